@@ -1,0 +1,35 @@
+// Byte-string primitives shared by every subsystem: length, bounded copy,
+// comparison with optional ASCII case folding, search, extension lists,
+// appenders over a bounded buffer with a running position, and one UTF-8
+// character in each direction.
+//
+// A negative length means a NUL-terminated string. The appenders write at
+// buf[*position] and advance it; they never write the terminating NUL, and all
+// but AppendUtf8Char keep the last element of the buffer free for it. Text that
+// does not fit is cut off silently.
+#pragma once
+
+#include <cstdint>
+
+namespace oxe {
+
+int StringLength(const char* s);
+// Copies min(n, dstSize) bytes (n < 0: up to the NUL); the areas may overlap.
+// Writes a NUL only when the copy is shorter than dstSize. Returns the bytes copied.
+int CopyStringBounded(char* dst, int dstSize, const char* src, int n);
+bool EqualStrings(const char* a, int lenA, const char* b, int lenB, bool foldCase);
+int FindSubstring(const char* text, int textLen, const char* pattern, int patternLen);
+// extensionList: NUL-terminated entries without dots, ended by an empty entry.
+bool HasExtensionInList(const char* name, int nameLen, const char* extensionList,
+                        bool foldCase);
+void AppendCString(char* buf, int* position, const char* s, int size);
+void AppendBytes(char* buf, int* position, const char* src, int n, int size);
+void AppendRepeatedChar(char* buf, int* position, char c, int n, int size);
+void AppendRepeatedChar16(uint16_t* buf, int* position, uint16_t c, int n, int size);
+// Writes the 1- to 3-byte UTF-8 form of c when at least 3 bytes are free.
+void AppendUtf8Char(char* buf, int* position, uint16_t c, int size);
+// Decodes one character at data[*position] (position 0 when null); on an
+// invalid sequence writes nothing to *c, advances by one and answers false.
+bool DecodeUtf8Char(const unsigned char* data, int len, int* position, uint16_t* c);
+
+}  // namespace oxe

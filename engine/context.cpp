@@ -1,0 +1,524 @@
+#include "engine/context.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "builtins/strings.h"
+#include "engine/heap.h"
+#include "engine/identifiers.h"
+#include "engine/status.h"
+
+namespace oxe {
+namespace {
+
+// Base frame of the command line: 22 header words, 16 slots and 16 names of
+// 32 bytes (166 words), then 48 reserved words.
+constexpr int kFrameHeaderWords = 22;
+constexpr int kBaseFrameSlots = 16;
+constexpr int kNameWords = 8;  // 32 bytes
+constexpr int kBaseFrameTop = 214;
+static_assert(kFrameHeaderWords + kBaseFrameSlots * (1 + kNameWords) + 48 == kBaseFrameTop);
+
+constexpr char kDefaultLibraryExtension[] = "oxl";
+constexpr char kDefaultHelpExtension[] = "hlp";
+
+struct AreaSizes {
+  int64_t data;   // D, 8-byte units
+  int64_t heap;   // H, 8-byte cells
+  int64_t type;   // T, 32-bit words
+  int64_t code;   // W, 16-bit units
+};
+
+int64_t ClearLowBits(int64_t n) { return n & ~int64_t{7}; }
+
+// The usual proportions: an eighth of the room for the data stack, three
+// eighths for the heap, an eighth for the type stack and the rest for code.
+AreaSizes DivideRoom(int64_t room) {
+  AreaSizes s;
+  s.data = ClearLowBits(room / 64);
+  s.heap = ClearLowBits(3 * room / 64);
+  s.type = ClearLowBits(room / 32);
+  s.code = ClearLowBits((room - 8 * s.data - 8 * s.heap - 4 * s.type) / 2);
+  return s;
+}
+
+int FunctionCapacityFor(int64_t codeUnits) {
+  int64_t capacity = codeUnits / 256;
+  if (capacity < 100) capacity = codeUnits / 128;
+  return static_cast<int>(capacity);
+}
+
+void SetDisplayDefaults(InterpContext* ctx) {
+  ctx->displayDigits = 4;
+  ctx->displayLetter = 'g';
+  ctx->imaginaryLetter = 'j';
+  ctx->displayLoose = 0;
+  ctx->displayWidth = 24;
+  ctx->displayFlag = -1;
+}
+
+void SetRandomDefaults(InterpContext* ctx) {
+  ctx->randState[0] = 0;
+  ctx->randState[1] = 1;
+  ctx->randnState[0] = 0;
+  ctx->randnState[1] = 1;
+}
+
+void ClearErrorLocation(InterpContext* ctx, int line) {
+  ctx->errorLocationCode = 0;
+  ctx->errorFunction = -1;
+  ctx->errorLine = line;
+  ctx->errorLocationFlag = 0;
+  ctx->errorFunctionName[0] = '\0';
+}
+
+// Fields that every reset drops: error records, debugger, profiler, tasks.
+void DropRunState(InterpContext* ctx) {
+  ctx->lastError = -1;
+  ctx->pendingError = -1;
+  ctx->breakpoints = -1;
+  ctx->breakpointCount = 0;
+  ctx->profileCounters = -1;
+  ctx->profiledFunction = -1;
+  ctx->debugStopFunction = -1;
+  ctx->taskList = 0;
+  ctx->semaphoreTable = -1;
+  ctx->semaphoreCapacity = 0;
+}
+
+void EmptyStacks(InterpContext* ctx) {
+  ctx->typeTop = 0;
+  ctx->dataUsed = 0;
+  ctx->currentFrame = -1;
+}
+
+void ClearFunctionTable(InterpContext* ctx) {
+  std::memset(FunctionEntry(ctx, 0), 0, 16);
+  ctx->functionCount = 1;
+  ctx->codeEnd = 8 * ctx->functionCapacity;
+  ctx->identifierFill = 0;
+}
+
+// The seven names every context knows, interned in this order so that they
+// take the first identifier positions.
+int InternStartupIdentifiers(InterpContext* ctx) {
+  struct Name {
+    const char* text;
+    int32_t InterpContext::*field;
+  };
+  static const Name kNames[] = {
+      {"dim", &InterpContext::idDim},   {"fd", &InterpContext::idFd},
+      {"id", &InterpContext::idId},     {"tol", &InterpContext::idTol},
+      {"type", &InterpContext::idType}, {"subs", &InterpContext::idSubs},
+      {"throwAsCaller", &InterpContext::idThrowAsCaller},
+  };
+  int status = kOk;
+  for (const Name& name : kNames) {
+    const int length = StringLength(name.text);
+    int id = 0;
+    status = InternIdentifier(ctx, name.text, length, length, &id);
+    if (status != kOk) return status;
+    ctx->*name.field = id;
+  }
+  return status;
+}
+
+// Everything InitEngine sets besides the areas.
+void SetDefaults(InterpContext* ctx) {
+  ctx->currentFrame = -1;
+  ctx->functionCount = 1;
+  ctx->nextTaskId = 1;
+  ctx->timeSlice = 0.05;
+  ctx->semaphoreTable = -1;
+  SetRandomDefaults(ctx);
+  ClearErrorLocation(ctx, -1);
+  ctx->lastError = -1;
+  ctx->pendingError = -1;
+  ctx->optimizationLevel = 1;
+  SetDisplayDefaults(ctx);
+  ctx->nextFileId = 1024;
+  ctx->fdRedirect[0] = 1;
+  ctx->fdRedirect[1] = 2;
+  ctx->libraryExtension = kDefaultLibraryExtension;
+  ctx->helpExtension = kDefaultHelpExtension;
+  ctx->breakpoints = -1;
+  ctx->profiledFunction = -1;
+  ctx->profileCounters = -1;
+  ctx->debugStopFunction = -1;
+}
+
+// Lays the areas out in the order data stack, heap, type stack, code area,
+// starting at byte `first` of the block, and initialises what lies in them.
+int LayOutAndStart(InterpContext* ctx, BlockOffset data, BlockOffset heap, BlockOffset type,
+                   BlockOffset code, const AreaSizes& s) {
+  ctx->dataStack = data;
+  ctx->dataCapacity = static_cast<int32_t>(s.data);
+  ctx->heap = heap;
+  ctx->heapCells = static_cast<int32_t>(s.heap);
+  ctx->typeStack = type;
+  ctx->typeCapacity = static_cast<int32_t>(s.type);
+  ctx->codeArea = code;
+  ctx->codeSize = static_cast<int32_t>(s.code);
+  ctx->functionCapacity = FunctionCapacityFor(s.code);
+  SetDefaults(ctx);
+  ClearFunctionTable(ctx);
+  ClearHeap(ctx);
+  if (const int status = InternStartupIdentifiers(ctx)) return status;
+  InstallEngineApi(ctx);
+  return kOk;
+}
+
+// Extension area at the start of a redistributed layout: the table array (one
+// unit even without tables), the copied records and the storage blocks.
+int64_t ExtensionAreaBytes(const InterpContext* ctx) {
+  const int64_t arrayUnits = 12 * int64_t{ctx->extTableCount} / 8 + 1;
+  const int64_t copiedUnits =
+      ctx->copiedRecordCount > 0 ? 48 * int64_t{ctx->copiedRecordCount} / 8 + 1 : 0;
+  return 8 * (arrayUnits + copiedUnits + ctx->extStorageUnits);
+}
+
+}  // namespace
+
+int GetContextHeaderSize() { return kContextHeaderSize; }
+
+int InitEngine(void* block, int64_t size, InterpContext** ctx) {
+  if (block == nullptr || size < kMinimumBlockSize || size > kMaximumBlockSize) return kInit;
+  // Opcode-table self-check: the instruction set is not part of this build yet.
+  auto* context = static_cast<InterpContext*>(block);
+  std::memset(context, 0, kContextHeaderSize);
+  const AreaSizes s = DivideRoom(size - kContextHeaderSize);
+  const BlockOffset data = kContextHeaderSize;
+  const BlockOffset heap = data + 8 * s.data;
+  const BlockOffset type = heap + 8 * s.heap;
+  const BlockOffset code = type + 4 * s.type;
+  if (const int status = LayOutAndStart(context, data, heap, type, code, s)) return status;
+  if (ctx) *ctx = context;
+  return kOk;
+}
+
+int InitEngineInBlocks(void* const blocks[], const int64_t sizes[], int count,
+                       InterpContext** ctx, int* used) {
+  if (count < 1 || blocks == nullptr || blocks[0] == nullptr || sizes[0] < kMinimumBlockSize ||
+      sizes[0] > kMaximumBlockSize)
+    return kInit;
+  auto* context = static_cast<InterpContext*>(blocks[0]);
+  const int64_t room = sizes[0] - kContextHeaderSize;
+  int next = 1;
+  bool passedOver = false;
+  // Offers the next further block to an area that wants `share` elements of
+  // `unit` bytes; answers the offset of the block when the area moves there.
+  auto offer = [&](int64_t& share, int unit) -> BlockOffset {
+    if (next >= count) return 0;
+    const int64_t elements = sizes[next] / unit;
+    if (elements > share && elements <= INT32_MAX) {
+      share = elements;
+      const BlockOffset offset = reinterpret_cast<intptr_t>(blocks[next]) -
+                                 reinterpret_cast<intptr_t>(blocks[0]);
+      ++next;
+      return offset;
+    }
+    passedOver = true;
+    return 0;
+  };
+  AreaSizes s;
+  s.data = room / 64;
+  const BlockOffset dataElsewhere = offer(s.data, 8);
+  s.heap = 3 * room / 64;
+  const BlockOffset heapElsewhere = offer(s.heap, 8);
+  s.code = (room - (dataElsewhere ? 0 : 8 * s.data) - (heapElsewhere ? 0 : 8 * s.heap) -
+            4 * (room / 32)) / 2;
+  const BlockOffset codeElsewhere = offer(s.code, 2);
+  s.type = (room - (dataElsewhere ? 0 : 8 * s.data) - (heapElsewhere ? 0 : 8 * s.heap) -
+            (codeElsewhere ? 0 : 2 * s.code)) / 4;
+  const BlockOffset typeElsewhere = offer(s.type, 4);
+
+  std::memset(context, 0, kContextHeaderSize);
+  BlockOffset cursor = kContextHeaderSize;
+  auto place = [&](BlockOffset elsewhere, int64_t bytes) {
+    if (elsewhere) return elsewhere;
+    const BlockOffset at = cursor;
+    cursor += bytes;
+    return at;
+  };
+  const BlockOffset data = place(dataElsewhere, 8 * s.data);
+  const BlockOffset heap = place(heapElsewhere, 8 * s.heap);
+  const BlockOffset type = place(typeElsewhere, 4 * s.type);
+  const BlockOffset code = place(codeElsewhere, 2 * s.code);
+  if (const int status = LayOutAndStart(context, data, heap, type, code, s)) return status;
+  if (ctx) *ctx = context;
+  if (used) *used = passedOver ? -next : next;
+  return kOk;
+}
+
+int InitEngineSeparate(int, int, int, int, InterpContext*, AreaAllocateFn, AreaReleaseFn) {
+  return kInit;
+}
+
+void ReleaseSeparateAreas(InterpContext*, AreaReleaseFn) {
+  // No context of this engine owns separately allocated areas.
+}
+
+// --- Moving and growing -----------------------------------------------------
+
+void DetachContext(InterpContext*) {
+  // The areas are kept as offsets, so a plain copy of the block moves them.
+}
+
+int64_t UsedBlockExtent(InterpContext* ctx) { return ctx->codeArea + 2 * int64_t{ctx->codeSize}; }
+
+void AttachContext(InterpContext* ctx, int64_t newSize, int mode) {
+  if (newSize <= 0 || newSize > kMaximumBlockSize) return;
+  const int64_t room = newSize - kContextHeaderSize;
+  const int64_t extension = ExtensionAreaBytes(ctx);
+  AreaSizes s{ctx->dataCapacity, ctx->heapCells, ctx->typeCapacity, ctx->codeSize};
+  switch (mode) {
+    case kStackOverflow:
+    case kStackOverflow2:
+      s.type = (room - 8 * s.data - 8 * s.heap - extension - 2 * s.code) / 4;
+      break;
+    case kDataOverflow:
+    case kDataOverflow2:
+      s.data = (room - 8 * s.heap - 4 * s.type - extension - 2 * s.code) / 8;
+      break;
+    case kVarOverflow:
+      s.heap = (room - 8 * s.data - 4 * s.type - extension - 2 * s.code) / 8;
+      break;
+    case kCodeOverflow:
+      s.code = (room - 8 * s.data - 8 * s.heap - extension - 4 * s.type) / 2;
+      break;
+    default:
+      s.data = room / 64;
+      s.heap = 3 * room / 64;
+      s.type = room / 32;
+      s.code = (room - 8 * s.data - 8 * s.heap - extension - 4 * s.type) / 2;
+      break;
+  }
+  // A layout that would shrink any area keeps the current one.
+  if (s.data < ctx->dataCapacity || s.heap < ctx->heapCells || s.type < ctx->typeCapacity ||
+      s.code < ctx->codeSize || s.data > INT32_MAX || s.heap > INT32_MAX ||
+      s.type > INT32_MAX || s.code > INT32_MAX)
+    return;
+
+  char* base = BlockBase(ctx);
+  const BlockOffset extStart = kContextHeaderSize;
+  const BlockOffset data = extStart + extension;
+  const BlockOffset heap = data + 8 * s.data;
+  const BlockOffset type = heap + 8 * s.heap;
+  const BlockOffset code = type + 4 * s.type;
+
+  // Every area starts at or after its old place, so moving them from the last
+  // one to the first never overwrites what is still to be moved.
+  const int identifierBytes = -ctx->identifierFill;
+  const int oldCapacity = ctx->functionCapacity;
+  const int newCapacity = std::max(static_cast<int>(s.code / 256), oldCapacity);
+  const int codeShift = 8 * (newCapacity - oldCapacity);
+  uint16_t* newCode = reinterpret_cast<uint16_t*>(base + code);
+  std::memmove(reinterpret_cast<char*>(newCode + s.code) - identifierBytes,
+               CodeAreaEnd(ctx) - identifierBytes, identifierBytes);
+  std::memmove(newCode + 8 * newCapacity, CodeArea(ctx) + 8 * oldCapacity,
+               2 * size_t(ctx->codeEnd - 8 * oldCapacity));
+  std::memmove(newCode, CodeArea(ctx), 16 * size_t(ctx->functionCount));
+  ctx->codeArea = code;
+  ctx->codeSize = static_cast<int32_t>(s.code);
+  ctx->functionCapacity = newCapacity;
+  ctx->codeEnd += codeShift;
+  for (int i = 0; i < ctx->functionCount; ++i) {
+    int32_t* entry = FunctionEntry(ctx, i);
+    if (entry[0] != 1 && entry[2] > 0) entry[2] += codeShift;
+  }
+
+  std::memmove(base + type, TypeStack(ctx), 4 * size_t(ctx->typeTop));
+  ctx->typeStack = type;
+  ctx->typeCapacity = static_cast<int32_t>(s.type);
+
+  const uint64_t* oldHeap = HeapBase(ctx);
+  CopyHeapCells(oldHeap, ctx->heapCells, reinterpret_cast<uint64_t*>(base + heap),
+                static_cast<int>(s.heap));
+  ctx->heap = heap;
+  ctx->heapCells = static_cast<int32_t>(s.heap);
+
+  std::memmove(base + data, DataStack(ctx), 8 * size_t(ctx->dataUsed));
+  ctx->dataStack = data;
+  ctx->dataCapacity = static_cast<int32_t>(s.data);
+
+  // The extension area (storage blocks, copied records, table array) keeps its
+  // place at the start; it only moves once tables are registered below it.
+}
+
+// --- Resets -----------------------------------------------------------------
+
+void SweepHeapKeepGlobals(InterpContext* ctx) {
+  EmptyStacks(ctx);
+  DropRunState(ctx);
+  ctx->breakEntersDebugger = 0;
+
+  uint64_t* cells = HeapBase(ctx);
+  const int32_t total = ctx->heapCells;
+  auto header = [&](int32_t cell) -> uint32_t& { return *reinterpret_cast<uint32_t*>(cells + cell); };
+  for (int32_t c = 0; c < total; c += static_cast<int32_t>(header(c) & kHeapSizeMask) + 1)
+    header(c) &= ~kHeapMarkBit;
+  // Function-table entries whose first word is 1 are global or persistent
+  // variables; their third word is the first cell of the value's block.
+  for (int i = 1; i < ctx->functionCount; ++i) {
+    const int32_t* entry = FunctionEntry(ctx, i);
+    if (entry[0] == 1 && entry[2] > 0 && entry[2] <= total) header(entry[2] - 1) |= kHeapMarkBit;
+  }
+  for (int32_t c = 0; c < total;) {
+    const uint32_t word = header(c);
+    const int32_t size = static_cast<int32_t>(word & kHeapSizeMask);
+    if ((word & kHeapMarkBit) == 0) header(c) = word & kHeapSizeMask;
+    c += size + 1;
+  }
+}
+
+int ResetToBaseFrame(InterpContext* ctx) {
+  // The base frame needs 214 words; refusing here (before anything changes)
+  // lets the host grow the type stack and repeat.
+  if (ctx->typeCapacity < kBaseFrameTop) return kStackOverflow;
+  SweepHeapKeepGlobals(ctx);
+  int32_t* frame = TypeStack(ctx);
+  const int32_t keptCallerOffset = frame[1];
+  std::memset(frame, 0, 4 * (kFrameHeaderWords + kBaseFrameSlots * (1 + kNameWords)));
+  frame[0] = 6;  // the mark of the base frame
+  frame[1] = keptCallerOffset;
+  frame[2] = -1;
+  frame[9] = -1;
+  frame[11] = 1;
+  frame[15] = kBaseFrameSlots;
+  frame[18] = -1;
+  frame[19] = -1;
+  int32_t* slots = frame + kFrameHeaderWords;
+  for (int i = 0; i < kBaseFrameSlots; ++i) slots[i] = -1;
+  std::memcpy(slots + kBaseFrameSlots, "ans", 3);
+  ctx->typeTop = kBaseFrameTop;
+  ctx->currentFrame = 0;
+  return kOk;
+}
+
+int ResetEngine(InterpContext* ctx, bool full) {
+  EmptyStacks(ctx);
+  ClearHeap(ctx);
+  ctx->currentTask = 0;  // back to the main program
+  ClearFunctionTable(ctx);
+  ctx->segmentKind = 0;
+  ctx->vmRunning = 0;
+  ClearErrorLocation(ctx, 0);
+  DropRunState(ctx);
+  const int status = InternStartupIdentifiers(ctx);
+  if (!full) return status;
+  SetRandomDefaults(ctx);
+  ctx->bomDetector = nullptr;
+  ctx->charDecoder = nullptr;
+  ctx->charEncoder = nullptr;
+  SetDisplayDefaults(ctx);
+  std::memset(ctx->verbatimOpen, 0, sizeof ctx->verbatimOpen);
+  std::memset(ctx->verbatimClose, 0, sizeof ctx->verbatimClose);
+  ctx->verbatimIsOutput = 0;
+  ctx->profilingAllowed = 0;
+  ctx->wideStringLiterals = 0;
+  ctx->optimizationLevel = 1;
+  ctx->hostFlag = 0;
+  ctx->privateAccess = 0;
+  ctx->breakEntersDebugger = 0;
+  return status;
+}
+
+void ResetStacks(InterpContext* ctx) {
+  EmptyStacks(ctx);
+  SetRandomDefaults(ctx);
+  ctx->segmentKind = 0;
+  ClearErrorLocation(ctx, 0);
+}
+
+// --- Host setters and getters ---------------------------------------------
+
+void SetClockCallback(InterpContext* ctx, ClockFn clock, void* data, int stride) {
+  ctx->clock = clock;
+  ctx->clockData = data;
+  ctx->clockStride = stride;
+}
+
+void SetTaskSwitchCallback(InterpContext* ctx, TaskSwitchFn callback, int argument) {
+  ctx->switchCallback = callback;
+  ctx->switchArgument = argument;
+}
+
+void* SetBreakPollCallback(InterpContext* ctx, BreakPollFn poll, void* data) {
+  ctx->breakPoll = poll;
+  ctx->breakPollData = data;
+  return data;
+}
+
+void SetContextResolver(InterpContext* ctx, ContextResolverFn resolver, void* data) {
+  ctx->resolver = resolver;
+  ctx->resolverData = data;
+}
+
+void EnableProfiling(InterpContext* ctx, bool allowed) { ctx->profilingAllowed = allowed; }
+
+void SetHostSettings(InterpContext* ctx, int level, bool flag) {
+  ctx->optimizationLevel = level;
+  ctx->hostFlag = flag;
+}
+int GetOptimizationLevel(InterpContext* ctx) { return ctx->optimizationLevel; }
+bool GetHostFlag(InterpContext* ctx) { return ctx->hostFlag != 0; }
+
+void SetPrivateAccess(InterpContext* ctx, bool allowed) { ctx->privateAccess = allowed; }
+bool GetPrivateAccess(InterpContext* ctx) { return ctx->privateAccess != 0; }
+
+void SetCopyTables(InterpContext* ctx, bool flag) { ctx->copyTables = flag; }
+
+void SetHostPredicate(InterpContext* ctx, HostPredicateFn callback, void* data) {
+  ctx->hostPredicate = callback;
+  ctx->hostPredicateData = data;
+}
+bool QueryHostPredicate(InterpContext* ctx, int a, int b) {
+  return ctx->hostPredicate != nullptr && ctx->hostPredicate(a, b, ctx->hostPredicateData);
+}
+
+void SetVerbatimMarkers(InterpContext* ctx, const char* open, const char* close, bool isOutput) {
+  std::memset(ctx->verbatimOpen, 0, sizeof ctx->verbatimOpen);
+  std::memset(ctx->verbatimClose, 0, sizeof ctx->verbatimClose);
+  if (open && close && open[0] && close[0]) {
+    CopyStringBounded(ctx->verbatimOpen, kVerbatimMarkers - 1, open, -1);
+    CopyStringBounded(ctx->verbatimClose, kVerbatimMarkers - 1, close, -1);
+  }
+  ctx->verbatimIsOutput = isOutput;
+}
+
+void SetDisplayFormat(InterpContext* ctx, char letter, int digits, char imaginaryLetter,
+                      bool loose, int width, bool flag) {
+  ctx->displayLetter = letter;
+  ctx->displayDigits = digits;
+  ctx->imaginaryLetter = imaginaryLetter;
+  ctx->displayLoose = loose;
+  ctx->displayWidth = width;
+  ctx->displayFlag = flag ? 0 : -1;
+}
+
+void GetDisplayFormat(InterpContext* ctx, char* letter, int* digits, char* imaginaryLetter,
+                      bool* loose, int* width, bool* flag) {
+  if (letter) *letter = ctx->displayLetter;
+  if (digits) *digits = ctx->displayDigits;
+  if (imaginaryLetter) *imaginaryLetter = ctx->imaginaryLetter;
+  if (loose) *loose = ctx->displayLoose != 0;
+  if (width) *width = ctx->displayWidth;
+  if (flag) *flag = ctx->displayFlag >= 0;
+}
+
+const char* GetDefaultExtension(InterpContext* ctx, char kind) {
+  if (kind == 'l') return ctx->libraryExtension;
+  if (kind == 'h') return ctx->helpExtension;
+  return nullptr;
+}
+
+void SetDefaultExtension(InterpContext* ctx, char kind, const char* text) {
+  if (kind == 'l') ctx->libraryExtension = text;
+  if (kind == 'h') ctx->helpExtension = text;
+}
+
+void* GetCurrentTaskRecord(InterpContext* ctx) {
+  return ctx->currentTask == 0 ? nullptr : HeapBase(ctx) + ctx->currentTask;
+}
+
+}  // namespace oxe

@@ -1,0 +1,272 @@
+// The interpreter context: the record at the start of the host's memory block
+// that holds the engine API table, the positions of the four areas (data stack,
+// heap of variable cells, type stack, code area) and every setting of one
+// interpreter.
+//
+// The block can move (the host grows it or saves and restores it), so nothing
+// inside it stores an address of the block: the areas are found by byte
+// offsets from the start of the context. The host-side pointers kept here are
+// callbacks, their user data and texts that belong to the host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/api.h"
+
+namespace oxe {
+
+struct InterpContext;
+
+using BlockOffset = int64_t;  // byte offset from the start of the context; 0 = none
+
+// Host callbacks.
+using HostPredicateFn = bool (*)(int a, int b, void* data);
+using HostNotifyFn = int (*)(InterpContext* ctx, int code, int a, int b, int c,
+                             const char* text, int length, void* data);
+// Seconds elapsed since the moment kept in `state` (process CPU time when
+// `cpuTime`, wall-clock time otherwise); with `restart` the current moment is
+// stored in `state`.
+using ClockFn = double (*)(void* state, bool cpuTime, bool restart);
+using ContextResolverFn = InterpContext* (*)(intptr_t handle, void* data);
+using DeferredFn = int (*)(InterpContext* ctx, void* data);
+using TaskSwitchFn = int (*)(InterpContext* ctx, int argument);
+using BreakPollFn = bool (*)(void* data);
+using GenericFn = void (*)();  // character-set callbacks, typed by their subsystem
+
+struct DeferredCall {
+  DeferredFn callback;
+  void* data;
+};
+
+inline constexpr int kDeferredQueueSize = 16;
+inline constexpr int kTaskRecordBytes = 200;
+inline constexpr int kVerbatimMarkers = 8;
+inline constexpr int kErrorFunctionNameBytes = 71;
+
+struct InterpContext {
+  EngineApi api;  // must stay first: extension libraries call through it
+
+  BlockOffset typeStack;  // 32-bit words
+  int32_t typeCapacity;
+  int32_t typeTop;
+  int32_t currentFrame;  // word index of the innermost call frame, -1 none
+
+  BlockOffset dataStack;  // 8-byte units
+  int32_t dataCapacity;
+  int32_t dataUsed;
+
+  BlockOffset heap;  // first 8-byte cell
+  int32_t heapCells;
+
+  BlockOffset codeArea;  // 16-bit units
+  int32_t codeSize;
+  int32_t functionCapacity;  // 16-byte function-table entries at the start
+  int32_t functionCount;
+  int32_t codeEnd;         // end of the bytecode, in units from the base
+  int32_t identifierFill;  // minus the bytes used by identifiers at the end
+
+  HostPredicateFn hostPredicate;
+  void* hostPredicateData;
+
+  BlockOffset extTables;  // array of extension-table entries, 0 none
+  int32_t extTableCount;
+  int32_t runningClassKey;
+  void* defaultCookie;
+  uint8_t copyTables;
+  BlockOffset copiedRecords;
+  int32_t copiedRecordCount;
+  BlockOffset extStorage;
+  int32_t extStorageUnits;
+
+  HostNotifyFn hostNotify;
+  void* hostNotifyData;
+
+  ClockFn clock;
+  void* clockData;
+  int32_t clockStride;
+
+  ContextResolverFn resolver;
+  void* resolverData;
+
+  DeferredCall deferredQueue[kDeferredQueueSize];
+  int32_t deferredCount;
+
+  uint8_t mainTaskState[kTaskRecordBytes];
+  int32_t currentTask;
+  int32_t taskList;
+  int32_t nextTaskId;
+  double mainSliceTime;
+  double timeSlice;
+  TaskSwitchFn switchCallback;
+  int32_t switchArgument;
+  int32_t semaphoreTable;
+  int32_t semaphoreCapacity;
+  int32_t lastSemaphoreId;
+
+  char verbatimOpen[kVerbatimMarkers];
+  char verbatimClose[kVerbatimMarkers];
+  uint8_t verbatimIsOutput;
+
+  uint32_t randState[2];
+  uint32_t randnState[2];
+
+  int32_t segmentKind;
+  uint8_t segmentFlag;
+  int32_t execOffset;
+  uint8_t vmRunning;
+
+  int32_t errorLocationCode;
+  int32_t errorFunction;
+  int32_t errorLine;
+  uint8_t errorLocationFlag;
+  char errorFunctionName[kErrorFunctionNameBytes];
+  int32_t lastError;
+  int32_t pendingError;
+
+  uint8_t profilingAllowed;
+  uint8_t wideStringLiterals;
+  int32_t optimizationLevel;
+  uint8_t hostFlag;
+  uint8_t privateAccess;
+
+  BreakPollFn breakPoll;
+  void* breakPollData;
+
+  GenericFn bomDetector;
+  GenericFn charDecoder;
+  GenericFn charEncoder;
+
+  int32_t displayDigits;
+  char displayLetter;
+  char imaginaryLetter;
+  uint8_t displayLoose;
+  int32_t displayWidth;
+  int32_t displayFlag;  // 0 when the last flag of SetDisplayFormat was set, else -1
+
+  int32_t nextFileId;
+  int32_t fdRedirect[2];
+  uint8_t fdRedirectTee[2];
+  char* captureBuffer;
+  int32_t captureCapacity;
+  int32_t* captureLength;
+
+  const char* libraryExtension;
+  const char* helpExtension;
+
+  int32_t idDim, idFd, idId, idTol, idType, idSubs, idThrowAsCaller;
+
+  int32_t breakpoints;
+  int32_t breakpointCount;
+  uint8_t breakEntersDebugger;
+  uint8_t breakPending;
+
+  int32_t profiledFunction;
+  int32_t profiledFirstLine;
+  uint8_t profilingOn;
+  int32_t profileCounters;
+  int32_t profileLineCount;
+  int32_t profileLine;
+
+  int32_t debugStopFunction;
+  int32_t debugStopMode;
+};
+
+// Bytes the context takes at the start of the block, rounded up to 8 so that
+// the data stack that follows is aligned for doubles.
+inline constexpr int32_t kContextHeaderSize =
+    static_cast<int32_t>((sizeof(InterpContext) + 7) & ~size_t{7});
+// The smallest block the engine accepts: the header plus room for the minimum
+// areas (data stack 96 units, heap 288 cells, type stack 192 words, code 1152
+// units).
+inline constexpr int64_t kMinimumBlockSize = kContextHeaderSize + 6144;
+// The area sizes are 32-bit counts; a block whose size does not fit one is
+// refused.
+inline constexpr int64_t kMaximumBlockSize = INT32_MAX;
+
+// --- Where the areas are -------------------------------------------------
+// Addresses computed from the offsets. Never keep one across an operation that
+// can grow or move the block.
+
+inline char* BlockBase(InterpContext* ctx) { return reinterpret_cast<char*>(ctx); }
+inline int32_t* TypeStack(InterpContext* ctx) {
+  return reinterpret_cast<int32_t*>(BlockBase(ctx) + ctx->typeStack);
+}
+inline uint64_t* DataStack(InterpContext* ctx) {
+  return reinterpret_cast<uint64_t*>(BlockBase(ctx) + ctx->dataStack);
+}
+inline uint64_t* HeapBase(InterpContext* ctx) {
+  return reinterpret_cast<uint64_t*>(BlockBase(ctx) + ctx->heap);
+}
+inline uint16_t* CodeArea(InterpContext* ctx) {
+  return reinterpret_cast<uint16_t*>(BlockBase(ctx) + ctx->codeArea);
+}
+// One past the last byte of the code area; identifiers are found from here.
+inline unsigned char* CodeAreaEnd(InterpContext* ctx) {
+  return reinterpret_cast<unsigned char*>(CodeArea(ctx) + ctx->codeSize);
+}
+// Function-table entry i: four 32-bit words at the start of the code area.
+inline int32_t* FunctionEntry(InterpContext* ctx, int index) {
+  return reinterpret_cast<int32_t*>(CodeArea(ctx)) + 4 * index;
+}
+
+// --- Creation -------------------------------------------------------------
+
+int GetContextHeaderSize();
+// Lays out a context in `block` of `size` bytes and stores it in *ctx.
+int InitEngine(void* block, int64_t size, InterpContext** ctx);
+// The same, with areas optionally placed in further blocks. Every area is
+// addressed relative to the context, so the further blocks must lie above the
+// first one; *used receives the number of blocks used, negated when a block
+// was offered and passed over.
+int InitEngineInBlocks(void* const blocks[], const int64_t sizes[], int count,
+                       InterpContext** ctx, int* used);
+// Disabled in this engine: always 600, touches nothing.
+using AreaAllocateFn = void* (*)(size_t bytes);
+using AreaReleaseFn = void (*)(void* area);
+int InitEngineSeparate(int typeWords, int dataUnits, int heapCells, int codeUnits,
+                       InterpContext* ctx, AreaAllocateFn allocate, AreaReleaseFn release);
+void ReleaseSeparateAreas(InterpContext* ctx, AreaReleaseFn release);
+
+// --- Moving and growing the block ---------------------------------------
+// The host moves the block with a plain copy (positions are offsets); after
+// copying it into a larger block it calls AttachContext with the new size and
+// the status that ran out of room as the mode, so that the exhausted area gets
+// the new space. Any other mode lays the areas out afresh.
+void DetachContext(InterpContext* ctx);
+void AttachContext(InterpContext* ctx, int64_t newSize, int mode);
+// Total bytes the areas reach to (end of the code area) from the block start.
+int64_t UsedBlockExtent(InterpContext* ctx);
+
+// --- Resets -------------------------------------------------------------
+void SweepHeapKeepGlobals(InterpContext* ctx);
+// Writes the base frame of the command line; 1 when the type stack has no
+// room for its 214 words (nothing is changed then).
+int ResetToBaseFrame(InterpContext* ctx);
+int ResetEngine(InterpContext* ctx, bool full);
+void ResetStacks(InterpContext* ctx);
+
+// --- Host setters and getters -------------------------------------------
+void SetClockCallback(InterpContext* ctx, ClockFn clock, void* data, int stride);
+void SetTaskSwitchCallback(InterpContext* ctx, TaskSwitchFn callback, int argument);
+void* SetBreakPollCallback(InterpContext* ctx, BreakPollFn poll, void* data);
+void SetContextResolver(InterpContext* ctx, ContextResolverFn resolver, void* data);
+void EnableProfiling(InterpContext* ctx, bool allowed);
+void SetHostSettings(InterpContext* ctx, int level, bool flag);
+int GetOptimizationLevel(InterpContext* ctx);
+bool GetHostFlag(InterpContext* ctx);
+void SetPrivateAccess(InterpContext* ctx, bool allowed);
+bool GetPrivateAccess(InterpContext* ctx);
+void SetCopyTables(InterpContext* ctx, bool flag);
+void SetHostPredicate(InterpContext* ctx, HostPredicateFn callback, void* data);
+bool QueryHostPredicate(InterpContext* ctx, int a, int b);
+void SetVerbatimMarkers(InterpContext* ctx, const char* open, const char* close, bool isOutput);
+void SetDisplayFormat(InterpContext* ctx, char letter, int digits, char imaginaryLetter,
+                      bool loose, int width, bool flag);
+void GetDisplayFormat(InterpContext* ctx, char* letter, int* digits, char* imaginaryLetter,
+                      bool* loose, int* width, bool* flag);
+const char* GetDefaultExtension(InterpContext* ctx, char kind);
+void SetDefaultExtension(InterpContext* ctx, char kind, const char* text);
+void* GetCurrentTaskRecord(InterpContext* ctx);
+
+}  // namespace oxe

@@ -1,0 +1,24 @@
+// The one conversion of a double to an integer that the whole system uses.
+// NaN and values outside the 64-bit range give the most negative 64-bit
+// integer, as the original hardware conversion did; narrower integers keep the
+// low bytes of that result. Written out so that no conversion is undefined.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace oxe {
+
+inline int64_t DoubleToInt64(double x) {
+  // 2^63 is exactly representable; every double below it (and >= -2^63)
+  // truncates into range.
+  if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0)) return INT64_MIN;
+  return static_cast<int64_t>(x);
+}
+
+inline int32_t DoubleToInt32(double x) { return static_cast<int32_t>(static_cast<uint32_t>(DoubleToInt64(x))); }
+inline int16_t DoubleToInt16(double x) { return static_cast<int16_t>(static_cast<uint16_t>(DoubleToInt64(x))); }
+inline int8_t DoubleToInt8(double x) { return static_cast<int8_t>(static_cast<uint8_t>(DoubleToInt64(x))); }
+inline uint64_t DoubleToUint64(double x) { return static_cast<uint64_t>(DoubleToInt64(x)); }
+
+}  // namespace oxe

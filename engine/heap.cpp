@@ -1,0 +1,96 @@
+#include "engine/heap.h"
+
+#include <cstring>
+
+#include "engine/context.h"
+#include "engine/status.h"
+
+namespace oxe {
+namespace {
+
+uint32_t& HeaderWord(uint64_t* cells, int32_t cell) {
+  return *reinterpret_cast<uint32_t*>(cells + cell);
+}
+
+void WriteFreeHeader(uint64_t* cells, int32_t cell, uint32_t size) {
+  cells[cell] = 0;
+  HeaderWord(cells, cell) = size & kHeapSizeMask;
+}
+
+}  // namespace
+
+uint32_t& HeapHeaderAt(InterpContext* ctx, int32_t cell) { return HeaderWord(HeapBase(ctx), cell); }
+
+void ClearHeap(InterpContext* ctx) {
+  if (ctx->heapCells > 0) WriteFreeHeader(HeapBase(ctx), 0, ctx->heapCells - 1);
+}
+
+int AllocHeapCells(InterpContext* ctx, int n, int32_t* index) {
+  if (n == 0) {
+    *index = 0;
+    return kOk;
+  }
+  if (n < 0) return kIllegal;
+  // A block larger than the size field can describe can never be served,
+  // however far the host grows the block.
+  if (static_cast<uint32_t>(n) > kHeapSizeMask) return kObjectTooLarge;
+  uint64_t* cells = HeapBase(ctx);
+  const int32_t total = ctx->heapCells;
+  int32_t c = 0;
+  while (c < total) {
+    const uint32_t header = HeaderWord(cells, c);
+    const int32_t d = static_cast<int32_t>(header & kHeapSizeMask);
+    const bool inUse = (header & kHeapInUseBit) != 0;
+    const int32_t g = c + d + 1;
+    if (!inUse && g < total) {
+      const uint32_t next = HeaderWord(cells, g);
+      const int64_t nextSize = next & kHeapSizeMask;
+      // Fold a free neighbour in before judging the block, so that a run of
+      // free blocks is seen as one.
+      if ((next & kHeapInUseBit) == 0 && int64_t{c} + d + nextSize + 2 <= total) {
+        WriteFreeHeader(cells, c, static_cast<uint32_t>(d + nextSize + 1));
+        continue;
+      }
+    }
+    if (inUse || d < n) {
+      c = g;
+      continue;
+    }
+    if (d != n) WriteFreeHeader(cells, c + n + 1, static_cast<uint32_t>(d - n - 1));
+    cells[c] = 0;
+    HeaderWord(cells, c) = static_cast<uint32_t>(n) | kHeapInUseBit;
+    *index = c + 1;
+    return kOk;
+  }
+  return kVarOverflow;
+}
+
+int AllocHeapBytes(InterpContext* ctx, int bytes, int32_t* index) {
+  return AllocHeapCells(ctx, static_cast<int>((int64_t{bytes} + 7) / 8), index);
+}
+
+uint64_t* GetHeapCell(InterpContext* ctx, int32_t index) { return HeapBase(ctx) + index; }
+
+void FreeHeapCell(InterpContext* ctx, int32_t index) {
+  if (index > 0) HeaderWord(HeapBase(ctx), index - 1) &= ~kHeapInUseBit;
+}
+
+int GetHeapUsage(InterpContext* ctx) {
+  uint64_t* cells = HeapBase(ctx);
+  int used = 0;
+  for (int32_t c = 0; c < ctx->heapCells;) {
+    const uint32_t header = HeaderWord(cells, c);
+    const int32_t d = static_cast<int32_t>(header & kHeapSizeMask);
+    if (header & kHeapInUseBit) used += d + 1;
+    c += d + 1;
+  }
+  return used;
+}
+
+void CopyHeapCells(const uint64_t* source, int used, uint64_t* destination, int destinationCells) {
+  std::memmove(destination, source, sizeof(uint64_t) * used);
+  if (destinationCells > used)
+    WriteFreeHeader(destination, used, static_cast<uint32_t>(destinationCells - used - 1));
+}
+
+}  // namespace oxe

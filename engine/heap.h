@@ -1,0 +1,36 @@
+// The heap of variable cells: a flat run of 8-byte cells managed first-fit,
+// with lazy merging of free neighbours. A block is one header cell and n body
+// cells, named by the index of its first body cell (never by address), so the
+// heap survives moves of the block. Index 0 means "no block".
+#pragma once
+
+#include <cstdint>
+
+namespace oxe {
+
+struct InterpContext;
+
+// First word of a header cell: bit 31 mark (reset sweep), bit 30 in use,
+// bits 0-29 the body size in cells.
+inline constexpr uint32_t kHeapMarkBit = 0x80000000u;
+inline constexpr uint32_t kHeapInUseBit = 0x40000000u;
+inline constexpr uint32_t kHeapSizeMask = 0x3FFFFFFFu;
+
+// Allocates n body cells; n = 0 gives index 0. 5 when nothing fits.
+int AllocHeapCells(InterpContext* ctx, int n, int32_t* index);
+int AllocHeapBytes(InterpContext* ctx, int bytes, int32_t* index);
+// Address of cell `index` (no check).
+uint64_t* GetHeapCell(InterpContext* ctx, int32_t index);
+// Clears the in-use bit; index 0 does nothing.
+void FreeHeapCell(InterpContext* ctx, int32_t index);
+// Cells of the blocks in use, headers included.
+int GetHeapUsage(InterpContext* ctx);
+// Copies `used` cells; the rest of a larger destination becomes one free block.
+void CopyHeapCells(const uint64_t* source, int used, uint64_t* destination, int destinationCells);
+
+// Header word of the cell at `cell` (header positions, not block indices).
+uint32_t& HeapHeaderAt(InterpContext* ctx, int32_t cell);
+// Writes the whole heap as one free block (a fresh or reset heap).
+void ClearHeap(InterpContext* ctx);
+
+}  // namespace oxe

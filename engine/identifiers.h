@@ -1,0 +1,29 @@
+// The identifier table: names the engine keeps (functions, variables, fields,
+// named arguments, error identifiers, classes) interned once and referred to
+// by a small negative id, the position of the entry's length byte counted from
+// the end of the code area. 0 means "no identifier".
+#pragma once
+
+#include <cstdint>
+
+namespace oxe {
+
+struct InterpContext;
+
+// Largest total size of the table: every id must fit a signed 16-bit operand.
+inline constexpr int kIdentifierTableLimit = 32766;
+// Maximum lengths the callers pass.
+inline constexpr int kMaxNameLength = 32;
+inline constexpr int kMaxErrorIdLength = 127;
+
+// Id of an interned name, 0 when absent. A negative length means NUL-terminated.
+int FindIdentifier(InterpContext* ctx, const char* name, int length);
+// Finds the name or adds it; stores its id in *id when id is not null.
+int InternIdentifier(InterpContext* ctx, const char* name, int length, int maxLength,
+                     int* id);
+// Text (not NUL-terminated) and length of an identifier; 40 for id 0.
+int GetIdentifierText(InterpContext* ctx, int id, const char** text, int* length);
+// Id of the entry n places above the most recent one; 0 when there is none.
+int GetNthIdentifier(InterpContext* ctx, int n);
+
+}  // namespace oxe

@@ -1,0 +1,285 @@
+#include "engine/value_check.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/context.h"
+#include "engine/heap.h"
+#include "engine/values.h"
+
+namespace oxe {
+namespace {
+
+constexpr int kFrameHeaderWords = 22;
+constexpr int kBaseFrameMark = 6;
+constexpr int kBaseFrameTop = 214;
+
+class Checker {
+ public:
+  explicit Checker(InterpContext* ctx) : ctx_(ctx) {}
+
+  std::string Run() {
+    if (ctx_->typeTop < 0 || ctx_->typeTop > ctx_->typeCapacity)
+      return Fail("typeTop %d outside 0..%d", ctx_->typeTop, ctx_->typeCapacity);
+    if (ctx_->dataUsed < 0 || ctx_->dataUsed > ctx_->dataCapacity)
+      return Fail("dataUsed %d outside 0..%d", ctx_->dataUsed, ctx_->dataCapacity);
+    if (!CheckHeap()) return error_;
+    if (!CollectFrames()) return error_;
+
+    // Values fill the gaps between frames; their payloads tile the data stack.
+    int64_t unit = 0;
+    int segmentStart = 0;
+    for (int f = frameCount_ - 1; f >= -1; --f) {
+      const int segmentEnd = f >= 0 ? frames_[f].start : ctx_->typeTop;
+      if ((segmentEnd - segmentStart) % kEntryWords != 0)
+        return Fail("%d words between word %d and %d are not whole entries",
+                    segmentEnd - segmentStart, segmentStart, segmentEnd);
+      for (int w = segmentStart; w < segmentEnd; w += kEntryWords) {
+        const auto* entry = reinterpret_cast<const ValueEntry*>(TypeStack(ctx_) + w);
+        if (entry->size < 0 || unit + entry->size > ctx_->dataUsed)
+          return Fail("value at word %d: size %d passes dataUsed %d", w, entry->size,
+                      ctx_->dataUsed);
+        const auto* payload = reinterpret_cast<const unsigned char*>(DataStack(ctx_) + unit);
+        if (!CheckValue(entry->flags, entry->size, entry->aux, payload, 0))
+          return Fail("value at word %d: %s", w, error_.c_str());
+        unit += entry->size;
+      }
+      if (f >= 0) segmentStart = frames_[f].end;
+    }
+    if (unit != ctx_->dataUsed)
+      return Fail("payloads cover %lld units, dataUsed is %d", static_cast<long long>(unit),
+                  ctx_->dataUsed);
+    return {};
+  }
+
+ private:
+  struct Frame {
+    int start;
+    int end;
+  };
+
+  template <typename... Args>
+  std::string Fail(const char* format, Args... args) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, args...);
+    error_ = text;
+    return error_;
+  }
+  template <typename... Args>
+  bool Bad(const char* format, Args... args) {
+    Fail(format, args...);
+    return false;
+  }
+
+  bool CheckHeap() {
+    int64_t cell = 0;
+    while (cell < ctx_->heapCells) {
+      const uint32_t header = HeapHeaderAt(ctx_, static_cast<int32_t>(cell));
+      cell += (header & kHeapSizeMask) + 1;
+    }
+    if (cell != ctx_->heapCells)
+      return Bad("heap blocks end at cell %lld, the heap has %d", static_cast<long long>(cell),
+                 ctx_->heapCells);
+    return true;
+  }
+
+  bool CollectFrames() {
+    frameCount_ = 0;
+    int index = ctx_->currentFrame;
+    int limit = ctx_->typeTop;
+    while (index >= 0) {
+      if (frameCount_ == kMaxFrames) return Bad("more than %d frames", kMaxFrames);
+      if (index + kFrameHeaderWords > limit)
+        return Bad("frame at word %d passes word %d", index, limit);
+      const int32_t* frame = TypeStack(ctx_) + index;
+      const int inlineNames = frame[15];
+      int end = index + kFrameHeaderWords + (inlineNames > 0 ? 9 * inlineNames : frame[11]);
+      if (frame[0] == kBaseFrameMark) end = index + kBaseFrameTop;
+      if (end > limit) return Bad("frame at word %d ends at %d, past word %d", index, end, limit);
+      for (int s = 0; s < frame[11]; ++s) {
+        const int32_t slot = frame[kFrameHeaderWords + s];
+        if (slot != -1 && (slot <= 0 || slot >= ctx_->heapCells))
+          return Bad("frame at word %d: slot %d holds cell %d", index, s, slot);
+      }
+      frames_[frameCount_++] = {index, end};
+      const int backLink = frame[2];
+      if (backLink == -1 || index - backLink < 0) break;
+      if (backLink <= 0) return Bad("frame at word %d: back link %d", index, backLink);
+      limit = index;
+      index -= backLink;
+    }
+    return true;
+  }
+
+  bool CheckTypedArray(int32_t kind, int32_t size, const unsigned char* payload) {
+    if (size < 1) return Bad("typed array of %d units", size);
+    int32_t code, dimCount;
+    std::memcpy(&code, payload, 4);
+    std::memcpy(&dimCount, payload + 4, 4);
+    if (dimCount < 2 || dimCount > kMaxDims) return Bad("typed array of %d dimensions", dimCount);
+    const int headerUnits = TypedHeaderUnits(dimCount);
+    if (size < headerUnits) return Bad("typed array header passes its %d units", size);
+    const int width = ElementWidth(code);
+    if (width == 0) return Bad("element code %d", code);
+    if (kind == BLOB_CHAR && code != ELEM_UINT16) return Bad("char array of code %d", code);
+    if (kind == BLOB_LOGICAL && code != ELEM_UINT8) return Bad("logical array of code %d", code);
+    int32_t dims[kMaxDims];
+    std::memcpy(dims, payload + 8, 4 * dimCount);
+    int64_t numel = 1;
+    bool anyZero = false;
+    for (int i = 0; i < dimCount; ++i) {
+      if (dims[i] < 0) return Bad("negative dimension %d", dims[i]);
+      anyZero |= dims[i] == 0;
+      numel *= dims[i];
+      if (numel > kMaxFloatElements) return Bad("element count passes the limit");
+    }
+    if (dimCount > 2 && dims[dimCount - 1] == 1) return Bad("trailing singleton dimension kept");
+    if (anyZero && (dimCount != 2 || dims[0] != 0 || dims[1] != 0))
+      return Bad("an empty array is not 0x0");
+    if (dimCount <= 2 && (code == ELEM_DOUBLE || code == ELEM_DOUBLE_COMPLEX))
+      return Bad("a 2-D double array stored as a typed array");
+    if (numel == 0 && IsComplexElementCode(code)) return Bad("empty array with a complex code");
+    if (dimCount % 2 == 1) {
+      int32_t pad;
+      std::memcpy(&pad, payload + 8 + 4 * dimCount, 4);
+      if (pad != 0) return Bad("header padding word is %d", pad);
+    }
+    const int64_t bytes = numel * width * (IsComplexElementCode(code) ? 2 : 1);
+    const int64_t units = headerUnits + (bytes + 7) / 8;
+    if (units != size) return Bad("typed array needs %lld units, has %d", (long long)units, size);
+    const unsigned char* elements = payload + 8 * headerUnits;
+    for (int64_t b = bytes; b < 8 * (units - headerUnits); ++b)
+      if (elements[b] != 0) return Bad("fill byte %lld is not zero", static_cast<long long>(b));
+    if (kind == BLOB_LOGICAL)
+      for (int64_t i = 0; i < numel; ++i)
+        if (elements[i] > 1) return Bad("logical element %lld is %d", (long long)i, elements[i]);
+    return true;
+  }
+
+  // Reads the dimension element of a cell or structure array; answers the
+  // element count (and field count for structure arrays).
+  bool CheckDimensionElement(int32_t listKind, const unsigned char* payload, int32_t size,
+                             int64_t* numel, int32_t* fields) {
+    if (size < kElementHeaderUnits) return Bad("cell or structure array without dimensions");
+    ListElementHeader h;
+    std::memcpy(&h, payload, sizeof h);
+    if (h.flags != VAL_BLOB || h.aux != BLOB_ARRAY || h.name != 0)
+      return Bad("dimension element {%d, %d, %d, %d}", h.flags, h.size, h.aux, h.name);
+    if (size < kElementHeaderUnits + h.size) return Bad("dimension element passes its list");
+    const unsigned char* array = payload + 8 * kElementHeaderUnits;
+    int32_t header[4];
+    std::memcpy(header, array, sizeof header);
+    const int32_t c = header[3];
+    if (header[0] != ELEM_INT32 || header[1] != 2 || header[2] != 1 || c < 1 ||
+        h.size != (c + 1) / 2 + 2)
+      return Bad("malformed dimension element");
+    std::vector<int32_t> values(c);
+    std::memcpy(values.data(), array + 16, 4 * size_t(c));
+    const int dims = listKind == LIST_STRUCT_ARRAY ? c - 1 : c;
+    *numel = 1;
+    for (int i = 0; i < dims; ++i) {
+      if (values[i] < 0) return Bad("negative dimension %d", values[i]);
+      *numel *= values[i];
+    }
+    *fields = listKind == LIST_STRUCT_ARRAY ? values[c - 1] : 1;
+    return true;
+  }
+
+  bool CheckList(int32_t listKind, int32_t size, const unsigned char* payload, int depth) {
+    if (depth > kMaxNesting) return Bad("lists nested deeper than %d", kMaxNesting);
+    int64_t offset = 0;
+    int64_t elements = 0;
+    int64_t expected = -1;
+    int32_t fields = 1;
+    if (listKind == LIST_CELL || listKind == LIST_STRUCT_ARRAY) {
+      if (!CheckDimensionElement(listKind, payload, size, &expected, &fields)) return false;
+      ListElementHeader h;
+      std::memcpy(&h, payload, sizeof h);
+      offset = kElementHeaderUnits + h.size;
+      expected *= fields;
+    }
+    while (offset < size) {
+      if (offset + kElementHeaderUnits > size) return Bad("element header passes the list");
+      ListElementHeader h;
+      std::memcpy(&h, payload + 8 * offset, sizeof h);
+      if (h.size < 0 || offset + kElementHeaderUnits + h.size > size)
+        return Bad("element %lld of size %d passes the list", (long long)elements, h.size);
+      const bool named = listKind != LIST_PLAIN && listKind != LIST_CELL;
+      if (named && listKind != LIST_FIELD_VALUES && h.name == 0)
+        return Bad("field %lld has no name", static_cast<long long>(elements));
+      if (!named && h.name != 0) return Bad("list element %lld has a name", (long long)elements);
+      if (!CheckValue(h.flags, h.size, h.aux, payload + 8 * (offset + kElementHeaderUnits),
+                      depth + 1))
+        return false;
+      offset += kElementHeaderUnits + h.size;
+      ++elements;
+    }
+    if (expected >= 0 && elements != expected)
+      return Bad("%lld element records, the dimensions give %lld", (long long)elements,
+                 (long long)expected);
+    return true;
+  }
+
+  bool CheckValue(int32_t flags, int32_t size, int32_t aux, const unsigned char* payload,
+                  int depth) {
+    if (size < 0) return Bad("negative size %d", size);
+    switch (flags) {
+      case VAL_REAL:
+      case VAL_COMPLEX: {
+        if (aux < 0) return Bad("negative column count %d", aux);
+        if (aux == 0) {
+          if (size != 0) return Bad("0 columns with %d units", size);
+          return true;
+        }
+        const int64_t plane = flags == VAL_COMPLEX ? 2 * int64_t{aux} : aux;
+        if (size % plane != 0) return Bad("%d units are not whole rows of %d", size, aux);
+        if (size == 0) return Bad("0 rows with %d columns", aux);
+        return true;
+      }
+      case VAL_BLOB:
+        switch (aux) {
+          case BLOB_NULL:
+            return size == 0 || Bad("null value of %d units", size);
+          case BLOB_ARRAY:
+          case BLOB_CHAR:
+          case BLOB_LOGICAL:
+            return CheckTypedArray(aux, size, payload);
+          case BLOB_BOUND_CALL:
+            return CheckList(LIST_PLAIN, size, payload, depth);
+          default:
+            return aux >= 0 || Bad("blob kind %d", aux);
+        }
+      case VAL_LIST:
+        return CheckList(aux, size, payload, depth);
+      case VAL_REF:
+        return true;
+      case VAL_VOID:
+        return (size == 0 && aux == 0) || Bad("void value {%d, %d}", size, aux);
+      case VAL_NAMED:
+        if (size != 0) return Bad("named-argument marker of %d units", size);
+        return aux < 0 || Bad("named-argument marker with identifier %d", aux);
+      case VAL_RESUME:
+        return size == 0 || Bad("resume marker of %d units", size);
+      default:
+        return Bad("flags %d", flags);
+    }
+  }
+
+  static constexpr int kMaxFrames = 4096;
+  static constexpr int kMaxNesting = 256;
+  InterpContext* ctx_;
+  Frame frames_[kMaxFrames];
+  int frameCount_ = 0;
+  std::string error_;
+};
+
+}  // namespace
+
+std::string CheckValueStacks(InterpContext* ctx) {
+  auto checker = std::make_unique<Checker>(ctx);
+  return checker->Run();
+}
+
+}  // namespace oxe

@@ -1,0 +1,248 @@
+// Value layouts, addressing by depth, and the stack checker that later tests
+// run after every operation. Values are written by hand here: the checker
+// must accept every normal form and name the first fault of a broken one.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "engine/context.h"
+#include "engine/value_check.h"
+#include "engine/values.h"
+#include "support/test_host.h"
+
+namespace oxe {
+namespace {
+
+static_assert(offsetof(ValueEntry, flags) == 0 && offsetof(ValueEntry, size) == 4 &&
+              offsetof(ValueEntry, aux) == 8);
+static_assert(offsetof(ListElementHeader, name) == 12);
+static_assert(offsetof(TypedArrayHeader, dims) == 8);
+
+// A payload assembled from 32-bit words, 64-bit doubles and bytes, padded to
+// whole units.
+class Payload {
+ public:
+  Payload& Words(std::initializer_list<int32_t> words) {
+    for (int32_t w : words) Append(&w, 4);
+    return *this;
+  }
+  Payload& Doubles(std::initializer_list<double> values) {
+    for (double d : values) Append(&d, 8);
+    return *this;
+  }
+  Payload& Bytes(std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) Append(&b, 1);
+    return *this;
+  }
+  // An element record header for lists.
+  Payload& Element(int32_t flags, int32_t size, int32_t aux, int32_t name) {
+    return Words({flags, size, aux, name});
+  }
+  Payload& Pad() {
+    while (bytes_.size() % 8) bytes_.push_back(0);
+    return *this;
+  }
+  int Units() const { return static_cast<int>((bytes_.size() + 7) / 8); }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  void Append(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    bytes_.insert(bytes_.end(), b, b + n);
+  }
+  std::vector<uint8_t> bytes_;
+};
+
+void RawPush(InterpContext* ctx, int32_t flags, int32_t aux, Payload payload,
+             int sizeOverride = -1) {
+  payload.Pad();
+  const int units = payload.Units();
+  if (!payload.bytes().empty())
+    std::memcpy(DataStack(ctx) + ctx->dataUsed, payload.bytes().data(), payload.bytes().size());
+  ctx->dataUsed += units;
+  auto* entry = reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop);
+  *entry = {flags, sizeOverride >= 0 ? sizeOverride : units, aux};
+  ctx->typeTop += kEntryWords;
+}
+
+TEST(ValueLayout, ElementWidthsAndKinds) {
+  struct Row {
+    int32_t code;
+    int width;
+    bool integer;
+    bool complex;
+  };
+  const Row rows[] = {{ELEM_INT8, 1, true, false},    {ELEM_INT16, 2, true, false},
+                      {ELEM_INT32, 4, true, false},   {ELEM_INT64, 8, true, false},
+                      {ELEM_UINT8, 1, true, false},   {ELEM_UINT16, 2, true, false},
+                      {ELEM_UINT32, 4, true, false},  {ELEM_UINT64, 8, true, false},
+                      {ELEM_DOUBLE, 8, false, false}, {ELEM_DOUBLE_COMPLEX, 8, false, true},
+                      {ELEM_SINGLE, 4, false, false}, {ELEM_SINGLE_COMPLEX, 4, false, true},
+                      {3, 0, false, false},           {128, 0, false, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.code);
+    EXPECT_EQ(ElementWidth(r.code), r.width);
+    EXPECT_EQ(IsIntegerElementCode(r.code), r.integer);
+    EXPECT_EQ(IsComplexElementCode(r.code), r.complex);
+  }
+  EXPECT_EQ(TypedHeaderUnits(2), 2);
+  EXPECT_EQ(TypedHeaderUnits(3), 3);
+  EXPECT_EQ(TypedHeaderUnits(4), 3);
+  EXPECT_EQ(TypedHeaderUnits(5), 4);
+  EXPECT_TRUE(IsPlainNumeric(VAL_REAL));
+  EXPECT_TRUE(IsPlainNumeric(VAL_COMPLEX));
+  EXPECT_FALSE(IsPlainNumeric(VAL_BLOB));
+  EXPECT_TRUE(IsNamedMarker(VAL_NAMED));
+  EXPECT_FALSE(IsNamedMarker(VAL_NAMED | VAL_BLOB));
+}
+
+TEST(ValueLayout, DepthAddressesEntriesAndPayloads) {
+  test::TestEngine engine;
+  InterpContext* ctx = engine.ctx();
+  const int base = ctx->dataUsed;
+  RawPush(ctx, VAL_REAL, 1, Payload().Doubles({1}));
+  RawPush(ctx, VAL_REAL, 1, Payload().Doubles({2}));
+  RawPush(ctx, VAL_REAL, 1, Payload().Doubles({3}));
+  EXPECT_EQ(PayloadUnitAtDepth(ctx, 2), ctx->dataUsed - 3);
+  EXPECT_EQ(PayloadUnitAtDepth(ctx, 2), base);
+  EXPECT_EQ(*static_cast<double*>(PayloadAtDepth(ctx, 2)), 1.0);
+  EXPECT_EQ(*static_cast<double*>(PayloadAtDepth(ctx, 0)), 3.0);
+  EXPECT_EQ(EntryAtDepth(ctx, 1)->aux, 1);
+  // A complex 2x2 matrix: 8 units, the imaginary plane from double 4 on.
+  RawPush(ctx, VAL_COMPLEX, 2, Payload().Doubles({1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(EntryAtDepth(ctx, 0)->size, 8);
+  EXPECT_EQ(static_cast<double*>(PayloadAtDepth(ctx, 0))[4], 5.0);
+  EXPECT_EQ(CheckValueStacks(ctx), "");
+}
+
+// Normal forms the checker accepts.
+TEST(ValueChecker, AcceptsEveryNormalForm) {
+  test::TestEngine engine;
+  InterpContext* ctx = engine.ctx();
+  RawPush(ctx, VAL_REAL, 0, Payload());                             // []
+  RawPush(ctx, VAL_REAL, 3, Payload().Doubles({1, 2, 3, 4, 5, 6}));  // 2x3
+  RawPush(ctx, VAL_COMPLEX, 1, Payload().Doubles({1, 2}));          // 1+2i
+  RawPush(ctx, VAL_COMPLEX, 0, Payload());                          // complex []
+  // 2x3 int8: header of two units, one unit of data.
+  RawPush(ctx, VAL_BLOB, BLOB_ARRAY,
+          Payload().Words({ELEM_INT8, 2, 2, 3}).Bytes({1, 2, 3, 4, 5, 6}));
+  // 2x3x4 int16: three header units, the last word zero.
+  {
+    Payload p;
+    p.Words({ELEM_INT16, 3, 2, 3, 4, 0});
+    for (int i = 0; i < 24; ++i) p.Bytes({static_cast<uint8_t>(i), 0});
+    RawPush(ctx, VAL_BLOB, BLOB_ARRAY, p);
+    EXPECT_EQ(EntryAtDepth(ctx, 0)->size, 3 + 6);
+  }
+  // 2x3x2 doubles: a typed array of code 64, 3 + 12 units.
+  {
+    Payload p;
+    p.Words({ELEM_DOUBLE, 3, 2, 3, 2, 0});
+    for (int i = 0; i < 12; ++i) p.Doubles({double(i)});
+    RawPush(ctx, VAL_BLOB, BLOB_ARRAY, p);
+    EXPECT_EQ(EntryAtDepth(ctx, 0)->size, 15);
+  }
+  RawPush(ctx, VAL_BLOB, BLOB_CHAR, Payload().Words({ELEM_UINT16, 2, 1, 2}).Bytes({'h', 0, 'i', 0}));
+  RawPush(ctx, VAL_BLOB, BLOB_LOGICAL, Payload().Words({ELEM_UINT8, 2, 1, 3}).Bytes({1, 0, 1}));
+  RawPush(ctx, VAL_BLOB, BLOB_NULL, Payload());
+  RawPush(ctx, VAL_BLOB, BLOB_WORK, Payload().Bytes({9, 9, 9}));
+  // A list of two scalars and a structure with one named field.
+  RawPush(ctx, VAL_LIST, LIST_PLAIN,
+          Payload().Element(0, 1, 1, 0).Doubles({1}).Element(0, 1, 1, 0).Doubles({2}));
+  RawPush(ctx, VAL_LIST, LIST_STRUCT, Payload().Element(0, 1, 1, ctx->idType).Doubles({7}));
+  RawPush(ctx, VAL_LIST, LIST_PLAIN, Payload());  // empty list
+  // A 2x2 cell of empty matrices: 13 units.
+  RawPush(ctx, VAL_LIST, LIST_CELL,
+          Payload()
+              .Element(VAL_BLOB, 3, BLOB_ARRAY, 0)
+              .Words({ELEM_INT32, 2, 1, 2, 2, 2})
+              .Element(0, 0, 0, 0)
+              .Element(0, 0, 0, 0)
+              .Element(0, 0, 0, 0)
+              .Element(0, 0, 0, 0));
+  EXPECT_EQ(EntryAtDepth(ctx, 0)->size, 13);
+  // A 1x2 structure array with one field: dimensions (1, 2) and field count 1.
+  RawPush(ctx, VAL_LIST, LIST_STRUCT_ARRAY,
+          Payload()
+              .Element(VAL_BLOB, 4, BLOB_ARRAY, 0)
+              .Words({ELEM_INT32, 2, 1, 3, 1, 2, 1, 0})
+              .Element(0, 1, 1, ctx->idId)
+              .Doubles({1})
+              .Element(0, 1, 1, ctx->idId)
+              .Doubles({2}));
+  RawPush(ctx, VAL_VOID, 0, Payload());
+  RawPush(ctx, VAL_NAMED, ctx->idTol, Payload());
+  RawPush(ctx, VAL_REAL, 1, Payload().Doubles({1e-6}));
+  RawPush(ctx, VAL_RESUME, 17, Payload());
+  EXPECT_EQ(CheckValueStacks(ctx), "");
+}
+
+TEST(ValueChecker, NamesTheFirstFault) {
+  struct Case {
+    const char* what;
+    int32_t flags;
+    int32_t aux;
+    Payload payload;
+    int size;  // -1: the payload's own
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"rows not whole", VAL_REAL, 4, Payload().Doubles({1, 2, 3}), -1, "whole rows"},
+      {"units without columns", VAL_REAL, 0, Payload().Doubles({1}), -1, "0 columns"},
+      {"columns without rows", VAL_REAL, 2, Payload(), -1, "0 rows"},
+      {"kept trailing singleton", VAL_BLOB, BLOB_ARRAY,
+       Payload().Words({ELEM_INT8, 3, 2, 2, 1, 0}).Bytes({1, 2, 3, 4}), -1, "trailing"},
+      {"nonzero header padding", VAL_BLOB, BLOB_ARRAY,
+       Payload().Words({ELEM_INT8, 3, 2, 2, 2, 5}).Bytes({1, 2, 3, 4, 5, 6, 7, 8}), -1,
+       "padding"},
+      {"2-D double as typed array", VAL_BLOB, BLOB_ARRAY,
+       Payload().Words({ELEM_DOUBLE, 2, 1, 1}).Doubles({1}), -1, "2-D double"},
+      {"nonzero fill byte", VAL_BLOB, BLOB_ARRAY,
+       Payload().Words({ELEM_UINT8, 2, 1, 3}).Bytes({1, 2, 3, 0, 0, 0, 0, 9}), -1, "fill byte"},
+      {"logical element 2", VAL_BLOB, BLOB_LOGICAL,
+       Payload().Words({ELEM_UINT8, 2, 1, 2}).Bytes({1, 2}), -1, "logical element"},
+      {"char of the wrong code", VAL_BLOB, BLOB_CHAR,
+       Payload().Words({ELEM_UINT8, 2, 1, 2}).Bytes({1, 2}), -1, "char array"},
+      {"empty not 0x0", VAL_BLOB, BLOB_ARRAY, Payload().Words({ELEM_INT8, 2, 0, 3}), -1,
+       "0x0"},
+      {"too many units", VAL_BLOB, BLOB_ARRAY,
+       Payload().Words({ELEM_INT8, 2, 1, 1}).Bytes({1}).Pad().Doubles({0}), -1, "needs"},
+      {"structure field without a name", VAL_LIST, LIST_STRUCT,
+       Payload().Element(0, 1, 1, 0).Doubles({7}), -1, "no name"},
+      {"element passing its list", VAL_LIST, LIST_PLAIN,
+       Payload().Element(0, 5, 1, 0).Doubles({7}), -1, "passes the list"},
+      {"cell with too few elements", VAL_LIST, LIST_CELL,
+       Payload().Element(VAL_BLOB, 3, BLOB_ARRAY, 0).Words({ELEM_INT32, 2, 1, 2, 1, 2})
+           .Element(0, 0, 0, 0),
+       -1, "element records"},
+      {"null with a payload", VAL_BLOB, BLOB_NULL, Payload().Doubles({0}), -1, "null"},
+      {"void with aux", VAL_VOID, 3, Payload(), -1, "void"},
+      {"marker without a name", VAL_NAMED, 0, Payload(), -1, "identifier"},
+      {"unknown flags", 3, 0, Payload(), -1, "flags"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestEngine engine;
+    InterpContext* ctx = engine.ctx();
+    RawPush(ctx, VAL_REAL, 1, Payload().Doubles({1}));
+    RawPush(ctx, c.flags, c.aux, c.payload, c.size);
+    const std::string fault = CheckValueStacks(ctx);
+    EXPECT_NE(fault.find(c.expect), std::string::npos) << fault;
+  }
+}
+
+TEST(ValueChecker, CatchesStacksThatDoNotAgree) {
+  test::TestEngine engine;
+  InterpContext* ctx = engine.ctx();
+  RawPush(ctx, VAL_REAL, 1, Payload().Doubles({1}));
+  ctx->dataUsed += 1;  // a unit that no entry owns
+  EXPECT_NE(CheckValueStacks(ctx).find("payloads cover"), std::string::npos);
+  ctx->dataUsed -= 1;
+  ctx->typeTop += 1;  // a partial entry
+  EXPECT_NE(CheckValueStacks(ctx).find("whole entries"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace oxe

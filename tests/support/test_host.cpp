@@ -1,0 +1,86 @@
+#include "support/test_host.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "engine/status.h"
+#include "textio/fd.h"
+
+namespace oxe::test {
+namespace {
+
+constexpr int64_t kDefaultSize = 1 << 20;
+// Tests never need more; a runaway retry loop stops here instead of taking
+// the machine's memory.
+constexpr int64_t kLargestTestBlock = int64_t{256} << 20;
+
+char* AllocateBlock(int64_t size) {
+  // Rounded up so that aligned_alloc accepts the size.
+  return static_cast<char*>(std::aligned_alloc(16, (size + 15) & ~int64_t{15}));
+}
+
+}  // namespace
+
+bool StressMode() {
+  const char* value = std::getenv("OXE_TEST_STRESS");
+  return value != nullptr && value[0] != '\0' && value[0] != '0';
+}
+
+TestEngine::TestEngine(int64_t size, bool withBaseFrame) {
+  size_ = size > 0 ? size : (StressMode() ? kMinimumBlockSize : kDefaultSize);
+  block_ = AllocateBlock(size_);
+  if (InitEngine(block_, size_, &ctx_) != kOk) throw std::runtime_error("InitEngine failed");
+  InstallHostCallbacks();
+  if (withBaseFrame && Run([](InterpContext* c) { return ResetToBaseFrame(c); }) != kOk)
+    throw std::runtime_error("ResetToBaseFrame failed");
+}
+
+TestEngine::~TestEngine() { std::free(block_); }
+
+void TestEngine::InstallHostCallbacks() {
+  SetCaptureBuffer(ctx_, capture_, kCaptureCapacity, &captureLength_);
+  SetClockCallback(ctx_, &ReadClock, this, 0);
+  SetBreakPollCallback(ctx_, &PollBreak, this);
+}
+
+double TestEngine::ReadClock(void* state, bool, bool restart) {
+  auto* self = static_cast<TestEngine*>(state);
+  const double elapsed = self->now_ - self->clockState_[0];
+  if (restart) self->clockState_[0] = self->now_;
+  return elapsed;
+}
+
+bool TestEngine::PollBreak(void* data) { return static_cast<TestEngine*>(data)->break_; }
+
+bool TestEngine::Grow(int status, int64_t minimum) {
+  int64_t newSize = size_ + size_ / 2;
+  if (newSize < minimum) newSize = minimum;
+  if (newSize > kLargestTestBlock) newSize = kLargestTestBlock;
+  if (newSize <= size_) return false;
+  // Always a fresh allocation: the old block is freed, so anything still
+  // pointing into it is caught.
+  char* moved = AllocateBlock(newSize);
+  if (moved == nullptr) return false;
+  DetachContext(ctx_);
+  std::memcpy(moved, block_, size_);
+  std::memset(moved + size_, 0, newSize - size_);
+  std::free(block_);
+  block_ = moved;
+  size_ = newSize;
+  ctx_ = reinterpret_cast<InterpContext*>(block_);
+  AttachContext(ctx_, newSize, status);
+  InstallHostCallbacks();
+  ++growths_;
+  return true;
+}
+
+int TestEngine::Run(const std::function<int(InterpContext*)>& op) {
+  for (;;) {
+    const int status = op(ctx_);
+    if (!IsMemoryExhaustion(status)) return status;
+    if (!Grow(status)) return status;
+  }
+}
+
+}  // namespace oxe::test

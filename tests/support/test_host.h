@@ -1,0 +1,69 @@
+// The engine test host: an interpreter in a block of its own, with the growth
+// protocol a real host follows (an operation that runs out of room is repeated
+// after the block has grown), capture of what the engine writes, a fake clock
+// and a user-break flag.
+//
+// Stress mode (environment OXE_TEST_STRESS=1) starts every engine from the
+// smallest block and moves the block to a fresh allocation at every growth,
+// freeing the old one, so that a pointer kept across a growth is caught by the
+// address sanitizer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/context.h"
+
+namespace oxe::test {
+
+bool StressMode();
+
+class TestEngine {
+ public:
+  // A block of `size` bytes; 0 takes the default (1 MiB, or the minimum in
+  // stress mode). The base frame is written unless `withBaseFrame` is false.
+  explicit TestEngine(int64_t size = 0, bool withBaseFrame = true);
+  ~TestEngine();
+  TestEngine(const TestEngine&) = delete;
+  TestEngine& operator=(const TestEngine&) = delete;
+
+  // The context. It moves when the block grows: fetch it again after Run.
+  InterpContext* ctx() const { return ctx_; }
+  int64_t blockSize() const { return size_; }
+  int growths() const { return growths_; }
+
+  // Runs `op` and repeats it after growing the block for as long as it answers
+  // a memory-exhaustion status; answers its last status.
+  int Run(const std::function<int(InterpContext*)>& op);
+  // Grows the block by half (at least to `minimum` bytes), giving the new room
+  // to the area that `status` names; false when the block cannot grow.
+  bool Grow(int status, int64_t minimum = 0);
+
+  // What the engine wrote to the capture descriptor 6.
+  std::string captured() const { return std::string(capture_, captureLength_); }
+  void clearCaptured() { captureLength_ = 0; }
+
+  // Fake clock: both the wall and the CPU clock read `now` seconds.
+  void setTime(double now) { now_ = now; }
+  // User break: the break poll answers this flag.
+  void setBreak(bool on) { break_ = on; }
+
+ private:
+  static double ReadClock(void* state, bool cpuTime, bool restart);
+  static bool PollBreak(void* data);
+  void InstallHostCallbacks();
+
+  char* block_ = nullptr;
+  int64_t size_ = 0;
+  InterpContext* ctx_ = nullptr;
+  int growths_ = 0;
+  static constexpr int kCaptureCapacity = 1 << 16;
+  char capture_[kCaptureCapacity];
+  int captureLength_ = 0;
+  double now_ = 0;
+  double clockState_[2] = {};
+  bool break_ = false;
+};
+
+}  // namespace oxe::test
