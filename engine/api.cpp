@@ -1,8 +1,10 @@
 #include "engine/api.h"
 
 #include "engine/context.h"
+#include "engine/extensions.h"
 #include "engine/identifiers.h"
 #include "engine/status.h"
+#include "engine/user_break.h"
 #include "textio/fd.h"
 
 namespace oxe {
@@ -31,6 +33,12 @@ const Binding kBuiltSlots[] = {
     {kApiInternIdentifier, Slot(&InternIdentifier)},
     {kApiGetIdentifierText, Slot(&GetIdentifierText)},
     {kApiWriteToFd, Slot(&WriteToFd)},
+    {kApiWriteNewlineToFd, Slot(&WriteNewlineToFd)},
+    {kApiFindExtensionRecord, Slot(&FindExtensionRecord)},
+    {kApiGetExtensionRecordByIndex, Slot(&GetExtensionRecordByIndex)},
+    {kApiCallHookByKey, Slot(&CallHookByKey)},
+    {kApiGetExtensionStorage, Slot(&GetExtensionStorage)},
+    {kApiPollUserBreak, Slot(&PollUserBreak)},
 };
 
 // Slots that answer a pointer, a truth value, an identifier or a count rather

@@ -168,14 +168,10 @@ int LayOutAndStart(InterpContext* ctx, BlockOffset data, BlockOffset heap, Block
   return kOk;
 }
 
-// Extension area at the start of a redistributed layout: the table array (one
-// unit even without tables), the copied records and the storage blocks.
-int64_t ExtensionAreaBytes(const InterpContext* ctx) {
-  const int64_t arrayUnits = 12 * int64_t{ctx->extTableCount} / 8 + 1;
-  const int64_t copiedUnits =
-      ctx->copiedRecordCount > 0 ? 48 * int64_t{ctx->copiedRecordCount} / 8 + 1 : 0;
-  return 8 * (arrayUnits + copiedUnits + ctx->extStorageUnits);
-}
+// Bytes of the extension area (table array, copied records, storage blocks)
+// that lies between the context and the data stack. A redistribution keeps it
+// as it is: only the areas above it are laid out anew.
+int64_t ExtensionAreaBytes(const InterpContext* ctx) { return ctx->dataStack - kContextHeaderSize; }
 
 }  // namespace
 
@@ -341,8 +337,6 @@ void AttachContext(InterpContext* ctx, int64_t newSize, int mode) {
   ctx->dataStack = data;
   ctx->dataCapacity = static_cast<int32_t>(s.data);
 
-  // The extension area (storage blocks, copied records, table array) keeps its
-  // place at the start; it only moves once tables are registered below it.
 }
 
 // --- Resets -----------------------------------------------------------------

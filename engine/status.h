@@ -19,10 +19,15 @@ enum Status : int {
   kWrongType = 45,         // a getter met a value of another kind
   kWrongTypeBuiltin = 46,  // the same, reported by a builtin
   kObjectTooLarge = 109,
+  kUnknownFunction = 208,
   kNullName = 211,
   kNameTooLong = 212,
   kFileNotFound = 300,
   kBadFileId = 302,        // also: a hook passes the request on
+  kSecurityViolation = 403,
+  kSuspended = 500,
+  kHalted = 501,
+  kDebugging = 505,
   kInit = 600,
   kNotSupported = 1000,
 };

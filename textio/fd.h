@@ -16,6 +16,10 @@ inline constexpr int kFdCapture = 6;
 // Writes `length` bytes (-1: NUL-terminated) to a descriptor.
 int WriteToFd(InterpContext* ctx, int fd, const char* bytes, int length);
 
+// Writes one end of line in the style of the "+write" record that accepts the
+// descriptor (LF, CR LF or CR); descriptor 6 captures an LF.
+int WriteNewlineToFd(InterpContext* ctx, int fd);
+
 // Installs (or, with a null buffer, removes) the capture buffer of descriptor 6.
 // *length counts the bytes captured so far; the engine never writes a NUL.
 void SetCaptureBuffer(InterpContext* ctx, char* buffer, int capacity, int* length);

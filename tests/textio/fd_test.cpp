@@ -1,9 +1,11 @@
 // Descriptor output: capture on descriptor 6 and the redirection of 1 and 2.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/context.h"
+#include "engine/extensions.h"
 #include "engine/status.h"
 #include "support/test_host.h"
 #include "textio/fd.h"
@@ -54,6 +56,76 @@ TEST(WriteToFd, RedirectionAndTeeOfOutputAndErrors) {
   ctx->fdRedirectTee[1] = 1;
   EXPECT_EQ(WriteToFd(ctx, kFdError, "both;", -1), kOk);
   EXPECT_EQ(engine.captured(), "out;both;");
+}
+
+}  // namespace
+}  // namespace oxe
+
+namespace oxe {
+namespace {
+
+// A console hook that keeps what each descriptor receives.
+struct Console {
+  std::string out[4];
+};
+int ConsoleWrite(InterpContext*, int fd, const char* bytes, int length, intptr_t cookie) {
+  auto* console = reinterpret_cast<Console*>(cookie);
+  if (fd < 1 || fd > 3) return kBadFileId;
+  console->out[fd].append(bytes, length);
+  return kOk;
+}
+int FileWrite(InterpContext*, int fd, const char* bytes, int length, intptr_t cookie) {
+  if (fd != 1024) return kBadFileId;
+  reinterpret_cast<std::string*>(cookie)->append(bytes, length);
+  return kOk;
+}
+int FailingWrite(InterpContext*, int fd, const char*, int, intptr_t) {
+  return fd == 1025 ? 303 : kBadFileId;
+}
+
+ExtFunctionRecord Hook(const char* name, ExtFn fn, intptr_t cookie, uint8_t newline) {
+  ExtFunctionRecord r{};
+  r.function = fn;
+  r.cookie = cookie;
+  std::strncpy(r.name, name, sizeof r.name - 1);
+  r.minInputs = newline;
+  return r;
+}
+
+TEST(WriteToFd, HooksAreAskedInListOrderUntilOneTakesTheBytes) {
+  test::TestEngine engine;
+  InterpContext* ctx = engine.ctx();
+  Console console;
+  std::string file;
+  const ExtFunctionRecord consoleTable[] = {
+      Hook("+write", AsExtFn(&ConsoleWrite), reinterpret_cast<intptr_t>(&console), 2), {}};
+  const ExtFunctionRecord fileTable[] = {
+      Hook("+write", AsExtFn(&FileWrite), reinterpret_cast<intptr_t>(&file), 1),
+      Hook("+write", AsExtFn(&FailingWrite), 1, 1), {}};
+  ASSERT_EQ(engine.Run([&](InterpContext* x) { return AddExtensionTable(x, consoleTable, true); }), kOk);
+  ctx = engine.ctx();
+  ASSERT_EQ(engine.Run([&](InterpContext* x) { return AddExtensionTable(x, fileTable, true); }), kOk);
+  ctx = engine.ctx();
+
+  EXPECT_EQ(WriteToFd(ctx, 1, "one", -1), kOk);
+  EXPECT_EQ(WriteNewlineToFd(ctx, 1), kOk);
+  EXPECT_EQ(WriteToFd(ctx, 1024, "to file", -1), kOk);
+  EXPECT_EQ(WriteNewlineToFd(ctx, 1024), kOk);
+  EXPECT_EQ(WriteToFd(ctx, 1025, "x", -1), 303);  // a real failure is returned at once
+  EXPECT_EQ(WriteToFd(ctx, 4, "x", -1), kBadFileId);  // every hook declined
+  EXPECT_EQ(console.out[1], "one\r\n");  // the console asks for CR LF
+  EXPECT_EQ(file, "to file\n");          // the file hook for LF
+
+  // Output redirected from 1 to 2, then copied to both.
+  ctx->fdRedirect[0] = 2;
+  EXPECT_EQ(WriteToFd(ctx, 1, "moved", -1), kOk);
+  ctx->fdRedirectTee[0] = 1;
+  EXPECT_EQ(WriteToFd(ctx, 1, "both", -1), kOk);
+  EXPECT_EQ(WriteNewlineToFd(ctx, 1), kOk);
+  EXPECT_EQ(console.out[1], "one\r\nboth\r\n");
+  EXPECT_EQ(console.out[2], "movedboth\r\n");
+  EXPECT_EQ(WriteNewlineToFd(ctx, kFdCapture), kOk);
+  EXPECT_EQ(engine.captured(), "\n");
 }
 
 }  // namespace
