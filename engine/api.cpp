@@ -1,10 +1,15 @@
 #include "engine/api.h"
 
+#include "engine/args.h"
 #include "engine/context.h"
+#include "engine/errors.h"
 #include "engine/extensions.h"
 #include "engine/identifiers.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/user_break.h"
+#include "engine/value_image.h"
 #include "textio/fd.h"
 
 namespace oxe {
@@ -29,6 +34,8 @@ struct Binding {
 // The wired slots. Later subsystems add theirs here.
 const Binding kBuiltSlots[] = {
     {kApiGetEngineVersion, Slot(&GetEngineVersion)},
+    {kApiClearErrorLocation, Slot(&ClearErrorLocation)},
+    {kApiRaiseErrorById, Slot(&RaiseErrorById)},
     {kApiFindIdentifier, Slot(&FindIdentifier)},
     {kApiInternIdentifier, Slot(&InternIdentifier)},
     {kApiGetIdentifierText, Slot(&GetIdentifierText)},
@@ -39,6 +46,52 @@ const Binding kBuiltSlots[] = {
     {kApiCallHookByKey, Slot(&CallHookByKey)},
     {kApiGetExtensionStorage, Slot(&GetExtensionStorage)},
     {kApiPollUserBreak, Slot(&PollUserBreak)},
+    {kApiPushRealScalar, Slot(&PushRealScalar)},
+    {kApiPushInf, Slot(&PushInf)},
+    {kApiPushNaN, Slot(&PushNaN)},
+    {kApiPushLogicalScalar, Slot(&PushLogicalScalar)},
+    {kApiPushComplexScalar, Slot(&PushComplexScalar)},
+    {kApiPushEmptyMatrix, Slot(&PushEmptyMatrix)},
+    {kApiPushVoid, Slot(&PushVoid)},
+    {kApiPushNamedArgMarker, Slot(&PushNamedArgMarker)},
+    {kApiPushResumeMarker, Slot(&PushResumeMarker)},
+    {kApiGetResumeMarker, Slot(&GetResumeMarker)},
+    {kApiPushMatrix, Slot(&PushMatrix)},
+    {kApiPushDoubleArray, Slot(&PushDoubleArray)},
+    {kApiPushSingleArray, Slot(&PushSingleArray)},
+    {kApiPushIntegerArray, Slot(&PushIntegerArray)},
+    {kApiPushCharArray, Slot(&PushCharArray)},
+    {kApiPushString, Slot(&PushString)},
+    {kApiPushLogicalArray, Slot(&PushLogicalArray)},
+    {kApiPopRealMatrix, Slot(&PopRealMatrix)},
+    {kApiPopRealScalar, Slot(&PopRealScalar)},
+    {kApiPopComplexScalar, Slot(&PopComplexScalar)},
+    {kApiGetIntScalarArg, Slot(&GetIntScalarArg)},
+    {kApiPopIntScalar, Slot(&PopIntScalar)},
+    {kApiPopBool, Slot(&PopBool)},
+    {kApiPopCondition, Slot(&PopCondition)},
+    {kApiGetRealMatrixArg, Slot(&GetRealMatrixArg)},
+    {kApiGetRealScalarArg, Slot(&GetRealScalarArg)},
+    {kApiGetBoolArg, Slot(&GetBoolArg)},
+    {kApiGetArraySize, Slot(&GetArraySize)},
+    {kApiGetDoubleArrayArg, Slot(&GetDoubleArrayArg)},
+    {kApiGetSingleArrayArg, Slot(&GetSingleArrayArg)},
+    {kApiGetIntegerArrayArg, Slot(&GetIntegerArrayArg)},
+    {kApiIsString, Slot(&IsString)},
+    {kApiIsLogical, Slot(&IsLogical)},
+    {kApiGetScratchSpace, Slot(&GetScratchSpace)},
+    {kApiGetFreeDataSpace, Slot(&GetFreeDataSpace)},
+    {kApiDeleteValues, Slot(&DeleteValues)},
+    {kApiRollValues, Slot(&RollValues)},
+    {kApiReverseValues, Slot(&ReverseValues)},
+    {kApiDuplicateValues, Slot(&DuplicateValues)},
+    {kApiHasNamedArgs, Slot(&HasNamedArgs)},
+    {kApiFindNamedArg, Slot(&FindNamedArg)},
+    {kApiGetNamedRealScalar, Slot(&GetNamedRealScalar)},
+    {kApiGetNamedIntScalar, Slot(&GetNamedIntScalar)},
+    {kApiGetValueCopySize, Slot(&GetValueCopySize)},
+    {kApiCopyValueOut, Slot(&CopyValueOut)},
+    {kApiPushValueCopy, Slot(&PushValueCopy)},
 };
 
 // Slots that answer a pointer, a truth value, an identifier or a count rather

@@ -44,7 +44,7 @@ struct ThreeTables : ::testing::Test {
   Table a{Record("alpha"), Record("+write"), Record("shared", &Noop, 'a')};
   Table b{Record("!math"), Record("beta"), Record("shared", &Noop, 'b'), Record("=lapack")};
   Table c{Record("@secure"), Record("gamma"), Record("shared", &Noop, 'c'), Record("+write")};
-  test::TestEngine engine;
+  test::TestEngine engine{0, true, false};  // no message table: positions are counted
 
   void SetUp() override {
     ASSERT_EQ(engine.Run([&](InterpContext* x) { return AddExtensionTable(x, a.get(), false); }), kOk);
@@ -135,7 +135,7 @@ TEST_F(ThreeTables, RemovalKeepsTheRestAndResetsTheEngine) {
 }
 
 TEST(ExtensionTables, RefusalsChangeNothing) {
-  test::TestEngine engine(1 << 20);
+  test::TestEngine engine(1 << 20, true, false);
   InterpContext* ctx = engine.ctx();
   Table a{Record("a")};
   Table bad{Record("ok", &Noop, 0, -127), Record("tooHigh", &Noop, 0, 128)};
@@ -157,7 +157,7 @@ TEST(ExtensionTables, RefusalsChangeNothing) {
 }
 
 TEST(ExtensionTables, RoomIsTakenFromTheDataStackWhichKeepsItsValues) {
-  test::TestEngine engine(1 << 20);
+  test::TestEngine engine(1 << 20, true, false);
   InterpContext* ctx = engine.ctx();
   // A value on the data stack must survive the area moving up.
   DataStack(ctx)[0] = 0xC0FFEE;
@@ -190,7 +190,7 @@ TEST(ExtensionTables, RoomIsTakenFromTheDataStackWhichKeepsItsValues) {
 }
 
 TEST(ExtensionTables, CopiedTablesMoveWithTheBlock) {
-  test::TestEngine engine(64 * 1024);
+  test::TestEngine engine(64 * 1024, true, false);
   InterpContext* ctx = engine.ctx();
   SetCopyTables(ctx, true);
   const ExtFunctionRecord* copied = nullptr;
@@ -223,7 +223,7 @@ TEST(ExtensionTables, CopiedTablesMoveWithTheBlock) {
 }
 
 TEST(ExtensionTables, NativeClassKeysCountTablesAndClassWords) {
-  test::TestEngine engine;
+  test::TestEngine engine(0, true, false);
   InterpContext* ctx = engine.ctx();
   Table first{Record("^point", nullptr, 0, 3), Record("point", &Noop, 0, -3)};
   Table second{Record("^quat", nullptr, 0, 1), Record("norm", &Noop, 0, 1)};
@@ -263,7 +263,7 @@ TEST(ExtensionTables, HooksByKeyAndCookies) {
 }
 
 TEST(ExtensionTables, StorageBlocksAreFoundAgainAndMoveWithTheBlock) {
-  test::TestEngine engine(64 * 1024);
+  test::TestEngine engine(64 * 1024, true, false);
   InterpContext* ctx = engine.ctx();
   void* data = nullptr;
   ASSERT_EQ(GetExtensionStorage(ctx, "lib.state", 20, &data), kOk);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/extensions.h"
+#include "engine/messages.h"
 #include "engine/status.h"
 #include "textio/fd.h"
 
@@ -27,13 +29,19 @@ bool StressMode() {
   return value != nullptr && value[0] != '\0' && value[0] != '0';
 }
 
-TestEngine::TestEngine(int64_t size, bool withBaseFrame) {
+TestEngine::TestEngine(int64_t size, bool withBaseFrame, bool withMessageTable) {
   size_ = size > 0 ? size : (StressMode() ? kMinimumBlockSize : kDefaultSize);
   block_ = AllocateBlock(size_);
   if (InitEngine(block_, size_, &ctx_) != kOk) throw std::runtime_error("InitEngine failed");
   InstallHostCallbacks();
   if (withBaseFrame && Run([](InterpContext* c) { return ResetToBaseFrame(c); }) != kOk)
     throw std::runtime_error("ResetToBaseFrame failed");
+  // The engine's message table, as a real host publishes it with its main
+  // table, so that engine-only tests see the real texts.
+  if (withMessageTable &&
+      Run([](InterpContext* c) { return AddExtensionTable(c, EngineMessageTableHooks(), true); }) !=
+          kOk)
+    throw std::runtime_error("registering the message table failed");
 }
 
 TestEngine::~TestEngine() { std::free(block_); }

@@ -23,7 +23,9 @@ class TestEngine {
  public:
   // A block of `size` bytes; 0 takes the default (1 MiB, or the minimum in
   // stress mode). The base frame is written unless `withBaseFrame` is false.
-  explicit TestEngine(int64_t size = 0, bool withBaseFrame = true);
+  // The engine's message table is registered ("+errmsgtable") unless
+  // `withMessageTable` is false.
+  explicit TestEngine(int64_t size = 0, bool withBaseFrame = true, bool withMessageTable = true);
   ~TestEngine();
   TestEngine(const TestEngine&) = delete;
   TestEngine& operator=(const TestEngine&) = delete;

@@ -1,0 +1,138 @@
+// Integers as text: decimal with a sign, hexadecimal, octal and base 2 with
+// an optional prefix, each padded to a field width.
+#include <cstdint>
+
+#include "builtins/format_output.h"
+#include "builtins/number_format.h"
+
+namespace oxe {
+
+namespace {
+
+// One integer laid out in its field: spaces, sign, prefix, leading zeros,
+// the significant digits, spaces.
+struct IntegerField {
+  int64_t spacesBefore = 0;
+  char sign = '\0';  // none
+  const char* prefix = "";
+  int64_t leadingZeros = 0;
+  char digits[64];  // significant digits, most significant first
+  int digitCount = 0;
+  int64_t spacesAfter = 0;
+};
+
+bool WriteField(char* buf, int* pos, int capacity, const IntegerField& field) {
+  FormatOutput out{buf, pos, capacity};
+  out.PutRepeated(' ', field.spacesBefore);
+  if (field.sign != '\0') out.Put(field.sign);
+  out.PutString(field.prefix);
+  out.PutRepeated('0', field.leadingZeros);
+  for (int k = 0; k < field.digitCount; ++k) out.Put(field.digits[k]);
+  out.PutRepeated(' ', field.spacesAfter);
+  return out.complete;
+}
+
+// The significant digits of value (none for 0) in base 10 or a power of two.
+void SetDigits(IntegerField& field, uint64_t value, unsigned base, bool upperCase) {
+  const char* symbols = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+  char reversed[64];
+  int count = 0;
+  for (; value != 0; value /= base) reversed[count++] = symbols[value % base];
+  for (int k = 0; k < count; ++k) field.digits[k] = reversed[count - 1 - k];
+  field.digitCount = count;
+}
+
+// Leading zeros up to minDigits, and `extraZero` more.
+int64_t DigitsWithZeros(IntegerField& field, int minDigits, bool extraZero) {
+  int64_t total = field.digitCount < minDigits ? minDigits : field.digitCount;
+  if (extraZero) ++total;
+  field.leadingZeros = total - field.digitCount;
+  return total;
+}
+
+void SetPadding(IntegerField& field, bool left, int64_t rightJustifyPad, int64_t leftJustifyPad) {
+  if (!left && rightJustifyPad > 0) field.spacesBefore = rightJustifyPad;
+  if (left && leftJustifyPad > 0) field.spacesAfter = leftJustifyPad;
+}
+
+// Hexadecimal and base 2: the prefix is counted in the field.
+bool FormatPowerOfTwoBase(char* buf, int* pos, uint64_t value, unsigned base, const char* prefixText,
+                          bool extraZeroRule, int width, bool left, bool upperCase, bool prefix,
+                          int minDigits, int capacity) {
+  IntegerField field;
+  SetDigits(field, value, base, upperCase);
+  bool hasPrefix = prefix && value != 0;
+  bool extraZero = extraZeroRule && prefix && minDigits <= 0 && value != 0;
+  int64_t digits = DigitsWithZeros(field, minDigits, extraZero);
+  if (hasPrefix) field.prefix = prefixText;
+  int64_t fieldWidth = static_cast<int64_t>(width) - (hasPrefix ? 2 : 0);
+  SetPadding(field, left, fieldWidth - digits, fieldWidth - digits);
+  return WriteField(buf, pos, capacity, field);
+}
+
+}  // namespace
+
+bool FormatInt64Decimal(char* buf, int* pos, int64_t value, bool isUnsigned, int width, bool left,
+                        bool plusSign, bool space, int minDigits, int capacity) {
+  IntegerField field;
+  bool negative = !isUnsigned && value < 0;
+  // Negated as unsigned, so the most negative value keeps its digits.
+  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  SetDigits(field, magnitude, 10, false);
+  int64_t digits = DigitsWithZeros(field, minDigits, false);
+  if (negative || plusSign || space) field.sign = negative ? '-' : plusSign ? '+' : ' ';
+  int64_t pad = static_cast<int64_t>(width) - digits - (field.sign != '\0' ? 1 : 0);
+  SetPadding(field, left, pad, pad);
+  return WriteField(buf, pos, capacity, field);
+}
+
+bool FormatInt32Decimal(char* buf, int* pos, int32_t value, bool isUnsigned, int width, bool left,
+                        bool plusSign, bool space, int minDigits, int capacity) {
+  int64_t wide = isUnsigned ? static_cast<int64_t>(static_cast<uint32_t>(value)) : value;
+  return FormatInt64Decimal(buf, pos, wide, isUnsigned, width, left, plusSign, space, minDigits,
+                            capacity);
+}
+
+bool FormatInt64Hex(char* buf, int* pos, uint64_t value, int width, bool left, bool upperCase,
+                    bool prefix, int minDigits, int capacity) {
+  return FormatPowerOfTwoBase(buf, pos, value, 16, "0x", false, width, left, upperCase, prefix,
+                              minDigits, capacity);
+}
+
+bool FormatInt32Hex(char* buf, int* pos, uint32_t value, int width, bool left, bool upperCase,
+                    bool prefix, int minDigits, int capacity) {
+  return FormatInt64Hex(buf, pos, value, width, left, upperCase, prefix, minDigits, capacity);
+}
+
+bool FormatInt64Binary(char* buf, int* pos, uint64_t value, int width, bool left, bool prefix,
+                       int minDigits, int capacity) {
+  return FormatPowerOfTwoBase(buf, pos, value, 2, "0b", true, width, left, false, prefix,
+                              minDigits, capacity);
+}
+
+bool FormatInt32Binary(char* buf, int* pos, uint32_t value, int width, bool left, bool prefix,
+                       int minDigits, int capacity) {
+  return FormatInt64Binary(buf, pos, value, width, left, prefix, minDigits, capacity);
+}
+
+bool FormatInt64Octal(char* buf, int* pos, uint64_t value, int width, bool left, bool prefix,
+                      int minDigits, int capacity) {
+  IntegerField field;
+  SetDigits(field, value, 8, false);
+  bool hasPrefix = prefix && value >= 8;
+  bool extraZero = prefix && minDigits <= 0 && value != 0;
+  int64_t digits = DigitsWithZeros(field, minDigits, extraZero);
+  if (hasPrefix) field.prefix = "0";
+  // The prefix is not counted when right-justifying, but is when padding
+  // after the number.
+  int64_t leftWidth = static_cast<int64_t>(width) - (hasPrefix ? 1 : 0);
+  SetPadding(field, left, static_cast<int64_t>(width) - digits, leftWidth - digits);
+  return WriteField(buf, pos, capacity, field);
+}
+
+bool FormatInt32Octal(char* buf, int* pos, uint32_t value, int width, bool left, bool prefix,
+                      int minDigits, int capacity) {
+  return FormatInt64Octal(buf, pos, value, width, left, prefix, minDigits, capacity);
+}
+
+}  // namespace oxe

@@ -1,0 +1,63 @@
+// The character scanner shared by the compiler stages and the library
+// reader: blanks, comments, continuations and line breaks; whole-word
+// keywords; and the table of variable names with its lookup.
+//
+// Source text is outside input: every routine here stops at the given length,
+// reads no byte beyond it and advances on every step, whatever bytes it meets.
+#pragma once
+
+#include <cstdint>
+
+namespace oxe {
+
+struct InterpContext;
+
+inline bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsNameStart(char c) { return IsAsciiLetter(c) || c == '_'; }
+inline bool IsNameChar(char c) { return IsNameStart(c) || IsDecimalDigit(c); }
+inline bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Length of the run of name characters at text[position], within length.
+int NameRunLength(const char* text, int length, int position);
+
+// Adds one to a line counter (none when null), stopping at the largest int.
+inline void CountLine(int* line) {
+  if (line != nullptr && *line < INT32_MAX) ++*line;
+}
+
+// What SkipBlanksAndComments passed over.
+enum SkipResult : int {
+  kSkippedNothing = 0,
+  kSkippedBlanks = 1,     // blanks, comments or a continuation; the statement goes on
+  kStatementEnded = 2,    // a line break, a separator (with separatorsEnd) or the end
+};
+
+// Skips blanks, tabs, comments ('%', "//", "/* */" when commentsAllowed),
+// "..." continuations, line breaks and, with separatorsEnd, ',' and ';'.
+// Line breaks are counted into *line when it is given. A '%' or "//" that
+// begins the context's verbatim-block opener is not a comment.
+int SkipBlanksAndComments(InterpContext* ctx, const char* text, int length, int* position,
+                          bool commentsAllowed, bool separatorsEnd, int* line);
+
+// True, with the position moved past it, when `keyword` stands at the
+// position and is not followed by a name character.
+bool MatchKeyword(const char* text, int length, int* position, const char* keyword);
+
+// Kind of the special argument names.
+enum VarargKind : int { kPlainName = 0, kVarargin = 1, kNamedargin = 2, kVarargout = 3 };
+
+// Finds the name at the position in the table of 32-byte names, or adds it
+// when capacity > 0 (capacity 0: lookup only). With allowTilde a '~' is taken
+// as "no variable" (slot -1). With unique, a name already in the table gives
+// 204. Errors: 168 no name there, 195 no table or not found, 212 longer than
+// 32 characters, 187 table full. slot and varargKind may be null.
+int FindOrAddVariable(const char* text, int length, int* position, char* names, int* count,
+                      int capacity, bool unique, bool allowTilde, int* slot, int* varargKind,
+                      InterpContext* ctx);
+
+// Length of a stored 32-byte name (up to its first NUL).
+int StoredNameLength(const char* name);
+
+}  // namespace oxe

@@ -1,0 +1,681 @@
+#include "engine/errors.h"
+
+#include <cstring>
+
+#include "builtins/number_format.h"
+#include "builtins/strings.h"
+#include "engine/context.h"
+#include "engine/extensions.h"
+#include "engine/heap.h"
+#include "engine/identifiers.h"
+#include "engine/push.h"
+#include "engine/status.h"
+#include "textio/fd.h"
+
+namespace oxe {
+namespace {
+
+constexpr char kMessageTableHook[] = "+errmsgtable";
+
+// What every code means while no message table is registered.
+const ErrMsgRecord kNoTableShort = {0, "error", "Error"};
+const ErrMsgRecord kNoTableDetailed = {0, "error", "Error %e"};
+
+constexpr int kMaxRaiserName = 68;      // errorFunctionName holds 68 bytes and a NUL
+constexpr int kMaxShownRaiserName = 32;
+constexpr int kMaxLocationName = 66;    // in a stored message
+constexpr int kMaxPrintedMessage = 123;
+constexpr int kMaxNamePrefix = 32;      // %n
+// Below this many bytes of free data stack a template is expanded on the
+// machine stack instead, so that an error raised because the data stack is
+// full still gets its whole message.
+constexpr int kLocalWorkBytes = 512;
+
+// Call-frame header words read here.
+constexpr int kFrameHeaderWords = 22;
+constexpr int kFrameCallerSegment = 0;
+constexpr int kFrameBackLink = 2;
+constexpr int kFrameLocalCount = 11;
+constexpr int kFrameInlineNameCount = 15;
+constexpr int kFrameCurrentLine = 18;
+constexpr int kFrameFunctionIndex = 19;
+constexpr int kFrameNamesAt = 21;
+constexpr int kLocalNameBytes = 32;
+constexpr int kNoFunction = -1;
+constexpr int kInlineCode = -2;
+constexpr int kNoNames = -1;
+
+// Function-table entry words and owner flags.
+constexpr int kEntryKey = 0;
+constexpr int kEntryOwner = 1;
+constexpr int kEntryQualifier = 3;
+constexpr uint32_t kPrivateFunction = 1u << 31;
+constexpr uint32_t kHiddenFunction = 1u << 29;
+constexpr uint32_t kLibraryIndexMask = (1u << 29) - 1;
+
+constexpr char kInlineName[] = "(inline)";
+
+// --- Frames ---------------------------------------------------------------
+
+const int32_t* FrameAt(InterpContext* ctx, int index) {
+  if (index < 0 || int64_t{index} + kFrameHeaderWords > ctx->typeCapacity) return nullptr;
+  return TypeStack(ctx) + index;
+}
+
+// The frame that called frame `index`, or -1 (the base frame links nowhere).
+int CallingFrame(InterpContext* ctx, int index) {
+  const int32_t* frame = FrameAt(ctx, index);
+  if (frame == nullptr || frame[kFrameBackLink] <= 0) return -1;
+  const int caller = index - frame[kFrameBackLink];
+  return caller >= 0 ? caller : -1;
+}
+
+// From `index` outward, the first frame that runs named code or was called
+// by the host; -1 when there is none.
+int SkipUnnamedFrames(InterpContext* ctx, int index) {
+  for (const int32_t* frame; (frame = FrameAt(ctx, index)) != nullptr;
+       index = CallingFrame(ctx, index)) {
+    if (frame[kFrameFunctionIndex] != kNoFunction || frame[kFrameCallerSegment] == 0)
+      return index;
+  }
+  return -1;
+}
+
+const int32_t* FunctionAt(InterpContext* ctx, int index) {
+  if (index < 0 || index >= ctx->functionCount) return nullptr;
+  return FunctionEntry(ctx, index);
+}
+
+// True when a function marked hideimplementation runs anywhere between the
+// current frame and the frame the host called (or the base frame).
+bool InHiddenFunction(InterpContext* ctx) {
+  if (ctx->privateAccess) return false;
+  for (int index = ctx->currentFrame; const int32_t* frame = FrameAt(ctx, index);
+       index = CallingFrame(ctx, index)) {
+    const int32_t* entry = FunctionAt(ctx, frame[kFrameFunctionIndex]);
+    if (entry != nullptr && entry[kEntryKey] < 0 &&
+        (static_cast<uint32_t>(entry[kEntryOwner]) & kHiddenFunction) != 0)
+      return true;
+    if (frame[kFrameCallerSegment] == 0) break;
+  }
+  return false;
+}
+
+// The 32-byte name slot of local `slot` in the innermost frame with locals;
+// a frame that runs code without locals hides the frames below it. Null when
+// the frame keeps no names there.
+const char* LocalNameSlot(InterpContext* ctx, int slot) {
+  int index = ctx->currentFrame;
+  const int32_t* frame = nullptr;
+  for (; (frame = FrameAt(ctx, index)) != nullptr; index = CallingFrame(ctx, index)) {
+    if (frame[kFrameLocalCount] >= 1) break;
+    const int function = frame[kFrameFunctionIndex];
+    if (function >= 0 || function == kInlineCode) return nullptr;
+  }
+  if (frame == nullptr || slot < 0 || slot >= frame[kFrameLocalCount]) return nullptr;
+
+  const int64_t offset = int64_t{slot} * kLocalNameBytes;
+  const int namesAt = frame[kFrameNamesAt];
+  if (namesAt == 0) {
+    // Inside the frame, after its slots.
+    const int inlineNames = frame[kFrameInlineNameCount];
+    if (slot >= inlineNames) return nullptr;
+    const int64_t table = int64_t{index} + kFrameHeaderWords + inlineNames;
+    if (4 * table + offset + kLocalNameBytes > 4 * int64_t{ctx->typeCapacity}) return nullptr;
+    return reinterpret_cast<const char*>(TypeStack(ctx) + table) + offset;
+  }
+  if (namesAt > 0) {
+    // In the code area, at a word offset.
+    const int64_t byte = 2 * int64_t{namesAt} + offset;
+    if (byte + kLocalNameBytes > 2 * int64_t{ctx->codeSize}) return nullptr;
+    return reinterpret_cast<const char*>(CodeArea(ctx)) + byte;
+  }
+  if (namesAt == kNoNames) return nullptr;
+  // With a code value on the data stack, at minus a byte offset.
+  const int64_t byte = -int64_t{namesAt} + offset;
+  if (byte + kLocalNameBytes > 8 * int64_t{ctx->dataUsed}) return nullptr;
+  return reinterpret_cast<const char*>(DataStack(ctx)) + byte;
+}
+
+// --- Identifiers and function names -------------------------------------------
+
+// Text of identifier `id`, refusing ids that do not lie in the table.
+bool IdentifierText(InterpContext* ctx, int id, const char** text, int* length) {
+  if (id >= 0 || id < ctx->identifierFill) return false;
+  if (GetIdentifierText(ctx, id, text, length) != kOk) return false;
+  return int64_t{id} + 1 + *length <= 0;
+}
+
+bool AppendIdentifier(InterpContext* ctx, char* buf, int* position, int id, int size) {
+  const char* text;
+  int length;
+  if (!IdentifierText(ctx, id, &text, &length)) return false;
+  AppendBytes(buf, position, text, length, size);
+  return true;
+}
+
+// Copies at most size - 1 bytes and a NUL; answers the bytes copied.
+int CopyText(char* buffer, int size, const char* text, int length) {
+  if (buffer == nullptr || size <= 0) return 0;
+  int position = 0;
+  AppendBytes(buffer, &position, text, length, size);
+  buffer[position] = '\0';
+  return position;
+}
+
+// The raiser name recorded for a frame running `function`.
+void NameRaiserAfterFunction(InterpContext* ctx, int function) {
+  if (function == kInlineCode) {
+    SetErrorFunctionName(ctx, kInlineName, -1);
+    return;
+  }
+  const char* text;
+  int length;
+  if (function >= 0 && GetFunctionName(ctx, function, &text, &length) == kOk)
+    SetErrorFunctionName(ctx, text, length);
+}
+
+// --- Error blocks -----------------------------------------------------------------
+
+// Text of an error block (the code as a double, then the text), read no
+// further than the block reaches.
+bool ErrorBlockText(InterpContext* ctx, int32_t block, const char** text, int* length) {
+  if (block <= 0 || block >= ctx->heapCells) return false;
+  const uint32_t header = HeapHeaderAt(ctx, block - 1);
+  const int64_t cells = header & kHeapSizeMask;
+  if ((header & kHeapInUseBit) == 0 || cells < 1 || block + cells > ctx->heapCells) return false;
+  const char* bytes = reinterpret_cast<const char*>(GetHeapCell(ctx, block) + 1);
+  const int64_t room = 8 * (cells - 1);
+  int n = 0;
+  while (n < room && bytes[n] != '\0') ++n;
+  *text = bytes;
+  *length = n;
+  return true;
+}
+
+// Replaces the pending error by a block holding the code and the text, with
+// " (name;line)" when asked for and the line is above 1.
+int StoreError(InterpContext* ctx, int code, const char* text, int length, bool withLocation,
+               bool recordLocation) {
+  if (ctx->pendingError > 0) FreeHeapCell(ctx, ctx->pendingError);
+  ctx->pendingError = -1;
+  if (code == 0 && text == nullptr) return kOk;
+  if (text == nullptr) {
+    const ErrMsgRecord* record = FindErrorRecord(ctx, code, false);
+    text = record != nullptr ? record->message : "Error";
+    length = -1;
+  }
+  if (length < 0) length = StringLength(text);
+  if (recordLocation) RecordErrorLocation(ctx, code, 0);
+
+  // The suffix is built first so that the block is sized to what it holds.
+  char suffix[2 + kMaxLocationName + 1 + 11 + 2];
+  int suffixLength = 0;
+  if (withLocation) {
+    char name[kMaxLocationName + 1];
+    const int line = GetErrorLocation(ctx, name, sizeof name, nullptr, 0);
+    if (line > 1) {
+      const int size = sizeof suffix;
+      AppendCString(suffix, &suffixLength, " (", size);
+      if (name[0] != '\0') {
+        AppendCString(suffix, &suffixLength, name, size);
+        AppendCString(suffix, &suffixLength, ";", size);
+      }
+      FormatInt32Decimal(suffix, &suffixLength, line, false, 0, false, false, false, 1, size);
+      AppendCString(suffix, &suffixLength, ")", size);
+    }
+  }
+
+  const int64_t cells = 1 + (int64_t{length} + suffixLength + 1 + 7) / 8;
+  if (cells > kHeapSizeMask) return kObjectTooLarge;
+  int32_t block = 0;
+  const int status = AllocHeapCells(ctx, static_cast<int>(cells), &block);
+  if (status != kOk) return status;
+  uint64_t* cell = GetHeapCell(ctx, block);
+  const double codeValue = code;
+  std::memcpy(cell, &codeValue, sizeof codeValue);
+  char* bytes = reinterpret_cast<char*>(cell + 1);
+  std::memcpy(bytes, text, length);
+  std::memcpy(bytes + length, suffix, suffixLength);
+  bytes[length + suffixLength] = '\0';
+  ctx->pendingError = block;
+  return kOk;
+}
+
+// The identifier of a code: the interned one for a negative code, the
+// table's for a positive one; empty for 0 and for codes without one.
+void ErrorIdentifierText(InterpContext* ctx, int code, const char** text, int* length) {
+  *text = "";
+  *length = 0;
+  if (code < 0) {
+    IdentifierText(ctx, code, text, length);
+  } else if (code > 0) {
+    const ErrMsgRecord* record = FindErrorRecord(ctx, code, false);
+    if (record != nullptr && record->identifier != nullptr) {
+      *text = record->identifier;
+      *length = StringLength(record->identifier);
+    }
+  }
+}
+
+// --- Templates ----------------------------------------------------------------------
+
+struct ErrorDetails {
+  int code;
+  int variableIndex;  // < 0: not given
+  int identifierId;   // 0: not given
+  int number;         // < 0: not given
+  const char* text;   // null: not given
+};
+
+bool IsNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c == '_';
+}
+
+void AppendQuoted(char* buf, int* position, const char* text, int length, int size) {
+  AppendCString(buf, position, "'", size);
+  AppendBytes(buf, position, text, length, size);
+  AppendCString(buf, position, "'", size);
+}
+
+// Writes the template with its conversions replaced; answers the length.
+int ExpandTemplate(InterpContext* ctx, const char* tpl, const ErrorDetails& d, char* buf,
+                   int size) {
+  int pos = 0;
+  int i = 0;
+  while (tpl[i] != '\0') {
+    if (tpl[i] != '%') {
+      AppendBytes(buf, &pos, tpl + i, 1, size);
+      ++i;
+      continue;
+    }
+    const int conversion = i;
+    const char letter = tpl[i + 1];
+    if (letter == '\0') break;
+    i += 2;
+    bool given = true;  // a name-like detail not given also takes the blank after it
+    switch (letter) {
+      case 'v': {
+        const char* name = d.variableIndex >= 0 ? LocalNameSlot(ctx, d.variableIndex) : nullptr;
+        given = name != nullptr;
+        if (given) {
+          int length = 0;
+          while (length < kLocalNameBytes && name[length] != '\0') ++length;
+          AppendQuoted(buf, &pos, name, length, size);
+        }
+        break;
+      }
+      case 'n': {
+        given = d.text != nullptr && IsNameChar(d.text[0]);
+        if (given) {
+          int length = 0;
+          while (length < kMaxNamePrefix && IsNameChar(d.text[length])) ++length;
+          AppendQuoted(buf, &pos, d.text, length, size);
+        }
+        break;
+      }
+      case 'f': {
+        const char* text;
+        int length;
+        given = d.identifierId != 0 && IdentifierText(ctx, d.identifierId, &text, &length);
+        if (given) AppendQuoted(buf, &pos, text, length, size);
+        break;
+      }
+      case 's':
+        given = d.text != nullptr;
+        if (given) AppendQuoted(buf, &pos, d.text, StringLength(d.text), size);
+        break;
+      case 'S':
+        given = d.text != nullptr && d.number > 0;
+        if (given) AppendQuoted(buf, &pos, d.text, d.number, size);
+        break;
+      case 'i':
+        if (d.number >= 0) {
+          FormatInt32Decimal(buf, &pos, d.number, false, 0, false, false, false, 1, size);
+        } else if (conversion > 0 && tpl[conversion - 1] == '(' && tpl[i] == ')') {
+          // "(%i)" without a number goes altogether, with the blank after it.
+          if (pos > 0 && buf[pos - 1] == '(') --pos;
+          ++i;
+          if (tpl[i] == ' ') ++i;
+        }
+        continue;
+      case 'c':
+        if (d.number >= 32 && d.number <= 126) {
+          const char c = static_cast<char>(d.number);
+          AppendQuoted(buf, &pos, &c, 1, size);
+        } else if (d.number >= 0) {
+          FormatInt32Hex(buf, &pos, static_cast<uint32_t>(d.number), 0, false, false, true, 2,
+                         size);
+        }
+        continue;
+      case 'e':
+        FormatInt32Decimal(buf, &pos, d.code, false, 0, false, false, false, 1, size);
+        continue;
+      default:
+        continue;  // an unknown conversion writes nothing
+    }
+    if (!given && tpl[i] == ' ') ++i;
+  }
+  return pos;
+}
+
+// True when `p` points into the free part of the data stack.
+bool InFreeDataSpace(InterpContext* ctx, const char* p) {
+  if (p == nullptr) return false;
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  const auto start = reinterpret_cast<uintptr_t>(DataStack(ctx) + ctx->dataUsed);
+  const auto end = reinterpret_cast<uintptr_t>(DataStack(ctx) + ctx->dataCapacity);
+  return at >= start && at < end;
+}
+
+}  // namespace
+
+// --- Message tables ------------------------------------------------------------------
+
+const ErrMsgRecord* FindErrorRecord(InterpContext* ctx, int code, bool detailed) {
+  bool anyTable = false;
+  for (const ExtFunctionRecord* hook = nullptr;
+       (hook = FindExtensionRecord(ctx, kMessageTableHook, hook, 0, nullptr)) != nullptr;) {
+    const auto* table = reinterpret_cast<const ErrMsgRecord*>(hook->function);
+    if (table == nullptr) continue;
+    anyTable = true;
+    const ErrMsgRecord* first = nullptr;
+    for (const ErrMsgRecord* r = table; r->message != nullptr; ++r) {
+      if (r->code != code) continue;
+      if (first != nullptr) return r;  // the detailed record
+      first = r;
+      if (!detailed) break;
+    }
+    if (first != nullptr) return first;
+  }
+  if (anyTable) return nullptr;
+  return detailed ? &kNoTableDetailed : &kNoTableShort;
+}
+
+int FindErrorCode(InterpContext* ctx, const char* identifier, int length) {
+  for (const ExtFunctionRecord* hook = nullptr;
+       (hook = FindExtensionRecord(ctx, kMessageTableHook, hook, 0, nullptr)) != nullptr;) {
+    const auto* table = reinterpret_cast<const ErrMsgRecord*>(hook->function);
+    if (table == nullptr) continue;
+    for (const ErrMsgRecord* r = table; r->message != nullptr; ++r)
+      if (r->identifier != nullptr && EqualStrings(r->identifier, -1, identifier, length, false))
+        return r->code;
+  }
+  return 0;
+}
+
+// --- Raising ----------------------------------------------------------------------------
+
+int SetErrorMessage(InterpContext* ctx, int code, const char* text, int length,
+                    bool withLocation) {
+  return StoreError(ctx, code, text, length, withLocation, true);
+}
+
+void TakePendingError(InterpContext* ctx) {
+  // The last error is replaced only by a newer one, so that it never names a
+  // freed block.
+  if (ctx->pendingError > 0) {
+    if (ctx->lastError > 0) FreeHeapCell(ctx, ctx->lastError);
+    ctx->lastError = ctx->pendingError;
+  }
+  ctx->pendingError = -1;
+}
+
+int RaiseDetailedError(InterpContext* ctx, int code, int variableIndex, int identifierId,
+                       int number, const char* text) {
+  const ErrMsgRecord* record = FindErrorRecord(ctx, code, !InHiddenFunction(ctx));
+
+  // The upper half of the free data stack, unless the text to quote lies in
+  // that space or the space is small.
+  char local[kLocalWorkBytes];
+  char* buffer = local;
+  int size = kLocalWorkBytes;
+  const int64_t halfUnits = (int64_t{ctx->dataCapacity} - ctx->dataUsed) / 2;
+  if (halfUnits * 8 > kLocalWorkBytes && !InFreeDataSpace(ctx, text)) {
+    const int64_t units = halfUnits < INT32_MAX / 8 ? halfUnits : INT32_MAX / 8;
+    buffer = reinterpret_cast<char*>(DataStack(ctx) + ctx->dataCapacity - units);
+    size = static_cast<int>(8 * units);
+  }
+
+  int length = 0;
+  if (record == nullptr) {
+    AppendCString(buffer, &length, "Error ", size);
+    FormatInt32Decimal(buffer, &length, code, false, 0, false, false, false, 1, size);
+  } else {
+    const ErrorDetails details = {code, variableIndex, identifierId, number, text};
+    length = ExpandTemplate(ctx, record->message, details, buffer, size);
+  }
+  SetErrorMessage(ctx, code, buffer, length, false);
+  return code;
+}
+
+int RaiseErrorById(InterpContext* ctx, const char* identifier, int idLength,
+                   const char* message, int msgLength) {
+  int code = kUserError;
+  if (identifier != nullptr) {
+    if (idLength < 0) idLength = StringLength(identifier);
+    code = FindErrorCode(ctx, identifier, idLength);
+    if (code == 0) {
+      const int status =
+          InternIdentifier(ctx, identifier, idLength, kMaxErrorIdLength, &code);
+      if (status != kOk) return status;
+    }
+  }
+  if (message != nullptr) {
+    if (msgLength < 0) msgLength = StringLength(message);
+    if (msgLength > 0) SetErrorMessage(ctx, code, message, msgLength, false);
+  }
+  return code;
+}
+
+// --- Where it happened ---------------------------------------------------------------------
+
+void RecordErrorLocation(InterpContext* ctx, int code, int line) {
+  int frame = SkipUnnamedFrames(ctx, ctx->currentFrame);
+  if (ctx->errorLocationFlag && frame >= 0) {
+    // Raised on behalf of the caller: the raiser is named, the caller located.
+    const int32_t* header = FrameAt(ctx, frame);
+    if (ctx->errorFunctionName[0] == '\0' && code != kHalted)
+      NameRaiserAfterFunction(ctx, header[kFrameFunctionIndex]);
+    // The base frame has no caller: the location stays with it.
+    const int caller = CallingFrame(ctx, frame);
+    if (header[kFrameCallerSegment] != 0 && caller >= 0) frame = SkipUnnamedFrames(ctx, caller);
+  }
+  const int32_t* header = FrameAt(ctx, frame);
+  ctx->errorLocationCode = code;
+  ctx->errorFunction = header != nullptr ? header[kFrameFunctionIndex] : kNoFunction;
+  ctx->errorLine = line > 0 ? line : header != nullptr ? header[kFrameCurrentLine] : -1;
+}
+
+void ClearErrorLocation(InterpContext* ctx) {
+  ctx->errorLocationCode = 0;
+  ctx->errorLine = 0;
+  ctx->errorFunction = kNoFunction;
+  ctx->errorFunctionName[0] = '\0';
+}
+
+int GetErrorLocation(InterpContext* ctx, char* nameBuffer, int nameSize, char* raiserBuffer,
+                     int raiserSize) {
+  if (nameBuffer != nullptr && nameSize > 0) {
+    if (ctx->errorFunction == kInlineCode)
+      CopyText(nameBuffer, nameSize, kInlineName, StringLength(kInlineName));
+    else if (ctx->errorFunction < 0)
+      nameBuffer[0] = '\0';
+    else
+      FormatFunctionName(ctx, ctx->errorFunction, nameBuffer, nameSize, nullptr);
+  }
+  if (raiserBuffer != nullptr && raiserSize > 0) {
+    const char* raiser = ctx->errorFunctionName;
+    if (static_cast<unsigned char>(raiser[0]) > ' ') {
+      int length = 0;
+      while (length < kMaxShownRaiserName && raiser[length] != '\0') ++length;
+      CopyText(raiserBuffer, raiserSize, raiser, length);
+    } else {
+      raiserBuffer[0] = '\0';
+    }
+  }
+  return ctx->errorLine;
+}
+
+void SetErrorFunctionName(InterpContext* ctx, const char* name, int length) {
+  if (name == nullptr) {
+    ctx->errorFunctionName[0] = '\0';
+    return;
+  }
+  const int copied = CopyStringBounded(ctx->errorFunctionName, kMaxRaiserName, name, length);
+  ctx->errorFunctionName[copied] = '\0';
+}
+
+// --- Function names ------------------------------------------------------------------------
+
+int GetFunctionName(InterpContext* ctx, int index, const char** text, int* length) {
+  static const char kNone[] = "(none)";
+  static const char kBase[] = "(base)";
+  const char* answer = kNone;
+  int answerLength = sizeof kNone - 1;
+  if (index >= ctx->functionCount) return kUndefinedFunction;
+  if (index >= 0) {
+    // A function is named by its key; a library (or variable) entry by the
+    // identifier it records, the root library by nothing.
+    const int32_t* entry = FunctionEntry(ctx, index);
+    const int id = entry[kEntryKey] < 0 ? entry[kEntryKey] : entry[kEntryOwner];
+    if (!IdentifierText(ctx, id, &answer, &answerLength)) {
+      answer = kBase;
+      answerLength = sizeof kBase - 1;
+    }
+  }
+  if (text != nullptr) *text = answer;
+  if (length != nullptr) *length = answerLength;
+  return kOk;
+}
+
+void FormatFunctionName(InterpContext* ctx, int index, char* buffer, int size, int* length) {
+  int pos = 0;
+  if (buffer != nullptr && size > 0) {
+    const int32_t* entry = FunctionAt(ctx, index);
+    if (entry != nullptr && entry[kEntryKey] < 0) {
+      const uint32_t owner = static_cast<uint32_t>(entry[kEntryOwner]);
+      // Library 0 is the root, which has no name.
+      const int libraryIndex = static_cast<int>(owner & kLibraryIndexMask);
+      const int32_t* library = libraryIndex != 0 ? FunctionAt(ctx, libraryIndex) : nullptr;
+      if (library != nullptr && library[kEntryKey] == 0 &&
+          AppendIdentifier(ctx, buffer, &pos, library[kEntryOwner], size)) {
+        AppendCString(buffer, &pos, (owner & kPrivateFunction) != 0 ? "/." : "/", size);
+      }
+      if (entry[kEntryQualifier] != 0 &&
+          AppendIdentifier(ctx, buffer, &pos, entry[kEntryQualifier], size))
+        AppendCString(buffer, &pos, "::", size);
+      AppendIdentifier(ctx, buffer, &pos, entry[kEntryKey], size);
+    } else {
+      const char* text;
+      int textLength;
+      if (GetFunctionName(ctx, index, &text, &textLength) == kOk)
+        AppendBytes(buffer, &pos, text, textLength, size);
+    }
+    buffer[pos] = '\0';
+  }
+  if (length != nullptr) *length = pos;
+}
+
+int CountFunctions(InterpContext* ctx) {
+  int count = 0;
+  for (int i = 0; i < ctx->functionCount; ++i)
+    if (FunctionEntry(ctx, i)[kEntryKey] < 0) ++count;
+  return count;
+}
+
+int GetFunctionNameByPosition(InterpContext* ctx, int n, char* buffer, int size) {
+  int64_t skip = int64_t{n} + 1;
+  if (skip < 0) return kBadArg;
+  for (int i = 0; i < ctx->functionCount; ++i) {
+    if (FunctionEntry(ctx, i)[kEntryKey] >= 0) continue;
+    if (skip-- == 0) {
+      FormatFunctionName(ctx, i, buffer, size, nullptr);
+      return kOk;
+    }
+  }
+  return kBadArg;
+}
+
+// --- Reading and printing ----------------------------------------------------------------------
+
+char* GetErrorText(InterpContext* ctx, int code, bool takePending, char* buffer, int size,
+                   int* length) {
+  const char* text = "";
+  int textLength = 0;
+  if (takePending && code > 0 && ctx->pendingError > 0) {
+    TakePendingError(ctx);
+    ErrorBlockText(ctx, ctx->lastError, &text, &textLength);
+  } else if ((takePending && code >= 0 && code != kUserError) || ctx->lastError <= 0) {
+    if (code != 0) {
+      const ErrMsgRecord* record = FindErrorRecord(ctx, code, false);
+      if (record == nullptr) {
+        CopyText(buffer, size, "", 0);
+        if (length != nullptr) *length = 0;
+        return nullptr;
+      }
+      text = record->message;
+      textLength = StringLength(text);
+    }
+  } else {
+    ErrorBlockText(ctx, ctx->lastError, &text, &textLength);
+  }
+  const int copied = CopyText(buffer, size, text, textLength);
+  if (length != nullptr) *length = copied;
+  return buffer != nullptr ? buffer + copied : nullptr;
+}
+
+void PrintError(InterpContext* ctx, int code, bool takePending) {
+  char message[kMaxPrintedMessage + 1];
+  int length = 0;
+  GetErrorText(ctx, code, takePending, message, sizeof message, &length);
+  if (takePending) {
+    // Stored back so that the last error holds what was printed. The location
+    // recorded when the error was raised stays: it is what is printed next.
+    StoreError(ctx, code, message, length, false, false);
+    TakePendingError(ctx);
+  }
+  if (length == 0) return;
+  WriteToFd(ctx, kFdError, message, length);
+
+  char name[128];
+  char raiser[kMaxShownRaiserName + 1];
+  const int line = GetErrorLocation(ctx, name, sizeof name, raiser, sizeof raiser);
+  char tail[sizeof name + sizeof raiser + 32];
+  const int size = sizeof tail;
+  int pos = 0;
+  if (name[0] != '\0' || line > 1) {
+    const bool showName = name[0] != '\0' && std::strcmp(name, "(base)") != 0;
+    AppendCString(tail, &pos, " (", size);
+    if (showName) AppendCString(tail, &pos, name, size);
+    if (showName && line > 0) AppendCString(tail, &pos, ";", size);
+    if (line > 1 || (showName && line > 0))
+      FormatInt32Decimal(tail, &pos, line, false, 0, false, false, false, 1, size);
+    if (pos == 2) pos = 0;  // nothing between the parentheses
+    else AppendCString(tail, &pos, ")", size);
+  }
+  if (raiser[0] != '\0') {
+    AppendCString(tail, &pos, " '", size);
+    AppendCString(tail, &pos, raiser, size);
+    AppendCString(tail, &pos, "'", size);
+  }
+  if (pos > 0) WriteToFd(ctx, kFdError, tail, pos);
+  WriteNewlineToFd(ctx, kFdError);
+}
+
+int PushErrorIdentifier(InterpContext* ctx, int code) {
+  const char* text;
+  int length;
+  ErrorIdentifierText(ctx, code, &text, &length);
+  uint16_t* chars = nullptr;
+  const int status = PushString(ctx, length, &chars);
+  if (status != kOk || length == 0) return status;
+  // Fetched again: an identifier lies in the block, and nothing in it is
+  // kept across a push.
+  ErrorIdentifierText(ctx, code, &text, &length);
+  for (int i = 0; i < length; ++i) chars[i] = static_cast<unsigned char>(text[i]);
+  return kOk;
+}
+
+}  // namespace oxe

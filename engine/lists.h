@@ -1,0 +1,73 @@
+// Lists, structures, cell arrays, structure arrays, blobs and native objects:
+// building them by packing values already on the stack, reading their shape
+// and elements, and the native objects through which an extension class keeps
+// its own data on the value stacks.
+#pragma once
+
+#include <cstdint>
+
+namespace oxe {
+
+struct InterpContext;
+struct ValueEntry;
+
+// --- Building -----------------------------------------------------------------
+// Packs the top n values, deepest first, into a list, or into a structure
+// whose fields all carry `name` when a name is given (length -1:
+// NUL-terminated); with `append` they go at the end of the list-family value
+// below them instead.
+int MakeList(InterpContext* ctx, int n, bool append, const char* name, int length);
+int PushEmptyList(InterpContext* ctx);
+int PushEmptyStruct(InterpContext* ctx);
+// Moves the top value into the list-family value below it as a last field.
+int AppendStructField(InterpContext* ctx, int name);
+// A cell array of empty matrices; no dimensions or one below 1 give 0x0, one
+// dimension d gives d-by-d.
+int PushCellArray(InterpContext* ctx, int ndims, const int32_t* dims);
+// New dimensions for the top list-family value: a list becomes a cell array,
+// a structure a structure array; null dims turn a cell array back into a list.
+int SetListDims(InterpContext* ctx, int ndims, const int32_t* dims);
+// New dimensions with the same element count for the top value of any array
+// kind; null dims mean a column.
+int ReshapeTop(InterpContext* ctx, int ndims, const int32_t* dims);
+// Turns the top list or cell array of structures into a column structure array.
+int ListToStructArray(InterpContext* ctx);
+// Replaces the top list-family value by its elements, pushed in order.
+int ExpandList(InterpContext* ctx, int* count);
+int PushNull(InterpContext* ctx);
+// A native object of the class of the running extension function.
+int PushObject(InterpContext* ctx, int bytes, void** payload);
+
+// --- Reading --------------------------------------------------------------------
+// Shape of a list-family value. `letter`: 'c' lists and cell arrays, 's'
+// structures and structure arrays, '?' all four. dims needs room for 16 values
+// and receives at least two. fieldCount is -1 for lists and cells; `first` is
+// the first element record after any dimension element.
+struct ListShape {
+  int ndims;
+  int32_t dims[16];
+  int numel;
+  int fieldCount;
+  int records;  // element records after the dimension element
+  const unsigned char* first;
+};
+int DecodeListShape(const ValueEntry* entry, const void* payload, char letter, ListShape* shape);
+int GetListShapeArg(InterpContext* ctx, int depth, char letter, ListShape* shape);
+int GetListArg(InterpContext* ctx, int depth, int* count, void** payload);
+int GetCellShapeArg(InterpContext* ctx, int depth, int* ndims, int32_t* dims, int* numel,
+                    void** first);
+int PushListElement(InterpContext* ctx, int depth, int n);
+int PushStructField(InterpContext* ctx, int depth, int name);
+int PushStructArrayField(InterpContext* ctx, int depth, int n, int name);
+int GetStructFieldId(InterpContext* ctx, int depth, int n, int* name);
+int GetStructFieldName(InterpContext* ctx, int depth, int n, const char** text, int* length);
+int GetBlobArg(InterpContext* ctx, int depth, int* kind, int* bytes, void** payload);
+int GetObjectArg(InterpContext* ctx, int depth, int* bytes, void** payload);
+const char* GetClassNameOfKind(InterpContext* ctx, int kind);
+
+bool IsListOrCell(InterpContext* ctx, int depth);
+bool IsStruct(InterpContext* ctx, int depth);
+bool IsObject(InterpContext* ctx, int depth);
+bool IsNull(InterpContext* ctx, int depth);
+
+}  // namespace oxe

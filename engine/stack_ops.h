@@ -1,0 +1,57 @@
+// Rearranging values in place: deleting values below the top, rolling,
+// reversing, duplicating and sinking groups of values, borrowing free
+// data-stack memory, and taking named arguments (a marker carrying the name,
+// then the value) out of a builtin's argument list.
+//
+// Values move whole, entry and payload together, and the payloads stay back
+// to back. The operations that only rearrange trust their counts: the caller
+// guarantees that the values it addresses exist above the current frame.
+#pragma once
+
+#include <cstdint>
+
+namespace oxe {
+
+struct InterpContext;
+
+// --- Rearranging -------------------------------------------------------------------
+// Removes the `count` values lying just below the top `keep` values (depths
+// keep .. keep+count-1); DeleteValues(ctx, 0, 1) pops the top value.
+void DeleteValues(InterpContext* ctx, int keep, int count);
+// Undoes the last pop, provided that nothing was pushed since.
+void RestorePoppedValue(InterpContext* ctx);
+// Of the top n values, moves the k deepest to the top, keeping their order.
+void RollValues(InterpContext* ctx, int n, int k);
+void ReverseValues(InterpContext* ctx, int n);
+// Pushes copies of the `count` values at depths depth+count-1 .. depth, in
+// that order. 1 or 3 when there is no room (nothing is changed then).
+int DuplicateValues(InterpContext* ctx, int depth, int count);
+// Moves the top value below the next n-1 values. It keeps its size but not
+// its contents: it serves to place a freshly reserved buffer under a
+// builtin's arguments before anything is written into it.
+void SinkTopValue(InterpContext* ctx, int n);
+
+// --- Free data-stack memory ----------------------------------------------------------
+// The last `units` units of the data stack's capacity, not reserved: they stay
+// intact as long as later pushes leave them alone. 3 when fewer are free.
+int GetScratchSpace(InterpContext* ctx, int units, void** address);
+// Free bytes above the data stack and the address of the first free unit.
+void GetFreeDataSpace(InterpContext* ctx, int* bytes, void** address);
+
+// --- Named arguments -----------------------------------------------------------------
+// `nargs` is the builtin's argument count; a named argument takes two of them,
+// the marker and, just above it, the value. A marker at depth 0 has no value
+// and is not seen.
+bool HasNamedArgs(InterpContext* ctx, int nargs);
+// Depth of the value of the named argument (the deepest one of that name), or
+// -1 when absent or when `name` is 0.
+int FindNamedArg(InterpContext* ctx, int nargs, int name);
+// Read the named argument and, on success, delete its value and marker (the
+// caller's argument count drops by 2). 130 when it was not given; the reader's
+// status when its value is of the wrong kind, the stack being unchanged then.
+int GetNamedRealScalar(InterpContext* ctx, int nargs, int name, double* x);
+int GetNamedIntScalar(InterpContext* ctx, int nargs, int name, bool isUnsigned,
+                      int32_t* value);
+int GetNamedBool(InterpContext* ctx, int nargs, int name, uint8_t* truth);
+
+}  // namespace oxe

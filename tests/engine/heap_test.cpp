@@ -1,0 +1,232 @@
+// The heap of variable cells: first-fit allocation, lazy merging of free
+// neighbours, exhaustion, and copying into a larger heap.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/context.h"
+#include "engine/heap.h"
+#include "engine/status.h"
+#include "engine/value_check.h"
+#include "support/test_host.h"
+#include "support/value_test_support.h"
+
+namespace oxe {
+namespace {
+
+int32_t Alloc(InterpContext* ctx, int cells) {
+  int32_t index = -1;
+  EXPECT_EQ(AllocHeapCells(ctx, cells, &index), kOk) << cells << " cells";
+  return index;
+}
+
+uint32_t Header(InterpContext* ctx, int32_t index) { return HeapHeaderAt(ctx, index - 1); }
+
+// Writes a pattern into a block's body, and checks it.
+void Fill(InterpContext* ctx, int32_t index, int cells) {
+  for (int i = 0; i < cells; ++i) GetHeapCell(ctx, index)[i] = 0x1000u * index + i;
+}
+bool Intact(InterpContext* ctx, int32_t index, int cells) {
+  for (int i = 0; i < cells; ++i)
+    if (GetHeapCell(ctx, index)[i] != 0x1000u * index + i) return false;
+  return true;
+}
+
+TEST(Heap, ZeroCellsGiveNoBlock) {
+  test::TestEngine engine(0, false);
+  InterpContext* ctx = engine.ctx();
+  const test::StackSnapshot before(ctx);
+  int32_t index = -1;
+  EXPECT_EQ(AllocHeapCells(ctx, 0, &index), kOk);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(before.Differences(ctx), "");
+}
+
+TEST(Heap, BlocksTileTheHeapFromItsStart) {
+  test::TestEngine engine(0, false);
+  InterpContext* ctx = engine.ctx();
+  EXPECT_EQ(Alloc(ctx, 2), 1);
+  EXPECT_EQ(Alloc(ctx, 5), 4);
+  EXPECT_EQ(GetHeapUsage(ctx), 9);
+  EXPECT_EQ(HeapHeaderAt(ctx, 0), 2u | kHeapInUseBit);
+  EXPECT_EQ(HeapHeaderAt(ctx, 3), 5u | kHeapInUseBit);
+  EXPECT_EQ(HeapHeaderAt(ctx, 9), static_cast<uint32_t>(ctx->heapCells - 10));
+  EXPECT_EQ(CheckValueStacks(ctx), "");
+}
+
+TEST(Heap, AFreeBlockOneCellTooLargeLeavesALoneHeader) {
+  test::TestEngine engine(0, false);
+  InterpContext* ctx = engine.ctx();
+  const int32_t a = Alloc(ctx, 4);
+  const int32_t guard = Alloc(ctx, 1);
+  FreeHeapCell(ctx, a);
+  EXPECT_EQ(Alloc(ctx, 3), a);
+  EXPECT_EQ(HeapHeaderAt(ctx, a + 3), 0u);  // a free block of size 0
+  // Nothing fits in it; the next block goes after the guard.
+  EXPECT_EQ(Alloc(ctx, 1), guard + 2);
+  EXPECT_EQ(CheckValueStacks(ctx), "");
+}
+
+TEST(Heap, FreeNeighboursMergeOnlyWhenASearchPassesThem) {
+  test::TestEngine engine(0, false);
+  InterpContext* ctx = engine.ctx();
+  const int32_t a = Alloc(ctx, 3);
+  const int32_t b = Alloc(ctx, 4);
+  Alloc(ctx, 1);
+  FreeHeapCell(ctx, a);
+  FreeHeapCell(ctx, b);
+  // Freeing clears the in-use bit and nothing else.
+  EXPECT_EQ(Header(ctx, a), 3u);
+  EXPECT_EQ(Header(ctx, b), 4u);
+  // 3 + 4 + the header between them serve a request of 8.
+  EXPECT_EQ(Alloc(ctx, 8), a);
+  EXPECT_EQ(Header(ctx, a), 8u | kHeapInUseBit);
+
+  // A run of three is folded into one before it is judged.
+  const int32_t x = Alloc(ctx, 1);
+  const int32_t y = Alloc(ctx, 1);
+  const int32_t z = Alloc(ctx, 1);
+  Alloc(ctx, 1);
+  for (int32_t block : {x, y, z}) FreeHeapCell(ctx, block);
+  EXPECT_EQ(Alloc(ctx, 5), x);
+  EXPECT_EQ(CheckValueStacks(ctx), "");
+}
+
+TEST(Heap, AFullHeapAnswersFiveAndLeavesBlocksInUseUntouched) {
+  test::TestEngine engine(0, false);
+  InterpContext* ctx = engine.ctx();
+  // Fill the heap with blocks of 10 cells and one for the rest.
+  std::vector<int32_t> blocks;
+  const int count = ctx->heapCells / 11;
+  for (int i = 0; i < count; ++i) blocks.push_back(Alloc(ctx, 10));
+  const int rest = ctx->heapCells - 11 * count;
+  if (rest > 1) Alloc(ctx, rest - 1);
+  ASSERT_GE(blocks.size(), 8u);
+  for (int32_t block : blocks) Fill(ctx, block, 10);
+  FreeHeapCell(ctx, blocks[3]);
+  FreeHeapCell(ctx, blocks[4]);
+  FreeHeapCell(ctx, blocks[7]);
+
+  int32_t index = -1;
+  EXPECT_EQ(AllocHeapCells(ctx, 22, &index), kVarOverflow);
+  EXPECT_EQ(index, -1);  // not written
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    if (i == 3 || i == 4 || i == 7) continue;
+    EXPECT_EQ(Header(ctx, blocks[i]), 10u | kHeapInUseBit) << "block " << i;
+    EXPECT_TRUE(Intact(ctx, blocks[i], 10)) << "block " << i;
+  }
+  // The merge made while searching stays.
+  EXPECT_EQ(Header(ctx, blocks[3]), 21u);
+  EXPECT_EQ(Header(ctx, blocks[7]), 10u);
+  EXPECT_EQ(CheckValueStacks(ctx), "");
+  EXPECT_EQ(Alloc(ctx, 21), blocks[3]);
+  EXPECT_EQ(Alloc(ctx, 10), blocks[7]);
+}
+
+TEST(Heap, FreeingAndReallocatingTheSameSizeGivesTheSameIndex) {
+  test::TestEngine engine(0, false);
+  InterpContext* ctx = engine.ctx();
+  const int32_t a = Alloc(ctx, 5);
+  const int32_t b = Alloc(ctx, 7);
+  Alloc(ctx, 3);
+  FreeHeapCell(ctx, b);
+  EXPECT_EQ(Alloc(ctx, 7), b);
+  FreeHeapCell(ctx, a);
+  EXPECT_EQ(Alloc(ctx, 5), a);
+  EXPECT_EQ(GetHeapUsage(ctx), 6 + 8 + 4);
+}
+
+TEST(Heap, BytesRoundUpToWholeCells) {
+  struct Row {
+    int bytes, cells;
+  };
+  const Row rows[] = {{1, 1}, {7, 1}, {8, 1}, {9, 2}, {16, 2}, {17, 3}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    test::TestEngine engine(0, false);
+    InterpContext* ctx = engine.ctx();
+    int32_t index = 0;
+    ASSERT_EQ(AllocHeapBytes(ctx, row.bytes, &index), kOk);
+    EXPECT_EQ(Header(ctx, index), static_cast<uint32_t>(row.cells) | kHeapInUseBit);
+  }
+}
+
+TEST(Heap, FreeingNothingOrTwiceChangesNothing) {
+  test::TestEngine engine(0, false);
+  InterpContext* ctx = engine.ctx();
+  const int32_t a = Alloc(ctx, 2);
+  Alloc(ctx, 2);
+  const test::StackSnapshot held(ctx);
+  FreeHeapCell(ctx, 0);
+  EXPECT_EQ(held.Differences(ctx), "");
+  FreeHeapCell(ctx, a);
+  const test::StackSnapshot freed(ctx);
+  FreeHeapCell(ctx, a);
+  EXPECT_EQ(freed.Differences(ctx), "");
+}
+
+TEST(Heap, AnAllocationClearsAStaleMarkBit) {
+  test::TestEngine engine(0, false);
+  InterpContext* ctx = engine.ctx();
+  const int32_t a = Alloc(ctx, 4);
+  Alloc(ctx, 1);
+  FreeHeapCell(ctx, a);
+  HeapHeaderAt(ctx, a - 1) |= kHeapMarkBit;  // as a sweep may leave it
+  EXPECT_EQ(Alloc(ctx, 4), a);
+  EXPECT_EQ(Header(ctx, a), 4u | kHeapInUseBit);
+}
+
+TEST(Heap, RequestsNoHeapCanServeAreRefused) {
+  test::TestEngine engine(0, false);
+  InterpContext* ctx = engine.ctx();
+  const test::StackSnapshot before(ctx);
+  int32_t index = -1;
+  EXPECT_EQ(AllocHeapCells(ctx, 1 << 30, &index), kObjectTooLarge);
+  EXPECT_EQ(AllocHeapCells(ctx, -1, &index), kIllegal);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(before.Differences(ctx), "");
+}
+
+TEST(Heap, CopyingIntoALargerHeapAddsOneFreeBlock) {
+  // Blocks of 2 (in use), 5 (free) and 11 (in use): 20 cells.
+  std::vector<uint64_t> source(20, 0);
+  source[0] = 2 | kHeapInUseBit;
+  source[1] = 111;
+  source[3] = 5;
+  source[9] = 11 | kHeapInUseBit;
+  source[19] = 999;
+  std::vector<uint64_t> larger(30, ~uint64_t{0});
+  CopyHeapCells(source.data(), 20, larger.data(), 30);
+  EXPECT_EQ(std::vector<uint64_t>(larger.begin(), larger.begin() + 20), source);
+  EXPECT_EQ(larger[20], 9u);  // the last 10 cells: one free block of 9
+
+  std::vector<uint64_t> oneMore(21, ~uint64_t{0});
+  CopyHeapCells(source.data(), 20, oneMore.data(), 21);
+  EXPECT_EQ(oneMore[20], 0u);  // a lone header
+
+  std::vector<uint64_t> same(20, ~uint64_t{0});
+  CopyHeapCells(source.data(), 20, same.data(), 20);
+  EXPECT_EQ(same, source);
+}
+
+// The host answers 5 by growing the block; the blocks already handed out keep
+// their indices and contents, also when the block moves.
+TEST(Heap, ExhaustionIsCuredByGrowingTheBlock) {
+  test::TestEngine engine(0, false);
+  std::vector<int32_t> blocks;
+  const int firstCells = engine.ctx()->heapCells;
+  while (engine.growths() < 2) {
+    int32_t index = 0;
+    ASSERT_EQ(engine.Run([&](InterpContext* c) { return AllocHeapCells(c, 37, &index); }), kOk);
+    Fill(engine.ctx(), index, 37);
+    blocks.push_back(index);
+  }
+  InterpContext* ctx = engine.ctx();
+  EXPECT_GT(ctx->heapCells, firstCells);
+  for (int32_t block : blocks) EXPECT_TRUE(Intact(ctx, block, 37)) << block;
+  EXPECT_EQ(GetHeapUsage(ctx), 38 * static_cast<int>(blocks.size()));
+  EXPECT_EQ(CheckValueStacks(ctx), "");
+}
+
+}  // namespace
+}  // namespace oxe
