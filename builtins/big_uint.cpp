@@ -111,18 +111,20 @@ void BigUint::ShiftLeft(int bits) {
     int from = i - limbShift;
     uint64_t high = from >= 0 && from < size_ ? limbs_[from] : 0;
     uint64_t low = from - 1 >= 0 && from - 1 < size_ ? limbs_[from - 1] : 0;
-    limbs_[i] = bitShift == 0 ? static_cast<uint32_t>(high)
-                              : static_cast<uint32_t>((high << bitShift) | (low >> (32 - bitShift)));
+    limbs_[i] = bitShift == 0
+                    ? static_cast<uint32_t>(high)
+                    : static_cast<uint32_t>((high << bitShift) | (low >> (32 - bitShift)));
   }
   size_ = newSize;
   Trim();
 }
 
 void BigUint::SubMulSmall(const BigUint& other, uint32_t factor) {
-  uint64_t carry = 0;   // of the product other * factor
+  uint64_t carry = 0;  // of the product other * factor
   int64_t borrow = 0;
   for (int i = 0; i < size_; ++i) {
-    uint64_t product = (i < other.size_ ? static_cast<uint64_t>(other.limbs_[i]) * factor : 0) + carry;
+    uint64_t product =
+        (i < other.size_ ? static_cast<uint64_t>(other.limbs_[i]) * factor : 0) + carry;
     carry = product >> 32;
     int64_t difference = static_cast<int64_t>(limbs_[i]) - static_cast<uint32_t>(product) - borrow;
     borrow = difference < 0 ? 1 : 0;

@@ -65,8 +65,8 @@ class DigitDivisor {
 
  private:
   const BigUint& divisor_;
-  int low_;          // the estimate works on the bits from low_ up
-  uint64_t top_;     // the divisor's bits from low_ up, plus one
+  int low_;       // the estimate works on the bits from low_ up
+  uint64_t top_;  // the divisor's bits from low_ up, plus one
 };
 
 }  // namespace oxe

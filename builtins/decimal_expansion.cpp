@@ -65,7 +65,8 @@ void DecimalExpansion::GenerateUntil(int64_t count) {
       // The estimate from the top bits, by a multiplication with the
       // inverse, is at most a few units below the digit and never above it.
       auto top = static_cast<uint64_t>(narrowRemainder_ >> narrowLow_);
-      auto digit = static_cast<uint32_t>((static_cast<unsigned __int128>(top) * narrowInverse_) >> 64);
+      auto digit =
+          static_cast<uint32_t>((static_cast<unsigned __int128>(top) * narrowInverse_) >> 64);
       narrowRemainder_ -= digit * narrowScale_;
       while (narrowRemainder_ >= narrowScale_) {
         narrowRemainder_ -= narrowScale_;

@@ -46,7 +46,7 @@ class DecimalExpansion {
   bool narrow_ = false;
   unsigned __int128 narrowRemainder_ = 0;
   unsigned __int128 narrowScale_ = 0;
-  int narrowLow_ = 0;        // the digit estimate uses the bits from here up
+  int narrowLow_ = 0;           // the digit estimate uses the bits from here up
   uint64_t narrowInverse_ = 0;  // 2^64 / (the scale's bits from narrowLow_ up, plus one)
   BigUint remainder_;
   BigUint scale_;

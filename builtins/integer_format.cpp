@@ -56,9 +56,9 @@ void SetPadding(IntegerField& field, bool left, int64_t rightJustifyPad, int64_t
 }
 
 // Hexadecimal and base 2: the prefix is counted in the field.
-bool FormatPowerOfTwoBase(char* buf, int* pos, uint64_t value, unsigned base, const char* prefixText,
-                          bool extraZeroRule, int width, bool left, bool upperCase, bool prefix,
-                          int minDigits, int capacity) {
+bool FormatPowerOfTwoBase(char* buf, int* pos, uint64_t value, unsigned base,
+                          const char* prefixText, bool extraZeroRule, int width, bool left,
+                          bool upperCase, bool prefix, int minDigits, int capacity) {
   IntegerField field;
   SetDigits(field, value, base, upperCase);
   bool hasPrefix = prefix && value != 0;
@@ -106,8 +106,8 @@ bool FormatInt32Hex(char* buf, int* pos, uint32_t value, int width, bool left, b
 
 bool FormatInt64Binary(char* buf, int* pos, uint64_t value, int width, bool left, bool prefix,
                        int minDigits, int capacity) {
-  return FormatPowerOfTwoBase(buf, pos, value, 2, "0b", true, width, left, false, prefix,
-                              minDigits, capacity);
+  return FormatPowerOfTwoBase(buf, pos, value, 2, "0b", true, width, left, false, prefix, minDigits,
+                              capacity);
 }
 
 bool FormatInt32Binary(char* buf, int* pos, uint32_t value, int width, bool left, bool prefix,

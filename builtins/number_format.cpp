@@ -7,12 +7,14 @@
 // up, dropping trailing zeros, choosing the shortest notation) is a question
 // about those digits, so the text never depends on rounding errors of
 // intermediate double arithmetic.
+#include "builtins/number_format.h"
+
+#include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "builtins/decimal_expansion.h"
 #include "builtins/format_output.h"
-#include "builtins/number_format.h"
 #include "builtins/strings.h"
 #include "engine/convert.h"
 
@@ -232,6 +234,7 @@ void FillField(FormatOutput& out, int start, int width, bool left, bool zero) {
     return;
   }
   int gap = static_cast<int>(pad);
+  // The byte after the text moves along: it may be the caller's terminator.
   std::memmove(out.buf + padPoint + gap, out.buf + padPoint, *out.pos - padPoint + 1);
   std::memset(out.buf + padPoint, zero ? '0' : ' ', gap);
   *out.pos += gap;
@@ -260,9 +263,8 @@ int ReadDecimalNumber(const char* text, int length, int* index) {
 
 }  // namespace
 
-bool FormatReal(char* buf, int* pos, double x, int precision, char conversion, int width,
-                bool left, bool upperCase, bool plusSign, bool space, bool zero, bool alt,
-                int capacity) {
+bool FormatReal(char* buf, int* pos, double x, int precision, char conversion, int width, bool left,
+                bool upperCase, bool plusSign, bool space, bool zero, bool alt, int capacity) {
   FormatOutput out{buf, pos, capacity};
   if (!out.HasRoom(1)) return false;
   const int start = *pos;
@@ -408,8 +410,8 @@ bool FormatNumberByFormat(char* buf, int* pos, double x, const char* format, int
       case 'n':
       case 'k':
       case 'g':
-        complete &= FormatReal(buf, pos, x, precision, lower, width, left, upper, plus, space,
-                               zero, alt, capacity);
+        complete &= FormatReal(buf, pos, x, precision, lower, width, left, upper, plus, space, zero,
+                               alt, capacity);
         break;
       case 'p':
         complete &= FormatReal(buf, pos, x, precision, 'P', width, left, upper, plus, space, zero,
@@ -426,8 +428,8 @@ bool FormatNumberByFormat(char* buf, int* pos, double x, const char* format, int
                                    upper, false, minDigits, capacity);
         break;
       case 'o':
-        complete &= FormatInt32Octal(buf, pos, static_cast<uint32_t>(DoubleToInt32(x)), width,
-                                     left, false, minDigits, capacity);
+        complete &= FormatInt32Octal(buf, pos, static_cast<uint32_t>(DoubleToInt32(x)), width, left,
+                                     false, minDigits, capacity);
         break;
       default:
         break;  // not a conversion: dropped

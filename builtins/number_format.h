@@ -36,9 +36,8 @@ namespace oxe {
 // whole mantissa). The flags: left-justify in the field, upper-case exponent
 // letter and words, '+' before non-negative numbers, ' ' before them, pad with
 // '0' after the sign, always write the decimal point.
-bool FormatReal(char* buf, int* pos, double x, int precision, char conversion, int width,
-                bool left, bool upperCase, bool plusSign, bool space, bool zero, bool alt,
-                int capacity);
+bool FormatReal(char* buf, int* pos, double x, int precision, char conversion, int width, bool left,
+                bool upperCase, bool plusSign, bool space, bool zero, bool alt, int capacity);
 
 // Copies `format` (formatLength < 0: NUL-terminated) with every conversion
 // (d i u e f g k n p o x, with flags - + # space, width and precision; "%%"

@@ -114,7 +114,8 @@ class HalfwayComparer {
     int64_t twosOfValue = exponent_;
     int64_t twosOfHalfway = binaryExponent - 1;
     if (twosOfValue > twosOfHalfway) value.ShiftLeft(static_cast<int>(twosOfValue - twosOfHalfway));
-    if (twosOfHalfway > twosOfValue) halfway.ShiftLeft(static_cast<int>(twosOfHalfway - twosOfValue));
+    if (twosOfHalfway > twosOfValue)
+      halfway.ShiftLeft(static_cast<int>(twosOfHalfway - twosOfValue));
     return Compare(value, halfway);
   }
 
@@ -191,8 +192,8 @@ double NearestDouble(DecimalNumber& number) {
   int used = number.count < 19 ? number.count : 19;
   for (int k = 0; k < used; ++k) leading = leading * 10 + number.digits[k];
   int scale = static_cast<int>(number.exponent + number.count - used);
-  double candidate = static_cast<double>(leading) * PowerOfTen(scale / 2) *
-                     PowerOfTen(scale - scale / 2);
+  double candidate =
+      static_cast<double>(leading) * PowerOfTen(scale / 2) * PowerOfTen(scale - scale / 2);
   if (candidate > DBL_MAX) candidate = DBL_MAX;
 
   HalfwayComparer comparer(number);

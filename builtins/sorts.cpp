@@ -42,40 +42,42 @@ struct Strided {
   T& operator[](int64_t k) const { return base[k * stride]; }
 };
 
-// Whether a key at a lower position moves up past the taken key: it comes
-// after it in the direction, or it is NaN and the taken key is not.
-bool KeyComesAfter(double prev, double taken, bool descending) {
-  if (std::isnan(prev)) return !std::isnan(taken);
-  return descending ? prev < taken : prev > taken;
-}
-
-bool EqualKeys(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
-
 // Keys with an optional tie-breaking index and companions moved alongside.
 // The keys and the carried arrays may use different strides.
 template <typename Index>
 struct DoubleKernel {
   Strided<double> keys;
-  Strided<Index> index;  // base null: no index
+  Strided<Index> index;   // base null: no index
   Strided<double> first;  // base null: not carried
   Strided<double> second;
   bool descending;
 
   double takenKey = 0;
+  bool takenIsNaN = false;
   Index takenIndex{};
   double takenFirst = 0;
   double takenSecond = 0;
 
   void Take(int64_t i) {
     takenKey = keys[i];
+    takenIsNaN = std::isnan(takenKey);
     if (index.base != nullptr) takenIndex = index[i];
     if (first.base != nullptr) takenFirst = first[i];
     if (second.base != nullptr) takenSecond = second[i];
   }
+  // A key moves up past the taken one when it comes after it in the
+  // direction, or is NaN while the taken one is not (the negated comparisons
+  // say both at once); an equal key (NaN equal to NaN) when its index is
+  // larger.
   bool ComesAfterTaken(int64_t j) const {
     double key = keys[j];
-    if (KeyComesAfter(key, takenKey, descending)) return true;
-    return index.base != nullptr && EqualKeys(key, takenKey) && index[j] > takenIndex;
+    if (!takenIsNaN) {
+      if (descending ? !(key >= takenKey) : !(key <= takenKey)) return true;
+      if (key != takenKey) return false;
+    } else if (!std::isnan(key)) {
+      return false;
+    }
+    return index.base != nullptr && index[j] > takenIndex;
   }
   void Move(int64_t from, int64_t to) {
     keys[to] = keys[from];
@@ -220,23 +222,23 @@ void ShellSortDoubles(double* keys, int n, int stride, bool descending) {
 
 void ShellSortDoublesWithIndex(double* keys, double* index, int n, int stride, bool descending) {
   if (stride == 0) return;
-  DoubleKernel<double> kernel{{keys, stride}, {index, stride}, {nullptr, 0}, {nullptr, 0},
-                              descending};
+  DoubleKernel<double> kernel{
+      {keys, stride}, {index, stride}, {nullptr, 0}, {nullptr, 0}, descending};
   RunShellSort(n, kernel);
 }
 
 void ShellSortDoublesWithTwoArrays(double* keys, double* first, double* second, double* index,
                                    int n, int stride, bool descending) {
   if (stride == 0) return;
-  DoubleKernel<double> kernel{{keys, 1}, {index, stride}, {first, stride}, {second, stride},
-                              descending};
+  DoubleKernel<double> kernel{
+      {keys, 1}, {index, stride}, {first, stride}, {second, stride}, descending};
   RunShellSort(n, kernel);
 }
 
 void ShellSortDoublesWithPermutation(double* keys, int32_t* permutation, int n, int stride) {
   if (stride == 0) return;
-  DoubleKernel<int32_t> kernel{{keys, stride}, {permutation, stride}, {nullptr, 0}, {nullptr, 0},
-                               false};
+  DoubleKernel<int32_t> kernel{
+      {keys, stride}, {permutation, stride}, {nullptr, 0}, {nullptr, 0}, false};
   RunShellSort(n, kernel);
 }
 

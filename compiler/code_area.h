@@ -24,7 +24,7 @@ namespace oxe {
 
 // --- Function-table entries ------------------------------------------------
 
-inline constexpr int kEntryWords = 4;      // 32-bit words per entry
+inline constexpr int kFunctionEntryWords = 4;      // 32-bit words per entry
 inline constexpr int kEntryCodeUnits = 8;  // the same in code words
 
 enum EntryWord : int { kEntryKey = 0, kEntryOwner = 1, kEntryCode = 2, kEntryQualifier = 3 };

@@ -121,6 +121,12 @@ inline const char* RecordRightText(const int32_t* record) {
 // none is installed). A non-zero answer aborts the compilation with it.
 int NotifyHost(InterpContext* ctx, int code, int a, int b, const char* text, int length);
 
+// Raises `code` with its detailed message (RaiseDetailedError) while keeping
+// the error location the compiler has set: the function being compiled and
+// the line of the statement. Answers `code`.
+int RaiseCompileError(InterpContext* ctx, int code, int identifierId, int number,
+                      const char* text);
+
 // Interns a name (at most 32 characters) while code is being written: when
 // the code buffer lies in the code area, the identifiers may not grow into
 // the words written so far, and the buffer's capacity shrinks to what is left

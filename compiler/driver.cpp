@@ -10,6 +10,7 @@
 #include "compiler/stages.h"
 #include "compiler/statement_parser.h"
 #include "engine/context.h"
+#include "engine/errors.h"
 #include "engine/identifiers.h"
 #include "engine/status.h"
 
@@ -64,6 +65,18 @@ int NotifyHost(InterpContext* ctx, int code, int a, int b, const char* text, int
   if (ctx->hostNotify == nullptr) return kOk;
   if (text != nullptr && length < 0) length = static_cast<int>(std::strlen(text));
   return ctx->hostNotify(ctx, code, a, b, 0, text, text ? length : 0, ctx->hostNotifyData);
+}
+
+int RaiseCompileError(InterpContext* ctx, int code, int identifierId, int number,
+                      const char* text) {
+  const int32_t function = ctx->errorFunction;
+  const int32_t line = ctx->errorLine;
+  const uint8_t flag = ctx->errorLocationFlag;
+  RaiseDetailedError(ctx, code, -1, identifierId, number, text);
+  ctx->errorFunction = function;
+  ctx->errorLine = line;
+  ctx->errorLocationFlag = flag;
+  return code;
 }
 
 int InternCompilerName(CompilerState& state, const char* name, int length, int* id) {

@@ -6,6 +6,7 @@
 
 #include "compiler/code_area.h"
 #include "compiler/compiler.h"
+#include "compiler/compiler_state.h"
 #include "compiler/scanner.h"
 #include "compiler/stages.h"
 #include "engine/context.h"
@@ -161,7 +162,7 @@ int CompileFunctionEntry(InterpContext* ctx, int index, const char* text, int te
     ctx->errorFunction = -1;
     ctx->errorLine = 0;
     ctx->errorLocationFlag = 0;
-    return RaiseDetailedError(ctx, kFunctionAlreadyDefined, -1, entry[kEntryKey], -1, nullptr);
+    return RaiseCompileError(ctx, kFunctionAlreadyDefined, entry[kEntryKey], -1, nullptr);
   }
   entry[kEntryCode] = kCodeKnown;
   if (text != nullptr)
@@ -177,7 +178,7 @@ int CompileFunctionEntry(InterpContext* ctx, int index, const char* text, int te
   if (status == kSourceNotFound) {
     char name[kMaxNameLength + 1];
     CopyFunctionName(ctx, FunctionEntry(ctx, index), name);
-    return RaiseDetailedError(ctx, kUndefinedFunOrVar, -1, 0, -1, name);
+    return RaiseCompileError(ctx, kUndefinedFunOrVar, 0, -1, name);
   }
   if (status == kDataOverflow) return kStackOverflow;
   if (status != kOk) return status;
@@ -207,7 +208,7 @@ int LoadPendingFunctions(InterpContext* ctx, bool alsoKnownSources) {
     int length = 0;
     int line = 1;
     if (GetFunctionSourceText(ctx, i, buffer, size, &length, &line) != kOk) {
-      RaiseDetailedError(ctx, kFunctionNotFound, -1, entry[kEntryKey], -1, nullptr);
+      RaiseCompileError(ctx, kFunctionNotFound, entry[kEntryKey], -1, nullptr);
       missing = true;
       ++i;
       continue;

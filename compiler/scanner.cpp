@@ -1,3 +1,4 @@
+#include "compiler/compiler_state.h"
 #include "compiler/scanner.h"
 
 #include <cstring>
@@ -116,11 +117,11 @@ int FindOrAddVariable(const char* text, int length, int* position, char* names, 
   if (pos >= length || !IsNameStart(text[pos])) return kBadVarName;
   const int nameLength = NameRunLength(text, length, pos);
   if (names == nullptr) {
-    if (ctx) RaiseDetailedError(ctx, kVarNotFound, -1, 0, nameLength, text + pos);
+    if (ctx) RaiseCompileError(ctx, kVarNotFound, 0, nameLength, text + pos);
     return kVarNotFound;
   }
   if (nameLength > kVariableNameBytes) {
-    if (ctx) RaiseDetailedError(ctx, kNameTooLong, -1, 0, nameLength, text + pos);
+    if (ctx) RaiseCompileError(ctx, kNameTooLong, 0, nameLength, text + pos);
     return kNameTooLong;
   }
   if (varargKind) {
@@ -138,7 +139,7 @@ int FindOrAddVariable(const char* text, int length, int* position, char* names, 
     }
   }
   if (capacity <= 0) {
-    if (ctx) RaiseDetailedError(ctx, kVarNotFound, -1, 0, nameLength, text + pos);
+    if (ctx) RaiseCompileError(ctx, kVarNotFound, 0, nameLength, text + pos);
     return kVarNotFound;
   }
   if (*count >= capacity) return kVarTableOverflow;

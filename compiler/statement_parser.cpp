@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "compiler/parser_internal.h"
+#include "compiler/compiler_state.h"
 #include "compiler/scanner.h"
 #include "engine/context.h"
 #include "engine/errors.h"
@@ -122,7 +123,10 @@ class StatementParser {
       if (s_.position <= start) return kSyntaxError;
     }
     if (!functionExpected_) return kOk;
-    if (!header_.parsed) return kExpectedFunHeader;
+    if (!header_.parsed) {
+      ctx_->errorLine = s_.line;
+      return kExpectedFunHeader;
+    }
     return FinishFunctionHeader(s_, header_);
   }
 
@@ -247,7 +251,7 @@ class StatementParser {
     while (pos < n && IsBlank(text[pos])) ++pos;
     if (pos >= n || IsLineBreak(text[pos])) return kUnrecognizedToken;
     if (!IsNameStart(text[pos])) {
-      return RaiseDetailedError(ctx_, kUnrecognizedToken, -1, 0,
+      return RaiseCompileError(ctx_, kUnrecognizedToken, 0,
                                 static_cast<unsigned char>(text[pos]), nullptr);
     }
     const int wordStart = pos;
@@ -329,7 +333,7 @@ class StatementParser {
     while (Skip(true) != kStatementEnded) {
       const char c = Current();
       if (!IsNameStart(c))
-        return RaiseDetailedError(ctx_, kUnrecognizedToken, -1, 0, static_cast<unsigned char>(c),
+        return RaiseCompileError(ctx_, kUnrecognizedToken, 0, static_cast<unsigned char>(c),
                                   nullptr);
       const int run = NameRunLength(s_.source, s_.sourceLength, s_.position);
       const int comma = length > 0 ? 1 : 0;

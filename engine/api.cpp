@@ -4,7 +4,10 @@
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"
+#include "engine/frames.h"
 #include "engine/identifiers.h"
+#include "engine/lists.h"
+#include "engine/transpose.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -92,6 +95,33 @@ const Binding kBuiltSlots[] = {
     {kApiGetValueCopySize, Slot(&GetValueCopySize)},
     {kApiCopyValueOut, Slot(&CopyValueOut)},
     {kApiPushValueCopy, Slot(&PushValueCopy)},
+    {kApiIsNull, Slot(&IsNull)},
+    {kApiTransposeTop, Slot(&TransposeTop)},
+    {kApiMakeList, Slot(&MakeList)},
+    {kApiPushNull, Slot(&PushNull)},
+    {kApiPushEmptyList, Slot(&PushEmptyList)},
+    {kApiPushEmptyStruct, Slot(&PushEmptyStruct)},
+    {kApiGetListArg, Slot(&GetListArg)},
+    {kApiPushCellArray, Slot(&PushCellArray)},
+    {kApiReshapeTop, Slot(&ReshapeTop)},
+    {kApiSetListDims, Slot(&SetListDims)},
+    {kApiListToStructArray, Slot(&ListToStructArray)},
+    {kApiIsListOrCell, Slot(&IsListOrCell)},
+    {kApiIsStruct, Slot(&IsStruct)},
+    {kApiIsObject, Slot(&IsObject)},
+    {kApiGetCellShapeArg, Slot(&GetCellShapeArg)},
+    {kApiPushListElement, Slot(&PushListElement)},
+    {kApiPushStructField, Slot(&PushStructField)},
+    {kApiExpandList, Slot(&ExpandList)},
+    {kApiGetStructFieldId, Slot(&GetStructFieldId)},
+    {kApiPushObject, Slot(&PushObject)},
+    {kApiGetObjectArg, Slot(&GetObjectArg)},
+    {kApiAbortCall, Slot(&AbortCall)},
+    {kApiIsInFunction, Slot(&IsInFunction)},
+    {kApiGetStackMark, Slot(&GetStackMark)},
+    {kApiUnwindFrames, Slot(&UnwindFrames)},
+    {kApiGetExecPosition, Slot(&GetExecPosition)},
+    {kApiSetExecPosition, Slot(&SetExecPosition)},
 };
 
 // Slots that answer a pointer, a truth value, an identifier or a count rather

@@ -5,6 +5,7 @@
 #include "builtins/number_format.h"
 #include "builtins/strings.h"
 #include "engine/context.h"
+#include "engine/frames.h"
 #include "engine/extensions.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -31,50 +32,23 @@ constexpr int kMaxNamePrefix = 32;      // %n
 // full still gets its whole message.
 constexpr int kLocalWorkBytes = 512;
 
-// Call-frame header words read here.
-constexpr int kFrameHeaderWords = 22;
-constexpr int kFrameCallerSegment = 0;
-constexpr int kFrameBackLink = 2;
-constexpr int kFrameLocalCount = 11;
-constexpr int kFrameInlineNameCount = 15;
-constexpr int kFrameCurrentLine = 18;
-constexpr int kFrameFunctionIndex = 19;
-constexpr int kFrameNamesAt = 21;
-constexpr int kLocalNameBytes = 32;
 constexpr int kNoFunction = -1;
 constexpr int kInlineCode = -2;
-constexpr int kNoNames = -1;
 
 // Function-table entry words and owner flags.
 constexpr int kEntryKey = 0;
 constexpr int kEntryOwner = 1;
 constexpr int kEntryQualifier = 3;
 constexpr uint32_t kPrivateFunction = 1u << 31;
-constexpr uint32_t kHiddenFunction = 1u << 29;
 constexpr uint32_t kLibraryIndexMask = (1u << 29) - 1;
 
 constexpr char kInlineName[] = "(inline)";
 
-// --- Frames ---------------------------------------------------------------
-
-const int32_t* FrameAt(InterpContext* ctx, int index) {
-  if (index < 0 || int64_t{index} + kFrameHeaderWords > ctx->typeCapacity) return nullptr;
-  return TypeStack(ctx) + index;
-}
-
-// The frame that called frame `index`, or -1 (the base frame links nowhere).
-int CallingFrame(InterpContext* ctx, int index) {
-  const int32_t* frame = FrameAt(ctx, index);
-  if (frame == nullptr || frame[kFrameBackLink] <= 0) return -1;
-  const int caller = index - frame[kFrameBackLink];
-  return caller >= 0 ? caller : -1;
-}
-
 // From `index` outward, the first frame that runs named code or was called
 // by the host; -1 when there is none.
 int SkipUnnamedFrames(InterpContext* ctx, int index) {
-  for (const int32_t* frame; (frame = FrameAt(ctx, index)) != nullptr;
-       index = CallingFrame(ctx, index)) {
+  for (; index >= 0; index = PreviousFrame(ctx, index)) {
+    const int32_t* frame = FrameAt(ctx, index);
     if (frame[kFrameFunctionIndex] != kNoFunction || frame[kFrameCallerSegment] == 0)
       return index;
   }
@@ -84,57 +58,6 @@ int SkipUnnamedFrames(InterpContext* ctx, int index) {
 const int32_t* FunctionAt(InterpContext* ctx, int index) {
   if (index < 0 || index >= ctx->functionCount) return nullptr;
   return FunctionEntry(ctx, index);
-}
-
-// True when a function marked hideimplementation runs anywhere between the
-// current frame and the frame the host called (or the base frame).
-bool InHiddenFunction(InterpContext* ctx) {
-  if (ctx->privateAccess) return false;
-  for (int index = ctx->currentFrame; const int32_t* frame = FrameAt(ctx, index);
-       index = CallingFrame(ctx, index)) {
-    const int32_t* entry = FunctionAt(ctx, frame[kFrameFunctionIndex]);
-    if (entry != nullptr && entry[kEntryKey] < 0 &&
-        (static_cast<uint32_t>(entry[kEntryOwner]) & kHiddenFunction) != 0)
-      return true;
-    if (frame[kFrameCallerSegment] == 0) break;
-  }
-  return false;
-}
-
-// The 32-byte name slot of local `slot` in the innermost frame with locals;
-// a frame that runs code without locals hides the frames below it. Null when
-// the frame keeps no names there.
-const char* LocalNameSlot(InterpContext* ctx, int slot) {
-  int index = ctx->currentFrame;
-  const int32_t* frame = nullptr;
-  for (; (frame = FrameAt(ctx, index)) != nullptr; index = CallingFrame(ctx, index)) {
-    if (frame[kFrameLocalCount] >= 1) break;
-    const int function = frame[kFrameFunctionIndex];
-    if (function >= 0 || function == kInlineCode) return nullptr;
-  }
-  if (frame == nullptr || slot < 0 || slot >= frame[kFrameLocalCount]) return nullptr;
-
-  const int64_t offset = int64_t{slot} * kLocalNameBytes;
-  const int namesAt = frame[kFrameNamesAt];
-  if (namesAt == 0) {
-    // Inside the frame, after its slots.
-    const int inlineNames = frame[kFrameInlineNameCount];
-    if (slot >= inlineNames) return nullptr;
-    const int64_t table = int64_t{index} + kFrameHeaderWords + inlineNames;
-    if (4 * table + offset + kLocalNameBytes > 4 * int64_t{ctx->typeCapacity}) return nullptr;
-    return reinterpret_cast<const char*>(TypeStack(ctx) + table) + offset;
-  }
-  if (namesAt > 0) {
-    // In the code area, at a word offset.
-    const int64_t byte = 2 * int64_t{namesAt} + offset;
-    if (byte + kLocalNameBytes > 2 * int64_t{ctx->codeSize}) return nullptr;
-    return reinterpret_cast<const char*>(CodeArea(ctx)) + byte;
-  }
-  if (namesAt == kNoNames) return nullptr;
-  // With a code value on the data stack, at minus a byte offset.
-  const int64_t byte = -int64_t{namesAt} + offset;
-  if (byte + kLocalNameBytes > 8 * int64_t{ctx->dataUsed}) return nullptr;
-  return reinterpret_cast<const char*>(DataStack(ctx)) + byte;
 }
 
 // --- Identifiers and function names -------------------------------------------
@@ -424,7 +347,7 @@ void TakePendingError(InterpContext* ctx) {
 
 int RaiseDetailedError(InterpContext* ctx, int code, int variableIndex, int identifierId,
                        int number, const char* text) {
-  const ErrMsgRecord* record = FindErrorRecord(ctx, code, !InHiddenFunction(ctx));
+  const ErrMsgRecord* record = FindErrorRecord(ctx, code, !IsInHiddenFunction(ctx));
 
   // The upper half of the free data stack, unless the text to quote lies in
   // that space or the space is small.
@@ -479,10 +402,10 @@ void RecordErrorLocation(InterpContext* ctx, int code, int line) {
     if (ctx->errorFunctionName[0] == '\0' && code != kHalted)
       NameRaiserAfterFunction(ctx, header[kFrameFunctionIndex]);
     // The base frame has no caller: the location stays with it.
-    const int caller = CallingFrame(ctx, frame);
+    const int caller = PreviousFrame(ctx, frame);
     if (header[kFrameCallerSegment] != 0 && caller >= 0) frame = SkipUnnamedFrames(ctx, caller);
   }
-  const int32_t* header = FrameAt(ctx, frame);
+  const int32_t* header = frame >= 0 ? FrameAt(ctx, frame) : nullptr;
   ctx->errorLocationCode = code;
   ctx->errorFunction = header != nullptr ? header[kFrameFunctionIndex] : kNoFunction;
   ctx->errorLine = line > 0 ? line : header != nullptr ? header[kFrameCurrentLine] : -1;

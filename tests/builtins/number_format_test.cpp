@@ -33,7 +33,7 @@ struct Written {
 // keeps: the earlier text is untouched, nothing is written at or beyond
 // buf[capacity - 1], and the position stays inside the buffer.
 Written FormatInto(const std::function<bool(char*, int*, int)>& format, int capacity = 256,
-            const std::string& before = "") {
+                   const std::string& before = "") {
   std::vector<char> buf(static_cast<size_t>(capacity) + kGuard, kCanary);
   std::memcpy(buf.data(), before.data(), before.size());
   int pos = static_cast<int>(before.size());
@@ -106,8 +106,8 @@ TEST(FormatReal, GCountsDigitsAfterThePointAndStaysFixedFromTenthToTwoBillion) {
       {100, 4, 'g', "100"},
       {123456.789, 4, 'g', "123456.789"},
       {0.25, 1, 'g', "0.3"},
-      {1.0000001, 4, 'g', "1"},   // the rest of the fraction is below 1e-6
-      {1.9999999, 4, 'g', "2"},   // and above 0.999999
+      {1.0000001, 4, 'g', "1"},  // the rest of the fraction is below 1e-6
+      {1.9999999, 4, 'g', "2"},  // and above 0.999999
       {1.5, 0, 'g', "2"},
       {5e-5, 2, 'g', "5e-5"},
       {-1.25e-10, 4, 'g', "-1.25e-10"},
@@ -329,12 +329,12 @@ TEST(FormatReal, CutNeverReachesIntoEarlierText) {
 TEST(FormatReal, RefusesAPositionWithoutRoom) {
   std::vector<char> buf(8, kCanary);
   int pos = 7;
-  EXPECT_FALSE(FormatReal(buf.data(), &pos, 1, 0, 'g', 0, false, false, false, false, false,
-                          false, 8));
+  EXPECT_FALSE(
+      FormatReal(buf.data(), &pos, 1, 0, 'g', 0, false, false, false, false, false, false, 8));
   EXPECT_EQ(pos, 7);
   pos = -1;
-  EXPECT_FALSE(FormatReal(buf.data(), &pos, 1, 0, 'g', 0, false, false, false, false, false,
-                          false, 8));
+  EXPECT_FALSE(
+      FormatReal(buf.data(), &pos, 1, 0, 'g', 0, false, false, false, false, false, false, 8));
   EXPECT_EQ(pos, -1);
   for (char c : buf) EXPECT_EQ(c, kCanary);
 }
@@ -353,14 +353,15 @@ TEST(FormatReal, HugePrecisionsAndWidthsStayBounded) {
   EXPECT_EQ(w.text, "2.5" + std::string(60, ' '));
 }
 
-// In every buffer size, for every conversion and flag set: the contract of
-// FormatInto holds, a complete answer means the whole text, an incomplete one a text
-// that differs from it.
+// In every buffer size, for every conversion and flag set: the contract that
+// FormatInto checks holds, a complete answer means the whole text, and an
+// incomplete one a text that differs from it.
 TEST(FormatReal, EveryCapacityKeepsTheContract) {
   std::mt19937_64 random(7);
-  std::vector<double> values = {0,      -0.0,  1,      -1,    0.1,   1e-7, 1e23,
-                                12345.678, 9.99999, 0.0999999, 1e300, -1e-300, kMinSubnormal,
-                                DBL_MAX,   kInf,    -kInf,     kNaN,  2e9,    1e18};
+  std::vector<double> values = {
+      0,         -0.0,    1,         -1,    0.1,     1e-7,          1e23,
+      12345.678, 9.99999, 0.0999999, 1e300, -1e-300, kMinSubnormal, DBL_MAX,
+      kInf,      -kInf,   kNaN,      2e9,   1e18};
   for (int k = 0; k < 40; ++k) {
     uint64_t bits = random();
     double x;
@@ -368,7 +369,8 @@ TEST(FormatReal, EveryCapacityKeepsTheContract) {
     if (std::isfinite(x)) values.push_back(x);
   }
   const char conversions[] = {'e', 'f', 'g', 'n', 'k', 'K', 'P', 'q'};
-  const Flags flagSets[] = {{}, {.width = 12, .plus = true, .zero = true}, {.width = 14, .left = true, .alt = true}};
+  const Flags flagSets[] = {
+      {}, {.width = 12, .plus = true, .zero = true}, {.width = 14, .left = true, .alt = true}};
   for (double x : values) {
     for (char conversion : conversions) {
       for (int precision : {0, 3, 16}) {
@@ -568,8 +570,8 @@ TEST(FormatNumberByFormat, StopsAtTheBufferEnd) {
 Written ByConversion(double x, int precision, char conversion, Flags f = {}, int capacity = 256) {
   return FormatInto(
       [&](char* buf, int* pos, int cap) {
-        return FormatDoubleByConversion(buf, pos, x, precision, conversion, f.width, f.left,
-                                        f.plus, f.space, f.zero, f.alt, cap);
+        return FormatDoubleByConversion(buf, pos, x, precision, conversion, f.width, f.left, f.plus,
+                                        f.space, f.zero, f.alt, cap);
       },
       capacity);
 }
@@ -652,8 +654,9 @@ TEST(FormatIntegers, Decimal) {
 TEST(FormatIntegers, HexOctalAndBinary) {
   auto hex = [](uint64_t v, int width, bool left, bool upper, bool prefix, int minDigits) {
     return FormatInto([&](char* buf, int* pos, int cap) {
-      return FormatInt64Hex(buf, pos, v, width, left, upper, prefix, minDigits, cap);
-    }).text;
+             return FormatInt64Hex(buf, pos, v, width, left, upper, prefix, minDigits, cap);
+           })
+        .text;
   };
   EXPECT_EQ(hex(255, 0, false, false, false, 1), "ff");
   EXPECT_EQ(hex(255, 0, false, true, false, 1), "FF");
@@ -671,8 +674,9 @@ TEST(FormatIntegers, HexOctalAndBinary) {
 
   auto oct = [](uint64_t v, int width, bool left, bool prefix, int minDigits) {
     return FormatInto([&](char* buf, int* pos, int cap) {
-      return FormatInt64Octal(buf, pos, v, width, left, prefix, minDigits, cap);
-    }).text;
+             return FormatInt64Octal(buf, pos, v, width, left, prefix, minDigits, cap);
+           })
+        .text;
   };
   EXPECT_EQ(FormatInto([](char* buf, int* pos, int cap) {
               return FormatInt32Octal(buf, pos, 2147483648u, 0, false, false, 1, cap);
@@ -691,8 +695,9 @@ TEST(FormatIntegers, HexOctalAndBinary) {
 
   auto bin = [](uint64_t v, int width, bool left, bool prefix, int minDigits) {
     return FormatInto([&](char* buf, int* pos, int cap) {
-      return FormatInt64Binary(buf, pos, v, width, left, prefix, minDigits, cap);
-    }).text;
+             return FormatInt64Binary(buf, pos, v, width, left, prefix, minDigits, cap);
+           })
+        .text;
   };
   EXPECT_EQ(bin(uint64_t{1} << 63, 0, false, false, 1), "1" + std::string(63, '0'));
   EXPECT_EQ(bin(5, 0, false, true, 1), "0b101");

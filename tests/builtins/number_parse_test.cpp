@@ -134,6 +134,10 @@ TEST(ParseNumber, RoundsToTheNearestDouble) {
       {"0.1", 0.1},
       {"9007199254740993", 9007199254740992.0},  // halfway: to the even mantissa
       {"9007199254740995", 9007199254740996.0},
+      {"9007199254740993.0", 9007199254740992.0},  // the same ties, divided by ten
+      {"9007199254740995.00", 9007199254740996.0},
+      {"9007199254740993.01", 9007199254740994.0},
+      {"90071992547409930000000000e-10", 9007199254740992.0},
       {"9007199254740993.00000000000000000000000000000000000001", 9007199254740994.0},
       {"9007199254740992.99999999999999999999999999999999999999", 9007199254740992.0},
       {"2.2250738585072011e-308", FromBits(0x000FFFFFFFFFFFFFull)},
@@ -267,6 +271,20 @@ TEST(ParseNumber, AgreesWithACorrectlyRoundedReference) {
   }
 }
 
+// Up to 19 digits with a power of ten within 10^+-27: the 128-bit path.
+TEST(ParseNumber, ShortNumbersAgreeWithACorrectlyRoundedReference) {
+  std::mt19937_64 random(9);
+  for (int k = 0; k < 50000; ++k) {
+    int digitCount = 1 + static_cast<int>(random() % 19);
+    std::string text(1, static_cast<char>('1' + random() % 9));
+    for (int i = 1; i < digitCount; ++i) text += static_cast<char>('0' + random() % 10);
+    int exponent = static_cast<int>(random() % 55) - 27;
+    text += "e" + std::to_string(exponent);
+    double expected = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(Bits(Value(text)), Bits(expected)) << text;
+  }
+}
+
 // What the system writes with 17 significant digits it reads back as the
 // same double, subnormals included.
 TEST(ParseNumber, SeventeenDigitsReadBackAsTheSameDouble) {
@@ -278,8 +296,8 @@ TEST(ParseNumber, SeventeenDigitsReadBackAsTheSameDouble) {
     double x = FromBits(bits);
     if (!std::isfinite(x)) continue;
     int pos = 0;
-    ASSERT_TRUE(FormatReal(buf, &pos, x, 16, 'e', 0, false, false, false, false, false, false,
-                           sizeof buf));
+    ASSERT_TRUE(
+        FormatReal(buf, &pos, x, 16, 'e', 0, false, false, false, false, false, false, sizeof buf));
     double back = 0;
     int end = 0;
     ASSERT_TRUE(ParseNumber(buf, pos, &end, &back));

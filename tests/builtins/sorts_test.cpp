@@ -23,8 +23,8 @@ bool SameKey(double a, double b) { return a == b || (std::isnan(a) && std::isnan
 void ExpectSameKeys(const std::vector<double>& actual, const std::vector<double>& expected) {
   ASSERT_EQ(actual.size(), expected.size());
   for (size_t k = 0; k < actual.size(); ++k) {
-    EXPECT_TRUE(SameKey(actual[k], expected[k])) << "at " << k << ": " << actual[k] << " vs "
-                                                 << expected[k];
+    EXPECT_TRUE(SameKey(actual[k], expected[k]))
+        << "at " << k << ": " << actual[k] << " vs " << expected[k];
   }
 }
 
@@ -409,9 +409,14 @@ TEST(ShellSortIndicesByCallback, FollowsTheGapSequence) {
     int firstGap;
     std::vector<int> gaps;
   };
-  const Case cases[] = {{2, 1, {1}},     {4, 1, {1}},         {5, 4, {4, 1}},
-                        {13, 4, {4, 1}}, {14, 13, {13, 4, 1}}, {41, 40, {40, 13, 4, 1}},
-                        {121, 40, {40, 13, 4, 1}}, {122, 121, {121, 40, 13, 4, 1}}};
+  const Case cases[] = {{2, 1, {1}},
+                        {4, 1, {1}},
+                        {5, 4, {4, 1}},
+                        {13, 4, {4, 1}},
+                        {14, 13, {13, 4, 1}},
+                        {41, 40, {40, 13, 4, 1}},
+                        {121, 40, {40, 13, 4, 1}},
+                        {122, 121, {121, 40, 13, 4, 1}}};
   for (bool descending : {false, true}) {
     for (const Case& c : cases) {
       CallbackLog log;

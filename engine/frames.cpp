@@ -1,0 +1,841 @@
+#include "engine/frames.h"
+
+#include <cstring>
+
+#include "builtins/strings.h"
+#include "compiler/code_area.h"
+#include "engine/context.h"
+#include "engine/errors.h"
+#include "engine/heap.h"
+#include "engine/identifiers.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/values.h"
+
+namespace oxe {
+namespace {
+
+constexpr int kTooManyArgin = 124;
+constexpr int kTooManyArgout = 126;
+constexpr int kVarargoutNotList = 36;
+constexpr int kUndefinedVariable = 120;
+constexpr int kNotEnoughVarargout = 128;
+constexpr int kNamedArgReassign = 131;
+constexpr int kDebugStopAtNextLine = 2;
+constexpr int kDebugStepInto = 3;
+
+// FunctionCodeHeader words (16-bit) and flags.
+constexpr int kHeaderWords = 5;
+
+// A value record in a heap block: {flags, size, aux, 0}, then the payload.
+constexpr int kRecordCells = 2;
+
+ValueEntry* EntryAtWord(InterpContext* ctx, int word) {
+  return reinterpret_cast<ValueEntry*>(TypeStack(ctx) + word);
+}
+
+// Sum of the payload sizes of the value entries from word `from` to the top.
+int64_t UnitsAbove(InterpContext* ctx, int from) {
+  int64_t units = 0;
+  for (int w = from; w < ctx->typeTop; w += kEntryWords) units += EntryAtWord(ctx, w)->size;
+  return units;
+}
+
+// Where one argument's value comes from: an entry on the stack or the saved
+// value of a code value.
+struct Source {
+  int32_t flags, size, aux;
+  const unsigned char* payload;
+};
+
+Source SourceOfEntry(InterpContext* ctx, int word, int32_t unit) {
+  const ValueEntry* e = EntryAtWord(ctx, word);
+  return {e->flags, e->size, e->aux, reinterpret_cast<const unsigned char*>(DataStack(ctx) + unit)};
+}
+
+void WriteRecord(uint64_t* cells, int32_t flags, int32_t size, int32_t aux, int32_t name) {
+  const ListElementHeader h{flags, size, aux, name};
+  std::memcpy(cells, &h, sizeof h);
+}
+
+ListElementHeader ReadRecord(const void* at) {
+  ListElementHeader h;
+  std::memcpy(&h, at, sizeof h);
+  return h;
+}
+
+int FreeSlot(InterpContext* ctx, int32_t* slot) {
+  if (*slot > 0) FreeHeapCell(ctx, *slot);
+  *slot = -1;
+  return kOk;
+}
+
+// The local names of a header: 32-byte names after the input slots, or null.
+const char* HeaderNames(const int16_t* header) {
+  if (header[kHeaderFlags] & kFlagNoNameTable) return nullptr;
+  return reinterpret_cast<const char*>(header + kHeaderWords + header[kHeaderInputCount]);
+}
+
+// Length of a stored 32-byte name (up to its first NUL).
+int StoredNameLength(const char* name) {
+  int n = 0;
+  while (n < kLocalNameBytes && name[n] != '\0') ++n;
+  return n;
+}
+
+// One value going into a local slot: a plain value, or a list or structure
+// assembled from several values (varargin, namedargin), or an empty list.
+struct Target {
+  enum Kind { kValue, kList, kStruct } kind;
+  int slot;
+  Source value;       // kValue
+  int first, count;   // kList / kStruct: range in the sources array
+  int64_t cells;      // body cells of its block
+  int32_t block;
+};
+
+constexpr int kMaxArgs = 256;  // arguments a call can pass (the instruction's 8-bit count)
+
+struct CallPlan {
+  Source sources[kMaxArgs + 1];
+  int names[kMaxArgs + 1];  // field identifier of each source (named arguments)
+  int sourceCount = 0;
+  Target targets[kMaxArgs + 2];
+  int targetCount = 0;
+};
+
+int64_t PackedCells(const CallPlan& plan, int first, int count) {
+  int64_t cells = 0;
+  for (int i = first; i < first + count; ++i) cells += kElementHeaderUnits + plan.sources[i].size;
+  return cells;
+}
+
+// Allocates every target's block; on failure frees those taken and answers 5.
+int AllocateTargets(InterpContext* ctx, CallPlan& plan) {
+  for (int t = 0; t < plan.targetCount; ++t) {
+    Target& target = plan.targets[t];
+    const int64_t cells = kRecordCells + target.cells;
+    const int status = cells > INT32_MAX ? kVarOverflow
+                                         : AllocHeapCells(ctx, static_cast<int>(cells), &target.block);
+    if (status != kOk) {
+      for (int u = 0; u < t; ++u) FreeHeapCell(ctx, plan.targets[u].block);
+      return status;
+    }
+  }
+  return kOk;
+}
+
+void FillTarget(InterpContext* ctx, const CallPlan& plan, const Target& target) {
+  uint64_t* cells = GetHeapCell(ctx, target.block);
+  if (target.kind == Target::kValue) {
+    WriteRecord(cells, target.value.flags, target.value.size, target.value.aux, 0);
+    std::memcpy(cells + kRecordCells, target.value.payload, 8 * size_t(target.value.size));
+    return;
+  }
+  WriteRecord(cells, VAL_LIST, static_cast<int32_t>(target.cells),
+              target.kind == Target::kStruct ? LIST_STRUCT : LIST_PLAIN, 0);
+  uint64_t* at = cells + kRecordCells;
+  for (int i = target.first; i < target.first + target.count; ++i) {
+    const Source& s = plan.sources[i];
+    WriteRecord(at, s.flags, s.size, s.aux, target.kind == Target::kStruct ? plan.names[i] : 0);
+    std::memcpy(at + kElementHeaderUnits, s.payload, 8 * size_t(s.size));
+    at += kElementHeaderUnits + s.size;
+  }
+}
+
+// Variable slot of the input named like identifier `name`, or -1.
+int InputNamed(InterpContext* ctx, const int16_t* header, int name) {
+  const char* names = HeaderNames(header);
+  const char* text = nullptr;
+  int length = 0;
+  if (names == nullptr || GetIdentifierText(ctx, name, &text, &length) != kOk) return -1;
+  for (int j = 0; j < header[kHeaderInputCount]; ++j) {
+    const int slot = header[kHeaderWords + j];
+    if (slot < 0) continue;
+    const char* stored = names + kLocalNameBytes * slot;
+    if (StoredNameLength(stored) == length && std::memcmp(stored, text, length) == 0) return slot;
+  }
+  return -1;
+}
+
+bool AddTarget(CallPlan& plan, const Target& target, bool* taken, int* status) {
+  if (target.slot < 0) return true;  // an input written "~": the value is dropped
+  if (taken[target.slot]) {
+    *status = kNamedArgReassign;
+    return false;
+  }
+  taken[target.slot] = true;
+  plan.targets[plan.targetCount++] = target;
+  return true;
+}
+
+// Decides where every argument goes for a function with an ordinary header.
+int PlanArguments(InterpContext* ctx, const int16_t* header, CallPlan& plan, const int* positional,
+                  const int* place, int p, const int* named, int m, int nargout) {
+  const int flags = header[kHeaderFlags];
+  const int inputs = header[kHeaderInputCount];
+  const bool varargin = flags & kFlagVarargin;
+  const bool namedargin = flags & kFlagNamedargin;
+  if (!varargin && (namedargin ? p > inputs - 1 : p + m > inputs)) return kTooManyArgin;
+  if (!(flags & kFlagVarargout) && nargout > header[kHeaderOutputCount]) return kTooManyArgout;
+
+  auto inputSlot = [&](int j) { return j >= 0 && j < inputs ? header[kHeaderWords + j] : -1; };
+  bool taken[32768] = {};
+  int status = kOk;
+  // Named arguments: gathered into the namedargin structure, or to their inputs.
+  if (namedargin) {
+    Target s{Target::kStruct, inputSlot(inputs - 1), {}, 0, 0, 0, 0};
+    // The struct's fields are the named values in order; they are packed
+    // from a contiguous run of sources built here.
+    const int first = plan.sourceCount;
+    for (int i = 0; i < m; ++i) {
+      plan.sources[plan.sourceCount] = plan.sources[named[i]];
+      plan.names[plan.sourceCount++] = plan.names[named[i]];
+    }
+    s.first = first;
+    s.count = m;
+    s.cells = PackedCells(plan, first, m);
+    if (!AddTarget(plan, s, taken, &status)) return status;
+  } else {
+    for (int i = 0; i < m; ++i) {
+      const int slot = InputNamed(ctx, header, plan.names[named[i]]);
+      if (slot < 0) return kUnknownNamedArg;
+      Target t{Target::kValue, slot, plan.sources[named[i]], 0, 0, plan.sources[named[i]].size, 0};
+      if (!AddTarget(plan, t, taken, &status)) return status;
+    }
+  }
+  // Positional arguments: the leading ones to their inputs, the rest into
+  // the varargin list.
+  int fixed = p;
+  int vararginInput = -1;
+  if (varargin) {
+    vararginInput = namedargin ? inputs - 2 : inputs - 1;
+    const int entries = namedargin ? p + 1 : p + 2 * m;
+    const int extra = entries - inputs + 1;  // E
+    if (extra >= 0) {
+      fixed = namedargin ? p - extra : inputs - 1 - 2 * m;
+      if (fixed < 0) fixed = 0;
+      if (fixed > p) fixed = p;
+    }
+    const int first = plan.sourceCount;
+    for (int i = fixed; i < p; ++i) plan.sources[plan.sourceCount++] = plan.sources[positional[i]];
+    Target list{Target::kList, inputSlot(vararginInput), {}, first, p - fixed, 0, 0};
+    list.cells = PackedCells(plan, first, p - fixed);
+    if (!AddTarget(plan, list, taken, &status)) return status;
+  }
+  for (int i = 0; i < fixed; ++i) {
+    // Without namedargin a positional argument counts its place among all
+    // entries, named pairs included.
+    const int input = namedargin ? i : place[i];
+    if (input >= inputs || input == vararginInput) return kTooManyArgin;
+    Target t{Target::kValue, inputSlot(input), plan.sources[positional[i]], 0, 0,
+             plan.sources[positional[i]].size, 0};
+    if (!AddTarget(plan, t, taken, &status)) return status;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int32_t* FrameAt(InterpContext* ctx, int frame) { return TypeStack(ctx) + frame; }
+
+int PreviousFrame(InterpContext* ctx, int frame) {
+  const int32_t backLink = FrameAt(ctx, frame)[kFrameBackLink];
+  if (backLink <= 0) return -1;
+  const int previous = frame - backLink;
+  return previous >= 0 ? previous : -1;
+}
+
+int FrameEnd(InterpContext* ctx, int frame) {
+  const int32_t* f = FrameAt(ctx, frame);
+  const int names = f[kFrameInlineNameCount];
+  return frame + kFrameHeaderWords + (names > 0 ? names * (1 + kLocalNameWords) : f[kFrameLocalCount]);
+}
+
+// ---------------------------------------------------------------------------
+// Pushing a frame
+
+int PushCallFrame(InterpContext* ctx, const ExecPosition* caller, const int16_t* header,
+                  int libraryKey, int classKey, int nargout, int nargin, bool codeOnStack,
+                  bool varsFromList, bool resumeCaller) {
+  if (varsFromList && (codeOnStack || nargin != 0)) return kIllegal;
+  if (nargin < 0 || nargin > kMaxArgs) return kTooManyArgin;
+  CallPlan plan;
+
+  // The arguments' sources, in order, with the saved value of a code value first.
+  const int argsWord = ctx->typeTop - kEntryWords * nargin;
+  int32_t unit = ctx->dataUsed - static_cast<int32_t>(UnitsAbove(ctx, argsWord));
+  int frameWord = argsWord;
+  int32_t frameData = unit;  // where the data stack ends once the arguments are gone
+  ValueEntry codeEntry{};
+  bool definition = false;
+  int narginTotal = nargin;
+  if (codeOnStack) {
+    frameWord = argsWord - kEntryWords;
+    codeEntry = *EntryAtWord(ctx, frameWord);
+    const auto* code = reinterpret_cast<const unsigned char*>(DataStack(ctx) + unit - codeEntry.size);
+    int16_t codeLength, textLength;
+    std::memcpy(&codeLength, code, 2);
+    header = reinterpret_cast<const int16_t*>(code + 2);
+    definition = header[kHeaderFlags] & kFlagDefinition;
+    std::memcpy(&textLength, code + 2 + 2 * codeLength, 2);
+    const int64_t savedAt = (4 + 2 * int64_t{codeLength} + textLength + 7) / 8 * 8;
+    if (!definition && savedAt + 16 <= 8 * int64_t{codeEntry.size}) {
+      ListElementHeader saved = ReadRecord(code + savedAt);
+      plan.sources[plan.sourceCount] = {saved.flags, saved.size, saved.aux, code + savedAt + 16};
+      plan.names[plan.sourceCount++] = 0;
+      ++narginTotal;
+    }
+  }
+  // positional[i]: source of the i-th positional argument; place[i]: its
+  // position among all entries, named markers and values included.
+  int positional[kMaxArgs + 1], place[kMaxArgs + 1], named[kMaxArgs + 1];
+  int p = 0, m = 0;
+  const int firstEntry = plan.sourceCount;  // 1 when a saved value comes first
+  if (plan.sourceCount == 1) {
+    place[p] = 0;
+    positional[p++] = 0;
+  }
+  for (int i = 0; i < nargin; ++i) {
+    const int word = argsWord + kEntryWords * i;
+    const ValueEntry* e = EntryAtWord(ctx, word);
+    if (IsNamedMarker(e->flags)) {
+      if (i + 1 >= nargin) return kIllegal;  // a marker without its value
+      const int32_t valueUnit = unit;        // markers have no payload
+      plan.sources[plan.sourceCount] = SourceOfEntry(ctx, word + kEntryWords, valueUnit);
+      plan.names[plan.sourceCount] = e->aux;
+      named[m++] = plan.sourceCount++;
+      unit += EntryAtWord(ctx, word + kEntryWords)->size;
+      ++i;
+      continue;
+    }
+    plan.sources[plan.sourceCount] = SourceOfEntry(ctx, word, unit);
+    plan.names[plan.sourceCount] = 0;
+    place[p] = firstEntry + i;
+    positional[p++] = plan.sourceCount++;
+    unit += e->size;
+  }
+
+  int variables = 0;
+  int inlineNames = 0;
+  int narginCount = narginTotal - 2 * m;
+  int nargoutRequested = nargout;
+  int returnCount = 0;
+  const char* names = nullptr;
+
+  if (varsFromList) {
+    // The variables are the elements of the list on top; their names are the
+    // fields' names.
+    frameWord = ctx->typeTop - kEntryWords;
+    const ValueEntry list = *EntryAtWord(ctx, frameWord);
+    if (!IsListFamily(list.flags) || (list.aux != LIST_PLAIN && list.aux != LIST_STRUCT))
+      return kWrongType;
+    frameData = ctx->dataUsed - list.size;
+    const auto* at = reinterpret_cast<const unsigned char*>(DataStack(ctx) + frameData);
+    const unsigned char* end = at + 8 * int64_t{list.size};
+    for (; at < end; at += 8 * (kElementHeaderUnits + ReadRecord(at).size)) {
+      if (plan.sourceCount > kMaxArgs) return kTooManyArgin;
+      const ListElementHeader h = ReadRecord(at);
+      plan.sources[plan.sourceCount] = {h.flags, h.size, h.aux, at + 16};
+      plan.names[plan.sourceCount] = h.name;
+      Target t{Target::kValue, plan.sourceCount, plan.sources[plan.sourceCount], 0, 0, h.size, 0};
+      plan.targets[plan.targetCount++] = t;
+      ++plan.sourceCount;
+    }
+    variables = inlineNames = plan.sourceCount;
+    narginCount = 0;
+    nargoutRequested = nargout >= 0 ? nargout : -2;
+    returnCount = nargout >= 0 ? nargout : 1;
+  } else if (header == nullptr || definition) {
+    // Code without variables that returns one value (or script code).
+    if (narginTotal > 0) return kTooManyArgin;
+    if (nargout < 0) nargout = 1;
+    if (definition && nargout != 1) return kTooManyArgout;
+    nargoutRequested = nargout;
+    returnCount = nargout;
+    narginCount = 0;
+  } else {
+    if (const int status = PlanArguments(ctx, header, plan, positional, place, p, named, m, nargout))
+      return status;
+    variables = header[kHeaderVariableCount];
+    names = HeaderNames(header);
+    const int outputs = header[kHeaderOutputCount];
+    nargoutRequested = nargout >= 0 ? nargout : (outputs > 0 ? -1 : -2);
+    if (header[kHeaderFlags] & kFlagVarargout) returnCount = outputs - 1;
+    else returnCount = nargoutRequested < 0 ? 1 : nargoutRequested;
+  }
+
+  // Room: the frame (and the code value's entry) on the type stack.
+  const int slotsWords = inlineNames > 0 ? inlineNames * (1 + kLocalNameWords) : variables;
+  const int64_t frameTop = int64_t{frameWord} + kFrameHeaderWords + slotsWords +
+                           (codeOnStack ? kEntryWords : 0);
+  if (frameTop > ctx->typeCapacity) return kStackOverflow;
+  for (int t = 0; t < plan.targetCount; ++t)
+    if (plan.targets[t].slot >= variables) return kTooManyArgin;
+  if (const int status = AllocateTargets(ctx, plan)) return status;
+
+  // Nothing can fail from here on.
+  for (int t = 0; t < plan.targetCount; ++t) FillTarget(ctx, plan, plan.targets[t]);
+  const int current = ctx->currentFrame;
+  int32_t* frame = FrameAt(ctx, frameWord);
+  std::memset(frame, 0, 4 * kFrameHeaderWords);
+  frame[kFrameCallerSegment] = caller ? caller->segmentKind : 0;
+  frame[kFrameCallerOffset] = caller ? caller->execOffset : 0;
+  frame[kFrameBackLink] = current >= 0 ? frameWord - current : frameWord + 1;
+  frame[kFrameCodeOnStack] = codeOnStack;
+  frame[kFrameLibraryKey] = libraryKey;
+  frame[kFrameClassKey] = classKey;
+  frame[kFrameLocalCount] = variables;
+  frame[kFrameNargoutRequested] = nargoutRequested;
+  frame[kFrameNarginCount] = narginCount;
+  frame[kFrameReturnCount] = returnCount;
+  frame[kFrameInlineNameCount] = inlineNames;
+  frame[kFrameResumeCaller] = resumeCaller;
+  frame[kFrameSandboxed] = caller && current >= 0 ? FrameAt(ctx, current)[kFrameSandboxed] : 0;
+  frame[kFrameCurrentLine] = -1;
+  frame[kFrameFunctionIndex] = codeOnStack ? -2 : -1;
+  if (header && !definition && current >= 0 &&
+      FrameAt(ctx, current)[kFrameDebugState] == kDebugStepInto &&
+      !((header[kHeaderFlags] & kFlagHidden) && !ctx->privateAccess))
+    frame[kFrameDebugState] = kDebugStopAtNextLine;
+  // Where the names of the locals are.
+  int32_t namesAt = names ? -1 : 0;
+  if (names) {
+    const auto* codeBase = reinterpret_cast<const char*>(CodeArea(ctx));
+    const auto* dataBase = reinterpret_cast<const char*>(DataStack(ctx));
+    if (names >= codeBase && names < codeBase + 2 * int64_t{ctx->codeSize})
+      namesAt = static_cast<int32_t>((names - codeBase) / 2);
+    else if (codeOnStack && names >= dataBase)
+      namesAt = -static_cast<int32_t>(names - dataBase);
+    if (namesAt == 0 || namesAt == -1) namesAt = -1;  // no usable place
+  }
+  if (inlineNames > 0) namesAt = 0;
+  frame[kFrameNamesAt] = namesAt;
+
+  int32_t* slots = frame + kFrameHeaderWords;
+  for (int i = 0; i < variables; ++i) slots[i] = -1;
+  for (int t = 0; t < plan.targetCount; ++t) slots[plan.targets[t].slot] = plan.targets[t].block;
+  if (inlineNames > 0) {
+    char* nameTable = reinterpret_cast<char*>(slots + inlineNames);
+    std::memset(nameTable, 0, size_t(kLocalNameBytes) * inlineNames);
+    for (int i = 0; i < inlineNames; ++i) {
+      const char* text = nullptr;
+      int length = 0;
+      if (plan.names[i] != 0 && GetIdentifierText(ctx, plan.names[i], &text, &length) == kOk)
+        std::memcpy(nameTable + kLocalNameBytes * i, text, length > 32 ? 32 : length);
+    }
+  }
+  // A variable without an argument of a varargin function gets its empty list
+  // from the plan; every other slot stays undefined.
+  ctx->typeTop = frameWord + kFrameHeaderWords + slotsWords;
+  ctx->dataUsed = frameData;
+  if (codeOnStack) {
+    *EntryAtWord(ctx, ctx->typeTop) = codeEntry;
+    ctx->typeTop += kEntryWords;
+  }
+  ctx->currentFrame = frameWord;
+  return kOk;
+}
+
+// ---------------------------------------------------------------------------
+// Leaving a frame
+
+namespace {
+
+// Drops the values above the frame's locals (entries and payloads).
+void DropFrameValues(InterpContext* ctx, int frame) {
+  const int end = FrameEnd(ctx, frame);
+  ctx->dataUsed -= static_cast<int32_t>(UnitsAbove(ctx, end));
+  ctx->typeTop = end;
+}
+
+void FreeSlots(InterpContext* ctx, int frame) {
+  int32_t* f = FrameAt(ctx, frame);
+  int32_t* slots = f + kFrameHeaderWords;
+  for (int i = 0; i < f[kFrameLocalCount]; ++i) FreeSlot(ctx, &slots[i]);
+}
+
+// Pops the current frame: its values, its slots' blocks, the frame itself.
+void PopFrame(InterpContext* ctx) {
+  const int frame = ctx->currentFrame;
+  DropFrameValues(ctx, frame);
+  FreeSlots(ctx, frame);
+  ctx->typeTop = frame;
+  ctx->currentFrame = PreviousFrame(ctx, frame);
+}
+
+void RestoreCaller(InterpContext* ctx, const int32_t* frame) {
+  ctx->segmentKind = frame[kFrameCallerSegment];
+  ctx->execOffset = frame[kFrameCallerOffset];
+  ctx->segmentFlag = 0;
+}
+
+// Element records of a list-family value stored in a block (a cell's
+// dimension element skipped), and their number.
+const unsigned char* BlockElements(InterpContext* ctx, int32_t block, int* count) {
+  const auto* cells = reinterpret_cast<const unsigned char*>(GetHeapCell(ctx, block));
+  const ListElementHeader list = ReadRecord(cells);
+  const unsigned char* at = cells + 16;
+  const unsigned char* end = at + 8 * int64_t{list.size};
+  if (list.aux == LIST_CELL || list.aux == LIST_STRUCT_ARRAY)
+    at += 8 * (kElementHeaderUnits + ReadRecord(at).size);
+  int n = 0;
+  for (const unsigned char* r = at; r < end; r += 8 * (kElementHeaderUnits + ReadRecord(r).size)) ++n;
+  *count = n;
+  return at;
+}
+
+}  // namespace
+
+int ReturnFromCall(InterpContext* ctx) {
+  const int frame = ctx->currentFrame;
+  if (frame < 0) {
+    ctx->segmentKind = 0;
+    return kOk;
+  }
+  const int32_t* f = FrameAt(ctx, frame);
+  const int32_t* slots = f + kFrameHeaderWords;
+  int requested = f[kFrameNargoutRequested];
+  const int fixedOutputs = f[kFrameReturnCount];
+  const int locals = f[kFrameLocalCount];
+
+  // varargout, when the fixed outputs are not enough.
+  int varargoutCount = 0;
+  const unsigned char* varargout = nullptr;
+  if (fixedOutputs < requested || (requested == -1 && fixedOutputs < 1)) {
+    const int32_t block = fixedOutputs >= 0 && fixedOutputs < locals ? slots[fixedOutputs] : -1;
+    if (block > 0) {
+      const ListElementHeader value = ReadRecord(GetHeapCell(ctx, block));
+      if (!IsListFamily(value.flags)) return kVarargoutNotList;
+      varargout = BlockElements(ctx, block, &varargoutCount);
+    }
+    if (requested == -1 && varargoutCount >= 1) requested = 1;
+  }
+
+  if (requested > kMaxArgs) return kTooManyArgout;
+  int n = 0;
+  int fixed = 0;
+  bool voidDue = false;
+  if (requested == -2) {
+    voidDue = true;
+  } else if (requested == -1) {
+    if (fixedOutputs >= 1 && locals > 0 && slots[0] > 0) n = fixed = 1;
+    else voidDue = true;
+  } else {
+    n = requested;
+    fixed = fixedOutputs < requested ? fixedOutputs : requested;
+    for (int j = 0; j < fixed; ++j)
+      if (j >= locals || slots[j] <= 0)
+        return RaiseDetailedError(ctx, kUndefinedVariable, j, 0, -1, nullptr);
+    if (varargoutCount < n - fixed) return kNotEnoughVarargout;
+  }
+
+  // Room for the results where the frame's values are now, checked before
+  // anything changes so that the host can grow the block and repeat.
+  const int32_t base = ctx->dataUsed - static_cast<int32_t>(UnitsAbove(ctx, FrameEnd(ctx, frame)));
+  int64_t resultUnits = 0;
+  const unsigned char* element = varargout;
+  for (int j = 0; j < n; ++j) {
+    if (j < fixed) {
+      resultUnits += ReadRecord(GetHeapCell(ctx, slots[j])).size;
+    } else {
+      resultUnits += ReadRecord(element).size;
+      element += 8 * (kElementHeaderUnits + ReadRecord(element).size);
+    }
+  }
+  if (int64_t{frame} + kEntryWords * (int64_t{n} + (voidDue ? 1 : 0)) >= ctx->typeCapacity)
+    return kStackOverflow;
+  // The slot indices are kept above the results while the frame's words are
+  // overwritten by the results' entries.
+  const int64_t scratchUnits = (int64_t{locals} + 1) / 2;
+  if (base + resultUnits + scratchUnits > ctx->dataCapacity) return kDataOverflow2;
+
+  RestoreCaller(ctx, f);
+  auto* kept = reinterpret_cast<int32_t*>(DataStack(ctx) + base + resultUnits);
+  std::memcpy(kept, slots, 4 * size_t(locals));
+  ctx->currentFrame = PreviousFrame(ctx, frame);
+  ctx->typeTop = frame;
+  ctx->dataUsed = base;
+
+  // Results from the last to the first, so that the first output ends on top.
+  const unsigned char* elements[kMaxArgs + 1];
+  element = varargout;
+  for (int j = fixed; j < n && j - fixed <= kMaxArgs; ++j) {
+    elements[j - fixed] = element;
+    element += 8 * (kElementHeaderUnits + ReadRecord(element).size);
+  }
+  for (int j = n - 1; j >= 0; --j) {
+    const unsigned char* record =
+        j < fixed ? reinterpret_cast<const unsigned char*>(GetHeapCell(ctx, kept[j])) : elements[j - fixed];
+    const ListElementHeader h = ReadRecord(record);
+    std::memcpy(DataStack(ctx) + ctx->dataUsed, record + 16, 8 * size_t(h.size));
+    ctx->dataUsed += h.size;
+    *EntryAtWord(ctx, ctx->typeTop) = {h.flags, h.size, h.aux};
+    ctx->typeTop += kEntryWords;
+  }
+  for (int i = 0; i < locals; ++i)
+    if (kept[i] > 0) FreeHeapCell(ctx, kept[i]);
+  if (voidDue) PushVoid(ctx);
+  return kOk;
+}
+
+int ReturnFromInlineCall(InterpContext* ctx) {
+  const int frame = ctx->currentFrame;
+  if (frame < 0) {
+    ctx->segmentKind = 0;
+    return kOk;
+  }
+  int32_t* f = FrameAt(ctx, frame);
+  RestoreCaller(ctx, f);
+  const int end = FrameEnd(ctx, frame);
+  const int values = (ctx->typeTop - end) / kEntryWords;
+  int keep = f[kFrameNargoutRequested];
+  if (keep < 0) keep = 0;
+  if (keep > values) keep = values;
+  FreeSlots(ctx, frame);
+  // The kept values move down onto the frame, entries and payloads.
+  const int keptWord = ctx->typeTop - kEntryWords * keep;
+  const int64_t keptUnits = UnitsAbove(ctx, keptWord);
+  const int32_t base = ctx->dataUsed - static_cast<int32_t>(UnitsAbove(ctx, end));
+  std::memmove(DataStack(ctx) + base, DataStack(ctx) + ctx->dataUsed - keptUnits, 8 * size_t(keptUnits));
+  ctx->currentFrame = PreviousFrame(ctx, frame);
+  std::memmove(TypeStack(ctx) + frame, TypeStack(ctx) + keptWord, 4 * size_t(kEntryWords) * keep);
+  ctx->typeTop = frame + kEntryWords * keep;
+  ctx->dataUsed = base + static_cast<int32_t>(keptUnits);
+  return kOk;
+}
+
+int AbortCall(InterpContext* ctx) {
+  if (ctx->currentFrame >= 0) FrameAt(ctx, ctx->currentFrame)[kFrameNargoutRequested] = 0;
+  return ReturnFromInlineCall(ctx);
+}
+
+int UnwindFrames(InterpContext* ctx, int target) {
+  if (target == 0) ctx->segmentKind = 0;
+  while (ctx->currentFrame >= 0) {
+    const int frame = ctx->currentFrame;
+    const int32_t* f = FrameAt(ctx, frame);
+    if (f[kFrameCallerSegment] == kBaseFrameMark && f[kFrameBackLink] < 0) break;
+    if (target == -1 && f[kFrameSuspendSegment] != 0) break;
+    if (target > 0 && frame < target) break;
+    const bool last = f[kFrameBackLink] <= 0;
+    PopFrame(ctx);
+    if (last) break;
+  }
+  return kOk;
+}
+
+int GetStackMark(InterpContext* ctx, int* mark) {
+  if (mark) *mark = ctx->typeTop;
+  return kOk;
+}
+
+bool UnwindToHandler(InterpContext* ctx, bool skipSandboxed, ExecPosition* position) {
+  int frame = ctx->currentFrame;
+  int passed = 0;
+  while (frame >= 0) {
+    const int32_t* f = FrameAt(ctx, frame);
+    const bool isBase = f[kFrameCallerSegment] == kBaseFrameMark && f[kFrameBackLink] < 0;
+    const bool counts = f[kFrameHandlerSegment] != 0 && !(skipSandboxed && f[kFrameSandboxed]);
+    if (isBase || f[kFrameCallerSegment] == 0 || counts) break;
+    frame = PreviousFrame(ctx, frame);
+    ++passed;
+  }
+  if (frame < 0) return false;
+  const int32_t* stop = FrameAt(ctx, frame);
+  if (stop[kFrameHandlerSegment] == 0 || (skipSandboxed && stop[kFrameSandboxed])) return false;
+  if (position == nullptr) return true;
+  // Only now, with a handler to enter, are the frames in between popped.
+  for (int i = 0; i < passed; ++i) PopFrame(ctx);
+  const int32_t* f = FrameAt(ctx, frame);
+  const int keepValues = f[kFrameCodeOnStack] + f[kFrameHandlerKeep];
+  const int end = FrameEnd(ctx, frame);
+  const int values = (ctx->typeTop - end) / kEntryWords;
+  if (values > keepValues) DeleteValues(ctx, 0, values - keepValues);
+  position->segmentKind = f[kFrameHandlerSegment];
+  position->segmentFlag = 0;
+  position->execOffset = f[kFrameHandlerOffset];
+  return true;
+}
+
+int GetExecPosition(InterpContext* ctx, int32_t* segmentKind, int32_t* execOffset) {
+  if (segmentKind) *segmentKind = ctx->segmentKind;
+  if (execOffset) *execOffset = ctx->execOffset;
+  return kOk;
+}
+
+int SetExecPosition(InterpContext* ctx, int32_t segmentKind, int32_t execOffset) {
+  ctx->segmentKind = segmentKind;
+  ctx->execOffset = execOffset;
+  ctx->segmentFlag = 0;
+  return kOk;
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+int CountFrameValues(InterpContext* ctx) {
+  if (ctx->currentFrame < 0) return 0;
+  return (ctx->typeTop - FrameEnd(ctx, ctx->currentFrame)) / kEntryWords;
+}
+
+void SandboxCurrentFrame(InterpContext* ctx) {
+  if (ctx->currentFrame >= 0) FrameAt(ctx, ctx->currentFrame)[kFrameSandboxed] = 1;
+}
+
+bool IsInFunction(InterpContext* ctx) {
+  int frame = ctx->currentFrame;
+  while (frame >= 0) {
+    const int32_t* f = FrameAt(ctx, frame);
+    const bool isBase = f[kFrameCallerSegment] == kBaseFrameMark && f[kFrameBackLink] < 0;
+    if (isBase) return false;
+    if (f[kFrameLocalCount] > 0) return true;
+    frame = PreviousFrame(ctx, frame);
+  }
+  return false;
+}
+
+bool IsInHiddenFunction(InterpContext* ctx) {
+  if (ctx->privateAccess) return false;
+  for (int frame = ctx->currentFrame; frame >= 0; frame = PreviousFrame(ctx, frame)) {
+    const int32_t* f = FrameAt(ctx, frame);
+    const int index = f[kFrameFunctionIndex];
+    if (index >= 0) {
+      const int32_t* entry = FunctionEntryAt(ctx, index);
+      if (entry && IsFunctionEntry(entry) && HasOwnerFlag(entry, kHiddenFunctionBit)) return true;
+    }
+    const bool isBase = f[kFrameCallerSegment] == kBaseFrameMark && f[kFrameBackLink] < 0;
+    if (isBase || f[kFrameCallerSegment] == 0) break;
+  }
+  return false;
+}
+
+namespace {
+
+// The frame whose locals a name query sees: outward from the current frame,
+// the first with locals, unless a frame without locals that runs a function
+// or a code value hides the ones below it.
+int FrameWithLocals(InterpContext* ctx) {
+  for (int frame = ctx->currentFrame; frame >= 0; frame = PreviousFrame(ctx, frame)) {
+    const int32_t* f = FrameAt(ctx, frame);
+    if (f[kFrameLocalCount] >= 1) return frame;
+    if (f[kFrameFunctionIndex] >= 0 || f[kFrameFunctionIndex] == -2) return -1;
+  }
+  return -1;
+}
+
+// The 32-byte name of local `slot` of `frame`, wherever the frame keeps its
+// names; null when it keeps none or the name would lie outside its area.
+const char* NameInFrame(InterpContext* ctx, int frame, int slot) {
+  const int32_t* f = FrameAt(ctx, frame);
+  if (slot < 0 || slot >= f[kFrameLocalCount]) return nullptr;
+  const int64_t offset = int64_t{slot} * kLocalNameBytes;
+  const int32_t at = f[kFrameNamesAt];
+  if (at == 0) {  // inside the frame, after its slots
+    const int inlineNames = f[kFrameInlineNameCount];
+    if (slot >= inlineNames) return nullptr;
+    const int64_t table = int64_t{frame} + kFrameHeaderWords + inlineNames;
+    if (4 * table + offset + kLocalNameBytes > 4 * int64_t{ctx->typeCapacity}) return nullptr;
+    return reinterpret_cast<const char*>(TypeStack(ctx) + table) + offset;
+  }
+  if (at > 0) {  // in the code area, at a word offset
+    const int64_t byte = 2 * int64_t{at} + offset;
+    if (byte + kLocalNameBytes > 2 * int64_t{ctx->codeSize}) return nullptr;
+    return reinterpret_cast<const char*>(CodeArea(ctx)) + byte;
+  }
+  if (at == -1) return nullptr;
+  // In a code value on the data stack, at minus a byte offset.
+  const int64_t byte = -int64_t{at} + offset;
+  if (byte + kLocalNameBytes > 8 * int64_t{ctx->dataUsed}) return nullptr;
+  return reinterpret_cast<const char*>(DataStack(ctx)) + byte;
+}
+
+}  // namespace
+
+const char* GetLocalNameEntry(InterpContext* ctx, int slot) {
+  int frame = ctx->currentFrame;
+  while (frame >= 0 && FrameAt(ctx, frame)[kFrameLocalCount] <= 0) frame = PreviousFrame(ctx, frame);
+  return frame >= 0 ? NameInFrame(ctx, frame, slot) : nullptr;
+}
+
+const char* LocalNameSlot(InterpContext* ctx, int slot) {
+  const int frame = FrameWithLocals(ctx);
+  return frame >= 0 ? NameInFrame(ctx, frame, slot) : nullptr;
+}
+
+int GetLocalName(InterpContext* ctx, int slot, const char** text, int* length) {
+  const int frame = FrameWithLocals(ctx);
+  if (frame < 0 || slot < 0 || slot >= FrameAt(ctx, frame)[kFrameLocalCount]) return kIndexOutOfRange;
+  // Names kept in a code value on the data stack are not handed out: they
+  // move with the stack.
+  if (FrameAt(ctx, frame)[kFrameNamesAt] < -1) return kIndexOutOfRange;
+  const char* name = NameInFrame(ctx, frame, slot);
+  if (name == nullptr) return kIndexOutOfRange;
+  if (text) *text = name;
+  if (length) *length = StoredNameLength(name);
+  return kOk;
+}
+
+int PushLocalVariable(InterpContext* ctx, int slot) {
+  const int frame = FrameWithLocals(ctx);
+  if (frame < 0 || slot < 0 || slot >= FrameAt(ctx, frame)[kFrameLocalCount]) return kIndexOutOfRange;
+  const int32_t block = FrameAt(ctx, frame)[kFrameHeaderWords + slot];
+  if (block <= 0) return kUndefinedVariable;
+  const int status = PushBlockValue(ctx, block);
+  return status == kDataOverflow ? kDataOverflow2 : status;
+}
+
+int PushFrameArgCount(InterpContext* ctx, char which) {
+  int count = 0;
+  if (ctx->currentFrame >= 0) {
+    const int32_t* f = FrameAt(ctx, ctx->currentFrame);
+    count = which == 'o' ? f[kFrameNargoutRequested] : f[kFrameNarginCount];
+    if (count < 0) count = 0;
+  }
+  return PushRealScalar(ctx, count);
+}
+
+void GatherNamedArgs(InterpContext* ctx, int n) {
+  int depth = n - 1;
+  int remaining = n;
+  while (remaining > 0) {
+    if (depth >= 1 && IsNamedMarker(EntryAtDepth(ctx, depth)->flags)) {
+      // The pair goes to the top; the values above it slide down into its place.
+      RollValues(ctx, depth + 1, 2);
+      remaining -= 2;
+    } else {
+      --depth;
+      --remaining;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Values in heap blocks
+
+int StoreTopInBlock(InterpContext* ctx, int32_t* block) {
+  const ValueEntry top = *EntryAtDepth(ctx, 0);
+  int32_t index = 0;
+  if (const int status = AllocHeapCells(ctx, kRecordCells + top.size, &index)) return status;
+  uint64_t* cells = GetHeapCell(ctx, index);
+  WriteRecord(cells, top.flags, top.size, top.aux, 0);
+  std::memcpy(cells + kRecordCells, DataStack(ctx) + ctx->dataUsed - top.size, 8 * size_t(top.size));
+  DeleteValues(ctx, 0, 1);
+  *block = index;
+  return kOk;
+}
+
+int PushBlockValue(InterpContext* ctx, int32_t block) {
+  const uint64_t* cells = GetHeapCell(ctx, block);
+  const ListElementHeader h = ReadRecord(cells);
+  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) return kStackOverflow;
+  if (ctx->dataUsed + int64_t{h.size} > ctx->dataCapacity) return kDataOverflow;
+  std::memcpy(DataStack(ctx) + ctx->dataUsed, cells + kRecordCells, 8 * size_t(h.size));
+  ctx->dataUsed += h.size;
+  *EntryAtWord(ctx, ctx->typeTop) = {h.flags, h.size, h.aux};
+  ctx->typeTop += kEntryWords;
+  return kOk;
+}
+
+}  // namespace oxe
