@@ -135,7 +135,13 @@ int CompileFunctionBody(InterpContext* ctx, int libraryIndex, const char* source
   }
 
   const bool function = CompilesFunction(state);
-  if (const int status = ParseStatements(state, function)) return status;
+  if (const int status = ParseStatements(state, function)) {
+    // A function's variable table lives in its code buffer: in the code area
+    // a full table means that the area is short, which the host cures by
+    // growing it.
+    if (status == kVarTableOverflow && function && state.codeBufferWord >= 0) return kCodeOverflow;
+    return status;
+  }
 
   state.isDefinition = function && (state.codeBuffer[kHeaderFlags] & kFlagDefinition) != 0;
   if (state.isDefinition) state.outputsWanted = 1;

@@ -2,23 +2,9 @@
 
 #include "compiler/code_area.h"
 #include "engine/context.h"
+#include "engine/frames.h"
 
 namespace oxe {
-
-const int32_t* FrameHeader(InterpContext* ctx, int frame) {
-  if (frame < 0 || int64_t{frame} + kFrameHeaderSize > ctx->typeTop) return nullptr;
-  return TypeStack(ctx) + frame;
-}
-
-int OuterFrame(InterpContext* ctx, int frame) {
-  const int32_t* header = FrameHeader(ctx, frame);
-  if (header == nullptr || header[kFrameCallerSegment] == kBaseFrameMark) return -1;
-  const int32_t backLink = header[kFrameBackLink];
-  // A back link always points down the stack; anything else ends the walk.
-  if (backLink <= 0 || backLink > frame) return -1;
-  return frame - backLink;
-}
-
 namespace {
 
 bool InRange(int32_t word, int32_t first, int32_t end) { return word >= first && word < end; }
@@ -45,10 +31,16 @@ bool FrameRefersTo(InterpContext* ctx, const int32_t* f, int32_t first, int32_t 
 bool CodeRangeInUse(InterpContext* ctx, int32_t firstWord, int32_t endWord) {
   if (ctx->taskList != 0 || ctx->currentTask != 0) return true;
   if (PositionInRange(ctx->segmentKind, ctx->execOffset, firstWord, endWord)) return true;
-  for (int frame = ctx->currentFrame; frame >= 0; frame = OuterFrame(ctx, frame)) {
-    const int32_t* header = FrameHeader(ctx, frame);
-    if (header == nullptr) break;
+  // From the innermost frame outward; a back link always points down the
+  // stack, so the walk ends.
+  for (int frame = ctx->currentFrame;
+       frame >= 0 && int64_t{frame} + kFrameHeaderWords <= ctx->typeTop;) {
+    const int32_t* header = FrameAt(ctx, frame);
     if (FrameRefersTo(ctx, header, firstWord, endWord)) return true;
+    if (header[kFrameCallerSegment] == kBaseFrameMark) break;
+    const int outer = PreviousFrame(ctx, frame);
+    if (outer >= frame) break;
+    frame = outer;
   }
   return false;
 }

@@ -1,8 +1,7 @@
-// A read-only walk over the call frames on the type stack, and the question
-// the code manager asks with it: does anything still executing refer to this
-// part of the code area? Code that a frame runs, will return to, will resume
-// after a debugger stop or will jump to in a try handler must not move or
-// disappear under it.
+// Does anything still executing refer to this part of the code area? Code
+// that a frame runs, will return to, will resume after a debugger stop or
+// will jump to in a try handler must not move or disappear under it. The
+// code manager asks before it moves or drops code.
 #pragma once
 
 #include <cstdint>
@@ -11,30 +10,9 @@ namespace oxe {
 
 struct InterpContext;
 
-// Words of a call-frame header read here (the frame record is 22 words).
-enum FrameWord : int {
-  kFrameCallerSegment = 0,  // segment kind to return to; 6 marks the base frame
-  kFrameCallerOffset = 1,   // byte offset to return to
-  kFrameBackLink = 2,       // this frame's index minus the previous frame's
-  kFrameHandlerSegment = 3,
-  kFrameHandlerOffset = 4,
-  kFrameCodeOnStack = 6,
-  kFrameSuspendSegment = 7,
-  kFrameSuspendOffset = 8,
-  kFrameFunctionIndex = 19,
-  kFrameNamesAt = 21,  // > 0: word offset of the local names in the code area
-};
-
-inline constexpr int kFrameHeaderSize = 22;
-inline constexpr int32_t kBaseFrameMark = 6;
+// Execution segment of the code area (positions are byte offsets from its
+// base).
 inline constexpr int32_t kCodeAreaSegment = 1;
-
-// The frame header at type-stack word `frame`, or null when no whole header
-// lies below the type stack's top there.
-const int32_t* FrameHeader(InterpContext* ctx, int frame);
-// The frame that was current when `frame` was pushed; -1 after the base frame
-// or the outermost frame.
-int OuterFrame(InterpContext* ctx, int frame);
 
 // True when the execution position or any frame refers to a code-area word in
 // [firstWord, endWord): an instruction to run, return to, resume or handle an

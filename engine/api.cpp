@@ -11,6 +11,7 @@
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
+#include "engine/text_args.h"
 #include "engine/user_break.h"
 #include "engine/value_image.h"
 #include "textio/fd.h"
@@ -122,6 +123,19 @@ const Binding kBuiltSlots[] = {
     {kApiUnwindFrames, Slot(&UnwindFrames)},
     {kApiGetExecPosition, Slot(&GetExecPosition)},
     {kApiSetExecPosition, Slot(&SetExecPosition)},
+    {kApiPushByteString, Slot(&PushByteString)},
+    {kApiPushWideString, Slot(&PushWideString)},
+    {kApiReserveByteStringBuffer, Slot(&ReserveByteStringBuffer)},
+    {kApiCommitByteStringBuffer, Slot(&CommitByteStringBuffer)},
+    {kApiReserveWideStringBuffer, Slot(&ReserveWideStringBuffer)},
+    {kApiCommitWideStringBuffer, Slot(&CommitWideStringBuffer)},
+    {kApiReserveUtf8Buffer, Slot(&ReserveUtf8Buffer)},
+    {kApiCommitUtf8Buffer, Slot(&CommitUtf8Buffer)},
+    {kApiPushUtf8String, Slot(&PushUtf8String)},
+    {kApiPopByteString, Slot(&PopByteString)},
+    {kApiGetByteStringArg, Slot(&GetByteStringArg)},
+    {kApiGetByteStringInPlace, Slot(&GetByteStringInPlace)},
+    {kApiConvertArgToByteString, Slot(&ConvertArgToByteString)},
 };
 
 // Slots that answer a pointer, a truth value, an identifier or a count rather

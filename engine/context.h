@@ -32,7 +32,13 @@ using ContextResolverFn = InterpContext* (*)(intptr_t handle, void* data);
 using DeferredFn = int (*)(InterpContext* ctx, void* data);
 using TaskSwitchFn = int (*)(InterpContext* ctx, int argument);
 using BreakPollFn = bool (*)(void* data);
-using GenericFn = void (*)();  // character-set callbacks, typed by their subsystem
+// The source character set: a byte-order-mark detector (bytes of the mark at
+// the start of a text), a decoder (one character at *position, which it
+// advances) and an encoder (one character's bytes at *position).
+using BomDetectorFn = int (*)(const unsigned char* text, int length);
+using CharDecoderFn = bool (*)(const unsigned char* bytes, uint16_t* character, int* position,
+                               int length);
+using CharEncoderFn = bool (*)(uint16_t character, char* buffer, int* position, int capacity);
 
 struct DeferredCall {
   DeferredFn callback;
@@ -133,9 +139,9 @@ struct InterpContext {
   BreakPollFn breakPoll;
   void* breakPollData;
 
-  GenericFn bomDetector;
-  GenericFn charDecoder;
-  GenericFn charEncoder;
+  BomDetectorFn bomDetector;
+  CharDecoderFn charDecoder;
+  CharEncoderFn charEncoder;
 
   int32_t displayDigits;
   char displayLetter;

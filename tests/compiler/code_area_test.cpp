@@ -11,6 +11,7 @@
 #include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/frames_walk.h"
+#include "engine/frames.h"
 #include "compiler_test_support.h"
 #include "engine/context.h"
 #include "engine/errors.h"
@@ -135,16 +136,16 @@ class CodeAreaTest : public ::testing::Test {
 
   // Pushes a frame header above the base frame with the given words set.
   void PushFrame(std::initializer_list<std::pair<int, int32_t>> words) {
-    test::EnsureScratch(engine_, 0, kFrameHeaderSize + 8);
+    test::EnsureScratch(engine_, 0, kFrameHeaderWords + 8);
     InterpContext* c = ctx();
     const int frame = c->typeTop;
     int32_t* header = TypeStack(c) + frame;
-    std::memset(header, 0, 4 * kFrameHeaderSize);
+    std::memset(header, 0, 4 * kFrameHeaderWords);
     header[kFrameBackLink] = frame - c->currentFrame;
     header[kFrameFunctionIndex] = -1;
     header[kFrameNamesAt] = -1;
     for (const auto& [word, value] : words) header[word] = value;
-    c->typeTop = frame + kFrameHeaderSize;
+    c->typeTop = frame + kFrameHeaderWords;
     c->currentFrame = frame;
   }
 

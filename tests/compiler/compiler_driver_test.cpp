@@ -48,11 +48,13 @@ TEST(CompilerDriver, ScriptCodeHasNoHeader) {
 
 TEST(CompilerDriver, FunctionCodeStartsWithItsHeaderAndNames) {
   test::TestEngine engine;
+  test::EnsureScratch(engine, 1024, 256);
   InterpContext* ctx = engine.ctx();
   ctx->errorFunction = 4;
   ctx->errorLine = 9;
   ctx->errorLocationFlag = 1;
   const auto out = Compile(engine, "\nfunction y = f(x)", 0, 12);
+  ctx = engine.ctx();
   ASSERT_EQ(out.status, kOk);
   ASSERT_EQ(out.code.size(), size_t(5 + 1 + 2 * 16 + 1));
   EXPECT_EQ(std::vector<int16_t>(out.code.begin(), out.code.begin() + 6),

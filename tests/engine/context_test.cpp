@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/charset.h"
 #include "engine/context.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -214,8 +215,9 @@ TEST(ResetEngine, PartialKeepsSettingsAndFullRestoresThem) {
     test::TestEngine engine;
     InterpContext* ctx = engine.ctx();
     SetDisplayFormat(ctx, 'e', 9, 'i', true, 40, true);
-    auto decoder = reinterpret_cast<GenericFn>(&FindIdentifier);
-    ctx->charDecoder = decoder;
+    SetSourceCharset(ctx, 'u');
+    const CharDecoderFn decoder = ctx->charDecoder;
+    ASSERT_NE(decoder, nullptr);
     SetHostSettings(ctx, 4, true);
     SetVerbatimMarkers(ctx, "{@", "@}", true);
     ctx->randState[0] = 99;

@@ -1,0 +1,45 @@
+// Strings across the engine API. Inside the engine a string is a character
+// array of 16-bit codes; libraries, the host and the system speak 8-bit text,
+// 16-bit text, UTF-8 or the source character set. These push text given in
+// any of those forms, let a builtin write text of unknown length straight into
+// the data stack and then commit it as a string, and hand a string argument
+// out as 8-bit text. A length of -1 means NUL-terminated.
+#pragma once
+
+#include <cstdint>
+
+namespace oxe {
+
+struct InterpContext;
+
+int PushByteString(InterpContext* ctx, int length, const char* text);
+int PushWideString(InterpContext* ctx, int length, const uint16_t* text);
+int PushUtf8String(InterpContext* ctx, int length, const char* text);
+int PushCharsetString(InterpContext* ctx, int length, const char* text);
+
+// Reserved buffers: the buffer is the top value until it is committed, and
+// nothing is pushed in between. *length -1 asks for all free space but 24
+// characters, -2 for half of it; the length reserved is written back (in
+// bytes for the UTF-8 and character-set buffers).
+int ReserveByteStringBuffer(InterpContext* ctx, int* length, char** buffer);
+void CommitByteStringBuffer(InterpContext* ctx, int n);
+int ReserveWideStringBuffer(InterpContext* ctx, int* length, uint16_t** buffer);
+void CommitWideStringBuffer(InterpContext* ctx, int n);
+int ReserveUtf8Buffer(InterpContext* ctx, int* length, char** buffer);
+int CommitUtf8Buffer(InterpContext* ctx, int n);
+int ReserveCharsetBuffer(InterpContext* ctx, int* length, char** buffer);
+int CommitCharsetBuffer(InterpContext* ctx, int n);
+
+// Copies the low byte of each character of a string argument. With `length`
+// the text is not terminated and may fill the buffer; without it a NUL
+// follows. 109 when it does not fit (the length is written first).
+int GetByteStringArg(InterpContext* ctx, int depth, char* buffer, int size, int* length);
+int PopByteString(InterpContext* ctx, char* buffer, int size, int* length);
+// Narrows a string argument to NUL-terminated 8-bit text inside its payload.
+int GetByteStringInPlace(InterpContext* ctx, int depth, char** text, int* length);
+// Replaces a string argument by a uint8 array of its bytes (through the
+// context's encoder, else the low bytes), with a final NUL when asked.
+int ConvertArgToByteString(InterpContext* ctx, int depth, bool terminator, uint8_t** bytes,
+                           int* length);
+
+}  // namespace oxe
