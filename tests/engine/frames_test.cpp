@@ -164,6 +164,28 @@ TEST(PushCallFrame, RefusalsLeaveStacksAndHeapAsTheyWere) {
   }
 }
 
+TEST(PushCallFrame, AHeapTooSmallForEveryArgumentLeavesNoBlockBehind) {
+  TestEngine engine(64 * 1024);
+  const int32_t f = Place(engine, TwoInputs());
+  std::vector<double> big(40, 1.0);
+  ASSERT_EQ(engine.Run(test::Matrix(1, 40, big)), kOk);
+  ASSERT_EQ(engine.Run(test::Matrix(1, 40, big)), kOk);
+  // Fill the heap so that one argument's block fits and the second does not.
+  InterpContext* ctx = engine.ctx();
+  int32_t filler = 0;
+  ASSERT_EQ(AllocHeapCells(ctx, ctx->heapCells - 1 - 43 - 1 - 10, &filler), kOk);
+  const int heap = GetHeapUsage(ctx);
+  const test::StackSnapshot before(ctx);
+  EXPECT_EQ(PushCallFrame(ctx, nullptr, Header(ctx, f), 0, 0, 1, 2, false, false, false), kVarOverflow);
+  EXPECT_EQ(GetHeapUsage(ctx), heap);
+  EXPECT_EQ(before.Differences(ctx).find("stack"), std::string::npos);
+  EXPECT_EQ(ctx->typeTop, before.typeTop);
+  EXPECT_EQ(ctx->dataUsed, before.dataUsed);
+  // Once the host has grown the heap the same call succeeds.
+  ASSERT_EQ(Call(engine, f, 2, 1), kOk);
+  EXPECT_EQ(CheckValueStacks(engine.ctx()), "");
+}
+
 TEST(PushCallFrame, NamedArgumentsGoToTheInputOfTheirName) {
   TestEngine engine;
   const int x = Id(engine, "x");

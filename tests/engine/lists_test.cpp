@@ -436,6 +436,8 @@ TEST(TransposeTop, RefusesWhatIsNotAMatrix) {
   EXPECT_EQ(TransposeTop(engine.ctx()), 25);
   Push(engine, {test::ListOfScalars({1, 2})});
   EXPECT_EQ(TransposeTop(engine.ctx()), kWrongType);
+  Push(engine, {test::Cell2x2()});
+  EXPECT_EQ(TransposeTop(engine.ctx()), kWrongType);
   // No room for the result: the input stays.
   Push(engine, {test::Matrix(2, 2, {1, 2, 3, 4})});
   test::LimitRoom(engine, 30, 3);
