@@ -11,6 +11,7 @@
 #include "engine/value_check.h"
 #include "engine/values.h"
 #include "support/test_host.h"
+#include "support/value_test_support.h"
 
 namespace oxe {
 namespace {
@@ -20,51 +21,12 @@ static_assert(offsetof(ValueEntry, flags) == 0 && offsetof(ValueEntry, size) == 
 static_assert(offsetof(ListElementHeader, name) == 12);
 static_assert(offsetof(TypedArrayHeader, dims) == 8);
 
-// A payload assembled from 32-bit words, 64-bit doubles and bytes, padded to
-// whole units.
-class Payload {
- public:
-  Payload& Words(std::initializer_list<int32_t> words) {
-    for (int32_t w : words) Append(&w, 4);
-    return *this;
-  }
-  Payload& Doubles(std::initializer_list<double> values) {
-    for (double d : values) Append(&d, 8);
-    return *this;
-  }
-  Payload& Bytes(std::initializer_list<uint8_t> bytes) {
-    for (uint8_t b : bytes) Append(&b, 1);
-    return *this;
-  }
-  // An element record header for lists.
-  Payload& Element(int32_t flags, int32_t size, int32_t aux, int32_t name) {
-    return Words({flags, size, aux, name});
-  }
-  Payload& Pad() {
-    while (bytes_.size() % 8) bytes_.push_back(0);
-    return *this;
-  }
-  int Units() const { return static_cast<int>((bytes_.size() + 7) / 8); }
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
+using test::Payload;
 
- private:
-  void Append(const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    bytes_.insert(bytes_.end(), b, b + n);
-  }
-  std::vector<uint8_t> bytes_;
-};
-
-void RawPush(InterpContext* ctx, int32_t flags, int32_t aux, Payload payload,
-             int sizeOverride = -1) {
-  payload.Pad();
-  const int units = payload.Units();
-  if (!payload.bytes().empty())
-    std::memcpy(DataStack(ctx) + ctx->dataUsed, payload.bytes().data(), payload.bytes().size());
-  ctx->dataUsed += units;
-  auto* entry = reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop);
-  *entry = {flags, sizeOverride >= 0 ? sizeOverride : units, aux};
-  ctx->typeTop += kEntryWords;
+// Pushes a hand-laid value through the growth protocol.
+void Push(test::TestEngine& engine, int32_t flags, int32_t aux, const Payload& payload) {
+  ASSERT_EQ(engine.Run([&](InterpContext* c) { return test::RawPush(c, flags, aux, payload); }),
+            kOk);
 }
 
 TEST(ValueLayout, ElementWidthsAndKinds) {
@@ -100,61 +62,59 @@ TEST(ValueLayout, ElementWidthsAndKinds) {
 
 TEST(ValueLayout, DepthAddressesEntriesAndPayloads) {
   test::TestEngine engine;
-  InterpContext* ctx = engine.ctx();
-  const int base = ctx->dataUsed;
-  RawPush(ctx, VAL_REAL, 1, Payload().Doubles({1}));
-  RawPush(ctx, VAL_REAL, 1, Payload().Doubles({2}));
-  RawPush(ctx, VAL_REAL, 1, Payload().Doubles({3}));
-  EXPECT_EQ(PayloadUnitAtDepth(ctx, 2), ctx->dataUsed - 3);
-  EXPECT_EQ(PayloadUnitAtDepth(ctx, 2), base);
-  EXPECT_EQ(*static_cast<double*>(PayloadAtDepth(ctx, 2)), 1.0);
-  EXPECT_EQ(*static_cast<double*>(PayloadAtDepth(ctx, 0)), 3.0);
-  EXPECT_EQ(EntryAtDepth(ctx, 1)->aux, 1);
+  const int base = engine.ctx()->dataUsed;
+  Push(engine, VAL_REAL, 1, Payload().Doubles({1}));
+  Push(engine, VAL_REAL, 1, Payload().Doubles({2}));
+  Push(engine, VAL_REAL, 1, Payload().Doubles({3}));
+  EXPECT_EQ(PayloadUnitAtDepth(engine.ctx(), 2), engine.ctx()->dataUsed - 3);
+  EXPECT_EQ(PayloadUnitAtDepth(engine.ctx(), 2), base);
+  EXPECT_EQ(*static_cast<double*>(PayloadAtDepth(engine.ctx(), 2)), 1.0);
+  EXPECT_EQ(*static_cast<double*>(PayloadAtDepth(engine.ctx(), 0)), 3.0);
+  EXPECT_EQ(EntryAtDepth(engine.ctx(), 1)->aux, 1);
   // A complex 2x2 matrix: 8 units, the imaginary plane from double 4 on.
-  RawPush(ctx, VAL_COMPLEX, 2, Payload().Doubles({1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(EntryAtDepth(ctx, 0)->size, 8);
-  EXPECT_EQ(static_cast<double*>(PayloadAtDepth(ctx, 0))[4], 5.0);
-  EXPECT_EQ(CheckValueStacks(ctx), "");
+  Push(engine, VAL_COMPLEX, 2, Payload().Doubles({1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(EntryAtDepth(engine.ctx(), 0)->size, 8);
+  EXPECT_EQ(static_cast<double*>(PayloadAtDepth(engine.ctx(), 0))[4], 5.0);
+  EXPECT_EQ(CheckValueStacks(engine.ctx()), "");
 }
 
 // Normal forms the checker accepts.
 TEST(ValueChecker, AcceptsEveryNormalForm) {
   test::TestEngine engine;
-  InterpContext* ctx = engine.ctx();
-  RawPush(ctx, VAL_REAL, 0, Payload());                             // []
-  RawPush(ctx, VAL_REAL, 3, Payload().Doubles({1, 2, 3, 4, 5, 6}));  // 2x3
-  RawPush(ctx, VAL_COMPLEX, 1, Payload().Doubles({1, 2}));          // 1+2i
-  RawPush(ctx, VAL_COMPLEX, 0, Payload());                          // complex []
+  Push(engine, VAL_REAL, 0, Payload());                             // []
+  Push(engine, VAL_REAL, 3, Payload().Doubles({1, 2, 3, 4, 5, 6}));  // 2x3
+  Push(engine, VAL_COMPLEX, 1, Payload().Doubles({1, 2}));          // 1+2i
+  Push(engine, VAL_COMPLEX, 0, Payload());                          // complex []
   // 2x3 int8: header of two units, one unit of data.
-  RawPush(ctx, VAL_BLOB, BLOB_ARRAY,
+  Push(engine, VAL_BLOB, BLOB_ARRAY,
           Payload().Words({ELEM_INT8, 2, 2, 3}).Bytes({1, 2, 3, 4, 5, 6}));
   // 2x3x4 int16: three header units, the last word zero.
   {
     Payload p;
     p.Words({ELEM_INT16, 3, 2, 3, 4, 0});
     for (int i = 0; i < 24; ++i) p.Bytes({static_cast<uint8_t>(i), 0});
-    RawPush(ctx, VAL_BLOB, BLOB_ARRAY, p);
-    EXPECT_EQ(EntryAtDepth(ctx, 0)->size, 3 + 6);
+    Push(engine, VAL_BLOB, BLOB_ARRAY, p);
+    EXPECT_EQ(EntryAtDepth(engine.ctx(), 0)->size, 3 + 6);
   }
   // 2x3x2 doubles: a typed array of code 64, 3 + 12 units.
   {
     Payload p;
     p.Words({ELEM_DOUBLE, 3, 2, 3, 2, 0});
     for (int i = 0; i < 12; ++i) p.Doubles({double(i)});
-    RawPush(ctx, VAL_BLOB, BLOB_ARRAY, p);
-    EXPECT_EQ(EntryAtDepth(ctx, 0)->size, 15);
+    Push(engine, VAL_BLOB, BLOB_ARRAY, p);
+    EXPECT_EQ(EntryAtDepth(engine.ctx(), 0)->size, 15);
   }
-  RawPush(ctx, VAL_BLOB, BLOB_CHAR, Payload().Words({ELEM_UINT16, 2, 1, 2}).Bytes({'h', 0, 'i', 0}));
-  RawPush(ctx, VAL_BLOB, BLOB_LOGICAL, Payload().Words({ELEM_UINT8, 2, 1, 3}).Bytes({1, 0, 1}));
-  RawPush(ctx, VAL_BLOB, BLOB_NULL, Payload());
-  RawPush(ctx, VAL_BLOB, BLOB_WORK, Payload().Bytes({9, 9, 9}));
+  Push(engine, VAL_BLOB, BLOB_CHAR, Payload().Words({ELEM_UINT16, 2, 1, 2}).Bytes({'h', 0, 'i', 0}));
+  Push(engine, VAL_BLOB, BLOB_LOGICAL, Payload().Words({ELEM_UINT8, 2, 1, 3}).Bytes({1, 0, 1}));
+  Push(engine, VAL_BLOB, BLOB_NULL, Payload());
+  Push(engine, VAL_BLOB, BLOB_WORK, Payload().Bytes({9, 9, 9}));
   // A list of two scalars and a structure with one named field.
-  RawPush(ctx, VAL_LIST, LIST_PLAIN,
+  Push(engine, VAL_LIST, LIST_PLAIN,
           Payload().Element(0, 1, 1, 0).Doubles({1}).Element(0, 1, 1, 0).Doubles({2}));
-  RawPush(ctx, VAL_LIST, LIST_STRUCT, Payload().Element(0, 1, 1, ctx->idType).Doubles({7}));
-  RawPush(ctx, VAL_LIST, LIST_PLAIN, Payload());  // empty list
+  Push(engine, VAL_LIST, LIST_STRUCT, Payload().Element(0, 1, 1, engine.ctx()->idType).Doubles({7}));
+  Push(engine, VAL_LIST, LIST_PLAIN, Payload());  // empty list
   // A 2x2 cell of empty matrices: 13 units.
-  RawPush(ctx, VAL_LIST, LIST_CELL,
+  Push(engine, VAL_LIST, LIST_CELL,
           Payload()
               .Element(VAL_BLOB, 3, BLOB_ARRAY, 0)
               .Words({ELEM_INT32, 2, 1, 2, 2, 2})
@@ -162,21 +122,21 @@ TEST(ValueChecker, AcceptsEveryNormalForm) {
               .Element(0, 0, 0, 0)
               .Element(0, 0, 0, 0)
               .Element(0, 0, 0, 0));
-  EXPECT_EQ(EntryAtDepth(ctx, 0)->size, 13);
+  EXPECT_EQ(EntryAtDepth(engine.ctx(), 0)->size, 13);
   // A 1x2 structure array with one field: dimensions (1, 2) and field count 1.
-  RawPush(ctx, VAL_LIST, LIST_STRUCT_ARRAY,
+  Push(engine, VAL_LIST, LIST_STRUCT_ARRAY,
           Payload()
               .Element(VAL_BLOB, 4, BLOB_ARRAY, 0)
               .Words({ELEM_INT32, 2, 1, 3, 1, 2, 1, 0})
-              .Element(0, 1, 1, ctx->idId)
+              .Element(0, 1, 1, engine.ctx()->idId)
               .Doubles({1})
-              .Element(0, 1, 1, ctx->idId)
+              .Element(0, 1, 1, engine.ctx()->idId)
               .Doubles({2}));
-  RawPush(ctx, VAL_VOID, 0, Payload());
-  RawPush(ctx, VAL_NAMED, ctx->idTol, Payload());
-  RawPush(ctx, VAL_REAL, 1, Payload().Doubles({1e-6}));
-  RawPush(ctx, VAL_RESUME, 17, Payload());
-  EXPECT_EQ(CheckValueStacks(ctx), "");
+  Push(engine, VAL_VOID, 0, Payload());
+  Push(engine, VAL_NAMED, engine.ctx()->idTol, Payload());
+  Push(engine, VAL_REAL, 1, Payload().Doubles({1e-6}));
+  Push(engine, VAL_RESUME, 17, Payload());
+  EXPECT_EQ(CheckValueStacks(engine.ctx()), "");
 }
 
 TEST(ValueChecker, NamesTheFirstFault) {
@@ -225,23 +185,21 @@ TEST(ValueChecker, NamesTheFirstFault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TestEngine engine;
-    InterpContext* ctx = engine.ctx();
-    RawPush(ctx, VAL_REAL, 1, Payload().Doubles({1}));
-    RawPush(ctx, c.flags, c.aux, c.payload, c.size);
-    const std::string fault = CheckValueStacks(ctx);
+      Push(engine, VAL_REAL, 1, Payload().Doubles({1}));
+    Push(engine, c.flags, c.aux, c.payload);
+    const std::string fault = CheckValueStacks(engine.ctx());
     EXPECT_NE(fault.find(c.expect), std::string::npos) << fault;
   }
 }
 
 TEST(ValueChecker, CatchesStacksThatDoNotAgree) {
   test::TestEngine engine;
-  InterpContext* ctx = engine.ctx();
-  RawPush(ctx, VAL_REAL, 1, Payload().Doubles({1}));
-  ctx->dataUsed += 1;  // a unit that no entry owns
-  EXPECT_NE(CheckValueStacks(ctx).find("payloads cover"), std::string::npos);
-  ctx->dataUsed -= 1;
-  ctx->typeTop += 1;  // a partial entry
-  EXPECT_NE(CheckValueStacks(ctx).find("whole entries"), std::string::npos);
+  Push(engine, VAL_REAL, 1, Payload().Doubles({1}));
+  engine.ctx()->dataUsed += 1;  // a unit that no entry owns
+  EXPECT_NE(CheckValueStacks(engine.ctx()).find("payloads cover"), std::string::npos);
+  engine.ctx()->dataUsed -= 1;
+  engine.ctx()->typeTop += 1;  // a partial entry
+  EXPECT_NE(CheckValueStacks(engine.ctx()).find("whole entries"), std::string::npos);
 }
 
 }  // namespace
