@@ -1,7 +1,9 @@
 #include "engine/api.h"
 
+#include "compiler/eval.h"
 #include "engine/args.h"
 #include "engine/context.h"
+#include "engine/conversions.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"
 #include "engine/frames.h"
@@ -14,6 +16,7 @@
 #include "engine/text_args.h"
 #include "engine/user_break.h"
 #include "engine/value_image.h"
+#include "engine/vm.h"
 #include "textio/fd.h"
 
 namespace oxe {
@@ -44,7 +47,12 @@ const Binding kBuiltSlots[] = {
     {kApiInternIdentifier, Slot(&InternIdentifier)},
     {kApiGetIdentifierText, Slot(&GetIdentifierText)},
     {kApiWriteToFd, Slot(&WriteToFd)},
+    {kApiWriteNumberToFd, Slot(&WriteNumberToFd)},
     {kApiWriteNewlineToFd, Slot(&WriteNewlineToFd)},
+    {kApiSetFdBuffering, Slot(&SetFdBuffering)},
+    {kApiIoControlFd, Slot(&IoControlFd)},
+    {kApiReadFromFd, Slot(&ReadFromFd)},
+    {kApiAllocateFds, Slot(&AllocateFds)},
     {kApiFindExtensionRecord, Slot(&FindExtensionRecord)},
     {kApiGetExtensionRecordByIndex, Slot(&GetExtensionRecordByIndex)},
     {kApiCallHookByKey, Slot(&CallHookByKey)},
@@ -123,6 +131,8 @@ const Binding kBuiltSlots[] = {
     {kApiUnwindFrames, Slot(&UnwindFrames)},
     {kApiGetExecPosition, Slot(&GetExecPosition)},
     {kApiSetExecPosition, Slot(&SetExecPosition)},
+    {kApiExecuteBytecode, Slot(&ExecuteBytecode)},
+    {kApiPrepareEvalText, Slot(&PrepareEvalText)},
     {kApiPushByteString, Slot(&PushByteString)},
     {kApiPushWideString, Slot(&PushWideString)},
     {kApiReserveByteStringBuffer, Slot(&ReserveByteStringBuffer)},
@@ -136,6 +146,14 @@ const Binding kBuiltSlots[] = {
     {kApiGetByteStringArg, Slot(&GetByteStringArg)},
     {kApiGetByteStringInPlace, Slot(&GetByteStringInPlace)},
     {kApiConvertArgToByteString, Slot(&ConvertArgToByteString)},
+    {kApiCheckArgSignature, Slot(&CheckArgSignature)},
+    {kApiConvertArgsToCommonType, Slot(&ConvertArgsToCommonType)},
+    {kApiGetElementwiseArgs, Slot(&GetElementwiseArgs)},
+    {kApiDropImaginaryPart, Slot(&DropImaginaryPart)},
+    {kApiMakeTopComplex, Slot(&MakeTopComplex)},
+    {kApiConvertArgToFloat, Slot(&ConvertArgToFloat)},
+    {kApiConvertArgToInteger, Slot(&ConvertArgToInteger)},
+    {kApiConvertArgToLogical, Slot(&ConvertArgToLogical)},
 };
 
 // Slots that answer a pointer, a truth value, an identifier or a count rather

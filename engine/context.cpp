@@ -6,6 +6,7 @@
 #include "builtins/strings.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
+#include "engine/opcodes.h"
 #include "engine/status.h"
 
 namespace oxe {
@@ -179,7 +180,8 @@ int GetContextHeaderSize() { return kContextHeaderSize; }
 
 int InitEngine(void* block, int64_t size, InterpContext** ctx) {
   if (block == nullptr || size < kMinimumBlockSize || size > kMaximumBlockSize) return kInit;
-  // Opcode-table self-check: the instruction set is not part of this build yet.
+  // Opcode-table self-check: nothing is written when the tables disagree.
+  if (CheckOpcodeTable() != kOk) return kInit;
   auto* context = static_cast<InterpContext*>(block);
   std::memset(context, 0, kContextHeaderSize);
   const AreaSizes s = DivideRoom(size - kContextHeaderSize);
@@ -197,6 +199,8 @@ int InitEngineInBlocks(void* const blocks[], const int64_t sizes[], int count,
   if (count < 1 || blocks == nullptr || blocks[0] == nullptr || sizes[0] < kMinimumBlockSize ||
       sizes[0] > kMaximumBlockSize)
     return kInit;
+  // Opcode-table self-check: nothing is written when the tables disagree.
+  if (CheckOpcodeTable() != kOk) return kInit;
   auto* context = static_cast<InterpContext*>(blocks[0]);
   const int64_t room = sizes[0] - kContextHeaderSize;
   int next = 1;

@@ -10,6 +10,11 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/text_args.h"
+#include "engine/values.h"
+#include "engine/args.h"
+#include "builtins/strings.h"
+#include "textio/fd.h"
+#include "textio/textio.h"
 
 namespace oxe {
 namespace {
@@ -43,7 +48,159 @@ int AppendField(InterpContext* ctx, const char* name) {
   return AppendStructField(ctx, id);
 }
 
+constexpr int kMaxIdentifierText = 66;
+
+// The arguments of error, warning and rethrow: positional values with at most
+// one named argument throwAsCaller among them.
+struct ErrorArgs {
+  int positional = 0;     // positional values
+  int throwDepth = -1;    // depth of the throwAsCaller value, -1 none
+  bool throwAsCaller = false;
+};
+
+int ReadErrorArgs(InterpContext* ctx, int nargin, ErrorArgs* args) {
+  for (int depth = 0; depth < nargin; ++depth) {
+    if (depth + 1 < nargin && IsNamedMarker(EntryAtDepth(ctx, depth + 1)->flags)) {
+      if (EntryAtDepth(ctx, depth + 1)->aux != ctx->idThrowAsCaller) return kUnknownNamedArg;
+      uint8_t truth = 0;
+      if (const int status = GetBoolArg(ctx, depth, &truth)) return status;
+      args->throwDepth = depth;
+      args->throwAsCaller = truth != 0;
+      ++depth;  // the marker
+      continue;
+    }
+    ++args->positional;
+  }
+  return kOk;
+}
+
+// Moves a named pair below the positional arguments, so that these are the
+// top values; a permutation only, so that a refusal can be repeated.
+void SinkNamedPair(InterpContext* ctx, int nargin, const ErrorArgs& args) {
+  if (args.throwDepth < 0) return;
+  RollValues(ctx, args.throwDepth + 2, 2);  // the pair to the top
+  RollValues(ctx, nargin, nargin - 2);      // the positional values above it
+}
+
+// The code of an identifier text: its table code, else its interned id.
+int IdentifierCode(InterpContext* ctx, const char* text, int length, int* code) {
+  if (const int found = FindErrorCode(ctx, text, length)) {
+    *code = found;
+    return kOk;
+  }
+  return InternIdentifier(ctx, text, length, kMaxErrorIdLength, code);
+}
+
+// Whether the string at `depth` reads as an error identifier: at most 66
+// letters, digits, '_' and ':', with at least one ':'. Its text goes to `text`.
+bool ReadsAsIdentifier(InterpContext* ctx, int depth, char* text, int* length) {
+  if (!IsString(ctx, depth)) return false;
+  if (GetByteStringArg(ctx, depth, text, kMaxIdentifierText + 1, nullptr) != kOk) return false;
+  *length = StringLength(text);
+  bool colon = false;
+  for (int i = 0; i < *length; ++i) {
+    const char c = text[i];
+    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == ':';
+    if (!word) return false;
+    colon |= c == ':';
+  }
+  return colon;
+}
+
+// Raises `code` with its message (stored as given: a message is never used
+// as a format again).
+int RaiseWithMessage(InterpContext* ctx, int code, const char* text, int length,
+                     bool throwAsCaller) {
+  ctx->errorLocationFlag = throwAsCaller;
+  if (const int status = SetErrorMessage(ctx, code, text, length, false)) return status;
+  return code;
+}
+
 }  // namespace
+
+int ErrorBuiltin(InterpContext* ctx, int nargin, bool isWarning) {
+  ErrorArgs args;
+  if (const int status = ReadErrorArgs(ctx, nargin, &args)) return status;
+  if (args.positional == 0) return kTooFewArgin;
+  int code = isWarning ? 0 : kUserError;
+  char identifier[kMaxIdentifierText + 2];
+  int identifierLength = 0;
+  const bool hasIdentifier = ReadsAsIdentifier(ctx, nargin - 1, identifier, &identifierLength);
+  if (hasIdentifier) {
+    if (const int status = IdentifierCode(ctx, identifier, identifierLength, &code)) return status;
+    if (args.positional == 1) {
+      ctx->errorLocationFlag = args.throwAsCaller;
+      DeleteValues(ctx, 0, nargin);
+      return code;
+    }
+  }
+  SinkNamedPair(ctx, nargin, args);
+  const int formatted = args.positional - (hasIdentifier ? 1 : 0);
+  uint8_t* text = nullptr;
+  int length = 0;
+  if (const int status = FormatPrintf(ctx, formatted, false, &text, &length)) return status;
+  int result = 0;
+  if (length > 0) {
+    if (isWarning) {
+      WriteToFd(ctx, 2, reinterpret_cast<const char*>(text), length);
+      WriteNewlineToFd(ctx, 2);
+    } else {
+      result = RaiseWithMessage(ctx, code, reinterpret_cast<const char*>(text), length,
+                                args.throwAsCaller);
+      if (IsMemoryExhaustion(result)) return result;
+    }
+  }
+  DeleteValues(ctx, 0, nargin);
+  return result;
+}
+
+int RethrowBuiltin(InterpContext* ctx, int nargin) {
+  ErrorArgs args;
+  if (const int status = ReadErrorArgs(ctx, nargin, &args)) return status;
+  if (args.positional == 0) return kTooFewArgin;
+  if (args.positional > 1) return kTooManyArgin;
+  SinkNamedPair(ctx, nargin, args);
+  if (!IsStruct(ctx, 0)) return kWrongTypeBuiltin;
+  int messageId = 0, identifierId = 0;
+  InternIdentifier(ctx, "message", -1, kMaxNameLength, &messageId);
+  InternIdentifier(ctx, "identifier", -1, kMaxNameLength, &identifierId);
+  // The identifier's code, when the structure has one.
+  int code = kUserError;
+  bool any = false;
+  if (PushStructField(ctx, 0, identifierId) == kOk) {
+    any = true;
+    char text[kMaxErrorIdLength + 1];
+    int length = 0;
+    const int status = GetByteStringArg(ctx, 0, text, sizeof text, &length);
+    DeleteValues(ctx, 0, 1);
+    if (status == kOk && length > 0) {
+      if (const int s = IdentifierCode(ctx, text, length, &code)) return s;
+    }
+  }
+  // The message, raised as it stands.
+  int result = 0;
+  if (PushStructField(ctx, 0, messageId) == kOk) {
+    any = true;
+    char* text = nullptr;
+    int length = 0;
+    if (GetByteStringInPlace(ctx, 0, &text, &length) == kOk && length > 0) {
+      // The text lies on the data stack, not in the heap, as SetErrorMessage needs.
+      result = RaiseWithMessage(ctx, code, text, length, args.throwAsCaller);
+    } else if (code != kUserError) {
+      ctx->errorLocationFlag = args.throwAsCaller;
+      result = code;
+    }
+    DeleteValues(ctx, 0, 1);
+    if (IsMemoryExhaustion(result)) return result;
+  } else if (any && code != kUserError) {
+    ctx->errorLocationFlag = args.throwAsCaller;
+    result = code;
+  }
+  if (!any) return kUndefinedField;
+  DeleteValues(ctx, 0, nargin);
+  return result;
+}
 
 int LastErrorBuiltin(InterpContext* ctx, int nargout, char selector) {
   const int top = ctx->typeTop;

@@ -16,17 +16,12 @@
 namespace oxe {
 namespace {
 
-constexpr int kTooManyArgin = 124;
-constexpr int kTooManyArgout = 126;
-constexpr int kVarargoutNotList = 36;
-constexpr int kUndefinedVariable = 120;
-constexpr int kNotEnoughVarargout = 128;
-constexpr int kNamedArgReassign = 131;
 constexpr int kDebugStopAtNextLine = 2;
 constexpr int kDebugStepInto = 3;
 
 // FunctionCodeHeader words (16-bit) and flags.
 constexpr int kHeaderWords = 5;
+constexpr int kBaseFrameReservedWords = 48;
 
 // A value record in a heap block: {flags, size, aux, 0}, then the payload.
 constexpr int kRecordCells = 2;
@@ -249,6 +244,11 @@ int PreviousFrame(InterpContext* ctx, int frame) {
 
 int FrameEnd(InterpContext* ctx, int frame) {
   const int32_t* f = FrameAt(ctx, frame);
+  // The base frame reserves 48 words after its names (they move up when the
+  // command line's table of names grows).
+  if (f[kFrameCallerSegment] == kBaseFrameMark && f[kFrameBackLink] < 0)
+    return frame + kFrameHeaderWords + f[kFrameInlineNameCount] * (1 + kLocalNameWords) +
+           kBaseFrameReservedWords;
   const int names = f[kFrameInlineNameCount];
   return frame + kFrameHeaderWords + (names > 0 ? names * (1 + kLocalNameWords) : f[kFrameLocalCount]);
 }

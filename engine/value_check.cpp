@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kFrameHeaderWords = 22;
 constexpr int kBaseFrameMark = 6;
-constexpr int kBaseFrameTop = 214;
+constexpr int kBaseFrameReservedWords = 48;
 
 class Checker {
  public:
@@ -96,7 +96,8 @@ class Checker {
       const int32_t* frame = TypeStack(ctx_) + index;
       const int inlineNames = frame[15];
       int end = index + kFrameHeaderWords + (inlineNames > 0 ? 9 * inlineNames : frame[11]);
-      if (frame[0] == kBaseFrameMark) end = index + kBaseFrameTop;
+      // The base frame keeps 48 reserved words after its names.
+      if (frame[0] == kBaseFrameMark && frame[2] < 0) end += kBaseFrameReservedWords;
       if (end > limit) return Bad("frame at word %d ends at %d, past word %d", index, end, limit);
       for (int s = 0; s < frame[11]; ++s) {
         const int32_t slot = frame[kFrameHeaderWords + s];

@@ -84,12 +84,12 @@ TEST(CompilerDriver, InlineFunctionsHaveTheirOwnHeader) {
 
 TEST(CompilerDriver, ACodeValueGetsAHeaderWithoutNames) {
   test::TestEngine engine;
-  // The expression itself needs the expression compiler, which this build
-  // does not have yet; the header comes first all the same.
-  const auto out = Compile(engine, "1 + 2", kModeCodeValue, 5, false, 2);
-  EXPECT_EQ(out.status, kNotSupported);
-  EXPECT_EQ(std::vector<int16_t>(out.code.begin(), out.code.begin() + 5),
-            (std::vector<int16_t>{kFlagNoNameTable, 0, 0, 2, 5}));
+  const auto out = Compile(engine, "1 + 2", kModeCodeValue, 5, false, 1);
+  ASSERT_EQ(out.status, kOk);
+  // The header, then 1, 2, plus and the end of the code.
+  EXPECT_EQ(out.code, (std::vector<int16_t>{kFlagNoNameTable, 0, 0, 1, 5, 2, 15, 2, 250, 345}));
+  // Two values cannot come from one sum.
+  EXPECT_EQ(Compile(engine, "1 + 2", kModeCodeValue, 5, false, 2).status, kTooFewArgout);
 }
 
 TEST(CompilerDriver, ParseErrorsKeepTheirLine) {

@@ -39,13 +39,16 @@ namespace oxe::test {
   }
   if (pos != 0) bad << "identifiers do not end at the area's end; ";
 
-  const int32_t* root = FunctionEntry(ctx, 0);
-  if (root[0] != 0 || root[1] != 0 || root[2] != 0 || root[3] != 0) bad << "entry 0 not zero; ";
-
   auto validCode = [&](int32_t code) {
     return code >= codeStart && code < ctx->codeEnd && code % kCodeAlignment == 0;
   };
   std::vector<std::pair<int32_t, int>> blocks;  // start, entry
+
+  // The root library: no name, and a used-library record once it uses one.
+  const int32_t* root = FunctionEntry(ctx, 0);
+  if (root[0] != 0 || root[1] != 0 || root[3] != 0 || (root[2] != 0 && !validCode(root[2])))
+    bad << "entry 0 is no root library; ";
+  if (root[2] > 0 && validCode(root[2])) blocks.push_back({root[2], 0});
   std::set<std::tuple<int32_t, int, int32_t>> functions;
   std::set<int32_t> libraries;
   for (int i = 1; i < ctx->functionCount && i < ctx->functionCapacity; ++i) {

@@ -12,7 +12,10 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/value_check.h"
+#include "support/console.h"
 #include "support/test_host.h"
+#include "support/value_builders.h"
+#include "engine/text_args.h"
 
 namespace oxe {
 namespace {
@@ -77,6 +80,87 @@ TEST(LastError, TableErrorsAndNoError) {
   DeleteValues(engine.ctx(), 0, 2);
   ASSERT_EQ(engine.Run([](InterpContext* c) { return LastErrorBuiltin(c, 1, 'M'); }), kOk);
   EXPECT_EQ(Field(engine, "identifier"), u"OXE:badSize");
+}
+
+test::Build Str(const char* text) {
+  return [=](InterpContext* c) { return PushByteString(c, -1, text); };
+}
+
+int CallError(TestEngine& engine, std::initializer_list<test::Build> args, bool warning = false) {
+  for (const test::Build& b : args) EXPECT_EQ(engine.Run(b), kOk);
+  const int n = static_cast<int>(args.size());
+  return engine.Run([&](InterpContext* c) { return ErrorBuiltin(c, n, warning); });
+}
+
+// The message of the error just raised, as the host reads it once the
+// error has reached it.
+std::string PendingMessage(InterpContext* ctx, int code) {
+  TakePendingError(ctx);
+  char text[200] = "";
+  int length = 0;
+  GetErrorText(ctx, code, false, text, sizeof text, &length);
+  return text;
+}
+
+TEST(ErrorBuiltin, IdentifiersFormatsAndEmptyMessages) {
+  TestEngine engine;
+  test::Console console(engine);
+  // An identifier alone raises its code without a message.
+  EXPECT_EQ(CallError(engine, {Str("OXE:badSize")}), 21);
+  EXPECT_EQ(engine.ctx()->pendingError, -1);
+  EXPECT_EQ(engine.ctx()->typeTop, 214);
+  // An identifier no table knows: its interned id, and the message formatted.
+  const int code = CallError(engine, {Str("my:id"), Str("x=%d"), test::Scalar(3)});
+  EXPECT_LT(code, 0);
+  EXPECT_EQ(code, FindIdentifier(engine.ctx(), "my:id", -1));
+  EXPECT_EQ(PendingMessage(engine.ctx(), code), "x=3");
+  ASSERT_EQ(engine.Run([](InterpContext* c) { return LastErrorBuiltin(c, 1, 'L'); }), kOk);
+  EXPECT_EQ(Field(engine, "identifier"), u"my:id");
+  DeleteValues(engine.ctx(), 0, 1);
+  // A space makes it a format, not an identifier; an empty message raises nothing.
+  EXPECT_EQ(CallError(engine, {Str("a:b c")}), kUserError);
+  EXPECT_EQ(PendingMessage(engine.ctx(), kUserError), "a:b c");
+  EXPECT_EQ(CallError(engine, {Str("")}), 0);
+  EXPECT_EQ(engine.ctx()->typeTop, 214);
+  // A warning writes its text and an end of line on descriptor 2.
+  EXPECT_EQ(CallError(engine, {Str("w")}, true), 0);
+  EXPECT_EQ(console.out(2), "w\n");
+  EXPECT_EQ(CallError(engine, {}), kTooFewArgin);
+}
+
+TEST(ErrorBuiltin, ThrowAsCallerAndOtherNamedArguments) {
+  TestEngine engine;
+  const int other = FindIdentifier(engine.ctx(), "tol", -1);
+  const int throwId = engine.ctx()->idThrowAsCaller;
+  EXPECT_EQ(CallError(engine, {Str("boom"), test::Marker(other), test::Scalar(1)}),
+            kUnknownNamedArg);
+  EXPECT_EQ(engine.ctx()->typeTop, 214 + 9);  // refused: the inputs stay
+  DeleteValues(engine.ctx(), 0, 3);
+  EXPECT_EQ(CallError(engine, {Str("boom %d"), test::Scalar(7), test::Marker(throwId),
+                               test::Scalar(1)}),
+            kUserError);
+  EXPECT_EQ(engine.ctx()->errorLocationFlag, 1);
+  EXPECT_EQ(engine.ctx()->typeTop, 214);
+  EXPECT_EQ(PendingMessage(engine.ctx(), kUserError), "boom 7");
+}
+
+TEST(RethrowBuiltin, RaisesTheMessageAsItWasWithoutFormattingIt) {
+  TestEngine engine;
+  ASSERT_EQ(engine.Run([](InterpContext* c) { return PushEmptyStruct(c); }), kOk);
+  ASSERT_EQ(engine.Run(Str("my:again")), kOk);
+  ASSERT_EQ(engine.Run([](InterpContext* c) { return MakeList(c, 1, true, "identifier", -1); }), kOk);
+  ASSERT_EQ(engine.Run(Str("50% off %s %d")), kOk);
+  ASSERT_EQ(engine.Run([](InterpContext* c) { return MakeList(c, 1, true, "message", -1); }), kOk);
+  const int code = engine.Run([](InterpContext* c) { return RethrowBuiltin(c, 1); });
+  EXPECT_EQ(code, FindIdentifier(engine.ctx(), "my:again", -1));
+  EXPECT_EQ(PendingMessage(engine.ctx(), code), "50% off %s %d");
+  EXPECT_EQ(engine.ctx()->typeTop, 214);
+
+  ASSERT_EQ(engine.Run([](InterpContext* c) { return PushEmptyStruct(c); }), kOk);
+  EXPECT_EQ(RethrowBuiltin(engine.ctx(), 1), kUndefinedField);
+  ASSERT_EQ(engine.Run(test::Scalar(1)), kOk);
+  EXPECT_EQ(RethrowBuiltin(engine.ctx(), 2), kTooManyArgin);
+  EXPECT_EQ(RethrowBuiltin(engine.ctx(), 0), kTooFewArgin);
 }
 
 }  // namespace

@@ -61,6 +61,46 @@ double TestEngine::ReadClock(void* state, bool, bool restart) {
 
 bool TestEngine::PollBreak(void* data) { return static_cast<TestEngine*>(data)->break_; }
 
+// The cookie names the engine and, in its low bit, the kind of source.
+int TestEngine::ReadSource(InterpContext*, const char* name, const char*, const char*,
+                           char* buffer, int bufferSize, int* length, int* firstLine, int*,
+                           intptr_t cookie) {
+  auto* self = reinterpret_cast<TestEngine*>(cookie & ~intptr_t{1});
+  const auto& sources = (cookie & 1) ? self->librarySources_ : self->functionSources_;
+  const auto it = sources.find(name);
+  if (it == sources.end()) return kFileNotFound;
+  if (buffer == nullptr) return kOk;
+  if (static_cast<int64_t>(it->second.size()) > bufferSize) return kDataOverflow;
+  std::memcpy(buffer, it->second.data(), it->second.size());
+  *length = static_cast<int>(it->second.size());
+  if (firstLine != nullptr) *firstLine = 1;
+  return kOk;
+}
+
+void TestEngine::RegisterSourceHooks() {
+  if (sourceHooksRegistered_) return;
+  auto fill = [this](ExtFunctionRecord& record, const char* name, intptr_t kind) {
+    record.function = AsExtFn(&TestEngine::ReadSource);
+    record.cookie = reinterpret_cast<intptr_t>(this) | kind;
+    std::strncpy(record.name, name, sizeof record.name - 1);
+  };
+  fill(sourceHooks_[0], "+readfn", 0);
+  fill(sourceHooks_[1], "+readlib", 1);
+  if (Run([this](InterpContext* c) { return AddExtensionTable(c, sourceHooks_, false); }) != kOk)
+    throw std::runtime_error("registering the source hooks failed");
+  sourceHooksRegistered_ = true;
+}
+
+void TestEngine::addFunctionSource(const std::string& name, const std::string& text) {
+  functionSources_[name] = text;
+  RegisterSourceHooks();
+}
+
+void TestEngine::addLibrarySource(const std::string& name, const std::string& text) {
+  librarySources_[name] = text;
+  RegisterSourceHooks();
+}
+
 bool TestEngine::Grow(int status, int64_t minimum) {
   int64_t newSize = size_ + size_ / 2;
   if (newSize < minimum) newSize = minimum;

@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "engine/context.h"
+#include "engine/extensions.h"
 
 namespace oxe::test {
 
@@ -51,8 +53,18 @@ class TestEngine {
   // User break: the break poll answers this flag.
   void setBreak(bool on) { break_ = on; }
 
+  // In-memory sources, served through "+readfn" (function files) and
+  // "+readlib" (library texts) hooks registered at the first call. A
+  // source's first line is 1.
+  void addFunctionSource(const std::string& name, const std::string& text);
+  void addLibrarySource(const std::string& name, const std::string& text);
+
  private:
   static double ReadClock(void* state, bool cpuTime, bool restart);
+  static int ReadSource(InterpContext* ctx, const char* name, const char* suffix,
+                        const char* reference, char* buffer, int bufferSize, int* length,
+                        int* firstLine, int* sandboxed, intptr_t cookie);
+  void RegisterSourceHooks();
   static bool PollBreak(void* data);
   void InstallHostCallbacks();
 
@@ -66,6 +78,10 @@ class TestEngine {
   double now_ = 0;
   double clockState_[2] = {};
   bool break_ = false;
+  std::map<std::string, std::string> functionSources_;
+  std::map<std::string, std::string> librarySources_;
+  ExtFunctionRecord sourceHooks_[3] = {};
+  bool sourceHooksRegistered_ = false;
 };
 
 }  // namespace oxe::test

@@ -1,0 +1,79 @@
+// Cost of element-wise arithmetic: the in-place sum of two real double
+// scalars, the common case of scalar arithmetic in loops, and the sum of two
+// vectors of a million doubles.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "builtins/arithmetic.h"
+#include "engine/context.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+
+namespace oxe {
+namespace {
+
+constexpr int kCount = 1000000;
+
+// An interpreter whose data stack has room for `dataUnits`: laid out in a
+// small part of the block, then given the rest of it for its data stack, as a
+// host does when a push runs out of room.
+class Engine {
+ public:
+  explicit Engine(int dataUnits) {
+    constexpr int64_t kStart = int64_t{1} << 20;
+    const int64_t size = kStart + 8 * int64_t{dataUnits};
+    block_.assign(static_cast<size_t>(size), 0);
+    if (InitEngine(block_.data(), kStart, &ctx_) != 0) std::abort();
+    AttachContext(ctx_, size, kDataOverflow);
+    if (ctx_->dataCapacity < dataUnits) std::abort();
+  }
+  InterpContext* ctx() const { return ctx_; }
+
+ private:
+  std::vector<char> block_;
+  InterpContext* ctx_ = nullptr;
+};
+
+void PushVector(InterpContext* ctx, double first) {
+  double* re = nullptr;
+  if (PushMatrix(ctx, 1, kCount, &re, nullptr) != 0) std::abort();
+  for (int k = 0; k < kCount; ++k) re[k] = first + k;
+}
+
+// x = x + 1 with x kept on the stack: push the constant, add in place.
+void BM_RealScalarFastPath(benchmark::State& state) {
+  Engine engine(16);
+  InterpContext* ctx = engine.ctx();
+  PushRealScalar(ctx, 0);
+  for (auto _ : state) {
+    PushRealScalar(ctx, 1);
+    benchmark::DoNotOptimize(PlusBuiltin(ctx, '+'));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RealScalarFastPath);
+
+// [1e6 doubles] + [1e6 doubles]: the operands are copied outside the timing.
+void BM_VectorAdd(benchmark::State& state) {
+  Engine engine(5 * kCount);
+  InterpContext* ctx = engine.ctx();
+  PushVector(ctx, 0);
+  PushVector(ctx, 0.5);
+  for (auto _ : state) {
+    state.PauseTiming();
+    DuplicateValues(ctx, 0, 2);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(PlusBuiltin(ctx, '+'));
+    state.PauseTiming();
+    DeleteValues(ctx, 0, 1);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_VectorAdd)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace oxe

@@ -1,0 +1,45 @@
+// Element-wise arithmetic: the nine two-operand operators + - .* ./ .\ rem
+// mod .^ realpow, run by one engine that tells them apart by a selector
+// letter, the scalar case of the matrix product, and the complex power they
+// share with the matrix and elementary functions.
+//
+// Operands are double, single, integer, character and logical arrays. They
+// meet in their common class (double over single over the widest integer
+// class, unsigned winning at equal width, characters counting as uint16 and
+// logical values as uint8); a value of exactly one element is applied to
+// every element of the other, otherwise the shapes must be equal (20).
+// Integer arithmetic wraps in two's complement; division truncates, and
+// dividing by zero gives 0.
+//
+// Calling convention of the core builtins: the operands lie on the value
+// stack, the first one deepest; on success the result replaces them. A
+// builtin that fails leaves its operands exactly as they were, so that the
+// virtual machine can grow the block and repeat it, or call an overloaded
+// method of an object operand (status 46).
+#pragma once
+
+namespace oxe {
+
+struct InterpContext;
+
+// The element-wise engine, reached by the opcodes of plus '+' (250), minus
+// '-' (251), times '*' (255), rdivide '/' (256), ldivide '\\' (257), rem '%'
+// (258), mod 'o' (259), power '^' (266) and realpow 'r' (267). Statuses: 20
+// sizes differ; 45 rem or mod of a complex operand; 46 an operand that is not
+// numeric, character or logical; 107 power or realpow of integers; 1, 3 and
+// 109 from the result's push.
+int PlusBuiltin(InterpContext* ctx, char selector);
+
+// mtimes (252) where one operand is a scalar, or where either is a single,
+// integer, character, logical or N-dimensional array: the product of two
+// scalars in place, otherwise element-wise times. Two typed non-scalar
+// operands give 21; two non-scalar plain matrices answer 1000 until the
+// matrix product is built.
+int MtimesBuiltin(InterpContext* ctx);
+
+// (a + bi)^(c + di) in double: 1 for a zero exponent (also for a zero base),
+// 0 for a zero base, otherwise exp(exponent * log(base)) with the principal
+// logarithm.
+void ComplexPower(double a, double b, double c, double d, double* re, double* im);
+
+}  // namespace oxe

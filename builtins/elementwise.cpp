@@ -1,0 +1,154 @@
+// The element-wise engine: the builtin behind + - .* ./ .\ rem mod .^ and
+// realpow. Two real double scalars are combined in place; everything else
+// goes the general way: the operands' common class and shape are found, every
+// refusal is decided, the result is pushed, computed block by block from the
+// operands where they lie, and the operands are removed below it.
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "builtins/arithmetic.h"
+#include "builtins/elementwise_internal.h"
+#include "engine/context.h"
+#include "engine/conversions.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/values.h"
+
+namespace oxe {
+namespace {
+
+using elementwise::Operand;
+using elementwise::ResultPlanes;
+
+bool IsRealDoubleScalar(const ValueEntry* e) {
+  return e->flags == VAL_REAL && e->size == 1 && e->aux == 1;
+}
+
+// The common case of scalar arithmetic in loops: no service, no allocation.
+// Answers false for the selectors that take the general way.
+bool CombineRealScalars(InterpContext* ctx, char selector) {
+  double* y = reinterpret_cast<double*>(DataStack(ctx) + ctx->dataUsed - 1);
+  double* x = y - 1;
+  const double a = *x, b = *y;
+  switch (selector) {
+    case '+': *x = a + b; break;
+    case '-': *x = a - b; break;
+    case '*': *x = a * b; break;
+    case '/': *x = a / b; break;
+    case '\\': *x = b / a; break;
+    case '%': *x = std::fmod(a, b); break;
+    case 'o': *x = b == 0 ? a : std::fmod(std::fmod(a, b) + b, b); break;
+    default: return false;
+  }
+  // y is popped.
+  ctx->typeTop -= kEntryWords;
+  ctx->dataUsed -= 1;
+  return true;
+}
+
+bool IsKnownSelector(char selector) {
+  switch (selector) {
+    case '+': case '-': case '*': case '/': case '\\': case '%': case 'o': case '^': case 'r':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The operand at `depth` (0 = y, 1 = x) from what GetElementwiseArgs handed out.
+struct Gathered {
+  int ndims;
+  int32_t dims[kMaxDims];
+  int numel;
+  double* re[2];
+  double* im[2];
+  float* singleRe[2];
+  float* singleIm[2];
+  void* integers[2];
+  int sizes[2];
+  uint8_t isUnsigned[2];
+  int nonScalar[2];
+
+  Operand At(int depth) const {
+    const int step = nonScalar[depth];
+    if (re[depth]) return {ELEM_DOUBLE, re[depth], im[depth], step};
+    if (singleRe[depth]) return {ELEM_SINGLE, singleRe[depth], singleIm[depth], step};
+    const int32_t code = sizes[depth] | (isUnsigned[depth] ? 128 : 0);
+    return {code, integers[depth], nullptr, step};
+  }
+};
+
+int Gather(InterpContext* ctx, Gathered* g) {
+  return GetElementwiseArgs(ctx, 2, &g->ndims, g->dims, &g->numel, g->re, g->im, g->singleRe,
+                            g->singleIm, g->integers, g->sizes, g->isUnsigned, g->nonScalar);
+}
+
+int ComputeGeneral(InterpContext* ctx, char selector) {
+  Gathered g;
+  if (const int status = Gather(ctx, &g)) return status == kWrongType ? kWrongTypeBuiltin : status;
+  Operand x = g.At(1), y = g.At(0);
+  const int32_t common = CommonElementCode(x.code, y.code);
+  const bool floatClass = common == ELEM_DOUBLE || common == ELEM_SINGLE;
+  const bool single = common == ELEM_SINGLE;
+  const bool isPower = selector == '^' || selector == 'r';
+
+  // Every refusal is decided before anything is written.
+  if ((selector == '%' || selector == 'o') && (x.im || y.im)) return kWrongType;
+  if (isPower && !floatClass) return kBadArg;
+
+  char op = selector;
+  if (op == '\\') {
+    std::swap(x, y);
+    op = '/';
+  }
+  if (op == 'r') x.im = y.im = nullptr;  // realpow works on the real parts
+  const bool complexOperands = x.im || y.im;
+  const bool complex =
+      complexOperands ||
+      (op == '^' && elementwise::RealPowerNeedsComplex(x, y, g.numel, single));
+
+  ResultPlanes result = {nullptr, nullptr};
+  int status = kOk;
+  if (common == ELEM_DOUBLE) {
+    double *re = nullptr, *im = nullptr;
+    status = PushDoubleArray(ctx, g.ndims, g.dims, &re, complex ? &im : nullptr);
+    result = {re, im};
+  } else if (single) {
+    float *re = nullptr, *im = nullptr;
+    status = PushSingleArray(ctx, g.ndims, g.dims, &re, complex ? &im : nullptr);
+    result = {re, im};
+  } else {
+    status = PushIntegerArray(ctx, g.ndims, g.dims, common & 0x7F, (common & 128) != 0,
+                              &result.re);
+  }
+  if (status != kOk) return status;
+
+  // The operands lie below the result and stay where they are while it is
+  // filled.
+  if (g.numel > 0) {
+    if (floatClass) {
+      const elementwise::FloatKernel kernel =
+          isPower ? elementwise::PowerKernel(op, complexOperands, !single)
+                  : elementwise::ArithmeticKernel(op, complexOperands);
+      elementwise::RunFloat(kernel, x, y, g.numel, single, result);
+    } else {
+      elementwise::RunInteger(op, x, y, g.numel, common, result.re);
+    }
+  }
+  DeleteValues(ctx, 1, 2);
+  return kOk;
+}
+
+}  // namespace
+
+int PlusBuiltin(InterpContext* ctx, char selector) {
+  if (IsRealDoubleScalar(EntryAtDepth(ctx, 0)) && IsRealDoubleScalar(EntryAtDepth(ctx, 1)) &&
+      CombineRealScalars(ctx, selector))
+    return kOk;
+  if (!IsKnownSelector(selector)) return kBadArg;
+  return ComputeGeneral(ctx, selector);
+}
+
+}  // namespace oxe

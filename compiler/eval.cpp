@@ -1,0 +1,389 @@
+// Eval texts, command lines and texts prepared by the host: compiled onto the
+// data stack, run in a frame of their own, against the workspace's variables
+// or those of the innermost function.
+
+#include "compiler/eval.h"
+
+#include <cstring>
+
+#include "compiler/code_area.h"
+#include "compiler/compiler.h"
+#include "compiler/compiler_state.h"
+#include "compiler/library_source.h"
+#include "compiler/scanner.h"
+#include "engine/context.h"
+#include "engine/errors.h"
+#include "engine/extensions.h"
+#include "engine/frames.h"
+#include "engine/opcodes.h"
+#include "engine/push.h"
+#include "engine/status.h"
+#include "engine/values.h"
+#include "engine/variables.h"
+#include "engine/vm.h"
+
+namespace oxe {
+namespace {
+
+constexpr int kReserveStep = 16;        // variable slots added per pass
+constexpr int kKeptFreeTypeWords = 1024;  // the table never grows into these
+constexpr int kVariablesOpcode = 125;   // pushes the structure of the frame's variables
+
+int TextLength(const char* text, int length) {
+  if (text == nullptr) return 0;
+  return length < 0 ? static_cast<int>(std::strlen(text)) : length;
+}
+
+bool HasReadFunctionHook(InterpContext* ctx) {
+  return FindExtensionRecord(ctx, "+readfn", nullptr, 0, nullptr) != nullptr;
+}
+
+ExecPosition CurrentPosition(const InterpContext* ctx) {
+  return ExecPosition{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
+}
+
+// The frame's slots, and its inline 32-byte names after them.
+int32_t* Slots(InterpContext* ctx, int frame) { return FrameAt(ctx, frame) + kFrameHeaderWords; }
+char* InlineNames(InterpContext* ctx, int frame) {
+  const int32_t* f = FrameAt(ctx, frame);
+  return reinterpret_cast<char*>(Slots(ctx, frame) + f[kFrameInlineNameCount]);
+}
+
+bool IsWorkspaceFrame(InterpContext* ctx, int frame) {
+  return frame == 0 && ctx->typeTop > 0 && FrameAt(ctx, 0)[kFrameCallerSegment] == kBaseFrameMark;
+}
+
+bool IsAns(const char* name) { return std::strncmp(name, "ans", kLocalNameBytes) == 0; }
+
+// Drops the workspace's variables that hold nothing, except a first "ans".
+void CompactVariableTable(InterpContext* ctx, int frame) {
+  int32_t* f = FrameAt(ctx, frame);
+  int32_t* slots = Slots(ctx, frame);
+  char* names = InlineNames(ctx, frame);
+  int kept = 0;
+  for (int i = 0; i < f[kFrameLocalCount]; ++i) {
+    if (slots[i] < 0 && !(i == 0 && IsAns(names))) continue;
+    slots[kept] = slots[i];
+    if (kept != i) std::memcpy(names + kLocalNameBytes * kept, names + kLocalNameBytes * i, kLocalNameBytes);
+    ++kept;
+  }
+  f[kFrameLocalCount] = kept;
+}
+
+// Gives the frame (the current one, with its names inline) `extra` more
+// variable slots; the values above it move up with the type-stack top.
+// False when the type stack would keep too few free words.
+bool EnlargeVariableTable(InterpContext* ctx, int frame, int extra) {
+  int32_t* f = FrameAt(ctx, frame);
+  const int capacity = f[kFrameInlineNameCount];
+  const int grow = extra * (1 + kLocalNameWords);
+  if (int64_t{ctx->typeTop} + grow + kKeptFreeTypeWords > ctx->typeCapacity) return false;
+  int32_t* slots = Slots(ctx, frame);
+  int32_t* oldNames = slots + capacity;
+  int32_t* oldValues = oldNames + kLocalNameWords * capacity;
+  int32_t* top = TypeStack(ctx) + ctx->typeTop;
+  std::memmove(oldValues + grow, oldValues, 4 * static_cast<size_t>(top - oldValues));
+  std::memmove(oldNames + extra, oldNames, 4 * static_cast<size_t>(kLocalNameWords * capacity));
+  for (int i = capacity; i < capacity + extra; ++i) slots[i] = -1;
+  std::memset(slots + capacity + extra + kLocalNameWords * capacity, 0,
+              4 * static_cast<size_t>(kLocalNameWords * extra));
+  f[kFrameInlineNameCount] = capacity + extra;
+  f[kFrameNamesAt] = 0;
+  ctx->typeTop += grow;
+  return true;
+}
+
+// Makes "ans" the frame's first variable.
+void InsertAns(InterpContext* ctx, int frame) {
+  int32_t* f = FrameAt(ctx, frame);
+  int32_t* slots = Slots(ctx, frame);
+  char* names = InlineNames(ctx, frame);
+  const int count = f[kFrameLocalCount];
+  if (count > 0 && IsAns(names)) return;
+  std::memmove(slots + 1, slots, 4 * static_cast<size_t>(count));
+  std::memmove(names + kLocalNameBytes, names, static_cast<size_t>(kLocalNameBytes) * count);
+  slots[0] = -1;
+  std::memset(names, 0, kLocalNameBytes);
+  std::memcpy(names, "ans", 3);
+  f[kFrameLocalCount] = count + 1;
+}
+
+struct CompileTarget {
+  char* names = nullptr;
+  int count = 0;
+  int capacity = 0;
+  int frame = -1;  // whose table grows with new names, -1 none
+};
+
+// Compiles into half of the free data stack, which stays reserved while the
+// compiler uses the rest as scratch; *units receives the code's start.
+int CompileOnDataStack(InterpContext* ctx, int library, const char* text, int length,
+                       CompileTarget& target, int nargout, bool ansMode, bool lateBinding,
+                       bool skipDefinitions, int* resultCount, int capacityMargin,
+                       int* codeUnit, int* codeLength) {
+  const int32_t half = (ctx->dataCapacity - ctx->dataUsed) / 2;
+  *codeUnit = ctx->dataUsed;
+  ctx->segmentKind = SEGMENT_DATA_STACK;
+  ctx->segmentFlag = 0;
+  ctx->execOffset = 8 * ctx->dataUsed;
+  ctx->errorFunction = -1;
+  auto* buffer = reinterpret_cast<int16_t*>(DataStack(ctx) + ctx->dataUsed);
+  ctx->dataUsed += half;
+  int count = target.count;
+  const int status = CompileFunctionBody(
+      ctx, library, text, length, false, buffer, 4 * half - capacityMargin, codeLength,
+      target.names, &count, target.capacity, kModeScript, 1, nargout, resultCount, ansMode,
+      lateBinding, skipDefinitions, false);
+  ctx->dataUsed -= half;
+  if (status == kOk && target.frame >= 0) FrameAt(ctx, target.frame)[kFrameLocalCount] = count;
+  return status;
+}
+
+// Leaves the code where it was compiled as a code value of `kind` above the
+// current frame.
+int CommitCode(InterpContext* ctx, int codeUnit, int codeLength, bool asBlob) {
+  void* payload = nullptr;
+  int status;
+  if (asBlob) {
+    status = PushBlob(ctx, BLOB_CODE, 2 * codeLength, &payload);
+  } else {
+    double* re = nullptr;
+    status = PushMatrix(ctx, 1, (2 * codeLength + 7) / 8, &re, nullptr);
+    payload = re;
+  }
+  if (status != kOk) return status;
+  // The push took the units the code was compiled into; nothing moved.
+  if (payload != DataStack(ctx) + codeUnit) return kIllegal;
+  ctx->segmentKind = SEGMENT_DATA_STACK;
+  ctx->segmentFlag = 0;
+  ctx->execOffset = 8 * codeUnit;
+  return kOk;
+}
+
+void ResetErrorLocation(InterpContext* ctx) {
+  ctx->errorFunction = -1;
+  ctx->errorLine = 0;
+  ctx->errorLocationFlag = 0;
+}
+
+// Makes sure the failure has a message and makes it the last error; the
+// location the compiler recorded stays.
+void KeepAsLastError(InterpContext* ctx, int status) {
+  if (ctx->pendingError <= 0) {
+    const int32_t function = ctx->errorFunction;
+    const int32_t line = ctx->errorLine;
+    const uint8_t flag = ctx->errorLocationFlag;
+    SetErrorMessage(ctx, status, nullptr, -1, false);
+    ctx->errorFunction = function;
+    ctx->errorLine = line;
+    ctx->errorLocationFlag = flag;
+  }
+  TakePendingError(ctx);
+}
+
+}  // namespace
+
+int CallHostNotify(InterpContext* ctx, int code, int a, int b, const char* text, int length) {
+  return NotifyHost(ctx, code, a, b, text, length);
+}
+
+int EvalText(InterpContext* ctx, const char* text, int length, int nargout,
+             bool variablesFromList, bool returnVariables, int library, bool newFrame,
+             bool loadPending, bool lateBinding, bool ansMode, bool skipDefinitions,
+             bool saveSegment) {
+  length = TextLength(text, length);
+  lateBinding = lateBinding || !loadPending || HasReadFunctionHook(ctx);
+  const ExecPosition caller = CurrentPosition(ctx);
+  const int frameOutputs = returnVariables ? 1 : nargout;
+  int pushed = -1;  // the frame this call pushed
+
+  auto fail = [&](int status) {
+    if (pushed >= 0) UnwindFrames(ctx, pushed);
+    KeepAsLastError(ctx, status);
+    ctx->segmentKind = SEGMENT_NONE;
+    return status;
+  };
+
+  if (newFrame) {
+    if (const int status = PushCallFrame(ctx, saveSegment ? &caller : nullptr, nullptr, library,
+                                         0, frameOutputs, 0, false, variablesFromList, false))
+      return fail(status);
+    pushed = ctx->currentFrame;
+  }
+
+  int status = kOk;
+  int codeUnit = 0;
+  int codeLength = 0;
+  for (int reserve = kReserveStep;; reserve += kReserveStep) {
+    const int frame = ctx->currentFrame;
+    const bool ownTable = newFrame || IsWorkspaceFrame(ctx, frame);
+    if (!newFrame && IsWorkspaceFrame(ctx, frame)) CompactVariableTable(ctx, frame);
+    bool lastPass = !ownTable;
+    CompileTarget target;
+    if (ownTable) {
+      const int32_t* f = FrameAt(ctx, frame);
+      const int free = f[kFrameInlineNameCount] - f[kFrameLocalCount];
+      if (free < reserve && !EnlargeVariableTable(ctx, frame, reserve - free)) lastPass = true;
+      const int32_t* g = FrameAt(ctx, frame);
+      if (newFrame && ansMode && g[kFrameLocalCount] < g[kFrameInlineNameCount])
+        InsertAns(ctx, frame);
+      target.names = InlineNames(ctx, frame);
+      target.count = g[kFrameLocalCount];
+      target.capacity = g[kFrameInlineNameCount];
+      target.frame = frame;
+    } else {
+      const char* names = nullptr;
+      GetVariableTable(ctx, &names, &target.count);
+      target.names = const_cast<char*>(names);  // room 0: only read
+    }
+    if (int64_t{ctx->typeTop} + length + kFrameHeaderWords >= ctx->typeCapacity) {
+      status = kStackOverflow;
+      break;
+    }
+    if (!newFrame) {
+      status = PushCallFrame(ctx, saveSegment ? &caller : nullptr, nullptr, library, 0,
+                             frameOutputs, 0, false, false, false);
+      if (status != kOk) break;
+      pushed = ctx->currentFrame;
+    }
+    status = CompileOnDataStack(ctx, library, text, length, target,
+                                returnVariables ? 0 : nargout, ansMode, lateBinding,
+                                skipDefinitions, nullptr, 1, &codeUnit, &codeLength);
+    if (status == kOk || status != kVarTableOverflow) break;
+    // The table is full: another pass with more room or, when the type
+    // stack has none to give, a larger block from the host.
+    if (lastPass) {
+      status = ownTable ? kStackOverflow : kVarTableOverflow;
+      break;
+    }
+    if (!newFrame) {
+      UnwindFrames(ctx, pushed);
+      pushed = -1;
+    }
+  }
+  if (status != kOk) return fail(status);
+
+  if (returnVariables) {
+    // The code ends by pushing its variables (room for the extra word was
+    // kept when compiling).
+    int16_t* code = reinterpret_cast<int16_t*>(DataStack(ctx) + codeUnit);
+    if (codeLength < 1 || code[codeLength - 1] != OP_END) return fail(kIllegal);
+    code[codeLength - 1] = kVariablesOpcode;
+    code[codeLength++] = OP_END;
+  }
+  if (const int commit = CommitCode(ctx, codeUnit, codeLength, true)) return fail(commit);
+  // The frame owns its code: leaving it removes the code value too.
+  FrameAt(ctx, ctx->currentFrame)[kFrameCodeOnStack] = 1;
+
+  if (loadPending) {
+    status = LoadPendingFunctions(ctx, false);
+    if (status != kOk && status != kFunctionNotFound) {
+      UnwindFrames(ctx, pushed);
+      ctx->segmentKind = SEGMENT_NONE;
+      return status;
+    }
+  }
+  return kOk;
+}
+
+int PrepareEvalText(InterpContext* ctx, const char* text, int length, int* resultCount) {
+  length = TextLength(text, length);
+  CompileTarget target;
+  const char* names = nullptr;
+  GetVariableTable(ctx, &names, &target.count);
+  target.names = const_cast<char*>(names);  // room 0: no new variables
+  if (int64_t{ctx->typeTop} + length + kFrameHeaderWords >= ctx->typeCapacity)
+    return kStackOverflow;
+  if (const int status = PushCallFrame(ctx, nullptr, nullptr, 0, 0, 1, 0, false, false, false))
+    return status;
+  int count = 0;
+  int codeUnit = 0;
+  int codeLength = 0;
+  int status = CompileOnDataStack(ctx, 0, text, length, target, 1, false, HasReadFunctionHook(ctx),
+                                  false, &count, 0, &codeUnit, &codeLength);
+  if (status == kOk) status = CommitCode(ctx, codeUnit, codeLength, false);
+  if (status != kOk) {
+    ResetErrorLocation(ctx);
+    AbortCall(ctx);
+    return status;
+  }
+  int32_t* frame = FrameAt(ctx, ctx->currentFrame);
+  frame[kFrameNargoutRequested] = count;
+  frame[kFrameReturnCount] = count;
+  if (resultCount != nullptr) *resultCount = count;
+  return kOk;
+}
+
+namespace {
+
+// Reports a failure of the command line on descriptor 2: the pending error
+// when there is one (it becomes the last error); otherwise the last error
+// when the failure already made it so, else the status's own message. A
+// lack of room is not reported: the host grows the block and repeats the
+// line.
+void ReportCommandError(InterpContext* ctx, int status, bool lastErrorIsCurrent) {
+  if (IsMemoryExhaustion(status)) return;
+  if (ctx->pendingError > 0 || !lastErrorIsCurrent) KeepAsLastError(ctx, status);
+  PrintError(ctx, status, false);
+}
+
+bool IsBlankLine(InterpContext* ctx, const char* text, int length) {
+  int position = 0;
+  while (position < length &&
+         SkipBlanksAndComments(ctx, text, length, &position, true, true, nullptr) != kSkippedNothing) {
+  }
+  return position >= length;
+}
+
+}  // namespace
+
+int ExecuteCommandLine(InterpContext* ctx, const char* text, int length, bool ansMode) {
+  length = TextLength(text, length);
+  int library = 0;
+  const int current = ctx->currentFrame;
+  if (current >= 0 && FrameAt(ctx, current)[kFrameSuspendSegment] != 0) {
+    // Stopped in the debugger: the line runs in the stopped function's
+    // library, and an empty line steps.
+    library = FrameAt(ctx, current)[kFrameLibraryKey];
+    if (library < 0) library = 0;
+    if (IsBlankLine(ctx, text, length)) {
+      text = "dbstep";
+      length = 6;
+    }
+  } else {
+    int cli = 0;
+    int status = FindOrAddLibrary(ctx, "_cli", -1, true, &cli);
+    if (status == kOk)
+      status = RegisterLibrarySource(ctx, cli, text, length, nullptr, 1, false, false);
+    if (status == kOk) status = ApplyUseDirectives(ctx, 0, text, length, nullptr, 1, false, true);
+    if (status != kOk && status != kExpectedFunHeader) {
+      ReportCommandError(ctx, status, false);
+      return status;
+    }
+    status = LoadLibraryText(ctx, cli, text, length, nullptr, 1, false, true, true);
+    if (status == kFunctionNotFound) status = kOk;
+    if (status == kOk && !LibraryUsesLibrary(ctx, cli, 0))
+      status = ApplyUseDirectives(ctx, 0, "use _cli", 8, nullptr, 1, false, true);
+    if (status != kOk) {
+      ReportCommandError(ctx, status, false);
+      return status;
+    }
+  }
+
+  int status = EvalText(ctx, text, length, 0, false, false, library, false, true, true, ansMode,
+                        true, false);
+  if (status != kOk) {
+    if (ctx->errorFunction < 0 && ctx->errorLine <= 0) RecordErrorLocation(ctx, status, 0);
+    UnwindFrames(ctx, -1);
+  } else {
+    status = kSuspended;
+  }
+  if (status != kOk && status != kSuspended && status != kDebugging) {
+    ReportCommandError(ctx, status, true);
+    UnwindFrames(ctx, -1);
+  }
+  if (status == kOk || status == kSuspended) ctx->errorLocationCode = 0;
+  return status;
+}
+
+}  // namespace oxe

@@ -1,0 +1,47 @@
+#include "engine/vm_calls.h"
+
+#include "builtins/arithmetic.h"
+#include "engine/error_builtins.h"
+#include "textio/fd.h"
+#include "textio/textio.h"
+
+namespace oxe {
+namespace {
+
+// Each part enters its functions here as it is built; the entries left
+// empty answer "Not supported".
+constexpr CoreBuiltinFunctions BuiltTable() {
+  CoreBuiltinFunctions table{};
+  table.plus = &PlusBuiltin;
+  table.mtimes = &MtimesBuiltin;
+  table.disp = &DispBuiltin;
+  table.rat = &RatBuiltin;
+  table.format = &FormatBuiltin;
+  table.sprintf = &SprintfBuiltin;
+  table.fprintf = &FprintfBuiltin;
+  table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
+    return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
+  };
+  return table;
+}
+
+constexpr VmServiceFunctions BuiltServices() {
+  VmServiceFunctions table{};
+  table.ErrorBuiltin = &ErrorBuiltin;
+  table.rethrow = &RethrowBuiltin;
+  table.IoControlFd = [](InterpContext* ctx, int fd, int code, int value, int* result,
+                        uint8_t* flag) {
+    bool atEnd = false;
+    const int status = IoControlFd(ctx, fd, code, value, result, flag ? &atEnd : nullptr);
+    if (flag) *flag = atEnd;
+    return status;
+  };
+  return table;
+}
+
+}  // namespace
+
+constinit CoreBuiltinFunctions coreBuiltinTable = BuiltTable();
+constinit VmServiceFunctions vmServiceTable = BuiltServices();
+
+}  // namespace oxe

@@ -1,0 +1,102 @@
+// What the files of the virtual machine share: the resolved position, the
+// loop and switch instructions, the builtin dispatch, and the cold paths of
+// the loop (status handling, deferred calls, time slices, line markers).
+#pragma once
+
+#include <cstdint>
+
+namespace oxe {
+
+struct InterpContext;
+
+// --- Positions --------------------------------------------------------------------
+
+// The code words of the current segment and the next instruction in them;
+// all null when the position names no segment or lies outside its code.
+struct CodePosition {
+  const int16_t* ip;
+  const int16_t* begin;  // the segment's base: offsets count from here
+  const int16_t* end;    // one past its last code word
+};
+CodePosition ResolvePosition(InterpContext* ctx);
+
+// --- Loop and switch instructions ---------------------------------------------------
+
+// 334: compares the case value on top with the switch value below it and
+// removes the case value; *match tells whether they matched.
+int TestCase(InterpContext* ctx, bool* match);
+// 335 and 336: push the next loop value, or set *done.
+int StepForArray(InterpContext* ctx, bool* done);
+int StepForRange(InterpContext* ctx, bool* done);
+// 337: the range of a for loop from the top n (2 or 3) scalars.
+int MakeRange(InterpContext* ctx, int n);
+// 338: replaces the range on top by the value its loop would end with.
+int ReplaceRangeByLast(InterpContext* ctx);
+
+// --- Builtins ----------------------------------------------------------------------
+
+// Calls the builtin family of a core builtin opcode with its selector and
+// counts; n and m are the instruction's input and output counts, key the
+// current frame's library key.
+int CallCoreBuiltin(InterpContext* ctx, int opcode, int n, int m, int key);
+
+// --- Other instructions ---------------------------------------------------------------
+
+// Expands the value sequences among the top n values in place, keeping their
+// order; *count receives the number of values the n make.
+int ExpandSequences(InterpContext* ctx, int n, int* count);
+int PushLiteral(InterpContext* ctx, int opcode, const int16_t* operands);
+int StoreAndDisplay(InterpContext* ctx, int variable);
+int PrepareFevalCall(InterpContext* ctx, int n, int* count);
+int Assert(InterpContext* ctx, int n);
+// When `function` is the profiled one: the processor time since the last
+// reading goes to the line being timed, and `nextLine` (-1 none) is timed
+// from now on.
+void ChargeProfiledLine(InterpContext* ctx, int function, int nextLine);
+
+// --- Cold paths of the loop --------------------------------------------------------------
+
+struct RunState {
+  InterpContext* ctx;
+  bool yieldOnBackwardJump;
+  uint8_t wasRunning;  // the re-entry guard as this run found it
+};
+
+// Ends the run: the guard goes back to what this run found.
+int Leave(RunState& run, int status);
+
+// What the loop does after a failed instruction.
+struct Recovery {
+  bool resume;  // go on at the cycle start from the stored position
+  int status;   // otherwise ExecuteBytecode answers this
+};
+// `instruction` is the failed instruction's first word, `ip` the word after
+// its opcode (or where the instruction left it).
+Recovery HandleFailure(RunState& run, int status, const int16_t* instruction, const int16_t* ip,
+                       int opcode);
+
+// Runs the first queued deferred call; the position must be stored first.
+void RunDeferredCall(InterpContext* ctx);
+// Decides, while tasks exist, whether the running slice is over.
+bool SliceIsOver(InterpContext* ctx);
+// Lets the scheduler pick what runs next (the position must be stored);
+// true when nothing is left to run.
+bool SliceExpired(InterpContext* ctx);
+// After the code returned to the host: ends a running task. True when
+// another position is ready to run.
+bool EndReturnedTask(InterpContext* ctx);
+// 356: true when another position is ready to run.
+bool EndOfTask(InterpContext* ctx);
+// The cycle start found no code.
+int LeaveWithoutCode(RunState& run);
+
+// A line marker that must do more than note the line: profiling, tracing,
+// breakpoints, a debugger stop. `next` is the instruction after it. Answers
+// 505 when execution stops for the debugger.
+int RunLineMarker(RunState& run, int function, int line, const int16_t* next);
+
+// The task switch and end, when tasks are built.
+void SwitchTaskTo(InterpContext* ctx, int task);
+void EndTaskNow(InterpContext* ctx, int task);
+
+}  // namespace oxe

@@ -1,0 +1,1473 @@
+// The virtual machine run on hand-assembled code: instructions, loops and
+// switches, status handling (errors, try handlers, breaks, instructions run
+// again, yields, debugger stops), segments and the checks that keep code
+// from outside inside what it owns. The builtins the programs call are
+// stand-ins put into the builtin table for each test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compiler/code_area.h"
+#include "compiler/compiler.h"
+#include "engine/args.h"
+#include "engine/context.h"
+#include "engine/disassemble.h"
+#include "engine/errors.h"
+#include "engine/extensions.h"
+#include "engine/frames.h"
+#include "engine/heap.h"
+#include "engine/identifiers.h"
+#include "engine/lists.h"
+#include "engine/opcodes.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/value_check.h"
+#include "engine/value_image.h"
+#include "engine/values.h"
+#include "engine/variables.h"
+#include "engine/vm.h"
+#include "engine/vm_calls.h"
+#include "engine/vm_internal.h"
+#include "support/test_host.h"
+#include "support/value_builders.h"
+#include "support/value_test_support.h"
+#include "textio/fd.h"
+
+namespace oxe {
+namespace {
+
+using test::TestEngine;
+
+// --- Hand assembly ----------------------------------------------------------------
+
+// Code words with labels: a jump names its target and gets the offset from
+// the word after the whole instruction.
+class Assembler {
+ public:
+  Assembler& Op(int opcode, std::initializer_list<int> operands = {}) {
+    words_.push_back(static_cast<int16_t>(opcode));
+    for (int w : operands) words_.push_back(static_cast<int16_t>(w));
+    return *this;
+  }
+  Assembler& Double(double x) {
+    words_.push_back(OP_PUSH_DOUBLE);
+    int16_t parts[4];
+    std::memcpy(parts, &x, sizeof x);
+    words_.insert(words_.end(), parts, parts + 4);
+    return *this;
+  }
+  Assembler& Text(int opcode, const std::string& text) {
+    words_.push_back(static_cast<int16_t>(opcode));
+    words_.push_back(static_cast<int16_t>(text.size()));
+    for (size_t i = 0; i < text.size(); i += 2) {
+      const auto lo = static_cast<unsigned char>(text[i]);
+      const auto hi = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+      words_.push_back(static_cast<int16_t>(lo | hi << 8));
+    }
+    return *this;
+  }
+  Assembler& Label(const std::string& name) {
+    labels_[name] = static_cast<int>(words_.size());
+    return *this;
+  }
+  // A jump-like instruction whose first operand is the offset to `target`.
+  Assembler& Jump(int opcode, const std::string& target, std::initializer_list<int> more = {}) {
+    words_.push_back(static_cast<int16_t>(opcode));
+    const int at = static_cast<int>(words_.size());
+    words_.push_back(0);
+    for (int w : more) words_.push_back(static_cast<int16_t>(w));
+    fixups_.push_back({at, static_cast<int>(words_.size()), target});
+    return *this;
+  }
+  std::vector<int16_t> Words() const {
+    std::vector<int16_t> words = words_;
+    for (const Fixup& f : fixups_) words[f.at] = static_cast<int16_t>(labels_.at(f.label) - f.end);
+    return words;
+  }
+
+ private:
+  struct Fixup {
+    int at, end;
+    std::string label;
+  };
+  std::vector<int16_t> words_;
+  std::map<std::string, int> labels_;
+  std::vector<Fixup> fixups_;
+};
+
+// --- Values read back ---------------------------------------------------------------
+
+std::string Number(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", x);
+  return text;
+}
+
+std::string Describe(InterpContext* ctx, int depth);
+
+std::string DescribeList(InterpContext* ctx, int depth) {
+  int count = 0;
+  GetListArg(ctx, depth, &count, nullptr);
+  std::string text = "{";
+  for (int k = 1; k <= count; ++k) {
+    if (PushListElement(ctx, depth, k) != kOk) return "{?}";
+    text += (k > 1 ? ", " : "") + Describe(ctx, 0);
+    DeleteValues(ctx, 0, 1);
+  }
+  return text + "}";
+}
+
+// A short text for the value at `depth`: 3, 1+2i, [1;3], 'ab', int8(5),
+// single(2), {1, 'a'}, true, void.
+std::string Describe(InterpContext* ctx, int depth) {
+  const ValueEntry e = *EntryAtDepth(ctx, depth);
+  if (e.flags == VAL_VOID) return "void";
+  if (IsListFamily(e.flags)) return DescribeList(ctx, depth);
+  if (IsPlainNumeric(e.flags)) {
+    int rows = 0, columns = 0;
+    double *re = nullptr, *im = nullptr;
+    GetRealMatrixArg(ctx, depth, &rows, &columns, &re, &im);
+    auto element = [&](int k) { return im ? Number(re[k]) + "+" + Number(im[k]) + "i" : Number(re[k]); };
+    if (rows == 1 && columns == 1) return element(0);
+    std::string text = "[";
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c)
+        text += (c > 0 ? " " : r > 0 ? ";" : "") + element(r * columns + c);
+    return text + "]";
+  }
+  if (IsBlob(e.flags) && e.aux == BLOB_CHAR) {
+    uint16_t* chars = nullptr;
+    int length = 0;
+    GetStringArg(ctx, depth, &chars, &length);
+    std::string text = "'";
+    for (int i = 0; i < length; ++i) text += static_cast<char>(chars[i]);
+    return text + "'";
+  }
+  if (IsBlob(e.flags) && e.aux == BLOB_LOGICAL) {
+    uint8_t truth = 0;
+    GetBoolArg(ctx, depth, &truth);
+    return truth ? "true" : "false";
+  }
+  if (IsBlob(e.flags) && e.aux == BLOB_NULL) return "null";
+  float* single = nullptr;
+  if (GetSingleArrayArg(ctx, depth, nullptr, nullptr, nullptr, &single, nullptr) == kOk)
+    return "single(" + Number(single[0]) + ")";
+  int size = 0, numel = 0;
+  uint8_t isUnsigned = 0;
+  void* elements = nullptr;
+  if (GetIntegerArrayArg(ctx, depth, nullptr, nullptr, &numel, &size, &isUnsigned, &elements) == kOk) {
+    std::string text = std::string(isUnsigned ? "uint" : "int") + std::to_string(8 * size) + "(";
+    for (int i = 0; i < numel; ++i) {
+      int64_t v = 0;
+      std::memcpy(&v, static_cast<char*>(elements) + i * size, size);
+      if (!isUnsigned && size < 8 && (v >> (8 * size - 1)) & 1) v -= int64_t{1} << (8 * size);
+      text += (i ? " " : "") + std::to_string(v);
+    }
+    return text + ")";
+  }
+  return "?";
+}
+
+// --- Stand-ins for the builtins the programs call ----------------------------------------
+
+std::vector<std::string> gRecorded;
+int gCalls = 0;
+
+int Arithmetic(InterpContext* ctx, char selector) {
+  double a = 0, b = 0;
+  if (GetRealScalarArg(ctx, 1, &a) != kOk || GetRealScalarArg(ctx, 0, &b) != kOk) {
+    // Two arrays of different sizes, as the real operator reports them.
+    if (IsPlainNumeric(ctx, 0) && IsPlainNumeric(ctx, 1)) return kIncompatibleSize;
+    return kWrongTypeBuiltin;
+  }
+  const double r = selector == '+' ? a + b : selector == '-' ? a - b : a * b;
+  DeleteValues(ctx, 0, 2);
+  return PushRealScalar(ctx, r);
+}
+int Mtimes(InterpContext* ctx) { return Arithmetic(ctx, '*'); }
+
+// Concatenates real scalars into a row (direction 2) or a column (1).
+int Horzcat(InterpContext* ctx, int count, int direction) {
+  std::vector<double> values(count);
+  for (int i = 0; i < count; ++i)
+    if (GetRealScalarArg(ctx, count - 1 - i, &values[i]) != kOk) return kWrongTypeBuiltin;
+  DeleteValues(ctx, 0, count);
+  double* re = nullptr;
+  const int status = direction == 1 ? PushMatrix(ctx, count, 1, &re, nullptr) : PushMatrix(ctx, 1, count, &re, nullptr);
+  if (status == kOk) std::copy(values.begin(), values.end(), re);
+  return status;
+}
+
+int ListLiteral(InterpContext* ctx, int count) { return MakeList(ctx, count, false, nullptr, 0); }
+
+// disp: records the value and removes it.
+int Record(InterpContext* ctx, int n) {
+  for (int depth = n - 1; depth >= 0; --depth) gRecorded.push_back(Describe(ctx, depth));
+  DeleteValues(ctx, 0, n);
+  return kOk;
+}
+
+int DisplayNamed(InterpContext* ctx, int variable, int, int) {
+  const char* name = nullptr;
+  int length = 0;
+  GetLocalName(ctx, variable, &name, &length);
+  gRecorded.push_back(std::string(name, length) + " = " + Describe(ctx, 0));
+  DeleteValues(ctx, 0, 1);
+  return kOk;
+}
+
+// magic: must be run again once (503), then pushes 16.
+int AgainOnce(InterpContext* ctx) {
+  if (gCalls++ == 0) return kRunAgain;
+  DeleteValues(ctx, 0, 1);
+  return PushRealScalar(ctx, 16);
+}
+
+// fgetl: waits once (502), then pushes 'line'.
+int WaitsOnce(InterpContext* ctx, int n, int) {
+  if (gCalls++ == 0) return kWaiting;
+  DeleteValues(ctx, 0, n);
+  uint16_t* chars = nullptr;
+  const int status = PushString(ctx, 4, &chars);
+  if (status == kOk) std::memcpy(chars, u"line", 8);
+  return status;
+}
+
+// The functions a program can call: feval with a real scalar k calls the
+// k-th placed function with the other values as its arguments.
+struct Callee {
+  int32_t header = 0;
+  int32_t code = 0;
+};
+std::vector<Callee> gCallees;
+std::vector<std::string> gFevals;
+
+int CallPlaced(InterpContext* ctx, int, int key, int n, int m) {
+  double which = 0;
+  if (GetRealScalarArg(ctx, n - 1, &which) != kOk || which < 0 || which >= gCallees.size()) {
+    std::string call = "feval(";
+    for (int depth = n - 1; depth >= 0; --depth) call += Describe(ctx, depth) + (depth ? ", " : "");
+    gFevals.push_back(call + ")");
+    DeleteValues(ctx, 0, n);
+    return kOk;
+  }
+  const Callee callee = gCallees[static_cast<int>(which)];
+  DeleteValues(ctx, n - 1, 1);  // the function value
+  ExecPosition caller{};
+  GetExecPosition(ctx, &caller.segmentKind, &caller.execOffset);
+  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx) + callee.header);
+  if (const int status = PushCallFrame(ctx, &caller, header, key, 0, m, n - 1, false, false, false))
+    return status;
+  return SetExecPosition(ctx, SEGMENT_CODE_AREA, 2 * callee.code);
+}
+
+// --- The fixture --------------------------------------------------------------------------
+
+// A compiled function for the code area: variables (outputs first, then
+// inputs, then locals), input slots, outputs.
+struct Function {
+  std::vector<std::string> variables;
+  std::vector<int> inputs;
+  int outputs = 0;
+};
+
+class Vm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedBuiltins_ = CoreBuiltins();
+    savedServices_ = VmServices();
+    CoreBuiltins().plus = &Arithmetic;
+    CoreBuiltins().mtimes = &Mtimes;
+    CoreBuiltins().horzcat = &Horzcat;
+    CoreBuiltins().AssembleMatrixLiteral = &ListLiteral;
+    CoreBuiltins().disp = &Record;
+    CoreBuiltins().DisplayNamedResult = &DisplayNamed;
+    CoreBuiltins().feval = &CallPlaced;
+    gRecorded.clear();
+    gFevals.clear();
+    gCallees.clear();
+    gCalls = 0;
+    engine_ = std::make_unique<TestEngine>();
+    Reserve();
+  }
+  void TearDown() override {
+    CoreBuiltins() = savedBuiltins_;
+    VmServices() = savedServices_;
+  }
+
+  InterpContext* ctx() { return engine_->ctx(); }
+  TestEngine& engine() { return *engine_; }
+
+  // Room enough that no program here runs out: the machine reports that as an
+  // error, not as a request to grow.
+  void Reserve() {
+    test::EnsureRoom(*engine_, 8192, 8192);
+    while (ctx()->heapCells < 8192) ASSERT_TRUE(engine_->Grow(kVarOverflow));
+    ctx()->fdRedirect[0] = kFdCapture;
+    ctx()->fdRedirect[1] = kFdCapture;
+  }
+
+  // Places the function's header and code in the code area.
+  Callee Place(const Function& f, const std::vector<int16_t>& code) {
+    const int headerWords = 5 + static_cast<int>(f.inputs.size()) + 16 * static_cast<int>(f.variables.size());
+    const int words = headerWords + static_cast<int>(code.size());
+    EXPECT_EQ(engine_->Run([&](InterpContext* c) { return FreeCodeWords(c) < words + 8 ? kCodeOverflow : kOk; }), kOk);
+    InterpContext* c = ctx();
+    const int32_t at = c->codeEnd;
+    int16_t* h = reinterpret_cast<int16_t*>(CodeArea(c) + at);
+    h[0] = 0;
+    h[1] = static_cast<int16_t>(f.variables.size());
+    h[2] = static_cast<int16_t>(f.inputs.size());
+    h[3] = static_cast<int16_t>(f.outputs);
+    h[4] = 1;
+    for (size_t i = 0; i < f.inputs.size(); ++i) h[5 + i] = static_cast<int16_t>(f.inputs[i]);
+    char* names = reinterpret_cast<char*>(h + 5 + f.inputs.size());
+    std::memset(names, 0, 32 * f.variables.size());
+    for (size_t i = 0; i < f.variables.size(); ++i) std::memcpy(names + 32 * i, f.variables[i].data(), f.variables[i].size());
+    std::memcpy(h + headerWords, code.data(), 2 * code.size());
+    c->codeEnd += AlignCodeWords(words);
+    return {at, at + headerWords};
+  }
+
+  // Calls the function with the top nargin values, returning to `callerKind`
+  // (0 the host), and points the position at its first instruction.
+  void Start(const Callee& f, int nargin = 0, int nargout = 0, int32_t callerKind = SEGMENT_NONE) {
+    const ExecPosition caller{callerKind, 0, 0};
+    const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx()) + f.header);
+    ASSERT_EQ(PushCallFrame(ctx(), &caller, header, 0, 0, nargout, nargin, false, false, false), kOk);
+    SetExecPosition(ctx(), SEGMENT_CODE_AREA, 2 * f.code);
+  }
+
+  Callee StartProgram(const Function& f, const Assembler& code, int nargin = 0, int nargout = 0) {
+    const Callee placed = Place(f, code.Words());
+    Start(placed, nargin, nargout);
+    return placed;
+  }
+
+  int Execute(bool yield = false) { return ExecuteBytecode(ctx(), yield); }
+
+  void Push(const test::Build& build) { ASSERT_EQ(engine_->Run(build), kOk); }
+
+  double PopScalar() {
+    double x = -999;
+    EXPECT_EQ(PopRealScalar(ctx(), &x), kOk);
+    return x;
+  }
+
+  // The program's variable, read as a short text ("undefined" when it has none).
+  std::string Variable(int index) {
+    if (LoadVariable(ctx(), index) != kOk) return "undefined";
+    const std::string text = Describe(ctx(), 0);
+    DeleteValues(ctx(), 0, 1);
+    return text;
+  }
+
+  std::string Output() { return engine_->captured(); }
+
+  std::unique_ptr<TestEngine> engine_;
+  CoreBuiltinFunctions savedBuiltins_;
+  VmServiceFunctions savedServices_;
+};
+
+// --- Straight-line code --------------------------------------------------------------------
+
+TEST_F(Vm, AddsAndMultipliesThroughVariables) {
+  // x = 1 + 2; y = x * 3
+  Assembler code;
+  code.Op(OP_PUSH_ONE).Op(OP_PUSH_WORD, {2}).Op(OP_PLUS).Op(OP_STORE, {1})
+      .Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {3}).Op(OP_MTIMES).Op(OP_STORE, {0}).Op(OP_RETURN);
+  const int32_t bottom = ctx()->typeTop;
+  StartProgram({{"y", "x"}, {}, 1}, code, 0, 1);
+  ASSERT_EQ(Execute(), kOk) << Output() << Disassemble(code.Words().data(), static_cast<int>(code.Words().size()));
+  EXPECT_EQ(ctx()->typeTop, bottom + kEntryWords);
+  EXPECT_EQ(PopScalar(), 9);
+  EXPECT_EQ(ctx()->segmentKind, SEGMENT_NONE);
+  EXPECT_EQ(ctx()->vmRunning, 0);
+  EXPECT_EQ(CheckValueStacks(ctx()), "");
+}
+
+TEST_F(Vm, LiteralsPushTheirValues) {
+  struct Case {
+    std::vector<int16_t> words;
+    std::string value;
+  };
+  const int16_t ab = 'a' | 'b' << 8;
+  const Case cases[] = {
+      {{OP_PUSH_ZERO}, "0"},
+      {{OP_PUSH_ONE}, "1"},
+      {{OP_PUSH_WORD, -7}, "-7"},
+      {{OP_PUSH_DOUBLE, 0, 0, 0, 0x4004}, "2.5"},
+      {{OP_PI}, "3.14159"},
+      {{OP_GOLDEN_RATIO}, "1.61803"},
+      {{OP_IMAGINARY_UNIT}, "0+1i"},
+      {{OP_PUSH_IMAGINARY_WORD, 5}, "0+5i"},
+      {{OP_PUSH_IMAGINARY_DOUBLE, 0, 0, 0, 0x4004}, "0+2.5i"},
+      {{OP_PUSH_SINGLE, 0, 0, 0, 0x4004}, "single(2.5)"},
+      {{OP_PUSH_INT32, -2, -1}, "int32(-2)"},
+      {{OP_PUSH_UINT32, -2, -1}, "uint32(4294967294)"},
+      {{OP_PUSH_INT64, 5, 0, 0, 0}, "int64(5)"},
+      {{OP_PUSH_BYTE_STRING, 3, ab, 'c'}, "'abc'"},
+      {{OP_PUSH_BYTE_STRING, 0}, "''"},
+      {{OP_PUSH_WORD_STRING, 2, 'h', 'i'}, "'hi'"},
+      {{OP_PUSH_BYTE_ARRAY, 3, 0, ab, 'c'}, "uint8(97 98 99)"},
+      {{OP_PUSH_BYTE_ARRAY, 0, 0}, "uint8()"},
+      {{OP_PUSH_VOID}, "void"},
+      {{OP_EMPTY_MATRIX}, "[]"},
+      {{OP_NULL}, "null"},
+      {{OP_INFO}, "'OXE 6.1'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<int16_t> words = c.words;
+    words.push_back(OP_DISP);
+    words.push_back(1);
+    words.push_back(OP_END_TASK);
+    gRecorded.clear();
+    Start(Place({{"v"}, {}, 0}, words));
+    ASSERT_EQ(Execute(), kOk) << Output() << Disassemble(words.data(), static_cast<int>(words.size()));
+    EXPECT_EQ(gRecorded, std::vector<std::string>{c.value}) << Disassemble(words.data(), static_cast<int>(words.size()));
+    EXPECT_EQ(CheckValueStacks(ctx()), "");
+    UnwindFrames(ctx(), 0);
+  }
+  // A byte array's shape: L by 1.
+  Start(Place({{"v"}, {}, 0}, {OP_PUSH_BYTE_ARRAY, 3, 0, 0, 0, OP_END_TASK}));
+  ASSERT_EQ(Execute(), kOk);
+  int ndims = 0;
+  int32_t dims[16];
+  ASSERT_EQ(GetArraySize(ctx(), 0, &ndims, dims, nullptr), kOk);
+  EXPECT_EQ(dims[0], 3);
+  EXPECT_EQ(dims[1], 1);
+}
+
+TEST_F(Vm, PushingOneThenDroppingItLeavesTheStacksAsTheyWere) {
+  Start(Place({{"v"}, {}, 0}, {OP_NOP, OP_PUSH_ONE, OP_DROP, OP_SKIP, 7, OP_END_TASK}));
+  const int32_t typeTop = ctx()->typeTop, dataUsed = ctx()->dataUsed;
+  const std::vector<int32_t> types(TypeStack(ctx()), TypeStack(ctx()) + typeTop);
+  const std::vector<uint64_t> data(DataStack(ctx()), DataStack(ctx()) + dataUsed);
+  ASSERT_EQ(Execute(), kOk);
+  EXPECT_EQ(ctx()->typeTop, typeTop);
+  EXPECT_EQ(ctx()->dataUsed, dataUsed);
+  EXPECT_EQ(std::vector<int32_t>(TypeStack(ctx()), TypeStack(ctx()) + typeTop), types);
+  EXPECT_EQ(std::vector<uint64_t>(DataStack(ctx()), DataStack(ctx()) + dataUsed), data);
+  // The literal's entry and its unit.
+  Start(Place({{"v"}, {}, 0}, {OP_PUSH_ZERO, OP_END_TASK}));
+  ASSERT_EQ(Execute(), kOk);
+  const ValueEntry top = *EntryAtDepth(ctx(), 0);
+  EXPECT_EQ(top.flags, 0);
+  EXPECT_EQ(top.size, 1);
+  EXPECT_EQ(top.aux, 1);
+  double zero = -1;
+  std::memcpy(&zero, PayloadAtDepth(ctx(), 0), 8);
+  EXPECT_EQ(zero, 0.0);
+}
+
+TEST_F(Vm, ALiteralWithoutRoomFailsWithStackOverflow) {
+  Start(Place({{"v"}, {}, 0}, {OP_PUSH_ONE, OP_END_TASK}));
+  test::LimitRoom(engine(), 3, 100);
+  EXPECT_EQ(Execute(), kStackOverflow);
+  EXPECT_NE(Output().find("Stack overflow"), std::string::npos) << Output();
+  EXPECT_EQ(ctx()->segmentKind, SEGMENT_NONE);
+}
+
+TEST_F(Vm, DuplicatesRollsAndConcatenates) {
+  Assembler code;
+  code.Op(OP_PUSH_WORD, {1}).Op(OP_PUSH_WORD, {2}).Op(OP_PUSH_WORD, {3})
+      .Op(OP_DUPLICATE, {3, 2})   // copies 1 and 2
+      .Op(OP_ROLL, {5, 1})        // moves the deepest (1) to the top
+      .Op(OP_HORZCAT, {5})
+      .Op(OP_DISP, {1})
+      .Op(OP_END_TASK);
+  StartProgram({{"v"}, {}, 0}, code);
+  ASSERT_EQ(Execute(), kOk) << Output();
+  EXPECT_EQ(gRecorded, std::vector<std::string>{"[2 3 1 2 1]"}) << Output();
+}
+
+TEST_F(Vm, ValueSequencesExpandInPlaceForConcatenationListsAndFeval) {
+  // The frame holds 7, a value sequence (1, 2) and 9 (and a function value
+  // for feval): the instructions see 7, 1, 2, 9.
+  struct Case {
+    std::vector<test::Build> values;
+    std::vector<int16_t> code;
+    std::vector<std::string> recorded, fevals;
+  };
+  const test::Build f = test::Text("f");
+  const test::Build values[] = {test::Scalar(7), test::FieldValues(), test::Scalar(9)};
+  const Case cases[] = {
+      {{values[0], values[1], values[2]}, {OP_HORZCAT, 3, OP_DISP, 1, OP_END_TASK}, {"[7 1 2 9]"}, {}},
+      {{values[0], values[1], values[2]}, {OP_LIST_LITERAL, 3, OP_DISP, 1, OP_END_TASK}, {"{7, 1, 2, 9}"}, {}},
+      // feval with the function last, and with it first and [] on top.
+      {{values[0], values[1], values[2], f}, {OP_CALL_FEVAL, 4, 0, OP_END_TASK}, {}, {"feval('f', 7, 1, 2, 9)"}},
+      {{f, values[0], values[1], values[2], test::Matrix(0, 0, {})}, {OP_CALL_FEVAL, 5, 0, OP_END_TASK}, {},
+       {"feval('f', 7, 1, 2, 9)"}},
+  };
+  for (const Case& c : cases) {
+    gRecorded.clear();
+    gFevals.clear();
+    Start(Place({{"v"}, {}, 0}, c.code));
+    for (const test::Build& b : c.values) Push(b);
+    ASSERT_EQ(Execute(), kOk) << Output();
+    EXPECT_EQ(gRecorded, c.recorded);
+    EXPECT_EQ(gFevals, c.fevals);
+    EXPECT_EQ(CountFrameValues(ctx()), 0);
+    UnwindFrames(ctx(), 0);
+  }
+}
+
+TEST_F(Vm, ConditionalJumpsAndShortCircuits) {
+  // 331 jumps when true, 332 when false; 339 keeps a true condition and
+  // jumps, 340 keeps a false one and jumps.
+  struct Case {
+    int opcode;
+    int condition;
+    std::vector<std::string> recorded;
+  };
+  const Case cases[] = {
+      {OP_JUMP_IF_TRUE, 1, {"'taken'"}},   {OP_JUMP_IF_TRUE, 0, {"'fell'"}},
+      {OP_JUMP_IF_FALSE, 0, {"'taken'"}},  {OP_JUMP_IF_FALSE, 1, {"'fell'"}},
+      {OP_OR_ELSE, 1, {"1", "'taken'"}},   {OP_OR_ELSE, 0, {"'fell'"}},
+      {OP_AND_THEN, 0, {"0", "'taken'"}},  {OP_AND_THEN, 1, {"'fell'"}},
+  };
+  for (const Case& c : cases) {
+    const bool keeps = c.opcode == OP_OR_ELSE || c.opcode == OP_AND_THEN;
+    Assembler code;
+    code.Op(OP_PUSH_WORD, {c.condition}).Jump(c.opcode, "taken")
+        .Text(OP_PUSH_BYTE_STRING, "fell").Op(OP_DISP, {1}).Op(OP_END_TASK)
+        .Label("taken");
+    if (keeps) code.Op(OP_DISP, {1});
+    code.Text(OP_PUSH_BYTE_STRING, "taken").Op(OP_DISP, {1}).Op(OP_END_TASK);
+    gRecorded.clear();
+    StartProgram({{"v"}, {}, 0}, code);
+    ASSERT_EQ(Execute(), kOk) << Output();
+    EXPECT_EQ(gRecorded, c.recorded) << c.opcode << " " << c.condition;
+    EXPECT_EQ(CountFrameValues(ctx()), 0);
+    UnwindFrames(ctx(), 0);
+  }
+}
+
+// --- Loops ------------------------------------------------------------------------------
+
+// for v = <range on the stack>, disp(v), end — leaving the range in place.
+std::vector<int16_t> LoopProgram(int step) {
+  Assembler code;
+  code.Label("loop").Jump(step, "done").Op(OP_STORE, {0}).Op(OP_LOAD, {0}).Op(OP_DISP, {1})
+      .Jump(OP_JUMP, "loop").Label("done").Op(OP_END_TASK);
+  return code.Words();
+}
+
+TEST_F(Vm, ForLoopsOverRangesOfEveryClass) {
+  struct Case {
+    const char* what;
+    test::Build range;
+    std::vector<std::string> values;
+    std::string finalRange;
+  };
+  const Case cases[] = {
+      {"1:3", test::Matrix(1, 2, {1, 3}), {"1", "2", "3"}, "[4 3]"},
+      {"3:-1:1", test::Matrix(1, 3, {3, -1, 1}), {"3", "2", "1"}, "[0 -1 1]"},
+      {"1:0", test::Matrix(1, 2, {1, 0}), {}, "[1 0]"},
+      {"1:0:5, step 0", test::Matrix(1, 3, {1, 0, 5}), {}, "[1 0 5]"},
+      {"1:NaN", test::Matrix(1, 2, {1, NAN}), {}, "[1 nan]"},
+      {"int8(120):int8(127)", test::Integers(1, false, {1, 2}, {120, 127}),
+       {"int8(120)", "int8(121)", "int8(122)", "int8(123)", "int8(124)", "int8(125)", "int8(126)", "int8(127)"},
+       "int8(2 1)"},
+      {"uint8(253):uint8(255)", test::Integers(1, true, {1, 2}, {253, 255}),
+       {"uint8(253)", "uint8(254)", "uint8(255)"}, "uint8(2 1)"},
+      {"int8(-126):-1:int8(-128)", test::Integers(1, false, {1, 3}, {-126, -1, -128}),
+       {"int8(-126)", "int8(-127)", "int8(-128)"}, "int8(2 1 1)"},
+      {"int16(10):5:20", test::Integers(2, false, {1, 3}, {10, 5, 20}),
+       {"int16(10)", "int16(15)", "int16(20)"}, "int16(25 5 20)"},
+      {"int8(1):0:3, step 0", test::Integers(1, false, {1, 3}, {1, 0, 3}), {}, "int8(1 0 3)"},
+      {"single(1):single(2)", test::Singles({1, 2}, {1, 2}), {"single(1)", "single(2)"}, "?"},
+      {"(1+1i):(2+2i)", test::Matrix(1, 2, {1, 2}, {1, 2}), {"1+1i", "2+1i"}, "[3+1i 2+2i]"},
+      {"0:1i:2i", test::Matrix(1, 3, {0, 0, 0}, {0, 1, 2}), {"0", "0+1i", "0+2i"}, "[0+3i 0+1i 0+2i]"},
+  };
+  const Callee loop = Place({{"v"}, {}, 0}, LoopProgram(OP_FOR_RANGE));
+  for (const Case& c : cases) {
+    gRecorded.clear();
+    Start(loop);
+    Push(c.range);
+    ASSERT_EQ(Execute(), kOk) << c.what << Output();
+    EXPECT_EQ(gRecorded, c.values) << c.what;
+    if (c.finalRange != "?") {
+      EXPECT_EQ(Describe(ctx(), 0), c.finalRange) << c.what;
+    }
+    UnwindFrames(ctx(), 0);
+  }
+}
+
+TEST_F(Vm, ForLoopsOverArraysAndListsStepThroughColumnsAndElements) {
+  struct Case {
+    const char* what;
+    test::Build value;
+    std::vector<std::string> values;
+  };
+  const Case cases[] = {
+      {"[1 2; 3 4]", test::Matrix(2, 2, {1, 2, 3, 4}), {"[1;3]", "[2;4]"}},
+      {"[5 6 7]", test::Matrix(1, 3, {5, 6, 7}), {"5", "6", "7"}},
+      {"[1+2i 3]", test::Matrix(1, 2, {1, 3}, {2, 0}), {"1+2i", "3+0i"}},
+      {"[]", test::Matrix(0, 0, {}), {}},
+      {"{1, 2}", test::ListOfScalars({1, 2}), {"1", "2"}},
+      {"{} ", test::ListOfScalars({}), {}},
+  };
+  const Callee loop = Place({{"v"}, {}, 0}, LoopProgram(OP_FOR_ARRAY));
+  for (const Case& c : cases) {
+    gRecorded.clear();
+    Start(loop);
+    Push(c.value);
+    ASSERT_EQ(Execute(), kOk) << c.what << Output();
+    EXPECT_EQ(gRecorded, c.values) << c.what;
+    // The loop value stays, its counter cleared for readers by the time it is dropped.
+    EXPECT_EQ(static_cast<uint32_t>(EntryAtDepth(ctx(), 0)->flags) >> 7, c.values.size()) << c.what;
+    UnwindFrames(ctx(), 0);
+  }
+}
+
+// The indexed read that takes V(:, k, :, ...) of other arrays: a 1-by-3
+// cell array gives three 1-by-1 cells.
+int ReadColumn(InterpContext* ctx, int n, int mask, bool callable, int key, int nargout) {
+  EXPECT_EQ(n, 16);
+  EXPECT_EQ(mask, 0xFFFD);
+  EXPECT_FALSE(callable);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(nargout, 1);
+  double k = 0;
+  int numel = 0;
+  if (GetRealScalarArg(ctx, 0, &k) != kOk || GetArraySize(ctx, 1, nullptr, nullptr, &numel) != kOk) return kWrongType;
+  if (EntryAtDepth(ctx, 1)->flags >> 7 != 0) return kIllegal;  // the copy must not carry the counter
+  if (k > numel) return kIndexOutOfRange;
+  DeleteValues(ctx, 0, 2);
+  const int32_t dims[2] = {1, 1};
+  return PushCellArray(ctx, 2, dims);
+}
+
+TEST_F(Vm, ForLoopsOverOtherArraysReadTheirColumnsThroughIndexing) {
+  VmServices().ReadIndexed = &ReadColumn;
+  const Callee loop = Place({{"v"}, {}, 0}, LoopProgram(OP_FOR_ARRAY));
+  Start(loop);
+  const int32_t dims[2] = {1, 3};
+  Push([&](InterpContext* c) { return PushCellArray(c, 2, dims); });
+  ASSERT_EQ(Execute(), kOk) << Output();
+  EXPECT_EQ(gRecorded.size(), 3u);
+  UnwindFrames(ctx(), 0);
+
+  // Without the indexed read the loop reports that it cannot run.
+  VmServices().ReadIndexed = nullptr;
+  Start(loop);
+  Push(test::Text("ab"));
+  EXPECT_EQ(Execute(), kNotSupported);
+}
+
+// An indexed read that finds every column: the loop would never end.
+int AnyColumn(InterpContext* ctx, int, int, bool, int, int) {
+  DeleteValues(ctx, 0, 2);
+  return PushRealScalar(ctx, 1);
+}
+
+TEST_F(Vm, ALoopCounterThatWouldOverflowIsRefused) {
+  VmServices().ReadIndexed = &AnyColumn;
+  Push(test::Text("ab"));
+  const int32_t top = ctx()->typeTop;
+  const int32_t last = (1 << 24) - 1;  // the last iteration the field can count
+  EntryAtDepth(ctx(), 0)->flags = VAL_BLOB | (last << 7);
+  bool done = false;
+  EXPECT_EQ(StepForArray(ctx(), &done), kObjectTooLarge);
+  EXPECT_EQ(ctx()->typeTop, top);
+  EXPECT_EQ(EntryAtDepth(ctx(), 0)->flags, VAL_BLOB | (last << 7));
+  // One short of it still steps.
+  EntryAtDepth(ctx(), 0)->flags = VAL_BLOB | ((last - 1) << 7);
+  EXPECT_EQ(StepForArray(ctx(), &done), kOk);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(EntryAtDepth(ctx(), 1)->flags, VAL_BLOB | (last << 7));
+  DeleteValues(ctx(), 0, 1);
+  // A value that cannot be looped over.
+  DeleteValues(ctx(), 0, 1);
+  Push(test::Void());
+  EXPECT_EQ(StepForArray(ctx(), &done), kWrongTypeBuiltin);
+}
+
+TEST_F(Vm, MakeRangeBuildsARowOfScalarsOfOneClass) {
+  // 1:3 and 1:2:7 through 337, then the value the loop would end with.
+  struct Case {
+    std::vector<test::Build> values;
+    int status;
+    std::string range;
+    std::string last;
+  };
+  const Case cases[] = {
+      {{test::Scalar(1), test::Scalar(3)}, kOk, "[1 3]", "3"},
+      {{test::Scalar(1), test::Scalar(2), test::Scalar(8)}, kOk, "[1 2 8]", "7"},
+      {{test::Scalar(1), test::Matrix(1, 2, {1, 2})}, kNonScalarArg, "", ""},
+      {{test::Scalar(1), test::Text("a")}, kOk, "?", ""},
+      {{test::Scalar(1), test::Void()}, kWrongTypeBuiltin, "", ""},
+  };
+  for (const Case& c : cases) {
+    const int32_t mark = ctx()->typeTop;
+    for (const test::Build& b : c.values) Push(b);
+    const int status = MakeRange(ctx(), static_cast<int>(c.values.size()));
+    EXPECT_EQ(status, c.status);
+    if (status == kOk && c.range != "?") {
+      EXPECT_EQ(Describe(ctx(), 0), c.range);
+      ASSERT_EQ(ReplaceRangeByLast(ctx()), kOk);
+      EXPECT_EQ(Describe(ctx(), 0), c.last);
+    }
+    DeleteValues(ctx(), 0, (ctx()->typeTop - mark) / kEntryWords);
+  }
+}
+
+TEST_F(Vm, ALongLoopRunsToTheEndWithTheTimingPollsOfTheLoop) {
+  // s = 0; for i = 1:20000, s = s + i*2; end — the loop counts past the
+  // break poll's interval many times.
+  Assembler code;
+  code.Op(OP_PUSH_ZERO).Op(OP_STORE, {0})
+      .Op(OP_PUSH_ONE).Double(20000).Op(OP_MAKE_RANGE, {2})
+      .Label("loop").Jump(OP_FOR_RANGE, "done").Op(OP_STORE, {1})
+      .Op(OP_LOAD, {0}).Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {2}).Op(OP_MTIMES).Op(OP_PLUS).Op(OP_STORE, {0})
+      .Jump(OP_JUMP, "loop").Label("done").Op(OP_DROP).Op(OP_RETURN);
+  StartProgram({{"s", "i"}, {}, 1}, code, 0, 1);
+  ASSERT_EQ(Execute(), kOk) << Output();
+  EXPECT_EQ(PopScalar(), 20000.0 * 20001.0);
+  EXPECT_EQ(CheckValueStacks(ctx()), "");
+}
+
+// --- switch -------------------------------------------------------------------------------
+
+TEST_F(Vm, ASwitchRunsTheBodyOfTheFirstMatchingCase) {
+  // r = switch x: case 1 -> 10; case {2, 3} -> 20; otherwise 30
+  Assembler code;
+  code.Op(OP_LOAD, {1}).Jump(OP_JUMP, "case1")
+      .Jump(OP_JUMP, "end")
+      .Label("case1").Op(OP_PUSH_ONE).Jump(OP_CASE, "case2").Op(OP_PUSH_WORD, {10}).Op(OP_STORE, {0}).Jump(OP_JUMP, "end")
+      .Label("case2").Op(OP_PUSH_WORD, {2}).Op(OP_PUSH_WORD, {3}).Op(OP_LIST_LITERAL, {2})
+      .Jump(OP_CASE, "otherwise").Op(OP_PUSH_WORD, {20}).Op(OP_STORE, {0}).Jump(OP_JUMP, "end")
+      .Label("otherwise").Op(OP_PUSH_WORD, {30}).Op(OP_STORE, {0})
+      .Label("end").Op(OP_DROP).Op(OP_RETURN);
+  const Callee f = Place({{"r", "x"}, {1}, 1}, code.Words());
+  for (const auto& [x, r] : std::vector<std::pair<double, double>>{{1, 10}, {2, 20}, {3, 20}, {7, 30}}) {
+    Push(test::Scalar(x));
+    Start(f, 1, 1);
+    ASSERT_EQ(Execute(), kOk) << Output();
+    EXPECT_EQ(PopScalar(), r) << x;
+    EXPECT_EQ(CheckValueStacks(ctx()), "");
+  }
+}
+
+// eq, reshape and any for a typed case value, as the real builtins would.
+int EqualsScalar(InterpContext* ctx, char) {
+  double s = 0;
+  int numel = 0;
+  int size = 0;
+  uint8_t isUnsigned = 0;
+  void* elements = nullptr;
+  if (GetRealScalarArg(ctx, 0, &s) != kOk ||
+      GetIntegerArrayArg(ctx, 1, nullptr, nullptr, &numel, &size, &isUnsigned, &elements) != kOk)
+    return kWrongTypeBuiltin;
+  std::vector<uint8_t> equal(numel);
+  for (int i = 0; i < numel; ++i) {
+    int64_t v = 0;
+    std::memcpy(&v, static_cast<char*>(elements) + i * size, size);
+    if (!isUnsigned && size < 8 && (v >> (8 * size - 1)) & 1) v -= int64_t{1} << (8 * size);
+    equal[i] = static_cast<double>(v) == s;
+  }
+  DeleteValues(ctx, 0, 2);
+  const int32_t dims[2] = {1, numel};
+  uint8_t* bytes = nullptr;
+  const int status = PushLogicalArray(ctx, 2, dims, &bytes);
+  if (status == kOk) std::copy(equal.begin(), equal.end(), bytes);
+  return status;
+}
+int ReshapeKeeps(InterpContext*, int) { return kOk; }
+int AnyTrue(InterpContext* ctx, int, int) {
+  int numel = 0;
+  int size = 0;
+  uint8_t isUnsigned = 0;
+  void* elements = nullptr;
+  if (GetIntegerArrayArg(ctx, 0, nullptr, nullptr, &numel, &size, &isUnsigned, &elements) != kOk) return kWrongTypeBuiltin;
+  bool any = false;
+  for (int i = 0; i < numel; ++i) any = any || static_cast<uint8_t*>(elements)[i] != 0;
+  DeleteValues(ctx, 0, 1);
+  return PushLogicalScalar(ctx, any);
+}
+
+TEST_F(Vm, CaseTestsCompareEveryKindOfSwitchValue) {
+  CoreBuiltins().eq = &EqualsScalar;
+  CoreBuiltins().reshape = &ReshapeKeeps;
+  CoreBuiltins().any = &AnyTrue;
+  struct Case {
+    const char* what;
+    test::Build switchValue, caseValue;
+    int status;
+    bool match;
+  };
+  const Case cases[] = {
+      {"2 in {1, 2}", test::Scalar(2), test::ListOfScalars({1, 2}), kOk, true},
+      {"4 in {1, 2}", test::Scalar(4), test::ListOfScalars({1, 2}), kOk, false},
+      {"2 and 2", test::Scalar(2), test::Scalar(2), kOk, true},
+      {"2 and [1 2 3]", test::Scalar(2), test::Matrix(1, 3, {1, 2, 3}), kOk, true},
+      {"2 and [1+2i 5]", test::Scalar(2), test::Matrix(1, 2, {1, 5}, {2, 0}), kOk, true},
+      {"2 and 2+3i", test::Scalar(2), test::Complex(2, 3), kOk, true},
+      {"'ab' and 'ab'", test::Text("ab"), test::Text("ab"), kOk, true},
+      {"'ab' and 'abc'", test::Text("ab"), test::Text("abc"), kOk, false},
+      {"'ab' in {'x', 'ab'}", test::Text("ab"), [](InterpContext* c) {
+         int s = test::Text("x")(c);
+         if (s == kOk) s = test::Text("ab")(c);
+         return s == kOk ? MakeList(c, 2, false, nullptr, 0) : s;
+       }, kOk, true},
+      {"[] matches nothing", test::Matrix(0, 0, {}), test::Scalar(2), kOk, false},
+      {"int8(3) and 3", test::Integers(1, false, {1, 1}, {3}), test::Scalar(3), kOk, true},
+      {"3 and int8([1 3])", test::Scalar(3), test::Integers(1, false, {1, 2}, {1, 3}), kOk, true},
+      {"4 and int8([1 3])", test::Scalar(4), test::Integers(1, false, {1, 2}, {1, 3}), kOk, false},
+      {"true and 1", test::Logicals({1, 1}, {1}), test::Scalar(1), kOk, true},
+      {"int8([1 2]) as a switch value", test::Integers(1, false, {1, 2}, {1, 2}), test::Scalar(1), kBadSize, false},
+      {"a complex switch value", test::Complex(1, 1), test::Scalar(1), kWrongType, false},
+      {"a list as a switch value", test::ListOfScalars({1}), test::Scalar(1), kWrongType, false},
+      {"'ab' and a number", test::Text("ab"), test::Scalar(97), kWrongType, false},
+      {"2 and 'b'", test::Scalar(2), test::Text("b"), kWrongType, false},
+      {"2 and a structure", test::Scalar(2), test::StructOneField(), kWrongType, false},
+      {"a typed case in a list", test::Scalar(2), [](InterpContext* c) {
+         int s = test::Integers(1, false, {1, 1}, {2})(c);
+         return s == kOk ? MakeList(c, 1, false, nullptr, 0) : s;
+       }, kNotSupported, false},
+      {"a text case in a numeric list", test::Scalar(2), [](InterpContext* c) {
+         int s = test::Text("b")(c);
+         return s == kOk ? MakeList(c, 1, false, nullptr, 0) : s;
+       }, kWrongType, false},
+      {"a longer case in a list", test::Scalar(2), [](InterpContext* c) {
+         int s = test::Matrix(1, 2, {2, 2})(c);
+         return s == kOk ? MakeList(c, 1, false, nullptr, 0) : s;
+       }, kBadSize, false},
+      {"a number case in a text list", test::Text("a"), test::ListOfScalars({1}), kWrongType, false},
+  };
+  for (const Case& c : cases) {
+    const int32_t mark = ctx()->typeTop, markUnit = ctx()->dataUsed;
+    Push(c.switchValue);
+    Push(c.caseValue);
+    const std::vector<test::StoredValue> before = test::ValuesFrom(ctx(), mark, markUnit);
+    bool match = false;
+    EXPECT_EQ(TestCase(ctx(), &match), c.status) << c.what;
+    EXPECT_EQ(match, c.match) << c.what;
+    if (c.status == kOk) EXPECT_EQ(ctx()->typeTop, mark + kEntryWords) << c.what;  // the case value is gone
+    else EXPECT_EQ(test::ValuesFrom(ctx(), mark, markUnit), before) << c.what;
+    DeleteValues(ctx(), 0, (ctx()->typeTop - mark) / kEntryWords);
+  }
+}
+
+// --- Status handling -------------------------------------------------------------------------
+
+TEST_F(Vm, AnErrorInATryBlockResumesAtTheHandlerWithTheKeptValues) {
+  // r = 5 (kept by the block, like a loop's range); try: 6; u (undefined);
+  // catch: the kept value becomes r.
+  Assembler code;
+  code.Op(OP_PUSH_WORD, {5})
+      .Jump(OP_TRY, "handler", {1})
+      .Op(OP_PUSH_WORD, {6}).Op(OP_LOAD, {2})
+      .Op(OP_TRY, {0, 0}).Jump(OP_JUMP, "after")
+      .Label("handler").Op(OP_TRY, {0, 0}).Op(OP_STORE, {0})
+      .Label("after").Op(OP_RETURN);
+  StartProgram({{"r", "x", "u"}, {}, 1}, code, 0, 1);
+  ASSERT_EQ(Execute(), kOk) << Output();
+  EXPECT_EQ(PopScalar(), 5);
+  EXPECT_EQ(Output(), "");  // caught: nothing printed
+  char message[128];
+  GetErrorText(ctx(), kUndefinedInputArgument, false, message, sizeof message, nullptr);
+  EXPECT_STREQ(message, "Undefined input argument 'u'");
+  EXPECT_EQ(CheckValueStacks(ctx()), "");
+}
+
+TEST_F(Vm, AnUncaughtErrorIsPrintedWithItsPlaceAndAQuietStopIsNot) {
+  // An error in '+' between arrays of other sizes names "+".
+  Assembler code;
+  code.Op(OP_LINE, {-1, 4}).Op(OP_PUSH_ONE).Op(OP_EMPTY_MATRIX).Op(OP_PLUS).Op(OP_RETURN);
+  StartProgram({{"r"}, {}, 1}, code, 0, 1);
+  EXPECT_EQ(Execute(), kIncompatibleSize);
+  EXPECT_NE(Output().find("Incompatible size"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("'+'"), std::string::npos) << Output();
+  EXPECT_EQ(ctx()->segmentKind, SEGMENT_NONE);
+  EXPECT_EQ(ctx()->vmRunning, 0);
+  UnwindFrames(ctx(), 0);
+
+  // 402 stops quietly.
+  engine().clearCaptured();
+  CoreBuiltins().magic = [](InterpContext*) -> int { return kQuietStop; };
+  StartProgram({{"r"}, {}, 1}, Assembler().Op(OP_PUSH_ONE).Op(90).Op(OP_RETURN), 0, 1);
+  EXPECT_EQ(Execute(), kQuietStop);
+  EXPECT_EQ(Output(), "");
+  // A builtin not built answers "Not supported".
+  UnwindFrames(ctx(), 0);
+  CoreBuiltins().abs = nullptr;
+  StartProgram({{"r"}, {}, 1}, Assembler().Op(OP_PUSH_ONE).Op(132).Op(OP_RETURN), 0, 1);
+  EXPECT_EQ(Execute(), kNotSupported);
+  EXPECT_NE(Output().find("Not supported"), std::string::npos) << Output();
+}
+
+TEST_F(Vm, TheTracebackFollowsTheCallsAndCountsRecursion) {
+  // main calls f(3) at its line 2; f(n) calls f(n - 1) at line 3 until n is
+  // 0, then loads an undefined variable at line 5.
+  int mainIndex = 0, fIndex = 0;
+  ASSERT_EQ(engine().Run([&](InterpContext* c) {
+              return RegisterFunction(c, "main", -1, nullptr, 0, 0, false, false, false, -1, &mainIndex);
+            }), kOk);
+  ASSERT_EQ(engine().Run([&](InterpContext* c) {
+              return RegisterFunction(c, "f", -1, nullptr, 0, 0, false, false, false, -1, &fIndex);
+            }), kOk);
+  Assembler main;
+  main.Op(OP_LINE, {mainIndex, 2}).Op(OP_PUSH_ONE).Op(OP_PUSH_WORD, {3}).Op(OP_FEVAL, {2, 0}).Op(OP_RETURN);
+  Assembler f;
+  f.Op(OP_LINE, {fIndex, 2}).Op(OP_LOAD, {0}).Jump(OP_JUMP_IF_FALSE, "bottom")
+      .Op(OP_LINE, {fIndex, 3}).Op(OP_PUSH_ONE).Op(OP_LOAD, {0}).Op(OP_PUSH_ONE).Op(251).Op(OP_FEVAL, {2, 0}).Op(OP_RETURN)
+      .Label("bottom").Op(OP_LINE, {fIndex, 5}).Op(OP_LOAD, {1}).Op(OP_RETURN);
+  CoreBuiltins().plus = &Arithmetic;
+  gCallees.push_back({});
+  gCallees.push_back(Place({{"n", "u"}, {0}, 0}, f.Words()));
+  const Callee m = Place({{"v"}, {}, 0}, main.Words());
+  Start(m, 0, 0, SEGMENT_BASE_CALLER);
+  EXPECT_EQ(Execute(), kUndefinedInputArgument);
+  EXPECT_EQ(Output(),
+            "Undefined input argument 'u' (f;5)\n"
+            "-> f;3\n"
+            "3 recursive calls\n"
+            "-> main;2\n");
+}
+
+TEST_F(Vm, ABuiltinThatMustRunAgainSuspendsAtItsInstruction) {
+  CoreBuiltins().magic = &AgainOnce;
+  Assembler code;
+  code.Op(OP_PUSH_WORD, {4}).Op(90).Op(OP_STORE, {0}).Op(OP_RETURN);
+  const Callee f = StartProgram({{"r"}, {}, 1}, code, 0, 1);
+  EXPECT_EQ(Execute(), kRunAgain);
+  EXPECT_EQ(ctx()->segmentKind, SEGMENT_CODE_AREA);
+  EXPECT_EQ(ctx()->execOffset, 2 * (f.code + 2));  // at the builtin, its input still there
+  EXPECT_EQ(Describe(ctx(), 0), "4");
+  EXPECT_EQ(ctx()->vmRunning, 0);
+  EXPECT_EQ(Execute(), kOk);
+  EXPECT_EQ(PopScalar(), 16);
+  EXPECT_EQ(gCalls, 2);
+}
+
+TEST_F(Vm, ABuiltinThatWaitsSuspendsWith500AndRunsAgainWhenCalledAgain) {
+  CoreBuiltins().fgetl = &WaitsOnce;
+  Assembler code;
+  code.Op(OP_PUSH_ZERO).Op(51, {1}).Op(OP_DISP, {1}).Op(OP_END_TASK);
+  const Callee f = StartProgram({{"r"}, {}, 0}, code);
+  EXPECT_EQ(Execute(), kSuspended);
+  EXPECT_EQ(ctx()->execOffset, 2 * (f.code + 1));
+  EXPECT_EQ(Execute(), kOk);
+  EXPECT_EQ(gRecorded, std::vector<std::string>{"'line'"});
+}
+
+TEST_F(Vm, ALoopWithYieldingSuspendsAtEveryBackwardJump) {
+  // i = 0; while i < 10000 (counted down here): i = i + 1
+  Assembler code;
+  code.Op(OP_PUSH_ZERO).Op(OP_STORE, {1}).Double(10000).Op(OP_STORE, {2})
+      .Label("loop").Op(OP_INCREMENT, {1}).Op(OP_DECREMENT, {2}).Op(OP_LOAD, {2}).Jump(OP_JUMP_IF_FALSE, "done")
+      .Jump(OP_JUMP, "loop")
+      .Label("done").Op(OP_LOAD, {1}).Op(OP_STORE, {0}).Op(OP_RETURN);
+  const std::vector<int16_t> words = code.Words();
+  const Callee f = Place({{"r", "i", "left"}, {}, 1}, words);
+  Start(f, 0, 1);
+  int loopStart = 0;
+  while (words[loopStart] != OP_INCREMENT) ++loopStart;
+  EXPECT_EQ(Execute(true), kSuspended);
+  EXPECT_EQ(ctx()->execOffset, 2 * (f.code + loopStart));  // the position is the jump's target
+  EXPECT_EQ(Variable(1), "1");
+  int calls = 1;
+  int status = kSuspended;
+  while (status == kSuspended && calls < 20000) {
+    status = Execute(true);
+    ++calls;
+  }
+  EXPECT_EQ(status, kOk);
+  EXPECT_EQ(calls, 10000);
+  EXPECT_EQ(PopScalar(), 10000);
+  // Without yielding the same loop runs in one call.
+  Start(f, 0, 1);
+  EXPECT_EQ(Execute(false), kOk);
+  EXPECT_EQ(PopScalar(), 10000);
+}
+
+TEST_F(Vm, AUserBreakHaltsAtTheNextPollAndNoHandlerCatchesIt) {
+  int aborts = 0;
+  static int* abortCount;
+  abortCount = &aborts;
+  static const ExtFunctionRecord kHooks[] = {
+      {AsExtFn(+[](InterpContext*, intptr_t) { ++*abortCount; return 0; }), 0, 0, "+onabort", 0, 0, 0, 0},
+      {nullptr, 0, 0, "", 0, 0, 0, 0},
+  };
+  ASSERT_EQ(engine().Run([](InterpContext* c) { return AddExtensionTable(c, kHooks, true); }), kOk);
+  Assembler code;
+  code.Jump(OP_TRY, "handler", {0})
+      .Label("loop").Op(OP_INCREMENT, {0}).Jump(OP_JUMP, "loop")
+      .Label("handler").Op(OP_PUSH_WORD, {-1}).Op(OP_STORE, {1}).Op(OP_END_TASK);
+  StartProgram({{"i", "caught"}, {}, 0}, code);
+  Push(test::Scalar(0));
+  ASSERT_EQ(StoreVariable(ctx(), 0), kOk);
+  engine().setBreak(true);
+  EXPECT_EQ(Execute(), kHalted);
+  EXPECT_EQ(Output(), "Execution halted\n");
+  EXPECT_EQ(Variable(1), "undefined");
+  // The poll ran at the 503rd cycle start: 501 increments and jumps passed
+  // (the increments end cycles; the jumps go straight on).
+  EXPECT_EQ(Variable(0), "501");
+  EXPECT_EQ(aborts, 1);
+  EXPECT_EQ(ctx()->segmentKind, SEGMENT_NONE);
+}
+
+TEST_F(Vm, BreakPollsCountCycleStartsOfOneCall) {
+  // 1200 cycle starts: the poll runs at the 503rd and the 1006th.
+  int polls = 0;
+  static int* pollCount;
+  pollCount = &polls;
+  Assembler code;
+  for (int i = 0; i < 1200; ++i) code.Op(OP_INCREMENT, {0});
+  code.Op(OP_END_TASK);
+  StartProgram({{"i"}, {}, 0}, code);
+  Push(test::Scalar(0));
+  ASSERT_EQ(StoreVariable(ctx(), 0), kOk);
+  // After the last growth, which installs the host's own poll again.
+  SetBreakPollCallback(ctx(), [](void*) { ++*pollCount; return false; }, nullptr);
+  ASSERT_EQ(Execute(), kOk);
+  EXPECT_EQ(polls, 2);
+}
+
+// --- Re-entry ----------------------------------------------------------------------------------
+
+int gNestedStatus = -1;
+uint8_t gRunningAfterNested = 0;
+const int16_t* gNestedCode = nullptr;
+int gNestedWords = 0;
+
+// A builtin that starts the machine again: refused unless the new position
+// passed the safe-code check.
+int RunNested(InterpContext* ctx, bool checked) {
+  ExecPosition outer{};
+  GetExecPosition(ctx, &outer.segmentKind, &outer.execOffset);
+  VmServices().staticCode = gNestedCode;
+  VmServices().staticCodeWords = gNestedWords;
+  SetExecPosition(ctx, SEGMENT_STATIC, 0);
+  if (checked) ctx->segmentFlag = 1;
+  gNestedStatus = ExecuteBytecode(ctx, false);
+  gRunningAfterNested = ctx->vmRunning;
+  SetExecPosition(ctx, outer.segmentKind, outer.execOffset);
+  DeleteValues(ctx, 0, 1);
+  return PushRealScalar(ctx, 1);
+}
+
+TEST_F(Vm, ANestedRunIsRefusedUnlessItsCodeWasCheckedAndKeepsTheOuterGuard) {
+  static const int16_t kNested[] = {OP_PUSH_WORD, 42, OP_DISP, 1, OP_END_TASK};
+  gNestedCode = kNested;
+  gNestedWords = 5;
+  for (bool checked : {false, true}) {
+    gRecorded.clear();
+    if (checked) CoreBuiltins().magic = [](InterpContext* c) { return RunNested(c, true); };
+    else CoreBuiltins().magic = [](InterpContext* c) { return RunNested(c, false); };
+    StartProgram({{"r"}, {}, 1}, Assembler().Op(OP_PUSH_ONE).Op(90).Op(OP_STORE, {0}).Op(OP_RETURN), 0, 1);
+    ASSERT_EQ(Execute(), kOk) << Output();
+    EXPECT_EQ(gNestedStatus, kOk);
+    EXPECT_EQ(gRecorded, checked ? std::vector<std::string>{"42"} : std::vector<std::string>{});
+    EXPECT_EQ(gRunningAfterNested, 1) << "the outer run is still running";
+    EXPECT_EQ(ctx()->vmRunning, 0);
+    EXPECT_EQ(PopScalar(), 1);
+  }
+}
+
+TEST_F(Vm, NothingRunsWithoutAPosition) {
+  SetExecPosition(ctx(), SEGMENT_NONE, 0);
+  EXPECT_EQ(Execute(), kOk);
+  SetExecPosition(ctx(), SEGMENT_BASE_CALLER, 0);
+  EXPECT_EQ(Execute(), kOk);
+  EXPECT_EQ(ctx()->segmentKind, SEGMENT_NONE);
+  // An offset outside the code area is no position either.
+  SetExecPosition(ctx(), SEGMENT_CODE_AREA, 2 * ctx()->codeSize);
+  EXPECT_EQ(Execute(), kOk);
+  SetExecPosition(ctx(), SEGMENT_CODE_AREA, 3);
+  EXPECT_EQ(Execute(), kOk);
+  EXPECT_EQ(ctx()->vmRunning, 0);
+}
+
+// --- Segments ----------------------------------------------------------------------------------
+
+TEST_F(Vm, CodeRunsFromEverySegmentKind) {
+  static const int16_t kStatic[] = {OP_NOP, OP_PUSH_WORD, 5, OP_DISP, 1, OP_END_TASK};
+  const std::vector<int16_t> program(std::begin(kStatic), std::end(kStatic));
+  // Static code.
+  VmServices().staticCode = kStatic;
+  VmServices().staticCodeWords = 6;
+  SetExecPosition(ctx(), SEGMENT_STATIC, 2);
+  ASSERT_EQ(Execute(), kOk);
+  // A code value on the data stack.
+  void* payload = nullptr;
+  Push([&](InterpContext* c) { return PushBlob(c, BLOB_CODE, 12, &payload); });
+  std::memcpy(PayloadAtDepth(ctx(), 0), kStatic, 12);
+  const int32_t unit = PayloadUnitAtDepth(ctx(), 0);
+  SetExecPosition(ctx(), SEGMENT_DATA_STACK, 8 * unit + 2);
+  ASSERT_EQ(Execute(), kOk);
+  DeleteValues(ctx(), 0, 1);
+  // A heap block.
+  int32_t block = 0;
+  ASSERT_EQ(AllocHeapCells(ctx(), 2, &block), kOk);
+  std::memcpy(GetHeapCell(ctx(), block), kStatic, 12);
+  SetExecPosition(ctx(), SEGMENT_HEAP, 8 * block + 2);
+  ASSERT_EQ(Execute(), kOk);
+  EXPECT_EQ(gRecorded, (std::vector<std::string>{"5", "5", "5"}));
+
+  // The pointer and the offset convert both ways in each segment.
+  Push(test::Scalar(0));
+  for (int32_t kind : {SEGMENT_CODE_AREA, SEGMENT_DATA_STACK, SEGMENT_HEAP, SEGMENT_STATIC}) {
+    SetExecPosition(ctx(), kind, 4);
+    const int16_t* ip = GetInstructionPointer(ctx());
+    ASSERT_NE(ip, nullptr) << kind;
+    SetInstructionPointer(ctx(), ip + 1);
+    EXPECT_EQ(ctx()->execOffset, 6) << kind;
+    EXPECT_EQ(GetInstructionPointer(ctx()), ip + 1) << kind;
+  }
+  SetExecPosition(ctx(), SEGMENT_NONE, 4);
+  EXPECT_EQ(GetInstructionPointer(ctx()), nullptr);
+  SetInstructionPointer(ctx(), kStatic);
+  EXPECT_EQ(ctx()->execOffset, 4);
+}
+
+// --- Code from outside ------------------------------------------------------------------------
+
+TEST_F(Vm, CodeCannotReachOutsideItsSegmentOrItsFrame) {
+  struct Case {
+    const char* what;
+    std::vector<int16_t> words;
+  };
+  // Code of its own segment, whose end is the end of the code.
+  const Case segmentCases[] = {
+      {"a jump before the segment", {OP_JUMP, -3}},
+      {"a jump past its end", {OP_NOP, OP_JUMP, 1, OP_END_TASK}},
+      {"a conditional jump outside", {OP_PUSH_ONE, OP_JUMP_IF_TRUE, 2, OP_END_TASK}},
+      {"a loop step outside", {OP_PUSH_ONE, OP_FOR_ARRAY, -9, OP_END_TASK}},
+      {"a handler outside", {OP_TRY, 20, 0, OP_END_TASK}},
+      {"running off the end", {OP_NOP, OP_PUSH_ONE}},
+      {"a double cut by the end", {OP_NOP, OP_PUSH_DOUBLE, 0, 0}},
+      {"a call cut by the end", {OP_NOP, OP_PUSH_ONE, 341, 0}},
+      {"a string longer than the code", {OP_PUSH_BYTE_STRING, 20, 0, OP_END_TASK, 0, 0}},
+      {"a long string longer than the code", {OP_PUSH_BYTE_ARRAY, 0, 1, OP_END_TASK}},
+  };
+  for (const Case& c : segmentCases) {
+    engine().clearCaptured();
+    VmServices().staticCode = c.words.data();
+    VmServices().staticCodeWords = static_cast<int>(c.words.size());
+    SetExecPosition(ctx(), SEGMENT_STATIC, 0);
+    const int32_t top = ctx()->typeTop;
+    EXPECT_EQ(Execute(), kIllegal) << c.what;
+    EXPECT_NE(Output().find("Illegal error"), std::string::npos) << c.what << Output();
+    if (ctx()->typeTop > top) DeleteValues(ctx(), 0, (ctx()->typeTop - top) / kEntryWords);
+  }
+  // Operands that address the frame's variables and values.
+  const Case frameCases[] = {
+      {"a variable beyond the frame", {OP_LOAD, 5, OP_END_TASK}},
+      {"a negative variable", {OP_PUSH_ONE, OP_STORE, -1, OP_END_TASK}},
+      {"a step of a variable beyond the frame", {OP_INCREMENT, 2, OP_END_TASK}},
+      {"dropping what the frame does not have", {OP_DROP, OP_END_TASK}},
+      {"duplicating more values than there are", {OP_PUSH_ONE, OP_DUPLICATE, 3, 1, OP_END_TASK}},
+      {"rolling more than there are", {OP_PUSH_ONE, OP_ROLL, 2, 1, OP_END_TASK}},
+      {"a negative count", {OP_HORZCAT, -2, OP_END_TASK}},
+      {"a builtin without its inputs", {OP_PUSH_ONE, OP_PLUS, OP_END_TASK}},
+      {"a builtin count beyond the values", {OP_PUSH_ONE, 189, 9, OP_END_TASK}},
+      {"an extension call without its inputs", {kFirstExtensionOpcode, 3, 1, OP_END_TASK}},
+      {"storing without a value", {OP_STORE, 0, OP_END_TASK}},
+  };
+  for (const Case& c : frameCases) {
+    engine().clearCaptured();
+    Start(Place({{"a", "b"}, {}, 0}, c.words));
+    EXPECT_EQ(Execute(), kIllegal) << c.what;
+    EXPECT_NE(Output().find("Illegal error"), std::string::npos) << c.what << Output();
+    EXPECT_EQ(CheckValueStacks(ctx()), "") << c.what;
+    UnwindFrames(ctx(), 0);
+  }
+}
+
+// --- Calls ----------------------------------------------------------------------------------------
+
+TEST_F(Vm, CallsThroughFevalRunTheCalleeAndReturnToTheNextInstruction) {
+  // r = f(20) + 1 where f(n) = n * 2.
+  Assembler f;
+  f.Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {2}).Op(OP_MTIMES).Op(OP_STORE, {0}).Op(OP_RETURN);
+  gCallees.push_back(Place({{"y", "n"}, {1}, 1}, f.Words()));
+  Assembler main;
+  main.Op(OP_PUSH_ZERO).Op(OP_PUSH_WORD, {20}).Op(OP_FEVAL, {2, 1}).Op(OP_PUSH_ONE).Op(OP_PLUS)
+      .Op(OP_STORE, {0}).Op(OP_RETURN);
+  StartProgram({{"r"}, {}, 1}, main, 0, 1);
+  ASSERT_EQ(Execute(), kOk) << Output();
+  EXPECT_EQ(PopScalar(), 41);
+  EXPECT_EQ(CheckValueStacks(ctx()), "");
+}
+
+int gExtensionOffset = 0;
+int CallExtension(InterpContext* ctx, int opcode, int nin, int nout) {
+  gExtensionOffset = ctx->execOffset;
+  gRecorded.push_back("ext " + std::to_string(opcode) + " " + std::to_string(nin) + " " + std::to_string(nout));
+  DeleteValues(ctx, 0, nin);
+  return PushRealScalar(ctx, 8);
+}
+
+TEST_F(Vm, ExtensionInstructionsStoreThePositionAfterThemselves) {
+  VmServices().CallExtensionInstruction = &CallExtension;
+  Assembler code;
+  code.Op(OP_PUSH_ONE).Op(kFirstExtensionOpcode + 4, {1, 1}).Op(OP_DISP, {1}).Op(OP_END_TASK);
+  const Callee f = StartProgram({{"r"}, {}, 0}, code);
+  ASSERT_EQ(Execute(), kOk) << Output();
+  EXPECT_EQ(gRecorded, (std::vector<std::string>{"ext 361 1 1", "8"}));
+  EXPECT_EQ(gExtensionOffset, 2 * (f.code + 4));
+  // Opcode 342 and a missing extension path are not supported.
+  UnwindFrames(ctx(), 0);
+  StartProgram({{"r"}, {}, 0}, Assembler().Op(OP_RESERVED, {0, 0, 0}).Op(OP_END_TASK));
+  EXPECT_EQ(Execute(), kNotSupported);
+}
+
+int gDispatchStatus = 0;
+int StandInMethod(InterpContext* ctx, const int16_t* instruction, int status, bool* reload) {
+  gDispatchStatus = status;
+  EXPECT_EQ(*instruction, OP_PLUS);
+  DeleteValues(ctx, 0, 2);
+  *reload = false;
+  return PushRealScalar(ctx, 77);
+}
+
+TEST_F(Vm, AFailedOperatorCanBeTakenOverByAClassMethod) {
+  VmServices().DispatchToClassMethod = &StandInMethod;
+  Assembler code;
+  code.Op(OP_PUSH_ONE).Op(OP_PUSH_VOID).Op(OP_PLUS).Op(OP_DISP, {1}).Op(OP_END_TASK);
+  StartProgram({{"r"}, {}, 0}, code);
+  ASSERT_EQ(Execute(), kOk) << Output();
+  EXPECT_EQ(gDispatchStatus, kWrongTypeBuiltin);
+  EXPECT_EQ(gRecorded, std::vector<std::string>{"77"});
+}
+
+// --- Displaying ---------------------------------------------------------------------------------
+
+TEST_F(Vm, DisplayInstructionsNameTheirVariable) {
+  Assembler code;
+  code.Op(OP_PUSH_WORD, {3}).Op(OP_STORE_AND_DISPLAY, {0})   // x = 3
+      .Op(OP_DISPLAY_VARIABLE, {0})                          // x
+      .Op(OP_PUSH_WORD, {4}).Op(OP_DISPLAY_TOP, {1})         // a value shown under y's name
+      .Op(OP_PUSH_VOID).Op(OP_STORE_AND_DISPLAY, {0})        // a void result shows nothing
+      .Op(OP_STORE_AND_DISPLAY, {1})                         // y = the value sequence (1, 2)
+      .Op(OP_END_TASK);
+  StartProgram({{"x", "y"}, {}, 0}, code);
+  Push(test::FieldValues());
+  ASSERT_EQ(Execute(), kOk) << Output();
+  EXPECT_EQ(gRecorded, (std::vector<std::string>{"x = 3", "x = 3", "y = 4", "1", "y = 2"}));
+  EXPECT_EQ(Variable(0), "3");
+  EXPECT_EQ(Variable(1), "2");
+}
+
+// --- assert ------------------------------------------------------------------------------------------
+
+int gErrorCalls = 0;
+// error: an empty message raises nothing and removes the arguments.
+int ErrorStandIn(InterpContext* ctx, int n, bool) {
+  ++gErrorCalls;
+  uint16_t* chars = nullptr;
+  int length = 0;
+  if (GetStringArg(ctx, n - 1, &chars, &length) != kOk) return kWrongTypeBuiltin;
+  if (length > 0) return RaiseErrorById(ctx, "my:id", -1, "custom", -1);
+  DeleteValues(ctx, 0, n);
+  return kOk;
+}
+
+TEST_F(Vm, AssertRemovesExactlyItsArguments) {
+  VmServices().ErrorBuiltin = &ErrorStandIn;
+  struct Case {
+    const char* what;
+    std::vector<test::Build> args;
+    int status;
+  };
+  const Case cases[] = {
+      {"true", {test::Scalar(1)}, kOk},
+      {"true with a message", {test::Scalar(1), test::Text("m")}, kOk},
+      {"false", {test::Scalar(0)}, kAssertionFailed},
+      {"false, an empty message", {test::Scalar(0), test::Text("")}, kOk},
+      {"false with a message", {test::Scalar(0), test::Text("m")}, -1},
+  };
+  const Callee f = Place({{"r"}, {}, 0}, {OP_ASSERT, 0, OP_END_TASK});
+  for (const Case& c : cases) {
+    Start(f);
+    Push(test::Scalar(99));  // below the arguments: never touched
+    const int32_t below = ctx()->typeTop;
+    for (const test::Build& b : c.args) Push(b);
+    reinterpret_cast<int16_t*>(CodeArea(ctx()) + f.code)[1] = static_cast<int16_t>(c.args.size());
+    const int status = Execute();
+    if (c.status >= 0) EXPECT_EQ(status, c.status) << c.what;
+    else EXPECT_LT(status, 0) << c.what;  // the user error's identifier
+    if (status == kOk) {
+      EXPECT_EQ(ctx()->typeTop, below) << c.what;
+      EXPECT_EQ(PopScalar(), 99) << c.what;
+    } else {
+      EXPECT_EQ(ctx()->typeTop, below + kEntryWords * static_cast<int>(c.args.size())) << c.what;
+    }
+    UnwindFrames(ctx(), 0);
+  }
+}
+
+// --- Deferred calls -------------------------------------------------------------------------------
+
+TEST_F(Vm, DeferredCallsRunOnePerCycleInTheOrderPosted) {
+  static std::vector<std::string>* log;
+  log = &gRecorded;
+  auto first = [](InterpContext*, void*) { log->push_back("first"); return 0; };
+  auto second = [](InterpContext*, void*) { log->push_back("second"); return 0; };
+  Assembler code;
+  code.Op(OP_PUSH_WORD, {1}).Op(OP_DISP, {1}).Op(OP_PUSH_WORD, {2}).Op(OP_DISP, {1}).Op(OP_END_TASK);
+  StartProgram({{"r"}, {}, 0}, code);
+  ctx()->deferredQueue[0] = {first, nullptr};
+  ctx()->deferredQueue[1] = {second, nullptr};
+  ctx()->deferredQueue[2] = {first, nullptr};
+  ctx()->deferredCount = 3;
+  ASSERT_EQ(Execute(), kOk);
+  // One at the start, then one at each cycle start.
+  EXPECT_EQ(gRecorded, (std::vector<std::string>{"first", "second", "first", "1", "2"}));
+  EXPECT_EQ(ctx()->deferredCount, 0);
+}
+
+TEST_F(Vm, APackedDeferredCallPushesItsValuesAndCallsFeval) {
+  // The packed call: n = 1, the function value 'f', its argument 3.
+  std::vector<uint64_t> buffer(32);
+  const double n = 1;
+  std::memcpy(buffer.data(), &n, 8);
+  Push(test::Text("f"));
+  Push(test::Scalar(3));
+  int units = 0;
+  GetValueCopySize(ctx(), 1, &units);
+  CopyValueOut(ctx(), 1, buffer.data() + 1);
+  CopyValueOut(ctx(), 0, buffer.data() + 1 + units);
+  DeleteValues(ctx(), 0, 2);
+  StartProgram({{"r"}, {}, 0}, Assembler().Op(OP_NOP).Op(OP_END_TASK));
+  ctx()->deferredQueue[0] = {nullptr, buffer.data()};
+  ctx()->deferredCount = 1;
+  const int32_t top = ctx()->typeTop;
+  ASSERT_EQ(Execute(), kOk);
+  EXPECT_EQ(gFevals, std::vector<std::string>{"feval('f', 3)"});
+  EXPECT_EQ(ctx()->typeTop, top);
+  // A failing call is unwound and not reported.
+  CoreBuiltins().feval = nullptr;
+  Start(Place({{"r"}, {}, 0}, {OP_NOP, OP_END_TASK}));
+  ctx()->deferredQueue[0] = {nullptr, buffer.data()};
+  ctx()->deferredCount = 1;
+  const int32_t before = ctx()->typeTop;
+  ASSERT_EQ(Execute(), kOk);
+  EXPECT_EQ(ctx()->typeTop, before);
+  EXPECT_EQ(Output(), "");
+}
+
+// --- Line markers ------------------------------------------------------------------------------------
+
+TEST_F(Vm, LineMarkersRecordTheLineAndStopForTheDebugger) {
+  int fIndex = 0;
+  ASSERT_EQ(engine().Run([&](InterpContext* c) {
+              return RegisterFunction(c, "g", -1, nullptr, 0, 0, false, false, false, -1, &fIndex);
+            }), kOk);
+  Assembler code;
+  code.Op(OP_LINE, {fIndex, 7}).Op(OP_PUSH_ONE).Op(OP_LINE, {fIndex, 8}).Op(OP_DISP, {1}).Op(OP_END_TASK);
+  const Callee f = StartProgram({{"r"}, {}, 0}, code);
+  // A breakpoint at line 8.
+  int32_t block = 0;
+  ASSERT_EQ(AllocHeapCells(ctx(), 1, &block), kOk);
+  int32_t pair[2] = {fIndex, 8};
+  std::memcpy(GetHeapCell(ctx(), block), pair, 8);
+  ctx()->breakpoints = block;
+  ctx()->breakpointCount = 1;
+  EXPECT_EQ(Execute(), kDebugging);
+  EXPECT_EQ(Output(), "<g:8> \n");  // no source text to show
+  const int32_t* frame = FrameAt(ctx(), ctx()->currentFrame);
+  EXPECT_EQ(frame[kFrameCurrentLine], 8);
+  EXPECT_EQ(frame[kFrameFunctionIndex], fIndex);
+  EXPECT_EQ(frame[kFrameSuspendSegment], SEGMENT_CODE_AREA);
+  EXPECT_EQ(frame[kFrameSuspendOffset], 2 * (f.code + 7));
+  EXPECT_EQ(ctx()->execOffset, 2 * (f.code + 7));
+  EXPECT_EQ(ctx()->vmRunning, 0);
+  // Until the debugger resumes, every call answers 505.
+  EXPECT_EQ(Execute(), kDebugging);
+  EXPECT_TRUE(gRecorded.empty());
+  ctx()->errorLocationCode = 0;
+  FrameAt(ctx(), ctx()->currentFrame)[kFrameDebugState] = 0;
+  ctx()->breakpointCount = 0;
+  EXPECT_EQ(Execute(), kOk);
+  EXPECT_EQ(gRecorded, std::vector<std::string>{"1"});
+}
+
+TEST_F(Vm, LineTracesAndDebuggerStopsShowTheSourceLines) {
+  engine().addFunctionSource("trace", "function trace\nx = 1;\r\ny = 2;\rz = 3;\n");
+  int f = 0;
+  ASSERT_EQ(engine().Run([&](InterpContext* c) {
+              return RegisterFunction(c, "trace", -1, nullptr, 0, 0, false, false, false, -1, &f);
+            }), kOk);
+  Assembler code;
+  code.Op(OP_LINE, {f, 2}).Op(OP_LINE, {f, 3}).Op(OP_LINE, {f, 4}).Op(OP_END_TASK);
+  StartProgram({{"x"}, {}, 0}, code);
+  ctx()->debugStopFunction = -2;
+  ctx()->debugStopMode = kFdCapture;
+  ASSERT_EQ(Execute(), kOk) << Output();
+  EXPECT_EQ(Output(),
+            "trace               2 x = 1;\n"
+            "trace               3 y = 2;\n"
+            "trace               4 z = 3;\n");
+  // A stop shows the line it stops at.
+  engine().clearCaptured();
+  ctx()->debugStopFunction = -1;
+  StartProgram({{"x"}, {}, 0}, code);
+  FrameAt(ctx(), ctx()->currentFrame)[kFrameDebugState] = 2;
+  EXPECT_EQ(Execute(), kDebugging);
+  EXPECT_EQ(Output(), "<trace:2> x = 1;\n");
+}
+
+TEST_F(Vm, TheProfilerChargesEachLineWithTheTimeUntilTheNext) {
+  int fIndex = 0;
+  ASSERT_EQ(engine().Run([&](InterpContext* c) {
+              return RegisterFunction(c, "p", -1, nullptr, 0, 0, false, false, false, -1, &fIndex);
+            }), kOk);
+  // The clock advances by 1 second at each builtin call.
+  static TestEngine* clockOwner;
+  static double now;
+  clockOwner = &engine();
+  now = 0;
+  CoreBuiltins().variables = [](InterpContext* c, int) {
+    now += 1;
+    clockOwner->setTime(now);
+    return PushRealScalar(c, 0);
+  };
+  Assembler code;
+  code.Op(OP_LINE, {fIndex, 10}).Op(125).Op(OP_DROP).Op(OP_LINE, {fIndex, 11}).Op(125).Op(OP_DROP)
+      .Op(125).Op(OP_DROP).Op(OP_LINE, {fIndex, 12}).Op(OP_RETURN);
+  StartProgram({{"r"}, {}, 0}, code);
+  int32_t counters = 0;
+  ASSERT_EQ(AllocHeapCells(ctx(), 3, &counters), kOk);
+  std::memset(GetHeapCell(ctx(), counters), 0, 24);
+  ctx()->profileCounters = counters;
+  ctx()->profileLineCount = 3;
+  ctx()->profiledFunction = fIndex;
+  ctx()->profiledFirstLine = 10;
+  ctx()->profilingOn = 1;
+  ctx()->profileLine = -1;
+  ASSERT_EQ(Execute(), kOk) << Output();
+  double seconds[3];
+  std::memcpy(seconds, GetHeapCell(ctx(), counters), 24);
+  EXPECT_EQ(seconds[0], 1);
+  EXPECT_EQ(seconds[1], 2);
+  EXPECT_EQ(seconds[2], 0);  // charged at the return, with nothing spent
+  EXPECT_EQ(ctx()->profileLine, -1);
+}
+
+TEST_F(Vm, DeclaringAGlobalInASandboxIsRefused) {
+  StartProgram({{"g"}, {}, 0}, Assembler().Op(OP_DECLARE_GLOBAL, {0, 0}).Op(OP_END_TASK));
+  SandboxCurrentFrame(ctx());
+  EXPECT_EQ(Execute(), kSecurityViolationGlobal);
+  EXPECT_NE(Output().find("Security violation (global or persistent var)"), std::string::npos) << Output();
+}
+
+TEST_F(Vm, AnUndefinedVariableOfTheRunningFunctionIsReportedAsAnInput) {
+  StartProgram({{"r", "a"}, {1}, 1}, Assembler().Op(OP_LOAD, {1}).Op(OP_RETURN), 0, 1);
+  EXPECT_EQ(Execute(), kUndefinedInputArgument);
+  EXPECT_NE(Output().find("Undefined input argument 'a'"), std::string::npos) << Output();
+}
+
+}  // namespace
+}  // namespace oxe

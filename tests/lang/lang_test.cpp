@@ -1,0 +1,128 @@
+// The language as a user sees it: OXE text run as a command line, what it
+// writes on descriptors 1 and 2, and the status it ends with. Each case runs
+// in a fresh engine.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/status.h"
+#include "support/oxe_runner.h"
+#include "support/test_host.h"
+
+namespace oxe {
+namespace {
+
+struct Case {
+  const char* text;
+  const char* out;        // everything descriptor 1 receives
+  int status = kOk;       // the status the text ends with
+  const char* err = "";   // a part of what descriptor 2 receives
+};
+
+void RunCases(const Case* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const Case& c = cases[i];
+    test::TestEngine engine;
+    test::OxeSession session(engine);
+    const test::OxeOutcome run = session.Run(c.text);
+    EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
+    EXPECT_EQ(run.out, c.out) << c.text;
+    if (c.err[0] != '\0') {
+      EXPECT_NE(run.err.find(c.err), std::string::npos) << c.text << "\n" << run.err;
+    }
+    if (c.status == kOk) {
+      EXPECT_EQ(run.err, "") << c.text;
+    }
+  }
+}
+
+#define RUN_CASES(cases) RunCases(cases, sizeof cases / sizeof cases[0])
+
+TEST(Language, AssignmentsAndDisplay) {
+  const Case cases[] = {
+      {"x = 1 + 2; y = x * 3", "y =\n         9\n"},
+      {"x = 1 + 2, y = x * 3", "x =\n         3\ny =\n         9\n"},
+      {"x = 3; x", "x =\n         3\n"},
+      {"1 + 2", "ans =\n         3\n"},
+      {"1 + 2; ans", "ans =\n         3\n"},
+      {"x = 0.3", "x =\n       0.3\n"},
+      {"x = 1e400", "x =\n       inf\n"},
+      {"disp(7)", "         7\n"},
+      {"x = 'abc'", "x =\nabc\n"},
+      {"x = 5;", ""},
+      {"% nothing but a comment", ""},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Language, ControlFlow) {
+  const Case cases[] = {
+      {"if 1, disp(1), else, disp(2), end", "         1\n"},
+      {"if 0, disp(1), elseif 1, disp(2), else, disp(3), end", "         2\n"},
+      {"if 0, disp(1), elseif 0, disp(2), end, disp(4)", "         4\n"},
+      {"switch 2, case 1, disp(1), case 2, disp(2), otherwise, disp(3), end", "         2\n"},
+      {"switch 5, case 1, disp(1), otherwise, disp(3), end", "         3\n"},
+      {"switch 'b', case 'a', disp(1), case 'b', disp(2), end", "         2\n"},
+      {"switch 9, end, disp(0)", "         0\n"},
+      {"x = 3; s = 0; while x, s = s + x; x = x - 1; end, s", "s =\n         6\n"},
+      {"x = 0; while 1, x = x + 1; if x - 3, else, break, end, end, x", "x =\n         3\n"},
+      {"x = 5; s = 0; while x, x = x - 1; if x - 2, continue, end, s = 100; end, s",
+       "s =\n       100\n"},
+      // break inside a switch inside a loop drops the switch value first.
+      {"x = 0; while 1, x = x + 1; switch x, case 2, break, end, end, x", "x =\n         2\n"},
+      {"x = 0; repeat, x = x + 1; until x, x", "x =\n         1\n"},
+      {"x = 3; repeat, x = x - 1; if x, continue, end, break, until 0, x", "x =\n         0\n"},
+      {"for i = 7, disp(i), end", "         7\n"},
+      {"try, error('boom'), catch e, disp(2), end", "         2\n"},
+      {"try, disp(1), catch, disp(2), end", "         1\n"},
+      {"try, error('boom'), end, disp(3)", "         3\n"},
+      {"x = 3; s = 0;\nwhile x\n  try\n    if x - 2, else, error('two'), end\n    s = s + x;\n"
+       "  catch\n    s = s + 100;\n  end\n  x = x - 1;\nend\ns",
+       "s =\n       104\n"},
+      {"x = 1 && 0", "x =\n         0\n"},
+      // A true value is kept as it is.
+      {"x = 0 || 2", "x =\n         2\n"},
+      {"x = 0 ? 5 : 6", "x =\n         6\n"},
+      {"x = 1 ? 0 ? 1 : 2 : 3", "x =\n         2\n"},
+      {"x = 1 - (0 ? 5 : 6)", "x =\n        -5\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Language, Errors) {
+  const Case cases[] = {
+      {"x = 1 +", "", kIncompleteExpr, "Incomplete expression"},
+      {"x = 1;\ny = (2 +);", "", kUnrecognizedToken, "Unrecognized token ')' (2)"},
+      {"if 1, x = 1;", "", kUnboundedConstruct, "'if'"},
+      {"end", "", kUnexpectedEnd, ""},
+      {"x = 'abc", "", kUnterminatedString, ""},
+      {"x = 1;\ny = 2;\nerror('boom')", "", kUserError, "boom (3)"},
+      {"function y = bad(x)\ny = x +;\nendfunction", "", kIncompleteExpr, "(_cli/bad;2)"},
+  };
+  RUN_CASES(cases);
+}
+
+// The element-wise operators on scalars, written as OXE text.
+TEST(Language, ElementwiseArithmetic) {
+  const Case cases[] = {
+      {"x = 2 .* 3", "x =\n         6\n"},
+      {"x = 2 * 3", "x =\n         6\n"},
+      {"x = 7 - 10", "x =\n        -3\n"},
+      {"x = 2 .\\ 6", "x =\n         3\n"},
+      {"x = (-2) .^ 3", "x =\n        -8\n"},
+      {"x = 0 .^ 0", "x =\n         1\n"},
+      {"x = 2 .^ 0.5", "x =\n    1.4142\n"},
+      {"x = 'a' + 'b'", "x =\n   195uint16\n"},
+      {"x = 'a' + 1", "x =\n        98\n"},
+      {"x = 5 ./ 0", "x =\n       inf\n"},
+      {"x = -5 ./ 0", "x =\n      -inf\n"},
+      {"x = 0 ./ 0", "x =\n       nan\n"},
+      {"x = 1e308 * 10", "x =\n       inf\n"},
+      // Decimal literals are the nearest doubles: 0.1 + 0.2 is not 0.3.
+      {"x = 0.3 - 0.1 - 0.2", "x =\n -2.7756e-17\n"},
+  };
+  RUN_CASES(cases);
+}
+
+}  // namespace
+}  // namespace oxe

@@ -1,0 +1,229 @@
+// Numbers as fractions: the continued-fraction approximation shared by the
+// rational display format and the rat builtin.
+#include <cmath>
+
+#include "builtins/number_format.h"
+#include "builtins/strings.h"
+#include "engine/args.h"
+#include "engine/context.h"
+#include "engine/conversions.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/values.h"
+#include "textio/display.h"
+#include "textio/textio.h"
+
+namespace oxe {
+namespace {
+
+constexpr int kDisplayTerms = 9;  // terms of a fraction in the display
+constexpr int kRatTerms = 21;     // terms of the rat builtin
+constexpr int kTooManyInputs = 124;
+// Numerators and denominators are written as 64-bit integers while they fit.
+constexpr double kInt64Limit = 9223372036854775808.0;
+
+// A numerator or denominator: a whole number, or, beyond the 64-bit range or
+// not finite, the number as the display writes it.
+void AppendWhole(char* buf, int* pos, double x, bool space, int bufSize) {
+  if (std::fabs(x) < kInt64Limit) {
+    FormatInt64Decimal(buf, pos, static_cast<int64_t>(x), false, 0, false, false, space, 1,
+                       bufSize);
+  } else {
+    FormatReal(buf, pos, x, 0, 'g', 0, false, false, false, space, false, false, bufSize);
+  }
+}
+
+void AppendDenominator(char* buf, int* pos, double q, int bufSize) {
+  if (q == 1) return;
+  AppendCString(buf, pos, "/", bufSize);
+  AppendWhole(buf, pos, q, false, bufSize);
+}
+
+// The arguments of rat: x, an optional positional tolerance and the named
+// argument tol, found without changing the stack.
+struct RatArgs {
+  int xDepth = -1;
+  double tol = -1;
+};
+
+int ReadRatArgs(InterpContext* ctx, int nargs, RatArgs* args) {
+  int positional[3];
+  int count = 0;
+  int tolDepth = -1;
+  // From the first argument on; a marker is followed by its value.
+  for (int depth = nargs - 1; depth >= 0; --depth) {
+    if (depth >= 1 && IsNamedArgMarker(ctx, depth)) {
+      if (EntryAtDepth(ctx, depth)->aux != ctx->idTol || ctx->idTol == 0) return kUnknownNamedArg;
+      tolDepth = --depth;
+      continue;
+    }
+    if (count == 2) return kTooManyInputs;
+    positional[count++] = depth;
+  }
+  if (count == 0) return kTooFewArgin;
+  if (tolDepth >= 0) {
+    if (const int status = GetRealScalarArg(ctx, tolDepth, &args->tol)) return status;
+  }
+  if (count == 2) {
+    if (const int status = GetRealScalarArg(ctx, positional[1], &args->tol)) return status;
+  }
+  args->xDepth = positional[0];
+  return kOk;
+}
+
+// Element k of a numeric argument as a double; the imaginary part too, when
+// the argument has one.
+struct NumericView {
+  int ndims = 2;
+  int32_t dims[16] = {0, 0};
+  int numel = 0;
+  const double* re = nullptr;
+  const double* im = nullptr;
+  const float* singleRe = nullptr;
+  const float* singleIm = nullptr;
+  const unsigned char* integers = nullptr;
+  int elementSize = 0;
+  bool isUnsigned = false;
+
+  bool complex() const { return im != nullptr || singleIm != nullptr; }
+
+  double Real(int k) const {
+    if (re) return re[k];
+    if (singleRe) return singleRe[k];
+    const int64_t v =
+        LoadIntegerElement(integers + size_t(k) * elementSize, elementSize, isUnsigned);
+    return isUnsigned ? static_cast<double>(static_cast<uint64_t>(v)) : static_cast<double>(v);
+  }
+  double Imaginary(int k) const { return im ? im[k] : singleIm ? singleIm[k] : 0; }
+};
+
+int ViewNumeric(InterpContext* ctx, int depth, NumericView* v) {
+  double *re = nullptr, *im = nullptr;
+  if (GetDoubleArrayArg(ctx, depth, &v->ndims, v->dims, &v->numel, &re, &im) == kOk) {
+    v->re = re;
+    v->im = im;
+    return kOk;
+  }
+  float *sre = nullptr, *sim = nullptr;
+  if (GetSingleArrayArg(ctx, depth, &v->ndims, v->dims, &v->numel, &sre, &sim) == kOk) {
+    v->singleRe = sre;
+    v->singleIm = sim;
+    return kOk;
+  }
+  void* data = nullptr;
+  uint8_t isUnsigned = 0;
+  const int status = GetIntegerArrayArg(ctx, depth, &v->ndims, v->dims, &v->numel,
+                                        &v->elementSize, &isUnsigned, &data);
+  v->integers = static_cast<const unsigned char*>(data);
+  v->isUnsigned = isUnsigned != 0;
+  return status;
+}
+
+}  // namespace
+
+void ApproximateRational(double x, double tol, double* p, double* q, double* scratch,
+                         int maxTerms) {
+  if (x == 0 || !std::isfinite(x)) {
+    *p = x == 0 ? 0 : x;
+    *q = 1;
+    return;
+  }
+  if (maxTerms < 1) maxTerms = 1;
+  const double target = std::fabs(x);
+  double v = target;
+  int last = 0;
+  for (int i = 0; i < maxTerms; ++i) {
+    scratch[i] = std::floor(v);
+    last = i;
+    double value = scratch[i];  // the continued fraction, from the inside out
+    for (int j = i - 1; j >= 0; --j) value = scratch[j] + 1 / value;
+    if (std::fabs(value - target) < tol) break;
+    // An exact fraction, or a rest too small to invert, ends the expansion
+    // rather than feeding infinities into the next terms.
+    const double rest = v - scratch[i];
+    if (rest == 0 || !std::isfinite(1 / rest)) break;
+    v = 1 / rest;
+  }
+  double num = scratch[last], den = 1;
+  for (int j = last - 1; j >= 0; --j) {
+    const double next = scratch[j] * num + den;
+    den = num;
+    num = next;
+  }
+  *p = x < 0 ? -num : num;
+  *q = den;
+}
+
+void FormatRational(InterpContext* ctx, char* buf, int* pos, double re, double im, double tol,
+                    bool space, int bufSize) {
+  if (tol < 0) tol = 1e-6 * (std::fabs(re) + std::fabs(im));
+  double scratch[kDisplayTerms];
+  double pRe = 0, qRe = 1, pIm = 0, qIm = 1;
+  ApproximateRational(re, tol, &pRe, &qRe, scratch, kDisplayTerms);
+  if (im != 0) ApproximateRational(im, tol, &pIm, &qIm, scratch, kDisplayTerms);
+  if (pRe == 0 && pIm == 0) {
+    AppendCString(buf, pos, "0", bufSize);
+    return;
+  }
+  if (pRe != 0) {
+    AppendWhole(buf, pos, pRe, space && pRe >= 0, bufSize);
+    AppendDenominator(buf, pos, qRe, bufSize);
+  }
+  if (im == 0) return;
+  if (pRe != 0 && im >= 0) AppendCString(buf, pos, "+", bufSize);
+  AppendWhole(buf, pos, pIm, false, bufSize);
+  const char letter[2] = {ctx->imaginaryLetter, '\0'};
+  AppendCString(buf, pos, letter, bufSize);
+  AppendDenominator(buf, pos, qIm, bufSize);
+}
+
+int RatBuiltin(InterpContext* ctx, int nargin, int nargout) {
+  RatArgs args;
+  if (const int status = ReadRatArgs(ctx, nargin, &args)) return status;
+  NumericView x;
+  if (const int status = ViewNumeric(ctx, args.xDepth, &x)) return status;
+  double tol = args.tol;
+  if (tol < 0) {  // not given, or negative
+    double sum = 0;
+    for (int k = 0; k < x.numel; ++k) sum += std::fabs(x.Real(k));
+    tol = 1e-6 * sum;
+  }
+
+  // The results are new double arrays of x's shape: the numerators and the
+  // denominators (x's imaginary part stays with the denominators), or the
+  // approximation itself with x's imaginary part.
+  const bool split = nargout >= 2;
+  const bool complex = x.complex();
+  double *re = nullptr, *im = nullptr;
+  if (const int status = PushDoubleArray(ctx, x.ndims, x.dims, &re, complex ? &im : nullptr))
+    return status;
+  const int pushed = split ? 2 : 1;
+  if (split) {
+    if (const int status = PushDoubleArray(ctx, x.ndims, x.dims, &re, nullptr)) {
+      DeleteValues(ctx, 0, 1);
+      return status;
+    }
+  }
+  // Everything fetched after the pushes: x now lies below the results.
+  double *first = nullptr, *firstIm = nullptr, *numerators = nullptr;
+  GetDoubleArrayArg(ctx, pushed - 1, nullptr, nullptr, nullptr, &first, &firstIm);
+  if (split) GetDoubleArrayArg(ctx, 0, nullptr, nullptr, nullptr, &numerators, nullptr);
+  ViewNumeric(ctx, args.xDepth + pushed, &x);
+  double scratch[kRatTerms];
+  for (int k = 0; k < x.numel; ++k) {
+    double p = 0, q = 1;
+    ApproximateRational(x.Real(k), tol, &p, &q, scratch, kRatTerms);
+    if (split) {
+      numerators[k] = p;
+      first[k] = q;
+    } else {
+      first[k] = p / q;
+    }
+    if (firstIm) firstIm[k] = x.Imaginary(k);
+  }
+  DeleteValues(ctx, pushed, nargin);
+  return kOk;
+}
+
+}  // namespace oxe
