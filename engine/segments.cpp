@@ -520,8 +520,27 @@ int StepForRange(InterpContext* ctx, bool* done) {
   return StepIntegerRange(ctx, n, done);
 }
 
+// [start end] or [start step end] of real double scalars, the common case,
+// is built here without the concatenation builtin.
+int MakeDoubleRange(InterpContext* ctx, int n) {
+  double values[3];
+  for (int depth = 0; depth < n; ++depth)
+    values[n - 1 - depth] = *static_cast<const double*>(PayloadAtDepth(ctx, depth));
+  double* row = nullptr;
+  if (const int status = PushMatrix(ctx, 1, n, &row, nullptr)) return status;
+  for (int i = 0; i < n; ++i) row[i] = values[i];
+  DeleteValues(ctx, 1, n);
+  return kOk;
+}
+
 int MakeRange(InterpContext* ctx, int n) {
   if (n != 2 && n != 3) return kIllegal;
+  bool realDoubles = true;
+  for (int depth = 0; depth < n; ++depth) {
+    const ValueEntry* e = EntryAtDepth(ctx, depth);
+    realDoubles &= e->flags == VAL_REAL && e->size == 1;
+  }
+  if (realDoubles) return MakeDoubleRange(ctx, n);
   auto horzcat = CoreBuiltins().horzcat;
   if (horzcat == nullptr) return kNotSupported;
   const int status = ConvertArgsToCommonType(ctx, n);
