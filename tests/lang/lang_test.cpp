@@ -126,8 +126,42 @@ TEST(Language, ElementwiseArithmetic) {
       {"x = -5 ./ 0", "x =\n      -inf\n"},
       {"x = 0 ./ 0", "x =\n       nan\n"},
       {"x = 1e308 * 10", "x =\n       inf\n"},
+      // mod takes the sign of the divisor, rem the sign of the dividend.
+      {"x = mod(5, -3)", "x =\n        -1\n"},
+      {"x = mod(-5, 3)", "x =\n         1\n"},
+      {"x = rem(-5, 3)", "x =\n        -2\n"},
+      {"x = rem(5, -3)", "x =\n         2\n"},
+      {"x = mod(5, 0)", "x =\n         5\n"},
+      // A negative base with a fractional power turns complex.
+      {"x = (-4) .^ 0.5", "x =\n 1.2246e-16 +      2j\n"},
+      {"x = (3 - 5j) * 2", "x =\n       6 -     10j\n"},
       // Decimal literals are the nearest doubles: 0.1 + 0.2 is not 0.3.
       {"x = 0.3 - 0.1 - 0.2", "x =\n -2.7756e-17\n"},
+  };
+  RUN_CASES(cases);
+}
+
+// What the system shows for a value, and formatted output, through the
+// command line.
+TEST(Language, DisplayAndFormattedOutput) {
+  const Case cases[] = {
+      {"x = pi", "x =\n    3.1416\n"},
+      {"x = -2.5", "x =\n      -2.5\n"},
+      {"x = 123456", "x =\n    123456\n"},
+      {"x = 1e-3", "x =\n      1e-3\n"},
+      {"x = 1 + 2j", "x =\n       1 +      2j\n"},
+      {"x = 'hi'", "x =\nhi\n"},
+      {"format long; x = 0.1", "x =\n    0.100000000000000\n"},
+      {"disp('a')", "a\n"},
+      // The format is used again while values remain.
+      {"x = sprintf('%d-%d,', 1, 2, 3)", "x =\n1-2,3-\n"},
+      // %d of a non-integer, %s of a number, escapes and %%.
+      {"x = sprintf('%d', 1.5)", "x =\n2\n"},
+      {"x = sprintf('%s', 65)", "x =\nA\n"},
+      {"x = sprintf('a\\tb|%%')", "x =\na\tb|%\n"},
+      {"x = sprintf('%5s|%-5s|', 'ab', 'cd')", "x =\n   ab|cd   |\n"},
+      {"x = sprintf('%x %o %e', 255, 8, 12345.678)", "x =\nff 10 1.2346e4\n"},
+      {"fprintf('%5.2f\\n', 3.14159)", " 3.14\n"},
   };
   RUN_CASES(cases);
 }
