@@ -4,6 +4,7 @@
 
 #include "builtins/number_format.h"
 #include "builtins/strings.h"
+#include "compiler/code_area.h"
 #include "engine/context.h"
 #include "engine/frames.h"
 #include "engine/extensions.h"
@@ -35,13 +36,6 @@ constexpr int kLocalWorkBytes = 512;
 constexpr int kNoFunction = -1;
 constexpr int kInlineCode = -2;
 
-// Function-table entry words and owner flags.
-constexpr int kEntryKey = 0;
-constexpr int kEntryOwner = 1;
-constexpr int kEntryQualifier = 3;
-constexpr uint32_t kPrivateFunction = 1u << 31;
-constexpr uint32_t kLibraryIndexMask = (1u << 29) - 1;
-
 constexpr char kInlineName[] = "(inline)";
 
 // From `index` outward, the first frame that runs named code or was called
@@ -53,11 +47,6 @@ int SkipUnnamedFrames(InterpContext* ctx, int index) {
       return index;
   }
   return -1;
-}
-
-const int32_t* FunctionAt(InterpContext* ctx, int index) {
-  if (index < 0 || index >= ctx->functionCount) return nullptr;
-  return FunctionEntry(ctx, index);
 }
 
 // --- Identifiers and function names -------------------------------------------
@@ -476,15 +465,15 @@ int GetFunctionName(InterpContext* ctx, int index, const char** text, int* lengt
 void FormatFunctionName(InterpContext* ctx, int index, char* buffer, int size, int* length) {
   int pos = 0;
   if (buffer != nullptr && size > 0) {
-    const int32_t* entry = FunctionAt(ctx, index);
+    const int32_t* entry = FunctionEntryAt(ctx, index);
     if (entry != nullptr && entry[kEntryKey] < 0) {
       const uint32_t owner = static_cast<uint32_t>(entry[kEntryOwner]);
       // Library 0 is the root, which has no name.
-      const int libraryIndex = static_cast<int>(owner & kLibraryIndexMask);
-      const int32_t* library = libraryIndex != 0 ? FunctionAt(ctx, libraryIndex) : nullptr;
+      const int libraryIndex = static_cast<int>(owner & kOwnerLibraryMask);
+      const int32_t* library = libraryIndex != 0 ? FunctionEntryAt(ctx, libraryIndex) : nullptr;
       if (library != nullptr && library[kEntryKey] == 0 &&
           AppendIdentifier(ctx, buffer, &pos, library[kEntryOwner], size)) {
-        AppendCString(buffer, &pos, (owner & kPrivateFunction) != 0 ? "/." : "/", size);
+        AppendCString(buffer, &pos, (owner & kPrivateFunctionBit) != 0 ? "/." : "/", size);
       }
       if (entry[kEntryQualifier] != 0 &&
           AppendIdentifier(ctx, buffer, &pos, entry[kEntryQualifier], size))

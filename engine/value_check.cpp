@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "engine/context.h"
+#include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/values.h"
 
 namespace oxe {
 namespace {
 
-constexpr int kFrameHeaderWords = 22;
-constexpr int kBaseFrameMark = 6;
 constexpr int kBaseFrameReservedWords = 48;
 
 class Checker {
@@ -94,18 +93,20 @@ class Checker {
       if (index + kFrameHeaderWords > limit)
         return Bad("frame at word %d passes word %d", index, limit);
       const int32_t* frame = TypeStack(ctx_) + index;
-      const int inlineNames = frame[15];
-      int end = index + kFrameHeaderWords + (inlineNames > 0 ? 9 * inlineNames : frame[11]);
+      const int inlineNames = frame[kFrameInlineNameCount];
+      int end = index + kFrameHeaderWords +
+                (inlineNames > 0 ? (1 + kLocalNameWords) * inlineNames : frame[kFrameLocalCount]);
       // The base frame keeps 48 reserved words after its names.
-      if (frame[0] == kBaseFrameMark && frame[2] < 0) end += kBaseFrameReservedWords;
+      if (frame[kFrameCallerSegment] == kBaseFrameMark && frame[kFrameBackLink] < 0)
+        end += kBaseFrameReservedWords;
       if (end > limit) return Bad("frame at word %d ends at %d, past word %d", index, end, limit);
-      for (int s = 0; s < frame[11]; ++s) {
+      for (int s = 0; s < frame[kFrameLocalCount]; ++s) {
         const int32_t slot = frame[kFrameHeaderWords + s];
         if (slot != -1 && (slot <= 0 || slot >= ctx_->heapCells))
           return Bad("frame at word %d: slot %d holds cell %d", index, s, slot);
       }
       frames_[frameCount_++] = {index, end};
-      const int backLink = frame[2];
+      const int backLink = frame[kFrameBackLink];
       if (backLink == -1 || index - backLink < 0) break;
       if (backLink <= 0) return Bad("frame at word %d: back link %d", index, backLink);
       limit = index;
