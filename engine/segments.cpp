@@ -485,23 +485,10 @@ bool StepRealRow(InterpContext* ctx, bool* done, int* status) {
     *status = kOk;
     return true;
   }
-  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) {
-    *status = kStackOverflow;
-    return true;
-  }
-  if (ctx->dataUsed + 1 >= ctx->dataCapacity) {
-    *status = kDataOverflow;
-    return true;
-  }
-  std::memcpy(payload + n, &range[0], 8);
-  std::memcpy(payload, &next, 8);
-  ctx->dataUsed += 1;
-  int32_t* entry = TypeStack(ctx) + ctx->typeTop;
-  entry[0] = VAL_REAL;
-  entry[1] = 1;
-  entry[2] = 1;
-  ctx->typeTop += kEntryWords;
-  *status = kOk;
+  // The value goes on top (the push does not move the stack), then the
+  // range advances in place.
+  *status = PushScalarInPlace(ctx, range[0]);
+  if (*status == kOk) std::memcpy(payload, &next, 8);
   return true;
 }
 

@@ -4,6 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+#include "engine/context.h"
+#include "engine/status.h"
+#include "engine/values.h"
 
 namespace oxe {
 
@@ -98,5 +103,19 @@ int RunLineMarker(RunState& run, int function, int line, const int16_t* next);
 // The task switch and end, when tasks are built.
 void SwitchTaskTo(InterpContext* ctx, int task);
 void EndTaskNow(InterpContext* ctx, int task);
+
+// Pushes a real scalar: the fast path of the loop and of the loop steps.
+inline int PushScalarInPlace(InterpContext* ctx, double x) {
+  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) return kStackOverflow;
+  if (ctx->dataUsed + 1 >= ctx->dataCapacity) return kDataOverflow;
+  std::memcpy(DataStack(ctx) + ctx->dataUsed, &x, sizeof x);
+  ctx->dataUsed += 1;
+  int32_t* entry = TypeStack(ctx) + ctx->typeTop;
+  entry[0] = VAL_REAL;
+  entry[1] = 1;
+  entry[2] = 1;
+  ctx->typeTop += kEntryWords;
+  return kOk;
+}
 
 }  // namespace oxe

@@ -77,18 +77,6 @@ int32_t FrameValuesStart(InterpContext* ctx) {
 }
 
 // Pushes a real scalar without a call: the literals and constants.
-inline int PushScalarInPlace(InterpContext* ctx, double x) {
-  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) return kStackOverflow;
-  if (ctx->dataUsed + 1 >= ctx->dataCapacity) return kDataOverflow;
-  std::memcpy(DataStack(ctx) + ctx->dataUsed, &x, sizeof x);
-  ctx->dataUsed += 1;
-  int32_t* entry = TypeStack(ctx) + ctx->typeTop;
-  entry[0] = VAL_REAL;
-  entry[1] = 1;
-  entry[2] = 1;
-  ctx->typeTop += kEntryWords;
-  return kOk;
-}
 
 // 96 and 116 name an undefined variable of the running frame as an input
 // argument.
