@@ -1,5 +1,6 @@
 #include "engine/api.h"
 
+#include "compiler/calls_by_name.h"
 #include "compiler/eval.h"
 #include "engine/args.h"
 #include "engine/context.h"
@@ -41,6 +42,9 @@ struct Binding {
 // The wired slots. Later subsystems add theirs here.
 const Binding kBuiltSlots[] = {
     {kApiGetEngineVersion, Slot(&GetEngineVersion)},
+    {kApiLookupFunction, Slot(&LookupFunction)},
+    {kApiCallFunctionArg, Slot(&CallFunctionArg)},
+    {kApiCallFunctionByName, Slot(&CallFunctionByName)},
     {kApiClearErrorLocation, Slot(&ClearErrorLocation)},
     {kApiRaiseErrorById, Slot(&RaiseErrorById)},
     {kApiFindIdentifier, Slot(&FindIdentifier)},

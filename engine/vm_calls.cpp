@@ -1,6 +1,7 @@
 #include "engine/vm_calls.h"
 
 #include "builtins/arithmetic.h"
+#include "compiler/calls_by_name.h"
 #include "engine/error_builtins.h"
 #include "textio/fd.h"
 #include "textio/textio.h"
@@ -29,6 +30,8 @@ constexpr VmServiceFunctions BuiltServices() {
   VmServiceFunctions table{};
   table.ErrorBuiltin = &ErrorBuiltin;
   table.rethrow = &RethrowBuiltin;
+  table.CallFunctionByName = &CallFunctionByName;
+  table.PushFunctionArgCount = &PushFunctionArgCount;
   table.IoControlFd = [](InterpContext* ctx, int fd, int code, int value, int* result,
                         uint8_t* flag) {
     bool atEnd = false;

@@ -166,5 +166,62 @@ TEST(Language, DisplayAndFormattedOutput) {
   RUN_CASES(cases);
 }
 
+// Functions defined in the text or read from a source on first use, called
+// by name while the text runs.
+TEST(Language, CallsByName) {
+  const Case cases[] = {
+      {"function y = twice(x)\ny = 2 * x;\nendfunction\nz = twice(4)", "z =\n         8\n"},
+      // No output asked: the first output goes to "ans".
+      {"function y = twice(x)\ny = 2 * x;\nendfunction\ntwice(5)", "ans =\n        10\n"},
+      {"function show()\ndisp(3)\nendfunction\nshow()", "         3\n"},
+      // Two outputs: the first one is the first output.
+      {"function [a, b] = two(x)\na = x + 1;\nb = x + 2;\nendfunction\n[p, q] = two(10); p, q",
+       "p =\n        11\nq =\n        12\n"},
+      {"function [a, b] = two(x)\na = x + 1;\nb = x + 2;\nendfunction\np = two(10)", "p =\n        11\n"},
+      {"function y = add(a, b)\ny = a + b;\nendfunction\ndisp(add(2, add(3, 4)))", "         9\n"},
+      // Recursion, with arithmetic truth.
+      {"function s = total(n)\nif n, s = n + total(n - 1); else, s = 0; end\nendfunction\nx = total(10)",
+       "x =\n        55\n"},
+      {"function n = count(varargin)\nn = nargin;\nendfunction\nx = count(1, 2, 3)", "x =\n         3\n"},
+      {"function n = count(varargin)\nn = nargin;\nendfunction\nx = count()", "x =\n         0\n"},
+      {"function n = count(a, b)\nn = nargin;\nendfunction\nx = count(7)", "x =\n         1\n"},
+      {"function n = count(a, varargin)\nn = nargin;\nendfunction\nx = count(1, 2, 3)",
+       "x =\n         3\n"},
+      // A core builtin reached by its name.
+      {"x = mod(7, 3)", "x =\n         1\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Language, CallByNameErrors) {
+  const Case cases[] = {
+      {"function y = one(x)\ny = x;\nendfunction\nz = one(1, 2)", "", kTooManyArgin,
+       "Too many input arguments"},
+      {"function y = one(x)\ny = x;\nendfunction\n[a, b] = one(1)", "", kTooManyArgout,
+       "Too many output arguments"},
+      {"x = 1;\ny = nosuchfunction(x)", "", kUndefinedFunction,
+       "Undefined function 'nosuchfunction' (2)"},
+      // An error inside the called function names the function and its line.
+      {"function y = bad(x)\ny = x;\nerror('inside');\nendfunction\nz = bad(1)", "", kUserError,
+       "inside"},
+      // A call that fails is caught like any other error.
+      {"function y = one(x)\ny = x;\nendfunction\ntry, one(1, 2), catch, disp(9), end", "         9\n"},
+  };
+  RUN_CASES(cases);
+}
+
+// A function whose source the host serves is read and compiled on its first call.
+TEST(Language, FunctionFromSource) {
+  test::TestEngine engine;
+  engine.addFunctionSource("triple", "function y = triple(x)\ny = 3 * x;\n");
+  test::OxeSession session(engine);
+  test::OxeOutcome run = session.Run("a = triple(2)");
+  EXPECT_EQ(run.status, kOk) << run.err;
+  EXPECT_EQ(run.out, "a =\n         6\n");
+  run = session.Run("b = triple(a)");
+  EXPECT_EQ(run.status, kOk) << run.err;
+  EXPECT_EQ(run.out, "b =\n        18\n");
+}
+
 }  // namespace
 }  // namespace oxe

@@ -1,0 +1,524 @@
+// Calls by name. A user function gets its frame and the execution position
+// moves to its first instruction. An extension function or a core builtin
+// has no code of its own: it gets a frame without locals whose code is a
+// short instruction sequence written on the data stack (the call, then the
+// end of code), placed just below the arguments, so that the same machinery
+// runs it and hands its results back.
+
+#include "compiler/calls_by_name.h"
+
+#include <cstring>
+
+#include "compiler/code_area.h"
+#include "compiler/compiler.h"
+#include "compiler/library_source.h"
+#include "engine/context.h"
+#include "engine/errors.h"
+#include "engine/extensions.h"
+#include "engine/frames.h"
+#include "engine/identifiers.h"
+#include "engine/opcodes.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/text_args.h"
+#include "engine/user_break.h"
+#include "engine/values.h"
+#include "engine/vm.h"
+
+namespace oxe {
+namespace {
+
+constexpr int kUnlimitedExtensionCount = 64;  // maxIn/maxOut >= 64: any number
+constexpr int kNameBufferBytes = kMaxNameLength + 1;
+constexpr int kRootLibrary = 0;  // function files belong to the root library
+
+// --- Values seen as designators ----------------------------------------------------
+
+// Class key of a value: the class identifier of an object of a user class.
+int32_t UserClassKey(const ValueEntry& e) {
+  if (!IsListFamily(e.flags) || (e.aux >= LIST_PLAIN && e.aux <= LIST_FIELD_VALUES)) return 0;
+  return e.aux;
+}
+
+// Native class key of a value: the aux of a native object.
+int32_t NativeKey(const ValueEntry& e) {
+  return IsBlob(e.flags) && e.aux >= BLOB_NATIVE_BASE ? e.aux : 0;
+}
+
+bool IsBlobOfKind(const ValueEntry& e, int kind) { return IsBlob(e.flags) && e.aux == kind; }
+
+// A function reference at `depth`: its name (cut to 32 characters) and library.
+int ReadFunctionRef(InterpContext* ctx, int depth, char (&name)[kNameBufferBytes], int* library) {
+  const ValueEntry& e = *EntryAtDepth(ctx, depth);
+  const auto* data = static_cast<const unsigned char*>(PayloadAtDepth(ctx, depth));
+  const char* text = nullptr;
+  int length = 0;
+  GetFunctionRefText(data, 8 * e.size, &text, &length);
+  if (text == nullptr) return kBadFunRef;
+  if (length > kMaxNameLength) length = kMaxNameLength;
+  std::memcpy(name, text, length);
+  name[length] = '\0';
+  int16_t lib;
+  std::memcpy(&lib, data + 2, 2);
+  *library = lib;
+  return kOk;
+}
+
+// A string argument at `depth` as a name of at most 32 characters:
+// `tooLong` when longer, 211 when empty, the string reader's status when it
+// is no string.
+int ReadNameArg(InterpContext* ctx, int depth, int tooLong, char (&name)[kNameBufferBytes]) {
+  int length = 0;
+  const int status = GetByteStringArg(ctx, depth, name, kNameBufferBytes, &length);
+  if (status == kObjectTooLarge || length > kMaxNameLength) return tooLong;
+  if (status != kOk) return status;
+  if (length == 0) return kNullName;
+  name[length] = '\0';
+  return kOk;
+}
+
+// --- Resolution ----------------------------------------------------------------------
+
+// An input or output specification of a core builtin accepts `count`.
+bool SpecAccepts(int32_t spec, int count) {
+  if (!IsVariableSpec(spec)) return count == spec;
+  const int maximum = SpecMaximum(spec);
+  return count >= SpecMinimum(spec) && (maximum == kSpecUnlimited || count <= maximum);
+}
+
+bool CountWithin(int count, int minimum, int maximum) {
+  return count >= minimum && (maximum >= kUnlimitedExtensionCount || count <= maximum);
+}
+
+// The first extension record of that name that accepts the counts. Without a
+// native object among the arguments only plain functions and constructors
+// are candidates; with one, the methods and constructors of its class.
+const ExtFunctionRecord* FindExtensionCandidate(InterpContext* ctx, const char* name,
+                                                int32_t nativeKey, int nargin, int nargout,
+                                                int* globalIndex, int* refusal) {
+  const ExtFunctionRecord* record = nullptr;
+  for (;;) {
+    int index = 0;
+    record = FindExtensionRecord(ctx, name, record, nativeKey, &index);
+    if (record == nullptr) return nullptr;
+    if (nativeKey == 0 && record->classWord > 0) continue;
+    if (!CountWithin(nargin, record->minInputs, record->maxInputs)) {
+      *refusal = kIncorrectNargin;
+      continue;
+    }
+    if (nargout >= 0 && !CountWithin(nargout, record->minOutputs, record->maxOutputs)) {
+      *refusal = kIncorrectNargout;
+      continue;
+    }
+    *globalIndex = index;
+    return record;
+  }
+}
+
+// The dispatch class of a call: the class of the first argument that is an
+// object of a user class.
+int32_t DispatchClass(InterpContext* ctx, int nargin) {
+  for (int depth = nargin - 1; depth >= 0; --depth) {
+    const int32_t key = UserClassKey(*EntryAtDepth(ctx, depth));
+    if (key != 0) return key;
+  }
+  return 0;
+}
+
+// A function that nothing registered yet but whose source the host can
+// serve as a function file: it joins the root library, pending, and is
+// compiled when called. Asked last, so that a function file never hides an
+// extension function or a builtin of the same name. 222 when there is no
+// such source.
+int RegisterFunctionFile(InterpContext* ctx, const char* name, int nameLength, int* index) {
+  if (nameLength <= 0 || nameLength > kMaxNameLength) return kSourceNotFound;
+  int sandboxed = 0;
+  const int status = ReadSource(ctx, name, nameLength, kFunctionFileSuffixes, false, nullptr, -1,
+                                false, nullptr, 0, nullptr, nullptr, &sandboxed);
+  if (status != kOk) return kSourceNotFound;
+  return RegisterFunction(ctx, name, nameLength, nullptr, 0, kRootLibrary, false, sandboxed != 0,
+                          false, -1, index);
+}
+
+// --- Preparing the call ------------------------------------------------------------
+
+ExecPosition CurrentPosition(const InterpContext* ctx) {
+  return ExecPosition{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
+}
+
+// Words of a FunctionCodeHeader before the first instruction.
+int HeaderWords(const int16_t* header) {
+  int words = kCodeHeaderWords + header[kHeaderInputCount];
+  if ((header[kHeaderFlags] & kFlagNoNameTable) == 0)
+    words += kVariableNameWords * header[kHeaderVariableCount];
+  return words;
+}
+
+int CallUserFunction(InterpContext* ctx, int index, int32_t classKey, int nargin, int nargout,
+                     bool saveSegment, bool resumeCaller) {
+  int status = kOk;
+  if (FunctionEntry(ctx, index)[kEntryCode] <= 0) {
+    // Compiled on first use, from its source; a function whose source
+    // cannot be found is an undefined function for its caller.
+    status = CompileFunctionEntry(ctx, index, nullptr, 0, true, 1, false);
+    if (status != kOk && status != kUndefinedFunOrVar) return status;
+  }
+  const int32_t* entry = FunctionEntry(ctx, index);
+  const int32_t code = entry[kEntryCode];
+  if (status != kOk || code <= 0) {
+    char name[kNameBufferBytes] = {};
+    const char* text = nullptr;
+    int length = 0;
+    if (GetIdentifierText(ctx, entry[kEntryKey], &text, &length) == kOk) {
+      if (length > kMaxNameLength) length = kMaxNameLength;
+      std::memcpy(name, text, length);
+    }
+    return RaiseDetailedError(ctx, kUndefinedFunction, -1, 0, -1, name);
+  }
+  const ExecPosition caller = CurrentPosition(ctx);
+  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+  status = PushCallFrame(ctx, saveSegment ? &caller : nullptr, header, OwnerLibrary(entry),
+                         classKey, nargout, nargin, false, false, resumeCaller);
+  if (status != kOk) return status;
+  // Nothing moves the code area while a frame is pushed; read it again anyway.
+  header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + FunctionEntry(ctx, index)[kEntryCode];
+  int32_t* frame = FrameAt(ctx, ctx->currentFrame);
+  if (header[kHeaderFlags] & kFlagSandboxTrust) frame[kFrameSandboxed] = 0;
+  else if (header[kHeaderFlags] & kFlagSandboxed) frame[kFrameSandboxed] = 1;
+  ctx->segmentKind = SEGMENT_CODE_AREA;
+  ctx->segmentFlag = 0;
+  ctx->execOffset = 2 * (code + HeaderWords(header));
+  ctx->errorFunction = -1;
+  return kOk;
+}
+
+// Runs a one-instruction sequence (the call, then the end of code) in a
+// frame of its own above the frame's code and the nargin arguments; the end
+// of code keeps the first `keep` results (the first output is on top).
+int CallThroughSequence(InterpContext* ctx, const int16_t* sequence, int words, int library,
+                        int nargin, int keep, bool saveSegment, bool resumeCaller) {
+  if (nargin < 0 || int64_t{kEntryWords} * nargin > ctx->typeTop) return kIllegal;
+  if (int64_t{ctx->typeTop} + kFrameHeaderWords + kEntryWords > ctx->typeCapacity)
+    return kStackOverflow;
+  const ExecPosition caller = CurrentPosition(ctx);
+  double* units = nullptr;
+  if (const int status = PushMatrix(ctx, 1, (words + 3) / 4, &units, nullptr)) return status;
+  std::memset(units, 0, 8 * size_t((words + 3) / 4));
+  std::memcpy(units, sequence, 2 * size_t(words));
+  RollValues(ctx, nargin + 1, nargin);  // the code goes below the arguments
+
+  // The frame is written where the code's entry lies; the entries of the
+  // code and the arguments move up above it (their payloads stay).
+  const int moved = kEntryWords * (nargin + 1);
+  const int first = ctx->typeTop - moved;
+  int32_t* stack = TypeStack(ctx);
+  std::memmove(stack + first + kFrameHeaderWords, stack + first, 4 * size_t(moved));
+  ctx->typeTop = first;
+  const int status = PushCallFrame(ctx, saveSegment ? &caller : nullptr, nullptr, library, 0,
+                                   keep, 0, false, false, resumeCaller);
+  stack = TypeStack(ctx);
+  if (status != kOk) {
+    std::memmove(stack + first, stack + first + kFrameHeaderWords, 4 * size_t(moved));
+    ctx->typeTop = first + moved;
+    RollValues(ctx, nargin + 1, 1);
+    DeleteValues(ctx, 0, 1);
+    return status;
+  }
+  ctx->typeTop += moved;
+  FrameAt(ctx, ctx->currentFrame)[kFrameNarginCount] = nargin;
+  const int32_t codeUnit = PayloadUnitAtDepth(ctx, nargin);
+  ctx->segmentKind = SEGMENT_DATA_STACK;
+  ctx->segmentFlag = 0;
+  ctx->execOffset = 8 * codeUnit;
+  ctx->errorFunction = -1;
+  ctx->errorLine = 0;
+  ctx->errorLocationFlag = 0;
+  return kOk;
+}
+
+int CallExtensionRecord(InterpContext* ctx, const ExtFunctionRecord* record, int opcode,
+                        int library, int nargin, int nargout, bool saveSegment,
+                        bool resumeCaller) {
+  int outputs = nargout;
+  if (outputs < 0) outputs = record->maxOutputs > 0 ? 1 : 0;
+  if (record->maxOutputs < kUnlimitedExtensionCount && outputs > record->maxOutputs)
+    return kTooManyArgout;
+  if (outputs < record->minOutputs) outputs = record->minOutputs;
+  int16_t sequence[5];
+  int words = 0;
+  sequence[words++] = static_cast<int16_t>(opcode);
+  sequence[words++] = static_cast<int16_t>(nargin);
+  sequence[words++] = static_cast<int16_t>(outputs);
+  const bool pushVoid = nargout < 0 && outputs == 0;
+  if (pushVoid) sequence[words++] = OP_PUSH_VOID;
+  sequence[words++] = OP_END;
+  const int keep = nargout < 0 ? 1 : nargout;
+  return CallThroughSequence(ctx, sequence, words, library, nargin, keep, saveSegment,
+                             resumeCaller);
+}
+
+int CallBuiltinRecord(InterpContext* ctx, const BuiltinRecord* record, int library, int nargin,
+                    int nargout, bool saveSegment, bool resumeCaller) {
+  const int least = record->outSpec & 0x7F;
+  int outputs = nargout < 0 ? (least != 0 ? 1 : 0) : nargout;
+  if (!SpecAccepts(record->outSpec, outputs)) {
+    // Fewer outputs than the builtin always gives: it gives its least and
+    // the frame keeps the first ones. More than it can give: refused.
+    if (least - outputs < 0) return kTooManyArgout;
+    outputs = least;
+  }
+  int16_t sequence[5];
+  int words = 0;
+  sequence[words++] = record->opcode;
+  if (IsVariableSpec(record->inSpec)) sequence[words++] = static_cast<int16_t>(nargin);
+  if (IsVariableSpec(record->outSpec)) sequence[words++] = static_cast<int16_t>(outputs);
+  if (nargout < 0 && outputs == 0) sequence[words++] = OP_PUSH_VOID;
+  sequence[words++] = OP_END;
+  const int keep = nargout < 0 ? 1 : nargout;
+  return CallThroughSequence(ctx, sequence, words, library, nargin, keep, saveSegment,
+                             resumeCaller);
+}
+
+int CallByName(InterpContext* ctx, const char* name, int library, int nargin, int nargout,
+               bool userFunctionsOnly, bool builtinsOnly, bool saveSegment, bool resumeCaller) {
+  if (nargin < 0 || int64_t{kEntryWords} * nargin > ctx->typeTop) return kIllegal;
+  int index = -1;
+  int32_t classKey = 0;
+  const ExtFunctionRecord* record = nullptr;
+  const BuiltinRecord* builtin = nullptr;
+  int opcode = 0;
+  if (const int status = ResolveFunctionName(ctx, name, library, nargin, -1,
+                                             builtinsOnly ? nullptr : &index, &classKey, &record,
+                                             &opcode, &builtin))
+    return status;
+  if (index >= 0)
+    return CallUserFunction(ctx, index, classKey, nargin, nargout, saveSegment, resumeCaller);
+  if (userFunctionsOnly) return RaiseDetailedError(ctx, kUndefinedFunOrVar, -1, 0, -1, name);
+  if (record != nullptr)
+    return CallExtensionRecord(ctx, record, opcode, library, nargin, nargout, saveSegment,
+                               resumeCaller);
+  return CallBuiltinRecord(ctx, builtin, library, nargin, nargout, saveSegment, resumeCaller);
+}
+
+}  // namespace
+
+// --- Interface -----------------------------------------------------------------------
+
+void GetFunctionRefText(const void* referenceData, int dataBytes, const char** name,
+                        int* length) {
+  *name = nullptr;
+  *length = 0;
+  if (referenceData == nullptr || dataBytes < 5) return;
+  const auto* data = static_cast<const unsigned char*>(referenceData);
+  int16_t n;
+  std::memcpy(&n, data, 2);
+  if (n < 0 || n > dataBytes - 5) return;  // a reference is never trusted
+  *name = reinterpret_cast<const char*>(data + 4);
+  *length = n;
+}
+
+int GetCurrentLibrary(InterpContext* ctx) {
+  if (ctx->currentFrame < 0) return 0;
+  // The base frame's key is -1: it sees the root library.
+  const int32_t key = FrameAt(ctx, ctx->currentFrame)[kFrameLibraryKey];
+  return key < 0 ? kRootLibrary : key;
+}
+
+int ResolveFunctionName(InterpContext* ctx, const char* name, int library, int nargin,
+                        int nargout, int* functionIndex, int32_t* classKey,
+                        const ExtFunctionRecord** extensionRecord, int* opcode,
+                        const BuiltinRecord** builtinRecord) {
+  if (functionIndex) *functionIndex = -1;
+  if (classKey) *classKey = 0;
+  if (extensionRecord) *extensionRecord = nullptr;
+  if (builtinRecord) *builtinRecord = nullptr;
+  *opcode = 0;
+  const int nameLength = static_cast<int>(std::strlen(name));
+  if (library < 0) library = kRootLibrary;  // the base frame's key
+
+  if (functionIndex != nullptr && classKey != nullptr) {
+    // A method of the first argument's class.
+    const int32_t dispatch = DispatchClass(ctx, nargin);
+    const char* className = nullptr;
+    int classLength = 0;
+    if (dispatch != 0 && GetIdentifierText(ctx, dispatch, &className, &classLength) == kOk) {
+      char classText[kNameBufferBytes];
+      if (classLength > kMaxNameLength) classLength = kMaxNameLength;
+      std::memcpy(classText, className, classLength);
+      const int found = FindFunctionEntry(ctx, name, nameLength, classText, classLength, library,
+                                          true, nullptr);
+      if (found >= 0) {
+        *functionIndex = found;
+        *classKey = dispatch;
+        return kOk;
+      }
+    }
+  }
+  if (functionIndex != nullptr) {
+    const int found = FindFunctionEntry(ctx, name, nameLength, nullptr, 0, library, true, nullptr);
+    if (found >= 0) {
+      *functionIndex = found;
+      return kOk;
+    }
+  }
+  int refusal = kUndefinedFunction;
+  if (extensionRecord != nullptr) {
+    int32_t nativeKey = 0;
+    for (int depth = nargin - 1; depth >= 0 && nativeKey == 0; --depth)
+      nativeKey = NativeKey(*EntryAtDepth(ctx, depth));
+    int global = 0;
+    const ExtFunctionRecord* record =
+        FindExtensionCandidate(ctx, name, nativeKey, nargin, nargout, &global, &refusal);
+    if (record != nullptr) {
+      *extensionRecord = record;
+      *opcode = kFirstExtensionOpcode + global;
+      return kOk;
+    }
+  }
+  if (builtinRecord != nullptr) {
+    const BuiltinRecord* record = FindBuiltinByName(name, nameLength);
+    if (record != nullptr) {
+      if (!SpecAccepts(record->inSpec, nargin)) return kIncorrectNargin;
+      if (nargout >= 0 && !SpecAccepts(record->outSpec, nargout)) return kIncorrectNargout;
+      *builtinRecord = record;
+      *opcode = record->opcode;
+      return kOk;
+    }
+  }
+  if (functionIndex != nullptr && refusal == kUndefinedFunction) {
+    const int registered = RegisterFunctionFile(ctx, name, nameLength, functionIndex);
+    if (registered != kSourceNotFound) return registered;
+  }
+  const int count = refusal == kIncorrectNargin ? nargin : refusal == kIncorrectNargout ? nargout : -1;
+  return RaiseDetailedError(ctx, refusal, -1, 0, count, name);
+}
+
+int LookupFunction(InterpContext* ctx, const char* name, const char* className, int library,
+                   bool searchUsed, int* nin, int* nout, uint8_t* varargin,
+                   uint8_t* namedargin, uint8_t* varargout) {
+  int in = 0, out = 0;
+  bool vin = false, named = false, vout = false;
+  int index = className != nullptr
+                  ? FindFunctionEntry(ctx, name, -1, className, -1, library, searchUsed, nullptr)
+                  : FindQualifiedFunction(ctx, name, -1, library);
+  const ExtFunctionRecord* record = FindExtensionRecord(ctx, name, nullptr, 0, nullptr);
+  const BuiltinRecord* builtin = record ? nullptr : FindBuiltinByName(name, -1);
+  if (index < 0 && record == nullptr && builtin == nullptr && className == nullptr) {
+    const int registered =
+        RegisterFunctionFile(ctx, name, static_cast<int>(std::strlen(name)), &index);
+    if (registered != kOk && registered != kSourceNotFound) return registered;
+  }
+  if (index >= 0) {
+    if (FunctionEntry(ctx, index)[kEntryCode] <= 0) {
+      if (const int status = CompileFunctionEntry(ctx, index, nullptr, 0, true, 1, false))
+        return status;
+    }
+    const auto* header =
+        reinterpret_cast<const int16_t*>(CodeArea(ctx)) + FunctionEntry(ctx, index)[kEntryCode];
+    in = header[kHeaderInputCount];
+    out = header[kHeaderOutputCount];
+    vin = header[kHeaderFlags] & kFlagVarargin;
+    named = header[kHeaderFlags] & kFlagNamedargin;
+    vout = header[kHeaderFlags] & kFlagVarargout;
+  } else if (record != nullptr) {
+    in = static_cast<int8_t>(record->maxInputs);
+    out = static_cast<int8_t>(record->maxOutputs);
+    vin = record->maxInputs == kAnyCount || record->maxInputs == kAnyCountNamed;
+    named = record->maxInputs == kAnyCountNamed;
+    vout = record->maxOutputs > 63;
+  } else if (builtin != nullptr) {
+    const int inMax = SpecMaximum(builtin->inSpec);
+    const int outMax = SpecMaximum(builtin->outSpec);
+    in = inMax == kSpecUnlimited ? 32767 : inMax;
+    out = outMax == kSpecUnlimited ? 32767 : outMax;
+    vin = inMax == kSpecUnlimited;
+    vout = outMax == kSpecUnlimited;
+  } else {
+    return RaiseDetailedError(ctx, kUndefinedFunOrVar, -1, 0, -1, name);
+  }
+  if (nin) *nin = in;
+  if (nout) *nout = out;
+  if (varargin) *varargin = vin;
+  if (namedargin) *namedargin = named;
+  if (varargout) *varargout = vout;
+  return kOk;
+}
+
+int CallFunctionByName(InterpContext* ctx, const char* name, int library, int nargin,
+                       int nargout, bool userFunctionsOnly, bool builtinsOnly, bool saveSegment) {
+  return CallByName(ctx, name, library, nargin, nargout, userFunctionsOnly, builtinsOnly,
+                    saveSegment, false);
+}
+
+int CallFunctionArg(InterpContext* ctx, int argIndex, int nargin, int nargout,
+                    bool resumeBuiltin) {
+  if (PollUserBreak(ctx)) return kHalted;
+  if (argIndex < 0 || nargin < 0 || int64_t{kEntryWords} * (argIndex + 1) > ctx->typeTop)
+    return kIllegal;
+  const ValueEntry designator = *EntryAtDepth(ctx, argIndex);
+  char name[kNameBufferBytes];
+  if (IsBlobOfKind(designator, BLOB_FUNCREF)) {
+    int library = 0;
+    if (const int status = ReadFunctionRef(ctx, argIndex, name, &library)) return status;
+    return CallByName(ctx, name, library, nargin, nargout, false, false, true, resumeBuiltin);
+  }
+  if (const int status = ReadNameArg(ctx, argIndex, kFunctionNotFound, name)) {
+    if (status == kFunctionNotFound) return RaiseDetailedError(ctx, status, -1, 0, -1, nullptr);
+    return status;
+  }
+  return CallByName(ctx, name, GetCurrentLibrary(ctx), nargin, nargout, false, false, true,
+                    resumeBuiltin);
+}
+
+int GetFunctionArg(InterpContext* ctx, int argIndex, int32_t classId, int library, int* nin,
+                   int* nout) {
+  if (argIndex < 0 || int64_t{kEntryWords} * (argIndex + 1) > ctx->typeTop) return kIllegal;
+  const ValueEntry designator = *EntryAtDepth(ctx, argIndex);
+  char name[kNameBufferBytes];
+  if (IsBlobOfKind(designator, BLOB_INLINE)) {
+    // {int16 code length, FunctionCodeHeader, ...}
+    const auto* data = static_cast<const unsigned char*>(PayloadAtDepth(ctx, argIndex));
+    if (8 * int64_t{designator.size} < 2 + 2 * kCodeHeaderWords) return kBadArg;
+    int16_t header[kCodeHeaderWords];
+    std::memcpy(header, data + 2, sizeof header);
+    if (nin) *nin = header[kHeaderInputCount];
+    if (nout) *nout = header[kHeaderOutputCount];
+    return kOk;
+  }
+  if (IsBlobOfKind(designator, BLOB_FUNCREF)) {
+    int ownLibrary = 0;
+    if (const int status = ReadFunctionRef(ctx, argIndex, name, &ownLibrary)) return status;
+    return LookupFunction(ctx, name, nullptr, ownLibrary, true, nin, nout, nullptr, nullptr,
+                          nullptr);
+  }
+  if (const int status = ReadNameArg(ctx, argIndex, kUndefinedFunction, name)) {
+    if (status == kUndefinedFunction) return RaiseDetailedError(ctx, status, -1, 0, -1, nullptr);
+    return status;
+  }
+  char classText[kNameBufferBytes];
+  const char* className = nullptr;
+  if (classId != 0) {
+    const char* text = nullptr;
+    int length = 0;
+    if (const int status = GetIdentifierText(ctx, classId, &text, &length)) return status;
+    if (length > kMaxNameLength) length = kMaxNameLength;
+    std::memcpy(classText, text, length);
+    classText[length] = '\0';
+    className = classText;
+  }
+  return LookupFunction(ctx, name, className, library, true, nin, nout, nullptr, nullptr,
+                        nullptr);
+}
+
+int PushFunctionArgCount(InterpContext* ctx, int library, int which) {
+  if (ctx->typeTop < kEntryWords) return kIllegal;
+  int nin = 0, nout = 0;
+  if (const int status = GetFunctionArg(ctx, 0, 0, library, &nin, &nout)) return status;
+  DeleteValues(ctx, 0, 1);
+  const int status = PushRealScalar(ctx, which == 0 ? nin : nout);
+  if (status != kOk) RestorePoppedValue(ctx);
+  return status;
+}
+
+}  // namespace oxe
