@@ -1,6 +1,7 @@
 #include "engine/vm_calls.h"
 
 #include "builtins/arithmetic.h"
+#include "builtins/constructors.h"
 #include "builtins/relational.h"
 #include "builtins/types.h"
 #include "compiler/calls_by_name.h"
@@ -43,6 +44,17 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.format = &FormatBuiltin;
   table.sprintf = &SprintfBuiltin;
   table.fprintf = &FprintfBuiltin;
+  // Constructors and constants.
+  table.Inf = &ConstantBuiltin;
+  table.eps = &EpsBuiltin;
+  table.true_ = &TrueBuiltin;
+  table.PushIntegerLiteral = &PushIntegerLiteral;
+  table.PushRangeLiteral = &PushRangeLiteral;
+  table.zeros = &ZerosBuiltin;
+  table.magic = &MagicBuiltin;
+  table.colon = &ColonBuiltin;
+  table.complex = &ComplexBuiltin;
+  table.imag = &ImagBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
     return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
   };
