@@ -40,6 +40,7 @@ bool IsColorLetter(char c) { return c != 0 && std::strchr("kbgcrmywKBGCRMYW", c)
 
 // Colour from 3, 4, 6 or 8 hexadecimal digits (rgb, rgba, rrggbb, rrggbbaa).
 bool ColorFromHexDigits(const char* digits, int count, uint32_t* color) {
+  if (count != 3 && count != 4 && count != 6 && count != 8) return false;
   int v[8];
   for (int k = 0; k < count; ++k)
     if ((v[k] = HexDigit(digits[k])) < 0) return false;

@@ -18,6 +18,7 @@
 #include "figures/styles.h"
 #include "support/test_host.h"
 #include "support/used_stacks.h"
+#include "support/value_test_support.h"
 #include "support/value_builders.h"
 
 namespace oxe {
@@ -364,6 +365,43 @@ TEST_F(ReadStyles, ListsAndStructureArraysGiveOneRecordPerElement) {
   EXPECT_EQ(array.records[1].MarkerSize, 3000000);
   // Lists whose structures differ in fields are refused as they are.
   EXPECT_NE(Read(List({Struct({{"Size", Num(2)}}), Struct({{"Color", Num(1)}})})).status, kOk);
+}
+
+// With every amount of room from none upwards, a read either succeeds or
+// answers a memory status with the stack exactly as it was.
+TEST_F(StyleArgs, EveryShortageLeavesTheStackAsItWas) {
+  const Build values[] = {
+      Str("r-,bo,k:"),
+      Struct({{"Marker", Str("o")}, {"Color", Str("red")}, {"LineWidth", Num(2)}}),
+      List({Struct({{"Size", Num(2)}}), Struct({{"Size", Num(3)}})}),
+  };
+  for (const Build& value : values) {
+    bool succeeded = false;
+    for (int room = 0; room < 400 && !succeeded; room += 3) {
+      Push(Num(1));
+      Push(value);
+      test::EnsureRoom(engine, 2000, 2000);
+      InterpContext* c = ctx();
+      const int32_t typeCapacity = c->typeCapacity, dataCapacity = c->dataCapacity;
+      c->typeCapacity = c->typeTop + room / 2;
+      c->dataCapacity = c->dataUsed + room;
+      const UsedStacks before(c);
+      StyleRecord* styles = nullptr;
+      int count = 0;
+      const int status = ReadPlotStyles(c, 0, nullptr, &styles, &count);
+      c->typeCapacity = typeCapacity;
+      c->dataCapacity = dataCapacity;
+      if (status == kOk) {
+        succeeded = true;
+        EXPECT_GT(count, 0);
+      } else {
+        ASSERT_TRUE(status == kStackOverflow || status == kDataOverflow) << status;
+        EXPECT_EQ(before.Differences(c), "") << "room " << room;
+      }
+      DeleteValues(c, 0, 2);
+    }
+    EXPECT_TRUE(succeeded);
+  }
 }
 
 // --- Describing records -----------------------------------------------------------------------

@@ -32,7 +32,7 @@ TEST(StyleStrings, CountsStylesAndRejectsMalformedText) {
       {",r", -108},    {"r,,b", 2},      {"r,", 1},         {"-o", 2},        {"-r,g", 2},
       {"z", 1},        {"h(12345)", -108}, {"h(12", -108},  {"h12", -108},    {"h(1g3)", -108},
       {"h(0f0)", 1},   {"H(ff0000)o", 1}, {"h(00ff0080)-", 1}, {"ro-", 2},    {"r-b", 2},
-      {"h", -108},     {"r--", 2},       {"-,", 1},         {" ", 1},
+      {"h", -108},     {"h(0ff0Af008)", -108}, {"h(0123456789abcdef0)", -108}, {"h()", -108},     {"r--", 2},       {"-,", 1},         {" ", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(Count(c.text), c.expected) << c.text;
 }
