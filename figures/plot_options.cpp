@@ -298,9 +298,9 @@ void ReplaceArgumentByTop(InterpContext* ctx, int depth) {
   DeleteValues(ctx, depth + 1, 1);
 }
 
-StyleRecord* BlobRecords(InterpContext* ctx) {
+StyleRecord* BlobRecords(InterpContext* ctx, int depth = 0) {
   void* payload = nullptr;
-  GetBlobArg(ctx, 0, nullptr, nullptr, &payload);
+  GetBlobArg(ctx, depth, nullptr, nullptr, &payload);
   return static_cast<StyleRecord*>(payload);
 }
 
@@ -347,6 +347,16 @@ int ReadPlotStyles(InterpContext* ctx, int depth, const StyleRecord* defaults,
     int source = depth;
     bool copied = false;
     if (IsListOrCell(ctx, depth)) {
+      ListShape list;
+      if (GetListShapeArg(ctx, depth, 'c', &list) == kOk && list.numel == 0) {
+        // No structures, no styles (the conversion would give one empty
+        // structure).
+        if (const int status = PushBlob(ctx, BLOB_WORK, 0, nullptr)) return status;
+        ReplaceArgumentByTop(ctx, depth);
+        if (styles) *styles = BlobRecords(ctx, depth);
+        if (count) *count = 0;
+        return kOk;
+      }
       if (const int status = DuplicateValues(ctx, depth, 1)) return status;
       if (const int status = ListToStructArray(ctx)) {
         DeleteValues(ctx, 0, 1);

@@ -15,7 +15,9 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
+#include "figures/styled_lines.h"
 #include "figures/styles.h"
+#include "support/recording_device.h"
 #include "support/test_host.h"
 #include "support/used_stacks.h"
 #include "support/value_test_support.h"
@@ -363,6 +365,7 @@ TEST_F(ReadStyles, ListsAndStructureArraysGiveOneRecordPerElement) {
   ASSERT_EQ(array.status, kOk);
   ASSERT_EQ(array.records.size(), 2u);
   EXPECT_EQ(array.records[1].MarkerSize, 3000000);
+  EXPECT_EQ(Read(List({})).records.size(), 0u);
   // Lists whose structures differ in fields are refused as they are.
   EXPECT_NE(Read(List({Struct({{"Size", Num(2)}}), Struct({{"Color", Num(1)}})})).status, kOk);
 }
@@ -401,6 +404,31 @@ TEST_F(StyleArgs, EveryShortageLeavesTheStackAsItWas) {
       DeleteValues(c, 0, 2);
     }
     EXPECT_TRUE(succeeded);
+  }
+}
+
+// Options structures say whether a face colour was given; style strings
+// never do, so their arrow heads stay filled.
+TEST_F(ReadStyles, ArrowHeadsOfOptionsAndStrings) {
+  struct Case {
+    const char* what;
+    Build value;
+    int points;
+  } cases[] = {
+      {"options without a face", Struct({{"ArrowEnd", True()}}), 3},
+      {"options with a face", Struct({{"ArrowEnd", True()}, {"MarkerFaceColor", Str("red")}}), 4},
+      {"string", Str("a"), 4},
+  };
+  for (const Case& c : cases) {
+    const StyleRead r = Read(c.value);
+    ASSERT_EQ(r.records.size(), 1u) << c.what;
+    EXPECT_TRUE(r.records[0].Flags & StyleArrowEnd) << c.what;
+    test::RecordingDevice device;
+    DrawArrowHead(10, 0, 0, 0, &r.records[0], &device.callbacks(), device.user());
+    ASSERT_EQ(device.calls().size(), 1u);
+    EXPECT_EQ(device.calls()[0].rfind("Polyline " + std::to_string(c.points) + " [-2,6 10,0", 0),
+              0u)
+        << c.what << ": " << device.calls()[0];
   }
 }
 
