@@ -323,14 +323,10 @@ int ReadStringStyles(InterpContext* ctx, int depth, const StyleRecord* defaults,
   for (int k = 0; k < length; ++k) text[k] = chars[k] < 128 ? char(chars[k]) : char(0x7F);
   int n = 0;
   if (const int status = CountStyles(text, length, &n)) return status;
-  StyleRecord record;
-  for (int i = 0; i < n; ++i)
-    if (const int status = GetStyleFromString(text, length, i, defaults, &record)) return status;
+  // Checked whole before anything is pushed, then written into the blob.
+  if (const int status = GetAllStylesFromString(text, length, defaults, nullptr)) return status;
   if (const int status = PushBlob(ctx, BLOB_WORK, 28 * n, nullptr)) return status;
-  for (int i = 0; i < n; ++i) {
-    GetStyleFromString(text, length, i, defaults, &record);
-    std::memcpy(BlobRecords(ctx) + i, &record, sizeof record);
-  }
+  GetAllStylesFromString(text, length, defaults, BlobRecords(ctx));
   ReplaceArgumentByTop(ctx, depth);
   *count = n;
   return kOk;

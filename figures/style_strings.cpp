@@ -164,12 +164,19 @@ int ApplyStyle(const ParsedStyle& p, StyleRecord* style) {
 
 }  // namespace
 
-int ParseStyleString(const char* text, int length, int index, int* count, StyleRecord* style) {
+namespace {
+
+// Reads the styles of the text in order and hands each complete one to
+// `visit` with its index; stops at the first status `visit` answers other
+// than 0, and at style `last` when last >= 0. Malformed colour tokens
+// anywhere before the stop give 108.
+template <typename Visit>
+int ScanStyles(const char* text, int length, int last, int* count, Visit visit) {
   if (length < 0) length = text ? int(std::strlen(text)) : 0;
   int pos = 0;
   int styles = 0;
   bool open = false;     // the current style can take another token
-  bool pending = false;  // the current style has not been checked for selection yet
+  bool pending = false;  // the current style has not been visited yet
   ParsedStyle current;
   for (;;) {
     Token t;
@@ -180,10 +187,8 @@ int ParseStyleString(const char* text, int length, int index, int* count, StyleR
     if (t.kind == Token::kComma && pos == 1) return kUnknownOption;
     if (ends && pending) {
       pending = false;
-      if (styles - 1 == index) {
-        if (count) *count = styles;
-        return ApplyStyle(current, style);
-      }
+      if (const int status = visit(styles - 1, current)) return status;
+      if (styles - 1 == last) break;
     }
     if (t.kind == Token::kEnd) break;
     if (t.kind == Token::kComma) {
@@ -207,6 +212,26 @@ int ParseStyleString(const char* text, int length, int index, int* count, StyleR
   }
   if (count) *count = styles;
   return kOk;
+}
+
+}  // namespace
+
+int ParseStyleString(const char* text, int length, int index, int* count, StyleRecord* style) {
+  return ScanStyles(text, length, index, count, [&](int i, const ParsedStyle& p) {
+    return i == index ? ApplyStyle(p, style) : int(kOk);
+  });
+}
+
+int GetAllStylesFromString(const char* text, int length, const StyleRecord* defaults,
+                           StyleRecord* out) {
+  StyleRecord start;
+  if (defaults) start = *defaults; else InitStyleRecord(&start);
+  return ScanStyles(text, length, -1, nullptr, [&](int i, const ParsedStyle& p) {
+    StyleRecord r = start;
+    const int status = ApplyStyle(p, &r);
+    if (status == kOk && out) out[i] = r;
+    return status;
+  });
 }
 
 int CountStyles(const char* text, int length, int* count) {

@@ -95,6 +95,11 @@ int ParseStyleString(const char* text, int length, int index, int* count, StyleR
 int GetStyleFromString(const char* text, int length, int i, const StyleRecord* defaults,
                        StyleRecord* out);
 
+// Every style of the text applied to a copy of the default, in one pass;
+// `out` (null to check only) has room for CountStyles records.
+int GetAllStylesFromString(const char* text, int length, const StyleRecord* defaults,
+                           StyleRecord* out);
+
 // --- Colours ----------------------------------------------------------------------
 
 // Colour from 3, 4, 6 or 8 hexadecimal digits (rgb, rgba, rrggbb, rrggbbaa).

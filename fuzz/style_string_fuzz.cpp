@@ -18,14 +18,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status != 0 && status != 108) std::abort();
   if (status == 0) {
     if (count < 0 || count > length) std::abort();
+    oxe::StyleRecord all[64];
+    const int allStatus =
+        oxe::GetAllStylesFromString(text, length, nullptr, count <= 64 ? all : nullptr);
+    bool anyFailed = false;
     for (int i = 0; i < count && i < 64; ++i) {
       oxe::StyleRecord r;
       const int s = oxe::GetStyleFromString(text, length, i, nullptr, &r);
       if (s != 0 && s != 108) std::abort();
+      anyFailed |= s != 0;
       if (s != 0) continue;
+      if (count <= 64 && allStatus == 0 && std::memcmp(&r, &all[i], sizeof r) != 0) std::abort();
       if (r.LineStyle && !std::strchr("_-:!n", r.LineStyle)) std::abort();
       if (r.Marker && !std::strchr(".ox+*^vd[", r.Marker)) std::abort();
     }
+    if (count <= 64 && anyFailed != (allStatus != 0)) std::abort();
   }
 
   uint32_t a = 0, b = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/status.h"
 #include "figures/styles.h"
@@ -122,6 +123,29 @@ TEST(StyleStrings, SelectedStyleSetsColoursKindAndFlags) {
     EXPECT_EQ(a.r.MarkerEdgeColor, c.edge);
     EXPECT_EQ(a.r.MarkerFaceColor, c.start.MarkerFaceColor) << "strings never set the face";
   }
+}
+
+TEST(StyleStrings, AllStylesAtOnceMatchOneByOne) {
+  const std::string text = "r-,bo,Kx:,h(12345678)f,t,A<";
+  int n = 0;
+  ASSERT_EQ(CountStyles(text.data(), int(text.size()), &n), 0);
+  std::vector<StyleRecord> all(static_cast<size_t>(n));
+  StyleRecord start = Init();
+  start.MarkerFaceColor = 0xFF00FF00;
+  ASSERT_EQ(GetAllStylesFromString(text.data(), int(text.size()), &start, all.data()), 0);
+  for (int i = 0; i < n; ++i) {
+    StyleRecord one;
+    ASSERT_EQ(GetStyleFromString(text.data(), int(text.size()), i, &start, &one), 0);
+    EXPECT_EQ(std::memcmp(&one, &all[size_t(i)], sizeof one), 0) << i;
+  }
+  EXPECT_EQ(GetAllStylesFromString("r,>", 3, nullptr, nullptr), 108);
+  // A long text is read in one pass, not once per style.
+  std::string longText;
+  for (int i = 0; i < 100000; ++i) longText += "r-,";
+  std::vector<StyleRecord> many(100000);
+  EXPECT_EQ(GetAllStylesFromString(longText.data(), int(longText.size()), nullptr, many.data()),
+            0);
+  EXPECT_EQ(many.back().LineStyle, '-');
 }
 
 TEST(StyleStrings, FailedSelectionLeavesTheOutputAlone) {
