@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/args.h"
+#include "engine/errors.h"
 #include "engine/identifiers.h"
 #include "engine/lists.h"
 #include "engine/push.h"
@@ -152,6 +153,11 @@ TEST_F(StyleArgs, UnknownColourNamesRaiseTheirIdentifier) {
     EXPECT_NE(status, kOk) << text;
     EXPECT_EQ(status, FindIdentifier(ctx(), "vz:colorname", -1)) << text;
     EXPECT_EQ(before.Differences(ctx()), "") << text;
+    char message[64] = {};
+    int length = 0;
+    TakePendingError(ctx());
+    GetErrorText(ctx(), status, false, message, sizeof message, &length);
+    EXPECT_EQ(std::string(message, size_t(length)), "Unknown color name") << text;
     DeleteValues(ctx(), 0, 1);
   }
   // A character beyond eight bits never aliases the letter in its low byte.
@@ -555,6 +561,28 @@ TEST_F(StyleArgs, StylesAndFontsAsOptionsStructures) {
   EXPECT_EQ(back.flags, FontNoColor);
   EXPECT_EQ(back.size, 0);
   DeleteValues(ctx(), 0, 1);
+}
+
+TEST_F(StyleArgs, FontOptionsOfTheWrongKind) {
+  struct Case {
+    const char* what;
+    Build value;
+    int status;
+  } cases[] = {
+      {"numeric name", Struct({{"Font", Num(3)}}), kWrongType},
+      {"two sizes", Struct({{"Size", test::Matrix(1, 2, {1, 2})}}), kUnknownOption},
+      {"string flag", Struct({{"Bold", Str("yes")}}), kWrongType},
+      {"bad colour", Struct({{"Color", test::Matrix(1, 2, {1, 2})}}), kBadSize},
+  };
+  for (const Case& c : cases) {
+    Push(c.value);
+    const UsedStacks before(ctx());
+    FontRecord f;
+    InitFontRecord(&f);
+    EXPECT_EQ(ReadFontOptions(ctx(), 0, &f), c.status) << c.what;
+    EXPECT_EQ(before.Differences(ctx()), "") << c.what;
+    DeleteValues(ctx(), 0, 1);
+  }
 }
 
 TEST_F(StyleArgs, FontNamesAreCutToWholeCharacters) {
