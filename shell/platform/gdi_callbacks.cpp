@@ -26,13 +26,21 @@ namespace {
 constexpr double kSegmentCull = 20000;
 // Geometry is clipped (in doubles) to this box before conversion to ints.
 constexpr double kCoordinateLimit = 32767;
-// Positions of texts, ellipses, images and focus rectangles beyond this lie
-// on no device: nothing is drawn.
+// Texts, ellipses and images placed beyond this lie on no device: nothing is
+// drawn. Clip and focus rectangles are clamped to it.
 constexpr double kPositionLimit = 1 << 24;
 
 bool ToDevice(double v, int* out) {
   if (!(v > -kPositionLimit && v < kPositionLimit)) return false;
   *out = static_cast<int>(v);  // toward zero
+  return true;
+}
+
+// Edges far outside every device move to the limit, which keeps what is
+// visible; only NaN has no place.
+bool ClampToDevice(double v, int* out) {
+  if (v != v) return false;
+  *out = static_cast<int>(std::fmax(-kPositionLimit, std::fmin(kPositionLimit, v)));
   return true;
 }
 
@@ -176,9 +184,9 @@ void GdiClipRect(double x0, double x1, double y0, double y1, void* user) {
   PainterDevice& d = PainterDevice::Of(user);
   int l, r, t, b;
   QRect rect;  // empty: a clip that no value can describe shows nothing
-  if (ToDevice(std::fmin(x0, x1), &l) && ToDevice(std::fmax(x0, x1), &r) &&
-      ToDevice(std::fmin(y0, y1), &t) && ToDevice(std::fmax(y0, y1), &b))
-    rect = QRect(l, t, r - l, b - t);
+  if (ClampToDevice(x0, &l) && ClampToDevice(x1, &r) && ClampToDevice(y0, &t) &&
+      ClampToDevice(y1, &b))
+    rect = QRect(QPoint(std::min(l, r), std::min(t, b)), QPoint(std::max(l, r) - 1, std::max(t, b) - 1));
   d.pushClip(rect);
 }
 
@@ -369,7 +377,9 @@ void GdiFocusRect(double x0, double y0, double x1, double y1, void* user) {
       (y0 > 2000 && y1 > 2000))
     return;
   int ax, ay, bx, by;
-  if (!ToDevice(x0, &ax) || !ToDevice(y0, &ay) || !ToDevice(x1, &bx) || !ToDevice(y1, &by)) return;
+  if (!ClampToDevice(x0, &ax) || !ClampToDevice(y0, &ay) || !ClampToDevice(x1, &bx) ||
+      !ClampToDevice(y1, &by))
+    return;
   const int left = std::min(ax, bx), right = std::max(ax, bx);
   const int top = std::min(ay, by), bottom = std::max(ay, by);
   if (right <= left || bottom <= top) return;

@@ -305,6 +305,23 @@ TEST(GdiClip, NestedClipsAndTheirArgumentOrder) {
     EXPECT_EQ(InkBox(image.copy(0, 0, 200, 99)), QRect(40, 40, 10, 10));
     EXPECT_EQ(image.pixel(150, 100), kBlack) << "no clip after both ends";
   }
+  struct Far {
+    const char* what;
+    double x0, x1, y0, y1;
+    QRect box;
+  } far[] = {
+      {"beyond the integer range", -1e30, 1e30, 20, 1e300, QRect(0, 20, 200, 100)},
+      {"infinite", -std::numeric_limits<double>::infinity(), 50, 0, 10, QRect(0, 0, 50, 10)},
+      {"NaN shows nothing", std::nan(""), 50, 0, 10, QRect()},
+  };
+  for (const Far& f : far) {
+    Picture p;
+    GdiClipRect(f.x0, f.x1, f.y0, f.y1, p.user());
+    GdiPolyline(x, y, 4, &fill, p.user());
+    GdiEndClip(p.user());
+    EXPECT_EQ(p.device->clipDepth(), 0);
+    EXPECT_EQ(InkBox(p.done()), f.box) << f.what;
+  }
 }
 
 TEST(GdiFocusRect, DrawnCulledAndUndone) {
@@ -313,6 +330,7 @@ TEST(GdiFocusRect, DrawnCulledAndUndone) {
     bool drawn;
   } cases[] = {
       {-10, 5, 3000, 50, true}, {2100, 5, 2500, 50, false}, {-5, 5, -1, 50, false},
+      {-1e300, 5, 1e300, 50, true},
       {10, -20, 50, -1, false}, {std::nan(""), 5, -3, 50, false}, {50, 60, 10, 20, true},
   };
   for (const Case& c : cases) {
