@@ -212,59 +212,81 @@ namespace {
 // Absent fields (39) keep the default; every other failure ends the reading.
 int Absent(int status) { return status == kUndefinedField ? kOk : status; }
 
-int ReadStyleElement(InterpContext* ctx, int depth, int e, StyleRecord* r) {
+// Identifiers of the plot properties (0 for a name never interned, which no
+// structure can then hold), looked up once per read.
+struct PlotFieldIds {
+  int Marker, LineWidth, LineStyle, Stairs, Fill, Stems, ArrowEnd, ArrowStart, Size, FillColor,
+      Color, MarkerEdgeColor, MarkerFaceColor;
+  explicit PlotFieldIds(InterpContext* ctx)
+      : Marker(FieldId(ctx, "Marker")),
+        LineWidth(FieldId(ctx, "LineWidth")),
+        LineStyle(FieldId(ctx, "LineStyle")),
+        Stairs(FieldId(ctx, "Stairs")),
+        Fill(FieldId(ctx, "Fill")),
+        Stems(FieldId(ctx, "Stems")),
+        ArrowEnd(FieldId(ctx, "ArrowEnd")),
+        ArrowStart(FieldId(ctx, "ArrowStart")),
+        Size(FieldId(ctx, "Size")),
+        FillColor(FieldId(ctx, "FillColor")),
+        Color(FieldId(ctx, "Color")),
+        MarkerEdgeColor(FieldId(ctx, "MarkerEdgeColor")),
+        MarkerFaceColor(FieldId(ctx, "MarkerFaceColor")) {}
+};
+
+int ReadStyleElement(InterpContext* ctx, const PlotFieldIds& ids, int depth, int e,
+                     StyleRecord* r) {
   uint8_t letter = 0;
   bool given = false, truth = false;
   double real = 0;
   int s;
-  if ((s = Absent(ReadCharOption(ctx, depth, e, FieldId(ctx, "Marker"), MarkerNameTable, &letter,
+  if ((s = Absent(ReadCharOption(ctx, depth, e, ids.Marker, MarkerNameTable, &letter,
                                  &given))))
     return s;
   if (given) r->Marker = letter, r->LineStyle = 0;
   real = 0;
-  if ((s = Absent(ReadRealOption(ctx, depth, e, FieldId(ctx, "LineWidth"), 0, &real)))) return s;
+  if ((s = Absent(ReadRealOption(ctx, depth, e, ids.LineWidth, 0, &real)))) return s;
   r->LineWidth = Millionths(real);
   if (real > 0 && r->LineStyle == 0) r->LineStyle = '_';
   given = false;
-  if ((s = Absent(ReadCharOption(ctx, depth, e, FieldId(ctx, "LineStyle"), LineStyleNameTable,
+  if ((s = Absent(ReadCharOption(ctx, depth, e, ids.LineStyle, LineStyleNameTable,
                                  &letter, &given))))
     return s;
   if (given) r->LineStyle = letter;
   struct FlagField {
-    const char* name;
+    int id;
     uint8_t flag;
   };
-  for (const FlagField f : {FlagField{"Stairs", StyleStairs}, FlagField{"Fill", StyleFill}}) {
+  for (const FlagField f : {FlagField{ids.Stairs, StyleStairs}, FlagField{ids.Fill, StyleFill}}) {
     truth = false;
-    if ((s = Absent(ReadBoolOption(ctx, depth, e, FieldId(ctx, f.name), false, &truth)))) return s;
+    if ((s = Absent(ReadBoolOption(ctx, depth, e, f.id, false, &truth)))) return s;
     if (truth) r->Flags |= f.flag; else r->Flags &= uint8_t(~f.flag);
   }
   truth = false;
-  if ((s = Absent(ReadBoolOption(ctx, depth, e, FieldId(ctx, "Stems"), false, &truth)))) return s;
+  if ((s = Absent(ReadBoolOption(ctx, depth, e, ids.Stems, false, &truth)))) return s;
   if (truth) {
     r->Flags |= StyleStems;
     if (r->Marker == 0) r->Marker = 'o';
     if (r->LineStyle == 0) r->LineStyle = '_';
   }
   for (const FlagField f :
-       {FlagField{"ArrowEnd", StyleArrowEnd}, FlagField{"ArrowStart", StyleArrowStart}}) {
+       {FlagField{ids.ArrowEnd, StyleArrowEnd}, FlagField{ids.ArrowStart, StyleArrowStart}}) {
     truth = false;
-    if ((s = Absent(ReadBoolOption(ctx, depth, e, FieldId(ctx, f.name), false, &truth)))) return s;
+    if ((s = Absent(ReadBoolOption(ctx, depth, e, f.id, false, &truth)))) return s;
     if (truth) r->Flags |= f.flag;
   }
   real = 0;
-  if ((s = Absent(ReadRealOption(ctx, depth, e, FieldId(ctx, "Size"), 0, &real)))) return s;
+  if ((s = Absent(ReadRealOption(ctx, depth, e, ids.Size, 0, &real)))) return s;
   r->MarkerSize = Millionths(real);
   uint32_t color = 0;
   given = false;
-  if ((s = Absent(ReadColorOption(ctx, depth, e, FieldId(ctx, "FillColor"), &color, &given))))
+  if ((s = Absent(ReadColorOption(ctx, depth, e, ids.FillColor, &color, &given))))
     return s;
   if (given) {
     r->FillColor = color;
     r->Flags = uint8_t((r->Flags | StyleFill) & ~StyleDefaultColor);
   }
   given = false;
-  if ((s = Absent(ReadColorOption(ctx, depth, e, FieldId(ctx, "Color"), &color, &given)))) return s;
+  if ((s = Absent(ReadColorOption(ctx, depth, e, ids.Color, &color, &given)))) return s;
   if (given) {
     r->Color = color;
     r->Flags &= uint8_t(~StyleDefaultColor);
@@ -274,12 +296,12 @@ int ReadStyleElement(InterpContext* ctx, int depth, int e, StyleRecord* r) {
     r->Flags &= uint8_t(~StyleBold);
   }
   given = false;
-  if ((s = Absent(ReadColorOption(ctx, depth, e, FieldId(ctx, "MarkerEdgeColor"),
+  if ((s = Absent(ReadColorOption(ctx, depth, e, ids.MarkerEdgeColor,
                                   &r->MarkerEdgeColor, &given))))
     return s;
   if (given) r->Flags &= uint8_t(~StyleDefaultColor); else r->MarkerEdgeColor = r->Color;
   given = false;
-  if ((s = Absent(ReadColorOption(ctx, depth, e, FieldId(ctx, "MarkerFaceColor"),
+  if ((s = Absent(ReadColorOption(ctx, depth, e, ids.MarkerFaceColor,
                                   &r->MarkerFaceColor, &given))))
     return s;
   if (given) {
@@ -373,10 +395,11 @@ int ReadPlotStyles(InterpContext* ctx, int depth, const StyleRecord* defaults,
       if (copied) DeleteValues(ctx, 0, 1);
       return status;
     }
+    const PlotFieldIds ids(ctx);
     for (int e = 1; e <= n; ++e) {
       StyleRecord r;
       if (defaults) r = *defaults; else InitStyleRecord(&r);
-      if (const int status = ReadStyleElement(ctx, source + 1, e, &r)) {
+      if (const int status = ReadStyleElement(ctx, ids, source + 1, e, &r)) {
         DeleteValues(ctx, 0, copied ? 2 : 1);
         return status;
       }

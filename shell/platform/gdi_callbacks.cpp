@@ -287,13 +287,15 @@ namespace {
 
 struct Measured {
   QString text;
-  int width, height;
+  int width, height, descent;
 };
 
+// The text's extent in the current font on the device (its cell is the
+// font's height).
 Measured Measure(PainterDevice& d, const char* text, int length) {
   const QString s = QString::fromUtf8(text, length > 0 && text ? length : 0);
   const QFontMetrics m(d.currentFont(), d.painter().device());
-  return {s, m.horizontalAdvance(s), m.height()};
+  return {s, m.horizontalAdvance(s), m.height(), m.descent()};
 }
 
 }  // namespace
@@ -311,9 +313,8 @@ void GdiText(double x, double y, const char* text, int length, int flags, const 
   const int dy = (flags & 4) ? m.height + 1 : (flags & 8) ? -1 : m.height / 2;
   const int dx = (flags & 1) ? 0 : (flags & 2) ? -m.width - 1 : -m.width / 2;
   QPainter& p = d.painter();
-  const QFontMetrics metrics(d.currentFont(), p.device());
   p.setPen(ink);
-  p.drawText(QPoint(ix + dx, iy + dy - metrics.descent()), m.text);
+  p.drawText(QPoint(ix + dx, iy + dy - m.descent), m.text);
 }
 
 void GdiTextExtent(const char* text, int length, double* width, double* height, double* descent,
