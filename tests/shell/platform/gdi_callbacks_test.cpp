@@ -538,7 +538,7 @@ TEST(Preferences, BackgroundColour) {
 }
 
 void DrawSample(PainterDevice& d) {
-  StyleRecord s = Line('-', 0xFF0000FF);
+  StyleRecord s = Line('_', 0xFF0000FF);
   const double x[3] = {10, 100, 150}, y[3] = {10, 80, 20};
   GdiPolyline(x, y, 3, &s, d.user());
   GdiEllipse(60, 60, 20, 10, &s, d.user());
@@ -571,6 +571,10 @@ TEST(VectorDevices, SvgHoldsItsTextAndParses) {
   }
   EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
   EXPECT_NE(text.find("Hello figure"), std::string::npos);
+  EXPECT_TRUE(data.contains("DejaVu Sans")) << "the text keeps its resolved family";
+  // No raster operation reaches the vector file: the focus rectangle is a
+  // dotted outline.
+  EXPECT_TRUE(data.contains("stroke-dasharray")) << data.toStdString();
 }
 
 TEST(VectorDevices, PdfAtPrinterResolution) {
