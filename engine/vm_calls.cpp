@@ -1,7 +1,9 @@
 #include "engine/vm_calls.h"
 
 #include "builtins/arithmetic.h"
+#include "builtins/concatenation.h"
 #include "builtins/constructors.h"
+#include "builtins/size_queries.h"
 #include "builtins/relational.h"
 #include "builtins/types.h"
 #include "compiler/calls_by_name.h"
@@ -55,6 +57,17 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.colon = &ColonBuiltin;
   table.complex = &ComplexBuiltin;
   table.imag = &ImagBuiltin;
+  // Concatenation and list literals.
+  table.horzcat = &HorzcatBuiltin;
+  table.structmerge = &StructmergeBuiltin;
+  table.AssembleMatrixLiteral = &MakeListLiteral;
+  table.JoinListWithValues = &JoinListWithValues;
+  table.join = &JoinBuiltin;
+  // Sizes and shapes.
+  table.ndims = &NdimsBuiltin;
+  table.size = &SizeBuiltin;
+  table.length = &LengthBuiltin;
+  table.isempty = &IsEmptyBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
     return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
   };
