@@ -45,6 +45,9 @@ TEST(Conversions, ToIntegerClasses) {
       {"x = int8('a')", "x =\n   97int8\n"},
       {"x = uint8(true)", "x =\n   1uint8\n"},
       {"x = int8(null)", "", kWrongTypeBuiltin, "Wrong type 'int8'"},
+      {"x = int8([1 -2 3])", "x =\n1x3 int8 array\n    1   -2    3\n"},
+      {"x = uint8([-1 0.5 255.9 256])", "x =\n1x4 uint8 array\n 255   0 255   0\n"},
+      {"x = int8({1})", "", kWrongTypeBuiltin, "Wrong type 'int8'"},
   };
   test::RunLangCases(cases);
 }
@@ -83,6 +86,8 @@ TEST(Conversions, ToCharacters) {
       {"x = char(null, 'a')", "", kWrongType, "Wrong type 'char'"},
       {"x = char('a', null)", "", kWrongTypeBuiltin, "Wrong type 'char'"},
       {"x = char(null)", "", kWrongTypeBuiltin, "Wrong type 'char'"},
+      {"x = char(65, [66 67])", "x =\nA \nBC\n"},
+      {"x = char([72 105; 33 33], 'abc')", "x =\nHi \n!! \nabc\n"},
   };
   test::RunLangCases(cases);
 }
@@ -110,6 +115,8 @@ TEST(Conversions, LogicalUplusAndSwapbytes) {
       {"x = swapbytes(swapbytes(single(2.5)))", "x =\n       2.5single\n"},
       {"x = double(swapbytes('a'))", "x =\n     24832\n"},
       {"x = swapbytes(null)", "", kWrongTypeBuiltin, "Wrong type 'swapbytes'"},
+      {"x = not([0 2 NaN])", "x =\n T F T\n"},
+      {"x = ~{1}", "", kWrongTypeBuiltin, "Wrong type '~'"},
   };
   test::RunLangCases(cases);
 }
@@ -145,6 +152,11 @@ TEST(Conversions, CastAndTypecast) {
       {"x = typecast(1, 'int16')", "x =\n1x4 int16 array\n      0      0      0  16368\n"},
       {"x = typecast(uint8(1:3), 'uint16')", "", kBadSize, "Bad size 'typecast'"},
       {"x = typecast(1, 'Double')", "", kUnknownOption, "Unknown option 'typecast'"},
+      {"x = typecast(uint8([1 2 3 4]), 'uint32')", "x =\n   67305985uint32\n"},
+      {"x = typecast(uint8([1; 2]), 'uint16')", "x =\n   513uint16\n"},
+      {"x = typecast(uint8([1 2 3]), 'uint16')", "", kBadSize, "Bad size 'typecast'"},
+      {"x = typecast(int16([1 -1; 2 -2]), 'int8')", "x =\n8x1 int8 array\n    1\n    0\n   -1\n   -1\n    2\n    0\n   -2\n   -1\n"},
+      {"x = cast({1}, 'int8')", "", kWrongTypeBuiltin, "Wrong type 'cast'"},
   };
   test::RunLangCases(cases);
 }
@@ -187,6 +199,12 @@ TEST(Conversions, ClassAndShapeTests) {
       {"x = isvector(5)", "x =\ntrue\n"},
       {"x = isscalar(null)", "", kWrongTypeBuiltin, "Wrong type 'isscalar'"},
       {"x = isrow(null)", "", kWrongTypeBuiltin, "Wrong type 'isrow'"},
+      {"x = isscalar({1})", "", kWrongTypeBuiltin, "Wrong type 'isscalar'"},
+      {"x = isnumeric({1})", "x =\nfalse\n"},
+      {"x = isvector([1 2 3])", "x =\ntrue\n"},
+      {"x = iscolumn([1; 2])", "x =\ntrue\n"},
+      {"x = isrow([1; 2])", "x =\nfalse\n"},
+      {"x = ismatrix([1 2; 3 4])", "x =\ntrue\n"},
   };
   test::RunLangCases(cases);
 }
@@ -237,6 +255,10 @@ TEST(IntegerArithmetic, CommonClassWrapAroundAndDivision) {
       {"x = realpow(int8(2), int8(2))", "", kBadArg, "Bad argument 'realpow'"},
       {"x = int8(1:3) + (1:2)", "", kIncompatibleSize, "Incompatible size '+'"},
       {"x = int8(1) + null", "", kWrongTypeBuiltin, "Wrong type '+'"},
+      {"x = int8([100 -100]) + int8(100)", "x =\n1x2 int8 array\n  -56    0\n"},
+      {"x = uint8([1 2 3]) - uint8([2 2 2])", "x =\n1x3 uint8 array\n 255   0   1\n"},
+      {"x = int16([7 -7 5]) ./ int16([2 2 0])", "x =\n1x3 int16 array\n      3     -3      0\n"},
+      {"x = [int8(100), 300]", "x =\n1x2 int8 array\n  100   44\n"},
   };
   test::RunLangCases(cases);
 }

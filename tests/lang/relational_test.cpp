@@ -33,6 +33,10 @@ TEST(Relational, CommonClass) {
       {"x = 'abc' == 'ab'", "", kIncompatibleSize, "Incompatible size '=='"},
       {"x = [] == (1:2)", "", kIncompatibleSize, "Incompatible size '=='"},
       {"x = zeros(2, 3) < zeros(3, 2)", "", kIncompatibleSize, "Incompatible size '<'"},
+      {"x = [1 2 3] == 2", "x =\n F T F\n"},
+      {"x = [1 2; 3 4] > [4 3; 2 1]", "x =\n F F\n T T\n"},
+      {"x = int8([1 -2 3]) < uint8(2)", "x =\n T F F\n"},
+      {"x = [1 2] == [1; 2]", "", kIncompatibleSize, "Incompatible size '=='"},
   };
   test::RunLangCases(cases);
 }
@@ -58,6 +62,9 @@ TEST(Relational, NaNAndComplexValues) {
       {"x = 2 <= 2-3i", "x =\ntrue\n"},
       {"x = 2 >= 2+3i", "x =\ntrue\n"},
       {"x = complex(1, 0) == 1", "x =\ntrue\n"},
+      {"x = [1 NaN 3] == [1 NaN 3]", "x =\n T F T\n"},
+      {"x = [1 NaN 3] ~= NaN", "x =\n T T T\n"},
+      {"x = [1+2i, 3] == [1+2i, 3+1i]", "x =\n T F\n"},
   };
   test::RunLangCases(cases);
 }
@@ -91,6 +98,9 @@ TEST(Relational, LogicalOperators) {
       {"x = single(1) & 1", "", kWrongType, "Wrong type '&'"},
       {"x = 1 | null", "", kWrongType, "Wrong type '|'"},
       {"x = (1:3) | (1:2)", "", kIncompatibleSize, "Incompatible size '|'"},
+      {"x = xor([1 0 1], 1)", "x =\n F T F\n"},
+      {"x = [1 0 NaN] | [0 0 1]", "x =\n T F T\n"},
+      {"x = {1} & 1", "", kWrongType, "Wrong type '&'"},
   };
   test::RunLangCases(cases);
 }
@@ -109,12 +119,16 @@ TEST(Relational, ElementTests) {
       {"x = isnan(int8(1))", "", kWrongTypeBuiltin, "Wrong type 'isnan'"},
       {"x = isinf('a')", "", kWrongTypeBuiltin, "Wrong type 'isinf'"},
       {"x = isfinite(true)", "", kWrongTypeBuiltin, "Wrong type 'isfinite'"},
+      {"x = isnan([1 NaN Inf])", "x =\n F T F\n"},
+      {"x = isinf([1 NaN 0-Inf])", "x =\n F F T\n"},
+      {"x = isfinite([1 NaN Inf])", "x =\n T F F\n"},
+      {"x = isnan({1})", "", kWrongTypeBuiltin, "Wrong type 'isnan'"},
   };
   test::RunLangCases(cases);
 }
 
 // same compares bits, kind and shape; isequal compares values whatever
-// their classes.
+// their classes. A list is unequal to anything but a list, in either order.
 TEST(Relational, SameAndIsequal) {
   const test::LangCase cases[] = {
       {"x = same(NaN, NaN)", "x =\ntrue\n"},
@@ -143,6 +157,22 @@ TEST(Relational, SameAndIsequal) {
       {"x = isequal(single(0.1), 0.1)", "x =\nfalse\n"},
       {"x = isequal(null, 1)", "", kWrongType, "Wrong type 'isequal'"},
       {"x = isequal(1, null)", "", kWrongType, "Wrong type 'isequal'"},
+      {"x = isequal([1 NaN], [1 NaN])", "x =\nfalse\n"},
+      {"x = isequal([1 2], [1; 2])", "x =\nfalse\n"},
+      {"x = isequal({1, 'x'}, {1, 'x'})", "x =\ntrue\n"},
+      {"x = isequal({1, 'x'}, {1, 'y'})", "x =\nfalse\n"},
+      {"x = isequal({1, 2}, {1; 2})", "x =\nfalse\n"},
+      {"x = isequal({1, {2, 'a'}}, {1, {2, 'a'}})", "x =\ntrue\n"},
+      {"x = isequal(1, {1})", "x =\nfalse\n"},
+      {"x = isequal({1}, 1)", "x =\nfalse\n"},
+      {"x = isequal({1}, {1}, 1)", "x =\nfalse\n"},
+      {"x = isequal({a=1, b='x'}, {a=1, b='x'})", "x =\ntrue\n"},
+      {"x = same({1, 'x'}, {1, 'x'})", "x =\ntrue\n"},
+      {"x = same({1, 2}, {1; 2})", "x =\nfalse\n"},
+      {"x = isequal({a=1, b=2}, {b=2, a=1})", "x =\ntrue\n"},
+      {"x = isequal({a=1, b=2}, {a=1, c=2})", "x =\nfalse\n"},
+      {"x = isequal({a=1}, {1})", "x =\nfalse\n"},
+      {"x = same({a=1, b=2}, {b=2, a=1})", "x =\nfalse\n"},
   };
   test::RunLangCases(cases);
 }
