@@ -173,6 +173,11 @@ TEST(Relational, SameAndIsequal) {
       {"x = isequal({a=1, b=2}, {a=1, c=2})", "x =\nfalse\n"},
       {"x = isequal({a=1}, {1})", "x =\nfalse\n"},
       {"x = same({a=1, b=2}, {b=2, a=1})", "x =\nfalse\n"},
+      // Structure arrays compare element by element, fields matched by name.
+      {"a = [{x=1, y=2}, {x=3, y=4}]; b = [{y=2, x=1}, {y=4, x=3}]; t = isequal(a, b)", "t =\ntrue\n"},
+      {"a = [{x=1, y=2}, {x=3, y=4}]; b = [{x=1, y=2}, {x=3, y=5}]; t = isequal(a, b)", "t =\nfalse\n"},
+      {"a = [{x=1, y=2}, {x=3, y=4}]; b = [{x=1, y=2}; {x=3, y=4}]; t = isequal(a, b)", "t =\nfalse\n"},
+      {"a = [{x=1}, {x=3}]; t = isequal(a, {x=1})", "t =\nfalse\n"},
   };
   test::RunLangCases(cases);
 }
