@@ -272,6 +272,42 @@ Build Nested(const std::string& text, double inner) {
   return test::Raw(VAL_LIST, LIST_PLAIN, p);
 }
 
+// A number inside `depth` lists, each holding the next.
+Build NestedLists(int depth, double inner) {
+  return [=](InterpContext* ctx) {
+    std::vector<uint8_t> bytes(8);
+    std::memcpy(bytes.data(), &inner, 8);
+    int32_t flags = VAL_REAL, aux = 1;
+    for (int level = 0; level < depth; ++level) {
+      const int32_t header[4] = {flags, static_cast<int32_t>(bytes.size() / 8), aux, 0};
+      bytes.insert(bytes.begin(), reinterpret_cast<const uint8_t*>(header),
+                   reinterpret_cast<const uint8_t*>(header) + sizeof header);
+      flags = VAL_LIST;
+      aux = LIST_PLAIN;
+    }
+    Payload p;
+    for (size_t i = 0; i < bytes.size(); i += 8) {
+      double unit;
+      std::memcpy(&unit, bytes.data() + i, 8);
+      p.Doubles({unit});
+    }
+    return test::RawPush(ctx, VAL_LIST, LIST_PLAIN, p);
+  };
+}
+
+// Values nested deeper than the comparison walks are refused with 109
+// instead of exhausting the machine's own stack.
+TEST(Isequal, DeeplyNestedLists) {
+  EXPECT_EQ(Truths(273, {NestedLists(1000, 1), NestedLists(1000, 1)}), std::vector<uint8_t>{1});
+  EXPECT_EQ(Truths(273, {NestedLists(1000, 1), NestedLists(1000, 2)}), std::vector<uint8_t>{0});
+  test::TestEngine engine;
+  ASSERT_EQ(engine.Run(NestedLists(5000, 1)), kOk);
+  ASSERT_EQ(engine.Run(NestedLists(5000, 1)), kOk);
+  const test::StackSnapshot before(engine.ctx());
+  EXPECT_EQ(CallCoreBuiltin(engine.ctx(), 273, 2, 1, 0), kObjectTooLarge);
+  EXPECT_EQ(before.Differences(engine.ctx()), "");
+}
+
 TEST(Isequal, StructuresListsAndCells) {
   struct Row {
     const char* what;
