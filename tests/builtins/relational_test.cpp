@@ -219,7 +219,8 @@ TEST(Comparisons, FastPathResultIsThePushedLogicalScalar) {
     ASSERT_EQ(engine.Run(test::Scalar(truth ? 1 : 2)), kOk);
     ASSERT_EQ(CallCoreBuiltin(engine.ctx(), 269, 2, 1, 0), kOk);
     InterpContext* ctx = engine.ctx();
-    const StoredValue fast = test::ValuesFrom(ctx, ctx->typeTop - kEntryWords, ctx->dataUsed - 3)[0];
+    const StoredValue fast =
+        test::ValuesFrom(ctx, ctx->typeTop - kEntryWords, ctx->dataUsed - 3)[0];
     test::TestEngine other;
     test::PoisonFreeData(other.ctx());
     ASSERT_EQ(other.Run([&](InterpContext* c) { return PushLogicalScalar(c, truth); }), kOk);
