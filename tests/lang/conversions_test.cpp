@@ -117,6 +117,9 @@ TEST(Conversions, LogicalUplusAndSwapbytes) {
       {"x = swapbytes(null)", "", kWrongTypeBuiltin, "Wrong type 'swapbytes'"},
       {"x = not([0 2 NaN])", "x =\n T F T\n"},
       {"x = ~{1}", "", kWrongTypeBuiltin, "Wrong type '~'"},
+      {"x = +'a'", "x =\n    97uint16\n"},
+      {"a = true; x = +a", "x =\n   1uint8\n"},
+      {"x = ~~2", "x =\ntrue\n"},
   };
   test::RunLangCases(cases);
 }

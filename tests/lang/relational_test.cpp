@@ -178,6 +178,10 @@ TEST(Relational, SameAndIsequal) {
       {"a = [{x=1, y=2}, {x=3, y=4}]; b = [{x=1, y=2}, {x=3, y=5}]; t = isequal(a, b)", "t =\nfalse\n"},
       {"a = [{x=1, y=2}, {x=3, y=4}]; b = [{x=1, y=2}; {x=3, y=4}]; t = isequal(a, b)", "t =\nfalse\n"},
       {"a = [{x=1}, {x=3}]; t = isequal(a, {x=1})", "t =\nfalse\n"},
+      // === and ~== are same and unsame.
+      {"x = 'ab' === 'ab'", "x =\ntrue\n"},
+      {"x = 'a' === 97", "x =\nfalse\n"},
+      {"x = 1 ~== int8(1)", "x =\ntrue\n"},
   };
   test::RunLangCases(cases);
 }
