@@ -116,6 +116,24 @@ TEST(Concatenation, StructuresAndNamedLists) {
   RUN_CASES(cases);
 }
 
+// The displays of matrices, lists, cells and structures, reached through
+// the literals.
+TEST(Concatenation, DisplaysOfLiterals) {
+  const Case cases[] = {
+      {"x = [1.5 2]", "x =\n       1.5         2\n"},
+      {"x = [NaN Inf 0-Inf]", "x =\n       nan       inf      -inf\n"},
+      {"x = int16([0-300 7])", "x =\n1x2 int16 array\n   -300      7\n"},
+      {"x = {1, 'ab', [1 2 3]}", "x =\n {1,'ab',real 1x3}\n"},
+      {"x = {{a=1}, cell(2), {}, {1}}", "x =\n {struct,2x2 cell array,{},list}\n"},
+      {"x = {int8(5), single(2.5), false, 'abc', [1 2; 3 4]}",
+       "x =\n {5int8,2.5single,false,'abc',real 2x2}\n"},
+      {"x = [{1, 2}; {3, 4}]", "x =\n2x2 cell array\n"},
+      {"s = {m=[1 2; 3 4], s={x=1}, t='hi', e=[], n=0-0.5, c=0-1i}",
+       "s =\nm: real 2x2\ns: struct\nt: 'hi'\ne: []\nn: -0.5\nc: 0-1j\n"},
+  };
+  RUN_CASES(cases);
+}
+
 TEST(Concatenation, Refusals) {
   const Case cases[] = {
       {"x = [ones(2), 1]", "", kIncompatibleSize, "Incompatible size"},

@@ -153,6 +153,7 @@ TEST(Constructors, IntegerLiterals) {
       {"x = 5int16, y = 7uint16, z = 9uint32", "x =\n      5int16\ny =\n     7uint16\nz =\n          9uint32\n"},
       {"x = 5int64, y = 6uint64", "x =\n                     5int64\ny =\n                    6uint64\n"},
       {"x = int8(5)", "x =\n    5int8\n"},
+      {"x = int8(300), y = uint8(255)", "x =\n   44int8\ny =\n 255uint8\n"},
       {"x = int8([1 -2 3])", "x =\n1x3 int8 array\n    1   -2    3\n"},
   };
   RUN_CASES(cases);
