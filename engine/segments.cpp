@@ -602,9 +602,10 @@ int MakeRange(InterpContext* ctx, int n) {
   if (n == 3) {
     const ValueEntry* step = EntryAtDepth(ctx, 1);
     int32_t code = 0;
+    int numel = 0;
     if (IsBlob(step->flags) && step->aux == BLOB_ARRAY &&
-        GetArraySize(ctx, 1, nullptr, nullptr, nullptr) == kOk &&
-        GetIntegerArrayArg(ctx, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == kOk)
+        GetIntegerArrayArg(ctx, 1, nullptr, nullptr, &numel, nullptr, nullptr, nullptr) == kOk &&
+        numel == 1)
       negativeSignedStep = (WideInteger(ctx, 1, &code) < 0) && !(code & 128);
   }
   if (!realDoubles) {

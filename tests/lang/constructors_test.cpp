@@ -175,6 +175,8 @@ TEST(Constructors, RangeLoopsNeverRunForever) {
        "     1single\n       1.5single\n     2single\n"},
       {"for z = 1i:1i:2i, disp(z), end", "       0 +      1j\n       0 +      2j\n"},
       {"for i = uint8(5):int8(-1):uint8(3), disp(i), end", "   5uint8\n   4uint8\n   3uint8\n"},
+      {"for i = uint8(1):int8([]):uint8(3), end", "", kNonScalarArg, "Non-scalar argument"},
+      {"for i = [1 2]:3, end", "", kNonScalarArg, "Non-scalar argument"},
       // An empty loop keeps the last element, or [] when there is none.
       {"for i = 1:3, end, i", "i =\n         3\n"},
       {"for i = 1:0, end, i", "i =\n []\n"},
