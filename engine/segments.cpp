@@ -404,12 +404,13 @@ int64_t* CountedIntegerRow(InterpContext* ctx, int depth) {
 }
 
 int PushIntegerElement(InterpContext* ctx, const int64_t* row, int64_t k) {
+  // Read before the push: the row lies in the block.
   const int32_t code = static_cast<int32_t>(row[4]);
+  const uint64_t value = static_cast<uint64_t>(row[0]) + static_cast<uint64_t>(k) * static_cast<uint64_t>(row[1]);
   const int width = code & 0x7F;
   const int32_t dims[2] = {1, 1};
   void* element = nullptr;
   if (const int status = PushIntegerArray(ctx, 2, dims, width, (code & 128) != 0, &element)) return status;
-  const uint64_t value = static_cast<uint64_t>(row[0]) + static_cast<uint64_t>(k) * static_cast<uint64_t>(row[1]);
   StoreIntegerElement(static_cast<unsigned char*>(element), width, static_cast<int64_t>(value));
   return kOk;
 }
