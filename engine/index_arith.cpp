@@ -334,7 +334,7 @@ void RestoreOneBasedLists(IndexSelection* sel) {
 // --- Lists and cells ---------------------------------------------------------------
 
 int SelectListElements(InterpContext* ctx, const unsigned char* first, int count, bool colon) {
-  if (ctx->typeTop + kEntryWords > ctx->typeCapacity) return kStackOverflow;
+  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) return kStackOverflow;
   const int32_t* values = nullptr;
   int picks = count;
   if (!colon) {
@@ -434,7 +434,7 @@ int ExtractCellElements(InterpContext* ctx, int sourceDepth, int positionsDepth,
     origin = static_cast<const unsigned char*>(PayloadAtDepth(ctx, sourceDepth));
     sourceUnits = source->size;
   }
-  if (ctx->typeTop + kEntryWords > ctx->typeCapacity) return kStackOverflow;
+  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) return kStackOverflow;
   if (count == 0 || fields == 0)
     return fields < 0 ? PushEmptyList(ctx) : PushEmptyStruct(ctx);
   const int group = fields < 0 ? 1 : fields;
