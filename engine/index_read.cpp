@@ -343,7 +343,20 @@ const unsigned char* ElementRecord(const unsigned char* first, const unsigned ch
 
 // --- Reading by index ---------------------------------------------------------------------------
 
+namespace {
+int ReadIndexedValue(InterpContext* ctx, int n, int mask, bool callable, int key, int nargout,
+                     int32_t* bad);
+}  // namespace
+
 int ReadIndexed(InterpContext* ctx, int n, int mask, bool callable, int key, int nargout) {
+  return ReadIndexedValue(ctx, n, mask, callable, key, nargout, nullptr);
+}
+
+namespace {
+
+// ReadIndexed; *bad receives the index value behind a 29 when it is known.
+int ReadIndexedValue(InterpContext* ctx, int n, int mask, bool callable, int key, int nargout,
+                     int32_t* bad) {
   if (n < 0 || n > kMaxIndexPositions) return kBadDim;
   // A real scalar index (or two) into a real double matrix skips the tables.
   if (mask == 0 && (n == 1 || n == 2)) {
@@ -368,7 +381,7 @@ int ReadIndexed(InterpContext* ctx, int n, int mask, bool callable, int key, int
   auto* payload = static_cast<unsigned char*>(PayloadAtDepth(ctx, m));
   ArrayView view;
   if (DescribeArray(v.flags, v.size, v.aux, payload, &view) == kOk) {
-    if (const int status = ReadIndexedArray(ctx, view, n, mask, nullptr)) return status;
+    if (const int status = ReadIndexedArray(ctx, view, n, mask, bad)) return status;
     DeleteValues(ctx, 1, 1);
     return kOk;
   }
@@ -396,7 +409,7 @@ int ReadIndexed(InterpContext* ctx, int n, int mask, bool callable, int key, int
     const ValueEntry* o = EntryAtDepth(ctx, od);
     DescribeArray(o->flags, o->size, o->aux, static_cast<unsigned char*>(PayloadAtDepth(ctx, od)),
                   &offsets);
-    status = ReadIndexedArray(ctx, offsets, n, mask, nullptr);
+    status = ReadIndexedArray(ctx, offsets, n, mask, bad);
   }
   // container, indices, offsets, positions
   if (status == kOk) status = ExtractCellElements(ctx, m + 2, 0, 0);
@@ -409,6 +422,8 @@ int ReadIndexed(InterpContext* ctx, int n, int mask, bool callable, int key, int
   DeleteValues(ctx, 1, m + 3);
   return kOk;
 }
+
+}  // namespace
 
 int ReadIndexedThroughReference(InterpContext* ctx, int n, int mask, int nargout, int key) {
   if (n < 0 || n > kMaxIndexPositions) return kBadDim;
@@ -497,10 +512,12 @@ int ReadIndexedThroughReference(InterpContext* ctx, int n, int mask, int nargout
     // Anything else is read from a copy of the element.
     status = PushDesignatedCopy(ctx, e);
     if (status == kOk) status = DuplicateValues(ctx, 1, m);
-    if (status == kOk) status = ReadIndexed(ctx, n, mask, false, key, nargout == 0 ? 1 : nargout);
+    int32_t bad = -1;
+    if (status == kOk)
+      status = ReadIndexedValue(ctx, n, mask, false, key, nargout == 0 ? 1 : nargout, &bad);
     if (status != kOk) {
       mark.Restore(ctx);
-      return Named(ctx, status, e.variable);
+      return Named(ctx, status, e.variable, bad);
     }
   }
   DeleteValues(ctx, 1, below);
@@ -643,7 +660,9 @@ int StepIntoElement(InterpContext* ctx, bool fieldMode, int n, int mask, int fie
   };
   if (n >= 2 && n < nd)
     return throughReference ? Named(ctx, kWrongNumInd, variable, n) : kWrongNumInd;
-  const bool twoWithAZero = n == 2 && (subs[0] == 0 || subs[1] == 0);
+  // A list answers to (i, 1) and (1, i) alike; a cell array keeps its
+  // subscripts, so that c{1, 3} on a 2x2 array never wraps to another element.
+  const bool twoWithAZero = aux == LIST_PLAIN && n == 2 && (subs[0] == 0 || subs[1] == 0);
   if (n >= 2) {
     for (int k = 0; k < n; ++k) {
       const int32_t dk = k < nd ? dims[k] : 1;

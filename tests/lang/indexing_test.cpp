@@ -1,0 +1,198 @@
+// Indexed reading as a user sees it: a(i, j), c{i}, s.f, s.(name), end,
+// masks, value sequences and subsref, written as OXE text. Values that the
+// language cannot build yet from literals are built by the host and stored
+// into named variables before the text runs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/context.h"
+#include "engine/status.h"
+#include "engine/variables.h"
+#include "support/container_builders.h"
+#include "support/oxe_runner.h"
+#include "support/test_host.h"
+#include "support/value_builders.h"
+
+namespace oxe {
+namespace {
+
+using test::Build;
+using test::Field;
+
+struct Case {
+  const char* text;
+  const char* out;       // everything descriptor 1 receives
+  int status = kOk;      // the status the text ends with
+  const char* err = "";  // a part of what descriptor 2 receives
+};
+
+using Variables = std::vector<std::pair<std::string, Build>>;
+
+// Stores a host-built value into a variable of the command line's workspace:
+// the text creates the variable, the host replaces its value.
+void SetVariable(test::TestEngine& engine, test::OxeSession& session, const std::string& name,
+                 const Build& value) {
+  ASSERT_EQ(session.Run(name + " = 0;").status, kOk);
+  const char* names = nullptr;
+  int count = 0;
+  GetVariableTable(engine.ctx(), &names, &count);
+  int index = -1;
+  for (int i = 0; i < count && index < 0; ++i)
+    if (std::strncmp(names + 32 * i, name.c_str(), 32) == 0) index = i;
+  ASSERT_GE(index, 0) << name;
+  ASSERT_EQ(engine.Run(value), kOk);
+  ASSERT_EQ(engine.Run([&](InterpContext* c) { return StoreVariable(c, index); }), kOk);
+}
+
+void RunCases(const Variables& variables, const Case* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const Case& c = cases[i];
+    test::TestEngine engine;
+    test::OxeSession session(engine);
+    for (const auto& [name, value] : variables) SetVariable(engine, session, name, value);
+    const test::OxeOutcome run = session.Run(c.text);
+    EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
+    EXPECT_EQ(run.out, c.out) << c.text;
+    if (c.err[0] != '\0') {
+      EXPECT_NE(run.err.find(c.err), std::string::npos) << c.text << "\n" << run.err;
+    }
+    if (c.status == kOk) {
+      EXPECT_EQ(run.err, "") << c.text;
+    }
+  }
+}
+
+#define RUN_CASES(variables, cases) RunCases(variables, cases, sizeof cases / sizeof cases[0])
+
+Build Row(std::vector<double> values) {
+  const int n = static_cast<int>(values.size());
+  return test::Matrix(1, n, std::move(values));
+}
+
+// The shared reference of every subsystem: arrays are stored row by row, and
+// a linear index runs along the rows.
+TEST(Indexing, LinearIndicesRunInStorageOrder) {
+  const Variables vars = {{"a", test::Matrix(2, 2, {1, 2, 3, 4})}};
+  const Case cases[] = {
+      {"a(2)", "ans =\n         2\n"},
+      {"a(3)", "ans =\n         3\n"},
+      {"a(2, 1)", "ans =\n         3\n"},
+      {"b = a(:)", "b =\n         1\n         2\n         3\n         4\n"},
+  };
+  RUN_CASES(vars, cases);
+}
+
+TEST(Indexing, ArrayReads) {
+  const Variables vars = {
+      {"a", test::Matrix(3, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})},
+      {"r", Row({10, 20, 30})},
+      {"k", test::Matrix(3, 1, {10, 20, 30})},
+      {"t", test::Text("hello")},
+      {"m", test::Matrix(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9})},
+  };
+  const Case cases[] = {
+      {"a(2, :)", "ans =\n         5         6         7         8\n"},
+      {"a(:, 4)", "ans =\n         4\n         8\n        12\n"},
+      {"a(end)", "ans =\n        12\n"},
+      {"a(end, 1)", "ans =\n         9\n"},
+      {"a(1, end)", "ans =\n         4\n"},
+      {"a(end - 1, end - 2)", "ans =\n         6\n"},
+      {"a(beginning, 2)", "ans =\n         2\n"},
+      {"t(end)", "ans =\no\n"},
+      {"x = r(2); x", "x =\n        20\n"},
+      {"r(1, 1, 1)", "ans =\n        10\n"},
+      // matrixrow and matrixcol number the rows and columns of the indexed value.
+      {"m(matrixrow, 2)", "ans =\n         2\n         5\n         8\n"},
+      {"r(matrixcol)", "ans =\n        10        20        30\n"},
+      {"s = 0; for i = 1:3, s = s + r(i); end, s", "s =\n        60\n"},
+  };
+  RUN_CASES(vars, cases);
+}
+
+TEST(Indexing, ArrayReadErrorsNameTheVariable) {
+  const Variables vars = {
+      {"a", Row({1, 2, 3})},
+      {"c", test::CellOf({1, 2}, {test::Scalar(1), test::Scalar(2)})},
+      {"x", test::Scalar(5)},
+  };
+  const Case cases[] = {
+      {"a(4)", "", kIndexOutOfRange, "Index out of range (4) for variable 'a'"},
+      {"a(0)", "", kIndexOutOfRange, "Index out of range (0) for variable 'a'"},
+      {"a(2, 1)", "", kIndexOutOfRange, "Index out of range (2) for variable 'a'"},
+      {"a(1.5)", "", 28, "Non-integer index for variable 'a'"},
+      {"a(c)", "", 27, "Bad index type for variable 'a'"},
+      {"c{0}", "", kIndexOutOfRange, "Index out of range (0) for variable 'c'"},
+      {"c{1.5}", "", 28, "Non-integer index for variable 'c'"},
+      {"c{3}", "", kIndexOutOfRange, "Index out of range (3) for variable 'c'"},
+      {"x{1}", "", 38, "Attempt to access to element 1 of non-list variable 'x'"},
+      {"x.f", "", 37, "Attempt to access field 'f' of non-struct variable 'x'"},
+      // On a value, the plain messages.
+      {"y = (a)(4)", "", kIndexOutOfRange, "Index out of range"},
+  };
+  RUN_CASES(vars, cases);
+}
+
+TEST(Indexing, ListsAndCellArrays) {
+  const Variables vars = {
+      {"L", test::ListOf({test::Scalar(1), test::Text("ab"), test::Scalar(3)})},
+      {"c", test::CellOf({1, 3}, {test::Scalar(10), test::Scalar(20), test::Scalar(30)})},
+      {"c2", test::CellOf({2, 2}, {test::Scalar(1), test::Scalar(2), test::Scalar(3),
+                                   test::Scalar(4)})},
+  };
+  const Case cases[] = {
+      {"L{2}", "ans =\nab\n"},
+      {"L{end}", "ans =\n         3\n"},
+      {"L{2, 1}", "ans =\nab\n"},
+      {"L{1, 2}", "ans =\nab\n"},
+      {"L{2, 2}", "", kIndexOutOfRange, "for variable 'L'"},
+      {"c{2}", "ans =\n        20\n"},
+      {"c2{2, 1}", "ans =\n         3\n"},
+      {"c2{2}", "ans =\n         2\n"},
+      {"c2{end, end}", "ans =\n         4\n"},
+      {"c2{3}", "ans =\n         3\n"},
+      {"c2{3, 1}", "", kIndexOutOfRange, "Index out of range (3) for variable 'c2'"},
+      // A cell array's subscripts never wrap to another element.
+      {"c2{1, 3}", "", kIndexOutOfRange, "Index out of range (3) for variable 'c2'"},
+      {"L(:)", "ans =\n {1,'ab',3}\n"},
+      {"c2(:, 1)", "ans =\n2x1 cell array\n"},
+      {"c2(2, :)", "ans =\n1x2 cell array\n"},
+      {"c(1)", "ans =\n {10}\n"},
+      {"c2(4)", "ans =\n {4}\n"},
+  };
+  RUN_CASES(vars, cases);
+}
+
+TEST(Indexing, Structures) {
+  const Variables vars = {
+      {"s", test::StructOf({{"f", test::Scalar(7)}, {"g", test::Text("gg")}})},
+      {"sa", test::StructArrayOf({1, 3}, {{{"f", test::Scalar(1)}},
+                                          {{"f", test::Scalar(2)}},
+                                          {{"f", test::Scalar(3)}}})},
+      {"name", test::Text("g")},
+      {"n", test::StructOf({{"b", test::CellOf({1, 3}, {test::Scalar(1), test::Scalar(2),
+                                                        Row({5, 6, 7})})}})},
+  };
+  const Case cases[] = {
+      {"s.f", "ans =\n         7\n"},
+      {"s.(name)", "ans =\ngg\n"},
+      {"s.('f')", "ans =\n         7\n"},
+      {"s.h", "", kUndefinedField, "Undefined structure field 'h'"},
+      {"s(1).f", "ans =\n         7\n"},
+      {"s(2)", "", kIndexOutOfRange, "Index out of range (2) for variable 's'"},
+      {"s(end).g", "ans =\ngg\n"},
+      {"sa(2).f", "ans =\n         2\n"},
+      {"sa(end).f", "ans =\n         3\n"},
+      // A chain reaches its final part without copying the rest.
+      {"n.b{3}(2)", "ans =\n         6\n"},
+      {"n.b{3}(end)", "ans =\n         7\n"},
+      {"n.b{end}(1, 2)", "ans =\n         6\n"},
+  };
+  RUN_CASES(vars, cases);
+}
+
+}  // namespace
+}  // namespace oxe
