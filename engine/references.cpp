@@ -87,8 +87,15 @@ int PushReference(InterpContext* ctx, int variable, bool create) {
   if (int64_t{ctx->dataUsed} + kReferenceUnits > ctx->dataCapacity)
     return RaiseDetailedError(ctx, kDataOverflow2, variable, 0, -1, nullptr);
   int32_t* slot = FindVariableSlot(ctx, variable, false);
-  int32_t* word = FindVariableSlot(ctx, variable, true);
-  if (slot == nullptr || word == nullptr) return kIllegal;
+  if (slot == nullptr) return kIllegal;
+  // Only a block holding a link (a reference record) leads elsewhere.
+  int32_t* word = slot;
+  if (*slot > 0 && *slot < ctx->heapCells) {
+    int32_t flags;
+    std::memcpy(&flags, HeapBase(ctx) + *slot, sizeof flags);
+    if (flags & VAL_REF) word = FindVariableSlot(ctx, variable, true);
+    if (word == nullptr) return kIllegal;
+  }
   int32_t location = kRefInTypeStack;
   int32_t where = static_cast<int32_t>(slot - TypeStack(ctx));
   if (word != slot) {
