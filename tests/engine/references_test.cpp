@@ -19,6 +19,7 @@
 #include "engine/status.h"
 #include "engine/values.h"
 #include "engine/variables.h"
+#include "engine/vm_calls.h"
 #include "support/container_builders.h"
 #include "support/test_host.h"
 #include "support/value_builders.h"
@@ -144,6 +145,60 @@ TEST(References, ClassAndBlobKindThroughAReference) {
   EXPECT_EQ(GetIndexedBlobKind(ctx, 1), BLOB_CHAR);
   EXPECT_EQ(GetIndexedBlobKind(ctx, 2), 0);  // a list-family element is no blob
   EXPECT_EQ(GetIndexedBlobKind(ctx, 0), 1);  // without a reference: the aux word
+}
+
+// A function value read as f(2) is called with the indices as its arguments:
+// the call goes through the feval entry with the function first.
+struct FevalSeen {
+  int calls = 0, nargin = 0, nargout = 0, key = 0, kind = 0;
+  double argument = 0;
+};
+FevalSeen fevalSeen;
+
+int RecordingFeval(InterpContext* ctx, int builtinOnly, int key, int nargin, int nargout) {
+  (void)builtinOnly;
+  fevalSeen.calls++;
+  fevalSeen.nargin = nargin, fevalSeen.nargout = nargout, fevalSeen.key = key;
+  fevalSeen.kind = EntryAtDepth(ctx, nargin - 1)->aux;
+  GetRealScalarArg(ctx, 0, &fevalSeen.argument);
+  DeleteValues(ctx, 0, nargin);
+  return PushRealScalar(ctx, 42);
+}
+
+TEST(References, AFunctionValueIndexedWithoutColonIsCalled) {
+  TestEngine engine;
+  Store(engine, kVarA, test::InlineFunction());
+  auto saved = CoreBuiltins().feval;
+  CoreBuiltins().feval = &RecordingFeval;
+  fevalSeen = {};
+  const int32_t base = engine.ctx()->typeTop;
+  ASSERT_EQ(engine.Run([](InterpContext* c) { return PushReference(c, kVarA, false); }), kOk);
+  ASSERT_EQ(engine.Run(test::Scalar(2)), kOk);
+  const int status =
+      engine.Run([](InterpContext* c) { return ReadIndexedThroughReference(c, 1, 0, 1, 7); });
+  CoreBuiltins().feval = saved;
+  ASSERT_EQ(status, kOk);
+  EXPECT_EQ(fevalSeen.calls, 1);
+  EXPECT_EQ(fevalSeen.nargin, 2);
+  EXPECT_EQ(fevalSeen.nargout, 1);
+  EXPECT_EQ(fevalSeen.key, 7);
+  EXPECT_EQ(fevalSeen.kind, BLOB_INLINE);
+  EXPECT_EQ(fevalSeen.argument, 2);
+  EXPECT_EQ(engine.ctx()->typeTop, base + kEntryWords);
+  EXPECT_EQ(TopScalar(engine.ctx()), 42);
+}
+
+TEST(References, WithoutACallServiceAFunctionValueReadAnswersNotSupported) {
+  TestEngine engine;
+  Store(engine, kVarA, test::InlineFunction());
+  auto saved = CoreBuiltins().feval;
+  CoreBuiltins().feval = nullptr;
+  ASSERT_EQ(engine.Run([](InterpContext* c) { return PushReference(c, kVarA, false); }), kOk);
+  ASSERT_EQ(engine.Run(test::Scalar(2)), kOk);
+  const int status =
+      engine.Run([](InterpContext* c) { return ReadIndexedThroughReference(c, 1, 0, 1, 0); });
+  CoreBuiltins().feval = saved;
+  EXPECT_EQ(status, kNotSupported);
 }
 
 // --- subsref ----------------------------------------------------------------------------------

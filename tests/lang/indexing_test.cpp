@@ -113,6 +113,44 @@ TEST(Indexing, ArrayReads) {
   RUN_CASES(vars, cases);
 }
 
+// end counts the values already pushed for the index it belongs to, also
+// inside a call or another index within that index.
+TEST(Indexing, IndexKeywordsInEachPosition) {
+  const Variables vars = {
+      {"a", test::Matrix(2, 3, {1, 2, 3, 4, 5, 6})},
+      {"t", test::Text("abcdefgh")},
+      {"c", test::CellOf({2, 2}, {test::Scalar(1), test::Scalar(2), test::Scalar(3),
+                                  test::Scalar(4)})},
+      {"s", test::StructOf({{"f", test::Scalar(7)}})},
+  };
+  const Case cases[] = {
+      {"a(end)", "ans =\n         6\n"},
+      {"a(end, 1)", "ans =\n         4\n"},
+      {"a(1, end)", "ans =\n         3\n"},
+      {"a(end, end)", "ans =\n         6\n"},
+      {"a(2, end - 1)", "ans =\n         5\n"},
+      {"a(end, :)", "ans =\n         4         5         6\n"},
+      {"a(:, end)", "ans =\n         3\n         6\n"},
+      {"a(1, 1, end)", "ans =\n         1\n"},
+      {"a(beginning, beginning)", "ans =\n         1\n"},
+      {"c{end}", "ans =\n         4\n"},
+      {"c{end, 1}", "ans =\n         3\n"},
+      {"c{1, end}", "ans =\n         2\n"},
+      {"s(end).f", "ans =\n         7\n"},
+      {"a(t(end) - 'g', end)", "ans =\n         3\n"},
+      {"t(a(end) - 3)", "ans =\nc\n"},
+      {"function y = g(p, q)\ny = p + q;\nendfunction\nt(g(1, end - 3))", "ans =\nf\n"},
+      {"a(matrixrow, 1)", "ans =\n         1\n         4\n"},
+      {"a(2, matrixcol)", "ans =\n         4         5         6\n"},
+      // With one index, matrixcol has the shape of the indexed value.
+      {"a(matrixcol)", "ans =\n         1         2         3\n         1         2         3\n"},
+      {"x = (a=1)", "", kUnrecognizedToken, ""},
+      {"x = end", "", kMisplacedEnd, ""},
+      {"a(1, matrixrow)", "", kWrongIndex, ""},
+  };
+  RUN_CASES(vars, cases);
+}
+
 TEST(Indexing, ArrayReadErrorsNameTheVariable) {
   const Variables vars = {
       {"a", Row({1, 2, 3})},
@@ -190,6 +228,17 @@ TEST(Indexing, Structures) {
       {"n.b{3}(2)", "ans =\n         6\n"},
       {"n.b{3}(end)", "ans =\n         7\n"},
       {"n.b{end}(1, 2)", "ans =\n         6\n"},
+      // Field values of a structure array and the elements of c{:} are value
+      // sequences: one value each.
+      {"sa.f", "         1\n         2\nans =\n         3\n"},
+      {"x = sa.f", "", kFreeListAssignment},
+      {"n.b{:}", "         1\n         2\nans =\n         5         6         7\n"},
+      {"x = n.b{:}", "", kFreeListAssignment},
+      {"sa(2)", "ans =\nf: 2\n"},
+      {"sa(1, :)", "ans =\n1x3 struct array (1 field)\n"},
+      {"n.b(2)", "ans =\n {2}\n"},
+      // Reading leaves the variable as it was.
+      {"s.f; s", "s =\nf: 7\ng: 'gg'\n"},
   };
   RUN_CASES(vars, cases);
 }
