@@ -1,6 +1,8 @@
 #include "engine/vm_calls.h"
 
 #include "builtins/arithmetic.h"
+#include "builtins/relational.h"
+#include "builtins/types.h"
 #include "compiler/calls_by_name.h"
 #include "engine/error_builtins.h"
 #include "engine/index_read.h"
@@ -17,6 +19,27 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   CoreBuiltinFunctions table{};
   table.plus = &PlusBuiltin;
   table.mtimes = &MtimesBuiltin;
+  // Comparisons and truth values.
+  table.eq = &CompareBuiltin;
+  table.and_ = &LogicalBuiltin;
+  table.isfinite = &ElementTestBuiltin;
+  table.same = &SameBuiltin;
+  table.isequal = &IsequalBuiltin;
+  // Class and shape tests, class conversions.
+  table.ischar = &IscharBuiltin;
+  table.islogical = &IslogicalBuiltin;
+  table.isnumeric = &IsnumericBuiltin;
+  table.isfloat = &IsfloatBuiltin;
+  table.isinteger = &IsintegerBuiltin;
+  table.isscalar = &IsscalarBuiltin;
+  table.isvector = &ShapeTestBuiltin;
+  table.double_ = &DoubleBuiltin;
+  table.single = &SingleBuiltin;
+  table.setstr = &CharBuiltin;
+  table.not_ = &NotBuiltin;
+  table.uplus = &UplusBuiltin;
+  table.swapbytes = &SwapbytesBuiltin;
+  table.cast = &CastBuiltin;
   table.disp = &DispBuiltin;
   table.rat = &RatBuiltin;
   table.format = &FormatBuiltin;
