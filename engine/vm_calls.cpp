@@ -3,6 +3,7 @@
 #include "builtins/arithmetic.h"
 #include "builtins/relational.h"
 #include "builtins/types.h"
+#include "builtins/constructors.h"
 #include "compiler/calls_by_name.h"
 #include "engine/error_builtins.h"
 #include "engine/index_read.h"
@@ -45,6 +46,17 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.format = &FormatBuiltin;
   table.sprintf = &SprintfBuiltin;
   table.fprintf = &FprintfBuiltin;
+  // Constructors and constants.
+  table.Inf = &ConstantBuiltin;
+  table.eps = &EpsBuiltin;
+  table.true_ = &TrueBuiltin;
+  table.PushIntegerLiteral = &PushIntegerLiteral;
+  table.PushRangeLiteral = &PushRangeLiteral;
+  table.zeros = &ZerosBuiltin;
+  table.magic = &MagicBuiltin;
+  table.colon = &ColonBuiltin;
+  table.complex = &ComplexBuiltin;
+  table.imag = &ImagBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
     return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
   };
