@@ -4,13 +4,12 @@
 //   s = 0; for i = 1:1000, for j = 1:1000, s = s + A(i, j); end, end
 //
 // each against the same loop without the read (s = s + i, s = s + j). The
-// arrays are stored into the workspace by the host before the text runs.
+// arrays are made by a command line of their own before the timed one.
 // The counter ns_per_read is the time of one pass of the inner loop body.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,9 +17,7 @@
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/messages.h"
-#include "engine/push.h"
 #include "engine/status.h"
-#include "engine/variables.h"
 #include "engine/vm.h"
 
 namespace oxe {
@@ -45,22 +42,6 @@ int RunText(InterpContext* ctx, const std::string& text) {
   return status;
 }
 
-// Creates the variable `name` and stores a rows x columns matrix of 1, 2, 3, ...
-int StoreMatrix(InterpContext* ctx, const char* name, int rows, int columns) {
-  if (const int status = RunText(ctx, std::string(name) + " = 0;")) return status;
-  const char* names = nullptr;
-  int count = 0;
-  GetVariableTable(ctx, &names, &count);
-  for (int i = 0; i < count; ++i) {
-    if (std::strncmp(names + 32 * i, name, 32) != 0) continue;
-    double* re = nullptr;
-    if (const int status = PushMatrix(ctx, rows, columns, &re, nullptr)) return status;
-    for (int64_t k = 0; k < int64_t{rows} * columns; ++k) re[k] = double(k + 1);
-    return StoreVariable(ctx, i);
-  }
-  return kIllegal;
-}
-
 void RunLoop(benchmark::State& state, const std::string& text, bool withMatrix, double reads) {
   std::vector<uint64_t> block;
   double nanoseconds = 0;
@@ -68,8 +49,7 @@ void RunLoop(benchmark::State& state, const std::string& text, bool withMatrix, 
     state.PauseTiming();
     InterpContext* ctx = StartEngine(block);
     int status = ctx != nullptr ? kOk : kInit;
-    if (status == kOk) status = StoreMatrix(ctx, "a", 1, 1000000);
-    if (status == kOk && withMatrix) status = StoreMatrix(ctx, "A", 1000, 1000);
+    if (status == kOk) status = RunText(ctx, withMatrix ? "A = zeros(1000, 1000);" : "a = 1:1e6;");
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     if (status == kOk) status = RunText(ctx, text);
@@ -84,10 +64,10 @@ void RunLoop(benchmark::State& state, const std::string& text, bool withMatrix, 
 }
 
 void BM_LinearRead(benchmark::State& state) {
-  RunLoop(state, "s = 0; for i = 1:1000000, s = s + a(i); end", false, 1e6);
+  RunLoop(state, "s = 0; for i = 1:1e6, s = s + a(i); end", false, 1e6);
 }
 void BM_LinearLoopWithoutRead(benchmark::State& state) {
-  RunLoop(state, "s = 0; for i = 1:1000000, s = s + i; end", false, 1e6);
+  RunLoop(state, "s = 0; for i = 1:1e6, s = s + i; end", false, 1e6);
 }
 void BM_MatrixRead(benchmark::State& state) {
   RunLoop(state, "s = 0; for i = 1:1000, for j = 1:1000, s = s + A(i, j); end, end", true, 1e6);
