@@ -147,6 +147,52 @@ TEST(References, ClassAndBlobKindThroughAReference) {
   EXPECT_EQ(GetIndexedBlobKind(ctx, 0), 1);  // without a reference: the aux word
 }
 
+// A failed read leaves the reference and the index values as they were, so
+// that the machine can report it (or grow the block and run it again).
+TEST(References, AFailedReadLeavesTheStackAsOnEntry) {
+  struct Case {
+    const char* what;
+    Build value;
+    int n, mask;
+    std::vector<Build> indices;
+    bool brace;
+    int status;
+  };
+  const Build int32Of5 = test::Integers(4, false, {1, 1}, {5});
+  const Case cases[] = {
+      {"past the end", test::Matrix(1, 3, {1, 2, 3}), 1, 0, {int32Of5}, false, kIndexOutOfRange},
+      {"past the end of a list", test::ListOf({test::Scalar(1)}), 1, 0, {int32Of5}, false,
+       kIndexOutOfRange},
+      {"too few indices", test::Doubles({2, 2, 2}, {1, 2, 3, 4, 5, 6, 7, 8}), 2, 0,
+       {test::Integers(4, false, {1, 1}, {1}), test::Integers(4, false, {1, 1}, {1})}, false, 32},
+      {"brace past the end", test::CellOf({1, 1}, {test::Scalar(1)}), 1, 0, {int32Of5}, true,
+       kIndexOutOfRange},
+      {"brace into a number", test::Scalar(1), 1, 0, {int32Of5}, true, 38},
+      {"a structure read by a mask of the wrong size",
+       test::StructOf({{"f", test::Scalar(1)}}), 1, 0, {test::Logicals({1, 2}, {1, 1})}, false,
+       33},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestEngine engine;
+    Store(engine, kVarA, c.value);
+    ASSERT_EQ(engine.Run([](InterpContext* x) { return PushReference(x, kVarA, false); }), kOk);
+    for (const Build& b : c.indices) ASSERT_EQ(engine.Run(b), kOk);
+    InterpContext* ctx = engine.ctx();
+    const int32_t typeTop = ctx->typeTop, dataUsed = ctx->dataUsed;
+    const std::vector<uint64_t> data(DataStack(ctx), DataStack(ctx) + dataUsed);
+    const int status = engine.Run([&](InterpContext* x) {
+      return c.brace ? StepIntoElement(x, false, c.n, c.mask, 0)
+                     : ReadIndexedThroughReference(x, c.n, c.mask, 1, 0);
+    });
+    EXPECT_EQ(status, c.status);
+    ctx = engine.ctx();
+    EXPECT_EQ(ctx->typeTop, typeTop);
+    EXPECT_EQ(ctx->dataUsed, dataUsed);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), DataStack(ctx)));
+  }
+}
+
 // A function value read as f(2) is called with the indices as its arguments:
 // the call goes through the feval entry with the function first.
 struct FevalSeen {

@@ -186,6 +186,8 @@ TEST(Indexing, ArrayReadErrorsNameTheVariable) {
       {"x.f", "", 37, "Attempt to access field 'f' of non-struct variable 'x'"},
       // On a value, the plain messages.
       {"y = (a)(4)", "", kIndexOutOfRange, "Index out of range"},
+      {"function y = f()\ny = 3;\nendfunction\nf(){1}", "", kWrongTypeBuiltin, "Wrong type"},
+      {"function y = f()\ny = 3;\nendfunction\nf()(1)", "ans =\n         3\n"},
   };
   RUN_CASES(vars, cases);
 }
