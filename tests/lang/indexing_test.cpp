@@ -125,6 +125,11 @@ TEST(Indexing, ArrayReads) {
       {"m(matrixrow, 2)", "ans =\n         2\n         5\n         8\n"},
       {"r(matrixcol)", "ans =\n        10        20        30\n"},
       {"s = 0; for i = 1:3, s = s + r(i); end, s", "s =\n        60\n"},
+      // Globals are reached through the function table, locals through the frame.
+      {"global g; g = 4:6; g(2)", "ans =\n         5\n"},
+      {"function y = f()\nglobal g\ny = g(end);\nendfunction\nglobal g; g = 4:6; f()",
+       "ans =\n         6\n"},
+      {"function y = f(v)\ny = v(end - 1);\nendfunction\nf(7:9)", "ans =\n         8\n"},
   };
   RUN_CASES(vars, cases);
 }
@@ -198,6 +203,7 @@ TEST(Indexing, ListsAndCellArrays) {
       {"c", test::CellOf({1, 3}, {test::Scalar(10), test::Scalar(20), test::Scalar(30)})},
       {"c2", test::CellOf({2, 2}, {test::Scalar(1), test::Scalar(2), test::Scalar(3),
                                    test::Scalar(4)})},
+      {"col", test::Matrix(2, 1, {1, 2})},
   };
   const Case cases[] = {
       {"L{2}", "ans =\nab\n"},
@@ -211,6 +217,10 @@ TEST(Indexing, ListsAndCellArrays) {
       {"c2{end, end}", "ans =\n         4\n"},
       {"c2{3}", "ans =\n         3\n"},
       {"c(2:3)", "ans =\n {20,30}\n"},
+      // A column of indices gives a cell array of its shape, a row a list.
+      {"L(col)", "ans =\n2x1 cell array\n"},
+      {"L(1:2)", "ans =\n {1,'ab'}\n"},
+      {"c(col)", "ans =\n2x1 cell array\n"},
       {"L(2:3)", "ans =\n {'ab',3}\n"},
       {"L((1:3) ~= 2)", "ans =\n {1,3}\n"},
       {"L(end:-1:1)", "ans =\n {3,'ab',1}\n"},
