@@ -42,18 +42,21 @@ bool ReadSelector(char selector, Relation* relation, bool* exchange) {
   }
 }
 
-// The two top values replaced by a logical scalar. Their payloads stay where
-// they were until something is pushed, so a refused push is undone by taking
-// them back.
-int ReplaceTopTwoByTruth(InterpContext* ctx, bool truth) {
-  ctx->typeTop -= 2 * kEntryWords;
-  ctx->dataUsed -= 2;
-  const int status = PushLogicalScalar(ctx, truth);
-  if (status != kOk) {
-    ctx->typeTop += 2 * kEntryWords;
-    ctx->dataUsed += 2;
-  }
-  return status;
+// Two real double scalars on top replaced by a logical scalar, laid out as
+// its push lays it out: a header of two dimensions (two units) and a unit
+// holding the byte. False, with nothing changed, when the data stack has no
+// room for the one unit more.
+bool ReplaceTopScalarsByTruth(InterpContext* ctx, bool truth) {
+  constexpr int32_t kUnits = 3;
+  if (ctx->dataUsed + kUnits - 2 >= ctx->dataCapacity) return false;
+  uint64_t* payload = DataStack(ctx) + ctx->dataUsed - 2;
+  const int32_t header[4] = {ELEM_UINT8, 2, 1, 1};
+  std::memcpy(payload, header, sizeof header);
+  payload[2] = truth ? 1 : 0;
+  ctx->dataUsed += kUnits - 2;
+  ctx->typeTop -= kEntryWords;
+  *EntryAtDepth(ctx, 0) = {VAL_BLOB, kUnits, BLOB_LOGICAL};
+  return true;
 }
 
 // --- Floating comparisons ---------------------------------------------------------
@@ -236,7 +239,8 @@ int CompareBuiltin(InterpContext* ctx, char selector) {
       case Relation::kLess: truth = x < y; break;
       case Relation::kLessOrEqual: truth = x <= y; break;
     }
-    return ReplaceTopTwoByTruth(ctx, truth);
+    if (ReplaceTopScalarsByTruth(ctx, truth)) return kOk;
+    // No room: the general path refuses as every push does.
   }
   return CompareGeneral(ctx, relation, exchange);
 }

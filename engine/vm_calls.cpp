@@ -1,9 +1,11 @@
 #include "engine/vm_calls.h"
 
 #include "builtins/arithmetic.h"
+#include "builtins/concatenation.h"
+#include "builtins/constructors.h"
+#include "builtins/size_queries.h"
 #include "builtins/relational.h"
 #include "builtins/types.h"
-#include "builtins/constructors.h"
 #include "compiler/calls_by_name.h"
 #include "engine/error_builtins.h"
 #include "engine/index_read.h"
@@ -57,6 +59,17 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.colon = &ColonBuiltin;
   table.complex = &ComplexBuiltin;
   table.imag = &ImagBuiltin;
+  // Concatenation and list literals.
+  table.horzcat = &HorzcatBuiltin;
+  table.structmerge = &StructmergeBuiltin;
+  table.AssembleMatrixLiteral = &MakeListLiteral;
+  table.JoinListWithValues = &JoinListWithValues;
+  table.join = &JoinBuiltin;
+  // Sizes and shapes.
+  table.ndims = &NdimsBuiltin;
+  table.size = &SizeBuiltin;
+  table.length = &LengthBuiltin;
+  table.isempty = &IsEmptyBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
     return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
   };
