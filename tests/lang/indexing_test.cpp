@@ -75,6 +75,59 @@ Build Row(std::vector<double> values) {
 
 // The shared reference of every subsystem: arrays are stored row by row, and
 // a linear index runs along the rows.
+TEST(Indexing, StorageOrderFromLiterals) {
+  const Case cases[] = {
+      {"a = [1 2; 3 4]; a(2)", "ans =\n         2\n"},
+      {"a = [1 2; 3 4]; a(:)", "ans =\n         1\n         2\n         3\n         4\n"},
+      {"a = [1 2; 3 4]; a(end)", "ans =\n         4\n"},
+  };
+  RUN_CASES({}, cases);
+}
+
+// Reading arrays, lists and cell arrays written as literals.
+TEST(Indexing, ReadsOfLiterals) {
+  const Case cases[] = {
+      {"a = [10 20 30]; a([3 1])", "ans =\n        30        10\n"},
+      {"a = [10; 20; 30]; a([3 1])", "ans =\n        30\n        10\n"},
+      {"a = [10 20 30]; a(logical([1 0 1]))", "ans =\n        10        30\n"},
+      {"a = [10; 20; 30]; a(logical([1 0 1]))", "ans =\n        10\n        30\n"},
+      {"a = [1 2 3 4; 5 6 7 8; 9 10 11 12]; a(2, :)",
+       "ans =\n         5         6         7         8\n"},
+      {"a = [1 2 3 4; 5 6 7 8; 9 10 11 12]; a(:, [4 1])",
+       "ans =\n         4         1\n         8         5\n        12         9\n"},
+      {"a = []; a(:)", "ans =\n []\n"},
+      {"a = [1 2 3; 4 5 6]; a(end)", "ans =\n         6\n"},
+      {"a = [1 2 3; 4 5 6]; a(end, 1)", "ans =\n         4\n"},
+      {"a = [1 2 3; 4 5 6]; a(1, end)", "ans =\n         3\n"},
+      {"a = [1 2 3; 4 5 6]; a(a > 2)", "ans =\n         3\n         4\n         5\n         6\n"},
+      {"a = [1 2 3; 4 5 6; 7 8 9]; a(matrixrow > matrixcol)",
+       "ans =\n         4\n         7\n         8\n"},
+      {"L = {1, 'a', 3}; L(:)", "ans =\n {1,'a',3}\n"},
+      {"L = {1, 'a', 3}; L([1 2])", "ans =\n {1,'a'}\n"},
+      {"L = {1, 'a', 3}; L([1; 2])", "ans =\n2x1 cell array\n"},
+      {"L = {1, 'a', 3}; L{2, 1}", "ans =\na\n"},
+      {"L = {1, 'a', 3}; L{2, 2}", "", kIndexOutOfRange, "for variable 'L'"},
+      {"L = {1, 'a', 3}; L{end}", "ans =\n         3\n"},
+      {"c = {1, 2, 3}; c{0}", "", kIndexOutOfRange, "Index out of range (0) for variable 'c'"},
+      {"c = {1, 2, 3}; c{1.5}", "", 28, "Non-integer index for variable 'c'"},
+      {"c = {1, 2, 3}; c{2}", "ans =\n         2\n"},
+      {"c = {1, 2, 3}; c(2:3)", "ans =\n {2,3}\n"},
+      {"x = 3; x{1}", "", 38, "Attempt to access to element 1 of non-list variable 'x'"},
+      // Value sequences spread into concatenation and list literals.
+      {"c = {1, 2, 3}; x = [c{:}]", "x =\n         1         2         3\n"},
+      {"c = {10, 20, 30}; x = [c{2:3}]", "x =\n        20        30\n"},
+      {"c = {1, 2, 3}; x = {c{:}, 4}", "x =\n {1,2,3,4}\n"},
+      {"c = {1, [2 3]}; x = [0, c{2}, c{1}]", "x =\n         0         2         3         1\n"},
+      {"c = {}; x = [c{:}]", "x =\n []\n"},
+      {"a = [1 2 3]; x = [a(2:3), a(1)]", "x =\n         2         3         1\n"},
+      // subsref without a description: parentheses on arrays, braces on cells.
+      {"subsref([1 2; 3 4], 2)", "ans =\n         2\n"},
+      {"c = {1, 'two', 3}; subsref(c, 2)", "ans =\ntwo\n"},
+      {"subsref([1 2 3], 4)", "", kIndexOutOfRange, "Index out of range"},
+  };
+  RUN_CASES({}, cases);
+}
+
 TEST(Indexing, LinearIndicesRunInStorageOrder) {
   const Variables vars = {{"a", test::Matrix(2, 2, {1, 2, 3, 4})}};
   const Case cases[] = {
