@@ -22,6 +22,14 @@
 #include "engine/vm_calls.h"
 
 namespace oxe {
+int CountListElements(int32_t size, const unsigned char* payload) {
+  int count = 0;
+  const unsigned char* end = payload + 8 * int64_t{size};
+  for (const unsigned char* r = payload; r < end; r += 8 * (kElementHeaderUnits + int64_t{reinterpret_cast<const ListElementHeader*>(r)->size}))
+    ++count;
+  return count;
+}
+
 namespace {
 
 constexpr int kBadIndexType = 27;
@@ -205,68 +213,6 @@ int IndexedShape(InterpContext* ctx, int depth, int* nd, int32_t* dims) {
 
 // --- Fields ------------------------------------------------------------------------------
 
-// The part of an object's data that belongs to class `wanted`: a depth-first
-// search through the parent parts (list-family records whose aux and name are
-// both the parent's class identifier).
-int LocateClassPart(const unsigned char* data, int64_t units, int32_t objectClass, int32_t wanted,
-                    const unsigned char** part, int64_t* partUnits) {
-  if (objectClass == 0) return kWrongType;
-  if (objectClass == wanted) {
-    *part = data;
-    *partUnits = units;
-    return kOk;
-  }
-  struct Level {
-    const unsigned char* at;
-    const unsigned char* end;
-  };
-  constexpr int kMaxNesting = 64;
-  Level levels[kMaxNesting];
-  int depth = 0;
-  levels[0] = {data, data + 8 * units};
-  while (depth >= 0) {
-    Level& level = levels[depth];
-    if (level.at >= level.end) {
-      --depth;
-      continue;
-    }
-    const ListElementHeader h = ReadHeader(level.at);
-    const unsigned char* payload = level.at + 8 * kElementHeaderUnits;
-    const bool parent = IsListFamily(h.flags) && h.aux == h.name && h.aux != 0;
-    if (!parent) {  // the parent parts come first: this level is done
-      --depth;
-      continue;
-    }
-    level.at = NextRecord(level.at);
-    if (h.aux == wanted) {
-      *part = payload;
-      *partUnits = h.size;
-      return kOk;
-    }
-    if (depth + 1 >= kMaxNesting) return kDataOverflow;
-    levels[++depth] = {payload, payload + 8 * int64_t{h.size}};
-  }
-  return kUndefinedField;
-}
-
-// The record of field `field` in a structure or object's data; for an object
-// of another class than `classKey` only that class's part is searched.
-int FindFieldRecord(const unsigned char* data, int64_t units, int32_t aux, int32_t field,
-                    int32_t classKey, const unsigned char** record) {
-  const unsigned char* from = data;
-  int64_t span = units;
-  if (IsObjectKind(aux) && aux != classKey) {
-    if (LocateClassPart(data, units, aux, classKey, &from, &span) != kOk) return kPrivateField;
-  }
-  const unsigned char* end = from + 8 * span;
-  for (const unsigned char* r = from; r < end; r = NextRecord(r))
-    if (ReadHeader(r).name == field && field != 0) {
-      *record = r;
-      return kOk;
-    }
-  return kUndefinedField;
-}
-
 int UndefinedField(InterpContext* ctx, int field) {
   return RaiseDetailedError(ctx, kUndefinedField, -1, field, -1, nullptr);
 }
@@ -315,7 +261,7 @@ int ReadFieldOfValue(InterpContext* ctx, int field, int classKey) {
   if (IsObjectKind(v.aux) && classKey == 0) return kPrivateField;
   const auto* data = static_cast<const unsigned char*>(PayloadAtDepth(ctx, 0));
   const unsigned char* record = nullptr;
-  const int status = FindFieldRecord(data, v.size, v.aux, field, classKey, &record);
+  const int status = FindField(data, v.size, v.aux, field, classKey, &record);
   if (status == kUndefinedField) return UndefinedField(ctx, field);
   if (status != kOk) return status;
   const ListElementHeader h = ReadHeader(record);
@@ -550,7 +496,7 @@ int ReadField(InterpContext* ctx, int field, int classKey) {
     return kOk;
   }
   const unsigned char* record = nullptr;
-  const int status = FindFieldRecord(e.payload, e.size, e.aux, field, classKey, &record);
+  const int status = FindField(e.payload, e.size, e.aux, field, classKey, &record);
   if (status == kUndefinedField) {
     if (create) return kNotSupported;  // appending a field belongs to assignment
     return UndefinedField(ctx, field);
@@ -761,6 +707,70 @@ int PushMatrixRowCol(InterpContext* ctx, bool column, int depth, int n) {
     re[i] = double(column ? inPage % columns + 1 : inPage / columns + 1);
   }
   return kOk;
+}
+
+// --- Objects ------------------------------------------------------------------------------
+
+// The part of an object's data that belongs to class `wanted`: a depth-first
+// search through the parent parts (list-family records whose aux and name are
+// both the parent's class identifier).
+int LocateClassPart(const unsigned char* data, int64_t units, int32_t objectClass, int32_t wanted,
+                    const unsigned char** part, int64_t* partUnits) {
+  if (objectClass == 0) return kWrongType;
+  if (objectClass == wanted) {
+    *part = data;
+    *partUnits = units;
+    return kOk;
+  }
+  struct Level {
+    const unsigned char* at;
+    const unsigned char* end;
+  };
+  constexpr int kMaxNesting = 64;
+  Level levels[kMaxNesting];
+  int depth = 0;
+  levels[0] = {data, data + 8 * units};
+  while (depth >= 0) {
+    Level& level = levels[depth];
+    if (level.at >= level.end) {
+      --depth;
+      continue;
+    }
+    const ListElementHeader h = ReadHeader(level.at);
+    const unsigned char* payload = level.at + 8 * kElementHeaderUnits;
+    const bool parent = IsListFamily(h.flags) && h.aux == h.name && h.aux != 0;
+    if (!parent) {  // the parent parts come first: this level is done
+      --depth;
+      continue;
+    }
+    level.at = NextRecord(level.at);
+    if (h.aux == wanted) {
+      *part = payload;
+      *partUnits = h.size;
+      return kOk;
+    }
+    if (depth + 1 >= kMaxNesting) return kDataOverflow;
+    levels[++depth] = {payload, payload + 8 * int64_t{h.size}};
+  }
+  return kUndefinedField;
+}
+
+// The record of field `field` in a structure or object's data; for an object
+// of another class than `classKey` only that class's part is searched.
+int FindField(const unsigned char* data, int64_t units, int32_t aux, int32_t field,
+                    int32_t classKey, const unsigned char** record) {
+  const unsigned char* from = data;
+  int64_t span = units;
+  if (IsObjectKind(aux) && aux != classKey) {
+    if (LocateClassPart(data, units, aux, classKey, &from, &span) != kOk) return kPrivateField;
+  }
+  const unsigned char* end = from + 8 * span;
+  for (const unsigned char* r = from; r < end; r = NextRecord(r))
+    if (ReadHeader(r).name == field && field != 0) {
+      *record = r;
+      return kOk;
+    }
+  return kUndefinedField;
 }
 
 }  // namespace oxe

@@ -10,6 +10,8 @@
 // on the stack.
 #pragma once
 
+#include <cstdint>
+
 namespace oxe {
 
 struct InterpContext;
@@ -33,5 +35,20 @@ int PushMatrixRowCol(InterpContext* ctx, bool column, int depth, int n);
 int ReadIndexedThroughReference(InterpContext* ctx, int n, int mask, int nargout, int key);
 // 97: subsref(a, s).
 int subsref(InterpContext* ctx);
+
+// --- Walking list-family data ---------------------------------------------------------------
+// Element records in a payload of `size` units (a dims element counts as one).
+int CountListElements(int32_t size, const unsigned char* payload);
+// The part of an object's data (`units` units) that belongs to class
+// `wanted`: the whole data for the object's own class, else the parent part
+// found depth first. 45 for an object class of 0, 39 when there is none, 3
+// when the nesting is too deep.
+int LocateClassPart(const unsigned char* data, int64_t units, int32_t objectClass, int32_t wanted,
+                    const unsigned char** part, int64_t* partUnits);
+// The record of `field` in the data of a structure or object of kind `aux`;
+// for an object of another class than `classKey`, only that class's part is
+// searched (41 when there is no such part). 39 when the field is missing.
+int FindField(const unsigned char* data, int64_t units, int32_t aux, int32_t field,
+              int32_t classKey, const unsigned char** record);
 
 }  // namespace oxe

@@ -23,6 +23,7 @@
 #include "support/container_builders.h"
 #include "support/test_host.h"
 #include "support/value_builders.h"
+#include "support/value_test_support.h"
 
 namespace oxe {
 namespace {
@@ -245,6 +246,49 @@ TEST(References, WithoutACallServiceAFunctionValueReadAnswersNotSupported) {
       engine.Run([](InterpContext* c) { return ReadIndexedThroughReference(c, 1, 0, 1, 0); });
   CoreBuiltins().feval = saved;
   EXPECT_EQ(status, kNotSupported);
+}
+
+// --- Objects -----------------------------------------------------------------------------------
+
+// An object of class C whose data begins with the part of its parent class P
+// (a record whose kind and name are both P's identifier), then its own field.
+TEST(ObjectFields, EachClassReadsItsOwnPart) {
+  constexpr int32_t kC = -40, kP = -44, kX = -48, kY = -52;
+  test::Payload inner;
+  inner.Element(VAL_REAL, 1, 1, kX).Doubles({1});
+  test::Payload data;
+  data.Element(VAL_LIST, inner.Units(), kP, kP).Doubles({});
+  for (uint8_t b : inner.bytes()) data.Bytes({b});
+  data.Element(VAL_REAL, 1, 1, kY).Doubles({2});
+  const auto& bytes = data.bytes();
+  const int64_t units = data.Units();
+  const unsigned char* part = nullptr;
+  int64_t partUnits = 0;
+  ASSERT_EQ(LocateClassPart(bytes.data(), units, kC, kP, &part, &partUnits), kOk);
+  EXPECT_EQ(part, bytes.data() + 16);
+  EXPECT_EQ(partUnits, inner.Units());
+  EXPECT_EQ(LocateClassPart(bytes.data(), units, kC, -60, &part, &partUnits), kUndefinedField);
+  EXPECT_EQ(LocateClassPart(bytes.data(), units, 0, kP, &part, &partUnits), kWrongType);
+  struct Case {
+    int32_t field, classKey;
+    int status;
+    double value;
+  };
+  const Case cases[] = {
+      {kX, kP, kOk, 1},              // a method of the parent reads the parent's part
+      {kY, kC, kOk, 2},              // the class's own method reads its own fields
+      {kY, kP, kUndefinedField, 0},  // the parent's part has no y
+      {kX, 0, 41, 0},                // outside any method: private
+  };
+  for (const Case& c : cases) {
+    const unsigned char* record = nullptr;
+    ASSERT_EQ(FindField(bytes.data(), units, kC, c.field, c.classKey, &record), c.status);
+    if (c.status != kOk) continue;
+    double x = 0;
+    std::memcpy(&x, record + 16, sizeof x);
+    EXPECT_EQ(x, c.value);
+  }
+  EXPECT_EQ(CountListElements(static_cast<int32_t>(units), bytes.data()), 2);
 }
 
 // --- subsref ----------------------------------------------------------------------------------
