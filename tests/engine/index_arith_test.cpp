@@ -282,6 +282,31 @@ TEST(AnalyseIndexSelection, Table) {
   }
 }
 
+// For an assignment into an empty array, colons count the right-hand side.
+TEST(AnalyseIndexSelection, ColonsOfAnEmptyTargetTakeTheSourceSize) {
+  const int32_t source[2] = {2, 3};
+  {
+    TestEngine engine;
+    IndexSelection sel;
+    ASSERT_EQ(AnalyseIndexSelection(engine.ctx(), 0, nullptr, 2, source, 1, 0b1, false, true,
+                                    &sel),
+              kOk);
+    EXPECT_EQ(sel.selCount, 1);
+    EXPECT_EQ(sel.selDims[0], 6);
+  }
+  {
+    TestEngine engine;
+    IndexSelection sel;
+    ASSERT_EQ(AnalyseIndexSelection(engine.ctx(), 0, nullptr, 2, source, 2, 0b11, false, true,
+                                    &sel),
+              kOk);
+    EXPECT_EQ(std::vector<int32_t>(sel.selDims, sel.selDims + 2), (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(std::vector<int32_t>(sel.grownDims, sel.grownDims + sel.grownCount),
+              (std::vector<int32_t>{2, 3}));
+    EXPECT_TRUE(sel.grows);
+  }
+}
+
 TEST(AnalyseIndexSelection, RefusesMoreThanSixteenPositions) {
   TestEngine engine;
   IndexSelection sel;
@@ -383,6 +408,28 @@ TEST(ExtractCellElements, OnePositionOfACellArrayStaysACellArray) {
   double x = 0;
   EXPECT_EQ(PopRealScalar(ctx, &x), kOk);
   EXPECT_EQ(x, 2);
+}
+
+TEST(ExtractCellElements, PositionsRelativeToTheDataStackBase) {
+  TestEngine engine;
+  Push(engine, {test::CellOf({1, 3}, {test::Scalar(7), test::Scalar(8), test::Scalar(9)})});
+  ASSERT_EQ(engine.Run([](InterpContext* c) { return GetCellElementOffsets(c, 0, true); }), kOk);
+  const std::vector<int32_t> offsets = TopInt32(engine.ctx());
+  DeleteValues(engine.ctx(), 0, 1);
+  Push(engine, {Int32({2, 1}, {offsets[2], offsets[0]})});
+  ASSERT_EQ(engine.Run([](InterpContext* c) { return ExtractCellElements(c, -1, 0, -1); }), kOk);
+  InterpContext* ctx = engine.ctx();
+  int nd = 0, numel = 0;
+  int32_t dims[kMaxDims];
+  ASSERT_EQ(GetCellShapeArg(ctx, 0, &nd, dims, &numel, nullptr), kOk);
+  EXPECT_EQ(dims[0], 2);  // the positions' shape
+  EXPECT_EQ(dims[1], 1);
+  for (double expected : {9.0, 7.0}) {
+    ASSERT_EQ(PushListElement(ctx, 0, expected == 9.0 ? 1 : 2), kOk);
+    double x = 0;
+    EXPECT_EQ(PopRealScalar(ctx, &x), kOk);
+    EXPECT_EQ(x, expected);
+  }
 }
 
 TEST(ExtractCellElements, GroupsOfAStructureArray) {
