@@ -120,6 +120,11 @@ TEST(Indexing, ReadsOfLiterals) {
       {"c = {1, [2 3]}; x = [0, c{2}, c{1}]", "x =\n         0         2         3         1\n"},
       {"c = {}; x = [c{:}]", "x =\n []\n"},
       {"a = [1 2 3]; x = [a(2:3), a(1)]", "x =\n         2         3         1\n"},
+      // A for loop over a matrix reads its columns by index.
+      {"for c = [1 2; 3 4], disp(c), end", "         1\n         3\n         2\n         4\n"},
+      {"z = zeros(2, 2, 2); size(z(:, :, 2))", "ans =\n         2         2\n"},
+      {"z = zeros(2, 3, 4); size(z(2, :))", "ans =\n         1         3         4\n"},
+      {"z = zeros(2, 3, 4); z(2, 3)", "", 32, "Wrong number of indices"},
       // subsref without a description: parentheses on arrays, braces on cells.
       {"subsref([1 2; 3 4], 2)", "ans =\n         2\n"},
       {"c = {1, 'two', 3}; subsref(c, 2)", "ans =\ntwo\n"},
