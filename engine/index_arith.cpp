@@ -181,6 +181,12 @@ int CheckIndexArguments(InterpContext* ctx, int n, int mask, int* indexArgs, boo
   for (int depth = 0; depth < m; ++depth) {
     const ValueEntry* v = EntryAtDepth(ctx, depth);
     if (IsBlob(v->flags) && v->aux == BLOB_LOGICAL) continue;
+    // The conversion would keep the real part: a complex index is refused
+    // rather than read as another position.
+    if (IsComplexFlag(v->flags) ||
+        (IsBlob(v->flags) && v->aux == BLOB_ARRAY && v->size >= 1 &&
+         IsComplexElementCode(*static_cast<const int32_t*>(PayloadAtDepth(ctx, depth)))))
+      return kBadIndexType;
     const int status = ConvertArgToInteger(ctx, depth, 4, false, true);
     switch (status) {
       case kOk: break;

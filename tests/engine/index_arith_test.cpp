@@ -181,6 +181,10 @@ TEST(CheckIndexArguments, ConvertsIndicesAndMapsTheirFailures) {
       {test::ListOfScalars({1}), 27},
       {test::Text("ab"), kOk},
       {test::Logicals({1, 2}, {1, 0}), kOk},
+      // Complex indices are refused, not read by their real parts.
+      {test::Complex(2, 1), 27},
+      {test::Complex(2, 0), 27},
+      {test::Singles({1, 1}, {2}, {1}), 27},
   };
   for (const Case& c : cases) {
     TestEngine engine;

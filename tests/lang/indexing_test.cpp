@@ -242,6 +242,8 @@ TEST(Indexing, ArrayReadErrorsNameTheVariable) {
       {"a(2, 1)", "", kIndexOutOfRange, "Index out of range (2) for variable 'a'"},
       {"a(1.5)", "", 28, "Non-integer index for variable 'a'"},
       {"a(c)", "", 27, "Bad index type for variable 'a'"},
+      {"a(1 + 2i)", "", 27, "Bad index type for variable 'a'"},
+      {"a(-1)", "", kIndexOutOfRange, "Index out of range for variable 'a'"},
       {"c{0}", "", kIndexOutOfRange, "Index out of range (0) for variable 'c'"},
       {"c{1.5}", "", 28, "Non-integer index for variable 'c'"},
       {"c{3}", "", kIndexOutOfRange, "Index out of range (3) for variable 'c'"},
