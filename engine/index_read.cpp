@@ -570,13 +570,26 @@ int StepIntoElement(InterpContext* ctx, bool fieldMode, int n, int mask, int fie
     subs[k] = value - 1;
   }
   if (!scalar) {
-    int status = throughReference ? ReadIndexedThroughReference(ctx, n, mask, 1, 0)
-                                  : ReadIndexed(ctx, n, mask, false, 0, 1);
-    if (status != kOk) return status;
-    const ValueEntry* r = EntryAtDepth(ctx, 0);
-    if (fieldMode) return ReadFieldOfValue(ctx, field, 0);
-    if (r->aux == LIST_CELL && (status = SetListDims(ctx, 0, nullptr)) != kOk) return status;
-    EntryAtDepth(ctx, 0)->aux = LIST_FIELD_VALUES;
+    // The selection runs on copies of the container (or reference) and the
+    // indices, so that a failure at any step leaves the stack as it was.
+    const StackMark mark(ctx);
+    int status = DuplicateValues(ctx, 0, m + 1);
+    if (status == kOk)
+      status = throughReference ? ReadIndexedThroughReference(ctx, n, mask, 1, 0)
+                                : ReadIndexed(ctx, n, mask, false, 0, 1);
+    if (status == kOk) {
+      if (fieldMode) {
+        status = ReadFieldOfValue(ctx, field, 0);
+      } else {
+        if (EntryAtDepth(ctx, 0)->aux == LIST_CELL) status = SetListDims(ctx, 0, nullptr);
+        if (status == kOk) EntryAtDepth(ctx, 0)->aux = LIST_FIELD_VALUES;
+      }
+    }
+    if (status != kOk) {
+      mark.Restore(ctx);
+      return status;
+    }
+    DeleteValues(ctx, 1, m + 1);
     return kOk;
   }
   // The container's shape.

@@ -158,6 +158,7 @@ TEST(References, AFailedReadLeavesTheStackAsOnEntry) {
     std::vector<Build> indices;
     bool brace;
     int status;
+    int field = 0;  // a field step after the selection
   };
   const Build int32Of5 = test::Integers(4, false, {1, 1}, {5});
   const Case cases[] = {
@@ -172,6 +173,11 @@ TEST(References, AFailedReadLeavesTheStackAsOnEntry) {
       {"a structure read by a mask of the wrong size",
        test::StructOf({{"f", test::Scalar(1)}}), 1, 0, {test::Logicals({1, 2}, {1, 1})}, false,
        33},
+      {"a missing field of a selection",
+       test::StructArrayOf({1, 2}, {{{"f", test::Scalar(1)}}, {{"f", test::Scalar(2)}}}), 1, 0,
+       {test::Integers(4, false, {1, 2}, {1, 2})}, true, kUndefinedField, -999},
+      {"a brace selection past the end", test::CellOf({1, 1}, {test::Scalar(1)}), 1, 0,
+       {test::Integers(4, false, {1, 2}, {1, 2})}, true, kIndexOutOfRange},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -183,7 +189,7 @@ TEST(References, AFailedReadLeavesTheStackAsOnEntry) {
     const int32_t typeTop = ctx->typeTop, dataUsed = ctx->dataUsed;
     const std::vector<uint64_t> data(DataStack(ctx), DataStack(ctx) + dataUsed);
     const int status = engine.Run([&](InterpContext* x) {
-      return c.brace ? StepIntoElement(x, false, c.n, c.mask, 0)
+      return c.brace ? StepIntoElement(x, c.field != 0, c.n, c.mask, c.field)
                      : ReadIndexedThroughReference(x, c.n, c.mask, 1, 0);
     });
     EXPECT_EQ(status, c.status);
