@@ -664,23 +664,24 @@ int StepIntoElement(InterpContext* ctx, bool fieldMode, int n, int mask, int fie
 }
 
 int StepIntoDynamicField(InterpContext* ctx, int n, int mask) {
+  if (n < 0 || n > kMaxIndexPositions) return kBadDim;
   char* text = nullptr;
   int length = 0;
   if (GetByteStringInPlace(ctx, 0, &text, &length) != kOk) return kWrongTypeBuiltin;
   if (length == 0) return kNullName;
   int id = 0;
   if (const int status = InternIdentifier(ctx, text, length, kMaxNameLength, &id)) return status;
-  // The name goes; should the step fail, an equal name is pushed back.
-  const StackMark mark(ctx);
-  DeleteValues(ctx, 0, 1);
+  // The name waits below the container while the step runs, and goes back
+  // on top should the step fail.
+  const int m = CountIndexValues(n, mask);
+  RollValues(ctx, m + 2, m + 1);
   const int status = StepIntoElement(ctx, true, n, mask, id);
-  if (status != kOk && ctx->typeTop + kEntryWords == mark.typeTop) {
-    const char* name = nullptr;
-    int nameLength = 0;
-    GetIdentifierText(ctx, id, &name, &nameLength);
-    PushByteString(ctx, nameLength, name);
+  if (status != kOk) {
+    RollValues(ctx, m + 2, 1);
+    return status;
   }
-  return status;
+  DeleteValues(ctx, 1, 1);
+  return kOk;
 }
 
 // --- Index keywords ----------------------------------------------------------------------------

@@ -320,6 +320,11 @@ TEST(Indexing, Structures) {
       {"sa(2).f", "ans =\n         2\n"},
       {"sa(end).f", "ans =\n         3\n"},
       {"sa(2:3).f", "         2\nans =\n         3\n"},
+      {"sa(2).('f')", "ans =\n         2\n"},
+      {"sa(2:3).('f')", "         2\nans =\n         3\n"},
+      {"s(1).(name)", "ans =\ngg\n"},
+      {"s(1).('h')", "", kUndefinedField, "Undefined structure field 'h'"},
+      {"s(1).(3)", "", kWrongTypeBuiltin, ""},
       {"sa(sa(2).f).f", "ans =\n         2\n"},
       // A chain reaches its final part without copying the rest.
       {"n.b{3}(2)", "ans =\n         6\n"},
