@@ -176,6 +176,8 @@ TEST(References, AFailedReadLeavesTheStackAsOnEntry) {
       {"a missing field of a selection",
        test::StructArrayOf({1, 2}, {{{"f", test::Scalar(1)}}, {{"f", test::Scalar(2)}}}), 1, 0,
        {test::Integers(4, false, {1, 2}, {1, 2})}, true, kUndefinedField, -999},
+      {"a function value indexed with a colon", test::InlineFunction(), 1, 1, {}, false,
+       kWrongVarType},
       {"a brace selection past the end", test::CellOf({1, 1}, {test::Scalar(1)}), 1, 0,
        {test::Integers(4, false, {1, 2}, {1, 2})}, true, kIndexOutOfRange},
   };

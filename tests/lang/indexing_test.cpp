@@ -124,7 +124,8 @@ TEST(Indexing, ReadsOfLiterals) {
       {"for c = [1 2; 3 4], disp(c), end", "         1\n         3\n         2\n         4\n"},
       {"z = zeros(2, 2, 2); size(z(:, :, 2))", "ans =\n         2         2\n"},
       {"z = zeros(2, 3, 4); size(z(2, :))", "ans =\n         1         3         4\n"},
-      {"z = zeros(2, 3, 4); z(2, 3)", "", 32, "Wrong number of indices"},
+      {"z = zeros(2, 3, 4); z(2, 3)", "", 32, "Wrong number of indices for variable 'z'"},
+      {"c = {1, 2; 3, 4}; c{1}", "ans =\n         1\n"},
       // subsref without a description: parentheses on arrays, braces on cells.
       {"subsref([1 2; 3 4], 2)", "ans =\n         2\n"},
       {"c = {1, 'two', 3}; subsref(c, 2)", "ans =\ntwo\n"},
