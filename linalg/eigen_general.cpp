@@ -1,0 +1,207 @@
+// Eigenvalues of a general real matrix: reduction to upper Hessenberg form by
+// stabilised elementary similarity transformations, then Francis
+// double-shift QR iterations on the Hessenberg matrix. No transformation is
+// kept, so only the eigenvalues come out.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "linalg/eigen.h"
+
+namespace oxe {
+
+namespace {
+
+constexpr double kEps = 2.220446049250313e-16;  // 2^-52
+
+inline ptrdiff_t At(int32_t n, int32_t i, int32_t j) { return static_cast<ptrdiff_t>(i) * n + j; }
+
+}  // namespace
+
+void ElementaryHessenberg(double* A, int32_t n, int32_t* perm) {
+  for (int32_t m = 1; m + 1 < n; ++m) {
+    // The pivot is the first of the largest magnitudes in column m-1 from
+    // row m down.
+    double x = 0.0;
+    int32_t pivot = m;
+    for (int32_t j = m; j < n; ++j) {
+      if (std::fabs(A[At(n, j, m - 1)]) > std::fabs(x)) {
+        x = A[At(n, j, m - 1)];
+        pivot = j;
+      }
+    }
+    perm[m] = pivot;
+    if (pivot != m) {
+      for (int32_t j = m - 1; j < n; ++j) std::swap(A[At(n, pivot, j)], A[At(n, m, j)]);
+      for (int32_t j = 0; j < n; ++j) std::swap(A[At(n, j, pivot)], A[At(n, j, m)]);
+    }
+    if (x == 0.0) continue;
+    const double* rowM = A + At(n, m, 0);
+    for (int32_t i = m + 1; i < n; ++i) {
+      double y = A[At(n, i, m - 1)];
+      if (y == 0.0) continue;
+      y /= x;
+      A[At(n, i, m - 1)] = y;
+      double* rowI = A + At(n, i, 0);
+      for (int32_t j = m; j < n; ++j) rowI[j] -= y * rowM[j];
+      for (int32_t j = 0; j < n; ++j) A[At(n, j, m)] += y * A[At(n, j, i)];
+    }
+  }
+}
+
+bool HessenbergEigenvalues(double* H, int32_t n, double eps, double* wr, double* wi) {
+  if (n <= 0) return true;
+  auto a = [H, n](int32_t i, int32_t j) -> double& { return H[At(n, i, j)]; };
+
+  double anorm = 0.0;
+  for (int32_t i = 0; i < n; ++i) {
+    for (int32_t j = i > 0 ? i - 1 : 0; j < n; ++j) anorm += std::fabs(a(i, j));
+  }
+  if (anorm == 0.0) {
+    for (int32_t i = 0; i < n; ++i) wr[i] = wi[i] = 0.0;
+    return true;
+  }
+
+  int32_t nn = n - 1;
+  double t = 0.0;  // the accumulated exceptional shifts
+  int64_t budget = 30 * static_cast<int64_t>(n);
+  int its = 0;
+  double p = 0.0, q = 0.0, r = 0.0, s, w, x, y, z;
+  while (nn >= 0) {
+    // The lowest negligible subdiagonal element at or above row nn (it is
+    // only found, not set to zero).
+    int32_t l = nn;
+    for (; l >= 1; --l) {
+      s = std::fabs(a(l - 1, l - 1)) + std::fabs(a(l, l));
+      if (s == 0.0) s = anorm / ((nn + 1.0) * (nn + 1.0) / 2.0);
+      if (std::fabs(a(l, l - 1)) <= eps * s) break;
+    }
+    x = a(nn, nn);
+    if (l == nn) {
+      wr[nn] = x + t;
+      wi[nn] = 0.0;
+      --nn;
+      its = 0;
+      continue;
+    }
+    y = a(nn - 1, nn - 1);
+    w = a(nn, nn - 1) * a(nn - 1, nn);
+    if (l == nn - 1) {
+      p = (y - x) / 2.0;
+      q = p * p + w;
+      z = std::sqrt(std::fabs(q));
+      x += t;
+      if (q > 0.0) {
+        z = p + (p < 0.0 ? -z : z);
+        wr[nn - 1] = x + z;
+        wr[nn] = x - w / z;
+        wi[nn - 1] = wi[nn] = 0.0;
+      } else {
+        // A pair (also q = 0): positive imaginary part first.
+        wr[nn - 1] = wr[nn] = x + p;
+        wi[nn - 1] = z;
+        wi[nn] = -z;
+      }
+      nn -= 2;
+      its = 0;
+      continue;
+    }
+    if (budget < 1) return false;
+    --budget;
+    if (its == 10 || its == 20) {
+      t += x;
+      for (int32_t i = 0; i <= nn; ++i) a(i, i) -= x;
+      s = std::fabs(a(nn, nn - 1)) + std::fabs(a(nn - 1, nn - 2));
+      x = y = 0.75 * s;
+      w = -0.4375 * s * s;
+    }
+    ++its;
+    // Two consecutive small subdiagonal elements let the sweep start at m.
+    int32_t m = nn - 2;
+    for (; m >= l; --m) {
+      z = a(m, m);
+      r = x - z;
+      s = y - z;
+      p = (r * s - w) / a(m + 1, m) + a(m, m + 1);
+      q = a(m + 1, m + 1) - z - r - s;
+      r = a(m + 2, m + 1);
+      s = std::fabs(p) + std::fabs(q) + std::fabs(r);
+      p /= s;
+      q /= s;
+      r /= s;
+      if (m == l) break;
+      const double u = std::fabs(a(m, m - 1)) * (std::fabs(q) + std::fabs(r));
+      const double v =
+          eps * std::fabs(p) * (std::fabs(a(m - 1, m - 1)) + std::fabs(z) + std::fabs(a(m + 1, m + 1)));
+      if (u <= v) break;
+    }
+    for (int32_t i = m + 2; i <= nn; ++i) {
+      a(i, i - 2) = 0.0;
+      if (i != m + 2) a(i, i - 3) = 0.0;
+    }
+    for (int32_t k = m; k <= nn - 1; ++k) {
+      const bool notLast = k != nn - 1;
+      if (k != m) {
+        p = a(k, k - 1);
+        q = a(k + 1, k - 1);
+        r = notLast ? a(k + 2, k - 1) : 0.0;
+        x = std::fabs(p) + std::fabs(q) + std::fabs(r);
+        if (x == 0.0) continue;
+        p /= x;
+        q /= x;
+        r /= x;
+      }
+      s = std::sqrt(p * p + q * q + r * r);
+      if (p < 0.0) s = -s;
+      if (k != m) {
+        a(k, k - 1) = -s * x;
+      } else if (l != m) {
+        a(k, k - 1) = -a(k, k - 1);
+      }
+      p += s;
+      x = p / s;
+      y = q / s;
+      z = r / s;
+      q /= p;
+      r /= p;
+      double* rowK = H + At(n, k, 0);
+      double* rowK1 = H + At(n, k + 1, 0);
+      if (notLast) {
+        double* rowK2 = H + At(n, k + 2, 0);
+        for (int32_t j = k; j <= nn; ++j) {
+          p = rowK[j] + q * rowK1[j] + r * rowK2[j];
+          rowK2[j] -= p * z;
+          rowK1[j] -= p * y;
+          rowK[j] -= p * x;
+        }
+      } else {
+        for (int32_t j = k; j <= nn; ++j) {
+          p = rowK[j] + q * rowK1[j];
+          rowK1[j] -= p * y;
+          rowK[j] -= p * x;
+        }
+      }
+      const int32_t last = nn < k + 3 ? nn : k + 3;
+      for (int32_t i = l; i <= last; ++i) {
+        double* row = H + At(n, i, k);
+        if (notLast) {
+          p = x * row[0] + y * row[1] + z * row[2];
+          row[2] -= p * r;
+        } else {
+          p = x * row[0] + y * row[1];
+        }
+        row[1] -= p * q;
+        row[0] -= p;
+      }
+    }
+  }
+  return true;
+}
+
+bool EigenvaluesReal(double* A, int32_t n, int32_t* scratch, double* wr, double* wi) {
+  ElementaryHessenberg(A, n, scratch);
+  return HessenbergEigenvalues(A, n, kEps, wr, wi);
+}
+
+}  // namespace oxe
