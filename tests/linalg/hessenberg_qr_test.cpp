@@ -125,7 +125,7 @@ TEST(QrReal, FactorsWithAndWithoutPivoting) {
       Matrix r = a;
       Matrix q(s.m, s.m);
       std::vector<int32_t> perm(s.n, -1);
-      std::vector<double> scratch(s.m + s.n);
+      std::vector<double> scratch(pivot ? s.m + s.n : s.m);
       QrReal(r.data(), s.m, s.n, q.data(), pivot ? perm.data() : nullptr, scratch.data());
       EXPECT_LT(test::OrthogonalityError(q), (4 * s.m + 8) * kEps);
       ExpectZerosBelow(r, 1);
@@ -190,6 +190,35 @@ TEST(QrReal, PivotingStopsWhenTheRemainingColumnsAreZero) {
   EXPECT_EQ(zero.a, std::vector<double>(4, 0.0));
 }
 
+TEST(QrReal, ANegativeDowndatedNormIsStillAPivotCandidate) {
+  // Column 1 is a rounded multiple of column 0, so after the first step its
+  // downdated squared norm is rounding residue, here and there negative.
+  // Only an exact zero ends the steps: with a negative residue the second
+  // step still runs and Q gains a second reflector.
+  bool found = false;
+  for (uint64_t seed = 1; seed < 200 && !found; ++seed) {
+    Matrix a = test::RandomMatrix(3, 2, seed);
+    for (int i = 0; i < 3; ++i) a(i, 1) = a(i, 0) * 0.3;
+    Matrix r = a;
+    Matrix q(3, 3);
+    std::vector<int32_t> perm(2);
+    std::vector<double> scratch(5);
+    QrReal(r.data(), 3, 2, q.data(), perm.data(), scratch.data());
+    if (!(scratch[3 + 1] < 0.0)) continue;
+    found = true;
+    EXPECT_EQ(perm, (std::vector<int32_t>{0, 1}));
+    // The first reflector alone: the factorisation of column 0.
+    Matrix first(3, 1);
+    for (int i = 0; i < 3; ++i) first(i, 0) = a(i, 0);
+    Matrix q1(3, 3);
+    std::vector<double> scratch1(3);
+    QrReal(first.data(), 3, 1, q1.data(), nullptr, scratch1.data());
+    EXPECT_NE(q.a, q1.a);
+    EXPECT_LT(test::Norm(test::Subtract(a, test::Multiply(q, r))), 1e-14);
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST(QrReal, WideMatrixRunsOneStepPerRow) {
   // Two rows, four columns: only the exchanges of the two steps reorder the
   // trailing columns.
@@ -216,7 +245,7 @@ TEST(QrComplex, FactorsWithAndWithoutPivoting) {
       CMatrix r = a;
       CMatrix q(s.m, s.m);
       std::vector<int32_t> perm(s.n, -1);
-      std::vector<double> scratch(2 * s.m + s.n);
+      std::vector<double> scratch(pivot ? 2 * s.m + s.n : 2 * s.m);
       QrComplex(r.re.data(), r.im.data(), s.m, s.n, q.re.data(), q.im.data(),
                 pivot ? perm.data() : nullptr, scratch.data());
       EXPECT_LT(test::UnitarityError(q), (4 * s.m + 8) * kEps);
