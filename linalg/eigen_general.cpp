@@ -2,6 +2,7 @@
 // stabilised elementary similarity transformations, then Francis
 // double-shift QR iterations on the Hessenberg matrix. No transformation is
 // kept, so only the eigenvalues come out.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,75 @@ namespace {
 constexpr double kEps = 2.220446049250313e-16;  // 2^-52
 
 inline ptrdiff_t At(int32_t n, int32_t i, int32_t j) { return static_cast<ptrdiff_t>(i) * n + j; }
+
+}  // namespace
+
+namespace {
+
+// One elimination step m written literally: for each multiplier in turn, a
+// row operation and then a column operation. Used when a multiplier
+// underflows to zero, which the row-oriented form below cannot tell from a
+// skipped one.
+void EliminateLiterally(double* A, int32_t n, int32_t m, double x) {
+  const double* rowM = A + At(n, m, 0);
+  for (int32_t i = m + 1; i < n; ++i) {
+    double y = A[At(n, i, m - 1)];
+    if (y == 0.0) continue;
+    y /= x;
+    A[At(n, i, m - 1)] = y;
+    double* rowI = A + At(n, i, 0);
+    for (int32_t j = m; j < n; ++j) rowI[j] -= y * rowM[j];
+    for (int32_t j = 0; j < n; ++j) A[At(n, j, m)] += y * A[At(n, j, i)];
+  }
+}
+
+constexpr int32_t kMultiplierChunk = 256;
+
+// The same step with every pass running along rows. In the literal order,
+// multiplier i subtracts y_i times row m from row i (columns m ..) and then
+// adds y_i times column i to column m. Element (r, m) therefore receives
+// y_i * A[r][i] for every i in increasing order, with the row operation of
+// row r itself (which uses the current A[m][m]) falling between i = r-1 and
+// i = r; A[r][i] is read before that row operation for i < r and after it
+// for i >= r. Following exactly this order per row gives the same bits while
+// reading memory contiguously. The multipliers are taken in chunks so that
+// each chunk's values and the matching states of A[m][m] fit on the stack.
+void EliminateByRows(double* A, int32_t n, int32_t m) {
+  double* rowM = A + At(n, m, 0);
+  double y[kMultiplierChunk];
+  double mmBefore[kMultiplierChunk];  // A[m][m] before the column step of i
+  for (int32_t i0 = m + 1; i0 < n; i0 += kMultiplierChunk) {
+    const int32_t i1 = std::min(n, i0 + kMultiplierChunk);
+    for (int32_t i = i0; i < i1; ++i) y[i - i0] = A[At(n, i, m - 1)];
+    // Row m: only its element in column m changes.
+    double mm = rowM[m];
+    for (int32_t i = i0; i < i1; ++i) {
+      mmBefore[i - i0] = mm;
+      if (y[i - i0] != 0.0) mm += y[i - i0] * rowM[i];
+    }
+    rowM[m] = mm;
+    for (int32_t r = 0; r < n; ++r) {
+      if (r == m) continue;
+      double* row = A + At(n, r, 0);
+      double acc = row[m];
+      // Multipliers i < split meet row r before its own row operation.
+      const bool ownStepInChunk = r >= i0 && r < i1;
+      const int32_t split = ownStepInChunk ? r : (r < i0 ? i0 : i1);
+      for (int32_t i = i0; i < split; ++i) {
+        if (y[i - i0] != 0.0) acc += y[i - i0] * row[i];
+      }
+      if (ownStepInChunk && y[r - i0] != 0.0) {
+        const double yr = y[r - i0];
+        acc -= yr * mmBefore[r - i0];
+        for (int32_t j = m + 1; j < n; ++j) row[j] -= yr * rowM[j];
+      }
+      for (int32_t i = split; i < i1; ++i) {
+        if (y[i - i0] != 0.0) acc += y[i - i0] * row[i];
+      }
+      row[m] = acc;
+    }
+  }
+}
 
 }  // namespace
 
@@ -37,16 +107,21 @@ void ElementaryHessenberg(double* A, int32_t n, int32_t* perm) {
       for (int32_t j = 0; j < n; ++j) std::swap(A[At(n, j, pivot)], A[At(n, j, m)]);
     }
     if (x == 0.0) continue;
-    const double* rowM = A + At(n, m, 0);
+    // The multipliers stay below the subdiagonal.
+    bool underflow = false;
     for (int32_t i = m + 1; i < n; ++i) {
-      double y = A[At(n, i, m - 1)];
-      if (y == 0.0) continue;
-      y /= x;
-      A[At(n, i, m - 1)] = y;
-      double* rowI = A + At(n, i, 0);
-      for (int32_t j = m; j < n; ++j) rowI[j] -= y * rowM[j];
-      for (int32_t j = 0; j < n; ++j) A[At(n, j, m)] += y * A[At(n, j, i)];
+      const double y = A[At(n, i, m - 1)];
+      if (y != 0.0 && y / x == 0.0) underflow = true;
     }
+    if (underflow) {
+      EliminateLiterally(A, n, m, x);
+      continue;
+    }
+    for (int32_t i = m + 1; i < n; ++i) {
+      double& y = A[At(n, i, m - 1)];
+      if (y != 0.0) y /= x;
+    }
+    EliminateByRows(A, n, m);
   }
 }
 

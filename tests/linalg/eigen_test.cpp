@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -250,6 +251,84 @@ TEST(ElementaryHessenberg, KeepsTheSpectrumWithBoundedMultipliers) {
     std::vector<double> wr(n), wi(n);
     ASSERT_TRUE(HessenbergEigenvalues(part.data(), n, kEps, wr.data(), wi.data()));
     EXPECT_LT(test::SpectrumDistance(SchurEigenvalues(a), test::Pairs(wr, wi)), 1e-10);
+  }
+}
+
+// Elimination in its plainest order, one multiplier at a time: a row
+// operation, then a column operation. The kernel reorders the work to run
+// along rows and must give the same bits.
+void PlainElementaryHessenberg(Matrix& a, std::vector<int32_t>& perm) {
+  const int n = a.rows;
+  for (int m = 1; m + 1 < n; ++m) {
+    double x = 0.0;
+    int pivot = m;
+    for (int j = m; j < n; ++j) {
+      if (std::fabs(a(j, m - 1)) > std::fabs(x)) {
+        x = a(j, m - 1);
+        pivot = j;
+      }
+    }
+    perm[m] = pivot;
+    if (pivot != m) {
+      for (int j = m - 1; j < n; ++j) std::swap(a(pivot, j), a(m, j));
+      for (int j = 0; j < n; ++j) std::swap(a(j, pivot), a(j, m));
+    }
+    if (x == 0.0) continue;
+    for (int i = m + 1; i < n; ++i) {
+      double y = a(i, m - 1);
+      if (y == 0.0) continue;
+      y /= x;
+      a(i, m - 1) = y;
+      for (int j = m; j < n; ++j) a(i, j) -= y * a(m, j);
+      for (int j = 0; j < n; ++j) a(j, m) += y * a(j, i);
+    }
+  }
+}
+
+bool SameBits(const std::vector<double>& x, const std::vector<double>& y) {
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (std::isnan(x[i]) && std::isnan(y[i])) continue;
+    if (std::memcmp(&x[i], &y[i], sizeof(double)) != 0) return false;
+  }
+  return true;
+}
+
+TEST(ElementaryHessenberg, MatchesThePlainEliminationOrderBitForBit) {
+  struct Case {
+    const char* name;
+    Matrix a;
+  };
+  std::vector<Case> cases;
+  for (int n : {3, 4, 9, 60, 300}) {  // 300: the multipliers span two chunks
+    cases.push_back({"random", test::RandomMatrix(n, n, 4400 + n)});
+  }
+  Matrix sparse = test::RandomMatrix(40, 40, 45);
+  for (size_t i = 0; i < sparse.a.size(); ++i) {
+    if (i % 3 != 0) sparse.a[i] = 0.0;  // many skipped multipliers
+  }
+  cases.push_back({"sparse", sparse});
+  Matrix signedZeros = test::RandomMatrix(12, 12, 46);
+  for (int i = 0; i < 12; ++i) signedZeros(i, 2) = -0.0;
+  cases.push_back({"signed zeros", signedZeros});
+  Matrix underflow = test::RandomMatrix(10, 10, 47);
+  underflow(5, 0) = 1e300;  // the pivot
+  underflow(7, 0) = 1e-300;  // its multiplier underflows to zero
+  cases.push_back({"underflowing multiplier", underflow});
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), kInf}) {
+    Matrix m = test::RandomMatrix(8, 8, 48);
+    m(6, 3) = bad;
+    cases.push_back({"non-finite", m});
+  }
+  for (Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << " " << c.a.rows);
+    const int n = c.a.rows;
+    Matrix plain = c.a;
+    std::vector<int32_t> perm(n, -1), plainPerm(n, -1);
+    PlainElementaryHessenberg(plain, plainPerm);
+    ElementaryHessenberg(c.a.data(), n, perm.data());
+    EXPECT_TRUE(SameBits(c.a.a, plain.a));
+    EXPECT_EQ(perm, plainPerm);
   }
 }
 
