@@ -22,6 +22,93 @@ inline double* Row(double* A, int32_t columns, int32_t row) {
   return A + static_cast<ptrdiff_t>(row) * columns;
 }
 
+// The short reflectors of the QR sweeps (two or three elements) in one pass
+// per column or row, with the same operations in the same order as the
+// general loops below.
+template <int N>
+void ApplyLeftFixed(double* A, int32_t columns, const double* v, double beta, int32_t first) {
+  double* r[N];
+  double vk[N];
+  for (int k = 0; k < N; ++k) {
+    r[k] = Row(A, columns, first + k);
+    vk[k] = v[k];
+  }
+  for (int32_t c = 0; c < columns; ++c) {
+    double d = vk[0] * r[0][c];
+    for (int k = 1; k < N; ++k) d += vk[k] * r[k][c];
+    d *= beta;
+    for (int k = 0; k < N; ++k) r[k][c] -= d * vk[k];
+  }
+}
+
+template <int N>
+void ApplyRightFixed(double* A, int32_t rows, int32_t columns, const double* v, double beta,
+                     int32_t first) {
+  double vk[N];
+  for (int k = 0; k < N; ++k) vk[k] = v[k];
+  for (int32_t i = 0; i < rows; ++i) {
+    double* row = Row(A, columns, i) + first;
+    double d = vk[0] * row[0];
+    for (int k = 1; k < N; ++k) d += vk[k] * row[k];
+    d *= beta;
+    for (int k = 0; k < N; ++k) row[k] -= d * vk[k];
+  }
+}
+
+template <int N>
+void ApplyLeftFixedComplex(double* Ar, double* Ai, int32_t columns, const double* vr,
+                           const double* vi, double beta, int32_t first) {
+  double* re[N];
+  double* im[N];
+  double a[N], b[N];
+  for (int k = 0; k < N; ++k) {
+    re[k] = Row(Ar, columns, first + k);
+    im[k] = Row(Ai, columns, first + k);
+    a[k] = vr[k];
+    b[k] = vi[k];
+  }
+  for (int32_t c = 0; c < columns; ++c) {
+    double sr = a[0] * re[0][c] + b[0] * im[0][c];
+    double si = a[0] * im[0][c] - b[0] * re[0][c];
+    for (int k = 1; k < N; ++k) {
+      sr += a[k] * re[k][c] + b[k] * im[k][c];
+      si += a[k] * im[k][c] - b[k] * re[k][c];
+    }
+    sr *= beta;
+    si *= beta;
+    for (int k = 0; k < N; ++k) {
+      re[k][c] -= a[k] * sr - b[k] * si;
+      im[k][c] -= a[k] * si + b[k] * sr;
+    }
+  }
+}
+
+template <int N>
+void ApplyRightFixedComplex(double* Ar, double* Ai, int32_t rows, int32_t columns,
+                            const double* vr, const double* vi, double beta, int32_t first) {
+  double a[N], b[N];
+  for (int k = 0; k < N; ++k) {
+    a[k] = vr[k];
+    b[k] = vi[k];
+  }
+  for (int32_t i = 0; i < rows; ++i) {
+    double* re = Row(Ar, columns, i) + first;
+    double* im = Row(Ai, columns, i) + first;
+    double sr = re[0] * a[0] - im[0] * b[0];
+    double si = re[0] * b[0] + im[0] * a[0];
+    for (int k = 1; k < N; ++k) {
+      sr += re[k] * a[k] - im[k] * b[k];
+      si += re[k] * b[k] + im[k] * a[k];
+    }
+    sr *= beta;
+    si *= beta;
+    for (int k = 0; k < N; ++k) {
+      re[k] -= sr * a[k] + si * b[k];
+      im[k] -= si * a[k] - sr * b[k];
+    }
+  }
+}
+
 }  // namespace
 
 void HouseholderVectorReal(const double* x, int32_t count, int32_t stride, double* v,
@@ -110,6 +197,8 @@ void ApplyHouseholderLeftReal(double* A, int32_t rows, int32_t columns, const do
   (void)rows;
   const int32_t count = end - first;
   if (count <= 0 || columns <= 0) return;
+  if (count == 3) return ApplyLeftFixed<3>(A, columns, v, beta, first);
+  if (count == 2) return ApplyLeftFixed<2>(A, columns, v, beta, first);
   double d[kColumnChunk];
   for (int32_t c0 = 0; c0 < columns; c0 += kColumnChunk) {
     const int32_t width = std::min(kColumnChunk, columns - c0);
@@ -133,6 +222,8 @@ void ApplyHouseholderRightReal(double* A, int32_t rows, int32_t columns, const d
                                double beta, int32_t first, int32_t end) {
   const int32_t count = end - first;
   if (count <= 0) return;
+  if (count == 3) return ApplyRightFixed<3>(A, rows, columns, v, beta, first);
+  if (count == 2) return ApplyRightFixed<2>(A, rows, columns, v, beta, first);
   for (int32_t i = 0; i < rows; ++i) {
     double* row = Row(A, columns, i) + first;
     double d = v[0] * row[0];
@@ -148,6 +239,8 @@ void ApplyHouseholderLeftComplex(double* Ar, double* Ai, int32_t rows, int32_t c
   (void)rows;
   const int32_t count = end - first;
   if (count <= 0 || columns <= 0) return;
+  if (count == 3) return ApplyLeftFixedComplex<3>(Ar, Ai, columns, vr, vi, beta, first);
+  if (count == 2) return ApplyLeftFixedComplex<2>(Ar, Ai, columns, vr, vi, beta, first);
   double sr[kColumnChunk];
   double si[kColumnChunk];
   for (int32_t c0 = 0; c0 < columns; c0 += kColumnChunk) {
@@ -191,6 +284,8 @@ void ApplyHouseholderRightComplex(double* Ar, double* Ai, int32_t rows, int32_t 
                                   int32_t end) {
   const int32_t count = end - first;
   if (count <= 0) return;
+  if (count == 3) return ApplyRightFixedComplex<3>(Ar, Ai, rows, columns, vr, vi, beta, first);
+  if (count == 2) return ApplyRightFixedComplex<2>(Ar, Ai, rows, columns, vr, vi, beta, first);
   for (int32_t i = 0; i < rows; ++i) {
     double* re = Row(Ar, columns, i) + first;
     double* im = Row(Ai, columns, i) + first;
