@@ -138,24 +138,27 @@ TEST(ApplyHouseholderReal, TouchesOnlyTheGivenRowsOrColumns) {
   }
 }
 
-TEST(ApplyHouseholderReal, WideMatricesSpanSeveralColumnChunks) {
-  // More columns than one pass of the left application handles at once.
+TEST(ApplyHouseholderReal, LeftAndRightAgreeThroughTheTransposeForEveryLength) {
+  // Lengths 2 and 3 (the QR sweeps' reflectors) and longer ones, on a
+  // matrix wider than one pass of the left application handles at once.
   const int cols = 600;
-  const Matrix start = test::RandomMatrix(3, cols, 5);
-  const double x[] = {0.3, 0.4, -1.2};
-  double v[3], beta;
-  HouseholderVectorReal(x, 3, 1, v, &beta);
-  Matrix a = start;
-  ApplyHouseholderLeftReal(a.data(), 3, cols, v, beta, 0, 3);
-  // H is symmetric and its own inverse: applying it twice restores A.
-  ApplyHouseholderLeftReal(a.data(), 3, cols, v, beta, 0, 3);
-  EXPECT_LT(test::Norm(test::Subtract(a, start)), 1e-13);
-  // Each column's result equals the right application on the transpose.
-  Matrix left = start;
-  ApplyHouseholderLeftReal(left.data(), 3, cols, v, beta, 0, 3);
-  Matrix right = test::Transpose(start);
-  ApplyHouseholderRightReal(right.data(), cols, 3, v, beta, 0, 3);
-  EXPECT_EQ(test::Transpose(right).a, left.a);
+  for (int count : {1, 2, 3, 4, 7}) {
+    SCOPED_TRACE(count);
+    const Matrix start = test::RandomMatrix(count, cols, 5 + count);
+    std::vector<double> x(count), v(count);
+    for (int k = 0; k < count; ++k) x[k] = start(k, k % cols) + 0.5;
+    double beta;
+    HouseholderVectorReal(x.data(), count, 1, v.data(), &beta);
+    Matrix left = start;
+    ApplyHouseholderLeftReal(left.data(), count, cols, v.data(), beta, 0, count);
+    // Each column's result equals the right application on the transpose.
+    Matrix right = test::Transpose(start);
+    ApplyHouseholderRightReal(right.data(), cols, count, v.data(), beta, 0, count);
+    EXPECT_EQ(test::Transpose(right).a, left.a);
+    // H is its own inverse: applying it twice restores A.
+    ApplyHouseholderLeftReal(left.data(), count, cols, v.data(), beta, 0, count);
+    EXPECT_LT(test::Norm(test::Subtract(left, start)), 1e-13);
+  }
 }
 
 // Complex reflectors: H x = -(phase of x[0]) ||x|| e1.
@@ -220,6 +223,31 @@ TEST(HouseholderVectorComplex, ZeroVectorGivesTheIdentity) {
   EXPECT_EQ(vr[1], 0.0);
   EXPECT_EQ(vi[0], 0.0);
   EXPECT_EQ(vi[1], 0.0);
+}
+
+TEST(ApplyHouseholderComplex, LeftAndRightAgreeThroughTheConjugateTransposeForEveryLength) {
+  // As for real reflectors: the short lengths and a long one, over several
+  // passes of columns.
+  const int cols = 530;
+  for (int count : {2, 3, 5}) {
+    SCOPED_TRACE(count);
+    const test::CMatrix start = test::RandomComplexMatrix(count, cols, 70 + count);
+    std::vector<double> xr(count), xi(count), vr(count), vi(count);
+    for (int k = 0; k < count; ++k) {
+      xr[k] = start.re(k, k) - 0.3;
+      xi[k] = start.im(k, 2 * k) + 0.2;
+    }
+    double beta;
+    HouseholderVectorComplex(xr.data(), xi.data(), count, 1, vr.data(), vi.data(), &beta);
+    test::CMatrix left = start;
+    ApplyHouseholderLeftComplex(left.re.data(), left.im.data(), count, cols, vr.data(), vi.data(),
+                                beta, 0, count);
+    test::CMatrix right = test::ConjugateTranspose(start);
+    ApplyHouseholderRightComplex(right.re.data(), right.im.data(), cols, count, vr.data(),
+                                 vi.data(), beta, 0, count);
+    const test::CMatrix back = test::ConjugateTranspose(right);
+    EXPECT_LT(test::Norm(test::Subtract(back, left)), 1e-13);
+  }
 }
 
 TEST(ApplyHouseholderComplex, LeftAndRightAgreeThroughTheConjugateTranspose) {
