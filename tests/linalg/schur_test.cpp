@@ -186,12 +186,10 @@ TEST(DoubleShiftSweepReal, OneSweepIsAnOrthogonalSimilarityKeepingHessenbergForm
   DoubleShiftSweepReal(a.data(), n, 0, 0, 0.0, q.data());
   EXPECT_LT(test::OrthogonalityError(q), 1e-14);
   EXPECT_LT(test::SimilarityResidual(before, q, a), 1e-13);
+  // Without a shift the chased bulge is written as exact zeros: the result
+  // is exactly Hessenberg again.
   for (int i = 2; i < n; ++i) {
-    for (int j = 0; j + 1 < i; ++j) {
-      // The chasing leaves rounding residue only in the bulge of the last
-      // step, which the sweep writes as exact zeros.
-      EXPECT_LT(std::fabs(a(i, j)), 1e-13) << i << "," << j;
-    }
+    for (int j = 0; j + 1 < i; ++j) EXPECT_EQ(a(i, j), 0.0) << i << "," << j;
   }
   // A shifted sweep on a sub-block leaves the rows and columns outside the
   // similarity intact in their relation: the residual still vanishes.
@@ -378,10 +376,12 @@ TEST(DoubleShiftSweepComplex, OneSweepIsAUnitarySimilarity) {
   DoubleShiftSweepComplex(a.re.data(), a.im.data(), n, 0, 0, 0.3, u.re.data(), u.im.data());
   EXPECT_LT(test::UnitarityError(u), 1e-14);
   EXPECT_LT(test::SimilarityResidual(before, u, a), 1e-13);
-  for (int i = 3; i < n; ++i) {
-    // Zeros of the chased bulge are written exactly, whatever the shift.
-    EXPECT_EQ(a.re(i, i - 2), 0.0);
-    EXPECT_EQ(a.im(i, i - 2), 0.0);
+  // Zeros of the chased bulge are written exactly, whatever the shift.
+  for (int i = 2; i < n; ++i) {
+    for (int j = 0; j + 1 < i; ++j) {
+      EXPECT_EQ(a.re(i, j), 0.0) << i << "," << j;
+      EXPECT_EQ(a.im(i, j), 0.0) << i << "," << j;
+    }
   }
 }
 
