@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "linalg/eigen.h"
+#include "linalg/scaling.h"
 
 namespace oxe {
 
@@ -275,8 +276,19 @@ bool HessenbergEigenvalues(double* H, int32_t n, double eps, double* wr, double*
 }
 
 bool EigenvaluesReal(double* A, int32_t n, int32_t* scratch, double* wr, double* wi) {
+  // The 2-by-2 formulas multiply elements in pairs: a matrix of extreme
+  // magnitude is scaled by a power of two first, which both stages follow
+  // exactly, and its eigenvalues are scaled back.
+  const ptrdiff_t size = static_cast<ptrdiff_t>(n) * n;
+  const double factor = ExtremeScaleFactor(A, nullptr, size);
+  if (factor != 1.0) ScaleElements(A, size, factor);
   ElementaryHessenberg(A, n, scratch);
-  return HessenbergEigenvalues(A, n, kEps, wr, wi);
+  const bool found = HessenbergEigenvalues(A, n, kEps, wr, wi);
+  if (factor != 1.0) {
+    ScaleElements(wr, n, 1.0 / factor);
+    ScaleElements(wi, n, 1.0 / factor);
+  }
+  return found;
 }
 
 }  // namespace oxe

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "linalg/householder.h"
+#include "linalg/scaling.h"
 #include "linalg/schur.h"
 
 namespace oxe {
@@ -142,7 +143,26 @@ void DoubleShiftSweepComplex(double* Ar, double* Ai, int32_t n, int32_t b, int32
   }
 }
 
+// ComplexSchur proper, on a matrix of moderate magnitude.
+static bool ComplexSchurUnscaled(double* Ar, double* Ai, int32_t n, double* Ur, double* Ui,
+                                 double* scratch);
+
 bool ComplexSchur(double* Ar, double* Ai, int32_t n, double* Ur, double* Ui, double* scratch) {
+  // As for the real form: a matrix of extreme magnitude is iterated as an
+  // exactly scaled copy.
+  const ptrdiff_t size = static_cast<ptrdiff_t>(n) * n;
+  const double factor = ExtremeScaleFactor(Ar, Ai, size);
+  if (factor == 1.0) return ComplexSchurUnscaled(Ar, Ai, n, Ur, Ui, scratch);
+  ScaleElements(Ar, size, factor);
+  ScaleElements(Ai, size, factor);
+  const bool converged = ComplexSchurUnscaled(Ar, Ai, n, Ur, Ui, scratch);
+  ScaleElements(Ar, size, 1.0 / factor);
+  ScaleElements(Ai, size, 1.0 / factor);
+  return converged;
+}
+
+static bool ComplexSchurUnscaled(double* Ar, double* Ai, int32_t n, double* Ur, double* Ui,
+                                 double* scratch) {
   HessenbergComplex(Ar, Ai, n, Ur, Ui, scratch);
   const Planes A{Ar, Ai, n};
   const int64_t limit = 100 * static_cast<int64_t>(n);

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "linalg/householder.h"
+#include "linalg/scaling.h"
 #include "linalg/schur.h"
 
 namespace oxe {
@@ -83,7 +84,23 @@ void DoubleShiftSweepReal(double* A, int32_t n, int32_t b, int32_t k, double shi
   }
 }
 
+// RealSchur proper, on a matrix of moderate magnitude.
+static bool RealSchurUnscaled(double* A, int32_t n, double* Q, uint8_t* complexFlag, double* scratch);
+
 bool RealSchur(double* A, int32_t n, double* Q, uint8_t* complexFlag, double* scratch) {
+  // The shifts and the 2-by-2 treatment multiply elements in pairs: a
+  // matrix of extreme magnitude is iterated as an exactly scaled copy, and T
+  // scaled back (Q is the same for both).
+  const ptrdiff_t size = static_cast<ptrdiff_t>(n) * n;
+  const double factor = ExtremeScaleFactor(A, nullptr, size);
+  if (factor == 1.0) return RealSchurUnscaled(A, n, Q, complexFlag, scratch);
+  ScaleElements(A, size, factor);
+  const bool converged = RealSchurUnscaled(A, n, Q, complexFlag, scratch);
+  ScaleElements(A, size, 1.0 / factor);
+  return converged;
+}
+
+static bool RealSchurUnscaled(double* A, int32_t n, double* Q, uint8_t* complexFlag, double* scratch) {
   HessenbergReal(A, n, Q, scratch);
   auto a = [A, n](int32_t i, int32_t j) -> double& { return A[At(n, i, j)]; };
   const int64_t limit = 100 * static_cast<int64_t>(n);
@@ -154,6 +171,10 @@ void RealToComplexSchur(double* T, double* Ti, double* U, double* Ui, int32_t n)
   if (U != nullptr) {
     for (ptrdiff_t i = 0; i < size; ++i) Ui[i] = 0.0;
   }
+  // The rotations do not change when T is scaled; a T of extreme magnitude
+  // is transformed as an exactly scaled copy.
+  const double factor = ExtremeScaleFactor(T, nullptr, size);
+  if (factor != 1.0) ScaleElements(T, size, factor);
   auto t = [T, n](int32_t i, int32_t j) -> double& { return T[At(n, i, j)]; };
   // Columns j-1, j of rows 0 .. rows-1 of (Mr + i Mi) := (w col j-1 + s col j,
   // -s col j-1 + conj(w) col j).
@@ -213,6 +234,10 @@ void RealToComplexSchur(double* T, double* Ti, double* U, double* Ui, int32_t n)
     if (U != nullptr) transformColumns(U, Ui, j, n, wr, wi, s);
     if (j + 1 < n) t(j + 1, j) = 0.0;
     j += 2;
+  }
+  if (factor != 1.0) {
+    ScaleElements(T, size, 1.0 / factor);
+    ScaleElements(Ti, size, 1.0 / factor);
   }
 }
 
