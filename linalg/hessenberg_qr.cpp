@@ -3,6 +3,7 @@
 // (below the subdiagonal at once, below the diagonal of R at the end)
 // instead of being left as rounding residue.
 #include "linalg/householder.h"
+#include "linalg/scaling.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -78,7 +79,27 @@ void HessenbergComplex(double* Ar, double* Ai, int32_t n, double* Qr, double* Qi
   }
 }
 
-void QrReal(double* A, int32_t m, int32_t n, double* Q, int32_t* perm, double* scratch) {
+// The squared column norms of pivoted QR under- or overflow for matrices of
+// extreme magnitude (a tiny matrix would look like a zero one and stop at
+// once); such a matrix is factored as an exactly scaled copy, and R scaled
+// back. Q and the pivot order are the same for both.
+template <typename Factor>
+static void FactorScaled(double* Ar, double* Ai, int32_t m, int32_t n, Factor factor) {
+  const ptrdiff_t size = static_cast<ptrdiff_t>(m) * n;
+  const double scale = ExtremeScaleFactor(Ar, Ai, size);
+  if (scale != 1.0) {
+    ScaleElements(Ar, size, scale);
+    if (Ai != nullptr) ScaleElements(Ai, size, scale);
+  }
+  factor();
+  if (scale != 1.0) {
+    ScaleElements(Ar, size, 1.0 / scale);
+    if (Ai != nullptr) ScaleElements(Ai, size, 1.0 / scale);
+  }
+}
+
+static void QrRealUnscaled(double* A, int32_t m, int32_t n, double* Q, int32_t* perm,
+                           double* scratch) {
   if (Q != nullptr) SetIdentity(Q, m);
   double* v = scratch;
   double* norms = scratch + m;
@@ -116,8 +137,8 @@ void QrReal(double* A, int32_t m, int32_t n, double* Q, int32_t* perm, double* s
   }
 }
 
-void QrComplex(double* Ar, double* Ai, int32_t m, int32_t n, double* Qr, double* Qi, int32_t* perm,
-               double* scratch) {
+static void QrComplexUnscaled(double* Ar, double* Ai, int32_t m, int32_t n, double* Qr,
+                              double* Qi, int32_t* perm, double* scratch) {
   if (Qr != nullptr) {
     SetIdentity(Qr, m);
     SetZero(Qi, m, m);
@@ -165,6 +186,15 @@ void QrComplex(double* Ar, double* Ai, int32_t m, int32_t n, double* Qr, double*
       Ai[At(n, i, j)] = 0.0;
     }
   }
+}
+
+void QrReal(double* A, int32_t m, int32_t n, double* Q, int32_t* perm, double* scratch) {
+  FactorScaled(A, nullptr, m, n, [&] { QrRealUnscaled(A, m, n, Q, perm, scratch); });
+}
+
+void QrComplex(double* Ar, double* Ai, int32_t m, int32_t n, double* Qr, double* Qi, int32_t* perm,
+               double* scratch) {
+  FactorScaled(Ar, Ai, m, n, [&] { QrComplexUnscaled(Ar, Ai, m, n, Qr, Qi, perm, scratch); });
 }
 
 }  // namespace oxe

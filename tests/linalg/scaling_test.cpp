@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "linalg/eigen.h"
+#include "linalg/householder.h"
 #include "linalg/schur.h"
 #include "matrix_support.h"
 
@@ -91,6 +92,49 @@ TEST(EigenvaluesReal, ExtremeMagnitudesGiveScaledEigenvalues) {
     std::vector<test::Eigenvalue> expected;
     for (int i = 0; i < 12; ++i) expected.emplace_back(wr0[i] * s, wi0[i] * s);
     EXPECT_LT(test::SpectrumDistance(expected, test::Pairs(wr1, wi1)), 1e-12 * s);
+  }
+}
+
+TEST(QrReal, ExtremeMagnitudesAreFactoredFully) {
+  // Squared column norms of such matrices under- or overflow; the pivoted
+  // factorisation must still reduce every column.
+  const Matrix base = test::RandomMatrix(7, 5, 95);
+  for (double s : kExtremes) {
+    SCOPED_TRACE(s);
+    const Matrix a = Scaled(base, s);
+    Matrix r = a, q(7, 7);
+    std::vector<int32_t> perm(5);
+    std::vector<double> scratch(12);
+    QrReal(r.data(), 7, 5, q.data(), perm.data(), scratch.data());
+    Matrix ap(7, 5);
+    for (int i = 0; i < 7; ++i) {
+      for (int j = 0; j < 5; ++j) ap(i, j) = base(i, perm[j]);
+    }
+    EXPECT_LT(test::Norm(test::Subtract(ap, test::Multiply(q, Scaled(r, 1 / s)))), 1e-13);
+    for (int j = 1; j < 5; ++j) EXPECT_LE(std::fabs(r(j, j)), std::fabs(r(j - 1, j - 1)));
+    EXPECT_GT(std::fabs(r(4, 4)), 0.01 * s);
+  }
+}
+
+TEST(QrComplex, ExtremeMagnitudesAreFactoredFully) {
+  const CMatrix base = test::RandomComplexMatrix(6, 6, 94);
+  for (double s : kExtremes) {
+    SCOPED_TRACE(s);
+    CMatrix r{Scaled(base.re, s), Scaled(base.im, s)};
+    CMatrix q(6, 6);
+    std::vector<int32_t> perm(6);
+    std::vector<double> scratch(18);
+    QrComplex(r.re.data(), r.im.data(), 6, 6, q.re.data(), q.im.data(), perm.data(),
+              scratch.data());
+    CMatrix ap(6, 6);
+    for (int i = 0; i < 6; ++i) {
+      for (int j = 0; j < 6; ++j) {
+        ap.re(i, j) = base.re(i, perm[j]);
+        ap.im(i, j) = base.im(i, perm[j]);
+      }
+    }
+    const CMatrix rUnit{Scaled(r.re, 1 / s), Scaled(r.im, 1 / s)};
+    EXPECT_LT(test::Norm(test::Subtract(ap, test::Multiply(q, rUnit))), 1e-13);
   }
 }
 
