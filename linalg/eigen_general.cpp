@@ -183,6 +183,11 @@ bool HessenbergEigenvalues(double* H, int32_t n, double eps, double* wr, double*
       its = 0;
       continue;
     }
+    // Two NaN subdiagonal elements at the bottom stay NaN (every update
+    // subtracts from them or rebuilds them from themselves) and fail every
+    // test for a negligible element: nothing can deflate any more, and the
+    // remaining budget would only be used up, slowly for a large matrix.
+    if (nn >= 2 && std::isnan(a(nn, nn - 1)) && std::isnan(a(nn - 1, nn - 2))) return false;
     if (budget < 1) return false;
     --budget;
     if (its == 10 || its == 20) {

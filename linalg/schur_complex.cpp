@@ -43,6 +43,9 @@ struct Planes {
     re[At(n, i, j)] = v.re;
     im[At(n, i, j)] = v.im;
   }
+  bool IsFinite(int32_t i, int32_t j) const {
+    return std::isfinite(re[At(n, i, j)]) && std::isfinite(im[At(n, i, j)]);
+  }
   bool IsZero(int32_t i, int32_t j) const {
     return re[At(n, i, j)] == 0.0 && im[At(n, i, j)] == 0.0;
   }
@@ -186,6 +189,13 @@ static bool ComplexSchurUnscaled(double* Ar, double* Ai, int32_t n, double* Ur, 
       settled = true;
       break;
     }
+    // Two consecutive subdiagonal elements with an infinite or NaN part
+    // never become zero: the budget would only run out, slowly.
+    bool stuck = false;
+    for (int32_t r = 2; r < n && !stuck; ++r) {
+      stuck = !A.IsFinite(r, r - 1) && !A.IsFinite(r - 1, r - 2);
+    }
+    if (stuck) return false;
     const int32_t e = n - 1 - k;
     int32_t b = e;
     while (b > 0 && !A.IsZero(b, b - 1)) --b;

@@ -41,6 +41,19 @@ int32_t CountSettledRows(int32_t n, IsZero isZero) {
   return k;
 }
 
+// Whether two consecutive subdiagonal elements are infinite or NaN. Such an
+// element never becomes zero again (every update subtracts from it, and the
+// negligibility test fails), so such a pair keeps the iteration from ever
+// reaching the block structure: it would only use up the budget of sweeps,
+// which for a large matrix takes minutes.
+template <typename NonFinite>
+bool HasStuckPair(int32_t n, NonFinite nonFinite) {
+  for (int32_t r = 2; r < n; ++r) {
+    if (nonFinite(r) && nonFinite(r - 1)) return true;
+  }
+  return false;
+}
+
 // Columns j-1, j (rows first .. last-1) := (sn col j + cs col j-1,
 // cs col j - sn col j-1).
 void RotateColumns(double* A, int32_t n, int32_t j, int32_t rows, double cs, double sn) {
@@ -115,6 +128,9 @@ static bool RealSchurUnscaled(double* A, int32_t n, double* Q, uint8_t* complexF
     if (k == n) {
       settled = true;
       break;
+    }
+    if (HasStuckPair(n, [A, n](int32_t r) { return !std::isfinite(A[At(n, r, r - 1)]); })) {
+      return false;
     }
     const int32_t e = n - 1 - k;
     int32_t b = e;

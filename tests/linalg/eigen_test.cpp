@@ -213,7 +213,7 @@ TEST(EigenvaluesReal, TridiagonalSecondDifferenceMatrix) {
 
 TEST(EigenvaluesReal, NaNAndInfinityEndWithinTheBudget) {
   for (double bad : {kNaN, kInf, -kInf}) {
-    for (int n : {2, 3, 8, 20}) {
+    for (int n : {2, 3, 8, 20, 60}) {
       SCOPED_TRACE(::testing::Message() << bad << " n=" << n);
       Matrix a = test::RandomMatrix(n, n, 77);
       a(n / 2, (n - 1) / 3) = bad;
@@ -226,6 +226,17 @@ TEST(EigenvaluesReal, NaNAndInfinityEndWithinTheBudget) {
       EXPECT_TRUE(!s.ok || anyNonFinite);
     }
   }
+}
+
+TEST(EigenvaluesReal, NaNOutsideTheIteratedPartDoesNotStopIt) {
+  Matrix a(5, 5);
+  for (int i = 0; i < 5; ++i) {
+    for (int j = i; j < 5; ++j) a(i, j) = i == j ? i + 1.0 : 0.5;
+  }
+  a(0, 4) = std::numeric_limits<double>::quiet_NaN();
+  const Spectrum s = Eigenvalues(a);
+  EXPECT_TRUE(s.ok);
+  EXPECT_EQ(s.wr, (std::vector<double>{1, 2, 3, 4, 5}));
 }
 
 TEST(ElementaryHessenberg, KeepsTheSpectrumWithBoundedMultipliers) {

@@ -163,16 +163,35 @@ TEST(RealSchur, CyclicPermutationNeedsTheExceptionalShift) {
   }
 }
 
-TEST(RealSchur, NaNAndInfinityGiveUpAfterTheSweepLimit) {
+TEST(RealSchur, NaNAndInfinityGiveUp) {
   for (double bad : {kNaN, kInf}) {
-    Matrix a = test::RandomMatrix(8, 8, 3);
-    a(5, 2) = bad;
-    Matrix q(8, 8);
-    uint8_t flag = 9;
-    std::vector<double> scratch(8);
-    EXPECT_FALSE(RealSchur(a.data(), 8, q.data(), &flag, scratch.data()));
-    EXPECT_EQ(flag, 9);  // not written on failure
+    for (int n : {3, 8, 60}) {
+      SCOPED_TRACE(::testing::Message() << bad << " n=" << n);
+      Matrix a = test::RandomMatrix(n, n, 3);
+      a(n / 2 + 1, n / 3) = bad;
+      Matrix q(n, n);
+      uint8_t flag = 9;
+      std::vector<double> scratch(n);
+      EXPECT_FALSE(RealSchur(a.data(), n, q.data(), &flag, scratch.data()));
+      EXPECT_EQ(flag, 9);  // not written on failure
+    }
   }
+}
+
+TEST(RealSchur, NaNOutsideTheIteratedPartDoesNotStopIt) {
+  // Upper triangular with a NaN in the corner: nothing needs a sweep, and
+  // the NaN spreads only along its row.
+  Matrix a = test::RandomMatrix(5, 5, 19);
+  for (int i = 1; i < 5; ++i) {
+    for (int j = 0; j < i; ++j) a(i, j) = 0.0;
+  }
+  a(0, 4) = kNaN;
+  Matrix q(5, 5);
+  uint8_t flag = 9;
+  std::vector<double> scratch(5);
+  EXPECT_TRUE(RealSchur(a.data(), 5, q.data(), &flag, scratch.data()));
+  EXPECT_EQ(flag, 0);
+  for (int j = 1; j < 5; ++j) EXPECT_EQ(a(j, j - 1), 0.0);
 }
 
 TEST(DoubleShiftSweepReal, OneSweepIsAnOrthogonalSimilarityKeepingHessenbergForm) {
@@ -356,13 +375,27 @@ TEST(ComplexSchur, EmptyOneByOneAndTriangular) {
   EXPECT_EQ(r.u.re.a, test::Identity(5).a);
 }
 
-TEST(ComplexSchur, NaNAndInfinityGiveUpAfterTheSweepLimit) {
+TEST(ComplexSchur, NaNAndInfinityGiveUp) {
   for (double bad : {kNaN, kInf}) {
-    CMatrix a = test::RandomComplexMatrix(6, 6, 2);
-    a.im(4, 1) = bad;
-    std::vector<double> scratch(12);
-    EXPECT_FALSE(ComplexSchur(a.re.data(), a.im.data(), 6, nullptr, nullptr, scratch.data()));
+    for (int n : {3, 6, 60}) {
+      SCOPED_TRACE(::testing::Message() << bad << " n=" << n);
+      CMatrix a = test::RandomComplexMatrix(n, n, 2);
+      a.im(n / 2 + 1, n / 3) = bad;
+      std::vector<double> scratch(2 * n);
+      EXPECT_FALSE(ComplexSchur(a.re.data(), a.im.data(), n, nullptr, nullptr, scratch.data()));
+    }
   }
+}
+
+TEST(ComplexSchur, NaNOutsideTheIteratedPartDoesNotStopIt) {
+  CMatrix a = test::RandomComplexMatrix(5, 5, 23);
+  for (int i = 1; i < 5; ++i) {
+    for (int j = 0; j < i; ++j) a.re(i, j) = a.im(i, j) = 0.0;
+  }
+  a.re(0, 3) = kNaN;
+  std::vector<double> scratch(10);
+  CMatrix u(5, 5);
+  EXPECT_TRUE(ComplexSchur(a.re.data(), a.im.data(), 5, u.re.data(), u.im.data(), scratch.data()));
 }
 
 TEST(DoubleShiftSweepComplex, OneSweepIsAUnitarySimilarity) {
