@@ -20,9 +20,12 @@ namespace oxe {
 void EigenSymmetricJacobi(double* A, int32_t n, double* d, double* V, double* scratch);
 
 // Eigenvalues of a general real matrix (A is destroyed). False when the
-// budget of 30n double-shift steps ran out (wr, wi then partly filled).
-// Complex pairs come positive imaginary part first; every eigenvalue is
-// stored at the diagonal position where it deflated. scratch: n integers.
+// budget of 30n double-shift steps ran out, or as soon as nothing can deflate
+// any more because of NaNs (wr, wi then partly filled). Complex pairs come
+// positive imaginary part first; every eigenvalue is stored at the diagonal
+// position where it deflated. A matrix of extreme magnitude (outside
+// [2^-500, 2^500]) is worked on as an exactly scaled copy. scratch: n
+// integers.
 bool EigenvaluesReal(double* A, int32_t n, int32_t* scratch, double* wr, double* wi);
 
 // Gaussian elimination with interchanges, as a similarity: afterwards the

@@ -1,8 +1,11 @@
 // Real and complex Schur forms: Hessenberg reduction followed by implicit
 // double-shift QR sweeps until only 1-by-1 and 2-by-2 diagonal blocks
 // remain, then the 2-by-2 blocks are treated directly. The iterations give
-// up (false) after 100n sweeps; sweeps 9, 19, ... (real) and 19, 39, ...
-// (complex) use the exceptional shift 0.02 times the sweep number.
+// up (false) after 100n sweeps, or at once when two adjacent subdiagonal
+// elements are infinite or NaN (they can never vanish); sweeps 9, 19, ...
+// (real) and 19, 39, ... (complex) use the exceptional shift 0.02 times the
+// sweep number. A matrix whose largest magnitude lies outside
+// [2^-500, 2^500] is iterated as an exactly scaled copy.
 //
 // Row-major n-by-n matrices; complex ones as a real plane and an imaginary
 // plane. The only scratch is the Hessenberg reflector; nothing allocates.
