@@ -49,6 +49,9 @@ void HessenbergComplex(double* Ar, double* Ai, int32_t n, double* Qr, double* Qi
 
 // A (m-by-n) := R with A_in P = Q R. Q (m-by-m) and perm (n entries,
 // perm[j] = the input column that ends in column j) may each be null.
+// Pivoting takes the first of the largest remaining squared column norms
+// (downdated, not recomputed) and stops when that largest value is exactly
+// zero. A matrix of extreme magnitude is factored as an exactly scaled copy.
 // scratch: m doubles, plus n when perm is given.
 void QrReal(double* A, int32_t m, int32_t n, double* Q, int32_t* perm, double* scratch);
 
