@@ -8,6 +8,7 @@
 #include "linalg/householder.h"
 #include "linalg/scaling.h"
 #include "linalg/schur.h"
+#include "linalg/schur_blocks.h"
 
 namespace oxe {
 
@@ -176,26 +177,12 @@ static bool ComplexSchurUnscaled(double* Ar, double* Ai, int32_t n, double* Ur, 
         A.Set(j, j - 1, {0.0, 0.0});
       }
     }
-    int32_t k = 0;
-    while (k < n) {
-      const int32_t r = n - 1 - k;
-      if (k >= n - 2 || A.IsZero(r, r - 1) || A.IsZero(r - 1, r - 2)) {
-        ++k;
-      } else {
-        break;
-      }
-    }
+    const int32_t k = CountSettledRows(n, [&A](int32_t r) { return A.IsZero(r, r - 1); });
     if (k == n) {
       settled = true;
       break;
     }
-    // Two consecutive subdiagonal elements with an infinite or NaN part
-    // never become zero: the budget would only run out, slowly.
-    bool stuck = false;
-    for (int32_t r = 2; r < n && !stuck; ++r) {
-      stuck = !A.IsFinite(r, r - 1) && !A.IsFinite(r - 1, r - 2);
-    }
-    if (stuck) return false;
+    if (HasStuckPair(n, [&A](int32_t r) { return !A.IsFinite(r, r - 1); })) return false;
     const int32_t e = n - 1 - k;
     int32_t b = e;
     while (b > 0 && !A.IsZero(b, b - 1)) --b;

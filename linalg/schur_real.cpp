@@ -10,6 +10,7 @@
 #include "linalg/householder.h"
 #include "linalg/scaling.h"
 #include "linalg/schur.h"
+#include "linalg/schur_blocks.h"
 
 namespace oxe {
 
@@ -25,36 +26,7 @@ inline bool SubdiagonalZero(const double* A, int32_t n, int32_t r) {
   return A[At(n, r, r - 1)] == 0.0;
 }
 
-// The number k of rows at the bottom below the lowest pair of consecutive
-// nonzero subdiagonal elements; n when no such pair remains.
-template <typename IsZero>
-int32_t CountSettledRows(int32_t n, IsZero isZero) {
-  int32_t k = 0;
-  while (k < n) {
-    const int32_t r = n - 1 - k;
-    if (k >= n - 2 || isZero(r) || isZero(r - 1)) {
-      ++k;
-    } else {
-      break;
-    }
-  }
-  return k;
-}
-
-// Whether two consecutive subdiagonal elements are infinite or NaN. Such an
-// element never becomes zero again (every update subtracts from it, and the
-// negligibility test fails), so such a pair keeps the iteration from ever
-// reaching the block structure: it would only use up the budget of sweeps,
-// which for a large matrix takes minutes.
-template <typename NonFinite>
-bool HasStuckPair(int32_t n, NonFinite nonFinite) {
-  for (int32_t r = 2; r < n; ++r) {
-    if (nonFinite(r) && nonFinite(r - 1)) return true;
-  }
-  return false;
-}
-
-// Columns j-1, j (rows first .. last-1) := (sn col j + cs col j-1,
+// Columns j-1, j of rows 0 .. rows-1 := (sn col j + cs col j-1,
 // cs col j - sn col j-1).
 void RotateColumns(double* A, int32_t n, int32_t j, int32_t rows, double cs, double sn) {
   for (int32_t i = 0; i < rows; ++i) {
