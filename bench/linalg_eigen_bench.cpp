@@ -1,9 +1,12 @@
 // Eigenvalues and Schur forms of dense random matrices of 200 and 500 rows.
 // The matrices are uniform in [-1, 1) from a splitmix64 stream (seed 1 for
 // the real plane, seed 2 for the imaginary plane), the same stream that
-// bench/octave_eig.sh generates for its reference timings.
+// bench/octave_eig.sh generates for its reference timings. That script
+// reports the best of five runs; with --benchmark_repetitions=5 these report
+// a "min" aggregate to compare with.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +15,10 @@
 
 namespace oxe {
 namespace {
+
+double Fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
 
 std::vector<double> RandomMatrix(int n, uint64_t seed) {
   std::vector<double> a(static_cast<size_t>(n) * n);
@@ -51,7 +58,7 @@ void BM_EigenvaluesReal(benchmark::State& state) {
     benchmark::DoNotOptimize(wr.data());
   }
 }
-BENCHMARK(BM_EigenvaluesReal)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EigenvaluesReal)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 void BM_EigenSymmetricJacobi(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -63,7 +70,7 @@ void BM_EigenSymmetricJacobi(benchmark::State& state) {
     benchmark::DoNotOptimize(v.data());
   }
 }
-BENCHMARK(BM_EigenSymmetricJacobi)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EigenSymmetricJacobi)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 void BM_RealSchur(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -78,7 +85,7 @@ void BM_RealSchur(benchmark::State& state) {
     benchmark::DoNotOptimize(q.data());
   }
 }
-BENCHMARK(BM_RealSchur)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealSchur)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 void BM_ComplexSchur(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -94,7 +101,7 @@ void BM_ComplexSchur(benchmark::State& state) {
     benchmark::DoNotOptimize(ur.data());
   }
 }
-BENCHMARK(BM_ComplexSchur)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComplexSchur)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 }  // namespace
 }  // namespace oxe
