@@ -1,10 +1,10 @@
-// A scalar loop run from source text, the way the oxe tool runs it:
+// Loops run from source text, the way the oxe tool runs them: compiled as a
+// command line (line markers, optimisation level 4) and run by the virtual
+// machine. Compilation is included in the time (it is negligible).
 //
-//   s = 0; for i = 1:1e7, s = s + i*2; end
-//
-// compiled as a command line (line markers, optimisation level 4) and run by
-// the virtual machine. The counter ns_per_iteration is the time of one pass
-// of the loop body, compilation included (it is negligible).
+//   s = 0; for i = 1:1e7, s = s + i*2; end          ns_per_iteration
+//   a user function y = f(x) y = x + 1 called 1e6 times in a loop:
+//   s = 0; for k = 1:1e6, s = f(s); end              ns_per_call
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -65,6 +65,31 @@ void BM_ScalarLoopFromSource(benchmark::State& state) {
       nanoseconds / (static_cast<double>(iterations) * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_ScalarLoopFromSource)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One call of a user function: frame pushed, argument stored, output
+// returned, frame popped, plus the loop's own pass (a few nanoseconds).
+void BM_UserFunctionCall(benchmark::State& state) {
+  const int64_t calls = state.range(0);
+  const std::string text = "function y = f(x)\ny = x + 1;\nendfunction\n"
+                           "s = 0; for k = 1:" + std::to_string(calls) + ", s = f(s); end";
+  std::vector<uint64_t> block;
+  double nanoseconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    InterpContext* ctx = StartEngine(block);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    const int status = ctx != nullptr ? RunText(ctx, text) : kInit;
+    nanoseconds += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    if (status != kOk) {
+      state.SkipWithError("the calls did not run");
+      return;
+    }
+  }
+  state.counters["ns_per_call"] =
+      nanoseconds / (static_cast<double>(calls) * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_UserFunctionCall)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe
