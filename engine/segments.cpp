@@ -10,6 +10,7 @@
 #include "engine/conversions.h"
 #include "engine/lists.h"
 #include "engine/push.h"
+#include "engine/range_count.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
@@ -241,89 +242,130 @@ int PushIndexedColumn(InterpContext* ctx, uint32_t k, bool* done) {
 
 // --- For loops over ranges --------------------------------------------------------------
 
-// The next value of a double range; false when the loop is done. A step of 0
-// ends the loop at once, where it would otherwise never end.
-bool NextReal(const double* r, int n, double* next) {
-  const double cur = r[0];
-  if (n == 3) {
-    const double step = r[1], end = r[2];
-    if (step == 0 || !((step < 0 && end <= cur) || (step > 0 && cur <= end))) return false;
-    *next = cur + step;
-    return true;
-  }
-  if (!(cur <= r[1])) return false;
-  *next = cur + 1;
-  return true;
-}
+// Ranges of doubles and singles run by count: the loop value keeps the
+// start, the step, the element count (computed once, by the rule the colon
+// builtin follows) and the number of elements already taken, as a plain
+// row [start step count k], complex when the start or step is. A range of
+// singles has a fifth element, 1, and hands out its elements as singles.
+// No such loop can run forever.
+constexpr int kCountedColumns = 4;
+constexpr int kCountedSingleColumns = 5;
 
-int StepDoubleRange(InterpContext* ctx, int n, bool* done) {
+struct FloatRange {
+  double start[2], step[2], end[2];  // real and imaginary parts
+  bool complex, single;
+};
+
+int PushCountedRange(InterpContext* ctx, const FloatRange& r) {
+  int64_t count = 0;
+  const int status = r.complex ? CountComplexRange(r.start[0], r.start[1], r.step[0], r.step[1],
+                                                   r.end[0], r.end[1], &count)
+                               : CountDoubleRange(r.start[0], r.step[0], r.end[0], &count);
+  if (status != kOk) return status;
+  const int columns = r.single ? kCountedSingleColumns : kCountedColumns;
   double *re = nullptr, *im = nullptr;
-  GetDoubleArrayArg(ctx, 0, nullptr, nullptr, nullptr, &re, &im);
-  if (im == nullptr) {
-    double next = 0;
-    const double cur = re[0];
-    if (!NextReal(re, n, &next)) {
-      *done = true;
-      return kOk;
-    }
-    if (const int status = PushRealScalar(ctx, cur)) return status;
-    GetDoubleArrayArg(ctx, 1, nullptr, nullptr, nullptr, &re, nullptr);
-    re[0] = next;
-    return kOk;
-  }
-  const double curRe = re[0], curIm = im[0];
-  if (n == 3) {
-    const double stepRe = re[1], stepIm = im[1];
-    const double along = (re[2] - curRe) * stepRe + (im[2] - curIm) * stepIm;
-    if ((stepRe == 0 && stepIm == 0) || !(along >= 0)) {
-      *done = true;
-      return kOk;
-    }
-  } else if (!(curRe <= re[1])) {
-    *done = true;
-    return kOk;
-  }
-  if (const int status = PushComplexScalar(ctx, curRe, curIm)) return status;
-  GetDoubleArrayArg(ctx, 1, nullptr, nullptr, nullptr, &re, &im);
-  if (n == 3) {
-    re[0] += re[1];
-    im[0] += im[1];
-  } else {
-    re[0] += 1;
+  if (const int s = PushMatrix(ctx, 1, columns, &re, r.complex ? &im : nullptr)) return s;
+  re[0] = r.start[0];
+  re[1] = r.step[0];
+  re[2] = static_cast<double>(count);
+  re[3] = 0;
+  if (r.single) re[4] = 1;
+  if (im) {
+    for (int i = 0; i < columns; ++i) im[i] = 0;
+    im[0] = r.start[1];
+    im[1] = r.step[1];
   }
   return kOk;
 }
 
-int StepSingleRange(InterpContext* ctx, int n, bool* done) {
+// Whether the value on top is a counted range; its columns then.
+bool IsCountedRange(const ValueEntry* e, int* columns) {
+  if (!IsPlainNumeric(e->flags)) return false;
+  const int planes = IsComplexFlag(e->flags) ? 2 : 1;
+  if (e->size != planes * e->aux) return false;  // one row
+  if (e->aux != kCountedColumns && e->aux != kCountedSingleColumns) return false;
+  *columns = e->aux;
+  return true;
+}
+
+// Element k of a counted range whose row is `re` (and `im`).
+void CountedElement(const double* re, const double* im, double k, double* x, double* y) {
+  *x = re[0] + k * re[1];
+  *y = im ? im[0] + k * im[1] : 0.0;
+}
+
+int PushRangeElement(InterpContext* ctx, double x, double y, bool complex, bool single) {
+  if (!single) return complex ? PushComplexScalar(ctx, x, y) : PushRealScalar(ctx, x);
+  const int32_t dims[2] = {1, 1};
   float *re = nullptr, *im = nullptr;
-  GetSingleArrayArg(ctx, 0, nullptr, nullptr, nullptr, &re, &im);
-  const float curRe = re[0], curIm = im ? im[0] : 0.0f;
-  bool goOn;
-  if (im == nullptr) {
-    const float step = n == 3 ? re[1] : 1.0f, end = re[n - 1];
-    goOn = step != 0 && ((step < 0 && end <= curRe) || (step > 0 && curRe <= end));
-  } else if (n == 3) {
-    const float along = (re[2] - curRe) * re[1] + (im[2] - curIm) * im[1];
-    goOn = (re[1] != 0 || im[1] != 0) && along >= 0;
-  } else {
-    goOn = curRe <= re[1];
-  }
-  if (!goOn) {
+  if (const int status = PushSingleArray(ctx, 2, dims, &re, complex && y != 0 ? &im : nullptr))
+    return status;
+  *re = static_cast<float>(x);
+  if (im) *im = static_cast<float>(y);
+  return kOk;
+}
+
+int StepCountedRange(InterpContext* ctx, int columns, bool* done) {
+  double *re = nullptr, *im = nullptr;
+  GetRealMatrixArg(ctx, 0, nullptr, nullptr, &re, &im);
+  const double count = re[2], k = re[3];
+  if (!(k < count)) {
     *done = true;
     return kOk;
   }
-  const int32_t dims[2] = {1, 1};
-  float *pushRe = nullptr, *pushIm = nullptr;
-  if (const int status = PushSingleArray(ctx, 2, dims, &pushRe, im ? &pushIm : nullptr)) return status;
-  *pushRe = curRe;
-  if (pushIm) *pushIm = curIm;
-  GetSingleArrayArg(ctx, 1, nullptr, nullptr, nullptr, &re, &im);
-  if (n == 3) {
-    re[0] += re[1];
-    if (im) im[0] += im[1];
-  } else {
-    re[0] += 1;
+  double x = 0, y = 0;
+  CountedElement(re, im, k, &x, &y);
+  if (const int status = PushRangeElement(ctx, x, y, im != nullptr, columns == kCountedSingleColumns))
+    return status;
+  GetRealMatrixArg(ctx, 1, nullptr, nullptr, &re, nullptr);
+  re[3] = k + 1;
+  return kOk;
+}
+
+// Reads start, step and end of a double or single range given as scalars at
+// depths 0 (end), 1 (step, when n is 3) and n-1 (start). A complex end with a
+// real start and step runs along the real axis, to the end's real part.
+int ReadFloatBounds(InterpContext* ctx, int n, FloatRange* r) {
+  double values[3][2] = {{0, 0}, {1, 0}, {0, 0}};  // start, step, end
+  bool single = false;
+  for (int depth = 0; depth < n; ++depth) {
+    double* slot = depth == 0 ? values[2] : depth == n - 1 ? values[0] : values[1];
+    if (GetComplexScalarArg(ctx, depth, slot) == kOk) continue;
+    int numel = 0;
+    float *re = nullptr, *im = nullptr;
+    if (const int status = GetSingleArrayArg(ctx, depth, nullptr, nullptr, &numel, &re, &im))
+      return status;
+    if (numel != 1) return kNonScalarArg;
+    slot[0] = *re;
+    slot[1] = im ? *im : 0.0;
+    single = true;
   }
+  *r = {{values[0][0], values[0][1]}, {values[1][0], values[1][1]},
+        {values[2][0], values[2][1]}, values[0][1] != 0 || values[1][1] != 0, single};
+  if (!r->complex) r->end[1] = 0;
+  return kOk;
+}
+
+// A range given as a row of two or three doubles or singles ([start end] or
+// [start step end]) becomes a counted range in its place.
+int CountRangeRow(InterpContext* ctx, int n) {
+  double re[3] = {}, im[3] = {};
+  bool single = false;
+  double *dre = nullptr, *dim = nullptr;
+  if (GetDoubleArrayArg(ctx, 0, nullptr, nullptr, nullptr, &dre, &dim) == kOk) {
+    for (int i = 0; i < n; ++i) re[i] = dre[i], im[i] = dim ? dim[i] : 0.0;
+  } else {
+    float *sre = nullptr, *sim = nullptr;
+    if (const int status = GetSingleArrayArg(ctx, 0, nullptr, nullptr, nullptr, &sre, &sim))
+      return status;
+    for (int i = 0; i < n; ++i) re[i] = sre[i], im[i] = sim ? sim[i] : 0.0;
+    single = true;
+  }
+  FloatRange r{{re[0], im[0]}, {1, 0}, {re[n - 1], im[n - 1]}, false, single};
+  if (n == 3) r.step[0] = re[1], r.step[1] = im[1];
+  r.complex = r.start[1] != 0 || r.step[1] != 0;
+  if (const int status = PushCountedRange(ctx, r)) return status;
+  DeleteValues(ctx, 1, 1);
   return kOk;
 }
 
@@ -355,10 +397,14 @@ int StepIntegerRange(InterpContext* ctx, int n, bool* done) {
   bool finished;
   if (isUnsigned) {
     const uint64_t ucur = static_cast<uint64_t>(cur), uend = static_cast<uint64_t>(end);
-    finished = step == 0 || uend < ucur;
+    finished = uend < ucur;
+    // A step of 0 would never reach an end beyond the start.
+    if (step == 0 && !finished && uend != ucur) return kObjectTooLarge;
   } else {
-    finished = step == 0 || (step > 0 && end < cur) || (step < 0 && cur < end);
+    finished = (step > 0 && end < cur) || (step < 0 && cur < end);
+    if (step == 0 && end > cur) return kObjectTooLarge;
   }
+  finished |= step == 0;
   if (finished) {
     *done = true;
     return kOk;
@@ -391,9 +437,6 @@ int RangeLength(InterpContext* ctx, int* n) {
   return kOk;
 }
 
-bool IsDoubleScalar(const ValueEntry* e) {
-  return (e->flags == VAL_REAL && e->size == 1) || (e->flags == VAL_COMPLEX && e->size == 2 && e->aux == 1);
-}
 
 }  // namespace
 
@@ -472,24 +515,26 @@ int StepForArray(InterpContext* ctx, bool* done) {
 
 namespace {
 
-// The common range, a real double row on top, read and advanced in place.
+// The common range, a counted real double row on top, read and advanced in
+// place.
 bool StepRealRow(InterpContext* ctx, bool* done, int* status) {
   const ValueEntry* r = EntryAtDepth(ctx, 0);
-  if (r->flags != VAL_REAL || r->aux != r->size || (r->size != 2 && r->size != 3)) return false;
-  const int n = r->size;
-  uint64_t* payload = DataStack(ctx) + ctx->dataUsed - n;
-  double range[3];
-  std::memcpy(range, payload, 8 * size_t(n));
-  double next = 0;
-  if (!NextReal(range, n, &next)) {
+  if (r->flags != VAL_REAL || r->aux != kCountedColumns || r->size != kCountedColumns) return false;
+  uint64_t* payload = DataStack(ctx) + ctx->dataUsed - kCountedColumns;
+  double range[kCountedColumns];
+  std::memcpy(range, payload, sizeof range);
+  if (!(range[3] < range[2])) {
     *done = true;
     *status = kOk;
     return true;
   }
   // The value goes on top (the push does not move the stack), then the
   // range advances in place.
-  *status = PushScalarInPlace(ctx, range[0]);
-  if (*status == kOk) std::memcpy(payload, &next, 8);
+  *status = PushScalarInPlace(ctx, range[0] + range[3] * range[1]);
+  if (*status == kOk) {
+    const double taken = range[3] + 1;
+    std::memcpy(payload + 3, &taken, 8);
+  }
   return true;
 }
 
@@ -499,26 +544,17 @@ int StepForRange(InterpContext* ctx, bool* done) {
   *done = false;
   int status = kOk;
   if (StepRealRow(ctx, done, &status)) return status;
+  int columns = 0;
+  if (IsCountedRange(EntryAtDepth(ctx, 0), &columns)) return StepCountedRange(ctx, columns, done);
   int n = 0;
   if (const int status = RangeLength(ctx, &n)) return status;
-  if (GetDoubleArrayArg(ctx, 0, nullptr, nullptr, nullptr, nullptr, nullptr) == kOk)
-    return StepDoubleRange(ctx, n, done);
-  if (GetSingleArrayArg(ctx, 0, nullptr, nullptr, nullptr, nullptr, nullptr) == kOk)
-    return StepSingleRange(ctx, n, done);
+  if (GetDoubleArrayArg(ctx, 0, nullptr, nullptr, nullptr, nullptr, nullptr) == kOk ||
+      GetSingleArrayArg(ctx, 0, nullptr, nullptr, nullptr, nullptr, nullptr) == kOk) {
+    if (const int status = CountRangeRow(ctx, n)) return status;
+    IsCountedRange(EntryAtDepth(ctx, 0), &columns);
+    return StepCountedRange(ctx, columns, done);
+  }
   return StepIntegerRange(ctx, n, done);
-}
-
-// [start end] or [start step end] of real double scalars, the common case,
-// is built here without the concatenation builtin.
-int MakeDoubleRange(InterpContext* ctx, int n) {
-  double values[3];
-  for (int depth = 0; depth < n; ++depth)
-    values[n - 1 - depth] = *static_cast<const double*>(PayloadAtDepth(ctx, depth));
-  double* row = nullptr;
-  if (const int status = PushMatrix(ctx, 1, n, &row, nullptr)) return status;
-  for (int i = 0; i < n; ++i) row[i] = values[i];
-  DeleteValues(ctx, 1, n);
-  return kOk;
 }
 
 int MakeRange(InterpContext* ctx, int n) {
@@ -528,44 +564,63 @@ int MakeRange(InterpContext* ctx, int n) {
     const ValueEntry* e = EntryAtDepth(ctx, depth);
     realDoubles &= e->flags == VAL_REAL && e->size == 1;
   }
-  if (realDoubles) return MakeDoubleRange(ctx, n);
-  auto horzcat = CoreBuiltins().horzcat;
-  if (horzcat == nullptr) return kNotSupported;
-  const int status = ConvertArgsToCommonType(ctx, n);
-  if (status != kOk) return status == kWrongType ? kWrongTypeBuiltin : status;
-  const bool doubles = IsDoubleScalar(EntryAtDepth(ctx, 0)) && IsDoubleScalar(EntryAtDepth(ctx, 1)) &&
-                       (n == 2 || IsDoubleScalar(EntryAtDepth(ctx, 2)));
-  if (!doubles) {
-    for (int depth = 0; depth < n; ++depth) {
-      int numel = 0;
-      if (const int s = GetArraySize(ctx, depth, nullptr, nullptr, &numel)) return s;
-      if (numel != 1) return kNonScalarArg;
-    }
+  if (!realDoubles) {
+    const int status = ConvertArgsToCommonType(ctx, n);
+    if (status != kOk) return status == kWrongType ? kWrongTypeBuiltin : status;
   }
-  return horzcat(ctx, n, 2);
+  FloatRange r;
+  const int status = ReadFloatBounds(ctx, n, &r);
+  if (status == kOk) {
+    if (const int s = PushCountedRange(ctx, r)) return s;
+    DeleteValues(ctx, 1, n);
+    return kOk;
+  }
+  if (status != kWrongType) return status;
+  // Integer bounds: a row [start end] or [start step end] of their class.
+  for (int depth = 0; depth < n; ++depth) {
+    int numel = 0;
+    if (const int s = GetArraySize(ctx, depth, nullptr, nullptr, &numel)) return s;
+    if (numel != 1) return kNonScalarArg;
+  }
+  auto horzcat = CoreBuiltins().horzcat;
+  return horzcat ? horzcat(ctx, n, 2) : kNotSupported;
 }
 
 int ReplaceRangeByLast(InterpContext* ctx) {
-  int n = 0;
-  if (const int status = RangeLength(ctx, &n)) return status;
-  double r[3] = {};
-  double* re = nullptr;
-  if (GetDoubleArrayArg(ctx, 0, nullptr, nullptr, nullptr, &re, nullptr) == kOk) {
-    for (int i = 0; i < n; ++i) r[i] = re[i];
-  } else if (float* single = nullptr;
-             GetSingleArrayArg(ctx, 0, nullptr, nullptr, nullptr, &single, nullptr) == kOk) {
-    for (int i = 0; i < n; ++i) r[i] = single[i];
-  } else {
+  int columns = 0;
+  if (!IsCountedRange(EntryAtDepth(ctx, 0), &columns)) {
+    int n = 0;
+    if (const int status = RangeLength(ctx, &n)) return status;
     int size = 0;
     uint8_t isUnsigned = 0;
     void* elements = nullptr;
-    if (const int status = GetIntegerArrayArg(ctx, 0, nullptr, nullptr, nullptr, &size, &isUnsigned, &elements))
-      return status;
-    for (int i = 0; i < n; ++i)
-      r[i] = static_cast<double>(LoadInteger(static_cast<const unsigned char*>(elements) + i * size, size, isUnsigned));
+    if (GetIntegerArrayArg(ctx, 0, nullptr, nullptr, nullptr, &size, &isUnsigned, &elements) == kOk) {
+      int64_t r[3] = {};
+      for (int i = 0; i < n; ++i)
+        r[i] = LoadInteger(static_cast<const unsigned char*>(elements) + i * size, size, isUnsigned);
+      const double first = static_cast<double>(r[0]);
+      const double last = n == 2 ? first + std::floor(static_cast<double>(r[1]) - first)
+                                 : first + std::floor((static_cast<double>(r[2]) - first) / r[1]) * r[1];
+      if (const int status = PushRealScalar(ctx, last)) return status;
+      DeleteValues(ctx, 1, 1);
+      return kOk;
+    }
+    if (const int status = CountRangeRow(ctx, n)) return status;
+    IsCountedRange(EntryAtDepth(ctx, 0), &columns);
   }
-  const double last = n == 2 ? r[0] + std::floor(r[1] - r[0]) : r[0] + std::floor((r[2] - r[0]) / r[1]) * r[1];
-  if (const int status = PushRealScalar(ctx, last)) return status;
+  // The last element taken, or [] when the loop takes none.
+  double *re = nullptr, *im = nullptr;
+  GetRealMatrixArg(ctx, 0, nullptr, nullptr, &re, &im);
+  const double count = re[2];
+  int status;
+  if (count >= 1) {
+    double x = 0, y = 0;
+    CountedElement(re, im, count - 1, &x, &y);
+    status = PushRangeElement(ctx, x, y, im != nullptr, columns == kCountedSingleColumns);
+  } else {
+    status = PushEmptyMatrix(ctx);
+  }
+  if (status != kOk) return status;
   DeleteValues(ctx, 1, 1);
   return kOk;
 }
