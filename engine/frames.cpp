@@ -516,7 +516,8 @@ int ReturnFromCall(InterpContext* ctx) {
   int varargoutCount = 0;
   const unsigned char* varargout = nullptr;
   if (fixedOutputs < requested || (requested == -1 && fixedOutputs < 1)) {
-    const int32_t block = fixedOutputs >= 0 && fixedOutputs < locals ? ValueBlock(ctx, fixedOutputs) : -1;
+    const int32_t block =
+        fixedOutputs >= 0 && fixedOutputs < locals ? ValueBlock(ctx, fixedOutputs) : -1;
     if (block > 0) {
       const ListElementHeader value = ReadRecord(GetHeapCell(ctx, block));
       if (!IsListFamily(value.flags)) return kVarargoutNotList;
