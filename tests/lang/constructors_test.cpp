@@ -131,6 +131,9 @@ TEST(Constructors, Ranges) {
       // near; so is a step of 0 that does not move toward the end.
       {"x = int8(5):int8(1)", "x =\n0x0 int8 array\n []\n"},
       {"x = uint64(5):uint64(3)", "x =\n0x0 uint64 array\n []\n"},
+      {"x = int8(5):int8(3):int8(4)", "x =\n0x0 int8 array\n []\n"},
+      {"x = uint32(5):uint32(3)", "x =\n0x0 uint32 array\n []\n"},
+      {"x = uint8(1):int8(-1):uint8(3)", "x =\n0x0 uint8 array\n []\n"},
       {"x = int8(3):int8(0):int8(1)", "x =\n0x0 int8 array\n []\n"},
       {"x = 'a':'c'", "x =\n1x3 uint16 array\n    97    98    99\n"},
       {"x = 1:0:5", "", kObjectTooLarge, "Object too large"},
