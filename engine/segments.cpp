@@ -363,7 +363,7 @@ int PushCountedIntegerRange(InterpContext* ctx, int32_t code, __int128 start, __
   return kOk;
 }
 
-// The int64 row of a counted integer range on top, or null.
+// The int64 row of the counted integer range at `depth`, or null.
 int64_t* CountedIntegerRow(InterpContext* ctx, int depth) {
   const ValueEntry* e = EntryAtDepth(ctx, depth);
   if (!IsBlob(e->flags) || e->aux != BLOB_ARRAY) return nullptr;
