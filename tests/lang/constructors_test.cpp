@@ -3,40 +3,13 @@
 // prints and the status it ends with.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "engine/status.h"
-#include "support/oxe_runner.h"
-#include "support/test_host.h"
+#include "lang_cases.h"
 
 namespace oxe {
 namespace {
 
-struct Case {
-  const char* text;
-  const char* out;       // everything descriptor 1 receives
-  int status = kOk;      // the status the text ends with
-  const char* err = "";  // a part of what descriptor 2 receives
-};
-
-void RunCases(const Case* cases, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const Case& c = cases[i];
-    test::TestEngine engine;
-    test::OxeSession session(engine);
-    const test::OxeOutcome run = session.Run(c.text);
-    EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
-    EXPECT_EQ(run.out, c.out) << c.text;
-    if (c.err[0] != '\0') {
-      EXPECT_NE(run.err.find(c.err), std::string::npos) << c.text << "\n" << run.err;
-    }
-    if (c.status == kOk) {
-      EXPECT_EQ(run.err, "") << c.text;
-    }
-  }
-}
-
-#define RUN_CASES(cases) RunCases(cases, sizeof cases / sizeof cases[0])
+using Case = test::LangCase;
 
 TEST(Constructors, ArraysFromSizes) {
   const Case cases[] = {
@@ -68,7 +41,7 @@ TEST(Constructors, ArraysFromSizes) {
       {"x = NaN(1, 3)", "x =\n       nan       nan       nan\n"},
       {"x = Inf(-1)", "x =\n []\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(Constructors, Constants) {
@@ -89,7 +62,7 @@ TEST(Constructors, Constants) {
       {"x = imag([1+2i, 3])", "x =\n         2         0\n"},
       {"x = imag(5)", "x =\n         0\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(Constructors, MagicSquares) {
@@ -108,7 +81,7 @@ TEST(Constructors, MagicSquares) {
       {"x = magic(2.7)", "x =\n         1         3\n         4         2\n"},
       {"x = magic(0)", "x =\n []\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(Constructors, Ranges) {
@@ -117,6 +90,8 @@ TEST(Constructors, Ranges) {
       {"x = size(0:0.1:1)", "x =\n         1        11\n"},
       // The last element of 0:0.1:1 is exactly 1.
       {"for x = 0:0.1:1, end, x == 1", "ans =\ntrue\n"},
+      {"x = 0:0.1:1; x(end) == 1, x(4) == 3 * 0.1", "ans =\ntrue\nans =\ntrue\n"},
+      {"x = 0:0.1:0.3; numel(x)", "ans =\n         4\n"},
       {"x = 1:0", "x =\n []\n"},
       {"x = 5:-1:3", "x =\n         5         4         3\n"},
       {"x = 5:0:1", "x =\n []\n"},
@@ -142,7 +117,7 @@ TEST(Constructors, Ranges) {
       {"x = 1:1e-17:2", "", kObjectTooLarge, "Object too large"},
       {"x = [1 2]:3", "", kNonScalarArg, "Non-scalar argument"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 // Integer literals have their own instructions; constant folding turns
@@ -159,7 +134,7 @@ TEST(Constructors, IntegerLiterals) {
       {"x = int8(300), y = uint8(255)", "x =\n   44int8\ny =\n 255uint8\n"},
       {"x = int8([1 -2 3])", "x =\n1x3 int8 array\n    1   -2    3\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 // For loops over a range count their elements once, by the rule of colon.
@@ -184,7 +159,7 @@ TEST(Constructors, RangeLoopsNeverRunForever) {
       {"for i = 1:3, end, i", "i =\n         3\n"},
       {"for i = 1:0, end, i", "i =\n []\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(SizeQueries, ShapesOfEveryKind) {
@@ -211,7 +186,7 @@ TEST(SizeQueries, ShapesOfEveryKind) {
       {"[a, b] = size(zeros(2), 1)", "", kTooManyArgout, "Too many output arguments"},
       {"x = join({1}, 2)", "", kWrongTypeBuiltin, "Wrong type"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 }  // namespace
