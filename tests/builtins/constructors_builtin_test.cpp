@@ -289,6 +289,41 @@ TEST(ConstructorOpcodes, LoopRangesAreMadeWithoutChangingTheirBounds) {
             kOk);
 }
 
+// Cell concatenation copies each element record once, in the result's
+// storage order: [a; b] of two 2-by-3 cell arrays stacks them, and long
+// lists join in order.
+TEST(ConstructorOpcodes, CellsJoinInStorageOrder) {
+  std::vector<Build> six;
+  for (int i = 1; i <= 6; ++i) six.push_back(Scalar(i));
+  std::vector<Build> later;
+  for (int i = 7; i <= 12; ++i) later.push_back(Scalar(i));
+  const auto elementsOnTop = [](int expected, std::vector<int32_t> dims) {
+    return [=](InterpContext* c) {
+      int ndims = 0, numel = 0;
+      int32_t shape[kMaxDims];
+      ASSERT_EQ(GetCellShapeArg(c, 0, &ndims, shape, &numel, nullptr), kOk);
+      ASSERT_EQ(numel, expected);
+      EXPECT_EQ(std::vector<int32_t>(shape, shape + ndims), dims);
+      for (int k = 1; k <= numel; ++k) {
+        ASSERT_EQ(PushListElement(c, 0, k), kOk);
+        double x = 0;
+        ASSERT_EQ(GetRealScalarArg(c, 0, &x), kOk);
+        EXPECT_EQ(x, k);
+        DeleteValues(c, 0, 1);
+      }
+    };
+  };
+  EXPECT_EQ(test::RunBuiltin({test::CellOf({2, 3}, six), test::CellOf({2, 3}, later)}, CallOpcode(68, 2), 1,
+                             elementsOnTop(12, {4, 3})),
+            kOk);
+  std::vector<double> first, second;
+  for (int i = 1; i <= 1500; ++i) first.push_back(i);
+  for (int i = 1501; i <= 3000; ++i) second.push_back(i);
+  EXPECT_EQ(test::RunBuiltin({test::ListOfScalars(first), test::ListOfScalars(second)}, CallOpcode(67, 2), 1,
+                             elementsOnTop(3000, {1, 3000})),
+            kOk);
+}
+
 // A structure array without elements is empty, whatever its fields; one
 // with elements is not.
 TEST(ConstructorOpcodes, IsEmptyOfStructureArrays) {
