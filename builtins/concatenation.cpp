@@ -470,33 +470,29 @@ int ConcatenateCells(InterpContext* ctx, int count, int extra, int dim) {
   return kOk;
 }
 
-int ConcatenateLists(InterpContext* ctx, int count, int extra, int dim, bool structs) {
+// Structures and structure arrays: each element of the result is built as
+// a structure with the union of the fields, then they become one structure
+// array of the result's shape (a structure when there is one element).
+int ConcatenateStructs(InterpContext* ctx, int count, int extra, int dim) {
   const StackMark mark(ctx);
-  // Structures: the union of the fields, the last operand's first, in a work
-  // value on top; the operands lie one deeper from then on.
-  int fieldCount = 0;
-  int lift = 0;
-  if (structs) {
-    int total = 0;
-    for (int depth = 0; depth < count; ++depth) {
-      int f = 0;
-      ListDims(ctx, depth, &f);
-      total += f;
-    }
-    void* work = nullptr;
-    if (const int status = PushBlob(ctx, BLOB_WORK, 4 * total, &work)) return status;
-    lift = 1;
-    for (int depth = 1; depth <= count; ++depth)
-      AddFields(ctx, depth, static_cast<int32_t*>(PayloadAtDepth(ctx, 0)), &fieldCount);
+  // The union of the fields, the last operand's first, in a work value on
+  // top; then the starts along the dimension in a second one.
+  int total = 0;
+  for (int depth = 0; depth < count; ++depth) {
+    int f = 0;
+    ListDims(ctx, depth, &f);
+    total += f;
   }
-  const auto depthOf = [&](int k) { return count - 1 - k + lift; };
+  if (const int status = PushBlob(ctx, BLOB_WORK, 4 * total, nullptr)) return status;
+  int fieldCount = 0;
+  for (int depth = 1; depth <= count; ++depth)
+    AddFields(ctx, depth, static_cast<int32_t*>(PayloadAtDepth(ctx, 0)), &fieldCount);
+  if (const int status = PushBlob(ctx, BLOB_WORK, 8 * count, nullptr)) return mark.Restore(ctx, status);
+  constexpr int kWorkValues = 2;
+  const int32_t startsUnit = ctx->dataUsed - EntryAtDepth(ctx, 0)->size;
+  const auto starts = [&]() { return reinterpret_cast<int64_t*>(DataStack(ctx) + startsUnit); };
+  const auto depthOf = [&](int k) { return count - 1 - k + kWorkValues; };
   const auto shapeOf = [&](int k) { return ListDims(ctx, depthOf(k), nullptr); };
-  // Starts along the dimension, kept in a second work value.
-  void* startsWork = nullptr;
-  if (const int status = PushBlob(ctx, BLOB_WORK, 8 * count, &startsWork))
-    return mark.Restore(ctx, status);
-  ++lift;
-  const auto starts = [&]() { return static_cast<int64_t*>(PayloadAtDepth(ctx, 0)); };
   Layout layout;
   const auto setStart = [&](int k, int64_t start) { starts()[k] = start; };
   if (const int status = PlanLayout(count, dim, shapeOf, setStart, &layout))
@@ -505,34 +501,26 @@ int ConcatenateLists(InterpContext* ctx, int count, int extra, int dim, bool str
   // Each element of the result in storage order, pushed above everything.
   int pushed = 0;
   for (int64_t r = 0; r < layout.numel; ++r) {
-    const int base = pushed;  // values above the work values
-    const auto shapeAt = [&](int k) { return ListDims(ctx, depthOf(k) + base, nullptr); };
-    const auto startAt = [&](int k) {
-      return static_cast<const int64_t*>(PayloadAtDepth(ctx, base))[k];
-    };
+    const int above = pushed;
+    const auto shapeAt = [&](int k) { return ListDims(ctx, depthOf(k) + above, nullptr); };
+    const auto startAt = [&](int k) { return starts()[k]; };
     const Source s = SourceOf(layout, count, r, shapeAt, startAt);
     if (s.operand < 0) return mark.Restore(ctx, kIllegal);
-    const int depth = depthOf(s.operand) + base;
-    const int status = structs ? PushAlignedStruct(ctx, depth, s.index, lift - 1 + base, fieldCount)
-                               : PushListElement(ctx, depth, static_cast<int>(s.index + 1));
+    const int status = PushAlignedStruct(ctx, depthOf(s.operand) + above, s.index, 1 + above, fieldCount);
     if (status != kOk) return mark.Restore(ctx, status);
     ++pushed;
   }
-  int status;
-  if (structs && (layout.numel == 0 || fieldCount == 0)) {
+  int status = kOk;
+  if (layout.numel == 0 || fieldCount == 0) {
     DeleteValues(ctx, 0, pushed);
     status = PushEmptyStruct(ctx);
-  } else if (structs && layout.numel == 1) {
-    status = kOk;
-  } else {
+  } else if (layout.numel > 1) {
     status = MakeList(ctx, pushed, false, nullptr, 0);
-    if (status == kOk && layout.numel > 0) {
-      if (structs) status = ListToStructArray(ctx);
-      if (status == kOk) status = SetListDims(ctx, layout.result.count, layout.result.size);
-    }
+    if (status == kOk) status = ListToStructArray(ctx);
+    if (status == kOk) status = SetListDims(ctx, layout.result.count, layout.result.size);
   }
   if (status != kOk) return mark.Restore(ctx, status);
-  DeleteValues(ctx, 1, count + extra + lift);
+  DeleteValues(ctx, 1, count + extra + kWorkValues);
   return kOk;
 }
 
@@ -580,7 +568,7 @@ int ConcatenateTop(InterpContext* ctx, int n, int dimension) {
     if (!fits) return kWrongTypeBuiltin;
   }
   if (cells) return ConcatenateCells(ctx, count, extra, dim);
-  if (structs) return ConcatenateLists(ctx, count, extra, dim, true);
+  if (structs) return ConcatenateStructs(ctx, count, extra, dim);
   return ConcatenateArrays(ctx, count, extra, dim);
 }
 
