@@ -40,6 +40,18 @@ TEST(Constructors, ArraysFromSizes) {
       {"x = Inf(2, 'single')", "x =\n2x2 single array\n       inf       inf\n       inf       inf\n"},
       {"x = NaN(1, 3)", "x =\n       nan       nan       nan\n"},
       {"x = Inf(-1)", "x =\n []\n"},
+      // Sizes are checked before anything is pushed.
+      {"x = zeros(1e5, 1e5)", "", kObjectTooLarge, "Object too large"},
+      {"x = zeros(16384)", "", kObjectTooLarge, "Object too large"},
+      {"x = ones(ones(1, 17))", "", kObjectTooLarge, "Object too large"},
+      {"x = cell(1e5, 1e5)", "", kObjectTooLarge, "Object too large"},
+      {"x = eye(2, 2, 2)", "", kBadSize, "Bad size"},
+      {"x = zeros(2, 'Int8')", "", kUnknownOption, "Unknown option"},
+      {"x = NaN(2, 'half')", "", kUnknownOption, "Unknown option"},
+      {"x = flintmax(3)", "", kWrongTypeBuiltin, "Wrong type"},
+      {"x = zeros(2, [1 2])", "", kNonScalarArg, "Non-scalar argument"},
+      {"x = magic(16384)", "", kObjectTooLarge, "Object too large"},
+      {"x = complex([1 2], [1 2 3])", "", kIncompatibleSize, "Incompatible size"},
   };
   test::RunLangCases(cases);
 }
