@@ -1,6 +1,7 @@
 #include "engine/vm_calls.h"
 
 #include "builtins/arithmetic.h"
+#include "builtins/elementary.h"
 #include "compiler/calls_by_name.h"
 #include "engine/error_builtins.h"
 #include "textio/fd.h"
@@ -15,6 +16,21 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   CoreBuiltinFunctions table{};
   table.plus = &PlusBuiltin;
   table.mtimes = &MtimesBuiltin;
+  // Elementary, trigonometric and hyperbolic functions.
+  table.abs = &AbsBuiltin;
+  table.angle = &AngleBuiltin;
+  table.sign = &SignBuiltin;
+  table.fix = &FixBuiltin;
+  table.roundn = &RoundnBuiltin;
+  table.exp = &ExpBuiltin;
+  table.reallog = &ReallogBuiltin;
+  table.sin = [](InterpContext* ctx, char sel, int reciprocal) {
+    return SinBuiltin(ctx, sel, reciprocal);
+  };
+  table.sinh = [](InterpContext* ctx, char sel, int reciprocal) {
+    return SinhBuiltin(ctx, sel, reciprocal);
+  };
+  table.atan2 = &Atan2Builtin;
   table.disp = &DispBuiltin;
   table.rat = &RatBuiltin;
   table.format = &FormatBuiltin;
