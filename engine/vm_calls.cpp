@@ -2,6 +2,7 @@
 
 #include "builtins/arithmetic.h"
 #include "builtins/elementary.h"
+#include "builtins/matrix_ops.h"
 #include "compiler/calls_by_name.h"
 #include "engine/error_builtins.h"
 #include "textio/fd.h"
@@ -16,6 +17,11 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   CoreBuiltinFunctions table{};
   table.plus = &PlusBuiltin;
   table.mtimes = &MtimesBuiltin;
+  table.mrdivide = &MrdivideBuiltin;
+  table.mldivide = &MldivideBuiltin;
+  table.mpower = &MpowerBuiltin;
+  table.inv = &InvBuiltin;
+  table.det = &DetBuiltin;
   // Elementary, trigonometric and hyperbolic functions.
   table.abs = &AbsBuiltin;
   table.angle = &AngleBuiltin;
