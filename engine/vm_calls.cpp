@@ -3,6 +3,11 @@
 #include "builtins/arithmetic.h"
 #include "builtins/elementary.h"
 #include "builtins/matrix_ops.h"
+#include "builtins/concatenation.h"
+#include "builtins/constructors.h"
+#include "builtins/size_queries.h"
+#include "builtins/relational.h"
+#include "builtins/types.h"
 #include "compiler/calls_by_name.h"
 #include "engine/error_builtins.h"
 #include "textio/fd.h"
@@ -37,11 +42,54 @@ constexpr CoreBuiltinFunctions BuiltTable() {
     return SinhBuiltin(ctx, sel, reciprocal);
   };
   table.atan2 = &Atan2Builtin;
+  // Comparisons and truth values.
+  table.eq = &CompareBuiltin;
+  table.and_ = &LogicalBuiltin;
+  table.isfinite = &ElementTestBuiltin;
+  table.same = &SameBuiltin;
+  table.isequal = &IsequalBuiltin;
+  // Class and shape tests, class conversions.
+  table.ischar = &IscharBuiltin;
+  table.islogical = &IslogicalBuiltin;
+  table.isnumeric = &IsnumericBuiltin;
+  table.isfloat = &IsfloatBuiltin;
+  table.isinteger = &IsintegerBuiltin;
+  table.isscalar = &IsscalarBuiltin;
+  table.isvector = &ShapeTestBuiltin;
+  table.double_ = &DoubleBuiltin;
+  table.single = &SingleBuiltin;
+  table.setstr = &CharBuiltin;
+  table.not_ = &NotBuiltin;
+  table.uplus = &UplusBuiltin;
+  table.swapbytes = &SwapbytesBuiltin;
+  table.cast = &CastBuiltin;
   table.disp = &DispBuiltin;
   table.rat = &RatBuiltin;
   table.format = &FormatBuiltin;
   table.sprintf = &SprintfBuiltin;
   table.fprintf = &FprintfBuiltin;
+  // Constructors and constants.
+  table.Inf = &ConstantBuiltin;
+  table.eps = &EpsBuiltin;
+  table.true_ = &TrueBuiltin;
+  table.PushIntegerLiteral = &PushIntegerLiteral;
+  table.PushRangeLiteral = &PushRangeLiteral;
+  table.zeros = &ZerosBuiltin;
+  table.magic = &MagicBuiltin;
+  table.colon = &ColonBuiltin;
+  table.complex = &ComplexBuiltin;
+  table.imag = &ImagBuiltin;
+  // Concatenation and list literals.
+  table.horzcat = &HorzcatBuiltin;
+  table.structmerge = &StructmergeBuiltin;
+  table.AssembleMatrixLiteral = &MakeListLiteral;
+  table.JoinListWithValues = &JoinListWithValues;
+  table.join = &JoinBuiltin;
+  // Sizes and shapes.
+  table.ndims = &NdimsBuiltin;
+  table.size = &SizeBuiltin;
+  table.length = &LengthBuiltin;
+  table.isempty = &IsEmptyBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
     return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
   };

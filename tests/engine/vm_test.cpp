@@ -568,24 +568,26 @@ TEST_F(Vm, ForLoopsOverRangesOfEveryClass) {
     std::string finalRange;
   };
   const Case cases[] = {
-      {"1:3", test::Matrix(1, 2, {1, 3}), {"1", "2", "3"}, "[4 3]"},
-      {"3:-1:1", test::Matrix(1, 3, {3, -1, 1}), {"3", "2", "1"}, "[0 -1 1]"},
-      {"1:0", test::Matrix(1, 2, {1, 0}), {}, "[1 0]"},
-      {"1:0:5, step 0", test::Matrix(1, 3, {1, 0, 5}), {}, "[1 0 5]"},
-      {"1:NaN", test::Matrix(1, 2, {1, NAN}), {}, "[1 nan]"},
+      {"1:3", test::Matrix(1, 2, {1, 3}), {"1", "2", "3"}, "[1 1 3 3]"},
+      {"3:-1:1", test::Matrix(1, 3, {3, -1, 1}), {"3", "2", "1"}, "[3 -1 3 3]"},
+      {"1:0", test::Matrix(1, 2, {1, 0}), {}, "[1 1 0 0]"},
+      {"5:0:1, step 0", test::Matrix(1, 3, {5, 0, 1}), {}, "[5 0 0 0]"},
+      // Steps too small to move the value still count their elements.
+      {"1e16:1e16+4", test::Matrix(1, 2, {1e16, 1e16 + 4}), {"1e+16", "1e+16", "1e+16", "1e+16", "1e+16"}, "?"},
+      {"1:NaN", test::Matrix(1, 2, {1, NAN}), {}, "[1 1 0 0]"},
       {"int8(120):int8(127)", test::Integers(1, false, {1, 2}, {120, 127}),
        {"int8(120)", "int8(121)", "int8(122)", "int8(123)", "int8(124)", "int8(125)", "int8(126)", "int8(127)"},
-       "int8(2 1)"},
+       "int64(120 1 8 8 1)"},
       {"uint8(253):uint8(255)", test::Integers(1, true, {1, 2}, {253, 255}),
-       {"uint8(253)", "uint8(254)", "uint8(255)"}, "uint8(2 1)"},
+       {"uint8(253)", "uint8(254)", "uint8(255)"}, "int64(253 1 3 3 129)"},
       {"int8(-126):-1:int8(-128)", test::Integers(1, false, {1, 3}, {-126, -1, -128}),
-       {"int8(-126)", "int8(-127)", "int8(-128)"}, "int8(2 1 1)"},
+       {"int8(-126)", "int8(-127)", "int8(-128)"}, "int64(-126 -1 3 3 1)"},
       {"int16(10):5:20", test::Integers(2, false, {1, 3}, {10, 5, 20}),
-       {"int16(10)", "int16(15)", "int16(20)"}, "int16(25 5 20)"},
-      {"int8(1):0:3, step 0", test::Integers(1, false, {1, 3}, {1, 0, 3}), {}, "int8(1 0 3)"},
+       {"int16(10)", "int16(15)", "int16(20)"}, "int64(10 5 3 3 2)"},
+      {"int8(3):0:1, step 0", test::Integers(1, false, {1, 3}, {3, 0, 1}), {}, "int64(3 0 0 0 1)"},
       {"single(1):single(2)", test::Singles({1, 2}, {1, 2}), {"single(1)", "single(2)"}, "?"},
-      {"(1+1i):(2+2i)", test::Matrix(1, 2, {1, 2}, {1, 2}), {"1+1i", "2+1i"}, "[3+1i 2+2i]"},
-      {"0:1i:2i", test::Matrix(1, 3, {0, 0, 0}, {0, 1, 2}), {"0", "0+1i", "0+2i"}, "[0+3i 0+1i 0+2i]"},
+      {"(1+1i):(2+2i)", test::Matrix(1, 2, {1, 2}, {1, 2}), {"1+1i", "2+1i"}, "[1+1i 1+0i 2+0i 2+0i]"},
+      {"0:1i:2i", test::Matrix(1, 3, {0, 0, 0}, {0, 1, 2}), {"0", "0+1i", "0+2i"}, "[0+0i 0+1i 3+0i 3+0i]"},
   };
   const Callee loop = Place({{"v"}, {}, 0}, LoopProgram(OP_FOR_RANGE));
   for (const Case& c : cases) {
@@ -700,8 +702,14 @@ TEST_F(Vm, MakeRangeBuildsARowOfScalarsOfOneClass) {
     std::string last;
   };
   const Case cases[] = {
-      {{test::Scalar(1), test::Scalar(3)}, kOk, "[1 3]", "3"},
-      {{test::Scalar(1), test::Scalar(2), test::Scalar(8)}, kOk, "[1 2 8]", "7"},
+      {{test::Scalar(1), test::Scalar(3)}, kOk, "[1 1 3 0]", "3"},
+      {{test::Scalar(1), test::Scalar(2), test::Scalar(8)}, kOk, "[1 2 4 0]", "7"},
+      // The count is taken once, with the tolerance of the colon builtin.
+      {{test::Scalar(0), test::Scalar(0.1), test::Scalar(1)}, kOk, "[0 0.1 11 0]", "1"},
+      {{test::Scalar(1), test::Scalar(0)}, kOk, "[1 1 0 0]", "[]"},
+      {{test::Scalar(1), test::Scalar(INFINITY)}, kObjectTooLarge, "", ""},
+      {{test::Scalar(1), test::Scalar(0), test::Scalar(5)}, kObjectTooLarge, "", ""},
+      {{test::Scalar(1), test::Scalar(1e-17), test::Scalar(2)}, kObjectTooLarge, "", ""},
       {{test::Scalar(1), test::Matrix(1, 2, {1, 2})}, kNonScalarArg, "", ""},
       {{test::Scalar(1), test::Text("a")}, kOk, "?", ""},
       {{test::Scalar(1), test::Void()}, kWrongTypeBuiltin, "", ""},
