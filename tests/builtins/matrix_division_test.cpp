@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "builtins/matrix_ops.h"
 #include "elementwise_test_support.h"
+#include "engine/extensions.h"
 #include "engine/status.h"
+#include "engine/transpose.h"
+#include "support/used_stacks.h"
 
 namespace oxe {
 namespace {
@@ -238,6 +242,66 @@ TEST(MatrixDivision, NoPivotRoomChangesNothing) {
   ctx->typeCapacity = capacity;
   ASSERT_EQ(MldivideBuiltin(ctx), kOk);
   EXPECT_EQ(test::ReadNumeric(ctx, 0), D({2, 1}, {1, 1}));
+}
+
+}  // namespace
+}  // namespace oxe
+
+namespace oxe {
+namespace {
+
+// A stand-in "pinv": the transpose, which is the pseudo-inverse of a matrix
+// with orthonormal rows or columns; the failing one refuses with 107.
+int TransposePinv(InterpContext* ctx, int, int, intptr_t) { return TransposeTop(ctx); }
+int RefusingPinv(InterpContext*, int, int, intptr_t) { return kBadArg; }
+
+ExtFunctionRecord PinvRecord(ExtFn fn) {
+  ExtFunctionRecord r{};
+  r.function = fn;
+  std::strcpy(r.name, "pinv");
+  r.minInputs = r.maxInputs = r.minOutputs = r.maxOutputs = 1;
+  return r;
+}
+
+struct PinvCase {
+  const char* what;
+  ExtFn pinv;
+  bool left;
+  test::Build x, y;
+  int status;
+  test::NumericValue expected = {};
+};
+
+TEST(MatrixDivision, NonSquareThroughPinv) {
+  const PinvCase cases[] = {
+      {"[1 0 0; 0 1 0] \\ [1; 2] is pinv(x) * y", &TransposePinv, true,
+       Matrix(2, 3, {1, 0, 0, 0, 1, 0}), test::ColumnOf({1, 2}), kOk, D({3, 1}, {1, 2, 0})},
+      {"[1 2] / [1 0 0; 0 1 0]' is x * pinv(y)", &TransposePinv, false, test::RowOf({1, 2}),
+       Matrix(3, 2, {1, 0, 0, 1, 0, 0}), kOk, D({1, 3}, {1, 2, 0})},
+      {"the product's size check after pinv", &TransposePinv, true,
+       Matrix(2, 3, {1, 0, 0, 0, 1, 0}), test::ColumnOf({1, 2, 3}), kIncompatibleSize},
+      {"pinv's own status", &RefusingPinv, false, test::RowOf({1, 2}),
+       Matrix(3, 2, {1, 0, 0, 1, 0, 0}), kBadArg},
+  };
+  for (const PinvCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExtFunctionRecord table[2] = {PinvRecord(c.pinv), {}};
+    test::TestEngine engine;
+    ASSERT_EQ(engine.Run([&](InterpContext* x) { return AddExtensionTable(x, table, true); }),
+              kOk);
+    ASSERT_EQ(engine.Run(c.x), kOk);
+    ASSERT_EQ(engine.Run(c.y), kOk);
+    // The copies handed to pinv and to the product live in the free space;
+    // on a refusal the operands themselves are as they were.
+    InterpContext* ctx = engine.ctx();
+    const test::UsedStacks before(ctx);
+    const Operation op = Op(c.left ? MldivideBuiltin : MrdivideBuiltin);
+    int status = op(ctx);
+    if (status != kOk) EXPECT_EQ(before.Differences(ctx), "");
+    if (IsMemoryExhaustion(status)) status = engine.Run(op);
+    EXPECT_EQ(status, c.status);
+    if (status == kOk && c.status == kOk) EXPECT_EQ(test::ReadNumeric(engine.ctx(), 0), c.expected);
+  }
 }
 
 }  // namespace
