@@ -272,3 +272,51 @@ TEST(Elimination, LuFactorsRectangularMatrices) {
 
 }  // namespace
 }  // namespace oxe
+
+namespace oxe {
+namespace {
+
+// The first pivot each kernel takes, read from the permutation it leaves:
+// the first of equal magnitudes wins, and a NaN loses to any number.
+TEST(Elimination, FirstPivotOfEachKernel) {
+  enum Kernel { kLeft, kRight, kLeftComplex, kRightComplex, kDetComplex };
+  struct Case {
+    const char* what;
+    Kernel kernel;
+    std::vector<double> re, im;  // 2-by-2
+    int first;
+  };
+  const Case cases[] = {
+      {"left: tie in column 0", kLeft, {-3, 1, 3, 2}, {}, 0},
+      {"left: larger second row", kLeft, {1, 1, -3, 2}, {}, 1},
+      {"left: NaN first", kLeft, {NAN, 1, 0.5, 2}, {}, 1},
+      {"right: tie in row 0", kRight, {2, -2, 1, 3}, {}, 0},
+      {"right: larger second column", kRight, {1, -4, 1, 3}, {}, 1},
+      {"left complex: 2i ties 2", kLeftComplex, {0, 1, 2, 1}, {2, 0, 0, 0}, 0},
+      {"left complex: 1+2i beats 2", kLeftComplex, {2, 1, 1, 1}, {0, 0, 2, 0}, 1},
+      {"right complex: tie", kRightComplex, {0, 2, 1, 1}, {2, 0, 0, 0}, 0},
+      {"right complex: NaN first", kRightComplex, {NAN, 1, 1, 1}, {0, 0, 0, 0}, 1},
+      {"det complex: tie", kDetComplex, {0, 1, 2, 1}, {2, 0, 0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> a = c.re;
+    std::vector<double> im = c.im.empty() ? std::vector<double>(4, 0.0) : c.im;
+    std::vector<double> both = a;
+    both.insert(both.end(), im.begin(), im.end());
+    double b[4] = {1, 1, 0, 0};
+    int32_t perm[2] = {-1, -1};
+    double dr, di;
+    switch (c.kernel) {
+      case kLeft: SolveLeftReal(a.data(), b, 2, 1, perm, 0); break;
+      case kRight: SolveRightReal(a.data(), b, 2, 1, perm); break;
+      case kLeftComplex: SolveLeftComplex(both.data(), b, 2, 1, perm); break;
+      case kRightComplex: SolveRightComplex(both.data(), b, 2, 1, perm); break;
+      case kDetComplex: DeterminantComplex(a.data(), im.data(), &dr, &di, 2, perm); break;
+    }
+    EXPECT_EQ(perm[0], c.first);
+  }
+}
+
+}  // namespace
+}  // namespace oxe
