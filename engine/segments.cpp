@@ -404,12 +404,13 @@ int64_t* CountedIntegerRow(InterpContext* ctx, int depth) {
 }
 
 int PushIntegerElement(InterpContext* ctx, const int64_t* row, int64_t k) {
+  // Read before the push: the row lies in the block.
   const int32_t code = static_cast<int32_t>(row[4]);
+  const uint64_t value = static_cast<uint64_t>(row[0]) + static_cast<uint64_t>(k) * static_cast<uint64_t>(row[1]);
   const int width = code & 0x7F;
   const int32_t dims[2] = {1, 1};
   void* element = nullptr;
   if (const int status = PushIntegerArray(ctx, 2, dims, width, (code & 128) != 0, &element)) return status;
-  const uint64_t value = static_cast<uint64_t>(row[0]) + static_cast<uint64_t>(k) * static_cast<uint64_t>(row[1]);
   StoreIntegerElement(static_cast<unsigned char*>(element), width, static_cast<int64_t>(value));
   return kOk;
 }
@@ -602,9 +603,10 @@ int MakeRange(InterpContext* ctx, int n) {
   if (n == 3) {
     const ValueEntry* step = EntryAtDepth(ctx, 1);
     int32_t code = 0;
+    int numel = 0;
     if (IsBlob(step->flags) && step->aux == BLOB_ARRAY &&
-        GetArraySize(ctx, 1, nullptr, nullptr, nullptr) == kOk &&
-        GetIntegerArrayArg(ctx, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == kOk)
+        GetIntegerArrayArg(ctx, 1, nullptr, nullptr, &numel, nullptr, nullptr, nullptr) == kOk &&
+        numel == 1)
       negativeSignedStep = (WideInteger(ctx, 1, &code) < 0) && !(code & 128);
   }
   if (!realDoubles) {

@@ -248,5 +248,32 @@ TEST(ConstructorOpcodes, StructureConcatenationOrdersTheFieldUnionFromTheLast) {
             kOk);
 }
 
+// A structure array without elements is empty, whatever its fields; one
+// with elements is not.
+TEST(ConstructorOpcodes, IsEmptyOfStructureArrays) {
+  const Build noElements = test::Raw(VAL_LIST, LIST_STRUCT_ARRAY,
+                                     test::Payload()
+                                         .Element(VAL_BLOB, 4, BLOB_ARRAY, 0)
+                                         .Words({ELEM_INT32, 2, 1, 3, 0, 0, 2, 0}));
+  const struct {
+    const char* what;
+    Build value;
+    bool empty;
+  } cases[] = {
+      {"0x0 with two fields", noElements, true},
+      {"1x2 with one field", test::StructArray1x2(), false},
+      {"1x3 without fields", test::StructArrayWithoutFields(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(test::RunBuiltin({c.value}, CallOpcode(290, 1), 1, [&](InterpContext* ctx) {
+                uint8_t truth = 2;
+                ASSERT_EQ(GetBoolArg(ctx, 0, &truth), kOk);
+                EXPECT_EQ(truth != 0, c.empty);
+              }),
+              kOk);
+  }
+}
+
 }  // namespace
 }  // namespace oxe

@@ -153,6 +153,7 @@ TEST(Constructors, IntegerLiterals) {
       {"x = 5int16, y = 7uint16, z = 9uint32", "x =\n      5int16\ny =\n     7uint16\nz =\n          9uint32\n"},
       {"x = 5int64, y = 6uint64", "x =\n                     5int64\ny =\n                    6uint64\n"},
       {"x = int8(5)", "x =\n    5int8\n"},
+      {"x = int8(300), y = uint8(255)", "x =\n   44int8\ny =\n 255uint8\n"},
       {"x = int8([1 -2 3])", "x =\n1x3 int8 array\n    1   -2    3\n"},
   };
   RUN_CASES(cases);
@@ -174,6 +175,8 @@ TEST(Constructors, RangeLoopsNeverRunForever) {
        "     1single\n       1.5single\n     2single\n"},
       {"for z = 1i:1i:2i, disp(z), end", "       0 +      1j\n       0 +      2j\n"},
       {"for i = uint8(5):int8(-1):uint8(3), disp(i), end", "   5uint8\n   4uint8\n   3uint8\n"},
+      {"for i = uint8(1):int8([]):uint8(3), end", "", kNonScalarArg, "Non-scalar argument"},
+      {"for i = [1 2]:3, end", "", kNonScalarArg, "Non-scalar argument"},
       // An empty loop keeps the last element, or [] when there is none.
       {"for i = 1:3, end, i", "i =\n         3\n"},
       {"for i = 1:0, end, i", "i =\n []\n"},
