@@ -2,7 +2,8 @@
 // A x = b (the kernel alone, and A\b through the builtin), the product A*B of
 // square matrices, and sin and exp over a million doubles against a plain
 // loop of the C library's function. The solve and the product are the
-// straightforward O(n^3) algorithms (partial pivoting; i-k-j product), not
+// straightforward O(n^3) algorithms (partial pivoting; the product in tiles
+// of four by four kept in registers), not
 // blocked library routines.
 #include <benchmark/benchmark.h>
 
@@ -90,7 +91,7 @@ void BM_Mtimes(benchmark::State& state) {
     DeleteValues(ctx, 0, 1);
     state.ResumeTiming();
   }
-  state.SetLabel("naive O(n^3) i-k-j product");
+  state.SetLabel("naive O(n^3) product in register tiles");
 }
 BENCHMARK(BM_Mtimes)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 
