@@ -3,8 +3,7 @@
 // square matrices, and sin and exp over a million doubles against a plain
 // loop of the C library's function. The solve and the product are the
 // straightforward O(n^3) algorithms (partial pivoting; the product in tiles
-// of four by four kept in registers), not
-// blocked library routines.
+// of four by four kept in registers), not tuned library routines.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
