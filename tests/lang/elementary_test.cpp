@@ -173,6 +173,40 @@ TEST(ElementaryLanguage, HyperbolicFunctions) {
   RUN_CASES(cases);
 }
 
+// Complex arguments of every function, checked against the principal values
+// of the complex functions (to the digits shown).
+TEST(ElementaryLanguage, ComplexArgumentsOfEveryFunction) {
+  const Case cases[] = {
+      {"x = expm1(1+1i)", "x =\n  0.4687 + 2.2874j\n"},
+      {"x = log1p(1+1i)", "x =\n  0.8047 + 0.4636j\n"},
+      {"x = log10(1+1i)", "x =\n  0.1505 + 0.3411j\n"},
+      {"x = log2(1+1i)", "x =\n     0.5 + 1.1331j\n"},
+      {"x = sec(1+1i)", "x =\n  0.4983 + 0.5911j\n"},
+      {"x = csc(1+1i)", "x =\n  0.6215 - 0.3039j\n"},
+      {"x = cot(1+1i)", "x =\n  0.2176 -  0.868j\n"},
+      {"x = acot(1+1i)", "x =\n  0.5536 - 0.4024j\n"},
+      {"x = acsc(1+1i)", "x =\n  0.4523 - 0.5306j\n"},
+      {"x = asec(1+1i)", "x =\n  1.1185 + 0.5306j\n"},
+      {"x = sinc(0.5+0.5i)", "x =\n  0.7987 - 0.7987j\n"},
+      {"x = acos(1+1i)", "x =\n  0.9046 - 1.0613j\n"},
+      {"x = asin(1+1i)", "x =\n  0.6662 + 1.0613j\n"},
+      {"x = csch(1+1i)", "x =\n  0.3039 - 0.6215j\n"},
+      {"x = sech(1+1i)", "x =\n  0.4983 - 0.5911j\n"},
+      {"x = coth(1+1i)", "x =\n   0.868 - 0.2176j\n"},
+      {"x = acosh(1+1i)", "x =\n  1.0613 + 0.9046j\n"},
+      {"x = asinh(1+1i)", "x =\n  1.0613 + 0.6662j\n"},
+      {"x = atanh(1+1i)", "x =\n  0.4024 + 1.0172j\n"},
+      {"x = acsch(1+1i)", "x =\n  0.5306 - 0.4523j\n"},
+      {"x = asech(1+1i)", "x =\n  0.5306 - 1.1185j\n"},
+      {"x = acoth(1+1i)", "x =\n  0.4024 - 0.5536j\n"},
+      {"x = tan(1+1i)", "x =\n  0.2718 + 1.0839j\n"},
+      {"x = tanh(1+1i)", "x =\n  1.0839 + 0.2718j\n"},
+      {"x = exp(1+1i)", "x =\n  1.4687 + 2.2874j\n"},
+      {"x = sign(3+4i)", "x =\n     0.6 +    0.8j\n"},
+  };
+  RUN_CASES(cases);
+}
+
 TEST(ElementaryLanguage, OnlyDoubleArraysAreTaken) {
   const Case cases[] = {
       {"x = abs('a')", "", kWrongTypeBuiltin},
