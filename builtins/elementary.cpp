@@ -67,6 +67,10 @@ void RealExpFamily(char sel, double x, double* re, double* im) {
     }
     case 'L': {
       const double u = x + 1;
+      if (x == INFINITY) {  // Inf * log(Inf) / Inf would be NaN
+        *re = x;
+        return;
+      }
       if (x >= -1) {
         *re = u == 1.0 ? x : std::log(u) * x / (u - 1);
       } else {

@@ -108,6 +108,10 @@ void ComplexCircular(char sel, double x, double y, double* re, double* im) {
 
 bool AcoshOutside(double x) { return x < 1; }
 
+// Above this magnitude x*x overflows.
+constexpr double kSquareOverflow = 1.3407807929942596e154;
+constexpr double kLn2 = 0.6931471805599453;
+
 double RealHyperbolic(char sel, double x, double* im) {
   switch (sel) {
     case 's':
@@ -122,9 +126,14 @@ double RealHyperbolic(char sel, double x, double* im) {
       return std::isnan(t) && !std::isnan(x) ? std::copysign(1.0, x) : t;
     }
     case 'S':
+      // Where x*x overflows, sqrt(x*x + 1) is |x| to the last bit long
+      // before: log(2|x|) is what the formula gives below the overflow.
+      if (std::fabs(x) > kSquareOverflow && std::isfinite(x))
+        return std::copysign(std::log(std::fabs(x)) + kLn2, x);
       if (x < 0) return -std::log(std::sqrt(x * x + 1) - x);
       return std::log(std::sqrt(x * x + 1) + x);
     case 'C': {
+      if (x > kSquareOverflow && std::isfinite(x)) return std::log(x) + kLn2;
       if (!AcoshOutside(x)) return std::log(x + std::sqrt(x * x - 1));
       const double d = x * x - 1;
       double wr = 0, wi = 0;
