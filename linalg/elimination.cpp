@@ -5,6 +5,7 @@
 // which independent elements are visited.
 #include "linalg/elimination.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -13,6 +14,9 @@ namespace oxe {
 namespace {
 
 using Index = std::ptrdiff_t;
+
+// Columns per panel of the blocked real left solve.
+constexpr int kPanel = 32;
 
 void IdentityPermutation(int32_t* perm, int n) {
   for (int k = 0; k < n; ++k) perm[k] = k;
@@ -90,24 +94,45 @@ void SolveLeftReal(double* a, double* b, int n, int m, int32_t* perm, uint8_t co
   const Index N = n, M = m;
   double* bIm = complexB ? b + N * M : nullptr;
   IdentityPermutation(perm, n);
-  for (int i = 0; i < n; ++i) {
-    const int w = PivotPosition(i, n, [&](int k) { return std::fabs(a[perm[k] * N + i]); });
-    std::swap(perm[i], perm[w]);
-    const Index r = perm[i];
-    double* pivotRow = a + r * N;
-    const double c = 1.0 / pivotRow[i];
-    for (Index j = i + 1; j < N; ++j) pivotRow[j] *= c;
-    for (Index j = 0; j < M; ++j) b[r * M + j] *= c;
-    if (bIm)
-      for (Index j = 0; j < M; ++j) bIm[r * M + j] *= c;
-    for (int k = i + 1; k < n; ++k) {
-      const Index t = perm[k];
-      const double e = a[t * N + i];
+  // The elimination runs in panels of columns. Inside a panel only the
+  // panel's columns are updated at each step; the rest of a row (its columns
+  // after the panel and its row of B) receives the panel's updates in one
+  // pass, in ascending step order, when the row becomes a pivot row or when
+  // the panel ends. Each element so sees exactly the updates, multipliers and
+  // order of the step-by-step elimination, while a row stays in cache for
+  // all the updates of a panel.
+  auto catchUp = [&](Index t, int s0, int s1, Index from) {
+    double* row = a + t * N;
+    for (int s = s0; s < s1; ++s) {
+      const double e = row[s];  // the multiplier of step s: column s is final
       if (e == 0) continue;
-      SubtractRow(a + t * N, pivotRow, e, i + 1, N);
+      const Index r = perm[s];
+      SubtractRow(row, a + r * N, e, from, N);
       SubtractRow(b + t * M, b + r * M, e, 0, M);
       if (bIm) SubtractRow(bIm + t * M, bIm + r * M, e, 0, M);
     }
+  };
+  for (int i0 = 0; i0 < n; i0 += kPanel) {
+    const int i1 = std::min(n, i0 + kPanel);
+    for (int i = i0; i < i1; ++i) {
+      const int w = PivotPosition(i, n, [&](int k) { return std::fabs(a[perm[k] * N + i]); });
+      std::swap(perm[i], perm[w]);
+      const Index r = perm[i];
+      catchUp(r, i0, i, i1);
+      double* pivotRow = a + r * N;
+      const double c = 1.0 / pivotRow[i];
+      for (Index j = i + 1; j < N; ++j) pivotRow[j] *= c;
+      for (Index j = 0; j < M; ++j) b[r * M + j] *= c;
+      if (bIm)
+        for (Index j = 0; j < M; ++j) bIm[r * M + j] *= c;
+      for (int k = i + 1; k < n; ++k) {
+        const Index t = perm[k];
+        const double e = a[t * N + i];
+        if (e == 0) continue;
+        SubtractRow(a + t * N, pivotRow, e, i + 1, i1);
+      }
+    }
+    for (int k = i1; k < n; ++k) catchUp(perm[k], i0, i1, i1);
   }
   for (int i = n - 1; i >= 0; --i) {
     const Index r = perm[i];

@@ -320,3 +320,88 @@ TEST(Elimination, FirstPivotOfEachKernel) {
 
 }  // namespace
 }  // namespace oxe
+
+namespace oxe {
+namespace {
+
+// The elimination step by step, every row updated at every step: the order
+// of operations the real left solve must reproduce bit for bit, however it
+// arranges its loops.
+void StepByStepSolveLeft(double* a, double* b, int n, int m, bool complexB) {
+  std::vector<int> perm(n);
+  for (int k = 0; k < n; ++k) perm[k] = k;
+  double* bi = complexB ? b + n * m : nullptr;
+  for (int i = 0; i < n; ++i) {
+    int w = i;
+    double largest = -1;
+    for (int k = i; k < n; ++k)
+      if (std::fabs(a[perm[k] * n + i]) > largest) largest = std::fabs(a[perm[k] * n + i]), w = k;
+    std::swap(perm[i], perm[w]);
+    const int r = perm[i];
+    const double c = 1.0 / a[r * n + i];
+    for (int j = i + 1; j < n; ++j) a[r * n + j] *= c;
+    for (int j = 0; j < m; ++j) {
+      b[r * m + j] *= c;
+      if (bi) bi[r * m + j] *= c;
+    }
+    for (int k = i + 1; k < n; ++k) {
+      const int t = perm[k];
+      const double e = a[t * n + i];
+      if (e == 0) continue;
+      for (int j = i + 1; j < n; ++j) a[t * n + j] -= e * a[r * n + j];
+      for (int j = 0; j < m; ++j) {
+        b[t * m + j] -= e * b[r * m + j];
+        if (bi) bi[t * m + j] -= e * bi[r * m + j];
+      }
+    }
+  }
+  for (int i = n - 1; i >= 0; --i)
+    for (int k = 0; k < i; ++k) {
+      const double e = a[perm[k] * n + i];
+      if (e == 0) continue;
+      for (int j = 0; j < m; ++j) {
+        b[perm[k] * m + j] -= e * b[perm[i] * m + j];
+        if (bi) bi[perm[k] * m + j] -= e * bi[perm[i] * m + j];
+      }
+    }
+  std::vector<double> out(b, b + n * m * (complexB ? 2 : 1));
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < m; ++j) {
+      b[k * m + j] = out[perm[k] * m + j];
+      if (bi) bi[k * m + j] = out[n * m + perm[k] * m + j];
+    }
+}
+
+TEST(Elimination, LeftSolveMatchesTheStepByStepEliminationBitForBit) {
+  struct Case {
+    int n, m;
+    bool complexB;
+    double zeros;  // share of exact zeros, so that skipped updates occur
+  };
+  const Case cases[] = {{1, 1, false, 0},   {31, 2, false, 0.3}, {32, 1, true, 0},
+                        {33, 3, false, 0.5}, {70, 0, false, 0},  {100, 5, true, 0.2},
+                        {65, 65, false, 0.1}};
+  for (const Case& c : cases) {
+    Planes a = Random(size_t(c.n) * c.n, 70 + c.n);
+    std::mt19937 gen(c.n);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (double& x : a)
+      if (u(gen) < c.zeros) x = 0;
+    Planes b = Random(size_t(c.n) * c.m * (c.complexB ? 2 : 1), 80 + c.n);
+    Planes a2 = a, b2 = b;
+    std::vector<int32_t> perm(c.n);
+    SolveLeftReal(a.data(), b.data(), c.n, c.m, perm.data(), c.complexB);
+    StepByStepSolveLeft(a2.data(), b2.data(), c.n, c.m, c.complexB);
+    ASSERT_EQ(b.size(), b2.size());
+    for (size_t k = 0; k < b.size(); ++k) {
+      if (std::isnan(b2[k])) {
+        EXPECT_TRUE(std::isnan(b[k]));
+        continue;
+      }
+      ASSERT_EQ(b[k], b2[k]) << "n = " << c.n << ", element " << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace oxe
