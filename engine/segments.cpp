@@ -97,6 +97,7 @@ int ReadSwitchValue(InterpContext* ctx, SwitchValue* s) {
     if (const int status = GetStringArg(ctx, 1, &chars, &s->length)) return status;
     s->isText = true;
     s->chars = chars;
+    s->empty = s->length == 0;  // an empty text, like any empty value, matches no case
     return kOk;
   }
   if (e->aux != BLOB_ARRAY && e->aux != BLOB_LOGICAL) return kWrongType;
