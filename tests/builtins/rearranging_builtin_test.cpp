@@ -109,7 +109,9 @@ TEST(SortOpcode, AgreesWithAStableSortOnRandomRows) {
     });
     test::TestEngine engine;
     ASSERT_EQ(engine.Run(Row(v)), kOk);
-    if (descending) ASSERT_EQ(engine.Run(Text("descend")), kOk);
+    if (descending) {
+      ASSERT_EQ(engine.Run(Text("descend")), kOk);
+    }
     ASSERT_EQ(engine.Run(test::CallOpcode(141, descending ? 2 : 1, 2)), kOk);
     InterpContext* ctx = engine.ctx();
     double *sorted = nullptr, *index = nullptr;
