@@ -22,7 +22,10 @@ namespace oxe {
 namespace {
 
 constexpr int kCount = 1000000;
-constexpr int64_t kBlockBytes = int64_t{256} << 20;
+constexpr int64_t kStartBytes = int64_t{16} << 20;
+// The row, the index and the sort's scratch: the data stack is given the
+// room a host would give it after growing the block.
+constexpr int64_t kBlockBytes = int64_t{160} << 20;
 
 std::vector<double> RandomDoubles() {
   std::mt19937_64 random(1);
@@ -37,12 +40,13 @@ const std::vector<double> kInput = RandomDoubles();
 void SortRow(benchmark::State& state, int outputs, const char* direction) {
   std::vector<uint64_t> block(kBlockBytes / 8, 0);
   InterpContext* ctx = nullptr;
-  if (InitEngine(block.data(), kBlockBytes, &ctx) != kOk ||
+  if (InitEngine(block.data(), kStartBytes, &ctx) != kOk ||
       AddExtensionTable(ctx, EngineMessageTableHooks(), true) != kOk ||
       ResetToBaseFrame(ctx) != kOk) {
     state.SkipWithError("engine not started");
     return;
   }
+  AttachContext(ctx, kBlockBytes, kDataOverflow);
   const int inputs = direction ? 2 : 1;
   for (auto _ : state) {
     state.PauseTiming();
