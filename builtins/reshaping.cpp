@@ -198,6 +198,7 @@ int ReshapeBuiltin(InterpContext* ctx, int n) {
   int32_t adims[kMaxDims];
   if (const int status = GetArraySize(ctx, inputs - 1, &and_, adims, &anumel))
     return AsBuiltinStatus(status);
+  and_ = std::max(and_, 2);  // a list counts as 1-by-n
   int nd = 2;
   int32_t dims[kMaxDims];
   if (squeeze) {

@@ -33,6 +33,7 @@ TEST(Flips, FlipsOfEveryKind) {
       {"c = flipud([{1}; {'a'}]); x = c{1}, y = c{2}", "x =\na\ny =\n         1\n"},
       {"c = fliplr([{1}; {'a'}]); x = c{1}", "x =\n         1\n"},
       {"x = size(flipud([{1}; {'a'}]))", "x =\n         2         1\n"},
+      {"s = fliplr([{a=1}, {a=2}]); x = s(1).a", "x =\n         2\n"},
   };
   test::RunLangCases(cases);
 }
@@ -56,6 +57,7 @@ TEST(Flips, Rotations) {
       {"c = rot90({1, 'a'}); x = size(c), y = c{1}", "x =\n         2         1\ny =\na\n"},
       {"c = rot90([{1}; {'a'}]); x = size(c), y = c{1}", "x =\n         1         2\ny =\n         1\n"},
       {"c = rot90([{1}; {'a'}], 2); x = c{1}", "x =\na\n"},
+      {"s = rot90([{a=1}, {a=2}]); x = size(s), y = s(1).a", "x =\n         2         1\ny =\n         2\n"},
   };
   test::RunLangCases(cases);
 }

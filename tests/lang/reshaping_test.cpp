@@ -38,6 +38,9 @@ TEST(Reshaping, ReshapeAndSqueeze) {
       {"x = squeeze(reshape(1:4, 2, 1, 2))", "x =\n         1         2\n         3         4\n"},
       {"x = squeeze(5)", "x =\n         5\n"},
       {"x = squeeze([])", "x =\n []\n"},
+      {"x = squeeze({1, 2})", "x =\n2x1 cell array\n"},
+      {"x = reshape({1, 2}, 2, 1)", "x =\n2x1 cell array\n"},
+      {"x = reshape({1, 2}, 3, 1)", "", kBadSize, "Bad size"},
   };
   test::RunLangCases(cases);
 }
@@ -83,6 +86,8 @@ TEST(Reshaping, Replication) {
       {"x = repmat(1, 2147483647, 2147483647)", "", kObjectTooLarge, "Object too large"},
       {"x = repmat([1+1i 2], 1, 2)", "x =\n       1 +      1j       2                1 +      1j       2         \n"},
       {"x = repmat([], 2, 2)", "x =\n []\n"},
+      {"x = repmat({a=1}, 0, 1)", "x =\n (empty struct)\n"},
+      {"s = repmat({a=1}, 1, 3); x = size(s), y = s(3).a", "x =\n         1         3\ny =\n         1\n"},
   };
   test::RunLangCases(cases);
 }
@@ -176,6 +181,8 @@ TEST(Reshaping, Transposition) {
       {"A = reshape(1:8, 2, 2, 2) + 1i; B = A'; x = B(1, 2, 2)", "x =\n       7 -      1j\n"},
       {"c = {1, 'a'}'; x = size(c), y = c{2}", "x =\n         2         1\ny =\na\n"},
       {"x = size([{1}; {'a'}].')", "x =\n         1         2\n"},
+      {"s = [{a=1}, {a=2}]'; x = size(s), y = s(2).a", "x =\n         2         1\ny =\n         2\n"},
+      {"x = transpose({a=1})", "x =\na: 1\n"},
       {"x = []'", "x =\n []\n"},
       {"x = transpose([1 2])", "x =\n         1\n         2\n"},
       {"x = ctranspose(1i)", "x =\n       0 -      1j\n"},

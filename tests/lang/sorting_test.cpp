@@ -121,6 +121,7 @@ TEST(Sorting, StringLists) {
       {"x = sort({'b', 1})", "", kWrongType, "Wrong type"},
       {"x = sort({'b', 'a'}, 2)", "", kWrongType, "Wrong type"},
       {"x = sort({'b', 'a'}, 'x')", "", kUnknownOption, "Unknown option"},
+      {"x = sort({a=1})", "", kWrongType, "Wrong type"},
   };
   test::RunLangCases(cases);
 }
