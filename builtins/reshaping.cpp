@@ -78,8 +78,10 @@ int ReadReshapeDims(InterpContext* ctx, int n, int64_t numel, int* nd, int32_t* 
     given[placeholder] = product == 0 ? 0 : numel / product;
     product *= given[placeholder];
   }
-  if (product != numel) return kBadSize;
-  *nd = count;
+  // No size at all names no shape; a single size makes a column.
+  if (product != numel || count == 0) return kBadSize;
+  *nd = std::max(count, 2);
+  dims[1] = 1;
   for (int k = 0; k < count; ++k) dims[k] = static_cast<int32_t>(given[k]);
   return kOk;
 }

@@ -41,6 +41,9 @@ TEST(Reshaping, ReshapeAndSqueeze) {
       {"x = squeeze({1, 2})", "x =\n2x1 cell array\n"},
       {"x = reshape({1, 2}, 2, 1)", "x =\n2x1 cell array\n"},
       {"x = reshape({1, 2}, 3, 1)", "", kBadSize, "Bad size"},
+      {"x = reshape({1, 2}, 2)", "x =\n2x1 cell array\n"},
+      {"x = reshape({1}, [])", "", kBadSize, "Bad size"},
+      {"x = reshape(5, [])", "", kBadSize, "Bad size"},
   };
   test::RunLangCases(cases);
 }
