@@ -1,0 +1,71 @@
+// Source text in UTF-8: string literals decode to 16-bit characters, output
+// encodes them back, invalid bytes are dropped, and sources that begin with
+// a byte-order mark run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/status.h"
+#include "support/oxe_runner.h"
+#include "support/test_host.h"
+
+namespace oxe {
+namespace {
+
+struct Case {
+  std::string text;
+  std::string out;  // everything descriptor 1 receives
+  int status = kOk;
+};
+
+void RunCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    test::TestEngine engine;
+    test::OxeSession session(engine);
+    const test::OxeOutcome run = session.Run(c.text);
+    EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
+    EXPECT_EQ(run.out, c.out) << c.text;
+  }
+}
+
+TEST(SourceCharset, LiteralsDecodeAsUtf8) {
+  RunCases({
+      {"x = 'é' + 0", "x =\n       233\n"},
+      {"x = '€' + 0", "x =\n      8364\n"},
+      {"x = double('aé€')", "x =\n        97       233      8364\n"},
+      {"x = size('é€')", "x =\n         1         2\n"},
+      // An escape names the character; it is written back as UTF-8.
+      {"disp('\\u00e9')", "\xC3\xA9\n"},
+      {"x = '\\u20ac' + 0", "x =\n      8364\n"},
+      {"disp('é€ ok')", "\xC3\xA9\xE2\x82\xAC ok\n"},
+      {"x = 'aé'", "x =\na\xC3\xA9\n"},
+      // Characters decoded from the source and built from codes are the same.
+      {"disp(isequal('é', char(233)))", "true\n"},
+  });
+}
+
+// Decoding takes sequences of one to three bytes; encoding never writes more.
+// Any byte that does not begin a valid sequence of those is dropped, and so
+// is every byte of a four-byte sequence (characters beyond 16 bits).
+TEST(SourceCharset, InvalidBytesAndLongSequencesAreDropped) {
+  RunCases({
+      {"x = 'a\xFF" "b'", "x =\nab\n"},
+      {"x = 'a\xE9" "b'", "x =\nab\n"},  // a Latin-1 byte is not UTF-8
+      {"x = 'a\xC3'", "x =\na\n"},       // a sequence cut short by the quote
+      {"x = 'a\xF0\x9F\x98\x80" "b'", "x =\nab\n"},
+      {"x = double('\xF0\x9F\x98\x80')", "x =\n []\n"},
+      {"disp(char(65535))", "\xEF\xBF\xBF\n"},
+  });
+}
+
+TEST(SourceCharset, FunctionFileWithByteOrderMark) {
+  test::TestEngine engine;
+  engine.addFunctionSource("accent", "\xEF\xBB\xBF" "function y = accent()\ny = 'é' + 0;\n");
+  test::OxeSession session(engine);
+  const test::OxeOutcome run = session.Run("a = accent()");
+  EXPECT_EQ(run.status, kOk) << run.err;
+  EXPECT_EQ(run.out, "a =\n       233\n");
+}
+
+}  // namespace
+}  // namespace oxe
