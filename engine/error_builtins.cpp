@@ -94,8 +94,7 @@ int IdentifierCode(InterpContext* ctx, const char* text, int length, int* code) 
 // Whether the string at `depth` reads as an error identifier: at most 66
 // letters, digits, '_' and ':', with at least one ':'. Its text goes to `text`.
 bool ReadsAsIdentifier(InterpContext* ctx, int depth, char* text, int* length) {
-  if (!IsString(ctx, depth)) return false;
-  if (GetByteStringArg(ctx, depth, text, kMaxIdentifierText + 1, nullptr) != kOk) return false;
+  if (GetNameStringArg(ctx, depth, ":", text, kMaxIdentifierText + 1, nullptr) != kOk) return false;
   *length = StringLength(text);
   bool colon = false;
   for (int i = 0; i < *length; ++i) {

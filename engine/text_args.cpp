@@ -267,4 +267,35 @@ int ConvertArgToByteString(InterpContext* ctx, int depth, bool terminator, uint8
   return kOk;
 }
 
+// --- Names -------------------------------------------------------------------------
+
+bool IsNameStringArg(InterpContext* ctx, int depth, const char* extra) {
+  uint16_t* chars = nullptr;
+  int n = 0;
+  if (GetStringArg(ctx, depth, &chars, &n) != kOk) return false;
+  for (int i = 0; i < n; ++i) {
+    const uint16_t c = chars[i];
+    const bool name = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '_' || (c > 0 && c < 128 && extra && std::strchr(extra, c) != nullptr);
+    if (!name) return false;
+  }
+  return true;
+}
+
+bool IsByteStringArgLossless(InterpContext* ctx, int depth) {
+  uint16_t* chars = nullptr;
+  int n = 0;
+  if (GetStringArg(ctx, depth, &chars, &n) != kOk) return false;
+  for (int i = 0; i < n; ++i)
+    if (chars[i] == 0 || chars[i] > 255) return false;
+  return true;
+}
+
+int GetNameStringArg(InterpContext* ctx, int depth, const char* extra, char* buffer, int size,
+                     int* length) {
+  if (!IsString(ctx, depth)) return kWrongType;
+  if (!IsNameStringArg(ctx, depth, extra)) return kBadArg;
+  return GetByteStringArg(ctx, depth, buffer, size, length);
+}
+
 }  // namespace oxe

@@ -42,4 +42,17 @@ int GetByteStringInPlace(InterpContext* ctx, int depth, char** text, int* length
 int ConvertArgToByteString(InterpContext* ctx, int depth, bool terminator, uint8_t** bytes,
                            int* length);
 
+// --- Names -------------------------------------------------------------------------
+// A string that must be a name (a function, a variable, an error identifier)
+// is taken only when it holds nothing but a name's characters (ASCII letters,
+// digits and '_') and those of `extra`: narrowing any other character to a
+// byte could turn it into another name.
+bool IsNameStringArg(InterpContext* ctx, int depth, const char* extra);
+// True when a string argument narrows to bytes without loss: no NUL and no
+// character above 255.
+bool IsByteStringArgLossless(InterpContext* ctx, int depth);
+// GetByteStringArg for such a string; 107 when it holds another character.
+int GetNameStringArg(InterpContext* ctx, int depth, const char* extra, char* buffer, int size,
+                     int* length);
+
 }  // namespace oxe

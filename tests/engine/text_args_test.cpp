@@ -262,5 +262,57 @@ TEST(TextArgs, ConvertingAStringArgumentToBytes) {
   EXPECT_EQ(CheckValueStacks(engine.ctx()), "");
 }
 
+// A string that must be a name is taken as it is or refused: never narrowed
+// into another name.
+TEST(TextArgs, NameStringsAreTakenWholeOrRefused) {
+  struct Row {
+    const char* what;
+    std::u16string text;
+    const char* extra;
+    int status;
+    const char* name = "";
+  };
+  const Row rows[] = {
+      {"a plain name", u"abc_12", nullptr, kOk, "abc_12"},
+      {"a qualified name with ':' allowed", u"lib::fn", ":", kOk, "lib::fn"},
+      {"':' not allowed", u"lib::fn", nullptr, kBadArg},
+      {"a character whose low byte is a letter", u"x\u0161", nullptr, kBadArg},
+      {"a character whose low byte is ':'", u"a\u013Ab", ":", kBadArg},
+      {"a character whose low byte is NUL", u"x\u0100", nullptr, kBadArg},
+      {"a NUL", std::u16string(u"ab\0", 3), nullptr, kBadArg},
+      {"a space", u"a b", nullptr, kBadArg},
+      {"a letter beyond ASCII", u"caf\u00e9", nullptr, kBadArg},
+      {"empty", u"", nullptr, kOk, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TestEngine engine;
+    ASSERT_EQ(engine.Run([&](InterpContext* c) -> int {
+      uint16_t* chars = nullptr;
+      if (const int status = PushString(c, static_cast<int>(row.text.size()), &chars)) return status;
+      std::memcpy(chars, row.text.data(), 2 * row.text.size());
+      return kOk;
+    }),
+              kOk);
+    char buffer[40] = "unchanged";
+    int length = -1;
+    EXPECT_EQ(GetNameStringArg(engine.ctx(), 0, row.extra, buffer, sizeof buffer, &length),
+              row.status);
+    EXPECT_EQ(IsNameStringArg(engine.ctx(), 0, row.extra), row.status == kOk);
+    bool lossless = true;
+    for (char16_t c : row.text) lossless &= c != 0 && c <= 255;
+    EXPECT_EQ(IsByteStringArgLossless(engine.ctx(), 0), lossless);
+    if (row.status == kOk) {
+      EXPECT_EQ(std::string(buffer, length), row.name);
+    } else {
+      EXPECT_STREQ(buffer, "unchanged");
+    }
+  }
+  TestEngine engine;
+  ASSERT_EQ(engine.Run(test::Scalar(1)), kOk);
+  char buffer[8];
+  EXPECT_EQ(GetNameStringArg(engine.ctx(), 0, nullptr, buffer, sizeof buffer, nullptr), kWrongType);
+}
+
 }  // namespace
 }  // namespace oxe

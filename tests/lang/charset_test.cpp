@@ -16,6 +16,7 @@ struct Case {
   std::string text;
   std::string out;  // everything descriptor 1 receives
   int status = kOk;
+  std::string err = "";  // a part of what descriptor 2 receives
 };
 
 void RunCases(const std::vector<Case>& cases) {
@@ -25,6 +26,7 @@ void RunCases(const std::vector<Case>& cases) {
     const test::OxeOutcome run = session.Run(c.text);
     EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
     EXPECT_EQ(run.out, c.out) << c.text;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << c.text << "\n" << run.err;
   }
 }
 
@@ -55,6 +57,17 @@ TEST(SourceCharset, InvalidBytesAndLongSequencesAreDropped) {
       {"x = 'a\xF0\x9F\x98\x80" "b'", "x =\nab\n"},
       {"x = double('\xF0\x9F\x98\x80')", "x =\n []\n"},
       {"disp(char(65535))", "\xEF\xBF\xBF\n"},
+  });
+}
+
+// A string that must be a name holds a name's characters or names nothing:
+// its characters are never narrowed to bytes that spell another name.
+TEST(SourceCharset, NamesAreNeverNarrowed) {
+  RunCases({
+      {"x = 1; clear('x\\u0100'); disp(x)", "         1\n"},
+      {"x = 1; clear('x'); disp(x)", "", kUndefinedVariable, "'x'"},
+      // Not an identifier (its third character is no ':'), so it is the message.
+      {"error('a\\u013Ab', 'boom')", "", kUserError, "a\xC4\xBA" "b"},
   });
 }
 
