@@ -23,6 +23,7 @@
 #include "support/container_builders.h"
 #include "support/test_host.h"
 #include "support/used_stacks.h"
+#include "support/value_text.h"
 #include "support/value_builders.h"
 #include "support/value_test_support.h"
 
@@ -30,6 +31,8 @@ namespace oxe {
 namespace {
 
 using test::Build;
+using test::DescribeAt;
+using test::DescribeTop;
 using test::TestEngine;
 
 // The ODE solver's table: the fixture of these tests.
@@ -66,89 +69,6 @@ const OptionDef kAllKinds[] = {
     {"Nothing", kOptionNull, 0, {}},
     {"", kOptionEnd, 0, {}},
 };
-
-// --- Values as text ---------------------------------------------------------------------
-
-ListElementHeader HeaderAt(const unsigned char* at) {
-  ListElementHeader h;
-  std::memcpy(&h, at, sizeof h);
-  return h;
-}
-
-std::string Number(double x) {
-  std::ostringstream out;
-  out << x;
-  return out.str();
-}
-
-std::string Describe(InterpContext* ctx, const ValueEntry& e, const unsigned char* payload);
-
-std::string DescribeFields(InterpContext* ctx, const unsigned char* p, const unsigned char* end) {
-  std::string s = "{";
-  for (bool first = true; p < end; first = false) {
-    const ListElementHeader h = HeaderAt(p);
-    const char* text = nullptr;
-    int length = 0;
-    if (!first) s += " ";
-    if (h.name != 0 && GetIdentifierText(ctx, h.name, &text, &length) == kOk)
-      s += std::string(text, length) + "=";
-    const ValueEntry inner{h.flags, h.size, h.aux};
-    s += Describe(ctx, inner, p + 16);
-    p += 8 * (2 + int64_t{h.size});
-  }
-  return s + "}";
-}
-
-// Enough of every kind the tests meet: scalars and rows, [], logical
-// scalars, strings, null, markers, lists and structures.
-std::string Describe(InterpContext* ctx, const ValueEntry& e, const unsigned char* payload) {
-  if (IsNamedMarker(e.flags)) {
-    const char* text = nullptr;
-    int length = 0;
-    GetIdentifierText(ctx, e.aux, &text, &length);
-    return std::string(text, length) + ":";
-  }
-  if (IsPlainNumeric(e.flags)) {
-    if (e.size == 0) return "[]";
-    const auto* x = reinterpret_cast<const double*>(payload);
-    if (e.size == 1) return Number(x[0]);
-    std::string s = "[";
-    for (int i = 0; i < e.size; ++i) s += (i ? " " : "") + Number(x[i]);
-    return s + "]";
-  }
-  if (IsListFamily(e.flags)) {
-    const std::string fields = DescribeFields(ctx, payload, payload + 8 * int64_t{e.size});
-    return e.aux == LIST_STRUCT ? "struct" + fields : e.aux == LIST_PLAIN ? "list" + fields : "?";
-  }
-  if (e.flags == VAL_BLOB && e.aux == BLOB_NULL) return "null";
-  const auto* header = reinterpret_cast<const int32_t*>(payload);
-  int64_t numel = 1;
-  for (int i = 0; i < header[1]; ++i) numel *= header[2 + i];
-  const unsigned char* data = payload + 8 * TypedHeaderUnits(header[1]);
-  if (e.flags == VAL_BLOB && e.aux == BLOB_CHAR) {
-    std::string s = "'";
-    for (int64_t i = 0; i < numel; ++i) {
-      uint16_t c;
-      std::memcpy(&c, data + 2 * i, 2);
-      s += static_cast<char>(c);
-    }
-    return s + "'";
-  }
-  if (e.flags == VAL_BLOB && e.aux == BLOB_LOGICAL && numel == 1) return data[0] ? "true" : "false";
-  return "?";
-}
-
-std::string DescribeAt(InterpContext* ctx, int depth) {
-  return Describe(ctx, *EntryAtDepth(ctx, depth),
-                  static_cast<const unsigned char*>(PayloadAtDepth(ctx, depth)));
-}
-
-// The top n values, deepest first, separated by "; ".
-std::string DescribeTop(InterpContext* ctx, int n) {
-  std::string s;
-  for (int depth = n - 1; depth >= 0; --depth) s += DescribeAt(ctx, depth) + (depth ? "; " : "");
-  return s;
-}
 
 Build Name(const char* name) {
   return [name](InterpContext* c) {
