@@ -55,4 +55,12 @@ bool IsByteStringArgLossless(InterpContext* ctx, int depth);
 int GetNameStringArg(InterpContext* ctx, int depth, const char* extra, char* buffer, int size,
                      int* length);
 
+// --- Paths -------------------------------------------------------------------------
+// A string argument as a file name, path or URL: the UTF-8 encoding of its
+// characters (a surrogate pair is one character of four bytes), followed by
+// a NUL. Nothing is ever narrowed: 107 for a NUL or an unpaired surrogate,
+// 109 when it does not fit `size` bytes with its NUL (*length, when given,
+// then holds the bytes needed without the NUL), 45 for no string.
+int GetPathStringArg(InterpContext* ctx, int depth, char* buffer, int size, int* length);
+
 }  // namespace oxe
