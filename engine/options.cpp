@@ -169,7 +169,8 @@ int SetTopStructField(InterpContext* ctx, int id, int depth) {
   auto* payload = static_cast<unsigned char*>(PayloadAtDepth(ctx, 0));
   unsigned char* end = payload + 8 * int64_t{top->size};
   unsigned char* field = payload;
-  while (field < end && ReadHeader(field).name != id) field = const_cast<unsigned char*>(NextRecord(field));
+  while (field < end && ReadHeader(field).name != id)
+    field = const_cast<unsigned char*>(NextRecord(field));
   if (field >= end) {
     if (const int status = DuplicateValues(ctx, depth, 1)) return status;
     const int status = AppendStructField(ctx, id);
@@ -281,7 +282,8 @@ int CollectOptionArgs(InterpContext* ctx, int* count, int position, bool optiona
     p = trailing > 0 ? below - 1 : -1;
     if (below < nargs) {
       const ValueEntry* e = EntryAtDepth(ctx, below);
-      if (((position == -2 || position == -3) && IsStructure(e)) || (position == -3 && IsEmptyPlain(e))) p = below;
+      const bool takesStructure = position == -2 || position == -3;
+      if ((takesStructure && IsStructure(e)) || (position == -3 && IsEmptyPlain(e))) p = below;
     }
     if (p < 0) {
       if (optional) return kOk;
@@ -294,7 +296,8 @@ int CollectOptionArgs(InterpContext* ctx, int* count, int position, bool optiona
   // What is at p once the -4 structure sits at `below`.
   const int startFrom = moveFrom >= 0 ? moveFrom : p;
   const ValueEntry* candidate = EntryAtDepth(ctx, startFrom);
-  const bool startGiven = IsPlainNumeric(candidate->flags) || IsOptionsStruct(ctx, startFrom, table, true);
+  const bool startGiven =
+      IsPlainNumeric(candidate->flags) || IsOptionsStruct(ctx, startFrom, table, true);
   if (startGiven && !IsEmptyPlain(candidate) && !IsStructure(candidate)) return kWrongTypeBuiltin;
 
   // The named arguments that will move: their names are checked and interned

@@ -41,7 +41,8 @@ int MergePlotOptionArgs(InterpContext* ctx, int* count) {
     return kIllegal;
   for (int depth = 0; depth < *count; ++depth) {
     const ValueEntry* e = EntryAtDepth(ctx, depth);
-    const bool structure = e->flags == VAL_LIST && (e->aux == LIST_STRUCT || e->aux == LIST_STRUCT_ARRAY);
+    const bool structure =
+        e->flags == VAL_LIST && (e->aux == LIST_STRUCT || e->aux == LIST_STRUCT_ARRAY);
     if (!structure || !IsPlotOptionsArg(ctx, depth)) continue;
     if (e->aux == LIST_STRUCT_ARRAY) {
       ListShape shape;

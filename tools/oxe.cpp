@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
   const int length = static_cast<int>(text.size());
   int status = engine.Run([&](InterpContext* c) {
     // A source file may begin with a byte-order mark; the text starts after it.
-    const int bom = GetByteOrderMarkLength(c, reinterpret_cast<const unsigned char*>(text.data()), length);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const int bom = GetByteOrderMarkLength(c, bytes, length);
     return ExecuteCommandLine(c, text.data() + bom, length - bom, true);
   });
   while (status == kSuspended)

@@ -222,7 +222,8 @@ TEST(CollectOptionArgs, ArgumentLayouts) {
       {"-2 takes a structure below the named arguments",
        {test::StructOf({{"MaxStep", test::Scalar(5)}}), Name("RelTol"), test::Scalar(2)}, -2,
        false, kOk, "struct{MaxStep=5 RelTol=2}"},
-      {"-2 takes a structure alone", {test::Scalar(1), test::StructOf({{"MaxStep", test::Scalar(5)}})},
+      {"-2 takes a structure alone",
+       {test::Scalar(1), test::StructOf({{"MaxStep", test::Scalar(5)}})},
        -2, true, kOk, "1; struct{MaxStep=5}"},
       {"-2 does not take []", {Empty(), Name("RelTol"), test::Scalar(2)}, -2, false, kOk,
        "[]; struct{RelTol=2}"},
@@ -332,7 +333,9 @@ TEST(PushOptionValue, FieldOrDefault) {
     }),
               kOk);
     const test::StackSnapshot before(engine.ctx());
-    EXPECT_EQ(engine.Run([&](InterpContext* c) { return PushOptionValue(c, 1, row.name, kOdeOptions); }),
+    EXPECT_EQ(engine.Run([&](InterpContext* c) {
+      return PushOptionValue(c, 1, row.name, kOdeOptions);
+    }),
               row.status);
     if (row.status == kOk)
       EXPECT_EQ(DescribeAt(engine.ctx(), 0), row.pushed);

@@ -29,7 +29,8 @@ inline std::string NumberText(double x) {
 
 inline std::string Describe(InterpContext* ctx, const ValueEntry& e, const unsigned char* payload);
 
-inline std::string DescribeFields(InterpContext* ctx, const unsigned char* p, const unsigned char* end) {
+inline std::string DescribeFields(InterpContext* ctx, const unsigned char* p,
+                                  const unsigned char* end) {
   std::string s = "{";
   for (bool first = true; p < end; first = false) {
     const ListElementHeader h = RecordHeaderAt(p);
