@@ -78,5 +78,20 @@ void BM_WhileLoopFromSource(benchmark::State& state) {
 }
 BENCHMARK(BM_WhileLoopFromSource)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A call of a user function per pass: frame pushed, argument stored, output
+// returned, frame popped (ns_per_iteration is the time of one call and of the
+// loop's own pass, a few nanoseconds):
+//
+//   function y = f(x) y = x + 1; end
+//   s = 0; for k = 1:1e6, s = f(s); end
+void BM_UserFunctionCallFromSource(benchmark::State& state) {
+  const int64_t calls = state.range(0);
+  RunLoopText(state,
+              "function y = f(x)\ny = x + 1;\nendfunction\n"
+              "s = 0; for k = 1:" + std::to_string(calls) + ", s = f(s); end",
+              calls);
+}
+BENCHMARK(BM_UserFunctionCallFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 }  // namespace oxe

@@ -401,6 +401,7 @@ float SingleSpacing(float x) {
 
 int EpsBuiltin(InterpContext* ctx, int n) {
   const double epsDouble = std::ldexp(1.0, -52);
+  if (n > 1) return kTooManyArgin;
   if (n == 0) return PushRealScalar(ctx, epsDouble);
   if (IsString(ctx, 0)) {
     bool single = false;

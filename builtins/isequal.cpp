@@ -173,7 +173,8 @@ bool ReadShape(const View& v, char letter, ListShape* shape) {
 }
 
 bool SameDims(const ListShape& a, const ListShape& b) {
-  return a.ndims == b.ndims && std::memcmp(a.dims, b.dims, 4 * size_t(a.ndims < 2 ? 2 : a.ndims)) == 0;
+  const int count = a.ndims < 2 ? 2 : a.ndims;
+  return a.ndims == b.ndims && std::memcmp(a.dims, b.dims, 4 * size_t(count)) == 0;
 }
 
 // Structures and structure arrays: equal dimensions and field counts, then

@@ -107,18 +107,7 @@ int PushIntegerRange(InterpContext* ctx, int32_t code, __int128 start, __int128 
   const int width = code & 0x7F;
   const bool isUnsigned = (code & 128) != 0;
   int64_t count = 0;
-  if (step == 0) {
-    // Nothing would ever reach an end beyond the start.
-    if (end > start) return kObjectTooLarge;
-  } else {
-    const __int128 span = end - start;
-    // An end on the wrong side of the start gives nothing, however near.
-    if (span == 0 || (span > 0) == (step > 0)) {
-      const __int128 n = span / step + 1;
-      if (n > kMaxRangeCount) return kObjectTooLarge;
-      count = static_cast<int64_t>(n);
-    }
-  }
+  if (const int status = CountIntegerRange(start, step, end, &count)) return status;
   const int32_t dims[2] = {1, static_cast<int32_t>(count)};
   void* elements = nullptr;
   if (const int status = PushIntegerArray(ctx, 2, dims, width, isUnsigned, &elements)) return status;

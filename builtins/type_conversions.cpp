@@ -59,8 +59,6 @@ int ReadSource(InterpContext* ctx, int depth, Source* s) {
   return kOk;
 }
 
-int ElementBytes(int32_t code) { return ElementWidth(code); }
-
 // Element k of a source as a 16-bit character code: a floating value
 // truncated through a 64-bit integer, an integer's low 16 bits.
 uint16_t CharCodeOf(const Source& s, int64_t k) {
@@ -145,11 +143,13 @@ int Cast(InterpContext* ctx, const ClassName& name) {
       status = ConvertArgToLogical(ctx, 1);
       break;
     case Target::kChar:
-    case Target::kInteger:
-      status = ConvertArgToInteger(ctx, 1, name.width, name.isUnsigned || name.target == Target::kChar,
-                                   false);
+    case Target::kInteger: {
+      // Characters are unsigned 16-bit integers under another kind.
+      const bool isUnsigned = name.isUnsigned || name.target == Target::kChar;
+      status = ConvertArgToInteger(ctx, 1, name.width, isUnsigned, false);
       if (status == kOk && name.target == Target::kChar) EntryAtDepth(ctx, 1)->aux = BLOB_CHAR;
       break;
+    }
   }
   if (status != kOk) return status;
   DeleteValues(ctx, 0, 1);
@@ -159,7 +159,7 @@ int Cast(InterpContext* ctx, const ClassName& name) {
 int Typecast(InterpContext* ctx, const ClassName& name) {
   Source x;
   if (const int status = ReadSource(ctx, 1, &x)) return AsBuiltinStatus(status);
-  const int64_t bytes = int64_t{x.numel} * ElementBytes(x.code);
+  const int64_t bytes = int64_t{x.numel} * ElementWidth(x.code);
   if (bytes % name.width != 0) return kBadSize;
   const int64_t n = bytes / name.width;
   if (n > kMaxFloatElements) return kObjectTooLarge;
@@ -301,7 +301,7 @@ int SwapbytesBuiltin(InterpContext* ctx) {
     if (const int status = DropImaginaryPart(ctx)) return AsBuiltinStatus(status);
     ReadSource(ctx, 0, &s);
   }
-  const int width = ElementBytes(s.code);
+  const int width = ElementWidth(s.code);
   auto* p = const_cast<unsigned char*>(s.re);
   for (int k = 0; k < s.numel; ++k, p += width) std::reverse(p, p + width);
   return kOk;

@@ -46,7 +46,9 @@ int ReadArrayShape(InterpContext* ctx, int* ndims, int32_t* dims, int* numel) {
 
 }  // namespace
 
-int IscharBuiltin(InterpContext* ctx) { return ReplaceArgByTruth(ctx, IsBlobOfKind(ctx, BLOB_CHAR)); }
+int IscharBuiltin(InterpContext* ctx) {
+  return ReplaceArgByTruth(ctx, IsBlobOfKind(ctx, BLOB_CHAR));
+}
 
 int IslogicalBuiltin(InterpContext* ctx) {
   return ReplaceArgByTruth(ctx, IsBlobOfKind(ctx, BLOB_LOGICAL));

@@ -430,7 +430,8 @@ int PopCondition(InterpContext* ctx, uint8_t* truth) {
     }
   } else if (top->flags == VAL_REAL && top->size == 1 && top->aux == 1) {
     // NaN is true in a condition.
-    if (truth) *truth = LoadDouble(reinterpret_cast<const unsigned char*>(DataStack(ctx) + ctx->dataUsed - 1)) != 0 ? 1 : 0;
+    const auto* payload = reinterpret_cast<const unsigned char*>(DataStack(ctx) + ctx->dataUsed - 1);
+    if (truth) *truth = LoadDouble(payload) != 0 ? 1 : 0;
     ctx->typeTop -= kEntryWords;
     ctx->dataUsed -= 1;
     return kOk;

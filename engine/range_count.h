@@ -52,4 +52,19 @@ inline int CountComplexRange(double startRe, double startIm, double stepRe, doub
   return CountAlongQuotient(along / (stepRe * stepRe + stepIm * stepIm), count);
 }
 
+// start:step:end of integers, counted exactly in a width no class can
+// overflow. A step of 0 would never reach an end beyond the start (109) and
+// gives nothing otherwise; an end on the wrong side of the start gives
+// nothing, however near it lies.
+inline int CountIntegerRange(__int128 start, __int128 step, __int128 end, int64_t* count) {
+  *count = 0;
+  const __int128 span = end - start;
+  if (step == 0) return span > 0 ? kObjectTooLarge : kOk;
+  if (span != 0 && (span > 0) != (step > 0)) return kOk;
+  const __int128 n = span / step + 1;
+  if (n > kMaxRangeCount) return kObjectTooLarge;
+  *count = static_cast<int64_t>(n);
+  return kOk;
+}
+
 }  // namespace oxe

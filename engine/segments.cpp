@@ -97,6 +97,7 @@ int ReadSwitchValue(InterpContext* ctx, SwitchValue* s) {
     if (const int status = GetStringArg(ctx, 1, &chars, &s->length)) return status;
     s->isText = true;
     s->chars = chars;
+    s->empty = s->length == 0;  // an empty text, like any empty value, matches no case
     return kOk;
   }
   if (e->aux != BLOB_ARRAY && e->aux != BLOB_LOGICAL) return kWrongType;
@@ -368,62 +369,94 @@ int CountRangeRow(InterpContext* ctx, int n) {
   return kOk;
 }
 
-// An element of an integer range, widened; and stored back in its width.
-int64_t LoadInteger(const unsigned char* at, int size, bool isUnsigned) {
-  switch (size) {
-    case 1: return isUnsigned ? int64_t{*at} : int64_t{static_cast<int8_t>(*at)};
-    case 2: { uint16_t x; std::memcpy(&x, at, 2); return isUnsigned ? int64_t{x} : int64_t{static_cast<int16_t>(x)}; }
-    case 4: { uint32_t x; std::memcpy(&x, at, 4); return isUnsigned ? int64_t{x} : int64_t{static_cast<int32_t>(x)}; }
-    default: { int64_t x; std::memcpy(&x, at, 8); return x; }
-  }
-}
-void StoreInteger(unsigned char* at, int size, uint64_t x) {
-  std::memcpy(at, &x, size);  // little-endian: the low bytes
+// Ranges of integers run by count too: the loop value is an int64 row
+// [start step count k code], `code` the element code of the range's class,
+// in which each element start + k*step is handed out (the sums wrap as the
+// class does, which a count in range never needs).
+constexpr int kCountedIntegerColumns = 5;
+
+int PushCountedIntegerRange(InterpContext* ctx, int32_t code, __int128 start, __int128 step,
+                            __int128 end) {
+  int64_t count = 0;
+  if (const int status = CountIntegerRange(start, step, end, &count)) return status;
+  const int32_t dims[2] = {1, kCountedIntegerColumns};
+  void* elements = nullptr;
+  if (const int status = PushIntegerArray(ctx, 2, dims, 8, false, &elements)) return status;
+  const int64_t row[kCountedIntegerColumns] = {static_cast<int64_t>(start), static_cast<int64_t>(step),
+                                               count, 0, code};
+  std::memcpy(elements, row, sizeof row);
+  return kOk;
 }
 
-int StepIntegerRange(InterpContext* ctx, int n, bool* done) {
+// The int64 row of a counted integer range on top, or null.
+int64_t* CountedIntegerRow(InterpContext* ctx, int depth) {
+  const ValueEntry* e = EntryAtDepth(ctx, depth);
+  if (!IsBlob(e->flags) || e->aux != BLOB_ARRAY) return nullptr;
+  int ndims = 0, numel = 0, size = 0;
+  int32_t dims[kMaxDims];
+  uint8_t isUnsigned = 0;
+  void* elements = nullptr;
+  if (GetIntegerArrayArg(ctx, depth, &ndims, dims, &numel, &size, &isUnsigned, &elements) != kOk ||
+      size != 8 || isUnsigned || numel != kCountedIntegerColumns || dims[0] != 1)
+    return nullptr;
+  auto* row = static_cast<int64_t*>(elements);
+  const int64_t code = row[4];
+  return IsIntegerElementCode(static_cast<int32_t>(code)) && code == (code & 0xFF) ? row : nullptr;
+}
+
+int PushIntegerElement(InterpContext* ctx, const int64_t* row, int64_t k) {
+  // Read before the push: the row lies in the block.
+  const int32_t code = static_cast<int32_t>(row[4]);
+  const uint64_t value = static_cast<uint64_t>(row[0]) + static_cast<uint64_t>(k) * static_cast<uint64_t>(row[1]);
+  const int width = code & 0x7F;
+  const int32_t dims[2] = {1, 1};
+  void* element = nullptr;
+  if (const int status = PushIntegerArray(ctx, 2, dims, width, (code & 128) != 0, &element)) return status;
+  StoreIntegerElement(static_cast<unsigned char*>(element), width, static_cast<int64_t>(value));
+  return kOk;
+}
+
+int StepCountedIntegerRange(InterpContext* ctx, bool* done) {
+  const int64_t* row = CountedIntegerRow(ctx, 0);
+  const int64_t count = row[2], k = row[3];
+  if (k >= count) {
+    *done = true;
+    return kOk;
+  }
+  if (const int status = PushIntegerElement(ctx, row, k)) return status;
+  CountedIntegerRow(ctx, 1)[3] = k + 1;
+  return kOk;
+}
+
+// Reads integer bounds of one class at depths 0 (end), 1 (step of three) and
+// n-1 (start), each as an exact wide integer of its class.
+__int128 WideInteger(InterpContext* ctx, int depth, int32_t* code) {
+  int size = 0;
+  uint8_t isUnsigned = 0;
+  void* elements = nullptr;
+  GetIntegerArrayArg(ctx, depth, nullptr, nullptr, nullptr, &size, &isUnsigned, &elements);
+  *code = size | (isUnsigned ? 128 : 0);
+  const int64_t v = LoadIntegerElement(static_cast<const unsigned char*>(elements), size, isUnsigned != 0);
+  return isUnsigned ? static_cast<__int128>(static_cast<uint64_t>(v)) : static_cast<__int128>(v);
+}
+
+// A range given as a row of two or three integers of one class becomes a
+// counted one in its place.
+int CountIntegerRow(InterpContext* ctx, int n) {
   int size = 0;
   uint8_t isUnsigned = 0;
   void* elements = nullptr;
   if (const int status = GetIntegerArrayArg(ctx, 0, nullptr, nullptr, nullptr, &size, &isUnsigned, &elements))
     return status;
-  const auto* r = static_cast<const unsigned char*>(elements);
-  // The sums are taken on the unsigned 64-bit pattern, so that a 64-bit range
-  // wraps as its own width does.
-  const int64_t cur = LoadInteger(r, size, isUnsigned);
-  const int64_t step = n == 3 ? LoadInteger(r + size, size, isUnsigned) : 1;
-  const int64_t end = LoadInteger(r + size * (n - 1), size, isUnsigned);
-  bool finished;
-  if (isUnsigned) {
-    const uint64_t ucur = static_cast<uint64_t>(cur), uend = static_cast<uint64_t>(end);
-    finished = uend < ucur;
-    // A step of 0 would never reach an end beyond the start.
-    if (step == 0 && !finished && uend != ucur) return kObjectTooLarge;
-  } else {
-    finished = (step > 0 && end < cur) || (step < 0 && cur < end);
-    if (step == 0 && end > cur) return kObjectTooLarge;
+  const auto* bytes = static_cast<const unsigned char*>(elements);
+  __int128 r[3];
+  for (int i = 0; i < n; ++i) {
+    const int64_t v = LoadIntegerElement(bytes + i * size, size, isUnsigned != 0);
+    r[i] = isUnsigned ? static_cast<__int128>(static_cast<uint64_t>(v)) : static_cast<__int128>(v);
   }
-  finished |= step == 0;
-  if (finished) {
-    *done = true;
-    return kOk;
-  }
-  const int32_t dims[2] = {1, 1};
-  void* pushed = nullptr;
-  if (const int status = PushIntegerArray(ctx, 2, dims, size, isUnsigned, &pushed)) return status;
-  StoreInteger(static_cast<unsigned char*>(pushed), size, static_cast<uint64_t>(cur));
-  GetIntegerArrayArg(ctx, 1, nullptr, nullptr, nullptr, nullptr, nullptr, &elements);
-  auto* w = static_cast<unsigned char*>(elements);
-  StoreInteger(w, size, static_cast<uint64_t>(cur) + static_cast<uint64_t>(step));
-  const int64_t next = LoadInteger(w, size, isUnsigned);
-  const bool wrapped = isUnsigned ? static_cast<uint64_t>(next) < static_cast<uint64_t>(cur)
-                                  : (step >= 0 ? next < cur : next > cur);
-  if (wrapped) {
-    // The range becomes [2 1] or [2 1 1], whose next step is done.
-    StoreInteger(w, size, 2);
-    StoreInteger(w + size, size, 1);
-    if (n == 3) StoreInteger(w + 2 * size, size, 1);
-  }
+  const int32_t code = size | (isUnsigned ? 128 : 0);
+  if (const int status = PushCountedIntegerRange(ctx, code, r[0], n == 3 ? r[1] : 1, r[n - 1])) return status;
+  DeleteValues(ctx, 1, 1);
   return kOk;
 }
 
@@ -545,6 +578,7 @@ int StepForRange(InterpContext* ctx, bool* done) {
   if (StepRealRow(ctx, done, &status)) return status;
   int columns = 0;
   if (IsCountedRange(EntryAtDepth(ctx, 0), &columns)) return StepCountedRange(ctx, columns, done);
+  if (CountedIntegerRow(ctx, 0) != nullptr) return StepCountedIntegerRange(ctx, done);
   int n = 0;
   if (const int status = RangeLength(ctx, &n)) return status;
   if (GetDoubleArrayArg(ctx, 0, nullptr, nullptr, nullptr, nullptr, nullptr) == kOk ||
@@ -553,7 +587,8 @@ int StepForRange(InterpContext* ctx, bool* done) {
     IsCountedRange(EntryAtDepth(ctx, 0), &columns);
     return StepCountedRange(ctx, columns, done);
   }
-  return StepIntegerRange(ctx, n, done);
+  if (const int status = CountIntegerRow(ctx, n)) return status;
+  return StepCountedIntegerRange(ctx, done);
 }
 
 int MakeRange(InterpContext* ctx, int n) {
@@ -562,6 +597,18 @@ int MakeRange(InterpContext* ctx, int n) {
   for (int depth = 0; depth < n; ++depth) {
     const ValueEntry* e = EntryAtDepth(ctx, depth);
     realDoubles &= e->flags == VAL_REAL && e->size == 1;
+  }
+  // A negative step of a signed class counts down over unsigned bounds: its
+  // sign is noted before the bounds meet in their common class.
+  bool negativeSignedStep = false;
+  if (n == 3) {
+    const ValueEntry* step = EntryAtDepth(ctx, 1);
+    int32_t code = 0;
+    int numel = 0;
+    if (IsBlob(step->flags) && step->aux == BLOB_ARRAY &&
+        GetIntegerArrayArg(ctx, 1, nullptr, nullptr, &numel, nullptr, nullptr, nullptr) == kOk &&
+        numel == 1)
+      negativeSignedStep = (WideInteger(ctx, 1, &code) < 0) && !(code & 128);
   }
   if (!realDoubles) {
     const int status = ConvertArgsToCommonType(ctx, n);
@@ -575,37 +622,41 @@ int MakeRange(InterpContext* ctx, int n) {
     return kOk;
   }
   if (status != kWrongType) return status;
-  // Integer bounds: a row [start end] or [start step end] of their class.
   for (int depth = 0; depth < n; ++depth) {
     int numel = 0;
     if (const int s = GetArraySize(ctx, depth, nullptr, nullptr, &numel)) return s;
     if (numel != 1) return kNonScalarArg;
   }
-  auto horzcat = CoreBuiltins().horzcat;
-  return horzcat ? horzcat(ctx, n, 2) : kNotSupported;
+  int32_t code = 0;
+  const __int128 end = WideInteger(ctx, 0, &code);
+  const __int128 start = WideInteger(ctx, n - 1, &code);
+  __int128 step = 1;
+  if (n == 3) {
+    step = WideInteger(ctx, 1, &code);
+    if (negativeSignedStep && (code & 128)) step -= static_cast<__int128>(1) << (8 * (code & 0x7F));
+  }
+  if (const int s = PushCountedIntegerRange(ctx, code, start, step, end)) return s;
+  DeleteValues(ctx, 1, n);
+  return kOk;
 }
 
 int ReplaceRangeByLast(InterpContext* ctx) {
   int columns = 0;
-  if (!IsCountedRange(EntryAtDepth(ctx, 0), &columns)) {
+  if (!IsCountedRange(EntryAtDepth(ctx, 0), &columns) && CountedIntegerRow(ctx, 0) == nullptr) {
     int n = 0;
     if (const int status = RangeLength(ctx, &n)) return status;
-    int size = 0;
-    uint8_t isUnsigned = 0;
-    void* elements = nullptr;
-    if (GetIntegerArrayArg(ctx, 0, nullptr, nullptr, nullptr, &size, &isUnsigned, &elements) == kOk) {
-      int64_t r[3] = {};
-      for (int i = 0; i < n; ++i)
-        r[i] = LoadInteger(static_cast<const unsigned char*>(elements) + i * size, size, isUnsigned);
-      const double first = static_cast<double>(r[0]);
-      const double last = n == 2 ? first + std::floor(static_cast<double>(r[1]) - first)
-                                 : first + std::floor((static_cast<double>(r[2]) - first) / r[1]) * r[1];
-      if (const int status = PushRealScalar(ctx, last)) return status;
-      DeleteValues(ctx, 1, 1);
-      return kOk;
-    }
-    if (const int status = CountRangeRow(ctx, n)) return status;
+    const int status =
+        GetIntegerArrayArg(ctx, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == kOk
+            ? CountIntegerRow(ctx, n)
+            : CountRangeRow(ctx, n);
+    if (status != kOk) return status;
     IsCountedRange(EntryAtDepth(ctx, 0), &columns);
+  }
+  if (const int64_t* row = CountedIntegerRow(ctx, 0)) {
+    const int status = row[2] >= 1 ? PushIntegerElement(ctx, row, row[2] - 1) : PushEmptyMatrix(ctx);
+    if (status != kOk) return status;
+    DeleteValues(ctx, 1, 1);
+    return kOk;
   }
   // The last element taken, or [] when the loop takes none.
   double *re = nullptr, *im = nullptr;

@@ -8,6 +8,8 @@
 #include "builtins/types.h"
 #include "compiler/calls_by_name.h"
 #include "engine/error_builtins.h"
+#include "engine/index_read.h"
+#include "engine/references.h"
 #include "textio/fd.h"
 #include "textio/textio.h"
 
@@ -77,6 +79,18 @@ constexpr CoreBuiltinFunctions BuiltTable() {
 constexpr VmServiceFunctions BuiltServices() {
   VmServiceFunctions table{};
   table.ErrorBuiltin = &ErrorBuiltin;
+  // Indexed reading and references.
+  table.ReadField = &ReadField;
+  table.ReadDynamicField = &ReadDynamicField;
+  table.ReadIndexed = &ReadIndexed;
+  table.StepIntoElement = &StepIntoElement;
+  table.StepIntoDynamicField = &StepIntoDynamicField;
+  table.PushIndexEnd = &PushIndexEnd;
+  table.PushMatrixRowCol = &PushMatrixRowCol;
+  table.PushReference = &PushReference;
+  table.ResolveReference = &ResolveReference;
+  table.ReadIndexedThroughReference = &ReadIndexedThroughReference;
+  table.subsref = &subsref;
   table.rethrow = &RethrowBuiltin;
   table.CallFunctionByName = &CallFunctionByName;
   table.PushFunctionArgCount = &PushFunctionArgCount;

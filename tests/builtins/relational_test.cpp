@@ -16,6 +16,7 @@
 #include "engine/value_check.h"
 #include "engine/values.h"
 #include "engine/vm_internal.h"
+#include "support/builtin_harness.h"
 #include "support/test_host.h"
 #include "support/value_builders.h"
 #include "support/value_test_support.h"
@@ -46,56 +47,13 @@ struct Call {
   int status;  // what it answers once it has room
 };
 
-// Runs the instruction with an unlimited block, then again with every
-// smaller amount of data and type room: each run that is refused for room
-// must leave every byte as it was, and the run that fits must give the same
-// result as the unlimited one.
+// Each instruction is held to the contract of every builtin by the shared
+// harness: a refusal leaves every byte as it was, also when the room runs out
+// at any point, and the run that fits gives the same result as a roomy one.
 void Sweep(const Call& call) {
   SCOPED_TRACE(call.what);
   const int n = static_cast<int>(call.args.size());
-  auto run = [&](InterpContext* ctx) { return CallCoreBuiltin(ctx, call.opcode, n, 1, 0); };
-  StoredValue expected;
-  {
-    test::TestEngine engine;
-    const int32_t base = engine.ctx()->typeTop;
-    for (const Build& arg : call.args) ASSERT_EQ(engine.Run(arg), kOk);
-    InterpContext* ctx = engine.ctx();
-    const test::StackSnapshot before(ctx);
-    const int status = engine.Run(run);
-    ASSERT_EQ(status, call.status);
-    ctx = engine.ctx();
-    if (status != kOk) {
-      EXPECT_EQ(before.Differences(ctx), "") << "refused with " << status;
-      return;
-    }
-    ASSERT_EQ(ctx->typeTop, base + kEntryWords) << "one result replaces the arguments";
-    EXPECT_EQ(CheckValueStacks(ctx), "");
-    expected = test::ValuesFrom(ctx, ctx->typeTop - kEntryWords,
-                                ctx->dataUsed - EntryAtDepth(ctx, 0)->size)[0];
-  }
-  for (const bool limitTypes : {false, true}) {
-    bool fitted = false;
-    for (int room = 0; room < 48 && !fitted; ++room) {
-      test::TestEngine engine;
-      for (const Build& arg : call.args) ASSERT_EQ(engine.Run(arg), kOk);
-      if (limitTypes) test::LimitRoom(engine, room, 1000);
-      else test::LimitRoom(engine, 100, room);
-      InterpContext* ctx = engine.ctx();
-      const test::StackSnapshot before(ctx);
-      const int status = run(ctx);
-      if (IsMemoryExhaustion(status)) {
-        EXPECT_EQ(before.Differences(ctx), "") << "room " << room << " refused with " << status;
-        continue;
-      }
-      ASSERT_EQ(status, kOk) << "room " << room;
-      EXPECT_EQ(CheckValueStacks(ctx), "");
-      EXPECT_EQ(test::ValuesFrom(ctx, ctx->typeTop - kEntryWords,
-                                 ctx->dataUsed - EntryAtDepth(ctx, 0)->size)[0],
-                expected);
-      fitted = true;
-    }
-    EXPECT_TRUE(fitted) << (limitTypes ? "type" : "data") << " room never sufficed";
-  }
+  EXPECT_EQ(test::RunBuiltin(call.args, test::CallOpcode(call.opcode, n)), call.status);
 }
 
 TEST(RelationalOpcodes, RefuseWithoutATrace) {
@@ -261,7 +219,8 @@ TEST(Comparisons, FastPathResultIsThePushedLogicalScalar) {
     ASSERT_EQ(engine.Run(test::Scalar(truth ? 1 : 2)), kOk);
     ASSERT_EQ(CallCoreBuiltin(engine.ctx(), 269, 2, 1, 0), kOk);
     InterpContext* ctx = engine.ctx();
-    const StoredValue fast = test::ValuesFrom(ctx, ctx->typeTop - kEntryWords, ctx->dataUsed - 3)[0];
+    const StoredValue fast =
+        test::ValuesFrom(ctx, ctx->typeTop - kEntryWords, ctx->dataUsed - 3)[0];
     test::TestEngine other;
     test::PoisonFreeData(other.ctx());
     ASSERT_EQ(other.Run([&](InterpContext* c) { return PushLogicalScalar(c, truth); }), kOk);
@@ -312,6 +271,42 @@ Build Nested(const std::string& text, double inner) {
   p.Pad();
   p.Element(VAL_LIST, 3, LIST_PLAIN, 0).Element(VAL_REAL, 1, 1, 0).Doubles({inner});
   return test::Raw(VAL_LIST, LIST_PLAIN, p);
+}
+
+// A number inside `depth` lists, each holding the next.
+Build NestedLists(int depth, double inner) {
+  return [=](InterpContext* ctx) {
+    std::vector<uint8_t> bytes(8);
+    std::memcpy(bytes.data(), &inner, 8);
+    int32_t flags = VAL_REAL, aux = 1;
+    for (int level = 0; level < depth; ++level) {
+      const int32_t header[4] = {flags, static_cast<int32_t>(bytes.size() / 8), aux, 0};
+      bytes.insert(bytes.begin(), reinterpret_cast<const uint8_t*>(header),
+                   reinterpret_cast<const uint8_t*>(header) + sizeof header);
+      flags = VAL_LIST;
+      aux = LIST_PLAIN;
+    }
+    Payload p;
+    for (size_t i = 0; i < bytes.size(); i += 8) {
+      double unit;
+      std::memcpy(&unit, bytes.data() + i, 8);
+      p.Doubles({unit});
+    }
+    return test::RawPush(ctx, VAL_LIST, LIST_PLAIN, p);
+  };
+}
+
+// Values nested deeper than the comparison walks are refused with 109
+// instead of exhausting the machine's own stack.
+TEST(Isequal, DeeplyNestedLists) {
+  EXPECT_EQ(Truths(273, {NestedLists(1000, 1), NestedLists(1000, 1)}), std::vector<uint8_t>{1});
+  EXPECT_EQ(Truths(273, {NestedLists(1000, 1), NestedLists(1000, 2)}), std::vector<uint8_t>{0});
+  test::TestEngine engine;
+  ASSERT_EQ(engine.Run(NestedLists(5000, 1)), kOk);
+  ASSERT_EQ(engine.Run(NestedLists(5000, 1)), kOk);
+  const test::StackSnapshot before(engine.ctx());
+  EXPECT_EQ(CallCoreBuiltin(engine.ctx(), 273, 2, 1, 0), kObjectTooLarge);
+  EXPECT_EQ(before.Differences(engine.ctx()), "");
 }
 
 TEST(Isequal, StructuresListsAndCells) {
