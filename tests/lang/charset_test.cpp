@@ -3,11 +3,16 @@
 // a byte-order mark run.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/status.h"
+#include "engine/variables.h"
+#include "support/container_builders.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
+#include "support/value_builders.h"
 
 namespace oxe {
 namespace {
@@ -69,6 +74,40 @@ TEST(SourceCharset, NamesAreNeverNarrowed) {
       // Not an identifier (its third character is no ':'), so it is the message.
       {"error('a\\u013Ab', 'boom')", "", kUserError, "a\xC4\xBA" "b"},
   });
+}
+
+// A dynamic field name is a name too: s.('\u0166') is no way to read s.f.
+TEST(SourceCharset, DynamicFieldNamesAreNeverNarrowed) {
+  struct Row {
+    const char* text;
+    std::string out;
+    int status;
+  };
+  const Row rows[] = {
+      {"s.('f')", "ans =\n         7\n", kOk},
+      {"s.('\\u0166')", "", kUndefinedField},
+      {"s.('f\\u0100')", "", kUndefinedField},
+      {"s(1).('\\u0166')", "", kUndefinedField},
+  };
+  for (const Row& row : rows) {
+    test::TestEngine engine;
+    test::OxeSession session(engine);
+    // The structure is built by the host: the text makes the variable, the
+    // host replaces its value.
+    ASSERT_EQ(session.Run("s = 0;").status, kOk);
+    const char* names = nullptr;
+    int count = 0;
+    GetVariableTable(engine.ctx(), &names, &count);
+    int index = -1;
+    for (int i = 0; i < count && index < 0; ++i)
+      if (std::strncmp(names + 32 * i, "s", 32) == 0) index = i;
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(engine.Run(test::StructOf({{"f", test::Scalar(7)}})), kOk);
+    ASSERT_EQ(engine.Run([&](InterpContext* c) { return StoreVariable(c, index); }), kOk);
+    const test::OxeOutcome run = session.Run(row.text);
+    EXPECT_EQ(run.status, row.status) << row.text << "\n" << run.err;
+    EXPECT_EQ(run.out, row.out) << row.text;
+  }
 }
 
 TEST(SourceCharset, FunctionFileWithByteOrderMark) {
