@@ -187,7 +187,7 @@ int RethrowBuiltin(InterpContext* ctx, int nargin) {
     any = true;
     char text[kMaxErrorIdLength + 1];
     int length = 0;
-    const int status = GetByteStringArg(ctx, 0, text, sizeof text, &length);
+    const int status = GetNameStringArg(ctx, 0, ":", text, sizeof text, &length);
     DeleteValues(ctx, 0, 1);
     if (status == kOk && length > 0) {
       if (const int s = IdentifierCode(ctx, text, length, &code)) return s;

@@ -73,6 +73,10 @@ TEST(SourceCharset, NamesAreNeverNarrowed) {
       {"x = 1; clear('x'); disp(x)", "", kUndefinedVariable, "'x'"},
       // Not an identifier (its third character is no ':'), so it is the message.
       {"error('a\\u013Ab', 'boom')", "", kUserError, "a\xC4\xBA" "b"},
+      // A keyword is taken whole: a character narrowed to a NUL would cut it
+      // to "long".
+      {"format('long\\u0100'); disp(pi)", "", kUnknownOption, "Unknown option"},
+      {"format('long'); disp(pi)", "    3.141592653589793\n"},
   });
 }
 
