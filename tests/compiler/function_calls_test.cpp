@@ -8,7 +8,9 @@
 
 #include "compiler/calls_by_name.h"
 #include "compiler/compiler.h"
+#include "compiler/code_area.h"
 #include "compiler/eval.h"
+#include "compiler/library_source.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
@@ -388,6 +390,64 @@ TEST_F(FunctionValues, CodeValuesAreInlineFunctions) {
   std::memcpy(&words, PayloadAtDepth(ctx(), 0), 2);
   EXPECT_GT(words, 5);
   EXPECT_EQ(e.size, (2 * words + 11) / 8);
+}
+
+// --- Library texts ------------------------------------------------------------------------
+
+TEST_F(FunctionValues, ASandboxedTextMarksItsOwnFunctions) {
+  // Registration sees the functions first; loading sandboxed must still
+  // mark them, or they would run with full rights.
+  const std::string text = "function y = first(x)\ny = x;\nfunction y = second(x)\ny = x;\n";
+  for (const bool sandboxed : {false, true}) {
+    test::TestEngine engine;
+    int library = -1;
+    ASSERT_EQ(engine.Run([&](InterpContext* c) { return FindOrAddLibrary(c, sandboxed ? "s" : "t", -1, true, &library); }), kOk);
+    ASSERT_EQ(engine.Run([&](InterpContext* c) {
+      return LoadLibraryText(c, library, text.data(), static_cast<int>(text.size()), nullptr, 1,
+                             sandboxed, true, false);
+    }), kOk);
+    for (const char* name : {"first", "second"}) {
+      const int index = FindFunctionEntry(engine.ctx(), name, -1, nullptr, 0, library, false, nullptr);
+      ASSERT_GE(index, 0) << name;
+      EXPECT_EQ(HasOwnerFlag(FunctionEntry(engine.ctx(), index), kSandboxedFunctionBit), sandboxed)
+          << name;
+    }
+  }
+}
+
+TEST_F(FunctionValues, LibraryTextsAndTheirNames) {
+  struct Case {
+    const char* text;
+    bool plainScript;
+  } const cases[] = {
+      {"x = 1;", true},
+      {"use a, b\n% note\ninclude c\ny = 2;", true},
+      {"use a\nfunction y = f()\ny = 1;", false},
+      {"\n\n  private\nfunction y = f()", false},
+      {"hideimplementation", false},
+      {"define d 3", false},
+      {"functions = 3", true},
+      {"", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsPlainScriptText(ctx(), c.text, static_cast<int>(std::strlen(c.text))), c.plainScript)
+        << c.text;
+
+  // A library used by name, and the library that owns a function.
+  engine_.addLibrarySource("tools", "function y = tool(x)\ny = x;\n");
+  int used = -1;
+  ASSERT_EQ(engine_.Run([&](InterpContext* c) { return UseLibraryByName(c, "tools.oxl", -1, 0, &used); }), kOk);
+  EXPECT_TRUE(LibraryUsesLibrary(ctx(), used, 0));
+  const int tool = FindFunctionEntry(ctx(), "tool", -1, nullptr, 0, 0, true, nullptr);
+  ASSERT_GE(tool, 0);
+  const char* name = nullptr;
+  int length = 0;
+  ASSERT_EQ(GetFunctionLibraryName(ctx(), tool, &name, &length), kOk);
+  EXPECT_EQ(std::string(name, length), "tools");
+  Define("rootfn", "function y = rootfn()\ny = 1;\n");
+  EXPECT_EQ(GetFunctionLibraryName(ctx(), FindFunctionEntry(ctx(), "rootfn", -1, nullptr, 0, 0,
+                                                            false, nullptr), &name, &length),
+            kSourceNotFound);
 }
 
 }  // namespace
