@@ -4,6 +4,7 @@
 // builtin go through here; so does a function value read as f(x).
 
 #include <cstring>
+#include <vector>
 
 #include "compiler/calls_by_name.h"
 #include "compiler/code_area.h"
@@ -67,19 +68,22 @@ void PutBack(InterpContext* ctx, int depth, const SavedValue& saved) {
 }
 
 // The name a string designator gives: at most 32 characters of it are used.
+// A string holding anything but a name's characters (and "::" of a method)
+// names no function: narrowing it to bytes could make it another name.
 int ReadDesignatorName(InterpContext* ctx, int depth, char (&name)[kNameBufferBytes]) {
-  char text[256];
+  std::vector<char> text(kNameBufferBytes);
   int length = 0;
-  int status = GetByteStringArg(ctx, depth, text, sizeof text, &length);
-  if (status == kWrongType) return kWrongTypeBuiltin;
-  if (status == kObjectTooLarge) {
-    length = kMaxNameLength;  // a name that long is cut like any other
-    status = kOk;
+  int status = GetByteStringArg(ctx, depth, text.data(), static_cast<int>(text.size()), &length);
+  if (status == kObjectTooLarge && length > 0) {
+    text.resize(static_cast<size_t>(length));
+    status = GetByteStringArg(ctx, depth, text.data(), length, &length);
   }
+  if (status == kWrongType) return kWrongTypeBuiltin;
   if (status != kOk) return status;
   if (length == 0) return kNullName;
+  if (!IsNameStringArg(ctx, depth, ":")) return RaiseDetailedError(ctx, kUndefinedFunction, -1, 0, -1, nullptr);
   if (length > kMaxNameLength) length = kMaxNameLength;
-  std::memcpy(name, text, length);
+  std::memcpy(name, text.data(), length);
   name[length] = '\0';
   return kOk;
 }

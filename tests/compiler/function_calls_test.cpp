@@ -305,6 +305,12 @@ TEST_F(FunctionValues, RefusalsLeaveTheInputsAsTheyWere) {
       {"an empty name", [](FunctionValues& t) { t.PushText(""); }, false, kNullName},
       {"a number", [](FunctionValues& t) { t.PushNumber(3); }, false, kWrongTypeBuiltin},
       {"a path", [](FunctionValues& t) { t.PushText("../twice"); }, false, kUndefinedFunction},
+      {"a character that narrows to a name's", [](FunctionValues& t) {
+         t.Push([](InterpContext* c) {
+           const uint16_t chars[] = {'t', 'w', 'i', 'c', 'e' + 0x100};
+           return PushWideString(c, 5, chars);
+         });
+       }, false, kUndefinedFunction},
       {"builtin of a user function", [](FunctionValues& t) { t.PushText("twice"); }, true, kUndefinedFunction},
       {"builtin of a reference", [](FunctionValues& t) {
          t.Push([](InterpContext* c) { return PushFunctionRef(c, "abs", -1, 0); });
