@@ -15,6 +15,7 @@
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/frames.h"
+#include "engine/identifiers.h"
 #include "engine/opcodes.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -23,6 +24,7 @@
 #include "engine/values.h"
 #include "engine/vm.h"
 #include "support/console.h"
+#include "support/container_builders.h"
 #include "support/test_host.h"
 #include "textio/fd.h"
 
@@ -396,6 +398,46 @@ TEST_F(FunctionValues, CodeValuesAreInlineFunctions) {
   std::memcpy(&words, PayloadAtDepth(ctx(), 0), 2);
   EXPECT_GT(words, 5);
   EXPECT_EQ(e.size, (2 * words + 11) / 8);
+}
+
+// --- Class dispatch ---------------------------------------------------------------------
+
+TEST_F(FunctionValues, MethodsAreFoundThroughTheParentsOfAnObject) {
+  // C holds its parent P first, P holds G; "data" ends C's parents.
+  auto define = [&](const char* cls, const char* name) {
+    const std::string text = std::string("function y = ") + name + "(x)\ny = 1;\n";
+    ASSERT_EQ(engine_.Run([&](InterpContext* c) {
+      return DefineFunction(c, name, cls, 0, text.data(), static_cast<int>(text.size()), 1, false);
+    }), kOk);
+  };
+  define("C", "own");
+  define("P", "fromparent");
+  define("G", "fromgrandparent");
+  define("Other", "elsewhere");
+  define(nullptr, "elsewhere");
+  Push(test::ObjectOf("C", {{"P", test::ObjectOf("P", {{"G", test::ObjectOf("G", {{"x", test::Scalar(1)}})}})},
+                            {"data", test::Scalar(2)},
+                            {"Other", test::ObjectOf("Other", {})}}));
+  struct Case {
+    const char* name;
+    const char* cls;  // the class of the method found; null for a plain function
+  } const cases[] = {
+      {"own", "C"}, {"fromparent", "P"}, {"fromgrandparent", "G"},
+      // Other is no leading element: the walk stops at "data".
+      {"elsewhere", nullptr},
+  };
+  for (const Case& c : cases) {
+    int index = -1;
+    int32_t classKey = -1;
+    int opcode = 0;
+    ASSERT_EQ(ResolveFunctionName(ctx(), c.name, 0, 1, 1, &index, &classKey, nullptr, &opcode,
+                                  nullptr), kOk) << c.name;
+    ASSERT_GE(index, 0) << c.name;
+    int expectedClass = 0;
+    if (c.cls != nullptr) expectedClass = FindIdentifier(ctx(), c.cls, -1);
+    EXPECT_EQ(classKey, expectedClass) << c.name;
+    EXPECT_EQ(FunctionEntry(ctx(), index)[kEntryQualifier], expectedClass) << c.name;
+  }
 }
 
 // --- Library texts ------------------------------------------------------------------------
