@@ -4,8 +4,11 @@
 #include "builtins/concatenation.h"
 #include "builtins/constructors.h"
 #include "builtins/size_queries.h"
+#include "builtins/reductions.h"
 #include "builtins/relational.h"
+#include "builtins/signal.h"
 #include "builtins/types.h"
+#include "builtins/unary.h"
 #include "compiler/calls_by_name.h"
 #include "engine/error_builtins.h"
 #include "engine/index_read.h"
@@ -70,6 +73,22 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.size = &SizeBuiltin;
   table.length = &LengthBuiltin;
   table.isempty = &IsEmptyBuiltin;
+  // Reductions, statistics, minimum and maximum, find.
+  table.any = &AnyBuiltin;
+  table.sum = &SumBuiltin;
+  table.cumsum = &CumsumBuiltin;
+  table.nnz = &NnzBuiltin;
+  table.cov = &CovBuiltin;
+  table.min = &MinBuiltin;
+  table.find = &FindBuiltin;
+  // Unary operators, convolution, polynomials and the filter.
+  table.uminus = &UminusBuiltin;
+  table.conj = &ConjBuiltin;
+  table.conv = &ConvBuiltin;
+  table.conv2 = &Conv2Builtin;
+  table.deconv = &DeconvBuiltin;
+  table.filter = &FilterBuiltin;
+  table.addpol = &AddpolBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
     return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
   };
