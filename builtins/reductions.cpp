@@ -186,7 +186,16 @@ int CumsumBuiltin(InterpContext* ctx, int product, int nargin) {
   if (nargin == 2)
     if (const int status = ReadDimArg(ctx, 0, &dim)) return status;
   const Walk w = reduction::DescribeWalk(x.ndims, x.dims, dim);
-  if (x.numel > 0 && w.dim < x.ndims) {
+  if (x.numel > 0 && w.dim < x.ndims && w.stride == 1 && !product) {
+    // Along the rows of a row-ordered array: one running sum per block.
+    for (int64_t o = 0; o < w.outer; ++o) {
+      double* re = x.re + w.At(o, 0, 0);
+      for (int64_t i = 1; i < w.length; ++i) re[i] += re[i - 1];
+      if (!x.im) continue;
+      double* im = x.im + w.At(o, 0, 0);
+      for (int64_t i = 1; i < w.length; ++i) im[i] += im[i - 1];
+    }
+  } else if (x.numel > 0 && w.dim < x.ndims) {
     for (int64_t o = 0; o < w.outer; ++o)
       for (int64_t i = 1; i < w.length; ++i) {
         double* re = x.re + w.At(o, i, 0);

@@ -14,6 +14,8 @@
 #include "builtins/reductions.h"
 #include "engine/status.h"
 #include "support/builtin_harness.h"
+#include "support/test_host.h"
+#include "support/used_stacks.h"
 #include "support/value_builders.h"
 
 namespace oxe {
@@ -117,6 +119,8 @@ TEST(MinMaxFindOpcodes, RefuseWithoutATrace) {
       {"find rows of an N-d array", 288, {test::Doubles({1, 1, 2}, {1, 1})}, 2, kBadSize},
       {"find of an object", 288, {test::Object()}, 1, kWrongTypeBuiltin},
       {"find of nothing", 288, {Empty()}, 2, kOk},
+      {"find with four outputs", 288, {Row({1})}, 4, kTooManyArgout},
+      {"max with three outputs", 285, {Row({1})}, 3, kTooManyArgout},
   };
   for (const Call& call : calls) Sweep(call);
 }
@@ -169,6 +173,26 @@ TEST(UnaryAndSignalOpcodes, RefuseWithoutATrace) {
       {"addpol of characters", 264, {Str("a"), Row({1})}, 1, kWrongTypeBuiltin},
   };
   for (const Call& call : calls) Sweep(call);
+}
+
+// A break asked for while conv2 runs stops it after the row in progress;
+// the partial result goes and the operands stay as they were.
+TEST(Conv2, UserBreakLeavesTheOperands) {
+  for (const bool shapeWord : {false, true}) {
+    test::TestEngine engine;
+    InterpContext* ctx = engine.ctx();
+    ASSERT_EQ(engine.Run(test::Matrix(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9})), kOk);
+    ASSERT_EQ(engine.Run(test::Matrix(2, 2, {1, 0, 0, 1}, {0, 1, 1, 0})), kOk);
+    if (shapeWord) ASSERT_EQ(engine.Run(Str("same")), kOk);
+    const int n = shapeWord ? 3 : 2;
+    const test::UsedStacks before(ctx);
+    engine.setBreak(true);
+    EXPECT_EQ(CallCoreBuiltin(ctx, 261, n, 1, 0), kHalted);
+    EXPECT_EQ(before.Differences(ctx), "");
+    engine.setBreak(false);
+    EXPECT_EQ(CallCoreBuiltin(ctx, 261, n, 1, 0), kOk);
+    EXPECT_EQ(ctx->typeTop, before.typeTop - kEntryWords * (n - 1));
+  }
 }
 
 // The median does not depend on the order of the elements, and its selection
