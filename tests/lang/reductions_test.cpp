@@ -102,5 +102,21 @@ TEST(Reductions, RunningSumsAndCovariance) {
   test::RunLangCases(cases);
 }
 
+// Three dimensions: pages lie outside the rows and columns, and each builtin
+// walks along the dimension it is given.
+TEST(Reductions, AlongFurtherDimensions) {
+  const test::LangCase cases[] = {
+      {"x = cat(3, [1 2; 3 4], [5 6; 7 8]); a = sum(x, 3), b = sum(x)", "a =\n         6         8\n        10        12\nb =\n1x2x2 array\n(:,:,1) =\n         4         6\n(:,:,2) =\n        12        14\n"},
+      {"x = cat(3, [1 2; 3 4], [5 6; 7 8]); [m, i] = max(x, [], 3)", "m =\n         5         6\n         7         8\ni =\n         2         2\n         2         2\n"},
+      {"x = cat(3, [1 2; 3 4], [5 6; 7 8]); [m, i] = min(x)", "m =\n1x2x2 array\n(:,:,1) =\n         1         2\n(:,:,2) =\n         5         6\ni =\n1x2x2 array\n(:,:,1) =\n         1         1\n(:,:,2) =\n         1         1\n"},
+      {"x = cat(3, [1 2; 3 4], [5 6; 7 8]); c = cumsum(x, 3)", "c =\n2x2x2 array\n(:,:,1) =\n         1         2\n         3         4\n(:,:,2) =\n         6         8\n        10        12\n"},
+      {"x = cat(3, [1 2; 3 4], [5 6; 7 8]); d = any(x > 6, 3), e = median(x, 3)", "d =\n F F\n T T\ne =\n         3         4\n         5         6\n"},
+      {"x = cat(3, [1 2; 3 4], [5 6; 7 8]); h = mean(x, 2), k = var(x, 0, 3)", "h =\n2x1x2 array\n(:,:,1) =\n       1.5\n       3.5\n(:,:,2) =\n       5.5\n       7.5\nk =\n         8         8\n         8         8\n"},
+      {"x = cat(3, [1 2; 3 4], [5 6; 7 8]); f = filter(1, [1 -1], x, [], 3)", "f =\n2x2x2 array\n(:,:,1) =\n         1         2\n         3         4\n(:,:,2) =\n         6         8\n        10        12\n"},
+      {"x = cat(3, [1 2; 3 4], [5 6; 7 8]); g = find(x > 3), n = nnz(x > 2)", "g =\n         4\n         5\n         6\n         7\n         8\nn =\n         6\n"},
+  };
+  test::RunLangCases(cases);
+}
+
 }  // namespace
 }  // namespace oxe
