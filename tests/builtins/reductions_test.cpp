@@ -183,7 +183,9 @@ TEST(Conv2, UserBreakLeavesTheOperands) {
     InterpContext* ctx = engine.ctx();
     ASSERT_EQ(engine.Run(test::Matrix(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9})), kOk);
     ASSERT_EQ(engine.Run(test::Matrix(2, 2, {1, 0, 0, 1}, {0, 1, 1, 0})), kOk);
-    if (shapeWord) ASSERT_EQ(engine.Run(Str("same")), kOk);
+    if (shapeWord) {
+      ASSERT_EQ(engine.Run(Str("same")), kOk);
+    }
     const int n = shapeWord ? 3 : 2;
     const test::UsedStacks before(ctx);
     engine.setBreak(true);
