@@ -155,15 +155,18 @@ void ReduceReal(const Walk& w, const unsigned char* in, bool max, unsigned char*
     for (int64_t t = 0; t < w.stride; ++t) {
       const int64_t first = w.At(o, 0, t);
       T best = Load<T>(in, first);
-      int64_t at = 0;
-      for (int64_t i = 1; i < w.length; ++i) {
-        const T v = Load<T>(in, first + i * w.stride);
-        if constexpr (std::is_floating_point_v<T>) {
-          if (std::isnan(v)) continue;
-          if (std::isnan(best) || (max ? v > best : v < best)) best = v, at = i;
-        } else {
-          if (max ? v > best : v < best) best = v, at = i;
+      int64_t at = 0, i = 1;
+      if constexpr (std::is_floating_point_v<T>) {
+        // The first element that is not NaN replaces a NaN best; after it a
+        // NaN element never compares better, so the loop below skips them.
+        for (; std::isnan(best) && i < w.length; ++i) {
+          const T v = Load<T>(in, first + i * w.stride);
+          if (!std::isnan(v)) best = v, at = i;
         }
+      }
+      for (; i < w.length; ++i) {
+        const T v = Load<T>(in, first + i * w.stride);
+        if (max ? v > best : v < best) best = v, at = i;
       }
       std::memcpy(out + sizeof(T) * (o * w.stride + t), &best, sizeof(T));
       if (index) index[o * w.stride + t] = static_cast<double>(at + 1);

@@ -16,6 +16,7 @@ TEST(MinMax, ReductionForm) {
       {"x = min([3 1 2])", "x =\n         1\n"},
       {"[m, i] = max([1 5 5 2])", "m =\n         5\ni =\n         2\n"},
       {"[m, i] = min([NaN 2 1])", "m =\n         1\ni =\n         3\n"},
+      {"[m, i] = max([NaN 4 NaN 4 3 NaN]), [n, j] = min(single([NaN NaN -1 -1]))", "m =\n         4\ni =\n         2\nn =\n    -1single\nj =\n         3\n"},
       {"[m, i] = max([NaN NaN])", "m =\n       nan\ni =\n         1\n"},
       {"x = min([1 2; 0 4])", "x =\n         0         2\n"},
       {"x = min([1 2; 0 4], [], 2)", "x =\n         1\n         0\n"},
