@@ -24,6 +24,8 @@ TEST(Signal, UnaryOperators) {
       {"x = conj([1+2i, 3]), y = conj('a')", "x =\n       1 -      2j       3         \ny =\na\n"},
       {"x = conj(single(1+2i))", "x =\n   1 -  2j (single)\n"},
       {"x = conj(true)", "x =\ntrue\n"},
+      // The in-place builtins work on the value passed, never on the variable.
+      {"x = [1 2 3]; y = cumsum(x); z = -x; c = [1i 2]; d = conj(c); m = [3 1 2]; e = median(m); x, c, m", "x =\n         1         2         3\nc =\n       0 +      1j       2         \nm =\n         3         1         2\n"},
       {"x = -{1}", "", kWrongTypeBuiltin, "Wrong type '-'"},
       {"x = conj({1})", "", kWrongTypeBuiltin, "Wrong type 'conj'"},
   };
