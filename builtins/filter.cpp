@@ -203,6 +203,7 @@ int FilterBuiltin(InterpContext* ctx, int nargin, int nargout) {
 
   // Work area, state, output: taken back in reverse order on a refusal.
   const int64_t coefficients = b.numel + a.numel;
+  if (coefficients * 2 > kMaxFloatElements / 8) return kObjectTooLarge;
   if (const int status =
           PushBlob(ctx, BLOB_WORK, static_cast<int>(8 * coefficients * (complex ? 2 : 1)), nullptr))
     return status;

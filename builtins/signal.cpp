@@ -273,6 +273,7 @@ int DeconvBuiltin(InterpContext* ctx, int nargout) {
   // reduced in a work area.
   const int64_t work = std::max(ly, lr);
   const int planes = complex ? 2 : 1;
+  if (work * planes > kMaxFloatElements / 8) return kObjectTooLarge;
   if (const int status = PushBlob(ctx, BLOB_WORK, static_cast<int>(8 * work * planes), nullptr))
     return status;
   auto pushVector = [&](int64_t n, double** re, double** im) {
