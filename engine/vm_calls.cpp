@@ -5,10 +5,14 @@
 #include "builtins/matrix_ops.h"
 #include "builtins/concatenation.h"
 #include "builtins/constructors.h"
+#include "builtins/flips.h"
 #include "builtins/size_queries.h"
 #include "builtins/reductions.h"
 #include "builtins/relational.h"
 #include "builtins/signal.h"
+#include "builtins/reshaping.h"
+#include "builtins/sorting.h"
+#include "builtins/transposition.h"
 #include "builtins/types.h"
 #include "builtins/unary.h"
 #include "compiler/calls_by_name.h"
@@ -111,6 +115,27 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.deconv = &DeconvBuiltin;
   table.filter = &FilterBuiltin;
   table.addpol = &AddpolBuiltin;
+  // Sorting, rearranging, reshaping, transposition and vector products.
+  table.sort = &SortBuiltin;
+  table.fliplr = &FliplrBuiltin;
+  table.flipud = &FlipudBuiltin;
+  table.rot90 = &Rot90Builtin;
+  table.tril = &TrilBuiltin;
+  table.diag = &DiagBuiltin;
+  table.diff = &DiffBuiltin;
+  table.kron = &KronBuiltin;
+  table.reshape = &ReshapeBuiltin;
+  table.permute = &PermuteBuiltin;
+  table.repmat = &RepmatBuiltin;
+  table.ndgrid = &NdgridBuiltin;
+  table.linspace = &LinspaceBuiltin;
+  table.sub2ind = &Sub2indBuiltin;
+  table.ind2sub = &Ind2subBuiltin;
+  table.transpose = &TransposeBuiltin;
+  table.ctranspose = &CtransposeBuiltin;
+  table.trace = &TraceBuiltin;
+  table.cross = &CrossBuiltin;
+  table.dot = &DotBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
     return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
   };
