@@ -183,7 +183,7 @@ int FilterBuiltin(InterpContext* ctx, int nargin, int nargout) {
     const double d = ElementAsDouble(dimArg, dimArg.re, 0);
     if (!(d >= 1) || d != std::floor(d)) return kBadDim;
     // Any dimension beyond the last gives signals of one sample.
-    dim = d > 64 ? 64 : static_cast<int>(d) - 1;
+    dim = d > kMaxDims ? kMaxDims : static_cast<int>(d) - 1;
   }
   const reduction::Walk w = reduction::DescribeWalk(x.nd, x.dims, dim);
   const int64_t signals = w.outer * w.stride;

@@ -46,7 +46,9 @@ inline int ReadDimArg(InterpContext* ctx, int depth, int* dim) {
   int32_t d = 0;
   if (const int status = GetIntScalarArg(ctx, depth, false, &d)) return status;
   if (d < 1) return kBadDim;
-  *dim = d - 1;
+  // Every dimension beyond the last walks the same way: no need to count up
+  // to a huge one.
+  *dim = d - 1 < kMaxDims ? d - 1 : kMaxDims;
   return kOk;
 }
 

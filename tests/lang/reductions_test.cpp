@@ -20,6 +20,7 @@ TEST(Reductions, DefaultsAndEmptyInputs) {
       {"x = sum([1 2; 3 4])", "x =\n         4         6\n"},
       {"x = sum([1 2; 3 4], 2)", "x =\n         3\n         7\n"},
       {"x = sum([1 2; 3 4], 3)", "x =\n         1         2\n         3         4\n"},
+      {"x = sum([1 2], 2147483647), y = max([1 2], [], 2147483647), z = median([1 2], 2147483647)", "x =\n         1         2\ny =\n         1         2\nz =\n         1         2\n"},
       {"x = sum([1; 2; 3]), y = sum(5), z = sum(5, 2)", "x =\n         6\ny =\n         5\nz =\n         5\n"},
       {"x = size(mean(ones([2 3 4]), 3))", "x =\n         2         3\n"},
       {"x = size(sum(ones([2 3 4])))", "x =\n         1         3         4\n"},

@@ -90,6 +90,7 @@ TEST(Signal, PolynomialsAndFilter) {
       {"x = filter(1, [1 -1], single([1 1 1]))", "x =\n1x3 single array\n     1     2     3\n"},
       {"x = filter(1, [1 1i], [1 1])", "x =\n       1                1 -      1j\n"},
       {"x = filter([1 1], 1, [1 2 3], [], 3)", "x =\n         1         2         3\n"},
+      {"x = filter([1 1], 1, [1 2], [], 2147483647)", "x =\n         1         2\n"},
       {"x = filter(1, 1, [1 2], [], 0)", "", kBadDim, "Bad dimension 'filter'"},
       {"x = filter(1, 1, [1 2], [], 1.5)", "", kBadDim, "Bad dimension 'filter'"},
       {"x = filter([], 1, 1)", "", kBadSize, "Bad size 'filter'"},
