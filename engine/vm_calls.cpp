@@ -7,11 +7,14 @@
 #include "builtins/constructors.h"
 #include "builtins/flips.h"
 #include "builtins/size_queries.h"
+#include "builtins/reductions.h"
 #include "builtins/relational.h"
+#include "builtins/signal.h"
 #include "builtins/reshaping.h"
 #include "builtins/sorting.h"
 #include "builtins/transposition.h"
 #include "builtins/types.h"
+#include "builtins/unary.h"
 #include "compiler/calls_by_name.h"
 #include "engine/error_builtins.h"
 #include "engine/extensions.h"
@@ -97,6 +100,22 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.size = &SizeBuiltin;
   table.length = &LengthBuiltin;
   table.isempty = &IsEmptyBuiltin;
+  // Reductions, statistics, minimum and maximum, find.
+  table.any = &AnyBuiltin;
+  table.sum = &SumBuiltin;
+  table.cumsum = &CumsumBuiltin;
+  table.nnz = &NnzBuiltin;
+  table.cov = &CovBuiltin;
+  table.min = &MinBuiltin;
+  table.find = &FindBuiltin;
+  // Unary operators, convolution, polynomials and the filter.
+  table.uminus = &UminusBuiltin;
+  table.conj = &ConjBuiltin;
+  table.conv = &ConvBuiltin;
+  table.conv2 = &Conv2Builtin;
+  table.deconv = &DeconvBuiltin;
+  table.filter = &FilterBuiltin;
+  table.addpol = &AddpolBuiltin;
   // Sorting, rearranging, reshaping, transposition and vector products.
   table.sort = &SortBuiltin;
   table.fliplr = &FliplrBuiltin;
