@@ -49,7 +49,9 @@ class StatementCopier {
     const int status = CopyUntilEnd();
     *positionOut_ = pos_;
     if (status != kOk) return status;
-    result->targetCount = targets_;
+    // Separators inside a leading bracket count targets only when an "="
+    // follows: `[p q]` alone is an expression.
+    result->targetCount = split_ ? targets_ : 0;
     result->leftLength = split_ ? leftLength_ : 0;
     result->rightLength = len_ - segmentStart_;
     result->endedBy = endedBy_;

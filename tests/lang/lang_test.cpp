@@ -50,6 +50,10 @@ TEST(Language, AssignmentsAndDisplay) {
       {"disp(7)", "         7\n"},
       {"x = 'abc'", "x =\nabc\n"},
       {"x = 5;", ""},
+      // A bracket that starts a statement is an expression unless "=" follows.
+      {"p = 1; q = 2; [p q]", "ans =\n         1         2\n"},
+      {"p = 1; q = 2; [p, q]", "ans =\n         1         2\n"},
+      {"[a, b] = size([1 2 3]); [b a]", "ans =\n         3         1\n"},
       {"% nothing but a comment", ""},
   };
   RUN_CASES(cases);
