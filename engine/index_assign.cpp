@@ -718,20 +718,51 @@ bool AssignScalarInPlace(InterpContext* ctx, int n, int mask, int* status) {
   double x;
   std::memcpy(&x, PayloadAtDepth(ctx, n + 1), sizeof x);
   if (append) {
-    *status = GrowElementInCell(ctx, n, e.offset, 1);
-    if (*status != kOk) return true;
-    FindDesignated(ctx, n, &e);
     uint64_t* cell = CellOf(ctx, e.block);
+    if (e.offset == 0 && CellBlockCells(ctx, e.block) > kElementHeaderUnits + int64_t{e.size}) {
+      // The variable itself grows into its spare room.
+      reinterpret_cast<ListElementHeader*>(cell)->size += 1;
+    } else {
+      *status = GrowElementInCell(ctx, n, e.offset, 1);
+      if (*status != kOk) return true;
+      FindDesignated(ctx, n, &e);
+      cell = CellOf(ctx, e.block);
+    }
     ListElementHeader h;
     std::memcpy(&h, cell + e.offset, sizeof h);
     if (numel == 0) h.aux = 1;
     else if (rows == 1 && !(columns == 1 && n == 2)) h.aux = static_cast<int32_t>(columns + 1);
     std::memcpy(cell + e.offset, &h, sizeof h);
-    FindDesignated(ctx, n, &e);
+    e.payload = reinterpret_cast<unsigned char*>(cell + e.offset + kElementHeaderUnits);
   }
   std::memcpy(e.payload + 8 * p, &x, sizeof x);
   DeleteValues(ctx, 0, n + 2);
   *status = kOk;
+  return true;
+}
+
+// a(end+1, :) = row for a real double matrix: the new row extends the
+// storage order, so it is appended in place. False when the general path
+// must decide.
+bool AppendRowInPlace(InterpContext* ctx, int n, int mask, int* status) {
+  if (n != 2 || (mask & 3) != 2) return false;
+  const ValueEntry* index = EntryAtDepth(ctx, 0);
+  const ValueEntry* rhs = EntryAtDepth(ctx, 2);
+  if (index->flags != VAL_REAL || index->size != 1 || index->aux != 1) return false;
+  if (rhs->flags != VAL_REAL || rhs->aux != rhs->size || rhs->size < 1) return false;
+  double row;
+  std::memcpy(&row, PayloadAtDepth(ctx, 0), sizeof row);
+  Designated e;
+  if (FindDesignated(ctx, 1, &e) != kOk || e.block == 0) return false;
+  if (e.flags != VAL_REAL || e.aux < 1) return false;
+  const int32_t columns = e.aux, rows = e.size / e.aux;
+  if (row != double(rows) + 1 || (rhs->size != 1 && rhs->size != columns)) return false;
+  if ((*status = GrowElementInCell(ctx, 1, e.offset, columns)) != kOk) return true;
+  FindDesignated(ctx, 1, &e);
+  const auto* values = static_cast<const double*>(PayloadAtDepth(ctx, 2));
+  auto* to = reinterpret_cast<double*>(e.payload) + int64_t{rows} * columns;
+  for (int32_t j = 0; j < columns; ++j) to[j] = values[rhs->size == 1 ? 0 : j];
+  DeleteValues(ctx, 0, 3);
   return true;
 }
 
@@ -787,7 +818,7 @@ int IndexedAssignThroughReference(InterpContext* ctx, int n, int mask) {
     ForgetCreatedVariable(ctx, m, status);
     return status;
   }
-  if (AssignScalarInPlace(ctx, n, mask, &status)) {
+  if (AssignScalarInPlace(ctx, n, mask, &status) || AppendRowInPlace(ctx, n, mask, &status)) {
     if (status != kOk) ForgetCreatedVariable(ctx, n, status);
     return status;
   }

@@ -195,6 +195,12 @@ int IndexedShape(InterpContext* ctx, int depth, int* nd, int32_t* dims) {
     Designated e;
     if (const int status = FindDesignated(ctx, depth, &e)) return status;
     const ValueEntry v{e.flags, e.size, e.aux};
+    if (e.flags == VAL_REAL) {  // a plain real matrix, the common case
+      *nd = 2;
+      dims[0] = e.aux > 0 ? e.size / e.aux : 0;
+      dims[1] = e.aux;
+      return kOk;
+    }
     if (IsListFamily(e.flags)) {
       const int status = ListDims(v, e.payload, true, nd, dims);
       return status == kWrongVarType ? Named(ctx, status, e.variable) : status;

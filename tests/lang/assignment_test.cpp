@@ -252,6 +252,10 @@ TEST(Assignment, AppendsInPlace) {
       {"x = 7; for k = 1:50, x(end+1, 1) = k; end\nsize(x)\nx(51)",
        "ans =\n        51         1\nans =\n        50\n"},
       {"x = []; for k = 1:30, x(k, 1) = k; end\nsize(x)\nx(30)", "ans =\n        30         1\nans =\n        30\n"},
+      {"a = [1 2]; for k = 1:20, a(end+1, :) = [k 2*k]; end\nsize(a)\na(21, :)\na(3, 1)",
+       "ans =\n        21         2\nans =\n        20        40\nans =\n         2\n"},
+      {"a = [1 2]; a(end+1, :) = 5", "a =\n         1         2\n         5         5\n"},
+      {"a = [1 2]; a(end+1, :) = [1 2 3]", "", 42},
       {"x = []; for k = 1:30, x(end+1) = k; end\nx(10:end) = [];\nx(end+1) = 1;\nsize(x)",
        "ans =\n         1        10\n"},
   };
