@@ -65,13 +65,15 @@ int ReadFunctionRef(InterpContext* ctx, int depth, char (&name)[kNameBufferBytes
   return kOk;
 }
 
-// A string argument at `depth` as a name of at most 32 characters:
-// `tooLong` when longer, 211 when empty, the string reader's status when it
-// is no string.
+// A string argument at `depth` as a name of at most 32 characters, possibly
+// qualified by its library ("lib::name"): `tooLong` when longer or when it
+// holds anything but a name's characters (it names no function then; it is
+// never narrowed into another name), 211 when empty, the string reader's
+// status when it is no string.
 int ReadNameArg(InterpContext* ctx, int depth, int tooLong, char (&name)[kNameBufferBytes]) {
   int length = 0;
-  const int status = GetByteStringArg(ctx, depth, name, kNameBufferBytes, &length);
-  if (status == kObjectTooLarge || length > kMaxNameLength) return tooLong;
+  const int status = GetNameStringArg(ctx, depth, ":", name, kNameBufferBytes, &length);
+  if (status == kBadArg || status == kObjectTooLarge || length > kMaxNameLength) return tooLong;
   if (status != kOk) return status;
   if (length == 0) return kNullName;
   name[length] = '\0';

@@ -424,11 +424,6 @@ bool ContainerShape(InterpContext* ctx, int depth, ListShape* shape) {
   return true;
 }
 
-// Where the records of a new container come from, per element position.
-struct Source {
-  const unsigned char* first;  // the group's first record, or null: padding
-};
-
 // Builds a container of aux `kind` and shape gdims on top of the stack, its
 // element groups of `fields` records (1 for lists and cell arrays) taken
 // from `pick(j)` in storage order; padding groups are [] records named like

@@ -543,6 +543,7 @@ int ReadFieldThroughReference(InterpContext* ctx, int field, int classKey) {
 int ReadDynamicField(InterpContext* ctx, int classKey) {
   char* text = nullptr;
   int length = 0;
+  if (IsString(ctx, 0) && !IsNameStringArg(ctx, 0, nullptr)) return kUndefinedField;
   if (const int status = GetByteStringInPlace(ctx, 0, &text, &length)) return status;
   if (length == 0) return kNullName;
   int id = 0;
@@ -707,6 +708,7 @@ int StepIntoDynamicField(InterpContext* ctx, int n, int mask) {
   if (n < 0 || n > kMaxIndexPositions) return kBadDim;
   char* text = nullptr;
   int length = 0;
+  if (IsString(ctx, 0) && !IsNameStringArg(ctx, 0, nullptr)) return kUndefinedField;
   if (GetByteStringInPlace(ctx, 0, &text, &length) != kOk) return kWrongTypeBuiltin;
   if (length == 0) return kNullName;
   int id = 0;

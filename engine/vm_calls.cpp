@@ -1,10 +1,16 @@
 #include "engine/vm_calls.h"
 
 #include "builtins/arithmetic.h"
+#include "builtins/elementary.h"
+#include "builtins/matrix_ops.h"
 #include "builtins/concatenation.h"
 #include "builtins/constructors.h"
+#include "builtins/flips.h"
 #include "builtins/size_queries.h"
 #include "builtins/relational.h"
+#include "builtins/reshaping.h"
+#include "builtins/sorting.h"
+#include "builtins/transposition.h"
 #include "builtins/types.h"
 #include "compiler/calls_by_name.h"
 #include "engine/error_builtins.h"
@@ -23,6 +29,26 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   CoreBuiltinFunctions table{};
   table.plus = &PlusBuiltin;
   table.mtimes = &MtimesBuiltin;
+  table.mrdivide = &MrdivideBuiltin;
+  table.mldivide = &MldivideBuiltin;
+  table.mpower = &MpowerBuiltin;
+  table.inv = &InvBuiltin;
+  table.det = &DetBuiltin;
+  // Elementary, trigonometric and hyperbolic functions.
+  table.abs = &AbsBuiltin;
+  table.angle = &AngleBuiltin;
+  table.sign = &SignBuiltin;
+  table.fix = &FixBuiltin;
+  table.roundn = &RoundnBuiltin;
+  table.exp = &ExpBuiltin;
+  table.reallog = &ReallogBuiltin;
+  table.sin = [](InterpContext* ctx, char sel, int reciprocal) {
+    return SinBuiltin(ctx, sel, reciprocal);
+  };
+  table.sinh = [](InterpContext* ctx, char sel, int reciprocal) {
+    return SinhBuiltin(ctx, sel, reciprocal);
+  };
+  table.atan2 = &Atan2Builtin;
   // Comparisons and truth values.
   table.eq = &CompareBuiltin;
   table.and_ = &LogicalBuiltin;
@@ -71,6 +97,27 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.size = &SizeBuiltin;
   table.length = &LengthBuiltin;
   table.isempty = &IsEmptyBuiltin;
+  // Sorting, rearranging, reshaping, transposition and vector products.
+  table.sort = &SortBuiltin;
+  table.fliplr = &FliplrBuiltin;
+  table.flipud = &FlipudBuiltin;
+  table.rot90 = &Rot90Builtin;
+  table.tril = &TrilBuiltin;
+  table.diag = &DiagBuiltin;
+  table.diff = &DiffBuiltin;
+  table.kron = &KronBuiltin;
+  table.reshape = &ReshapeBuiltin;
+  table.permute = &PermuteBuiltin;
+  table.repmat = &RepmatBuiltin;
+  table.ndgrid = &NdgridBuiltin;
+  table.linspace = &LinspaceBuiltin;
+  table.sub2ind = &Sub2indBuiltin;
+  table.ind2sub = &Ind2subBuiltin;
+  table.transpose = &TransposeBuiltin;
+  table.ctranspose = &CtransposeBuiltin;
+  table.trace = &TraceBuiltin;
+  table.cross = &CrossBuiltin;
+  table.dot = &DotBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
     return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
   };

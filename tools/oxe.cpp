@@ -13,6 +13,7 @@
 #include <string>
 
 #include "compiler/eval.h"
+#include "engine/charset.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/messages.h"
@@ -63,6 +64,7 @@ class Engine {
       return false;
     EnableProfiling(ctx_, true);
     SetHostSettings(ctx_, 4, false);
+    SetSourceCharset(ctx_, 'u');
     return Run([](InterpContext* c) { return ResetToBaseFrame(c); }) == kOk;
   }
 
@@ -140,7 +142,10 @@ int main(int argc, char** argv) {
   }
   const int length = static_cast<int>(text.size());
   int status = engine.Run([&](InterpContext* c) {
-    return ExecuteCommandLine(c, text.data(), length, true);
+    // A source file may begin with a byte-order mark; the text starts after it.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const int bom = GetByteOrderMarkLength(c, bytes, length);
+    return ExecuteCommandLine(c, text.data() + bom, length - bom, true);
   });
   while (status == kSuspended)
     status = engine.Run([](InterpContext* c) { return ExecuteBytecode(c, false); });
