@@ -113,6 +113,8 @@ TEST(Assignment, GrowthAndAssignmentOfArrays) {
        "ans =\n        97        98        99         0       120\n"},
       {"b = true(1, 2); b(4) = 1", "b =\n T T F T\n"},
       {"z = zeros(2, 2); z(1, 1, 2) = 5;\nsize(z)", "ans =\n         2         2         2\n"},
+      {"x = 1:3; x(2, :) = 4:6", "x =\n         1         2         3\n         4         5         6\n"},
+      {"a = single([1 2]); a(3) = 2.5", "a =\n1x3 single array\n         1         2       2.5\n"},
       {"a = [1 2]; a(0) = 1", "", kIndexOutOfRange, "Index out of range (0) for variable 'a'"},
       {"a = [1 2]; a(1.5) = 1", "", 28, "Non-integer index for variable 'a'"},
   };
@@ -159,6 +161,12 @@ TEST(Assignment, ListsCellsAndStructures) {
       {"s.a = 1; s(2).b = 3;\ns(1).b\ns(2).b", "ans =\n []\nans =\n         3\n"},
       {"s.a = 1; s(3).a = 2; s(2) = [];\nsize(s)\ns(2).a", "ans =\n         1         2\nans =\n         2\n"},
       {"s.a = 1; s(2) = {5}", "", kWrongTypeBuiltin},
+      {"n = 'abc'; s.(n) = 4;\ns.abc", "ans =\n         4\n"},
+      {"n = 'q'; s.a = 1; s(2).(n) = 3;\ns(2).q\ns(1).q", "ans =\n         3\nans =\n []\n"},
+      {"x(2).a = 1;\nsize(x)\nx(1).a", "ans =\n         1         2\nans =\n []\n"},
+      {"c = {1, 2}; c{2}(3) = 5;\nc{2}", "ans =\n         2         0         5\n"},
+      {"s.a = {}; s.a{2} = 'z';\ns.a", "ans =\n {[],'z'}\n"},
+      {"c = {}; c{2, 2} = 1;\nsize(c)", "ans =\n         2         2\n"},
   };
   RUN_CASES(cases);
 }
