@@ -54,6 +54,9 @@ void AdjustEnclosingSizes(uint64_t* cell, int32_t offset, int32_t delta) {
   int64_t at = 0;  // the record walked down from the root
   while (at != offset) {
     ListElementHeader h = HeaderAt(cell + at);
+    // Only list-family records hold element records; a reference always
+    // designates one of those, so anything else ends the walk.
+    if (!IsListFamily(h.flags) || offset < at || offset >= at + kRecordCells + h.size) return;
     h.size += delta;
     std::memcpy(cell + at, &h, sizeof h);
     // The child record whose extent holds the target (sizes below are
@@ -61,7 +64,9 @@ void AdjustEnclosingSizes(uint64_t* cell, int32_t offset, int32_t delta) {
     int64_t child = at + kRecordCells;
     for (;;) {
       if (child == offset) break;
-      const int64_t next = child + kRecordCells + HeaderAt(cell + child).size;
+      const int32_t size = HeaderAt(cell + child).size;
+      if (size < 0) return;
+      const int64_t next = child + kRecordCells + size;
       if (offset < next) break;
       child = next;
     }
