@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/context.h"
 #include "engine/heap.h"
@@ -32,14 +33,40 @@ struct Case {
   const char* err = "";  // a part of what descriptor 2 receives
 };
 
-// Runs each line of the text as a command line of one session; the heap
-// and the stacks are checked after every line.
+// The statements of a line that end with ';' outside brackets and quotes,
+// each with its ';'; a line holding a loop stays whole.
+std::vector<std::string> Statements(const std::string& line) {
+  if (line.find("for ") != std::string::npos) return {line};
+  std::vector<std::string> out;
+  std::string piece;
+  int depth = 0;
+  bool quoted = false;
+  for (char ch : line) {
+    piece += ch;
+    if (ch == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (ch == '(' || ch == '[' || ch == '{') ++depth;
+    if (ch == ')' || ch == ']' || ch == '}') --depth;
+    if (ch == ';' && depth == 0) {
+      out.push_back(piece);
+      piece.clear();
+    }
+  }
+  if (piece.find_first_not_of(' ') != std::string::npos) out.push_back(piece);
+  return out;
+}
+
+// Runs the text statement by statement as command lines of one session;
+// the heap and the stacks are checked after every statement.
 test::OxeOutcome RunLines(test::TestEngine& engine, test::OxeSession& session,
                           const std::string& text) {
   test::OxeOutcome all;
+  std::vector<std::string> statements;
   std::istringstream lines(text);
   std::string line;
-  while (std::getline(lines, line)) {
+  while (std::getline(lines, line))
+    for (const std::string& statement : Statements(line)) statements.push_back(statement);
+  for (const std::string& line : statements) {
     const test::OxeOutcome run = session.Run(line);
     all.out += run.out;
     all.err += run.err;
