@@ -342,7 +342,7 @@ int DeleteFromArray(InterpContext* ctx, int tDepth, int idx, int n, int mask, in
 
 // --- Numeric assignment ------------------------------------------------------------------
 
-int AssignToArray(InterpContext* ctx, int rDepth, int tDepth, int idx, int n, int mask, int m,
+int AssignIndexedArray(InterpContext* ctx, int rDepth, int tDepth, int idx, int n, int mask, int m,
                   int variable) {
   ArrayView t;
   const bool hasTarget = tDepth >= 0;
@@ -531,6 +531,16 @@ int BuildResizedContainer(InterpContext* ctx, int depth, int gnd, const int32_t*
                           [&](int64_t j) { return old.Get(j); });
   }
   return BuildContainer(ctx, kind, gnd, gdims, fields, names, pick);
+}
+
+// Gives the element designated by the reference at `refDepth` (whose copy
+// lies on top) the shape gdims: the resized container is built on the
+// stacks and replaces the element in the cell.
+int ResizeContainerInCell(InterpContext* ctx, int refDepth, int gnd, const int32_t* gdims) {
+  if (const int status = BuildResizedContainer(ctx, 0, gnd, gdims)) return status;
+  const int status = ReplaceDesignated(ctx, refDepth + 1, 0);
+  DeleteValues(ctx, 0, 1);
+  return status;
 }
 
 int DeleteFromContainer(InterpContext* ctx, int tDepth, int idx, int n, int mask, int m,
@@ -785,7 +795,7 @@ int AssignIndexedValue(InterpContext* ctx, int rDepth, int tDepth, int idx, int 
     return kOk;
   }
   if (empty) return DeleteFromArray(ctx, tDepth, idx, n, mask, m, variable);
-  return AssignToArray(ctx, rDepth, tDepth, idx, n, mask, m, variable);
+  return AssignIndexedArray(ctx, rDepth, tDepth, idx, n, mask, m, variable);
 }
 
 int StoreThroughReference(InterpContext* ctx) {
@@ -959,13 +969,12 @@ int PrepareElementStep(InterpContext* ctx, bool fieldMode, int n, int mask, int 
     while (gnd > 2 && g[gnd - 1] == 1) --gnd;
   }
   if (change) {
-    status = BuildResizedContainer(ctx, 0, gnd, g);
-    if (status == kOk) status = ReplaceDesignated(ctx, m + 2, 0);
+    // The copy on top is the container to resize.
+    status = ResizeContainerInCell(ctx, m + 1, gnd, g);
     if (status != kOk) {
       mark.Restore(ctx);
       return status;
     }
-    DeleteValues(ctx, 0, 1);
   }
   mark.Restore(ctx);
   // A structure array whose elements lack the field gets it in every element.
