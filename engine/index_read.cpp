@@ -10,6 +10,7 @@
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/identifiers.h"
+#include "engine/index_assign.h"
 #include "engine/index_arith.h"
 #include "engine/lists.h"
 #include "engine/push.h"
@@ -193,6 +194,12 @@ int IndexedShape(InterpContext* ctx, int depth, int* nd, int32_t* dims) {
     Designated e;
     if (const int status = FindDesignated(ctx, depth, &e)) return status;
     const ValueEntry v{e.flags, e.size, e.aux};
+    if (e.flags == VAL_REAL) {  // a plain real matrix, the common case
+      *nd = 2;
+      dims[0] = e.aux > 0 ? e.size / e.aux : 0;
+      dims[1] = e.aux;
+      return kOk;
+    }
     if (IsListFamily(e.flags)) {
       const int status = ListDims(v, e.payload, true, nd, dims);
       return status == kWrongVarType ? Named(ctx, status, e.variable) : status;
@@ -472,14 +479,41 @@ int ReadIndexedThroughReference(InterpContext* ctx, int n, int mask, int nargout
 
 // --- Fields ------------------------------------------------------------------------------------
 
+namespace {
+int ReadFieldThroughReference(InterpContext* ctx, int field, int classKey);
+int StepIntoContainer(InterpContext* ctx, bool fieldMode, int n, int mask, int field);
+}  // namespace
+
+// The steps of an assignment target may create the variable; a step that
+// fails gives it up again, as the whole assignment fails.
 int ReadField(InterpContext* ctx, int field, int classKey) {
   if (!IsReference(ctx, 0)) return ReadFieldOfValue(ctx, field, classKey);
+  const int status = ReadFieldThroughReference(ctx, field, classKey);
+  if (status != kOk) ForgetCreatedVariable(ctx, 0, status);
+  return status;
+}
+
+int StepIntoElement(InterpContext* ctx, bool fieldMode, int n, int mask, int field) {
+  if (n < 0 || n > kMaxIndexPositions) return kBadDim;
+  const int status = StepIntoContainer(ctx, fieldMode, n, mask, field);
+  const int m = CountIndexValues(n, mask);
+  if (status != kOk && IsReference(ctx, m)) ForgetCreatedVariable(ctx, m, status);
+  return status;
+}
+
+namespace {
+
+int ReadFieldThroughReference(InterpContext* ctx, int field, int classKey) {
   Designated e;
   if (const int status = FindDesignated(ctx, 0, &e)) return status;
-  const int32_t* ref = static_cast<int32_t*>(PayloadAtDepth(ctx, 0));
-  const bool create = ref[kRefCreate] != 0;
-  if (create && ref[kRefOpen] != 0 && e.aux != LIST_STRUCT && e.aux != LIST_STRUCT_ARRAY)
-    return kNotSupported;  // retyping an open element belongs to assignment
+  const bool create = static_cast<int32_t*>(PayloadAtDepth(ctx, 0))[kRefCreate] != 0;
+  if (create) {
+    // An assignment target creates what it reaches.
+    bool done = false;
+    if (const int status = PrepareFieldStep(ctx, field, &done)) return status;
+    if (done) return kOk;
+    if (const int status = FindDesignated(ctx, 0, &e)) return status;
+  }
   if (!IsListFamily(e.flags) || e.aux == LIST_PLAIN || e.aux == LIST_CELL ||
       e.aux == LIST_FIELD_VALUES)
     return Named(ctx, kFieldOfNonStruct, e.variable, -1, field);
@@ -496,14 +530,14 @@ int ReadField(InterpContext* ctx, int field, int classKey) {
   }
   const unsigned char* record = nullptr;
   const int status = FindField(e.payload, e.size, e.aux, field, classKey, &record);
-  if (status == kUndefinedField) {
-    if (create) return kNotSupported;  // appending a field belongs to assignment
-    return UndefinedField(ctx, field);
-  }
+  if (status == kUndefinedField) return UndefinedField(ctx, field);
   if (status != kOk) return status;
   MoveReference(ctx, 0, e, record);
+  if (create) MarkReachedElement(ctx, 0);
   return kOk;
 }
+
+}  // namespace
 
 int ReadDynamicField(InterpContext* ctx, int classKey) {
   char* text = nullptr;
@@ -525,8 +559,9 @@ int ReadDynamicField(InterpContext* ctx, int classKey) {
 
 // --- Steps into elements -----------------------------------------------------------------------
 
-int StepIntoElement(InterpContext* ctx, bool fieldMode, int n, int mask, int field) {
-  if (n < 0 || n > kMaxIndexPositions) return kBadDim;
+namespace {
+
+int StepIntoContainer(InterpContext* ctx, bool fieldMode, int n, int mask, int field) {
   const int m = CountIndexValues(n, mask);
   const bool throughReference = IsReference(ctx, m);
   Designated e;
@@ -543,9 +578,13 @@ int StepIntoElement(InterpContext* ctx, bool fieldMode, int n, int mask, int fie
   int checked = 0;
   if (const int status = CheckIndexArguments(ctx, n, mask, &checked, false))
     return throughReference ? Named(ctx, status, e.variable) : status;
+  const bool create =
+      throughReference && static_cast<int32_t*>(PayloadAtDepth(ctx, m))[kRefCreate] != 0;
+  if (create)
+    if (const int status = PrepareElementStep(ctx, fieldMode, n, mask, field)) return status;
   if (throughReference) {
     FindDesignated(ctx, m, &e);
-    payload = e.payload;
+    flags = e.flags, size = e.size, aux = e.aux, payload = e.payload;
   } else {
     payload = static_cast<unsigned char*>(PayloadAtDepth(ctx, m));
   }
@@ -554,8 +593,6 @@ int StepIntoElement(InterpContext* ctx, bool fieldMode, int n, int mask, int fie
                                : aux == LIST_PLAIN || aux == LIST_CELL);
   if (!fits) {
     if (!throughReference) return kWrongTypeBuiltin;
-    const int32_t* ref = static_cast<int32_t*>(PayloadAtDepth(ctx, m));
-    if (ref[kRefCreate] != 0 && ref[kRefOpen] != 0) return kNotSupported;
     int32_t last = -1;
     if (m > 0) GetIntScalarArg(ctx, 0, false, &last);
     return Named(ctx, kElementOfNonList, e.variable, last);
@@ -655,6 +692,7 @@ int StepIntoElement(InterpContext* ctx, bool fieldMode, int n, int mask, int fie
   if (throughReference) {
     MoveReference(ctx, m, e, record);
     DeleteValues(ctx, 0, m);
+    if (create) MarkReachedElement(ctx, 0);
     return kOk;
   }
   const ListElementHeader h = ReadHeader(record);
@@ -662,6 +700,8 @@ int StepIntoElement(InterpContext* ctx, bool fieldMode, int n, int mask, int fie
   DeleteValues(ctx, 1, m + 1);
   return kOk;
 }
+
+}  // namespace
 
 int StepIntoDynamicField(InterpContext* ctx, int n, int mask) {
   if (n < 0 || n > kMaxIndexPositions) return kBadDim;

@@ -51,11 +51,29 @@ bool IsReference(InterpContext* ctx, int depth) {
   return v->flags == VAL_REF && v->size == kReferenceUnits && v->aux == 0;
 }
 
+int32_t* ReferenceBlockWord(InterpContext* ctx, int depth) {
+  return BlockWord(ctx, Words(ctx, depth));
+}
+
 int FindDesignated(InterpContext* ctx, int depth, Designated* out) {
   int32_t* ref = Words(ctx, depth);
   const int32_t* word = BlockWord(ctx, ref);
   if (word == nullptr) return kIllegal;
   const int32_t block = *word;
+  if ((block <= 0 || block >= ctx->heapCells) && ref[kRefCreate] != 0 && ref[kRefOffset] == 0) {
+    // A variable that the assignment is to create: an open empty list until
+    // the first edit that succeeds gives it a cell.
+    static uint64_t nothing = 0;
+    *out = Designated{};
+    out->flags = VAL_LIST;
+    out->aux = LIST_PLAIN;
+    out->payload = reinterpret_cast<unsigned char*>(&nothing);
+    out->block = 0;
+    out->variable = ref[kRefVariable];
+    ref[kRefBlock] = 0;
+    ref[kRefOpen] = 1;
+    return kOk;
+  }
   if (block <= 0 || block >= ctx->heapCells) return kIllegal;
   ref[kRefBlock] = block;
   const int64_t cells = BlockCells(ctx, block);
@@ -108,13 +126,16 @@ int PushReference(InterpContext* ctx, int variable, bool create) {
   int32_t open = 0;
   if (block <= 0 || block >= ctx->heapCells) {
     if (!create) return RaiseDetailedError(ctx, kUndefinedVariable, variable, 0, -1, nullptr);
-    if (const int status = AllocHeapCells(ctx, kRecordCells, &block)) return status;
-    const ListElementHeader empty = {VAL_LIST, 0, LIST_PLAIN, 0};
-    std::memcpy(HeapBase(ctx) + block, &empty, sizeof empty);
-    // The slot may lie in the function table, which the allocation left alone.
-    *(location == kRefInTypeStack ? TypeStack(ctx) + where : FunctionEntry(ctx, where) + 2) =
-        block;
+    // The variable is not created yet: the first edit that succeeds creates
+    // it, so that a failing assignment leaves it undefined.
+    block = 0;
     open = 1;
+  } else if (create) {
+    // A value without data ([], {}, a new global) takes the type that the
+    // assignment needs, as a created one does.
+    ListElementHeader h;
+    std::memcpy(&h, HeapBase(ctx) + block, sizeof h);
+    open = h.size == 0 ? 1 : 0;
   }
   const int32_t words[2 * kReferenceUnits] = {create ? 1 : 0, location, where, block, 0,
                                               open, variable, 0};

@@ -26,7 +26,7 @@ enum ReferenceWord : int {
   kRefOffset = 4,    // designated element record, in units from the cell start
   kRefOpen = 5,      // the designated element's type is not settled yet
   kRefVariable = 6,  // the variable's index in its frame, for messages
-  kRefUnused = 7,
+  kRefCreated = 7,   // the variable came to exist through this reference
 };
 inline constexpr int32_t kRefInFunctionEntry = 1;
 inline constexpr int32_t kRefInTypeStack = 2;
@@ -47,8 +47,13 @@ struct Designated {
 
 bool IsReference(InterpContext* ctx, int depth);
 // The element designated by the reference at `depth`; 12 for a reference
-// that no longer names a live cell or whose offset lies outside it.
+// that no longer names a live cell or whose offset lies outside it. An
+// assignment reference to a variable not created yet designates an open
+// empty list of block 0.
 int FindDesignated(InterpContext* ctx, int depth, Designated* out);
+// The word naming the variable's block (a frame slot or a function-table
+// entry word); null when the reference names nothing valid.
+int32_t* ReferenceBlockWord(InterpContext* ctx, int depth);
 // Points the reference at `depth` to the element record at `record` inside
 // the cell it designates.
 void MoveReference(InterpContext* ctx, int depth, const Designated& cell,

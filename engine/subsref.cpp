@@ -6,6 +6,7 @@
 #include "engine/context.h"
 #include "engine/identifiers.h"
 #include "engine/index_arith.h"
+#include "engine/index_description.h"
 #include "engine/index_read.h"
 #include "engine/lists.h"
 #include "engine/stack_ops.h"
@@ -16,8 +17,6 @@
 namespace oxe {
 namespace {
 
-enum class IndexType { kParen, kBrace, kField };
-
 bool Indexable(const ValueEntry& v) {
   if (IsPlainNumeric(v.flags)) return true;
   if (IsBlob(v.flags)) return v.aux == BLOB_ARRAY || v.aux == BLOB_CHAR || v.aux == BLOB_LOGICAL;
@@ -25,7 +24,8 @@ bool Indexable(const ValueEntry& v) {
   return false;
 }
 
-// The type string on top, popped on success.
+}  // namespace
+
 int PopIndexType(InterpContext* ctx, IndexType* type) {
   char text[4] = {};
   int length = 0;
@@ -41,6 +41,8 @@ int PopIndexType(InterpContext* ctx, IndexType* type) {
   return kOk;
 }
 
+namespace {
+
 bool IsColonString(InterpContext* ctx, int depth) {
   char text[2] = {};
   int length = 0;
@@ -48,9 +50,9 @@ bool IsColonString(InterpContext* ctx, int depth) {
          length == 1 && text[0] == ':';
 }
 
-// With a' and the description s' on top: leaves a' and the subscripts (or the
-// field name) and the type.
-int Subscript(InterpContext* ctx, IndexType type, int* count, int* mask) {
+}  // namespace
+
+int ExpandSubscripts(InterpContext* ctx, IndexType type, int* count, int* mask) {
   *count = 1;
   *mask = 0;
   const ValueEntry* subs = EntryAtDepth(ctx, 0);
@@ -75,6 +77,8 @@ int Subscript(InterpContext* ctx, IndexType type, int* count, int* mask) {
   }
   return kOk;
 }
+
+namespace {
 
 int ReadFieldByName(InterpContext* ctx) {
   char* text = nullptr;
@@ -114,7 +118,7 @@ int subsref(InterpContext* ctx) {
                                   : IndexType::kBrace;
   }
   int count = 0, mask = 0;
-  if (const int status = Subscript(ctx, type, &count, &mask)) return fail(status);
+  if (const int status = ExpandSubscripts(ctx, type, &count, &mask)) return fail(status);
   int status = kOk;
   switch (type) {
     case IndexType::kParen: status = ReadIndexed(ctx, count, mask, false, 0, 1); break;

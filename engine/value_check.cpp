@@ -25,6 +25,7 @@ class Checker {
     if (ctx_->dataUsed < 0 || ctx_->dataUsed > ctx_->dataCapacity)
       return Fail("dataUsed %d outside 0..%d", ctx_->dataUsed, ctx_->dataCapacity);
     if (!CheckHeap()) return error_;
+    if (!CheckSharedVariables()) return error_;
     if (!CollectFrames()) return error_;
 
     // Values fill the gaps between frames; their payloads tile the data stack.
@@ -84,6 +85,49 @@ class Checker {
     return true;
   }
 
+  // A variable's cell: an allocated heap block holding its value record,
+  // whose size (and every enclosing size below it) fits the block. The
+  // block may keep spare room after the record. A link to a global or
+  // persistent variable leads to the shared value's cell.
+  bool CheckVariableCell(int32_t block, bool followLink) {
+    const uint32_t header = HeapHeaderAt(ctx_, block - 1);
+    if ((header & kHeapInUseBit) == 0) return Bad("cell %d is a free block", block);
+    const int64_t cells = header & kHeapSizeMask;
+    if (cells < kElementHeaderUnits) return Bad("cell %d of %lld cells", block, (long long)cells);
+    const auto* record = reinterpret_cast<const unsigned char*>(HeapBase(ctx_) + block);
+    ListElementHeader h;
+    std::memcpy(&h, record, sizeof h);
+    if (h.size < 0 || kElementHeaderUnits + int64_t{h.size} > cells)
+      return Bad("cell %d: value of %d units in a block of %lld cells", block, h.size,
+                 (long long)cells);
+    if (h.flags == VAL_REF) {
+      if (!followLink || h.size != 4) return Bad("cell %d: a link where a value belongs", block);
+      int32_t words[8];
+      std::memcpy(words, record + 8 * kElementHeaderUnits, sizeof words);
+      if (words[1] != 1 || words[2] < 0 || words[2] >= ctx_->functionCount)
+        return Bad("cell %d: a link to entry %d", block, words[2]);
+      const int32_t shared = FunctionEntry(ctx_, words[2])[2];
+      if (shared <= 0 || shared >= ctx_->heapCells) return true;  // not given a value yet
+      return CheckVariableCell(shared, false);
+    }
+    if (!CheckValue(h.flags, h.size, h.aux, record + 8 * kElementHeaderUnits, 0))
+      return Bad("cell %d: %s", block, error_.c_str());
+    return true;
+  }
+
+  // Global and persistent variables: function-table entries whose first
+  // word is 1 hold the value's block in their third word.
+  bool CheckSharedVariables() {
+    for (int i = 1; i < ctx_->functionCount; ++i) {
+      const int32_t* entry = FunctionEntry(ctx_, i);
+      if (entry[0] != 1 || entry[2] <= 0) continue;
+      if (entry[2] >= ctx_->heapCells) return Bad("shared variable %d: cell %d", i, entry[2]);
+      if (!CheckVariableCell(entry[2], false))
+        return Bad("shared variable %d: %s", i, error_.c_str());
+    }
+    return true;
+  }
+
   bool CollectFrames() {
     frameCount_ = 0;
     int index = ctx_->currentFrame;
@@ -104,6 +148,8 @@ class Checker {
         const int32_t slot = frame[kFrameHeaderWords + s];
         if (slot != -1 && (slot <= 0 || slot >= ctx_->heapCells))
           return Bad("frame at word %d: slot %d holds cell %d", index, s, slot);
+        if (slot != -1 && !CheckVariableCell(slot, true))
+          return Bad("frame at word %d: variable %d: %s", index, s, error_.c_str());
       }
       frames_[frameCount_++] = {index, end};
       const int backLink = frame[kFrameBackLink];

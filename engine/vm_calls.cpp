@@ -18,6 +18,7 @@
 #include "compiler/calls_by_name.h"
 #include "engine/error_builtins.h"
 #include "engine/extensions.h"
+#include "engine/index_assign.h"
 #include "engine/index_read.h"
 #include "engine/references.h"
 #include "textio/fd.h"
@@ -160,6 +161,10 @@ constexpr VmServiceFunctions BuiltServices() {
   table.ResolveReference = &ResolveReference;
   table.ReadIndexedThroughReference = &ReadIndexedThroughReference;
   table.subsref = &subsref;
+  // Indexed assignment.
+  table.StoreThroughReference = &StoreThroughReference;
+  table.IndexedAssignThroughReference = &IndexedAssignThroughReference;
+  table.subsasgn = &subsasgn;
   table.rethrow = &RethrowBuiltin;
   table.CallFunctionByName = &CallFunctionByName;
   table.PushFunctionArgCount = &PushFunctionArgCount;

@@ -189,6 +189,7 @@ TEST(ResetToBaseFrame, KeepsTheBlocksOfGlobalsAndFreesTheRest) {
   ASSERT_EQ(AllocHeapCells(ctx, 4, &local), kOk);
   ASSERT_EQ(AllocHeapCells(ctx, 6, &global), kOk);
   ASSERT_EQ(AllocHeapCells(ctx, 2, &another), kOk);
+  std::memset(GetHeapCell(ctx, global), 0, 16);  // the global holds [] (the checker reads it)
   DeclareGlobal(ctx, 1, global);
   ctx->lastError = another;
   EXPECT_EQ(GetHeapUsage(ctx), 5 + 7 + 3);

@@ -1,0 +1,389 @@
+// Indexed assignment as a user writes it: a(i, j) = v, c{i} = v, s(k).f = v,
+// a(i) = [], x(end+1) = v and subsasgn, written as OXE text. Every case runs
+// its lines one command line at a time and checks the stacks and every
+// variable's heap cell after each line, so that a size word gone wrong in
+// the middle of a case is caught where it happens.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/context.h"
+#include "engine/heap.h"
+#include "engine/index_assign.h"
+#include "engine/lists.h"
+#include "engine/push.h"
+#include "engine/references.h"
+#include "engine/status.h"
+#include "engine/value_check.h"
+#include "engine/values.h"
+#include "engine/variables.h"
+#include "support/oxe_runner.h"
+#include "support/test_host.h"
+
+namespace oxe {
+namespace {
+
+struct Case {
+  const char* text;      // command lines separated by newlines
+  const char* out;       // everything descriptor 1 receives
+  int status = kOk;      // the status the last line ends with
+  const char* err = "";  // a part of what descriptor 2 receives
+};
+
+// The statements of a line that end with ';' outside brackets and quotes,
+// each with its ';'; a line holding a loop stays whole.
+std::vector<std::string> Statements(const std::string& line) {
+  if (line.find("for ") != std::string::npos) return {line};
+  std::vector<std::string> out;
+  std::string piece;
+  int depth = 0;
+  bool quoted = false;
+  for (char ch : line) {
+    piece += ch;
+    if (ch == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (ch == '(' || ch == '[' || ch == '{') ++depth;
+    if (ch == ')' || ch == ']' || ch == '}') --depth;
+    if (ch == ';' && depth == 0) {
+      out.push_back(piece);
+      piece.clear();
+    }
+  }
+  if (piece.find_first_not_of(' ') != std::string::npos) out.push_back(piece);
+  return out;
+}
+
+// Runs the text statement by statement as command lines of one session;
+// the heap and the stacks are checked after every statement.
+test::OxeOutcome RunLines(test::TestEngine& engine, test::OxeSession& session,
+                          const std::string& text) {
+  test::OxeOutcome all;
+  std::vector<std::string> statements;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line))
+    for (const std::string& statement : Statements(line)) statements.push_back(statement);
+  for (const std::string& line : statements) {
+    const test::OxeOutcome run = session.Run(line);
+    all.out += run.out;
+    all.err += run.err;
+    all.status = run.status;
+    const std::string fault = CheckValueStacks(engine.ctx());
+    EXPECT_EQ(fault, "") << "after: " << line;
+    if (run.status != kOk) break;
+  }
+  return all;
+}
+
+void RunCases(const Case* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const Case& c = cases[i];
+    test::TestEngine engine;
+    test::OxeSession session(engine);
+    const test::OxeOutcome run = RunLines(engine, session, c.text);
+    EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
+    EXPECT_EQ(run.out, c.out) << c.text;
+    if (c.err[0] != '\0') {
+      EXPECT_NE(run.err.find(c.err), std::string::npos) << c.text << "\n" << run.err;
+    }
+    if (c.status == kOk) {
+      EXPECT_EQ(run.err, "") << c.text;
+    }
+  }
+}
+
+#define RUN_CASES(cases) RunCases(cases, sizeof cases / sizeof cases[0])
+
+TEST(Assignment, CreationOfVariables) {
+  const Case cases[] = {
+      {"x(3) = 7", "x =\n         0         0         7\n"},
+      {"x(2, 3) = 1", "x =\n         0         0         0\n         0         0         1\n"},
+      {"c{3} = 7\nsize(c)", "c =\n {[],[],7}\nans =\n         1         3\n"},
+      {"s.a = 1\ns.a", "s =\na: 1\nans =\n         1\n"},
+      {"s.a.b = 2;\ns.a.b", "ans =\n         2\n"},
+      {"c = {}; c{2}.a = 5;\nc{2}.a", "ans =\n         5\n"},
+      {"x = int8(1); x(3) = 5", "x =\n1x3 int8 array\n    1    0    5\n"},
+      {"x = {}; x(3) = {4}", "x =\n {[],[],4}\n"},
+      {"a(:) = [1 2; 3 4]", "a =\n         1         2\n         3         4\n"},
+      {"a = int8([]); a(:) = [1 2]", "a =\n1x2 int8 array\n    1    2\n"},
+      {"c = {}; c(:) = {1, 2}", "c =\n {1,2}\n"},
+  };
+  RUN_CASES(cases);
+}
+
+// The rows of growth and assignment into arrays.
+TEST(Assignment, GrowthAndAssignmentOfArrays) {
+  const Case cases[] = {
+      {"a = [1 2 3]; a(5) = 7", "a =\n         1         2         3         0         7\n"},
+      {"a = [1 2; 3 4]; a(3, 3) = 9",
+       "a =\n         1         2         0\n         3         4         0\n"
+       "         0         0         9\n"},
+      {"a = [1 2; 3 4]; a(:) = 5", "a =\n         5         5\n         5         5\n"},
+      {"a = [1 2; 3 4]; a(:) = [1 2 3]", "", 42,
+       "Incompatible size of right-hand side expression in assignment"},
+      {"a = [1 2; 3 4]; a(:, 1) = [7; 8]", "a =\n         7         2\n         8         4\n"},
+      {"a = [1 2 3]; a(1) = 1i\nimag(a)",
+       "a =\n       0 +      1j       2                3         \n"
+       "ans =\n         1         0         0\n"},
+      {"a = zeros(2, 3); a(:, logical([0 1 1])) = 7",
+       "a =\n         0         7         7\n         0         7         7\n"},
+      {"a = [1 2 3 4]; a(a > 2) = 0", "a =\n         1         2         0         0\n"},
+      {"a = 1:5; a(end+1:end+2) = [8 9]",
+       "a =\n         1         2         3         4         5         8         9\n"},
+      {"x = 5; x(2, 1) = 3", "x =\n         5\n         3\n"},
+      {"x = zeros(0, 1); x(end+1) = 3", "x =\n         3\n"},
+      {"a = int8([1 2]); a(2) = 300", "a =\n1x2 int8 array\n    1   44\n"},
+      {"a = 'abc'; a(5) = 'x';\ndouble(a)",
+       "ans =\n        97        98        99         0       120\n"},
+      {"b = true(1, 2); b(4) = 1", "b =\n T T F T\n"},
+      {"z = zeros(2, 2); z(1, 1, 2) = 5;\nsize(z)", "ans =\n         2         2         2\n"},
+      {"x = 1:3; x(2, :) = 4:6", "x =\n         1         2         3\n         4         5         6\n"},
+      {"a = single([1 2]); a(3) = 2.5", "a =\n1x3 single array\n         1         2       2.5\n"},
+      {"a = [1 2]; a(0) = 1", "", kIndexOutOfRange, "Index out of range (0) for variable 'a'"},
+      {"a = [1 2]; a(1.5) = 1", "", 28, "Non-integer index for variable 'a'"},
+  };
+  RUN_CASES(cases);
+}
+
+// The rows of deletion from arrays.
+TEST(Assignment, DeletionFromArrays) {
+  const Case cases[] = {
+      {"a = [1 2 3 4]; a([2 2]) = []", "a =\n         1         3         4\n"},
+      {"a = [1 2; 3 4; 5 6]; a(1) = []", "a =\n         2         3         4         5         6\n"},
+      {"a = [1; 2; 3]; a(2) = []", "a =\n         1\n         3\n"},
+      {"a = magic(3); a(2, :) = []", "a =\n         8         1         6\n         4         9         2\n"},
+      {"a = zeros(3, 4); a(:, 2) = [];\nsize(a)", "ans =\n         3         3\n"},
+      {"a = magic(3); a(2, [1 2]) = []", "", 30, "Deleting elements along multiple dimensions"},
+      {"a = magic(3); a(2, 2) = []", "", 30},
+      {"x = 1:3; x([true false true]) = []", "x =\n         2\n"},
+      {"x = 1:3; x([]) = []", "x =\n         1         2         3\n"},
+      {"x = 1:3; x(:) = []", "x =\n []\n"},
+      {"x = 1:3; x(5) = []", "", kIndexOutOfRange},
+      {"z = zeros(2, 2, 2); z(:, :, 1) = [];\nsize(z)", "ans =\n         2         2\n"},
+      {"z = zeros(2, 3, 2); z(1, :, :) = [];\nsize(z)", "ans =\n         1         3         2\n"},
+      {"a = [1 2 3] + 1i; a(2) = []", "a =\n       1 +      1j       3 +      1j\n"},
+      {"a = int16([5 6 7]); a(1) = []", "a =\n1x2 int16 array\n      6      7\n"},
+  };
+  RUN_CASES(cases);
+}
+
+// Lists, cell arrays and structure arrays.
+TEST(Assignment, ListsCellsAndStructures) {
+  const Case cases[] = {
+      {"c = {1, 2, 3}; c(2) = []", "c =\n {1,3}\n"},
+      {"c = {1, 2, 3}; c(2) = {}", "c =\n {1,3}\n"},
+      {"c = {1, 2, 3}; c(2) = {5, 6}", "", 42},
+      {"c = {1, 2, 3}; c([2 3]) = {5}", "c =\n {1,5,5}\n"},
+      {"c = {1, 2, 3}; c(logical([1 0 1])) = []", "c =\n {2}\n"},
+      {"c = {1, 2}; c{2} = []", "c =\n {1,[]}\n"},
+      {"c = {1, 2}; c(2) = 5", "", kWrongTypeBuiltin},
+      {"c([2 2]) = {5, 6}", "c =\n {[],6}\n"},
+      {"c = {1, 2; 3, 4}; c(:, 1) = [];\nsize(c)\nc{2}", "ans =\n         2         1\nans =\n         4\n"},
+      {"c = {1, 2; 3, 4}; c{3, 1} = 9;\nsize(c)\nc{3, 1}", "ans =\n         3         2\nans =\n         9\n"},
+      {"s.a = 1; s(2).a = 1;\nsize(s)\ns(2).a", "ans =\n         1         2\nans =\n         1\n"},
+      {"s.a = 1; s.b = 2; s(2).a = 5;\ns(2).b\ns(1).b", "ans =\n []\nans =\n         2\n"},
+      {"s.a = 1; s(2).b = 3;\ns(1).b\ns(2).b", "ans =\n []\nans =\n         3\n"},
+      {"s.a = 1; s(3).a = 2; s(2) = [];\nsize(s)\ns(2).a", "ans =\n         1         2\nans =\n         2\n"},
+      {"s.a = 1; s(2) = {5}", "", kWrongTypeBuiltin},
+      {"n = 'abc'; s.(n) = 4;\ns.abc", "ans =\n         4\n"},
+      {"n = 'q'; s.a = 1; s(2).(n) = 3;\ns(2).q\ns(1).q", "ans =\n         3\nans =\n []\n"},
+      {"x(2).a = 1;\nsize(x)\nx(1).a", "ans =\n         1         2\nans =\n []\n"},
+      {"c = {1, 2}; c{2}(3) = 5;\nc{2}", "ans =\n         2         0         5\n"},
+      {"s.a = {}; s.a{2} = 'z';\ns.a", "ans =\n {[],'z'}\n"},
+      {"c = {}; c{2, 2} = 1;\nsize(c)", "ans =\n         2         2\n"},
+  };
+  RUN_CASES(cases);
+}
+
+// An assignment into an element that exists keeps what it holds; only what
+// a step creates, or what has no data, is open to retyping.
+TEST(Assignment, ExistingElementsKeepTheirContent) {
+  const Case cases[] = {
+      {"s.f = [1 2]; s(1).f(3) = 7;\ns.f", "ans =\n         1         2         7\n"},
+      {"c = {1, {2, 3}}; c{2}{1} = 5;\nc{2}", "ans =\n {5,3}\n"},
+      {"s.a.b = 1; s.a.c = 2;\ns.a.b\ns.a.c", "ans =\n         1\nans =\n         2\n"},
+      {"c = {[1 2 3]}; c{1}(2) = 9;\nc{1}", "ans =\n         1         9         3\n"},
+      {"c = {[]}; c{1}.a = 4;\nc{1}.a", "ans =\n         4\n"},
+      {"x = 3; x.a = 1", "", 37},
+      {"x = []; x.a = 1;\nx.a", "ans =\n         1\n"},
+      {"x = {}; x{2} = 1", "x =\n {[],1}\n"},
+      {"x = ''; x(3) = 'c';\ndouble(x)", "ans =\n         0         0        99\n"},
+      {"x = 3; x{2} = 1", "", 38},
+  };
+  RUN_CASES(cases);
+}
+
+// A nested element that grows moves the whole variable and keeps every
+// enclosing size right; the checker after each line sees the cell.
+TEST(Assignment, NestedGrowthKeepsEnclosingSizes) {
+  const Case cases[] = {
+      {"c = {1, {2, {3}}, 4};\nc{2}{2}{1}(5) = 8;\nc{2}{2}{1}\nc{3}",
+       "ans =\n         3         0         0         0         8\nans =\n         4\n"},
+      {"s.a.b = [1 2]; s.z = 9;\ns.a.b(4) = 4;\ns.a.b(2) = [];\ns.z",
+       "ans =\n         9\n"},
+      {"s.a = 1;\ns.b = 'text';\ns.a = [];\ns.b", "ans =\ntext\n"},
+      {"c = {1, 2, 3};\nc{2} = zeros(1, 50);\nc{2} = 1;\nc{3}", "ans =\n         3\n"},
+  };
+  RUN_CASES(cases);
+}
+
+// A failing assignment leaves the variable as it was, and a variable it
+// would have created stays undefined.
+TEST(Assignment, FailureLeavesNothingBehind) {
+  const Case cases[] = {
+      {"x(0) = 5", "", kIndexOutOfRange},
+      {"a = [1 2]; a(:) = [1 2 3]", "", 42},
+  };
+  RUN_CASES(cases);
+  const char* undefinedAfter[] = {"x(0) = 5", "x{0} = 5", "x(1.5) = 1", "x.a(0) = 1",
+                                  "x{2}.a(0) = 1", "x(2).a(0) = 1"};
+  for (const char* text : undefinedAfter) {
+    test::TestEngine engine;
+    test::OxeSession session(engine);
+    EXPECT_NE(session.Run(text).status, kOk) << text;
+    EXPECT_EQ(CheckValueStacks(engine.ctx()), "") << text;
+    const test::OxeOutcome read = session.Run("x");
+    EXPECT_NE(read.err.find("Undefined function 'x'"), std::string::npos) << text;
+  }
+  test::TestEngine engine;
+  test::OxeSession session(engine);
+  ASSERT_EQ(session.Run("a = [1 2];").status, kOk);
+  EXPECT_EQ(session.Run("a(:) = [1 2 3]").status, 42);
+  EXPECT_EQ(session.Run("a").out, "a =\n         1         2\n");
+}
+
+TEST(Assignment, Subsasgn) {
+  const Case cases[] = {
+      {"a = [1 2 3]; d.type = '()'; d.subs = {2};\nb = subsasgn(a, d, 7)\na",
+       "b =\n         1         7         3\na =\n         1         2         3\n"},
+      {"a = [1 2; 3 4]; d.type = '()'; d.subs = {':', 1};\nsubsasgn(a, d, 0)\na(1)",
+       "ans =\n         0         2\n         0         4\nans =\n         1\n"},
+      {"a = [1 2 3]; d.type = '()'; d.subs = {2};\nsubsasgn(a, d, [])",
+       "ans =\n         1         3\n"},
+      {"c = {1, 2}; d.type = '{}'; d.subs = {3};\ne = subsasgn(c, d, 'x');\ne{3}\nsize(c)",
+       "ans =\nx\nans =\n         1         2\n"},
+      {"c = {1, 2}; d.type = '{}'; d.subs = {2};\ne = subsasgn(c, d, []);\nsize(e)",
+       "ans =\n         1         2\n"},
+      {"s.a = 1; d.type = '.'; d.subs = 'b';\nt = subsasgn(s, d, 2);\nt.b\nt.a\ns",
+       "ans =\n         2\nans =\n         1\ns =\na: 1\n"},
+      {"subsasgn([1 2], 3, 9)", "ans =\n         1         2         9\n"},
+      {"d.type = '()'; d.subs = {'a'};\nsubsasgn([1 2], d, 9)", "", 27},
+      {"d.type = '[]'; d.subs = {1};\nsubsasgn([1 2], d, 9)", "", 108},
+      {"d.type = '()'; d.subs = {3};\nsubsasgn({1}, d, 9)", "", kWrongTypeBuiltin},
+  };
+  RUN_CASES(cases);
+}
+
+// Appending keeps spare room in the variable's block: the block grows
+// geometrically, so that a loop of appends moves the variable only a few
+// times, and the cell stays consistent throughout.
+TEST(Assignment, AppendsInPlace) {
+  const Case cases[] = {
+      {"x = []; for k = 1:60, x(end+1) = k; end\nx(1)\nx(37)\nsize(x)",
+       "ans =\n         1\nans =\n        37\nans =\n         1        60\n"},
+      {"x = 7; for k = 1:50, x(end+1, 1) = k; end\nsize(x)\nx(51)",
+       "ans =\n        51         1\nans =\n        50\n"},
+      {"x = []; for k = 1:30, x(k, 1) = k; end\nsize(x)\nx(30)", "ans =\n        30         1\nans =\n        30\n"},
+      {"a = [1 2]; for k = 1:20, a(end+1, :) = [k 2*k]; end\nsize(a)\na(21, :)\na(3, 1)",
+       "ans =\n        21         2\nans =\n        20        40\nans =\n         2\n"},
+      {"a = [1 2]; a(end+1, :) = 5", "a =\n         1         2\n         5         5\n"},
+      {"a = [1 2]; a(end+1, :) = [1 2 3]", "", 42},
+      {"x = []; for k = 1:30, x(end+1) = k; end\nx(10:end) = [];\nx(end+1) = 1;\nsize(x)",
+       "ans =\n         1        10\n"},
+  };
+  RUN_CASES(cases);
+}
+
+// Instruction 120 refuses what is not a reference on top: a value sequence
+// gives 43, anything else 12.
+TEST(Assignment, StoreRefusesWhatIsNoReference) {
+  test::TestEngine engine;
+  InterpContext* ctx = engine.ctx();
+  ASSERT_EQ(PushRealScalar(ctx, 1), kOk);
+  ASSERT_EQ(PushRealScalar(ctx, 2), kOk);
+  EXPECT_EQ(StoreThroughReference(ctx), kIllegal);
+  ASSERT_EQ(MakeList(ctx, 1, false, nullptr, 0), kOk);
+  EntryAtDepth(ctx, 0)->aux = LIST_FIELD_VALUES;
+  EXPECT_EQ(StoreThroughReference(ctx), 43);
+  EXPECT_EQ(CheckValueStacks(ctx), "");
+}
+
+// What compiled code leaves below the reference of 120 and 121 is one
+// value: a call without results or a value sequence is refused before.
+TEST(Assignment, CompiledCodeStoresOneValue) {
+  const Case cases[] = {
+      {"e = {}; c = {1, 2}; c{1} = e{:}", "", 129},
+      {"e = {5, 6}; c = {1, 2}; c{1} = e{:}", "", 129},
+      {"e = {5}; c = {1, 2}; c{1} = e{:};\nc{1}", "ans =\n         5\n"},
+      {"c = {1, 2}; c{1} = disp(3)", "", 192},
+      {"x = 1:3; x(2) = disp(3)", "", 192},
+      {"e = {}; x = 1:3; x(2) = e{:}", "", 129},
+      {"e = {7}; x = 1:3; x(2) = e{:}", "x =\n         1         7         3\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Assignment, GlobalVariables) {
+  const Case cases[] = {
+      {"global g; g(3) = 1\ng(end+1) = 2;\nglobal g; g", "g =\n         0         0         1\n"
+       "g =\n         0         0         1         2\n"},
+      {"global h; h.a{2} = 5;\nglobal h; h.a{2}", "ans =\n         5\n"},
+  };
+  RUN_CASES(cases);
+}
+
+// With the heap full, an assignment that must grow the variable answers 5
+// and leaves the variable and the stacks exactly as they were; after room is
+// made, the same instruction succeeds.
+TEST(Assignment, FullHeapLeavesTheVariable) {
+  test::TestEngine engine;
+  test::OxeSession session(engine);
+  ASSERT_EQ(session.Run("x = [1 2 3]; y = 0;").status, kOk);
+  InterpContext* ctx = engine.ctx();
+  const char* names = nullptr;
+  int count = 0, x = -1;
+  GetVariableTable(ctx, &names, &count);
+  for (int i = 0; i < count; ++i)
+    if (std::string(names + 32 * i) == "x") x = i;
+  ASSERT_GE(x, 0);
+  // Fill every free heap block.
+  int32_t fillers[4096];
+  int filled = 0;
+  for (int size = 1 << 16; size >= 1 && filled < 4096;) {
+    int32_t block = 0;
+    if (AllocHeapCells(ctx, size, &block) == kOk) fillers[filled++] = block;
+    else size /= 2;
+  }
+  const int32_t typeTop = ctx->typeTop, dataUsed = ctx->dataUsed;
+  ASSERT_EQ(PushRealScalar(ctx, 9), kOk);
+  ASSERT_EQ(PushReference(ctx, x, true), kOk);
+  const std::string before(reinterpret_cast<const char*>(DataStack(ctx) + dataUsed),
+                           8 * size_t(ctx->dataUsed - dataUsed));
+  const int32_t belowIndex = ctx->dataUsed;
+  ASSERT_EQ(PushRealScalar(ctx, 20), kOk);
+  const int32_t top = ctx->typeTop;
+  EXPECT_EQ(IndexedAssignThroughReference(ctx, 1, 0), kVarOverflow);
+  EXPECT_EQ(ctx->typeTop, top);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(DataStack(ctx) + dataUsed),
+                        8 * size_t(belowIndex - dataUsed)),
+            before);
+  // The variable keeps its cell: [1 2 3].
+  const int32_t block = *FindVariableSlot(ctx, x, true);
+  int32_t record[4];
+  std::memcpy(record, HeapBase(ctx) + block, sizeof record);
+  EXPECT_EQ(record[1], 3);
+  EXPECT_EQ(record[2], 3);
+
+  EXPECT_EQ(CheckValueStacks(ctx), "");
+  for (int i = 0; i < filled; ++i) FreeHeapCell(ctx, fillers[i]);
+  EXPECT_EQ(IndexedAssignThroughReference(ctx, 1, 0), kOk);
+  EXPECT_EQ(ctx->typeTop, typeTop);
+  EXPECT_EQ(CheckValueStacks(ctx), "");
+  EXPECT_EQ(session.Run("size(x)\nx(20)").out, "ans =\n         1        20\nans =\n         9\n");
+}
+
+}  // namespace
+}  // namespace oxe
