@@ -6,7 +6,11 @@
 
 #include <vector>
 
+#include "engine/args.h"
+#include "engine/identifiers.h"
+#include "engine/lists.h"
 #include "engine/status.h"
+#include "engine/values.h"
 #include "support/builtin_harness.h"
 #include "support/container_builders.h"
 #include "support/test_host.h"
@@ -116,6 +120,30 @@ TEST(ContainerBuiltins, ResultsAndRefusalsKeepTheStacks) {
       {"orderfields by a repeated position", {Pair(), Row({2, 2})}, 313, 1, kBadArg},
   };
   RunOpcodeCases(cases);
+}
+
+// struct(obj) keeps an object's content and makes it a plain structure;
+// isstruct does not take an object for a structure.
+TEST(ContainerBuiltins, ObjectsAndStructures) {
+  const Build object = test::ObjectOf("Point", {{"x", Scalar(1)}, {"y", Scalar(2)}});
+  EXPECT_EQ(test::RunBuiltin({object}, test::CallOpcode(303, 1), 1,
+                             [](InterpContext* c) {
+                               EXPECT_EQ(EntryAtDepth(c, 0)->aux, LIST_STRUCT);
+                               int name = 0;
+                               EXPECT_EQ(GetStructFieldId(c, 0, 2, &name), kOk);
+                               EXPECT_EQ(name, FindIdentifier(c, "y", -1));
+                             }),
+            kOk);
+  EXPECT_EQ(test::RunBuiltin({object}, test::CallOpcode(307, 1), 1,
+                             [](InterpContext* c) {
+                               uint8_t truth = 1;
+                               EXPECT_EQ(GetBoolArg(c, 0, &truth), kOk);
+                               EXPECT_EQ(truth, 0);
+                             }),
+            kOk);
+  EXPECT_EQ(test::RunBuiltin({object, Text("x")}, test::CallOpcode(309, 2), 1),
+            kWrongTypeBuiltin);
+  EXPECT_EQ(test::RunBuiltin({object}, test::CallOpcode(312, 1), 1), kWrongTypeBuiltin);
 }
 
 }  // namespace

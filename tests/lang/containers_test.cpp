@@ -98,6 +98,8 @@ TEST(Containers, FieldAccess) {
       {"x = getfield(1, 'a')", "", kWrongTypeBuiltin, "Wrong type"},
       {"s = {a=1, b=2}; t = setfield(s, 'a', 'new')", "t =\na: 'new'\nb: 2\n"},
       {"s = {a=1, b=2}; t = setfield(s, 'c', 3)", "t =\na: 1\nb: 2\nc: 3\n"},
+      {"s = {a=1}; s2 = setfield(s, 'a', {1, 2}); x = s2.a, y = s.a", "x =\n {1,2}\ny =\n         1\n"},
+      {"x = getfield({a=1}, 'abcdefghijklmnopqrstuvwxyz0123456')", "", kNameTooLong, "Name too long"},
       {"s = {a=1}; t = setfield(s, '', 3)", "", kNullName, "Null name"},
       {"s = {a=1}; t = setfield(s, 'abcdefghijklmnopqrstuvwxyz0123456', 3)", "", kNameTooLong, "Name too long"},
       {"s = {a=1, b=2, c=3}; t = rmfield(s, {'a', 'zzNeverUsed'})", "t =\nb: 2\nc: 3\n"},
@@ -142,6 +144,14 @@ TEST(Containers, StructureArrayConversions) {
        "x =\n         2         1         2\ny =\n         2\nz =\n         3\n"},
       {"c = struct2cell({a=1, b='q'}); x = size(c), y = c{2}", "x =\n         2         1\ny =\nq\n"},
       {"c = struct2cell({1})", "", kWrongTypeBuiltin, "Wrong type"},
+      // Without elements no element tells the field names.
+      {"S = structarray('a', {}), x = fieldnames(S), y = size(S)",
+       "S =\n1x0 struct array (1 field)\nx =\n {}\ny =\n         1         0\n"},
+      {"S = structarray('a', {}); T = rmfield(S, 'a')", "T =\n1x0 struct array (1 field)\n"},
+      {"x = cell2struct(num2cell(zeros(2, 3, 2)), {'p', 'q'}, 1); size(x)",
+       "ans =\n         3         2\n"},
+      {"x = cell2struct(num2cell(reshape(1:8, 2, 2, 2)), {'p', 'q'}, 3); x(2, 1)",
+       "ans =\np: 3\nq: 7\n"},
   };
   test::RunLangCases(cases);
 }

@@ -108,6 +108,11 @@ TEST(Sets, SetdiffSetxorIsmember) {
       {"x = ismember({'a', 'q'}, {'q'})", "x =\n F T\n"},
       {"x = ismember([], [1 2])", "x =\n0x0 logical array\n []\n"},
       {"x = ismember(3, [])", "x =\nfalse\n"},
+      {"x = ismember(cat(3, 1, 2), 2)",
+       "x =\n1x1x2 logical array\n(:,:,1) =\nfalse\n(:,:,2) =\ntrue\n"},
+      {"[c, ia, ib] = setxor({'a', 'b'}, num2cell('bc'))",
+       "c =\n {'a','c'}\nia =\n         1\nib =\n         2\n"},
+      {"x = union('ba', 'cb')", "x =\na\nb\nc\n"},
       {"x = ismember([1 2], {'a'})", "", kWrongTypeBuiltin, "Wrong type"},
   };
   test::RunLangCases(cases);
