@@ -32,8 +32,8 @@ ListElementHeader HeaderAt(InterpContext* ctx, int32_t unit) {
   return h;
 }
 
-// Data-stack units of the element records of the list-family value at depth.
-std::vector<int32_t> RecordUnits(InterpContext* ctx, int depth, const ListShape& shape) {
+// Data-stack units of the element records of a list-family value.
+std::vector<int32_t> RecordUnits(InterpContext* ctx, const ListShape& shape) {
   std::vector<int32_t> units;
   const auto* base = reinterpret_cast<const unsigned char*>(DataStack(ctx));
   int32_t unit = static_cast<int32_t>((shape.first - base) / 8);
@@ -41,7 +41,6 @@ std::vector<int32_t> RecordUnits(InterpContext* ctx, int depth, const ListShape&
     units.push_back(unit);
     unit += kElementHeaderUnits + HeaderAt(ctx, unit).size;
   }
-  (void)depth;
   return units;
 }
 
@@ -150,7 +149,7 @@ bool RecordString(InterpContext* ctx, int32_t unit, std::vector<uint16_t>* text)
 int NamesOfList(InterpContext* ctx, int depth, bool intern, std::vector<int32_t>* ids) {
   ListShape shape;
   if (GetListShapeArg(ctx, depth, 'c', &shape) != kOk) return kWrongTypeBuiltin;
-  for (int32_t unit : RecordUnits(ctx, depth, shape)) {
+  for (int32_t unit : RecordUnits(ctx, shape)) {
     std::vector<uint16_t> text;
     if (!RecordString(ctx, unit, &text)) return kWrongType;
     int id = 0;
@@ -363,9 +362,10 @@ int ReplistBuiltin(InterpContext* ctx) {
   if (times < 1) return ReplaceArgsByEmptyList(ctx, 2);
   ListShape shape;
   GetListShapeArg(ctx, 1, 'c', &shape);
+  if (shape.records == 0) return ReplaceArgsByEmptyList(ctx, 2);
   const int64_t units = int64_t{EntryAtDepth(ctx, 1)->size} * times;
   if (units > ctx->dataCapacity - ctx->dataUsed) return kDataOverflow;
-  const std::vector<int32_t> records = RecordUnits(ctx, 1, shape);
+  const std::vector<int32_t> records = RecordUnits(ctx, shape);
   std::vector<int32_t> all;
   for (int t = 0; t < times; ++t) all.insert(all.end(), records.begin(), records.end());
   if (const int status = PushRecordCopies(ctx, all)) return status;
@@ -437,7 +437,11 @@ int StructarrayBuiltin(InterpContext* ctx, int n) {
       return kIncompatibleSize;
     if (k == 0) common = shape;
     names.push_back(id);
-    cells.push_back(RecordUnits(ctx, cellDepth, shape));
+    cells.push_back(RecordUnits(ctx, shape));
+    // Dimensions that promise more elements than there are records.
+    int64_t promised = 1;
+    for (int d = 0; d < shape.ndims; ++d) promised *= shape.dims[d];
+    if (int64_t(cells.back().size()) < promised) return kBadSize;
   }
   int64_t elements = 1;
   for (int k = 0; k < common.ndims; ++k) elements *= common.dims[k];
@@ -457,7 +461,7 @@ int Struct2cellBuiltin(InterpContext* ctx) {
   if (!IsStructKind(kind)) return kWrongTypeBuiltin;
   ListShape shape;
   if (GetListShapeArg(ctx, 0, 's', &shape) != kOk) return kWrongTypeBuiltin;
-  const std::vector<int32_t> records = RecordUnits(ctx, 0, shape);
+  const std::vector<int32_t> records = RecordUnits(ctx, shape);
   int nd = 2;
   int32_t dims[kMaxDims + 1];
   std::vector<int32_t> order;
@@ -468,6 +472,7 @@ int Struct2cellBuiltin(InterpContext* ctx) {
   } else {
     // Cell (f, i...) holds field f of element (i...).
     const int f = shape.fieldCount;
+    if (f < 0 || int64_t(records.size()) != int64_t(f) * shape.numel) return kBadSize;
     nd = std::min(shape.ndims + 1, kMaxDims);
     dims[0] = f;
     std::copy(shape.dims, shape.dims + nd - 1, dims + 1);
@@ -510,10 +515,11 @@ int Cell2structBuiltin(InterpContext* ctx, int n) {
   if (const int status = CellShape(ctx, c, &shape)) return status;
   std::vector<int32_t> names;
   if (const int status = NamesOfList(ctx, f, true, &names)) return status;
-  int nd = std::max(shape.ndims, int(dim));
-  int32_t cdims[kMaxDims + 1];
+  // No array has more dimensions than kMaxDims.
+  if (dim > kMaxDims) return kBadDim;
+  const int nd = std::max(shape.ndims, int(dim));
+  int32_t cdims[kMaxDims];
   for (int k = 0; k < nd; ++k) cdims[k] = k < shape.ndims ? shape.dims[k] : 1;
-  if (nd > kMaxDims) return kBadDim;
   if (cdims[dim - 1] != int32_t(names.size())) return kIncompatibleSize;
   // The result's dimensions: c's without dim, a column when two remain.
   int32_t rdims[kMaxDims];
@@ -527,7 +533,10 @@ int Cell2structBuiltin(InterpContext* ctx, int n) {
   int64_t cellStrides[kMaxDims], resultStrides[kMaxDims];
   StorageStrides(nd, cdims, cellStrides);
   StorageStrides(rnd, rdims, resultStrides);
-  const std::vector<int32_t> records = RecordUnits(ctx, c, shape);
+  const std::vector<int32_t> records = RecordUnits(ctx, shape);
+  int64_t cellCount = 1;
+  for (int k = 0; k < nd; ++k) cellCount *= cdims[k];
+  if (int64_t(records.size()) < cellCount) return kBadSize;
   std::vector<int32_t> order;
   const int nf = int(names.size());
   for (int64_t e = 0; e < elements; ++e) {
@@ -570,7 +579,7 @@ int IsfieldBuiltin(InterpContext* ctx) {
   ListShape shape;
   GetListShapeArg(ctx, 1, 's', &shape);
   bool truth = false;
-  for (int32_t unit : RecordUnits(ctx, 1, shape)) truth = truth || (named && HeaderAt(ctx, unit).name == id);
+  for (int32_t unit : RecordUnits(ctx, shape)) truth = truth || (named && HeaderAt(ctx, unit).name == id);
   if (const int status = PushLogicalScalar(ctx, truth)) return status;
   DeleteValues(ctx, 1, 2);
   return kOk;
@@ -598,7 +607,7 @@ int SetfieldBuiltin(InterpContext* ctx) {
   if (const int status = NameArg(ctx, 1, true, &id)) return status;
   ListShape shape;
   GetListShapeArg(ctx, 2, 's', &shape);
-  const std::vector<int32_t> records = RecordUnits(ctx, 2, shape);
+  const std::vector<int32_t> records = RecordUnits(ctx, shape);
   std::vector<int32_t> names = NamesOfRecords(ctx, records);
   // The new structure at the free end: the fields in place, v at its name's.
   bool found = false;
@@ -634,7 +643,7 @@ int RmfieldBuiltin(InterpContext* ctx) {
   } else if (KindOfList(ctx, 0) == LIST_PLAIN || KindOfList(ctx, 0) == LIST_CELL) {
     ListShape names;
     GetListShapeArg(ctx, 0, 'c', &names);
-    for (int32_t unit : RecordUnits(ctx, 0, names)) {
+    for (int32_t unit : RecordUnits(ctx, names)) {
       std::vector<uint16_t> text;
       if (!RecordString(ctx, unit, &text)) return kWrongType;
       int id = 0;
@@ -646,7 +655,7 @@ int RmfieldBuiltin(InterpContext* ctx) {
   }
   ListShape shape;
   GetListShapeArg(ctx, 1, 's', &shape);
-  const std::vector<int32_t> records = RecordUnits(ctx, 1, shape);
+  const std::vector<int32_t> records = RecordUnits(ctx, shape);
   const auto removed = [&](int32_t name) {
     return name != 0 && std::find(gone.begin(), gone.end(), name) != gone.end();
   };
@@ -679,7 +688,7 @@ int FieldnamesBuiltin(InterpContext* ctx) {
   if (!IsStructKind(KindOfList(ctx, 0))) return kWrongTypeBuiltin;
   ListShape shape;
   GetListShapeArg(ctx, 0, 's', &shape);
-  std::vector<int32_t> records = RecordUnits(ctx, 0, shape);
+  std::vector<int32_t> records = RecordUnits(ctx, shape);
   // A structure array tells its names by its first element; without elements
   // there is none to read.
   const size_t f = shape.numel == 0 ? 0 : size_t(std::max(shape.fieldCount, 0));
@@ -734,13 +743,13 @@ int FieldOrder(InterpContext* ctx, int n, const std::vector<int32_t>& names,
   if (kind == LIST_STRUCT) {
     ListShape shape;
     GetListShapeArg(ctx, 0, 's', &shape);
-    wanted = NamesOfRecords(ctx, RecordUnits(ctx, 0, shape));
+    wanted = NamesOfRecords(ctx, RecordUnits(ctx, shape));
     if (int(wanted.size()) != nf) return kBadSize;
   } else if (kind == LIST_PLAIN) {
     ListShape shape;
     GetListShapeArg(ctx, 0, 'c', &shape);
     if (shape.records != nf) return kBadSize;
-    for (int32_t unit : RecordUnits(ctx, 0, shape)) {
+    for (int32_t unit : RecordUnits(ctx, shape)) {
       std::vector<uint16_t> text;
       int id = 0;
       if (!RecordString(ctx, unit, &text) ||
@@ -791,7 +800,7 @@ int OrderfieldsBuiltin(InterpContext* ctx, int n, int m) {
   const int s = n - 1;
   ListShape shape;
   GetListShapeArg(ctx, s, 's', &shape);
-  const std::vector<int32_t> records = RecordUnits(ctx, s, shape);
+  const std::vector<int32_t> records = RecordUnits(ctx, shape);
   const std::vector<int32_t> names = NamesOfRecords(ctx, records);
   std::vector<int32_t> order;
   if (const int status = FieldOrder(ctx, n, names, &order)) return status;

@@ -65,6 +65,7 @@ TEST(Containers, KindTestsAndReplist) {
       {"x = replist({1, 'a'}, 3)", "x =\n {1,'a',1,'a',1,'a'}\n"},
       {"x = replist({1}, 0)", "x =\n {}\n"},
       {"x = replist({}, 4)", "x =\n {}\n"},
+      {"x = replist({}, 1000000000)", "x =\n {}\n"},
       {"x = replist({1}, 1.5)", "", kWrongTypeBuiltin, "Wrong type"},
       {"x = replist(num2cell([1 2]), 2)", "", kWrongTypeBuiltin, "Wrong type"},
   };
@@ -138,6 +139,8 @@ TEST(Containers, StructureArrayConversions) {
        "x =\n         1         1\ny =\nx: 1\ny: 2\nz: 3\n"},
       {"S = cell2struct({1, 2; 3, 4}, {'x', 'y', 'z'}, 1)", "", kIncompatibleSize, "Incompatible size"},
       {"S = cell2struct({1, 2}, {'x', 'y'}, 0)", "", kBadDim, "Bad dimension"},
+      {"S = cell2struct({1, 2}, {'x'}, 3); x = size(S)", "x =\n         1         2\n"},
+      {"S = cell2struct({1, 2}, {'x'}, 1000000000)", "", kBadDim, "Bad dimension"},
       {"S = cell2struct({1, 2}, {'x', ''}, 2)", "", kNullName, "Null name"},
       {"S = cell2struct({1, 2}, {'x', 3}, 2)", "", kWrongType, "Wrong type"},
       {"S = [{a=1, b=2}, {a=3, b=4}]; c = struct2cell(S); x = size(c), y = c{2}, z = c{3}",
