@@ -5,12 +5,14 @@
 #include "builtins/matrix_ops.h"
 #include "builtins/concatenation.h"
 #include "builtins/constructors.h"
+#include "builtins/containers.h"
 #include "builtins/flips.h"
 #include "builtins/size_queries.h"
 #include "builtins/reductions.h"
 #include "builtins/relational.h"
 #include "builtins/signal.h"
 #include "builtins/reshaping.h"
+#include "builtins/set_operations.h"
 #include "builtins/sorting.h"
 #include "builtins/transposition.h"
 #include "builtins/types.h"
@@ -119,6 +121,30 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.addpol = &AddpolBuiltin;
   // Sorting, rearranging, reshaping, transposition and vector products.
   table.sort = &SortBuiltin;
+  // Unique and set operations.
+  table.unique = &UniqueBuiltin;
+  table.union_ = &UnionBuiltin;
+  table.intersect = &IntersectBuiltin;
+  table.setdiff = &SetdiffBuiltin;
+  table.setxor = &SetxorBuiltin;
+  table.ismember = &IsmemberBuiltin;
+  // Lists, cells and structures.
+  table.num2list = &Num2listBuiltin;
+  table.num2cell = &Num2cellBuiltin;
+  table.list2num = &List2numBuiltin;
+  table.islist = &IslistBuiltin;
+  table.replist = &ReplistBuiltin;
+  table.struct_ = &StructBuiltin;
+  table.structarray = &StructarrayBuiltin;
+  table.struct2cell = &Struct2cellBuiltin;
+  table.cell2struct = &Cell2structBuiltin;
+  table.isstruct = &IsstructBuiltin;
+  table.isfield = &IsfieldBuiltin;
+  table.getfield = &GetfieldBuiltin;
+  table.setfield = &SetfieldBuiltin;
+  table.rmfield = &RmfieldBuiltin;
+  table.fieldnames = &FieldnamesBuiltin;
+  table.orderfields = &OrderfieldsBuiltin;
   table.fliplr = &FliplrBuiltin;
   table.flipud = &FlipudBuiltin;
   table.rot90 = &Rot90Builtin;

@@ -1,0 +1,42 @@
+// The builtins that build, test, convert and edit containers: lists, cell
+// arrays, structures and structure arrays.
+//
+// Each builds its result above its arguments from copies of their element
+// records and removes the arguments only once the result is complete, so a
+// refusal (memory statuses included) leaves the stacks as they were. Field
+// names are interned identifiers of 1 to 32 bytes: an empty name is refused
+// with 211, a longer one with 212. getfield reads through the same field
+// access as s.name.
+#pragma once
+
+namespace oxe {
+
+struct InterpContext;
+
+int Num2listBuiltin(InterpContext* ctx, int n);       // 297
+int Num2cellBuiltin(InterpContext* ctx, int n);       // 298
+int List2numBuiltin(InterpContext* ctx);              // 299
+int IslistBuiltin(InterpContext* ctx, int cell);      // 300 (0), 301 iscell (1)
+int ReplistBuiltin(InterpContext* ctx);               // 302
+int StructBuiltin(InterpContext* ctx, int n);         // 303
+int StructarrayBuiltin(InterpContext* ctx, int n);    // 304
+int Struct2cellBuiltin(InterpContext* ctx);           // 305
+int Cell2structBuiltin(InterpContext* ctx, int n);    // 306
+int IsstructBuiltin(InterpContext* ctx);              // 307
+int IsfieldBuiltin(InterpContext* ctx);               // 308
+int GetfieldBuiltin(InterpContext* ctx);              // 309
+int SetfieldBuiltin(InterpContext* ctx);              // 310
+int RmfieldBuiltin(InterpContext* ctx);               // 311
+int FieldnamesBuiltin(InterpContext* ctx);            // 312
+int OrderfieldsBuiltin(InterpContext* ctx, int n, int m);  // 313
+
+// The order of orderfields: the names of fields a and b (0-based) of the
+// structure that `userData` (a FieldNameOrder) designates, compared byte by
+// byte as signed bytes, a prefix first; 0 when a name cannot be read.
+struct FieldNameOrder {
+  InterpContext* ctx;
+  int depth;
+};
+int CompareFieldNames(int a, int b, void* userData);
+
+}  // namespace oxe

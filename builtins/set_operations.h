@@ -1,0 +1,30 @@
+// unique and the set operations union, intersect, setdiff, setxor and
+// ismember over numeric, character and logical arrays and over lists and
+// cell arrays of strings.
+//
+// Elements are compared as values: numbers by value (complex: both parts),
+// strings by length and code units; every NaN is an element of its own and
+// sorts after all numbers. Positions count elements in storage order and are
+// 1-based; index outputs are double rows (0x0 when empty). The two-argument
+// operations first join their operands as columns, so that the class of the
+// result is that of the concatenation; results of strings are lists. Every
+// result is sized and pushed before the arguments go, so a refusal leaves
+// them as they were.
+#pragma once
+
+namespace oxe {
+
+struct InterpContext;
+
+int UniqueBuiltin(InterpContext* ctx, int m);     // 142
+int UnionBuiltin(InterpContext* ctx, int m);      // 143
+int IntersectBuiltin(InterpContext* ctx, int m);  // 144
+int SetdiffBuiltin(InterpContext* ctx, int m);    // 145
+int SetxorBuiltin(InterpContext* ctx, int m);     // 146
+int IsmemberBuiltin(InterpContext* ctx);          // 147
+
+// Replaces the two top values by one: two lists or cell arrays by the list of
+// their elements, anything else by the vertical join of both as columns.
+int JoinAsColumns(InterpContext* ctx);
+
+}  // namespace oxe
