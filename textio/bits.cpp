@@ -7,6 +7,7 @@
 #include "engine/args.h"
 #include "engine/conversions.h"
 #include "engine/convert.h"
+#include "engine/index_arith.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -289,6 +290,52 @@ int GraycodeBuiltin(InterpContext* ctx, char sel) {
                           for (int s = 1; s < width; s *= 2) v ^= v >> s;
                           return v;
                         });
+}
+
+int BitReduceBuiltin(InterpContext* ctx, char sel, int n) {
+  if (n < 1 || n > 2) return kWrongTypeBuiltin;
+  BitOperand x;
+  if (GetBitOperand(ctx, n - 1, &x) != kOk) return kWrongTypeBuiltin;
+  int dim = -1;  // the first dimension longer than 1
+  if (n == 2) {
+    int32_t asked = 0;
+    if (const int status = GetIntScalarArg(ctx, 0, false, &asked)) return status;
+    if (asked < 1) return kBadDim;
+    if (asked > kMaxDims) return kOutOfRangeArg;
+    dim = asked - 1;
+  }
+  // A dimension beyond the array's is one of length 1.
+  int32_t dims[kMaxDims];
+  int ndims = x.ndims;
+  std::memcpy(dims, x.dims, sizeof(int32_t) * ndims);
+  while (dim >= ndims) dims[ndims++] = 1;
+  DimensionStrides walk;
+  GetDimensionStrides(ndims, dims, &dim, &walk);
+  dims[dim] = 1;
+  const int width = PatternBits(x);
+  const uint64_t start = sel == '&' ? LowMask(width) : 0;
+  double* re = nullptr;
+  void* elements = nullptr;
+  const int pushed = x.isDouble ? PushDoubleArray(ctx, ndims, dims, &re, nullptr)
+                                : PushIntegerArray(ctx, ndims, dims, x.width, x.isUnsigned, &elements);
+  if (pushed != kOk) return pushed;
+  GetBitOperand(ctx, n, &x);
+  for (int64_t o = 0; o < walk.outer; ++o)
+    for (int64_t t = 0; t < walk.stride; ++t) {
+      uint64_t v = start;
+      for (int64_t i = 0; i < walk.length; ++i) {
+        const uint64_t p = PatternAt(x, static_cast<int>(o * walk.length * walk.stride + i * walk.stride + t));
+        v = sel == '&' ? (v & p) : (v | p);
+      }
+      const int64_t at = o * walk.stride + t;
+      if (x.isDouble)
+        re[at] = static_cast<double>(v);
+      else
+        StoreIntegerElement(static_cast<unsigned char*>(elements) + at * x.width, x.width,
+                            static_cast<int64_t>(v));
+    }
+  DeleteValues(ctx, 1, n);
+  return kOk;
 }
 
 }  // namespace oxe

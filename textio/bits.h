@@ -31,6 +31,10 @@ int BitcmpBuiltin(InterpContext* ctx, int n);
 // value shifted right arithmetically). With w only the low w bits remain (w
 // at or beyond the width keeps all, w = 0 keeps none, w < 0 gives 103).
 int BitshiftBuiltin(InterpContext* ctx, int n);
+// sel '&' bitall, '|' bitany (x [, dim]): the elements along a dimension
+// (the first longer than 1 by default) combined; an empty one gives all ones
+// or 0. dim below 1: 34; beyond 16: 103.
+int BitReduceBuiltin(InterpContext* ctx, char sel, int n);
 // sel 'g' graycode, 'i' igraycode (its inverse).
 int GraycodeBuiltin(InterpContext* ctx, char sel);
 

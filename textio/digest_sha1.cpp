@@ -9,33 +9,60 @@ namespace {
 
 inline uint32_t RotateLeft(uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
 
+// The schedule is kept in a ring of 16 words, and each round's steps are
+// unrolled five at a time so that the variables rotate by renaming instead
+// of by moves.
+#define SHA1_STEP(f, k, a, b, c, d, e, word) \
+  e += RotateLeft(a, 5) + (f) + (k) + (word);  \
+  b = RotateLeft(b, 30)
+
 void Compress(uint32_t state[5], const uint8_t* block) {
-  uint32_t w[80];
+  uint32_t w[16];
   for (int i = 0; i < 16; ++i) {
     const uint8_t* p = block + 4 * i;
     w[i] = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
   }
-  for (int i = 16; i < 80; ++i) w[i] = RotateLeft(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
-  uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-  const auto step = [&](uint32_t f, uint32_t k, uint32_t word) {
-    const uint32_t t = RotateLeft(a, 5) + f + e + k + word;
-    e = d;
-    d = c;
-    c = RotateLeft(b, 30);
-    b = a;
-    a = t;
+  const auto next = [&w](int i) {
+    return w[i & 15] = RotateLeft(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
   };
-  int i = 0;
-  for (; i < 20; ++i) step((b & c) | (~b & d), 0x5a827999, w[i]);
-  for (; i < 40; ++i) step(b ^ c ^ d, 0x6ed9eba1, w[i]);
-  for (; i < 60; ++i) step((b & c) | (b & d) | (c & d), 0x8f1bbcdc, w[i]);
-  for (; i < 80; ++i) step(b ^ c ^ d, 0xca62c1d6, w[i]);
+  const auto word = [&](int i) { return i < 16 ? w[i] : next(i); };
+  uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
+  for (int i = 0; i < 20; i += 5) {
+    SHA1_STEP(d ^ (b & (c ^ d)), 0x5a827999, a, b, c, d, e, word(i));
+    SHA1_STEP(c ^ (a & (b ^ c)), 0x5a827999, e, a, b, c, d, word(i + 1));
+    SHA1_STEP(b ^ (e & (a ^ b)), 0x5a827999, d, e, a, b, c, word(i + 2));
+    SHA1_STEP(a ^ (d & (e ^ a)), 0x5a827999, c, d, e, a, b, word(i + 3));
+    SHA1_STEP(e ^ (c & (d ^ e)), 0x5a827999, b, c, d, e, a, word(i + 4));
+  }
+  for (int i = 20; i < 40; i += 5) {
+    SHA1_STEP(b ^ c ^ d, 0x6ed9eba1, a, b, c, d, e, next(i));
+    SHA1_STEP(a ^ b ^ c, 0x6ed9eba1, e, a, b, c, d, next(i + 1));
+    SHA1_STEP(e ^ a ^ b, 0x6ed9eba1, d, e, a, b, c, next(i + 2));
+    SHA1_STEP(d ^ e ^ a, 0x6ed9eba1, c, d, e, a, b, next(i + 3));
+    SHA1_STEP(c ^ d ^ e, 0x6ed9eba1, b, c, d, e, a, next(i + 4));
+  }
+  for (int i = 40; i < 60; i += 5) {
+    SHA1_STEP((b & c) | (d & (b | c)), 0x8f1bbcdc, a, b, c, d, e, next(i));
+    SHA1_STEP((a & b) | (c & (a | b)), 0x8f1bbcdc, e, a, b, c, d, next(i + 1));
+    SHA1_STEP((e & a) | (b & (e | a)), 0x8f1bbcdc, d, e, a, b, c, next(i + 2));
+    SHA1_STEP((d & e) | (a & (d | e)), 0x8f1bbcdc, c, d, e, a, b, next(i + 3));
+    SHA1_STEP((c & d) | (e & (c | d)), 0x8f1bbcdc, b, c, d, e, a, next(i + 4));
+  }
+  for (int i = 60; i < 80; i += 5) {
+    SHA1_STEP(b ^ c ^ d, 0xca62c1d6, a, b, c, d, e, next(i));
+    SHA1_STEP(a ^ b ^ c, 0xca62c1d6, e, a, b, c, d, next(i + 1));
+    SHA1_STEP(e ^ a ^ b, 0xca62c1d6, d, e, a, b, c, next(i + 2));
+    SHA1_STEP(d ^ e ^ a, 0xca62c1d6, c, d, e, a, b, next(i + 3));
+    SHA1_STEP(c ^ d ^ e, 0xca62c1d6, b, c, d, e, a, next(i + 4));
+  }
   state[0] += a;
   state[1] += b;
   state[2] += c;
   state[3] += d;
   state[4] += e;
 }
+
+#undef SHA1_STEP
 
 }  // namespace
 

@@ -164,6 +164,26 @@ TEST(BitBuiltins, GrayCode) {
   });
 }
 
+test::StackOperation Reduce(char sel, int n) {
+  return [sel, n](InterpContext* c) { return BitReduceBuiltin(c, sel, n); };
+}
+
+TEST(BitBuiltins, Reductions) {
+  ExpectTable({
+      {"bitany(uint16([1 2; 4 8]))", Reduce('|', 1), {test::Integers(2, true, {2, 2}, {1, 2, 4, 8})}, kOk,
+       "uint16[5 10]"},
+      {"bitall([3 7])", Reduce('&', 1), {Row({3, 7})}, kOk, "[3]"},
+      {"bitall([3 7; 1 5], 2)", Reduce('&', 2), {test::Matrix(2, 2, {3, 7, 1, 5}), S(2)}, kOk, "[3 1]"},
+      {"bitany([3 7; 1 8], 1)", Reduce('|', 2), {test::Matrix(2, 2, {3, 7, 1, 8}), S(1)}, kOk, "[3 15]"},
+      {"bitall(-1): the 32-bit pattern", Reduce('&', 1), {S(-1)}, kOk, "[4294967295]"},
+      {"bitany([1 2], 3): a dimension of length 1", Reduce('|', 2), {Row({1, 2}), S(3)}, kOk, "[1 2]"},
+      {"bitall(int8([-1 1]))", Reduce('&', 1), {I8({-1, 1})}, kOk, "int8[1]"},
+      {"bitall(x, 0)", Reduce('&', 2), {Row({1, 2}), S(0)}, kBadDim, ""},
+      {"bitall(x, 17)", Reduce('&', 2), {Row({1, 2}), S(17)}, kOutOfRangeArg, ""},
+      {"bitall(single)", Reduce('&', 1), {test::Singles({1, 1}, {1.0f})}, kWrongTypeBuiltin, ""},
+  });
+}
+
 TEST(BitBuiltins, GrayCodeInvertsOverTheWholeUint32Range) {
   // Values of 2^17 and above need the wider shifts of the inverse.
   std::vector<int64_t> values;
