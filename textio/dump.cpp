@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/args.h"
 #include "engine/conversions.h"
@@ -448,6 +449,50 @@ int DumpRecords(InterpContext* ctx, const unsigned char* p, int records, DumpReq
   return kOk;
 }
 
+// "@name": the payload holds the name's length (16 bits), two spare bytes
+// and the name.
+int DumpFunctionReference(const ValueEntry& e, const unsigned char* payload, DumpRequest* request) {
+  int16_t length = 0;
+  if (e.size > 0) std::memcpy(&length, payload, 2);
+  if (length <= 0 || length > 8 * int64_t{e.size} - 4) return kWrongTypeBuiltin;
+  Writer w(request);
+  w.Put('@');
+  w.Put(reinterpret_cast<const char*>(payload + 4), length);
+  return w.Status();
+}
+
+// "inline('text')" or "inline('text',data)": the payload holds the count of
+// code words, the code, the text's length and the text (16 bits each but
+// the text, padded to whole units), then the image of the saved value when
+// there is one.
+int DumpInlineFunction(InterpContext* ctx, const ValueEntry& e, const unsigned char* payload,
+                       DumpRequest* request, int level) {
+  const int64_t bytes = 8 * int64_t{e.size};
+  int16_t codeWords = 0, textLength = 0;
+  if (bytes < 4) return kWrongTypeBuiltin;
+  std::memcpy(&codeWords, payload, 2);
+  const int64_t textAt = 2 * (2 + int64_t{codeWords});
+  if (codeWords < 0 || textAt > bytes) return kWrongTypeBuiltin;
+  std::memcpy(&textLength, payload + textAt - 2, 2);
+  if (textLength < 0 || textAt + textLength > bytes) return kWrongTypeBuiltin;
+  const int64_t savedAt = (textAt + textLength + 7) / 8 * 8;
+  Writer w(request);
+  w.Put("inline(");
+  std::vector<uint16_t> all(payload + textAt, payload + textAt + textLength);
+  PutCharLiteralRow(w, all.data(), textLength);
+  if (savedAt + 16 <= bytes) {
+    int32_t image[4];
+    std::memcpy(image, payload + savedAt, sizeof image);
+    if (image[1] < 0 || savedAt + 16 + 8 * int64_t{image[1]} > bytes) return kWrongTypeBuiltin;
+    w.Put(',');
+    if (const int s = w.Status()) return s;
+    const Node saved{ValueEntry{image[0], image[1], image[2]}, payload + savedAt + 16};
+    if (const int s = DumpNode(ctx, saved, request, level + 1)) return s;
+  }
+  w.Put(')');
+  return w.Status();
+}
+
 int DumpNode(InterpContext* ctx, const Node& v, DumpRequest* request, int level) {
   const ValueEntry& e = v.entry;
   if (IsPlainNumeric(e.flags)) {
@@ -474,6 +519,8 @@ int DumpNode(InterpContext* ctx, const Node& v, DumpRequest* request, int level)
     w.Put("null");
     return w.Status();
   }
+  if (e.flags == VAL_BLOB && e.aux == BLOB_FUNCREF) return DumpFunctionReference(e, v.payload, request);
+  if (e.flags == VAL_BLOB && e.aux == BLOB_INLINE) return DumpInlineFunction(ctx, e, v.payload, request, level);
   if (!IsListFamily(e.flags) || e.flags != VAL_LIST) return kWrongTypeBuiltin;
   if (e.aux != LIST_PLAIN && e.aux != LIST_STRUCT && e.aux != LIST_CELL) return kWrongTypeBuiltin;
   if (level >= kMaxNesting) return kObjectTooLarge;

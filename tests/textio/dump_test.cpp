@@ -164,6 +164,12 @@ TEST(Dumpvar, Containers) {
                                           test::Scalar(5), test::Scalar(6)})},
        "reshape({1,\n2,\n3,\n4,\n5,\n6},[2,3])"},
       {"null", {test::Null()}, "null"},
+      {"function reference", {test::FunctionReference()}, "@sin"},
+      {"inline function", {test::InlineFunction()}, "inline('x + 1')"},
+      {"inline function with data", {test::Raw(VAL_BLOB, BLOB_INLINE, test::InlinePayload(true))},
+       "inline('x + 1',5)"},
+      {"list holding a function reference", {test::ListOf({test::FunctionReference(), test::Scalar(2)})},
+       "{@sin,\n2}"},
   });
 }
 
@@ -214,6 +220,10 @@ TEST(Dumpvar, LongRowsBreakAfterTheComma) {
 TEST(Dumpvar, Refusals) {
   std::u16string text;
   EXPECT_EQ(DumpText({test::Object()}, &text), kWrongTypeBuiltin);
+  EXPECT_EQ(DumpText({test::BoundCall()}, &text), kWrongTypeBuiltin);
+  // A malformed inline function (text running past its payload) is refused.
+  EXPECT_EQ(DumpText({test::Raw(VAL_BLOB, BLOB_INLINE, test::InlinePayload(false, 200))}, &text),
+            kWrongTypeBuiltin);
   EXPECT_EQ(DumpText({test::Scalar(1), Marker("Bogus"), test::Scalar(1)}, &text), kUnknownNamedArg);
   EXPECT_EQ(DumpText({test::Scalar(1), test::Text("x"), test::Scalar(1)}, &text), kTooManyArgin);
   EXPECT_EQ(DumpText({test::Scalar(1), test::Scalar(2)}, &text), kWrongTypeBuiltin);  // name not a string
