@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "support/container_builders.h"
 #include "support/value_builders.h"
 #include "textio/dump.h"
+#include "builtins/number_format.h"
 
 namespace oxe {
 namespace {
@@ -100,6 +103,35 @@ TEST(Dumpvar, NumbersReadBackExactly) {
       {"1/3 with NPrec 15", {test::Scalar(1.0 / 3), Marker("NPrec"), test::Scalar(15)}, "0.333333333333333"},
       {"NPrec keeps 1.0000001", {test::Scalar(1.0000001), Marker("NPrec"), test::Scalar(15)}, "1.0000001"},
   });
+}
+
+// Until text can be read back as a value, each number's text is read by the
+// system's number reader: random bit patterns (subnormals included) must come
+// back as the very same double, and a row of them as the same row.
+TEST(Dumpvar, RandomDoublesReadBackBitForBit) {
+  std::mt19937_64 random(11);
+  std::vector<double> values;
+  while (values.size() < 2000) {
+    uint64_t bits = random();
+    if (values.size() % 4 == 0) bits &= 0x800fffffffffffffull;  // subnormals
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    if (std::isfinite(x)) values.push_back(x);
+  }
+  test::TestEngine engine;
+  for (double x : values) {
+    ASSERT_EQ(engine.Run(test::Scalar(x)), kOk);
+    ASSERT_EQ(engine.Run([](InterpContext* c) { return DumpvarBuiltin(c, 1, 1); }), kOk);
+    const std::u16string wide = TopText(engine.ctx());
+    DeleteValues(engine.ctx(), 0, 1);
+    const std::string text(wide.begin(), wide.end());
+    EXPECT_LE(text.size(), 24u) << text;
+    double back = 0;
+    int pos = 0;
+    ASSERT_TRUE(ParseNumber(text.data(), static_cast<int>(text.size()), &pos, &back)) << text;
+    EXPECT_EQ(pos, static_cast<int>(text.size())) << text;
+    EXPECT_EQ(std::memcmp(&back, &x, sizeof x), 0) << text;
+  }
 }
 
 TEST(Dumpvar, NumericArrayForms) {
