@@ -2,6 +2,7 @@
 // structure, one field per variable that has a value.
 #include <cstring>
 
+#include "engine/args.h"
 #include "engine/frames.h"
 #include "engine/identifiers.h"
 #include "engine/lists.h"
@@ -23,12 +24,17 @@ int VariablesBuiltin(InterpContext* ctx, int /*nargout*/) {
     char name[kLocalNameBytes + 1] = {};
     std::memcpy(name, names + static_cast<int64_t>(i) * kLocalNameBytes, kLocalNameBytes);
     const int length = static_cast<int>(strnlen(name, kLocalNameBytes));
-    int id = 0;
-    int status = InternIdentifier(ctx, name, length, kMaxNameLength, &id);
+    // Asked first, so that a variable without a value raises nothing.
+    int status = IsVariableDefined(ctx, i);
+    uint8_t defined = 0;
     if (status == kOk) {
-      status = LoadVariable(ctx, i);
-      if (status == kUndefinedVariable) continue;  // no value: no field
+      GetBoolArg(ctx, 0, &defined);
+      DeleteValues(ctx, 0, 1);
     }
+    if (status == kOk && !defined) continue;
+    int id = 0;
+    if (status == kOk) status = InternIdentifier(ctx, name, length, kMaxNameLength, &id);
+    if (status == kOk) status = LoadVariable(ctx, i);
     if (status == kOk) {
       status = AppendStructField(ctx, id);
       if (status != kOk) DeleteValues(ctx, 0, 1);
