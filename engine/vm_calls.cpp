@@ -24,6 +24,7 @@
 #include "engine/index_read.h"
 #include "engine/references.h"
 #include "textio/fd.h"
+#include "textio/dump.h"
 #include "textio/textio.h"
 
 namespace oxe {
@@ -81,6 +82,7 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.format = &FormatBuiltin;
   table.sprintf = &SprintfBuiltin;
   table.fprintf = &FprintfBuiltin;
+  table.variables = &VariablesBuiltin;
   // Constructors and constants.
   table.Inf = &ConstantBuiltin;
   table.eps = &EpsBuiltin;

@@ -1,0 +1,688 @@
+#include "textio/dump.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/args.h"
+#include "engine/conversions.h"
+#include "engine/context.h"
+#include "engine/identifiers.h"
+#include "engine/lists.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/text_args.h"
+#include "engine/user_break.h"
+#include "engine/values.h"
+#include "textio/fd.h"
+
+namespace oxe {
+namespace {
+
+constexpr int kMaxNesting = 30;
+// A row is broken after the comma that follows this many characters.
+constexpr int kRowBreakColumn = 59;
+
+// Appends to the request's buffer; remembers running out of room instead of
+// failing at every call, and where the current line of a row started.
+class Writer {
+ public:
+  explicit Writer(DumpRequest* r) : r_(r) {}
+
+  void Put(char c) {
+    if (r_->position >= r_->capacity) {
+      full_ = true;
+      return;
+    }
+    r_->buffer[r_->position++] = static_cast<unsigned char>(c);
+  }
+  void Put16(uint16_t c) {
+    if (r_->position >= r_->capacity) {
+      full_ = true;
+      return;
+    }
+    r_->buffer[r_->position++] = c;
+  }
+  void Put(const char* s) {
+    while (*s) Put(*s++);
+  }
+  void Put(const char* s, int n) {
+    for (int i = 0; i < n; ++i) Put(s[i]);
+  }
+  void PutInt(int64_t v) { PutDecimal(v, false); }
+  void PutDecimal(int64_t v, bool isUnsigned) {
+    char buf[24];
+    const auto result = isUnsigned ? std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(v))
+                                   : std::to_chars(buf, buf + sizeof buf, v);
+    Put(buf, static_cast<int>(result.ptr - buf));
+  }
+  void LineEnd() {
+    Put('\n');
+    MarkLine();
+  }
+  void MarkLine() { lineStart_ = r_->position; }
+  int64_t LineLength() const { return r_->position - lineStart_; }
+  bool OneLine() const { return r_->oneLine; }
+  int Precision() const { return r_->precision; }
+  int Status() const { return full_ ? kDataOverflow : kOk; }
+
+ private:
+  DumpRequest* r_;
+  bool full_ = false;
+  int64_t lineStart_ = 0;
+};
+
+bool IsNegativeZero(double x) { return x == 0 && std::signbit(x); }
+
+void PutDouble(Writer& w, double x, int precision) {
+  if (std::isnan(x)) return w.Put("NaN");
+  if (std::isinf(x)) return w.Put(x < 0 ? "-Inf" : "Inf");
+  char buf[64];
+  const auto result = precision > 0
+                          ? std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, precision)
+                          : std::to_chars(buf, buf + sizeof buf, x);
+  w.Put(buf, static_cast<int>(result.ptr - buf));
+}
+
+void PutSingle(Writer& w, float x) {
+  if (std::isnan(x)) return w.Put("NaN");
+  if (std::isinf(x)) return w.Put(x < 0 ? "-Inf" : "Inf");
+  char buf[64];
+  const auto result = std::to_chars(buf, buf + sizeof buf, x);
+  w.Put(buf, static_cast<int>(result.ptr - buf));
+}
+
+// A complex element: re+imj, or complex(re,im) where that form would not
+// read back (non-finite or negative-zero parts).
+void PutComplex(Writer& w, double re, double im, bool single, int precision) {
+  const auto part = [&](double x) {
+    if (single)
+      PutSingle(w, static_cast<float>(x));
+    else
+      PutDouble(w, x, precision);
+  };
+  if (!std::isfinite(re) || !std::isfinite(im) || IsNegativeZero(re) || IsNegativeZero(im)) {
+    w.Put("complex(");
+    part(re);
+    w.Put(',');
+    part(im);
+    return w.Put(')');
+  }
+  part(re);
+  if (!std::signbit(im)) w.Put('+');
+  part(im);
+  w.Put('j');
+}
+
+const char* IntegerClassName(int32_t code) {
+  switch (code) {
+    case ELEM_INT8: return "int8";
+    case ELEM_INT16: return "int16";
+    case ELEM_INT32: return "int32";
+    case ELEM_INT64: return "int64";
+    case ELEM_UINT8: return "uint8";
+    case ELEM_UINT16: return "uint16";
+    case ELEM_UINT32: return "uint32";
+    default: return "uint64";
+  }
+}
+
+void PutCharLiteralRow(Writer& w, const uint16_t* chars, int n) {
+  w.Put('\'');
+  for (int i = 0; i < n; ++i) {
+    const uint16_t c = chars[i];
+    static constexpr char kEscapes[] = "abtnvfr";
+    if (c >= 7 && c <= 13) {
+      w.Put('\\');
+      w.Put(kEscapes[c - 7]);
+    } else if (c == '\'' || c == '\\') {
+      w.Put('\\');
+      w.Put(static_cast<char>(c));
+    } else if (c < 32 || c == 127) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      w.Put("\\x");
+      w.Put(kHex[c >> 4]);
+      w.Put(kHex[c & 15]);
+    } else {
+      w.Put16(c);
+    }
+  }
+  w.Put('\'');
+}
+
+// Reads element i of an array as a double (real part), its imaginary part,
+// or as an integer.
+struct Elements {
+  const NumericArray& a;
+  int64_t numel;
+  int width() const { return ElementWidth(a.elementCode); }
+  bool isSingle() const { return a.elementCode == ELEM_SINGLE || a.elementCode == ELEM_SINGLE_COMPLEX; }
+  bool isComplex() const { return IsComplexElementCode(a.elementCode); }
+  double Re(int64_t i) const {
+    if (isSingle()) return static_cast<const float*>(a.data)[i];
+    return static_cast<const double*>(a.data)[i];
+  }
+  double Im(int64_t i) const {
+    if (isSingle()) return static_cast<const float*>(a.data)[numel + i];
+    return static_cast<const double*>(a.data)[numel + i];
+  }
+  int64_t Int(int64_t i) const {
+    return LoadIntegerElement(static_cast<const unsigned char*>(a.data) + i * width(), width(),
+                              (a.elementCode & 128) != 0);
+  }
+  uint8_t Bool(int64_t i) const { return static_cast<const uint8_t*>(a.data)[i]; }
+  // Same stored bits: runs keep -0 and every NaN as they are.
+  bool SameFloat(int64_t i, int64_t j) const {
+    const double x = Re(i), y = Re(j);
+    return std::memcmp(&x, &y, sizeof x) == 0;
+  }
+  bool IsPositiveZero(int64_t i) const {
+    return Re(i) == 0 && !std::signbit(Re(i)) && (!isComplex() || (Im(i) == 0 && !std::signbit(Im(i))));
+  }
+};
+
+void PutRun(Writer& w, const char* constructor, int64_t k) {
+  w.Put(constructor);
+  w.Put("(1,");
+  w.PutInt(k);
+  w.Put(')');
+}
+
+// Writes the element or run at column c of the row starting at `start` and
+// answers the number of elements it consumed.
+int64_t PutElementOrRun(Writer& w, const Elements& e, int64_t start, int64_t c, int64_t n,
+                        bool suffix) {
+  const int64_t i = start + c;
+  const int64_t left = n - c;
+  const NumericArray& a = e.a;
+  if (a.isLogical) {
+    int64_t k = 1;
+    while (c + k < n && (e.Bool(i + k) != 0) == (e.Bool(i) != 0)) ++k;
+    w.Put(e.Bool(i) ? "true" : "false");
+    if (k >= 2) {
+      w.Put("(1,");
+      w.PutInt(k);
+      w.Put(')');
+    }
+    return k;
+  }
+  if (IsIntegerElementCode(a.elementCode)) {
+    // 64-bit arrays have no class prefix to give a run its class.
+    if (e.width() < 8) {
+      int64_t k = 1;
+      while (c + k < n && e.Int(i + k) == e.Int(i)) ++k;
+      if (k >= 5) {
+        const int64_t v = e.Int(i);
+        if (v == 0) {
+          PutRun(w, "zeros", k);
+        } else {
+          if (v != 1) {
+            w.PutInt(v);
+            w.Put('*');
+          }
+          PutRun(w, "ones", k);
+        }
+        return k;
+      }
+    }
+    w.PutDecimal(e.Int(i), (a.elementCode & 128) != 0);
+    if (suffix) w.Put(IntegerClassName(a.elementCode));
+    return 1;
+  }
+  // Floating point.
+  if (left >= 6) {
+    int64_t k = 0;
+    while (c + k < n && e.IsPositiveZero(i + k)) ++k;
+    if (k >= 5) {
+      PutRun(w, "zeros", k);
+      return k;
+    }
+  }
+  if (!e.isComplex()) {
+    const double x = e.Re(i);
+    if (left >= 4 && e.SameFloat(i, i + 1)) {
+      int64_t k = 1;
+      while (c + k < n && e.SameFloat(i, i + k)) ++k;
+      if (k >= 5 || (k >= 3 && x != 1)) {
+        if (x == 0 && !std::signbit(x)) {
+          PutRun(w, "zeros", k);
+        } else if (x == 1) {
+          PutRun(w, "ones", k);
+        } else {
+          if (e.isSingle())
+            PutSingle(w, static_cast<float>(x));
+          else
+            PutDouble(w, x, w.Precision());
+          w.Put('*');
+          PutRun(w, "ones", k);
+        }
+        return k;
+      }
+    }
+    if (left >= 3 && std::fabs(x) * 2.220446049250313e-16 < 0.1 && !IsNegativeZero(x)) {
+      int64_t k = 1;
+      while (c + k < n && e.Re(i + k) == x + static_cast<double>(k)) ++k;
+      // A precision that cannot tell the ends apart would not read back.
+      if (k >= 3 && (w.Precision() == 0 || std::fabs(x + static_cast<double>(k)) < std::pow(10.0, w.Precision()))) {
+        if (e.isSingle()) {
+          PutSingle(w, static_cast<float>(x));
+          w.Put(':');
+          PutSingle(w, static_cast<float>(x + static_cast<double>(k - 1)));
+        } else {
+          PutDouble(w, x, w.Precision());
+          w.Put(':');
+          PutDouble(w, x + static_cast<double>(k - 1), w.Precision());
+        }
+        return k;
+      }
+    }
+  }
+  if (e.isComplex())
+    PutComplex(w, e.Re(i), e.Im(i), e.isSingle(), w.Precision());
+  else if (e.isSingle())
+    PutSingle(w, static_cast<float>(e.Re(i)));
+  else
+    PutDouble(w, e.Re(i), w.Precision());
+  return 1;
+}
+
+void PutDims(Writer& w, int ndims, const int32_t* dims) {
+  w.Put(",[");
+  for (int d = 0; d < ndims; ++d) {
+    if (d) w.Put(',');
+    w.PutInt(dims[d]);
+  }
+  w.Put("])");
+}
+
+}  // namespace
+
+int DumpNumericArray(const NumericArray& a, DumpRequest* request) {
+  Writer w(request);
+  w.MarkLine();
+  const int64_t numel = int64_t{a.rows} * a.columns;
+  if (a.isChar) {
+    const auto* chars = static_cast<const uint16_t*>(a.data);
+    if (a.rows <= 1 || a.columns == 0) {
+      PutCharLiteralRow(w, chars, a.rows == 1 ? a.columns : 0);
+    } else {
+      w.Put('[');
+      for (int r = 0; r < a.rows; ++r) {
+        if (r) {
+          if (w.OneLine())
+            w.Put("; ");
+          else
+            w.LineEnd();
+        }
+        PutCharLiteralRow(w, chars + int64_t{r} * a.columns, a.columns);
+      }
+      w.Put(']');
+    }
+    return w.Status();
+  }
+  const bool scalar = a.rows == 1 && a.columns == 1;
+  const bool isInteger = !a.isLogical && IsIntegerElementCode(a.elementCode);
+  const bool is64 = isInteger && ElementWidth(a.elementCode) == 8;
+  const bool isSingle = !a.isLogical && (a.elementCode == ELEM_SINGLE || a.elementCode == ELEM_SINGLE_COMPLEX);
+  const bool empty = numel == 0;
+  bool prefix = false;
+  if (!scalar || (isSingle && IsComplexElementCode(a.elementCode))) {
+    if (isSingle) {
+      w.Put("single(");
+      prefix = true;
+    } else if (a.isLogical && empty) {
+      w.Put("logical(");
+      prefix = true;
+    } else if (isInteger && (!is64 || empty)) {
+      w.Put(IntegerClassName(a.elementCode));
+      w.Put('(');
+      prefix = true;
+    }
+  }
+  {
+    if (!scalar) w.Put('[');
+    const Elements e{a, numel};
+    const bool suffix = isInteger && (!prefix);
+    for (int r = 0; r < a.rows; ++r) {
+      if (r) {
+        if (w.OneLine())
+          w.Put("; ");
+        else
+          w.LineEnd();
+      }
+      const int64_t start = int64_t{r} * a.columns;
+      for (int64_t c = 0; c < a.columns;) {
+        c += PutElementOrRun(w, e, start, c, a.columns, suffix);
+        if (c < a.columns) {
+          w.Put(',');
+          if (!w.OneLine() && w.LineLength() > kRowBreakColumn) w.LineEnd();
+        }
+      }
+    }
+    if (!scalar) w.Put(']');
+  }
+  if (prefix) w.Put(')');
+  if (scalar && isSingle && !prefix) w.Put("single");
+  return w.Status();
+}
+
+namespace {
+
+// One value as the walk meets it: its entry and its payload.
+struct Node {
+  ValueEntry entry;
+  const unsigned char* payload;
+};
+
+int DumpNode(InterpContext* ctx, const Node& v, DumpRequest* request, int level);
+
+// Element code and dimensions of a typed array payload.
+struct TypedView {
+  int32_t code;
+  int ndims;
+  const int32_t* dims;
+  const unsigned char* data;
+  int64_t numel;
+};
+
+TypedView ReadTyped(const unsigned char* payload) {
+  TypedView t;
+  int32_t head[2];
+  std::memcpy(head, payload, sizeof head);
+  t.code = head[0];
+  t.ndims = head[1];
+  t.dims = reinterpret_cast<const int32_t*>(payload) + 2;
+  t.data = payload + 8 * TypedHeaderUnits(t.ndims);
+  t.numel = 1;
+  for (int d = 0; d < t.ndims; ++d) t.numel *= t.dims[d];
+  return t;
+}
+
+int DumpArray(const NumericArray& a, int ndims, const int32_t* dims, DumpRequest* request) {
+  if (ndims <= 2) return DumpNumericArray(a, request);
+  // More than two dimensions: the elements in storage order as one row.
+  Writer w(request);
+  w.Put("reshape(");
+  if (const int s = w.Status()) return s;
+  NumericArray row = a;
+  int64_t numel = 1;
+  for (int d = 0; d < ndims; ++d) numel *= dims[d];
+  row.rows = 1;
+  row.columns = static_cast<int>(numel);
+  if (const int s = DumpNumericArray(row, request)) return s;
+  PutDims(w, ndims, dims);
+  return w.Status();
+}
+
+void Separate(Writer& w) {
+  w.Put(',');
+  if (w.OneLine())
+    w.Put(' ');
+  else
+    w.LineEnd();
+}
+
+// The element records of a list-family payload, written one after another.
+int DumpRecords(InterpContext* ctx, const unsigned char* p, int records, DumpRequest* request,
+                int level, bool withNames) {
+  for (int k = 0; k < records; ++k) {
+    ListElementHeader h;
+    std::memcpy(&h, p, sizeof h);
+    Writer w(request);
+    if (k) Separate(w);
+    if (withNames) {
+      const char* text = nullptr;
+      int length = 0;
+      if (GetIdentifierText(ctx, h.name, &text, &length) != kOk) return kWrongTypeBuiltin;
+      w.Put('\'');
+      w.Put(text, length);
+      w.Put("',");
+    }
+    if (const int s = w.Status()) return s;
+    const Node inner{ValueEntry{h.flags, h.size, h.aux}, p + 16};
+    if (const int s = DumpNode(ctx, inner, request, level)) return s;
+    p += 8 * (kElementHeaderUnits + int64_t{h.size});
+  }
+  return kOk;
+}
+
+// "@name": the payload holds the name's length (16 bits), two spare bytes
+// and the name.
+int DumpFunctionReference(const ValueEntry& e, const unsigned char* payload, DumpRequest* request) {
+  int16_t length = 0;
+  if (e.size > 0) std::memcpy(&length, payload, 2);
+  if (length <= 0 || length > 8 * int64_t{e.size} - 4) return kWrongTypeBuiltin;
+  Writer w(request);
+  w.Put('@');
+  w.Put(reinterpret_cast<const char*>(payload + 4), length);
+  return w.Status();
+}
+
+// "inline('text')" or "inline('text',data)": the payload holds the count of
+// code words, the code, the text's length and the text (16 bits each but
+// the text, padded to whole units), then the image of the saved value when
+// there is one.
+int DumpInlineFunction(InterpContext* ctx, const ValueEntry& e, const unsigned char* payload,
+                       DumpRequest* request, int level) {
+  const int64_t bytes = 8 * int64_t{e.size};
+  int16_t codeWords = 0, textLength = 0;
+  if (bytes < 4) return kWrongTypeBuiltin;
+  std::memcpy(&codeWords, payload, 2);
+  const int64_t textAt = 2 * (2 + int64_t{codeWords});
+  if (codeWords < 0 || textAt > bytes) return kWrongTypeBuiltin;
+  std::memcpy(&textLength, payload + textAt - 2, 2);
+  if (textLength < 0 || textAt + textLength > bytes) return kWrongTypeBuiltin;
+  const int64_t savedAt = (textAt + textLength + 7) / 8 * 8;
+  Writer w(request);
+  w.Put("inline(");
+  std::vector<uint16_t> all(payload + textAt, payload + textAt + textLength);
+  PutCharLiteralRow(w, all.data(), textLength);
+  if (savedAt + 16 <= bytes) {
+    int32_t image[4];
+    std::memcpy(image, payload + savedAt, sizeof image);
+    if (image[1] < 0 || savedAt + 16 + 8 * int64_t{image[1]} > bytes) return kWrongTypeBuiltin;
+    w.Put(',');
+    if (const int s = w.Status()) return s;
+    const Node saved{ValueEntry{image[0], image[1], image[2]}, payload + savedAt + 16};
+    if (const int s = DumpNode(ctx, saved, request, level + 1)) return s;
+  }
+  w.Put(')');
+  return w.Status();
+}
+
+int DumpNode(InterpContext* ctx, const Node& v, DumpRequest* request, int level) {
+  const ValueEntry& e = v.entry;
+  if (IsPlainNumeric(e.flags)) {
+    NumericArray a;
+    a.data = v.payload;
+    a.columns = e.aux;
+    a.rows = e.aux == 0 ? 0 : e.size / (e.aux * (IsComplexFlag(e.flags) ? 2 : 1));
+    a.elementCode = IsComplexFlag(e.flags) ? ELEM_DOUBLE_COMPLEX : ELEM_DOUBLE;
+    return DumpNumericArray(a, request);
+  }
+  if (e.flags == VAL_BLOB && (e.aux == BLOB_ARRAY || e.aux == BLOB_CHAR || e.aux == BLOB_LOGICAL)) {
+    const TypedView t = ReadTyped(v.payload);
+    NumericArray a;
+    a.data = t.data;
+    a.rows = t.dims[0];
+    a.columns = t.ndims >= 2 ? t.dims[1] : 1;
+    a.isChar = e.aux == BLOB_CHAR;
+    a.isLogical = e.aux == BLOB_LOGICAL;
+    a.elementCode = e.aux == BLOB_ARRAY ? t.code : (a.isChar ? ELEM_UINT16 : ELEM_UINT8);
+    return DumpArray(a, t.ndims, t.dims, request);
+  }
+  Writer w(request);
+  if (e.flags == VAL_BLOB && e.aux == BLOB_NULL) {
+    w.Put("null");
+    return w.Status();
+  }
+  if (e.flags == VAL_BLOB && e.aux == BLOB_FUNCREF) return DumpFunctionReference(e, v.payload, request);
+  if (e.flags == VAL_BLOB && e.aux == BLOB_INLINE) return DumpInlineFunction(ctx, e, v.payload, request, level);
+  if (!IsListFamily(e.flags) || e.flags != VAL_LIST) return kWrongTypeBuiltin;
+  if (e.aux != LIST_PLAIN && e.aux != LIST_STRUCT && e.aux != LIST_CELL) return kWrongTypeBuiltin;
+  if (level >= kMaxNesting) return kObjectTooLarge;
+  ListShape shape;
+  if (DecodeListShape(&e, v.payload, '?', &shape) != kOk) return kWrongTypeBuiltin;
+  if (e.aux == LIST_PLAIN) {
+    w.Put('{');
+    if (const int s = DumpRecords(ctx, shape.first, shape.records, request, level + 1, false)) return s;
+    w.Put('}');
+  } else if (e.aux == LIST_STRUCT) {
+    w.Put("struct(");
+    if (const int s = DumpRecords(ctx, shape.first, shape.records, request, level + 1, true)) return s;
+    w.Put(')');
+  } else {
+    w.Put("reshape({");
+    if (const int s = DumpRecords(ctx, shape.first, shape.records, request, level + 1, false)) return s;
+    w.Put('}');
+    PutDims(w, shape.ndims, shape.dims);
+  }
+  return w.Status();
+}
+
+}  // namespace
+
+int DumpValue(InterpContext* ctx, int depth, DumpRequest* request) {
+  Writer w(request);
+  if (request->name) {
+    const int n = request->nameLength >= 0 ? request->nameLength
+                                           : static_cast<int>(std::strlen(request->name));
+    w.Put(request->name, n);
+    w.Put(" = ");
+  }
+  if (const int s = w.Status()) return s;
+  const Node top{*EntryAtDepth(ctx, depth),
+                 static_cast<const unsigned char*>(PayloadAtDepth(ctx, depth))};
+  if (const int s = DumpNode(ctx, top, request, 0)) return s;
+  if (request->name) {
+    w.Put(';');
+    w.Put('\n');
+  }
+  return w.Status();
+}
+
+namespace {
+
+// Writes the bytes of the uint8 array on top to fd, in pieces copied out of
+// the stack (a descriptor's hook may push); a user break is polled after
+// every line end.
+int WriteTopBytesToFd(InterpContext* ctx, int fd, int byteCount) {
+  for (int at = 0; at < byteCount;) {
+    int ndims = 0, numel = 0, width = 0;
+    int32_t dims[16];
+    uint8_t isUnsigned = 0;
+    void* elements = nullptr;
+    GetIntegerArrayArg(ctx, 0, &ndims, dims, &numel, &width, &isUnsigned, &elements);
+    const char* text = static_cast<const char*>(elements) + at;
+    int take = 0;
+    char piece[4096];
+    while (at + take < byteCount && take < int{sizeof piece} && text[take] != '\n') {
+      piece[take] = text[take];
+      ++take;
+    }
+    const bool lineEnd = at + take < byteCount && text[take] == '\n';
+    if (take > 0)
+      if (const int status = WriteToFd(ctx, fd, piece, take)) return status;
+    at += take;
+    if (lineEnd) {
+      if (const int status = WriteNewlineToFd(ctx, fd)) return status;
+      ++at;
+      if (PollUserBreak(ctx)) return kHalted;
+    }
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int DumpvarBuiltin(InterpContext* ctx, int n, int m) {
+  // Named arguments first: fd (only without an output) and NPrec.
+  int fd = 1;
+  int32_t precision = 0;
+  int named = 0;
+  for (int depth = n - 1; depth >= 1; --depth)
+    if (IsNamedArgMarker(ctx, depth)) ++named, --depth;
+  const int precisionId = FindIdentifier(ctx, "NPrec", -1);
+  const int fdDepth = m == 1 ? -1 : FindNamedArg(ctx, n, ctx->idFd);
+  const int precisionDepth = FindNamedArg(ctx, n, precisionId);
+  if (named > (fdDepth >= 0 ? 1 : 0) + (precisionDepth >= 0 ? 1 : 0)) return kUnknownNamedArg;
+  if (fdDepth >= 0) {
+    int32_t value = 0;
+    if (GetIntScalarArg(ctx, fdDepth, false, &value) != kOk) return kWrongTypeBuiltin;
+    fd = value;
+  }
+  if (precisionDepth >= 0) {
+    if (GetIntScalarArg(ctx, precisionDepth, false, &precision) != kOk) return kWrongTypeBuiltin;
+    if (precision < 1) return kOutOfRangeArg;
+    if (precision > 17) precision = 17;  // enough for every double
+  }
+  // The positional arguments lie below or among the named ones; find them.
+  int positional[3];
+  int count = 0;
+  for (int depth = n - 1; depth >= 0; --depth) {
+    if (depth >= 1 && IsNamedArgMarker(ctx, depth)) {
+      --depth;
+      continue;
+    }
+    if (count == 3) return kTooManyArgin;
+    positional[count++] = depth;
+  }
+  if (count == 0) return kTooFewArgin;
+  if (count > ((m == 1 || fdDepth >= 0) ? 2 : 3)) return kTooManyArgin;
+  if (count == 3) {
+    int32_t value = 0;
+    if (GetIntScalarArg(ctx, positional[0], false, &value) != kOk) return kWrongTypeBuiltin;
+    fd = value;
+  }
+  const int valueDepth = positional[count - 1];
+  char name[kMaxNameLength + 1];
+  int nameLength = -1;
+  if (count >= 2) {
+    if (GetNameStringArg(ctx, positional[count - 2], nullptr, name, sizeof name, &nameLength) != kOk)
+      return kWrongTypeBuiltin;
+  }
+  if (m != 1 && fd < 0) return kBadFileId;
+
+  // The text is written into a string reserved above the arguments.
+  int length = -1;
+  uint16_t* buffer = nullptr;
+  if (const int s = ReserveWideStringBuffer(ctx, &length, &buffer)) return s;
+  DumpRequest request;
+  request.buffer = buffer;
+  request.capacity = length;
+  request.precision = precision;
+  if (nameLength >= 0) {
+    request.name = name;
+    request.nameLength = nameLength;
+  }
+  int status = DumpValue(ctx, valueDepth + 1, &request);
+  if (status != kOk) {
+    DeleteValues(ctx, 0, 1);
+    return status;
+  }
+  CommitWideStringBuffer(ctx, static_cast<int>(request.position));
+  if (m == 1) {
+    DeleteValues(ctx, 1, n);
+    return kOk;
+  }
+  // Onto the descriptor: the text through the source character set, each
+  // line end as the descriptor's own, the whole held as one block of output.
+  uint8_t* bytes = nullptr;
+  int byteCount = 0;
+  status = ConvertArgToByteString(ctx, 0, false, &bytes, &byteCount);
+  if (status == kOk) {
+    SetFdBuffering(ctx, fd, 1);
+    status = WriteTopBytesToFd(ctx, fd, byteCount);
+    SetFdBuffering(ctx, fd, 0);
+  }
+  DeleteValues(ctx, 0, 1);
+  if (status != kOk) return status;
+  DeleteValues(ctx, 0, n);
+  if (m < 0) return PushVoid(ctx);
+  return kOk;
+}
+
+}  // namespace oxe

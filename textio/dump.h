@@ -1,0 +1,57 @@
+// Values written back as source text that rebuilds them: numbers read back
+// as the same numbers, arrays keep their class and shape, containers are
+// written with the constructors that rebuild them.
+//
+// Without a precision a double is written with the shortest text that reads
+// back to the same double and a single with the shortest for a single; with
+// one, that many significant digits, correctly rounded. -0, NaN and +-Inf
+// read back as themselves; a complex value always shows both parts.
+// Containers nest to 30 levels; deeper ones give 109 and no text.
+#pragma once
+
+#include <cstdint>
+
+namespace oxe {
+
+struct InterpContext;
+struct ValueEntry;
+
+struct DumpRequest {
+  uint16_t* buffer = nullptr;  // output, `capacity` characters
+  int64_t capacity = 0;
+  int64_t position = 0;        // characters already in the buffer; advanced
+  const char* name = nullptr;  // when given: name = text; and a line end
+  int nameLength = -1;         // -1: NUL-terminated
+  bool oneLine = false;        // ", " and "; " instead of line ends
+  int precision = 0;           // significant digits of doubles; 0: shortest
+};
+
+// Writes the text of the value at `depth` into the request's buffer; the
+// value stays. 3 when the buffer runs short, 109 for containers nested too
+// deep, 46 for a kind that has no source text here (function values, objects,
+// structure arrays).
+int DumpValue(InterpContext* ctx, int depth, DumpRequest* request);
+
+// The text of one 2-D numeric, character or logical array given its storage
+// (row by row; an imaginary plane after the real one) and element code
+// (values.h codes; 0 for characters, 1 with `logical` for logical arrays).
+struct NumericArray {
+  const void* data = nullptr;
+  int rows = 0, columns = 0;
+  int32_t elementCode = 64;  // ELEM_* code
+  bool isChar = false, isLogical = false;
+};
+int DumpNumericArray(const NumericArray& array, DumpRequest* request);
+
+// dumpvar(value), dumpvar(name, value), dumpvar(fd, name, value), with the
+// named arguments fd (no output only) and NPrec. With one output (m = 1) the
+// text is returned as a string; otherwise it is written on the descriptor
+// (1 by default) and, when m < 0, the void value is pushed.
+int DumpvarBuiltin(InterpContext* ctx, int n, int m);
+
+// The variables builtin (opcode 125): a structure with one field per variable
+// of the calling frame that has a value (declared globals and persistents
+// through their shared value), in the frame's order.
+int VariablesBuiltin(InterpContext* ctx, int nargout);
+
+}  // namespace oxe
