@@ -160,6 +160,12 @@ int CommitCode(InterpContext* ctx, int codeUnit, int codeLength, bool asBlob) {
   return kOk;
 }
 
+// A memory status that the host will answer by growing the block, unless it
+// said that it can give no more.
+bool AnsweredToHost(InterpContext* ctx, int status) {
+  return IsMemoryExhaustion(status) && !ctx->growthRefused;
+}
+
 void ResetErrorLocation(InterpContext* ctx) {
   ctx->errorFunction = -1;
   ctx->errorLine = 0;
@@ -199,7 +205,9 @@ int EvalText(InterpContext* ctx, const char* text, int length, int nargout,
 
   auto fail = [&](int status) {
     if (pushed >= 0) UnwindFrames(ctx, pushed);
-    KeepAsLastError(ctx, status);
+    // A lack of room is no error yet: the host grows the block and repeats
+    // the call, and the last error stays what it was.
+    if (!AnsweredToHost(ctx, status)) KeepAsLastError(ctx, status);
     ctx->segmentKind = SEGMENT_NONE;
     return status;
   };
@@ -320,9 +328,9 @@ namespace {
 // when there is one (it becomes the last error); otherwise the last error
 // when the failure already made it so, else the status's own message. A
 // lack of room is not reported: the host grows the block and repeats the
-// line.
+// line (unless it can give no more room).
 void ReportCommandError(InterpContext* ctx, int status, bool lastErrorIsCurrent) {
-  if (IsMemoryExhaustion(status)) return;
+  if (AnsweredToHost(ctx, status)) return;
   if (ctx->pendingError > 0 || !lastErrorIsCurrent) KeepAsLastError(ctx, status);
   PrintError(ctx, status, false);
 }

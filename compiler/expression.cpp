@@ -394,7 +394,7 @@ int PatchJump(ExpressionParser& p, int operand, int target) {
 
 int EmitCode(CompilerState& state, std::initializer_list<int> words) {
   const int n = static_cast<int>(words.size());
-  if (int64_t{state.codeLength} + n > state.codeCapacity) return kCodeOverflow;
+  if (int64_t{state.codeLength} + n > state.codeCapacity) return CodeBufferFull(state);
   int16_t* out = state.codeBuffer + state.codeLength;
   for (const int word : words) *out++ = static_cast<int16_t>(word);
   state.codeLength += n;

@@ -304,7 +304,7 @@ int NotifyHeader(CompilerState& state, const HeaderState& header) {
 
 int PrepareFunctionTable(CompilerState& state, HeaderState& header) {
   const int room = std::min(state.codeCapacity / kWordsPerName - kCodeHeaderWords, kMaxHeaderCount);
-  if (room < 1) return kCodeOverflow;
+  if (room < 1) return CodeBufferFull(state);
   header.slotCapacity = room;
   header.firstLine = state.line;
   state.variableNames = reinterpret_cast<char*>(state.codeBuffer + kCodeHeaderWords + room);

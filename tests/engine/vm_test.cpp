@@ -467,10 +467,35 @@ TEST_F(Vm, PushingOneThenDroppingItLeavesTheStacksAsTheyWere) {
   EXPECT_EQ(zero, 0.0);
 }
 
-TEST_F(Vm, ALiteralWithoutRoomFailsWithStackOverflow) {
+TEST_F(Vm, ALiteralWithoutRoomGoesBackToTheHostOnItsInstruction) {
+  const Callee f = Place({{"v"}, {}, 0}, {OP_PUSH_ZERO, OP_PUSH_ONE, OP_END_TASK});
+  Start(f);
+  const int32_t frame = ctx()->currentFrame;
+  test::LimitRoom(engine(), 6, 100);
+  const int32_t typeTop = ctx()->typeTop;
+  EXPECT_EQ(Execute(), kStackOverflow);
+  // Nothing reported, nothing unwound, the position on the literal that
+  // found no room.
+  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(ctx()->segmentKind, SEGMENT_CODE_AREA);
+  EXPECT_EQ(ctx()->execOffset, 2 * (f.code + 1));
+  EXPECT_EQ(ctx()->currentFrame, frame);
+  EXPECT_EQ(ctx()->typeTop, typeTop + kEntryWords);
+  EXPECT_EQ(ctx()->vmRunning, 0);
+  // Once the host has grown the block the literal runs again and the code
+  // goes on.
+  ASSERT_TRUE(engine().Grow(kStackOverflow));
+  EXPECT_EQ(Execute(), kOk) << Output();
+  EXPECT_EQ(PopScalar(), 1.0);
+  EXPECT_EQ(PopScalar(), 0.0);
+}
+
+TEST_F(Vm, ALiteralWithoutRoomFailsWhenTheHostCannotGrow) {
   Start(Place({{"v"}, {}, 0}, {OP_PUSH_ONE, OP_END_TASK}));
   test::LimitRoom(engine(), 3, 100);
+  SetGrowthRefused(ctx(), true);
   EXPECT_EQ(Execute(), kStackOverflow);
+  SetGrowthRefused(ctx(), false);
   EXPECT_NE(Output().find("Stack overflow"), std::string::npos) << Output();
   EXPECT_EQ(ctx()->segmentKind, SEGMENT_NONE);
 }
