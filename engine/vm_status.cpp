@@ -58,15 +58,23 @@ int Finish(RunState& run, int s) {
 }
 
 // The error's message becomes the last error; a handler that catches it
-// finds it there.
-void KeepErrorMessage(InterpContext* ctx, int s) {
+// finds it there. False when the heap had no room for it and `mayAskForRoom`:
+// the host grows the block and the instruction runs again. Otherwise the
+// message takes the room of the older one: a caught error never carries an
+// older error's message.
+bool KeepErrorMessage(InterpContext* ctx, int s, bool mayAskForRoom) {
   if (ctx->pendingError <= 0) {
     char text[kMessageBytes];
     int length = 0;
     GetErrorText(ctx, s, true, text, kMessageBytes, &length);
-    SetErrorMessage(ctx, s, text, length, false);
+    if (SetErrorMessage(ctx, s, text, length, false) != kOk) {
+      if (mayAskForRoom) return false;
+      ReplaceLastError(ctx, s, text, length);
+      return true;
+    }
   }
   TakePendingError(ctx);
+  return true;
 }
 
 // --- Source lines for the debugger ------------------------------------------------------
@@ -353,7 +361,10 @@ Recovery HandleFailure(RunState& run, int s, const int16_t* instruction, const i
     if (s == kOk) return goOn();
     if (s == kSuspended) return {false, Finish(run, s)};
   }
-  KeepErrorMessage(ctx, s);
+  if (!KeepErrorMessage(ctx, s, repeatable && !ctx->growthRefused)) {
+    SetInstructionPointer(ctx, instruction);
+    return {false, Leave(run, kVarOverflow)};
+  }
   if (s != kHalted) {
     ExecPosition handler{};
     if (UnwindToHandler(ctx, s == kSecurityViolation || s == kSecurityViolationGlobal, &handler)) {
