@@ -1494,5 +1494,58 @@ TEST_F(Vm, AnUndefinedVariableOfTheRunningFunctionIsReportedAsAnInput) {
   EXPECT_NE(Output().find("Undefined input argument 'a'"), std::string::npos) << Output();
 }
 
+// --- Calls that move the code ----------------------------------------------------------------
+
+// A builtin that takes extension storage, which is placed in front of the
+// data stack and so moves it, and then answers what the test asks.
+int gMovingAnswer = kOk;
+int gMoves = 0;
+int TakeStorageAndAnswer(InterpContext* ctx) {
+  char name[32];
+  std::snprintf(name, sizeof name, "moved%d", gMoves++);
+  void* data = nullptr;
+  if (GetExtensionStorage(ctx, name, 4096, &data) != kOk) return kIllegal;
+  const int answer = gMovingAnswer;
+  gMovingAnswer = kOk;  // the next call succeeds
+  return answer;
+}
+
+TEST_F(Vm, CodeOnTheDataStackIsFoundAgainAfterACallMovedIt) {
+  CoreBuiltins().magic = &TakeStorageAndAnswer;
+  // r = 7 after the builtin, run from a code value on the data stack, as a
+  // command line is.
+  const std::vector<int16_t> words = {OP_PUSH_ONE, 90, OP_DROP, OP_PUSH_WORD, 7, OP_STORE, 0, OP_RETURN};
+  struct Row {
+    const char* what;
+    int answer;  // of the builtin's first call
+    int status;  // of the first run
+  };
+  const Row rows[] = {
+      {"a call that succeeds", kOk, kOk},
+      // The position goes back to the builtin, in its new place.
+      {"a call that runs short of room", kDataOverflow, kDataOverflow},
+  };
+  for (const Row& row : rows) {
+    engine().clearCaptured();
+    Start(Place({{"r"}, {}, 1}, {OP_RETURN}), 0, 1);
+    const int units = static_cast<int>((2 * words.size() + 7) / 8);
+    double* re = nullptr;
+    ASSERT_EQ(PushMatrix(ctx(), 1, units, &re, nullptr), kOk);
+    std::memcpy(re, words.data(), 2 * words.size());
+    const int32_t codeUnit = ctx()->dataUsed - units;
+    ASSERT_EQ(SetExecPosition(ctx(), SEGMENT_DATA_STACK, 8 * codeUnit), kOk);
+    const BlockOffset before = ctx()->dataStack;
+    gMovingAnswer = row.answer;
+    EXPECT_EQ(Execute(), row.status) << row.what << Output();
+    EXPECT_NE(ctx()->dataStack, before) << row.what;
+    if (row.status != kOk) {
+      EXPECT_EQ(ctx()->segmentKind, SEGMENT_DATA_STACK) << row.what;
+      EXPECT_EQ(ctx()->execOffset, 8 * codeUnit + 2) << row.what;
+      EXPECT_EQ(Execute(), kOk) << row.what << Output();
+    }
+    EXPECT_EQ(PopScalar(), 7.0) << row.what << Output();
+  }
+}
+
 }  // namespace
 }  // namespace oxe
