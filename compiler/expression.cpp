@@ -403,7 +403,9 @@ int EmitCode(CompilerState& state, std::initializer_list<int> words) {
 
 int PatchJumpOperand(int16_t* code, int operand, int target) {
   const int distance = target - operand - 1;
-  if (distance < INT16_MIN || distance > INT16_MAX) return kCompilationOverflow;
+  // Code that a 16-bit jump cannot span is too large, however much room the
+  // block has: not a status the host answers by growing it.
+  if (distance < INT16_MIN || distance > INT16_MAX) return kExprTooLarge;
   code[operand] = static_cast<int16_t>(distance);
   return kOk;
 }

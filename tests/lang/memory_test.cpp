@@ -101,6 +101,10 @@ TEST(Memory, CompilationsShortOfRoomAreRepeatedAfterGrowth) {
       // A long expression compiles into the data stack, which is what grows.
       {"x = 1" + Repeat(" + 1", 699), "x =\n       700\n", kOk, "", 0, kMinimumBlockSize, 4 * kMiB},
       {"x = 1" + Repeat(" + 1", 119999), "x =\n    120000\n", kOk, "", 0, 0, 64 * kMiB},
+      // A loop body longer than its 16-bit jump: no growth helps, so none is
+      // tried past what the records need.
+      {"for i = 1:2\n" + Repeat("x = 40000.5;\n", 4200) + "end", "", kExprTooLarge,
+       "Expression too large", 0, 0, 16 * kMiB},
       // Many new variables in one text.
       {Numbered("v%d = %d; ", 3000) + "v2999", "v2999 =\n      2999\n"},
   });
