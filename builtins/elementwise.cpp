@@ -19,12 +19,10 @@
 namespace oxe {
 namespace {
 
+using elementwise::Gathered;
+using elementwise::IsRealDoubleScalar;
 using elementwise::Operand;
 using elementwise::ResultPlanes;
-
-bool IsRealDoubleScalar(const ValueEntry* e) {
-  return e->flags == VAL_REAL && e->size == 1 && e->aux == 1;
-}
 
 // The common case of scalar arithmetic in loops: no service, no allocation.
 // Answers false for the selectors that take the general way.
@@ -57,37 +55,9 @@ bool IsKnownSelector(char selector) {
   }
 }
 
-// The operand at `depth` (0 = y, 1 = x) from what GetElementwiseArgs handed out.
-struct Gathered {
-  int ndims;
-  int32_t dims[kMaxDims];
-  int numel;
-  double* re[2];
-  double* im[2];
-  float* singleRe[2];
-  float* singleIm[2];
-  void* integers[2];
-  int sizes[2];
-  uint8_t isUnsigned[2];
-  int nonScalar[2];
-
-  Operand At(int depth) const {
-    const int step = nonScalar[depth];
-    if (re[depth]) return {ELEM_DOUBLE, re[depth], im[depth], step};
-    if (singleRe[depth]) return {ELEM_SINGLE, singleRe[depth], singleIm[depth], step};
-    const int32_t code = sizes[depth] | (isUnsigned[depth] ? 128 : 0);
-    return {code, integers[depth], nullptr, step};
-  }
-};
-
-int Gather(InterpContext* ctx, Gathered* g) {
-  return GetElementwiseArgs(ctx, 2, &g->ndims, g->dims, &g->numel, g->re, g->im, g->singleRe,
-                            g->singleIm, g->integers, g->sizes, g->isUnsigned, g->nonScalar);
-}
-
 int ComputeGeneral(InterpContext* ctx, char selector) {
   Gathered g;
-  if (const int status = Gather(ctx, &g)) return status == kWrongType ? kWrongTypeBuiltin : status;
+  if (const int status = elementwise::Gather(ctx, &g)) return status == kWrongType ? kWrongTypeBuiltin : status;
   Operand x = g.At(1), y = g.At(0);
   const int32_t common = CommonElementCode(x.code, y.code);
   const bool floatClass = common == ELEM_DOUBLE || common == ELEM_SINGLE;

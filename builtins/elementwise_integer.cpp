@@ -129,6 +129,19 @@ void RunIn(char op, const Operand& x, const Operand& y, int numel, T* result) {
 
 }  // namespace
 
+void ReadIntegerBlock(const Operand& o, int32_t code, int start, int n, int64_t* out) {
+  switch (code) {
+    case ELEM_INT8: return ReadBlock<int8_t>(o, start, n, out);
+    case ELEM_INT16: return ReadBlock<int16_t>(o, start, n, out);
+    case ELEM_INT32: return ReadBlock<int32_t>(o, start, n, out);
+    case ELEM_INT64: return ReadBlock<int64_t>(o, start, n, out);
+    case ELEM_UINT8: return ReadBlock<uint8_t>(o, start, n, out);
+    case ELEM_UINT16: return ReadBlock<uint16_t>(o, start, n, out);
+    case ELEM_UINT32: return ReadBlock<uint32_t>(o, start, n, out);
+    default: return ReadBlock<uint64_t>(o, start, n, out);
+  }
+}
+
 void RunInteger(char op, const Operand& x, const Operand& y, int numel, int32_t code,
                 void* result) {
   switch (code) {

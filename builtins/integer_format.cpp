@@ -1,5 +1,6 @@
 // Integers as text: decimal with a sign, hexadecimal, octal and base 2 with
 // an optional prefix, each padded to a field width.
+#include <cmath>
 #include <cstdint>
 
 #include "builtins/format_output.h"
@@ -16,7 +17,7 @@ struct IntegerField {
   char sign = '\0';  // none
   const char* prefix = "";
   int64_t leadingZeros = 0;
-  char digits[64];  // significant digits, most significant first
+  char digits[320];  // significant digits, most significant first (a double has up to 309)
   int digitCount = 0;
   int64_t spacesAfter = 0;
 };
@@ -70,7 +71,55 @@ bool FormatPowerOfTwoBase(char* buf, int* pos, uint64_t value, unsigned base,
   return WriteField(buf, pos, capacity, field);
 }
 
+// The decimal digits of a whole double of 2^64 or more: its 53-bit mantissa
+// doubled once per binary exponent step in base-1e9 limbs, so that every
+// digit is exact.
+void SetWholeDigits(IntegerField& field, double magnitude) {
+  int exponent = 0;
+  const double fraction = std::frexp(magnitude, &exponent);
+  uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  exponent -= 53;
+  constexpr uint32_t kLimb = 1000000000;
+  uint32_t limbs[40];  // least significant first; 1.8e308 needs 35
+  int count = 0;
+  for (; mantissa != 0; mantissa /= kLimb) limbs[count++] = static_cast<uint32_t>(mantissa % kLimb);
+  for (; exponent > 0; --exponent) {
+    uint32_t carry = 0;
+    for (int i = 0; i < count; ++i) {
+      const uint64_t x = 2 * uint64_t{limbs[i]} + carry;
+      limbs[i] = static_cast<uint32_t>(x % kLimb);
+      carry = static_cast<uint32_t>(x / kLimb);
+    }
+    if (carry != 0) limbs[count++] = carry;
+  }
+  // The top limb without leading zeros, the others with all nine digits.
+  IntegerField top;
+  SetDigits(top, limbs[count - 1], 10, false);
+  int n = 0;
+  for (int k = 0; k < top.digitCount; ++k) field.digits[n++] = top.digits[k];
+  for (int i = count - 2; i >= 0; --i) {
+    uint32_t limb = limbs[i];
+    for (int k = 8; k >= 0; --k, limb /= 10) field.digits[n + k] = static_cast<char>('0' + limb % 10);
+    n += 9;
+  }
+  field.digitCount = n;
+}
+
 }  // namespace
+
+bool FormatWholeDoubleDecimal(char* buf, int* pos, double value, int width, bool left,
+                              bool plusSign, bool space, int minDigits, int capacity) {
+  const double magnitude = std::fabs(value);
+  IntegerField field;
+  if (magnitude < 0x1p64) SetDigits(field, static_cast<uint64_t>(magnitude), 10, false);
+  else SetWholeDigits(field, magnitude);
+  const int64_t digits = DigitsWithZeros(field, minDigits, false);
+  const bool negative = value < 0;
+  if (negative || plusSign || space) field.sign = negative ? '-' : plusSign ? '+' : ' ';
+  const int64_t pad = static_cast<int64_t>(width) - digits - (field.sign != '\0' ? 1 : 0);
+  SetPadding(field, left, pad, pad);
+  return WriteField(buf, pos, capacity, field);
+}
 
 bool FormatInt64Decimal(char* buf, int* pos, int64_t value, bool isUnsigned, int width, bool left,
                         bool plusSign, bool space, int minDigits, int capacity) {

@@ -68,6 +68,10 @@ bool FormatInt32Decimal(char* buf, int* pos, int32_t value, bool isUnsigned, int
                         bool plusSign, bool space, int minDigits, int capacity);
 bool FormatInt64Decimal(char* buf, int* pos, int64_t value, bool isUnsigned, int width, bool left,
                         bool plusSign, bool space, int minDigits, int capacity);
+// A whole double (finite, no fraction) of any magnitude with all its digits,
+// laid out as FormatInt64Decimal lays out an integer.
+bool FormatWholeDoubleDecimal(char* buf, int* pos, double value, int width, bool left,
+                              bool plusSign, bool space, int minDigits, int capacity);
 // prefix: "0x" for values other than 0.
 bool FormatInt32Hex(char* buf, int* pos, uint32_t value, int width, bool left, bool upperCase,
                     bool prefix, int minDigits, int capacity);

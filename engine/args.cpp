@@ -414,6 +414,28 @@ int GetConditionArg(InterpContext* ctx, int depth, uint8_t* truth) {
 }
 
 int PopCondition(InterpContext* ctx, uint8_t* truth) {
+  // The conditions of nearly every loop, a comparison's logical scalar or a
+  // real double scalar, are read and popped without the general reader.
+  ValueEntry* top = EntryAtDepth(ctx, 0);
+  if (top->flags == VAL_BLOB && top->aux == BLOB_LOGICAL && top->size == 3) {
+    static constexpr int32_t kScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
+    const uint64_t* payload = DataStack(ctx) + ctx->dataUsed - 3;
+    if (std::memcmp(payload, kScalarHeader, sizeof kScalarHeader) == 0) {
+      uint8_t byte;
+      std::memcpy(&byte, payload + 2, 1);
+      if (truth) *truth = byte != 0 ? 1 : 0;
+      ctx->typeTop -= kEntryWords;
+      ctx->dataUsed -= 3;
+      return kOk;
+    }
+  } else if (top->flags == VAL_REAL && top->size == 1 && top->aux == 1) {
+    // NaN is true in a condition.
+    const auto* payload = reinterpret_cast<const unsigned char*>(DataStack(ctx) + ctx->dataUsed - 1);
+    if (truth) *truth = LoadDouble(payload) != 0 ? 1 : 0;
+    ctx->typeTop -= kEntryWords;
+    ctx->dataUsed -= 1;
+    return kOk;
+  }
   const int status = GetConditionArg(ctx, 0, truth);
   if (status == kOk) Pop(ctx);
   return status;

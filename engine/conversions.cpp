@@ -181,12 +181,13 @@ int ConvertOneToFloat(InterpContext* ctx, int depth, bool toSingle, bool* change
 
 // --- To an integer class -----------------------------------------------------------------
 
-// The range of an integer class, as doubles (so that the upper bounds of the
-// 64-bit classes round up to a power of two).
-void IntegerRange(int width, bool isUnsigned, double* low, double* high) {
+// The range of an integer class as [low, limit): both bounds are powers of
+// two (or 0), exact in double and single even for the 64-bit classes, whose
+// largest values are not.
+void IntegerRange(int width, bool isUnsigned, double* low, double* limit) {
   const double span = std::ldexp(1.0, 8 * width);  // 2^(8 width)
   *low = isUnsigned ? 0.0 : -span / 2;
-  *high = isUnsigned ? span - 1 : span / 2 - 1;
+  *limit = isUnsigned ? span : span / 2;
 }
 
 // v is an element of the source class, extended to 64 bits by its signedness.
@@ -200,17 +201,16 @@ bool InIntegerRange(int64_t v, bool sourceUnsigned, int width, bool isUnsigned) 
 
 // Refusals of a checked conversion of a double or single array: 102 for an
 // element that is not an integer (a NaN passes this test), 103 for one outside
-// the class (a NaN fails it). The bounds are taken in the source's precision.
+// the class (a NaN fails it).
 int CheckFloatElements(const NumericArg& a, int width, bool isUnsigned) {
-  double low = 0, high = 0;
-  IntegerRange(width, isUnsigned, &low, &high);
+  double low = 0, limit = 0;
+  IntegerRange(width, isUnsigned, &low, &limit);
   const bool single = IsSingleCode(a.code);
-  if (single) low = static_cast<float>(low), high = static_cast<float>(high);
   for (int k = 0; k < a.numel; ++k) {
     const double x = single ? FloatAt(a.elements + 4 * k)
                             : reinterpret_cast<const double*>(a.elements)[k];
     if (x < std::floor(x) || x > std::floor(x)) return kNonIntArg;
-    if (!(x >= low && x <= high)) return kOutOfRangeArg;
+    if (!(x >= low && x < limit)) return kOutOfRangeArg;
   }
   return kOk;
 }
@@ -227,7 +227,7 @@ int FloatToInteger(InterpContext* ctx, int depth, const NumericArg& a, int width
   for (int k = 0; k < a.numel; ++k) {
     const double x = single ? FloatAt(a.elements + 4 * k)
                             : reinterpret_cast<const double*>(a.elements)[k];
-    StoreIntegerElement(out + width * k, width, DoubleToInt64(x));
+    StoreIntegerElement(out + width * k, width, DoubleToIntegerClass(x, width, isUnsigned));
   }
   ReplaceWithTop(ctx, depth);
   return kOk;

@@ -19,6 +19,16 @@ inline int64_t DoubleToInt64(double x) {
 inline int32_t DoubleToInt32(double x) { return static_cast<int32_t>(static_cast<uint32_t>(DoubleToInt64(x))); }
 inline int16_t DoubleToInt16(double x) { return static_cast<int16_t>(static_cast<uint16_t>(DoubleToInt64(x))); }
 inline int8_t DoubleToInt8(double x) { return static_cast<int8_t>(static_cast<uint8_t>(DoubleToInt64(x))); }
-inline uint64_t DoubleToUint64(double x) { return static_cast<uint64_t>(DoubleToInt64(x)); }
+// The unsigned 64-bit class also holds [2^63, 2^64), which has no signed
+// 64-bit form: those doubles convert exactly; all others as above.
+inline uint64_t DoubleToUint64(double x) {
+  if (x >= 9223372036854775808.0 && x < 18446744073709551616.0) return static_cast<uint64_t>(x);
+  return static_cast<uint64_t>(DoubleToInt64(x));
+}
+
+// A double as an element of an integer class: the low bytes of this value.
+inline int64_t DoubleToIntegerClass(double x, int width, bool isUnsigned) {
+  return width == 8 && isUnsigned ? static_cast<int64_t>(DoubleToUint64(x)) : DoubleToInt64(x);
+}
 
 }  // namespace oxe

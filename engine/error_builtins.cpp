@@ -83,8 +83,12 @@ void SinkNamedPair(InterpContext* ctx, int nargin, const ErrorArgs& args) {
 }
 
 // The code of an identifier text: its table code, else its interned id.
-int IdentifierCode(InterpContext* ctx, const char* text, int length, int* code) {
-  if (const int found = FindErrorCode(ctx, text, length)) {
+// *inTable tells which, when given.
+int IdentifierCode(InterpContext* ctx, const char* text, int length, int* code,
+                   bool* inTable = nullptr) {
+  const int found = FindErrorCode(ctx, text, length);
+  if (inTable) *inTable = found != 0;
+  if (found) {
     *code = found;
     return kOk;
   }
@@ -126,10 +130,22 @@ int ErrorBuiltin(InterpContext* ctx, int nargin, bool isWarning) {
   int code = isWarning ? 0 : kUserError;
   char identifier[kMaxIdentifierText + 2];
   int identifierLength = 0;
-  const bool hasIdentifier = ReadsAsIdentifier(ctx, nargin - 1, identifier, &identifierLength);
+  // A warning's only argument is its text even when it reads as an
+  // identifier: a warning raises nothing, so it warns with that text.
+  const bool hasIdentifier = !(isWarning && args.positional == 1) &&
+                             ReadsAsIdentifier(ctx, nargin - 1, identifier, &identifierLength);
   if (hasIdentifier) {
-    if (const int status = IdentifierCode(ctx, identifier, identifierLength, &code)) return status;
+    bool inTable = false;
+    if (const int status = IdentifierCode(ctx, identifier, identifierLength, &code, &inTable))
+      return status;
     if (args.positional == 1) {
+      // An identifier of the message table raises with the table's message;
+      // any other identifier alone is its own message.
+      if (!inTable) {
+        const int result = RaiseWithMessage(ctx, code, identifier, identifierLength,
+                                            args.throwAsCaller);
+        if (IsMemoryExhaustion(result)) return result;
+      }
       ctx->errorLocationFlag = args.throwAsCaller;
       DeleteValues(ctx, 0, nargin);
       return code;

@@ -12,6 +12,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
+#include "engine/variables.h"
 
 namespace oxe {
 namespace {
@@ -154,13 +155,18 @@ int InputNamed(InterpContext* ctx, const int16_t* header, int name) {
   return -1;
 }
 
-bool AddTarget(CallPlan& plan, const Target& target, bool* taken, int* status) {
+// Adds a target unless its slot already has one: a slot given twice (a named
+// argument for an input also given by position) is refused. The plan's own
+// targets are the record of the slots taken, so the check costs nothing per
+// local of the function, only per argument of the call.
+bool AddTarget(CallPlan& plan, const Target& target, int* status) {
   if (target.slot < 0) return true;  // an input written "~": the value is dropped
-  if (taken[target.slot]) {
-    *status = kNamedArgReassign;
-    return false;
+  for (int t = 0; t < plan.targetCount; ++t) {
+    if (plan.targets[t].slot == target.slot) {
+      *status = kNamedArgReassign;
+      return false;
+    }
   }
-  taken[target.slot] = true;
   plan.targets[plan.targetCount++] = target;
   return true;
 }
@@ -176,7 +182,6 @@ int PlanArguments(InterpContext* ctx, const int16_t* header, CallPlan& plan, con
   if (!(flags & kFlagVarargout) && nargout > header[kHeaderOutputCount]) return kTooManyArgout;
 
   auto inputSlot = [&](int j) { return j >= 0 && j < inputs ? header[kHeaderWords + j] : -1; };
-  bool taken[32768] = {};
   int status = kOk;
   // Named arguments: gathered into the namedargin structure, or to their inputs.
   if (namedargin) {
@@ -191,13 +196,13 @@ int PlanArguments(InterpContext* ctx, const int16_t* header, CallPlan& plan, con
     s.first = first;
     s.count = m;
     s.cells = PackedCells(plan, first, m);
-    if (!AddTarget(plan, s, taken, &status)) return status;
+    if (!AddTarget(plan, s, &status)) return status;
   } else {
     for (int i = 0; i < m; ++i) {
       const int slot = InputNamed(ctx, header, plan.names[named[i]]);
       if (slot < 0) return kUnknownNamedArg;
       Target t{Target::kValue, slot, plan.sources[named[i]], 0, 0, plan.sources[named[i]].size, 0};
-      if (!AddTarget(plan, t, taken, &status)) return status;
+      if (!AddTarget(plan, t, &status)) return status;
     }
   }
   // Positional arguments: the leading ones to their inputs, the rest into
@@ -217,7 +222,7 @@ int PlanArguments(InterpContext* ctx, const int16_t* header, CallPlan& plan, con
     for (int i = fixed; i < p; ++i) plan.sources[plan.sourceCount++] = plan.sources[positional[i]];
     Target list{Target::kList, inputSlot(vararginInput), {}, first, p - fixed, 0, 0};
     list.cells = PackedCells(plan, first, p - fixed);
-    if (!AddTarget(plan, list, taken, &status)) return status;
+    if (!AddTarget(plan, list, &status)) return status;
   }
   for (int i = 0; i < fixed; ++i) {
     // Without namedargin a positional argument counts its place among all
@@ -226,7 +231,7 @@ int PlanArguments(InterpContext* ctx, const int16_t* header, CallPlan& plan, con
     if (input >= inputs || input == vararginInput) return kTooManyArgin;
     Target t{Target::kValue, inputSlot(input), plan.sources[positional[i]], 0, 0,
              plan.sources[positional[i]].size, 0};
-    if (!AddTarget(plan, t, taken, &status)) return status;
+    if (!AddTarget(plan, t, &status)) return status;
   }
   return kOk;
 }
@@ -486,6 +491,13 @@ const unsigned char* BlockElements(InterpContext* ctx, int32_t block, int* count
   return at;
 }
 
+// The block holding the value of local `slot` of the current frame, links of
+// globals and persistents followed; -1 when it has none.
+int32_t ValueBlock(InterpContext* ctx, int slot) {
+  const int32_t* word = FindVariableSlot(ctx, slot, true);
+  return word != nullptr && *word > 0 ? *word : -1;
+}
+
 }  // namespace
 
 int ReturnFromCall(InterpContext* ctx) {
@@ -504,7 +516,8 @@ int ReturnFromCall(InterpContext* ctx) {
   int varargoutCount = 0;
   const unsigned char* varargout = nullptr;
   if (fixedOutputs < requested || (requested == -1 && fixedOutputs < 1)) {
-    const int32_t block = fixedOutputs >= 0 && fixedOutputs < locals ? slots[fixedOutputs] : -1;
+    const int32_t block =
+        fixedOutputs >= 0 && fixedOutputs < locals ? ValueBlock(ctx, fixedOutputs) : -1;
     if (block > 0) {
       const ListElementHeader value = ReadRecord(GetHeapCell(ctx, block));
       if (!IsListFamily(value.flags)) return kVarargoutNotList;
@@ -520,16 +533,20 @@ int ReturnFromCall(InterpContext* ctx) {
   if (requested == -2) {
     voidDue = true;
   } else if (requested == -1) {
-    if (fixedOutputs >= 1 && locals > 0 && slots[0] > 0) n = fixed = 1;
+    if (fixedOutputs >= 1 && locals > 0 && ValueBlock(ctx, 0) > 0) n = fixed = 1;
     else voidDue = true;
   } else {
     n = requested;
     fixed = fixedOutputs < requested ? fixedOutputs : requested;
     for (int j = 0; j < fixed; ++j)
-      if (j >= locals || slots[j] <= 0)
+      if (j >= locals || ValueBlock(ctx, j) <= 0)
         return RaiseDetailedError(ctx, kUndefinedVariable, j, 0, -1, nullptr);
     if (varargoutCount < n - fixed) return kNotEnoughVarargout;
   }
+  // The blocks of the fixed outputs' values: an output declared global or
+  // persistent returns the shared value, not the link its slot holds.
+  int32_t values[kMaxArgs + 1];
+  for (int j = 0; j < fixed; ++j) values[j] = ValueBlock(ctx, j);
 
   // Room for the results where the frame's values are now, checked before
   // anything changes so that the host can grow the block and repeat.
@@ -538,7 +555,7 @@ int ReturnFromCall(InterpContext* ctx) {
   const unsigned char* element = varargout;
   for (int j = 0; j < n; ++j) {
     if (j < fixed) {
-      resultUnits += ReadRecord(GetHeapCell(ctx, slots[j])).size;
+      resultUnits += ReadRecord(GetHeapCell(ctx, values[j])).size;
     } else {
       resultUnits += ReadRecord(element).size;
       element += 8 * (kElementHeaderUnits + ReadRecord(element).size);
@@ -567,7 +584,7 @@ int ReturnFromCall(InterpContext* ctx) {
   }
   for (int j = n - 1; j >= 0; --j) {
     const unsigned char* record =
-        j < fixed ? reinterpret_cast<const unsigned char*>(GetHeapCell(ctx, kept[j])) : elements[j - fixed];
+        j < fixed ? reinterpret_cast<const unsigned char*>(GetHeapCell(ctx, values[j])) : elements[j - fixed];
     const ListElementHeader h = ReadRecord(record);
     std::memcpy(DataStack(ctx) + ctx->dataUsed, record + 16, 8 * size_t(h.size));
     ctx->dataUsed += h.size;
@@ -784,6 +801,64 @@ int PushLocalVariable(InterpContext* ctx, int slot) {
   if (block <= 0) return kUndefinedVariable;
   const int status = PushBlockValue(ctx, block);
   return status == kDataOverflow ? kDataOverflow2 : status;
+}
+
+namespace {
+
+// Whether code header `h`, lying within `words` 16-bit words, lists `slot`
+// among its inputs.
+bool HeaderHasInput(const int16_t* h, int64_t words, int slot) {
+  if (words < kHeaderWords) return false;
+  const int inputs = h[kHeaderInputCount];
+  if (inputs < 0 || kHeaderWords + int64_t{inputs} > words) return false;
+  for (int j = 0; j < inputs; ++j)
+    if (h[kHeaderWords + j] == slot) return true;
+  return false;
+}
+
+// The header of the compiled function whose name table lies at code word
+// `namesAt` and which has `variables` variables; null when none has.
+const int16_t* FunctionWithNames(InterpContext* ctx, int index, int32_t namesAt, int variables,
+                                 int64_t* words) {
+  const int32_t* entry = FunctionEntryAt(ctx, index);
+  if (entry == nullptr || !IsFunctionEntry(entry) || entry[kEntryCode] <= 0) return nullptr;
+  const int64_t code = entry[kEntryCode];
+  if (code + kHeaderWords > ctx->codeSize) return nullptr;
+  const auto* h = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+  if ((h[kHeaderFlags] & kFlagNoNameTable) || h[kHeaderVariableCount] != variables ||
+      code + kHeaderWords + h[kHeaderInputCount] != namesAt)
+    return nullptr;
+  *words = ctx->codeSize - code;
+  return h;
+}
+
+}  // namespace
+
+bool IsInputOfCurrentFunction(InterpContext* ctx, int slot) {
+  const int frame = ctx->currentFrame;
+  if (frame < 0 || slot < 0) return false;
+  const int32_t* f = FrameAt(ctx, frame);
+  if (slot >= f[kFrameLocalCount] || f[kFrameInlineNameCount] > 0) return false;
+  if (f[kFrameCodeOnStack]) {
+    // The code value just above the locals carries the header after its
+    // code length.
+    const int end = FrameEnd(ctx, frame);
+    if (end + kEntryWords > ctx->typeTop) return false;
+    const ValueEntry* e = EntryAtWord(ctx, end);
+    const int64_t unit = ctx->dataUsed - UnitsAbove(ctx, end);
+    const auto* code = reinterpret_cast<const int16_t*>(DataStack(ctx) + unit);
+    return HeaderHasInput(code + 1, 4 * int64_t{e->size} - 1, slot);
+  }
+  // A compiled function: the one whose name table the frame uses. The
+  // function the line markers named is tried first, then the whole table.
+  const int32_t namesAt = f[kFrameNamesAt];
+  if (namesAt <= 0) return false;
+  const int variables = f[kFrameLocalCount];
+  int64_t words = 0;
+  const int16_t* h = FunctionWithNames(ctx, f[kFrameFunctionIndex], namesAt, variables, &words);
+  for (int i = 0; h == nullptr && i < ctx->functionCount; ++i)
+    h = FunctionWithNames(ctx, i, namesAt, variables, &words);
+  return h != nullptr && HeaderHasInput(h, words, slot);
 }
 
 int PushFrameArgCount(InterpContext* ctx, char which) {

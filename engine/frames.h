@@ -92,6 +92,9 @@ const char* GetLocalNameEntry(InterpContext* ctx, int slot);
 const char* LocalNameSlot(InterpContext* ctx, int slot);
 int GetLocalName(InterpContext* ctx, int slot, const char** text, int* length);
 int PushLocalVariable(InterpContext* ctx, int slot);
+// Whether local `slot` of the current frame is an input of the function or
+// code value the frame runs (an undefined input is reported as such).
+bool IsInputOfCurrentFunction(InterpContext* ctx, int slot);
 // Pushes nargin ('i') or nargout ('o') of the current frame.
 int PushFrameArgCount(InterpContext* ctx, char which);
 // Among the top n values, moves every named pair above the positional values.

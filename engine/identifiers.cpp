@@ -46,8 +46,14 @@ int InternIdentifier(InterpContext* ctx, const char* name, int length, int maxLe
   return kOk;
 }
 
+bool IsIdentifier(InterpContext* ctx, int id) {
+  if (id >= 0 || id < ctx->identifierFill) return false;
+  const unsigned char* entry = CodeAreaEnd(ctx) + id;
+  return id + 1 + int{entry[0]} <= 0;  // its text ends inside the table
+}
+
 int GetIdentifierText(InterpContext* ctx, int id, const char** text, int* length) {
-  if (id == 0) return kInvalidKey;
+  if (!IsIdentifier(ctx, id)) return kInvalidKey;
   const unsigned char* entry = CodeAreaEnd(ctx) + id;
   if (text) *text = reinterpret_cast<const char*>(entry + 1);
   if (length) *length = entry[0];

@@ -21,7 +21,12 @@ int FindIdentifier(InterpContext* ctx, const char* name, int length);
 // Finds the name or adds it; stores its id in *id when id is not null.
 int InternIdentifier(InterpContext* ctx, const char* name, int length, int maxLength,
                      int* id);
-// Text (not NUL-terminated) and length of an identifier; 40 for id 0.
+// Whether `id` names an entry that lies wholly inside the table. Ids come
+// from code, and code may come from outside: every id read from an operand
+// is checked before its entry is read.
+bool IsIdentifier(InterpContext* ctx, int id);
+// Text (not NUL-terminated) and length of an identifier; 40 for id 0 and for
+// any id that is not one (see IsIdentifier).
 int GetIdentifierText(InterpContext* ctx, int id, const char** text, int* length);
 // Id of the entry n places above the most recent one; 0 when there is none.
 int GetNthIdentifier(InterpContext* ctx, int n);

@@ -47,19 +47,6 @@ void PushEntry(InterpContext* ctx, int32_t flags, int32_t size, int32_t aux) {
   ctx->typeTop += kEntryWords;
 }
 
-// Units of a dimension element (header included) holding c values.
-int DimensionElementUnits(int c) { return kElementHeaderUnits + 2 + (c + 1) / 2; }
-
-// Writes a dimension element of c int32 values at `at`.
-void WriteDimensionElement(unsigned char* at, int c, const int32_t* values) {
-  const int payloadUnits = 2 + (c + 1) / 2;
-  std::memset(at, 0, 8 * (kElementHeaderUnits + payloadUnits));
-  WriteHeader(at, VAL_BLOB, payloadUnits, BLOB_ARRAY, 0);
-  const int32_t header[4] = {ELEM_INT32, 2, 1, c};
-  std::memcpy(at + 16, header, sizeof header);
-  std::memcpy(at + 32, values, 4 * size_t(c));
-}
-
 // Drops trailing dimensions of 1 while more than two remain.
 int TrimDims(int ndims, const int32_t* dims) {
   while (ndims > 2 && dims[ndims - 1] == 1) --ndims;
@@ -80,6 +67,19 @@ int PushCopy(InterpContext* ctx, int32_t flags, int32_t size, int32_t aux, int32
 int NameLength(const char* name, int length) { return length < 0 ? StringLength(name) : length; }
 
 }  // namespace
+
+// Units of a dimension element (header included) holding c values.
+int DimensionElementUnits(int c) { return kElementHeaderUnits + 2 + (c + 1) / 2; }
+
+// Writes a dimension element of c int32 values at `at`.
+void WriteDimensionElement(unsigned char* at, int c, const int32_t* values) {
+  const int payloadUnits = 2 + (c + 1) / 2;
+  std::memset(at, 0, 8 * (kElementHeaderUnits + payloadUnits));
+  WriteHeader(at, VAL_BLOB, payloadUnits, BLOB_ARRAY, 0);
+  const int32_t header[4] = {ELEM_INT32, 2, 1, c};
+  std::memcpy(at + 16, header, sizeof header);
+  std::memcpy(at + 32, values, 4 * size_t(c));
+}
 
 // --- Building -------------------------------------------------------------------
 

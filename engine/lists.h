@@ -35,6 +35,10 @@ int ListToStructArray(InterpContext* ctx);
 // Replaces the top list-family value by its elements, pushed in order.
 int ExpandList(InterpContext* ctx, int* count);
 int PushNull(InterpContext* ctx);
+// The dimension element that opens a cell array or structure array: its
+// length in units (header included) for c values, and writing it at `at`.
+int DimensionElementUnits(int c);
+void WriteDimensionElement(unsigned char* at, int c, const int32_t* values);
 // A native object of the class of the running extension function.
 int PushObject(InterpContext* ctx, int bytes, void** payload);
 

@@ -10,6 +10,7 @@
 #include "engine/conversions.h"
 #include "engine/lists.h"
 #include "engine/push.h"
+#include "engine/range_count.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
@@ -96,6 +97,7 @@ int ReadSwitchValue(InterpContext* ctx, SwitchValue* s) {
     if (const int status = GetStringArg(ctx, 1, &chars, &s->length)) return status;
     s->isText = true;
     s->chars = chars;
+    s->empty = s->length == 0;  // an empty text, like any empty value, matches no case
     return kOk;
   }
   if (e->aux != BLOB_ARRAY && e->aux != BLOB_LOGICAL) return kWrongType;
@@ -240,144 +242,221 @@ int PushIndexedColumn(InterpContext* ctx, uint32_t k, bool* done) {
 
 // --- For loops over ranges --------------------------------------------------------------
 
-// The next value of a double range; false when the loop is done. A step of 0
-// ends the loop at once, where it would otherwise never end.
-bool NextReal(const double* r, int n, double* next) {
-  const double cur = r[0];
-  if (n == 3) {
-    const double step = r[1], end = r[2];
-    if (step == 0 || !((step < 0 && end <= cur) || (step > 0 && cur <= end))) return false;
-    *next = cur + step;
-    return true;
+// Ranges of doubles and singles run by count: the loop value keeps the
+// start, the step, the element count (computed once, by the rule the colon
+// builtin follows) and the number of elements already taken, as a plain
+// row [start step count k], complex when the start or step is. A range of
+// singles has a fifth element, 1, and hands out its elements as singles.
+// No such loop can run forever.
+constexpr int kCountedColumns = 4;
+constexpr int kCountedSingleColumns = 5;
+
+struct FloatRange {
+  double start[2], step[2], end[2];  // real and imaginary parts
+  bool complex, single;
+};
+
+int PushCountedRange(InterpContext* ctx, const FloatRange& r) {
+  int64_t count = 0;
+  const int status = r.complex ? CountComplexRange(r.start[0], r.start[1], r.step[0], r.step[1],
+                                                   r.end[0], r.end[1], &count)
+                               : CountDoubleRange(r.start[0], r.step[0], r.end[0], &count);
+  if (status != kOk) return status;
+  const int columns = r.single ? kCountedSingleColumns : kCountedColumns;
+  double *re = nullptr, *im = nullptr;
+  if (const int s = PushMatrix(ctx, 1, columns, &re, r.complex ? &im : nullptr)) return s;
+  re[0] = r.start[0];
+  re[1] = r.step[0];
+  re[2] = static_cast<double>(count);
+  re[3] = 0;
+  if (r.single) re[4] = 1;
+  if (im) {
+    for (int i = 0; i < columns; ++i) im[i] = 0;
+    im[0] = r.start[1];
+    im[1] = r.step[1];
   }
-  if (!(cur <= r[1])) return false;
-  *next = cur + 1;
+  return kOk;
+}
+
+// Whether the value on top is a counted range; its columns then.
+bool IsCountedRange(const ValueEntry* e, int* columns) {
+  if (!IsPlainNumeric(e->flags)) return false;
+  const int planes = IsComplexFlag(e->flags) ? 2 : 1;
+  if (e->size != planes * e->aux) return false;  // one row
+  if (e->aux != kCountedColumns && e->aux != kCountedSingleColumns) return false;
+  *columns = e->aux;
   return true;
 }
 
-int StepDoubleRange(InterpContext* ctx, int n, bool* done) {
-  double *re = nullptr, *im = nullptr;
-  GetDoubleArrayArg(ctx, 0, nullptr, nullptr, nullptr, &re, &im);
-  if (im == nullptr) {
-    double next = 0;
-    const double cur = re[0];
-    if (!NextReal(re, n, &next)) {
-      *done = true;
-      return kOk;
-    }
-    if (const int status = PushRealScalar(ctx, cur)) return status;
-    GetDoubleArrayArg(ctx, 1, nullptr, nullptr, nullptr, &re, nullptr);
-    re[0] = next;
-    return kOk;
-  }
-  const double curRe = re[0], curIm = im[0];
-  if (n == 3) {
-    const double stepRe = re[1], stepIm = im[1];
-    const double along = (re[2] - curRe) * stepRe + (im[2] - curIm) * stepIm;
-    if ((stepRe == 0 && stepIm == 0) || !(along >= 0)) {
-      *done = true;
-      return kOk;
-    }
-  } else if (!(curRe <= re[1])) {
-    *done = true;
-    return kOk;
-  }
-  if (const int status = PushComplexScalar(ctx, curRe, curIm)) return status;
-  GetDoubleArrayArg(ctx, 1, nullptr, nullptr, nullptr, &re, &im);
-  if (n == 3) {
-    re[0] += re[1];
-    im[0] += im[1];
-  } else {
-    re[0] += 1;
-  }
-  return kOk;
+// Element k of a counted range whose row is `re` (and `im`).
+void CountedElement(const double* re, const double* im, double k, double* x, double* y) {
+  *x = re[0] + k * re[1];
+  *y = im ? im[0] + k * im[1] : 0.0;
 }
 
-int StepSingleRange(InterpContext* ctx, int n, bool* done) {
-  float *re = nullptr, *im = nullptr;
-  GetSingleArrayArg(ctx, 0, nullptr, nullptr, nullptr, &re, &im);
-  const float curRe = re[0], curIm = im ? im[0] : 0.0f;
-  bool goOn;
-  if (im == nullptr) {
-    const float step = n == 3 ? re[1] : 1.0f, end = re[n - 1];
-    goOn = step != 0 && ((step < 0 && end <= curRe) || (step > 0 && curRe <= end));
-  } else if (n == 3) {
-    const float along = (re[2] - curRe) * re[1] + (im[2] - curIm) * im[1];
-    goOn = (re[1] != 0 || im[1] != 0) && along >= 0;
-  } else {
-    goOn = curRe <= re[1];
-  }
-  if (!goOn) {
-    *done = true;
-    return kOk;
-  }
+int PushRangeElement(InterpContext* ctx, double x, double y, bool complex, bool single) {
+  if (!single) return complex ? PushComplexScalar(ctx, x, y) : PushRealScalar(ctx, x);
   const int32_t dims[2] = {1, 1};
-  float *pushRe = nullptr, *pushIm = nullptr;
-  if (const int status = PushSingleArray(ctx, 2, dims, &pushRe, im ? &pushIm : nullptr)) return status;
-  *pushRe = curRe;
-  if (pushIm) *pushIm = curIm;
-  GetSingleArrayArg(ctx, 1, nullptr, nullptr, nullptr, &re, &im);
-  if (n == 3) {
-    re[0] += re[1];
-    if (im) im[0] += im[1];
-  } else {
-    re[0] += 1;
-  }
+  float *re = nullptr, *im = nullptr;
+  if (const int status = PushSingleArray(ctx, 2, dims, &re, complex && y != 0 ? &im : nullptr))
+    return status;
+  *re = static_cast<float>(x);
+  if (im) *im = static_cast<float>(y);
   return kOk;
 }
 
-// An element of an integer range, widened; and stored back in its width.
-int64_t LoadInteger(const unsigned char* at, int size, bool isUnsigned) {
-  switch (size) {
-    case 1: return isUnsigned ? int64_t{*at} : int64_t{static_cast<int8_t>(*at)};
-    case 2: { uint16_t x; std::memcpy(&x, at, 2); return isUnsigned ? int64_t{x} : int64_t{static_cast<int16_t>(x)}; }
-    case 4: { uint32_t x; std::memcpy(&x, at, 4); return isUnsigned ? int64_t{x} : int64_t{static_cast<int32_t>(x)}; }
-    default: { int64_t x; std::memcpy(&x, at, 8); return x; }
+int StepCountedRange(InterpContext* ctx, int columns, bool* done) {
+  double *re = nullptr, *im = nullptr;
+  GetRealMatrixArg(ctx, 0, nullptr, nullptr, &re, &im);
+  const double count = re[2], k = re[3];
+  if (!(k < count)) {
+    *done = true;
+    return kOk;
   }
-}
-void StoreInteger(unsigned char* at, int size, uint64_t x) {
-  std::memcpy(at, &x, size);  // little-endian: the low bytes
+  double x = 0, y = 0;
+  CountedElement(re, im, k, &x, &y);
+  if (const int status = PushRangeElement(ctx, x, y, im != nullptr, columns == kCountedSingleColumns))
+    return status;
+  GetRealMatrixArg(ctx, 1, nullptr, nullptr, &re, nullptr);
+  re[3] = k + 1;
+  return kOk;
 }
 
-int StepIntegerRange(InterpContext* ctx, int n, bool* done) {
+// Reads start, step and end of a double or single range given as scalars at
+// depths 0 (end), 1 (step, when n is 3) and n-1 (start). A complex end with a
+// real start and step runs along the real axis, to the end's real part.
+int ReadFloatBounds(InterpContext* ctx, int n, FloatRange* r) {
+  double values[3][2] = {{0, 0}, {1, 0}, {0, 0}};  // start, step, end
+  bool single = false;
+  for (int depth = 0; depth < n; ++depth) {
+    double* slot = depth == 0 ? values[2] : depth == n - 1 ? values[0] : values[1];
+    if (GetComplexScalarArg(ctx, depth, slot) == kOk) continue;
+    int numel = 0;
+    float *re = nullptr, *im = nullptr;
+    if (const int status = GetSingleArrayArg(ctx, depth, nullptr, nullptr, &numel, &re, &im))
+      return status;
+    if (numel != 1) return kNonScalarArg;
+    slot[0] = *re;
+    slot[1] = im ? *im : 0.0;
+    single = true;
+  }
+  *r = {{values[0][0], values[0][1]}, {values[1][0], values[1][1]},
+        {values[2][0], values[2][1]}, values[0][1] != 0 || values[1][1] != 0, single};
+  if (!r->complex) r->end[1] = 0;
+  return kOk;
+}
+
+// A range given as a row of two or three doubles or singles ([start end] or
+// [start step end]) becomes a counted range in its place.
+int CountRangeRow(InterpContext* ctx, int n) {
+  double re[3] = {}, im[3] = {};
+  bool single = false;
+  double *dre = nullptr, *dim = nullptr;
+  if (GetDoubleArrayArg(ctx, 0, nullptr, nullptr, nullptr, &dre, &dim) == kOk) {
+    for (int i = 0; i < n; ++i) re[i] = dre[i], im[i] = dim ? dim[i] : 0.0;
+  } else {
+    float *sre = nullptr, *sim = nullptr;
+    if (const int status = GetSingleArrayArg(ctx, 0, nullptr, nullptr, nullptr, &sre, &sim))
+      return status;
+    for (int i = 0; i < n; ++i) re[i] = sre[i], im[i] = sim ? sim[i] : 0.0;
+    single = true;
+  }
+  FloatRange r{{re[0], im[0]}, {1, 0}, {re[n - 1], im[n - 1]}, false, single};
+  if (n == 3) r.step[0] = re[1], r.step[1] = im[1];
+  r.complex = r.start[1] != 0 || r.step[1] != 0;
+  if (const int status = PushCountedRange(ctx, r)) return status;
+  DeleteValues(ctx, 1, 1);
+  return kOk;
+}
+
+// Ranges of integers run by count too: the loop value is an int64 row
+// [start step count k code], `code` the element code of the range's class,
+// in which each element start + k*step is handed out (the sums wrap as the
+// class does, which a count in range never needs).
+constexpr int kCountedIntegerColumns = 5;
+
+int PushCountedIntegerRange(InterpContext* ctx, int32_t code, __int128 start, __int128 step,
+                            __int128 end) {
+  int64_t count = 0;
+  if (const int status = CountIntegerRange(start, step, end, &count)) return status;
+  const int32_t dims[2] = {1, kCountedIntegerColumns};
+  void* elements = nullptr;
+  if (const int status = PushIntegerArray(ctx, 2, dims, 8, false, &elements)) return status;
+  const int64_t row[kCountedIntegerColumns] = {static_cast<int64_t>(start), static_cast<int64_t>(step),
+                                               count, 0, code};
+  std::memcpy(elements, row, sizeof row);
+  return kOk;
+}
+
+// The int64 row of a counted integer range on top, or null.
+int64_t* CountedIntegerRow(InterpContext* ctx, int depth) {
+  const ValueEntry* e = EntryAtDepth(ctx, depth);
+  if (!IsBlob(e->flags) || e->aux != BLOB_ARRAY) return nullptr;
+  int ndims = 0, numel = 0, size = 0;
+  int32_t dims[kMaxDims];
+  uint8_t isUnsigned = 0;
+  void* elements = nullptr;
+  if (GetIntegerArrayArg(ctx, depth, &ndims, dims, &numel, &size, &isUnsigned, &elements) != kOk ||
+      size != 8 || isUnsigned || numel != kCountedIntegerColumns || dims[0] != 1)
+    return nullptr;
+  auto* row = static_cast<int64_t*>(elements);
+  const int64_t code = row[4];
+  return IsIntegerElementCode(static_cast<int32_t>(code)) && code == (code & 0xFF) ? row : nullptr;
+}
+
+int PushIntegerElement(InterpContext* ctx, const int64_t* row, int64_t k) {
+  // Read before the push: the row lies in the block.
+  const int32_t code = static_cast<int32_t>(row[4]);
+  const uint64_t value = static_cast<uint64_t>(row[0]) + static_cast<uint64_t>(k) * static_cast<uint64_t>(row[1]);
+  const int width = code & 0x7F;
+  const int32_t dims[2] = {1, 1};
+  void* element = nullptr;
+  if (const int status = PushIntegerArray(ctx, 2, dims, width, (code & 128) != 0, &element)) return status;
+  StoreIntegerElement(static_cast<unsigned char*>(element), width, static_cast<int64_t>(value));
+  return kOk;
+}
+
+int StepCountedIntegerRange(InterpContext* ctx, bool* done) {
+  const int64_t* row = CountedIntegerRow(ctx, 0);
+  const int64_t count = row[2], k = row[3];
+  if (k >= count) {
+    *done = true;
+    return kOk;
+  }
+  if (const int status = PushIntegerElement(ctx, row, k)) return status;
+  CountedIntegerRow(ctx, 1)[3] = k + 1;
+  return kOk;
+}
+
+// Reads integer bounds of one class at depths 0 (end), 1 (step of three) and
+// n-1 (start), each as an exact wide integer of its class.
+__int128 WideInteger(InterpContext* ctx, int depth, int32_t* code) {
+  int size = 0;
+  uint8_t isUnsigned = 0;
+  void* elements = nullptr;
+  GetIntegerArrayArg(ctx, depth, nullptr, nullptr, nullptr, &size, &isUnsigned, &elements);
+  *code = size | (isUnsigned ? 128 : 0);
+  const int64_t v = LoadIntegerElement(static_cast<const unsigned char*>(elements), size, isUnsigned != 0);
+  return isUnsigned ? static_cast<__int128>(static_cast<uint64_t>(v)) : static_cast<__int128>(v);
+}
+
+// A range given as a row of two or three integers of one class becomes a
+// counted one in its place.
+int CountIntegerRow(InterpContext* ctx, int n) {
   int size = 0;
   uint8_t isUnsigned = 0;
   void* elements = nullptr;
   if (const int status = GetIntegerArrayArg(ctx, 0, nullptr, nullptr, nullptr, &size, &isUnsigned, &elements))
     return status;
-  const auto* r = static_cast<const unsigned char*>(elements);
-  // The sums are taken on the unsigned 64-bit pattern, so that a 64-bit range
-  // wraps as its own width does.
-  const int64_t cur = LoadInteger(r, size, isUnsigned);
-  const int64_t step = n == 3 ? LoadInteger(r + size, size, isUnsigned) : 1;
-  const int64_t end = LoadInteger(r + size * (n - 1), size, isUnsigned);
-  bool finished;
-  if (isUnsigned) {
-    const uint64_t ucur = static_cast<uint64_t>(cur), uend = static_cast<uint64_t>(end);
-    finished = step == 0 || uend < ucur;
-  } else {
-    finished = step == 0 || (step > 0 && end < cur) || (step < 0 && cur < end);
+  const auto* bytes = static_cast<const unsigned char*>(elements);
+  __int128 r[3];
+  for (int i = 0; i < n; ++i) {
+    const int64_t v = LoadIntegerElement(bytes + i * size, size, isUnsigned != 0);
+    r[i] = isUnsigned ? static_cast<__int128>(static_cast<uint64_t>(v)) : static_cast<__int128>(v);
   }
-  if (finished) {
-    *done = true;
-    return kOk;
-  }
-  const int32_t dims[2] = {1, 1};
-  void* pushed = nullptr;
-  if (const int status = PushIntegerArray(ctx, 2, dims, size, isUnsigned, &pushed)) return status;
-  StoreInteger(static_cast<unsigned char*>(pushed), size, static_cast<uint64_t>(cur));
-  GetIntegerArrayArg(ctx, 1, nullptr, nullptr, nullptr, nullptr, nullptr, &elements);
-  auto* w = static_cast<unsigned char*>(elements);
-  StoreInteger(w, size, static_cast<uint64_t>(cur) + static_cast<uint64_t>(step));
-  const int64_t next = LoadInteger(w, size, isUnsigned);
-  const bool wrapped = isUnsigned ? static_cast<uint64_t>(next) < static_cast<uint64_t>(cur)
-                                  : (step >= 0 ? next < cur : next > cur);
-  if (wrapped) {
-    // The range becomes [2 1] or [2 1 1], whose next step is done.
-    StoreInteger(w, size, 2);
-    StoreInteger(w + size, size, 1);
-    if (n == 3) StoreInteger(w + 2 * size, size, 1);
-  }
+  const int32_t code = size | (isUnsigned ? 128 : 0);
+  if (const int status = PushCountedIntegerRange(ctx, code, r[0], n == 3 ? r[1] : 1, r[n - 1])) return status;
+  DeleteValues(ctx, 1, 1);
   return kOk;
 }
 
@@ -390,9 +469,6 @@ int RangeLength(InterpContext* ctx, int* n) {
   return kOk;
 }
 
-bool IsDoubleScalar(const ValueEntry* e) {
-  return (e->flags == VAL_REAL && e->size == 1) || (e->flags == VAL_COMPLEX && e->size == 2 && e->aux == 1);
-}
 
 }  // namespace
 
@@ -471,24 +547,26 @@ int StepForArray(InterpContext* ctx, bool* done) {
 
 namespace {
 
-// The common range, a real double row on top, read and advanced in place.
+// The common range, a counted real double row on top, read and advanced in
+// place.
 bool StepRealRow(InterpContext* ctx, bool* done, int* status) {
   const ValueEntry* r = EntryAtDepth(ctx, 0);
-  if (r->flags != VAL_REAL || r->aux != r->size || (r->size != 2 && r->size != 3)) return false;
-  const int n = r->size;
-  uint64_t* payload = DataStack(ctx) + ctx->dataUsed - n;
-  double range[3];
-  std::memcpy(range, payload, 8 * size_t(n));
-  double next = 0;
-  if (!NextReal(range, n, &next)) {
+  if (r->flags != VAL_REAL || r->aux != kCountedColumns || r->size != kCountedColumns) return false;
+  uint64_t* payload = DataStack(ctx) + ctx->dataUsed - kCountedColumns;
+  double range[kCountedColumns];
+  std::memcpy(range, payload, sizeof range);
+  if (!(range[3] < range[2])) {
     *done = true;
     *status = kOk;
     return true;
   }
   // The value goes on top (the push does not move the stack), then the
   // range advances in place.
-  *status = PushScalarInPlace(ctx, range[0]);
-  if (*status == kOk) std::memcpy(payload, &next, 8);
+  *status = PushScalarInPlace(ctx, range[0] + range[3] * range[1]);
+  if (*status == kOk) {
+    const double taken = range[3] + 1;
+    std::memcpy(payload + 3, &taken, 8);
+  }
   return true;
 }
 
@@ -498,26 +576,19 @@ int StepForRange(InterpContext* ctx, bool* done) {
   *done = false;
   int status = kOk;
   if (StepRealRow(ctx, done, &status)) return status;
+  int columns = 0;
+  if (IsCountedRange(EntryAtDepth(ctx, 0), &columns)) return StepCountedRange(ctx, columns, done);
+  if (CountedIntegerRow(ctx, 0) != nullptr) return StepCountedIntegerRange(ctx, done);
   int n = 0;
   if (const int status = RangeLength(ctx, &n)) return status;
-  if (GetDoubleArrayArg(ctx, 0, nullptr, nullptr, nullptr, nullptr, nullptr) == kOk)
-    return StepDoubleRange(ctx, n, done);
-  if (GetSingleArrayArg(ctx, 0, nullptr, nullptr, nullptr, nullptr, nullptr) == kOk)
-    return StepSingleRange(ctx, n, done);
-  return StepIntegerRange(ctx, n, done);
-}
-
-// [start end] or [start step end] of real double scalars, the common case,
-// is built here without the concatenation builtin.
-int MakeDoubleRange(InterpContext* ctx, int n) {
-  double values[3];
-  for (int depth = 0; depth < n; ++depth)
-    values[n - 1 - depth] = *static_cast<const double*>(PayloadAtDepth(ctx, depth));
-  double* row = nullptr;
-  if (const int status = PushMatrix(ctx, 1, n, &row, nullptr)) return status;
-  for (int i = 0; i < n; ++i) row[i] = values[i];
-  DeleteValues(ctx, 1, n);
-  return kOk;
+  if (GetDoubleArrayArg(ctx, 0, nullptr, nullptr, nullptr, nullptr, nullptr) == kOk ||
+      GetSingleArrayArg(ctx, 0, nullptr, nullptr, nullptr, nullptr, nullptr) == kOk) {
+    if (const int status = CountRangeRow(ctx, n)) return status;
+    IsCountedRange(EntryAtDepth(ctx, 0), &columns);
+    return StepCountedRange(ctx, columns, done);
+  }
+  if (const int status = CountIntegerRow(ctx, n)) return status;
+  return StepCountedIntegerRange(ctx, done);
 }
 
 int MakeRange(InterpContext* ctx, int n) {
@@ -527,44 +598,79 @@ int MakeRange(InterpContext* ctx, int n) {
     const ValueEntry* e = EntryAtDepth(ctx, depth);
     realDoubles &= e->flags == VAL_REAL && e->size == 1;
   }
-  if (realDoubles) return MakeDoubleRange(ctx, n);
-  auto horzcat = CoreBuiltins().horzcat;
-  if (horzcat == nullptr) return kNotSupported;
-  const int status = ConvertArgsToCommonType(ctx, n);
-  if (status != kOk) return status == kWrongType ? kWrongTypeBuiltin : status;
-  const bool doubles = IsDoubleScalar(EntryAtDepth(ctx, 0)) && IsDoubleScalar(EntryAtDepth(ctx, 1)) &&
-                       (n == 2 || IsDoubleScalar(EntryAtDepth(ctx, 2)));
-  if (!doubles) {
-    for (int depth = 0; depth < n; ++depth) {
-      int numel = 0;
-      if (const int s = GetArraySize(ctx, depth, nullptr, nullptr, &numel)) return s;
-      if (numel != 1) return kNonScalarArg;
-    }
+  // A negative step of a signed class counts down over unsigned bounds: its
+  // sign is noted before the bounds meet in their common class.
+  bool negativeSignedStep = false;
+  if (n == 3) {
+    const ValueEntry* step = EntryAtDepth(ctx, 1);
+    int32_t code = 0;
+    int numel = 0;
+    if (IsBlob(step->flags) && step->aux == BLOB_ARRAY &&
+        GetIntegerArrayArg(ctx, 1, nullptr, nullptr, &numel, nullptr, nullptr, nullptr) == kOk &&
+        numel == 1)
+      negativeSignedStep = (WideInteger(ctx, 1, &code) < 0) && !(code & 128);
   }
-  return horzcat(ctx, n, 2);
+  if (!realDoubles) {
+    const int status = ConvertArgsToCommonType(ctx, n);
+    if (status != kOk) return status == kWrongType ? kWrongTypeBuiltin : status;
+  }
+  FloatRange r;
+  const int status = ReadFloatBounds(ctx, n, &r);
+  if (status == kOk) {
+    if (const int s = PushCountedRange(ctx, r)) return s;
+    DeleteValues(ctx, 1, n);
+    return kOk;
+  }
+  if (status != kWrongType) return status;
+  for (int depth = 0; depth < n; ++depth) {
+    int numel = 0;
+    if (const int s = GetArraySize(ctx, depth, nullptr, nullptr, &numel)) return s;
+    if (numel != 1) return kNonScalarArg;
+  }
+  int32_t code = 0;
+  const __int128 end = WideInteger(ctx, 0, &code);
+  const __int128 start = WideInteger(ctx, n - 1, &code);
+  __int128 step = 1;
+  if (n == 3) {
+    step = WideInteger(ctx, 1, &code);
+    if (negativeSignedStep && (code & 128)) step -= static_cast<__int128>(1) << (8 * (code & 0x7F));
+  }
+  if (const int s = PushCountedIntegerRange(ctx, code, start, step, end)) return s;
+  DeleteValues(ctx, 1, n);
+  return kOk;
 }
 
 int ReplaceRangeByLast(InterpContext* ctx) {
-  int n = 0;
-  if (const int status = RangeLength(ctx, &n)) return status;
-  double r[3] = {};
-  double* re = nullptr;
-  if (GetDoubleArrayArg(ctx, 0, nullptr, nullptr, nullptr, &re, nullptr) == kOk) {
-    for (int i = 0; i < n; ++i) r[i] = re[i];
-  } else if (float* single = nullptr;
-             GetSingleArrayArg(ctx, 0, nullptr, nullptr, nullptr, &single, nullptr) == kOk) {
-    for (int i = 0; i < n; ++i) r[i] = single[i];
-  } else {
-    int size = 0;
-    uint8_t isUnsigned = 0;
-    void* elements = nullptr;
-    if (const int status = GetIntegerArrayArg(ctx, 0, nullptr, nullptr, nullptr, &size, &isUnsigned, &elements))
-      return status;
-    for (int i = 0; i < n; ++i)
-      r[i] = static_cast<double>(LoadInteger(static_cast<const unsigned char*>(elements) + i * size, size, isUnsigned));
+  int columns = 0;
+  if (!IsCountedRange(EntryAtDepth(ctx, 0), &columns) && CountedIntegerRow(ctx, 0) == nullptr) {
+    int n = 0;
+    if (const int status = RangeLength(ctx, &n)) return status;
+    const int status =
+        GetIntegerArrayArg(ctx, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == kOk
+            ? CountIntegerRow(ctx, n)
+            : CountRangeRow(ctx, n);
+    if (status != kOk) return status;
+    IsCountedRange(EntryAtDepth(ctx, 0), &columns);
   }
-  const double last = n == 2 ? r[0] + std::floor(r[1] - r[0]) : r[0] + std::floor((r[2] - r[0]) / r[1]) * r[1];
-  if (const int status = PushRealScalar(ctx, last)) return status;
+  if (const int64_t* row = CountedIntegerRow(ctx, 0)) {
+    const int status = row[2] >= 1 ? PushIntegerElement(ctx, row, row[2] - 1) : PushEmptyMatrix(ctx);
+    if (status != kOk) return status;
+    DeleteValues(ctx, 1, 1);
+    return kOk;
+  }
+  // The last element taken, or [] when the loop takes none.
+  double *re = nullptr, *im = nullptr;
+  GetRealMatrixArg(ctx, 0, nullptr, nullptr, &re, &im);
+  const double count = re[2];
+  int status;
+  if (count >= 1) {
+    double x = 0, y = 0;
+    CountedElement(re, im, count - 1, &x, &y);
+    status = PushRangeElement(ctx, x, y, im != nullptr, columns == kCountedSingleColumns);
+  } else {
+    status = PushEmptyMatrix(ctx);
+  }
+  if (status != kOk) return status;
   DeleteValues(ctx, 1, 1);
   return kOk;
 }

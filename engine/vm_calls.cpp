@@ -1,8 +1,15 @@
 #include "engine/vm_calls.h"
 
 #include "builtins/arithmetic.h"
+#include "builtins/concatenation.h"
+#include "builtins/constructors.h"
+#include "builtins/size_queries.h"
+#include "builtins/relational.h"
+#include "builtins/types.h"
 #include "compiler/calls_by_name.h"
 #include "engine/error_builtins.h"
+#include "engine/index_read.h"
+#include "engine/references.h"
 #include "textio/fd.h"
 #include "textio/textio.h"
 
@@ -15,11 +22,54 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   CoreBuiltinFunctions table{};
   table.plus = &PlusBuiltin;
   table.mtimes = &MtimesBuiltin;
+  // Comparisons and truth values.
+  table.eq = &CompareBuiltin;
+  table.and_ = &LogicalBuiltin;
+  table.isfinite = &ElementTestBuiltin;
+  table.same = &SameBuiltin;
+  table.isequal = &IsequalBuiltin;
+  // Class and shape tests, class conversions.
+  table.ischar = &IscharBuiltin;
+  table.islogical = &IslogicalBuiltin;
+  table.isnumeric = &IsnumericBuiltin;
+  table.isfloat = &IsfloatBuiltin;
+  table.isinteger = &IsintegerBuiltin;
+  table.isscalar = &IsscalarBuiltin;
+  table.isvector = &ShapeTestBuiltin;
+  table.double_ = &DoubleBuiltin;
+  table.single = &SingleBuiltin;
+  table.setstr = &CharBuiltin;
+  table.not_ = &NotBuiltin;
+  table.uplus = &UplusBuiltin;
+  table.swapbytes = &SwapbytesBuiltin;
+  table.cast = &CastBuiltin;
   table.disp = &DispBuiltin;
   table.rat = &RatBuiltin;
   table.format = &FormatBuiltin;
   table.sprintf = &SprintfBuiltin;
   table.fprintf = &FprintfBuiltin;
+  // Constructors and constants.
+  table.Inf = &ConstantBuiltin;
+  table.eps = &EpsBuiltin;
+  table.true_ = &TrueBuiltin;
+  table.PushIntegerLiteral = &PushIntegerLiteral;
+  table.PushRangeLiteral = &PushRangeLiteral;
+  table.zeros = &ZerosBuiltin;
+  table.magic = &MagicBuiltin;
+  table.colon = &ColonBuiltin;
+  table.complex = &ComplexBuiltin;
+  table.imag = &ImagBuiltin;
+  // Concatenation and list literals.
+  table.horzcat = &HorzcatBuiltin;
+  table.structmerge = &StructmergeBuiltin;
+  table.AssembleMatrixLiteral = &MakeListLiteral;
+  table.JoinListWithValues = &JoinListWithValues;
+  table.join = &JoinBuiltin;
+  // Sizes and shapes.
+  table.ndims = &NdimsBuiltin;
+  table.size = &SizeBuiltin;
+  table.length = &LengthBuiltin;
+  table.isempty = &IsEmptyBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
     return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
   };
@@ -29,6 +79,18 @@ constexpr CoreBuiltinFunctions BuiltTable() {
 constexpr VmServiceFunctions BuiltServices() {
   VmServiceFunctions table{};
   table.ErrorBuiltin = &ErrorBuiltin;
+  // Indexed reading and references.
+  table.ReadField = &ReadField;
+  table.ReadDynamicField = &ReadDynamicField;
+  table.ReadIndexed = &ReadIndexed;
+  table.StepIntoElement = &StepIntoElement;
+  table.StepIntoDynamicField = &StepIntoDynamicField;
+  table.PushIndexEnd = &PushIndexEnd;
+  table.PushMatrixRowCol = &PushMatrixRowCol;
+  table.PushReference = &PushReference;
+  table.ResolveReference = &ResolveReference;
+  table.ReadIndexedThroughReference = &ReadIndexedThroughReference;
+  table.subsref = &subsref;
   table.rethrow = &RethrowBuiltin;
   table.CallFunctionByName = &CallFunctionByName;
   table.PushFunctionArgCount = &PushFunctionArgCount;

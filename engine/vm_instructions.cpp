@@ -7,6 +7,7 @@
 #include "engine/context.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
+#include "engine/identifiers.h"
 #include "engine/lists.h"
 #include "engine/opcodes.h"
 #include "engine/push.h"
@@ -102,7 +103,8 @@ int PushLiteral(InterpContext* ctx, int opcode, const int16_t* operands) {
       return kOk;
     }
     case OP_PUSH_VOID: return PushVoid(ctx);
-    case OP_PUSH_NAMED_MARKER: return PushNamedArgMarker(ctx, operands[0]);
+    case OP_PUSH_NAMED_MARKER:
+      return IsIdentifier(ctx, operands[0]) ? PushNamedArgMarker(ctx, operands[0]) : kIllegal;
     case OP_EMPTY_MATRIX: return PushEmptyMatrix(ctx);
     case OP_INFO: return PushByteString(ctx, -1, "OXE 6.1");
     default: return kIllegal;

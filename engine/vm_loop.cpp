@@ -78,10 +78,10 @@ int32_t FrameValuesStart(InterpContext* ctx) {
 
 // Pushes a real scalar without a call: the literals and constants.
 
-// 96 and 116 name an undefined variable of the running frame as an input
-// argument.
+// 96 and 116 name an undefined input of the running function as an input
+// argument; any other undefined local stays an undefined variable.
 int AsUndefinedInput(InterpContext* ctx, int status, int variable) {
-  if (status != kUndefinedVariable || variable >= FrameWord(ctx, kFrameLocalCount, 0)) return status;
+  if (status != kUndefinedVariable || !IsInputOfCurrentFunction(ctx, variable)) return status;
   return RaiseDetailedError(ctx, kUndefinedInputArgument, variable, 0, -1, nullptr);
 }
 
@@ -468,7 +468,7 @@ int Run(RunState& run) {
       // --- Fields, indexing and references.
       case OP_READ_FIELD: {
         auto read = VmServices().ReadField;
-        status = !hasValues(1) ? kIllegal
+        status = !hasValues(1) || !IsIdentifier(ctx, ip[0]) ? kIllegal
                  : read       ? read(ctx, ip[0], FrameWord(ctx, kFrameClassKey, 0))
                               : kNotSupported;
         ip += 1;
@@ -508,7 +508,8 @@ int Run(RunState& run) {
         const int field = opcode == OP_STEP_PAREN_FIELD ? ip[2] : 0;
         ip += opcode == OP_STEP_PAREN_FIELD ? 3 : 2;
         const int extra = opcode == OP_STEP_DYNAMIC_FIELD ? 2 : 1;
-        if (!hasValues(int64_t{CountIndexValues(n, mask)} + extra)) {
+        if (!hasValues(int64_t{CountIndexValues(n, mask)} + extra) ||
+            (opcode == OP_STEP_PAREN_FIELD && !IsIdentifier(ctx, field))) {
           status = kIllegal;
           break;
         }
@@ -632,7 +633,7 @@ int Run(RunState& run) {
       case OP_CALL_BY_NAME: {
         const int identifier = ip[0], nin = ip[1], nout = ip[2];
         ip += 3;
-        if (!hasValues(nin)) {
+        if (!hasValues(nin) || !IsIdentifier(ctx, identifier)) {
           status = kIllegal;
           break;
         }

@@ -45,6 +45,7 @@ PrintfValue ReadElement(int32_t code, const unsigned char* data, int k) {
       v.number = f;
     }
     v.integer = RoundHalfUp(v.number);
+    v.isFloating = true;
     return v;
   }
   const int width = code & 0x7F;
@@ -194,6 +195,11 @@ void FormatDecimal(PrintfOutput* out, const Conversion& c, const PrintfValue& v)
     if (v.is64)
       return FormatInt64Decimal(buf, pos, v.integer, v.isUnsigned64, c.width, c.left, c.plus,
                                 c.space, c.MinDigits(), capacity);
+    // A whole double or single keeps all its digits; only one with a
+    // fraction is rounded and reduced to its low 32 bits.
+    if (v.isFloating && v.number == std::floor(v.number))
+      return FormatWholeDoubleDecimal(buf, pos, v.number, c.width, c.left, c.plus, c.space,
+                                      c.MinDigits(), capacity);
     return FormatInt32Decimal(buf, pos, Low32(RoundHalfUp(v.number)), false, c.width, c.left,
                               c.plus, c.space, c.MinDigits(), capacity);
   });

@@ -26,6 +26,7 @@ struct PrintfValue {
                       // as they are, floating ones as floor(x + 0.5)
   bool is64;          // an int64 or uint64 element: `integer` holds its raw bits
   bool isUnsigned64;
+  bool isFloating = false;  // a double or single element
 };
 
 // The cursor over the arguments at depths argsLeft .. 1 (the top value is the

@@ -259,6 +259,13 @@ TEST(Args, Conditions) {
       {"int8 empty", test::Integers(1, false, {0, 0}, {}), kOk, 0},
       {"int64 [256]", test::Integers(8, false, {}, {256}), kOk, 1},
       {"logical [1 1]", test::Logicals({1, 2}, {1, 1}), kOk, 1},
+      {"logical true", test::Logicals({}, {1}), kOk, 1},
+      {"logical false", test::Logicals({}, {0}), kOk, 0},
+      // As many units as a logical scalar, but eight elements.
+      {"logical [1 1 1 1 1 1 1 0]", test::Logicals({1, 8}, {1, 1, 1, 1, 1, 1, 1, 0}), kOk, 0},
+      {"logical [1 1 1 1 1 1 1 1]", test::Logicals({1, 8}, {1, 1, 1, 1, 1, 1, 1, 1}), kOk, 1},
+      {"logical column of eight", test::Logicals({8, 1}, {1, 1, 1, 1, 1, 1, 1, 0}), kOk, 0},
+      {"-0", test::Scalar(-0.0), kOk, 0},
       {"single [1 NaN]", test::Singles({1, 2}, {1, kNaNf}), kOk, 1},
       {"single 0", test::Singles({}, {0}), kOk, 0},
       {"single 0+0i", test::Singles({}, {0}, {0}), kOk, 0},
@@ -280,8 +287,10 @@ TEST(Args, Conditions) {
                 return GetConditionArg(c, d, &truth);
               }), row.status);
     EXPECT_EQ(truth, row.status == kOk ? row.truth : 7);
+    truth = 7;
     EXPECT_EQ(PopTopValue(row.build, [&](InterpContext* c) { return PopCondition(c, &truth); }),
               row.status);
+    EXPECT_EQ(truth, row.status == kOk ? row.truth : 7) << "popped";
   }
 }
 

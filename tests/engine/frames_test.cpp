@@ -150,6 +150,8 @@ TEST(PushCallFrame, RefusalsLeaveStacksAndHeapAsTheyWere) {
       {"named argument that is no input", named, {test::Marker(z), test::Scalar(5)}, 1, 130},
       {"the same name twice", named,
        {test::Marker(x), test::Scalar(5), test::Marker(x), test::Scalar(6)}, 1, 131},
+      {"a named argument for an input given by position", named,
+       {test::Scalar(4), test::Marker(x), test::Scalar(5)}, 1, 131},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -107,6 +107,37 @@ TEST(Identifiers, RefusalsComeInTheirOrderAndChangeNothing) {
   EXPECT_EQ(GetIdentifierText(ctx, 0, nullptr, nullptr), kInvalidKey);
 }
 
+TEST(Identifiers, OnlyIdsOfEntriesInsideTheTableGiveAText) {
+  test::TestEngine engine;
+  InterpContext* ctx = engine.ctx();
+  int dim = 0;
+  ASSERT_EQ(InternIdentifier(ctx, "dimension", -1, kMaxNameLength, &dim), kOk);
+  const int fill = ctx->identifierFill;
+  struct Case {
+    const char* what;
+    int id;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"an interned name", dim, true},
+      {"the newest entry", fill, true},
+      {"no identifier", 0, false},
+      {"a positive operand", 30000, false},
+      {"below the newest entry", fill - 1, false},
+      {"far below the table", -32000, false},
+      // The last byte of the table read as a length byte: its text would run
+      // past the end of the code area.
+      {"an entry that would pass the end", -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(IsIdentifier(ctx, c.id), c.valid);
+    const char* text = nullptr;
+    int length = 0;
+    EXPECT_EQ(GetIdentifierText(ctx, c.id, &text, &length), c.valid ? kOk : kInvalidKey);
+  }
+}
+
 TEST(Identifiers, TheGapToTheBytecodeMustHoldTheLengthByteToo) {
   test::TestEngine engine;
   InterpContext* ctx = engine.ctx();

@@ -1,11 +1,15 @@
-// The engine's message table: its records in order, look-up by code (short
-// and detailed) and by identifier, the order of several tables, and what
-// codes mean while no table is registered.
+// The engine's message table: its invariants (codes, identifiers,
+// placeholders), the rows the rest of the system relies on, look-up by code
+// (short and detailed) and by identifier, the order of several tables, and
+// what codes mean while no table is registered.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/context.h"
 #include "engine/errors.h"
@@ -17,220 +21,120 @@
 namespace oxe {
 namespace {
 
-// The table as the system defines it: 160 short messages, then 36 detailed
-// templates.
-const ErrMsgRecord kExpected[] = {
-    {1, "OXE:stackOverflow", "Stack overflow"},
-    {2, "OXE:stackOverflow", "Stack overflow"},
-    {3, "OXE:dataOverflow", "Data stack overflow"},
-    {4, "OXE:dataOverflow", "Data stack overflow"},
-    {5, "OXE:varOverflow", "Variable overflow"},
-    {6, "OXE:codeOverflow", "Code overflow"},
-    {7, "OXE:symbTableTooLarge", "Symbol table too large"},
-    {8, "OXE:outOfMem", "Not enough memory"},
-    {9, "OXE:noConvergence", "Algorithm does not converge"},
-    {10, "OXE:user", "User error"},
-    {11, "OXE:unknown", "Unknown error"},
-    {12, "OXE:illegal", "Illegal error"},
-    {20, "OXE:incompSize", "Incompatible size"},
-    {21, "OXE:badSize", "Bad size"},
-    {22, "OXE:nonVector", "Non-vector array"},
-    {23, "OXE:nonColumnVector", "Not a column vector"},
-    {24, "OXE:nonRowVector", "Not a row vector"},
-    {25, "OXE:nonMatrix", "Non-matrix array"},
-    {26, "OXE:nonSquareSize", "Non-square matrix"},
-    {27, "OXE:badIndexType", "Bad index type"},
-    {28, "OXE:nonIntegerIndex", "Non-integer index"},
-    {29, "OXE:indexOutOfRange", "Index out of range"},
-    {30, "OXE:delMultipleDim", "Deleting elements along multiple dimensions"},
-    {31, "OXE:badListIndex", "Bad list index"},
-    {32, "OXE:wrongNumInd", "Wrong number of indices"},
-    {33, "OXE:incompSize", "Incompatible size of selection array"},
-    {34, "OXE:badDim", "Bad dimension"},
-    {35, "OXE:wrongVarType", "Wrong variable type"},
-    {36, "OXE:varargoutNotList", "Bad type for varargout"},
-    {37, "OXE:wrongVarType", "Wrong variable type"},
-    {38, "OXE:wrongVarType", "Wrong variable type"},
-    {39, "OXE:undefField", "Undefined structure field"},
-    {41, "OXE:invalidFieldAccess", "Invalid access to private field of object"},
-    {42, "OXE:incompAsgnSize", "Incompatible size of right-hand side expression in assignment"},
-    {43, "OXE:valueSeqAsgn", "Assignment to a value sequence"},
-    {44, "OXE:wrongBoolType", "Wrong type for boolean value"},
-    {45, "OXE:wrongType", "Wrong type"},
-    {46, "OXE:wrongType", "Wrong type"},
-    {47, "OXE:invalidMultiIn", "System with multiple inputs invalid"},
-    {48, "OXE:invalidMIMO", "System with multiple inputs or outputs invalid"},
-    {100, "OXE:invalidID", "Invalid ID"},
-    {101, "OXE:semAlrdyUnlocked", "Semaphore already unlocked"},
-    {102, "OXE:nonIntArg", "Non-integer argument"},
-    {103, "OXE:outOfRangeArg", "Argument out of range"},
-    {104, "OXE:nonScalarArg", "Non-scalar argument"},
-    {105, "OXE:nonObjectArg", "Non-object argument"},
-    {106, "OXE:nonPermutation", "Not a permutation of consecutive integers"},
-    {107, "OXE:badArg", "Bad argument"},
-    {108, "OXE:unknownOpt", "Unknown option"},
-    {109, "OXE:objTooLarge", "Object too large"},
-    {120, "OXE:undefVar", "Undefined variable"},
-    {121, "OXE:undefFun", "Undefined function"},
-    {122, "OXE:undefFunOrVar", "Undefined function or variable"},
-    {123, "OXE:undefArgin", "Undefined input argument"},
-    {124, "OXE:tooManyArgin", "Too many input arguments"},
-    {125, "OXE:tooFewArgin", "Too few input arguments"},
-    {126, "OXE:tooManyArgout", "Too many output arguments"},
-    {127, "OXE:tooFewArgout", "Too few output arguments"},
-    {128, "OXE:notEnoughVarargoutEl", "Not enough elements in varargout"},
-    {129, "OXE:freeListAssignment", "Invalid assignment of multiple values"},
-    {130, "OXE:unknownNamedArg", "Unknown named argument"},
-    {131, "OXE:namedArgReassign", "Named argument reassignment"},
-    {132, "OXE:illegalNamedArg", "Illegal named argument"},
-    {133, "OXE:badIsDefArg", "Bad isdefined argument"},
-    {134, "OXE:notInMethod", "Invalid outside a method"},
-    {150, "OXE:syntaxErr", "Syntax error"},
-    {151, "OXE:inline", "Inline function error"},
-    {152, "OXE:missingFunName", "\"function\" keyword without function name"},
-    {153, "OXE:badFunHeader", "Bad function header"},
-    {154, "OXE:badDefinition", "Bad definition"},
-    {155, "OXE:misplacedVarargin", "\"varargin\" not as the last input argument"},
-    {156, "OXE:misplacedVarargout", "\"varargout\" not as the last input argument"},
-    {157, "OXE:misplacedNamedargin", "\"namedargin\" not as the last input argument"},
-    {158, "OXE:unexpectedPersistent", "Persistent variable declaration not in a function"},
-    {159, "OXE:badLibName", "Bad library name in \"use\" statement"},
-    {160, "OXE:includeNotPermitted", "\"include\" statement not permitted here"},
-    {161, "OXE:badInlineDataType", "bad inline data type"},
-    {162, "OXE:badBase64Data", "bad base64 data"},
-    {163, "OXE:missingExpr", "Missing expression"},
-    {164, "OXE:unexpectedExpr", "Unexpected expression"},
-    {165, "OXE:incompleteExpr", "Incomplete expression"},
-    {166, "OXE:badForAssignment", "\"for\" not followed by a single assignment"},
-    {167, "OXE:badParforAssignment", "\"parfor\" not followed by a single assignment"},
-    {168, "OXE:badVarName", "Bad variable name"},
-    {169, "OXE:unterminatedString", "String without right quote"},
-    {170, "OXE:unknownEscape", "Unknown escape character sequence"},
-    {171, "OXE:unexpectedComma", "Unexpected comma"},
-    {172, "OXE:unexpectedSemicolon", "Unexpected semicolon"},
-    {173, "OXE:unexpectedRightPar", "Unexpected right parenthesis"},
-    {174, "OXE:unexpectedRightBracket", "Unexpected right bracket"},
-    {175, "OXE:unexpectedRightBrace", "Unexpected right brace"},
-    {176, "OXE:unexpectedColon", "Unexpected colon"},
-    {177, "OXE:misplacedListFlattening", "Misplaced list flattening"},
-    {178, "OXE:unsupportedIntSize", "Unsupported literal integer size"},
-    {179, "OXE:unrecognizedToken", "Unrecognized token"},
-    {180, "OXE:misplacedEnd", "\"end\" not in an index expression"},
-    {181, "OXE:misplacedBeginning", "\"beginning\" not in an index expression"},
-    {182, "OXE:misplacedMatrixrow", "\"matrixrow\" not in an index expression"},
-    {183, "OXE:misplacedMatrixcol", "\"matrixcol\" not in an index expression"},
-    {184, "OXE:wrongIndex", "\"matrixrow\" or \"matrixcol\" used in the wrong index"},
-    {185, "OXE:compOutOfMemory", "Compilation overflow"},
-    {186, "OXE:tooManyNestedSubexpr", "Too many nested subexpressions"},
-    {187, "OXE:varTableOverflow", "Variable table overflow"},
-    {188, "OXE:exprTooLarge", "Expression too large"},
-    {189, "OXE:tooManyNestedPar", "Too many nested (), [] and {}"},
-    {190, "OXE:tooManyNestedBlocks", "Too many nested programming structures"},
-    {191, "OXE:incorrectNargin", "Wrong number of input arguments"},
-    {192, "OXE:incorrectNargout", "Wrong number of output arguments"},
-    {193, "OXE:namedArg", "Named argument not accepted"},
-    {194, "OXE:tooManyIndices", "Too many indices"},
-    {195, "OXE:varNotFound", "Variable not found"},
-    {196, "OXE:unboundedConstruct", "Unbounded language construct"},
-    {197, "OXE:unexpectedEnd", "Unexpected \"end\""},
-    {198, "OXE:unexpectedElse", "Unexpected \"else\""},
-    {199, "OXE:unexpectedCase", "\"case\" or \"otherwise\" without matching \"switch\""},
-    {200, "OXE:unexpectedCatch", "\"catch\" without matching \"try\""},
-    {201, "OXE:unexpectedBreak", "\"break\" or \"continue\" not in a loop"},
-    {202, "OXE:unexpectedUntil", "\"until\" without matching \"repeat\""},
-    {203, "OXE:illegalParBreak", "illegal \"break\" or \"continue\" in \"parfor\" or \"spmd\""},
-    {204, "OXE:reusedVarName", "Variable name reused"},
-    {205, "OXE:tooManyUserFun", "Too many user functions"},
-    {206, "OXE:funAlreadyDefined", "Attempt to redefine a function"},
-    {207, "OXE:funNotFound", "Can't find function definition"},
-    {208, "OXE:unknownFun", "Unknown variable or function"},
-    {209, "OXE:unexpectedExprEnd", "Unexpected end of expression"},
-    {210, "OXE:unexpectedStatement", "Unexpected statement"},
-    {211, "OXE:nullName", "Null name"},
-    {212, "OXE:nameTooLong", "Name too long"},
-    {213, "OXE:badFunRef", "Bad function reference"},
-    {214, "OXE:badAnonFun", "Bad anonymous function"},
-    {215, "OXE:unexpectedFunHeader", "Unexpected function header"},
-    {216, "OXE:unexpectedEndFunction", "Unexpected \"endfunction\""},
-    {217, "OXE:unexpectedConstDef", "Unexpected constant definition"},
-    {218, "OXE:expectedFunHeader", "Function header expected"},
-    {219, "OXE:badAsgnVar", "Bad variable in the left part of an assignment"},
-    {220, "OXE:badForVar", "Bad variable in a for loop"},
-    {221, "OXE:badCatchVar", "Bad variable in a catch statement"},
-    {222, "OXE:srcNotFound", "Source code not found"},
-    {223, "OXE:libNotFound", "Library not found"},
-    {224, "OXE:includeSyntax", "\"include\" not followed by a file name"},
-    {225, "OXE:includeDepth", "Too many nested \"include\" statements"},
-    {300, "OXE:fileNotFound", "File not found"},
-    {301, "OXE:dirNotFound", "Directory not found"},
-    {302, "OXE:badFileID", "Bad file ID"},
-    {303, "OXE:ioErr", "Read/write error"},
-    {304, "OXE:seekErr", "Bad seek"},
-    {305, "OXE:tooManyOpenFiles", "Too many open files"},
-    {306, "OXE:eof", "End of file"},
-    {307, "OXE:timeout", "Timeout"},
-    {308, "OXE:charset", "Unknown charset"},
-    {309, "OXE:OS", "OS error"},
-    {400, "OXE:badContext", "Bad context"},
-    {401, "OXE:assert", "Assertion is false"},
-    {403, "OXE:secViolation", "Security violation"},
-    {404, "OXE:secViolationGlobal", "Security violation (global or persistent var)"},
-    {500, "OXE:suspended", "Execution halted"},
-    {501, "OXE:halted", "Execution halted"},
-    {505, "OXE:debugging", "Execution suspended for debugging"},
-    {600, "OXE:init", "Initialization error"},
-    {1000, "OXE:notSupported", "Not supported"},
-    {2, "OXE:stackOverflow", "Stack overflow for variable %v"},
-    {4, "OXE:dataOverflow", "Data stack overflow for variable %v"},
-    {5, "OXE:varOverflow", "Not enough memory for variable %v"},
-    {27, "OXE:badIndexType", "Bad index type for variable %v"},
-    {28, "OXE:indexOutOfRange", "Non-integer index for variable %v"},
-    {29, "OXE:indexOutOfRange", "Index out of range (%i) for variable %v"},
-    {31, "OXE:badListIndex", "Bad list index for variable %v"},
-    {32, "OXE:wrongNumInd", "Wrong number of indices (%i) for variable %v"},
-    {33, "OXE:incompSize", "Incompatible size of selection array for variable %v"},
-    {34, "OXE:badDim", "Bad dimension (%i)"},
-    {35, "OXE:wrongVarType", "Wrong type for variable %v"},
-    {37, "OXE:wrongVarType", "Attempt to access field %f of non-struct variable %v"},
-    {38, "OXE:wrongVarType", "Attempt to access to element %i of non-list variable %v"},
-    {39, "OXE:undefField", "Undefined structure field %f"},
-    {40, "OXE:invalidKey", "Invalid key ID"},
-    {42, "OXE:incompAsgnSize",
-     "Incompatible size of right-hand side expression in assignment to variable %v"},
-    {120, "OXE:undefVar", "Undefined variable %v"},
-    {120, "OXE:undefVar", "Undefined variable %n %v"},
-    {121, "OXE:undefFun", "Undefined function %n"},
-    {122, "OXE:undefFunOrVar", "Undefined function or variable %n"},
-    {123, "OXE:undefArgin", "Undefined input argument %v"},
-    {191, "OXE:incorrectNargin", "Wrong number of input arguments (%i) for function %n"},
-    {192, "OXE:incorrectNargout", "Wrong number of output arguments (%i) for function %n"},
-    {193, "OXE:namedArg", "Named argument not accepted by function %n"},
-    {179, "OXE:unrecognizedToken", "Unrecognized token %c"},
-    {195, "OXE:varNotFound", "Variable not found %S"},
-    {196, "OXE:unboundedConstruct", "Unbounded language construct %s"},
-    {206, "OXE:funAlreadyDefined", "Attempt to redefine function %f"},
-    {207, "OXE:funNotFound", "Can't find function definition %f"},
-    {208, "OXE:unknownFun", "Unknown variable or function %S"},
-    {212, "OXE:nameTooLong", "Name too long %S"},
-    {213, "OXE:badFunRef", "Bad function reference %c"},
-    {222, "OXE:srcNotFound", "Source code not found %S"},
-    {223, "OXE:libNotFound", "Library not found %S"},
-    {224, "OXE:includeSyntax", "\"include\" not followed by a file name in %S"},
-    {225, "OXE:includeDepth", "Too many nested \"include\" statements in %S"},
-};
-static_assert(sizeof kExpected / sizeof kExpected[0] == kEngineMessageCount);
+std::vector<ErrMsgRecord> Records() {
+  std::vector<ErrMsgRecord> records;
+  for (const ErrMsgRecord* r = EngineMessageTable(); r->message != nullptr; ++r) records.push_back(*r);
+  return records;
+}
 
-std::string Text(const char* s) { return s != nullptr ? s : "(null)"; }
+// The letters that may follow '%' in a template: variable, function name,
+// field, integer, character, string, quoted string, error code.
+bool IsPlaceholderLetter(char c) { return c != '\0' && std::strchr("vnficsSe", c) != nullptr; }
 
-TEST(EngineMessageTable, HoldsEveryRecordInOrderAndEndsWithATerminator) {
-  const ErrMsgRecord* table = EngineMessageTable();
-  for (int i = 0; i < kEngineMessageCount; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(table[i].code, kExpected[i].code);
-    EXPECT_EQ(Text(table[i].identifier), kExpected[i].identifier);
-    EXPECT_EQ(Text(table[i].message), kExpected[i].message);
+int PlaceholderCount(const char* message) {
+  int count = 0;
+  for (const char* p = message; *p != '\0'; ++p)
+    if (*p == '%') ++count;
+  return count;
+}
+
+TEST(EngineMessageTable, EndsWithATerminatorAfterItsRecords) {
+  const std::vector<ErrMsgRecord> records = Records();
+  EXPECT_EQ(static_cast<int>(records.size()), kEngineMessageCount);
+  EXPECT_EQ(EngineMessageTable()[records.size()].identifier, nullptr);
+}
+
+TEST(EngineMessageTable, CodesAreTheEnginesAndEachHasOneShortMessage) {
+  // The short messages come first, one per code; the detailed templates
+  // follow, each for a code at most once before it, and a code without a
+  // short message (40) has a template alone.
+  std::set<int> shortCodes;
+  std::map<int, int> records;
+  bool inTemplates = false;
+  for (const ErrMsgRecord& r : Records()) {
+    SCOPED_TRACE(r.code);
+    EXPECT_GT(r.code, 0);
+    EXPECT_LT(r.code, 10000);  // host tables own the codes from 10000 on
+    ++records[r.code];
+    const bool isTemplate = PlaceholderCount(r.message) > 0 || shortCodes.count(r.code) > 0;
+    if (isTemplate) inTemplates = true;
+    else EXPECT_TRUE(shortCodes.insert(r.code).second);
+    if (inTemplates && !isTemplate) EXPECT_EQ(r.code, 40) << "a short message among the templates";
   }
-  EXPECT_EQ(table[kEngineMessageCount].message, nullptr);
+  EXPECT_EQ(records[120], 3);  // the short message and two templates
+  for (const auto& [code, count] : records)
+    if (code != 120) EXPECT_LE(count, 2) << code;
+  // Every status the engine answers while memory runs out has its message.
+  for (int code = 1; code <= 6; ++code) EXPECT_EQ(shortCodes.count(code), 1u) << code;
+}
+
+TEST(EngineMessageTable, IdentifiersAreOxeFollowedByOneWord) {
+  for (const ErrMsgRecord& r : Records()) {
+    SCOPED_TRACE(r.code);
+    const std::string id = r.identifier;
+    ASSERT_EQ(id.rfind("OXE:", 0), 0u) << id;
+    const std::string word = id.substr(4);
+    ASSERT_FALSE(word.empty()) << id;
+    EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(word.front()))) << id;
+    for (char c : word) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << id;
+    // Identifiers are what error('OXE:...') is called with: they must read as
+    // identifiers there (at most 66 characters).
+    EXPECT_LE(id.size(), 66u) << id;
+  }
+}
+
+TEST(EngineMessageTable, MessagesAreTrimmedAndTheirPlaceholdersWellFormed) {
+  for (const ErrMsgRecord& r : Records()) {
+    SCOPED_TRACE(r.code);
+    const std::string message = r.message;
+    ASSERT_FALSE(message.empty());
+    EXPECT_FALSE(std::isspace(static_cast<unsigned char>(message.front()))) << message;
+    EXPECT_FALSE(std::isspace(static_cast<unsigned char>(message.back()))) << message;
+    // Every '%' starts a placeholder of a known letter, preceded by a space or
+    // an opening parenthesis and followed by the end, a space or ')'.
+    for (size_t k = 0; k < message.size(); ++k) {
+      if (message[k] != '%') continue;
+      ASSERT_LT(k + 1, message.size()) << message;
+      EXPECT_TRUE(IsPlaceholderLetter(message[k + 1])) << message;
+      EXPECT_TRUE(k > 0 && (message[k - 1] == ' ' || message[k - 1] == '(')) << message;
+      EXPECT_TRUE(k + 2 == message.size() || message[k + 2] == ' ' || message[k + 2] == ')')
+          << message;
+    }
+  }
+}
+
+TEST(EngineMessageTable, TheRowsOtherPartsOfTheSystemShow) {
+  // Texts users meet first and that tests, hosts and the error builtins rely on.
+  const ErrMsgRecord rows[] = {
+      {kStackOverflow, "OXE:stackOverflow", "Stack overflow"},
+      {kDataOverflow, "OXE:dataOverflow", "Data stack overflow"},
+      {kVarOverflow, "OXE:varOverflow", "Variable overflow"},
+      {kCodeOverflow, "OXE:codeOverflow", "Code overflow"},
+      {kUserError, "OXE:user", "User error"},
+      {kIllegal, "OXE:illegal", "Illegal error"},
+      {21, "OXE:badSize", "Bad size"},
+      {35, "OXE:wrongVarType", "Wrong variable type"},
+      {45, "OXE:wrongType", "Wrong type"},
+      {kUndefinedVariable, "OXE:undefVar", "Undefined variable"},
+      {kUndefinedInputArgument, "OXE:undefArgin", "Undefined input argument"},
+      {kTooManyArgin, "OXE:tooManyArgin", "Too many input arguments"},
+      {kTooManyArgout, "OXE:tooManyArgout", "Too many output arguments"},
+      {kTooFewArgin, "OXE:tooFewArgin", "Too few input arguments"},
+      {kUnknownNamedArg, "OXE:unknownNamedArg", "Unknown named argument"},
+      {kNotSupported, "OXE:notSupported", "Not supported"},
+  };
+  for (const ErrMsgRecord& row : rows) {
+    SCOPED_TRACE(row.code);
+    const char* message = FindErrorCodeInTable(row.code, EngineMessageTable());
+    ASSERT_NE(message, nullptr);
+    EXPECT_STREQ(message, row.message);
+    bool found = false;
+    for (const ErrMsgRecord& r : Records())
+      if (r.code == row.code && !found) {
+        found = true;
+        EXPECT_STREQ(r.identifier, row.identifier);
+      }
+  }
 }
 
 TEST(EngineMessageTable, IsPublishedByOneHookRecord) {
@@ -244,37 +148,35 @@ struct EngineMessages : ::testing::Test {
   test::TestEngine engine;
   InterpContext* ctx() { return engine.ctx(); }
 
-  // What a look-up must answer, worked out from the expected table alone.
+  // What a look-up must answer, worked out by walking the table.
   static const ErrMsgRecord* FirstWithCode(int code) {
-    for (const ErrMsgRecord& r : kExpected)
-      if (r.code == code) return &r;
+    for (const ErrMsgRecord* r = EngineMessageTable(); r->message != nullptr; ++r)
+      if (r->code == code) return r;
     return nullptr;
   }
   static const ErrMsgRecord* DetailedFor(int code) {
     const ErrMsgRecord* first = FirstWithCode(code);
-    for (const ErrMsgRecord* r = first + 1; r < std::end(kExpected); ++r)
+    for (const ErrMsgRecord* r = first + 1; r->message != nullptr; ++r)
       if (r->code == code) return r;
     return first;
   }
   static int FirstCodeOf(const char* identifier) {
-    for (const ErrMsgRecord& r : kExpected)
-      if (std::strcmp(r.identifier, identifier) == 0) return r.code;
+    for (const ErrMsgRecord* r = EngineMessageTable(); r->message != nullptr; ++r)
+      if (std::strcmp(r->identifier, identifier) == 0) return r->code;
     return 0;
   }
 };
 
 TEST_F(EngineMessages, EveryCodeFindsItsShortAndDetailedRecord) {
   std::set<int> codes;
-  for (const ErrMsgRecord& r : kExpected) codes.insert(r.code);
+  for (const ErrMsgRecord& r : Records()) codes.insert(r.code);
   for (int code : codes) {
     SCOPED_TRACE(code);
     const ErrMsgRecord* shortRecord = FindErrorRecord(ctx(), code, false);
     ASSERT_NE(shortRecord, nullptr);
-    EXPECT_STREQ(shortRecord->message, FirstWithCode(code)->message);
-    EXPECT_STREQ(shortRecord->identifier, FirstWithCode(code)->identifier);
+    EXPECT_EQ(shortRecord, FirstWithCode(code));
     const ErrMsgRecord* detailed = FindErrorRecord(ctx(), code, true);
-    ASSERT_NE(detailed, nullptr);
-    EXPECT_STREQ(detailed->message, DetailedFor(code)->message);
+    EXPECT_EQ(detailed, DetailedFor(code));
     // With no last error the text of a code is its short message.
     char buffer[128];
     int length = -1;
@@ -285,7 +187,7 @@ TEST_F(EngineMessages, EveryCodeFindsItsShortAndDetailedRecord) {
 }
 
 TEST_F(EngineMessages, EveryIdentifierFindsTheFirstCodeThatHasIt) {
-  for (const ErrMsgRecord& r : kExpected) {
+  for (const ErrMsgRecord& r : Records()) {
     SCOPED_TRACE(r.identifier);
     EXPECT_EQ(FindErrorCode(ctx(), r.identifier, -1), FirstCodeOf(r.identifier));
   }

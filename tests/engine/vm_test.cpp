@@ -593,24 +593,26 @@ TEST_F(Vm, ForLoopsOverRangesOfEveryClass) {
     std::string finalRange;
   };
   const Case cases[] = {
-      {"1:3", test::Matrix(1, 2, {1, 3}), {"1", "2", "3"}, "[4 3]"},
-      {"3:-1:1", test::Matrix(1, 3, {3, -1, 1}), {"3", "2", "1"}, "[0 -1 1]"},
-      {"1:0", test::Matrix(1, 2, {1, 0}), {}, "[1 0]"},
-      {"1:0:5, step 0", test::Matrix(1, 3, {1, 0, 5}), {}, "[1 0 5]"},
-      {"1:NaN", test::Matrix(1, 2, {1, NAN}), {}, "[1 nan]"},
+      {"1:3", test::Matrix(1, 2, {1, 3}), {"1", "2", "3"}, "[1 1 3 3]"},
+      {"3:-1:1", test::Matrix(1, 3, {3, -1, 1}), {"3", "2", "1"}, "[3 -1 3 3]"},
+      {"1:0", test::Matrix(1, 2, {1, 0}), {}, "[1 1 0 0]"},
+      {"5:0:1, step 0", test::Matrix(1, 3, {5, 0, 1}), {}, "[5 0 0 0]"},
+      // Steps too small to move the value still count their elements.
+      {"1e16:1e16+4", test::Matrix(1, 2, {1e16, 1e16 + 4}), {"1e+16", "1e+16", "1e+16", "1e+16", "1e+16"}, "?"},
+      {"1:NaN", test::Matrix(1, 2, {1, NAN}), {}, "[1 1 0 0]"},
       {"int8(120):int8(127)", test::Integers(1, false, {1, 2}, {120, 127}),
        {"int8(120)", "int8(121)", "int8(122)", "int8(123)", "int8(124)", "int8(125)", "int8(126)", "int8(127)"},
-       "int8(2 1)"},
+       "int64(120 1 8 8 1)"},
       {"uint8(253):uint8(255)", test::Integers(1, true, {1, 2}, {253, 255}),
-       {"uint8(253)", "uint8(254)", "uint8(255)"}, "uint8(2 1)"},
+       {"uint8(253)", "uint8(254)", "uint8(255)"}, "int64(253 1 3 3 129)"},
       {"int8(-126):-1:int8(-128)", test::Integers(1, false, {1, 3}, {-126, -1, -128}),
-       {"int8(-126)", "int8(-127)", "int8(-128)"}, "int8(2 1 1)"},
+       {"int8(-126)", "int8(-127)", "int8(-128)"}, "int64(-126 -1 3 3 1)"},
       {"int16(10):5:20", test::Integers(2, false, {1, 3}, {10, 5, 20}),
-       {"int16(10)", "int16(15)", "int16(20)"}, "int16(25 5 20)"},
-      {"int8(1):0:3, step 0", test::Integers(1, false, {1, 3}, {1, 0, 3}), {}, "int8(1 0 3)"},
+       {"int16(10)", "int16(15)", "int16(20)"}, "int64(10 5 3 3 2)"},
+      {"int8(3):0:1, step 0", test::Integers(1, false, {1, 3}, {3, 0, 1}), {}, "int64(3 0 0 0 1)"},
       {"single(1):single(2)", test::Singles({1, 2}, {1, 2}), {"single(1)", "single(2)"}, "?"},
-      {"(1+1i):(2+2i)", test::Matrix(1, 2, {1, 2}, {1, 2}), {"1+1i", "2+1i"}, "[3+1i 2+2i]"},
-      {"0:1i:2i", test::Matrix(1, 3, {0, 0, 0}, {0, 1, 2}), {"0", "0+1i", "0+2i"}, "[0+3i 0+1i 0+2i]"},
+      {"(1+1i):(2+2i)", test::Matrix(1, 2, {1, 2}, {1, 2}), {"1+1i", "2+1i"}, "[1+1i 1+0i 2+0i 2+0i]"},
+      {"0:1i:2i", test::Matrix(1, 3, {0, 0, 0}, {0, 1, 2}), {"0", "0+1i", "0+2i"}, "[0+0i 0+1i 3+0i 3+0i]"},
   };
   const Callee loop = Place({{"v"}, {}, 0}, LoopProgram(OP_FOR_RANGE));
   for (const Case& c : cases) {
@@ -725,8 +727,14 @@ TEST_F(Vm, MakeRangeBuildsARowOfScalarsOfOneClass) {
     std::string last;
   };
   const Case cases[] = {
-      {{test::Scalar(1), test::Scalar(3)}, kOk, "[1 3]", "3"},
-      {{test::Scalar(1), test::Scalar(2), test::Scalar(8)}, kOk, "[1 2 8]", "7"},
+      {{test::Scalar(1), test::Scalar(3)}, kOk, "[1 1 3 0]", "3"},
+      {{test::Scalar(1), test::Scalar(2), test::Scalar(8)}, kOk, "[1 2 4 0]", "7"},
+      // The count is taken once, with the tolerance of the colon builtin.
+      {{test::Scalar(0), test::Scalar(0.1), test::Scalar(1)}, kOk, "[0 0.1 11 0]", "1"},
+      {{test::Scalar(1), test::Scalar(0)}, kOk, "[1 1 0 0]", "[]"},
+      {{test::Scalar(1), test::Scalar(INFINITY)}, kObjectTooLarge, "", ""},
+      {{test::Scalar(1), test::Scalar(0), test::Scalar(5)}, kObjectTooLarge, "", ""},
+      {{test::Scalar(1), test::Scalar(1e-17), test::Scalar(2)}, kObjectTooLarge, "", ""},
       {{test::Scalar(1), test::Matrix(1, 2, {1, 2})}, kNonScalarArg, "", ""},
       {{test::Scalar(1), test::Text("a")}, kOk, "?", ""},
       {{test::Scalar(1), test::Void()}, kWrongTypeBuiltin, "", ""},
@@ -899,8 +907,8 @@ TEST_F(Vm, AnErrorInATryBlockResumesAtTheHandlerWithTheKeptValues) {
   EXPECT_EQ(PopScalar(), 5);
   EXPECT_EQ(Output(), "");  // caught: nothing printed
   char message[128];
-  GetErrorText(ctx(), kUndefinedInputArgument, false, message, sizeof message, nullptr);
-  EXPECT_STREQ(message, "Undefined input argument 'u'");
+  GetErrorText(ctx(), kUndefinedVariable, false, message, sizeof message, nullptr);
+  EXPECT_STREQ(message, "Undefined variable 'u'");  // u is a local, no input
   EXPECT_EQ(CheckValueStacks(ctx()), "");
 }
 
@@ -951,9 +959,9 @@ TEST_F(Vm, TheTracebackFollowsTheCallsAndCountsRecursion) {
   gCallees.push_back(Place({{"n", "u"}, {0}, 0}, f.Words()));
   const Callee m = Place({{"v"}, {}, 0}, main.Words());
   Start(m, 0, 0, SEGMENT_BASE_CALLER);
-  EXPECT_EQ(Execute(), kUndefinedInputArgument);
+  EXPECT_EQ(Execute(), kUndefinedVariable);
   EXPECT_EQ(Output(),
-            "Undefined input argument 'u' (f;5)\n"
+            "Undefined variable 'u' (f;5)\n"
             "-> f;3\n"
             "3 recursive calls\n"
             "-> main;2\n");
@@ -1199,6 +1207,15 @@ TEST_F(Vm, CodeCannotReachOutsideItsSegmentOrItsFrame) {
       {"a builtin count beyond the values", {OP_PUSH_ONE, 189, 9, OP_END_TASK}},
       {"an extension call without its inputs", {kFirstExtensionOpcode, 3, 1, OP_END_TASK}},
       {"storing without a value", {OP_STORE, 0, OP_END_TASK}},
+      // Identifier operands are checked against the identifier table before
+      // their entry is read.
+      {"a call by a name beyond the table", {OP_CALL_BY_NAME, 30000, 0, 0, OP_END_TASK}},
+      {"a call by a name below the table", {OP_CALL_BY_NAME, -30000, 0, 0, OP_END_TASK}},
+      {"a field beyond the table", {OP_PUSH_ONE, OP_READ_FIELD, -30000, OP_END_TASK}},
+      {"a field that is no identifier", {OP_PUSH_ONE, OP_READ_FIELD, 7, OP_END_TASK}},
+      {"a step into a field beyond the table",
+       {OP_PUSH_ONE, OP_PUSH_ONE, OP_STEP_PAREN_FIELD, 1, 0, -32000, OP_END_TASK}},
+      {"a named argument beyond the table", {OP_PUSH_NAMED_MARKER, -31000, OP_END_TASK}},
   };
   for (const Case& c : frameCases) {
     engine().clearCaptured();
@@ -1488,10 +1505,30 @@ TEST_F(Vm, DeclaringAGlobalInASandboxIsRefused) {
   EXPECT_NE(Output().find("Security violation (global or persistent var)"), std::string::npos) << Output();
 }
 
-TEST_F(Vm, AnUndefinedVariableOfTheRunningFunctionIsReportedAsAnInput) {
-  StartProgram({{"r", "a"}, {1}, 1}, Assembler().Op(OP_LOAD, {1}).Op(OP_RETURN), 0, 1);
-  EXPECT_EQ(Execute(), kUndefinedInputArgument);
-  EXPECT_NE(Output().find("Undefined input argument 'a'"), std::string::npos) << Output();
+TEST_F(Vm, AnUndefinedInputOfTheRunningFunctionIsReportedAsAnInputAndAnyOtherLocalAsAVariable) {
+  struct Case {
+    int variable;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {1, kUndefinedInputArgument, "Undefined input argument 'a'"},
+      {2, kUndefinedVariable, "Undefined variable 't'"},
+      {0, kUndefinedVariable, "Undefined variable 'r'"},
+  };
+  for (const Case& c : cases) {
+    engine().clearCaptured();
+    int index = 0;
+    ASSERT_EQ(engine().Run([&](InterpContext* x) {
+                return RegisterFunction(x, "g", -1, nullptr, 0, 0, false, false, false, -1, &index);
+              }), kOk);
+    const Callee g = Place({{"r", "a", "t"}, {1}, 1}, Assembler().Op(OP_LOAD, {c.variable}).Op(OP_RETURN).Words());
+    FunctionEntry(ctx(), index)[kEntryCode] = g.header;
+    Start(g, 0, 1);
+    EXPECT_EQ(Execute(), c.status) << c.message;
+    EXPECT_NE(Output().find(c.message), std::string::npos) << Output();
+    UnwindFrames(ctx(), 0);
+  }
 }
 
 // --- Calls that move the code ----------------------------------------------------------------

@@ -77,8 +77,9 @@ TEST(Language, ControlFlow) {
       {"s = 0; for i = 1:2:9, s = s + i; end, s", "s =\n        25\n"},
       {"s = 0; for i = 10:-3:1, s = s + i; end, s", "s =\n        22\n"},
       {"for i = 5:1, disp(i), end, disp(0)", "         0\n"},
-      // A step of 0 runs no iteration instead of looping forever.
-      {"for i = 1:0:5, disp(i), end, disp(0)", "         0\n"},
+      // A step of 0 toward an end beyond the start never ends: refused.
+      {"for i = 1:0:5, disp(i), end, disp(0)", "", kObjectTooLarge},
+      {"for i = 5:0:1, disp(i), end, disp(0)", "         0\n"},
       {"s = 0; for i = 1:4, if i - 3, continue, end, s = i; end, s", "s =\n         3\n"},
       {"s = 0; for i = 1:100, s = s + i*2; end, s", "s =\n     10100\n"},
       {"try, error('boom'), catch e, disp(2), end", "         2\n"},

@@ -1,0 +1,600 @@
+// Concatenation of arrays, cells and structures, list literals and
+// structmerge. Every operation first checks its operands and sizes, then
+// builds the result above them and only then deletes them; a push that runs
+// out of room takes back what was pushed, so the operands stay as they were.
+#include "builtins/concatenation.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/args.h"
+#include "engine/context.h"
+#include "engine/conversions.h"
+#include "engine/convert.h"
+#include "engine/lists.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/values.h"
+
+namespace oxe {
+namespace {
+
+// --- Shapes and the layout of a concatenation ----------------------------------------
+
+struct Dims {
+  int count = 2;
+  int32_t size[kMaxDims] = {0, 0};
+  int32_t operator[](int i) const { return i < count ? size[i] : 1; }
+};
+
+// An operand is passed over when it has no element: every empty array is
+// 0-by-0, and a list, cell or structure array without element has 0 columns.
+bool PassedOver(const Dims& d) { return (d.count == 2 && d.size[0] == 0) || d.size[1] == 0; }
+
+// Elements stored inside dimension d (rows by rows: dimension 1 varies
+// fastest, then 0, then 2, 3 ...) and outside it.
+int64_t InnerCount(const Dims& d, int dim) {
+  if (dim == 1) return 1;
+  if (dim == 0) return d[1];
+  int64_t inner = 1;
+  for (int i = 0; i < dim; ++i) inner *= d[i];
+  return inner;
+}
+int64_t OuterCount(const Dims& d, int dim, int count) {
+  int64_t outer = 1;
+  if (dim == 1) outer = d[0];
+  for (int i = dim < 2 ? 2 : dim + 1; i < count; ++i) outer *= d[i];
+  return outer;
+}
+
+// Where the operands go in the result: the result's dimensions, and for each
+// operand whether it contributes and its start along the dimension.
+struct Layout {
+  Dims result;
+  int64_t numel = 0;
+  int dim = 0;
+};
+
+// Plans the join along `dim` of `count` operands whose shapes `shapeOf(k)`
+// gives, the first operand first; contributing operands get their start
+// along dim in `starts` (-1 when passed over), through `setStart(k, start)`.
+template <typename ShapeOf, typename SetStart>
+int PlanLayout(int count, int dim, ShapeOf shapeOf, SetStart setStart, Layout* layout) {
+  int base = count - 1;
+  for (int k = 0; k < count; ++k) {
+    const Dims d = shapeOf(k);
+    if (d.count > 2 || d.size[0] > 0) {
+      base = k;
+      break;
+    }
+  }
+  Dims result = shapeOf(base);
+  if (result.count < dim + 1) {
+    for (int i = result.count; i <= dim; ++i) result.size[i] = 1;
+    result.count = dim + 1;
+  }
+  int64_t along = result.size[dim];
+  for (int k = 0; k < count; ++k) setStart(k, -1);
+  setStart(base, 0);
+  for (int k = base + 1; k < count; ++k) {
+    const Dims d = shapeOf(k);
+    if (PassedOver(d)) continue;
+    if (d.count > result.count) return kIncompatibleSize;
+    for (int i = 0; i < result.count; ++i) {
+      if (i == dim) continue;
+      if (d[i] != result.size[i]) return kIncompatibleSize;
+    }
+    setStart(k, along);
+    along += d[dim];
+    if (along > INT32_MAX) return kObjectTooLarge;
+  }
+  result.size[dim] = static_cast<int32_t>(along);
+  double product = 1;
+  for (int i = 0; i < result.count; ++i) product *= result.size[i];
+  if (product > INT32_MAX) return kObjectTooLarge;
+  // Trailing ones go, as in every value.
+  while (result.count > 2 && result.size[result.count - 1] == 1) --result.count;
+  layout->result = result;
+  layout->numel = static_cast<int64_t>(product);
+  layout->dim = dim;
+  return kOk;
+}
+
+// Calls copy(resultIndex, operandIndex) for every element of a contributing
+// operand of shape d starting at `start` along the layout's dimension.
+template <typename Copy>
+void ScatterOperand(const Layout& layout, const Dims& d, int64_t start, Copy copy) {
+  const int dim = layout.dim;
+  const int count = layout.result.count > dim + 1 ? layout.result.count : dim + 1;
+  const int64_t inner = InnerCount(layout.result, dim);
+  const int64_t outer = OuterCount(layout.result, dim, count);
+  const int64_t resultLength = layout.result[dim];
+  const int64_t length = d[dim];
+  for (int64_t o = 0; o < outer; ++o)
+    for (int64_t j = 0; j < length; ++j)
+      for (int64_t i = 0; i < inner; ++i)
+        copy(o * inner * resultLength + (start + j) * inner + i, o * inner * length + j * inner + i);
+}
+
+// --- Array operands --------------------------------------------------------------------
+
+struct ArrayOperand {
+  int32_t code = ELEM_DOUBLE;  // element code; complex codes for complex values
+  int32_t kind = BLOB_ARRAY;   // BLOB_CHAR and BLOB_LOGICAL for those arrays
+  Dims dims;
+  int64_t numel = 0;
+  int64_t dataByte = 0;  // offset of the first element from the data stack's base
+  int64_t start = -1;    // along the dimension; -1 when passed over
+};
+
+bool DecodeArray(InterpContext* ctx, const ValueEntry* e, int32_t unit, ArrayOperand* a) {
+  if (IsPlainNumeric(e->flags)) {
+    const bool complex = IsComplexFlag(e->flags);
+    const int32_t plane = complex ? e->size / 2 : e->size;
+    a->code = complex ? ELEM_DOUBLE_COMPLEX : ELEM_DOUBLE;
+    a->kind = BLOB_ARRAY;
+    a->dims.count = 2;
+    a->dims.size[0] = e->aux == 0 ? 0 : plane / e->aux;
+    a->dims.size[1] = e->aux;
+    a->numel = e->aux == 0 ? 0 : plane;
+    a->dataByte = 8 * int64_t{unit};
+    return true;
+  }
+  if (!IsBlob(e->flags) || (e->aux != BLOB_ARRAY && e->aux != BLOB_CHAR && e->aux != BLOB_LOGICAL))
+    return false;
+  const auto* header = reinterpret_cast<const int32_t*>(DataStack(ctx) + unit);
+  const int count = header[1];
+  if (count < 2 || count > kMaxDims) return false;
+  a->code = header[0];
+  a->kind = e->aux;
+  a->dims.count = count;
+  a->numel = 1;
+  for (int i = 0; i < count; ++i) {
+    a->dims.size[i] = header[2 + i];
+    a->numel *= header[2 + i];
+  }
+  a->dataByte = 8 * (int64_t{unit} + TypedHeaderUnits(count));
+  return true;
+}
+
+bool IsFloatCode(int32_t code) {
+  return code == ELEM_DOUBLE || code == ELEM_DOUBLE_COMPLEX || code == ELEM_SINGLE ||
+         code == ELEM_SINGLE_COMPLEX;
+}
+
+// Element k of an operand (its real or imaginary plane) as a double, and as
+// an integer the way a non-strict conversion makes one.
+double ReadDouble(const unsigned char* base, const ArrayOperand& a, int64_t k, bool imaginary) {
+  const int width = ElementWidth(a.code);
+  const unsigned char* at = base + a.dataByte + (imaginary ? a.numel * width : 0) + k * width;
+  if (a.code == ELEM_DOUBLE || a.code == ELEM_DOUBLE_COMPLEX) {
+    double x;
+    std::memcpy(&x, at, 8);
+    return x;
+  }
+  if (a.code == ELEM_SINGLE || a.code == ELEM_SINGLE_COMPLEX) {
+    float x;
+    std::memcpy(&x, at, 4);
+    return x;
+  }
+  const bool isUnsigned = (a.code & 128) != 0;
+  const int64_t v = LoadIntegerElement(at, width, isUnsigned);
+  return isUnsigned && width == 8 ? static_cast<double>(static_cast<uint64_t>(v)) : static_cast<double>(v);
+}
+int64_t ReadInteger(const unsigned char* base, const ArrayOperand& a, int64_t k) {
+  if (IsFloatCode(a.code)) return DoubleToInt64(ReadDouble(base, a, k, false));
+  const int width = ElementWidth(a.code);
+  return LoadIntegerElement(base + a.dataByte + k * width, width, (a.code & 128) != 0);
+}
+
+int ConcatenateArrays(InterpContext* ctx, int count, int extra, int dim) {
+  // The operands, first to last, decoded from the deepest payload upward.
+  // Their number is not bounded, so they are decoded again where needed
+  // rather than kept.
+  const int32_t firstUnit = PayloadUnitAtDepth(ctx, count - 1);
+  // `lift` values lie above the operands.
+  int lift = 0;
+  const auto decode = [&](int k, int32_t unit, ArrayOperand* a) {
+    return DecodeArray(ctx, EntryAtDepth(ctx, count - 1 - k + lift), unit, a);
+  };
+  // Walks the operands with their data units.
+  const auto forEach = [&](auto visit) {
+    int32_t unit = firstUnit;
+    for (int k = 0; k < count; ++k) {
+      ArrayOperand a;
+      decode(k, unit, &a);
+      visit(k, a);
+      unit += EntryAtDepth(ctx, count - 1 - k + lift)->size;
+    }
+  };
+  // Shapes by index: a walk from the first operand each time would be
+  // quadratic, so the layout reads them through a cursor that moves forward.
+  int cursor = 0;
+  int32_t cursorUnit = firstUnit;
+  const auto shapeOf = [&](int k) {
+    if (k < cursor) {
+      cursor = 0;
+      cursorUnit = firstUnit;
+    }
+    while (cursor < k) cursorUnit += EntryAtDepth(ctx, count - 1 - cursor++)->size;
+    ArrayOperand a;
+    decode(k, cursorUnit, &a);
+    return a.dims;
+  };
+  Layout layout;
+  bool complex = false;
+  const auto ignoreStart = [](int, int64_t) {};
+  if (const int status = PlanLayout(count, dim, shapeOf, ignoreStart, &layout)) return status;
+  // Which operands contribute, and whether any brings an imaginary part.
+  ArrayOperand first;
+  decode(0, firstUnit, &first);
+  forEach([&](int, const ArrayOperand& a) {
+    if (!PassedOver(a.dims) && (a.code == ELEM_DOUBLE_COMPLEX || a.code == ELEM_SINGLE_COMPLEX))
+      complex = true;
+  });
+
+  // The class of the first operand decides.
+  const bool toDouble = first.code == ELEM_DOUBLE || first.code == ELEM_DOUBLE_COMPLEX;
+  const bool toSingle = first.code == ELEM_SINGLE || first.code == ELEM_SINGLE_COMPLEX;
+  const int width = toDouble ? 8 : toSingle ? 4 : ElementWidth(first.code);
+  const bool isUnsigned = (first.code & 128) != 0;
+  void* elements = nullptr;
+  void* imaginary = nullptr;
+  int status;
+  const int nd = layout.result.count;
+  const int32_t* dims = layout.result.size;
+  if (toDouble) {
+    double *re = nullptr, *im = nullptr;
+    status = PushDoubleArray(ctx, nd, dims, &re, complex ? &im : nullptr);
+    elements = re;
+    imaginary = im;
+  } else if (toSingle) {
+    float *re = nullptr, *im = nullptr;
+    status = PushSingleArray(ctx, nd, dims, &re, complex ? &im : nullptr);
+    elements = re;
+    imaginary = im;
+  } else if (first.kind == BLOB_CHAR) {
+    uint16_t* chars = nullptr;
+    status = PushCharArray(ctx, nd, dims, &chars);
+    elements = chars;
+  } else if (first.kind == BLOB_LOGICAL) {
+    uint8_t* bytes = nullptr;
+    status = PushLogicalArray(ctx, nd, dims, &bytes);
+    elements = bytes;
+  } else {
+    status = PushIntegerArray(ctx, nd, dims, width, isUnsigned, &elements);
+  }
+  if (status != kOk) return status;
+  lift = 1;
+  if (layout.numel > 0 && elements != nullptr) {
+    // Again, as the result now lies on top: contributing operands in order.
+    const auto* base = reinterpret_cast<const unsigned char*>(DataStack(ctx));
+    auto* out = static_cast<unsigned char*>(elements);
+    auto* outIm = static_cast<unsigned char*>(imaginary);
+    // Every operand with elements contributes, in order; the empty ones
+    // (all 0-by-0) add nothing.
+    int64_t along = 0;
+    forEach([&](int, const ArrayOperand& a) {
+      if (a.numel == 0) return;
+      const bool hasIm = a.code == ELEM_DOUBLE_COMPLEX || a.code == ELEM_SINGLE_COMPLEX;
+      ScatterOperand(layout, a.dims, along, [&](int64_t to, int64_t from) {
+        if (toDouble || toSingle) {
+          const double re = ReadDouble(base, a, from, false);
+          const double im = hasIm ? ReadDouble(base, a, from, true) : 0.0;
+          if (toDouble) {
+            std::memcpy(out + 8 * to, &re, 8);
+            if (outIm) std::memcpy(outIm + 8 * to, &im, 8);
+          } else {
+            const float r = static_cast<float>(re), i = static_cast<float>(im);
+            std::memcpy(out + 4 * to, &r, 4);
+            if (outIm) std::memcpy(outIm + 4 * to, &i, 4);
+          }
+        } else {
+          StoreIntegerElement(out + width * to, width, ReadInteger(base, a, from));
+        }
+      });
+      along += a.dims[layout.dim];
+    });
+  }
+  DeleteValues(ctx, 1, count + extra);
+  return kOk;
+}
+
+// --- Cells and structures -----------------------------------------------------------------
+
+// The shape of a list-family operand as the concatenation sees it: a list
+// of n elements is 1-by-n (0-by-0 when empty), a structure 1-by-1.
+Dims ListDims(InterpContext* ctx, int depth, int* fieldCount) {
+  ListShape shape;
+  GetListShapeArg(ctx, depth, '?', &shape);
+  Dims d;
+  d.count = shape.ndims < 2 ? 2 : shape.ndims;
+  for (int i = 0; i < d.count; ++i) d.size[i] = shape.dims[i];
+  if (shape.numel == 0) d.size[0] = d.size[1] = 0, d.count = 2;
+  if (fieldCount) *fieldCount = shape.fieldCount < 0 ? 0 : shape.fieldCount;
+  return d;
+}
+
+// Restores the stacks to a mark after a refusal midway.
+struct StackMark {
+  explicit StackMark(InterpContext* ctx) : typeTop(ctx->typeTop), dataUsed(ctx->dataUsed) {}
+  int Restore(InterpContext* ctx, int status) const {
+    ctx->typeTop = typeTop;
+    ctx->dataUsed = dataUsed;
+    return status;
+  }
+  int32_t typeTop, dataUsed;
+};
+
+// The operand holding result element r, and the element's index in it.
+struct Source {
+  int operand;
+  int64_t index;
+};
+
+// Maps a result index to its source through the starts along the dimension.
+template <typename ShapeOf, typename StartOf>
+Source SourceOf(const Layout& layout, int count, int64_t r, ShapeOf shapeOf, StartOf startOf) {
+  const int dim = layout.dim;
+  const int64_t inner = InnerCount(layout.result, dim);
+  const int64_t resultLength = layout.result[dim];
+  const int64_t i = r % inner, p = (r / inner) % resultLength, o = r / (inner * resultLength);
+  for (int k = 0; k < count; ++k) {
+    const int64_t start = startOf(k);
+    if (start < 0) continue;
+    const int64_t length = shapeOf(k)[dim];
+    if (p >= start && p < start + length) return {k, o * inner * length + (p - start) * inner + i};
+  }
+  return {-1, 0};
+}
+
+// Field identifiers of the structure (array) at `depth`, appended to `table`
+// (`*used` of them so far) when not there yet.
+void AddFields(InterpContext* ctx, int depth, int32_t* table, int* used) {
+  int fields = 0;
+  ListDims(ctx, depth, &fields);
+  for (int f = 1; f <= fields; ++f) {
+    int id = 0;
+    if (GetStructFieldId(ctx, depth, f, &id) != kOk) continue;
+    bool known = false;
+    for (int i = 0; i < *used && !known; ++i) known = table[i] == id;
+    if (!known) table[(*used)++] = id;
+  }
+}
+
+bool HasField(InterpContext* ctx, int depth, int id) {
+  int fields = 0;
+  ListDims(ctx, depth, &fields);
+  for (int f = 1; f <= fields; ++f) {
+    int name = 0;
+    if (GetStructFieldId(ctx, depth, f, &name) == kOk && name == id) return true;
+  }
+  return false;
+}
+
+// Pushes element `index` (0-based) of the structure (array) at `depth` as a
+// structure with exactly the fields of `table`, [] for those it lacks.
+// `table` lies in the work value at `tableDepth`; it is fetched again after
+// every push.
+int PushAlignedStruct(InterpContext* ctx, int depth, int64_t index, int tableDepth, int fields) {
+  if (const int status = PushEmptyStruct(ctx)) return status;
+  for (int f = 0; f < fields; ++f) {
+    const int32_t* table = static_cast<const int32_t*>(PayloadAtDepth(ctx, tableDepth + 1));
+    const int id = table[f];
+    int status = HasField(ctx, depth + 1, id)
+                     ? PushStructArrayField(ctx, depth + 1, static_cast<int>(index + 1), id)
+                     : PushEmptyMatrix(ctx);
+    if (status == kOk) status = AppendStructField(ctx, id);
+    if (status != kOk) return status;
+  }
+  return kOk;
+}
+
+int ConcatenateLists(InterpContext* ctx, int count, int extra, int dim, bool structs) {
+  const StackMark mark(ctx);
+  // Structures: the union of the fields, the last operand's first, in a work
+  // value on top; the operands lie one deeper from then on.
+  int fieldCount = 0;
+  int lift = 0;
+  if (structs) {
+    int total = 0;
+    for (int depth = 0; depth < count; ++depth) {
+      int f = 0;
+      ListDims(ctx, depth, &f);
+      total += f;
+    }
+    void* work = nullptr;
+    if (const int status = PushBlob(ctx, BLOB_WORK, 4 * total, &work)) return status;
+    lift = 1;
+    for (int depth = 1; depth <= count; ++depth)
+      AddFields(ctx, depth, static_cast<int32_t*>(PayloadAtDepth(ctx, 0)), &fieldCount);
+  }
+  const auto depthOf = [&](int k) { return count - 1 - k + lift; };
+  const auto shapeOf = [&](int k) { return ListDims(ctx, depthOf(k), nullptr); };
+  // Starts along the dimension, kept in a second work value.
+  void* startsWork = nullptr;
+  if (const int status = PushBlob(ctx, BLOB_WORK, 8 * count, &startsWork))
+    return mark.Restore(ctx, status);
+  ++lift;
+  const auto starts = [&]() { return static_cast<int64_t*>(PayloadAtDepth(ctx, 0)); };
+  Layout layout;
+  const auto setStart = [&](int k, int64_t start) { starts()[k] = start; };
+  if (const int status = PlanLayout(count, dim, shapeOf, setStart, &layout))
+    return mark.Restore(ctx, status);
+
+  // Each element of the result in storage order, pushed above everything.
+  int pushed = 0;
+  for (int64_t r = 0; r < layout.numel; ++r) {
+    const int base = pushed;  // values above the work values
+    const auto shapeAt = [&](int k) { return ListDims(ctx, depthOf(k) + base, nullptr); };
+    const auto startAt = [&](int k) {
+      return static_cast<const int64_t*>(PayloadAtDepth(ctx, base))[k];
+    };
+    const Source s = SourceOf(layout, count, r, shapeAt, startAt);
+    if (s.operand < 0) return mark.Restore(ctx, kIllegal);
+    const int depth = depthOf(s.operand) + base;
+    const int status = structs ? PushAlignedStruct(ctx, depth, s.index, lift - 1 + base, fieldCount)
+                               : PushListElement(ctx, depth, static_cast<int>(s.index + 1));
+    if (status != kOk) return mark.Restore(ctx, status);
+    ++pushed;
+  }
+  int status;
+  if (structs && (layout.numel == 0 || fieldCount == 0)) {
+    DeleteValues(ctx, 0, pushed);
+    status = PushEmptyStruct(ctx);
+  } else if (structs && layout.numel == 1) {
+    status = kOk;
+  } else {
+    status = MakeList(ctx, pushed, false, nullptr, 0);
+    if (status == kOk && layout.numel > 0) {
+      if (structs) status = ListToStructArray(ctx);
+      if (status == kOk) status = SetListDims(ctx, layout.result.count, layout.result.size);
+    }
+  }
+  if (status != kOk) return mark.Restore(ctx, status);
+  DeleteValues(ctx, 1, count + extra + lift);
+  return kOk;
+}
+
+bool IsArrayOperand(const ValueEntry* e) {
+  return IsPlainNumeric(e->flags) ||
+         (IsBlob(e->flags) && (e->aux == BLOB_ARRAY || e->aux == BLOB_CHAR || e->aux == BLOB_LOGICAL));
+}
+bool IsCellOperand(const ValueEntry* e) {
+  return IsListFamily(e->flags) && (e->aux == LIST_PLAIN || e->aux == LIST_CELL);
+}
+bool IsStructOperand(const ValueEntry* e) {
+  return IsListFamily(e->flags) && (e->aux == LIST_STRUCT || e->aux == LIST_STRUCT_ARRAY);
+}
+
+}  // namespace
+
+int ConcatenateTop(InterpContext* ctx, int n, int dimension) {
+  int count = n;
+  int extra = 0;
+  if (dimension < 0) {
+    if (n < 1) return kTooFewArgin;
+    int32_t value = 0;
+    const int status = GetIntScalarArg(ctx, n - 1, false, &value);
+    if (status != kOk) return status == kWrongType ? kWrongTypeBuiltin : status;
+    dimension = value;
+    count = n - 1;
+    extra = 1;
+  }
+  const int dim = dimension - 1;
+  if (dim < 0 || dim >= kMaxDims) return kBadDim;
+  if (count == 0) {
+    if (const int status = PushEmptyMatrix(ctx)) return status;
+    DeleteValues(ctx, 1, extra);
+    return kOk;
+  }
+  if (count == 1) {
+    DeleteValues(ctx, 1, extra);
+    return kOk;
+  }
+  const ValueEntry* last = EntryAtDepth(ctx, 0);
+  const bool cells = IsCellOperand(last), structs = IsStructOperand(last);
+  for (int depth = 0; depth < count; ++depth) {
+    const ValueEntry* e = EntryAtDepth(ctx, depth);
+    const bool fits = cells ? IsCellOperand(e) : structs ? IsStructOperand(e) : IsArrayOperand(e);
+    if (!fits) return kWrongTypeBuiltin;
+  }
+  if (cells || structs) return ConcatenateLists(ctx, count, extra, dim, structs);
+  return ConcatenateArrays(ctx, count, extra, dim);
+}
+
+int HorzcatBuiltin(InterpContext* ctx, int n, int dimension) { return ConcatenateTop(ctx, n, dimension); }
+
+int MakeListLiteral(InterpContext* ctx, int n) {
+  bool named = false;
+  for (int depth = 0; depth < n && !named; ++depth) named = IsNamedArgMarker(ctx, depth);
+  if (!named) return MakeList(ctx, n, false, nullptr, 0);
+  // Named: every item a pair, the marker below its value.
+  if (n % 2 != 0) return kNamedArgNotAccepted;
+  for (int depth = 0; depth < n; ++depth)
+    if (IsNamedArgMarker(ctx, depth) != (depth % 2 == 1)) return kNamedArgNotAccepted;
+  const StackMark mark(ctx);
+  if (const int status = PushEmptyStruct(ctx)) return status;
+  // Pairs in source order: the deepest first. A copy of each value goes in.
+  for (int pair = n / 2 - 1; pair >= 0; --pair) {
+    const int valueDepth = 2 * pair + 1;  // below the structure on top
+    const int name = EntryAtDepth(ctx, valueDepth + 1)->aux;
+    int status = DuplicateValues(ctx, valueDepth, 1);
+    if (status == kOk) status = AppendStructField(ctx, name);
+    if (status != kOk) return mark.Restore(ctx, status);
+  }
+  DeleteValues(ctx, 1, n);
+  return kOk;
+}
+
+int StructmergeBuiltin(InterpContext* ctx) {
+  if (const int status = CheckArgSignature(ctx, 2, "TT")) return status;
+  ListShape a, b;
+  GetListShapeArg(ctx, 1, 's', &a);
+  GetListShapeArg(ctx, 0, 's', &b);
+  if (a.numel != 1 && b.numel != 1) {
+    const Dims da = ListDims(ctx, 1, nullptr), db = ListDims(ctx, 0, nullptr);
+    if (da.count != db.count) return kIncompatibleSize;
+    for (int i = 0; i < da.count; ++i)
+      if (da.size[i] != db.size[i]) return kIncompatibleSize;
+  }
+  const StackMark mark(ctx);
+  // The field table: s1's fields, then s2's others; each with its source
+  // (1 s1, 0 s2), as pairs in a work value.
+  int fa = 0, fb = 0;
+  ListDims(ctx, 1, &fa);
+  ListDims(ctx, 0, &fb);
+  void* work = nullptr;
+  if (const int status = PushBlob(ctx, BLOB_WORK, 8 * (fa + fb), &work)) return status;
+  int fields = 0;
+  for (int f = 1; f <= fa; ++f) {
+    int id = 0;
+    GetStructFieldId(ctx, 2, f, &id);
+    auto* table = static_cast<int32_t*>(PayloadAtDepth(ctx, 0));
+    table[2 * fields] = id;
+    table[2 * fields + 1] = HasField(ctx, 1, id) ? 0 : 1;
+    ++fields;
+  }
+  for (int f = 1; f <= fb; ++f) {
+    int id = 0;
+    GetStructFieldId(ctx, 1, f, &id);
+    if (HasField(ctx, 2, id)) continue;
+    auto* table = static_cast<int32_t*>(PayloadAtDepth(ctx, 0));
+    table[2 * fields] = id;
+    table[2 * fields + 1] = 0;
+    ++fields;
+  }
+  const int numel = a.numel == 1 ? b.numel : a.numel;
+  // Each element as a structure, above the table (at depth `pushed`).
+  for (int k = 0; k < numel; ++k) {
+    if (const int status = PushEmptyStruct(ctx)) return mark.Restore(ctx, status);
+    for (int f = 0; f < fields; ++f) {
+      const auto* table = static_cast<const int32_t*>(PayloadAtDepth(ctx, k + 1));
+      const int id = table[2 * f];
+      const bool fromFirst = table[2 * f + 1] != 0;
+      // Above them: the table, then s2, then s1.
+      const int sourceDepth = fromFirst ? k + 3 : k + 2;
+      const int sourceCount = fromFirst ? a.numel : b.numel;
+      int status = PushStructArrayField(ctx, sourceDepth, sourceCount == 1 ? 1 : k + 1, id);
+      if (status == kOk) status = AppendStructField(ctx, id);
+      if (status != kOk) return mark.Restore(ctx, status);
+    }
+  }
+  int status = kOk;
+  if (numel == 0) {
+    status = PushEmptyStruct(ctx);
+  } else if (numel != 1) {
+    status = MakeList(ctx, numel, false, nullptr, 0);
+    if (status == kOk) status = ListToStructArray(ctx);
+    if (status == kOk) {
+      const Dims d = ListDims(ctx, a.numel != 1 ? 3 : 2, nullptr);
+      status = SetListDims(ctx, d.count, d.size);
+    }
+  }
+  if (status != kOk) return mark.Restore(ctx, status);
+  DeleteValues(ctx, 1, 3);
+  return kOk;
+}
+
+}  // namespace oxe

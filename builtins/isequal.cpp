@@ -1,0 +1,288 @@
+// The identity tests same and unsame, and isequal. Both read their arguments
+// where they lie and push only their answer: isequal walks the payloads of
+// lists, cells and structures in place instead of copying elements out, so it
+// never runs out of room half-way and never moves anything it compares.
+#include <cstdint>
+#include <cstring>
+
+#include "builtins/relational.h"
+#include "engine/context.h"
+#include "engine/conversions.h"
+#include "engine/lists.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/values.h"
+
+namespace oxe {
+namespace {
+
+// Lists may nest deeper than any sensible value; beyond this the comparison
+// gives up with 109 rather than exhaust the machine's own stack.
+constexpr int kMaxNesting = 4096;
+
+// A value as its entry words and payload, on the stack or inside a list.
+struct View {
+  int32_t flags;
+  int32_t size;
+  int32_t aux;
+  const unsigned char* payload;
+};
+
+View ViewAtDepth(InterpContext* ctx, int depth) {
+  const ValueEntry* e = EntryAtDepth(ctx, depth);
+  return {e->flags, e->size, e->aux, static_cast<const unsigned char*>(PayloadAtDepth(ctx, depth))};
+}
+
+ListElementHeader ReadRecordHeader(const unsigned char* record) {
+  ListElementHeader h;
+  std::memcpy(&h, record, sizeof h);
+  return h;
+}
+
+const unsigned char* NextRecord(const unsigned char* record) {
+  return record + 8 * (int64_t{kElementHeaderUnits} + ReadRecordHeader(record).size);
+}
+
+View ViewOfRecord(const unsigned char* record) {
+  const ListElementHeader h = ReadRecordHeader(record);
+  return {h.flags, h.size, h.aux, record + 8 * kElementHeaderUnits};
+}
+
+// --- Arrays -----------------------------------------------------------------------
+
+// A numeric, character or logical array: its element code (the real code),
+// shape and planes.
+struct ArrayView {
+  int32_t code;
+  int ndims;
+  int32_t dims[kMaxDims];
+  int64_t numel;
+  const unsigned char* re;
+  const unsigned char* im;  // null when real
+};
+
+// False for every other kind, and for a payload that does not hold what its
+// entry or header says.
+bool ReadArray(const View& v, ArrayView* a) {
+  if (IsPlainNumeric(v.flags)) {
+    const bool complex = IsComplexFlag(v.flags);
+    const int64_t columns = v.aux;
+    const int64_t rows = columns > 0 ? v.size / (columns * (complex ? 2 : 1)) : 0;
+    if (columns < 0 || rows * columns * (complex ? 2 : 1) != (columns > 0 ? v.size : 0))
+      return false;
+    a->code = ELEM_DOUBLE;
+    a->ndims = 2;
+    a->dims[0] = static_cast<int32_t>(rows);
+    a->dims[1] = static_cast<int32_t>(columns);
+    a->numel = rows * columns;
+    a->re = v.payload;
+    a->im = complex && a->numel > 0 ? v.payload + 8 * a->numel : nullptr;
+    return true;
+  }
+  if (!IsBlob(v.flags) || (v.aux != BLOB_ARRAY && v.aux != BLOB_CHAR && v.aux != BLOB_LOGICAL) ||
+      v.size < 1)
+    return false;
+  int32_t head[2];
+  std::memcpy(head, v.payload, sizeof head);
+  const int32_t code = head[0];
+  const int ndims = head[1];
+  const int width = ElementWidth(code);
+  if (width == 0 || ndims < 2 || ndims > kMaxDims || TypedHeaderUnits(ndims) > v.size) return false;
+  int64_t numel = 1;
+  for (int i = 0; i < ndims; ++i) {
+    std::memcpy(&a->dims[i], v.payload + 8 + 4 * i, 4);
+    if (a->dims[i] < 0) return false;
+    numel *= a->dims[i];
+    if (numel > kMaxFloatElements) return false;
+  }
+  const bool complex = IsComplexElementCode(code);
+  if (8 * int64_t{TypedHeaderUnits(ndims)} + numel * width * (complex ? 2 : 1) >
+      8 * int64_t{v.size})
+    return false;
+  a->code = complex ? code - 1 : code;
+  a->ndims = ndims;
+  a->numel = numel;
+  a->re = v.payload + 8 * TypedHeaderUnits(ndims);
+  a->im = complex ? a->re + width * numel : nullptr;
+  return true;
+}
+
+// Element k of a plane as a double, or rounded to single when the comparison
+// is in the single class.
+double ElementValue(const ArrayView& a, const unsigned char* plane, int64_t k, bool single) {
+  if (a.code == ELEM_DOUBLE) {
+    double x;
+    std::memcpy(&x, plane + 8 * k, 8);
+    return x;
+  }
+  if (a.code == ELEM_SINGLE) {
+    float x;
+    std::memcpy(&x, plane + 4 * k, 4);
+    return x;
+  }
+  const int width = a.code & 0x7F;
+  const bool isUnsigned = (a.code & 128) != 0;
+  const int64_t v = LoadIntegerElement(plane + width * k, width, isUnsigned);
+  if (isUnsigned && width == 8) {
+    const uint64_t u = static_cast<uint64_t>(v);
+    return single ? double(static_cast<float>(u)) : double(u);
+  }
+  return single ? double(static_cast<float>(v)) : double(v);
+}
+
+// Equal shapes and equal values in the common class of the two.
+bool ArraysEqual(const ArrayView& a, const ArrayView& b) {
+  if (a.ndims != b.ndims || std::memcmp(a.dims, b.dims, 4 * size_t(a.ndims)) != 0) return false;
+  const int32_t common = CommonElementCode(a.code, b.code);
+  if (common == ELEM_DOUBLE || common == ELEM_SINGLE) {
+    const bool single = common == ELEM_SINGLE;
+    for (int64_t k = 0; k < a.numel; ++k) {
+      // NaN equals nothing, not even NaN.
+      if (!(ElementValue(a, a.re, k, single) == ElementValue(b, b.re, k, single))) return false;
+      const double ai = a.im ? ElementValue(a, a.im, k, single) : 0.0;
+      const double bi = b.im ? ElementValue(b, b.im, k, single) : 0.0;
+      if (!(ai == bi)) return false;
+    }
+    return true;
+  }
+  const int width = common & 0x7F;
+  const bool isUnsigned = (common & 128) != 0;
+  const int aw = a.code & 0x7F, bw = b.code & 0x7F;
+  for (int64_t k = 0; k < a.numel; ++k) {
+    const int64_t x = LoadIntegerElement(a.re + aw * k, aw, (a.code & 128) != 0);
+    const int64_t y = LoadIntegerElement(b.re + bw * k, bw, (b.code & 128) != 0);
+    if (WrapToIntegerClass(x, width, isUnsigned) != WrapToIntegerClass(y, width, isUnsigned))
+      return false;
+  }
+  return true;
+}
+
+// --- Lists, cells and structures --------------------------------------------------------
+
+bool IsStructKind(const View& v) {
+  return IsListFamily(v.flags) && (v.aux == LIST_STRUCT || v.aux == LIST_STRUCT_ARRAY);
+}
+
+int Compare(const View& a, const View& b, int nesting, bool* equal);
+
+// The shape of a list-family value, from its own entry and payload.
+bool ReadShape(const View& v, char letter, ListShape* shape) {
+  const ValueEntry entry = {v.flags, v.size, v.aux};
+  return DecodeListShape(&entry, v.payload, letter, shape) == kOk;
+}
+
+bool SameDims(const ListShape& a, const ListShape& b) {
+  const int count = a.ndims < 2 ? 2 : a.ndims;
+  return a.ndims == b.ndims && std::memcmp(a.dims, b.dims, 4 * size_t(count)) == 0;
+}
+
+// Structures and structure arrays: equal dimensions and field counts, then
+// element by element each field of a found by name among b's.
+int CompareStructs(const View& a, const View& b, int nesting, bool* equal) {
+  *equal = false;
+  ListShape sa, sb;
+  if (!ReadShape(a, 's', &sa) || !ReadShape(b, 's', &sb)) return kOk;
+  if (sa.fieldCount != sb.fieldCount || sa.numel != sb.numel) return kOk;
+  // A single structure is 1x1 like a structure array of one element.
+  const bool aArray = a.aux == LIST_STRUCT_ARRAY, bArray = b.aux == LIST_STRUCT_ARRAY;
+  if ((aArray || bArray) && !(sa.numel == 1 && sb.numel == 1) && !SameDims(sa, sb)) return kOk;
+  const int fields = sa.fieldCount;
+  const unsigned char* groupA = sa.first;
+  const unsigned char* groupB = sb.first;
+  for (int element = 0; element < sa.numel && fields > 0; ++element) {
+    const unsigned char* endB = groupB;
+    for (int f = 0; f < fields; ++f) endB = NextRecord(endB);
+    const unsigned char* field = groupA;
+    for (int f = 0; f < fields; ++f, field = NextRecord(field)) {
+      const int32_t name = ReadRecordHeader(field).name;
+      const unsigned char* match = nullptr;
+      for (const unsigned char* r = groupB; r < endB; r = NextRecord(r))
+        if (ReadRecordHeader(r).name == name) {
+          match = r;
+          break;
+        }
+      if (match == nullptr) return kOk;
+      bool same = false;
+      if (const int status = Compare(ViewOfRecord(field), ViewOfRecord(match), nesting + 1, &same))
+        return status;
+      if (!same) return kOk;
+    }
+    groupA = field;
+    groupB = endB;
+  }
+  *equal = true;
+  return kOk;
+}
+
+// Lists, cell arrays (and objects nested in them): the same kind, the same
+// shape, and equal elements in order.
+int CompareLists(const View& a, const View& b, int nesting, bool* equal) {
+  *equal = false;
+  if (!IsListFamily(b.flags) || a.aux != b.aux) return kOk;
+  const unsigned char* ra = a.payload;
+  const unsigned char* rb = b.payload;
+  const unsigned char* endA = a.payload + 8 * int64_t{a.size};
+  const unsigned char* endB = b.payload + 8 * int64_t{b.size};
+  if (a.aux == LIST_CELL) {
+    ListShape sa, sb;
+    if (!ReadShape(a, 'c', &sa) || !ReadShape(b, 'c', &sb)) return kOk;
+    if (!SameDims(sa, sb) || sa.records != sb.records) return kOk;
+    ra = sa.first;
+    rb = sb.first;
+  }
+  for (; ra < endA && rb < endB; ra = NextRecord(ra), rb = NextRecord(rb)) {
+    // Records of objects carry field names.
+    if (ReadRecordHeader(ra).name != ReadRecordHeader(rb).name) return kOk;
+    bool same = false;
+    if (const int status = Compare(ViewOfRecord(ra), ViewOfRecord(rb), nesting + 1, &same))
+      return status;
+    if (!same) return kOk;
+  }
+  *equal = ra >= endA && rb >= endB;
+  return kOk;
+}
+
+// The pair rule, led by a (the later argument).
+int Compare(const View& a, const View& b, int nesting, bool* equal) {
+  *equal = false;
+  if (nesting > kMaxNesting) return kObjectTooLarge;
+  if (IsStructKind(a)) {
+    if (!IsStructKind(b)) return kOk;
+    return CompareStructs(a, b, nesting, equal);
+  }
+  if (IsListFamily(a.flags)) return CompareLists(a, b, nesting, equal);
+  // A list-family value is unequal to anything else, in either order.
+  if (IsListFamily(b.flags)) return kOk;
+  ArrayView x, y;
+  if (!ReadArray(a, &x) || !ReadArray(b, &y)) return kWrongType;
+  *equal = ArraysEqual(x, y);
+  return kOk;
+}
+
+}  // namespace
+
+int SameBuiltin(InterpContext* ctx, int negate) {
+  const ValueEntry a = *EntryAtDepth(ctx, 0), b = *EntryAtDepth(ctx, 1);
+  bool same = a.flags == b.flags && a.size == b.size && a.aux == b.aux;
+  if (same)
+    same = std::memcmp(PayloadAtDepth(ctx, 0), PayloadAtDepth(ctx, 1), 8 * size_t(a.size)) == 0;
+  if (const int status = PushLogicalScalar(ctx, same != (negate != 0))) return status;
+  DeleteValues(ctx, 1, 2);
+  return kOk;
+}
+
+int IsequalBuiltin(InterpContext* ctx, int nargin) {
+  if (nargin < 1) return kIllegal;
+  if (const int status = CheckArgSignature(ctx, nargin, nullptr)) return status;
+  bool equal = true;
+  for (int depth = 0; depth + 1 < nargin && equal; ++depth)
+    if (const int status =
+            Compare(ViewAtDepth(ctx, depth), ViewAtDepth(ctx, depth + 1), 0, &equal))
+      return status;
+  if (const int status = PushLogicalScalar(ctx, equal)) return status;
+  DeleteValues(ctx, 1, nargin);
+  return kOk;
+}
+
+}  // namespace oxe

@@ -1,0 +1,168 @@
+// Shapes of values, and lists joined without copying their elements.
+#include "builtins/size_queries.h"
+
+#include <cstring>
+
+#include "engine/args.h"
+#include "engine/context.h"
+#include "engine/lists.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/values.h"
+
+namespace oxe {
+namespace {
+
+struct Shape {
+  int ndims = 2;  // 1 for lists and structures
+  int32_t dims[kMaxDims] = {0, 0};
+  int numel = 0;
+};
+
+// The shape of the value at `depth`; 46 for a value without one.
+int ReadShape(InterpContext* ctx, int depth, Shape* s) {
+  const int status = GetArraySize(ctx, depth, &s->ndims, s->dims, &s->numel);
+  return status == kWrongType ? kWrongTypeBuiltin : status;
+}
+
+// Dimension j (1-based) as size reports it: beyond the value's dimensions,
+// 1 when it has elements and 0 when empty. Lists and structures count as
+// [1 n] (or [0 0]).
+double Dimension(const Shape& s, int j) {
+  const int known = s.ndims < 2 ? 2 : s.ndims;
+  if (j <= known) return s.dims[j - 1];
+  return s.numel > 0 ? 1 : 0;
+}
+
+// Replaces the top `inputs` values, lying below `results` pushed values.
+void DropInputs(InterpContext* ctx, int results, int inputs) { DeleteValues(ctx, results, inputs); }
+
+}  // namespace
+
+int NdimsBuiltin(InterpContext* ctx) {
+  Shape s;
+  if (const int status = ReadShape(ctx, 0, &s)) return status;
+  if (const int status = PushRealScalar(ctx, s.ndims)) return status;
+  DropInputs(ctx, 1, 1);
+  return kOk;
+}
+
+int SizeBuiltin(InterpContext* ctx, int n, int m) {
+  if (n == 2) {
+    if (m > 1) return kTooManyArgout;
+    Shape s;
+    if (const int status = ReadShape(ctx, 1, &s)) return status;
+    int32_t dim = 0;
+    if (const int status = GetIntScalarArg(ctx, 0, false, &dim)) return status;
+    if (dim < 1) return kBadDim;
+    if (const int status = PushRealScalar(ctx, Dimension(s, dim))) return status;
+    DropInputs(ctx, 1, 2);
+    return kOk;
+  }
+  Shape s;
+  if (const int status = ReadShape(ctx, 0, &s)) return status;
+  const int known = s.ndims < 2 ? 2 : s.ndims;
+  if (m <= 1) {
+    double* row = nullptr;
+    if (const int status = PushMatrix(ctx, 1, known, &row, nullptr)) return status;
+    for (int j = 1; j <= known; ++j) row[j - 1] = Dimension(s, j);
+    DropInputs(ctx, 1, 1);
+    return kOk;
+  }
+  // The last output deepest, the first on top; a failing push takes back
+  // the outputs already pushed.
+  const int32_t typeTop = ctx->typeTop, dataUsed = ctx->dataUsed;
+  for (int j = m; j >= 1; --j) {
+    if (const int status = PushRealScalar(ctx, Dimension(s, j))) {
+      ctx->typeTop = typeTop;
+      ctx->dataUsed = dataUsed;
+      return status;
+    }
+  }
+  DropInputs(ctx, m, 1);
+  return kOk;
+}
+
+int LengthBuiltin(InterpContext* ctx, int numel) {
+  Shape s;
+  if (const int status = ReadShape(ctx, 0, &s)) return status;
+  double result = s.numel;
+  if (!numel) {
+    result = 0;
+    const int known = s.ndims < 2 ? 2 : s.ndims;
+    for (int j = 0; j < known; ++j)
+      if (s.dims[j] > result) result = s.dims[j];
+  }
+  if (const int status = PushRealScalar(ctx, result)) return status;
+  DropInputs(ctx, 1, 1);
+  return kOk;
+}
+
+int IsEmptyBuiltin(InterpContext* ctx) {
+  const ValueEntry* e = EntryAtDepth(ctx, 0);
+  bool empty;
+  if (IsPlainNumeric(e->flags)) {
+    empty = e->size == 0;
+  } else if (IsListFamily(e->flags) && (e->aux == LIST_PLAIN || e->aux == LIST_STRUCT)) {
+    // An empty list, or a structure without fields.
+    empty = e->size == 0;
+  } else {
+    // Cell arrays, structure arrays and typed arrays: no element.
+    Shape s;
+    if (const int status = ReadShape(ctx, 0, &s)) return status;
+    empty = s.numel == 0;
+  }
+  if (const int status = PushLogicalScalar(ctx, empty)) return status;
+  DropInputs(ctx, 1, 1);
+  return kOk;
+}
+
+int JoinBuiltin(InterpContext* ctx, int n) {
+  if (n == 0) return PushEmptyList(ctx);
+  for (int depth = 0; depth < n; ++depth) {
+    const ValueEntry* e = EntryAtDepth(ctx, depth);
+    if (!IsListFamily(e->flags) || (e->aux != LIST_PLAIN && e->aux != LIST_CELL))
+      return kWrongTypeBuiltin;
+  }
+  // The arguments' payloads lie back to back: each one's element records
+  // move down over the dimension element of any cell array before them, and
+  // one list entry takes the place of the n.
+  const int32_t first = PayloadUnitAtDepth(ctx, n - 1);
+  int32_t to = first;
+  for (int depth = n - 1; depth >= 0; --depth) {
+    ListShape shape;
+    GetListShapeArg(ctx, depth, 'c', &shape);
+    const ValueEntry* e = EntryAtDepth(ctx, depth);
+    auto* payload = static_cast<unsigned char*>(PayloadAtDepth(ctx, depth));
+    const int64_t skip = (shape.first - payload) / 8;
+    const int64_t units = e->size - skip;
+    const int32_t from = PayloadUnitAtDepth(ctx, depth) + static_cast<int32_t>(skip);
+    std::memmove(DataStack(ctx) + to, DataStack(ctx) + from, 8 * size_t(units));
+    to += static_cast<int32_t>(units);
+  }
+  // Every entry above the first is gone; the first becomes the list.
+  ctx->typeTop -= kEntryWords * (n - 1);
+  ctx->dataUsed = to;
+  *EntryAtDepth(ctx, 0) = {VAL_LIST, to - first, LIST_PLAIN};
+  return kOk;
+}
+
+int JoinListWithValues(InterpContext* ctx, int count) {
+  if (count < 1) return kIllegal;
+  const ValueEntry* top = EntryAtDepth(ctx, 0);
+  if (!IsListFamily(top->flags) || (top->aux != LIST_PLAIN && top->aux != LIST_CELL))
+    return kWrongTypeBuiltin;
+  if (count == 1) return JoinBuiltin(ctx, 1);
+  // The list goes below the values, the values become one list, which goes
+  // below the list again; a refusal puts everything back.
+  RollValues(ctx, count, count - 1);
+  if (const int status = MakeList(ctx, count - 1, false, nullptr, 0)) {
+    RollValues(ctx, count, 1);
+    return status;
+  }
+  RollValues(ctx, 2, 1);
+  return JoinBuiltin(ctx, 2);
+}
+
+}  // namespace oxe

@@ -1,0 +1,93 @@
+// Class and shape tests: each replaces its argument by a logical scalar.
+#include <cstdint>
+
+#include "builtins/types.h"
+#include "engine/args.h"
+#include "engine/context.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/values.h"
+
+namespace oxe {
+namespace {
+
+// The answer is pushed before the argument goes, so that a refused push
+// leaves the argument in place.
+int ReplaceArgByTruth(InterpContext* ctx, bool truth) {
+  if (const int status = PushLogicalScalar(ctx, truth)) return status;
+  DeleteValues(ctx, 1, 1);
+  return kOk;
+}
+
+bool IsBlobOfKind(InterpContext* ctx, int kind) {
+  const ValueEntry* e = EntryAtDepth(ctx, 0);
+  return IsBlob(e->flags) && e->aux == kind;
+}
+
+bool IsDoubleArray(InterpContext* ctx) {
+  return GetDoubleArrayArg(ctx, 0, nullptr, nullptr, nullptr, nullptr, nullptr) == kOk;
+}
+bool IsSingleArray(InterpContext* ctx) {
+  return GetSingleArrayArg(ctx, 0, nullptr, nullptr, nullptr, nullptr, nullptr) == kOk;
+}
+bool IsIntegerArray(InterpContext* ctx) {
+  return GetIntegerArrayArg(ctx, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == kOk;
+}
+
+// The shape of a numeric, character or logical array, read by the getters in
+// the order double, single, integer.
+int ReadArrayShape(InterpContext* ctx, int* ndims, int32_t* dims, int* numel) {
+  if (GetDoubleArrayArg(ctx, 0, ndims, dims, numel, nullptr, nullptr) == kOk) return kOk;
+  if (GetSingleArrayArg(ctx, 0, ndims, dims, numel, nullptr, nullptr) == kOk) return kOk;
+  if (GetIntegerArrayArg(ctx, 0, ndims, dims, numel, nullptr, nullptr, nullptr) == kOk) return kOk;
+  return kWrongTypeBuiltin;
+}
+
+}  // namespace
+
+int IscharBuiltin(InterpContext* ctx) {
+  return ReplaceArgByTruth(ctx, IsBlobOfKind(ctx, BLOB_CHAR));
+}
+
+int IslogicalBuiltin(InterpContext* ctx) {
+  return ReplaceArgByTruth(ctx, IsBlobOfKind(ctx, BLOB_LOGICAL));
+}
+
+int IsnumericBuiltin(InterpContext* ctx) {
+  const bool numeric = IsPlainNumeric(ctx, 0) || IsBlobOfKind(ctx, BLOB_ARRAY);
+  return ReplaceArgByTruth(ctx, numeric);
+}
+
+int IsfloatBuiltin(InterpContext* ctx) {
+  return ReplaceArgByTruth(ctx, IsDoubleArray(ctx) || IsSingleArray(ctx));
+}
+
+int IsintegerBuiltin(InterpContext* ctx) { return ReplaceArgByTruth(ctx, IsIntegerArray(ctx)); }
+
+int IsscalarBuiltin(InterpContext* ctx) {
+  int ndims = 0, numel = 0;
+  int32_t dims[kMaxDims];
+  if (const int status = ReadArrayShape(ctx, &ndims, dims, &numel)) return status;
+  return ReplaceArgByTruth(ctx, numel == 1);
+}
+
+int ShapeTestBuiltin(InterpContext* ctx, char selector) {
+  if (selector != 'v' && selector != 'c' && selector != 'r' && selector != 'm') return kIllegal;
+  int ndims = 0, numel = 0;
+  int32_t dims[kMaxDims];
+  if (const int status = ReadArrayShape(ctx, &ndims, dims, &numel)) return status;
+  const bool matrix = ndims == 2;
+  const bool row = matrix && dims[0] <= 1;
+  const bool column = matrix && dims[1] <= 1;
+  bool answer = false;
+  switch (selector) {
+    case 'v': answer = row || column; break;
+    case 'c': answer = column; break;
+    case 'r': answer = row; break;
+    default: answer = matrix; break;
+  }
+  return ReplaceArgByTruth(ctx, answer);
+}
+
+}  // namespace oxe

@@ -1,0 +1,128 @@
+// subsref: indexing with a run-time description, a structure with the fields
+// "type" ("()", "{}" or ".") and "subs" (the subscripts, or the field name).
+#include <cstring>
+
+#include "engine/args.h"
+#include "engine/context.h"
+#include "engine/identifiers.h"
+#include "engine/index_arith.h"
+#include "engine/index_read.h"
+#include "engine/lists.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/text_args.h"
+#include "engine/values.h"
+
+namespace oxe {
+namespace {
+
+enum class IndexType { kParen, kBrace, kField };
+
+bool Indexable(const ValueEntry& v) {
+  if (IsPlainNumeric(v.flags)) return true;
+  if (IsBlob(v.flags)) return v.aux == BLOB_ARRAY || v.aux == BLOB_CHAR || v.aux == BLOB_LOGICAL;
+  if (IsListFamily(v.flags)) return v.aux == LIST_PLAIN || v.aux == LIST_CELL || v.aux == LIST_STRUCT;
+  return false;
+}
+
+// The type string on top, popped on success.
+int PopIndexType(InterpContext* ctx, IndexType* type) {
+  char text[4] = {};
+  int length = 0;
+  if (!IsString(ctx, 0)) return kWrongType;
+  if (const int status = GetByteStringArg(ctx, 0, text, sizeof text, &length)) {
+    return status == kObjectTooLarge ? kUnknownOption : status;
+  }
+  if (length == 2 && std::memcmp(text, "()", 2) == 0) *type = IndexType::kParen;
+  else if (length == 2 && std::memcmp(text, "{}", 2) == 0) *type = IndexType::kBrace;
+  else if (length == 1 && text[0] == '.') *type = IndexType::kField;
+  else return kUnknownOption;
+  DeleteValues(ctx, 0, 1);
+  return kOk;
+}
+
+bool IsColonString(InterpContext* ctx, int depth) {
+  char text[2] = {};
+  int length = 0;
+  return IsString(ctx, depth) && GetByteStringArg(ctx, depth, text, sizeof text, &length) == kOk &&
+         length == 1 && text[0] == ':';
+}
+
+// With a' and the description s' on top: leaves a' and the subscripts (or the
+// field name) and the type.
+int Subscript(InterpContext* ctx, IndexType type, int* count, int* mask) {
+  *count = 1;
+  *mask = 0;
+  const ValueEntry* subs = EntryAtDepth(ctx, 0);
+  if (type != IndexType::kField && IsListFamily(subs->flags) &&
+      (subs->aux == LIST_PLAIN || subs->aux == LIST_CELL)) {
+    if (const int status = ExpandList(ctx, count)) return status;
+  }
+  if (type == IndexType::kField) return kOk;
+  if (*count > kMaxIndexPositions) return kOutOfRangeArg;
+  // From the last subscript down: a colon string leaves the stack and sets
+  // its bit; any other string is refused.
+  int kept = 0;
+  for (int k = *count - 1; k >= 0; --k) {
+    if (IsColonString(ctx, kept)) {
+      DeleteValues(ctx, kept, 1);
+      *mask |= 1 << k;
+    } else if (IsString(ctx, kept)) {
+      return 27;  // bad index type
+    } else {
+      ++kept;
+    }
+  }
+  return kOk;
+}
+
+int ReadFieldByName(InterpContext* ctx) {
+  char* text = nullptr;
+  int length = 0;
+  if (const int status = GetByteStringInPlace(ctx, 0, &text, &length)) return status;
+  if (length == 0) return kNullName;
+  int id = 0;
+  if (const int status = InternIdentifier(ctx, text, length, kMaxNameLength, &id)) return status;
+  DeleteValues(ctx, 0, 1);
+  return ReadField(ctx, id, 0);
+}
+
+}  // namespace
+
+int subsref(InterpContext* ctx) {
+  if (!Indexable(*EntryAtDepth(ctx, 1))) return kWrongTypeBuiltin;
+  // The work runs on copies of a and s, so that a failure leaves both.
+  const int32_t typeTop = ctx->typeTop, dataUsed = ctx->dataUsed;
+  auto fail = [&](int status) {
+    ctx->typeTop = typeTop;
+    ctx->dataUsed = dataUsed;
+    return status;
+  };
+  if (const int status = DuplicateValues(ctx, 0, 2)) return status;
+  IndexType type;
+  const ValueEntry s = *EntryAtDepth(ctx, 0);
+  if (IsListFamily(s.flags) && (s.aux == LIST_STRUCT || s.aux == LIST_STRUCT_ARRAY)) {
+    if (const int status = PushStructArrayField(ctx, 0, 1, ctx->idType)) return fail(status);
+    if (const int status = PopIndexType(ctx, &type)) return fail(status);
+    if (const int status = PushStructArrayField(ctx, 0, 1, ctx->idSubs)) return fail(status);
+    DeleteValues(ctx, 1, 1);
+  } else {
+    const ValueEntry a = *EntryAtDepth(ctx, 1);
+    type = !IsListFamily(a.flags) ? IndexType::kParen
+           : a.aux == LIST_STRUCT ? IndexType::kField
+                                  : IndexType::kBrace;
+  }
+  int count = 0, mask = 0;
+  if (const int status = Subscript(ctx, type, &count, &mask)) return fail(status);
+  int status = kOk;
+  switch (type) {
+    case IndexType::kParen: status = ReadIndexed(ctx, count, mask, false, 0, 1); break;
+    case IndexType::kBrace: status = StepIntoElement(ctx, false, count, mask, 0); break;
+    case IndexType::kField: status = ReadFieldByName(ctx); break;
+  }
+  if (status != kOk) return fail(status);
+  DeleteValues(ctx, 1, 2);
+  return kOk;
+}
+
+}  // namespace oxe

@@ -1,0 +1,119 @@
+// Markers are polygons (or a circle) around each point; arrow heads are a
+// triangle whose sides make atan(1/2) with the segment.
+#include "figures/styled_lines.h"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "figures/drawing_callbacks.h"
+#include "figures/styles.h"
+
+namespace oxe {
+
+namespace {
+
+constexpr double kDefaultMarkerSize = 8;
+constexpr double kDefaultArrowSize = 6;
+
+double SizeOf(const StyleRecord& style, double fallback) {
+  return style.MarkerSize > 0 ? style.MarkerSize * 1e-6 : fallback;
+}
+
+void Line(const DrawingCallbacks* cb, void* user, const StyleRecord* style,
+          std::initializer_list<double> xs, std::initializer_list<double> ys) {
+  cb->Polyline(xs.begin(), ys.begin(), int(xs.size()), style, user);
+}
+
+void DrawMarker(char letter, double x, double y, double s, const StyleRecord* m,
+                const DrawingCallbacks* cb, void* user) {
+  const double h = s / 2, t = s / 3;
+  switch (letter) {
+    case 'o':
+      cb->Ellipse(x, y, h, h, m, user);
+      break;
+    case 'x':
+      Line(cb, user, m, {x - h, x + h}, {y - h, y + h});
+      Line(cb, user, m, {x - h, x + h}, {y + h, y - h});
+      break;
+    case '+':
+      Line(cb, user, m, {x - h, x + h}, {y, y});
+      Line(cb, user, m, {x, x}, {y - h, y + h});
+      break;
+    case '*':
+      Line(cb, user, m, {x - t, x + t}, {y + h, y - h});
+      Line(cb, user, m, {x + t, x - t}, {y + h, y - h});
+      Line(cb, user, m, {x - h, x + h}, {y, y});
+      break;
+    case '[':
+      Line(cb, user, m, {x - h, x - h, x + h, x + h, x - h}, {y - h, y + h, y + h, y - h, y - h});
+      break;
+    case 'd':
+      Line(cb, user, m, {x + h, x, x - h, x, x + h}, {y, y + h, y, y - h, y});
+      break;
+    case '^':
+      Line(cb, user, m, {x, x - h, x + h, x}, {y - h, y + t, y + t, y - h});
+      break;
+    case 'v':
+      Line(cb, user, m, {x, x - h, x + h, x}, {y + h, y - t, y - t, y + h});
+      break;
+    case '<':
+      Line(cb, user, m, {x - h, x + t, x + t, x - h}, {y, y - h, y + h, y});
+      break;
+    case '>':
+      Line(cb, user, m, {x + h, x - t, x - t, x + h}, {y, y - h, y + h, y});
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void DrawStyledPolyline(const double* x, const double* y, int n, const StyleRecord* style,
+                        const DrawingCallbacks* callbacks, void* user) {
+  if (callbacks == nullptr || callbacks->Polyline == nullptr) return;
+  callbacks->Polyline(x, y, n, style, user);
+  if (callbacks->LinesOnly) return;
+  double s = SizeOf(*style, kDefaultMarkerSize);
+  StyleRecord marker = *style;
+  marker.Color = style->MarkerEdgeColor;
+  marker.LineStyle = '_';
+  marker.Flags |= StyleFill;
+  marker.FillColor = style->MarkerFaceColor;
+  char letter = char(style->Marker);
+  if (letter == '.') {
+    letter = 'o';
+    s /= 5;
+    marker.FillColor = style->MarkerEdgeColor;
+  }
+  if (letter == 'o' && callbacks->Ellipse == nullptr) letter = 'd';
+  if (callbacks->YAxisUp && (letter == '^' || letter == 'v')) letter = letter == '^' ? 'v' : '^';
+  for (int i = 0; i < n; ++i) DrawMarker(letter, x[i], y[i], s, &marker, callbacks, user);
+}
+
+void DrawArrowHead(double tipX, double tipY, double neighbourX, double neighbourY,
+                   const StyleRecord* style, const DrawingCallbacks* callbacks, void* user) {
+  if (callbacks == nullptr || callbacks->Polyline == nullptr) return;
+  const double length = SizeOf(*style, kDefaultArrowSize);
+  const double dx = tipX - neighbourX, dy = tipY - neighbourY;
+  const double norm = std::sqrt(dx * dx + dy * dy);
+  // A tip on its neighbour has no direction; dividing by the zero length
+  // would hand NaN corners to the device.
+  if (!(norm > 0) || !std::isfinite(norm)) return;
+  const double k = length / norm;
+  const double b1x = tipX + k * (-2 * dx - dy), b1y = tipY + k * (dx - 2 * dy);
+  const double b2x = tipX + k * (-2 * dx + dy), b2y = tipY + k * (-dx - 2 * dy);
+  StyleRecord head = *style;
+  head.Color = style->MarkerEdgeColor;
+  head.Marker = 0;
+  head.LineStyle = '_';
+  if (style->Flags & StyleNoMarkerFace) {
+    Line(callbacks, user, &head, {b1x, tipX, b2x}, {b1y, tipY, b2y});
+  } else {
+    head.FillColor = style->MarkerFaceColor;
+    head.Flags |= StyleFill;
+    Line(callbacks, user, &head, {b1x, tipX, b2x, b1x}, {b1y, tipY, b2y, b1y});
+  }
+}
+
+}  // namespace oxe

@@ -1,0 +1,153 @@
+// Matrix and list literals, concatenation of arrays, cells and structures,
+// and structmerge, as OXE text: what it prints and the status it ends with.
+// The displays of matrices, lists and structures come through here too.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/status.h"
+#include "support/oxe_runner.h"
+#include "support/test_host.h"
+
+namespace oxe {
+namespace {
+
+struct Case {
+  const char* text;
+  const char* out;       // everything descriptor 1 receives
+  int status = kOk;      // the status the text ends with
+  const char* err = "";  // a part of what descriptor 2 receives
+};
+
+void RunCases(const Case* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const Case& c = cases[i];
+    test::TestEngine engine;
+    test::OxeSession session(engine);
+    const test::OxeOutcome run = session.Run(c.text);
+    EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
+    EXPECT_EQ(run.out, c.out) << c.text;
+    if (c.err[0] != '\0') {
+      EXPECT_NE(run.err.find(c.err), std::string::npos) << c.text << "\n" << run.err;
+    }
+    if (c.status == kOk) {
+      EXPECT_EQ(run.err, "") << c.text;
+    }
+  }
+}
+
+#define RUN_CASES(cases) RunCases(cases, sizeof cases / sizeof cases[0])
+
+TEST(Concatenation, MatrixLiterals) {
+  const Case cases[] = {
+      {"A = [1 2; 3 4]", "A =\n         1         2\n         3         4\n"},
+      {"A = [1, 2; 3, 4; 5, 6]", "A =\n         1         2\n         3         4\n         5         6\n"},
+      {"A = [1; 2; 3]", "A =\n         1\n         2\n         3\n"},
+      {"A = []", "A =\n []\n"},
+      {"A = [[], []]", "A =\n []\n"},
+      {"A = [1, 2i]", "A =\n       1                0 +      2j\n"},
+      {"A = ['ab'; 'cd']", "A =\nab\ncd\n"},
+      {"A = [single(1), 2]", "A =\n1x2 single array\n     1     2\n"},
+      {"A = size([zeros(0, 3); ones(2, 3)])", "A =\n         2         3\n"},
+      {"A = size([ones(2, 3), zeros(2, 0)])", "A =\n         2         3\n"},
+      {"A = horzcat(), B = vertcat(), C = cat(3)", "A =\n []\nB =\n []\nC =\n []\n"},
+      {"A = size(cat(3, [1 2; 3 4], [5 6; 7 8]))", "A =\n         2         2         2\n"},
+      {"A = size(cat(4, [1 2; 3 4], [5 6; 7 8]))", "A =\n         2         2         1         2\n"},
+      {"A = cat(3, [1 2; 3 4], [5 6; 7 8])",
+       "A =\n2x2x2 array\n(:,:,1) =\n         1         2\n         3         4\n"
+       "(:,:,2) =\n         5         6\n         7         8\n"},
+      {"A = cat(1, [1 2], [3 4])", "A =\n         1         2\n         3         4\n"},
+  };
+  RUN_CASES(cases);
+}
+
+// The first operand alone decides the class of the result, whatever its size.
+TEST(Concatenation, TheFirstOperandDecidesTheClass) {
+  const Case cases[] = {
+      {"A = [int8(100), 300]", "A =\n1x2 int8 array\n  100   44\n"},
+      {"A = [300, int8(100)]", "A =\n       300       100\n"},
+      {"A = ['a', 66]", "A =\naB\n"},
+      {"A = [65, 'bc']", "A =\n        65        98        99\n"},
+      {"A = [[], 'abc']", "A =\n        97        98        99\n"},
+      {"A = ['', 'abc']", "A =\nabc\n"},
+      {"A = [true, 2]", "A =\n T T\n"},
+      {"A = [int8(1); uint8(200)]", "A =\n2x1 int8 array\n    1\n  -56\n"},
+      {"A = [uint8(1), 2.7, -1]", "A =\n1x3 uint8 array\n   1   2 255\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Concatenation, ListsAndCells) {
+  const Case cases[] = {
+      {"L = {1, 'ab'}", "L =\n {1,'ab'}\n"},
+      {"L = {}", "L =\n {}\n"},
+      {"L = [{1, 2}, {3}]", "L =\n1x3 cell array\n"},
+      {"L = [{}, {}]", "L =\n {}\n"},
+      {"L = {1; 2}", "L =\n2x1 cell array\n"},
+      {"L = size([{1, 2}; {3, 4}])", "L =\n         2         2\n"},
+      {"L = horzcat({1})", "L =\n {1}\n"},
+      {"L = numel([{1, 2}, {3}, cell(1, 2)])", "L =\n         5\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Concatenation, StructuresAndNamedLists) {
+  const Case cases[] = {
+      {"s = {a=1, b='x'}", "s =\na: 1\nb: 'x'\n"},
+      // Named items keep their source order.
+      {"s = {b=1, a=2}", "s =\nb: 1\na: 2\n"},
+      {"s1 = {a=1, b=2}; s2 = {b=3, c=4}; S = [s1, s2]", "S =\n1x2 struct array (3 fields)\n"},
+      {"s1 = {a=1, b=2}; S = [s1; s1; s1]; size(S)", "ans =\n         3         1\n"},
+      {"s1 = {a=1}; S = [s1, s1]; T = [S, s1], isempty(T)",
+       "T =\n1x3 struct array (1 field)\nans =\nfalse\n"},
+      // structmerge: the first's fields in order, the second's values where
+      // it has them, then the second's other fields.
+      {"s1 = {a=1, b=2}; s2 = {b=3, c=4}; T = structmerge(s1, s2)", "T =\na: 1\nb: 3\nc: 4\n"},
+      {"s1 = {a=1, b=2}; s2 = {b=3, c=4}; T = structmerge(s2, s1)", "T =\nb: 2\nc: 4\na: 1\n"},
+      {"s = {a=1, b=2}; T = structmerge([s; s], {b=9}); size(T)", "ans =\n         2         1\n"},
+      {"s = {a=1}; T = structmerge([s, s], [s; s])", "", kIncompatibleSize, "Incompatible size"},
+      {"T = structmerge(1, {a=1})", "", kWrongTypeBuiltin, "Wrong type"},
+      // A literal that mixes plain and named items, wherever the plain one
+      // stands.
+      {"x = {1, a=2}", "", kNamedArgNotAccepted, "Named argument not accepted"},
+      {"x = {a=1, 2}", "", kNamedArgNotAccepted, "Named argument not accepted"},
+      {"x = {a=1, 2, b=3}", "", kNamedArgNotAccepted, "Named argument not accepted"},
+  };
+  RUN_CASES(cases);
+}
+
+// The displays of matrices, lists, cells and structures, reached through
+// the literals.
+TEST(Concatenation, DisplaysOfLiterals) {
+  const Case cases[] = {
+      {"x = [1.5 2]", "x =\n       1.5         2\n"},
+      {"x = [NaN Inf 0-Inf]", "x =\n       nan       inf      -inf\n"},
+      {"x = int16([0-300 7])", "x =\n1x2 int16 array\n   -300      7\n"},
+      {"x = {1, 'ab', [1 2 3]}", "x =\n {1,'ab',real 1x3}\n"},
+      {"x = {{a=1}, cell(2), {}, {1}}", "x =\n {struct,2x2 cell array,{},list}\n"},
+      {"x = {int8(5), single(2.5), false, 'abc', [1 2; 3 4]}",
+       "x =\n {5int8,2.5single,false,'abc',real 2x2}\n"},
+      {"x = [{1, 2}; {3, 4}]", "x =\n2x2 cell array\n"},
+      {"s = {m=[1 2; 3 4], s={x=1}, t='hi', e=[], n=0-0.5, c=0-1i}",
+       "s =\nm: real 2x2\ns: struct\nt: 'hi'\ne: []\nn: -0.5\nc: 0-1j\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Concatenation, Refusals) {
+  const Case cases[] = {
+      {"x = [ones(2), 1]", "", kIncompatibleSize, "Incompatible size"},
+      {"x = [1; [1 2]]", "", kIncompatibleSize, "Incompatible size"},
+      {"x = [{1}; {1, 2}]", "", kIncompatibleSize, "Incompatible size"},
+      {"x = [1, {2}]", "", kWrongTypeBuiltin, "Wrong type"},
+      {"x = [{1}, 2]", "", kWrongTypeBuiltin, "Wrong type"},
+      {"s = {a=1}; x = [s, 1]", "", kWrongTypeBuiltin, "Wrong type"},
+      {"x = cat(0, 1, 2)", "", kBadDim, "Bad dimension"},
+      {"x = cat(17, 1)", "", kBadDim, "Bad dimension"},
+      {"x = cat(1.5, 1, 2)", "", kNonIntArg, "Non-integer argument"},
+  };
+  RUN_CASES(cases);
+}
+
+}  // namespace
+}  // namespace oxe

@@ -1,0 +1,127 @@
+// Faults found in the runtime as a user meets them, each run as OXE text
+// through the command line: outputs declared global or persistent, empty
+// switch values, undefined locals, error and warning with an identifier
+// alone, and whole numbers under %d. Each case runs in a fresh engine.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/status.h"
+#include "support/oxe_runner.h"
+#include "support/test_host.h"
+
+namespace oxe {
+namespace {
+
+struct Case {
+  const char* text;
+  const char* out;       // everything descriptor 1 receives
+  int status = kOk;      // the status the text ends with
+  const char* err = "";  // a part of what descriptor 2 receives ("" with kOk: nothing)
+};
+
+void RunCases(const Case* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const Case& c = cases[i];
+    test::TestEngine engine;
+    test::OxeSession session(engine);
+    const test::OxeOutcome run = session.Run(c.text);
+    EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
+    EXPECT_EQ(run.out, c.out) << c.text;
+    if (c.err[0] != '\0') {
+      EXPECT_NE(run.err.find(c.err), std::string::npos) << c.text << "\n" << run.err;
+    } else if (c.status == kOk) {
+      EXPECT_EQ(run.err, "") << c.text;
+    }
+  }
+}
+
+#define RUN_CASES(cases) RunCases(cases, sizeof cases / sizeof cases[0])
+
+TEST(Faults, AnOutputDeclaredGlobalOrPersistentReturnsItsValue) {
+  const Case cases[] = {
+      // The caller's variable is a copy: changing it leaves the global alone,
+      // and the result takes part in arithmetic.
+      {"function y = f()\nglobal y\ny = 5;\nendfunction\n"
+       "a = f(); a = a + 1; b = f() + 1; a, b\nglobal y\ny",
+       "a =\n         6\nb =\n         6\ny =\n         5\n"},
+      {"function y = counter()\npersistent y\nif y, y = y + 1; else, y = 1; end\nendfunction\n"
+       "a = counter(); b = counter(); c = counter() + 10; a, b, c",
+       "a =\n         1\nb =\n         2\nc =\n        13\n"},
+      // The second of two outputs, and an output shown without a variable.
+      {"function [p, q] = two()\nglobal q\np = 1; q = 7;\nendfunction\n[m, n] = two(); n = n * 2; n\n"
+       "global q\nq",
+       "n =\n        14\nq =\n         7\n"},
+      {"function y = f()\nglobal y\ny = 3;\nendfunction\nf()", "ans =\n         3\n"},
+      // A global output that never got a value is [] (a declared global
+      // starts empty).
+      {"function y = f()\nglobal y\nendfunction\nx = f()", "x =\n []\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Faults, AnEmptySwitchValueMatchesNoCase) {
+  const Case cases[] = {
+      {"switch '', case '', disp(1), otherwise, disp(2), end", "         2\n"},
+      {"switch '', case 'a', disp(1), case '', disp(3), end, disp(0)", "         0\n"},
+      {"switch [], case 1, disp(1), otherwise, disp(2), end", "         2\n"},
+      // A text that is not empty still matches its case.
+      {"switch 'a', case '', disp(1), case 'a', disp(2), end", "         2\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Faults, AnUndefinedInputIsNamedAsAnInputAndAnyOtherLocalAsAVariable) {
+  const Case cases[] = {
+      {"function y = f(a, b)\ny = b;\nendfunction\nf(1)", "", kUndefinedInputArgument,
+       "Undefined input argument 'b' (_cli/f;2)"},
+      {"function y = f(a)\nif a, t = 1; end\ny = t;\nendfunction\nf(0)", "", kUndefinedVariable,
+       "Undefined variable 't' (_cli/f;3)"},
+      // An output is no input either.
+      {"function y = f(a)\nz = y;\nendfunction\nf(0)", "", kUndefinedVariable,
+       "Undefined variable 'y' (_cli/f;2)"},
+      // An input that received its argument and was cleared afterwards is
+      // still an input of the function.
+      {"function y = f(a)\nclear a\ny = a;\nendfunction\nf(0)", "", kUndefinedInputArgument,
+       "Undefined input argument 'a' (_cli/f;3)"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Faults, AnIdentifierAloneIsItsOwnMessageAndAWarningOnlyWarns) {
+  const Case cases[] = {
+      {"try, error('my:id'), catch, disp(lasterr), end", "my:id\n"},
+      // Not the message of an earlier error.
+      {"try, error('first one'), end\ntry, error('my:id'), catch, disp(lasterr), end", "my:id\n"},
+      // An identifier of the engine's table keeps the table's message.
+      {"try, error('OXE:badSize'), catch, disp(lasterr), end", "Bad size\n"},
+      {"warning('my:id'); disp(1)", "         1\n", kOk, "my:id\n"},
+      {"warning('OXE:badSize'); disp(1)", "         1\n", kOk, "OXE:badSize\n"},
+      // With a format after it the identifier names the error as before.
+      {"try, error('my:id', 'x=%d', 3), catch, disp(lasterr), end", "x=3\n"},
+      {"warning('my:id', 'w=%d', 4); disp(1)", "         1\n", kOk, "w=4\n"},
+  };
+  RUN_CASES(cases);
+  // Uncaught, the error ends the text with the identifier's code and prints
+  // the identifier as its message.
+  test::TestEngine engine;
+  test::OxeSession session(engine);
+  const test::OxeOutcome run = session.Run("error('my:id')");
+  EXPECT_LT(run.status, 0);
+  EXPECT_EQ(run.err.rfind("my:id", 0), 0u) << run.err;
+}
+
+TEST(Faults, AWholeNumberPrintsAllItsDigitsUnderDAndI) {
+  const Case cases[] = {
+      {"x = sprintf('%d', 1e15)", "x =\n1000000000000000\n"},
+      {"x = sprintf('%i|%d', -3e9, 9007199254740992)", "x =\n-3000000000|9007199254740992\n"},
+      {"x = sprintf('%d', 1e20)", "x =\n100000000000000000000\n"},
+      // A number with a fraction keeps the rounded low 32 bits.
+      {"x = sprintf('%d', 2.5)", "x =\n3\n"},
+      {"x = sprintf('%d', 3e9 + 0.5)", "x =\n-1294967295\n"},
+  };
+  RUN_CASES(cases);
+}
+
+}  // namespace
+}  // namespace oxe
