@@ -359,6 +359,7 @@ void AttachContext(InterpContext* ctx, int64_t newSize, int mode) {
 // --- Resets -----------------------------------------------------------------
 
 void SweepHeapKeepGlobals(InterpContext* ctx) {
+  ctx->heapSearchFrom = 0;
   EmptyStacks(ctx);
   DropRunState(ctx);
   ctx->breakEntersDebugger = 0;

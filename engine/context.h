@@ -181,6 +181,10 @@ struct InterpContext {
   // it can give no more room: a memory status is then an error like any
   // other (the virtual machine reports it or a try handler catches it).
   uint8_t growthRefused;
+
+  // Where the allocator's first-fit search starts: every heap block before
+  // this cell is in use (0: search from the start).
+  int32_t heapSearchFrom;
 };
 
 // Bytes the context takes at the start of the block, rounded up to 8 so that

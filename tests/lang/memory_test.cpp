@@ -73,7 +73,7 @@ TEST(Memory, AnInstructionShortOfRoomRunsAgainOnceTheBlockHasGrown) {
       // The string needs 10 MB: the statements before and after it run once.
       {"disp(0); x = sprintf('%*d', 5000000, 1); disp(1)", "         0\n         1\n"},
       // Recursion as deep as the block allows.
-      {std::string(kRecursion) + "disp(depth(8000))", "      8000\n"},
+      {std::string(kRecursion) + "disp(depth(20000))", "     20000\n"},
   });
 }
 

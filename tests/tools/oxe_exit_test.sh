@@ -28,7 +28,7 @@ check() {
 }
 
 printf 'function down(n)\ndown(n + 1);\nendfunction\ndown(1)\n' >"$work/endless.oxe"
-printf 'function r = depth(n)\nif n\nr = depth(n - 1) + 1;\nelse\nr = 0;\nend\nendfunction\ndisp(depth(5000))\n' >"$work/deep.oxe"
+printf 'function r = depth(n)\nif n\nr = depth(n - 1) + 1;\nelse\nr = 0;\nend\nendfunction\ndisp(depth(20000))\n' >"$work/deep.oxe"
 
 check "success" 0 '         1\n' "" "$oxe" -e 'disp(1)'
 check "user error" 1 '         0\n' "boom" "$oxe" -e "disp(0); error('boom'); disp(1)"
@@ -42,7 +42,7 @@ check "past the largest block" 1 '         0\n' "Data stack overflow" \
 check "caught past the largest block" 0 '         2\n' "" \
   env OXE_MEM_MAX=3000000 "$oxe" -e "try, x = sprintf('%*d', 5000000, 1); catch, end, disp(2)"
 check "endless recursion" 1 '' "recursive calls" env OXE_MEM_MAX=2000000 "$oxe" "$work/endless.oxe"
-check "deep recursion" 0 '      5000\n' "" "$oxe" "$work/deep.oxe"
+check "deep recursion" 0 '     20000\n' "" "$oxe" "$work/deep.oxe"
 check "a compilation that needs room" 0 'x =\n       300\n' "" \
   "$oxe" -e "x = 1$(i=1; while [ $i -lt 300 ]; do printf ' + 1'; i=$((i + 1)); done)"
 
