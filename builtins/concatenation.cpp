@@ -391,33 +391,108 @@ int PushAlignedStruct(InterpContext* ctx, int depth, int64_t index, int tableDep
   return kOk;
 }
 
-int ConcatenateLists(InterpContext* ctx, int count, int extra, int dim, bool structs) {
+// Lists and cell arrays: the result's element records are copied straight
+// from the operands into one new value, in the result's storage order. Two
+// work values hold, per operand, its start and length along the dimension
+// and where its element positions begin, and the data-stack position of
+// every element record of every operand.
+int ConcatenateCells(InterpContext* ctx, int count, int extra, int dim) {
   const StackMark mark(ctx);
-  // Structures: the union of the fields, the last operand's first, in a work
-  // value on top; the operands lie one deeper from then on.
-  int fieldCount = 0;
-  int lift = 0;
-  if (structs) {
-    int total = 0;
-    for (int depth = 0; depth < count; ++depth) {
-      int f = 0;
-      ListDims(ctx, depth, &f);
-      total += f;
-    }
-    void* work = nullptr;
-    if (const int status = PushBlob(ctx, BLOB_WORK, 4 * total, &work)) return status;
-    lift = 1;
-    for (int depth = 1; depth <= count; ++depth)
-      AddFields(ctx, depth, static_cast<int32_t*>(PayloadAtDepth(ctx, 0)), &fieldCount);
-  }
-  const auto depthOf = [&](int k) { return count - 1 - k + lift; };
+  constexpr int kSlots = 3;  // start, length, first position
+  if (const int status = PushBlob(ctx, BLOB_WORK, 8 * kSlots * count, nullptr)) return status;
+  const int32_t tableUnit = ctx->dataUsed - EntryAtDepth(ctx, 0)->size;
+  const auto table = [&]() { return reinterpret_cast<int64_t*>(DataStack(ctx) + tableUnit); };
+  const auto depthOf = [&](int k) { return count - k; };  // below the table
   const auto shapeOf = [&](int k) { return ListDims(ctx, depthOf(k), nullptr); };
-  // Starts along the dimension, kept in a second work value.
-  void* startsWork = nullptr;
-  if (const int status = PushBlob(ctx, BLOB_WORK, 8 * count, &startsWork))
+  Layout layout;
+  const auto setStart = [&](int k, int64_t start) { table()[kSlots * k] = start; };
+  if (const int status = PlanLayout(count, dim, shapeOf, setStart, &layout))
     return mark.Restore(ctx, status);
-  ++lift;
-  const auto starts = [&]() { return static_cast<int64_t*>(PayloadAtDepth(ctx, 0)); };
+  // Lengths, positions and the room the records take.
+  int64_t elements = 0, units = 0;
+  for (int k = 0; k < count; ++k) {
+    ListShape shape;
+    GetListShapeArg(ctx, depthOf(k), 'c', &shape);
+    table()[kSlots * k + 1] = shapeOf(k)[dim];
+    table()[kSlots * k + 2] = elements;
+    elements += shape.records;
+    const auto* payload = static_cast<const unsigned char*>(PayloadAtDepth(ctx, depthOf(k)));
+    units += EntryAtDepth(ctx, depthOf(k))->size - (shape.first - payload) / 8;
+  }
+  if (units > INT32_MAX / 8 || elements > INT32_MAX / 4) return mark.Restore(ctx, kObjectTooLarge);
+  if (const int status = PushBlob(ctx, BLOB_WORK, static_cast<int>(4 * elements), nullptr))
+    return mark.Restore(ctx, status);
+  const int32_t positionsUnit = ctx->dataUsed - EntryAtDepth(ctx, 0)->size;
+  for (int k = 0; k < count; ++k) {
+    ListShape shape;
+    GetListShapeArg(ctx, depthOf(k) + 1, 'c', &shape);
+    auto* positions = reinterpret_cast<int32_t*>(DataStack(ctx) + positionsUnit) + table()[kSlots * k + 2];
+    const auto* record = shape.first;
+    for (int e = 0; e < shape.records; ++e) {
+      positions[e] = static_cast<int32_t>((record - reinterpret_cast<const unsigned char*>(DataStack(ctx))) / 8);
+      ListElementHeader h;
+      std::memcpy(&h, record, sizeof h);
+      record += 8 * (kElementHeaderUnits + int64_t{h.size});
+    }
+  }
+  if (const int status = PushBlob(ctx, BLOB_WORK, static_cast<int>(8 * units), nullptr))
+    return mark.Restore(ctx, status);
+  // Nothing is pushed from here on: the addresses hold.
+  uint64_t* base = DataStack(ctx);
+  const int64_t* slots = table();
+  const auto* positions = reinterpret_cast<const int32_t*>(base + positionsUnit);
+  uint64_t* out = base + (ctx->dataUsed - EntryAtDepth(ctx, 0)->size);
+  const auto lengthOf = [&](int k) {
+    Dims d;
+    d.count = kMaxDims;
+    for (int i = 0; i < kMaxDims; ++i) d.size[i] = 1;
+    d.size[dim] = static_cast<int32_t>(slots[kSlots * k + 1]);
+    return d;
+  };
+  const auto startOf = [&](int k) { return slots[kSlots * k]; };
+  for (int64_t r = 0; r < layout.numel; ++r) {
+    const Source s = SourceOf(layout, count, r, lengthOf, startOf);
+    if (s.operand < 0) return mark.Restore(ctx, kIllegal);
+    const int32_t at = positions[slots[kSlots * s.operand + 2] + s.index];
+    ListElementHeader h;
+    std::memcpy(&h, base + at, sizeof h);
+    const int64_t recordUnits = kElementHeaderUnits + int64_t{h.size};
+    std::memcpy(out, base + at, 8 * size_t(recordUnits));
+    out += recordUnits;
+  }
+  // The records become a list, and a cell array of the result's shape.
+  *EntryAtDepth(ctx, 0) = {VAL_LIST, static_cast<int32_t>(units), LIST_PLAIN};
+  if (layout.numel > 0) {
+    if (const int status = SetListDims(ctx, layout.result.count, layout.result.size))
+      return mark.Restore(ctx, status);
+  }
+  DeleteValues(ctx, 1, count + extra + 2);
+  return kOk;
+}
+
+// Structures and structure arrays: each element of the result is built as
+// a structure with the union of the fields, then they become one structure
+// array of the result's shape (a structure when there is one element).
+int ConcatenateStructs(InterpContext* ctx, int count, int extra, int dim) {
+  const StackMark mark(ctx);
+  // The union of the fields, the last operand's first, in a work value on
+  // top; then the starts along the dimension in a second one.
+  int total = 0;
+  for (int depth = 0; depth < count; ++depth) {
+    int f = 0;
+    ListDims(ctx, depth, &f);
+    total += f;
+  }
+  if (const int status = PushBlob(ctx, BLOB_WORK, 4 * total, nullptr)) return status;
+  int fieldCount = 0;
+  for (int depth = 1; depth <= count; ++depth)
+    AddFields(ctx, depth, static_cast<int32_t*>(PayloadAtDepth(ctx, 0)), &fieldCount);
+  if (const int status = PushBlob(ctx, BLOB_WORK, 8 * count, nullptr)) return mark.Restore(ctx, status);
+  constexpr int kWorkValues = 2;
+  const int32_t startsUnit = ctx->dataUsed - EntryAtDepth(ctx, 0)->size;
+  const auto starts = [&]() { return reinterpret_cast<int64_t*>(DataStack(ctx) + startsUnit); };
+  const auto depthOf = [&](int k) { return count - 1 - k + kWorkValues; };
+  const auto shapeOf = [&](int k) { return ListDims(ctx, depthOf(k), nullptr); };
   Layout layout;
   const auto setStart = [&](int k, int64_t start) { starts()[k] = start; };
   if (const int status = PlanLayout(count, dim, shapeOf, setStart, &layout))
@@ -426,34 +501,26 @@ int ConcatenateLists(InterpContext* ctx, int count, int extra, int dim, bool str
   // Each element of the result in storage order, pushed above everything.
   int pushed = 0;
   for (int64_t r = 0; r < layout.numel; ++r) {
-    const int base = pushed;  // values above the work values
-    const auto shapeAt = [&](int k) { return ListDims(ctx, depthOf(k) + base, nullptr); };
-    const auto startAt = [&](int k) {
-      return static_cast<const int64_t*>(PayloadAtDepth(ctx, base))[k];
-    };
+    const int above = pushed;
+    const auto shapeAt = [&](int k) { return ListDims(ctx, depthOf(k) + above, nullptr); };
+    const auto startAt = [&](int k) { return starts()[k]; };
     const Source s = SourceOf(layout, count, r, shapeAt, startAt);
     if (s.operand < 0) return mark.Restore(ctx, kIllegal);
-    const int depth = depthOf(s.operand) + base;
-    const int status = structs ? PushAlignedStruct(ctx, depth, s.index, lift - 1 + base, fieldCount)
-                               : PushListElement(ctx, depth, static_cast<int>(s.index + 1));
+    const int status = PushAlignedStruct(ctx, depthOf(s.operand) + above, s.index, 1 + above, fieldCount);
     if (status != kOk) return mark.Restore(ctx, status);
     ++pushed;
   }
-  int status;
-  if (structs && (layout.numel == 0 || fieldCount == 0)) {
+  int status = kOk;
+  if (layout.numel == 0 || fieldCount == 0) {
     DeleteValues(ctx, 0, pushed);
     status = PushEmptyStruct(ctx);
-  } else if (structs && layout.numel == 1) {
-    status = kOk;
-  } else {
+  } else if (layout.numel > 1) {
     status = MakeList(ctx, pushed, false, nullptr, 0);
-    if (status == kOk && layout.numel > 0) {
-      if (structs) status = ListToStructArray(ctx);
-      if (status == kOk) status = SetListDims(ctx, layout.result.count, layout.result.size);
-    }
+    if (status == kOk) status = ListToStructArray(ctx);
+    if (status == kOk) status = SetListDims(ctx, layout.result.count, layout.result.size);
   }
   if (status != kOk) return mark.Restore(ctx, status);
-  DeleteValues(ctx, 1, count + extra + lift);
+  DeleteValues(ctx, 1, count + extra + kWorkValues);
   return kOk;
 }
 
@@ -500,7 +567,8 @@ int ConcatenateTop(InterpContext* ctx, int n, int dimension) {
     const bool fits = cells ? IsCellOperand(e) : structs ? IsStructOperand(e) : IsArrayOperand(e);
     if (!fits) return kWrongTypeBuiltin;
   }
-  if (cells || structs) return ConcatenateLists(ctx, count, extra, dim, structs);
+  if (cells) return ConcatenateCells(ctx, count, extra, dim);
+  if (structs) return ConcatenateStructs(ctx, count, extra, dim);
   return ConcatenateArrays(ctx, count, extra, dim);
 }
 

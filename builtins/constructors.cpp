@@ -80,15 +80,6 @@ int ReadFloatClass(InterpContext* ctx, int depth, bool* single) {
 
 // --- Sizes --------------------------------------------------------------------------
 
-struct Sizes {
-  int ndims = 2;
-  int32_t dims[kMaxDims] = {1, 1};
-  // zeros, ones, eye and cell give the empty matrix (an empty cell array for
-  // cell) whatever the class, when a size is not above 0; the constants and
-  // true and false give an empty array of their class.
-  bool emptyAtOnce = false;
-};
-
 // A vector element as a dimension: truncated to 32 bits; NaN and values
 // beyond 2147483647 count as not positive.
 int32_t VectorDimension(double x) {
@@ -96,9 +87,9 @@ int32_t VectorDimension(double x) {
   return static_cast<int32_t>(x);
 }
 
-// The `count` size arguments at depths offset .. offset+count-1, the last
-// argument at depth `offset`. Reads only.
-int ReadSizes(InterpContext* ctx, int offset, int count, Sizes* s) {
+}  // namespace
+
+int ReadSizeArguments(InterpContext* ctx, int offset, int count, Sizes* s) {
   if (count == 0) return kOk;
   if (count == 1) {
     int rows = 0, columns = 0;
@@ -147,6 +138,8 @@ int ReadSizes(InterpContext* ctx, int offset, int count, Sizes* s) {
   if (product > kMaxElements) return kObjectTooLarge;
   return kOk;
 }
+
+namespace {
 
 int64_t ElementCount(const Sizes& s) {
   int64_t numel = 1;
@@ -300,7 +293,7 @@ int ZerosBuiltin(InterpContext* ctx, char selector, int n) {
   for (int k = 0; k < count; ++k)
     if (!IsPlainNumeric(ctx, offset + k)) return kWrongTypeBuiltin;
   Sizes s;
-  if (const int status = ReadSizes(ctx, offset, count, &s)) return status;
+  if (const int status = ReadSizeArguments(ctx, offset, count, &s)) return status;
   if (selector == 'e' && !s.emptyAtOnce && TrimmedDims(s) > 2) return kBadSize;
   if (selector != 'e' || s.emptyAtOnce) return PushFilled(ctx, n, cls, s, selector == 'o' ? 1 : 0, true);
   // eye: zeros with ones down the diagonal of the rows-by-columns storage.
@@ -332,7 +325,7 @@ int TrueBuiltin(InterpContext* ctx, char selector, int n) {
   for (int depth = 0; depth < n; ++depth)
     if (!IsPlainNumeric(ctx, depth)) return kWrongTypeBuiltin;
   Sizes s;
-  if (const int status = ReadSizes(ctx, 0, n, &s)) return status;
+  if (const int status = ReadSizeArguments(ctx, 0, n, &s)) return status;
   const ResultClass cls{Kind::kLogical, 1, true};
   return PushFilled(ctx, n, cls, s, selector == 't' ? 1 : 0, false);
 }
@@ -366,7 +359,7 @@ int ConstantBuiltin(InterpContext* ctx, char selector, int n) {
     offset = 1;
   }
   Sizes s;
-  if (const int status = ReadSizes(ctx, offset, n - offset, &s)) return status;
+  if (const int status = ReadSizeArguments(ctx, offset, n - offset, &s)) return status;
   const ResultClass cls = single ? ResultClass{Kind::kSingle, 4, false} : ResultClass{};
   return PushFilled(ctx, n, cls, s, single ? singleValue : value, false);
 }

@@ -20,9 +20,29 @@
 // them untouched when they fail.
 #pragma once
 
+#include <cstdint>
+
+#include "engine/values.h"
+
 namespace oxe {
 
 struct InterpContext;
+
+// The dimensions that size arguments ask for.
+struct Sizes {
+  int ndims = 2;
+  int32_t dims[kMaxDims] = {1, 1};
+  // A size not above 0: zeros, ones, eye and cell then give the empty matrix
+  // (an empty cell array for cell) whatever the class; the constants and true
+  // and false give an empty array of their class.
+  bool emptyAtOnce = false;
+};
+
+// Reads the `count` size arguments at depths offset .. offset+count-1 (the
+// last argument at depth `offset`) without changing the stack: none, one
+// scalar, one vector or several scalars, all plain doubles. 109 past the
+// limits, 104 for a non-scalar among several, 45 for another kind.
+int ReadSizeArguments(InterpContext* ctx, int offset, int count, Sizes* s);
 
 // zeros 'z' (84), ones 'o' (85), eye 'e' (86), cell 'c' (75), with n size
 // arguments, the last of which may be a class name ("int8" ... "uint64",

@@ -50,57 +50,6 @@ int PushComplexRange(InterpContext* ctx, const double* start, const double* step
   return PushRow(ctx, count, start, step, true, single);
 }
 
-// --- Arguments of colon -------------------------------------------------------------------
-
-enum class BoundClass { kDouble, kSingle, kInteger };
-
-struct Bound {
-  double value[2] = {0, 0};  // as a double, real and imaginary parts
-  int64_t integer = 0;       // as an integer of its own class
-  int32_t code = 0;          // element code of its class
-  bool signedInteger = false;
-};
-
-// One scalar argument of colon, read where it lies.
-int ReadBound(InterpContext* ctx, int depth, Bound* b) {
-  int numel = 0;
-  double *re = nullptr, *im = nullptr;
-  if (GetDoubleArrayArg(ctx, depth, nullptr, nullptr, &numel, &re, &im) == kOk) {
-    if (numel != 1) return kNonScalarArg;
-    b->value[0] = re[0];
-    b->value[1] = im ? im[0] : 0.0;
-    b->code = ELEM_DOUBLE;
-    return kOk;
-  }
-  float *sre = nullptr, *sim = nullptr;
-  if (GetSingleArrayArg(ctx, depth, nullptr, nullptr, &numel, &sre, &sim) == kOk) {
-    if (numel != 1) return kNonScalarArg;
-    b->value[0] = sre[0];
-    b->value[1] = sim ? sim[0] : 0.0;
-    b->code = ELEM_SINGLE;
-    return kOk;
-  }
-  int size = 0;
-  uint8_t isUnsigned = 0;
-  void* elements = nullptr;
-  if (GetIntegerArrayArg(ctx, depth, nullptr, nullptr, &numel, &size, &isUnsigned, &elements) != kOk)
-    return kWrongTypeBuiltin;
-  if (numel != 1) return kNonScalarArg;
-  b->integer = LoadIntegerElement(static_cast<const unsigned char*>(elements), size, isUnsigned != 0);
-  b->value[0] = isUnsigned && size == 8 ? static_cast<double>(static_cast<uint64_t>(b->integer))
-                                        : static_cast<double>(b->integer);
-  b->code = size | (isUnsigned ? 128 : 0);
-  // Only the integer classes proper are signed: characters and logical
-  // values read as unsigned.
-  b->signedInteger = !isUnsigned && EntryAtDepth(ctx, depth)->aux == BLOB_ARRAY;
-  return kOk;
-}
-
-// A value of an integer class as an exact wide integer.
-__int128 Wide(int64_t v, bool isUnsigned) {
-  return isUnsigned ? static_cast<__int128>(static_cast<uint64_t>(v)) : static_cast<__int128>(v);
-}
-
 // The integer range start:step:end of one class. The step may be a negative
 // signed value over unsigned bounds, which then count down.
 int PushIntegerRange(InterpContext* ctx, int32_t code, __int128 start, __int128 step, __int128 end) {
@@ -129,42 +78,19 @@ int PushRangeLiteral(InterpContext* ctx, double start, double end, double step, 
 int ColonBuiltin(InterpContext* ctx, int n) {
   if (n < 2) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;
-  // Depth 0 is the end, depth n-1 the start, depth 1 the step of three.
-  Bound bounds[3];
-  int32_t common = 0;
-  for (int depth = 0; depth < n; ++depth) {
-    if (const int status = ReadBound(ctx, depth, &bounds[depth])) return status;
-    common = depth == 0 ? bounds[0].code : CommonElementCode(common, bounds[depth].code);
-  }
-  const Bound& end = bounds[0];
-  const Bound& start = bounds[n - 1];
-  Bound unitStep;
-  unitStep.value[0] = 1;
-  unitStep.integer = 1;
-  unitStep.code = common;
-  const Bound& step = n == 3 ? bounds[1] : unitStep;
+  RangeBounds r;
+  if (const int status = ReadRangeBounds(ctx, n, &r)) return status;
   int status;
-  if (common == ELEM_DOUBLE || common == ELEM_SINGLE) {
-    const bool single = common == ELEM_SINGLE;
-    if (start.value[1] != 0 || step.value[1] != 0) {
-      status = PushComplexRange(ctx, start.value, step.value, end.value, single);
+  if (r.common == ELEM_DOUBLE || r.common == ELEM_SINGLE) {
+    const bool single = r.common == ELEM_SINGLE;
+    if (r.start[1] != 0 || r.step[1] != 0) {
+      status = PushComplexRange(ctx, r.start, r.step, r.end, single);
     } else {
       // A complex end with a real start and step: along the real axis.
-      status = PushRangeLiteral(ctx, start.value[0], end.value[0], step.value[0], single);
+      status = PushRangeLiteral(ctx, r.start[0], r.end[0], r.step[0], single);
     }
   } else {
-    const int width = common & 0x7F;
-    const bool isUnsigned = (common & 128) != 0;
-    // Every bound is taken into the common class, cutting to its width; a
-    // negative signed step keeps its sign, so that it counts down over
-    // unsigned bounds.
-    const auto inClass = [&](const Bound& b) {
-      return Wide(WrapToIntegerClass(b.integer, width, isUnsigned), isUnsigned);
-    };
-    const __int128 by = step.signedInteger && step.integer < 0 && isUnsigned
-                            ? static_cast<__int128>(step.integer)
-                            : inClass(step);
-    status = PushIntegerRange(ctx, common, inClass(start), by, inClass(end));
+    status = PushIntegerRange(ctx, r.common, r.startInt, r.stepInt, r.endInt);
   }
   if (status != kOk) return status;
   DeleteValues(ctx, 1, n);

@@ -12,6 +12,9 @@
 // never ends (an infinite bound, a step too small to move the value) has a
 // count beyond the limit and is refused, rather than built or looped over
 // forever.
+//
+// The bounds themselves are read where they lie, in the common class of all
+// of them, without converting anything on the stack.
 #pragma once
 
 #include <cmath>
@@ -66,5 +69,25 @@ inline int CountIntegerRange(__int128 start, __int128 step, __int128 end, int64_
   *count = static_cast<int64_t>(n);
   return kOk;
 }
+
+struct InterpContext;
+
+// start, step (1 when there are two bounds) and end in their common class
+// (double over single over the widest integer class, unsigned winning at
+// equal width; characters count as uint16 and logical values as uint8).
+struct RangeBounds {
+  int32_t common = 0;  // element code: ELEM_DOUBLE, ELEM_SINGLE or an integer code
+  // Double and single ranges: real and imaginary parts.
+  double start[2] = {0, 0}, step[2] = {1, 0}, end[2] = {0, 0};
+  // Integer ranges: exact values of the common class; a step that was a
+  // negative signed integer keeps its sign, so that it counts down over
+  // unsigned bounds.
+  __int128 startInt = 0, stepInt = 1, endInt = 0;
+};
+
+// Reads the n (2 or 3) scalar bounds on top: the end at depth 0, the step at
+// depth 1 when n is 3, the start at depth n-1. 46 for a bound that is not
+// numeric, 104 for one of another size than one element.
+int ReadRangeBounds(InterpContext* ctx, int n, RangeBounds* r);
 
 }  // namespace oxe

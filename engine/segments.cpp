@@ -322,30 +322,6 @@ int StepCountedRange(InterpContext* ctx, int columns, bool* done) {
   return kOk;
 }
 
-// Reads start, step and end of a double or single range given as scalars at
-// depths 0 (end), 1 (step, when n is 3) and n-1 (start). A complex end with a
-// real start and step runs along the real axis, to the end's real part.
-int ReadFloatBounds(InterpContext* ctx, int n, FloatRange* r) {
-  double values[3][2] = {{0, 0}, {1, 0}, {0, 0}};  // start, step, end
-  bool single = false;
-  for (int depth = 0; depth < n; ++depth) {
-    double* slot = depth == 0 ? values[2] : depth == n - 1 ? values[0] : values[1];
-    if (GetComplexScalarArg(ctx, depth, slot) == kOk) continue;
-    int numel = 0;
-    float *re = nullptr, *im = nullptr;
-    if (const int status = GetSingleArrayArg(ctx, depth, nullptr, nullptr, &numel, &re, &im))
-      return status;
-    if (numel != 1) return kNonScalarArg;
-    slot[0] = *re;
-    slot[1] = im ? *im : 0.0;
-    single = true;
-  }
-  *r = {{values[0][0], values[0][1]}, {values[1][0], values[1][1]},
-        {values[2][0], values[2][1]}, values[0][1] != 0 || values[1][1] != 0, single};
-  if (!r->complex) r->end[1] = 0;
-  return kOk;
-}
-
 // A range given as a row of two or three doubles or singles ([start end] or
 // [start step end]) becomes a counted range in its place.
 int CountRangeRow(InterpContext* ctx, int n) {
@@ -388,7 +364,7 @@ int PushCountedIntegerRange(InterpContext* ctx, int32_t code, __int128 start, __
   return kOk;
 }
 
-// The int64 row of a counted integer range on top, or null.
+// The int64 row of the counted integer range at `depth`, or null.
 int64_t* CountedIntegerRow(InterpContext* ctx, int depth) {
   const ValueEntry* e = EntryAtDepth(ctx, depth);
   if (!IsBlob(e->flags) || e->aux != BLOB_ARRAY) return nullptr;
@@ -426,18 +402,6 @@ int StepCountedIntegerRange(InterpContext* ctx, bool* done) {
   if (const int status = PushIntegerElement(ctx, row, k)) return status;
   CountedIntegerRow(ctx, 1)[3] = k + 1;
   return kOk;
-}
-
-// Reads integer bounds of one class at depths 0 (end), 1 (step of three) and
-// n-1 (start), each as an exact wide integer of its class.
-__int128 WideInteger(InterpContext* ctx, int depth, int32_t* code) {
-  int size = 0;
-  uint8_t isUnsigned = 0;
-  void* elements = nullptr;
-  GetIntegerArrayArg(ctx, depth, nullptr, nullptr, nullptr, &size, &isUnsigned, &elements);
-  *code = size | (isUnsigned ? 128 : 0);
-  const int64_t v = LoadIntegerElement(static_cast<const unsigned char*>(elements), size, isUnsigned != 0);
-  return isUnsigned ? static_cast<__int128>(static_cast<uint64_t>(v)) : static_cast<__int128>(v);
 }
 
 // A range given as a row of two or three integers of one class becomes a
@@ -593,49 +557,21 @@ int StepForRange(InterpContext* ctx, bool* done) {
 
 int MakeRange(InterpContext* ctx, int n) {
   if (n != 2 && n != 3) return kIllegal;
-  bool realDoubles = true;
-  for (int depth = 0; depth < n; ++depth) {
-    const ValueEntry* e = EntryAtDepth(ctx, depth);
-    realDoubles &= e->flags == VAL_REAL && e->size == 1;
+  // The bounds are read where they lie, in their common class; nothing is
+  // converted, so a refusal leaves them as they were.
+  RangeBounds b;
+  if (const int status = ReadRangeBounds(ctx, n, &b)) return status;
+  int status;
+  if (b.common == ELEM_DOUBLE || b.common == ELEM_SINGLE) {
+    FloatRange r{{b.start[0], b.start[1]}, {b.step[0], b.step[1]}, {b.end[0], b.end[1]},
+                 b.start[1] != 0 || b.step[1] != 0, b.common == ELEM_SINGLE};
+    // A complex end with a real start and step runs along the real axis.
+    if (!r.complex) r.end[1] = 0;
+    status = PushCountedRange(ctx, r);
+  } else {
+    status = PushCountedIntegerRange(ctx, b.common, b.startInt, b.stepInt, b.endInt);
   }
-  // A negative step of a signed class counts down over unsigned bounds: its
-  // sign is noted before the bounds meet in their common class.
-  bool negativeSignedStep = false;
-  if (n == 3) {
-    const ValueEntry* step = EntryAtDepth(ctx, 1);
-    int32_t code = 0;
-    int numel = 0;
-    if (IsBlob(step->flags) && step->aux == BLOB_ARRAY &&
-        GetIntegerArrayArg(ctx, 1, nullptr, nullptr, &numel, nullptr, nullptr, nullptr) == kOk &&
-        numel == 1)
-      negativeSignedStep = (WideInteger(ctx, 1, &code) < 0) && !(code & 128);
-  }
-  if (!realDoubles) {
-    const int status = ConvertArgsToCommonType(ctx, n);
-    if (status != kOk) return status == kWrongType ? kWrongTypeBuiltin : status;
-  }
-  FloatRange r;
-  const int status = ReadFloatBounds(ctx, n, &r);
-  if (status == kOk) {
-    if (const int s = PushCountedRange(ctx, r)) return s;
-    DeleteValues(ctx, 1, n);
-    return kOk;
-  }
-  if (status != kWrongType) return status;
-  for (int depth = 0; depth < n; ++depth) {
-    int numel = 0;
-    if (const int s = GetArraySize(ctx, depth, nullptr, nullptr, &numel)) return s;
-    if (numel != 1) return kNonScalarArg;
-  }
-  int32_t code = 0;
-  const __int128 end = WideInteger(ctx, 0, &code);
-  const __int128 start = WideInteger(ctx, n - 1, &code);
-  __int128 step = 1;
-  if (n == 3) {
-    step = WideInteger(ctx, 1, &code);
-    if (negativeSignedStep && (code & 128)) step -= static_cast<__int128>(1) << (8 * (code & 0x7F));
-  }
-  if (const int s = PushCountedIntegerRange(ctx, code, start, step, end)) return s;
+  if (status != kOk) return status;
   DeleteValues(ctx, 1, n);
   return kOk;
 }

@@ -1,13 +1,23 @@
 #include "engine/vm_calls.h"
 
 #include "builtins/arithmetic.h"
+#include "builtins/elementary.h"
+#include "builtins/matrix_ops.h"
 #include "builtins/concatenation.h"
 #include "builtins/constructors.h"
+#include "builtins/flips.h"
 #include "builtins/size_queries.h"
+#include "builtins/reductions.h"
 #include "builtins/relational.h"
+#include "builtins/signal.h"
+#include "builtins/reshaping.h"
+#include "builtins/sorting.h"
+#include "builtins/transposition.h"
 #include "builtins/types.h"
+#include "builtins/unary.h"
 #include "compiler/calls_by_name.h"
 #include "engine/error_builtins.h"
+#include "engine/extensions.h"
 #include "engine/index_read.h"
 #include "engine/references.h"
 #include "textio/fd.h"
@@ -22,6 +32,26 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   CoreBuiltinFunctions table{};
   table.plus = &PlusBuiltin;
   table.mtimes = &MtimesBuiltin;
+  table.mrdivide = &MrdivideBuiltin;
+  table.mldivide = &MldivideBuiltin;
+  table.mpower = &MpowerBuiltin;
+  table.inv = &InvBuiltin;
+  table.det = &DetBuiltin;
+  // Elementary, trigonometric and hyperbolic functions.
+  table.abs = &AbsBuiltin;
+  table.angle = &AngleBuiltin;
+  table.sign = &SignBuiltin;
+  table.fix = &FixBuiltin;
+  table.roundn = &RoundnBuiltin;
+  table.exp = &ExpBuiltin;
+  table.reallog = &ReallogBuiltin;
+  table.sin = [](InterpContext* ctx, char sel, int reciprocal) {
+    return SinBuiltin(ctx, sel, reciprocal);
+  };
+  table.sinh = [](InterpContext* ctx, char sel, int reciprocal) {
+    return SinhBuiltin(ctx, sel, reciprocal);
+  };
+  table.atan2 = &Atan2Builtin;
   // Comparisons and truth values.
   table.eq = &CompareBuiltin;
   table.and_ = &LogicalBuiltin;
@@ -70,6 +100,45 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.size = &SizeBuiltin;
   table.length = &LengthBuiltin;
   table.isempty = &IsEmptyBuiltin;
+  // Reductions, statistics, minimum and maximum, find.
+  table.any = &AnyBuiltin;
+  table.sum = &SumBuiltin;
+  table.cumsum = &CumsumBuiltin;
+  table.nnz = &NnzBuiltin;
+  table.cov = &CovBuiltin;
+  table.min = &MinBuiltin;
+  table.find = &FindBuiltin;
+  // Unary operators, convolution, polynomials and the filter.
+  table.uminus = &UminusBuiltin;
+  table.conj = &ConjBuiltin;
+  table.conv = &ConvBuiltin;
+  table.conv2 = &Conv2Builtin;
+  table.deconv = &DeconvBuiltin;
+  table.filter = &FilterBuiltin;
+  table.addpol = &AddpolBuiltin;
+  // Sorting, rearranging, reshaping, transposition and vector products.
+  table.sort = &SortBuiltin;
+  table.fliplr = &FliplrBuiltin;
+  table.flipud = &FlipudBuiltin;
+  table.rot90 = &Rot90Builtin;
+  table.tril = &TrilBuiltin;
+  table.diag = &DiagBuiltin;
+  table.diff = &DiffBuiltin;
+  table.kron = &KronBuiltin;
+  table.reshape = &ReshapeBuiltin;
+  table.permute = &PermuteBuiltin;
+  table.repmat = &RepmatBuiltin;
+  table.ndgrid = &NdgridBuiltin;
+  table.linspace = &LinspaceBuiltin;
+  table.sub2ind = &Sub2indBuiltin;
+  table.ind2sub = &Ind2subBuiltin;
+  table.transpose = &TransposeBuiltin;
+  table.ctranspose = &CtransposeBuiltin;
+  table.trace = &TraceBuiltin;
+  table.cross = &CrossBuiltin;
+  table.dot = &DotBuiltin;
+  // Calls of function values.
+  table.feval = &FevalBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
     return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
   };
@@ -94,6 +163,8 @@ constexpr VmServiceFunctions BuiltServices() {
   table.rethrow = &RethrowBuiltin;
   table.CallFunctionByName = &CallFunctionByName;
   table.PushFunctionArgCount = &PushFunctionArgCount;
+  table.CallExtensionInstruction = &CallExtensionInstruction;
+  table.CallFunctionValue = &CallFunctionValue;
   table.IoControlFd = [](InterpContext* ctx, int fd, int code, int value, int* result,
                         uint8_t* flag) {
     bool atEnd = false;

@@ -16,6 +16,7 @@
 #include "engine/args.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
+#include "engine/stack_ops.h"
 #include "engine/identifiers.h"
 #include "engine/lists.h"
 #include "engine/status.h"
@@ -245,6 +246,81 @@ TEST(ConstructorOpcodes, StructureConcatenationOrdersTheFieldUnionFromTheLast) {
               }
               EXPECT_EQ(names, "b c a ");
             }),
+            kOk);
+}
+
+// The range of a for loop (337) is made from its bounds without converting
+// them: a refusal for room, repeated after growth, makes the same range, the
+// sign of a negative signed step over unsigned bounds included.
+TEST(ConstructorOpcodes, LoopRangesAreMadeWithoutChangingTheirBounds) {
+  const auto makeRange = [](int n) { return [=](InterpContext* c) { return MakeRange(c, n); }; };
+  const struct {
+    const char* what;
+    std::vector<Build> bounds;
+    int status;
+  } cases[] = {
+      {"1:3", {Scalar(1), Scalar(3)}, kOk},
+      {"0:0.1:1", {Scalar(0), Scalar(0.1), Scalar(1)}, kOk},
+      {"single(1):2", {Single(1), Scalar(2)}, kOk},
+      {"1i:1i:3i", {test::Complex(0, 1), test::Complex(0, 1), test::Complex(0, 3)}, kOk},
+      {"uint8(5):int8(-1):uint8(1)", {Uint8(5), Int8(-1), Uint8(1)}, kOk},
+      {"1:Inf", {Scalar(1), Scalar(INFINITY)}, kObjectTooLarge},
+      {"int8(1):int8(0):int8(3)", {Int8(1), Int8(0), Int8(3)}, kObjectTooLarge},
+      {"[1 2]:3", {Matrix(1, 2, {1, 2}), Scalar(3)}, kNonScalarArg},
+      {"{}:3", {test::ListOfScalars({}), Scalar(3)}, kWrongTypeBuiltin},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(test::RunBuiltin(c.bounds, makeRange(static_cast<int>(c.bounds.size()))), c.status);
+  }
+  // The loop over uint8(5):int8(-1):uint8(1) counts down five times.
+  EXPECT_EQ(test::RunBuiltin({Uint8(5), Int8(-1), Uint8(1)}, makeRange(3), 1, [](InterpContext* c) {
+              int values = 0;
+              bool done = false;
+              while (StepForRange(c, &done) == kOk && !done) {
+                int32_t v = 0;
+                ASSERT_EQ(GetIntScalarArg(c, 0, true, &v), kOk);
+                EXPECT_EQ(v, 5 - values);
+                DeleteValues(c, 0, 1);
+                ++values;
+              }
+              EXPECT_EQ(values, 5);
+            }),
+            kOk);
+}
+
+// Cell concatenation copies each element record once, in the result's
+// storage order: [a; b] of two 2-by-3 cell arrays stacks them, and long
+// lists join in order.
+TEST(ConstructorOpcodes, CellsJoinInStorageOrder) {
+  std::vector<Build> six;
+  for (int i = 1; i <= 6; ++i) six.push_back(Scalar(i));
+  std::vector<Build> later;
+  for (int i = 7; i <= 12; ++i) later.push_back(Scalar(i));
+  const auto elementsOnTop = [](int expected, std::vector<int32_t> dims) {
+    return [=](InterpContext* c) {
+      int ndims = 0, numel = 0;
+      int32_t shape[kMaxDims];
+      ASSERT_EQ(GetCellShapeArg(c, 0, &ndims, shape, &numel, nullptr), kOk);
+      ASSERT_EQ(numel, expected);
+      EXPECT_EQ(std::vector<int32_t>(shape, shape + ndims), dims);
+      for (int k = 1; k <= numel; ++k) {
+        ASSERT_EQ(PushListElement(c, 0, k), kOk);
+        double x = 0;
+        ASSERT_EQ(GetRealScalarArg(c, 0, &x), kOk);
+        EXPECT_EQ(x, k);
+        DeleteValues(c, 0, 1);
+      }
+    };
+  };
+  EXPECT_EQ(test::RunBuiltin({test::CellOf({2, 3}, six), test::CellOf({2, 3}, later)}, CallOpcode(68, 2), 1,
+                             elementsOnTop(12, {4, 3})),
+            kOk);
+  std::vector<double> first, second;
+  for (int i = 1; i <= 1500; ++i) first.push_back(i);
+  for (int i = 1501; i <= 3000; ++i) second.push_back(i);
+  EXPECT_EQ(test::RunBuiltin({test::ListOfScalars(first), test::ListOfScalars(second)}, CallOpcode(67, 2), 1,
+                             elementsOnTop(3000, {1, 3000})),
             kOk);
 }
 

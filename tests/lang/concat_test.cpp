@@ -3,40 +3,13 @@
 // The displays of matrices, lists and structures come through here too.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "engine/status.h"
-#include "support/oxe_runner.h"
-#include "support/test_host.h"
+#include "lang_cases.h"
 
 namespace oxe {
 namespace {
 
-struct Case {
-  const char* text;
-  const char* out;       // everything descriptor 1 receives
-  int status = kOk;      // the status the text ends with
-  const char* err = "";  // a part of what descriptor 2 receives
-};
-
-void RunCases(const Case* cases, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const Case& c = cases[i];
-    test::TestEngine engine;
-    test::OxeSession session(engine);
-    const test::OxeOutcome run = session.Run(c.text);
-    EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
-    EXPECT_EQ(run.out, c.out) << c.text;
-    if (c.err[0] != '\0') {
-      EXPECT_NE(run.err.find(c.err), std::string::npos) << c.text << "\n" << run.err;
-    }
-    if (c.status == kOk) {
-      EXPECT_EQ(run.err, "") << c.text;
-    }
-  }
-}
-
-#define RUN_CASES(cases) RunCases(cases, sizeof cases / sizeof cases[0])
+using Case = test::LangCase;
 
 TEST(Concatenation, MatrixLiterals) {
   const Case cases[] = {
@@ -58,7 +31,7 @@ TEST(Concatenation, MatrixLiterals) {
        "(:,:,2) =\n         5         6\n         7         8\n"},
       {"A = cat(1, [1 2], [3 4])", "A =\n         1         2\n         3         4\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 // The first operand alone decides the class of the result, whatever its size.
@@ -74,7 +47,7 @@ TEST(Concatenation, TheFirstOperandDecidesTheClass) {
       {"A = [int8(1); uint8(200)]", "A =\n2x1 int8 array\n    1\n  -56\n"},
       {"A = [uint8(1), 2.7, -1]", "A =\n1x3 uint8 array\n   1   2 255\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(Concatenation, ListsAndCells) {
@@ -88,7 +61,7 @@ TEST(Concatenation, ListsAndCells) {
       {"L = horzcat({1})", "L =\n {1}\n"},
       {"L = numel([{1, 2}, {3}, cell(1, 2)])", "L =\n         5\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(Concatenation, StructuresAndNamedLists) {
@@ -97,6 +70,11 @@ TEST(Concatenation, StructuresAndNamedLists) {
       // Named items keep their source order.
       {"s = {b=1, a=2}", "s =\nb: 1\na: 2\n"},
       {"s1 = {a=1, b=2}; s2 = {b=3, c=4}; S = [s1, s2]", "S =\n1x2 struct array (3 fields)\n"},
+      // The union of the fields: the last operand's first, then the new
+      // ones of the operand before it; a missing field holds [].
+      {"s1 = {a=1, b=2}; s2 = {b=3, c=4}; S = [s1, s2]; S(1), S(2)",
+       "ans =\nb: 2\nc: []\na: 1\nans =\nb: 3\nc: 4\na: []\n"},
+      {"s1 = {a=1}; s2 = {b=2}; s3 = {c=3, a=4}; S = [s1; s2; s3]; S(2)", "ans =\nc: []\na: []\nb: 2\n"},
       {"s1 = {a=1, b=2}; S = [s1; s1; s1]; size(S)", "ans =\n         3         1\n"},
       {"s1 = {a=1}; S = [s1, s1]; T = [S, s1], isempty(T)",
        "T =\n1x3 struct array (1 field)\nans =\nfalse\n"},
@@ -105,6 +83,9 @@ TEST(Concatenation, StructuresAndNamedLists) {
       {"s1 = {a=1, b=2}; s2 = {b=3, c=4}; T = structmerge(s1, s2)", "T =\na: 1\nb: 3\nc: 4\n"},
       {"s1 = {a=1, b=2}; s2 = {b=3, c=4}; T = structmerge(s2, s1)", "T =\nb: 2\nc: 4\na: 1\n"},
       {"s = {a=1, b=2}; T = structmerge([s; s], {b=9}); size(T)", "ans =\n         2         1\n"},
+      {"s = {a=1, b=2}; T = structmerge([s; {a=3, b=4}], {b=9}); T(2)", "ans =\na: 3\nb: 9\n"},
+      {"t = {c=1}; T = structmerge(t, [{a=1}, {a=2}]); size(T), T(2)",
+       "ans =\n         1         2\nans =\nc: 1\na: 2\n"},
       {"s = {a=1}; T = structmerge([s, s], [s; s])", "", kIncompatibleSize, "Incompatible size"},
       {"T = structmerge(1, {a=1})", "", kWrongTypeBuiltin, "Wrong type"},
       // A literal that mixes plain and named items, wherever the plain one
@@ -113,7 +94,7 @@ TEST(Concatenation, StructuresAndNamedLists) {
       {"x = {a=1, 2}", "", kNamedArgNotAccepted, "Named argument not accepted"},
       {"x = {a=1, 2, b=3}", "", kNamedArgNotAccepted, "Named argument not accepted"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 // The displays of matrices, lists, cells and structures, reached through
@@ -131,7 +112,7 @@ TEST(Concatenation, DisplaysOfLiterals) {
       {"s = {m=[1 2; 3 4], s={x=1}, t='hi', e=[], n=0-0.5, c=0-1i}",
        "s =\nm: real 2x2\ns: struct\nt: 'hi'\ne: []\nn: -0.5\nc: 0-1j\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(Concatenation, Refusals) {
@@ -146,7 +127,7 @@ TEST(Concatenation, Refusals) {
       {"x = cat(17, 1)", "", kBadDim, "Bad dimension"},
       {"x = cat(1.5, 1, 2)", "", kNonIntArg, "Non-integer argument"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 }  // namespace

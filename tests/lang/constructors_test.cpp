@@ -3,40 +3,13 @@
 // prints and the status it ends with.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "engine/status.h"
-#include "support/oxe_runner.h"
-#include "support/test_host.h"
+#include "lang_cases.h"
 
 namespace oxe {
 namespace {
 
-struct Case {
-  const char* text;
-  const char* out;       // everything descriptor 1 receives
-  int status = kOk;      // the status the text ends with
-  const char* err = "";  // a part of what descriptor 2 receives
-};
-
-void RunCases(const Case* cases, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const Case& c = cases[i];
-    test::TestEngine engine;
-    test::OxeSession session(engine);
-    const test::OxeOutcome run = session.Run(c.text);
-    EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
-    EXPECT_EQ(run.out, c.out) << c.text;
-    if (c.err[0] != '\0') {
-      EXPECT_NE(run.err.find(c.err), std::string::npos) << c.text << "\n" << run.err;
-    }
-    if (c.status == kOk) {
-      EXPECT_EQ(run.err, "") << c.text;
-    }
-  }
-}
-
-#define RUN_CASES(cases) RunCases(cases, sizeof cases / sizeof cases[0])
+using Case = test::LangCase;
 
 TEST(Constructors, ArraysFromSizes) {
   const Case cases[] = {
@@ -67,8 +40,20 @@ TEST(Constructors, ArraysFromSizes) {
       {"x = Inf(2, 'single')", "x =\n2x2 single array\n       inf       inf\n       inf       inf\n"},
       {"x = NaN(1, 3)", "x =\n       nan       nan       nan\n"},
       {"x = Inf(-1)", "x =\n []\n"},
+      // Sizes are checked before anything is pushed.
+      {"x = zeros(1e5, 1e5)", "", kObjectTooLarge, "Object too large"},
+      {"x = zeros(16384)", "", kObjectTooLarge, "Object too large"},
+      {"x = ones(ones(1, 17))", "", kObjectTooLarge, "Object too large"},
+      {"x = cell(1e5, 1e5)", "", kObjectTooLarge, "Object too large"},
+      {"x = eye(2, 2, 2)", "", kBadSize, "Bad size"},
+      {"x = zeros(2, 'Int8')", "", kUnknownOption, "Unknown option"},
+      {"x = NaN(2, 'half')", "", kUnknownOption, "Unknown option"},
+      {"x = flintmax(3)", "", kWrongTypeBuiltin, "Wrong type"},
+      {"x = zeros(2, [1 2])", "", kNonScalarArg, "Non-scalar argument"},
+      {"x = magic(16384)", "", kObjectTooLarge, "Object too large"},
+      {"x = complex([1 2], [1 2 3])", "", kIncompatibleSize, "Incompatible size"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(Constructors, Constants) {
@@ -89,7 +74,7 @@ TEST(Constructors, Constants) {
       {"x = imag([1+2i, 3])", "x =\n         2         0\n"},
       {"x = imag(5)", "x =\n         0\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(Constructors, MagicSquares) {
@@ -108,7 +93,7 @@ TEST(Constructors, MagicSquares) {
       {"x = magic(2.7)", "x =\n         1         3\n         4         2\n"},
       {"x = magic(0)", "x =\n []\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(Constructors, Ranges) {
@@ -117,6 +102,8 @@ TEST(Constructors, Ranges) {
       {"x = size(0:0.1:1)", "x =\n         1        11\n"},
       // The last element of 0:0.1:1 is exactly 1.
       {"for x = 0:0.1:1, end, x == 1", "ans =\ntrue\n"},
+      {"x = 0:0.1:1; x(end) == 1, x(4) == 3 * 0.1", "ans =\ntrue\nans =\ntrue\n"},
+      {"x = 0:0.1:0.3; numel(x)", "ans =\n         4\n"},
       {"x = 1:0", "x =\n []\n"},
       {"x = 5:-1:3", "x =\n         5         4         3\n"},
       {"x = 5:0:1", "x =\n []\n"},
@@ -131,6 +118,9 @@ TEST(Constructors, Ranges) {
       // near; so is a step of 0 that does not move toward the end.
       {"x = int8(5):int8(1)", "x =\n0x0 int8 array\n []\n"},
       {"x = uint64(5):uint64(3)", "x =\n0x0 uint64 array\n []\n"},
+      {"x = int8(5):int8(3):int8(4)", "x =\n0x0 int8 array\n []\n"},
+      {"x = uint32(5):uint32(3)", "x =\n0x0 uint32 array\n []\n"},
+      {"x = uint8(1):int8(-1):uint8(3)", "x =\n0x0 uint8 array\n []\n"},
       {"x = int8(3):int8(0):int8(1)", "x =\n0x0 int8 array\n []\n"},
       {"x = 'a':'c'", "x =\n1x3 uint16 array\n    97    98    99\n"},
       {"x = 1:0:5", "", kObjectTooLarge, "Object too large"},
@@ -139,7 +129,7 @@ TEST(Constructors, Ranges) {
       {"x = 1:1e-17:2", "", kObjectTooLarge, "Object too large"},
       {"x = [1 2]:3", "", kNonScalarArg, "Non-scalar argument"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 // Integer literals have their own instructions; constant folding turns
@@ -156,7 +146,7 @@ TEST(Constructors, IntegerLiterals) {
       {"x = int8(300), y = uint8(255)", "x =\n   44int8\ny =\n 255uint8\n"},
       {"x = int8([1 -2 3])", "x =\n1x3 int8 array\n    1   -2    3\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 // For loops over a range count their elements once, by the rule of colon.
@@ -181,7 +171,7 @@ TEST(Constructors, RangeLoopsNeverRunForever) {
       {"for i = 1:3, end, i", "i =\n         3\n"},
       {"for i = 1:0, end, i", "i =\n []\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(SizeQueries, ShapesOfEveryKind) {
@@ -208,7 +198,7 @@ TEST(SizeQueries, ShapesOfEveryKind) {
       {"[a, b] = size(zeros(2), 1)", "", kTooManyArgout, "Too many output arguments"},
       {"x = join({1}, 2)", "", kWrongTypeBuiltin, "Wrong type"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 }  // namespace
