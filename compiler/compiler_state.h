@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "engine/status.h"
+
 namespace oxe {
 
 struct InterpContext;
@@ -57,6 +59,13 @@ struct CompilerState {
   bool skipDefinitions;
   bool stopAtNextFunction;
 };
+
+// The status of a full code buffer: the code area's when the buffer lies
+// there; otherwise the buffer is a reservation on the data stack (code
+// compiled for one use), and it is the data stack that must grow.
+inline int CodeBufferFull(const CompilerState& state) {
+  return state.codeBufferWord >= 0 ? kCodeOverflow : kDataOverflow;
+}
 
 // True for the modes whose text starts with a function header.
 inline bool CompilesFunction(const CompilerState& state) {

@@ -19,7 +19,7 @@ namespace {
 
 // The code-value header: no name table, no inputs.
 int WriteCodeValueHeader(CompilerState& state, int firstLine) {
-  if (state.codeCapacity < kCodeHeaderWords) return kCodeOverflow;
+  if (state.codeCapacity < kCodeHeaderWords) return CodeBufferFull(state);
   int16_t* code = state.codeBuffer;
   code[kHeaderFlags] = kFlagNoNameTable;
   code[kHeaderVariableCount] = 0;

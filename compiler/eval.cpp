@@ -25,7 +25,7 @@
 namespace oxe {
 namespace {
 
-constexpr int kReserveStep = 16;        // variable slots added per pass
+constexpr int kFirstReserve = 16;       // free variable slots for the first pass, doubled per pass
 constexpr int kKeptFreeTypeWords = 1024;  // the table never grows into these
 constexpr int kVariablesOpcode = 125;   // pushes the structure of the frame's variables
 
@@ -160,6 +160,12 @@ int CommitCode(InterpContext* ctx, int codeUnit, int codeLength, bool asBlob) {
   return kOk;
 }
 
+// A memory status that the host will answer by growing the block, unless it
+// said that it can give no more.
+bool AnsweredToHost(InterpContext* ctx, int status) {
+  return IsMemoryExhaustion(status) && !ctx->growthRefused;
+}
+
 void ResetErrorLocation(InterpContext* ctx) {
   ctx->errorFunction = -1;
   ctx->errorLine = 0;
@@ -170,13 +176,9 @@ void ResetErrorLocation(InterpContext* ctx) {
 // location the compiler recorded stays.
 void KeepAsLastError(InterpContext* ctx, int status) {
   if (ctx->pendingError <= 0) {
-    const int32_t function = ctx->errorFunction;
-    const int32_t line = ctx->errorLine;
-    const uint8_t flag = ctx->errorLocationFlag;
-    SetErrorMessage(ctx, status, nullptr, -1, false);
-    ctx->errorFunction = function;
-    ctx->errorLine = line;
-    ctx->errorLocationFlag = flag;
+    // Without room the older message gives way: never an older one.
+    ReplaceLastError(ctx, status, nullptr, -1);
+    return;
   }
   TakePendingError(ctx);
 }
@@ -199,7 +201,9 @@ int EvalText(InterpContext* ctx, const char* text, int length, int nargout,
 
   auto fail = [&](int status) {
     if (pushed >= 0) UnwindFrames(ctx, pushed);
-    KeepAsLastError(ctx, status);
+    // A lack of room is no error yet: the host grows the block and repeats
+    // the call, and the last error stays what it was.
+    if (!AnsweredToHost(ctx, status)) KeepAsLastError(ctx, status);
     ctx->segmentKind = SEGMENT_NONE;
     return status;
   };
@@ -214,7 +218,9 @@ int EvalText(InterpContext* ctx, const char* text, int length, int nargout,
   int status = kOk;
   int codeUnit = 0;
   int codeLength = 0;
-  for (int reserve = kReserveStep;; reserve += kReserveStep) {
+  // The reserve doubles with every pass, so that a text with many new
+  // variables costs a few passes, not one per handful of names.
+  for (int reserve = kFirstReserve;; reserve = reserve <= INT32_MAX / 2 ? 2 * reserve : INT32_MAX) {
     const int frame = ctx->currentFrame;
     const bool ownTable = newFrame || IsWorkspaceFrame(ctx, frame);
     if (!newFrame && IsWorkspaceFrame(ctx, frame)) CompactVariableTable(ctx, frame);
@@ -320,9 +326,9 @@ namespace {
 // when there is one (it becomes the last error); otherwise the last error
 // when the failure already made it so, else the status's own message. A
 // lack of room is not reported: the host grows the block and repeats the
-// line.
+// line (unless it can give no more room).
 void ReportCommandError(InterpContext* ctx, int status, bool lastErrorIsCurrent) {
-  if (IsMemoryExhaustion(status)) return;
+  if (AnsweredToHost(ctx, status)) return;
   if (ctx->pendingError > 0 || !lastErrorIsCurrent) KeepAsLastError(ctx, status);
   PrintError(ctx, status, false);
 }

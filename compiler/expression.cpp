@@ -394,7 +394,7 @@ int PatchJump(ExpressionParser& p, int operand, int target) {
 
 int EmitCode(CompilerState& state, std::initializer_list<int> words) {
   const int n = static_cast<int>(words.size());
-  if (int64_t{state.codeLength} + n > state.codeCapacity) return kCodeOverflow;
+  if (int64_t{state.codeLength} + n > state.codeCapacity) return CodeBufferFull(state);
   int16_t* out = state.codeBuffer + state.codeLength;
   for (const int word : words) *out++ = static_cast<int16_t>(word);
   state.codeLength += n;
@@ -403,7 +403,9 @@ int EmitCode(CompilerState& state, std::initializer_list<int> words) {
 
 int PatchJumpOperand(int16_t* code, int operand, int target) {
   const int distance = target - operand - 1;
-  if (distance < INT16_MIN || distance > INT16_MAX) return kCompilationOverflow;
+  // Code that a 16-bit jump cannot span is too large, however much room the
+  // block has: not a status the host answers by growing it.
+  if (distance < INT16_MIN || distance > INT16_MAX) return kExprTooLarge;
   code[operand] = static_cast<int16_t>(distance);
   return kOk;
 }

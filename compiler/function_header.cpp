@@ -236,7 +236,7 @@ class HeaderParser {
     RecordSlot test;
     if (const int status = BeginRecord(s_, kStatementIf, h_.line, &test)) return status;
     const int testLength = testStartLength + nameLength + 1;
-    if (testLength > test.room) return kExprTooLarge;
+    if (testLength > test.room) return kCompilationOverflow;
     std::memcpy(test.text, kTestStart, testStartLength);
     std::memcpy(test.text + testStartLength, name, nameLength);
     test.text[testLength - 1] = ')';
@@ -245,7 +245,7 @@ class HeaderParser {
     RecordSlot assignment;
     if (const int status = BeginRecord(s_, kStatementSilent, h_.line, &assignment)) return status;
     const int leftEnd = 4 * TextWords(nameLength);
-    if (leftEnd > assignment.room) return kExprTooLarge;
+    if (leftEnd > assignment.room) return kCompilationOverflow;
     std::memcpy(assignment.text, name, nameLength);
     for (int i = nameLength; i < leftEnd; ++i) assignment.text[i] = '\0';
     CopyOptions options;
@@ -304,7 +304,7 @@ int NotifyHeader(CompilerState& state, const HeaderState& header) {
 
 int PrepareFunctionTable(CompilerState& state, HeaderState& header) {
   const int room = std::min(state.codeCapacity / kWordsPerName - kCodeHeaderWords, kMaxHeaderCount);
-  if (room < 1) return kCodeOverflow;
+  if (room < 1) return CodeBufferFull(state);
   header.slotCapacity = room;
   header.firstLine = state.line;
   state.variableNames = reinterpret_cast<char*>(state.codeBuffer + kCodeHeaderWords + room);

@@ -260,7 +260,7 @@ int CompileInlineData(ExpressionParser& p) {
     SkipDataBlanks(p, &q);
     if (q >= p.end || Base64Value(p.text[q]) < 0) break;
     // Room for the bytes so far, the length words and two more words.
-    if (start + 3 + (count + 1) / 2 + 2 >= p.state.codeCapacity) return kCodeOverflow;
+    if (start + 3 + (count + 1) / 2 + 2 >= p.state.codeCapacity) return CodeBufferFull(p.state);
     uint32_t group = 0;
     int taken = 0;
     for (; taken < 4; ++taken) {
@@ -336,13 +336,13 @@ int CompileString(ExpressionParser& p) {
     }
     if (n >= kMaxLiteralLength) return kExprTooLarge;
     const int64_t needed = int64_t{start} + 2 + (wide ? n + 1 : (n + 2) / 2);
-    if (needed > p.state.codeCapacity) return kCodeOverflow;
+    if (needed > p.state.codeCapacity) return CodeBufferFull(p.state);
     int16_t* words = p.code() + start + 2;
     auto* bytes = reinterpret_cast<uint8_t*>(words);
     if (!wide && character > 255) {
       // The first character beyond a byte turns the string into 16-bit
       // storage: the bytes so far are widened in place, last first.
-      if (int64_t{start} + 2 + n + 1 > p.state.codeCapacity) return kCodeOverflow;
+      if (int64_t{start} + 2 + n + 1 > p.state.codeCapacity) return CodeBufferFull(p.state);
       for (int i = n - 1; i >= 0; --i) words[i] = bytes[i];
       wide = true;
     }
@@ -365,14 +365,14 @@ int EmitStringLiteral(ExpressionParser& p, const char* text, int length, bool no
   if (length > kMaxLiteralLength) return kExprTooLarge;
   const int start = p.codePosition();
   if (p.ctx->wideStringLiterals) {
-    if (int64_t{start} + length + 2 > p.state.codeCapacity) return kCodeOverflow;
+    if (int64_t{start} + length + 2 > p.state.codeCapacity) return CodeBufferFull(p.state);
     int16_t* out = p.code() + start;
     out[0] = OP_PUSH_WORD_STRING;
     out[1] = static_cast<int16_t>(length);
     for (int i = 0; i < length; ++i) out[2 + i] = static_cast<unsigned char>(text[i]);
     p.codePosition() = start + 2 + length;
   } else {
-    if (int64_t{start} + (length + 1) / 2 + 2 > p.state.codeCapacity) return kCodeOverflow;
+    if (int64_t{start} + (length + 1) / 2 + 2 > p.state.codeCapacity) return CodeBufferFull(p.state);
     int16_t* out = p.code() + start;
     out[0] = OP_PUSH_BYTE_STRING;
     out[1] = static_cast<int16_t>(length);
@@ -417,7 +417,7 @@ bool CompileVerbatim(ExpressionParser& p, int* status) {
   }
   const int at = p.codePosition();
   if (int64_t{at} + (length + 1) / 2 + 2 > p.state.codeCapacity) {
-    *status = kCodeOverflow;
+    *status = CodeBufferFull(p.state);
     return true;
   }
   int16_t* out = p.code() + at;

@@ -741,7 +741,7 @@ int CloseParenthesis(ExpressionParser& p) {
       if (const int status = CloseExtensionCall(p)) return status;
       break;
     case kExprUserCall:
-      if (p.codePosition() + 4 >= p.state.codeCapacity) return kCodeOverflow;
+      if (p.codePosition() + 4 >= p.state.codeCapacity) return CodeBufferFull(p.state);
       if (const int status = CloseUserCall(p)) return status;
       break;
     case kExprFreeListCall:

@@ -138,7 +138,7 @@ int StatementGenerator::PatchChain(int32_t head, int handlerCount) {
     if (handlerCount >= 0) {
       // A handler's distance counts from the end of its instruction.
       const int distance = here() - operand - 2;
-      if (distance < INT16_MIN || distance > INT16_MAX) return kCompilationOverflow;
+      if (distance < INT16_MIN || distance > INT16_MAX) return kExprTooLarge;
       code()[operand] = static_cast<int16_t>(distance);
       code()[operand + 1] = static_cast<int16_t>(handlerCount);
     } else {

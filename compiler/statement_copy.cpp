@@ -116,7 +116,7 @@ class StatementCopier {
   char Last() const { return len_ > segmentStart_ ? out_[len_ - 1] : '\0'; }
 
   int Put(char c) {
-    if (len_ >= room_) return kExprTooLarge;
+    if (len_ >= room_) return kCompilationOverflow;
     if (len_ == 0) first_ = c;
     out_[len_++] = c;
     return kOk;
@@ -238,7 +238,7 @@ class StatementCopier {
     leftLength_ = len_;
     ++targets_;
     const int start = (len_ + 3) & ~3;
-    if (start > room_) return kExprTooLarge;
+    if (start > room_) return kCompilationOverflow;
     while (len_ < start) out_[len_++] = '\0';
     segmentStart_ = len_;
     return kOk;

@@ -337,7 +337,7 @@ class StatementParser {
                                   nullptr);
       const int run = NameRunLength(s_.source, s_.sourceLength, s_.position);
       const int comma = length > 0 ? 1 : 0;
-      if (int64_t{length} + comma + run > slot.room) return kExprTooLarge;
+      if (int64_t{length} + comma + run > slot.room) return kCompilationOverflow;
       if (comma) slot.text[length++] = ',';
       std::memcpy(slot.text + length, s_.source + s_.position, run);
       length += run;

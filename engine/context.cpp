@@ -264,6 +264,8 @@ void DetachContext(InterpContext*) {
   // The areas are kept as offsets, so a plain copy of the block moves them.
 }
 
+void SetGrowthRefused(InterpContext* ctx, bool refused) { ctx->growthRefused = refused ? 1 : 0; }
+
 int64_t UsedBlockExtent(InterpContext* ctx) { return ctx->codeArea + 2 * int64_t{ctx->codeSize}; }
 
 void AttachContext(InterpContext* ctx, int64_t newSize, int mode) {
@@ -284,8 +286,19 @@ void AttachContext(InterpContext* ctx, int64_t newSize, int mode) {
       s.heap = (room - 8 * s.data - 4 * s.type - extension - 2 * s.code) / 8;
       break;
     case kCodeOverflow:
+    case kTooManyUserFunctions:
       s.code = (room - 8 * s.data - 8 * s.heap - extension - 4 * s.type) / 2;
       break;
+    case kCompilationOverflow: {
+      // Records on the free data stack, the generator's stacks on the free
+      // type stack: each gets half of the new room.
+      const int64_t spare = room - 8 * s.data - 8 * s.heap - extension - 4 * s.type - 2 * s.code;
+      if (spare > 0) {
+        s.data += spare / 2 / 8;
+        s.type += spare / 2 / 4;
+      }
+      break;
+    }
     default:
       s.data = room / 64;
       s.heap = 3 * room / 64;
@@ -346,6 +359,7 @@ void AttachContext(InterpContext* ctx, int64_t newSize, int mode) {
 // --- Resets -----------------------------------------------------------------
 
 void SweepHeapKeepGlobals(InterpContext* ctx) {
+  ctx->heapSearchFrom = 0;
   EmptyStacks(ctx);
   DropRunState(ctx);
   ctx->breakEntersDebugger = 0;

@@ -176,6 +176,15 @@ struct InterpContext {
 
   int32_t debugStopFunction;
   int32_t debugStopMode;
+
+  // Set by the host while it repeats an operation for the last time because
+  // it can give no more room: a memory status is then an error like any
+  // other (the virtual machine reports it or a try handler catches it).
+  uint8_t growthRefused;
+
+  // Where the allocator's first-fit search starts: every heap block before
+  // this cell is in use (0: search from the start).
+  int32_t heapSearchFrom;
 };
 
 // Bytes the context takes at the start of the block, rounded up to 8 so that
@@ -239,8 +248,21 @@ void ReleaseSeparateAreas(InterpContext* ctx, AreaReleaseFn release);
 // copying it into a larger block it calls AttachContext with the new size and
 // the status that ran out of room as the mode, so that the exhausted area gets
 // the new space. Any other mode lays the areas out afresh.
+//
+// The modes: 1 and 2 give the room to the type stack, 3 and 4 to the data
+// stack, 5 to the heap, 6 and 205 to the code area (the function table lives
+// there), 185 to the two stacks, whose free parts the compiler uses; any
+// other mode lays the areas out afresh. A layout that would shrink an area
+// is not applied: the areas keep their sizes.
 void DetachContext(InterpContext* ctx);
 void AttachContext(InterpContext* ctx, int64_t newSize, int mode);
+// A host that can grow the block no further sets this before it repeats the
+// failed operation one last time, and clears it afterwards: the operation
+// then reports its memory status as an error instead of answering it. The
+// virtual machine clears it itself when a try handler (or a class method)
+// took that error and the code went on: a memory status it answers after
+// that comes from a later instruction, and the host may try again.
+void SetGrowthRefused(InterpContext* ctx, bool refused);
 // Total bytes the areas reach to (end of the code area) from the block start.
 int64_t UsedBlockExtent(InterpContext* ctx);
 

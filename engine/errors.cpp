@@ -334,6 +334,25 @@ void TakePendingError(InterpContext* ctx) {
   ctx->pendingError = -1;
 }
 
+int ReplaceLastError(InterpContext* ctx, int code, const char* text, int length) {
+  // Where the message cannot be stored the error location is kept as the
+  // failure left it.
+  const int32_t function = ctx->errorFunction;
+  const int32_t line = ctx->errorLine;
+  const uint8_t flag = ctx->errorLocationFlag;
+  int status = SetErrorMessage(ctx, code, text, length, false);
+  if (status != kOk && ctx->lastError > 0) {
+    FreeHeapCell(ctx, ctx->lastError);
+    ctx->lastError = -1;
+    status = SetErrorMessage(ctx, code, text, length, false);
+  }
+  ctx->errorFunction = function;
+  ctx->errorLine = line;
+  ctx->errorLocationFlag = flag;
+  TakePendingError(ctx);
+  return status;
+}
+
 int RaiseDetailedError(InterpContext* ctx, int code, int variableIndex, int identifierId,
                        int number, const char* text) {
   const ErrMsgRecord* record = FindErrorRecord(ctx, code, !IsInHiddenFunction(ctx));

@@ -41,6 +41,11 @@ int SetErrorMessage(InterpContext* ctx, int code, const char* text, int length,
                     bool withLocation);
 // The pending error becomes the last error; no pending error remains.
 void TakePendingError(InterpContext* ctx);
+// Makes `text` (as for SetErrorMessage, without location suffix) the
+// message of the last error, `code`. When the heap has no room for it, the
+// older last error gives its block up first: the last error is never an
+// older one. 5 when even then there was no room; the last error is none then.
+int ReplaceLastError(InterpContext* ctx, int code, const char* text, int length);
 // Raises `code` with its detailed template filled from the details given:
 // variableIndex (a local of the current frame, < 0 none), identifierId (0
 // none), number (< 0 none) and text (null none). Answers `code`.

@@ -4,6 +4,16 @@
 // name resolver finds records by name, and records whose names begin with '+'
 // are hooks through which libraries extend the engine itself (message tables,
 // source readers, descriptor handlers, abort handlers).
+//
+// Hooks that run while the compiler works ("+readfn", "+readlib",
+// "+convertcharset", "+genericFun" and "+genericFun0" when a name is
+// resolved, "+errmsgtable" when an error is raised) must not push values,
+// register tables or take extension storage: the compiler keeps its buffers
+// in the free parts of the stacks, which a push overwrites, and
+// AddExtensionTable and GetExtensionStorage move the data stack, where
+// command-line and eval code is compiled. They answer through their own
+// arguments only. (Extension functions and hooks called while code runs may
+// do all of this: the virtual machine finds its code again after any call.)
 #pragma once
 
 #include <cstdint>

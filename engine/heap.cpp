@@ -22,6 +22,7 @@ void WriteFreeHeader(uint64_t* cells, int32_t cell, uint32_t size) {
 uint32_t& HeapHeaderAt(InterpContext* ctx, int32_t cell) { return HeaderWord(HeapBase(ctx), cell); }
 
 void ClearHeap(InterpContext* ctx) {
+  ctx->heapSearchFrom = 0;
   if (ctx->heapCells > 0) WriteFreeHeader(HeapBase(ctx), 0, ctx->heapCells - 1);
 }
 
@@ -36,33 +37,46 @@ int AllocHeapCells(InterpContext* ctx, int n, int32_t* index) {
   if (static_cast<uint32_t>(n) > kHeapSizeMask) return kObjectTooLarge;
   uint64_t* cells = HeapBase(ctx);
   const int32_t total = ctx->heapCells;
-  int32_t c = 0;
-  while (c < total) {
-    const uint32_t header = HeaderWord(cells, c);
-    const int32_t d = static_cast<int32_t>(header & kHeapSizeMask);
-    const bool inUse = (header & kHeapInUseBit) != 0;
-    const int32_t g = c + d + 1;
-    if (!inUse && g < total) {
-      const uint32_t next = HeaderWord(cells, g);
-      const int64_t nextSize = next & kHeapSizeMask;
-      // Fold a free neighbour in before judging the block, so that a run of
-      // free blocks is seen as one.
-      if ((next & kHeapInUseBit) == 0 && int64_t{c} + d + nextSize + 2 <= total) {
-        WriteFreeHeader(cells, c, static_cast<uint32_t>(d + nextSize + 1));
+  // First fit. The search starts where the run of blocks in use from the
+  // start of the heap ends, so that a heap filled from its start (deep
+  // recursion) is not walked from the start at every allocation; when that
+  // finds nothing, the whole heap is searched once more.
+  int32_t from = ctx->heapSearchFrom > 0 && ctx->heapSearchFrom < total ? ctx->heapSearchFrom : 0;
+  for (;;) {
+    int32_t c = from;
+    bool prefixInUse = true;  // every block before c is in use
+    while (c < total) {
+      const uint32_t header = HeaderWord(cells, c);
+      const int32_t d = static_cast<int32_t>(header & kHeapSizeMask);
+      const bool inUse = (header & kHeapInUseBit) != 0;
+      const int32_t g = c + d + 1;
+      if (!inUse && g < total) {
+        const uint32_t next = HeaderWord(cells, g);
+        const int64_t nextSize = next & kHeapSizeMask;
+        // Fold a free neighbour in before judging the block, so that a run of
+        // free blocks is seen as one.
+        if ((next & kHeapInUseBit) == 0 && int64_t{c} + d + nextSize + 2 <= total) {
+          WriteFreeHeader(cells, c, static_cast<uint32_t>(d + nextSize + 1));
+          continue;
+        }
+      }
+      if (inUse || d < n) {
+        if (!inUse) prefixInUse = false;
+        if (prefixInUse) ctx->heapSearchFrom = g;
+        c = g;
         continue;
       }
+      if (d != n) WriteFreeHeader(cells, c + n + 1, static_cast<uint32_t>(d - n - 1));
+      cells[c] = 0;
+      HeaderWord(cells, c) = static_cast<uint32_t>(n) | kHeapInUseBit;
+      if (prefixInUse) ctx->heapSearchFrom = c + n + 1;
+      *index = c + 1;
+      return kOk;
     }
-    if (inUse || d < n) {
-      c = g;
-      continue;
-    }
-    if (d != n) WriteFreeHeader(cells, c + n + 1, static_cast<uint32_t>(d - n - 1));
-    cells[c] = 0;
-    HeaderWord(cells, c) = static_cast<uint32_t>(n) | kHeapInUseBit;
-    *index = c + 1;
-    return kOk;
+    if (from == 0) return kVarOverflow;
+    from = 0;
+    ctx->heapSearchFrom = 0;
   }
-  return kVarOverflow;
 }
 
 int AllocHeapBytes(InterpContext* ctx, int bytes, int32_t* index) {
@@ -72,7 +86,9 @@ int AllocHeapBytes(InterpContext* ctx, int bytes, int32_t* index) {
 uint64_t* GetHeapCell(InterpContext* ctx, int32_t index) { return HeapBase(ctx) + index; }
 
 void FreeHeapCell(InterpContext* ctx, int32_t index) {
-  if (index > 0) HeaderWord(HeapBase(ctx), index - 1) &= ~kHeapInUseBit;
+  if (index <= 0) return;
+  HeaderWord(HeapBase(ctx), index - 1) &= ~kHeapInUseBit;
+  if (index - 1 < ctx->heapSearchFrom) ctx->heapSearchFrom = index - 1;
 }
 
 int GetHeapUsage(InterpContext* ctx) {

@@ -141,7 +141,13 @@ enum Status : int {
   kNotSupported = 1000,
 };
 
-// True for the statuses that the host answers by growing the block.
-inline bool IsMemoryExhaustion(int status) { return status >= 1 && status <= 6; }
+// True for the statuses that the host answers by growing the block and
+// repeating the operation: the areas of the block (1 to 6), the compiler's
+// scratch in the free parts of the two stacks (185) and the function table
+// (205).
+inline bool IsMemoryExhaustion(int status) {
+  return (status >= 1 && status <= 6) || status == kCompilationOverflow ||
+         status == kTooManyUserFunctions;
+}
 
 }  // namespace oxe

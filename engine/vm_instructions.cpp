@@ -126,6 +126,7 @@ int ExpandSequences(InterpContext* ctx, int n, int* count) {
     int m = 0;
     if (const int status = ExpandList(ctx, &m)) {
       RollValues(ctx, position + 1, position);
+      *count = values + (n - i);
       return status;
     }
     RollValues(ctx, position + m, position);
@@ -159,20 +160,28 @@ int StoreAndDisplay(InterpContext* ctx, int variable) {
   return b.DisplayNamedResult ? b.DisplayNamedResult(ctx, variable, 0, 1) : kNotSupported;
 }
 
-int PrepareFevalCall(InterpContext* ctx, int n, int* count) {
+int PrepareFevalCall(InterpContext* ctx, int n, int* count, bool* droppedEmpty) {
   const ValueEntry* top = EntryAtDepth(ctx, 0);
   int values = 0;
-  if (top->flags == VAL_REAL && top->size == 0) {
+  *droppedEmpty = top->flags == VAL_REAL && top->size == 0;
+  if (*droppedEmpty) {
     // The function is the first of the other values.
     DeleteValues(ctx, 0, 1);
-    if (const int status = ExpandSequences(ctx, n - 1, &values)) return status;
+    const int status = ExpandSequences(ctx, n - 1, &values);
     *count = values;
-    return kOk;
+    return status;
   }
   RollValues(ctx, n, n - 1);
-  if (const int status = ExpandSequences(ctx, n - 1, &values)) return status;
+  const int status = ExpandSequences(ctx, n - 1, &values);
   *count = values + 1;
-  return kOk;
+  return status;
+}
+
+bool UndoFevalCall(InterpContext* ctx, int n, int count, bool droppedEmpty) {
+  if (droppedEmpty) return count == n - 1 && PushEmptyMatrix(ctx) == kOk;
+  if (count != n) return false;
+  RollValues(ctx, n, 1);
+  return true;
 }
 
 int Assert(InterpContext* ctx, int n) {

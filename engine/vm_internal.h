@@ -48,11 +48,21 @@ int CallCoreBuiltin(InterpContext* ctx, int opcode, int n, int m, int key);
 // --- Other instructions ---------------------------------------------------------------
 
 // Expands the value sequences among the top n values in place, keeping their
-// order; *count receives the number of values the n make.
+// order; *count receives the number of values the n make (after a failure:
+// the number of values that now stand in place of the n, so that the
+// instruction can be repeated on them when it is n).
 int ExpandSequences(InterpContext* ctx, int n, int* count);
 int PushLiteral(InterpContext* ctx, int opcode, const int16_t* operands);
 int StoreAndDisplay(InterpContext* ctx, int variable);
-int PrepareFevalCall(InterpContext* ctx, int n, int* count);
+// 343: the function goes below its arguments (an empty matrix on top, which
+// says that the function is the first value, is dropped) and the value
+// sequences among the arguments are expanded; *count receives the number of
+// values the call takes, also after a failure.
+int PrepareFevalCall(InterpContext* ctx, int n, int* count, bool* droppedEmpty);
+// Puts the n values of 343 back as the instruction found them after the call
+// failed; false when the expansion changed their number or the empty matrix
+// cannot be pushed again, so that the instruction cannot be repeated.
+bool UndoFevalCall(InterpContext* ctx, int n, int count, bool droppedEmpty);
 int Assert(InterpContext* ctx, int n);
 // When `function` is the profiled one: the processor time since the last
 // reading goes to the line being timed, and `nextLine` (-1 none) is timed
@@ -77,8 +87,13 @@ struct Recovery {
 };
 // `instruction` is the failed instruction's first word, `ip` the word after
 // its opcode (or where the instruction left it).
+// A memory status of a `repeatable` instruction (one that left the stacks as
+// it found them) goes back to the host with the position on the instruction,
+// before anything is reported or unwound, so that the host grows the block
+// and the instruction runs again; unless the host has refused to grow, then
+// it is an error like any other.
 Recovery HandleFailure(RunState& run, int status, const int16_t* instruction, const int16_t* ip,
-                       int opcode);
+                       int opcode, bool repeatable);
 
 // Runs the first queued deferred call; the position must be stored first.
 void RunDeferredCall(InterpContext* ctx);

@@ -137,6 +137,17 @@ int Rethrow(InterpContext* ctx, int n) {
 // again when it succeeded, suspended or stopped for the debugger.
 bool Reenters(int status) { return status == kOk || status == kSuspended || status == kDebugging; }
 
+// The field of the context that holds where the area of the current segment
+// begins; null for code outside the block.
+const BlockOffset* SegmentArea(InterpContext* ctx) {
+  switch (ctx->segmentKind) {
+    case SEGMENT_CODE_AREA: return &ctx->codeArea;
+    case SEGMENT_DATA_STACK: return &ctx->dataStack;
+    case SEGMENT_HEAP: return &ctx->heap;
+    default: return nullptr;
+  }
+}
+
 // The builtins that may enter new code: the position after them is stored
 // first and read again afterwards.
 bool EntersCode(uint32_t opcode) {
@@ -150,6 +161,8 @@ int Run(RunState& run) {
   const int16_t* begin = nullptr;  // the current segment's code
   const int16_t* end = nullptr;
   int32_t valuesStart = 0;         // where the current frame's values begin
+  const BlockOffset* area = nullptr;  // the context field that places the segment's area
+  BlockOffset areaAt = 0;             // and where that area began when ip was read
   // After anything that may have moved the position or changed the frames.
   auto reload = [&] {
     const CodePosition position = ResolvePosition(ctx);
@@ -157,6 +170,8 @@ int Run(RunState& run) {
     begin = position.begin;
     end = position.end;
     valuesStart = FrameValuesStart(ctx);
+    area = SegmentArea(ctx);
+    areaAt = area != nullptr ? *area : 0;
   };
   auto hasValues = [&](int64_t n) {
     return n >= 0 && int64_t{ctx->typeTop} - valuesStart >= kEntryWords * n;
@@ -167,6 +182,26 @@ int Run(RunState& run) {
   int status = kOk;
   const int16_t* instruction = nullptr;
   uint32_t opcode = 0;
+  // Whether the failed instruction left the stacks as it found them, so
+  // that it can run again once the block has grown.
+  bool repeatable = true;
+  // A call out of the loop (a builtin, a hook, the host) may move the areas
+  // inside the block (extension storage and tables are placed in front of
+  // the data stack), also when it fails: the code pointers follow the area of
+  // their segment.
+  auto followArea = [&] {
+    if (area == nullptr || *area == areaAt) return;
+    const int64_t shift = *area - areaAt;
+    auto move = [shift](const int16_t*& p) {
+      if (p != nullptr)
+        p = reinterpret_cast<const int16_t*>(reinterpret_cast<const char*>(p) + shift);
+    };
+    move(ip);
+    move(begin);
+    move(end);
+    move(instruction);
+    areaAt = *area;
+  };
   for (;;) {
     // --- Cycle start.
     if (ip == nullptr) return LeaveWithoutCode(run);
@@ -186,7 +221,9 @@ int Run(RunState& run) {
     }
     if (pollCount++ > kPollEvery) {
       pollCount = 0;
-      if (PollUserBreak(ctx)) {
+      const bool halted = PollUserBreak(ctx);
+      followArea();
+      if (halted) {
         instruction = ip;
         opcode = Unsigned(*ip);
         status = kHalted;
@@ -204,6 +241,7 @@ int Run(RunState& run) {
     instruction = ip;
     opcode = Unsigned(*ip++);
     status = kOk;
+    repeatable = true;
     switch (opcode) {
       // --- The cheapest instructions: straight back to the fetch.
       case OP_NOP:
@@ -250,6 +288,7 @@ int Run(RunState& run) {
             frame[kFrameDebugState] == 0)
           goto fetch;
         if (RunLineMarker(run, function, line, ip) == kDebugging) return Leave(run, kDebugging);
+        followArea();
         goto fetch;
       }
 
@@ -342,6 +381,9 @@ int Run(RunState& run) {
         }
         int count = 0;
         status = ExpandSequences(ctx, n, &count);
+        // Repeated on what the expansion left, the instruction takes the
+        // same values only when their number did not change.
+        repeatable = count == n;
         if (status != kOk) break;
         if (opcode == OP_HORZCAT) {
           auto horzcat = CoreBuiltins().horzcat;
@@ -403,13 +445,25 @@ int Run(RunState& run) {
         auto display = CoreBuiltins().DisplayNamedResult;
         if (opcode == OP_DISPLAY_VARIABLE) status = LoadVariable(ctx, variable);
         else if (!hasValues(1)) status = kIllegal;
-        if (status == kOk) status = display ? display(ctx, variable, 0, 1) : kNotSupported;
+        if (status != kOk) break;
+        status = display ? display(ctx, variable, 0, 1) : kNotSupported;
+        // The loaded copy goes, so that the instruction can run again.
+        if (status != kOk && opcode == OP_DISPLAY_VARIABLE) DeleteValues(ctx, 0, 1);
         break;
       }
-      case OP_STORE_AND_DISPLAY:
-        status = hasValues(1) ? StoreAndDisplay(ctx, ip[0]) : kIllegal;
+      case OP_STORE_AND_DISPLAY: {
+        if (!hasValues(1)) {
+          status = kIllegal;
+          break;
+        }
+        // A sequence is shown element by element before the last is stored:
+        // what was shown cannot be taken back.
+        const ValueEntry* top = EntryAtDepth(ctx, 0);
+        repeatable = !(IsListFamily(top->flags) && top->aux == LIST_FIELD_VALUES);
+        status = StoreAndDisplay(ctx, ip[0]);
         ip += 1;
         break;
+      }
 
       // --- Fields, indexing and references.
       case OP_READ_FIELD: {
@@ -596,11 +650,15 @@ int Run(RunState& run) {
           break;
         }
         int count = 0;
-        status = PrepareFevalCall(ctx, n, &count);
-        if (status != kOk) break;
-        SetInstructionPointer(ctx, ip);
-        status = Feval(ctx, 0, count, nout);
-        if (Reenters(status)) reload();
+        bool droppedEmpty = false;
+        status = PrepareFevalCall(ctx, n, &count, &droppedEmpty);
+        if (status == kOk) {
+          SetInstructionPointer(ctx, ip);
+          status = Feval(ctx, 0, count, nout);
+          if (Reenters(status)) reload();
+        }
+        if (status != kOk && !Reenters(status))
+          repeatable = UndoFevalCall(ctx, n, count, droppedEmpty);
         break;
       }
       case OP_RETURN:
@@ -707,6 +765,7 @@ int Run(RunState& run) {
         break;
       }
     }
+    followArea();
     if (status != kOk) goto failed;
 
     // --- Completion step.
@@ -718,7 +777,8 @@ int Run(RunState& run) {
     continue;
 
   failed: {
-    const Recovery recovery = HandleFailure(run, status, instruction, ip, static_cast<int>(opcode));
+    const Recovery recovery =
+        HandleFailure(run, status, instruction, ip, static_cast<int>(opcode), repeatable);
     if (!recovery.resume) return recovery.status;
     reload();
   }

@@ -58,15 +58,23 @@ int Finish(RunState& run, int s) {
 }
 
 // The error's message becomes the last error; a handler that catches it
-// finds it there.
-void KeepErrorMessage(InterpContext* ctx, int s) {
+// finds it there. False when the heap had no room for it and `mayAskForRoom`:
+// the host grows the block and the instruction runs again. Otherwise the
+// message takes the room of the older one: a caught error never carries an
+// older error's message.
+bool KeepErrorMessage(InterpContext* ctx, int s, bool mayAskForRoom) {
   if (ctx->pendingError <= 0) {
     char text[kMessageBytes];
     int length = 0;
     GetErrorText(ctx, s, true, text, kMessageBytes, &length);
-    SetErrorMessage(ctx, s, text, length, false);
+    if (SetErrorMessage(ctx, s, text, length, false) != kOk) {
+      if (mayAskForRoom) return false;
+      ReplaceLastError(ctx, s, text, length);
+      return true;
+    }
   }
   TakePendingError(ctx);
+  return true;
 }
 
 // --- Source lines for the debugger ------------------------------------------------------
@@ -286,8 +294,22 @@ int RunLineMarker(RunState& run, int function, int line, const int16_t* next) {
 // --- A failed instruction --------------------------------------------------------------------
 
 Recovery HandleFailure(RunState& run, int s, const int16_t* instruction, const int16_t* ip,
-                       int opcode) {
+                       int opcode, bool repeatable) {
   InterpContext* ctx = run.ctx;
+  if (IsMemoryExhaustion(s) && repeatable && !ctx->growthRefused) {
+    // Nothing is reported and nothing unwound: the host grows the block and
+    // calls again, and the instruction runs anew. The running task stays
+    // current, so that it is the one that goes on.
+    SetInstructionPointer(ctx, instruction);
+    return {false, Leave(run, s)};
+  }
+  // The host's refusal to grow answers this instruction only: when the code
+  // goes on (a method or a try handler takes the error), a later lack of
+  // room goes back to the host again.
+  auto goOn = [ctx, refused = IsMemoryExhaustion(s) && ctx->growthRefused]() -> Recovery {
+    if (refused) ctx->growthRefused = 0;
+    return {true, kOk};
+  };
   if (s == kYieldSlice) {
     SetInstructionPointer(ctx, instruction + GetInstructionLength(instruction));
     if (SliceExpired(ctx)) return {false, Leave(run, kOk)};
@@ -336,17 +358,20 @@ Recovery HandleFailure(RunState& run, int s, const int16_t* instruction, const i
     SetInstructionPointer(ctx, instruction + GetInstructionLength(instruction));
     bool reload = false;
     s = VmServices().DispatchToClassMethod(ctx, instruction, s, &reload);
-    if (s == kOk) return {true, kOk};
+    if (s == kOk) return goOn();
     if (s == kSuspended) return {false, Finish(run, s)};
   }
-  KeepErrorMessage(ctx, s);
+  if (!KeepErrorMessage(ctx, s, repeatable && !ctx->growthRefused)) {
+    SetInstructionPointer(ctx, instruction);
+    return {false, Leave(run, kVarOverflow)};
+  }
   if (s != kHalted) {
     ExecPosition handler{};
     if (UnwindToHandler(ctx, s == kSecurityViolation || s == kSecurityViolationGlobal, &handler)) {
       ctx->segmentKind = handler.segmentKind;
       ctx->execOffset = handler.execOffset;
       ctx->segmentFlag = 0;
-      return {true, kOk};
+      return goOn();
     }
   }
   ChargeProfiledLine(ctx, CurrentFunction(ctx), -1);

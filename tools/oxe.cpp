@@ -6,6 +6,12 @@
 // What the program writes on descriptors 1 and 2 goes to standard output and
 // standard error. An error is printed with its message and location, and the
 // exit status is 1; otherwise it is 0.
+//
+// The block starts at 4 MiB and grows by half whenever an operation runs out
+// of room, up to OXE_MEM_MAX bytes (default: the largest block the engine
+// takes); past that the lack of room is reported as an error. With
+// OXE_TEST_STRESS=1 the block starts at the smallest size and moves to a
+// fresh allocation at every growth, as in the tests' stress mode.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +32,6 @@ namespace oxe {
 namespace {
 
 constexpr int64_t kInitialBlock = int64_t{4} << 20;
-constexpr int64_t kLargestBlock = kMaximumBlockSize;
 constexpr int64_t kLargestSource = int64_t{64} << 20;
 constexpr uint8_t kLineFeed = 1;  // the "+write" record's end-of-line byte
 
@@ -49,6 +54,22 @@ const ExtFunctionRecord kHostTable[] = {
     {nullptr, 0, 0, "", 0, 0, 0, 0},
 };
 
+bool StressMode() {
+  const char* value = std::getenv("OXE_TEST_STRESS");
+  return value != nullptr && value[0] != '\0' && value[0] != '0';
+}
+
+// OXE_MEM_MAX: a positive number of bytes, at most the engine's largest
+// block; anything else leaves the default.
+int64_t LargestBlock() {
+  const char* value = std::getenv("OXE_MEM_MAX");
+  if (value == nullptr || *value == '\0') return kMaximumBlockSize;
+  char* end = nullptr;
+  const long long bytes = std::strtoll(value, &end, 10);
+  if (*end != '\0' || bytes <= 0 || bytes > kMaximumBlockSize) return kMaximumBlockSize;
+  return bytes;
+}
+
 // An engine in a block of its own that grows when an operation runs out of
 // room, as a host does.
 class Engine {
@@ -56,7 +77,10 @@ class Engine {
   ~Engine() { std::free(block_); }
 
   bool Start() {
-    size_ = kInitialBlock;
+    stress_ = StressMode();
+    largest_ = LargestBlock();
+    size_ = stress_ ? kMinimumBlockSize : kInitialBlock;
+    if (size_ > largest_) size_ = largest_;
     block_ = static_cast<char*>(std::calloc(1, static_cast<size_t>(size_)));
     if (block_ == nullptr || InitEngine(block_, size_, &ctx_) != kOk) return false;
     if (Run([](InterpContext* c) { return AddExtensionTable(c, EngineMessageTableHooks(), true); }) != kOk)
@@ -69,20 +93,52 @@ class Engine {
     return Run([](InterpContext* c) { return ResetToBaseFrame(c); }) == kOk;
   }
 
+  // Runs `op`, growing the block and repeating it while it answers a lack of
+  // room. When the block can grow no more, or a growth left the areas as
+  // they were, `op` runs a last time with growth refused, so that it
+  // reports the lack of room as an error.
   template <typename Op>
   int Run(Op op) {
     for (;;) {
       const int status = op(ctx_);
-      if (!IsMemoryExhaustion(status) || !Grow(status)) return status;
+      if (!IsMemoryExhaustion(status)) return status;
+      const AreaSizes before = Areas();
+      if (Grow(status) && Areas() != before) continue;
+      // When the code went on after the reported error (a try handler took
+      // it) and ran short again, the refusal was spent: once more.
+      SetGrowthRefused(ctx_, true);
+      const int last = op(ctx_);
+      const bool spent = ctx_->growthRefused == 0;
+      SetGrowthRefused(ctx_, false);
+      if (!spent || !IsMemoryExhaustion(last)) return last;
     }
   }
 
  private:
+  struct AreaSizes {
+    int32_t type, data, heap, code;
+    bool operator==(const AreaSizes&) const = default;
+  };
+  AreaSizes Areas() const {
+    return {ctx_->typeCapacity, ctx_->dataCapacity, ctx_->heapCells, ctx_->codeSize};
+  }
+
   bool Grow(int status) {
-    if (size_ >= kLargestBlock) return false;
-    const int64_t newSize = size_ + size_ / 2 < kLargestBlock ? size_ + size_ / 2 : kLargestBlock;
+    if (size_ >= largest_) return false;
+    const int64_t newSize = size_ + size_ / 2 < largest_ ? size_ + size_ / 2 : largest_;
     DetachContext(ctx_);
-    char* moved = static_cast<char*>(std::realloc(block_, static_cast<size_t>(newSize)));
+    char* moved = nullptr;
+    if (stress_) {
+      // A fresh allocation every time: the old block is freed, so that a
+      // pointer kept across the growth is caught.
+      moved = static_cast<char*>(std::malloc(static_cast<size_t>(newSize)));
+      if (moved != nullptr) {
+        std::memcpy(moved, block_, static_cast<size_t>(size_));
+        std::free(block_);
+      }
+    } else {
+      moved = static_cast<char*>(std::realloc(block_, static_cast<size_t>(newSize)));
+    }
     if (moved == nullptr) {
       AttachContext(ctx_, size_, status);
       return false;
@@ -97,6 +153,8 @@ class Engine {
 
   char* block_ = nullptr;
   int64_t size_ = 0;
+  int64_t largest_ = kMaximumBlockSize;
+  bool stress_ = false;
   InterpContext* ctx_ = nullptr;
 };
 
@@ -165,7 +223,5 @@ int main(int argc, char** argv) {
   while (status == kSuspended)
     status = engine.Run([](InterpContext* c) { return ExecuteBytecode(c, false); });
   std::fflush(stdout);
-  if (status != kOk && IsMemoryExhaustion(status))
-    std::fprintf(stderr, "oxe: out of memory (status %d)\n", status);
   return status == kOk ? 0 : 1;
 }

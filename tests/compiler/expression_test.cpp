@@ -316,7 +316,9 @@ TEST_F(ExpressionTest, NoExpressionWritesBeyondItsCodeBuffer) {
     const std::string text = "[a+1.5,'abcdef';sin(a)]@/base64AAEC";
     const int status = GenerateExpressionCode(state, text.data(), &position, 23, stack.data(),
                                               static_cast<int>(stack.size()), 1, 0, nullptr, nullptr);
-    EXPECT_TRUE(status == kOk || status == kCodeOverflow) << capacity;
+    // Outside the code area the buffer is a reservation on the data stack,
+    // which is what must grow.
+    EXPECT_TRUE(status == kOk || status == kDataOverflow) << capacity;
     EXPECT_LE(state.codeLength, capacity);
     for (size_t i = capacity; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], 0x5555) << capacity;
   }

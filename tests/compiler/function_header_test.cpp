@@ -202,7 +202,9 @@ TEST(FunctionHeader, NeedsACodeBufferWithRoomForItsNames) {
   test::TestEngine engine;
   ParseSetup setup = FunctionSetup();
   setup.codeWords = 101;  // m = 0
-  EXPECT_EQ(ParseText(engine, "function f", setup).status, kCodeOverflow);
+  // A buffer outside the code area stands for a reservation on the data
+  // stack: that is the area to grow.
+  EXPECT_EQ(ParseText(engine, "function f", setup).status, kDataOverflow);
   setup.codeWords = 119;  // m = 2
   EXPECT_EQ(ParseText(engine, "function f(a, b)", setup).status, kOk);
   EXPECT_EQ(ParseText(engine, "function f(a, b, c)", setup).status, kVarTableOverflow);

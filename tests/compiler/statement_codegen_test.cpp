@@ -293,14 +293,15 @@ TEST_F(StatementCodegenTest, UnbalancedConstructs) {
 TEST_F(StatementCodegenTest, JumpsThatDoNotFitTheirOperandAreRefused) {
   // Room for the records of all those statements.
   test::EnsureScratch(engine_, 80000, 4096);
-  // A body of more than 32767 words: the jump back cannot be written.
+  // A body of more than 32767 words: the jump back cannot be written. No
+  // growth of the block helps, so it is not a memory status.
   std::string body;
   for (int i = 0; i < 4200; ++i) body += "x = 40000.5;\n";  // 9 words each
   EXPECT_EQ(Compile("function f(x)\nfor i = 1:3\n" + body + "end", false).status,
-            kCompilationOverflow);
-  EXPECT_EQ(Compile("function f(x)\nif x\n" + body + "end", false).status, kCompilationOverflow);
+            kExprTooLarge);
+  EXPECT_EQ(Compile("function f(x)\nif x\n" + body + "end", false).status, kExprTooLarge);
   EXPECT_EQ(Compile("function f(x)\nwhile x\n" + body + "end", false).status,
-            kCompilationOverflow);
+            kExprTooLarge);
   // Just below the limit all is well.
   std::string fits;
   for (int i = 0; i < 3000; ++i) fits += "x = 40000.5;\n";

@@ -170,7 +170,9 @@ const ErrorCase kErrorCases[] = {
        s.intermediateWords = 12;
        return s;
      }()},
-    {"NoRoomForText", "a\nb = " + std::string(40, '1'), kExprTooLarge, 2, [] {
+    // Records live in the free data stack: a text without room there is a
+    // lack of room that the host cures by growing the block.
+    {"NoRoomForText", "a\nb = " + std::string(40, '1'), kCompilationOverflow, 2, [] {
        ParseSetup s;
        s.intermediateWords = 16;
        return s;

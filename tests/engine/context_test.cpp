@@ -348,7 +348,8 @@ TEST(AttachContext, WithoutANewSizeChangesNothing) {
 }
 
 TEST(AttachContext, GrowingGivesTheRoomToTheAreaThatOverflowedAndKeepsTheContents) {
-  for (int mode : {int{kStackOverflow}, int{kDataOverflow}, int{kVarOverflow}, int{kCodeOverflow}, 0}) {
+  for (int mode : {int{kStackOverflow}, int{kDataOverflow}, int{kVarOverflow}, int{kCodeOverflow},
+                   int{kCompilationOverflow}, int{kTooManyUserFunctions}, 0}) {
     SCOPED_TRACE(mode);
     test::TestEngine engine(256 * 1024);
     InterpContext* ctx = engine.ctx();
@@ -389,8 +390,15 @@ TEST(AttachContext, GrowingGivesTheRoomToTheAreaThatOverflowedAndKeepsTheContent
         EXPECT_EQ(ctx->typeCapacity, old.typeCapacity);
         break;
       case kCodeOverflow:
+      case kTooManyUserFunctions:  // the function table lives in the code area
         EXPECT_GE(int64_t{ctx->codeSize}, old.codeSize + extra / 2 - 8);
         EXPECT_EQ(ctx->dataCapacity, old.dataCapacity);
+        break;
+      case kCompilationOverflow:  // the compiler's scratch: the free parts of both stacks
+        EXPECT_GE(int64_t{ctx->dataCapacity}, old.dataCapacity + extra / 16 - 2);
+        EXPECT_GE(int64_t{ctx->typeCapacity}, old.typeCapacity + extra / 8 - 4);
+        EXPECT_EQ(ctx->heapCells, old.heapCells);
+        EXPECT_EQ(ctx->codeSize, old.codeSize);
         break;
       default:
         EXPECT_GT(ctx->heapCells, old.heapCells);

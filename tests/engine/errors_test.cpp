@@ -373,6 +373,36 @@ TEST_F(Errors, TakePendingErrorReplacesTheLastError) {
   EXPECT_EQ(Last(), "second");
 }
 
+TEST_F(Errors, AFullHeapGivesTheOlderLastErrorsRoomToTheNewOne) {
+  // The heap full but for what the last error holds.
+  test::TestEngine small(kMinimumBlockSize + 4096);
+  InterpContext* ctx = small.ctx();
+  ASSERT_EQ(SetErrorMessage(ctx, 21, std::string(60, 'o').c_str(), -1, false), kOk);
+  TakePendingError(ctx);
+  int32_t block = 0;
+  while (AllocHeapCells(ctx, 1, &block) == kOk) {
+  }
+  struct Row {
+    const char* what;
+    int length;        // of the new message
+    int status;
+    const char* last;  // "" for its own text, else what the last error holds
+  };
+  const Row rows[] = {
+      {"fits where the older one was", 40, kOk, ""},
+      {"fits nowhere", 4000, kVarOverflow, "(none)"},
+  };
+  for (const Row& row : rows) {
+    const std::string text(row.length, 'n');
+    EXPECT_EQ(ReplaceLastError(ctx, 22, text.c_str(), -1), row.status) << row.what;
+    EXPECT_EQ(ctx->pendingError, -1) << row.what;
+    const std::string last = ctx->lastError > 0
+                                 ? reinterpret_cast<const char*>(GetHeapCell(ctx, ctx->lastError) + 1)
+                                 : "(none)";
+    EXPECT_EQ(last, row.last[0] ? std::string(row.last) : text) << row.what;
+  }
+}
+
 TEST_F(Errors, GetErrorTextChoosesBetweenPendingLastAndTable) {
   const struct {
     const char* pending;  // null: none

@@ -228,5 +228,44 @@ TEST(Heap, ExhaustionIsCuredByGrowingTheBlock) {
   EXPECT_EQ(CheckValueStacks(ctx), "");
 }
 
+// The search skips the run of blocks in use at the start of the heap, so
+// that a heap filled from its start stays cheap to allocate from; the order
+// of first fit stays as it was.
+TEST(Heap, FirstFitHoldsWhateverWasFreedBelowTheBlocksInUse) {
+  test::TestEngine engine(0, false);
+  InterpContext* ctx = engine.ctx();
+  std::vector<int32_t> blocks;
+  for (int i = 0; i < 6; ++i) blocks.push_back(Alloc(ctx, 3));
+  struct Row {
+    const char* what;
+    std::vector<int> freed;  // positions in `blocks` freed first
+    int cells;
+    int32_t expected;  // the index the allocation gets, -1: after the last block
+  };
+  const int32_t afterLast = blocks.back() + 4;
+  const Row rows[] = {
+      {"nothing freed", {}, 3, afterLast},
+      {"the first block", {0}, 3, blocks[0]},
+      {"a middle block", {3}, 3, blocks[3]},
+      {"two, the lower wins", {4, 1}, 3, blocks[1]},
+      {"too small below, fits above", {1}, 5, afterLast},
+      {"two neighbours merged for a larger block", {1, 2}, 7, blocks[1]},
+  };
+  for (const Row& row : rows) {
+    test::TestEngine fresh(0, false);
+    InterpContext* c = fresh.ctx();
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(Alloc(c, 3), blocks[i]);
+    for (int k : row.freed) FreeHeapCell(c, blocks[k]);
+    EXPECT_EQ(Alloc(c, row.cells), row.expected) << row.what;
+  }
+  // A header rewritten behind the allocator's back is still found: the
+  // search falls back to the whole heap.
+  HeapHeaderAt(ctx, 0) &= ~kHeapInUseBit;
+  int32_t filler = 0;
+  while (AllocHeapCells(ctx, 3, &filler) == kOk && filler != blocks[0]) {
+  }
+  EXPECT_EQ(filler, blocks[0]);
+}
+
 }  // namespace
 }  // namespace oxe

@@ -467,10 +467,35 @@ TEST_F(Vm, PushingOneThenDroppingItLeavesTheStacksAsTheyWere) {
   EXPECT_EQ(zero, 0.0);
 }
 
-TEST_F(Vm, ALiteralWithoutRoomFailsWithStackOverflow) {
+TEST_F(Vm, ALiteralWithoutRoomGoesBackToTheHostOnItsInstruction) {
+  const Callee f = Place({{"v"}, {}, 0}, {OP_PUSH_ZERO, OP_PUSH_ONE, OP_END_TASK});
+  Start(f);
+  const int32_t frame = ctx()->currentFrame;
+  test::LimitRoom(engine(), 6, 100);
+  const int32_t typeTop = ctx()->typeTop;
+  EXPECT_EQ(Execute(), kStackOverflow);
+  // Nothing reported, nothing unwound, the position on the literal that
+  // found no room.
+  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(ctx()->segmentKind, SEGMENT_CODE_AREA);
+  EXPECT_EQ(ctx()->execOffset, 2 * (f.code + 1));
+  EXPECT_EQ(ctx()->currentFrame, frame);
+  EXPECT_EQ(ctx()->typeTop, typeTop + kEntryWords);
+  EXPECT_EQ(ctx()->vmRunning, 0);
+  // Once the host has grown the block the literal runs again and the code
+  // goes on.
+  ASSERT_TRUE(engine().Grow(kStackOverflow));
+  EXPECT_EQ(Execute(), kOk) << Output();
+  EXPECT_EQ(PopScalar(), 1.0);
+  EXPECT_EQ(PopScalar(), 0.0);
+}
+
+TEST_F(Vm, ALiteralWithoutRoomFailsWhenTheHostCannotGrow) {
   Start(Place({{"v"}, {}, 0}, {OP_PUSH_ONE, OP_END_TASK}));
   test::LimitRoom(engine(), 3, 100);
+  SetGrowthRefused(ctx(), true);
   EXPECT_EQ(Execute(), kStackOverflow);
+  SetGrowthRefused(ctx(), false);
   EXPECT_NE(Output().find("Stack overflow"), std::string::npos) << Output();
   EXPECT_EQ(ctx()->segmentKind, SEGMENT_NONE);
 }
@@ -1503,6 +1528,59 @@ TEST_F(Vm, AnUndefinedInputOfTheRunningFunctionIsReportedAsAnInputAndAnyOtherLoc
     EXPECT_EQ(Execute(), c.status) << c.message;
     EXPECT_NE(Output().find(c.message), std::string::npos) << Output();
     UnwindFrames(ctx(), 0);
+  }
+}
+
+// --- Calls that move the code ----------------------------------------------------------------
+
+// A builtin that takes extension storage, which is placed in front of the
+// data stack and so moves it, and then answers what the test asks.
+int gMovingAnswer = kOk;
+int gMoves = 0;
+int TakeStorageAndAnswer(InterpContext* ctx) {
+  char name[32];
+  std::snprintf(name, sizeof name, "moved%d", gMoves++);
+  void* data = nullptr;
+  if (GetExtensionStorage(ctx, name, 4096, &data) != kOk) return kIllegal;
+  const int answer = gMovingAnswer;
+  gMovingAnswer = kOk;  // the next call succeeds
+  return answer;
+}
+
+TEST_F(Vm, CodeOnTheDataStackIsFoundAgainAfterACallMovedIt) {
+  CoreBuiltins().magic = &TakeStorageAndAnswer;
+  // r = 7 after the builtin, run from a code value on the data stack, as a
+  // command line is.
+  const std::vector<int16_t> words = {OP_PUSH_ONE, 90, OP_DROP, OP_PUSH_WORD, 7, OP_STORE, 0, OP_RETURN};
+  struct Row {
+    const char* what;
+    int answer;  // of the builtin's first call
+    int status;  // of the first run
+  };
+  const Row rows[] = {
+      {"a call that succeeds", kOk, kOk},
+      // The position goes back to the builtin, in its new place.
+      {"a call that runs short of room", kDataOverflow, kDataOverflow},
+  };
+  for (const Row& row : rows) {
+    engine().clearCaptured();
+    Start(Place({{"r"}, {}, 1}, {OP_RETURN}), 0, 1);
+    const int units = static_cast<int>((2 * words.size() + 7) / 8);
+    double* re = nullptr;
+    ASSERT_EQ(PushMatrix(ctx(), 1, units, &re, nullptr), kOk);
+    std::memcpy(re, words.data(), 2 * words.size());
+    const int32_t codeUnit = ctx()->dataUsed - units;
+    ASSERT_EQ(SetExecPosition(ctx(), SEGMENT_DATA_STACK, 8 * codeUnit), kOk);
+    const BlockOffset before = ctx()->dataStack;
+    gMovingAnswer = row.answer;
+    EXPECT_EQ(Execute(), row.status) << row.what << Output();
+    EXPECT_NE(ctx()->dataStack, before) << row.what;
+    if (row.status != kOk) {
+      EXPECT_EQ(ctx()->segmentKind, SEGMENT_DATA_STACK) << row.what;
+      EXPECT_EQ(ctx()->execOffset, 8 * codeUnit + 2) << row.what;
+      EXPECT_EQ(Execute(), kOk) << row.what << Output();
+    }
+    EXPECT_EQ(PopScalar(), 7.0) << row.what << Output();
   }
 }
 

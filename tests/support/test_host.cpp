@@ -1,5 +1,6 @@
 #include "support/test_host.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -29,7 +30,8 @@ bool StressMode() {
   return value != nullptr && value[0] != '\0' && value[0] != '0';
 }
 
-TestEngine::TestEngine(int64_t size, bool withBaseFrame, bool withMessageTable) {
+TestEngine::TestEngine(int64_t size, bool withBaseFrame, bool withMessageTable)
+    : largest_(kLargestTestBlock) {
   size_ = size > 0 ? size : (StressMode() ? kMinimumBlockSize : kDefaultSize);
   block_ = AllocateBlock(size_);
   if (InitEngine(block_, size_, &ctx_) != kOk) throw std::runtime_error("InitEngine failed");
@@ -104,7 +106,7 @@ void TestEngine::addLibrarySource(const std::string& name, const std::string& te
 bool TestEngine::Grow(int status, int64_t minimum) {
   int64_t newSize = size_ + size_ / 2;
   if (newSize < minimum) newSize = minimum;
-  if (newSize > kLargestTestBlock) newSize = kLargestTestBlock;
+  if (newSize > largest_) newSize = largest_;
   if (newSize <= size_) return false;
   // Always a fresh allocation: the old block is freed, so anything still
   // pointing into it is caught.
@@ -124,10 +126,23 @@ bool TestEngine::Grow(int status, int64_t minimum) {
 }
 
 int TestEngine::Run(const std::function<int(InterpContext*)>& op) {
+  auto areas = [this] {
+    return std::array<int64_t, 4>{ctx_->typeCapacity, ctx_->dataCapacity, ctx_->heapCells,
+                                  ctx_->codeSize};
+  };
   for (;;) {
     const int status = op(ctx_);
     if (!IsMemoryExhaustion(status)) return status;
-    if (!Grow(status)) return status;
+    const auto before = areas();
+    if (Grow(status) && areas() != before) continue;
+    // No room to give: the last pass reports the status as an error. When
+    // the operation went on after that (a try handler took the error) and
+    // ran short again, the refusal was spent and the loop goes on.
+    SetGrowthRefused(ctx_, true);
+    const int last = op(ctx_);
+    const bool spent = ctx_->growthRefused == 0;
+    SetGrowthRefused(ctx_, false);
+    if (!spent || !IsMemoryExhaustion(last)) return last;
   }
 }
 

@@ -38,11 +38,16 @@ class TestEngine {
   int growths() const { return growths_; }
 
   // Runs `op` and repeats it after growing the block for as long as it answers
-  // a memory-exhaustion status; answers its last status.
+  // a memory-exhaustion status; answers its last status. When the block
+  // cannot grow any more, or a growth left the sizes of the areas as they
+  // were, `op` runs once more with growth refused, so that it reports the
+  // status as an error.
   int Run(const std::function<int(InterpContext*)>& op);
   // Grows the block by half (at least to `minimum` bytes), giving the new room
   // to the area that `status` names; false when the block cannot grow.
   bool Grow(int status, int64_t minimum = 0);
+  // The largest block Grow makes (256 MiB unless set).
+  void setLargestBlock(int64_t bytes) { largest_ = bytes; }
 
   // What the engine wrote to the capture descriptor 6.
   std::string captured() const { return std::string(capture_, captureLength_); }
@@ -72,6 +77,7 @@ class TestEngine {
   int64_t size_ = 0;
   InterpContext* ctx_ = nullptr;
   int growths_ = 0;
+  int64_t largest_;
   static constexpr int kCaptureCapacity = 1 << 16;
   char capture_[kCaptureCapacity];
   int captureLength_ = 0;
