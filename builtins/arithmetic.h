@@ -30,11 +30,11 @@ struct InterpContext;
 // 109 from the result's push.
 int PlusBuiltin(InterpContext* ctx, char selector);
 
-// mtimes (252) where one operand is a scalar, or where either is a single,
-// integer, character, logical or N-dimensional array: the product of two
-// scalars in place, otherwise element-wise times. Two typed non-scalar
-// operands give 21; two non-scalar plain matrices answer 1000 until the
-// matrix product is built.
+// mtimes (252): the product of two scalars in place; a scalar factor, or a
+// single, integer, character, logical or N-dimensional operand, through
+// element-wise times (two typed non-scalar operands give 21); the matrix
+// product of two plain matrices (20 when the inner sizes differ; [] when x
+// has no rows or y no columns).
 int MtimesBuiltin(InterpContext* ctx);
 
 // (a + bi)^(c + di) in double: 1 for a zero exponent (also for a zero base),

@@ -1,17 +1,24 @@
-// The matrix product where it reduces to element-wise arithmetic: a scalar
-// factor, or typed operands (single, integer, character, logical,
-// N-dimensional), which have no matrix product. The product of two
-// non-scalar plain matrices is not part of this build.
+// The matrix product: two scalars in place, a scalar factor or typed
+// operands (single, integer, character, logical, N-dimensional) through the
+// element-wise engine, and the product of two plain matrices into a result
+// pushed above them.
 #include <cstdint>
 
 #include "builtins/arithmetic.h"
+#include "builtins/matrix_ops_internal.h"
+#include "builtins/matrix_product.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
 
 namespace oxe {
 namespace {
+
+using matrix_ops::Plain;
+using matrix_ops::ReadPlain;
 
 bool IsPlainScalar(const ValueEntry* e) {
   return IsPlainNumeric(e->flags) && e->aux == 1 && e->size == (IsComplexFlag(e->flags) ? 2 : 1);
@@ -35,13 +42,23 @@ void MultiplyScalarsInPlace(InterpContext* ctx) {
   } else if (yc) {
     im = a * d;
   }
+  matrix_ops::ReplaceTopTwoByScalar(ctx, re, im, xc || yc);
+}
+
+}  // namespace
+
+namespace matrix_ops {
+
+void ReplaceTopTwoByScalar(InterpContext* ctx, double re, double im, bool complex) {
+  ValueEntry* xEntry = EntryAtDepth(ctx, 1);
+  double* x = reinterpret_cast<double*>(PayloadAtDepth(ctx, 1));
   // Popping y leaves at least the one unit that a real x needs to become
   // complex: y then had two.
-  const int32_t ySize = yEntry->size;
+  const int32_t ySize = EntryAtDepth(ctx, 0)->size;
   ctx->typeTop -= kEntryWords;
   ctx->dataUsed -= ySize;
   x[0] = re;
-  if (xc || yc) {
+  if (complex) {
     x[1] = im;
     ctx->dataUsed += 2 - xEntry->size;
     xEntry->flags = VAL_COMPLEX;
@@ -49,7 +66,37 @@ void MultiplyScalarsInPlace(InterpContext* ctx) {
   }
 }
 
-}  // namespace
+int MultiplyTop(InterpContext* ctx) {
+  const Plain x0 = ReadPlain(ctx, 1), y0 = ReadPlain(ctx, 0);
+  if (x0.rows == 0 || y0.columns == 0) {
+    if (const int status = PushEmptyMatrix(ctx)) return status;
+    DeleteValues(ctx, 1, 2);
+    return kOk;
+  }
+  if (x0.columns != y0.rows) return kIncompatibleSize;
+  const bool complex = x0.im || y0.im;
+  const int m = x0.rows, n = x0.columns, p = y0.columns;
+  if (const int status = PushZeroMatrix(ctx, m, p, complex)) return status;
+  // The operands stay where they were below the result.
+  const Plain x = ReadPlain(ctx, 2), y = ReadPlain(ctx, 1);
+  double* c = static_cast<double*>(PayloadAtDepth(ctx, 0));
+  double* cIm = c + int64_t{m} * p;
+  if (x.im && y.im) {
+    MultiplyComplexMatrices(m, n, p, x.re, y.re, c);
+  } else if (y.im) {
+    MultiplyRealMatrices(m, n, p, x.re, y.re, c);
+    MultiplyRealMatrices(m, n, p, x.re, y.im, cIm);
+  } else if (x.im) {
+    MultiplyRealMatrices(m, n, p, x.re, y.re, c);
+    MultiplyRealMatrices(m, n, p, x.im, y.re, cIm);
+  } else {
+    MultiplyRealMatrices(m, n, p, x.re, y.re, c);
+  }
+  DeleteValues(ctx, 1, 2);
+  return kOk;
+}
+
+}  // namespace matrix_ops
 
 int MtimesBuiltin(InterpContext* ctx) {
   const ValueEntry* x = EntryAtDepth(ctx, 1);
@@ -61,24 +108,12 @@ int MtimesBuiltin(InterpContext* ctx) {
       return kOk;
     }
     if (xScalar || yScalar) return PlusBuiltin(ctx, '*');
-    return kNotSupported;
+    return matrix_ops::MultiplyTop(ctx);
   }
   // Typed operands: only the steps matter; any numeric class is taken.
-  double* re[2];
-  double* im[2];
-  float* singleRe[2];
-  float* singleIm[2];
-  void* integers[2];
-  int sizes[2];
-  uint8_t isUnsigned[2];
-  int nonScalar[2];
-  int ndims = 0, numel = 0;
-  int32_t dims[kMaxDims];
-  if (GetElementwiseArgs(ctx, 2, &ndims, dims, &numel, re, im, singleRe, singleIm, integers,
-                         sizes, isUnsigned, nonScalar) != kOk)
-    return kWrongTypeBuiltin;
-  if (nonScalar[0] && nonScalar[1]) return kBadSize;
-  return PlusBuiltin(ctx, '*');
+  return matrix_ops::TypedOperands(ctx, '*', [](bool xNonScalar, bool yNonScalar) {
+    return xNonScalar && yNonScalar;
+  });
 }
 
 }  // namespace oxe

@@ -18,6 +18,7 @@ enum Status : int {
   kIllegal = 12,
   kIncompatibleSize = 20,
   kBadSize = 21,
+  kNonSquare = 26,         // a square-only operation met another shape
   kIndexOutOfRange = 29,
   kBadDim = 34,            // more dimensions than an array may have
   kWrongVarType = 35,      // a variable of a kind the operation does not take

@@ -1,6 +1,8 @@
 #include "engine/vm_calls.h"
 
 #include "builtins/arithmetic.h"
+#include "builtins/elementary.h"
+#include "builtins/matrix_ops.h"
 #include "builtins/concatenation.h"
 #include "builtins/constructors.h"
 #include "builtins/size_queries.h"
@@ -22,6 +24,26 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   CoreBuiltinFunctions table{};
   table.plus = &PlusBuiltin;
   table.mtimes = &MtimesBuiltin;
+  table.mrdivide = &MrdivideBuiltin;
+  table.mldivide = &MldivideBuiltin;
+  table.mpower = &MpowerBuiltin;
+  table.inv = &InvBuiltin;
+  table.det = &DetBuiltin;
+  // Elementary, trigonometric and hyperbolic functions.
+  table.abs = &AbsBuiltin;
+  table.angle = &AngleBuiltin;
+  table.sign = &SignBuiltin;
+  table.fix = &FixBuiltin;
+  table.roundn = &RoundnBuiltin;
+  table.exp = &ExpBuiltin;
+  table.reallog = &ReallogBuiltin;
+  table.sin = [](InterpContext* ctx, char sel, int reciprocal) {
+    return SinBuiltin(ctx, sel, reciprocal);
+  };
+  table.sinh = [](InterpContext* ctx, char sel, int reciprocal) {
+    return SinhBuiltin(ctx, sel, reciprocal);
+  };
+  table.atan2 = &Atan2Builtin;
   // Comparisons and truth values.
   table.eq = &CompareBuiltin;
   table.and_ = &LogicalBuiltin;

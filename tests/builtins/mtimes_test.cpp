@@ -58,8 +58,8 @@ TEST(Mtimes, Refusals) {
            kWrongTypeBuiltin},
           {"a plain matrix and a string", test::RowOf({1, 2}), test::Text("ab"), kBadSize},
           {"a plain scalar and an object", test::Scalar(1), test::Object(), kWrongTypeBuiltin},
-          {"the matrix product is not built yet", test::Matrix(2, 2, {1, 2, 3, 4}),
-           test::ColumnOf({5, 6}), kNotSupported},
+          {"inner sizes differ", test::Matrix(2, 2, {1, 2, 3, 4}), test::RowOf({5, 6}),
+           kIncompatibleSize},
       },
       test::Mtimes());
 }

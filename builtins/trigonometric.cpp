@@ -1,0 +1,291 @@
+// The circular and hyperbolic families with their inverses and reciprocals,
+// sinc and atan2, element by element in place.
+#include <cmath>
+#include <cstdint>
+
+#include "builtins/complex_math.h"
+#include "builtins/elementary.h"
+#include "builtins/elementary_internal.h"
+#include "engine/args.h"
+#include "engine/context.h"
+#include "engine/conversions.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/values.h"
+
+namespace oxe {
+namespace {
+
+using complex_math::kHalfPi;
+using complex_math::kPi;
+using complex_math::ScaledAbs;
+using elementary::FetchTop;
+using elementary::PromoteWhen;
+using elementary::TopArray;
+
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// --- Circular family -------------------------------------------------------------------
+
+bool AsinOutside(double x) { return x < -1 || x > 1; }
+
+// Real element; *im is written only for an element outside the real domain.
+double RealCircular(char sel, double x, double* im) {
+  switch (sel) {
+    case 's': return std::sin(x);
+    case 'c': return std::cos(x);
+    case 't': return std::tan(x);
+    case 'T': return std::atan(x);
+    case 'n': return x == 0 ? 1 : std::sin(x * kPi) / (kPi * x);
+    case 'S':
+      if (!AsinOutside(x)) return std::asin(x);
+      *im = -std::log(std::fabs(std::sqrt(x * x - 1) + x));
+      return x > 0 ? kHalfPi : -kHalfPi;
+    default:  // 'C'
+      if (!AsinOutside(x)) return std::acos(x);
+      *im = -std::log(std::fabs(x - std::sqrt(x * x - 1)));
+      return x < 0 ? kPi : 0;
+  }
+}
+
+void ComplexSine(double x, double y, double* re, double* im) {
+  const double e = std::exp(y);
+  *re = std::sin(x) * (1 / e + e) / 2;
+  *im = std::cos(x) * (e - 1 / e) / 2;
+}
+
+void ComplexCircular(char sel, double x, double y, double* re, double* im) {
+  switch (sel) {
+    case 's':
+      return ComplexSine(x, y, re, im);
+    case 'c': {
+      const double e = std::exp(y);
+      *re = std::cos(x) * (1 / e + e) / 2;
+      *im = std::sin(x) * (1 / e - e) / 2;
+      return;
+    }
+    case 't': {
+      const double e = std::exp(y), c = std::cos(x), s = std::sin(x);
+      complex_math::ScaledDivide((1 / e + e) * s, -((1 / e - e) * c), (1 / e + e) * c,
+                                 -((e - 1 / e) * s), re, im, true);
+      return;
+    }
+    case 'n': {
+      const double wr = x * kPi, wi = y * kPi;
+      const double m2 = wr * wr + wi * wi;
+      if (m2 == 0) {
+        *re = 1;
+        *im = 0;
+        return;
+      }
+      double sr, si;
+      ComplexSine(wr, wi, &sr, &si);
+      const double ir = wr / m2, ii = -wi / m2;
+      *re = sr * ir - si * ii;
+      *im = sr * ii + si * ir;
+      return;
+    }
+    case 'S':
+    case 'C': {
+      double wr, wi;
+      complex_math::Sqrt(y * y + (1 - x * x), -2 * x * y, &wr, &wi);
+      const double vr = sel == 'S' ? wr - y : x - wi;
+      const double vi = sel == 'S' ? wi + x : y + wr;
+      *re = std::atan2(vi, vr);
+      *im = -std::log(ScaledAbs(vr, vi));
+      return;
+    }
+    default: {  // 'T'
+      const double d = (1 - x * x) - y * y;
+      *re = std::atan2(2 * x, d) / 2;
+      *im = (std::log(x * x + (y + 1) * (y + 1)) - std::log((2 * x) * (2 * x) + d * d) / 2) / 2;
+    }
+  }
+}
+
+// --- Hyperbolic family -------------------------------------------------------------------
+
+bool AcoshOutside(double x) { return x < 1; }
+
+// Above this magnitude x*x overflows.
+constexpr double kSquareOverflow = 1.3407807929942596e154;
+constexpr double kLn2 = 0.6931471805599453;
+
+double RealHyperbolic(char sel, double x, double* im) {
+  switch (sel) {
+    case 's':
+    case 'c':
+    case 't': {
+      const double e = std::exp(x);
+      if (sel == 's') return (e - 1 / e) / 2;
+      if (sel == 'c') return (1 / e + e) / 2;
+      const double t = (e - 1 / e) / (1 / e + e);
+      // Beyond |x| of about 710 one of e and 1/e is infinite and the
+      // quotient NaN; the function has long reached its limit there.
+      return std::isnan(t) && !std::isnan(x) ? std::copysign(1.0, x) : t;
+    }
+    case 'S':
+      // Where x*x overflows, sqrt(x*x + 1) is |x| to the last bit long
+      // before: log(2|x|) is what the formula gives below the overflow.
+      if (std::fabs(x) > kSquareOverflow && std::isfinite(x))
+        return std::copysign(std::log(std::fabs(x)) + kLn2, x);
+      if (x < 0) return -std::log(std::sqrt(x * x + 1) - x);
+      return std::log(std::sqrt(x * x + 1) + x);
+    case 'C': {
+      if (x > kSquareOverflow && std::isfinite(x)) return std::log(x) + kLn2;
+      if (!AcoshOutside(x)) return std::log(x + std::sqrt(x * x - 1));
+      const double d = x * x - 1;
+      double wr = 0, wi = 0;
+      if (d < 0)
+        wi = std::sqrt(-d);
+      else if (d > 0)
+        wr = std::sqrt(d);
+      const double vr = wr + x, vi = wi;
+      *im = std::atan2(vi, vr);
+      return std::log(ScaledAbs(vr, vi));
+    }
+    default:  // 'T'
+      if (!AsinOutside(x)) return std::log((1 + x) / (1 - x)) / 2;
+      *im = kHalfPi;
+      return std::log((x + 1) / (x - 1)) / 2;
+  }
+}
+
+void ComplexHyperbolic(char sel, double x, double y, double* re, double* im) {
+  switch (sel) {
+    case 's':
+    case 'c': {
+      const double e = std::exp(x);
+      if (sel == 's') {
+        *re = std::cos(y) * (e - 1 / e) / 2;
+        *im = std::sin(y) * (1 / e + e) / 2;
+      } else {
+        *re = std::cos(y) * (1 / e + e) / 2;
+        *im = std::sin(y) * (e - 1 / e) / 2;
+      }
+      return;
+    }
+    case 't': {
+      const double e = std::exp(x), c = std::cos(y), s = std::sin(y);
+      complex_math::ScaledDivide((e - 1 / e) * c, (1 / e + e) * s, (1 / e + e) * c,
+                                 (e - 1 / e) * s, re, im);
+      if (std::isnan(*re) && std::isfinite(x) && std::isfinite(y)) {
+        // Saturated as in the real case.
+        *re = std::copysign(1.0, x);
+        *im = 0;
+      }
+      return;
+    }
+    case 'S':
+    case 'C': {
+      double wr, wi;
+      const double pr = sel == 'S' ? (x * x + 1) - y * y : (x * x - y * y) - 1;
+      complex_math::Sqrt(pr, 2 * x * y, &wr, &wi);
+      complex_math::Log(wr + x, wi + y, re, im);
+      return;
+    }
+    default: {  // 'T'
+      const double d = (1 - x * x) - y * y;
+      *re = (std::log((2 * y) * (2 * y) + d * d) / 2 - std::log(y * y + (1 - x) * (1 - x))) / 2;
+      *im = std::atan2(2 * y, d) / 2;
+    }
+  }
+}
+
+// --- The shared driver ----------------------------------------------------------------------
+
+using RealFn = double (*)(char sel, double x, double* im);
+using ComplexFn = void (*)(char sel, double x, double y, double* re, double* im);
+using OutsideFn = bool (*)(double x);
+
+int Apply(InterpContext* ctx, char sel, bool reciprocal, RealFn realFn, ComplexFn complexFn,
+          OutsideFn outside) {
+  TopArray a;
+  if (const int status = FetchTop(ctx, &a)) return status;
+  const bool invertBefore = reciprocal && IsUpper(sel);
+  const bool invertAfter = reciprocal && !IsUpper(sel);
+  // A real argument takes the real formulas even after it has been given
+  // its imaginary plane.
+  const bool complexArgument = a.im != nullptr;
+  if (!complexArgument && outside) {
+    const int status = invertBefore
+                           ? PromoteWhen(ctx, &a, [&](double x) { return outside(1 / x); })
+                           : PromoteWhen(ctx, &a, outside);
+    if (status != kOk) return status;
+  }
+  if (complexArgument) {
+    for (int i = 0; i < a.numel; ++i) {
+      double x = a.re[i], y = a.im[i];
+      if (invertBefore) complex_math::Invert(x, y, &x, &y);
+      complexFn(sel, x, y, &x, &y);
+      if (invertAfter) complex_math::Invert(x, y, &x, &y);
+      a.re[i] = x;
+      a.im[i] = y;
+    }
+    return kOk;
+  }
+  if (!reciprocal && sel == 's' && realFn == RealCircular) {
+    // sin of a real array is the common case: no dispatch per element.
+    for (int i = 0; i < a.numel; ++i) a.re[i] = std::sin(a.re[i]);
+    return kOk;
+  }
+  // im stays 0 for elements inside the domain: their plane is already zero.
+  double unused = 0;
+  for (int i = 0; i < a.numel; ++i) {
+    double x = a.re[i];
+    if (invertBefore) x = 1 / x;
+    x = realFn(sel, x, a.im ? &a.im[i] : &unused);
+    if (invertAfter) x = 1 / x;
+    a.re[i] = x;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int SinBuiltin(InterpContext* ctx, char selector, int reciprocal) {
+  switch (selector) {
+    case 's': case 'c': case 't': case 'T': case 'n':
+      return Apply(ctx, selector, reciprocal != 0, RealCircular, ComplexCircular, nullptr);
+    case 'S': case 'C':
+      return Apply(ctx, selector, reciprocal != 0, RealCircular, ComplexCircular, AsinOutside);
+    default:
+      return kIllegal;
+  }
+}
+
+int SinhBuiltin(InterpContext* ctx, char selector, int reciprocal) {
+  switch (selector) {
+    case 's': case 'c': case 't': case 'S':
+      return Apply(ctx, selector, reciprocal != 0, RealHyperbolic, ComplexHyperbolic, nullptr);
+    case 'C':
+      return Apply(ctx, selector, reciprocal != 0, RealHyperbolic, ComplexHyperbolic,
+                   AcoshOutside);
+    case 'T':
+      return Apply(ctx, selector, reciprocal != 0, RealHyperbolic, ComplexHyperbolic,
+                   AsinOutside);
+    default:
+      return kIllegal;
+  }
+}
+
+int Atan2Builtin(InterpContext* ctx) {
+  int ndims = 0, numel = 0, nonScalar[2];
+  int32_t dims[kMaxDims];
+  double* re[2];
+  if (const int status = GetElementwiseArgs(ctx, 2, &ndims, dims, &numel, re, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr, nullptr, nonScalar))
+    return status == kWrongType ? kWrongTypeBuiltin : status;
+  double* out = nullptr;
+  if (const int status = PushDoubleArray(ctx, ndims, dims, &out, nullptr)) return status;
+  // y is the first argument (depth 1), x the second.
+  const double* y = re[1];
+  const double* x = re[0];
+  const int ys = nonScalar[1], xs = nonScalar[0];
+  for (int i = 0; i < numel; ++i) out[i] = std::atan2(y[i * ys], x[i * xs]);
+  DeleteValues(ctx, 1, 2);
+  return kOk;
+}
+
+}  // namespace oxe
