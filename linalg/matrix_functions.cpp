@@ -32,18 +32,49 @@ void MultiplyInPlaceReal(const double* X, double* P, int32_t n, double* col) {
     for (int32_t i = 0; i < n; ++i) col[i] = P[size_t(i) * n + j];
     for (int32_t i = 0; i < n; ++i) {
       const double* row = X + size_t(i) * n;
-      double s = 0.0;
-      for (int32_t k = 0; k < n; ++k) s += row[k] * col[k];
-      P[size_t(i) * n + j] = s;
+      // Four partial sums keep the multiply-adds independent of each other.
+      double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+      int32_t k = 0;
+      for (; k + 4 <= n; k += 4) {
+        s0 += row[k] * col[k];
+        s1 += row[k + 1] * col[k + 1];
+        s2 += row[k + 2] * col[k + 2];
+        s3 += row[k + 3] * col[k + 3];
+      }
+      for (; k < n; ++k) s0 += row[k] * col[k];
+      P[size_t(i) * n + j] = (s0 + s1) + (s2 + s3);
     }
   }
 }
 
-// dst := src * src (real), row by row so the inner loop runs along memory.
+// dst := src * src (real), row by row so the inner loop runs along memory;
+// four rows of dst share each pass over a row of src.
 void SquareReal(const double* src, double* dst, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
+  std::memset(dst, 0, sizeof(double) * size_t(n) * n);
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    double* o0 = dst + size_t(i) * n;
+    double* o1 = o0 + n;
+    double* o2 = o1 + n;
+    double* o3 = o2 + n;
+    const double* a0 = src + size_t(i) * n;
+    const double* a1 = a0 + n;
+    const double* a2 = a1 + n;
+    const double* a3 = a2 + n;
+    for (int32_t k = 0; k < n; ++k) {
+      const double f0 = a0[k], f1 = a1[k], f2 = a2[k], f3 = a3[k];
+      const double* b = src + size_t(k) * n;
+      for (int32_t j = 0; j < n; ++j) {
+        const double bj = b[j];
+        o0[j] += f0 * bj;
+        o1[j] += f1 * bj;
+        o2[j] += f2 * bj;
+        o3[j] += f3 * bj;
+      }
+    }
+  }
+  for (; i < n; ++i) {
     double* out = dst + size_t(i) * n;
-    std::memset(out, 0, sizeof(double) * size_t(n));
     const double* a = src + size_t(i) * n;
     for (int32_t k = 0; k < n; ++k) {
       const double f = a[k];

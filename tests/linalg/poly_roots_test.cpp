@@ -145,6 +145,15 @@ TEST(PolyRoots, ComplexFindersRecoverComplexFactors) {
   }
 }
 
+TEST(PolyRootsComplexLaguerre, RealCoefficientsGoToTheRealFinder) {
+  // Imaginary parts too small to change any real coefficient count as zero.
+  const std::vector<double> c = {1, -2, 0.5, 3, -1};
+  const Roots real = Find(Finder::kBairstow, c);
+  const Roots viaComplex = Find(Finder::kComplexLaguerre, c, {1e-30, 0, 1e-40, 0, 0});
+  EXPECT_EQ(viaComplex.re, real.re);
+  EXPECT_EQ(viaComplex.im, real.im);
+}
+
 TEST(PolyRoots, DegreeOneNeedsNoMatrix) {
   std::vector<double> scratch;  // empty: nothing may be touched
   std::vector<double> c = {2, -3}, re(1), im(1);
