@@ -10,6 +10,7 @@
 #include "engine/frames.h"
 #include "engine/identifiers.h"
 #include "engine/lists.h"
+#include "engine/options.h"
 #include "engine/transpose.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -59,6 +60,7 @@ const Binding kBuiltSlots[] = {
     {kApiAllocateFds, Slot(&AllocateFds)},
     {kApiFindExtensionRecord, Slot(&FindExtensionRecord)},
     {kApiGetExtensionRecordByIndex, Slot(&GetExtensionRecordByIndex)},
+    {kApiCallExtensionFunction, Slot(&CallExtensionFunction)},
     {kApiCallHookByKey, Slot(&CallHookByKey)},
     {kApiGetExtensionStorage, Slot(&GetExtensionStorage)},
     {kApiPollUserBreak, Slot(&PollUserBreak)},
@@ -158,6 +160,12 @@ const Binding kBuiltSlots[] = {
     {kApiConvertArgToFloat, Slot(&ConvertArgToFloat)},
     {kApiConvertArgToInteger, Slot(&ConvertArgToInteger)},
     {kApiConvertArgToLogical, Slot(&ConvertArgToLogical)},
+    {kApiBuildOptionStruct, Slot(&BuildOptionStruct)},
+    {kApiCollectOptionArgs, Slot(&CollectOptionArgs)},
+    {kApiPushOptionValue, Slot(&PushOptionValue)},
+    {kApiPopRealScalarOrDefault, Slot(&PopRealScalarOrDefault)},
+    {kApiGetRealOption, Slot(&GetRealOption)},
+    {kApiGetBoolOption, Slot(&GetBoolOption)},
 };
 
 // Slots that answer a pointer, a truth value, an identifier or a count rather

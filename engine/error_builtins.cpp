@@ -98,8 +98,7 @@ int IdentifierCode(InterpContext* ctx, const char* text, int length, int* code,
 // Whether the string at `depth` reads as an error identifier: at most 66
 // letters, digits, '_' and ':', with at least one ':'. Its text goes to `text`.
 bool ReadsAsIdentifier(InterpContext* ctx, int depth, char* text, int* length) {
-  if (!IsString(ctx, depth)) return false;
-  if (GetByteStringArg(ctx, depth, text, kMaxIdentifierText + 1, nullptr) != kOk) return false;
+  if (GetNameStringArg(ctx, depth, ":", text, kMaxIdentifierText + 1, nullptr) != kOk) return false;
   *length = StringLength(text);
   bool colon = false;
   for (int i = 0; i < *length; ++i) {
@@ -188,7 +187,7 @@ int RethrowBuiltin(InterpContext* ctx, int nargin) {
     any = true;
     char text[kMaxErrorIdLength + 1];
     int length = 0;
-    const int status = GetByteStringArg(ctx, 0, text, sizeof text, &length);
+    const int status = GetNameStringArg(ctx, 0, ":", text, sizeof text, &length);
     DeleteValues(ctx, 0, 1);
     if (status == kOk && length > 0) {
       if (const int s = IdentifierCode(ctx, text, length, &code)) return s;

@@ -140,12 +140,11 @@ int PushDesignatedCopy(InterpContext* ctx, const Designated& e) {
   return PushRecordCopy(ctx, e.flags, e.size, e.aux, e.payload);
 }
 
-// A function value below its m arguments is called with them: through feval,
-// which takes the function first and its arguments after it.
+// A function value below its m arguments is called with them.
 int CallIndexedFunction(InterpContext* ctx, int m, int key, int nargout) {
-  auto feval = CoreBuiltins().feval;
-  if (feval == nullptr) return kNotSupported;
-  return feval(ctx, 0, key, m + 1, nargout);
+  auto call = VmServices().CallFunctionValue;
+  if (call == nullptr) return kNotSupported;
+  return call(ctx, false, key, m + 1, nargout, true);
 }
 
 // Shape of a list-family value for end, matrixrow and matrixcol.
@@ -509,6 +508,7 @@ int ReadField(InterpContext* ctx, int field, int classKey) {
 int ReadDynamicField(InterpContext* ctx, int classKey) {
   char* text = nullptr;
   int length = 0;
+  if (IsString(ctx, 0) && !IsNameStringArg(ctx, 0, nullptr)) return kUndefinedField;
   if (const int status = GetByteStringInPlace(ctx, 0, &text, &length)) return status;
   if (length == 0) return kNullName;
   int id = 0;
@@ -667,6 +667,7 @@ int StepIntoDynamicField(InterpContext* ctx, int n, int mask) {
   if (n < 0 || n > kMaxIndexPositions) return kBadDim;
   char* text = nullptr;
   int length = 0;
+  if (IsString(ctx, 0) && !IsNameStringArg(ctx, 0, nullptr)) return kUndefinedField;
   if (GetByteStringInPlace(ctx, 0, &text, &length) != kOk) return kWrongTypeBuiltin;
   if (length == 0) return kNullName;
   int id = 0;

@@ -79,6 +79,7 @@ int Subscript(InterpContext* ctx, IndexType type, int* count, int* mask) {
 int ReadFieldByName(InterpContext* ctx) {
   char* text = nullptr;
   int length = 0;
+  if (IsString(ctx, 0) && !IsNameStringArg(ctx, 0, nullptr)) return kUndefinedField;
   if (const int status = GetByteStringInPlace(ctx, 0, &text, &length)) return status;
   if (length == 0) return kNullName;
   int id = 0;

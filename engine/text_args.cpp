@@ -267,4 +267,82 @@ int ConvertArgToByteString(InterpContext* ctx, int depth, bool terminator, uint8
   return kOk;
 }
 
+// --- Names -------------------------------------------------------------------------
+
+bool IsNameStringArg(InterpContext* ctx, int depth, const char* extra) {
+  uint16_t* chars = nullptr;
+  int n = 0;
+  if (GetStringArg(ctx, depth, &chars, &n) != kOk) return false;
+  for (int i = 0; i < n; ++i) {
+    const uint16_t c = chars[i];
+    const bool name = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '_' || (c > 0 && c < 128 && extra && std::strchr(extra, c) != nullptr);
+    if (!name) return false;
+  }
+  return true;
+}
+
+bool IsByteStringArgLossless(InterpContext* ctx, int depth) {
+  uint16_t* chars = nullptr;
+  int n = 0;
+  if (GetStringArg(ctx, depth, &chars, &n) != kOk) return false;
+  for (int i = 0; i < n; ++i)
+    if (chars[i] == 0 || chars[i] > 255) return false;
+  return true;
+}
+
+int GetNameStringArg(InterpContext* ctx, int depth, const char* extra, char* buffer, int size,
+                     int* length) {
+  if (!IsString(ctx, depth)) return kWrongType;
+  if (!IsNameStringArg(ctx, depth, extra)) return kBadArg;
+  return GetByteStringArg(ctx, depth, buffer, size, length);
+}
+
+// --- Paths -------------------------------------------------------------------------
+
+int GetPathStringArg(InterpContext* ctx, int depth, char* buffer, int size, int* length) {
+  uint16_t* chars = nullptr;
+  int n = 0;
+  if (const int status = GetStringArg(ctx, depth, &chars, &n)) return status;
+  // First the length, so that nothing is written for a refusal.
+  int64_t bytes = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint16_t c = chars[i];
+    if (c == 0) return kBadArg;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= n || chars[i + 1] < 0xDC00 || chars[i + 1] > 0xDFFF) return kBadArg;
+      bytes += 4;
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return kBadArg;
+    } else {
+      bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    }
+  }
+  if (length) *length = static_cast<int>(bytes);
+  if (bytes + 1 > size) return kObjectTooLarge;
+  auto* out = reinterpret_cast<unsigned char*>(buffer);
+  for (int i = 0; i < n; ++i) {
+    uint32_t c = chars[i];
+    if (c >= 0xD800 && c <= 0xDBFF) c = 0x10000 + ((c - 0xD800) << 10) + (chars[++i] - 0xDC00);
+    if (c < 0x80) {
+      *out++ = static_cast<unsigned char>(c);
+    } else if (c < 0x800) {
+      *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+      *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+      *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    } else {
+      *out++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+      *out++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+      *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+  }
+  *out = 0;
+  return kOk;
+}
+
 }  // namespace oxe

@@ -42,4 +42,25 @@ int GetByteStringInPlace(InterpContext* ctx, int depth, char** text, int* length
 int ConvertArgToByteString(InterpContext* ctx, int depth, bool terminator, uint8_t** bytes,
                            int* length);
 
+// --- Names -------------------------------------------------------------------------
+// A string that must be a name (a function, a variable, an error identifier)
+// is taken only when it holds nothing but a name's characters (ASCII letters,
+// digits and '_') and those of `extra`: narrowing any other character to a
+// byte could turn it into another name.
+bool IsNameStringArg(InterpContext* ctx, int depth, const char* extra);
+// True when a string argument narrows to bytes without loss: no NUL and no
+// character above 255.
+bool IsByteStringArgLossless(InterpContext* ctx, int depth);
+// GetByteStringArg for such a string; 107 when it holds another character.
+int GetNameStringArg(InterpContext* ctx, int depth, const char* extra, char* buffer, int size,
+                     int* length);
+
+// --- Paths -------------------------------------------------------------------------
+// A string argument as a file name, path or URL: the UTF-8 encoding of its
+// characters (a surrogate pair is one character of four bytes), followed by
+// a NUL. Nothing is ever narrowed: 107 for a NUL or an unpaired surrogate,
+// 109 when it does not fit `size` bytes with its NUL (*length, when given,
+// then holds the bytes needed without the NUL), 45 for no string.
+int GetPathStringArg(InterpContext* ctx, int depth, char* buffer, int size, int* length);
+
 }  // namespace oxe

@@ -391,6 +391,9 @@ int clear(InterpContext* ctx, int nargin) {
   for (int depth = 0; depth < nargin; ++depth)
     if (!IsString(ctx, depth)) return kWrongType;
   for (int depth = nargin - 1; depth >= 0; --depth) {
+    // A string that bytes cannot hold names no variable: narrowed, it could
+    // spell another one.
+    const bool isName = IsByteStringArgLossless(ctx, depth);
     char* text = nullptr;
     int length = 0;
     if (const int status = GetByteStringInPlace(ctx, depth, &text, &length)) return status;
@@ -400,6 +403,7 @@ int clear(InterpContext* ctx, int nargin) {
         if (IsFunctionEntry(FunctionEntry(ctx, i))) DeleteFunctionCode(ctx, i);
       break;
     }
+    if (!isName) continue;
     GetVariableTable(ctx, &names, &count);
     for (int i = 0; i < count; ++i) {
       if (NameMatches(names + int64_t{i} * kLocalNameBytes, text, length)) {

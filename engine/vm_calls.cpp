@@ -5,11 +5,19 @@
 #include "builtins/matrix_ops.h"
 #include "builtins/concatenation.h"
 #include "builtins/constructors.h"
+#include "builtins/flips.h"
 #include "builtins/size_queries.h"
+#include "builtins/reductions.h"
 #include "builtins/relational.h"
+#include "builtins/signal.h"
+#include "builtins/reshaping.h"
+#include "builtins/sorting.h"
+#include "builtins/transposition.h"
 #include "builtins/types.h"
+#include "builtins/unary.h"
 #include "compiler/calls_by_name.h"
 #include "engine/error_builtins.h"
+#include "engine/extensions.h"
 #include "engine/index_read.h"
 #include "engine/references.h"
 #include "textio/fd.h"
@@ -92,6 +100,45 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.size = &SizeBuiltin;
   table.length = &LengthBuiltin;
   table.isempty = &IsEmptyBuiltin;
+  // Reductions, statistics, minimum and maximum, find.
+  table.any = &AnyBuiltin;
+  table.sum = &SumBuiltin;
+  table.cumsum = &CumsumBuiltin;
+  table.nnz = &NnzBuiltin;
+  table.cov = &CovBuiltin;
+  table.min = &MinBuiltin;
+  table.find = &FindBuiltin;
+  // Unary operators, convolution, polynomials and the filter.
+  table.uminus = &UminusBuiltin;
+  table.conj = &ConjBuiltin;
+  table.conv = &ConvBuiltin;
+  table.conv2 = &Conv2Builtin;
+  table.deconv = &DeconvBuiltin;
+  table.filter = &FilterBuiltin;
+  table.addpol = &AddpolBuiltin;
+  // Sorting, rearranging, reshaping, transposition and vector products.
+  table.sort = &SortBuiltin;
+  table.fliplr = &FliplrBuiltin;
+  table.flipud = &FlipudBuiltin;
+  table.rot90 = &Rot90Builtin;
+  table.tril = &TrilBuiltin;
+  table.diag = &DiagBuiltin;
+  table.diff = &DiffBuiltin;
+  table.kron = &KronBuiltin;
+  table.reshape = &ReshapeBuiltin;
+  table.permute = &PermuteBuiltin;
+  table.repmat = &RepmatBuiltin;
+  table.ndgrid = &NdgridBuiltin;
+  table.linspace = &LinspaceBuiltin;
+  table.sub2ind = &Sub2indBuiltin;
+  table.ind2sub = &Ind2subBuiltin;
+  table.transpose = &TransposeBuiltin;
+  table.ctranspose = &CtransposeBuiltin;
+  table.trace = &TraceBuiltin;
+  table.cross = &CrossBuiltin;
+  table.dot = &DotBuiltin;
+  // Calls of function values.
+  table.feval = &FevalBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
     return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
   };
@@ -116,6 +163,8 @@ constexpr VmServiceFunctions BuiltServices() {
   table.rethrow = &RethrowBuiltin;
   table.CallFunctionByName = &CallFunctionByName;
   table.PushFunctionArgCount = &PushFunctionArgCount;
+  table.CallExtensionInstruction = &CallExtensionInstruction;
+  table.CallFunctionValue = &CallFunctionValue;
   table.IoControlFd = [](InterpContext* ctx, int fd, int code, int value, int* result,
                         uint8_t* flag) {
     bool atEnd = false;

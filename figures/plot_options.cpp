@@ -8,6 +8,7 @@
 #include "engine/args.h"
 #include "engine/identifiers.h"
 #include "engine/lists.h"
+#include "engine/options.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -26,17 +27,8 @@ const OptionLetter MarkerNameTable[] = {
 
 namespace {
 
-// Names of the plot properties, in the order of an options structure.
-constexpr const char* kPlotProperties[] = {
-    "ArrowEnd", "ArrowStart", "Color",           "Fill",            "FillColor",
-    "LineStyle", "LineWidth", "Marker",          "MarkerEdgeColor", "MarkerFaceColor",
-    "Size",      "Stairs",    "Stems"};
-
 bool IsPlotPropertyName(const char* text, int length) {
-  for (const char* name : kPlotProperties)
-    if (int(std::strlen(name)) == length && std::memcmp(name, text, size_t(length)) == 0)
-      return true;
-  return false;
+  return FindOption(PlotPropertyTable, text, length) >= 0;
 }
 
 // --- Recognition on element records -------------------------------------------------

@@ -155,6 +155,23 @@ int SetStringField(InterpContext* ctx, const char* name, const char* text, int l
 int SetRealField(InterpContext* ctx, const char* name, double value);
 int SetColorField(InterpContext* ctx, const char* name, uint32_t color);
 
+// --- Option tables ------------------------------------------------------------------
+
+struct OptionDef;
+// The plot properties in the order of a plot-options structure, with the
+// defaults of plotset; the font properties ("Outline" hidden).
+extern const OptionDef PlotPropertyTable[];
+extern const OptionDef FontPropertyTable[];
+// Merges the named arguments among the top *count that are plot properties
+// into the last plot-options structure argument (a structure array of more
+// than one element is left alone), or gathers them into a new one in their
+// place; nothing changes when there are none. *count follows.
+int MergePlotOptionArgs(InterpContext* ctx, int* count);
+// Builtin plotset(): the defaults; plotset(name, value, ...) or
+// plotset(options, name, value, ...): with those properties set. 108 for an
+// unknown property; a refusal leaves the arguments as they were.
+int plotset(InterpContext* ctx, int nargin, int nargout, intptr_t cookie);
+
 // --- Object style slots ------------------------------------------------------------
 
 // The eight style slots follow the object's four header slots; the short form

@@ -21,7 +21,10 @@ int FormatBuiltin(InterpContext* ctx, int n) {
   if (n > 2) return kTooManyInputs;
   char words[2][kWordBytes] = {};
   for (int i = 0; i < n; ++i) {
-    if (GetByteStringArg(ctx, n - 1 - i, words[i], kWordBytes, nullptr) != kOk)
+    // A word is taken only whole: a character narrowed to a letter (or to a
+    // NUL that cuts it short) could spell another word.
+    if (!IsByteStringArgLossless(ctx, n - 1 - i) ||
+        GetByteStringArg(ctx, n - 1 - i, words[i], kWordBytes, nullptr) != kOk)
       return kUnknownOption;
   }
   const char* first = words[0];

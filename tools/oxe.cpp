@@ -13,12 +13,14 @@
 #include <string>
 
 #include "compiler/eval.h"
+#include "engine/charset.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/messages.h"
 #include "engine/status.h"
 #include "engine/vm.h"
 #include "textio/fd.h"
+#include "tools/host_files.h"
 
 namespace oxe {
 namespace {
@@ -63,6 +65,7 @@ class Engine {
       return false;
     EnableProfiling(ctx_, true);
     SetHostSettings(ctx_, 4, false);
+    SetSourceCharset(ctx_, 'u');
     return Run([](InterpContext* c) { return ResetToBaseFrame(c); }) == kOk;
   }
 
@@ -111,6 +114,20 @@ bool ReadFile(const char* path, std::string* text) {
   return ok;
 }
 
+// Function and library files are read from the main file's directory (the
+// current directory for -e).
+std::string DirectoryOf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash != nullptr ? std::string(path, static_cast<size_t>(slash - path + 1)) : std::string();
+}
+
+bool InstallProgramFiles(Engine& engine, const std::string& directory) {
+  SetProgramDirectory(directory);
+  if (engine.Run([](InterpContext* c) { return AddExtensionTable(c, FunctionFileTable(), true); }) != kOk)
+    return false;
+  return engine.Run([](InterpContext* c) { return AddExtensionTable(c, FileLibraryTable(), true); }) == kOk;
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: oxe -e TEXT | oxe FILE\n");
   return 2;
@@ -134,13 +151,16 @@ int main(int argc, char** argv) {
   }
 
   Engine engine;
-  if (!engine.Start()) {
+  if (!engine.Start() || !InstallProgramFiles(engine, argc == 2 ? DirectoryOf(argv[1]) : std::string())) {
     std::fprintf(stderr, "oxe: the engine did not start\n");
     return 2;
   }
   const int length = static_cast<int>(text.size());
   int status = engine.Run([&](InterpContext* c) {
-    return ExecuteCommandLine(c, text.data(), length, true);
+    // A source file may begin with a byte-order mark; the text starts after it.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const int bom = GetByteOrderMarkLength(c, bytes, length);
+    return ExecuteCommandLine(c, text.data() + bom, length - bom, true);
   });
   while (status == kSuspended)
     status = engine.Run([](InterpContext* c) { return ExecuteBytecode(c, false); });

@@ -318,6 +318,71 @@ TEST(ConvertArgToInteger, ClassesChecksAndWrapping) {
   }
 }
 
+// Checked conversions at both bounds of every integer class, from doubles and
+// from singles: the extreme values the source can hold exactly within the
+// class pass and keep their value; the class's own limit (a power of two,
+// exact in floating point) and the next value below the bottom are refused,
+// so no success ever comes with a wrapped value (2^63 for int64, 2^64 for
+// uint64, 2^31 for int32 from single among them).
+TEST(ConvertArgToInteger, CheckedAtEveryClassBound) {
+  struct IntegerClass {
+    const char* name;
+    int size;
+    bool isUnsigned;
+  };
+  const IntegerClass classes[] = {{"int8", 1, false},  {"uint8", 1, true},  {"int16", 2, false},
+                                  {"uint16", 2, true}, {"int32", 4, false}, {"uint32", 4, true},
+                                  {"int64", 8, false}, {"uint64", 8, true}};
+  for (const bool fromSingle : {false, true}) {
+    // The value as the source class holds it.
+    const auto source = [&](double x) {
+      return fromSingle ? static_cast<double>(static_cast<float>(x)) : x;
+    };
+    const auto below = [&](double x, double toward) {
+      return fromSingle ? static_cast<double>(std::nextafter(static_cast<float>(x),
+                                                             static_cast<float>(toward)))
+                        : std::nextafter(x, toward);
+    };
+    for (const IntegerClass& k : classes) {
+      const double span = std::ldexp(1.0, 8 * k.size);
+      const double low = k.isUnsigned ? 0.0 : -span / 2;
+      const double limit = k.isUnsigned ? span : span / 2;
+      // The next integer beyond x toward `toward` that the source holds
+      // exactly: x -+ 1 where it can, else the neighbouring value.
+      const auto step = [&](double x, double toward) {
+        const double next = toward > x ? x + 1 : x - 1;
+        return next != x && source(next) == next ? next : below(x, toward);
+      };
+      const double top = step(limit, 0);
+      const double under = step(low, -INFINITY);
+      struct Probe {
+        double x;
+        int status;
+      };
+      const Probe probes[] = {{low, kOk}, {top, kOk}, {limit, kOutOfRangeArg},
+                              {under, kOutOfRangeArg}, {-limit * 2, kOutOfRangeArg},
+                              {INFINITY, kOutOfRangeArg}};
+      for (const Probe& probe : probes) {
+        SCOPED_TRACE(std::string(k.name) + (fromSingle ? " from single " : " from double ") +
+                     std::to_string(probe.x));
+        ASSERT_EQ(source(probe.x), probe.x);
+        const Build value = fromSingle ? Single(probe.x) : test::Scalar(probe.x);
+        // Unsigned 64-bit elements are compared by their bit pattern.
+        const int64_t stored = probe.x >= 0 ? static_cast<int64_t>(static_cast<uint64_t>(probe.x))
+                                            : static_cast<int64_t>(probe.x);
+        EXPECT_EQ(RunOn({value},
+                        [&](InterpContext* c) {
+                          return ConvertArgToInteger(c, 0, k.size, k.isUnsigned, true);
+                        },
+                        [&](InterpContext* c) {
+                          EXPECT_EQ(test::ReadNumeric(c, 0), I(k.name, {}, {stored}));
+                        }),
+                  probe.status);
+      }
+    }
+  }
+}
+
 TEST(ConvertArgToInteger, RefusedForRoomThenRepeated) {
   test::TestEngine engine;
   ASSERT_EQ(engine.Run(RowOf({1, 2, 3, 4, 5, 6, 7, 8})), kOk);

@@ -262,5 +262,105 @@ TEST(TextArgs, ConvertingAStringArgumentToBytes) {
   EXPECT_EQ(CheckValueStacks(engine.ctx()), "");
 }
 
+// A string that must be a name is taken as it is or refused: never narrowed
+// into another name.
+TEST(TextArgs, NameStringsAreTakenWholeOrRefused) {
+  struct Row {
+    const char* what;
+    std::u16string text;
+    const char* extra;
+    int status;
+    const char* name = "";
+  };
+  const Row rows[] = {
+      {"a plain name", u"abc_12", nullptr, kOk, "abc_12"},
+      {"a qualified name with ':' allowed", u"lib::fn", ":", kOk, "lib::fn"},
+      {"':' not allowed", u"lib::fn", nullptr, kBadArg},
+      {"a character whose low byte is a letter", u"x\u0161", nullptr, kBadArg},
+      {"a character whose low byte is ':'", u"a\u013Ab", ":", kBadArg},
+      {"a character whose low byte is NUL", u"x\u0100", nullptr, kBadArg},
+      {"a NUL", std::u16string(u"ab\0", 3), nullptr, kBadArg},
+      {"a space", u"a b", nullptr, kBadArg},
+      {"a letter beyond ASCII", u"caf\u00e9", nullptr, kBadArg},
+      {"empty", u"", nullptr, kOk, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TestEngine engine;
+    ASSERT_EQ(engine.Run([&](InterpContext* c) -> int {
+      uint16_t* chars = nullptr;
+      if (const int status = PushString(c, static_cast<int>(row.text.size()), &chars)) return status;
+      std::memcpy(chars, row.text.data(), 2 * row.text.size());
+      return kOk;
+    }),
+              kOk);
+    char buffer[40] = "unchanged";
+    int length = -1;
+    EXPECT_EQ(GetNameStringArg(engine.ctx(), 0, row.extra, buffer, sizeof buffer, &length),
+              row.status);
+    EXPECT_EQ(IsNameStringArg(engine.ctx(), 0, row.extra), row.status == kOk);
+    bool lossless = true;
+    for (char16_t c : row.text) lossless &= c != 0 && c <= 255;
+    EXPECT_EQ(IsByteStringArgLossless(engine.ctx(), 0), lossless);
+    if (row.status == kOk) {
+      EXPECT_EQ(std::string(buffer, length), row.name);
+    } else {
+      EXPECT_STREQ(buffer, "unchanged");
+    }
+  }
+  TestEngine engine;
+  ASSERT_EQ(engine.Run(test::Scalar(1)), kOk);
+  char buffer[8];
+  EXPECT_EQ(GetNameStringArg(engine.ctx(), 0, nullptr, buffer, sizeof buffer, nullptr), kWrongType);
+}
+
+// A string becomes a path as the UTF-8 of its characters, or not at all.
+TEST(TextArgs, PathStringsAreUtf8OrRefused) {
+  struct Row {
+    const char* what;
+    std::u16string text;
+    int size;
+    int status;
+    std::string path;
+    int length;
+  };
+  const Row rows[] = {
+      {"ASCII", u"dir/file.txt", 40, kOk, "dir/file.txt", 12},
+      {"two-byte characters", u"caf\u00e9.txt", 40, kOk, "caf\xC3\xA9.txt", 9},
+      {"a three-byte character", u"\u20ac", 40, kOk, "\xE2\x82\xAC", 3},
+      {"a character whose low byte is '/'", u"a\u012Fb", 40, kOk, "a\xC4\xAF" "b", 4},
+      {"a surrogate pair is one four-byte character", u"\U0001F600", 40, kOk,
+       "\xF0\x9F\x98\x80", 4},
+      {"a NUL", std::u16string(u"a\0b", 3), 40, kBadArg, "", -1},
+      {"a lone high surrogate", u"a\xD83D", 40, kBadArg, "", -1},
+      {"a high surrogate before a letter", u"\xD83Dz", 40, kBadArg, "", -1},
+      {"a lone low surrogate", u"\xDE00z", 40, kBadArg, "", -1},
+      {"exactly filling the buffer with its NUL", u"caf\u00e9", 6, kOk, "caf\xC3\xA9", 5},
+      {"one byte short: the length needed is told", u"caf\u00e9", 5, kObjectTooLarge, "", 5},
+      {"empty", u"", 1, kOk, "", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TestEngine engine;
+    ASSERT_EQ(engine.Run([&](InterpContext* c) -> int {
+      uint16_t* chars = nullptr;
+      if (const int status = PushString(c, static_cast<int>(row.text.size()), &chars)) return status;
+      std::memcpy(chars, row.text.data(), 2 * row.text.size());
+      return kOk;
+    }),
+              kOk);
+    char buffer[40];
+    std::memset(buffer, '#', sizeof buffer);
+    int length = -1;
+    EXPECT_EQ(GetPathStringArg(engine.ctx(), 0, buffer, row.size, &length), row.status);
+    EXPECT_EQ(length, row.length);
+    if (row.status == kOk) {
+      EXPECT_EQ(std::string(buffer), row.path);
+    } else {
+      EXPECT_EQ(buffer[0], '#');  // nothing written
+    }
+  }
+}
+
 }  // namespace
 }  // namespace oxe

@@ -1,6 +1,7 @@
 #include "support/oxe_runner.h"
 
 #include "compiler/eval.h"
+#include "engine/charset.h"
 #include "engine/context.h"
 #include "engine/frames.h"
 #include "engine/status.h"
@@ -11,6 +12,7 @@ namespace oxe::test {
 OxeSession::OxeSession(TestEngine& engine) : engine_(engine), console_(engine) {
   EnableProfiling(engine_.ctx(), true);
   SetHostSettings(engine_.ctx(), 4, false);
+  SetSourceCharset(engine_.ctx(), 'u');
 }
 
 OxeOutcome OxeSession::Run(const std::string& text) {

@@ -1,0 +1,20 @@
+// Flips, rotations, triangles, diagonals, differences and Kronecker
+// products. The flips and rot90 rearrange arrays of every numeric,
+// character and logical class and list-family values (through their element
+// offsets; fliplr of a plain list stays a list); tril, triu and diag keep
+// the class of their input; diff and kron compute in doubles.
+#pragma once
+
+namespace oxe {
+
+struct InterpContext;
+
+int FliplrBuiltin(InterpContext* ctx);               // 137
+int FlipudBuiltin(InterpContext* ctx, int dim);      // 138 flipud (1), 139 flipdim (0: read)
+int Rot90Builtin(InterpContext* ctx, int n);         // 140
+int DiagBuiltin(InterpContext* ctx, int n);          // 201
+int TrilBuiltin(InterpContext* ctx, char which, int n);  // 202 'l', 203 'u'
+int DiffBuiltin(InterpContext* ctx, int n);          // 210
+int KronBuiltin(InterpContext* ctx);                 // 211
+
+}  // namespace oxe

@@ -1,0 +1,21 @@
+// Reshaping, permuting, replicating, grids, ranges and index conversion:
+// reshape, squeeze, permute, ipermute, repmat, ndgrid, meshgrid, linspace,
+// logspace, sub2ind and ind2sub. Storage order is the engine's (rows first,
+// then pages), so reshape(1:6, 2, 3) is [1 2 3; 4 5 6] and linear indices
+// count along rows. Result sizes are computed in 64 bits and refused with
+// 109 beyond what an array may hold; empty results are 0-by-0.
+#pragma once
+
+namespace oxe {
+
+struct InterpContext;
+
+int ReshapeBuiltin(InterpContext* ctx, int n);        // 80 reshape (n inputs), 81 squeeze (-1)
+int PermuteBuiltin(InterpContext* ctx, int inverse);  // 82 permute (0), 83 ipermute (1)
+int RepmatBuiltin(InterpContext* ctx, int n);         // 204
+int NdgridBuiltin(InterpContext* ctx, int n, int m, int mesh);  // 205 ndgrid, 206 meshgrid
+int LinspaceBuiltin(InterpContext* ctx, int n, int logarithmic);  // 207, 208
+int Sub2indBuiltin(InterpContext* ctx, int n);        // 92
+int Ind2subBuiltin(InterpContext* ctx, int m);        // 93
+
+}  // namespace oxe

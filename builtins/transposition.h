@@ -1,0 +1,18 @@
+// Transposition, trace and vector products: transpose (.'), ctranspose ('),
+// trace, cross and dot. Transposition takes every class and kind of array: a
+// two-dimensional numeric, character or logical array through TransposeTop,
+// anything else (N-dimensional arrays, cell arrays, lists, structure
+// arrays) as the permutation that exchanges the first two dimensions.
+#pragma once
+
+namespace oxe {
+
+struct InterpContext;
+
+int TransposeBuiltin(InterpContext* ctx);          // 136
+int CtransposeBuiltin(InterpContext* ctx);         // 135: transpose, then the conjugate
+int TraceBuiltin(InterpContext* ctx);              // 209: sum of the diagonal
+int CrossBuiltin(InterpContext* ctx, int n);       // 286: cross(a, b [, dim])
+int DotBuiltin(InterpContext* ctx, int n);         // 287: dot(a, b [, dim])
+
+}  // namespace oxe
