@@ -1,0 +1,122 @@
+// Functions of a complex upper-triangular matrix by the Parlett recurrence:
+// F commutes with T, which fixes F's superdiagonals one after the other
+// from the values on the diagonal. The smallest separation of two diagonal
+// elements gives the error estimate; the Schur vectors take F back.
+#include <cmath>
+#include <cstddef>
+
+#include "linalg/matrix_functions.h"
+
+namespace oxe {
+namespace {
+
+constexpr double kEps = 2.220446049250313e-16;  // 2^-52
+
+// The larger absolute part times sqrt(1 + ratio^2).
+double Magnitude(double re, double im) {
+  re = std::fabs(re);
+  im = std::fabs(im);
+  const double big = re > im ? re : im, small = re > im ? im : re;
+  if (big == 0.0) return 0.0;
+  const double r = small / big;
+  return big * std::sqrt(1.0 + r * r);
+}
+
+// C := X Y (conjugate Y when `conjugateY`, Y^H: element (k, j) from (j, k)).
+void Product(const double* Xr, const double* Xi, const double* Yr, const double* Yi, int32_t n,
+             bool conjugateTransposeY, double* Cr, double* Ci) {
+  for (int32_t i = 0; i < n; ++i) {
+    for (int32_t j = 0; j < n; ++j) {
+      double sr = 0.0, si = 0.0;
+      for (int32_t k = 0; k < n; ++k) {
+        const double xr = Xr[size_t(i) * n + k], xi = Xi[size_t(i) * n + k];
+        double yr, yi;
+        if (conjugateTransposeY) {
+          yr = Yr[size_t(j) * n + k];
+          yi = -Yi[size_t(j) * n + k];
+        } else {
+          yr = Yr[size_t(k) * n + j];
+          yi = Yi[size_t(k) * n + j];
+        }
+        sr += xr * yr - xi * yi;
+        si += xr * yi + xi * yr;
+      }
+      Cr[size_t(i) * n + j] = sr;
+      Ci[size_t(i) * n + j] = si;
+    }
+  }
+}
+
+}  // namespace
+
+uint8_t TriangularMatrixFunction(double* Tr, double* Ti, const double* Ur, const double* Ui,
+                                 int32_t n, double* Fr, double* Fi, uint8_t* imaginaryFlag,
+                                 double* errorEstimate) {
+  if (n < 1) {
+    if (imaginaryFlag) *imaginaryFlag = 0;
+    if (errorEstimate) *errorEstimate = 0.0;
+    return 1;
+  }
+  auto at = [n](int32_t i, int32_t j) { return size_t(i) * n + j; };
+  double sep = Tr[0] * Tr[0] + Ti[0] * Ti[0];
+  for (int32_t d = 1; d < n; ++d) {
+    for (int32_t j = 0; j + d < n; ++j) {
+      const int32_t k = j + d;
+      const double dr = Fr[at(k, k)] - Fr[at(j, j)], di = Fi[at(k, k)] - Fi[at(j, j)];
+      double xr = Tr[at(j, k)] * dr - Ti[at(j, k)] * di;
+      double xi = Tr[at(j, k)] * di + Ti[at(j, k)] * dr;
+      for (int32_t m = j + 1; m < k; ++m) {
+        xr += Tr[at(j, m)] * Fr[at(m, k)] - Ti[at(j, m)] * Fi[at(m, k)];
+        xi += Tr[at(j, m)] * Fi[at(m, k)] + Ti[at(j, m)] * Fr[at(m, k)];
+        xr -= Fr[at(j, m)] * Tr[at(m, k)] - Fi[at(j, m)] * Ti[at(m, k)];
+        xi -= Fr[at(j, m)] * Ti[at(m, k)] + Fi[at(j, m)] * Tr[at(m, k)];
+      }
+      const double er = Tr[at(k, k)] - Tr[at(j, j)], ei = Ti[at(k, k)] - Ti[at(j, j)];
+      if (er != 0.0 || ei != 0.0) {
+        if (std::fabs(er) > std::fabs(ei)) {
+          const double r = ei / er, den = 1.0 / (r * ei + er);
+          Fr[at(j, k)] = (r * xi + xr) * den;
+          Fi[at(j, k)] = (xi - r * xr) * den;
+        } else {
+          const double r = er / ei, den = 1.0 / (r * er + ei);
+          Fr[at(j, k)] = (r * xr + xi) * den;
+          Fi[at(j, k)] = (r * xi - xr) * den;
+        }
+      }
+      const double gap = er * er + ei * ei;
+      if (gap < sep) sep = gap;
+    }
+  }
+  if (errorEstimate) {
+    double nT = 0.0;
+    for (int32_t j = 0; j < n; ++j) {
+      double s = 0.0;
+      for (int32_t k = 0; k <= j; ++k) s += Magnitude(Tr[at(k, j)], Ti[at(k, j)]);
+      if (s > nT) nT = s;
+    }
+    const double root = std::sqrt(sep);
+    double err = nT * (root <= kEps ? 1.0 : kEps / root);
+    if (err > 1.0) err = 1.0;
+    if (err < kEps) err = kEps;
+    *errorEstimate = err;
+  }
+  // T := U F, then F := T U^H.
+  Product(Ur, Ui, Fr, Fi, n, false, Tr, Ti);
+  Product(Tr, Ti, Ur, Ui, n, true, Fr, Fi);
+  if (imaginaryFlag) {
+    double a = 0.0, b = 0.0;
+    for (int32_t j = 0; j < n; ++j) {
+      double sa = 0.0, sb = 0.0;
+      for (int32_t k = 0; k < n; ++k) {
+        sa += Magnitude(Fr[at(k, j)], Fi[at(k, j)]);
+        sb += std::fabs(Fi[at(k, j)]);
+      }
+      if (sa > a) a = sa;
+      if (sb > b) b = sb;
+    }
+    *imaginaryFlag = a * 2.220446049250313e-15 < b ? 1 : 0;
+  }
+  return 1;
+}
+
+}  // namespace oxe
