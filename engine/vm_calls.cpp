@@ -7,9 +7,11 @@
 #include "builtins/constructors.h"
 #include "builtins/flips.h"
 #include "builtins/size_queries.h"
+#include "builtins/random.h"
 #include "builtins/relational.h"
 #include "builtins/reshaping.h"
 #include "builtins/sorting.h"
+#include "builtins/string_builtins.h"
 #include "builtins/transposition.h"
 #include "builtins/types.h"
 #include "compiler/calls_by_name.h"
@@ -80,7 +82,10 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.true_ = &TrueBuiltin;
   table.PushIntegerLiteral = &PushIntegerLiteral;
   table.PushRangeLiteral = &PushRangeLiteral;
-  table.zeros = &ZerosBuiltin;
+  table.zeros = [](InterpContext* ctx, char sel, int n) {
+    return sel == 'r' || sel == 'n' ? RandBuiltin(ctx, sel, n) : ZerosBuiltin(ctx, sel, n);
+  };
+  table.randi = &RandiBuiltin;
   table.magic = &MagicBuiltin;
   table.colon = &ColonBuiltin;
   table.complex = &ComplexBuiltin;
@@ -117,6 +122,15 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.trace = &TraceBuiltin;
   table.cross = &CrossBuiltin;
   table.dot = &DotBuiltin;
+  // String builtins.
+  table.isletter = &IsletterBuiltin;
+  table.upper = &UpperBuiltin;
+  table.strcmp = &StrcmpBuiltin;
+  table.strfind = &StrfindBuiltin;
+  table.strrep = &StrrepBuiltin;
+  table.strmatch = &StrmatchBuiltin;
+  table.deblank = &DeblankBuiltin;
+  table.strtok = &StrtokBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
     return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
   };
