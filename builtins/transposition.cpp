@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "builtins/rearrange.h"
+#include "builtins/unary.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -33,17 +34,7 @@ int ExchangeFirstTwoDimensions(InterpContext* ctx) {
 }
 
 // The imaginary plane of the top array negated; nothing for a real one.
-void ConjugateTop(InterpContext* ctx) {
-  ArrayView view;
-  if (ReadArrayArg(ctx, 0, &view) != kOk || view.im == nullptr) return;
-  if (view.width == 8) {
-    auto* im = reinterpret_cast<double*>(view.im);
-    for (int64_t k = 0; k < view.numel; ++k) im[k] = -im[k];
-  } else {
-    auto* im = reinterpret_cast<float*>(view.im);
-    for (int64_t k = 0; k < view.numel; ++k) im[k] = -im[k];
-  }
-}
+void ConjugateTop(InterpContext* ctx) { ConjBuiltin(ctx); }
 
 // The dimension argument of cross and dot at the top: 1-based, at least 1.
 int ReadDimensionArg(InterpContext* ctx, int32_t* dim) {

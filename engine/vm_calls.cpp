@@ -8,14 +8,18 @@
 #include "builtins/flips.h"
 #include "builtins/size_queries.h"
 #include "builtins/random.h"
+#include "builtins/reductions.h"
 #include "builtins/relational.h"
+#include "builtins/signal.h"
 #include "builtins/reshaping.h"
 #include "builtins/sorting.h"
 #include "builtins/string_builtins.h"
 #include "builtins/transposition.h"
 #include "builtins/types.h"
+#include "builtins/unary.h"
 #include "compiler/calls_by_name.h"
 #include "engine/error_builtins.h"
+#include "engine/extensions.h"
 #include "engine/index_read.h"
 #include "engine/references.h"
 #include "textio/fd.h"
@@ -101,6 +105,22 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.size = &SizeBuiltin;
   table.length = &LengthBuiltin;
   table.isempty = &IsEmptyBuiltin;
+  // Reductions, statistics, minimum and maximum, find.
+  table.any = &AnyBuiltin;
+  table.sum = &SumBuiltin;
+  table.cumsum = &CumsumBuiltin;
+  table.nnz = &NnzBuiltin;
+  table.cov = &CovBuiltin;
+  table.min = &MinBuiltin;
+  table.find = &FindBuiltin;
+  // Unary operators, convolution, polynomials and the filter.
+  table.uminus = &UminusBuiltin;
+  table.conj = &ConjBuiltin;
+  table.conv = &ConvBuiltin;
+  table.conv2 = &Conv2Builtin;
+  table.deconv = &DeconvBuiltin;
+  table.filter = &FilterBuiltin;
+  table.addpol = &AddpolBuiltin;
   // Sorting, rearranging, reshaping, transposition and vector products.
   table.sort = &SortBuiltin;
   table.fliplr = &FliplrBuiltin;
@@ -131,6 +151,8 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.strmatch = &StrmatchBuiltin;
   table.deblank = &DeblankBuiltin;
   table.strtok = &StrtokBuiltin;
+  // Calls of function values.
+  table.feval = &FevalBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
     return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
   };
@@ -155,6 +177,8 @@ constexpr VmServiceFunctions BuiltServices() {
   table.rethrow = &RethrowBuiltin;
   table.CallFunctionByName = &CallFunctionByName;
   table.PushFunctionArgCount = &PushFunctionArgCount;
+  table.CallExtensionInstruction = &CallExtensionInstruction;
+  table.CallFunctionValue = &CallFunctionValue;
   table.IoControlFd = [](InterpContext* ctx, int fd, int code, int value, int* result,
                         uint8_t* flag) {
     bool atEnd = false;

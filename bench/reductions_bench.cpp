@@ -1,0 +1,142 @@
+// Cost of the reductions and the signal builtins on large operands: sum,
+// cumsum and max over a million doubles, the median of a million random and
+// of a million sorted values, filter over a million samples, and conv2 of a
+// 500x500 matrix by a 15x15 kernel (which polls the user break per row).
+// Operands are copied outside the timing; each builtin consumes its copy.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "builtins/reductions.h"
+#include "builtins/signal.h"
+#include "engine/context.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+
+namespace oxe {
+namespace {
+
+constexpr int kCount = 1000000;
+
+class Engine {
+ public:
+  explicit Engine(int dataUnits) {
+    constexpr int64_t kStart = int64_t{1} << 20;
+    const int64_t size = kStart + 8 * int64_t{dataUnits};
+    block_.assign(static_cast<size_t>(size), 0);
+    if (InitEngine(block_.data(), kStart, &ctx_) != 0) std::abort();
+    AttachContext(ctx_, size, kDataOverflow);
+    if (ctx_->dataCapacity < dataUnits) std::abort();
+  }
+  InterpContext* ctx() const { return ctx_; }
+
+ private:
+  std::vector<char> block_;
+  InterpContext* ctx_ = nullptr;
+};
+
+// Values in [0, 1) from a fixed generator.
+double Random(uint64_t* state) {
+  *state = *state * 6364136223846793005ull + 1442695040888963407ull;
+  return static_cast<double>(*state >> 11) * 0x1.0p-53;
+}
+
+enum class Fill { kRandom, kSorted };
+
+void PushMatrixOf(InterpContext* ctx, int rows, int columns, Fill fill) {
+  double* re = nullptr;
+  if (PushMatrix(ctx, rows, columns, &re, nullptr) != 0) std::abort();
+  uint64_t seed = 12345;
+  const int64_t n = int64_t{rows} * columns;
+  for (int64_t k = 0; k < n; ++k) re[k] = fill == Fill::kSorted ? double(k) : Random(&seed);
+}
+
+void PushRow(InterpContext* ctx, std::vector<double> values) {
+  double* re = nullptr;
+  if (PushMatrix(ctx, 1, static_cast<int>(values.size()), &re, nullptr) != 0) std::abort();
+  for (size_t k = 0; k < values.size(); ++k) re[k] = values[k];
+}
+
+// Runs `call` on copies of the top `arguments` values; the results are
+// dropped outside the timing.
+template <typename Call>
+void RunOnCopies(benchmark::State& state, InterpContext* ctx, int arguments, int results,
+                 Call call) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (DuplicateValues(ctx, 0, arguments) != 0) std::abort();
+    state.ResumeTiming();
+    if (call() != kOk) std::abort();
+    state.PauseTiming();
+    DeleteValues(ctx, 0, results);
+    state.ResumeTiming();
+  }
+}
+
+void BM_Sum(benchmark::State& state) {
+  Engine engine(3 * kCount + 64);
+  PushMatrixOf(engine.ctx(), 1, kCount, Fill::kRandom);
+  RunOnCopies(state, engine.ctx(), 1, 1, [&] { return SumBuiltin(engine.ctx(), 's', 1); });
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_Sum)->Unit(benchmark::kMicrosecond);
+
+void BM_Cumsum(benchmark::State& state) {
+  Engine engine(3 * kCount + 64);
+  PushMatrixOf(engine.ctx(), 1, kCount, Fill::kRandom);
+  RunOnCopies(state, engine.ctx(), 1, 1, [&] { return CumsumBuiltin(engine.ctx(), 0, 1); });
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_Cumsum)->Unit(benchmark::kMicrosecond);
+
+void BM_Max(benchmark::State& state) {
+  Engine engine(3 * kCount + 64);
+  PushMatrixOf(engine.ctx(), 1, kCount, Fill::kRandom);
+  RunOnCopies(state, engine.ctx(), 1, 1, [&] { return MinBuiltin(engine.ctx(), 1, 1, 1); });
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_Max)->Unit(benchmark::kMicrosecond);
+
+void BM_MedianRandom(benchmark::State& state) {
+  Engine engine(3 * kCount + 64);
+  PushMatrixOf(engine.ctx(), 1, kCount, Fill::kRandom);
+  RunOnCopies(state, engine.ctx(), 1, 1, [&] { return SumBuiltin(engine.ctx(), 'd', 1); });
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_MedianRandom)->Unit(benchmark::kMicrosecond);
+
+void BM_MedianSorted(benchmark::State& state) {
+  Engine engine(3 * kCount + 64);
+  PushMatrixOf(engine.ctx(), 1, kCount, Fill::kSorted);
+  RunOnCopies(state, engine.ctx(), 1, 1, [&] { return SumBuiltin(engine.ctx(), 'd', 1); });
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_MedianSorted)->Unit(benchmark::kMicrosecond);
+
+// A fourth-order low-pass filter over a million samples.
+void BM_Filter(benchmark::State& state) {
+  Engine engine(4 * kCount + 64);
+  InterpContext* ctx = engine.ctx();
+  PushRow(ctx, {0.0048, 0.0193, 0.0289, 0.0193, 0.0048});
+  PushRow(ctx, {1, -2.3695, 2.3140, -1.0547, 0.1874});
+  PushMatrixOf(ctx, 1, kCount, Fill::kRandom);
+  RunOnCopies(state, ctx, 3, 1, [&] { return FilterBuiltin(ctx, 3, 1); });
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_Filter)->Unit(benchmark::kMicrosecond);
+
+void BM_Conv2(benchmark::State& state) {
+  Engine engine(4 * 520 * 520 + 64);
+  InterpContext* ctx = engine.ctx();
+  PushMatrixOf(ctx, 500, 500, Fill::kRandom);
+  PushMatrixOf(ctx, 15, 15, Fill::kRandom);
+  RunOnCopies(state, ctx, 2, 1, [&] { return Conv2Builtin(ctx, 2); });
+  state.SetItemsProcessed(state.iterations() * 514 * 514 * 225);
+}
+BENCHMARK(BM_Conv2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace oxe

@@ -1,0 +1,375 @@
+// conv, conv2, deconv and addpol: each checks its arguments where they lie,
+// pushes its results, fills them, and then removes the arguments.
+#include "builtins/signal.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/args.h"
+#include "engine/context.h"
+#include "engine/conversions.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/user_break.h"
+#include "engine/values.h"
+
+namespace oxe {
+namespace {
+
+enum class Shape { kFull, kSame, kValid };
+
+int ReadShape(InterpContext* ctx, int depth, Shape* shape) {
+  uint16_t* chars = nullptr;
+  int length = 0;
+  if (GetStringArg(ctx, depth, &chars, &length) != kOk) return kWrongTypeBuiltin;
+  auto is = [&](const char* word) {
+    const int n = static_cast<int>(std::strlen(word));
+    if (n != length) return false;
+    for (int k = 0; k < n; ++k)
+      if (chars[k] != static_cast<unsigned char>(word[k])) return false;
+    return true;
+  };
+  if (length == 0 || is("f") || is("full")) *shape = Shape::kFull;
+  else if (is("s") || is("same")) *shape = Shape::kSame;
+  else if (is("v") || is("valid")) *shape = Shape::kValid;
+  else return kUnknownOption;
+  return kOk;
+}
+
+// A plain matrix where it lies.
+struct Matrix {
+  int rows = 0;
+  int columns = 0;
+  double* re = nullptr;
+  double* im = nullptr;
+};
+
+Matrix MatrixAt(InterpContext* ctx, int depth) {
+  Matrix m;
+  GetRealMatrixArg(ctx, depth, &m.rows, &m.columns, &m.re, &m.im);
+  return m;
+}
+
+// Length and offset of a convolution result along one dimension, for
+// operands of lengths la and lb.
+void ResultExtent(Shape shape, int64_t la, int64_t lb, int64_t* m, int64_t* offset) {
+  switch (shape) {
+    case Shape::kFull: *m = la + lb - 1, *offset = 0; break;
+    case Shape::kSame: *m = la, *offset = (lb - 1) / 2; break;
+    case Shape::kValid: *m = la - lb + 1, *offset = lb - 1; break;
+  }
+}
+
+// One vector of a convolution operand: element j at p[j * step].
+struct Strided {
+  const double* re;
+  const double* im;
+  int64_t step;
+};
+
+void ConvolveVectors(const Strided& a, int64_t la, const Strided& b, int64_t lb, int64_t m,
+                     int64_t offset, double* outRe, double* outIm, int64_t outStep) {
+  const bool complex = outIm != nullptr;
+  for (int64_t j = 0; j < la; ++j) {
+    const double ar = a.re[j * a.step], ai = a.im ? a.im[j * a.step] : 0;
+    for (int64_t k = std::max<int64_t>(0, offset - j); k < lb; ++k) {
+      const int64_t f = j + k - offset;
+      if (f >= m) break;
+      const double br = b.re[k * b.step];
+      if (!complex) {
+        outRe[f * outStep] += br * ar;
+        continue;
+      }
+      const double bi = b.im ? b.im[k * b.step] : 0;
+      outRe[f * outStep] += br * ar - bi * ai;
+      outIm[f * outStep] += br * ai + ar * bi;
+    }
+  }
+}
+
+}  // namespace
+
+// --- conv ---------------------------------------------------------------------------------
+
+int ConvBuiltin(InterpContext* ctx, int nargin) {
+  if (nargin < 2) return kTooFewArgin;
+  if (nargin > 3) return kTooManyArgin;
+  if (const int status = CheckArgSignature(ctx, nargin, "CC*")) return status;
+  Shape shape = Shape::kFull;
+  int dim = 0;
+  if (nargin == 3) {
+    if (IsString(ctx, 0)) {
+      if (const int status = ReadShape(ctx, 0, &shape)) return status;
+    } else {
+      int32_t d = 0;
+      if (const int status = GetIntScalarArg(ctx, 0, false, &d)) return status;
+      if (d != 1 && d != 2) return kBadDim;
+      dim = d;
+    }
+  }
+  Matrix a = MatrixAt(ctx, nargin - 1), b = MatrixAt(ctx, nargin - 2);
+  if (dim == 0) dim = a.rows == 1 && b.rows == 1 ? 2 : 1;
+  if (a.rows == 0 || b.rows == 0) {
+    if (const int status = PushEmptyMatrix(ctx)) return status;
+    DeleteValues(ctx, 1, nargin);
+    return kOk;
+  }
+  // Lengths along the dimension, and counts of vectors across it.
+  const bool down = dim == 1;
+  const int64_t la = down ? a.rows : a.columns, lb = down ? b.rows : b.columns;
+  const int64_t na = down ? a.columns : a.rows, nb = down ? b.columns : b.rows;
+  if (na != nb && na != 1 && nb != 1) return kIncompatibleSize;
+  const int64_t vectors = std::max(na, nb);
+  int64_t m = 0, offset = 0;
+  ResultExtent(shape, la, lb, &m, &offset);
+  if (m < 1) m = 0;
+  if (m * vectors > kMaxFloatElements) return kObjectTooLarge;
+  const bool complex = a.im || b.im;
+  const int rows = static_cast<int>(down ? m : vectors), columns = static_cast<int>(down ? vectors : m);
+  if (const int status = PushZeroMatrix(ctx, rows, columns, complex && m > 0)) return status;
+  if (m > 0) {
+    const Matrix out = MatrixAt(ctx, 0);
+    a = MatrixAt(ctx, nargin);
+    b = MatrixAt(ctx, nargin - 1);
+    for (int64_t v = 0; v < vectors; ++v) {
+      const int64_t va = na == 1 ? 0 : v, vb = nb == 1 ? 0 : v;
+      // Down the columns neighbours are a row apart; along the rows, adjacent.
+      const int64_t aFirst = down ? va : va * a.columns, bFirst = down ? vb : vb * b.columns;
+      const int64_t outFirst = down ? v : v * m;
+      const Strided sa{a.re + aFirst, a.im ? a.im + aFirst : nullptr, down ? a.columns : 1};
+      const Strided sb{b.re + bFirst, b.im ? b.im + bFirst : nullptr, down ? b.columns : 1};
+      ConvolveVectors(sa, la, sb, lb, m, offset, out.re + outFirst,
+                      out.im ? out.im + outFirst : nullptr, down ? vectors : 1);
+    }
+  }
+  DeleteValues(ctx, 1, nargin);
+  return kOk;
+}
+
+// --- conv2 --------------------------------------------------------------------------------
+
+namespace {
+
+// Adds kv * A[ai][j + shift] to row[j] wherever both exist.
+void AddShiftedRow(double* row, int64_t width, const double* a, int64_t aColumns, int64_t shift,
+                   double kv) {
+  const int64_t first = std::max<int64_t>(0, -shift);
+  const int64_t end = std::min(width, aColumns - shift);
+  for (int64_t j = first; j < end; ++j) row[j] += kv * a[j + shift];
+}
+
+// Complex products of both operands complex, in one pass.
+void AddShiftedComplexRow(double* rowRe, double* rowIm, int64_t width, const double* ar,
+                          const double* ai, int64_t aColumns, int64_t shift, double kr, double ki) {
+  const int64_t first = std::max<int64_t>(0, -shift);
+  const int64_t end = std::min(width, aColumns - shift);
+  for (int64_t j = first; j < end; ++j) {
+    rowRe[j] += kr * ar[j + shift] - ki * ai[j + shift];
+    rowIm[j] += ki * ar[j + shift] + kr * ai[j + shift];
+  }
+}
+
+}  // namespace
+
+int Conv2Builtin(InterpContext* ctx, int nargin) {
+  if (nargin < 2) return kTooFewArgin;
+  if (nargin > 3) return kTooManyArgin;
+  if (const int status = CheckArgSignature(ctx, nargin, "CC[S")) return status;
+  Shape shape = Shape::kFull;
+  if (nargin == 3)
+    if (const int status = ReadShape(ctx, 0, &shape)) return status;
+  Matrix a = MatrixAt(ctx, nargin - 1), k = MatrixAt(ctx, nargin - 2);
+  if (a.rows == 0 || a.columns == 0 || k.rows == 0 || k.columns == 0) {
+    DeleteValues(ctx, 0, nargin - 1);  // A is the result
+    return kOk;
+  }
+  int64_t rows = 0, columns = 0, rowOffset = 0, columnOffset = 0;
+  switch (shape) {
+    case Shape::kFull:
+      rows = int64_t{a.rows} + k.rows - 1, columns = int64_t{a.columns} + k.columns - 1;
+      rowOffset = 1 - k.rows, columnOffset = 1 - k.columns;
+      break;
+    case Shape::kSame:
+      rows = a.rows, columns = a.columns;
+      rowOffset = -(k.rows / 2), columnOffset = -(k.columns / 2);
+      break;
+    case Shape::kValid:
+      rows = int64_t{a.rows} - k.rows + 1, columns = int64_t{a.columns} - k.columns + 1;
+      break;
+  }
+  if (rows < 1 || columns < 1) rows = columns = 0;
+  if (rows * columns > kMaxFloatElements) return kObjectTooLarge;
+  const bool complex = a.im || k.im;
+  if (const int status = PushZeroMatrix(ctx, static_cast<int>(rows), static_cast<int>(columns),
+                                        complex && rows > 0))
+    return status;
+  for (int64_t i = 0; i < rows; ++i) {
+    // Fetched again for every row: the break poll runs hooks.
+    const Matrix out = MatrixAt(ctx, 0);
+    a = MatrixAt(ctx, nargin);
+    k = MatrixAt(ctx, nargin - 1);
+    double* rowRe = out.re + i * columns;
+    double* rowIm = out.im ? out.im + i * columns : nullptr;
+    for (int64_t o = std::max<int64_t>(0, -(i + rowOffset)); o < k.rows; ++o) {
+      const int64_t ai = i + o + rowOffset;
+      if (ai >= a.rows) break;
+      const int64_t kRow = (k.rows - 1 - o) * int64_t{k.columns};
+      const double* aRe = a.re + ai * a.columns;
+      const double* aIm = a.im ? a.im + ai * a.columns : nullptr;
+      for (int64_t t = 0; t < k.columns; ++t) {
+        const int64_t kAt = kRow + k.columns - 1 - t, shift = t + columnOffset;
+        if (a.im && k.im) {
+          AddShiftedComplexRow(rowRe, rowIm, columns, aRe, aIm, a.columns, shift, k.re[kAt],
+                               k.im[kAt]);
+        } else {
+          AddShiftedRow(rowRe, columns, aRe, a.columns, shift, k.re[kAt]);
+        }
+      }
+    }
+    if (complex && !(a.im && k.im)) {
+      // One operand complex: the imaginary part from its imaginary plane and
+      // the other's real plane, in a pass of its own.
+      for (int64_t o = std::max<int64_t>(0, -(i + rowOffset)); o < k.rows; ++o) {
+        const int64_t ai = i + o + rowOffset;
+        if (ai >= a.rows) break;
+        const int64_t kRow = (k.rows - 1 - o) * int64_t{k.columns};
+        const double* aPlane = (a.im ? a.im : a.re) + ai * a.columns;
+        const double* kPlane = k.im ? k.im : k.re;
+        for (int64_t t = 0; t < k.columns; ++t)
+          AddShiftedRow(rowIm, columns, aPlane, a.columns, t + columnOffset,
+                        kPlane[kRow + k.columns - 1 - t]);
+      }
+    }
+    if (PollUserBreak(ctx)) {
+      DeleteValues(ctx, 0, 1);
+      return kHalted;
+    }
+  }
+  DeleteValues(ctx, 1, nargin);
+  return kOk;
+}
+
+// --- deconv -------------------------------------------------------------------------------
+
+int DeconvBuiltin(InterpContext* ctx, int nargout) {
+  if (nargout > 2) return kTooManyArgout;
+  const int outputs = nargout == 2 ? 2 : 1;
+  if (!IsPlainNumeric(ctx, 0) || !IsPlainNumeric(ctx, 1)) return kWrongTypeBuiltin;
+  Matrix y = MatrixAt(ctx, 1), a = MatrixAt(ctx, 0);
+  int64_t ly = 0, la = 0;
+  if (y.rows == 1) ly = y.columns;
+  else if (y.columns <= 1) ly = y.rows;
+  else return kIncompatibleSize;
+  if (a.rows == 1) la = a.columns;
+  else if (a.columns == 1) la = a.rows;
+  else return kIncompatibleSize;
+
+  const bool complex = y.im || a.im;
+  const bool row = y.rows < 2;
+  const int64_t lq = std::max<int64_t>(0, ly - la + 1), lr = la - 1;
+  // The dividend, behind zeros when it is shorter than the remainder, is
+  // reduced in a work area.
+  const int64_t work = std::max(ly, lr);
+  const int planes = complex ? 2 : 1;
+  if (work * planes > kMaxFloatElements / 8) return kObjectTooLarge;
+  if (const int status = PushBlob(ctx, BLOB_WORK, static_cast<int>(8 * work * planes), nullptr))
+    return status;
+  auto pushVector = [&](int64_t n, double** re, double** im) {
+    return PushMatrix(ctx, static_cast<int>(row ? 1 : n), static_cast<int>(row ? n : 1), re,
+                      complex ? im : nullptr);
+  };
+  double *rRe = nullptr, *rIm = nullptr, *qRe = nullptr, *qIm = nullptr;
+  if (outputs == 2)
+    if (const int status = pushVector(lr, &rRe, &rIm)) {
+      DeleteValues(ctx, 0, 1);
+      return status;
+    }
+  if (const int status = pushVector(lq, &qRe, &qIm)) {
+    DeleteValues(ctx, 0, outputs);
+    return status;
+  }
+  y = MatrixAt(ctx, outputs + 2);
+  a = MatrixAt(ctx, outputs + 1);
+  auto* wRe = static_cast<double*>(PayloadAtDepth(ctx, outputs));
+  double* wIm = complex ? wRe + work : nullptr;
+  for (int64_t i = 0; i < work; ++i) {
+    const int64_t from = i - (work - ly);
+    wRe[i] = from >= 0 ? y.re[from] : 0;
+    if (wIm) wIm[i] = from >= 0 && y.im ? y.im[from] : 0;
+  }
+  const double a0r = a.re[0], a0i = a.im ? a.im[0] : 0;
+  const double e = a0r * a0r + a0i * a0i;
+  for (int64_t i = 0; i < lq; ++i) {
+    double qr, qi = 0;
+    if (a.im) {
+      const double wr = wRe[i], wi = wIm[i];
+      qr = (wr * a0r + wi * a0i) / e;
+      qi = (wi * a0r - wr * a0i) / e;
+    } else {
+      qr = wRe[i] / a0r;
+      if (wIm) qi = wIm[i] / a0r;
+    }
+    qRe[i] = qr;
+    if (qIm) qIm[i] = qi;
+    for (int64_t j = 1; j < la; ++j) {
+      const double ar = a.re[j];
+      if (!complex) {
+        wRe[i + j] -= ar * qr;
+        continue;
+      }
+      const double ai = a.im ? a.im[j] : 0;
+      wRe[i + j] -= ar * qr - ai * qi;
+      wIm[i + j] -= ar * qi + ai * qr;
+    }
+  }
+  for (int64_t i = 0; i < lr && rRe; ++i) {
+    rRe[i] = wRe[work - lr + i];
+    if (rIm) rIm[i] = wIm[work - lr + i];
+  }
+  DeleteValues(ctx, outputs, 3);
+  return kOk;
+}
+
+// --- addpol -------------------------------------------------------------------------------
+
+int AddpolBuiltin(InterpContext* ctx) {
+  if (!IsPlainNumeric(ctx, 0) || !IsPlainNumeric(ctx, 1)) return kWrongTypeBuiltin;
+  Matrix p = MatrixAt(ctx, 1), q = MatrixAt(ctx, 0);
+  if (q.rows == 0) {
+    DeleteValues(ctx, 0, 1);
+    return kOk;
+  }
+  if (p.rows == 0) {
+    DeleteValues(ctx, 1, 1);
+    return kOk;
+  }
+  const int rows = std::max(p.rows, q.rows), columns = std::max(p.columns, q.columns);
+  const bool complex = p.im || q.im;
+  if (const int status = PushZeroMatrix(ctx, rows, columns, complex)) return status;
+  const Matrix out = MatrixAt(ctx, 0);
+  p = MatrixAt(ctx, 2);
+  q = MatrixAt(ctx, 1);
+  // p is copied into place and q added to it, each aligned on the last row
+  // and column.
+  for (int pass = 0; pass < 2; ++pass) {
+    const Matrix& m = pass == 0 ? p : q;
+    const int64_t dr = rows - m.rows, dc = columns - m.columns;
+    for (int64_t i = 0; i < m.rows; ++i)
+      for (int64_t j = 0; j < m.columns; ++j) {
+        const int64_t from = i * m.columns + j, to = (i + dr) * columns + j + dc;
+        if (pass == 0) {
+          out.re[to] = m.re[from];
+          if (m.im) out.im[to] = m.im[from];
+        } else {
+          out.re[to] += m.re[from];
+          if (m.im) out.im[to] += m.im[from];
+        }
+      }
+  }
+  DeleteValues(ctx, 1, 2);
+  return kOk;
+}
+
+}  // namespace oxe
