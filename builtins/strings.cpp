@@ -175,4 +175,11 @@ bool DecodeUtf8Char(const unsigned char* data, int len, int* position, uint16_t*
   return false;
 }
 
+bool EqualsAsciiWord(const uint16_t* chars, int length, const char* word) {
+  int i = 0;
+  for (; i < length; ++i)
+    if (word[i] == '\0' || chars[i] != static_cast<unsigned char>(word[i])) return false;
+  return word[i] == '\0';
+}
+
 }  // namespace oxe

@@ -19,6 +19,9 @@ int StringLength(const char* s);
 int CopyStringBounded(char* dst, int dstSize, const char* src, int n);
 bool EqualStrings(const char* a, int lenA, const char* b, int lenB, bool foldCase);
 int FindSubstring(const char* text, int textLen, const char* pattern, int patternLen);
+// True when the 16-bit characters are exactly the NUL-terminated ASCII word:
+// no character is narrowed, so a wide character never passes for a letter.
+bool EqualsAsciiWord(const uint16_t* chars, int length, const char* word);
 // extensionList: NUL-terminated entries without dots, ended by an empty entry.
 bool HasExtensionInList(const char* name, int nameLen, const char* extensionList,
                         bool foldCase);

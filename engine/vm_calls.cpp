@@ -8,12 +8,14 @@
 #include "builtins/containers.h"
 #include "builtins/flips.h"
 #include "builtins/size_queries.h"
+#include "builtins/random.h"
 #include "builtins/reductions.h"
 #include "builtins/relational.h"
 #include "builtins/signal.h"
 #include "builtins/reshaping.h"
 #include "builtins/set_operations.h"
 #include "builtins/sorting.h"
+#include "builtins/string_builtins.h"
 #include "builtins/transposition.h"
 #include "builtins/types.h"
 #include "builtins/unary.h"
@@ -89,7 +91,10 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.true_ = &TrueBuiltin;
   table.PushIntegerLiteral = &PushIntegerLiteral;
   table.PushRangeLiteral = &PushRangeLiteral;
-  table.zeros = &ZerosBuiltin;
+  table.zeros = [](InterpContext* ctx, char sel, int n) {
+    return sel == 'r' || sel == 'n' ? RandBuiltin(ctx, sel, n) : ZerosBuiltin(ctx, sel, n);
+  };
+  table.randi = &RandiBuiltin;
   table.magic = &MagicBuiltin;
   table.colon = &ColonBuiltin;
   table.complex = &ComplexBuiltin;
@@ -166,6 +171,15 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.trace = &TraceBuiltin;
   table.cross = &CrossBuiltin;
   table.dot = &DotBuiltin;
+  // String builtins.
+  table.isletter = &IsletterBuiltin;
+  table.upper = &UpperBuiltin;
+  table.strcmp = &StrcmpBuiltin;
+  table.strfind = &StrfindBuiltin;
+  table.strrep = &StrrepBuiltin;
+  table.strmatch = &StrmatchBuiltin;
+  table.deblank = &DeblankBuiltin;
+  table.strtok = &StrtokBuiltin;
   // Calls of function values.
   table.feval = &FevalBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
