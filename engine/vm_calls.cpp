@@ -20,6 +20,7 @@
 #include "engine/index_read.h"
 #include "engine/references.h"
 #include "textio/fd.h"
+#include "textio/scanf.h"
 #include "textio/textio.h"
 
 namespace oxe {
@@ -77,6 +78,10 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.format = &FormatBuiltin;
   table.sprintf = &SprintfBuiltin;
   table.fprintf = &FprintfBuiltin;
+  // Formatted input and line reading.
+  table.sscanf = &SscanfBuiltin;
+  table.fscanf = &FscanfBuiltin;
+  table.fgetl = &FgetlBuiltin;
   // Constructors and constants.
   table.Inf = &ConstantBuiltin;
   table.eps = &EpsBuiltin;
