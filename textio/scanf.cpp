@@ -289,6 +289,14 @@ int SscanfBuiltin(InterpContext* ctx, int m) {
 }
 
 // --- Reading lines ------------------------------------------------------------------
+//
+// A reader reserves a line buffer (a string of half the free data space)
+// above its arguments and reads the raw bytes into the second half of the
+// buffer's bytes, decoding them to characters at its start. When it has to
+// wait, or when its result finds no room, it leaves a resume marker above
+// the buffer and the repeated instruction continues from there: nothing read
+// is lost. The marker's state is the number of bytes staged so far, or
+// -1 - k for a line already decoded to k characters.
 
 namespace {
 
@@ -324,69 +332,93 @@ int DecodeStagedLine(InterpContext* ctx, const unsigned char* bytes, int count, 
   return out;
 }
 
-}  // namespace
+struct LineRequest {
+  int fd;
+  double maximum;  // bytes; infinity without a maximum
+  bool removeLineEnd;
+};
 
-int FgetlBuiltin(InterpContext* ctx, int n, int removeLineEnd) {
-  int already = 0;
-  const bool resuming = GetResumeMarker(ctx, 0, &already);
+// The first call reserves the buffer; a resumed one finds it under the marker,
+// which it removes. On success the buffer is the top value and holds the line's
+// *count characters. 502 leaves the marker; other errors remove the buffer.
+int ReadLine(InterpContext* ctx, bool resuming, int state, const LineRequest& request,
+             int* count) {
   if (resuming) {
-    if (n < 1 || n > 2) return kTooFewArgin;
     DeleteValues(ctx, 0, 1);
   } else {
-    if (n < 1) return kTooFewArgin;
-    if (n > 2) return kTooManyArgin;
-  }
-  // The arguments lie under the line buffer when resuming.
-  const int base = resuming ? 1 : 0;
-  double fdValue = 0;
-  double maximum = INFINITY;
-  int status = GetTruncatedArg(ctx, base + n - 1, &fdValue);
-  if (status == kOk && n == 2) status = GetTruncatedArg(ctx, base, &maximum);
-  if (std::isnan(maximum)) maximum = 0;
-  if (status == kOk && ctx->typeCapacity - ctx->typeTop < 2 * kEntryWords) status = kStackOverflow;
-  if (status != kOk) {
-    if (resuming) PushResumeMarker(ctx, already);  // as it was
-    return status;
-  }
-  if (!resuming) {
     int freeBytes = 0;
     void* freeStart = nullptr;
     GetFreeDataSpace(ctx, &freeBytes, &freeStart);
     // Half of the free space: two characters per free 8-byte unit.
-    const int64_t length = static_cast<int64_t>(freeBytes / 8) * 2;
-    uint16_t* chars = nullptr;
+    const int64_t length = std::min<int64_t>(static_cast<int64_t>(freeBytes / 8) * 2, INT32_MAX / 4);
     if (length <= 0) return kDataOverflow;
-    if ((status = PushString(ctx, static_cast<int>(std::min<int64_t>(length, INT32_MAX / 4)),
-                             &chars)))
-      return status;
+    uint16_t* reserved = nullptr;
+    if (const int status = PushString(ctx, static_cast<int>(length), &reserved)) return status;
   }
   uint16_t* chars = nullptr;
   int length = 0;
   GetStringArg(ctx, 0, &chars, &length);
+  if (state < 0) {  // decoded before its result found no room
+    *count = std::min(-1 - state, length);
+    return kOk;
+  }
   // Raw bytes are staged in the second half of the buffer's bytes; a given
   // maximum never reaches past the buffer.
   unsigned char* staged = reinterpret_cast<unsigned char*>(chars) + length;
-  const int capacity = static_cast<int>(std::clamp<double>(maximum, 0, length));
-  already = std::clamp(already, 0, capacity);
+  const int capacity = static_cast<int>(std::clamp<double>(request.maximum, 0, length));
+  const int already = std::clamp(state, 0, capacity);
   int got = 0;
-  status = already < capacity
-               ? ReadFromFd(ctx, ToFd(fdValue), reinterpret_cast<char*>(staged) + already,
-                            capacity - already, true, &got)
-               : kOk;
+  int status = already < capacity
+                   ? ReadFromFd(ctx, request.fd, reinterpret_cast<char*>(staged) + already,
+                                capacity - already, true, &got)
+                   : kOk;
   got = std::clamp(got, 0, capacity - already);
-  if (status == kWaiting) return PushResumeMarker(ctx, already + got) == kOk ? kWaiting : kStackOverflow;
-  if (status == kEndOfFile) status = kOk;
+  if (status == kWaiting) {
+    PushResumeMarker(ctx, already + got);  // room was checked before
+    return kWaiting;
+  }
+  if (status == kEndOfFile) status = kOk;  // the end of the data gives an empty line
   if (status != kOk) {
     DeleteValues(ctx, 0, 1);
     return status;
   }
-  int count = DecodeStagedLine(ctx, staged, already + got, chars);
-  if (removeLineEnd && count > 0 && chars[count - 1] == '\n') --count;
+  *count = DecodeStagedLine(ctx, staged, already + got, chars);
+  if (request.removeLineEnd && *count > 0 && chars[*count - 1] == '\n') --*count;
+  return kOk;
+}
+
+// A result that found no room: the decoded line waits under a marker for the
+// repeat after the block has grown.
+int KeepDecodedLine(InterpContext* ctx, int count, int status) {
+  PushResumeMarker(ctx, -1 - count);
+  return status;
+}
+
+}  // namespace
+
+int FgetlBuiltin(InterpContext* ctx, int n, int removeLineEnd) {
+  if (n < 1) return kTooFewArgin;
+  if (n > 2) return kTooManyArgin;
+  int state = 0;
+  const bool resuming = GetResumeMarker(ctx, 0, &state);
+  // The arguments lie under the line buffer and the marker when resuming.
+  const int base = resuming ? 2 : 0;
+  LineRequest request{0, INFINITY, removeLineEnd != 0};
+  double fdValue = 0;
+  int status = GetTruncatedArg(ctx, base + n - 1, &fdValue);
+  if (status == kOk && n == 2) status = GetTruncatedArg(ctx, base, &request.maximum);
+  if (std::isnan(request.maximum)) request.maximum = 0;
+  // Room for a marker, or for the result above the buffer.
+  if (status == kOk && ctx->typeCapacity - ctx->typeTop < 3 * kEntryWords) status = kStackOverflow;
+  if (status != kOk) return status;
+  request.fd = ToFd(fdValue);
+  int count = 0;
+  if ((status = ReadLine(ctx, resuming, state, request, &count))) return status;
+  uint16_t* chars = nullptr;
+  int length = 0;
+  GetStringArg(ctx, 0, &chars, &length);
   uint16_t* line = nullptr;
-  if ((status = PushString(ctx, count, &line))) {
-    DeleteValues(ctx, 0, 1);
-    return status;
-  }
+  if ((status = PushString(ctx, count, &line))) return KeepDecodedLine(ctx, count, status);
   if (count > 0) std::memcpy(line, chars, sizeof(uint16_t) * count);
   DeleteValues(ctx, 1, 1 + n);
   return kOk;
@@ -395,32 +427,27 @@ int FgetlBuiltin(InterpContext* ctx, int n, int removeLineEnd) {
 int FscanfBuiltin(InterpContext* ctx, int n, int m) {
   if (n < 1) return kTooFewArgin;
   if (n > 2) return kTooManyArgin;
+  int state = 0;
+  const bool resuming = GetResumeMarker(ctx, 0, &state);
+  const int base = resuming ? 2 : 0;
+  LineRequest request{kFdInput, INFINITY, true};
   double fdValue = kFdInput;
-  if (n == 2 && GetTruncatedArg(ctx, 1, &fdValue) != kOk) return kWrongTypeBuiltin;
+  if (n == 2 && GetTruncatedArg(ctx, base + 1, &fdValue) != kOk) return kWrongTypeBuiltin;
+  request.fd = ToFd(fdValue);
   uint16_t* format = nullptr;
   int formatLength = 0;
-  if (GetStringArg(ctx, 0, &format, &formatLength) != kOk) return kWrongTypeBuiltin;
-  // The line is read into free data space above the stack; nothing is pushed
-  // until it has been scanned.
-  int freeBytes = 0;
-  void* freeStart = nullptr;
-  GetFreeDataSpace(ctx, &freeBytes, &freeStart);
-  const int capacity = freeBytes / 4;  // bytes, then their characters after them
-  if (capacity <= 0) return kDataOverflow;
-  unsigned char* bytes = static_cast<unsigned char*>(freeStart);
-  int got = 0;
-  int status = ReadFromFd(ctx, ToFd(fdValue), reinterpret_cast<char*>(bytes), capacity, true, &got);
-  if (status == kEndOfFile) status = kOk, got = 0;
-  if (status != kOk) return status;
-  got = std::clamp(got, 0, capacity);
-  std::vector<uint16_t> line(static_cast<size_t>(got));
-  int count = DecodeStagedLine(ctx, bytes, got, line.data());
-  if (count > 0 && line[count - 1] == '\n') --count;
-  GetStringArg(ctx, 0, &format, &formatLength);
-  const ScanOutcome scan = ScanText(line.data(), count, format, formatLength);
+  if (GetStringArg(ctx, base, &format, &formatLength) != kOk) return kWrongTypeBuiltin;
+  if (ctx->typeCapacity - ctx->typeTop < 5 * kEntryWords) return kStackOverflow;
+  int count = 0;
+  if (const int status = ReadLine(ctx, resuming, state, request, &count)) return status;
+  uint16_t* line = nullptr;
+  int length = 0;
+  GetStringArg(ctx, 0, &line, &length);
+  GetStringArg(ctx, 1, &format, &formatLength);
+  const ScanOutcome scan = ScanText(line, count, format, formatLength);
   const int k = std::clamp(m, 1, 2);
-  if ((status = PushScanResults(ctx, scan, k))) return status;
-  DeleteValues(ctx, k, n);
+  if (const int status = PushScanResults(ctx, scan, k)) return KeepDecodedLine(ctx, count, status);
+  DeleteValues(ctx, k, 1 + n);
   return kOk;
 }
 

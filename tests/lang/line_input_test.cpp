@@ -106,6 +106,8 @@ TEST(Fscanf, ScansOneLineAtATime) {
       {"7\n", "fscanf(5, 7)", "", kWrongTypeBuiltin},
   };
   RunCases(cases, false);
+  // A wait in the middle of a line loses none of it.
+  RunCases(cases, true);
 }
 
 }  // namespace
