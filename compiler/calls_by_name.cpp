@@ -7,6 +7,7 @@
 
 #include "compiler/calls_by_name.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "compiler/code_area.h"
@@ -119,13 +120,81 @@ const ExtFunctionRecord* FindExtensionCandidate(InterpContext* ctx, const char* 
 }
 
 // The dispatch class of a call: the class of the first argument that is an
-// object of a user class.
-int32_t DispatchClass(InterpContext* ctx, int nargin) {
-  for (int depth = nargin - 1; depth >= 0; --depth) {
-    const int32_t key = UserClassKey(*EntryAtDepth(ctx, depth));
-    if (key != 0) return key;
+// object of a user class, unless a later argument's class is declared
+// superior to it. *depth receives the depth of the dispatching argument.
+int32_t DispatchClass(InterpContext* ctx, int nargin, int* depth) {
+  int32_t chosen = 0;
+  for (int d = nargin - 1; d >= 0; --d) {
+    const int32_t key = UserClassKey(*EntryAtDepth(ctx, d));
+    if (key == 0) continue;
+    if (chosen == 0 || (key != chosen && IsClassSuperior(ctx, key, chosen))) {
+      chosen = key;
+      *depth = d;
+    }
   }
-  return 0;
+  return chosen;
+}
+
+// The method `name` of class `classId`, searched from `library`; -1 when none.
+int FindMethod(InterpContext* ctx, const char* name, int nameLength, int32_t classId, int library) {
+  const char* className = nullptr;
+  int classLength = 0;
+  if (GetIdentifierText(ctx, classId, &className, &classLength) != kOk) return -1;
+  char classText[kNameBufferBytes];
+  if (classLength > kMaxNameLength) classLength = kMaxNameLength;
+  std::memcpy(classText, className, classLength);
+  return FindFunctionEntry(ctx, name, nameLength, classText, classLength, library, true, nullptr);
+}
+
+// A parent object inside an object: an element of the list family whose
+// class key is its own field name.
+bool IsParentRecord(const ListElementHeader& h) {
+  return IsListFamily(h.flags) && (h.aux < LIST_PLAIN || h.aux > LIST_FIELD_VALUES) &&
+         h.aux != 0 && h.name == h.aux;
+}
+
+constexpr int kParentWalkDepth = 64;
+
+// Looks for the method among the parents of the object at `depth`, depth
+// first: each leading element that is a parent, then its own parents. The
+// first element that is no parent ends a level. 3 when the parents nest
+// deeper than the walk keeps track of.
+int FindParentMethod(InterpContext* ctx, const char* name, int nameLength, int library,
+                     int depth, int* index, int32_t* classKey) {
+  const ValueEntry& object = *EntryAtDepth(ctx, depth);
+  const auto* payload = static_cast<const unsigned char*>(PayloadAtDepth(ctx, depth));
+  struct Level {
+    const unsigned char* at;
+    const unsigned char* end;
+  };
+  Level stack[kParentWalkDepth];
+  int levels = 0;
+  stack[levels++] = Level{payload, payload + 8 * int64_t{object.size}};
+  while (levels > 0) {
+    Level& level = stack[levels - 1];
+    if (level.end - level.at < int64_t{sizeof(ListElementHeader)}) {
+      --levels;
+      continue;
+    }
+    ListElementHeader h;
+    std::memcpy(&h, level.at, sizeof h);
+    const int64_t recordBytes = 8 * (int64_t{kElementHeaderUnits} + h.size);
+    if (h.size < 0 || recordBytes > level.end - level.at || !IsParentRecord(h)) {
+      --levels;
+      continue;
+    }
+    const unsigned char* inner = level.at + 8 * kElementHeaderUnits;
+    level.at += recordBytes;
+    const int found = FindMethod(ctx, name, nameLength, h.aux, library);
+    if (found >= 0) {
+      *index = found;
+      *classKey = h.aux;
+      return kOk;
+    }
+    if (levels == kParentWalkDepth) return kDataOverflow;
+    stack[levels++] = Level{inner, inner + 8 * int64_t{h.size}};
+  }
+  return kOk;
 }
 
 // A function that nothing registered yet but whose source the host can
@@ -149,13 +218,17 @@ ExecPosition CurrentPosition(const InterpContext* ctx) {
   return ExecPosition{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
 }
 
+}  // namespace
+
 // Words of a FunctionCodeHeader before the first instruction.
-int HeaderWords(const int16_t* header) {
+int HeaderWordsOf(const int16_t* header) {
   int words = kCodeHeaderWords + header[kHeaderInputCount];
   if ((header[kHeaderFlags] & kFlagNoNameTable) == 0)
     words += kVariableNameWords * header[kHeaderVariableCount];
   return words;
 }
+
+namespace {
 
 int CallUserFunction(InterpContext* ctx, int index, int32_t classKey, int nargin, int nargout,
                      bool saveSegment, bool resumeCaller) {
@@ -190,7 +263,7 @@ int CallUserFunction(InterpContext* ctx, int index, int32_t classKey, int nargin
   else if (header[kHeaderFlags] & kFlagSandboxed) frame[kFrameSandboxed] = 1;
   ctx->segmentKind = SEGMENT_CODE_AREA;
   ctx->segmentFlag = 0;
-  ctx->execOffset = 2 * (code + HeaderWords(header));
+  ctx->execOffset = 2 * (code + HeaderWordsOf(header));
   ctx->errorFunction = -1;
   return kOk;
 }
@@ -340,21 +413,20 @@ int ResolveFunctionName(InterpContext* ctx, const char* name, int library, int n
   if (library < 0) library = kRootLibrary;  // the base frame's key
 
   if (functionIndex != nullptr && classKey != nullptr) {
-    // A method of the first argument's class.
-    const int32_t dispatch = DispatchClass(ctx, nargin);
-    const char* className = nullptr;
-    int classLength = 0;
-    if (dispatch != 0 && GetIdentifierText(ctx, dispatch, &className, &classLength) == kOk) {
-      char classText[kNameBufferBytes];
-      if (classLength > kMaxNameLength) classLength = kMaxNameLength;
-      std::memcpy(classText, className, classLength);
-      const int found = FindFunctionEntry(ctx, name, nameLength, classText, classLength, library,
-                                          true, nullptr);
+    // A method of the dispatching argument's class, or of one of its parents.
+    int depth = -1;
+    const int32_t dispatch = DispatchClass(ctx, nargin, &depth);
+    if (dispatch != 0) {
+      const int found = FindMethod(ctx, name, nameLength, dispatch, library);
       if (found >= 0) {
         *functionIndex = found;
         *classKey = dispatch;
         return kOk;
       }
+      if (const int status =
+              FindParentMethod(ctx, name, nameLength, library, depth, functionIndex, classKey))
+        return status;
+      if (*functionIndex >= 0) return kOk;
     }
   }
   if (functionIndex != nullptr) {
@@ -521,6 +593,52 @@ int PushFunctionArgCount(InterpContext* ctx, int library, int which) {
   const int status = PushRealScalar(ctx, which == 0 ? nin : nout);
   if (status != kOk) RestorePoppedValue(ctx);
   return status;
+}
+
+}  // namespace oxe
+
+namespace oxe {
+
+int RunFunctionByName(InterpContext* ctx, const char* name, int library, int nargin, int nargout,
+                      bool sandboxed, bool yieldOnBackwardJump) {
+  int index = -1;
+  int32_t classKey = 0;
+  int opcode = 0;
+  int status = kStackOverflow;
+  if (int64_t{kEntryWords} * nargin <= ctx->typeTop && nargin >= 0)
+    status = ResolveFunctionName(ctx, name, library, nargin, nargout, &index, &classKey, nullptr,
+                                 &opcode, nullptr);
+  if (status == kOk && index >= 0 && FunctionEntry(ctx, index)[kEntryCode] <= 0) {
+    // A function whose source is known is compiled when it is first run.
+    status = CompileFunctionEntry(ctx, index, nullptr, 0, true, 1, false);
+    if (status == kUndefinedFunOrVar) status = kUndefinedFunction;
+  }
+  if (status == kOk && (index < 0 || FunctionEntry(ctx, index)[kEntryCode] <= 0))
+    status = kUndefinedFunction;
+  int32_t code = 0;
+  if (status == kOk) {
+    code = FunctionEntry(ctx, index)[kEntryCode];
+    const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+    status = PushCallFrame(ctx, nullptr, header, library, classKey, nargout, nargin, false, false,
+                           false);
+  }
+  if (status != kOk) {
+    std::memset(ctx->errorFunctionName, 0, sizeof ctx->errorFunctionName);
+    std::strncpy(ctx->errorFunctionName, name,
+                 std::min<size_t>(kMaxNameLength, sizeof ctx->errorFunctionName - 1));
+    ctx->errorFunction = -1;
+    ctx->errorLine = 0;
+    ctx->errorLocationFlag = 0;
+    PrintError(ctx, status, false);
+    ctx->segmentKind = SEGMENT_NONE;
+    return status;
+  }
+  if (sandboxed) SandboxCurrentFrame(ctx);
+  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+  ctx->segmentKind = SEGMENT_CODE_AREA;
+  ctx->segmentFlag = 0;
+  ctx->execOffset = 2 * (code + HeaderWordsOf(header));
+  return ExecuteBytecode(ctx, yieldOnBackwardJump);
 }
 
 }  // namespace oxe

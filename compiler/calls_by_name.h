@@ -69,4 +69,42 @@ void GetFunctionRefText(const void* referenceData, int dataBytes, const char** n
 // The library of the current frame; 0 when no frame is active.
 int GetCurrentLibrary(InterpContext* ctx);
 
+// Calls the function designated by the value below the top count - 1
+// arguments: a name (at most 32 characters used), a function reference
+// (resolved in its own library), a bound call (its first argument comes
+// with it) or a reference to one of these. builtinsOnly takes names only
+// and skips user functions. 125 without a designator, 46 for a value that
+// designates no function, 211 for an empty name. On failure the designator
+// and the arguments are left as they were.
+int CallFunctionValue(InterpContext* ctx, bool builtinsOnly, int library, int count, int nargout,
+                      bool saveSegment);
+
+// feval (builtinOnly 0) and builtin (1) with nargin values, the first the
+// function: the call is prepared for the virtual machine to run next.
+int FevalBuiltin(InterpContext* ctx, int builtinOnly, int key, int nargin, int nargout);
+
+// Takes the bound call at depth argIndex apart: its first argument takes its
+// place and its function's name (at most 32 characters) goes to buffer.
+int GetFunctionRefName(InterpContext* ctx, int argIndex, char* buffer, int* nameIdentifier);
+
+// Pushes a reference to the function `name` (length -1: NUL-terminated; at
+// most 32 characters kept), resolved in `library` when called.
+int PushFunctionRef(InterpContext* ctx, const char* name, int length, int library);
+
+// Input and output counts of the call instruction at `instruction`; 107 for
+// an instruction that is no call.
+int GetOpcodeArity(const int16_t* instruction, int* nin, int* nout);
+
+// Words of a function's code header before its first instruction.
+int HeaderWordsOf(const int16_t* header);
+
+// Whether class A takes precedence over class B by a declared relation.
+bool IsClassSuperior(InterpContext* ctx, int32_t classA, int32_t classB);
+
+// Runs the user function `name` of `library` on the top nargin values, for
+// the host: the function's frame returns to the host. sandboxed: the frame
+// runs sandboxed. 121, printed, when no compiled user function has that name.
+int RunFunctionByName(InterpContext* ctx, const char* name, int library, int nargin, int nargout,
+                      bool sandboxed, bool yieldOnBackwardJump);
+
 }  // namespace oxe

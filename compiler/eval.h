@@ -41,3 +41,21 @@ int PrepareEvalText(InterpContext* ctx, const char* text, int length, int* resul
 int CallHostNotify(InterpContext* ctx, int code, int a, int b, const char* text, int length);
 
 }  // namespace oxe
+
+#include <cstdint>
+
+namespace oxe {
+
+// Pushes an inline-function value compiled from the text (length -1:
+// NUL-terminated) for nargout outputs, in `library`.
+int CompileToCodeValue(InterpContext* ctx, const char* text, int length, int library,
+                       int nargout);
+
+// Runs `words` (the end instruction is appended) in a new frame whose
+// arguments are the top nargin values; extraLocals cells without value come
+// first in its cell table. saveSegment: the frame returns to the current
+// position. The virtual machine continues into it.
+int EnterCodeSequence(InterpContext* ctx, const int16_t* words, int wordCount, int nargin,
+                      int nargout, int extraLocals, int library, bool saveSegment);
+
+}  // namespace oxe

@@ -550,6 +550,9 @@ int RegisterLibrarySource(InterpContext* ctx, int library, const char* text, int
     int status = ReadSource(ctx, name.text, name.length, suffixes, true, reference,
                             kLibraryIncludeDepth, true, buffer, size, &read, &textFirstLine,
                             &sandboxed);
+    // A text that does not fit leaves the library unread, so that the
+    // host can grow the block and repeat the whole registration.
+    if (IsMemoryExhaustion(status)) return status;
     if (status != kOk) {
       FunctionEntry(ctx, unread)[kEntryCode] = kCodeKnown;
       remembered = status;
@@ -595,6 +598,9 @@ int LoadLibraryText(InterpContext* ctx, int library, const char* text, int lengt
             RegisterFunction(ctx, name, nameLength, className, classLength, library,
                              isPrivate != 0, sandboxed, hidden != 0, -1, &index))
       return registered;
+    // Registration above made the entry first, without the flag: the
+    // functions of a sandboxed text must not run with full rights.
+    if (sandboxed) FunctionEntry(ctx, index)[kEntryOwner] |= static_cast<int32_t>(kSandboxedFunctionBit);
     if (deleteOldCode && FunctionEntry(ctx, index)[kEntryCode] > 0) DeleteFunctionCode(ctx, index);
     if (const int compiled = CompileFunctionEntry(ctx, index, text + position, length - position,
                                                   true, line, false))
@@ -648,6 +654,56 @@ int GetFunctionSourceText(InterpContext* ctx, int index, char* buffer, int buffe
       return kOk;
     }
   }
+}
+
+}  // namespace oxe
+
+namespace oxe {
+
+bool IsPlainScriptText(InterpContext* ctx, const char* text, int length) {
+  int position = 0;
+  for (;;) {
+    while (position < length) {
+      const int before = position;
+      SkipBlanksAndComments(ctx, text, length, &position, true, true, nullptr);
+      if (position == before) break;
+    }
+    if (position >= length) return true;
+    int at = position;
+    if (MatchKeyword(text, length, &at, "useifexists") || MatchKeyword(text, length, &at, "use") ||
+        MatchKeyword(text, length, &at, "includeifexists") ||
+        MatchKeyword(text, length, &at, "include")) {
+      while (position < length && text[position] != '\n' && text[position] != '\r') ++position;
+      continue;
+    }
+    for (const char* keyword : {"function", "define", "public", "private", "hideimplementation"}) {
+      at = position;
+      if (MatchKeyword(text, length, &at, keyword)) return false;
+    }
+    return true;
+  }
+}
+
+int UseLibraryByName(InterpContext* ctx, const char* name, int nameLength, int library,
+                     int* index) {
+  if (nameLength < 0) nameLength = static_cast<int>(std::strlen(name));
+  char text[4 + kMaxNameLength] = "use ";
+  int n = 0;
+  while (n < nameLength && n < kMaxNameLength - 1 && name[n] != '.' && name[n] != '\0') {
+    text[4 + n] = name[n];
+    ++n;
+  }
+  if (const int status = RegisterLibrarySource(ctx, library, text, 4 + n, nullptr, 1, false, false))
+    return status;
+  return FindOrAddLibrary(ctx, text + 4, n, true, index);
+}
+
+int GetFunctionLibraryName(InterpContext* ctx, int index, const char** name, int* nameLength) {
+  const int32_t* entry = FunctionEntryAt(ctx, index);
+  if (entry == nullptr || !IsFunctionEntry(entry)) return kUndefinedFunOrVar;
+  const int library = OwnerLibrary(entry);
+  if (library <= 0 || library >= ctx->functionCount) return kSourceNotFound;
+  return GetIdentifierText(ctx, FunctionEntry(ctx, library)[kEntryOwner], name, nameLength);
 }
 
 }  // namespace oxe

@@ -61,3 +61,20 @@ int LoadLibraryText(InterpContext* ctx, int library, const char* text, int lengt
                     bool allowStatements);
 
 }  // namespace oxe
+
+namespace oxe {
+
+// True when, after its leading use and include lines, the text does not
+// begin with a function header or a directive of a library text.
+bool IsPlainScriptText(InterpContext* ctx, const char* text, int length);
+
+// Makes `library` use the library `name` (cut at its first '.', at most 31
+// characters); *index receives the used library's entry.
+int UseLibraryByName(InterpContext* ctx, const char* name, int nameLength, int library,
+                     int* index);
+
+// The name (not NUL-terminated) of the library owning function entry
+// `index`; 222 for a function of no library.
+int GetFunctionLibraryName(InterpContext* ctx, int index, const char** name, int* nameLength);
+
+}  // namespace oxe

@@ -60,6 +60,7 @@ const Binding kBuiltSlots[] = {
     {kApiAllocateFds, Slot(&AllocateFds)},
     {kApiFindExtensionRecord, Slot(&FindExtensionRecord)},
     {kApiGetExtensionRecordByIndex, Slot(&GetExtensionRecordByIndex)},
+    {kApiCallExtensionFunction, Slot(&CallExtensionFunction)},
     {kApiCallHookByKey, Slot(&CallHookByKey)},
     {kApiGetExtensionStorage, Slot(&GetExtensionStorage)},
     {kApiPollUserBreak, Slot(&PollUserBreak)},

@@ -94,3 +94,31 @@ int CallHookByKey(InterpContext* ctx, const char* name, int key, intptr_t argume
 int GetExtensionStorage(InterpContext* ctx, const char* name, int bytes, void** data);
 
 }  // namespace oxe
+
+namespace oxe {
+
+// --- Calling records -----------------------------------------------------------------
+
+// The generic-function hooks ("+genericFun", "+genericFun0") are called with
+// the function's name as their first input: fn(ctx, 0, 0, 0, 1, nin, nout, cookie).
+using GenericFunctionHook = int (*)(InterpContext* ctx, intptr_t, intptr_t, intptr_t, int first,
+                                    int nargin, int nargout, intptr_t cookie);
+
+// The extension instruction (opcode 357 + global record index) on the top
+// nargin values; the caller has stored the position after the instruction.
+// 1000 for an opcode that names no record, 403 when a sandboxed frame calls a
+// record outside a safe ("!") group, 46 for a method of a native class, 12
+// for a marker or hook record; otherwise the callee's status.
+int CallExtensionInstruction(InterpContext* ctx, int opcode, int nargin, int nargout);
+
+// Calls the record of an extension opcode without any check (a frame that
+// resumes its calling builtin re-runs the instruction this way). 12 when no
+// record has that opcode.
+int CallExtensionByOpcode(InterpContext* ctx, int opcode, int nargin, int nargout);
+
+// Engine API slot 5: calls an extension function given by its address, with
+// the class key and cookie of the first record that holds it (the default
+// cookie when none does).
+int CallExtensionFunction(InterpContext* ctx, ExtFn function, int nargin, int nargout);
+
+}  // namespace oxe

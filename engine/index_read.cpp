@@ -140,12 +140,11 @@ int PushDesignatedCopy(InterpContext* ctx, const Designated& e) {
   return PushRecordCopy(ctx, e.flags, e.size, e.aux, e.payload);
 }
 
-// A function value below its m arguments is called with them: through feval,
-// which takes the function first and its arguments after it.
+// A function value below its m arguments is called with them.
 int CallIndexedFunction(InterpContext* ctx, int m, int key, int nargout) {
-  auto feval = CoreBuiltins().feval;
-  if (feval == nullptr) return kNotSupported;
-  return feval(ctx, 0, key, m + 1, nargout);
+  auto call = VmServices().CallFunctionValue;
+  if (call == nullptr) return kNotSupported;
+  return call(ctx, false, key, m + 1, nargout, true);
 }
 
 // Shape of a list-family value for end, matrixrow and matrixcol.

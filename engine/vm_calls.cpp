@@ -17,6 +17,7 @@
 #include "builtins/unary.h"
 #include "compiler/calls_by_name.h"
 #include "engine/error_builtins.h"
+#include "engine/extensions.h"
 #include "engine/index_read.h"
 #include "engine/references.h"
 #include "textio/fd.h"
@@ -141,6 +142,8 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.trace = &TraceBuiltin;
   table.cross = &CrossBuiltin;
   table.dot = &DotBuiltin;
+  // Calls of function values.
+  table.feval = &FevalBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
     return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
   };
@@ -165,6 +168,8 @@ constexpr VmServiceFunctions BuiltServices() {
   table.rethrow = &RethrowBuiltin;
   table.CallFunctionByName = &CallFunctionByName;
   table.PushFunctionArgCount = &PushFunctionArgCount;
+  table.CallExtensionInstruction = &CallExtensionInstruction;
+  table.CallFunctionValue = &CallFunctionValue;
   table.IoControlFd = [](InterpContext* ctx, int fd, int code, int value, int* result,
                         uint8_t* flag) {
     bool atEnd = false;

@@ -170,6 +170,9 @@ struct VmServiceFunctions {
                             int nargout, bool userFunctionsOnly, bool builtinsOnly,
                             bool saveSegment);  // 341
   int (*PushFunctionArgCount)(InterpContext* ctx, int library, int which);         // 122, 123
+  // The function value below count - 1 arguments called with them.
+  int (*CallFunctionValue)(InterpContext* ctx, bool builtinsOnly, int library, int count,
+                           int nargout, bool saveSegment);
   // An extension instruction (opcode 342 and 357 + g) with its counts; the
   // position after the instruction is stored before it is called.
   int (*CallExtensionInstruction)(InterpContext* ctx, int opcode, int nargin, int nargout);

@@ -20,6 +20,7 @@
 #include "engine/status.h"
 #include "engine/vm.h"
 #include "textio/fd.h"
+#include "tools/host_files.h"
 
 namespace oxe {
 namespace {
@@ -113,6 +114,20 @@ bool ReadFile(const char* path, std::string* text) {
   return ok;
 }
 
+// Function and library files are read from the main file's directory (the
+// current directory for -e).
+std::string DirectoryOf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash != nullptr ? std::string(path, static_cast<size_t>(slash - path + 1)) : std::string();
+}
+
+bool InstallProgramFiles(Engine& engine, const std::string& directory) {
+  SetProgramDirectory(directory);
+  if (engine.Run([](InterpContext* c) { return AddExtensionTable(c, FunctionFileTable(), true); }) != kOk)
+    return false;
+  return engine.Run([](InterpContext* c) { return AddExtensionTable(c, FileLibraryTable(), true); }) == kOk;
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: oxe -e TEXT | oxe FILE\n");
   return 2;
@@ -136,7 +151,7 @@ int main(int argc, char** argv) {
   }
 
   Engine engine;
-  if (!engine.Start()) {
+  if (!engine.Start() || !InstallProgramFiles(engine, argc == 2 ? DirectoryOf(argv[1]) : std::string())) {
     std::fprintf(stderr, "oxe: the engine did not start\n");
     return 2;
   }

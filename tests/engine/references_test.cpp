@@ -203,15 +203,16 @@ TEST(References, AFailedReadLeavesTheStackAsOnEntry) {
 }
 
 // A function value read as f(2) is called with the indices as its arguments:
-// the call goes through the feval entry with the function first.
+// the call goes through the function-value entry with the function first.
 struct FevalSeen {
   int calls = 0, nargin = 0, nargout = 0, key = 0, kind = 0;
   double argument = 0;
 };
 FevalSeen fevalSeen;
 
-int RecordingFeval(InterpContext* ctx, int builtinOnly, int key, int nargin, int nargout) {
-  (void)builtinOnly;
+int RecordingFeval(InterpContext* ctx, bool builtinsOnly, int key, int nargin, int nargout,
+                   bool saveSegment) {
+  if (builtinsOnly || !saveSegment) return kIllegal;
   fevalSeen.calls++;
   fevalSeen.nargin = nargin, fevalSeen.nargout = nargout, fevalSeen.key = key;
   fevalSeen.kind = EntryAtDepth(ctx, nargin - 1)->aux;
@@ -223,15 +224,15 @@ int RecordingFeval(InterpContext* ctx, int builtinOnly, int key, int nargin, int
 TEST(References, AFunctionValueIndexedWithoutColonIsCalled) {
   TestEngine engine;
   Store(engine, kVarA, test::InlineFunction());
-  auto saved = CoreBuiltins().feval;
-  CoreBuiltins().feval = &RecordingFeval;
+  auto saved = VmServices().CallFunctionValue;
+  VmServices().CallFunctionValue = &RecordingFeval;
   fevalSeen = {};
   const int32_t base = engine.ctx()->typeTop;
   ASSERT_EQ(engine.Run([](InterpContext* c) { return PushReference(c, kVarA, false); }), kOk);
   ASSERT_EQ(engine.Run(test::Scalar(2)), kOk);
   const int status =
       engine.Run([](InterpContext* c) { return ReadIndexedThroughReference(c, 1, 0, 1, 7); });
-  CoreBuiltins().feval = saved;
+  VmServices().CallFunctionValue = saved;
   ASSERT_EQ(status, kOk);
   EXPECT_EQ(fevalSeen.calls, 1);
   EXPECT_EQ(fevalSeen.nargin, 2);
@@ -246,13 +247,13 @@ TEST(References, AFunctionValueIndexedWithoutColonIsCalled) {
 TEST(References, WithoutACallServiceAFunctionValueReadAnswersNotSupported) {
   TestEngine engine;
   Store(engine, kVarA, test::InlineFunction());
-  auto saved = CoreBuiltins().feval;
-  CoreBuiltins().feval = nullptr;
+  auto saved = VmServices().CallFunctionValue;
+  VmServices().CallFunctionValue = nullptr;
   ASSERT_EQ(engine.Run([](InterpContext* c) { return PushReference(c, kVarA, false); }), kOk);
   ASSERT_EQ(engine.Run(test::Scalar(2)), kOk);
   const int status =
       engine.Run([](InterpContext* c) { return ReadIndexedThroughReference(c, 1, 0, 1, 0); });
-  CoreBuiltins().feval = saved;
+  VmServices().CallFunctionValue = saved;
   EXPECT_EQ(status, kNotSupported);
 }
 

@@ -1,0 +1,106 @@
+// Code made for one use outside the code area: a text compiled into an
+// inline-function value, and a given instruction sequence run in a frame of
+// its own (the virtual machine's way to run a few instructions it builds).
+
+#include <cstring>
+
+#include "compiler/compiler.h"
+#include "compiler/compiler_state.h"
+#include "compiler/eval.h"
+#include "engine/context.h"
+#include "engine/frames.h"
+#include "engine/opcodes.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/values.h"
+#include "engine/vm.h"
+
+namespace oxe {
+
+int CompileToCodeValue(InterpContext* ctx, const char* text, int length, int library,
+                       int nargout) {
+  if (length < 0) length = static_cast<int>(std::strlen(text));
+  if (int64_t{ctx->typeTop} + kEntryWords > ctx->typeCapacity) return kStackOverflow;
+  const int32_t half = (ctx->dataCapacity - ctx->dataUsed) / 2;
+  if (half < 2) return kDataOverflow;
+  // The code is compiled in place, after the length word of the value it
+  // becomes; half of the free units are reserved while the compiler runs.
+  auto* value = reinterpret_cast<int16_t*>(DataStack(ctx) + ctx->dataUsed);
+  const int32_t codeUnit = ctx->dataUsed;
+  ctx->dataUsed += half;
+  ctx->errorFunction = -2;
+  int words = 0;
+  const int status = CompileFunctionBody(ctx, library, text, length, false, value + 1,
+                                         4 * half - 2, &words, nullptr, nullptr, 0,
+                                         kModeCodeValue, 1, nargout, nullptr, false, true, false,
+                                         false);
+  ctx->dataUsed -= half;
+  if (status != kOk) return status;
+  // {int16 length n, n code words, int16 source length 0}
+  const int64_t bytes = 2 * int64_t{words} + 4;
+  if (bytes > 8 * int64_t{half}) return kDataOverflow;
+  value = reinterpret_cast<int16_t*>(DataStack(ctx) + codeUnit);
+  value[0] = static_cast<int16_t>(words);
+  value[1 + words] = 0;
+  void* payload = nullptr;
+  if (const int pushed = PushBlob(ctx, BLOB_INLINE, static_cast<int>(bytes), &payload))
+    return pushed;
+  return payload == DataStack(ctx) + codeUnit ? kOk : kIllegal;
+}
+
+int EnterCodeSequence(InterpContext* ctx, const int16_t* words, int wordCount, int nargin,
+                      int nargout, int extraLocals, int library, bool saveSegment) {
+  if (words == nullptr || wordCount < 0 || nargin < 0 || extraLocals < 0) return kIllegal;
+  if (int64_t{kEntryWords} * nargin > ctx->typeTop) return kIllegal;
+  const int64_t units = (2 * int64_t{wordCount} + 2 + 7) / 8;
+  // Room for everything first, so that a failure changes nothing.
+  if (int64_t{ctx->typeTop} + kFrameHeaderWords + kEntryWords + extraLocals >= ctx->typeCapacity)
+    return kStackOverflow;
+  if (int64_t{ctx->dataUsed} + units > ctx->dataCapacity) return kDataOverflow;
+  const ExecPosition caller{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
+  // The code goes below the arguments, and the frame below both, as for a
+  // builtin called by name.
+  double* re = nullptr;
+  if (const int status = PushMatrix(ctx, 1, static_cast<int>(units), &re, nullptr)) return status;
+  std::memset(re, 0, 8 * size_t(units));
+  std::memcpy(re, words, 2 * size_t(wordCount));
+  const int16_t end = OP_END;
+  std::memcpy(reinterpret_cast<char*>(re) + 2 * size_t(wordCount), &end, 2);
+  RollValues(ctx, nargin + 1, nargin);
+  const int moved = kEntryWords * (nargin + 1);
+  const int first = ctx->typeTop - moved;
+  int32_t* stack = TypeStack(ctx);
+  std::memmove(stack + first + kFrameHeaderWords, stack + first, 4 * size_t(moved));
+  ctx->typeTop = first;
+  const int status = PushCallFrame(ctx, saveSegment ? &caller : nullptr, nullptr, library, 0,
+                                   nargout < 0 ? 1 : nargout, 0, false, false, false);
+  stack = TypeStack(ctx);
+  if (status != kOk) {
+    std::memmove(stack + first, stack + first + kFrameHeaderWords, 4 * size_t(moved));
+    ctx->typeTop = first + moved;
+    RollValues(ctx, nargin + 1, 1);
+    DeleteValues(ctx, 0, 1);
+    return status;
+  }
+  ctx->typeTop += moved;
+  int32_t* frame = FrameAt(ctx, ctx->currentFrame);
+  frame[kFrameNarginCount] = nargin;
+  if (extraLocals > 0) {
+    // Cells of -1 (no value) at the start of the frame's cell table.
+    int32_t* cells = TypeStack(ctx) + ctx->currentFrame + kFrameHeaderWords;
+    std::memmove(cells + extraLocals, cells, 4 * size_t(ctx->typeTop - (ctx->currentFrame + kFrameHeaderWords)));
+    for (int i = 0; i < extraLocals; ++i) cells[i] = -1;
+    ctx->typeTop += extraLocals;
+    frame[kFrameLocalCount] += extraLocals;
+  }
+  ctx->segmentKind = SEGMENT_DATA_STACK;
+  ctx->segmentFlag = 0;
+  ctx->execOffset = 8 * PayloadUnitAtDepth(ctx, nargin);
+  ctx->errorFunction = -1;
+  ctx->errorLine = 0;
+  ctx->errorLocationFlag = 0;
+  return kOk;
+}
+
+}  // namespace oxe

@@ -1,0 +1,179 @@
+// The runner reads function files (NAME.oxe) and libraries (NAME.oxl) from
+// the directory of the main file: each case writes its files to a fresh
+// temporary directory, runs the built runner on main.oxe and compares what
+// it printed and its exit status.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ProgramDirectory {
+ public:
+  ProgramDirectory() {
+    char pattern[] = "/tmp/oxe_files_XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    EXPECT_NE(made, nullptr);
+    dir_ = made ? made : "/tmp";
+  }
+  ~ProgramDirectory() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  // Runs the runner on `file` from another directory, so that only the
+  // main file's directory can supply the files; or with -e from the
+  // program directory itself.
+  Outcome Run(const std::vector<std::string>& arguments, bool fromProgramDirectory) {
+    const fs::path out = dir_ / ".out", err = dir_ / ".err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const fs::path previous = fs::current_path();
+    fs::current_path(fromProgramDirectory ? dir_ : fs::path("/"));
+    std::vector<char*> argv{const_cast<char*>(OXE_RUNNER)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, OXE_RUNNER, &actions, nullptr, argv.data(), environ);
+    fs::current_path(previous);
+    posix_spawn_file_actions_destroy(&actions);
+    Outcome outcome;
+    if (spawned != 0) return outcome;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = ReadAll(out);
+    outcome.err = ReadAll(err);
+    return outcome;
+  }
+  std::string MainPath() const { return (dir_ / "main.oxe").string(); }
+
+ private:
+  fs::path dir_;
+};
+
+const Files kLibrary = {
+    {"sq.oxe", "function y = sq(x)\n  y = x * x;\n"},
+    {"fact.oxe",
+     "function r = fact(n)\n  if n <= 1\n    r = 1;\n  else\n    r = n * fact(n - 1);\n  end\n"},
+    {"ping.oxe",
+     "function r = ping(n)\n  if n <= 0\n    r = 0;\n  else\n    r = 1 + pong(n - 1);\n  end\n"},
+    {"pong.oxe",
+     "function r = pong(n)\n  if n <= 0\n    r = 0;\n  else\n    r = 10 + ping(n - 1);\n  end\n"},
+    {"counts.oxe",
+     "function [n, s] = counts(varargin)\n  n = length(varargin);\n  s = sq(n);\n"},
+    {"mylib.oxl",
+     "include parts\nfunction r = pub(x)\n  r = helper(x) + 1;\nprivate\n"
+     "function r = helper(x)\n  r = x * 10;\n"},
+    {"parts.oxl", "function r = included(x)\n  r = x + 100;\n"},
+};
+
+struct Case {
+  const char* what;
+  const char* main;
+  int exitCode;
+  const char* out;
+  const char* errContains;
+};
+
+const Case kCases[] = {
+    {"a function file called from the main file", "disp(sq(3))", 0, "         9\n", ""},
+    {"a function file calling itself", "disp(fact(5))", 0, "       120\n", ""},
+    {"function files calling each other", "disp(ping(3))", 0, "        12\n", ""},
+    {"several outputs and varargin", "[n, s] = counts(7, 8, 9);\ndisp(n); disp(s)", 0,
+     "         3\n         9\n", ""},
+    {"a library with use and include", "use mylib\ndisp(pub(2)); disp(included(1))", 0,
+     "        21\n       101\n", ""},
+    {"a private function of a library is refused from outside", "use mylib\nhelper(2)", 1, "",
+     "Undefined function 'helper'"},
+    {"a missing function", "disp(1)\nnosuchfunction(2)", 1, "         1\n",
+     "Undefined function 'nosuchfunction'"},
+    {"a missing library", "use nosuchlibrary\ndisp(1)", 1, "", "Library not found 'nosuchlibrary'"},
+    {"feval by name", "disp(feval('sq', 4))", 0, "        16\n", ""},
+    {"feval of a builtin by name", "feval('disp', 5)", 0, "         5\n", ""},
+    {"builtin by name", "builtin('disp', 6)", 0, "         6\n", ""},
+    {"a name from a cell element", "c = {1, 'fact', 3};\ndisp(feval(c{2}, 4))", 0, "        24\n",
+     ""},
+    {"feval does not read outside the directory", "feval('../sq', 1)", 1, "", "Undefined function"},
+    {"a path is no function name", "feval('/tmp/sq', 1)", 1, "", "Undefined function"},
+};
+
+TEST(OxeFiles, ProgramsSplitOverFiles) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ProgramDirectory dir;
+    for (const auto& [name, text] : kLibrary) dir.Write(name, text);
+    dir.Write("main.oxe", c.main);
+    const Outcome outcome = dir.Run({dir.MainPath()}, false);
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_NE(outcome.err.find(c.errContains), std::string::npos) << outcome.err;
+  }
+}
+
+TEST(OxeFiles, CommandTextReadsFilesOfTheCurrentDirectory) {
+  ProgramDirectory dir;
+  for (const auto& [name, text] : kLibrary) dir.Write(name, text);
+  const Outcome outcome = dir.Run({"-e", "use mylib\ndisp(sq(pub(1)))"}, true);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "       121\n");
+}
+
+TEST(OxeFiles, AFileOutsideTheDirectoryIsNotAFunctionFile) {
+  // sq.oxe lies in the parent directory only: nothing reaches it.
+  ProgramDirectory outer;
+  outer.Write("sq.oxe", "function y = sq(x)\n  y = x;\n");
+  ProgramDirectory inner;
+  inner.Write("main.oxe", "disp(sq(2))");
+  const Outcome outcome = inner.Run({inner.MainPath()}, false);
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_NE(outcome.err.find("Undefined function 'sq'"), std::string::npos) << outcome.err;
+}
+
+TEST(OxeFiles, ALargeLibraryIsReadAfterTheBlockGrows) {
+  // A library text larger than the first block: the read answers that it
+  // does not fit, the runner grows the block and repeats.
+  ProgramDirectory dir;
+  std::string big = "function r = big(x)\n  r = x + 1;\n";
+  while (big.size() < (size_t{6} << 20)) big += "% padding padding padding padding padding padding\n";
+  dir.Write("biglib.oxl", big);
+  dir.Write("main.oxe", "use biglib\ndisp(big(1))");
+  const Outcome outcome = dir.Run({dir.MainPath()}, false);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "         2\n");
+}
+
+}  // namespace

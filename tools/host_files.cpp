@@ -1,0 +1,133 @@
+#include "tools/host_files.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "compiler/library_path.h"
+#include "engine/context.h"
+#include "engine/extensions.h"
+#include "engine/status.h"
+#include "textio/fd.h"
+
+namespace oxe {
+namespace {
+
+constexpr int kLongestName = 32;
+
+std::string programDirectory;
+
+// Names come from program text and feval: only an identifier names a file,
+// so that no name reaches outside the directory.
+bool IsIdentifier(const char* name) {
+  if (name == nullptr) return false;
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!letter(name[0])) return false;
+  int n = 0;
+  for (; name[n] != '\0'; ++n)
+    if (n >= kLongestName || !(letter(name[n]) || digit(name[n]))) return false;
+  return true;
+}
+
+bool IsRegularFile(const char* path) {
+  struct stat info;
+  return ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Reads a regular file whole into the buffer: 3 when it does not fit.
+int ReadWholeFile(const char* path, char* buffer, int bufferSize, int* length) {
+  if (!IsRegularFile(path)) return kFileNotFound;
+  if (buffer == nullptr) return kOk;  // only whether it is there
+  std::FILE* in = std::fopen(path, "rb");
+  if (in == nullptr) return kFileNotFound;
+  int read = 0;
+  for (;;) {
+    if (read == bufferSize) {
+      // One byte more tells a full buffer from a longer file.
+      const bool longer = std::fgetc(in) != EOF;
+      std::fclose(in);
+      if (longer) return kDataOverflow;
+      break;
+    }
+    const size_t n = std::fread(buffer + read, 1, static_cast<size_t>(bufferSize - read), in);
+    if (n == 0) {
+      const bool failed = std::ferror(in) != 0;
+      std::fclose(in);
+      if (failed) return kFileNotFound;
+      break;
+    }
+    read += static_cast<int>(n);
+  }
+  *length = read;
+  return kOk;
+}
+
+// "+readfn": function NAME is NAME.oxe in the program's directory, whatever
+// suffix the engine asks for.
+int ReadFunctionFile(InterpContext*, const char* name, const char*, const char*, char* buffer,
+                     int bufferSize, int* length, int* firstLine, int* sandboxed, intptr_t) {
+  if (!IsIdentifier(name)) return kFileNotFound;
+  std::string path = programDirectory;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  path += ".oxe";
+  int read = 0;
+  const int status = ReadWholeFile(path.c_str(), buffer, bufferSize, &read);
+  if (status != kOk) return status;
+  if (length) *length = read;
+  if (firstLine) *firstLine = 1;
+  if (sandboxed) *sandboxed = 0;
+  return kOk;
+}
+
+// Placeholders of the file library's records that are not built: requests
+// pass on to the next hook.
+int OpenFileNotBuilt(InterpContext*, int, int, intptr_t) { return kNotSupported; }
+int ReadNotHandled(InterpContext*, int, char*, int, int*, intptr_t) { return kBadFileId; }
+int WriteNotHandled(InterpContext*, int, const char*, int, intptr_t) { return kBadFileId; }
+int CloseNotHandled(InterpContext*, int, intptr_t) { return kBadFileId; }
+int IoControlNotHandled(InterpContext*, int, int, int32_t*, intptr_t) { return kBadFileId; }
+int KeepCharacterSet(InterpContext*, char*, int, int*, intptr_t) { return kOk; }
+
+const ExtFunctionRecord kFunctionFileTable[] = {
+    {AsExtFn(&ReadFunctionFile), 0, 0, "+readfn", 0, 0, 0, 0},
+    {nullptr, 0, 0, "", 0, 0, 0, 0},
+};
+
+const ExtFunctionRecord kFileLibraryTable[] = {
+    {nullptr, 0, 0, "@OXE", 0, 0, 0, 0},
+    {nullptr, 0, 0, "=fileio", 0, 0, 0, 0},
+    {&OpenFileNotBuilt, 0, 0, "fopen", 1, 3, 1, 2},
+    {AsExtFn(&ReadNotHandled), 0, 0, "+read", 0, 0, 0, 0},
+    {AsExtFn(&WriteNotHandled), 0, 0, "+write", 0, 0, 0, 0},
+    {AsExtFn(&CloseNotHandled), 0, 0, "+fclose", 0, 0, 0, 0},
+    {AsExtFn(&IoControlNotHandled), 0, 0, "+iocontrol", 0, 0, 0, 0},
+    {AsExtFn(&ReadLibraryFromPath), reinterpret_cast<intptr_t>(&OpenLocalFile), 0, "+readlib", 0,
+     0, 0, 0},
+    {AsExtFn(&KeepCharacterSet), 0, 0, "+convertcharset", 0, 0, 0, 0},
+    {nullptr, 0, 0, "", 0, 0, 0, 0},
+};
+
+}  // namespace
+
+int OpenLocalFile(const char* candidate, uint8_t schemeFlag, char* buffer, int bufferSize,
+                  int* length) {
+  if (schemeFlag != 0 || candidate == nullptr || candidate[0] == '\0') return kFileNotFound;
+  int read = 0;
+  const int status = ReadWholeFile(candidate, buffer, bufferSize, &read);
+  if (status == kOk && length) *length = read;
+  return status;
+}
+
+void SetProgramDirectory(const std::string& directory) {
+  programDirectory = directory;
+  SetPathSeparator('/');
+  SetLibraryPath(directory.c_str(), static_cast<int>(directory.size()));
+}
+
+const ExtFunctionRecord* FunctionFileTable() { return kFunctionFileTable; }
+const ExtFunctionRecord* FileLibraryTable() { return kFileLibraryTable; }
+
+}  // namespace oxe
