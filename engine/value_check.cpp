@@ -137,13 +137,21 @@ class Checker {
       if (index + kFrameHeaderWords > limit)
         return Bad("frame at word %d passes word %d", index, limit);
       const int32_t* frame = TypeStack(ctx_) + index;
-      const int inlineNames = frame[kFrameInlineNameCount];
-      int end = index + kFrameHeaderWords +
-                (inlineNames > 0 ? (1 + kLocalNameWords) * inlineNames : frame[kFrameLocalCount]);
+      const int64_t inlineNames = frame[kFrameInlineNameCount];
+      const int64_t localCount = frame[kFrameLocalCount];
+      // The stacks may come from outside (an engine image): counts are
+      // judged in 64 bits and the slots must lie inside the frame's room.
+      if (localCount < 0 || index + kFrameHeaderWords + localCount > limit)
+        return Bad("frame at word %d: %lld slots pass word %d", index,
+                   static_cast<long long>(localCount), limit);
+      int64_t end = index + kFrameHeaderWords +
+                    (inlineNames > 0 ? (1 + kLocalNameWords) * inlineNames : localCount);
       // The base frame keeps 48 reserved words after its names.
       if (frame[kFrameCallerSegment] == kBaseFrameMark && frame[kFrameBackLink] < 0)
         end += kBaseFrameReservedWords;
-      if (end > limit) return Bad("frame at word %d ends at %d, past word %d", index, end, limit);
+      if (end > limit)
+        return Bad("frame at word %d ends at %lld, past word %d", index,
+                   static_cast<long long>(end), limit);
       for (int s = 0; s < frame[kFrameLocalCount]; ++s) {
         const int32_t slot = frame[kFrameHeaderWords + s];
         if (slot != -1 && (slot <= 0 || slot >= ctx_->heapCells))
@@ -151,7 +159,7 @@ class Checker {
         if (slot != -1 && !CheckVariableCell(slot, true))
           return Bad("frame at word %d: variable %d: %s", index, s, error_.c_str());
       }
-      frames_[frameCount_++] = {index, end};
+      frames_[frameCount_++] = {index, static_cast<int>(end)};
       const int backLink = frame[kFrameBackLink];
       if (backLink == -1 || index - backLink < 0) break;
       if (backLink <= 0) return Bad("frame at word %d: back link %d", index, backLink);

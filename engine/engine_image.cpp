@@ -1,0 +1,342 @@
+#include "engine/engine_image.h"
+
+#include <bit>
+#include <cstring>
+
+#include "engine/context.h"
+#include "engine/extensions.h"
+#include "engine/frames.h"
+#include "engine/heap.h"
+#include "engine/identifiers.h"
+#include "engine/status.h"
+#include "engine/value_check.h"
+
+namespace oxe {
+
+// The image's integers are the block's own 32-bit words, written as they lie.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+constexpr int kFunctionEntryBytes = 16;
+constexpr int32_t kVariableEntryKey = 1;  // its code word is a heap cell, not an offset
+constexpr int kLargestDisplayDigits = 99;
+constexpr int kLargestDisplayWidth = 100000;
+constexpr char kDisplayLetters[] = "fFgGeEnduoxb/+";
+
+bool OwnsCodeOffset(const int32_t* entry) { return entry[0] != kVariableEntryKey && entry[2] > 0; }
+
+// Merges runs of free blocks and answers the cells worth saving: the heap up
+// to a trailing free block.
+int32_t MergeFreeBlocks(InterpContext* ctx) {
+  const int32_t total = ctx->heapCells;
+  int32_t saved = total;
+  for (int32_t c = 0; c < total;) {
+    uint32_t& header = HeapHeaderAt(ctx, c);
+    const int32_t size = static_cast<int32_t>(header & kHeapSizeMask);
+    const int32_t next = c + size + 1;
+    if ((header & kHeapInUseBit) == 0) {
+      if (next < total && (HeapHeaderAt(ctx, next) & kHeapInUseBit) == 0) {
+        const int32_t nextSize = static_cast<int32_t>(HeapHeaderAt(ctx, next) & kHeapSizeMask);
+        header = static_cast<uint32_t>(size + nextSize + 1);
+        continue;
+      }
+      if (next >= total) saved = c;
+    }
+    c = next;
+  }
+  // Free blocks merged behind the allocator's search start stay valid: the
+  // run of blocks in use before it is unchanged.
+  return saved;
+}
+
+void ToImageOffsets(InterpContext* ctx, int sign) {
+  const int32_t shift = 8 * ctx->functionCapacity - 1;
+  for (int i = 0; i < ctx->functionCount; ++i) {
+    int32_t* entry = FunctionEntry(ctx, i);
+    if (OwnsCodeOffset(entry)) entry[2] -= sign * shift;
+  }
+}
+
+bool Write(ImageWriterFn writer, const void* data, int64_t length, void* user) {
+  if (length < 0 || length > INT32_MAX) return false;
+  return writer(data, static_cast<int>(length), user);
+}
+
+bool Read(ImageReaderFn reader, void* buffer, int64_t length, void* user) {
+  if (length < 0 || length > INT32_MAX) return false;
+  return reader(buffer, static_cast<int>(length), user);
+}
+
+// Whether the header's integers can describe a state of this runtime at all
+// (the room is judged separately, so that the host can grow the block).
+bool HeaderIsSound(InterpContext* ctx, const int32_t* h) {
+  for (int field : {kImageTypeTop, kImageDataUsed, kImageHeapCells, kImageFunctionCount,
+                    kImageBytecodeUnits, kImageIdentifierBytes, kImageExecOffset,
+                    kImageTaskList, kImageNextTaskId, kImageSemaphoreCapacity, kImageLastSemaphoreId, kImageDisplayDigits})
+    if (h[field] < 0) return false;
+  if (h[kImageFunctionCount] < 1) return false;  // entry 0 is always there
+  if (h[kImageIdentifierBytes] > kIdentifierTableLimit) return false;
+  if (h[kImageCurrentFrame] < -1 || h[kImageCurrentFrame] >= h[kImageTypeTop]) return false;
+  if (h[kImageSegmentFlag] != 0 && h[kImageSegmentFlag] != 1) return false;
+  if (h[kImageSegmentKind] < 0 || h[kImageSegmentKind] > 255) return false;
+  // Heap cells named by the task and semaphore fields lie in the saved heap
+  // (a semaphore table of -1: none yet).
+  if (h[kImageTaskList] > h[kImageHeapCells]) return false;
+  if (h[kImageSemaphoreTable] < -1 || h[kImageSemaphoreTable] > h[kImageHeapCells]) return false;
+  if (h[kImageDisplayDigits] > kLargestDisplayDigits) return false;
+  const int32_t letter = h[kImageDisplayLetter];
+  if (letter <= 0 || letter > 127 || std::strchr(kDisplayLetters, letter) == nullptr) return false;
+  if (h[kImageImaginaryLetter] != 'i' && h[kImageImaginaryLetter] != 'j') return false;
+  if (h[kImageDisplayLoose] != 0 && h[kImageDisplayLoose] != 1) return false;
+  if (h[kImageDisplayWidth] < 1 || h[kImageDisplayWidth] > kLargestDisplayWidth) return false;
+  if (h[kImageDisplayFlag] != 0 && h[kImageDisplayFlag] != 1) return false;
+  const uint32_t fingerprint = static_cast<uint32_t>(h[kImageTablesFingerprint]);
+  return fingerprint == 0 || fingerprint == ExtensionTablesFingerprint(ctx);
+}
+
+// The status that asks the host for room, 0 when the image fits.
+int MissingRoom(InterpContext* ctx, const int32_t* h) {
+  if (ctx->typeCapacity < h[kImageTypeTop]) return kStackOverflow;
+  if (ctx->dataCapacity < h[kImageDataUsed]) return kDataOverflow;
+  if (ctx->heapCells < h[kImageHeapCells]) return kVarOverflow;
+  const int64_t functions = h[kImageFunctionCount] > ctx->functionCapacity
+                                ? h[kImageFunctionCount]
+                                : ctx->functionCapacity;
+  const int64_t code = 8 * functions + int64_t{h[kImageBytecodeUnits]} +
+                       (int64_t{h[kImageIdentifierBytes]} + 1) / 2;
+  if (code > ctx->codeSize) return kCodeOverflow;
+  return kOk;
+}
+
+// The saved heap cells must tile exactly into blocks.
+bool HeapChainIsSound(InterpContext* ctx, int32_t saved) {
+  int32_t c = 0;
+  while (c < saved) {
+    const uint32_t header = HeapHeaderAt(ctx, c);
+    if (header & kHeapMarkBit) return false;
+    const int64_t next = int64_t{c} + (header & kHeapSizeMask) + 1;
+    if (next > saved) return false;
+    c = static_cast<int32_t>(next);
+  }
+  return true;
+}
+
+// Every identifier entry (length byte and text) ends inside the table.
+bool IdentifiersAreSound(InterpContext* ctx) {
+  const unsigned char* end = CodeAreaEnd(ctx);
+  int64_t pos = ctx->identifierFill;
+  while (pos < 0) pos += int64_t{end[pos]} + 1;
+  return pos == 0;
+}
+
+// Function entries: code offsets (already absolute) lie in the bytecode;
+// names and owners are identifiers or within the table.
+bool FunctionTableIsSound(InterpContext* ctx) {
+  const int32_t codeStart = 8 * ctx->functionCapacity;
+  for (int i = 0; i < ctx->functionCount; ++i) {
+    const int32_t* entry = FunctionEntry(ctx, i);
+    if (entry[0] < 0 && !IsIdentifier(ctx, entry[0])) return false;
+    if (OwnsCodeOffset(entry) && (entry[2] < codeStart || entry[2] >= ctx->codeEnd)) return false;
+    if (entry[0] == kVariableEntryKey && entry[2] != -1 &&
+        (entry[2] < 1 || entry[2] >= ctx->heapCells))
+      return false;
+  }
+  return true;
+}
+
+// The stacks start with the command line's base frame, as every state the
+// writer sees does; the frames and values above it are checked as a whole.
+bool StacksAreSound(InterpContext* ctx) {
+  if (ctx->typeTop > 0 && (ctx->currentFrame < 0 || TypeStack(ctx)[0] != kBaseFrameMark))
+    return false;
+  return CheckValueStacks(ctx).empty();
+}
+
+bool RefindStartupIdentifiers(InterpContext* ctx) {
+  struct Name {
+    const char* text;
+    int32_t InterpContext::*field;
+  };
+  static const Name kNames[] = {
+      {"dim", &InterpContext::idDim},   {"fd", &InterpContext::idFd},
+      {"id", &InterpContext::idId},     {"tol", &InterpContext::idTol},
+      {"type", &InterpContext::idType}, {"subs", &InterpContext::idSubs},
+      {"throwAsCaller", &InterpContext::idThrowAsCaller},
+  };
+  int32_t ids[std::size(kNames)];
+  for (size_t i = 0; i < std::size(kNames); ++i) {
+    ids[i] = FindIdentifier(ctx, kNames[i].text, -1);
+    if (ids[i] == 0) return false;
+  }
+  for (size_t i = 0; i < std::size(kNames); ++i) ctx->*kNames[i].field = ids[i];
+  return true;
+}
+
+// A body that cannot be used leaves the context as a reset leaves it, with
+// its base frame, never half restored.
+int RefuseBody(InterpContext* ctx) {
+  ResetEngine(ctx, false);
+  ResetToBaseFrame(ctx);
+  return kInit;
+}
+
+}  // namespace
+
+uint32_t ExtensionTablesFingerprint(InterpContext* ctx) {
+  uint32_t hash = 2166136261u;  // FNV-1a
+  auto mix = [&hash](unsigned char byte) {
+    hash ^= byte;
+    hash *= 16777619u;
+  };
+  const int tables = ExtensionTableCount(ctx);
+  for (int t = 0; t < tables; ++t) {
+    const ExtFunctionRecord* records = ExtensionTableRecords(ctx, t);
+    const int count = reinterpret_cast<const ExtensionTableEntry*>(BlockBase(ctx) + ctx->extTables)[t].count;
+    for (int r = 0; records && r < count; ++r) {
+      for (const char* p = records[r].name; *p; ++p) mix(static_cast<unsigned char>(*p));
+      mix(0);
+    }
+    for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(count >> shift));
+  }
+  return hash == 0 ? 1 : hash;
+}
+
+int SaveEngineImage(InterpContext* ctx, ImageWriterFn writer, ImageSeekFn seek, void* user) {
+  int64_t position = -1;
+  if (seek && !seek(0, &position, user)) return kReadWriteError;
+  const int32_t savedCells = MergeFreeBlocks(ctx);
+
+  int32_t h[kImageHeaderFields] = {};
+  h[kImageTypeTop] = ctx->typeTop;
+  h[kImageDataUsed] = ctx->dataUsed;
+  h[kImageHeapCells] = savedCells;
+  h[kImageFunctionCount] = ctx->functionCount;
+  h[kImageBytecodeUnits] = ctx->codeEnd - 8 * ctx->functionCapacity;
+  h[kImageIdentifierBytes] = -ctx->identifierFill;
+  h[kImageCurrentFrame] = ctx->currentFrame;
+  h[kImageSegmentKind] = ctx->segmentKind;
+  h[kImageSegmentFlag] = ctx->segmentFlag;
+  h[kImageExecOffset] = ctx->execOffset;
+  h[kImageTaskList] = ctx->taskList;
+  h[kImageNextTaskId] = ctx->nextTaskId;
+  h[kImageSemaphoreTable] = ctx->semaphoreTable;
+  h[kImageSemaphoreCapacity] = ctx->semaphoreCapacity;
+  h[kImageLastSemaphoreId] = ctx->lastSemaphoreId;
+  h[kImageDisplayDigits] = ctx->displayDigits;
+  h[kImageDisplayLetter] = ctx->displayLetter;
+  h[kImageImaginaryLetter] = ctx->imaginaryLetter;
+  h[kImageDisplayLoose] = ctx->displayLoose;
+  h[kImageDisplayWidth] = ctx->displayWidth;
+  h[kImageDisplayFlag] = ctx->displayFlag >= 0 ? 1 : 0;
+  h[kImageTablesFingerprint] = static_cast<int32_t>(ExtensionTablesFingerprint(ctx));
+
+  if (!Write(writer, h, sizeof h, user) ||
+      !Write(writer, TypeStack(ctx), 4 * int64_t{ctx->typeTop}, user) ||
+      !Write(writer, DataStack(ctx), 8 * int64_t{ctx->dataUsed}, user) ||
+      !Write(writer, HeapBase(ctx), 8 * int64_t{savedCells}, user))
+    return kReadWriteError;
+  ToImageOffsets(ctx, +1);
+  const bool tableWritten =
+      Write(writer, FunctionEntry(ctx, 0), int64_t{kFunctionEntryBytes} * ctx->functionCount, user);
+  ToImageOffsets(ctx, -1);
+  const int32_t trailer = static_cast<int32_t>(position);
+  if (!tableWritten ||
+      !Write(writer, CodeArea(ctx) + 8 * ctx->functionCapacity,
+             2 * int64_t{h[kImageBytecodeUnits]}, user) ||
+      !Write(writer, CodeAreaEnd(ctx) + ctx->identifierFill, h[kImageIdentifierBytes], user) ||
+      !Write(writer, &trailer, sizeof trailer, user))
+    return kReadWriteError;
+  return kOk;
+}
+
+int LoadEngineImage(InterpContext* ctx, ImageReaderFn reader, void* user) {
+  int32_t h[kImageHeaderFields];
+  if (!Read(reader, h, sizeof h, user)) return kEndOfFile;
+  if (!HeaderIsSound(ctx, h)) return kInit;
+  if (const int room = MissingRoom(ctx, h)) return room;
+
+  // From here the areas are overwritten: any fault resets the context.
+  if (!Read(reader, TypeStack(ctx), 4 * int64_t{h[kImageTypeTop]}, user) ||
+      !Read(reader, DataStack(ctx), 8 * int64_t{h[kImageDataUsed]}, user) ||
+      !Read(reader, HeapBase(ctx), 8 * int64_t{h[kImageHeapCells]}, user))
+    return RefuseBody(ctx);
+  if (!HeapChainIsSound(ctx, h[kImageHeapCells])) return RefuseBody(ctx);
+  if (h[kImageHeapCells] < ctx->heapCells) {
+    uint64_t* cell = HeapBase(ctx) + h[kImageHeapCells];
+    *cell = 0;
+    *reinterpret_cast<uint32_t*>(cell) =
+        static_cast<uint32_t>(ctx->heapCells - h[kImageHeapCells] - 1) & kHeapSizeMask;
+  }
+  ctx->heapSearchFrom = 0;
+
+  if (ctx->functionCapacity < h[kImageFunctionCount]) ctx->functionCapacity = h[kImageFunctionCount];
+  if (!Read(reader, FunctionEntry(ctx, 0), int64_t{kFunctionEntryBytes} * h[kImageFunctionCount],
+            user))
+    return RefuseBody(ctx);
+  ctx->functionCount = h[kImageFunctionCount];
+  // Offsets are relative to the bytecode plus one; bring them back without
+  // letting a hostile one overflow.
+  const int64_t shift = 8 * int64_t{ctx->functionCapacity} - 1;
+  for (int i = 0; i < ctx->functionCount; ++i) {
+    int32_t* entry = FunctionEntry(ctx, i);
+    if (!OwnsCodeOffset(entry)) continue;
+    const int64_t absolute = entry[2] + shift;
+    if (absolute > INT32_MAX) return RefuseBody(ctx);
+    entry[2] = static_cast<int32_t>(absolute);
+  }
+  ctx->codeEnd = h[kImageBytecodeUnits] + 8 * ctx->functionCapacity;
+  ctx->identifierFill = -h[kImageIdentifierBytes];
+  int32_t trailer = 0;
+  if (!Read(reader, CodeArea(ctx) + 8 * ctx->functionCapacity, 2 * int64_t{h[kImageBytecodeUnits]},
+            user) ||
+      !Read(reader, CodeAreaEnd(ctx) + ctx->identifierFill, h[kImageIdentifierBytes], user) ||
+      !Read(reader, &trailer, sizeof trailer, user))
+    return RefuseBody(ctx);
+  ctx->typeTop = h[kImageTypeTop];
+  ctx->dataUsed = h[kImageDataUsed];
+  ctx->currentFrame = h[kImageCurrentFrame];
+  if (!IdentifiersAreSound(ctx) || !FunctionTableIsSound(ctx) || !RefindStartupIdentifiers(ctx) ||
+      !StacksAreSound(ctx))
+    return RefuseBody(ctx);
+
+  ctx->segmentKind = h[kImageSegmentKind];
+  ctx->segmentFlag = static_cast<uint8_t>(h[kImageSegmentFlag]);
+  ctx->execOffset = h[kImageExecOffset];
+  ctx->currentTask = 0;
+  ctx->taskList = h[kImageTaskList];
+  ctx->nextTaskId = h[kImageNextTaskId];
+  ctx->semaphoreTable = h[kImageSemaphoreTable];
+  ctx->semaphoreCapacity = h[kImageSemaphoreCapacity];
+  ctx->lastSemaphoreId = h[kImageLastSemaphoreId];
+  ctx->displayDigits = h[kImageDisplayDigits];
+  ctx->displayLetter = static_cast<char>(h[kImageDisplayLetter]);
+  ctx->imaginaryLetter = static_cast<char>(h[kImageImaginaryLetter]);
+  ctx->displayLoose = static_cast<uint8_t>(h[kImageDisplayLoose]);
+  ctx->displayWidth = h[kImageDisplayWidth];
+  ctx->displayFlag = h[kImageDisplayFlag] != 0 ? 0 : -1;
+  return kOk;
+}
+
+void ClearUnusedSpace(InterpContext* ctx) {
+  std::memset(TypeStack(ctx) + ctx->typeTop, 0, 4 * size_t(ctx->typeCapacity - ctx->typeTop));
+  std::memset(DataStack(ctx) + ctx->dataUsed, 0, 8 * size_t(ctx->dataCapacity - ctx->dataUsed));
+  MergeFreeBlocks(ctx);
+  uint64_t* cells = HeapBase(ctx);
+  for (int32_t c = 0; c < ctx->heapCells;) {
+    const uint32_t header = HeapHeaderAt(ctx, c);
+    const int32_t size = static_cast<int32_t>(header & kHeapSizeMask);
+    if ((header & kHeapInUseBit) == 0) std::memset(cells + c + 1, 0, 8 * size_t(size));
+    c += size + 1;
+  }
+  std::memset(FunctionEntry(ctx, ctx->functionCount), 0,
+              size_t{kFunctionEntryBytes} * (ctx->functionCapacity - ctx->functionCount));
+  // The gap between the bytecode and the identifiers, less the last unit
+  // before them (it may hold half of an odd identifier byte run).
+  const int32_t lowestIdentifierUnit = ctx->codeSize - (1 - ctx->identifierFill) / 2;
+  if (lowestIdentifierUnit - 1 > ctx->codeEnd)
+    std::memset(CodeArea(ctx) + ctx->codeEnd, 0,
+                2 * size_t(lowestIdentifierUnit - 1 - ctx->codeEnd));
+}
+
+}  // namespace oxe
