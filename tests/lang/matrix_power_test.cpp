@@ -49,6 +49,8 @@ TEST(MatrixPowerLanguage, NonIntegerPowersOfMatrices) {
       {"x = zeros(0, 0) ^ 0.5", "x =\n []\n"},
       // A defective matrix: the recurrence cannot fill the element between
       // equal eigenvalues, which stays 0 (the true root is [1 0.5; 0 1]).
+      // The kernel's error estimate is then 1, no correct digits, but the
+      // operator has no way to pass it on.
       {"x = [1 1; 0 1] ^ 0.5", "x =\n         1         0\n         0         1\n"},
       {"x = [NaN 0; 0 1] ^ 0.5", "x =\n       nan       nan\n       nan       nan\n"},
       {"x = [1 2] ^ 0.5", "", kIncompatibleSize},
