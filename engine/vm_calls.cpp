@@ -27,6 +27,7 @@
 #include "engine/references.h"
 #include "textio/fd.h"
 #include "textio/dump.h"
+#include "textio/scanf.h"
 #include "textio/textio.h"
 
 namespace oxe {
@@ -85,6 +86,10 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.sprintf = &SprintfBuiltin;
   table.fprintf = &FprintfBuiltin;
   table.variables = &VariablesBuiltin;
+  // Formatted input and line reading.
+  table.sscanf = &SscanfBuiltin;
+  table.fscanf = &FscanfBuiltin;
+  table.fgetl = &FgetlBuiltin;
   // Constructors and constants.
   table.Inf = &ConstantBuiltin;
   table.eps = &EpsBuiltin;

@@ -1,6 +1,7 @@
 // The MD5 engine: 64-byte blocks compressed by four rounds of sixteen steps.
 #include <cstring>
 
+#include "textio/digest_blocks.h"
 #include "textio/digests.h"
 
 namespace oxe {
@@ -86,23 +87,7 @@ void Md5Init(Md5Context* c) {
 }
 
 void Md5Update(Md5Context* c, const void* bytes, int64_t count) {
-  if (count <= 0) return;
-  const auto* p = static_cast<const uint8_t*>(bytes);
-  c->total += static_cast<uint64_t>(count);
-  if (c->held > 0) {
-    const int64_t take = count < 64 - c->held ? count : 64 - c->held;
-    std::memcpy(c->block + c->held, p, static_cast<size_t>(take));
-    c->held += static_cast<int>(take);
-    p += take;
-    count -= take;
-    if (c->held < 64) return;
-    Compress(c->state, c->block);
-    c->held = 0;
-  }
-  // Whole blocks straight from the caller's bytes.
-  for (; count >= 64; p += 64, count -= 64) Compress(c->state, p);
-  std::memcpy(c->block, p, static_cast<size_t>(count));
-  c->held = static_cast<int>(count);
+  FeedDigestBlocks(c, bytes, count, Compress);
 }
 
 void Md5UpdateSkipBlanks(Md5Context* c, const void* bytes, int64_t count) {

@@ -2,6 +2,7 @@
 // one-bit rotation) and compressed in four rounds of twenty steps.
 #include <cstring>
 
+#include "textio/digest_blocks.h"
 #include "textio/digests.h"
 
 namespace oxe {
@@ -77,22 +78,7 @@ void Sha1Init(Sha1Context* c) {
 }
 
 void Sha1Update(Sha1Context* c, const void* bytes, int64_t count) {
-  if (count <= 0) return;
-  const auto* p = static_cast<const uint8_t*>(bytes);
-  c->total += static_cast<uint64_t>(count);
-  if (c->held > 0) {
-    const int64_t take = count < 64 - c->held ? count : 64 - c->held;
-    std::memcpy(c->block + c->held, p, static_cast<size_t>(take));
-    c->held += static_cast<int>(take);
-    p += take;
-    count -= take;
-    if (c->held < 64) return;
-    Compress(c->state, c->block);
-    c->held = 0;
-  }
-  for (; count >= 64; p += 64, count -= 64) Compress(c->state, p);
-  std::memcpy(c->block, p, static_cast<size_t>(count));
-  c->held = static_cast<int>(count);
+  FeedDigestBlocks(c, bytes, count, Compress);
 }
 
 void Sha1Final(Sha1Context* c) {

@@ -9,6 +9,7 @@
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/status.h"
+#include "textio/charsets.h"
 #include "textio/fd.h"
 
 namespace oxe {
@@ -89,7 +90,6 @@ int ReadNotHandled(InterpContext*, int, char*, int, int*, intptr_t) { return kBa
 int WriteNotHandled(InterpContext*, int, const char*, int, intptr_t) { return kBadFileId; }
 int CloseNotHandled(InterpContext*, int, intptr_t) { return kBadFileId; }
 int IoControlNotHandled(InterpContext*, int, int, int32_t*, intptr_t) { return kBadFileId; }
-int KeepCharacterSet(InterpContext*, char*, int, int*, intptr_t) { return kOk; }
 
 const ExtFunctionRecord kFunctionFileTable[] = {
     {AsExtFn(&ReadFunctionFile), 0, 0, "+readfn", 0, 0, 0, 0},
@@ -106,7 +106,7 @@ const ExtFunctionRecord kFileLibraryTable[] = {
     {AsExtFn(&IoControlNotHandled), 0, 0, "+iocontrol", 0, 0, 0, 0},
     {AsExtFn(&ReadLibraryFromPath), reinterpret_cast<intptr_t>(&OpenLocalFile), 0, "+readlib", 0,
      0, 0, 0},
-    {AsExtFn(&KeepCharacterSet), 0, 0, "+convertcharset", 0, 0, 0, 0},
+    {AsExtFn(&ConvertCharsetHook), 0, 0, "+convertcharset", 0, 0, 0, 0},
     {nullptr, 0, 0, "", 0, 0, 0, 0},
 };
 

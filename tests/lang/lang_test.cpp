@@ -6,37 +6,16 @@
 #include <string>
 
 #include "engine/status.h"
+#include "lang_cases.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
 
 namespace oxe {
 namespace {
 
-struct Case {
-  const char* text;
-  const char* out;        // everything descriptor 1 receives
-  int status = kOk;       // the status the text ends with
-  const char* err = "";   // a part of what descriptor 2 receives
-};
+using Case = test::LangCase;
 
-void RunCases(const Case* cases, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const Case& c = cases[i];
-    test::TestEngine engine;
-    test::OxeSession session(engine);
-    const test::OxeOutcome run = session.Run(c.text);
-    EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
-    EXPECT_EQ(run.out, c.out) << c.text;
-    if (c.err[0] != '\0') {
-      EXPECT_NE(run.err.find(c.err), std::string::npos) << c.text << "\n" << run.err;
-    }
-    if (c.status == kOk) {
-      EXPECT_EQ(run.err, "") << c.text;
-    }
-  }
-}
-
-#define RUN_CASES(cases) RunCases(cases, sizeof cases / sizeof cases[0])
+#define RUN_CASES(cases) test::RunLangCases(cases)
 
 TEST(Language, AssignmentsAndDisplay) {
   const Case cases[] = {

@@ -4,30 +4,16 @@
 #include <string>
 
 #include "engine/status.h"
+#include "lang_cases.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
 
 namespace oxe {
 namespace {
 
-struct Case {
-  const char* text;
-  const char* out;   // everything descriptor 1 receives
-  int status = kOk;  // the status the text ends with
-};
+using Case = test::LangCase;
 
-void RunCases(const Case* cases, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const Case& c = cases[i];
-    test::TestEngine engine;
-    test::OxeSession session(engine);
-    const test::OxeOutcome run = session.Run(c.text);
-    EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
-    EXPECT_EQ(run.out, c.out) << c.text;
-  }
-}
-
-#define RUN_CASES(cases) RunCases(cases, sizeof cases / sizeof cases[0])
+#define RUN_CASES(cases) test::RunLangCases(cases)
 
 TEST(MatrixLanguage, Products) {
   const Case cases[] = {

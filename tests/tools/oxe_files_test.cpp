@@ -176,4 +176,14 @@ TEST(OxeFiles, ALargeLibraryIsReadAfterTheBlockGrows) {
   EXPECT_EQ(outcome.out, "         2\n");
 }
 
+TEST(OxeFiles, ALibraryDeclaringItsCharacterSetIsConverted) {
+  // The library is Latin-1: its byte E9 is one character, code 233.
+  ProgramDirectory dir;
+  dir.Write("latin.oxl", "% charset=iso-8859-1\nfunction y = word()\n  y = 'caf\xE9';\n");
+  dir.Write("main.oxe", "use latin\ndisp(double(word()))");
+  const Outcome outcome = dir.Run({dir.MainPath()}, false);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "        99        97       102       233\n");
+}
+
 }  // namespace

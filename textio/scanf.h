@@ -1,0 +1,40 @@
+// Formatted input: the scanning engine that turns a format and 16-bit input
+// characters into numbers or character codes, and the builtins that read text
+// with it (sscanf, fscanf) or read whole lines (fgetl, fgets).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace oxe {
+
+struct InterpContext;
+
+struct ScanOutcome {
+  std::vector<double> values;  // stored values (character codes or numbers)
+  int count = 0;               // conversions completed, suppressed ones included
+  int consumed = 0;            // input characters consumed
+  bool numeric = false;        // some numeric conversion completed
+};
+
+// Scans `input` with `format`, reusing the format while input remains. The
+// scan ends at the first mismatch, at the end of the input, or after a whole
+// pass over the format that consumed nothing. Every stored value consumed at
+// least one input character, so the values never outnumber the input.
+ScanOutcome ScanText(const uint16_t* input, int inputLength, const uint16_t* format,
+                     int formatLength);
+
+// Pushes a scan's results for `outputs` outputs (first on top): the values (a
+// character row when only c and s conversions stored some, else a real
+// column, 0-by-0 when none), the count, the characters consumed. Nothing is
+// left pushed on a refusal.
+int PushScanResults(InterpContext* ctx, const ScanOutcome& scan, int outputs);
+
+int SscanfBuiltin(InterpContext* ctx, int m);                // 49 sscanf
+int FscanfBuiltin(InterpContext* ctx, int n, int m);         // 50 fscanf
+// 51 fgetl (removeLineEnd 1) and 52 fgets (0). Answers 502 with a resume
+// marker above its line buffer when the descriptor has to wait; the repeated
+// instruction continues where the first call stopped.
+int FgetlBuiltin(InterpContext* ctx, int n, int removeLineEnd);
+
+}  // namespace oxe
