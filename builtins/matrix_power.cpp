@@ -1,6 +1,12 @@
 // The matrix power x ^ y: scalars directly, square matrices to integer
 // powers by repeated squaring (negative powers from the inverse), in two
-// work matrices beyond the data stack's top.
+// work matrices beyond the data stack's top; other powers of a matrix
+// through its complex Schur form, and a scalar raised to a matrix as the
+// exponential of log(scalar) times the matrix.
+//
+// Every room a path needs (the result pushed, the work matrices beyond the
+// top) is taken before an operand changes, so a refusal leaves both
+// operands as they were and the host can grow the block and repeat.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,11 +17,14 @@
 #include "builtins/matrix_ops_internal.h"
 #include "builtins/matrix_product.h"
 #include "engine/context.h"
+#include "engine/conversions.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
 #include "linalg/elimination.h"
+#include "linalg/matrix_functions.h"
+#include "linalg/schur.h"
 
 namespace oxe {
 namespace {
@@ -123,6 +132,103 @@ int IntegerPower(InterpContext* ctx, int s) {
   return kOk;
 }
 
+// Scratch units as the int GetScratchSpace takes; too many for it is a
+// data-stack refusal like any other shortage.
+int ScratchUnits(int64_t units) {
+  return units > INT32_MAX ? INT32_MAX : static_cast<int>(units);
+}
+
+// x ^ y for a scalar x and a non-empty square y: exp(log(x) y). A negative
+// real x takes the complex logarithm, so that (-2) ^ eye(2) is -2 eye(2)
+// (up to rounding in the imaginary part) rather than NaN.
+int ScalarToMatrix(InterpContext* ctx, const Plain& x0, const Plain& y0) {
+  const int n = y0.rows;
+  const double xr = x0.re[0], xi = x0.im ? x0.im[0] : 0;
+  const bool complex = x0.im || y0.im || xr < 0;
+  const bool yToComplex = complex && !y0.im;  // a complex copy of a real y
+  const int64_t nn = int64_t{n} * n;
+  const int64_t kernelUnits = complex ? 4 * nn + 2 * n : 2 * nn + n;
+  const int64_t scratchUnits = kernelUnits + (yToComplex ? 2 * nn : 0);
+  // The result and the scratch beyond it must both fit before the push
+  // writes anything.
+  if (const int status =
+          GetScratchSpace(ctx, ScratchUnits(nn * (complex ? 2 : 1) + scratchUnits), nullptr))
+    return status;
+  if (const int status = PushZeroMatrix(ctx, n, n, complex)) return status;
+  void* scratch = nullptr;
+  if (const int status = GetScratchSpace(ctx, ScratchUnits(scratchUnits), &scratch)) {
+    DeleteValues(ctx, 0, 1);
+    return status;
+  }
+  // Nothing can fail from here on; y is consumed by the kernel.
+  const Plain y = ReadPlain(ctx, 1);
+  double* f = static_cast<double*>(PayloadAtDepth(ctx, 0));
+  double* work = static_cast<double*>(scratch);
+  double* a = y.re;
+  if (yToComplex) {
+    a = work;
+    work += 2 * nn;
+    std::memcpy(a, y.re, sizeof(double) * nn);
+    std::memset(a + nn, 0, sizeof(double) * nn);
+  }
+  if (complex)
+    ScalarPowerMatrixComplex(xr, xi, a, n, f, work);
+  else
+    ScalarPowerMatrixReal(xr, a, n, f, work);
+  DeleteValues(ctx, 1, 2);
+  return kOk;
+}
+
+// x ^ y for a square x and a scalar y that is not a small integer: with
+// x = U T U^H (complex Schur form), x ^ y = U (T ^ y) U^H, T ^ y completed
+// from its diagonal T[k][k] ^ y. T, U and the Schur scratch live beyond the
+// data stack's top above the result F, so x is never changed.
+int SchurPower(InterpContext* ctx, const Plain& x0, const Plain& y0) {
+  const int n = x0.rows;
+  if (n == 0) {
+    DeleteValues(ctx, 0, 1);
+    return kOk;
+  }
+  const double yr = y0.re[0], yi = y0.im ? y0.im[0] : 0;
+  const int64_t nn = int64_t{n} * n;
+  if (const int status = GetScratchSpace(ctx, ScratchUnits(6 * nn + 2 * n), nullptr))
+    return status;
+  if (const int status = PushZeroMatrix(ctx, n, n, true)) return status;
+  void* scratch = nullptr;
+  if (const int status = GetScratchSpace(ctx, ScratchUnits(4 * nn + 2 * n), &scratch)) {
+    DeleteValues(ctx, 0, 1);
+    return status;
+  }
+  const Plain x = ReadPlain(ctx, 2);
+  double* tr = static_cast<double*>(scratch);
+  double* ti = tr + nn;
+  double* ur = ti + nn;
+  double* ui = ur + nn;
+  double* work = ui + nn;
+  std::memcpy(tr, x.re, sizeof(double) * nn);
+  if (x.im)
+    std::memcpy(ti, x.im, sizeof(double) * nn);
+  else
+    std::memset(ti, 0, sizeof(double) * nn);
+  if (!ComplexSchur(tr, ti, n, ur, ui, work)) {
+    DeleteValues(ctx, 0, 1);
+    return kNoConvergence;
+  }
+  double* fr = static_cast<double*>(PayloadAtDepth(ctx, 0));
+  double* fi = fr + nn;
+  for (int64_t k = 0; k < n; ++k)
+    ComplexPower(tr[k * n + k], ti[k * n + k], yr, yi, &fr[k * n + k], &fi[k * n + k]);
+  uint8_t imaginary = 1;
+  double estimate = 0;
+  if (!TriangularMatrixFunction(tr, ti, ur, ui, n, fr, fi, &imaginary, &estimate)) {
+    DeleteValues(ctx, 0, 1);
+    return kNoConvergence;
+  }
+  if (!imaginary) DropImaginaryPart(ctx);
+  DeleteValues(ctx, 1, 2);
+  return kOk;
+}
+
 }  // namespace
 
 int MpowerBuiltin(InterpContext* ctx) {
@@ -138,7 +244,7 @@ int MpowerBuiltin(InterpContext* ctx) {
       return kOk;
     }
     if (!y.square()) return kNonSquare;
-    return kNotSupported;  // exp(log(x) y) needs the matrix-function kernels
+    return ScalarToMatrix(ctx, x, y);
   }
   if (y.scalar() && !y.im) {
     const double e = y.re[0];
@@ -146,7 +252,7 @@ int MpowerBuiltin(InterpContext* ctx) {
   }
   if (!y.scalar()) return kIncompatibleSize;
   if (!x.square()) return kIncompatibleSize;
-  return kNotSupported;  // other powers go through the complex Schur form
+  return SchurPower(ctx, x, y);
 }
 
 }  // namespace oxe

@@ -14,6 +14,7 @@ enum Status : int {
   kVarOverflow = 5,        // heap of variable cells
   kCodeOverflow = 6,       // code area or identifiers
   kSymbolTableTooLarge = 7,
+  kNoConvergence = 9,      // an iteration gave up
   kUserError = 10,         // raised without identifier
   kIllegal = 12,
   kIncompatibleSize = 20,

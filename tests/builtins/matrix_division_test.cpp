@@ -12,6 +12,7 @@
 #include "engine/extensions.h"
 #include "engine/status.h"
 #include "engine/transpose.h"
+#include "support/builtin_harness.h"
 #include "support/used_stacks.h"
 
 namespace oxe {
@@ -301,6 +302,61 @@ TEST(MatrixDivision, NonSquareThroughPinv) {
     if (IsMemoryExhaustion(status)) status = engine.Run(op);
     EXPECT_EQ(status, c.status);
     if (status == kOk && c.status == kOk) EXPECT_EQ(test::ReadNumeric(engine.ctx(), 0), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace oxe
+
+namespace oxe {
+namespace {
+
+// Powers through the Schur form and a scalar raised to a matrix take their
+// result and work matrices before anything changes: at every cut of the
+// room they either give the very same result or refuse with the operands
+// byte for byte as they were.
+TEST(MatrixPower, SchurAndExponentialPathsRefuseWithoutChange) {
+  constexpr int kMpowerOpcode = 265;
+  struct RoomCase {
+    const char* what;
+    test::Build x, y;
+  };
+  const std::vector<RoomCase> cases = {
+      {"real matrix ^ 0.5", Matrix(2, 2, {4, 0, 0, 9}), test::Scalar(0.5)},
+      {"negative eigenvalues ^ 0.5", Matrix(2, 2, {-1, 0, 0, 1}), test::Scalar(0.5)},
+      {"3x3 ^ 1/3", Matrix(3, 3, {2, 1, 0, 1, 3, 1, 0, 1, 4}), test::Scalar(1.0 / 3)},
+      {"complex matrix ^ complex", Matrix(2, 2, {1, 2, 0, 3}, {1, 0, 0, -1}),
+       Matrix(1, 1, {0.5}, {0.25})},
+      {"matrix ^ out-of-range integer", Matrix(2, 2, {1, 0, 0, 1}), test::Scalar(2000)},
+      {"real scalar ^ real matrix", test::Scalar(2), Matrix(2, 2, {1, 0, 0, 2})},
+      {"negative scalar ^ real matrix", test::Scalar(-2), Matrix(2, 2, {1, 0, 0, 1})},
+      {"complex scalar ^ real matrix", Matrix(1, 1, {0}, {1}), Matrix(2, 2, {2, 0, 0, 2})},
+      {"real scalar ^ complex matrix", test::Scalar(2), Matrix(2, 2, {0, 0, 0, 0}, {1, 0, 0, 1})},
+  };
+  for (const RoomCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(test::RunBuiltin({c.x, c.y}, test::CallOpcode(kMpowerOpcode, 2)), kOk);
+  }
+}
+
+// The square root of a matrix with positive eigenvalues is real, and its
+// square gives the matrix back.
+TEST(MatrixPower, SquareRootSquaresBack) {
+  for (const int n : {2, 5, 12}) {
+    std::vector<double> a(n * n, 0);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) a[i * n + j] = i == j ? n + 1.0 : 1.0 / (1 + i + 2 * j);
+    const test::Outcome r = test::RunBinary(Matrix(n, n, a), test::Scalar(0.5), Op(MpowerBuiltin));
+    ASSERT_EQ(r.status, kOk);
+    ASSERT_FALSE(r.value.complex) << n;
+    double worst = 0;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        double s = 0;
+        for (int k = 0; k < n; ++k) s += r.value.re[i * n + k] * r.value.re[k * n + j];
+        worst = std::max(worst, std::fabs(s - a[i * n + j]));
+      }
+    EXPECT_LT(worst, 1e-12 * n) << n;
   }
 }
 

@@ -79,9 +79,10 @@ TEST(MatrixLanguage, Powers) {
       {"x = (-8) ^ (1/3)", "x =\n       1 + 1.7321j\n"},
       {"x = (-2) ^ 3", "x =\n        -8\n"},
       {"x = 2 ^ 3", "x =\n         8\n"},
-      // The Schur and matrix-exponential paths are not part of this build.
-      {"x = 2 ^ [0 0; 0 0]", "", kNotSupported},
-      {"x = [4 0; 0 9] ^ 0.5", "", kNotSupported},
+      {"x = 2 ^ [0 0; 0 0]", "x =\n         1         0\n         0         1\n"},
+      {"x = [4 0; 0 9] ^ 0.5", "x =\n         2         0\n         0         3\n"},
+      {"x = [-1 0; 0 1] ^ 0.5",
+       "x =\n 6.1232e-17 +      1j       0         \n       0                1         \n"},
   };
   RUN_CASES(cases);
 }
