@@ -78,10 +78,16 @@ int LinkedEntry(InterpContext* ctx, int32_t block) {
 }
 
 [[gnu::always_inline]] inline int32_t* SlotOf(InterpContext* ctx, int index) {
+  int32_t* const types = TypeStack(ctx);
   int frame = ctx->currentFrame;
-  if (frame < 0 || TypeStack(ctx)[frame + kFrameLocalCount] <= 0) frame = VariableFrame(ctx);
+  // The frames without variables of their own (the command line's inline
+  // code) are passed over by their back links, read here directly.
+  while (frame >= 0 && types[frame + kFrameLocalCount] <= 0) {
+    const int32_t backLink = types[frame + kFrameBackLink];
+    frame = backLink > 0 && frame - backLink >= 0 ? frame - backLink : -1;
+  }
   if (frame < 0) return nullptr;
-  int32_t* f = TypeStack(ctx) + frame;
+  int32_t* f = types + frame;
   if (index < 0 || index >= f[kFrameLocalCount]) return nullptr;
   return f + kFrameHeaderWords + index;
 }

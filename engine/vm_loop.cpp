@@ -37,6 +37,10 @@ namespace {
 constexpr int kPollEvery = 501;              // a poll at the 503rd cycle start, then every 503
 constexpr int kLongestFixedInstruction = 5;  // a double operand: opcode and four words
 constexpr double kPi = 3.141592653589793;
+// The operators the loop does itself on real scalars.
+constexpr uint32_t kOpUminus = 127, kOpPlus = 250, kOpMinus = 251, kOpMtimes = 252, kOpTimes = 255,
+                   kOpRdivide = 256, kOpEq = 269, kOpNe = 270, kOpLt = 274, kOpGt = 275, kOpLe = 276,
+                   kOpGe = 277;
 
 uint32_t Unsigned(int16_t word) { return static_cast<uint16_t>(word); }
 
@@ -154,6 +158,69 @@ bool EntersCode(uint32_t opcode) {
   return opcode == OP_SUBSASGN || (opcode >= OP_EVAL && opcode <= OP_BUILTIN);
 }
 
+// Operators on real double scalars (1-by-1 real matrices) are done here in
+// place: they are the whole work of most scalar loops, which would
+// otherwise go through the builtin call chain. Anything else, and a result
+// that might not fit, answers false and takes the general path, which does
+// the class dispatch and reports the errors.
+bool IsRealScalar(const int32_t* entry) { return entry[0] == VAL_REAL && entry[1] == 1 && entry[2] == 1; }
+
+bool RealScalarBinary(InterpContext* ctx, uint32_t opcode) {
+  int32_t* types = TypeStack(ctx) + ctx->typeTop - 2 * kEntryWords;
+  if (!IsRealScalar(types) || !IsRealScalar(types + kEntryWords)) return false;
+  uint64_t* data = DataStack(ctx) + ctx->dataUsed - 2;
+  double a, b;
+  std::memcpy(&a, data, sizeof a);
+  std::memcpy(&b, data + 1, sizeof b);
+  double result = 0;
+  int truth = -1;  // a comparison's answer
+  switch (opcode) {
+    case kOpPlus: result = a + b; break;
+    case kOpMinus: result = a - b; break;
+    case kOpMtimes:
+    case kOpTimes: result = a * b; break;
+    case kOpRdivide: result = a / b; break;
+    case kOpEq: truth = a == b; break;
+    case kOpNe: truth = a != b; break;
+    case kOpLt: truth = a < b; break;
+    case kOpGt: truth = a > b; break;
+    case kOpLe: truth = a <= b; break;
+    case kOpGe: truth = a >= b; break;
+    default: return false;
+  }
+  if (truth < 0) {
+    std::memcpy(data, &result, sizeof result);
+    ctx->typeTop -= kEntryWords;
+    ctx->dataUsed -= 1;
+    return true;
+  }
+  // A logical scalar, laid out as the pushes lay it out: the header of a
+  // 1-by-1 array of bytes, then the byte in a zero-filled unit. It takes
+  // three units where the operands took two.
+  if (ctx->dataUsed + 1 >= ctx->dataCapacity) return false;
+  static constexpr int32_t kScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
+  const uint64_t byte = truth != 0 ? 1 : 0;  // the first byte of the unit, little-endian
+  std::memcpy(data, kScalarHeader, sizeof kScalarHeader);
+  std::memcpy(data + 2, &byte, sizeof byte);
+  ctx->dataUsed += 1;
+  ctx->typeTop -= kEntryWords;
+  types[0] = VAL_BLOB;
+  types[1] = 3;
+  types[2] = BLOB_LOGICAL;
+  return true;
+}
+
+bool RealScalarNegate(InterpContext* ctx) {
+  int32_t* entry = TypeStack(ctx) + ctx->typeTop - kEntryWords;
+  if (!IsRealScalar(entry)) return false;
+  uint64_t* data = DataStack(ctx) + ctx->dataUsed - 1;
+  double a;
+  std::memcpy(&a, data, sizeof a);
+  a = -a;
+  std::memcpy(data, &a, sizeof a);
+  return true;
+}
+
 int Run(RunState& run) {
   InterpContext* const ctx = run.ctx;
   const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
@@ -202,6 +269,17 @@ int Run(RunState& run) {
     move(instruction);
     areaAt = *area;
   };
+  // An instruction that succeeded without entering code goes straight to
+  // the next fetch when nothing is due at the cycle start (a break poll, a
+  // deferred call, a task switch): it counts toward the poll as before, and
+  // the error state the cycle start clears is still clear.
+#define OXE_NEXT_OR_COMPLETE()                                                             \
+  followArea();                                                                            \
+  if (pollCount <= kPollEvery && ctx->deferredCount <= 0 && ctx->taskList == 0) {          \
+    ++pollCount;                                                                           \
+    goto fetch;                                                                            \
+  }                                                                                        \
+  break
   for (;;) {
     // --- Cycle start.
     if (ip == nullptr) return LeaveWithoutCode(run);
@@ -281,7 +359,7 @@ int Run(RunState& run) {
         const int function = ip[0], line = ip[1];
         ip += 2;
         if (ctx->currentFrame < 0) goto fetch;
-        int32_t* frame = FrameAt(ctx, ctx->currentFrame);
+        int32_t* frame = TypeStack(ctx) + ctx->currentFrame;
         frame[kFrameFunctionIndex] = function;
         frame[kFrameCurrentLine] = line;
         if (ctx->profileCounters <= 0 && ctx->debugStopFunction == -1 && ctx->breakpointCount <= 0 &&
@@ -302,13 +380,15 @@ int Run(RunState& run) {
       case OP_PUSH_WORD:
         status = PushScalarInPlace(ctx, ip[0]);
         ip += 1;
-        break;
+        if (status != kOk) break;
+        OXE_NEXT_OR_COMPLETE();
       case OP_PUSH_DOUBLE: {
         double x;
         std::memcpy(&x, ip, sizeof x);
         status = PushScalarInPlace(ctx, x);
         ip += 4;
-        break;
+        if (status != kOk) break;
+        OXE_NEXT_OR_COMPLETE();
       }
       case OP_IMAGINARY_UNIT:
       case OP_NULL:
@@ -410,11 +490,13 @@ int Run(RunState& run) {
       case OP_LOAD:
         status = AsUndefinedInput(ctx, LoadVariable(ctx, ip[0]), ip[0]);
         ip += 1;
-        break;
+        if (status != kOk) break;
+        OXE_NEXT_OR_COMPLETE();
       case OP_STORE:
         status = hasValues(1) ? StoreVariable(ctx, ip[0]) : kIllegal;
         ip += 1;
-        break;
+        if (status != kOk) break;
+        OXE_NEXT_OR_COMPLETE();
       case OP_INCREMENT:
       case OP_DECREMENT:
         status = StepVariable(ctx, ip[0], opcode == OP_INCREMENT ? 1.0 : -1.0);
@@ -592,12 +674,16 @@ int Run(RunState& run) {
         status = PopCondition(ctx, &truth);
         if (status != kOk) break;
         const bool jumpWhen = opcode == OP_JUMP_IF_TRUE || opcode == OP_OR_ELSE;
-        if ((truth != 0) != jumpWhen) break;
+        if ((truth != 0) != jumpWhen) {
+          OXE_NEXT_OR_COMPLETE();
+        }
         if (opcode == OP_OR_ELSE || opcode == OP_AND_THEN) RestorePoppedValue(ctx);
         ip = target;
-        if (opcode == OP_JUMP_IF_FALSE && offset < 0 && run.yieldOnBackwardJump)
+        if (opcode == OP_JUMP_IF_FALSE && offset < 0 && run.yieldOnBackwardJump) {
           status = HandleUserBreak(ctx);
-        break;
+          break;
+        }
+        OXE_NEXT_OR_COMPLETE();
       }
       case OP_CASE:
       case OP_FOR_ARRAY:
@@ -616,8 +702,10 @@ int Run(RunState& run) {
         } else {
           status = opcode == OP_FOR_ARRAY ? StepForArray(ctx, &jump) : StepForRange(ctx, &jump);
         }
-        if (status == kOk && jump) ip = target;
-        break;
+        if (status != kOk) break;
+        if (jump) ip = target;
+        if (opcode != OP_FOR_RANGE) break;
+        OXE_NEXT_OR_COMPLETE();
       }
       case OP_MAKE_RANGE: {
         const int n = ip[0];
@@ -727,11 +815,30 @@ int Run(RunState& run) {
         break;
       }
 
+      // --- Operators on real scalars, done in place when both are plain.
+      case kOpPlus:
+      case kOpMinus:
+      case kOpMtimes:
+      case kOpTimes:
+      case kOpRdivide:
+      case kOpEq:
+      case kOpNe:
+      case kOpLt:
+      case kOpGt:
+      case kOpLe:
+      case kOpGe:
+        if (!hasValues(2) || !RealScalarBinary(ctx, opcode)) goto builtin;
+        OXE_NEXT_OR_COMPLETE();
+      case kOpUminus:
+        if (!hasValues(1) || !RealScalarNegate(ctx)) goto builtin;
+        OXE_NEXT_OR_COMPLETE();
+
       // --- Builtins and extension functions.
       case OP_RESERVED:
         status = kNotSupported;
         break;
-      default: {
+      default:
+      builtin: {
         if (opcode >= kFirstExtensionOpcode) {
           const int nin = ip[0], nout = ip[1];
           auto call = VmServices().CallExtensionInstruction;
@@ -783,6 +890,7 @@ int Run(RunState& run) {
     reload();
   }
   }
+#undef OXE_NEXT_OR_COMPLETE
 }
 
 }  // namespace

@@ -1067,6 +1067,23 @@ TEST_F(Vm, BreakPollsCountCycleStartsOfOneCall) {
   EXPECT_EQ(polls, 2);
 }
 
+TEST_F(Vm, ScalarInstructionsDoneInPlaceCountTowardTheBreakPoll) {
+  // Loads, literals, operators on real scalars and stores end their cycles
+  // like any other instruction: each pass of this loop is four cycles (the
+  // jump goes straight on), so a break seen at the 503rd cycle start finds
+  // 125 passes done and the load of the 126th.
+  Assembler code;
+  code.Label("loop")
+      .Op(OP_LOAD, {0}).Op(OP_PUSH_WORD, {1}).Op(OP_PLUS).Op(OP_STORE, {0})
+      .Jump(OP_JUMP, "loop");
+  StartProgram({{"i"}, {}, 0}, code);
+  Push(test::Scalar(0));
+  ASSERT_EQ(StoreVariable(ctx(), 0), kOk);
+  engine().setBreak(true);
+  EXPECT_EQ(Execute(), kHalted);
+  EXPECT_EQ(Variable(0), "125");
+}
+
 // --- Re-entry ----------------------------------------------------------------------------------
 
 int gNestedStatus = -1;
