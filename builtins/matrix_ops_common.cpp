@@ -8,6 +8,7 @@
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/extensions.h"
+#include "engine/not_built.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
@@ -50,7 +51,8 @@ int32_t* PivotRoom(InterpContext* ctx, int n, int extraWords) {
 int DivideThroughPinv(InterpContext* ctx, bool pinvOfX) {
   int visited = 0;
   const ExtFunctionRecord* record = FindExtensionRecord(ctx, "pinv", nullptr, 0, &visited);
-  if (record == nullptr || record->function == nullptr) return kNonSquare;
+  if (record == nullptr || record->function == nullptr || record->function == &NotBuiltExtension)
+    return kNonSquare;
   // x y -> x y x' y': the copies are consumed, the operands stay until the
   // end.
   if (const int status = DuplicateValues(ctx, 0, 2)) return status;

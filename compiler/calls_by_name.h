@@ -91,6 +91,14 @@ int GetFunctionRefName(InterpContext* ctx, int argIndex, char* buffer, int* name
 // most 32 characters kept), resolved in `library` when called.
 int PushFunctionRef(InterpContext* ctx, const char* name, int length, int library);
 
+// The name string on top becomes a reference to that function, resolved in
+// `library` when it is called: str2fun and the @name literal.
+int Str2funBuiltin(InterpContext* ctx, int library);
+
+// exist(name [, kind]): kind 'v' variables of the running frame, 'f' user
+// functions already compiled, 'b' builtins; anything else all three.
+int ExistBuiltin(InterpContext* ctx, int library, int n);
+
 // Input and output counts of the call instruction at `instruction`; 107 for
 // an instruction that is no call.
 int GetOpcodeArity(const int16_t* instruction, int* nin, int* nout);

@@ -181,6 +181,15 @@ int PushFunctionRef(InterpContext* ctx, const char* name, int length, int librar
   return kOk;
 }
 
+int Str2funBuiltin(InterpContext* ctx, int library) {
+  if (!StackHolds(ctx, 1)) return kIllegal;
+  char name[kNameBufferBytes];
+  if (const int status = ReadDesignatorName(ctx, 0, name)) return status;
+  if (const int status = PushFunctionRef(ctx, name, -1, library)) return status;
+  DeleteValues(ctx, 1, 1);
+  return kOk;
+}
+
 int GetOpcodeArity(const int16_t* instruction, int* nin, int* nout) {
   const int opcode = static_cast<uint16_t>(instruction[0]);
   if (opcode >= kFirstExtensionOpcode) {

@@ -4,6 +4,7 @@
 
 #include "builtins/strings.h"
 #include "engine/context.h"
+#include "engine/not_built.h"
 #include "engine/status.h"
 
 namespace oxe {
@@ -357,5 +358,7 @@ int GetExtensionStorage(InterpContext* ctx, const char* name, int bytes, void** 
   if (data) *data = block + 8 * kStorageHeaderUnits;
   return kOk;
 }
+
+int NotBuiltExtension(InterpContext*, int, int, intptr_t) { return kNotSupported; }
 
 }  // namespace oxe

@@ -589,12 +589,14 @@ int ReplaceRangeByLast(InterpContext* ctx) {
     IsCountedRange(EntryAtDepth(ctx, 0), &columns);
   }
   if (const int64_t* row = CountedIntegerRow(ctx, 0)) {
-    const int status = row[2] >= 1 ? PushIntegerElement(ctx, row, row[2] - 1) : PushEmptyMatrix(ctx);
+    const int status = row[2] >= 1 ? PushIntegerElement(ctx, row, row[2] - 1) : PushVoid(ctx);
     if (status != kOk) return status;
     DeleteValues(ctx, 1, 1);
     return kOk;
   }
-  // The last element taken, or [] when the loop takes none.
+  // The last element taken, or the void value when the loop takes none: a
+  // loop over an empty range leaves its variable as it was, and a store of
+  // the void value stores nothing.
   double *re = nullptr, *im = nullptr;
   GetRealMatrixArg(ctx, 0, nullptr, nullptr, &re, &im);
   const double count = re[2];
@@ -604,7 +606,7 @@ int ReplaceRangeByLast(InterpContext* ctx) {
     CountedElement(re, im, count - 1, &x, &y);
     status = PushRangeElement(ctx, x, y, im != nullptr, columns == kCountedSingleColumns);
   } else {
-    status = PushEmptyMatrix(ctx);
+    status = PushVoid(ctx);
   }
   if (status != kOk) return status;
   DeleteValues(ctx, 1, 1);

@@ -187,6 +187,7 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.strtok = &StrtokBuiltin;
   // Calls of function values.
   table.feval = &FevalBuiltin;
+  table.str2fun = &Str2funBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
     return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
   };
@@ -217,6 +218,7 @@ constexpr VmServiceFunctions BuiltServices() {
   table.PushFunctionArgCount = &PushFunctionArgCount;
   table.CallExtensionInstruction = &CallExtensionInstruction;
   table.CallFunctionValue = &CallFunctionValue;
+  table.exist = &ExistBuiltin;
   table.IoControlFd = [](InterpContext* ctx, int fd, int code, int value, int* result,
                         uint8_t* flag) {
     bool atEnd = false;

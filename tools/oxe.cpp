@@ -25,6 +25,7 @@
 #include "engine/messages.h"
 #include "engine/status.h"
 #include "engine/vm.h"
+#include "shell/core_library_table.h"
 #include "textio/fd.h"
 #include "tools/host_files.h"
 
@@ -87,6 +88,7 @@ class Engine {
       return false;
     if (Run([](InterpContext* c) { return AddExtensionTable(c, kHostTable, true); }) != kOk)
       return false;
+    if (Run([](InterpContext* c) { return RegisterCoreLibraryTable(c); }) != kOk) return false;
     EnableProfiling(ctx_, true);
     SetHostSettings(ctx_, 4, false);
     SetSourceCharset(ctx_, 'u');

@@ -165,7 +165,7 @@ TEST(OpcodeNames, BuiltinsExtensionsAndOperatorSymbols) {
   ctx = engine.ctx();
   EXPECT_EQ(Name(ctx, kFirstExtensionOpcode, false), Padded("first"));
   EXPECT_EQ(Name(ctx, kFirstExtensionOpcode + 1, true), "abcdefghijklmnopqrstuvwxyz012345");
-  EXPECT_EQ(Name(ctx, kFirstExtensionOpcode + 100, false), std::string(32, '\0'));
+  EXPECT_EQ(Name(ctx, kFirstExtensionOpcode + 1000, false), std::string(32, '\0'));
   EXPECT_EQ(Name(ctx, -5, false), std::string(32, '\0'));
 }
 

@@ -731,7 +731,8 @@ TEST_F(Vm, MakeRangeBuildsARowOfScalarsOfOneClass) {
       {{test::Scalar(1), test::Scalar(2), test::Scalar(8)}, kOk, "[1 2 4 0]", "7"},
       // The count is taken once, with the tolerance of the colon builtin.
       {{test::Scalar(0), test::Scalar(0.1), test::Scalar(1)}, kOk, "[0 0.1 11 0]", "1"},
-      {{test::Scalar(1), test::Scalar(0)}, kOk, "[1 1 0 0]", "[]"},
+      // An empty range ends with nothing to store: the loop variable stays.
+      {{test::Scalar(1), test::Scalar(0)}, kOk, "[1 1 0 0]", "void"},
       {{test::Scalar(1), test::Scalar(INFINITY)}, kObjectTooLarge, "", ""},
       {{test::Scalar(1), test::Scalar(0), test::Scalar(5)}, kObjectTooLarge, "", ""},
       {{test::Scalar(1), test::Scalar(1e-17), test::Scalar(2)}, kObjectTooLarge, "", ""},

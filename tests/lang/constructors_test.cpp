@@ -167,9 +167,10 @@ TEST(Constructors, RangeLoopsNeverRunForever) {
       {"for i = uint8(5):int8(-1):uint8(3), disp(i), end", "   5uint8\n   4uint8\n   3uint8\n"},
       {"for i = uint8(1):int8([]):uint8(3), end", "", kNonScalarArg, "Non-scalar argument"},
       {"for i = [1 2]:3, end", "", kNonScalarArg, "Non-scalar argument"},
-      // An empty loop keeps the last element, or [] when there is none.
+      // An empty loop keeps the last element; over an empty range it stores
+      // nothing, so a variable without a value stays without one.
       {"for i = 1:3, end, i", "i =\n         3\n"},
-      {"for i = 1:0, end, i", "i =\n []\n"},
+      {"for i = 1:0, end, i", "", kUndefinedVariable, "Undefined variable 'i'"},
   };
   test::RunLangCases(cases);
 }

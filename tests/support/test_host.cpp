@@ -8,6 +8,7 @@
 #include "engine/extensions.h"
 #include "engine/messages.h"
 #include "engine/status.h"
+#include "shell/core_library_table.h"
 #include "textio/fd.h"
 
 namespace oxe::test {
@@ -44,6 +45,9 @@ TestEngine::TestEngine(int64_t size, bool withBaseFrame, bool withMessageTable)
       Run([](InterpContext* c) { return AddExtensionTable(c, EngineMessageTableHooks(), true); }) !=
           kOk)
     throw std::runtime_error("registering the message table failed");
+  // The core library, first in the list, as the framework registers it.
+  if (withMessageTable && Run([](InterpContext* c) { return RegisterCoreLibraryTable(c); }) != kOk)
+    throw std::runtime_error("registering the core library failed");
 }
 
 TestEngine::~TestEngine() { std::free(block_); }

@@ -199,8 +199,10 @@ inline Build BoundCall() {
   return Raw(VAL_BLOB, BLOB_BOUND_CALL,
              Payload().Element(VAL_REAL, 1, 1, 0).Doubles({2}).Element(VAL_RESUME, 0, kFieldA, 0));
 }
+// An object of a native class that no registered table names: class 3 of a
+// table far past those the test host registers.
 inline Build NativeObject() {
-  return Raw(VAL_BLOB, BLOB_NATIVE_BASE + 128 + 3, Payload().Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  return Raw(VAL_BLOB, BLOB_NATIVE_BASE + 128 * 40 + 3, Payload().Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 }  // namespace oxe::test

@@ -1,0 +1,25 @@
+// The core library table: the hooks and core library groups that open the
+// framework's main extension table, quaternions and XML included. Compiled
+// code calls extension records by their position over all registered tables,
+// so this table keeps every record in its place and count whether or not its
+// function is built yet: a record whose library function does not exist yet
+// answers 1000 ("Not supported"), a hook without a function is passed over by
+// every caller, and group markers stay markers.
+//
+// The runner and the test host register it at the front of the table list,
+// ahead of their own tables, the way the framework registers its main table.
+#pragma once
+
+#include "engine/extensions.h"
+
+namespace oxe {
+
+inline constexpr int kCoreLibraryRecordCount = 248;
+
+// The records 0 .. 247 followed by the terminator.
+const ExtFunctionRecord* CoreLibraryTable();
+
+// Registers the core library table at the front of the table list.
+int RegisterCoreLibraryTable(InterpContext* ctx);
+
+}  // namespace oxe
