@@ -10,6 +10,13 @@ namespace oxe {
 
 struct InterpContext;
 
+struct ValueEntry;
+
+// Whether the value is an object of a user class.
+bool IsObjectEntry(const ValueEntry* e);
+// Copies at most 32 characters of `name` and a NUL to `text`.
+bool CopyName(const char* name, int length, char* text, int* size);
+
 // Class name of the top value; false when it has none. `text` receives at
 // most 32 characters and a NUL.
 bool GetTypeName(InterpContext* ctx, char* text, int* length);
