@@ -20,6 +20,7 @@
 #include "builtins/types.h"
 #include "builtins/unary.h"
 #include "compiler/calls_by_name.h"
+#include "engine/class_builtins.h"
 #include "engine/error_builtins.h"
 #include "engine/extensions.h"
 #include "engine/index_assign.h"
@@ -219,6 +220,16 @@ constexpr VmServiceFunctions BuiltServices() {
   table.CallExtensionInstruction = &CallExtensionInstruction;
   table.CallFunctionValue = &CallFunctionValue;
   table.exist = &ExistBuiltin;
+  // Classes.
+  table.DispatchToClassMethod = &DispatchToClassMethod;
+  table.class_ = &ClassBuiltin;
+  table.isobject = &IsObjectBuiltin;
+  table.isa = &IsaBuiltin;
+  table.superclasses = &SuperclassesBuiltin;
+  table.methods = &MethodsBuiltin;
+  table.superiorto = &SuperiortoBuiltin;
+  table.inferiorto = &InferiortoBuiltin;
+  table.isnull = &IsNullBuiltin;
   table.IoControlFd = [](InterpContext* ctx, int fd, int code, int value, int* result,
                         uint8_t* flag) {
     bool atEnd = false;

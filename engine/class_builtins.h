@@ -1,0 +1,42 @@
+// User classes: objects are structures stamped with a class identifier,
+// optionally holding the parts of parent objects first. These are the
+// builtins that make and inspect them, and the dispatch that sends an
+// operator or builtin the engine refused for an object to the class's method.
+#pragma once
+
+#include <cstdint>
+
+namespace oxe {
+
+struct InterpContext;
+
+struct ValueEntry;
+
+// Whether the value is an object of a user class.
+bool IsObjectEntry(const ValueEntry* e);
+// Copies at most 32 characters of `name` and a NUL to `text`.
+bool CopyName(const char* name, int length, char* text, int* size);
+
+// Class name of the top value; false when it has none. `text` receives at
+// most 32 characters and a NUL.
+bool GetTypeName(InterpContext* ctx, char* text, int* length);
+
+int ClassBuiltin(InterpContext* ctx, int n);
+int IsObjectBuiltin(InterpContext* ctx);
+int IsNullBuiltin(InterpContext* ctx);
+int IsaBuiltin(InterpContext* ctx);
+int SuperclassesBuiltin(InterpContext* ctx);
+// m: 1 returns the names as a list, otherwise they are printed.
+int MethodsBuiltin(InterpContext* ctx, int m);
+// Declares, inside a method, that its class takes precedence over (or
+// yields to) the n classes named.
+int SuperiortoBuiltin(InterpContext* ctx, int n);
+int InferiortoBuiltin(InterpContext* ctx, int n);
+
+// After `instruction` failed with `status`: calls the method of the
+// object's class standing in for it. Answers the status that stands (0 when
+// handled).
+int DispatchToClassMethod(InterpContext* ctx, const int16_t* instruction, int status,
+                          bool* reload);
+
+}  // namespace oxe

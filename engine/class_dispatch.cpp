@@ -1,0 +1,402 @@
+// Class-method dispatch: an operator, builtin, display or index read that
+// the engine refused for an object of a user class becomes a call of the
+// class's method, with an index structure {type, subs} for the reads.
+#include "engine/class_builtins.h"
+
+#include <cstring>
+
+#include "compiler/calls_by_name.h"
+#include "compiler/code_area.h"
+#include "compiler/compiler.h"
+#include "engine/args.h"
+#include "engine/context.h"
+#include "engine/conversions.h"
+#include "engine/errors.h"
+#include "engine/frames.h"
+#include "engine/identifiers.h"
+#include "engine/index_read.h"
+#include "engine/lists.h"
+#include "engine/opcodes.h"
+#include "engine/push.h"
+#include "engine/references.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/text_args.h"
+#include "engine/values.h"
+#include "engine/variables.h"
+#include "engine/vm.h"
+#include "textio/fd.h"
+#include "textio/textio.h"
+
+namespace oxe {
+namespace {
+
+constexpr int kMaxClassNameInError = 28;
+
+// Names the failing method as class::method in the error that follows.
+void NameFailedMethod(InterpContext* ctx, int32_t classId, const char* method) {
+  const char* text = nullptr;
+  int length = 0;
+  if (GetIdentifierText(ctx, classId, &text, &length) != kOk) return;
+  if (length > kMaxClassNameInError) length = kMaxClassNameInError;
+  char name[kMaxClassNameInError + 2 + kMaxNameLength + 1];
+  std::memcpy(name, text, size_t(length));
+  name[length] = ':';
+  name[length + 1] = ':';
+  int methodLength = int(std::strlen(method));
+  if (methodLength > kMaxNameLength) methodLength = kMaxNameLength;
+  std::memcpy(name + length + 2, method, size_t(methodLength));
+  name[length + 2 + methodLength] = '\0';
+  SetErrorFunctionName(ctx, name, -1);
+}
+
+bool IsDisplayInstruction(int opcode) {
+  return opcode == 44 || opcode == 100 || opcode == 101 || opcode == 102;
+}
+
+// A short string's entry and payload, to be written into an index structure.
+struct SmallString {
+  ValueEntry entry{};
+  uint64_t units[4]{};
+};
+
+int MakeSmallString(InterpContext* ctx, const char* text, SmallString* out) {
+  if (const int s = PushByteString(ctx, int(std::strlen(text)), text)) return s;
+  out->entry = *EntryAtDepth(ctx, 0);
+  const bool fits = out->entry.size >= 0 && out->entry.size <= 4;
+  if (fits) std::memcpy(out->units, PayloadAtDepth(ctx, 0), 8 * size_t(out->entry.size));
+  DeleteValues(ctx, 0, 1);
+  return fits ? kOk : kIllegal;
+}
+
+void WriteRecord(uint64_t* at, const ValueEntry& e, int32_t name) {
+  const ListElementHeader h{e.flags, e.size, e.aux, name};
+  std::memcpy(at, &h, sizeof h);
+}
+
+// Replaces the k index values on top (n subscripts, colons marked in mask)
+// by one structure {subs = list of the subscripts, type}. Checks the room
+// first, so that it either happens wholly or not at all.
+int FoldIndexValues(InterpContext* ctx, int n, int mask, int k, const char* type) {
+  SmallString colon, kind;
+  if (const int s = MakeSmallString(ctx, ":", &colon)) return s;
+  if (const int s = MakeSmallString(ctx, type, &kind)) return s;
+  int subsId = 0, typeId = 0;
+  if (const int s = InternIdentifier(ctx, "subs", 4, kMaxNameLength, &subsId)) return s;
+  if (const int s = InternIdentifier(ctx, "type", 4, kMaxNameLength, &typeId)) return s;
+  if (ctx->typeTop + kEntryWords > ctx->typeCapacity) return kStackOverflow;
+  int64_t valueUnits = 0;
+  for (int j = 0; j < k; ++j) valueUnits += EntryAtDepth(ctx, j)->size;
+  const int colons = n - k;
+  const int64_t subsUnits =
+      int64_t{kElementHeaderUnits} * n + valueUnits + int64_t{colons} * colon.entry.size;
+  const int64_t total = kElementHeaderUnits + subsUnits + kElementHeaderUnits + kind.entry.size;
+  const int32_t base = ctx->dataUsed - int32_t(valueUnits);
+  if (base + total > ctx->dataCapacity) return kDataOverflow;
+
+  // Final offsets of the value payloads; moved last first, so that no
+  // payload is overwritten before it has moved up.
+  uint64_t* stack = DataStack(ctx);
+  int64_t offsets[64];
+  ValueEntry entries[64];
+  if (n > 64) return kBadArg;
+  {
+    int64_t at = kElementHeaderUnits;
+    int j = 0;
+    for (int i = 0; i < n; ++i) {
+      offsets[i] = at + kElementHeaderUnits;
+      if ((mask >> i) & 1) {
+        entries[i] = colon.entry;
+      } else {
+        entries[i] = *EntryAtDepth(ctx, k - 1 - j);
+        ++j;
+      }
+      at += kElementHeaderUnits + entries[i].size;
+    }
+  }
+  int32_t source = ctx->dataUsed;
+  for (int i = n - 1; i >= 0; --i) {
+    if ((mask >> i) & 1) continue;
+    source -= entries[i].size;
+    std::memmove(stack + base + offsets[i], stack + source, 8 * size_t(entries[i].size));
+  }
+  for (int i = 0; i < n; ++i) {
+    WriteRecord(stack + base + offsets[i] - kElementHeaderUnits, entries[i], 0);
+    if ((mask >> i) & 1) {
+      std::memcpy(stack + base + offsets[i], colon.units, 8 * size_t(colon.entry.size));
+    }
+  }
+  WriteRecord(stack + base, ValueEntry{VAL_LIST, int32_t(subsUnits), LIST_PLAIN}, subsId);
+  const int64_t typeAt = kElementHeaderUnits + subsUnits;
+  WriteRecord(stack + base + typeAt, kind.entry, typeId);
+  std::memcpy(stack + base + typeAt + kElementHeaderUnits, kind.units,
+              8 * size_t(kind.entry.size));
+  ctx->typeTop -= kEntryWords * k;
+  ctx->dataUsed = base + int32_t(total);
+  *reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop) =
+      ValueEntry{VAL_LIST, int32_t(total), LIST_STRUCT};
+  ctx->typeTop += kEntryWords;
+  return kOk;
+}
+
+// Undoes FoldIndexValues: the structure on top gives back its index values.
+void UnfoldIndexValues(InterpContext* ctx, int n, int mask) {
+  uint64_t* stack = DataStack(ctx);
+  const int32_t base = PayloadUnitAtDepth(ctx, 0);
+  ctx->typeTop -= kEntryWords;
+  ctx->dataUsed = base;
+  int64_t at = base + kElementHeaderUnits;  // first subscript's record
+  for (int i = 0; i < n; ++i) {
+    ListElementHeader h;
+    std::memcpy(&h, stack + at, sizeof h);
+    if (((mask >> i) & 1) == 0) {
+      std::memmove(stack + ctx->dataUsed, stack + at + kElementHeaderUnits, 8 * size_t(h.size));
+      ctx->dataUsed += h.size;
+      *reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop) =
+          ValueEntry{h.flags, h.size, h.aux};
+      ctx->typeTop += kEntryWords;
+    }
+    at += kElementHeaderUnits + h.size;
+  }
+}
+
+// Pushes {type = ".", subs = name} for a field access.
+int PushFieldIndex(InterpContext* ctx, const char* name, int length) {
+  int typeId = 0, subsId = 0;
+  if (const int s = InternIdentifier(ctx, "type", 4, kMaxNameLength, &typeId)) return s;
+  if (const int s = InternIdentifier(ctx, "subs", 4, kMaxNameLength, &subsId)) return s;
+  if (const int s = PushByteString(ctx, 1, ".")) return s;
+  if (const int s = MakeList(ctx, 1, false, "type", 4)) {
+    DeleteValues(ctx, 0, 1);
+    return s;
+  }
+  if (const int s = PushByteString(ctx, length, name)) {
+    DeleteValues(ctx, 0, 1);
+    return s;
+  }
+  if (const int s = AppendStructField(ctx, subsId)) {
+    DeleteValues(ctx, 0, 2);
+    return s;
+  }
+  return kOk;
+}
+
+// Moves the top value to `depth` in place of the value there, which is
+// removed.
+void MoveTopTo(InterpContext* ctx, int depth) {
+  RollValues(ctx, depth + 2, depth + 1);
+  DeleteValues(ctx, depth, 1);
+}
+
+// A reference saved whole, so that a failed dispatch can put it back.
+struct SavedReference {
+  bool held = false;
+  ValueEntry entry{};
+  uint64_t units[8]{};
+};
+
+// Replaces a reference at `depth` by the value it designates, keeping the
+// reference in *saved. Anything else stays.
+int ResolveAtDepth(InterpContext* ctx, int depth, SavedReference* saved) {
+  if (!IsReference(ctx, depth)) return kOk;
+  const ValueEntry* e = EntryAtDepth(ctx, depth);
+  if (e->size < 0 || e->size > 8) return kIllegal;
+  // Room to put the reference back after the value has gone again.
+  if (ctx->typeTop + kEntryWords > ctx->typeCapacity) return kStackOverflow;
+  saved->entry = *e;
+  std::memcpy(saved->units, PayloadAtDepth(ctx, depth), 8 * size_t(e->size));
+  if (const int s = DuplicateValues(ctx, depth, 1)) return s;
+  if (const int s = ResolveReference(ctx)) {
+    DeleteValues(ctx, 0, 1);
+    return s;
+  }
+  MoveTopTo(ctx, depth);
+  saved->held = true;
+  return kOk;
+}
+
+void RestoreReference(InterpContext* ctx, int depth, const SavedReference& saved) {
+  if (!saved.held) return;
+  DeleteValues(ctx, depth, 1);
+  std::memcpy(DataStack(ctx) + ctx->dataUsed, saved.units, 8 * size_t(saved.entry.size));
+  ctx->dataUsed += saved.entry.size;
+  *reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop) = saved.entry;
+  ctx->typeTop += kEntryWords;
+  MoveTopTo(ctx, depth);
+}
+
+bool IsUserClassId(int32_t id) { return id < 0 || id > LIST_FIELD_VALUES; }
+
+bool IsRepeatable(int s) { return s == kStackOverflow || s == kDataOverflow; }
+
+// Reading through "subsref" and the index keywords through "beginning",
+// "end", "matrixrow" and "matrixcol". Assignments are not handed over:
+// their status stands.
+int DispatchIndexing(InterpContext* ctx, const int16_t* instruction, int opcode, int status,
+                     bool* reload) {
+  const int16_t* next = instruction + GetInstructionLength(instruction);
+  const bool assigns = (opcode == OP_READ_FIELD || opcode == OP_READ_DYNAMIC_FIELD ||
+                        opcode == OP_STEP_BRACE) &&
+                       static_cast<uint16_t>(next[0]) == OP_STORE_THROUGH_REFERENCE;
+  if (assigns) return status;
+  const int library = GetCurrentLibrary(ctx);
+  const auto call = [&](const char* method, int nin, int nout, int32_t classId) {
+    const int s = CallFunctionByName(ctx, method, library, nin, nout, true, false, true);
+    if (s != kOk && !IsRepeatable(s)) NameFailedMethod(ctx, classId, method);
+    return s == kUndefinedFunOrVar ? kUndefinedFunction : s;
+  };
+  switch (opcode) {
+    case OP_READ_FIELD: {
+      const int32_t classId = GetIndexedClassId(ctx, 0);
+      if (!IsUserClassId(classId)) return status;
+      const char* text = nullptr;
+      int length = 0;
+      if (GetIdentifierText(ctx, instruction[1], &text, &length) != kOk) return status;
+      char name[kMaxNameLength + 1];
+      CopyName(text, length, name, &length);
+      SavedReference saved;
+      if (const int s = ResolveAtDepth(ctx, 0, &saved)) return s;
+      if (const int s = PushFieldIndex(ctx, name, length)) {
+        RestoreReference(ctx, 0, saved);
+        return s;
+      }
+      const int s = call("subsref", 2, 1, classId);
+      if (s != kOk) {
+        DeleteValues(ctx, 0, 1);
+        RestoreReference(ctx, 0, saved);
+        return s;
+      }
+      *reload = true;
+      return kOk;
+    }
+    case OP_READ_INDEXED:
+    case OP_READ_INDEXED_REFERENCE:
+    case OP_STEP_BRACE: {
+      const int n = instruction[1], mask = instruction[2];
+      const int nout = opcode == OP_STEP_BRACE ? 1 : instruction[3];
+      if (n < 0 || n > 16) return status;
+      const int k = CountIndexValues(n, mask);
+      if (ctx->typeTop < kEntryWords * (k + 1)) return status;
+      const int32_t classId = GetIndexedClassId(ctx, k);
+      if (!IsUserClassId(classId)) return status;
+      SavedReference saved;
+      if (const int s = ResolveAtDepth(ctx, k, &saved)) return s;
+      if (const int s = FoldIndexValues(ctx, n, mask, k, opcode == OP_STEP_BRACE ? "{}" : "()")) {
+        RestoreReference(ctx, k, saved);
+        return s;
+      }
+      const int s = call("subsref", 2, nout, classId);
+      if (s != kOk) {
+        UnfoldIndexValues(ctx, n, mask);
+        RestoreReference(ctx, k, saved);
+        return s;
+      }
+      *reload = true;
+      return kOk;
+    }
+    case OP_INDEX_BEGINNING:
+    case OP_INDEX_END:
+    case 114:
+    case 115: {
+      const int depth = instruction[1], position = instruction[2], count = instruction[3];
+      if (depth < 0 || ctx->typeTop < kEntryWords * (depth + 1)) return status;
+      const int32_t classId = GetIndexedClassId(ctx, depth);
+      if (!IsUserClassId(classId)) return status;
+      static const char* const kNames[] = {"beginning", "end", "matrixrow", "matrixcol"};
+      if (const int s = DuplicateValues(ctx, depth, 1)) return s;
+      if (const int s = ResolveReference(ctx)) {
+        DeleteValues(ctx, 0, 1);
+        return s;
+      }
+      int s = PushRealScalar(ctx, position);
+      if (s == kOk) {
+        s = PushRealScalar(ctx, count);
+        if (s != kOk) DeleteValues(ctx, 0, 1);
+      }
+      if (s != kOk) {
+        DeleteValues(ctx, 0, 1);
+        return s;
+      }
+      s = call(kNames[opcode - OP_INDEX_BEGINNING], 3, 1, classId);
+      if (s != kOk) {
+        DeleteValues(ctx, 0, 3);
+        return s;
+      }
+      *reload = true;
+      return kOk;
+    }
+    default: return status;
+  }
+}
+
+int DispatchOnOperands(InterpContext* ctx, int opcode, int status,
+                       int nin, int nout, bool* reload);
+
+}  // namespace
+
+int DispatchToClassMethod(InterpContext* ctx, const int16_t* instruction, int status,
+                          bool* reload) {
+  const int opcode = int(static_cast<uint16_t>(instruction[0]));
+  if (opcode >= OP_READ_FIELD && opcode <= 121) {
+    return DispatchIndexing(ctx, instruction, opcode, status, reload);
+  }
+  // The class builtins work on objects themselves: their refusals stand.
+  if (opcode >= 314 && opcode <= 321) return status;
+  int nin = 0, nout = 0;
+  if (opcode == OP_DISPLAY_VARIABLE) {
+    // The instruction took its copy of the variable away again.
+    if (const int s = LoadVariable(ctx, instruction[1])) return s;
+    const int s = DispatchOnOperands(ctx, opcode, status, 1, 0, reload);
+    if (s != kOk) DeleteValues(ctx, 0, 1);
+    return s;
+  }
+  if (IsDisplayInstruction(opcode)) {
+    nin = 1;  // the value shown lies on top
+  } else if (GetOpcodeArity(instruction, &nin, &nout) != kOk || nin <= 0) {
+    return status;
+  }
+  return DispatchOnOperands(ctx, opcode, status, nin, nout, reload);
+}
+
+namespace {
+
+int DispatchOnOperands(InterpContext* ctx, int opcode, int status,
+                       int nin, int nout, bool* reload) {
+  // The operands must all lie in the current frame.
+  if (ctx->typeTop < kEntryWords * nin) return status;
+
+  int32_t classId = 0;
+  for (int depth = nin - 1; depth >= 0 && classId == 0; --depth) {
+    const ValueEntry* e = EntryAtDepth(ctx, depth);
+    if (IsObjectEntry(e)) classId = e->aux;
+  }
+
+  if (classId != 0) {
+    char method[kMaxNameLength + 1];
+    if (IsDisplayInstruction(opcode)) {
+      std::memcpy(method, "disp", 5);
+    } else {
+      GetOpcodeName(ctx, opcode, false, method);
+    }
+    method[kMaxNameLength] = '\0';
+    const int s = CallFunctionByName(ctx, method, GetCurrentLibrary(ctx), nin, nout, true, false,
+                                     true);
+    if (s == kOk) {
+      *reload = true;
+      return kOk;
+    }
+    if (s == kUndefinedFunOrVar && IsDisplayInstruction(opcode)) {
+      // No display method: the object is shown as a structure would be.
+      const int shown = DisplayValue(ctx, 1, true);
+      if (shown == kOk) *reload = true;
+      return shown;
+    }
+    NameFailedMethod(ctx, classId, method);
+    return s == kUndefinedFunOrVar ? kUndefinedFunction : s;
+  }
+
+  return status;
+}
+
+}  // namespace
+}  // namespace oxe

@@ -1,0 +1,187 @@
+// User classes as OXE text: objects stamped by class(), the builtins that
+// inspect them, and operators handed to the class's methods.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/status.h"
+#include "support/oxe_runner.h"
+#include "support/test_host.h"
+
+namespace oxe {
+namespace {
+
+struct Case {
+  const char* text;
+  const char* out;       // everything descriptor 1 receives
+  int status = kOk;      // the status the text ends with
+  const char* err = "";  // a part of what descriptor 2 receives
+};
+
+void RunCases(const Case* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const Case& c = cases[i];
+    test::TestEngine engine;
+    test::OxeSession session(engine);
+    const test::OxeOutcome run = session.Run(c.text);
+    EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
+    EXPECT_EQ(run.out, c.out) << c.text;
+    if (c.err[0] != '\0') {
+      EXPECT_NE(run.err.find(c.err), std::string::npos) << c.text << "\n" << run.err;
+    }
+    if (c.status == kOk) {
+      EXPECT_EQ(run.err, "") << c.text;
+    }
+  }
+}
+
+#define RUN_CASES(cases) RunCases(cases, sizeof cases / sizeof cases[0])
+
+TEST(Classes, ClassNamesOfEveryKind) {
+  const Case cases[] = {
+      {"disp(class(3))", "double\n"},
+      {"disp(class(1 + 2i))", "double\n"},
+      {"disp(class(int8(3)))", "int8\n"},
+      {"disp(class(uint32(3)))", "uint32\n"},
+      {"disp(class(single(3)))", "single\n"},
+      {"disp(class('a'))", "char\n"},
+      {"disp(class(true))", "logical\n"},
+      {"disp(class({}))", "list\n"},
+      {"disp(class(cell(2)))", "cell\n"},
+      {"disp(class(struct('a', 1)))", "struct\n"},
+      {"disp(class(null))", "null\n"},
+      {"p = class(struct('a', 1), 'point'); disp(class(p))", "point\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Classes, StampingAndParents) {
+  const Case cases[] = {
+      {"p = class(struct('a', 1), 'point'); disp(isobject(p)); disp(isobject(struct('a', 1)))",
+       "true\nfalse\n"},
+      {"p = class(struct('a', 1), 'point'); c = class(struct('b', 2), 'child', p);"
+       " disp(isa(c, 'point')); disp(isa(c, 'child')); disp(isa(c, 'other'))",
+       "true\ntrue\nfalse\n"},
+      {"p = class(struct('a', 1), 'point'); c = class(struct('b', 2), 'child', p);"
+       " s = superclasses(c); disp(s{1}); disp(numel(s))",
+       "point\n         1\n"},
+      // Parents keep argument order, and only direct parents are listed.
+      {"a = class(struct, 'aa'); b = class(struct, 'bb'); c = class(struct, 'cc', a, b);"
+       " d = class(struct, 'dd', c); s = superclasses(c); disp(s{1}); disp(s{2});"
+       " disp(numel(superclasses(d))); disp(isa(d, 'bb'))",
+       "aa\nbb\n         1\ntrue\n"},
+      // An empty name keeps the class.
+      {"p = class(struct('a', 1), 'point'); q = class(p, ''); disp(class(q))", "point\n"},
+      {"p = class(struct, 'point'); c = class(struct, 'child', p, p)", "", 39},
+      {"p = class(struct, 'point'); c = class(struct('point', 1), 'child', p)", "", 39},
+      {"c = class(struct, 'child', 5)", "", 105, "Non-object argument"},
+      {"c = class(5, 'child')", "", 46},
+      {"c = class(struct, 'abcdefghijabcdefghijabcdefghijabc')", "", 212},
+      // A refused stamping leaves the structure as it was.
+      {"s = struct('a', 1); try, c = class(s, 'child', 5); catch, end; disp(class(s))",
+       "struct\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Classes, IsaOnPlainValues) {
+  const Case cases[] = {
+      {"disp([isa(int8(1), 'integer'), isa('a', 'integer'), isa(true, 'integer'),"
+       " isa(1.5, 'integer')])",
+       " T T T F\n"},
+      {"disp([isa(3, 'numeric'), isa(int8(1), 'numeric'), isa('a', 'numeric'),"
+       " isa(true, 'numeric')])",
+       " T T F F\n"},
+      {"disp([isa(3, 'float'), isa(single(3), 'float'), isa(int8(3), 'float')])",
+       " T T F\n"},
+      {"disp([isa({}, 'cell'), isa(struct, 'cell'), isa(3, 'double'), isa(3, '')])",
+       " T F T F\n"},
+      {"disp([isnull(null), isnull(3), isnull({})])", " T F F\n"},
+  };
+  RUN_CASES(cases);
+}
+
+// A class whose methods are defined in the same text.
+constexpr const char* kPoint =
+    "function r = pt::plus(a, b)\n"
+    "  r = a;\n"
+    "  r.x = a.x + b.x;\n"
+    "endfunction\n"
+    "function pt::disp(p)\n"
+    "  disp(100 * p.x);\n"
+    "endfunction\n"
+    "function r = pt::subsref(p, S)\n"
+    "  r = S;\n"
+    "endfunction\n"
+    "function r = pt::end(p, k, n)\n"
+    "  r = 10 * k + n;\n"
+    "endfunction\n";
+
+std::string WithPoint(const char* rest) {
+  return std::string(kPoint) + "p = class(struct('x', 3), 'pt');\n" + rest;
+}
+
+TEST(Classes, IndexingCallsSubsref) {
+  const std::string field = WithPoint("s = p.abc; disp(s.type); disp(s.subs)");
+  const std::string paren = WithPoint("s = p(1); disp(s.type); disp(class(s.subs)); disp(s.subs{1})");
+  const std::string brace =
+      WithPoint("s = p{2, :}; disp(s.type); disp(numel(s.subs)); disp(double(s.subs{1})); disp(s.subs{2})");
+  const std::string end = WithPoint("s = p(end); disp(s.subs{1})");
+  const std::string end2 = WithPoint("s = p(1, end); disp(s.subs{2})");
+  const Case cases[] = {
+      {field.c_str(), ".\nabc\n"},
+      {paren.c_str(), "()\nlist\n         1\n"},
+      {brace.c_str(), "{}\n         2\n         2\n:\n"},
+      {end.c_str(), "        11\n"},
+      {end2.c_str(), "        22\n"},
+      // Without the method the error names it with its class.
+      {"q = class(struct('x', 1), 'qq'); q.x", "", kUndefinedFunction, "qq::subsref"},
+      {"q = class(struct('x', 1), 'qq'); v = q(1)", "", kUndefinedFunction, "qq::subsref"},
+      {"q = class(struct('x', 1), 'qq'); v = q(end)", "", kUndefinedFunction, "qq::end"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Classes, DisplayThroughMethod) {
+  const std::string shown = WithPoint("p");
+  const std::string plain = "p = class(struct('x', 3), 'qq')";
+  const Case cases[] = {
+      {shown.c_str(), "p =\n       300\n"},
+      {plain.c_str(), "p =\n qq object\nx: 3\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Classes, OperatorsCallMethods) {
+  const std::string plus = WithPoint("q = p + p; disp(isobject(q)); disp(class(q))");
+  const std::string missing = WithPoint("q = p - p");
+  const Case cases[] = {
+      {plus.c_str(), "true\npt\n"},
+      {missing.c_str(), "", kUndefinedFunction, "pt::minus"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Classes, MethodsAndPrecedence) {
+  const std::string listed = WithPoint("methods('pt')");
+  const std::string returned = WithPoint("m = methods('pt'); disp(numel(m)); disp(m{1})");
+  const char* superior =
+      "function r = lo::plus(a, b)\n r = 'lo';\nendfunction\n"
+      "function r = hi::plus(a, b)\n r = 'hi';\nendfunction\n"
+      "function r = hi::setup(a)\n superiorto('lo'); superiorto('lo'); r = 1;\nendfunction\n"
+      "a = class(struct, 'lo'); b = class(struct, 'hi'); disp(a + b); setup(b); disp(a + b);"
+      " disp(b + a)";
+  const Case cases[] = {
+      {listed.c_str(), "plus\ndisp\nsubsref\nend\n"},
+      {returned.c_str(), "         4\nplus\n"},
+      {"methods('nosuchclass')", "No method for class nosuchclass\n"},
+      {"m = methods('nosuchclass'); disp(numel(m))", "         0\n"},
+      {"superiorto('a')", "", 134, "Invalid outside a method"},
+      {"inferiorto('a')", "", 134},
+      {superior, "lo\nhi\nhi\n"},
+  };
+  RUN_CASES(cases);
+}
+
+}  // namespace
+}  // namespace oxe
