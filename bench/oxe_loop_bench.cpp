@@ -2,63 +2,19 @@
 // as a command line (line markers, optimisation level 4) and run by the
 // virtual machine. The counter ns_per_iteration is the time of one pass of
 // the loop body, compilation included (it is negligible).
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "compiler/eval.h"
-#include "engine/context.h"
-#include "engine/extensions.h"
-#include "engine/messages.h"
-#include "engine/status.h"
-#include "engine/vm.h"
+#include "command_line_bench.h"
 
 namespace oxe {
 namespace {
 
 constexpr int64_t kBlockBytes = int64_t{16} << 20;
 
-// A fresh engine with the settings of the command-line tool.
-InterpContext* StartEngine(std::vector<uint64_t>& block) {
-  block.assign(kBlockBytes / 8, 0);
-  InterpContext* ctx = nullptr;
-  if (InitEngine(block.data(), kBlockBytes, &ctx) != kOk) return nullptr;
-  if (AddExtensionTable(ctx, EngineMessageTableHooks(), true) != kOk) return nullptr;
-  EnableProfiling(ctx, true);
-  SetHostSettings(ctx, 4, false);
-  if (ResetToBaseFrame(ctx) != kOk) return nullptr;
-  return ctx;
-}
-
-int RunText(InterpContext* ctx, const std::string& text) {
-  int status = ExecuteCommandLine(ctx, text.data(), static_cast<int>(text.size()), true);
-  while (status == kSuspended) status = ExecuteBytecode(ctx, false);
-  return status;
-}
-
-// Runs `text` once per benchmark iteration in a fresh engine and reports the
-// time of one pass of its loop, which runs `passes` times.
+// The time of one pass of the loop of `text`, which runs `passes` times.
 void RunLoopText(benchmark::State& state, const std::string& text, int64_t passes) {
-  std::vector<uint64_t> block;
-  double nanoseconds = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    InterpContext* ctx = StartEngine(block);
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    const int status = ctx != nullptr ? RunText(ctx, text) : kInit;
-    nanoseconds += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    if (status != kOk) {
-      state.SkipWithError("the loop did not run");
-      return;
-    }
-  }
-  state.counters["ns_per_iteration"] =
-      nanoseconds / (static_cast<double>(passes) * static_cast<double>(state.iterations()));
+  bench::RunTimedText(state, "", text, static_cast<double>(passes), "ns_per_iteration", kBlockBytes);
 }
 
 void BM_ScalarLoopFromSource(benchmark::State& state) {
