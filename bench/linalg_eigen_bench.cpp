@@ -1,7 +1,7 @@
 // Eigenvalues and Schur forms of dense random matrices of 200 and 500 rows.
 // The matrices are uniform in [-1, 1) from a splitmix64 stream (seed 1 for
 // the real plane, seed 2 for the imaginary plane), the same stream that
-// bench/octave_eig.sh generates for its reference timings. That script
+// bench/octave_linalg.sh eig generates for its reference timings. That script
 // reports the best of five runs; with --benchmark_repetitions=5 these report
 // a "min" aggregate to compare with.
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Singular values, matrix exponential, Sylvester equations and the simplex
 // method on dense random matrices. The matrices are uniform in [-1, 1) from
 // a splitmix64 stream (seed 1 for the real plane, seed 2 for the imaginary
-// plane), the same stream that bench/octave_svd.sh generates for its
+// plane), the same stream that bench/octave_linalg.sh svd generates for its
 // reference timings of svd and expm (best of five runs; compare with the
 // "min" aggregate of --benchmark_repetitions=5).
 #include <benchmark/benchmark.h>
