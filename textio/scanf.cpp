@@ -186,7 +186,9 @@ ScanOutcome ScanText(const uint16_t* input, int inputLength, const uint16_t* for
     }
     int width = kUnlimited;
     while (g + 1 < formatLength && IsDecimalDigit(format[g])) {
-      width = std::min(kLargestWidth, (width == kUnlimited ? 0 : width) * 10 + (format[g] - '0'));
+      // In 64 bits: a width of many digits saturates instead of overflowing.
+      const int64_t grown = int64_t{width == kUnlimited ? 0 : width} * 10 + (format[g] - '0');
+      width = static_cast<int>(std::min<int64_t>(kLargestWidth, grown));
       ++g;
     }
     const uint16_t conversion = format[g];

@@ -68,7 +68,7 @@ TEST(SortOpcode, ResultsAndRefusals) {
       {"descending along rows", {Matrix(2, 3, {3, 1, 2, 6, 5, 4}), Scalar(2), Text("descend")}, 141, 2, kOk},
       {"complex", {Matrix(1, 3, {1, -2, 0}, {1, 0, 2})}, 141, 2, kOk},
       {"int8", {Int8Row({5, -3, 0, -3})}, 141, 2, kOk},
-      {"single", {test::Singles({1, 3}, {2, nan, 1})}, 141, 2, kOk},
+      {"single", {test::Singles({1, 3}, {2, static_cast<float>(nan), 1})}, 141, 2, kOk},
       {"characters", {Text("hello")}, 141, 1, kOk},
       {"logical", {test::Logicals({1, 3}, {1, 0, 1})}, 141, 2, kOk},
       {"N-dimensional along 3", {Cube(), Scalar(3)}, 141, 2, kOk},

@@ -46,6 +46,8 @@ TEST(Sscanf, ConversionsAndFormatReuse) {
       {"0x1F 010 0b11", "%i", "3x1 0 31 8 3 | 3 13"},
       {"0x1F", "%x", "1x1 0 0 | 1 1"},
       {"12345", "%3d%d", "2x1 0 123 45 | 2 5"},
+      // A width of many digits saturates (it overflowed an int).
+      {"12345", "%5555555555555555555d", "1x1 0 12345 | 1 5"},
       {"-1.5e2", "%f", "1x1 0 -150 | 1 6"},
       {"1.23456", "%3f", "2x1 0 1.23 456 | 2 7"},
       {"x", "%d", "0x0 0  | 0 0"},
