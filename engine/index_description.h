@@ -14,5 +14,11 @@ int PopIndexType(InterpContext* ctx, IndexType* type);
 // them) by the index values; the string ":" becomes bit k of *mask, any
 // other string is refused (27). *count receives the index positions.
 int ExpandSubscripts(InterpContext* ctx, IndexType type, int* count, int* mask);
+// Replaces the description on top by its subscripts and gives its type. A
+// description that is no structure is the subscripts themselves; its type
+// follows from the value indexed, `valueDepth` deep: "." for a structure,
+// "{}" for another list or cell, "()" otherwise. On failure what was pushed
+// may remain: callers restore their stack marks.
+int TakeIndexDescription(InterpContext* ctx, int valueDepth, IndexType* type);
 
 }  // namespace oxe

@@ -78,18 +78,7 @@ int subsasgn(InterpContext* ctx) {
   // A copy of s becomes the type and the subscripts.
   if (const int status = DuplicateValues(ctx, 1, 1)) return status;
   IndexType type;
-  const ValueEntry s = *EntryAtDepth(ctx, 0);
-  if (IsListFamily(s.flags) && (s.aux == LIST_STRUCT || s.aux == LIST_STRUCT_ARRAY)) {
-    if (const int status = PushStructArrayField(ctx, 0, 1, ctx->idType)) return fail(status);
-    if (const int status = PopIndexType(ctx, &type)) return fail(status);
-    if (const int status = PushStructArrayField(ctx, 0, 1, ctx->idSubs)) return fail(status);
-    DeleteValues(ctx, 1, 1);
-  } else {
-    const ValueEntry a = *EntryAtDepth(ctx, 3);
-    type = !IsListFamily(a.flags) ? IndexType::kParen
-           : a.aux == LIST_STRUCT ? IndexType::kField
-                                  : IndexType::kBrace;
-  }
+  if (const int status = TakeIndexDescription(ctx, 3, &type)) return fail(status);
   int count = 0, mask = 0;
   if (const int status = ExpandSubscripts(ctx, type, &count, &mask)) return fail(status);
   // a, s, b, the subscripts (m values; the field name for ".").

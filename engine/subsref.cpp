@@ -94,6 +94,22 @@ int ReadFieldByName(InterpContext* ctx) {
 
 }  // namespace
 
+int TakeIndexDescription(InterpContext* ctx, int valueDepth, IndexType* type) {
+  const ValueEntry s = *EntryAtDepth(ctx, 0);
+  if (IsListFamily(s.flags) && (s.aux == LIST_STRUCT || s.aux == LIST_STRUCT_ARRAY)) {
+    if (const int status = PushStructArrayField(ctx, 0, 1, ctx->idType)) return status;
+    if (const int status = PopIndexType(ctx, type)) return status;
+    if (const int status = PushStructArrayField(ctx, 0, 1, ctx->idSubs)) return status;
+    DeleteValues(ctx, 1, 1);
+    return kOk;
+  }
+  const ValueEntry a = *EntryAtDepth(ctx, valueDepth);
+  *type = !IsListFamily(a.flags) ? IndexType::kParen
+          : a.aux == LIST_STRUCT ? IndexType::kField
+                                 : IndexType::kBrace;
+  return kOk;
+}
+
 int subsref(InterpContext* ctx) {
   if (!Indexable(*EntryAtDepth(ctx, 1))) return kWrongTypeBuiltin;
   // The work runs on copies of a and s, so that a failure leaves both.
@@ -105,18 +121,7 @@ int subsref(InterpContext* ctx) {
   };
   if (const int status = DuplicateValues(ctx, 0, 2)) return status;
   IndexType type;
-  const ValueEntry s = *EntryAtDepth(ctx, 0);
-  if (IsListFamily(s.flags) && (s.aux == LIST_STRUCT || s.aux == LIST_STRUCT_ARRAY)) {
-    if (const int status = PushStructArrayField(ctx, 0, 1, ctx->idType)) return fail(status);
-    if (const int status = PopIndexType(ctx, &type)) return fail(status);
-    if (const int status = PushStructArrayField(ctx, 0, 1, ctx->idSubs)) return fail(status);
-    DeleteValues(ctx, 1, 1);
-  } else {
-    const ValueEntry a = *EntryAtDepth(ctx, 1);
-    type = !IsListFamily(a.flags) ? IndexType::kParen
-           : a.aux == LIST_STRUCT ? IndexType::kField
-                                  : IndexType::kBrace;
-  }
+  if (const int status = TakeIndexDescription(ctx, 1, &type)) return fail(status);
   int count = 0, mask = 0;
   if (const int status = ExpandSubscripts(ctx, type, &count, &mask)) return fail(status);
   int status = kOk;
