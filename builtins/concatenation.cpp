@@ -316,17 +316,6 @@ Dims ListDims(InterpContext* ctx, int depth, int* fieldCount) {
   return d;
 }
 
-// Restores the stacks to a mark after a refusal midway.
-struct StackMark {
-  explicit StackMark(InterpContext* ctx) : typeTop(ctx->typeTop), dataUsed(ctx->dataUsed) {}
-  int Restore(InterpContext* ctx, int status) const {
-    ctx->typeTop = typeTop;
-    ctx->dataUsed = dataUsed;
-    return status;
-  }
-  int32_t typeTop, dataUsed;
-};
-
 // The operand holding result element r, and the element's index in it.
 struct Source {
   int operand;

@@ -34,18 +34,8 @@ View ViewAtDepth(InterpContext* ctx, int depth) {
   return {e->flags, e->size, e->aux, static_cast<const unsigned char*>(PayloadAtDepth(ctx, depth))};
 }
 
-ListElementHeader ReadRecordHeader(const unsigned char* record) {
-  ListElementHeader h;
-  std::memcpy(&h, record, sizeof h);
-  return h;
-}
-
-const unsigned char* NextRecord(const unsigned char* record) {
-  return record + 8 * (int64_t{kElementHeaderUnits} + ReadRecordHeader(record).size);
-}
-
 View ViewOfRecord(const unsigned char* record) {
-  const ListElementHeader h = ReadRecordHeader(record);
+  const ListElementHeader h = ReadElementHeader(record);
   return {h.flags, h.size, h.aux, record + 8 * kElementHeaderUnits};
 }
 
@@ -192,13 +182,13 @@ int CompareStructs(const View& a, const View& b, int nesting, bool* equal) {
   const unsigned char* groupB = sb.first;
   for (int element = 0; element < sa.numel && fields > 0; ++element) {
     const unsigned char* endB = groupB;
-    for (int f = 0; f < fields; ++f) endB = NextRecord(endB);
+    for (int f = 0; f < fields; ++f) endB = NextElementRecord(endB);
     const unsigned char* field = groupA;
-    for (int f = 0; f < fields; ++f, field = NextRecord(field)) {
-      const int32_t name = ReadRecordHeader(field).name;
+    for (int f = 0; f < fields; ++f, field = NextElementRecord(field)) {
+      const int32_t name = ReadElementHeader(field).name;
       const unsigned char* match = nullptr;
-      for (const unsigned char* r = groupB; r < endB; r = NextRecord(r))
-        if (ReadRecordHeader(r).name == name) {
+      for (const unsigned char* r = groupB; r < endB; r = NextElementRecord(r))
+        if (ReadElementHeader(r).name == name) {
           match = r;
           break;
         }
@@ -231,9 +221,9 @@ int CompareLists(const View& a, const View& b, int nesting, bool* equal) {
     ra = sa.first;
     rb = sb.first;
   }
-  for (; ra < endA && rb < endB; ra = NextRecord(ra), rb = NextRecord(rb)) {
+  for (; ra < endA && rb < endB; ra = NextElementRecord(ra), rb = NextElementRecord(rb)) {
     // Records of objects carry field names.
-    if (ReadRecordHeader(ra).name != ReadRecordHeader(rb).name) return kOk;
+    if (ReadElementHeader(ra).name != ReadElementHeader(rb).name) return kOk;
     bool same = false;
     if (const int status = Compare(ViewOfRecord(ra), ViewOfRecord(rb), nesting + 1, &same))
       return status;

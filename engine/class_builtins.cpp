@@ -38,12 +38,6 @@ bool IsObjectEntry(const ValueEntry* e) {
 
 namespace {
 
-ListElementHeader ReadHeader(const unsigned char* at) {
-  ListElementHeader h;
-  std::memcpy(&h, at, sizeof h);
-  return h;
-}
-
 const char* ElementTypeName(int32_t code) {
   switch (code) {
     case ELEM_INT8: return "int8";
@@ -166,7 +160,7 @@ int ClassBuiltin(InterpContext* ctx, int n) {
     const auto* data = static_cast<const unsigned char*>(PayloadAtDepth(ctx, n - 1));
     const unsigned char* end = data + 8 * int64_t{object->size};
     for (const unsigned char* at = data; at + 16 <= end;) {
-      const ListElementHeader h = ReadHeader(at);
+      const ListElementHeader h = ReadElementHeader(at);
       for (int i = 0; i < parents; ++i) {
         if (h.name != 0 && h.name == parentIds[i]) return kUndefinedField;
       }
@@ -277,7 +271,7 @@ int SuperclassesBuiltin(InterpContext* ctx) {
   };
   for (int64_t offset = 0; offset + kElementHeaderUnits <= units;) {
     const auto* at = static_cast<const unsigned char*>(PayloadAtDepth(ctx, pushed)) + 8 * offset;
-    const ListElementHeader h = ReadHeader(at);
+    const ListElementHeader h = ReadElementHeader(at);
     offset += kElementHeaderUnits + int64_t{h.size};
     if (h.name == 0 || h.aux != h.name) continue;
     const char* text = nullptr;

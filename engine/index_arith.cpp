@@ -24,14 +24,8 @@ constexpr int kNonIntegerIndex = 28;
 constexpr int kWrongNumInd = 32;
 constexpr int kIncompSize = 33;
 
-ListElementHeader ReadHeader(const unsigned char* at) {
-  ListElementHeader h;
-  std::memcpy(&h, at, sizeof h);
-  return h;
-}
-
 int64_t RecordUnits(const unsigned char* record) {
-  return kElementHeaderUnits + int64_t{ReadHeader(record).size};
+  return kElementHeaderUnits + int64_t{ReadElementHeader(record).size};
 }
 
 bool IsColon(int mask, int k) { return (mask >> k & 1) != 0; }

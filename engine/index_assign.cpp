@@ -29,23 +29,6 @@ constexpr int kDeleteMultipleDims = 30;
 constexpr int kValueSequenceAssignment = 43;
 constexpr int kIncompatibleAssignment = 42;
 
-struct StackMark {
-  int32_t typeTop, dataUsed;
-  explicit StackMark(InterpContext* ctx) : typeTop(ctx->typeTop), dataUsed(ctx->dataUsed) {}
-  void Restore(InterpContext* ctx) const {
-    ctx->typeTop = typeTop;
-    ctx->dataUsed = dataUsed;
-  }
-};
-
-ListElementHeader HeaderOf(const unsigned char* at) {
-  ListElementHeader h;
-  std::memcpy(&h, at, sizeof h);
-  return h;
-}
-const unsigned char* NextRecord(const unsigned char* r) {
-  return r + 8 * (kElementHeaderUnits + int64_t{HeaderOf(r).size});
-}
 int32_t* RefWords(InterpContext* ctx, int depth) {
   return static_cast<int32_t*>(PayloadAtDepth(ctx, depth));
 }
@@ -443,8 +426,8 @@ int BuildContainer(InterpContext* ctx, int32_t kind, int gnd, const int32_t* gdi
       continue;
     }
     for (int f = 0; f < group; ++f) {
-      units += kElementHeaderUnits + HeaderOf(r).size;
-      r = NextRecord(r);
+      units += kElementHeaderUnits + ReadElementHeader(r).size;
+      r = NextElementRecord(r);
     }
   }
   if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) return kStackOverflow;
@@ -462,16 +445,16 @@ int BuildContainer(InterpContext* ctx, int32_t kind, int gnd, const int32_t* gdi
     const unsigned char* name = names;
     for (int f = 0; f < group; ++f) {
       if (r == nullptr) {
-        const ListElementHeader pad{VAL_REAL, 0, 0, name ? HeaderOf(name).name : 0};
+        const ListElementHeader pad{VAL_REAL, 0, 0, name ? ReadElementHeader(name).name : 0};
         std::memcpy(out, &pad, sizeof pad);
         out += 8 * kElementHeaderUnits;
-        if (name) name = NextRecord(name);
+        if (name) name = NextElementRecord(name);
         continue;
       }
-      const size_t bytes = 8 * (kElementHeaderUnits + size_t(HeaderOf(r).size));
+      const size_t bytes = 8 * (kElementHeaderUnits + size_t(ReadElementHeader(r).size));
       std::memmove(out, r, bytes);
       out += bytes;
-      r = NextRecord(r);
+      r = NextElementRecord(r);
     }
   }
   ctx->dataUsed += static_cast<int32_t>(units);
@@ -491,7 +474,7 @@ class GroupCursor {
     if (p < 0 || p >= count_) return nullptr;
     if (p < index_) index_ = 0, at_ = first_;
     for (; index_ < p; ++index_)
-      for (int f = 0; f < group_; ++f) at_ = NextRecord(at_);
+      for (int f = 0; f < group_; ++f) at_ = NextElementRecord(at_);
     return at_;
   }
 
@@ -656,7 +639,7 @@ int SingleValueAt(InterpContext* ctx, int depth) {
   if (!IsListFamily(v.flags) || v.aux != LIST_FIELD_VALUES) return kOk;
   auto* payload = static_cast<unsigned char*>(PayloadAtDepth(ctx, depth));
   if (v.size < kElementHeaderUnits) return kFreeListAssignment;
-  const ListElementHeader h = HeaderOf(payload);
+  const ListElementHeader h = ReadElementHeader(payload);
   if (kElementHeaderUnits + h.size != v.size) return kFreeListAssignment;
   auto* stackEnd = reinterpret_cast<unsigned char*>(DataStack(ctx) + ctx->dataUsed);
   const unsigned char* after = payload + 8 * int64_t{v.size};
@@ -983,8 +966,8 @@ int PrepareElementStep(InterpContext* ctx, bool fieldMode, int n, int mask, int 
   if ((status = PushRecordValue(ctx, e.flags, e.size, e.aux, e.payload))) return status;
   ContainerShape(ctx, 0, &shape);
   const unsigned char* r = shape.first;
-  for (int f = 0; f < shape.fieldCount; ++f, r = NextRecord(r))
-    if (HeaderOf(r).name == field) {
+  for (int f = 0; f < shape.fieldCount; ++f, r = NextElementRecord(r))
+    if (ReadElementHeader(r).name == field) {
       mark.Restore(ctx);
       return kOk;
     }
@@ -1007,7 +990,7 @@ int PrepareElementStep(InterpContext* ctx, bool fieldMode, int n, int mask, int 
   const unsigned char* group = shape.first;
   for (int64_t j = 0; j < numel; ++j) {
     const unsigned char* q = group;
-    for (int f = 0; f < fields; ++f) q = NextRecord(q);
+    for (int f = 0; f < fields; ++f) q = NextElementRecord(q);
     std::memmove(out, group, size_t(q - group));
     out += q - group;
     group = q;

@@ -40,26 +40,6 @@ constexpr int kFieldOfNonStruct = 37;
 constexpr int kElementOfNonList = 38;
 constexpr int kPrivateField = 41;
 
-// Everything above a mark is a temporary of the operation running: a failure
-// gives it back by truncating the stacks to the mark.
-struct StackMark {
-  int32_t typeTop, dataUsed;
-  explicit StackMark(InterpContext* ctx) : typeTop(ctx->typeTop), dataUsed(ctx->dataUsed) {}
-  void Restore(InterpContext* ctx) const {
-    ctx->typeTop = typeTop;
-    ctx->dataUsed = dataUsed;
-  }
-};
-
-ListElementHeader ReadHeader(const unsigned char* at) {
-  ListElementHeader h;
-  std::memcpy(&h, at, sizeof h);
-  return h;
-}
-const unsigned char* NextRecord(const unsigned char* r) {
-  return r + 8 * (kElementHeaderUnits + int64_t{ReadHeader(r).size});
-}
-
 bool IsObjectKind(int32_t aux) { return aux < 0 || aux > LIST_FIELD_VALUES; }
 bool IsCallable(int32_t flags, int32_t aux) {
   return IsBlob(flags) && (aux == BLOB_INLINE || aux == BLOB_FUNCREF);
@@ -154,7 +134,7 @@ int ListDims(const ValueEntry& v, const unsigned char* payload, bool throughRefe
   switch (v.aux) {
     case LIST_PLAIN: {
       int count = 0;
-      for (const unsigned char* r = payload; r < payload + 8 * int64_t{v.size}; r = NextRecord(r))
+      for (const unsigned char* r = payload; r < payload + 8 * int64_t{v.size}; r = NextElementRecord(r))
         ++count;
       *nd = 2;
       dims[0] = count > 0 ? 1 : 0;
@@ -168,7 +148,7 @@ int ListDims(const ValueEntry& v, const unsigned char* payload, bool throughRefe
     case LIST_CELL:
     case LIST_STRUCT_ARRAY: {
       if (v.size < kElementHeaderUnits + 2) return kIllegal;
-      const ListElementHeader h = ReadHeader(payload);
+      const ListElementHeader h = ReadElementHeader(payload);
       int32_t head[4];
       std::memcpy(head, payload + 16, sizeof head);
       if (h.flags != VAL_BLOB || h.aux != BLOB_ARRAY || head[0] != ELEM_INT32) return kIllegal;
@@ -234,9 +214,9 @@ int GatherStructArrayField(InterpContext* ctx, int field) {
   int found = 0;
   for (int e = 0; e < shape.numel && f > 0; ++e) {
     const unsigned char* end = group;
-    for (int i = 0; i < f; ++i) end = NextRecord(end);
-    for (const unsigned char* r = group; r < end; r = NextRecord(r)) {
-      const ListElementHeader h = ReadHeader(r);
+    for (int i = 0; i < f; ++i) end = NextElementRecord(end);
+    for (const unsigned char* r = group; r < end; r = NextElementRecord(r)) {
+      const ListElementHeader h = ReadElementHeader(r);
       if (h.name != field) continue;
       const int status = PushRecordCopy(ctx, h.flags, h.size, h.aux, r + 16);
       if (status != kOk) {
@@ -270,7 +250,7 @@ int ReadFieldOfValue(InterpContext* ctx, int field, int classKey) {
   const int status = FindField(data, v.size, v.aux, field, classKey, &record);
   if (status == kUndefinedField) return UndefinedField(ctx, field);
   if (status != kOk) return status;
-  const ListElementHeader h = ReadHeader(record);
+  const ListElementHeader h = ReadElementHeader(record);
   if (const int s = PushRecordCopy(ctx, h.flags, h.size, h.aux, record + 16)) return s;
   DeleteValues(ctx, 1, 1);
   return kOk;
@@ -286,7 +266,7 @@ const unsigned char* ElementRecord(const unsigned char* first, const unsigned ch
   const unsigned char* r = first;
   for (int64_t i = 0; i < p * group; ++i) {
     if (r >= end) return nullptr;
-    r = NextRecord(r);
+    r = NextElementRecord(r);
   }
   return r < end ? r : nullptr;
 }
@@ -434,9 +414,9 @@ int ReadIndexedThroughReference(InterpContext* ctx, int n, int mask, int nargout
     // Straight from the variable: only the chosen elements are copied.
     const unsigned char* first = e.payload;
     const unsigned char* end = e.payload + 8 * int64_t{e.size};
-    if (e.aux == LIST_CELL) first = NextRecord(first);
+    if (e.aux == LIST_CELL) first = NextElementRecord(first);
     int count = 0;
-    for (const unsigned char* r = first; r < end; r = NextRecord(r)) ++count;
+    for (const unsigned char* r = first; r < end; r = NextElementRecord(r)) ++count;
     const bool colon = (mask & 1) != 0;
     int ind = 0, picks = 0;
     int32_t idims[kMaxDims] = {};
@@ -638,7 +618,7 @@ int StepIntoContainer(InterpContext* ctx, bool fieldMode, int n, int mask, int f
   if (aux == LIST_CELL || aux == LIST_STRUCT_ARRAY) {
     const ValueEntry v{flags, size, aux};
     if (const int status = ListDims(v, payload, false, &nd, dims)) return status;
-    first = NextRecord(payload);
+    first = NextElementRecord(payload);
     if (aux == LIST_STRUCT_ARRAY) {
       int32_t head[4];
       std::memcpy(head, payload + 16, sizeof head);
@@ -646,7 +626,7 @@ int StepIntoContainer(InterpContext* ctx, bool fieldMode, int n, int mask, int f
     }
   } else if (aux == LIST_PLAIN) {
     int count = 0;
-    for (const unsigned char* r = payload; r < end; r = NextRecord(r)) ++count;
+    for (const unsigned char* r = payload; r < end; r = NextElementRecord(r)) ++count;
     dims[0] = count > 0 ? 1 : 0;
     dims[1] = count;
   }
@@ -679,10 +659,10 @@ int StepIntoContainer(InterpContext* ctx, bool fieldMode, int n, int mask, int f
   if (fieldMode) {
     const unsigned char* groupEnd = aux == LIST_STRUCT ? end : record;
     if (aux != LIST_STRUCT)
-      for (int i = 0; i < group; ++i) groupEnd = NextRecord(groupEnd);
+      for (int i = 0; i < group; ++i) groupEnd = NextElementRecord(groupEnd);
     const unsigned char* found = nullptr;
-    for (const unsigned char* r = record; r < groupEnd; r = NextRecord(r))
-      if (ReadHeader(r).name == field && field != 0) {
+    for (const unsigned char* r = record; r < groupEnd; r = NextElementRecord(r))
+      if (ReadElementHeader(r).name == field && field != 0) {
         found = r;
         break;
       }
@@ -695,7 +675,7 @@ int StepIntoContainer(InterpContext* ctx, bool fieldMode, int n, int mask, int f
     if (create) MarkReachedElement(ctx, 0);
     return kOk;
   }
-  const ListElementHeader h = ReadHeader(record);
+  const ListElementHeader h = ReadElementHeader(record);
   if (const int status = PushRecordCopy(ctx, h.flags, h.size, h.aux, record + 16)) return status;
   DeleteValues(ctx, 1, m + 1);
   return kOk;
@@ -791,14 +771,14 @@ int LocateClassPart(const unsigned char* data, int64_t units, int32_t objectClas
       --depth;
       continue;
     }
-    const ListElementHeader h = ReadHeader(level.at);
+    const ListElementHeader h = ReadElementHeader(level.at);
     const unsigned char* payload = level.at + 8 * kElementHeaderUnits;
     const bool parent = IsListFamily(h.flags) && h.aux == h.name && h.aux != 0;
     if (!parent) {  // the parent parts come first: this level is done
       --depth;
       continue;
     }
-    level.at = NextRecord(level.at);
+    level.at = NextElementRecord(level.at);
     if (h.aux == wanted) {
       *part = payload;
       *partUnits = h.size;
@@ -820,8 +800,8 @@ int FindField(const unsigned char* data, int64_t units, int32_t aux, int32_t fie
     if (LocateClassPart(data, units, aux, classKey, &from, &span) != kOk) return kPrivateField;
   }
   const unsigned char* end = from + 8 * span;
-  for (const unsigned char* r = from; r < end; r = NextRecord(r))
-    if (ReadHeader(r).name == field && field != 0) {
+  for (const unsigned char* r = from; r < end; r = NextElementRecord(r))
+    if (ReadElementHeader(r).name == field && field != 0) {
       *record = r;
       return kOk;
     }

@@ -17,22 +17,12 @@ namespace {
 
 uint64_t* Units(InterpContext* ctx, int32_t unit) { return DataStack(ctx) + unit; }
 
-ListElementHeader ReadHeader(const unsigned char* at) {
-  ListElementHeader h;
-  std::memcpy(&h, at, sizeof h);
-  return h;
-}
-
 void WriteHeader(unsigned char* at, int32_t flags, int32_t size, int32_t aux, int32_t name) {
   const ListElementHeader h{flags, size, aux, name};
   std::memcpy(at, &h, sizeof h);
 }
 
 // Advances over one element record.
-const unsigned char* NextRecord(const unsigned char* record) {
-  return record + 8 * (kElementHeaderUnits + ReadHeader(record).size);
-}
-
 bool HasRoomForEntries(InterpContext* ctx, int entries) {
   return ctx->typeTop + kEntryWords * entries < ctx->typeCapacity;
 }
@@ -197,7 +187,7 @@ int SetListDims(InterpContext* ctx, int ndims, const int32_t* dims) {
   const int32_t start = ctx->dataUsed - entry->size;
   auto* payload = reinterpret_cast<unsigned char*>(Units(ctx, start));
   const bool hasDimension = entry->aux == LIST_CELL || entry->aux == LIST_STRUCT_ARRAY;
-  const int oldUnits = hasDimension ? kElementHeaderUnits + ReadHeader(payload).size : 0;
+  const int oldUnits = hasDimension ? kElementHeaderUnits + ReadElementHeader(payload).size : 0;
   const int32_t recordUnits = entry->size - oldUnits;
 
   if (dims == nullptr) {
@@ -315,18 +305,18 @@ int ExpandList(InterpContext* ctx, int* count) {
   const auto* payload = reinterpret_cast<const unsigned char*>(Units(ctx, start));
   const bool hasDimension = list.aux == LIST_CELL || list.aux == LIST_STRUCT_ARRAY;
   const unsigned char* record = payload;
-  if (hasDimension) record = NextRecord(record);
+  if (hasDimension) record = NextElementRecord(record);
   int n = 0;
-  for (const unsigned char* r = record; r < payload + 8 * int64_t{list.size}; r = NextRecord(r)) ++n;
+  for (const unsigned char* r = record; r < payload + 8 * int64_t{list.size}; r = NextElementRecord(r)) ++n;
   if (n > 0 && ctx->typeTop + kEntryWords * (n - 1) > ctx->typeCapacity) return kStackOverflow;
   // Each element's payload moves down over the headers before it; the moves
   // go upward through the area, so no payload is overwritten before it moves.
   ctx->typeTop -= kEntryWords;
   int32_t to = start;
   for (int i = 0; i < n; ++i) {
-    const ListElementHeader h = ReadHeader(record);
+    const ListElementHeader h = ReadElementHeader(record);
     const unsigned char* body = record + 8 * kElementHeaderUnits;
-    const unsigned char* next = NextRecord(record);
+    const unsigned char* next = NextElementRecord(record);
     std::memmove(Units(ctx, to), body, 8 * size_t(h.size));
     PushEntry(ctx, h.flags, h.size, h.aux);
     to += h.size;
@@ -350,21 +340,21 @@ int ListToStructArray(InterpContext* ctx) {
   // Every element must be a structure with the fields of the first, in the
   // same order: the result is one column of them.
   const unsigned char* firstStruct = shape.first;
-  const ListElementHeader h0 = ReadHeader(firstStruct);
+  const ListElementHeader h0 = ReadElementHeader(firstStruct);
   if (h0.flags != VAL_LIST || h0.aux != LIST_STRUCT) return kWrongType;
   int fields = 0;
-  for (const unsigned char* f = firstStruct + 16; f < NextRecord(firstStruct); f = NextRecord(f))
+  for (const unsigned char* f = firstStruct + 16; f < NextElementRecord(firstStruct); f = NextElementRecord(f))
     ++fields;
   const unsigned char* record = shape.first;
-  for (int i = 0; i < shape.numel; ++i, record = NextRecord(record)) {
-    const ListElementHeader h = ReadHeader(record);
+  for (int i = 0; i < shape.numel; ++i, record = NextElementRecord(record)) {
+    const ListElementHeader h = ReadElementHeader(record);
     if (h.flags != VAL_LIST || h.aux != LIST_STRUCT) return kWrongType;
     const unsigned char* a = firstStruct + 16;
     const unsigned char* b = record + 16;
     int count = 0;
-    for (; b < NextRecord(record); b = NextRecord(b), ++count) {
-      if (count >= fields || ReadHeader(a).name != ReadHeader(b).name) return kIncompatibleSize;
-      a = NextRecord(a);
+    for (; b < NextElementRecord(record); b = NextElementRecord(b), ++count) {
+      if (count >= fields || ReadElementHeader(a).name != ReadElementHeader(b).name) return kIncompatibleSize;
+      a = NextElementRecord(a);
     }
     if (count != fields) return kIncompatibleSize;
   }
@@ -381,8 +371,8 @@ int ListToStructArray(InterpContext* ctx) {
   WriteDimensionElement(scratch, 3, values);
   unsigned char* to = scratch + 8 * dimUnits;
   record = shape.first;
-  for (int i = 0; i < shape.numel; ++i, record = NextRecord(record)) {
-    const ListElementHeader h = ReadHeader(record);
+  for (int i = 0; i < shape.numel; ++i, record = NextElementRecord(record)) {
+    const ListElementHeader h = ReadElementHeader(record);
     std::memcpy(to, record + 8 * kElementHeaderUnits, 8 * size_t(h.size));
     to += 8 * size_t(h.size);
   }
@@ -420,10 +410,10 @@ int DecodeListShape(const ValueEntry* entry, const void* payloadAddress, char le
     for (int i = 0; i < dims && i < kMaxDims; ++i) shape->dims[i] = values[i];
     if (dims < 2) shape->dims[1] = dims == 1 ? 1 : 0;
     if (kind == LIST_STRUCT_ARRAY) shape->fieldCount = values[c - 1];
-    first = NextRecord(payload);
+    first = NextElementRecord(payload);
   }
   int records = 0;
-  for (const unsigned char* r = first; r < end; r = NextRecord(r)) ++records;
+  for (const unsigned char* r = first; r < end; r = NextElementRecord(r)) ++records;
   shape->records = records;
   shape->first = first;
   switch (kind) {
@@ -465,7 +455,7 @@ int GetListArg(InterpContext* ctx, int depth, int* count, void** payload) {
   if (!IsListFamily(entry->flags)) return kWrongType;
   auto* data = static_cast<unsigned char*>(PayloadAtDepth(ctx, depth));
   int n = 0;
-  for (const unsigned char* r = data; r < data + 8 * int64_t{entry->size}; r = NextRecord(r)) ++n;
+  for (const unsigned char* r = data; r < data + 8 * int64_t{entry->size}; r = NextElementRecord(r)) ++n;
   if (count) *count = n;
   if (payload) *payload = data;
   return kOk;
@@ -499,16 +489,16 @@ int PushListElement(InterpContext* ctx, int depth, int n) {
     const int f = shape.fieldCount;
     if (n > shape.numel || f <= 0) return kIndexOutOfRange;
     const unsigned char* group = shape.first;
-    for (int i = 0; i < (n - 1) * f; ++i) group = NextRecord(group);
+    for (int i = 0; i < (n - 1) * f; ++i) group = NextElementRecord(group);
     const unsigned char* end = group;
-    for (int i = 0; i < f; ++i) end = NextRecord(end);
+    for (int i = 0; i < f; ++i) end = NextElementRecord(end);
     const int32_t from = static_cast<int32_t>((group - base) / 8);
     return PushCopy(ctx, VAL_LIST, static_cast<int32_t>((end - group) / 8), LIST_STRUCT, from);
   }
   if (n > shape.records) return kIndexOutOfRange;
   const unsigned char* record = shape.first;
-  for (int i = 1; i < n; ++i) record = NextRecord(record);
-  const ListElementHeader h = ReadHeader(record);
+  for (int i = 1; i < n; ++i) record = NextElementRecord(record);
+  const ListElementHeader h = ReadElementHeader(record);
   const int32_t from = static_cast<int32_t>((record - base) / 8) + kElementHeaderUnits;
   return PushCopy(ctx, h.flags, h.size, h.aux, from);
 }
@@ -518,14 +508,14 @@ namespace {
 // Finds field `name` among `count` records from `record`; null when absent.
 const unsigned char* FindField(const unsigned char* record, const unsigned char* end, int name) {
   if (name == 0) return nullptr;
-  for (; record < end; record = NextRecord(record))
-    if (ReadHeader(record).name == name) return record;
+  for (; record < end; record = NextElementRecord(record))
+    if (ReadElementHeader(record).name == name) return record;
   return nullptr;
 }
 
 int PushFieldRecord(InterpContext* ctx, const unsigned char* record) {
   const auto* base = reinterpret_cast<const unsigned char*>(Units(ctx, 0));
-  const ListElementHeader h = ReadHeader(record);
+  const ListElementHeader h = ReadElementHeader(record);
   return PushCopy(ctx, h.flags, h.size, h.aux,
                   static_cast<int32_t>((record - base) / 8) + kElementHeaderUnits);
 }
@@ -552,9 +542,9 @@ int PushStructArrayField(InterpContext* ctx, int depth, int n, int name) {
   if (const int status = GetListShapeArg(ctx, depth, 's', &shape)) return status;
   if (n < 1 || n > shape.numel) return kIndexOutOfRange;
   const unsigned char* group = shape.first;
-  for (int i = 0; i < (n - 1) * shape.fieldCount; ++i) group = NextRecord(group);
+  for (int i = 0; i < (n - 1) * shape.fieldCount; ++i) group = NextElementRecord(group);
   const unsigned char* end = group;
-  for (int i = 0; i < shape.fieldCount; ++i) end = NextRecord(end);
+  for (int i = 0; i < shape.fieldCount; ++i) end = NextElementRecord(end);
   const unsigned char* field = FindField(group, end, name);
   if (field == nullptr) return kUndefinedField;
   return PushFieldRecord(ctx, field);
@@ -576,9 +566,9 @@ int GetStructFieldId(InterpContext* ctx, int depth, int n, int* name) {
     fields = shape.fieldCount;
   }
   if (n < 1 || (fields >= 0 && n > fields)) return kIndexOutOfRange;
-  for (int i = 1; i < n && record < end; ++i) record = NextRecord(record);
+  for (int i = 1; i < n && record < end; ++i) record = NextElementRecord(record);
   if (record >= end) return kIndexOutOfRange;
-  if (name) *name = ReadHeader(record).name;
+  if (name) *name = ReadElementHeader(record).name;
   return kOk;
 }
 

@@ -22,16 +22,6 @@ namespace {
 // name no option.
 constexpr int kOptionNameBytes = 64;
 
-ListElementHeader ReadHeader(const unsigned char* at) {
-  ListElementHeader h;
-  std::memcpy(&h, at, sizeof h);
-  return h;
-}
-
-const unsigned char* NextRecord(const unsigned char* record) {
-  return record + 8 * (kElementHeaderUnits + int64_t{ReadHeader(record).size});
-}
-
 bool ValuesExist(InterpContext* ctx, int n) {
   return n >= 0 && int64_t{kEntryWords} * n <= ctx->typeTop;
 }
@@ -81,15 +71,15 @@ bool IsOptionsStruct(InterpContext* ctx, int depth, const OptionDef* table, bool
   ListShape shape;
   if (GetListShapeArg(ctx, depth, 's', &shape) != kOk || shape.fieldCount <= 0) return false;
   const unsigned char* record = shape.first;
-  for (int i = 0; i < shape.fieldCount; ++i, record = NextRecord(record))
-    if (FindOptionOfIdentifier(ctx, ReadHeader(record).name, table) < 0) return false;
+  for (int i = 0; i < shape.fieldCount; ++i, record = NextElementRecord(record))
+    if (FindOptionOfIdentifier(ctx, ReadElementHeader(record).name, table) < 0) return false;
   return true;
 }
 
 // Pushes a copy of the element of a list-family value that `record` begins;
 // the record lies below the top, so the copy never overlaps it.
 int PushRecordCopy(InterpContext* ctx, const unsigned char* record) {
-  const ListElementHeader h = ReadHeader(record);
+  const ListElementHeader h = ReadElementHeader(record);
   if (!HasEntryRoom(ctx, 1)) return kStackOverflow;
   if (!HasDataRoom(ctx, h.size)) return kDataOverflow;
   std::memcpy(DataStack(ctx) + ctx->dataUsed, record + 8 * kElementHeaderUnits, 8 * size_t(h.size));
@@ -169,15 +159,15 @@ int SetTopStructField(InterpContext* ctx, int id, int depth) {
   auto* payload = static_cast<unsigned char*>(PayloadAtDepth(ctx, 0));
   unsigned char* end = payload + 8 * int64_t{top->size};
   unsigned char* field = payload;
-  while (field < end && ReadHeader(field).name != id)
-    field = const_cast<unsigned char*>(NextRecord(field));
+  while (field < end && ReadElementHeader(field).name != id)
+    field = const_cast<unsigned char*>(NextElementRecord(field));
   if (field >= end) {
     if (const int status = DuplicateValues(ctx, depth, 1)) return status;
     const int status = AppendStructField(ctx, id);
     if (status != kOk) DeleteValues(ctx, 0, 1);
     return status;
   }
-  const int32_t oldSize = ReadHeader(field).size;
+  const int32_t oldSize = ReadElementHeader(field).size;
   const int64_t growth = int64_t{value.size} - oldSize;
   if (!HasDataRoom(ctx, growth)) return kDataOverflow;
   unsigned char* body = field + 8 * kElementHeaderUnits;
@@ -364,8 +354,8 @@ int PushOptionValue(InterpContext* ctx, int index, const char* name, const Optio
     ListShape shape;
     if (GetListShapeArg(ctx, index, '?', &shape) == kOk) {
       const auto* end = static_cast<const unsigned char*>(payload) + 8 * int64_t{value->size};
-      for (const unsigned char* r = shape.first; r < end; r = NextRecord(r)) {
-        const ListElementHeader h = ReadHeader(r);
+      for (const unsigned char* r = shape.first; r < end; r = NextElementRecord(r)) {
+        const ListElementHeader h = ReadElementHeader(r);
         if (h.name != id) continue;
         if (IsPlainNumeric(h.flags) && h.size == 0) break;  // [] stands for the default
         return PushRecordCopy(ctx, r);

@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-namespace oxe {
+#include "engine/context.h"
 
-struct InterpContext;
+namespace oxe {
 
 // --- Rearranging -------------------------------------------------------------------
 // Removes the `count` values lying just below the top `keep` values (depths
@@ -53,5 +53,22 @@ int GetNamedRealScalar(InterpContext* ctx, int nargs, int name, double* x);
 int GetNamedIntScalar(InterpContext* ctx, int nargs, int name, bool isUnsigned,
                       int32_t* value);
 int GetNamedBool(InterpContext* ctx, int nargs, int name, uint8_t* truth);
+
+// The tops of the two stacks at one moment: everything above them is a
+// temporary of the operation running, and a refusal midway gives it back by
+// truncating the stacks to the mark (the inputs below stay as they were).
+struct StackMark {
+  int32_t typeTop, dataUsed;
+  explicit StackMark(const InterpContext* ctx) : typeTop(ctx->typeTop), dataUsed(ctx->dataUsed) {}
+  void Restore(InterpContext* ctx) const {
+    ctx->typeTop = typeTop;
+    ctx->dataUsed = dataUsed;
+  }
+  // Restores and passes `status` on, for `return mark.Restore(ctx, status);`.
+  int Restore(InterpContext* ctx, int status) const {
+    Restore(ctx);
+    return status;
+  }
+};
 
 }  // namespace oxe

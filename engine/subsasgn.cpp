@@ -25,12 +25,6 @@ bool Assignable(const ValueEntry& v) {
   return false;
 }
 
-ListElementHeader HeaderOf(const unsigned char* at) {
-  ListElementHeader h;
-  std::memcpy(&h, at, sizeof h);
-  return h;
-}
-
 // Pushes a copy of the structure at `sDepth` with field `field` set to the
 // value at `vDepth` (appended when the structure lacks it).
 int PushWithField(InterpContext* ctx, int sDepth, int vDepth, int field) {
@@ -39,9 +33,9 @@ int PushWithField(InterpContext* ctx, int sDepth, int vDepth, int field) {
   const auto* data = static_cast<const unsigned char*>(PayloadAtDepth(ctx, sDepth));
   const unsigned char* end = data + 8 * int64_t{s.size};
   const unsigned char* found = nullptr;
-  for (const unsigned char* r = data; r < end; r += 8 * (kElementHeaderUnits + HeaderOf(r).size))
-    if (HeaderOf(r).name == field) found = r;
-  const int64_t old = found ? HeaderOf(found).size : -kElementHeaderUnits;
+  for (const unsigned char* r = data; r < end; r += 8 * (kElementHeaderUnits + ReadElementHeader(r).size))
+    if (ReadElementHeader(r).name == field) found = r;
+  const int64_t old = found ? ReadElementHeader(found).size : -kElementHeaderUnits;
   const int64_t units = int64_t{s.size} - old + v.size;
   if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) return kStackOverflow;
   if (ctx->dataUsed + units > ctx->dataCapacity) return kDataOverflow;
@@ -55,7 +49,7 @@ int PushWithField(InterpContext* ctx, int sDepth, int vDepth, int field) {
   std::memmove(out + 8 * kElementHeaderUnits, value, 8 * size_t(v.size));
   out += 8 * (kElementHeaderUnits + size_t(v.size));
   if (found) {
-    const unsigned char* rest = found + 8 * (kElementHeaderUnits + HeaderOf(found).size);
+    const unsigned char* rest = found + 8 * (kElementHeaderUnits + ReadElementHeader(found).size);
     std::memmove(out, rest, size_t(end - rest));
   }
   ctx->dataUsed += static_cast<int32_t>(units);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/context.h"
 
@@ -128,6 +129,17 @@ struct ListElementHeader {
 };
 static_assert(sizeof(ListElementHeader) == 16);
 inline constexpr int kElementHeaderUnits = 2;
+
+// The header of the element record at `at` (records need not be aligned for
+// the header type), and the record that follows it.
+inline ListElementHeader ReadElementHeader(const unsigned char* at) {
+  ListElementHeader h;
+  std::memcpy(&h, at, sizeof h);
+  return h;
+}
+inline const unsigned char* NextElementRecord(const unsigned char* record) {
+  return record + 8 * (kElementHeaderUnits + int64_t{ReadElementHeader(record).size});
+}
 
 // --- Addressing by depth -------------------------------------------------
 // Depth 0 is the top value. These read the stacks without checking the depth

@@ -39,12 +39,6 @@ const unsigned char* NextElement(const unsigned char* record) {
   return record + 16 + 8 * int64_t{size};
 }
 
-ListElementHeader HeaderOf(const unsigned char* record) {
-  ListElementHeader h;
-  std::memcpy(&h, record, sizeof h);
-  return h;
-}
-
 // Nesting of lists inside lists is bounded by the stack's size, but a bound
 // keeps a hostile value from exhausting the machine stack.
 constexpr int kMaxOptionNesting = 64;
@@ -61,13 +55,13 @@ bool IsPlotOptionsValue(InterpContext* ctx, const ValueEntry& entry, const void*
     for (int i = 0; i < shape.fieldCount; ++i, field = NextElement(field)) {
       const char* text = nullptr;
       int length = 0;
-      if (GetIdentifierText(ctx, HeaderOf(field).name, &text, &length) != kOk) return false;
+      if (GetIdentifierText(ctx, ReadElementHeader(field).name, &text, &length) != kOk) return false;
       if (!IsPlotPropertyName(text, length)) return false;
     }
     return true;
   }
   if (shape.numel < 1) return false;
-  const ListElementHeader h = HeaderOf(shape.first);
+  const ListElementHeader h = ReadElementHeader(shape.first);
   const ValueEntry element{h.flags, h.size, h.aux};
   return IsPlotOptionsValue(ctx, element, shape.first + 16, nesting + 1);
 }

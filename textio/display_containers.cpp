@@ -23,12 +23,6 @@ constexpr int kShortStringLength = 20;
 // buffer is cut.
 constexpr int kSummaryRoom = 256;
 
-ListElementHeader ReadHeader(const unsigned char* at) {
-  ListElementHeader h;
-  std::memcpy(&h, at, sizeof h);
-  return h;
-}
-
 // The element records of a list-family payload, in order. A record that
 // would run past the end of the payload ends the walk.
 class Records {
@@ -36,7 +30,7 @@ class Records {
   Records(const unsigned char* first, const unsigned char* end) : at_(first), end_(end) {}
   bool Next(ListElementHeader* h, const unsigned char** payload) {
     if (end_ - at_ < 16) return false;
-    *h = ReadHeader(at_);
+    *h = ReadElementHeader(at_);
     const int64_t bytes = 8 * (int64_t{kElementHeaderUnits} + h->size);
     if (h->size < 0 || bytes > end_ - at_) return false;
     *payload = at_ + 8 * kElementHeaderUnits;
