@@ -413,7 +413,7 @@ int CountIntegerRow(InterpContext* ctx, int n) {
   if (const int status = GetIntegerArrayArg(ctx, 0, nullptr, nullptr, nullptr, &size, &isUnsigned, &elements))
     return status;
   const auto* bytes = static_cast<const unsigned char*>(elements);
-  __int128 r[3];
+  __int128 r[3] = {};  // n is 2 or 3; zeroed so the optimiser sees every read defined
   for (int i = 0; i < n; ++i) {
     const int64_t v = LoadIntegerElement(bytes + i * size, size, isUnsigned != 0);
     r[i] = isUnsigned ? static_cast<__int128>(static_cast<uint64_t>(v)) : static_cast<__int128>(v);
