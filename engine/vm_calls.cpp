@@ -26,6 +26,7 @@
 #include "engine/index_assign.h"
 #include "engine/index_read.h"
 #include "engine/references.h"
+#include "engine/tasks.h"
 #include "textio/fd.h"
 #include "textio/dump.h"
 #include "textio/scanf.h"
@@ -230,6 +231,10 @@ constexpr VmServiceFunctions BuiltServices() {
   table.superiorto = &SuperiortoBuiltin;
   table.inferiorto = &InferiortoBuiltin;
   table.isnull = &IsNullBuiltin;
+  // Cooperative tasks.
+  table.SwitchTask = &SwitchTask;
+  table.EndTask = &EndTask;
+  table.ChargeTaskTime = &ChargeTaskTime;
   table.IoControlFd = [](InterpContext* ctx, int fd, int code, int value, int* result,
                         uint8_t* flag) {
     bool atEnd = false;
