@@ -13,6 +13,7 @@
 #include "engine/options.h"
 #include "engine/transpose.h"
 #include "engine/push.h"
+#include "engine/safe_code.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/text_args.h"
@@ -138,6 +139,7 @@ const Binding kBuiltSlots[] = {
     {kApiGetExecPosition, Slot(&GetExecPosition)},
     {kApiSetExecPosition, Slot(&SetExecPosition)},
     {kApiExecuteBytecode, Slot(&ExecuteBytecode)},
+    {kApiIsSafeCode, Slot(&IsSafeCode)},
     {kApiPrepareEvalText, Slot(&PrepareEvalText)},
     {kApiPushByteString, Slot(&PushByteString)},
     {kApiPushWideString, Slot(&PushWideString)},

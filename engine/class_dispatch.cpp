@@ -8,10 +8,13 @@
 #include "compiler/calls_by_name.h"
 #include "compiler/code_area.h"
 #include "compiler/compiler.h"
+#include "compiler/eval.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/errors.h"
+#include "engine/extensions.h"
+#include "engine/heap.h"
 #include "engine/frames.h"
 #include "engine/identifiers.h"
 #include "engine/index_read.h"
@@ -32,6 +35,7 @@ namespace oxe {
 namespace {
 
 constexpr int kMaxClassNameInError = 28;
+constexpr int kOpenCount = 64;  // a record bound of 64 or more: any count
 
 // Names the failing method as class::method in the error that follows.
 void NameFailedMethod(InterpContext* ctx, int32_t classId, const char* method) {
@@ -229,6 +233,55 @@ bool IsUserClassId(int32_t id) { return id < 0 || id > LIST_FIELD_VALUES; }
 
 bool IsRepeatable(int s) { return s == kStackOverflow || s == kDataOverflow; }
 
+// obj(i...) = b through the class's "subsasgn": the stack holds b, the
+// reference r to obj and the index values. The call sequence gets r, obj,
+// the index structure S and b, calls subsasgn(obj, S, b) and stores its
+// result through r; a method that fails leaves obj as it was. Everything is
+// arranged so that a refusal on the way puts the stack back.
+int DispatchIndexedAssignment(InterpContext* ctx, const int16_t* instruction, int status) {
+  const int n = instruction[1], mask = instruction[2];
+  if (n < 0 || n > 16) return status;
+  const int k = CountIndexValues(n, mask);
+  if (ctx->typeTop < kEntryWords * (k + 2) || !IsReference(ctx, k)) return status;
+  const int32_t classId = GetIndexedClassId(ctx, k);
+  if (!IsUserClassId(classId)) return status;
+  const int method = FindIdentifier(ctx, "subsasgn", 8);
+  if (method <= 0) {
+    NameFailedMethod(ctx, classId, "subsasgn");
+    return kUndefinedFunction;
+  }
+  // b, r, S
+  if (const int s = FoldIndexValues(ctx, n, mask, k, "()")) return s;
+  // b, r, S, obj
+  int s = DuplicateValues(ctx, 1, 1);
+  if (s == kOk) {
+    s = ResolveReference(ctx);
+    if (s != kOk) DeleteValues(ctx, 0, 1);
+  }
+  if (s != kOk) {
+    UnfoldIndexValues(ctx, n, mask);
+    return s;
+  }
+  // r, obj, S, b
+  RollValues(ctx, 4, 1);
+  RollValues(ctx, 3, 1);
+  RollValues(ctx, 2, 1);
+  const int16_t sequence[] = {static_cast<int16_t>(OP_CALL_BY_NAME), static_cast<int16_t>(method),
+                              3, 1, static_cast<int16_t>(OP_ROLL), 2, 1,
+                              static_cast<int16_t>(OP_STORE_THROUGH_REFERENCE)};
+  s = EnterCodeSequence(ctx, sequence, sizeof sequence / sizeof sequence[0], 4, 0, 0,
+                        GetCurrentLibrary(ctx), true);
+  if (s != kOk) {
+    RollValues(ctx, 2, 1);
+    RollValues(ctx, 3, 2);
+    RollValues(ctx, 4, 3);
+    DeleteValues(ctx, 0, 1);
+    UnfoldIndexValues(ctx, n, mask);
+    return s;
+  }
+  return kOk;
+}
+
 // Reading through "subsref" and the index keywords through "beginning",
 // "end", "matrixrow" and "matrixcol". Assignments are not handed over:
 // their status stands.
@@ -240,6 +293,11 @@ int DispatchIndexing(InterpContext* ctx, const int16_t* instruction, int opcode,
                        static_cast<uint16_t>(next[0]) == OP_STORE_THROUGH_REFERENCE;
   if (assigns) return status;
   const int library = GetCurrentLibrary(ctx);
+  if (opcode == OP_ASSIGN_INDEXED_REFERENCE) {
+    const int s = DispatchIndexedAssignment(ctx, instruction, status);
+    if (s == kOk) *reload = true;
+    return s;
+  }
   const auto call = [&](const char* method, int nin, int nout, int32_t classId) {
     const int s = CallFunctionByName(ctx, method, library, nin, nout, true, false, true);
     if (s != kOk && !IsRepeatable(s)) NameFailedMethod(ctx, classId, method);
@@ -360,6 +418,81 @@ int DispatchToClassMethod(InterpContext* ctx, const int16_t* instruction, int st
 
 namespace {
 
+// --- Native classes -------------------------------------------------------------
+
+// Whether a sandboxed frame may call the record: the nearest group marker
+// before it in its own table must open a safe ("!") group.
+bool InSafeGroup(const ExtFunctionRecord* records, int index) {
+  bool safe = false;
+  for (int r = 0; r < index; ++r) {
+    if (records[r].name[0] == '!') safe = true;
+    else if (records[r].name[0] == '@') safe = false;
+  }
+  return safe;
+}
+
+bool CountWithin(int count, int minimum, int maximum) {
+  return count >= minimum && (maximum >= kOpenCount || count <= maximum);
+}
+
+}  // namespace
+
+const ExtFunctionRecord* FindNativeMethod(InterpContext* ctx, int32_t key, const char* method,
+                                          int nin, int nout, bool* safeGroup) {
+  if (key < BLOB_NATIVE_BASE) return nullptr;
+  const int tables = ExtensionTableCount(ctx);
+  for (int t = 0; t < tables; ++t) {
+    const ExtFunctionRecord* records = ExtensionTableRecords(ctx, t);
+    for (int r = 0; records[r].name[0] != '\0'; ++r) {
+      const ExtFunctionRecord& record = records[r];
+      const int32_t word = record.classWord < 0 ? -record.classWord : record.classWord;
+      if (128 * t + word + BLOB_NATIVE_BASE != key || record.function == nullptr) continue;
+      if (!CountWithin(nin, record.minInputs, record.maxInputs)) continue;
+      if (nout >= 0 ? !CountWithin(nout, record.minOutputs, record.maxOutputs)
+                    : record.minOutputs > 1)
+        continue;
+      if (std::strncmp(record.name, method, kRecordNameBytes) != 0) continue;
+      if (safeGroup) *safeGroup = InSafeGroup(records, r);
+      return &record;
+    }
+  }
+  return nullptr;
+}
+
+namespace {
+
+// An operator or builtin on a native object: the method record of the
+// object's class with that name and counts. Sandboxed code reaches only
+// methods of safe groups, as it reaches functions.
+int DispatchToNativeMethod(InterpContext* ctx, int opcode, int status, int nin, int nout,
+                           bool* reload) {
+  int32_t key = 0;
+  for (int depth = nin - 1; depth >= 0 && key == 0; --depth) {
+    const ValueEntry* e = EntryAtDepth(ctx, depth);
+    if (IsBlob(e->flags) && e->aux >= BLOB_NATIVE_BASE) key = e->aux;
+  }
+  if (key == 0 || ExtensionTableCount(ctx) == 0) return status;
+  char method[kMaxNameLength + 1];
+  if (IsDisplayInstruction(opcode)) std::memcpy(method, "disp", 5);
+  else GetOpcodeName(ctx, opcode, false, method);
+  method[kMaxNameLength] = '\0';
+  bool safe = false;
+  const ExtFunctionRecord* record = FindNativeMethod(ctx, key, method, nin, nout, &safe);
+  if (record == nullptr) return status;
+  if (IsCurrentFrameSandboxed(ctx) && !safe) return kSecurityViolation;
+  ctx->runningClassKey = key;
+  const int s = record->function(ctx, nin, nout, RecordCookie(ctx, record));
+  if (s == kSuspended) {
+    *reload = true;
+    return s;
+  }
+  if (s != kOk) return s;
+  if (ctx->pendingError > 0) FreeHeapCell(ctx, ctx->pendingError);
+  ctx->pendingError = -1;
+  *reload = true;
+  return kOk;
+}
+
 int DispatchOnOperands(InterpContext* ctx, int opcode, int status,
                        int nin, int nout, bool* reload) {
   // The operands must all lie in the current frame.
@@ -395,7 +528,7 @@ int DispatchOnOperands(InterpContext* ctx, int opcode, int status,
     return s == kUndefinedFunOrVar ? kUndefinedFunction : s;
   }
 
-  return status;
+  return DispatchToNativeMethod(ctx, opcode, status, nin, nout, reload);
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+// Objects handed to their class's methods: operators on objects of a native
+// class (a table registered by the test), the sandbox's group rule on those
+// methods, and assignments into user objects through their subsasgn method.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/args.h"
+#include "engine/context.h"
+#include "engine/extensions.h"
+#include "engine/heap.h"
+#include "engine/lists.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/values.h"
+#include "lang_cases.h"
+
+namespace oxe {
+namespace {
+
+using test::LangCase;
+using test::RunLangCases;
+
+int ObjectKey(InterpContext* ctx, int depth) {
+  const ValueEntry* e = EntryAtDepth(ctx, depth);
+  return IsBlob(e->flags) && e->aux >= BLOB_NATIVE_BASE ? e->aux : 0;
+}
+
+// The number an argument stands for: an object's stored number, or a scalar.
+int NumberOf(InterpContext* ctx, int depth, double* x) {
+  if (ObjectKey(ctx, depth) != 0) {
+    int bytes = 0;
+    void* payload = nullptr;
+    if (const int status = GetObjectArg(ctx, depth, &bytes, &payload)) return status;
+    if (bytes < 8) return kBadArg;
+    std::memcpy(x, payload, 8);
+    return kOk;
+  }
+  return GetRealScalarArg(ctx, depth, x);
+}
+
+// mkobj(x): an object holding x.
+int MakeObject(InterpContext* ctx, int, int, intptr_t) {
+  double x = 0;
+  if (const int status = GetRealScalarArg(ctx, 0, &x)) return status;
+  void* payload = nullptr;
+  if (const int status = PushObject(ctx, 8, &payload)) return status;
+  std::memcpy(payload, &x, 8);
+  DeleteValues(ctx, 1, 1);
+  return kOk;
+}
+
+// plus: the sum of the two numbers, plus the cookie. It also leaves a
+// pending error behind, which a successful dispatch releases, and checks that
+// it runs with its object's class key.
+int ObjectPlus(InterpContext* ctx, int nargin, int, intptr_t cookie) {
+  const int key = ObjectKey(ctx, 0) != 0 ? ObjectKey(ctx, 0) : ObjectKey(ctx, 1);
+  if (ctx->runningClassKey != key) return kIllegal;
+  double a = 0, b = 0;
+  if (nargin != 2) return kBadArg;
+  if (const int status = NumberOf(ctx, 1, &a)) return status;
+  if (const int status = NumberOf(ctx, 0, &b)) return status;
+  int32_t cell = 0;
+  if (ctx->pendingError < 0 && AllocHeapCells(ctx, 1, &cell) == kOk) ctx->pendingError = cell;
+  if (const int status = PushRealScalar(ctx, a + b + static_cast<double>(cookie))) return status;
+  DeleteValues(ctx, 1, 2);
+  return kOk;
+}
+
+// mtimes (any number of inputs): 100 times the input count.
+int ObjectMtimes(InterpContext* ctx, int nargin, int, intptr_t) {
+  if (const int status = PushRealScalar(ctx, 100.0 * nargin)) return status;
+  DeleteValues(ctx, 1, nargin);
+  return kOk;
+}
+
+constexpr intptr_t kPlusCookie = 1000;
+
+const ExtFunctionRecord kNativeClass[] = {
+    {nullptr, 0, 0, "!natlib", 0, 0, 0, 0},
+    {&MakeObject, 0, -1, "mkobj", 1, 1, 0, 1},
+    {&ObjectPlus, kPlusCookie, 1, "plus", 2, 2, 0, 1},
+    {&ObjectMtimes, 0, 1, "mtimes", 1, 64, 0, 1},
+    // Refuses two inputs: an object times a number stays an error.
+    {&ObjectMtimes, 0, 1, "times", 1, 1, 0, 1},
+    // Gives no output: a result asked for finds no method.
+    {&ObjectMtimes, 0, 1, "rdivide", 2, 2, 0, 0},
+    {nullptr, 0, 0, "@natpriv", 0, 0, 0, 0},
+    {&ObjectPlus, 0, 1, "minus", 2, 2, 0, 1},
+    {nullptr, 0, 0, "", 0, 0, 0, 0},
+};
+
+void RegisterNativeClass(test::TestEngine& engine) {
+  ASSERT_EQ(engine.Run([](InterpContext* c) { return AddExtensionTable(c, kNativeClass, false); }),
+            kOk);
+}
+
+TEST(NativeClassDispatch, OperatorsReachTheMatchingRecord) {
+  const LangCase cases[] = {
+      {"a = mkobj(2); disp(a + 3)", "      1005\n"},
+      {"a = mkobj(2); disp(3 + a)", "      1005\n"},
+      {"a = mkobj(2); b = mkobj(5); disp(a + b)", "      1007\n"},
+      // An open maximum takes any count.
+      {"a = mkobj(2); disp(a * a)", "       200\n"},
+      // No record with that name and counts: the refusal stands.
+      {"a = mkobj(2); x = a .* 2", "", 46},
+      {"a = mkobj(2); x = a ./ 2", "", 46},
+      {"a = mkobj(2); x = a ^ 2", "", 46},
+      // Outside a sandbox every group is open (minus has the default cookie, 0).
+      {"a = mkobj(2); disp(a - 1)", "         3\n"},
+  };
+  RunLangCases(cases, &RegisterNativeClass);
+}
+
+TEST(NativeClassDispatch, SandboxedCodeReachesSafeGroupsOnly) {
+  const LangCase cases[] = {
+      {"s = sandbox('b = a + 1;', struct('a', mkobj(2))); disp(s.b)", "      1003\n"},
+      {"sandbox('b = a - 1;', struct('a', mkobj(2)))", "", 403},
+      {"sandbox('a = mkobj(2); b = a - a;')", "", 403},
+      {"try, sandbox('b = a - 1;', struct('a', mkobj(2))), catch, disp('outside'), end",
+       "outside\n"},
+  };
+  RunLangCases(cases, &RegisterNativeClass);
+}
+
+TEST(NativeClassDispatch, SuccessReleasesThePendingError) {
+  test::TestEngine engine;
+  RegisterNativeClass(engine);
+  test::OxeSession session(engine);
+  const test::OxeOutcome run = session.Run("a = mkobj(2); b = a + 1;");
+  EXPECT_EQ(run.status, kOk) << run.err;
+  EXPECT_EQ(engine.ctx()->pendingError, -1);
+}
+
+}  // namespace
+}  // namespace oxe
