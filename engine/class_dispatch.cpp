@@ -233,53 +233,86 @@ bool IsUserClassId(int32_t id) { return id < 0 || id > LIST_FIELD_VALUES; }
 
 bool IsRepeatable(int s) { return s == kStackOverflow || s == kDataOverflow; }
 
-// obj(i...) = b through the class's "subsasgn": the stack holds b, the
-// reference r to obj and the index values. The call sequence gets r, obj,
-// the index structure S and b, calls subsasgn(obj, S, b) and stores its
-// result through r; a method that fails leaves obj as it was. Everything is
-// arranged so that a refusal on the way puts the stack back.
-int DispatchIndexedAssignment(InterpContext* ctx, const int16_t* instruction, int status) {
-  const int n = instruction[1], mask = instruction[2];
-  if (n < 0 || n > 16) return status;
-  const int k = CountIndexValues(n, mask);
-  if (ctx->typeTop < kEntryWords * (k + 2) || !IsReference(ctx, k)) return status;
-  const int32_t classId = GetIndexedClassId(ctx, k);
-  if (!IsUserClassId(classId)) return status;
+// Assignments into an object through its class's "subsasgn": obj(i...) = b
+// (instruction 121), obj{i...} = b and obj.name = b (109 and 106 followed by
+// the store 120). The stack holds b, the reference r to obj and the index
+// values or nothing. A call sequence gets r, obj, the index structure S and
+// b, calls subsasgn(obj, S, b) and either stores its result through r
+// itself (121) or hands result and r back to the store that follows. A
+// method that fails leaves obj as it was; a refusal on the way puts the
+// stack back.
+int EnterSubsasgn(InterpContext* ctx, int32_t classId, bool stores) {
   const int method = FindIdentifier(ctx, "subsasgn", 8);
-  if (method <= 0) {
+  if (method == 0) {
     NameFailedMethod(ctx, classId, "subsasgn");
     return kUndefinedFunction;
   }
-  // b, r, S
-  if (const int s = FoldIndexValues(ctx, n, mask, k, "()")) return s;
-  // b, r, S, obj
-  int s = DuplicateValues(ctx, 1, 1);
-  if (s == kOk) {
-    s = ResolveReference(ctx);
-    if (s != kOk) DeleteValues(ctx, 0, 1);
-  }
-  if (s != kOk) {
-    UnfoldIndexValues(ctx, n, mask);
-    return s;
-  }
-  // r, obj, S, b
+  // r, obj, S, b from b, r, S, obj.
   RollValues(ctx, 4, 1);
   RollValues(ctx, 3, 1);
   RollValues(ctx, 2, 1);
   const int16_t sequence[] = {static_cast<int16_t>(OP_CALL_BY_NAME), static_cast<int16_t>(method),
                               3, 1, static_cast<int16_t>(OP_ROLL), 2, 1,
                               static_cast<int16_t>(OP_STORE_THROUGH_REFERENCE)};
-  s = EnterCodeSequence(ctx, sequence, sizeof sequence / sizeof sequence[0], 4, 0, 0,
-                        GetCurrentLibrary(ctx), true);
+  const int words = stores ? 8 : 7;
+  const int s = EnterCodeSequence(ctx, sequence, words, 4, stores ? 0 : 2, 0,
+                                  GetCurrentLibrary(ctx), true);
   if (s != kOk) {
     RollValues(ctx, 2, 1);
     RollValues(ctx, 3, 2);
     RollValues(ctx, 4, 3);
-    DeleteValues(ctx, 0, 1);
+  }
+  return s;
+}
+
+// Pushes the value r designates (r at `depth`) on top.
+int PushDesignated(InterpContext* ctx, int depth) {
+  if (const int s = DuplicateValues(ctx, depth, 1)) return s;
+  const int s = ResolveReference(ctx);
+  if (s != kOk) DeleteValues(ctx, 0, 1);
+  return s;
+}
+
+int DispatchIndexedAssignment(InterpContext* ctx, const int16_t* instruction, int opcode,
+                              int status) {
+  if (opcode == OP_READ_FIELD) {
+    if (ctx->typeTop < kEntryWords * 2 || !IsReference(ctx, 0)) return status;
+    const int32_t classId = GetIndexedClassId(ctx, 0);
+    if (!IsUserClassId(classId)) return status;
+    const char* text = nullptr;
+    int length = 0;
+    if (GetIdentifierText(ctx, instruction[1], &text, &length) != kOk) return status;
+    char name[kMaxNameLength + 1];
+    CopyName(text, length, name, &length);
+    // b, r, S, obj
+    if (const int s = PushFieldIndex(ctx, name, length)) return s;
+    if (const int s = PushDesignated(ctx, 1)) {
+      DeleteValues(ctx, 0, 1);
+      return s;
+    }
+    const int s = EnterSubsasgn(ctx, classId, false);
+    if (s != kOk) DeleteValues(ctx, 0, 2);
+    return s;
+  }
+  const int n = instruction[1], mask = instruction[2];
+  if (n < 0 || n > 16) return status;
+  const int k = CountIndexValues(n, mask);
+  if (ctx->typeTop < kEntryWords * (k + 2) || !IsReference(ctx, k)) return status;
+  const int32_t classId = GetIndexedClassId(ctx, k);
+  if (!IsUserClassId(classId)) return status;
+  // b, r, S, obj
+  if (const int s = FoldIndexValues(ctx, n, mask, k, opcode == OP_STEP_BRACE ? "{}" : "()"))
+    return s;
+  if (const int s = PushDesignated(ctx, 1)) {
     UnfoldIndexValues(ctx, n, mask);
     return s;
   }
-  return kOk;
+  const int s = EnterSubsasgn(ctx, classId, opcode == OP_ASSIGN_INDEXED_REFERENCE);
+  if (s != kOk) {
+    DeleteValues(ctx, 0, 1);
+    UnfoldIndexValues(ctx, n, mask);
+  }
+  return s;
 }
 
 // Reading through "subsref" and the index keywords through "beginning",
@@ -291,13 +324,14 @@ int DispatchIndexing(InterpContext* ctx, const int16_t* instruction, int opcode,
   const bool assigns = (opcode == OP_READ_FIELD || opcode == OP_READ_DYNAMIC_FIELD ||
                         opcode == OP_STEP_BRACE) &&
                        static_cast<uint16_t>(next[0]) == OP_STORE_THROUGH_REFERENCE;
-  if (assigns) return status;
-  const int library = GetCurrentLibrary(ctx);
-  if (opcode == OP_ASSIGN_INDEXED_REFERENCE) {
-    const int s = DispatchIndexedAssignment(ctx, instruction, status);
+  if ((assigns && opcode != OP_READ_DYNAMIC_FIELD) || opcode == OP_ASSIGN_INDEXED_REFERENCE) {
+    const int s = DispatchIndexedAssignment(ctx, instruction, opcode, status);
     if (s == kOk) *reload = true;
     return s;
   }
+  // A dynamic field name assigned into an object is not handed over.
+  if (assigns) return status;
+  const int library = GetCurrentLibrary(ctx);
   const auto call = [&](const char* method, int nin, int nout, int32_t classId) {
     const int s = CallFunctionByName(ctx, method, library, nin, nout, true, false, true);
     if (s != kOk && !IsRepeatable(s)) NameFailedMethod(ctx, classId, method);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "engine/args.h"
 #include "engine/context.h"
@@ -130,6 +131,77 @@ TEST(NativeClassDispatch, SuccessReleasesThePendingError) {
   const test::OxeOutcome run = session.Run("a = mkobj(2); b = a + 1;");
   EXPECT_EQ(run.status, kOk) << run.err;
   EXPECT_EQ(engine.ctx()->pendingError, -1);
+}
+
+// A class pt whose subsasgn stores the assigned value in x, and records
+// what it was given.
+constexpr char kPoint[] =
+    "function r = pt::subsasgn(a, S, b)\n"
+    "  a.x = b;\n"
+    "  a.kind = S.type;\n"
+    "  a.count = numel(S.subs);\n"
+    "  r = a;\n"
+    "endfunction\n"
+    "function r = pt::x(a)\n"
+    "  r = a.x;\n"
+    "endfunction\n";
+
+std::string WithPoint(const char* text) { return std::string(kPoint) + text; }
+
+TEST(UserClassAssignment, IndexedAssignmentGoesThroughSubsasgn) {
+  const std::string texts[] = {
+      WithPoint("p = class(struct('x', 3, 'kind', '', 'count', 0), 'pt'); p(2) = 5;"
+                " s = struct(p); disp(s.x); disp(s.kind); disp(s.count)"),
+      WithPoint("p = class(struct('x', 3, 'kind', '', 'count', 0), 'pt'); p(2, :) = 7;"
+                " s = struct(p); disp(s.x); disp(s.count); disp(class(p))"),
+      WithPoint("p = class(struct('x', 3, 'kind', '', 'count', 0), 'pt'); p{2} = 6;"
+                " s = struct(p); disp(s.x); disp(s.kind); disp(s.count)"),
+      // A field: S.subs is the name, a string of one row.
+      WithPoint("p = class(struct('x', 3, 'kind', '', 'count', 0), 'pt'); p.abc = 8;"
+                " s = struct(p); disp(s.x); disp(s.kind); disp(s.count)"),
+  };
+  const char* outs[] = {"         5\n()\n         1\n", "         7\n         2\npt\n",
+                        "         6\n{}\n         1\n", "         8\n.\n         3\n"};
+  for (int i = 0; i < 4; ++i) {
+    test::TestEngine engine;
+    test::OxeSession session(engine);
+    const test::OxeOutcome run = session.Run(texts[i]);
+    EXPECT_EQ(run.status, kOk) << run.err;
+    EXPECT_EQ(run.out, outs[i]) << texts[i];
+  }
+}
+
+TEST(UserClassAssignment, AFailingOrMissingMethodChangesNothing) {
+  struct Case {
+    std::string text;
+    const char* out;
+    int status;
+  };
+  const Case cases[] = {
+      {"function r = pt::subsasgn(a, S, b)\n  error('no way');\nendfunction\n"
+       "p = class(struct('x', 3), 'pt');\ntry, p(2) = 5; catch, end; s = struct(p); disp(s.x)",
+       "         3\n", kOk},
+      {"p = class(struct('x', 3), 'pt');\ntry, p(2) = 5; catch, disp(lasterr), end;"
+       " s = struct(p); disp(s.x)",
+       nullptr, kOk},
+      {"p = class(struct('x', 3), 'pt');\np(2) = 5;", "", kUndefinedFunction},
+      {"p = class(struct('x', 3), 'pt');\np{2} = 5;", "", kUndefinedFunction},
+      {"function r = pt::subsasgn(a, S, b)\n  error('no way');\nendfunction\n"
+       "p = class(struct('x', 3), 'pt');\ntry, p.x = 5; catch, end; s = struct(p); disp(s.x)",
+       "         3\n", kOk},
+  };
+  for (const Case& c : cases) {
+    test::TestEngine engine;
+    test::OxeSession session(engine);
+    const test::OxeOutcome run = session.Run(c.text);
+    EXPECT_EQ(run.status, c.status) << c.text << run.err;
+    if (c.out != nullptr) {
+      EXPECT_EQ(run.out, c.out) << c.text;
+    }
+    if (c.status == kUndefinedFunction) {
+      EXPECT_NE(run.err.find("pt::subsasgn"), std::string::npos) << run.err;
+    }
+  }
 }
 
 }  // namespace
