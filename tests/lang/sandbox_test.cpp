@@ -65,6 +65,25 @@ TEST(Sandbox, EscapesAreRefused) {
   RunLangCases(cases);
 }
 
+void ServeSpyLibrary(test::TestEngine& engine) {
+  engine.addLibrarySource("spy", "function r = peek()\n  r = info();\n");
+  engine.addFunctionSource("spyfile", "function r = spyfile()\n  r = which('sin');\n");
+}
+
+// Functions of libraries and function files run sandboxed when sandboxed
+// code calls them, also when they are first read then.
+TEST(Sandbox, LibrariesAndFunctionFilesLoadedInsideStaySandboxed) {
+  const LangCase cases[] = {
+      // A library used before the sandbox runs: its functions run sandboxed.
+      {"use spy\nsandbox('peek()')", "", 403},
+      {"sandbox('spyfile()')", "", 403},
+      // Outside, the same functions run with full rights.
+      {"use spy\ndisp(peek())", "OXE 6.1\n"},
+      {"disp(spyfile())", "(native)/sin\n"},
+  };
+  RunLangCases(cases, &ServeSpyLibrary);
+}
+
 TEST(Sandbox, FilesOtherThanStandardOutputAreOutOfReach) {
   const LangCase cases[] = {
       {"sandbox('fprintf(1, ''four'')')", "four"},
