@@ -169,25 +169,22 @@ int PushFieldIndex(InterpContext* ctx, const char* name, int length) {
   int typeId = 0, subsId = 0;
   if (const int s = InternIdentifier(ctx, "type", 4, kMaxNameLength, &typeId)) return s;
   if (const int s = InternIdentifier(ctx, "subs", 4, kMaxNameLength, &subsId)) return s;
-  if (const int s = PushByteString(ctx, 1, ".")) return s;
-  if (const int s = MakeList(ctx, 1, false, "type", 4)) {
-    DeleteValues(ctx, 0, 1);
-    return s;
-  }
-  if (const int s = PushByteString(ctx, length, name)) {
-    DeleteValues(ctx, 0, 1);
-    return s;
-  }
-  if (const int s = AppendStructField(ctx, subsId)) {
-    DeleteValues(ctx, 0, 2);
-    return s;
-  }
-  return kOk;
+  const StackMark mark(ctx);
+  int s = PushEmptyStruct(ctx);
+  if (s == kOk) s = PushByteString(ctx, 1, ".");
+  if (s == kOk) s = AppendStructField(ctx, typeId);
+  if (s == kOk) s = PushByteString(ctx, length, name);
+  if (s == kOk) s = AppendStructField(ctx, subsId);
+  return s == kOk ? kOk : mark.Restore(ctx, s);
 }
 
 // Moves the top value to `depth` in place of the value there, which is
 // removed.
 void MoveTopTo(InterpContext* ctx, int depth) {
+  if (depth == 0) {
+    DeleteValues(ctx, 1, 1);  // the same, with one move of the top's payload
+    return;
+  }
   RollValues(ctx, depth + 2, depth + 1);
   DeleteValues(ctx, depth, 1);
 }

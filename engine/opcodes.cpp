@@ -452,10 +452,32 @@ const BuiltinRecord* FindBuiltinByName(const char* name, int length) {
   return nullptr;
 }
 
+namespace {
+
+// The first builtin record of every core opcode (-1 none), so that naming an
+// opcode, which every refused instruction does, costs no search.
+struct FirstRecordIndex {
+  int16_t of[kCoreOpcodeCount];
+};
+
+constexpr FirstRecordIndex MakeFirstRecordIndex() {
+  FirstRecordIndex index{};
+  for (int16_t& i : index.of) i = -1;
+  for (int r = kBuiltinRecordCount - 1; r >= 0; --r) {
+    const int opcode = kBuiltins[r].opcode;
+    if (opcode >= 0 && opcode < kCoreOpcodeCount) index.of[opcode] = static_cast<int16_t>(r);
+  }
+  return index;
+}
+
+constexpr FirstRecordIndex kFirstRecord = MakeFirstRecordIndex();
+
+}  // namespace
+
 const BuiltinRecord* FindBuiltinByOpcode(int opcode) {
-  for (const BuiltinRecord* r = kBuiltins; r->name[0] != '\0'; ++r)
-    if (r->opcode == opcode) return r;
-  return nullptr;
+  if (opcode < 0 || opcode >= kCoreOpcodeCount) return nullptr;
+  const int r = kFirstRecord.of[opcode];
+  return r < 0 ? nullptr : &kBuiltins[r];
 }
 
 int GetInstructionLength(const int16_t* code) {
