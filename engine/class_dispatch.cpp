@@ -315,6 +315,25 @@ int DispatchIndexedAssignment(InterpContext* ctx, const int16_t* instruction, in
 // Reading through "subsref" and the index keywords through "beginning",
 // "end", "matrixrow" and "matrixcol". Assignments are not handed over:
 // their status stands.
+// Calls the record of native class `key` standing in for an index
+// instruction, on the top nin values; `refused` (the instruction's own
+// status) when the class has no such record. Sandboxed code reaches only
+// records of safe groups.
+int CallNativeMethod(InterpContext* ctx, int32_t key, const char* method, int nin, int nout,
+                     int refused) {
+  bool safe = false;
+  const ExtFunctionRecord* record = FindNativeMethod(ctx, key, method, nin, nout, &safe);
+  if (record == nullptr) return refused;
+  if (IsCurrentFrameSandboxed(ctx) && !safe) return kSecurityViolation;
+  ctx->runningClassKey = key;
+  const int s = record->function(ctx, nin, nout, RecordCookie(ctx, record));
+  if (s == kOk) {
+    if (ctx->pendingError > 0) FreeHeapCell(ctx, ctx->pendingError);
+    ctx->pendingError = -1;
+  }
+  return s;
+}
+
 int DispatchIndexing(InterpContext* ctx, const int16_t* instruction, int opcode, int status,
                      bool* reload) {
   const int16_t* next = instruction + GetInstructionLength(instruction);
@@ -329,15 +348,27 @@ int DispatchIndexing(InterpContext* ctx, const int16_t* instruction, int opcode,
   // A dynamic field name assigned into an object is not handed over.
   if (assigns) return status;
   const int library = GetCurrentLibrary(ctx);
+  // The object at `depth` belongs to a user class (its method is a user
+  // function) or to a native class (its method is a record of that class;
+  // without one the refusal stands).
+  int32_t nativeKey = 0;
+  const auto isObjectAt = [&](int depth, int32_t* classId) {
+    *classId = GetIndexedClassId(ctx, depth);
+    if (IsUserClassId(*classId)) return true;
+    const int32_t kind = GetIndexedBlobKind(ctx, depth);
+    nativeKey = kind >= BLOB_NATIVE_BASE ? kind : 0;
+    return nativeKey != 0;
+  };
   const auto call = [&](const char* method, int nin, int nout, int32_t classId) {
+    if (nativeKey != 0) return CallNativeMethod(ctx, nativeKey, method, nin, nout, status);
     const int s = CallFunctionByName(ctx, method, library, nin, nout, true, false, true);
     if (s != kOk && !IsRepeatable(s)) NameFailedMethod(ctx, classId, method);
     return s == kUndefinedFunOrVar ? kUndefinedFunction : s;
   };
   switch (opcode) {
     case OP_READ_FIELD: {
-      const int32_t classId = GetIndexedClassId(ctx, 0);
-      if (!IsUserClassId(classId)) return status;
+      int32_t classId = 0;
+      if (!isObjectAt(0, &classId)) return status;
       const char* text = nullptr;
       int length = 0;
       if (GetIdentifierText(ctx, instruction[1], &text, &length) != kOk) return status;
@@ -366,8 +397,8 @@ int DispatchIndexing(InterpContext* ctx, const int16_t* instruction, int opcode,
       if (n < 0 || n > 16) return status;
       const int k = CountIndexValues(n, mask);
       if (ctx->typeTop < kEntryWords * (k + 1)) return status;
-      const int32_t classId = GetIndexedClassId(ctx, k);
-      if (!IsUserClassId(classId)) return status;
+      int32_t classId = 0;
+      if (!isObjectAt(k, &classId)) return status;
       SavedReference saved;
       if (const int s = ResolveAtDepth(ctx, k, &saved)) return s;
       if (const int s = FoldIndexValues(ctx, n, mask, k, opcode == OP_STEP_BRACE ? "{}" : "()")) {
@@ -389,8 +420,8 @@ int DispatchIndexing(InterpContext* ctx, const int16_t* instruction, int opcode,
     case 115: {
       const int depth = instruction[1], position = instruction[2], count = instruction[3];
       if (depth < 0 || ctx->typeTop < kEntryWords * (depth + 1)) return status;
-      const int32_t classId = GetIndexedClassId(ctx, depth);
-      if (!IsUserClassId(classId)) return status;
+      int32_t classId = 0;
+      if (!isObjectAt(depth, &classId)) return status;
       static const char* const kNames[] = {"beginning", "end", "matrixrow", "matrixcol"};
       if (const int s = DuplicateValues(ctx, depth, 1)) return s;
       if (const int s = ResolveReference(ctx)) {

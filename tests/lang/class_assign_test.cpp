@@ -75,6 +75,23 @@ int ObjectMtimes(InterpContext* ctx, int nargin, int, intptr_t) {
   return kOk;
 }
 
+// subsref(obj, S): the object's number plus 10.
+int ObjectSubsref(InterpContext* ctx, int nargin, int, intptr_t) {
+  double x = 0;
+  if (nargin != 2 || !IsStruct(ctx, 0)) return kBadArg;
+  if (const int status = NumberOf(ctx, 1, &x)) return status;
+  if (const int status = PushRealScalar(ctx, x + 10)) return status;
+  DeleteValues(ctx, 1, 2);
+  return kOk;
+}
+
+// end(obj, k, n): 1.
+int ObjectEnd(InterpContext* ctx, int nargin, int, intptr_t) {
+  if (const int status = PushRealScalar(ctx, 1)) return status;
+  DeleteValues(ctx, 1, nargin);
+  return kOk;
+}
+
 constexpr intptr_t kPlusCookie = 1000;
 
 const ExtFunctionRecord kNativeClass[] = {
@@ -86,7 +103,9 @@ const ExtFunctionRecord kNativeClass[] = {
     {&ObjectMtimes, 0, 1, "times", 1, 1, 0, 1},
     // Gives no output: a result asked for finds no method.
     {&ObjectMtimes, 0, 1, "rdivide", 2, 2, 0, 0},
+    {&ObjectSubsref, 0, 1, "subsref", 2, 2, 0, 1},
     {nullptr, 0, 0, "@natpriv", 0, 0, 0, 0},
+    {&ObjectEnd, 0, 1, "end", 3, 3, 0, 1},
     {&ObjectPlus, 0, 1, "minus", 2, 2, 0, 1},
     {nullptr, 0, 0, "", 0, 0, 0, 0},
 };
@@ -109,6 +128,18 @@ TEST(NativeClassDispatch, OperatorsReachTheMatchingRecord) {
       {"a = mkobj(2); x = a ^ 2", "", 46},
       // Outside a sandbox every group is open (minus has the default cookie, 0).
       {"a = mkobj(2); disp(a - 1)", "         3\n"},
+  };
+  RunLangCases(cases, &RegisterNativeClass);
+}
+
+TEST(NativeClassDispatch, IndexingReachesSubsrefAndEnd) {
+  const LangCase cases[] = {
+      {"a = mkobj(2); disp(a.abc)", "        12\n"},
+      {"a = mkobj(2); disp(a(1, :))", "        12\n"},
+      {"a = mkobj(2); x = a{3}; disp(x)", "        12\n"},
+      {"a = mkobj(2); disp(a(end))", "        12\n"},
+      {"s = sandbox('x = a.abc;', struct('a', mkobj(2))); disp(s.x)", "        12\n"},
+      {"sandbox('x = a(end);', struct('a', mkobj(2)))", "", 403},
   };
   RunLangCases(cases, &RegisterNativeClass);
 }
