@@ -175,6 +175,8 @@ TEST(Introspection, InfoAndMemory) {
        " disp(f(1).name); disp(f(1).library); disp(f(1).loaded)",
        "twice\n_cli\ntrue\n"},
       {"b = info('b'); disp(b(1).module); disp(b(1).trusted)", "OXE\ntrue\n"},
+      {"e = info('e'); disp(e(1).id); disp(e(1).msg)", "OXE:stackOverflow\nStack overflow\n"},
+      {"t = info('t'); disp(numel(t))", "         0\n"},
   };
   RunLangCases(cases);
 }
@@ -186,6 +188,10 @@ TEST(Introspection, PrintedListings) {
       {"info('f')", "No user function\n"},
       {"function y = twice(x)\ny = 2 * x;\nendfunction\ninfo('f')", "_cli:1/twice\n"},
       {"info('g')", ""},
+      {"x = int8([1 2]); y = true(2); z = {}; info('v')",
+       "ans (not defined)\nx (array ndim=2)\ny (logical array ndim=2)\nz (list length=0 size=0)\n"},
+      {"inmem()", "No library\n"},
+      {"function y = tw(x)\ny = x;\nendfunction\ninmem()", "_cli:1/tw\n"},
   };
   RunLangCases(cases);
 }
