@@ -17,6 +17,7 @@
 #include "engine/heap.h"
 #include "engine/frames.h"
 #include "engine/identifiers.h"
+#include "engine/index_assign.h"
 #include "engine/index_read.h"
 #include "engine/lists.h"
 #include "engine/opcodes.h"
@@ -238,7 +239,40 @@ bool IsRepeatable(int s) { return s == kStackOverflow || s == kDataOverflow; }
 // itself (121) or hands result and r back to the store that follows. A
 // method that fails leaves obj as it was; a refusal on the way puts the
 // stack back.
-int EnterSubsasgn(InterpContext* ctx, int32_t classId, bool stores) {
+// A native class's subsasgn record is called at once with obj, S and b; its
+// result goes back with r to the store that follows or, for 121, is stored
+// here. Without such a record the refusal stands.
+int CallNativeSubsasgn(InterpContext* ctx, int32_t key, bool stores, int refused,
+                       bool* committed) {
+  bool safe = false;
+  const ExtFunctionRecord* record = FindNativeMethod(ctx, key, "subsasgn", 3, 1, &safe);
+  if (record == nullptr) return refused;
+  if (IsCurrentFrameSandboxed(ctx) && !safe) return kSecurityViolation;
+  // r, obj, S, b from b, r, S, obj.
+  RollValues(ctx, 4, 1);
+  RollValues(ctx, 3, 1);
+  RollValues(ctx, 2, 1);
+  ctx->runningClassKey = key;
+  const int s = record->function(ctx, 3, 1, RecordCookie(ctx, record));
+  if (s != kOk) {
+    RollValues(ctx, 2, 1);
+    RollValues(ctx, 3, 2);
+    RollValues(ctx, 4, 3);
+    return s;
+  }
+  if (ctx->pendingError > 0) FreeHeapCell(ctx, ctx->pendingError);
+  ctx->pendingError = -1;
+  RollValues(ctx, 2, 1);  // the result, then r
+  // The method has run: a store that fails now is an error of its own, and
+  // there is nothing left to put back.
+  *committed = true;
+  const int stored = stores ? StoreThroughReference(ctx) : kOk;
+  return stored == kOk || !IsRepeatable(stored) ? stored : kIllegal;
+}
+
+int EnterSubsasgn(InterpContext* ctx, int32_t classId, int32_t nativeKey, bool stores,
+                  int refused, bool* committed) {
+  if (nativeKey != 0) return CallNativeSubsasgn(ctx, nativeKey, stores, refused, committed);
   const int method = FindIdentifier(ctx, "subsasgn", 8);
   if (method == 0) {
     NameFailedMethod(ctx, classId, "subsasgn");
@@ -270,12 +304,21 @@ int PushDesignated(InterpContext* ctx, int depth) {
   return s;
 }
 
+// The native class key of the object a reference at `depth` designates; 0
+// for an object of a user class and for anything else.
+int32_t NativeKeyAt(InterpContext* ctx, int depth, int32_t classId) {
+  if (IsUserClassId(classId)) return 0;
+  const int32_t kind = GetIndexedBlobKind(ctx, depth);
+  return kind >= BLOB_NATIVE_BASE ? kind : 0;
+}
+
 int DispatchIndexedAssignment(InterpContext* ctx, const int16_t* instruction, int opcode,
                               int status) {
   if (opcode == OP_READ_FIELD) {
     if (ctx->typeTop < kEntryWords * 2 || !IsReference(ctx, 0)) return status;
     const int32_t classId = GetIndexedClassId(ctx, 0);
-    if (!IsUserClassId(classId)) return status;
+    const int32_t nativeKey = NativeKeyAt(ctx, 0, classId);
+    if (!IsUserClassId(classId) && nativeKey == 0) return status;
     const char* text = nullptr;
     int length = 0;
     if (GetIdentifierText(ctx, instruction[1], &text, &length) != kOk) return status;
@@ -287,8 +330,9 @@ int DispatchIndexedAssignment(InterpContext* ctx, const int16_t* instruction, in
       DeleteValues(ctx, 0, 1);
       return s;
     }
-    const int s = EnterSubsasgn(ctx, classId, false);
-    if (s != kOk) DeleteValues(ctx, 0, 2);
+    bool committed = false;
+    const int s = EnterSubsasgn(ctx, classId, nativeKey, false, status, &committed);
+    if (s != kOk && !committed) DeleteValues(ctx, 0, 2);
     return s;
   }
   const int n = instruction[1], mask = instruction[2];
@@ -296,7 +340,8 @@ int DispatchIndexedAssignment(InterpContext* ctx, const int16_t* instruction, in
   const int k = CountIndexValues(n, mask);
   if (ctx->typeTop < kEntryWords * (k + 2) || !IsReference(ctx, k)) return status;
   const int32_t classId = GetIndexedClassId(ctx, k);
-  if (!IsUserClassId(classId)) return status;
+  const int32_t nativeKey = NativeKeyAt(ctx, k, classId);
+  if (!IsUserClassId(classId) && nativeKey == 0) return status;
   // b, r, S, obj
   if (const int s = FoldIndexValues(ctx, n, mask, k, opcode == OP_STEP_BRACE ? "{}" : "()"))
     return s;
@@ -304,8 +349,10 @@ int DispatchIndexedAssignment(InterpContext* ctx, const int16_t* instruction, in
     UnfoldIndexValues(ctx, n, mask);
     return s;
   }
-  const int s = EnterSubsasgn(ctx, classId, opcode == OP_ASSIGN_INDEXED_REFERENCE);
-  if (s != kOk) {
+  bool committed = false;
+  const int s = EnterSubsasgn(ctx, classId, nativeKey, opcode == OP_ASSIGN_INDEXED_REFERENCE,
+                              status, &committed);
+  if (s != kOk && !committed) {
     DeleteValues(ctx, 0, 1);
     UnfoldIndexValues(ctx, n, mask);
   }

@@ -85,6 +85,19 @@ int ObjectSubsref(InterpContext* ctx, int nargin, int, intptr_t) {
   return kOk;
 }
 
+// subsasgn(obj, S, b): a new object holding b; 7 as b is refused.
+int ObjectSubsasgn(InterpContext* ctx, int nargin, int, intptr_t) {
+  double b = 0;
+  if (nargin != 3 || !IsStruct(ctx, 1)) return kBadArg;
+  if (const int status = GetRealScalarArg(ctx, 0, &b)) return status;
+  if (b == 7) return kBadArg;
+  void* payload = nullptr;
+  if (const int status = PushObject(ctx, 8, &payload)) return status;
+  std::memcpy(payload, &b, 8);
+  DeleteValues(ctx, 1, 3);
+  return kOk;
+}
+
 // end(obj, k, n): 1.
 int ObjectEnd(InterpContext* ctx, int nargin, int, intptr_t) {
   if (const int status = PushRealScalar(ctx, 1)) return status;
@@ -104,6 +117,7 @@ const ExtFunctionRecord kNativeClass[] = {
     // Gives no output: a result asked for finds no method.
     {&ObjectMtimes, 0, 1, "rdivide", 2, 2, 0, 0},
     {&ObjectSubsref, 0, 1, "subsref", 2, 2, 0, 1},
+    {&ObjectSubsasgn, 0, 1, "subsasgn", 3, 3, 0, 1},
     {nullptr, 0, 0, "@natpriv", 0, 0, 0, 0},
     {&ObjectEnd, 0, 1, "end", 3, 3, 0, 1},
     {&ObjectPlus, 0, 1, "minus", 2, 2, 0, 1},
@@ -140,6 +154,19 @@ TEST(NativeClassDispatch, IndexingReachesSubsrefAndEnd) {
       {"a = mkobj(2); disp(a(end))", "        12\n"},
       {"s = sandbox('x = a.abc;', struct('a', mkobj(2))); disp(s.x)", "        12\n"},
       {"sandbox('x = a(end);', struct('a', mkobj(2)))", "", 403},
+  };
+  RunLangCases(cases, &RegisterNativeClass);
+}
+
+TEST(NativeClassDispatch, AssignmentsReachSubsasgn) {
+  const LangCase cases[] = {
+      {"a = mkobj(2); a(1) = 5; disp(a.abc)", "        15\n"},
+      {"a = mkobj(2); a{1, 2} = 6; disp(a.abc)", "        16\n"},
+      {"a = mkobj(2); a.x = 8; disp(a.abc)", "        18\n"},
+      // A refusing method leaves the object as it was.
+      {"a = mkobj(2); try, a(1) = 7; catch, end; disp(a.abc)", "        12\n"},
+      {"a = mkobj(2); try, a.x = 7; catch, end; disp(a.abc)", "        12\n"},
+      {"s = sandbox('a(1) = 9;', struct('a', mkobj(2))); disp(s.a.abc)", "        19\n"},
   };
   RunLangCases(cases, &RegisterNativeClass);
 }
