@@ -5,12 +5,16 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "compiler/enumerators.h"
 #include "compiler/eval.h"
 #include "compiler/sandbox.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
+#include "engine/opcodes.h"
+#include "engine/values.h"
+#include "engine/vm.h"
 #include "engine/push.h"
 #include "engine/safe_code.h"
 #include "engine/stack_ops.h"
@@ -88,6 +92,38 @@ TEST(SafeCode, ExtensionRecordsByGroupAndName) {
   // A plain record is judged as the core builtin of its name.
   EXPECT_TRUE(SafeText("zeros(2)", true));
   EXPECT_FALSE(SafeText("sin(2)", true));
+}
+
+// Code words placed on the data stack and made the execution position.
+bool SafeWords(std::vector<int16_t> words) {
+  test::TestEngine engine;
+  InterpContext* ctx = engine.ctx();
+  const int units = static_cast<int>((words.size() + 3) / 4);
+  double* re = nullptr;
+  EXPECT_EQ(PushMatrix(ctx, 1, units, &re, nullptr), kOk);
+  std::memset(re, 0, 8 * size_t(units));
+  std::memcpy(re, words.data(), 2 * words.size());
+  ctx->segmentKind = SEGMENT_DATA_STACK;
+  ctx->execOffset = 8 * PayloadUnitAtDepth(ctx, 0);
+  ctx->segmentFlag = 0;
+  const bool safe = IsSafeCode(ctx);
+  ctx->segmentKind = SEGMENT_NONE;
+  return safe;
+}
+
+TEST(SafeCode, HandMadeCode) {
+  EXPECT_TRUE(SafeWords({OP_PUSH_ONE, OP_PUSH_ONE, OP_PLUS, OP_END}));
+  // Jumps, ranges and integer literals of two or four words are refused.
+  EXPECT_FALSE(SafeWords({OP_PUSH_ONE, OP_JUMP, 0, OP_END}));
+  EXPECT_FALSE(SafeWords({OP_PUSH_RANGE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, OP_END}));
+  EXPECT_FALSE(SafeWords({OP_PUSH_INT32, 5, 0, OP_END}));
+  EXPECT_FALSE(SafeWords({OP_PUSH_INT64, 5, 0, 0, 0, OP_END}));
+  // An extension opcode that names no record.
+  EXPECT_FALSE(SafeWords({static_cast<int16_t>(kFirstExtensionOpcode + 5000), 0, 1, OP_END}));
+  // Code that runs off its segment without an end instruction.
+  EXPECT_FALSE(SafeWords({OP_PUSH_ONE, OP_PUSH_ONE, OP_PUSH_ONE, OP_PUSH_ONE}));
+  // A string literal whose length reaches past the segment.
+  EXPECT_FALSE(SafeWords({OP_PUSH_BYTE_STRING, 2000, 0x6161, OP_END}));
 }
 
 TEST(ExtensionBarrier, CallsBeforeTheMarkerAreFound) {
