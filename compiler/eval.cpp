@@ -255,6 +255,10 @@ int EvalText(InterpContext* ctx, const char* text, int length, int nargout,
     status = CompileOnDataStack(ctx, library, text, length, target,
                                 returnVariables ? 0 : nargout, ansMode, lateBinding,
                                 skipDefinitions, nullptr, 1, &codeUnit, &codeLength);
+    // A table that could not be given room at all looks like an unknown
+    // name to the compiler: it is a full table all the same.
+    if (status == kVarNotFound && ownTable && target.count >= target.capacity)
+      status = kVarTableOverflow;
     if (status == kOk || status != kVarTableOverflow) break;
     // The table is full: another pass with more room or, when the type
     // stack has none to give, a larger block from the host.

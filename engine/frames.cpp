@@ -701,6 +701,10 @@ void SandboxCurrentFrame(InterpContext* ctx) {
   if (ctx->currentFrame >= 0) FrameAt(ctx, ctx->currentFrame)[kFrameSandboxed] = 1;
 }
 
+bool IsCurrentFrameSandboxed(InterpContext* ctx) {
+  return ctx->currentFrame >= 0 && FrameAt(ctx, ctx->currentFrame)[kFrameSandboxed] != 0;
+}
+
 bool IsInFunction(InterpContext* ctx) {
   int frame = ctx->currentFrame;
   while (frame >= 0) {

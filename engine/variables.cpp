@@ -486,4 +486,15 @@ void PrintTraceback(InterpContext* ctx, int status) {
   if (repeats > 0) PrintRecursion(ctx, repeats);
 }
 
+int InspectVariable(InterpContext* ctx, int index, ValueEntry* entry,
+                    const unsigned char** payload) {
+  int32_t* slot = SlotOf(ctx, index);
+  if (slot == nullptr || !IsBlock(ctx, *slot)) return 0;
+  const Record r = ReadRecord(ctx, *slot);
+  if (r.flags & VAL_REF) return LinkedEntry(ctx, *slot) >= 0 ? 1 : 0;
+  if (entry) *entry = ValueEntry{r.flags, r.size, r.aux};
+  if (payload) *payload = reinterpret_cast<const unsigned char*>(Cells(ctx, *slot) + kRecordCells);
+  return 2;
+}
+
 }  // namespace oxe

@@ -2,12 +2,14 @@
 
 #include "builtins/integer_calendar.h"
 #include "builtins/unicode.h"
+#include "compiler/sandbox.h"
 #include "engine/not_built.h"
 #include "engine/status.h"
 #include "textio/base64.h"
 #include "textio/bits.h"
 #include "textio/digests.h"
 #include "textio/dump.h"
+#include "textio/introspection.h"
 
 namespace oxe {
 namespace {
@@ -53,20 +55,20 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /*   1 */ {nullptr, 0, 0, "+errmsgtable", 0, 0, 0, 0},
     /*   2 */ {nullptr, 0, 0, "+read", 0, 0, 0, 0},
     /*   3 */ {nullptr, 0, 0, "@OXE", 0, 0, 0, 0},
-    /*   4 */ {&NotBuiltExtension, 0, kNotBuiltClass, "info", 0, kAnyCount, 0, kAnyCount},
-    /*   5 */ {&NotBuiltExtension, 0, 0, "inmem", 0, kAnyCount, 0, kAnyCount},
-    /*   6 */ {&NotBuiltExtension, 0, 0, "memory", 0, kAnyCount, 0, kAnyCount},
-    /*   7 */ {&NotBuiltExtension, 0, 0, "ispc", 0, kAnyCount, 0, kAnyCount},
-    /*   8 */ {&NotBuiltExtension, 0, 0, "isunix", 0, kAnyCount, 0, kAnyCount},
-    /*   9 */ {&NotBuiltExtension, 0, 0, "ismac", 0, kAnyCount, 0, kAnyCount},
-    /*  10 */ {&NotBuiltExtension, 0, 0, "isglobal", 0, kAnyCount, 0, kAnyCount},
-    /*  11 */ {&NotBuiltExtension, 0, 0, "which", 0, kAnyCount, 0, kAnyCount},
-    /*  12 */ {&NotBuiltExtension, 0, 0, "sandbox", 0, kAnyCount, 0, kAnyCount},
-    /*  13 */ {&NotBuiltExtension, 0, 0, "sandboxtrust", 0, kAnyCount, 0, kAnyCount},
+    /*   4 */ {&InfoBuiltin, 'i', 0, "info", 0, kAnyCountNamed, 0, 1},
+    /*   5 */ {&InfoBuiltin, 'm', 0, "inmem", 0, kAnyCountNamed, 0, 1},
+    /*   6 */ {&InfoBuiltin, 'M', 0, "memory", 0, kAnyCountNamed, 0, 1},
+    /*   7 */ {&PlatformBuiltin, 'f', 0, "ispc", 0, 0, 0, 1},
+    /*   8 */ {&PlatformBuiltin, 't', 0, "isunix", 0, 0, 0, 1},
+    /*   9 */ {&PlatformBuiltin, 'f', 0, "ismac", 0, 0, 0, 1},
+    /*  10 */ {&IsglobalBuiltin, 0, 0, "isglobal", 1, 1, 0, 1},
+    /*  11 */ {&WhichBuiltin, 0, 0, "which", 1, 1, 0, 1},
+    /*  12 */ {&SandboxBuiltin, 0, 0, "sandbox", 1, 2, 0, 1},
+    /*  13 */ {&SandboxTrustBuiltin, 0, 0, "sandboxtrust", 1, 1, 0, 0},
     /*  14 */ {&NotBuiltExtension, 0, 0, "fionread", 0, kAnyCount, 0, kAnyCount},
     /*  15 */ {nullptr, 0, 0, "!OXE", 0, 0, 0, 0},
     /*  16 */ {&NotBuiltExtension, 0, 0, "findstr", 0, kAnyCount, 0, kAnyCount},
-    /*  17 */ {&NotBuiltExtension, 0, 0, "iskeyword", 0, kAnyCount, 0, kAnyCount},
+    /*  17 */ {&IskeywordBuiltin, 0, 0, "iskeyword", 0, 1, 0, 1},
     /*  18 */ {&Dumpvar, 0, 0, "dumpvar", 1, kAnyCountNamed, 0, 1},
     /*  19 */ {&IntmaxBuiltin, 'a', 0, "intmax", 0, 1, 0, 1},
     /*  20 */ {&IntmaxBuiltin, 'i', 0, "intmin", 0, 1, 0, 1},
