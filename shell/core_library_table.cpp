@@ -5,6 +5,7 @@
 #include "engine/status.h"
 #include "textio/base64.h"
 #include "textio/bits.h"
+#include "textio/descriptor_builtins.h"
 #include "textio/digests.h"
 #include "textio/dump.h"
 
@@ -56,7 +57,7 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /*  11 */ {&NotBuiltExtension, 0, 0, "which", 0, kAnyCount, 0, kAnyCount},
     /*  12 */ {&NotBuiltExtension, 0, 0, "sandbox", 0, kAnyCount, 0, kAnyCount},
     /*  13 */ {&NotBuiltExtension, 0, 0, "sandboxtrust", 0, kAnyCount, 0, kAnyCount},
-    /*  14 */ {&NotBuiltExtension, 0, 0, "fionread", 0, kAnyCount, 0, kAnyCount},
+    /*  14 */ {&FionreadBuiltin, 0, 0, "fionread", 1, 1, 0, 1},
     /*  15 */ {nullptr, 0, 0, "!OXE", 0, 0, 0, 0},
     /*  16 */ {&NotBuiltExtension, 0, 0, "findstr", 0, kAnyCount, 0, kAnyCount},
     /*  17 */ {&NotBuiltExtension, 0, 0, "iskeyword", 0, kAnyCount, 0, kAnyCount},
