@@ -88,6 +88,10 @@ TEST(FileLibrary, TextModeConvertsLineEnds) {
       {"fwrite goes through the conversion too", "",
        "fd = fopen('out.txt', 'wt'); fwrite(fd, [97 10 98 13]); fclose(fd);", "", kOk,
        "a\r\nb\r\n"},
+      {"dumpvar onto a text file", "",
+       "fd = fopen('out.txt', 'wt'); dumpvar(fd, 'x', [1 2; 3 4]); dumpvar('y', 'a', fd=fd); "
+       "fclose(fd);",
+       "", kOk, "x = [1,2\r\n3,4];\r\ny = 'a';\r\n"},
       {"binary mode writes the bytes as they are", "",
        "fd = fopen('out.txt', 'w'); fprintf(fd, 'a\\nb\\r\\n'); fclose(fd);", "", kOk,
        "a\nb\r\n"},
