@@ -27,6 +27,7 @@
 #include "engine/index_read.h"
 #include "engine/references.h"
 #include "engine/tasks.h"
+#include "textio/descriptor_builtins.h"
 #include "textio/fd.h"
 #include "textio/dump.h"
 #include "textio/scanf.h"
@@ -92,6 +93,16 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.sscanf = &SscanfBuiltin;
   table.fscanf = &FscanfBuiltin;
   table.fgetl = &FgetlBuiltin;
+  // Descriptor builtins.
+  table.fread = &FreadBuiltin;
+  table.fwrite = &FwriteBuiltin;
+  table.fclose = &FcloseBuiltin;
+  table.redirect = &RedirectBuiltin;
+  table.fflush = &FflushBuiltin;
+  table.fseek = &FseekBuiltin;
+  table.ftell = &FtellBuiltin;
+  table.feof = &FeofBuiltin;
+  table.clc = &ClcBuiltin;
   // Constructors and constants.
   table.Inf = &ConstantBuiltin;
   table.eps = &EpsBuiltin;

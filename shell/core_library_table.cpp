@@ -7,6 +7,7 @@
 #include "engine/status.h"
 #include "textio/base64.h"
 #include "textio/bits.h"
+#include "textio/descriptor_builtins.h"
 #include "textio/digests.h"
 #include "textio/dump.h"
 #include "textio/introspection.h"
@@ -65,7 +66,7 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /*  11 */ {&WhichBuiltin, 0, 0, "which", 1, 1, 0, 1},
     /*  12 */ {&SandboxBuiltin, 0, 0, "sandbox", 1, 2, 0, 1},
     /*  13 */ {&SandboxTrustBuiltin, 0, 0, "sandboxtrust", 1, 1, 0, 0},
-    /*  14 */ {&NotBuiltExtension, 0, 0, "fionread", 0, kAnyCount, 0, kAnyCount},
+    /*  14 */ {&FionreadBuiltin, 0, 0, "fionread", 1, 1, 0, 1},
     /*  15 */ {nullptr, 0, 0, "!OXE", 0, 0, 0, 0},
     /*  16 */ {&NotBuiltExtension, 0, 0, "findstr", 0, kAnyCount, 0, kAnyCount},
     /*  17 */ {&IskeywordBuiltin, 0, 0, "iskeyword", 0, 1, 0, 1},

@@ -171,17 +171,23 @@ int SetFdBuffering(InterpContext* ctx, int fd, int mode) {
   });
 }
 
-void GetStdoutNewline(InterpContext* ctx, char out[3]) {
+void GetFdNewline(InterpContext* ctx, int fd, char out[3]) {
+  // Where the first pass of a write would go: a redirected 1 or 2 without
+  // the copy flag ends its lines as its target does.
+  if (IsStandardOutput(fd) && TargetOf(ctx, fd) != fd && !CopiesTo(ctx, fd)) fd = TargetOf(ctx, fd);
   const char* newline = "\n";
-  AskHooks(ctx, kWriteHook, [&](const ExtFunctionRecord* hook) {
-    const int status =
-        HookFunction<WriteHookFn>(hook)(ctx, kFdOutput, "", 0, RecordCookie(ctx, hook));
-    if (status == kOk) newline = NewlineOfHook(hook);
-    return status;
-  });
+  if (fd != kFdCapture) {
+    AskHooks(ctx, kWriteHook, [&](const ExtFunctionRecord* hook) {
+      const int status = HookFunction<WriteHookFn>(hook)(ctx, fd, "", 0, RecordCookie(ctx, hook));
+      if (status == kOk) newline = NewlineOfHook(hook);
+      return status;
+    });
+  }
   const int length = StringLength(newline);
   std::memcpy(out, newline, length + 1);
 }
+
+void GetStdoutNewline(InterpContext* ctx, char out[3]) { GetFdNewline(ctx, kFdOutput, out); }
 
 int CheckDisplayFd(InterpContext* ctx, int fd) {
   if (SandboxRefuses(ctx, fd)) return kSecurityViolation;

@@ -27,6 +27,7 @@
 #include "engine/vm.h"
 #include "shell/core_library_table.h"
 #include "textio/fd.h"
+#include "textio/file_library.h"
 #include "tools/host_files.h"
 
 namespace oxe {
@@ -224,6 +225,7 @@ int main(int argc, char** argv) {
   });
   while (status == kSuspended)
     status = engine.Run([](InterpContext* c) { return ExecuteBytecode(c, false); });
+  CloseAllFiles();
   std::fflush(stdout);
   return status == kOk ? 0 : 1;
 }
