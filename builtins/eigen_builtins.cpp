@@ -25,6 +25,7 @@ namespace {
 
 using matrix_builtins::CopyColumns;
 using matrix_builtins::FetchSquareMatrix;
+using matrix_builtins::GivingBackOnRefusal;
 using matrix_builtins::IntUnits;
 using matrix_builtins::MatrixArg;
 using matrix_builtins::MatrixAt;
@@ -36,15 +37,6 @@ using matrix_builtins::TakeScratch;
 using matrix_builtins::WrongType;
 
 constexpr double kEps = 0x1p-52;
-
-// Runs `body` and, when it refuses, truncates the stacks to where they stood
-// before it, so that only the arguments remain.
-template <typename Body>
-int GivingBackOnRefusal(InterpContext* ctx, Body body) {
-  const StackMark mark(ctx);
-  const int status = body();
-  return status == kOk ? kOk : mark.Restore(ctx, status);
-}
 
 // [U, S, V] = svd(C) of the square matrix C on top, leaving V, S, U with U
 // on top in place of C: the call shape in which eig asks the core svd for the

@@ -24,6 +24,7 @@ namespace {
 using matrix_builtins::CopyColumns;
 using matrix_builtins::FetchMatrix;
 using matrix_builtins::FetchSquareMatrix;
+using matrix_builtins::GivingBackOnRefusal;
 using matrix_builtins::IntUnits;
 using matrix_builtins::MatrixArg;
 using matrix_builtins::MatrixAt;
@@ -31,13 +32,6 @@ using matrix_builtins::PushResult;
 using matrix_builtins::PushZeroResult;
 using matrix_builtins::TakeScratch;
 using matrix_builtins::WrongType;
-
-template <typename Body>
-int GivingBackOnRefusal(InterpContext* ctx, Body body) {
-  const StackMark mark(ctx);
-  const int status = body();
-  return status == kOk ? kOk : mark.Restore(ctx, status);
-}
 
 // Moves the multipliers of the factored A (m-by-n) into L (m-by-g), row e of
 // A going to row rowOf[e] of L (or row e when rowOf is null), with the unit

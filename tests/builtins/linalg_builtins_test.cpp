@@ -217,6 +217,9 @@ TEST(LinalgBuiltins, FactorisationsAtEveryRoom) {
                 kOk);
     }
   }
+  // Without the flag: the full size, E a permutation matrix.
+  for (int outputs = 1; outputs <= 3; ++outputs)
+    EXPECT_EQ(test::RunBuiltin({tall}, Library(&QrBuiltin, 1, outputs), outputs), kOk);
   const Build spd = Matrix(2, 2, {4, 2, 2, 3});
   EXPECT_EQ(test::RunBuiltin({spd}, Library(&CholBuiltin, 1, 1), 1), kOk);
 }
