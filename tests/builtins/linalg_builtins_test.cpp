@@ -143,7 +143,9 @@ TEST(LinalgBuiltins, BalanceHessSchurAtEveryRoom) {
     EXPECT_EQ(test::RunBuiltin({arg}, Library(&SchurBuiltin, 1, 1), 1), kOk);
   }
   // The factors multiply back: A = P H P^H and A = U T U^H.
-  for (const auto& [arg, dense] : {std::pair{general, a}, std::pair{complex, c}}) {
+  for (const auto& pair : {std::pair{general, a}, std::pair{complex, c}}) {
+    const Build& arg = pair.first;
+    const Dense& dense = pair.second;
     for (LibraryFn fn : {&HessBuiltin, &SchurBuiltin}) {
       EXPECT_EQ(test::RunBuiltin({arg}, Library(fn, 1, 2), 2,
                                  [&](InterpContext* ctx) {
@@ -174,8 +176,10 @@ TEST(LinalgBuiltins, FactorisationsAtEveryRoom) {
   const Build complexTall = Matrix(3, 2, {1, 2, 3, 4, 5, 6}, {0, 1, -1, 0, 2, 0});
   const Dense dTall = FromBuild(4, 2, kTall), dWide = FromBuild(2, 4, kTall);
   const Dense dComplex = FromBuild(3, 2, {1, 2, 3, 4, 5, 6}, {0, 1, -1, 0, 2, 0});
-  for (const auto& [arg, a] :
+  for (const auto& pair :
        {std::pair{tall, dTall}, std::pair{wide, dWide}, std::pair{complexTall, dComplex}}) {
+    const Build& arg = pair.first;
+    const Dense& a = pair.second;
     EXPECT_EQ(test::RunBuiltin({arg}, Library(&LuBuiltin, 1, 1), 1), kOk);
     EXPECT_EQ(test::RunBuiltin({arg}, Library(&LuBuiltin, 1, 2), 2,
                                [&](InterpContext* ctx) {
