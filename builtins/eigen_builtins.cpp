@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "builtins/linalg_builtins.h"
+#include "builtins/linalg_builtins_internal.h"
 #include "builtins/matrix_builtin_support.h"
 #include "builtins/sorts.h"
 #include "engine/args.h"

@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
-#include "engine/stack_ops.h"
-
 namespace oxe {
+
+struct InterpContext;
 
 namespace matrix_builtins {
 
@@ -42,16 +42,6 @@ int FetchMatrix(InterpContext* ctx, int depth, WrongType report, MatrixArg* a);
 int FetchSquareMatrix(InterpContext* ctx, int depth, WrongType report, MatrixArg* a);
 // An argument already checked, read again after the stack moved.
 MatrixArg MatrixAt(InterpContext* ctx, int depth);
-
-// Runs `body` and, when it refuses, truncates the stacks to where they stood
-// before it, so that only the arguments remain (a builtin's results and any
-// value pushed on the way are given back together).
-template <typename Body>
-int GivingBackOnRefusal(InterpContext* ctx, Body body) {
-  const StackMark mark(ctx);
-  const int status = body();
-  return status == 0 ? 0 : mark.Restore(ctx, status);
-}
 
 // Pushes an uninitialised rows-by-columns matrix, complex when asked (a zero
 // row or column count gives the 0-by-0 empty matrix); `out` (may be null)

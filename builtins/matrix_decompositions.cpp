@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "builtins/linalg_builtins.h"
+#include "builtins/linalg_builtins_internal.h"
 #include "builtins/matrix_builtin_support.h"
 #include "engine/args.h"
 #include "engine/context.h"

@@ -50,6 +50,8 @@ TEST(LinalgLanguage, Eig) {
       // The Jordan block: one cluster, V from the SVD of [0 1; 0 0], so A V differs from V D.
       {"[V, D] = eig([2 1; 0 2])",
        "V =\n         0         1\n        -1         0\nD =\n         2         0\n         0         2\n"},
+      {"A = [2 1; 0 2]; [V, D] = eig(A); r = norm(A*V - V*D)",
+       "r =\n         1\n"},
       // Clusters are measured from their first entry.
       {"A = [1 0 1; 0 1+5e-15 0; 0 0 1+1e-14]; [V, D] = eig(A); V",
        "V =\n         0         1        -1\n        -1         0         0\n         0         0 -9.992e-15\n"},
