@@ -1,6 +1,7 @@
 #include "shell/core_library_table.h"
 
 #include "builtins/integer_calendar.h"
+#include "builtins/linalg_builtins.h"
 #include "builtins/unicode.h"
 #include "compiler/sandbox.h"
 #include "engine/not_built.h"
@@ -105,25 +106,25 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /*  50 */ {&NotBuiltExtension, 0, 0, "fftn", 0, kAnyCount, 0, kAnyCount},
     /*  51 */ {&NotBuiltExtension, 0, 0, "ifftn", 0, kAnyCount, 0, kAnyCount},
     /*  52 */ {&NotBuiltExtension, 0, 0, "expm", 0, kAnyCount, 0, kAnyCount},
-    /*  53 */ {&NotBuiltExtension, 0, 0, "eig", 0, kAnyCount, 0, kAnyCount},
-    /*  54 */ {&NotBuiltExtension, 0, 0, "balance", 0, kAnyCount, 0, kAnyCount},
+    /*  53 */ {&EigBuiltin, 0, 0, "eig", 1, 1, 1, 2},
+    /*  54 */ {&BalanceBuiltin, 0, 0, "balance", 1, 1, 1, 2},
     /*  55 */ {&NotBuiltExtension, 0, 0, "svd", 0, kAnyCount, 0, kAnyCount},
     /*  56 */ {&NotBuiltExtension, 0, 0, "rank", 0, kAnyCount, 0, kAnyCount},
     /*  57 */ {&NotBuiltExtension, 0, 0, "cond", 0, kAnyCount, 0, kAnyCount},
     /*  58 */ {&NotBuiltExtension, 0, 0, "pinv", 0, kAnyCount, 0, kAnyCount},
     /*  59 */ {&NotBuiltExtension, 0, 0, "orth", 0, kAnyCount, 0, kAnyCount},
     /*  60 */ {&NotBuiltExtension, 0, kNotBuiltClass, "null", 0, kAnyCount, 0, kAnyCount},
-    /*  61 */ {&NotBuiltExtension, 0, 0, "norm", 0, kAnyCount, 0, kAnyCount},
-    /*  62 */ {&NotBuiltExtension, 0, 0, "chol", 0, kAnyCount, 0, kAnyCount},
-    /*  63 */ {&NotBuiltExtension, 0, 0, "lu", 0, kAnyCount, 0, kAnyCount},
-    /*  64 */ {&NotBuiltExtension, 0, 0, "hess", 0, kAnyCount, 0, kAnyCount},
-    /*  65 */ {&NotBuiltExtension, 0, 0, "qr", 0, kAnyCount, 0, kAnyCount},
-    /*  66 */ {&NotBuiltExtension, 0, 0, "schur", 0, kAnyCount, 0, kAnyCount},
+    /*  61 */ {&NormBuiltin, 0, 0, "norm", 1, 2, 1, 1},
+    /*  62 */ {&CholBuiltin, 0, 0, "chol", 1, 1, 1, 1},
+    /*  63 */ {&LuBuiltin, 0, 0, "lu", 1, 1, 1, 3},
+    /*  64 */ {&HessBuiltin, 0, 0, "hess", 1, 1, 1, 2},
+    /*  65 */ {&QrBuiltin, 0, 0, "qr", 1, 2, 1, 3},
+    /*  66 */ {&SchurBuiltin, 0, 0, "schur", 1, 2, 1, 2},
     /*  67 */ {&NotBuiltExtension, 0, 0, "sqrtm", 0, kAnyCount, 0, kAnyCount},
     /*  68 */ {&NotBuiltExtension, 0, 0, "logm", 0, kAnyCount, 0, kAnyCount},
     /*  69 */ {&NotBuiltExtension, 0, 0, "funm", 0, kAnyCount, 0, kAnyCount},
-    /*  70 */ {&NotBuiltExtension, 0, 0, "householder", 0, kAnyCount, 0, kAnyCount},
-    /*  71 */ {&NotBuiltExtension, 0, 0, "householderapply", 0, kAnyCount, 0, kAnyCount},
+    /*  70 */ {&HouseholderBuiltin, 0, 0, "householder", 1, 1, 1, 2},
+    /*  71 */ {&HouseholderApplyBuiltin, 0, 0, "householderapply", 3, 4, 1, 1},
     /*  72 */ {&NotBuiltExtension, 0, 0, "linprog", 0, kAnyCount, 0, kAnyCount},
     /*  73 */ {&NotBuiltExtension, 0, 0, "care", 0, kAnyCount, 0, kAnyCount},
     /*  74 */ {&NotBuiltExtension, 0, 0, "dare", 0, kAnyCount, 0, kAnyCount},
