@@ -12,6 +12,7 @@
 #include "engine/context.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
+#include "engine/status.h"
 #include "engine/values.h"
 
 namespace oxe {
@@ -105,6 +106,29 @@ inline bool StoreRealScalar(InterpContext* ctx, int frame, int index) {
   const int32_t block = StorableScalarBlock(ctx, frame, index);
   if (block == 0) return false;
   HeapBase(ctx)[block + kVariableRecordCells] = DataStack(ctx)[ctx->dataUsed - 1];
+  ctx->dataUsed -= 1;
+  ctx->typeTop -= kEntryWords;
+  return true;
+}
+
+// Pops a real scalar on top into a variable that has no value yet (the
+// first store into a local of a fresh call), in a new block of the record
+// and one unit; the caller has checked that the frame owns a value on top.
+// False, nothing changed, when the variable has a value or a link or the
+// heap has no room: the general store then decides.
+inline bool StoreNewRealScalar(InterpContext* ctx, int frame, int index) {
+  if (frame < 0 || !IsRealScalarRecord(TypeStack(ctx) + ctx->typeTop - kEntryWords)) return false;
+  const int32_t* f = TypeStack(ctx) + frame;
+  if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(f[kFrameLocalCount])) return false;
+  const int32_t slot = f[kFrameHeaderWords + index];
+  if (slot > 0 && slot < ctx->heapCells) return false;
+  int32_t block = 0;
+  if (AllocHeapCells(ctx, kVariableRecordCells + 1, &block) != kOk) return false;
+  TypeStack(ctx)[frame + kFrameHeaderWords + index] = block;
+  static constexpr int32_t kRecord[4] = {VAL_REAL, 1, 1, 0};
+  uint64_t* cells = HeapBase(ctx) + block;
+  std::memcpy(cells, kRecord, sizeof kRecord);
+  cells[kVariableRecordCells] = DataStack(ctx)[ctx->dataUsed - 1];
   ctx->dataUsed -= 1;
   ctx->typeTop -= kEntryWords;
   return true;

@@ -606,7 +606,9 @@ int Run(RunState& run) {
     OXE_HOT_NEXT();
   }
   hot_store:
-    if (!hasValues(1) || !StoreRealScalar(ctx, variables(), ip[0])) goto general;
+    if (!hasValues(1) ||
+        !(StoreRealScalar(ctx, variables(), ip[0]) || StoreNewRealScalar(ctx, variables(), ip[0])))
+      goto general;
     ip += 1;
     OXE_HOT_NEXT();
   // These two went straight back to the fetch before there were fast
