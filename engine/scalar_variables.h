@@ -74,28 +74,18 @@ inline double ReadScalarBlock(InterpContext* ctx, int32_t block) {
   return x;
 }
 
+// Writes a real scalar into such a block: the record, as every store writes
+// it (the fourth word zero), and the value.
 inline void WriteScalarBlock(InterpContext* ctx, int32_t block, double x) {
-  std::memcpy(HeapBase(ctx) + block + kVariableRecordCells, &x, sizeof x);
+  static constexpr int32_t kRecord[4] = {VAL_REAL, 1, 1, 0};
+  uint64_t* cells = HeapBase(ctx) + block;
+  std::memcpy(cells, kRecord, sizeof kRecord);
+  std::memcpy(cells + kVariableRecordCells, &x, sizeof x);
 }
 
 // Whether `count` more real scalars can be pushed.
 inline bool RoomForScalars(InterpContext* ctx, int count) {
   return ctx->typeTop + kEntryWords * count < ctx->typeCapacity && ctx->dataUsed + count < ctx->dataCapacity;
-}
-
-// Pushes a copy of the variable when it holds a real scalar and the stacks
-// have room.
-inline bool LoadRealScalar(InterpContext* ctx, int frame, int index) {
-  const int32_t block = RealScalarBlock(ctx, frame, index);
-  if (block == 0 || ctx->typeTop + kEntryWords >= ctx->typeCapacity ||
-      ctx->dataUsed + 1 >= ctx->dataCapacity)
-    return false;
-  DataStack(ctx)[ctx->dataUsed] = HeapBase(ctx)[block + kVariableRecordCells];
-  ctx->dataUsed += 1;
-  static constexpr int32_t kEntry[kEntryWords] = {VAL_REAL, 1, 1};
-  std::memcpy(TypeStack(ctx) + ctx->typeTop, kEntry, sizeof kEntry);
-  ctx->typeTop += kEntryWords;
-  return true;
 }
 
 // Pops a real scalar on top into a variable that holds one already (its
@@ -105,7 +95,9 @@ inline bool StoreRealScalar(InterpContext* ctx, int frame, int index) {
   if (!IsRealScalarRecord(TypeStack(ctx) + ctx->typeTop - kEntryWords)) return false;
   const int32_t block = StorableScalarBlock(ctx, frame, index);
   if (block == 0) return false;
-  HeapBase(ctx)[block + kVariableRecordCells] = DataStack(ctx)[ctx->dataUsed - 1];
+  double x;
+  std::memcpy(&x, DataStack(ctx) + ctx->dataUsed - 1, sizeof x);
+  WriteScalarBlock(ctx, block, x);
   ctx->dataUsed -= 1;
   ctx->typeTop -= kEntryWords;
   return true;
@@ -125,10 +117,9 @@ inline bool StoreNewRealScalar(InterpContext* ctx, int frame, int index) {
   int32_t block = 0;
   if (AllocHeapCells(ctx, kVariableRecordCells + 1, &block) != kOk) return false;
   TypeStack(ctx)[frame + kFrameHeaderWords + index] = block;
-  static constexpr int32_t kRecord[4] = {VAL_REAL, 1, 1, 0};
-  uint64_t* cells = HeapBase(ctx) + block;
-  std::memcpy(cells, kRecord, sizeof kRecord);
-  cells[kVariableRecordCells] = DataStack(ctx)[ctx->dataUsed - 1];
+  double x;
+  std::memcpy(&x, DataStack(ctx) + ctx->dataUsed - 1, sizeof x);
+  WriteScalarBlock(ctx, block, x);
   ctx->dataUsed -= 1;
   ctx->typeTop -= kEntryWords;
   return true;
