@@ -513,8 +513,9 @@ int Run(RunState& run) {
       status = kIllegal;
       goto failed;
     }
-    opcode = Unsigned(*ip++);
-    OXE_HOT_DISPATCH(HotPathOf(opcode));
+    // The opcode is read again where it is needed (ip[-1]), so that the
+    // fast paths keep nothing of it.
+    OXE_HOT_DISPATCH(HotPathOf(Unsigned(*ip++)));
 
     // --- Fast paths: each does the plain case in place or leaves the
     // instruction untouched to the general dispatch.
@@ -659,6 +660,7 @@ int Run(RunState& run) {
     OXE_HOT_ARITHMETIC(a / b)
 #undef OXE_HOT_ARITHMETIC
   hot_compare: {
+    const uint32_t comparison = Unsigned(ip[-1]);
     double a, b;
     if (!hasValues(2) || !ReadTwoRealScalars(ctx, &a, &b)) goto general;
     // Fused with a conditional jump right after it, when that jump would
@@ -671,12 +673,12 @@ int Run(RunState& run) {
       const int16_t* target = nullptr;
       if (ConditionalJumpAt(ip, begin, end, run.yieldOnBackwardJump, &jumpWhenTrue, &target)) {
         ReplaceTwoByNothing(ctx);
-        ip = CompareReals(opcode, a, b) == jumpWhenTrue ? target : ip + 2;
+        ip = CompareReals(comparison, a, b) == jumpWhenTrue ? target : ip + 2;
         pollCount += 2;
         goto fetch;
       }
     }
-    if (!RealScalarBinary(ctx, opcode)) goto general;
+    if (!RealScalarBinary(ctx, comparison)) goto general;
     OXE_HOT_NEXT();
   }
   hot_jump: {
@@ -688,14 +690,14 @@ int Run(RunState& run) {
   }
   hot_jump_if_false:
   hot_jump_if_true: {
+    const bool jumpWhenTrue = Unsigned(ip[-1]) == OP_JUMP_IF_TRUE;
     const int16_t offset = ip[0];
     const int16_t* target = JumpTarget(ip + 1, offset, begin, end);
-    if (target == nullptr || !hasValues(1) ||
-        (opcode == OP_JUMP_IF_FALSE && offset < 0 && run.yieldOnBackwardJump))
+    if (target == nullptr || !hasValues(1) || (!jumpWhenTrue && offset < 0 && run.yieldOnBackwardJump))
       goto general;
     const int truth = PopScalarCondition(ctx);
     if (truth < 0) goto general;
-    ip = (truth != 0) == (opcode == OP_JUMP_IF_TRUE) ? target : ip + 1;
+    ip = (truth != 0) == jumpWhenTrue ? target : ip + 1;
     OXE_HOT_NEXT();
   }
   hot_for_range: {
@@ -703,14 +705,17 @@ int Run(RunState& run) {
     if (target == nullptr || !hasValues(1)) goto general;
     uint64_t* row = RealRowOnTop(ctx);
     if (row == nullptr) goto general;
-    double range[kCountedRealColumns];
-    std::memcpy(range, row, sizeof range);
-    if (!(range[3] < range[2])) {
+    double start, step, count, taken;  // the row [start step count k]
+    std::memcpy(&start, row, sizeof start);
+    std::memcpy(&step, row + 1, sizeof step);
+    std::memcpy(&count, row + 2, sizeof count);
+    std::memcpy(&taken, row + 3, sizeof taken);
+    if (!(taken < count)) {
       ip = target;
       OXE_HOT_NEXT();
     }
-    const double value = range[0] + range[3] * range[1];
-    const double taken = range[3] + 1;
+    const double value = start + taken * step;
+    taken += 1;
     // Fused with the store of the loop value that follows, as the load is,
     // where the value would have found room.
     if (pollCount < skipLimit && end - ip >= 3 && Unsigned(ip[1]) == OP_STORE && RoomForScalars(ctx, 1)) {
@@ -742,6 +747,7 @@ int Run(RunState& run) {
     // The fast paths leave the instruction untouched: ip is still on the
     // word after its opcode.
     instruction = ip - 1;
+    opcode = Unsigned(*instruction);
     status = kOk;
     repeatable = true;
     variableFrameFor = kNoFrame;
