@@ -1,6 +1,8 @@
 #include "engine/opcodes.h"
 
 #include <array>
+#include <string_view>
+#include <unordered_map>
 
 #include "builtins/strings.h"
 #include "compiler/operator_table.h"
@@ -445,11 +447,17 @@ const OpcodeDescriptor* OpcodeDescriptors() { return kDescriptors.data(); }
 const BuiltinRecord* BuiltinRecords() { return kBuiltins; }
 
 const BuiltinRecord* FindBuiltinByName(const char* name, int length) {
+  // The compiler asks for every name it meets: the table is hashed once, by
+  // name, each name keeping its first record.
+  static const std::unordered_map<std::string_view, const BuiltinRecord*> byName = [] {
+    std::unordered_map<std::string_view, const BuiltinRecord*> map;
+    for (const BuiltinRecord* r = kBuiltins; r->name[0] != '\0'; ++r)
+      map.emplace(std::string_view(r->name, FieldLength(r->name, kBuiltinNameBytes)), r);
+    return map;
+  }();
   if (length < 0) length = StringLength(name);
-  for (const BuiltinRecord* r = kBuiltins; r->name[0] != '\0'; ++r)
-    if (EqualStrings(r->name, FieldLength(r->name, kBuiltinNameBytes), name, length, false))
-      return r;
-  return nullptr;
+  const auto found = byName.find(std::string_view(name, static_cast<size_t>(length)));
+  return found != byName.end() ? found->second : nullptr;
 }
 
 namespace {
