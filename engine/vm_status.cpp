@@ -8,6 +8,7 @@
 #include "compiler/calls_by_name.h"
 #include "compiler/stages.h"
 #include "engine/context.h"
+#include "engine/deferred_calls.h"
 #include "engine/errors.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
@@ -31,7 +32,6 @@ constexpr int kMessageBytes = 124;
 constexpr int kTraceColumns = 80;
 constexpr int kTraceNameColumns = 16;
 constexpr int kTraceLineColumns = 5;
-constexpr int kMaxDeferredArguments = 256;
 constexpr int kDebugStop = 2;
 
 bool IsDispatchStatus(int s) {
