@@ -30,7 +30,7 @@ int GetElementwiseOperands(InterpContext* ctx, int n, ElementwiseOperands* ops,
   return kOk;
 }
 
-double NumericElements::At(int i) const {
+double NumericElements::At(int64_t i) const {
   if (re) return re[i];
   if (single) return single[i];
   const int64_t v =
@@ -40,12 +40,14 @@ double NumericElements::At(int i) const {
 }
 
 int GetNumericElements(InterpContext* ctx, int depth, int* ndims, int32_t* dims, int* numel,
-                       NumericElements* e) {
+                       NumericElements* e, bool imaginary) {
   *e = NumericElements{};
-  if (GetDoubleArrayArg(ctx, depth, ndims, dims, numel, &e->re, nullptr) == kOk) return kOk;
-  e->re = nullptr;
-  if (GetSingleArrayArg(ctx, depth, ndims, dims, numel, &e->single, nullptr) == kOk) return kOk;
-  e->single = nullptr;
+  if (GetDoubleArrayArg(ctx, depth, ndims, dims, numel, &e->re, imaginary ? &e->im : nullptr) == kOk)
+    return kOk;
+  e->re = e->im = nullptr;
+  if (GetSingleArrayArg(ctx, depth, ndims, dims, numel, &e->single, imaginary ? &e->singleIm : nullptr) == kOk)
+    return kOk;
+  e->single = e->singleIm = nullptr;
   void* data = nullptr;
   const int status =
       GetIntegerArrayArg(ctx, depth, ndims, dims, numel, &e->width, &e->isUnsigned, &data);

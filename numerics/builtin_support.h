@@ -49,15 +49,20 @@ void RefetchOperands(InterpContext* ctx, int pushed, ElementwiseOperands* ops);
 // character, logical) read as doubles, without converting the array.
 struct NumericElements {
   double* re = nullptr;
+  double* im = nullptr;  // set only when asked for and the array is complex
   float* single = nullptr;
+  float* singleIm = nullptr;
   unsigned char* integers = nullptr;
   int width = 0;
   uint8_t isUnsigned = 0;
-  double At(int i) const;
+  double At(int64_t i) const;
+  double ImAt(int64_t i) const { return im ? im[i] : (singleIm ? singleIm[i] : 0.0); }
+  bool IsComplex() const { return im || singleIm; }
 };
-// 46 for a value of another kind.
+// 46 for a value of another kind. With `imaginary` the imaginary planes of
+// double and single arrays are read too.
 int GetNumericElements(InterpContext* ctx, int depth, int* ndims, int32_t* dims, int* numel,
-                       NumericElements* e);
+                       NumericElements* e, bool imaginary = false);
 
 // Leaves the target argument alone on the stack, real: the others are
 // deleted and its imaginary plane dropped.

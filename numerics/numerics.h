@@ -82,4 +82,13 @@ int EllipkeBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selecto
 // cdf 'c', icdf 'i', pdf 'p' of (name, x [, p1 [, p2]]).
 int DistributionBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 
+// --- Interpolation ------------------------------------------------------------
+// interpn(x1, ..., xd, V, xi1, ..., xid [, method [, extrap]]): on a
+// rectilinear grid of up to 16 dimensions (linear, nearest, '<', '>').
+int InterpnBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+// interp1([x,] y, xi [, method [, extrap]]): vectors, columns, pages.
+int Interp1Builtin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+// unwrap(p [, tol [, dim]]): jumps above tol (at least pi) removed, in place.
+int UnwrapBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+
 }  // namespace oxe

@@ -71,7 +71,20 @@ TEST(NumericsBuiltins, ResultsAreTheSameWithAnyRoom) {
   EXPECT_EQ(RunBuiltin({Scalar(360)}, Call(FactorBuiltin, 1)), kOk);
   EXPECT_EQ(RunBuiltin({Integers(2, true, {1, 4}, {2, 9, 97, 65535})}, Call(IsprimeBuiltin, 1)), kOk);
   EXPECT_EQ(RunBuiltin({Integers(1, false, {1, 3}, {-1, 2, 2}), Scalar(300)}, Call(InthistBuiltin, 2)), kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {1, 2, 4}), Matrix(3, 2, {1, 10, 2, 20, 3, 30}, {0, 1, 0, 1, 0, 1}),
+                        Matrix(1, 3, {1.5, 3, 5}), Text("pchip"), Scalar(-1)},
+                       Call(Interp1Builtin, 5)),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Integers(1, false, {1, 3}, {1, 2, 3}), Matrix(1, 3, {1, 4, 9}), Matrix(1, 2, {1.5, 2.5}),
+                        Text("cubic")},
+                       Call(Interp1Builtin, 4)),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {2, 1}), Matrix(1, 3, {1, 2, 3}), Matrix(2, 3, {1, 2, 3, 4, 5, 6}),
+                        Matrix(1, 3, {1.5, 1, 2}), Matrix(1, 3, {2.5, 3, 0})},
+                       Call(InterpnBuiltin, 5)),
+            kOk);
   // In place.
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0, 4, 8}), Matrix(0, 0, {}), Scalar(2)}, Call(UnwrapBuiltin, 3)), kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 3, {5, 6, 7}), Scalar(2)}, Call(NchoosekBuiltin, 2)), kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 2}, {1, 1})}, Call(ErrorFunctionBuiltin, 1, 1, 1)), kOk);
 }
@@ -89,6 +102,12 @@ TEST(NumericsBuiltins, RefusalsLeaveTheArgumentsAsTheyWere) {
             kNoConvergence);
   EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 2}), Scalar(1), Scalar(0)}, Call(FftBuiltin, 3, 1, 'f')), kBadDim);
   EXPECT_EQ(RunBuiltin({Scalar(-1)}, Call(IsprimeBuiltin, 1)), kOutOfRangeArg);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {1, 2, 3}), Matrix(1, 3, {1, 2, 3}), Scalar(2), Text("spline")},
+                       Call(Interp1Builtin, 4)),
+            kUnknownOption);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 2}), Matrix(1, 2, {1, 2}), Matrix(2, 2, {1, 2, 3, 4}), Scalar(1)},
+                       Call(InterpnBuiltin, 4)),
+            kTooFewArgin);
 }
 
 // An in-place kernel that gives up ends the builtin with 9; the elements

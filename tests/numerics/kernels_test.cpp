@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "numerics/fft.h"
+#include "numerics/interpolation.h"
 #include "numerics/number_theory.h"
 #include "numerics/polynomials.h"
 
@@ -177,6 +178,32 @@ TEST(NumberTheoryKernels, Factors) {
   EXPECT_EQ(GcdOfIntegers(0, -5), 5);
   EXPECT_EQ(GcdOfIntegers(1e20, 3e19), 1e19);  // beyond 64 bits, exactly
   EXPECT_EQ(GcdOfIntegers(6442450944.0, 4294967296.0), 2147483648.0);
+}
+
+TEST(InterpolationKernels, BracketSearch) {
+  const double up[4] = {1, 2, 2, 5};
+  EXPECT_EQ(BracketSearch(up, 4, 1), 0);
+  EXPECT_EQ(BracketSearch(up, 4, 1.5), 0);
+  EXPECT_EQ(BracketSearch(up, 4, 2), 2);  // equal neighbours: the later interval
+  EXPECT_EQ(BracketSearch(up, 4, 5), 2);  // the last node lies in the last interval
+  EXPECT_EQ(BracketSearch(up, 4, 5.5), -1);
+  EXPECT_EQ(BracketSearch(up, 4, 0.5), -1);
+  EXPECT_EQ(BracketSearch(up, 4, NAN), -1);
+  EXPECT_EQ(BracketSearch(up, 1, 1), -1);
+  const double down[3] = {3, 2, 1};
+  EXPECT_EQ(BracketSearch(down, 3, 2.5), 0);
+  EXPECT_EQ(BracketSearch(down, 3, 1), 1);
+  EXPECT_EQ(BracketSearch(down, 3, 3), 0);
+  EXPECT_EQ(BracketSearch(down, 3, 3.5), -1);
+  // Without coordinates the nodes are 1 .. n, and n itself is outside.
+  EXPECT_EQ(BracketSearch(nullptr, 3, 1), 0);
+  EXPECT_EQ(BracketSearch(nullptr, 3, 2.99), 1);
+  EXPECT_EQ(BracketSearch(nullptr, 3, 3), -1);
+  EXPECT_EQ(BracketSearch(nullptr, 3, NAN), -1);
+  InterpMethod m{};
+  EXPECT_TRUE(InterpMethodFromChar('p', &m));
+  EXPECT_EQ(m, InterpMethod::kShapePreserving);
+  EXPECT_FALSE(InterpMethodFromChar('s', &m));
 }
 
 }  // namespace
