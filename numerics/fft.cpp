@@ -12,6 +12,8 @@ constexpr double kTwoPi = 6.283185307179586;
 // While a long odd factor is combined, the user break is polled every so
 // many outputs as well as after each line.
 constexpr int64_t kPollInterval = 1024;
+// Radix-2 stages up to this width run on one cache-sized block at a time.
+constexpr int64_t kCacheBlock = 4096;
 
 bool IsPowerOfTwo(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
@@ -114,6 +116,104 @@ void UnpackRealPair(double* re, double* im, int64_t even, int64_t odd, int64_t n
   }
 }
 
+// One radix-2 stage of butterfly width w over `count` elements: the pairs
+// (q + jw, q + jw + w/2) become (a + W_q b, a - W_q b).
+template <bool kUnitStride>
+void ButterflyStage(double* re, double* im, int64_t count, int64_t w, int64_t stride,
+                    const double* wr, const double* wi) {
+  const int64_t half = w / 2;
+  const int64_t s = kUnitStride ? 1 : stride;
+  for (int64_t j = 0; j < count; j += w) {
+    double* ar = re + j * s;
+    double* ai = im + j * s;
+    double* br = ar + half * s;
+    double* bi = ai + half * s;
+    for (int64_t q = 0; q < half; ++q) {
+      const int64_t e = q * s;
+      const double tr = wr[q] * br[e] - wi[q] * bi[e];
+      const double ti = wr[q] * bi[e] + wi[q] * br[e];
+      br[e] = ar[e] - tr;
+      bi[e] = ai[e] - ti;
+      ar[e] += tr;
+      ai[e] += ti;
+    }
+  }
+}
+
+// Butterflies (a, b) -> (a + t b, a - t b).
+inline void Butterfly(double* re, double* im, int64_t a, int64_t b, double tr, double ti) {
+  const double xr = tr * re[b] - ti * im[b];
+  const double xi = tr * im[b] + ti * re[b];
+  re[b] = re[a] - xr;
+  im[b] = im[a] - xi;
+  re[a] += xr;
+  im[a] += xi;
+}
+
+// The stages of widths w and 2w in one pass: for each q < w/2 the four
+// elements q, q + w/2, q + w, q + 3w/2 of a 2w-block go through the pairs of
+// stage w and then those of stage 2w.
+void ButterflyStagePair(double* re, double* im, int64_t count, int64_t w, int64_t s,
+                        const double* wr, const double* wi, const double* w2r, const double* w2i) {
+  const int64_t half = w / 2;
+  for (int64_t j = 0; j < count; j += 2 * w) {
+    for (int64_t q = 0; q < half; ++q) {
+      const int64_t a0 = (j + q) * s, a1 = a0 + half * s, a2 = a0 + w * s, a3 = a2 + half * s;
+      Butterfly(re, im, a0, a1, wr[q], wi[q]);
+      Butterfly(re, im, a2, a3, wr[q], wi[q]);
+      Butterfly(re, im, a0, a2, w2r[q], w2i[q]);
+      Butterfly(re, im, a1, a3, w2r[q + half], w2i[q + half]);
+    }
+  }
+}
+
+// The next bit reversal over `top` (the highest bit of the field) of r.
+inline int64_t NextReversed(int64_t r, int64_t top) {
+  int64_t bit = top;
+  while (bit > 0 && (r & bit)) {
+    r ^= bit;
+    bit >>= 1;
+  }
+  return r | bit;
+}
+
+// dst[d] = scale src[reverse(d)] over log2 n bits, source elements from
+// `count` on being 0. The index is split into top, middle and low fields of
+// t, m and t bits, reverse(x, y, z) = (rev z, rev y, rev x): for one middle
+// value the 2^t x 2^t tile reads 2^t short runs and writes 2^t short runs,
+// instead of touching a different page with every element.
+void BitReversedCopy(const double* srcRe, const double* srcIm, int64_t count, int64_t srcStride,
+                     double* dstRe, double* dstIm, int64_t n, int64_t dstStride, double scale) {
+  int bits = 0;
+  while ((int64_t{1} << bits) < n) ++bits;
+  const auto copy = [&](int64_t to, int64_t from) {
+    if (from < count) {
+      dstRe[to * dstStride] = srcRe[from * srcStride] * scale;
+      dstIm[to * dstStride] = srcIm[from * srcStride] * scale;
+    } else {
+      dstRe[to * dstStride] = 0.0;
+      dstIm[to * dstStride] = 0.0;
+    }
+  };
+  constexpr int t = 6;
+  if (bits < 2 * t + 1) {
+    for (int64_t d = 0, r = 0; d < n; ++d, r = NextReversed(r, n >> 1)) copy(d, r);
+    return;
+  }
+  const int m = bits - 2 * t;
+  constexpr int64_t side = int64_t{1} << t;
+  int64_t rev[side];
+  for (int64_t x = 0, r = 0; x < side; ++x, r = NextReversed(r, side >> 1)) rev[x] = r;
+  const int64_t middle = int64_t{1} << m;
+  for (int64_t y = 0, ry = 0; y < middle; ++y, ry = NextReversed(ry, middle >> 1)) {
+    for (int64_t x = 0; x < side; ++x) {
+      const int64_t to = (x << (m + t)) | (y << t);
+      const int64_t from = (ry << t) | rev[x];
+      for (int64_t z = 0; z < side; ++z) copy(to | z, (rev[z] << (m + t)) | from);
+    }
+  }
+}
+
 }  // namespace
 
 int64_t FftScratchUnits(int64_t n) {
@@ -123,44 +223,39 @@ int64_t FftScratchUnits(int64_t n) {
 void FftRadix2(const double* srcRe, const double* srcIm, int64_t count, int64_t srcStride,
                double* dstRe, double* dstIm, int64_t n, int64_t dstStride, bool inverse,
                double* twiddles) {
-  const double scale = inverse ? 1.0 / static_cast<double>(n) : 1.0;
-  // Bit-reversed copy: j runs through the bit reversals of d = 0, 1, ...
-  for (int64_t d = 0, j = 0; d < n; ++d) {
-    const int64_t to = d * dstStride;
-    if (j < count) {
-      dstRe[to] = srcRe[j * srcStride] * scale;
-      dstIm[to] = srcIm[j * srcStride] * scale;
-    } else {
-      dstRe[to] = 0.0;
-      dstIm[to] = 0.0;
+  BitReversedCopy(srcRe, srcIm, count, srcStride, dstRe, dstIm, n, dstStride,
+                  inverse ? 1.0 / static_cast<double>(n) : 1.0);
+  // The stages up to kCacheBlock run block by block while the block stays in
+  // the cache, from tables made once (stage w: w/2 cosines and w/2 sines at
+  // w - 2); the longer ones run two at a time over the whole line. Every
+  // butterfly is the same either way.
+  const int64_t block = n < kCacheBlock ? n : kCacheBlock;
+  for (int64_t w = 2; w <= block; w *= 2)
+    FillRotation(twiddles + w - 2, twiddles + w - 2 + w / 2, w / 2, w, inverse);
+  for (int64_t start = 0; start < n; start += block) {
+    for (int64_t w = 2; w <= block; w *= 2) {
+      const double* wr = twiddles + w - 2;
+      const double* wi = wr + w / 2;
+      if (dstStride == 1) ButterflyStage<true>(dstRe + start, dstIm + start, block, w, 1, wr, wi);
+      else ButterflyStage<false>(dstRe + start * dstStride, dstIm + start * dstStride, block, w, dstStride, wr, wi);
     }
-    int64_t bit = n >> 1;
-    while (bit > 0 && (j & bit)) {
-      j ^= bit;
-      bit >>= 1;
-    }
-    j |= bit;
   }
-  double* wr = twiddles;
-  double* wi = twiddles + n / 2;
-  for (int64_t w = 2; w <= n; w *= 2) {
-    const int64_t half = w / 2;
-    FillRotation(wr, wi, half, w, inverse);
-    for (int64_t j = 0; j < n; j += w) {
-      double* ar = dstRe + j * dstStride;
-      double* ai = dstIm + j * dstStride;
-      double* br = ar + half * dstStride;
-      double* bi = ai + half * dstStride;
-      for (int64_t q = 0; q < half; ++q) {
-        const int64_t e = q * dstStride;
-        const double tr = wr[q] * br[e] - wi[q] * bi[e];
-        const double ti = wr[q] * bi[e] + wi[q] * br[e];
-        br[e] = ar[e] - tr;
-        bi[e] = ai[e] - ti;
-        ar[e] += tr;
-        ai[e] += ti;
-      }
-    }
+  // Longer stages: tables of w and 2w entries after the short ones.
+  double* wr = twiddles + 2 * block;
+  int64_t w = 2 * block;
+  for (; 2 * w <= n; w *= 4) {
+    double* wi = wr + w / 2;
+    double* w2r = wr + w;
+    double* w2i = w2r + w;
+    FillRotation(wr, wi, w / 2, w, inverse);
+    FillRotation(w2r, w2i, w, 2 * w, inverse);
+    ButterflyStagePair(dstRe, dstIm, n, w, dstStride, wr, wi, w2r, w2i);
+  }
+  if (w <= n) {
+    double* wi = wr + w / 2;
+    FillRotation(wr, wi, w / 2, w, inverse);
+    if (dstStride == 1) ButterflyStage<true>(dstRe, dstIm, n, w, 1, wr, wi);
+    else ButterflyStage<false>(dstRe, dstIm, n, w, dstStride, wr, wi);
   }
 }
 

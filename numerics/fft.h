@@ -32,7 +32,7 @@ FftResult FftMixedRadix(double* inRe, double* inIm, int64_t n, int64_t stride, i
 
 // One complex line of length n (a power of two) from src to dst (distinct
 // arrays), source elements from index `count` on counting as 0. twiddles:
-// n doubles of scratch.
+// 2n doubles of scratch.
 void FftRadix2(const double* srcRe, const double* srcIm, int64_t count, int64_t srcStride,
                double* dstRe, double* dstIm, int64_t n, int64_t dstStride, bool inverse,
                double* twiddles);

@@ -98,9 +98,40 @@ TEST(FftKernel, PairedRealLinesMatchTheComplexTransform) {
   }
 }
 
+// Long lines run their short stages block by block and their long stages
+// two at a time: a round trip, Parseval's sum and single bins computed
+// directly all hold (within what the recurrence twiddles allow), with the
+// twiddle scratch followed by poison.
+TEST(FftKernel, LongPowerOfTwoLines) {
+  for (int64_t n : {int64_t{1} << 13, int64_t{1} << 14, int64_t{1} << 15}) {
+    std::vector<double> re(n), im(n), fr(n), fi(n), br(n), bi(n);
+    for (int64_t j = 0; j < n; ++j) re[j] = std::sin(0.001 * j), im[j] = std::cos(0.0007 * j);
+    std::vector<double> twiddles(2 * n + 8, kPoison);
+    FftRadix2(re.data(), im.data(), n, 1, fr.data(), fi.data(), n, 1, false, twiddles.data());
+    for (int64_t k = 2 * n; k < 2 * n + 8; ++k) ASSERT_EQ(twiddles[k], kPoison) << n;
+    FftRadix2(fr.data(), fi.data(), n, 1, br.data(), bi.data(), n, 1, true, twiddles.data());
+    double energy = 0, spectrum = 0;
+    for (int64_t j = 0; j < n; ++j) {
+      ASSERT_NEAR(br[j], re[j], 1e-11) << n << " " << j;
+      ASSERT_NEAR(bi[j], im[j], 1e-11) << n << " " << j;
+      energy += re[j] * re[j] + im[j] * im[j];
+      spectrum += fr[j] * fr[j] + fi[j] * fi[j];
+    }
+    EXPECT_NEAR(spectrum / static_cast<double>(n), energy, 1e-10 * energy);
+    for (int64_t k : {int64_t{0}, int64_t{1}, int64_t{7}, n / 2 - 1, n / 2, n - 3}) {
+      Complex sum = 0;
+      for (int64_t j = 0; j < n; ++j) {
+        const double angle = -2 * M_PI * static_cast<double>((j * k) % n) / static_cast<double>(n);
+        sum += Complex(re[j], im[j]) * Complex(std::cos(angle), std::sin(angle));
+      }
+      EXPECT_NEAR(std::abs(Complex(fr[k], fi[k]) - sum), 0.0, 1e-9 * std::sqrt(energy)) << n << " bin " << k;
+    }
+  }
+}
+
 TEST(FftKernel, Radix2ZeroExtendsBeyondCount) {
   const double srcRe[2] = {1, 2}, srcIm[2] = {0, 0};
-  double re[4], im[4], twiddles[4];
+  double re[4], im[4], twiddles[8];
   FftRadix2(srcRe, srcIm, 2, 1, re, im, 4, 1, false, twiddles);
   const Complex want[4] = {{3, 0}, {1, -2}, {-1, 0}, {1, 2}};
   for (int k = 0; k < 4; ++k) {
