@@ -9,9 +9,9 @@ namespace oxe {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-// While a long odd factor is combined, the user break is polled every so
-// many outputs as well as after each line.
-constexpr int64_t kPollInterval = 1024;
+// While odd factors are combined, the user break is polled after about this
+// many multiply-adds, and after each level.
+constexpr int64_t kPollWork = int64_t{1} << 20;
 // Radix-2 stages up to this width run on one cache-sized block at a time.
 constexpr int64_t kCacheBlock = 4096;
 
@@ -23,15 +23,17 @@ int64_t LevelRecords(int64_t n) {
   return records;
 }
 
-// One level of the decomposition: the lines still to transform at this
-// length, the first of them starting at `offset`.
+// One level of the decomposition: every line at this level has `length`
+// elements `stride` apart; its result is combined from `factor` decimated
+// lines of the next level (factor 1 for the leaves). There are
+// `decimations` lines per line of the top level, starting at
+// top offset + d * top stride.
 struct Level {
-  int32_t offset;
   int32_t length;
-  int32_t lines;
   int32_t stride;
-  int32_t step;
-  int32_t done;
+  int32_t factor;
+  int32_t decimations;
+  int32_t unused[2];
 };
 static_assert(sizeof(Level) == 24);
 
@@ -65,29 +67,75 @@ void FillRotation(double* c, double* s, int64_t count, int64_t n, bool inverse) 
   }
 }
 
-// The parent's current line from its p child lines (decimated
-// subsequences, already transformed in `from`) into `to`.
-bool CombineLine(const Level& parent, int64_t p, Planes from, Planes to, double* c, double* s,
-                 bool inverse, InterpContext* ctx) {
-  const int64_t n = parent.length, m = n / p, stride = parent.stride;
+// Output u of `count` lines whose elements lie `step` apart, starting at
+// `out` (to) and `in` (from, the first decimated line): X = sum over v of
+// Y_v W^(uv mod n), v in order. A short run of lines stays in the cache
+// while every v adds its term; a single line adds in registers.
+void CombineRun(const double* c, const double* s, int64_t n, int64_t p, int64_t u, int64_t vStep,
+                const double* yr, const double* yi, double* xr, double* xi, int64_t count,
+                int64_t step, double scale) {
+  if (count == 1) {
+    double sr = 0.0, si = 0.0;
+    for (int64_t v = 0, t = 0; v < p; ++v) {
+      const double ar = yr[v * vStep], ai = yi[v * vStep];
+      sr += ar * c[t] - ai * s[t];
+      si += ar * s[t] + ai * c[t];
+      t += u;  // u * v mod n, with u < n
+      if (t >= n) t -= n;
+    }
+    xr[0] = sr * scale;
+    xi[0] = si * scale;
+    return;
+  }
+  for (int64_t k = 0; k < count; ++k) xr[k * step] = xi[k * step] = 0.0;
+  for (int64_t v = 0, t = 0; v < p; ++v) {
+    const double cr = c[t], ci = s[t];
+    const double* ar = yr + v * vStep;
+    const double* ai = yi + v * vStep;
+    for (int64_t k = 0; k < count; ++k) {
+      const int64_t e = k * step;
+      xr[e] += ar[e] * cr - ai[e] * ci;
+      xi[e] += ar[e] * ci + ai[e] * cr;
+    }
+    t += u;
+    if (t >= n) t -= n;
+  }
+  for (int64_t k = 0; k < count; ++k) {
+    xr[k * step] *= scale;
+    xi[k * step] *= scale;
+  }
+}
+
+// Every line of one level from the lines of the next level, which were
+// transformed into `from`: X[u] = sum over v of Y_v[u mod m] W^(uv mod n),
+// written into `to`. Lines that lie side by side are done together.
+bool CombineLevel(const Level& level, int64_t lines, int64_t lineStep, int64_t topStride,
+                  Planes from, Planes to, double* c, double* s, bool inverse, InterpContext* ctx) {
+  constexpr int64_t kRun = 256;
+  const int64_t n = level.length, p = level.factor, m = n / p, stride = level.stride;
   FillRotation(c, s, n, n, inverse);
   const double scale = inverse ? 1.0 / static_cast<double>(p) : 1.0;
+  const int64_t decimations = level.decimations;
+  int64_t work = 0;
   for (int64_t u = 0; u < n; ++u) {
-    const int64_t base = parent.offset + (u % m) * stride * p;
-    double xr = 0.0, xi = 0.0;
-    int64_t t = 0;
-    for (int64_t v = 0; v < p; ++v) {
-      const int64_t e = base + v * stride;
-      const double yr = from.re[e], yi = from.im[e];
-      xr += yr * c[t] - yi * s[t];
-      xi += yr * s[t] + yi * c[t];
-      t += u;
-      if (t >= n) t %= n;
+    const int64_t out = u * stride, in = (u % m) * stride * p;
+    const auto run = [&](int64_t base, int64_t count, int64_t step) {
+      CombineRun(c, s, n, p, u, stride, from.re + in + base, from.im + in + base, to.re + out + base,
+                 to.im + out + base, count, step, scale);
+    };
+    if (lines == 1) {
+      for (int64_t d = 0; d < decimations; d += kRun)
+        run(d * topStride, decimations - d < kRun ? decimations - d : kRun, topStride);
+    } else {
+      for (int64_t d = 0; d < decimations; ++d)
+        for (int64_t j = 0; j < lines; j += kRun)
+          run(d * topStride + j * lineStep, lines - j < kRun ? lines - j : kRun, lineStep);
     }
-    const int64_t e = parent.offset + u * stride;
-    to.re[e] = xr * scale;
-    to.im[e] = xi * scale;
-    if (ctx && p >= 64 && u % kPollInterval == kPollInterval - 1 && PollUserBreak(ctx)) return false;
+    work += p * decimations * lines;
+    if (ctx && work >= kPollWork) {
+      work = 0;
+      if (PollUserBreak(ctx)) return false;
+    }
   }
   return !(ctx && PollUserBreak(ctx));
 }
@@ -273,57 +321,48 @@ FftResult FftMixedRadix(double* inRe, double* inIm, int64_t n, int64_t stride, i
   double* cosines = scratch;
   double* sines = scratch + n;
   auto* levels = reinterpret_cast<Level*>(scratch + 2 * n);
+  // The levels: odd factors split off until the length is a power of two.
+  int depth = 0;
+  levels[0] = {static_cast<int32_t>(n), static_cast<int32_t>(stride), 1, 1, {0, 0}};
+  while (!IsPowerOfTwo(levels[depth].length) && levels[depth].length > 1) {
+    Level& level = levels[depth];
+    level.factor = static_cast<int32_t>(ChooseFactor(level.length));
+    levels[depth + 1] = {level.length / level.factor, level.stride * level.factor, 1,
+                         level.decimations * level.factor, {0, 0}};
+    ++depth;
+  }
   // Buffer 0 receives the result, buffer 1 is the input; level h writes its
-  // lines into buffer h mod 2, reading its children's from the other one.
+  // lines into buffer h mod 2, reading the next level's from the other one.
   const Planes buffer[2] = {{outRe, outIm}, {inRe, inIm}};
-  bool inputCopied = false;
-  levels[0] = {0, static_cast<int32_t>(n), static_cast<int32_t>(lines), static_cast<int32_t>(stride),
-               static_cast<int32_t>(lineStep), 0};
-  int h = 0;
-  for (;;) {
-    Level& level = levels[h];
-    if (level.done < level.lines) {
-      const Planes from = buffer[(h + 1) % 2], to = buffer[h % 2];
-      if (level.length == 1) {
-        if (h % 2 == 0) {
-          for (int64_t j = level.done; j < level.lines; ++j) {
-            const int64_t e = level.offset + (j - level.done) * int64_t{level.step};
-            to.re[e] = from.re[e];
-            to.im[e] = from.im[e];
-          }
-        }
-        level.offset += (level.lines - level.done) * level.step;
-        level.done = level.lines;
-      } else if (IsPowerOfTwo(level.length)) {
-        if (h % 2 == 1 && !inputCopied) {  // odd levels read buffer 0: give it the input
-          for (int64_t j = 0; j < lines; ++j)
-            for (int64_t k = 0; k < n; ++k) {
-              const int64_t e = j * lineStep + k * stride;
-              outRe[e] = inRe[e];
-              outIm[e] = inIm[e];
-            }
-          inputCopied = true;
-        }
-        for (; level.done < level.lines; ++level.done, level.offset += level.step)
-          FftRadix2(from.re + level.offset, from.im + level.offset, level.length, level.stride,
-                    to.re + level.offset, to.im + level.offset, level.length, level.stride, inverse,
-                    cosines);
-      } else {
-        const int64_t p = ChooseFactor(level.length);
-        levels[h + 1] = {level.offset, static_cast<int32_t>(level.length / p), static_cast<int32_t>(p),
-                         static_cast<int32_t>(level.stride * p), level.stride, 0};
-        ++h;
+  const Level& leaf = levels[depth];
+  const Planes from = buffer[(depth + 1) % 2], to = buffer[depth % 2];
+  if (depth % 2 == 1 && leaf.length > 1) {  // odd leaves read buffer 0: give it the input
+    for (int64_t j = 0; j < lines; ++j)
+      for (int64_t k = 0; k < n; ++k) {
+        const int64_t e = j * lineStep + k * stride;
+        outRe[e] = inRe[e];
+        outIm[e] = inIm[e];
       }
-      continue;
+  }
+  // The leaves, in the order of their first elements.
+  for (int64_t d = 0; d < leaf.decimations; ++d) {
+    for (int64_t j = 0; j < lines; ++j) {
+      const int64_t e = d * stride + j * lineStep;
+      if (leaf.length == 1) {
+        if (depth % 2 == 0) {
+          to.re[e] = from.re[e];
+          to.im[e] = from.im[e];
+        }
+      } else {
+        FftRadix2(from.re + e, from.im + e, leaf.length, leaf.stride, to.re + e, to.im + e, leaf.length,
+                  leaf.stride, inverse, cosines);
+      }
     }
-    if (h == 0) break;
-    Level& parent = levels[h - 1];
-    const int64_t p = parent.length / level.length;
-    if (!CombineLine(parent, p, buffer[h % 2], buffer[(h - 1) % 2], cosines, sines, inverse, ctx))
+  }
+  for (int h = depth - 1; h >= 0; --h) {
+    if (!CombineLevel(levels[h], lines, lineStep, stride, buffer[(h + 1) % 2], buffer[h % 2], cosines,
+                      sines, inverse, ctx))
       return FftResult::kInterrupted;
-    ++parent.done;
-    parent.offset += parent.step;
-    --h;
   }
   if (realInput) {
     for (int64_t j = 0; j < lines; ++j)
