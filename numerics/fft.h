@@ -21,7 +21,8 @@ int64_t FftScratchUnits(int64_t n);
 
 // Transforms `lines` lines of length n: element k of line j lies at
 // j * lineStep + k * stride in every plane. The input planes serve as the
-// second buffer and are destroyed. A null inIm means real input: then lines
+// second buffer and are destroyed, unless n is a power of two: then they are
+// only read. A null inIm means real input: then lines
 // must be even, and lines 2j and 2j + 1 are transformed together as one
 // complex line (the odd one as its imaginary part) and separated afterwards.
 // With a context, the user break is polled while odd factors are combined

@@ -79,6 +79,30 @@ void CopyResized(InterpContext* ctx, int depth, const Shape& from, const Shape& 
   }
 }
 
+// The transform of x (at `depth`) along dimension d, of a power-of-two
+// length, read straight from the argument, pushed on top.
+int TransformArgument(InterpContext* ctx, int depth, const Shape& shape, int d, bool inverse) {
+  const StackMark mark(ctx);
+  double *outRe = nullptr, *outIm = nullptr;
+  if (const int status = PushDoubleArray(ctx, shape.nd, shape.dims, &outRe, &outIm)) return status;
+  DimensionStrides strides{};
+  GetDimensionStrides(shape.nd, shape.dims, &d, &strides);
+  int freeBytes = 0;
+  void* scratch = nullptr;
+  GetFreeDataSpace(ctx, &freeBytes, &scratch);
+  if (freeBytes / 8 < FftScratchUnits(strides.length)) return mark.Restore(ctx, kDataOverflow);
+  double *xRe = nullptr, *xIm = nullptr;
+  GetDoubleArrayArg(ctx, depth + 1, nullptr, nullptr, nullptr, &xRe, &xIm);
+  for (int64_t o = 0; o < strides.outer; ++o) {
+    const int64_t base = o * strides.stride * strides.length;
+    const FftResult result =
+        FftMixedRadix(xRe + base, xIm ? xIm + base : nullptr, strides.length, strides.stride, strides.stride,
+                      1, outRe + base, outIm + base, inverse, static_cast<double*>(scratch), freeBytes / 8, ctx);
+    if (result != FftResult::kDone) return mark.Restore(ctx, result == FftResult::kInterrupted ? kHalted : kDataOverflow);
+  }
+  return kOk;
+}
+
 // Transforms x (at depth `depth`, shape `from`) brought to `shape` along the
 // dimensions listed, leaving the complex result on top above the arguments
 // (which the caller then deletes) and nothing else.
@@ -93,6 +117,12 @@ int TransformResized(InterpContext* ctx, int depth, const Shape& from, const Sha
   int d0 = count > 0 ? transformDims[0] : 0;
   GetDimensionStrides(shape.nd, shape.dims, &d0, &first);
   const bool pairReal = !xIm && count == 1 && first.stride % 2 == 0;
+  bool sameShape = from.nd == shape.nd;
+  for (int k = 0; sameShape && k < shape.nd; ++k) sameShape = from.dims[k] == shape.dims[k];
+  // One power-of-two dimension reads its input without writing it: the
+  // argument itself serves, without a copy.
+  if (count == 1 && sameShape && (xIm || pairReal) && (first.length & (first.length - 1)) == 0)
+    return TransformArgument(ctx, depth, shape, transformDims[0], inverse);
   double *workRe = nullptr, *workIm = nullptr;
   if (const int status = PushDoubleArray(ctx, shape.nd, shape.dims, &workRe, pairReal ? nullptr : &workIm))
     return status;

@@ -67,6 +67,11 @@ TEST(Numerics, FourierTransforms) {
       {"x = fft2(ones(2), [2 0])",
        "x =\n []\n"},
       {"x = fft2({1})", "", kWrongTypeBuiltin, "Wrong type"},
+      // A power-of-two transform reads its argument without changing it.
+      {"x = [1 2; 3 4; 5 6; 7 8] + 1i; y = fft(x); z = ifft(y) - x; w = max(abs(z(:))) < 1e-15, x",
+       "w =\ntrue\nx =\n       1 +      1j       2 +      1j\n       3 +      1j       4 +      1j\n       5 +      1j       6 +      1j\n       7 +      1j       8 +      1j\n"},
+      {"x = [1 2; 3 4; 5 6; 7 8]; y = fft(x), x",
+       "y =\n      16               20         \n      -4 +      4j      -4 +      4j\n      -4               -4         \n      -4 -      4j      -4 -      4j\nx =\n         1         2\n         3         4\n         5         6\n         7         8\n"},
   };
   test::RunLangCases(cases);
 }

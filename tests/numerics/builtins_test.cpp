@@ -57,6 +57,9 @@ TEST(NumericsBuiltins, ResultsAreTheSameWithAnyRoom) {
   EXPECT_EQ(RunBuiltin({Matrix(1, 5, Ramp(5)), Scalar(8)}, Call(FftBuiltin, 2, 1, 'f')), kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 7, Ramp(7))}, Call(FftBuiltin, 1, 1, 'i')), kOk);
   EXPECT_EQ(RunBuiltin({Matrix(6, 4, Ramp(24))}, Call(FftBuiltin, 1, 1, 'f')), kOk);
+  // Power-of-two lengths read the argument itself.
+  EXPECT_EQ(RunBuiltin({Matrix(8, 2, Ramp(16))}, Call(FftBuiltin, 1, 1, 'f')), kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(2, 8, Ramp(16), Ramp(16, 3)), Matrix(0, 0, {}), Scalar(2)}, Call(FftBuiltin, 3, 1, 'i')), kOk);
   EXPECT_EQ(RunBuiltin({Doubles({2, 3, 2}, Ramp(12)), Matrix(1, 3, {3, 3, 2})}, Call(FftMultiBuiltin, 2, 1, 'f')), kOk);
   EXPECT_EQ(RunBuiltin({Matrix(3, 3, Ramp(9), Ramp(9, 2)), Scalar(2), Scalar(4)}, Call(FftMultiBuiltin, 3, 1, '2')), kOk);
   // Element-wise builtins that push their results.
