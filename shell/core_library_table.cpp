@@ -1,6 +1,8 @@
 #include "shell/core_library_table.h"
 
 #include "builtins/integer_calendar.h"
+#include "builtins/string_builtins.h"
+#include "compiler/higher_order.h"
 #include "engine/not_built.h"
 #include "engine/status.h"
 #include "textio/base64.h"
@@ -23,6 +25,7 @@ int Dumpvar(InterpContext* ctx, int nargin, int nargout, intptr_t) {
 int Base64Encode(InterpContext* ctx, int, int, intptr_t) { return Base64EncodeBuiltin(ctx); }
 int Base64Decode(InterpContext* ctx, int, int, intptr_t) { return Base64DecodeBuiltin(ctx); }
 int Md5(InterpContext* ctx, int, int, intptr_t) { return Md5Builtin(ctx); }
+int Split(InterpContext* ctx, int, int, intptr_t) { return SplitBuiltin(ctx); }
 int Sha1(InterpContext* ctx, int, int, intptr_t) { return Sha1Builtin(ctx); }
 int Bitget(InterpContext* ctx, int, int, intptr_t) { return BitgetBuiltin(ctx); }
 int Bitset(InterpContext* ctx, int nargin, int, intptr_t) { return BitsetBuiltin(ctx, nargin); }
@@ -65,12 +68,12 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /*  20 */ {&IntmaxBuiltin, 'i', 0, "intmin", 0, 1, 0, 1},
     /*  21 */ {&Map2intBuiltin, 0, 0, "map2int", 1, 4, 0, 1},
     /*  22 */ {&NotBuiltExtension, 0, 0, "str2obj", 0, kAnyCount, 0, kAnyCount},
-    /*  23 */ {&NotBuiltExtension, 0, 0, "split", 0, kAnyCount, 0, kAnyCount},
-    /*  24 */ {&NotBuiltExtension, 0, 0, "arrayfun", 0, kAnyCount, 0, kAnyCount},
-    /*  25 */ {&NotBuiltExtension, 0, 0, "fevalx", 0, kAnyCount, 0, kAnyCount},
-    /*  26 */ {&NotBuiltExtension, 0, 0, "apply", 0, kAnyCount, 0, kAnyCount},
-    /*  27 */ {&NotBuiltExtension, 0, 0, "map", 0, kAnyCount, 0, kAnyCount},
-    /*  28 */ {&NotBuiltExtension, 0, 0, "cellfun", 0, kAnyCount, 0, kAnyCount},
+    /*  23 */ {&Split, 0, 0, "split", 2, 2, 1, 1},
+    /*  24 */ {&ArrayfunBuiltin, 0, 0, "arrayfun", 2, kAnyCount, 0, kAnyCount},
+    /*  25 */ {&FevalxBuiltin, 0, 0, "fevalx", 2, 6, 0, 5},
+    /*  26 */ {&ApplyBuiltin, 0, 0, "apply", 2, 4, 1, 1},
+    /*  27 */ {&MapBuiltin, 'm', 0, "map", 2, kAnyCount, 0, kAnyCount},
+    /*  28 */ {&CellfunBuiltin, 'c', 0, "cellfun", 2, kAnyCount, 1, 1},
     /*  29 */ {&Base64Encode, 0, 0, "base64encode", 1, 1, 0, 1},
     /*  30 */ {&Base64Decode, 0, 0, "base64decode", 1, 1, 0, 1},
     /*  31 */ {&NotBuiltExtension, 0, 0, "utf8encode", 0, kAnyCount, 0, kAnyCount},
