@@ -83,12 +83,12 @@ int ReadDesignatorName(InterpContext* ctx, int depth, char (&name)[kNameBufferBy
   if (status != kOk) return status;
   if (length == 0) return kNullName;
   if (!IsNameStringArg(ctx, depth, ":")) {
-    // Named as given (its first 32 characters), so that the message does not
-    // read as if the builtin that was asked were undefined.
-    const int shown = length > kMaxNameLength ? kMaxNameLength : length;
-    std::memcpy(name, text.data(), size_t(shown));
-    name[shown] = '\0';
-    return RaiseDetailedError(ctx, kUndefinedFunction, -1, 0, -1, name);
+    // No function has such a name; the message names no function either,
+    // not even the builtin that was asked (a raiser name that starts with a
+    // blank is not shown).
+    RaiseDetailedError(ctx, kUndefinedFunction, -1, 0, -1, nullptr);
+    SetErrorFunctionName(ctx, " ", 1);
+    return kUndefinedFunction;
   }
   if (length > kMaxNameLength) length = kMaxNameLength;
   std::memcpy(name, text.data(), length);

@@ -305,6 +305,46 @@ TEST(Map, GathersListsOfAnyValues) {
   test::RunLangCases(cases, AddFunctions);
 }
 
+TEST(Fevalx, ExpandsToACommonSize) {
+  const LangCase cases[] = {
+      {"c = fevalx(@plus, [1; 2], [10 20 30])",
+       "c =\n        11        21        31\n        12        22        32\n"},
+      {"c = fevalx(@(a, b) size(a), [1; 2], [10 20 30])", "c =\n         2         3\n"},
+      {"c = fevalx(@plus, 1, 2)", "c =\n         3\n"},
+      {"c = fevalx(@plus, [1 2], [1 2 3])", "", kIncompatibleSize},
+      {"c = fevalx(@(a, b) a, {1}, [1 2])", "", kWrongTypeBuiltin},
+      {"c = fevalx(3, 1)", "", kWrongTypeBuiltin},
+  };
+  test::RunLangCases(cases, AddFunctions);
+}
+
+TEST(Split, DropsEmptyPieces) {
+  const LangCase cases[] = {
+      {"c = split('a,,b,', ',')", "c =\n {'a','b'}\n"},
+      {"c = split(',a', ',')", "c =\n {'a'}\n"},
+      {"c = split('', ',')", "c =\n {}\n"},
+      {"c = split('abc', '')", "c =\n {'abc'}\n"},
+      {"c = split('a--b---c', '--')", "c =\n {'a','b','-c'}\n"},
+      {"c = split('abc', 'abcd')", "c =\n {'abc'}\n"},
+      {"c = split(1, ',')", "", kWrongTypeBuiltin},
+  };
+  test::RunLangCases(cases);
+}
+
+// A text that is no name names no function in the message, not even the
+// builtin that was asked.
+TEST(FunctionNames, RefusedNamesNameNoFunction) {
+  const LangCase cases[] = {
+      {"feval('../x', 1)", "", kUndefinedFunction, "Undefined function"},
+      {"feval('nosuch', 1)", "", kUndefinedFunction, "Undefined function 'nosuch' 'feval'"},
+  };
+  test::RunLangCases(cases);
+  test::TestEngine engine;
+  test::OxeSession session(engine);
+  const test::OxeOutcome run = session.Run("feval('../x', 1)");
+  EXPECT_EQ(run.err.find("feval"), std::string::npos) << run.err;
+}
+
 TEST(EmptyLoopRewrite, LeavesTheVariableOnAnEmptyRange) {
   const LangCase cases[] = {
       {"i = 7; for i = 1:0, end; i", "i =\n         7\n"},
