@@ -20,6 +20,7 @@
 #include "builtins/types.h"
 #include "builtins/unary.h"
 #include "compiler/calls_by_name.h"
+#include "compiler/eval.h"
 #include "compiler/inline_functions.h"
 #include "engine/class_builtins.h"
 #include "engine/error_builtins.h"
@@ -191,6 +192,7 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.feval = &FevalBuiltin;
   table.str2fun = &Str2funBuiltin;
   table.deal = &DealBuiltin;
+  table.eval = &EvalBuiltin;
   table.fun2str = &Fun2strBuiltin;
   table.isfun = &IsfunBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {

@@ -331,6 +331,21 @@ TEST(Split, DropsEmptyPieces) {
   test::RunLangCases(cases);
 }
 
+TEST(Eval, RunsInTheCallersScope) {
+  const LangCase cases[] = {
+      {"x = 1; eval('x = 5;'); x", "x =\n         5\n"},
+      {"y = eval('2 + 3')", "y =\n         5\n"},
+      {"eval('1 + 1')", "ans =\n         2\n"},
+      {"y = evaldouble(4)", "y =\n         8\n"},
+      {"try, eval('x = = 1'), catch, disp('refused'), end", "refused\n"},
+      {"x = eval(3)", "", kWrongTypeBuiltin},
+  };
+  test::RunLangCases(cases, [](test::TestEngine& engine) {
+    engine.addFunctionSource("evaldouble",
+                             "function r = evaldouble(q)\n  r = 0;\n  eval('r = 2 * q;');\n");
+  });
+}
+
 // A text that is no name names no function in the message, not even the
 // builtin that was asked.
 TEST(FunctionNames, RefusedNamesNameNoFunction) {
