@@ -268,7 +268,9 @@ int CompileInlineValue(InterpContext* ctx, int library, int boundDepth, bool var
 
 // Pushes a work value holding {int16 length, the text}; 3 when it does not fit.
 int PushTextWork(InterpContext* ctx, int64_t length, char** text) {
-  if (length > 0x7FFF) return kDataOverflow;  // the source length is a 16-bit word
+  // The value keeps the source's length in a 16-bit word: however the
+  // block grows, a longer text cannot be kept.
+  if (length > 0x7FFF) return kObjectTooLarge;
   void* payload = nullptr;
   if (const int status = PushBlob(ctx, BLOB_WORK, static_cast<int>(length + 2), &payload))
     return status;

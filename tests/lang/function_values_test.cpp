@@ -214,6 +214,10 @@ TEST(Inline, ExpressionsAndFunctionTexts) {
       {"f = inline('function r = g(x)\\n r = -x;'); y = f(1)", "y =\n        -1\n"},
       {"f = inline('function r = g(x)\\n r = -x;', 'a')", "", kTooManyArgin},
       {"f = inline('   ')", "", kBadArg},
+      // The generated text is measured before it is written: one that a
+      // value cannot keep is refused.
+      {"t = repmat('x+', 1, 20000); f = inline([t 'x'])", "", kObjectTooLarge},
+      {"t = repmat('x+', 1, 2000); f = inline([t 'x']); y = f(1)", "y =\n      2001\n"},
       {"f = inline(3)", "", kWrongTypeBuiltin},
       {"f = inline('x +* 2'); y = 1", "", kUnrecognizedToken},
   };
