@@ -88,7 +88,7 @@ int ShapeOf(InterpContext* ctx, int depth, int* nd, int32_t* dims) {
 // --- Scalar results gathered into an array ----------------------------------------
 
 // The class of a scalar result: the element code without its complex bit,
-// or the blob kind of characters and logicals; 0 for any other value.
+// or the blob kind of characters and logicals.
 int32_t ScalarClass(const ArrayView& v) {
   if (v.kind == BLOB_CHAR) return 1000;
   if (v.kind == BLOB_LOGICAL) return 1001;
@@ -97,15 +97,29 @@ int32_t ScalarClass(const ArrayView& v) {
   return v.code;
 }
 
+// A view of a numeric, character or logical value given by its entry words
+// and payload; 46 for any other value.
+int ViewOf(int32_t flags, int32_t size, int32_t aux, unsigned char* payload, ArrayView* view) {
+  if (IsListFamily(flags) || (flags & (VAL_REF | VAL_VOID | VAL_NAMED | VAL_RESUME)) != 0 ||
+      (IsBlob(flags) && aux != BLOB_ARRAY && aux != BLOB_CHAR && aux != BLOB_LOGICAL))
+    return kWrongTypeBuiltin;
+  return DescribeArray(flags, size, aux, payload, view) == kOk ? kOk : kWrongTypeBuiltin;
+}
+
 int ViewAt(InterpContext* ctx, int depth, ArrayView* view) {
   const ValueEntry& e = *EntryAtDepth(ctx, depth);
-  if (IsListFamily(e.flags) || (IsBlob(e.flags) && e.aux != BLOB_ARRAY && e.aux != BLOB_CHAR &&
-                                e.aux != BLOB_LOGICAL))
-    return kWrongTypeBuiltin;
-  if (DescribeArray(e.flags, e.size, e.aux, static_cast<unsigned char*>(PayloadAtDepth(ctx, depth)),
-                    view) != kOk)
-    return kWrongTypeBuiltin;
-  return kOk;
+  return ViewOf(e.flags, e.size, e.aux, static_cast<unsigned char*>(PayloadAtDepth(ctx, depth)), view);
+}
+
+int ViewOfRecord(const unsigned char* record, ArrayView* view) {
+  const ListElementHeader h = ReadElementHeader(record);
+  return ViewOf(h.flags, h.size, h.aux, const_cast<unsigned char*>(record) + 8 * kElementHeaderUnits,
+                view);
+}
+
+// The first element record of the list-family value at `depth`.
+unsigned char* FirstRecord(InterpContext* ctx, int depth) {
+  return static_cast<unsigned char*>(PayloadAtDepth(ctx, depth));
 }
 
 // A result that may go into an output array: one number, character or
@@ -119,21 +133,27 @@ int CheckScalarResult(InterpContext* ctx, int depth, int32_t wanted, int sizeSta
   return kOk;
 }
 
-// Pushes an array of dims holding the `count` scalar results found at
-// depths depthOf(0) .. depthOf(count - 1), all of one class; complex when
-// one of them has an imaginary part that is not 0.
-template <typename DepthOf>
-int PushGathered(InterpContext* ctx, int nd, const int32_t* dims, int count, DepthOf depthOf) {
-  ArrayView first;
-  if (const int status = ViewAt(ctx, depthOf(0), &first)) return status;
+// Pushes an array of dims holding output j of each of the `count` calls
+// whose results (per call each) are the records of the list at `accDepth`,
+// all scalars of one class; complex when one of them has an imaginary part
+// that is not 0.
+int PushGathered(InterpContext* ctx, int nd, const int32_t* dims, int accDepth, int count,
+                 int per, int j) {
+  auto nth = [&](const unsigned char* r, int steps) {
+    for (int s = 0; s < steps; ++s) r = NextElementRecord(r);
+    return r;
+  };
+  const unsigned char* first = nth(FirstRecord(ctx, accDepth), j);
+  ArrayView v0;
+  if (const int status = ViewOfRecord(first, &v0)) return status;
   bool complex = false;
-  for (int i = 0; i < count && !complex; ++i) {
+  const unsigned char* r = first;
+  for (int i = 0; i < count && !complex; ++i, r = i < count ? nth(r, per) : r) {
     ArrayView v;
-    ViewAt(ctx, depthOf(i), &v);
-    if (v.im == nullptr) continue;
-    for (int b = 0; b < v.width && !complex; ++b) complex = v.im[b] != 0;
+    ViewOfRecord(r, &v);
+    for (int b = 0; v.im != nullptr && b < v.width && !complex; ++b) complex = v.im[b] != 0;
   }
-  const int32_t cls = ScalarClass(first);
+  const int32_t cls = ScalarClass(v0);
   void* re = nullptr;
   void* im = nullptr;
   int status;
@@ -146,29 +166,29 @@ int PushGathered(InterpContext* ctx, int nd, const int32_t* dims, int count, Dep
     status = PushLogicalArray(ctx, nd, dims, &bytes);
     re = bytes;
   } else if (cls == ELEM_DOUBLE) {
-    double *r = nullptr, *i = nullptr;
-    status = PushDoubleArray(ctx, nd, dims, &r, complex ? &i : nullptr);
-    re = r;
-    im = i;
+    double *rp = nullptr, *ip = nullptr;
+    status = PushDoubleArray(ctx, nd, dims, &rp, complex ? &ip : nullptr);
+    re = rp;
+    im = ip;
   } else if (cls == ELEM_SINGLE) {
-    float *r = nullptr, *i = nullptr;
-    status = PushSingleArray(ctx, nd, dims, &r, complex ? &i : nullptr);
-    re = r;
-    im = i;
+    float *rp = nullptr, *ip = nullptr;
+    status = PushSingleArray(ctx, nd, dims, &rp, complex ? &ip : nullptr);
+    re = rp;
+    im = ip;
   } else {
-    status = PushIntegerArray(ctx, nd, dims, first.width, first.isUnsigned, &re);
+    status = PushIntegerArray(ctx, nd, dims, v0.width, v0.isUnsigned, &re);
   }
   if (status != kOk) return status;
-  // The results lie one value deeper now.
-  for (int i = 0; i < count; ++i) {
+  // The list lies one value deeper now; nothing moved.
+  r = nth(FirstRecord(ctx, accDepth + 1), j);
+  for (int i = 0; i < count; ++i, r = i < count ? nth(r, per) : r) {
     ArrayView v;
-    ViewAt(ctx, depthOf(i) + 1, &v);
-    auto* out = static_cast<unsigned char*>(re) + int64_t{i} * v.width;
-    std::memcpy(out, v.re, size_t(v.width));
+    ViewOfRecord(r, &v);
+    std::memcpy(static_cast<unsigned char*>(re) + int64_t{i} * v.width, v.re, size_t(v.width));
     if (im != nullptr) {
-      auto* outIm = static_cast<unsigned char*>(im) + int64_t{i} * v.width;
-      if (v.im != nullptr) std::memcpy(outIm, v.im, size_t(v.width));
-      else std::memset(outIm, 0, size_t(v.width));
+      auto* out = static_cast<unsigned char*>(im) + int64_t{i} * v.width;
+      if (v.im != nullptr) std::memcpy(out, v.im, size_t(v.width));
+      else std::memset(out, 0, size_t(v.width));
     }
   }
   return kOk;
@@ -176,14 +196,11 @@ int PushGathered(InterpContext* ctx, int nd, const int32_t* dims, int count, Dep
 
 // Pushes element i (0-based, storage order) of an array as a value of its
 // own: a double as a scalar (complex only with an imaginary part), any
-// other class as a 1 x 1 array of that class; of a list or cell array the
-// element itself.
-int PushElementValue(InterpContext* ctx, int depth, int i) {
-  const ValueEntry& e = *EntryAtDepth(ctx, depth);
-  if (IsListFamily(e.flags)) return PushListElement(ctx, depth, i + 1);
+// other class as a 1 x 1 array of that class.
+int PushArrayElement(InterpContext* ctx, int depth, int64_t i) {
   ArrayView v;
   if (const int status = ViewAt(ctx, depth, &v)) return status;
-  const int64_t at = int64_t{i} * v.width;
+  const int64_t at = i * v.width;
   const int32_t one[2] = {1, 1};
   if (v.kind == BLOB_CHAR) {
     uint16_t c;
@@ -226,20 +243,30 @@ int PushElementValue(InterpContext* ctx, int depth, int i) {
 }
 
 // --- The per-element loop -----------------------------------------------------------
+//
+// Above the m arguments (the function first) lie the state and the
+// accumulator:
+//   per collection argument a (1 .. m-1) the offset, in units from its
+//   payload, of the record of the element the current call received (lists
+//   and cell arrays; 0 for other arguments), then m, the element count, the
+//   outputs per call (-1 until the first call returned) and the number of
+//   the call under way (1-based), then a list of every result so far, each
+//   call's outputs in order. A returning call's results are appended to
+//   the list, so that nothing lies between the arguments and the top but a
+//   few values: reaching an argument costs the same at every element.
 
 enum class Loop { kCellfun, kMap, kArrayfun };
 
-// The four scalars above the arguments and the results gathered so far;
-// `top` is the depth of the last of them (the call number).
+constexpr int kStateScalars = 4;
+
 struct LoopState {
-  int top = 0;
-  int m = 0;        // arguments, the function included
-  int count = 0;    // elements
-  int perCall = -1; // outputs of each call; -1 before the first returned
-  int call = 0;     // 1-based number of the call under way
-  int Gathered() const { return perCall > 0 ? (call - 1) * perCall : 0; }
-  // Depth of argument a (0 the function) seen from the state's top.
-  int ArgDepth(int a) const { return top + 4 + Gathered() + (m - 1 - a); }
+  int top = 0;  // depth of the call number
+  int m = 0;
+  int count = 0;
+  int perCall = -1;
+  int call = 0;
+  int CursorDepth(int a) const { return top + kStateScalars - 1 + a; }
+  int ArgDepth(int a) const { return top + kStateScalars + (m - 1) + (m - 1 - a); }
 };
 
 LoopState ReadState(InterpContext* ctx, int top) {
@@ -252,29 +279,41 @@ LoopState ReadState(InterpContext* ctx, int top) {
   return s;
 }
 
-// Pushes the arguments of call `call` (1-based) above the state (whose top
-// is at depth 0) and sets the call up; answers the status, the pushes
-// undone on failure.
-int SetUpCall(InterpContext* ctx, Loop kind, const LoopState& s, int call, int nout) {
+bool HasCursor(InterpContext* ctx, int depth) {
+  const ValueEntry& e = *EntryAtDepth(ctx, depth);
+  return e.flags == VAL_LIST && (e.aux == LIST_PLAIN || e.aux == LIST_CELL);
+}
+
+// The offset of the first element record of a list or cell array.
+int32_t FirstCursor(InterpContext* ctx, int depth) {
+  const ValueEntry& e = *EntryAtDepth(ctx, depth);
+  if (e.aux != LIST_CELL) return 0;
+  const unsigned char* payload = FirstRecord(ctx, depth);
+  return static_cast<int32_t>((NextElementRecord(payload) - payload) / 8);
+}
+
+int32_t NextCursor(InterpContext* ctx, int depth, int32_t cursor) {
+  const unsigned char* payload = FirstRecord(ctx, depth);
+  return static_cast<int32_t>((NextElementRecord(payload + 8 * int64_t{cursor}) - payload) / 8);
+}
+
+// Pushes the arguments of call `call` (1-based) above the accumulator
+// (depth 0, the state's top at depth 1) and sets the call up; the pushes
+// are undone on failure.
+int SetUpCall(InterpContext* ctx, Loop kind, const LoopState& s, int call, const int32_t* cursors,
+              int nout) {
   const StackMark mark(ctx);
-  const int i = call - 1;
   int pushed = 0;
   int status = kOk;
-  for (int a = 1; a < s.m && status == kOk; ++a) {
+  for (int a = 1; a < s.m && status == kOk; ++a, ++pushed) {
     const int depth = s.ArgDepth(a) + pushed;
-    if (kind == Loop::kCellfun && a >= 2) {
-      status = DuplicateValues(ctx, depth, 1);
-    } else if (kind == Loop::kMap) {
-      // A collection of one element serves every call.
-      const int n = CollectionCount(ctx, depth);
-      status = PushListElement(ctx, depth, n == 1 ? 1 : i + 1);
-    } else {
-      status = PushElementValue(ctx, depth, i);
-    }
-    ++pushed;
+    if (kind == Loop::kCellfun && a >= 2) status = DuplicateValues(ctx, depth, 1);
+    else if (HasCursor(ctx, depth)) status = PushElementAt(ctx, depth, cursors[a]);
+    else if (IsListFamily(EntryAtDepth(ctx, depth)->flags))
+      status = PushListElement(ctx, depth, kind == Loop::kMap && CollectionCount(ctx, depth) == 1 ? 1 : call);
+    else status = PushArrayElement(ctx, depth, call - 1);
   }
-  if (status == kOk)
-    status = CallFunctionArg(ctx, s.ArgDepth(0) + pushed, pushed, nout, true);
+  if (status == kOk) status = CallFunctionArg(ctx, s.ArgDepth(0) + pushed, pushed, nout, true);
   if (status != kOk) mark.Restore(ctx);
   return status;
 }
@@ -283,15 +322,30 @@ void WriteScalar(InterpContext* ctx, int32_t unit, double x) {
   std::memcpy(DataStack(ctx) + unit, &x, 8);
 }
 
+// The cursors of the elements call `call` receives, from those of the call
+// before (call 1: the first records).
+void AdvanceCursors(InterpContext* ctx, Loop kind, const LoopState& s, int call, int32_t* cursors) {
+  for (int a = 1; a < s.m; ++a) {
+    const int depth = s.ArgDepth(a);
+    if (!HasCursor(ctx, depth) || (kind == Loop::kCellfun && a >= 2)) {
+      cursors[a] = 0;
+      continue;
+    }
+    if (call == 1) cursors[a] = FirstCursor(ctx, depth);
+    else if (!(kind == Loop::kMap && CollectionCount(ctx, depth) == 1))
+      cursors[a] = NextCursor(ctx, depth, static_cast<int32_t>(ScalarAt(ctx, s.CursorDepth(a))));
+    else cursors[a] = static_cast<int32_t>(ScalarAt(ctx, s.CursorDepth(a)));
+  }
+}
+
 // The first call: checks the arguments, pushes the state and calls the
 // function on the first element; with no element, leaves the empty results.
 int StartLoop(InterpContext* ctx, Loop kind, int n, int nargout) {
   if (n < 2) return kTooFewArgin;
   if (!StackHolds(ctx, n)) return kIllegal;
+  if (n > kMaxIndexPositions) return kTooManyArgin;
   if (!IsFunctionDesignator(ctx, n - 1)) return kWrongTypeBuiltin;
   int count = -1;
-  int32_t dims[kMaxIndexPositions];
-  int nd = 0;
   if (kind == Loop::kCellfun) {
     count = CollectionCount(ctx, n - 2);
     if (count < 0) return kWrongTypeBuiltin;
@@ -305,6 +359,8 @@ int StartLoop(InterpContext* ctx, Loop kind, int n, int nargout) {
     }
     if (count < 0) count = 1;
   } else {
+    int32_t dims[kMaxIndexPositions];
+    int nd = 0;
     if (const int status = ShapeOf(ctx, n - 2, &nd, dims)) return status;
     for (int d = n - 3; d >= 0; --d) {
       int32_t other[kMaxIndexPositions];
@@ -321,31 +377,32 @@ int StartLoop(InterpContext* ctx, Loop kind, int n, int nargout) {
   int status = kOk;
   if (count == 0) {
     // No call: the empty results replace the arguments.
-    int outputs = 0;
-    if (kind == Loop::kCellfun) {
-      outputs = 1;
-      status = PushEmptyMatrix(ctx);
-    } else if (kind == Loop::kArrayfun) {
-      outputs = nargout < 0 ? 1 : nargout;
-      for (int k = 0; k < outputs && status == kOk; ++k) status = PushEmptyMatrix(ctx);
-    } else {
-      outputs = nargout < 0 ? 1 : nargout;
-      for (int k = 0; k < outputs && status == kOk; ++k) status = PushEmptyList(ctx);
-    }
+    const int outputs = kind == Loop::kCellfun ? 1 : (nargout < 0 ? 1 : nargout);
+    for (int k = 0; k < outputs && status == kOk; ++k)
+      status = kind == Loop::kMap ? PushEmptyList(ctx) : PushEmptyMatrix(ctx);
     if (status != kOk) return mark.Restore(ctx, status);
     DeleteValues(ctx, outputs, n);
     return kOk;
   }
-  const double state[4] = {double(n), double(count), -1, 1};
-  for (double x : state)
-    if ((status = PushRealScalar(ctx, x)) != kOk) return mark.Restore(ctx, status);
-  LoopState s = ReadState(ctx, 0);
+  // The cursors of the first elements, then the scalars and the empty list.
+  LoopState s;
+  s.m = n;
+  // Depths as they will be once the state is pushed, seen from now.
+  s.top = -(kStateScalars + (n - 1));
+  int32_t cursors[kMaxIndexPositions] = {};
+  AdvanceCursors(ctx, kind, s, 1, cursors);
+  for (int a = n - 1; a >= 1 && status == kOk; --a) status = PushRealScalar(ctx, cursors[a]);
+  const double scalars[kStateScalars] = {double(n), double(count), -1, 1};
+  for (int i = 0; i < kStateScalars && status == kOk; ++i) status = PushRealScalar(ctx, scalars[i]);
+  if (status == kOk) status = PushEmptyList(ctx);
+  if (status != kOk) return mark.Restore(ctx, status);
+  s = ReadState(ctx, 1);
   const int nout = kind == Loop::kCellfun ? 1 : (kind == Loop::kArrayfun && nargout < 0 ? 1 : nargout);
-  if ((status = SetUpCall(ctx, kind, s, 1, nout)) != kOk) return mark.Restore(ctx, status);
+  if ((status = SetUpCall(ctx, kind, s, 1, cursors, nout)) != kOk) return mark.Restore(ctx, status);
   return kOk;
 }
 
-// Checks the k results of the call that returned (above the state).
+// Checks the k results of the call that returned (above the accumulator).
 int CheckResults(InterpContext* ctx, Loop kind, const LoopState& s, int k, int nargout) {
   if (kind == Loop::kMap) {
     if (k == 0 && nargout > 0) return kTooManyArgout;
@@ -355,33 +412,32 @@ int CheckResults(InterpContext* ctx, Loop kind, const LoopState& s, int k, int n
   if (k == 0 || (k == 1 && EntryAtDepth(ctx, 0)->flags == VAL_VOID)) return kTooManyArgout;
   if (s.perCall >= 0 && k != s.perCall) return kTooManyArgout;
   const int sizeStatus = kind == Loop::kCellfun ? kBadSize : kNonScalarArg;
+  const unsigned char* first = s.call > 1 ? FirstRecord(ctx, k) : nullptr;
   for (int j = 0; j < k; ++j) {
     int32_t wanted = 0;
-    if (s.call > 1) {
-      // Output j of the first call, deepest among the gathered results.
-      ArrayView first;
-      const int depth = k + 4 + s.Gathered() - s.perCall + j;
-      if (const int status = ViewAt(ctx, depth, &first)) return status;
-      wanted = ScalarClass(first);
+    if (first != nullptr) {
+      // Output j of the first call fixed the class.
+      ArrayView v;
+      if (const int status = ViewOfRecord(first, &v)) return status;
+      wanted = ScalarClass(v);
+      first = NextElementRecord(first);
     }
     if (const int status = CheckScalarResult(ctx, j, wanted, sizeStatus)) return status;
   }
   return kOk;
 }
 
-// After the last call (state on top): pushes the outputs, each gathered
-// from output j of every call.
+// After the last call (the accumulator on top): pushes the outputs.
 int PushOutputs(InterpContext* ctx, Loop kind, const LoopState& s, int nargout, int* outputs) {
   const StackMark mark(ctx);
   const int per = s.perCall;
-  // Output j of call c (0-based) lies at this depth once p outputs are pushed.
-  auto depthOf = [&](int c, int j, int p) { return p + 4 + (s.count - 1 - c) * per + j; };
   int status = kOk;
+  *outputs = per;
   if (kind == Loop::kMap) {
     if (per <= 0) {
-      *outputs = 0;
-      if (nargout < 0) status = PushVoid(ctx), *outputs = 1;
-      return status == kOk ? kOk : mark.Restore(ctx, status);
+      *outputs = nargout < 0 ? 1 : 0;
+      if (nargout < 0 && (status = PushVoid(ctx)) != kOk) return status;
+      return kOk;
     }
     // Of the collections, the last one (from the end) that is a cell array
     // with an element per call shapes the outputs.
@@ -394,70 +450,84 @@ int PushOutputs(InterpContext* ctx, Loop kind, const LoopState& s, int nargout, 
         ShapeOf(ctx, depth, &nd, dims);
     }
     for (int j = per - 1; j >= 0 && status == kOk; --j) {
-      const int p = per - 1 - j;
-      for (int c = 0; c < s.count && status == kOk; ++c)
-        status = DuplicateValues(ctx, depthOf(c, j, p) + c, 1);
+      // Copies of output j of every call, packed into a list.
+      const int p = per - 1 - j;  // outputs pushed so far
+      const unsigned char* r = FirstRecord(ctx, p);
+      for (int i = 0; i < j; ++i) r = NextElementRecord(r);
+      for (int c = 0; c < s.count && status == kOk; ++c) {
+        const auto* base = reinterpret_cast<const unsigned char*>(DataStack(ctx));
+        const int32_t offset = static_cast<int32_t>((r - base) / 8) - PayloadUnitAtDepth(ctx, p + c);
+        status = PushElementAt(ctx, p + c, offset);
+        for (int i = 0; i < per && c + 1 < s.count; ++i) r = NextElementRecord(r);
+      }
       if (status == kOk) status = MakeList(ctx, s.count, false, nullptr, 0);
       if (status == kOk && nd > 0) status = SetListDims(ctx, nd, dims);
     }
-    *outputs = per;
   } else {
     int nd = 0;
     int32_t dims[kMaxIndexPositions];
-    if (kind == Loop::kCellfun) {
-      if ((status = ShapeOf(ctx, s.ArgDepth(1), &nd, dims)) != kOk) return status;
-    } else {
-      if ((status = ShapeOf(ctx, s.ArgDepth(1), &nd, dims)) != kOk) return status;
-    }
-    for (int j = per - 1; j >= 0 && status == kOk; --j) {
-      const int p = per - 1 - j;
-      status = PushGathered(ctx, nd, dims, s.count, [&](int c) { return depthOf(c, j, p); });
-    }
-    *outputs = per;
+    if ((status = ShapeOf(ctx, s.ArgDepth(1), &nd, dims)) != kOk) return status;
+    for (int j = per - 1; j >= 0 && status == kOk; --j)
+      status = PushGathered(ctx, nd, dims, per - 1 - j, s.count, per, j);
   }
   if (status != kOk) return mark.Restore(ctx, status);
   return kOk;
 }
 
 int ReenterLoop(InterpContext* ctx, Loop kind, int k, int nargout) {
-  if (!StackHolds(ctx, int64_t{k} + 4)) return kIllegal;
-  const LoopState s = ReadState(ctx, k);
-  if (s.m < 2 || s.call < 1 || s.call > s.count ||
-      !StackHolds(ctx, int64_t{k} + 4 + s.Gathered() + s.m))
+  if (!StackHolds(ctx, int64_t{k} + 1 + kStateScalars)) return kIllegal;
+  const LoopState s = ReadState(ctx, k + 1);
+  if (s.m < 2 || s.m > kMaxIndexPositions || s.call < 1 || s.call > s.count ||
+      !StackHolds(ctx, int64_t{k} + 1 + kStateScalars + 2 * int64_t{s.m}))
     return kIllegal;
   if (const int status = CheckResults(ctx, kind, s, k, nargout)) return status;
-  // map asked for no output keeps nothing of what the function returned.
-  // The values are dropped now; a refusal below puts as many voids back,
-  // so that the repeated re-entry finds what it expects (their entries
-  // left the room for them).
-  const int dropped = kind == Loop::kMap && nargout == 0 ? k : 0;
-  if (dropped > 0) DeleteValues(ctx, 0, dropped);
-  const int kept = k - dropped;
+  // The results join the accumulator, first output first; map asked for no
+  // output keeps none of them. A refusal below puts them back (voids for
+  // discarded ones: the repeated re-entry discards them alike).
+  const bool discard = kind == Loop::kMap && nargout == 0;
+  if (discard) {
+    DeleteValues(ctx, 0, k);
+  } else {
+    ReverseValues(ctx, k);
+    if (const int status = MakeList(ctx, k, true, nullptr, 0)) {
+      ReverseValues(ctx, k);
+      return status;
+    }
+  }
   auto refuse = [&](int status) {
-    RollValues(ctx, kept + 4, kept);
-    for (int i = 0; i < dropped; ++i) PushVoid(ctx);
+    if (discard) {
+      for (int i = 0; i < k; ++i) PushVoid(ctx);
+    } else {
+      TakeLastElements(ctx, k);
+      ReverseValues(ctx, k);
+    }
     return status;
   };
-  // The results join the gathered ones, below the state.
-  RollValues(ctx, kept + 4, 4);
-  const int32_t callUnit = PayloadUnitAtDepth(ctx, 0);
-  const int32_t perCallUnit = PayloadUnitAtDepth(ctx, 1);
+  const int kept = discard ? 0 : k;
   LoopState now = s;
-  now.top = 0;
-  now.perCall = kept;
-  ++now.call;
-  if (s.call < s.count) {
-    const int nout = kind == Loop::kCellfun ? 1 : (kind == Loop::kArrayfun ? kept : nargout);
-    if (const int status = SetUpCall(ctx, kind, now, now.call, nout)) return refuse(status);
-    // The state lies below the new frame; its units did not move.
-    WriteScalar(ctx, callUnit, now.call);
-    WriteScalar(ctx, perCallUnit, kept);
+  now.top = 1;  // the accumulator is on top
+  if (s.call == s.count) {
+    // The last call returned: the outputs replace everything.
+    now.perCall = kept;
+    int outputs = 0;
+    if (const int status = PushOutputs(ctx, kind, now, nargout, &outputs)) return refuse(status);
+    DeleteValues(ctx, outputs, 1 + kStateScalars + 2 * (s.m - 1) + 1);
     return kOk;
   }
-  // The last call returned: the outputs replace everything.
-  int outputs = 0;
-  if (const int status = PushOutputs(ctx, kind, now, nargout, &outputs)) return refuse(status);
-  DeleteValues(ctx, outputs, 4 + s.count * kept + s.m);
+  int32_t cursors[kMaxIndexPositions] = {};
+  AdvanceCursors(ctx, kind, now, s.call + 1, cursors);
+  // The state is written once the next call is set up; it lies below and
+  // does not move.
+  int32_t cursorUnits[kMaxIndexPositions] = {};
+  for (int a = 1; a < s.m; ++a) cursorUnits[a] = PayloadUnitAtDepth(ctx, now.CursorDepth(a));
+  const int32_t callUnit = PayloadUnitAtDepth(ctx, now.top);
+  const int32_t perCallUnit = PayloadUnitAtDepth(ctx, now.top + 1);
+  const int nout = kind == Loop::kCellfun ? 1 : (kind == Loop::kArrayfun ? kept : nargout);
+  if (const int status = SetUpCall(ctx, kind, now, s.call + 1, cursors, nout))
+    return refuse(status);
+  WriteScalar(ctx, callUnit, s.call + 1);
+  WriteScalar(ctx, perCallUnit, kept);
+  for (int a = 1; a < s.m; ++a) WriteScalar(ctx, cursorUnits[a], cursors[a]);
   return kOk;
 }
 
