@@ -2,6 +2,7 @@
 
 #include "builtins/integer_calendar.h"
 #include "builtins/string_builtins.h"
+#include "builtins/unicode.h"
 #include "compiler/higher_order.h"
 #include "engine/not_built.h"
 #include "engine/status.h"
@@ -19,6 +20,12 @@ namespace {
 // the same name keeps answering.
 constexpr int32_t kNotBuiltClass = 120;
 
+int Utf8Encode(InterpContext* ctx, int, int, intptr_t) { return Utf8EncodeBuiltin(ctx); }
+int Utf8Decode(InterpContext* ctx, int, int, intptr_t) { return Utf8DecodeBuiltin(ctx); }
+int UnicodeClass(InterpContext* ctx, int, int, intptr_t) { return UnicodeClassBuiltin(ctx); }
+int UnicodeCase(InterpContext* ctx, int, int, intptr_t selector) {
+  return UnicodeCaseBuiltin(ctx, selector == 'u');
+}
 int Dumpvar(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   return DumpvarBuiltin(ctx, nargin, nargout);
 }
@@ -76,11 +83,11 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /*  28 */ {&CellfunBuiltin, 'c', 0, "cellfun", 2, kAnyCount, 1, 1},
     /*  29 */ {&Base64Encode, 0, 0, "base64encode", 1, 1, 0, 1},
     /*  30 */ {&Base64Decode, 0, 0, "base64decode", 1, 1, 0, 1},
-    /*  31 */ {&NotBuiltExtension, 0, 0, "utf8encode", 0, kAnyCount, 0, kAnyCount},
-    /*  32 */ {&NotBuiltExtension, 0, 0, "utf8decode", 0, kAnyCount, 0, kAnyCount},
-    /*  33 */ {&NotBuiltExtension, 0, 0, "unicodeclass", 0, kAnyCount, 0, kAnyCount},
-    /*  34 */ {&NotBuiltExtension, 0, kNotBuiltClass, "lower", 0, kAnyCount, 0, kAnyCount},
-    /*  35 */ {&NotBuiltExtension, 0, kNotBuiltClass, "upper", 0, kAnyCount, 0, kAnyCount},
+    /*  31 */ {&Utf8Encode, 0, 0, "utf8encode", 1, 1, 0, 1},
+    /*  32 */ {&Utf8Decode, 0, 0, "utf8decode", 1, 1, 0, 1},
+    /*  33 */ {&UnicodeClass, 0, 0, "unicodeclass", 1, 1, 0, 1},
+    /*  34 */ {&UnicodeCase, 'l', 0, "lower", 1, 1, 0, 1},
+    /*  35 */ {&UnicodeCase, 'u', 0, "upper", 1, 1, 0, 1},
     /*  36 */ {&Md5, 0, 0, "md5", 1, 1, 0, 1},
     /*  37 */ {&Sha1, 0, 0, "sha1", 1, 1, 0, 1},
     /*  38 */ {&NotBuiltExtension, 0, 0, "mathml", 0, kAnyCount, 0, kAnyCount},
