@@ -182,7 +182,10 @@ int WriteExpressionText(InterpContext* ctx, const ExpressionForm& form, TextWrit
     AddChars(w, e.at, open);
     w.Add(",{");
     if (open < n) AddChars(w, e.at + open + 1, last - (open + 1));
-    w.Add("},nargout);");
+    // At least one output: a call whose outputs are not fixed (a statement
+    // showing its value) still gives one; apply asks for fewer when the
+    // function gives none.
+    w.Add("},max(nargout,1));");
   } else {
     w.Add("y=");
     AddChars(w, e.at, n);

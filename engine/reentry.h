@@ -21,6 +21,11 @@
 //     k results included: the re-entry is repeated once the block has grown.
 //   - An error in the called function unwinds past the builtin: it is not
 //     called again, and the error handler drops its arguments and state.
+//   - A builtin that calls many times keeps what it gathers in one list
+//     lying just below the results (MakeList(ctx, k, true, ...) appends
+//     them; TakeLastElements takes them back for a refusal), so that its
+//     arguments stay a few values deep whatever the count
+//     (compiler/higher_order.cpp is the model).
 //
 // Engine side: a frame pushed with its resume flag set (CallFunctionArg
 // sets it) arms a re-entry when it returns (ArmReentry: the position goes

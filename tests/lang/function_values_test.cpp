@@ -165,6 +165,8 @@ TEST(AnonymousFunctions, CaptureCallAndDisplay) {
       {"y = 7; f = @(y) 2 * y; z = f(4)", "z =\n         8\n"},
       // A body that is one call passes every output through.
       {"f = @(x) size(x); [r, c] = f(ones(2, 3))", "r =\n         2\nc =\n         3\n"},
+      // Shown as a statement's value.
+      {"h = @(x) max(x); h([1 3])", "ans =\n         3\n"},
       {"f = @(x) twoout(x); [u, v] = f(3)", "u =\n         4\nv =\n        30\n"},
       {"k = 2; f = @(x) twoout(x * k); [u, v] = f(3)", "u =\n         7\nv =\n        60\n"},
       {"x = fun2str(@(x) x + 1)", "x =\nfunction y=f(x);y=x+1;\n"},
@@ -207,7 +209,7 @@ TEST(Inline, ExpressionsAndFunctionTexts) {
        "x =\nfunction y=f(_4,_3);(a,b)=deal(_4{:});y=a+b+_3;\n"},
       // The variable-outputs form calls through apply.
       {"f = inline('twoout(x)', 'x', true); x = fun2str(f)",
-       "x =\nfunction varargout=f(x);varargout=apply(@twoout,{x},nargout);\n"},
+       "x =\nfunction varargout=f(x);varargout=apply(@twoout,{x},max(nargout,1));\n"},
       {"f = inline('twoout(x)', 'x', true); [u, v] = f(2)", "u =\n         3\nv =\n        20\n"},
       // A whole function text, with a bound first argument.
       {"f = inline('function r = g(q, x)\\n r = q + x;', 10); y = f(1)", "y =\n        11\n"},
@@ -274,6 +276,10 @@ TEST(Cellfun, GathersScalarsIntoAnArray) {
       {"c = cellfun(@cellsum, {{1, 2}, {3}})", "c =\n         6         6\n"},
       {"c = cellfun(@(x) cellsum({x, x}), {1, 2})", "c =\n         4         8\n"},
       {"c = countdown(4)", "c =\n        10\n"},
+      // Re-entered through a call by name, and inside one another.
+      {"c = feval('cellfun', @(x) x + 1, {1, 2})", "c =\n         2         3\n"},
+      {"r = apply(@cellfun, {@(x) x + 1, {1, 2}}); c = r{1}", "c =\n         2         3\n"},
+      {"c = cellfun(@(x) apply(@plus, {x, 1}){1}, {1, 2})", "c =\n         2         3\n"},
       // An error inside leaves nothing behind once a handler runs.
       {"try, c = cellfun(@failing, {1, 2}); catch, disp('caught'), end; x = 1",
        "caught\nx =\n         1\n"},
