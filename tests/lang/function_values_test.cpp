@@ -288,6 +288,22 @@ TEST(Cellfun, GathersScalarsIntoAnArray) {
   test::RunLangCases(cases, AddFunctions);
 }
 
+// An error in the called function, caught by the caller, leaves none of the
+// builtin's arguments or work values on the stack: the stacks end as after
+// the same line whose calls succeed.
+TEST(Cellfun, AnErrorLeavesNoWorkValues) {
+  auto stackAfter = [](const char* function) {
+    test::TestEngine engine;
+    AddFunctions(engine);
+    test::OxeSession session(engine);
+    const std::string text = std::string("for k = 1:20, try, c = cellfun(@") + function +
+                             ", {1, 2, 3}); catch, end, end; x = 1;";
+    EXPECT_EQ(session.Run(text).status, kOk) << text;
+    return std::pair<int32_t, int32_t>(engine.ctx()->typeTop, engine.ctx()->dataUsed);
+  };
+  EXPECT_EQ(stackAfter("failing"), stackAfter("abs"));
+}
+
 TEST(Arrayfun, GathersEachOutput) {
   const LangCase cases[] = {
       {"c = arrayfun(@(x) x * 2, [1 2; 3 4])", "c =\n         2         4\n         6         8\n"},
