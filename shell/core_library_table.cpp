@@ -4,6 +4,8 @@
 #include "builtins/linalg_builtins.h"
 #include "builtins/unicode.h"
 #include "compiler/sandbox.h"
+#include "builtins/string_builtins.h"
+#include "compiler/higher_order.h"
 #include "engine/not_built.h"
 #include "engine/status.h"
 #include "numerics/numerics.h"
@@ -35,6 +37,7 @@ int Dumpvar(InterpContext* ctx, int nargin, int nargout, intptr_t) {
 int Base64Encode(InterpContext* ctx, int, int, intptr_t) { return Base64EncodeBuiltin(ctx); }
 int Base64Decode(InterpContext* ctx, int, int, intptr_t) { return Base64DecodeBuiltin(ctx); }
 int Md5(InterpContext* ctx, int, int, intptr_t) { return Md5Builtin(ctx); }
+int Split(InterpContext* ctx, int, int, intptr_t) { return SplitBuiltin(ctx); }
 int Sha1(InterpContext* ctx, int, int, intptr_t) { return Sha1Builtin(ctx); }
 int Bitget(InterpContext* ctx, int, int, intptr_t) { return BitgetBuiltin(ctx); }
 int Bitset(InterpContext* ctx, int nargin, int, intptr_t) { return BitsetBuiltin(ctx, nargin); }
@@ -77,12 +80,12 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /*  20 */ {&IntmaxBuiltin, 'i', 0, "intmin", 0, 1, 0, 1},
     /*  21 */ {&Map2intBuiltin, 0, 0, "map2int", 1, 4, 0, 1},
     /*  22 */ {&NotBuiltExtension, 0, 0, "str2obj", 0, kAnyCount, 0, kAnyCount},
-    /*  23 */ {&NotBuiltExtension, 0, 0, "split", 0, kAnyCount, 0, kAnyCount},
-    /*  24 */ {&NotBuiltExtension, 0, 0, "arrayfun", 0, kAnyCount, 0, kAnyCount},
-    /*  25 */ {&NotBuiltExtension, 0, 0, "fevalx", 0, kAnyCount, 0, kAnyCount},
-    /*  26 */ {&NotBuiltExtension, 0, 0, "apply", 0, kAnyCount, 0, kAnyCount},
-    /*  27 */ {&NotBuiltExtension, 0, 0, "map", 0, kAnyCount, 0, kAnyCount},
-    /*  28 */ {&NotBuiltExtension, 0, 0, "cellfun", 0, kAnyCount, 0, kAnyCount},
+    /*  23 */ {&Split, 0, 0, "split", 2, 2, 1, 1},
+    /*  24 */ {&ArrayfunBuiltin, 0, 0, "arrayfun", 2, kAnyCount, 0, kAnyCount},
+    /*  25 */ {&FevalxBuiltin, 0, 0, "fevalx", 2, 6, 0, 5},
+    /*  26 */ {&ApplyBuiltin, 0, 0, "apply", 2, 4, 1, 1},
+    /*  27 */ {&MapBuiltin, 'm', 0, "map", 2, kAnyCount, 0, kAnyCount},
+    /*  28 */ {&CellfunBuiltin, 'c', 0, "cellfun", 2, kAnyCount, 1, 1},
     /*  29 */ {&Base64Encode, 0, 0, "base64encode", 1, 1, 0, 1},
     /*  30 */ {&Base64Decode, 0, 0, "base64decode", 1, 1, 0, 1},
     /*  31 */ {&Utf8Encode, 0, 0, "utf8encode", 1, 1, 0, 1},
