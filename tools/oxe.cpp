@@ -298,16 +298,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "oxe: the engine did not start\n");
     return 2;
   }
-  const int length = static_cast<int>(text.size());
-  int status = engine.Run([&](InterpContext* c) {
-    // A source file may begin with a byte-order mark; the text starts after it.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const int bom = GetByteOrderMarkLength(c, bytes, length);
-    return ExecuteCommandLine(c, text.data() + bom, length - bom, true);
-  });
-  while (status == kSuspended)
-    status = engine.Run([](InterpContext* c) { return ExecuteBytecode(c, false); });
-  CloseAllFiles();
   int status = RunCommandLine(engine, text, true);
   while (IsSuspended(engine.ctx())) {
     std::string line;
@@ -319,6 +309,7 @@ int main(int argc, char** argv) {
     }
     status = RunCommandLine(engine, line, false);
   }
+  CloseAllFiles();
   std::fflush(stdout);
   return status == kOk ? 0 : 1;
 }
