@@ -26,11 +26,10 @@ using test::Build;
 using test::Matrix;
 using test::Scalar;
 using test::Text;
-using LibraryFn = int (*)(InterpContext*, int, int, intptr_t);
 using Complex = std::complex<double>;
 
-test::StackOperation Library(LibraryFn fn, int nargin, int nargout) {
-  return [=](InterpContext* c) { return fn(c, nargin, nargout, 0); };
+test::StackOperation Library(test::RecordFn fn, int nargin, int nargout) {
+  return test::CallRecord(fn, nargin, nargout);
 }
 
 // A dense complex matrix read back from the stack (row-major).
