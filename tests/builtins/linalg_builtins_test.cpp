@@ -145,7 +145,7 @@ TEST(LinalgBuiltins, BalanceHessSchurAtEveryRoom) {
   for (const auto& pair : {std::pair{general, a}, std::pair{complex, c}}) {
     const Build& arg = pair.first;
     const Dense& dense = pair.second;
-    for (LibraryFn fn : {&HessBuiltin, &SchurBuiltin}) {
+    for (test::RecordFn fn : {&HessBuiltin, &SchurBuiltin}) {
       EXPECT_EQ(test::RunBuiltin({arg}, Library(fn, 1, 2), 2,
                                  [&](InterpContext* ctx) {
                                    const Dense p = Read(ctx, 0), h = Read(ctx, 1);
@@ -267,7 +267,7 @@ TEST(LinalgBuiltins, WrongTypesAndSizesLeaveTheArguments) {
   struct Case {
     const char* name;
     std::vector<Build> args;
-    LibraryFn fn;
+    test::RecordFn fn;
     int nargout;
     int status;
   };
