@@ -192,6 +192,10 @@ TEST(LinalgBuiltins2Language, SqrtmLogm) {
        "X =\n []\ne =\n         0\n"},
       {"X = logm(-1)",
        "X =\n       0 + 3.1416j\n"},
+      // log(0) = -Inf on the diagonal of F stays -Inf: the exact zeros
+      // around it contribute nothing.
+      {"X = logm(0)", "X =\n      -inf\n"},
+      {"X = logm([0 0; 0 1])", "X =\n      -inf         0\n         0         0\n"},
       {"X = logm([1 0; 0 1])",
        "X =\n         0         0\n         0         0\n"},
       {"X = logm(expm([1 2; 0 3])); disp(max(max(abs(X - [1 2; 0 3]))) < 1e-13)",
