@@ -16,15 +16,18 @@
 #include "engine/messages.h"
 #include "engine/status.h"
 #include "engine/vm.h"
+#include "shell/core_library_table.h"
 
 namespace oxe::bench {
 
-// A fresh engine in `block` with the settings of the command-line tool.
+// A fresh engine in `block` with the settings and the core library table of
+// the command-line tool.
 inline InterpContext* StartCommandLineEngine(std::vector<uint64_t>& block, int64_t bytes) {
   block.assign(static_cast<size_t>(bytes / 8), 0);
   InterpContext* ctx = nullptr;
   if (InitEngine(block.data(), bytes, &ctx) != kOk) return nullptr;
   if (AddExtensionTable(ctx, EngineMessageTableHooks(), true) != kOk) return nullptr;
+  if (RegisterCoreLibraryTable(ctx) != kOk) return nullptr;
   EnableProfiling(ctx, true);
   SetHostSettings(ctx, 4, false);
   if (ResetToBaseFrame(ctx) != kOk) return nullptr;

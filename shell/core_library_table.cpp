@@ -2,6 +2,7 @@
 
 #include "builtins/equation_builtins.h"
 #include "builtins/integer_calendar.h"
+#include "builtins/linalg_builtins.h"
 #include "builtins/matrix_function_builtins.h"
 #include "builtins/singular_value_builtins.h"
 #include "engine/not_built.h"
@@ -98,25 +99,25 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /*  50 */ {&NotBuiltExtension, 0, 0, "fftn", 0, kAnyCount, 0, kAnyCount},
     /*  51 */ {&NotBuiltExtension, 0, 0, "ifftn", 0, kAnyCount, 0, kAnyCount},
     /*  52 */ {&ExpmBuiltin, 0, 0, "expm", 1, 1, 1, 1},
-    /*  53 */ {&NotBuiltExtension, 0, 0, "eig", 0, kAnyCount, 0, kAnyCount},
-    /*  54 */ {&NotBuiltExtension, 0, 0, "balance", 0, kAnyCount, 0, kAnyCount},
+    /*  53 */ {&EigBuiltin, 0, 0, "eig", 1, 1, 1, 2},
+    /*  54 */ {&BalanceBuiltin, 0, 0, "balance", 1, 1, 1, 2},
     /*  55 */ {&SvdBuiltin, 0, 0, "svd", 1, 2, 1, 3},
     /*  56 */ {&RankBuiltin, 0, 0, "rank", 1, kAnyCountNamed, 1, 1},
     /*  57 */ {&CondBuiltin, 0, 0, "cond", 1, 1, 1, 1},
     /*  58 */ {&PinvBuiltin, 0, 0, "pinv", 1, kAnyCountNamed, 1, 1},
     /*  59 */ {&OrthBuiltin, 0, 0, "orth", 1, kAnyCountNamed, 1, 1},
     /*  60 */ {&NullBuiltin, 0, 0, "null", 0, kAnyCountNamed, 1, 1},
-    /*  61 */ {&NotBuiltExtension, 0, 0, "norm", 0, kAnyCount, 0, kAnyCount},
-    /*  62 */ {&NotBuiltExtension, 0, 0, "chol", 0, kAnyCount, 0, kAnyCount},
-    /*  63 */ {&NotBuiltExtension, 0, 0, "lu", 0, kAnyCount, 0, kAnyCount},
-    /*  64 */ {&NotBuiltExtension, 0, 0, "hess", 0, kAnyCount, 0, kAnyCount},
-    /*  65 */ {&NotBuiltExtension, 0, 0, "qr", 0, kAnyCount, 0, kAnyCount},
-    /*  66 */ {&NotBuiltExtension, 0, 0, "schur", 0, kAnyCount, 0, kAnyCount},
+    /*  61 */ {&NormBuiltin, 0, 0, "norm", 1, 2, 1, 1},
+    /*  62 */ {&CholBuiltin, 0, 0, "chol", 1, 1, 1, 1},
+    /*  63 */ {&LuBuiltin, 0, 0, "lu", 1, 1, 1, 3},
+    /*  64 */ {&HessBuiltin, 0, 0, "hess", 1, 1, 1, 2},
+    /*  65 */ {&QrBuiltin, 0, 0, "qr", 1, 2, 1, 3},
+    /*  66 */ {&SchurBuiltin, 0, 0, "schur", 1, 2, 1, 2},
     /*  67 */ {&SchurFunctionBuiltin, 's', 0, "sqrtm", 1, 1, 1, 2},
     /*  68 */ {&SchurFunctionBuiltin, 'l', 0, "logm", 1, 1, 1, 2},
     /*  69 */ {&NotBuiltExtension, 0, 0, "funm", 0, kAnyCount, 0, kAnyCount},
-    /*  70 */ {&NotBuiltExtension, 0, 0, "householder", 0, kAnyCount, 0, kAnyCount},
-    /*  71 */ {&NotBuiltExtension, 0, 0, "householderapply", 0, kAnyCount, 0, kAnyCount},
+    /*  70 */ {&HouseholderBuiltin, 0, 0, "householder", 1, 1, 1, 2},
+    /*  71 */ {&HouseholderApplyBuiltin, 0, 0, "householderapply", 3, 4, 1, 1},
     /*  72 */ {&LinprogBuiltin, 0, 0, "linprog", 3, 5, 1, 1},
     /*  73 */ {&RiccatiBuiltin, 'c', 0, "care", 3, 5, 1, 3},
     /*  74 */ {&RiccatiBuiltin, 'd', 0, "dare", 3, 4, 1, 3},

@@ -1,12 +1,13 @@
 #!/bin/sh
-# Reference timings from GNU Octave for bench/linalg_builtins_bench: svd
-# (values, and [U, S, V]) at sizes 200 and 500, expm at 200 and the Lyapunov
-# equation A X + X A' + C = 0 at 100 (Octave's own sylvester(A, A', -C), since
-# lyap belongs to an add-on package). Uniform [-1, 1) entries from Octave's
-# rand, like the benchmark's; best of five runs (compare with the "min"
+# Reference timings from GNU Octave for bench/linalg_builtins2_bench: svd
+# (values, and [U, S, V]) at sizes 200 and 500, expm at 200 and the
+# Sylvester equation A X + X B + C = 0 at 100 with A and B shifted by n on
+# the diagonal (Octave's own sylvester(A, B, -C), since lyap belongs to an
+# add-on package). Uniform [-1, 1) entries from Octave's rand, like the
+# benchmark's command lines; best of five runs (compare with the "min"
 # aggregate of --benchmark_repetitions=5). BLAS runs on one thread unless
 # OPENBLAS_NUM_THREADS says otherwise, as the kernels run on one core.
-# Usage: bench/octave_linalg_builtins.sh   (needs octave-cli)
+# Usage: bench/octave_svd_builtins.sh   (needs octave-cli)
 set -eu
 export OPENBLAS_NUM_THREADS="${OPENBLAS_NUM_THREADS:-1}"
 export OMP_NUM_THREADS="${OMP_NUM_THREADS:-1}"
@@ -33,6 +34,7 @@ for n = [200 500]
 end
 A = 2 * rand(200) - 1;
 printf("  expm(A)            n = 200  %9.2f ms\n", 1000 * best(@() expm(A), reps));
-A = 2 * rand(100) - 1; C = 2 * rand(100) - 1;
-printf("  sylvester(A, A'"'"', -C) n = 100 %7.2f ms\n", 1000 * best(@() sylvester(A, A'"'"', -C), reps));
+A = 2 * rand(100) - 1 + 100 * eye(100); B = 2 * rand(100) - 1 + 100 * eye(100);
+C = 2 * rand(100) - 1;
+printf("  sylvester(A, B, -C) n = 100  %9.2f ms\n", 1000 * best(@() sylvester(A, B, -C), reps));
 ' 2>&1 | grep -v 'execution_exception' || true
