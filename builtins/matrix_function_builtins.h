@@ -21,5 +21,9 @@ int ExpmBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 // X = sqrtm(A), [X, e] = sqrtm(A); X = logm(A), [X, e] = logm(A): e is the
 // kernel's estimate of the relative error, a real scalar.
 int SchurFunctionBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+// X = funm(A, fun), [X, e] = funm(A, fun): fun gives the value of the
+// function at each eigenvalue; the builtin is re-entered after each call
+// (a negative input count) and keeps its state on the stack.
+int FunmBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 
 }  // namespace oxe

@@ -5,6 +5,7 @@
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
+#include "engine/deferred_calls.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"
 #include "engine/frames.h"
@@ -110,6 +111,9 @@ const Binding kBuiltSlots[] = {
     {kApiGetValueCopySize, Slot(&GetValueCopySize)},
     {kApiCopyValueOut, Slot(&CopyValueOut)},
     {kApiPushValueCopy, Slot(&PushValueCopy)},
+    {kApiGetDeferredCallPoster, Slot(&GetDeferredCallPoster)},
+    {kApiGetDeferredCallSize, Slot(&GetDeferredCallSize)},
+    {kApiPackDeferredCall, Slot(&PackDeferredCall)},
     {kApiIsNull, Slot(&IsNull)},
     {kApiTransposeTop, Slot(&TransposeTop)},
     {kApiMakeList, Slot(&MakeList)},

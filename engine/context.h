@@ -28,7 +28,8 @@ using HostNotifyFn = int (*)(InterpContext* ctx, int code, int a, int b, int c,
 // `cpuTime`, wall-clock time otherwise); with `restart` the current moment is
 // stored in `state`.
 using ClockFn = double (*)(void* state, bool cpuTime, bool restart);
-using ContextResolverFn = InterpContext* (*)(intptr_t handle, void* data);
+// Maps the target a host handed out (its own handle) to the context.
+using ContextResolverFn = InterpContext* (*)(void* target);
 using DeferredFn = int (*)(InterpContext* ctx, void* data);
 using TaskSwitchFn = int (*)(InterpContext* ctx, int argument);
 using BreakPollFn = bool (*)(void* data);

@@ -251,7 +251,7 @@ int SaveEngineImage(InterpContext* ctx, ImageWriterFn writer, ImageSeekFn seek, 
 }
 
 int LoadEngineImage(InterpContext* ctx, ImageReaderFn reader, void* user) {
-  int32_t h[kImageHeaderFields];
+  int32_t h[kImageHeaderFields] = {};
   if (!Read(reader, h, sizeof h, user)) return kEndOfFile;
   if (!HeaderIsSound(ctx, h)) return kInit;
   if (const int room = MissingRoom(ctx, h)) return room;

@@ -20,6 +20,8 @@
 #include "builtins/types.h"
 #include "builtins/unary.h"
 #include "compiler/calls_by_name.h"
+#include "compiler/eval.h"
+#include "compiler/inline_functions.h"
 #include "engine/class_builtins.h"
 #include "engine/error_builtins.h"
 #include "engine/extensions.h"
@@ -189,6 +191,10 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   // Calls of function values.
   table.feval = &FevalBuiltin;
   table.str2fun = &Str2funBuiltin;
+  table.deal = &DealBuiltin;
+  table.eval = &EvalBuiltin;
+  table.fun2str = &Fun2strBuiltin;
+  table.isfun = &IsfunBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
     return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
   };
@@ -220,6 +226,7 @@ constexpr VmServiceFunctions BuiltServices() {
   table.CallExtensionInstruction = &CallExtensionInstruction;
   table.CallFunctionValue = &CallFunctionValue;
   table.exist = &ExistBuiltin;
+  table.inline_ = &InlineBuiltin;
   // Classes.
   table.DispatchToClassMethod = &DispatchToClassMethod;
   table.class_ = &ClassBuiltin;

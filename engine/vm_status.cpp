@@ -7,6 +7,7 @@
 #include "builtins/strings.h"
 #include "compiler/stages.h"
 #include "engine/context.h"
+#include "engine/deferred_calls.h"
 #include "engine/errors.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
@@ -30,7 +31,6 @@ constexpr int kMessageBytes = 124;
 constexpr int kTraceColumns = 80;
 constexpr int kTraceNameColumns = 16;
 constexpr int kTraceLineColumns = 5;
-constexpr int kMaxDeferredArguments = 256;
 constexpr int kDebugStop = 2;
 
 bool IsDispatchStatus(int s) {

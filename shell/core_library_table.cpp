@@ -5,6 +5,9 @@
 #include "builtins/linalg_builtins.h"
 #include "builtins/matrix_function_builtins.h"
 #include "builtins/singular_value_builtins.h"
+#include "builtins/string_builtins.h"
+#include "builtins/unicode.h"
+#include "compiler/higher_order.h"
 #include "engine/not_built.h"
 #include "engine/status.h"
 #include "textio/base64.h"
@@ -21,12 +24,19 @@ namespace {
 // the same name keeps answering.
 constexpr int32_t kNotBuiltClass = 120;
 
+int Utf8Encode(InterpContext* ctx, int, int, intptr_t) { return Utf8EncodeBuiltin(ctx); }
+int Utf8Decode(InterpContext* ctx, int, int, intptr_t) { return Utf8DecodeBuiltin(ctx); }
+int UnicodeClass(InterpContext* ctx, int, int, intptr_t) { return UnicodeClassBuiltin(ctx); }
+int UnicodeCase(InterpContext* ctx, int, int, intptr_t selector) {
+  return UnicodeCaseBuiltin(ctx, selector == 'u');
+}
 int Dumpvar(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   return DumpvarBuiltin(ctx, nargin, nargout);
 }
 int Base64Encode(InterpContext* ctx, int, int, intptr_t) { return Base64EncodeBuiltin(ctx); }
 int Base64Decode(InterpContext* ctx, int, int, intptr_t) { return Base64DecodeBuiltin(ctx); }
 int Md5(InterpContext* ctx, int, int, intptr_t) { return Md5Builtin(ctx); }
+int Split(InterpContext* ctx, int, int, intptr_t) { return SplitBuiltin(ctx); }
 int Sha1(InterpContext* ctx, int, int, intptr_t) { return Sha1Builtin(ctx); }
 int Bitget(InterpContext* ctx, int, int, intptr_t) { return BitgetBuiltin(ctx); }
 int Bitset(InterpContext* ctx, int nargin, int, intptr_t) { return BitsetBuiltin(ctx, nargin); }
@@ -69,19 +79,19 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /*  20 */ {&IntmaxBuiltin, 'i', 0, "intmin", 0, 1, 0, 1},
     /*  21 */ {&Map2intBuiltin, 0, 0, "map2int", 1, 4, 0, 1},
     /*  22 */ {&NotBuiltExtension, 0, 0, "str2obj", 0, kAnyCount, 0, kAnyCount},
-    /*  23 */ {&NotBuiltExtension, 0, 0, "split", 0, kAnyCount, 0, kAnyCount},
-    /*  24 */ {&NotBuiltExtension, 0, 0, "arrayfun", 0, kAnyCount, 0, kAnyCount},
-    /*  25 */ {&NotBuiltExtension, 0, 0, "fevalx", 0, kAnyCount, 0, kAnyCount},
-    /*  26 */ {&NotBuiltExtension, 0, 0, "apply", 0, kAnyCount, 0, kAnyCount},
-    /*  27 */ {&NotBuiltExtension, 0, 0, "map", 0, kAnyCount, 0, kAnyCount},
-    /*  28 */ {&NotBuiltExtension, 0, 0, "cellfun", 0, kAnyCount, 0, kAnyCount},
+    /*  23 */ {&Split, 0, 0, "split", 2, 2, 1, 1},
+    /*  24 */ {&ArrayfunBuiltin, 0, 0, "arrayfun", 2, kAnyCount, 0, kAnyCount},
+    /*  25 */ {&FevalxBuiltin, 0, 0, "fevalx", 2, 6, 0, 5},
+    /*  26 */ {&ApplyBuiltin, 0, 0, "apply", 2, 4, 1, 1},
+    /*  27 */ {&MapBuiltin, 'm', 0, "map", 2, kAnyCount, 0, kAnyCount},
+    /*  28 */ {&CellfunBuiltin, 'c', 0, "cellfun", 2, kAnyCount, 1, 1},
     /*  29 */ {&Base64Encode, 0, 0, "base64encode", 1, 1, 0, 1},
     /*  30 */ {&Base64Decode, 0, 0, "base64decode", 1, 1, 0, 1},
-    /*  31 */ {&NotBuiltExtension, 0, 0, "utf8encode", 0, kAnyCount, 0, kAnyCount},
-    /*  32 */ {&NotBuiltExtension, 0, 0, "utf8decode", 0, kAnyCount, 0, kAnyCount},
-    /*  33 */ {&NotBuiltExtension, 0, 0, "unicodeclass", 0, kAnyCount, 0, kAnyCount},
-    /*  34 */ {&NotBuiltExtension, 0, kNotBuiltClass, "lower", 0, kAnyCount, 0, kAnyCount},
-    /*  35 */ {&NotBuiltExtension, 0, kNotBuiltClass, "upper", 0, kAnyCount, 0, kAnyCount},
+    /*  31 */ {&Utf8Encode, 0, 0, "utf8encode", 1, 1, 0, 1},
+    /*  32 */ {&Utf8Decode, 0, 0, "utf8decode", 1, 1, 0, 1},
+    /*  33 */ {&UnicodeClass, 0, 0, "unicodeclass", 1, 1, 0, 1},
+    /*  34 */ {&UnicodeCase, 'l', 0, "lower", 1, 1, 0, 1},
+    /*  35 */ {&UnicodeCase, 'u', 0, "upper", 1, 1, 0, 1},
     /*  36 */ {&Md5, 0, 0, "md5", 1, 1, 0, 1},
     /*  37 */ {&Sha1, 0, 0, "sha1", 1, 1, 0, 1},
     /*  38 */ {&NotBuiltExtension, 0, 0, "mathml", 0, kAnyCount, 0, kAnyCount},
@@ -115,7 +125,7 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /*  66 */ {&SchurBuiltin, 0, 0, "schur", 1, 2, 1, 2},
     /*  67 */ {&SchurFunctionBuiltin, 's', 0, "sqrtm", 1, 1, 1, 2},
     /*  68 */ {&SchurFunctionBuiltin, 'l', 0, "logm", 1, 1, 1, 2},
-    /*  69 */ {&NotBuiltExtension, 0, 0, "funm", 0, kAnyCount, 0, kAnyCount},
+    /*  69 */ {&FunmBuiltin, 'f', 0, "funm", 2, 2, 1, 2},
     /*  70 */ {&HouseholderBuiltin, 0, 0, "householder", 1, 1, 1, 2},
     /*  71 */ {&HouseholderApplyBuiltin, 0, 0, "householderapply", 3, 4, 1, 1},
     /*  72 */ {&LinprogBuiltin, 0, 0, "linprog", 3, 5, 1, 1},

@@ -4,12 +4,15 @@
 // values themselves are shown through OXE text in tests/lang.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "builtins/random.h"
 #include "builtins/string_builtins.h"
+#include "engine/args.h"
 #include "engine/context.h"
+#include "engine/push.h"
 #include "engine/status.h"
 #include "support/builtin_harness.h"
 #include "support/container_builders.h"
@@ -86,6 +89,26 @@ TEST(StringOpcodes, ResultsAndRefusals) {
       {"strtok of delimiters only", {Text("   ")}, 249, 2, kOk},
       {"strtok of a number", {Scalar(1)}, 249, 2, kWrongTypeBuiltin},
   });
+}
+
+// OXE text reaches the library's Unicode upper and lower first; the core
+// ones change only ASCII letters.
+TEST(StringOpcodes, CaseChangesOnlyAsciiLetters) {
+  const std::vector<uint16_t> text = {'a', 'Z', '1', '`', '{', 0xE9, 0xC0, 0x101};
+  for (const char selector : {'u', 'l'}) {
+    test::TestEngine engine;
+    InterpContext* ctx = engine.ctx();
+    uint16_t* chars = nullptr;
+    ASSERT_EQ(PushString(ctx, static_cast<int>(text.size()), &chars), kOk);
+    std::copy(text.begin(), text.end(), chars);
+    ASSERT_EQ(UpperBuiltin(ctx, selector), kOk);
+    int length = 0;
+    ASSERT_EQ(GetStringArg(ctx, 0, &chars, &length), kOk);
+    const std::vector<uint16_t> expected =
+        selector == 'u' ? std::vector<uint16_t>{'A', 'Z', '1', '`', '{', 0xE9, 0xC0, 0x101}
+                        : std::vector<uint16_t>{'a', 'z', '1', '`', '{', 0xE9, 0xC0, 0x101};
+    EXPECT_EQ(std::vector<uint16_t>(chars, chars + length), expected) << selector;
+  }
 }
 
 TEST(RandomOpcodes, ResultsAndRefusals) {

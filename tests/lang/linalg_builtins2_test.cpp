@@ -303,5 +303,27 @@ TEST(LinalgBuiltins2Language, Linprog) {
   RunLangCases(cases);
 }
 
+// funm calls fun once per eigenvalue and is re-entered after each call,
+// its state on the stack: it agrees with expm, works inside fun, and an
+// error in fun unwinds it.
+TEST(LinalgBuiltins2Language, Funm) {
+  const LangCase cases[] = {
+      {"A = [1 2; 3 4]; X = funm(A, @exp); disp(max(max(abs(X - expm(A)))) < 1e-12)",
+       "true\n"},
+      {"A = [1 2i; 0 3]; X = funm(A, @exp); disp(max(max(abs(X - expm(A)))) < 1e-12)",
+       "true\n"},
+      {"X = funm([4 0; 0 9], @sqrt)", "X =\n         2         0\n         0         3\n"},
+      {"[X, e] = funm([4 1; 0 9], @sqrt); disp(X * X); disp(e < 1e-15)",
+       "         4         1\n         0         9\ntrue\n"},
+      {"[X, e] = funm([], @exp)", "X =\n []\ne =\n         0\n"},
+      {"X = funm([1 0; 0 4], @(x) funm(x, @sqrt))", "X =\n         1         0\n         0         2\n"},
+      {"X = funm([1 2; 3 4], @(x) [x x])", "", 22},  // non-vector array
+      {"X = funm([1 2], @exp)", "", kNonSquare},
+      {"try; X = funm([1 0; 0 2], @(x) x(2)); catch err; disp(err.message); end; disp(1)",
+       "Index out of range (2) for variable 'x'\n         1\n"},
+  };
+  RunLangCases(cases);
+}
+
 }  // namespace
 }  // namespace oxe

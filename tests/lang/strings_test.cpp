@@ -27,10 +27,13 @@ TEST(StringBuiltins, CharacterClasses) {
 }
 
 // Only the ASCII letters change; the shape and class stay.
-TEST(StringBuiltins, AsciiCase) {
+// A plain call of upper or lower reaches the library's Unicode builtins,
+// which name resolution takes before the core ones (ASCII only; tested by
+// opcode): letters beyond ASCII change too.
+TEST(StringBuiltins, Case) {
   const test::LangCase cases[] = {
-      {"x = double(upper('abc1é'))", "x =\n        65        66        67        49       233\n"},
-      {"x = double(lower('ÀB'))", "x =\n       192        98\n"},
+      {"x = double(upper('abc1é'))", "x =\n        65        66        67        49       201\n"},
+      {"x = double(lower('ÀB'))", "x =\n       224        98\n"},
       {"x = upper(['ab'; 'c@'])", "x =\nAB\nC@\n"},
       {"x = lower('Hello, WORLD[]')", "x =\nhello, world[]\n"},
       {"x = upper('`{')", "x =\n`{\n"},
