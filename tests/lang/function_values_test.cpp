@@ -420,3 +420,23 @@ TEST(Folding, StaysOffJumpTargets) {
 
 }  // namespace
 }  // namespace oxe
+
+namespace oxe {
+namespace {
+
+// A body that is one call passes on as many outputs as are asked of it,
+// none included: callbacks that only act (`@() disp(x)`) are the common case.
+TEST(AnonymousFunctions, OneCallBodiesGiveWhatIsAsked) {
+  const test::LangCase cases[] = {
+      {"f = @() disp('hi'); f()", "hi\n"},
+      {"g = @(x) disp(x); g(3)", "         3\n"},
+      {"f = @() max(3); disp(f())", "         3\n"},
+      {"f = @() max([1 5]); [m, i] = f(); disp([m i])", "         5         2\n"},
+      {"h = @(x) max(x); h([1 3])", "ans =\n         3\n"},
+      {"k = @() disp(1); c = k()", "         1\n", kNotEnoughVarargout, "Not enough elements in varargout"},
+  };
+  test::RunLangCases(cases);
+}
+
+}  // namespace
+}  // namespace oxe
