@@ -440,3 +440,27 @@ TEST(AnonymousFunctions, OneCallBodiesGiveWhatIsAsked) {
 
 }  // namespace
 }  // namespace oxe
+
+namespace oxe {
+namespace {
+
+// eval at the command line names new variables in the workspace's free
+// slots; the line itself was compiled before they existed, so it reaches
+// them where it assigns them, and later lines and texts reach them by name.
+TEST(Eval, NewVariablesAtTheCommandLine) {
+  test::TestEngine engine;
+  test::OxeSession session(engine);
+  test::OxeOutcome run = session.Run("eval('y = 3;'); x = 1; eval('z = x + y;');");
+  EXPECT_EQ(run.status, kOk) << run.err;
+  run = session.Run("disp([y z])");
+  EXPECT_EQ(run.status, kOk) << run.err;
+  EXPECT_EQ(run.out, "         3         4\n");
+  run = session.Run("for k = 1:3, eval(sprintf('v%d = k * 10;', k)); end");
+  EXPECT_EQ(run.status, kOk) << run.err;
+  run = session.Run("disp(v1 + v2 + v3), eval('q = 5'); q = q + 1");
+  EXPECT_EQ(run.status, kOk) << run.err;
+  EXPECT_EQ(run.out, "        60\nq =\n         5\nq =\n         6\n");
+}
+
+}  // namespace
+}  // namespace oxe
