@@ -6,6 +6,7 @@
 #include "compiler/sandbox.h"
 #include "builtins/string_builtins.h"
 #include "compiler/higher_order.h"
+#include "compiler/str2obj.h"
 #include "engine/not_built.h"
 #include "engine/status.h"
 #include "numerics/degree_trigonometry.h"
@@ -81,7 +82,7 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /*  19 */ {&IntmaxBuiltin, 'a', 0, "intmax", 0, 1, 0, 1},
     /*  20 */ {&IntmaxBuiltin, 'i', 0, "intmin", 0, 1, 0, 1},
     /*  21 */ {&Map2intBuiltin, 0, 0, "map2int", 1, 4, 0, 1},
-    /*  22 */ {&NotBuiltExtension, 0, 0, "str2obj", 0, kAnyCount, 0, kAnyCount},
+    /*  22 */ {&Str2objBuiltin, 0, 0, "str2obj", 1, 1, 1, kAnyCount},
     /*  23 */ {&Split, 0, 0, "split", 2, 2, 1, 1},
     /*  24 */ {&ArrayfunBuiltin, 0, 0, "arrayfun", 2, kAnyCount, 0, kAnyCount},
     /*  25 */ {&FevalxBuiltin, 0, 0, "fevalx", 2, 6, 0, 5},
