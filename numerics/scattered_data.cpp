@@ -95,28 +95,24 @@ int Locate(InterpContext* ctx, bool withCoordinates) {
     for (int i = 0; i < q; ++i) {
       if (withCoordinates ? simplexOf[i] != 0 : !std::isnan(found[i])) continue;
       const double* point = xi.data + int64_t{i} * d;
-      double lambda[64];
+      // With coordinates they are written as they come and put back to NaN
+      // when one falls outside [0, 1] (a NaN fails too).
       double* coordinates = withCoordinates ? found + int64_t{i} * e : nullptr;
       bool inside = true;
       for (int r = 0; r < e && inside; ++r) {
         double l = b[r * e + d];
         for (int j = 0; j < d; ++j) l += b[r * e + j] * point[j];
         inside = l >= 0 && l <= 1;
-        if (r < 64) lambda[r] = l;
+        if (coordinates) coordinates[r] = l;
       }
-      if (!inside) continue;
-      if (withCoordinates) {
+      if (!inside) {
+        for (int r = 0; coordinates && r < e; ++r) coordinates[r] = NAN;
+        continue;
+      }
+      if (withCoordinates)
         simplexOf[i] = k + 1;
-        // Coordinates again when there were more than the buffer holds.
-        for (int r = 0; r < e; ++r) {
-          double l = r < 64 ? lambda[r] : b[r * e + d];
-          if (r >= 64)
-            for (int j = 0; j < d; ++j) l += b[r * e + j] * point[j];
-          coordinates[r] = l;
-        }
-      } else {
+      else
         found[i] = k + 1;
-      }
     }
   }
   return kOk;

@@ -103,8 +103,8 @@ void EncloseAll(double* points, int m, int d, Work* w) {
   w->simplices = 1;
 }
 
-// Inserts point i; false (status in *status) when the records run out or
-// the user asks to stop.
+// Inserts point i; 3 when the records run out, 501 when the user asks to
+// stop afterwards.
 int InsertPoint(InterpContext* ctx, const double* points, int i, Work* w) {
   const int d = w->d;
   const double* x = points + int64_t{i} * d;

@@ -63,6 +63,8 @@ TEST(Numerics4, ScatteredDataSearchAndInterpolation) {
   const test::LangCase cases[] = {
       {"X = [0 0; 1 0; 0 1; 1 1]; T = delaunayn(X); k = tsearchn(X, T, [0.2 0.1; 0.1 0.8; 2 2])",
        "k =\n         2\n         1\n       nan\n"},
+      // A point on the shared edge, exactly representable, goes to the first triangle.
+      {"k = tsearchn([0 0; 1 0; 0 1; 1 1], [1 3 4; 1 2 4], [0.5 0.5])", "k =\n         1\n"},
       // A vertex is found in the first triangle that has it.
       {"X = [0 0; 1 0; 0 1; 1 1]; k = tsearchn(X, [1 3 4; 1 2 4], [1 1; 0 0])",
        "k =\n         1\n         1\n"},
