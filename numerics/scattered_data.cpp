@@ -70,8 +70,11 @@ int Locate(InterpContext* ctx, bool withCoordinates) {
     if (q > 0) std::memset(simplexOf, 0, sizeof(int32_t) * static_cast<size_t>(q));
   }
   const int e = d + 1;
+  // The vertex matrix, its inverse and the pivot rows; a dimension count
+  // from outside input may ask for more than any block holds.
+  const int64_t units = 2 * int64_t{e} * e + (e + 1) / 2 + 1;
   void* scratch = nullptr;
-  status = GetScratchSpace(ctx, 2 * e * e + (e + 1) / 2 + 1, &scratch);
+  status = units > INT32_MAX ? kDataOverflow : GetScratchSpace(ctx, static_cast<int>(units), &scratch);
   if (status != kOk) return mark.Restore(ctx, status);
   if (withCoordinates) {
     GetRealMatrixArg(ctx, 1, nullptr, nullptr, &found, nullptr);
