@@ -1,11 +1,14 @@
 #include "shell/core_library_table.h"
 
+#include "builtins/equation_builtins.h"
 #include "builtins/integer_calendar.h"
 #include "builtins/linalg_builtins.h"
-#include "builtins/unicode.h"
-#include "compiler/sandbox.h"
+#include "builtins/matrix_function_builtins.h"
+#include "builtins/singular_value_builtins.h"
 #include "builtins/string_builtins.h"
+#include "builtins/unicode.h"
 #include "compiler/higher_order.h"
+#include "compiler/sandbox.h"
 #include "compiler/str2obj.h"
 #include "engine/not_built.h"
 #include "engine/status.h"
@@ -112,31 +115,31 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /*  49 */ {&FftMultiBuiltin, 'I', 0, "ifft2", 1, 3, 1, 1},
     /*  50 */ {&FftMultiBuiltin, 'f', 0, "fftn", 1, 2, 1, 1},
     /*  51 */ {&FftMultiBuiltin, 'i', 0, "ifftn", 1, 2, 1, 1},
-    /*  52 */ {&NotBuiltExtension, 0, 0, "expm", 0, kAnyCount, 0, kAnyCount},
+    /*  52 */ {&ExpmBuiltin, 0, 0, "expm", 1, 1, 1, 1},
     /*  53 */ {&EigBuiltin, 0, 0, "eig", 1, 1, 1, 2},
     /*  54 */ {&BalanceBuiltin, 0, 0, "balance", 1, 1, 1, 2},
-    /*  55 */ {&NotBuiltExtension, 0, 0, "svd", 0, kAnyCount, 0, kAnyCount},
-    /*  56 */ {&NotBuiltExtension, 0, 0, "rank", 0, kAnyCount, 0, kAnyCount},
-    /*  57 */ {&NotBuiltExtension, 0, 0, "cond", 0, kAnyCount, 0, kAnyCount},
-    /*  58 */ {&NotBuiltExtension, 0, 0, "pinv", 0, kAnyCount, 0, kAnyCount},
-    /*  59 */ {&NotBuiltExtension, 0, 0, "orth", 0, kAnyCount, 0, kAnyCount},
-    /*  60 */ {&NotBuiltExtension, 0, kNotBuiltClass, "null", 0, kAnyCount, 0, kAnyCount},
+    /*  55 */ {&SvdBuiltin, 0, 0, "svd", 1, 2, 1, 3},
+    /*  56 */ {&RankBuiltin, 0, 0, "rank", 1, kAnyCountNamed, 1, 1},
+    /*  57 */ {&CondBuiltin, 0, 0, "cond", 1, 1, 1, 1},
+    /*  58 */ {&PinvBuiltin, 0, 0, "pinv", 1, kAnyCountNamed, 1, 1},
+    /*  59 */ {&OrthBuiltin, 0, 0, "orth", 1, kAnyCountNamed, 1, 1},
+    /*  60 */ {&NullBuiltin, 0, 0, "null", 0, kAnyCountNamed, 1, 1},
     /*  61 */ {&NormBuiltin, 0, 0, "norm", 1, 2, 1, 1},
     /*  62 */ {&CholBuiltin, 0, 0, "chol", 1, 1, 1, 1},
     /*  63 */ {&LuBuiltin, 0, 0, "lu", 1, 1, 1, 3},
     /*  64 */ {&HessBuiltin, 0, 0, "hess", 1, 1, 1, 2},
     /*  65 */ {&QrBuiltin, 0, 0, "qr", 1, 2, 1, 3},
     /*  66 */ {&SchurBuiltin, 0, 0, "schur", 1, 2, 1, 2},
-    /*  67 */ {&NotBuiltExtension, 0, 0, "sqrtm", 0, kAnyCount, 0, kAnyCount},
-    /*  68 */ {&NotBuiltExtension, 0, 0, "logm", 0, kAnyCount, 0, kAnyCount},
-    /*  69 */ {&NotBuiltExtension, 0, 0, "funm", 0, kAnyCount, 0, kAnyCount},
+    /*  67 */ {&SchurFunctionBuiltin, 's', 0, "sqrtm", 1, 1, 1, 2},
+    /*  68 */ {&SchurFunctionBuiltin, 'l', 0, "logm", 1, 1, 1, 2},
+    /*  69 */ {&FunmBuiltin, 'f', 0, "funm", 2, 2, 1, 2},
     /*  70 */ {&HouseholderBuiltin, 0, 0, "householder", 1, 1, 1, 2},
     /*  71 */ {&HouseholderApplyBuiltin, 0, 0, "householderapply", 3, 4, 1, 1},
-    /*  72 */ {&NotBuiltExtension, 0, 0, "linprog", 0, kAnyCount, 0, kAnyCount},
-    /*  73 */ {&NotBuiltExtension, 0, 0, "care", 0, kAnyCount, 0, kAnyCount},
-    /*  74 */ {&NotBuiltExtension, 0, 0, "dare", 0, kAnyCount, 0, kAnyCount},
-    /*  75 */ {&NotBuiltExtension, 0, 0, "lyap", 0, kAnyCount, 0, kAnyCount},
-    /*  76 */ {&NotBuiltExtension, 0, 0, "dlyap", 0, kAnyCount, 0, kAnyCount},
+    /*  72 */ {&LinprogBuiltin, 0, 0, "linprog", 3, 5, 1, 1},
+    /*  73 */ {&RiccatiBuiltin, 'c', 0, "care", 3, 5, 1, 3},
+    /*  74 */ {&RiccatiBuiltin, 'd', 0, "dare", 3, 4, 1, 3},
+    /*  75 */ {&LyapBuiltin, 0, 0, "lyap", 2, 3, 1, 1},
+    /*  76 */ {&DlyapBuiltin, 0, 0, "dlyap", 2, 2, 1, 1},
     /*  77 */ {&InverseDegreeTrigBuiltin, 'c', 0, "acosd", 1, 1, 1, 1},
     /*  78 */ {&InverseDegreeTrigBuiltin, 'T', 0, "acotd", 1, 1, 1, 1},
     /*  79 */ {&InverseDegreeTrigBuiltin, 'S', 0, "acscd", 1, 1, 1, 1},
