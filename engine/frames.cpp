@@ -689,7 +689,7 @@ int ReturnFromCall(InterpContext* ctx) {
   const unsigned char* element = varargout;
   for (int j = 0; j < n; ++j) {
     if (j < fixed) {
-      resultUnits += ReadRecord(GetHeapCell(ctx, values[j])).size;
+      resultUnits += ReadRecord(HeapBase(ctx) + values[j]).size;
     } else {
       resultUnits += ReadRecord(element).size;
       element += 8 * (kElementHeaderUnits + ReadRecord(element).size);
@@ -707,7 +707,7 @@ int ReturnFromCall(InterpContext* ctx) {
 
   RestoreCaller(ctx, f);
   auto* kept = reinterpret_cast<int32_t*>(DataStack(ctx) + base + resultUnits);
-  std::memcpy(kept, slots, 4 * size_t(locals));
+  for (int i = 0; i < locals; ++i) kept[i] = slots[i];  // a few words, most often
   ctx->currentFrame = PreviousFrame(ctx, frame);
   ctx->typeTop = frame;
   ctx->dataUsed = base;
@@ -720,8 +720,9 @@ int ReturnFromCall(InterpContext* ctx) {
     element += 8 * (kElementHeaderUnits + ReadRecord(element).size);
   }
   for (int j = n - 1; j >= 0; --j) {
-    const unsigned char* record =
-        j < fixed ? reinterpret_cast<const unsigned char*>(GetHeapCell(ctx, values[j])) : elements[j - fixed];
+    const unsigned char* record = j < fixed
+                                      ? reinterpret_cast<const unsigned char*>(HeapBase(ctx) + values[j])
+                                      : elements[j - fixed];
     const ListElementHeader h = ReadRecord(record);
     uint64_t* to = DataStack(ctx) + ctx->dataUsed;
     if (h.size == 1) std::memcpy(to, record + 16, 8);  // a scalar, the common result
