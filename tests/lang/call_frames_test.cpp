@@ -40,6 +40,9 @@ TEST(CallFrames, PositionalCallsFillTheirInputs) {
        "x =\n         0         1         2         3\n"},
       // An input written "~" takes no block; the next one still gets its value.
       {"x = skip(1, 2)", "x =\n         2\n"},
+      // Arguments of different sizes: each payload is found below the next.
+      {"[p, q] = two([1 2 3], 'ab'); p, q, x = cnt([1 2], 'xyz', {3})",
+       "p =\n         1         2         3\nq =\nab\nx =\n         3\n"},
       {"m = ident([1 2; 3 4])", "m =\n         1         2\n         3         4\n"},
       {"s = ident('abc')", "s =\nabc\n"},
       {"c = ident({1, 'a'}); c{2}", "ans =\na\n"},
