@@ -277,7 +277,8 @@ struct FrameFields {
 
 // Writes the header of the frame at `frameWord`, the frame `current` being
 // the one below it.
-void WriteFrameHeader(InterpContext* ctx, int frameWord, int current, const FrameFields& in) {
+[[gnu::always_inline]] inline void WriteFrameHeader(InterpContext* ctx, int frameWord, int current,
+                                                 const FrameFields& in) {
   int32_t* frame = FrameAt(ctx, frameWord);
   std::memset(frame, 0, 4 * kFrameHeaderWords);
   frame[kFrameCallerSegment] = in.caller ? in.caller->segmentKind : 0;
