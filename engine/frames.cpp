@@ -324,8 +324,10 @@ constexpr int kNotPlain = -1;
 // call that would fail other than for want of room), so that the general
 // path decides and reports it; otherwise does what that path would, with
 // the same blocks taken in the same order, without planning.
-int PushPlainFrame(InterpContext* ctx, const ExecPosition* caller, const int16_t* header,
-                   int libraryKey, int classKey, int nargout, int nargin, bool resumeCaller) {
+[[gnu::always_inline]] inline int PushPlainFrame(InterpContext* ctx, const ExecPosition* caller,
+                                                 const int16_t* header, int libraryKey,
+                                                 int classKey, int nargout, int nargin,
+                                                 bool resumeCaller) {
   const int flags = header[kHeaderFlags];
   const int inputs = header[kHeaderInputCount];
   const int outputs = header[kHeaderOutputCount];
