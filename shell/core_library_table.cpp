@@ -196,7 +196,7 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /* 134 */ {&FzeroBuiltin, 0, 0, "fzero", 2, kAnyCountNamed, 1, 1},
     /* 135 */ {&FminbndBuiltin, 0, 0, "fminbnd", 2, kAnyCountNamed, 1, 3},
     /* 136 */ {&OptimsetBuiltin, 0, 0, "optimset", 0, kAnyCountNamed, 1, 1},
-    /* 137 */ {&NotBuiltExtension, 0, 0, "fminsearch", 0, kAnyCount, 0, kAnyCount},
+    /* 137 */ {&FminsearchBuiltin, 'm', 0, "fminsearch", 2, kAnyCountNamed, 1, 3},
     /* 138 */ {&NotBuiltExtension, 0, 0, "fsolve", 0, kAnyCount, 0, kAnyCount},
     /* 139 */ {&NotBuiltExtension, 0, 0, "lsqcurvefit", 0, kAnyCount, 0, kAnyCount},
     /* 140 */ {&NotBuiltExtension, 0, 0, "lsqnonlin", 0, kAnyCount, 0, kAnyCount},

@@ -172,7 +172,7 @@ int StartQuad(InterpContext* ctx, int nargin) {
   StoreLevels(q, r);
   double record[kQuadLength];
   std::memcpy(record, &r, sizeof record);
-  return StartEvaluations(ctx, args, record, kQuadLength, q.point.re, 0, false);
+  return StartEvaluations(ctx, args, record, kQuadLength, SolverPoint::Real(q.point.re));
 }
 
 int ReenterQuad(InterpContext* ctx, int k) {
@@ -199,7 +199,7 @@ int ReenterQuad(InterpContext* ctx, int k) {
   StoreLevels(q, r);
   double record[kQuadLength];
   std::memcpy(record, &r, sizeof record);
-  return EvaluateNext(ctx, args, k, record, previous, kQuadLength, q.point.re, 0, false);
+  return EvaluateNext(ctx, args, k, record, previous, kQuadLength, SolverPoint::Real(q.point.re));
 }
 
 // --- integral -----------------------------------------------------------------------
@@ -278,8 +278,8 @@ int StartIntegral(InterpContext* ctx, int nargin) {
   StoreLevels(q, r);
   double record[kIntegralLength];
   std::memcpy(record, &r, sizeof record);
-  return StartEvaluations(ctx, args, record, kIntegralLength, q.point.re, q.point.im,
-                          ComplexPath(r));
+  return StartEvaluations(ctx, args, record, kIntegralLength,
+                          SolverPoint{q.point.re, q.point.im, ComplexPath(r)});
 }
 
 int ReenterIntegral(InterpContext* ctx, int k) {
@@ -310,8 +310,8 @@ int ReenterIntegral(InterpContext* ctx, int k) {
   StoreLevels(q, r);
   double record[kIntegralLength];
   std::memcpy(record, &r, sizeof record);
-  return EvaluateNext(ctx, args, k, record, previous, kIntegralLength, q.point.re, q.point.im,
-                      ComplexPath(r));
+  return EvaluateNext(ctx, args, k, record, previous, kIntegralLength,
+                      SolverPoint{q.point.re, q.point.im, ComplexPath(r)});
 }
 
 }  // namespace

@@ -255,7 +255,7 @@ int StartFzero(InterpContext* ctx, int nargin) {
   }
   double record[kFzeroLength];
   std::memcpy(record, &r, sizeof record);
-  return StartEvaluations(ctx, args, record, kFzeroLength, r.a, 0, false);
+  return StartEvaluations(ctx, args, record, kFzeroLength, SolverPoint::Real(r.a));
 }
 
 int ReenterFzero(InterpContext* ctx, int k) {
@@ -274,7 +274,8 @@ int ReenterFzero(InterpContext* ctx, int k) {
   }
   double record[kFzeroLength];
   std::memcpy(record, &r, sizeof record);
-  return EvaluateNext(ctx, args, k, record, previous, kFzeroLength, step.point, 0, false);
+  return EvaluateNext(ctx, args, k, record, previous, kFzeroLength,
+                      SolverPoint::Real(step.point));
 }
 
 // --- fminbnd ------------------------------------------------------------------------
@@ -546,7 +547,7 @@ int StartFminbnd(InterpContext* ctx, int nargin) {
   r.state = interval ? kAtLower : kAtStart;
   double record[kFminbndLength];
   std::memcpy(record, &r, sizeof record);
-  return StartEvaluations(ctx, args, record, kFminbndLength, lo, 0, false);
+  return StartEvaluations(ctx, args, record, kFminbndLength, SolverPoint::Real(lo));
 }
 
 int ReenterFminbnd(InterpContext* ctx, int k, int nargout) {
@@ -562,7 +563,8 @@ int ReenterFminbnd(InterpContext* ctx, int k, int nargout) {
   if (step.finished) return FinishFminbnd(ctx, args, k, step, nargout);
   double record[kFminbndLength];
   std::memcpy(record, &r, sizeof record);
-  return EvaluateNext(ctx, args, k, record, previous, kFminbndLength, step.point, 0, false);
+  return EvaluateNext(ctx, args, k, record, previous, kFminbndLength,
+                      SolverPoint::Real(step.point));
 }
 
 }  // namespace

@@ -101,8 +101,13 @@ int CallUserFunction(InterpContext* ctx, const SolverArgs& args, int pushed) {
   return status;
 }
 
-int PushPoint(InterpContext* ctx, double re, double im, bool complexPoint) {
-  return complexPoint ? PushComplexScalar(ctx, re, im) : PushRealScalar(ctx, re);
+int PushPoint(InterpContext* ctx, const SolverPoint& point) {
+  if (point.values == nullptr)
+    return point.complex ? PushComplexScalar(ctx, point.re, point.im) : PushRealScalar(ctx, point.re);
+  double* re = nullptr;
+  const int status = PushMatrix(ctx, point.rows, point.columns, &re, nullptr);
+  if (status == kOk) std::memcpy(re, point.values, 8 * size_t(point.rows) * size_t(point.columns));
+  return status;
 }
 
 void WriteRecord(InterpContext* ctx, int depth, const double* record, int length) {
@@ -112,7 +117,7 @@ void WriteRecord(InterpContext* ctx, int depth, const double* record, int length
 }  // namespace
 
 int StartEvaluations(InterpContext* ctx, const SolverArgs& args, const double* record,
-                     int length, double re, double im, bool complexPoint) {
+                     int length, const SolverPoint& point) {
   const StackMark mark(ctx);
   double* slots = nullptr;
   int status = PushMatrix(ctx, 1, length, &slots, nullptr);
@@ -120,7 +125,7 @@ int StartEvaluations(InterpContext* ctx, const SolverArgs& args, const double* r
   std::memcpy(slots, record, 8 * size_t(length));
   SolverArgs inside = args;
   inside.above = 1;
-  status = PushPoint(ctx, re, im, complexPoint);
+  status = PushPoint(ctx, point);
   if (status == kOk) status = CallUserFunction(ctx, inside, 1);
   if (status != kOk) mark.Restore(ctx);
   return status;
@@ -149,8 +154,7 @@ int TakeScalarResult(InterpContext* ctx, int k, double* re, double* im) {
 }
 
 int EvaluateNext(InterpContext* ctx, const SolverArgs& args, int k, const double* record,
-                 const double* previousRecord, int length, double re, double im,
-                 bool complexPoint) {
+                 const double* previousRecord, int length, const SolverPoint& point) {
   if (k != 1) return kWrongTypeBuiltin;
   // The result, read back should a refusal have to put it back.
   double result[2] = {0, 0};
@@ -160,7 +164,7 @@ int EvaluateNext(InterpContext* ctx, const SolverArgs& args, int k, const double
   const bool complexResult =
       GetRealMatrixArg(ctx, 0, &rows, &columns, &rp, &ip) == kOk && ip != nullptr;
   DeleteValues(ctx, 0, 1);
-  int status = PushPoint(ctx, re, im, complexPoint);
+  int status = PushPoint(ctx, point);
   if (status != kOk) {
     RestorePoppedValue(ctx);
     return status;
@@ -170,7 +174,8 @@ int EvaluateNext(InterpContext* ctx, const SolverArgs& args, int k, const double
   inside.above = 1;
   status = CallUserFunction(ctx, inside, 1);
   if (status == kOk) return kOk;
-  // The point leaves room for the result it replaced.
+  // The point's room takes the result it replaced (a failed push of a
+  // larger point was undone above).
   WriteRecord(ctx, 1, previousRecord, length);
   DeleteValues(ctx, 0, 1);
   if (complexResult) PushComplexScalar(ctx, result[0], result[1]);

@@ -48,10 +48,20 @@ int GatherSolverOptions(InterpContext* ctx, int* nargs, int optionsPosition,
 int ReadSolverOption(InterpContext* ctx, const SolverArgs& args, const char* name,
                      const OptionDef* table, double fallback, double* value);
 
-// First call: pushes the record (`length` doubles) and the point (complex
-// when `complexPoint`), then calls the function. On refusal nothing stays.
+// The point handed to the function: a real or complex scalar, or (values
+// set) a real matrix of rows x columns.
+struct SolverPoint {
+  double re = 0, im = 0;
+  bool complex = false;
+  const double* values = nullptr;
+  int rows = 1, columns = 1;
+  static SolverPoint Real(double x) { return SolverPoint{x}; }
+};
+
+// First call: pushes the record (`length` doubles) and the point, then
+// calls the function. On refusal nothing stays.
 int StartEvaluations(InterpContext* ctx, const SolverArgs& args, const double* record,
-                     int length, double re, double im, bool complexPoint);
+                     int length, const SolverPoint& point);
 
 // Re-entry: the record read from below the k results (12 when the stack
 // does not hold the record that the solver left there).
@@ -63,8 +73,7 @@ int TakeScalarResult(InterpContext* ctx, int k, double* re, double* im);
 // Re-entry: replaces the result by the next point, writes the record and
 // sets up the call. A refusal puts the result and the record back.
 int EvaluateNext(InterpContext* ctx, const SolverArgs& args, int k, const double* record,
-                 const double* previousRecord, int length, double re, double im,
-                 bool complexPoint);
+                 const double* previousRecord, int length, const SolverPoint& point);
 
 // Re-entry: the outputs (first one first; a complex one as two doubles with
 // complex[i] set) replace the arguments, the record and the results.

@@ -18,6 +18,9 @@ int OptimsetBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t select
 int FzeroBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 // [x, fval, converged] = fminbnd(fun, x0 or [a b] [, options, p1, ...]).
 int FminbndBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+// [x, fval, converged] = fminsearch(fun, x0 [, options, p1, ...]): a local
+// minimum by the simplex method, x shaped like x0 (at most 32 elements).
+int FminsearchBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 // quad(fun, a, b [, tol, trace, p1, ...]): the integral of a real function.
 int QuadBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 // integral(fun, a, b [, options]): along the segment from a to b, complex

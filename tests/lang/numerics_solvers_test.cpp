@@ -1,4 +1,4 @@
-// fzero, fminbnd, quad, integral and optimset written as OXE text: the
+// fzero, fminbnd, fminsearch, quad, integral and optimset written as OXE text: the
 // values the algorithms must reach, the argument and option forms, the
 // refusals, solvers nested in one another's functions and errors raised in
 // the user's function.
@@ -14,6 +14,7 @@ void AddFunctions(test::TestEngine& engine) {
   engine.addFunctionSource("sq2", "function y = sq2(x)\n  y = x * x - 2;\n");
   engine.addFunctionSource("shifted", "function y = shifted(x, c, d)\n  y = (x - c) * (x - c) + d;\n");
   engine.addFunctionSource("failing", "function y = failing(x)\n  if x > 0.5\n    error('my:id', 'too far');\n  end\n  y = x - 1;\n");
+  engine.addFunctionSource("logged", "function y = logged(x)\n  global pts\n  pts(end + 1) = x;\n  y = (x - 1)^2;\n");
   engine.addFunctionSource("counted", "function y = counted(x)\n  global calls\n  calls = calls + 1;\n  y = x;\n");
   // The root of (x - c)^2 - 2 for each c found by an inner fzero, used by
   // an outer fzero and by quad.
@@ -97,6 +98,33 @@ TEST(NumericsSolvers, Fminbnd) {
       {"x = fminbnd(@(x) (x - 1)^2, [0 3], MaxIter=1)", "", kNoConvergence},
       {"x = fminbnd(@(x) (x - 1)^2, [0 3], MaxFunEvals=-1)", "", kNoConvergence},
       {"x = fminbnd(@(x) NaN, [0 3])", "", kNoConvergence},
+  };
+  test::RunLangCases(cases, AddFunctions);
+}
+
+TEST(NumericsSolvers, Fminsearch) {
+  const test::LangCase cases[] = {
+      {"[x, f, ok] = fminsearch(@(x) (x(1) - 1)^2 + (x(2) + 2)^2, [0 0]); "
+       "fprintf('%.4f %.4f %d %d\\n', x(1), x(2), f < 1e-12, ok)",
+       "1.0000 -2.0000 1 1\n"},
+      // Rosenbrock from (-1.2, 1); x keeps the shape of x0.
+      {"[x, f, ok] = fminsearch(@(x) 100*(x(2) - x(1)^2)^2 + (1 - x(1))^2, [-1.2; 1]); "
+       "fprintf('%.4f %.4f %d %d %d\\n', x(1), x(2), ok, size(x, 1), size(x, 2))",
+       "1.0000 1.0000 1 2 1\n"},
+      // The initial simplex from 0: -0.0005 and 0.001.
+      {"global pts; pts = []; x = fminsearch('logged', 0); fprintf('%d %d %.6f\\n', pts(1) == -0.0005, pts(2) == 0.001, x)",
+       "1 1 1.000000\n"},
+      {"[x, f, ok] = fminsearch(@(x) x, []); fprintf('%d %g %g\\n', isempty(x), f, ok)", "1 0 1\n"},
+      {"x = fminsearch(@(x) NaN, [1 2])", "", kNoConvergence, "Algorithm does not converge"},
+      {"[x, f, ok] = fminsearch(@(x) x(1)^2 + x(2)^2, [1 2], MaxIter=3); fprintf('%g\\n', ok)", "0\n"},
+      {"x = fminsearch(@(x) sum(x.^2), [1 2], optimset('MaxFunEvals', 5))", "", kNoConvergence},
+      {"x = fminsearch(@(x) x, 1i)", "", kWrongTypeBuiltin},
+      {"x = fminsearch(@(x) sum(x), zeros(1, 33))", "", kObjectTooLarge},
+      // Extra parameters follow the options.
+      {"x = fminsearch('shifted', 0, [], 4, 1); fprintf('%.4f\\n', x)", "4.0000\n"},
+      // Nested: the inner minimum of each outer point.
+      {"x = fminsearch(@(c) (fminbnd(@(t) (t - c)^2, [-9 9]) - 2)^2, 0); fprintf('%.4f\\n', x)",
+       "2.0000\n"},
   };
   test::RunLangCases(cases, AddFunctions);
 }
