@@ -15,6 +15,7 @@
 #include "numerics/degree_trigonometry.h"
 #include "numerics/numerics.h"
 #include "numerics/triangulation.h"
+#include "numerics/solvers/solvers.h"
 #include "textio/base64.h"
 #include "textio/bits.h"
 #include "textio/descriptor_builtins.h"
@@ -197,16 +198,16 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /* 131 */ {&TsearchnBuiltin, 0, 0, "tsearchn", 3, 3, 1, 1},
     /* 132 */ {&VoronoiBuiltin, 0, 0, "voronoi", 2, 2, 1, 2},
     /* 133 */ {&VoronoinBuiltin, 0, 0, "voronoin", 1, 1, 1, 2},
-    /* 134 */ {&NotBuiltExtension, 0, 0, "fzero", 0, kAnyCount, 0, kAnyCount},
-    /* 135 */ {&NotBuiltExtension, 0, 0, "fminbnd", 0, kAnyCount, 0, kAnyCount},
-    /* 136 */ {&NotBuiltExtension, 0, 0, "optimset", 0, kAnyCount, 0, kAnyCount},
-    /* 137 */ {&NotBuiltExtension, 0, 0, "fminsearch", 0, kAnyCount, 0, kAnyCount},
+    /* 134 */ {&FzeroBuiltin, 0, 0, "fzero", 2, kAnyCountNamed, 1, 1},
+    /* 135 */ {&FminbndBuiltin, 0, 0, "fminbnd", 2, kAnyCountNamed, 1, 3},
+    /* 136 */ {&OptimsetBuiltin, 0, 0, "optimset", 0, kAnyCountNamed, 1, 1},
+    /* 137 */ {&FminsearchBuiltin, 'm', 0, "fminsearch", 2, kAnyCountNamed, 1, 3},
     /* 138 */ {&NotBuiltExtension, 0, 0, "fsolve", 0, kAnyCount, 0, kAnyCount},
     /* 139 */ {&NotBuiltExtension, 0, 0, "lsqcurvefit", 0, kAnyCount, 0, kAnyCount},
     /* 140 */ {&NotBuiltExtension, 0, 0, "lsqnonlin", 0, kAnyCount, 0, kAnyCount},
     /* 141 */ {&NotBuiltExtension, 0, 0, "fmincon", 0, kAnyCount, 0, kAnyCount},
-    /* 142 */ {&NotBuiltExtension, 0, 0, "quad", 0, kAnyCount, 0, kAnyCount},
-    /* 143 */ {&NotBuiltExtension, 0, 0, "integral", 0, kAnyCount, 0, kAnyCount},
+    /* 142 */ {&QuadBuiltin, 0, 0, "quad", 3, kAnyCount, 1, 1},
+    /* 143 */ {&IntegralBuiltin, 0, 0, "integral", 3, kAnyCountNamed, 1, 1},
     /* 144 */ {&NotBuiltExtension, 0, 0, "odeset", 0, kAnyCount, 0, kAnyCount},
     /* 145 */ {&NotBuiltExtension, 0, 0, "ode45", 0, kAnyCount, 0, kAnyCount},
     /* 146 */ {&NotBuiltExtension, 0, 0, "ode23", 0, kAnyCount, 0, kAnyCount},
