@@ -139,7 +139,7 @@ int ClosingCallOutputs(const ExpressionParser& p, int minOutputs, int maxOutputs
   // The body of an anonymous function is compiled here only to find what it
   // captures; a call that gives nothing (`@() disp(x)`) is asked for
   // nothing, and the function's own code passes the outputs asked of it.
-  if (EntryBelowIsAnonymous(p) && last && maxOutputs == 0) return 0;
+  if (EntryBelowIsAnonymous(p)) return maxOutputs >= 1 ? 1 : 0;
   if (!EntryBelowIsAnonymous(p) && (p.depth > 1 || !last)) return 1;
   return TopLevelOutputs(p, minOutputs, maxOutputs);
 }
@@ -576,6 +576,10 @@ int CloseIndexDynamicField(ExpressionParser& p) {
 }  // namespace
 
 int TopLevelOutputs(const ExpressionParser& p, int minOutputs, int maxOutputs) {
+  // An anonymous function's body is compiled here only to find what it
+  // captures; its own code asks later what its caller asks. The statement
+  // around it (`[x, f] = fzero(@(x) sin(x), 3)`) wants nothing of the body.
+  if (AnonymousBodyOpen(p)) return maxOutputs >= 1 ? 1 : 0;
   if (p.wantedOutputs >= 1) return p.wantedOutputs;
   if (minOutputs >= 1) return 1;
   if (p.Has(kKeepOptionalResult) && maxOutputs >= 1) return -1;

@@ -434,6 +434,9 @@ TEST(AnonymousFunctions, OneCallBodiesGiveWhatIsAsked) {
       {"f = @() max([1 5]); [m, i] = f(); disp([m i])", "         5         2\n"},
       {"h = @(x) max(x); h([1 3])", "ans =\n         3\n"},
       {"k = @() disp(1); c = k()", "         1\n", kNotEnoughVarargout, "Not enough elements in varargout"},
+      // The statement around an anonymous function asks nothing of its body.
+      {"[x, f] = fminbnd(@(x) abs(x - 1), [0 3]); disp(round(x * 1e6) / 1e6)", "         1\n"},
+      {"[a, b] = max(arrayfun(@(x) sin(x) + 0, [1 2 3])); disp(b)", "         2\n"},
   };
   test::RunLangCases(cases);
 }
