@@ -16,6 +16,7 @@
 #include "engine/messages.h"
 #include "engine/status.h"
 #include "engine/vm.h"
+#include "shell/core_library_table.h"
 
 namespace oxe::bench {
 
@@ -25,6 +26,8 @@ inline InterpContext* StartCommandLineEngine(std::vector<uint64_t>& block, int64
   InterpContext* ctx = nullptr;
   if (InitEngine(block.data(), bytes, &ctx) != kOk) return nullptr;
   if (AddExtensionTable(ctx, EngineMessageTableHooks(), true) != kOk) return nullptr;
+  // The core library (apply, cellfun, ...), as the oxe tool registers it.
+  if (RegisterCoreLibraryTable(ctx) != kOk) return nullptr;
   EnableProfiling(ctx, true);
   SetHostSettings(ctx, 4, false);
   if (ResetToBaseFrame(ctx) != kOk) return nullptr;

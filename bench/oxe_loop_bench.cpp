@@ -1,9 +1,12 @@
 // Scalar loops run from source text, the way the oxe tool runs them, compiled
 // as a command line (line markers, optimisation level 4) and run by the
 // virtual machine. The counter ns_per_iteration is the time of one pass of
-// the loop body, compilation included (it is negligible).
+// the loop body (or of one call), compilation included (it is negligible);
+// the compile benchmark times compilation alone.
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "command_line_bench.h"
 
@@ -48,6 +51,56 @@ void BM_UserFunctionCallFromSource(benchmark::State& state) {
               calls);
 }
 BENCHMARK(BM_UserFunctionCallFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Recursive calls, the frame push and return of a user function with a
+// comparison and two additions (ns_per_iteration is the time of one call):
+//
+//   function r = fib(n) if n < 2, r = n; else r = fib(n-1) + fib(n-2); end
+//   r = fib(20);      (21,891 calls)
+void BM_RecursiveFibFromSource(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  int64_t previous = 0, current = 1;  // fib(0), fib(1)
+  for (int i = 0; i < n; ++i) {
+    const int64_t next = previous + current;
+    previous = current;
+    current = next;
+  }
+  const int64_t calls = 2 * current - 1;  // fib(n + 1) * 2 - 1
+  RunLoopText(state,
+              "function r = fib(n)\nif n < 2\nr = n;\nelse\nr = fib(n-1) + fib(n-2);\nend\n"
+              "endfunction\nr = fib(" + std::to_string(n) + ");",
+              calls);
+}
+BENCHMARK(BM_RecursiveFibFromSource)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Compiling a command line of many short statements, without running it
+// (ns_per_line is the time of one line):
+//
+//   x1 = 1 + 2 * 3;
+//   x2 = 2 + 2 * 3;  ...
+void BM_CompileCommandLinePerLine(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  std::string text;
+  for (int i = 1; i <= lines; ++i)
+    text += "x" + std::to_string(i % 50) + " = " + std::to_string(i) + " + 2 * 3;\n";
+  std::vector<uint64_t> block;
+  double nanoseconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    InterpContext* ctx = bench::StartCommandLineEngine(block, int64_t{64} << 20);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    const int status = ctx != nullptr ? ExecuteCommandLine(ctx, text.data(), static_cast<int>(text.size()), true)
+                                      : kInit;
+    nanoseconds += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    if (status != kSuspended) {
+      state.SkipWithError("the text did not compile");
+      return;
+    }
+  }
+  state.counters["ns_per_line"] = nanoseconds / (lines * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_CompileCommandLinePerLine)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

@@ -289,4 +289,37 @@ int DeblankBuiltin(InterpContext* ctx, int trimLeading) {
   return kOk;
 }
 
+// --- Splitting -----------------------------------------------------------------------
+
+int SplitBuiltin(InterpContext* ctx) {
+  if (CheckArgSignature(ctx, 2, "SS") != kOk) return kWrongTypeBuiltin;
+  const StackMark mark(ctx);
+  uint16_t *text = nullptr, *sep = nullptr;
+  int lt = 0, ls = 0;
+  int pieces = 0;
+  int start = 0;  // of the piece under way
+  // An empty separator matches nowhere: the whole string is the one piece.
+  for (int s = 0;; ++s) {
+    // The stack grows with every piece: the arguments are read again.
+    GetStringArg(ctx, 1 + pieces, &text, &lt);
+    GetStringArg(ctx, pieces, &sep, &ls);
+    const bool atEnd = s >= lt;
+    const bool match = !atEnd && ls > 0 && s + ls <= lt && MatchesAt(text, s, sep, ls);
+    if (!atEnd && !match) continue;
+    if (s > start) {
+      uint16_t* out = nullptr;
+      if (const int status = PushString(ctx, s - start, &out)) return mark.Restore(ctx, status);
+      GetStringArg(ctx, 2 + pieces, &text, &lt);
+      std::memcpy(out, text + start, 2 * size_t(s - start));
+      ++pieces;
+    }
+    if (atEnd) break;
+    start = s + ls;
+    s += ls - 1;
+  }
+  if (const int status = MakeList(ctx, pieces, false, nullptr, 0)) return mark.Restore(ctx, status);
+  DeleteValues(ctx, 1, 2);
+  return kOk;
+}
+
 }  // namespace oxe

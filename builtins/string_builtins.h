@@ -45,4 +45,9 @@ int DeblankBuiltin(InterpContext* ctx, int trimLeading);
 // remainder from the delimiter that ended it.
 int StrtokBuiltin(InterpContext* ctx, int n, int m);
 
+// split(s, sep): the list of the non-empty pieces of s between occurrences
+// of sep (matched from the left, never overlapping); an empty sep gives s
+// whole.
+int SplitBuiltin(InterpContext* ctx);
+
 }  // namespace oxe

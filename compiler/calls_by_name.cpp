@@ -7,11 +7,14 @@
 
 #include "compiler/calls_by_name.h"
 
+#include "compiler/inline_functions.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "compiler/code_area.h"
 #include "compiler/compiler.h"
+#include "compiler/inline_functions.h"
 #include "compiler/library_source.h"
 #include "engine/context.h"
 #include "engine/errors.h"
@@ -532,6 +535,18 @@ int CallFunctionArg(InterpContext* ctx, int argIndex, int nargin, int nargout,
     return kIllegal;
   const ValueEntry designator = *EntryAtDepth(ctx, argIndex);
   char name[kNameBufferBytes];
+  if (IsBlobOfKind(designator, BLOB_INLINE)) {
+    // A copy of the value goes below the arguments: its frame runs its code.
+    if (const int status = DuplicateValues(ctx, argIndex, 1)) return status;
+    RollValues(ctx, nargin + 1, nargin);
+    const int status =
+        EnterInlineFunction(ctx, GetCurrentLibrary(ctx), nargin, nargout, true, resumeBuiltin);
+    if (status != kOk) {
+      RollValues(ctx, nargin + 1, 1);
+      DeleteValues(ctx, 0, 1);
+    }
+    return status;
+  }
   if (IsBlobOfKind(designator, BLOB_FUNCREF)) {
     int library = 0;
     if (const int status = ReadFunctionRef(ctx, argIndex, name, &library)) return status;

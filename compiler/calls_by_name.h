@@ -83,6 +83,15 @@ int CallFunctionValue(InterpContext* ctx, bool builtinsOnly, int library, int co
 // function: the call is prepared for the virtual machine to run next.
 int FevalBuiltin(InterpContext* ctx, int builtinOnly, int key, int nargin, int nargout);
 
+// deal(a1, ..., an) for nargout outputs (first on top): n copies of a
+// single argument, else the first nargout arguments; 126 for more.
+int DealBuiltin(InterpContext* ctx, int n, int nargout);
+// fun2str(f): the source text of an inline function, the name of a
+// function reference; 46 for anything else.
+int Fun2strBuiltin(InterpContext* ctx);
+// isfun(x): whether x is an inline function or a function reference.
+int IsfunBuiltin(InterpContext* ctx);
+
 // Takes the bound call at depth argIndex apart: its first argument takes its
 // place and its function's name (at most 32 characters) goes to buffer.
 int GetFunctionRefName(InterpContext* ctx, int argIndex, char* buffer, int* nameIdentifier);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/compiler_state.h"
 #include "compiler/eval.h"
@@ -43,6 +44,9 @@ int CompileToCodeValue(InterpContext* ctx, const char* text, int length, int lib
   value = reinterpret_cast<int16_t*>(DataStack(ctx) + codeUnit);
   value[0] = static_cast<int16_t>(words);
   value[1 + words] = 0;
+  // A function made by sandboxed code stays sandboxed wherever it is called.
+  if (words >= kCodeHeaderWords && IsCurrentFrameSandboxed(ctx))
+    value[1 + kHeaderFlags] = static_cast<int16_t>(value[1 + kHeaderFlags] | kFlagSandboxed);
   void* payload = nullptr;
   if (const int pushed = PushBlob(ctx, BLOB_INLINE, static_cast<int>(bytes), &payload))
     return pushed;

@@ -17,7 +17,11 @@
 #include "engine/frames.h"
 #include "engine/opcodes.h"
 #include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/text_args.h"
+#include "engine/value_image.h"
 #include "engine/status.h"
+#include "engine/args.h"
 #include "engine/values.h"
 #include "engine/variables.h"
 #include "engine/vm.h"
@@ -255,6 +259,10 @@ int EvalText(InterpContext* ctx, const char* text, int length, int nargout,
     status = CompileOnDataStack(ctx, library, text, length, target,
                                 returnVariables ? 0 : nargout, ansMode, lateBinding,
                                 skipDefinitions, nullptr, 1, &codeUnit, &codeLength);
+    // A table that could not be given room at all looks like an unknown
+    // name to the compiler: it is a full table all the same.
+    if (status == kVarNotFound && ownTable && target.count >= target.capacity)
+      status = kVarTableOverflow;
     if (status == kOk || status != kVarTableOverflow) break;
     // The table is full: another pass with more room or, when the type
     // stack has none to give, a larger block from the host.
@@ -389,6 +397,44 @@ int ExecuteCommandLine(InterpContext* ctx, const char* text, int length, bool an
     UnwindFrames(ctx, -1);
   }
   if (status == kOk || status == kSuspended) ctx->errorLocationCode = 0;
+  return status;
+}
+
+int EvalBuiltin(InterpContext* ctx, int library, int nargout) {
+  if (ctx->typeTop < kEntryWords) return kIllegal;
+  if (!IsString(ctx, 0)) return kWrongTypeBuiltin;
+  // The text is compiled as bytes: a character beyond them would become
+  // another one.
+  if (!IsByteStringArgLossless(ctx, 0)) return kBadArg;
+  uint16_t* chars = nullptr;
+  int length = 0;
+  if (const int status = GetStringArg(ctx, 0, &chars, &length)) return status;
+  // The text, and the argument's image for a refusal, go to the free end of
+  // the data stack, which is closed while the text is compiled.
+  int imageUnits = 0;
+  if (const int status = GetValueCopySize(ctx, 0, &imageUnits)) return status;
+  const int64_t textUnits = (int64_t{length} + 8) / 8;
+  const int64_t keptUnits = imageUnits + textUnits;
+  if (ctx->dataCapacity - int64_t{ctx->dataUsed} < keptUnits) return kDataOverflow;
+  const int32_t keptAt = ctx->dataCapacity - static_cast<int32_t>(keptUnits);
+  if (const int status = CopyValueOut(ctx, 0, DataStack(ctx) + keptAt)) return status;
+  auto* text = reinterpret_cast<char*>(DataStack(ctx) + keptAt + imageUnits);
+  for (int i = 0; i < length; ++i) text[i] = static_cast<char>(chars[i]);
+  text[length] = '\0';
+
+  const int32_t capacity = ctx->dataCapacity;
+  ctx->dataCapacity = keptAt;
+  DeleteValues(ctx, 0, 1);
+  // Without a fixed number of outputs the text gives none, and the call's
+  // one value is void. The argument's entry left the room for it.
+  if (nargout < 0) PushVoid(ctx);
+  const int status = EvalText(ctx, text, length, nargout < 0 ? 0 : nargout, false, false, library,
+                              false, true, true, nargout <= 0, true, true);
+  ctx->dataCapacity = capacity;
+  if (status != kOk) {
+    if (nargout < 0) DeleteValues(ctx, 0, 1);
+    PushValueCopy(ctx, DataStack(ctx) + keptAt);
+  }
   return status;
 }
 

@@ -411,7 +411,8 @@ int PatchJumpOperand(int16_t* code, int operand, int target) {
 }
 
 int ReduceOperatorStack(ExpressionParser& p, int level) {
-  while (p.depth > 0 && p.Top().level >= level) {
+  bool firstReduced = true;
+  for (; p.depth > 0 && p.Top().level >= level; firstReduced = false) {
     const ExprStackEntry e = p.Top();
     switch (e.kind) {
       case kExprBinary:
@@ -470,7 +471,8 @@ int ReduceOperatorStack(ExpressionParser& p, int level) {
         if (const int status = Emit(p, {OP_STORE_THROUGH_REFERENCE})) return status;
         break;
       case kExprAnonymous:
-        return kNotSupported;
+        if (const int status = ReduceAnonymousFunction(p, e, firstReduced)) return status;
+        break;
       default:
         // Brackets, calls and indexes wait for their closing character.
         return kOk;

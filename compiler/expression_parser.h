@@ -131,6 +131,11 @@ int CompileNumber(ExpressionParser& p);
 int CompileString(ExpressionParser& p);
 // '@name', '@/base64...' and '@(...)'.
 int CompileAtSign(ExpressionParser& p);
+int OpenAnonymousFunction(ExpressionParser& p);
+// Replaces the code of an anonymous function's body by the making of the
+// function value (its texts, captured values and the inline call).
+// firstReduced: no other entry was reduced before it in this reduction.
+int ReduceAnonymousFunction(ExpressionParser& p, const ExprStackEntry& e, bool firstReduced);
 // True when a verbatim block opens at the position; *status is its outcome.
 bool CompileVerbatim(ExpressionParser& p, int* status);
 // A string literal holding `length` bytes as they are.
@@ -141,6 +146,10 @@ bool IsMultiOutputCall(int opcode);
 // --- Names, calls and indexing (names.cpp) --------------------------------------
 
 int CompileName(ExpressionParser& p);
+// -2 when the name is a parameter of an anonymous function being compiled
+// (allLevels: of any enclosing one; else not the innermost), else -1.
+int FindAnonymousParameter(const ExpressionParser& p, const char* name, int length,
+                           bool allLevels);
 int CloseParenthesis(ExpressionParser& p);
 // Turns the call entry at stack index `entry` (kinds 11 to 14) into a call
 // with a free argument list; other entries are left alone.

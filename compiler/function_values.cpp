@@ -8,6 +8,7 @@
 
 #include "compiler/calls_by_name.h"
 #include "compiler/code_area.h"
+#include "compiler/inline_functions.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/identifiers.h"
@@ -81,7 +82,14 @@ int ReadDesignatorName(InterpContext* ctx, int depth, char (&name)[kNameBufferBy
   if (status == kWrongType) return kWrongTypeBuiltin;
   if (status != kOk) return status;
   if (length == 0) return kNullName;
-  if (!IsNameStringArg(ctx, depth, ":")) return RaiseDetailedError(ctx, kUndefinedFunction, -1, 0, -1, nullptr);
+  if (!IsNameStringArg(ctx, depth, ":")) {
+    // No function has such a name; the message names no function either,
+    // not even the builtin that was asked (a raiser name that starts with a
+    // blank is not shown).
+    RaiseDetailedError(ctx, kUndefinedFunction, -1, 0, -1, nullptr);
+    SetErrorFunctionName(ctx, " ", 1);
+    return kUndefinedFunction;
+  }
   if (length > kMaxNameLength) length = kMaxNameLength;
   std::memcpy(name, text.data(), length);
   name[length] = '\0';
@@ -223,7 +231,8 @@ int CallFunctionValue(InterpContext* ctx, bool builtinsOnly, int library, int co
   }
   const ValueEntry designator = *EntryAtDepth(ctx, depth);
   char name[kNameBufferBytes];
-  if (!builtinsOnly && IsBlobOfKind(designator, BLOB_INLINE)) return kNotSupported;
+  if (!builtinsOnly && IsBlobOfKind(designator, BLOB_INLINE))
+    return EnterInlineFunction(ctx, library, count - 1, nargout, saveSegment, false);
   if (!builtinsOnly && IsBlobOfKind(designator, BLOB_BOUND_CALL)) {
     if (const int status = GetFunctionRefName(ctx, depth, name, nullptr)) return status;
     return CallFunctionByName(ctx, name, library, count, nargout, false, false, saveSegment);
@@ -239,6 +248,70 @@ int CallFunctionValue(InterpContext* ctx, bool builtinsOnly, int library, int co
   const int status = CallFunctionByName(ctx, name, callLibrary, count - 1, nargout, false,
                                         builtinsOnly, saveSegment);
   if (status != kOk) PutBack(ctx, depth, saved);
+  return status;
+}
+
+int DealBuiltin(InterpContext* ctx, int n, int nargout) {
+  if (n < 0 || !StackHolds(ctx, n)) return kIllegal;
+  if (nargout < 0) {
+    if (n == 0) return PushVoid(ctx);
+    nargout = 1;
+  }
+  if (n == 1) {
+    if (nargout == 0) {
+      DeleteValues(ctx, 0, 1);
+      return kOk;
+    }
+    const StackMark mark(ctx);
+    for (int k = 1; k < nargout; ++k)
+      if (const int status = DuplicateValues(ctx, 0, 1)) return mark.Restore(ctx, status);
+    return kOk;
+  }
+  if (nargout > n) return kTooManyArgout;
+  // a1 .. a(nargout), the first on top.
+  DeleteValues(ctx, 0, n - nargout);
+  ReverseValues(ctx, nargout);
+  return kOk;
+}
+
+int Fun2strBuiltin(InterpContext* ctx) {
+  if (!StackHolds(ctx, 1)) return kIllegal;
+  const ValueEntry e = *EntryAtDepth(ctx, 0);
+  const auto* data = static_cast<const unsigned char*>(PayloadAtDepth(ctx, 0));
+  const int64_t bytes = 8 * int64_t{e.size};
+  const char* text = nullptr;
+  int length = 0;
+  if (IsBlobOfKind(e, BLOB_INLINE)) {
+    // {int16 code length n, n words, int16 source length m, m bytes}
+    int16_t words = 0, m = 0;
+    if (bytes < 4) return kWrongType;
+    std::memcpy(&words, data, 2);
+    const int64_t at = 2 + 2 * int64_t{words};
+    if (words < 0 || at + 2 > bytes) return kWrongType;
+    std::memcpy(&m, data + at, 2);
+    if (m <= 0 || at + 2 + m > bytes) return kWrongType;
+    text = reinterpret_cast<const char*>(data + at + 2);
+    length = m;
+  } else if (IsBlobOfKind(e, BLOB_FUNCREF)) {
+    GetFunctionRefText(data, static_cast<int>(bytes), &text, &length);
+    if (text == nullptr) return kWrongTypeBuiltin;
+  } else {
+    return kWrongTypeBuiltin;
+  }
+  // The text is pushed above the value (nothing moves the block meanwhile),
+  // then the value goes.
+  if (const int status = PushByteString(ctx, length, text)) return status;
+  DeleteValues(ctx, 1, 1);
+  return kOk;
+}
+
+int IsfunBuiltin(InterpContext* ctx) {
+  if (!StackHolds(ctx, 1)) return kIllegal;
+  const ValueEntry e = *EntryAtDepth(ctx, 0);
+  const bool truth = IsBlobOfKind(e, BLOB_INLINE) || IsBlobOfKind(e, BLOB_FUNCREF);
+  DeleteValues(ctx, 0, 1);
+  const int status = PushLogicalScalar(ctx, truth);
+  if (status != kOk) RestorePoppedValue(ctx);
   return status;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "builtins/number_format.h"
+#include "compiler/code_area.h"
 #include "compiler/expression_parser.h"
 #include "compiler/scanner.h"
 #include "engine/context.h"
@@ -14,6 +15,12 @@
 #include "engine/status.h"
 
 namespace oxe {
+
+namespace {
+// The builtins an anonymous function's making calls besides inline.
+constexpr int kOpTrue = 13;
+constexpr int kOpStruct = 303;
+}  // namespace
 namespace {
 
 // A string operand's length word holds at most this many characters.
@@ -450,11 +457,105 @@ bool CompileVerbatim(ExpressionParser& p, int* status) {
   return true;
 }
 
+// '@(' parameters ')': the body that follows is compiled to check it and to
+// find the variables it reads; ReduceAnonymousFunction replaces that code.
+int OpenAnonymousFunction(ExpressionParser& p) {
+  const int parameters = p.pos + 2;
+  int close = parameters;
+  while (close < p.end && p.text[close] != ')') {
+    if (p.text[close] == '=') return kBadAnonFun;
+    ++close;
+  }
+  if (close >= p.end || close + 1 >= p.end) return kBadAnonFun;
+  if (const int status = PushEntry(p, kLevelAnonymous, kExprAnonymous, parameters)) return status;
+  p.Top().colonMask = p.codePosition();  // where the body's code starts
+  if (const int status = Notify(p, 64, 0, 0)) return status;
+  p.pos = close + 1;
+  p.expectOperand = true;
+  return kOk;
+}
+
+int ReduceAnonymousFunction(ExpressionParser& p, const ExprStackEntry& e, bool firstReduced) {
+  const int bodyCode = e.colonMask;
+  const int bodyCodeEnd = p.codePosition();
+  const int parameters = e.target;
+  int close = parameters;
+  while (close < p.end && p.text[close] != ')') ++close;
+  int bodyEnd = p.pos;
+  while (bodyEnd > close + 1 && (p.text[bodyEnd - 1] == ' ' || p.text[bodyEnd - 1] == '\t'))
+    --bodyEnd;
+  // The body text and the parameters' names, as strings.
+  if (const int status = EmitStringLiteral(p, p.text + close + 1, bodyEnd - (close + 1), false))
+    return status;
+  int parameterCount = 0;
+  for (int q = parameters; q < close;) {
+    const int start = q;
+    while (q < close && p.text[q] != ',') ++q;
+    if (const int status = EmitStringLiteral(p, p.text + start, q - start, false)) return status;
+    if (const int status = Notify(p, 107, 0, 1, p.text + start, q - start)) return status;
+    ++parameterCount;
+    if (q < close) ++q;
+  }
+  if (const int status = Notify(p, 33, 0, 0)) return status;
+  // The variables of the enclosing function that the body reads, in order
+  // of first appearance, become the captured values.
+  int lastOpcode = -1;
+  int captured = 0;
+  const int16_t* code = p.code();
+  for (int at = bodyCode; at < bodyCodeEnd;) {
+    const int opcode = static_cast<uint16_t>(code[at]);
+    const int length = GetInstructionLength(code + at);
+    if (length <= 0) return kIllegal;
+    lastOpcode = opcode;
+    const int variable = length > 1 ? code[at + 1] : -1;
+    at += length;
+    if ((opcode != OP_LOAD && opcode != OP_PUSH_REFERENCE) || variable < 0) continue;
+    bool seen = false;
+    for (int before = bodyCode; before < at - length && !seen;) {
+      const int o = static_cast<uint16_t>(code[before]);
+      seen = (o == OP_LOAD || o == OP_PUSH_REFERENCE) && code[before + 1] == variable;
+      before += GetInstructionLength(code + before);
+    }
+    if (seen || variable >= p.state.variableCount || p.state.variableNames == nullptr) continue;
+    const char* name = p.state.variableNames + kVariableNameBytes * variable;
+    const int nameLength = StoredNameLength(name);
+    if (FindAnonymousParameter(p, name, nameLength, true) == -2) continue;
+    if (const int status = EmitStringLiteral(p, name, nameLength, false)) return status;
+    if (const int status = Notify(p, 107, 0, 1, name, nameLength)) return status;
+    if (const int status = Emit(p, {OP_LOAD, variable})) return status;
+    if (const int status = Notify(p, 118, 0, 1, name, nameLength)) return status;
+    code = p.code();
+    ++captured;
+  }
+  if (captured > 0) {
+    if (const int status = Emit(p, {kOpStruct, 2 * captured})) return status;
+  }
+  // A body that is one call passes all the outputs asked of it through.
+  const bool allOutputs = firstReduced && IsMultiOutputCall(lastOpcode);
+  if (allOutputs) {
+    if (const int status = Emit(p, {kOpTrue, 0})) return status;
+    const char one = 1;
+    if (const int status = Notify(p, 48, 0, 1, &one, 1)) return status;
+  }
+  const int inputs = 1 + parameterCount + (captured > 0 ? 1 : 0) + (allOutputs ? 1 : 0);
+  if (const int status = Emit(p, {OP_INLINE, inputs})) return status;
+  if (const int status = NotifyCall(p, "$makeAnonFun",
+                                    1 + parameterCount + 2 * captured + (allOutputs ? 1 : 0), 1))
+    return status;
+  // The new code takes the place of the body's.
+  int16_t* words = p.code();
+  const int length = p.codePosition() - bodyCodeEnd;
+  std::memmove(words + bodyCode, words + bodyCodeEnd, 2 * size_t(length));
+  p.codePosition() = bodyCode + length;
+  p.expectOperand = false;
+  return kOk;
+}
+
 int CompileAtSign(ExpressionParser& p) {
   if (p.pos + 1 >= p.end) return kBadFunRef;
   const char next = p.text[p.pos + 1];
   if (next == '/') return CompileInlineData(p);
-  if (next == '(') return RaiseCompileError(p.ctx, kNotSupported, 0, -1, nullptr);
+  if (next == '(') return OpenAnonymousFunction(p);
   if (!IsNameStart(next))
     return RaiseCompileError(p.ctx, kBadFunRef, 0, static_cast<unsigned char>(next), nullptr);
   const int start = p.pos + 1;

@@ -19,6 +19,29 @@
 #include "engine/status.h"
 
 namespace oxe {
+
+// -2 when the name is a parameter of an anonymous function being compiled
+// (allLevels: of any enclosing one; else not the innermost), else -1.
+int FindAnonymousParameter(const ExpressionParser& p, const char* name, int length,
+                           bool allLevels) {
+  bool skip = !allLevels;
+  for (int i = p.depth - 1; i >= 0; --i) {
+    if (p.stack[i].kind != kExprAnonymous) continue;
+    if (skip) {
+      skip = false;
+      continue;
+    }
+    int q = p.stack[i].target;
+    while (q < p.end && p.text[q] != ')') {
+      const int start = q;
+      while (q < p.end && p.text[q] != ',' && p.text[q] != ')') ++q;
+      if (q - start == length && std::memcmp(p.text + start, name, length) == 0) return -2;
+      if (q < p.end && p.text[q] == ',') ++q;
+    }
+  }
+  return -1;
+}
+
 namespace {
 
 // Extension-record counts of 64 and more mean "any number".
@@ -97,28 +120,6 @@ int FindLocalVariable(const ExpressionParser& p, const char* name, int length) {
   for (int i = 0; i < p.state.variableCount; ++i) {
     const char* slot = names + kVariableNameBytes * i;
     if (StoredNameLength(slot) == length && std::memcmp(slot, name, length) == 0) return i;
-  }
-  return -1;
-}
-
-// -2 when the name is a parameter of an anonymous function being compiled
-// (allLevels: of any enclosing one; else not the innermost), else -1.
-int FindAnonymousParameter(const ExpressionParser& p, const char* name, int length,
-                           bool allLevels) {
-  bool skip = !allLevels;
-  for (int i = p.depth - 1; i >= 0; --i) {
-    if (p.stack[i].kind != kExprAnonymous) continue;
-    if (skip) {
-      skip = false;
-      continue;
-    }
-    int q = p.stack[i].target;
-    while (q < p.end && p.text[q] != ')') {
-      const int start = q;
-      while (q < p.end && p.text[q] != ',' && p.text[q] != ')') ++q;
-      if (q - start == length && std::memcmp(p.text + start, name, length) == 0) return -2;
-      if (q < p.end && p.text[q] == ',') ++q;
-    }
   }
   return -1;
 }
@@ -636,8 +637,10 @@ int CompileName(ExpressionParser& p) {
   if (const int status = CompileNamedArgument(p, name, length, &handled)) return status;
   if (handled) return kOk;
 
-  int variable = FindLocalVariable(p, name, length);
-  if (variable < 0) variable = FindAnonymousParameter(p, name, length, true);
+  // A parameter of an anonymous function hides a variable of the same name
+  // of the function around it (the generated function's output "y" too).
+  int variable = FindAnonymousParameter(p, name, length, true);
+  if (variable == -1) variable = FindLocalVariable(p, name, length);
   if (variable != -1) return CompileVariable(p, variable, name, length);
 
   bool taken = false;

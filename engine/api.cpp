@@ -14,6 +14,7 @@
 #include "engine/options.h"
 #include "engine/transpose.h"
 #include "engine/push.h"
+#include "engine/safe_code.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/text_args.h"
@@ -142,6 +143,7 @@ const Binding kBuiltSlots[] = {
     {kApiGetExecPosition, Slot(&GetExecPosition)},
     {kApiSetExecPosition, Slot(&SetExecPosition)},
     {kApiExecuteBytecode, Slot(&ExecuteBytecode)},
+    {kApiIsSafeCode, Slot(&IsSafeCode)},
     {kApiPrepareEvalText, Slot(&PrepareEvalText)},
     {kApiPushByteString, Slot(&PushByteString)},
     {kApiPushWideString, Slot(&PushWideString)},

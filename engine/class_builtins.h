@@ -11,6 +11,7 @@ namespace oxe {
 struct InterpContext;
 
 struct ValueEntry;
+struct ExtFunctionRecord;
 
 // Whether the value is an object of a user class.
 bool IsObjectEntry(const ValueEntry* e);
@@ -38,5 +39,13 @@ int InferiortoBuiltin(InterpContext* ctx, int n);
 // handled).
 int DispatchToClassMethod(InterpContext* ctx, const int16_t* instruction, int status,
                           bool* reload);
+
+// The method record of native class `key` (128 * table + class number + 9)
+// named `method` that accepts nin inputs and nout outputs (nout < 0: any
+// record giving at most one output at least), in registration order; null
+// when none. *safeGroup (may be null) tells whether the record lies in a
+// safe ("!") group.
+const ExtFunctionRecord* FindNativeMethod(InterpContext* ctx, int32_t key, const char* method,
+                                          int nin, int nout, bool* safeGroup);
 
 }  // namespace oxe

@@ -8,12 +8,16 @@
 #include "compiler/calls_by_name.h"
 #include "compiler/code_area.h"
 #include "compiler/compiler.h"
+#include "compiler/eval.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/errors.h"
+#include "engine/extensions.h"
+#include "engine/heap.h"
 #include "engine/frames.h"
 #include "engine/identifiers.h"
+#include "engine/index_assign.h"
 #include "engine/index_read.h"
 #include "engine/lists.h"
 #include "engine/opcodes.h"
@@ -32,6 +36,7 @@ namespace oxe {
 namespace {
 
 constexpr int kMaxClassNameInError = 28;
+constexpr int kOpenCount = 64;  // a record bound of 64 or more: any count
 
 // Names the failing method as class::method in the error that follows.
 void NameFailedMethod(InterpContext* ctx, int32_t classId, const char* method) {
@@ -165,25 +170,22 @@ int PushFieldIndex(InterpContext* ctx, const char* name, int length) {
   int typeId = 0, subsId = 0;
   if (const int s = InternIdentifier(ctx, "type", 4, kMaxNameLength, &typeId)) return s;
   if (const int s = InternIdentifier(ctx, "subs", 4, kMaxNameLength, &subsId)) return s;
-  if (const int s = PushByteString(ctx, 1, ".")) return s;
-  if (const int s = MakeList(ctx, 1, false, "type", 4)) {
-    DeleteValues(ctx, 0, 1);
-    return s;
-  }
-  if (const int s = PushByteString(ctx, length, name)) {
-    DeleteValues(ctx, 0, 1);
-    return s;
-  }
-  if (const int s = AppendStructField(ctx, subsId)) {
-    DeleteValues(ctx, 0, 2);
-    return s;
-  }
-  return kOk;
+  const StackMark mark(ctx);
+  int s = PushEmptyStruct(ctx);
+  if (s == kOk) s = PushByteString(ctx, 1, ".");
+  if (s == kOk) s = AppendStructField(ctx, typeId);
+  if (s == kOk) s = PushByteString(ctx, length, name);
+  if (s == kOk) s = AppendStructField(ctx, subsId);
+  return s == kOk ? kOk : mark.Restore(ctx, s);
 }
 
 // Moves the top value to `depth` in place of the value there, which is
 // removed.
 void MoveTopTo(InterpContext* ctx, int depth) {
+  if (depth == 0) {
+    DeleteValues(ctx, 1, 1);  // the same, with one move of the top's payload
+    return;
+  }
   RollValues(ctx, depth + 2, depth + 1);
   DeleteValues(ctx, depth, 1);
 }
@@ -229,26 +231,191 @@ bool IsUserClassId(int32_t id) { return id < 0 || id > LIST_FIELD_VALUES; }
 
 bool IsRepeatable(int s) { return s == kStackOverflow || s == kDataOverflow; }
 
+// Assignments into an object through its class's "subsasgn": obj(i...) = b
+// (instruction 121), obj{i...} = b and obj.name = b (109 and 106 followed by
+// the store 120). The stack holds b, the reference r to obj and the index
+// values or nothing. A call sequence gets r, obj, the index structure S and
+// b, calls subsasgn(obj, S, b) and either stores its result through r
+// itself (121) or hands result and r back to the store that follows. A
+// method that fails leaves obj as it was; a refusal on the way puts the
+// stack back.
+// A native class's subsasgn record is called at once with obj, S and b; its
+// result goes back with r to the store that follows or, for 121, is stored
+// here. Without such a record the refusal stands.
+int CallNativeSubsasgn(InterpContext* ctx, int32_t key, bool stores, int refused,
+                       bool* committed) {
+  bool safe = false;
+  const ExtFunctionRecord* record = FindNativeMethod(ctx, key, "subsasgn", 3, 1, &safe);
+  if (record == nullptr) return refused;
+  if (IsCurrentFrameSandboxed(ctx) && !safe) return kSecurityViolation;
+  // r, obj, S, b from b, r, S, obj.
+  RollValues(ctx, 4, 1);
+  RollValues(ctx, 3, 1);
+  RollValues(ctx, 2, 1);
+  ctx->runningClassKey = key;
+  const int s = record->function(ctx, 3, 1, RecordCookie(ctx, record));
+  if (s != kOk) {
+    RollValues(ctx, 2, 1);
+    RollValues(ctx, 3, 2);
+    RollValues(ctx, 4, 3);
+    return s;
+  }
+  if (ctx->pendingError > 0) FreeHeapCell(ctx, ctx->pendingError);
+  ctx->pendingError = -1;
+  RollValues(ctx, 2, 1);  // the result, then r
+  // The method has run: a store that fails now is an error of its own, and
+  // there is nothing left to put back.
+  *committed = true;
+  const int stored = stores ? StoreThroughReference(ctx) : kOk;
+  return stored == kOk || !IsRepeatable(stored) ? stored : kIllegal;
+}
+
+int EnterSubsasgn(InterpContext* ctx, int32_t classId, int32_t nativeKey, bool stores,
+                  int refused, bool* committed) {
+  if (nativeKey != 0) return CallNativeSubsasgn(ctx, nativeKey, stores, refused, committed);
+  const int method = FindIdentifier(ctx, "subsasgn", 8);
+  if (method == 0) {
+    NameFailedMethod(ctx, classId, "subsasgn");
+    return kUndefinedFunction;
+  }
+  // r, obj, S, b from b, r, S, obj.
+  RollValues(ctx, 4, 1);
+  RollValues(ctx, 3, 1);
+  RollValues(ctx, 2, 1);
+  const int16_t sequence[] = {static_cast<int16_t>(OP_CALL_BY_NAME), static_cast<int16_t>(method),
+                              3, 1, static_cast<int16_t>(OP_ROLL), 2, 1,
+                              static_cast<int16_t>(OP_STORE_THROUGH_REFERENCE)};
+  const int words = stores ? 8 : 7;
+  const int s = EnterCodeSequence(ctx, sequence, words, 4, stores ? 0 : 2, 0,
+                                  GetCurrentLibrary(ctx), true);
+  if (s != kOk) {
+    RollValues(ctx, 2, 1);
+    RollValues(ctx, 3, 2);
+    RollValues(ctx, 4, 3);
+  }
+  return s;
+}
+
+// Pushes the value r designates (r at `depth`) on top.
+int PushDesignated(InterpContext* ctx, int depth) {
+  if (const int s = DuplicateValues(ctx, depth, 1)) return s;
+  const int s = ResolveReference(ctx);
+  if (s != kOk) DeleteValues(ctx, 0, 1);
+  return s;
+}
+
+// The native class key of the object a reference at `depth` designates; 0
+// for an object of a user class and for anything else.
+int32_t NativeKeyAt(InterpContext* ctx, int depth, int32_t classId) {
+  if (IsUserClassId(classId)) return 0;
+  const int32_t kind = GetIndexedBlobKind(ctx, depth);
+  return kind >= BLOB_NATIVE_BASE ? kind : 0;
+}
+
+int DispatchIndexedAssignment(InterpContext* ctx, const int16_t* instruction, int opcode,
+                              int status) {
+  if (opcode == OP_READ_FIELD) {
+    if (ctx->typeTop < kEntryWords * 2 || !IsReference(ctx, 0)) return status;
+    const int32_t classId = GetIndexedClassId(ctx, 0);
+    const int32_t nativeKey = NativeKeyAt(ctx, 0, classId);
+    if (!IsUserClassId(classId) && nativeKey == 0) return status;
+    const char* text = nullptr;
+    int length = 0;
+    if (GetIdentifierText(ctx, instruction[1], &text, &length) != kOk) return status;
+    char name[kMaxNameLength + 1];
+    CopyName(text, length, name, &length);
+    // b, r, S, obj
+    if (const int s = PushFieldIndex(ctx, name, length)) return s;
+    if (const int s = PushDesignated(ctx, 1)) {
+      DeleteValues(ctx, 0, 1);
+      return s;
+    }
+    bool committed = false;
+    const int s = EnterSubsasgn(ctx, classId, nativeKey, false, status, &committed);
+    if (s != kOk && !committed) DeleteValues(ctx, 0, 2);
+    return s;
+  }
+  const int n = instruction[1], mask = instruction[2];
+  if (n < 0 || n > 16) return status;
+  const int k = CountIndexValues(n, mask);
+  if (ctx->typeTop < kEntryWords * (k + 2) || !IsReference(ctx, k)) return status;
+  const int32_t classId = GetIndexedClassId(ctx, k);
+  const int32_t nativeKey = NativeKeyAt(ctx, k, classId);
+  if (!IsUserClassId(classId) && nativeKey == 0) return status;
+  // b, r, S, obj
+  if (const int s = FoldIndexValues(ctx, n, mask, k, opcode == OP_STEP_BRACE ? "{}" : "()"))
+    return s;
+  if (const int s = PushDesignated(ctx, 1)) {
+    UnfoldIndexValues(ctx, n, mask);
+    return s;
+  }
+  bool committed = false;
+  const int s = EnterSubsasgn(ctx, classId, nativeKey, opcode == OP_ASSIGN_INDEXED_REFERENCE,
+                              status, &committed);
+  if (s != kOk && !committed) {
+    DeleteValues(ctx, 0, 1);
+    UnfoldIndexValues(ctx, n, mask);
+  }
+  return s;
+}
+
 // Reading through "subsref" and the index keywords through "beginning",
 // "end", "matrixrow" and "matrixcol". Assignments are not handed over:
 // their status stands.
+// Calls the record of native class `key` standing in for an index
+// instruction, on the top nin values; `refused` (the instruction's own
+// status) when the class has no such record. Sandboxed code reaches only
+// records of safe groups.
+int CallNativeMethod(InterpContext* ctx, int32_t key, const char* method, int nin, int nout,
+                     int refused) {
+  bool safe = false;
+  const ExtFunctionRecord* record = FindNativeMethod(ctx, key, method, nin, nout, &safe);
+  if (record == nullptr) return refused;
+  if (IsCurrentFrameSandboxed(ctx) && !safe) return kSecurityViolation;
+  ctx->runningClassKey = key;
+  const int s = record->function(ctx, nin, nout, RecordCookie(ctx, record));
+  if (s == kOk) {
+    if (ctx->pendingError > 0) FreeHeapCell(ctx, ctx->pendingError);
+    ctx->pendingError = -1;
+  }
+  return s;
+}
+
 int DispatchIndexing(InterpContext* ctx, const int16_t* instruction, int opcode, int status,
                      bool* reload) {
   const int16_t* next = instruction + GetInstructionLength(instruction);
   const bool assigns = (opcode == OP_READ_FIELD || opcode == OP_READ_DYNAMIC_FIELD ||
                         opcode == OP_STEP_BRACE) &&
                        static_cast<uint16_t>(next[0]) == OP_STORE_THROUGH_REFERENCE;
+  if ((assigns && opcode != OP_READ_DYNAMIC_FIELD) || opcode == OP_ASSIGN_INDEXED_REFERENCE) {
+    const int s = DispatchIndexedAssignment(ctx, instruction, opcode, status);
+    if (s == kOk) *reload = true;
+    return s;
+  }
+  // A dynamic field name assigned into an object is not handed over.
   if (assigns) return status;
   const int library = GetCurrentLibrary(ctx);
+  // The object at `depth` belongs to a user class (its method is a user
+  // function) or to a native class (its method is a record of that class;
+  // without one the refusal stands).
+  int32_t nativeKey = 0;
+  const auto isObjectAt = [&](int depth, int32_t* classId) {
+    *classId = GetIndexedClassId(ctx, depth);
+    if (IsUserClassId(*classId)) return true;
+    const int32_t kind = GetIndexedBlobKind(ctx, depth);
+    nativeKey = kind >= BLOB_NATIVE_BASE ? kind : 0;
+    return nativeKey != 0;
+  };
   const auto call = [&](const char* method, int nin, int nout, int32_t classId) {
+    if (nativeKey != 0) return CallNativeMethod(ctx, nativeKey, method, nin, nout, status);
     const int s = CallFunctionByName(ctx, method, library, nin, nout, true, false, true);
     if (s != kOk && !IsRepeatable(s)) NameFailedMethod(ctx, classId, method);
     return s == kUndefinedFunOrVar ? kUndefinedFunction : s;
   };
   switch (opcode) {
     case OP_READ_FIELD: {
-      const int32_t classId = GetIndexedClassId(ctx, 0);
-      if (!IsUserClassId(classId)) return status;
+      int32_t classId = 0;
+      if (!isObjectAt(0, &classId)) return status;
       const char* text = nullptr;
       int length = 0;
       if (GetIdentifierText(ctx, instruction[1], &text, &length) != kOk) return status;
@@ -277,8 +444,8 @@ int DispatchIndexing(InterpContext* ctx, const int16_t* instruction, int opcode,
       if (n < 0 || n > 16) return status;
       const int k = CountIndexValues(n, mask);
       if (ctx->typeTop < kEntryWords * (k + 1)) return status;
-      const int32_t classId = GetIndexedClassId(ctx, k);
-      if (!IsUserClassId(classId)) return status;
+      int32_t classId = 0;
+      if (!isObjectAt(k, &classId)) return status;
       SavedReference saved;
       if (const int s = ResolveAtDepth(ctx, k, &saved)) return s;
       if (const int s = FoldIndexValues(ctx, n, mask, k, opcode == OP_STEP_BRACE ? "{}" : "()")) {
@@ -300,8 +467,8 @@ int DispatchIndexing(InterpContext* ctx, const int16_t* instruction, int opcode,
     case 115: {
       const int depth = instruction[1], position = instruction[2], count = instruction[3];
       if (depth < 0 || ctx->typeTop < kEntryWords * (depth + 1)) return status;
-      const int32_t classId = GetIndexedClassId(ctx, depth);
-      if (!IsUserClassId(classId)) return status;
+      int32_t classId = 0;
+      if (!isObjectAt(depth, &classId)) return status;
       static const char* const kNames[] = {"beginning", "end", "matrixrow", "matrixcol"};
       if (const int s = DuplicateValues(ctx, depth, 1)) return s;
       if (const int s = ResolveReference(ctx)) {
@@ -360,6 +527,81 @@ int DispatchToClassMethod(InterpContext* ctx, const int16_t* instruction, int st
 
 namespace {
 
+// --- Native classes -------------------------------------------------------------
+
+// Whether a sandboxed frame may call the record: the nearest group marker
+// before it in its own table must open a safe ("!") group.
+bool InSafeGroup(const ExtFunctionRecord* records, int index) {
+  bool safe = false;
+  for (int r = 0; r < index; ++r) {
+    if (records[r].name[0] == '!') safe = true;
+    else if (records[r].name[0] == '@') safe = false;
+  }
+  return safe;
+}
+
+bool CountWithin(int count, int minimum, int maximum) {
+  return count >= minimum && (maximum >= kOpenCount || count <= maximum);
+}
+
+}  // namespace
+
+const ExtFunctionRecord* FindNativeMethod(InterpContext* ctx, int32_t key, const char* method,
+                                          int nin, int nout, bool* safeGroup) {
+  if (key < BLOB_NATIVE_BASE) return nullptr;
+  const int tables = ExtensionTableCount(ctx);
+  for (int t = 0; t < tables; ++t) {
+    const ExtFunctionRecord* records = ExtensionTableRecords(ctx, t);
+    for (int r = 0; records[r].name[0] != '\0'; ++r) {
+      const ExtFunctionRecord& record = records[r];
+      const int32_t word = record.classWord < 0 ? -record.classWord : record.classWord;
+      if (128 * t + word + BLOB_NATIVE_BASE != key || record.function == nullptr) continue;
+      if (!CountWithin(nin, record.minInputs, record.maxInputs)) continue;
+      if (nout >= 0 ? !CountWithin(nout, record.minOutputs, record.maxOutputs)
+                    : record.minOutputs > 1)
+        continue;
+      if (std::strncmp(record.name, method, kRecordNameBytes) != 0) continue;
+      if (safeGroup) *safeGroup = InSafeGroup(records, r);
+      return &record;
+    }
+  }
+  return nullptr;
+}
+
+namespace {
+
+// An operator or builtin on a native object: the method record of the
+// object's class with that name and counts. Sandboxed code reaches only
+// methods of safe groups, as it reaches functions.
+int DispatchToNativeMethod(InterpContext* ctx, int opcode, int status, int nin, int nout,
+                           bool* reload) {
+  int32_t key = 0;
+  for (int depth = nin - 1; depth >= 0 && key == 0; --depth) {
+    const ValueEntry* e = EntryAtDepth(ctx, depth);
+    if (IsBlob(e->flags) && e->aux >= BLOB_NATIVE_BASE) key = e->aux;
+  }
+  if (key == 0 || ExtensionTableCount(ctx) == 0) return status;
+  char method[kMaxNameLength + 1];
+  if (IsDisplayInstruction(opcode)) std::memcpy(method, "disp", 5);
+  else GetOpcodeName(ctx, opcode, false, method);
+  method[kMaxNameLength] = '\0';
+  bool safe = false;
+  const ExtFunctionRecord* record = FindNativeMethod(ctx, key, method, nin, nout, &safe);
+  if (record == nullptr) return status;
+  if (IsCurrentFrameSandboxed(ctx) && !safe) return kSecurityViolation;
+  ctx->runningClassKey = key;
+  const int s = record->function(ctx, nin, nout, RecordCookie(ctx, record));
+  if (s == kSuspended) {
+    *reload = true;
+    return s;
+  }
+  if (s != kOk) return s;
+  if (ctx->pendingError > 0) FreeHeapCell(ctx, ctx->pendingError);
+  ctx->pendingError = -1;
+  *reload = true;
+  return kOk;
+}
+
 int DispatchOnOperands(InterpContext* ctx, int opcode, int status,
                        int nin, int nout, bool* reload) {
   // The operands must all lie in the current frame.
@@ -395,7 +637,7 @@ int DispatchOnOperands(InterpContext* ctx, int opcode, int status,
     return s == kUndefinedFunOrVar ? kUndefinedFunction : s;
   }
 
-  return status;
+  return DispatchToNativeMethod(ctx, opcode, status, nin, nout, reload);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/identifiers.h"
 #include "engine/opcodes.h"
 #include "engine/status.h"
+#include "engine/tasks.h"
 
 namespace oxe {
 namespace {
@@ -268,8 +269,9 @@ void SetGrowthRefused(InterpContext* ctx, bool refused) { ctx->growthRefused = r
 
 int64_t UsedBlockExtent(InterpContext* ctx) { return ctx->codeArea + 2 * int64_t{ctx->codeSize}; }
 
-void AttachContext(InterpContext* ctx, int64_t newSize, int mode) {
-  if (newSize <= 0 || newSize > kMaximumBlockSize) return;
+namespace {
+
+void AttachMainAreas(InterpContext* ctx, int64_t newSize, int mode) {
   const int64_t room = newSize - kContextHeaderSize;
   const int64_t extension = ExtensionAreaBytes(ctx);
   AreaSizes s{ctx->dataCapacity, ctx->heapCells, ctx->typeCapacity, ctx->codeSize};
@@ -353,7 +355,34 @@ void AttachContext(InterpContext* ctx, int64_t newSize, int mode) {
   std::memmove(base + data, DataStack(ctx), 8 * size_t(ctx->dataUsed));
   ctx->dataStack = data;
   ctx->dataCapacity = static_cast<int32_t>(s.data);
+}
 
+}  // namespace
+
+// The areas are those of the main program: a running task gives way to it
+// while they move, and every task's stacks, which live in its heap block,
+// follow the heap.
+void AttachContext(InterpContext* ctx, int64_t newSize, int mode) {
+  if (newSize <= 0 || newSize > kMaximumBlockSize) return;
+  const int32_t running = ctx->currentTask;
+  TaskRecord kept{};
+  const double mainSlice = ctx->mainSliceTime;
+  if (running != 0) {
+    kept = ReadTaskRecord(ctx, running);
+    SwitchTask(ctx, 0);
+  }
+  const BlockOffset oldHeap = ctx->heap;
+  AttachMainAreas(ctx, newSize, mode);
+  ShiftTaskPositions(ctx, ctx->heap - oldHeap);
+  if (running != 0) {
+    SwitchTask(ctx, running);
+    // Moving is no switch: the task keeps its slice and its turn.
+    TaskRecord r = ReadTaskRecord(ctx, running);
+    r.sliceTime = kept.sliceTime;
+    r.accumulatedPriority = kept.accumulatedPriority;
+    WriteTaskRecord(ctx, running, r);
+    ctx->mainSliceTime = mainSlice;
+  }
 }
 
 // --- Resets -----------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "engine/engine_image.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "engine/heap.h"
 #include "engine/identifiers.h"
 #include "engine/status.h"
+#include "engine/tasks.h"
 #include "engine/value_check.h"
 
 namespace oxe {
@@ -175,6 +177,50 @@ bool RefindStartupIdentifiers(InterpContext* ctx) {
 
 // A body that cannot be used leaves the context as a reset leaves it, with
 // its base frame, never half restored.
+// In an image the task records name their stacks and clock state relative to
+// the heap; each must lie in its own block, and its stacks must hold sound
+// values. Positions become the receiving context's on the way.
+bool TasksAreSound(InterpContext* ctx, int32_t heapCells) {
+  const int64_t clockBytes = (std::max(ctx->clockStride, 0) + 7) & ~7;
+  int walked = 0;
+  for (int32_t task = ctx->taskList; task != 0;) {
+    if (task < 1 || task >= heapCells || ++walked > heapCells) return false;
+    const uint32_t header = HeapHeaderAt(ctx, task - 1);
+    const int64_t cells = header & kHeapSizeMask;
+    if ((header & kHeapInUseBit) == 0 || 8 * cells < kTaskRecordBytes + 8) return false;
+    TaskRecord r = ReadTaskRecord(ctx, task);
+    const int64_t start = 8 * int64_t{task}, end = start + 8 * cells;
+    const auto inside = [&](int64_t at, int64_t bytes, int align) {
+      return bytes >= 0 && at >= start + kTaskRecordBytes && at + bytes <= end && (at - start) % align == 0;
+    };
+    if (r.typeCapacity <= 0 || r.dataCapacity <= 0 || !inside(r.clockState, clockBytes, 8) ||
+        !inside(r.dataStack, 8 * int64_t{r.dataCapacity}, 8) ||
+        !inside(r.typeStack, 4 * int64_t{r.typeCapacity}, 4) || r.typeTop < 0 ||
+        r.typeTop > r.typeCapacity || r.dataUsed < 0 || r.dataUsed > r.dataCapacity ||
+        r.currentFrame < -1 || r.currentFrame >= r.typeTop || r.segmentKind < 0 ||
+        r.segmentKind > 255 || (r.segmentFlag != 0 && r.segmentFlag != 1) || r.id <= 0 ||
+        r.priority < kMinTaskPriority || r.priority > kMaxTaskPriority)
+      return false;
+    r.typeStack = static_cast<int32_t>(r.typeStack + ctx->heap);
+    r.dataStack = static_cast<int32_t>(r.dataStack + ctx->heap);
+    r.clockState = static_cast<int32_t>(r.clockState + ctx->heap);
+    WriteTaskRecord(ctx, task, r);
+    SwitchTask(ctx, task);
+    const bool sound = CheckValueStacks(ctx).empty();
+    SwitchTask(ctx, 0);
+    if (!sound) return false;
+    task = r.next;
+  }
+  const int32_t table = ctx->semaphoreTable;
+  if (table > 0) {
+    const uint32_t header = HeapHeaderAt(ctx, table - 1);
+    if ((header & kHeapInUseBit) == 0 || ctx->semaphoreCapacity < 0 ||
+        8 * int64_t{ctx->semaphoreCapacity} > 8 * int64_t{header & kHeapSizeMask})
+      return false;
+  }
+  return true;
+}
+
 int RefuseBody(InterpContext* ctx) {
   ResetEngine(ctx, false);
   ResetToBaseFrame(ctx);
@@ -205,6 +251,7 @@ uint32_t ExtensionTablesFingerprint(InterpContext* ctx) {
 int SaveEngineImage(InterpContext* ctx, ImageWriterFn writer, ImageSeekFn seek, void* user) {
   int64_t position = -1;
   if (seek && !seek(0, &position, user)) return kReadWriteError;
+  if (ctx->currentTask != 0) SwitchTask(ctx, 0);
   const int32_t savedCells = MergeFreeBlocks(ctx);
 
   int32_t h[kImageHeaderFields] = {};
@@ -233,9 +280,13 @@ int SaveEngineImage(InterpContext* ctx, ImageWriterFn writer, ImageSeekFn seek, 
 
   if (!Write(writer, h, sizeof h, user) ||
       !Write(writer, TypeStack(ctx), 4 * int64_t{ctx->typeTop}, user) ||
-      !Write(writer, DataStack(ctx), 8 * int64_t{ctx->dataUsed}, user) ||
-      !Write(writer, HeapBase(ctx), 8 * int64_t{savedCells}, user))
+      !Write(writer, DataStack(ctx), 8 * int64_t{ctx->dataUsed}, user))
     return kReadWriteError;
+  // Task positions are written relative to the heap, which moves.
+  ShiftTaskPositions(ctx, -ctx->heap);
+  const bool heapWritten = Write(writer, HeapBase(ctx), 8 * int64_t{savedCells}, user);
+  ShiftTaskPositions(ctx, ctx->heap);
+  if (!heapWritten) return kReadWriteError;
   ToImageOffsets(ctx, +1);
   const bool tableWritten =
       Write(writer, FunctionEntry(ctx, 0), int64_t{kFunctionEntryBytes} * ctx->functionCount, user);
@@ -309,6 +360,7 @@ int LoadEngineImage(InterpContext* ctx, ImageReaderFn reader, void* user) {
   ctx->semaphoreTable = h[kImageSemaphoreTable];
   ctx->semaphoreCapacity = h[kImageSemaphoreCapacity];
   ctx->lastSemaphoreId = h[kImageLastSemaphoreId];
+  if (!TasksAreSound(ctx, h[kImageHeapCells])) return RefuseBody(ctx);
   ctx->displayDigits = h[kImageDisplayDigits];
   ctx->displayLetter = static_cast<char>(h[kImageDisplayLetter]);
   ctx->imaginaryLetter = static_cast<char>(h[kImageImaginaryLetter]);

@@ -10,6 +10,7 @@
 #include "engine/extensions.h"
 #include "engine/frames.h"
 #include "engine/opcodes.h"
+#include "engine/reentry.h"
 #include "engine/status.h"
 
 namespace oxe {
@@ -63,6 +64,14 @@ bool IsGenericHook(const char* name) {
 }  // namespace
 
 int CallExtensionInstruction(InterpContext* ctx, int opcode, int nargin, int nargout) {
+  // The function this instruction's builtin called has returned: the
+  // builtin takes its results (the first call passed the checks below).
+  int results = 0;
+  if (TakeReentry(ctx, &results)) {
+    const int status = CallExtensionByOpcode(ctx, opcode, -1 - results, nargout);
+    if (IsMemoryExhaustion(status)) RestoreReentry(ctx, results);
+    return status;
+  }
   if (opcode < kFirstExtensionOpcode || ExtensionTableCount(ctx) == 0) return kNotSupported;
   const Located at = LocateRecord(ctx, opcode - kFirstExtensionOpcode);
   if (at.records == nullptr) return kNotSupported;

@@ -96,7 +96,9 @@ void Relayout(InterpContext* ctx, int64_t arrayUnits, int64_t copiedUnits, int64
 }
 
 bool NameIs(const ExtFunctionRecord& record, const char* name) {
-  return EqualStrings(record.name, -1, name, -1, false);
+  // Most records differ in the first character: the compiler looks names up
+  // in every table.
+  return record.name[0] == name[0] && EqualStrings(record.name, -1, name, -1, false);
 }
 
 bool IsMarker(const ExtFunctionRecord& record) {

@@ -9,6 +9,7 @@
 #include "engine/heap.h"
 #include "engine/identifiers.h"
 #include "engine/push.h"
+#include "engine/reentry.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
@@ -561,7 +562,10 @@ int ReturnFromCall(InterpContext* ctx) {
       element += 8 * (kElementHeaderUnits + ReadRecord(element).size);
     }
   }
-  if (int64_t{frame} + kEntryWords * (int64_t{n} + (voidDue ? 1 : 0)) >= ctx->typeCapacity)
+  // One more entry: the void value due, or the marker of a re-entry.
+  const bool resume = f[kFrameResumeCaller] != 0;
+  if (int64_t{frame} + kEntryWords * (int64_t{n} + (voidDue || resume ? 1 : 0)) >=
+      ctx->typeCapacity)
     return kStackOverflow;
   // The slot indices are kept above the results while the frame's words are
   // overwritten by the results' entries.
@@ -593,6 +597,7 @@ int ReturnFromCall(InterpContext* ctx) {
   }
   for (int i = 0; i < locals; ++i)
     if (kept[i] > 0) FreeHeapCell(ctx, kept[i]);
+  if (resume && ArmReentry(ctx, n)) return kOk;
   if (voidDue) PushVoid(ctx);
   return kOk;
 }
@@ -607,6 +612,7 @@ int ReturnFromInlineCall(InterpContext* ctx) {
   RestoreCaller(ctx, f);
   const int end = FrameEnd(ctx, frame);
   const int values = (ctx->typeTop - end) / kEntryWords;
+  const bool resume = f[kFrameResumeCaller] != 0;
   int keep = f[kFrameNargoutRequested];
   if (keep < 0) keep = 0;
   if (keep > values) keep = values;
@@ -620,11 +626,17 @@ int ReturnFromInlineCall(InterpContext* ctx) {
   std::memmove(TypeStack(ctx) + frame, TypeStack(ctx) + keptWord, 4 * size_t(kEntryWords) * keep);
   ctx->typeTop = frame + kEntryWords * keep;
   ctx->dataUsed = base + static_cast<int32_t>(keptUnits);
+  // The frame's header leaves room for the marker.
+  if (resume) ArmReentry(ctx, keep);
   return kOk;
 }
 
 int AbortCall(InterpContext* ctx) {
-  if (ctx->currentFrame >= 0) FrameAt(ctx, ctx->currentFrame)[kFrameNargoutRequested] = 0;
+  // An abandoned call gives nothing and re-enters no builtin.
+  if (ctx->currentFrame >= 0) {
+    FrameAt(ctx, ctx->currentFrame)[kFrameNargoutRequested] = 0;
+    FrameAt(ctx, ctx->currentFrame)[kFrameResumeCaller] = 0;
+  }
   return ReturnFromInlineCall(ctx);
 }
 
@@ -699,6 +711,10 @@ int CountFrameValues(InterpContext* ctx) {
 
 void SandboxCurrentFrame(InterpContext* ctx) {
   if (ctx->currentFrame >= 0) FrameAt(ctx, ctx->currentFrame)[kFrameSandboxed] = 1;
+}
+
+bool IsCurrentFrameSandboxed(InterpContext* ctx) {
+  return ctx->currentFrame >= 0 && FrameAt(ctx, ctx->currentFrame)[kFrameSandboxed] != 0;
 }
 
 bool IsInFunction(InterpContext* ctx) {

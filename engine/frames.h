@@ -81,6 +81,7 @@ int SetExecPosition(InterpContext* ctx, int32_t segmentKind, int32_t execOffset)
 
 int CountFrameValues(InterpContext* ctx);
 void SandboxCurrentFrame(InterpContext* ctx);
+bool IsCurrentFrameSandboxed(InterpContext* ctx);
 bool IsInFunction(InterpContext* ctx);
 bool IsInHiddenFunction(InterpContext* ctx);
 // Address of the 32-byte name of local `slot` of the innermost frame with

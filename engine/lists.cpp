@@ -129,6 +129,45 @@ int MakeList(InterpContext* ctx, int n, bool append, const char* name, int lengt
   return kOk;
 }
 
+int TakeLastElements(InterpContext* ctx, int n) {
+  if (n <= 0) return kOk;
+  constexpr int kMostTaken = 256;
+  if (n > kMostTaken || !HasRoomForEntries(ctx, n)) return kStackOverflow;
+  ValueEntry* list = EntryAtDepth(ctx, 0);
+  if (!IsListFamily(list->flags)) return kBadArg;
+  // The records of the list, to find where its last n begin.
+  auto* payload = reinterpret_cast<unsigned char*>(Units(ctx, ctx->dataUsed - list->size));
+  const unsigned char* end = payload + 8 * int64_t{list->size};
+  int count = 0;
+  for (const unsigned char* r = payload; r < end; r = NextElementRecord(r)) ++count;
+  if (count < n) return kBadArg;
+  unsigned char* r = payload;
+  for (int i = 0; i < count - n; ++i) r = const_cast<unsigned char*>(NextElementRecord(r));
+  ListElementHeader headers[kMostTaken];
+  const unsigned char* scan = r;
+  for (int i = 0; i < n; ++i, scan = NextElementRecord(scan)) headers[i] = ReadElementHeader(scan);
+  // Each payload moves down over the headers before it.
+  unsigned char* to = r;
+  const unsigned char* from = r;
+  for (int i = 0; i < n; ++i) {
+    const size_t bytes = 8 * size_t(headers[i].size);
+    std::memmove(to, from + 8 * kElementHeaderUnits, bytes);
+    from += 8 * kElementHeaderUnits + bytes;
+    to += bytes;
+  }
+  list->size -= static_cast<int32_t>((from - to) / 8 + (to - r) / 8);
+  ctx->dataUsed -= static_cast<int32_t>((from - to) / 8);
+  for (int i = 0; i < n; ++i) PushEntry(ctx, headers[i].flags, headers[i].size, headers[i].aux);
+  return kOk;
+}
+
+int PushElementAt(InterpContext* ctx, int depth, int32_t offset) {
+  const int32_t unit = PayloadUnitAtDepth(ctx, depth) + offset;
+  const ListElementHeader h =
+      ReadElementHeader(reinterpret_cast<const unsigned char*>(Units(ctx, unit)));
+  return PushCopy(ctx, h.flags, h.size, h.aux, unit + kElementHeaderUnits);
+}
+
 int AppendStructField(InterpContext* ctx, int name) {
   if (!HasDataRoom(ctx, kElementHeaderUnits)) return kDataOverflow;
   if (!IsListFamily(EntryAtDepth(ctx, 1)->flags)) {

@@ -21,6 +21,13 @@ int PushEmptyList(InterpContext* ctx);
 int PushEmptyStruct(InterpContext* ctx);
 // Moves the top value into the list-family value below it as a last field.
 int AppendStructField(InterpContext* ctx, int name);
+// Undoes MakeList(n, append): the last n elements of the list on top become
+// values on top again, in order. The type stack has room for them when
+// nothing was pushed since the append.
+int TakeLastElements(InterpContext* ctx, int n);
+// Pushes a copy of the element whose record lies `offset` units into the
+// payload of the list-family value at `depth` (no check of the offset).
+int PushElementAt(InterpContext* ctx, int depth, int32_t offset);
 // A cell array of empty matrices; no dimensions or one below 1 give 0x0, one
 // dimension d gives d-by-d.
 int PushCellArray(InterpContext* ctx, int ndims, const int32_t* dims);

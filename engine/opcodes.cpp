@@ -1,6 +1,8 @@
 #include "engine/opcodes.h"
 
 #include <array>
+#include <string_view>
+#include <unordered_map>
 
 #include "builtins/strings.h"
 #include "compiler/operator_table.h"
@@ -445,17 +447,45 @@ const OpcodeDescriptor* OpcodeDescriptors() { return kDescriptors.data(); }
 const BuiltinRecord* BuiltinRecords() { return kBuiltins; }
 
 const BuiltinRecord* FindBuiltinByName(const char* name, int length) {
+  // The compiler asks for every name it meets: the table is hashed once, by
+  // name, each name keeping its first record.
+  static const std::unordered_map<std::string_view, const BuiltinRecord*> byName = [] {
+    std::unordered_map<std::string_view, const BuiltinRecord*> map;
+    for (const BuiltinRecord* r = kBuiltins; r->name[0] != '\0'; ++r)
+      map.emplace(std::string_view(r->name, FieldLength(r->name, kBuiltinNameBytes)), r);
+    return map;
+  }();
   if (length < 0) length = StringLength(name);
-  for (const BuiltinRecord* r = kBuiltins; r->name[0] != '\0'; ++r)
-    if (EqualStrings(r->name, FieldLength(r->name, kBuiltinNameBytes), name, length, false))
-      return r;
-  return nullptr;
+  const auto found = byName.find(std::string_view(name, static_cast<size_t>(length)));
+  return found != byName.end() ? found->second : nullptr;
 }
 
+namespace {
+
+// The first builtin record of every core opcode (-1 none), so that naming an
+// opcode, which every refused instruction does, costs no search.
+struct FirstRecordIndex {
+  int16_t of[kCoreOpcodeCount];
+};
+
+constexpr FirstRecordIndex MakeFirstRecordIndex() {
+  FirstRecordIndex index{};
+  for (int16_t& i : index.of) i = -1;
+  for (int r = kBuiltinRecordCount - 1; r >= 0; --r) {
+    const int opcode = kBuiltins[r].opcode;
+    if (opcode >= 0 && opcode < kCoreOpcodeCount) index.of[opcode] = static_cast<int16_t>(r);
+  }
+  return index;
+}
+
+constexpr FirstRecordIndex kFirstRecord = MakeFirstRecordIndex();
+
+}  // namespace
+
 const BuiltinRecord* FindBuiltinByOpcode(int opcode) {
-  for (const BuiltinRecord* r = kBuiltins; r->name[0] != '\0'; ++r)
-    if (r->opcode == opcode) return r;
-  return nullptr;
+  if (opcode < 0 || opcode >= kCoreOpcodeCount) return nullptr;
+  const int r = kFirstRecord.of[opcode];
+  return r < 0 ? nullptr : &kBuiltins[r];
 }
 
 int GetInstructionLength(const int16_t* code) {
@@ -481,12 +511,42 @@ int GetInstructionLength(const int16_t* code) {
   return words > INT32_MAX ? INT32_MAX : static_cast<int>(words);
 }
 
+namespace {
+
+// The operator row of every core opcode whose builtin name is an operator's
+// function (-1 none), found once: every refused instruction is named.
+const std::array<int8_t, kCoreOpcodeCount>& OperatorRowOfOpcode() {
+  static const std::array<int8_t, kCoreOpcodeCount> rows = [] {
+    std::array<int8_t, kCoreOpcodeCount> table{};
+    table.fill(-1);
+    for (int opcode = 0; opcode < kCoreOpcodeCount; ++opcode) {
+      const BuiltinRecord* r = FindBuiltinByOpcode(opcode);
+      if (r == nullptr) continue;
+      const OperatorRecord* op = FindOperatorByFunction(r->name, FieldLength(r->name, kBuiltinNameBytes));
+      if (op != nullptr) table[opcode] = static_cast<int8_t>(op - GetOperatorRecord(0));
+    }
+    return table;
+  }();
+  return rows;
+}
+
+}  // namespace
+
 void GetOpcodeName(InterpContext* ctx, int opcode, bool useSymbol, char* name) {
   const char* text = nullptr;
   int length = 0;
   if (const BuiltinRecord* r = FindBuiltinByOpcode(opcode)) {
     text = r->name;
     length = FieldLength(r->name, kBuiltinNameBytes);
+    if (useSymbol) {
+      const int row = OperatorRowOfOpcode()[opcode];
+      if (row >= 0) {
+        const OperatorRecord* op = GetOperatorRecord(row);
+        text = op->symbol;
+        length = FieldLength(op->symbol, sizeof op->symbol);
+      }
+      useSymbol = false;
+    }
   } else if (opcode >= kFirstExtensionOpcode) {
     if (const ExtFunctionRecord* r = GetExtensionRecordByIndex(ctx, opcode - kFirstExtensionOpcode)) {
       text = r->name;

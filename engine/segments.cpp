@@ -248,7 +248,7 @@ int PushIndexedColumn(InterpContext* ctx, uint32_t k, bool* done) {
 // row [start step count k], complex when the start or step is. A range of
 // singles has a fifth element, 1, and hands out its elements as singles.
 // No such loop can run forever.
-constexpr int kCountedColumns = 4;
+constexpr int kCountedColumns = kCountedRealColumns;
 constexpr int kCountedSingleColumns = 5;
 
 struct FloatRange {
@@ -508,33 +508,6 @@ int StepForArray(InterpContext* ctx, bool* done) {
   EntryAtDepth(ctx, 1)->flags = kind | static_cast<int32_t>(k << kCounterShift);
   return kOk;
 }
-
-namespace {
-
-// The common range, a counted real double row on top, read and advanced in
-// place.
-bool StepRealRow(InterpContext* ctx, bool* done, int* status) {
-  const ValueEntry* r = EntryAtDepth(ctx, 0);
-  if (r->flags != VAL_REAL || r->aux != kCountedColumns || r->size != kCountedColumns) return false;
-  uint64_t* payload = DataStack(ctx) + ctx->dataUsed - kCountedColumns;
-  double range[kCountedColumns];
-  std::memcpy(range, payload, sizeof range);
-  if (!(range[3] < range[2])) {
-    *done = true;
-    *status = kOk;
-    return true;
-  }
-  // The value goes on top (the push does not move the stack), then the
-  // range advances in place.
-  *status = PushScalarInPlace(ctx, range[0] + range[3] * range[1]);
-  if (*status == kOk) {
-    const double taken = range[3] + 1;
-    std::memcpy(payload + 3, &taken, 8);
-  }
-  return true;
-}
-
-}  // namespace
 
 int StepForRange(InterpContext* ctx, bool* done) {
   *done = false;

@@ -19,6 +19,7 @@ enum Status : int {
   kIllegal = 12,
   kIncompatibleSize = 20,
   kBadSize = 21,
+  kNonColumnVector = 23,  // a column vector was expected
   kNonSquare = 26,         // a square-only operation met another shape
   kIndexOutOfRange = 29,
   kBadDim = 34,            // more dimensions than an array may have

@@ -14,6 +14,7 @@
 #include "engine/identifiers.h"
 #include "engine/lists.h"
 #include "engine/push.h"
+#include "engine/scalar_variables.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/text_args.h"
@@ -25,7 +26,7 @@ namespace {
 
 
 // A variable's block: the value record (two cells), then the payload.
-constexpr int kRecordCells = 2;
+constexpr int kRecordCells = kVariableRecordCells;
 // A link block: the record {8, 4, 0, 0}, then eight payload words of which
 // word 1 says that word 2 is a function-table entry and word 6 names the
 // local (for messages).
@@ -78,16 +79,9 @@ int LinkedEntry(InterpContext* ctx, int32_t block) {
 }
 
 [[gnu::always_inline]] inline int32_t* SlotOf(InterpContext* ctx, int index) {
-  int32_t* const types = TypeStack(ctx);
-  int frame = ctx->currentFrame;
-  // The frames without variables of their own (the command line's inline
-  // code) are passed over by their back links, read here directly.
-  while (frame >= 0 && types[frame + kFrameLocalCount] <= 0) {
-    const int32_t backLink = types[frame + kFrameBackLink];
-    frame = backLink > 0 && frame - backLink >= 0 ? frame - backLink : -1;
-  }
+  const int frame = VariableFrameOf(ctx);
   if (frame < 0) return nullptr;
-  int32_t* f = types + frame;
+  int32_t* f = TypeStack(ctx) + frame;
   if (index < 0 || index >= f[kFrameLocalCount]) return nullptr;
   return f + kFrameHeaderWords + index;
 }
@@ -484,6 +478,17 @@ void PrintTraceback(InterpContext* ctx, int status) {
     frame = PreviousFrame(ctx, frame);
   }
   if (repeats > 0) PrintRecursion(ctx, repeats);
+}
+
+int InspectVariable(InterpContext* ctx, int index, ValueEntry* entry,
+                    const unsigned char** payload) {
+  int32_t* slot = SlotOf(ctx, index);
+  if (slot == nullptr || !IsBlock(ctx, *slot)) return 0;
+  const Record r = ReadRecord(ctx, *slot);
+  if (r.flags & VAL_REF) return LinkedEntry(ctx, *slot) >= 0 ? 1 : 0;
+  if (entry) *entry = ValueEntry{r.flags, r.size, r.aux};
+  if (payload) *payload = reinterpret_cast<const unsigned char*>(Cells(ctx, *slot) + kRecordCells);
+  return 2;
 }
 
 }  // namespace oxe

@@ -15,6 +15,7 @@
 namespace oxe {
 
 struct InterpContext;
+struct ValueEntry;
 
 // The frame whose slots the variables are: the current frame, or the nearest
 // one below it that has variables (code compiled from text runs in frames
@@ -57,6 +58,13 @@ void GetVariableTable(InterpContext* ctx, const char** names, int* count);
 // The aux word of a list-family value, the kind of a blob; 0 otherwise or
 // when the variable is undefined.
 int GetVariableListKind(InterpContext* ctx, int index);
+// What the variable listing and isglobal see of variable `index`: 0 when it
+// has no value, 1 when it is linked to a global or persistent variable, 2
+// when it holds a value, whose entry goes to *entry and the address of whose
+// payload goes to *payload (both may be null; the address is good until the
+// next allocation).
+int InspectVariable(InterpContext* ctx, int index, ValueEntry* entry,
+                    const unsigned char** payload);
 int GetVariableBlobKind(InterpContext* ctx, int index);
 
 // Writes the message of an uncaught error and the chain of calls that led to

@@ -20,12 +20,16 @@
 #include "builtins/types.h"
 #include "builtins/unary.h"
 #include "compiler/calls_by_name.h"
+#include "compiler/eval.h"
+#include "compiler/inline_functions.h"
 #include "engine/class_builtins.h"
 #include "engine/error_builtins.h"
 #include "engine/extensions.h"
 #include "engine/index_assign.h"
 #include "engine/index_read.h"
 #include "engine/references.h"
+#include "engine/tasks.h"
+#include "textio/descriptor_builtins.h"
 #include "textio/fd.h"
 #include "textio/dump.h"
 #include "textio/scanf.h"
@@ -91,6 +95,16 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   table.sscanf = &SscanfBuiltin;
   table.fscanf = &FscanfBuiltin;
   table.fgetl = &FgetlBuiltin;
+  // Descriptor builtins.
+  table.fread = &FreadBuiltin;
+  table.fwrite = &FwriteBuiltin;
+  table.fclose = &FcloseBuiltin;
+  table.redirect = &RedirectBuiltin;
+  table.fflush = &FflushBuiltin;
+  table.fseek = &FseekBuiltin;
+  table.ftell = &FtellBuiltin;
+  table.feof = &FeofBuiltin;
+  table.clc = &ClcBuiltin;
   // Constructors and constants.
   table.Inf = &ConstantBuiltin;
   table.eps = &EpsBuiltin;
@@ -189,6 +203,10 @@ constexpr CoreBuiltinFunctions BuiltTable() {
   // Calls of function values.
   table.feval = &FevalBuiltin;
   table.str2fun = &Str2funBuiltin;
+  table.deal = &DealBuiltin;
+  table.eval = &EvalBuiltin;
+  table.fun2str = &Fun2strBuiltin;
+  table.isfun = &IsfunBuiltin;
   table.DisplayNamedResult = [](InterpContext* ctx, int variable, int showObjects, int pop) {
     return DisplayNamedResult(ctx, variable, showObjects != 0, pop != 0);
   };
@@ -220,6 +238,7 @@ constexpr VmServiceFunctions BuiltServices() {
   table.CallExtensionInstruction = &CallExtensionInstruction;
   table.CallFunctionValue = &CallFunctionValue;
   table.exist = &ExistBuiltin;
+  table.inline_ = &InlineBuiltin;
   // Classes.
   table.DispatchToClassMethod = &DispatchToClassMethod;
   table.class_ = &ClassBuiltin;
@@ -230,6 +249,10 @@ constexpr VmServiceFunctions BuiltServices() {
   table.superiorto = &SuperiortoBuiltin;
   table.inferiorto = &InferiortoBuiltin;
   table.isnull = &IsNullBuiltin;
+  // Cooperative tasks.
+  table.SwitchTask = &SwitchTask;
+  table.EndTask = &EndTask;
+  table.ChargeTaskTime = &ChargeTaskTime;
   table.IoControlFd = [](InterpContext* ctx, int fd, int code, int value, int* result,
                         uint8_t* flag) {
     bool atEnd = false;

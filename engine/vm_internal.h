@@ -133,4 +133,40 @@ inline int PushScalarInPlace(InterpContext* ctx, double x) {
   return kOk;
 }
 
+// The loop value of a for loop over a real double range: the row
+// [start step count k] of the elements' start, step and count and of those
+// already taken.
+inline constexpr int kCountedRealColumns = 4;
+
+// The common range step, on such a row on top, read and advanced in place:
+// false when the top is no such row; otherwise *done says whether the loop
+// is over, or the next value is pushed (*status 0) or is refused for lack of
+// room (*status, nothing changed).
+// The payload of such a row on top; null when the top is none.
+inline uint64_t* RealRowOnTop(InterpContext* ctx) {
+  const int32_t* r = TypeStack(ctx) + ctx->typeTop - kEntryWords;
+  if (r[0] != VAL_REAL || r[1] != kCountedRealColumns || r[2] != kCountedRealColumns) return nullptr;
+  return DataStack(ctx) + ctx->dataUsed - kCountedRealColumns;
+}
+
+inline bool StepRealRow(InterpContext* ctx, bool* done, int* status) {
+  uint64_t* payload = RealRowOnTop(ctx);
+  if (payload == nullptr) return false;
+  double range[kCountedRealColumns];
+  std::memcpy(range, payload, sizeof range);
+  if (!(range[3] < range[2])) {
+    *done = true;
+    *status = kOk;
+    return true;
+  }
+  // The value goes on top (the push does not move the stack), then the
+  // range advances in place.
+  *status = PushScalarInPlace(ctx, range[0] + range[3] * range[1]);
+  if (*status == kOk) {
+    const double taken = range[3] + 1;
+    std::memcpy(payload + 3, &taken, 8);
+  }
+  return true;
+}
+
 }  // namespace oxe

@@ -10,6 +10,7 @@
 // that code that came from outside cannot reach past what it owns.
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/args.h"
 #include "engine/context.h"
@@ -21,6 +22,7 @@
 #include "engine/lists.h"
 #include "engine/opcodes.h"
 #include "engine/push.h"
+#include "engine/scalar_variables.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/user_break.h"
@@ -163,7 +165,7 @@ bool EntersCode(uint32_t opcode) {
 // otherwise go through the builtin call chain. Anything else, and a result
 // that might not fit, answers false and takes the general path, which does
 // the class dispatch and reports the errors.
-bool IsRealScalar(const int32_t* entry) { return entry[0] == VAL_REAL && entry[1] == 1 && entry[2] == 1; }
+bool IsRealScalar(const int32_t* entry) { return IsRealScalarRecord(entry); }
 
 bool RealScalarBinary(InterpContext* ctx, uint32_t opcode) {
   int32_t* types = TypeStack(ctx) + ctx->typeTop - 2 * kEntryWords;
@@ -210,6 +212,39 @@ bool RealScalarBinary(InterpContext* ctx, uint32_t opcode) {
   return true;
 }
 
+// The two real scalars on top, when both are.
+[[gnu::always_inline]] inline bool ReadTwoRealScalars(InterpContext* ctx, double* a, double* b) {
+  const int32_t* types = TypeStack(ctx) + ctx->typeTop - 2 * kEntryWords;
+  if (!IsRealScalar(types) || !IsRealScalar(types + kEntryWords)) return false;
+  const uint64_t* data = DataStack(ctx) + ctx->dataUsed - 2;
+  std::memcpy(a, data, sizeof *a);
+  std::memcpy(b, data + 1, sizeof *b);
+  return true;
+}
+
+// Puts a real scalar in place of the two on top.
+[[gnu::always_inline]] inline void ReplaceTwoByReal(InterpContext* ctx, double x) {
+  std::memcpy(DataStack(ctx) + ctx->dataUsed - 2, &x, sizeof x);
+  ctx->typeTop -= kEntryWords;
+  ctx->dataUsed -= 1;
+}
+
+[[gnu::always_inline]] inline void ReplaceTwoByNothing(InterpContext* ctx) {
+  ctx->typeTop -= 2 * kEntryWords;
+  ctx->dataUsed -= 2;
+}
+
+[[gnu::always_inline]] inline bool CompareReals(uint32_t opcode, double a, double b) {
+  switch (opcode) {
+    case kOpEq: return a == b;
+    case kOpNe: return a != b;
+    case kOpLt: return a < b;
+    case kOpGt: return a > b;
+    case kOpLe: return a <= b;
+    default: return a >= b;
+  }
+}
+
 bool RealScalarNegate(InterpContext* ctx) {
   int32_t* entry = TypeStack(ctx) + ctx->typeTop - kEntryWords;
   if (!IsRealScalar(entry)) return false;
@@ -221,6 +256,104 @@ bool RealScalarNegate(InterpContext* ctx) {
   return true;
 }
 
+// The instructions of scalar loops are dispatched straight to a fast path
+// inside the loop, which does the plain case (real scalars, a range of
+// doubles, a jump) without a call and hands anything else to the general
+// dispatch. HotPath numbers those fast paths; 0 is the general dispatch.
+enum HotPath : uint8_t {
+  kHotGeneral = 0,
+  kHotLoad,
+  kHotStore,
+  kHotPushZero,
+  kHotPushOne,
+  kHotPushWord,
+  kHotPushDouble,
+  kHotPlus,
+  kHotMinus,
+  kHotTimes,
+  kHotDivide,
+  kHotCompare,
+  kHotJump,
+  kHotJumpIfFalse,
+  kHotJumpIfTrue,
+  kHotForRange,
+  kHotLine,
+  kHotPathCount
+};
+
+// Indexed by every 16-bit opcode, so that the dispatch needs no bound test;
+// extension opcodes take the general dispatch.
+struct HotPathTable {
+  uint8_t path[65536] = {};
+  constexpr HotPathTable() {
+    path[OP_LOAD] = kHotLoad;
+    path[OP_STORE] = kHotStore;
+    path[OP_PUSH_ZERO] = kHotPushZero;
+    path[OP_PUSH_ONE] = kHotPushOne;
+    path[OP_PUSH_WORD] = kHotPushWord;
+    path[OP_PUSH_DOUBLE] = kHotPushDouble;
+    path[kOpPlus] = kHotPlus;
+    path[kOpMinus] = kHotMinus;
+    path[kOpMtimes] = kHotTimes;
+    path[kOpTimes] = kHotTimes;
+    path[kOpRdivide] = kHotDivide;
+    for (const uint32_t op : {kOpEq, kOpNe, kOpLt, kOpGt, kOpLe, kOpGe}) path[op] = kHotCompare;
+    path[OP_JUMP] = kHotJump;
+    path[OP_JUMP_IF_FALSE] = kHotJumpIfFalse;
+    path[OP_JUMP_IF_TRUE] = kHotJumpIfTrue;
+    path[OP_FOR_RANGE] = kHotForRange;
+    path[OP_LINE] = kHotLine;
+  }
+};
+constexpr HotPathTable kHotPaths;
+
+uint8_t HotPathOf(uint32_t opcode) { return kHotPaths.path[opcode & 0xFFFF]; }
+
+// Whether a conditional jump that takes a logical value lies whole at `at`
+// and would jump inside the segment without suspending; then *target is
+// where it jumps and *jumpWhenTrue on which answer.
+[[gnu::always_inline]] inline bool ConditionalJumpAt(const int16_t* at, const int16_t* begin, const int16_t* end,
+                       bool yieldOnBackwardJump, bool* jumpWhenTrue, const int16_t** target) {
+  if (end - at < 2) return false;
+  const uint32_t opcode = Unsigned(at[0]);
+  if (opcode != OP_JUMP_IF_FALSE && opcode != OP_JUMP_IF_TRUE) return false;
+  const int16_t offset = at[1];
+  if (opcode == OP_JUMP_IF_FALSE && offset < 0 && yieldOnBackwardJump) return false;
+  *target = JumpTarget(at + 2, offset, begin, end);
+  *jumpWhenTrue = opcode == OP_JUMP_IF_TRUE;
+  return *target != nullptr;
+}
+
+// Whether line markers need do no more than note the line in the frame
+// (the frame's own debug state aside).
+bool PlainLines(InterpContext* ctx) {
+  return ctx->profileCounters <= 0 && ctx->debugStopFunction == -1 && ctx->breakpointCount <= 0;
+}
+
+// The truth of a condition on top that is a logical or real scalar, popped;
+// -1 for any other value, left in place.
+[[gnu::always_inline]] inline int PopScalarCondition(InterpContext* ctx) {
+  const int32_t* top = TypeStack(ctx) + ctx->typeTop - kEntryWords;
+  const uint64_t* data = DataStack(ctx) + ctx->dataUsed;
+  if (top[0] == VAL_BLOB && top[1] == 3 && top[2] == BLOB_LOGICAL) {
+    static constexpr int32_t kScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
+    if (std::memcmp(data - 3, kScalarHeader, sizeof kScalarHeader) != 0) return -1;
+    uint8_t byte;
+    std::memcpy(&byte, data - 1, 1);
+    ctx->typeTop -= kEntryWords;
+    ctx->dataUsed -= 3;
+    return byte != 0;
+  }
+  if (top[0] == VAL_REAL && top[1] == 1 && top[2] == 1) {
+    double x;
+    std::memcpy(&x, data - 1, sizeof x);
+    ctx->typeTop -= kEntryWords;
+    ctx->dataUsed -= 1;
+    return x != 0;  // NaN is true in a condition
+  }
+  return -1;
+}
+
 int Run(RunState& run) {
   InterpContext* const ctx = run.ctx;
   const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
@@ -230,8 +363,22 @@ int Run(RunState& run) {
   int32_t valuesStart = 0;         // where the current frame's values begin
   const BlockOffset* area = nullptr;  // the context field that places the segment's area
   BlockOffset areaAt = 0;             // and where that area began when ip was read
+  // The frame whose slots the variables are, found again whenever the
+  // current frame is another than the one it was found for; a reload and the
+  // general dispatch forget it, as the code they enter may change the frames.
+  constexpr int kNoFrame = -2;
+  int variableFrame = -1;
+  int variableFrameFor = kNoFrame;
+  auto variables = [&]() __attribute__((always_inline)) {
+    if (ctx->currentFrame != variableFrameFor) {
+      variableFrame = VariableFrameOf(ctx);
+      variableFrameFor = ctx->currentFrame;
+    }
+    return variableFrame;
+  };
   // After anything that may have moved the position or changed the frames.
   auto reload = [&] {
+    variableFrameFor = kNoFrame;
     const CodePosition position = ResolvePosition(ctx);
     ip = position.ip;
     begin = position.begin;
@@ -240,12 +387,21 @@ int Run(RunState& run) {
     area = SegmentArea(ctx);
     areaAt = area != nullptr ? *area : 0;
   };
-  auto hasValues = [&](int64_t n) {
+  auto hasValues = [&](int64_t n) __attribute__((always_inline)) {
     return n >= 0 && int64_t{ctx->typeTop} - valuesStart >= kEntryWords * n;
   };
   reload();
 
   int pollCount = 0;
+  // The highest poll count at which an instruction may go straight to the
+  // next fetch: kPollEvery while no deferred call and no task is due, -1
+  // otherwise. Only code called out of the loop changes what is due, so it
+  // is set again at the cycle start and after the general dispatch.
+  int skipLimit = -1;
+  // Whether line markers only note the line (no profiler, debugger or
+  // breakpoint wants them), as of the last cycle start or general line
+  // marker; false after the general dispatch, whose code may change that.
+  bool plainLines = false;
   int status = kOk;
   const int16_t* instruction = nullptr;
   uint32_t opcode = 0;
@@ -276,10 +432,48 @@ int Run(RunState& run) {
 #define OXE_NEXT_OR_COMPLETE()                                                             \
   followArea();                                                                            \
   if (pollCount <= kPollEvery && ctx->deferredCount <= 0 && ctx->taskList == 0) {          \
+    skipLimit = kPollEvery;                                                                \
     ++pollCount;                                                                           \
     goto fetch;                                                                            \
   }                                                                                        \
   break
+  // The same after a fast path, which calls nothing and so changes nothing
+  // of what is due and moves nothing.
+#define OXE_HOT_NEXT()                                                                     \
+  if (pollCount <= skipLimit) {                                                            \
+    ++pollCount;                                                                           \
+    goto fetch;                                                                            \
+  }                                                                                        \
+  goto completion
+#if defined(__GNUC__)
+  // Computed goto: each fast path ends in a dispatch of its own.
+  static const void* const kHotLabels[kHotPathCount] = {
+      &&general,       &&hot_load,  &&hot_store,  &&hot_push_zero, &&hot_push_one,   &&hot_push_word,    &&hot_push_double,
+      &&hot_plus,      &&hot_minus, &&hot_times,         &&hot_divide,       &&hot_compare,
+      &&hot_jump,      &&hot_jump_if_false, &&hot_jump_if_true, &&hot_for_range, &&hot_line};
+#define OXE_HOT_DISPATCH(path) goto* kHotLabels[path]
+#else
+#define OXE_HOT_DISPATCH(path)                     \
+  switch (path) {                                  \
+    case kHotLoad: goto hot_load;                  \
+    case kHotStore: goto hot_store;                \
+    case kHotPushZero: goto hot_push_zero;         \
+    case kHotPushOne: goto hot_push_one;           \
+    case kHotPushWord: goto hot_push_word;         \
+    case kHotPushDouble: goto hot_push_double;     \
+    case kHotPlus: goto hot_plus;                  \
+    case kHotMinus: goto hot_minus;                \
+    case kHotTimes: goto hot_times;                \
+    case kHotDivide: goto hot_divide;              \
+    case kHotCompare: goto hot_compare;            \
+    case kHotJump: goto hot_jump;                  \
+    case kHotJumpIfFalse: goto hot_jump_if_false;  \
+    case kHotJumpIfTrue: goto hot_jump_if_true;    \
+    case kHotForRange: goto hot_for_range;         \
+    case kHotLine: goto hot_line;                  \
+    default: goto general;                         \
+  }
+#endif
   for (;;) {
     // --- Cycle start.
     if (ip == nullptr) return LeaveWithoutCode(run);
@@ -309,6 +503,9 @@ int Run(RunState& run) {
       }
     }
 
+    skipLimit = ctx->deferredCount <= 0 && ctx->taskList == 0 ? kPollEvery : -1;
+    plainLines = PlainLines(ctx);
+
   fetch:
     if (end - ip < kLongestFixedInstruction && !InstructionFits(ip, end)) {
       instruction = ip;
@@ -316,10 +513,246 @@ int Run(RunState& run) {
       status = kIllegal;
       goto failed;
     }
-    instruction = ip;
-    opcode = Unsigned(*ip++);
+    // The opcode is read again where it is needed (ip[-1]), so that the
+    // fast paths keep nothing of it.
+    OXE_HOT_DISPATCH(HotPathOf(Unsigned(*ip++)));
+
+    // --- Fast paths: each does the plain case in place or leaves the
+    // instruction untouched to the general dispatch.
+  hot_load: {
+    const int frame = variables();
+    const int32_t block = RealScalarBlock(ctx, frame, ip[0]);
+    if (block == 0 || !RoomForScalars(ctx, 1)) goto general;
+    const double a = ReadScalarBlock(ctx, block);
+    // Fused: the load, a second operand (a real scalar variable or a
+    // literal), an operator on both and a store of its result or a
+    // conditional jump on it, run as one dispatch without the values going
+    // through the stack. Only when every one of them would have taken its
+    // fast path and gone on without the cycle start (and the stacks have
+    // the room the pushes would have needed); the poll count advances by the
+    // instructions that count toward it.
+    if (RoomForScalars(ctx, 2)) {
+      const int16_t* const second = ip + 1;  // the second operand's instruction
+      const uint32_t secondOpcode = end - second >= 2 ? Unsigned(*second) : 0;
+      // Its length, and whether it counts toward the poll (the pushes of
+      // zero and one do not).
+      int length = 0, counted = 1;
+      switch (secondOpcode) {
+        case OP_LOAD:
+        case OP_PUSH_WORD: length = 2, counted = 2; break;
+        case OP_PUSH_DOUBLE: length = 5, counted = 2; break;
+        case OP_PUSH_ONE:
+        case OP_PUSH_ZERO: length = 1; break;
+        default: break;
+      }
+      const int16_t* p = second + length;  // the operator
+      const uint32_t op = length > 0 && end - p >= 1 ? Unsigned(*p) : 0;
+      const uint8_t path = HotPathOf(op);
+      double b = 0;
+      bool operand = path >= kHotPlus && path <= kHotCompare && pollCount + counted <= skipLimit;
+      if (operand) {
+        switch (secondOpcode) {
+          case OP_LOAD: {
+            const int32_t block2 = RealScalarBlock(ctx, frame, second[1]);
+            operand = block2 != 0;
+            if (operand) b = ReadScalarBlock(ctx, block2);
+            break;
+          }
+          case OP_PUSH_WORD: b = second[1]; break;
+          case OP_PUSH_DOUBLE:
+            operand = end - second >= 5;
+            if (operand) std::memcpy(&b, second + 1, sizeof b);
+            break;
+          case OP_PUSH_ONE: b = 1; break;
+          default: b = 0; break;
+        }
+      }
+      if (operand) {
+        if (path >= kHotPlus && path <= kHotDivide) {
+          const double result = path == kHotPlus    ? a + b
+                                : path == kHotMinus ? a - b
+                                : path == kHotTimes ? a * b
+                                                    : a / b;
+          p += 1;
+          ++counted;
+          if (end - p >= 2 && Unsigned(*p) == OP_STORE && pollCount + counted <= skipLimit) {
+            const int32_t target = StorableScalarBlock(ctx, frame, p[1]);
+            if (target != 0) {
+              WriteScalarBlock(ctx, target, result);
+              ip = p + 2;
+              pollCount += counted + 1;
+              goto fetch;
+            }
+          }
+          PushScalarInPlace(ctx, result);
+          ip = p;
+          pollCount += counted;
+          goto fetch;
+        }
+        // The comparison would have needed room for its logical value.
+        if (path == kHotCompare && pollCount + counted + 1 <= skipLimit &&
+            ctx->dataUsed + 3 < ctx->dataCapacity) {
+          bool jumpWhenTrue = false;
+          const int16_t* target = nullptr;
+          if (ConditionalJumpAt(p + 1, begin, end, run.yieldOnBackwardJump, &jumpWhenTrue, &target)) {
+            ip = CompareReals(op, a, b) == jumpWhenTrue ? target : p + 3;
+            pollCount += counted + 2;
+            goto fetch;
+          }
+        }
+      }
+    }
+    PushScalarInPlace(ctx, a);
+    ip += 1;
+    OXE_HOT_NEXT();
+  }
+  hot_store:
+    if (!hasValues(1) ||
+        !(StoreRealScalar(ctx, variables(), ip[0]) || StoreNewRealScalar(ctx, variables(), ip[0])))
+      goto general;
+    ip += 1;
+    OXE_HOT_NEXT();
+  // These two went straight back to the fetch before there were fast
+  // paths, without counting toward the poll; they still do.
+  hot_push_zero:
+    if (PushScalarInPlace(ctx, 0.0) != kOk) goto general;
+    goto fetch;
+  hot_push_one:
+    if (PushScalarInPlace(ctx, 1.0) != kOk) goto general;
+    goto fetch;
+  hot_push_word:
+    if (PushScalarInPlace(ctx, ip[0]) != kOk) goto general;
+    ip += 1;
+    OXE_HOT_NEXT();
+  hot_push_double: {
+    double x;
+    std::memcpy(&x, ip, sizeof x);
+    if (PushScalarInPlace(ctx, x) != kOk) goto general;
+    ip += 4;
+    OXE_HOT_NEXT();
+  }
+  // Fused with a store of the result right after it, as the load is.
+#define OXE_HOT_ARITHMETIC(expression)                                                       \
+  {                                                                                          \
+    double a, b;                                                                             \
+    if (!hasValues(2) || !ReadTwoRealScalars(ctx, &a, &b)) goto general;                     \
+    const double result = expression;                                                        \
+    if (pollCount < skipLimit && end - ip >= 2 && Unsigned(ip[0]) == OP_STORE) {             \
+      const int32_t target = StorableScalarBlock(ctx, variables(), ip[1]);                   \
+      if (target != 0) {                                                                     \
+        ReplaceTwoByNothing(ctx);                                                            \
+        WriteScalarBlock(ctx, target, result);                                               \
+        ip += 2;                                                                             \
+        pollCount += 2;                                                                      \
+        goto fetch;                                                                          \
+      }                                                                                      \
+    }                                                                                        \
+    ReplaceTwoByReal(ctx, result);                                                           \
+    OXE_HOT_NEXT();                                                                          \
+  }
+  hot_plus:
+    OXE_HOT_ARITHMETIC(a + b)
+  hot_minus:
+    OXE_HOT_ARITHMETIC(a - b)
+  hot_times:
+    OXE_HOT_ARITHMETIC(a * b)
+  hot_divide:
+    OXE_HOT_ARITHMETIC(a / b)
+#undef OXE_HOT_ARITHMETIC
+  hot_compare: {
+    const uint32_t comparison = Unsigned(ip[-1]);
+    double a, b;
+    if (!hasValues(2) || !ReadTwoRealScalars(ctx, &a, &b)) goto general;
+    // Fused with a conditional jump right after it, when that jump would
+    // take the logical value and go on without the cycle start: the answer
+    // decides the jump without being pushed, and the poll count advances by
+    // both instructions.
+    // Only where the logical value would have found room.
+    if (pollCount < skipLimit && ctx->dataUsed + 1 < ctx->dataCapacity) {
+      bool jumpWhenTrue = false;
+      const int16_t* target = nullptr;
+      if (ConditionalJumpAt(ip, begin, end, run.yieldOnBackwardJump, &jumpWhenTrue, &target)) {
+        ReplaceTwoByNothing(ctx);
+        ip = CompareReals(comparison, a, b) == jumpWhenTrue ? target : ip + 2;
+        pollCount += 2;
+        goto fetch;
+      }
+    }
+    if (!RealScalarBinary(ctx, comparison)) goto general;
+    OXE_HOT_NEXT();
+  }
+  hot_jump: {
+    const int16_t offset = ip[0];
+    const int16_t* target = JumpTarget(ip + 1, offset, begin, end);
+    if (target == nullptr || (offset < 0 && run.yieldOnBackwardJump)) goto general;
+    ip = target;
+    goto fetch;
+  }
+  hot_jump_if_false:
+  hot_jump_if_true: {
+    const bool jumpWhenTrue = Unsigned(ip[-1]) == OP_JUMP_IF_TRUE;
+    const int16_t offset = ip[0];
+    const int16_t* target = JumpTarget(ip + 1, offset, begin, end);
+    if (target == nullptr || !hasValues(1) || (!jumpWhenTrue && offset < 0 && run.yieldOnBackwardJump))
+      goto general;
+    const int truth = PopScalarCondition(ctx);
+    if (truth < 0) goto general;
+    ip = (truth != 0) == jumpWhenTrue ? target : ip + 1;
+    OXE_HOT_NEXT();
+  }
+  hot_for_range: {
+    const int16_t* target = JumpTarget(ip + 1, ip[0], begin, end);
+    if (target == nullptr || !hasValues(1)) goto general;
+    uint64_t* row = RealRowOnTop(ctx);
+    if (row == nullptr) goto general;
+    double start, step, count, taken;  // the row [start step count k]
+    std::memcpy(&start, row, sizeof start);
+    std::memcpy(&step, row + 1, sizeof step);
+    std::memcpy(&count, row + 2, sizeof count);
+    std::memcpy(&taken, row + 3, sizeof taken);
+    if (!(taken < count)) {
+      ip = target;
+      OXE_HOT_NEXT();
+    }
+    const double value = start + taken * step;
+    taken += 1;
+    // Fused with the store of the loop value that follows, as the load is,
+    // where the value would have found room.
+    if (pollCount < skipLimit && end - ip >= 3 && Unsigned(ip[1]) == OP_STORE && RoomForScalars(ctx, 1)) {
+      const int32_t block = StorableScalarBlock(ctx, variables(), ip[2]);
+      if (block != 0) {
+        WriteScalarBlock(ctx, block, value);
+        std::memcpy(row + 3, &taken, sizeof taken);
+        ip += 3;
+        pollCount += 2;
+        goto fetch;
+      }
+    }
+    if (PushScalarInPlace(ctx, value) != kOk) goto general;
+    std::memcpy(row + 3, &taken, sizeof taken);
+    ip += 1;
+    OXE_HOT_NEXT();
+  }
+  hot_line: {
+    if (!plainLines || ctx->currentFrame < 0) goto general;
+    int32_t* frame = TypeStack(ctx) + ctx->currentFrame;
+    if (frame[kFrameDebugState] != 0) goto general;
+    frame[kFrameFunctionIndex] = ip[0];
+    frame[kFrameCurrentLine] = ip[1];
+    ip += 2;
+    goto fetch;
+  }
+
+  general:
+    // The fast paths leave the instruction untouched: ip is still on the
+    // word after its opcode.
+    instruction = ip - 1;
+    opcode = Unsigned(*instruction);
     status = kOk;
     repeatable = true;
+    variableFrameFor = kNoFrame;
+    skipLimit = -1;
+    plainLines = false;
     switch (opcode) {
       // --- The cheapest instructions: straight back to the fetch.
       case OP_NOP:
@@ -362,10 +795,10 @@ int Run(RunState& run) {
         int32_t* frame = TypeStack(ctx) + ctx->currentFrame;
         frame[kFrameFunctionIndex] = function;
         frame[kFrameCurrentLine] = line;
-        if (ctx->profileCounters <= 0 && ctx->debugStopFunction == -1 && ctx->breakpointCount <= 0 &&
-            frame[kFrameDebugState] == 0)
-          goto fetch;
+        plainLines = PlainLines(ctx);
+        if (plainLines && frame[kFrameDebugState] == 0) goto fetch;
         if (RunLineMarker(run, function, line, ip) == kDebugging) return Leave(run, kDebugging);
+        plainLines = false;
         followArea();
         goto fetch;
       }
@@ -876,6 +1309,7 @@ int Run(RunState& run) {
     if (status != kOk) goto failed;
 
     // --- Completion step.
+  completion:
     if (ctx->taskList != 0 && SliceIsOver(ctx)) {
       SetInstructionPointer(ctx, ip);
       if (SliceExpired(ctx)) return Leave(run, kOk);
@@ -891,6 +1325,8 @@ int Run(RunState& run) {
   }
   }
 #undef OXE_NEXT_OR_COMPLETE
+#undef OXE_HOT_NEXT
+#undef OXE_HOT_DISPATCH
 }
 
 }  // namespace

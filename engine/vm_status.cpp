@@ -5,6 +5,7 @@
 
 #include "builtins/number_format.h"
 #include "builtins/strings.h"
+#include "compiler/calls_by_name.h"
 #include "compiler/stages.h"
 #include "engine/context.h"
 #include "engine/deferred_calls.h"
@@ -146,13 +147,36 @@ void ShowPosition(InterpContext* ctx, int function, int line) {
   WriteNewlineToFd(ctx, kFdError);
 }
 
-bool IsBreakpoint(InterpContext* ctx, int function, int line) {
+// Whether the line marker that ends just before `next` is the first one of
+// the function's compiled code: a breakpoint without a line stops there.
+bool IsFirstLineMarker(InterpContext* ctx, int function, const int16_t* next) {
+  constexpr int kMarkerWords = 3;
+  constexpr int kLongestPrologue = 64;  // instructions looked at before the first marker
+  if (function < 0 || function >= ctx->functionCount) return false;
+  const int32_t code = FunctionEntry(ctx, function)[2];
+  if (FunctionEntry(ctx, function)[0] >= 0 || code <= 0 || code + 5 > ctx->codeEnd) return false;
+  const int16_t* area = reinterpret_cast<const int16_t*>(CodeArea(ctx));
+  const int16_t* end = area + ctx->codeEnd;
+  const int16_t* at = area + code + HeaderWordsOf(area + code);
+  for (int i = 0; i < kLongestPrologue && at + kMarkerWords <= end; ++i) {
+    if (*at == OP_LINE) return at == next - kMarkerWords;
+    const int length = GetInstructionLength(at);
+    if (length <= 0) return false;
+    at += length;
+  }
+  return false;
+}
+
+bool IsBreakpoint(InterpContext* ctx, int function, int line, const int16_t* next) {
   if (ctx->breakpoints <= 0 || ctx->breakpoints >= ctx->heapCells) return false;
   const int32_t cells = static_cast<int32_t>(HeapHeaderAt(ctx, ctx->breakpoints - 1) & kHeapSizeMask);
   const int pairs = ctx->breakpointCount < cells ? ctx->breakpointCount : cells;
   const auto* words = reinterpret_cast<const int32_t*>(GetHeapCell(ctx, ctx->breakpoints));
-  for (int i = 0; i < pairs; ++i)
-    if (words[2 * i] == function && words[2 * i + 1] == line) return true;
+  for (int i = 0; i < pairs; ++i) {
+    if (words[2 * i] != function) continue;
+    if (words[2 * i + 1] == line) return true;
+    if (words[2 * i + 1] == 0 && IsFirstLineMarker(ctx, function, next)) return true;
+  }
   return false;
 }
 
@@ -273,7 +297,7 @@ int RunLineMarker(RunState& run, int function, int line, const int16_t* next) {
   if (ctx->debugStopFunction == -2 || (ctx->debugStopFunction >= 0 && ctx->debugStopFunction == function))
     TraceLine(ctx, function, line);
   int32_t* frame = CurrentFrameWords(ctx);
-  if (ctx->breakpointCount > 0 && frame[kFrameDebugState] == 0 && IsBreakpoint(ctx, function, line))
+  if (ctx->breakpointCount > 0 && frame[kFrameDebugState] == 0 && IsBreakpoint(ctx, function, line, next))
     frame[kFrameDebugState] = kDebugStop;
   const int state = frame[kFrameDebugState];
   if (state == 0) return kOk;

@@ -10,6 +10,7 @@
 #include "engine/conversions.h"
 #include "engine/context.h"
 #include "engine/identifiers.h"
+#include "engine/index_arith.h"
 #include "engine/lists.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -493,6 +494,102 @@ int DumpInlineFunction(InterpContext* ctx, const ValueEntry& e, const unsigned c
   return w.Status();
 }
 
+// Objects of user classes are list-family values whose kind word is their
+// class identifier instead of one of the container kinds.
+bool IsObjectKind(int32_t flags, int32_t aux) {
+  return flags == VAL_LIST && (aux < LIST_PLAIN || aux > LIST_FIELD_VALUES);
+}
+
+// A structure array as cell2struct of its struct2cell form: the cell array
+// of dimensions [F, D] whose cell (f, i...) is field f of element (i...).
+// Without elements no record holds the field names: it is written with
+// none.
+int DumpStructArray(InterpContext* ctx, const Node& v, DumpRequest* request, int level) {
+  ListShape shape;
+  if (DecodeListShape(&v.entry, v.payload, 's', &shape) != kOk) return kWrongTypeBuiltin;
+  const int fields = shape.records > 0 ? shape.fieldCount : 0;
+  if (fields < 0 || (fields > 0 && shape.records % fields != 0) || shape.ndims + 1 > kMaxDims)
+    return kWrongTypeBuiltin;
+  std::vector<const unsigned char*> records;
+  records.reserve(static_cast<size_t>(shape.records));
+  for (const unsigned char* r = shape.first; records.size() < static_cast<size_t>(shape.records);
+       r = NextElementRecord(r))
+    records.push_back(r);
+  int32_t cellDims[kMaxDims];
+  cellDims[0] = fields;
+  for (int d = 0; d < shape.ndims; ++d) cellDims[d + 1] = fields > 0 ? shape.dims[d] : 0;
+  const int cellCount = shape.ndims + 1;
+  Writer w(request);
+  w.Put("cell2struct(reshape({");
+  if (const int s = w.Status()) return s;
+  int32_t subscripts[kMaxDims];
+  for (int64_t p = 0; p < static_cast<int64_t>(records.size()); ++p) {
+    LinearIndexToSubscripts(cellCount, cellDims, p, subscripts);
+    const int64_t element = SubscriptsToLinearIndex(shape.ndims, shape.dims, shape.ndims, subscripts + 1);
+    const int64_t k = element * fields + subscripts[0];
+    if (k < 0 || k >= static_cast<int64_t>(records.size())) return kWrongTypeBuiltin;
+    if (p) Separate(w);
+    if (const int s = w.Status()) return s;
+    const ListElementHeader h = ReadElementHeader(records[static_cast<size_t>(k)]);
+    const Node inner{ValueEntry{h.flags, h.size, h.aux}, records[static_cast<size_t>(k)] + 16};
+    if (const int s = DumpNode(ctx, inner, request, level + 1)) return s;
+  }
+  w.Put('}');
+  PutDims(w, cellCount, cellDims);
+  w.Put(",{");
+  for (int f = 0; f < fields; ++f) {
+    const ListElementHeader h = ReadElementHeader(records[static_cast<size_t>(f)]);
+    const char* text = nullptr;
+    int length = 0;
+    if (GetIdentifierText(ctx, h.name, &text, &length) != kOk) return kWrongTypeBuiltin;
+    if (f) w.Put(',');
+    w.Put('\'');
+    w.Put(text, length);
+    w.Put('\'');
+  }
+  w.Put("})");
+  return w.Status();
+}
+
+// An object of a user class: class(struct(fields), 'name'), followed by the
+// parts of its parent objects, which it holds first as fields named after
+// their classes.
+int DumpObject(InterpContext* ctx, const Node& v, DumpRequest* request, int level) {
+  const char* className = nullptr;
+  int classLength = 0;
+  if (GetIdentifierText(ctx, v.entry.aux, &className, &classLength) != kOk) return kWrongTypeBuiltin;
+  const unsigned char* end = v.payload + 8 * int64_t{v.entry.size};
+  const unsigned char* first = v.payload;
+  int parents = 0, fields = 0;
+  for (const unsigned char* r = v.payload; r + 16 <= end; r = NextElementRecord(r)) {
+    const ListElementHeader h = ReadElementHeader(r);
+    const bool parent = fields == 0 && h.name != 0 && h.name == h.aux && IsObjectKind(h.flags, h.aux);
+    if (parent) {
+      ++parents;
+      first = NextElementRecord(r);
+    } else {
+      ++fields;
+    }
+  }
+  Writer w(request);
+  w.Put("class(struct(");
+  if (const int s = w.Status()) return s;
+  if (const int s = DumpRecords(ctx, first, fields, request, level + 1, true)) return s;
+  w.Put("), '");
+  w.Put(className, classLength);
+  w.Put('\'');
+  const unsigned char* r = v.payload;
+  for (int k = 0; k < parents; ++k, r = NextElementRecord(r)) {
+    Separate(w);
+    if (const int s = w.Status()) return s;
+    const ListElementHeader h = ReadElementHeader(r);
+    const Node part{ValueEntry{h.flags, h.size, h.aux}, r + 16};
+    if (const int s = DumpNode(ctx, part, request, level + 1)) return s;
+  }
+  w.Put(')');
+  return w.Status();
+}
+
 int DumpNode(InterpContext* ctx, const Node& v, DumpRequest* request, int level) {
   const ValueEntry& e = v.entry;
   if (IsPlainNumeric(e.flags)) {
@@ -522,8 +619,10 @@ int DumpNode(InterpContext* ctx, const Node& v, DumpRequest* request, int level)
   if (e.flags == VAL_BLOB && e.aux == BLOB_FUNCREF) return DumpFunctionReference(e, v.payload, request);
   if (e.flags == VAL_BLOB && e.aux == BLOB_INLINE) return DumpInlineFunction(ctx, e, v.payload, request, level);
   if (!IsListFamily(e.flags) || e.flags != VAL_LIST) return kWrongTypeBuiltin;
-  if (e.aux != LIST_PLAIN && e.aux != LIST_STRUCT && e.aux != LIST_CELL) return kWrongTypeBuiltin;
+  if (e.aux == LIST_FIELD_VALUES) return kWrongTypeBuiltin;
   if (level >= kMaxNesting) return kObjectTooLarge;
+  if (e.aux == LIST_STRUCT_ARRAY) return DumpStructArray(ctx, v, request, level);
+  if (IsObjectKind(e.flags, e.aux)) return DumpObject(ctx, v, request, level);
   ListShape shape;
   if (DecodeListShape(&e, v.payload, '?', &shape) != kOk) return kWrongTypeBuiltin;
   if (e.aux == LIST_PLAIN) {
@@ -545,7 +644,12 @@ int DumpNode(InterpContext* ctx, const Node& v, DumpRequest* request, int level)
 
 }  // namespace
 
-int DumpValue(InterpContext* ctx, int depth, DumpRequest* request) {
+namespace {
+
+// The text of a value given by its entry and payload (on the stack or in a
+// variable's block), as an assignment when the request names it.
+int DumpEntry(InterpContext* ctx, const ValueEntry& entry, const void* payload,
+              DumpRequest* request) {
   Writer w(request);
   if (request->name) {
     const int n = request->nameLength >= 0 ? request->nameLength
@@ -554,14 +658,19 @@ int DumpValue(InterpContext* ctx, int depth, DumpRequest* request) {
     w.Put(" = ");
   }
   if (const int s = w.Status()) return s;
-  const Node top{*EntryAtDepth(ctx, depth),
-                 static_cast<const unsigned char*>(PayloadAtDepth(ctx, depth))};
+  const Node top{entry, static_cast<const unsigned char*>(payload)};
   if (const int s = DumpNode(ctx, top, request, 0)) return s;
   if (request->name) {
     w.Put(';');
     w.Put('\n');
   }
   return w.Status();
+}
+
+}  // namespace
+
+int DumpValue(InterpContext* ctx, int depth, DumpRequest* request) {
+  return DumpEntry(ctx, *EntryAtDepth(ctx, depth), PayloadAtDepth(ctx, depth), request);
 }
 
 namespace {
@@ -646,6 +755,15 @@ int DumpvarBuiltin(InterpContext* ctx, int n, int m) {
   }
   if (m != 1 && fd < 0) return kBadFileId;
 
+  if (m != 1) {
+    const int status = DumpToFd(ctx, fd, *EntryAtDepth(ctx, valueDepth),
+                                PayloadAtDepth(ctx, valueDepth), nameLength >= 0 ? name : nullptr,
+                                nameLength, precision);
+    if (status != kOk) return status;
+    DeleteValues(ctx, 0, n);
+    if (m < 0) return PushVoid(ctx);
+    return kOk;
+  }
   // The text is written into a string reserved above the arguments.
   int length = -1;
   uint16_t* buffer = nullptr;
@@ -658,16 +776,34 @@ int DumpvarBuiltin(InterpContext* ctx, int n, int m) {
     request.name = name;
     request.nameLength = nameLength;
   }
-  int status = DumpValue(ctx, valueDepth + 1, &request);
+  if (const int status = DumpValue(ctx, valueDepth + 1, &request)) {
+    DeleteValues(ctx, 0, 1);
+    return status;
+  }
+  CommitWideStringBuffer(ctx, static_cast<int>(request.position));
+  DeleteValues(ctx, 1, n);
+  return kOk;
+}
+
+int DumpToFd(InterpContext* ctx, int fd, const ValueEntry& entry, const void* payload,
+             const char* name, int nameLength, int precision) {
+  // The text is written into a string reserved over the free space, above
+  // the value.
+  int length = -1;
+  uint16_t* buffer = nullptr;
+  if (const int s = ReserveWideStringBuffer(ctx, &length, &buffer)) return s;
+  DumpRequest request;
+  request.buffer = buffer;
+  request.capacity = length;
+  request.precision = precision;
+  request.name = name;
+  request.nameLength = nameLength;
+  int status = DumpEntry(ctx, entry, payload, &request);
   if (status != kOk) {
     DeleteValues(ctx, 0, 1);
     return status;
   }
   CommitWideStringBuffer(ctx, static_cast<int>(request.position));
-  if (m == 1) {
-    DeleteValues(ctx, 1, n);
-    return kOk;
-  }
   // Onto the descriptor: the text through the source character set, each
   // line end as the descriptor's own, the whole held as one block of output.
   uint8_t* bytes = nullptr;
@@ -679,10 +815,7 @@ int DumpvarBuiltin(InterpContext* ctx, int n, int m) {
     SetFdBuffering(ctx, fd, 0);
   }
   DeleteValues(ctx, 0, 1);
-  if (status != kOk) return status;
-  DeleteValues(ctx, 0, n);
-  if (m < 0) return PushVoid(ctx);
-  return kOk;
+  return status;
 }
 
 }  // namespace oxe

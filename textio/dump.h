@@ -28,9 +28,26 @@ struct DumpRequest {
 
 // Writes the text of the value at `depth` into the request's buffer; the
 // value stays. 3 when the buffer runs short, 109 for containers nested too
-// deep, 46 for a kind that has no source text here (function values, objects,
-// structure arrays).
+// deep, 46 for a kind that has no source text here (native objects, bound
+// calls). Structure arrays are written as cell2struct of their struct2cell
+// form, objects of user classes as class(struct(...), 'name', parents...).
 int DumpValue(InterpContext* ctx, int depth, DumpRequest* request);
+
+// The text of a value given by its entry and payload (which must not lie in
+// the free data space) onto fd, as an assignment when `name` is given (length
+// -1: NUL-terminated): through the source character set, with fd's line ends,
+// held as one block of output, polling the user break at every line end
+// (501). precision 0 is the shortest exact text.
+int DumpToFd(InterpContext* ctx, int fd, const ValueEntry& entry, const void* payload,
+             const char* name, int nameLength, int precision);
+
+// Writes variables as assignments on fd, held as one block of output: the
+// variables of the innermost frame that has variables (a declared global or
+// persistent one with its shared value; with `mark` preceded by the line
+// "global NAME" or "persistant NAME"), or, with `globalsOnly`, every global
+// variable that has a value (with `mark` preceded by "global NAME"). 302 for
+// a negative descriptor.
+int DumpVariablesToFd(InterpContext* ctx, int fd, bool mark, bool globalsOnly, int precision);
 
 // The text of one 2-D numeric, character or logical array given its storage
 // (row by row; an imaginary plane after the real one) and element code

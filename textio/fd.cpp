@@ -8,6 +8,7 @@
 #include "builtins/strings.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
+#include "engine/frames.h"
 #include "engine/status.h"
 
 namespace oxe {
@@ -38,6 +39,12 @@ bool HasHook(InterpContext* ctx, const char* name) {
 }
 
 bool IsStandardOutput(int fd) { return fd == kFdOutput || fd == kFdError; }
+
+// Sandboxed code reaches no descriptor but standard output and error: the
+// numbers of open files are predictable, and a file is outside the sandbox.
+bool SandboxRefuses(InterpContext* ctx, int fd) {
+  return !IsStandardOutput(fd) && IsCurrentFrameSandboxed(ctx);
+}
 int TargetOf(InterpContext* ctx, int fd) { return ctx->fdRedirect[fd - 1]; }
 bool CopiesTo(InterpContext* ctx, int fd) { return ctx->fdRedirectTee[fd - 1] != 0; }
 
@@ -120,6 +127,7 @@ int ReadLineByteWise(InterpContext* ctx, const ExtFunctionRecord* hook, int fd, 
 
 int WriteToFd(InterpContext* ctx, int fd, const char* bytes, int length) {
   if (length < 0) length = StringLength(bytes);
+  if (SandboxRefuses(ctx, fd)) return kSecurityViolation;
   if (fd == kFdCapture) return AppendToCapture(ctx, bytes, length);
   return Redirected(ctx, fd, [&](int target) -> int {
     if (target == kFdCapture) return AppendToCapture(ctx, bytes, length);
@@ -131,6 +139,7 @@ int WriteToFd(InterpContext* ctx, int fd, const char* bytes, int length) {
 }
 
 int WriteNewlineToFd(InterpContext* ctx, int fd) {
+  if (SandboxRefuses(ctx, fd)) return kSecurityViolation;
   if (fd == kFdCapture) return AppendToCapture(ctx, "\n", 1);
   return Redirected(ctx, fd, [&](int target) -> int {
     if (target == kFdCapture) return AppendToCapture(ctx, "\n", 1);
@@ -162,19 +171,26 @@ int SetFdBuffering(InterpContext* ctx, int fd, int mode) {
   });
 }
 
-void GetStdoutNewline(InterpContext* ctx, char out[3]) {
+void GetFdNewline(InterpContext* ctx, int fd, char out[3]) {
+  // Where the first pass of a write would go: a redirected 1 or 2 without
+  // the copy flag ends its lines as its target does.
+  if (IsStandardOutput(fd) && TargetOf(ctx, fd) != fd && !CopiesTo(ctx, fd)) fd = TargetOf(ctx, fd);
   const char* newline = "\n";
-  AskHooks(ctx, kWriteHook, [&](const ExtFunctionRecord* hook) {
-    const int status =
-        HookFunction<WriteHookFn>(hook)(ctx, kFdOutput, "", 0, RecordCookie(ctx, hook));
-    if (status == kOk) newline = NewlineOfHook(hook);
-    return status;
-  });
+  if (fd != kFdCapture) {
+    AskHooks(ctx, kWriteHook, [&](const ExtFunctionRecord* hook) {
+      const int status = HookFunction<WriteHookFn>(hook)(ctx, fd, "", 0, RecordCookie(ctx, hook));
+      if (status == kOk) newline = NewlineOfHook(hook);
+      return status;
+    });
+  }
   const int length = StringLength(newline);
   std::memcpy(out, newline, length + 1);
 }
 
+void GetStdoutNewline(InterpContext* ctx, char out[3]) { GetFdNewline(ctx, kFdOutput, out); }
+
 int CheckDisplayFd(InterpContext* ctx, int fd) {
+  if (SandboxRefuses(ctx, fd)) return kSecurityViolation;
   if (IsStandardOutput(fd) && TargetOf(ctx, fd) != fd && !CopiesTo(ctx, fd)) fd = TargetOf(ctx, fd);
   if (fd < 7) return kOk;
   // A write of nothing asks whether some hook owns the descriptor.
@@ -189,6 +205,7 @@ int CheckDisplayFd(InterpContext* ctx, int fd) {
 int ReadFromFd(InterpContext* ctx, int fd, char* buffer, int capacity, bool lineMode, int* count) {
   int local = 0;
   if (count == nullptr) count = &local;
+  if (SandboxRefuses(ctx, fd)) return kSecurityViolation;
   const int status = AskHooks(ctx, kReadHook, [&](const ExtFunctionRecord* hook) {
     if (hook->minInputs != 0 || !lineMode)
       return HookFunction<ReadHookFn>(hook)(ctx, fd, buffer, capacity, count,
@@ -202,6 +219,8 @@ int ReadFromFd(InterpContext* ctx, int fd, char* buffer, int capacity, bool line
 int CloseFd(InterpContext* ctx, int fd) {
   // Closing everything asks every hook, so that each library closes all of
   // its own descriptors; the answer is that of the last hook asked.
+  // Sandboxed code closes nothing, not even standard output.
+  if (IsCurrentFrameSandboxed(ctx)) return kSecurityViolation;
   int status = kBadFileId;
   for (const ExtFunctionRecord* hook = FindExtensionRecord(ctx, kCloseHook, nullptr, 0, nullptr);
        hook; hook = FindExtensionRecord(ctx, kCloseHook, hook, 0, nullptr)) {
@@ -214,6 +233,7 @@ int CloseFd(InterpContext* ctx, int fd) {
 }
 
 int IoControlFd(InterpContext* ctx, int fd, int code, int value, int* out, bool* atEnd) {
+  if (SandboxRefuses(ctx, fd)) return kSecurityViolation;
   return AskHooks(ctx, kIoControlHook, [&](const ExtFunctionRecord* hook) {
     int32_t answer = value;  // a fresh copy for every hook
     const int status =

@@ -65,9 +65,11 @@ int WriteNumberToFd(InterpContext* ctx, int fd, double x);
 // Holds (mode 1) or releases (0) a descriptor's output around a block of
 // lines; 302 when no hook answers, which callers ignore.
 int SetFdBuffering(InterpContext* ctx, int fd, int mode);
-// The end of line of descriptor 1's first accepting "+write" record, as a
-// NUL-terminated text in `out` (LF when no record accepts it).
-void GetStdoutNewline(InterpContext* ctx, char out[3]);
+// The end of line of the first "+write" record that accepts fd (after the
+// redirection of 1 and 2), as a NUL-terminated text in `out` (LF when no
+// record accepts it, and for the capture descriptor).
+void GetFdNewline(InterpContext* ctx, int fd, char out[3]);
+void GetStdoutNewline(InterpContext* ctx, char out[3]);  // of descriptor 1
 // 0 when a display can be written to fd (after redirection: descriptors below
 // 7, or one that a "+write" record accepts); 302 or the hook's answer else.
 int CheckDisplayFd(InterpContext* ctx, int fd);

@@ -411,10 +411,15 @@ bool PrintfValuesRemain(InterpContext* ctx, const PrintfCursor& cursor) {
 // --- The engine and its builtins ------------------------------------------------------
 
 int FormatPrintf(InterpContext* ctx, int n, bool convertNewlines, uint8_t** bytes, int* length) {
+  return FormatPrintfForFd(ctx, n, convertNewlines ? kFdOutput : kNoNewlineFd, bytes, length);
+}
+
+int FormatPrintfForFd(InterpContext* ctx, int n, int newlineFd, uint8_t** bytes, int* length) {
   if (n < 1) return kTooFewArgin;
   if (!IsString(ctx, n - 1)) return kWrongType;
+  const bool convertNewlines = newlineFd != kNoNewlineFd;
   char newline[3] = "\n";
-  if (convertNewlines) GetStdoutNewline(ctx, newline);
+  if (convertNewlines) GetFdNewline(ctx, newlineFd, newline);
   // The text goes straight into a string reserved over all the free space,
   // which is then cut to the length written.
   int capacity = -1;
@@ -465,7 +470,8 @@ int FprintfBuiltin(InterpContext* ctx, int n, int m) {
   }
   uint8_t* bytes = nullptr;
   int length = 0;
-  if (const int status = FormatPrintf(ctx, formatArgs, true, &bytes, &length)) return status;
+  // Line ends as the descriptor written to wants them.
+  if (const int status = FormatPrintfForFd(ctx, formatArgs, fd, &bytes, &length)) return status;
   if (const int status = WriteToFd(ctx, fd, reinterpret_cast<const char*>(bytes), length))
     return status;
   // Removing the arguments gives back more room than one scalar takes.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <climits>
 
 #include "textio/fd.h"
 
@@ -39,6 +40,10 @@ int DispValueToFd(InterpContext* ctx, int fd);
 // to them until the next push. With `convertNewlines`, each line feed becomes
 // descriptor 1's end of line.
 int FormatPrintf(InterpContext* ctx, int n, bool convertNewlines, uint8_t** bytes, int* length);
+// The same with each line feed becoming the end of line of descriptor
+// `newlineFd` (kNoNewlineFd: kept as it is).
+inline constexpr int kNoNewlineFd = INT32_MIN;
+int FormatPrintfForFd(InterpContext* ctx, int n, int newlineFd, uint8_t** bytes, int* length);
 
 // --- Builtins by opcode -----------------------------------------------------------
 int DispBuiltin(InterpContext* ctx, int n);                 // 44 disp

@@ -11,6 +11,7 @@
 #include "engine/status.h"
 #include "textio/charsets.h"
 #include "textio/fd.h"
+#include "textio/file_library.h"
 
 namespace oxe {
 namespace {
@@ -83,14 +84,6 @@ int ReadFunctionFile(InterpContext*, const char* name, const char*, const char*,
   return kOk;
 }
 
-// Placeholders of the file library's records that are not built: requests
-// pass on to the next hook.
-int OpenFileNotBuilt(InterpContext*, int, int, intptr_t) { return kNotSupported; }
-int ReadNotHandled(InterpContext*, int, char*, int, int*, intptr_t) { return kBadFileId; }
-int WriteNotHandled(InterpContext*, int, const char*, int, intptr_t) { return kBadFileId; }
-int CloseNotHandled(InterpContext*, int, intptr_t) { return kBadFileId; }
-int IoControlNotHandled(InterpContext*, int, int, int32_t*, intptr_t) { return kBadFileId; }
-
 const ExtFunctionRecord kFunctionFileTable[] = {
     {AsExtFn(&ReadFunctionFile), 0, 0, "+readfn", 0, 0, 0, 0},
     {nullptr, 0, 0, "", 0, 0, 0, 0},
@@ -99,11 +92,13 @@ const ExtFunctionRecord kFunctionFileTable[] = {
 const ExtFunctionRecord kFileLibraryTable[] = {
     {nullptr, 0, 0, "@OXE", 0, 0, 0, 0},
     {nullptr, 0, 0, "=fileio", 0, 0, 0, 0},
-    {&OpenFileNotBuilt, 0, 0, "fopen", 1, 3, 1, 2},
-    {AsExtFn(&ReadNotHandled), 0, 0, "+read", 0, 0, 0, 0},
-    {AsExtFn(&WriteNotHandled), 0, 0, "+write", 0, 0, 0, 0},
-    {AsExtFn(&CloseNotHandled), 0, 0, "+fclose", 0, 0, 0, 0},
-    {AsExtFn(&IoControlNotHandled), 0, 0, "+iocontrol", 0, 0, 0, 0},
+    {&FopenBuiltin, 0, 0, "fopen", 1, 2, 1, 1},
+    // In line mode the dispatcher asks the read hook for one byte at a time;
+    // the write hook's line end is LF, which text mode writes as CR LF.
+    {AsExtFn(&FileReadHook), 0, 0, "+read", 0, 0, 0, 0},
+    {AsExtFn(&FileWriteHook), 0, 0, "+write", 1, 0, 0, 0},
+    {AsExtFn(&FileCloseHook), 0, 0, "+fclose", 0, 0, 0, 0},
+    {AsExtFn(&FileIoControlHook), 0, 0, "+iocontrol", 0, 0, 0, 0},
     {AsExtFn(&ReadLibraryFromPath), reinterpret_cast<intptr_t>(&OpenLocalFile), 0, "+readlib", 0,
      0, 0, 0},
     {AsExtFn(&ConvertCharsetHook), 0, 0, "+convertcharset", 0, 0, 0, 0},

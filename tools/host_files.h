@@ -1,9 +1,8 @@
 // The runner's access to files that a program names: function files
 // (NAME.oxe beside the main file, served through a "+readfn" hook) and
 // library files (NAME.oxl, found along the library search path by the file
-// library's "+readlib" hook through a callback that reads local files). The
-// file library's other records are placeholders until its descriptors are
-// built: they pass every request on.
+// library's "+readlib" hook through a callback that reads local files), and
+// the file library's table, through which a program opens files itself.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,12 @@
 // standard error. An error is printed with its message and location, and the
 // exit status is 1; otherwise it is 0.
 //
+// The debugger, profiler, help and lookfor builtins are there. When the
+// program stops for debugging (a breakpoint, dbpause), command lines are read
+// from standard input and run (an empty line steps) until the program ends;
+// when the input ends first, the stopped program is abandoned and the exit
+// status is 1.
+//
 // The block starts at 4 MiB and grows by half whenever an operation runs out
 // of room, up to OXE_MEM_MAX bytes (default: the largest block the engine
 // takes); past that the lack of room is reported as an error. With
@@ -16,17 +22,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
+#include "compiler/debugger.h"
 #include "compiler/eval.h"
 #include "engine/charset.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
+#include "engine/frames.h"
 #include "engine/messages.h"
 #include "engine/status.h"
 #include "engine/vm.h"
 #include "shell/core_library_table.h"
+#include "shell/debugger_builtins.h"
 #include "textio/fd.h"
+#include "textio/file_library.h"
 #include "tools/host_files.h"
 
 namespace oxe {
@@ -52,8 +63,38 @@ int WriteStandardStream(InterpContext*, int fd, const char* bytes, int length, i
 
 const ExtFunctionRecord kHostTable[] = {
     {AsExtFn(&WriteStandardStream), 0, 0, "+write", kLineFeed, 0, 0, 0},
+    {&DbframesBuiltin, 0, 0, "dbframes", 0, kAnyCount, 0, 1},
+    {&DbpauseBuiltin, 0, 0, "dbpause", 0, kAnyCount, 0, 0},
+    {&DbbreakBuiltin, 0, 0, "dbbreak", 0, kAnyCount, 0, 0},
+    {&DbunbreakBuiltin, 0, 0, "dbunbreak", 0, kAnyCount, 0, 0},
+    {&DbbreaksBuiltin, 0, 0, "dbbreaks", 0, kAnyCount, 0, 0},
+    {&DbresumeBuiltin, 0, 0, "dbresume", 0, kAnyCount, 0, 0},
+    {&DbstepBuiltin, 0, 0, "dbstep", 0, kAnyCount, 0, 0},
+    {&DbabortBuiltin, 0, 0, "dbabort", 0, kAnyCount, 0, 0},
+    {&DblistBuiltin, 0, 0, "dblist", 0, kAnyCountNamed, 0, 1},
+    {&DbtraceBuiltin, 0, 0, "dbtrace", 0, kAnyCount, 0, 0},
+    {&ProfilerBuiltin, 0, 0, "profiler", 0, kAnyCount, 0, 1},
+    {&HelpBuiltin, 0, 0, "help", 0, kAnyCountNamed, 0, 1},
+    {&LookforBuiltin, 0, 0, "lookfor", 0, kAnyCountNamed, 0, 0},
     {nullptr, 0, 0, "", 0, 0, 0, 0},
 };
+
+// The clock: seconds since the moment kept in *state, of process CPU time
+// (the profiler's slot) or of wall-clock time.
+double Seconds(clockid_t which) {
+  timespec now{};
+  clock_gettime(which, &now);
+  return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+double ReadClock(void* state, bool cpuTime, bool restart) {
+  auto* since = static_cast<double*>(state);
+  const double now = Seconds(cpuTime ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_MONOTONIC);
+  const double elapsed = now - *since;
+  if (restart) *since = now;
+  return elapsed;
+}
+// {wall-clock moment, CPU-time moment}: the profiler reads the second slot.
+double clockMoments[2] = {};
 
 bool StressMode() {
   const char* value = std::getenv("OXE_TEST_STRESS");
@@ -90,10 +131,13 @@ class Engine {
       return false;
     if (Run([](InterpContext* c) { return RegisterCoreLibraryTable(c); }) != kOk) return false;
     EnableProfiling(ctx_, true);
+    InstallClock();
     SetHostSettings(ctx_, 4, false);
     SetSourceCharset(ctx_, 'u');
     return Run([](InterpContext* c) { return ResetToBaseFrame(c); }) == kOk;
   }
+
+  InterpContext* ctx() const { return ctx_; }
 
   // Runs `op`, growing the block and repeating it while it answers a lack of
   // room. When the block can grow no more, or a growth left the areas as
@@ -153,6 +197,10 @@ class Engine {
     return true;
   }
 
+  void InstallClock() {
+    SetClockCallback(ctx_, &ReadClock, clockMoments, static_cast<int>(sizeof clockMoments[0]));
+  }
+
   char* block_ = nullptr;
   int64_t size_ = 0;
   int64_t largest_ = kMaximumBlockSize;
@@ -188,6 +236,41 @@ bool InstallProgramFiles(Engine& engine, const std::string& directory) {
   return engine.Run([](InterpContext* c) { return AddExtensionTable(c, FileLibraryTable(), true); }) == kOk;
 }
 
+// Compiles one command line (past a byte-order mark when it is the main
+// text) and runs it until it ends or stops for debugging.
+int RunCommandLine(Engine& engine, const std::string& text, bool mainText) {
+  const int length = static_cast<int>(text.size());
+  int status = engine.Run([&](InterpContext* c) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const int bom = mainText ? GetByteOrderMarkLength(c, bytes, length) : 0;
+    return ExecuteCommandLine(c, text.data() + bom, length - bom, true);
+  });
+  while (status == kSuspended)
+    status = engine.Run([](InterpContext* c) { return ExecuteBytecode(c, false); });
+  // An error leaves its frames to the host: down to a run that is stopped
+  // for debugging, which goes on waiting for commands.
+  if (status != kOk && status != kDebugging) UnwindFrames(engine.ctx(), -1);
+  return status;
+}
+
+// One line of standard input without its line break; false at its end.
+bool ReadInputLine(std::string* line) {
+  std::fflush(stdout);
+  char chunk[4096];
+  bool any = false;
+  while (std::fgets(chunk, sizeof chunk, stdin) != nullptr) {
+    any = true;
+    line->append(chunk);
+    if (!line->empty() && line->back() == '\n') {
+      line->pop_back();
+      if (!line->empty() && line->back() == '\r') line->pop_back();
+      return true;
+    }
+    if (static_cast<int64_t>(line->size()) > kLargestSource) return true;
+  }
+  return any;
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: oxe -e TEXT | oxe FILE\n");
   return 2;
@@ -215,15 +298,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "oxe: the engine did not start\n");
     return 2;
   }
-  const int length = static_cast<int>(text.size());
-  int status = engine.Run([&](InterpContext* c) {
-    // A source file may begin with a byte-order mark; the text starts after it.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const int bom = GetByteOrderMarkLength(c, bytes, length);
-    return ExecuteCommandLine(c, text.data() + bom, length - bom, true);
-  });
-  while (status == kSuspended)
-    status = engine.Run([](InterpContext* c) { return ExecuteBytecode(c, false); });
+  int status = RunCommandLine(engine, text, true);
+  while (IsSuspended(engine.ctx())) {
+    std::string line;
+    if (!ReadInputLine(&line)) {
+      // Nobody is left to resume it: abandoned as dbabort does.
+      UnwindFrames(engine.ctx(), 0);
+      status = kDebugging;
+      break;
+    }
+    status = RunCommandLine(engine, line, false);
+  }
+  CloseAllFiles();
   std::fflush(stdout);
   return status == kOk ? 0 : 1;
 }

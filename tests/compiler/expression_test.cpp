@@ -216,6 +216,24 @@ TEST_F(ExpressionTest, FunctionReferencesAndInlineData) {
   EXPECT_EQ(Status("@/hex00"), kBadInlineDataType);
 }
 
+TEST_F(ExpressionTest, AnonymousFunctions) {
+  // The body text, the parameters, then each captured variable's name and
+  // value, the structure of them, and inline with its input count.
+  EXPECT_EQ(Code("@(x)x+a"), (Words{34, 3, '+' << 8 | 'x', 'a', 34, 1, 'x', 34, 1, 'a', 96, 0,
+                                    303, 2, 325, 3}));
+  EXPECT_EQ(Code("@()1"), (Words{34, 1, '1', 325, 1}));
+  // A name that is no variable is resolved when the function is made.
+  EXPECT_EQ(Code("@(x)x+q"), (Words{34, 3, '+' << 8 | 'x', 'q', 34, 1, 'x', 325, 2}));
+  // A parameter hides the variable of its name; a variable read twice is
+  // captured once.
+  EXPECT_EQ(Code("@(a)a*b+b"), (Words{34, 5, '*' << 8 | 'a', '+' << 8 | 'b', 'b', 34, 1, 'a',
+                                      34, 1, 'b', 96, 1, 303, 2, 325, 3}));
+  // Two parameters; the nested function's parameter is no capture.
+  EXPECT_EQ(Code("@(p,q)@(r)p+r")[0], 34);
+  EXPECT_EQ(Code("@(p,q)@(r)p+r").back(), 3);
+  for (const char* bad : {"@(x=1)x", "@(x)", "@(x"}) EXPECT_EQ(Status(bad), kBadAnonFun) << bad;
+}
+
 // --- Operators and brackets ---------------------------------------------------------
 
 TEST_F(ExpressionTest, PrecedenceAndAssociativity) {

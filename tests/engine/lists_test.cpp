@@ -48,6 +48,47 @@ ListElementHeader HeaderAt(const void* at) {
 
 double TopScalar(InterpContext* ctx) { return *static_cast<double*>(PayloadAtDepth(ctx, 0)); }
 
+// Appending values to a list and taking them out again leaves the stacks as
+// they were, byte for byte; elements appended earlier stay.
+TEST(TakeLastElements, UndoesAnAppend) {
+  TestEngine engine;
+  Push(engine, {test::Scalar(7), [](InterpContext* c) { return MakeList(c, 1, false, nullptr, 0); },
+                test::Text("abc"), test::Scalar(2), [](InterpContext* c) { return PushEmptyMatrix(c); }});
+  InterpContext* ctx = engine.ctx();
+  const int32_t top = ctx->typeTop, used = ctx->dataUsed;
+  const std::vector<int32_t> types(TypeStack(ctx), TypeStack(ctx) + top);
+  const std::vector<uint64_t> data(reinterpret_cast<uint64_t*>(DataStack(ctx)),
+                                   reinterpret_cast<uint64_t*>(DataStack(ctx)) + used);
+  ASSERT_EQ(MakeList(ctx, 3, true, nullptr, 0), kOk);
+  EXPECT_EQ(ctx->typeTop, top - 3 * kEntryWords);
+  ASSERT_EQ(TakeLastElements(ctx, 3), kOk);
+  EXPECT_EQ(ctx->typeTop, top);
+  EXPECT_EQ(ctx->dataUsed, used);
+  EXPECT_EQ(std::vector<int32_t>(TypeStack(ctx), TypeStack(ctx) + top), types);
+  EXPECT_EQ(std::vector<uint64_t>(reinterpret_cast<uint64_t*>(DataStack(ctx)),
+                                  reinterpret_cast<uint64_t*>(DataStack(ctx)) + used),
+            data);
+  // More than the list holds: refused, nothing changed.
+  DeleteValues(ctx, 0, 3);
+  const ValueEntry list = *EntryAtDepth(ctx, 0);
+  EXPECT_EQ(TakeLastElements(ctx, 2), kBadArg);
+  EXPECT_EQ(EntryAtDepth(ctx, 0)->size, list.size);
+  EXPECT_EQ(ctx->typeTop, top - 3 * kEntryWords);
+}
+
+// An element reached by the offset of its record.
+TEST(PushElementAt, CopiesTheRecordsValue) {
+  TestEngine engine;
+  Push(engine, {test::Scalar(1), test::Scalar(2),
+                [](InterpContext* c) { return MakeList(c, 2, false, nullptr, 0); }});
+  InterpContext* ctx = engine.ctx();
+  // The second record follows the first (2 header units and 1 unit).
+  ASSERT_EQ(PushElementAt(ctx, 0, 3), kOk);
+  EXPECT_EQ(TopScalar(ctx), 2);
+  ASSERT_EQ(PushElementAt(ctx, 1, 0), kOk);
+  EXPECT_EQ(TopScalar(ctx), 1);
+}
+
 TEST(MakeList, PacksValuesInStackOrder) {
   TestEngine engine;
   Push(engine, {test::Scalar(1), test::Text("a"), [](InterpContext* c) { return PushEmptyMatrix(c); }});

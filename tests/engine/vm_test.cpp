@@ -1085,6 +1085,44 @@ TEST_F(Vm, ScalarInstructionsDoneInPlaceCountTowardTheBreakPoll) {
   EXPECT_EQ(Variable(0), "125");
 }
 
+TEST_F(Vm, FusedSequencesCountEachInstructionTowardTheBreakPoll) {
+  // The loop runs a load, a literal, a comparison and its conditional jump
+  // as one dispatch, and a load, a literal, an operator and a store as
+  // another; the poll still comes at the 503rd cycle start. Each pass is
+  // seven counted instructions (the push of one and the jump go straight
+  // on), so the break finds 71 passes done and the 72nd past its second
+  // load, where a fused group would have overrun the poll.
+  Assembler code;
+  code.Label("loop")
+      .Op(OP_LOAD, {0}).Op(OP_PUSH_WORD, {30000}).Op(274).Jump(OP_JUMP_IF_FALSE, "done")
+      .Op(OP_LOAD, {0}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {0})
+      .Jump(OP_JUMP, "loop").Label("done").Op(OP_END_TASK);
+  StartProgram({{"k"}, {}, 0}, code);
+  Push(test::Scalar(0));
+  ASSERT_EQ(StoreVariable(ctx(), 0), kOk);
+  engine().setBreak(true);
+  EXPECT_EQ(Execute(), kHalted);
+  EXPECT_EQ(Variable(0), "71");
+}
+
+TEST_F(Vm, AFusedRangeStepAndStoreCountTowardTheBreakPoll) {
+  // s = 0; for i = 1:20000, s = s + 1; end — the range step and the store
+  // of i run as one dispatch. Four counted instructions and a cycle start
+  // come before the loop, five per pass: the break finds 99 passes done and
+  // the 100th past its addition.
+  Assembler code;
+  code.Op(OP_PUSH_ZERO).Op(OP_STORE, {0})
+      .Op(OP_PUSH_ONE).Double(20000).Op(OP_MAKE_RANGE, {2})
+      .Label("loop").Jump(OP_FOR_RANGE, "done").Op(OP_STORE, {1})
+      .Op(OP_LOAD, {0}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {0})
+      .Jump(OP_JUMP, "loop").Label("done").Op(OP_DROP).Op(OP_END_TASK);
+  StartProgram({{"s", "i"}, {}, 0}, code);
+  engine().setBreak(true);
+  EXPECT_EQ(Execute(), kHalted);
+  EXPECT_EQ(Variable(0), "99");
+  EXPECT_EQ(Variable(1), "100");
+}
+
 // --- Re-entry ----------------------------------------------------------------------------------
 
 int gNestedStatus = -1;

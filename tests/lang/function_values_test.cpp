@@ -48,8 +48,10 @@ TEST(CoreLibrary, BuiltRecordsRunAsOxeText) {
 
 TEST(CoreLibrary, RecordsNotBuiltAnswerNotSupported) {
   const LangCase cases[] = {
-      {"x = fionread(1)", "", kNotSupported, "Not supported"},
+      {"x = ispc", "", kNotSupported, "Not supported"},
       {"x = polyval([1 2], 3)", "", kNotSupported, "Not supported"},
+      {"x = fionread(1)", "", kNotSupported, "Not supported"},
+      {"x = latex2mathml('a')", "", kNotSupported, "Not supported"},
       // A core builtin of the same name keeps answering.
       {"x = upper('ab')", "x =\nAB\n"},
   };
@@ -131,6 +133,259 @@ TEST(Exist, UserFunctionsOnlyOnceCompiled) {
     EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
     EXPECT_EQ(run.out, c.out) << c.text;
   }
+}
+
+
+// Function files the cases below call.
+void AddFunctions(test::TestEngine& engine) {
+  engine.addFunctionSource("twoout", "function [u, v] = twoout(x)\n  u = x + 1;\n  v = 10 * x;\n");
+  engine.addFunctionSource("cellsum",
+                           "function r = cellsum(c)\n  r = sum(cellfun(@(y) 2 * y, c));\n");
+  engine.addFunctionSource("failing", "function r = failing(x)\n  r = x(5);\n");
+  engine.addFunctionSource("countdown",
+                           "function r = countdown(n)\n"
+                           "  if n == 0\n    r = 0;\n  else\n"
+                           "    r = n + cellfun(@countdown, {n - 1});\n  end\n");
+}
+
+TEST(AnonymousFunctions, CaptureCallAndDisplay) {
+  const LangCase cases[] = {
+      // Captured values are copies taken when the function is made.
+      {"a = 2; f = @(x) x*a; a = 5; y = f(3)", "y =\n         6\n"},
+      {"a = 1; b = 2; f = @(x) x + a + b; a = 10; b = 20; y = f(1)", "y =\n         4\n"},
+      {"a = 3; f = @(x) x + a; clear a; y = f(1)", "y =\n         4\n"},
+      {"h = @() 42; y = h()", "y =\n        42\n"},
+      {"g = @(x) x.^2 + 1; g", "g =\n<inline function>\n"},
+      {"g = @(x) x.^2 + 1; g(3)", "ans =\n        10\n"},
+      {"f = @(x, y) x + y; z = f(1, 2)", "z =\n         3\n"},
+      {"f = @(varargin) numel(varargin); y = f(1, 2, 3)", "y =\n         3\n"},
+      // Nested: the inner function captures the outer one's parameter.
+      {"f = @(x) @(y) x + y; g = f(2); z = g(3)", "z =\n         5\n"},
+      {"a = 100; f = @(x) @(y) x + y + a; g = f(2); a = 0; z = g(3)", "z =\n       105\n"},
+      // A parameter hides a variable of the same name.
+      {"x = 7; f = @(x) x + 1; y = f(1)", "y =\n         2\n"},
+      {"y = 7; f = @(y) 2 * y; z = f(4)", "z =\n         8\n"},
+      // A body that is one call passes every output through.
+      {"f = @(x) size(x); [r, c] = f(ones(2, 3))", "r =\n         2\nc =\n         3\n"},
+      // Shown as a statement's value.
+      {"h = @(x) max(x); h([1 3])", "ans =\n         3\n"},
+      {"f = @(x) twoout(x); [u, v] = f(3)", "u =\n         4\nv =\n        30\n"},
+      {"k = 2; f = @(x) twoout(x * k); [u, v] = f(3)", "u =\n         7\nv =\n        60\n"},
+      {"x = fun2str(@(x) x + 1)", "x =\nfunction y=f(x);y=x+1;\n"},
+      {"x = isfun(@(x) 1)", "x =\ntrue\n"},
+  };
+  test::RunLangCases(cases, AddFunctions);
+}
+
+TEST(AnonymousFunctions, Refusals) {
+  const LangCase cases[] = {
+      {"f = @(x", "", kBadAnonFun, "Bad anonymous function"},
+      {"f = @(x=1) x", "", kBadAnonFun, "Bad anonymous function"},
+      {"f = @(x)", "", kBadAnonFun, "Bad anonymous function"},
+      {"f = @", "", kBadFunRef, "Bad function reference"},
+      {"f = @1", "", kBadFunRef, "Bad function reference '1'"},
+      {"f = @(x) x; y = f(1, 2)", "", kTooManyArgin, "Too many input arguments"},
+      {"g = @(x) nosuchfunction(x); y = g(1)", "", kUndefinedFunction, "nosuchfunction"},
+      // An error inside the function unwinds to the caller's handler.
+      {"f = @(x) x(5); try, y = f(1); catch, disp('caught'), end; z = 1",
+       "caught\nz =\n         1\n"},
+  };
+  test::RunLangCases(cases, AddFunctions);
+}
+
+TEST(Inline, ExpressionsAndFunctionTexts) {
+  const LangCase cases[] = {
+      // The argument nearest to 'x' among the lone letters.
+      {"f = inline('a*x+b'); x = fun2str(f)", "x =\nfunction y=f(x);y=a*x+b;\n"},
+      {"f = inline('t + s'); x = fun2str(f)", "x =\nfunction y=f(t);y=t + s;\n"},
+      {"f = inline('2 * pi'); x = fun2str(f)", "x =\nfunction y=f(x);y=2 * pi;\n"},
+      {"f = inline('a*x+b', 'a', 'x'); x = fun2str(f)", "x =\nfunction y=f(a,x);y=a*x+b;\n"},
+      {"f = inline('t * 2'); y = f(4)", "y =\n         8\n"},
+      // A parameters structure: one field binds its value alone, several
+      // are unpacked by deal.
+      {"p.k = 3; f = inline('k * x', 'x', p); y = f(2)", "y =\n         6\n"},
+      {"p.a = 1; p.b = 2; f = inline('a*x+b', 'x', p); y = f(3)", "y =\n         5\n"},
+      {"p.a = 1; p.b = 2; f = inline('a*x+b', 'x', p); x = fun2str(f)",
+       "x =\nfunction y=f(_,x);(a,b)=deal(_{:});y=a*x+b;\n"},
+      {"p.a = 1; p.b = 2; f = inline('a+b+_3', '_3', p); x = fun2str(f)",
+       "x =\nfunction y=f(_4,_3);(a,b)=deal(_4{:});y=a+b+_3;\n"},
+      // The variable-outputs form calls through apply.
+      {"f = inline('twoout(x)', 'x', true); x = fun2str(f)",
+       "x =\nfunction varargout=f(x);varargout=apply(@twoout,{x},max(nargout,1));\n"},
+      {"f = inline('twoout(x)', 'x', true); [u, v] = f(2)", "u =\n         3\nv =\n        20\n"},
+      // A whole function text, with a bound first argument.
+      {"f = inline('function r = g(q, x)\\n r = q + x;', 10); y = f(1)", "y =\n        11\n"},
+      {"f = inline('function r = g(x)\\n r = -x;'); y = f(1)", "y =\n        -1\n"},
+      {"f = inline('function r = g(x)\\n r = -x;', 'a')", "", kTooManyArgin},
+      {"f = inline('   ')", "", kBadArg},
+      // The generated text is measured before it is written: one that a
+      // value cannot keep is refused.
+      {"t = repmat('x+', 1, 20000); f = inline([t 'x'])", "", kObjectTooLarge},
+      {"t = repmat('x+', 1, 2000); f = inline([t 'x']); y = f(1)", "y =\n      2001\n"},
+      {"f = inline(3)", "", kWrongTypeBuiltin},
+      {"f = inline('x +* 2'); y = 1", "", kUnrecognizedToken},
+  };
+  test::RunLangCases(cases, AddFunctions);
+}
+
+TEST(Deal, CopiesAndSelections) {
+  const LangCase cases[] = {
+      {"[a, b] = deal(1, 2)", "a =\n         1\nb =\n         2\n"},
+      {"[a, b] = deal(1, 2, 3)", "a =\n         1\nb =\n         2\n"},
+      {"[a, b, c] = deal(5)", "a =\n         5\nb =\n         5\nc =\n         5\n"},
+      {"x = deal(7)", "x =\n         7\n"},
+      {"[a, b, c] = deal(1, 2)", "", kTooManyArgout},
+      {"c = {4, 5}; [a, b] = deal(c{:})", "a =\n         4\nb =\n         5\n"},
+  };
+  test::RunLangCases(cases);
+}
+
+TEST(Apply, CallsOnceWithTheListsElements) {
+  const LangCase cases[] = {
+      {"r = apply(@plus, {1, 2})", "r =\n {3}\n"},
+      {"r = apply(@size, {ones(2, 3)}, 2)", "r =\n {2,3}\n"},
+      {"r = apply(@twoout, {4})", "r =\n {5,40}\n"},
+      {"r = apply(@twoout, {4}, 1)", "r =\n {5}\n"},
+      {"r = apply('twoout', {4}, 0)", "r =\n {}\n"},
+      {"f = @(x) 2 * x; r = apply(f, {21})", "r =\n {42}\n"},
+      {"r = apply(@plus, {1}, 70000)", "", kOutOfRangeArg},
+      {"r = apply(@plus, 1)", "", kWrongTypeBuiltin},
+      {"r = apply(@plus, {1}, 1, 2)", "", kWrongTypeBuiltin},
+      {"r = apply(@(x) x(5), {1})", "", kIndexOutOfRange},
+  };
+  test::RunLangCases(cases, AddFunctions);
+}
+
+TEST(Cellfun, GathersScalarsIntoAnArray) {
+  const LangCase cases[] = {
+      {"c = cellfun(@(x) x * 2, {1, 2, 3})", "c =\n         2         4         6\n"},
+      {"c = cellfun(@(x) x * 2, {1, 2; 3, 4})", "c =\n         2         4\n         6         8\n"},
+      {"c = cellfun(@sin, {0, 0})", "c =\n         0         0\n"},
+      {"c = cellfun('abs', {-1, 2})", "c =\n         1         2\n"},
+      {"c = cellfun(@(x, y) x + y, {1, 2}, 5)", "c =\n         6         7\n"},
+      {"c = cellfun(@(x) int8(x), {1, 2})", "c =\n1x2 int8 array\n    1    2\n"},
+      {"c = cellfun(@(x) x > 1, {1, 2})", "c =\n F T\n"},
+      {"c = cellfun(@(x) upper(x), {'a', 'b'})", "c =\nAB\n"},
+      {"c = cellfun(@(x) x * 1i, {1, 2})", "c =\n       0 +      1j       0 +      2j\n"},
+      {"c = cellfun(@(x) x, {})", "c =\n []\n"},
+      {"c = cellfun(@(x) x, {1, int8(2)})", "", kWrongTypeBuiltin},
+      {"c = cellfun(@(x) x, {int8(1), int16(2)})", "", kWrongTypeBuiltin},
+      {"c = cellfun(@(x) [x x], {1})", "", kBadSize},
+      {"c = cellfun(@(x) {x}, {1})", "", kWrongTypeBuiltin},
+      {"c = cellfun(@(x) x, [1 2])", "", kWrongTypeBuiltin},
+      {"c = cellfun(3, {1})", "", kWrongTypeBuiltin},
+      // Nested: cellfun inside a function that cellfun calls, and recursion.
+      {"c = cellfun(@cellsum, {{1, 2}, {3}})", "c =\n         6         6\n"},
+      {"c = cellfun(@(x) cellsum({x, x}), {1, 2})", "c =\n         4         8\n"},
+      {"c = countdown(4)", "c =\n        10\n"},
+      // Re-entered through a call by name, and inside one another.
+      {"c = feval('cellfun', @(x) x + 1, {1, 2})", "c =\n         2         3\n"},
+      {"r = apply(@cellfun, {@(x) x + 1, {1, 2}}); c = r{1}", "c =\n         2         3\n"},
+      {"c = cellfun(@(x) apply(@plus, {x, 1}){1}, {1, 2})", "c =\n         2         3\n"},
+      // An error inside leaves nothing behind once a handler runs.
+      {"try, c = cellfun(@failing, {1, 2}); catch, disp('caught'), end; x = 1",
+       "caught\nx =\n         1\n"},
+      {"c = cellfun(@failing, {1})", "", kIndexOutOfRange},
+  };
+  test::RunLangCases(cases, AddFunctions);
+}
+
+// An error in the called function, caught by the caller, leaves none of the
+// builtin's arguments or work values on the stack: the stacks end as after
+// the same line whose calls succeed.
+TEST(Cellfun, AnErrorLeavesNoWorkValues) {
+  auto stackAfter = [](const char* function) {
+    test::TestEngine engine;
+    AddFunctions(engine);
+    test::OxeSession session(engine);
+    const std::string text = std::string("for k = 1:20, try, c = cellfun(@") + function +
+                             ", {1, 2, 3}); catch, end, end; x = 1;";
+    EXPECT_EQ(session.Run(text).status, kOk) << text;
+    return std::pair<int32_t, int32_t>(engine.ctx()->typeTop, engine.ctx()->dataUsed);
+  };
+  EXPECT_EQ(stackAfter("failing"), stackAfter("abs"));
+}
+
+TEST(Arrayfun, GathersEachOutput) {
+  const LangCase cases[] = {
+      {"c = arrayfun(@(x) x * 2, [1 2; 3 4])", "c =\n         2         4\n         6         8\n"},
+      {"[a, b] = arrayfun(@twoout, [1 2])", "a =\n         2         3\nb =\n        10        20\n"},
+      {"c = arrayfun(@(x, y) x * y, [1 2], [3 4])", "c =\n         3         8\n"},
+      {"c = arrayfun(@(x) x, zeros(1, 0))", "c =\n []\n"},
+      {"c = arrayfun(@(x) class(x), int8([1 2]))", "", kNonScalarArg},
+      {"c = arrayfun(@(x) x, int8([1 2]))", "c =\n1x2 int8 array\n    1    2\n"},
+      {"c = arrayfun(@(x) x, 'ab')", "c =\nab\n"},
+      {"c = arrayfun(@(x) x * 2, {1, 2})", "c =\n         2         4\n"},
+      {"c = arrayfun(@(x, y) x, [1 2], [1 2 3])", "", kIncompatibleSize},
+  };
+  test::RunLangCases(cases, AddFunctions);
+}
+
+TEST(Map, GathersListsOfAnyValues) {
+  const LangCase cases[] = {
+      {"c = map(@(x) x * 2, {1, 2})", "c =\n {2,4}\n"},
+      {"c = map(@(x, y) x + y, {1, 2, 3}, {10})", "c =\n {11,12,13}\n"},
+      {"c = map(@(x) [x x], {1, 2})", "c =\n {real 1x2,real 1x2}\n"},
+      {"c = map(@(x) x, {})", "c =\n {}\n"},
+      {"c = map(@(x) x, {1, 2}, {1, 2, 3})", "", kIncompatibleSize},
+      {"c = map(@(x) cellsum(x), {{1}, {2, 3}})", "c =\n {2,10}\n"},
+  };
+  test::RunLangCases(cases, AddFunctions);
+}
+
+TEST(Fevalx, ExpandsToACommonSize) {
+  const LangCase cases[] = {
+      {"c = fevalx(@plus, [1; 2], [10 20 30])",
+       "c =\n        11        21        31\n        12        22        32\n"},
+      {"c = fevalx(@(a, b) size(a), [1; 2], [10 20 30])", "c =\n         2         3\n"},
+      {"c = fevalx(@plus, 1, 2)", "c =\n         3\n"},
+      {"c = fevalx(@plus, [1 2], [1 2 3])", "", kIncompatibleSize},
+      {"c = fevalx(@(a, b) a, {1}, [1 2])", "", kWrongTypeBuiltin},
+      {"c = fevalx(3, 1)", "", kWrongTypeBuiltin},
+  };
+  test::RunLangCases(cases, AddFunctions);
+}
+
+TEST(Split, DropsEmptyPieces) {
+  const LangCase cases[] = {
+      {"c = split('a,,b,', ',')", "c =\n {'a','b'}\n"},
+      {"c = split(',a', ',')", "c =\n {'a'}\n"},
+      {"c = split('', ',')", "c =\n {}\n"},
+      {"c = split('abc', '')", "c =\n {'abc'}\n"},
+      {"c = split('a--b---c', '--')", "c =\n {'a','b','-c'}\n"},
+      {"c = split('abc', 'abcd')", "c =\n {'abc'}\n"},
+      {"c = split(1, ',')", "", kWrongTypeBuiltin},
+  };
+  test::RunLangCases(cases);
+}
+
+TEST(Eval, RunsInTheCallersScope) {
+  const LangCase cases[] = {
+      {"x = 1; eval('x = 5;'); x", "x =\n         5\n"},
+      {"y = eval('2 + 3')", "y =\n         5\n"},
+      {"eval('1 + 1')", "ans =\n         2\n"},
+      {"y = evaldouble(4)", "y =\n         8\n"},
+      {"try, eval('x = = 1'), catch, disp('refused'), end", "refused\n"},
+      {"x = eval(3)", "", kWrongTypeBuiltin},
+  };
+  test::RunLangCases(cases, [](test::TestEngine& engine) {
+    engine.addFunctionSource("evaldouble",
+                             "function r = evaldouble(q)\n  r = 0;\n  eval('r = 2 * q;');\n");
+  });
+}
+
+// A text that is no name names no function in the message, not even the
+// builtin that was asked.
+TEST(FunctionNames, RefusedNamesNameNoFunction) {
+  const LangCase cases[] = {
+      {"feval('../x', 1)", "", kUndefinedFunction, "Undefined function"},
+      {"feval('nosuch', 1)", "", kUndefinedFunction, "Undefined function 'nosuch' 'feval'"},
+  };
+  test::RunLangCases(cases);
+  test::TestEngine engine;
+  test::OxeSession session(engine);
+  const test::OxeOutcome run = session.Run("feval('../x', 1)");
+  EXPECT_EQ(run.err.find("feval"), std::string::npos) << run.err;
 }
 
 TEST(EmptyLoopRewrite, LeavesTheVariableOnAnEmptyRange) {

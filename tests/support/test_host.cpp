@@ -54,14 +54,15 @@ TestEngine::~TestEngine() { std::free(block_); }
 
 void TestEngine::InstallHostCallbacks() {
   SetCaptureBuffer(ctx_, capture_, kCaptureCapacity, &captureLength_);
-  SetClockCallback(ctx_, &ReadClock, this, 0);
+  // Each clock state is the moment of its last restart: tasks keep their own.
+  SetClockCallback(ctx_, &ReadClock, &clockState_[0], 8);
   SetBreakPollCallback(ctx_, &PollBreak, this);
 }
 
 double TestEngine::ReadClock(void* state, bool, bool restart) {
-  auto* self = static_cast<TestEngine*>(state);
-  const double elapsed = self->now_ - self->clockState_[0];
-  if (restart) self->clockState_[0] = self->now_;
+  auto* moment = static_cast<double*>(state);
+  const double elapsed = now_ - *moment;
+  if (restart) *moment = now_;
   return elapsed;
 }
 

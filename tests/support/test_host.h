@@ -53,8 +53,9 @@ class TestEngine {
   std::string captured() const { return std::string(capture_, captureLength_); }
   void clearCaptured() { captureLength_ = 0; }
 
-  // Fake clock: both the wall and the CPU clock read `now` seconds.
-  void setTime(double now) { now_ = now; }
+  // Fake clock: both the wall and the CPU clock read `now` seconds. The time
+  // is the process's: every engine reads the same fake clock.
+  static void setTime(double now) { now_ = now; }
   // User break: the break poll answers this flag.
   void setBreak(bool on) { break_ = on; }
 
@@ -81,7 +82,7 @@ class TestEngine {
   static constexpr int kCaptureCapacity = 1 << 16;
   char capture_[kCaptureCapacity];
   int captureLength_ = 0;
-  double now_ = 0;
+  static inline double now_ = 0;
   double clockState_[2] = {};
   bool break_ = false;
   std::map<std::string, std::string> functionSources_;

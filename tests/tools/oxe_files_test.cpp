@@ -186,4 +186,21 @@ TEST(OxeFiles, ALibraryDeclaringItsCharacterSetIsConverted) {
   EXPECT_EQ(outcome.out, "        99        97       102       233\n");
 }
 
+TEST(OxeFiles, ProgramsReadAndWriteFilesOfTheirOwn) {
+  // Relative names are against the current directory; text mode writes
+  // CR LF and reads it back as one line end.
+  ProgramDirectory dir;
+  dir.Write("data.bin", std::string("\x01\x02\x03\x04", 4));
+  const Outcome outcome = dir.Run(
+      {"-e",
+       "fd = fopen('notes.txt', 'wt'); fprintf(fd, 'one\\ntwo\\n'); fclose(fd);\n"
+       "fd = fopen('notes.txt', 'rt'); a = fgetl(fd); b = fgetl(fd); fclose(fd);\n"
+       "fd = fopen('data.bin'); x = fread(fd, [Inf 2]); fclose(fd);\n"
+       "fprintf('%s %s %d %d %d', a, b, size(x), x(2, 1));"},
+      true);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "one two 2 2 3");
+  EXPECT_EQ(ReadAll(fs::path(dir.MainPath()).parent_path() / "notes.txt"), "one\r\ntwo\r\n");
+}
+
 }  // namespace

@@ -1,0 +1,697 @@
+// Library builtins that call a function given as an argument: apply (one
+// call, its outputs as a list), cellfun, arrayfun and map (one call per
+// element) and fevalx (one call on arguments expanded to a common size),
+// and split. They never run the function themselves: each sets a call up
+// and is re-entered with its results (engine/reentry.h).
+//
+// The per-element builtins keep, above their arguments, the results of the
+// calls made so far and then four scalars: the argument count m, the
+// element count, the outputs per call (-1 until the first call returned)
+// and the number of the call under way. While a call runs, its arguments
+// lie above those. On re-entry the new results lie above the four scalars;
+// they are rolled below them and the next call is set up. Every step that
+// can fail comes before the state is written, so that a refusal for lack of
+// room leaves the stack as the re-entry found it.
+
+#include "compiler/higher_order.h"
+
+#include <cstring>
+
+#include "builtins/reshaping.h"
+#include "compiler/calls_by_name.h"
+#include "engine/args.h"
+#include "engine/context.h"
+#include "engine/index_arith.h"
+#include "engine/lists.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/values.h"
+
+namespace oxe {
+namespace {
+
+bool StackHolds(const InterpContext* ctx, int64_t values) {
+  return values >= 0 && kEntryWords * values <= ctx->typeTop;
+}
+
+double ScalarAt(InterpContext* ctx, int depth) {
+  double x = 0;
+  std::memcpy(&x, PayloadAtDepth(ctx, depth), 8);
+  return x;
+}
+
+bool IsFunctionDesignator(InterpContext* ctx, int depth) {
+  const ValueEntry& e = *EntryAtDepth(ctx, depth);
+  return (IsBlob(e.flags) && (e.aux == BLOB_INLINE || e.aux == BLOB_FUNCREF)) ||
+         IsString(ctx, depth);
+}
+
+// Elements of a list-family value (a structure is one element); -1 for
+// anything else.
+int CollectionCount(InterpContext* ctx, int depth) {
+  const ValueEntry& e = *EntryAtDepth(ctx, depth);
+  if (!IsListFamily(e.flags)) return -1;
+  if (e.aux == LIST_STRUCT) return 1;
+  if (e.aux != LIST_PLAIN && e.aux != LIST_CELL && e.aux != LIST_STRUCT_ARRAY) return -1;
+  ListShape shape;
+  if (GetListShapeArg(ctx, depth, '?', &shape) != kOk) return -1;
+  return e.aux == LIST_PLAIN ? shape.records : shape.numel;
+}
+
+// The dimensions of a collection or array (a list counts as 1 x n).
+int ShapeOf(InterpContext* ctx, int depth, int* nd, int32_t* dims) {
+  const ValueEntry& e = *EntryAtDepth(ctx, depth);
+  if (IsListFamily(e.flags) && (e.aux == LIST_CELL || e.aux == LIST_STRUCT_ARRAY)) {
+    ListShape shape;
+    if (const int status = GetListShapeArg(ctx, depth, '?', &shape)) return status;
+    *nd = shape.ndims < 2 ? 2 : shape.ndims;
+    std::memcpy(dims, shape.dims, 4 * size_t(*nd));
+    if (shape.ndims < 2) dims[1] = 1;
+    return kOk;
+  }
+  if (IsListFamily(e.flags)) {
+    *nd = 2;
+    dims[0] = 1;
+    dims[1] = CollectionCount(ctx, depth);
+    return kOk;
+  }
+  ArrayView view;
+  if (DescribeArray(e.flags, e.size, e.aux, static_cast<unsigned char*>(PayloadAtDepth(ctx, depth)),
+                    &view) != kOk)
+    return kWrongTypeBuiltin;
+  *nd = view.nd;
+  std::memcpy(dims, view.dims, 4 * size_t(view.nd));
+  return kOk;
+}
+
+// --- Scalar results gathered into an array ----------------------------------------
+
+// The class of a scalar result: the element code without its complex bit,
+// or the blob kind of characters and logicals.
+int32_t ScalarClass(const ArrayView& v) {
+  if (v.kind == BLOB_CHAR) return 1000;
+  if (v.kind == BLOB_LOGICAL) return 1001;
+  if (v.code == ELEM_DOUBLE_COMPLEX) return ELEM_DOUBLE;
+  if (v.code == ELEM_SINGLE_COMPLEX) return ELEM_SINGLE;
+  return v.code;
+}
+
+// A view of a numeric, character or logical value given by its entry words
+// and payload; 46 for any other value.
+int ViewOf(int32_t flags, int32_t size, int32_t aux, unsigned char* payload, ArrayView* view) {
+  if (IsListFamily(flags) || (flags & (VAL_REF | VAL_VOID | VAL_NAMED | VAL_RESUME)) != 0 ||
+      (IsBlob(flags) && aux != BLOB_ARRAY && aux != BLOB_CHAR && aux != BLOB_LOGICAL))
+    return kWrongTypeBuiltin;
+  return DescribeArray(flags, size, aux, payload, view) == kOk ? kOk : kWrongTypeBuiltin;
+}
+
+int ViewAt(InterpContext* ctx, int depth, ArrayView* view) {
+  const ValueEntry& e = *EntryAtDepth(ctx, depth);
+  return ViewOf(e.flags, e.size, e.aux, static_cast<unsigned char*>(PayloadAtDepth(ctx, depth)), view);
+}
+
+int ViewOfRecord(const unsigned char* record, ArrayView* view) {
+  const ListElementHeader h = ReadElementHeader(record);
+  return ViewOf(h.flags, h.size, h.aux, const_cast<unsigned char*>(record) + 8 * kElementHeaderUnits,
+                view);
+}
+
+// The first element record of the list-family value at `depth`.
+unsigned char* FirstRecord(InterpContext* ctx, int depth) {
+  return static_cast<unsigned char*>(PayloadAtDepth(ctx, depth));
+}
+
+// A result that may go into an output array: one number, character or
+// logical value of the class `wanted` (0: any). sizeStatus answers a result
+// of another size.
+int CheckScalarResult(InterpContext* ctx, int depth, int32_t wanted, int sizeStatus) {
+  ArrayView v;
+  if (const int status = ViewAt(ctx, depth, &v)) return status;
+  if (v.numel != 1) return sizeStatus;
+  if (wanted != 0 && ScalarClass(v) != wanted) return kWrongTypeBuiltin;
+  return kOk;
+}
+
+// Pushes an array of dims holding output j of each of the `count` calls
+// whose results (per call each) are the records of the list at `accDepth`,
+// all scalars of one class; complex when one of them has an imaginary part
+// that is not 0.
+int PushGathered(InterpContext* ctx, int nd, const int32_t* dims, int accDepth, int count,
+                 int per, int j) {
+  auto nth = [&](const unsigned char* r, int steps) {
+    for (int s = 0; s < steps; ++s) r = NextElementRecord(r);
+    return r;
+  };
+  const unsigned char* first = nth(FirstRecord(ctx, accDepth), j);
+  ArrayView v0;
+  if (const int status = ViewOfRecord(first, &v0)) return status;
+  bool complex = false;
+  const unsigned char* r = first;
+  for (int i = 0; i < count && !complex; ++i, r = i < count ? nth(r, per) : r) {
+    ArrayView v;
+    ViewOfRecord(r, &v);
+    for (int b = 0; v.im != nullptr && b < v.width && !complex; ++b) complex = v.im[b] != 0;
+  }
+  const int32_t cls = ScalarClass(v0);
+  void* re = nullptr;
+  void* im = nullptr;
+  int status;
+  if (cls == 1000) {
+    uint16_t* chars = nullptr;
+    status = PushCharArray(ctx, nd, dims, &chars);
+    re = chars;
+  } else if (cls == 1001) {
+    uint8_t* bytes = nullptr;
+    status = PushLogicalArray(ctx, nd, dims, &bytes);
+    re = bytes;
+  } else if (cls == ELEM_DOUBLE) {
+    double *rp = nullptr, *ip = nullptr;
+    status = PushDoubleArray(ctx, nd, dims, &rp, complex ? &ip : nullptr);
+    re = rp;
+    im = ip;
+  } else if (cls == ELEM_SINGLE) {
+    float *rp = nullptr, *ip = nullptr;
+    status = PushSingleArray(ctx, nd, dims, &rp, complex ? &ip : nullptr);
+    re = rp;
+    im = ip;
+  } else {
+    status = PushIntegerArray(ctx, nd, dims, v0.width, v0.isUnsigned, &re);
+  }
+  if (status != kOk) return status;
+  // The list lies one value deeper now; nothing moved.
+  r = nth(FirstRecord(ctx, accDepth + 1), j);
+  for (int i = 0; i < count; ++i, r = i < count ? nth(r, per) : r) {
+    ArrayView v;
+    ViewOfRecord(r, &v);
+    std::memcpy(static_cast<unsigned char*>(re) + int64_t{i} * v.width, v.re, size_t(v.width));
+    if (im != nullptr) {
+      auto* out = static_cast<unsigned char*>(im) + int64_t{i} * v.width;
+      if (v.im != nullptr) std::memcpy(out, v.im, size_t(v.width));
+      else std::memset(out, 0, size_t(v.width));
+    }
+  }
+  return kOk;
+}
+
+// Pushes element i (0-based, storage order) of an array as a value of its
+// own: a double as a scalar (complex only with an imaginary part), any
+// other class as a 1 x 1 array of that class.
+int PushArrayElement(InterpContext* ctx, int depth, int64_t i) {
+  ArrayView v;
+  if (const int status = ViewAt(ctx, depth, &v)) return status;
+  const int64_t at = i * v.width;
+  const int32_t one[2] = {1, 1};
+  if (v.kind == BLOB_CHAR) {
+    uint16_t c;
+    std::memcpy(&c, v.re + at, 2);
+    uint16_t* out = nullptr;
+    if (const int status = PushCharArray(ctx, 2, one, &out)) return status;
+    *out = c;
+    return kOk;
+  }
+  if (v.kind == BLOB_LOGICAL) {
+    const uint8_t b = v.re[at];
+    uint8_t* out = nullptr;
+    if (const int status = PushLogicalArray(ctx, 2, one, &out)) return status;
+    *out = b;
+    return kOk;
+  }
+  const int32_t cls = ScalarClass(v);
+  if (cls == ELEM_DOUBLE) {
+    double re = 0, im = 0;
+    std::memcpy(&re, v.re + at, 8);
+    if (v.im != nullptr) std::memcpy(&im, v.im + at, 8);
+    return im != 0 ? PushComplexScalar(ctx, re, im) : PushRealScalar(ctx, re);
+  }
+  if (cls == ELEM_SINGLE) {
+    float re = 0, im = 0;
+    std::memcpy(&re, v.re + at, 4);
+    if (v.im != nullptr) std::memcpy(&im, v.im + at, 4);
+    float *r = nullptr, *m = nullptr;
+    if (const int status = PushSingleArray(ctx, 2, one, &r, im != 0 ? &m : nullptr)) return status;
+    *r = re;
+    if (m != nullptr) *m = im;
+    return kOk;
+  }
+  unsigned char bytes[8];
+  std::memcpy(bytes, v.re + at, size_t(v.width));
+  void* out = nullptr;
+  if (const int status = PushIntegerArray(ctx, 2, one, v.width, v.isUnsigned, &out)) return status;
+  std::memcpy(out, bytes, size_t(v.width));
+  return kOk;
+}
+
+// --- The per-element loop -----------------------------------------------------------
+//
+// Above the m arguments (the function first) lie the state and the
+// accumulator:
+//   per collection argument a (1 .. m-1) the offset, in units from its
+//   payload, of the record of the element the current call received (lists
+//   and cell arrays; 0 for other arguments), then m, the element count, the
+//   outputs per call (-1 until the first call returned) and the number of
+//   the call under way (1-based), then a list of every result so far, each
+//   call's outputs in order. A returning call's results are appended to
+//   the list, so that nothing lies between the arguments and the top but a
+//   few values: reaching an argument costs the same at every element.
+
+enum class Loop { kCellfun, kMap, kArrayfun };
+
+constexpr int kStateScalars = 4;
+
+struct LoopState {
+  int top = 0;  // depth of the call number
+  int m = 0;
+  int count = 0;
+  int perCall = -1;
+  int call = 0;
+  int CursorDepth(int a) const { return top + kStateScalars - 1 + a; }
+  int ArgDepth(int a) const { return top + kStateScalars + (m - 1) + (m - 1 - a); }
+};
+
+LoopState ReadState(InterpContext* ctx, int top) {
+  LoopState s;
+  s.top = top;
+  s.call = static_cast<int>(ScalarAt(ctx, top));
+  s.perCall = static_cast<int>(ScalarAt(ctx, top + 1));
+  s.count = static_cast<int>(ScalarAt(ctx, top + 2));
+  s.m = static_cast<int>(ScalarAt(ctx, top + 3));
+  return s;
+}
+
+bool HasCursor(InterpContext* ctx, int depth) {
+  const ValueEntry& e = *EntryAtDepth(ctx, depth);
+  return e.flags == VAL_LIST && (e.aux == LIST_PLAIN || e.aux == LIST_CELL);
+}
+
+// The offset of the first element record of a list or cell array.
+int32_t FirstCursor(InterpContext* ctx, int depth) {
+  const ValueEntry& e = *EntryAtDepth(ctx, depth);
+  if (e.aux != LIST_CELL) return 0;
+  const unsigned char* payload = FirstRecord(ctx, depth);
+  return static_cast<int32_t>((NextElementRecord(payload) - payload) / 8);
+}
+
+int32_t NextCursor(InterpContext* ctx, int depth, int32_t cursor) {
+  const unsigned char* payload = FirstRecord(ctx, depth);
+  return static_cast<int32_t>((NextElementRecord(payload + 8 * int64_t{cursor}) - payload) / 8);
+}
+
+// Pushes the arguments of call `call` (1-based) above the accumulator
+// (depth 0, the state's top at depth 1) and sets the call up; the pushes
+// are undone on failure.
+int SetUpCall(InterpContext* ctx, Loop kind, const LoopState& s, int call, const int32_t* cursors,
+              int nout) {
+  const StackMark mark(ctx);
+  int pushed = 0;
+  int status = kOk;
+  for (int a = 1; a < s.m && status == kOk; ++a, ++pushed) {
+    const int depth = s.ArgDepth(a) + pushed;
+    if (kind == Loop::kCellfun && a >= 2) status = DuplicateValues(ctx, depth, 1);
+    else if (HasCursor(ctx, depth)) status = PushElementAt(ctx, depth, cursors[a]);
+    else if (IsListFamily(EntryAtDepth(ctx, depth)->flags))
+      status = PushListElement(ctx, depth, kind == Loop::kMap && CollectionCount(ctx, depth) == 1 ? 1 : call);
+    else status = PushArrayElement(ctx, depth, call - 1);
+  }
+  if (status == kOk) status = CallFunctionArg(ctx, s.ArgDepth(0) + pushed, pushed, nout, true);
+  if (status != kOk) mark.Restore(ctx);
+  return status;
+}
+
+void WriteScalar(InterpContext* ctx, int32_t unit, double x) {
+  std::memcpy(DataStack(ctx) + unit, &x, 8);
+}
+
+// The cursors of the elements call `call` receives, from those of the call
+// before (call 1: the first records).
+void AdvanceCursors(InterpContext* ctx, Loop kind, const LoopState& s, int call, int32_t* cursors) {
+  for (int a = 1; a < s.m; ++a) {
+    const int depth = s.ArgDepth(a);
+    if (!HasCursor(ctx, depth) || (kind == Loop::kCellfun && a >= 2)) {
+      cursors[a] = 0;
+      continue;
+    }
+    if (call == 1) cursors[a] = FirstCursor(ctx, depth);
+    else if (!(kind == Loop::kMap && CollectionCount(ctx, depth) == 1))
+      cursors[a] = NextCursor(ctx, depth, static_cast<int32_t>(ScalarAt(ctx, s.CursorDepth(a))));
+    else cursors[a] = static_cast<int32_t>(ScalarAt(ctx, s.CursorDepth(a)));
+  }
+}
+
+// The first call: checks the arguments, pushes the state and calls the
+// function on the first element; with no element, leaves the empty results.
+int StartLoop(InterpContext* ctx, Loop kind, int n, int nargout) {
+  if (n < 2) return kTooFewArgin;
+  if (!StackHolds(ctx, n)) return kIllegal;
+  if (n > kMaxIndexPositions) return kTooManyArgin;
+  if (!IsFunctionDesignator(ctx, n - 1)) return kWrongTypeBuiltin;
+  int count = -1;
+  if (kind == Loop::kCellfun) {
+    count = CollectionCount(ctx, n - 2);
+    if (count < 0) return kWrongTypeBuiltin;
+  } else if (kind == Loop::kMap) {
+    for (int d = n - 2; d >= 0; --d) {
+      const int c = CollectionCount(ctx, d);
+      if (c < 0) return kWrongTypeBuiltin;
+      if (c == 1) continue;
+      if (count >= 0 && c != count) return kIncompatibleSize;
+      count = c;
+    }
+    if (count < 0) count = 1;
+  } else {
+    int32_t dims[kMaxIndexPositions];
+    int nd = 0;
+    if (const int status = ShapeOf(ctx, n - 2, &nd, dims)) return status;
+    for (int d = n - 3; d >= 0; --d) {
+      int32_t other[kMaxIndexPositions];
+      int otherNd = 0;
+      if (const int status = ShapeOf(ctx, d, &otherNd, other)) return status;
+      if (otherNd != nd || std::memcmp(other, dims, 4 * size_t(nd)) != 0) return kIncompatibleSize;
+    }
+    int64_t numel = 1;
+    for (int k = 0; k < nd; ++k) numel *= dims[k];
+    count = static_cast<int>(numel);
+  }
+
+  const StackMark mark(ctx);
+  int status = kOk;
+  if (count == 0) {
+    // No call: the empty results replace the arguments.
+    const int outputs = kind == Loop::kCellfun ? 1 : (nargout < 0 ? 1 : nargout);
+    for (int k = 0; k < outputs && status == kOk; ++k)
+      status = kind == Loop::kMap ? PushEmptyList(ctx) : PushEmptyMatrix(ctx);
+    if (status != kOk) return mark.Restore(ctx, status);
+    DeleteValues(ctx, outputs, n);
+    return kOk;
+  }
+  // The cursors of the first elements, then the scalars and the empty list.
+  LoopState s;
+  s.m = n;
+  // Depths as they will be once the state is pushed, seen from now.
+  s.top = -(kStateScalars + (n - 1));
+  int32_t cursors[kMaxIndexPositions] = {};
+  AdvanceCursors(ctx, kind, s, 1, cursors);
+  for (int a = n - 1; a >= 1 && status == kOk; --a) status = PushRealScalar(ctx, cursors[a]);
+  const double scalars[kStateScalars] = {double(n), double(count), -1, 1};
+  for (int i = 0; i < kStateScalars && status == kOk; ++i) status = PushRealScalar(ctx, scalars[i]);
+  if (status == kOk) status = PushEmptyList(ctx);
+  if (status != kOk) return mark.Restore(ctx, status);
+  s = ReadState(ctx, 1);
+  const int nout = kind == Loop::kCellfun ? 1 : (kind == Loop::kArrayfun && nargout < 0 ? 1 : nargout);
+  if ((status = SetUpCall(ctx, kind, s, 1, cursors, nout)) != kOk) return mark.Restore(ctx, status);
+  return kOk;
+}
+
+// Checks the k results of the call that returned (above the accumulator).
+int CheckResults(InterpContext* ctx, Loop kind, const LoopState& s, int k, int nargout) {
+  if (kind == Loop::kMap) {
+    if (k == 0 && nargout > 0) return kTooManyArgout;
+    if (s.perCall >= 0 && k != s.perCall) return kTooManyArgout;
+    return kOk;
+  }
+  if (k == 0 || (k == 1 && EntryAtDepth(ctx, 0)->flags == VAL_VOID)) return kTooManyArgout;
+  if (s.perCall >= 0 && k != s.perCall) return kTooManyArgout;
+  const int sizeStatus = kind == Loop::kCellfun ? kBadSize : kNonScalarArg;
+  const unsigned char* first = s.call > 1 ? FirstRecord(ctx, k) : nullptr;
+  for (int j = 0; j < k; ++j) {
+    int32_t wanted = 0;
+    if (first != nullptr) {
+      // Output j of the first call fixed the class.
+      ArrayView v;
+      if (const int status = ViewOfRecord(first, &v)) return status;
+      wanted = ScalarClass(v);
+      first = NextElementRecord(first);
+    }
+    if (const int status = CheckScalarResult(ctx, j, wanted, sizeStatus)) return status;
+  }
+  return kOk;
+}
+
+// After the last call (the accumulator on top): pushes the outputs.
+int PushOutputs(InterpContext* ctx, Loop kind, const LoopState& s, int nargout, int* outputs) {
+  const StackMark mark(ctx);
+  const int per = s.perCall;
+  int status = kOk;
+  *outputs = per;
+  if (kind == Loop::kMap) {
+    if (per <= 0) {
+      *outputs = nargout < 0 ? 1 : 0;
+      if (nargout < 0 && (status = PushVoid(ctx)) != kOk) return status;
+      return kOk;
+    }
+    // Of the collections, the last one (from the end) that is a cell array
+    // with an element per call shapes the outputs.
+    int nd = 0;
+    int32_t dims[kMaxIndexPositions];
+    for (int a = s.m - 1; a >= 1 && nd == 0; --a) {
+      const int depth = s.ArgDepth(a);
+      const ValueEntry& e = *EntryAtDepth(ctx, depth);
+      if (e.flags == VAL_LIST && e.aux == LIST_CELL && CollectionCount(ctx, depth) == s.count)
+        ShapeOf(ctx, depth, &nd, dims);
+    }
+    for (int j = per - 1; j >= 0 && status == kOk; --j) {
+      // Copies of output j of every call, packed into a list.
+      const int p = per - 1 - j;  // outputs pushed so far
+      const unsigned char* r = FirstRecord(ctx, p);
+      for (int i = 0; i < j; ++i) r = NextElementRecord(r);
+      for (int c = 0; c < s.count && status == kOk; ++c) {
+        const auto* base = reinterpret_cast<const unsigned char*>(DataStack(ctx));
+        const int32_t offset = static_cast<int32_t>((r - base) / 8) - PayloadUnitAtDepth(ctx, p + c);
+        status = PushElementAt(ctx, p + c, offset);
+        for (int i = 0; i < per && c + 1 < s.count; ++i) r = NextElementRecord(r);
+      }
+      if (status == kOk) status = MakeList(ctx, s.count, false, nullptr, 0);
+      if (status == kOk && nd > 0) status = SetListDims(ctx, nd, dims);
+    }
+  } else {
+    int nd = 0;
+    int32_t dims[kMaxIndexPositions];
+    if ((status = ShapeOf(ctx, s.ArgDepth(1), &nd, dims)) != kOk) return status;
+    for (int j = per - 1; j >= 0 && status == kOk; --j)
+      status = PushGathered(ctx, nd, dims, per - 1 - j, s.count, per, j);
+  }
+  if (status != kOk) return mark.Restore(ctx, status);
+  return kOk;
+}
+
+int ReenterLoop(InterpContext* ctx, Loop kind, int k, int nargout) {
+  if (!StackHolds(ctx, int64_t{k} + 1 + kStateScalars)) return kIllegal;
+  const LoopState s = ReadState(ctx, k + 1);
+  if (s.m < 2 || s.m > kMaxIndexPositions || s.call < 1 || s.call > s.count ||
+      !StackHolds(ctx, int64_t{k} + 1 + kStateScalars + 2 * int64_t{s.m}))
+    return kIllegal;
+  if (const int status = CheckResults(ctx, kind, s, k, nargout)) return status;
+  // The results join the accumulator, first output first; map asked for no
+  // output keeps none of them. A refusal below puts them back (voids for
+  // discarded ones: the repeated re-entry discards them alike).
+  const bool discard = kind == Loop::kMap && nargout == 0;
+  if (discard) {
+    DeleteValues(ctx, 0, k);
+  } else {
+    ReverseValues(ctx, k);
+    if (const int status = MakeList(ctx, k, true, nullptr, 0)) {
+      ReverseValues(ctx, k);
+      return status;
+    }
+  }
+  auto refuse = [&](int status) {
+    if (discard) {
+      for (int i = 0; i < k; ++i) PushVoid(ctx);
+    } else {
+      TakeLastElements(ctx, k);
+      ReverseValues(ctx, k);
+    }
+    return status;
+  };
+  const int kept = discard ? 0 : k;
+  LoopState now = s;
+  now.top = 1;  // the accumulator is on top
+  if (s.call == s.count) {
+    // The last call returned: the outputs replace everything.
+    now.perCall = kept;
+    int outputs = 0;
+    if (const int status = PushOutputs(ctx, kind, now, nargout, &outputs)) return refuse(status);
+    DeleteValues(ctx, outputs, 1 + kStateScalars + 2 * (s.m - 1) + 1);
+    return kOk;
+  }
+  int32_t cursors[kMaxIndexPositions] = {};
+  AdvanceCursors(ctx, kind, now, s.call + 1, cursors);
+  // The state is written once the next call is set up; it lies below and
+  // does not move.
+  int32_t cursorUnits[kMaxIndexPositions] = {};
+  for (int a = 1; a < s.m; ++a) cursorUnits[a] = PayloadUnitAtDepth(ctx, now.CursorDepth(a));
+  const int32_t callUnit = PayloadUnitAtDepth(ctx, now.top);
+  const int32_t perCallUnit = PayloadUnitAtDepth(ctx, now.top + 1);
+  const int nout = kind == Loop::kCellfun ? 1 : (kind == Loop::kArrayfun ? kept : nargout);
+  if (const int status = SetUpCall(ctx, kind, now, s.call + 1, cursors, nout))
+    return refuse(status);
+  WriteScalar(ctx, callUnit, s.call + 1);
+  WriteScalar(ctx, perCallUnit, kept);
+  for (int a = 1; a < s.m; ++a) WriteScalar(ctx, cursorUnits[a], cursors[a]);
+  return kOk;
+}
+
+// --- apply ------------------------------------------------------------------------
+
+int StartApply(InterpContext* ctx, int n, int nargout) {
+  if (n < 2) return kTooFewArgin;
+  if (n > 4) return kTooManyArgin;
+  if (!StackHolds(ctx, n)) return kIllegal;
+  int named = -1, noutDepth = -1;
+  if (n >= 3 && IsStruct(ctx, 0)) named = 0;
+  if (n == 4 && named < 0) return kWrongTypeBuiltin;
+  if (n == 4) noutDepth = 1;
+  if (n == 3 && named < 0) noutDepth = 0;
+  const int argsDepth = n - 2;
+  if (!IsListOrCell(ctx, argsDepth)) return kWrongTypeBuiltin;
+  int nout = -1;
+  if (noutDepth >= 0) {
+    double x = 0;
+    if (GetRealScalarArg(ctx, noutDepth, &x) != kOk || x != static_cast<int>(x) || x < 0 ||
+        x > 65536)
+      return kOutOfRangeArg;
+    nout = static_cast<int>(x);
+  }
+  const StackMark mark(ctx);
+  int status = PushRealScalar(ctx, n);
+  if (status != kOk) return status;
+  // The elements of args, then the named arguments.
+  const int count = CollectionCount(ctx, argsDepth + 1);
+  int pushed = 0;
+  for (int i = 1; i <= count && status == kOk; ++i, ++pushed)
+    status = PushListElement(ctx, argsDepth + 1 + pushed, i);
+  if (named >= 0 && status == kOk) {
+    int fields = 0;
+    GetListArg(ctx, named + 1 + pushed, &fields, nullptr);
+    for (int f = 1; f <= fields && status == kOk; ++f) {
+      int id = 0;
+      status = GetStructFieldId(ctx, named + 1 + pushed, f, &id);
+      if (status != kOk || id == 0) continue;
+      status = PushNamedArgMarker(ctx, id);
+      if (status == kOk) status = PushStructField(ctx, named + 2 + pushed, id);
+      pushed += 2;
+    }
+  }
+  if (status != kOk) return mark.Restore(ctx, status);
+  const int funDepth = n - 1 + 1 + pushed;
+  if (nout < 0) {
+    int nin = 0;
+    status = GetFunctionArg(ctx, funDepth, 0, GetCurrentLibrary(ctx), &nin, &nout);
+    if (status != kOk) return mark.Restore(ctx, status);
+    if (nout == 0 && nargout != 0) nout = 1;
+    if (nout > 256) nout = 256;
+  }
+  // A function that refuses that many outputs is asked for fewer.
+  for (;;) {
+    status = CallFunctionArg(ctx, funDepth, pushed, nout, true);
+    const bool refused = status == kIncorrectNargin || status == kIncorrectNargout ||
+                         status == kTooManyArgout;
+    if (!refused || nout == 0) break;
+    --nout;
+  }
+  if (status != kOk) return mark.Restore(ctx, status);
+  return kOk;
+}
+
+int ReenterApply(InterpContext* ctx, int k) {
+  if (!StackHolds(ctx, int64_t{k} + 1)) return kIllegal;
+  const int n = static_cast<int>(ScalarAt(ctx, k));
+  if (!StackHolds(ctx, int64_t{k} + 1 + n)) return kIllegal;
+  // The list holds the first output first.
+  ReverseValues(ctx, k);
+  if (const int status = MakeList(ctx, k, false, nullptr, 0)) {
+    ReverseValues(ctx, k);
+    return status;
+  }
+  DeleteValues(ctx, 1, n + 1);
+  return kOk;
+}
+
+// --- fevalx -----------------------------------------------------------------------
+
+int StartFevalx(InterpContext* ctx, int n, int nargout) {
+  if (n < 1) return kTooFewArgin;
+  if (!StackHolds(ctx, n)) return kIllegal;
+  if (!IsFunctionDesignator(ctx, n - 1)) return kWrongTypeBuiltin;
+  const int args = n - 1;
+  // The common size: per dimension the size other than 1 that some
+  // argument has there.
+  int32_t common[kMaxIndexPositions];
+  int commonNd = 2;
+  for (int d = 0; d < kMaxIndexPositions; ++d) common[d] = 1;
+  for (int a = 0; a < args; ++a) {
+    int nd = 0;
+    int32_t dims[kMaxIndexPositions];
+    if (ShapeOf(ctx, a, &nd, dims) != kOk) continue;  // not an array: taken as it is
+    if (nd > kMaxIndexPositions) return kOutOfRangeArg;
+    if (nd > commonNd) commonNd = nd;
+    for (int d = 0; d < nd; ++d) {
+      if (dims[d] == 1) continue;
+      if (common[d] != 1 && common[d] != dims[d]) return kIncompatibleSize;
+      common[d] = dims[d];
+    }
+  }
+  const StackMark mark(ctx);
+  int status = PushRealScalar(ctx, n);
+  // Each argument, expanded where its size differs.
+  for (int a = 0; a < args && status == kOk; ++a) {
+    const int depth = n - 2 - a + 1 + a;  // argument a, past the state and those pushed
+    int nd = 0;
+    int32_t dims[kMaxIndexPositions];
+    const bool array = ShapeOf(ctx, depth, &nd, dims) == kOk;
+    bool same = !array || nd <= commonNd;
+    for (int d = 0; d < commonNd && same && array; ++d) same = (d < nd ? dims[d] : 1) == common[d];
+    if (same) {
+      status = DuplicateValues(ctx, depth, 1);
+      continue;
+    }
+    const ValueEntry& e = *EntryAtDepth(ctx, depth);
+    if (IsListFamily(e.flags)) {
+      status = kWrongTypeBuiltin;
+      break;
+    }
+    if ((status = DuplicateValues(ctx, depth, 1)) != kOk) break;
+    double* reps = nullptr;
+    if ((status = PushMatrix(ctx, 1, commonNd, &reps, nullptr)) != kOk) break;
+    for (int d = 0; d < commonNd; ++d) reps[d] = (d < nd && dims[d] != 1) ? 1 : common[d];
+    status = RepmatBuiltin(ctx, 2);
+  }
+  if (status == kOk) status = CallFunctionArg(ctx, n + args, args, nargout, true);
+  if (status != kOk) return mark.Restore(ctx, status);
+  return kOk;
+}
+
+int ReenterFevalx(InterpContext* ctx, int k) {
+  if (!StackHolds(ctx, int64_t{k} + 1)) return kIllegal;
+  const int n = static_cast<int>(ScalarAt(ctx, k));
+  if (!StackHolds(ctx, int64_t{k} + 1 + n)) return kIllegal;
+  DeleteValues(ctx, k, n + 1);
+  return kOk;
+}
+
+}  // namespace
+
+int FevalxBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
+  return nargin >= 0 ? StartFevalx(ctx, nargin, nargout) : ReenterFevalx(ctx, -1 - nargin);
+}
+
+int ApplyBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
+  return nargin >= 0 ? StartApply(ctx, nargin, nargout) : ReenterApply(ctx, -1 - nargin);
+}
+
+int CellfunBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
+  return nargin >= 0 ? StartLoop(ctx, Loop::kCellfun, nargin, nargout)
+                     : ReenterLoop(ctx, Loop::kCellfun, -1 - nargin, nargout);
+}
+
+int ArrayfunBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
+  return nargin >= 0 ? StartLoop(ctx, Loop::kArrayfun, nargin, nargout)
+                     : ReenterLoop(ctx, Loop::kArrayfun, -1 - nargin, nargout);
+}
+
+int MapBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
+  return nargin >= 0 ? StartLoop(ctx, Loop::kMap, nargin, nargout)
+                     : ReenterLoop(ctx, Loop::kMap, -1 - nargin, nargout);
+}
+
+}  // namespace oxe

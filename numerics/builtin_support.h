@@ -1,0 +1,71 @@
+// What the numerical builtins share in reading their arguments: the status
+// a builtin reports for a getter's "wrong type", and the element-wise
+// operands of the builtins that write their result over one argument.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/status.h"
+
+namespace oxe {
+
+struct InterpContext;
+
+// Statuses of the numerical builtins that the engine's list does not name.
+inline constexpr int kNonVector = 22;  // "Non-vector array"
+
+// A getter's 45 is the builtin's 46; other statuses pass unchanged.
+inline int AsBuiltinStatus(int status) {
+  return status == kWrongType ? kWrongTypeBuiltin : status;
+}
+
+inline constexpr int kMaxElementwiseArgs = 3;
+
+// The real planes of the top n arguments combined element-wise, indexed in
+// argument order (0 = the first argument, the deepest). A scalar has step 0.
+struct ElementwiseOperands {
+  int n = 0;
+  int ndims = 2;
+  int32_t dims[16] = {1, 1};
+  int numel = 0;
+  double* x[kMaxElementwiseArgs] = {};
+  double* im[kMaxElementwiseArgs] = {};  // read only when asked for; null when real
+  int step[kMaxElementwiseArgs] = {};
+  // The argument that receives the result: the first non-scalar one, or the
+  // first when all are scalars.
+  int target = 0;
+  double Arg(int k, int i) const { return x[k][i * step[k]]; }
+};
+
+// Reads the top n (1 .. 3) double arrays (with their imaginary planes when
+// `imaginary`); 46 for other kinds, 20 for non-scalar arguments of
+// different sizes.
+int GetElementwiseOperands(InterpContext* ctx, int n, ElementwiseOperands* ops,
+                           bool imaginary = false);
+// Finds the planes again after `pushed` values were pushed above them.
+void RefetchOperands(InterpContext* ctx, int pushed, ElementwiseOperands* ops);
+
+// The elements of a numeric array of any class (double, single, integer,
+// character, logical) read as doubles, without converting the array.
+struct NumericElements {
+  double* re = nullptr;
+  double* im = nullptr;  // set only when asked for and the array is complex
+  float* single = nullptr;
+  float* singleIm = nullptr;
+  unsigned char* integers = nullptr;
+  int width = 0;
+  uint8_t isUnsigned = 0;
+  double At(int64_t i) const;
+  double ImAt(int64_t i) const { return im ? im[i] : (singleIm ? singleIm[i] : 0.0); }
+  bool IsComplex() const { return im || singleIm; }
+};
+// 46 for a value of another kind. With `imaginary` the imaginary planes of
+// double and single arrays are read too.
+int GetNumericElements(InterpContext* ctx, int depth, int* ndims, int32_t* dims, int* numel,
+                       NumericElements* e, bool imaginary = false);
+
+// Leaves the target argument alone on the stack, real: the others are
+// deleted and its imaginary plane dropped.
+int KeepTargetOperand(InterpContext* ctx, const ElementwiseOperands& ops);
+
+}  // namespace oxe
