@@ -113,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::u16string chosen, whole;
   const int code = Run(data, size, memory, trim, piece, &chosen);
-  const int reference = Run(data, size, 1 << 17, trim, 1 << 20, &whole);
+  // A text buffer larger than the whole input: nothing is ever too long.
+  const int reference = Run(data, size, 2 * static_cast<int32_t>(size) + 64, trim, 1 << 20, &whole);
   if (code == 0 && reference == 0 && chosen != whole) std::abort();
   if (code == 0 && reference != 0) std::abort();  // more memory never fails what less parsed
   return 0;

@@ -6,6 +6,7 @@
 #include "compiler/sandbox.h"
 #include "builtins/string_builtins.h"
 #include "compiler/higher_order.h"
+#include "engine/extensions.h"
 #include "engine/not_built.h"
 #include "engine/status.h"
 #include "numerics/numerics.h"
@@ -14,6 +15,8 @@
 #include "textio/descriptor_builtins.h"
 #include "textio/digests.h"
 #include "textio/dump.h"
+#include "textio/xml_import.h"
+#include "textio/xml_sax.h"
 #include "textio/introspection.h"
 
 namespace oxe {
@@ -51,6 +54,19 @@ int BitLogic(InterpContext* ctx, int, int, intptr_t selector) {
 int BitReduce(InterpContext* ctx, int nargin, int, intptr_t selector) {
   return BitReduceBuiltin(ctx, static_cast<char>(selector), nargin);
 }
+int XmlImport(InterpContext* ctx, int nargin, int, intptr_t) { return XmlImportBuiltin(ctx, nargin); }
+// SAX parser objects carry the class key of the records of class word 4.
+constexpr int kSaxDispRecord = 243;
+int SaxClassKey(InterpContext* ctx) { return NativeClassKey(ctx, &CoreLibraryTable()[kSaxDispRecord]); }
+int SaxNew(InterpContext* ctx, int nargin, int, intptr_t) { return SaxNewBuiltin(ctx, nargin, SaxClassKey(ctx)); }
+int SaxNext(InterpContext* ctx, int, int, intptr_t) { return SaxNextBuiltin(ctx, SaxClassKey(ctx)); }
+int SaxCurrentLine(InterpContext* ctx, int, int, intptr_t) {
+  return SaxCurrentLineBuiltin(ctx, SaxClassKey(ctx));
+}
+int SaxRelease(InterpContext* ctx, int, int nargout, intptr_t) {
+  return SaxReleaseBuiltin(ctx, nargout, SaxClassKey(ctx));
+}
+int SaxDisp(InterpContext* ctx, int, int nargout, intptr_t) { return SaxDispBuiltin(ctx, nargout, SaxClassKey(ctx)); }
 int Graycode(InterpContext* ctx, int, int, intptr_t selector) {
   return GraycodeBuiltin(ctx, static_cast<char>(selector));
 }
@@ -284,7 +300,7 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /* 224 */ {nullptr, 0, 0, "+dump", 0, 0, 0, 0},
     /* 225 */ {nullptr, 0, 0, "!xml", 0, 0, 0, 0},
     /* 226 */ {nullptr, 0, 0, "=xml", 0, 0, 0, 0},
-    /* 227 */ {&NotBuiltExtension, 0, 0, "xmlimport", 0, kAnyCount, 0, kAnyCount},
+    /* 227 */ {&XmlImport, 0, 0, "xmlimport", 1, kAnyCountNamed, 0, 1},
     /* 228 */ {nullptr, 0, 2, "^DOMNode", 0, 0, 0, 0},
     /* 229 */ {&NotBuiltExtension, 0, 0, "xmlread", 0, kAnyCount, 0, kAnyCount},
     /* 230 */ {&NotBuiltExtension, 0, 0, "xmlreadstring", 0, kAnyCount, 0, kAnyCount},
@@ -299,11 +315,11 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /* 239 */ {&NotBuiltExtension, 0, 3, "fieldnames", 0, kAnyCount, 0, kAnyCount},
     /* 240 */ {&NotBuiltExtension, 0, 3, "length", 0, kAnyCount, 0, kAnyCount},
     /* 241 */ {&NotBuiltExtension, 0, 3, "subsref", 0, kAnyCount, 0, kAnyCount},
-    /* 242 */ {&NotBuiltExtension, 0, 0, "saxnew", 0, kAnyCount, 0, kAnyCount},
-    /* 243 */ {&NotBuiltExtension, 0, 4, "disp", 0, kAnyCount, 0, kAnyCount},
-    /* 244 */ {&NotBuiltExtension, 0, 0, "saxnext", 0, kAnyCount, 0, kAnyCount},
-    /* 245 */ {&NotBuiltExtension, 0, 0, "saxcurrentline", 0, kAnyCount, 0, kAnyCount},
-    /* 246 */ {&NotBuiltExtension, 0, 0, "saxrelease", 0, kAnyCount, 0, kAnyCount},
+    /* 242 */ {&SaxNew, 0, 0, "saxnew", 1, kAnyCountNamed, 0, 1},
+    /* 243 */ {&SaxDisp, 0, 4, "disp", 1, 1, 0, 0},
+    /* 244 */ {&SaxNext, 0, 0, "saxnext", 1, 1, 0, 1},
+    /* 245 */ {&SaxCurrentLine, 0, 0, "saxcurrentline", 1, 1, 0, 1},
+    /* 246 */ {&SaxRelease, 0, 0, "saxrelease", 1, 1, 0, 0},
     /* 247 */ {nullptr, 0, 0, "+readlib", 0, 0, 0, 0},
     {},
 };
