@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "compiler/keywords.h"
+#include "compiler/enumerators.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/frames.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "compiler/keywords.h"
+#include "compiler/enumerators.h"
 #include "engine/extensions.h"
 #include "engine/status.h"
 #include "support/oxe_runner.h"

@@ -48,9 +48,7 @@ TEST(CoreLibrary, BuiltRecordsRunAsOxeText) {
 
 TEST(CoreLibrary, RecordsNotBuiltAnswerNotSupported) {
   const LangCase cases[] = {
-      {"x = ispc", "", kNotSupported, "Not supported"},
-      {"x = polyval([1 2], 3)", "", kNotSupported, "Not supported"},
-      {"x = fionread(1)", "", kNotSupported, "Not supported"},
+      {"x = findstr('abc', 'b')", "", kNotSupported, "Not supported"},
       {"x = latex2mathml('a')", "", kNotSupported, "Not supported"},
       // A core builtin of the same name keeps answering.
       {"x = upper('ab')", "x =\nAB\n"},
