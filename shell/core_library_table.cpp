@@ -315,7 +315,7 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /* 239 */ {&NotBuiltExtension, 0, 3, "fieldnames", 0, kAnyCount, 0, kAnyCount},
     /* 240 */ {&NotBuiltExtension, 0, 3, "length", 0, kAnyCount, 0, kAnyCount},
     /* 241 */ {&NotBuiltExtension, 0, 3, "subsref", 0, kAnyCount, 0, kAnyCount},
-    /* 242 */ {&SaxNew, 0, 0, "saxnew", 1, kAnyCountNamed, 0, 1},
+    /* 242 */ {&SaxNew, 0, 0, "saxnew", 0, kAnyCountNamed, 0, 1},
     /* 243 */ {&SaxDisp, 0, 4, "disp", 1, 1, 0, 0},
     /* 244 */ {&SaxNext, 0, 0, "saxnext", 1, 1, 0, 1},
     /* 245 */ {&SaxCurrentLine, 0, 0, "saxcurrentline", 1, 1, 0, 1},

@@ -59,32 +59,32 @@ void RunXmlCases(const std::vector<XmlCase>& cases) {
 TEST(XmlImport, BuildsNestedValues) {
   RunXmlCases({
       {"the structure of one element", "<a x='1'><b/>hi</a>",
-       "r = xmlimport(fd); a = r{1}; printf('%d %s %s=%s %d %s %d %s', length(r), a.tag, "
+       "r = xmlimport(fd); a = r{1}; fprintf('%d %s %s=%s %d %s %d %s', length(r), a.tag, "
        "a.attr(1).name, a.attr(1).value, length(a.children), a.children{1}.tag, "
        "length(a.children{1}.children), a.children{2});",
        "1 a x=1 2 b 0 hi"},
-      {"the field order", "<a x='1'/>", "r = xmlimport(fd); f = fieldnames(r{1}); printf('%s,', f{:});",
+      {"the field order", "<a x='1'/>", "r = xmlimport(fd); f = fieldnames(r{1}); fprintf('%s,', f{:});",
        "tag,attr,children,"},
       {"no attribute gives an empty structure", "<b/>",
-       "r = xmlimport(fd); printf('%d %d', isstruct(r{1}.attr), numel(r{1}.attr));", "1 0"},
+       "r = xmlimport(fd); fprintf('%d %d', isstruct(r{1}.attr), numel(fieldnames(r{1}.attr)));", "1 0"},
       {"IgnoreText drops the texts", "<a x='1'><b/>hi</a>",
-       "r = xmlimport(fd, IgnoreText = true); printf('%d', length(r{1}.children));", "1"},
+       "r = xmlimport(fd, IgnoreText = true); fprintf('%d', length(r{1}.children));", "1"},
       {"AttrList filters by full name", "<a x='1' p:y='2' z='3'/>",
-       "r = xmlimport(fd, AttrList = 'p:y,z'); at = r{1}.attr; printf('%d %s %s', numel(at), "
+       "r = xmlimport(fd, AttrList = 'p:y,z'); at = r{1}.attr; fprintf('%d %s %s', numel(at), "
        "at(1).name, at(2).value);",
        "2 p:y 3"},
       {"an attribute passing no filter piece", "<a x='1'/>",
-       "r = xmlimport(fd, AttrList = 'y'); printf('%d', numel(r{1}.attr));", "0"},
+       "r = xmlimport(fd, AttrList = 'y'); fprintf('%d', numel(fieldnames(r{1}.attr)));", "0"},
       {"blanks in the filter are part of the names", "<a b='1'/>",
-       "r = xmlimport(fd, AttrList = 'a, b'); printf('%d', numel(r{1}.attr));", "0"},
+       "r = xmlimport(fd, AttrList = 'a, b'); fprintf('%d', numel(fieldnames(r{1}.attr)));", "0"},
       {"the declaration's line break is a top-level text", "<?xml version='1.0'?>\n<r/>",
-       "r = xmlimport(fd); printf('%d %d %s', length(r), double(r{1}), r{2}.tag);", "2 10 r"},
+       "r = xmlimport(fd); fprintf('%d %d %s', length(r), double(r{1}), r{2}.tag);", "2 10 r"},
       {"UTF-8 and references", "<a>\xC3\xA9&amp;&#x263A;</a>",
-       "r = xmlimport(fd); printf('%d ', double(r{1}.children{1}));", "233 38 9786 "},
+       "r = xmlimport(fd); fprintf('%d ', double(r{1}.children{1}));", "233 38 9786 "},
       {"unclosed elements end with the document", "<a><b>",
-       "r = xmlimport(fd); printf('%s %s', r{1}.tag, r{1}.children{1}.tag);", "a b"},
+       "r = xmlimport(fd); fprintf('%s %s', r{1}.tag, r{1}.children{1}.tag);", "a b"},
       {"a stray end tag closes nothing", "</x><a/>",
-       "r = xmlimport(fd); printf('%d %s', length(r), r{1}.tag);", "1 a"},
+       "r = xmlimport(fd); fprintf('%d %s', length(r), r{1}.tag);", "1 a"},
   });
 }
 
@@ -98,13 +98,27 @@ TEST(XmlImport, Errors) {
        kAnyError, "Unknown XML entity"},
       {"a bad tag", "<a><1/></a>", "r = xmlimport(fd);", "", kAnyError, "Bad XML tag"},
       {"nesting beyond the bound", deep, "r = xmlimport(fd);", "", kAnyError, "Unsupported XML feature"},
-      {"nesting at the bound", shallow, "r = xmlimport(fd); printf('%s', r{1}.tag);", "d"},
+      {"nesting at the bound", shallow, "r = xmlimport(fd); fprintf('%s', r{1}.tag);", "d"},
       {"an unknown named argument", "<a/>", "r = xmlimport(fd, Other = 1);", "", kUnknownNamedArg},
       {"no descriptor", "<a/>", "r = xmlimport(IgnoreText = 1);", "", kTooFewArgin},
-      {"a descriptor that is no number", "<a/>", "r = xmlimport('x');", "", kWrongType},
+      {"a descriptor that is no number", "<a/>", "r = xmlimport({1});", "", kWrongType},
       {"the error can be caught with its identifier", "<a",
-       "try, r = xmlimport(fd); catch e, printf('%s: %s', e.identifier, e.message); end",
+       "try, r = xmlimport(fd); catch e, fprintf('%s: %s', e.identifier, e.message); end",
        "xml:sax: Incomplete XML tag"},
+  });
+}
+
+TEST(XmlImport, LargeDocumentsArriveWhole) {
+  // Larger than the smallest block: under stress the import runs out of
+  // room, the descriptor is put back and the repeat after growth reads all.
+  std::string doc = "<r>\n";
+  for (int i = 0; i < 600; ++i) doc += "  <i n='" + std::to_string(i) + "'>t" + std::to_string(i) + "</i>\n";
+  doc += "</r>\n";
+  RunXmlCases({
+      {"600 elements", doc,
+       "r = xmlimport(fd); c = r{1}.children; fprintf('%d %s %s', length(c), c{1}.attr.value, "
+       "c{600}.children{1});",
+       "600 0 t599"},
   });
 }
 
@@ -113,7 +127,7 @@ TEST(XmlImport, MultiByteCharactersAcrossReads) {
   const std::string doc = "<a>" + std::string(1020, 'x') + "\xC3\xA9</a>";
   RunXmlCases({
       {"a sequence cut by the read boundary", doc,
-       "r = xmlimport(fd); t = r{1}.children{1}; printf('%d %d', length(t), double(t(end)));",
+       "r = xmlimport(fd); t = r{1}.children{1}; fprintf('%d %d', length(t), double(t(end)));",
        "1021 233"},
   });
 }
@@ -121,11 +135,11 @@ TEST(XmlImport, MultiByteCharactersAcrossReads) {
 // Prints every event of a SAX parser over fd until the document ends.
 const char* kSaxLoop =
     "p = saxnew(fd%s); e = saxnext(p);"
-    "while ~strcmp(e.event, 'docEnd'), printf('%%s', e.event);"
-    " if isfield(e, 'tag'), printf(' %%s', e.tag); end;"
-    " if isfield(e, 'text'), printf(' [%%s]', e.text); end;"
-    " if isfield(e, 'attr') && isfield(e.attr, 'name'), printf(' %%s=%%s', e.attr(1).name, e.attr(1).value); end;"
-    " printf('|'); e = saxnext(p); end; printf('docEnd');";
+    "while ~strcmp(e.event, 'docEnd'), fprintf('%%s', e.event);"
+    " if isfield(e, 'tag'), fprintf(' %%s', e.tag); end;"
+    " if isfield(e, 'text'), fprintf(' [%%s]', e.text); end;"
+    " if isfield(e, 'attr') && numel(fieldnames(e.attr)) > 0, fprintf(' %%s=%%s', e.attr(1).name, e.attr(1).value); end;"
+    " fprintf('|'); e = saxnext(p); end; fprintf('docEnd');";
 
 std::string SaxLoop(const char* options = "") {
   char text[1024];
@@ -136,7 +150,7 @@ std::string SaxLoop(const char* options = "") {
 TEST(XmlSax, EventsOneAtATime) {
   const std::string loop = SaxLoop();
   const std::string trimmed = SaxLoop(", trim = true");
-  const std::string atEnd = SaxLoop() + " try, saxnext(p); catch err, printf(' / %s: %s', err.identifier, err.message); end";
+  const std::string atEnd = SaxLoop() + " try, saxnext(p); catch err, fprintf(' / %s: %s', err.identifier, err.message); end";
   RunXmlCases({
       {"the events of a small document", "<a><b/></a>", atEnd.c_str(),
        "docBegin|elBegin a|elEmpty b|elEnd a|docEnd / xml:sax: End of XML document"},
@@ -147,27 +161,27 @@ TEST(XmlSax, EventsOneAtATime) {
       {"comments and declarations give no event", "<!DOCTYPE a><a><!-- c --></a>", loop.c_str(),
        "docBegin|elBegin a|elEnd a|docEnd"},
       {"the Latin-1 entities", "<a>&eacute;&nbsp;&uuml;&lt;</a>",
-       "p = saxnew(fd); saxnext(p); saxnext(p); e = saxnext(p); printf('%d ', double(e.text));",
+       "p = saxnew(fd); saxnext(p); saxnext(p); e = saxnext(p); fprintf('%d ', double(e.text));",
        "233 160 252 60 "},
       {"the current line", "<a>\n\n<b/></a>",
-       "p = saxnew(fd, trim = 1); saxnext(p); saxnext(p); printf('%d ', saxcurrentline(p)); e = saxnext(p); "
-       "printf('%s %d', e.tag, saxcurrentline(p));",
+       "p = saxnew(fd, trim = 1); saxnext(p); saxnext(p); fprintf('%d ', saxcurrentline(p)); e = saxnext(p); "
+       "fprintf('%s %d', e.tag, saxcurrentline(p));",
        "3 b 3"},
       {"display", "<a/>", "p = saxnew(fd); disp(p)", "SAX parser\n"},
       {"malformed XML", "<a><1></a>",
-       "p = saxnew(fd); saxnext(p); saxnext(p); try, saxnext(p); catch err, printf('%s', err.message); end",
+       "p = saxnew(fd); saxnext(p); saxnext(p); try, saxnext(p); catch err, fprintf('%s', err.message); end",
        "Bad XML tag"},
       {"a released parser and its copy", "<a/>",
-       "p = saxnew(fd); q = p; saxrelease(p); try, saxnext(q); catch err, printf('%s', err.message); end",
+       "p = saxnew(fd); q = p; saxrelease(p); try, saxnext(q); catch err, fprintf('%s', err.message); end",
        "Released SAX parser"},
       {"a parser made after a release is not the released one", "<a/>",
-       "p = saxnew(fd); saxrelease(p); q = saxnew(fd); try, saxnext(p); catch err, printf('%s|', err.message); end;"
-       " e = saxnext(q); printf('%s', e.event);",
+       "p = saxnew(fd); saxrelease(p); q = saxnew(fd); try, saxnext(p); catch err, fprintf('%s|', err.message); end;"
+       " e = saxnext(q); fprintf('%s', e.event);",
        "Released SAX parser|docBegin"},
       {"argument checks", "<a/>", "p = saxnew(fd, 2);", "", kTooManyArgin},
       {"no descriptor", "<a/>", "p = saxnew();", "", kTooFewArgin},
       {"an unknown option", "<a/>", "p = saxnew(fd, Trim = 1);", "", kUnknownNamedArg},
-      {"a descriptor that is no number", "<a/>", "p = saxnew('x');", "", kWrongTypeBuiltin},
+      {"a descriptor that is no number", "<a/>", "p = saxnew({1});", "", kWrongTypeBuiltin},
   });
 }
 
@@ -176,7 +190,7 @@ TEST(XmlSax, MultiByteCharactersAcrossReads) {
   const std::string doc = "<a>" + std::string(252, 'x') + "\xC3\xA9</a>";
   RunXmlCases({
       {"a sequence cut by the read boundary", doc,
-       "p = saxnew(fd); saxnext(p); saxnext(p); e = saxnext(p); printf('%d %d', length(e.text), double(e.text(end)));",
+       "p = saxnew(fd); saxnext(p); saxnext(p); e = saxnext(p); fprintf('%d %d', length(e.text), double(e.text(end)));",
        "253 233"},
   });
 }
