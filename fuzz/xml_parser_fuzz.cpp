@@ -28,15 +28,33 @@ struct Log {
   oxe::XmlParser* parser;
   std::u16string events;
   int32_t last_offset;
+  bool after_text;
   void Mark(char16_t kind, const char16_t* text, int32_t n) {
     if (parser->offset < last_offset) std::abort();
     last_offset = parser->offset;
+    // A text run followed by a CDATA section may be split where a full
+    // buffer ends: runs that follow each other compare as one.
+    if (kind == u'T' && after_text) {
+      events.append(text, static_cast<size_t>(n));
+      return;
+    }
+    after_text = kind == u'T';
+    if (after_text) {
+      events += kind;
+      events += static_cast<char16_t>(parser->depth & 0xFFFF);
+      events += static_cast<char16_t>(parser->line & 0xFFFF);
+      events += static_cast<char16_t>(parser->offset & 0xFFFF);
+      events.append(text, static_cast<size_t>(n));
+      return;
+    }
+    events += u'|';
     events += kind;
     events.append(text, static_cast<size_t>(n));
     events += u'|';
     events += static_cast<char16_t>(parser->depth & 0xFFFF);
     events += static_cast<char16_t>(parser->line & 0xFFFF);
     events += static_cast<char16_t>(parser->offset & 0xFFFF);
+    events += u'|';
   }
 };
 
@@ -71,7 +89,7 @@ int Run(const uint8_t* data, size_t size, int32_t memory_size, bool trim, int32_
   // Exactly sized, so that any access outside the lent memory is caught.
   std::vector<char16_t> memory(static_cast<size_t>(memory_size));
   Piecewise reader{{data, static_cast<int64_t>(size), 0}, piece};
-  Log log{&parser, {}, 0};
+  Log log{&parser, {}, 0, false};
   oxe::SetXmlReadCallback(&parser, &ReadPieces);
   oxe::SetXmlReadUserData(&parser, &reader);
   oxe::SetXmlBuffer(&parser, memory.data(), memory_size);

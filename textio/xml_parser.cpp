@@ -270,10 +270,15 @@ int ParseCharacters(XmlParser* p, bool at_end, bool read_nothing) {
         std::memmove(text + out, text + in + kCdataStartLength, static_cast<size_t>(n) * sizeof(char16_t));
         out += n;
         in = close + 3;
-      } else if (cdata == -1 && !at_end && (fill < p->text_capacity || out < in)) {
-        // Perhaps a CDATA opener cut by the read; a full buffer could never
-        // hold the section, so there the '<' simply ends the run.
-        cut = kXmlIncompleteCdata;
+      } else if (cdata == -1 && !at_end) {
+        // Perhaps a CDATA opener cut by the read: wait for more. In a full
+        // buffer the '<' ends the run instead (most often it opens a tag);
+        // should a section follow after all, it becomes a run of its own.
+        if (fill < p->text_capacity || out < in) {
+          cut = kXmlIncompleteCdata;
+          break;
+        }
+        followed_by_tag = true;
         break;
       } else {
         followed_by_tag = true;
@@ -454,11 +459,15 @@ int StepXmlParser(XmlParser* p, int32_t* limit) {
   if (p->trim_pending) SkipTrailingBlanks(p);
   if (p->fill == 0) {
     if (!at_end) return kXmlOk;
+    p->offset += p->scan_source;  // an empty CDATA section just before the end
+    p->scan_source = 0;
     if (p->end_document && !p->end_document(p->user)) return kXmlEndDocStopped;
     p->state = kXmlFinished;
     return kXmlOk;
   }
-  if (p->scan != 0 || p->text[0] != '<') return ParseCharacters(p, at_end, count == 0);
+  // A run already begun (an empty CDATA section counts) goes on as text.
+  if (p->scan != 0 || p->scan_source != 0 || p->text[0] != '<')
+    return ParseCharacters(p, at_end, count == 0);
   return ParseMarkup(p, at_end, count == 0);
 }
 

@@ -12,6 +12,7 @@
 #include "support/temp_directory.h"
 #include "support/test_host.h"
 #include "textio/file_library.h"
+#include "textio/xml_dom.h"
 
 namespace oxe {
 namespace {
@@ -41,6 +42,7 @@ void RunXmlCases(const std::vector<XmlCase>& cases) {
   for (const XmlCase& c : cases) {
     SCOPED_TRACE(c.what);
     ResetFileLibrary();
+    ResetXmlDocuments();
     test::TestEngine engine;
     test::OxeSession session(engine);
     test::TempDirectory dir(true);
@@ -192,6 +194,101 @@ TEST(XmlSax, MultiByteCharactersAcrossReads) {
       {"a sequence cut by the read boundary", doc,
        "p = saxnew(fd); saxnext(p); saxnext(p); e = saxnext(p); fprintf('%d %d', length(e.text), double(e.text(end)));",
        "253 233"},
+  });
+}
+
+// The document of the property table, its root and their children.
+const char* kDom =
+    "d = xmlreadstring('<r a=''1''><b>x</b>y<c/></r>'); r = d.documentElement; "
+    "b = r.firstChild; c = r.lastChild; t = b.nextSibling; ";
+
+std::string Dom(const char* text) { return std::string(kDom) + text; }
+
+TEST(XmlDom, PropertiesOfASmallDocument) {
+  const std::string names = Dom("n = r.childNodes; for k = 1:length(n), fprintf('%s ', n{k}.nodeName); end");
+  const std::string kids = Dom("n = r.children; fprintf('%d %s %s %d', length(n), n{1}.nodeName, n{2}.nodeName, r.childElementCount);");
+  const std::string doc = Dom("n = d.childNodes; fprintf('%d %s %d %s', length(n), n{1}.nodeName, d.childElementCount, d.firstChild.nodeName);");
+  const std::string siblings = Dom("fprintf('%s %s %s %s', b.nextSibling.nodeValue, b.nextElementSibling.nodeName, c.previousSibling.nodeValue, c.previousElementSibling.nodeName);");
+  const std::string parents = Dom("fprintf('%s %s %s', t.parentNode.nodeName, r.parentNode.nodeName, b.ownerDocument.nodeName);");
+  const std::string texts = Dom("fprintf('%s|%s|%s|%s', r.textContent, t.textContent, b.xml, r.xml);");
+  const std::string attributes = Dom("a = r.attributes; s = a(1); fprintf('%s %s=%s %d', a.a, s.name, s.value, length(a));");
+  const std::string positions = Dom("fprintf('%d %d %d %d %d %d', r.offset, r.depth, b.offset, b.depth, t.offset, t.depth);");
+  const std::string shown = Dom("disp(d); disp(r); disp(t); disp(r.attributes); disp(b.attributes)");
+  const std::string fields = Dom("f = fieldnames(r); g = fieldnames(d); fprintf('%d %s %s %d %s', numel(f), f{1}, f{21}, numel(g), g{22});");
+  const std::string nulls = Dom("fprintf('%d %d %d %d', isnull(b.previousSibling), isnull(c.nextSibling), isnull(d.parentNode), isnull(r.documentElement));");
+  RunXmlCases({
+      {"childNodes", "", names.c_str(), "b #text c "},
+      {"children", "", kids.c_str(), "2 b c 2"},
+      {"the document's one child", "", doc.c_str(), "1 r 1 r"},
+      {"siblings", "", siblings.c_str(), "y c y b"},
+      {"parents", "", parents.c_str(), "r #document #document"},
+      {"texts", "", texts.c_str(), "xy|y|<b>x</b>|<r a='1'><b>x</b>y<c/></r>"},
+      {"attributes", "", attributes.c_str(), "1 a=1 1"},
+      {"positions", "", positions.c_str(), "0 0 9 1 17 1"},
+      {"display", "", shown.c_str(),
+       "DOM document\nDOM element node\nDOM text node\nDOM attributes (1 item)\nDOM attributes (0 item)\n"},
+      {"property names", "", fields.c_str(), "21 attributes xml 22 documentElement"},
+      {"null answers", "", nulls.c_str(), "1 1 1 1"},
+      {"no such property", "", Dom("x = r.color;").c_str(), "", kUndefinedField},
+      {"nodeValue of an element", "", Dom("x = r.nodeValue;").c_str(), "", kAnyError, "Not found"},
+  });
+}
+
+TEST(XmlDom, NavigationEdges) {
+  RunXmlCases({
+      {"last child and empty elements", "",
+       "d = xmlreadstring('<r><a><x/></a><b><y/></b></r>'); a = d.documentElement.firstChild; y = a.nextSibling.firstChild;"
+       " fprintf('%s %d %d %s', a.lastChild.nodeName, isnull(y.previousSibling), isnull(a.firstChild.firstChild), y.parentNode.nodeName);",
+       "x 1 1 b"},
+      {"references stay raw in xml", "",
+       "d = xmlreadstring('<a>1 &lt; 2</a>'); t = d.documentElement.firstChild; fprintf('%s|%s', t.nodeValue, t.xml);",
+       "1 < 2|1 &lt; 2"},
+      {"trimmed blanks belong to the span", "",
+       "d = xmlreadstring(sprintf('<r>\\n <a/>\\n <b/>\\n</r>')); r = d.documentElement; a = r.firstChild;"
+       " fprintf('[%s] %d %d', a.xml, length(r.childNodes), a.line);",
+       "[<a/>\n ] 2 2"},
+      {"getElementsByTagName from a node on", "",
+       "d = xmlreadstring('<b><a><b/></a><b/></b>'); n = getElementsByTagName(d, 'b'); r = d.documentElement;"
+       " m = getElementsByTagName(r.firstChild, 'b'); fprintf('%d %d %d', length(n), length(m), m{1}.depth);",
+       "3 2 2"},
+      {"getElementById", "",
+       "d = xmlreadstring('<r><a id=''x''/><b id=''y''/></r>'); fprintf('%s %d', getElementById(d, 'y').nodeName,"
+       " isnull(getElementById(d, 'z')));",
+       "b 1"},
+      {"attributes by name, prefix ignored, and by position", "",
+       "d = xmlreadstring('<r xlink:href=''u'' id=''v''/>'); a = d.documentElement.attributes; f = fieldnames(a);"
+       " s = a(2); fprintf('%s %s %s %s=%s ', a.href, f{1}, f{2}, s.name, s.value); disp(a)",
+       "u xlink:href id id=v DOM attributes (2 items)\n"},
+      {"attribute index out of range", "",
+       "d = xmlreadstring('<r a=''1''/>'); a = d.documentElement.attributes; x = a(2);", "", kIndexOutOfRange},
+      {"attribute by an unknown name", "",
+       "d = xmlreadstring('<r a=''1''/>'); a = d.documentElement.attributes; x = a.b;", "", kUndefinedField},
+      {"a malformed document fails at the request", "",
+       "d = xmlreadstring('<r><1/></r>'); x = d.documentElement.childNodes;", "", kAnyError, "Bad XML tag"},
+      {"not a string", "", "d = xmlreadstring(1);", "", kWrongTypeBuiltin},
+  });
+}
+
+TEST(XmlDom, DocumentsAndTheirSlots) {
+  RunXmlCases({
+      {"a node of a released document", "",
+       "d = xmlreadstring('<r/>'); r = d.documentElement; xmlrelease(d); x = r.nodeName;", "", kAnyError,
+       "Invalid DOM node"},
+      {"a node of a released document whose slot was taken again", "",
+       "d = xmlreadstring('<r/>'); r = d.documentElement; xmlrelease(d); e = xmlreadstring('<s/>');"
+       " fprintf('%s|', e.documentElement.nodeName); x = r.nodeName;",
+       "s|", kAnyError, "Invalid DOM node"},
+      {"disp of a stale node", "",
+       "d = xmlreadstring('<r/>'); xmlrelease(d); try, disp(d); catch e, fprintf('%s: %s', e.identifier, e.message); end",
+       "dom:invalid: Invalid DOM node"},
+      {"releasing an element does nothing", "",
+       "d = xmlreadstring('<r/>'); r = d.documentElement; xmlrelease(r); fprintf('%s', r.nodeName);", "r"},
+      {"the 33rd document", "",
+       "for k = 1:32, x = xmlreadstring('<r/>'); end; try, y = xmlreadstring('<r/>'); catch e,"
+       " fprintf('%s: %s', e.identifier, e.message); end",
+       "dom:tooManyDoc: Too many opened XML documents"},
+      {"xmlread reads the descriptor to its end", "<r>\xC3\xA9</r>",
+       "d = xmlread(fd); fprintf('%d', double(d.documentElement.textContent));", "233"},
   });
 }
 

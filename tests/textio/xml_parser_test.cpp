@@ -53,6 +53,16 @@ struct EventLog {
   }
 };
 
+// Hands over at most `piece` characters per call.
+struct PieceReader {
+  XmlMemorySource source;
+  int32_t piece;
+  static int Read(char16_t* destination, int32_t room, int32_t* count, int32_t* limit, void* user) {
+    auto* r = static_cast<PieceReader*>(user);
+    return ReadXmlUtf8Memory(destination, room < r->piece ? room : r->piece, count, limit, &r->source);
+  }
+};
+
 struct Parsed {
   int code;
   std::vector<std::string> events;
@@ -65,6 +75,7 @@ struct Options {
   const XmlEntity* entities = nullptr;
   int stop_after = -1;
   int32_t attribute_area = 0;  // overrides the even split when set
+  int32_t piece = 0;           // characters per read, 0 for all the room
 };
 
 Parsed Parse(const std::string& utf8, Options options = {}) {
@@ -75,8 +86,9 @@ Parsed Parse(const std::string& utf8, Options options = {}) {
   EventLog log;
   log.parser = &parser;
   log.stop_after = options.stop_after;
-  SetXmlReadCallback(&parser, &ReadXmlUtf8Memory);
-  SetXmlReadUserData(&parser, &source);
+  PieceReader pieces{source, options.piece};
+  SetXmlReadCallback(&parser, options.piece > 0 ? &PieceReader::Read : &ReadXmlUtf8Memory);
+  SetXmlReadUserData(&parser, options.piece > 0 ? static_cast<void*>(&pieces) : &source);
   SetXmlBuffer(&parser, memory.data(), options.memory);
   if (options.attribute_area > 0) parser.attributes_capacity = options.attribute_area;
   SetXmlTrimBlanks(&parser, options.trim);
@@ -138,6 +150,8 @@ TEST(XmlParser, ReferencesDecodeInTextAndAttributes) {
 TEST(XmlParser, CdataIsCopiedVerbatimIntoTheRun) {
   EXPECT_EQ(Parse("a<![CDATA[<b>&amp;]]>c").events, (Events{"T 'a<b>&amp;c' d0 l1 o0"}));
   EXPECT_EQ(Parse("<r><![CDATA[]]></r>").events, (Events{"S r d0 l1 o0", "/ r d0 l1 o15"}));
+  // An empty section met one character at a time still counts its source.
+  EXPECT_EQ(Parse("<r><![CDATA[]]></r>", {.piece = 1}).events[1], "/ r d0 l1 o15");
 }
 
 TEST(XmlParser, CommentsInstructionsAndDeclarationsFireNothing) {
@@ -218,6 +232,8 @@ TEST(XmlParser, ReadBoundariesDoNotChangeTheEvents) {
   ASSERT_EQ(reference.code, 0);
   for (int32_t memory = 40; memory < 200; ++memory)
     EXPECT_EQ(Parse(doc, {.memory = memory}).events, reference.events) << memory;
+  for (int32_t piece = 1; piece < 8; ++piece)
+    EXPECT_EQ(Parse(doc, {.piece = piece}).events, reference.events) << piece;
 }
 
 TEST(XmlParser, CallbackStopsConsumeNothing) {
