@@ -345,8 +345,10 @@ int XmlReadBuiltin(InterpContext* ctx, DomClasses classes) {
   auto seekBack = [&] {
     if (start >= 0) IoControlFd(ctx, fd, kIocSeekStart, start, nullptr, nullptr);
   };
-  // The whole rest of the descriptor: a document may arrive in pieces.
-  int capacity = -1;
+  // The whole rest of the descriptor: a document may arrive in pieces. Half
+  // the free space, since turning the bytes into characters needs room of
+  // its own above them.
+  int capacity = -2;
   char* buffer = nullptr;
   if (const int s = ReserveUtf8Buffer(ctx, &capacity, &buffer)) return s;
   int got = 0;

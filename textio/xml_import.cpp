@@ -154,10 +154,6 @@ void PointIntoStack(Import* im) {
   SetXmlBufferPointer(&im->parser, reinterpret_cast<char16_t*>(memory + kReaderBytes));
 }
 
-int PushText(InterpContext* ctx, const char16_t* text, int32_t n) {
-  return PushWideString(ctx, n, reinterpret_cast<const uint16_t*>(text));
-}
-
 // The element's structure {tag, attr} and, above it, its empty children list.
 bool OpenElement(const char16_t* name, int32_t length, const char16_t* attributes, bool, void* user) {
   auto* im = static_cast<Import*>(user);
@@ -167,7 +163,7 @@ bool OpenElement(const char16_t* name, int32_t length, const char16_t* attribute
   }
   InterpContext* ctx = im->ctx;
   int s = PushEmptyStruct(ctx);
-  if (!s) s = PushText(ctx, name, length);
+  if (!s) s = PushChars(ctx, name, length);
   if (!s) s = AppendStructField(ctx, im->tag);
   if (!s) {
     const char16_t* filter = im->filter_offset < 0 ? nullptr
@@ -206,7 +202,7 @@ bool CloseElement(const char16_t*, int32_t, bool, void* user) {
 bool AddText(const char16_t* text, int32_t length, void* user) {
   auto* im = static_cast<Import*>(user);
   if (im->ignore_text) return true;
-  int s = PushText(im->ctx, text, length);
+  int s = PushChars(im->ctx, text, length);
   if (!s) s = MakeList(im->ctx, 1, true, nullptr, 0);
   if (s) {
     im->status = s;

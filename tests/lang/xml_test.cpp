@@ -50,8 +50,11 @@ void RunXmlCases(const std::vector<XmlCase>& cases) {
               kOk);
     dir.Write("in.xml", c.document);
     const test::OxeOutcome run = session.Run(std::string("fd = fopen('in.xml', 'r'); ") + c.text);
-    if (c.status == kAnyError) EXPECT_NE(run.status, kOk) << c.text;
-    else EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
+    if (c.status == kAnyError) {
+      EXPECT_NE(run.status, kOk) << c.text;
+    } else {
+      EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
+    }
     EXPECT_EQ(run.out, c.out) << c.text;
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
     ResetFileLibrary();
@@ -269,6 +272,12 @@ TEST(XmlDom, NavigationEdges) {
   });
 }
 
+std::string BigDocument() {
+  std::string doc = "<r>";
+  for (int i = 0; i < 8000; ++i) doc += "<i>t" + std::to_string(i) + "</i>";
+  return doc + "</r>";
+}
+
 TEST(XmlDom, DocumentsAndTheirSlots) {
   RunXmlCases({
       {"a node of a released document", "",
@@ -289,6 +298,10 @@ TEST(XmlDom, DocumentsAndTheirSlots) {
        "dom:tooManyDoc: Too many opened XML documents"},
       {"xmlread reads the descriptor to its end", "<r>\xC3\xA9</r>",
        "d = xmlread(fd); fprintf('%d', double(d.documentElement.textContent));", "233"},
+      {"xmlread of a document larger than one read and than the smallest block", BigDocument(),
+       "d = xmlread(fd); r = d.documentElement; fprintf('%d %s', r.childElementCount, r.lastChild.textContent);",
+       "8000 t7999"},
+      {"xmlread at the end of the file", "", "d = xmlread(fd);", "", kEndOfFile},
   });
 }
 
