@@ -269,6 +269,16 @@ TEST(XmlDom, NavigationEdges) {
       {"a malformed document fails at the request", "",
        "d = xmlreadstring('<r><1/></r>'); x = d.documentElement.childNodes;", "", kAnyError, "Bad XML tag"},
       {"not a string", "", "d = xmlreadstring(1);", "", kWrongTypeBuiltin},
+      {"a text run longer than the navigator's buffer", "",
+       "d = xmlreadstring(['<r>' repmat('x', 1, 600) '</r>']); x = d.documentElement.textContent;", "",
+       kAnyError, "Not enough memory for text"},
+      {"a text run that fits", "",
+       "d = xmlreadstring(['<r>' repmat('x', 1, 500) '</r>']); fprintf('%d', length(d.documentElement.textContent));",
+       "500"},
+      {"getElementsByTagName includes the element itself", "",
+       "d = xmlreadstring('<b><a><b/></a><b/></b>'); n = getElementsByTagName(d.documentElement, 'b');"
+       " fprintf('%d %d', length(n), n{1}.offset);",
+       "3 0"},
   });
 }
 
