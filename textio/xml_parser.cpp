@@ -362,6 +362,8 @@ int ParseMarkup(XmlParser* p, bool at_end, bool read_nothing) {
   return ParseCharacters(p, at_end, read_nothing);
 }
 
+int StepBufferedText(XmlParser* p, bool at_end, bool read_nothing);
+
 }  // namespace
 
 void InitXmlParser(XmlParser* parser) {
@@ -408,6 +410,7 @@ void ResetXmlParser(XmlParser* parser) {
   parser->state = kXmlStart;
   parser->trim_pending = 0;
   parser->trim_after_cr = 0;
+  parser->wants_data = 1;
 }
 
 void RestartXmlParserAt(XmlParser* parser, int32_t offset, int32_t depth, int32_t line) {
@@ -438,13 +441,24 @@ int StepXmlParser(XmlParser* p, int32_t* limit) {
     default:
       break;
   }
-  // A full buffer cannot take more: it counts as the end of the data, so a
-  // construct or text run that outgrows the buffer ends in an error.
+  // Reads happen only when the buffer is empty or its head could not be
+  // settled, and bring at most a chunk: the buffer then stays short, and
+  // moving its rest forward after each construct stays cheap however large
+  // the caller's memory. A full buffer cannot take more: it counts as the
+  // end of the data, so a construct or text run that outgrows the buffer
+  // ends in an error.
   bool at_end = false;
+  bool read_nothing = false;
   int32_t count = 0;
-  const int32_t room = p->text_capacity - p->fill;
-  if ((limit != nullptr && *limit < 1) || room <= 0) {
+  const bool should_read = p->fill == 0 || p->wants_data;
+  p->wants_data = 0;
+  int32_t room = p->text_capacity - p->fill;
+  if (room > kXmlReadChunk) room = kXmlReadChunk;
+  if (!should_read) {
+    // The head is parsed from what is buffered.
+  } else if ((limit != nullptr && *limit < 1) || room <= 0) {
     at_end = true;
+    read_nothing = true;
   } else {
     const int code = p->read(p->text + p->fill, room, &count, limit, p->read_user);
     if (code == kXmlEndOfFile) {
@@ -455,7 +469,18 @@ int StepXmlParser(XmlParser* p, int32_t* limit) {
     }
     if (count < 0 || count > room) return kXmlReadError;
     p->fill += count;
+    read_nothing = count == 0;
   }
+  const int32_t offset_before = p->offset;
+  const int code = StepBufferedText(p, at_end, read_nothing);
+  // A step that settled nothing needs more data before the next one.
+  if (code == kXmlOk && p->state == kXmlReading && p->offset == offset_before) p->wants_data = 1;
+  return code;
+}
+
+namespace {
+
+int StepBufferedText(XmlParser* p, bool at_end, bool read_nothing) {
   if (p->trim_pending) SkipTrailingBlanks(p);
   if (p->fill == 0) {
     if (!at_end) return kXmlOk;
@@ -467,9 +492,11 @@ int StepXmlParser(XmlParser* p, int32_t* limit) {
   }
   // A run already begun (an empty CDATA section counts) goes on as text.
   if (p->scan != 0 || p->scan_source != 0 || p->text[0] != '<')
-    return ParseCharacters(p, at_end, count == 0);
-  return ParseMarkup(p, at_end, count == 0);
+    return ParseCharacters(p, at_end, read_nothing);
+  return ParseMarkup(p, at_end, read_nothing);
 }
+
+}  // namespace
 
 int RunXmlParser(XmlParser* parser, int32_t* limit) {
   int code = kXmlOk;

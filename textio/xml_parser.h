@@ -96,7 +96,11 @@ struct XmlParser {
   int32_t scan_source;
   uint8_t trim_pending;
   uint8_t trim_after_cr;
+  uint8_t wants_data;  // the head could not be settled from what is buffered
 };
+
+// The most characters one step asks its reader for.
+inline constexpr int32_t kXmlReadChunk = 4096;
 
 void InitXmlParser(XmlParser* parser);
 void SetXmlReadCallback(XmlParser* parser, XmlReadFn read);

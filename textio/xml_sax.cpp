@@ -62,6 +62,7 @@ struct SaxBlock {
   uint8_t trim_pending;
   uint8_t trim_after_cr;
   int32_t event_status;
+  int32_t wants_data;
   int32_t fill, scan, scan_source, offset, depth, line, state;
   int32_t held, position, at_end;
   int32_t fields[kSaxFieldCount];
@@ -102,6 +103,7 @@ void LoadState(SaxCall* call) {
   p->trim_blanks = b->trim_blanks;
   p->trim_pending = b->trim_pending;
   p->trim_after_cr = b->trim_after_cr;
+  p->wants_data = static_cast<uint8_t>(b->wants_data);
   SetXmlEntityTable(p, kSaxEntities);
   InitXmlFdReader(&call->reader, call->ctx, b->fd, b->input, kSaxInputBytes);
   call->reader.held = b->held;
@@ -124,6 +126,7 @@ void SaveState(SaxCall* call) {
   b->state = p->state;
   b->trim_pending = p->trim_pending;
   b->trim_after_cr = p->trim_after_cr;
+  b->wants_data = p->wants_data;
   b->held = call->reader.held;
   b->position = call->reader.position;
   b->at_end = call->reader.at_end;
@@ -257,6 +260,7 @@ int SaxNewBuiltin(InterpContext* ctx, int nargin, int classKey) {
   block->trim_blanks = trim ? 1 : 0;
   block->line = 1;
   block->state = kXmlStart;
+  block->wants_data = 1;
   std::memcpy(block->fields, fields, sizeof fields);
   const SaxHandle handle{cell, block->serial};
   std::memcpy(PayloadAtDepth(ctx, 0), &handle, sizeof handle);
