@@ -20,7 +20,8 @@
 
 namespace oxe::bench {
 
-// A fresh engine in `block` with the settings of the command-line tool.
+// A fresh engine in `block` with the settings and the core library table of
+// the command-line tool.
 inline InterpContext* StartCommandLineEngine(std::vector<uint64_t>& block, int64_t bytes) {
   block.assign(static_cast<size_t>(bytes / 8), 0);
   InterpContext* ctx = nullptr;

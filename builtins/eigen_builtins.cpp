@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "builtins/linalg_builtins.h"
+#include "builtins/singular_value_builtins.h"
 #include "builtins/linalg_builtins_internal.h"
 #include "builtins/matrix_builtin_support.h"
 #include "builtins/sorts.h"
@@ -40,39 +41,9 @@ using matrix_builtins::WrongType;
 constexpr double kEps = 0x1p-52;
 
 // [U, S, V] = svd(C) of the square matrix C on top, leaving V, S, U with U
-// on top in place of C: the call shape in which eig asks the core svd for the
-// right singular vectors of each shifted copy. The whole builtin answers for
-// every shape; eig needs only square ones, so this stays a direct kernel call
-// until the builtin can be called here.
-int SvdOfSquareTop(InterpContext* ctx) {
-  const MatrixArg c = MatrixAt(ctx, 0);
-  const int n = c.rows;
-  const bool complex = c.complex();
-  return GivingBackOnRefusal(ctx, [&]() -> int {
-    MatrixArg v, s, u;
-    if (const int status = PushResult(ctx, n, n, complex, &v)) return status;
-    if (const int status = PushResult(ctx, n, n, false, &s)) return status;
-    if (const int status = PushResult(ctx, n, n, complex, &u)) return status;
-    const MatrixArg a = MatrixAt(ctx, 3);
-    double* values = nullptr;
-    if (complex) {
-      if (const int status = TakeScratch(ctx, n + SvdComplexScratchSize(n, n, n, n), &values))
-        return status;
-      if (!SvdComplex(a.re, a.im, n, n, values, u.re, u.im, n, v.re, v.im, n, values + n))
-        return kNoConvergence;
-    } else {
-      if (const int status = TakeScratch(ctx, 2 * int64_t{n} + IntUnits(n), &values))
-        return status;
-      // The real kernel's convergence flag is not a failure: its values
-      // stand as the iteration left them.
-      SvdReal(a.re, n, n, values, v.re, values + n);
-      std::memcpy(u.re, a.re, sizeof(double) * size_t(a.count()));
-    }
-    SetDiagonal(s.re, n, values);
-    DeleteValues(ctx, 3, 1);
-    return kOk;
-  });
-}
+// on top in place of C: eig asks the core svd for the right singular vectors
+// of each shifted copy.
+int SvdOfSquareTop(InterpContext* ctx) { return SvdBuiltin(ctx, 1, 3, 0); }
 
 bool IsExactlySymmetric(const double* a, int n) {
   for (int i = 0; i < n; ++i)

@@ -18,8 +18,10 @@ void ComplexPower(double a, double b, double c, double d, double* re, double* im
     *im = 0;
     return;
   }
+  // A zero base: 0 for an exponent with a positive real part, and infinite
+  // for a negative one, as a real zero base gives (0 ^ -0.5 is Inf).
   if (a == 0 && b == 0) {
-    *re = 0;
+    *re = c < 0 ? HUGE_VAL : 0;
     *im = 0;
     return;
   }

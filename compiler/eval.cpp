@@ -15,6 +15,7 @@
 #include "engine/errors.h"
 #include "engine/extensions.h"
 #include "engine/frames.h"
+#include "engine/scalar_variables.h"
 #include "engine/opcodes.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -227,6 +228,11 @@ int EvalText(InterpContext* ctx, const char* text, int length, int nargout,
   for (int reserve = kFirstReserve;; reserve = reserve <= INT32_MAX / 2 ? 2 * reserve : INT32_MAX) {
     const int frame = ctx->currentFrame;
     const bool ownTable = newFrame || IsWorkspaceFrame(ctx, frame);
+    // Code compiled from a command line runs in a frame without variables of
+    // its own, over the workspace's: a text it evaluates may name new
+    // variables in the workspace's free slots (the table cannot grow while
+    // frames lie above it).
+    const bool workspaceBelow = !ownTable && IsWorkspaceFrame(ctx, VariableFrameOf(ctx));
     if (!newFrame && IsWorkspaceFrame(ctx, frame)) CompactVariableTable(ctx, frame);
     bool lastPass = !ownTable;
     CompileTarget target;
@@ -241,6 +247,12 @@ int EvalText(InterpContext* ctx, const char* text, int length, int nargout,
       target.count = g[kFrameLocalCount];
       target.capacity = g[kFrameInlineNameCount];
       target.frame = frame;
+    } else if (workspaceBelow) {
+      const int32_t* w = FrameAt(ctx, 0);
+      target.names = InlineNames(ctx, 0);
+      target.count = w[kFrameLocalCount];
+      target.capacity = w[kFrameInlineNameCount];
+      target.frame = 0;
     } else {
       const char* names = nullptr;
       GetVariableTable(ctx, &names, &target.count);

@@ -323,7 +323,7 @@ int InlineBuiltin(InterpContext* ctx, int library, int n) {
     form.textDepth = textDepth;
     int extra = n - 1;  // arguments after the text, at depths extra-1 .. 0
     int lowest = 0;     // depth of the last one still to be classified
-    if (extra >= 2 && IsLogical(ctx, 0)) {
+    if (extra >= 1 && IsLogical(ctx, 0)) {
       uint8_t truth = 0;
       if ((status = GetBoolArg(ctx, 0, &truth)) != kOk) return status;
       form.variableOutputs = truth != 0;

@@ -548,6 +548,7 @@ int ReduceAnonymousFunction(ExpressionParser& p, const ExprStackEntry& e, bool f
   std::memmove(words + bodyCode, words + bodyCodeEnd, 2 * size_t(length));
   p.codePosition() = bodyCode + length;
   p.expectOperand = false;
+  p.results = 1;  // the function value, whatever the body gives
   return kOk;
 }
 

@@ -136,6 +136,10 @@ bool NoArgumentCallIsNested(const ExpressionParser& p, int after) {
 // Output count of a call at its ')' from the callee's limits.
 int ClosingCallOutputs(const ExpressionParser& p, int minOutputs, int maxOutputs) {
   const bool last = p.pos + 1 >= p.end;
+  // The body of an anonymous function is compiled here only to find what it
+  // captures; a call that gives nothing (`@() disp(x)`) is asked for
+  // nothing, and the function's own code passes the outputs asked of it.
+  if (EntryBelowIsAnonymous(p) && last && maxOutputs == 0) return 0;
   if (!EntryBelowIsAnonymous(p) && (p.depth > 1 || !last)) return 1;
   return TopLevelOutputs(p, minOutputs, maxOutputs);
 }

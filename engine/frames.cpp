@@ -262,11 +262,146 @@ int FrameEnd(InterpContext* ctx, int frame) {
 // ---------------------------------------------------------------------------
 // Pushing a frame
 
-int PushCallFrame(InterpContext* ctx, const ExecPosition* caller, const int16_t* header,
-                  int libraryKey, int classKey, int nargout, int nargin, bool codeOnStack,
-                  bool varsFromList, bool resumeCaller) {
-  if (varsFromList && (codeOnStack || nargin != 0)) return kIllegal;
-  if (nargin < 0 || nargin > kMaxArgs) return kTooManyArgin;
+namespace {
+
+// The fields of a frame header that vary from call to call.
+struct FrameFields {
+  const ExecPosition* caller;
+  const int16_t* header;
+  bool definition;
+  int libraryKey, classKey;
+  int variables, nargoutRequested, narginCount, returnCount, inlineNames;
+  bool codeOnStack, resumeCaller;
+  const char* names;  // the header's local names, or null
+};
+
+// Writes the header of the frame at `frameWord`, the frame `current` being
+// the one below it.
+[[gnu::always_inline]] inline void WriteFrameHeader(InterpContext* ctx, int frameWord, int current,
+                                                 const FrameFields& in) {
+  int32_t* frame = FrameAt(ctx, frameWord);
+  std::memset(frame, 0, 4 * kFrameHeaderWords);
+  frame[kFrameCallerSegment] = in.caller ? in.caller->segmentKind : 0;
+  frame[kFrameCallerOffset] = in.caller ? in.caller->execOffset : 0;
+  frame[kFrameBackLink] = current >= 0 ? frameWord - current : frameWord + 1;
+  frame[kFrameCodeOnStack] = in.codeOnStack;
+  frame[kFrameLibraryKey] = in.libraryKey;
+  frame[kFrameClassKey] = in.classKey;
+  frame[kFrameLocalCount] = in.variables;
+  frame[kFrameNargoutRequested] = in.nargoutRequested;
+  frame[kFrameNarginCount] = in.narginCount;
+  frame[kFrameReturnCount] = in.returnCount;
+  frame[kFrameInlineNameCount] = in.inlineNames;
+  frame[kFrameResumeCaller] = in.resumeCaller;
+  frame[kFrameSandboxed] = in.caller && current >= 0 ? FrameAt(ctx, current)[kFrameSandboxed] : 0;
+  frame[kFrameCurrentLine] = -1;
+  frame[kFrameFunctionIndex] = in.codeOnStack ? -2 : -1;
+  if (in.header && !in.definition && current >= 0 &&
+      FrameAt(ctx, current)[kFrameDebugState] == kDebugStepInto &&
+      !((in.header[kHeaderFlags] & kFlagHidden) && !ctx->privateAccess))
+    frame[kFrameDebugState] = kDebugStopAtNextLine;
+  // Where the names of the locals are.
+  int32_t namesAt = in.names ? -1 : 0;
+  if (in.names) {
+    const auto* codeBase = reinterpret_cast<const char*>(CodeArea(ctx));
+    const auto* dataBase = reinterpret_cast<const char*>(DataStack(ctx));
+    if (in.names >= codeBase && in.names < codeBase + 2 * int64_t{ctx->codeSize})
+      namesAt = static_cast<int32_t>((in.names - codeBase) / 2);
+    else if (in.codeOnStack && in.names >= dataBase)
+      namesAt = -static_cast<int32_t>(in.names - dataBase);
+    if (namesAt == 0 || namesAt == -1) namesAt = -1;  // no usable place
+  }
+  if (in.inlineNames > 0) namesAt = 0;
+  frame[kFrameNamesAt] = namesAt;
+}
+
+constexpr int kPlainCallMaxArgs = 16;
+constexpr int kNotPlain = -1;
+
+// The frame of the common call: a function with an ordinary header and no
+// varargin or namedargin, given at most its inputs by position. Answers
+// kNotPlain, having changed nothing, for every other call (and for every
+// call that would fail other than for want of room), so that the general
+// path decides and reports it; otherwise does what that path would, with
+// the same blocks taken in the same order, without planning.
+[[gnu::always_inline]] inline int PushPlainFrame(InterpContext* ctx, const ExecPosition* caller,
+                                                 const int16_t* header, int libraryKey,
+                                                 int classKey, int nargout, int nargin,
+                                                 bool resumeCaller) {
+  const int flags = header[kHeaderFlags];
+  const int inputs = header[kHeaderInputCount];
+  const int outputs = header[kHeaderOutputCount];
+  const int variables = header[kHeaderVariableCount];
+  if (flags & (kFlagVarargin | kFlagNamedargin | kFlagDefinition)) return kNotPlain;
+  if (nargin > inputs || nargin > kPlainCallMaxArgs) return kNotPlain;
+  if (!(flags & kFlagVarargout) && nargout > outputs) return kNotPlain;
+  const int argsWord = ctx->typeTop - kEntryWords * nargin;
+  const int64_t frameTop = int64_t{argsWord} + kFrameHeaderWords + variables;
+  if (frameTop > ctx->typeCapacity) return kNotPlain;
+  // Each argument's slot, its payload's unit and its size; a named argument
+  // or two inputs sharing a slot go the general way.
+  int slots[kPlainCallMaxArgs];
+  int32_t units[kPlainCallMaxArgs];
+  int32_t unit = ctx->dataUsed;
+  for (int i = nargin - 1; i >= 0; --i) {
+    const ValueEntry* e = EntryAtWord(ctx, argsWord + kEntryWords * i);
+    if (IsNamedMarker(e->flags)) return kNotPlain;
+    unit -= e->size;
+    units[i] = unit;
+    const int slot = header[kHeaderWords + i];
+    if (slot >= variables) return kNotPlain;
+    for (int j = i + 1; j < nargin; ++j)
+      if (slot >= 0 && slots[j] == slot) return kNotPlain;
+    slots[i] = slot;
+  }
+  const int32_t frameData = unit;
+
+  // Each argument's block, filled as soon as it is taken: a later refusal
+  // gives back the blocks taken, whatever they hold.
+  int32_t blocks[kPlainCallMaxArgs];
+  for (int i = 0; i < nargin; ++i) {
+    if (slots[i] < 0) continue;  // an input written "~": the value is dropped
+    const ValueEntry e = *EntryAtWord(ctx, argsWord + kEntryWords * i);
+    const int64_t cells = int64_t{kRecordCells} + e.size;
+    const int status = cells > INT32_MAX ? kVarOverflow
+                                         : AllocHeapCells(ctx, static_cast<int>(cells), &blocks[i]);
+    if (status != kOk) {
+      for (int u = 0; u < i; ++u)
+        if (slots[u] >= 0) FreeHeapCell(ctx, blocks[u]);
+      return status;
+    }
+    uint64_t* to = HeapBase(ctx) + blocks[i];
+    WriteRecord(to, e.flags, e.size, e.aux, 0);
+    const uint64_t* from = DataStack(ctx) + units[i];
+    if (e.size == 1) to[kRecordCells] = *from;  // a scalar, the common argument
+    else std::memcpy(to + kRecordCells, from, 8 * size_t(e.size));
+  }
+
+  // Nothing can fail from here on.
+  const int frameWord = argsWord;
+  const int nargoutRequested = nargout >= 0 ? nargout : (outputs > 0 ? -1 : -2);
+  const int returnCount = (flags & kFlagVarargout) ? outputs - 1
+                          : nargoutRequested < 0 ? 1 : nargoutRequested;
+  WriteFrameHeader(ctx, frameWord, ctx->currentFrame,
+                   {caller, header, false, libraryKey, classKey, variables, nargoutRequested,
+                    nargin, returnCount, 0, false, resumeCaller, HeaderNames(header)});
+  int32_t* frameSlots = FrameAt(ctx, frameWord) + kFrameHeaderWords;
+  for (int i = 0; i < variables; ++i) frameSlots[i] = -1;
+  for (int i = 0; i < nargin; ++i)
+    if (slots[i] >= 0) frameSlots[slots[i]] = blocks[i];
+  ctx->typeTop = frameWord + kFrameHeaderWords + variables;
+  ctx->dataUsed = frameData;
+  ctx->currentFrame = frameWord;
+  return kOk;
+}
+
+// Every other frame: the arguments are planned into their slots (named
+// arguments, varargin, namedargin, code values, variables from a list).
+// Kept out of line: its plan is large, and the plain call does not pay for it.
+[[gnu::noinline]] int PushPlannedFrame(InterpContext* ctx, const ExecPosition* caller,
+                                       const int16_t* header, int libraryKey, int classKey,
+                                       int nargout, int nargin, bool codeOnStack,
+                                       bool varsFromList, bool resumeCaller) {
   CallPlan plan;
 
   // The arguments' sources, in order, with the saved value of a code value first.
@@ -383,43 +518,12 @@ int PushCallFrame(InterpContext* ctx, const ExecPosition* caller, const int16_t*
 
   // Nothing can fail from here on.
   for (int t = 0; t < plan.targetCount; ++t) FillTarget(ctx, plan, plan.targets[t]);
-  const int current = ctx->currentFrame;
-  int32_t* frame = FrameAt(ctx, frameWord);
-  std::memset(frame, 0, 4 * kFrameHeaderWords);
-  frame[kFrameCallerSegment] = caller ? caller->segmentKind : 0;
-  frame[kFrameCallerOffset] = caller ? caller->execOffset : 0;
-  frame[kFrameBackLink] = current >= 0 ? frameWord - current : frameWord + 1;
-  frame[kFrameCodeOnStack] = codeOnStack;
-  frame[kFrameLibraryKey] = libraryKey;
-  frame[kFrameClassKey] = classKey;
-  frame[kFrameLocalCount] = variables;
-  frame[kFrameNargoutRequested] = nargoutRequested;
-  frame[kFrameNarginCount] = narginCount;
-  frame[kFrameReturnCount] = returnCount;
-  frame[kFrameInlineNameCount] = inlineNames;
-  frame[kFrameResumeCaller] = resumeCaller;
-  frame[kFrameSandboxed] = caller && current >= 0 ? FrameAt(ctx, current)[kFrameSandboxed] : 0;
-  frame[kFrameCurrentLine] = -1;
-  frame[kFrameFunctionIndex] = codeOnStack ? -2 : -1;
-  if (header && !definition && current >= 0 &&
-      FrameAt(ctx, current)[kFrameDebugState] == kDebugStepInto &&
-      !((header[kHeaderFlags] & kFlagHidden) && !ctx->privateAccess))
-    frame[kFrameDebugState] = kDebugStopAtNextLine;
-  // Where the names of the locals are.
-  int32_t namesAt = names ? -1 : 0;
-  if (names) {
-    const auto* codeBase = reinterpret_cast<const char*>(CodeArea(ctx));
-    const auto* dataBase = reinterpret_cast<const char*>(DataStack(ctx));
-    if (names >= codeBase && names < codeBase + 2 * int64_t{ctx->codeSize})
-      namesAt = static_cast<int32_t>((names - codeBase) / 2);
-    else if (codeOnStack && names >= dataBase)
-      namesAt = -static_cast<int32_t>(names - dataBase);
-    if (namesAt == 0 || namesAt == -1) namesAt = -1;  // no usable place
-  }
-  if (inlineNames > 0) namesAt = 0;
-  frame[kFrameNamesAt] = namesAt;
+  WriteFrameHeader(ctx, frameWord, ctx->currentFrame,
+                   {caller, header, definition, libraryKey, classKey, variables,
+                    nargoutRequested, narginCount, returnCount, inlineNames, codeOnStack,
+                    resumeCaller, names});
 
-  int32_t* slots = frame + kFrameHeaderWords;
+  int32_t* slots = FrameAt(ctx, frameWord) + kFrameHeaderWords;
   for (int i = 0; i < variables; ++i) slots[i] = -1;
   for (int t = 0; t < plan.targetCount; ++t) slots[plan.targets[t].slot] = plan.targets[t].block;
   if (inlineNames > 0) {
@@ -442,6 +546,22 @@ int PushCallFrame(InterpContext* ctx, const ExecPosition* caller, const int16_t*
   }
   ctx->currentFrame = frameWord;
   return kOk;
+}
+
+}  // namespace
+
+int PushCallFrame(InterpContext* ctx, const ExecPosition* caller, const int16_t* header,
+                  int libraryKey, int classKey, int nargout, int nargin, bool codeOnStack,
+                  bool varsFromList, bool resumeCaller) {
+  if (varsFromList && (codeOnStack || nargin != 0)) return kIllegal;
+  if (nargin < 0 || nargin > kMaxArgs) return kTooManyArgin;
+  if (header != nullptr && !codeOnStack && !varsFromList) {
+    const int status = PushPlainFrame(ctx, caller, header, libraryKey, classKey, nargout, nargin,
+                                      resumeCaller);
+    if (status != kNotPlain) return status;
+  }
+  return PushPlannedFrame(ctx, caller, header, libraryKey, classKey, nargout, nargin, codeOnStack,
+                          varsFromList, resumeCaller);
 }
 
 // ---------------------------------------------------------------------------
@@ -499,6 +619,22 @@ int32_t ValueBlock(InterpContext* ctx, int slot) {
   return word != nullptr && *word > 0 ? *word : -1;
 }
 
+// The block of output `j` of the current frame, whose slots are `slots`:
+// the slot's own block, read directly in the common case; a link to a global
+// or persistent (and anything unusual) is left to ValueBlock.
+[[gnu::always_inline]] inline int32_t OutputBlock(InterpContext* ctx, const int32_t* slots,
+                                                  int locals, int j) {
+  if (j >= locals) return -1;
+  const int32_t word = slots[j];
+  if (word <= 0) return -1;
+  if (word < ctx->heapCells) {
+    int32_t flags;
+    std::memcpy(&flags, HeapBase(ctx) + word, sizeof flags);
+    if ((flags & VAL_REF) == 0) return word;
+  }
+  return ValueBlock(ctx, j);
+}
+
 }  // namespace
 
 int ReturnFromCall(InterpContext* ctx) {
@@ -534,20 +670,20 @@ int ReturnFromCall(InterpContext* ctx) {
   if (requested == -2) {
     voidDue = true;
   } else if (requested == -1) {
-    if (fixedOutputs >= 1 && locals > 0 && ValueBlock(ctx, 0) > 0) n = fixed = 1;
+    if (fixedOutputs >= 1 && OutputBlock(ctx, slots, locals, 0) > 0) n = fixed = 1;
     else voidDue = true;
   } else {
     n = requested;
     fixed = fixedOutputs < requested ? fixedOutputs : requested;
-    for (int j = 0; j < fixed; ++j)
-      if (j >= locals || ValueBlock(ctx, j) <= 0)
-        return RaiseDetailedError(ctx, kUndefinedVariable, j, 0, -1, nullptr);
-    if (varargoutCount < n - fixed) return kNotEnoughVarargout;
   }
   // The blocks of the fixed outputs' values: an output declared global or
   // persistent returns the shared value, not the link its slot holds.
   int32_t values[kMaxArgs + 1];
-  for (int j = 0; j < fixed; ++j) values[j] = ValueBlock(ctx, j);
+  for (int j = 0; j < fixed; ++j) {
+    values[j] = OutputBlock(ctx, slots, locals, j);
+    if (values[j] <= 0) return RaiseDetailedError(ctx, kUndefinedVariable, j, 0, -1, nullptr);
+  }
+  if (varargoutCount < n - fixed) return kNotEnoughVarargout;
 
   // Room for the results where the frame's values are now, checked before
   // anything changes so that the host can grow the block and repeat.
@@ -556,7 +692,7 @@ int ReturnFromCall(InterpContext* ctx) {
   const unsigned char* element = varargout;
   for (int j = 0; j < n; ++j) {
     if (j < fixed) {
-      resultUnits += ReadRecord(GetHeapCell(ctx, values[j])).size;
+      resultUnits += ReadRecord(HeapBase(ctx) + values[j]).size;
     } else {
       resultUnits += ReadRecord(element).size;
       element += 8 * (kElementHeaderUnits + ReadRecord(element).size);
@@ -574,7 +710,7 @@ int ReturnFromCall(InterpContext* ctx) {
 
   RestoreCaller(ctx, f);
   auto* kept = reinterpret_cast<int32_t*>(DataStack(ctx) + base + resultUnits);
-  std::memcpy(kept, slots, 4 * size_t(locals));
+  for (int i = 0; i < locals; ++i) kept[i] = slots[i];  // a few words, most often
   ctx->currentFrame = PreviousFrame(ctx, frame);
   ctx->typeTop = frame;
   ctx->dataUsed = base;
@@ -587,10 +723,13 @@ int ReturnFromCall(InterpContext* ctx) {
     element += 8 * (kElementHeaderUnits + ReadRecord(element).size);
   }
   for (int j = n - 1; j >= 0; --j) {
-    const unsigned char* record =
-        j < fixed ? reinterpret_cast<const unsigned char*>(GetHeapCell(ctx, values[j])) : elements[j - fixed];
+    const unsigned char* record = j < fixed
+                                      ? reinterpret_cast<const unsigned char*>(HeapBase(ctx) + values[j])
+                                      : elements[j - fixed];
     const ListElementHeader h = ReadRecord(record);
-    std::memcpy(DataStack(ctx) + ctx->dataUsed, record + 16, 8 * size_t(h.size));
+    uint64_t* to = DataStack(ctx) + ctx->dataUsed;
+    if (h.size == 1) std::memcpy(to, record + 16, 8);  // a scalar, the common result
+    else std::memcpy(to, record + 16, 8 * size_t(h.size));
     ctx->dataUsed += h.size;
     *EntryAtWord(ctx, ctx->typeTop) = {h.flags, h.size, h.aux};
     ctx->typeTop += kEntryWords;

@@ -343,6 +343,11 @@ int CollectOptionArgs(InterpContext* ctx, int* count, int position, bool optiona
   return kOk;
 }
 
+bool IsOptionStructure(InterpContext* ctx, int depth, const OptionDef* table) {
+  return table != nullptr && ValuesExist(ctx, depth + 1) && depth >= 0 &&
+         IsOptionsStruct(ctx, depth, table, false);
+}
+
 int PushOptionValue(InterpContext* ctx, int index, const char* name, const OptionDef* table) {
   if (name == nullptr || table == nullptr || !ValuesExist(ctx, index + 1) || index < 0)
     return kIllegal;

@@ -69,6 +69,10 @@ int BuildOptionStruct(InterpContext* ctx, int n, const OptionDef* table);
 int CollectOptionArgs(InterpContext* ctx, int* count, int position, bool optional,
                       const OptionDef* table);
 
+// True for a structure (not an array of them) with at least one field, every
+// field an option of the table.
+bool IsOptionStructure(InterpContext* ctx, int depth, const OptionDef* table);
+
 // Pushes the option's value from the structure at `index` (unless that is []
 // or the field is []), else the table's default. 39 for a name that is not an
 // option, 12 for a record of type 14 or above.

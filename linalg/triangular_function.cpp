@@ -22,9 +22,26 @@ double Magnitude(double re, double im) {
   return big * std::sqrt(1.0 + r * r);
 }
 
+// a * b, except that an exact zero times an infinity is zero: a value
+// that is structurally absent (a zero of the Schur vectors or of T) keeps an
+// infinite f(t), such as log(0), from turning into NaN elsewhere. NaN still
+// propagates.
+inline double ZeroSafeTimes(double a, double b) {
+  if ((a == 0.0 && std::isinf(b)) || (b == 0.0 && std::isinf(a))) return 0.0;
+  return a * b;
+}
+
+struct PlainTimes {
+  double operator()(double a, double b) const { return a * b; }
+};
+struct ZeroSafe {
+  double operator()(double a, double b) const { return ZeroSafeTimes(a, b); }
+};
+
 // C := X Y (conjugate Y when `conjugateY`, Y^H: element (k, j) from (j, k)).
+template <typename Times>
 void Product(const double* Xr, const double* Xi, const double* Yr, const double* Yi, int32_t n,
-             bool conjugateTransposeY, double* Cr, double* Ci) {
+             bool conjugateTransposeY, double* Cr, double* Ci, Times times) {
   for (int32_t i = 0; i < n; ++i) {
     for (int32_t j = 0; j < n; ++j) {
       double sr = 0.0, si = 0.0;
@@ -38,8 +55,8 @@ void Product(const double* Xr, const double* Xi, const double* Yr, const double*
           yr = Yr[size_t(k) * n + j];
           yi = Yi[size_t(k) * n + j];
         }
-        sr += xr * yr - xi * yi;
-        si += xr * yi + xi * yr;
+        sr += times(xr, yr) - times(xi, yi);
+        si += times(xr, yi) + times(xi, yr);
       }
       Cr[size_t(i) * n + j] = sr;
       Ci[size_t(i) * n + j] = si;
@@ -47,29 +64,23 @@ void Product(const double* Xr, const double* Xi, const double* Yr, const double*
   }
 }
 
-}  // namespace
-
-uint8_t TriangularMatrixFunction(double* Tr, double* Ti, const double* Ur, const double* Ui,
-                                 int32_t n, double* Fr, double* Fi, uint8_t* imaginaryFlag,
-                                 double* errorEstimate) {
-  if (n < 1) {
-    if (imaginaryFlag) *imaginaryFlag = 0;
-    if (errorEstimate) *errorEstimate = 0.0;
-    return 1;
-  }
+// The Parlett recurrence, superdiagonal by superdiagonal; the smallest
+// squared separation of two diagonal elements of T into *sep.
+template <typename Times>
+void Parlett(const double* Tr, const double* Ti, int32_t n, double* Fr, double* Fi, double* sep,
+             Times times) {
   auto at = [n](int32_t i, int32_t j) { return size_t(i) * n + j; };
-  double sep = Tr[0] * Tr[0] + Ti[0] * Ti[0];
   for (int32_t d = 1; d < n; ++d) {
     for (int32_t j = 0; j + d < n; ++j) {
       const int32_t k = j + d;
       const double dr = Fr[at(k, k)] - Fr[at(j, j)], di = Fi[at(k, k)] - Fi[at(j, j)];
-      double xr = Tr[at(j, k)] * dr - Ti[at(j, k)] * di;
-      double xi = Tr[at(j, k)] * di + Ti[at(j, k)] * dr;
+      double xr = times(Tr[at(j, k)], dr) - times(Ti[at(j, k)], di);
+      double xi = times(Tr[at(j, k)], di) + times(Ti[at(j, k)], dr);
       for (int32_t m = j + 1; m < k; ++m) {
-        xr += Tr[at(j, m)] * Fr[at(m, k)] - Ti[at(j, m)] * Fi[at(m, k)];
-        xi += Tr[at(j, m)] * Fi[at(m, k)] + Ti[at(j, m)] * Fr[at(m, k)];
-        xr -= Fr[at(j, m)] * Tr[at(m, k)] - Fi[at(j, m)] * Ti[at(m, k)];
-        xi -= Fr[at(j, m)] * Ti[at(m, k)] + Fi[at(j, m)] * Tr[at(m, k)];
+        xr += times(Tr[at(j, m)], Fr[at(m, k)]) - times(Ti[at(j, m)], Fi[at(m, k)]);
+        xi += times(Tr[at(j, m)], Fi[at(m, k)]) + times(Ti[at(j, m)], Fr[at(m, k)]);
+        xr -= times(Fr[at(j, m)], Tr[at(m, k)]) - times(Fi[at(j, m)], Ti[at(m, k)]);
+        xi -= times(Fr[at(j, m)], Ti[at(m, k)]) + times(Fi[at(j, m)], Tr[at(m, k)]);
       }
       const double er = Tr[at(k, k)] - Tr[at(j, j)], ei = Ti[at(k, k)] - Ti[at(j, j)];
       if (er != 0.0 || ei != 0.0) {
@@ -84,9 +95,37 @@ uint8_t TriangularMatrixFunction(double* Tr, double* Ti, const double* Ur, const
         }
       }
       const double gap = er * er + ei * ei;
-      if (gap < sep) sep = gap;
+      if (gap < *sep) *sep = gap;
     }
   }
+}
+
+bool AnyInfinite(const double* a, size_t count) {
+  for (size_t k = 0; k < count; ++k)
+    if (std::isinf(a[k])) return true;
+  return false;
+}
+
+}  // namespace
+
+uint8_t TriangularMatrixFunction(double* Tr, double* Ti, const double* Ur, const double* Ui,
+                                 int32_t n, double* Fr, double* Fi, uint8_t* imaginaryFlag,
+                                 double* errorEstimate) {
+  if (n < 1) {
+    if (imaginaryFlag) *imaginaryFlag = 0;
+    if (errorEstimate) *errorEstimate = 0.0;
+    return 1;
+  }
+  auto at = [n](int32_t i, int32_t j) { return size_t(i) * n + j; };
+  double sep = Tr[0] * Tr[0] + Ti[0] * Ti[0];
+  // The careful products only when f gave an infinity somewhere.
+  bool infinite = false;
+  for (int32_t j = 0; j < n && !infinite; ++j)
+    infinite = std::isinf(Fr[at(j, j)]) || std::isinf(Fi[at(j, j)]);
+  if (infinite)
+    Parlett(Tr, Ti, n, Fr, Fi, &sep, ZeroSafe{});
+  else
+    Parlett(Tr, Ti, n, Fr, Fi, &sep, PlainTimes{});
   if (errorEstimate) {
     double nT = 0.0;
     for (int32_t j = 0; j < n; ++j) {
@@ -101,8 +140,14 @@ uint8_t TriangularMatrixFunction(double* Tr, double* Ti, const double* Ur, const
     *errorEstimate = err;
   }
   // T := U F, then F := T U^H.
-  Product(Ur, Ui, Fr, Fi, n, false, Tr, Ti);
-  Product(Tr, Ti, Ur, Ui, n, true, Fr, Fi);
+  const size_t count = size_t(n) * n;
+  if (infinite || AnyInfinite(Fr, count) || AnyInfinite(Fi, count)) {
+    Product(Ur, Ui, Fr, Fi, n, false, Tr, Ti, ZeroSafe{});
+    Product(Tr, Ti, Ur, Ui, n, true, Fr, Fi, ZeroSafe{});
+  } else {
+    Product(Ur, Ui, Fr, Fi, n, false, Tr, Ti, PlainTimes{});
+    Product(Tr, Ti, Ur, Ui, n, true, Fr, Fi, PlainTimes{});
+  }
   if (imaginaryFlag) {
     double a = 0.0, b = 0.0;
     for (int32_t j = 0; j < n; ++j) {

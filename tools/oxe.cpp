@@ -63,19 +63,6 @@ int WriteStandardStream(InterpContext*, int fd, const char* bytes, int length, i
 
 const ExtFunctionRecord kHostTable[] = {
     {AsExtFn(&WriteStandardStream), 0, 0, "+write", kLineFeed, 0, 0, 0},
-    {&DbframesBuiltin, 0, 0, "dbframes", 0, kAnyCount, 0, 1},
-    {&DbpauseBuiltin, 0, 0, "dbpause", 0, kAnyCount, 0, 0},
-    {&DbbreakBuiltin, 0, 0, "dbbreak", 0, kAnyCount, 0, 0},
-    {&DbunbreakBuiltin, 0, 0, "dbunbreak", 0, kAnyCount, 0, 0},
-    {&DbbreaksBuiltin, 0, 0, "dbbreaks", 0, kAnyCount, 0, 0},
-    {&DbresumeBuiltin, 0, 0, "dbresume", 0, kAnyCount, 0, 0},
-    {&DbstepBuiltin, 0, 0, "dbstep", 0, kAnyCount, 0, 0},
-    {&DbabortBuiltin, 0, 0, "dbabort", 0, kAnyCount, 0, 0},
-    {&DblistBuiltin, 0, 0, "dblist", 0, kAnyCountNamed, 0, 1},
-    {&DbtraceBuiltin, 0, 0, "dbtrace", 0, kAnyCount, 0, 0},
-    {&ProfilerBuiltin, 0, 0, "profiler", 0, kAnyCount, 0, 1},
-    {&HelpBuiltin, 0, 0, "help", 0, kAnyCountNamed, 0, 1},
-    {&LookforBuiltin, 0, 0, "lookfor", 0, kAnyCountNamed, 0, 0},
     {nullptr, 0, 0, "", 0, 0, 0, 0},
 };
 
@@ -128,6 +115,9 @@ class Engine {
     if (Run([](InterpContext* c) { return AddExtensionTable(c, EngineMessageTableHooks(), true); }) != kOk)
       return false;
     if (Run([](InterpContext* c) { return AddExtensionTable(c, kHostTable, true); }) != kOk)
+      return false;
+    // The debugger, profiler, help and lookfor builtins: the runner offers them.
+    if (Run([](InterpContext* c) { return AddExtensionTable(c, DebugToolsTable(), true); }) != kOk)
       return false;
     if (Run([](InterpContext* c) { return RegisterCoreLibraryTable(c); }) != kOk) return false;
     EnableProfiling(ctx_, true);

@@ -25,10 +25,8 @@ using test::Build;
 using test::Matrix;
 using test::Scalar;
 using test::Text;
-using LibraryFn = int (*)(InterpContext*, int, int, intptr_t);
-
-test::StackOperation Library(LibraryFn fn, int nargin, int nargout, intptr_t selector = 0) {
-  return [=](InterpContext* c) { return fn(c, nargin, nargout, selector); };
+test::StackOperation Library(test::RecordFn fn, int nargin, int nargout, intptr_t selector = 0) {
+  return test::CallRecord(fn, nargin, nargout, selector);
 }
 
 Build Row(std::vector<double> v) { return Matrix(1, static_cast<int>(v.size()), v); }

@@ -26,11 +26,10 @@ using test::Build;
 using test::Matrix;
 using test::Scalar;
 using test::Text;
-using LibraryFn = int (*)(InterpContext*, int, int, intptr_t);
 using Complex = std::complex<double>;
 
-test::StackOperation Library(LibraryFn fn, int nargin, int nargout) {
-  return [=](InterpContext* c) { return fn(c, nargin, nargout, 0); };
+test::StackOperation Library(test::RecordFn fn, int nargin, int nargout) {
+  return test::CallRecord(fn, nargin, nargout);
 }
 
 // A dense complex matrix read back from the stack (row-major).
@@ -146,7 +145,7 @@ TEST(LinalgBuiltins, BalanceHessSchurAtEveryRoom) {
   for (const auto& pair : {std::pair{general, a}, std::pair{complex, c}}) {
     const Build& arg = pair.first;
     const Dense& dense = pair.second;
-    for (LibraryFn fn : {&HessBuiltin, &SchurBuiltin}) {
+    for (test::RecordFn fn : {&HessBuiltin, &SchurBuiltin}) {
       EXPECT_EQ(test::RunBuiltin({arg}, Library(fn, 1, 2), 2,
                                  [&](InterpContext* ctx) {
                                    const Dense p = Read(ctx, 0), h = Read(ctx, 1);
@@ -268,7 +267,7 @@ TEST(LinalgBuiltins, WrongTypesAndSizesLeaveTheArguments) {
   struct Case {
     const char* name;
     std::vector<Build> args;
-    LibraryFn fn;
+    test::RecordFn fn;
     int nargout;
     int status;
   };

@@ -59,11 +59,16 @@ TEST(EngineMessageTable, CodesAreTheEnginesAndEachHasOneShortMessage) {
     const bool isTemplate = PlaceholderCount(r.message) > 0 || shortCodes.count(r.code) > 0;
     if (isTemplate) inTemplates = true;
     else EXPECT_TRUE(shortCodes.insert(r.code).second);
-    if (inTemplates && !isTemplate) EXPECT_EQ(r.code, 40) << "a short message among the templates";
+    if (inTemplates && !isTemplate) {
+      EXPECT_EQ(r.code, 40) << "a short message among the templates";
+    }
   }
   EXPECT_EQ(records[120], 3);  // the short message and two templates
-  for (const auto& [code, count] : records)
-    if (code != 120) EXPECT_LE(count, 2) << code;
+  for (const auto& [code, count] : records) {
+    if (code != 120) {
+      EXPECT_LE(count, 2) << code;
+    }
+  }
   // Every status the engine answers while memory runs out has its message.
   for (int code = 1; code <= 6; ++code) EXPECT_EQ(shortCodes.count(code), 1u) << code;
 }

@@ -420,3 +420,47 @@ TEST(Folding, StaysOffJumpTargets) {
 
 }  // namespace
 }  // namespace oxe
+
+namespace oxe {
+namespace {
+
+// A body that is one call passes on as many outputs as are asked of it,
+// none included: callbacks that only act (`@() disp(x)`) are the common case.
+TEST(AnonymousFunctions, OneCallBodiesGiveWhatIsAsked) {
+  const test::LangCase cases[] = {
+      {"f = @() disp('hi'); f()", "hi\n"},
+      {"g = @(x) disp(x); g(3)", "         3\n"},
+      {"f = @() max(3); disp(f())", "         3\n"},
+      {"f = @() max([1 5]); [m, i] = f(); disp([m i])", "         5         2\n"},
+      {"h = @(x) max(x); h([1 3])", "ans =\n         3\n"},
+      {"k = @() disp(1); c = k()", "         1\n", kNotEnoughVarargout, "Not enough elements in varargout"},
+  };
+  test::RunLangCases(cases);
+}
+
+}  // namespace
+}  // namespace oxe
+
+namespace oxe {
+namespace {
+
+// eval at the command line names new variables in the workspace's free
+// slots; the line itself was compiled before they existed, so it reaches
+// them where it assigns them, and later lines and texts reach them by name.
+TEST(Eval, NewVariablesAtTheCommandLine) {
+  test::TestEngine engine;
+  test::OxeSession session(engine);
+  test::OxeOutcome run = session.Run("eval('y = 3;'); x = 1; eval('z = x + y;');");
+  EXPECT_EQ(run.status, kOk) << run.err;
+  run = session.Run("disp([y z])");
+  EXPECT_EQ(run.status, kOk) << run.err;
+  EXPECT_EQ(run.out, "         3         4\n");
+  run = session.Run("for k = 1:3, eval(sprintf('v%d = k * 10;', k)); end");
+  EXPECT_EQ(run.status, kOk) << run.err;
+  run = session.Run("disp(v1 + v2 + v3), eval('q = 5'); q = q + 1");
+  EXPECT_EQ(run.status, kOk) << run.err;
+  EXPECT_EQ(run.out, "        60\nq =\n         5\nq =\n         6\n");
+}
+
+}  // namespace
+}  // namespace oxe

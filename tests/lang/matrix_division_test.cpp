@@ -42,8 +42,9 @@ TEST(MatrixLanguage, Division) {
       // No singularity check: the zero pivots give Inf and NaN.
       {"x = [0 0; 0 0] \\ [1; 1]", "x =\n       nan\n       inf\n"},
       {"x = magic(4) \\ ones(4, 1)", "x =\n    0.1213\n    0.3051\n   -0.2463\n  -6.25e-2\n"},
-      {"x = ones(2,3) \\ [1; 2]", "", kNonSquare},
-      {"x = [1 2] / ones(2,3)", "", kNonSquare},
+      // A non-square matrix goes through pinv.
+      {"x = ones(2,3) \\ [1; 2]", "x =\n       0.5\n       0.5\n       0.5\n"},
+      {"x = [1 2] / ones(2,3)", "", kIncompatibleSize},
       {"x = [1 2 3] / [1 2; 3 4]", "", kIncompatibleSize},
       {"x = [1 2; 3 4] \\ [1 2 3]", "", kIncompatibleSize},
       {"x = int8([1 2]) / int8([1 2])", "", kBadSize},

@@ -53,6 +53,10 @@ TEST(MatrixPowerLanguage, NonIntegerPowersOfMatrices) {
       // operator has no way to pass it on.
       {"x = [1 1; 0 1] ^ 0.5", "x =\n         1         0\n         0         1\n"},
       {"x = [NaN 0; 0 1] ^ 0.5", "x =\n       nan       nan\n       nan       nan\n"},
+      // A zero eigenvalue raised to a negative power is infinite, as the
+      // scalar 0 ^ -0.5 is; a complex zero base likewise.
+      {"x = [0 0; 0 4] ^ -0.5", "x =\n       inf         0\n         0       0.5\n"},
+      {"x = complex(0, 0) ^ -1, y = complex(0, 0) ^ 2", "x =\n       inf\ny =\n         0\n"},
       {"x = [1 2] ^ 0.5", "", kIncompatibleSize},
       {"x = [1 0; 0 1] ^ [1 2]", "", kIncompatibleSize},
   };

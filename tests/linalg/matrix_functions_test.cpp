@@ -238,5 +238,29 @@ TEST(TriangularMatrixFunction, EstimateIsClampedBelowAndEmptyMatrixDoesNothing) 
   EXPECT_EQ(estimate, 0.0);
 }
 
+
+TEST(TriangularMatrixFunction, ZerosKeepAnInfiniteValueFromBecomingNaN) {
+  // log of diag(0, 1): the exact zeros of T and of the Schur vectors meet
+  // log(0) = -Inf; they contribute nothing instead of NaN. A NaN on the
+  // diagonal still spreads as before.
+  const double inf = std::numeric_limits<double>::infinity();
+  double tr[] = {0, 0, 0, 1}, ti[] = {0, 0, 0, 0};
+  const double ur[] = {1, 0, 0, 1}, ui[] = {0, 0, 0, 0};
+  double fr[] = {-inf, 0, 0, 0}, fi[] = {0, 0, 0, 0};
+  uint8_t imaginary = 2;
+  EXPECT_TRUE(TriangularMatrixFunction(tr, ti, ur, ui, 2, fr, fi, &imaginary, nullptr));
+  EXPECT_EQ(fr[0], -inf);
+  EXPECT_EQ(fr[1], 0.0);
+  EXPECT_EQ(fr[2], 0.0);
+  EXPECT_EQ(fr[3], 0.0);
+  EXPECT_FALSE(imaginary);
+
+  double tn[] = {1, 0, 0, 2}, tni[] = {0, 0, 0, 0};
+  double nr[] = {std::nan(""), 0, 0, 1}, ni[] = {0, 0, 0, 0};
+  TriangularMatrixFunction(tn, tni, ur, ui, 2, nr, ni, nullptr, nullptr);
+  EXPECT_TRUE(std::isnan(nr[0]));
+  EXPECT_TRUE(std::isnan(nr[1]));
+}
+
 }  // namespace
 }  // namespace oxe

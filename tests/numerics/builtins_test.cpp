@@ -29,10 +29,8 @@ using test::RunBuiltin;
 using test::Scalar;
 using test::Text;
 
-using Builtin = int (*)(InterpContext*, int, int, intptr_t);
-
-test::StackOperation Call(Builtin f, int nargin, int nargout = 1, intptr_t selector = 0) {
-  return [=](InterpContext* c) { return f(c, nargin, nargout, selector); };
+test::StackOperation Call(test::RecordFn f, int nargin, int nargout = 1, intptr_t selector = 0) {
+  return test::CallRecord(f, nargin, nargout, selector);
 }
 
 std::vector<double> Ramp(int n, double scale = 1.0) {

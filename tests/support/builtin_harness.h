@@ -34,6 +34,12 @@ namespace oxe::test {
 
 using StackOperation = std::function<int(InterpContext*)>;
 
+// A library record's function called as the extension instruction calls it.
+using RecordFn = int (*)(InterpContext*, int, int, intptr_t);
+inline StackOperation CallRecord(RecordFn fn, int nargin, int nargout = 1, intptr_t selector = 0) {
+  return [=](InterpContext* c) { return fn(c, nargin, nargout, selector); };
+}
+
 // The core builtin of `opcode` with the input and output counts of its
 // instruction.
 inline StackOperation CallOpcode(int opcode, int n, int m = 1) {

@@ -1,83 +1,28 @@
 // The runner's debugger, profiler and help: each case writes its files to a
 // fresh temporary directory, runs the built runner on main.oxe with the
 // given standard input and compares what it printed and its exit status.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-extern char** environ;
+#include "support/runner_process.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using Outcome = oxe::test::RunnerOutcome;
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class ProgramDirectory {
+// The functions every case can call; each case runs main.oxe with its input.
+class ProgramDirectory : public oxe::test::ProgramDirectory {
  public:
-  ProgramDirectory() {
-    char pattern[] = "/tmp/oxe_debugger_XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    dir_ = made ? made : "/tmp";
+  ProgramDirectory() : oxe::test::ProgramDirectory("oxe_debugger") {
     Write("f.oxe", "function y = f(x)\n  a = x + 1;\n  b = g(a);\n  y = b * 2;\n");
     Write("g.oxe", "function r = g(v)\n  r = v * 10;\n");
   }
-  ~ProgramDirectory() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  // Runs `main` with `input` on standard input.
   Outcome Run(const std::string& main, const std::string& input) {
     Write("main.oxe", main);
-    Write(".in", input);
-    const fs::path in = dir_ / ".in", out = dir_ / ".out", err = dir_ / ".err";
-    const std::string mainPath = (dir_ / "main.oxe").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv{const_cast<char*>(OXE_RUNNER), const_cast<char*>(mainPath.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, OXE_RUNNER, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    Outcome outcome;
-    if (spawned != 0) return outcome;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = ReadAll(out);
-    outcome.err = ReadAll(err);
-    return outcome;
+    return oxe::test::ProgramDirectory::Run(OXE_RUNNER, {MainPath()}, path(), input);
   }
-
- private:
-  fs::path dir_;
 };
 
 struct Case {

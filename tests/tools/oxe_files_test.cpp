@@ -2,88 +2,34 @@
 // the directory of the main file: each case writes its files to a fresh
 // temporary directory, runs the built runner on main.oxe and compares what
 // it printed and its exit status.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-extern char** environ;
+#include "support/runner_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 using Files = std::vector<std::pair<std::string, std::string>>;
+using Outcome = oxe::test::RunnerOutcome;
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class ProgramDirectory {
+// Runs the runner on `file` from another directory, so that only the main
+// file's directory can supply the files; or with -e from the program
+// directory itself.
+class ProgramDirectory : public oxe::test::ProgramDirectory {
  public:
-  ProgramDirectory() {
-    char pattern[] = "/tmp/oxe_files_XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    dir_ = made ? made : "/tmp";
-  }
-  ~ProgramDirectory() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  // Runs the runner on `file` from another directory, so that only the
-  // main file's directory can supply the files; or with -e from the
-  // program directory itself.
+  ProgramDirectory() : oxe::test::ProgramDirectory("oxe_files") {}
   Outcome Run(const std::vector<std::string>& arguments, bool fromProgramDirectory) {
-    const fs::path out = dir_ / ".out", err = dir_ / ".err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const fs::path previous = fs::current_path();
-    fs::current_path(fromProgramDirectory ? dir_ : fs::path("/"));
-    std::vector<char*> argv{const_cast<char*>(OXE_RUNNER)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, OXE_RUNNER, &actions, nullptr, argv.data(), environ);
-    fs::current_path(previous);
-    posix_spawn_file_actions_destroy(&actions);
-    Outcome outcome;
-    if (spawned != 0) return outcome;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = ReadAll(out);
-    outcome.err = ReadAll(err);
-    return outcome;
+    return oxe::test::ProgramDirectory::Run(OXE_RUNNER, arguments,
+                                            fromProgramDirectory ? path() : fs::path("/"));
   }
-  std::string MainPath() const { return (dir_ / "main.oxe").string(); }
-
- private:
-  fs::path dir_;
 };
+
+std::string ReadAll(const fs::path& file) { return oxe::test::ReadWholeFile(file); }
 
 const Files kLibrary = {
     {"sq.oxe", "function y = sq(x)\n  y = x * x;\n"},

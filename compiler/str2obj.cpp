@@ -1,0 +1,60 @@
+#include "compiler/str2obj.h"
+
+#include <string>
+
+#include "compiler/eval.h"
+#include "engine/args.h"
+#include "engine/context.h"
+#include "engine/errors.h"
+#include "engine/frames.h"
+#include "engine/safe_code.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/vm.h"
+
+namespace oxe {
+
+int Str2objBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
+  if (nargin != 1) return nargin < 1 ? kTooFewArgin : kTooManyArgin;
+  uint16_t* chars = nullptr;
+  int length = 0;
+  if (!IsString(ctx, 0) || GetStringArg(ctx, 0, &chars, &length) != kOk) return kWrongTypeBuiltin;
+  // The text is copied out: compiling pushes, and a character that does not
+  // fit a byte would turn into another one.
+  std::string text(static_cast<size_t>(length), '\0');
+  for (int i = 0; i < length; ++i) {
+    if (chars[i] > 255) return kBadArg;
+    text[static_cast<size_t>(i)] = static_cast<char>(chars[i]);
+  }
+  const int wanted = nargout < 1 ? 1 : nargout;
+
+  int32_t segment = 0, offset = 0;
+  GetExecPosition(ctx, &segment, &offset);
+  int count = 0;
+  int status = PrepareEvalText(ctx, text.data(), length, &count);
+  if (status != kOk) {
+    SetExecPosition(ctx, segment, offset);
+    return status;
+  }
+  if (count != wanted || !IsSafeCode(ctx)) {
+    AbortCall(ctx);
+    SetExecPosition(ctx, segment, offset);
+    return count != wanted ? (wanted < count ? kTooFewArgout : kTooManyArgout) : kBadArg;
+  }
+  ClearErrorLocation(ctx);
+  status = ExecuteBytecode(ctx, false);
+  if (status != kOk) {
+    // Nothing of the run stays: the frame and whatever it left go, and the
+    // text is there for a repeat after growth.
+    if (ctx->segmentKind != 0) AbortCall(ctx);
+    SetExecPosition(ctx, segment, offset);
+    return status;
+  }
+  SetExecPosition(ctx, segment, offset);
+  // The values come in text order; a builtin leaves its first output on top.
+  ReverseValues(ctx, wanted);
+  DeleteValues(ctx, wanted, 1);
+  return kOk;
+}
+
+}  // namespace oxe

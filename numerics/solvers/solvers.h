@@ -1,0 +1,30 @@
+// The solvers that evaluate a function given by the caller: root finding,
+// scalar minimisation and quadrature, with the optimisation option set.
+// Each is an extension function fn(ctx, nargin, nargout, selector) and is
+// re-entrant (engine/reentry.h, solver_protocol.h): nargin < 0 is the
+// re-entry with the function's result on top.
+#pragma once
+
+#include <cstdint>
+
+namespace oxe {
+
+struct InterpContext;
+
+// optimset(), optimset(name, value, ...), optimset(start, name, value, ...)
+// and named arguments: a structure of the optimisation options.
+int OptimsetBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+// fzero(fun, x0 or [a b] [, options, p1, ...]): a zero of fun.
+int FzeroBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+// [x, fval, converged] = fminbnd(fun, x0 or [a b] [, options, p1, ...]).
+int FminbndBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+// [x, fval, converged] = fminsearch(fun, x0 [, options, p1, ...]): a local
+// minimum by the simplex method, x shaped like x0 (at most 32 elements).
+int FminsearchBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+// quad(fun, a, b [, tol, trace, p1, ...]): the integral of a real function.
+int QuadBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+// integral(fun, a, b [, options]): along the segment from a to b, complex
+// limits and values allowed; options AbsTol, Display, RelTol.
+int IntegralBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+
+}  // namespace oxe
