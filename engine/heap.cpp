@@ -91,6 +91,19 @@ void FreeHeapCell(InterpContext* ctx, int32_t index) {
   if (index - 1 < ctx->heapSearchFrom) ctx->heapSearchFrom = index - 1;
 }
 
+bool IsHeapBlockInUse(InterpContext* ctx, int32_t index, int bytes) {
+  uint64_t* cells = HeapBase(ctx);
+  const int32_t total = ctx->heapCells;
+  for (int64_t c = 0; c < total && c < index;) {
+    const uint32_t header = HeaderWord(cells, static_cast<int32_t>(c));
+    const int64_t size = header & kHeapSizeMask;
+    if (c + 1 == index)
+      return (header & kHeapInUseBit) != 0 && size * 8 >= bytes && c + 1 + size <= total;
+    c += size + 1;
+  }
+  return false;
+}
+
 int GetHeapUsage(InterpContext* ctx) {
   uint64_t* cells = HeapBase(ctx);
   int used = 0;

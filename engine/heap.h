@@ -23,6 +23,10 @@ int AllocHeapBytes(InterpContext* ctx, int bytes, int32_t* index);
 uint64_t* GetHeapCell(InterpContext* ctx, int32_t index);
 // Clears the in-use bit; index 0 does nothing.
 void FreeHeapCell(InterpContext* ctx, int32_t index);
+// Whether `index` names a block in use of at least `bytes` bytes: the heap is
+// walked from its start, so an index kept by outside code (a handle inside a
+// value) is never trusted to point at a header.
+bool IsHeapBlockInUse(InterpContext* ctx, int32_t index, int bytes);
 // Cells of the blocks in use, headers included.
 int GetHeapUsage(InterpContext* ctx);
 // Copies `used` cells; the rest of a larger destination becomes one free block.

@@ -10,6 +10,7 @@
 #include "compiler/higher_order.h"
 #include "compiler/sandbox.h"
 #include "compiler/str2obj.h"
+#include "engine/extensions.h"
 #include "engine/not_built.h"
 #include "engine/status.h"
 #include "numerics/degree_trigonometry.h"
@@ -21,6 +22,9 @@
 #include "textio/descriptor_builtins.h"
 #include "textio/digests.h"
 #include "textio/dump.h"
+#include "textio/xml_dom.h"
+#include "textio/xml_import.h"
+#include "textio/xml_sax.h"
 #include "textio/introspection.h"
 
 namespace oxe {
@@ -58,6 +62,31 @@ int BitLogic(InterpContext* ctx, int, int, intptr_t selector) {
 int BitReduce(InterpContext* ctx, int nargin, int, intptr_t selector) {
   return BitReduceBuiltin(ctx, static_cast<char>(selector), nargin);
 }
+int XmlImport(InterpContext* ctx, int nargin, int, intptr_t) { return XmlImportBuiltin(ctx, nargin); }
+// DOM nodes and attribute lists carry the class keys of their class records.
+constexpr int kDomNodeRecord = 228;
+constexpr int kDomAttributesRecord = 237;
+DomClasses DomClassKeys(InterpContext* ctx) {
+  return {NativeClassKey(ctx, &CoreLibraryTable()[kDomNodeRecord]),
+          NativeClassKey(ctx, &CoreLibraryTable()[kDomAttributesRecord])};
+}
+template <int (*Builtin)(InterpContext*, DomClasses)>
+int Dom(InterpContext* ctx, int, int, intptr_t) {
+  return Builtin(ctx, DomClassKeys(ctx));
+}
+
+// SAX parser objects carry the class key of the records of class word 4.
+constexpr int kSaxDispRecord = 243;
+int SaxClassKey(InterpContext* ctx) { return NativeClassKey(ctx, &CoreLibraryTable()[kSaxDispRecord]); }
+int SaxNew(InterpContext* ctx, int nargin, int, intptr_t) { return SaxNewBuiltin(ctx, nargin, SaxClassKey(ctx)); }
+int SaxNext(InterpContext* ctx, int, int, intptr_t) { return SaxNextBuiltin(ctx, SaxClassKey(ctx)); }
+int SaxCurrentLine(InterpContext* ctx, int, int, intptr_t) {
+  return SaxCurrentLineBuiltin(ctx, SaxClassKey(ctx));
+}
+int SaxRelease(InterpContext* ctx, int, int nargout, intptr_t) {
+  return SaxReleaseBuiltin(ctx, nargout, SaxClassKey(ctx));
+}
+int SaxDisp(InterpContext* ctx, int, int nargout, intptr_t) { return SaxDispBuiltin(ctx, nargout, SaxClassKey(ctx)); }
 int Graycode(InterpContext* ctx, int, int, intptr_t selector) {
   return GraycodeBuiltin(ctx, static_cast<char>(selector));
 }
@@ -291,26 +320,26 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /* 224 */ {nullptr, 0, 0, "+dump", 0, 0, 0, 0},
     /* 225 */ {nullptr, 0, 0, "!xml", 0, 0, 0, 0},
     /* 226 */ {nullptr, 0, 0, "=xml", 0, 0, 0, 0},
-    /* 227 */ {&NotBuiltExtension, 0, 0, "xmlimport", 0, kAnyCount, 0, kAnyCount},
+    /* 227 */ {&XmlImport, 0, 0, "xmlimport", 1, kAnyCountNamed, 0, 1},
     /* 228 */ {nullptr, 0, 2, "^DOMNode", 0, 0, 0, 0},
-    /* 229 */ {&NotBuiltExtension, 0, 0, "xmlread", 0, kAnyCount, 0, kAnyCount},
-    /* 230 */ {&NotBuiltExtension, 0, 0, "xmlreadstring", 0, kAnyCount, 0, kAnyCount},
-    /* 231 */ {&NotBuiltExtension, 0, 2, "disp", 0, kAnyCount, 0, kAnyCount},
-    /* 232 */ {&NotBuiltExtension, 0, 2, "fieldnames", 0, kAnyCount, 0, kAnyCount},
-    /* 233 */ {&NotBuiltExtension, 0, 2, "getElementById", 0, kAnyCount, 0, kAnyCount},
-    /* 234 */ {&NotBuiltExtension, 0, 2, "getElementsByTagName", 0, kAnyCount, 0, kAnyCount},
-    /* 235 */ {&NotBuiltExtension, 0, 2, "subsref", 0, kAnyCount, 0, kAnyCount},
-    /* 236 */ {&NotBuiltExtension, 0, 2, "xmlrelease", 0, kAnyCount, 0, kAnyCount},
+    /* 229 */ {&Dom<XmlReadBuiltin>, 0, 0, "xmlread", 1, 1, 0, 1},
+    /* 230 */ {&Dom<XmlReadStringBuiltin>, 0, 0, "xmlreadstring", 1, 1, 0, 1},
+    /* 231 */ {&Dom<DomNodeDispBuiltin>, 0, 2, "disp", 1, 1, 0, 0},
+    /* 232 */ {&Dom<DomNodeFieldnamesBuiltin>, 0, 2, "fieldnames", 1, 1, 0, 1},
+    /* 233 */ {&Dom<GetElementByIdBuiltin>, 0, 2, "getElementById", 2, 2, 0, 1},
+    /* 234 */ {&Dom<GetElementsByTagNameBuiltin>, 0, 2, "getElementsByTagName", 2, 2, 0, 1},
+    /* 235 */ {&Dom<DomNodeSubsrefBuiltin>, 0, 2, "subsref", 2, 2, 0, 1},
+    /* 236 */ {&Dom<XmlReleaseBuiltin>, 0, 2, "xmlrelease", 1, 1, 0, 0},
     /* 237 */ {nullptr, 0, 3, "^DOMAttributes", 0, 0, 0, 0},
-    /* 238 */ {&NotBuiltExtension, 0, 3, "disp", 0, kAnyCount, 0, kAnyCount},
-    /* 239 */ {&NotBuiltExtension, 0, 3, "fieldnames", 0, kAnyCount, 0, kAnyCount},
-    /* 240 */ {&NotBuiltExtension, 0, 3, "length", 0, kAnyCount, 0, kAnyCount},
-    /* 241 */ {&NotBuiltExtension, 0, 3, "subsref", 0, kAnyCount, 0, kAnyCount},
-    /* 242 */ {&NotBuiltExtension, 0, 0, "saxnew", 0, kAnyCount, 0, kAnyCount},
-    /* 243 */ {&NotBuiltExtension, 0, 4, "disp", 0, kAnyCount, 0, kAnyCount},
-    /* 244 */ {&NotBuiltExtension, 0, 0, "saxnext", 0, kAnyCount, 0, kAnyCount},
-    /* 245 */ {&NotBuiltExtension, 0, 0, "saxcurrentline", 0, kAnyCount, 0, kAnyCount},
-    /* 246 */ {&NotBuiltExtension, 0, 0, "saxrelease", 0, kAnyCount, 0, kAnyCount},
+    /* 238 */ {&Dom<DomAttributesDispBuiltin>, 0, 3, "disp", 1, 1, 0, 0},
+    /* 239 */ {&Dom<DomAttributesFieldnamesBuiltin>, 0, 3, "fieldnames", 1, 1, 0, 1},
+    /* 240 */ {&Dom<DomAttributesLengthBuiltin>, 0, 3, "length", 1, 1, 0, 1},
+    /* 241 */ {&Dom<DomAttributesSubsrefBuiltin>, 0, 3, "subsref", 2, 2, 0, 1},
+    /* 242 */ {&SaxNew, 0, 0, "saxnew", 0, kAnyCountNamed, 0, 1},
+    /* 243 */ {&SaxDisp, 0, 4, "disp", 1, 1, 0, 0},
+    /* 244 */ {&SaxNext, 0, 0, "saxnext", 1, 1, 0, 1},
+    /* 245 */ {&SaxCurrentLine, 0, 0, "saxcurrentline", 1, 1, 0, 1},
+    /* 246 */ {&SaxRelease, 0, 0, "saxrelease", 1, 1, 0, 0},
     /* 247 */ {nullptr, 0, 0, "+readlib", 0, 0, 0, 0},
     {},
 };
