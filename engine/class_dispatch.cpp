@@ -219,7 +219,8 @@ int ResolveAtDepth(InterpContext* ctx, int depth, SavedReference* saved) {
 
 void RestoreReference(InterpContext* ctx, int depth, const SavedReference& saved) {
   if (!saved.held) return;
-  DeleteValues(ctx, depth, 1);
+  // The reference goes on top and then takes the value's place: MoveTopTo
+  // removes the value it replaces.
   std::memcpy(DataStack(ctx) + ctx->dataUsed, saved.units, 8 * size_t(saved.entry.size));
   ctx->dataUsed += saved.entry.size;
   *reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop) = saved.entry;

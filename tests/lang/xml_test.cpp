@@ -233,6 +233,11 @@ TEST(XmlDom, PropertiesOfASmallDocument) {
       {"property names", "", fields.c_str(), "21 attributes xml 22 documentElement"},
       {"null answers", "", nulls.c_str(), "1 1 1 1"},
       {"no such property", "", Dom("x = r.color;").c_str(), "", kUndefinedField},
+      // A refused property inside try is caught, and the object and the rest
+      // of the line are all still there.
+      {"no such property caught", "",
+       Dom("try, x = r.color; catch, fprintf('caught '); end; fprintf('%s %s', r.nodeName, d.documentElement.nodeName);").c_str(),
+       "caught r r"},
       {"nodeValue of an element", "", Dom("x = r.nodeValue;").c_str(), "", kAnyError, "Not found"},
   });
 }
