@@ -11,6 +11,7 @@
 #include "engine/extensions.h"
 #include "engine/status.h"
 #include "support/console.h"
+#include "support/file_library_table.h"
 #include "support/oxe_runner.h"
 #include "support/temp_directory.h"
 #include "support/test_host.h"
@@ -19,14 +20,7 @@
 namespace oxe {
 namespace {
 
-const ExtFunctionRecord kFileTable[] = {
-    {&FopenBuiltin, 0, 0, "fopen", 1, 2, 1, 1},
-    {AsExtFn(&FileReadHook), 0, 0, "+read", 0, 0, 0, 0},
-    {AsExtFn(&FileWriteHook), 0, 0, "+write", 1, 0, 0, 0},
-    {AsExtFn(&FileCloseHook), 0, 0, "+fclose", 0, 0, 0, 0},
-    {AsExtFn(&FileIoControlHook), 0, 0, "+iocontrol", 0, 0, 0, 0},
-    {nullptr, 0, 0, "", 0, 0, 0, 0},
-};
+const auto& kFileTable = test::kFileLibraryTable;
 
 struct FileCase {
   const char* what;
