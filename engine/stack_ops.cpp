@@ -135,6 +135,19 @@ bool HasNamedArgs(InterpContext* ctx, int nargs) {
   return false;
 }
 
+ArgumentCounts CountArguments(InterpContext* ctx, int nargs) {
+  ArgumentCounts counts;
+  for (int depth = nargs - 1; depth >= 0; --depth) {
+    if (depth >= 1 && IsNamedArgMarker(ctx, depth)) {
+      ++counts.named;
+      --depth;  // the value below the marker
+      continue;
+    }
+    if (counts.positional++ == 0) counts.firstPositional = depth;
+  }
+  return counts;
+}
+
 int FindNamedArg(InterpContext* ctx, int nargs, int name) {
   if (name == 0) return -1;
   for (int depth = nargs - 1; depth >= 1; --depth) {

@@ -46,6 +46,15 @@ bool HasNamedArgs(InterpContext* ctx, int nargs);
 // Depth of the value of the named argument (the deepest one of that name), or
 // -1 when absent or when `name` is 0.
 int FindNamedArg(InterpContext* ctx, int nargs, int name);
+// The top nargs values split into named arguments (a marker and its value)
+// and positional ones; firstPositional is the depth of the deepest
+// positional one, -1 when there is none.
+struct ArgumentCounts {
+  int named = 0;
+  int positional = 0;
+  int firstPositional = -1;
+};
+ArgumentCounts CountArguments(InterpContext* ctx, int nargs);
 // Read the named argument and, on success, delete its value and marker (the
 // caller's argument count drops by 2). 130 when it was not given; the reader's
 // status when its value is of the wrong kind, the stack being unchanged then.

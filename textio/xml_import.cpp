@@ -219,15 +219,9 @@ int ReadArguments(InterpContext* ctx, int nargin, int32_t* fd, int* ignoreDepth,
   const int filterId = FindIdentifier(ctx, "AttrList", -1);
   *ignoreDepth = ignoreId ? FindNamedArg(ctx, nargin, ignoreId) : -1;
   *filterDepth = filterId ? FindNamedArg(ctx, nargin, filterId) : -1;
-  int named = 0, positional = -1, positionals = 0;
-  for (int depth = nargin - 1; depth >= 0; --depth) {
-    if (depth >= 1 && IsNamedArgMarker(ctx, depth)) {
-      ++named;
-      --depth;
-      continue;
-    }
-    if (positionals++ == 0) positional = depth;
-  }
+  const ArgumentCounts counts = CountArguments(ctx, nargin);
+  const int named = counts.named, positional = counts.firstPositional,
+            positionals = counts.positional;
   if (named > (*ignoreDepth >= 0 ? 1 : 0) + (*filterDepth >= 0 ? 1 : 0)) return kUnknownNamedArg;
   if (positionals == 0) return kTooFewArgin;
   if (positionals > 1) return kTooManyArgin;

@@ -222,15 +222,9 @@ int SaxNewBuiltin(InterpContext* ctx, int nargin, int classKey) {
   if (const int s = CheckArgSignature(ctx, nargin, nullptr)) return s;
   const int trimId = FindIdentifier(ctx, "trim", -1);
   const int trimDepth = trimId ? FindNamedArg(ctx, nargin, trimId) : -1;
-  int named = 0, positional = -1, positionals = 0;
-  for (int depth = nargin - 1; depth >= 0; --depth) {
-    if (depth >= 1 && IsNamedArgMarker(ctx, depth)) {
-      ++named;
-      --depth;
-      continue;
-    }
-    if (positionals++ == 0) positional = depth;
-  }
+  const ArgumentCounts counts = CountArguments(ctx, nargin);
+  const int named = counts.named, positional = counts.firstPositional,
+            positionals = counts.positional;
   if (named > (trimDepth >= 0 ? 1 : 0)) return kUnknownNamedArg;
   if (positionals == 0) return kTooFewArgin;
   if (positionals > 1) return kTooManyArgin;

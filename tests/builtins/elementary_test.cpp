@@ -72,7 +72,9 @@ void ExpectCases(const std::vector<Case>& cases) {
     SCOPED_TRACE(c.what);
     const test::Outcome out = RunUnary(c.x, c.op);
     EXPECT_EQ(out.status, c.status);
-    if (c.status == kOk && out.status == kOk) EXPECT_EQ(out.value, c.expected);
+    if (c.status == kOk && out.status == kOk) {
+      EXPECT_EQ(out.value, c.expected);
+    }
   }
 }
 
