@@ -17,6 +17,13 @@
 namespace oxe {
 namespace {
 
+// One line of fzero's widening trace: what moved and where to.
+void TraceLimit(InterpContext* ctx, const char* text, double limit) {
+  TraceText(ctx, text);
+  TraceNumber(ctx, limit);
+  TraceEnd(ctx);
+}
+
 constexpr double kEps = 2.220446049250313e-16;          // 2^-52
 constexpr double kSqrtEps = 1.4901161193847656e-08;     // sqrt(2^-52)
 constexpr int kOptionsPosition = 3;
@@ -164,11 +171,7 @@ Step FzeroTransition(InterpContext* ctx, FzeroRecord& r, double fx) {
       r.fa = fx;
       if (r.fa * r.fc >= 0) {
         r.c += 0.4142 * (r.c - r.a);
-        if (trace) {
-          TraceText(ctx, "Extending upper limit ->");
-          TraceNumber(ctx, r.c);
-          TraceEnd(ctx);
-        }
+        if (trace) TraceLimit(ctx, "Extending upper limit ->", r.c);
         if (!std::isfinite(r.c)) return Step{kNoConvergence};
         r.state = kWidenUpper;
         return Step{kOk, false, r.c};
@@ -179,11 +182,7 @@ Step FzeroTransition(InterpContext* ctx, FzeroRecord& r, double fx) {
       r.fc = fx;
       if (r.fc * r.fa >= 0) {
         r.a -= 0.4142 * (r.c - r.a);
-        if (trace) {
-          TraceText(ctx, "Extending lower limit ->");
-          TraceNumber(ctx, r.a);
-          TraceEnd(ctx);
-        }
+        if (trace) TraceLimit(ctx, "Extending lower limit ->", r.a);
         if (!std::isfinite(r.a)) return Step{kNoConvergence};
         r.state = kWidenLower;
         return Step{kOk, false, r.a};
