@@ -1,6 +1,6 @@
 // The eig builtin on dense random matrices of 200 and 500 rows, to set
 // beside the kernel timings of bench/linalg_eigen_bench and the reference
-// timings of bench/octave_eig_builtins.sh:
+// timings of `bench/octave_linalg.sh eig`:
 //   - BM_EigKernelValues: the kernel alone on the matrix of the kernel
 //     benchmark (splitmix64, seed 1), its copy outside the timing;
 //   - BM_EigBuiltin*: the builtin called directly on the splitmix64 matrix of

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Reference timings from GNU Octave on the matrices of the linear-algebra
 # benchmarks, sizes 200 and 500:
-#   eig  for bench/linalg_eigen_bench: eig (all eigenvalues of a general
-#        matrix, eigenvalues and vectors of a symmetric one) and schur (real
-#        with Q, complex with U);
+#   eig  for bench/linalg_eigen_bench and bench/linalg_builtins_bench: eig
+#        (all eigenvalues, and eigenvalues and vectors, of a general matrix;
+#        eigenvalues and vectors of a symmetric one) and schur (real with Q,
+#        complex with U);
 #   svd  for bench/linalg_svd_bench: svd (values only, and with U and V; real
 #        and complex) and expm.
 # The matrices come from the same splitmix64 stream as the benchmarks
@@ -14,6 +15,7 @@
 case "${1:-}" in
   eig) timings='
   printf("  eig(A)            eigenvalues only  %9.2f ms\n", 1000 * best(@() eig(A), reps));
+  printf("  [V, D] = eig(A)   general           %9.2f ms\n", 1000 * best(@() nthargout(1:2, @eig, A), reps));
   printf("  [V, D] = eig(S)   symmetric         %9.2f ms\n", 1000 * best(@() nthargout(1:2, @eig, S), reps));
   printf("  [Q, T] = schur(A) real              %9.2f ms\n", 1000 * best(@() nthargout(1:2, @schur, A), reps));
   printf("  [U, T] = schur(C) complex           %9.2f ms\n", 1000 * best(@() nthargout(1:2, @schur, C), reps));' ;;
