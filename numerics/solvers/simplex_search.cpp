@@ -1,22 +1,28 @@
-// fminsearch: a local minimum of a function of several variables by the
+// The simplex search behind fminsearch, fsolve, lsqnonlin, lsqcurvefit and
+// fmincon: a local minimum of a cost of several variables by the
 // Nelder-Mead simplex (reflection 1, expansion 2, contraction 1/2, shrink
-// 1/2), one evaluation per re-entry (solver_protocol.h).
+// 1/2), one evaluation per re-entry (solver_protocol.h). What each builtin
+// makes of the function's result is its `SimplexVariant`.
 //
 // The whole state is one record: a header, then the simplex (vertex j in
 // elements j*n .. j*n+n-1), the vertex values, the centroid, the difference
 // worst vertex - centroid, the reflected point and the point under
 // evaluation. It is copied to a local buffer on every re-entry, which
-// bounds the number of variables.
+// bounds the number of variables. The stack during an evaluation:
+//   fun, x0, ..., options, p1 .. pk | record | x, [xdata], p1 .. pk (copies)
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
+#include "compiler/calls_by_name.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
+#include "numerics/solvers/simplex_variants.h"
 #include "numerics/solvers/solver_protocol.h"
 #include "numerics/solvers/solvers.h"
 
@@ -24,15 +30,17 @@ namespace oxe {
 namespace {
 
 constexpr double kSqrtEps = 1.4901161193847656e-08;
-constexpr int kOptionsPosition = 3;
 constexpr int kMaxVariables = 32;
 
+// `pending` is set when setting up an evaluation was refused after the
+// function's result had been given up: a placeholder lies where the result
+// was, and the repeated re-entry sets up the evaluation of `point` again.
 struct SimplexHeader {
   double state, nargs, vertex, kept, rows, columns, tolX, display, maxIter, maxFunEvals,
-      iterations, evaluations, penalty, weight;
+      iterations, evaluations, penalty, weight, pending;
 };
 constexpr int kHeaderLength = sizeof(SimplexHeader) / sizeof(double);
-static_assert(kHeaderLength == 14);
+static_assert(kHeaderLength == 15);
 
 int RecordLength(int n) { return kHeaderLength + n * (n + 1) + (n + 1) + 4 * n; }
 constexpr int kMaxRecord = kHeaderLength + kMaxVariables * (kMaxVariables + 1) +
@@ -45,7 +53,9 @@ struct Simplex {
   SimplexHeader h;
   int n = 0;
   double* vertices = nullptr;  // n x (n + 1)
-  double* values = nullptr;    // n + 1
+  // n + 1 costs, f + w P with the weight w of the moment each vertex was
+  // evaluated at (they are not brought up to date as w grows)
+  double* values = nullptr;
   double* centroid = nullptr;
   double* diff = nullptr;
   double* reflected = nullptr;
@@ -208,12 +218,25 @@ Decision Transition(InterpContext* ctx, Simplex& s, double cost, int nargout) {
   }
 }
 
-// x with the shape of x0, its value and the flag replace the arguments,
-// the record and the k results.
-int Finish(InterpContext* ctx, int nargs, int k, int rows, int columns, const double* x,
+const SimplexVariant kFminsearch{2, 1, false, false, &ScalarResultCost, nullptr, nullptr};
+const SimplexVariant kFsolve{2, 1, true, true, &SumOfSquaresCost, nullptr, nullptr};
+const SimplexVariant kLsqnonlin{2, 1, true, false, &SumOfSquaresCost, nullptr, nullptr};
+const SimplexVariant kLsqcurvefit{4, 2, false, false, &CurveFitCost, &PassCurveFitData, nullptr};
+const SimplexVariant kFmincon{8, 1, false, false, &ScalarResultCost, nullptr,
+                              &LinearConstraintPenalty};
+// A ninth argument is a function of nonlinear constraints: refused when the
+// first evaluation is set up.
+const SimplexVariant kFminconNonlinear{9, 2, false, false, &ScalarResultCost,
+                                       &RefuseNonlinearConstraints, nullptr};
+
+int Clamp(int nargout) { return nargout < 1 ? 1 : (nargout > 3 ? 3 : nargout); }
+
+// x with the shape of x0, its value and the flag replace the `below`
+// values under the top `k` ones (the arguments and the record) and those k.
+int Finish(InterpContext* ctx, int below, int k, int rows, int columns, const double* x,
            double fx, bool converged, int nargout) {
   const StackMark mark(ctx);
-  const int count = nargout < 1 ? 1 : (nargout > 3 ? 3 : nargout);
+  const int count = Clamp(nargout);
   int status = kOk;
   if (count >= 3) status = PushRealScalar(ctx, converged ? 1 : 0);
   if (count >= 2 && status == kOk) status = PushRealScalar(ctx, fx);
@@ -221,35 +244,101 @@ int Finish(InterpContext* ctx, int nargs, int k, int rows, int columns, const do
   if (status == kOk) status = PushMatrix(ctx, rows, columns, &re, nullptr);
   if (status != kOk) return mark.Restore(ctx, status);
   if (x != nullptr) std::memcpy(re, x, 8 * size_t(rows) * size_t(columns));
-  DeleteValues(ctx, count, nargs + k);
+  DeleteValues(ctx, count, below + k);
   return kOk;
 }
 
-SolverPoint PointOf(const Simplex& s) {
-  SolverPoint p;
-  p.values = s.point;
-  p.rows = static_cast<int>(s.h.rows);
-  p.columns = static_cast<int>(s.h.columns);
-  return p;
+// As Finish, the function's last result (on top) being the second output
+// as it was returned.
+int FinishWithResult(InterpContext* ctx, int below, int rows, int columns, const double* x,
+                     bool converged, int nargout) {
+  const StackMark mark(ctx);
+  const int count = Clamp(nargout);
+  int status = kOk;
+  if (count >= 3) status = PushRealScalar(ctx, converged ? 1 : 0);
+  if (status == kOk) status = DuplicateValues(ctx, count >= 3 ? 1 : 0, 1);
+  double* re = nullptr;
+  if (status == kOk) status = PushMatrix(ctx, rows, columns, &re, nullptr);
+  if (status != kOk) return mark.Restore(ctx, status);
+  std::memcpy(re, x, 8 * size_t(rows) * size_t(columns));
+  DeleteValues(ctx, count, below + 1);
+  return kOk;
 }
 
-int StartFminsearch(InterpContext* ctx, int nargin, int nargout) {
-  if (nargin < 2) return kTooFewArgin;
-  int n = nargin;
-  if (const int status =
-          GatherSolverOptions(ctx, &n, kOptionsPosition, kOptimOptions, kMaxRecord + 64))
-    return status;
-  SolverArgs args{n, kOptionsPosition, 0};
+// True when the first n elements of the result on top (all when it has
+// fewer) are at most 2 TolX in magnitude.
+bool ResidualIsSmall(InterpContext* ctx, const Simplex& s) {
+  int32_t dims[16];
+  int ndims = 0, count = 0;
+  double *re = nullptr, *im = nullptr;
+  if (GetDoubleArrayArg(ctx, 0, &ndims, dims, &count, &re, &im) != kOk) return false;
+  if (count > s.n) count = s.n;
+  for (int i = 0; i < count; ++i) {
+    const double magnitude = im != nullptr ? std::hypot(re[i], im[i]) : std::fabs(re[i]);
+    if (!(magnitude <= 2 * s.h.tolX)) return false;
+  }
+  return true;
+}
+
+// With the solver's own values on top (args.above of them): pushes the
+// point, what the variant adds, the copies of the extra parameters, and
+// calls the function. On refusal the caller takes back what was pushed.
+int PushPointAndCall(InterpContext* ctx, const SimplexVariant& v, const SolverArgs& args,
+                     const Simplex& s) {
+  double* re = nullptr;
+  const int rows = static_cast<int>(s.h.rows), columns = static_cast<int>(s.h.columns);
+  if (const int status = PushMatrix(ctx, rows, columns, &re, nullptr)) return status;
+  std::memcpy(re, s.point, 8 * size_t(s.n));
+  int pushed = 1;
+  if (v.extraInput != nullptr) {
+    if (const int status = v.extraInput(ctx, args, pushed)) return status;
+    ++pushed;
+  }
+  const int extra = args.Extra();
+  if (extra > 0)
+    if (const int status = DuplicateValues(ctx, args.above + pushed, extra)) return status;
+  return CallFunctionArg(ctx, args.ArgDepth(1, pushed + extra), pushed + extra, 1, true);
+}
+
+void WriteRecord(InterpContext* ctx, int depth, const double* record, int length) {
+  std::memcpy(PayloadAtDepth(ctx, depth), record, 8 * size_t(length));
+}
+
+// Re-entry: the result on top gives way to the next point. A refusal puts
+// back a real scalar result and the record as they were; any other result
+// cannot be rebuilt, so a placeholder takes its place and the record is
+// marked pending: the repeated re-entry then only sets up this evaluation.
+int EvaluateNextPoint(InterpContext* ctx, const SimplexVariant& v, const SolverArgs& args,
+                      double* record, const double* previous, int length, const Simplex& s) {
   int rows = 0, columns = 0;
-  double *x0 = nullptr, *im = nullptr;
-  const int status = GetRealMatrixArg(ctx, args.ArgDepth(2), &rows, &columns, &x0, &im);
-  if (status != kOk || im != nullptr) return kWrongTypeBuiltin;
-  const int64_t count = int64_t{rows} * columns;
-  if (count == 0) return Finish(ctx, n, 0, rows, columns, nullptr, 0, true, nargout);
-  if (count > kMaxVariables) return kObjectTooLarge;
-  const int vars = static_cast<int>(count);
-  double record[kMaxRecord] = {};
-  Simplex s = ViewOf(record, vars);
+  double *re = nullptr, *im = nullptr;
+  const bool realScalar = GetRealMatrixArg(ctx, 0, &rows, &columns, &re, &im) == kOk &&
+                          rows == 1 && columns == 1 && im == nullptr;
+  const double result = realScalar ? *re : 0;
+  DeleteValues(ctx, 0, 1);
+  WriteRecord(ctx, 0, record, length);
+  const StackMark mark(ctx);
+  const int status = PushPointAndCall(ctx, v, args, s);
+  if (status == kOk) return kOk;
+  mark.Restore(ctx);
+  if (realScalar) {
+    WriteRecord(ctx, 0, previous, length);
+    PushRealScalar(ctx, result);
+  } else {
+    record[offsetof(SimplexHeader, pending) / sizeof(double)] = 1;
+    WriteRecord(ctx, 0, record, length);
+    PushEmptyMatrix(ctx);
+  }
+  return status;
+}
+
+bool HasNamedArgument(InterpContext* ctx, int nargs) {
+  for (int d = 1; d < nargs; ++d)
+    if (IsNamedArgMarker(ctx, d)) return true;
+  return false;
+}
+
+int ReadOptions(InterpContext* ctx, const SolverArgs& args, int vars, SimplexHeader* h) {
   double tolX = 0, maxIter = 0, maxFunEvals = 0, display = 0;
   int read = ReadSolverOption(ctx, args, "TolX", kOptimOptions, kSqrtEps, &tolX);
   if (read == kOk)
@@ -258,16 +347,47 @@ int StartFminsearch(InterpContext* ctx, int nargin, int nargout) {
     read = ReadSolverOption(ctx, args, "MaxFunEvals", kOptimOptions, 200.0 * vars, &maxFunEvals);
   if (read == kOk) read = ReadSolverOption(ctx, args, "Display", kOptimOptions, 0, &display);
   if (read != kOk) return read;
+  h->tolX = tolX >= kSqrtEps ? tolX : kSqrtEps;
+  h->display = display != 0 && display == display ? 1 : 0;
+  h->maxIter = maxIter;
+  h->maxFunEvals = maxFunEvals;
+  return kOk;
+}
+
+int StartSearch(InterpContext* ctx, int nargin, int nargout, intptr_t selector) {
+  const SimplexVariant* v = SimplexVariantOf(selector, nargin);
+  if (v == nullptr) return kIllegal;
+  if (nargin < (v == &kLsqcurvefit ? 4 : 2)) return kTooFewArgin;
+  int n = nargin;
+  const int optionsPosition = v->leading + 1;
+  if (n < optionsPosition && v->penalty != nullptr) {
+    // fmincon takes no options: a named argument is none of its own.
+    if (n > 0 && int64_t{kEntryWords} * n > ctx->typeTop) return kIllegal;
+    if (HasNamedArgument(ctx, n)) return kUnknownNamedArg;
+  } else if (const int status =
+                 GatherSolverOptions(ctx, &n, optionsPosition, kOptimOptions, kMaxRecord + 64)) {
+    return status;
+  }
+  SolverArgs args{n, optionsPosition, 0};
+  int rows = 0, columns = 0;
+  double *x0 = nullptr, *im = nullptr;
+  if (GetRealMatrixArg(ctx, args.ArgDepth(2), &rows, &columns, &x0, &im) != kOk || im != nullptr)
+    return kWrongTypeBuiltin;
+  const int64_t count = int64_t{rows} * columns;
+  if (count == 0) return Finish(ctx, n, 0, rows, columns, nullptr, 0, true, nargout);
+  if (count > kMaxVariables) return kObjectTooLarge;
+  if (v == &kLsqcurvefit)
+    if (const int status = CheckCurveFitData(ctx, args)) return status;
+  const int vars = static_cast<int>(count);
+  double record[kMaxRecord] = {};
+  Simplex s = ViewOf(record, vars);
+  s.h = SimplexHeader{};
+  if (const int status = ReadOptions(ctx, args, vars, &s.h)) return status;
   // x0 is read again: the options reads pushed nothing, but stay safe.
   GetRealMatrixArg(ctx, args.ArgDepth(2), &rows, &columns, &x0, &im);
-  s.h = SimplexHeader{};
   s.h.nargs = n;
   s.h.rows = rows;
   s.h.columns = columns;
-  s.h.tolX = tolX >= kSqrtEps ? tolX : kSqrtEps;
-  s.h.display = display != 0 && display == display ? 1 : 0;
-  s.h.maxIter = maxIter;
-  s.h.maxFunEvals = maxFunEvals;
   s.h.weight = 1;
   for (int j = 0; j <= vars; ++j) std::memcpy(s.Vertex(j), x0, 8 * size_t(vars));
   for (int i = 0; i < vars; ++i) {
@@ -276,11 +396,31 @@ int StartFminsearch(InterpContext* ctx, int nargin, int nargout) {
     s.Vertex(i + 1)[i] = x0[i] + step;
   }
   EvaluateVertex(s, 0, kInitial);
+  if (v->penalty != nullptr)
+    if (const int status = v->penalty(ctx, args, 0, s.point, vars, &s.h.penalty)) return status;
   std::memcpy(record, &s.h, sizeof s.h);
-  return StartEvaluations(ctx, args, record, RecordLength(vars), PointOf(s));
+  const StackMark mark(ctx);
+  double* slots = nullptr;
+  const int length = RecordLength(vars);
+  if (const int status = PushMatrix(ctx, 1, length, &slots, nullptr)) return status;
+  std::memcpy(slots, record, 8 * size_t(length));
+  args.above = 1;
+  if (const int status = PushPointAndCall(ctx, *v, args, s)) return mark.Restore(ctx, status);
+  return kOk;
 }
 
-int ReenterFminsearch(InterpContext* ctx, int k, int nargout) {
+int FinishSearch(InterpContext* ctx, const SimplexVariant& v, const SolverArgs& args, int k,
+                 const Simplex& s, bool converged, int nargout) {
+  const int l = Best(s);
+  const int rows = static_cast<int>(s.h.rows), columns = static_cast<int>(s.h.columns);
+  if (v.residualTest && converged) converged = ResidualIsSmall(ctx, s);
+  if (v.vectorResult && nargout >= 2)
+    return FinishWithResult(ctx, args.nargs + 1, rows, columns, s.Vertex(l), converged, nargout);
+  return Finish(ctx, args.nargs + 1, k, rows, columns, s.Vertex(l), s.values[l], converged,
+                nargout);
+}
+
+int ReenterSearch(InterpContext* ctx, int k, int nargout, intptr_t selector) {
   if (k < 0 || int64_t{kEntryWords} * (k + 1) > ctx->typeTop) return kIllegal;
   // The record's length tells the number of variables.
   int rows = 0, columns = 0;
@@ -295,35 +435,56 @@ int ReenterFminsearch(InterpContext* ctx, int k, int nargout) {
   if (const int status = ReadRecord(ctx, k, previous, length)) return status;
   std::memcpy(record, previous, 8 * size_t(length));
   Simplex s = ViewOf(record, vars);
-  const SolverArgs args{static_cast<int>(s.h.nargs), kOptionsPosition, 1};
-  double f = 0;
-  if (const int status = TakeScalarResult(ctx, k, &f, nullptr)) return status;
-  const double cost = f + s.h.weight * s.h.penalty;
-  if (std::isnan(cost)) return kNoConvergence;
-  if (s.h.display != 0) {
-    TraceText(ctx, "Iteration ");
-    TraceNumber(ctx, s.h.iterations);
-    TraceText(ctx, ": cost = ");
-    TraceNumber(ctx, cost);
-    TraceEnd(ctx);
+  const SimplexVariant* v = SimplexVariantOf(selector, static_cast<int>(s.h.nargs));
+  if (v == nullptr) return kIllegal;
+  const SolverArgs args{static_cast<int>(s.h.nargs), v->leading + 1, 1};
+  // The function is asked for one output: anything else is no value.
+  if (k != 1) return kWrongTypeBuiltin;
+  if (s.h.pending == 0) {
+    double f = 0;
+    if (const int status = v->objective(ctx, args, &f)) return status;
+    // Without a penalty the weight (which grows without bound) stays out.
+    const double cost = s.h.penalty != 0 ? f + s.h.weight * s.h.penalty : f;
+    if (std::isnan(cost)) return kNoConvergence;
+    if (s.h.display != 0) {
+      TraceText(ctx, "Iteration ");
+      TraceNumber(ctx, s.h.iterations);
+      TraceText(ctx, ": cost = ");
+      TraceNumber(ctx, cost);
+      TraceEnd(ctx);
+    }
+    s.h.evaluations += 1;
+    const Decision d = Transition(ctx, s, cost, nargout);
+    if (d.status != kOk) return d.status;
+    if (d.finished) return FinishSearch(ctx, *v, args, k, s, d.converged, nargout);
+    if (v->penalty != nullptr)
+      if (const int status = v->penalty(ctx, args, 1, s.point, vars, &s.h.penalty)) return status;
   }
-  s.h.evaluations += 1;
-  const Decision d = Transition(ctx, s, cost, nargout);
-  if (d.status != kOk) return d.status;
-  if (d.finished) {
-    const int l = Best(s);
-    return Finish(ctx, args.nargs + 1, k, static_cast<int>(s.h.rows), static_cast<int>(s.h.columns),
-                  s.Vertex(l), s.values[l], d.converged, nargout);
-  }
+  s.h.pending = 0;
   std::memcpy(record, &s.h, sizeof s.h);
-  return EvaluateNext(ctx, args, k, record, previous, length, PointOf(s));
+  return EvaluateNextPoint(ctx, *v, args, record, previous, length, s);
 }
 
 }  // namespace
 
-int FminsearchBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  return nargin >= 0 ? StartFminsearch(ctx, nargin, nargout)
-                     : ReenterFminsearch(ctx, -1 - nargin, nargout);
+int ScalarResultCost(InterpContext* ctx, const SolverArgs&, double* cost) {
+  return GetRealScalarArg(ctx, 0, cost);
+}
+
+const SimplexVariant* SimplexVariantOf(intptr_t selector, int nargs) {
+  switch (selector) {
+    case 'm': return &kFminsearch;
+    case 's': return &kFsolve;
+    case 'l': return &kLsqnonlin;
+    case 'c': return &kLsqcurvefit;
+    case 'o': return nargs >= 9 ? &kFminconNonlinear : &kFmincon;
+    default: return nullptr;
+  }
+}
+
+int SimplexSolverBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector) {
+  return nargin >= 0 ? StartSearch(ctx, nargin, nargout, selector)
+                     : ReenterSearch(ctx, -1 - nargin, nargout, selector);
 }
 
 }  // namespace oxe
