@@ -61,10 +61,15 @@ if [ ! -x "$oxe" ]; then
 fi
 echo "This runtime: evaluations"
 count() {
-  n=$("$oxe" -e "function y = counted(f, varargin)
+  n=$("$oxe" -e "function y = counted(f, x)
   global evaluations
   evaluations = evaluations + 1;
-  y = f(varargin{:});
+  y = f(x);
+endfunction
+function y = counted2(f, p, t)
+  global evaluations
+  evaluations = evaluations + 1;
+  y = f(p, t);
 endfunction
 global evaluations; evaluations = 0; $2; fprintf('%d', evaluations);")
   printf '  %-12s %6s evaluations\n' "$1" "$n"
@@ -72,6 +77,6 @@ global evaluations; evaluations = 0; $2; fprintf('%d', evaluations);")
 count fminsearch "x = fminsearch(@(x) counted(@(x) 100 * (x(2) - x(1)^2)^2 + (1 - x(1))^2, x), [-1.2 1])"
 count fsolve "x = fsolve(@(x) counted(@(x) [x(1)^2 + x(2)^2 - 4; x(1) - x(2)], x), [1 1])"
 count lsqnonlin "x = lsqnonlin(@(x) counted(@(x) [10 * (x(2) - x(1)^2); 1 - x(1)], x), [-1.2 1])"
-count lsqcurvefit "t = 0:5; p = lsqcurvefit(@(p, t) counted(@(p, t) p(1) * exp(p(2) * t), p, t), [1 0], t, 2 * exp(-0.5 * t))"
-count fmincon "x = fmincon(@(x) counted(@(x) (x(1) - 3)^2 + (x(2) - 1)^2, x), [0 0], [], [], [], [], [0 0], [2 2])"
+count lsqcurvefit "t = 0:5; p = lsqcurvefit(@(p, t) counted2(@(p, t) p(1) * exp(p(2) * t), p, t), [1 0], t, 2 * exp(-0.5 * t))"
+count fmincon "[x, f, ok] = fmincon(@(x) counted(@(x) (x(1) - 3)^2 + (x(2) - 1)^2, x), [0 0], [], [], [], [], [0 0], [2 2])"
 count fzero "x = fzero(@(x) counted(@(x) x^2 - 2, x), [0 2])"

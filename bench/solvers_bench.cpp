@@ -54,10 +54,11 @@ void BM_Lsqcurvefit(benchmark::State& state) {
 }
 BENCHMARK(BM_Lsqcurvefit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// (x1 - 3)^2 + (x2 - 1)^2 within [0, 2] x [0, 2] from (0, 0).
+// (x1 - 3)^2 + (x2 - 1)^2 within [0, 2] x [0, 2] from (0, 0); the search ends
+// at its iteration limit (the flag output keeps that from being an error).
 void BM_FminconBounds(benchmark::State& state) {
   RunSolves(state, "c = @(x) (x(1) - 3)^2 + (x(2) - 1)^2;",
-            "x = fmincon(c, [0 0], [], [], [], [], [0 0], [2 2])");
+            "[x, f, ok] = fmincon(c, [0 0], [], [], [], [], [0 0], [2 2])");
 }
 BENCHMARK(BM_FminconBounds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
