@@ -41,12 +41,15 @@ bool ArmReentry(InterpContext* ctx, int results) {
   return true;
 }
 
-bool TakeReentry(InterpContext* ctx, int* results) {
+bool ReentryPending(InterpContext* ctx) {
   if (ctx->typeTop < kEntryWords) return false;
   const ValueEntry& top = *EntryAtDepth(ctx, 0);
-  if (top.flags != VAL_RESUME || top.size != 0 || (top.aux & kReentryTagMask) != kReentryTag)
-    return false;
-  *results = top.aux & 0xFFFF;
+  return top.flags == VAL_RESUME && top.size == 0 && (top.aux & kReentryTagMask) == kReentryTag;
+}
+
+bool TakeReentry(InterpContext* ctx, int* results) {
+  if (!ReentryPending(ctx)) return false;
+  *results = EntryAtDepth(ctx, 0)->aux & 0xFFFF;
   DeleteValues(ctx, 0, 1);
   return true;
 }

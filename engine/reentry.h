@@ -47,6 +47,10 @@ struct InterpContext;
 // re-enter (the frame returned to the host, or to other code).
 bool ArmReentry(InterpContext* ctx, int results);
 
+// True when a re-entry is pending on top of the stack. The builtin's
+// arguments may then be fewer than the instruction passed at first: a
+// first call may have gathered some of them (named options) into one.
+bool ReentryPending(InterpContext* ctx);
 // At an extension instruction: true, with the marker removed and
 // *results set, when a re-entry is pending on top of the stack.
 bool TakeReentry(InterpContext* ctx, int* results);

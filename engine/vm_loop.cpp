@@ -22,6 +22,7 @@
 #include "engine/lists.h"
 #include "engine/opcodes.h"
 #include "engine/push.h"
+#include "engine/reentry.h"
 #include "engine/scalar_variables.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -1275,7 +1276,9 @@ int Run(RunState& run) {
         if (opcode >= kFirstExtensionOpcode) {
           const int nin = ip[0], nout = ip[1];
           auto call = VmServices().CallExtensionInstruction;
-          if (!hasValues(nin)) {
+          // A re-entry finds the builtin's own arrangement of its
+          // arguments, which may be fewer than the instruction passed.
+          if (!hasValues(nin) && !(hasValues(1) && ReentryPending(ctx))) {
             status = kIllegal;
             break;
           }

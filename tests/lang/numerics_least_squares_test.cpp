@@ -169,6 +169,19 @@ TEST(NumericsLeastSquares, TracesNestingAndErrors) {
        "", kNotSupported},
       {"[x, r, ok] = fsolve(@(x) [x(1) - 1; x(2)], [0 0], optimset('Display', 1, 'MaxIter', 0));",
        "", kOk, "Too many iterations (1)"},
+      // Three or more named options: the re-entries find the arguments
+      // gathered into fewer than the call passed.
+      {"x = fsolve(@(x) x - 2, 0, MaxIter=50, MaxFunEvals=1e5, TolX=1e-9); fprintf('%.6f\\n', x)",
+       "2.000000\n"},
+      {"x = fzero(@(x) x - 1, [0 3], MaxIter=50, MaxFunEvals=1e5, TolX=1e-3, Display=false); "
+       "fprintf('%.6f\\n', x)",
+       "1.000000\n"},
+      // Past 646 iterations the penalty weight (tripled every iteration)
+      // overflows; without a penalty it must not turn costs into NaN.
+      {"[x, f, ok] = fminsearch(@(x) sum(100 * (x(2:end) - x(1:end-1).^2).^2 + (1 - x(1:end-1)).^2), "
+       "[-1.2 1 -1.2 1 -1.2 1], MaxIter=5000, MaxFunEvals=1e5, Display=true); "
+       "fprintf('%.4f %.4f %.4f %.4f %.4f %.4f %d\\n', x, ok)",
+       "1.0000 1.0000 1.0000 1.0000 1.0000 1.0000 1\n", kOk, "Iteration 700: cost = "},
       // An error in the function unwinds past the solver, which can run again.
       {"try, fsolve('failres', 1), catch, e = lasterror(); disp(e.identifier), end; "
        "fprintf('%.4f\\n', fsolve(@(x) x - 2, 1))",
