@@ -193,6 +193,10 @@ TEST(EmbeddedFiles, SeeksAndTellsInBase64) {
        "98 99 100 "},
       {"a seek past the end reaches the end and says so",
        "fd = efopen('abc.b64', 'base64'); fseek(fd, 5)", "", kEndOfFile},
+      {"a seek from the end before the start goes to the start",
+       "fd = efopen('abc.b64', 'base64'); fread(fd, 2); fseek(fd, -9, 'eof'); fprintf('%d %d', ftell(fd), "
+       "fread(fd, 1));",
+       "0 97"},
       {"bytes available", "fd = efopen('abcd.b64', 'base64'); fread(fd, 1); fprintf('%d', fionread(fd));",
        "3"},
       {"frewind", "fd = efopen('abc.b64', 'base64'); fread(fd, 3); frewind(fd); fprintf('%d', fread(fd, 1));",
@@ -211,6 +215,7 @@ TEST(EmbeddedFiles, RefusesWritingAndCloses) {
       {"close twice", "fd = efopen('crlf.txt'); fclose(fd); fclose(fd)", "", kBadFileId},
       {"reading a closed descriptor", "fd = efopen('crlf.txt'); fclose(fd); fread(fd, 1)", "",
        kBadFileId},
+      {"before the first efopen the block is nobody's", "fclose(1024)", "", kBadFileId},
       {"a number past the 32 slots", "fd = efopen('crlf.txt'); fclose(fd + 32)", "", kBadFileId},
       {"a freed slot serves the next file from its first byte",
        "fd = efopen('abc.b64', 'base64'); fread(fd, 1); fclose(fd); g = efopen('abcd.b64', 'base64'); "
