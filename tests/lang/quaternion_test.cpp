@@ -74,6 +74,7 @@ TEST(Quaternion, Conversions) {
        "         1         1         3         5\n         2         2         4         6\n"},
       {"s = size(double(quaternion(1))), t = size(double(quaternion([1;2;3]))), u = size(double(quaternion([1 2 3])))",
        "s =\n         4         1\nt =\n         3         4\nu =\n         1         3         4\n"},
+      {"x = double(quaternion(zeros(0, 0)))", "x =\n []\n"},
       {"q = quaternion(ones([ones(1, 15) 2])); x = double(q)",
        "", kObjectTooLarge},
       {"q = quaternion(ones([ones(1, 15) 2])); x = q.v",
@@ -116,6 +117,12 @@ TEST(Quaternion, Indexing) {
        "x =\n3\ny =\n24\n"},
       {"q = quaternion(1, 2, 3, 4); v = q.v",
        "v =\n         2\n         3\n         4\n"},
+      {"q = quaternion([1; 2], [1 2 3; 4 5 6]); v = q.v",
+       "v =\n         1         2         3\n         4         5         6\n"},
+      {"q = quaternion(1, 2, 3, 4); x = q.y", "x =\n         3\n"},
+      // Growing by assignment fills with zero quaternions.
+      {"x = quaternion(1, 2, 3, 4); x(2, 2) = 5; disp(size(x)), disp(x(2, 1)), disp(x(2, 2))",
+       "         2         2\n0\n5\n"},
       {"q = quaternion(1, 2, 3, 4); q.v = 1",
        "", kUndefinedField},
       {"q = quaternion([1 2 3]); q.w = [1 2]",
@@ -172,6 +179,9 @@ TEST(Quaternion, Arithmetic) {
        "d =\ntrue\n"},
       {"x = quaternion(1, 1, 0, 0)^2",
        "x =\n1.2246e-16+2i\n"},
+      // The base is always the first operand, the exponent the second.
+      {"x = [2 3] .^ quaternion(0, 1, 0, 0); disp(x(2))", "0.4548+0.8906i\n"},
+      {"x = quaternion(0, 1, 0, 0) .^ [2 3]; disp(x(1)), disp(x(2))", "-1+1.2246e-16i\n-1.837e-16-1i\n"},
       {"x = quaternion([1 2])^2",
        "", kIncompatibleSize},
       {"x = exp(quaternion(0, pi, 0, 0)); d = abs(x + 1) < 1e-15",
@@ -200,6 +210,10 @@ TEST(Quaternion, Arithmetic) {
        "a =\n T F\nb =\n F T\nc =\n T T\n"},
       {"q = quaternion(NaN); a = q == q, b = q ~= q",
        "a =\nfalse\nb =\ntrue\n"},
+      {"x = quaternion([1 2 3]) == [1 5 3]", "x =\n T F T\n"},
+      {"x = ldivide(2, quaternion(0, 2, 0, 0))", "x =\n1i\n"},
+      {"x = mtimes([1 2], quaternion(0, 1, 0, 0)); disp(x(2))", "2i\n"},
+      {"x = quaternion(1) * 'a'", "", kWrongTypeBuiltin},
       {"x = quaternion(1) == 'a'",
        "", kWrongTypeBuiltin},
       {"x = quaternion(1) + int8(1)",
@@ -238,6 +252,8 @@ TEST(Quaternion, ShapesAndConcatenation) {
        "", kWrongTypeBuiltin},
       {"x = [quaternion(1), [1; 2]]",
        "", kIncompatibleSize},
+      // A component the core cannot join: the method's own 45.
+      {"x = [quaternion(1), 'a']", "", kWrongType},
   };
   test::RunLangCases(cases);
 }
@@ -250,6 +266,11 @@ TEST(Quaternion, Interpolation) {
        "d =\n T T\n"},
       {"x = qslerp(quaternion(1), quaternion(-1), 0.5)",
        "x =\n6.1232e-17+1i\n"},
+      // No sign flip: past a right angle the path takes the longer arc.
+      {"x = qslerp(quaternion(1), quaternion(cos(2), sin(2), 0, 0), 0.5); d = abs(x - quaternion(cos(1), sin(1), 0, 0)) < 1e-15",
+       "d =\ntrue\n"},
+      // A complex number takes part as w + x*i.
+      {"x = qslerp(quaternion(1), 1i, 0.5)", "x =\n0.7071+0.7071i\n"},
       {"x = qslerp(quaternion(1), quaternion(0, 0, 1, 0), [0 0.5 1])",
        "x =\n1x3 quaternion array\n"},
       {"x = qslerp(1, 1i, 0.5)",

@@ -5,12 +5,15 @@
 // the buffer: it is cut the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
+#include "engine/lists.h"
+#include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "numerics/quaternion.h"
 #include "shell/core_library_table.h"
@@ -148,6 +151,44 @@ TEST(QuaternionRecords, DumpHookRefusesAShortArea) {
   EXPECT_EQ(std::string(roomy, roomy + count),
             "reshape(quaternion([1:3],[2:4],[3:5],[4:6]),[1,3])");
   EXPECT_EQ(ctx->typeTop, top - kEntryWords);  // the quaternion is taken
+}
+
+// A class of a table of its own whose objects write themselves as 16-bit
+// text through "+wdump": a character beyond eight bits comes through.
+int ThingDump(InterpContext* ctx, uint16_t* area, int capacity, int* count, intptr_t) {
+  if (GetObjectArg(ctx, 0, nullptr, nullptr) != kOk) return kWrongType;
+  const std::u16string text = u"thing(\u0141)";
+  if (capacity < int(text.size())) return kDataOverflow;
+  std::copy(text.begin(), text.end(), area);
+  *count = int(text.size());
+  DeleteValues(ctx, 0, 1);
+  return kOk;
+}
+
+const ExtFunctionRecord kThingTable[] = {
+    {nullptr, 0, 5, "^thing", 0, 0, 0, 0},
+    {AsExtFn(&ThingDump), 0, 5, "+wdump", 0, 0, 0, 0},
+    {},
+};
+
+TEST(DumpHooks, WideHookWritesItsTextAtEveryRoom) {
+  const Build thing = [](InterpContext* c) -> int {
+    if (ExtensionTableCount(c) == 0 || ExtensionTableRecords(c, ExtensionTableCount(c) - 1) != kThingTable)
+      if (const int s = AddExtensionTable(c, kThingTable, false)) return s;
+    c->runningClassKey = NativeClassKey(c, &kThingTable[0]);
+    void* payload = nullptr;
+    return PushObject(c, 8, &payload);
+  };
+  std::u16string text;
+  EXPECT_EQ(test::RunBuiltin({thing}, [](InterpContext* c) { return DumpvarBuiltin(c, 1, 1); }, 1,
+                             [&](InterpContext* ctx) {
+                               uint16_t* chars = nullptr;
+                               int n = 0;
+                               ASSERT_EQ(GetStringArg(ctx, 0, &chars, &n), kOk);
+                               text.assign(chars, chars + n);
+                             }),
+            kOk);
+  EXPECT_EQ(text, u"thing(\u0141)");
 }
 
 }  // namespace
