@@ -103,6 +103,8 @@ TEST(Quaternion, Conversions) {
        "a =\n         1\nb =\n         0\nc =\n         2\n"},
       {"q = quaternion(ones(2, 2)); s = size(q, 0)",
        "", kBadDim},
+      {"q = quaternion(ones(2, 3, 4)); a = numel(q), b = length(q), c = ndims(q), d = isempty(q), e = isempty(quaternion(zeros(0,0)))",
+       "a =\n        24\nb =\n         4\nc =\n         3\nd =\nfalse\ne =\ntrue\n"},
       {"q = quaternion(ones(2, 3, 4)); [r, c] = size(q)",
        "r =\n         2\nc =\n         3\n"},
   };
