@@ -119,12 +119,11 @@ int PushLaidOutComponents(InterpContext* ctx, int depth, int first, int count) {
   return kOk;
 }
 
-// The two-input constructor quaternion(w, v): the dimensions of w and the
-// source of the vector parts, as a base and a stride per component.
+// The two-input constructor quaternion(w, v): where the vector parts come
+// from.
 struct VectorSource {
   const double* v = nullptr;
   bool transposed = false;  // v has 3 columns: x, y, z are its columns
-  int rows = 0;
 };
 
 int ReadScalarAndVector(InterpContext* ctx, int* ndims, int32_t* dims, VectorSource* src) {
@@ -139,7 +138,6 @@ int ReadScalarAndVector(InterpContext* ctx, int* ndims, int32_t* dims, VectorSou
     if (int64_t{vNumel} != 3 * int64_t{wNumel}) return kIncompatibleSize;
     if (dims[0] != vDims[0] && dims[0] != 1) return kIncompatibleSize;
     src->transposed = vDims[1] == 3;
-    src->rows = vDims[0];
     return kOk;
   }
   if (vNdims != *ndims + 1) return kIncompatibleSize;
@@ -158,13 +156,17 @@ void FillFromVector(const QuaternionArray& q, const VectorSource& src) {
   }
 }
 
-// Appends one component's text to the display text.
+// Appends one component's text to the display text; after the first, each
+// begins with its sign, a '+' put in front when the number has none (NaN).
 void AppendComponent(char* text, int* length, int capacity, double value, char letter,
                      int digits, char suffix) {
-  // A NaN takes no sign of its own: it gets the '+' that separates it.
-  if (*length > 0 && std::isnan(value) && *length < capacity - 1) text[(*length)++] = '+';
-  FormatReal(text, length, value, digits, letter, 0, true, false, *length > 0, false, false, false,
-             capacity - 1);
+  char number[80];
+  int n = 0;
+  FormatReal(number, &n, value, digits, letter, 0, true, false, *length > 0, false, false, false,
+             int(sizeof number) - 1);
+  const bool hasSign = n > 0 && (number[0] == '+' || number[0] == '-');
+  if (*length > 0 && !hasSign && *length < capacity - 1) text[(*length)++] = '+';
+  for (int i = 0; i < n && *length < capacity - 1; ++i) text[(*length)++] = number[i];
   if (suffix && *length < capacity - 1) text[(*length)++] = suffix;
 }
 

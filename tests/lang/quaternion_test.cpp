@@ -61,7 +61,8 @@ TEST(Quaternion, ConstructionAndDisplay) {
       {"x = [isquaternion(quaternion(1)), isquaternion(1), isquaternion('q')]",
        "x =\n T F F\n"},
       // A NaN gets the separating sign that it does not carry.
-      {"disp(quaternion(NaN, NaN, 0, NaN))", "nan+nani+nank\n"},
+      {"disp(quaternion(NaN, NaN, 0, NaN)), disp(quaternion(1, -NaN, 0, 0)), disp(quaternion(-Inf, Inf, 0, 0))",
+       "nan+nani+nank\n1+nani\n-inf+infi\n"},
   };
   test::RunLangCases(cases);
 }
