@@ -142,6 +142,7 @@ TEST(Quaternion, Indexing) {
        "         1         5\n1i\n0\n"},
       {"q = quaternion(1:3, 1:3, 1:3, 1:3); q(2) = 7; disp(q(2))",
        "7\n"},
+      {"q = quaternion(1:3); q(end + 1) = quaternion(0, 0, 0, 9); disp(q(end))", "9k\n"},
       {"q = quaternion(1:3); q(2) = []; disp(q.w)",
        "         1         3\n"},
   };
@@ -203,6 +204,11 @@ TEST(Quaternion, Arithmetic) {
        "a =\n        30\nb =\ntrue\nc =\n1-5.5511e-17j-2.7756e-17k\n"},
       {"q = quaternion(1, 2, 3, 4); a = qimag(q), b = real(q), c = conj(q), d = -q, e = +q",
        "a =\n2i+3j+4k\nb =\n         1\nc =\n1-2i-3j-4k\nd =\n-1-2i-3j-4k\ne =\n1+2i+3j+4k\n"},
+      // The functions that work in place leave the variable they read alone.
+      {"p = quaternion(1, 2, 3, 4); r = exp(p); s = -p; t = conj(p); u = qinv(p); disp(p)",
+       "1+2i+3j+4k\n"},
+      {"c = {quaternion(1, 2, 3, 4)}; x = conj(c{1}); s = struct('a', c{1}); y = sign(s.a); disp(c{1}), disp(s.a)",
+       "1+2i+3j+4k\n1+2i+3j+4k\n"},
       {"x = sign(quaternion(0, 3, 0, 4))",
        "x =\n0.6i+0.8k\n"},
       {"x = sign(quaternion(0))",
