@@ -12,6 +12,9 @@
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
+#include "engine/identifiers.h"
+#include "engine/push.h"
+#include "engine/text_args.h"
 #include "engine/lists.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -111,6 +114,63 @@ TEST(QuaternionRecords, ConstructorAndComponentsAtEveryRoom) {
   EXPECT_EQ(test::RunBuiltin({Quaternions({1, 1}, 1, 2, 3, 4)}, Method(&Q2rpyBuiltin, 1, 3, 0), 3), kOk);
   EXPECT_EQ(test::RunBuiltin({Quaternions({1, 2}, 1, 2, 3, 4)}, Method(&Q2matBuiltin, 1, 1, 0)),
             kBadSize);
+}
+
+// The index structure {type, subs} of q(k) ("()") or q.name (".").
+Build Index(const char* type, double k, const char* name = nullptr) {
+  return [=](InterpContext* c) -> int {
+    int typeId = 0, subsId = 0;
+    if (const int s = InternIdentifier(c, "type", 4, 32, &typeId)) return s;
+    if (const int s = InternIdentifier(c, "subs", 4, 32, &subsId)) return s;
+    int s = PushEmptyStruct(c);
+    if (s == kOk) s = PushByteString(c, -1, type);
+    if (s == kOk) s = AppendStructField(c, typeId);
+    if (s == kOk && name != nullptr) s = PushByteString(c, -1, name);
+    if (s == kOk && name == nullptr) {
+      s = PushRealScalar(c, k);
+      if (s == kOk) s = MakeList(c, 1, false, nullptr, -1);
+    }
+    if (s == kOk) s = AppendStructField(c, subsId);
+    return s;
+  };
+}
+
+TEST(QuaternionRecords, IndexingAtEveryRoom) {
+  // q(2) of a 1x3 array: the core index read on each component.
+  EXPECT_EQ(test::RunBuiltin({Quaternions({1, 3}, 1, 2, 3, 4), Index("()", 2)},
+                             Method(&QuaternionSubsrefBuiltin, 2, 1, 0), 1,
+                             [](InterpContext* ctx) {
+                               const QuaternionArray q = TopQuaternion(ctx);
+                               ASSERT_EQ(q.numel, 1);
+                               EXPECT_EQ(q.w[0], 2);
+                               EXPECT_EQ(q.z[0], 5);
+                             }),
+            kOk);
+  EXPECT_EQ(test::RunBuiltin({Quaternions({1, 3}, 1, 2, 3, 4), Index("()", 7)},
+                             Method(&QuaternionSubsrefBuiltin, 2, 1, 0)),
+            kIndexOutOfRange);
+  EXPECT_EQ(test::RunBuiltin({Quaternions({1, 3}, 1, 2, 3, 4), Index(".", 0, "v")},
+                             Method(&QuaternionSubsrefBuiltin, 2, 1, 0)),
+            kOk);
+  EXPECT_EQ(test::RunBuiltin({Quaternions({1, 3}, 1, 2, 3, 4), Index(".", 0, "u")},
+                             Method(&QuaternionSubsrefBuiltin, 2, 1, 0)),
+            kUndefinedField);
+  // q(5) = 2: the core assignment on each component, grown with zeros.
+  EXPECT_EQ(test::RunBuiltin({Quaternions({1, 3}, 1, 2, 3, 4), Index("()", 5), test::Scalar(2)},
+                             Method(&QuaternionSubsasgnBuiltin, 3, 1, 0), 1,
+                             [](InterpContext* ctx) {
+                               const QuaternionArray q = TopQuaternion(ctx);
+                               ASSERT_EQ(q.numel, 5);
+                               EXPECT_EQ(q.w[4], 2);
+                               EXPECT_EQ(q.x[4], 0);
+                               EXPECT_EQ(q.x[3], 0);
+                               EXPECT_EQ(q.y[2], 5);
+                             }),
+            kOk);
+  EXPECT_EQ(test::RunBuiltin({Quaternions({1, 3}, 1, 2, 3, 4), Index(".", 0, "x"),
+                              test::Matrix(1, 2, {1, 2})},
+                             Method(&QuaternionSubsasgnBuiltin, 3, 1, 0)),
+            kIncompatibleSize);
 }
 
 // dumpvar(q) with one output: the text of the hook, at every room.
