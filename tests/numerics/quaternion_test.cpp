@@ -173,6 +173,42 @@ TEST(QuaternionRecords, IndexingAtEveryRoom) {
             kIncompatibleSize);
 }
 
+TEST(QuaternionRecords, ShapesAndJoinsAtEveryRoom) {
+  EXPECT_EQ(test::RunBuiltin({Quaternions({1, 4}, 1, 2, 3, 4), test::Scalar(2), test::Scalar(2)},
+                             Method(&QuaternionShapeBuiltin, 3, 1, 'r'), 1,
+                             [](InterpContext* ctx) {
+                               const QuaternionArray q = TopQuaternion(ctx);
+                               ASSERT_EQ(q.ndims, 2);
+                               EXPECT_EQ(q.dims[0], 2);
+                               EXPECT_EQ(q.dims[1], 2);
+                               EXPECT_EQ(q.y[3], 6);
+                             }),
+            kOk);
+  // ctranspose conjugates after the core transpose.
+  EXPECT_EQ(test::RunBuiltin({Quaternions({1, 2}, 1, 2, 3, 4)}, Method(&QuaternionShapeBuiltin, 1, 1, 'T'),
+                             1,
+                             [](InterpContext* ctx) {
+                               const QuaternionArray q = TopQuaternion(ctx);
+                               EXPECT_EQ(q.dims[0], 2);
+                               EXPECT_EQ(q.x[1], -3);
+                             }),
+            kOk);
+  EXPECT_EQ(test::RunBuiltin({Quaternions({1, 4}, 1, 2, 3, 4), test::Scalar(3), test::Scalar(2)},
+                             Method(&QuaternionShapeBuiltin, 3, 1, 'r')),
+            test::RunBuiltin({test::Matrix(1, 4, {1, 2, 3, 4}), test::Scalar(3), test::Scalar(2)},
+                             test::CallOpcode(80, 3)));
+  EXPECT_EQ(test::RunBuiltin({Quaternions({1, 2}, 1, 2, 3, 4), test::Scalar(7), Quaternions({1, 1}, 0, 0, 0, 1)},
+                             Method(&QuaternionCatBuiltin, 3, 1, 'h'), 1,
+                             [](InterpContext* ctx) {
+                               const QuaternionArray q = TopQuaternion(ctx);
+                               ASSERT_EQ(q.numel, 4);
+                               EXPECT_EQ(q.w[2], 7);
+                               EXPECT_EQ(q.x[2], 0);
+                               EXPECT_EQ(q.z[3], 1);
+                             }),
+            kOk);
+}
+
 // dumpvar(q) with one output: the text of the hook, at every room.
 std::string DumpOf(const Build& value, int* status) {
   std::string text;
