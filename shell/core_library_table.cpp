@@ -31,12 +31,6 @@
 namespace oxe {
 namespace {
 
-
-// A record under this class word is looked up only when nothing else of its
-// name exists: while its library function is not built, the core builtin of
-// the same name keeps answering.
-constexpr int32_t kNotBuiltClass = 120;
-
 int Utf8Encode(InterpContext* ctx, int, int, intptr_t) { return Utf8EncodeBuiltin(ctx); }
 int Utf8Decode(InterpContext* ctx, int, int, intptr_t) { return Utf8DecodeBuiltin(ctx); }
 int UnicodeClass(InterpContext* ctx, int, int, intptr_t) { return UnicodeClassBuiltin(ctx); }
