@@ -133,6 +133,21 @@ TEST(DoubleRetry, ConcatenationIsNotRetried) {
   EXPECT_EQ(RunBuiltin(operands, AfterRefusal({67, 2}), 0), kWrongTypeBuiltin);
 }
 
+// A second refusal of the same instruction finds only doubles: it stands,
+// the stacks as they were, so that the retry never repeats itself.
+TEST(DoubleRetry, ASecondRefusalStands) {
+  test::TestEngine engine;
+  ASSERT_EQ(engine.Run(test::Integers(1, false, {1, 2}, {1, 2})), kOk);
+  ASSERT_EQ(engine.Run(test::Text("a")), kOk);
+  const StackOperation dispatch = AfterRefusal({kPlus});
+  ASSERT_EQ(dispatch(engine.ctx()), kOk);
+  EXPECT_EQ(DoublesAt(engine.ctx(), 1), (std::vector<double>{1, 2}));
+  EXPECT_EQ(DoublesAt(engine.ctx(), 0), (std::vector<double>{97}));
+  const test::UsedStacks before(engine.ctx());
+  EXPECT_EQ(dispatch(engine.ctx()), kWrongTypeBuiltin);
+  EXPECT_EQ(before.Differences(engine.ctx()), "");
+}
+
 // An object among the operands is its class's business: the integer beside
 // it is handed on unconverted, even when the class has no such method.
 TEST(DoubleRetry, ObjectsAreNotConverted) {

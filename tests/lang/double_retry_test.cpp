@@ -40,6 +40,9 @@ TEST(DoubleRetry, RefusedOperandsRunAgainAsDouble) {
       // Every operand is converted, doubles stay.
       {"x = atan2(int8(1), single(1))", "x =\n    0.7854\n"},
       {"x = hypot(int8(3), 4)", "x =\n         5\n"},
+      // Every operand is converted, also one the builtin would have taken as
+      // it was: the text comes back as its codes.
+      {"x = repmat('a', int8(2), 1)", "x =\n        97\n        97\n"},
       // Operators and matrix builtins.
       {"x = int8([1 2]) * int8([3; 4])", "x =\n        11\n"},
       {"x = [1 2; 3 4] \\ int8([1; 2])", "x =\n         0\n       0.5\n"},
