@@ -1,0 +1,168 @@
+// odeset, ode45 and ode23 written as OXE text: solutions against closed
+// forms within the tolerances, the step and output rules, the options, the
+// refusals, solvers nested in the derivative and errors raised in it.
+#include <gtest/gtest.h>
+
+#include "engine/status.h"
+#include "lang_cases.h"
+
+namespace oxe {
+namespace {
+
+void AddFunctions(test::TestEngine& engine) {
+  engine.addFunctionSource("decay", "function dy = decay(t, y, k)\n  dy = -k * y;\n");
+  engine.addFunctionSource("scaled", "function dy = scaled(a, t, y)\n  dy = -a * y;\n");
+  engine.addFunctionSource("failing",
+                           "function dy = failing(t, y)\n  if t > 0.5\n    error('my:ode', 'too late');\n  end\n  dy = -y;\n");
+  engine.addFunctionSource("collect",
+                           "function stop = collect(t, y)\n  global seen rows\n  seen(end + 1) = numel(t);\n"
+                           "  rows(end + 1) = size(y, 2);\n  stop = false;\n");
+  // The inner run gives e^-1, so the outer derivative is -y.
+  engine.addFunctionSource("innerdecay",
+                           "function dy = innerdecay(t, y)\n  [s, z] = ode23(@(a, b) -b, [0 1], 1);\n  dy = -y * z(end) * exp(1);\n");
+  engine.addFunctionSource("counted", "function dy = counted(t, y)\n  global calls\n  calls = calls + 1;\n  dy = -y;\n");
+}
+
+TEST(NumericsOde, Odeset) {
+  const test::LangCase cases[] = {
+      {"s = odeset(); f = fieldnames(s); fprintf('%s ', f{:})",
+       "AbsTol Events EventTime InitialStep MaxStep MinStep NormControl OnEvent OutputFcn Past PreArg "
+       "Refine RelTol Stats "},
+      {"s = odeset(); fprintf('%g %g %d %d %d\\n', s.RelTol, s.AbsTol, isempty(s.MaxStep), s.Stats, numel(s.PreArg))",
+       "1e-3 1e-6 1 0 0\n"},
+      {"a = odeset('RelTol', 1e-8); b = odeset(RelTol=1e-8); disp(isequal(a, b)), fprintf('%g\\n', a.RelTol)",
+       "true\n1e-8\n"},
+      {"s = odeset(odeset('Refine', 2), 'Stats', true); fprintf('%g %d\\n', s.Refine, s.Stats)", "2 1\n"},
+      {"s = odeset('reltol', 1)", "", kUnknownOption, "Unknown option"},
+      {"s = odeset(Reltol=1)", "", kUnknownNamedArg, "Unknown named argument"},
+      {"s = odeset('x', 'RelTol', 1)", "", kWrongTypeBuiltin},
+  };
+  test::RunLangCases(cases, AddFunctions);
+}
+
+TEST(NumericsOde, ClosedForms) {
+  const test::LangCase cases[] = {
+      // y' = -y: the last time is exactly 1, y(1) within RelTol of e^-1.
+      {"[t, y] = ode45(@(t, y) -y, [0 1], 1); fprintf('%d %d %d %d\\n', t(end) == 1, "
+       "abs(y(end) - exp(-1)) < 1e-3 * exp(-1), all(diff(t) > 0), size(y, 2))",
+       "1 1 1 1\n"},
+      {"[t, y] = ode23(@(t, y) -y, [0 1], 1); fprintf('%d %d\\n', t(end) == 1, abs(y(end) - exp(-1)) < 1e-3 * exp(-1))",
+       "1 1\n"},
+      // Every output row, dense ones included, near the closed form.
+      {"[t, y] = ode45(@(t, y) -y, [0 2], 3, odeset('RelTol', 1e-8, 'AbsTol', 1e-12)); "
+       "fprintf('%d\\n', max(abs(y - 3 * exp(-t)) ./ (3 * exp(-t))) < 1e-7)",
+       "1\n"},
+      // The harmonic oscillator: cos and -sin, over one period.
+      {"[t, y] = ode45(@(t, y) [y(2); -y(1)], [0 2*pi], [1; 0], odeset('RelTol', 1e-8, 'AbsTol', 1e-10)); "
+       "fprintf('%d %d %d\\n', size(y, 2), max(abs(y(:, 1) - cos(t))) < 1e-6, max(abs(y(:, 2) + sin(t))) < 1e-6)",
+       "2 1 1\n"},
+      {"[t, y] = ode23(@(t, y) [y(2); -y(1)], [0 2*pi], [1; 0], RelTol=1e-6, AbsTol=1e-9); "
+       "fprintf('%d %d\\n', abs(t(end) - 2*pi) < 1e-15, max(abs(y(:, 1) - cos(t))) < 1e-4)",
+       "1 1\n"},
+      // A complex run: y' = i y from 1 turns half a circle.
+      {"[t, y] = ode45(@(t, y) 1i * y, [0 pi], 1, odeset('RelTol', 1e-8, 'AbsTol', 1e-10)); "
+       "fprintf('%d %d\\n', any(imag(y) ~= 0), abs(y(end) + 1) < 1e-6)",
+       "1 1\n"},
+      {"[t, y] = ode45(@(t, y) -y, [0 1], [1i; 2]); fprintf('%d %d\\n', abs(y(end, 1) - 1i * exp(-1)) < 1e-4, abs(y(end, 2) - 2 * exp(-1)) < 1e-4)",
+       "1 1\n"},
+      // A derivative shorter than the state leaves the rest as it was.
+      {"[t, y] = ode45(@(t, y) -y(1), [0 1], [1; 5]); fprintf('%d %g\\n', abs(y(end, 1) - exp(-1)) < 1e-3, y(end, 2))",
+       "1 5\n"},
+      // Extra parameters follow the options; "PreArg" values come first.
+      {"[t, y] = ode45('decay', [0 1], 1, [], 2); fprintf('%d\\n', abs(y(end) - exp(-2)) < 1e-3 * exp(-2))", "1\n"},
+      {"[t, y] = ode45('scaled', [0 1], 1, odeset('PreArg', {3})); fprintf('%d\\n', abs(y(end) - exp(-3)) < 1e-3 * exp(-3))",
+       "1\n"},
+      {"t = ode45(@(t, y) -y, [2 3], 1); fprintf('%g %g %d\\n', t(1), t(end), size(t, 2))", "2 3 1\n"},
+  };
+  test::RunLangCases(cases, AddFunctions);
+}
+
+TEST(NumericsOde, StepsAndOutputs) {
+  const test::LangCase cases[] = {
+      // The first step is span/1e5; no step grows by more than 1.6; four
+      // output rows per step for ode45, one for ode23.
+      {"[t, y] = ode45(@(t, y) -y, [0 1], 1); s = diff(t(1:4:end)); "
+       "fprintf('%d %d %d %d\\n', t(5) == 1e-5, mod(numel(t) - 1, 4), all(s(2:end) ./ s(1:end-1) <= 1.6 * (1 + 1e-12)), t(2) == 2.5e-6)",
+       "1 0 1 1\n"},
+      {"[t, y] = ode23(@(t, y) -y, [0 1], 1); fprintf('%d\\n', t(2) == 1e-5)", "1\n"},
+      {"[t, y] = ode45(@(t, y) -y, [0 1], 1, odeset('Refine', 2)); [u, z] = ode45(@(t, y) -y, [0 1], 1); "
+       "fprintf('%d %d\\n', numel(u) - 1 == 2 * (numel(t) - 1), isequal(t(1:2:end), u(1:4:end)))",
+       "1 1\n"},
+      // Refine 0 counts as 1, 50000 as 32000; an initial step longer than
+      // the span ends after it.
+      {"[t, y] = ode45(@(t, y) 0 * y, [0 1], 1, odeset('InitialStep', 2, 'MaxStep', 2, 'Refine', 50000)); "
+       "fprintf('%d %g %g\\n', numel(t), t(end), t(2))",
+       "32001 2 6.25e-5\n"},
+      {"[t, y] = ode45(@(t, y) 0 * y, [0 1], 1, odeset('InitialStep', 2, 'MaxStep', 2, 'Refine', 0)); "
+       "fprintf('%d %g\\n', numel(t), t(end))",
+       "2 2\n"},
+      // Statistics on descriptor 2; a step costs six evaluations, the first one.
+      {"global calls; calls = 0; [t, y] = ode45('counted', [0 1], 1, odeset('Stats', true)); "
+       "fprintf('%d %d\\n', calls, mod(calls - 1, 6))",
+       "169 0\n", kOk, "Time span end reached\n"},
+      {"global calls; calls = 0; [t, y] = ode23('counted', [0 1], 1, Stats=true); "
+       "fprintf('%d %d\\n', mod(calls - 1, 3), numel(t))",
+       "0 29\n", kOk, "Failed steps (error too large): 0\n"},
+      // The output function: the step's times as a row, their states as columns.
+      {"global seen rows; [t, y] = ode45(@(t, y) [-y(1); y(1)], [0 1], [1; 0], odeset('OutputFcn', 'collect')); "
+       "fprintf('%d %d %d\\n', all(seen == 4), all(rows == 4), sum(seen) == numel(t) - 1)",
+       "1 1 1\n"},
+      {"[t, y] = ode45(@(t, y) -y, [0 1], 1, odeset('OutputFcn', @(t, y) ~isempty(t), 'Stats', true)); fprintf('%d\\n', numel(t))",
+       "5\n", kOk, "Integration stoppped by output function\n"},
+      // Steps that must shrink below MinStep end the run with what it has.
+      {"[t, y] = ode45(@(t, y) y^2, [0 2], 1, odeset('MinStep', 1e-3, 'Stats', true)); "
+       "fprintf('%d %d\\n', t(end) < 1, t(end) > 0.9)",
+       "1 1\n", kOk, "Error too large (MinStep violation)\n"},
+      // No output requested: the time column is the answer.
+      {"ode23(@(t, y) -y, [0 1], 1); fprintf('%g\\n', ans(end))", "1\n"},
+      {"[t, y, te, ye, ie] = ode45(@(t, y) -y, [0 1], 1); fprintf('%d %d %d\\n', isempty(te), isempty(ye), isempty(ie))",
+       "1 1 1\n"},
+  };
+  test::RunLangCases(cases, AddFunctions);
+}
+
+TEST(NumericsOde, NestingAndErrors) {
+  const test::LangCase cases[] = {
+      // fzero inside the derivative: the root of x + y is -y.
+      {"[t, y] = ode45(@(t, y) fzero(@(x) x + y, [-10 10]), [0 1], 1); fprintf('%d\\n', abs(y(end) - exp(-1)) < 1e-3)",
+       "1\n"},
+      // An ODE inside an ODE: the inner one integrates y' = -y to t.
+      {"[t, y] = ode45('innerdecay', [0 1], 1); fprintf('%d\\n', abs(y(end) - exp(-1)) < 1e-3)", "1\n"},
+      {"try, ode45('failing', [0 1], 1), catch, e = lasterror(); disp(e.identifier), end; disp('after')",
+       "my:ode\nafter\n"},
+      {"[t, y] = ode45(@(t, y) undefinedthing(y), [0 1], 1)", "", kUndefinedFunction},
+  };
+  test::RunLangCases(cases, AddFunctions);
+}
+
+TEST(NumericsOde, Refusals) {
+  const test::LangCase cases[] = {
+      {"[t, y] = ode45(@(t, y) -y, [0 0.5 1], 1)", "", kBadSize, "Bad size"},
+      {"[t, y] = ode45(@(t, y) -y, 1, 1)", "", kBadSize},
+      {"[t, y] = ode45(@(t, y) -y, [1 0], 1)", "", kBadArg, "Bad argument"},
+      {"[t, y] = ode45(@(t, y) -y, [1 1], 1)", "", kBadArg},
+      {"[t, y] = ode45(@(t, y) -y, [0 NaN], 1)", "", kBadArg},
+      {"[t, y] = ode45(@(t, y) -y, 'ab', 1)", "", kWrongTypeBuiltin},
+      {"[t, y] = ode45(@(t, y) -y, [0 1], [1 2])", "", kNonColumnVector, "Not a column vector"},
+      {"[t, y] = ode45(@(t, y) -y, [0 1], ones(2, 2))", "", kNonColumnVector},
+      {"[t, y] = ode45(@(t, y) -y, [0 1], 'a')", "", kWrongTypeBuiltin},
+      // Derivatives of the wrong shape or kind.
+      {"[t, y] = ode45(@(t, y) y', [0 1], [1; 2])", "", kBadSize},
+      {"[t, y] = ode45(@(t, y) [y; y], [0 1], 1)", "", kBadSize},
+      {"[t, y] = ode45(@(t, y) 'a', [0 1], 1)", "", kWrongTypeBuiltin},
+      {"[t, y] = ode45(@(t, y) -y(1:1 + (t > 0)), [0 1], [1; 2])", "", kBadSize},
+      // Options.
+      {"[t, y] = ode45(@(t, y) -y, [0 1], 1, Colour=1)", "", kUnknownNamedArg},
+      {"[t, y] = ode45(@(t, y) -y, [0 1], 1, 5)", "", kWrongTypeBuiltin},
+      {"[t, y] = ode45(@(t, y) -y, [0 1], 1, RelTol=[1 2])", "", kBadSize},
+      {"[t, y] = ode45(@(t, y) -y, [0 1], 1, odeset('PreArg', 3))", "", kWrongTypeBuiltin},
+      {"[t, y] = ode45(@(t, y) -y, [0 1])", "", 191},
+      // Names: too long, empty.
+      {"[t, y] = ode45('abcdefghijabcdefghijabcdefghijabc', [0 1], 1)", "", 207},
+      {"[t, y] = ode45('', [0 1], 1)", "", 211},
+  };
+  test::RunLangCases(cases, AddFunctions);
+}
+
+}  // namespace
+}  // namespace oxe
