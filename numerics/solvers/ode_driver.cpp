@@ -1,16 +1,23 @@
-// ode45 and ode23 without events: an embedded Runge-Kutta pair with
-// adaptive steps, one derivative evaluation per re-entry (solver_protocol.h,
-// engine/reentry.h). Calls with events, time events or the "Past" mode go
-// to the event integrator (ode_events.cpp).
+// ode45 and ode23: an embedded Runge-Kutta pair with adaptive steps, one
+// evaluation of a user's function per re-entry (solver_protocol.h,
+// engine/reentry.h). With "Events" or "EventTime" the same machine runs in
+// its event mode: state events located by bisection on the continuous
+// extension, periodic time events, an event handler that may change the
+// state, and the events as outputs (ode_events.h).
 //
 // The stack while the user's function runs:
-//   fun, tspan, y0 [, options, p1 .. pk] | output function | table | record |
+//   fun, tspan, y0 [, options, p1 .. pk] | [on-event function, events
+//   function, event table] | output function | table | record |
 //   pre_1 .. pre_q, t, y, p1 .. pk
 // The output function is the option's value ([] without one). The table is
 // a matrix with one row per output point, the time and the n states
-// (complex once the run is), and room for more rows. The record is a real row: a header, then the
-// state y, the candidate y_new, the stage derivatives K and the point under
-// evaluation, each as planes (runge_kutta.h).
+// (complex once the run is), and room for more rows; the event table holds
+// one row per event: its time, its index and the state. The record is a
+// real row: a header, then the state y, the candidate y_new, the stage
+// derivatives K and the point under evaluation, each as planes
+// (runge_kutta.h); in the event mode also the state at an event, the time
+// events (period and first time) and the event values (current, previous,
+// terminal flags, directions).
 
 #include <cmath>
 #include <cstring>
@@ -18,6 +25,8 @@
 #include "compiler/calls_by_name.h"
 #include "engine/args.h"
 #include "engine/context.h"
+#include "engine/errors.h"
+#include "engine/identifiers.h"
 #include "engine/lists.h"
 #include "engine/options.h"
 #include "engine/push.h"
@@ -29,22 +38,37 @@
 #include "numerics/solvers/runge_kutta.h"
 #include "numerics/solvers/solver_protocol.h"
 #include "numerics/solvers/solvers.h"
-
 namespace oxe {
 namespace {
 
 constexpr int kOptionsPosition = 4;
-constexpr int kAbove = 3;  // output function, table, record
+constexpr int kDriverAbove = 3;  // output function, table, record
+constexpr int kEventAbove = 6;   // on-event function, events function, event table, ...
 constexpr double kEps = 2.220446049250313e-16;
-constexpr int kOutputStage = 100;
+constexpr double kDriverMachine = 1;
 constexpr int kMaxRefine = 32000;
+constexpr int kMaxEventValues = 64;
+
+// Work values by depth below the record.
+enum Slot { kTableSlot = 1, kOutputSlot = 2, kEventTableSlot = 3, kEventsSlot = 4, kOnEventSlot = 5 };
+
+// Stages: 0 the first derivative, 1 .. s + 1 within a step, then:
+constexpr int kOutputStage = 100;   // the output function
+constexpr int kEventStage = 101;    // the events function at the end of a step
+constexpr int kBisectStage = 102;   // the events function at a midpoint
+constexpr int kOnEventStage = 103;  // the event handler
+constexpr int kRestartStage = 104;  // the derivative after an event
 
 enum StopReason { kSpanEnd = 0, kStoppedByOutput = 1, kMinStepViolation = 2 };
 
 struct OdeHeader {
-  double machine, stage, nargs, t, h, complex, d, relTol, threshold, normControl, maxStep, minStep,
-      refine, stats, accepted, rejected, evaluations, n, tf, preCount, hasOutputFcn, count,
-      selector, stop;
+  double machine, stage, nargs, t, h, complex, d, relTol, threshold, normControl, maxStep,
+      minStep, refine, stats, accepted, rejected, evaluations, n, tf, preCount, hasOutputFcn,
+      count, selector, stop, err;
+  // The event mode.
+  double events, hasEventFcn, hasOnEvent, timeEvents, eventValues, prevValid, prevTime,
+      pendingIndex, stepFirstRow, eventRows, initialStep, lo, hi, locating, valueAtEnd,
+      eventTime, eventIndex, pendingTime;
 };
 constexpr int kHeaderLength = sizeof(OdeHeader) / sizeof(double);
 
@@ -53,11 +77,16 @@ struct OdeRecord {
   OdeHeader h;
   double* base = nullptr;
   double *y = nullptr, *yNew = nullptr, *K = nullptr, *point = nullptr;
+  double *state = nullptr, *timeEvents = nullptr, *values = nullptr, *previous = nullptr,
+         *terminal = nullptr, *direction = nullptr;
   StepShape shape{};
+  bool events() const { return h.events != 0; }
+  int Above() const { return events() ? kEventAbove : kDriverAbove; }
 };
 
-int RecordLength(int n, const RungeKuttaTableau& t) {
-  return kHeaderLength + 2 * n * (3 + t.s + 2);
+int RecordLength(int n, const RungeKuttaTableau& t, bool events, int timeEvents) {
+  const int length = kHeaderLength + 2 * n * (3 + t.s + 2);
+  return events ? length + 2 * n + 2 * timeEvents + 4 * kMaxEventValues : length;
 }
 
 void Attach(OdeRecord& r, double* base) {
@@ -67,6 +96,12 @@ void Attach(OdeRecord& r, double* base) {
   r.yNew = r.y + 2 * n;
   r.K = r.yNew + 2 * n;
   r.point = r.K + 2 * n * (r.shape.tableau->s + 2);
+  r.state = r.point + 2 * n;
+  r.timeEvents = r.state + 2 * n;
+  r.values = r.timeEvents + 2 * static_cast<int>(r.h.timeEvents);
+  r.previous = r.values + kMaxEventValues;
+  r.terminal = r.previous + kMaxEventValues;
+  r.direction = r.terminal + kMaxEventValues;
   r.shape.n = n;
   r.shape.d = static_cast<int>(r.h.d);
   r.shape.planes = r.h.complex != 0 ? 2 : 1;
@@ -82,7 +117,9 @@ int ReadOdeRecord(InterpContext* ctx, int depth, OdeRecord* r) {
   std::memcpy(&r->h, re, sizeof r->h);
   r->shape.tableau = TableauOfSelector(static_cast<intptr_t>(r->h.selector));
   if (r->h.machine != kDriverMachine || r->shape.tableau == nullptr || !(r->h.n >= 1) ||
-      columns != RecordLength(static_cast<int>(r->h.n), *r->shape.tableau))
+      !(r->h.timeEvents >= 0 && r->h.timeEvents <= 1e6) ||
+      columns != RecordLength(static_cast<int>(r->h.n), *r->shape.tableau, r->h.events != 0,
+                              static_cast<int>(r->h.timeEvents)))
     return kIllegal;
   Attach(*r, re);
   return kOk;
@@ -94,11 +131,16 @@ void StoreHeader(OdeRecord& r) {
   r.shape.planes = r.h.complex != 0 ? 2 : 1;
 }
 
+// Raises an error of the event mode with its identifier.
+int RaiseOdeError(InterpContext* ctx, const char* identifier, const char* message) {
+  return RaiseErrorById(ctx, identifier, -1, message, -1);
+}
+
 // --- Room ---------------------------------------------------------------------------
 
 int ValueUnits(InterpContext* ctx, int depth) { return EntryAtDepth(ctx, depth)->size; }
 
-// Whether everything one transition may push fits: a larger table, the
+// Whether everything one transition may push fits: larger tables, the
 // next call's inputs (the list of "PreArg" values expanded, the time, the
 // state or an output function's rows, the copies of the extra parameters),
 // the final outputs and the frame of the call. Checked before anything
@@ -120,9 +162,8 @@ int CheckRoom(InterpContext* ctx, const SolverArgs& args, int pushedAbove, int64
   return kOk;
 }
 
-// --- The output table --------------------------------------------------------------------
+// --- The tables ---------------------------------------------------------------------
 
-// The table just below the record and its results (`k` values above).
 struct Table {
   int rows = 0, columns = 0;
   double *re = nullptr, *im = nullptr;
@@ -134,11 +175,10 @@ int GetTable(InterpContext* ctx, int depth, Table* t) {
   return kOk;
 }
 
-// Makes the table hold `needed` columns, complex when asked: a new table
-// is pushed, filled and moved in the old one's place. The caller checked
-// the room.
-int EnsureTable(InterpContext* ctx, int k, int count, int needed, bool complex) {
-  const int depth = k + 1;
+// Makes the table at `depth` hold `needed` rows, complex when asked: a new
+// table is pushed, filled and moved in the old one's place. The caller
+// checked the room.
+int EnsureTable(InterpContext* ctx, int depth, int count, int needed, bool complex) {
   Table old;
   if (GetTable(ctx, depth, &old) != kOk) return kIllegal;
   if (old.rows >= needed && (old.im != nullptr || !complex)) return kOk;
@@ -154,24 +194,33 @@ int EnsureTable(InterpContext* ctx, int k, int count, int needed, bool complex) 
     if (old.im != nullptr) std::memcpy(im, old.im, 8 * used);
     else std::memset(im, 0, 8 * used);
   }
-  // [old, record, results..., new] -> [new, old, record, results...]
+  // [old, ..., new] -> [new, old, ...]
   RollValues(ctx, depth + 2, depth + 1);
   DeleteValues(ctx, depth, 1);
   return kOk;
 }
 
-// Appends the row [t, state] (planes of n) to the table at `depth`.
-void AppendRow(InterpContext* ctx, int depth, OdeHeader& h, double t, const double* state) {
+// Writes [t, (index,) state] (planes of n) as row `row` of the table at
+// `depth`.
+void WriteRow(InterpContext* ctx, int depth, int row, double t, const double* index,
+              const double* state, int n) {
   Table table;
   GetTable(ctx, depth, &table);
-  const int n = static_cast<int>(h.n);
-  const size_t at = size_t(table.columns) * size_t(h.count);
+  const size_t at = size_t(table.columns) * size_t(row);
+  const int first = index != nullptr ? 2 : 1;
   table.re[at] = t;
-  std::memcpy(table.re + at + 1, state, 8 * size_t(n));
+  if (index != nullptr) table.re[at + 1] = *index;
+  std::memcpy(table.re + at + first, state, 8 * size_t(n));
   if (table.im != nullptr) {
-    table.im[at] = 0;
-    std::memcpy(table.im + at + 1, state + n, 8 * size_t(n));
+    for (int i = 0; i < first; ++i) table.im[at + i] = 0;
+    std::memcpy(table.im + at + first, state + n, 8 * size_t(n));
   }
+}
+
+// Appends a row to the output table (the record on top).
+void AppendRow(InterpContext* ctx, OdeHeader& h, double t, const double* state) {
+  WriteRow(ctx, kTableSlot, static_cast<int>(h.count), t, nullptr, state,
+           static_cast<int>(h.n));
   h.count += 1;
 }
 
@@ -201,9 +250,11 @@ int PushColumn(InterpContext* ctx, const double* planes, int n, bool complex) {
   return kOk;
 }
 
-// fun(pre..., t, point, p1 .. pk) with the record's point; the record lies
-// at depth 0 when this is called.
-int CallDerivative(InterpContext* ctx, const SolverArgs& args, double t) {
+// f(pre..., t, state [, index], p1 .. pk) with the state at `offset`
+// doubles into the record (on top when this is called); f is the
+// derivative (slot 0) or the work value at that slot. `index` NaN: none.
+int CallWithState(InterpContext* ctx, const SolverArgs& args, int slot, double t, size_t offset,
+                  double index, int nargout) {
   const StackMark mark(ctx);
   int pushed = 0;
   int status = PushPreArgs(ctx, args, 0, &pushed);
@@ -212,20 +263,32 @@ int CallDerivative(InterpContext* ctx, const SolverArgs& args, double t) {
     ++pushed;
     OdeRecord r;
     status = ReadOdeRecord(ctx, pushed, &r);
-    if (status == kOk) status = PushColumn(ctx, r.point, r.shape.n, r.h.complex != 0);
+    if (status == kOk) status = PushColumn(ctx, r.base + offset, r.shape.n, r.h.complex != 0);
   }
   if (status == kOk) {
     ++pushed;
+    if (index == index) {
+      status = PushRealScalar(ctx, index);
+      pushed += status == kOk ? 1 : 0;
+    }
+  }
+  if (status == kOk) {
     const int extra = args.Extra();
     if (extra > 0) status = DuplicateValues(ctx, args.above + pushed, extra);
-    if (status == kOk)
-      status = CallFunctionArg(ctx, args.ArgDepth(1, pushed + extra), pushed + extra, 1, true);
+    const int depth = slot == 0 ? args.ArgDepth(1, pushed + extra) : pushed + extra + slot;
+    if (status == kOk) status = CallFunctionArg(ctx, depth, pushed + extra, nargout, true);
   }
   if (status != kOk) mark.Restore(ctx);
   return status;
 }
 
-// g(pre..., T, Y) with the last `rows` points of the table.
+int CallDerivative(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, double t) {
+  return CallWithState(ctx, args, 0, t, size_t(r.point - r.base), NAN, 1);
+}
+
+// g(pre..., T, Y) with the last `rows` rows of the table: T a row and Y
+// the states as columns, or in the event mode T a column and Y the states
+// as rows.
 int CallOutputFunction(InterpContext* ctx, const SolverArgs& args, int rows) {
   const StackMark mark(ctx);
   int pushed = 0;
@@ -235,29 +298,29 @@ int CallOutputFunction(InterpContext* ctx, const SolverArgs& args, int rows) {
   const int n = static_cast<int>(r.h.n);
   const int first = static_cast<int>(r.h.count) - rows;
   const bool complex = r.h.complex != 0;
+  const bool columns = r.events();
   double *re = nullptr, *im = nullptr;
-  if (status == kOk) status = PushMatrix(ctx, 1, rows, &re, nullptr);
+  if (status == kOk) status = PushMatrix(ctx, columns ? rows : 1, columns ? 1 : rows, &re, nullptr);
   if (status == kOk) {
     ++pushed;
     Table table;
-    GetTable(ctx, pushed + 1, &table);
+    GetTable(ctx, pushed + kTableSlot, &table);
     for (int j = 0; j < rows; ++j) re[j] = table.re[size_t(first + j) * table.columns];
-    status = PushMatrix(ctx, n, rows, &re, complex ? &im : nullptr);
+    status = PushMatrix(ctx, columns ? rows : n, columns ? n : rows, &re, complex ? &im : nullptr);
   }
   if (status == kOk) {
     ++pushed;
     Table table;
-    GetTable(ctx, pushed + 1, &table);
-    // Y holds the states as columns.
+    GetTable(ctx, pushed + kTableSlot, &table);
     for (int j = 0; j < rows; ++j) {
       const size_t from = size_t(first + j) * table.columns + 1;
       for (int i = 0; i < n; ++i) {
-        re[size_t(i) * rows + j] = table.re[from + i];
-        if (complex) im[size_t(i) * rows + j] = table.im[from + i];
+        const size_t to = columns ? size_t(j) * n + i : size_t(i) * rows + j;
+        re[to] = table.re[from + i];
+        if (complex) im[to] = table.im[from + i];
       }
     }
-    // The output function lies below the table and the record.
-    status = CallFunctionArg(ctx, pushed + 2, pushed, 1, true);
+    status = CallFunctionArg(ctx, pushed + kOutputSlot, pushed, 1, true);
   }
   if (status != kOk) mark.Restore(ctx);
   return status;
@@ -272,9 +335,10 @@ void WriteStats(InterpContext* ctx, const OdeHeader& h) {
   TraceText(ctx, "Successful steps: ");
   TraceNumber(ctx, h.accepted);
   TraceEnd(ctx);
-  TraceText(ctx, "Failed steps (error too large): ");
+  TraceText(ctx, h.events != 0 ? "Failed steps: " : "Failed steps (error too large): ");
   TraceNumber(ctx, h.rejected);
   TraceEnd(ctx);
+  if (h.events != 0) return;
   static const char* const kReasons[] = {"Time span end reached",
                                          "Integration stoppped by output function",
                                          "Error too large (MinStep violation)"};
@@ -282,39 +346,65 @@ void WriteStats(InterpContext* ctx, const OdeHeader& h) {
   TraceEnd(ctx);
 }
 
-// t (a column) and y (one row per time), then empty te, ye, ie as asked;
-// they replace the arguments and the work values. The record is on top.
+// Pushes `rows` rows of the columns first .. first + n - 1 of the table at
+// `depth` (counted before the push) as a matrix.
+int PushTableColumns(InterpContext* ctx, int depth, int rows, int first, int n, bool complex) {
+  double *re = nullptr, *im = nullptr;
+  if (const int status = PushMatrix(ctx, rows, n, &re, complex ? &im : nullptr)) return status;
+  Table table;
+  GetTable(ctx, depth + 1, &table);
+  for (int j = 0; j < rows; ++j) {
+    const size_t from = size_t(j) * table.columns + first;
+    std::memcpy(re + size_t(j) * n, table.re + from, 8 * size_t(n));
+    if (complex) std::memcpy(im + size_t(j) * n, table.im + from, 8 * size_t(n));
+  }
+  return kOk;
+}
+
+// The outputs t, y, te, ye, ie (the event ones empty outside the event
+// mode), or in the event mode with one output a structure of them; they
+// replace the arguments and the work values. The record is on top.
 int FinishOde(InterpContext* ctx, const SolverArgs& args, int nargout) {
   OdeRecord r;
   if (const int status = ReadOdeRecord(ctx, 0, &r)) return status;
   const OdeHeader h = r.h;
-  const int outputs = nargout < 1 ? 1 : nargout > 5 ? 5 : nargout;
+  const bool events = r.events();
+  const bool asStructure = events && nargout == 1;
+  const int outputs = asStructure ? 5 : nargout < 1 ? 1 : nargout > 5 ? 5 : nargout;
   const int count = static_cast<int>(h.count);
+  const int eventRows = static_cast<int>(h.eventRows);
   const int n = static_cast<int>(h.n);
+  const bool complex = h.complex != 0;
   const StackMark mark(ctx);
   int status = kOk;
-  for (int i = outputs; i > 2 && status == kOk; --i) status = PushEmptyMatrix(ctx);
-  double *re = nullptr, *im = nullptr;
-  const bool complex = h.complex != 0;
-  if (status == kOk && outputs >= 2) {
-    status = PushMatrix(ctx, count, n, &re, complex ? &im : nullptr);
-    if (status == kOk) {
-      Table table;
-      GetTable(ctx, outputs, &table);
-      for (int j = 0; j < count; ++j) {
-        const size_t from = size_t(j) * table.columns + 1;
-        std::memcpy(re + size_t(j) * n, table.re + from, 8 * size_t(n));
-        if (complex) std::memcpy(im + size_t(j) * n, table.im + from, 8 * size_t(n));
-      }
+  // The value of output i (1-based) with `pushed` values on the record.
+  auto pushOutput = [&](int i, int pushed) {
+    if (i >= 3 && !events) return PushEmptyMatrix(ctx);
+    if (i == 5) return PushTableColumns(ctx, pushed + kEventTableSlot, eventRows, 1, 1, false);
+    if (i == 4) return PushTableColumns(ctx, pushed + kEventTableSlot, eventRows, 2, n, complex);
+    if (i == 3) return PushTableColumns(ctx, pushed + kEventTableSlot, eventRows, 0, 1, false);
+    if (i == 2) return PushTableColumns(ctx, pushed + kTableSlot, count, 1, n, complex);
+    return PushTableColumns(ctx, pushed + kTableSlot, count, 0, 1, false);
+  };
+  if (asStructure) {
+    static const char* const kFields[] = {"t", "y", "te", "ye", "ie"};
+    const int fields = h.hasEventFcn != 0 || h.timeEvents != 0 ? 5 : 2;
+    status = PushEmptyStruct(ctx);
+    for (int i = 0; i < fields && status == kOk; ++i) {
+      int id = 0;
+      status = InternIdentifier(ctx, kFields[i], -1, kMaxNameLength, &id);
+      if (status == kOk) status = pushOutput(i + 1, 1);
+      if (status == kOk) status = AppendStructField(ctx, id);
     }
+  } else {
+    // The last output first, so that t ends on top.
+    for (int i = outputs, pushed = 0; i >= 1 && status == kOk; --i, ++pushed)
+      status = pushOutput(i, pushed);
   }
-  if (status == kOk) status = PushMatrix(ctx, count, 1, &re, nullptr);
   if (status != kOk) return mark.Restore(ctx, status);
-  Table table;
-  GetTable(ctx, outputs + 1, &table);
-  for (int j = 0; j < count; ++j) re[j] = table.re[size_t(j) * table.columns];
   if (h.stats != 0) WriteStats(ctx, h);
-  DeleteValues(ctx, outputs, args.nargs + kAbove);
+  const int results = asStructure ? 1 : outputs;
+  DeleteValues(ctx, results, args.nargs + r.Above());
   return kOk;
 }
 
@@ -335,13 +425,33 @@ int EvaluateStage(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, int 
   }
   r.h.stage = k;
   StoreHeader(r);
-  return CallDerivative(ctx, args, t);
+  return CallDerivative(ctx, args, r, t);
+}
+
+// The earliest time event in (t, t + h] shortens the step and becomes the
+// pending event.
+void ScheduleTimeEvents(OdeRecord& r) {
+  r.h.pendingIndex = 0;
+  double earliest = 0;
+  for (int i = 0; i < static_cast<int>(r.h.timeEvents); ++i) {
+    const double next = NextTimeEvent(r.timeEvents[2 * i], r.timeEvents[2 * i + 1], r.h.t);
+    if (next > r.h.t && next <= r.h.t + r.h.h && (r.h.pendingIndex == 0 || next < earliest)) {
+      earliest = next;
+      r.h.pendingIndex = -(i + 1);
+    }
+  }
+  if (r.h.pendingIndex != 0) {
+    r.h.h = earliest - r.h.t;
+    r.h.pendingTime = earliest;
+    r.h.prevValid = 0;
+  }
 }
 
 // After a step (or the output function): the next step, or the end.
 int NextStep(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, int nargout) {
   if (r.h.h >= r.h.minStep && BeforeEnd(r.h.t, r.h.tf)) {
     if (r.h.t + r.h.h > r.h.tf) r.h.h = r.h.tf - r.h.t;
+    if (r.events()) ScheduleTimeEvents(r);
     return EvaluateStage(ctx, args, r, 1);
   }
   r.h.stop = BeforeEnd(r.h.t, r.h.tf) ? kMinStepViolation : kSpanEnd;
@@ -349,112 +459,354 @@ int NextStep(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, int nargo
   return FinishOde(ctx, args, nargout);
 }
 
-// The step is complete (K holds its s + 2 derivatives): accept or reject
-// it, adapt h, and go on. The record is on top.
-int CompleteStep(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, int nargout) {
-  const RungeKuttaTableau& tab = *r.shape.tableau;
-  const int n = r.shape.n;
-  const double h = r.h.h;
-  const double err = StepError(r.shape, h, r.K, r.yNew, r.h.threshold, r.h.normControl != 0);
-  const bool accepted = err < r.h.relTol;
-  const int refine = static_cast<int>(r.h.refine);
-  if (accepted) {
-    r.h.accepted += 1;
-    for (int q = 1; q < refine; ++q) {
-      const double theta = static_cast<double>(q) / refine;
-      DenseState(r.shape, h, theta, r.y, r.K, r.point);
-      AppendRow(ctx, 1, r.h, r.h.t + q * h / refine, r.point);
-    }
-    AppendRow(ctx, 1, r.h, r.h.t + h, r.yNew);
-    r.h.t += h;
-    std::memcpy(r.y, r.yNew, 16 * size_t(n));
-    for (int p = 0; p < 2; ++p) {
-      double* column = r.K + size_t(p) * n * (tab.s + 2);
-      std::memcpy(column, column + size_t(tab.s + 1) * n, 8 * size_t(n));
-    }
-  } else {
-    r.h.rejected += 1;
-  }
-  double next = h * StepFactor(r.h.relTol, err, tab.exponent);
-  const double floor = (std::fabs(r.h.t) + 1) * 0x1p-48;
-  if (next > r.h.maxStep) next = r.h.maxStep;
-  else if (next < floor) next = floor;
-  r.h.h = next;
-  if (accepted && r.h.hasOutputFcn != 0) {
+// The step's rows are in the table: the output function, then the next step.
+int AfterRows(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, int nargout) {
+  if (r.h.hasOutputFcn != 0) {
     r.h.stage = kOutputStage;
     StoreHeader(r);
-    return CallOutputFunction(ctx, args, refine);
+    return CallOutputFunction(ctx, args, static_cast<int>(r.h.count - r.h.stepFirstRow));
   }
   return NextStep(ctx, args, r, nargout);
 }
 
-// The derivative on top: its checks, then its place in K (not yet stored).
+// h for the next step after one without event.
+void AdaptStep(OdeRecord& r, double err) {
+  double next = r.h.h * StepFactor(r.h.relTol, err, r.shape.tableau->exponent);
+  const double floor = (std::fabs(r.h.t) + 1) * 0x1p-48;
+  if (next > r.h.maxStep) next = r.h.maxStep;
+  else if (next < floor) next = floor;
+  r.h.h = next;
+}
+
+// Takes the accepted step: its rows, then t + h, y_new and the last
+// derivative as the first of the next step.
+void AcceptStep(InterpContext* ctx, OdeRecord& r) {
+  const RungeKuttaTableau& tab = *r.shape.tableau;
+  const int n = r.shape.n;
+  const double h = r.h.h;
+  const int refine = static_cast<int>(r.h.refine);
+  r.h.accepted += 1;
+  r.h.stepFirstRow = r.h.count;
+  for (int q = 1; q < refine; ++q) {
+    DenseState(r.shape, h, static_cast<double>(q) / refine, r.y, r.K, r.point);
+    AppendRow(ctx, r.h, r.h.t + q * h / refine, r.point);
+  }
+  AppendRow(ctx, r.h, r.h.t + h, r.yNew);
+  r.h.t += h;
+  std::memcpy(r.y, r.yNew, 16 * size_t(n));
+  for (int p = 0; p < 2; ++p) {
+    double* column = r.K + size_t(p) * n * (tab.s + 2);
+    std::memcpy(column, column + size_t(tab.s + 1) * n, 8 * size_t(n));
+  }
+}
+
+// An event at te with `index` in the step under way: the step's rows up to
+// te, the event row, then the handler.
+int TakeEvent(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, double te, int index) {
+  const int refine = static_cast<int>(r.h.refine);
+  const double h = r.h.h;
+  const double at = (te - r.h.t) / h;
+  r.h.accepted += 1;
+  r.h.stepFirstRow = r.h.count;
+  for (int q = 1; q <= refine; ++q) {
+    const double theta = at * q / refine;
+    DenseState(r.shape, h, theta, r.y, r.K, r.point);
+    AppendRow(ctx, r.h, q == refine ? te : r.h.t + theta * h, r.point);
+  }
+  std::memcpy(r.state, r.point, 16 * size_t(r.shape.n));
+  const double indexValue = index;
+  WriteRow(ctx, kEventTableSlot, static_cast<int>(r.h.eventRows), te, &indexValue, r.state,
+           r.shape.n);
+  r.h.eventRows += 1;
+  r.h.eventTime = te;
+  r.h.eventIndex = index;
+  if (r.h.hasOnEvent != 0) {
+    r.h.stage = kOnEventStage;
+    StoreHeader(r);
+    return CallWithState(ctx, args, kOnEventSlot, te, size_t(r.state - r.base), index, 1);
+  }
+  return kOk;
+}
+
+// After the handler: a terminal event ends the run without the step's
+// rows; otherwise the derivative at the event starts the integration anew.
+int AfterHandler(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, int nargout) {
+  const int index = static_cast<int>(r.h.eventIndex);
+  if (index > 0 && index <= r.h.eventValues && r.terminal[index - 1] != 0) {
+    r.h.count = r.h.stepFirstRow;
+    StoreHeader(r);
+    return FinishOde(ctx, args, nargout);
+  }
+  const double te = r.h.eventTime;
+  r.h.t = te;
+  std::memcpy(r.y, r.state, 16 * size_t(r.shape.n));
+  std::memcpy(r.point, r.state, 16 * size_t(r.shape.n));
+  r.h.stage = kRestartStage;
+  StoreHeader(r);
+  return CallDerivative(ctx, args, r, te + kEps * std::fabs(te));
+}
+
+int Event(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, double te, int index,
+          int nargout) {
+  if (const int status = TakeEvent(ctx, args, r, te, index)) return status;
+  if (r.h.stage == kOnEventStage) return kOk;  // the handler runs
+  return AfterHandler(ctx, args, r, nargout);
+}
+
+// A failed step: h shrinks by the error's factor and the step is retried.
+int RejectStep(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, double err, int nargout) {
+  r.h.rejected += 1;
+  AdaptStep(r, err);
+  return NextStep(ctx, args, r, nargout);
+}
+
+// An accepted step of the event mode without a state event.
+int AcceptEventStep(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, int nargout) {
+  if (r.h.pendingIndex != 0)
+    return Event(ctx, args, r, r.h.pendingTime, static_cast<int>(r.h.pendingIndex), nargout);
+  AcceptStep(ctx, r);
+  AdaptStep(r, r.h.err);
+  return AfterRows(ctx, args, r, nargout);
+}
+
+// The step is complete (K holds its s + 2 derivatives): accept or reject
+// it, adapt h, and go on. The record is on top.
+int CompleteStep(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, int nargout) {
+  const double err =
+      StepError(r.shape, r.h.h, r.K, r.yNew, r.h.threshold, r.h.normControl != 0);
+  r.h.err = err;
+  if (!(err < r.h.relTol)) return RejectStep(ctx, args, r, err, nargout);
+  if (r.events()) {
+    if (r.h.hasEventFcn != 0) {
+      r.h.stage = kEventStage;
+      StoreHeader(r);
+      return CallWithState(ctx, args, kEventsSlot, r.h.t + r.h.h, size_t(r.yNew - r.base), NAN, 3);
+    }
+    return AcceptEventStep(ctx, args, r, nargout);
+  }
+  AcceptStep(ctx, r);
+  AdaptStep(r, err);
+  return AfterRows(ctx, args, r, nargout);
+}
+
+// Bisection of the located crossing: the next midpoint, or the event.
+int Bisect(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, int nargout) {
+  if (r.h.hi - r.h.lo > r.h.minStep) {
+    const double mid = 0.5 * (r.h.lo + r.h.hi);
+    r.h.eventTime = mid;
+    DenseState(r.shape, r.h.h, (mid - r.h.t) / r.h.h, r.y, r.K, r.point);
+    r.h.stage = kBisectStage;
+    StoreHeader(r);
+    return CallWithState(ctx, args, kEventsSlot, mid, size_t(r.point - r.base), NAN, 3);
+  }
+  const double te = r.h.stage == kBisectStage ? r.h.eventTime : 0.5 * (r.h.lo + r.h.hi);
+  return Event(ctx, args, r, te, static_cast<int>(r.h.locating) + 1, nargout);
+}
+
+// The event values at the end of the step are in `values`.
+int EventValuesAtEnd(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, int nargout) {
+  const int count = static_cast<int>(r.h.eventValues);
+  const double end = r.h.t + r.h.h;
+  const int crossed = r.h.prevValid != 0 ? EarliestCrossing(r.previous, r.values, r.direction,
+                                                            count, r.h.prevTime, end)
+                                         : -1;
+  if (crossed >= 0 && r.h.h > 2 * r.h.minStep) return RejectStep(ctx, args, r, r.h.relTol, nargout);
+  if (crossed >= 0) {
+    r.h.lo = r.h.prevTime;
+    r.h.hi = end;
+    r.h.locating = crossed;
+    r.h.valueAtEnd = r.values[crossed];
+    return Bisect(ctx, args, r, nargout);
+  }
+  std::memcpy(r.previous, r.values, 8 * size_t(count));
+  r.h.prevTime = end;
+  r.h.prevValid = 1;
+  return AcceptEventStep(ctx, args, r, nargout);
+}
+
+// --- Results of the user's functions ------------------------------------------------------
+
+// The derivative on top: its shape against the state and the first one.
 int CheckDerivative(InterpContext* ctx, const OdeHeader& h, int* rows, bool* complex) {
+  const bool events = h.events != 0;
   int columns = 0;
   double *re = nullptr, *im = nullptr;
-  if (const int status = GetRealMatrixArg(ctx, 0, rows, &columns, &re, &im))
+  if (const int status = GetRealMatrixArg(ctx, 0, rows, &columns, &re, &im)) {
+    if (events) return RaiseOdeError(ctx, "OXE:wrongType", "ODE state derivative is not numeric");
     return AsBuiltinStatus(status);
-  if (columns != 1 || *rows < 1 || *rows > h.n) return kBadSize;
-  if (h.d != 0 && *rows != h.d) return kBadSize;
+  }
+  if (columns != 1 || *rows < 1) {
+    if (events)
+      return RaiseOdeError(ctx, "OXE:badSize", "ODE state derivative is not a column vector");
+    return kBadSize;
+  }
+  if (*rows > h.n || (h.d != 0 && *rows != h.d)) {
+    if (events)
+      return RaiseOdeError(ctx, "OXE:incompSize",
+                           "ODE state derivative has not always the same length");
+    return kBadSize;
+  }
   *complex = im != nullptr;
   return kOk;
 }
 
+// [value, isterminal, direction] on top (value on top): numeric, logical
+// and numeric arrays of one size.
+int CheckEventValues(InterpContext* ctx, const OdeHeader& h, int* count) {
+  int sizes[3];
+  for (int i = 0; i < 3; ++i) {
+    const bool logical = i == 1;
+    int ndims = 0;
+    int32_t dims[16];
+    if ((logical && !IsLogical(ctx, i)) || (!logical && !IsPlainNumeric(ctx, i)) ||
+        GetArraySize(ctx, i, &ndims, dims, &sizes[i]) != kOk)
+      return RaiseOdeError(ctx, "OXE:badType", "ODE Events function result has bad type");
+  }
+  if (sizes[0] != sizes[1] || sizes[0] != sizes[2] || sizes[0] > kMaxEventValues ||
+      (h.eventValues != 0 && sizes[0] != h.eventValues))
+    return RaiseOdeError(ctx, "OXE:incompSize", "ODE Events function result sizes are incompatible");
+  *count = sizes[0];
+  return kOk;
+}
+
+// Copies the event values (and at the end of a step the flags) into the record.
+void TakeEventValues(InterpContext* ctx, OdeRecord& r, int count, bool all) {
+  int rows = 0, columns = 0;
+  double *re = nullptr, *im = nullptr;
+  GetRealMatrixArg(ctx, 0, &rows, &columns, &re, &im);
+  std::memcpy(r.values, re, 8 * size_t(count));
+  if (!all) return;
+  GetRealMatrixArg(ctx, 2, &rows, &columns, &re, &im);
+  std::memcpy(r.direction, re, 8 * size_t(count));
+  int ndims = 0, numel = 0, width = 0;
+  int32_t dims[16];
+  uint8_t isUnsigned = 0;
+  void* elements = nullptr;
+  GetIntegerArrayArg(ctx, 1, &ndims, dims, &numel, &width, &isUnsigned, &elements);
+  for (int i = 0; i < count; ++i)
+    r.terminal[i] = static_cast<const uint8_t*>(elements)[i] != 0 ? 1 : 0;
+  r.h.eventValues = count;
+}
+
+// The handler's result on top: a whole state, the states no derivative
+// drives, or [] for no change.
+int CheckHandlerResult(InterpContext* ctx, const OdeHeader& h, int* count, bool* complex) {
+  int rows = 0, columns = 0;
+  double *re = nullptr, *im = nullptr;
+  if (GetRealMatrixArg(ctx, 0, &rows, &columns, &re, &im) != kOk ||
+      !(int64_t{rows} * columns == 0 || int64_t{rows} * columns == h.n ||
+        int64_t{rows} * columns == h.n - h.d))
+    return RaiseOdeError(ctx, "OXE:badSize", "Bad size for result of onEvent function");
+  *count = rows * columns;
+  *complex = im != nullptr;
+  return kOk;
+}
+
+void TakeHandlerResult(InterpContext* ctx, OdeRecord& r, int count) {
+  if (count == 0) return;
+  int rows = 0, columns = 0;
+  double *re = nullptr, *im = nullptr;
+  GetRealMatrixArg(ctx, 0, &rows, &columns, &re, &im);
+  const int n = r.shape.n;
+  const int at = count == n ? 0 : r.shape.d;
+  for (int i = 0; i < count; ++i) {
+    r.state[at + i] = re[i];
+    r.state[n + at + i] = im != nullptr ? im[i] : 0;
+  }
+}
+
 int ReenterOde(InterpContext* ctx, int k, int nargout) {
-  if (k != 1) return kWrongTypeBuiltin;
+  if (k < 1) return kWrongTypeBuiltin;
   OdeRecord r;
-  if (const int status = ReadOdeRecord(ctx, 1, &r)) return status;
-  const SolverArgs args{static_cast<int>(r.h.nargs), kOptionsPosition, kAbove};
+  if (const int status = ReadOdeRecord(ctx, k, &r)) return status;
+  const SolverArgs args{static_cast<int>(r.h.nargs), kOptionsPosition, r.Above()};
   const int stage = static_cast<int>(r.h.stage);
   const int s = r.shape.tableau->s;
-  if (!(stage >= 0 && stage <= s + 1) && stage != kOutputStage) return kIllegal;
-  int rows = 0;
+  const bool derivative = (stage >= 0 && stage <= s + 1) || stage == kRestartStage;
+  const bool eventValues = stage == kEventStage || stage == kBisectStage;
+  if (!derivative && !eventValues && stage != kOutputStage && stage != kOnEventStage)
+    return kIllegal;
+  if (k != (eventValues ? 3 : 1)) return kWrongTypeBuiltin;
+  int rows = 0, values = 0;
   bool complexResult = false;
   uint8_t stop = 0;
-  if (stage == kOutputStage) {
-    if (const int status = GetConditionArg(ctx, 0, &stop)) return AsBuiltinStatus(status);
-  } else if (const int status = CheckDerivative(ctx, r.h, &rows, &complexResult)) {
-    return status;
-  }
+  int status = kOk;
+  if (derivative) status = CheckDerivative(ctx, r.h, &rows, &complexResult);
+  else if (eventValues) status = CheckEventValues(ctx, r.h, &values);
+  else if (stage == kOnEventStage) status = CheckHandlerResult(ctx, r.h, &values, &complexResult);
+  else if (!r.events()) status = AsBuiltinStatus(GetConditionArg(ctx, 0, &stop));
+  if (status != kOk) return status;
+
   const bool complex = r.h.complex != 0 || complexResult;
   const int n = r.shape.n;
   const int refine = static_cast<int>(r.h.refine);
+  const int needed = static_cast<int>(r.h.count) + refine + 2;
   Table table;
-  if (GetTable(ctx, 2, &table) != kOk || table.columns != n + 1) return kIllegal;
-  const int64_t tableUnits = int64_t{table.columns} * (r.h.count + refine + 1) * (complex ? 2 : 1);
+  if (GetTable(ctx, k + kTableSlot, &table) != kOk || table.columns != n + 1) return kIllegal;
+  int64_t tableUnits = int64_t{table.columns} * needed * (complex ? 2 : 1);
+  if (r.events()) tableUnits += int64_t{n + 2} * (r.h.eventRows + 2) * (complex ? 2 : 1);
   const int64_t callUnits = 8 * int64_t{n} + 2 * int64_t{refine} * (n + 1) + 64;
-  if (const int status = CheckRoom(ctx, args, 1, tableUnits, callUnits)) return status;
-  if (const int status =
-          EnsureTable(ctx, 1, static_cast<int>(r.h.count), static_cast<int>(r.h.count) + refine + 1,
-                      complex))
+  if ((status = CheckRoom(ctx, args, k, tableUnits, callUnits))) return status;
+  if ((status = EnsureTable(ctx, k + kTableSlot, static_cast<int>(r.h.count), needed, complex)))
     return status;
-  if (stage != kOutputStage) {
+  if (r.events() &&
+      (status = EnsureTable(ctx, k + kEventTableSlot, static_cast<int>(r.h.eventRows),
+                            static_cast<int>(r.h.eventRows) + 1, complex)))
+    return status;
+  ReadOdeRecord(ctx, k, &r);
+  if (complex) r.h.complex = 1;
+  Attach(r, r.base);
+  if (derivative) {
     int columns = 0;
     double *re = nullptr, *im = nullptr;
     GetRealMatrixArg(ctx, 0, &rows, &columns, &re, &im);
-    ReadOdeRecord(ctx, 1, &r);
-    r.h.complex = complex ? 1 : 0;
     r.h.d = rows;
     r.h.evaluations += 1;
-    StoreHeader(r);
+    const int column = stage == kRestartStage ? 0 : stage;
     for (int p = 0; p < 2; ++p) {
-      double* column = r.K + (size_t(p) * (s + 2) + stage) * n;
+      double* to = r.K + (size_t(p) * (s + 2) + column) * n;
       const double* from = p == 0 ? re : im;
-      if (from != nullptr) std::memcpy(column, from, 8 * size_t(rows));
-      else std::memset(column, 0, 8 * size_t(rows));
+      if (from != nullptr) std::memcpy(to, from, 8 * size_t(rows));
+      else std::memset(to, 0, 8 * size_t(rows));
     }
+  } else if (eventValues) {
+    TakeEventValues(ctx, r, values, stage == kEventStage);
+  } else if (stage == kOnEventStage) {
+    TakeHandlerResult(ctx, r, values);
   }
-  DeleteValues(ctx, 0, 1);
+  StoreHeader(r);
+  DeleteValues(ctx, 0, k);
   ReadOdeRecord(ctx, 0, &r);
-  if (complex) r.h.complex = 1;
-  Attach(r, r.base);
-  if (stage == kOutputStage) {
-    if (stop != 0) {
-      r.h.stop = kStoppedByOutput;
-      StoreHeader(r);
-      return FinishOde(ctx, args, nargout);
+
+  switch (stage) {
+    case kOutputStage:
+      if (stop != 0) {
+        r.h.stop = kStoppedByOutput;
+        StoreHeader(r);
+        return FinishOde(ctx, args, nargout);
+      }
+      return NextStep(ctx, args, r, nargout);
+    case kEventStage:
+      return EventValuesAtEnd(ctx, args, r, nargout);
+    case kBisectStage: {
+      const double v = r.values[static_cast<int>(r.h.locating)];
+      if (v * r.h.valueAtEnd < 0) r.h.lo = r.h.eventTime;
+      else r.h.hi = r.h.eventTime;
+      return Bisect(ctx, args, r, nargout);
     }
-    return NextStep(ctx, args, r, nargout);
+    case kOnEventStage:
+      if (values > 0) {
+        // The changed state is a second row at the event.
+        AppendRow(ctx, r.h, r.h.eventTime, r.state);
+      }
+      return AfterHandler(ctx, args, r, nargout);
+    case kRestartStage:
+      r.h.h = r.h.initialStep;
+      r.h.prevValid = 0;
+      r.h.pendingIndex = 0;
+      return AfterRows(ctx, args, r, nargout);
+    default:
+      break;
   }
   if (stage < s + 1) return EvaluateStage(ctx, args, r, stage + 1);
   return CompleteStep(ctx, args, r, nargout);
@@ -468,7 +820,7 @@ struct OdeSettings {
 };
 
 int ReadOdeSettings(InterpContext* ctx, const SolverArgs& args, double span, int defaultRefine,
-                    OdeSettings* o) {
+                    bool events, OdeSettings* o) {
   int status;
   if ((status = ReadSolverOption(ctx, args, "RelTol", kOdeOptions, 1e-3, &o->relTol)) ||
       (status = ReadSolverOption(ctx, args, "AbsTol", kOdeOptions, 1e-6, &o->absTol)) ||
@@ -489,32 +841,77 @@ int ReadOdeSettings(InterpContext* ctx, const SolverArgs& args, double span, int
   if (!(o->minStep >= kEps)) o->minStep = kEps;
   if (!(o->maxStep >= o->minStep)) o->maxStep = o->minStep;
   if (!(o->initialStep >= o->minStep)) o->initialStep = o->minStep;
-  o->refine = std::trunc(o->refine);
+  o->refine = events ? std::round(o->refine) : std::trunc(o->refine);
   if (!(o->refine >= 1)) o->refine = 1;
   if (o->refine > kMaxRefine) o->refine = kMaxRefine;
   return kOk;
 }
 
-// The output function's value to keep, and the count of "PreArg" values.
-int ReadCallOptions(InterpContext* ctx, const SolverArgs& args, bool* hasOutputFcn,
-                    int* preCount) {
-  *hasOutputFcn = false;
-  *preCount = 0;
+// Pushes the value of an option that names a function ([] when not given);
+// *given tells which.
+int PushFunctionOption(InterpContext* ctx, const SolverArgs& args, const char* name, int pushed,
+                       bool* given) {
+  *given = false;
   if (!args.HasOptions()) return PushEmptyMatrix(ctx);
-  const int optionsDepth = args.ArgDepth(kOptionsPosition);
-  int count = 0;
-  void* payload = nullptr;
-  if (int status = PushOptionValue(ctx, optionsDepth, "PreArg", kOdeOptions)) return status;
-  const int listStatus = GetListArg(ctx, 0, &count, &payload);
-  DeleteValues(ctx, 0, 1);
-  if (listStatus != kOk) return AsBuiltinStatus(listStatus);
-  *preCount = count;
-  if (int status = PushOptionValue(ctx, optionsDepth, "OutputFcn", kOdeOptions)) return status;
-  *hasOutputFcn = !(IsPlainNumeric(ctx, 0) && EntryAtDepth(ctx, 0)->size == 0);
+  const int optionsDepth = args.ArgDepth(kOptionsPosition, pushed);
+  if (IsPlainNumeric(ctx, optionsDepth)) return PushEmptyMatrix(ctx);
+  if (const int status = PushOptionValue(ctx, optionsDepth, name, kOdeOptions)) return status;
+  *given = !(IsPlainNumeric(ctx, 0) && EntryAtDepth(ctx, 0)->size == 0);
   return kOk;
 }
 
-int StartOde(InterpContext* ctx, int nargin, int nargout, intptr_t selector) {
+// The count of "PreArg" values (46 when the option is not a list).
+int CountPreArgs(InterpContext* ctx, const SolverArgs& args, int* preCount) {
+  *preCount = 0;
+  if (!args.HasOptions()) return kOk;
+  const int optionsDepth = args.ArgDepth(kOptionsPosition);
+  if (IsPlainNumeric(ctx, optionsDepth)) return kOk;
+  void* payload = nullptr;
+  if (int status = PushOptionValue(ctx, optionsDepth, "PreArg", kOdeOptions)) return status;
+  const int listStatus = GetListArg(ctx, 0, preCount, &payload);
+  DeleteValues(ctx, 0, 1);
+  return AsBuiltinStatus(listStatus);
+}
+
+// The rows of a numeric "EventTime": period and first time (0 when the
+// matrix has one column). 1000 for what this integrator does not take: a
+// function, the "Past" mode.
+int ReadTimeEvents(InterpContext* ctx, const SolverArgs& args, int* rows, bool* function) {
+  *rows = 0;
+  *function = false;
+  const int optionsDepth = args.ArgDepth(kOptionsPosition);
+  uint8_t past = 0;
+  if (int status = GetBoolOption(ctx, optionsDepth, "Past", kOdeOptions, 0, &past)) return status;
+  if (past != 0) return kNotSupported;
+  if (int status = PushOptionValue(ctx, optionsDepth, "EventTime", kOdeOptions)) return status;
+  int columns = 0;
+  double *re = nullptr, *im = nullptr;
+  const int status = GetRealMatrixArg(ctx, 0, rows, &columns, &re, &im);
+  DeleteValues(ctx, 0, 1);
+  if (status != kOk) {
+    *function = true;
+    return kNotSupported;
+  }
+  if (im != nullptr || (columns != 1 && columns != 2 && *rows * columns != 0))
+    return kBadSize;
+  if (*rows * columns == 0) *rows = 0;
+  return kOk;
+}
+
+void CopyTimeEvents(InterpContext* ctx, OdeRecord& r, int depth) {
+  PushOptionValue(ctx, depth, "EventTime", kOdeOptions);
+  int rows = 0, columns = 0;
+  double *re = nullptr, *im = nullptr;
+  GetRealMatrixArg(ctx, 0, &rows, &columns, &re, &im);
+  ReadOdeRecord(ctx, 1, &r);
+  for (int i = 0; i < static_cast<int>(r.h.timeEvents); ++i) {
+    r.timeEvents[2 * i] = re[size_t(i) * columns];
+    r.timeEvents[2 * i + 1] = columns == 2 ? re[size_t(i) * columns + 1] : 0;
+  }
+  DeleteValues(ctx, 0, 1);
+}
+
+int StartOde(InterpContext* ctx, int nargin, intptr_t selector) {
   const RungeKuttaTableau* tab = TableauOfSelector(selector);
   if (tab == nullptr) return kIllegal;
   if (nargin < 3) return kTooFewArgin;
@@ -524,7 +921,6 @@ int StartOde(InterpContext* ctx, int nargin, int nargout, intptr_t selector) {
   SolverArgs args{nargs, kOptionsPosition, 0};
   bool events = false;
   if (const int status = WantsEventIntegrator(ctx, args, &events)) return status;
-  if (events) return StartOdeEvents(ctx, nargs, nargout, selector);
   int rows = 0, columns = 0;
   double *re = nullptr, *im = nullptr;
   if (const int status = GetRealMatrixArg(ctx, args.ArgDepth(2), &rows, &columns, &re, &im))
@@ -539,15 +935,35 @@ int StartOde(InterpContext* ctx, int nargin, int nargout, intptr_t selector) {
   const int n = rows;
   const bool complex = im != nullptr;
   OdeSettings o;
-  if (const int status = ReadOdeSettings(ctx, args, tf - t0, tab->refine, &o)) return status;
+  if (const int status = ReadOdeSettings(ctx, args, tf - t0, tab->refine, events, &o))
+    return status;
+  int preCount = 0;
+  if (const int status = CountPreArgs(ctx, args, &preCount)) return status;
+  int timeEvents = 0;
+  bool timeFunction = false;
+  if (events) {
+    if (const int status = ReadTimeEvents(ctx, args, &timeEvents, &timeFunction)) return status;
+    if (!IsPlainNumeric(ctx, args.ArgDepth(1)) || EntryAtDepth(ctx, args.ArgDepth(1))->size != 0) {
+      // A derivative is given (fun = [] is not taken).
+    } else {
+      return kNotSupported;
+    }
+  }
 
   const StackMark mark(ctx);
-  const int length = RecordLength(n, *tab);
-  int status = CheckRoom(ctx, args, 0, int64_t{n + 1} * (1 + int64_t(o.refine)) * 2 + length,
+  const int length = RecordLength(n, *tab, events, timeEvents);
+  int status = CheckRoom(ctx, args, 0,
+                         int64_t{n + 2} * (2 + int64_t(o.refine)) * 2 * 2 + length,
                          8 * int64_t{n} + 64);
-  bool hasOutputFcn = false;
-  int preCount = 0;
-  if (status == kOk) status = ReadCallOptions(ctx, args, &hasOutputFcn, &preCount);
+  bool hasOutputFcn = false, hasEventFcn = false, hasOnEvent = false;
+  int pushed = 0;
+  if (events) {
+    if (status == kOk) status = PushFunctionOption(ctx, args, "OnEvent", pushed++, &hasOnEvent);
+    if (status == kOk) status = PushFunctionOption(ctx, args, "Events", pushed++, &hasEventFcn);
+    if (status == kOk) status = PushZeroMatrix(ctx, 4, n + 2, complex);
+    ++pushed;
+  }
+  if (status == kOk) status = PushFunctionOption(ctx, args, "OutputFcn", pushed++, &hasOutputFcn);
   double *tre = nullptr, *tim = nullptr;
   const int capacity = 16 + static_cast<int>(o.refine);
   if (status == kOk) status = PushMatrix(ctx, capacity, n + 1, &tre, complex ? &tim : nullptr);
@@ -574,17 +990,30 @@ int StartOde(InterpContext* ctx, int nargin, int nargout, intptr_t selector) {
   r.h.preCount = preCount;
   r.h.hasOutputFcn = hasOutputFcn ? 1 : 0;
   r.h.selector = static_cast<double>(selector);
+  r.h.events = events ? 1 : 0;
+  r.h.hasEventFcn = hasEventFcn ? 1 : 0;
+  r.h.hasOnEvent = hasOnEvent ? 1 : 0;
+  r.h.timeEvents = timeEvents;
+  r.h.initialStep = o.initialStep;
   r.shape.tableau = tab;
   std::memcpy(record, &r.h, sizeof r.h);
   Attach(r, record);
-  GetRealMatrixArg(ctx, args.ArgDepth(3, kAbove), &rows, &columns, &re, &im);
+  args.above = r.Above();
+  if (timeEvents > 0) {
+    CopyTimeEvents(ctx, r, args.ArgDepth(kOptionsPosition));
+    ReadOdeRecord(ctx, 0, &r);
+    // No step passes over a period.
+    for (int i = 0; i < timeEvents; ++i)
+      if (r.timeEvents[2 * i] > 0 && r.timeEvents[2 * i] < r.h.maxStep)
+        r.h.maxStep = r.timeEvents[2 * i];
+  }
+  GetRealMatrixArg(ctx, args.ArgDepth(3), &rows, &columns, &re, &im);
   std::memcpy(r.y, re, 8 * size_t(n));
   if (im != nullptr) std::memcpy(r.y + n, im, 8 * size_t(n));
   std::memcpy(r.point, r.y, 16 * size_t(n));
-  AppendRow(ctx, 1, r.h, t0, r.y);
+  AppendRow(ctx, r.h, t0, r.y);
   StoreHeader(r);
-  args.above = kAbove;
-  status = CallDerivative(ctx, args, t0);
+  status = CallDerivative(ctx, args, r, t0);
   if (status != kOk) return mark.Restore(ctx, status);
   return kOk;
 }
@@ -592,7 +1021,7 @@ int StartOde(InterpContext* ctx, int nargin, int nargout, intptr_t selector) {
 }  // namespace
 
 int OdeBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector) {
-  return nargin >= 0 ? StartOde(ctx, nargin, nargout, selector)
+  return nargin >= 0 ? StartOde(ctx, nargin, selector)
                      : ReenterOde(ctx, -1 - nargin, nargout);
 }
 

@@ -1,4 +1,10 @@
+// The event side of ode45 and ode23: the options that switch the event
+// mode on, the occurrences of periodic time events and the choice of the
+// state event that crossed first.
+
 #include "numerics/solvers/ode_events.h"
+
+#include <cmath>
 
 #include "engine/args.h"
 #include "engine/options.h"
@@ -39,6 +45,25 @@ int WantsEventIntegrator(InterpContext* ctx, const SolverArgs& args, bool* wante
   return OptionGiven(ctx, depth, "EventTime", wanted);
 }
 
-int StartOdeEvents(InterpContext*, int, int, intptr_t) { return kNotSupported; }
+double NextTimeEvent(double period, double first, double t) {
+  if (first > t) return first;
+  return t + period - std::fmod(t - first, period);
+}
+
+int EarliestCrossing(const double* previous, const double* values, const double* direction,
+                     int count, double tp, double th) {
+  int earliest = -1;
+  double earliestTime = 0;
+  for (int i = 0; i < count; ++i) {
+    const double v = values[i], p = previous[i];
+    if (!(v * p <= 0 && direction[i] * v >= 0)) continue;
+    const double time = v == p ? tp : (v * tp - p * th) / (v - p);
+    if (earliest < 0 || time < earliestTime) {
+      earliest = i;
+      earliestTime = time;
+    }
+  }
+  return earliest;
+}
 
 }  // namespace oxe

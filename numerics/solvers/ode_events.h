@@ -1,7 +1,7 @@
-// The event integrator of ode45 and ode23: state events, time events, an
-// event handler, and a structure result. The plain driver (ode_driver.cpp)
-// hands a call over to it when the options ask for events or the "Past"
-// mode.
+// The event side of ode45 and ode23: whether a call asks for it, when the
+// next time event falls, and which state event crossed zero first. The
+// state machine that integrates with events is the driver's own
+// (ode_driver.cpp), run in its event mode.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +11,19 @@ namespace oxe {
 struct InterpContext;
 struct SolverArgs;
 
-// Machines of the records a run keeps on the stack (the record's first
-// value), so that a re-entry finds its own.
-inline constexpr double kDriverMachine = 1;
-inline constexpr double kEventMachine = 2;
-
-// Whether the gathered options ask for the event integrator: "Past" true,
-// or "Events" or "EventTime" other than an empty matrix.
+// Whether the gathered options (at position 4) ask for the event mode:
+// "Past" true, or "Events" or "EventTime" other than an empty matrix.
 int WantsEventIntegrator(InterpContext* ctx, const SolverArgs& args, bool* wanted);
 
-// First call with the options gathered (nargs arguments).
-int StartOdeEvents(InterpContext* ctx, int nargs, int nargout, intptr_t selector);
+// The next occurrence after t of the time event of period `period` first
+// at `first`.
+double NextTimeEvent(double period, double first, double t);
+
+// Of the event values that crossed zero between the previous ones (taken
+// at tp) and the current ones (at th) in their direction (value * previous
+// <= 0 and direction * value >= 0), the one whose linearly interpolated
+// crossing comes first; -1 when none crossed.
+int EarliestCrossing(const double* previous, const double* values, const double* direction,
+                     int count, double tp, double th);
 
 }  // namespace oxe

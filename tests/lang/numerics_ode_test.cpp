@@ -20,6 +20,15 @@ void AddFunctions(test::TestEngine& engine) {
   // The inner run gives e^-1, so the outer derivative is -y.
   engine.addFunctionSource("innerdecay",
                            "function dy = innerdecay(t, y)\n  [s, z] = ode23(@(a, b) -b, [0 1], 1);\n  dy = -y * z(end) * exp(1);\n");
+  // A ball falling from 10 m: the ground is reached downwards.
+  engine.addFunctionSource("ball", "function dy = ball(t, y)\n  dy = [y(2); -9.81];\n");
+  engine.addFunctionSource("ground",
+                           "function [v, terminal, direction] = ground(t, y)\n  v = y(1);\n  terminal = true;\n  direction = -1;\n");
+  engine.addFunctionSource("soft",
+                           "function [v, terminal, direction] = soft(t, y)\n  v = y(1);\n  terminal = false;\n  direction = -1;\n");
+  engine.addFunctionSource("bounce", "function s = bounce(t, y, i)\n  s = [0; -0.9 * y(2)];\n");
+  engine.addFunctionSource("badflags",
+                           "function [v, terminal, direction] = badflags(t, y)\n  v = y(1);\n  terminal = 1;\n  direction = -1;\n");
   engine.addFunctionSource("counted", "function dy = counted(t, y)\n  global calls\n  calls = calls + 1;\n  dy = -y;\n");
 }
 
@@ -131,6 +140,42 @@ TEST(NumericsOde, NestingAndErrors) {
       {"try, ode45('failing', [0 1], 1), catch, e = lasterror(); disp(e.identifier), end; disp('after')",
        "my:ode\nafter\n"},
       {"[t, y] = ode45(@(t, y) undefinedthing(y), [0 1], 1)", "", kUndefinedFunction},
+  };
+  test::RunLangCases(cases, AddFunctions);
+}
+
+TEST(NumericsOde, Events) {
+  const test::LangCase cases[] = {
+      // Periodic time events, each reached exactly by a shortened step.
+      {"[t, y, te, ye, ie] = ode45(@(t, y) -y, [0 2], 1, odeset('EventTime', 0.5)); "
+       "fprintf('%g ', te), fprintf('|'), fprintf(' %g', ie), fprintf('| %d %d %d\\n', t(end), any(t == 1), abs(ye(end) - exp(-2)) < 1e-4)",
+       "0.5 1 1.5 2 | -1 -1 -1 -1| 2 1 1\n"},
+      {"[t, y, te] = ode23(@(t, y) -y, [0 2], 1, odeset('EventTime', [0.5 0.25])); fprintf('%g ', te)",
+       "0.25 0.75 1.25 1.75 "},
+      // A terminal event: the ball hits the ground; t and y end before it.
+      {"[t, y, te, ye, ie] = ode45('ball', [0 5], [10; 0], odeset('Events', 'ground')); "
+       "fprintf('%d %d %d %d %d %d\\n', numel(te), abs(te - sqrt(20 / 9.81)) < 1e-5, abs(ye(1)) < 1e-4, "
+       "abs(ye(2) + sqrt(2 * 9.81 * 10)) < 1e-3, ie, t(end) < te && y(end, 1) > 0)",
+       "1 1 1 1 1 1\n"},
+      // The bouncing ball: the handler reverses the velocity, the run goes on.
+      {"[t, y, te, ye, ie] = ode45('ball', [0 5], [10; 0], odeset('Events', 'soft', 'OnEvent', 'bounce')); "
+       "t1 = sqrt(20 / 9.81); t2 = t1 + 2 * 0.9 * sqrt(2 * 9.81 * 10) / 9.81; "
+       "fprintf('%d %d %d %d %d\\n', numel(te), max(abs(te' - [t1 t2])) < 1e-4, isequal(ie', [1 1]), t(end), all(y(:, 1) > -1e-3))",
+       "2 1 1 5 1\n"},
+      // One output: a structure.
+      {"s = ode45(@(t, y) -y, [0 1], 1, odeset('EventTime', 0.5)); f = fieldnames(s); fprintf('%s ', f{:}), fprintf('%g\\n', s.te(1))",
+       "t y te ye ie 0.5\n"},
+      {"[t, y] = ode45(@(t, y) -y, [0 1], 1, odeset('EventTime', 0.5, 'Stats', true));", "", kOk, "Failed steps: 0\n"},
+      // Results of the wrong kind or size raise errors with identifiers.
+      {"try, ode45('ball', [0 5], [10; 0], odeset('Events', 'soft', 'OnEvent', @(t, y, i) [1 2 3])), catch, e = lasterror(); disp(e.identifier), end",
+       "OXE:badSize\n"},
+      {"try, ode45('ball', [0 5], [10; 0], odeset('Events', 'badflags')), catch, e = lasterror(); disp(e.identifier), end",
+       "OXE:badType\n"},
+      {"try, ode45(@(t, y) [y y], [0 1], 1, odeset('EventTime', 0.5)), catch, e = lasterror(); disp(e.identifier), end",
+       "OXE:badSize\n"},
+      // Not taken by this integrator.
+      {"[t, y] = ode45(@(t, y) -y, [0 1], 1, odeset('Past', true))", "", kNotSupported},
+      {"[t, y] = ode45(@(t, y) -y, [0 1], 1, odeset('EventTime', @(t, y) t + 1))", "", kNotSupported},
   };
   test::RunLangCases(cases, AddFunctions);
 }
