@@ -6,8 +6,9 @@
 // state, and the events as outputs (ode_events.h).
 //
 // The stack while the user's function runs:
-//   fun, tspan, y0 [, options, p1 .. pk] | [on-event function, events
-//   function, event table] | output function | table | record |
+//   fun, tspan, y0 [, options, p1 .. pk] | [time-event function, on-event
+//   function, events function, event table] | output function | table |
+//   record |
 //   pre_1 .. pre_q, t, y, p1 .. pk
 // The output function is the option's value ([] without one). The table is
 // a matrix with one row per output point, the time and the n states
@@ -43,14 +44,21 @@ namespace {
 
 constexpr int kOptionsPosition = 4;
 constexpr int kDriverAbove = 3;  // output function, table, record
-constexpr int kEventAbove = 6;   // on-event function, events function, event table, ...
+constexpr int kEventAbove = 7;   // time-event function, on-event function, events function, event table, ...
 constexpr double kEps = 2.220446049250313e-16;
 constexpr double kDriverMachine = 1;
 constexpr int kMaxRefine = 32000;
 constexpr int kMaxEventValues = 64;
 
 // Work values by depth below the record.
-enum Slot { kTableSlot = 1, kOutputSlot = 2, kEventTableSlot = 3, kEventsSlot = 4, kOnEventSlot = 5 };
+enum Slot {
+  kTableSlot = 1,
+  kOutputSlot = 2,
+  kEventTableSlot = 3,
+  kEventsSlot = 4,
+  kOnEventSlot = 5,
+  kEventTimeSlot = 6,
+};
 
 // Stages: 0 the first derivative, 1 .. s + 1 within a step, then:
 constexpr int kOutputStage = 100;   // the output function
@@ -58,6 +66,9 @@ constexpr int kEventStage = 101;    // the events function at the end of a step
 constexpr int kBisectStage = 102;   // the events function at a midpoint
 constexpr int kOnEventStage = 103;  // the event handler
 constexpr int kRestartStage = 104;  // the derivative after an event
+constexpr int kTimeEventStage = 105;  // the time-event function before a step
+constexpr int kInitStage = 106;       // the output function's "init" call
+constexpr int kDoneStage = 107;       // the output function's "done" call
 
 enum StopReason { kSpanEnd = 0, kStoppedByOutput = 1, kMinStepViolation = 2 };
 
@@ -68,7 +79,7 @@ struct OdeHeader {
   // The event mode.
   double events, hasEventFcn, hasOnEvent, timeEvents, eventValues, prevValid, prevTime,
       pendingIndex, stepFirstRow, eventRows, initialStep, lo, hi, locating, valueAtEnd,
-      eventTime, eventIndex, pendingTime;
+      eventTime, eventIndex, pendingTime, hasTimeFcn, outputInit, done;
 };
 constexpr int kHeaderLength = sizeof(OdeHeader) / sizeof(double);
 
@@ -320,7 +331,27 @@ int CallOutputFunction(InterpContext* ctx, const SolverArgs& args, int rows) {
         if (complex) im[to] = table.im[from + i];
       }
     }
-    status = CallFunctionArg(ctx, pushed + kOutputSlot, pushed, 1, true);
+    // The event mode does not use the output function's results.
+    status = CallFunctionArg(ctx, pushed + kOutputSlot, pushed, columns ? 0 : 1, true);
+  }
+  if (status != kOk) mark.Restore(ctx);
+  return status;
+}
+
+// g(pre..., [], [], text): the "init" and "done" calls of the event mode
+// (the record on top).
+int CallOutputText(InterpContext* ctx, const SolverArgs& args, const char* text) {
+  const StackMark mark(ctx);
+  int pushed = 0;
+  int status = PushPreArgs(ctx, args, 0, &pushed);
+  for (int i = 0; i < 2 && status == kOk; ++i, ++pushed) status = PushEmptyMatrix(ctx);
+  uint16_t* chars = nullptr;
+  const int length = static_cast<int>(std::strlen(text));
+  if (status == kOk) status = PushString(ctx, length, &chars);
+  if (status == kOk) {
+    ++pushed;
+    for (int i = 0; i < length; ++i) chars[i] = static_cast<uint8_t>(text[i]);
+    status = CallFunctionArg(ctx, pushed + kOutputSlot, pushed, 0, true);
   }
   if (status != kOk) mark.Restore(ctx);
   return status;
@@ -367,6 +398,15 @@ int PushTableColumns(InterpContext* ctx, int depth, int rows, int first, int n, 
 int FinishOde(InterpContext* ctx, const SolverArgs& args, int nargout) {
   OdeRecord r;
   if (const int status = ReadOdeRecord(ctx, 0, &r)) return status;
+  if (r.h.outputInit != 0 && r.h.done == 0) {
+    // The statistics come before the output function's last call.
+    if (r.h.stats != 0) WriteStats(ctx, r.h);
+    r.h.stats = 0;
+    r.h.done = 1;
+    r.h.stage = kDoneStage;
+    StoreHeader(r);
+    return CallOutputText(ctx, args, "done");
+  }
   const OdeHeader h = r.h;
   const bool events = r.events();
   const bool asStructure = events && nargout == 1;
@@ -388,7 +428,7 @@ int FinishOde(InterpContext* ctx, const SolverArgs& args, int nargout) {
   };
   if (asStructure) {
     static const char* const kFields[] = {"t", "y", "te", "ye", "ie"};
-    const int fields = h.hasEventFcn != 0 || h.timeEvents != 0 ? 5 : 2;
+    const int fields = h.hasEventFcn != 0 || h.timeEvents != 0 || h.hasTimeFcn != 0 ? 5 : 2;
     status = PushEmptyStruct(ctx);
     for (int i = 0; i < fields && status == kOk; ++i) {
       int id = 0;
@@ -430,11 +470,16 @@ int EvaluateStage(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, int 
 
 // The earliest time event in (t, t + h] shortens the step and becomes the
 // pending event.
-void ScheduleTimeEvents(OdeRecord& r) {
+// The times are the next occurrences of the rows of a numeric "EventTime",
+// or (times not null) the result of the time-event function.
+void ScheduleTimeEvents(OdeRecord& r, const double* times = nullptr, int count = 0) {
   r.h.pendingIndex = 0;
   double earliest = 0;
-  for (int i = 0; i < static_cast<int>(r.h.timeEvents); ++i) {
-    const double next = NextTimeEvent(r.timeEvents[2 * i], r.timeEvents[2 * i + 1], r.h.t);
+  if (times == nullptr) count = static_cast<int>(r.h.timeEvents);
+  for (int i = 0; i < count; ++i) {
+    const double next = times != nullptr
+                            ? times[i]
+                            : NextTimeEvent(r.timeEvents[2 * i], r.timeEvents[2 * i + 1], r.h.t);
     if (next > r.h.t && next <= r.h.t + r.h.h && (r.h.pendingIndex == 0 || next < earliest)) {
       earliest = next;
       r.h.pendingIndex = -(i + 1);
@@ -451,6 +496,11 @@ void ScheduleTimeEvents(OdeRecord& r) {
 int NextStep(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, int nargout) {
   if (r.h.h >= r.h.minStep && BeforeEnd(r.h.t, r.h.tf)) {
     if (r.h.t + r.h.h > r.h.tf) r.h.h = r.h.tf - r.h.t;
+    if (r.h.hasTimeFcn != 0) {
+      r.h.stage = kTimeEventStage;
+      StoreHeader(r);
+      return CallWithState(ctx, args, kEventTimeSlot, r.h.t, size_t(r.y - r.base), NAN, 1);
+    }
     if (r.events()) ScheduleTimeEvents(r);
     return EvaluateStage(ctx, args, r, 1);
   }
@@ -702,6 +752,17 @@ int CheckHandlerResult(InterpContext* ctx, const OdeHeader& h, int* count, bool*
   return kOk;
 }
 
+// The time-event function's result on top: a numeric column.
+int CheckEventTimes(InterpContext* ctx) {
+  int rows = 0, columns = 0;
+  double *re = nullptr, *im = nullptr;
+  if (GetRealMatrixArg(ctx, 0, &rows, &columns, &re, &im) != kOk || im != nullptr)
+    return RaiseOdeError(ctx, "OXE:wrongType", "ODE EventTime result is not numeric");
+  if (columns > 1 && rows * columns != 0)
+    return RaiseOdeError(ctx, "OXE:badSize", "ODE EventTime result is not a column vector");
+  return kOk;
+}
+
 void TakeHandlerResult(InterpContext* ctx, OdeRecord& r, int count) {
   if (count == 0) return;
   int rows = 0, columns = 0;
@@ -716,7 +777,7 @@ void TakeHandlerResult(InterpContext* ctx, OdeRecord& r, int count) {
 }
 
 int ReenterOde(InterpContext* ctx, int k, int nargout) {
-  if (k < 1) return kWrongTypeBuiltin;
+  if (k < 0) return kWrongTypeBuiltin;
   OdeRecord r;
   if (const int status = ReadOdeRecord(ctx, k, &r)) return status;
   const SolverArgs args{static_cast<int>(r.h.nargs), kOptionsPosition, r.Above()};
@@ -724,9 +785,13 @@ int ReenterOde(InterpContext* ctx, int k, int nargout) {
   const int s = r.shape.tableau->s;
   const bool derivative = (stage >= 0 && stage <= s + 1) || stage == kRestartStage;
   const bool eventValues = stage == kEventStage || stage == kBisectStage;
-  if (!derivative && !eventValues && stage != kOutputStage && stage != kOnEventStage)
+  // The event mode does not look at what the output function returns.
+  const bool ignored = r.events() && (stage == kOutputStage || stage == kInitStage ||
+                                      stage == kDoneStage);
+  if (!derivative && !eventValues && !ignored && stage != kOutputStage &&
+      stage != kOnEventStage && stage != kTimeEventStage)
     return kIllegal;
-  if (k != (eventValues ? 3 : 1)) return kWrongTypeBuiltin;
+  if (ignored ? k > 1 : k != (eventValues ? 3 : 1)) return kWrongTypeBuiltin;
   int rows = 0, values = 0;
   bool complexResult = false;
   uint8_t stop = 0;
@@ -734,7 +799,8 @@ int ReenterOde(InterpContext* ctx, int k, int nargout) {
   if (derivative) status = CheckDerivative(ctx, r.h, &rows, &complexResult);
   else if (eventValues) status = CheckEventValues(ctx, r.h, &values);
   else if (stage == kOnEventStage) status = CheckHandlerResult(ctx, r.h, &values, &complexResult);
-  else if (!r.events()) status = AsBuiltinStatus(GetConditionArg(ctx, 0, &stop));
+  else if (stage == kTimeEventStage) status = CheckEventTimes(ctx);
+  else if (!ignored) status = AsBuiltinStatus(GetConditionArg(ctx, 0, &stop));
   if (status != kOk) return status;
 
   const bool complex = r.h.complex != 0 || complexResult;
@@ -773,12 +839,25 @@ int ReenterOde(InterpContext* ctx, int k, int nargout) {
     TakeEventValues(ctx, r, values, stage == kEventStage);
   } else if (stage == kOnEventStage) {
     TakeHandlerResult(ctx, r, values);
+  } else if (stage == kTimeEventStage) {
+    int rows = 0, columns = 0;
+    double *re = nullptr, *im = nullptr;
+    GetRealMatrixArg(ctx, 0, &rows, &columns, &re, &im);
+    ScheduleTimeEvents(r, re, rows * columns);
   }
   StoreHeader(r);
   DeleteValues(ctx, 0, k);
   ReadOdeRecord(ctx, 0, &r);
 
   switch (stage) {
+    case kInitStage:
+      r.h.stage = 0;
+      StoreHeader(r);
+      return CallDerivative(ctx, args, r, r.h.t);
+    case kDoneStage:
+      return FinishOde(ctx, args, nargout);
+    case kTimeEventStage:
+      return EvaluateStage(ctx, args, r, 1);
     case kOutputStage:
       if (stop != 0) {
         r.h.stop = kStoppedByOutput;
@@ -873,9 +952,9 @@ int CountPreArgs(InterpContext* ctx, const SolverArgs& args, int* preCount) {
   return AsBuiltinStatus(listStatus);
 }
 
-// The rows of a numeric "EventTime": period and first time (0 when the
-// matrix has one column). 1000 for what this integrator does not take: a
-// function, the "Past" mode.
+// The rows of a numeric "EventTime" (period and first time, 0 when the
+// matrix has one column), or whether it is a function. 1000 for the "Past"
+// mode, which this integrator does not take.
 int ReadTimeEvents(InterpContext* ctx, const SolverArgs& args, int* rows, bool* function) {
   *rows = 0;
   *function = false;
@@ -889,8 +968,9 @@ int ReadTimeEvents(InterpContext* ctx, const SolverArgs& args, int* rows, bool* 
   const int status = GetRealMatrixArg(ctx, 0, rows, &columns, &re, &im);
   DeleteValues(ctx, 0, 1);
   if (status != kOk) {
+    *rows = 0;
     *function = true;
-    return kNotSupported;
+    return kOk;
   }
   if (im != nullptr || (columns != 1 && columns != 2 && *rows * columns != 0))
     return kBadSize;
@@ -958,12 +1038,22 @@ int StartOde(InterpContext* ctx, int nargin, intptr_t selector) {
   bool hasOutputFcn = false, hasEventFcn = false, hasOnEvent = false;
   int pushed = 0;
   if (events) {
+    bool given = false;
+    if (status == kOk) status = PushFunctionOption(ctx, args, "EventTime", pushed++, &given);
     if (status == kOk) status = PushFunctionOption(ctx, args, "OnEvent", pushed++, &hasOnEvent);
     if (status == kOk) status = PushFunctionOption(ctx, args, "Events", pushed++, &hasEventFcn);
     if (status == kOk) status = PushZeroMatrix(ctx, 4, n + 2, complex);
     ++pushed;
   }
   if (status == kOk) status = PushFunctionOption(ctx, args, "OutputFcn", pushed++, &hasOutputFcn);
+  // The event mode tells the output function of the start and the end
+  // when it takes more inputs than the times and states.
+  bool outputInit = false;
+  if (status == kOk && events && hasOutputFcn) {
+    int nin = 0, nout = 0;
+    status = GetFunctionArg(ctx, 0, 0, GetCurrentLibrary(ctx), &nin, &nout);
+    outputInit = nin < 0 || nin > preCount + 2;
+  }
   double *tre = nullptr, *tim = nullptr;
   const int capacity = 16 + static_cast<int>(o.refine);
   if (status == kOk) status = PushMatrix(ctx, capacity, n + 1, &tre, complex ? &tim : nullptr);
@@ -995,6 +1085,8 @@ int StartOde(InterpContext* ctx, int nargin, intptr_t selector) {
   r.h.hasOnEvent = hasOnEvent ? 1 : 0;
   r.h.timeEvents = timeEvents;
   r.h.initialStep = o.initialStep;
+  r.h.hasTimeFcn = timeFunction ? 1 : 0;
+  r.h.outputInit = outputInit ? 1 : 0;
   r.shape.tableau = tab;
   std::memcpy(record, &r.h, sizeof r.h);
   Attach(r, record);
@@ -1012,8 +1104,14 @@ int StartOde(InterpContext* ctx, int nargin, intptr_t selector) {
   if (im != nullptr) std::memcpy(r.y + n, im, 8 * size_t(n));
   std::memcpy(r.point, r.y, 16 * size_t(n));
   AppendRow(ctx, r.h, t0, r.y);
-  StoreHeader(r);
-  status = CallDerivative(ctx, args, r, t0);
+  if (outputInit) {
+    r.h.stage = kInitStage;
+    StoreHeader(r);
+    status = CallOutputText(ctx, args, "init");
+  } else {
+    StoreHeader(r);
+    status = CallDerivative(ctx, args, r, t0);
+  }
   if (status != kOk) return mark.Restore(ctx, status);
   return kOk;
 }

@@ -29,6 +29,8 @@ void AddFunctions(test::TestEngine& engine) {
   engine.addFunctionSource("bounce", "function s = bounce(t, y, i)\n  s = [0; -0.9 * y(2)];\n");
   engine.addFunctionSource("badflags",
                            "function [v, terminal, direction] = badflags(t, y)\n  v = y(1);\n  terminal = 1;\n  direction = -1;\n");
+  engine.addFunctionSource("watch3", "function watch3(t, y, flag)\n  global calls\n  calls(end + 1) = numel(t);\n");
+  engine.addFunctionSource("watch2", "function watch2(t, y)\n  global calls\n  calls(end + 1) = size(y, 1);\n");
   engine.addFunctionSource("counted", "function dy = counted(t, y)\n  global calls\n  calls = calls + 1;\n  dy = -y;\n");
 }
 
@@ -175,7 +177,22 @@ TEST(NumericsOde, Events) {
        "OXE:badSize\n"},
       // Not taken by this integrator.
       {"[t, y] = ode45(@(t, y) -y, [0 1], 1, odeset('Past', true))", "", kNotSupported},
-      {"[t, y] = ode45(@(t, y) -y, [0 1], 1, odeset('EventTime', @(t, y) t + 1))", "", kNotSupported},
+      // Time events from a function: the next whole time.
+      {"[t, y, te, ye, ie] = ode23(@(t, y) -y, [0 3], 1, odeset('EventTime', @(t, y) fix(t) + 1)); "
+       "fprintf('%g ', te, ie), fprintf('%d\\n', abs(ye(2) - exp(-2)) < 1e-3)",
+       "1 2 3 -1 -1 -1 1\n"},
+      {"try, ode45(@(t, y) -y, [0 1], 1, odeset('EventTime', @(t, y) 'a')), catch, e = lasterror(); disp(e.message), end",
+       "ODE EventTime result is not numeric\n"},
+      {"try, ode45(@(t, y) -y, [0 1], 1, odeset('EventTime', @(t, y) [1 2])), catch, e = lasterror(); disp(e.message), end",
+       "ODE EventTime result is not a column vector\n"},
+      // An output function with a third input hears of the start and the
+      // end; one with two inputs only of the steps, each as rows.
+      {"global calls; [t, y] = ode45(@(t, y) -y, [0 1], 1, odeset('EventTime', 0.5, 'OutputFcn', 'watch3')); "
+       "fprintf('%d %d %d\\n', calls(1), calls(end), sum(calls) == numel(t) - 1)",
+       "0 0 1\n"},
+      {"global calls; [t, y] = ode45(@(t, y) -y, [0 1], 1, odeset('EventTime', 0.5, 'OutputFcn', 'watch2')); "
+       "fprintf('%d %d\\n', all(calls > 0), sum(calls) == numel(t) - 1)",
+       "1 1\n"},
   };
   test::RunLangCases(cases, AddFunctions);
 }
