@@ -79,7 +79,7 @@ struct OdeHeader {
   // The event mode.
   double events, hasEventFcn, hasOnEvent, timeEvents, eventValues, prevValid, prevTime,
       pendingIndex, stepFirstRow, eventRows, initialStep, lo, hi, locating, valueAtEnd,
-      eventTime, eventIndex, pendingTime, hasTimeFcn, outputInit, done;
+      eventTime, eventIndex, pendingTime, hasTimeFcn, outputInit, done, past;
 };
 constexpr int kHeaderLength = sizeof(OdeHeader) / sizeof(double);
 
@@ -261,6 +261,26 @@ int PushColumn(InterpContext* ctx, const double* planes, int n, bool complex) {
   return kOk;
 }
 
+int PushTableColumns(InterpContext* ctx, int depth, int rows, int first, int n, bool complex);
+
+// In the "Past" mode the user's functions also receive the solution so
+// far: the time column and the state rows of the output, [] and [] before
+// the first step. The record lies at `depth`; *pushed grows by 2.
+int PushPast(InterpContext* ctx, int depth, int* pushed) {
+  OdeRecord r;
+  if (const int status = ReadOdeRecord(ctx, depth, &r)) return status;
+  if (r.h.past == 0) return kOk;
+  const StackMark mark(ctx);
+  const int rows = r.h.accepted != 0 ? static_cast<int>(r.h.count) : 0;
+  const int n = r.shape.n;
+  int status = PushTableColumns(ctx, depth + kTableSlot, rows, 0, 1, false);
+  if (status == kOk)
+    status = PushTableColumns(ctx, depth + 1 + kTableSlot, rows, 1, n, r.h.complex != 0);
+  if (status != kOk) return mark.Restore(ctx, status);
+  *pushed += 2;
+  return kOk;
+}
+
 // f(pre..., t, state [, index], p1 .. pk) with the state at `offset`
 // doubles into the record (on top when this is called); f is the
 // derivative (slot 0) or the work value at that slot. `index` NaN: none.
@@ -278,6 +298,9 @@ int CallWithState(InterpContext* ctx, const SolverArgs& args, int slot, double t
   }
   if (status == kOk) {
     ++pushed;
+    status = PushPast(ctx, pushed, &pushed);
+  }
+  if (status == kOk) {
     if (index == index) {
       status = PushRealScalar(ctx, index);
       pushed += status == kOk ? 1 : 0;
@@ -331,6 +354,9 @@ int CallOutputFunction(InterpContext* ctx, const SolverArgs& args, int rows) {
         if (complex) im[to] = table.im[from + i];
       }
     }
+    status = PushPast(ctx, pushed, &pushed);
+  }
+  if (status == kOk) {
     // The event mode does not use the output function's results.
     status = CallFunctionArg(ctx, pushed + kOutputSlot, pushed, columns ? 0 : 1, true);
   }
@@ -344,7 +370,10 @@ int CallOutputText(InterpContext* ctx, const SolverArgs& args, const char* text)
   const StackMark mark(ctx);
   int pushed = 0;
   int status = PushPreArgs(ctx, args, 0, &pushed);
-  for (int i = 0; i < 2 && status == kOk; ++i, ++pushed) status = PushEmptyMatrix(ctx);
+  OdeRecord r;
+  if (status == kOk) status = ReadOdeRecord(ctx, pushed, &r);
+  const int empties = status == kOk && r.h.past != 0 ? 4 : 2;
+  for (int i = 0; i < empties && status == kOk; ++i, ++pushed) status = PushEmptyMatrix(ctx);
   uint16_t* chars = nullptr;
   const int length = static_cast<int>(std::strlen(text));
   if (status == kOk) status = PushString(ctx, length, &chars);
@@ -811,7 +840,8 @@ int ReenterOde(InterpContext* ctx, int k, int nargout) {
   if (GetTable(ctx, k + kTableSlot, &table) != kOk || table.columns != n + 1) return kIllegal;
   int64_t tableUnits = int64_t{table.columns} * needed * (complex ? 2 : 1);
   if (r.events()) tableUnits += int64_t{n + 2} * (r.h.eventRows + 2) * (complex ? 2 : 1);
-  const int64_t callUnits = 8 * int64_t{n} + 2 * int64_t{refine} * (n + 1) + 64;
+  int64_t callUnits = 8 * int64_t{n} + 2 * int64_t{refine} * (n + 1) + 64;
+  if (r.h.past != 0) callUnits += tableUnits;
   if ((status = CheckRoom(ctx, args, k, tableUnits, callUnits))) return status;
   if ((status = EnsureTable(ctx, k + kTableSlot, static_cast<int>(r.h.count), needed, complex)))
     return status;
@@ -953,15 +983,11 @@ int CountPreArgs(InterpContext* ctx, const SolverArgs& args, int* preCount) {
 }
 
 // The rows of a numeric "EventTime" (period and first time, 0 when the
-// matrix has one column), or whether it is a function. 1000 for the "Past"
-// mode, which this integrator does not take.
+// matrix has one column), or whether it is a function.
 int ReadTimeEvents(InterpContext* ctx, const SolverArgs& args, int* rows, bool* function) {
   *rows = 0;
   *function = false;
   const int optionsDepth = args.ArgDepth(kOptionsPosition);
-  uint8_t past = 0;
-  if (int status = GetBoolOption(ctx, optionsDepth, "Past", kOdeOptions, 0, &past)) return status;
-  if (past != 0) return kNotSupported;
   if (int status = PushOptionValue(ctx, optionsDepth, "EventTime", kOdeOptions)) return status;
   int columns = 0;
   double *re = nullptr, *im = nullptr;
@@ -1021,7 +1047,10 @@ int StartOde(InterpContext* ctx, int nargin, intptr_t selector) {
   if (const int status = CountPreArgs(ctx, args, &preCount)) return status;
   int timeEvents = 0;
   bool timeFunction = false;
+  double past = 0;
   if (events) {
+    if (const int status = ReadSolverOption(ctx, args, "Past", kOdeOptions, 0, &past))
+      return status;
     if (const int status = ReadTimeEvents(ctx, args, &timeEvents, &timeFunction)) return status;
     if (!IsPlainNumeric(ctx, args.ArgDepth(1)) || EntryAtDepth(ctx, args.ArgDepth(1))->size != 0) {
       // A derivative is given (fun = [] is not taken).
@@ -1087,6 +1116,7 @@ int StartOde(InterpContext* ctx, int nargin, intptr_t selector) {
   r.h.initialStep = o.initialStep;
   r.h.hasTimeFcn = timeFunction ? 1 : 0;
   r.h.outputInit = outputInit ? 1 : 0;
+  r.h.past = past != 0 && past == past ? 1 : 0;
   r.shape.tableau = tab;
   std::memcpy(record, &r.h, sizeof r.h);
   Attach(r, record);

@@ -31,6 +31,9 @@ void AddFunctions(test::TestEngine& engine) {
                            "function [v, terminal, direction] = badflags(t, y)\n  v = y(1);\n  terminal = 1;\n  direction = -1;\n");
   engine.addFunctionSource("watch3", "function watch3(t, y, flag)\n  global calls\n  calls(end + 1) = numel(t);\n");
   engine.addFunctionSource("watch2", "function watch2(t, y)\n  global calls\n  calls(end + 1) = size(y, 1);\n");
+  engine.addFunctionSource("pastfun",
+                           "function dy = pastfun(t, y, T, Y, k)\n  global sizes\n  sizes(end + 1) = numel(T);\n"
+                           "  if size(Y, 1) ~= numel(T), error('my:past', 'bad past'); end\n  dy = -k * y;\n");
   engine.addFunctionSource("counted", "function dy = counted(t, y)\n  global calls\n  calls = calls + 1;\n  dy = -y;\n");
 }
 
@@ -176,7 +179,10 @@ TEST(NumericsOde, Events) {
       {"try, ode45(@(t, y) [y y], [0 1], 1, odeset('EventTime', 0.5)), catch, e = lasterror(); disp(e.identifier), end",
        "OXE:badSize\n"},
       // Not taken by this integrator.
-      {"[t, y] = ode45(@(t, y) -y, [0 1], 1, odeset('Past', true))", "", kNotSupported},
+      // The "Past" mode hands the solution so far to the derivative, [] at first.
+      {"global sizes; s = ode45('pastfun', [0 1], 1, odeset('Past', true), 2); f = fieldnames(s); fprintf('%s ', f{:}), "
+       "fprintf('%d %d %d %d\\n', sizes(1), max(sizes) == numel(s.t) - 4, all(diff(sizes) >= 0), abs(s.y(end) - exp(-2)) < 1e-3)",
+       "t y 0 1 1 1\n"},
       // Time events from a function: the next whole time.
       {"[t, y, te, ye, ie] = ode23(@(t, y) -y, [0 3], 1, odeset('EventTime', @(t, y) fix(t) + 1)); "
        "fprintf('%g ', te, ie), fprintf('%d\\n', abs(ye(2) - exp(-2)) < 1e-3)",
