@@ -44,7 +44,7 @@ namespace {
 
 constexpr int kOptionsPosition = 4;
 constexpr int kDriverAbove = 3;  // output function, table, record
-constexpr int kEventAbove = 7;   // time-event function, on-event function, events function, event table, ...
+constexpr int kEventAbove = 8;   // yield function, time-event function, ... (see Slot)
 constexpr double kEps = 2.220446049250313e-16;
 constexpr double kDriverMachine = 1;
 constexpr int kMaxRefine = 32000;
@@ -58,6 +58,7 @@ enum Slot {
   kEventsSlot = 4,
   kOnEventSlot = 5,
   kEventTimeSlot = 6,
+  kYieldSlot = 7,  // without a derivative, the cheap call that ends each step
 };
 
 // Stages: 0 the first derivative, 1 .. s + 1 within a step, then:
@@ -79,7 +80,7 @@ struct OdeHeader {
   // The event mode.
   double events, hasEventFcn, hasOnEvent, timeEvents, eventValues, prevValid, prevTime,
       pendingIndex, stepFirstRow, eventRows, initialStep, lo, hi, locating, valueAtEnd,
-      eventTime, eventIndex, pendingTime, hasTimeFcn, outputInit, done, past;
+      eventTime, eventIndex, pendingTime, hasTimeFcn, outputInit, done, past, noDerivative;
 };
 constexpr int kHeaderLength = sizeof(OdeHeader) / sizeof(double);
 
@@ -316,8 +317,16 @@ int CallWithState(InterpContext* ctx, const SolverArgs& args, int slot, double t
   return status;
 }
 
+// Without a derivative (fun = []) a step still ends with a call, of a
+// builtin that does nothing to speak of: the run goes on at its re-entry, so
+// that no number of steps runs without a re-entry (where the tables grow
+// and a user break is seen).
 int CallDerivative(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, double t) {
-  return CallWithState(ctx, args, 0, t, size_t(r.point - r.base), NAN, 1);
+  if (r.h.noDerivative == 0) return CallWithState(ctx, args, 0, t, size_t(r.point - r.base), NAN, 1);
+  if (const int status = PushRealScalar(ctx, t)) return status;
+  const int status = CallFunctionArg(ctx, 1 + kYieldSlot, 1, 1, true);
+  if (status != kOk) DeleteValues(ctx, 0, 1);
+  return status;
 }
 
 // g(pre..., T, Y) with the last `rows` rows of the table: T a row and Y
@@ -485,6 +494,7 @@ bool BeforeEnd(double t, double tf) { return t < tf - 10 * kEps * std::fabs(tf);
 int EvaluateStage(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, int k) {
   const RungeKuttaTableau& tab = *r.shape.tableau;
   double t = r.h.t + r.h.h;
+  if (r.h.noDerivative != 0) k = tab.s + 1;  // no stages: y_new is y
   if (k <= tab.s) {
     StageArgument(r.shape, k, r.h.h, r.y, r.K, r.point);
     t = r.h.t + tab.c[k - 1] * r.h.h;
@@ -521,17 +531,22 @@ void ScheduleTimeEvents(OdeRecord& r, const double* times = nullptr, int count =
   }
 }
 
+// A step from t with h: the time events first, then its stages.
+int BeginStep(InterpContext* ctx, const SolverArgs& args, OdeRecord& r) {
+  if (r.h.hasTimeFcn != 0) {
+    r.h.stage = kTimeEventStage;
+    StoreHeader(r);
+    return CallWithState(ctx, args, kEventTimeSlot, r.h.t, size_t(r.y - r.base), NAN, 1);
+  }
+  if (r.events()) ScheduleTimeEvents(r);
+  return EvaluateStage(ctx, args, r, 1);
+}
+
 // After a step (or the output function): the next step, or the end.
 int NextStep(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, int nargout) {
   if (r.h.h >= r.h.minStep && BeforeEnd(r.h.t, r.h.tf)) {
     if (r.h.t + r.h.h > r.h.tf) r.h.h = r.h.tf - r.h.t;
-    if (r.h.hasTimeFcn != 0) {
-      r.h.stage = kTimeEventStage;
-      StoreHeader(r);
-      return CallWithState(ctx, args, kEventTimeSlot, r.h.t, size_t(r.y - r.base), NAN, 1);
-    }
-    if (r.events()) ScheduleTimeEvents(r);
-    return EvaluateStage(ctx, args, r, 1);
+    return BeginStep(ctx, args, r);
   }
   r.h.stop = BeforeEnd(r.h.t, r.h.tf) ? kMinStepViolation : kSpanEnd;
   StoreHeader(r);
@@ -825,7 +840,7 @@ int ReenterOde(InterpContext* ctx, int k, int nargout) {
   bool complexResult = false;
   uint8_t stop = 0;
   int status = kOk;
-  if (derivative) status = CheckDerivative(ctx, r.h, &rows, &complexResult);
+  if (derivative && r.h.noDerivative == 0) status = CheckDerivative(ctx, r.h, &rows, &complexResult);
   else if (eventValues) status = CheckEventValues(ctx, r.h, &values);
   else if (stage == kOnEventStage) status = CheckHandlerResult(ctx, r.h, &values, &complexResult);
   else if (stage == kTimeEventStage) status = CheckEventTimes(ctx);
@@ -852,7 +867,7 @@ int ReenterOde(InterpContext* ctx, int k, int nargout) {
   ReadOdeRecord(ctx, k, &r);
   if (complex) r.h.complex = 1;
   Attach(r, r.base);
-  if (derivative) {
+  if (derivative && r.h.noDerivative == 0) {
     int columns = 0;
     double *re = nullptr, *im = nullptr;
     GetRealMatrixArg(ctx, 0, &rows, &columns, &re, &im);
@@ -917,6 +932,7 @@ int ReenterOde(InterpContext* ctx, int k, int nargout) {
     default:
       break;
   }
+  if (stage == 0) return BeginStep(ctx, args, r);
   if (stage < s + 1) return EvaluateStage(ctx, args, r, stage + 1);
   return CompleteStep(ctx, args, r, nargout);
 }
@@ -967,6 +983,13 @@ int PushFunctionOption(InterpContext* ctx, const SolverArgs& args, const char* n
   if (const int status = PushOptionValue(ctx, optionsDepth, name, kOdeOptions)) return status;
   *given = !(IsPlainNumeric(ctx, 0) && EntryAtDepth(ctx, 0)->size == 0);
   return kOk;
+}
+
+// Whether the option's value at the options position is not [].
+int OptionGivenAt(InterpContext* ctx, const SolverArgs& args, const char* name, bool* given) {
+  const int status = PushFunctionOption(ctx, args, name, 0, given);
+  if (status == kOk) DeleteValues(ctx, 0, 1);
+  return status;
 }
 
 // The count of "PreArg" values (46 when the option is not a list).
@@ -1048,15 +1071,20 @@ int StartOde(InterpContext* ctx, int nargin, intptr_t selector) {
   int timeEvents = 0;
   bool timeFunction = false;
   double past = 0;
+  bool noDerivative = false;
   if (events) {
     if (const int status = ReadSolverOption(ctx, args, "Past", kOdeOptions, 0, &past))
       return status;
+    noDerivative = IsPlainNumeric(ctx, args.ArgDepth(1)) && EntryAtDepth(ctx, args.ArgDepth(1))->size == 0;
     if (const int status = ReadTimeEvents(ctx, args, &timeEvents, &timeFunction)) return status;
-    if (!IsPlainNumeric(ctx, args.ArgDepth(1)) || EntryAtDepth(ctx, args.ArgDepth(1))->size != 0) {
-      // A derivative is given (fun = [] is not taken).
-    } else {
-      return kNotSupported;
-    }
+  }
+  if (noDerivative) {
+    // Only events change the state: one row per step, and without state
+    // events steps as long as the time events allow.
+    o.refine = 1;
+    bool eventFunction = false;
+    if (const int status = OptionGivenAt(ctx, args, "Events", &eventFunction)) return status;
+    if (!eventFunction) o.maxStep = o.initialStep = 1e9;
   }
 
   const StackMark mark(ctx);
@@ -1068,6 +1096,16 @@ int StartOde(InterpContext* ctx, int nargin, intptr_t selector) {
   int pushed = 0;
   if (events) {
     bool given = false;
+    if (status == kOk) {
+      if (!noDerivative) {
+        status = PushEmptyMatrix(ctx);
+      } else {
+        uint16_t* chars = nullptr;
+        status = PushString(ctx, 6, &chars);
+        if (status == kOk) for (int i = 0; i < 6; ++i) chars[i] = static_cast<uint8_t>("double"[i]);
+      }
+      ++pushed;
+    }
     if (status == kOk) status = PushFunctionOption(ctx, args, "EventTime", pushed++, &given);
     if (status == kOk) status = PushFunctionOption(ctx, args, "OnEvent", pushed++, &hasOnEvent);
     if (status == kOk) status = PushFunctionOption(ctx, args, "Events", pushed++, &hasEventFcn);
@@ -1117,6 +1155,7 @@ int StartOde(InterpContext* ctx, int nargin, intptr_t selector) {
   r.h.hasTimeFcn = timeFunction ? 1 : 0;
   r.h.outputInit = outputInit ? 1 : 0;
   r.h.past = past != 0 && past == past ? 1 : 0;
+  r.h.noDerivative = noDerivative ? 1 : 0;
   r.shape.tableau = tab;
   std::memcpy(record, &r.h, sizeof r.h);
   Attach(r, record);

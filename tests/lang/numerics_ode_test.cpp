@@ -179,6 +179,10 @@ TEST(NumericsOde, Events) {
       {"try, ode45(@(t, y) [y y], [0 1], 1, odeset('EventTime', 0.5)), catch, e = lasterror(); disp(e.identifier), end",
        "OXE:badSize\n"},
       // Not taken by this integrator.
+      // Without a derivative only the events change the state.
+      {"[t, y, te, ye, ie] = ode45([], [0 2], 0, odeset('EventTime', 0.5, 'OnEvent', @(t, y, i) y + 1)); "
+       "fprintf('%g ', te, y(end), numel(t)), fprintf('\\n')",
+       "0.5 1 1.5 2 4 9 \n"},
       // The "Past" mode hands the solution so far to the derivative, [] at first.
       {"global sizes; s = ode45('pastfun', [0 1], 1, odeset('Past', true), 2); f = fieldnames(s); fprintf('%s ', f{:}), "
        "fprintf('%d %d %d %d\\n', sizes(1), max(sizes) == numel(s.t) - 4, all(diff(sizes) >= 0), abs(s.y(end) - exp(-2)) < 1e-3)",
