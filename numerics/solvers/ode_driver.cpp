@@ -563,10 +563,13 @@ int AfterRows(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, int narg
   return NextStep(ctx, args, r, nargout);
 }
 
+// The smallest step near t.
+double StepFloor(double t) { return (std::fabs(t) + 1) * 0x1p-48; }
+
 // h for the next step after one without event.
 void AdaptStep(OdeRecord& r, double err) {
   double next = r.h.h * StepFactor(r.h.relTol, err, r.shape.tableau->exponent);
-  const double floor = (std::fabs(r.h.t) + 1) * 0x1p-48;
+  const double floor = StepFloor(r.h.t);
   if (next > r.h.maxStep) next = r.h.maxStep;
   else if (next < floor) next = floor;
   r.h.h = next;
@@ -650,6 +653,13 @@ int Event(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, double te, i
 // A failed step: h shrinks by the error's factor and the step is retried.
 int RejectStep(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, double err, int nargout) {
   r.h.rejected += 1;
+  // A step that fails at the smallest step size would fail for ever (a
+  // derivative that is NaN, a MinStep below that size): the run ends.
+  if (r.h.h <= StepFloor(r.h.t)) {
+    r.h.stop = kMinStepViolation;
+    StoreHeader(r);
+    return FinishOde(ctx, args, nargout);
+  }
   AdaptStep(r, err);
   return NextStep(ctx, args, r, nargout);
 }
@@ -685,8 +695,9 @@ int CompleteStep(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, int n
 
 // Bisection of the located crossing: the next midpoint, or the event.
 int Bisect(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, int nargout) {
-  if (r.h.hi - r.h.lo > r.h.minStep) {
-    const double mid = 0.5 * (r.h.lo + r.h.hi);
+  const double mid = 0.5 * (r.h.lo + r.h.hi);
+  // Halving stops at MinStep, or where the times can be split no further.
+  if (r.h.hi - r.h.lo > r.h.minStep && mid > r.h.lo && mid < r.h.hi) {
     r.h.eventTime = mid;
     DenseState(r.shape, r.h.h, (mid - r.h.t) / r.h.h, r.y, r.K, r.point);
     r.h.stage = kBisectStage;
@@ -704,7 +715,8 @@ int EventValuesAtEnd(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, i
   const int crossed = r.h.prevValid != 0 ? EarliestCrossing(r.previous, r.values, r.direction,
                                                             count, r.h.prevTime, end)
                                          : -1;
-  if (crossed >= 0 && r.h.h > 2 * r.h.minStep) return RejectStep(ctx, args, r, r.h.relTol, nargout);
+  if (crossed >= 0 && r.h.h > 2 * r.h.minStep && 0.8 * r.h.h >= StepFloor(r.h.t))
+    return RejectStep(ctx, args, r, r.h.relTol, nargout);
   if (crossed >= 0) {
     r.h.lo = r.h.prevTime;
     r.h.hi = end;

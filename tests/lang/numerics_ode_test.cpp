@@ -127,6 +127,11 @@ TEST(NumericsOde, StepsAndOutputs) {
       {"[t, y] = ode45(@(t, y) y^2, [0 2], 1, odeset('MinStep', 1e-3, 'Stats', true)); "
        "fprintf('%d %d\\n', t(end) < 1, t(end) > 0.9)",
        "1 1\n", kOk, "Error too large (MinStep violation)\n"},
+      // A derivative that is NaN fails every step: the run ends at the
+      // smallest step size even when MinStep lies below it.
+      {"[t, y] = ode45(@(t, y) 0 * y / 0, [0 1], 1, odeset('MinStep', 0, 'Stats', true)); fprintf('%d\\n', numel(t))",
+       "1\n", kOk, "Error too large (MinStep violation)\n"},
+      {"[t, y] = ode23(@(t, y) 0 * y / 0, [0 1], 1); fprintf('%d\\n', numel(t))", "1\n"},
       // No output requested: the time column is the answer.
       {"ode23(@(t, y) -y, [0 1], 1); fprintf('%g\\n', ans(end))", "1\n"},
       {"[t, y, te, ye, ie] = ode45(@(t, y) -y, [0 1], 1); fprintf('%d %d %d\\n', isempty(te), isempty(ye), isempty(ie))",
