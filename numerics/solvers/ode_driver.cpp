@@ -71,7 +71,10 @@ constexpr int kTimeEventStage = 105;  // the time-event function before a step
 constexpr int kInitStage = 106;       // the output function's "init" call
 constexpr int kDoneStage = 107;       // the output function's "done" call
 
-enum StopReason { kSpanEnd = 0, kStoppedByOutput = 1, kMinStepViolation = 2 };
+// Why a run ended (the record's `stop`), the index of its "Stats" line.
+constexpr int kSpanEnd = 0;
+constexpr int kStoppedByOutput = 1;
+constexpr int kMinStepViolation = 2;
 
 struct OdeHeader {
   double machine, stage, nargs, t, h, complex, d, relTol, threshold, normControl, maxStep,
@@ -411,7 +414,10 @@ void WriteStats(InterpContext* ctx, const OdeHeader& h) {
   static const char* const kReasons[] = {"Time span end reached",
                                          "Integration stoppped by output function",
                                          "Error too large (MinStep violation)"};
-  TraceText(ctx, kReasons[static_cast<int>(h.stop)]);
+  const int reason = h.stop == kStoppedByOutput ? kStoppedByOutput
+                     : h.stop == kMinStepViolation ? kMinStepViolation
+                                                   : kSpanEnd;
+  TraceText(ctx, kReasons[reason]);
   TraceEnd(ctx);
 }
 
@@ -864,7 +870,15 @@ int ReenterOde(InterpContext* ctx, int k, int nargout) {
   const int refine = static_cast<int>(r.h.refine);
   const int needed = static_cast<int>(r.h.count) + refine + 2;
   Table table;
-  if (GetTable(ctx, k + kTableSlot, &table) != kOk || table.columns != n + 1) return kIllegal;
+  if (GetTable(ctx, k + kTableSlot, &table) != kOk || table.columns != n + 1 ||
+      !(r.h.count >= 1 && r.h.count <= table.rows))
+    return kIllegal;
+  if (r.events()) {
+    Table events;
+    if (GetTable(ctx, k + kEventTableSlot, &events) != kOk || events.columns != n + 2 ||
+        !(r.h.eventRows >= 0 && r.h.eventRows <= events.rows))
+      return kIllegal;
+  }
   int64_t tableUnits = int64_t{table.columns} * needed * (complex ? 2 : 1);
   if (r.events()) tableUnits += int64_t{n + 2} * (r.h.eventRows + 2) * (complex ? 2 : 1);
   int64_t callUnits = 8 * int64_t{n} + 2 * int64_t{refine} * (n + 1) + 64;

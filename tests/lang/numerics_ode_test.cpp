@@ -73,6 +73,9 @@ TEST(NumericsOde, ClosedForms) {
       {"[t, y] = ode23(@(t, y) [y(2); -y(1)], [0 2*pi], [1; 0], RelTol=1e-6, AbsTol=1e-9); "
        "fprintf('%d %d\\n', abs(t(end) - 2*pi) < 1e-15, max(abs(y(:, 1) - cos(t))) < 1e-4)",
        "1 1\n"},
+      {"[t, y] = ode45(@(t, y) [y(2); -y(1)], [0 2*pi], [1; 0], odeset('RelTol', 1e-8, 'AbsTol', 1e-10, 'NormControl', true)); "
+       "fprintf('%d\\n', max(abs(y(:, 1) - cos(t))) < 1e-6)",
+       "1\n"},
       // A complex run: y' = i y from 1 turns half a circle.
       {"[t, y] = ode45(@(t, y) 1i * y, [0 pi], 1, odeset('RelTol', 1e-8, 'AbsTol', 1e-10)); "
        "fprintf('%d %d\\n', any(imag(y) ~= 0), abs(y(end) + 1) < 1e-6)",
