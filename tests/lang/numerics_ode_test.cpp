@@ -34,6 +34,11 @@ void AddFunctions(test::TestEngine& engine) {
   engine.addFunctionSource("pastfun",
                            "function dy = pastfun(t, y, T, Y, k)\n  global sizes\n  sizes(end + 1) = numel(T);\n"
                            "  if size(Y, 1) ~= numel(T), error('my:past', 'bad past'); end\n  dy = -k * y;\n");
+  // PreArg values first, the extra parameters last, with the event index before them.
+  engine.addFunctionSource("fallp", "function dy = fallp(g, t, y, k)\n  dy = [y(2); -g * k];\n");
+  engine.addFunctionSource("groundp",
+                           "function [v, terminal, direction] = groundp(g, t, y, k)\n  v = y(1);\n  terminal = true;\n  direction = -1;\n");
+  engine.addFunctionSource("rows", "function rows(t, y)\n  global shapes\n  shapes(end + 1, :) = [size(t, 2) size(y, 2)];\n");
   engine.addFunctionSource("counted", "function dy = counted(t, y)\n  global calls\n  calls = calls + 1;\n  dy = -y;\n");
 }
 
@@ -187,6 +192,17 @@ TEST(NumericsOde, Events) {
       {"try, ode45(@(t, y) [y y], [0 1], 1, odeset('EventTime', 0.5)), catch, e = lasterror(); disp(e.identifier), end",
        "OXE:badSize\n"},
       // Not taken by this integrator.
+      {"[t, y, te] = ode23('fallp', [0 5], [10; 0], odeset('Events', 'groundp', 'PreArg', {9.81}), 1); "
+       "fprintf('%d\\n', abs(te - sqrt(20 / 9.81)) < 1e-5)",
+       "1\n"},
+      // In the event mode the output function gets a column of times and rows of states.
+      {"global shapes; [t, y] = ode45(@(t, y) [y(2); -y(1)], [0 1], [1; 0], odeset('EventTime', 0.5, 'OutputFcn', 'rows')); "
+       "fprintf('%d %d\\n', all(shapes(:, 1) == 1), all(shapes(:, 2) == 2))",
+       "1 1\n"},
+      // A complex run with events.
+      {"[t, y, te, ye] = ode45(@(t, y) 1i * y, [0 pi], 1, odeset('EventTime', pi / 2, 'RelTol', 1e-8, 'AbsTol', 1e-10)); "
+       "fprintf('%d %d\\n', abs(ye(1) - 1i) < 1e-6, abs(y(end) + 1) < 1e-6)",
+       "1 1\n"},
       // Without a derivative only the events change the state.
       {"[t, y, te, ye, ie] = ode45([], [0 2], 0, odeset('EventTime', 0.5, 'OnEvent', @(t, y, i) y + 1)); "
        "fprintf('%g ', te, y(end), numel(t)), fprintf('\\n')",
