@@ -166,10 +166,13 @@ void AppendRow(InterpContext* ctx, OdeHeader& h, double t, const double* state) 
 // --- Calls of the user's functions ---------------------------------------------------
 
 // Pushes the elements of "PreArg"; *pushed counts them.
-int PushPreArgs(InterpContext* ctx, const SolverArgs& args, int above, int* pushed) {
+// The record is on top; most runs have none, and skip the look-up.
+int PushPreArgs(InterpContext* ctx, const SolverArgs& args, int* pushed) {
   *pushed = 0;
-  if (!args.HasOptions()) return kOk;
-  const int optionsDepth = args.ArgDepth(kOptionsPosition, above);
+  OdeRecord r;
+  if (const int status = ReadOdeRecord(ctx, 0, &r)) return status;
+  if (!args.HasOptions() || r.h.preCount == 0) return kOk;
+  const int optionsDepth = args.ArgDepth(kOptionsPosition);
   if (const int status = PushOptionValue(ctx, optionsDepth, "PreArg", kOdeOptions)) return status;
   int count = 0;
   if (const int status = ExpandList(ctx, &count)) {
@@ -214,7 +217,7 @@ int CallWithState(InterpContext* ctx, const SolverArgs& args, int slot, double t
                   double index, int nargout) {
   const StackMark mark(ctx);
   int pushed = 0;
-  int status = PushPreArgs(ctx, args, 0, &pushed);
+  int status = PushPreArgs(ctx, args, &pushed);
   if (status == kOk) status = PushRealScalar(ctx, t);
   if (status == kOk) {
     ++pushed;
@@ -260,7 +263,7 @@ int CallDerivative(InterpContext* ctx, const SolverArgs& args, OdeRecord& r, dou
 int CallOutputFunction(InterpContext* ctx, const SolverArgs& args, int rows) {
   const StackMark mark(ctx);
   int pushed = 0;
-  int status = PushPreArgs(ctx, args, 0, &pushed);
+  int status = PushPreArgs(ctx, args, &pushed);
   OdeRecord r;
   if (status == kOk) status = ReadOdeRecord(ctx, pushed, &r);
   const int n = static_cast<int>(r.h.n);
@@ -303,7 +306,7 @@ int CallOutputFunction(InterpContext* ctx, const SolverArgs& args, int rows) {
 int CallOutputText(InterpContext* ctx, const SolverArgs& args, const char* text) {
   const StackMark mark(ctx);
   int pushed = 0;
-  int status = PushPreArgs(ctx, args, 0, &pushed);
+  int status = PushPreArgs(ctx, args, &pushed);
   OdeRecord r;
   if (status == kOk) status = ReadOdeRecord(ctx, pushed, &r);
   const int empties = status == kOk && r.h.past != 0 ? 4 : 2;
