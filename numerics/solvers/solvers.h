@@ -32,4 +32,10 @@ int QuadBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 // limits and values allowed; options AbsTol, Display, RelTol.
 int IntegralBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 
+// ODE integration: odeset(...) builds the options; [t, y, te, ye, ie] =
+// ode45/ode23(fun, [t0 tf], y0 [, options, p1, ...]) with the selector 45
+// (Dormand-Prince) or 23 (Bogacki-Shampine).
+int OdesetBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int OdeBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+
 }  // namespace oxe
