@@ -511,6 +511,9 @@ int DispatchToClassMethod(InterpContext* ctx, const int16_t* instruction, int st
   }
   // The class builtins work on objects themselves: their refusals stand.
   if (opcode >= 314 && opcode <= 321) return status;
+  // A builtin that refused while taking the results of a function it called
+  // has only its work state on the stack: there are no operands to hand on.
+  if (opcode >= kFirstExtensionOpcode && ctx->refusedOnReentry) return status;
   int nin = 0, nout = 0;
   if (opcode == OP_DISPLAY_VARIABLE) {
     // The instruction took its copy of the variable away again.

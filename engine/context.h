@@ -79,6 +79,10 @@ struct InterpContext {
   BlockOffset extTables;  // array of extension-table entries, 0 none
   int32_t extTableCount;
   int32_t runningClassKey;
+  // Set when an extension instruction's refusal came from its builtin's
+  // re-entry: the values on the stack are then the builtin's work state,
+  // not the instruction's operands, so nothing may dispatch or retry on them.
+  uint8_t refusedOnReentry;
   void* defaultCookie;
   uint8_t copyTables;
   BlockOffset copiedRecords;

@@ -70,8 +70,10 @@ int CallExtensionInstruction(InterpContext* ctx, int opcode, int nargin, int nar
   if (TakeReentry(ctx, &results)) {
     const int status = CallExtensionByOpcode(ctx, opcode, -1 - results, nargout);
     if (IsMemoryExhaustion(status)) RestoreReentry(ctx, results);
+    ctx->refusedOnReentry = status != kOk;
     return status;
   }
+  ctx->refusedOnReentry = 0;
   if (opcode < kFirstExtensionOpcode || ExtensionTableCount(ctx) == 0) return kNotSupported;
   const Located at = LocateRecord(ctx, opcode - kFirstExtensionOpcode);
   if (at.records == nullptr) return kNotSupported;

@@ -112,6 +112,19 @@ TEST(DoubleRetry, IndexingIsNotRetried) {
   RunLangCases(cases);
 }
 
+// A solver that refuses what its function gave back has only its own work
+// state on the stack: neither a retry nor a class method may take it as the
+// call's arguments, and each refusal is the solver's own.
+TEST(DoubleRetry, RefusalsOnReentryStand) {
+  const LangCase cases[] = {
+      {"x = fzero(@(x) int8(x), [-1 1])", "", kWrongType},
+      {"x = fzero(@(x) 'a', [-1 1])", "", kWrongType},
+      {"[t, y] = ode45(@(t, y) int8(1), [0 1], 1)", "", kWrongTypeBuiltin},
+      {"x = fzero(@(x) class(struct('x', 3), 'pt'), [-1 1])", "", kWrongType},
+  };
+  RunLangCases(cases);
+}
+
 // A user class whose plus reports the classes it was given.
 constexpr const char* kProbe =
     "function r = pt::plus(a, b)\n"
