@@ -147,6 +147,16 @@ const BlockOffset* SegmentArea(InterpContext* ctx) {
   }
 }
 
+// The position in the code area, the segment of compiled functions, read
+// in line with the checks ResolvePosition makes for any segment: calls and
+// returns read the position again every time.
+[[gnu::always_inline]] inline CodePosition CodeAreaPosition(InterpContext* ctx) {
+  const auto* base = reinterpret_cast<const int16_t*>(CodeArea(ctx));
+  const int64_t offset = ctx->execOffset;
+  if (offset < 0 || offset % 2 != 0 || offset / 2 >= ctx->codeSize) return {};
+  return {base + offset / 2, base, base + ctx->codeSize};
+}
+
 // The builtins that may enter new code: the position after them is stored
 // first and read again afterwards.
 bool EntersCode(uint32_t opcode) {
@@ -372,7 +382,8 @@ int Run(RunState& run) {
   // After anything that may have moved the position or changed the frames.
   auto reload = [&] {
     variableFrameFor = kNoFrame;
-    const CodePosition position = ResolvePosition(ctx);
+    const CodePosition position =
+        ctx->segmentKind == SEGMENT_CODE_AREA ? CodeAreaPosition(ctx) : ResolvePosition(ctx);
     ip = position.ip;
     begin = position.begin;
     end = position.end;
