@@ -26,7 +26,7 @@ void ClearHeap(InterpContext* ctx) {
   if (ctx->heapCells > 0) WriteFreeHeader(HeapBase(ctx), 0, ctx->heapCells - 1);
 }
 
-int AllocHeapCells(InterpContext* ctx, int n, int32_t* index) {
+int SearchHeapCells(InterpContext* ctx, int n, int32_t* index) {
   if (n == 0) {
     *index = 0;
     return kOk;
