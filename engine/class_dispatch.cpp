@@ -12,6 +12,7 @@
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
+#include "engine/double_retry.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"
 #include "engine/heap.h"
@@ -521,6 +522,11 @@ int DispatchToClassMethod(InterpContext* ctx, const int16_t* instruction, int st
   if (IsDisplayInstruction(opcode)) {
     nin = 1;  // the value shown lies on top
   } else if (GetOpcodeArity(instruction, &nin, &nout) != kOk || nin <= 0) {
+    return status;
+  }
+  // Without an object among the operands, refused numbers run again as double.
+  if (RetryWithDoubleOperands(ctx, instruction, nin, &status)) {
+    *reload = status == kOk;
     return status;
   }
   return DispatchOnOperands(ctx, opcode, status, nin, nout, reload);

@@ -163,6 +163,22 @@ void CommitWideStringBuffer(InterpContext* ctx, int n) {
   ReplaceTopByString(ctx, n);
 }
 
+int ReopenWideStringBuffer(InterpContext* ctx, int* length, uint16_t** buffer) {
+  const int kept = TopStringLength(ctx);
+  DeleteValues(ctx, 0, 1);
+  int64_t characters = ReservedCharacters(ctx, -1);
+  if (characters < kept) characters = kept;
+  // The same place as the string: its characters are still there.
+  uint16_t* chars = nullptr;
+  if (const int status = ReserveString(ctx, characters, &chars)) {
+    ReserveString(ctx, kept, &chars);  // the room just given back holds it
+    return status;
+  }
+  *length = TopStringLength(ctx);
+  if (buffer) *buffer = chars;
+  return kOk;
+}
+
 int ReserveUtf8Buffer(InterpContext* ctx, int* length, char** buffer) {
   const int request = *length;
   // A byte request of n needs n/2 characters of room.

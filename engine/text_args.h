@@ -25,6 +25,11 @@ int ReserveByteStringBuffer(InterpContext* ctx, int* length, char** buffer);
 void CommitByteStringBuffer(InterpContext* ctx, int n);
 int ReserveWideStringBuffer(InterpContext* ctx, int* length, uint16_t** buffer);
 void CommitWideStringBuffer(InterpContext* ctx, int n);
+// The committed 1-by-n string on top becomes a reserved buffer again over
+// all free space but 24 characters (at least its n), its n characters kept
+// at the front: a writer can commit what it has, push and pop above it, and
+// go on writing.
+int ReopenWideStringBuffer(InterpContext* ctx, int* length, uint16_t** buffer);
 int ReserveUtf8Buffer(InterpContext* ctx, int* length, char** buffer);
 int CommitUtf8Buffer(InterpContext* ctx, int n);
 int ReserveCharsetBuffer(InterpContext* ctx, int* length, char** buffer);

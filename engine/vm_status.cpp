@@ -384,6 +384,12 @@ Recovery HandleFailure(RunState& run, int s, const int16_t* instruction, const i
     s = VmServices().DispatchToClassMethod(ctx, instruction, s, &reload);
     if (s == kOk) return goOn();
     if (s == kSuspended) return {false, Finish(run, s)};
+    if (IsMemoryExhaustion(s) && repeatable && !ctx->growthRefused) {
+      // A dispatch that lacked room left the stacks as the instruction left
+      // them: after growth the instruction runs anew and dispatches again.
+      SetInstructionPointer(ctx, instruction);
+      return {false, Leave(run, s)};
+    }
   }
   if (!KeepErrorMessage(ctx, s, repeatable && !ctx->growthRefused)) {
     SetInstructionPointer(ctx, instruction);

@@ -8,6 +8,7 @@
 
 #include "engine/args.h"
 #include "engine/conversions.h"
+#include "engine/extensions.h"
 #include "engine/context.h"
 #include "engine/identifiers.h"
 #include "engine/index_arith.h"
@@ -494,6 +495,93 @@ int DumpInlineFunction(InterpContext* ctx, const ValueEntry& e, const unsigned c
   return w.Status();
 }
 
+// --- Native objects ------------------------------------------------------------------
+
+using WideDumpHook = int (*)(InterpContext* ctx, uint16_t* area, int capacity, int* count,
+                             intptr_t cookie);
+using ByteDumpHook = int (*)(InterpContext* ctx, char* area, int capacity, int* count,
+                             intptr_t cookie);
+
+// Runs the hook on a copy of the object pushed on top; its text lands in
+// the free space above that copy, within `limit` bytes of the area, and is
+// appended to the request's buffer. With the buffer on top of the stack the
+// text so far is committed first and the buffer reopened afterwards, in the
+// same place.
+int RunDumpHook(InterpContext* ctx, const ExtFunctionRecord* record, bool wide, const Node& v,
+                DumpRequest* request) {
+  const int64_t position = request->position;
+  const int32_t savedKey = ctx->runningClassKey;
+  if (request->bufferOnTop) CommitWideStringBuffer(ctx, static_cast<int>(position));
+  const int32_t typeTop = ctx->typeTop, dataUsed = ctx->dataUsed;
+  void* copy = nullptr;
+  int status = PushBlob(ctx, v.entry.aux, 8 * v.entry.size, &copy);
+  char* area = nullptr;
+  int64_t count = 0;
+  if (status == kOk) {
+    std::memcpy(copy, v.payload, 8 * size_t(v.entry.size));
+    int freeBytes = 0;
+    void* freeAt = nullptr;
+    GetFreeDataSpace(ctx, &freeBytes, &freeAt);
+    area = static_cast<char*>(freeAt);
+    // Room for the text once it is widened into the rest of the buffer; a
+    // buffer on top is reopened over the same bytes, so the area must also
+    // end before the buffer's last unit.
+    int64_t limit = freeBytes;
+    const int64_t charactersLeft = request->capacity - position;
+    const int64_t bytesNeeded = wide ? 2 : 1;
+    if (limit > charactersLeft * bytesNeeded) limit = charactersLeft * bytesNeeded;
+    if (request->bufferOnTop) {
+      const char* bufferEnd = reinterpret_cast<const char*>(request->buffer + request->capacity) - 8;
+      if (limit > bufferEnd - area) limit = bufferEnd - area;
+    }
+    if (limit < 0) limit = 0;
+    if (limit > INT32_MAX) limit = INT32_MAX;
+    const int capacity = static_cast<int>(wide ? limit / 2 : limit);
+    int written = 0;
+    ctx->runningClassKey = v.entry.aux;
+    const intptr_t cookie = RecordCookie(ctx, record);
+    status = wide ? HookFunction<WideDumpHook>(record)(ctx, reinterpret_cast<uint16_t*>(area),
+                                                        capacity, &written, cookie)
+                  : HookFunction<ByteDumpHook>(record)(ctx, area, capacity, &written, cookie);
+    ctx->runningClassKey = savedKey;
+    count = written < 0 ? 0 : (written > capacity ? capacity : written);
+  }
+  // Whatever the hook left above the text so far goes.
+  if (ctx->typeTop > typeTop) DeleteValues(ctx, 0, (ctx->typeTop - typeTop) / kEntryWords);
+  if (ctx->typeTop != typeTop || ctx->dataUsed != dataUsed) return kIllegal;
+  if (request->bufferOnTop) {
+    int length = 0;
+    uint16_t* buffer = nullptr;
+    if (const int s = ReopenWideStringBuffer(ctx, &length, &buffer)) return s;
+    request->buffer = buffer;
+    request->capacity = length;
+  }
+  if (status != kOk) return status;
+  uint16_t* to = request->buffer + position;
+  if (wide) {
+    std::memmove(to, area, 2 * size_t(count));
+  } else {
+    // The bytes lie at or above their place in the buffer: moved down
+    // first, then widened from the end, no byte is overwritten unread.
+    std::memmove(to, area, size_t(count));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(to);
+    for (int64_t i = count - 1; i >= 0; --i) to[i] = bytes[i];
+  }
+  request->position = position + count;
+  return kOk;
+}
+
+int DumpNativeObject(InterpContext* ctx, const Node& v, DumpRequest* request) {
+  const int key = v.entry.aux;
+  int index = 0;
+  const ExtFunctionRecord* record = FindExtensionRecord(ctx, "+wdump", nullptr, key, &index);
+  bool wide = record != nullptr && record->function != nullptr;
+  if (!wide) record = FindExtensionRecord(ctx, "+dump", nullptr, key, &index);
+  // Without a hook the object has no text: the getter's refusal stands.
+  if (record == nullptr || record->function == nullptr) return kWrongTypeBuiltin;
+  return RunDumpHook(ctx, record, wide, v, request);
+}
+
 // Objects of user classes are list-family values whose kind word is their
 // class identifier instead of one of the container kinds.
 bool IsObjectKind(int32_t flags, int32_t aux) {
@@ -618,6 +706,7 @@ int DumpNode(InterpContext* ctx, const Node& v, DumpRequest* request, int level)
   }
   if (e.flags == VAL_BLOB && e.aux == BLOB_FUNCREF) return DumpFunctionReference(e, v.payload, request);
   if (e.flags == VAL_BLOB && e.aux == BLOB_INLINE) return DumpInlineFunction(ctx, e, v.payload, request, level);
+  if (e.flags == VAL_BLOB && e.aux >= BLOB_NATIVE_BASE) return DumpNativeObject(ctx, v, request);
   if (!IsListFamily(e.flags) || e.flags != VAL_LIST) return kWrongTypeBuiltin;
   if (e.aux == LIST_FIELD_VALUES) return kWrongTypeBuiltin;
   if (level >= kMaxNesting) return kObjectTooLarge;
@@ -772,6 +861,7 @@ int DumpvarBuiltin(InterpContext* ctx, int n, int m) {
   request.buffer = buffer;
   request.capacity = length;
   request.precision = precision;
+  request.bufferOnTop = true;
   if (nameLength >= 0) {
     request.name = name;
     request.nameLength = nameLength;
@@ -796,6 +886,7 @@ int DumpToFd(InterpContext* ctx, int fd, const ValueEntry& entry, const void* pa
   request.buffer = buffer;
   request.capacity = length;
   request.precision = precision;
+  request.bufferOnTop = true;
   request.name = name;
   request.nameLength = nameLength;
   int status = DumpEntry(ctx, entry, payload, &request);

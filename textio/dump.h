@@ -24,12 +24,21 @@ struct DumpRequest {
   int nameLength = -1;         // -1: NUL-terminated
   bool oneLine = false;        // ", " and "; " instead of line ends
   int precision = 0;           // significant digits of doubles; 0: shortest
+  // The buffer is the payload of a string reserved on top of the value
+  // stack (ReserveWideStringBuffer): a native object's hook is then run
+  // above the text committed so far, which is reopened afterwards.
+  bool bufferOnTop = false;
 };
 
 // Writes the text of the value at `depth` into the request's buffer; the
 // value stays. 3 when the buffer runs short, 109 for containers nested too
-// deep, 46 for a kind that has no source text here (native objects, bound
-// calls). Structure arrays are written as cell2struct of their struct2cell
+// deep, 46 for a kind that has no source text here (bound calls, native
+// objects of a class without a "+wdump" or "+dump" hook). A native object's
+// text is its class's hook's: the object is pushed, the class key of the
+// running extension set to its class, and the hook called as
+// fn(ctx, area, capacity, &count, cookie) with the rest of the buffer as its
+// area (16-bit characters for "+wdump", bytes for "+dump"); it removes the
+// object. Structure arrays are written as cell2struct of their struct2cell
 // form, objects of user classes as class(struct(...), 'name', parents...).
 int DumpValue(InterpContext* ctx, int depth, DumpRequest* request);
 

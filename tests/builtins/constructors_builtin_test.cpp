@@ -34,14 +34,7 @@ using test::Matrix;
 using test::Scalar;
 using test::Text;
 
-struct OpcodeCase {
-  const char* what;
-  std::vector<Build> args;
-  int opcode;
-  int outputs;
-  int status;
-};
-
+using test::OpcodeCase;
 // The list literal (71) and the join of values with a list (73) are
 // instructions of the loop rather than builtin opcodes.
 test::StackOperation OperationOf(int opcode, int n, int m) {

@@ -28,22 +28,8 @@ using test::StructArrayOf;
 using test::StructOf;
 using test::Text;
 
-struct OpcodeCase {
-  const char* what;
-  std::vector<Build> args;
-  int opcode;
-  int outputs;
-  int status;
-};
-
-void RunOpcodeCases(const std::vector<OpcodeCase>& cases) {
-  for (const OpcodeCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const int n = static_cast<int>(c.args.size());
-    EXPECT_EQ(test::RunBuiltin(c.args, test::CallOpcode(c.opcode, n, c.outputs), c.outputs),
-              c.status);
-  }
-}
+using test::OpcodeCase;
+using test::RunOpcodeCases;
 
 Build Row(std::vector<double> v) { return Matrix(1, static_cast<int>(v.size()), v); }
 Build Strings() { return ListOf({Text("b"), Text("a"), Text("b")}); }

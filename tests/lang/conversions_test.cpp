@@ -102,7 +102,8 @@ TEST(Conversions, LogicalUplusAndSwapbytes) {
       {"x = logical(uint8(2))", "x =\ntrue\n"},
       {"x = ~'a'", "x =\nfalse\n"},
       {"x = ~[]", "x =\n0x0 logical array\n []\n"},
-      {"x = logical(single(1))", "", kWrongTypeBuiltin, "Wrong type 'logical'"},
+      // A single array, refused by the conversion, runs again as double.
+      {"x = logical(single(1))", "x =\ntrue\n"},
       {"x = ~null", "", kWrongTypeBuiltin, "Wrong type '~'"},
       {"x = uplus('a')", "x =\n    97uint16\n"},
       {"x = uplus(true)", "x =\n   1uint8\n"},

@@ -59,7 +59,8 @@ TEST(ElementaryLanguage, Rounding) {
       {"x = roundn(5, 0-311)", "x =\n         5\n"},
       {"x = roundn(5, 0.5)", "", kNonIntArg},
       {"x = roundn(5, 1j)", "", kNonIntArg},
-      {"x = roundn('a', 1)", "", kWrongTypeBuiltin},
+      {"x = roundn('a', 1)", "x =\n       100\n"},
+      {"x = roundn({1}, 1)", "", kWrongTypeBuiltin},
   };
   RUN_CASES(cases);
 }
@@ -123,7 +124,8 @@ TEST(ElementaryLanguage, CircularFunctions) {
       {DIFF("atan2(1, 1)", "0.7853981633974483"), "x =\n         0\n"},
       // Imaginary parts are ignored.
       {DIFF("atan2(1+2j, 1)", "0.7853981633974483"), "x =\n         0\n"},
-      {"x = atan2('a', 1)", "", kWrongTypeBuiltin},
+      {"x = atan2('a', 1)", "x =\n    1.5605\n"},
+      {"x = atan2({1}, 1)", "", kWrongTypeBuiltin},
   };
   RUN_CASES(cases);
 }
@@ -193,15 +195,19 @@ TEST(ElementaryLanguage, ComplexArgumentsOfEveryFunction) {
   RUN_CASES(cases);
 }
 
-TEST(ElementaryLanguage, OnlyDoubleArraysAreTaken) {
+// The functions take double arrays only: characters run again as their
+// codes, and what is no numeric array stays refused.
+TEST(ElementaryLanguage, OtherArraysRunAgainAsDouble) {
   const Case cases[] = {
-      {"x = abs('a')", "", kWrongTypeBuiltin},
-      {"x = floor('a')", "", kWrongTypeBuiltin},
-      {"x = sqrt('a')", "", kWrongTypeBuiltin},
-      {"x = sin('a')", "", kWrongTypeBuiltin},
-      {"x = reallog('a')", "", kWrongTypeBuiltin},
-      {"x = asinh('a')", "", kWrongTypeBuiltin},
-      {"x = atanh('a')", "", kWrongTypeBuiltin},
+      {"x = abs('a')", "x =\n        97\n"},
+      {"x = floor('a')", "x =\n        97\n"},
+      {"x = sqrt('a')", "x =\n    9.8489\n"},
+      {"x = sin('a')", "x =\n    0.3796\n"},
+      {"x = reallog('a')", "x =\n    4.5747\n"},
+      {"x = asinh('a')", "x =\n    5.2679\n"},
+      {"x = atanh('a')", "x =\n 1.031e-2 + 1.5708j\n"},
+      {"x = abs({1})", "", kWrongTypeBuiltin},
+      {"x = sin(null)", "", kWrongTypeBuiltin},
   };
   RUN_CASES(cases);
 }

@@ -116,7 +116,8 @@ TEST(Flips, Differences) {
       {"x = diff([1 4 9], 3)", "x =\n []\n"},
       {"x = diff([1 4 9], 0)", "x =\n         1         4         9\n"},
       {"x = diff([1 4 9], [])", "x =\n         3         5\n"},
-      {"x = diff(int8([1 2]))", "", kWrongTypeBuiltin, "Wrong type"},
+      {"x = diff(int8([1 2]))", "x =\n         1\n"},
+      {"x = diff({1})", "", kWrongTypeBuiltin, "Wrong type"},
       {"x = diff([1 2; 4 8])", "x =\n         3         6\n"},
       {"x = diff([1 2; 4 8], 1, 2)", "x =\n         1\n         4\n"},
       {"x = diff([1 2; 4 8], 1, 3)", "x =\n []\n"},
@@ -137,8 +138,11 @@ TEST(Flips, KroneckerProducts) {
       {"x = kron(1i, 1i)", "x =\n      -1         \n"},
       {"x = kron([1 2], 1i)", "x =\n       0 +      1j       0 +      2j\n"},
       {"x = kron([], [1 2])", "x =\n []\n"},
-      {"x = kron(int8(1), 2)", "", kWrongTypeBuiltin, "Wrong type"},
-      {"x = kron(2, 'a')", "", kWrongTypeBuiltin, "Wrong type"},
+      // Integer and character operands run again as double; a cell stays
+      // refused.
+      {"x = kron(int8(1), 2)", "x =\n         2\n"},
+      {"x = kron(2, 'a')", "x =\n       194\n"},
+      {"x = kron(2, {1})", "", kWrongTypeBuiltin, "Wrong type"},
   };
   test::RunLangCases(cases);
 }

@@ -51,7 +51,9 @@ TEST(LinalgBuiltins2Language, Svd) {
        "U =\n        -1\nS =\n    2.2361         0\nV =\n   -0.4472    0.8944\n   -0.8944   -0.4472\n"},
       {"s = svd([1 2], false)", "", kTooFewArgout},
       {"[U, S] = svd([1 2])", "", kTooFewArgout},
-      {"s = svd('ab')", "", kWrongTypeBuiltin},
+      // Characters run again as their codes; a cell stays refused.
+      {"s = svd('ab')", "s =\n  137.8876\n"},
+      {"s = svd({1})", "", kWrongTypeBuiltin},
   };
   RunLangCases(cases);
 }
@@ -96,7 +98,8 @@ TEST(LinalgBuiltins2Language, RankAndCond) {
        "c =\n       inf\n"},
       {"c = cond(2)",
        "c =\n         1\n"},
-      {"c = cond('ab')", "", kWrongTypeBuiltin},
+      {"c = cond('ab')", "c =\n 8.7397e31\n"},
+      {"c = cond({1})", "", kWrongTypeBuiltin},
   };
   RunLangCases(cases);
 }
@@ -165,7 +168,8 @@ TEST(LinalgBuiltins2Language, Expm) {
       {"E = expm([])",
        "E =\n []\n"},
       {"E = expm([1 2 3; 4 5 6])", "", kNonSquare},
-      {"E = expm('ab')", "", kWrongTypeBuiltin},
+      {"E = expm('ab')", "", kNonSquare, "Non-square matrix 'expm'"},
+      {"E = expm({1})", "", kWrongTypeBuiltin},
   };
   RunLangCases(cases);
 }
@@ -298,7 +302,8 @@ TEST(LinalgBuiltins2Language, Linprog) {
       {"x = linprog([-1-5i -1], [1 2; 3 1] + 7i, [4; 6])",
        "x =\n       1.6\n       1.2\n"},
       {"x = linprog('ab', [1 1], 1)", "", kWrongType},
-      {"x = linprog([1 1], 'ab', 1)", "", kWrongTypeBuiltin},
+      {"x = linprog([1 1], 'ab', 1)", "x =\n       inf\n       inf\n"},
+      {"x = linprog([1 1], {1}, 1)", "", kWrongTypeBuiltin},
   };
   RunLangCases(cases);
 }

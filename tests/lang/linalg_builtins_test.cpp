@@ -62,8 +62,10 @@ TEST(LinalgLanguage, Eig) {
        "e =\n     nan +    nanj\n     nan +    nanj\n"},
       {"e = eig([1 2 3])", "", kNonSquare},
       {"[V, D] = eig(ones(2, 3))", "", kNonSquare},
-      {"e = eig('ab')", "", kWrongTypeBuiltin},
-      {"e = eig(int8([1 2; 3 4]))", "", kWrongTypeBuiltin},
+      // Characters and integers run again as double; a cell stays refused.
+      {"e = eig('ab')", "", kNonSquare, "Non-square matrix 'eig'"},
+      {"e = eig(int8([1 2; 3 4]))", "e =\n   -0.3723\n    5.3723\n"},
+      {"e = eig({1})", "", kWrongTypeBuiltin},
   };
   test::RunLangCases(cases);
 }
@@ -93,7 +95,8 @@ TEST(LinalgLanguage, BalanceHessSchur) {
       {"[P, H] = hess([])",
        "P =\n []\nH =\n []\n"},
       {"H = hess(ones(3, 2))", "", kNonSquare},
-      {"H = hess('abc')", "", kWrongTypeBuiltin},
+      {"H = hess('abc')", "", kNonSquare, "Non-square matrix 'hess'"},
+      {"H = hess({1})", "", kWrongTypeBuiltin},
       // schur forms and options.
       {"T = schur([1 2; -3 1])",
        "T =\n         1         2\n        -3         1\n"},
@@ -152,7 +155,8 @@ TEST(LinalgLanguage, Factorisations) {
        "L =\n         1\nU =\n         4\nP =\n         1\n"},
       {"[L, U] = lu([])",
        "L =\n []\nU =\n []\n"},
-      {"Y = lu('ab')", "", kWrongTypeBuiltin},
+      {"Y = lu('ab')", "Y =\n        97        98\n"},
+      {"Y = lu({1})", "", kWrongTypeBuiltin},
       // qr: Q R, the pivoted form with E, the economy size.
       {"[Q, R] = qr([3 0; 4 5])",
        "Q =\n      -0.6       0.8\n      -0.8      -0.6\nR =\n        -5        -4\n         0        -3\n"},
@@ -187,7 +191,8 @@ TEST(LinalgLanguage, Factorisations) {
        "R =\n []\n"},
       {"R = chol([1 2; 2 1])", "", kBadArg},
       {"R = chol([1 2 3])", "", kNonSquare},
-      {"R = chol('a')", "", kWrongTypeBuiltin},
+      {"R = chol('a')", "R =\n    9.8489\n"},
+      {"R = chol({1})", "", kWrongTypeBuiltin},
       // householder and householderapply
       {"[u, beta] = householder([3; 4])",
        "u =\n         2\n         1\nbeta =\n       0.4\n"},
@@ -202,7 +207,8 @@ TEST(LinalgLanguage, Factorisations) {
       {"[u, beta] = householder([1i; 1])",
        "u =\n       0 + 2.4142j\n       1         \nbeta =\n    0.2929\n"},
       {"[u, beta] = householder([1 2])", "", kNonColumnVector},
-      {"[u, beta] = householder('a')", "", kWrongTypeBuiltin},
+      {"[u, beta] = householder('a')", "u =\n         2\nbeta =\n       0.5\n"},
+      {"[u, beta] = householder({1})", "", kWrongTypeBuiltin},
       {"[u, beta] = householder([3; 4]); B = householderapply([3 1; 4 1], u, beta)",
        "B =\n        -5      -1.4\n         0      -0.2\n"},
       {"B = householderapply([3 1; 4 1], [2; 1], 0.4)",

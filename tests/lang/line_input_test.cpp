@@ -82,9 +82,12 @@ const std::vector<Case>& LineCases() {
       {"abc\n", "disp(['[' fgetl(5, 1e15) '][' fgetl(5, Inf) ']'])", "[abc][]\n"},
       // Lines are decoded as UTF-8 source text.
       {"caf\xC3\xA9\n", "x = fgetl(5); fprintf('%d %d', length(x), double(x(4)))", "4 233"},
-      {"abc\n", "fgetl('x')", "", kWrongTypeBuiltin},
+      // A character descriptor runs again as its code: 'x' is descriptor 120.
+      {"abc\n", "fgetl('x')", "", kBadFileId},
+      {"abc\n", "fgetl({5})", "", kWrongTypeBuiltin},
       {"abc\n", "fgetl([5 5])", "", kWrongTypeBuiltin},
-      {"abc\n", "fgetl(5, 'a')", "", kWrongTypeBuiltin},
+      // A character maximum runs again as its code, 97.
+      {"abc\n", "fgetl(5, 'a')", "ans =\nabc\n"},
       {"abc\n", "fgetl(9)", "", kBadFileId},
   };
   return cases;

@@ -23,7 +23,10 @@ TEST(MatrixLanguage, Products) {
       {"x = zeros(0,3) * ones(4,5)", "x =\n []\n"},
       {"x = [1 2; 3 4] * [1i; 1]", "x =\n       2 +      1j\n       4 +      3j\n"},
       {"x = int8([1 2]) * int8(3)", "x =\n1x2 int8 array\n    3    6\n"},
-      {"x = int8([1 2]) * int8([3; 4])", "", kWrongTypeBuiltin},
+      // The integer path takes only a scalar factor; its refusal runs the
+      // product again in double.
+      {"x = int8([1 2]) * int8([3; 4])", "x =\n        11\n"},
+      {"x = int8([1 2]) * {1}", "", kWrongTypeBuiltin},
       {"x = single([1 2; 3 4]) * single([1 2; 3 4])", "", kBadSize},
   };
   RUN_CASES(cases);
@@ -57,7 +60,9 @@ TEST(MatrixLanguage, InverseAndDeterminant) {
       {"x = inv([2 0; 0 4])", "x =\n       0.5         0\n         0      0.25\n"},
       {"x = inv([1 2; 3 4])", "x =\n        -2         1\n       1.5      -0.5\n"},
       {"x = inv(ones(2,3))", "", kNonSquare},
-      {"x = inv('ab')", "", kWrongTypeBuiltin},
+      // Characters run again as double, a row that is not square.
+      {"x = inv('ab')", "", kNonSquare, "Non-square matrix 'inv'"},
+      {"x = inv({1})", "", kWrongTypeBuiltin},
       {"x = det(ones(2,3))", "", kIncompatibleSize},
       {"x = det([])", "x =\n         1\n"},
       {"x = det(5)", "x =\n         5\n"},
@@ -101,9 +106,10 @@ TEST(MatrixLanguage, ElementaryFunctionsOfArrays) {
       {"x = abs(complex(NaN, 0))", "x =\n       nan\n"},
       {"x = csc(complex(0, 0))", "x =\n     inf         \n"},
       {"x = tanh([800 Inf])", "x =\n         1         1\n"},
-      {"x = abs(int8(3))", "", kWrongTypeBuiltin},
-      {"x = floor(single(2.5))", "", kWrongTypeBuiltin},
-      {"x = sin(true)", "", kWrongTypeBuiltin},
+      // Other numeric arrays run again as double.
+      {"x = abs(int8(3))", "x =\n         3\n"},
+      {"x = floor(single(2.5))", "x =\n         2\n"},
+      {"x = sin(true)", "x =\n    0.8415\n"},
   };
   RUN_CASES(cases);
 }

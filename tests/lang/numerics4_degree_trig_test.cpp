@@ -57,12 +57,13 @@ TEST(Numerics4, DegreeTrigonometry) {
        "m =\n       135\nn =\n        90        90\np =\n       180\nq =\n      -135\n"},
       {"x = atan2d(1+5i, 1)", "x =\n        45\n"},
       {"x = atan2d([1 2], [1 2 3])", "", kIncompatibleSize, "Incompatible size"},
-      // Only double arrays.
-      {"sind(int8(30))", "", kWrongTypeBuiltin, "Wrong type"},
-      {"sind(single(30))", "", kWrongTypeBuiltin, "Wrong type"},
-      {"acosd('a')", "", kWrongTypeBuiltin, "Wrong type"},
-      {"cosd(true)", "", kWrongTypeBuiltin, "Wrong type"},
-      {"atan2d(single(1), 1)", "", kWrongTypeBuiltin, "Wrong type"},
+      // Integer, single, character and logical arrays run again as double;
+      // anything else stays refused.
+      {"sind(int8(30))", "ans =\n       0.5\n"},
+      {"sind(single(30))", "ans =\n       0.5\n"},
+      {"acosd('a')", "ans =\n       0 +301.8245j\n"},
+      {"cosd(true)", "ans =\n    0.9998\n"},
+      {"atan2d(single(1), 1)", "ans =\n        45\n"},
       {"x = {1}; tand(x)", "", kWrongTypeBuiltin, "Wrong type"},
   };
   test::RunLangCases(cases);

@@ -32,7 +32,9 @@ TEST(Numerics4, DelaunayTriangulation) {
        "a =\n []\nb =\n []\nc =\n []\n"},
       {"[t, h] = delaunayn(zeros(0, 2)); x = [isempty(t) isempty(h)]", "x =\n T T\n"},
       {"T = delaunayn([0 0; 1 0; 0 1; 1 1; 1 1]); x = all(isfinite(T(:)))", "x =\ntrue\n"},
-      {"delaunayn(int8([1 2; 3 4; 5 6]))", "", kWrongTypeBuiltin, "Wrong type"},
+      // Integer points run again as double; other kinds stay refused.
+      {"delaunayn(int8([1 2; 3 4; 5 6]))", "ans =\n []\n"},
+      {"delaunayn({1})", "", kWrongTypeBuiltin, "Wrong type"},
       // Only the real parts of complex points count.
       {"T = delaunayn([5i 0; 1 0; 0 1])", "T =\n         1         2         3\n"},
       // Random points: every point is a vertex, and no point lies strictly

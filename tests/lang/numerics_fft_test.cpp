@@ -39,7 +39,9 @@ TEST(Numerics, FourierTransforms) {
        "y =\ntrue\n"},
       {"x = fft([1 2; 3 4], 1, 0)", "", kBadDim, "Bad dimension"},
       {"x = fft([1 2], 1.5)", "", kNonIntArg, "Non-integer argument"},
-      {"x = fft('ab')", "", kWrongTypeBuiltin, "Wrong type"},
+      // Characters are transformed as their codes; a cell stays refused.
+      {"x = fft('ab')", "x =\n     195               -1         \n"},
+      {"x = fft({1})", "", kWrongTypeBuiltin, "Wrong type"},
       // A real 4 x 2 matrix (paired real columns) equals the complex path.
       {"a = [1 2; 3 5; -1 0; 2 2]; x = max(max(abs(fft(a) - fft(a + 0i * ones(4, 2)))))",
        "x =\n         0\n"},

@@ -113,7 +113,9 @@ TEST(Numerics, EllipticFunctions) {
       {"format long; x = ellipe([0.5 2 5 -2], 1)",
        "x =\n    0.479425538604203    1.090702573174318    3.041075725336861   -1.090702573174318\n"},
       {"x = ellipf([0.1 0.2], [0.1 0.2 0.3])", "", kIncompatibleSize, "Incompatible size"},
-      {"x = ellipf(int8(1), 0.5)", "", kWrongTypeBuiltin, "Wrong type"},
+      // An integer argument runs again as double; a cell stays refused.
+      {"x = ellipf(int8(1), 0.5)", "x =\n    1.0832\n"},
+      {"x = ellipf({1}, 0.5)", "", kWrongTypeBuiltin, "Wrong type"},
   };
   test::RunLangCases(cases);
 }

@@ -34,7 +34,9 @@ TEST(Numerics, Polynomials) {
       {"x = polyval([1; 0; -1], [2 3])",
        "x =\n         3         8\n"},
       {"x = polyval(ones(2), 1)", "", kNonVector, "Non-vector array"},
-      {"x = polyval([1 2], 'a')", "", kWrongTypeBuiltin, "Wrong type"},
+      // A character runs again as its code; a cell stays refused.
+      {"x = polyval([1 2], 'a')", "x =\n        99\n"},
+      {"x = polyval([1 2], {1})", "", kWrongTypeBuiltin, "Wrong type"},
       // roots: columns are polynomials, a row vector is one polynomial
       {"x = roots([1 -3 2]), y = roots([1 0 0]), z = roots(5), w = roots([])",
        "x =\n         2\n         1\ny =\n         0\n         0\nz =\n []\nw =\n []\n"},
@@ -49,7 +51,8 @@ TEST(Numerics, Polynomials) {
       // Leading zeros are not removed.
       {"x = roots([0 1 -2])",
        "x =\n       nan\n      -inf\n"},
-      {"x = roots(int8([1 2]))", "", kWrongTypeBuiltin, "Wrong type"},
+      {"x = roots(int8([1 2]))", "x =\n        -2\n"},
+      {"x = roots({1})", "", kWrongTypeBuiltin, "Wrong type"},
       // polyder: derivative, of a product, and of a quotient with two outputs
       {"x = polyder([3 2 1]), y = polyder(5), z = polyder([1 1], [1 -1]), w = polyder([])",
        "x =\n         6         2\ny =\n []\nz =\n         2         0\nw =\n []\n"},

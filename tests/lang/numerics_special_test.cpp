@@ -24,8 +24,11 @@ TEST(Numerics, SpecialFunctions) {
       // Complex arguments are read by their real parts.
       {"x = erf(1+2i) - erf(1)",
        "x =\n         0\n"},
-      {"x = erf(int8(1))", "", kWrongTypeBuiltin, "Wrong type"},
-      {"x = erf('a')", "", kWrongTypeBuiltin, "Wrong type"},
+      // Integer and character arguments run again as double; a cell stays
+      // refused.
+      {"x = erf(int8(1))", "x =\n    0.8427\n"},
+      {"x = erf('a')", "x =\n         1\n"},
+      {"x = erf({1})", "", kWrongTypeBuiltin, "Wrong type"},
       // gamma, factorial, gammaln
       {"x = gamma([5 0.5 0 -1 -2]), y = gamma(0.5)^2",
        "x =\n        24    1.7725      -inf       inf      -inf\ny =\n    3.1416\n"},

@@ -92,8 +92,11 @@ TEST(Random, Integers) {
       {"x = randi([1 2 3])", "", kBadSize, "Bad size"},
       {"x = randi(10, 'int128')", "", kUnknownOption, "Unknown option"},
       {"x = randi(10, 'Int8')", "", kUnknownOption, "Unknown option"},
-      {"x = randi('a')", "", kWrongTypeBuiltin, "Wrong type"},
-      {"x = randi(int8(10))", "", kWrongTypeBuiltin, "Wrong type"},
+      // A character or integer limit runs again as double; a cell stays
+      // refused.
+      {"x = randi('a')", "x =\n        23\n"},
+      {"x = randi(int8(10))", "x =\n         3\n"},
+      {"x = randi({10})", "", kWrongTypeBuiltin, "Wrong type"},
   };
   test::RunLangCases(cases);
 }

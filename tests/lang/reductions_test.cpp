@@ -57,16 +57,19 @@ TEST(Reductions, MedianVarianceAndMoments) {
   test::RunLangCases(cases);
 }
 
-// Only doubles take the statistics and running sums; any, all and nnz take
-// integers, characters and logical values too.
+// The statistics and running sums take only doubles: other numeric arrays
+// run again as double, anything else stays refused. any, all and nnz take
+// integers, characters and logical values themselves.
 TEST(Reductions, ClassesAndDimensions) {
   const test::LangCase cases[] = {
-      {"x = sum(int8([1 2]))", "", kWrongTypeBuiltin, "Wrong type 'sum'"},
-      {"x = sum([true false])", "", kWrongTypeBuiltin, "Wrong type 'sum'"},
-      {"x = mean('ab')", "", kWrongTypeBuiltin, "Wrong type 'mean'"},
-      {"x = median(single([1 2]))", "", kWrongTypeBuiltin, "Wrong type 'median'"},
-      {"x = kurtosis(uint8(1))", "", kWrongTypeBuiltin, "Wrong type 'kurtosis'"},
-      {"x = cumsum(int8([1 2]))", "", kWrongTypeBuiltin, "Wrong type 'cumsum'"},
+      {"x = sum(int8([1 2]))", "x =\n         3\n"},
+      {"x = sum([true false])", "x =\n         1\n"},
+      {"x = mean('ab')", "x =\n      97.5\n"},
+      {"x = median(single([1 2]))", "x =\n       1.5\n"},
+      {"x = kurtosis(uint8(1))", "x =\n       nan\n"},
+      {"x = cumsum(int8([1 2]))", "x =\n         1         3\n"},
+      {"x = sum({1})", "", kWrongTypeBuiltin, "Wrong type 'sum'"},
+      {"x = mean({1})", "", kWrongTypeBuiltin, "Wrong type 'mean'"},
       {"x = sum([1 2], 0)", "", kBadDim, "Bad dimension 'sum'"},
       {"x = sum([1 2], 1.5)", "", kNonIntArg, "Non-integer argument 'sum'"},
       {"x = sum([1 2], [1 2])", "", kWrongType, "Wrong type 'sum'"},
@@ -77,7 +80,7 @@ TEST(Reductions, ClassesAndDimensions) {
       {"x = any([0 0; 0 1]), y = all([1 1; 0 1])", "x =\n F T\ny =\n F T\n"},
       {"x = any([0 0; 0 1], 2)", "x =\n F\n T\n"},
       {"x = any(int8([0 0])), y = all('ab'), z = any([0 1i])", "x =\nfalse\ny =\ntrue\nz =\ntrue\n"},
-      {"x = any(single(1))", "", kWrongTypeBuiltin, "Wrong type 'any'"},
+      {"x = any(single(1))", "x =\ntrue\n"},
       {"x = any([1 2], 0)", "", kBadDim, "Bad dimension 'any'"},
       {"x = all(ones(2, 2), 5)", "x =\n T T\n T T\n"},
   };
@@ -97,7 +100,8 @@ TEST(Reductions, RunningSumsAndCovariance) {
       {"x = cov([1 2 3])", "x =\n         0         0         0\n         0         0         0\n         0         0         0\n"},
       {"x = cov([1; 2; 3; 4]), y = cov([1; 2; 3; 4], 1)", "x =\n    1.6667\ny =\n      1.25\n"},
       {"x = cov([1 1i; 2 2i])", "x =\n     0.5                0 +    0.5j\n       0 -    0.5j     0.5         \n"},
-      {"x = cov('ab')", "", kWrongTypeBuiltin, "Wrong type 'cov'"},
+      {"x = cov('ab')", "x =\n         0         0\n         0         0\n"},
+      // Doubles that are refused leave nothing to convert: the refusal stands.
       {"x = cov([1 2], [1 2])", "", kWrongTypeBuiltin, "Wrong type 'cov'"},
   };
   test::RunLangCases(cases);

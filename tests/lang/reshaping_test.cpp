@@ -65,7 +65,9 @@ TEST(Reshaping, Permutations) {
       {"x = permute(int8([1 2; 3 4]), [2 1])", "x =\n2x2 int8 array\n    1    3\n    2    4\n"},
       {"x = permute('ab', [2 1])", "x =\na\nb\n"},
       {"c = permute({1, 'a'}, [2 1]); x = size(c), y = c{2}", "x =\n         2         1\ny =\na\n"},
-      {"x = permute([1 2], 'ab')", "", kWrongTypeBuiltin, "Wrong type"},
+      // Characters run again as their codes, which permute nothing here.
+      {"x = permute([1 2], 'ab')", "", 106, "Not a permutation of consecutive integers"},
+      {"x = permute([1 2], {1})", "", kWrongTypeBuiltin, "Wrong type"},
   };
   test::RunLangCases(cases);
 }
@@ -85,7 +87,9 @@ TEST(Reshaping, Replication) {
       {"x = repmat({1}, 0, 1)", "x =\n {}\n"},
       {"x = repmat([1 2], [])", "", kOutOfRangeArg, "Argument out of range"},
       {"x = repmat([1 2], 1:17)", "", kOutOfRangeArg, "Argument out of range"},
-      {"x = repmat([1 2], 'a', 1)", "", kWrongTypeBuiltin, "Wrong type"},
+      // A character count runs again as its code.
+      {"x = size(repmat([1 2], 'a', 1))", "x =\n        97         2\n"},
+      {"x = repmat([1 2], {1}, 1)", "", kWrongTypeBuiltin, "Wrong type"},
       {"x = repmat(1, 2147483647, 2147483647)", "", kObjectTooLarge, "Object too large"},
       {"x = repmat([1+1i 2], 1, 2)", "x =\n       1 +      1j       2                1 +      1j       2         \n"},
       {"x = repmat([], 2, 2)", "x =\n []\n"},
@@ -200,7 +204,8 @@ TEST(Reshaping, TraceCrossAndDot) {
       {"x = trace([])", "x =\n         0\n"},
       {"x = trace([1+1i 2; 3 4])", "x =\n       5 +      1j\n"},
       {"x = trace([1i 0; 0 0-1i])", "x =\n         0\n"},
-      {"x = trace(int8(1))", "", kWrongTypeBuiltin, "Wrong type"},
+      {"x = trace(int8(1))", "x =\n         1\n"},
+      {"x = trace({1})", "", kWrongTypeBuiltin, "Wrong type"},
       {"x = cross([1 0 0], [0 1 0])", "x =\n         0         0         1\n"},
       {"x = cross([1 0 0], [0; 1; 0])", "x =\n         0         0         1\n"},
       {"x = cross([1; 0; 0], [0 1 0])", "x =\n         0\n         0\n         1\n"},
@@ -221,7 +226,8 @@ TEST(Reshaping, TraceCrossAndDot) {
       {"x = dot([1 2; 3 4], [1 2 3 4])", "", kIncompatibleSize, "Incompatible size"},
       {"x = dot([1 2], [3 4], 0)", "", kBadDim, "Bad dimension"},
       {"x = dot(reshape(1:8, 2, 2, 2), ones(2, 2, 2))", "x =\n         6         8\n        10        12\n"},
-      {"x = dot('ab', [1 1])", "", kWrongTypeBuiltin, "Wrong type"},
+      {"x = dot('ab', [1 1])", "x =\n       195\n"},
+      {"x = dot({1}, 1)", "", kWrongTypeBuiltin, "Wrong type"},
       {"x = dot([], [])", "x =\n         0\n"},
   };
   test::RunLangCases(cases);

@@ -49,7 +49,8 @@ TEST(Signal, Convolution) {
       {"x = conv([1 2], [1 2], 'sideways')", "", kUnknownOption, "Unknown option 'conv'"},
       {"x = conv([1 2], [1 2], 3)", "", kBadDim, "Bad dimension 'conv'"},
       {"x = conv([1 2; 3 4], [1 2 3; 4 5 6])", "", kIncompatibleSize, "Incompatible size 'conv'"},
-      {"x = conv(int8(1), 1)", "", kWrongTypeBuiltin, "Wrong type 'conv'"},
+      {"x = conv(int8(1), 1)", "x =\n         1\n"},
+      {"x = conv({1}, 1)", "", kWrongTypeBuiltin, "Wrong type 'conv'"},
       {"x = conv2(ones(2), ones(2))", "x =\n         1         2         1\n         2         4         2\n         1         2         1\n"},
       {"x = conv2(ones(3), [1 2; 3 4], 'valid')", "x =\n        10        10\n        10        10\n"},
       {"x = conv2(ones(3), [1 2; 3 4], 'same')", "x =\n         1         3         3\n         4        10        10\n         4        10        10\n"},
@@ -57,7 +58,8 @@ TEST(Signal, Convolution) {
       {"x = conv2([1 2], [1i])", "x =\n       0 +      1j       0 +      2j\n"},
       {"x = conv2(ones(2), ones(3), 'valid')", "x =\n []\n"},
       {"x = conv2(1, 1, 'x')", "", kUnknownOption, "Unknown option 'conv2'"},
-      {"x = conv2(1, 'a')", "", kWrongTypeBuiltin, "Wrong type 'conv2'"},
+      {"x = conv2(1, 'a')", "x =\n        97\n"},
+      {"x = conv2(1, {1})", "", kWrongTypeBuiltin, "Wrong type 'conv2'"},
   };
   test::RunLangCases(cases);
 }
@@ -74,7 +76,8 @@ TEST(Signal, PolynomialsAndFilter) {
       {"x = deconv([1 2], [0 1])", "x =\n       inf\n"},
       {"x = deconv([1 2], [])", "", kIncompatibleSize, "Incompatible size 'deconv'"},
       {"x = deconv([1 2; 3 4], 1)", "", kIncompatibleSize, "Incompatible size 'deconv'"},
-      {"x = deconv('ab', 1)", "", kWrongTypeBuiltin, "Wrong type 'deconv'"},
+      {"x = deconv('ab', 1)", "x =\n        97        98\n"},
+      {"x = deconv({1}, 1)", "", kWrongTypeBuiltin, "Wrong type 'deconv'"},
       {"x = filter(1, [1 -0.5], [1 1 1])", "x =\n         1       1.5      1.75\n"},
       {"x = filter([2 2], 2, [1 2 3])", "x =\n         1         3         5\n"},
       {"[y, zf] = filter(1, [1 -0.5], 1)", "y =\n         1\nzf =\n       0.5\n"},
@@ -103,7 +106,8 @@ TEST(Signal, PolynomialsAndFilter) {
       {"x = addpol([], [1 2]), y = addpol([1 2], [])", "x =\n         1         2\ny =\n         1         2\n"},
       {"x = addpol([1 2; 3 4], 1)", "x =\n         1         2\n         3         5\n"},
       {"x = addpol([1; 2], [1 2 3])", "x =\n         0         0         1\n         1         2         5\n"},
-      {"x = addpol('a', 1)", "", kWrongTypeBuiltin, "Wrong type 'addpol'"},
+      {"x = addpol('a', 1)", "x =\n        98\n"},
+      {"x = addpol({1}, 1)", "", kWrongTypeBuiltin, "Wrong type 'addpol'"},
   };
   test::RunLangCases(cases);
 }

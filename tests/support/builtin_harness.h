@@ -128,4 +128,22 @@ inline int RunBuiltin(const std::vector<Build>& args, const StackOperation& op, 
   return roomy.status;
 }
 
+// A row of an opcode table: the arguments, the instruction and the status
+// it must end with (held to the contract above at every cut of the room).
+struct OpcodeCase {
+  const char* what;
+  std::vector<Build> args;
+  int opcode;
+  int outputs;
+  int status;
+};
+
+inline void RunOpcodeCases(const std::vector<OpcodeCase>& cases) {
+  for (const OpcodeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = static_cast<int>(c.args.size());
+    EXPECT_EQ(RunBuiltin(c.args, CallOpcode(c.opcode, n, c.outputs), c.outputs), c.status);
+  }
+}
+
 }  // namespace oxe::test
