@@ -358,25 +358,48 @@ int CallBuiltinRecord(InterpContext* ctx, const BuiltinRecord* record, int libra
                              resumeCaller);
 }
 
-int CallByName(InterpContext* ctx, const char* name, int library, int nargin, int nargout,
-               bool userFunctionsOnly, bool builtinsOnly, bool saveSegment, bool resumeCaller) {
-  if (nargin < 0 || int64_t{kEntryWords} * nargin > ctx->typeTop) return kIllegal;
-  int index = -1;
+// What a name resolved to for a call.
+struct Resolved {
+  int index = -1;  // a user function
   int32_t classKey = 0;
   const ExtFunctionRecord* record = nullptr;
   const BuiltinRecord* builtin = nullptr;
   int opcode = 0;
-  if (const int status = ResolveFunctionName(ctx, name, library, nargin, -1,
-                                             builtinsOnly ? nullptr : &index, &classKey, &record,
-                                             &opcode, &builtin))
-    return status;
-  if (index >= 0)
-    return CallUserFunction(ctx, index, classKey, nargin, nargout, saveSegment, resumeCaller);
+};
+
+int CallResolved(InterpContext* ctx, const Resolved& r, const char* name, int library, int nargin,
+                 int nargout, bool userFunctionsOnly, bool saveSegment, bool resumeCaller) {
+  if (r.index >= 0)
+    return CallUserFunction(ctx, r.index, r.classKey, nargin, nargout, saveSegment, resumeCaller);
   if (userFunctionsOnly) return RaiseDetailedError(ctx, kUndefinedFunOrVar, -1, 0, -1, name);
-  if (record != nullptr)
-    return CallExtensionRecord(ctx, record, opcode, library, nargin, nargout, saveSegment,
+  if (r.record != nullptr)
+    return CallExtensionRecord(ctx, r.record, r.opcode, library, nargin, nargout, saveSegment,
                                resumeCaller);
-  return CallBuiltinRecord(ctx, builtin, library, nargin, nargout, saveSegment, resumeCaller);
+  return CallBuiltinRecord(ctx, r.builtin, library, nargin, nargout, saveSegment, resumeCaller);
+}
+
+int CallByName(InterpContext* ctx, const char* name, int library, int nargin, int nargout,
+               bool userFunctionsOnly, bool builtinsOnly, bool saveSegment, bool resumeCaller) {
+  if (nargin < 0 || int64_t{kEntryWords} * nargin > ctx->typeTop) return kIllegal;
+  Resolved r;
+  if (const int status = ResolveFunctionName(ctx, name, library, nargin, -1,
+                                             builtinsOnly ? nullptr : &r.index, &r.classKey,
+                                             &r.record, &r.opcode, &r.builtin))
+    return status;
+  return CallResolved(ctx, r, name, library, nargin, nargout, userFunctionsOnly, saveSegment,
+                      resumeCaller);
+}
+
+// Whether an object of a user class is among the top nargin values: its
+// class's methods then come before any function of the name.
+bool HasUserClassArgument(InterpContext* ctx, int nargin) {
+  for (int depth = 0; depth < nargin; ++depth)
+    if (UserClassKey(*EntryAtDepth(ctx, depth)) != 0) return true;
+  return false;
+}
+
+ResolvedName& ResolvedNameSlot(InterpContext* ctx, int nameId) {
+  return ctx->resolvedNames[static_cast<uint32_t>(nameId) & (kResolvedNameSlots - 1)];
 }
 
 }  // namespace
@@ -526,6 +549,36 @@ int CallFunctionByName(InterpContext* ctx, const char* name, int library, int na
                        int nargout, bool userFunctionsOnly, bool builtinsOnly, bool saveSegment) {
   return CallByName(ctx, name, library, nargin, nargout, userFunctionsOnly, builtinsOnly,
                     saveSegment, false);
+}
+
+int CallFunctionById(InterpContext* ctx, int nameId, int library, int nargin, int nargout) {
+  if (nargin < 0 || int64_t{kEntryWords} * nargin > ctx->typeTop) return kIllegal;
+  if (library < 0) library = kRootLibrary;  // the base frame's key
+  const bool plainArguments = !HasUserClassArgument(ctx, nargin);
+  const ResolvedName& known = ResolvedNameSlot(ctx, nameId);
+  if (plainArguments && known.nameId == nameId && known.library == library &&
+      known.generation == ctx->nameGeneration && known.function < ctx->functionCount)
+    return CallUserFunction(ctx, known.function, 0, nargin, nargout, true, false);
+
+  const char* text = nullptr;
+  int length = 0;
+  if (const int status = GetIdentifierText(ctx, nameId, &text, &length)) return status;
+  char name[kNameBufferBytes];
+  if (length > kMaxNameLength) length = kMaxNameLength;
+  std::memcpy(name, text, length);
+  name[length] = '\0';
+  // Stamped with the generation before the resolution: a resolution that
+  // itself changed the names (a function file registered) is not trusted.
+  const uint32_t generation = ctx->nameGeneration;
+  Resolved r;
+  if (const int status = ResolveFunctionName(ctx, name, library, nargin, -1, &r.index,
+                                             &r.classKey, &r.record, &r.opcode, &r.builtin))
+    return status;
+  if (r.index >= 0 && r.classKey == 0 && plainArguments && nameId != 0)
+    ResolvedNameSlot(ctx, nameId) = ResolvedName{nameId, library, generation, r.index};
+  // Code calls only user functions by name; the compiler gave every other
+  // function its own instruction.
+  return CallResolved(ctx, r, name, library, nargin, nargout, true, true, false);
 }
 
 int CallFunctionArg(InterpContext* ctx, int argIndex, int nargin, int nargout,

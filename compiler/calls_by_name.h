@@ -43,6 +43,14 @@ int LookupFunction(InterpContext* ctx, const char* name, const char* className, 
 int CallFunctionByName(InterpContext* ctx, const char* name, int library, int nargin,
                        int nargout, bool userFunctionsOnly, bool builtinsOnly, bool saveSegment);
 
+// The virtual machine's call by name: `nameId` is the identifier of the
+// name, `library` the calling frame's; the frame returns to the current
+// execution position. A user function a name resolved to is remembered per
+// identifier and library until anything changes what names resolve to (see
+// InterpContext::nameGeneration); a call with an object of a user class
+// among its arguments resolves afresh, since the class's methods come first.
+int CallFunctionById(InterpContext* ctx, int nameId, int library, int nargin, int nargout);
+
 // Engine API slot 2, for builtins: runs the function given by the value at
 // depth argIndex (counted from the top, the nargin call arguments included:
 // a name, a function reference or an inline function) on the top nargin

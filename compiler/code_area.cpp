@@ -55,12 +55,14 @@ int GrowFunctionTable(InterpContext* ctx) {
   ShiftCodeWords(ctx, 1, shift);
   ctx->codeEnd += shift;
   ctx->functionCapacity += grow;
+  NoteNamesChanged(ctx);
   return ctx->functionCapacity;
 }
 
 void DeleteFunctionCode(InterpContext* ctx, int index) {
   int32_t* entry = FunctionEntryAt(ctx, index);
   if (entry == nullptr || !IsFunctionEntry(entry)) return;
+  NoteNamesChanged(ctx);
   const int32_t start = entry[kEntryCode];
   if (start <= 0) return;
   if (CodeRangeInUse(ctx, start, ctx->codeEnd)) {
@@ -81,6 +83,7 @@ void DeleteFunctionCode(InterpContext* ctx, int index) {
 void RemoveLastFunction(InterpContext* ctx) {
   const int last = ctx->functionCount - 1;
   if (last < 1) return;
+  NoteNamesChanged(ctx);
   int32_t* entry = FunctionEntry(ctx, last);
   if (!IsFunctionEntry(entry)) return;
   const int32_t code = entry[kEntryCode];
@@ -99,6 +102,7 @@ int ClearFunctionTable(InterpContext* ctx) {
   std::memset(FunctionEntry(ctx, 0), 0, kFunctionEntryWords * sizeof(int32_t));
   ctx->functionCount = 1;
   ctx->codeEnd = CodeStart(ctx);
+  NoteNamesChanged(ctx);
   return kOk;
 }
 

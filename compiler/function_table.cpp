@@ -91,6 +91,7 @@ int CompileIntoCodeArea(InterpContext* ctx, int index, const char* text, int tex
   buffer[kHeaderFlags] = flags;
   compiled[kEntryCode] = start;
   ctx->codeEnd = start + AlignCodeWords(codeLength);
+  NoteNamesChanged(ctx);  // a compiled text may define further functions
   return kOk;
 }
 
@@ -112,6 +113,7 @@ int RegisterFunction(InterpContext* ctx, const char* name, int nameLength, const
       // It moves to this library with its code; private and hidden clear.
       FunctionEntry(ctx, moved)[kEntryOwner] =
           static_cast<int32_t>(static_cast<uint32_t>(library) | (sandboxed ? kSandboxedFunctionBit : 0));
+      NoteNamesChanged(ctx);
       if (index) *index = moved;
       return kOk;
     }
@@ -141,6 +143,7 @@ int RegisterFunction(InterpContext* ctx, const char* name, int nameLength, const
     entry[kEntryOwner] = SetBit(entry[kEntryOwner], kPrivateFunctionBit, isPrivate);
     entry[kEntryOwner] = SetBit(entry[kEntryOwner], kHiddenFunctionBit, hidden);
   }
+  NoteNamesChanged(ctx);
   if (index) *index = found;
   return kOk;
 }

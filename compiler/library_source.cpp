@@ -151,6 +151,19 @@ int ExpandIncludes(InterpContext* ctx, const Name& textName, const char* suffixe
 
 // --- Used-library records ---------------------------------------------------------
 
+// Registering texts and use directives changes what names resolve to: the
+// remembered resolutions are made stale when the change is complete.
+class NamesChangeScope {
+ public:
+  explicit NamesChangeScope(InterpContext* ctx) : ctx_(ctx) {}
+  ~NamesChangeScope() { NoteNamesChanged(ctx_); }
+  NamesChangeScope(const NamesChangeScope&) = delete;
+  NamesChangeScope& operator=(const NamesChangeScope&) = delete;
+
+ private:
+  InterpContext* ctx_;
+};
+
 int16_t* CodeWords(InterpContext* ctx) { return reinterpret_cast<int16_t*>(CodeArea(ctx)); }
 
 // The slots of the library's used-library record, or null.
@@ -450,6 +463,7 @@ bool LibraryUsesLibrary(InterpContext* ctx, int used, int library) {
 
 int ApplyUseDirectives(InterpContext* ctx, int library, const char* text, int length,
                        const char* reference, int firstLine, bool reloadUsed, bool isTopText) {
+  const NamesChangeScope changes(ctx);
   ctx->errorFunction = -1;
   ctx->errorLine = -1;
   ctx->errorLocationFlag = 0;
@@ -523,6 +537,7 @@ int ApplyUseDirectives(InterpContext* ctx, int library, const char* text, int le
 int RegisterLibrarySource(InterpContext* ctx, int library, const char* text, int length,
                           const char* reference, int firstLine, bool reloadUsed,
                           bool headersRequired) {
+  const NamesChangeScope changes(ctx);
   ctx->errorFunction = -1;
   ctx->errorLine = -1;
   ctx->errorLocationFlag = 0;
@@ -572,6 +587,7 @@ int RegisterLibrarySource(InterpContext* ctx, int library, const char* text, int
 int LoadLibraryText(InterpContext* ctx, int library, const char* text, int length,
                     const char* reference, int firstLine, bool sandboxed, bool deleteOldCode,
                     bool allowStatements) {
+  const NamesChangeScope changes(ctx);
   if (const int status = RegisterLibrarySource(ctx, library, text, length, reference, firstLine,
                                                true, !allowStatements))
     return status;

@@ -121,6 +121,7 @@ int FindOrAddLibrary(InterpContext* ctx, const char* name, int nameLength, bool 
   entry[kEntryCode] = markRead ? kCodeKnown : kCodePending;
   entry[kEntryQualifier] = 0;
   ++ctx->functionCount;
+  NoteNamesChanged(ctx);
   if (index) *index = added;
   return kOk;
 }

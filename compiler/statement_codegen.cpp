@@ -522,6 +522,7 @@ int StatementGenerator::Declaration(const int32_t* record, bool persistent) {
       entry[kEntryOwner] = id;
       entry[kEntryCode] = -1;
       entry[kEntryQualifier] = owner;
+      NoteNamesChanged(ctx_);
     }
     at = next + 1;
   }

@@ -400,6 +400,7 @@ int DeclarePrecedence(InterpContext* ctx, int n, int direction) {
   entry[kEntryCode] = offset;
   entry[kEntryQualifier] = direction;
   ++ctx->functionCount;
+  NoteNamesChanged(ctx);
   DeleteValues(ctx, 0, n);
   return kOk;
 }

@@ -99,6 +99,7 @@ void ClearFunctionTable(InterpContext* ctx) {
   ctx->functionCount = 1;
   ctx->codeEnd = 8 * ctx->functionCapacity;
   ctx->identifierFill = 0;
+  NoteNamesChanged(ctx);
 }
 
 // The seven names every context knows, interned in this order so that they
@@ -460,6 +461,7 @@ int ResetEngine(InterpContext* ctx, bool full) {
   ctx->optimizationLevel = 1;
   ctx->hostFlag = 0;
   ctx->privateAccess = 0;
+  NoteNamesChanged(ctx);
   ctx->breakEntersDebugger = 0;
   return status;
 }
@@ -504,7 +506,10 @@ void SetHostSettings(InterpContext* ctx, int level, bool flag) {
 int GetOptimizationLevel(InterpContext* ctx) { return ctx->optimizationLevel; }
 bool GetHostFlag(InterpContext* ctx) { return ctx->hostFlag != 0; }
 
-void SetPrivateAccess(InterpContext* ctx, bool allowed) { ctx->privateAccess = allowed; }
+void SetPrivateAccess(InterpContext* ctx, bool allowed) {
+  ctx->privateAccess = allowed;
+  NoteNamesChanged(ctx);
+}
 bool GetPrivateAccess(InterpContext* ctx) { return ctx->privateAccess != 0; }
 
 void SetCopyTables(InterpContext* ctx, bool flag) { ctx->copyTables = flag; }

@@ -51,6 +51,16 @@ inline constexpr int kTaskRecordBytes = 200;
 inline constexpr int kVerbatimMarkers = 8;
 inline constexpr int kErrorFunctionNameBytes = 71;
 
+// A user function that a name identifier resolved to from a library, valid
+// while the context's name generation is still `generation`.
+struct ResolvedName {
+  int32_t nameId;  // 0: empty
+  int32_t library;
+  uint32_t generation;
+  int32_t function;  // function-table index
+};
+inline constexpr int kResolvedNameSlots = 64;  // a power of two
+
 struct InterpContext {
   EngineApi api;  // must stay first: extension libraries call through it
 
@@ -190,6 +200,14 @@ struct InterpContext {
   // Where the allocator's first-fit search starts: every heap block before
   // this cell is in use (0: search from the start).
   int32_t heapSearchFrom;
+
+  // Calls by name remember what a name resolved to, per name identifier.
+  // Every change that can make a name resolve to another user function (the
+  // function table, the libraries' lists of used libraries, private access,
+  // the extension tables) advances the generation, which makes every
+  // remembered resolution stale.
+  uint32_t nameGeneration;
+  ResolvedName resolvedNames[kResolvedNameSlots];
 };
 
 // Bytes the context takes at the start of the block, rounded up to 8 so that
@@ -228,6 +246,15 @@ inline unsigned char* CodeAreaEnd(InterpContext* ctx) {
 // Function-table entry i: four 32-bit words at the start of the code area.
 inline int32_t* FunctionEntry(InterpContext* ctx, int index) {
   return reinterpret_cast<int32_t*>(CodeArea(ctx)) + 4 * index;
+}
+
+// Makes every remembered name resolution stale (see nameGeneration). A
+// generation that comes round again after 2^32 changes starts a clean memory.
+inline void NoteNamesChanged(InterpContext* ctx) {
+  if (++ctx->nameGeneration == 0) {
+    for (ResolvedName& slot : ctx->resolvedNames) slot = ResolvedName{};
+    ctx->nameGeneration = 1;
+  }
 }
 
 // --- Creation -------------------------------------------------------------

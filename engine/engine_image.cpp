@@ -367,6 +367,7 @@ int LoadEngineImage(InterpContext* ctx, ImageReaderFn reader, void* user) {
   ctx->displayLoose = static_cast<uint8_t>(h[kImageDisplayLoose]);
   ctx->displayWidth = h[kImageDisplayWidth];
   ctx->displayFlag = h[kImageDisplayFlag] != 0 ? 0 : -1;
+  NoteNamesChanged(ctx);  // a whole new function table
   return kOk;
 }
 

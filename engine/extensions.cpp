@@ -178,6 +178,7 @@ int AddExtensionTable(InterpContext* ctx, const ExtFunctionRecord* records, bool
     entries[n] = entry;
   }
   ctx->extTableCount = n + 1;
+  NoteNamesChanged(ctx);
   return kOk;
 }
 
@@ -199,6 +200,7 @@ void RemoveExtensionTable(InterpContext* ctx, const ExtFunctionRecord* records, 
   const int64_t copiedUnits = CopiedUnits(ctx->copiedRecordCount);
   const ExtensionLayout old = CurrentLayout(ctx);
   ctx->extTableCount = kept;
+  NoteNamesChanged(ctx);
   // Relayout computes the old layout from the count, so restore it around the
   // move by moving the pieces explicitly.
   const BlockOffset newCopied = arrayStart + 8 * ArrayUnits(kept);

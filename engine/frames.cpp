@@ -239,8 +239,6 @@ int PlanArguments(InterpContext* ctx, const int16_t* header, CallPlan& plan, con
 
 }  // namespace
 
-int32_t* FrameAt(InterpContext* ctx, int frame) { return TypeStack(ctx) + frame; }
-
 int PreviousFrame(InterpContext* ctx, int frame) {
   const int32_t backLink = FrameAt(ctx, frame)[kFrameBackLink];
   if (backLink <= 0) return -1;

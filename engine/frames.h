@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "engine/context.h"
+
 namespace oxe {
 
 struct InterpContext;
@@ -50,8 +52,9 @@ struct ExecPosition {
   int32_t execOffset;
 };
 
-// The header of the frame at type-stack word `frame`.
-int32_t* FrameAt(InterpContext* ctx, int frame);
+// The header of the frame at type-stack word `frame` (in line: every call,
+// return and variable access asks for it).
+inline int32_t* FrameAt(InterpContext* ctx, int frame) { return TypeStack(ctx) + frame; }
 // The frame that was current when `frame` was pushed; -1 when there is none.
 int PreviousFrame(InterpContext* ctx, int frame);
 // Word just after the frame's slots (and inline names).

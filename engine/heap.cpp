@@ -26,7 +26,7 @@ void ClearHeap(InterpContext* ctx) {
   if (ctx->heapCells > 0) WriteFreeHeader(HeapBase(ctx), 0, ctx->heapCells - 1);
 }
 
-int AllocHeapCells(InterpContext* ctx, int n, int32_t* index) {
+int SearchHeapCells(InterpContext* ctx, int n, int32_t* index) {
   if (n == 0) {
     *index = 0;
     return kOk;
@@ -50,7 +50,10 @@ int AllocHeapCells(InterpContext* ctx, int n, int32_t* index) {
       const int32_t d = static_cast<int32_t>(header & kHeapSizeMask);
       const bool inUse = (header & kHeapInUseBit) != 0;
       const int32_t g = c + d + 1;
-      if (!inUse && g < total) {
+      // A free block that is large enough is taken as it is: folding its
+      // free neighbours in first would only enlarge what is left over, at
+      // the same index (the next search folds them).
+      if (!inUse && g < total && d < n) {
         const uint32_t next = HeaderWord(cells, g);
         const int64_t nextSize = next & kHeapSizeMask;
         // Fold a free neighbour in before judging the block, so that a run of

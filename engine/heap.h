@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+#include "engine/context.h"
+#include "engine/status.h"
 
 namespace oxe {
-
-struct InterpContext;
 
 // First word of a header cell: bit 31 mark (reset sweep), bit 30 in use,
 // bits 0-29 the body size in cells.
@@ -16,8 +18,37 @@ inline constexpr uint32_t kHeapMarkBit = 0x80000000u;
 inline constexpr uint32_t kHeapInUseBit = 0x40000000u;
 inline constexpr uint32_t kHeapSizeMask = 0x3FFFFFFFu;
 
-// Allocates n body cells; n = 0 gives index 0. 5 when nothing fits.
-int AllocHeapCells(InterpContext* ctx, int n, int32_t* index);
+// The whole first-fit search for n body cells (AllocHeapCells without its
+// shortcut); n = 0 gives index 0. 5 when nothing fits.
+int SearchHeapCells(InterpContext* ctx, int n, int32_t* index);
+
+// Allocates n body cells; n = 0 gives index 0. 5 when nothing fits. In line,
+// the common case of every call: the block where the search starts (every
+// block before it is in use) is free and large enough, and is taken as the
+// search would take it.
+[[gnu::always_inline]] inline int AllocHeapCells(InterpContext* ctx, int n, int32_t* index) {
+  const int32_t c = ctx->heapSearchFrom;
+  if (n > 0 && c > 0 && c < ctx->heapCells) {
+    uint64_t* cells = HeapBase(ctx);
+    uint32_t header;
+    std::memcpy(&header, cells + c, sizeof header);
+    const int32_t d = static_cast<int32_t>(header & kHeapSizeMask);
+    if ((header & kHeapInUseBit) == 0 && d >= n) {
+      if (d != n) {
+        const uint32_t rest = static_cast<uint32_t>(d - n - 1) & kHeapSizeMask;
+        cells[c + n + 1] = 0;
+        std::memcpy(cells + c + n + 1, &rest, sizeof rest);
+      }
+      const uint32_t taken = static_cast<uint32_t>(n) | kHeapInUseBit;
+      cells[c] = 0;
+      std::memcpy(cells + c, &taken, sizeof taken);
+      ctx->heapSearchFrom = c + n + 1;
+      *index = c + 1;
+      return kOk;
+    }
+  }
+  return SearchHeapCells(ctx, n, index);
+}
 int AllocHeapBytes(InterpContext* ctx, int bytes, int32_t* index);
 // Address of cell `index` (no check).
 uint64_t* GetHeapCell(InterpContext* ctx, int32_t index);

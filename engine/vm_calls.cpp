@@ -234,6 +234,7 @@ constexpr VmServiceFunctions BuiltServices() {
   table.subsasgn = &subsasgn;
   table.rethrow = &RethrowBuiltin;
   table.CallFunctionByName = &CallFunctionByName;
+  table.CallFunctionById = &CallFunctionById;
   table.PushFunctionArgCount = &PushFunctionArgCount;
   table.CallExtensionInstruction = &CallExtensionInstruction;
   table.CallFunctionValue = &CallFunctionValue;

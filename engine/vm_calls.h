@@ -169,6 +169,8 @@ struct VmServiceFunctions {
   int (*CallFunctionByName)(InterpContext* ctx, const char* name, int library, int nargin,
                             int nargout, bool userFunctionsOnly, bool builtinsOnly,
                             bool saveSegment);  // 341
+  // The call-by-name instruction: the name by its identifier.
+  int (*CallFunctionById)(InterpContext* ctx, int nameId, int library, int nargin, int nargout);
   int (*PushFunctionArgCount)(InterpContext* ctx, int library, int which);         // 122, 123
   // The function value below count - 1 arguments called with them.
   int (*CallFunctionValue)(InterpContext* ctx, bool builtinsOnly, int library, int count,

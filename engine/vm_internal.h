@@ -120,7 +120,7 @@ void SwitchTaskTo(InterpContext* ctx, int task);
 void EndTaskNow(InterpContext* ctx, int task);
 
 // Pushes a real scalar: the fast path of the loop and of the loop steps.
-inline int PushScalarInPlace(InterpContext* ctx, double x) {
+[[gnu::always_inline]] inline int PushScalarInPlace(InterpContext* ctx, double x) {
   if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) return kStackOverflow;
   if (ctx->dataUsed + 1 >= ctx->dataCapacity) return kDataOverflow;
   std::memcpy(DataStack(ctx) + ctx->dataUsed, &x, sizeof x);

@@ -113,16 +113,9 @@ void SetHandler(InterpContext* ctx, const int16_t* target, const int16_t* begin,
 }
 
 int CallByName(InterpContext* ctx, int identifier, int nin, int nout) {
-  auto call = VmServices().CallFunctionByName;
+  auto call = VmServices().CallFunctionById;
   if (call == nullptr) return kNotSupported;
-  const char* text = nullptr;
-  int length = 0;
-  if (const int status = GetIdentifierText(ctx, identifier, &text, &length)) return status;
-  char name[kMaxNameLength + 1];
-  if (length > kMaxNameLength) length = kMaxNameLength;
-  std::memcpy(name, text, length);
-  name[length] = '\0';
-  return call(ctx, name, FrameWord(ctx, kFrameLibraryKey, 0), nin, nout, true, false, true);
+  return call(ctx, identifier, FrameWord(ctx, kFrameLibraryKey, 0), nin, nout);
 }
 
 int Feval(InterpContext* ctx, int builtinOnly, int n, int nout) {
@@ -153,6 +146,16 @@ const BlockOffset* SegmentArea(InterpContext* ctx) {
     case SEGMENT_HEAP: return &ctx->heap;
     default: return nullptr;
   }
+}
+
+// The position in the code area, the segment of compiled functions, read
+// in line with the checks ResolvePosition makes for any segment: calls and
+// returns read the position again every time.
+[[gnu::always_inline]] inline CodePosition CodeAreaPosition(InterpContext* ctx) {
+  const auto* base = reinterpret_cast<const int16_t*>(CodeArea(ctx));
+  const int64_t offset = ctx->execOffset;
+  if (offset < 0 || offset % 2 != 0 || offset / 2 >= ctx->codeSize) return {};
+  return {base + offset / 2, base, base + ctx->codeSize};
 }
 
 // The builtins that may enter new code: the position after them is stored
@@ -380,7 +383,8 @@ int Run(RunState& run) {
   // After anything that may have moved the position or changed the frames.
   auto reload = [&] {
     variableFrameFor = kNoFrame;
-    const CodePosition position = ResolvePosition(ctx);
+    const CodePosition position =
+        ctx->segmentKind == SEGMENT_CODE_AREA ? CodeAreaPosition(ctx) : ResolvePosition(ctx);
     ip = position.ip;
     begin = position.begin;
     end = position.end;
@@ -584,6 +588,37 @@ int Run(RunState& run) {
               pollCount += counted + 1;
               goto fetch;
             }
+          }
+          // Chained: the result is the right operand of an operator on the
+          // real scalar on top (the s + of s + i*2), which would have taken
+          // its fast path (and its store's) right after: done here as well,
+          // without the result going through the stack.
+          const uint8_t next = end - p >= 1 ? HotPathOf(Unsigned(*p)) : uint8_t{kHotGeneral};
+          if (next >= kHotPlus && next <= kHotDivide && pollCount + counted <= skipLimit &&
+              hasValues(1) && IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
+            uint64_t* top = DataStack(ctx) + ctx->dataUsed - 1;
+            double left;
+            std::memcpy(&left, top, sizeof left);
+            const double chained = next == kHotPlus    ? left + result
+                                   : next == kHotMinus ? left - result
+                                   : next == kHotTimes ? left * result
+                                                       : left / result;
+            p += 1;
+            if (end - p >= 2 && Unsigned(*p) == OP_STORE && pollCount + counted < skipLimit) {
+              const int32_t target = StorableScalarBlock(ctx, frame, p[1]);
+              if (target != 0) {
+                ctx->typeTop -= kEntryWords;
+                ctx->dataUsed -= 1;
+                WriteScalarBlock(ctx, target, chained);
+                ip = p + 2;
+                pollCount += counted + 2;
+                goto fetch;
+              }
+            }
+            std::memcpy(top, &chained, sizeof chained);
+            ip = p;
+            pollCount += counted + 1;
+            goto fetch;
           }
           PushScalarInPlace(ctx, result);
           ip = p;

@@ -92,6 +92,27 @@ TEST(Heap, FreeNeighboursMergeOnlyWhenASearchPassesThem) {
   EXPECT_EQ(CheckValueStacks(ctx), "");
 }
 
+TEST(Heap, ABlockThatFitsIsTakenWithoutFoldingItsFreeNeighbours) {
+  // The frames of repeated calls free and take the same blocks: a free block
+  // that is large enough is served as it is, its free neighbour left for a
+  // later search, which folds the two when it needs them.
+  test::TestEngine engine(0, false);
+  InterpContext* ctx = engine.ctx();
+  const int32_t a = Alloc(ctx, 3);
+  const int32_t b = Alloc(ctx, 3);
+  Alloc(ctx, 1);
+  FreeHeapCell(ctx, a);
+  FreeHeapCell(ctx, b);
+  EXPECT_EQ(Alloc(ctx, 3), a);
+  EXPECT_EQ(Header(ctx, b), 3u);
+  EXPECT_EQ(Alloc(ctx, 2), b);
+  EXPECT_EQ(HeapHeaderAt(ctx, b + 2), 0u);  // what is left: a lone header
+  FreeHeapCell(ctx, a);
+  FreeHeapCell(ctx, b);
+  EXPECT_EQ(Alloc(ctx, 7), a);
+  EXPECT_EQ(CheckValueStacks(ctx), "");
+}
+
 TEST(Heap, AFullHeapAnswersFiveAndLeavesBlocksInUseUntouched) {
   test::TestEngine engine(0, false);
   InterpContext* ctx = engine.ctx();

@@ -1123,6 +1123,37 @@ TEST_F(Vm, AFusedRangeStepAndStoreCountTowardTheBreakPoll) {
   EXPECT_EQ(Variable(1), "100");
 }
 
+TEST_F(Vm, AChainedOperatorAndStoreCountTowardTheBreakPoll) {
+  // s = s + k*2: the load of k, the literal, the product, the sum on the s
+  // already on top and the store run as one dispatch. The break must find
+  // the loop where the same instructions run one by one leave it: a no-op
+  // between the product and the sum (it counts toward nothing) keeps them
+  // apart for the comparison, and load-store pairs in front move the poll
+  // across every point of the pass.
+  for (int pairs = 0; pairs < 5; ++pairs) {
+    std::string found[2];
+    for (int apart = 0; apart < 2; ++apart) {
+      Assembler code;
+      code.Label("loop");
+      for (int i = 0; i < pairs; ++i) code.Op(OP_LOAD, {2}).Op(OP_STORE, {2});
+      code.Op(OP_LOAD, {1}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {1})
+          .Op(OP_LOAD, {0}).Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {2}).Op(OP_MTIMES);
+      if (apart == 1) code.Op(OP_NOP);
+      code.Op(OP_PLUS).Op(OP_STORE, {0}).Jump(OP_JUMP, "loop");
+      StartProgram({{"s", "k", "u"}, {}, 0}, code);
+      for (int variable = 0; variable < 3; ++variable) {
+        Push(test::Scalar(0));
+        ASSERT_EQ(StoreVariable(ctx(), variable), kOk);
+      }
+      engine().setBreak(true);
+      EXPECT_EQ(Execute(), kHalted);
+      engine().setBreak(false);
+      found[apart] = Variable(0) + " " + Variable(1);
+    }
+    EXPECT_EQ(found[0], found[1]) << pairs << " load-store pairs";
+  }
+}
+
 // --- Re-entry ----------------------------------------------------------------------------------
 
 int gNestedStatus = -1;
