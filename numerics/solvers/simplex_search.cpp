@@ -5,10 +5,11 @@
 // makes of the function's result is its `SimplexVariant`.
 //
 // The whole state is one record: a header, then the simplex (vertex j in
-// elements j*n .. j*n+n-1), the vertex values, the centroid, the difference
-// worst vertex - centroid, the reflected point and the point under
-// evaluation. It is copied to a local buffer on every re-entry, which
-// bounds the number of variables. The stack during an evaluation:
+// elements j*n .. j*n+n-1), the vertex values, the function values and
+// penalties of the vertices, the centroid, the difference worst vertex -
+// centroid, the reflected point and the point under evaluation. It is
+// copied to a local buffer on every re-entry, which bounds the number of
+// variables. The stack during an evaluation:
 //   fun, x0, ..., options, p1 .. pk | record | x, [xdata], p1 .. pk (copies)
 
 #include <cmath>
@@ -42,9 +43,18 @@ struct SimplexHeader {
 constexpr int kHeaderLength = sizeof(SimplexHeader) / sizeof(double);
 static_assert(kHeaderLength == 15);
 
-int RecordLength(int n) { return kHeaderLength + n * (n + 1) + (n + 1) + 4 * n; }
+int RecordLength(int n) { return kHeaderLength + n * (n + 1) + 3 * (n + 1) + 4 * n; }
 constexpr int kMaxRecord = kHeaderLength + kMaxVariables * (kMaxVariables + 1) +
-                           (kMaxVariables + 1) + 4 * kMaxVariables;
+                           3 * (kMaxVariables + 1) + 4 * kMaxVariables;
+
+// fmincon's penalty weight grows threefold every iteration up to this
+// bound: a larger weight gains little feasibility (the violation at the
+// penalised minimum falls as 1/w) but makes the valley along the
+// constraints so narrow that the simplex crawls.
+constexpr double kMaxWeight = 1e6;
+// A returned point whose penalty (the sum of the squared violations) is
+// above this is not feasible, and the search does not count as converged.
+constexpr double kFeasiblePenalty = 1e-10;
 
 enum SimplexState { kInitial = 1, kReflected = 2, kExpanded = 3, kContracted = 4, kShrunk = 5 };
 
@@ -53,9 +63,11 @@ struct Simplex {
   SimplexHeader h;
   int n = 0;
   double* vertices = nullptr;  // n x (n + 1)
-  // n + 1 costs, f + w P with the weight w of the moment each vertex was
-  // evaluated at (they are not brought up to date as w grows)
+  // n + 1 costs, f + w P under the current weight w: compared under one
+  // weight, and brought up to date from f and P whenever w grows
   double* values = nullptr;
+  double* objective = nullptr;  // f of each vertex
+  double* penalties = nullptr;  // P of each vertex
   double* centroid = nullptr;
   double* diff = nullptr;
   double* reflected = nullptr;
@@ -69,11 +81,29 @@ Simplex ViewOf(double* record, int n) {
   s.n = n;
   s.vertices = record + kHeaderLength;
   s.values = s.vertices + n * (n + 1);
-  s.centroid = s.values + n + 1;
+  s.objective = s.values + n + 1;
+  s.penalties = s.objective + n + 1;
+  s.centroid = s.penalties + n + 1;
   s.diff = s.centroid + n;
   s.reflected = s.diff + n;
   s.point = s.reflected + n;
   return s;
+}
+
+// One evaluated point: the function's value f, the penalty P and the cost.
+struct Evaluation {
+  double f = 0, penalty = 0, cost = 0;
+};
+
+// Without a penalty the weight stays out of the cost.
+double CostOf(double f, double penalty, double weight) {
+  return penalty != 0 ? f + weight * penalty : f;
+}
+
+void Store(Simplex& s, int j, const Evaluation& e) {
+  s.values[j] = e.cost;
+  s.objective[j] = e.f;
+  s.penalties[j] = e.penalty;
 }
 
 struct Decision {
@@ -132,14 +162,30 @@ Decision StartIteration(Simplex& s) {
   return d;
 }
 
+// The penalty weight grows, and the costs of the vertices with it.
+void GrowWeight(Simplex& s) {
+  s.h.weight = std::fmin(s.h.weight * 3, kMaxWeight);
+  for (int j = 0; j <= s.n; ++j)
+    s.values[j] = CostOf(s.objective[j], s.penalties[j], s.h.weight);
+}
+
+// The simplex has converged when it has shrunk to TolX and its best vertex
+// is feasible. Shrunk on an infeasible point, it goes on while the weight
+// can still grow and pull it towards the constraints, else it ends
+// unconverged.
 Decision ConvergenceTest(InterpContext* ctx, Simplex& s, int nargout) {
-  bool converged = true;
-  for (int j = 1; j <= s.n && converged; ++j)
-    for (int i = 0; i < s.n && converged; ++i)
-      converged = std::fabs(s.Vertex(j)[i] - s.Vertex(0)[i]) <= s.h.tolX;
-  if (converged) return Decision{kOk, true, true};
+  bool small = true;
+  for (int j = 1; j <= s.n && small; ++j)
+    for (int i = 0; i < s.n && small; ++i)
+      small = std::fabs(s.Vertex(j)[i] - s.Vertex(0)[i]) <= s.h.tolX;
+  const bool feasible = s.penalties[Best(s)] <= kFeasiblePenalty;
+  if (small && feasible) return Decision{kOk, true, true};
+  if (small && s.h.weight >= kMaxWeight) {
+    if (nargout < 3) return Decision{kNoConvergence};
+    return Decision{kOk, true, false};
+  }
   s.h.iterations += 1;
-  s.h.weight *= 3;
+  GrowWeight(s);
   const bool iterations = s.h.iterations > s.h.maxIter;
   if (iterations || s.h.evaluations > s.h.maxFunEvals) {
     if (s.h.display != 0) {
@@ -162,11 +208,12 @@ int NextShrunkVertex(const Simplex& s, int from) {
   return -1;
 }
 
-Decision Transition(InterpContext* ctx, Simplex& s, double cost, int nargout) {
+Decision Transition(InterpContext* ctx, Simplex& s, const Evaluation& e, int nargout) {
   const int h = static_cast<int>(s.h.vertex);
+  const double cost = e.cost;
   switch (static_cast<int>(s.h.state)) {
     case kInitial:
-      s.values[h] = cost;
+      Store(s, h, e);
       if (h < s.n) {
         EvaluateVertex(s, h + 1, kInitial);
         return Decision{};
@@ -174,14 +221,14 @@ Decision Transition(InterpContext* ctx, Simplex& s, double cost, int nargout) {
       return StartIteration(s);
     case kReflected:
       if (cost < s.values[h]) {
-        s.values[h] = cost;
+        Store(s, h, e);
         return EvaluateAlong(s, -2, kExpanded);
       }
       return EvaluateAlong(s, 0.5, kContracted);
     case kExpanded:
       if (cost < s.values[h]) {
         std::memcpy(s.Vertex(h), s.point, 8 * size_t(s.n));
-        s.values[h] = cost;
+        Store(s, h, e);
         TraceVertex(ctx, s, "Expanding vertex ", h);
       } else {
         std::memcpy(s.Vertex(h), s.reflected, 8 * size_t(s.n));
@@ -191,7 +238,7 @@ Decision Transition(InterpContext* ctx, Simplex& s, double cost, int nargout) {
     case kContracted: {
       if (cost < s.values[h]) {
         std::memcpy(s.Vertex(h), s.point, 8 * size_t(s.n));
-        s.values[h] = cost;
+        Store(s, h, e);
         TraceVertex(ctx, s, "Contracting vertex ", h);
         return StartIteration(s);
       }
@@ -205,7 +252,7 @@ Decision Transition(InterpContext* ctx, Simplex& s, double cost, int nargout) {
       return Decision{};
     }
     case kShrunk: {
-      s.values[h] = cost;
+      Store(s, h, e);
       const int next = NextShrunkVertex(s, h + 1);
       if (next >= 0) {
         EvaluateVertex(s, next, kShrunk);
@@ -443,8 +490,7 @@ int ReenterSearch(InterpContext* ctx, int k, int nargout, intptr_t selector) {
   if (s.h.pending == 0) {
     double f = 0;
     if (const int status = v->objective(ctx, args, &f)) return status;
-    // Without a penalty the weight (which grows without bound) stays out.
-    const double cost = s.h.penalty != 0 ? f + s.h.weight * s.h.penalty : f;
+    const double cost = CostOf(f, s.h.penalty, s.h.weight);
     if (std::isnan(cost)) return kNoConvergence;
     if (s.h.display != 0) {
       TraceText(ctx, "Iteration ");
@@ -454,7 +500,7 @@ int ReenterSearch(InterpContext* ctx, int k, int nargout, intptr_t selector) {
       TraceEnd(ctx);
     }
     s.h.evaluations += 1;
-    const Decision d = Transition(ctx, s, cost, nargout);
+    const Decision d = Transition(ctx, s, Evaluation{f, s.h.penalty, cost}, nargout);
     if (d.status != kOk) return d.status;
     if (d.finished) return FinishSearch(ctx, *v, args, k, s, d.converged, nargout);
     if (v->penalty != nullptr)

@@ -126,14 +126,24 @@ TEST(NumericsLeastSquares, Fmincon) {
        "fprintf('%.4f %.4f %d %d\\n', x, f < 1e-12, ok)",
        "1.0000 -2.0000 1 1\n"},
       // Bounds: the upper bound of x(1) is active at the solution. The
-      // weight of the penalty triples every iteration and the costs of the
-      // vertices keep the weight they were evaluated with, so the simplex
-      // does not settle before the iteration limit: the flag is false.
+      // vertices are compared under one penalty weight, so the simplex
+      // settles on the bound well before the iteration limit.
       {"[x, f, ok] = fmincon(@(x) (x(1) - 3)^2 + (x(2) - 1)^2, [0 0], [], [], [], [], [0 0], [2 2]); "
        "fprintf('%.4f %.4f %.4f %d\\n', x, f, ok)",
-       "2.0000 1.0000 1.0000 0\n"},
-      {"x = fmincon(@(x) (x(1) - 3)^2 + (x(2) - 1)^2, [0 0], [], [], [], [], [0 0], [2 2])", "",
-       kNoConvergence},
+       "2.0000 1.0000 1.0000 1\n"},
+      {"x = fmincon(@(x) (x(1) - 3)^2 + (x(2) - 1)^2, [0 0], [], [], [], [], [0 0], [2 2]); "
+       "fprintf('%.4f %.4f\\n', x)",
+       "2.0000 1.0000\n"},
+      // An equality from a point off it: x1 = x2.
+      {"[x, f, ok] = fmincon(@(x) (x(1) - 1)^2 + (x(2) - 3)^2, [3 1], [], [], [1 -1], 0); "
+       "fprintf('%.4f %.4f %.4f %d\\n', x, f, ok)",
+       "2.0000 2.0000 2.0000 1\n"},
+      {"[x, f, ok] = fmincon(@(x) x(1)^2 + 2 * x(2)^2, [3 1], [], [], [1 -1], 0); "
+       "fprintf('%.4f %.4f %d\\n', abs(x), ok)",
+       "0.0000 0.0000 1\n"},
+      {"[x, f, ok] = fmincon(@(x) sum(x.^2), [3 1], [], [], [1 1], 1); "
+       "fprintf('%.4f %.4f %.4f %d\\n', x, f, ok)",
+       "0.5000 0.5000 0.5000 1\n"},
       // A lower bound alone, shorter than x: only x(1) is bounded.
       {"x = fmincon(@(x) x(1)^2 + x(2)^2, [3 3], [], [], [], [], 1); fprintf('%.4f %.4f\\n', abs(x))",
        "1.0000 0.0000\n"},
@@ -143,8 +153,17 @@ TEST(NumericsLeastSquares, Fmincon) {
        "1.0000 1.0000 1.0000 1\n"},
       {"x = fmincon(@(x) (x(1) - 2)^2 + (x(2) - 1)^2, [0 0], 1, 1); fprintf('%.4f %.4f\\n', x)",
        "1.0000 1.0000\n"},
-      {"x = fmincon(@(x) (x(1) - 2)^2 + (x(2) - 2)^2, [0 0], [1 1], 2); fprintf('%d\\n', sum(x) <= 2 + 1e-6)",
-       "1\n"},
+      // x1 + x2 <= 2 is active: the minimum lies on it, at (1, 1).
+      {"[x, f, ok] = fmincon(@(x) (x(1) - 2)^2 + (x(2) - 2)^2, [0 0], [1 1], 2); "
+       "fprintf('%.4f %.4f %.4f %d %d\\n', x, f, ok, sum(x) <= 2 + 1e-5)",
+       "1.0000 1.0000 2.0000 1 1\n"},
+      // Constraints that no point meets: the search ends on a point that
+      // violates them, which is never reported as converged.
+      {"[x, f, ok] = fmincon(@(x) x, 0, [], [], [], [], 1, 0); fprintf('%.4f %d\\n', x, ok)",
+       "0.5000 0\n"},
+      {"[x, f, ok] = fmincon(@(x) sum(x.^2), [1 1], [1 1; -1 -1], [-1; -1]); fprintf('%d\\n', ok)",
+       "0\n"},
+      {"x = fmincon(@(x) x, 0, [], [], [], [], 1, 0)", "", kNoConvergence},
       // Constraint sizes.
       {"x = fmincon(@(x) sum(x.^2), [0 0], [1 0; 0 1], [1 1])", "", kBadSize, "Bad size"},
       {"x = fmincon(@(x) sum(x.^2), [0 0], [1 1], [1; 2])", "", kIncompatibleSize},
@@ -176,8 +195,8 @@ TEST(NumericsLeastSquares, TracesNestingAndErrors) {
       {"x = fzero(@(x) x - 1, [0 3], MaxIter=50, MaxFunEvals=1e5, TolX=1e-3, Display=false); "
        "fprintf('%.6f\\n', x)",
        "1.000000\n"},
-      // Past 646 iterations the penalty weight (tripled every iteration)
-      // overflows; without a penalty it must not turn costs into NaN.
+      // A long search: the penalty weight, grown every iteration, stays out
+      // of costs that have no penalty.
       {"[x, f, ok] = fminsearch(@(x) sum(100 * (x(2:end) - x(1:end-1).^2).^2 + (1 - x(1:end-1)).^2), "
        "[-1.2 1 -1.2 1 -1.2 1], MaxIter=5000, MaxFunEvals=1e5, Display=true); "
        "fprintf('%.4f %.4f %.4f %.4f %.4f %.4f %d\\n', x, ok)",
