@@ -203,6 +203,11 @@ int CompileBuiltinWithoutArguments(ExpressionParser& p, int row, int length) {
   if (NoArgumentCallIsNested(p, after)) {
     if (!SpecAccepts(record.outSpec, 1)) return RaiseWithName(p, kIncorrectNargout, 1, name.text);
     outputs = 1;
+  } else if (AnonymousBodyOpen(p)) {
+    // The whole body of an anonymous function (`@(t, y) false`), compiled
+    // here only to find what it captures: the statement around it asks
+    // nothing of it, and the function's own code asks what its caller asks.
+    outputs = SpecAccepts(record.outSpec, 1) ? 1 : 0;
   } else if (SpecAccepts(record.outSpec, p.wantedOutputs)) {
     outputs = p.wantedOutputs;
   } else if (p.wantedOutputs == 0 && SpecAccepts(record.outSpec, 1)) {

@@ -467,3 +467,34 @@ TEST(Eval, NewVariablesAtTheCommandLine) {
 
 }  // namespace
 }  // namespace oxe
+
+namespace oxe {
+namespace {
+
+// A body that is one builtin taking no inputs (`@(t, y) 0`, `@(x) NaN`):
+// the statement around the anonymous function asks nothing of it, whatever
+// number of outputs the statement wants; the function gives one value to
+// whoever calls it, a solver re-entered under that statement included.
+TEST(AnonymousFunctions, BareBuiltinBodiesUnderStatementsOfSeveralOutputs) {
+  const test::LangCase cases[] = {
+      {"[x, v] = fminbnd(@(x) pi, [-1 2]); fprintf('%g %.4f\\n', x, v)", "2 3.1416\n"},
+      {"[x, v] = fminbnd(@(x) NaN, [-1 2])", "", kNoConvergence},
+      // Compiled and called: the solver itself refuses a logical value.
+      {"[x, v] = fminbnd(@(x) false, [-1 2])", "", kWrongType, "'fminbnd'"},
+      {"[t, y] = ode45(@(t, y) pi, [0 1], 1); fprintf('%g %.4f\\n', t(end), y(end))",
+       "1 4.1416\n"},
+      {"[t, y] = ode45(@(t, y) 0, [0 1], 1); fprintf('%g %g\\n', t(end), y(end))", "1 1\n"},
+      {"[x, f] = fminsearch(@(x) eps, 1); disp(f == eps)", "true\n"},
+      {"[x, v] = fminbnd(@(c) c^2 + fminbnd(@(y) pi, [0 1]), [-1 2]); fprintf('%.4f\\n', v)",
+       "1.0000\n"},
+      {"[a, b] = deal(@() NaN, 2); disp([a() b])", "       nan         2\n"},
+      {"[a, b] = deal(@(t, y) true, @() eps); disp(a(1, 2)), disp(b() == eps)",
+       "true\ntrue\n"},
+      // Asked for two outputs itself, such a body still gives one.
+      {"f = @() false; [a, b] = f()", "", kTooManyArgout},
+  };
+  test::RunLangCases(cases);
+}
+
+}  // namespace
+}  // namespace oxe
