@@ -277,8 +277,9 @@ struct FrameFields {
 // the one below it.
 [[gnu::always_inline]] inline void WriteFrameHeader(InterpContext* ctx, int frameWord, int current,
                                                  const FrameFields& in) {
-  int32_t* frame = FrameAt(ctx, frameWord);
-  std::memset(frame, 0, 4 * kFrameHeaderWords);
+  // Written in a local copy first, then as one block: fixed-size copies stay
+  // in line where a memset of the header was a call.
+  int32_t frame[kFrameHeaderWords] = {};
   frame[kFrameCallerSegment] = in.caller ? in.caller->segmentKind : 0;
   frame[kFrameCallerOffset] = in.caller ? in.caller->execOffset : 0;
   frame[kFrameBackLink] = current >= 0 ? frameWord - current : frameWord + 1;
@@ -311,6 +312,7 @@ struct FrameFields {
   }
   if (in.inlineNames > 0) namesAt = 0;
   frame[kFrameNamesAt] = namesAt;
+  std::memcpy(FrameAt(ctx, frameWord), frame, sizeof frame);
 }
 
 constexpr int kPlainCallMaxArgs = 16;
