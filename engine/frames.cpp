@@ -343,6 +343,7 @@ constexpr int kNotPlain = -1;
   int slots[kPlainCallMaxArgs];
   int32_t units[kPlainCallMaxArgs];
   int32_t unit = ctx->dataUsed;
+  uint64_t given = 0;  // the slots below 64 that an argument goes to
   for (int i = nargin - 1; i >= 0; --i) {
     const ValueEntry* e = EntryAtWord(ctx, argsWord + kEntryWords * i);
     if (IsNamedMarker(e->flags)) return kNotPlain;
@@ -350,8 +351,13 @@ constexpr int kNotPlain = -1;
     units[i] = unit;
     const int slot = header[kHeaderWords + i];
     if (slot >= variables) return kNotPlain;
-    for (int j = i + 1; j < nargin; ++j)
-      if (slot >= 0 && slots[j] == slot) return kNotPlain;
+    if (slot >= 0 && slot < 64) {
+      if ((given >> slot) & 1) return kNotPlain;
+      given |= uint64_t{1} << slot;
+    } else if (slot >= 64) {
+      for (int j = i + 1; j < nargin; ++j)
+        if (slots[j] == slot) return kNotPlain;
+    }
     slots[i] = slot;
   }
   const int32_t frameData = unit;
