@@ -610,8 +610,10 @@ int Run(RunState& run) {
           ++counted;
           if (end - p >= 2 && Unsigned(*p) == OP_STORE && pollCount + counted <= skipLimit) {
             const int32_t target = StorableScalarBlock(ctx, frame, p[1]);
-            if (target != 0) {
-              WriteScalarBlock(ctx, target, result);
+            // A variable without a value yet (a local's first store) gets its
+            // block as the store's own fast path would give it.
+            if (target != 0 || WriteNewRealScalar(ctx, frame, p[1], result)) {
+              if (target != 0) WriteScalarBlock(ctx, target, result);
               ip = p + 2;
               pollCount += counted + 1;
               goto fetch;
@@ -703,9 +705,9 @@ int Run(RunState& run) {
     const double result = expression;                                                        \
     if (pollCount < skipLimit && end - ip >= 2 && Unsigned(ip[0]) == OP_STORE) {             \
       const int32_t target = StorableScalarBlock(ctx, variables(), ip[1]);                   \
-      if (target != 0) {                                                                     \
+      if (target != 0 || WriteNewRealScalar(ctx, variables(), ip[1], result)) {              \
         ReplaceTwoByNothing(ctx);                                                            \
-        WriteScalarBlock(ctx, target, result);                                               \
+        if (target != 0) WriteScalarBlock(ctx, target, result);                              \
         ip += 2;                                                                             \
         pollCount += 2;                                                                      \
         goto fetch;                                                                          \
