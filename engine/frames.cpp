@@ -641,46 +641,6 @@ int32_t ValueBlock(InterpContext* ctx, int slot) {
   return ValueBlock(ctx, j);
 }
 
-constexpr int kPlainReturnMaxLocals = 32;
-
-// The return of the common call: one result asked for (or none said and
-// the first output defined), taken from the first output's own block, no
-// builtin to re-enter, a few locals. Does what the general return does, with
-// the same checks for room, without its tables; answers kNotPlain, having
-// changed nothing, for every other return and for every refusal, so that the
-// general return decides and reports it.
-[[gnu::always_inline]] inline int ReturnOneResult(InterpContext* ctx, int frame) {
-  const int32_t* f = FrameAt(ctx, frame);
-  const int requested = f[kFrameNargoutRequested];
-  const int locals = f[kFrameLocalCount];
-  if ((requested != 1 && requested != -1) || f[kFrameReturnCount] < 1 ||
-      f[kFrameResumeCaller] != 0 || locals > kPlainReturnMaxLocals)
-    return kNotPlain;
-  const int32_t* slots = f + kFrameHeaderWords;
-  const int32_t value = OutputBlock(ctx, slots, locals, 0);
-  if (value <= 0) return kNotPlain;
-  if (int64_t{frame} + kEntryWords >= ctx->typeCapacity) return kNotPlain;
-  const int32_t base = ctx->dataUsed - static_cast<int32_t>(UnitsAbove(ctx, FrameEnd(ctx, frame)));
-  const ListElementHeader h = ReadRecord(HeapBase(ctx) + value);
-  if (base + int64_t{h.size} + (int64_t{locals} + 1) / 2 > ctx->dataCapacity) return kNotPlain;
-
-  RestoreCaller(ctx, f);
-  int32_t kept[kPlainReturnMaxLocals];
-  for (int i = 0; i < locals; ++i) kept[i] = slots[i];
-  ctx->currentFrame = PreviousFrame(ctx, frame);
-  // The result's entry takes the frame's first words.
-  const auto* record = reinterpret_cast<const unsigned char*>(HeapBase(ctx) + value);
-  uint64_t* to = DataStack(ctx) + base;
-  if (h.size == 1) std::memcpy(to, record + 16, 8);
-  else std::memcpy(to, record + 16, 8 * size_t(h.size));
-  ctx->dataUsed = base + h.size;
-  *EntryAtWord(ctx, frame) = {h.flags, h.size, h.aux};
-  ctx->typeTop = frame + kEntryWords;
-  for (int i = 0; i < locals; ++i)
-    if (kept[i] > 0) FreeHeapCell(ctx, kept[i]);
-  return kOk;
-}
-
 }  // namespace
 
 int ReturnFromCall(InterpContext* ctx) {
@@ -689,7 +649,6 @@ int ReturnFromCall(InterpContext* ctx) {
     ctx->segmentKind = 0;
     return kOk;
   }
-  if (const int status = ReturnOneResult(ctx, frame); status != kNotPlain) return status;
   const int32_t* f = FrameAt(ctx, frame);
   const int32_t* slots = f + kFrameHeaderWords;
   int requested = f[kFrameNargoutRequested];

@@ -72,10 +72,10 @@ TEST(CallFrames, CallsAndReturnsThatFailReportAsBefore) {
   test::RunLangCases(cases, AddFunctions);
 }
 
-// The return of one result from its own block takes the short path; one
-// asked for by a builtin that is to run again, an output that links to a
-// global, a function with many locals, no result asked for and an output
-// never set take the general one, each with its result or error as before.
+// Returns of one result: from the output's own block, asked for by a
+// builtin that is to run again, from an output that links to a global or a
+// persistent, from a function with many locals, with no result asked for
+// and from an output never set, each with its result or error.
 void AddReturnFunctions(TestEngine& engine) {
   AddFunctions(engine);
   engine.addFunctionSource("gout", "function g = gout(x)\n  global g\n  g = x * 2;\n");
@@ -89,7 +89,7 @@ void AddReturnFunctions(TestEngine& engine) {
   engine.addFunctionSource("quiet", "function r = quiet(x)\n  r = x;\n  disp(x);\n");
 }
 
-TEST(CallFrames, OneResultReturnsThroughTheShortPathOrTheGeneralOne) {
+TEST(CallFrames, OneResultReturnsFromEveryKindOfOutput) {
   const Case cases[] = {
       {"x = inc(inc(1))", "x =\n         3\n"},
       {"inc(4)", "ans =\n         5\n"},
