@@ -1251,9 +1251,7 @@ int Run(RunState& run) {
         break;
       }
       case OP_RETURN:
-        // Only a running profiler charges the last line.
-        if (ctx->profileCounters > 0)
-          ChargeProfiledLine(ctx, FrameWord(ctx, kFrameFunctionIndex, -1), -1);
+        ChargeProfiledLine(ctx, FrameWord(ctx, kFrameFunctionIndex, -1), -1);
         status = ReturnFromCall(ctx);
         if (status != kOk) break;
         goto returned;
