@@ -277,8 +277,9 @@ struct FrameFields {
 // the one below it.
 [[gnu::always_inline]] inline void WriteFrameHeader(InterpContext* ctx, int frameWord, int current,
                                                  const FrameFields& in) {
-  int32_t* frame = FrameAt(ctx, frameWord);
-  std::memset(frame, 0, 4 * kFrameHeaderWords);
+  // Written in a local copy first, then as one block: fixed-size copies stay
+  // in line where a memset of the header was a call.
+  int32_t frame[kFrameHeaderWords] = {};
   frame[kFrameCallerSegment] = in.caller ? in.caller->segmentKind : 0;
   frame[kFrameCallerOffset] = in.caller ? in.caller->execOffset : 0;
   frame[kFrameBackLink] = current >= 0 ? frameWord - current : frameWord + 1;
@@ -311,6 +312,7 @@ struct FrameFields {
   }
   if (in.inlineNames > 0) namesAt = 0;
   frame[kFrameNamesAt] = namesAt;
+  std::memcpy(FrameAt(ctx, frameWord), frame, sizeof frame);
 }
 
 constexpr int kPlainCallMaxArgs = 16;
@@ -341,6 +343,7 @@ constexpr int kNotPlain = -1;
   int slots[kPlainCallMaxArgs];
   int32_t units[kPlainCallMaxArgs];
   int32_t unit = ctx->dataUsed;
+  uint64_t given = 0;  // the slots below 64 that an argument goes to
   for (int i = nargin - 1; i >= 0; --i) {
     const ValueEntry* e = EntryAtWord(ctx, argsWord + kEntryWords * i);
     if (IsNamedMarker(e->flags)) return kNotPlain;
@@ -348,8 +351,13 @@ constexpr int kNotPlain = -1;
     units[i] = unit;
     const int slot = header[kHeaderWords + i];
     if (slot >= variables) return kNotPlain;
-    for (int j = i + 1; j < nargin; ++j)
-      if (slot >= 0 && slots[j] == slot) return kNotPlain;
+    if (slot >= 0 && slot < 64) {
+      if ((given >> slot) & 1) return kNotPlain;
+      given |= uint64_t{1} << slot;
+    } else if (slot >= 64) {
+      for (int j = i + 1; j < nargin; ++j)
+        if (slots[j] == slot) return kNotPlain;
+    }
     slots[i] = slot;
   }
   const int32_t frameData = unit;

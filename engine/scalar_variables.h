@@ -103,13 +103,13 @@ inline bool StoreRealScalar(InterpContext* ctx, int frame, int index) {
   return true;
 }
 
-// Pops a real scalar on top into a variable that has no value yet (the
-// first store into a local of a fresh call), in a new block of the record
-// and one unit; the caller has checked that the frame owns a value on top.
-// False, nothing changed, when the variable has a value or a link or the
-// heap has no room: the general store then decides.
-inline bool StoreNewRealScalar(InterpContext* ctx, int frame, int index) {
-  if (frame < 0 || !IsRealScalarRecord(TypeStack(ctx) + ctx->typeTop - kEntryWords)) return false;
+// Writes real scalar `x` into a variable of `frame` that has no value yet
+// (the first store into a local of a fresh call), in a new block of the
+// record and one unit. False, nothing changed, when the variable has a value
+// or a link or the heap has no room: the general store then decides. Kept
+// out of line: it runs once per local of a call, not once per iteration.
+[[gnu::noinline]] inline bool WriteNewRealScalar(InterpContext* ctx, int frame, int index, double x) {
+  if (frame < 0) return false;
   const int32_t* f = TypeStack(ctx) + frame;
   if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(f[kFrameLocalCount])) return false;
   const int32_t slot = f[kFrameHeaderWords + index];
@@ -117,9 +117,18 @@ inline bool StoreNewRealScalar(InterpContext* ctx, int frame, int index) {
   int32_t block = 0;
   if (AllocHeapCells(ctx, kVariableRecordCells + 1, &block) != kOk) return false;
   TypeStack(ctx)[frame + kFrameHeaderWords + index] = block;
+  WriteScalarBlock(ctx, block, x);
+  return true;
+}
+
+// Pops a real scalar on top into a variable that has no value yet, as
+// WriteNewRealScalar writes it; the caller has checked that the frame owns a
+// value on top.
+inline bool StoreNewRealScalar(InterpContext* ctx, int frame, int index) {
+  if (!IsRealScalarRecord(TypeStack(ctx) + ctx->typeTop - kEntryWords)) return false;
   double x;
   std::memcpy(&x, DataStack(ctx) + ctx->dataUsed - 1, sizeof x);
-  WriteScalarBlock(ctx, block, x);
+  if (!WriteNewRealScalar(ctx, frame, index, x)) return false;
   ctx->dataUsed -= 1;
   ctx->typeTop -= kEntryWords;
   return true;

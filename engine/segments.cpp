@@ -36,7 +36,8 @@ struct Span {
   int64_t words;
 };
 
-Span SegmentCode(InterpContext* ctx) {
+// In line: every call and return reads the position through it.
+[[gnu::always_inline]] inline Span SegmentCode(InterpContext* ctx) {
   switch (ctx->segmentKind) {
     case SEGMENT_CODE_AREA:
       return {reinterpret_cast<const int16_t*>(CodeArea(ctx)), ctx->codeSize};

@@ -8,6 +8,7 @@
 // or jumps outside its segment, and every operand that addresses the stacks
 // (a variable index, a count of values) is checked against the frame, so
 // that code that came from outside cannot reach past what it owns.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -59,6 +60,26 @@ bool InstructionFits(const int16_t* ip, const int16_t* end) {
     if (room < lengthWords) return false;
   }
   return GetInstructionLength(ip) <= room;
+}
+
+// The words of each opcode's instructions where the opcode alone fixes them
+// (every opcode but those with a string operand, and any whose length does
+// not fit a byte: 0), so that a fetch in the last words of a segment checks
+// the common instruction without a call.
+const uint8_t* FixedInstructionLengths() {
+  static const std::array<uint8_t, 65536> lengths = [] {
+    std::array<uint8_t, 65536> table{};
+    for (uint32_t opcode = 0; opcode < table.size(); ++opcode) {
+      if (opcode < kCoreOpcodeCount &&
+          OpcodeDescriptors()[opcode].operandKind >= OPERANDS_BYTE_STRING)
+        continue;
+      const int16_t word = static_cast<int16_t>(opcode);
+      const int length = GetInstructionLength(&word);
+      table[opcode] = length <= 255 ? static_cast<uint8_t>(length) : 0;
+    }
+    return table;
+  }();
+  return lengths.data();
 }
 
 // A string operand must end inside the segment too.
@@ -512,11 +533,18 @@ int Run(RunState& run) {
     plainLines = PlainLines(ctx);
 
   fetch:
-    if (end - ip < kLongestFixedInstruction && !InstructionFits(ip, end)) {
-      instruction = ip;
-      opcode = ip < end ? Unsigned(*ip) : 0;
-      status = kIllegal;
-      goto failed;
+    // Only in the last words of the segment can an instruction run past its
+    // end: there its length is checked, from the table when the opcode fixes
+    // it, from its operands otherwise (and nothing fits at or past the end).
+    if (end - ip < kLongestFixedInstruction) {
+      const int64_t room = end - ip;
+      const int length = room >= 1 ? FixedInstructionLengths()[Unsigned(*ip)] : 0;
+      if ((length == 0 || length > room) && !InstructionFits(ip, end)) {
+        instruction = ip;
+        opcode = ip < end ? Unsigned(*ip) : 0;
+        status = kIllegal;
+        goto failed;
+      }
     }
     // The opcode is read again where it is needed (ip[-1]), so that the
     // fast paths keep nothing of it.
@@ -582,8 +610,10 @@ int Run(RunState& run) {
           ++counted;
           if (end - p >= 2 && Unsigned(*p) == OP_STORE && pollCount + counted <= skipLimit) {
             const int32_t target = StorableScalarBlock(ctx, frame, p[1]);
-            if (target != 0) {
-              WriteScalarBlock(ctx, target, result);
+            // A variable without a value yet (a local's first store) gets its
+            // block as the store's own fast path would give it.
+            if (target != 0 || WriteNewRealScalar(ctx, frame, p[1], result)) {
+              if (target != 0) WriteScalarBlock(ctx, target, result);
               ip = p + 2;
               pollCount += counted + 1;
               goto fetch;
@@ -675,9 +705,9 @@ int Run(RunState& run) {
     const double result = expression;                                                        \
     if (pollCount < skipLimit && end - ip >= 2 && Unsigned(ip[0]) == OP_STORE) {             \
       const int32_t target = StorableScalarBlock(ctx, variables(), ip[1]);                   \
-      if (target != 0) {                                                                     \
+      if (target != 0 || WriteNewRealScalar(ctx, variables(), ip[1], result)) {              \
         ReplaceTwoByNothing(ctx);                                                            \
-        WriteScalarBlock(ctx, target, result);                                               \
+        if (target != 0) WriteScalarBlock(ctx, target, result);                              \
         ip += 2;                                                                             \
         pollCount += 2;                                                                      \
         goto fetch;                                                                          \
@@ -1194,7 +1224,9 @@ int Run(RunState& run) {
           status = kIllegal;
           break;
         }
-        SetInstructionPointer(ctx, ip);
+        // The position after the call, as SetInstructionPointer stores it:
+        // begin is where the current segment's code begins.
+        ctx->execOffset = static_cast<int32_t>(2 * (ip - begin));
         status = CallByName(ctx, identifier, nin, nout);
         if (Reenters(status)) reload();
         break;

@@ -498,4 +498,35 @@ TEST(Frames, ArgumentCountsAndNamedPairs) {
 }
 
 }  // namespace
+// Two inputs that name one slot leave the plain frame to the planned one,
+// whether the slot is among the first 64 or beyond them; distinct slots
+// beyond 64 are filled as any others.
+TEST(PushCallFrame, InputsSharingASlotAreDecidedByThePlannedFrame) {
+  struct Case {
+    int first, second;
+  };
+  std::vector<int> results;
+  for (const Case c : {Case{1, 1}, Case{65, 65}}) {
+    TestEngine engine;
+    Function f{0, std::vector<std::string>(70, "v"), {c.first, c.second}, 1};
+    f.flags = kFlagNoNameTable;
+    const int32_t at = Place(engine, f);
+    PushScalars(engine, {10, 20});
+    results.push_back(Call(engine, at, 2, 1));
+    EXPECT_EQ(CheckValueStacks(engine.ctx()), "") << c.first;
+    if (results.back() == kOk) EXPECT_EQ(LocalScalar(engine, c.first), 20) << c.first;
+  }
+  EXPECT_EQ(results[0], results[1]);
+
+  TestEngine engine;
+  Function f{kFlagNoNameTable, std::vector<std::string>(70, "v"), {65, 66}, 1};
+  const int32_t at = Place(engine, f);
+  PushScalars(engine, {10, 20});
+  ASSERT_EQ(Call(engine, at, 2, 1), kOk);
+  EXPECT_EQ(LocalScalar(engine, 65), 10);
+  EXPECT_EQ(LocalScalar(engine, 66), 20);
+  EXPECT_EQ(Slot(engine.ctx(), 64), -1);
+  EXPECT_EQ(CheckValueStacks(engine.ctx()), "");
+}
+
 }  // namespace oxe

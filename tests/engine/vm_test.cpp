@@ -1270,6 +1270,12 @@ TEST_F(Vm, CodeCannotReachOutsideItsSegmentOrItsFrame) {
       {"a call cut by the end", {OP_NOP, OP_PUSH_ONE, 341, 0}},
       {"a string longer than the code", {OP_PUSH_BYTE_STRING, 20, 0, OP_END_TASK, 0, 0}},
       {"a long string longer than the code", {OP_PUSH_BYTE_ARRAY, 0, 1, OP_END_TASK}},
+      // In the last words every instruction's length is checked, whether its
+      // opcode fixes it or its operands give it, also where a jump lands.
+      {"a jump onto an operand cut by the end", {OP_JUMP, 1, OP_END_TASK, OP_PUSH_WORD}},
+      {"a jump onto a double cut by the end", {OP_NOP, OP_JUMP, 1, OP_NOP, OP_PUSH_DOUBLE, 0}},
+      {"an extension instruction cut by the end", {OP_NOP, OP_NOP, kFirstExtensionOpcode, 0}},
+      {"a string in the last words longer than they are", {OP_NOP, OP_NOP, OP_PUSH_BYTE_STRING, 9}},
   };
   for (const Case& c : segmentCases) {
     engine().clearCaptured();

@@ -7,6 +7,8 @@
 // growth).
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/status.h"
 #include "lang_cases.h"
 #include "support/test_host.h"
@@ -68,6 +70,41 @@ TEST(CallFrames, CallsAndReturnsThatFailReportAsBefore) {
       {"s = 4; try, cnt(1, 2, 3, 4); catch, end; s = inc(s)", "s =\n         5\n"},
   };
   test::RunLangCases(cases, AddFunctions);
+}
+
+// Returns of one result: from the output's own block, asked for by a
+// builtin that is to run again, from an output that links to a global or a
+// persistent, from a function with many locals, with no result asked for
+// and from an output never set, each with its result or error.
+void AddReturnFunctions(TestEngine& engine) {
+  AddFunctions(engine);
+  engine.addFunctionSource("gout", "function g = gout(x)\n  global g\n  g = x * 2;\n");
+  engine.addFunctionSource("pout",
+                           "function p = pout(x)\n  persistent p\n  if isempty(p), p = 0; end\n"
+                           "  p = p + x;\n");
+  std::string many = "function r = many(x)\n";
+  for (int i = 0; i < 40; ++i) many += "  v" + std::to_string(i) + " = x + " + std::to_string(i) + ";\n";
+  many += "  r = v39;\n";
+  engine.addFunctionSource("many", many);
+  engine.addFunctionSource("quiet", "function r = quiet(x)\n  r = x;\n  disp(x);\n");
+}
+
+TEST(CallFrames, OneResultReturnsFromEveryKindOfOutput) {
+  const Case cases[] = {
+      {"x = inc(inc(1))", "x =\n         3\n"},
+      {"inc(4)", "ans =\n         5\n"},
+      {"m = ident([1 2; 3 4]); m(2, 1)", "ans =\n         3\n"},
+      {"global g; x = gout(4); disp([x g])", "         8         8\n"},
+      {"for k = 1:3, x = pout(k); end, x", "x =\n         6\n"},
+      {"x = many(1)", "x =\n        40\n"},
+      {"quiet(7);", "         7\n"},
+      {"x = arrayfun(@inc, [1 2 3])", "x =\n         2         3         4\n"},
+      {"c = cellfun(@ident, {1, 2})", "c =\n         1         2\n"},
+      {"und(0)", ""},
+      {"x = und(0)", "", kUndefinedVariable, "Undefined variable 'r' (und;2)"},
+      {"[a, b] = vo(2); a + b", "ans =\n         3\n"},
+  };
+  test::RunLangCases(cases, AddReturnFunctions);
 }
 
 }  // namespace

@@ -94,5 +94,36 @@ TEST(SpeedPaths, VariablesFollowFramesGlobalsAndClears) {
   test::RunLangCases(cases, AddFunctions);
 }
 
+// A fused operator whose store is a local's first (the output of a fresh
+// call) gives the local its block in place; a local that holds something
+// else, a link to a global or persistent, or an input written "~" leaves the
+// store to the general path, as before.
+void AddFirstStoreFunctions(TestEngine& engine) {
+  engine.addFunctionSource("inc", "function y = inc(x)\n  y = x + 1;\n");
+  engine.addFunctionSource("twice", "function y = twice(a, b)\n  y = a * b;\n  y = y + y;\n");
+  engine.addFunctionSource("named", "function y = named(x)\n  y = 'ab';\n  y = x - 1;\n");
+  engine.addFunctionSource("glob", "function y = glob(x)\n  global y\n  y = x + 5;\n");
+  engine.addFunctionSource("keep",
+                           "function y = keep(x)\n  persistent t\n  if isempty(t), t = 0; end\n"
+                           "  t = x + t;\n  y = t;\n");
+  engine.addFunctionSource("skip", "function y = skip(~, x)\n  y = x / 2;\n");
+  engine.addFunctionSource("none", "function y = none(x)\n  z = x + 1;\n");
+}
+
+TEST(SpeedPaths, AFusedFirstStoreIntoALocalGivesItsBlockOrFallsBack) {
+  const Case cases[] = {
+      {"s = 0; for i = 1:5, s = inc(s); end, s", "s =\n         5\n"},
+      {"r = twice(3, 4)", "r =\n        24\n"},
+      {"r = named(3)", "r =\n         2\n"},
+      {"global y; y = 0; r = glob(2); disp([r y])", "         7         7\n"},
+      {"for i = 1:3, r = keep(i); end, r", "r =\n         6\n"},
+      {"r = skip(1, 8)", "r =\n         4\n"},
+      {"r = none(1)", "", kUndefinedVariable, "'y'"},
+      {"r = inc('a')", "r =\n        98\n"},
+      {"r = inc([1 2])", "r =\n         2         3\n"},
+  };
+  test::RunLangCases(cases, AddFirstStoreFunctions);
+}
+
 }  // namespace
 }  // namespace oxe
