@@ -61,6 +61,18 @@ struct ResolvedName {
 };
 inline constexpr int kResolvedNameSlots = 64;  // a power of two
 
+// The global positions of the records a hook name names, in table order,
+// valid while the context's name generation is still `generation` (which
+// every change of the extension tables advances). Output asks its hooks at
+// every write: scanning every table for them each time cost more than the
+// formatting.
+inline constexpr int kRememberedHookRecords = 8;
+struct HookRecordMemory {
+  uint32_t generation;  // 0: nothing remembered
+  int32_t count;        // -1: more records than fit, look them up each time
+  int32_t positions[kRememberedHookRecords];
+};
+
 struct InterpContext {
   EngineApi api;  // must stay first: extension libraries call through it
 
@@ -208,6 +220,7 @@ struct InterpContext {
   // remembered resolution stale.
   uint32_t nameGeneration;
   ResolvedName resolvedNames[kResolvedNameSlots];
+  HookRecordMemory writeHooks;  // the "+write" records
 };
 
 // Bytes the context takes at the start of the block, rounded up to 8 so that
@@ -253,6 +266,7 @@ inline int32_t* FunctionEntry(InterpContext* ctx, int index) {
 inline void NoteNamesChanged(InterpContext* ctx) {
   if (++ctx->nameGeneration == 0) {
     for (ResolvedName& slot : ctx->resolvedNames) slot = ResolvedName{};
+    ctx->writeHooks = HookRecordMemory{};
     ctx->nameGeneration = 1;
   }
 }

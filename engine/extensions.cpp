@@ -290,6 +290,22 @@ const ExtFunctionRecord* FindExtensionRecord(InterpContext* ctx, const char* nam
       index);
 }
 
+int RememberHookRecords(InterpContext* ctx, const char* name, HookRecordMemory* memory) {
+  if (memory->generation != 0 && memory->generation == ctx->nameGeneration) return memory->count;
+  int count = 0, position = 0;
+  for (const ExtFunctionRecord* record = FindExtensionRecord(ctx, name, nullptr, 0, &position);
+       record != nullptr; record = FindExtensionRecord(ctx, name, record, 0, &position)) {
+    if (count == kRememberedHookRecords) {
+      count = -1;
+      break;
+    }
+    memory->positions[count++] = position;
+  }
+  memory->count = count;
+  memory->generation = ctx->nameGeneration;
+  return count;
+}
+
 const ExtFunctionRecord* FindLibraryMarker(InterpContext* ctx, const char* name) {
   return VisitRecords(ctx, [&](const ExtFunctionRecord& record, int, int) {
     return IsMarker(record) && EqualStrings(record.name + 1, -1, name, -1, false);

@@ -21,6 +21,7 @@
 namespace oxe {
 
 struct InterpContext;
+struct HookRecordMemory;
 
 // Entry point of a callable record. Hooks keep their own signatures and are
 // stored here cast to this type.
@@ -86,6 +87,9 @@ const ExtFunctionRecord* GetExtensionRecordByIndex(InterpContext* ctx, int index
 const ExtFunctionRecord* FindExtensionRecord(InterpContext* ctx, const char* name,
                                              const ExtFunctionRecord* after, int classKey,
                                              int* index);
+// Fills `memory` with the positions of the records named `name` unless it
+// is still valid; answers their count, or -1 when more than it holds exist.
+int RememberHookRecords(InterpContext* ctx, const char* name, HookRecordMemory* memory);
 const ExtFunctionRecord* FindLibraryMarker(InterpContext* ctx, const char* name);
 const char* GetLibraryMarkerName(InterpContext* ctx, const ExtFunctionRecord* record);
 const char* GetRecordLibrary(InterpContext* ctx, const ExtFunctionRecord* record);

@@ -24,8 +24,8 @@ constexpr char kBufferingHook[] = "+iocbuffering";
 // order, until it answers something other than 302; that answer, or 302 when
 // every record passed the request on (or there is none).
 template <typename Ask>
-int AskHooks(InterpContext* ctx, const char* name, Ask ask) {
-  for (const ExtFunctionRecord* hook = FindExtensionRecord(ctx, name, nullptr, 0, nullptr); hook;
+int AskHooksFrom(InterpContext* ctx, const char* name, const ExtFunctionRecord* after, Ask ask) {
+  for (const ExtFunctionRecord* hook = FindExtensionRecord(ctx, name, after, 0, nullptr); hook;
        hook = FindExtensionRecord(ctx, name, hook, 0, nullptr)) {
     if (hook->function == nullptr) continue;
     const int status = ask(hook);
@@ -34,8 +34,30 @@ int AskHooks(InterpContext* ctx, const char* name, Ask ask) {
   return kBadFileId;
 }
 
-bool HasHook(InterpContext* ctx, const char* name) {
-  return FindExtensionRecord(ctx, name, nullptr, 0, nullptr) != nullptr;
+template <typename Ask>
+int AskHooks(InterpContext* ctx, const char* name, Ask ask) {
+  return AskHooksFrom(ctx, name, nullptr, ask);
+}
+
+// The same for "+write", whose records are remembered between writes. A
+// hook that changed the extension tables leaves the rest to the search.
+template <typename Ask>
+int AskWriteHooks(InterpContext* ctx, Ask ask) {
+  const int count = RememberHookRecords(ctx, kWriteHook, &ctx->writeHooks);
+  if (count < 0) return AskHooks(ctx, kWriteHook, ask);
+  const uint32_t generation = ctx->writeHooks.generation;
+  for (int k = 0; k < count; ++k) {
+    const ExtFunctionRecord* hook = GetExtensionRecordByIndex(ctx, ctx->writeHooks.positions[k]);
+    if (hook == nullptr || hook->function == nullptr) continue;
+    const int status = ask(hook);
+    if (status != kBadFileId) return status;
+    if (ctx->nameGeneration != generation) return AskHooksFrom(ctx, kWriteHook, hook, ask);
+  }
+  return kBadFileId;
+}
+
+bool HasWriteHook(InterpContext* ctx) {
+  return RememberHookRecords(ctx, kWriteHook, &ctx->writeHooks) != 0;
 }
 
 bool IsStandardOutput(int fd) { return fd == kFdOutput || fd == kFdError; }
@@ -88,8 +110,8 @@ const char* NewlineOfHook(const ExtFunctionRecord* hook) {
 // descriptors swallow their output.
 template <typename BytesFor>
 int WritePass(InterpContext* ctx, int fd, BytesFor bytesFor) {
-  if (!HasHook(ctx, kWriteHook)) return fd >= kFdOutput && fd <= kFdPrompt ? kOk : kBadFileId;
-  return AskHooks(ctx, kWriteHook, [&](const ExtFunctionRecord* hook) {
+  if (!HasWriteHook(ctx)) return fd >= kFdOutput && fd <= kFdPrompt ? kOk : kBadFileId;
+  return AskWriteHooks(ctx, [&](const ExtFunctionRecord* hook) {
     const char* bytes = nullptr;
     int length = 0;
     bytesFor(hook, &bytes, &length);
@@ -177,7 +199,7 @@ void GetFdNewline(InterpContext* ctx, int fd, char out[3]) {
   if (IsStandardOutput(fd) && TargetOf(ctx, fd) != fd && !CopiesTo(ctx, fd)) fd = TargetOf(ctx, fd);
   const char* newline = "\n";
   if (fd != kFdCapture) {
-    AskHooks(ctx, kWriteHook, [&](const ExtFunctionRecord* hook) {
+    AskWriteHooks(ctx, [&](const ExtFunctionRecord* hook) {
       const int status = HookFunction<WriteHookFn>(hook)(ctx, fd, "", 0, RecordCookie(ctx, hook));
       if (status == kOk) newline = NewlineOfHook(hook);
       return status;
@@ -194,7 +216,7 @@ int CheckDisplayFd(InterpContext* ctx, int fd) {
   if (IsStandardOutput(fd) && TargetOf(ctx, fd) != fd && !CopiesTo(ctx, fd)) fd = TargetOf(ctx, fd);
   if (fd < 7) return kOk;
   // A write of nothing asks whether some hook owns the descriptor.
-  const int status = AskHooks(ctx, kWriteHook, [&](const ExtFunctionRecord* hook) {
+  const int status = AskWriteHooks(ctx, [&](const ExtFunctionRecord* hook) {
     return HookFunction<WriteHookFn>(hook)(ctx, fd, "", 0, RecordCookie(ctx, hook));
   });
   return status;

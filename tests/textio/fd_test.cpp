@@ -134,6 +134,35 @@ TEST(WriteToFd, HooksAreAskedInListOrderUntilOneTakesTheBytes) {
   EXPECT_EQ(engine.captured(), "\n");
 }
 
+// The "+write" records are remembered between writes: a table added or
+// removed after a write must be seen by the next one, also with more
+// records than the memory holds.
+TEST(WriteToFd, RememberedHooksFollowTheTables) {
+  test::TestEngine engine;
+  std::string file;
+  const ExtFunctionRecord fileTable[] = {
+      Hook("+write", AsExtFn(&FileWrite), reinterpret_cast<intptr_t>(&file), 1), {}};
+  EXPECT_EQ(WriteToFd(engine.ctx(), 1024, "x", -1), kBadFileId);
+  ASSERT_EQ(engine.Run([&](InterpContext* x) { return AddExtensionTable(x, fileTable, true); }), kOk);
+  EXPECT_EQ(WriteToFd(engine.ctx(), 1024, "seen", -1), kOk);
+  EXPECT_EQ(file, "seen");
+  RemoveExtensionTable(engine.ctx(), fileTable, true);
+  EXPECT_EQ(WriteToFd(engine.ctx(), 1024, "gone", -1), kBadFileId);
+  EXPECT_EQ(file, "seen");
+
+  // Declining hooks ahead of the one that takes the bytes, more of them
+  // than are remembered.
+  ExtFunctionRecord crowded[kRememberedHookRecords + 3] = {};
+  for (int k = 0; k < kRememberedHookRecords + 1; ++k)
+    crowded[k] = Hook("+write", AsExtFn(&FailingWrite), 0, 1);
+  crowded[kRememberedHookRecords + 1] =
+      Hook("+write", AsExtFn(&FileWrite), reinterpret_cast<intptr_t>(&file), 1);
+  ASSERT_EQ(engine.Run([&](InterpContext* x) { return AddExtensionTable(x, crowded, true); }), kOk);
+  EXPECT_EQ(WriteToFd(engine.ctx(), 1024, "+last", -1), kOk);
+  EXPECT_EQ(WriteToFd(engine.ctx(), 1025, "x", -1), 303);
+  EXPECT_EQ(file, "seen+last");
+}
+
 }  // namespace
 }  // namespace oxe
 
