@@ -13,11 +13,14 @@
 // when the input ends first, the stopped program is abandoned and the exit
 // status is 1.
 //
-// The block starts at 4 MiB and grows by half whenever an operation runs out
-// of room, up to OXE_MEM_MAX bytes (default: the largest block the engine
+// The block starts at 4 MiB, or at 16 bytes for each byte of the program's
+// text when that is more (compiling a long text needs room for its characters,
+// its code and its identifiers at once), and doubles whenever an operation
+// runs out of room, up to OXE_MEM_MAX bytes (default: the largest block the engine
 // takes); past that the lack of room is reported as an error. With
 // OXE_TEST_STRESS=1 the block starts at the smallest size and moves to a
 // fresh allocation at every growth, as in the tests' stress mode.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +47,7 @@ namespace oxe {
 namespace {
 
 constexpr int64_t kInitialBlock = int64_t{4} << 20;
+constexpr int64_t kBlockBytesPerTextByte = 16;
 constexpr int64_t kLargestSource = int64_t{64} << 20;
 constexpr uint8_t kLineFeed = 1;  // the "+write" record's end-of-line byte
 
@@ -105,10 +109,10 @@ class Engine {
  public:
   ~Engine() { std::free(block_); }
 
-  bool Start() {
+  bool Start(int64_t textBytes) {
     stress_ = StressMode();
     largest_ = LargestBlock();
-    size_ = stress_ ? kMinimumBlockSize : kInitialBlock;
+    size_ = stress_ ? kMinimumBlockSize : std::max(kInitialBlock, kBlockBytesPerTextByte * textBytes);
     if (size_ > largest_) size_ = largest_;
     block_ = static_cast<char*>(std::calloc(1, static_cast<size_t>(size_)));
     if (block_ == nullptr || InitEngine(block_, size_, &ctx_) != kOk) return false;
@@ -161,7 +165,7 @@ class Engine {
 
   bool Grow(int status) {
     if (size_ >= largest_) return false;
-    const int64_t newSize = size_ + size_ / 2 < largest_ ? size_ + size_ / 2 : largest_;
+    const int64_t newSize = size_ < largest_ - size_ ? 2 * size_ : largest_;
     DetachContext(ctx_);
     char* moved = nullptr;
     if (stress_) {
@@ -284,7 +288,8 @@ int main(int argc, char** argv) {
   }
 
   Engine engine;
-  if (!engine.Start() || !InstallProgramFiles(engine, argc == 2 ? DirectoryOf(argv[1]) : std::string())) {
+  if (!engine.Start(static_cast<int64_t>(text.size())) ||
+      !InstallProgramFiles(engine, argc == 2 ? DirectoryOf(argv[1]) : std::string())) {
     std::fprintf(stderr, "oxe: the engine did not start\n");
     return 2;
   }

@@ -122,6 +122,20 @@ TEST(OxeFiles, ALargeLibraryIsReadAfterTheBlockGrows) {
   EXPECT_EQ(outcome.out, "         2\n");
 }
 
+TEST(OxeFiles, AMainTextOfTwentyThousandLinesCompiles) {
+  // The whole main text is one command line, compiled at once: the runner
+  // sizes its first block from the text.
+  ProgramDirectory dir;
+  std::string text;
+  for (int line = 0; line < 20000; ++line)
+    text += "x" + std::to_string(line % 50) + " = " + std::to_string(line) + " + 1;\n";
+  text += "disp(x1)\n";
+  dir.Write("main.oxe", text);
+  const Outcome outcome = dir.Run({dir.MainPath()}, false);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "     19952\n");
+}
+
 TEST(OxeFiles, ALibraryDeclaringItsCharacterSetIsConverted) {
   // The library is Latin-1: its byte E9 is one character, code 233.
   ProgramDirectory dir;
