@@ -220,7 +220,8 @@ struct InterpContext {
   // remembered resolution stale.
   uint32_t nameGeneration;
   ResolvedName resolvedNames[kResolvedNameSlots];
-  HookRecordMemory writeHooks;  // the "+write" records
+  HookRecordMemory writeHooks;      // the "+write" records
+  HookRecordMemory bufferingHooks;  // the "+iocbuffering" records
 };
 
 // Bytes the context takes at the start of the block, rounded up to 8 so that
@@ -267,6 +268,7 @@ inline void NoteNamesChanged(InterpContext* ctx) {
   if (++ctx->nameGeneration == 0) {
     for (ResolvedName& slot : ctx->resolvedNames) slot = ResolvedName{};
     ctx->writeHooks = HookRecordMemory{};
+    ctx->bufferingHooks = HookRecordMemory{};
     ctx->nameGeneration = 1;
   }
 }

@@ -39,21 +39,28 @@ int AskHooks(InterpContext* ctx, const char* name, Ask ask) {
   return AskHooksFrom(ctx, name, nullptr, ask);
 }
 
-// The same for "+write", whose records are remembered between writes. A
-// hook that changed the extension tables leaves the rest to the search.
+// The same for a hook asked at every write ("+write", "+iocbuffering"),
+// whose records are remembered in the context between calls. A hook that
+// changed the extension tables leaves the rest to the search.
 template <typename Ask>
-int AskWriteHooks(InterpContext* ctx, Ask ask) {
-  const int count = RememberHookRecords(ctx, kWriteHook, &ctx->writeHooks);
-  if (count < 0) return AskHooks(ctx, kWriteHook, ask);
-  const uint32_t generation = ctx->writeHooks.generation;
+int AskRememberedHooks(InterpContext* ctx, const char* name, HookRecordMemory InterpContext::*memory,
+                       Ask ask) {
+  const int count = RememberHookRecords(ctx, name, &(ctx->*memory));
+  if (count < 0) return AskHooks(ctx, name, ask);
+  const uint32_t generation = (ctx->*memory).generation;
   for (int k = 0; k < count; ++k) {
-    const ExtFunctionRecord* hook = GetExtensionRecordByIndex(ctx, ctx->writeHooks.positions[k]);
+    const ExtFunctionRecord* hook = GetExtensionRecordByIndex(ctx, (ctx->*memory).positions[k]);
     if (hook == nullptr || hook->function == nullptr) continue;
     const int status = ask(hook);
     if (status != kBadFileId) return status;
-    if (ctx->nameGeneration != generation) return AskHooksFrom(ctx, kWriteHook, hook, ask);
+    if (ctx->nameGeneration != generation) return AskHooksFrom(ctx, name, hook, ask);
   }
   return kBadFileId;
+}
+
+template <typename Ask>
+int AskWriteHooks(InterpContext* ctx, Ask ask) {
+  return AskRememberedHooks(ctx, kWriteHook, &InterpContext::writeHooks, ask);
 }
 
 bool HasWriteHook(InterpContext* ctx) {
@@ -186,10 +193,11 @@ int SetFdBuffering(InterpContext* ctx, int fd, int mode) {
   if (fd == kFdCapture) return kOk;
   return Redirected(ctx, fd, [&](int target) -> int {
     if (target == kFdCapture) return kOk;
-    return AskHooks(ctx, kBufferingHook, [&](const ExtFunctionRecord* hook) {
+    const auto ask = [&](const ExtFunctionRecord* hook) {
       return HookFunction<BufferingHookFn>(hook)(ctx, target, static_cast<uint8_t>(mode),
                                                  RecordCookie(ctx, hook));
-    });
+    };
+    return AskRememberedHooks(ctx, kBufferingHook, &InterpContext::bufferingHooks, ask);
   });
 }
 
