@@ -60,6 +60,10 @@ class Checker {
     int end;
   };
 
+  std::string Fail(const char* message) {
+    error_ = message;
+    return error_;
+  }
   template <typename... Args>
   std::string Fail(const char* format, Args... args) {
     char text[256];

@@ -38,7 +38,6 @@ constexpr int kNot = 281;
 constexpr int kOr = 279;
 constexpr int kGt = 275;
 constexpr int kSin = 160;
-constexpr int kSign = 134;
 
 struct Compiled {
   int status = 0;
