@@ -66,6 +66,31 @@ int ReadScalarOptions(InterpContext* ctx, const SolverArgs& args, double tolDefa
 
 SolverArgs ArgsOf(int nargs) { return SolverArgs{nargs, kOptionsPosition, 1}; }
 
+// What fzero and fminbnd read first: their options gathered (room kept for a
+// state record of `recordLength`), the start point or interval and the
+// scalar options with the solver's defaults.
+struct ScalarStart {
+  int nargs = 0;
+  SolverArgs args{};
+  double lo = 0, hi = 0;
+  bool interval = false;
+  ScalarOptions options{};
+};
+int ReadScalarStart(InterpContext* ctx, int nargin, int recordLength, double tolDefault,
+                    double tolFloor, double maxIter, double maxFunEvals, ScalarStart* start) {
+  if (nargin < 2) return kTooFewArgin;
+  start->nargs = nargin;
+  if (const int status = GatherSolverOptions(ctx, &start->nargs, kOptionsPosition, kOptimOptions,
+                                             recordLength + 8))
+    return status;
+  start->args = ArgsOf(start->nargs);
+  start->args.above = 0;
+  if (const int status = ReadStart(ctx, start->args, &start->lo, &start->hi, &start->interval))
+    return status;
+  return ReadScalarOptions(ctx, start->args, tolDefault, tolFloor, maxIter, maxFunEvals,
+                           &start->options);
+}
+
 // --- fzero --------------------------------------------------------------------------
 
 struct FzeroRecord {
@@ -211,20 +236,15 @@ Step FzeroTransition(InterpContext* ctx, FzeroRecord& r, double fx) {
 }
 
 int StartFzero(InterpContext* ctx, int nargin) {
-  if (nargin < 2) return kTooFewArgin;
-  int n = nargin;
-  if (const int status = GatherSolverOptions(ctx, &n, kOptionsPosition, kOptimOptions,
-                                             kFzeroLength + 8))
+  ScalarStart start;
+  if (const int status = ReadScalarStart(ctx, nargin, kFzeroLength, kEps, kEps, 0, 0, &start))
     return status;
-  SolverArgs args = ArgsOf(n);
-  args.above = 0;
-  double lo = 0, hi = 0;
-  bool interval = false;
-  if (const int status = ReadStart(ctx, args, &lo, &hi, &interval)) return status;
-  ScalarOptions o;
-  if (const int status = ReadScalarOptions(ctx, args, kEps, kEps, 0, 0, &o)) return status;
+  const SolverArgs& args = start.args;
+  const double lo = start.lo, hi = start.hi;
+  const bool interval = start.interval;
+  const ScalarOptions& o = start.options;
   FzeroRecord r{};
-  r.nargs = n;
+  r.nargs = start.nargs;
   r.tolX = o.tolX;
   r.maxIter = o.maxIter;
   r.maxFunEvals = o.maxFunEvals;
@@ -520,22 +540,17 @@ int FinishFminbnd(InterpContext* ctx, const SolverArgs& args, int k, const MinSt
 }
 
 int StartFminbnd(InterpContext* ctx, int nargin) {
-  if (nargin < 2) return kTooFewArgin;
-  int n = nargin;
-  if (const int status = GatherSolverOptions(ctx, &n, kOptionsPosition, kOptimOptions,
-                                             kFminbndLength + 8))
+  ScalarStart start;
+  if (const int status =
+          ReadScalarStart(ctx, nargin, kFminbndLength, kSqrtEps, kSqrtEps, 500, 1000, &start))
     return status;
-  SolverArgs args = ArgsOf(n);
-  args.above = 0;
-  double lo = 0, hi = 0;
-  bool interval = false;
-  if (const int status = ReadStart(ctx, args, &lo, &hi, &interval)) return status;
-  ScalarOptions o;
-  if (const int status = ReadScalarOptions(ctx, args, kSqrtEps, kSqrtEps, 500, 1000, &o))
-    return status;
+  const SolverArgs& args = start.args;
+  const double lo = start.lo, hi = start.hi;
+  const bool interval = start.interval;
+  const ScalarOptions& o = start.options;
   if (o.maxFunEvals < 0) return kNoConvergence;
   FminbndRecord r{};
-  r.nargs = n;
+  r.nargs = start.nargs;
   r.tolX = o.tolX;
   r.maxIter = o.maxIter;
   r.maxFunEvals = o.maxFunEvals;
