@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_data.h"
 #include "builtins/equation_builtins.h"
 #include "builtins/matrix_function_builtins.h"
 #include "builtins/singular_value_builtins.h"
@@ -32,20 +33,11 @@ namespace {
 constexpr int64_t kBlockBytes = int64_t{96} << 20;
 using BuiltinFn = int (*)(InterpContext*, int, int, intptr_t);
 
-double Fastest(const std::vector<double>& times) {
-  return *std::min_element(times.begin(), times.end());
-}
+using bench::Fastest;
 
+// A random matrix with `shift` added on its diagonal.
 std::vector<double> RandomMatrix(int n, uint64_t seed, double shift = 0) {
-  std::vector<double> a(static_cast<size_t>(n) * n);
-  uint64_t state = seed;
-  for (double& x : a) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    x = static_cast<double>(z >> 11) * 0x1.0p-52 - 1.0;
-  }
+  std::vector<double> a = bench::RandomMatrix(n, seed);
   for (int i = 0; i < n; ++i) a[size_t(i) * n + i] += shift;
   return a;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_data.h"
 #include "builtins/linalg_builtins.h"
 #include "command_line_bench.h"
 #include "engine/push.h"
@@ -30,22 +31,8 @@ namespace {
 
 constexpr int64_t kBlockBytes = int64_t{96} << 20;
 
-double Fastest(const std::vector<double>& times) {
-  return *std::min_element(times.begin(), times.end());
-}
-
-std::vector<double> RandomMatrix(int n, uint64_t seed) {
-  std::vector<double> a(static_cast<size_t>(n) * n);
-  uint64_t state = seed;
-  for (double& x : a) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    x = static_cast<double>(z >> 11) * 0x1.0p-52 - 1.0;
-  }
-  return a;
-}
+using bench::Fastest;
+using bench::RandomMatrix;
 
 // The command-line engine with the core library registered, as the oxe tool
 // has it.
