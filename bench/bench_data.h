@@ -8,10 +8,10 @@
 
 namespace oxe::bench {
 
-// An n×n matrix of values in [-1, 1) from a splitmix64 sequence, the same
-// for the same seed on every machine.
-inline std::vector<double> RandomMatrix(int n, uint64_t seed) {
-  std::vector<double> a(static_cast<size_t>(n) * n);
+// `count` values in [-1, 1) from a splitmix64 sequence, the same for the
+// same seed on every machine (bench/octave_linalg.sh generates the same).
+inline std::vector<double> RandomValues(size_t count, uint64_t seed) {
+  std::vector<double> a(count);
   uint64_t state = seed;
   for (double& x : a) {
     uint64_t z = (state += 0x9E3779B97F4A7C15ull);
@@ -21,6 +21,11 @@ inline std::vector<double> RandomMatrix(int n, uint64_t seed) {
     x = static_cast<double>(z >> 11) * 0x1.0p-52 - 1.0;
   }
   return a;
+}
+
+// An n×n matrix of such values.
+inline std::vector<double> RandomMatrix(int n, uint64_t seed) {
+  return RandomValues(static_cast<size_t>(n) * n, seed);
 }
 
 inline double Fastest(const std::vector<double>& times) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/bench_data.h"
 #include "linalg/lyapunov.h"
 #include "linalg/matrix_functions.h"
 #include "linalg/simplex.h"
@@ -18,16 +19,7 @@ namespace oxe {
 namespace {
 
 std::vector<double> RandomMatrix(int rows, int cols, uint64_t seed) {
-  std::vector<double> a(static_cast<size_t>(rows) * cols);
-  uint64_t state = seed;
-  for (double& x : a) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    x = static_cast<double>(z >> 11) * 0x1.0p-52 - 1.0;
-  }
-  return a;
+  return bench::RandomValues(static_cast<size_t>(rows) * cols, seed);
 }
 
 void BM_SvdRealValues(benchmark::State& state) {

@@ -88,4 +88,20 @@ class ProgramDirectory {
   std::filesystem::path dir_;
 };
 
+// A row of a runner table: the main text, the exit code, the exact
+// standard output and a piece the standard error must contain.
+struct RunnerCase {
+  const char* what;
+  const char* main;
+  int exitCode;
+  const char* out;
+  const char* errContains;
+};
+
+inline void ExpectOutcome(const RunnerOutcome& outcome, const RunnerCase& c) {
+  EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+  EXPECT_EQ(outcome.out, c.out);
+  EXPECT_NE(outcome.err.find(c.errContains), std::string::npos) << outcome.err;
+}
+
 }  // namespace oxe::test

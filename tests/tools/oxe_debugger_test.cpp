@@ -25,13 +25,7 @@ class ProgramDirectory : public oxe::test::ProgramDirectory {
   }
 };
 
-struct Case {
-  const char* what;
-  const char* main;
-  int exitCode;
-  const char* out;
-  const char* errContains;
-};
+using Case = oxe::test::RunnerCase;
 
 const Case kCases[] = {
     {"a report before any profiling", "profiler('report')", 0, "No profile data is available.\n", ""},
@@ -53,9 +47,7 @@ TEST(OxeDebugger, Commands) {
     SCOPED_TRACE(c.what);
     ProgramDirectory dir;
     const Outcome outcome = dir.Run(c.main, "");
-    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
-    EXPECT_EQ(outcome.out, c.out);
-    EXPECT_NE(outcome.err.find(c.errContains), std::string::npos) << outcome.err;
+    oxe::test::ExpectOutcome(outcome, c);
   }
 }
 

@@ -47,13 +47,7 @@ const Files kLibrary = {
     {"parts.oxl", "function r = included(x)\n  r = x + 100;\n"},
 };
 
-struct Case {
-  const char* what;
-  const char* main;
-  int exitCode;
-  const char* out;
-  const char* errContains;
-};
+using Case = oxe::test::RunnerCase;
 
 const Case kCases[] = {
     {"a function file called from the main file", "disp(sq(3))", 0, "         9\n", ""},
@@ -84,9 +78,7 @@ TEST(OxeFiles, ProgramsSplitOverFiles) {
     for (const auto& [name, text] : kLibrary) dir.Write(name, text);
     dir.Write("main.oxe", c.main);
     const Outcome outcome = dir.Run({dir.MainPath()}, false);
-    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
-    EXPECT_EQ(outcome.out, c.out);
-    EXPECT_NE(outcome.err.find(c.errContains), std::string::npos) << outcome.err;
+    oxe::test::ExpectOutcome(outcome, c);
   }
 }
 
