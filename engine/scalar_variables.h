@@ -68,19 +68,25 @@ inline int VariableFrameOf(InterpContext* ctx) {
   return (header & kHeapSizeMask) == kVariableRecordCells + 1 ? block : 0;
 }
 
-inline double ReadScalarBlock(InterpContext* ctx, int32_t block) {
+// The value of such a block, given its first cell.
+inline double ReadScalarCells(const uint64_t* cells) {
   double x;
-  std::memcpy(&x, HeapBase(ctx) + block + kVariableRecordCells, sizeof x);
+  std::memcpy(&x, cells + kVariableRecordCells, sizeof x);
   return x;
 }
 
+inline double ReadScalarBlock(InterpContext* ctx, int32_t block) { return ReadScalarCells(HeapBase(ctx) + block); }
+
 // Writes a real scalar into such a block: the record, as every store writes
 // it (the fourth word zero), and the value.
-inline void WriteScalarBlock(InterpContext* ctx, int32_t block, double x) {
+inline void WriteScalarCells(uint64_t* cells, double x) {
   static constexpr int32_t kRecord[4] = {VAL_REAL, 1, 1, 0};
-  uint64_t* cells = HeapBase(ctx) + block;
   std::memcpy(cells, kRecord, sizeof kRecord);
   std::memcpy(cells + kVariableRecordCells, &x, sizeof x);
+}
+
+inline void WriteScalarBlock(InterpContext* ctx, int32_t block, double x) {
+  WriteScalarCells(HeapBase(ctx) + block, x);
 }
 
 // Whether `count` more real scalars can be pushed.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/context.h"
+#include "engine/opcodes.h"
 #include "engine/status.h"
 #include "engine/values.h"
 
@@ -131,6 +132,18 @@ void EndTaskNow(InterpContext* ctx, int task);
   entry[2] = 1;
   ctx->typeTop += kEntryWords;
   return kOk;
+}
+
+// The answer of comparison `opcode` (one of the six) on two reals.
+[[gnu::always_inline]] inline bool CompareReals(uint32_t opcode, double a, double b) {
+  switch (opcode) {
+    case OP_EQ: return a == b;
+    case OP_NE: return a != b;
+    case OP_LT: return a < b;
+    case OP_GT: return a > b;
+    case OP_LE: return a <= b;
+    default: return a >= b;
+  }
 }
 
 // The loop value of a for loop over a real double range: the row

@@ -24,6 +24,7 @@
 #include "engine/opcodes.h"
 #include "engine/push.h"
 #include "engine/reentry.h"
+#include "engine/scalar_runs.h"
 #include "engine/scalar_variables.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -41,10 +42,6 @@ namespace {
 constexpr int kPollEvery = 501;              // a poll at the 503rd cycle start, then every 503
 constexpr int kLongestFixedInstruction = 5;  // a double operand: opcode and four words
 constexpr double kPi = 3.141592653589793;
-// The operators the loop does itself on real scalars.
-constexpr uint32_t kOpUminus = 127, kOpPlus = 250, kOpMinus = 251, kOpMtimes = 252, kOpTimes = 255,
-                   kOpRdivide = 256, kOpEq = 269, kOpNe = 270, kOpLt = 274, kOpGt = 275, kOpLe = 276,
-                   kOpGe = 277;
 
 uint32_t Unsigned(int16_t word) { return static_cast<uint16_t>(word); }
 
@@ -202,17 +199,17 @@ bool RealScalarBinary(InterpContext* ctx, uint32_t opcode) {
   double result = 0;
   int truth = -1;  // a comparison's answer
   switch (opcode) {
-    case kOpPlus: result = a + b; break;
-    case kOpMinus: result = a - b; break;
-    case kOpMtimes:
-    case kOpTimes: result = a * b; break;
-    case kOpRdivide: result = a / b; break;
-    case kOpEq: truth = a == b; break;
-    case kOpNe: truth = a != b; break;
-    case kOpLt: truth = a < b; break;
-    case kOpGt: truth = a > b; break;
-    case kOpLe: truth = a <= b; break;
-    case kOpGe: truth = a >= b; break;
+    case OP_PLUS: result = a + b; break;
+    case OP_MINUS: result = a - b; break;
+    case OP_MTIMES:
+    case OP_TIMES: result = a * b; break;
+    case OP_RDIVIDE: result = a / b; break;
+    case OP_EQ: truth = a == b; break;
+    case OP_NE: truth = a != b; break;
+    case OP_LT: truth = a < b; break;
+    case OP_GT: truth = a > b; break;
+    case OP_LE: truth = a <= b; break;
+    case OP_GE: truth = a >= b; break;
     default: return false;
   }
   if (truth < 0) {
@@ -257,17 +254,6 @@ bool RealScalarBinary(InterpContext* ctx, uint32_t opcode) {
 [[gnu::always_inline]] inline void ReplaceTwoByNothing(InterpContext* ctx) {
   ctx->typeTop -= 2 * kEntryWords;
   ctx->dataUsed -= 2;
-}
-
-[[gnu::always_inline]] inline bool CompareReals(uint32_t opcode, double a, double b) {
-  switch (opcode) {
-    case kOpEq: return a == b;
-    case kOpNe: return a != b;
-    case kOpLt: return a < b;
-    case kOpGt: return a > b;
-    case kOpLe: return a <= b;
-    default: return a >= b;
-  }
 }
 
 bool RealScalarNegate(InterpContext* ctx) {
@@ -317,12 +303,12 @@ struct HotPathTable {
     path[OP_PUSH_ONE] = kHotPushOne;
     path[OP_PUSH_WORD] = kHotPushWord;
     path[OP_PUSH_DOUBLE] = kHotPushDouble;
-    path[kOpPlus] = kHotPlus;
-    path[kOpMinus] = kHotMinus;
-    path[kOpMtimes] = kHotTimes;
-    path[kOpTimes] = kHotTimes;
-    path[kOpRdivide] = kHotDivide;
-    for (const uint32_t op : {kOpEq, kOpNe, kOpLt, kOpGt, kOpLe, kOpGe}) path[op] = kHotCompare;
+    path[OP_PLUS] = kHotPlus;
+    path[OP_MINUS] = kHotMinus;
+    path[OP_MTIMES] = kHotTimes;
+    path[OP_TIMES] = kHotTimes;
+    path[OP_RDIVIDE] = kHotDivide;
+    for (const uint32_t op : {OP_EQ, OP_NE, OP_LT, OP_GT, OP_LE, OP_GE}) path[op] = kHotCompare;
     path[OP_JUMP] = kHotJump;
     path[OP_JUMP_IF_FALSE] = kHotJumpIfFalse;
     path[OP_JUMP_IF_TRUE] = kHotJumpIfTrue;
@@ -418,6 +404,7 @@ int Run(RunState& run) {
   };
   reload();
 
+  ScalarRunCache* const scalarRuns = ThisThreadScalarRuns();
   int pollCount = 0;
   // The highest poll count at which an instruction may go straight to the
   // next fetch: kPollEvery while no deferred call and no task is due, -1
@@ -752,6 +739,15 @@ int Run(RunState& run) {
     const int16_t* target = JumpTarget(ip + 1, offset, begin, end);
     if (target == nullptr || (offset < 0 && run.yieldOnBackwardJump)) goto general;
     ip = target;
+    // The start of a loop: its body, when it is a scalar run, replays there
+    // (and round again while the poll allows).
+    if (offset < 0) {
+      if (const ScalarRun* loop = FindScalarRun(scalarRuns, ip, end)) {
+        const ScalarRunSetting setting{variables(), valuesStart, begin,     end,
+                                       skipLimit,   plainLines,  run.yieldOnBackwardJump};
+        if (const int16_t* next = ReplayScalarRun(ctx, *loop, setting, &pollCount)) ip = next;
+      }
+    }
     goto fetch;
   }
   hot_jump_if_false:
@@ -1317,20 +1313,20 @@ int Run(RunState& run) {
       }
 
       // --- Operators on real scalars, done in place when both are plain.
-      case kOpPlus:
-      case kOpMinus:
-      case kOpMtimes:
-      case kOpTimes:
-      case kOpRdivide:
-      case kOpEq:
-      case kOpNe:
-      case kOpLt:
-      case kOpGt:
-      case kOpLe:
-      case kOpGe:
+      case OP_PLUS:
+      case OP_MINUS:
+      case OP_MTIMES:
+      case OP_TIMES:
+      case OP_RDIVIDE:
+      case OP_EQ:
+      case OP_NE:
+      case OP_LT:
+      case OP_GT:
+      case OP_LE:
+      case OP_GE:
         if (!hasValues(2) || !RealScalarBinary(ctx, opcode)) goto builtin;
         OXE_NEXT_OR_COMPLETE();
-      case kOpUminus:
+      case OP_UMINUS:
         if (!hasValues(1) || !RealScalarNegate(ctx)) goto builtin;
         OXE_NEXT_OR_COMPLETE();
 

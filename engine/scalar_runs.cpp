@@ -1,0 +1,392 @@
+// Decoding and replaying scalar runs (see scalar_runs.h).
+#include "engine/scalar_runs.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/frames.h"
+#include "engine/opcodes.h"
+#include "engine/scalar_variables.h"
+#include "engine/values.h"
+#include "engine/vm_internal.h"
+
+namespace oxe {
+namespace {
+
+uint32_t Unsigned(int16_t word) { return static_cast<uint16_t>(word); }
+
+uint8_t ArithmeticStep(uint32_t opcode) {
+  switch (opcode) {
+    case OP_PLUS: return kStepAdd;
+    case OP_MINUS: return kStepSubtract;
+    case OP_MTIMES:
+    case OP_TIMES: return kStepMultiply;
+    case OP_RDIVIDE: return kStepDivide;
+    default: return kStepKindCount;
+  }
+}
+
+bool IsComparison(uint32_t opcode) {
+  switch (opcode) {
+    case OP_EQ:
+    case OP_NE:
+    case OP_LT:
+    case OP_GT:
+    case OP_LE:
+    case OP_GE: return true;
+    default: return false;
+  }
+}
+
+// What the run decoded so far holds; the decoder keeps a copy of it at the
+// last point where no value was pending, and the run ends there.
+struct Progress {
+  int steps = 0;
+  int words = 0;
+  int counted = 0;
+  int mostCounted = 0;
+  int room = 0;
+  int variables = 0;
+  int constants = 0;
+  int firstJump = 0;
+  int lastJump = 0;
+  bool storable[kRunMaxVariables] = {};
+  bool yields = false;
+  bool hasLines = false;
+};
+
+class Decoder {
+ public:
+  Decoder(const int16_t* site, const int16_t* end, ScalarRun* run) : site_(site), end_(end), run_(run) {}
+
+  void Decode() {
+    Progress clean;
+    while (at_.steps < kRunMaxSteps - 1 && DecodeOne()) {
+      if (depth_ == 0) clean = at_;
+      if (closed_) break;
+    }
+    at_ = clean;
+    // Only a loop that comes back to where it began gains from a replay:
+    // anything shorter costs about what its instructions cost one by one.
+    const bool loops = closed_ && at_.steps > 0 && run_->steps[at_.steps - 1].kind == kStepJump &&
+                       run_->steps[at_.steps - 1].exit == 0;
+    if (!loops || at_.counted < 2 || at_.words < 4) {
+      // No run: the first words still tell new code at this place.
+      run_->wordCount = end_ - site_ >= 4 ? 4 : 0;
+      std::copy(site_, site_ + run_->wordCount, run_->words);
+      return;
+    }
+    run_->usable = true;
+    run_->hasLines = at_.hasLines;
+    run_->yields = at_.yields;
+    run_->wordCount = static_cast<uint8_t>(at_.words);
+    run_->stepCount = static_cast<uint8_t>(at_.steps);
+    run_->variableCount = static_cast<uint8_t>(at_.variables);
+    run_->constantCount = static_cast<uint8_t>(at_.constants);
+    run_->room = static_cast<uint8_t>(at_.room);
+    run_->mostCounted = static_cast<uint16_t>(at_.mostCounted);
+    run_->firstJump = at_.firstJump;
+    run_->lastJump = at_.lastJump;
+    std::copy(at_.storable, at_.storable + kRunMaxVariables, run_->storable);
+    std::copy(site_, site_ + at_.words, run_->words);
+  }
+
+ private:
+  // Decodes the instruction at the current word; false when it is not one a
+  // run can hold (or does not fit), which ends the run.
+  bool DecodeOne() {
+    const int16_t* p = site_ + at_.words;
+    const int64_t room = end_ - p;
+    if (room < 1) return false;
+    const uint32_t opcode = Unsigned(p[0]);
+    int length = 1;
+    ScalarStep step;
+    bool emits = true;
+    switch (opcode) {
+      case OP_FOR_RANGE:
+        // It advances the range on top of the stack: only the first.
+        if (at_.words != 0 || room < 2) return false;
+        length = 2;
+        step.kind = kStepRange;
+        if (!Push(depth_)) return false;
+        step.target = static_cast<uint8_t>(depth_ - 1);
+        at_.counted += 1;
+        Leave(step, at_.words + 2 + p[1], true);
+        break;
+      case OP_LINE:
+        if (depth_ != 0 || room < 3) return false;
+        length = 3;
+        if (!FitsWords(length)) return false;
+        at_.hasLines = true;
+        // Markers with nothing between them: only the last one shows.
+        if (at_.steps > 0 && run_->steps[at_.steps - 1].kind == kStepLine) {
+          run_->steps[at_.steps - 1].function = p[1];
+          run_->steps[at_.steps - 1].line = p[2];
+          emits = false;
+          break;
+        }
+        step.kind = kStepLine;
+        step.function = p[1];
+        step.line = p[2];
+        break;
+      case OP_LOAD: {
+        if (room < 2) return false;
+        length = 2;
+        const int variable = Variable(p[1], false);
+        if (variable < 0 || !Push(kFirstVariableValue + variable)) return false;
+        at_.counted += 1;
+        emits = false;
+        break;
+      }
+      case OP_PUSH_WORD:
+      case OP_PUSH_DOUBLE:
+      case OP_PUSH_ZERO:
+      case OP_PUSH_ONE: {
+        double x = opcode == OP_PUSH_ONE ? 1 : 0;
+        if (opcode == OP_PUSH_WORD) {
+          length = 2;
+          if (room < 2) return false;
+          x = p[1];
+        } else if (opcode == OP_PUSH_DOUBLE) {
+          length = 5;
+          if (room < 5) return false;
+          std::memcpy(&x, p + 1, sizeof x);
+        }
+        const int constant = Constant(x);
+        if (constant < 0 || !Push(kFirstConstantValue + constant)) return false;
+        // The pushes of zero and one do not count toward the poll.
+        if (length > 1) at_.counted += 1;
+        emits = false;
+        break;
+      }
+      case OP_UMINUS:
+        if (depth_ < 1) return false;
+        step.kind = kStepNegate;
+        step.left = stack_[depth_ - 1];
+        step.target = stack_[depth_ - 1] = static_cast<uint8_t>(depth_ - 1);
+        at_.counted += 1;
+        break;
+      case OP_STORE: {
+        if (room < 2 || depth_ < 1) return false;
+        length = 2;
+        const int variable = Variable(p[1], true);
+        if (variable < 0) return false;
+        step.kind = kStepStore;
+        step.target = static_cast<uint8_t>(kFirstVariableValue + variable);
+        step.left = stack_[--depth_];
+        // A value still pending that stands for this variable would see the
+        // new value instead of the one loaded: no run holds that.
+        for (int k = 0; k < depth_; ++k)
+          if (stack_[k] == step.target) return false;
+        at_.counted += 1;
+        break;
+      }
+      case OP_JUMP:
+        if (depth_ != 0 || room < 2) return false;
+        length = 2;
+        step.kind = kStepJump;
+        if (p[1] < 0) at_.yields = true;
+        Leave(step, at_.words + 2 + p[1], true);
+        closed_ = true;
+        break;
+      default:
+        if (const uint8_t arithmetic = ArithmeticStep(opcode); arithmetic != kStepKindCount) {
+          if (depth_ < 2) return false;
+          step.kind = arithmetic;
+          step.right = stack_[--depth_];
+          step.left = stack_[depth_ - 1];
+          step.target = stack_[depth_ - 1] = static_cast<uint8_t>(depth_ - 1);
+          at_.counted += 1;
+          break;
+        }
+        // A comparison only when a conditional jump takes its answer and
+        // nothing else is pending.
+        if (!IsComparison(opcode) || depth_ != 2 || room < 3) return false;
+        {
+          const uint32_t jump = Unsigned(p[1]);
+          if (jump != OP_JUMP_IF_TRUE && jump != OP_JUMP_IF_FALSE) return false;
+          length = 3;
+          step.kind = kStepBranch;
+          step.comparison = static_cast<uint16_t>(opcode);
+          step.jumpWhenTrue = jump == OP_JUMP_IF_TRUE;
+          step.left = stack_[0];
+          step.right = stack_[1];
+          // The answer would have been pushed as a logical.
+          at_.room = std::max(at_.room, depth_ + 1);
+          depth_ = 0;
+          if (jump == OP_JUMP_IF_FALSE && p[2] < 0) at_.yields = true;
+          at_.counted += 2;
+          Leave(step, at_.words + 3 + p[2], true);
+        }
+        break;
+    }
+    if (!FitsWords(length)) return false;
+    if (emits) run_->steps[at_.steps++] = step;
+    at_.words += length;
+    return true;
+  }
+
+  bool FitsWords(int length) const { return at_.words + length <= kRunMaxWords; }
+
+  // A value on the stack, held as `value` (a register, variable or literal).
+  bool Push(int value) {
+    if (depth_ >= kRunMaxRegisters) return false;
+    stack_[depth_++] = static_cast<uint8_t>(value);
+    at_.room = std::max(at_.room, depth_);
+    return true;
+  }
+
+  // The run's number for variable slot `index`, added on first use; -1 when
+  // the run has no room for another.
+  int Variable(int16_t index, bool stored) {
+    for (int j = 0; j < at_.variables; ++j) {
+      if (run_->variables[j] == index) {
+        at_.storable[j] = at_.storable[j] || stored;
+        return j;
+      }
+    }
+    if (at_.variables == kRunMaxVariables) return -1;
+    run_->variables[at_.variables] = index;
+    at_.storable[at_.variables] = stored;
+    return at_.variables++;
+  }
+
+  // The run's number for literal `x` (the same bits share one); -1 when
+  // there is no room for another.
+  int Constant(double x) {
+    for (int j = 0; j < at_.constants; ++j)
+      if (std::memcmp(&run_->constants[j], &x, sizeof x) == 0) return j;
+    if (at_.constants == kRunMaxConstants) return -1;
+    run_->constants[at_.constants] = x;
+    return at_.constants++;
+  }
+
+  void Leave(ScalarStep& step, int exit, bool jump) {
+    step.exit = exit;
+    step.counted = static_cast<uint16_t>(at_.counted);
+    at_.mostCounted = std::max(at_.mostCounted, at_.counted);
+    if (jump) {
+      at_.firstJump = std::min(at_.firstJump, exit);
+      at_.lastJump = std::max(at_.lastJump, exit);
+    }
+  }
+
+  const int16_t* const site_;
+  const int16_t* const end_;
+  ScalarRun* const run_;
+  Progress at_;
+  uint8_t stack_[kRunMaxRegisters] = {};  // where each pending value is held
+  int depth_ = 0;
+  bool closed_ = false;  // a jump ended the run
+};
+
+}  // namespace
+
+ScalarRunCache* ThisThreadScalarRuns() {
+  thread_local std::unique_ptr<ScalarRunCache> cache;
+  if (cache == nullptr) cache = std::make_unique<ScalarRunCache>();
+  return cache.get();
+}
+
+void DecodeScalarRun(const int16_t* site, const int16_t* end, ScalarRun* run) {
+  *run = ScalarRun{};
+  run->site = site;
+  Decoder(site, end, run).Decode();
+}
+
+const int16_t* ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const ScalarRunSetting& setting,
+                               int* pollCount) {
+  // Everything the instructions would check, before anything changes.
+  if (*pollCount + run.mostCounted > setting.skipLimit) return nullptr;
+  if ((run.site - setting.begin) + run.firstJump < 0 || setting.end - run.site <= run.lastJump) return nullptr;
+  if (run.yields && setting.yieldOnBackwardJump) return nullptr;
+  if (!RoomForScalars(ctx, run.room)) return nullptr;
+  int32_t* frame = nullptr;
+  if (run.hasLines) {
+    if (!setting.plainLines || ctx->currentFrame < 0) return nullptr;
+    frame = TypeStack(ctx) + ctx->currentFrame;
+    if (frame[kFrameDebugState] != 0) return nullptr;
+  }
+  uint64_t* row = nullptr;
+  if (run.steps[0].kind == kStepRange) {
+    if (ctx->typeTop - setting.valuesStart < kEntryWords) return nullptr;
+    row = RealRowOnTop(ctx);
+    if (row == nullptr) return nullptr;
+  }
+  int32_t blocks[kRunMaxVariables];
+  for (int j = 0; j < run.variableCount; ++j) {
+    blocks[j] = run.storable[j] ? StorableScalarBlock(ctx, setting.variableFrame, run.variables[j])
+                                : RealScalarBlock(ctx, setting.variableFrame, run.variables[j]);
+    if (blocks[j] == 0) return nullptr;
+  }
+  double values[kRunValueCount];
+  uint64_t* cells[kRunMaxVariables];
+  for (int j = 0; j < run.variableCount; ++j) {
+    cells[j] = HeapBase(ctx) + blocks[j];
+    values[kFirstVariableValue + j] = ReadScalarCells(cells[j]);
+  }
+  std::memcpy(values + kFirstConstantValue, run.constants, sizeof run.constants);
+
+  // Nothing the steps do can fail or change what was checked, so a run that
+  // jumps back to its own start goes round again while the poll allows.
+  static const void* const kSteps[kStepKindCount] = {&&range,  &&line,   &&add,    &&subtract,
+                                                      &&multiply, &&divide, &&negate, &&store,
+                                                      &&branch, &&jump};
+  int count = *pollCount;
+  const ScalarStep* step = run.steps;
+#define OXE_STEP() goto* kSteps[step->kind]
+#define OXE_NEXT_STEP() \
+  ++step;               \
+  OXE_STEP()
+  OXE_STEP();
+range : {
+  double range[kCountedRealColumns];  // [start step count taken]
+  std::memcpy(range, row, sizeof range);
+  if (!(range[3] < range[2])) goto leave;
+  values[step->target] = range[0] + range[3] * range[1];
+  range[3] += 1;
+  std::memcpy(row + 3, &range[3], sizeof range[3]);
+  OXE_NEXT_STEP();
+}
+line:
+  frame[kFrameFunctionIndex] = step->function;
+  frame[kFrameCurrentLine] = step->line;
+  OXE_NEXT_STEP();
+add:
+  values[step->target] = values[step->left] + values[step->right];
+  OXE_NEXT_STEP();
+subtract:
+  values[step->target] = values[step->left] - values[step->right];
+  OXE_NEXT_STEP();
+multiply:
+  values[step->target] = values[step->left] * values[step->right];
+  OXE_NEXT_STEP();
+divide:
+  values[step->target] = values[step->left] / values[step->right];
+  OXE_NEXT_STEP();
+negate:
+  values[step->target] = -values[step->left];
+  OXE_NEXT_STEP();
+store : {
+  const double x = values[step->left];
+  values[step->target] = x;
+  WriteScalarCells(cells[step->target - kFirstVariableValue], x);
+  OXE_NEXT_STEP();
+}
+branch:
+  if (CompareReals(step->comparison, values[step->left], values[step->right]) == step->jumpWhenTrue) goto leave;
+  OXE_NEXT_STEP();
+jump:
+  if (step->exit == 0 && count + step->counted + run.mostCounted <= setting.skipLimit) {
+    count += step->counted;
+    step = run.steps;
+    OXE_STEP();
+  }
+leave:
+  *pollCount = count + step->counted;
+  return run.site + step->exit;
+#undef OXE_NEXT_STEP
+#undef OXE_STEP
+}
+
+}  // namespace oxe

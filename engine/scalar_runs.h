@@ -1,0 +1,145 @@
+// Scalar loops: a loop whose whole body is scalar arithmetic on real double
+// variables (line markers, loads, literals, the four operators and
+// negation, stores, comparisons deciding conditional jumps that leave it, a
+// range step at its head, the jump back) is decoded once into steps on a
+// few registers and then replayed, round after round, in one dispatch of
+// the loop of the virtual machine, entered at the jump back to its start.
+//
+// A run is found again by the address of its first word and is used only
+// while the code there still reads word for word as it did when it was
+// decoded, so code rewritten in place is never replayed from a stale
+// decoding. Before a run changes anything it checks everything its
+// instructions would have checked one by one (each variable a real scalar,
+// each store target a block it can write in place, the room each push would
+// have needed, the poll count, the jump targets); if anything is not the
+// plain case it does nothing and the instructions take their own paths.
+// So results, errors, break polls and line markers are those of running the
+// instructions one at a time.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/context.h"
+
+namespace oxe {
+
+inline constexpr int kRunMaxWords = 48;
+inline constexpr int kRunMaxSteps = 24;
+inline constexpr int kRunMaxRegisters = 8;
+inline constexpr int kRunMaxVariables = 8;
+inline constexpr int kRunMaxConstants = 8;
+
+// The values a step reads and writes are numbered in one space: the
+// registers that stand for the stack, then the variables the run uses (kept
+// in step with their blocks), then its literals. A load or a literal is no
+// step of its own: the step that takes the value reads it where it is.
+inline constexpr int kFirstVariableValue = kRunMaxRegisters;
+inline constexpr int kFirstConstantValue = kFirstVariableValue + kRunMaxVariables;
+inline constexpr int kRunValueCount = kFirstConstantValue + kRunMaxConstants;
+
+enum ScalarStepKind : uint8_t {
+  kStepRange,     // the range on top gives its next value into `target`, or the run leaves at `exit`
+  kStepLine,      // the frame notes `function` and `line`
+  kStepAdd,       // `target` = `left` op `right`
+  kStepSubtract,
+  kStepMultiply,
+  kStepDivide,
+  kStepNegate,    // `target` = -`left`
+  kStepStore,     // variable value `target` = `left`, in its block too
+  kStepBranch,    // compare `left` and `right`; leave at `exit` when the answer is `jumpWhenTrue`
+  kStepJump,      // the last: back to the start while the poll allows, else leave at `exit`
+  kStepKindCount
+};
+
+struct ScalarStep {
+  uint8_t kind = kStepJump;
+  uint8_t target = 0;        // values, numbered as above
+  uint8_t left = 0;
+  uint8_t right = 0;
+  uint16_t comparison = 0;   // the comparison's opcode
+  bool jumpWhenTrue = false;
+  uint16_t counted = 0;      // instructions counted toward the break poll when the run leaves here
+  int16_t function = 0;      // a line marker's words
+  int16_t line = 0;
+  int32_t exit = 0;          // where the run leaves, in words from its first word
+};
+
+struct ScalarRun {
+  const int16_t* site = nullptr;  // the first word; null for an empty slot
+  bool usable = false;            // false: the code at `site` makes no run worth replaying
+  bool hasLines = false;
+  bool yields = false;            // has a backward jump that a yielding run must see
+  uint8_t wordCount = 0;          // the words a run covers; four (or none) without a run
+  uint8_t stepCount = 0;
+  uint8_t variableCount = 0;
+  uint8_t constantCount = 0;
+  uint8_t room = 0;               // scalars the stacks must have room for
+  uint16_t mostCounted = 0;       // the most instructions any way through counts
+  int32_t firstJump = 0;          // the lowest and highest jump exits
+  int32_t lastJump = 0;
+  int16_t variables[kRunMaxVariables] = {};
+  bool storable[kRunMaxVariables] = {};  // the run stores into it
+  double constants[kRunMaxConstants] = {};
+  int16_t words[kRunMaxWords] = {};
+  ScalarStep steps[kRunMaxSteps];
+};
+
+struct ScalarRunCache {
+  static constexpr int kSlots = 256;
+  ScalarRun slots[kSlots];
+};
+
+// The calling thread's cache. Runs are keyed by code address and checked
+// against the words, so one cache serves every context of the thread.
+ScalarRunCache* ThisThreadScalarRuns();
+
+// Decodes the run starting at `site` into `run` (marked unusable when the
+// code there makes none).
+void DecodeScalarRun(const int16_t* site, const int16_t* end, ScalarRun* run);
+
+// What a replay needs to know of the loop's state.
+struct ScalarRunSetting {
+  int variableFrame;          // the frame whose slots the variables are
+  int32_t valuesStart;        // the type-stack word where the frame's values begin
+  const int16_t* begin;       // the segment
+  const int16_t* end;
+  int skipLimit;              // the poll count up to which instructions go straight on
+  bool plainLines;            // line markers only note the line
+  bool yieldOnBackwardJump;
+};
+
+// Replays `run` when everything its instructions check holds: answers where
+// execution goes on, having advanced *pollCount by the instructions that
+// count toward the poll; null, having changed nothing, otherwise.
+const int16_t* ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const ScalarRunSetting& setting,
+                               int* pollCount);
+
+// The run that starts at `site`, decoded on first sight or when the code
+// there changed; null when there is none.
+[[gnu::always_inline]] inline const ScalarRun* FindScalarRun(ScalarRunCache* cache, const int16_t* site,
+                                                             const int16_t* end) {
+  ScalarRun& run = cache->slots[(reinterpret_cast<uintptr_t>(site) >> 1) & (ScalarRunCache::kSlots - 1)];
+  if (run.site != site) {
+    DecodeScalarRun(site, end, &run);
+  } else if (run.wordCount != 0) {
+    // Compared four words at a time, the last four overlapping the ones
+    // before: a run has at least four words, and a slot without a run keeps
+    // the first four (none near the segment end) so that new code at the
+    // same place is decoded afresh.
+    const int n = run.wordCount;
+    bool same = end - site >= n;
+    for (int at = 0; same; at += 4) {
+      if (at + 4 > n) at = n - 4;
+      uint64_t now, then;
+      std::memcpy(&now, site + at, sizeof now);
+      std::memcpy(&then, run.words + at, sizeof then);
+      same = now == then;
+      if (at + 4 == n) break;
+    }
+    if (!same) DecodeScalarRun(site, end, &run);
+  }
+  return run.usable ? &run : nullptr;
+}
+
+}  // namespace oxe
