@@ -282,6 +282,13 @@ class Decoder {
 
 }  // namespace
 
+namespace {
+thread_local bool gScalarRunsEnabled = true;
+}  // namespace
+
+void SetScalarRunsEnabled(bool enabled) { gScalarRunsEnabled = enabled; }
+bool ScalarRunsEnabled() { return gScalarRunsEnabled; }
+
 ScalarRunCache* ThisThreadScalarRuns() {
   thread_local std::unique_ptr<ScalarRunCache> cache;
   if (cache == nullptr) cache = std::make_unique<ScalarRunCache>();

@@ -90,6 +90,11 @@ struct ScalarRunCache {
   ScalarRun slots[kSlots];
 };
 
+// Whether the calling thread replays loops: on, except where a test or a
+// fuzz target runs loops one instruction at a time to compare.
+void SetScalarRunsEnabled(bool enabled);
+bool ScalarRunsEnabled();
+
 // The calling thread's cache. Runs are keyed by code address and checked
 // against the words, so one cache serves every context of the thread.
 ScalarRunCache* ThisThreadScalarRuns();

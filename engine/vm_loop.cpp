@@ -404,7 +404,7 @@ int Run(RunState& run) {
   };
   reload();
 
-  ScalarRunCache* const scalarRuns = ThisThreadScalarRuns();
+  ScalarRunCache* const scalarRuns = ScalarRunsEnabled() ? ThisThreadScalarRuns() : nullptr;
   int pollCount = 0;
   // The highest poll count at which an instruction may go straight to the
   // next fetch: kPollEvery while no deferred call and no task is due, -1
@@ -741,7 +741,7 @@ int Run(RunState& run) {
     ip = target;
     // The start of a loop: its body, when it is a scalar run, replays there
     // (and round again while the poll allows).
-    if (offset < 0) {
+    if (offset < 0 && scalarRuns != nullptr) {
       if (const ScalarRun* loop = FindScalarRun(scalarRuns, ip, end)) {
         const ScalarRunSetting setting{variables(), valuesStart, begin,     end,
                                        skipLimit,   plainLines,  run.yieldOnBackwardJump};

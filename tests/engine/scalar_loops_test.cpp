@@ -1,8 +1,7 @@
 // A loop whose body is scalar arithmetic on real variables is replayed as
-// one decoded run. Each loop here runs twice: as it stands, and with a no-op
-// before its jump back, which keeps it from being replayed (a run holds no
-// no-op) without changing what any instruction counts toward the break poll.
-// Both must end alike: the same status, variables, line, break polls.
+// one decoded run. Each loop here runs twice, replayed and one instruction
+// at a time, and both must end alike: the same status, variables, line and
+// break polls.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +10,7 @@
 
 #include "engine/frames.h"
 #include "engine/heap.h"
+#include "engine/scalar_runs.h"
 #include "engine/user_break.h"
 #include "compiler/compiler.h"
 #include "vm_fixture.h"
@@ -23,18 +23,14 @@ using namespace vm_test;
 constexpr int kLt = 274, kGt = 275, kLe = 276, kGe = 277, kNe = 270, kEq = 269;
 constexpr int kMinus = 251, kTimes = 255, kRdivide = 256, kUminus = 127;
 
-// A loop's code, given the words to put in front of its jump back (nothing,
-// or the no-op) and the load-store pairs to put at the start of each pass
-// (which move the break poll across the pass).
-using LoopCode = std::function<void(Assembler&, int pairs, bool apart)>;
+// A loop's code, given the load-store pairs to put at the start of each
+// pass (which move the break poll across the pass).
+using LoopCode = std::function<void(Assembler&, int pairs)>;
 
 void Pairs(Assembler& code, int pairs) {
   for (int i = 0; i < pairs; ++i) code.Op(OP_LOAD, {3}).Op(OP_STORE, {3});
 }
-void Back(Assembler& code, bool apart) {
-  if (apart) code.Op(OP_NOP);
-  code.Jump(OP_JUMP, "loop");
-}
+void Back(Assembler& code) { code.Jump(OP_JUMP, "loop"); }
 
 struct LoopShape {
   const char* what;
@@ -44,26 +40,26 @@ struct LoopShape {
 // Variables: 0..2 the loop's own, 3 the one the pairs use.
 const LoopShape kShapes[] = {
     {"a for loop over a range: s = s + i*2",
-     [](Assembler& code, int pairs, bool apart) {
+     [](Assembler& code, int pairs) {
        code.Op(OP_PUSH_ONE).Double(30000).Op(OP_MAKE_RANGE, {2})
            .Label("loop").Jump(OP_FOR_RANGE, "done").Op(OP_STORE, {1});
        Pairs(code, pairs);
        code.Op(OP_LINE, {1, 3}).Op(OP_LINE, {1, 4})
            .Op(OP_LOAD, {0}).Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {2}).Op(OP_MTIMES).Op(OP_PLUS).Op(OP_STORE, {0});
-       Back(code, apart);
+       Back(code);
        code.Label("done").Op(OP_DROP).Op(OP_END_TASK);
      }},
     {"a while loop: k = k + 1 while k < 30000",
-     [](Assembler& code, int pairs, bool apart) {
+     [](Assembler& code, int pairs) {
        code.Label("loop");
        Pairs(code, pairs);
        code.Op(OP_LINE, {1, 2}).Op(OP_LOAD, {0}).Op(OP_PUSH_WORD, {30000}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "done")
            .Op(OP_LINE, {1, 3}).Op(OP_LOAD, {0}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {0});
-       Back(code, apart);
+       Back(code);
        code.Label("done").Op(OP_END_TASK);
      }},
     {"every operator, literal and comparison kind",
-     [](Assembler& code, int pairs, bool apart) {
+     [](Assembler& code, int pairs) {
        code.Label("loop");
        Pairs(code, pairs);
        // a = -(a * 0.5 - b) / 3 .* b; b = b + 1; c = c - 0 ...
@@ -76,42 +72,42 @@ const LoopShape kShapes[] = {
            .Op(OP_LOAD, {2}).Op(OP_PUSH_WORD, {-1}).Op(kLe).Jump(OP_JUMP_IF_TRUE, "done")
            .Op(OP_LOAD, {2}).Op(OP_LOAD, {1}).Op(kGt).Jump(OP_JUMP_IF_TRUE, "done")
            .Op(OP_LOAD, {2}).Op(OP_LOAD, {1}).Op(kEq).Jump(OP_JUMP_IF_FALSE, "done");
-       Back(code, apart);
+       Back(code);
        code.Label("done").Op(OP_END_TASK);
      }},
     {"a side exit to code that comes back: u counts to 3 and is reset",
-     [](Assembler& code, int pairs, bool apart) {
+     [](Assembler& code, int pairs) {
        code.Label("loop");
        Pairs(code, pairs);
        code.Op(OP_LOAD, {0}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {0})
            .Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {3}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "reset")
            .Op(OP_LOAD, {1}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {1});
-       Back(code, apart);
+       Back(code);
        code.Label("reset").Op(OP_PUSH_ZERO).Op(OP_STORE, {1}).Op(OP_LOAD, {2}).Op(OP_PUSH_ONE).Op(OP_PLUS)
            .Op(OP_STORE, {2}).Op(OP_LOAD, {0}).Op(OP_PUSH_WORD, {30000}).Op(kLt).Jump(OP_JUMP_IF_TRUE, "loop")
            .Op(OP_END_TASK);
      }},
     {"a value loaded before a store into its variable keeps what it loaded: a swap",
-     [](Assembler& code, int pairs, bool apart) {
+     [](Assembler& code, int pairs) {
        code.Label("loop");
        Pairs(code, pairs);
        code.Op(OP_LOAD, {1}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {1})
            .Op(OP_LOAD, {0}).Op(OP_LOAD, {1}).Op(OP_STORE, {0}).Op(OP_STORE, {1})
            .Op(OP_LOAD, {2}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {2})
            .Op(OP_LOAD, {2}).Op(OP_PUSH_WORD, {30000}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "done");
-       Back(code, apart);
+       Back(code);
        code.Label("done").Op(OP_END_TASK);
      }},
 };
 
 class ScalarLoops : public Vm {
  protected:
-  // Runs the loop from fresh variables (all 0, or `first` for variable 0)
-  // and describes how it ended.
-  std::string RunLoop(const LoopCode& loop, int pairs, bool apart, bool withBreak, int* polls = nullptr,
+  // Runs the loop from fresh variables (all 0, or `first` for variable 0),
+  // replayed or not, and describes how it ended.
+  std::string RunLoop(const LoopCode& loop, int pairs, bool replay, bool withBreak, int* polls = nullptr,
                       double first = 0) {
     Assembler code;
-    loop(code, pairs, apart);
+    loop(code, pairs);
     StartProgram({{"a", "b", "c", "u"}, {}, 0}, code);
     for (int variable = 0; variable < 4; ++variable) {
       Push(test::Scalar(variable == 0 ? first : 0));
@@ -122,7 +118,9 @@ class ScalarLoops : public Vm {
     if (polls != nullptr)
       SetBreakPollCallback(ctx(), [](void*) { ++*pollCount; return false; }, nullptr);
     engine().setBreak(withBreak);
+    SetScalarRunsEnabled(replay);
     const int status = Execute();
+    SetScalarRunsEnabled(true);
     engine().setBreak(false);
     const int32_t* frame = FrameAt(ctx(), ctx()->currentFrame);
     std::string found = "status " + std::to_string(status) + ", line " + std::to_string(frame[kFrameCurrentLine]);
@@ -136,8 +134,8 @@ class ScalarLoops : public Vm {
 TEST_F(ScalarLoops, ABreakFindsAReplayedLoopWhereOneByOneLeavesIt) {
   for (const LoopShape& shape : kShapes) {
     for (int pairs = 0; pairs < 5; ++pairs) {
-      const std::string replayed = RunLoop(shape.code, pairs, false, true);
-      const std::string oneByOne = RunLoop(shape.code, pairs, true, true);
+      const std::string replayed = RunLoop(shape.code, pairs, true, true);
+      const std::string oneByOne = RunLoop(shape.code, pairs, false, true);
       EXPECT_EQ(replayed, oneByOne) << shape.what << ", " << pairs << " load-store pairs";
       EXPECT_NE(replayed.find("status " + std::to_string(kHalted)), std::string::npos) << replayed;
     }
@@ -148,8 +146,8 @@ TEST_F(ScalarLoops, ALoopRunToItsEndPollsAsOftenAndEndsAlike) {
   for (const LoopShape& shape : kShapes) {
     for (int pairs = 0; pairs < 3; ++pairs) {
       int pollsReplayed = 0, pollsOneByOne = 0;
-      const std::string replayed = RunLoop(shape.code, pairs, false, false, &pollsReplayed);
-      const std::string oneByOne = RunLoop(shape.code, pairs, true, false, &pollsOneByOne);
+      const std::string replayed = RunLoop(shape.code, pairs, true, false, &pollsReplayed);
+      const std::string oneByOne = RunLoop(shape.code, pairs, false, false, &pollsOneByOne);
       EXPECT_EQ(replayed, oneByOne) << shape.what << ", " << pairs << " load-store pairs";
       EXPECT_NE(replayed.find("status 0"), std::string::npos) << replayed;
       EXPECT_GT(pollsReplayed, 100) << shape.what;  // the loops are long enough to poll often
@@ -162,7 +160,7 @@ TEST_F(ScalarLoops, AValueThatIsNoRealScalarIsLeftToTheInstructions) {
   // for plus refuses it), replayed or not.
   const LoopShape& loop = kShapes[1];
   Assembler code;
-  loop.code(code, 0, false);
+  loop.code(code, 0);
   StartProgram({{"a", "b", "c", "u"}, {}, 0}, code);
   Push(test::Matrix(1, 2, {1, 2}));
   ASSERT_EQ(StoreVariable(ctx(), 0), kOk);
@@ -197,11 +195,10 @@ TEST_F(ScalarLoops, AJumpOutsideTheSegmentFailsAsItWouldOneByOne) {
   // through a jump of their own; from k = 3 on the body reaches a way out
   // that lands past the end of the segment, which fails as soon as it is
   // met, replayed or not.
-  for (const bool apart : {false, true}) {
+  for (const bool replay : {true, false}) {
     std::vector<int16_t> words = {OP_LOAD, 0, OP_PUSH_ONE, OP_PLUS, OP_STORE, 0,
                                   OP_LOAD, 0, OP_PUSH_WORD, 3, static_cast<int16_t>(kGe), OP_JUMP_IF_FALSE, 0,
                                   OP_LOAD, 0, OP_PUSH_WORD, 50, static_cast<int16_t>(kLt), OP_JUMP_IF_FALSE, 100};
-    if (apart) words.push_back(OP_NOP);
     words.push_back(OP_JUMP);
     words.push_back(static_cast<int16_t>(-static_cast<int>(words.size()) - 1));
     words[12] = static_cast<int16_t>(words.size() - 13);  // to the jump back below
@@ -213,8 +210,11 @@ TEST_F(ScalarLoops, AJumpOutsideTheSegmentFailsAsItWouldOneByOne) {
     VmServices().staticCode = words.data();
     VmServices().staticCodeWords = static_cast<int>(words.size());
     SetExecPosition(ctx(), SEGMENT_STATIC, 0);
-    EXPECT_EQ(Execute(), kIllegal) << apart;
-    EXPECT_EQ(Variable(0), "3") << apart;
+    SetScalarRunsEnabled(replay);
+    const int status = Execute();
+    SetScalarRunsEnabled(true);
+    EXPECT_EQ(status, kIllegal) << replay;
+    EXPECT_EQ(Variable(0), "3") << replay;
     UnwindFrames(ctx(), 0);
   }
 }

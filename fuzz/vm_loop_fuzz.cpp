@@ -1,0 +1,325 @@
+// The loop of the virtual machine on arbitrary code made of the instructions
+// of scalar loops (literals, loads and stores of the workspace's variables,
+// the operators and comparisons done in place, jumps, range steps, line
+// markers), with operands of every kind: variables that are scalars, rows,
+// text or none, jumps in and out of the code, and a jump back at the end.
+// Each program runs twice in a fresh engine, its loops replayed as decoded
+// runs and one instruction at a time. Whatever the code, nothing may reach
+// outside the code or the stacks, and both must end alike: the same status
+// (a program still running at the tenth break poll is halted there) and the
+// same variables.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compiler/eval.h"
+#include "engine/args.h"
+#include "engine/context.h"
+#include "engine/frames.h"
+#include "engine/opcodes.h"
+#include "engine/scalar_runs.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/variables.h"
+#include "engine/vm.h"
+#include "engine/vm_calls.h"
+
+namespace {
+
+using namespace oxe;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+constexpr int kVariables = 6;  // a..f, made by the command line below
+
+// The code: three bytes per instruction, an opcode chosen from those of
+// scalar loops and its operands drawn small so that most of them mean
+// something (a variable of the workspace, a jump to another instruction,
+// now and then one outside the code). Jumps land on instructions only, so
+// that nothing but these opcodes runs.
+struct Program {
+  std::vector<int16_t> words;
+  std::vector<int> starts;   // each instruction's first word
+  std::vector<int> targets;  // a jump's instruction, -1 none, -2 outside the code
+};
+
+Program Assemble(const uint8_t* data, size_t size) {
+  static const int kOpcodes[] = {OP_NOP,    OP_PUSH_ZERO,  OP_PUSH_ONE,    OP_PUSH_WORD, OP_PUSH_DOUBLE,
+                                 OP_LOAD,   OP_STORE,      OP_PLUS,        OP_MINUS,     OP_MTIMES,
+                                 OP_TIMES,  OP_RDIVIDE,    OP_UMINUS,      OP_EQ,        OP_NE,
+                                 OP_LT,     OP_GT,         OP_LE,          OP_GE,        OP_JUMP,
+                                 OP_JUMP_IF_TRUE, OP_JUMP_IF_FALSE, OP_FOR_RANGE, OP_MAKE_RANGE, OP_LINE,
+                                 OP_DROP,   OP_LOAD,       OP_STORE,       OP_JUMP,      OP_END_TASK};
+  static const double kDoubles[] = {0.0, -0.0, 0.5, -1.5, 3.0, 1e300, NAN, INFINITY, -INFINITY, 1e-310};
+  Program p;
+  const int count = static_cast<int>(size / 3);
+  for (int n = 0; n < count; ++n) {
+    const uint8_t* in = data + 3 * n;
+    const int opcode = kOpcodes[in[0] % (sizeof kOpcodes / sizeof kOpcodes[0])];
+    p.starts.push_back(static_cast<int>(p.words.size()));
+    p.targets.push_back(-1);
+    p.words.push_back(static_cast<int16_t>(opcode));
+    switch (opcode) {
+      case OP_PUSH_WORD: p.words.push_back(static_cast<int16_t>(static_cast<int8_t>(in[1]) * 3)); break;
+      case OP_PUSH_DOUBLE: {
+        int16_t parts[4];
+        const double x = kDoubles[in[2] % (sizeof kDoubles / sizeof kDoubles[0])];
+        std::memcpy(parts, &x, sizeof x);
+        p.words.insert(p.words.end(), parts, parts + 4);
+        break;
+      }
+      case OP_LOAD:
+      case OP_STORE: p.words.push_back(static_cast<int16_t>(in[1] % (kVariables + 2) - 1)); break;
+      case OP_JUMP:
+      case OP_JUMP_IF_TRUE:
+      case OP_JUMP_IF_FALSE:
+      case OP_FOR_RANGE: {
+        // Mostly an instruction near this one; one in sixteen outside.
+        const int to = n + static_cast<int8_t>(in[1]) / 8;
+        p.targets.back() = (in[2] & 15) == 0 ? -2 : to < 0 ? 0 : to > count ? count : to;
+        p.words.push_back(0);  // set below
+        break;
+      }
+      case OP_MAKE_RANGE: p.words.push_back(static_cast<int16_t>(2 + (in[1] & 1))); break;
+      case OP_LINE:
+        p.words.push_back(-1);
+        p.words.push_back(static_cast<int16_t>(in[1]));
+        break;
+      default: break;
+    }
+  }
+  // A jump back to the instruction the first byte names makes a loop.
+  if (count > 0) {
+    p.starts.push_back(static_cast<int>(p.words.size()));
+    p.targets.push_back(data[0] % count);
+    p.words.push_back(OP_JUMP);
+    p.words.push_back(0);
+  }
+  p.starts.push_back(static_cast<int>(p.words.size()));  // the closing instruction
+  p.targets.push_back(-1);
+  p.words.push_back(OP_END_TASK);
+  for (size_t n = 0; n + 1 < p.starts.size(); ++n) {
+    if (p.targets[n] == -1) continue;
+    const int after = p.starts[n] + 2;
+    const int target = p.targets[n] == -2 ? static_cast<int>(p.words.size()) + 3 : p.starts[p.targets[n]];
+    p.words[p.starts[n] + 1] = static_cast<int16_t>(target - after);
+  }
+  return p;
+}
+
+// The other way to make code: a loop as the compiler writes one, a while
+// loop or a for loop over a range, whose body is statements of scalar
+// arithmetic on the variables (assignments of expression trees, a
+// comparison leaving the loop, a line marker, now and then an instruction
+// no run holds), so that most bodies are replayed.
+class LoopWriter {
+ public:
+  LoopWriter(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  Program Write() {
+    const bool forLoop = Byte() & 1;
+    for (int n = Byte() % 3; n > 0; --n) Assignment();
+    int head = 0;
+    if (forLoop) {
+      Constant();
+      Constant();
+      Op(OP_MAKE_RANGE, {2});
+      head = Here();
+      Jump(OP_FOR_RANGE, kExit);
+      Op(OP_STORE, {Variable()});
+    } else {
+      head = Here();
+    }
+    for (int n = 1 + Byte() % 6; n > 0; --n) {
+      switch (Byte() % 9) {
+        case 5:
+        case 6:
+          Expression(2);
+          Expression(2);
+          Op(kComparisons[Byte() % 6]);
+          Jump(Byte() & 1 ? OP_JUMP_IF_TRUE : OP_JUMP_IF_FALSE, kExit);
+          break;
+        case 7: Op(OP_LINE, {-1, Byte()}); break;
+        case 8:
+          if (Byte() & 1) {
+            Op(OP_NOP);
+          } else {
+            Op(OP_PUSH_ONE);
+            Op(OP_DROP);
+          }
+          break;
+        default: Assignment(); break;
+      }
+    }
+    Jump(OP_JUMP, head);
+    const int exit = Here();
+    if (forLoop) Op(OP_DROP);
+    Op(OP_END_TASK);
+    for (size_t n = 0; n < p_.targets.size(); ++n) {
+      if (p_.targets[n] == -1) continue;
+      const int target = p_.targets[n] == kExit ? exit : p_.targets[n];
+      p_.targets[n] = target;
+      p_.words[p_.starts[n] + 1] = static_cast<int16_t>(p_.starts[target] - (p_.starts[n] + 2));
+    }
+    return p_;
+  }
+
+ private:
+  static constexpr int kExit = -3;
+  static constexpr int kComparisons[6] = {OP_EQ, OP_NE, OP_LT, OP_GT, OP_LE, OP_GE};
+
+  uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  int Here() const { return static_cast<int>(p_.starts.size()); }
+  // Mostly a real scalar of the workspace (a..d), now and then a row, text
+  // or a slot that is no variable.
+  int Variable() {
+    const int b = Byte();
+    return b < 224 ? b % 4 : b % (kVariables + 2) - 1;
+  }
+
+  void Op(int opcode, std::initializer_list<int> operands = {}) {
+    p_.starts.push_back(static_cast<int>(p_.words.size()));
+    p_.targets.push_back(-1);
+    p_.words.push_back(static_cast<int16_t>(opcode));
+    for (const int w : operands) p_.words.push_back(static_cast<int16_t>(w));
+  }
+  void Jump(int opcode, int target) {
+    Op(opcode, {0});
+    p_.targets.back() = target;
+  }
+
+  void Constant() {
+    static const double kDoubles[] = {0.0, -0.0, 0.5, -1.5, 3.0, 1e300, NAN, INFINITY, -INFINITY, 1e-310};
+    switch (Byte() % 4) {
+      case 0: Op(OP_PUSH_ZERO); break;
+      case 1: Op(OP_PUSH_ONE); break;
+      case 2: Op(OP_PUSH_WORD, {static_cast<int8_t>(Byte())}); break;
+      default: {
+        int16_t parts[4];
+        const double x = kDoubles[Byte() % (sizeof kDoubles / sizeof kDoubles[0])];
+        std::memcpy(parts, &x, sizeof x);
+        Op(OP_PUSH_DOUBLE, {parts[0], parts[1], parts[2], parts[3]});
+      }
+    }
+  }
+
+  void Expression(int depth) {
+    const int kind = Byte() % 6;
+    if (depth == 0 || kind < 2) {
+      Op(OP_LOAD, {Variable()});
+    } else if (kind == 2) {
+      Constant();
+    } else if (kind == 3) {
+      Expression(depth - 1);
+      Op(OP_UMINUS);
+    } else {
+      static const int kOperators[] = {OP_PLUS, OP_MINUS, OP_MTIMES, OP_TIMES, OP_RDIVIDE};
+      Expression(depth - 1);
+      Expression(depth - 1);
+      Op(kOperators[Byte() % 5]);
+    }
+  }
+
+  void Assignment() {
+    Expression(3);
+    Op(OP_STORE, {Variable()});
+  }
+
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+  Program p_;
+};
+
+// Whether some way round the code passes only instructions that count
+// toward nothing (no-ops, line markers, jumps, the pushes of zero and one,
+// drops): without a yield such a loop never reaches a break poll, by design
+// of the loop, so it is no program to run here.
+bool LoopsWithoutCounting(const Program& p) {
+  const int n = static_cast<int>(p.starts.size());
+  auto uncounted = [&](int i) {
+    const int op = p.words[p.starts[i]];
+    return op == OP_NOP || op == OP_LINE || op == OP_JUMP || op == OP_PUSH_ZERO || op == OP_PUSH_ONE ||
+           op == OP_DROP;
+  };
+  auto next = [&](int i) { return p.words[p.starts[i]] == OP_JUMP ? p.targets[i] : i + 1; };
+  for (int start = 0; start < n; ++start) {
+    int at = start;
+    for (int steps = 0; steps <= n; ++steps) {
+      if (at < 0 || at >= n || !uncounted(at)) break;
+      at = next(at);
+      if (at == start) return true;
+    }
+  }
+  return false;
+}
+
+int gPolls = 0;
+constexpr int kPollLimit = 10;
+
+// Runs the code in the workspace of a fresh engine; the outcome as text:
+// the status and each variable (a real scalar's bits, or what it is).
+std::string RunCode(const std::vector<int16_t>& words, bool replay) {
+  // The engine with its variables is made once and its block copied back
+  // before each run: everything of the engine lives in the block.
+  static std::vector<uint64_t> block(64 * 1024);  // 512 KiB
+  static std::vector<uint64_t> fresh;
+  InterpContext* ctx = reinterpret_cast<InterpContext*>(block.data());
+  if (fresh.empty()) {
+    Check(InitEngine(block.data(), 8 * int64_t(block.size()), &ctx) == kOk);
+    Check(ResetToBaseFrame(ctx) == kOk);
+    static const char kLine[] = "a = 1; b = 2.5; c = -3; d = 0; e = [1 2]; f = 'x';";
+    int made = ExecuteCommandLine(ctx, kLine, static_cast<int>(sizeof kLine - 1), true);
+    while (made == kSuspended) made = ExecuteBytecode(ctx, false);
+    Check(made == kOk);
+    fresh = block;
+  }
+  std::memcpy(block.data(), fresh.data(), 8 * block.size());
+  int status = kOk;
+  // Every poll counts; a program still running at the limit is halted.
+  gPolls = 0;
+  SetBreakPollCallback(ctx, [](void*) { return ++gPolls > kPollLimit; }, nullptr);
+  VmServices().staticCode = words.data();
+  VmServices().staticCodeWords = static_cast<int>(words.size());
+  SetExecPosition(ctx, SEGMENT_STATIC, 0);
+  SetScalarRunsEnabled(replay);
+  status = ExecuteBytecode(ctx, false);
+  while (status == kSuspended) status = ExecuteBytecode(ctx, false);
+  SetScalarRunsEnabled(true);
+  std::string outcome = "status " + std::to_string(status);
+  VmServices().staticCode = nullptr;
+  VmServices().staticCodeWords = 0;
+  UnwindFrames(ctx, 0);
+  for (int v = 0; v < kVariables; ++v) {
+    if (LoadVariable(ctx, v) != kOk) {
+      outcome += " ?";
+      continue;
+    }
+    double x = 0;
+    if (GetRealScalarArg(ctx, 0, &x) == kOk) {
+      uint64_t bits;
+      std::memcpy(&bits, &x, sizeof bits);
+      outcome += " " + std::to_string(std::isnan(x) ? 1 : bits);  // every NaN alike
+    } else {
+      outcome += " other";
+    }
+    DeleteValues(ctx, 0, 1);
+  }
+  return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 3 * 4000) return 0;
+  if (size < 1) return 0;
+  const Program program = data[0] & 1 ? LoopWriter(data + 1, size - 1).Write() : Assemble(data + 1, size - 1);
+  if (LoopsWithoutCounting(program)) return 0;
+  Check(RunCode(program.words, true) == RunCode(program.words, false));
+  return 0;
+}
