@@ -37,6 +37,19 @@ void BM_WhileLoopFromSource(benchmark::State& state) {
 }
 BENCHMARK(BM_WhileLoopFromSource)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A loop whose body leaves its straight path now and then: the condition
+// that skips the reset jumps forward out of the replayed body on most
+// passes, and the rest of the pass runs instruction by instruction.
+//
+//   s = 0; for i = 1:1e7, if s > 100, s = 0; end, s = s + i; end
+void BM_LoopWithABranchFromSource(benchmark::State& state) {
+  const int64_t iterations = state.range(0);
+  RunLoopText(state,
+              "s = 0; for i = 1:" + std::to_string(iterations) + ", if s > 100, s = 0; end, s = s + i; end",
+              iterations);
+}
+BENCHMARK(BM_LoopWithABranchFromSource)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A call of a user function per pass: frame pushed, argument stored, output
 // returned, frame popped (ns_per_iteration is the time of one call and of the
 // loop's own pass, a few nanoseconds):
