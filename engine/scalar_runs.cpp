@@ -38,8 +38,7 @@ bool IsComparison(uint32_t opcode) {
   }
 }
 
-// What the run decoded so far holds; the decoder keeps a copy of it at the
-// last point where no value was pending, and the run ends there.
+// What the decoder has found so far.
 struct Progress {
   int steps = 0;
   int words = 0;
@@ -60,16 +59,12 @@ class Decoder {
   Decoder(const int16_t* site, const int16_t* end, ScalarRun* run) : site_(site), end_(end), run_(run) {}
 
   void Decode() {
-    Progress clean;
-    while (at_.steps < kRunMaxSteps - 1 && DecodeOne()) {
-      if (depth_ == 0) clean = at_;
-      if (closed_) break;
+    while (!closed_ && at_.steps < kRunMaxSteps && DecodeOne()) {
     }
-    at_ = clean;
     // Only a loop that comes back to where it began gains from a replay:
     // anything shorter costs about what its instructions cost one by one.
-    const bool loops = closed_ && at_.steps > 0 && run_->steps[at_.steps - 1].kind == kStepJump &&
-                       run_->steps[at_.steps - 1].exit == 0;
+    const bool loops =
+        closed_ && run_->steps[at_.steps - 1].kind == kStepJump && run_->steps[at_.steps - 1].exit == 0;
     if (!loops || at_.counted < 2 || at_.words < 4) {
       // No run: the first words still tell new code at this place.
       run_->wordCount = end_ - site_ >= 4 ? 4 : 0;
@@ -182,7 +177,7 @@ class Decoder {
         break;
       }
       case OP_JUMP:
-        if (depth_ != 0 || room < 2) return false;
+        if (depth_ != 0 || room < 2 || !FitsWords(2)) return false;
         length = 2;
         step.kind = kStepJump;
         if (p[1] < 0) at_.yields = true;

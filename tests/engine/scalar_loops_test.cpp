@@ -155,6 +155,29 @@ TEST_F(ScalarLoops, ALoopRunToItsEndPollsAsOftenAndEndsAlike) {
   }
 }
 
+TEST_F(ScalarLoops, ALoopAtTheLengthARunCanHoldEndsAsOneByOne) {
+  // Bodies of every length around the most words a run holds: the jump
+  // back lies inside, across or past that limit.
+  for (int fours = 0; fours < 12; ++fours) {
+    for (int fives = 0; fives < 4; ++fives) {
+      const LoopCode loop = [=](Assembler& code, int pairs) {
+        code.Label("loop");
+        Pairs(code, pairs);
+        code.Op(OP_LOAD, {0}).Op(OP_PUSH_WORD, {3000}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "done")
+            .Op(OP_LOAD, {0}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {0});
+        for (int i = 0; i < fours; ++i) code.Op(OP_LOAD, {1}).Op(OP_STORE, {1});
+        for (int i = 0; i < fives; ++i) code.Op(OP_LOAD, {2}).Op(kUminus).Op(OP_STORE, {2});
+        Back(code);
+        code.Label("done").Op(OP_END_TASK);
+      };
+      const int jumpAt = 13 + 4 * fours + 5 * fives;
+      EXPECT_EQ(RunLoop(loop, 0, true, false, nullptr, 0.5), RunLoop(loop, 0, false, false, nullptr, 0.5))
+          << "the jump back at word " << jumpAt;
+      EXPECT_EQ(RunLoop(loop, 0, true, true), RunLoop(loop, 0, false, true)) << "the jump back at word " << jumpAt;
+    }
+  }
+}
+
 TEST_F(ScalarLoops, AValueThatIsNoRealScalarIsLeftToTheInstructions) {
   // Variable 0 holds a row: every pass takes the general path (the stand-in
   // for plus refuses it), replayed or not.
