@@ -2,7 +2,9 @@
 // instruction pointer in a local. The cheapest instructions go straight back
 // to the fetch; every other one ends at the completion step, which feeds the
 // task scheduler, and the cycle start, which drops a stale pending error,
-// runs deferred calls and polls for a user break every 503 cycles.
+// runs deferred calls and polls for a user break every 503 cycles. A jump
+// back to the start of a loop whose body is scalar arithmetic replays that
+// body as a decoded run (scalar_runs.h), round after round.
 //
 // The code of the position is read as a range of words: no instruction reads
 // or jumps outside its segment, and every operand that addresses the stacks
