@@ -75,9 +75,7 @@ class Decoder {
     run_->hasLines = at_.hasLines;
     run_->yields = at_.yields;
     run_->wordCount = static_cast<uint8_t>(at_.words);
-    run_->stepCount = static_cast<uint8_t>(at_.steps);
     run_->variableCount = static_cast<uint8_t>(at_.variables);
-    run_->constantCount = static_cast<uint8_t>(at_.constants);
     run_->room = static_cast<uint8_t>(at_.room);
     run_->mostCounted = static_cast<uint16_t>(at_.mostCounted);
     run_->firstJump = at_.firstJump;

@@ -71,9 +71,7 @@ struct ScalarRun {
   bool hasLines = false;
   bool yields = false;            // has a backward jump that a yielding run must see
   uint8_t wordCount = 0;          // the words a run covers; four (or none) without a run
-  uint8_t stepCount = 0;
   uint8_t variableCount = 0;
-  uint8_t constantCount = 0;
   uint8_t room = 0;               // scalars the stacks must have room for
   uint16_t mostCounted = 0;       // the most instructions any way through counts
   int32_t firstJump = 0;          // the lowest and highest jump exits
