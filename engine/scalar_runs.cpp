@@ -42,8 +42,7 @@ bool IsComparison(uint32_t opcode) {
 struct Progress {
   int steps = 0;
   int words = 0;
-  int counted = 0;
-  int mostCounted = 0;
+  int total = 0;  // the instructions counted toward the poll over all steps
   int room = 0;
   int variables = 0;
   int constants = 0;
@@ -52,24 +51,46 @@ struct Progress {
   bool storable[kRunMaxVariables] = {};
   bool yields = false;
   bool hasLines = false;
+  bool closes = false;  // has a jump back to the start
 };
 
 class Decoder {
  public:
-  Decoder(const int16_t* site, const int16_t* end, ScalarRun* run) : site_(site), end_(end), run_(run) {}
+  Decoder(const int16_t* site, const int16_t* end, ScalarRun* run) : site_(site), end_(end), run_(run) {
+    std::fill(std::begin(stepAtWord_), std::end(stepAtWord_), -1);
+  }
 
   void Decode() {
-    while (!closed_ && at_.steps < kRunMaxSteps && DecodeOne()) {
+    // The run ends at the last jump decoded (nothing may fall through into
+    // code it does not hold); past one that nothing jumps over, the body is
+    // complete.
+    Progress lastJump;
+    for (;;) {
+      const int before = at_.steps;
+      if (at_.steps == kRunMaxSteps || !DecodeOne()) break;
+      if (at_.steps > before && Unconditional(at_.steps - 1)) {
+        lastJump = at_;
+        if (!Pending()) break;
+      }
     }
+    at_ = lastJump;
     // Only a loop that comes back to where it began gains from a replay:
     // anything shorter costs about what its instructions cost one by one.
-    const bool loops =
-        closed_ && run_->steps[at_.steps - 1].kind == kStepJump && run_->steps[at_.steps - 1].exit == 0;
-    if (!loops || at_.counted < 2 || at_.words < 4) {
+    const bool loops = at_.closes;
+    if (!loops || at_.total < 2 || at_.words < 4) {
       // No run: the first words still tell new code at this place.
       run_->wordCount = end_ - site_ >= 4 ? 4 : 0;
       std::copy(site_, site_ + run_->wordCount, run_->words);
       return;
+    }
+    // A jump forward to an instruction the run holds goes to its step; any
+    // other leaves the run there.
+    for (int k = 0; k < at_.steps; ++k) {
+      ScalarStep& step = run_->steps[k];
+      const bool jumps = step.kind == kStepBranch || (step.kind == kStepJump && step.exit != 0);
+      const int at = step.exit;
+      if (jumps && at > 0 && at < at_.words && stepAtWord_[at] > k && stepAtWord_[at] < at_.steps)
+        step.to = static_cast<int16_t>(stepAtWord_[at]);
     }
     run_->usable = true;
     run_->hasLines = at_.hasLines;
@@ -77,7 +98,7 @@ class Decoder {
     run_->wordCount = static_cast<uint8_t>(at_.words);
     run_->variableCount = static_cast<uint8_t>(at_.variables);
     run_->room = static_cast<uint8_t>(at_.room);
-    run_->mostCounted = static_cast<uint16_t>(at_.mostCounted);
+    run_->mostCounted = static_cast<uint16_t>(at_.total);
     run_->firstJump = at_.firstJump;
     run_->lastJump = at_.lastJump;
     std::copy(at_.storable, at_.storable + kRunMaxVariables, run_->storable);
@@ -91,11 +112,19 @@ class Decoder {
     const int16_t* p = site_ + at_.words;
     const int64_t room = end_ - p;
     if (room < 1) return false;
+    // A jump into the body may land here: only where no value is pending,
+    // and a line marker here is a step of its own.
+    const bool landing = Pending(at_.words);
+    if (depth_ == 0) stepAtWord_[at_.words] = static_cast<int8_t>(at_.steps);
+    else if (landing) return false;
     const uint32_t opcode = Unsigned(p[0]);
     int length = 1;
     ScalarStep step;
     bool emits = true;
     switch (opcode) {
+      case OP_NOP:  // the compiler's padding in front of a double literal
+        emits = false;
+        break;
       case OP_FOR_RANGE:
         // It advances the range on top of the stack: only the first.
         if (at_.words != 0 || room < 2) return false;
@@ -103,8 +132,8 @@ class Decoder {
         step.kind = kStepRange;
         if (!Push(depth_)) return false;
         step.target = static_cast<uint8_t>(depth_ - 1);
-        at_.counted += 1;
-        Leave(step, at_.words + 2 + p[1], true);
+        weight_ += 1;
+        Leave(step, at_.words + 2 + p[1]);
         break;
       case OP_LINE:
         if (depth_ != 0 || room < 3) return false;
@@ -112,7 +141,7 @@ class Decoder {
         if (!FitsWords(length)) return false;
         at_.hasLines = true;
         // Markers with nothing between them: only the last one shows.
-        if (at_.steps > 0 && run_->steps[at_.steps - 1].kind == kStepLine) {
+        if (!landing && at_.steps > 0 && run_->steps[at_.steps - 1].kind == kStepLine) {
           run_->steps[at_.steps - 1].function = p[1];
           run_->steps[at_.steps - 1].line = p[2];
           emits = false;
@@ -127,7 +156,7 @@ class Decoder {
         length = 2;
         const int variable = Variable(p[1], false);
         if (variable < 0 || !Push(kFirstVariableValue + variable)) return false;
-        at_.counted += 1;
+        weight_ += 1;
         emits = false;
         break;
       }
@@ -148,7 +177,7 @@ class Decoder {
         const int constant = Constant(x);
         if (constant < 0 || !Push(kFirstConstantValue + constant)) return false;
         // The pushes of zero and one do not count toward the poll.
-        if (length > 1) at_.counted += 1;
+        if (length > 1) weight_ += 1;
         emits = false;
         break;
       }
@@ -157,7 +186,7 @@ class Decoder {
         step.kind = kStepNegate;
         step.left = stack_[depth_ - 1];
         step.target = stack_[depth_ - 1] = static_cast<uint8_t>(depth_ - 1);
-        at_.counted += 1;
+        weight_ += 1;
         break;
       case OP_STORE: {
         if (room < 2 || depth_ < 1) return false;
@@ -171,16 +200,18 @@ class Decoder {
         // new value instead of the one loaded: no run holds that.
         for (int k = 0; k < depth_; ++k)
           if (stack_[k] == step.target) return false;
-        at_.counted += 1;
+        weight_ += 1;
         break;
       }
       case OP_JUMP:
-        if (depth_ != 0 || room < 2 || !FitsWords(2)) return false;
+        // Back to the start, forward (over an else, out of the loop), or
+        // anywhere else, which leaves the run.
+        if (depth_ != 0 || room < 2) return false;
         length = 2;
         step.kind = kStepJump;
         if (p[1] < 0) at_.yields = true;
-        Leave(step, at_.words + 2 + p[1], true);
-        closed_ = true;
+        Leave(step, at_.words + 2 + p[1]);
+        if (step.exit == 0) at_.closes = true;
         break;
       default:
         if (const uint8_t arithmetic = ArithmeticStep(opcode); arithmetic != kStepKindCount) {
@@ -189,7 +220,7 @@ class Decoder {
           step.right = stack_[--depth_];
           step.left = stack_[depth_ - 1];
           step.target = stack_[depth_ - 1] = static_cast<uint8_t>(depth_ - 1);
-          at_.counted += 1;
+          weight_ += 1;
           break;
         }
         // A comparison only when a conditional jump takes its answer and
@@ -208,15 +239,35 @@ class Decoder {
           at_.room = std::max(at_.room, depth_ + 1);
           depth_ = 0;
           if (jump == OP_JUMP_IF_FALSE && p[2] < 0) at_.yields = true;
-          at_.counted += 2;
-          Leave(step, at_.words + 3 + p[2], true);
+          weight_ += 2;
+          Leave(step, at_.words + 3 + p[2]);
         }
         break;
     }
     if (!FitsWords(length)) return false;
-    if (emits) run_->steps[at_.steps++] = step;
+    if (emits) {
+      // The loads and literals folded into the step count with it.
+      at_.total += weight_;
+      weight_ = 0;
+      step.counted = static_cast<uint16_t>(at_.total);
+      run_->steps[at_.steps++] = step;
+    }
     at_.words += length;
     return true;
+  }
+
+  // Whether step k always goes elsewhere (a jump, not a branch).
+  bool Unconditional(int k) const { return k >= 0 && run_->steps[k].kind == kStepJump; }
+
+  // Whether a jump decoded so far lands at word `at` (any word still ahead
+  // when `at` is -1).
+  bool Pending(int at = -1) const {
+    for (int k = 0; k < at_.steps; ++k) {
+      const ScalarStep& step = run_->steps[k];
+      if (step.kind != kStepBranch && step.kind != kStepJump) continue;
+      if (at >= 0 ? step.exit == at : step.exit >= at_.words) return true;
+    }
+    return false;
   }
 
   bool FitsWords(int length) const { return at_.words + length <= kRunMaxWords; }
@@ -254,14 +305,10 @@ class Decoder {
     return at_.constants++;
   }
 
-  void Leave(ScalarStep& step, int exit, bool jump) {
+  void Leave(ScalarStep& step, int exit) {
     step.exit = exit;
-    step.counted = static_cast<uint16_t>(at_.counted);
-    at_.mostCounted = std::max(at_.mostCounted, at_.counted);
-    if (jump) {
-      at_.firstJump = std::min(at_.firstJump, exit);
-      at_.lastJump = std::max(at_.lastJump, exit);
-    }
+    at_.firstJump = std::min(at_.firstJump, exit);
+    at_.lastJump = std::max(at_.lastJump, exit);
   }
 
   const int16_t* const site_;
@@ -270,7 +317,8 @@ class Decoder {
   Progress at_;
   uint8_t stack_[kRunMaxRegisters] = {};  // where each pending value is held
   int depth_ = 0;
-  bool closed_ = false;  // a jump ended the run
+  int weight_ = 0;  // counted instructions folded into the next step
+  int8_t stepAtWord_[kRunMaxWords];  // the step an instruction with nothing pending begins at
 };
 
 }  // namespace
@@ -332,7 +380,10 @@ const int16_t* ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const S
   static const void* const kSteps[kStepKindCount] = {&&range,  &&line,   &&add,    &&subtract,
                                                       &&multiply, &&divide, &&negate, &&store,
                                                       &&branch, &&jump};
-  int count = *pollCount;
+  // Steps count toward the poll in the order they stand; a jump forward
+  // takes off what the steps it passes over count.
+  int passStart = *pollCount;
+  int skipped = 0;
   const ScalarStep* step = run.steps;
 #define OXE_STEP() goto* kSteps[step->kind]
 #define OXE_NEXT_STEP() \
@@ -374,16 +425,33 @@ store : {
   OXE_NEXT_STEP();
 }
 branch:
-  if (CompareReals(step->comparison, values[step->left], values[step->right]) == step->jumpWhenTrue) goto leave;
-  OXE_NEXT_STEP();
+  if (CompareReals(step->comparison, values[step->left], values[step->right]) != step->jumpWhenTrue) {
+    OXE_NEXT_STEP();
+  }
+  if (step->to < 0) goto leave;
+  skipped += run.steps[step->to - 1].counted - step->counted;
+  step = run.steps + step->to;
+  OXE_STEP();
 jump:
-  if (step->exit == 0 && count + step->counted + run.mostCounted <= setting.skipLimit) {
-    count += step->counted;
-    step = run.steps;
+  if (step->to >= 0) {
+    skipped += run.steps[step->to - 1].counted - step->counted;
+    step = run.steps + step->to;
     OXE_STEP();
   }
+  if (step->exit == 0) {
+    // Round again when the next pass, whichever way it goes, still fits
+    // before the poll.
+    passStart += step->counted - skipped;
+    skipped = 0;
+    if (passStart + run.mostCounted <= setting.skipLimit) {
+      step = run.steps;
+      OXE_STEP();
+    }
+    *pollCount = passStart;
+    return run.site;
+  }
 leave:
-  *pollCount = count + step->counted;
+  *pollCount = passStart + step->counted - skipped;
   return run.site + step->exit;
 #undef OXE_NEXT_STEP
 #undef OXE_STEP

@@ -1,9 +1,10 @@
 // Scalar loops: a loop whose whole body is scalar arithmetic on real double
 // variables (line markers, loads, literals, the four operators and
-// negation, stores, comparisons deciding conditional jumps that leave it, a
-// range step at its head, the jump back) is decoded once into steps on a
-// few registers and then replayed, round after round, in one dispatch of
-// the loop of the virtual machine, entered at the jump back to its start.
+// negation, stores, comparisons deciding conditional jumps within the body
+// or out of it, jumps forward, a range step at its head, the jump back) is
+// decoded once into steps on a few registers and then replayed, round after
+// round, in one dispatch of the loop of the virtual machine, entered at the
+// jump back to its start.
 //
 // A run is found again by the address of its first word and is used only
 // while the code there still reads word for word as it did when it was
@@ -24,8 +25,8 @@
 
 namespace oxe {
 
-inline constexpr int kRunMaxWords = 48;
-inline constexpr int kRunMaxSteps = 24;
+inline constexpr int kRunMaxWords = 96;
+inline constexpr int kRunMaxSteps = 48;
 inline constexpr int kRunMaxRegisters = 8;
 inline constexpr int kRunMaxVariables = 8;
 inline constexpr int kRunMaxConstants = 8;
@@ -47,8 +48,10 @@ enum ScalarStepKind : uint8_t {
   kStepDivide,
   kStepNegate,    // `target` = -`left`
   kStepStore,     // variable value `target` = `left`, in its block too
-  kStepBranch,    // compare `left` and `right`; leave at `exit` when the answer is `jumpWhenTrue`
-  kStepJump,      // the last: back to the start while the poll allows, else leave at `exit`
+  kStepBranch,    // compare `left` and `right`; when the answer is `jumpWhenTrue`, go to step `to`
+                  // or, without one, leave at `exit`
+  kStepJump,      // go to step `to`; without one, back to the start (`exit` 0) while the poll
+                  // allows, or leave at `exit`
   kStepKindCount
 };
 
@@ -59,10 +62,11 @@ struct ScalarStep {
   uint8_t right = 0;
   uint16_t comparison = 0;   // the comparison's opcode
   bool jumpWhenTrue = false;
-  uint16_t counted = 0;      // instructions counted toward the break poll when the run leaves here
+  uint16_t counted = 0;      // instructions counted toward the break poll up to here, in order
+  int16_t to = -1;           // a jump's step inside the run
   int16_t function = 0;      // a line marker's words
   int16_t line = 0;
-  int32_t exit = 0;          // where the run leaves, in words from its first word
+  int32_t exit = 0;          // where a jump goes, in words from the run's first word
 };
 
 struct ScalarRun {
@@ -73,7 +77,7 @@ struct ScalarRun {
   uint8_t wordCount = 0;          // the words a run covers; four (or none) without a run
   uint8_t variableCount = 0;
   uint8_t room = 0;               // scalars the stacks must have room for
-  uint16_t mostCounted = 0;       // the most instructions any way through counts
+  uint16_t mostCounted = 0;       // the instructions all steps count: at least any pass
   int32_t firstJump = 0;          // the lowest and highest jump exits
   int32_t lastJump = 0;
   int16_t variables[kRunMaxVariables] = {};

@@ -135,27 +135,7 @@ class LoopWriter {
     } else {
       head = Here();
     }
-    for (int n = 1 + Byte() % 6; n > 0; --n) {
-      switch (Byte() % 9) {
-        case 5:
-        case 6:
-          Expression(2);
-          Expression(2);
-          Op(kComparisons[Byte() % 6]);
-          Jump(Byte() & 1 ? OP_JUMP_IF_TRUE : OP_JUMP_IF_FALSE, kExit);
-          break;
-        case 7: Op(OP_LINE, {-1, Byte()}); break;
-        case 8:
-          if (Byte() & 1) {
-            Op(OP_NOP);
-          } else {
-            Op(OP_PUSH_ONE);
-            Op(OP_DROP);
-          }
-          break;
-        default: Assignment(); break;
-      }
-    }
+    Statements(1 + Byte() % 6, 2);
     Jump(OP_JUMP, head);
     const int exit = Here();
     if (forLoop) Op(OP_DROP);
@@ -172,6 +152,51 @@ class LoopWriter {
  private:
   static constexpr int kExit = -3;
   static constexpr int kComparisons[6] = {OP_EQ, OP_NE, OP_LT, OP_GT, OP_LE, OP_GE};
+
+  void Statements(int count, int depth) {
+    for (int n = count; n > 0; --n) {
+      switch (Byte() % 10) {
+        case 5:
+        case 6:
+          Expression(2);
+          Expression(2);
+          Op(kComparisons[Byte() % 6]);
+          Jump(Byte() & 1 ? OP_JUMP_IF_TRUE : OP_JUMP_IF_FALSE, kExit);
+          break;
+        case 7: Op(OP_LINE, {-1, Byte()}); break;
+        case 8:
+          if (Byte() & 1) {
+            Op(OP_NOP);
+          } else {
+            Op(OP_PUSH_ONE);
+            Op(OP_DROP);
+          }
+          break;
+        case 9: {
+          // if ... [else ...] end, as the compiler lays it out.
+          if (depth == 0) break;
+          Expression(2);
+          Expression(2);
+          Op(kComparisons[Byte() % 6]);
+          const int test = Here();
+          Jump(OP_JUMP_IF_FALSE, 0);
+          Statements(1 + Byte() % 3, depth - 1);
+          if (Byte() & 1) {
+            const int over = Here();
+            Jump(OP_JUMP, 0);
+            p_.targets[test] = Here();
+            Statements(1 + Byte() % 3, depth - 1);
+            p_.targets[over] = Here();
+          } else {
+            p_.targets[test] = Here();
+          }
+          if (Byte() & 1) Op(OP_LINE, {-1, Byte()});  // where the jumps land
+          break;
+        }
+        default: Assignment(); break;
+      }
+    }
+  }
 
   uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
   int Here() const { return static_cast<int>(p_.starts.size()); }
@@ -200,6 +225,7 @@ class LoopWriter {
       case 1: Op(OP_PUSH_ONE); break;
       case 2: Op(OP_PUSH_WORD, {static_cast<int8_t>(Byte())}); break;
       default: {
+        if (Byte() & 1) Op(OP_NOP);  // the compiler's padding
         int16_t parts[4];
         const double x = kDoubles[Byte() % (sizeof kDoubles / sizeof kDoubles[0])];
         std::memcpy(parts, &x, sizeof x);

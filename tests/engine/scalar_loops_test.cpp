@@ -87,6 +87,34 @@ const LoopShape kShapes[] = {
            .Op(OP_STORE, {2}).Op(OP_LOAD, {0}).Op(OP_PUSH_WORD, {30000}).Op(kLt).Jump(OP_JUMP_IF_TRUE, "loop")
            .Op(OP_END_TASK);
      }},
+    {"an if and an else inside the body, joined by a jump forward, with line markers where they land",
+     [](Assembler& code, int pairs) {
+       code.Label("loop");
+       Pairs(code, pairs);
+       code.Op(OP_LINE, {1, 2}).Op(OP_LOAD, {0}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {0})
+           .Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {3}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "else")
+           .Op(OP_LINE, {1, 3}).Op(OP_LOAD, {1}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {1})
+           .Op(OP_LINE, {1, 4}).Jump(OP_JUMP, "join")
+           .Label("else").Op(OP_LINE, {1, 5}).Op(OP_PUSH_ZERO).Op(OP_STORE, {1})
+           .Op(OP_LOAD, {2}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {2}).Op(OP_LINE, {1, 6})
+           .Label("join").Op(OP_LINE, {1, 7})
+           // The last pass takes the if (b < 3 on three passes of four):
+           // the line it ends on is the one where the jump over the else
+           // lands.
+           .Op(OP_LOAD, {0}).Op(OP_PUSH_WORD, {30001}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "done")
+           .Op(OP_LOAD, {2}).Op(OP_PUSH_WORD, {9000}).Op(kGt).Jump(OP_JUMP_IF_TRUE, "done");  // a break never taken
+       Back(code);
+       code.Label("done").Op(OP_END_TASK);
+     }},
+    {"a literal too large for a word, padded by the compiler's no-ops",
+     [](Assembler& code, int pairs) {
+       code.Label("loop");
+       Pairs(code, pairs);
+       code.Op(OP_LOAD, {0}).Op(OP_NOP).Op(OP_NOP).Double(100000.5).Op(kLt).Jump(OP_JUMP_IF_FALSE, "done")
+           .Op(OP_LOAD, {0}).Op(OP_NOP).Double(1.25).Op(OP_PLUS).Op(OP_STORE, {0});
+       Back(code);
+       code.Label("done").Op(OP_END_TASK);
+     }},
     {"a value loaded before a store into its variable keeps what it loaded: a swap",
      [](Assembler& code, int pairs) {
        code.Label("loop");
@@ -158,7 +186,7 @@ TEST_F(ScalarLoops, ALoopRunToItsEndPollsAsOftenAndEndsAlike) {
 TEST_F(ScalarLoops, ALoopAtTheLengthARunCanHoldEndsAsOneByOne) {
   // Bodies of every length around the most words a run holds: the jump
   // back lies inside, across or past that limit.
-  for (int fours = 0; fours < 12; ++fours) {
+  for (int fours = 0; fours < 24; ++fours) {
     for (int fives = 0; fives < 4; ++fives) {
       const LoopCode loop = [=](Assembler& code, int pairs) {
         code.Label("loop");

@@ -35,6 +35,14 @@ TEST(ScalarLoops, ForAndWhileLoopsGiveTheirResults) {
       {"x = 0; for i = 1:10, x = x + 0.1; end, x == 1, x - 1", "ans =\nfalse\nans =\n -1.1102e-16\n"},
       {"x = 0; for i = 1:4, x = x / 0 - x; end, x", "x =\n       nan\n"},
       {"x = 0; for i = 1:3, x = -x; end, 1 / x", "ans =\n      -inf\n"},
+      // Branches inside the body, an else, a limit and a step too large for
+      // a word of code.
+      {"s = 0; for i = 1:10, if i > 5, s = s + i; else, s = s - i; end, end, s", "s =\n        25\n"},
+      {"s = 0; k = 0; while k < 100000, k = k + 1; if k > 7, s = s - 1; else, s = s + 2; end, "
+       "if s < 0, s = 50; end, end, s",
+       "s =\n        32\n"},
+      {"x = 0; for i = 1:100000, x = x + 0.5; end, x", "x =\n     50000\n"},
+      {"s = 0; for i = 1:100, if s > 20, break; end, s = s + i; end, s, i", "s =\n        21\ni =\n         7\n"},
       // A comparison with NaN answers false.
       {"k = NaN; n = 0; while n < 3, n = n + 1; if k < 1, n = 100; end, end, n", "n =\n         3\n"},
   };
