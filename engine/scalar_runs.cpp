@@ -111,7 +111,7 @@ class Decoder {
   bool DecodeOne() {
     const int16_t* p = site_ + at_.words;
     const int64_t room = end_ - p;
-    if (room < 1) return false;
+    if (room < 1 || !FitsWords(1)) return false;
     // A jump into the body may land here: only where no value is pending,
     // and a line marker here is a step of its own.
     const bool landing = Pending(at_.words);
@@ -241,6 +241,7 @@ class Decoder {
           if (jump == OP_JUMP_IF_FALSE && p[2] < 0) at_.yields = true;
           weight_ += 2;
           Leave(step, at_.words + 3 + p[2]);
+          if (step.exit == 0) at_.closes = true;
         }
         break;
     }
@@ -315,10 +316,10 @@ class Decoder {
   const int16_t* const end_;
   ScalarRun* const run_;
   Progress at_;
+  int8_t stepAtWord_[kRunMaxWords];  // the step an instruction with nothing pending begins at
   uint8_t stack_[kRunMaxRegisters] = {};  // where each pending value is held
   int depth_ = 0;
   int weight_ = 0;  // counted instructions folded into the next step
-  int8_t stepAtWord_[kRunMaxWords];  // the step an instruction with nothing pending begins at
 };
 
 }  // namespace
@@ -342,30 +343,31 @@ void DecodeScalarRun(const int16_t* site, const int16_t* end, ScalarRun* run) {
   Decoder(site, end, run).Decode();
 }
 
-const int16_t* ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const ScalarRunSetting& setting,
-                               int* pollCount) {
+ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const ScalarRunSetting& setting,
+                          int pollCount) {
+  constexpr ReplayEnd kRefused{nullptr, 0};
   // Everything the instructions would check, before anything changes.
-  if (*pollCount + run.mostCounted > setting.skipLimit) return nullptr;
-  if ((run.site - setting.begin) + run.firstJump < 0 || setting.end - run.site <= run.lastJump) return nullptr;
-  if (run.yields && setting.yieldOnBackwardJump) return nullptr;
-  if (!RoomForScalars(ctx, run.room)) return nullptr;
+  if (pollCount + run.mostCounted > setting.skipLimit) return kRefused;
+  if ((run.site - setting.begin) + run.firstJump < 0 || setting.end - run.site <= run.lastJump) return kRefused;
+  if (run.yields && setting.yieldOnBackwardJump) return kRefused;
+  if (!RoomForScalars(ctx, run.room)) return kRefused;
   int32_t* frame = nullptr;
   if (run.hasLines) {
-    if (!setting.plainLines || ctx->currentFrame < 0) return nullptr;
+    if (!setting.plainLines || ctx->currentFrame < 0) return kRefused;
     frame = TypeStack(ctx) + ctx->currentFrame;
-    if (frame[kFrameDebugState] != 0) return nullptr;
+    if (frame[kFrameDebugState] != 0) return kRefused;
   }
   uint64_t* row = nullptr;
   if (run.steps[0].kind == kStepRange) {
-    if (ctx->typeTop - setting.valuesStart < kEntryWords) return nullptr;
+    if (ctx->typeTop - setting.valuesStart < kEntryWords) return kRefused;
     row = RealRowOnTop(ctx);
-    if (row == nullptr) return nullptr;
+    if (row == nullptr) return kRefused;
   }
   int32_t blocks[kRunMaxVariables];
   for (int j = 0; j < run.variableCount; ++j) {
     blocks[j] = run.storable[j] ? StorableScalarBlock(ctx, setting.variableFrame, run.variables[j])
                                 : RealScalarBlock(ctx, setting.variableFrame, run.variables[j]);
-    if (blocks[j] == 0) return nullptr;
+    if (blocks[j] == 0) return kRefused;
   }
   double values[kRunValueCount];
   uint64_t* cells[kRunMaxVariables];
@@ -382,7 +384,7 @@ const int16_t* ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const S
                                                       &&branch, &&jump};
   // Steps count toward the poll in the order they stand; a jump forward
   // takes off what the steps it passes over count.
-  int passStart = *pollCount;
+  int passStart = pollCount;
   int skipped = 0;
   const ScalarStep* step = run.steps;
 #define OXE_STEP() goto* kSteps[step->kind]
@@ -428,10 +430,6 @@ branch:
   if (CompareReals(step->comparison, values[step->left], values[step->right]) != step->jumpWhenTrue) {
     OXE_NEXT_STEP();
   }
-  if (step->to < 0) goto leave;
-  skipped += run.steps[step->to - 1].counted - step->counted;
-  step = run.steps + step->to;
-  OXE_STEP();
 jump:
   if (step->to >= 0) {
     skipped += run.steps[step->to - 1].counted - step->counted;
@@ -439,20 +437,18 @@ jump:
     OXE_STEP();
   }
   if (step->exit == 0) {
-    // Round again when the next pass, whichever way it goes, still fits
-    // before the poll.
+    // Back to the start: round again when the next pass, whichever way it
+    // goes, still fits before the poll.
     passStart += step->counted - skipped;
     skipped = 0;
     if (passStart + run.mostCounted <= setting.skipLimit) {
       step = run.steps;
       OXE_STEP();
     }
-    *pollCount = passStart;
-    return run.site;
+    return {run.site, passStart};
   }
 leave:
-  *pollCount = passStart + step->counted - skipped;
-  return run.site + step->exit;
+  return {run.site + step->exit, passStart + step->counted - skipped};
 #undef OXE_NEXT_STEP
 #undef OXE_STEP
 }

@@ -48,8 +48,8 @@ enum ScalarStepKind : uint8_t {
   kStepDivide,
   kStepNegate,    // `target` = -`left`
   kStepStore,     // variable value `target` = `left`, in its block too
-  kStepBranch,    // compare `left` and `right`; when the answer is `jumpWhenTrue`, go to step `to`
-                  // or, without one, leave at `exit`
+  kStepBranch,    // compare `left` and `right`; when the answer is `jumpWhenTrue`, jump as
+                  // kStepJump does
   kStepJump,      // go to step `to`; without one, back to the start (`exit` 0) while the poll
                   // allows, or leave at `exit`
   kStepKindCount
@@ -116,11 +116,18 @@ struct ScalarRunSetting {
   bool yieldOnBackwardJump;
 };
 
-// Replays `run` when everything its instructions check holds: answers where
-// execution goes on, having advanced *pollCount by the instructions that
-// count toward the poll; null, having changed nothing, otherwise.
-const int16_t* ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const ScalarRunSetting& setting,
-                               int* pollCount);
+// Where execution goes on after a replay, and the poll count there.
+struct ReplayEnd {
+  const int16_t* next;
+  int pollCount;
+};
+
+// Replays `run` from poll count `pollCount` when everything its
+// instructions check holds: answers where execution goes on and the poll
+// count advanced by the instructions that count toward it; a null `next`,
+// having changed nothing, otherwise.
+ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const ScalarRunSetting& setting,
+                          int pollCount);
 
 // The run that starts at `site`, decoded on first sight or when the code
 // there changed; null when there is none.
@@ -147,6 +154,19 @@ const int16_t* ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const S
     if (!same) DecodeScalarRun(site, end, &run);
   }
   return run.usable ? &run : nullptr;
+}
+
+// A jump back to `target`: the loop starting there replays when it is a
+// scalar run. Where execution goes on (`target` itself when nothing ran).
+inline ReplayEnd EnterLoop(InterpContext* ctx, ScalarRunCache* cache, const int16_t* target,
+                           const ScalarRunSetting& setting, int pollCount) {
+  if (cache != nullptr) {
+    if (const ScalarRun* loop = FindScalarRun(cache, target, setting.end)) {
+      const ReplayEnd end = ReplayScalarRun(ctx, *loop, setting, pollCount);
+      if (end.next != nullptr) return end;
+    }
+  }
+  return {target, pollCount};
 }
 
 }  // namespace oxe

@@ -406,7 +406,6 @@ int Run(RunState& run) {
   };
   reload();
 
-  ScalarRunCache* const scalarRuns = ScalarRunsEnabled() ? ThisThreadScalarRuns() : nullptr;
   int pollCount = 0;
   // The highest poll count at which an instruction may go straight to the
   // next fetch: kPollEvery while no deferred call and no task is due, -1
@@ -417,6 +416,7 @@ int Run(RunState& run) {
   // breakpoint wants them), as of the last cycle start or general line
   // marker; false after the general dispatch, whose code may change that.
   bool plainLines = false;
+  ScalarRunCache* const scalarRuns = ScalarRunsEnabled() ? ThisThreadScalarRuns() : nullptr;
   int status = kOk;
   const int16_t* instruction = nullptr;
   uint32_t opcode = 0;
@@ -460,6 +460,18 @@ int Run(RunState& run) {
     goto fetch;                                                                            \
   }                                                                                        \
   goto completion
+  // A jump back to `target`, the start of a loop: its body, when it is a
+  // scalar run, replays there (and round again while the poll allows); ip
+  // goes where execution goes on.
+#define OXE_ENTER_LOOP(target)                                                                     \
+  do {                                                                                             \
+    const ReplayEnd replayed =                                                                     \
+        EnterLoop(ctx, scalarRuns, (target),                                                       \
+                  {variables(), valuesStart, begin, end, skipLimit, plainLines, run.yieldOnBackwardJump}, \
+                  pollCount);                                                                      \
+    ip = replayed.next;                                                                            \
+    pollCount = replayed.pollCount;                                                                \
+  } while (false)
 #if defined(__GNUC__)
   // Computed goto: each fast path ends in a dispatch of its own.
   static const void* const kHotLabels[kHotPathCount] = {
@@ -650,8 +662,13 @@ int Run(RunState& run) {
           bool jumpWhenTrue = false;
           const int16_t* target = nullptr;
           if (ConditionalJumpAt(p + 1, begin, end, run.yieldOnBackwardJump, &jumpWhenTrue, &target)) {
-            ip = CompareReals(op, a, b) == jumpWhenTrue ? target : p + 3;
             pollCount += counted + 2;
+            if (CompareReals(op, a, b) != jumpWhenTrue) {
+              ip = p + 3;
+            } else {
+              if (target < p) OXE_ENTER_LOOP(target);
+              else ip = target;
+            }
             goto fetch;
           }
         }
@@ -728,8 +745,13 @@ int Run(RunState& run) {
       const int16_t* target = nullptr;
       if (ConditionalJumpAt(ip, begin, end, run.yieldOnBackwardJump, &jumpWhenTrue, &target)) {
         ReplaceTwoByNothing(ctx);
-        ip = CompareReals(comparison, a, b) == jumpWhenTrue ? target : ip + 2;
         pollCount += 2;
+        if (CompareReals(comparison, a, b) != jumpWhenTrue) {
+          ip += 2;
+        } else {
+          if (target < ip) OXE_ENTER_LOOP(target);
+          else ip = target;
+        }
         goto fetch;
       }
     }
@@ -740,16 +762,8 @@ int Run(RunState& run) {
     const int16_t offset = ip[0];
     const int16_t* target = JumpTarget(ip + 1, offset, begin, end);
     if (target == nullptr || (offset < 0 && run.yieldOnBackwardJump)) goto general;
-    ip = target;
-    // The start of a loop: its body, when it is a scalar run, replays there
-    // (and round again while the poll allows).
-    if (offset < 0 && scalarRuns != nullptr) {
-      if (const ScalarRun* loop = FindScalarRun(scalarRuns, ip, end)) {
-        const ScalarRunSetting setting{variables(), valuesStart, begin,     end,
-                                       skipLimit,   plainLines,  run.yieldOnBackwardJump};
-        if (const int16_t* next = ReplayScalarRun(ctx, *loop, setting, &pollCount)) ip = next;
-      }
-    }
+    if (offset < 0) OXE_ENTER_LOOP(target);
+    else ip = target;
     goto fetch;
   }
   hot_jump_if_false:
@@ -761,7 +775,16 @@ int Run(RunState& run) {
       goto general;
     const int truth = PopScalarCondition(ctx);
     if (truth < 0) goto general;
-    ip = (truth != 0) == jumpWhenTrue ? target : ip + 1;
+    if ((truth != 0) != jumpWhenTrue) {
+      ip += 1;
+      OXE_HOT_NEXT();
+    }
+    if (offset < 0 && pollCount <= skipLimit) {
+      ++pollCount;
+      OXE_ENTER_LOOP(target);
+      goto fetch;
+    }
+    ip = target;
     OXE_HOT_NEXT();
   }
   hot_for_range: {
@@ -1393,6 +1416,7 @@ int Run(RunState& run) {
   }
   }
 #undef OXE_NEXT_OR_COMPLETE
+#undef OXE_ENTER_LOOP
 #undef OXE_HOT_NEXT
 #undef OXE_HOT_DISPATCH
 }

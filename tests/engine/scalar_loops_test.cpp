@@ -115,6 +115,25 @@ const LoopShape kShapes[] = {
        Back(code);
        code.Label("done").Op(OP_END_TASK);
      }},
+    {"a loop closed by a conditional jump back",
+     [](Assembler& code, int pairs) {
+       code.Label("loop");
+       Pairs(code, pairs);
+       code.Op(OP_LINE, {1, 2}).Op(OP_LOAD, {0}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {0})
+           .Op(OP_LOAD, {0}).Op(OP_PUSH_WORD, {30000}).Op(kLt).Jump(OP_JUMP_IF_TRUE, "loop").Op(OP_END_TASK);
+     }},
+    {"an if at the end of the body whose jump the compiler sends straight back",
+     [](Assembler& code, int pairs) {
+       code.Label("loop");
+       Pairs(code, pairs);
+       code.Op(OP_LINE, {1, 2}).Op(OP_LOAD, {0}).Op(OP_PUSH_WORD, {30000}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "done")
+           .Op(OP_LOAD, {0}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {0})
+           .Op(OP_LOAD, {1}).Op(OP_PUSH_ONE).Op(kMinus).Op(OP_STORE, {1})
+           .Op(OP_LOAD, {1}).Op(OP_PUSH_ZERO).Op(kLt).Jump(OP_JUMP_IF_FALSE, "loop")
+           .Op(OP_LINE, {1, 3}).Op(OP_PUSH_WORD, {50}).Op(OP_STORE, {1});
+       Back(code);
+       code.Label("done").Op(OP_END_TASK);
+     }},
     {"a value loaded before a store into its variable keeps what it loaded: a swap",
      [](Assembler& code, int pairs) {
        code.Label("loop");
