@@ -115,7 +115,8 @@ const LoopShape kShapes[] = {
        Back(code);
        code.Label("done").Op(OP_END_TASK);
      }},
-    {"a loop closed by a conditional jump back",
+    {"a loop closed only by a conditional jump back, which is looked up there but makes no run (its last "
+     "step would fall through)",
      [](Assembler& code, int pairs) {
        code.Label("loop");
        Pairs(code, pairs);
