@@ -140,7 +140,7 @@ int ClosingCallOutputs(const ExpressionParser& p, int minOutputs, int maxOutputs
   // captures; a call that gives nothing (`@() disp(x)`) is asked for
   // nothing, and the function's own code passes the outputs asked of it.
   if (EntryBelowIsAnonymous(p)) return maxOutputs >= 1 ? 1 : 0;
-  if (!EntryBelowIsAnonymous(p) && (p.depth > 1 || !last)) return 1;
+  if (p.depth > 1 || !last) return 1;
   return TopLevelOutputs(p, minOutputs, maxOutputs);
 }
 

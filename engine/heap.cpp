@@ -69,9 +69,7 @@ int SearchHeapCells(InterpContext* ctx, int n, int32_t* index) {
         c = g;
         continue;
       }
-      if (d != n) WriteFreeHeader(cells, c + n + 1, static_cast<uint32_t>(d - n - 1));
-      cells[c] = 0;
-      HeaderWord(cells, c) = static_cast<uint32_t>(n) | kHeapInUseBit;
+      TakeHeapBlock(cells, c, d, n);
       if (prefixInUse) ctx->heapSearchFrom = c + n + 1;
       *index = c + 1;
       return kOk;

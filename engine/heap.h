@@ -22,6 +22,19 @@ inline constexpr uint32_t kHeapSizeMask = 0x3FFFFFFFu;
 // shortcut); n = 0 gives index 0. 5 when nothing fits.
 int SearchHeapCells(InterpContext* ctx, int n, int32_t* index);
 
+// Takes n body cells of free block c of d body cells (d >= n); what is left,
+// if anything, stays a free block after them.
+[[gnu::always_inline]] inline void TakeHeapBlock(uint64_t* cells, int32_t c, int32_t d, int n) {
+  if (d != n) {
+    const uint32_t rest = static_cast<uint32_t>(d - n - 1) & kHeapSizeMask;
+    cells[c + n + 1] = 0;
+    std::memcpy(cells + c + n + 1, &rest, sizeof rest);
+  }
+  const uint32_t taken = static_cast<uint32_t>(n) | kHeapInUseBit;
+  cells[c] = 0;
+  std::memcpy(cells + c, &taken, sizeof taken);
+}
+
 // Allocates n body cells; n = 0 gives index 0. 5 when nothing fits. In line,
 // the common case of every call: the block where the search starts (every
 // block before it is in use) is free and large enough, and is taken as the
@@ -34,14 +47,7 @@ int SearchHeapCells(InterpContext* ctx, int n, int32_t* index);
     std::memcpy(&header, cells + c, sizeof header);
     const int32_t d = static_cast<int32_t>(header & kHeapSizeMask);
     if ((header & kHeapInUseBit) == 0 && d >= n) {
-      if (d != n) {
-        const uint32_t rest = static_cast<uint32_t>(d - n - 1) & kHeapSizeMask;
-        cells[c + n + 1] = 0;
-        std::memcpy(cells + c + n + 1, &rest, sizeof rest);
-      }
-      const uint32_t taken = static_cast<uint32_t>(n) | kHeapInUseBit;
-      cells[c] = 0;
-      std::memcpy(cells + c, &taken, sizeof taken);
+      TakeHeapBlock(cells, c, d, n);
       ctx->heapSearchFrom = c + n + 1;
       *index = c + 1;
       return kOk;

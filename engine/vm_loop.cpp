@@ -322,6 +322,11 @@ constexpr HotPathTable kHotPaths;
 
 uint8_t HotPathOf(uint32_t opcode) { return kHotPaths.path[opcode & 0xFFFF]; }
 
+// The operator of an arithmetic fast path (kHotPlus to kHotDivide) on two reals.
+[[gnu::always_inline]] inline double ApplyArithmetic(uint8_t path, double a, double b) {
+  return path == kHotPlus ? a + b : path == kHotMinus ? a - b : path == kHotTimes ? a * b : a / b;
+}
+
 // Whether a conditional jump that takes a logical value lies whole at `at`
 // and would jump inside the segment without suspending; then *target is
 // where it jumps and *jumpWhenTrue on which answer.
@@ -603,10 +608,7 @@ int Run(RunState& run) {
       }
       if (operand) {
         if (path >= kHotPlus && path <= kHotDivide) {
-          const double result = path == kHotPlus    ? a + b
-                                : path == kHotMinus ? a - b
-                                : path == kHotTimes ? a * b
-                                                    : a / b;
+          const double result = ApplyArithmetic(path, a, b);
           p += 1;
           ++counted;
           if (end - p >= 2 && Unsigned(*p) == OP_STORE && pollCount + counted <= skipLimit) {
@@ -630,10 +632,7 @@ int Run(RunState& run) {
             uint64_t* top = DataStack(ctx) + ctx->dataUsed - 1;
             double left;
             std::memcpy(&left, top, sizeof left);
-            const double chained = next == kHotPlus    ? left + result
-                                   : next == kHotMinus ? left - result
-                                   : next == kHotTimes ? left * result
-                                                       : left / result;
+            const double chained = ApplyArithmetic(next, left, result);
             p += 1;
             if (end - p >= 2 && Unsigned(*p) == OP_STORE && pollCount + counted < skipLimit) {
               const int32_t target = StorableScalarBlock(ctx, frame, p[1]);

@@ -61,22 +61,13 @@ int ViewPayload(void* payload, int bytes, QuaternionArray* q) {
   return kOk;
 }
 
-Quat ElementOf(const QuaternionArray& q, int i) { return {q.w[i], q.x[i], q.y[i], q.z[i]}; }
-void StoreElement(const QuaternionArray& q, int i, const Quat& v) {
-  q.w[i] = v.w;
-  q.x[i] = v.x;
-  q.y[i] = v.y;
-  q.z[i] = v.z;
-}
-
 bool SameShape(int ndimsA, const int32_t* a, int ndimsB, const int32_t* b) {
   return ndimsA == ndimsB && std::memcmp(a, b, 4 * size_t(ndimsA)) == 0;
 }
 
-// The text of the field of structure s at `depth` named `field`, as bytes.
-int GetIndexField(InterpContext* ctx, int depth, const char* field, char* text, int size,
-                  int* length) {
-  const int id = FindIdentifier(ctx, field, int(std::strlen(field)));
+// The text of field `id` ("type" or "subs") of the index structure at
+// `depth`, as bytes.
+int GetIndexField(InterpContext* ctx, int depth, int id, char* text, int size, int* length) {
   if (id == 0 || !IsStruct(ctx, depth)) return kWrongVarType;
   if (const int s = PushStructField(ctx, depth, id)) return s == kWrongType ? kWrongVarType : s;
   const int s = GetByteStringArg(ctx, 0, text, size, length);
@@ -243,13 +234,6 @@ int GetQuaternionArg(InterpContext* ctx, int depth, QuaternionArray* q) {
 
 bool IsQuaternionArg(InterpContext* ctx, int depth) {
   return GetQuaternionArg(ctx, depth, nullptr) == kOk;
-}
-
-int PushQuaternionComponents(InterpContext* ctx, int depth) {
-  const StackMark mark(ctx);
-  for (int k = 0; k < 4; ++k)
-    if (const int s = PushQuaternionComponentOf(ctx, depth + k, k)) return mark.Restore(ctx, s);
-  return kOk;
 }
 
 // --- Constructor -------------------------------------------------------------------
@@ -440,7 +424,7 @@ int QuaternionIndexWordBuiltin(InterpContext* ctx, int, int, intptr_t selector) 
 int QuaternionSubsrefBuiltin(InterpContext* ctx, int, int, intptr_t) {
   char type[8];
   int typeLength = 0;
-  if (const int s = GetIndexField(ctx, 0, "type", type, sizeof type - 1, &typeLength)) return s;
+  if (const int s = GetIndexField(ctx, 0, ctx->idType, type, sizeof type - 1, &typeLength)) return s;
   type[typeLength] = '\0';
   if (std::strcmp(type, "()") == 0) {
     if (GetQuaternionArg(ctx, 1, nullptr) != kOk) return kWrongType;
@@ -459,7 +443,7 @@ int QuaternionSubsrefBuiltin(InterpContext* ctx, int, int, intptr_t) {
   if (std::strcmp(type, ".") != 0) return kWrongVarType;
   char name[8];
   int nameLength = 0;
-  if (const int s = GetIndexField(ctx, 0, "subs", name, sizeof name - 1, &nameLength)) return s;
+  if (const int s = GetIndexField(ctx, 0, ctx->idSubs, name, sizeof name - 1, &nameLength)) return s;
   name[nameLength] = '\0';
   QuaternionArray q;
   if (const int s = GetQuaternionArg(ctx, 1, &q)) return s;
@@ -476,7 +460,7 @@ int QuaternionSubsrefBuiltin(InterpContext* ctx, int, int, intptr_t) {
 int QuaternionSubsasgnBuiltin(InterpContext* ctx, int, int, intptr_t) {
   char type[8];
   int typeLength = 0;
-  if (const int s = GetIndexField(ctx, 1, "type", type, sizeof type - 1, &typeLength)) return s;
+  if (const int s = GetIndexField(ctx, 1, ctx->idType, type, sizeof type - 1, &typeLength)) return s;
   type[typeLength] = '\0';
   if (std::strcmp(type, "()") == 0) {
     // Each component of q is assigned the matching component of v (a real
@@ -499,7 +483,7 @@ int QuaternionSubsasgnBuiltin(InterpContext* ctx, int, int, intptr_t) {
   if (std::strcmp(type, ".") != 0) return kWrongVarType;
   char name[8];
   int nameLength = 0;
-  if (const int s = GetIndexField(ctx, 1, "subs", name, sizeof name - 1, &nameLength)) return s;
+  if (const int s = GetIndexField(ctx, 1, ctx->idSubs, name, sizeof name - 1, &nameLength)) return s;
   name[nameLength] = '\0';
   QuaternionArray q;
   if (const int s = GetQuaternionArg(ctx, 2, &q)) return s;

@@ -37,10 +37,8 @@ int NewQuaternionArray(InterpContext* ctx, int ndims, const int32_t* dims, Quate
 // Reads the quaternion at `depth`; 45 for anything else.
 int GetQuaternionArg(InterpContext* ctx, int depth, QuaternionArray* q);
 bool IsQuaternionArg(InterpContext* ctx, int depth);
-// Pushes the four components of the quaternion, or of the double array (its
-// real part, then zeros), at `depth` as double arrays w, x, y, z (z on top).
-int PushQuaternionComponents(InterpContext* ctx, int depth);
-// Pushes component k (0 w, 1 x, 2 y, 3 z) of the same, alone.
+// Pushes component k (0 w, 1 x, 2 y, 3 z) of the quaternion, or of the
+// double array (its real part, then zeros), at `depth` as a double array.
 int PushQuaternionComponentOf(InterpContext* ctx, int depth, int k);
 
 // --- Element kernels ----------------------------------------------------------------
@@ -49,6 +47,13 @@ long double QuaternionSquaredNorm(double w, double x, double y, double z);
 struct Quat {
   double w, x, y, z;
 };
+inline Quat ElementOf(const QuaternionArray& q, int i) { return {q.w[i], q.x[i], q.y[i], q.z[i]}; }
+inline void StoreElement(const QuaternionArray& q, int i, const Quat& v) {
+  q.w[i] = v.w;
+  q.x[i] = v.x;
+  q.y[i] = v.y;
+  q.z[i] = v.z;
+}
 Quat QuaternionProduct(const Quat& a, const Quat& b);
 Quat QuaternionInverse(const Quat& q);
 Quat QuaternionExp(const Quat& q);

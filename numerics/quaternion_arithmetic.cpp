@@ -112,11 +112,7 @@ int BinaryIntoNew(InterpContext* ctx, const CommonShape& shape, Op op) {
   ReadOperand(ctx, 2, &a);
   ReadOperand(ctx, 1, &b);
   for (int i = 0; i < r.numel; ++i) {
-    const Quat v = op(a, b, i);
-    r.w[i] = v.w;
-    r.x[i] = v.x;
-    r.y[i] = v.y;
-    r.z[i] = v.z;
+    StoreElement(r, i, op(a, b, i));
   }
   DeleteValues(ctx, 1, 2);
   return kOk;
@@ -337,11 +333,7 @@ int QuaternionElementBuiltin(InterpContext* ctx, int, int, intptr_t selector) {
   QuaternionArray q;
   if (const int s = GetQuaternionArg(ctx, 0, &q)) return AsBuiltinStatus(s);
   for (int i = 0; i < q.numel; ++i) {
-    const Quat v = ApplyElementFunction({q.w[i], q.x[i], q.y[i], q.z[i]}, function);
-    q.w[i] = v.w;
-    q.x[i] = v.x;
-    q.y[i] = v.y;
-    q.z[i] = v.z;
+    StoreElement(q, i, ApplyElementFunction(ElementOf(q, i), function));
   }
   return kOk;
 }
@@ -398,11 +390,7 @@ int QslerpBuiltin(InterpContext* ctx, int, int, intptr_t) {
   ReadOperand(ctx, 2, &q2);
   ReadOperand(ctx, 1, &t);
   for (int i = 0; i < r.numel; ++i) {
-    const Quat v = Slerp(Unit(q1.AtWithImaginary(i)), Unit(q2.AtWithImaginary(i)), t.At(i).w);
-    r.w[i] = v.w;
-    r.x[i] = v.x;
-    r.y[i] = v.y;
-    r.z[i] = v.z;
+    StoreElement(r, i, Slerp(Unit(q1.AtWithImaginary(i)), Unit(q2.AtWithImaginary(i)), t.At(i).w));
   }
   DeleteValues(ctx, 1, 3);
   return kOk;

@@ -18,6 +18,7 @@
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
+#include "engine/text_args.h"
 #include "engine/values.h"
 #include "numerics/builtin_support.h"
 #include "numerics/solvers/ode_machine.h"
@@ -311,12 +312,9 @@ int CallOutputText(InterpContext* ctx, const SolverArgs& args, const char* text)
   if (status == kOk) status = ReadOdeRecord(ctx, pushed, &r);
   const int empties = status == kOk && r.h.past != 0 ? 4 : 2;
   for (int i = 0; i < empties && status == kOk; ++i, ++pushed) status = PushEmptyMatrix(ctx);
-  uint16_t* chars = nullptr;
-  const int length = static_cast<int>(std::strlen(text));
-  if (status == kOk) status = PushString(ctx, length, &chars);
+  if (status == kOk) status = PushByteString(ctx, -1, text);
   if (status == kOk) {
     ++pushed;
-    for (int i = 0; i < length; ++i) chars[i] = static_cast<uint8_t>(text[i]);
     status = CallFunctionArg(ctx, pushed + kOutputSlot, pushed, 0, true);
   }
   if (status != kOk) mark.Restore(ctx);
@@ -733,7 +731,7 @@ int PushFunctionOption(InterpContext* ctx, const SolverArgs& args, const char* n
   const int optionsDepth = args.ArgDepth(kOptionsPosition, pushed);
   if (IsPlainNumeric(ctx, optionsDepth)) return PushEmptyMatrix(ctx);
   if (const int status = PushOptionValue(ctx, optionsDepth, name, kOdeOptions)) return status;
-  *given = !(IsPlainNumeric(ctx, 0) && EntryAtDepth(ctx, 0)->size == 0);
+  *given = !IsEmptyNumeric(ctx, 0);
   return kOk;
 }
 
@@ -792,7 +790,7 @@ int StartOde(InterpContext* ctx, int nargin, intptr_t selector) {
   if (events) {
     if (const int status = ReadSolverOption(ctx, args, "Past", kOdeOptions, 0, &past))
       return status;
-    noDerivative = IsPlainNumeric(ctx, args.ArgDepth(1)) && EntryAtDepth(ctx, args.ArgDepth(1))->size == 0;
+    noDerivative = IsEmptyNumeric(ctx, args.ArgDepth(1));
     if (const int status = ReadTimeEvents(ctx, args, &timeEvents, &timeFunction)) return status;
   }
   if (noDerivative) {
@@ -817,9 +815,7 @@ int StartOde(InterpContext* ctx, int nargin, intptr_t selector) {
       if (!noDerivative) {
         status = PushEmptyMatrix(ctx);
       } else {
-        uint16_t* chars = nullptr;
-        status = PushString(ctx, 6, &chars);
-        if (status == kOk) for (int i = 0; i < 6; ++i) chars[i] = static_cast<uint8_t>("double"[i]);
+        status = PushByteString(ctx, -1, "double");
       }
       ++pushed;
     }

@@ -24,7 +24,7 @@ namespace {
 // True when the option's value is not an empty matrix.
 int OptionGiven(InterpContext* ctx, int depth, const char* name, bool* given) {
   if (const int status = PushOptionValue(ctx, depth, name, kOdeOptions)) return status;
-  *given = !(IsPlainNumeric(ctx, 0) && EntryAtDepth(ctx, 0)->size == 0);
+  *given = !IsEmptyNumeric(ctx, 0);
   DeleteValues(ctx, 0, 1);
   return kOk;
 }

@@ -44,26 +44,6 @@ int ReadStart(InterpContext* ctx, const SolverArgs& args, double* lo, double* hi
   return kOk;
 }
 
-// Reads the four options; TolX raised to `tolFloor`.
-struct ScalarOptions {
-  double tolX, maxIter, maxFunEvals, display;
-};
-int ReadScalarOptions(InterpContext* ctx, const SolverArgs& args, double tolDefault,
-                      double tolFloor, double maxIter, double maxFunEvals, ScalarOptions* o) {
-  int status = ReadSolverOption(ctx, args, "TolX", kOptimOptions, tolDefault, &o->tolX);
-  if (status == kOk)
-    status = ReadSolverOption(ctx, args, "MaxIter", kOptimOptions, maxIter, &o->maxIter);
-  if (status == kOk)
-    status = ReadSolverOption(ctx, args, "MaxFunEvals", kOptimOptions, maxFunEvals,
-                              &o->maxFunEvals);
-  if (status == kOk)
-    status = ReadSolverOption(ctx, args, "Display", kOptimOptions, 0, &o->display);
-  // A NaN tolerance is no tolerance: the floor holds.
-  if (!(o->tolX >= tolFloor)) o->tolX = tolFloor;
-  o->display = o->display != 0 && o->display == o->display ? 1 : 0;
-  return status;
-}
-
 SolverArgs ArgsOf(int nargs) { return SolverArgs{nargs, kOptionsPosition, 1}; }
 
 // What fzero and fminbnd read first: their options gathered (room kept for a

@@ -265,15 +265,15 @@ Decision Transition(InterpContext* ctx, Simplex& s, const Evaluation& e, int nar
   }
 }
 
-const SimplexVariant kFminsearch{2, 1, false, false, &ScalarResultCost, nullptr, nullptr};
-const SimplexVariant kFsolve{2, 1, true, true, &SumOfSquaresCost, nullptr, nullptr};
-const SimplexVariant kLsqnonlin{2, 1, true, false, &SumOfSquaresCost, nullptr, nullptr};
-const SimplexVariant kLsqcurvefit{4, 2, false, false, &CurveFitCost, &PassCurveFitData, nullptr};
-const SimplexVariant kFmincon{8, 1, false, false, &ScalarResultCost, nullptr,
+const SimplexVariant kFminsearch{2, false, false, &ScalarResultCost, nullptr, nullptr};
+const SimplexVariant kFsolve{2, true, true, &SumOfSquaresCost, nullptr, nullptr};
+const SimplexVariant kLsqnonlin{2, true, false, &SumOfSquaresCost, nullptr, nullptr};
+const SimplexVariant kLsqcurvefit{4, false, false, &CurveFitCost, &PassCurveFitData, nullptr};
+const SimplexVariant kFmincon{8, false, false, &ScalarResultCost, nullptr,
                               &LinearConstraintPenalty};
 // A ninth argument is a function of nonlinear constraints: refused when the
 // first evaluation is set up.
-const SimplexVariant kFminconNonlinear{9, 2, false, false, &ScalarResultCost,
+const SimplexVariant kFminconNonlinear{9, false, false, &ScalarResultCost,
                                        &RefuseNonlinearConstraints, nullptr};
 
 int Clamp(int nargout) { return nargout < 1 ? 1 : (nargout > 3 ? 3 : nargout); }
@@ -379,25 +379,14 @@ int EvaluateNextPoint(InterpContext* ctx, const SimplexVariant& v, const SolverA
   return status;
 }
 
-bool HasNamedArgument(InterpContext* ctx, int nargs) {
-  for (int d = 1; d < nargs; ++d)
-    if (IsNamedArgMarker(ctx, d)) return true;
-  return false;
-}
-
 int ReadOptions(InterpContext* ctx, const SolverArgs& args, int vars, SimplexHeader* h) {
-  double tolX = 0, maxIter = 0, maxFunEvals = 0, display = 0;
-  int read = ReadSolverOption(ctx, args, "TolX", kOptimOptions, kSqrtEps, &tolX);
-  if (read == kOk)
-    read = ReadSolverOption(ctx, args, "MaxIter", kOptimOptions, 200.0 * vars, &maxIter);
-  if (read == kOk)
-    read = ReadSolverOption(ctx, args, "MaxFunEvals", kOptimOptions, 200.0 * vars, &maxFunEvals);
-  if (read == kOk) read = ReadSolverOption(ctx, args, "Display", kOptimOptions, 0, &display);
-  if (read != kOk) return read;
-  h->tolX = tolX >= kSqrtEps ? tolX : kSqrtEps;
-  h->display = display != 0 && display == display ? 1 : 0;
-  h->maxIter = maxIter;
-  h->maxFunEvals = maxFunEvals;
+  ScalarOptions o;
+  if (const int read = ReadScalarOptions(ctx, args, kSqrtEps, kSqrtEps, 200.0 * vars, 200.0 * vars, &o))
+    return read;
+  h->tolX = o.tolX;
+  h->display = o.display;
+  h->maxIter = o.maxIter;
+  h->maxFunEvals = o.maxFunEvals;
   return kOk;
 }
 
@@ -410,7 +399,7 @@ int StartSearch(InterpContext* ctx, int nargin, int nargout, intptr_t selector) 
   if (n < optionsPosition && v->penalty != nullptr) {
     // fmincon takes no options: a named argument is none of its own.
     if (n > 0 && int64_t{kEntryWords} * n > ctx->typeTop) return kIllegal;
-    if (HasNamedArgument(ctx, n)) return kUnknownNamedArg;
+    if (HasNamedArgs(ctx, n)) return kUnknownNamedArg;
   } else if (const int status =
                  GatherSolverOptions(ctx, &n, optionsPosition, kOptimOptions, kMaxRecord + 64)) {
     return status;

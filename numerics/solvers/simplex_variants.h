@@ -15,7 +15,6 @@ struct SolverArgs;
 
 struct SimplexVariant {
   int leading;         // arguments before the options; extra parameters follow them
-  int ownInputs;       // inputs the solver passes before the extra parameters
   bool vectorResult;   // the second output is the function's last result
   bool residualTest;   // the flag also asks for a small last result
   // The cost of the function's result lying on top (which stays there),

@@ -31,11 +31,6 @@ bool StackHolds(const InterpContext* ctx, int64_t values) {
   return values >= 0 && kEntryWords * values <= ctx->typeTop;
 }
 
-bool IsEmptyNumeric(InterpContext* ctx, int depth) {
-  const ValueEntry* e = EntryAtDepth(ctx, depth);
-  return IsPlainNumeric(ctx, depth) && e->size == 0;
-}
-
 // Room for what a first call pushes once its arguments are rearranged: the
 // record, the point, the copies of the extra parameters, the options
 // structure growing, and the frame of the call. Asked for before anything
@@ -49,6 +44,24 @@ bool HasRoomForFirstCall(InterpContext* ctx, int nargs, int reserveUnits) {
 }
 
 }  // namespace
+
+bool IsEmptyNumeric(InterpContext* ctx, int depth) {
+  const ValueEntry* e = EntryAtDepth(ctx, depth);
+  return IsPlainNumeric(ctx, depth) && e->size == 0;
+}
+
+int ReadScalarOptions(InterpContext* ctx, const SolverArgs& args, double tolDefault, double tolFloor,
+                      double maxIter, double maxFunEvals, ScalarOptions* o) {
+  int status = ReadSolverOption(ctx, args, "TolX", kOptimOptions, tolDefault, &o->tolX);
+  if (status == kOk)
+    status = ReadSolverOption(ctx, args, "MaxIter", kOptimOptions, maxIter, &o->maxIter);
+  if (status == kOk)
+    status = ReadSolverOption(ctx, args, "MaxFunEvals", kOptimOptions, maxFunEvals, &o->maxFunEvals);
+  if (status == kOk) status = ReadSolverOption(ctx, args, "Display", kOptimOptions, 0, &o->display);
+  if (!(o->tolX >= tolFloor)) o->tolX = tolFloor;
+  o->display = o->display != 0 && o->display == o->display ? 1 : 0;
+  return status;
+}
 
 int GatherSolverOptions(InterpContext* ctx, int* nargs, int optionsPosition,
                         const OptionDef* table, int reserveUnits) {

@@ -48,6 +48,17 @@ int GatherSolverOptions(InterpContext* ctx, int* nargs, int optionsPosition,
 int ReadSolverOption(InterpContext* ctx, const SolverArgs& args, const char* name,
                      const OptionDef* table, double fallback, double* value);
 
+// The options every minimiser reads: TolX (raised to `tolFloor`, which a
+// NaN also gets), MaxIter, MaxFunEvals and Display (1 or 0).
+struct ScalarOptions {
+  double tolX = 0, maxIter = 0, maxFunEvals = 0, display = 0;
+};
+int ReadScalarOptions(InterpContext* ctx, const SolverArgs& args, double tolDefault, double tolFloor,
+                      double maxIter, double maxFunEvals, ScalarOptions* o);
+
+// Whether the value at `depth` is an empty plain numeric array ([]).
+bool IsEmptyNumeric(InterpContext* ctx, int depth);
+
 // The point handed to the function: a real or complex scalar, or (values
 // set) a real matrix of rows x columns.
 struct SolverPoint {

@@ -514,7 +514,9 @@ TEST(PushCallFrame, InputsSharingASlotAreDecidedByThePlannedFrame) {
     PushScalars(engine, {10, 20});
     results.push_back(Call(engine, at, 2, 1));
     EXPECT_EQ(CheckValueStacks(engine.ctx()), "") << c.first;
-    if (results.back() == kOk) EXPECT_EQ(LocalScalar(engine, c.first), 20) << c.first;
+    if (results.back() == kOk) {
+      EXPECT_EQ(LocalScalar(engine, c.first), 20) << c.first;
+    }
   }
   EXPECT_EQ(results[0], results[1]);
 
