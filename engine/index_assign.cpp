@@ -615,9 +615,10 @@ int AssignToContainer(InterpContext* ctx, int rDepth, int tDepth, int idx, int n
   ContainerShape(ctx, rDepth + shift, &rs);
   GroupCursor olds(cs.first, 1, cs.numel);
   GroupCursor news(rs.first, 1, rs.numel);
+  // A list that the assignment grows becomes a cell array (unlike c{k} = v,
+  // which appends to the list); one that keeps its shape stays a list.
   const int32_t containerAux = EntryAtDepth(ctx, at == 0 ? 2 : tDepth + shift)->aux;
-  const int32_t kind = containerAux == LIST_PLAIN && gnd == 2 && gdims[0] <= 1 ? LIST_PLAIN
-                                                                                : LIST_CELL;
+  const int32_t kind = containerAux == LIST_PLAIN && !grows ? LIST_PLAIN : LIST_CELL;
   status = BuildContainer(ctx, kind, gnd, gdims, 1, nullptr, [&](int64_t j) {
     const int32_t k = owner[j];
     if (k > 0) return news.Get(rs.numel == 1 ? 0 : k - 1);

@@ -106,7 +106,7 @@ TEST(Assignment, CreationOfVariables) {
       {"s.a.b = 2;\ns.a.b", "ans =\n         2\n"},
       {"c = {}; c{2}.a = 5;\nc{2}.a", "ans =\n         5\n"},
       {"x = int8(1); x(3) = 5", "x =\n1x3 int8 array\n    1    0    5\n"},
-      {"x = {}; x(3) = {4}", "x =\n {[],[],4}\n"},
+      {"x = {}; x(3) = {4}\nx{3}", "x =\n1x3 cell array\nans =\n         4\n"},
       {"a(:) = [1 2; 3 4]", "a =\n         1         2\n         3         4\n"},
       {"a = int8([]); a(:) = [1 2]", "a =\n1x2 int8 array\n    1    2\n"},
       {"c = {}; c(:) = {1, 2}", "c =\n {1,2}\n"},
@@ -180,7 +180,7 @@ TEST(Assignment, ListsCellsAndStructures) {
       {"c = {1, 2, 3}; c(logical([1 0 1])) = []", "c =\n {2}\n"},
       {"c = {1, 2}; c{2} = []", "c =\n {1,[]}\n"},
       {"c = {1, 2}; c(2) = 5", "", kWrongTypeBuiltin},
-      {"c([2 2]) = {5, 6}", "c =\n {[],6}\n"},
+      {"c([2 2]) = {5, 6}\nc{1}\nc{2}", "c =\n1x2 cell array\nans =\n []\nans =\n         6\n"},
       {"c = {1, 2; 3, 4}; c(:, 1) = [];\nsize(c)\nc{2}", "ans =\n         2         1\nans =\n         4\n"},
       {"c = {1, 2; 3, 4}; c{3, 1} = 9;\nsize(c)\nc{3, 1}", "ans =\n         3         2\nans =\n         9\n"},
       {"s.a = 1; s(2).a = 1;\nsize(s)\ns(2).a", "ans =\n         1         2\nans =\n         1\n"},
@@ -194,6 +194,25 @@ TEST(Assignment, ListsCellsAndStructures) {
       {"c = {1, 2}; c{2}(3) = 5;\nc{2}", "ans =\n         2         0         5\n"},
       {"s.a = {}; s.a{2} = 'z';\ns.a", "ans =\n {[],'z'}\n"},
       {"c = {}; c{2, 2} = 1;\nsize(c)", "ans =\n         2         2\n"},
+  };
+  RUN_CASES(cases);
+}
+
+// A list that a parenthesis assignment grows becomes a cell array; one that
+// keeps its shape stays a list, and a brace assignment appends to the list.
+TEST(Assignment, GrownListsBecomeCellArrays) {
+  const Case cases[] = {
+      {"c = {1, 2, 3}; c(5) = {9}\nclass(c)\nsize(c)\nc{4}\nc{5}",
+       "c =\n1x5 cell array\nans =\ncell\nans =\n         1         5\nans =\n []\n"
+       "ans =\n         9\n"},
+      {"c = {1, 2, 3}; c{5} = 9\nclass(c)", "c =\n {1,2,3,[],9}\nans =\nlist\n"},
+      {"c = {1, 2, 3}; c(2) = {7}\nclass(c)", "c =\n {1,7,3}\nans =\nlist\n"},
+      {"c = {1, 2, 3}; c([1 3]) = {0}\nclass(c)", "c =\n {0,2,0}\nans =\nlist\n"},
+      {"c = {1, 2}; c(1, 3) = {3};\nclass(c)\nc{3}", "ans =\ncell\nans =\n         3\n"},
+      {"c = {1, 2}; c(4) = {'d'};\nc(2) = {5};\nclass(c)\nc{2}\nc{4}",
+       "ans =\ncell\nans =\n         5\nans =\nd\n"},
+      {"c = {1, 2}; c(end+1) = {3};\nclass(c)\nnumel(c)", "ans =\ncell\nans =\n         3\n"},
+      {"c = {1, 2}; c(4) = {5, 6}", "", 42},
   };
   RUN_CASES(cases);
 }
