@@ -36,7 +36,7 @@ int32_t* RefWords(InterpContext* ctx, int depth) {
 int Named(InterpContext* ctx, int status, int variable, int number = -1) {
   switch (status) {
     case 27: case 28: case kIndexOutOfRange: case 32: case 33: case kWrongVarType:
-    case 37: case 38:
+    case 37: case 38: case kIncompatibleAssignment:
       return RaiseDetailedError(ctx, status, variable, 0, number, nullptr);
     default:
       return status;
@@ -589,7 +589,12 @@ int AssignToContainer(InterpContext* ctx, int rDepth, int tDepth, int idx, int n
   int status = GrownShape(ctx, ts.ndims, ts.dims, true, rs.ndims, rs.dims, idx, n, mask, m, &gnd,
                           gdims, &total, &bad);
   if (status != kOk) return fail(status, bad);
-  if (rs.numel != 1 && rs.numel != total) return fail(kIncompatibleAssignment);
+  // The right-hand list is refused on its own count, before any position is
+  // known: the plain message, without the variable.
+  if (rs.numel != 1 && rs.numel != total) {
+    mark.Restore(ctx);
+    return kIncompatibleAssignment;
+  }
   // The grown container, then the positions it receives.
   const bool grows = !(gnd == ts.ndims && std::equal(gdims, gdims + gnd, ts.dims));
   int at = tDepth;

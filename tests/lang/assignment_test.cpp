@@ -123,7 +123,10 @@ TEST(Assignment, GrowthAndAssignmentOfArrays) {
        "         0         0         9\n"},
       {"a = [1 2; 3 4]; a(:) = 5", "a =\n         5         5\n         5         5\n"},
       {"a = [1 2; 3 4]; a(:) = [1 2 3]", "", 42,
-       "Incompatible size of right-hand side expression in assignment"},
+       "Incompatible size of right-hand side expression in assignment to variable 'a'"},
+      {"x = int8([1 2]); x([1 2]) = [1 2 3]", "", 42, "in assignment to variable 'x'"},
+      {"s.a = [1 2]; s.a(1:2) = [1 2 3]", "", 42, "in assignment to variable 's'"},
+      {"c = {[1 2]}; c{1}(:) = [1 2 3]", "", 42, "in assignment to variable 'c'"},
       {"a = [1 2; 3 4]; a(:, 1) = [7; 8]", "a =\n         7         2\n         8         4\n"},
       {"a = [1 2 3]; a(1) = 1i\nimag(a)",
        "a =\n       0 +      1j       2                3         \n"
@@ -175,7 +178,10 @@ TEST(Assignment, ListsCellsAndStructures) {
   const Case cases[] = {
       {"c = {1, 2, 3}; c(2) = []", "c =\n {1,3}\n"},
       {"c = {1, 2, 3}; c(2) = {}", "c =\n {1,3}\n"},
-      {"c = {1, 2, 3}; c(2) = {5, 6}", "", 42},
+      // The right-hand list is refused before any position is known: the
+      // message does not name the variable.
+      {"c = {1, 2, 3}; c(2) = {5, 6}", "", 42,
+       "Incompatible size of right-hand side expression in assignment\n"},
       {"c = {1, 2, 3}; c([2 3]) = {5}", "c =\n {1,5,5}\n"},
       {"c = {1, 2, 3}; c(logical([1 0 1])) = []", "c =\n {2}\n"},
       {"c = {1, 2}; c{2} = []", "c =\n {1,[]}\n"},
