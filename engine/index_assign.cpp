@@ -818,8 +818,9 @@ int IndexedAssignThroughReference(InterpContext* ctx, int n, int mask) {
   }
   Designated e;
   if ((status = FindDesignated(ctx, m, &e))) return status;
+  // An object's subsasgn method receives the indices as they were written.
   int checked = 0;
-  if ((status = CheckIndexArguments(ctx, n, mask, &checked, false))) {
+  if ((status = CheckIndexArguments(ctx, n, mask, &checked, true))) {
     ForgetCreatedVariable(ctx, m, status);
     return Named(ctx, status, e.variable);
   }

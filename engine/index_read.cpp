@@ -555,8 +555,10 @@ int StepIntoContainer(InterpContext* ctx, bool fieldMode, int n, int mask, int f
     flags = v->flags, size = v->size, aux = v->aux;
     payload = static_cast<unsigned char*>(PayloadAtDepth(ctx, m));
   }
+  // An object's subsref or subsasgn method receives the indices as they
+  // were written.
   int checked = 0;
-  if (const int status = CheckIndexArguments(ctx, n, mask, &checked, false))
+  if (const int status = CheckIndexArguments(ctx, n, mask, &checked, true))
     return throughReference ? Named(ctx, status, e.variable) : status;
   const bool create =
       throughReference && static_cast<int32_t*>(PayloadAtDepth(ctx, m))[kRefCreate] != 0;

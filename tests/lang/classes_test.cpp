@@ -2,6 +2,7 @@
 // inspect them, and operators handed to the class's methods.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "engine/status.h"
@@ -140,6 +141,55 @@ TEST(Classes, IndexingCallsSubsref) {
       {"q = class(struct('x', 1), 'qq'); v = q(end)", "", kUndefinedFunction, "qq::end"},
   };
   RUN_CASES(cases);
+}
+
+// subsref and subsasgn receive the subscripts as they were written: the
+// index values reach the method unconverted, and the variables that held
+// them keep their values.
+constexpr const char* kSubscriptClasses =
+    "function r = ix::subsref(p, S)\n"
+    "  r = S.type;\n"
+    "  for k = 1:numel(S.subs), r = [r, ' ', class(S.subs{k})]; end\n"
+    "endfunction\n"
+    "function p = ix::subsasgn(p, S, b)\n"
+    "  t = S.type;\n"
+    "  for k = 1:numel(S.subs), t = [t, ' ', class(S.subs{k})]; end\n"
+    "  disp(t);\n"
+    "endfunction\n"
+    "p = class(struct('x', 3), 'ix'); k = 2;\n";
+
+std::string WithSubscriptClasses(const char* rest) { return std::string(kSubscriptClasses) + rest; }
+
+TEST(Classes, MethodsReceiveSubscriptsAsWritten) {
+  const std::string texts[] = {
+      WithSubscriptClasses("disp(p(k))"),
+      WithSubscriptClasses("disp(p{k})"),
+      WithSubscriptClasses("disp(p{k, :})"),
+      WithSubscriptClasses("disp(p{int8(1), k})"),
+      WithSubscriptClasses("p(k) = 5;"),
+      WithSubscriptClasses("p{k} = 5;"),
+      WithSubscriptClasses("p{1, 2} = 9;"),
+      WithSubscriptClasses("p(k, :) = 7;"),
+      WithSubscriptClasses("p(uint16(3)) = 1;"),
+      WithSubscriptClasses("p(k) = []; disp(class(k)); disp(k)"),
+  };
+  const char* outs[] = {
+      "() double\n",
+      "{} double\n",
+      "{} double char\n",
+      "{} int8 double\n",
+      "() double\n",
+      "{} double\n",
+      "{} double double\n",
+      "() double char\n",
+      "() uint16\n",
+      "() double\ndouble\n         2\n",
+  };
+  static_assert(std::size(texts) == std::size(outs));
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    const Case c = {texts[i].c_str(), outs[i]};
+    RunCases(&c, 1);
+  }
 }
 
 TEST(Classes, DisplayThroughMethod) {
