@@ -863,21 +863,38 @@ int RetypeDesignated(InterpContext* ctx, int refDepth, Push push) {
 
 }  // namespace
 
-int PrepareFieldStep(InterpContext* ctx, int field, bool* done) {
+int PrepareFieldStep(InterpContext* ctx, int field, int classKey, bool* done) {
   *done = false;
   Designated e;
   if (const int status = FindDesignated(ctx, 0, &e)) return status;
   const bool open = RefWords(ctx, 0)[kRefOpen] != 0;
-  if (open && e.size == 0 && !(IsListFamily(e.flags) && (e.aux == LIST_STRUCT))) {
+  const bool object = IsListFamily(e.flags) && IsUserClassAux(e.aux);
+  // An object without fields is no placeholder: it keeps its class.
+  if (open && e.size == 0 && !object && !(IsListFamily(e.flags) && e.aux == LIST_STRUCT)) {
     if (const int status = RetypeDesignated(ctx, 0, PushEmptyStruct)) return status;
     FindDesignated(ctx, 0, &e);
   }
-  if (!IsListFamily(e.flags) || e.aux != LIST_STRUCT) return kOk;
+  if (!IsListFamily(e.flags) || (e.aux != LIST_STRUCT && !object)) return kOk;
+  // Where a new field goes: the structure's data, or the part of the object
+  // that belongs to the running method's class. Outside that class's
+  // methods the step itself refuses the field as private.
+  int32_t partOffset = e.offset;
+  const unsigned char* part = e.payload;
+  int64_t partUnits = e.size;
+  if (object) {
+    if (classKey == 0) return kOk;
+    if (e.aux != classKey) {
+      if (LocateClassPart(e.payload, e.size, e.aux, classKey, &part, &partUnits) != kOk)
+        return kOk;
+      const auto* cell = reinterpret_cast<const unsigned char*>(CellOf(ctx, e.block));
+      partOffset = static_cast<int32_t>((part - cell) / 8) - kElementHeaderUnits;
+    }
+  }
   const unsigned char* record = nullptr;
-  if (FindField(e.payload, e.size, e.aux, field, e.aux, &record) == kOk) return kOk;
-  // A missing field is appended, open.
-  const int32_t end = e.offset + kElementHeaderUnits + e.size;
-  if (const int status = GrowElementInCell(ctx, 0, e.offset, kElementHeaderUnits)) return status;
+  if (FindField(part, partUnits, LIST_STRUCT, field, 0, &record) != kUndefinedField) return kOk;
+  // The missing field is appended, open.
+  const int32_t end = partOffset + kElementHeaderUnits + static_cast<int32_t>(partUnits);
+  if (const int status = GrowElementInCell(ctx, 0, partOffset, kElementHeaderUnits)) return status;
   FindDesignated(ctx, 0, &e);
   const ListElementHeader h{VAL_LIST, 0, LIST_PLAIN, field};
   std::memcpy(CellOf(ctx, e.block) + end, &h, sizeof h);

@@ -35,9 +35,11 @@ int AssignIndexedValue(InterpContext* ctx, int rDepth, int tDepth, int idx, int 
 
 // --- Creation by the steps of an assignment target ---------------------------------------
 // Before a field step through an assignment reference on top: an open
-// element becomes an empty structure; a missing field is appended (open).
-// *done tells the step that the reference now designates the field.
-int PrepareFieldStep(InterpContext* ctx, int field, bool* done);
+// element becomes an empty structure; a field missing from a structure, or
+// from the part of an object that belongs to the running method's class
+// `classKey`, is appended (open). *done tells the step that the reference
+// now designates the field.
+int PrepareFieldStep(InterpContext* ctx, int field, int classKey, bool* done);
 // Before an element step (brace, or paren then field) through an assignment
 // reference below its m index values: retypes an open element, grows the
 // container to reach scalar subscripts, adds a missing field to a

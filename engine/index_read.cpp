@@ -40,7 +40,6 @@ constexpr int kFieldOfNonStruct = 37;
 constexpr int kElementOfNonList = 38;
 constexpr int kPrivateField = 41;
 
-bool IsObjectKind(int32_t aux) { return aux < 0 || aux > LIST_FIELD_VALUES; }
 bool IsCallable(int32_t flags, int32_t aux) {
   return IsBlob(flags) && (aux == BLOB_INLINE || aux == BLOB_FUNCREF);
 }
@@ -243,8 +242,8 @@ int ReadFieldOfValue(InterpContext* ctx, int field, int classKey) {
   const ValueEntry v = *EntryAtDepth(ctx, 0);
   if (!IsListFamily(v.flags)) return kWrongTypeBuiltin;
   if (v.aux == LIST_STRUCT_ARRAY) return GatherStructArrayField(ctx, field);
-  if (v.aux != LIST_STRUCT && !IsObjectKind(v.aux)) return kWrongTypeBuiltin;
-  if (IsObjectKind(v.aux) && classKey == 0) return kPrivateField;
+  if (v.aux != LIST_STRUCT && !IsUserClassAux(v.aux)) return kWrongTypeBuiltin;
+  if (IsUserClassAux(v.aux) && classKey == 0) return kPrivateField;
   const auto* data = static_cast<const unsigned char*>(PayloadAtDepth(ctx, 0));
   const unsigned char* record = nullptr;
   const int status = FindField(data, v.size, v.aux, field, classKey, &record);
@@ -490,7 +489,7 @@ int ReadFieldThroughReference(InterpContext* ctx, int field, int classKey) {
   if (create) {
     // An assignment target creates what it reaches.
     bool done = false;
-    if (const int status = PrepareFieldStep(ctx, field, &done)) return status;
+    if (const int status = PrepareFieldStep(ctx, field, classKey, &done)) return status;
     if (done) return kOk;
     if (const int status = FindDesignated(ctx, 0, &e)) return status;
   }
@@ -798,7 +797,7 @@ int FindField(const unsigned char* data, int64_t units, int32_t aux, int32_t fie
                     int32_t classKey, const unsigned char** record) {
   const unsigned char* from = data;
   int64_t span = units;
-  if (IsObjectKind(aux) && aux != classKey) {
+  if (IsUserClassAux(aux) && aux != classKey) {
     if (LocateClassPart(data, units, aux, classKey, &from, &span) != kOk) return kPrivateField;
   }
   const unsigned char* end = from + 8 * span;

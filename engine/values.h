@@ -79,6 +79,8 @@ inline constexpr uint32_t kMaxFloatElements = 0x3FFFFFFF;
 inline bool IsPlainNumeric(int32_t flags) { return (flags & 0x7E) == 0; }
 inline bool IsBlob(int32_t flags) { return (flags & VAL_BLOB) != 0; }
 inline bool IsListFamily(int32_t flags) { return (flags & VAL_LIST) != 0; }
+// The aux of a list-family value that is an object of a user class.
+inline bool IsUserClassAux(int32_t aux) { return aux < 0 || aux > LIST_FIELD_VALUES; }
 inline bool IsComplexFlag(int32_t flags) { return (flags & VAL_COMPLEX) != 0; }
 inline bool IsNamedMarker(int32_t flags) { return flags == VAL_NAMED; }
 inline bool IsResumeMarker(int32_t flags) { return (flags & VAL_RESUME) != 0; }

@@ -192,6 +192,43 @@ TEST(Classes, MethodsReceiveSubscriptsAsWritten) {
   }
 }
 
+// A method may give its own object a field it lacks; a method of a parent
+// class adds it to that class's part. Outside the class's methods a new
+// field is private to the class, as an existing one is.
+constexpr const char* kFieldAdding =
+    "function p = base::setw(p)\n  p.w = 7;\nendfunction\n"
+    "function r = base::getw(p)\n  r = p.w;\nendfunction\n"
+    "function p = kid::setz(p)\n  p.z = 5;\nendfunction\n"
+    "function p = kid::setdeep(p)\n  p.d.e = 6;\nendfunction\n"
+    "function r = kid::get(p, name)\n  r = p.(name);\nendfunction\n"
+    "function p = other::poke(p, q)\n  p = q;\n  p.v = 1;\nendfunction\n"
+    "b = class(struct('a', 1), 'base'); k = class(struct('c', 2), 'kid', b);\n";
+
+std::string WithFieldAdding(const char* rest) { return std::string(kFieldAdding) + rest; }
+
+TEST(Classes, MethodsAddFieldsToTheirObjects) {
+  const std::string texts[] = {
+      WithFieldAdding("k = setz(k); disp(get(k, 'z')); disp(get(k, 'c')); disp(class(k))"),
+      WithFieldAdding("k = setdeep(k); d = get(k, 'd'); disp(d.e)"),
+      WithFieldAdding("e = class(struct(), 'kid'); e = setz(e); disp(get(e, 'z')); disp(class(e))"),
+      // The parent's method writes into the parent's part of the child.
+      WithFieldAdding("k = setw(k); disp(getw(k)); disp(isa(k, 'base')); k = setz(k); disp(getw(k))"),
+      WithFieldAdding("k = setw(k); get(k, 'w')"),
+      WithFieldAdding("k.q = 1"),
+      WithFieldAdding("o = class(struct(), 'other'); poke(o, k)"),
+  };
+  const Case cases[] = {
+      {texts[0].c_str(), "         5\n         2\nkid\n"},
+      {texts[1].c_str(), "         6\n"},
+      {texts[2].c_str(), "         5\nkid\n"},
+      {texts[3].c_str(), "         7\ntrue\n         7\n"},
+      {texts[4].c_str(), "", 39, "Undefined structure field 'w'"},
+      {texts[5].c_str(), "", kUndefinedFunction, "kid::subsasgn"},
+      {texts[6].c_str(), "", kUndefinedFunction, "kid::subsasgn"},
+  };
+  RUN_CASES(cases);
+}
+
 TEST(Classes, DisplayThroughMethod) {
   const std::string shown = WithPoint("p");
   const std::string plain = "p = class(struct('x', 3), 'qq')";
