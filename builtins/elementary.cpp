@@ -190,7 +190,11 @@ int AngleBuiltin(InterpContext* ctx) {
     for (int i = 0; i < a.numel; ++i) a.re[i] = std::atan2(a.im[i], a.re[i]);
     return DropImaginaryPart(ctx);
   }
-  for (int i = 0; i < a.numel; ++i) a.re[i] = a.re[i] >= 0 ? 0 : kPi;
+  // NaN has no direction: its angle is NaN.
+  for (int i = 0; i < a.numel; ++i) {
+    const double x = a.re[i];
+    a.re[i] = x >= 0 ? 0 : x < 0 ? kPi : x;
+  }
   return kOk;
 }
 
@@ -200,7 +204,7 @@ int SignBuiltin(InterpContext* ctx) {
   if (!a.im) {
     for (int i = 0; i < a.numel; ++i) {
       const double x = a.re[i];
-      a.re[i] = x > 0 ? 1 : x == 0 ? 0 : -1;
+      a.re[i] = x > 0 ? 1 : x < 0 ? -1 : x == 0 ? 0 : x;  // NaN stays NaN
     }
     return kOk;
   }

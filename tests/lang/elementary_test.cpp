@@ -30,11 +30,15 @@ TEST(ElementaryLanguage, MagnitudePhaseAndSign) {
       {"x = angle(0-2)", "x =\n    3.1416\n"},
       {"x = angle(0)", "x =\n         0\n"},
       {"x = angle(0-1j)", "x =\n   -1.5708\n"},
-      // NaN is not >= 0: the phase of a negative number.
-      {"x = angle(NaN)", "x =\n    3.1416\n"},
+      // NaN has neither sign nor phase.
+      {"x = angle(NaN)", "x =\n       nan\n"},
+      {"x = angle([-Inf NaN Inf])", "x =\n    3.1416       nan         0\n"},
+      {"x = angle(single(NaN))", "x =\n       nan\n"},
       {"x = sign(0 * (0-1))", "x =\n         0\n"},
       {"x = sign(0-3)", "x =\n        -1\n"},
-      {"x = sign(NaN)", "x =\n        -1\n"},
+      {"x = sign(NaN)", "x =\n       nan\n"},
+      {"x = sign([-Inf NaN 0 Inf])", "x =\n        -1       nan         0         1\n"},
+      {"x = sign(NaN + 1j)", "x =\n     nan +    nanj\n"},
       {"x = sign(3-4j)", "x =\n     0.6 -    0.8j\n"},
       // The magnitude is scaled, so the squares do not overflow.
       {"x = sign(1e300+1e300j)", "x =\n  0.7071 + 0.7071j\n"},
