@@ -22,6 +22,12 @@ void AddSources(test::TestEngine& engine) {
   engine.addFunctionSource("nargs", "function n = nargs(varargin)\n  n = length(varargin);\n");
   engine.addLibrarySource("lib", "function r = fromlib(x)\n  r = hidden(x) * 2;\nprivate\n"
                                  "function r = hidden(x)\n  r = x + 1;\n");
+  // A private function named like the builtin sec.
+  engine.addLibrarySource("trig", "function r = usesec(x)\n  r = sec(x);\n"
+                                  "function r = fevalsec(x)\n  r = feval('sec', x);\n"
+                                  "function r = anonsec(x)\n  f = @(y) sec(y);\n  r = f(x);\n"
+                                  "private\nfunction r = sec(x)\n  r = 42;\n");
+  engine.addFunctionSource("filesec", "function r = filesec(x)\n  r = sec(x);\n");
 }
 
 #define RUN_CASES(cases) test::RunLangCases(cases, &AddSources)
@@ -65,6 +71,51 @@ TEST(Calls, BuiltinSkipsUserFunctions) {
       {"builtin()", "", 125, "Too few input arguments"},
   };
   RUN_CASES(cases);
+}
+
+// A private function is found by name only from its own library, and there
+// before a builtin of its name; everywhere else the builtin answers.
+TEST(Calls, PrivateFunctionsComeBeforeBuiltinsInTheirOwnLibrary) {
+  const Case cases[] = {
+      {"use trig\ndisp(usesec(0))", "        42\n"},
+      {"use trig\ndisp(fevalsec(0))", "        42\n"},
+      {"use trig\ndisp(anonsec(0))", "        42\n"},
+      {"use trig\ndisp(sec(0))", "         1\n"},
+      {"use trig\ndisp(feval('sec', 0))", "         1\n"},
+      {"use trig\ndisp(filesec(0))", "         1\n"},
+      // The command line's own private function: its functions see it, the
+      // command line does not.
+      {"function r = clisec(x)\n  r = sec(x);\nendfunction\nprivate\n"
+       "function r = sec(x)\n  r = 42;\nendfunction\npublic\ndisp(clisec(0)); disp(sec(0))",
+       "        42\n         1\n"},
+  };
+  RUN_CASES(cases);
+}
+
+// Function files belong to the root library, which command lines run in;
+// definitions of the command line go to a library that the root library
+// uses. The root's own functions are searched first, so a function file
+// already registered comes before a command-line function of its name, and
+// the command line's own functions reach theirs.
+TEST(Calls, ARegisteredFunctionFileComesBeforeACommandLineFunction) {
+  const Case cases[] = {
+      {"function y = sq(x)\n  y = 100;\nendfunction\ndisp(sq(3))", "       100\n"},
+  };
+  RUN_CASES(cases);
+  test::TestEngine engine;
+  AddSources(engine);
+  test::OxeSession session(engine);
+  const char* steps[][2] = {
+      {"disp(sq(3))", "         9\n"},
+      {"function y = sq(x)\n  y = 100;\nendfunction\nfunction r = viacli(x)\n  r = sq(x);\n"
+       "endfunction\ndisp(sq(3)); disp(viacli(3)); disp(feval('sq', 3))",
+       "         9\n       100\n         9\n"},
+  };
+  for (const auto& step : steps) {
+    const test::OxeOutcome run = session.Run(step[0]);
+    EXPECT_EQ(run.status, kOk) << step[0] << "\n" << run.err;
+    EXPECT_EQ(run.out, step[1]) << step[0];
+  }
 }
 
 }  // namespace
