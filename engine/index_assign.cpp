@@ -818,9 +818,11 @@ int IndexedAssignThroughReference(InterpContext* ctx, int n, int mask) {
   }
   Designated e;
   if ((status = FindDesignated(ctx, m, &e))) return status;
-  // An object's subsasgn method receives the indices as they were written.
+  // An object's subsasgn method receives the indices as they were written:
+  // they are not converted.
   int checked = 0;
-  if ((status = CheckIndexArguments(ctx, n, mask, &checked, true))) {
+  if (!(IsListFamily(e.flags) && IsUserClassAux(e.aux)) &&
+      (status = CheckIndexArguments(ctx, n, mask, &checked, false))) {
     ForgetCreatedVariable(ctx, m, status);
     return Named(ctx, status, e.variable);
   }

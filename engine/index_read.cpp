@@ -555,10 +555,11 @@ int StepIntoContainer(InterpContext* ctx, bool fieldMode, int n, int mask, int f
     payload = static_cast<unsigned char*>(PayloadAtDepth(ctx, m));
   }
   // An object's subsref or subsasgn method receives the indices as they
-  // were written.
+  // were written: they are not converted.
   int checked = 0;
-  if (const int status = CheckIndexArguments(ctx, n, mask, &checked, true))
-    return throughReference ? Named(ctx, status, e.variable) : status;
+  if (!(IsListFamily(flags) && IsUserClassAux(aux)))
+    if (const int status = CheckIndexArguments(ctx, n, mask, &checked, false))
+      return throughReference ? Named(ctx, status, e.variable) : status;
   const bool create =
       throughReference && static_cast<int32_t*>(PayloadAtDepth(ctx, m))[kRefCreate] != 0;
   if (create)
