@@ -1,0 +1,98 @@
+// The runner's command line: its options, a program on standard input, and
+// what it prints around the system's messages. Each case runs the built
+// runner in a fresh temporary directory and compares its standard output,
+// its standard error and its exit status exactly.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/runner_process.h"
+
+namespace {
+
+using Outcome = oxe::test::RunnerOutcome;
+
+const char kUsage[] = "usage: oxe FILE | oxe -e TEXT | oxe - | oxe --help\n";
+
+class ProgramDirectory : public oxe::test::ProgramDirectory {
+ public:
+  ProgramDirectory() : oxe::test::ProgramDirectory("oxe_command_line") {}
+  Outcome Run(const std::vector<std::string>& arguments, const std::string& input = "") {
+    return oxe::test::ProgramDirectory::Run(OXE_RUNNER, arguments, path(), input);
+  }
+};
+
+struct Case {
+  const char* what;
+  std::vector<std::string> arguments;
+  const char* input;  // standard input
+  int exitCode;
+  const char* out;
+  std::string err;
+};
+
+void Expect(const Outcome& outcome, const Case& c) {
+  EXPECT_EQ(outcome.exitCode, c.exitCode);
+  EXPECT_EQ(outcome.out, c.out);
+  EXPECT_EQ(outcome.err, c.err);
+}
+
+TEST(OxeCommandLine, HelpGoesToStandardOutput) {
+  ProgramDirectory dir;
+  const Outcome outcome = dir.Run({"--help"});
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.err, "");
+  // The usage first, then every option and every variable the runner reads.
+  EXPECT_EQ(outcome.out.substr(0, sizeof kUsage - 1), kUsage);
+  for (const char* part : {"\n  FILE ", "\n  -e TEXT ", "\n  - ", "\n  --help ", "\nEnvironment:\n",
+                           "\n  OXE_MEM_MAX ", "\n  OXE_TEST_STRESS ", "\nExit status: "})
+    EXPECT_NE(outcome.out.find(part), std::string::npos) << part;
+}
+
+TEST(OxeCommandLine, OptionsAndStandardInput) {
+  const Case cases[] = {
+      {"a program on standard input after -", {"-"}, "x = 6;\ndisp(x * 7)\n", 0, "        42\n", ""},
+      {"a program on standard input without arguments", {}, "disp('piped')\n", 0, "piped\n", ""},
+      {"a byte-order mark before a program on standard input", {"-"}, "\xEF\xBB\xBF" "disp(1)", 0,
+       "         1\n", ""},
+      {"an error in a program on standard input names no file", {"-"}, "disp(1)\nerror('boom')\n",
+       1, "         1\n", "boom (2)\n"},
+      {"an empty standard input", {"-"}, "", 0, "", ""},
+      {"-e still runs its text", {"-e", "disp(2)"}, "disp(3)", 0, "         2\n", ""},
+      {"an unknown option", {"-x"}, "", 2, "", std::string("oxe: unknown option '-x'\n") + kUsage},
+      {"an unknown long option", {"--verbose", "main.oxe"}, "", 2, "",
+       std::string("oxe: unknown option '--verbose'\n") + kUsage},
+      {"-e without its text", {"-e"}, "", 2, "", std::string("oxe: -e needs the program text\n") + kUsage},
+      {"two files", {"a.oxe", "b.oxe"}, "", 2, "", std::string("oxe: too many arguments\n") + kUsage},
+      {"- with a file", {"-", "a.oxe"}, "", 2, "", std::string("oxe: too many arguments\n") + kUsage},
+      {"--help with more", {"--help", "a.oxe"}, "", 2, "",
+       std::string("oxe: --help takes no argument\n") + kUsage},
+      {"a file that is not there", {"nosuchfile.oxe"}, "", 2, "", "oxe: cannot read nosuchfile.oxe\n"},
+      {"a directory for a file", {"."}, "", 2, "", "oxe: cannot read .\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramDirectory dir;
+    Expect(dir.Run(c.arguments, c.input), c);
+  }
+}
+
+TEST(OxeCommandLine, NoArgumentsOnATerminalShowTheUsage) {
+  // A terminal on standard input would have the runner wait for a whole
+  // program; it answers with the usage instead.
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
+    GTEST_SKIP() << "no pseudo-terminal";
+  const std::string device = ::ptsname(terminal);
+  ProgramDirectory dir;
+  const Outcome outcome = dir.RunReading(OXE_RUNNER, {}, dir.path(), device);
+  ::close(terminal);
+  Expect(outcome, {"", {}, "", 2, "", std::string("oxe: no program given\n") + kUsage});
+}
+
+}  // namespace
