@@ -226,8 +226,8 @@ bool ReadFile(const char* path, std::string* text) {
   return ok;
 }
 
-// Function and library files are read from the main file's directory (the
-// current directory for -e).
+// The main file's directory, where function and library files are looked
+// for after the current directory ("" for a file of the current directory).
 std::string DirectoryOf(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash != nullptr ? std::string(path, static_cast<size_t>(slash - path + 1)) : std::string();
@@ -282,7 +282,8 @@ constexpr char kHelp[] =
     "1 and 2 goes to standard output and standard error.\n"
     "\n"
     "  FILE     run the program in FILE; function files NAME.oxe and libraries\n"
-    "           NAME.oxl are looked for in the directory of FILE\n"
+    "           NAME.oxl are looked for in the current directory, then in the\n"
+    "           directory of FILE\n"
     "  -e TEXT  run TEXT\n"
     "  -        run the program read from standard input (so does oxe without\n"
     "           arguments when standard input is not a terminal)\n"
