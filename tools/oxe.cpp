@@ -155,7 +155,13 @@ class Engine {
       const int last = op(ctx_);
       const bool spent = ctx_->growthRefused == 0;
       SetGrowthRefused(ctx_, false);
-      if (!spent || !IsMemoryExhaustion(last)) return last;
+      if (!IsMemoryExhaustion(last)) return last;
+      if (!spent) {
+        // The lack of room was reported as an error: say why the block did
+        // not grow, when it was the limit.
+        if (size_ >= largest_) ExplainLimit();
+        return last;
+      }
     }
   }
 
@@ -194,6 +200,21 @@ class Engine {
     ctx_ = reinterpret_cast<InterpContext*>(block_);
     AttachContext(ctx_, size_, status);
     return true;
+  }
+
+  // One line after the error: the limit that stopped the block, and how to
+  // give it more room when there is more to give.
+  void ExplainLimit() const {
+    std::fflush(stdout);
+    if (largest_ < kMaximumBlockSize) {
+      std::fprintf(stderr,
+                   "oxe: the memory block stopped at OXE_MEM_MAX=%lld bytes; "
+                   "raise OXE_MEM_MAX (at most %lld) for more room\n",
+                   static_cast<long long>(largest_), static_cast<long long>(kMaximumBlockSize));
+    } else {
+      std::fprintf(stderr, "oxe: the memory block stopped at %lld bytes, the largest the engine takes\n",
+                   static_cast<long long>(largest_));
+    }
   }
 
   void InstallClock() {

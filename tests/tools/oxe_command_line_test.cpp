@@ -95,4 +95,52 @@ TEST(OxeCommandLine, NoArgumentsOnATerminalShowTheUsage) {
   Expect(outcome, {"", {}, "", 2, "", std::string("oxe: no program given\n") + kUsage});
 }
 
+// OXE_MEM_MAX for the runners started while it lives.
+class MemoryLimit {
+ public:
+  explicit MemoryLimit(const char* bytes) { ::setenv("OXE_MEM_MAX", bytes, 1); }
+  ~MemoryLimit() { ::unsetenv("OXE_MEM_MAX"); }
+};
+
+const char kLimitLine[] =
+    "oxe: the memory block stopped at OXE_MEM_MAX=3000000 bytes; raise OXE_MEM_MAX (at most "
+    "2147483647) for more room\n";
+
+TEST(OxeCommandLine, TheLimitOfTheBlockIsNamedAfterTheError) {
+  const MemoryLimit limit("3000000");
+  const std::string line = kLimitLine;
+  const Case cases[] = {
+      {"a value larger than the limit", {"-e", "disp(0); x = zeros(1000); disp(1)"}, "", 1,
+       "         0\n", "Data stack overflow 'zeros'\n" + line},
+      {"a caught lack of room says nothing", {"-e", "try, x = zeros(1000); catch, disp(2), end"}, "",
+       0, "         2\n", ""},
+      {"another error after a caught lack of room",
+       {"-e", "try, x = zeros(1000); catch, end, error('later')"}, "", 1, "", "later\n"},
+      {"a second lack of room after a caught one",
+       {"-e", "try, x = zeros(1000); catch, end, y = repmat('a', 1, 2e6);"}, "", 1, "",
+       "Data stack overflow 'repmat'\n" + line},
+      {"a program within the limit says nothing", {"-e", "x = zeros(100); disp(size(x, 1))"}, "", 0,
+       "       100\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramDirectory dir;
+    Expect(dir.Run(c.arguments, c.input), c);
+  }
+}
+
+TEST(OxeCommandLine, TheLimitIsNamedAfterATraceback) {
+  // The recursion runs out of room deep down: the whole report comes first.
+  const MemoryLimit limit("3000000");
+  ProgramDirectory dir;
+  const Outcome outcome =
+      dir.Run({"-e", "function down(n)\n  down(n + 1);\nendfunction\ndown(1)"});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err.rfind("Stack overflow (_cli/down;2)\n-> _cli/down;2\n", 0), 0u) << outcome.err;
+  const std::string tail = std::string(" recursive calls\n") + kLimitLine;
+  ASSERT_GE(outcome.err.size(), tail.size());
+  EXPECT_EQ(outcome.err.substr(outcome.err.size() - tail.size()), tail) << outcome.err;
+}
+
 }  // namespace
