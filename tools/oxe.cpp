@@ -37,6 +37,7 @@
 #include "compiler/eval.h"
 #include "engine/charset.h"
 #include "engine/context.h"
+#include "engine/errors.h"
 #include "engine/extensions.h"
 #include "engine/frames.h"
 #include "engine/messages.h"
@@ -400,6 +401,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "oxe: the engine did not start\n");
     return 2;
   }
+  // An error of a file program is reported after the file's name, as
+  // "prog.oxe: message (location)", so that it can be told from the
+  // program's own output and found in a script's log.
+  const std::string errorPrefix =
+      invocation.source == Invocation::kFile ? std::string(invocation.argument) + ": " : std::string();
+  if (!errorPrefix.empty()) SetErrorMessagePrefix(engine.ctx(), errorPrefix.c_str());
   int status = RunCommandLine(engine, text, true);
   while (IsSuspended(engine.ctx())) {
     std::string line;

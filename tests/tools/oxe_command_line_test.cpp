@@ -1,5 +1,6 @@
 // The runner's command line: its options, a program on standard input, and
-// what it prints around the system's messages. Each case runs the built
+// what it prints around the system's messages (the name of a file program,
+// the memory limit). Each case runs the built
 // runner in a fresh temporary directory and compares its standard output,
 // its standard error and its exit status exactly.
 #include <fcntl.h>
@@ -95,6 +96,63 @@ TEST(OxeCommandLine, NoArgumentsOnATerminalShowTheUsage) {
   Expect(outcome, {"", {}, "", 2, "", std::string("oxe: no program given\n") + kUsage});
 }
 
+// A program in a file of its own: its errors come after the file's name,
+// the name as the command line gave it.
+struct FileCase {
+  const char* what;
+  const char* main;
+  int exitCode;
+  const char* out;
+  const char* err;
+};
+
+TEST(OxeCommandLine, AnErrorOfAFileProgramNamesTheFile) {
+  const FileCase cases[] = {
+      {"an error raised by the program", "disp(1)\nerror('boom')\ndisp(2)", 1, "         1\n",
+       "main.oxe: boom (2)\n"},
+      {"an error with an identifier and a format", "error('My:id', 'custom %d', 5)", 1, "",
+       "main.oxe: custom 5 'error'\n"},
+      {"a run-time error inside a function file", "x = 1;\ny = half(x)", 1, "",
+       "main.oxe: Undefined function 'nosuch' (half;2)\n"},
+      {"a traceback names the file once",
+       "x = 1;\nfunction g()\n  y = [1 2];\n  y(3)\nendfunction\nfunction f()\n  g();\n"
+       "endfunction\nf()",
+       1, "", "main.oxe: Index out of range (3) for variable 'y' (_cli/g;4)\n-> _cli/f;7\n"},
+      {"the program's own writes on descriptor 2 are its own",
+       "fprintf(2, 'note\\n');\nerror('late')", 1, "", "note\nmain.oxe: late (2)\n"},
+      {"a caught error prints nothing", "try\n  error('inner')\ncatch\n  disp('caught')\nend", 0,
+       "caught\n", ""},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramDirectory dir;
+    dir.Write("half.oxe", "function y = half(x)\n  y = nosuch(x) / 2;\n");
+    dir.Write("main.oxe", c.main);
+    const Outcome outcome = dir.Run({"main.oxe"});
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+  }
+}
+
+TEST(OxeCommandLine, ACompileErrorOfAFileProgramNamesTheFile) {
+  // The message's location is the compiler's: only its start is fixed here.
+  for (const char* text : {"x = 1 +", "disp(1)\ny = [1 2", "if 1\n  disp(2)\n"}) {
+    SCOPED_TRACE(text);
+    ProgramDirectory dir;
+    std::filesystem::create_directory(dir.path() / "sub");
+    dir.Write("sub/prog.oxe", text);
+    const Outcome outcome = dir.Run({"sub/prog.oxe"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, "");
+    const std::string prefix = "sub/prog.oxe: ";
+    EXPECT_EQ(outcome.err.rfind(prefix, 0), 0u) << outcome.err;
+    // Named once, on the message's one line.
+    EXPECT_EQ(outcome.err.find("prog.oxe", prefix.size()), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+  }
+}
+
 // OXE_MEM_MAX for the runners started while it lives.
 class MemoryLimit {
  public:
@@ -127,6 +185,16 @@ TEST(OxeCommandLine, TheLimitOfTheBlockIsNamedAfterTheError) {
     ProgramDirectory dir;
     Expect(dir.Run(c.arguments, c.input), c);
   }
+}
+
+TEST(OxeCommandLine, TheLimitFollowsTheNameOfAFileProgramAndItsError) {
+  const MemoryLimit limit("3000000");
+  ProgramDirectory dir;
+  dir.Write("main.oxe", "x = zeros(1000);");
+  const Outcome outcome = dir.Run({"main.oxe"});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, std::string("main.oxe: Data stack overflow 'zeros'\n") + kLimitLine);
 }
 
 TEST(OxeCommandLine, TheLimitIsNamedAfterATraceback) {
