@@ -299,6 +299,7 @@ bool ReadInputLine(std::string* line) {
 
 constexpr char kUsage[] = "usage: oxe FILE | oxe -e TEXT | oxe - | oxe --help\n";
 
+// A format: the engine's largest block fills in its number.
 constexpr char kHelp[] =
     "Runs an OXE program in a fresh engine. What the program writes on descriptors\n"
     "1 and 2 goes to standard output and standard error.\n"
@@ -312,7 +313,7 @@ constexpr char kHelp[] =
     "  --help   print this help and exit\n"
     "\n"
     "Environment:\n"
-    "  OXE_MEM_MAX      the largest memory block in bytes, at most 2147483647\n"
+    "  OXE_MEM_MAX      the largest memory block in bytes, at most %lld\n"
     "                   (the default); past it the lack of room is an error\n"
     "  OXE_TEST_STRESS  1: start from the smallest block and move it at every\n"
     "                   growth, as the tests' stress mode does\n"
@@ -375,7 +376,7 @@ int main(int argc, char** argv) {
   switch (invocation.source) {
     case Invocation::kHelpWanted:
       std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
+      std::printf(kHelp, static_cast<long long>(kMaximumBlockSize));
       return 0;
     case Invocation::kText:
       text = invocation.argument;

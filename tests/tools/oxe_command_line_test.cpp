@@ -64,6 +64,9 @@ TEST(OxeCommandLine, OptionsAndStandardInput) {
       {"an error in a program on standard input names no file", {"-"}, "disp(1)\nerror('boom')\n",
        1, "         1\n", "boom (2)\n"},
       {"an empty standard input", {"-"}, "", 0, "", ""},
+      // The program used the input up: nothing is left to resume it.
+      {"a program from standard input stopped for debugging is abandoned", {"-"},
+       "disp(1)\ndbpause\ndisp(2)\n", 1, "         1\n", ""},
       {"-e still runs its text", {"-e", "disp(2)"}, "disp(3)", 0, "         2\n", ""},
       {"an unknown option", {"-x"}, "", 2, "", std::string("oxe: unknown option '-x'\n") + kUsage},
       {"an unknown long option", {"--verbose", "main.oxe"}, "", 2, "",
