@@ -186,6 +186,7 @@ struct InterpContext {
 
   const char* libraryExtension;
   const char* helpExtension;
+  const char* errorMessagePrefix;  // the host's; null: none
 
   int32_t idDim, idFd, idId, idTol, idType, idSubs, idThrowAsCaller;
 

@@ -568,6 +568,8 @@ void PrintError(InterpContext* ctx, int code, bool takePending) {
     TakePendingError(ctx);
   }
   if (length == 0) return;
+  if (const char* prefix = ctx->errorMessagePrefix)
+    WriteToFd(ctx, kFdError, prefix, StringLength(prefix));
   WriteToFd(ctx, kFdError, message, length);
 
   char name[128];
@@ -594,6 +596,8 @@ void PrintError(InterpContext* ctx, int code, bool takePending) {
   if (pos > 0) WriteToFd(ctx, kFdError, tail, pos);
   WriteNewlineToFd(ctx, kFdError);
 }
+
+void SetErrorMessagePrefix(InterpContext* ctx, const char* text) { ctx->errorMessagePrefix = text; }
 
 int PushErrorIdentifier(InterpContext* ctx, int code) {
   const char* text;

@@ -100,8 +100,12 @@ int GetFunctionNameByPosition(InterpContext* ctx, int n, char* buffer, int size)
 // message.
 char* GetErrorText(InterpContext* ctx, int code, bool takePending, char* buffer, int size,
                    int* length);
-// Writes the message of `code`, its location and its raiser on descriptor 2.
+// Writes the message of `code`, its location and its raiser on descriptor 2,
+// after the host's prefix when it set one.
 void PrintError(InterpContext* ctx, int code, bool takePending);
+// Sets the text written before every message PrintError writes (null: none),
+// such as the name of the file a runner runs. The host keeps the text alive.
+void SetErrorMessagePrefix(InterpContext* ctx, const char* text);
 // Pushes the identifier of `code` as a string: empty for 0 and for codes
 // without one, the interned identifier for a negative code, the table's
 // identifier otherwise. 1 or 3 when there is no room.

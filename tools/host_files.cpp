@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "compiler/library_path.h"
 #include "engine/context.h"
@@ -18,7 +19,9 @@ namespace {
 
 constexpr int kLongestName = 32;
 
-std::string programDirectory;
+// Where function files are looked for, in order: the current directory ("")
+// and the main file's directory.
+std::vector<std::string> searchDirectories = {""};
 
 // Names come from program text and feval: only an identifier names a file,
 // so that no name reaches outside the directory.
@@ -66,22 +69,26 @@ int ReadWholeFile(const char* path, char* buffer, int bufferSize, int* length) {
   return kOk;
 }
 
-// "+readfn": function NAME is NAME.oxe in the program's directory, whatever
-// suffix the engine asks for.
+// "+readfn": function NAME is the first NAME.oxe along the search
+// directories, whatever suffix the engine asks for.
 int ReadFunctionFile(InterpContext*, const char* name, const char*, const char*, char* buffer,
                      int bufferSize, int* length, int* firstLine, int* sandboxed, intptr_t) {
   if (!IsIdentifier(name)) return kFileNotFound;
-  std::string path = programDirectory;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  path += ".oxe";
-  int read = 0;
-  const int status = ReadWholeFile(path.c_str(), buffer, bufferSize, &read);
-  if (status != kOk) return status;
-  if (length) *length = read;
-  if (firstLine) *firstLine = 1;
-  if (sandboxed) *sandboxed = 0;
-  return kOk;
+  for (const std::string& directory : searchDirectories) {
+    std::string path = directory;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name;
+    path += ".oxe";
+    int read = 0;
+    const int status = ReadWholeFile(path.c_str(), buffer, bufferSize, &read);
+    if (status == kFileNotFound) continue;
+    if (status != kOk) return status;  // too large: the runner grows the block and asks again
+    if (length) *length = read;
+    if (firstLine) *firstLine = 1;
+    if (sandboxed) *sandboxed = 0;
+    return kOk;
+  }
+  return kFileNotFound;
 }
 
 const ExtFunctionRecord kFunctionFileTable[] = {
@@ -117,9 +124,21 @@ int OpenLocalFile(const char* candidate, uint8_t schemeFlag, char* buffer, int b
 }
 
 void SetProgramDirectory(const std::string& directory) {
-  programDirectory = directory;
+  searchDirectories = {""};
+  // The path's first entry is empty: the name alone, in the current directory.
+  std::string path;
+  if (!directory.empty()) {
+    searchDirectories.push_back(directory);
+    // '%' would begin a template in a path entry. A ';' cannot be written in
+    // one: libraries of such a directory are not found, its function files
+    // still are.
+    if (directory.find(';') == std::string::npos) {
+      path = ";";
+      for (const char c : directory) path += c == '%' ? std::string("%%") : std::string(1, c);
+    }
+  }
   SetPathSeparator('/');
-  SetLibraryPath(directory.c_str(), static_cast<int>(directory.size()));
+  SetLibraryPath(path.c_str(), static_cast<int>(path.size()));
 }
 
 const ExtFunctionRecord* FunctionFileTable() { return kFunctionFileTable; }

@@ -1,8 +1,9 @@
 // The runner's access to files that a program names: function files
-// (NAME.oxe beside the main file, served through a "+readfn" hook) and
-// library files (NAME.oxl, found along the library search path by the file
-// library's "+readlib" hook through a callback that reads local files), and
-// the file library's table, through which a program opens files itself.
+// (NAME.oxe, served through a "+readfn" hook) and library files (NAME.oxl,
+// found along the library search path by the file library's "+readlib" hook
+// through a callback that reads local files), both looked for in the current
+// directory and then in the main file's directory; and the file library's
+// table, through which a program opens files itself.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,9 @@ namespace oxe {
 struct InterpContext;
 struct ExtFunctionRecord;
 
-// Sets the directory that function and library files are read from ("" for
-// the current directory) and makes it the whole library search path.
+// Function and library files are looked for in the current directory, then
+// in `directory` (the main file's; "" when there is none): both make up the
+// library search path.
 void SetProgramDirectory(const std::string& directory);
 
 // The table holding the "+readfn" hook, and the file library's table; both

@@ -1,11 +1,14 @@
-// oxe: runs OXE text as a command line in a fresh engine.
+// oxe: runs an OXE program as a command line in a fresh engine.
 //
-//   oxe -e 'TEXT'    evaluates TEXT
-//   oxe FILE         evaluates the contents of FILE
+//   oxe FILE         runs the contents of FILE
+//   oxe -e 'TEXT'    runs TEXT
+//   oxe -            runs the program read from standard input (so does oxe
+//                    without arguments when standard input is not a terminal)
+//   oxe --help       prints the usage, the options and the environment
 //
 // What the program writes on descriptors 1 and 2 goes to standard output and
 // standard error. An error is printed with its message and location, and the
-// exit status is 1; otherwise it is 0.
+// exit status is 1; otherwise it is 0. A bad command line exits with 2.
 //
 // The debugger, profiler, help and lookfor builtins are there. When the
 // program stops for debugging (a breakpoint, dbpause), command lines are read
@@ -28,10 +31,13 @@
 #include <ctime>
 #include <string>
 
+#include <unistd.h>
+
 #include "compiler/debugger.h"
 #include "compiler/eval.h"
 #include "engine/charset.h"
 #include "engine/context.h"
+#include "engine/errors.h"
 #include "engine/extensions.h"
 #include "engine/frames.h"
 #include "engine/messages.h"
@@ -150,7 +156,13 @@ class Engine {
       const int last = op(ctx_);
       const bool spent = ctx_->growthRefused == 0;
       SetGrowthRefused(ctx_, false);
-      if (!spent || !IsMemoryExhaustion(last)) return last;
+      if (!IsMemoryExhaustion(last)) return last;
+      if (!spent) {
+        // The lack of room was reported as an error: say why the block did
+        // not grow, when it was the limit.
+        if (size_ >= largest_) ExplainLimit();
+        return last;
+      }
     }
   }
 
@@ -191,6 +203,21 @@ class Engine {
     return true;
   }
 
+  // One line after the error: the limit that stopped the block, and how to
+  // give it more room when there is more to give.
+  void ExplainLimit() const {
+    std::fflush(stdout);
+    if (largest_ < kMaximumBlockSize) {
+      std::fprintf(stderr,
+                   "oxe: the memory block stopped at OXE_MEM_MAX=%lld bytes; "
+                   "raise OXE_MEM_MAX (at most %lld) for more room\n",
+                   static_cast<long long>(largest_), static_cast<long long>(kMaximumBlockSize));
+    } else {
+      std::fprintf(stderr, "oxe: the memory block stopped at %lld bytes, the largest the engine takes\n",
+                   static_cast<long long>(largest_));
+    }
+  }
+
   void InstallClock() {
     SetClockCallback(ctx_, &ReadClock, clockMoments, static_cast<int>(sizeof clockMoments[0]));
   }
@@ -202,22 +229,27 @@ class Engine {
   InterpContext* ctx_ = nullptr;
 };
 
-bool ReadFile(const char* path, std::string* text) {
-  std::FILE* in = std::fopen(path, "rb");
-  if (in == nullptr) return false;
+// Reads a program text of at most kLargestSource bytes.
+bool ReadStream(std::FILE* in, std::string* text) {
   char buffer[65536];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
     text->append(buffer, n);
     if (static_cast<int64_t>(text->size()) > kLargestSource) break;
   }
-  const bool ok = !std::ferror(in) && static_cast<int64_t>(text->size()) <= kLargestSource;
+  return !std::ferror(in) && static_cast<int64_t>(text->size()) <= kLargestSource;
+}
+
+bool ReadFile(const char* path, std::string* text) {
+  std::FILE* in = std::fopen(path, "rb");
+  if (in == nullptr) return false;
+  const bool ok = ReadStream(in, text);
   std::fclose(in);
   return ok;
 }
 
-// Function and library files are read from the main file's directory (the
-// current directory for -e).
+// The main file's directory, where function and library files are looked
+// for after the current directory ("" for a file of the current directory).
 std::string DirectoryOf(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash != nullptr ? std::string(path, static_cast<size_t>(slash - path + 1)) : std::string();
@@ -265,9 +297,72 @@ bool ReadInputLine(std::string* line) {
   return any;
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: oxe -e TEXT | oxe FILE\n");
+constexpr char kUsage[] = "usage: oxe FILE | oxe -e TEXT | oxe - | oxe --help\n";
+
+// A format: the engine's largest block fills in its number.
+constexpr char kHelp[] =
+    "Runs an OXE program in a fresh engine. What the program writes on descriptors\n"
+    "1 and 2 goes to standard output and standard error.\n"
+    "\n"
+    "  FILE     run the program in FILE; function files NAME.oxe and libraries\n"
+    "           NAME.oxl are looked for in the current directory, then in the\n"
+    "           directory of FILE\n"
+    "  -e TEXT  run TEXT\n"
+    "  -        run the program read from standard input (so does oxe without\n"
+    "           arguments when standard input is not a terminal)\n"
+    "  --help   print this help and exit\n"
+    "\n"
+    "Environment:\n"
+    "  OXE_MEM_MAX      the largest memory block in bytes, at most %lld\n"
+    "                   (the default); past it the lack of room is an error\n"
+    "  OXE_TEST_STRESS  1: start from the smallest block and move it at every\n"
+    "                   growth, as the tests' stress mode does\n"
+    "\n"
+    "Exit status: 0 when the program ends, 1 after an error, 2 for a bad command\n"
+    "line or a file that cannot be read.\n";
+
+int Usage(const char* complaint, const char* argument) {
+  std::fprintf(stderr, "oxe: %s", complaint);
+  if (argument != nullptr) std::fprintf(stderr, " '%s'", argument);
+  std::fprintf(stderr, "\n%s", kUsage);
   return 2;
+}
+
+// Where the program comes from, as the command line says.
+struct Invocation {
+  enum Source { kFile, kText, kStandardInput, kHelpWanted } source = kFile;
+  const char* argument = nullptr;  // the file name or the text
+};
+
+// Answers 0 with the invocation filled in, or the exit status of a bad
+// command line after saying what is wrong.
+int ParseArguments(int argc, char** argv, Invocation* invocation) {
+  if (argc == 1) {
+    // A terminal would wait for a whole program up to end of file: a user
+    // who typed only "oxe" is better served with the usage.
+    if (::isatty(STDIN_FILENO)) return Usage("no program given", nullptr);
+    invocation->source = Invocation::kStandardInput;
+    return 0;
+  }
+  const char* first = argv[1];
+  if (std::strcmp(first, "--help") == 0) {
+    if (argc != 2) return Usage("--help takes no argument", nullptr);
+    invocation->source = Invocation::kHelpWanted;
+  } else if (std::strcmp(first, "-e") == 0) {
+    if (argc != 3) return Usage(argc < 3 ? "-e needs the program text" : "too many arguments", nullptr);
+    invocation->source = Invocation::kText;
+    invocation->argument = argv[2];
+  } else if (std::strcmp(first, "-") == 0) {
+    if (argc != 2) return Usage("too many arguments", nullptr);
+    invocation->source = Invocation::kStandardInput;
+  } else if (first[0] == '-') {
+    return Usage("unknown option", first);
+  } else {
+    if (argc != 2) return Usage("too many arguments", nullptr);
+    invocation->source = Invocation::kFile;
+    invocation->argument = first;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -275,24 +370,44 @@ int Usage() {
 
 int main(int argc, char** argv) {
   using namespace oxe;
+  Invocation invocation;
+  if (const int bad = ParseArguments(argc, argv, &invocation)) return bad;
   std::string text;
-  if (argc == 3 && std::strcmp(argv[1], "-e") == 0) {
-    text = argv[2];
-  } else if (argc == 2 && argv[1][0] != '-') {
-    if (!ReadFile(argv[1], &text)) {
-      std::fprintf(stderr, "oxe: cannot read %s\n", argv[1]);
-      return 2;
-    }
-  } else {
-    return Usage();
+  switch (invocation.source) {
+    case Invocation::kHelpWanted:
+      std::fputs(kUsage, stdout);
+      std::printf(kHelp, static_cast<long long>(kMaximumBlockSize));
+      return 0;
+    case Invocation::kText:
+      text = invocation.argument;
+      break;
+    case Invocation::kStandardInput:
+      if (!ReadStream(stdin, &text)) {
+        std::fprintf(stderr, "oxe: cannot read the program from standard input\n");
+        return 2;
+      }
+      break;
+    case Invocation::kFile:
+      if (!ReadFile(invocation.argument, &text)) {
+        std::fprintf(stderr, "oxe: cannot read %s\n", invocation.argument);
+        return 2;
+      }
+      break;
   }
 
+  const std::string directory =
+      invocation.source == Invocation::kFile ? DirectoryOf(invocation.argument) : std::string();
   Engine engine;
-  if (!engine.Start(static_cast<int64_t>(text.size())) ||
-      !InstallProgramFiles(engine, argc == 2 ? DirectoryOf(argv[1]) : std::string())) {
+  if (!engine.Start(static_cast<int64_t>(text.size())) || !InstallProgramFiles(engine, directory)) {
     std::fprintf(stderr, "oxe: the engine did not start\n");
     return 2;
   }
+  // An error of a file program is reported after the file's name, as
+  // "prog.oxe: message (location)", so that it can be told from the
+  // program's own output and found in a script's log.
+  const std::string errorPrefix =
+      invocation.source == Invocation::kFile ? std::string(invocation.argument) + ": " : std::string();
+  if (!errorPrefix.empty()) SetErrorMessagePrefix(engine.ctx(), errorPrefix.c_str());
   int status = RunCommandLine(engine, text, true);
   while (IsSuspended(engine.ctx())) {
     std::string line;

@@ -59,7 +59,13 @@ class ProgramDirectory {
   RunnerOutcome Run(const char* runner, const std::vector<std::string>& arguments,
                     const std::filesystem::path& from, const std::string& input = "") {
     Write(".in", input);
-    const std::filesystem::path in = dir_ / ".in", out = dir_ / ".out", err = dir_ / ".err";
+    return RunReading(runner, arguments, from, dir_ / ".in");
+  }
+
+  // The same with standard input opened from `in` (a file or a device).
+  RunnerOutcome RunReading(const char* runner, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& from, const std::filesystem::path& in) {
+    const std::filesystem::path out = dir_ / ".out", err = dir_ / ".err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);

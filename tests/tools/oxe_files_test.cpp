@@ -90,6 +90,64 @@ TEST(OxeFiles, CommandTextReadsFilesOfTheCurrentDirectory) {
   EXPECT_EQ(outcome.out, "       121\n");
 }
 
+// The runner is started in a working directory that holds `here`, on a
+// main file in its subdirectory `programDirectory` that holds `beside`:
+// function and library files are looked for in the current directory first,
+// then beside the main file.
+struct SearchCase {
+  const char* what;
+  Files here;
+  const char* programDirectory;
+  Files beside;
+  const char* main;
+  int exitCode;
+  const char* out;
+  const char* errContains;
+};
+
+const SearchCase kSearchCases[] = {
+    {"a function file beside the main file", {}, "prog",
+     {{"sq.oxe", "function y = sq(x)\n  y = x * x;\n"}}, "disp(sq(3))", 0, "         9\n", ""},
+    {"a library beside the main file", {}, "prog",
+     {{"lib.oxl", "function r = pub(x)\n  r = x + 1000;\n"}}, "use lib\ndisp(pub(1))", 0,
+     "      1001\n", ""},
+    {"a function file of the current directory", {{"sq.oxe", "function y = sq(x)\n  y = x * x;\n"}},
+     "prog", {}, "disp(sq(4))", 0, "        16\n", ""},
+    {"the current directory comes first for function files",
+     {{"sq.oxe", "function y = sq(x)\n  y = -x;\n"}}, "prog",
+     {{"sq.oxe", "function y = sq(x)\n  y = x * x;\n"}}, "disp(sq(3))", 0, "        -3\n", ""},
+    {"the current directory comes first for libraries",
+     {{"lib.oxl", "function r = pub(x)\n  r = x + 2000;\n"}}, "prog",
+     {{"lib.oxl", "function r = pub(x)\n  r = x + 1000;\n"}}, "use lib\ndisp(pub(1))", 0,
+     "      2001\n", ""},
+    {"a function file beside the main file calls one of the current directory",
+     {{"half.oxe", "function y = half(x)\n  y = x / 2;\n"}}, "prog",
+     {{"sq.oxe", "function y = sq(x)\n  y = half(x) * x;\n"}}, "disp(sq(4))", 0, "         8\n",
+     ""},
+    {"a directory whose name holds a percent sign", {}, "p%fdir%%",
+     {{"lib.oxl", "function r = pub(x)\n  r = x + 1000;\n"},
+      {"sq.oxe", "function y = sq(x)\n  y = x * x;\n"}},
+     "use lib\ndisp(pub(sq(2)))", 0, "      1004\n", ""},
+    {"a directory whose name holds a semicolon keeps its function files", {}, "a;b",
+     {{"sq.oxe", "function y = sq(x)\n  y = x * x;\n"}}, "disp(sq(5))", 0, "        25\n", ""},
+    {"a function file in neither place", {}, "prog", {}, "disp(1)\nsq(2)", 1, "         1\n",
+     "Undefined function 'sq'"},
+};
+
+TEST(OxeFiles, FilesAreLookedForInTheCurrentDirectoryThenBesideTheMainFile) {
+  for (const SearchCase& c : kSearchCases) {
+    SCOPED_TRACE(c.what);
+    ProgramDirectory dir;
+    for (const auto& [name, text] : c.here) dir.Write(name, text);
+    fs::create_directory(dir.path() / c.programDirectory);
+    for (const auto& [name, text] : c.beside)
+      dir.Write(std::string(c.programDirectory) + "/" + name, text);
+    dir.Write(std::string(c.programDirectory) + "/main.oxe", c.main);
+    const Outcome outcome = dir.Run({std::string(c.programDirectory) + "/main.oxe"}, true);
+    oxe::test::ExpectOutcome(outcome, {c.what, c.main, c.exitCode, c.out, c.errContains});
+  }
+}
+
 TEST(OxeFiles, AFileOutsideTheDirectoryIsNotAFunctionFile) {
   // sq.oxe lies in the parent directory only: nothing reaches it.
   ProgramDirectory outer;
