@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "figures/styles.h"
-#include "shell/platform/gdi_callbacks.h"
+#include "shell/platform/painter_callbacks.h"
 #include "shell/platform/painter_device.h"
 
 namespace {
@@ -29,7 +29,7 @@ void Polyline10000Points(benchmark::State& state) {
   StyleRecord style;
   InitStyleRecord(&style);
   style.Color = 0xFFFF0000;
-  for (auto _ : state) GdiPolyline(x.data(), y.data(), 10000, &style, device.user());
+  for (auto _ : state) PainterPolyline(x.data(), y.data(), 10000, &style, device.user());
 }
 BENCHMARK(Polyline10000Points)->Unit(benchmark::kMillisecond);
 
@@ -42,7 +42,7 @@ void Text1000Calls(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {
       const std::string& s = labels[i];
-      GdiText(20 + (i % 20) * 48, 20 + (i / 20) * 15, s.data(), int(s.size()), 1 | 4, nullptr,
+      PainterText(20 + (i % 20) * 48, 20 + (i / 20) * 15, s.data(), int(s.size()), 1 | 4, nullptr,
               device.user());
     }
   }

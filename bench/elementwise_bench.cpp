@@ -11,31 +11,14 @@
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
+#include "bench_engine.h"
 
 namespace oxe {
 namespace {
 
 constexpr int kCount = 1000000;
 
-// An interpreter whose data stack has room for `dataUnits`: laid out in a
-// small part of the block, then given the rest of it for its data stack, as a
-// host does when a push runs out of room.
-class Engine {
- public:
-  explicit Engine(int dataUnits) {
-    constexpr int64_t kStart = int64_t{1} << 20;
-    const int64_t size = kStart + 8 * int64_t{dataUnits};
-    block_.assign(static_cast<size_t>(size), 0);
-    if (InitEngine(block_.data(), kStart, &ctx_) != 0) std::abort();
-    AttachContext(ctx_, size, kDataOverflow);
-    if (ctx_->dataCapacity < dataUnits) std::abort();
-  }
-  InterpContext* ctx() const { return ctx_; }
-
- private:
-  std::vector<char> block_;
-  InterpContext* ctx_ = nullptr;
-};
+using bench::Engine;
 
 void PushVector(InterpContext* ctx, double first) {
   double* re = nullptr;

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "builtins/sorts.h"
+#include "base/sorts.h"
 
 namespace oxe {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "builtins/concatenation.h"
 #include "builtins/rearrange.h"
-#include "builtins/sorts.h"
+#include "base/sorts.h"
 #include "engine/args.h"
 #include "engine/conversions.h"
 #include "engine/identifiers.h"

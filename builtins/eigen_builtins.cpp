@@ -10,7 +10,7 @@
 #include "builtins/singular_value_builtins.h"
 #include "builtins/linalg_builtins_internal.h"
 #include "builtins/matrix_builtin_support.h"
-#include "builtins/sorts.h"
+#include "base/sorts.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "builtins/strings.h"
+#include "base/strings.h"
 #include "engine/args.h"
 #include "engine/context.h"
-#include "engine/convert.h"
+#include "base/convert.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"

@@ -13,7 +13,7 @@
 #include "builtins/concatenation.h"
 #include "builtins/rearrange.h"
 #include "builtins/sorting.h"
-#include "builtins/sorts.h"
+#include "base/sorts.h"
 #include "engine/args.h"
 #include "engine/index_arith.h"
 #include "engine/lists.h"

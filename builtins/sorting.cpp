@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "builtins/rearrange.h"
-#include "builtins/sorts.h"
+#include "base/sorts.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"

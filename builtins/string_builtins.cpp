@@ -10,6 +10,7 @@
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
+#include "base/char_class.h"
 
 namespace oxe {
 namespace {
@@ -18,9 +19,8 @@ namespace {
 // the default delimiters of strtok. Vertical tab and form feed are not in it.
 constexpr uint16_t kWhiteSpace[] = {' ', '\t', '\r', '\n'};
 
-bool IsWhiteSpace(uint16_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // deblank and strtrim also drop NUL characters.
-bool IsBlank(uint16_t c) { return c == 0 || IsWhiteSpace(c); }
+bool IsBlankOrNul(uint16_t c) { return c == 0 || IsWhiteSpace(c); }
 uint16_t AsciiUpper(uint16_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
 bool SameUnits(const uint16_t* a, const uint16_t* b, int count, bool foldCase) {
@@ -280,10 +280,10 @@ int DeblankBuiltin(InterpContext* ctx, int trimLeading) {
   int length = 0;
   if (StringArg(ctx, 0, &chars, &length) != kOk) return kWrongTypeBuiltin;
   int end = length;
-  while (end > 0 && IsBlank(chars[end - 1])) --end;
+  while (end > 0 && IsBlankOrNul(chars[end - 1])) --end;
   int start = 0;
   if (trimLeading)
-    while (start < end && IsBlank(chars[start])) ++start;
+    while (start < end && IsBlankOrNul(chars[start])) ++start;
   if (const int status = PushPiece(ctx, 0, start, end)) return status;
   DeleteValues(ctx, 1, 1);
   return kOk;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "builtins/strings.h"
+#include "base/strings.h"
 #include "builtins/unicode_table.h"
 #include "engine/args.h"
 #include "engine/conversions.h"

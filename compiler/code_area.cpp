@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "builtins/strings.h"
+#include "base/strings.h"
 #include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/frames_walk.h"

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "builtins/number_format.h"
-#include "builtins/strings.h"
+#include "base/number_format.h"
+#include "base/strings.h"
 #include "compiler/calls_by_name.h"
 #include "compiler/stages.h"
 #include "engine/context.h"

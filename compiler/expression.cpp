@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "builtins/strings.h"
+#include "base/strings.h"
 #include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/expression_parser.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/status.h"
+#include "base/char_class.h"
 
 namespace oxe {
 namespace {
@@ -11,14 +12,12 @@ char libraryPath[kLibraryPathCapacity + 1] = ";";
 char pathSeparator = '/';
 char foundCandidate[kCandidateBytes];
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsIdentifier(const char* name) {
-  if (name == nullptr || !(IsLetter(name[0]) || name[0] == '_')) return false;
+  if (name == nullptr || !(IsAsciiLetter(name[0]) || name[0] == '_')) return false;
   int n = 0;
   for (; name[n] != '\0'; ++n)
-    if (!(IsLetter(name[n]) || IsDigit(name[n]) || name[n] == '_') || n >= 32) return false;
+    if (!(IsAsciiLetter(name[n]) || IsDecimalDigit(name[n]) || name[n] == '_') || n >= 32) return false;
   return true;
 }
 
@@ -102,7 +101,7 @@ int TryCandidate(Candidate* c, OpenLibraryFileFn open, char* buffer, int bufferS
 
 bool HasSchemePrefix(const char* candidate) {
   int letters = 0;
-  while (IsLetter(candidate[letters])) ++letters;
+  while (IsAsciiLetter(candidate[letters])) ++letters;
   return letters >= 2 && candidate[letters] == ':';
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "builtins/number_format.h"
+#include "base/number_format.h"
 #include "compiler/code_area.h"
 #include "compiler/expression_parser.h"
 #include "compiler/scanner.h"

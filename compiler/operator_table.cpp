@@ -1,6 +1,6 @@
 #include "compiler/operator_table.h"
 
-#include "builtins/strings.h"
+#include "base/strings.h"
 
 namespace oxe {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "builtins/number_format.h"
+#include "base/number_format.h"
 #include "compiler/debugger.h"
 #include "compiler/source_lines.h"
 #include "compiler/stages.h"

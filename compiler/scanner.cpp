@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "builtins/strings.h"
+#include "base/strings.h"
 #include "compiler/code_area.h"
 #include "engine/context.h"
 #include "engine/errors.h"
@@ -98,10 +98,6 @@ bool MatchKeyword(const char* text, int length, int* position, const char* keywo
   if (end < length && IsNameChar(text[end])) return false;
   *position = end;
   return true;
-}
-
-int StoredNameLength(const char* name) {
-  return static_cast<int>(strnlen(name, kVariableNameBytes));
 }
 
 int FindOrAddVariable(const char* text, int length, int* position, char* names, int* count,

@@ -8,16 +8,14 @@
 
 #include <cstdint>
 
+#include "base/char_class.h"
+#include "engine/frames.h"
+
 namespace oxe {
 
 struct InterpContext;
 
-inline bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsNameStart(char c) { return IsAsciiLetter(c) || c == '_'; }
-inline bool IsNameChar(char c) { return IsNameStart(c) || IsDecimalDigit(c); }
 inline bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
-inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Length of the run of name characters at text[position], within length.
 int NameRunLength(const char* text, int length, int position);
@@ -57,7 +55,5 @@ int FindOrAddVariable(const char* text, int length, int* position, char* names, 
                       int capacity, bool unique, bool allowTilde, int* slot, int* varargKind,
                       InterpContext* ctx);
 
-// Length of a stored 32-byte name (up to its first NUL).
-int StoredNameLength(const char* name);
 
 }  // namespace oxe

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "builtins/number_format.h"
+#include "base/number_format.h"
+#include "base/char_class.h"
 
 namespace oxe {
 namespace {
@@ -246,18 +247,16 @@ bool SkipComment(const void* tok, TokenizerHeader& h) {
   return skipped;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 int DigitValue(char c) {
-  if (IsDigit(c)) return c - '0';
+  if (IsDecimalDigit(c)) return c - '0';
   if (c >= 'a' && c <= 'z') return c - 'a' + 10;
   if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
   return 99;
 }
 
 bool DigitAt(const TokenizerHeader& h, int64_t position) {
-  return position < h.length && IsDigit(h.text[position]);
+  return position < h.length && IsDecimalDigit(h.text[position]);
 }
 
 int ScanPrefixedNumber(TokenizerHeader& h, int base, TokenizerToken* token) {
@@ -374,7 +373,7 @@ int ScanToken(const void* tok, TokenizerHeader& h, TokenizerToken* token) {
     return ScanPrefixedNumber(h, value, token);
   }
   const char c = h.text[h.position];
-  if (IsDigit(c) || ((c == '-' || c == '.') && DigitAt(h, int64_t{h.position} + 1)))
+  if (IsDecimalDigit(c) || ((c == '-' || c == '.') && DigitAt(h, int64_t{h.position} + 1)))
     return ScanDecimalNumber(tok, h, token);
   bool isString = false;
   Entry delimiter{};
@@ -389,7 +388,7 @@ int ScanToken(const void* tok, TokenizerHeader& h, TokenizerToken* token) {
   Entry extra{0, 0, 0, nullptr};
   if (h.wordChars != 0) ReadEntry(tok, h, h.wordChars, &extra);
   auto isWordChar = [&](char ch) {
-    if (IsLetter(ch) || IsDigit(ch)) return true;
+    if (IsAsciiLetter(ch) || IsDecimalDigit(ch)) return true;
     return extra.text != nullptr && std::memchr(extra.text, ch, static_cast<size_t>(extra.length)) != nullptr;
   };
   const int start = h.position;

@@ -7,7 +7,7 @@
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
-#include "engine/convert.h"
+#include "base/convert.h"
 #include "engine/status.h"
 #include "engine/values.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/context.h"
-#include "engine/convert.h"
+#include "base/convert.h"
 #include "engine/lists.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "builtins/strings.h"
+#include "base/strings.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
 #include "engine/opcodes.h"

@@ -14,7 +14,7 @@
 
 #include "engine/args.h"
 #include "engine/context.h"
-#include "engine/convert.h"
+#include "base/convert.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"

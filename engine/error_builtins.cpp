@@ -12,7 +12,7 @@
 #include "engine/text_args.h"
 #include "engine/values.h"
 #include "engine/args.h"
-#include "builtins/strings.h"
+#include "base/strings.h"
 #include "textio/fd.h"
 #include "textio/textio.h"
 

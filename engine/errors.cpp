@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "builtins/number_format.h"
-#include "builtins/strings.h"
+#include "base/number_format.h"
+#include "base/strings.h"
 #include "compiler/code_area.h"
 #include "engine/context.h"
 #include "engine/frames.h"
@@ -13,6 +13,7 @@
 #include "engine/push.h"
 #include "engine/status.h"
 #include "textio/fd.h"
+#include "base/char_class.h"
 
 namespace oxe {
 namespace {
@@ -180,11 +181,6 @@ struct ErrorDetails {
   const char* text;   // null: not given
 };
 
-bool IsNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '_';
-}
-
 void AppendQuoted(char* buf, int* position, const char* text, int length, int size) {
   AppendCString(buf, position, "'", size);
   AppendBytes(buf, position, text, length, size);
@@ -212,9 +208,7 @@ int ExpandTemplate(InterpContext* ctx, const char* tpl, const ErrorDetails& d, c
         const char* name = d.variableIndex >= 0 ? LocalNameSlot(ctx, d.variableIndex) : nullptr;
         given = name != nullptr;
         if (given) {
-          int length = 0;
-          while (length < kLocalNameBytes && name[length] != '\0') ++length;
-          AppendQuoted(buf, &pos, name, length, size);
+          AppendQuoted(buf, &pos, name, StoredNameLength(name), size);
         }
         break;
       }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "builtins/strings.h"
+#include "base/strings.h"
 #include "engine/context.h"
 #include "engine/not_built.h"
 #include "engine/status.h"

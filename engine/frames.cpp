@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "builtins/strings.h"
+#include "base/strings.h"
 #include "compiler/code_area.h"
 #include "engine/context.h"
 #include "engine/errors.h"
@@ -72,13 +72,6 @@ int FreeSlot(InterpContext* ctx, int32_t* slot) {
 const char* HeaderNames(const int16_t* header) {
   if (header[kHeaderFlags] & kFlagNoNameTable) return nullptr;
   return reinterpret_cast<const char*>(header + kHeaderWords + header[kHeaderInputCount]);
-}
-
-// Length of a stored 32-byte name (up to its first NUL).
-int StoredNameLength(const char* name) {
-  int n = 0;
-  while (n < kLocalNameBytes && name[n] != '\0') ++n;
-  return n;
 }
 
 // One value going into a local slot: a plain value, or a list or structure

@@ -45,6 +45,13 @@ inline constexpr int32_t kBaseFrameMark = 6;
 inline constexpr int kLocalNameBytes = 32;
 inline constexpr int kLocalNameWords = kLocalNameBytes / 4;
 
+// Length of a stored name: up to its first NUL, all its bytes when it has none.
+inline int StoredNameLength(const char* name) {
+  int n = 0;
+  while (n < kLocalNameBytes && name[n] != '\0') ++n;
+  return n;
+}
+
 // An execution position: segment kind, safe-code flag and byte offset.
 struct ExecPosition {
   int32_t segmentKind;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "builtins/sorts.h"
+#include "base/sorts.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"

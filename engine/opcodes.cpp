@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "builtins/strings.h"
+#include "base/strings.h"
 #include "compiler/operator_table.h"
 #include "engine/extensions.h"
 #include "engine/status.h"

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "builtins/strings.h"
+#include "base/strings.h"
 #include "engine/args.h"
 #include "engine/context.h"
-#include "engine/convert.h"
+#include "base/convert.h"
 #include "engine/conversions.h"
 #include "engine/identifiers.h"
 #include "engine/lists.h"

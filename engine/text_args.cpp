@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "builtins/strings.h"
+#include "base/strings.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/push.h"

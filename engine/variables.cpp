@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "builtins/number_format.h"
-#include "builtins/strings.h"
+#include "base/number_format.h"
+#include "base/strings.h"
 #include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "engine/args.h"
@@ -127,12 +127,6 @@ const char* NameTable(InterpContext* ctx, int frame, int count) {
   if (at == -1) return nullptr;
   if (-int64_t{at} + bytes > 8 * int64_t{ctx->dataCapacity}) return nullptr;
   return reinterpret_cast<const char*>(DataStack(ctx)) - int64_t{at};
-}
-
-int StoredNameLength(const char* name) {
-  int n = 0;
-  while (n < kLocalNameBytes && name[n] != '\0') ++n;
-  return n;
 }
 
 // `clear` matches a text to a stored name on at most 32 characters.

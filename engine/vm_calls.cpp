@@ -38,8 +38,8 @@
 namespace oxe {
 namespace {
 
-// Each part enters its functions here as it is built; the entries left
-// empty answer "Not supported".
+// The builtins the engine calls by opcode; an entry left empty answers
+// "Not supported".
 constexpr CoreBuiltinFunctions BuiltTable() {
   CoreBuiltinFunctions table{};
   table.plus = &PlusBuiltin;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "builtins/number_format.h"
+#include "base/number_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 20) return 0;

@@ -20,6 +20,19 @@ constexpr int kMaxSweeps = 50;
 
 inline ptrdiff_t At(int32_t n, int32_t i, int32_t j) { return static_cast<ptrdiff_t>(i) * n + j; }
 
+// A NaN anywhere in the part read, or an infinite element off the diagonal,
+// leaves the eigenvalues undefined: no rotation could remove it, and the
+// diagonal alone would pass for an answer.
+bool HasUndefinedEigenvalues(const double* A, int32_t n) {
+  for (int32_t p = 0; p < n; ++p) {
+    if (std::isnan(A[At(n, p, p)])) return true;
+    for (int32_t q = p + 1; q < n; ++q) {
+      if (!std::isfinite(A[At(n, p, q)])) return true;
+    }
+  }
+  return false;
+}
+
 inline void Rotate(double& g, double& h, double sn, double tau) {
   const double g0 = g, h0 = h;
   g = g0 - sn * (h0 + g0 * tau);
@@ -30,6 +43,13 @@ inline void Rotate(double& g, double& h, double sn, double tau) {
 
 void EigenSymmetricJacobi(double* A, int32_t n, double* d, double* V, double* scratch) {
   if (n <= 0) return;
+  if (HasUndefinedEigenvalues(A, n)) {
+    for (int32_t i = 0; i < n; ++i) d[i] = NAN;
+    if (V != nullptr) {
+      for (ptrdiff_t k = 0; k < static_cast<ptrdiff_t>(n) * n; ++k) V[k] = NAN;
+    }
+    return;
+  }
   double* b = scratch;
   double* z = scratch + n;
   // The eigenvectors are gathered as the rows of V^T, so that each rotation

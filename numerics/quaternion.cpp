@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "builtins/number_format.h"
+#include "base/number_format.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"

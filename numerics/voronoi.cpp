@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "builtins/sorts.h"
+#include "base/sorts.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"

@@ -3,8 +3,8 @@
 // the last one backward, and every check comes before anything changes.
 #include <cstring>
 
-#include "builtins/number_format.h"
-#include "builtins/strings.h"
+#include "base/number_format.h"
+#include "base/strings.h"
 #include "compiler/debugger.h"
 #include "compiler/source_lines.h"
 #include "compiler/stages.h"

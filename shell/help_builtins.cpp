@@ -5,7 +5,7 @@
 // inside the text it read.
 #include <cstring>
 
-#include "builtins/strings.h"
+#include "base/strings.h"
 #include "compiler/calls_by_name.h"
 #include "compiler/code_area.h"
 #include "compiler/compiler.h"
@@ -26,6 +26,7 @@
 #include "engine/user_break.h"
 #include "shell/debugger_builtins.h"
 #include "textio/fd.h"
+#include "base/char_class.h"
 
 namespace oxe {
 namespace {
@@ -42,7 +43,6 @@ struct Span {
   int length = 0;
 };
 
-bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
 
 bool StartsWithAt(const char* text, int length, int at, const char* word) {
   const int n = StringLength(word);
@@ -88,7 +88,7 @@ void FreeTypeSpace(InterpContext* ctx, char** at, int* capacity) {
 int SkipHeaderLines(const char* text, int length, int at) {
   for (;;) {
     int last = SourceLineEnd(text, length, at);
-    while (last > at && IsBlankChar(text[last - 1])) --last;
+    while (last > at && IsBlank(text[last - 1])) --last;
     const bool continues = last - at >= 3 && std::memcmp(text + last - 3, "...", 3) == 0;
     at = NextSourceLineStart(text, length, at);
     if (!continues || at >= length) return at;
@@ -106,7 +106,7 @@ int FindCommentStart(const char* text, int length, int at) {
 
 // Where a comment starts right after blanks and line breaks; -1 none.
 int CommentRightAfter(const char* text, int length, int at) {
-  while (at < length && (IsBlankChar(text[at]) || IsLineBreak(text[at]))) ++at;
+  while (at < length && (IsBlank(text[at]) || IsLineBreak(text[at]))) ++at;
   if (at >= length) return -1;
   return FindCommentStart(text, length, at) == at ? at : -1;
 }
@@ -135,9 +135,9 @@ bool NextHelpFileEntry(const char* text, int length, int* at, HelpEntry* entry) 
       continue;
     }
     const char c = text[position];
-    if (IsBlankChar(c) || IsLineBreak(c) || StartsWithAt(text, length, position, "//")) continue;
+    if (IsBlank(c) || IsLineBreak(c) || StartsWithAt(text, length, position, "//")) continue;
     int end = position;
-    while (end < length && !IsBlankChar(text[end]) && !IsLineBreak(text[end])) ++end;
+    while (end < length && !IsBlank(text[end]) && !IsLineBreak(text[end])) ++end;
     *entry = HelpEntry{};
     entry->name = Span{text + position, end - position};
     // qualifier::name, with a qualifier of name characters.
@@ -219,7 +219,7 @@ class CommentPrinter {
   }
 
   void PrintBlock(const char* text, int length, int at) {
-    while (at < length && (IsBlankChar(text[at]) || IsLineBreak(text[at]))) ++at;
+    while (at < length && (IsBlank(text[at]) || IsLineBreak(text[at]))) ++at;
     // The block ends at a line that begins with "*/" followed by a line
     // break or the end of the text.
     int end = length;
@@ -555,7 +555,7 @@ class Lookfor {
     }
     at = NextSourceLineStart(t, length, at);
     if (at < length && t[at] == '%') ++at;
-    while (at < length && IsBlankChar(t[at])) ++at;
+    while (at < length && IsBlank(t[at])) ++at;
     const Span description{t + at, SourceLineEnd(t, length, at) - at};
     if (FindIgnoringCase(name) < 0 && FindIgnoringCase(description) < 0) return;
 

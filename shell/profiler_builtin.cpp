@@ -1,6 +1,6 @@
 // The profiler builtin: profiler('on' | 'off' | 'reset' | 'done' | 'report'
 // [, format] | 'function', name | name).
-#include "builtins/strings.h"
+#include "base/strings.h"
 #include "compiler/profiler.h"
 #include "engine/args.h"
 #include "engine/push.h"

@@ -6,7 +6,7 @@
 
 #include "engine/args.h"
 #include "engine/conversions.h"
-#include "engine/convert.h"
+#include "base/convert.h"
 #include "engine/index_arith.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"

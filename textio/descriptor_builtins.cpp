@@ -7,7 +7,7 @@
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
-#include "engine/convert.h"
+#include "base/convert.h"
 #include "engine/errors.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"

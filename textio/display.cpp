@@ -2,8 +2,8 @@
 // value, the display of statement results and the disp builtin.
 #include <cstring>
 
-#include "builtins/number_format.h"
-#include "builtins/strings.h"
+#include "base/number_format.h"
+#include "base/strings.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -248,8 +248,7 @@ int DisplayNamedResult(InterpContext* ctx, int variable, bool showObjects, bool 
   char header[36];
   int length = 0;
   const char* name = GetLocalNameEntry(ctx, variable);
-  int nameLength = 0;
-  while (name && nameLength < kLocalNameBytes && name[nameLength] != '\0') ++nameLength;
+  const int nameLength = name != nullptr ? StoredNameLength(name) : 0;
   if (nameLength > 0) {
     AppendBytes(header, &length, name, nameLength, sizeof header);
     AppendCString(header, &length, " =", sizeof header);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "builtins/number_format.h"
-#include "builtins/strings.h"
+#include "base/number_format.h"
+#include "base/strings.h"
 #include "engine/context.h"
 #include "engine/identifiers.h"
 #include "engine/lists.h"

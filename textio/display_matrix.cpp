@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "builtins/number_format.h"
-#include "builtins/strings.h"
+#include "base/number_format.h"
+#include "base/strings.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
-#include "engine/convert.h"
+#include "base/convert.h"
 #include "textio/display.h"
 
 namespace oxe {

@@ -30,7 +30,7 @@ int VariablesBuiltin(InterpContext* ctx, int /*nargout*/) {
     GetVariableTable(ctx, &names, &count);
     char name[kLocalNameBytes + 1] = {};
     std::memcpy(name, names + static_cast<int64_t>(i) * kLocalNameBytes, kLocalNameBytes);
-    const int length = static_cast<int>(strnlen(name, kLocalNameBytes));
+    const int length = StoredNameLength(name);
     // Asked first, so that a variable without a value raises nothing.
     int status = IsVariableDefined(ctx, i);
     uint8_t defined = 0;
@@ -89,7 +89,7 @@ int DumpLocals(InterpContext* ctx, int fd, bool mark, int precision) {
     GetVariableTable(ctx, &names, &count);  // again after every write
     char name[kLocalNameBytes + 1] = {};
     std::memcpy(name, names + static_cast<int64_t>(i) * kLocalNameBytes, kLocalNameBytes);
-    const int length = static_cast<int>(strnlen(name, kLocalNameBytes));
+    const int length = StoredNameLength(name);
     const int32_t* own = FindVariableSlot(ctx, i, false);
     const int32_t* shared = FindVariableSlot(ctx, i, true);
     ValueEntry entry{};

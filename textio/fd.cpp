@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "builtins/number_format.h"
-#include "builtins/strings.h"
+#include "base/number_format.h"
+#include "base/strings.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/frames.h"

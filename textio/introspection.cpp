@@ -132,10 +132,6 @@ class Listing {
 
 // --- Variables ('v', 'g', 'p') -------------------------------------------------------
 
-int StoredNameLength(const char* name) {
-  return static_cast<int>(strnlen(name, kVariableNameBytes));
-}
-
 // Element records of a list-family payload.
 int CountElements(const unsigned char* payload, int32_t units) {
   int count = 0;

@@ -11,11 +11,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "builtins/number_format.h"
+#include "base/number_format.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
-#include "engine/convert.h"
+#include "base/convert.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -23,6 +23,7 @@
 #include "engine/values.h"
 #include "textio/printf.h"
 #include "textio/textio.h"
+#include "base/char_class.h"
 
 namespace oxe {
 namespace {
@@ -122,7 +123,6 @@ struct Conversion {
   int MinDigits() const { return minDigitsGiven ? precision : 1; }
 };
 
-bool IsLetter(uint16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
 bool IsOneOf(uint16_t c, const char* set) {
   for (; *set; ++set)
@@ -295,7 +295,7 @@ int WalkFormat(InterpContext* ctx, const uint16_t* format, int length, PrintfCur
     uint16_t letter = 0;
     int j = i + 1;
     while (j < length && IsOneOf(format[j], "-+# 0123456789.*")) ++j;
-    if (j < length && IsLetter(format[j])) letter = format[j];
+    if (j < length && IsNameStart(format[j])) letter = format[j];
     Conversion c;
     int k = i + 1;
     for (; k < length && IsOneOf(format[k], "-+# "); ++k) {

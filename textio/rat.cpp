@@ -2,8 +2,8 @@
 // rational display format and the rat builtin.
 #include <cmath>
 
-#include "builtins/number_format.h"
-#include "builtins/strings.h"
+#include "base/number_format.h"
+#include "base/strings.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"

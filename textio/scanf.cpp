@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "builtins/number_format.h"
+#include "base/number_format.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/push.h"
@@ -20,6 +20,7 @@
 #include "engine/status.h"
 #include "engine/values.h"
 #include "textio/fd.h"
+#include "base/char_class.h"
 
 namespace oxe {
 namespace {
@@ -27,8 +28,6 @@ namespace {
 constexpr int kUnlimited = -1;
 constexpr int kLargestWidth = 1 << 30;
 
-bool IsBlank(uint16_t c) { return c == ' ' || c == '\t'; }
-bool IsDecimalDigit(uint16_t c) { return c >= '0' && c <= '9'; }
 
 int DigitValue(uint16_t c, int base) {
   int value = -1;

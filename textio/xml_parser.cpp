@@ -1,15 +1,13 @@
 #include "textio/xml_parser.h"
+#include "base/char_class.h"
 
 #include <cstring>
 
 namespace oxe {
 namespace {
 
-bool IsBlank(char16_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsLetter(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
-bool IsNameStart(char16_t c) { return IsLetter(c) || c == '_'; }
-bool IsNameChar(char16_t c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '-' || c == '.'; }
+// XML names also take hyphens and dots after their first character.
+bool IsXmlNameChar(char16_t c) { return IsNameChar(c) || c == '-' || c == '.'; }
 
 // A CR, or an LF that no CR precedes, ends a line.
 bool EndsLine(const char16_t* text, int32_t i) {
@@ -51,7 +49,7 @@ int DecodeReference(const XmlParser* p, const char16_t* text, int32_t at, int32_
   if (literal) ++i;
   const int32_t name_start = i;
   while (i < end && text[i] != ';') {
-    if (!IsNameChar(text[i])) return kXmlBadEntity;
+    if (!IsXmlNameChar(text[i])) return kXmlBadEntity;
     ++i;
   }
   if (i >= end) return kXmlEndOfFile;
@@ -64,7 +62,7 @@ int DecodeReference(const XmlParser* p, const char16_t* text, int32_t at, int32_
     for (; j < i; ++j) {
       const char16_t c = text[j];
       uint32_t digit;
-      if (IsDigit(c)) digit = c - '0';
+      if (IsDecimalDigit(c)) digit = c - '0';
       else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
       else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
       else return kXmlInvalidLiteralEntity;
@@ -95,7 +93,7 @@ void Consume(XmlParser* p, int32_t n, int32_t lines) {
 
 // Skips blanks from *i, counting their line ends.
 void SkipBlanks(const XmlParser* p, int32_t* i, int32_t* lines) {
-  while (*i < p->fill && IsBlank(p->text[*i])) {
+  while (*i < p->fill && IsWhiteSpace(p->text[*i])) {
     if (EndsLine(p->text, *i)) ++*lines;
     ++*i;
   }
@@ -109,7 +107,7 @@ int Incomplete(bool at_end) { return at_end ? kXmlIncompleteTag : kXmlOk; }
 void SkipTrailingBlanks(XmlParser* p) {
   int32_t i = 0, lines = 0;
   bool after_cr = p->trim_after_cr != 0;
-  while (i < p->fill && IsBlank(p->text[i])) {
+  while (i < p->fill && IsWhiteSpace(p->text[i])) {
     const char16_t c = p->text[i];
     if (c == '\r' || (c == '\n' && !after_cr)) ++lines;
     after_cr = c == '\r';
@@ -131,11 +129,11 @@ int ParseTag(XmlParser* p, int32_t i, int32_t lines, bool at_end) {
   }
   if (!IsNameStart(text[i])) return kXmlBadTag;
   int32_t name = i;
-  while (i < fill && IsNameChar(text[i])) ++i;
+  while (i < fill && IsXmlNameChar(text[i])) ++i;
   if (i >= fill) return Incomplete(at_end);
   if (text[i] == ':') {
     name = ++i;
-    while (i < fill && IsNameChar(text[i])) ++i;
+    while (i < fill && IsXmlNameChar(text[i])) ++i;
     if (i >= fill) return Incomplete(at_end);
     if (i == name) return kXmlBadTag;
   }
@@ -150,7 +148,7 @@ int ParseTag(XmlParser* p, int32_t i, int32_t lines, bool at_end) {
   while (text[i] != '>' && text[i] != '/') {
     if (!IsNameStart(text[i])) return kXmlBadAttributeName;
     const int32_t attribute = i;
-    while (i < fill && (IsNameChar(text[i]) || text[i] == ':')) ++i;
+    while (i < fill && (IsXmlNameChar(text[i]) || text[i] == ':')) ++i;
     if (i >= fill) return Incomplete(at_end);
     const int32_t attribute_length = i - attribute;
     if (a + attribute_length + 1 > capacity) return kXmlAttributesTooLong;
@@ -347,7 +345,7 @@ int ParseMarkup(XmlParser* p, bool at_end, bool read_nothing) {
     Consume(p, dashes + 3, lines);
     return kXmlOk;
   }
-  if (IsNameChar(text[i + 1])) {
+  if (IsXmlNameChar(text[i + 1])) {
     bool quoted = false;
     for (int32_t k = i + 1; k < fill; ++k) {
       if (text[k] == '"') quoted = !quoted;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/number_format.h"
+#include "base/number_format.h"
 
 namespace oxe {
 namespace {

@@ -1,4 +1,4 @@
-#include "builtins/sorts.h"
+#include "base/sorts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "builtins/strings.h"
+#include "base/strings.h"
 
 #include <gtest/gtest.h>
 

@@ -1233,7 +1233,9 @@ TEST_F(Vm, TheProfilerChargesEachLineWithTheTimeUntilTheNext) {
   static TestEngine* clockOwner;
   static double now;
   clockOwner = &engine();
+  // The fake clock is the process's: other tests of this program move it.
   now = 0;
+  TestEngine::setTime(now);
   CoreBuiltins().variables = [](InterpContext* c, int) {
     now += 1;
     clockOwner->setTime(now);

@@ -40,9 +40,15 @@ TEST(LinalgLanguage, Eig) {
        "e =\n       0 +      1j\n       2         \n"},
       {"[V, D] = eig([1 1i; 0 2])",
        "V =\n       1          -0.7071         \n       0                0 + 0.7071j\nD =\n       1                0         \n       0                2         \n"},
-      // A NaN compares equal in the symmetry test: the Jacobi path, a real column.
+      // A NaN compares equal in the symmetry test: the Jacobi path, a real
+      // column, every eigenvalue of which the NaN leaves undefined.
       {"e = eig([1 NaN; 2 1])",
-       "e =\n         1\n         1\n"},
+       "e =\n       nan\n       nan\n"},
+      {"[V, D] = eig([1 NaN; NaN 2]); v = V(:)', d = diag(D)'",
+       "v =\n       nan       nan       nan       nan\nd =\n       nan       nan\n"},
+      // An infinity on the diagonal alone is an eigenvalue.
+      {"e = eig([1 0; 0 Inf])",
+       "e =\n         1\n       inf\n"},
       {"A = [1 2 0; 0 3 1; 1 0 2]; [V, D] = eig(A); r = norm(A*V - V*D) < 1e-13",
        "r =\ntrue\n"},
       {"A = [4 1i 0; -1i 2 1; 0 2 1+1i]; [V, D] = eig(A); r = norm(A*V - V*D) < 1e-13",

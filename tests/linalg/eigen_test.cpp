@@ -429,21 +429,46 @@ TEST(EigenSymmetricJacobi, ZeroDiagonalAndOneByOneMatrices) {
   EXPECT_EQ(untouched, 4.0);
 }
 
-TEST(EigenSymmetricJacobi, NaNAndInfinityEndWithinTheSweepLimit) {
+// A NaN in the matrix, or an infinity off its diagonal, leaves every
+// eigenvalue and eigenvector undefined; an infinity on the diagonal is an
+// eigenvalue of its own, the others stay finite.
+TEST(EigenSymmetricJacobi, NaNAndInfinityGiveUndefinedOrInfiniteEigenvalues) {
   for (double bad : {kNaN, kInf}) {
     for (bool diagonal : {false, true}) {
       Matrix a = RandomSymmetric(12, 91);
       if (diagonal) {
         a(4, 4) = bad;
       } else {
-        a(2, 9) = bad;
+        a(2, 9) = a(9, 2) = bad;
       }
       std::vector<double> d(12), scratch(24);
       Matrix v(12, 12);
       EigenSymmetricJacobi(a.data(), 12, d.data(), v.data(), scratch.data());
-      SUCCEED();  // ending at all is the property
+      int nans = 0, infinities = 0, finiteVectorEntries = 0;
+      for (double x : d) {
+        nans += std::isnan(x);
+        infinities += std::isinf(x);
+      }
+      for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j) finiteVectorEntries += std::isfinite(v(i, j));
+      SCOPED_TRACE(testing::Message() << "bad " << bad << (diagonal ? " on" : " off") << " the diagonal");
+      if (std::isinf(bad) && diagonal) {
+        EXPECT_EQ(nans, 0);
+        EXPECT_EQ(infinities, 1);
+      } else {
+        EXPECT_EQ(nans, 12);
+        EXPECT_EQ(finiteVectorEntries, 0);
+      }
     }
   }
+  // Read through eig: no NaN is dropped on the way.
+  Matrix b(2, 2);
+  b(0, 0) = 1;
+  b(1, 1) = 2;
+  b(0, 1) = b(1, 0) = kNaN;
+  double d[2], scratch[4];
+  EigenSymmetricJacobi(b.data(), 2, d, nullptr, scratch);
+  EXPECT_TRUE(std::isnan(d[0]) && std::isnan(d[1]));
 }
 
 }  // namespace

@@ -125,13 +125,19 @@ TEST(SimplexSolve, RandomFeasibleProgramsSatisfyTheirConstraints) {
   }
 }
 
-TEST(SimplexSolve, NaNInputEndsWithinTheIterationLimits) {
+TEST(SimplexSolve, NaNInputEndsWithinTheIterationLimitsAndShowsInTheResult) {
   Program p{"nan", 2, 2, {1, kNaN, 1, 1}, {1, 2}, {1, 1}, {0, 0}, {}, {}};
-  Solve(p);  // must return
   Program q{"nan rhs", 2, 2, {1, 1, 1, -1}, {kNaN, -1}, {1, 1}, {0, 0}, {}, {}};
-  Solve(q);
   Program r{"nan cost", 2, 2, {1, 1, 1, -1}, {1, 1}, {kNaN, 1}, {}, {}, {}};
-  Solve(r);
+  // The NaN reaches the variables it touches and no further; the solver
+  // still answers that it ended within its limits.
+  const Outcome a = Solve(p), b = Solve(q), c = Solve(r);
+  EXPECT_TRUE(a.ok && b.ok && c.ok);
+  EXPECT_TRUE(std::isnan(a.x[0]));
+  EXPECT_EQ(a.x[1], 0);
+  EXPECT_TRUE(std::isnan(b.x[0]) && std::isnan(b.x[1]));
+  EXPECT_EQ(c.x[0], 0);
+  EXPECT_EQ(c.x[1], 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/extensions.h"
 #include "engine/messages.h"
@@ -19,9 +20,40 @@ constexpr int64_t kDefaultSize = 1 << 20;
 // the machine's memory.
 constexpr int64_t kLargestTestBlock = int64_t{256} << 20;
 
+// Blocks of the default size, kept for the next engine. Tests make many
+// short-lived engines, and under the address sanitizer every fresh block of a
+// mebibyte is a new mapping with its pages faulted in and its shadow
+// poisoned: reusing them makes the suites several times faster. Stress mode
+// keeps fresh allocations, so that a stale pointer into a freed block is
+// still caught there.
+struct Spares {
+  std::vector<char*> blocks;
+  ~Spares() {
+    for (char* block : blocks) std::free(block);
+  }
+};
+std::vector<char*>& SpareBlocks() {
+  static Spares spares;
+  return spares.blocks;
+}
+constexpr size_t kMostSpareBlocks = 8;
+
 char* AllocateBlock(int64_t size) {
+  if (size == kDefaultSize && !SpareBlocks().empty()) {
+    char* block = SpareBlocks().back();
+    SpareBlocks().pop_back();
+    return block;
+  }
   // Rounded up so that aligned_alloc accepts the size.
   return static_cast<char*>(std::aligned_alloc(16, (size + 15) & ~int64_t{15}));
+}
+
+void FreeBlock(char* block, int64_t size) {
+  if (size == kDefaultSize && !StressMode() && SpareBlocks().size() < kMostSpareBlocks) {
+    SpareBlocks().push_back(block);
+    return;
+  }
+  std::free(block);
 }
 
 }  // namespace
@@ -50,7 +82,7 @@ TestEngine::TestEngine(int64_t size, bool withBaseFrame, bool withMessageTable)
     throw std::runtime_error("registering the core library failed");
 }
 
-TestEngine::~TestEngine() { std::free(block_); }
+TestEngine::~TestEngine() { FreeBlock(block_, size_); }
 
 void TestEngine::InstallHostCallbacks() {
   SetCaptureBuffer(ctx_, capture_, kCaptureCapacity, &captureLength_);

@@ -22,7 +22,7 @@
 #include "support/container_builders.h"
 #include "support/value_builders.h"
 #include "textio/dump.h"
-#include "builtins/number_format.h"
+#include "base/number_format.h"
 
 namespace oxe {
 namespace {

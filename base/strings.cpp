@@ -1,4 +1,4 @@
-#include "builtins/strings.h"
+#include "base/strings.h"
 
 namespace oxe {
 

@@ -1,4 +1,4 @@
-#include "builtins/big_uint.h"
+#include "base/big_uint.h"
 
 #include <bit>
 

@@ -7,16 +7,16 @@
 // up, dropping trailing zeros, choosing the shortest notation) is a question
 // about those digits, so the text never depends on rounding errors of
 // intermediate double arithmetic.
-#include "builtins/number_format.h"
+#include "base/number_format.h"
 
 #include <climits>
 #include <cmath>
 #include <cstring>
 
-#include "builtins/decimal_expansion.h"
-#include "builtins/format_output.h"
-#include "builtins/strings.h"
-#include "engine/convert.h"
+#include "base/decimal_expansion.h"
+#include "base/format_output.h"
+#include "base/strings.h"
+#include "base/convert.h"
 
 namespace oxe {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "builtins/big_uint.h"
+#include "base/big_uint.h"
 
 namespace oxe {
 

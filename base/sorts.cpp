@@ -1,13 +1,13 @@
 // Shell sorts: one driver for the gap sequence and the gapped insertion
 // passes, and one small kernel per element type saying how an element is
 // taken out, compared, moved up and put back.
-#include "builtins/sorts.h"
+#include "base/sorts.h"
 
 #include <climits>
 #include <cmath>
 #include <cstddef>
 
-#include "engine/convert.h"
+#include "base/convert.h"
 
 namespace oxe {
 

@@ -1,7 +1,8 @@
 // The one conversion of a double to an integer that the whole system uses.
 // NaN and values outside the 64-bit range give the most negative 64-bit
-// integer, as the original hardware conversion did; narrower integers keep the
-// low bytes of that result. Written out so that no conversion is undefined.
+// integer, the value programs and stored files have always met for them;
+// narrower integers keep the low bytes of that result. Written out so that no
+// conversion is undefined.
 #pragma once
 
 #include <cmath>

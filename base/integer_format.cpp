@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "builtins/format_output.h"
-#include "builtins/number_format.h"
+#include "base/format_output.h"
+#include "base/number_format.h"
 
 namespace oxe {
 

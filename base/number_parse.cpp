@@ -15,9 +15,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "builtins/big_uint.h"
-#include "builtins/number_format.h"
-#include "engine/convert.h"
+#include "base/big_uint.h"
+#include "base/number_format.h"
+#include "base/convert.h"
+#include "base/char_class.h"
 
 namespace oxe {
 
@@ -61,8 +62,6 @@ struct DecimalNumber {
     }
   }
 };
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The mantissa and binary exponent of a finite double >= 0, with the unit of
 // its last place: b = mantissa * 2^exponent, subnormals included.
@@ -228,19 +227,19 @@ bool ParseNumber(const char* text, int length, int* pos, double* result) {
   while (p < length && (text[p] == ' ' || text[p] == '\t')) ++p;
   bool negative = false;
   if (p < length && (text[p] == '-' || text[p] == '+')) negative = text[p++] == '-';
-  if (p >= length || !(IsDigit(text[p]) || text[p] == '.')) return false;
+  if (p >= length || !(IsDecimalDigit(text[p]) || text[p] == '.')) return false;
 
   DecimalNumber number;
-  for (; p < length && IsDigit(text[p]); ++p) number.AddIntegerDigit(text[p] - '0');
+  for (; p < length && IsDecimalDigit(text[p]); ++p) number.AddIntegerDigit(text[p] - '0');
   if (p < length && text[p] == '.') {
-    for (++p; p < length && IsDigit(text[p]); ++p) number.AddFractionDigit(text[p] - '0');
+    for (++p; p < length && IsDecimalDigit(text[p]); ++p) number.AddFractionDigit(text[p] - '0');
   }
   if (p < length && (text[p] == 'e' || text[p] == 'E')) {
     ++p;
     bool negativeExponent = false;
     if (p < length && (text[p] == '-' || text[p] == '+')) negativeExponent = text[p++] == '-';
     int64_t exponent = 0;
-    for (; p < length && IsDigit(text[p]); ++p) {
+    for (; p < length && IsDecimalDigit(text[p]); ++p) {
       exponent = exponent * 10 + (text[p] - '0');
       if (exponent > kExponentLimit) exponent = kExponentLimit;
     }

@@ -4,7 +4,7 @@
 // anti-aliasing of geometry on pictures. Values that no device coordinate can
 // hold (NaN, infinities, far beyond the device) draw nothing instead of
 // reaching an undefined conversion.
-#include "shell/platform/gdi_callbacks.h"
+#include "shell/platform/painter_callbacks.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -180,7 +180,7 @@ void DrawBoxRect(QPainter& p, const PenAndBrush& pb, int left, int top, int righ
 
 // --- Slots ------------------------------------------------------------------------------
 
-void GdiClipRect(double x0, double x1, double y0, double y1, void* user) {
+void PainterClipRect(double x0, double x1, double y0, double y1, void* user) {
   PainterDevice& d = PainterDevice::Of(user);
   int l, r, t, b;
   QRect rect;  // empty: a clip that no value can describe shows nothing
@@ -190,9 +190,9 @@ void GdiClipRect(double x0, double x1, double y0, double y1, void* user) {
   d.pushClip(rect);
 }
 
-void GdiEndClip(void* user) { PainterDevice::Of(user).popClip(); }
+void PainterEndClip(void* user) { PainterDevice::Of(user).popClip(); }
 
-void GdiPolyline(const double* x, const double* y, int n, const StyleRecord* style, void* user) {
+void PainterPolyline(const double* x, const double* y, int n, const StyleRecord* style, void* user) {
   if (n < 2 || style == nullptr) return;
   const bool fill = style->Flags & StyleFill;
   if (style->LineStyle == 0 && !fill) return;
@@ -255,7 +255,7 @@ void GdiPolyline(const double* x, const double* y, int n, const StyleRecord* sty
   flush();
 }
 
-void GdiEllipse(double cx, double cy, double rx, double ry, const StyleRecord* style, void* user) {
+void PainterEllipse(double cx, double cy, double rx, double ry, const StyleRecord* style, void* user) {
   if (style == nullptr) return;
   if (!(rx <= 5000) || !(ry <= 5000)) return;  // also NaN
   if (!(style->Flags & StyleFill) && style->LineStyle == 0) return;
@@ -300,7 +300,7 @@ Measured Measure(PainterDevice& d, const char* text, int length) {
 
 }  // namespace
 
-void GdiText(double x, double y, const char* text, int length, int flags, const uint32_t* color,
+void PainterText(double x, double y, const char* text, int length, int flags, const uint32_t* color,
              void* user) {
   PainterDevice& d = PainterDevice::Of(user);
   int ix, iy;
@@ -317,7 +317,7 @@ void GdiText(double x, double y, const char* text, int length, int flags, const 
   p.drawText(QPoint(ix + dx, iy + dy - m.descent), m.text);
 }
 
-void GdiTextExtent(const char* text, int length, double* width, double* height, double* descent,
+void PainterTextExtent(const char* text, int length, double* width, double* height, double* descent,
                    double* axisHeight, void* user) {
   if (!width && !height && !descent && !axisHeight) return;
   PainterDevice& d = PainterDevice::Of(user);
@@ -338,7 +338,7 @@ void GdiTextExtent(const char* text, int length, double* width, double* height, 
   }
 }
 
-void GdiFont(const char* name, double size, int style, const uint32_t* color, void* user) {
+void PainterFont(const char* name, double size, int style, const uint32_t* color, void* user) {
   PainterDevice& d = PainterDevice::Of(user);
   const bool noName = name == nullptr || name[0] == 0;
   if (noName && size == 0 && color == nullptr) {
@@ -372,7 +372,7 @@ void GdiFont(const char* name, double size, int style, const uint32_t* color, vo
   d.selectFont(font, color ? &ink : nullptr);
 }
 
-void GdiFocusRect(double x0, double y0, double x1, double y1, void* user) {
+void PainterFocusRect(double x0, double y0, double x1, double y1, void* user) {
   auto below = [](double v) { return !(v >= 0); };
   if ((below(x0) && below(x1)) || (x0 > 2000 && x1 > 2000) || (below(y0) && below(y1)) ||
       (y0 > 2000 && y1 > 2000))
@@ -422,7 +422,7 @@ void GdiFocusRect(double x0, double y0, double x1, double y1, void* user) {
   p.setFont(d.currentFont());
 }
 
-void GdiImage(double x, double y, int columns, int rows, int pixelWidth, int pixelHeight,
+void PainterImage(double x, double y, int columns, int rows, int pixelWidth, int pixelHeight,
               const uint8_t* red, const uint8_t* green, const uint8_t* blue, void* user) {
   if (pixelWidth < 1 || pixelHeight < 1 || columns < 1 || rows < 1 || red == nullptr) return;
   const int64_t width = int64_t{columns} * pixelWidth;
@@ -447,7 +447,7 @@ void GdiImage(double x, double y, int columns, int rows, int pixelWidth, int pix
   }
 }
 
-void GdiResolutionFactors(double* xFactor, double* yFactor, void*) {
+void PainterResolutionFactors(double* xFactor, double* yFactor, void*) {
   if (xFactor) *xFactor = 1.0;
   if (yFactor) *yFactor = 1.0;
 }
@@ -457,17 +457,17 @@ void GdiResolutionFactors(double* xFactor, double* yFactor, void*) {
 namespace {
 
 constexpr DrawingCallbacks Record(double layoutUnit) {
-  return DrawingCallbacks{GdiClipRect,
-                          GdiEndClip,
-                          GdiPolyline,
-                          GdiEllipse,
+  return DrawingCallbacks{PainterClipRect,
+                          PainterEndClip,
+                          PainterPolyline,
+                          PainterEllipse,
                           nullptr,
-                          GdiText,
-                          GdiTextExtent,
-                          GdiFont,
-                          GdiFocusRect,
-                          GdiImage,
-                          GdiResolutionFactors,
+                          PainterText,
+                          PainterTextExtent,
+                          PainterFont,
+                          PainterFocusRect,
+                          PainterImage,
+                          PainterResolutionFactors,
                           nullptr,
                           {5.0, 0.5, 1.5, 1.5},
                           {1.0, 1.0},

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "figures/styles.h"
-#include "shell/platform/gdi_callbacks.h"
+#include "shell/platform/painter_callbacks.h"
 #include "shell/platform/painter_device.h"
 
 namespace oxe::shell {
@@ -69,16 +69,16 @@ int InkCount(const QImage& image) {
 
 void Segment(Picture& p, double x0, double y0, double x1, double y1, const StyleRecord& s) {
   const double x[2] = {x0, x1}, y[2] = {y0, y1};
-  GdiPolyline(x, y, 2, &s, p.user());
+  PainterPolyline(x, y, 2, &s, p.user());
 }
 
-TEST(GdiRecords, SlotsAndMetrics) {
+TEST(PainterRecords, SlotsAndMetrics) {
   for (const DrawingCallbacks* r :
        {static_cast<const DrawingCallbacks*>(&ScreenDrawingCallbacks), &PrinterDrawingCallbacks}) {
-    EXPECT_EQ(r->ClipRect, &GdiClipRect);
-    EXPECT_EQ(r->Polyline, &GdiPolyline);
-    EXPECT_EQ(r->FocusRect, &GdiFocusRect);
-    EXPECT_EQ(r->ResolutionFactors, &GdiResolutionFactors);
+    EXPECT_EQ(r->ClipRect, &PainterClipRect);
+    EXPECT_EQ(r->Polyline, &PainterPolyline);
+    EXPECT_EQ(r->FocusRect, &PainterFocusRect);
+    EXPECT_EQ(r->ResolutionFactors, &PainterResolutionFactors);
     EXPECT_EQ(r->Unused5, nullptr);
     EXPECT_EQ(r->Unused12, nullptr);
     EXPECT_EQ(r->MarginFactors[0], 5.0);
@@ -97,12 +97,12 @@ TEST(GdiRecords, SlotsAndMetrics) {
   EXPECT_EQ(PrinterDrawingCallbacks.LayoutUnit[1], 24.0);
   double fx = 0, fy = 0;
   Picture p;
-  GdiResolutionFactors(&fx, &fy, p.user());
+  PainterResolutionFactors(&fx, &fy, p.user());
   EXPECT_EQ(fx, 1.0);
   EXPECT_EQ(fy, 1.0);
 }
 
-TEST(GdiPolyline, WhatIsDrawnAndSkipped) {
+TEST(PainterPolyline, WhatIsDrawnAndSkipped) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::nan("");
   struct Case {
@@ -130,16 +130,16 @@ TEST(GdiPolyline, WhatIsDrawnAndSkipped) {
   // One point, or a style with neither line nor fill, draws nothing.
   Picture one;
   const double x[1] = {5}, y[1] = {5};
-  GdiPolyline(x, y, 1, nullptr, one.user());
+  PainterPolyline(x, y, 1, nullptr, one.user());
   StyleRecord s = Line();
-  GdiPolyline(x, y, 1, &s, one.user());
+  PainterPolyline(x, y, 1, &s, one.user());
   StyleRecord none = Line(0);
   none.Marker = 'o';
   Segment(one, 0, 0, 50, 50, none);
   EXPECT_EQ(InkCount(one.done()), 0);
 }
 
-TEST(GdiPolyline, ColoursUseTheLowThreeBytes) {
+TEST(PainterPolyline, ColoursUseTheLowThreeBytes) {
   Picture p;
   Segment(p, 0, 0, 10, 0, Line('_', 0x12345678));
   EXPECT_EQ(p.done().pixel(3, 0), qRgb(0x78, 0x56, 0x34));
@@ -163,7 +163,7 @@ std::string Runs(const QImage& image, int y, int x0, int x1) {
   return out;
 }
 
-TEST(GdiPolyline, PatternsOnlyAtWidthOne) {
+TEST(PainterPolyline, PatternsOnlyAtWidthOne) {
   struct Case {
     uint8_t lineStyle;
     int32_t width;
@@ -186,7 +186,7 @@ TEST(GdiPolyline, PatternsOnlyAtWidthOne) {
   }
 }
 
-TEST(GdiPolyline, DefaultWidthsFollowBoldnessAndThickLines) {
+TEST(PainterPolyline, DefaultWidthsFollowBoldnessAndThickLines) {
   struct Case {
     bool thick;
     uint8_t flags;
@@ -210,19 +210,19 @@ TEST(GdiPolyline, DefaultWidthsFollowBoldnessAndThickLines) {
   SetThickLines(false);
 }
 
-TEST(GdiPolyline, FilledPolygons) {
+TEST(PainterPolyline, FilledPolygons) {
   Picture p;
   StyleRecord s = Line(0);
   s.Flags = StyleFill;
   s.FillColor = 0xFF0000FF;  // red
   const double x[4] = {10, 30, 30, 10}, y[4] = {10, 10, 30, 30};
-  GdiPolyline(x, y, 4, &s, p.user());
+  PainterPolyline(x, y, 4, &s, p.user());
   // A huge polygon is clipped in doubles and still covers the picture.
   const double bx[3] = {-1e200, 1e200, 0}, by[3] = {119, 119, -1e200};
   StyleRecord blue = s;
   blue.FillColor = 0xFFFF0000;
   Picture q(40, 40);
-  GdiPolyline(bx, by, 3, &blue, q.user());
+  PainterPolyline(bx, by, 3, &blue, q.user());
   const QImage& image = p.done();
   EXPECT_EQ(image.pixel(20, 20), qRgb(255, 0, 0));
   EXPECT_EQ(image.pixel(5, 5), kWhite);
@@ -230,11 +230,11 @@ TEST(GdiPolyline, FilledPolygons) {
   // A non-finite vertex leaves the fill out.
   Picture r;
   const double nx[3] = {0, std::nan(""), 50}, ny[3] = {0, 50, 50};
-  GdiPolyline(nx, ny, 3, &s, r.user());
+  PainterPolyline(nx, ny, 3, &s, r.user());
   EXPECT_EQ(InkCount(r.done()), 0);
 }
 
-TEST(GdiEllipse, SmallAndLargeRadii) {
+TEST(PainterEllipse, SmallAndLargeRadii) {
   StyleRecord outline = Line();
   struct Case {
     const char* what;
@@ -254,7 +254,7 @@ TEST(GdiEllipse, SmallAndLargeRadii) {
   };
   for (const Case& c : cases) {
     Picture p;
-    GdiEllipse(c.cx, c.cy, c.rx, c.ry, &outline, p.user());
+    PainterEllipse(c.cx, c.cy, c.rx, c.ry, &outline, p.user());
     const QImage& image = p.done();
     EXPECT_EQ(InkBox(image), c.box) << c.what;
     if (c.count >= 0) {
@@ -266,41 +266,41 @@ TEST(GdiEllipse, SmallAndLargeRadii) {
   StyleRecord fill = Line(0);
   fill.Flags = StyleFill;
   fill.FillColor = 0xFF00FF00;
-  GdiEllipse(50, 50, 10, 10, &fill, f.user());
+  PainterEllipse(50, 50, 10, 10, &fill, f.user());
   EXPECT_EQ(f.done().pixel(50, 50), qRgb(0, 255, 0));
   // Neither line nor fill: nothing.
   Picture n;
   StyleRecord bare = Line(0);
-  GdiEllipse(50, 50, 10, 10, &bare, n.user());
+  PainterEllipse(50, 50, 10, 10, &bare, n.user());
   EXPECT_EQ(InkCount(n.done()), 0);
 }
 
-TEST(GdiClip, NestedClipsAndTheirArgumentOrder) {
+TEST(PainterClip, NestedClipsAndTheirArgumentOrder) {
   StyleRecord fill = Line(0);
   fill.Flags = StyleFill;
   const double x[4] = {0, 200, 200, 0}, y[4] = {0, 0, 120, 120};
   {
     Picture p;
     // x0, x1, y0, y1, either order.
-    GdiClipRect(30, 10, 40, 50, p.user());
-    GdiPolyline(x, y, 4, &fill, p.user());
-    GdiEndClip(p.user());
+    PainterClipRect(30, 10, 40, 50, p.user());
+    PainterPolyline(x, y, 4, &fill, p.user());
+    PainterEndClip(p.user());
     EXPECT_EQ(InkBox(p.done()), QRect(10, 40, 20, 10));
   }
   {
     Picture p;
-    GdiClipRect(0, 50, 0, 50, p.user());
-    GdiClipRect(40, 100, 40, 100, p.user());
-    GdiPolyline(x, y, 4, &fill, p.user());
-    GdiEndClip(p.user());
+    PainterClipRect(0, 50, 0, 50, p.user());
+    PainterClipRect(40, 100, 40, 100, p.user());
+    PainterPolyline(x, y, 4, &fill, p.user());
+    PainterEndClip(p.user());
     EXPECT_EQ(p.device->clipDepth(), 1);
     fill.FillColor = 0xFF0000FF;
     Segment(p, 0, 0, 0, 0, fill);
-    GdiEndClip(p.user());
-    GdiEndClip(p.user());  // unpaired: ignored
+    PainterEndClip(p.user());
+    PainterEndClip(p.user());  // unpaired: ignored
     const double lx[2] = {0, 200}, ly[2] = {100, 100};
     StyleRecord line = Line();
-    GdiPolyline(lx, ly, 2, &line, p.user());
+    PainterPolyline(lx, ly, 2, &line, p.user());
     const QImage& image = p.done();
     EXPECT_EQ(InkBox(image.copy(0, 0, 200, 99)), QRect(40, 40, 10, 10));
     EXPECT_EQ(image.pixel(150, 100), kBlack) << "no clip after both ends";
@@ -316,15 +316,15 @@ TEST(GdiClip, NestedClipsAndTheirArgumentOrder) {
   };
   for (const Far& f : far) {
     Picture p;
-    GdiClipRect(f.x0, f.x1, f.y0, f.y1, p.user());
-    GdiPolyline(x, y, 4, &fill, p.user());
-    GdiEndClip(p.user());
+    PainterClipRect(f.x0, f.x1, f.y0, f.y1, p.user());
+    PainterPolyline(x, y, 4, &fill, p.user());
+    PainterEndClip(p.user());
     EXPECT_EQ(p.device->clipDepth(), 0);
     EXPECT_EQ(InkBox(p.done()), f.box) << f.what;
   }
 }
 
-TEST(GdiFocusRect, DrawnCulledAndUndone) {
+TEST(PainterFocusRect, DrawnCulledAndUndone) {
   struct Case {
     double x0, y0, x1, y1;
     bool drawn;
@@ -340,25 +340,25 @@ TEST(GdiFocusRect, DrawnCulledAndUndone) {
     p.device->painter().end();
     const QImage before = p.image.copy();
     p.device = std::make_unique<PainterDevice>(&p.image);
-    GdiFocusRect(c.x0, c.y0, c.x1, c.y1, p.user());
+    PainterFocusRect(c.x0, c.y0, c.x1, c.y1, p.user());
     p.device->finish();
     EXPECT_EQ(p.image != before, c.drawn) << c.x0 << " " << c.x1;
     p.device = std::make_unique<PainterDevice>(&p.image);
-    GdiFocusRect(c.x0, c.y0, c.x1, c.y1, p.user());
+    PainterFocusRect(c.x0, c.y0, c.x1, c.y1, p.user());
     EXPECT_TRUE(p.done() == before) << "twice restores the picture";
   }
   // Corners are (x0, y0) and (x1, y1): the outline lies on x 10 and 49.
   Picture p;
-  GdiFocusRect(10, 20, 50, 60, p.user());
+  PainterFocusRect(10, 20, 50, 60, p.user());
   EXPECT_EQ(InkBox(p.done()), QRect(10, 20, 40, 40));
 }
 
-TEST(GdiImage, BlocksGreyAndRefusedSizes) {
+TEST(PainterImage, BlocksGreyAndRefusedSizes) {
   const uint8_t red[4] = {255, 0, 10, 200}, green[4] = {0, 255, 20, 200},
                 blue[4] = {0, 0, 30, 200};
   {
     Picture p;
-    GdiImage(5.7, 7.2, 2, 2, 3, 2, red, green, blue, p.user());
+    PainterImage(5.7, 7.2, 2, 2, 3, 2, red, green, blue, p.user());
     const QImage& image = p.done();
     EXPECT_EQ(InkBox(image), QRect(5, 7, 6, 4));
     for (int y = 7; y < 11; ++y)
@@ -369,7 +369,7 @@ TEST(GdiImage, BlocksGreyAndRefusedSizes) {
   }
   {
     Picture p;
-    GdiImage(0, 0, 2, 2, 1, 1, red, nullptr, blue, p.user());
+    PainterImage(0, 0, 2, 2, 1, 1, red, nullptr, blue, p.user());
     const QImage& image = p.done();
     EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(1, 0), qRgb(0, 0, 0));
@@ -381,12 +381,12 @@ TEST(GdiImage, BlocksGreyAndRefusedSizes) {
                  {1 << 20, 1, 1 << 12, 1}, {1, 1 << 16, 1, 1 << 16}};
   for (const Refused& r : refused) {
     Picture p;
-    GdiImage(0, 0, r.columns, r.rows, r.pw, r.ph, red, green, blue, p.user());
+    PainterImage(0, 0, r.columns, r.rows, r.pw, r.ph, red, green, blue, p.user());
     EXPECT_EQ(InkCount(p.done()), 0) << r.columns << " " << r.pw;
   }
 }
 
-TEST(GdiFont, FamiliesSizesAndTheInitialFont) {
+TEST(PainterFont, FamiliesSizesAndTheInitialFont) {
   struct Case {
     const char* name;
     const char* family;
@@ -395,7 +395,7 @@ TEST(GdiFont, FamiliesSizesAndTheInitialFont) {
                {"DejaVu Serif", "DejaVu Serif"}};
   for (const Case& c : cases) {
     Picture p;
-    GdiFont(c.name, 20, 0, nullptr, p.user());
+    PainterFont(c.name, 20, 0, nullptr, p.user());
     EXPECT_EQ(QFontInfo(p.device->currentFont()).family().toStdString(), c.family)
         << (c.name ? c.name : "(null)");
     EXPECT_EQ(p.device->currentFont().pixelSize(), 20);
@@ -404,22 +404,22 @@ TEST(GdiFont, FamiliesSizesAndTheInitialFont) {
   EXPECT_EQ(QFontInfo(p.device->currentFont()).family().toStdString(), "DejaVu Sans");
   EXPECT_EQ(p.device->currentFont().pixelSize(), 11);
   const uint32_t red = 0xFF0000FF;
-  GdiFont("Times", 30, 1 | 2 | 4, &red, p.user());
+  PainterFont("Times", 30, 1 | 2 | 4, &red, p.user());
   EXPECT_TRUE(p.device->currentFont().bold());
   EXPECT_TRUE(p.device->currentFont().italic());
   EXPECT_TRUE(p.device->currentFont().underline());
   ASSERT_NE(p.device->fontColor(), nullptr);
   for (const char* none : {static_cast<const char*>(nullptr), ""}) {
-    GdiFont("Times", 30, 1, &red, p.user());
-    GdiFont(none, 0, 0, nullptr, p.user());
+    PainterFont("Times", 30, 1, &red, p.user());
+    PainterFont(none, 0, 0, nullptr, p.user());
     EXPECT_EQ(p.device->currentFont().pixelSize(), 11);
     EXPECT_FALSE(p.device->currentFont().bold());
     EXPECT_EQ(p.device->fontColor(), nullptr);
   }
   // A size with no name keeps the default face; absurd sizes fall back.
-  GdiFont(nullptr, 1e300, 0, nullptr, p.user());
+  PainterFont(nullptr, 1e300, 0, nullptr, p.user());
   EXPECT_EQ(p.device->currentFont().pixelSize(), 11);
-  GdiFont(nullptr, std::nan(""), 0, &red, p.user());
+  PainterFont(nullptr, std::nan(""), 0, &red, p.user());
   EXPECT_EQ(p.device->currentFont().pixelSize(), 11);
 }
 
@@ -432,7 +432,7 @@ Cell Measure(Picture& p, const char* text) {
   return {m.horizontalAdvance(QString::fromUtf8(text)), m.height()};
 }
 
-TEST(GdiText, PlacementAgainstTheMeasuredBox) {
+TEST(PainterText, PlacementAgainstTheMeasuredBox) {
   const char* text = "Hg0";
   struct Case {
     int flags;
@@ -450,7 +450,7 @@ TEST(GdiText, PlacementAgainstTheMeasuredBox) {
   };
   for (const Case& c : cases) {
     Picture p;
-    GdiText(100, 60, text, 3, c.flags, nullptr, p.user());
+    PainterText(100, 60, text, 3, c.flags, nullptr, p.user());
     const QRect ink = InkBox(p.done());
     const QRect box(100 + c.left, 60 + c.top, w, h);
     SCOPED_TRACE("flags " + std::to_string(c.flags));
@@ -462,7 +462,7 @@ TEST(GdiText, PlacementAgainstTheMeasuredBox) {
   }
 }
 
-TEST(GdiText, Colours) {
+TEST(PainterText, Colours) {
   const uint32_t blue = 0xFFFF0000, green = 0xFF00FF00;
   auto darkest = [](const QImage& image) {
     QRgb best = kWhite;
@@ -476,23 +476,23 @@ TEST(GdiText, Colours) {
     return best;
   };
   Picture p;
-  GdiFont(nullptr, 30, 1, &green, p.user());
-  GdiText(50, 50, "M", 1, 0, &blue, p.user());  // the passed colour wins
-  GdiText(150, 50, "M", 1, 0, nullptr, p.user());  // then the font's
-  GdiFont(nullptr, 0, 0, nullptr, p.user());
-  GdiText(100, 100, "M", 1, 0, nullptr, p.user());  // then black
+  PainterFont(nullptr, 30, 1, &green, p.user());
+  PainterText(50, 50, "M", 1, 0, &blue, p.user());  // the passed colour wins
+  PainterText(150, 50, "M", 1, 0, nullptr, p.user());  // then the font's
+  PainterFont(nullptr, 0, 0, nullptr, p.user());
+  PainterText(100, 100, "M", 1, 0, nullptr, p.user());  // then black
   const QImage& image = p.done();
   EXPECT_EQ(darkest(image.copy(0, 0, 100, 80)), qRgb(0, 0, 255));
   EXPECT_EQ(qGreen(darkest(image.copy(100, 0, 100, 80))), 255);
   EXPECT_EQ(darkest(image.copy(60, 81, 80, 39)), kBlack);
 }
 
-TEST(GdiTextExtent, MeasuresInTheCurrentFont) {
+TEST(PainterTextExtent, MeasuresInTheCurrentFont) {
   Picture p;
-  GdiFont("Times", 40, 0, nullptr, p.user());
+  PainterFont("Times", 40, 0, nullptr, p.user());
   const Cell cell = Measure(p, "Wide text");
   double w = 0, h = 0, d = 1, a = 0;
-  GdiTextExtent("Wide text", 9, &w, &h, &d, &a, p.user());
+  PainterTextExtent("Wide text", 9, &w, &h, &d, &a, p.user());
   EXPECT_EQ(w, cell.width);
   EXPECT_DOUBLE_EQ(h, cell.height * 1.1);
   EXPECT_LT(d, 0);
@@ -501,13 +501,13 @@ TEST(GdiTextExtent, MeasuresInTheCurrentFont) {
   EXPECT_NEAR(a, 0.4 * m.ascent(), 0.5 * m.ascent() * 0.1);
   // Only the outputs asked for are written; none asked is no work.
   double only = -1;
-  GdiTextExtent("x", 1, nullptr, &only, nullptr, nullptr, p.user());
+  PainterTextExtent("x", 1, nullptr, &only, nullptr, nullptr, p.user());
   EXPECT_GT(only, 0);
-  GdiTextExtent("x", 1, nullptr, nullptr, nullptr, nullptr, p.user());
+  PainterTextExtent("x", 1, nullptr, nullptr, nullptr, nullptr, p.user());
   // The byte length counts, not a terminator.
   double w3 = 0, w6 = 0;
-  GdiTextExtent("abcdef", 3, &w3, nullptr, nullptr, nullptr, p.user());
-  GdiTextExtent("abcdef", 6, &w6, nullptr, nullptr, nullptr, p.user());
+  PainterTextExtent("abcdef", 3, &w3, nullptr, nullptr, nullptr, p.user());
+  PainterTextExtent("abcdef", 6, &w6, nullptr, nullptr, nullptr, p.user());
   EXPECT_LT(w3, w6);
 }
 
@@ -516,9 +516,9 @@ TEST(PrepareFigureDC, FillsTheClipBoxWithTheWindowColour) {
   image.fill(qRgb(1, 2, 3));
   {
     PainterDevice d(&image);
-    GdiClipRect(10, 20, 10, 20, d.user());
+    PainterClipRect(10, 20, 10, 20, d.user());
     PrepareFigureDC(d);
-    GdiEndClip(d.user());
+    PainterEndClip(d.user());
   }
   const QRgb window = QGuiApplication::palette().color(QPalette::Base).rgb();
   EXPECT_EQ(image.pixel(15, 15), window);
@@ -540,12 +540,12 @@ TEST(Preferences, BackgroundColour) {
 void DrawSample(PainterDevice& d) {
   StyleRecord s = Line('_', 0xFF0000FF);
   const double x[3] = {10, 100, 150}, y[3] = {10, 80, 20};
-  GdiPolyline(x, y, 3, &s, d.user());
-  GdiEllipse(60, 60, 20, 10, &s, d.user());
-  GdiText(20, 20, "Hello figure", 12, 1 | 4, nullptr, d.user());
-  GdiFocusRect(5, 5, 50, 50, d.user());
+  PainterPolyline(x, y, 3, &s, d.user());
+  PainterEllipse(60, 60, 20, 10, &s, d.user());
+  PainterText(20, 20, "Hello figure", 12, 1 | 4, nullptr, d.user());
+  PainterFocusRect(5, 5, 50, 50, d.user());
   const uint8_t grey[4] = {0, 80, 160, 240};
-  GdiImage(150, 80, 2, 2, 4, 4, grey, nullptr, nullptr, d.user());
+  PainterImage(150, 80, 2, 2, 4, 4, grey, nullptr, nullptr, d.user());
 }
 
 TEST(VectorDevices, SvgHoldsItsTextAndParses) {

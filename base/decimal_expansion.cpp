@@ -1,9 +1,9 @@
-#include "builtins/decimal_expansion.h"
+#include "base/decimal_expansion.h"
 
 #include <bit>
 #include <cmath>
 
-#include "engine/convert.h"
+#include "base/convert.h"
 
 namespace oxe {
 

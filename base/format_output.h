@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "builtins/strings.h"
+#include "base/strings.h"
 
 namespace oxe {
 
