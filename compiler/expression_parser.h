@@ -67,6 +67,13 @@ inline constexpr int kLevelRange = 12;
 inline constexpr int kLevelOrElse = 13;
 inline constexpr int kLevelChain = 25;
 
+// Counts of values travel in signed 16-bit operands: a matrix row that
+// holds more is joined in several concatenations, and any other count
+// beyond it is refused as too large. A call or index keeps
+// a few values of margin for the words it adds (its name, a named marker).
+inline constexpr int kMaxValueCount = INT16_MAX;
+inline constexpr int kMaxArgumentCount = INT16_MAX - 3;
+
 // Row numbers of the operator table the parser refers to.
 inline constexpr int kRowVertcat = 0;
 inline constexpr int kRowColon = 2;

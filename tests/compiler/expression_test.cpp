@@ -262,6 +262,9 @@ TEST_F(ExpressionTest, MatrixAndListLiterals) {
   // Rows joined by vertcat, which takes a count of inputs.
   EXPECT_EQ(Code("[1,2;3,4]"), (Words{2, 15, 2, 67, 2, 15, 3, 15, 4, 67, 2, 68, 2}));
   EXPECT_EQ(Code("[a;b;c]"), (Words{96, 0, 67, 1, 96, 1, 67, 1, 68, 2, 96, 2, 67, 1, 68, 2}));
+  // "end" counts the rows joined so far, which wait on the stack.
+  EXPECT_EQ(Code("x([a;b;end])"),
+            (Words{116, 3, 96, 0, 67, 1, 96, 1, 67, 1, 68, 2, 113, 1, 1, 1, 67, 1, 68, 2, 119, 1, 0, 1}));
   EXPECT_EQ(Code("{a,'x'}"), (Words{96, 0, 34, 1, 'x', 71, 2}));
 }
 
@@ -300,6 +303,8 @@ TEST_F(ExpressionTest, SyntaxErrors) {
       {"!a", kUnrecognizedToken},  {"a!b", kUnrecognizedToken},   {"\"a\"", kUnrecognizedToken},
       {"a;b", kUnexpectedSemicolon}, {":", kUnexpectedColon},     {"(a=1)", kUnrecognizedToken},
       {"a)", kUnexpectedExprEnd},  {"(a]", kUnexpectedRightBracket},
+      // A row separator needs a row after it.
+      {"[a;]", kUnexpectedRightBracket}, {"{a;}", kUnexpectedRightBrace},
   };
   for (const Row& row : rows) EXPECT_EQ(Status(row.text), row.status) << row.text;
   // A ',' at the top leaves the position on it, for callers that compile
