@@ -204,12 +204,20 @@ int EvalText(InterpContext* ctx, const char* text, int length, int nargout,
   const int frameOutputs = returnVariables ? 1 : nargout;
   int pushed = -1;  // the frame this call pushed
 
+  // A failure leaves the execution position where the call found it: the
+  // running code that called eval goes on from there, to repeat the call
+  // after the block has grown or to reach a try handler.
+  auto restorePosition = [&] {
+    ctx->segmentKind = caller.segmentKind;
+    ctx->segmentFlag = caller.segmentFlag;
+    ctx->execOffset = caller.execOffset;
+  };
   auto fail = [&](int status) {
     if (pushed >= 0) UnwindFrames(ctx, pushed);
     // A lack of room is no error yet: the host grows the block and repeats
     // the call, and the last error stays what it was.
     if (!AnsweredToHost(ctx, status)) KeepAsLastError(ctx, status);
-    ctx->segmentKind = SEGMENT_NONE;
+    restorePosition();
     return status;
   };
 
@@ -305,7 +313,7 @@ int EvalText(InterpContext* ctx, const char* text, int length, int nargout,
     status = LoadPendingFunctions(ctx, false);
     if (status != kOk && status != kFunctionNotFound) {
       UnwindFrames(ctx, pushed);
-      ctx->segmentKind = SEGMENT_NONE;
+      restorePosition();
       return status;
     }
   }

@@ -373,8 +373,13 @@ int FinishExpression(ExpressionParser& p, int* resultCount) {
 
 // --- Shared services -----------------------------------------------------------------
 
+int StackFull(const ExpressionParser& p) {
+  return p.depth + 1 >= kMaxExprEntries ? kTooManyNestedSubexpr : kCompilationOverflow;
+}
+
 int PushEntry(ExpressionParser& p, int level, int kind, int target, int count) {
-  if (int64_t{p.depth + 1} * kExprEntryWords >= p.capacityWords) return kTooManyNestedSubexpr;
+  if (int64_t{p.depth + 1} * kExprEntryWords >= p.capacityWords || p.depth + 1 >= kMaxExprEntries)
+    return StackFull(p);
   p.stack[p.depth++] = ExprStackEntry{level, kind, -1, target, 0, count, 0};
   return kOk;
 }
@@ -554,8 +559,8 @@ int GenerateExpressionCode(CompilerState& state, const char* text, int* position
   if (targetInstruction != nullptr) *targetInstruction = -1;
   int status = kOk;
   while (status == kOk && p.pos < p.end) {
-    if (int64_t{p.depth + 1} * kExprEntryWords >= p.capacityWords) {
-      status = kTooManyNestedSubexpr;
+    if (int64_t{p.depth + 1} * kExprEntryWords >= p.capacityWords || p.depth + 1 >= kMaxExprEntries) {
+      status = StackFull(p);
       break;
     }
     status = p.expectOperand ? CompileOperand(p) : CompileAfterOperand(p);

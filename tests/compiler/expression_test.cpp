@@ -52,6 +52,7 @@ struct Options {
   int flags = 0;
   int level = 1;
   std::vector<std::string> variables = {"a", "b", "c", "x", "y", "z"};
+  int stackEntries = 64;  // room of the operator stack
 };
 
 class ExpressionTest : public ::testing::Test {
@@ -65,7 +66,7 @@ class ExpressionTest : public ::testing::Test {
     for (size_t i = 0; i < setup.variables.size(); ++i)
       std::memcpy(names.data() + 32 * i, setup.variables[i].data(), setup.variables[i].size());
     Words buffer(4096, 0x5555);
-    std::vector<int32_t> stack(7 * 64);
+    std::vector<int32_t> stack(7 * static_cast<size_t>(setup.stackEntries));
     CompilerState state{};
     state.context = c;
     state.compileMode = kModeScript;
@@ -315,8 +316,17 @@ TEST_F(ExpressionTest, SyntaxErrors) {
   EXPECT_EQ(list.code, (Words{96, 0}));
 }
 
+// The operator stack is the free part of the type stack: a stack short of
+// room is a lack of room, which the host cures by growing the block; only
+// past a depth that no sensible expression reaches is it an error.
 TEST_F(ExpressionTest, TooDeepNestingIsRefused) {
-  EXPECT_EQ(Status(std::string(100, '(') + "a" + std::string(100, ')')), kTooManyNestedSubexpr);
+  const std::string nested = std::string(100, '(') + "a" + std::string(100, ')');
+  EXPECT_EQ(Status(nested), kCompilationOverflow);
+  Options roomy;
+  roomy.stackEntries = 5000;
+  EXPECT_EQ(Status(nested, roomy), kOk);
+  EXPECT_EQ(Status(std::string(4200, '-') + "a", roomy), kTooManyNestedSubexpr);
+  EXPECT_EQ(Status(std::string(4000, '-') + "a", roomy), kOk);
 }
 
 TEST_F(ExpressionTest, NoExpressionWritesBeyondItsCodeBuffer) {

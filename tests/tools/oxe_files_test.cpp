@@ -2,6 +2,7 @@
 // the directory of the main file: each case writes its files to a fresh
 // temporary directory, runs the built runner on main.oxe and compares what
 // it printed and its exit status.
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -153,6 +154,26 @@ TEST(OxeFiles, ProgramsReadAndWriteFilesOfTheirOwn) {
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_EQ(outcome.out, "one two 2 2 3");
   EXPECT_EQ(ReadAll(fs::path(dir.MainPath()).parent_path() / "notes.txt"), "one\r\ntwo\r\n");
+}
+
+// Recursion through eval goes as deep as the block allows (8 MiB here) and
+// ends in a lack of room: an error that a try catches, or that ends the
+// program with exit status 1.
+TEST(OxeFiles, RecursionThroughEvalEndsInAnError) {
+  const char* deeper = "function r = deeper(n)\nr = eval('deeper(n + 1)');\n";
+  const Case cases[] = {
+      {"uncaught", "deeper(1)\ndisp(1)", 1, "", "overflow"},
+      {"caught", "try\n  deeper(1)\ncatch\n  disp('caught')\nend", 0, "caught\n", ""},
+  };
+  setenv("OXE_MEM_MAX", "8388608", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramDirectory dir;
+    dir.Write("deeper.oxe", deeper);
+    dir.Write("main.oxe", c.main);
+    oxe::test::ExpectOutcome(dir.Run({dir.MainPath()}, false), c);
+  }
+  unsetenv("OXE_MEM_MAX");
 }
 
 }  // namespace
