@@ -215,8 +215,13 @@ int EvalText(InterpContext* ctx, const char* text, int length, int nargout,
   auto fail = [&](int status) {
     if (pushed >= 0) UnwindFrames(ctx, pushed);
     // A lack of room is no error yet: the host grows the block and repeats
-    // the call, and the last error stays what it was.
-    if (!AnsweredToHost(ctx, status)) KeepAsLastError(ctx, status);
+    // the call, and the last error stays what it was. Running code that
+    // called eval takes an error as one of its own instruction's: with its
+    // message still pending and located where the eval was called.
+    if (!AnsweredToHost(ctx, status)) {
+      if (saveSegment) ResetErrorLocation(ctx);
+      else KeepAsLastError(ctx, status);
+    }
     restorePosition();
     return status;
   };

@@ -156,6 +156,31 @@ TEST(OxeFiles, ProgramsReadAndWriteFilesOfTheirOwn) {
   EXPECT_EQ(ReadAll(fs::path(dir.MainPath()).parent_path() / "notes.txt"), "one\r\ntwo\r\n");
 }
 
+// A compile error names the function file and the line where it was found,
+// the function being compiled when it is first called; a bracket left open
+// is named where it was opened.
+TEST(OxeFiles, CompileErrorsAreLocatedInTheirFiles) {
+  const Files files = {
+      {"quote.oxe", "function quote()\nx = 'abc\n"},
+      {"open.oxe", "function open()\ny = 1;\nx = [1 2\ny = 3\n"},
+  };
+  const Case cases[] = {
+      {"a string without its right quote", "disp(1)\nquote()", 1, "         1\n",
+       "String without right quote (quote;2)"},
+      {"a bracket left open in a function file", "disp(1)\nopen()", 1, "         1\n",
+       "Unbounded language construct '[' (open;3)"},
+      {"a bracket left open in the main file", "x = 1;\ny = [1 2\nz = 3\n", 1, "",
+       "Unbounded language construct '[' (2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramDirectory dir;
+    for (const auto& [name, text] : files) dir.Write(name, text);
+    dir.Write("main.oxe", c.main);
+    oxe::test::ExpectOutcome(dir.Run({dir.MainPath()}, false), c);
+  }
+}
+
 // Recursion through eval goes as deep as the block allows (8 MiB here) and
 // ends in a lack of room: an error that a try catches, or that ends the
 // program with exit status 1.
