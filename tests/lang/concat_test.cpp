@@ -187,6 +187,11 @@ TEST(Concatenation, LongLiterals) {
       // Many operands in one call.
       {"x = vertcat(" + Repeated("{1}", 30000, ",") + "); disp(size(x))", "     30000         1\n"},
       {"x = vertcat(" + Repeated("1", 30000, ",") + "); disp(size(x))", "     30000         1\n"},
+      // Values of a sequence are counted when it is expanded: as many as a
+      // call's 16-bit count holds, or too many.
+      {"c = num2cell(1:40000); x = [c{:}]; disp(size(x))", "         1     40000\n"},
+      {"c = num2cell(1:32767); x = vertcat(c{:}); disp(size(x))", "     32767         1\n"},
+      {"c = num2cell(1:40000); x = vertcat(c{:})", "", kTooManyArgin, "Too many input arguments"},
       {"x = {" + Repeated("1", 40000, ",") + "}", "", kExprTooLarge, "Expression too large"},
       {"x = horzcat(" + Repeated("1", 40000, ",") + ")", "", kExprTooLarge, "Expression too large"},
       {"y = 1; x = y(" + Repeated("1", 40000, ",") + ")", "", kExprTooLarge, "Expression too large"},
