@@ -395,7 +395,12 @@ int ExecuteCommandLine(InterpContext* ctx, const char* text, int length, bool an
     if (status == kOk)
       status = RegisterLibrarySource(ctx, cli, text, length, nullptr, 1, false, false);
     if (status == kOk) status = ApplyUseDirectives(ctx, 0, text, length, nullptr, 1, false, true);
+    // The command line's own text is located as the base's.
+    const auto notInCli = [&] {
+      if (ctx->errorFunction == cli) ctx->errorFunction = -1;
+    };
     if (status != kOk && status != kExpectedFunHeader) {
+      notInCli();
       ReportCommandError(ctx, status, false);
       return status;
     }
@@ -404,6 +409,7 @@ int ExecuteCommandLine(InterpContext* ctx, const char* text, int length, bool an
     if (status == kOk && !LibraryUsesLibrary(ctx, cli, 0))
       status = ApplyUseDirectives(ctx, 0, "use _cli", 8, nullptr, 1, false, true);
     if (status != kOk) {
+      notInCli();
       ReportCommandError(ctx, status, false);
       return status;
     }

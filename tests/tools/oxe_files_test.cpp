@@ -163,6 +163,7 @@ TEST(OxeFiles, CompileErrorsAreLocatedInTheirFiles) {
   const Files files = {
       {"quote.oxe", "function quote()\nx = 'abc\n"},
       {"open.oxe", "function open()\ny = 1;\nx = [1 2\ny = 3\n"},
+      {"badlib.oxl", "% a library\nfunction r = one()\nr = 1;\nuse 3x\n"},
   };
   const Case cases[] = {
       {"a string without its right quote", "disp(1)\nquote()", 1, "         1\n",
@@ -171,6 +172,10 @@ TEST(OxeFiles, CompileErrorsAreLocatedInTheirFiles) {
        "Unbounded language construct '[' (open;3)"},
       {"a bracket left open in the main file", "x = 1;\ny = [1 2\nz = 3\n", 1, "",
        "Unbounded language construct '[' (2)"},
+      {"a bad line of a library", "disp(1)\nuse badlib\n", 1, "",
+       "Bad library name in \"use\" statement (badlib;4)"},
+      {"a bad line of the main file", "disp(1)\nuse 3x\n", 1, "",
+       "Bad library name in \"use\" statement (2)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
