@@ -188,7 +188,74 @@ int64_t ReadInteger(const unsigned char* base, const ArrayOperand& a, int64_t k)
   return LoadIntegerElement(base + a.dataByte + k * width, width, (a.code & 128) != 0);
 }
 
+// The vertical join of the two arrays on top, done where they lie: their
+// payloads are back to back and elements are stored row by row, so the
+// rows of the second go right after those of the first and only they are
+// touched. A literal's rows are joined one at a time to all the rows before
+// them; joined this way, a literal of many rows costs time in proportion to
+// its rows instead of their square. It applies to two real two-dimensional
+// arrays of the same number of columns, both with elements, when the
+// second's elements are at least as wide as the result's (each one is read
+// before the converted ones reach it); false leaves the general join to do
+// the rest, and every refusal.
+bool AppendRowsInPlace(InterpContext* ctx) {
+  ValueEntry* first = EntryAtDepth(ctx, 1);
+  const ValueEntry* second = EntryAtDepth(ctx, 0);
+  const int32_t secondUnit = ctx->dataUsed - second->size;
+  const int32_t firstUnit = secondUnit - first->size;
+  ArrayOperand a, b;
+  if (!DecodeArray(ctx, first, firstUnit, &a) || !DecodeArray(ctx, second, secondUnit, &b))
+    return false;
+  if (IsComplexElementCode(a.code) || IsComplexElementCode(b.code)) return false;
+  if (a.dims.count != 2 || b.dims.count != 2 || a.numel == 0 || b.numel == 0 ||
+      a.dims[1] != b.dims[1])
+    return false;
+  const bool plain = IsPlainNumeric(first->flags);
+  const int width = plain ? 8 : ElementWidth(a.code);
+  const int readWidth = ElementWidth(b.code);
+  if (width == 0 || readWidth < width) return false;
+  const int64_t rows = int64_t{a.dims[0]} + b.dims[0];
+  const int64_t numel = rows * a.dims[1];
+  const int headerUnits = plain ? 0 : TypedHeaderUnits(2);
+  const int64_t units = headerUnits + (numel * width + 7) / 8;
+  if (numel > kMaxIntegerElements || 8 * units > INT32_MAX) return false;
+
+  auto* base = reinterpret_cast<unsigned char*>(DataStack(ctx));
+  unsigned char* out = base + a.dataByte + a.numel * width;
+  if (b.code == a.code || (plain && b.code == ELEM_DOUBLE)) {
+    std::memmove(out, base + b.dataByte, size_t(b.numel * width));
+  } else {
+    // Converted as the general join converts them, element by element.
+    const bool toDouble = a.code == ELEM_DOUBLE;
+    const bool toSingle = a.code == ELEM_SINGLE;
+    for (int64_t k = 0; k < b.numel; ++k) {
+      unsigned char* to = out + k * width;
+      if (toDouble) {
+        const double x = ReadDouble(base, b, k, false);
+        std::memcpy(to, &x, 8);
+      } else if (toSingle) {
+        const float x = static_cast<float>(ReadDouble(base, b, k, false));
+        std::memcpy(to, &x, 4);
+      } else {
+        StoreIntegerElement(to, width, ReadInteger(base, b, k));
+      }
+    }
+  }
+  // The padding of the last unit stays zero, as in every pushed array.
+  const int64_t end = 8 * (firstUnit + units);
+  std::memset(out + b.numel * width, 0, size_t(end - (out - base) - b.numel * width));
+  if (!plain) {
+    const int32_t newRows = static_cast<int32_t>(rows);
+    std::memcpy(base + 8 * int64_t{firstUnit} + 8, &newRows, 4);  // dims[0] of the header
+  }
+  first->size = static_cast<int32_t>(units);
+  ctx->dataUsed = firstUnit + static_cast<int32_t>(units);
+  ctx->typeTop -= kEntryWords;
+  return true;
+}
+
 int ConcatenateArrays(InterpContext* ctx, int count, int extra, int dim) {
+  if (count == 2 && extra == 0 && dim == 0 && AppendRowsInPlace(ctx)) return kOk;
   // The operands, first to last, decoded from the deepest payload upward.
   // Their number is not bounded, so they are decoded again where needed
   // rather than kept.
@@ -301,13 +368,22 @@ int ConcatenateArrays(InterpContext* ctx, int count, int extra, int dim) {
   return kOk;
 }
 
+bool IsArrayOperand(const ValueEntry* e) {
+  return IsPlainNumeric(e->flags) ||
+         (IsBlob(e->flags) && (e->aux == BLOB_ARRAY || e->aux == BLOB_CHAR || e->aux == BLOB_LOGICAL));
+}
+bool IsCellOperand(const ValueEntry* e) {
+  return IsListFamily(e->flags) && (e->aux == LIST_PLAIN || e->aux == LIST_CELL);
+}
+bool IsStructOperand(const ValueEntry* e) {
+  return IsListFamily(e->flags) && (e->aux == LIST_STRUCT || e->aux == LIST_STRUCT_ARRAY);
+}
+
 // --- Cells and structures -----------------------------------------------------------------
 
 // The shape of a list-family operand as the concatenation sees it: a list
 // of n elements is 1-by-n (0-by-0 when empty), a structure 1-by-1.
-Dims ListDims(InterpContext* ctx, int depth, int* fieldCount) {
-  ListShape shape;
-  GetListShapeArg(ctx, depth, '?', &shape);
+Dims ListDimsOf(const ListShape& shape, int* fieldCount) {
   Dims d;
   d.count = shape.ndims < 2 ? 2 : shape.ndims;
   for (int i = 0; i < d.count; ++i) d.size[i] = shape.dims[i];
@@ -315,6 +391,48 @@ Dims ListDims(InterpContext* ctx, int depth, int* fieldCount) {
   if (fieldCount) *fieldCount = shape.fieldCount < 0 ? 0 : shape.fieldCount;
   return d;
 }
+Dims ListDims(InterpContext* ctx, int depth, int* fieldCount) {
+  ListShape shape;
+  GetListShapeArg(ctx, depth, '?', &shape);
+  return ListDimsOf(shape, fieldCount);
+}
+
+// The list-family operands below the top `above` values, first (deepest)
+// to last, read through a cursor that walks their payloads forward: finding
+// each payload from the top would make a join of many operands (a literal
+// of many rows) quadratic. Values pushed later do not move them.
+class OperandWalk {
+ public:
+  OperandWalk(InterpContext* ctx, int count, int above)
+      : ctx_(ctx),
+        firstEntry_(ctx->typeTop - kEntryWords * (count + above)),
+        firstUnit_(PayloadUnitAtDepth(ctx, count - 1 + above)),
+        unit_(firstUnit_) {}
+
+  // The shape of operand k ('?' or 'c' as for GetListShapeArg).
+  ListShape Shape(int k, char letter) {
+    ListShape shape;
+    DecodeListShape(Entry(k), DataStack(ctx_) + Unit(k), letter, &shape);
+    return shape;
+  }
+  Dims Dimensions(int k) { return ListDimsOf(Shape(k, '?'), nullptr); }
+  const ValueEntry* Entry(int k) const {
+    return reinterpret_cast<const ValueEntry*>(TypeStack(ctx_) + firstEntry_ + kEntryWords * k);
+  }
+  int32_t Unit(int k) {
+    if (k < cursor_) {
+      cursor_ = 0;
+      unit_ = firstUnit_;
+    }
+    while (cursor_ < k) unit_ += Entry(cursor_++)->size;
+    return unit_;
+  }
+
+ private:
+  InterpContext* ctx_;
+  int32_t firstEntry_, firstUnit_, unit_;
+  int cursor_ = 0;
+};
 
 // The operand holding result element r, and the element's index in it.
 struct Source {
@@ -323,17 +441,28 @@ struct Source {
 };
 
 // Maps a result index to its source through the starts along the dimension.
+// `*last` is the operand found before: the results are visited in storage
+// order, so the source mostly is that operand or one after it, and the
+// search starts there unless the position lies before it (the starts grow
+// with the operands). A column of many rows thus costs time in proportion
+// to its elements, not to their square.
 template <typename ShapeOf, typename StartOf>
-Source SourceOf(const Layout& layout, int count, int64_t r, ShapeOf shapeOf, StartOf startOf) {
+Source SourceOf(const Layout& layout, int count, int64_t r, ShapeOf shapeOf, StartOf startOf,
+                int* last) {
   const int dim = layout.dim;
   const int64_t inner = InnerCount(layout.result, dim);
   const int64_t resultLength = layout.result[dim];
   const int64_t i = r % inner, p = (r / inner) % resultLength, o = r / (inner * resultLength);
-  for (int k = 0; k < count; ++k) {
+  int k = *last;
+  if (k < 0 || k >= count || startOf(k) < 0 || p < startOf(k)) k = 0;
+  for (; k < count; ++k) {
     const int64_t start = startOf(k);
     if (start < 0) continue;
     const int64_t length = shapeOf(k)[dim];
-    if (p >= start && p < start + length) return {k, o * inner * length + (p - start) * inner + i};
+    if (p >= start && p < start + length) {
+      *last = k;
+      return {k, o * inner * length + (p - start) * inner + i};
+    }
   }
   return {-1, 0};
 }
@@ -380,19 +509,55 @@ int PushAlignedStruct(InterpContext* ctx, int depth, int64_t index, int tableDep
   return kOk;
 }
 
+// The vertical join of a two-dimensional cell array with the list or
+// two-dimensional cell array on top, done where they lie, as for arrays
+// (AppendRowsInPlace): the element records of the second follow those of
+// the first once the second's dimension element is gone, and the first's
+// row count grows. Both must have elements and the same number of columns.
+bool AppendCellRowsInPlace(InterpContext* ctx) {
+  ValueEntry* first = EntryAtDepth(ctx, 1);
+  const ValueEntry* second = EntryAtDepth(ctx, 0);
+  if (first->aux != LIST_CELL || !IsCellOperand(second)) return false;
+  const int32_t secondUnit = ctx->dataUsed - second->size;
+  const int32_t firstUnit = secondUnit - first->size;
+  auto* base = reinterpret_cast<unsigned char*>(DataStack(ctx));
+  // The first's shape from its dimension element alone: counting its
+  // records would visit all the rows before again.
+  int32_t dimension[4], firstDims[2];
+  std::memcpy(dimension, base + 8 * int64_t{firstUnit} + 16, sizeof dimension);
+  std::memcpy(firstDims, base + 8 * int64_t{firstUnit} + 32, sizeof firstDims);
+  if (dimension[3] != 2 || firstDims[0] <= 0 || firstDims[1] <= 0) return false;
+  ListShape b;
+  if (DecodeListShape(second, base + 8 * int64_t{secondUnit}, 'c', &b) != kOk) return false;
+  if (b.ndims > 2 || b.numel == 0 || b.dims[1] != firstDims[1]) return false;
+  const int64_t rows = int64_t{firstDims[0]} + b.dims[0];
+  if (rows * firstDims[1] > INT32_MAX) return false;
+  unsigned char* secondPayload = base + 8 * int64_t{secondUnit};
+  const int32_t skipped = static_cast<int32_t>((b.first - secondPayload) / 8);
+  const int32_t recordUnits = second->size - skipped;
+  std::memmove(secondPayload, b.first, 8 * size_t(recordUnits));
+  const int32_t newRows = static_cast<int32_t>(rows);
+  std::memcpy(base + 8 * int64_t{firstUnit} + 32, &newRows, 4);  // the first dimension
+  first->size += recordUnits;
+  ctx->dataUsed -= skipped;
+  ctx->typeTop -= kEntryWords;
+  return true;
+}
+
 // Lists and cell arrays: the result's element records are copied straight
 // from the operands into one new value, in the result's storage order. Two
 // work values hold, per operand, its start and length along the dimension
 // and where its element positions begin, and the data-stack position of
 // every element record of every operand.
 int ConcatenateCells(InterpContext* ctx, int count, int extra, int dim) {
+  if (count == 2 && extra == 0 && dim == 0 && AppendCellRowsInPlace(ctx)) return kOk;
   const StackMark mark(ctx);
   constexpr int kSlots = 3;  // start, length, first position
   if (const int status = PushBlob(ctx, BLOB_WORK, 8 * kSlots * count, nullptr)) return status;
   const int32_t tableUnit = ctx->dataUsed - EntryAtDepth(ctx, 0)->size;
   const auto table = [&]() { return reinterpret_cast<int64_t*>(DataStack(ctx) + tableUnit); };
-  const auto depthOf = [&](int k) { return count - k; };  // below the table
-  const auto shapeOf = [&](int k) { return ListDims(ctx, depthOf(k), nullptr); };
+  OperandWalk operands(ctx, count, 1);  // below the table
+  const auto shapeOf = [&](int k) { return operands.Dimensions(k); };
   Layout layout;
   const auto setStart = [&](int k, int64_t start) { table()[kSlots * k] = start; };
   if (const int status = PlanLayout(count, dim, shapeOf, setStart, &layout))
@@ -400,21 +565,20 @@ int ConcatenateCells(InterpContext* ctx, int count, int extra, int dim) {
   // Lengths, positions and the room the records take.
   int64_t elements = 0, units = 0;
   for (int k = 0; k < count; ++k) {
-    ListShape shape;
-    GetListShapeArg(ctx, depthOf(k), 'c', &shape);
     table()[kSlots * k + 1] = shapeOf(k)[dim];
+    const ListShape shape = operands.Shape(k, 'c');
     table()[kSlots * k + 2] = elements;
     elements += shape.records;
-    const auto* payload = static_cast<const unsigned char*>(PayloadAtDepth(ctx, depthOf(k)));
-    units += EntryAtDepth(ctx, depthOf(k))->size - (shape.first - payload) / 8;
+    const auto* payload = reinterpret_cast<const unsigned char*>(DataStack(ctx) + operands.Unit(k));
+    units += operands.Entry(k)->size - (shape.first - payload) / 8;
   }
   if (units > INT32_MAX / 8 || elements > INT32_MAX / 4) return mark.Restore(ctx, kObjectTooLarge);
   if (const int status = PushBlob(ctx, BLOB_WORK, static_cast<int>(4 * elements), nullptr))
     return mark.Restore(ctx, status);
   const int32_t positionsUnit = ctx->dataUsed - EntryAtDepth(ctx, 0)->size;
+  OperandWalk below(ctx, count, 2);  // below the table and the positions
   for (int k = 0; k < count; ++k) {
-    ListShape shape;
-    GetListShapeArg(ctx, depthOf(k) + 1, 'c', &shape);
+    const ListShape shape = below.Shape(k, 'c');
     auto* positions = reinterpret_cast<int32_t*>(DataStack(ctx) + positionsUnit) + table()[kSlots * k + 2];
     const auto* record = shape.first;
     for (int e = 0; e < shape.records; ++e) {
@@ -439,8 +603,9 @@ int ConcatenateCells(InterpContext* ctx, int count, int extra, int dim) {
     return d;
   };
   const auto startOf = [&](int k) { return slots[kSlots * k]; };
+  int last = 0;
   for (int64_t r = 0; r < layout.numel; ++r) {
-    const Source s = SourceOf(layout, count, r, lengthOf, startOf);
+    const Source s = SourceOf(layout, count, r, lengthOf, startOf, &last);
     if (s.operand < 0) return mark.Restore(ctx, kIllegal);
     const int32_t at = positions[slots[kSlots * s.operand + 2] + s.index];
     ListElementHeader h;
@@ -489,11 +654,12 @@ int ConcatenateStructs(InterpContext* ctx, int count, int extra, int dim) {
 
   // Each element of the result in storage order, pushed above everything.
   int pushed = 0;
+  int last = 0;
   for (int64_t r = 0; r < layout.numel; ++r) {
     const int above = pushed;
     const auto shapeAt = [&](int k) { return ListDims(ctx, depthOf(k) + above, nullptr); };
     const auto startAt = [&](int k) { return starts()[k]; };
-    const Source s = SourceOf(layout, count, r, shapeAt, startAt);
+    const Source s = SourceOf(layout, count, r, shapeAt, startAt, &last);
     if (s.operand < 0) return mark.Restore(ctx, kIllegal);
     const int status = PushAlignedStruct(ctx, depthOf(s.operand) + above, s.index, 1 + above, fieldCount);
     if (status != kOk) return mark.Restore(ctx, status);
@@ -511,17 +677,6 @@ int ConcatenateStructs(InterpContext* ctx, int count, int extra, int dim) {
   if (status != kOk) return mark.Restore(ctx, status);
   DeleteValues(ctx, 1, count + extra + kWorkValues);
   return kOk;
-}
-
-bool IsArrayOperand(const ValueEntry* e) {
-  return IsPlainNumeric(e->flags) ||
-         (IsBlob(e->flags) && (e->aux == BLOB_ARRAY || e->aux == BLOB_CHAR || e->aux == BLOB_LOGICAL));
-}
-bool IsCellOperand(const ValueEntry* e) {
-  return IsListFamily(e->flags) && (e->aux == LIST_PLAIN || e->aux == LIST_CELL);
-}
-bool IsStructOperand(const ValueEntry* e) {
-  return IsListFamily(e->flags) && (e->aux == LIST_STRUCT || e->aux == LIST_STRUCT_ARRAY);
 }
 
 }  // namespace

@@ -315,6 +315,10 @@ int CallThroughSequence(InterpContext* ctx, const int16_t* sequence, int words, 
   return kOk;
 }
 
+// The call instruction of a sequence counts its arguments in a 16-bit word:
+// more values (a value sequence expanded at run time) are too many.
+constexpr int kMaxSequenceCount = INT16_MAX;
+
 int CallExtensionRecord(InterpContext* ctx, const ExtFunctionRecord* record, int opcode,
                         int library, int nargin, int nargout, bool saveSegment,
                         bool resumeCaller) {
@@ -323,6 +327,7 @@ int CallExtensionRecord(InterpContext* ctx, const ExtFunctionRecord* record, int
   if (record->maxOutputs < kUnlimitedExtensionCount && outputs > record->maxOutputs)
     return kTooManyArgout;
   if (outputs < record->minOutputs) outputs = record->minOutputs;
+  if (nargin > kMaxSequenceCount) return kTooManyArgin;
   int16_t sequence[5];
   int words = 0;
   sequence[words++] = static_cast<int16_t>(opcode);
@@ -346,6 +351,7 @@ int CallBuiltinRecord(InterpContext* ctx, const BuiltinRecord* record, int libra
     if (least - outputs < 0) return kTooManyArgout;
     outputs = least;
   }
+  if (nargin > kMaxSequenceCount) return kTooManyArgin;
   int16_t sequence[5];
   int words = 0;
   sequence[words++] = record->opcode;

@@ -60,6 +60,10 @@ struct CompilerState {
   bool stopAtNextFunction;
 };
 
+// Counts in a function header are 16-bit words: a function's variable table
+// holds at most this many names, however large its code buffer.
+inline constexpr int kMaxHeaderCount = INT16_MAX;
+
 // The status of a full code buffer: the code area's when the buffer lies
 // there; otherwise the buffer is a reservation on the data stack (code
 // compiled for one use), and it is the data stack that must grow.

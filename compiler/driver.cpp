@@ -136,10 +136,12 @@ int CompileFunctionBody(InterpContext* ctx, int libraryIndex, const char* source
 
   const bool function = CompilesFunction(state);
   if (const int status = ParseStatements(state, function)) {
-    // A function's variable table lives in its code buffer: in the code area
-    // a full table means that the area is short, which the host cures by
-    // growing it.
-    if (status == kVarTableOverflow && function && state.codeBufferWord >= 0) return kCodeOverflow;
+    // A function's variable table lives in its code buffer: a table full
+    // below the header's limit means that the buffer is short, which the
+    // host cures by growing the area it lies in (the code area, or the data
+    // stack for an inline function).
+    if (status == kVarTableOverflow && function && state.variableCapacity < kMaxHeaderCount)
+      return CodeBufferFull(state);
     return status;
   }
 

@@ -204,12 +204,25 @@ int EvalText(InterpContext* ctx, const char* text, int length, int nargout,
   const int frameOutputs = returnVariables ? 1 : nargout;
   int pushed = -1;  // the frame this call pushed
 
+  // A failure leaves the execution position where the call found it: the
+  // running code that called eval goes on from there, to repeat the call
+  // after the block has grown or to reach a try handler.
+  auto restorePosition = [&] {
+    ctx->segmentKind = caller.segmentKind;
+    ctx->segmentFlag = caller.segmentFlag;
+    ctx->execOffset = caller.execOffset;
+  };
   auto fail = [&](int status) {
     if (pushed >= 0) UnwindFrames(ctx, pushed);
     // A lack of room is no error yet: the host grows the block and repeats
-    // the call, and the last error stays what it was.
-    if (!AnsweredToHost(ctx, status)) KeepAsLastError(ctx, status);
-    ctx->segmentKind = SEGMENT_NONE;
+    // the call, and the last error stays what it was. Running code that
+    // called eval takes an error as one of its own instruction's: with its
+    // message still pending and located where the eval was called.
+    if (!AnsweredToHost(ctx, status)) {
+      if (saveSegment) ResetErrorLocation(ctx);
+      else KeepAsLastError(ctx, status);
+    }
+    restorePosition();
     return status;
   };
 
@@ -305,7 +318,7 @@ int EvalText(InterpContext* ctx, const char* text, int length, int nargout,
     status = LoadPendingFunctions(ctx, false);
     if (status != kOk && status != kFunctionNotFound) {
       UnwindFrames(ctx, pushed);
-      ctx->segmentKind = SEGMENT_NONE;
+      restorePosition();
       return status;
     }
   }
@@ -382,7 +395,12 @@ int ExecuteCommandLine(InterpContext* ctx, const char* text, int length, bool an
     if (status == kOk)
       status = RegisterLibrarySource(ctx, cli, text, length, nullptr, 1, false, false);
     if (status == kOk) status = ApplyUseDirectives(ctx, 0, text, length, nullptr, 1, false, true);
+    // The command line's own text is located as the base's.
+    const auto notInCli = [&] {
+      if (ctx->errorFunction == cli) ctx->errorFunction = -1;
+    };
     if (status != kOk && status != kExpectedFunHeader) {
+      notInCli();
       ReportCommandError(ctx, status, false);
       return status;
     }
@@ -391,6 +409,7 @@ int ExecuteCommandLine(InterpContext* ctx, const char* text, int length, bool an
     if (status == kOk && !LibraryUsesLibrary(ctx, cli, 0))
       status = ApplyUseDirectives(ctx, 0, "use _cli", 8, nullptr, 1, false, true);
     if (status != kOk) {
+      notInCli();
       ReportCommandError(ctx, status, false);
       return status;
     }

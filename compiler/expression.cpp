@@ -90,6 +90,14 @@ int CompileColon(ExpressionParser& p) {
   return kOk;
 }
 
+// --- Literals ------------------------------------------------------------------------
+
+// The values of a matrix row become one (horzcat).
+int EmitRow(ExpressionParser& p, const ExprStackEntry& row) {
+  if (const int status = Emit(p, {OP_HORZCAT, row.count + 1})) return status;
+  return NotifyCall(p, "horzcat", row.count + 1, 1);
+}
+
 // An operator after an operand: binary, postfix, short-circuit or "?".
 int CompileOperator(ExpressionParser& p) {
   const OperatorRecord* row =
@@ -237,7 +245,15 @@ int CompileAfterOperand(ExpressionParser& p) {
         default:
           return kUnexpectedComma;
       }
-      ++p.Top().count;
+      ExprStackEntry& top = p.Top();
+      if (top.kind != kExprMatrixRow) {
+        if (top.count >= kMaxArgumentCount) return kExprTooLarge;
+      } else if (top.count + 1 == kMaxValueCount) {
+        // The values so far become one, which the rest of the row follows.
+        if (const int status = EmitRow(p, top)) return status;
+        top.count = 0;
+      }
+      ++top.count;
       ++p.pos;
       p.expectOperand = true;
       return kOk;
@@ -357,8 +373,13 @@ int FinishExpression(ExpressionParser& p, int* resultCount) {
 
 // --- Shared services -----------------------------------------------------------------
 
+int StackFull(const ExpressionParser& p) {
+  return p.depth + 1 >= kMaxExprEntries ? kTooManyNestedSubexpr : kCompilationOverflow;
+}
+
 int PushEntry(ExpressionParser& p, int level, int kind, int target, int count) {
-  if (int64_t{p.depth + 1} * kExprEntryWords >= p.capacityWords) return kTooManyNestedSubexpr;
+  if (int64_t{p.depth + 1} * kExprEntryWords >= p.capacityWords || p.depth + 1 >= kMaxExprEntries)
+    return StackFull(p);
   p.stack[p.depth++] = ExprStackEntry{level, kind, -1, target, 0, count, 0};
   return kOk;
 }
@@ -460,8 +481,7 @@ int ReduceOperatorStack(ExpressionParser& p, int level) {
         if (const int status = NotifyCall(p, "$makeList", e.count + 1, 1)) return status;
         break;
       case kExprMatrixRow:
-        if (const int status = Emit(p, {OP_HORZCAT, e.count + 1})) return status;
-        if (const int status = NotifyCall(p, "horzcat", e.count + 1, 1)) return status;
+        if (const int status = EmitRow(p, e)) return status;
         break;
       case kExprIndexChain:
         if (const int status = Emit(p, {OP_RESOLVE_REFERENCE})) return status;
@@ -539,8 +559,8 @@ int GenerateExpressionCode(CompilerState& state, const char* text, int* position
   if (targetInstruction != nullptr) *targetInstruction = -1;
   int status = kOk;
   while (status == kOk && p.pos < p.end) {
-    if (int64_t{p.depth + 1} * kExprEntryWords >= p.capacityWords) {
-      status = kTooManyNestedSubexpr;
+    if (int64_t{p.depth + 1} * kExprEntryWords >= p.capacityWords || p.depth + 1 >= kMaxExprEntries) {
+      status = StackFull(p);
       break;
     }
     status = p.expectOperand ? CompileOperand(p) : CompileAfterOperand(p);

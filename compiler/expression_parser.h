@@ -67,6 +67,13 @@ inline constexpr int kLevelRange = 12;
 inline constexpr int kLevelOrElse = 13;
 inline constexpr int kLevelChain = 25;
 
+// Counts of values travel in signed 16-bit operands: a matrix row that
+// holds more is joined in several concatenations, and any other count
+// beyond it is refused as too large. A call or index keeps
+// a few values of margin for the words it adds (its name, a named marker).
+inline constexpr int kMaxValueCount = INT16_MAX;
+inline constexpr int kMaxArgumentCount = INT16_MAX - 3;
+
 // Row numbers of the operator table the parser refers to.
 inline constexpr int kRowVertcat = 0;
 inline constexpr int kRowColon = 2;
@@ -107,7 +114,13 @@ inline bool SpecAccepts(int32_t spec, int count) {
   return count >= SpecMinimum(spec) && (maximum == kSpecUnlimited || count <= maximum);
 }
 
-// Pushes an entry; 186 when the operator stack has no room.
+// The operator stack lies in the free words of the type stack: when they
+// run short the host grows the block (185, the compiler's scratch), up to
+// a depth that no sensible expression reaches (186).
+inline constexpr int kMaxExprEntries = 4096;
+// 186 at the depth limit, else 185.
+int StackFull(const ExpressionParser& p);
+// Pushes an entry; StackFull's status when the operator stack has no room.
 int PushEntry(ExpressionParser& p, int level, int kind, int target, int count = 0);
 // Appends code words; 6 when they do not fit.
 int Emit(ExpressionParser& p, std::initializer_list<int> words);

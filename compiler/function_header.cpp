@@ -20,9 +20,6 @@ namespace {
 
 // Each name takes 16 words and one input slot may go with it.
 constexpr int kWordsPerName = kVariableNameWords + 1;
-// Header words are 16-bit.
-constexpr int kMaxHeaderCount = INT16_MAX;
-
 class HeaderParser {
  public:
   HeaderParser(CompilerState& state, HeaderState& header) : s_(state), h_(header) {}

@@ -253,13 +253,21 @@ int RaiseAtLine(InterpContext* ctx, int code, int line, bool quiet) {
 }
 
 // One pass of registration: the use directives and the headers of one text.
+// A failure located on a line of the library's text (and not already in
+// some other text) is located in the library, as a compile error in one of
+// its functions is in that function.
+int LocatedInLibrary(InterpContext* ctx, int library, int status) {
+  if (ctx->errorFunction < 0 && ctx->errorLine > 0) ctx->errorFunction = library;
+  return status;
+}
+
 int RegisterText(InterpContext* ctx, int library, const char* text, int length,
                  const char* reference, int firstLine, bool reloadUsed, bool headersRequired,
                  bool isTopText, int alternativeLibrary, bool sandboxed) {
   if (const int status = ApplyUseDirectives(ctx, library, text, length, reference, firstLine,
                                             reloadUsed, isTopText)) {
     FunctionEntry(ctx, library)[kEntryCode] = std::max(FunctionEntry(ctx, library)[kEntryCode], 0);
-    return status;
+    return LocatedInLibrary(ctx, library, status);
   }
   int position = -1;
   int line = firstLine;
@@ -274,7 +282,7 @@ int RegisterText(InterpContext* ctx, int library, const char* text, int length,
                                           &className, &classLength, &isPrivate, &hidden,
                                           headersRequired, false);
     if (status == kEndOfFile) return kOk;
-    if (status != kOk) return status;
+    if (status != kOk) return LocatedInLibrary(ctx, library, status);
     int index = -1;
     const bool isNew = FindFunctionEntry(ctx, name, nameLength, className, classLength, library,
                                          false, nullptr) < 0;

@@ -345,6 +345,7 @@ int CompileIndexKeyword(ExpressionParser& p, int which, int length) {
       position >= 32 ? static_cast<uint32_t>(index.colonMask)
                      : static_cast<uint32_t>(index.colonMask) & ((1u << position) - 1);
   above += position - std::popcount(colons);
+  if (above > kMaxValueCount) return kExprTooLarge;
   if (const int status = Emit(p, {kOpcodes[which], above, position + 1, index.positions}))
     return status;
   const double values[2] = {static_cast<double>(position + 1),

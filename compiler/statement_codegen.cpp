@@ -45,6 +45,7 @@ struct BlockEntry {
 };
 static_assert(sizeof(BlockEntry) == 28);
 constexpr int kBlockWords = 7;
+constexpr int kMaxNestedBlocks = 4096;
 constexpr int kEndOfChain = -1;
 
 // Opcodes the generator recognises or emits besides those named in opcodes.h.
@@ -155,7 +156,11 @@ int StatementGenerator::EmitBackwardJump(int opcode, int target) {
 }
 
 int StatementGenerator::PushBlock(int kind, int line, int pending, int exit) {
-  if (int64_t{depth_ + 1} * kBlockWords >= s_.workCapacity) return kTooManyNestedBlocks;
+  // The block stack lies in the free words of the type stack: when they run
+  // short the host grows the block (185, the compiler's scratch), up to a
+  // nesting that no sensible program reaches (190).
+  if (depth_ + 1 >= kMaxNestedBlocks) return kTooManyNestedBlocks;
+  if (int64_t{depth_ + 1} * kBlockWords >= s_.workCapacity) return kCompilationOverflow;
   blocks()[depth_++] = BlockEntry{3, kind, line, pending, exit, kEndOfChain, 0};
   return kOk;
 }

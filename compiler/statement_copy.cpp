@@ -46,7 +46,10 @@ class StatementCopier {
         line_(line), out_(output), room_(room), options_(options) {}
 
   int Run(CopyResult* result) {
-    const int status = CopyUntilEnd();
+    int status = CopyUntilEnd();
+    // Inside brackets a line break does not end the statement: one left open
+    // takes the rest of the text.
+    if (status == kOk && depth_ > 0) status = Unclosed();
     *positionOut_ = pos_;
     if (status != kOk) return status;
     // Separators inside a leading bracket count targets only when an "="
@@ -169,7 +172,9 @@ class StatementCopier {
 
   int OpenLevel(char c) {
     if (depth_ >= kMaxBracketDepth) return kTooManyNestedPar;
+    parameters_[depth_] = c == '(' && Last() == '@';
     if (const int status = CopyChar()) return status;
+    openLine_[depth_] = line_ != nullptr ? *line_ : 0;
     opener_[depth_++] = c;
     if (c == '[') ++bracketLevels_;
     return kOk;
@@ -182,11 +187,11 @@ class StatementCopier {
         endedBy_ = c;
         return kOk;
       }
-      return Mismatch(c);
+      return AtThisLine(Mismatch(c));
     }
     const char open = opener_[depth_ - 1];
-    if (c == ']' && open != '[') return kUnexpectedRightBracket;
-    if (c != ']' && open == '[') return Mismatch(c);
+    if (c == ']' && open != '[') return AtThisLine(kUnexpectedRightBracket);
+    if (c != ']' && open == '[') return AtThisLine(Mismatch(c));
     if (c == ']' && (Last() == ',' || Last() == ';')) --len_;
     if (const int status = CopyChar()) return status;
     --depth_;
@@ -198,6 +203,26 @@ class StatementCopier {
     if (c == ')') return kUnexpectedRightPar;
     if (c == ']') return kUnexpectedRightBracket;
     return kUnexpectedRightBrace;
+  }
+
+  // An error found inside a statement that spans lines is located on the
+  // line where it was found, not where the statement began.
+  int AtThisLine(int status) {
+    if (ctx_ != nullptr && line_ != nullptr) ctx_->errorLine = *line_;
+    return status;
+  }
+
+  // The innermost bracket still open at the end of the text, named and
+  // located where it was opened: what the statement swallowed after it
+  // would only be a confusing error of its own.
+  // An anonymous function's parameter list left open is the expression
+  // compiler's to name (a bad anonymous function).
+  int Unclosed() {
+    if (parameters_[depth_ - 1]) return kOk;
+    const char bracket[2] = {opener_[depth_ - 1], '\0'};
+    if (ctx_ == nullptr) return kUnboundedConstruct;
+    if (line_ != nullptr) ctx_->errorLine = openLine_[depth_ - 1];
+    return RaiseCompileError(ctx_, kUnboundedConstruct, 0, -1, bracket);
   }
 
   int Separator(char c, bool* ended) {
@@ -251,7 +276,7 @@ class StatementCopier {
   int CopyString() {
     if (const int status = CopyChar()) return status;
     while (true) {
-      if (pos_ >= n_ || IsLineBreak(src_[pos_])) return kUnterminatedString;
+      if (pos_ >= n_ || IsLineBreak(src_[pos_])) return AtThisLine(kUnterminatedString);
       const char c = src_[pos_];
       if (const int status = CopyChar()) return status;
       if (c == '\'') return kOk;
@@ -334,6 +359,8 @@ class StatementCopier {
   char first_ = '\0';     // first character copied
   int depth_ = 0;
   char opener_[kMaxBracketDepth] = {};
+  int openLine_[kMaxBracketDepth] = {};  // where each level was opened
+  bool parameters_[kMaxBracketDepth] = {};  // the level is the '(' of '@('
   int bracketLevels_ = 0;  // open levels opened by '['
   bool split_ = false;
   int leftLength_ = 0;
@@ -410,7 +437,10 @@ class CommandWriter {
       // Quoted: copied with its escapes, without its own quotes.
       ++pos_;
       while (true) {
-        if (pos_ >= n_ || IsLineBreak(src_[pos_])) return kUnterminatedString;
+        if (pos_ >= n_ || IsLineBreak(src_[pos_])) {
+          if (ctx_ != nullptr && line_ != nullptr) ctx_->errorLine = *line_;
+          return kUnterminatedString;
+        }
         const char c = src_[pos_];
         if (c == '\'') {
           ++pos_;

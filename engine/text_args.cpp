@@ -1,5 +1,6 @@
 #include "engine/text_args.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/strings.h"
@@ -23,11 +24,13 @@ int WideLength(const uint16_t* text) {
 }
 
 // Characters a reservation of `request` gives: -1 all free space but 24
-// characters, -2 half of it, else the request itself.
+// characters, -2 half of it, else the request itself. The free space of a
+// large block holds more characters than a string can have: such a buffer
+// is as long as a string can be, not a lack of room.
 int64_t ReservedCharacters(InterpContext* ctx, int request) {
   const int64_t free = ctx->dataCapacity - int64_t{ctx->dataUsed};
-  if (request == -1) return free * 4 - kReserveMargin;
-  if (request == -2) return free * 4 / 2;
+  if (request == -1) return std::min<int64_t>(free * 4 - kReserveMargin, kMaxIntegerElements);
+  if (request == -2) return std::min<int64_t>(free * 4 / 2, kMaxIntegerElements);
   return request;
 }
 

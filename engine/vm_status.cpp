@@ -68,7 +68,14 @@ bool KeepErrorMessage(InterpContext* ctx, int s, bool mayAskForRoom) {
     char text[kMessageBytes];
     int length = 0;
     GetErrorText(ctx, s, true, text, kMessageBytes, &length);
-    if (SetErrorMessage(ctx, s, text, length, false) != kOk) {
+    // The message is made here, but the failure is where it was recorded:
+    // a called function that failed to compile, not the call.
+    const int32_t function = ctx->errorFunction;
+    const int32_t line = ctx->errorLine;
+    const int status = SetErrorMessage(ctx, s, text, length, false);
+    ctx->errorFunction = function;
+    ctx->errorLine = line;
+    if (status != kOk) {
       if (mayAskForRoom) return false;
       ReplaceLastError(ctx, s, text, length);
       return true;

@@ -221,5 +221,48 @@ TEST_F(EvalTest, ALibraryNamedInAUseLineIsReadAndItsFunctionsCutOutOfIt) {
   EXPECT_NE(missing.err.find("nowhere"), std::string::npos) << missing.err;
 }
 
+// An eval that runs short of room is repeated, once the block has grown, by
+// the code that called it, which then goes on; recursion through eval as
+// deep as the block allows ends in a lack of room that a try catches. Each
+// engine starts from the smallest block.
+TEST(EvalShortOfRoom, IsRepeatedByItsCallerAfterGrowth) {
+  constexpr char kCountDown[] =
+      "function r = down(n)\n"
+      "if n == 0\n r = 0;\nelse\n r = eval('down(n - 1)') + 1;\nend\n"
+      "endfunction\n";
+  constexpr char kEndless[] =
+      "function r = deeper(n)\n"
+      "global depth\n"
+      "depth = n;\n"
+      "r = eval('deeper(n + 1)');\n"
+      "endfunction\n";
+  struct Case {
+    std::string text;
+    const char* out;
+  } cases[] = {
+      {std::string(kCountDown) + "disp(down(3000)), disp('after')", "      3000\nafter\n"},
+      {std::string(kEndless) +
+           "global depth\n"
+           "try\n deeper(1)\ncatch e\n"
+           " disp(depth > 3000)\n"
+           " switch e.identifier\n"
+           "  case {'OXE:stackOverflow', 'OXE:dataOverflow', 'OXE:varOverflow', 'OXE:compOutOfMemory'}\n"
+           "   disp('out of room')\n"
+           " end\n"
+           "end\n"
+           "disp('after')",
+       "true\nout of room\nafter\n"},
+  };
+  for (const Case& c : cases) {
+    test::TestEngine engine(kMinimumBlockSize);
+    engine.setLargestBlock(int64_t{8} << 20);
+    test::OxeSession session(engine);
+    const test::OxeOutcome run = session.Run(c.text);
+    EXPECT_EQ(run.status, kOk) << c.text << "\n" << run.err;
+    EXPECT_EQ(run.out, c.out) << c.text;
+    EXPECT_EQ(run.err, "") << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace oxe

@@ -52,6 +52,7 @@ struct Options {
   int flags = 0;
   int level = 1;
   std::vector<std::string> variables = {"a", "b", "c", "x", "y", "z"};
+  int stackEntries = 64;  // room of the operator stack
 };
 
 class ExpressionTest : public ::testing::Test {
@@ -65,7 +66,7 @@ class ExpressionTest : public ::testing::Test {
     for (size_t i = 0; i < setup.variables.size(); ++i)
       std::memcpy(names.data() + 32 * i, setup.variables[i].data(), setup.variables[i].size());
     Words buffer(4096, 0x5555);
-    std::vector<int32_t> stack(7 * 64);
+    std::vector<int32_t> stack(7 * static_cast<size_t>(setup.stackEntries));
     CompilerState state{};
     state.context = c;
     state.compileMode = kModeScript;
@@ -262,6 +263,9 @@ TEST_F(ExpressionTest, MatrixAndListLiterals) {
   // Rows joined by vertcat, which takes a count of inputs.
   EXPECT_EQ(Code("[1,2;3,4]"), (Words{2, 15, 2, 67, 2, 15, 3, 15, 4, 67, 2, 68, 2}));
   EXPECT_EQ(Code("[a;b;c]"), (Words{96, 0, 67, 1, 96, 1, 67, 1, 68, 2, 96, 2, 67, 1, 68, 2}));
+  // "end" counts the rows joined so far, which wait on the stack.
+  EXPECT_EQ(Code("x([a;b;end])"),
+            (Words{116, 3, 96, 0, 67, 1, 96, 1, 67, 1, 68, 2, 113, 1, 1, 1, 67, 1, 68, 2, 119, 1, 0, 1}));
   EXPECT_EQ(Code("{a,'x'}"), (Words{96, 0, 34, 1, 'x', 71, 2}));
 }
 
@@ -300,6 +304,8 @@ TEST_F(ExpressionTest, SyntaxErrors) {
       {"!a", kUnrecognizedToken},  {"a!b", kUnrecognizedToken},   {"\"a\"", kUnrecognizedToken},
       {"a;b", kUnexpectedSemicolon}, {":", kUnexpectedColon},     {"(a=1)", kUnrecognizedToken},
       {"a)", kUnexpectedExprEnd},  {"(a]", kUnexpectedRightBracket},
+      // A row separator needs a row after it.
+      {"[a;]", kUnexpectedRightBracket}, {"{a;}", kUnexpectedRightBrace},
   };
   for (const Row& row : rows) EXPECT_EQ(Status(row.text), row.status) << row.text;
   // A ',' at the top leaves the position on it, for callers that compile
@@ -310,8 +316,17 @@ TEST_F(ExpressionTest, SyntaxErrors) {
   EXPECT_EQ(list.code, (Words{96, 0}));
 }
 
+// The operator stack is the free part of the type stack: a stack short of
+// room is a lack of room, which the host cures by growing the block; only
+// past a depth that no sensible expression reaches is it an error.
 TEST_F(ExpressionTest, TooDeepNestingIsRefused) {
-  EXPECT_EQ(Status(std::string(100, '(') + "a" + std::string(100, ')')), kTooManyNestedSubexpr);
+  const std::string nested = std::string(100, '(') + "a" + std::string(100, ')');
+  EXPECT_EQ(Status(nested), kCompilationOverflow);
+  Options roomy;
+  roomy.stackEntries = 5000;
+  EXPECT_EQ(Status(nested, roomy), kOk);
+  EXPECT_EQ(Status(std::string(4200, '-') + "a", roomy), kTooManyNestedSubexpr);
+  EXPECT_EQ(Status(std::string(4000, '-') + "a", roomy), kOk);
 }
 
 TEST_F(ExpressionTest, NoExpressionWritesBeyondItsCodeBuffer) {

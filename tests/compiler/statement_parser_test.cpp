@@ -147,6 +147,12 @@ const ErrorCase kErrorCases[] = {
     {"UnterminatedString", "x = 1\ny = 'abc", kUnterminatedString, 2},
     {"StringCutByLineBreak", "y = 'abc\nz = 'd'", kUnterminatedString, 1},
     {"UnterminatedCommandArgument", "\ncd 'My Files", kUnterminatedString, 2},
+    // Inside a statement that spans lines, the line where the error is found.
+    {"StringCutOnALaterLine", "x = [1, ...\n 'abc\n", kUnterminatedString, 2},
+    {"MismatchOnALaterLine", "x = 1\ny = [1\n2\n3)", kUnexpectedRightPar, 4},
+    // A bracket left open takes the rest of the text: the line it opened on.
+    {"BracketLeftOpen", "x = 1\ny = [1 2\nz = 3\n", kUnboundedConstruct, 2},
+    {"InnermostLeftOpen", "y = f(1,\n[2\n3", kUnboundedConstruct, 2},
     {"IfWithoutCondition", "x\nif\n", kMissingExpr, 2},
     {"WhileEndedBySeparator", "while;", kMissingExpr, 1},
     {"SomethingAfterEnd", "if x\nend x", kUnexpectedExpr, 2},
@@ -198,6 +204,17 @@ TEST(StatementParser, UnrecognizedTokenNamesTheCharacter) {
   char message[128];
   GetErrorText(engine.ctx(), kUnrecognizedToken, true, message, sizeof message, nullptr);
   EXPECT_STREQ(message, "Unrecognized token '#'");
+}
+
+TEST(StatementParser, ABracketLeftOpenIsNamed) {
+  test::TestEngine engine;
+  ASSERT_EQ(ParseText(engine, "x = {1, (2\n").status, kUnboundedConstruct);
+  char message[128];
+  GetErrorText(engine.ctx(), kUnboundedConstruct, true, message, sizeof message, nullptr);
+  EXPECT_STREQ(message, "Unbounded language construct '('");
+  // An anonymous function's parameter list left open is left to the
+  // expression compiler, which names the function as bad.
+  EXPECT_EQ(ParseText(engine, "f = @(x").status, kOk);
 }
 
 TEST(StatementParser, AssignedVariablesAreEntered) {

@@ -3,6 +3,9 @@
 // The displays of matrices, lists and structures come through here too.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/status.h"
 #include "lang_cases.h"
 
@@ -128,6 +131,78 @@ TEST(Concatenation, Refusals) {
       {"x = cat(1.5, 1, 2)", "", kNonIntArg, "Non-integer argument"},
   };
   test::RunLangCases(cases);
+}
+
+// The numbers 0 to n - 1 as literal text, `perRow` to a row: ',' between
+// the numbers of a row, `rowSeparator` between rows.
+std::string Numbers(int n, int perRow, const char* rowSeparator) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) text += i % perRow == 0 ? rowSeparator : ",";
+    text += std::to_string(i);
+  }
+  return text;
+}
+
+std::string Repeated(const std::string& piece, int n, const char* separator) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) text += separator;
+    text += piece;
+  }
+  return text;
+}
+
+// A literal's values are counted in 16-bit operands: a longer row is joined
+// in several concatenations (nothing lost, the first value still decides
+// the class), a longer list or argument list is too large to compile. Rows
+// are joined one at a time to the rows before them, which stay where they
+// lie, so that a literal of many rows costs time in proportion to them.
+TEST(Concatenation, LongLiterals) {
+  struct LongCase {
+    std::string text;
+    std::string out;
+    int status = kOk;
+    const char* err = "";
+  };
+  const LongCase cases[] = {
+      {"x = [" + Repeated("1", 65538, ",") + "]; disp(numel(x))", "     65538\n"},
+      {"x = [" + Numbers(70000, 70000, "") + "]; disp(size(x)), disp(isequal(x, 0:69999))",
+       "         1     70000\ntrue\n"},
+      {"x = [" + Numbers(100000, 1, ";") + "]; disp(size(x)), disp(isequal(x, (0:99999)'))",
+       "    100000         1\ntrue\n"},
+      // Rows on lines of their own.
+      {"x = [" + Numbers(100000, 1, "\n") + "]; disp(size(x)), disp(isequal(x, (0:99999)'))",
+       "    100000         1\ntrue\n"},
+      {"x = [" + Numbers(80000, 2, ";") + "];\n"
+       "disp(size(x)), disp(isequal(x(:, 1)', 0:2:79998) && isequal(x(:, 2)', 1:2:79999))",
+       "     40000         2\ntrue\n"},
+      {"x = [int8(1), " + Repeated("300", 40000, ",") + "]; disp(class(x)), disp(numel(x)), disp(x(end))",
+       "int8\n     40001\n   44int8\n"},
+      {"x = [" + Repeated("'a'", 40000, ",") + "]; disp(class(x)), disp(numel(x))",
+       "char\n     40000\n"},
+      {"x = {" + Repeated("1", 40000, ";") + "}; disp(size(x))", "     40000         1\n"},
+      {"x = {" + Numbers(80000, 2, ";") + "}; disp(size(x)), disp(x{end, 1})",
+       "     40000         2\n     79998\n"},
+      // Many operands in one call.
+      {"x = vertcat(" + Repeated("{1}", 30000, ",") + "); disp(size(x))", "     30000         1\n"},
+      {"x = vertcat(" + Repeated("1", 30000, ",") + "); disp(size(x))", "     30000         1\n"},
+      // Values of a sequence are counted when it is expanded: as many as a
+      // call's 16-bit count holds, or too many.
+      {"c = num2cell(1:40000); x = [c{:}]; disp(size(x))", "         1     40000\n"},
+      {"c = num2cell(1:32767); x = vertcat(c{:}); disp(size(x))", "     32767         1\n"},
+      {"c = num2cell(1:40000); x = vertcat(c{:})", "", kTooManyArgin, "Too many input arguments"},
+      {"x = {" + Repeated("1", 40000, ",") + "}", "", kExprTooLarge, "Expression too large"},
+      {"x = horzcat(" + Repeated("1", 40000, ",") + ")", "", kExprTooLarge, "Expression too large"},
+      {"y = 1; x = y(" + Repeated("1", 40000, ",") + ")", "", kExprTooLarge, "Expression too large"},
+      {"s = ['{', repmat('1,', 1, 39999), '1}'];\n"
+       "try, eval(['x = ', s]), catch e, disp(e.identifier), end",
+       "OXE:exprTooLarge\n"},
+  };
+  for (const LongCase& c : cases) {
+    const Case one[] = {{c.text.c_str(), c.out.c_str(), c.status, c.err}};
+    test::RunLangCases(one);
+  }
 }
 
 }  // namespace

@@ -191,6 +191,36 @@ TEST(AnonymousFunctions, Refusals) {
   test::RunLangCases(cases, AddFunctions);
 }
 
+// An anonymous function is compiled into half of the free data stack, its
+// variable table with it: a table that has no room there is a lack of room
+// like any other, and the compilation runs again once the block has grown.
+// Every engine starts from the smallest block.
+TEST(AnonymousFunctions, ManyCapturedVariablesInASmallBlock) {
+  std::string names, values;
+  for (int i = 0; i < 100; ++i) {
+    names += (i > 0 ? " + v" : "v") + std::to_string(i);
+    values += "v" + std::to_string(i) + " = " + std::to_string(i) + "; ";
+  }
+  const std::string texts[] = {
+      values + "f = @(x) x + " + names + "; disp(f(1))",
+      "function g()\n" + values + "\nX = zeros(1, 1000);\nf = @(x) x + " + names +
+          ";\ndisp(f(2))\nendfunction\ng()",
+      "y = inline('" + names + "', " + [] {
+        std::string args;
+        for (int i = 0; i < 100; ++i) args += (i > 0 ? ", 'v" : "'v") + std::to_string(i) + "'";
+        return args;
+      }() + "); disp(class(y))",
+  };
+  const char* const outputs[] = {"      4951\n", "      4952\n", "inline\n"};
+  for (int i = 0; i < 3; ++i) {
+    test::TestEngine engine(kMinimumBlockSize);
+    test::OxeSession session(engine);
+    const test::OxeOutcome run = session.Run(texts[i]);
+    EXPECT_EQ(run.status, kOk) << texts[i] << "\n" << run.err;
+    EXPECT_EQ(run.out, outputs[i]) << texts[i];
+  }
+}
+
 TEST(Inline, ExpressionsAndFunctionTexts) {
   const LangCase cases[] = {
       // The argument nearest to 'x' among the lone letters.

@@ -94,6 +94,33 @@ TEST(Language, Errors) {
   RUN_CASES(cases);
 }
 
+// A compile error is located on the line where it is found, also inside a
+// statement that spans lines (the first line of the text, as a run-time
+// error there, shows no line). A bracket left open takes the rest of the
+// text into its statement: the error names it where it was opened.
+TEST(Language, CompileErrorsAreLocatedWhereTheyAreFound) {
+  const Case cases[] = {
+      {"x = 1;\ny = [1 2\nz = 3", "", kUnboundedConstruct, "Unbounded language construct '[' (2)\n"},
+      {"x = [1 2\ny = 3", "", kUnboundedConstruct, "Unbounded language construct '['\n"},
+      {"x = 1;\ny = {1, 2\n", "", kUnboundedConstruct, "Unbounded language construct '{' (2)\n"},
+      {"x = 1;\ny = (1 + ...\n 2", "", kUnboundedConstruct, "Unbounded language construct '(' (2)\n"},
+      // The innermost bracket left open is named.
+      {"x = 1;\ny = max(1, [2\n3", "", kUnboundedConstruct, "Unbounded language construct '[' (2)\n"},
+      {"x = 1;\ny = max(1, [2 3]\n", "", kUnboundedConstruct, "Unbounded language construct '(' (2)\n"},
+      {"function y = bad(x)\ny = [x\nendfunction", "", kUnboundedConstruct,
+       "Unbounded language construct '[' (_cli/bad;2)\n"},
+      {"x = [1, ...\n 'abc", "", kUnterminatedString, "String without right quote (2)\n"},
+      {"x = 1;\ny = [1 2\n3 4)", "", kUnexpectedRightPar, "Unexpected right parenthesis (3)\n"},
+      {"x = (1 +\n 2]", "", kUnexpectedRightBracket, "Unexpected right bracket (2)\n"},
+      {"x = 1 +* 2", "", kUnrecognizedToken, "Unrecognized token '*'\n"},
+      {"x = 1;\ny = 1 +* 2", "", kUnrecognizedToken, "Unrecognized token '*' (2)\n"},
+      // Within an eval the error is the eval's, as any other it raises.
+      {"try, eval(sprintf('x = 1;\\ny = (2')), catch e, disp(e.message), end",
+       "Unbounded language construct '('\n"},
+  };
+  RUN_CASES(cases);
+}
+
 // The element-wise operators on scalars, written as OXE text.
 TEST(Language, ElementwiseArithmetic) {
   const Case cases[] = {

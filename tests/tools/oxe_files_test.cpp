@@ -2,6 +2,7 @@
 // the directory of the main file: each case writes its files to a fresh
 // temporary directory, runs the built runner on main.oxe and compares what
 // it printed and its exit status.
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -211,6 +212,56 @@ TEST(OxeFiles, ProgramsReadAndWriteFilesOfTheirOwn) {
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_EQ(outcome.out, "one two 2 2 3");
   EXPECT_EQ(ReadAll(fs::path(dir.MainPath()).parent_path() / "notes.txt"), "one\r\ntwo\r\n");
+}
+
+// A compile error names the function file and the line where it was found,
+// the function being compiled when it is first called; a bracket left open
+// is named where it was opened.
+TEST(OxeFiles, CompileErrorsAreLocatedInTheirFiles) {
+  const Files files = {
+      {"quote.oxe", "function quote()\nx = 'abc\n"},
+      {"open.oxe", "function open()\ny = 1;\nx = [1 2\ny = 3\n"},
+      {"badlib.oxl", "% a library\nfunction r = one()\nr = 1;\nuse 3x\n"},
+  };
+  const Case cases[] = {
+      {"a string without its right quote", "disp(1)\nquote()", 1, "         1\n",
+       "String without right quote (quote;2)"},
+      {"a bracket left open in a function file", "disp(1)\nopen()", 1, "         1\n",
+       "Unbounded language construct '[' (open;3)"},
+      {"a bracket left open in the main file", "x = 1;\ny = [1 2\nz = 3\n", 1, "",
+       "Unbounded language construct '[' (2)"},
+      {"a bad line of a library", "disp(1)\nuse badlib\n", 1, "",
+       "Bad library name in \"use\" statement (badlib;4)"},
+      {"a bad line of the main file", "disp(1)\nuse 3x\n", 1, "",
+       "Bad library name in \"use\" statement (2)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramDirectory dir;
+    for (const auto& [name, text] : files) dir.Write(name, text);
+    dir.Write("main.oxe", c.main);
+    oxe::test::ExpectOutcome(dir.Run({dir.MainPath()}, false), c);
+  }
+}
+
+// Recursion through eval goes as deep as the block allows (8 MiB here) and
+// ends in a lack of room: an error that a try catches, or that ends the
+// program with exit status 1.
+TEST(OxeFiles, RecursionThroughEvalEndsInAnError) {
+  const char* deeper = "function r = deeper(n)\nr = eval('deeper(n + 1)');\n";
+  const Case cases[] = {
+      {"uncaught", "deeper(1)\ndisp(1)", 1, "", "overflow"},
+      {"caught", "try\n  deeper(1)\ncatch\n  disp('caught')\nend", 0, "caught\n", ""},
+  };
+  setenv("OXE_MEM_MAX", "8388608", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramDirectory dir;
+    dir.Write("deeper.oxe", deeper);
+    dir.Write("main.oxe", c.main);
+    oxe::test::ExpectOutcome(dir.Run({dir.MainPath()}, false), c);
+  }
+  unsetenv("OXE_MEM_MAX");
 }
 
 }  // namespace
