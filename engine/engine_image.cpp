@@ -178,6 +178,10 @@ bool FunctionTableIsSound(InterpContext* ctx) {
         break;
       default: {
         if (entry[kEntryKey] > 0 || !IsIdentifier(ctx, entry[kEntryKey])) return false;
+        // The owning library is read by every lookup and source read.
+        const int library = OwnerLibrary(entry);
+        if (library >= ctx->functionCount || !IsLibraryEntry(FunctionEntry(ctx, library))) return false;
+        if (!isNameOrNone(entry[kEntryQualifier])) return false;
         if (entry[kEntryCode] > 0 && !CompiledFunctionIsSound(ctx, entry[kEntryCode])) return false;
         break;
       }

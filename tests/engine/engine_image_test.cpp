@@ -509,6 +509,13 @@ TEST(EngineImage, MalformedCodeAndTableEntriesAreRefused) {
       {"a line marker naming no function", [&](Image& i) { SetWord(i, line + 1, 9000); }},
       {"an extension opcode naming no record", [&](Image& i) { SetWord(i, line, -100); }},
       {"an input slot outside the variables", [&](Image& i) { SetWord(i, count.header + 5, 77); }},
+      // The fuzzer's find: an owner outside the table loaded, and the next
+      // command line read far outside the block for the function's source.
+      {"an owner outside the table", [&](Image& i) { SetEntryWord(i, count.entry, 1, 0x00FFFFFF); }},
+      {"an owner that is no library",
+       [&](Image& i) { SetEntryWord(i, count.entry, 1, twice.entry); }},
+      {"a qualifier that is no identifier",
+       [&](Image& i) { SetEntryWord(i, count.entry, 3, -40000); }},
   };
   for (const Case& c : cases) {
     Image bad = image;
