@@ -11,6 +11,7 @@
 #include "compiler/inline_functions.h"
 #include "engine/context.h"
 #include "engine/errors.h"
+#include "engine/frames.h"
 #include "engine/identifiers.h"
 #include "engine/opcodes.h"
 #include "engine/push.h"
@@ -174,11 +175,19 @@ int GetFunctionRefName(InterpContext* ctx, int argIndex, char* buffer, int* name
   return kOk;
 }
 
-int PushFunctionRef(InterpContext* ctx, const char* name, int length, int library) {
+namespace {
+
+constexpr unsigned char kMadeInSandbox = 1;
+
+// {int16 name length, int16 library word, the name, NUL}, then the mark of
+// a reference made by sandboxed code.
+int PushReferenceData(InterpContext* ctx, const char* name, int length, int library,
+                      bool madeInSandbox) {
   if (length < 0) length = static_cast<int>(std::strlen(name));
   if (length > kMaxNameLength) length = kMaxNameLength;
   void* payload = nullptr;
-  if (const int status = PushBlob(ctx, BLOB_FUNCREF, length + 5, &payload)) return status;
+  if (const int status = PushBlob(ctx, BLOB_FUNCREF, length + 5 + (madeInSandbox ? 1 : 0), &payload))
+    return status;
   auto* data = static_cast<unsigned char*>(payload);
   const int16_t n = static_cast<int16_t>(length);
   const int16_t lib = static_cast<int16_t>(library);
@@ -186,14 +195,33 @@ int PushFunctionRef(InterpContext* ctx, const char* name, int length, int librar
   std::memcpy(data + 2, &lib, 2);
   std::memcpy(data + 4, name, length);
   data[4 + length] = '\0';
+  if (madeInSandbox) data[5 + length] = kMadeInSandbox;
   return kOk;
+}
+
+}  // namespace
+
+int PushFunctionRef(InterpContext* ctx, const char* name, int length, int library) {
+  return PushReferenceData(ctx, name, length, library, false);
+}
+
+bool IsSandboxMadeReference(InterpContext* ctx, int depth) {
+  const ValueEntry& e = *EntryAtDepth(ctx, depth);
+  if (!IsBlobOfKind(e, BLOB_FUNCREF)) return false;
+  const auto* data = static_cast<const unsigned char*>(PayloadAtDepth(ctx, depth));
+  const char* text = nullptr;
+  int length = 0;
+  GetFunctionRefText(data, 8 * e.size, &text, &length);
+  return text != nullptr && 5 + int64_t{length} < 8 * int64_t{e.size} &&
+         data[5 + length] == kMadeInSandbox;
 }
 
 int Str2funBuiltin(InterpContext* ctx, int library) {
   if (!StackHolds(ctx, 1)) return kIllegal;
   char name[kNameBufferBytes];
   if (const int status = ReadDesignatorName(ctx, 0, name)) return status;
-  if (const int status = PushFunctionRef(ctx, name, -1, library)) return status;
+  if (const int status = PushReferenceData(ctx, name, -1, library, IsCurrentFrameSandboxed(ctx)))
+    return status;
   DeleteValues(ctx, 1, 1);
   return kOk;
 }
@@ -238,15 +266,21 @@ int CallFunctionValue(InterpContext* ctx, bool builtinsOnly, int library, int co
     return CallFunctionByName(ctx, name, library, count, nargout, false, false, saveSegment);
   }
   int callLibrary = library;
+  bool sandboxMade = false;
   if (!builtinsOnly && IsBlobOfKind(designator, BLOB_FUNCREF)) {
     if (const int status = ReadReference(ctx, depth, name, &callLibrary)) return status;
+    sandboxMade = IsSandboxMadeReference(ctx, depth);
   } else if (const int status = ReadDesignatorName(ctx, depth, name)) {
     return status;
   }
   SavedValue saved;
   RemoveKeeping(ctx, depth, &saved);
-  const int status = CallFunctionByName(ctx, name, callLibrary, count - 1, nargout, false,
-                                        builtinsOnly, saveSegment);
+  int status = kOk;
+  {
+    const SandboxedCallScope scope(ctx, sandboxMade && IsWithinSandbox(ctx));
+    status = CallFunctionByName(ctx, name, callLibrary, count - 1, nargout, false, builtinsOnly,
+                                saveSegment);
+  }
   if (status != kOk) PutBack(ctx, depth, saved);
   return status;
 }

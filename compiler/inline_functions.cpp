@@ -257,6 +257,13 @@ int CompileInlineValue(InterpContext* ctx, int library, int boundDepth, bool var
   auto* out = reinterpret_cast<unsigned char*>(DataStack(ctx) + codeUnit);
   const int16_t codeWords = static_cast<int16_t>(words);
   std::memcpy(out, &codeWords, 2);
+  // A function made by sandboxed code stays sandboxed wherever it is called.
+  if (words >= kCodeHeaderWords && IsCurrentFrameSandboxed(ctx)) {
+    int16_t flags = 0;
+    std::memcpy(&flags, out + kCodeLengthBytes + 2 * kHeaderFlags, 2);
+    flags = static_cast<int16_t>(flags | kFlagSandboxed);
+    std::memcpy(out + kCodeLengthBytes + 2 * kHeaderFlags, &flags, 2);
+  }
   std::memcpy(out + sourceAt, &textLength16, 2);
   std::memcpy(out + sourceAt + 2, text, size_t(textLength));
   std::memset(out + sourceAt + 2 + textLength, 0, size_t(paddedBytes - (sourceAt + 2 + textLength)));
@@ -409,6 +416,10 @@ int EnterInlineFunction(InterpContext* ctx, int library, int nargin, int nargout
   if (const int status = PushCallFrame(ctx, saveSegment ? &caller : nullptr, nullptr, library, 0,
                                        nargout, nargin, true, false, resumeCaller))
     return status;
+  // Code made by sandboxed code runs sandboxed, whoever calls it. No value
+  // can make its code trusted: the flag for that is read from the code area
+  // only.
+  if (header[kHeaderFlags] & kFlagSandboxed) SandboxCurrentFrame(ctx);
   ctx->segmentKind = SEGMENT_DATA_STACK;
   ctx->segmentFlag = 0;
   ctx->execOffset =

@@ -648,7 +648,9 @@ int GetFunctionSourceText(InterpContext* ctx, int index, char* buffer, int buffe
     return ReadSource(ctx, name.text, name.length, kFunctionFileSuffixes, false, nullptr, -1,
                       false, buffer, bufferSize, length, nullptr, nullptr);
 
-  const Name libraryName = IdentifierName(ctx, FunctionEntry(ctx, library)[kEntryOwner]);
+  const int32_t* libraryEntry = FunctionEntryAt(ctx, library);
+  if (libraryEntry == nullptr || !IsLibraryEntry(libraryEntry)) return kUndefinedFunOrVar;
+  const Name libraryName = IdentifierName(ctx, libraryEntry[kEntryOwner]);
   char suffixes[16] = {};
   std::strncpy(suffixes, ctx->libraryExtension ? ctx->libraryExtension : "", sizeof suffixes - 2);
   int read = 0;

@@ -30,12 +30,17 @@ int Str2objBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
 
   int32_t segment = 0, offset = 0;
   GetExecPosition(ctx, &segment, &offset);
+  // The text's frame has the caller's rights and no more: from inside a
+  // sandbox, nothing it reaches runs unsandboxed.
+  const bool sandboxed = IsCurrentFrameSandboxed(ctx);
+  const int callerFrame = ctx->currentFrame;
   int count = 0;
   int status = PrepareEvalText(ctx, text.data(), length, &count);
   if (status != kOk) {
     SetExecPosition(ctx, segment, offset);
     return status;
   }
+  if (sandboxed) SandboxCurrentFrame(ctx);
   if (count != wanted || !IsSafeCode(ctx)) {
     AbortCall(ctx);
     SetExecPosition(ctx, segment, offset);
@@ -44,9 +49,14 @@ int Str2objBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   ClearErrorLocation(ctx);
   status = ExecuteBytecode(ctx, false);
   if (status != kOk) {
-    // Nothing of the run stays: the frame and whatever it left go, and the
-    // text is there for a repeat after growth.
-    if (ctx->segmentKind != 0) AbortCall(ctx);
+    // Nothing of the run stays: the frame and whatever it left go (a failed
+    // run leaves its frame behind), and the text is there for a repeat after
+    // growth or for the caller's handler.
+    while (ctx->currentFrame > callerFrame) {
+      const int frame = ctx->currentFrame;
+      AbortCall(ctx);
+      if (ctx->currentFrame == frame) break;
+    }
     SetExecPosition(ctx, segment, offset);
     return status;
   }

@@ -624,6 +624,10 @@ int DispatchOnOperands(InterpContext* ctx, int opcode, int status,
   }
 
   if (classId != 0) {
+    // Code checked to hold only data (str2obj's text) runs no other code: an
+    // object among its operands stays a wrong type instead of calling into
+    // the class's methods.
+    if (ctx->segmentFlag != 0) return kWrongTypeBuiltin;
     char method[kMaxNameLength + 1];
     if (IsDisplayInstruction(opcode)) {
       std::memcpy(method, "disp", 5);

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "compiler/code_area.h"
+#include "engine/code_check.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/frames.h"
@@ -21,12 +23,9 @@ static_assert(std::endian::native == std::endian::little);
 namespace {
 
 constexpr int kFunctionEntryBytes = 16;
-constexpr int32_t kVariableEntryKey = 1;  // its code word is a heap cell, not an offset
 constexpr int kLargestDisplayDigits = 99;
 constexpr int kLargestDisplayWidth = 100000;
 constexpr char kDisplayLetters[] = "fFgGeEnduoxb/+";
-
-bool OwnsCodeOffset(const int32_t* entry) { return entry[0] != kVariableEntryKey && entry[2] > 0; }
 
 // Merges runs of free blocks and answers the cells worth saving: the heap up
 // to a trailing free block.
@@ -56,7 +55,7 @@ void ToImageOffsets(InterpContext* ctx, int sign) {
   const int32_t shift = 8 * ctx->functionCapacity - 1;
   for (int i = 0; i < ctx->functionCount; ++i) {
     int32_t* entry = FunctionEntry(ctx, i);
-    if (OwnsCodeOffset(entry)) entry[2] -= sign * shift;
+    if (OwnsCodeBlock(entry)) entry[2] -= sign * shift;
   }
 }
 
@@ -132,17 +131,61 @@ bool IdentifiersAreSound(InterpContext* ctx) {
   return pos == 0;
 }
 
+// A library's used-library record: its reference text ends inside it, and
+// its slots lie before the code end and name libraries.
+bool UsedLibraryRecordIsSound(InterpContext* ctx, int32_t record) {
+  const auto* code = reinterpret_cast<const int16_t*>(CodeArea(ctx));
+  if (int64_t{record} + 2 > ctx->codeEnd) return false;
+  const int firstSlot = code[record + kUsedLibraryFirstSlotWord];
+  const int slots = code[record + kUsedLibrarySlotCountWord];
+  if (firstSlot < 3 || slots < 0 || int64_t{record} + firstSlot + slots > ctx->codeEnd) return false;
+  const auto* text = reinterpret_cast<const char*>(code + record + 2);
+  if (std::memchr(text, 0, 2 * size_t(firstSlot - 2)) == nullptr) return false;
+  for (int s = 0; s < slots; ++s) {
+    const int used = code[record + firstSlot + s];
+    if (used != -1 && (used < 0 || used >= ctx->functionCount || !IsLibraryEntry(FunctionEntry(ctx, used))))
+      return false;
+  }
+  return true;
+}
+
 // Function entries: code offsets (already absolute) lie in the bytecode;
-// names and owners are identifiers or within the table.
+// names, owners and qualifiers are identifiers or entries of the table, as
+// each kind of entry has them; compiled code and used-library records are
+// sound.
 bool FunctionTableIsSound(InterpContext* ctx) {
   const int32_t codeStart = 8 * ctx->functionCapacity;
+  auto isNameOrNone = [ctx](int32_t id) { return id == 0 || IsIdentifier(ctx, id); };
+  if (!IsLibraryEntry(FunctionEntry(ctx, 0))) return false;  // the root library
   for (int i = 0; i < ctx->functionCount; ++i) {
     const int32_t* entry = FunctionEntry(ctx, i);
-    if (entry[0] < 0 && !IsIdentifier(ctx, entry[0])) return false;
-    if (OwnsCodeOffset(entry) && (entry[2] < codeStart || entry[2] >= ctx->codeEnd)) return false;
-    if (entry[0] == kVariableEntryKey && entry[2] != -1 &&
-        (entry[2] < 1 || entry[2] >= ctx->heapCells))
+    if (OwnsCodeBlock(entry) && (entry[kEntryCode] < codeStart || entry[kEntryCode] >= ctx->codeEnd))
       return false;
+    if (!IsVariableEntry(entry) && entry[kEntryCode] < kCodePending) return false;
+    switch (entry[kEntryKey]) {
+      case kLibraryKey:
+        if (!isNameOrNone(entry[kEntryOwner])) return false;
+        if (entry[kEntryCode] > 0 && !UsedLibraryRecordIsSound(ctx, entry[kEntryCode])) return false;
+        break;
+      case kVariableKey:
+        if (!IsIdentifier(ctx, entry[kEntryOwner])) return false;
+        if (entry[kEntryCode] != -1 && (entry[kEntryCode] < 1 || entry[kEntryCode] >= ctx->heapCells))
+          return false;
+        if (entry[kEntryQualifier] < -1 || entry[kEntryQualifier] >= ctx->functionCount) return false;
+        break;
+      case kPrecedenceKey:
+        if (!IsIdentifier(ctx, entry[kEntryOwner])) return false;
+        break;
+      default: {
+        if (entry[kEntryKey] > 0 || !IsIdentifier(ctx, entry[kEntryKey])) return false;
+        // The owning library is read by every lookup and source read.
+        const int library = OwnerLibrary(entry);
+        if (library >= ctx->functionCount || !IsLibraryEntry(FunctionEntry(ctx, library))) return false;
+        if (!isNameOrNone(entry[kEntryQualifier])) return false;
+        if (entry[kEntryCode] > 0 && !CompiledFunctionIsSound(ctx, entry[kEntryCode])) return false;
+        break;
+      }
+    }
   }
   return true;
 }
@@ -152,7 +195,7 @@ bool FunctionTableIsSound(InterpContext* ctx) {
 bool StacksAreSound(InterpContext* ctx) {
   if (ctx->typeTop > 0 && (ctx->currentFrame < 0 || TypeStack(ctx)[0] != kBaseFrameMark))
     return false;
-  return CheckValueStacks(ctx).empty();
+  return ValueStacksAreSound(ctx);
 }
 
 bool RefindStartupIdentifiers(InterpContext* ctx) {
@@ -206,7 +249,7 @@ bool TasksAreSound(InterpContext* ctx, int32_t heapCells) {
     r.clockState = static_cast<int32_t>(r.clockState + ctx->heap);
     WriteTaskRecord(ctx, task, r);
     SwitchTask(ctx, task);
-    const bool sound = CheckValueStacks(ctx).empty();
+    const bool sound = ValueStacksAreSound(ctx);
     SwitchTask(ctx, 0);
     if (!sound) return false;
     task = r.next;
@@ -331,7 +374,7 @@ int LoadEngineImage(InterpContext* ctx, ImageReaderFn reader, void* user) {
   const int64_t shift = 8 * int64_t{ctx->functionCapacity} - 1;
   for (int i = 0; i < ctx->functionCount; ++i) {
     int32_t* entry = FunctionEntry(ctx, i);
-    if (!OwnsCodeOffset(entry)) continue;
+    if (!OwnsCodeBlock(entry)) continue;
     const int64_t absolute = entry[2] + shift;
     if (absolute > INT32_MAX) return RefuseBody(ctx);
     entry[2] = static_cast<int32_t>(absolute);

@@ -62,8 +62,10 @@ int SaveEngineImage(InterpContext* ctx, ImageWriterFn writer, ImageSeekFn seek, 
 // 0; 306 when the header cannot be read; 1, 3, 5 or 6 when the type stack,
 // data stack, heap or code area of this context is too small (nothing
 // changed); 600 for a header that is not an image of this runtime (nothing
-// changed), and 600 for a short read or a malformed body, after which the
-// context is reset to its base frame (never half restored).
+// changed), and 600 for a short read or a malformed body (stacks, heap,
+// function table and the compiled code of every function are checked before
+// the image is accepted), after which the context is reset to its base frame
+// (never half restored).
 int LoadEngineImage(InterpContext* ctx, ImageReaderFn reader, void* user);
 
 // Zeroes the unused parts of the areas (free stack room, free heap blocks,

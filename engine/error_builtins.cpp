@@ -4,6 +4,7 @@
 
 #include "engine/context.h"
 #include "engine/errors.h"
+#include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
 #include "engine/lists.h"
@@ -83,10 +84,15 @@ void SinkNamedPair(InterpContext* ctx, int nargin, const ErrorArgs& args) {
 }
 
 // The code of an identifier text: its table code, else its interned id.
-// *inTable tells which, when given.
+// *inTable tells which, when given. Sandboxed code that names a security
+// violation commits one: it cannot pass a raise of its own for the engine's
+// refusal, which no handler inside a sandbox catches.
 int IdentifierCode(InterpContext* ctx, const char* text, int length, int* code,
                    bool* inTable = nullptr) {
   const int found = FindErrorCode(ctx, text, length);
+  if ((found == kSecurityViolation || found == kSecurityViolationGlobal) &&
+      IsCurrentFrameSandboxed(ctx))
+    return kSecurityViolation;
   if (inTable) *inTable = found != 0;
   if (found) {
     *code = found;
@@ -226,18 +232,25 @@ int LastErrorBuiltin(InterpContext* ctx, int nargout, char selector) {
     ctx->dataUsed = used;
     return status;
   };
+  // Sandboxed code sees only errors raised on behalf of a sandbox: the
+  // host's last error, whose text may tell of its files and values, reads
+  // as no error at all.
+  const bool hidden = IsCurrentFrameSandboxed(ctx) && !LastErrorRaisedWithinSandbox(ctx);
+  auto pushMessage = [&] { return hidden ? PushByteString(ctx, 0, "") : PushLastMessage(ctx); };
   if (selector == 'l') {
     if (nargout > 1) {
-      if (const int status = PushErrorIdentifier(ctx, ctx->errorLocationCode)) return undo(status);
+      if (const int status = PushErrorIdentifier(ctx, hidden ? 0 : ctx->errorLocationCode))
+        return undo(status);
     }
-    if (const int status = PushLastMessage(ctx)) return undo(status);
+    if (const int status = pushMessage()) return undo(status);
     return kOk;
   }
   // lasterror: a structure {message, identifier}.
   if (const int status = PushEmptyStruct(ctx)) return undo(status);
-  if (const int status = PushLastMessage(ctx)) return undo(status);
+  if (const int status = pushMessage()) return undo(status);
   if (const int status = AppendField(ctx, "message")) return undo(status);
-  if (const int status = PushErrorIdentifier(ctx, LastErrorCode(ctx, ctx->errorLocationCode)))
+  if (const int status =
+          PushErrorIdentifier(ctx, hidden ? 0 : LastErrorCode(ctx, ctx->errorLocationCode)))
     return undo(status);
   if (const int status = AppendField(ctx, "identifier")) return undo(status);
   return kOk;

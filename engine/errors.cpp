@@ -90,8 +90,9 @@ void NameRaiserAfterFunction(InterpContext* ctx, int function) {
 
 // --- Error blocks -----------------------------------------------------------------
 
-// Text of an error block (the code as a double, then the text), read no
-// further than the block reaches.
+// Text of an error block (the code as a double, then the text and its NUL,
+// then a byte that is 1 when the error was raised within a sandbox), read
+// no further than the block reaches.
 bool ErrorBlockText(InterpContext* ctx, int32_t block, const char** text, int* length) {
   if (block <= 0 || block >= ctx->heapCells) return false;
   const uint32_t header = HeapHeaderAt(ctx, block - 1);
@@ -139,7 +140,7 @@ int StoreError(InterpContext* ctx, int code, const char* text, int length, bool 
     }
   }
 
-  const int64_t cells = 1 + (int64_t{length} + suffixLength + 1 + 7) / 8;
+  const int64_t cells = 1 + (int64_t{length} + suffixLength + 2 + 7) / 8;
   if (cells > kHeapSizeMask) return kObjectTooLarge;
   int32_t block = 0;
   const int status = AllocHeapCells(ctx, static_cast<int>(cells), &block);
@@ -151,6 +152,7 @@ int StoreError(InterpContext* ctx, int code, const char* text, int length, bool 
   std::memcpy(bytes, text, length);
   std::memcpy(bytes + length, suffix, suffixLength);
   bytes[length + suffixLength] = '\0';
+  bytes[length + suffixLength + 1] = IsWithinSandbox(ctx) ? 1 : 0;
   ctx->pendingError = block;
   return kOk;
 }
@@ -326,6 +328,14 @@ void TakePendingError(InterpContext* ctx) {
     ctx->lastError = ctx->pendingError;
   }
   ctx->pendingError = -1;
+}
+
+bool LastErrorRaisedWithinSandbox(InterpContext* ctx) {
+  const char* text = nullptr;
+  int length = 0;
+  if (!ErrorBlockText(ctx, ctx->lastError, &text, &length)) return false;
+  const int64_t room = 8 * (int64_t{HeapHeaderAt(ctx, ctx->lastError - 1) & kHeapSizeMask} - 1);
+  return length + 1 < room && text[length + 1] == 1;
 }
 
 int ReplaceLastError(InterpContext* ctx, int code, const char* text, int length) {

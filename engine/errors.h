@@ -41,6 +41,9 @@ int SetErrorMessage(InterpContext* ctx, int code, const char* text, int length,
                     bool withLocation);
 // The pending error becomes the last error; no pending error remains.
 void TakePendingError(InterpContext* ctx);
+// Whether the last error was raised on behalf of a sandbox (see
+// IsWithinSandbox): sandboxed code sees no error of its host.
+bool LastErrorRaisedWithinSandbox(InterpContext* ctx);
 // Makes `text` (as for SetErrorMessage, without location suffix) the
 // message of the last error, `code`. When the heap has no room for it, the
 // older last error gives its block up first: the last error is never an

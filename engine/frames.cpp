@@ -855,6 +855,23 @@ bool IsCurrentFrameSandboxed(InterpContext* ctx) {
   return ctx->currentFrame >= 0 && FrameAt(ctx, ctx->currentFrame)[kFrameSandboxed] != 0;
 }
 
+SandboxedCallScope::SandboxedCallScope(InterpContext* ctx, bool active) : ctx_(ctx) {
+  if (!active || ctx->currentFrame < 0) return;
+  frame_ = ctx->currentFrame;
+  saved_ = FrameAt(ctx, frame_)[kFrameSandboxed];
+  FrameAt(ctx, frame_)[kFrameSandboxed] = 1;
+}
+
+SandboxedCallScope::~SandboxedCallScope() {
+  if (frame_ >= 0) FrameAt(ctx_, frame_)[kFrameSandboxed] = saved_;
+}
+
+bool IsWithinSandbox(InterpContext* ctx) {
+  for (int frame = ctx->currentFrame; frame >= 0; frame = PreviousFrame(ctx, frame))
+    if (FrameAt(ctx, frame)[kFrameSandboxed] != 0) return true;
+  return false;
+}
+
 bool IsInFunction(InterpContext* ctx) {
   int frame = ctx->currentFrame;
   while (frame >= 0) {

@@ -92,6 +92,25 @@ int SetExecPosition(InterpContext* ctx, int32_t segmentKind, int32_t execOffset)
 int CountFrameValues(InterpContext* ctx);
 void SandboxCurrentFrame(InterpContext* ctx);
 bool IsCurrentFrameSandboxed(InterpContext* ctx);
+// Whether any frame of the stack is sandboxed: code runs on behalf of a
+// sandbox, in it or in a trusted function it called.
+bool IsWithinSandbox(InterpContext* ctx);
+// While it lives (when `active`), the current frame counts as sandboxed:
+// a call set up meanwhile pushes a frame that inherits the mark, as if
+// sandboxed code had made it (a trusted function still clears the mark for
+// itself). The frame's own mark comes back at the end.
+class SandboxedCallScope {
+ public:
+  SandboxedCallScope(InterpContext* ctx, bool active);
+  ~SandboxedCallScope();
+  SandboxedCallScope(const SandboxedCallScope&) = delete;
+  SandboxedCallScope& operator=(const SandboxedCallScope&) = delete;
+
+ private:
+  InterpContext* ctx_;
+  int frame_ = -1;
+  int32_t saved_ = 0;
+};
 bool IsInFunction(InterpContext* ctx);
 bool IsInHiddenFunction(InterpContext* ctx);
 // Address of the 32-byte name of local `slot` of the innermost frame with

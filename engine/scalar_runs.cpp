@@ -209,7 +209,11 @@ class Decoder {
         if (depth_ != 0 || room < 2) return false;
         length = 2;
         step.kind = kStepJump;
-        if (p[1] < 0) at_.yields = true;
+        // A jump back counts toward the poll; one forward does not.
+        if (p[1] < 0) {
+          at_.yields = true;
+          weight_ += 1;
+        }
         Leave(step, at_.words + 2 + p[1]);
         if (step.exit == 0) at_.closes = true;
         break;

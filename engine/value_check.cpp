@@ -1,9 +1,8 @@
 #include "engine/value_check.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 #include "engine/context.h"
 #include "engine/frames.h"
@@ -15,66 +14,76 @@ namespace {
 
 constexpr int kBaseFrameReservedWords = 48;
 
+// Walks the stacks from the top down, frame by frame, so that it needs no
+// list of the frames: it runs on stacks read from outside (an engine image)
+// before they are accepted, and takes nothing from the process heap.
 class Checker {
  public:
   explicit Checker(InterpContext* ctx) : ctx_(ctx) {}
 
-  std::string Run() {
+  bool Run() {
     if (ctx_->typeTop < 0 || ctx_->typeTop > ctx_->typeCapacity)
-      return Fail("typeTop %d outside 0..%d", ctx_->typeTop, ctx_->typeCapacity);
+      return Bad("typeTop %d outside 0..%d", ctx_->typeTop, ctx_->typeCapacity);
     if (ctx_->dataUsed < 0 || ctx_->dataUsed > ctx_->dataCapacity)
-      return Fail("dataUsed %d outside 0..%d", ctx_->dataUsed, ctx_->dataCapacity);
-    if (!CheckHeap()) return error_;
-    if (!CheckSharedVariables()) return error_;
-    if (!CollectFrames()) return error_;
+      return Bad("dataUsed %d outside 0..%d", ctx_->dataUsed, ctx_->dataCapacity);
+    if (!CheckHeap()) return false;
+    if (!CheckSharedVariables()) return false;
 
-    // Values fill the gaps between frames; their payloads tile the data stack.
-    int64_t unit = 0;
-    int segmentStart = 0;
-    for (int f = frameCount_ - 1; f >= -1; --f) {
-      const int segmentEnd = f >= 0 ? frames_[f].start : ctx_->typeTop;
-      if ((segmentEnd - segmentStart) % kEntryWords != 0)
-        return Fail("%d words between word %d and %d are not whole entries",
-                    segmentEnd - segmentStart, segmentStart, segmentEnd);
-      for (int w = segmentStart; w < segmentEnd; w += kEntryWords) {
-        const auto* entry = reinterpret_cast<const ValueEntry*>(TypeStack(ctx_) + w);
-        if (entry->size < 0 || unit + entry->size > ctx_->dataUsed)
-          return Fail("value at word %d: size %d passes dataUsed %d", w, entry->size,
-                      ctx_->dataUsed);
-        const auto* payload = reinterpret_cast<const unsigned char*>(DataStack(ctx_) + unit);
-        if (!CheckValue(entry->flags, entry->size, entry->aux, payload, 0))
-          return Fail("value at word %d: %s", w, error_.c_str());
-        unit += entry->size;
-      }
-      if (f >= 0) segmentStart = frames_[f].end;
+    // Values fill the gaps between frames; their payloads tile the data
+    // stack, the topmost value's payload ending at dataUsed.
+    int64_t unit = ctx_->dataUsed;
+    int limit = ctx_->typeTop;  // where the values above the next frame end
+    int index = ctx_->currentFrame;
+    int frames = 0;
+    while (index >= 0) {
+      if (++frames > kMaxFrames) return Bad("more than %d frames", kMaxFrames);
+      int frameEnd = 0;
+      if (!CheckFrame(index, limit, &frameEnd)) return false;
+      if (!CheckValuesBetween(frameEnd, limit, &unit)) return false;
+      limit = index;
+      const int backLink = TypeStack(ctx_)[index + kFrameBackLink];
+      if (backLink == -1 || index - backLink < 0) break;
+      if (backLink <= 0) return Bad("frame at word %d: back link %d", index, backLink);
+      index -= backLink;
     }
-    if (unit != ctx_->dataUsed)
-      return Fail("payloads cover %lld units, dataUsed is %d", static_cast<long long>(unit),
-                  ctx_->dataUsed);
-    return {};
+    if (!CheckValuesBetween(0, limit, &unit)) return false;
+    if (unit != 0)
+      return Bad("payloads cover %lld units, dataUsed is %d",
+                 static_cast<long long>(ctx_->dataUsed - unit), ctx_->dataUsed);
+    return true;
   }
+
+  const char* error() const { return error_; }
 
  private:
-  struct Frame {
-    int start;
-    int end;
-  };
-
-  std::string Fail(const char* message) {
-    error_ = message;
-    return error_;
-  }
-  template <typename... Args>
-  std::string Fail(const char* format, Args... args) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, args...);
-    error_ = text;
-    return error_;
-  }
-  template <typename... Args>
-  bool Bad(const char* format, Args... args) {
-    Fail(format, args...);
+  [[gnu::format(printf, 2, 3)]] bool Bad(const char* format, ...) {
+    // The message may quote the one it replaces.
+    char text[sizeof error_];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::memcpy(error_, text, sizeof error_);
     return false;
+  }
+
+  // The values between type-stack words `from` and `to`, last first; `unit`
+  // is where the payload of the last one ends and becomes where the first
+  // one's begins.
+  bool CheckValuesBetween(int from, int to, int64_t* unit) {
+    if ((to - from) % kEntryWords != 0)
+      return Bad("%d words between word %d and %d are not whole entries", to - from, from, to);
+    for (int w = to - kEntryWords; w >= from; w -= kEntryWords) {
+      const auto* entry = reinterpret_cast<const ValueEntry*>(TypeStack(ctx_) + w);
+      if (entry->size < 0 || entry->size > *unit)
+        return Bad("value at word %d: size %d passes dataUsed %d", w, entry->size,
+                   ctx_->dataUsed);
+      *unit -= entry->size;
+      const auto* payload = reinterpret_cast<const unsigned char*>(DataStack(ctx_) + *unit);
+      if (!CheckValue(entry->flags, entry->size, entry->aux, payload, 0))
+        return Bad("value at word %d: %s", w, error_);
+    }
+    return true;
   }
 
   bool CheckHeap() {
@@ -115,7 +124,7 @@ class Checker {
       return CheckVariableCell(shared, false);
     }
     if (!CheckValue(h.flags, h.size, h.aux, record + 8 * kElementHeaderUnits, 0))
-      return Bad("cell %d: %s", block, error_.c_str());
+      return Bad("cell %d: %s", block, error_);
     return true;
   }
 
@@ -127,49 +136,41 @@ class Checker {
       if (entry[0] != 1 || entry[2] <= 0) continue;
       if (entry[2] >= ctx_->heapCells) return Bad("shared variable %d: cell %d", i, entry[2]);
       if (!CheckVariableCell(entry[2], false))
-        return Bad("shared variable %d: %s", i, error_.c_str());
+        return Bad("shared variable %d: %s", i, error_);
     }
     return true;
   }
 
-  bool CollectFrames() {
-    frameCount_ = 0;
-    int index = ctx_->currentFrame;
-    int limit = ctx_->typeTop;
-    while (index >= 0) {
-      if (frameCount_ == kMaxFrames) return Bad("more than %d frames", kMaxFrames);
-      if (index + kFrameHeaderWords > limit)
-        return Bad("frame at word %d passes word %d", index, limit);
-      const int32_t* frame = TypeStack(ctx_) + index;
-      const int64_t inlineNames = frame[kFrameInlineNameCount];
-      const int64_t localCount = frame[kFrameLocalCount];
-      // The stacks may come from outside (an engine image): counts are
-      // judged in 64 bits and the slots must lie inside the frame's room.
-      if (localCount < 0 || index + kFrameHeaderWords + localCount > limit)
-        return Bad("frame at word %d: %lld slots pass word %d", index,
-                   static_cast<long long>(localCount), limit);
-      int64_t end = index + kFrameHeaderWords +
-                    (inlineNames > 0 ? (1 + kLocalNameWords) * inlineNames : localCount);
-      // The base frame keeps 48 reserved words after its names.
-      if (frame[kFrameCallerSegment] == kBaseFrameMark && frame[kFrameBackLink] < 0)
-        end += kBaseFrameReservedWords;
-      if (end > limit)
-        return Bad("frame at word %d ends at %lld, past word %d", index,
-                   static_cast<long long>(end), limit);
-      for (int s = 0; s < frame[kFrameLocalCount]; ++s) {
-        const int32_t slot = frame[kFrameHeaderWords + s];
-        if (slot != -1 && (slot <= 0 || slot >= ctx_->heapCells))
-          return Bad("frame at word %d: slot %d holds cell %d", index, s, slot);
-        if (slot != -1 && !CheckVariableCell(slot, true))
-          return Bad("frame at word %d: variable %d: %s", index, s, error_.c_str());
-      }
-      frames_[frameCount_++] = {index, static_cast<int>(end)};
-      const int backLink = frame[kFrameBackLink];
-      if (backLink == -1 || index - backLink < 0) break;
-      if (backLink <= 0) return Bad("frame at word %d: back link %d", index, backLink);
-      limit = index;
-      index -= backLink;
+  // The frame at word `index`, below word `limit`: its header and slots lie
+  // inside that room and each slot holds a sound variable; `*end` is the
+  // word after the frame.
+  bool CheckFrame(int index, int limit, int* end) {
+    if (index + kFrameHeaderWords > limit)
+      return Bad("frame at word %d passes word %d", index, limit);
+    const int32_t* frame = TypeStack(ctx_) + index;
+    const int64_t inlineNames = frame[kFrameInlineNameCount];
+    const int64_t localCount = frame[kFrameLocalCount];
+    // The stacks may come from outside (an engine image): counts are
+    // judged in 64 bits and the slots must lie inside the frame's room.
+    if (localCount < 0 || index + kFrameHeaderWords + localCount > limit)
+      return Bad("frame at word %d: %lld slots pass word %d", index,
+                 static_cast<long long>(localCount), limit);
+    int64_t frameEnd = index + kFrameHeaderWords +
+                       (inlineNames > 0 ? (1 + kLocalNameWords) * inlineNames : localCount);
+    // The base frame keeps 48 reserved words after its names.
+    if (frame[kFrameCallerSegment] == kBaseFrameMark && frame[kFrameBackLink] < 0)
+      frameEnd += kBaseFrameReservedWords;
+    if (frameEnd > limit)
+      return Bad("frame at word %d ends at %lld, past word %d", index,
+                 static_cast<long long>(frameEnd), limit);
+    for (int s = 0; s < frame[kFrameLocalCount]; ++s) {
+      const int32_t slot = frame[kFrameHeaderWords + s];
+      if (slot != -1 && (slot <= 0 || slot >= ctx_->heapCells))
+        return Bad("frame at word %d: slot %d holds cell %d", index, s, slot);
+      if (slot != -1 && !CheckVariableCell(slot, true))
+        return Bad("frame at word %d: variable %d: %s", index, s, error_);
     }
+    *end = static_cast<int>(frameEnd);
     return true;
   }
 
@@ -235,15 +236,18 @@ class Checker {
     if (header[0] != ELEM_INT32 || header[1] != 2 || header[2] != 1 || c < 1 ||
         h.size != (c + 1) / 2 + 2)
       return Bad("malformed dimension element");
-    std::vector<int32_t> values(c);
-    std::memcpy(values.data(), array + 16, 4 * size_t(c));
+    auto value = [array](int i) {
+      int32_t v;
+      std::memcpy(&v, array + 16 + 4 * size_t(i), 4);
+      return v;
+    };
     const int dims = listKind == LIST_STRUCT_ARRAY ? c - 1 : c;
     *numel = 1;
     for (int i = 0; i < dims; ++i) {
-      if (values[i] < 0) return Bad("negative dimension %d", values[i]);
-      *numel *= values[i];
+      if (value(i) < 0) return Bad("negative dimension %d", value(i));
+      *numel *= value(i);
     }
-    *fields = listKind == LIST_STRUCT_ARRAY ? values[c - 1] : 1;
+    *fields = listKind == LIST_STRUCT_ARRAY ? value(c - 1) : 1;
     return true;
   }
 
@@ -330,16 +334,16 @@ class Checker {
   static constexpr int kMaxFrames = 4096;
   static constexpr int kMaxNesting = 256;
   InterpContext* ctx_;
-  Frame frames_[kMaxFrames];
-  int frameCount_ = 0;
-  std::string error_;
+  char error_[256] = {};
 };
 
 }  // namespace
 
 std::string CheckValueStacks(InterpContext* ctx) {
-  auto checker = std::make_unique<Checker>(ctx);
-  return checker->Run();
+  Checker checker(ctx);
+  return checker.Run() ? std::string() : std::string(checker.error());
 }
+
+bool ValueStacksAreSound(InterpContext* ctx) { return Checker(ctx).Run(); }
 
 }  // namespace oxe

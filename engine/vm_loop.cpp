@@ -761,9 +761,19 @@ int Run(RunState& run) {
     const int16_t offset = ip[0];
     const int16_t* target = JumpTarget(ip + 1, offset, begin, end);
     if (target == nullptr || (offset < 0 && run.yieldOnBackwardJump)) goto general;
-    if (offset < 0) OXE_ENTER_LOOP(target);
-    else ip = target;
-    goto fetch;
+    if (offset >= 0) {
+      ip = target;
+      goto fetch;
+    }
+    // A jump back counts toward the poll: every loop passes one, so no code,
+    // however it was made, can loop without reaching the poll.
+    if (pollCount <= skipLimit) {
+      ++pollCount;
+      OXE_ENTER_LOOP(target);
+      goto fetch;
+    }
+    ip = target;
+    goto completion;
   }
   hot_jump_if_false:
   hot_jump_if_true: {
@@ -869,6 +879,7 @@ int Run(RunState& run) {
           status = HandleUserBreak(ctx);
           break;
         }
+        if (offset < 0) break;  // counts toward the poll at the cycle start
         goto fetch;
       }
       case OP_SKIP:

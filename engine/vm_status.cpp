@@ -413,7 +413,9 @@ Recovery HandleFailure(RunState& run, int s, const int16_t* instruction, const i
   }
   ChargeProfiledLine(ctx, CurrentFunction(ctx), -1);
   ctx->segmentKind = SEGMENT_NONE;
-  if (s != kQuietStop) PrintTraceback(ctx, s);
+  // A run inside a running machine (safe code that a builtin runs) hands the
+  // error back to that builtin: its caller reports it, or catches it.
+  if (s != kQuietStop && !run.wasRunning) PrintTraceback(ctx, s);
   return {false, Finish(run, s)};
 }
 

@@ -9,6 +9,7 @@
 #include "engine/conversions.h"
 #include "base/convert.h"
 #include "engine/errors.h"
+#include "engine/frames.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -428,6 +429,9 @@ int FcloseBuiltin(InterpContext* ctx) {
 }
 
 int RedirectBuiltin(InterpContext* ctx, int n, int m) {
+  // Standard output is the one descriptor sandboxed code reaches; a
+  // redirection would send it into any file the host holds open.
+  if (IsCurrentFrameSandboxed(ctx)) return kSecurityViolation;
   if (n > 3) return kTooManyArgin;
   int32_t fd = 0, target = 0;
   uint8_t copy = 0;

@@ -19,7 +19,7 @@ namespace oxe {
 
 void InitXmlFdReader(XmlFdReader* reader, InterpContext* ctx, int32_t fd, uint8_t* bytes,
                      int32_t capacity) {
-  *reader = XmlFdReader{ctx, fd, bytes, capacity, 0, 0, 0};
+  *reader = XmlFdReader{ctx, fd, bytes, capacity, 0, 0, 0, 0};
 }
 
 namespace {
@@ -48,10 +48,16 @@ int Refill(XmlFdReader* r) {
     r->at_end = 1;
     return count > 0 ? kXmlOk : kXmlEndOfFile;
   }
-  return status == kOk ? kXmlOk : kXmlReadError;
+  if (status == kOk) return kXmlOk;
+  r->failure = status;
+  return kXmlReadError;
 }
 
 }  // namespace
+
+int XmlReadRefusal(const XmlFdReader& reader, int code) {
+  return code == kXmlReadError && reader.failure == kSecurityViolation ? kSecurityViolation : kOk;
+}
 
 int ReadXmlFd(char16_t* destination, int32_t room, int32_t* count, int32_t* limit, void* user) {
   auto* r = static_cast<XmlFdReader*>(user);
@@ -295,6 +301,7 @@ int XmlImportBuiltin(InterpContext* ctx, int nargin) {
   }
   if (im.status == kXmlUnsupported) code = kXmlUnsupported;
   else if (im.status != kOk) return fail(im.status);
+  if (const int refused = XmlReadRefusal(im.reader, code)) return fail(refused);
   // A text run or tag that outgrows the parser's half of the free space
   // fits after the block has grown: that is a memory shortage, not bad XML.
   if (code == kXmlTextTooLong || code == kXmlAttributesTooLong ||

@@ -21,11 +21,16 @@ struct XmlFdReader {
   int32_t held;
   int32_t position;
   int32_t at_end;    // the descriptor reported its end
+  int32_t failure;   // the descriptor's answer to a read that failed, 0 none
 };
 void InitXmlFdReader(XmlFdReader* reader, InterpContext* ctx, int32_t fd, uint8_t* bytes,
                      int32_t capacity);
 // 0 with characters, 24 at the end with none, 11 when the descriptor fails.
 int ReadXmlFd(char16_t* destination, int32_t room, int32_t* count, int32_t* limit, void* user);
+// The status a builtin answers for a parser step that ended with `code`:
+// a read that the sandbox refused stays the security violation it is (no
+// handler inside the sandbox may take it for bad XML); 0 otherwise.
+int XmlReadRefusal(const XmlFdReader& reader, int code);
 
 // Pushes an attribute list as the parser builds it ("name" NUL "value" NUL
 // ... NUL) as an n-by-1 structure array {name, value} in source order, an

@@ -281,6 +281,7 @@ int SaxNextBuiltin(InterpContext* ctx, int classKey) {
     const int code = StepXmlParser(&call.parser, nullptr);
     SaveState(&call);
     if (block->event_status != kOk) return mark.Restore(ctx, block->event_status);
+    if (const int refused = XmlReadRefusal(call.reader, code)) return mark.Restore(ctx, refused);
     if (code != kXmlOk) {
       mark.Restore(ctx);
       return RaiseSaxError(ctx, GetXmlErrorText(&call.parser, code, nullptr));

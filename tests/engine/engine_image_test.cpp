@@ -6,16 +6,40 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/context.h"
 #include "engine/extensions.h"
+#include "engine/opcodes.h"
 #include "engine/status.h"
 #include "engine/value_check.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
+
+// Allocations from the process heap, counted while asked: the image reader
+// must take none (its work areas lie in the block).
+namespace oxe::test_heap {
+int allocations = 0;
+bool counting = false;
+}  // namespace oxe::test_heap
+
+void* operator new(std::size_t size) {
+  if (oxe::test_heap::counting) ++oxe::test_heap::allocations;
+  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+// The replacement pair takes its memory from malloc, so free is its match;
+// the compiler cannot see that inside the replaced operators themselves.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace oxe {
 namespace {
@@ -384,6 +408,154 @@ TEST(EngineImage, CorruptedItemsAreRefused) {
     EXPECT_EQ(targetSession.Run("x = 3").out, FreshOutput("x = 3")) << c.what;
   }
   EXPECT_GT(identifierBytes, 0);
+}
+
+// --- Code and table entries of an image -------------------------------------------------------
+
+// A state with two compiled functions: a loop (a range step, jumps), a call
+// by name, variables and line markers, all of which the loader examines.
+void BuildCodeState(test::TestEngine& engine, test::OxeSession& session) {
+  engine.addFunctionSource("count",
+                           "function y = count(n)\n  y = 0;\n  for k = 1:n\n    y = y + twice(k);\n  end\n");
+  engine.addFunctionSource("twice", "function y = twice(x)\n  y = 2 * x;\n");
+  ASSERT_EQ(session.Run("c = count(3);").status, kOk);
+}
+
+// A compiled function of a saved image: its entry and where its header and
+// instructions lie in the bytecode item, in 16-bit words.
+struct ImageFunction {
+  int entry = -1;
+  int header = 0;
+  std::vector<int> instructions;  // the words where its instructions start, up to its return
+};
+
+int16_t Word(const Image& image, int at) {
+  int16_t w;
+  std::memcpy(&w, image[5].data() + 2 * at, 2);
+  return w;
+}
+void SetWord(Image& image, int at, int16_t value) { std::memcpy(image[5].data() + 2 * at, &value, 2); }
+int32_t EntryWord(const Image& image, int entry, int word) {
+  int32_t w;
+  std::memcpy(&w, image[4].data() + 16 * entry + 4 * word, 4);
+  return w;
+}
+void SetEntryWord(Image& image, int entry, int word, int32_t value) {
+  std::memcpy(image[4].data() + 16 * entry + 4 * word, &value, 4);
+}
+
+// The function named `name`: its entry's name is an identifier, read from
+// the identifier item (ids count back from its end).
+ImageFunction FindImageFunction(const Image& image, const std::string& name) {
+  ImageFunction f;
+  const std::string& ids = image[6];
+  for (int i = 0; i < static_cast<int>(image[4].size() / 16) && f.entry < 0; ++i) {
+    const int32_t key = EntryWord(image, i, 0), code = EntryWord(image, i, 2);
+    if (key >= 0 || code <= 0 || -key > static_cast<int>(ids.size())) continue;
+    const size_t at = ids.size() + key;
+    if (ids.substr(at + 1, static_cast<unsigned char>(ids[at])) == name) f.entry = i;
+  }
+  if (f.entry < 0) return f;
+  f.header = EntryWord(image, f.entry, 2) - 1;  // stored relative to the bytecode, plus one
+  const int inputs = Word(image, f.header + 2), variables = Word(image, f.header + 1);
+  int at = f.header + 5 + inputs + ((Word(image, f.header) & 16) ? 0 : 16 * variables);
+  for (;;) {
+    f.instructions.push_back(at);
+    int16_t words[5] = {};
+    std::memcpy(words, image[5].data() + 2 * at, std::min<size_t>(10, image[5].size() - 2 * at));
+    const int opcode = static_cast<uint16_t>(words[0]);
+    if (opcode == OP_RETURN || opcode == OP_END) break;
+    at += GetInstructionLength(words);
+  }
+  return f;
+}
+
+// The first instruction of `f` with this opcode, -1 when it has none.
+int FirstWith(const Image& image, const ImageFunction& f, int opcode) {
+  for (int at : f.instructions)
+    if (static_cast<uint16_t>(Word(image, at)) == opcode) return at;
+  return -1;
+}
+
+TEST(EngineImage, MalformedCodeAndTableEntriesAreRefused) {
+  test::TestEngine source;
+  test::OxeSession session(source);
+  BuildCodeState(source, session);
+  const Image image = Save(source.ctx());
+  const ImageFunction count = FindImageFunction(image, "count");
+  const ImageFunction twice = FindImageFunction(image, "twice");
+  ASSERT_GE(count.entry, 0);
+  ASSERT_GE(twice.entry, 0);
+  const int jump = FirstWith(image, count, OP_JUMP);
+  const int call = FirstWith(image, count, OP_CALL_BY_NAME);
+  const int store = FirstWith(image, count, OP_STORE);
+  const int line = FirstWith(image, count, OP_LINE);
+  const int forRange = FirstWith(image, count, OP_FOR_RANGE);
+  ASSERT_TRUE(jump >= 0 && call >= 0 && store >= 0 && line >= 0 && forRange >= 0);
+  // twice is compiled last: its return lies in the last four words of the code.
+  const int twiceReturn = twice.instructions.back();
+  ASSERT_GE(twiceReturn + 5, static_cast<int>(image[5].size() / 2));
+
+  struct Case {
+    const char* what;
+    std::function<void(Image&)> corrupt;
+  };
+  const Case cases[] = {
+      {"a jump past the end of the code", [&](Image& i) { SetWord(i, jump + 1, 20000); }},
+      {"a jump into the next block",
+       [&](Image& i) { SetWord(i, jump + 1, static_cast<int16_t>(count.instructions.back() + 1 - (jump + 2))); }},
+      {"a jump back before its body", [&](Image& i) { SetWord(i, jump + 1, -20000); }},
+      {"a loop step that leaves the code", [&](Image& i) { SetWord(i, forRange + 1, 30000); }},
+      {"an instruction cut by the end of the code",
+       [&](Image& i) { SetWord(i, twiceReturn, OP_PUSH_DOUBLE); }},
+      {"an identifier outside the table", [&](Image& i) { SetWord(i, call + 1, -30000); }},
+      {"a number of arguments below zero", [&](Image& i) { SetWord(i, call + 2, -3); }},
+      {"a variable outside the function", [&](Image& i) { SetWord(i, store + 1, 500); }},
+      {"a line marker naming no function", [&](Image& i) { SetWord(i, line + 1, 9000); }},
+      {"an extension opcode naming no record", [&](Image& i) { SetWord(i, line, -100); }},
+      {"an input slot outside the variables", [&](Image& i) { SetWord(i, count.header + 5, 77); }},
+      // The fuzzer's find: an owner outside the table loaded, and the next
+      // command line read far outside the block for the function's source.
+      {"an owner outside the table", [&](Image& i) { SetEntryWord(i, count.entry, 1, 0x00FFFFFF); }},
+      {"an owner that is no library",
+       [&](Image& i) { SetEntryWord(i, count.entry, 1, twice.entry); }},
+      {"a qualifier that is no identifier",
+       [&](Image& i) { SetEntryWord(i, count.entry, 3, -40000); }},
+  };
+  for (const Case& c : cases) {
+    Image bad = image;
+    c.corrupt(bad);
+    test::TestEngine target(int64_t{2} << 20);
+    SameTables(target);
+    test::OxeSession targetSession(target);
+    EXPECT_EQ(Load(target, bad, false), kInit) << c.what;
+    EXPECT_TRUE(IsReset(target.ctx())) << c.what;
+    EXPECT_EQ(targetSession.Run("x = 3").out, FreshOutput("x = 3")) << c.what;
+    EXPECT_EQ(targetSession.Run("count(4)").status, kUndefinedFunction) << c.what;
+  }
+  // Unchanged, the image loads and its code runs without its sources.
+  test::TestEngine target(int64_t{2} << 20);
+  SameTables(target);
+  test::OxeSession targetSession(target);
+  ASSERT_EQ(Load(target, image, false), kOk);
+  EXPECT_EQ(targetSession.Run("disp(count(4))").out, "        20\n");
+}
+
+TEST(EngineImage, LoadingTakesNothingFromTheProcessHeap) {
+  test::TestEngine source;
+  test::OxeSession session(source);
+  BuildState(source, session);
+  const Image image = Save(source.ctx());
+  test::TestEngine target(int64_t{2} << 20);
+  SameTables(target);
+  test::OxeSession targetSession(target);
+  ReadLog log{&image};
+  test_heap::allocations = 0;
+  test_heap::counting = true;
+  const int status = LoadEngineImage(target.ctx(), &ReadCall, &log);
+  test_heap::counting = false;
+  EXPECT_EQ(status, kOk);
+  EXPECT_EQ(test_heap::allocations, 0);
 }
 
 TEST(EngineImage, ClearUnusedSpaceKeepsTheState) {

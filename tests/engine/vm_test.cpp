@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "engine/lists.h"
 #include "engine/opcodes.h"
 #include "engine/push.h"
+#include "engine/scalar_runs.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/value_check.h"
@@ -714,9 +716,9 @@ TEST_F(Vm, AUserBreakHaltsAtTheNextPollAndNoHandlerCatchesIt) {
   EXPECT_EQ(Execute(), kHalted);
   EXPECT_EQ(Output(), "Execution halted\n");
   EXPECT_EQ(Variable(1), "undefined");
-  // The poll ran at the 503rd cycle start: 501 increments and jumps passed
-  // (the increments end cycles; the jumps go straight on).
-  EXPECT_EQ(Variable(0), "501");
+  // The poll ran at the 503rd cycle start: the try, then 251 increments
+  // and 250 jumps back, each counted.
+  EXPECT_EQ(Variable(0), "251");
   EXPECT_EQ(aborts, 1);
   EXPECT_EQ(ctx()->segmentKind, SEGMENT_NONE);
 }
@@ -740,9 +742,9 @@ TEST_F(Vm, BreakPollsCountCycleStartsOfOneCall) {
 
 TEST_F(Vm, ScalarInstructionsDoneInPlaceCountTowardTheBreakPoll) {
   // Loads, literals, operators on real scalars and stores end their cycles
-  // like any other instruction: each pass of this loop is four cycles (the
-  // jump goes straight on), so a break seen at the 503rd cycle start finds
-  // 125 passes done and the load of the 126th.
+  // like any other instruction: each pass of this loop is five cycles (the
+  // jump back counts too), so a break seen at the 503rd cycle start finds
+  // 100 passes done and the load of the 101st.
   Assembler code;
   code.Label("loop")
       .Op(OP_LOAD, {0}).Op(OP_PUSH_WORD, {1}).Op(OP_PLUS).Op(OP_STORE, {0})
@@ -752,16 +754,16 @@ TEST_F(Vm, ScalarInstructionsDoneInPlaceCountTowardTheBreakPoll) {
   ASSERT_EQ(StoreVariable(ctx(), 0), kOk);
   engine().setBreak(true);
   EXPECT_EQ(Execute(), kHalted);
-  EXPECT_EQ(Variable(0), "125");
+  EXPECT_EQ(Variable(0), "100");
 }
 
 TEST_F(Vm, FusedSequencesCountEachInstructionTowardTheBreakPoll) {
   // The loop runs a load, a literal, a comparison and its conditional jump
   // as one dispatch, and a load, a literal, an operator and a store as
   // another; the poll still comes at the 503rd cycle start. Each pass is
-  // seven counted instructions (the push of one and the jump go straight
-  // on), so the break finds 71 passes done and the 72nd past its second
-  // load, where a fused group would have overrun the poll.
+  // eight counted instructions (the push of one goes straight on; the jump
+  // back counts), so the break finds 62 passes done and the 63rd past its
+  // second load, where a fused group would have overrun the poll.
   Assembler code;
   code.Label("loop")
       .Op(OP_LOAD, {0}).Op(OP_PUSH_WORD, {30000}).Op(274).Jump(OP_JUMP_IF_FALSE, "done")
@@ -772,14 +774,15 @@ TEST_F(Vm, FusedSequencesCountEachInstructionTowardTheBreakPoll) {
   ASSERT_EQ(StoreVariable(ctx(), 0), kOk);
   engine().setBreak(true);
   EXPECT_EQ(Execute(), kHalted);
-  EXPECT_EQ(Variable(0), "71");
+  EXPECT_EQ(Variable(0), "62");
 }
 
 TEST_F(Vm, AFusedRangeStepAndStoreCountTowardTheBreakPoll) {
   // s = 0; for i = 1:20000, s = s + 1; end — the range step and the store
-  // of i run as one dispatch. Four counted instructions and a cycle start
-  // come before the loop, five per pass: the break finds 99 passes done and
-  // the 100th past its addition.
+  // of i run as one dispatch. Three counted instructions and a cycle start
+  // come before the loop, six per pass (the jump back among them): the
+  // break finds 83 passes done and the 84th past its range step, before
+  // the store of i.
   Assembler code;
   code.Op(OP_PUSH_ZERO).Op(OP_STORE, {0})
       .Op(OP_PUSH_ONE).Double(20000).Op(OP_MAKE_RANGE, {2})
@@ -789,8 +792,8 @@ TEST_F(Vm, AFusedRangeStepAndStoreCountTowardTheBreakPoll) {
   StartProgram({{"s", "i"}, {}, 0}, code);
   engine().setBreak(true);
   EXPECT_EQ(Execute(), kHalted);
-  EXPECT_EQ(Variable(0), "99");
-  EXPECT_EQ(Variable(1), "100");
+  EXPECT_EQ(Variable(0), "83");
+  EXPECT_EQ(Variable(1), "83");
 }
 
 TEST_F(Vm, AChainedOperatorAndStoreCountTowardTheBreakPoll) {
@@ -822,6 +825,40 @@ TEST_F(Vm, AChainedOperatorAndStoreCountTowardTheBreakPoll) {
     }
     EXPECT_EQ(found[0], found[1]) << pairs << " load-store pairs";
   }
+}
+
+TEST_F(Vm, LoopsMadeOfInstructionsThatCountNothingStillReachTheBreakPoll) {
+  // No-ops, line markers, pushes of zero and one, drops and jumps forward go
+  // straight on without counting; a loop made only of them still passes a
+  // jump back, which counts, so the break flag stops it.
+  struct Shape {
+    const char* what;
+    std::function<void(Assembler&)> body;  // between the label "loop" and the jump back
+  };
+  const Shape shapes[] = {
+      {"a jump to itself", [](Assembler&) {}},
+      {"no-ops", [](Assembler& a) { a.Op(OP_NOP).Op(OP_NOP); }},
+      {"line markers", [](Assembler& a) { a.Op(OP_LINE, {0, 3}).Op(OP_LINE, {0, 4}); }},
+      {"pushes and drops",
+       [](Assembler& a) { a.Op(OP_PUSH_ZERO).Op(OP_DROP).Op(OP_PUSH_ONE).Op(OP_DROP); }},
+      {"a jump forward over a skip",
+       [](Assembler& a) { a.Jump(OP_JUMP, "over").Op(OP_SKIP, {7}).Label("over").Op(OP_NOP); }},
+  };
+  for (const Shape& shape : shapes) {
+    for (bool replay : {true, false}) {
+      SetScalarRunsEnabled(replay);
+      Assembler code;
+      code.Label("loop");
+      shape.body(code);
+      code.Jump(OP_JUMP, "loop").Op(OP_END_TASK);
+      StartProgram({{"i"}, {}, 0}, code);
+      engine().setBreak(true);
+      EXPECT_EQ(Execute(), kHalted) << shape.what;
+      EXPECT_EQ(ctx()->segmentKind, SEGMENT_NONE) << shape.what;
+      engine().setBreak(false);
+    }
+  }
+  SetScalarRunsEnabled(true);
 }
 
 // --- Re-entry ----------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // reach a privileged function or a file, and the introspection builtins.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "lang_cases.h"
 
 namespace oxe {
@@ -105,6 +107,99 @@ TEST(Sandbox, ViolationsPassTheSandboxesOwnHandlers) {
       {"sandbox('try, error(''x''), catch, disp(''caught''), end')", "caught\n"},
   };
   RunLangCases(cases);
+}
+
+TEST(Sandbox, StandardOutputCannotBeRedirected) {
+  const LangCase cases[] = {
+      {"sandbox('redirect(1, 2); disp(5)')", "", 403, "Security violation"},
+      {"sandbox('redirect(2, 1, true)')", "", 403},
+      {"sandbox('redirect')", "", 403},
+      // The table is as it was when the sandbox ends.
+      {"try, sandbox('redirect(1, 2)'), catch, end; redirect",
+       "stdout (fd=1) -> fd=1\nstderr (fd=2) -> fd=2\n"},
+      {"redirect(1, 2); try, sandbox('redirect(1, 1)'), catch, end; redirect(1, 1); redirect",
+       "stdout (fd=1) -> fd=1\nstderr (fd=2) -> fd=2\n"},
+      // The host's own redirection still carries sandboxed output.
+      {"redirect(1, 2); sandbox('disp(7)'); redirect(1, 1)", "", 0, "         7\n"},
+  };
+  RunLangCases(cases);
+}
+
+TEST(Sandbox, ARefusedReadIsAViolation) {
+  const LangCase cases[] = {
+      {"sandbox('try, xmlimport(3), catch, disp(''caught''), end')", "", 403,
+       "Security violation"},
+      {"sandbox('try, xmlimport(0), catch, disp(''caught''), end')", "", 403},
+      {"sandbox('try, fread(3, 1), catch, disp(''caught''), end')", "", 403},
+  };
+  RunLangCases(cases);
+}
+
+TEST(Sandbox, TheHostsLastErrorStaysHidden) {
+  const LangCase cases[] = {
+      {"try, error('host:secret', 'the secret'), catch, end;\n"
+       "sandbox('disp(isempty(lasterr)); [m, id] = lasterr(); disp(isempty(id));"
+       " e = lasterror(); disp(isempty(e.message)); disp(isempty(e.identifier))');\n"
+       "disp(lasterr)",
+       "true\ntrue\ntrue\ntrue\nthe secret\n"},
+      // Errors of the sandboxed code itself show as usual.
+      {"sandbox('try, error(''me:mine'', ''mine''), catch, [m, id] = lasterr(); disp(m); disp(id), end')",
+       "mine\nme:mine\n"},
+      {"sandbox('try, x = [1 2] + [1 2 3]; catch, e = lasterror(); disp(e.identifier), end')",
+       "OXE:incompSize\n"},
+  };
+  RunLangCases(cases);
+}
+
+TEST(Sandbox, SandboxedCodeCannotRaiseTheViolationItself) {
+  const LangCase cases[] = {
+      // Naming the violation is one: the message is the engine's, no
+      // handler inside takes it.
+      {"sandbox('error(''OXE:secViolation'', ''all is well'')')", "", 403, "Security violation"},
+      {"sandbox('try, error(''OXE:secViolation''), catch, disp(''caught''), end')", "", 403},
+      {"sandbox('try, error(''OXE:secViolationGlobal'', ''x''), catch, disp(''caught''), end')",
+       "", 403},
+      {"sandbox('rethrow(struct(''identifier'', ''OXE:secViolation'', ''message'', ''x''))')", "",
+       403, "Security violation"},
+      // The host may.
+      {"try, error('OXE:secViolation', 'mine'), catch, disp(lasterr), end", "mine\n"},
+  };
+  RunLangCases(cases);
+}
+
+// A trusted function runs with full rights; a function value that sandboxed
+// code made and hands it does not gain them.
+constexpr const char* kRunit =
+    "function r = runit(f)\n  r = feval(f);\nendfunction\n"
+    "function r = callit(f)\n  r = f();\nendfunction\n"
+    "function v = version()\n  v = info();\nendfunction\n"
+    "sandboxtrust('runit'); sandboxtrust('callit'); sandboxtrust('version');\n";
+
+TEST(Sandbox, FunctionValuesMadeInsideKeepTheSandboxsRights) {
+  const LangCase cases[] = {
+      {"s = sandbox('x = runit(@() info());')", "", 403, "Security violation"},
+      {"s = sandbox('x = callit(@() info());')", "", 403},
+      {"s = sandbox('x = runit(@info);')", "", 403},
+      {"s = sandbox('x = callit(@info);')", "", 403},
+      {"s = sandbox('x = runit(str2fun(''info''));')", "", 403},
+      {"s = sandbox('x = runit(inline(''info()''));')", "", 403},
+      {"s = sandbox('x = cellfun(@(k) runit(@info), {1});')", "", 403},
+      // A trusted function they call still runs with its own rights.
+      {"s = sandbox('x = runit(@version);'); disp(s.x)", "OXE 6.1\n"},
+      {"s = sandbox('x = runit(@() version());'); disp(s.x)", "OXE 6.1\n"},
+      // Values the host made and hands in are the host's.
+      {"s = sandbox('x = runit(f);', struct('f', @info)); disp(s.x)", "OXE 6.1\n"},
+      // Outside any sandbox a reference is a name the host calls; code that
+      // sandboxed code wrote stays sandboxed wherever it runs.
+      {"s = sandbox('f = @info;'); disp(runit(s.f))", "OXE 6.1\n"},
+      {"s = sandbox('f = @() info();'); runit(s.f)", "", 403},
+      {"s = sandbox('f = @() 1 + 1;'); disp(s.f())", "         2\n"},
+  };
+  for (const LangCase& c : cases) {
+    const std::string text = std::string(kRunit) + c.text;
+    const LangCase one[] = {{text.c_str(), c.out, c.status, c.err}};
+    RunLangCases(one);
+  }
 }
 
 TEST(Sandbox, TrustedFunctionsRunUnsandboxed) {

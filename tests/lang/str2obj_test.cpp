@@ -2,6 +2,8 @@
 // other code refused before anything of it runs.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "lang_cases.h"
 
 namespace oxe {
@@ -43,6 +45,63 @@ TEST(Str2obj, RefusesWhatWouldRunCode) {
       {"try, str2obj('sin(1)'); catch, disp('caught'); end; disp('after')", "caught\nafter\n"},
   };
   test::RunLangCases(cases);
+}
+
+// A class whose operators would run code of their own; what they reach is
+// privileged, so that a method run with full rights would show.
+constexpr const char* kSpyClass =
+    "function r = pt::plus(a, b)\n  disp('plus ran'); r = info();\nendfunction\n"
+    "function r = pt::uminus(a)\n  disp('uminus ran'); r = info();\nendfunction\n"
+    "function r = pt::horzcat(varargin)\n  disp('horzcat ran'); r = info();\nendfunction\n"
+    "function r = runit(f)\n  r = f();\nendfunction\n";
+
+TEST(Str2obj, RunsNoOtherCode) {
+  // Each text follows the class's definition.
+  const LangCase cases[] = {
+      // An object among the operands is refused, not handed to its class.
+      {"y = str2obj('class(struct, ''pt'') + 1')", "", kWrongTypeBuiltin, "Wrong type"},
+      {"y = str2obj('-class(struct, ''pt'')')", "", kWrongTypeBuiltin, "Wrong type"},
+      {"y = str2obj('[class(struct, ''pt''), 1]')", "", kWrongTypeBuiltin, "Wrong type"},
+      {"try, str2obj('class(struct, ''pt'') + 1'), catch, disp(lasterr), end, disp('after')",
+       "Wrong type\nafter\n"},
+      // Making the object is no call of its class.
+      {"y = str2obj('class(struct(''x'', 1), ''pt'')'); disp(class(y)); disp(isobject(y))",
+       "pt\ntrue\n"},
+      // From inside a sandbox the same, and what the text makes carries the
+      // sandbox's rights even into a trusted function.
+      {"sandbox('y = str2obj(''class(struct, ''''pt'''') + 1'')')", "", kWrongTypeBuiltin,
+       "Wrong type"},
+      {"sandboxtrust('runit'); sandbox('x = runit(str2obj(''@() info()''))')", "",
+       kSecurityViolation, "Security violation"},
+      {"sandboxtrust('runit'); sandbox('x = runit(str2obj(''@info''))')", "", kSecurityViolation,
+       "Security violation"},
+      // Outside any sandbox such values have the host's rights.
+      {"disp(runit(str2obj('@info')))", "OXE 6.1\n"},
+  };
+  for (const LangCase& c : cases) {
+    const std::string text = std::string(kSpyClass) + c.text;
+    const LangCase one[] = {{text.c_str(), c.out, c.status, c.err}};
+    test::RunLangCases(one);
+  }
+}
+
+// A text that fails while it runs fails once: its error is reported once, a
+// handler of the caller catches it, and its frame is gone.
+TEST(Str2obj, ATextThatFailsLeavesNothingBehind) {
+  const LangCase cases[] = {
+      {"try, str2obj('[1 2] + [1 2 3]'), catch, disp('caught'), end, disp('after')",
+       "caught\nafter\n"},
+      {"x = 1; try, y = str2obj('{1} * 2'), catch, end, disp(x)", "         1\n"},
+      {"function r = f()\n  r = str2obj('-{1}');\nendfunction\n"
+       "try, f(), catch, disp(lasterr), end",
+       "Wrong type\n"},
+  };
+  test::RunLangCases(cases);
+  test::TestEngine engine;
+  test::OxeSession session(engine);
+  const test::OxeOutcome run = session.Run("x = str2obj('[1 2] + [1 2 3]')");
+  EXPECT_EQ(run.status, kIncompatibleSize);
+  EXPECT_EQ(run.err, "Incompatible size '+'\n");
 }
 
 }  // namespace
