@@ -1,5 +1,6 @@
 #include "engine/text_args.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "builtins/strings.h"
@@ -22,17 +23,21 @@ int WideLength(const uint16_t* text) {
   return n;
 }
 
+// The longest string: its payload's byte count is a 32-bit number.
+constexpr int64_t kLongestString = (INT32_MAX - 8 * kStringHeaderUnits) / 2;
+
 // Characters a reservation of `request` gives: -1 all free space but 24
-// characters, -2 half of it, else the request itself.
+// characters, -2 half of it, else the request itself. A data stack with
+// more free space than the longest string holds gives that string.
 int64_t ReservedCharacters(InterpContext* ctx, int request) {
   const int64_t free = ctx->dataCapacity - int64_t{ctx->dataUsed};
-  if (request == -1) return free * 4 - kReserveMargin;
-  if (request == -2) return free * 4 / 2;
+  if (request == -1) return std::min(free * 4 - kReserveMargin, kLongestString);
+  if (request == -2) return std::min(free * 4 / 2, kLongestString);
   return request;
 }
 
 int ReserveString(InterpContext* ctx, int64_t characters, uint16_t** chars) {
-  if (characters > INT32_MAX / 2) return kDataOverflow;
+  if (characters > kLongestString) return kObjectTooLarge;
   return PushString(ctx, static_cast<int>(characters < 0 ? 0 : characters), chars);
 }
 
