@@ -14,6 +14,7 @@
 #include "engine/status.h"
 #include "linalg/matrix_functions.h"
 #include "linalg/schur.h"
+#include "linalg/triangular_roots.h"
 
 namespace oxe {
 namespace {
@@ -26,30 +27,19 @@ using matrix_builtins::PushZeroResult;
 using matrix_builtins::TakeScratch;
 using matrix_builtins::WrongType;
 
-// The principal square root of a + ib, its modulus taken without overflow.
-void ComplexSqrt(double a, double b, double* re, double* im) {
-  if (a == 0 && b == 0) {
-    *re = 0;
-    *im = 0;
-    return;
-  }
-  const double h = std::fabs(a) >= std::fabs(b) ? std::fabs(a) * std::sqrt((b / a) * (b / a) + 1)
-                                                : std::fabs(b) * std::sqrt((a / b) * (a / b) + 1);
-  if (a > 0) {
-    *re = std::sqrt((h + a) / 2);
-    *im = b / 2 / *re;
-  } else {
-    double w = std::sqrt((h - a) / 2);
-    if (b < 0) w = -w;
-    *im = w;
-    *re = b / 2 / w;
-  }
-}
-
 // The principal logarithm of a + ib.
 void ComplexLog(double a, double b, double* re, double* im) {
   *re = std::log(a * a + b * b) / 2;
   *im = std::atan2(b, a);
+}
+
+// Beyond T, U and the Schur kernel's 2n: the coupling table (n^2 bytes) and
+// TriangularLog's 6n, or for the logarithm's accuracy TriangularLogResidual's
+// scratch, which holds both.
+int64_t OtherPathUnits(int64_t n, bool logarithm, bool withEstimate) {
+  const int64_t nn = n * n;
+  if (logarithm && withEstimate) return 8 * nn + 2 * n;
+  return (nn + 7) / 8 + 6 * n;
 }
 
 }  // namespace
@@ -77,6 +67,12 @@ int ExpmBuiltin(InterpContext* ctx, int, int, intptr_t) {
   return kOk;
 }
 
+// X = U F U^H from the complex Schur form A = U T U^H. F = f(T) by the
+// Parlett recurrence when T's coupled eigenvalues are well apart; otherwise
+// (a defective A, or one close to it) by the square-root recurrence or by
+// inverse scaling and squaring, with the relative residual of R R = T or
+// exp(L) = T as the accuracy output. A root or logarithm that does not
+// exist (a zero eigenvalue with a nilpotent part) is refused with 107.
 int SchurFunctionBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector) {
   if (const int status = CheckArgSignature(ctx, nargin, nullptr)) return status;
   MatrixArg a;
@@ -84,43 +80,59 @@ int SchurFunctionBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t s
     return status;
   const int n = a.rows;
   const int64_t nn = int64_t{n} * n;
+  const bool squareRoot = selector == 's';
+  const bool withEstimate = nargout >= 2;
   const StackMark mark(ctx);
   // e (with two outputs) and then X: X ends on top.
-  if (nargout >= 2)
+  if (withEstimate)
     if (const int status = PushRealScalar(ctx, 0)) return status;
   if (n == 0) {
-    if (nargout >= 2) RollValues(ctx, 2, 1);
+    if (withEstimate) RollValues(ctx, 2, 1);
     return kOk;
   }
   MatrixArg f;
   if (const int status = PushZeroResult(ctx, n, n, true, &f)) return mark.Restore(ctx, status);
-  // T and U (complex) beyond the top, then the Schur kernel's 2n.
   double* tr = nullptr;
-  if (const int status = TakeScratch(ctx, 4 * nn + 2 * n, &tr)) return mark.Restore(ctx, status);
+  const int64_t units = 4 * nn + 2 * n + OtherPathUnits(n, !squareRoot, withEstimate);
+  if (const int status = TakeScratch(ctx, units, &tr)) return mark.Restore(ctx, status);
   double* ti = tr + nn;
   double* ur = ti + nn;
   double* ui = ur + nn;
-  a = MatrixAt(ctx, nargout >= 2 ? 2 : 1);
+  double* path = ui + nn + 2 * n;
+  a = MatrixAt(ctx, withEstimate ? 2 : 1);
   std::memcpy(tr, a.re, sizeof(double) * size_t(nn));
   if (a.complex())
     std::memcpy(ti, a.im, sizeof(double) * size_t(nn));
   else
     std::memset(ti, 0, sizeof(double) * size_t(nn));
   if (!ComplexSchur(tr, ti, n, ur, ui, ui + nn)) return mark.Restore(ctx, kNoConvergence);
-  const auto scalarFunction = selector == 's' ? &ComplexSqrt : &ComplexLog;
-  for (int64_t k = 0; k < n; ++k)
-    scalarFunction(tr[k * n + k], ti[k * n + k], &f.re[k * n + k], &f.im[k * n + k]);
   uint8_t imaginary = 1;
   double estimate = 0;
-  if (!TriangularMatrixFunction(tr, ti, ur, ui, n, f.re, f.im, &imaginary,
-                                nargout >= 2 ? &estimate : nullptr))
-    return mark.Restore(ctx, kNoConvergence);
+  if (ParlettSeparates(tr, ti, n, reinterpret_cast<uint8_t*>(path))) {
+    const auto scalarFunction = squareRoot ? &PrincipalSqrt : &ComplexLog;
+    for (int64_t k = 0; k < n; ++k)
+      scalarFunction(tr[k * n + k], ti[k * n + k], &f.re[k * n + k], &f.im[k * n + k]);
+    if (!TriangularMatrixFunction(tr, ti, ur, ui, n, f.re, f.im, &imaginary,
+                                  withEstimate ? &estimate : nullptr))
+      return mark.Restore(ctx, kNoConvergence);
+  } else {
+    for (int64_t i = 0; i < n; ++i) {
+      std::memcpy(f.re + i * n + i, tr + i * n + i, sizeof(double) * size_t(n - i));
+      std::memcpy(f.im + i * n + i, ti + i * n + i, sizeof(double) * size_t(n - i));
+    }
+    const bool exists =
+        squareRoot ? TriangularSqrt(f.re, f.im, n) : TriangularLog(f.re, f.im, n, path);
+    if (!exists) return mark.Restore(ctx, kBadArg);
+    if (withEstimate)
+      estimate = squareRoot ? TriangularSqrtResidual(tr, ti, f.re, f.im, n)
+                            : TriangularLogResidual(tr, ti, f.re, f.im, n, path);
+    SchurTransformBack(tr, ti, ur, ui, n, f.re, f.im, &imaginary);
+  }
   if (!imaginary) DropImaginaryPart(ctx);
-  if (nargout >= 2) MatrixAt(ctx, 1).re[0] = estimate;
-  DeleteValues(ctx, nargout >= 2 ? 2 : 1, 1);
+  if (withEstimate) MatrixAt(ctx, 1).re[0] = estimate;
+  DeleteValues(ctx, withEstimate ? 2 : 1, 1);
   return kOk;
 }
-
 
 // --- funm ------------------------------------------------------------------------
 // The diagonal values come from the user's function, one call per element;

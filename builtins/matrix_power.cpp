@@ -25,6 +25,7 @@
 #include "linalg/elimination.h"
 #include "linalg/matrix_functions.h"
 #include "linalg/schur.h"
+#include "linalg/triangular_roots.h"
 
 namespace oxe {
 namespace {
@@ -180,9 +181,15 @@ int ScalarToMatrix(InterpContext* ctx, const Plain& x0, const Plain& y0) {
 }
 
 // x ^ y for a square x and a scalar y that is not a small integer: with
-// x = U T U^H (complex Schur form), x ^ y = U (T ^ y) U^H, T ^ y completed
-// from its diagonal T[k][k] ^ y. T, U and the Schur scratch live beyond the
-// data stack's top above the result F, so x is never changed.
+// x = U T U^H (complex Schur form), x ^ y = U (T ^ y) U^H. When T's coupled
+// eigenvalues are well apart, T ^ y is completed from its diagonal
+// T[k][k] ^ y by the Parlett recurrence; otherwise (a defective x, or one
+// close to it) by the square-root recurrence for y = 1/2 and as
+// exp(y log T) for other powers, which never divide by a difference of
+// eigenvalues. A power that does not exist (a fractional power of a
+// nilpotent part) is refused with 107. T, U, the Schur scratch and the room
+// of the other paths live beyond the data stack's top above the result F,
+// so x is never changed.
 int SchurPower(InterpContext* ctx, const Plain& x0, const Plain& y0) {
   const int n = x0.rows;
   if (n == 0) {
@@ -191,11 +198,14 @@ int SchurPower(InterpContext* ctx, const Plain& x0, const Plain& y0) {
   }
   const double yr = y0.re[0], yi = y0.im ? y0.im[0] : 0;
   const int64_t nn = int64_t{n} * n;
-  if (const int status = GetScratchSpace(ctx, ScratchUnits(6 * nn + 2 * n), nullptr))
+  // The coupling table (n^2 bytes) and then TriangularPower's scratch.
+  const int64_t pathUnits = 4 * nn + 4 * n;
+  const int64_t scratchUnits = 4 * nn + 2 * n + pathUnits;
+  if (const int status = GetScratchSpace(ctx, ScratchUnits(2 * nn + scratchUnits), nullptr))
     return status;
   if (const int status = PushZeroMatrix(ctx, n, n, true)) return status;
   void* scratch = nullptr;
-  if (const int status = GetScratchSpace(ctx, ScratchUnits(4 * nn + 2 * n), &scratch)) {
+  if (const int status = GetScratchSpace(ctx, ScratchUnits(scratchUnits), &scratch)) {
     DeleteValues(ctx, 0, 1);
     return status;
   }
@@ -205,6 +215,7 @@ int SchurPower(InterpContext* ctx, const Plain& x0, const Plain& y0) {
   double* ur = ti + nn;
   double* ui = ur + nn;
   double* work = ui + nn;
+  double* path = work + 2 * n;
   std::memcpy(tr, x.re, sizeof(double) * nn);
   if (x.im)
     std::memcpy(ti, x.im, sizeof(double) * nn);
@@ -219,10 +230,28 @@ int SchurPower(InterpContext* ctx, const Plain& x0, const Plain& y0) {
   for (int64_t k = 0; k < n; ++k)
     ComplexPower(tr[k * n + k], ti[k * n + k], yr, yi, &fr[k * n + k], &fi[k * n + k]);
   uint8_t imaginary = 1;
-  double estimate = 0;
-  if (!TriangularMatrixFunction(tr, ti, ur, ui, n, fr, fi, &imaginary, &estimate)) {
-    DeleteValues(ctx, 0, 1);
-    return kNoConvergence;
+  if (ParlettSeparates(tr, ti, n, reinterpret_cast<uint8_t*>(path))) {
+    double estimate = 0;
+    if (!TriangularMatrixFunction(tr, ti, ur, ui, n, fr, fi, &imaginary, &estimate)) {
+      DeleteValues(ctx, 0, 1);
+      return kNoConvergence;
+    }
+  } else {
+    bool exists = false;
+    if (yr == 0.5 && yi == 0) {
+      exists = TriangularSqrt(tr, ti, n);
+      for (int64_t i = 0; exists && i < n; ++i) {
+        std::memcpy(fr + i * n + i, tr + i * n + i, sizeof(double) * size_t(n - i));
+        std::memcpy(fi + i * n + i, ti + i * n + i, sizeof(double) * size_t(n - i));
+      }
+    } else {
+      exists = TriangularPower(tr, n, yr, yi, fr, path);
+    }
+    if (!exists) {
+      DeleteValues(ctx, 0, 1);
+      return kBadArg;
+    }
+    SchurTransformBack(tr, ti, ur, ui, n, fr, fi, &imaginary);
   }
   if (!imaginary) DropImaginaryPart(ctx);
   DeleteValues(ctx, 1, 2);

@@ -25,6 +25,15 @@ void ComplexPower(double a, double b, double c, double d, double* re, double* im
     *im = 0;
     return;
   }
+  // A negative real base to an integer power is real, its sign from the
+  // parity: the angle pi times the power would leave a rounding residue in
+  // the imaginary part (Inf times it, once the modulus overflows).
+  if (b == 0 && d == 0 && a < 0 && std::isfinite(c) && std::floor(c) == c) {
+    const double m = std::pow(-a, c);
+    *re = std::fmod(c, 2) == 0 ? m : -m;
+    *im = 0;
+    return;
+  }
   // The principal logarithm r + ti of the base; a real base takes the exact
   // angle 0 or pi.
   double r = 0, t = 0;
@@ -37,8 +46,21 @@ void ComplexPower(double a, double b, double c, double d, double* re, double* im
     r = std::log(-a);
     t = std::numbers::pi;
   }
-  const double m = std::exp(r * c - t * d);
-  const double p = r * d + t * c;
+  // A real base to a real power takes its modulus from pow, which rounds
+  // once and overflows to Inf (exp(1024 log 2) would stop at realmax). A
+  // term of the angle whose factor is zero is zero, also beside an infinite
+  // logarithm or exponent (a NaN stays NaN), and a zero angle leaves the
+  // imaginary part exactly zero rather than Inf * 0.
+  const auto term = [](double factor, double x) {
+    return factor == 0 && std::isinf(x) ? 0.0 : factor * x;
+  };
+  const double m = b == 0 && d == 0 ? std::pow(std::fabs(a), c) : std::exp(r * c - t * d);
+  const double p = term(d, r) + term(t, c);
+  if (p == 0) {
+    *re = m;
+    *im = 0;
+    return;
+  }
   *re = m * std::cos(p);
   *im = m * std::sin(p);
 }

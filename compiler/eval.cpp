@@ -434,24 +434,22 @@ int ExecuteCommandLine(InterpContext* ctx, const char* text, int length, bool an
 int EvalBuiltin(InterpContext* ctx, int library, int nargout) {
   if (ctx->typeTop < kEntryWords) return kIllegal;
   if (!IsString(ctx, 0)) return kWrongTypeBuiltin;
-  // The text is compiled as bytes: a character beyond them would become
-  // another one.
-  if (!IsByteStringArgLossless(ctx, 0)) return kBadArg;
-  uint16_t* chars = nullptr;
+  // The text is compiled as source text: its bytes, first written at the
+  // bottom of the free data stack, and the argument's image for a refusal
+  // go to the free end of the data stack, which is closed while the text is
+  // compiled.
   int length = 0;
-  if (const int status = GetStringArg(ctx, 0, &chars, &length)) return status;
-  // The text, and the argument's image for a refusal, go to the free end of
-  // the data stack, which is closed while the text is compiled.
+  if (const int status = EncodeSourceTextArg(ctx, 0, ctx->dataUsed, &length)) return status;
   int imageUnits = 0;
   if (const int status = GetValueCopySize(ctx, 0, &imageUnits)) return status;
   const int64_t textUnits = (int64_t{length} + 8) / 8;
   const int64_t keptUnits = imageUnits + textUnits;
   if (ctx->dataCapacity - int64_t{ctx->dataUsed} < keptUnits) return kDataOverflow;
   const int32_t keptAt = ctx->dataCapacity - static_cast<int32_t>(keptUnits);
-  if (const int status = CopyValueOut(ctx, 0, DataStack(ctx) + keptAt)) return status;
   auto* text = reinterpret_cast<char*>(DataStack(ctx) + keptAt + imageUnits);
-  for (int i = 0; i < length; ++i) text[i] = static_cast<char>(chars[i]);
+  std::memmove(text, DataStack(ctx) + ctx->dataUsed, static_cast<size_t>(length));
   text[length] = '\0';
+  if (const int status = CopyValueOut(ctx, 0, DataStack(ctx) + keptAt)) return status;
 
   const int32_t capacity = ctx->dataCapacity;
   ctx->dataCapacity = keptAt;

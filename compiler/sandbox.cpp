@@ -45,35 +45,6 @@ void PushHeldValue(InterpContext* ctx, const HeldValue& held) {
   ctx->typeTop += kEntryWords;
 }
 
-// The code text as bytes into the free data stack from `unit` on: through
-// the context's encoder when there is one, else as 8-bit text, which must
-// then hold its characters without loss (a narrowed character could turn
-// into another token). *length receives the byte count.
-int EncodeCodeText(InterpContext* ctx, int depth, int32_t unit, int* length) {
-  uint16_t* chars = nullptr;
-  int n = 0;
-  if (const int status = GetStringArg(ctx, depth, &chars, &n))
-    return status == kWrongType ? kWrongTypeBuiltin : status;
-  const int64_t capacity = 8 * (int64_t{ctx->dataCapacity} - unit);
-  char* out = reinterpret_cast<char*>(DataStack(ctx) + unit);
-  const CharEncoderFn encoder = ctx->charEncoder;
-  if (encoder == nullptr) {
-    if (!IsByteStringArgLossless(ctx, depth)) return kBadArg;
-    if (n > capacity) return kDataOverflow;
-    for (int i = 0; i < n; ++i) out[i] = static_cast<char>(chars[i]);
-    *length = n;
-    return kOk;
-  }
-  const int bounded = capacity > INT32_MAX ? INT32_MAX : static_cast<int>(capacity);
-  int position = 0;
-  for (int i = 0; i < n; ++i) {
-    if (bounded - position < 3) return kDataOverflow;
-    if (!encoder(chars[i], out, &position, bounded)) return kBadArg;
-  }
-  *length = position;
-  return kOk;
-}
-
 }  // namespace
 
 int SandboxBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
@@ -87,7 +58,7 @@ int SandboxBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   // the free data stack, out of reach while the capacity is lowered: the
   // compiler works in the free space below them.
   int length = 0;
-  if (const int status = EncodeCodeText(ctx, codeDepth, ctx->dataUsed, &length)) return status;
+  if (const int status = EncodeSourceTextArg(ctx, codeDepth, ctx->dataUsed, &length)) return status;
   const int32_t textUnits = (length + 7) / 8;
   const int32_t codeUnits = EntryAtDepth(ctx, codeDepth)->size;
   const int32_t variableUnits = withVariables ? EntryAtDepth(ctx, 0)->size : 0;

@@ -10,22 +10,19 @@
 #include "engine/safe_code.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
+#include "engine/text_args.h"
 #include "engine/vm.h"
 
 namespace oxe {
 
 int Str2objBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   if (nargin != 1) return nargin < 1 ? kTooFewArgin : kTooManyArgin;
-  uint16_t* chars = nullptr;
+  if (!IsString(ctx, 0)) return kWrongTypeBuiltin;
+  // The text is copied out as source text: compiling pushes.
   int length = 0;
-  if (!IsString(ctx, 0) || GetStringArg(ctx, 0, &chars, &length) != kOk) return kWrongTypeBuiltin;
-  // The text is copied out: compiling pushes, and a character that does not
-  // fit a byte would turn into another one.
-  std::string text(static_cast<size_t>(length), '\0');
-  for (int i = 0; i < length; ++i) {
-    if (chars[i] > 255) return kBadArg;
-    text[static_cast<size_t>(i)] = static_cast<char>(chars[i]);
-  }
+  if (const int status = EncodeSourceTextArg(ctx, 0, ctx->dataUsed, &length)) return status;
+  const std::string text(reinterpret_cast<const char*>(DataStack(ctx) + ctx->dataUsed),
+                         static_cast<size_t>(length));
   const int wanted = nargout < 1 ? 1 : nargout;
 
   int32_t segment = 0, offset = 0;

@@ -164,6 +164,8 @@ int LayOutAndStart(InterpContext* ctx, BlockOffset data, BlockOffset heap, Block
   ctx->codeSize = static_cast<int32_t>(s.code);
   ctx->functionCapacity = FunctionCapacityFor(s.code);
   SetDefaults(ctx);
+  ctx->largestBlock = kMaximumBlockSize;
+  ctx->roomWanted = 0;
   ClearFunctionTable(ctx);
   ClearHeap(ctx);
   if (const int status = InternStartupIdentifiers(ctx)) return status;
@@ -267,6 +269,50 @@ void DetachContext(InterpContext*) {
 }
 
 void SetGrowthRefused(InterpContext* ctx, bool refused) { ctx->growthRefused = refused ? 1 : 0; }
+
+void SetLargestBlock(InterpContext* ctx, int64_t bytes) {
+  ctx->largestBlock = bytes > 0 && bytes < kMaximumBlockSize ? bytes : kMaximumBlockSize;
+}
+
+namespace {
+
+// The block size at which an area of `wanted` units of `unitBytes` bytes
+// fits beside the others at their present sizes (the layout a growth for
+// that area makes); -1 when no block could, the area's count being 32-bit.
+int64_t BlockSizeFor(const InterpContext* ctx, int64_t wanted, int unitBytes, int64_t ownBytes) {
+  if (wanted < 0 || wanted > INT32_MAX) return -1;
+  const int64_t others = ExtensionAreaBytes(ctx) + 8 * int64_t{ctx->dataCapacity} +
+                         8 * int64_t{ctx->heapCells} + 4 * int64_t{ctx->typeCapacity} +
+                         2 * int64_t{ctx->codeSize} - ownBytes;
+  return kContextHeaderSize + others + unitBytes * wanted;
+}
+
+int NoteRoomWanted(InterpContext* ctx, int64_t blockSize, int status) {
+  if (blockSize < 0 || blockSize > ctx->largestBlock) return kObjectTooLarge;
+  if (blockSize > ctx->roomWanted) ctx->roomWanted = blockSize;
+  return status;
+}
+
+}  // namespace
+
+int LackOfDataRoom(InterpContext* ctx, int64_t units) {
+  // The pushes keep one unit free beyond what they take.
+  const int64_t wanted = units < 0 || units > INT32_MAX ? -1 : int64_t{ctx->dataUsed} + units + 1;
+  return NoteRoomWanted(ctx, BlockSizeFor(ctx, wanted, 8, 8 * int64_t{ctx->dataCapacity}),
+                        kDataOverflow);
+}
+
+int LackOfHeapRoom(InterpContext* ctx, int64_t leastCells, int64_t growth) {
+  const int64_t heapBytes = 8 * int64_t{ctx->heapCells};
+  const int64_t least = BlockSizeFor(ctx, leastCells, 8, heapBytes);
+  if (least < 0 || least > ctx->largestBlock) return kObjectTooLarge;
+  const int64_t wanted = int64_t{ctx->heapCells} + (growth > 0 ? growth : 1);
+  const int64_t size = BlockSizeFor(ctx, wanted, 8, heapBytes);
+  // Past the largest block the host grows as far as it can, and the search
+  // tells afterwards.
+  if (size >= 0 && size > ctx->roomWanted) ctx->roomWanted = std::min(size, ctx->largestBlock);
+  return kVarOverflow;
+}
 
 int64_t UsedBlockExtent(InterpContext* ctx) { return ctx->codeArea + 2 * int64_t{ctx->codeSize}; }
 

@@ -209,6 +209,12 @@ struct InterpContext {
   // it can give no more room: a memory status is then an error like any
   // other (the virtual machine reports it or a try handler catches it).
   uint8_t growthRefused;
+  // The largest block the host will grow to (SetLargestBlock), and the block
+  // size an operation that ran out of room for a request of known size
+  // asked for (LackOfDataRoom, LackOfHeapRoom); 0 when none did. The host
+  // reads it when it grows and sets it back to 0.
+  int64_t largestBlock;
+  int64_t roomWanted;
 
   // Where the allocator's first-fit search starts: every heap block before
   // this cell is in use (0: search from the start).
@@ -312,6 +318,21 @@ void AttachContext(InterpContext* ctx, int64_t newSize, int mode);
 // took that error and the code went on: a memory status it answers after
 // that comes from a later instruction, and the host may try again.
 void SetGrowthRefused(InterpContext* ctx, bool refused);
+// The largest block the host will grow to (the engine's largest unless
+// set). A request of known size that would not fit even there is refused at
+// once with 109 "Object too large", instead of after the host has grown the
+// block to its end.
+void SetLargestBlock(InterpContext* ctx, int64_t bytes);
+// What an operation answers when it needs `units` free units on the data
+// stack and finds fewer: 3, with the block size that would hold them noted
+// in roomWanted, so that the host grows straight to it; 109 when not even
+// the host's largest block would, all other areas kept as they are.
+int LackOfDataRoom(InterpContext* ctx, int64_t units);
+// The same for a heap block that no free run holds, which `growth` more heap
+// cells would give one: 5, or 109 when a heap of `leastCells` cells, fewer
+// than no heap can hold it in (the blocks in use, which never move, and the
+// new one), does not fit the host's largest block.
+int LackOfHeapRoom(InterpContext* ctx, int64_t leastCells, int64_t growth);
 // Total bytes the areas reach to (end of the code area) from the block start.
 int64_t UsedBlockExtent(InterpContext* ctx);
 

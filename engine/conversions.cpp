@@ -170,7 +170,7 @@ int ConvertOneToFloat(InterpContext* ctx, int depth, bool toSingle, bool* change
     return kOk;
   }
   if (IsSingleCode(a.code) && toSingle) return kOk;
-  if (int64_t{ctx->dataCapacity} - ctx->dataUsed < a.numel) return kDataOverflow;
+  if (int64_t{ctx->dataCapacity} - ctx->dataUsed < a.numel) return LackOfDataRoom(ctx, a.numel);
   RollToTop(ctx, depth);
   ReadNumericArg(ctx, 0, &a);
   WidenTopInPlace(ctx, a, toSingle);

@@ -90,7 +90,7 @@ int MakeTopComplex(InterpContext* ctx, void** imaginary) {
       // The zero plane follows the real one; the empty matrix only changes
       // its flags.
       const int32_t units = entry->size;
-      if (!HasRoom(ctx, units)) return kDataOverflow;
+      if (!HasRoom(ctx, units)) return LackOfDataRoom(ctx, units);
       std::memset(payload + 8 * size_t(units), 0, 8 * size_t(units));
       entry->flags = VAL_COMPLEX;
       entry->size = 2 * units;
@@ -103,7 +103,7 @@ int MakeTopComplex(InterpContext* ctx, void** imaginary) {
   double *dre = nullptr, *dim = nullptr;
   if (GetDoubleArrayArg(ctx, 0, nullptr, nullptr, &count, &dre, &dim) == kOk) {
     if (dim == nullptr) {
-      if (!HasRoom(ctx, count)) return kDataOverflow;
+      if (!HasRoom(ctx, count)) return LackOfDataRoom(ctx, count);
       dim = dre + count;
       std::memset(dim, 0, sizeof(double) * size_t(count));
       const int32_t code = ELEM_DOUBLE_COMPLEX;
@@ -123,7 +123,7 @@ int MakeTopComplex(InterpContext* ctx, void** imaginary) {
     const int64_t headerBytes = reinterpret_cast<unsigned char*>(sre) - payload;
     const int64_t units = headerBytes / 8 + count;
     const int64_t extra = units - entry->size;
-    if (!HasRoom(ctx, extra)) return kDataOverflow;
+    if (!HasRoom(ctx, extra)) return LackOfDataRoom(ctx, extra);
     sim = sre + count;
     std::memset(sim, 0, static_cast<size_t>(8 * units - headerBytes - 4 * int64_t{count}));
     const int32_t code = ELEM_SINGLE_COMPLEX;

@@ -17,6 +17,28 @@ void WriteFreeHeader(uint64_t* cells, int32_t cell, uint32_t size) {
   HeaderWord(cells, cell) = size & kHeapSizeMask;
 }
 
+// A block of n cells that no free run holds: what the heap must grow by to
+// give it one (a growth extends the run of free blocks that ends the heap),
+// and the fewest cells a heap that holds it can have (the blocks in use
+// never move).
+int LackOfRoomFor(InterpContext* ctx, int n) {
+  const uint64_t* cells = HeapBase(ctx);
+  const int32_t total = ctx->heapCells;
+  int64_t runStart = total, inUse = 0;
+  for (int64_t c = 0; c < total;) {
+    const uint32_t header = *reinterpret_cast<const uint32_t*>(cells + c);
+    const int64_t size = int64_t{header & kHeapSizeMask} + 1;
+    if (header & kHeapInUseBit) {
+      runStart = total;
+      inUse += size;
+    } else if (runStart == total) {
+      runStart = c;
+    }
+    c += size;
+  }
+  return LackOfHeapRoom(ctx, inUse + n + 1, int64_t{n} + 1 - (total - runStart));
+}
+
 }  // namespace
 
 uint32_t& HeapHeaderAt(InterpContext* ctx, int32_t cell) { return HeaderWord(HeapBase(ctx), cell); }
@@ -74,7 +96,7 @@ int SearchHeapCells(InterpContext* ctx, int n, int32_t* index) {
       *index = c + 1;
       return kOk;
     }
-    if (from == 0) return kVarOverflow;
+    if (from == 0) return LackOfRoomFor(ctx, n);
     from = 0;
     ctx->heapSearchFrom = 0;
   }

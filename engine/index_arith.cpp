@@ -362,8 +362,7 @@ int SelectListElements(InterpContext* ctx, const unsigned char* first, int count
   };
   int64_t units = 0;
   for (int i = 0; i < picks; ++i) units += RecordUnits(recordAt(colon ? i : values[i] - 1));
-  if (ctx->dataUsed + units > ctx->dataCapacity) return kDataOverflow;
-  if (units > INT32_MAX) return kObjectTooLarge;
+  if (ctx->dataUsed + units > ctx->dataCapacity) return LackOfDataRoom(ctx, units);
   auto* to = reinterpret_cast<unsigned char*>(DataStack(ctx) + ctx->dataUsed);
   for (int i = 0; i < picks; ++i) {
     const unsigned char* record = recordAt(colon ? i : values[i] - 1);
@@ -459,8 +458,7 @@ int ExtractCellElements(InterpContext* ctx, int sourceDepth, int positionsDepth,
     if (fields > 0) dimValues[dimCount++] = fields;
     units += DimensionElementUnits(dimCount);
   }
-  if (ctx->dataUsed + units > ctx->dataCapacity) return kDataOverflow;
-  if (units > INT32_MAX) return kObjectTooLarge;
+  if (ctx->dataUsed + units > ctx->dataCapacity) return LackOfDataRoom(ctx, units);
   auto* to = reinterpret_cast<unsigned char*>(DataStack(ctx) + ctx->dataUsed);
   if (withDims) {
     WriteDimensionElement(to, dimCount, dimValues);

@@ -46,7 +46,7 @@ int Named(InterpContext* ctx, int status, int variable, int number = -1) {
 int PushRecordValue(InterpContext* ctx, int32_t flags, int32_t size, int32_t aux,
                     const unsigned char* payload) {
   if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) return kStackOverflow;
-  if (int64_t{ctx->dataUsed} + size > ctx->dataCapacity) return kDataOverflow;
+  if (int64_t{ctx->dataUsed} + size > ctx->dataCapacity) return LackOfDataRoom(ctx, size);
   std::memmove(DataStack(ctx) + ctx->dataUsed, payload, 8 * size_t(size));
   ctx->dataUsed += size;
   auto* entry = reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop);
@@ -431,7 +431,7 @@ int BuildContainer(InterpContext* ctx, int32_t kind, int gnd, const int32_t* gdi
     }
   }
   if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) return kStackOverflow;
-  if (int64_t{ctx->dataUsed} + units > ctx->dataCapacity) return kDataOverflow;
+  if (int64_t{ctx->dataUsed} + units > ctx->dataCapacity) return LackOfDataRoom(ctx, units);
   auto* out = reinterpret_cast<unsigned char*>(DataStack(ctx) + ctx->dataUsed);
   if (withDims) {
     int32_t values[kMaxIndexPositions + 1];

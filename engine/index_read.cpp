@@ -107,7 +107,7 @@ void ReplaceTopByScalar(InterpContext* ctx, int count, double x) {
 int PushRecordCopy(InterpContext* ctx, int32_t flags, int32_t size, int32_t aux,
                    const unsigned char* payload) {
   if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) return kStackOverflow;
-  if (int64_t{ctx->dataUsed} + size > ctx->dataCapacity) return kDataOverflow;
+  if (int64_t{ctx->dataUsed} + size > ctx->dataCapacity) return LackOfDataRoom(ctx, size);
   std::memcpy(DataStack(ctx) + ctx->dataUsed, payload, 8 * size_t(size));
   ctx->dataUsed += size;
   auto* entry = reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop);

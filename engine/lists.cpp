@@ -47,7 +47,7 @@ int TrimDims(int ndims, const int32_t* dims) {
 // given entry. The source lies below the top, so the copy never overlaps it.
 int PushCopy(InterpContext* ctx, int32_t flags, int32_t size, int32_t aux, int32_t from) {
   if (!HasRoomForEntries(ctx, 1)) return kStackOverflow;
-  if (!HasDataRoom(ctx, size)) return kDataOverflow;
+  if (!HasDataRoom(ctx, size)) return LackOfDataRoom(ctx, size);
   std::memcpy(Units(ctx, ctx->dataUsed), Units(ctx, from), 8 * size_t(size));
   ctx->dataUsed += size;
   PushEntry(ctx, flags, size, aux);
@@ -97,7 +97,7 @@ int MakeList(InterpContext* ctx, int n, bool append, const char* name, int lengt
   if (isStruct && NameLength(name, length) > 0) {
     if (const int status = InternIdentifier(ctx, name, length, kMaxNameLength, &id)) return status;
   }
-  if (!HasDataRoom(ctx, 2 * int64_t{n})) return kDataOverflow;
+  if (!HasDataRoom(ctx, 2 * int64_t{n})) return LackOfDataRoom(ctx, 2 * int64_t{n});
   if (append && !IsListFamily(EntryAtDepth(ctx, n)->flags)) {
     DeleteValues(ctx, 0, n);
     return kBadArg;
@@ -169,7 +169,7 @@ int PushElementAt(InterpContext* ctx, int depth, int32_t offset) {
 }
 
 int AppendStructField(InterpContext* ctx, int name) {
-  if (!HasDataRoom(ctx, kElementHeaderUnits)) return kDataOverflow;
+  if (!HasDataRoom(ctx, kElementHeaderUnits)) return LackOfDataRoom(ctx, kElementHeaderUnits);
   if (!IsListFamily(EntryAtDepth(ctx, 1)->flags)) {
     DeleteValues(ctx, 0, 1);
     return kBadArg;
@@ -204,11 +204,11 @@ int PushCellArray(InterpContext* ctx, int ndims, const int32_t* dims) {
   int64_t numel = 1;
   for (int i = 0; i < c; ++i) {
     numel *= shape[i];
-    if (numel > ctx->dataCapacity) return kDataOverflow;  // can never fit
+    if (numel > INT32_MAX) return kObjectTooLarge;  // no data stack counts that many units
   }
   const int64_t size = DimensionElementUnits(c) + 2 * numel;
   if (ctx->typeTop + kEntryWords > ctx->typeCapacity) return kStackOverflow;
-  if (!HasDataRoom(ctx, size)) return kDataOverflow;
+  if (!HasDataRoom(ctx, size)) return LackOfDataRoom(ctx, size);
   auto* at = reinterpret_cast<unsigned char*>(Units(ctx, ctx->dataUsed));
   WriteDimensionElement(at, c, shape);
   at += 8 * DimensionElementUnits(c);
@@ -244,7 +244,7 @@ int SetListDims(InterpContext* ctx, int ndims, const int32_t* dims) {
   if (structs) values[c++] = shape.fieldCount;
   const int newUnits = DimensionElementUnits(c);
   const int growth = newUnits - oldUnits;
-  if (!HasDataRoom(ctx, growth)) return kDataOverflow;
+  if (!HasDataRoom(ctx, growth)) return LackOfDataRoom(ctx, growth);
   std::memmove(payload + 8 * newUnits, payload + 8 * oldUnits, 8 * size_t(recordUnits));
   WriteDimensionElement(payload, c, values);
   ctx->dataUsed += growth;
@@ -324,7 +324,7 @@ int ReshapeTop(InterpContext* ctx, int ndims, const int32_t* dims) {
     return kOk;
   }
   const int newHeader = TypedHeaderUnits(targetNdims);
-  if (!HasDataRoom(ctx, newHeader - oldHeader)) return kDataOverflow;
+  if (!HasDataRoom(ctx, newHeader - oldHeader)) return LackOfDataRoom(ctx, newHeader - oldHeader);
   std::memmove(payload + 8 * newHeader, payload + 8 * oldHeader, 8 * size_t(dataUnits));
   std::memset(payload, 0, 8 * size_t(newHeader));
   auto* header = reinterpret_cast<int32_t*>(payload);
@@ -403,7 +403,7 @@ int ListToStructArray(InterpContext* ctx) {
   const int dimUnits = DimensionElementUnits(3);
   ValueEntry* top = EntryAtDepth(ctx, 0);
   const int64_t resultUnits = int64_t{top->size} + dimUnits;  // an upper bound
-  if (!HasDataRoom(ctx, resultUnits)) return kDataOverflow;
+  if (!HasDataRoom(ctx, resultUnits)) return LackOfDataRoom(ctx, resultUnits);
   auto* payload = static_cast<unsigned char*>(PayloadAtDepth(ctx, 0));
   auto* scratch = reinterpret_cast<unsigned char*>(Units(ctx, ctx->dataUsed));
   const int32_t values[3] = {shape.numel, 1, fields};

@@ -48,7 +48,7 @@ int PushMarker(InterpContext* ctx, int32_t flags, int32_t aux) {
 int ReserveBlob(InterpContext* ctx, int32_t kind, int64_t bytes, unsigned char** payload) {
   const int64_t units = (bytes + 7) / 8;
   if (TypeStackRefuses(ctx)) return kStackOverflow;
-  if (DataStackRefuses(ctx, units)) return kDataOverflow;
+  if (DataStackRefuses(ctx, units)) return LackOfDataRoom(ctx, units);
   auto* p = reinterpret_cast<unsigned char*>(TakeUnits(ctx, units));
   std::memset(p + bytes, 0, static_cast<size_t>(8 * units - bytes));
   AppendEntry(ctx, VAL_BLOB, units, kind);
@@ -116,7 +116,8 @@ int PushIntegerBlob(InterpContext* ctx, int32_t kind, int ndims, const int32_t* 
     return kWrongType;
   Shape shape;
   if (const int status = ReadShape(ndims, dims, &shape)) return status;
-  if (shape.numel > kMaxIntegerElements) return kDataOverflow;
+  // No growth of the block makes room for more elements than that.
+  if (shape.numel > kMaxIntegerElements) return kObjectTooLarge;
   const int32_t code = elementSize + (isUnsigned ? 128 : 0);
   unsigned char* first = nullptr;
   const int status =
@@ -192,7 +193,7 @@ int PushZeroMatrix(InterpContext* ctx, int rows, int columns, bool complex) {
     return kOk;
   }
   const int64_t units = int64_t{rows} * columns * (complex ? 2 : 1);
-  if (DataStackRefuses(ctx, units)) return kDataOverflow;
+  if (DataStackRefuses(ctx, units)) return LackOfDataRoom(ctx, units);
   auto* payload = reinterpret_cast<double*>(TakeUnits(ctx, units));
   for (int64_t i = 0; i < units; ++i) payload[i] = 0.0;
   AppendEntry(ctx, complex ? VAL_COMPLEX : VAL_REAL, units, columns);
@@ -203,10 +204,10 @@ int PushMatrix(InterpContext* ctx, int rows, int columns, double** re, double** 
   if (rows <= 0 || columns <= 0) rows = columns = 0;
   const int64_t elements = int64_t{rows} * columns;
   const int64_t units = elements * (im ? 2 : 1);
-  if (units > INT32_MAX) return kDataOverflow;
+  if (units > INT32_MAX) return kObjectTooLarge;
   if (TypeStackRefuses(ctx)) return kStackOverflow;
   // Unlike most pushes this one may fill the data stack exactly.
-  if (ctx->dataCapacity - ctx->dataUsed < units) return kDataOverflow;
+  if (ctx->dataCapacity - ctx->dataUsed < units) return LackOfDataRoom(ctx, units);
   auto* payload = reinterpret_cast<double*>(TakeUnits(ctx, units));
   if (re) *re = payload;
   if (im) *im = payload + elements;

@@ -93,7 +93,7 @@ int DuplicateValues(InterpContext* ctx, int depth, int count) {
   if (ctx->typeTop + int64_t{kEntryWords} * count > ctx->typeCapacity) return kStackOverflow;
   const int64_t above = PayloadUnits(ctx, 0, depth);
   const int64_t units = PayloadUnits(ctx, depth, count);
-  if (ctx->dataUsed + units > ctx->dataCapacity) return kDataOverflow;
+  if (ctx->dataUsed + units > ctx->dataCapacity) return LackOfDataRoom(ctx, units);
   uint64_t* data = DataStack(ctx);
   std::memcpy(data + ctx->dataUsed, data + ctx->dataUsed - above - units, 8 * size_t(units));
   ctx->dataUsed += static_cast<int32_t>(units);
@@ -116,7 +116,7 @@ void SinkTopValue(InterpContext* ctx, int n) {
 // --- Free data-stack memory ----------------------------------------------------------
 
 int GetScratchSpace(InterpContext* ctx, int units, void** address) {
-  if (ctx->dataCapacity < int64_t{ctx->dataUsed} + units) return kDataOverflow;
+  if (ctx->dataCapacity < int64_t{ctx->dataUsed} + units) return LackOfDataRoom(ctx, units);
   if (address) *address = DataStack(ctx) + (ctx->dataCapacity - units);
   return kOk;
 }

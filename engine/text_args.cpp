@@ -23,6 +23,9 @@ int WideLength(const uint16_t* text) {
   return n;
 }
 
+// The longest string: its payload's byte count is a 32-bit number.
+constexpr int64_t kLongestString = (INT32_MAX - 8 * kStringHeaderUnits) / 2;
+
 // Characters a reservation of `request` gives: -1 all free space but 24
 // characters, -2 half of it, else the request itself. The free space of a
 // large block holds more characters than a string can have: such a buffer
@@ -35,7 +38,7 @@ int64_t ReservedCharacters(InterpContext* ctx, int request) {
 }
 
 int ReserveString(InterpContext* ctx, int64_t characters, uint16_t** chars) {
-  if (characters > INT32_MAX / 2) return kDataOverflow;
+  if (characters > kLongestString) return kObjectTooLarge;
   return PushString(ctx, static_cast<int>(characters < 0 ? 0 : characters), chars);
 }
 
@@ -283,6 +286,47 @@ int ConvertArgToByteString(InterpContext* ctx, int depth, bool terminator, uint8
   if (depth > 0) RollValues(ctx, depth + 1, depth);
   if (bytes) *bytes = static_cast<uint8_t*>(PayloadAtDepth(ctx, depth)) + 8 * kStringHeaderUnits;
   if (length) *length = m;
+  return kOk;
+}
+
+// --- Source text -------------------------------------------------------------------
+
+namespace {
+
+// True when the compiler, reading bytes[from, to) of source text, finds the
+// one character c: a byte below 0x80, or one that no decoder stands for,
+// is its own character; a longer sequence goes through the decoder.
+bool ReadsBackAs(InterpContext* ctx, const unsigned char* bytes, int from, int to, uint16_t c) {
+  if (to <= from) return false;
+  if (bytes[from] < 0x80 || ctx->charDecoder == nullptr) return to == from + 1 && bytes[from] == c;
+  uint16_t decoded = 0;
+  int position = from;
+  return ctx->charDecoder(bytes, &decoded, &position, to) && position == to && decoded == c;
+}
+
+}  // namespace
+
+int EncodeSourceTextArg(InterpContext* ctx, int depth, int32_t unit, int* length) {
+  uint16_t* chars = nullptr;
+  int n = 0;
+  if (const int status = GetStringArg(ctx, depth, &chars, &n))
+    return status == kWrongType ? kWrongTypeBuiltin : status;
+  const int64_t room = 8 * (int64_t{ctx->dataCapacity} - unit);
+  const int capacity = room > INT32_MAX ? INT32_MAX : static_cast<int>(room);
+  auto* out = reinterpret_cast<unsigned char*>(DataStack(ctx) + unit);
+  const CharEncoderFn encoder = ctx->charEncoder;
+  int position = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint16_t c = chars[i];
+    const int before = position;
+    if (capacity - position < 3) return kDataOverflow;
+    if (encoder == nullptr)
+      out[position++] = static_cast<unsigned char>(c);
+    else if (!encoder(c, reinterpret_cast<char*>(out), &position, capacity))
+      return kBadArg;
+    if (!ReadsBackAs(ctx, out, before, position, c)) return kBadArg;
+  }
+  *length = position;
   return kOk;
 }
 

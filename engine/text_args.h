@@ -47,6 +47,15 @@ int GetByteStringInPlace(InterpContext* ctx, int depth, char** text, int* length
 int ConvertArgToByteString(InterpContext* ctx, int depth, bool terminator, uint8_t** bytes,
                            int* length);
 
+// A string argument as source text for the compiler: its bytes written into
+// the free data stack from unit `unit` on, through the context's encoder
+// (8-bit text without one), so that the compiler's reading of string
+// literals gives every character back. *length receives the byte count.
+// 107 for a character the source text cannot carry (above 255 without an
+// encoder, or one the encoder does not give back), 3 when the free data
+// stack is too small, 46 for no string.
+int EncodeSourceTextArg(InterpContext* ctx, int depth, int32_t unit, int* length);
+
 // --- Names -------------------------------------------------------------------------
 // A string that must be a name (a function, a variable, an error identifier)
 // is taken only when it holds nothing but a name's characters (ASCII letters,

@@ -32,11 +32,16 @@ void ScalarPowerMatrixComplex(double zr, double zi, double* A, int32_t n, double
 // A = U T U^H with T upper triangular (destroyed). F holds f(T[j][j]) on
 // its diagonal and zeros elsewhere; it becomes f(A). Equal diagonal
 // elements of T leave their elements of F at zero: for a defective A the
-// result is then wrong and only the error estimate (in [2^-52, 1]) says so.
-// imaginaryFlag (may be null): whether the imaginary part of f(A) is
-// significant. Always true.
+// result is then wrong and only the error estimate (in [2^-52, 1]) says so,
+// so callers that can do better ask ParlettSeparates (triangular_roots.h)
+// first. imaginaryFlag (may be null): whether the imaginary part of f(A)
+// is significant. Always true.
 uint8_t TriangularMatrixFunction(double* Tr, double* Ti, const double* Ur, const double* Ui,
                                  int32_t n, double* Fr, double* Fi, uint8_t* imaginaryFlag,
                                  double* errorEstimate);
+
+// F := U F U^H, T being scratch (destroyed); imaginaryFlag as above.
+void SchurTransformBack(double* Tr, double* Ti, const double* Ur, const double* Ui, int32_t n,
+                        double* Fr, double* Fi, uint8_t* imaginaryFlag);
 
 }  // namespace oxe

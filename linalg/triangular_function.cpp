@@ -22,12 +22,13 @@ double Magnitude(double re, double im) {
   return big * std::sqrt(1.0 + r * r);
 }
 
-// a * b, except that an exact zero times an infinity is zero: a value
-// that is structurally absent (a zero of the Schur vectors or of T) keeps an
-// infinite f(t), such as log(0), from turning into NaN elsewhere. NaN still
-// propagates.
+// a * b, except that an exact zero times an infinity or a NaN is zero: a
+// value that is structurally absent (a zero of the Schur vectors or of T)
+// keeps an infinite f(t), such as log(0) or an overflowing power, and the
+// NaN of a difference of two of them, from spreading where T couples
+// nothing. Used only when f gave an infinity.
 inline double ZeroSafeTimes(double a, double b) {
-  if ((a == 0.0 && std::isinf(b)) || (b == 0.0 && std::isinf(a))) return 0.0;
+  if ((a == 0.0 && !std::isfinite(b)) || (b == 0.0 && !std::isfinite(a))) return 0.0;
   return a * b;
 }
 
@@ -108,6 +109,34 @@ bool AnyInfinite(const double* a, size_t count) {
 
 }  // namespace
 
+void SchurTransformBack(double* Tr, double* Ti, const double* Ur, const double* Ui, int32_t n,
+                        double* Fr, double* Fi, uint8_t* imaginaryFlag) {
+  auto at = [n](int32_t i, int32_t j) { return size_t(i) * n + j; };
+  // T := U F, then F := T U^H; the careful products when F holds an
+  // infinity, so that it does not turn into NaN where U is zero.
+  const size_t count = size_t(n) * n;
+  if (AnyInfinite(Fr, count) || AnyInfinite(Fi, count)) {
+    Product(Ur, Ui, Fr, Fi, n, false, Tr, Ti, ZeroSafe{});
+    Product(Tr, Ti, Ur, Ui, n, true, Fr, Fi, ZeroSafe{});
+  } else {
+    Product(Ur, Ui, Fr, Fi, n, false, Tr, Ti, PlainTimes{});
+    Product(Tr, Ti, Ur, Ui, n, true, Fr, Fi, PlainTimes{});
+  }
+  if (imaginaryFlag) {
+    double a = 0.0, b = 0.0;
+    for (int32_t j = 0; j < n; ++j) {
+      double sa = 0.0, sb = 0.0;
+      for (int32_t k = 0; k < n; ++k) {
+        sa += Magnitude(Fr[at(k, j)], Fi[at(k, j)]);
+        sb += std::fabs(Fi[at(k, j)]);
+      }
+      if (sa > a) a = sa;
+      if (sb > b) b = sb;
+    }
+    *imaginaryFlag = a * 2.220446049250313e-15 < b ? 1 : 0;
+  }
+}
+
 uint8_t TriangularMatrixFunction(double* Tr, double* Ti, const double* Ur, const double* Ui,
                                  int32_t n, double* Fr, double* Fi, uint8_t* imaginaryFlag,
                                  double* errorEstimate) {
@@ -139,28 +168,7 @@ uint8_t TriangularMatrixFunction(double* Tr, double* Ti, const double* Ur, const
     if (err < kEps) err = kEps;
     *errorEstimate = err;
   }
-  // T := U F, then F := T U^H.
-  const size_t count = size_t(n) * n;
-  if (infinite || AnyInfinite(Fr, count) || AnyInfinite(Fi, count)) {
-    Product(Ur, Ui, Fr, Fi, n, false, Tr, Ti, ZeroSafe{});
-    Product(Tr, Ti, Ur, Ui, n, true, Fr, Fi, ZeroSafe{});
-  } else {
-    Product(Ur, Ui, Fr, Fi, n, false, Tr, Ti, PlainTimes{});
-    Product(Tr, Ti, Ur, Ui, n, true, Fr, Fi, PlainTimes{});
-  }
-  if (imaginaryFlag) {
-    double a = 0.0, b = 0.0;
-    for (int32_t j = 0; j < n; ++j) {
-      double sa = 0.0, sb = 0.0;
-      for (int32_t k = 0; k < n; ++k) {
-        sa += Magnitude(Fr[at(k, j)], Fi[at(k, j)]);
-        sb += std::fabs(Fi[at(k, j)]);
-      }
-      if (sa > a) a = sa;
-      if (sb > b) b = sb;
-    }
-    *imaginaryFlag = a * 2.220446049250313e-15 < b ? 1 : 0;
-  }
+  SchurTransformBack(Tr, Ti, Ur, Ui, n, Fr, Fi, imaginaryFlag);
   return 1;
 }
 

@@ -189,6 +189,28 @@ void SeekBack(InterpContext* ctx, int fd, int start) {
   if (start >= 0) IoControlFd(ctx, fd, kIocSeekStart, start, nullptr, nullptr);
 }
 
+// The bytes between the position and the end, from seeks: tell, seek to the
+// end, tell, and back; the first failing step ends the sequence.
+int BytesToEndFromSeeks(InterpContext* ctx, int fd, int* count) {
+  int position = 0, end = 0;
+  int status = IoControlFd(ctx, fd, kIocTell, 0, &position, nullptr);
+  if (status == kOk) status = IoControlFd(ctx, fd, kIocSeekEnd, 0, nullptr, nullptr);
+  if (status == kOk) status = IoControlFd(ctx, fd, kIocTell, 0, &end, nullptr);
+  if (status == kOk) status = IoControlFd(ctx, fd, kIocSeekStart, position, nullptr, nullptr);
+  *count = end - position;
+  return status;
+}
+
+// The bytes a read to the end will find, when the descriptor can tell them
+// (control code 8, or seeks); -1 when it cannot, the position kept.
+int64_t BytesLeft(InterpContext* ctx, int fd, int start) {
+  int count = 0;
+  if (IoControlFd(ctx, fd, kIocAvailable, 0, &count, nullptr) == kOk && count >= 0) return count;
+  if (BytesToEndFromSeeks(ctx, fd, &count) == kOk && count >= 0) return count;
+  SeekBack(ctx, fd, start);
+  return -1;
+}
+
 }  // namespace
 
 int FreadBuiltin(InterpContext* ctx, int fromMemory, int n, int m) {
@@ -259,9 +281,20 @@ int FreadBuiltin(InterpContext* ctx, int fromMemory, int n, int m) {
     IoControlFd(ctx, fd, kIocTell, 0, &start, nullptr);
     IoControlFd(ctx, fd, kIocBeforeBinaryRead, 0, nullptr, nullptr);
     int64_t want = 0;
+    const int64_t left = rows >= 0 ? -1 : BytesLeft(ctx, fd, start);
     if (rows >= 0) {
       want = rows * rowBytes;
       if (want > INT32_MAX || rows > kMaxIntegerElements) return kObjectTooLarge;
+    } else if (left >= 0) {
+      // To the end of what the descriptor holds: the bytes, and the result
+      // laid over them, must find room, which is asked for whole (or
+      // refused at once when no block could hold it). At the end one byte
+      // is asked for, so that the read answers the end of the data.
+      want = left > 0 ? left : 1;
+      const int64_t elements = want / rowBytes * width;
+      const int64_t resultBytes = elements * (p.keepType ? (p.isChar ? 2 : p.size) : 8);
+      const int64_t units = TypedHeaderUnits(2) + (std::max(want, resultBytes) + 7) / 8;
+      if (units > int64_t{ctx->dataCapacity} - ctx->dataUsed - 1) return LackOfDataRoom(ctx, units);
     } else {
       // As much as the free data space holds, as bytes of one column.
       int freeBytes = 0;
@@ -282,7 +315,7 @@ int FreadBuiltin(InterpContext* ctx, int fromMemory, int n, int m) {
       if (status != kEndOfFile) SeekBack(ctx, fd, start);
       return status;
     }
-    if (rows < 0 && got == want) {  // the free space may not have held it all
+    if (rows < 0 && left < 0 && got == want) {  // the free space may not have held it all
       DeleteValues(ctx, 0, 1);
       SeekBack(ctx, fd, start);
       return kDataOverflow;
@@ -547,15 +580,7 @@ int FionreadBuiltin(InterpContext* ctx, int nargin, int /*nargout*/, intptr_t /*
   if (GetIntScalarArg(ctx, 0, false, &fd) != kOk) return kWrongTypeBuiltin;
   int available = 0;
   int status = IoControlFd(ctx, fd, kIocAvailable, 0, &available, nullptr);
-  if (status == kNotSupported) {
-    // From seeks: the bytes between the position and the end.
-    int position = 0, end = 0;
-    status = IoControlFd(ctx, fd, kIocTell, 0, &position, nullptr);
-    if (status == kOk) status = IoControlFd(ctx, fd, kIocSeekEnd, 0, nullptr, nullptr);
-    if (status == kOk) status = IoControlFd(ctx, fd, kIocTell, 0, &end, nullptr);
-    if (status == kOk) status = IoControlFd(ctx, fd, kIocSeekStart, position, nullptr, nullptr);
-    available = end - position;
-  }
+  if (status == kNotSupported) status = BytesToEndFromSeeks(ctx, fd, &available);
   if (status != kOk && status != kReadWriteError) return status;
   DeleteValues(ctx, 0, 1);
   return PushRealScalar(ctx, status == kOk ? available : -1);

@@ -74,6 +74,12 @@ class PrintfOutput {
 
   bool full() const { return full_; }
   int length() const { return length_; }
+  // The length the text is known to need once it is full (0 unknown): a
+  // conversion that did not fit writes at least its width.
+  int64_t wanted() const { return wanted_; }
+  void NoteWanted(int64_t length) {
+    if (full_ && length > capacity_ && length > wanted_) wanted_ = length;
+  }
 
   void Put(uint16_t c) {
     if (length_ >= capacity_) {
@@ -110,6 +116,7 @@ class PrintfOutput {
   const char* newline_;
   int length_ = 0;
   bool full_ = false;
+  int64_t wanted_ = 0;
 };
 
 // One conversion as the format spells it.
@@ -338,7 +345,9 @@ int WalkFormat(InterpContext* ctx, const uint16_t* format, int length, PrintfCur
       continue;
     }
     c.letter = format[k];
+    const int before = out->length();
     const int status = Convert(ctx, cursor, out, c, &consumed);
+    if (status == kOk && c.width > 0) out->NoteWanted(int64_t{before} + c.width);
     if (status == kNoMoreValues) return kOk;
     if (status == kNotAConversion) {
       out->Put('%');
@@ -432,6 +441,10 @@ int FormatPrintfForFd(InterpContext* ctx, int n, int newlineFd, uint8_t** bytes,
   PrintfCursor cursor = StartPrintfCursor(n - 1);
   if (const int status = WalkFormat(ctx, format, formatLength, &cursor, &out)) {
     DeleteValues(ctx, 0, 1);
+    // A width too large for the room asks for a buffer of that many
+    // characters (and the reservation's margin) at once.
+    if (status == kDataOverflow && out.wanted() > 0)
+      return LackOfDataRoom(ctx, 2 + (out.wanted() + 24 + 3) / 4);
     return status;
   }
   CommitWideStringBuffer(ctx, out.length());

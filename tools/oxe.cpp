@@ -19,8 +19,10 @@
 // The block starts at 4 MiB, or at 16 bytes for each byte of the program's
 // text when that is more (compiling a long text needs room for its characters,
 // its code and its identifiers at once), and doubles whenever an operation
-// runs out of room, up to OXE_MEM_MAX bytes (default: the largest block the engine
-// takes); past that the lack of room is reported as an error. With
+// runs out of room, or grows at once to the size that an operation needing
+// a known amount asks for, up to OXE_MEM_MAX bytes (default: the largest
+// block the engine takes); past that the lack of room is reported as an
+// error, and a request that cannot fit even there is refused at once. With
 // OXE_TEST_STRESS=1 the block starts at the smallest size and moves to a
 // fresh allocation at every growth, as in the tests' stress mode.
 #include <algorithm>
@@ -122,6 +124,7 @@ class Engine {
     if (size_ > largest_) size_ = largest_;
     block_ = static_cast<char*>(std::calloc(1, static_cast<size_t>(size_)));
     if (block_ == nullptr || InitEngine(block_, size_, &ctx_) != kOk) return false;
+    SetLargestBlock(ctx_, largest_);
     if (Run([](InterpContext* c) { return AddExtensionTable(c, EngineMessageTableHooks(), true); }) != kOk)
       return false;
     if (Run([](InterpContext* c) { return AddExtensionTable(c, kHostTable, true); }) != kOk)
@@ -176,8 +179,15 @@ class Engine {
   }
 
   bool Grow(int status) {
+    const int64_t wanted = ctx_->roomWanted;
+    ctx_->roomWanted = 0;
     if (size_ >= largest_) return false;
-    const int64_t newSize = size_ < largest_ - size_ ? 2 * size_ : largest_;
+    // A request of known size gets its room and an eighth more, so that
+    // small requests in a row still grow the block geometrically; doubling
+    // there would take room the other areas may need later, since no area
+    // ever gives any back. Otherwise the block doubles.
+    int64_t newSize = size_ < largest_ - size_ ? 2 * size_ : largest_;
+    if (wanted > 0) newSize = std::min(std::max(wanted, size_ + size_ / 8), largest_);
     DetachContext(ctx_);
     char* moved = nullptr;
     if (stress_) {

@@ -22,7 +22,7 @@ using test::kNaN;
 using test::S;
 
 constexpr double kPi = std::numbers::pi;
-const double kRootTwo = std::exp(std::log(2.0) / 2);
+const double kRootTwo = std::sqrt(2.0);
 
 TEST(Power, RealPowersThatStayReal) {
   test::ExpectCases(
@@ -74,7 +74,7 @@ TEST(Power, NegativeBaseWithNonIntegerExponentTurnsTheResultComplex) {
            D({1, 2}, {std::cos(kPi / 2), 2}, {1, 0})},
           {"earlier real elements keep imaginary part 0", test::RowOf({4, 9, -1}),
            test::Scalar(0.5), kOk, D({1, 3}, {2, 3, std::cos(kPi / 2)}, {0, 0, 1})},
-          // |-2|^0.5 is taken as exp(log(2) / 2).
+          // |-2|^0.5 is taken as pow(2, 0.5), rounded once.
           {"(-2) .^ [2 3 0.5]", test::Scalar(-2), test::RowOf({2, 3, 0.5}), kOk,
            D({1, 3}, {4, -8, kRootTwo * std::cos(kPi / 2)}, {0, 0, kRootTwo})},
           {"single -1 .^ 0.5 is complex single", test::SingleScalar(-1), test::SingleScalar(0.5),
@@ -136,6 +136,12 @@ TEST(Power, ComplexPowerFunction) {
       {"(3+4i)^2", 3, 4, 2, 0, -7, 24},
       {"i^i is real", 0, 1, 0, 1, std::exp(-kPi / 2), 0},
       {"a NaN exponent is no zero", 2, 0, kNaN, 0, kNaN, kNaN},
+      // Overflow: Inf, not the largest double, and no Inf * 0 in the
+      // imaginary part.
+      {"2^1024 overflows", 2, 0, 1024, 0, HUGE_VAL, 0},
+      {"(-2)^1025 overflows", -2, 0, 1025, 0, -HUGE_VAL, 0},
+      {"an infinite base squared", HUGE_VAL, 0, 2, 0, HUGE_VAL, 0},
+      {"0.5^Inf", 0.5, 0, HUGE_VAL, 0, 0, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

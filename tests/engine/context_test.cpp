@@ -427,5 +427,72 @@ TEST(AttachContext, FunctionCapacityRisesOnlyWhenTheCodeAreaAsksForIt) {
   EXPECT_EQ(ctx->functionCapacity, std::max(before, ctx->codeSize / 256));
 }
 
+// A block of its own that the test grows by hand to exactly the size the
+// engine noted, so that the size itself is what is checked.
+struct OwnBlock {
+  explicit OwnBlock(int64_t size) : bytes(size, 0) {
+    EXPECT_EQ(InitEngine(bytes.data(), size, &ctx), kOk);
+  }
+  void GrowTo(int64_t size, int mode) {
+    DetachContext(ctx);
+    std::vector<char> moved(size, 0);
+    std::memcpy(moved.data(), bytes.data(), bytes.size());
+    bytes.swap(moved);
+    ctx = reinterpret_cast<InterpContext*>(bytes.data());
+    AttachContext(ctx, size, mode);
+  }
+  std::vector<char> bytes;
+  InterpContext* ctx = nullptr;
+};
+
+TEST(LackOfRoom, TheBlockSizeNotedForTheDataStackIsTheSmallestThatHoldsTheRequest) {
+  for (const int64_t units : {int64_t{1000}, int64_t{100000}, int64_t{3000000}}) {
+    SCOPED_TRACE(units);
+    OwnBlock block(64 * 1024);
+    block.ctx->dataUsed = 10;
+    ASSERT_EQ(LackOfDataRoom(block.ctx, units), kDataOverflow);
+    const int64_t wanted = block.ctx->roomWanted;
+    // One unit less does not leave the request and the unit pushes keep.
+    OwnBlock smaller(64 * 1024);
+    smaller.ctx->dataUsed = 10;
+    smaller.GrowTo(wanted - 8, kDataOverflow);
+    EXPECT_LE(int64_t{smaller.ctx->dataCapacity} - smaller.ctx->dataUsed, units);
+    block.GrowTo(wanted, kDataOverflow);
+    EXPECT_GT(int64_t{block.ctx->dataCapacity} - block.ctx->dataUsed, units);
+  }
+}
+
+TEST(LackOfRoom, AHeapBlockGetsAFreeRunAfterTheGrowthNoted) {
+  OwnBlock block(64 * 1024);
+  // Blocks in use at the start and a free run at the end.
+  int32_t first = 0;
+  ASSERT_EQ(AllocHeapCells(block.ctx, 100, &first), kOk);
+  const int64_t wanted = block.ctx->heapCells * int64_t{3};
+  int32_t index = 0;
+  ASSERT_EQ(AllocHeapCells(block.ctx, static_cast<int>(wanted), &index), kVarOverflow);
+  block.GrowTo(block.ctx->roomWanted, kVarOverflow);
+  EXPECT_EQ(AllocHeapCells(block.ctx, static_cast<int>(wanted), &index), kOk);
+  EXPECT_EQ(GetHeapUsage(block.ctx), 101 + wanted + 1);
+}
+
+TEST(LackOfRoom, WhatNoBlockUpToTheLargestHoldsIsRefusedAtOnce) {
+  OwnBlock block(64 * 1024);
+  InterpContext* ctx = block.ctx;
+  // Beyond what any data stack counts, and beyond the engine's largest block.
+  EXPECT_EQ(LackOfDataRoom(ctx, int64_t{INT32_MAX} + 1), kObjectTooLarge);
+  EXPECT_EQ(LackOfDataRoom(ctx, int64_t{300} << 20), kObjectTooLarge);
+  EXPECT_EQ(ctx->roomWanted, 0);
+  // Beyond the host's.
+  SetLargestBlock(ctx, 1 << 20);
+  EXPECT_EQ(LackOfDataRoom(ctx, 1 << 17), kObjectTooLarge);
+  EXPECT_EQ(LackOfDataRoom(ctx, 1 << 16), kDataOverflow);
+  EXPECT_LE(ctx->roomWanted, 1 << 20);
+  int32_t index = 0;
+  EXPECT_EQ(AllocHeapCells(ctx, 1 << 17, &index), kObjectTooLarge);
+  // Nothing set, or nonsense: the engine's largest block.
+  SetLargestBlock(ctx, -5);
+  EXPECT_EQ(ctx->largestBlock, kMaximumBlockSize);
+}
+
 }  // namespace
 }  // namespace oxe

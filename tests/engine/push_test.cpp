@@ -346,6 +346,8 @@ TEST(Push, ARealScalarKeepsOneUnitFreeWhereAMatrixMayFillTheStack) {
   EXPECT_EQ(CheckValueStacks(ctx), "");
 }
 
+// Every size no block could hold is 109, so that the host does not grow
+// the block for it in vain.
 TEST(Push, RefusalsThatNoGrowthCures) {
   struct Row {
     const char* what;
@@ -362,13 +364,13 @@ TEST(Push, RefusalsThatNoGrowthCures) {
          const int32_t d[] = {65536, 65536};
          return PushIntegerArray(c, 2, d, 1, true, nullptr);
        },
-       kDataOverflow},
+       kObjectTooLarge},
       {"integer element count one past 0xFFFFFFF",
        [](InterpContext* c) {
          const int32_t d[] = {16384, 16384, 1, 1};  // 0x10000000
          return PushIntegerArray(c, 4, d, 1, true, nullptr);
        },
-       kDataOverflow},
+       kObjectTooLarge},
       // 0xFFFFFFF eight-byte elements and a header pass the 32-bit byte count.
       {"integer payload wrapping 32 bits",
        [](InterpContext* c) {
@@ -381,16 +383,16 @@ TEST(Push, RefusalsThatNoGrowthCures) {
          const int32_t d[] = {70000, 70000, 2};
          return PushCharArray(c, 3, d, nullptr);
        },
-       kDataOverflow},
+       kObjectTooLarge},
       {"matrix of more than 2^31 - 1 units",
        [](InterpContext* c) { return PushMatrix(c, 46341, 46341, nullptr, nullptr); },
-       kDataOverflow},
+       kObjectTooLarge},
       {"complex matrix of 2^31 units",
        [](InterpContext* c) {
          double *re, *im;
          return PushMatrix(c, 32768, 32768, &re, &im);
        },
-       kDataOverflow},
+       kObjectTooLarge},
       {"double array of 2^30 elements",
        [](InterpContext* c) {
          const int32_t d[] = {1024, 1024, 1024};

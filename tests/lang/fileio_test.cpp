@@ -295,6 +295,45 @@ TEST(DescriptorBuiltins, ReadingToTheEndGrowsTheBlock) {
   EXPECT_EQ(text.out, "uint8 1");
 }
 
+// A read to the end is sized from the bytes left in the file: when what it
+// needs can never fit the host's largest block it is refused at once, the
+// block not grown and the position kept; when it fits, the room is asked
+// for whole.
+TEST(DescriptorBuiltins, ReadingToTheEndIsSizedFromTheFile) {
+  struct Case {
+    const char* text;
+    const char* out;
+    int status;
+    int growthsAtMost;
+  };
+  const Case cases[] = {
+      // 2,000,000 bytes are 16 MB as doubles: more than a block of 8 MiB.
+      {"fd = fopen('in.txt'); x = fread(fd, Inf)", "", kObjectTooLarge, 0},
+      {"fd = fopen('in.txt'); try, x = fread(fd, Inf); catch, end; fprintf('%d ', ftell(fd), "
+       "fread(fd, 3));",
+       "0 0 1 2 ", kOk, 0},
+      // Kept as bytes they fit.
+      {"fd = fopen('in.txt'); x = fread(fd, Inf, '*uint8'); fprintf('%d %d', size(x));",
+       "2000000 1", kOk, 3},
+      // From a position near the end only the rest counts.
+      {"fd = fopen('in.txt'); fseek(fd, -3, 'eof'); fprintf('%d ', fread(fd, Inf));", "125 126 127 ",
+       kOk, 0},
+      {"fd = fopen('in.txt'); fseek(fd, 0, 'eof'); fread(fd, Inf)", "", kEndOfFile, 0},
+  };
+  std::string data(2000000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i & 0xff);
+  for (const Case& c : cases) {
+    FileRun run;
+    run.engine.setLargestBlock(8 << 20);
+    run.dir.Write("in.txt", data);
+    const int before = run.engine.growths();
+    const test::OxeOutcome outcome = run.session.Run(c.text);
+    EXPECT_EQ(outcome.status, c.status) << c.text << "\n" << outcome.err;
+    EXPECT_EQ(outcome.out, c.out) << c.text;
+    EXPECT_LE(run.engine.growths() - before, c.growthsAtMost) << c.text;
+  }
+}
+
 TEST(DescriptorBuiltins, Redirection) {
   RunFileCases({
       {"the settings at the start", "", "disp(redirect)", "         1         0\n         2         0\n"},

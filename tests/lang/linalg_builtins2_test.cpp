@@ -188,8 +188,20 @@ TEST(LinalgBuiltins2Language, SqrtmLogm) {
        "true\n"},
       {"X = sqrtm([0 0; 0 4])",
        "X =\n         0         0\n         0         2\n"},
+      // A defective matrix: the square-root recurrence, and the residual as
+      // the accuracy.
       {"[X, e] = sqrtm([1 1; 0 1])",
-       "X =\n         1         0\n         0         1\ne =\n         1\n"},
+       "X =\n         1       0.5\n         0         1\ne =\n 2.2204e-16\n"},
+      // Eigenvalue 2 twice, not diagonalisable: sqrt(2) I + (A - 2I) / (2 sqrt(2)).
+      {"X = sqrtm([3 1; -1 1])", "X =\n    1.7678    0.3536\n   -0.3536    1.0607\n"},
+      {"X = sqrtm([2 1 0; 0 2 1; 0 0 2])",
+       "X =\n    1.4142    0.3536 -4.4194e-2\n         0    1.4142    0.3536\n         0         0    1.4142\n"},
+      {"v = magic(4) + eye(4); a = v * [2 1 0 0; 0 2 1 0; 0 0 2 0; 0 0 0 5] / v;\n"
+       "[x, e] = sqrtm(a); disp(norm(x * x - a) / norm(a) < 1e-13), disp(e < 1e-13)",
+       "true\ntrue\n"},
+      // A nilpotent part at eigenvalue 0 has no square root and no logarithm.
+      {"X = sqrtm([0 1; 0 0])", "", kBadArg},
+      {"X = logm([0 1; 0 0])", "", kBadArg},
       {"[X, e] = sqrtm([4 1; 0 9]); disp(X * X); disp(e < 1e-15)",
        "         4         1\n         0         9\ntrue\n"},
       {"[X, e] = sqrtm([])",
@@ -204,6 +216,13 @@ TEST(LinalgBuiltins2Language, SqrtmLogm) {
        "X =\n         0         0\n         0         0\n"},
       {"X = logm(expm([1 2; 0 3])); disp(max(max(abs(X - [1 2; 0 3]))) < 1e-13)",
        "true\n"},
+      // Not diagonalisable: log(2) I + (A - 2I) / 2, and exp(L) = A as the
+      // accuracy.
+      {"X = logm([2 1; 0 2])", "X =\n    0.6931       0.5\n         0    0.6931\n"},
+      {"[L, e] = logm([1 1; 0 1])", "L =\n         0         1\n         0         0\ne =\n 2.2204e-16\n"},
+      {"v = magic(4) + eye(4); a = v * [2 1 0 0; 0 2 1 0; 0 0 2 0; 0 0 0 5] / v;\n"
+       "[l, e] = logm(a); disp(norm(expm(l) - a) / norm(a) < 1e-13), disp(e < 1e-13)",
+       "true\ntrue\n"},
       {"[X, e] = logm(2); disp(X == log(2)); disp(e)",
        "true\n 2.2204e-16\n"},
       {"X = logm([1 2])", "", kNonSquare},

@@ -47,11 +47,6 @@ TEST(MatrixPowerLanguage, NonIntegerPowersOfMatrices) {
       // An integer exponent beyond the squaring range takes the Schur form.
       {"x = [1 0; 0 1] ^ 2000", "x =\n         1         0\n         0         1\n"},
       {"x = zeros(0, 0) ^ 0.5", "x =\n []\n"},
-      // A defective matrix: the recurrence cannot fill the element between
-      // equal eigenvalues, which stays 0 (the true root is [1 0.5; 0 1]).
-      // The kernel's error estimate is then 1, no correct digits, but the
-      // operator has no way to pass it on.
-      {"x = [1 1; 0 1] ^ 0.5", "x =\n         1         0\n         0         1\n"},
       {"x = [NaN 0; 0 1] ^ 0.5", "x =\n       nan       nan\n       nan       nan\n"},
       // A zero eigenvalue raised to a negative power is infinite, as the
       // scalar 0 ^ -0.5 is; a complex zero base likewise.
@@ -59,6 +54,58 @@ TEST(MatrixPowerLanguage, NonIntegerPowersOfMatrices) {
       {"x = complex(0, 0) ^ -1, y = complex(0, 0) ^ 2", "x =\n       inf\ny =\n         0\n"},
       {"x = [1 2] ^ 0.5", "", kIncompatibleSize},
       {"x = [1 0; 0 1] ^ [1 2]", "", kIncompatibleSize},
+  };
+  RUN_CASES(cases);
+}
+
+// A matrix that is not diagonalisable, or nearly so, has coupled equal (or
+// close) eigenvalues the Parlett recurrence cannot divide by: its square
+// root comes from the square-root recurrence and its other powers from
+// exp(p log T), so the result is right or, where no such power exists, an
+// error.
+TEST(MatrixPowerLanguage, MatricesThatAreNotDiagonalisable) {
+  const Case cases[] = {
+      {"x = [1 1; 0 1] ^ 0.5", "x =\n         1       0.5\n         0         1\n"},
+      {"x = [1 1; 0 1] ^ 0.3", "x =\n         1       0.3\n         0         1\n"},
+      {"x = [1 1; 0 1] ^ -0.5", "x =\n         1      -0.5\n         0         1\n"},
+      {"x = [1 1; 0 1] ^ 2.5", "x =\n         1       2.5\n         0         1\n"},
+      // A Jordan block of 3: 2^p, p 2^(p-1), p (p-1)/2 2^(p-2).
+      {"x = [2 1 0; 0 2 1; 0 0 2] ^ 0.5",
+       "x =\n    1.4142    0.3536 -4.4194e-2\n         0    1.4142    0.3536\n         0         0    1.4142\n"},
+      // Not triangular: eigenvalue 2 twice; A^p = 2^p I + p 2^(p-1) (A - 2I).
+      {"x = [3 1; -1 1] ^ 0.3", "x =\n    1.4158    0.1847\n   -0.1847    1.0465\n"},
+      {"x = [1i 1; 0 1i] ^ 0.5",
+       "x =\n  0.7071 + 0.7071j  0.3536 - 0.3536j\n       0           0.7071 + 0.7071j\n"},
+      {"x = [-1 1; 0 -1] ^ 0.5",
+       "x =\n       0 +      1j       0 -    0.5j\n       0                0 +      1j\n"},
+      // Close eigenvalues: 1/(1 + sqrt(1 + d)) and 0.3 - 0.105 d to full
+      // accuracy, where dividing by the difference d loses six digits.
+      {"x = [1 1; 0 1+1e-10] ^ 0.5; disp(abs(x(1, 2) - 1/(1 + sqrt(1 + 1e-10))) < 1e-15)",
+       "true\n"},
+      {"x = [1 1; 0 1+1e-10] ^ 0.3; disp(abs(x(1, 2) - (0.3 - 1.05e-11)) < 1e-15)", "true\n"},
+      // A similarity of Jordan blocks of 3 and 1: the residuals.
+      {"v = magic(4) + eye(4); a = v * [2 1 0 0; 0 2 1 0; 0 0 2 0; 0 0 0 5] / v;\n"
+       "x = a ^ 0.5; y = a ^ (1/3);\n"
+       "disp(norm(x * x - a) / norm(a) < 1e-13), disp(norm(y ^ 3 - a) / norm(a) < 1e-13)",
+       "true\ntrue\n"},
+      // Equal eigenvalues that nothing couples keep the recurrence, also at 0.
+      {"x = [0 0 0; 0 0 0; 0 0 1] ^ 0.3",
+       "x =\n         0         0         0\n         0         0         0\n         0         0         1\n"},
+      // A nilpotent part at eigenvalue 0 has no fractional power.
+      {"x = [0 1; 0 0] ^ 0.5", "", kBadArg},
+      {"x = [0 1; 0 0] ^ 1.5", "", kBadArg},
+  };
+  RUN_CASES(cases);
+}
+
+// A power too large for a double is infinite, not the largest double.
+TEST(MatrixPowerLanguage, OverflowIsInfinite) {
+  const Case cases[] = {
+      {"x = [2 0; 0 2] ^ 1024", "x =\n       inf         0\n         0       inf\n"},
+      {"x = [2 0; 0 3] ^ 1023.5", "x =\n 1.2712e308         0\n         0       inf\n"},
+      {"x = [-2 0; 0 2] ^ 1024", "x =\n       inf         0\n         0       inf\n"},
+      // Between two infinite powers of coupled eigenvalues nothing is known.
+      {"x = [2 1; 0 3] ^ 1024", "x =\n       inf       nan\n         0       inf\n"},
   };
   RUN_CASES(cases);
 }

@@ -28,6 +28,7 @@ struct Case {
   int64_t largest = 0;      // the host's largest block, 0 the test host's
   int64_t start = 0;        // the first block, 0 the test host's
   int64_t grownBelow = 0;   // the block must stay below this, 0 unchecked
+  int growthsAtMost = -1;   // how often the block may grow, -1 unchecked
 };
 
 void RunCases(const std::vector<Case>& cases) {
@@ -43,6 +44,9 @@ void RunCases(const std::vector<Case>& cases) {
     if (!c.err.empty()) EXPECT_NE(run.err.find(c.err), std::string::npos) << shown << "\n" << run.err;
     if (c.status == kOk) EXPECT_EQ(run.err, "") << shown;
     if (c.grownBelow > 0) EXPECT_LT(engine.blockSize(), c.grownBelow) << shown;
+    if (c.growthsAtMost >= 0) {
+      EXPECT_LE(engine.growths(), c.growthsAtMost) << shown;
+    }
     // Whatever happened, no refusal is left behind for the next operation.
     EXPECT_EQ(engine.ctx()->growthRefused, 0) << shown;
   }
@@ -79,15 +83,45 @@ TEST(Memory, AnInstructionShortOfRoomRunsAgainOnceTheBlockHasGrown) {
 
 TEST(Memory, PastTheHostsLargestBlockTheLackOfRoomIsAnError) {
   RunCases({
-      {"disp(0); x = sprintf('%*d', 5000000, 1); disp(1)", "         0\n", kDataOverflow,
+      // A text whose length nobody knows before it is written (a precision
+      // promises no length), far longer than the block.
+      {"disp(0); x = sprintf('%.1000f', 1:2000); disp(1)", "         0\n", kDataOverflow,
        "Data stack overflow", 3 * kMiB},
       // A try handler takes it like any error, with its own message, and the
       // code goes on.
-      {"try, x = sprintf('%*d', 5000000, 1); catch e, e, end, disp(2)",
+      {"try, x = sprintf('%.1000f', 1:2000); catch e, e, end, disp(2)",
        "e =\nmessage: 'Data stack overflow'\nidentifier: 'OXE:dataOverflow'\n         2\n", kOk, "",
        3 * kMiB},
       // An endless recursion ends with an error, not with success.
       {std::string(kEndless) + "down(1)", "", kAnyError, "recursive calls", 2 * kMiB},
+  });
+}
+
+// A request whose size is known before anything is written: one that no
+// block the host makes could hold is refused at once (the block does not
+// grow for it), one that fits gets its room in one growth.
+TEST(Memory, RequestsOfKnownSize) {
+  RunCases({
+      {"x = sprintf('%99999999999d', 1)", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
+      {"x = cell(1e9, 1)", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
+      {"x(1e6, 1e6) = 1", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
+      {"x = zeros(1e5)", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
+      {"x = kron(ones(1e3), ones(1e3))", "", kObjectTooLarge, "Object too large", 0, 0, 24 * kMiB},
+      // Past the host's largest block, not only past the engine's.
+      {"x = sprintf('%*d', 5000000, 1)", "", kObjectTooLarge, "Object too large", 3 * kMiB, 0,
+       2 * kMiB},
+      {"x = ones(1000)", "", kObjectTooLarge, "Object too large", 3 * kMiB, 0, 2 * kMiB},
+      // Two values that fit one at a time but not both: the second
+      // variable's heap block cannot be had beside the first.
+      {"x = ones(600); y = ones(600)", "", kObjectTooLarge, "Object too large", 8 * kMiB},
+      // A try handler takes the refusal, and what fits still runs.
+      {"try, x = zeros(1e5); catch e, disp(e.identifier), end, disp(size(zeros(1, 3e6)))",
+       "OXE:objTooLarge\n         1   3000000\n"},
+      // 24 MB from a block of 1 MiB: straight to the room the value needs on
+      // the data stack, and then in the heap for the variable.
+      {"x = zeros(1, 3e6); disp(size(x))", "         1   3000000\n", kOk, "", 0, 0, 0, 4},
+      {"x = sprintf('%*d', 5000000, 1); disp(size(x))", "         1   5000000\n", kOk, "", 0, 0,
+       0, 4},
   });
 }
 

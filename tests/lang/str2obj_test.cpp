@@ -37,7 +37,6 @@ TEST(Str2obj, RefusesWhatWouldRunCode) {
       {"str2obj('sin(1)')", "", kBadArg, "Bad argument"},
       {"str2obj('fprintf(''x'')')", "", kBadArg, "Bad argument"},
       {"x = 5; y = str2obj('x')", "", kBadArg, "Bad argument"},
-      {"y = str2obj(['1' char(300)])", "", kBadArg, "Bad argument"},
       {"[a, b] = str2obj('1')", "", kTooManyArgout, "Too many output arguments"},
       {"a = str2obj('1, 2')", "", kTooFewArgout, "Too few output arguments"},
       {"a = str2obj(5)", "", kWrongTypeBuiltin, "Wrong type"},

@@ -1,7 +1,10 @@
 // Unicode character data and the UTF-8 builtins written as OXE text.
 #include <gtest/gtest.h>
 
+#include "engine/charset.h"
 #include "lang_cases.h"
+#include "support/oxe_runner.h"
+#include "support/test_host.h"
 
 namespace oxe {
 namespace {
@@ -62,6 +65,61 @@ TEST(Utf8Builtins, CategoriesAndCase) {
       {"upper(5)", "", kWrongTypeBuiltin, "Wrong type"},
   };
   test::RunLangCases(cases);
+}
+
+// Texts that eval and str2obj compile are source text: every character goes
+// through the context's encoder and comes back from the string literal.
+TEST(TextsCompiledAtRunTime, KeepEveryCharacter) {
+  const LangCase cases[] = {
+      {"double(eval('''\\u00e9'''))", "ans =\n       233\n"},
+      {"eval('''\\u20ac''')", "ans =\n\u20ac\n"},
+      {"eval('disp(''a\\u20acb\\u00e9'')')", "a\u20acb\u00e9\n"},
+      {"x = eval('[''\\u00e9'' ''\\uffff'']'); disp(double(x))", "       233     65535\n"},
+      {"x = str2obj('''\\u20ac\\u00e9'''); disp(double(x))", "      8364       233\n"},
+      // Every kind of character written out by dumpvar reads back the same:
+      // control characters, quotes, the backslash, Latin-1, beyond it, a lone
+      // surrogate and the last code.
+      {"s = char([0 9 10 13 39 92 127 128 233 255 256 8364 55357 65535]);\n"
+       "disp(same(str2obj(dumpvar(s)), s)), disp(same(eval(dumpvar(s)), s))",
+       "true\ntrue\n"},
+      {"c = {'\\u00e9', ['x' char(8364)]; 'a', char([55357 56832])}; "
+       "disp(same(str2obj(dumpvar(c)), c))",
+       "true\n"},
+      // A character where the text wants a token is the compiler's error,
+      // not a silently different text.
+      {"eval(['x' char(233) ' = 3'])", "", kUnrecognizedToken},
+      {"y = str2obj(['1' char(300)])", "", kUnrecognizedToken},
+  };
+  test::RunLangCases(cases);
+}
+
+// Without an encoder the text is 8-bit: what does not fit a byte is refused.
+// A double-byte set carries its own characters but not Latin-1's upper half.
+TEST(TextsCompiledAtRunTime, OtherSourceCharsets) {
+  struct Case {
+    char charset;
+    const char* text;
+    const char* out;
+    int status;
+  };
+  const Case cases[] = {
+      {'8', "disp(double(eval('''\\u00e9''')))", "       233\n", kOk},
+      {'8', "disp(double(str2obj('''\\u00ff''')))", "       255\n", kOk},
+      {'8', "eval('''\\u20ac''')", "", kBadArg},
+      {'8', "str2obj('''\\u0100''')", "", kBadArg},
+      {'s', "disp(double(eval('''\\u8141''')))", "     33089\n", kOk},
+      {'s', "disp(double(str2obj('''a\\u8141''')))", "        97     33089\n", kOk},
+      {'s', "eval('''\\u00e9''')", "", kBadArg},
+      {'s', "str2obj('''\\u0141''')", "", kBadArg},
+  };
+  for (const Case& c : cases) {
+    test::TestEngine engine;
+    test::OxeSession session(engine);
+    SetSourceCharset(engine.ctx(), c.charset);
+    const test::OxeOutcome run = session.Run(c.text);
+    EXPECT_EQ(run.status, c.status) << c.charset << " " << c.text << "\n" << run.err;
+    EXPECT_EQ(run.out, c.out) << c.charset << " " << c.text;
+  }
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ TestEngine::TestEngine(int64_t size, bool withBaseFrame, bool withMessageTable)
   size_ = size > 0 ? size : (StressMode() ? kMinimumBlockSize : kDefaultSize);
   block_ = AllocateBlock(size_);
   if (InitEngine(block_, size_, &ctx_) != kOk) throw std::runtime_error("InitEngine failed");
+  SetLargestBlock(ctx_, largest_);
   InstallHostCallbacks();
   if (withBaseFrame && Run([](InterpContext* c) { return ResetToBaseFrame(c); }) != kOk)
     throw std::runtime_error("ResetToBaseFrame failed");
@@ -141,6 +142,9 @@ void TestEngine::addLibrarySource(const std::string& name, const std::string& te
 }
 
 bool TestEngine::Grow(int status, int64_t minimum) {
+  // What a request of known size asked for, at once.
+  if (ctx_->roomWanted > minimum) minimum = ctx_->roomWanted;
+  ctx_->roomWanted = 0;
   int64_t newSize = size_ + size_ / 2;
   if (newSize < minimum) newSize = minimum;
   if (newSize > largest_) newSize = largest_;

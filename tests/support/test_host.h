@@ -43,11 +43,16 @@ class TestEngine {
   // were, `op` runs once more with growth refused, so that it reports the
   // status as an error.
   int Run(const std::function<int(InterpContext*)>& op);
-  // Grows the block by half (at least to `minimum` bytes), giving the new room
-  // to the area that `status` names; false when the block cannot grow.
+  // Grows the block by half (at least to `minimum` bytes, and to the size a
+  // request of known size asked for), giving the new room to the area that
+  // `status` names; false when the block cannot grow.
   bool Grow(int status, int64_t minimum = 0);
-  // The largest block Grow makes (256 MiB unless set).
-  void setLargestBlock(int64_t bytes) { largest_ = bytes; }
+  // The largest block Grow makes (256 MiB unless set); the engine is told,
+  // so that it refuses at once what could never fit.
+  void setLargestBlock(int64_t bytes) {
+    largest_ = bytes;
+    SetLargestBlock(ctx_, bytes);
+  }
 
   // What the engine wrote to the capture descriptor 6.
   std::string captured() const { return std::string(capture_, captureLength_); }

@@ -199,24 +199,31 @@ TEST(Sprintf, PercentSignsAndBrokenConversions) {
 }
 
 TEST(Sprintf, FormatsThatAskForTooMuchRunOutOfRoom) {
-  // Each is refused with 3 and leaves its arguments as they were; the host
-  // would grow the block and try again.
-  const std::vector<PrintfCase> cases = {
-      {"%2000000000d", {Scalar(1)}, ""},
-      {"%99999999999999999999d", {Scalar(1)}, ""},
-      {"%.2000000000f", {Scalar(1)}, ""},
-      {"%.2000000000d", {Scalar(1)}, ""},
-      {"%*c", {Scalar(2000000000), Scalar(65)}, ""},
-      {"%-2000000000s", {Text("ab")}, ""},
+  // Each is refused and leaves its arguments as they were. A field width is
+  // a length the text must have: two billion characters can never fit, 109
+  // at once. A precision is no such promise (an infinity prints three
+  // characters): 3, and the host would grow the block and try again.
+  struct Case {
+    PrintfCase printf;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {{"%2000000000d", {Scalar(1)}, ""}, kObjectTooLarge},
+      {{"%99999999999999999999d", {Scalar(1)}, ""}, kObjectTooLarge},
+      {{"%*c", {Scalar(2000000000), Scalar(65)}, ""}, kObjectTooLarge},
+      {{"%-2000000000s", {Text("ab")}, ""}, kObjectTooLarge},
+      {{"%.2000000000f", {Scalar(1)}, ""}, kDataOverflow},
+      {{"%.2000000000d", {Scalar(1)}, ""}, kDataOverflow},
   };
   TestEngine engine;
-  for (const PrintfCase& c : cases) {
+  for (const Case& k : cases) {
+    const PrintfCase& c = k.printf;
     ASSERT_EQ(engine.Run(Text(c.format)), kOk);
     for (const Build& b : c.values) ASSERT_EQ(engine.Run(b), kOk);
     InterpContext* ctx = engine.ctx();
     const test::UsedStacks before(ctx);
     const int n = 1 + static_cast<int>(c.values.size());
-    EXPECT_EQ(SprintfBuiltin(ctx, n), kDataOverflow) << c.format;
+    EXPECT_EQ(SprintfBuiltin(ctx, n), k.status) << c.format;
     EXPECT_EQ(before.Differences(ctx), "") << c.format;
     DeleteValues(ctx, 0, n);
   }
