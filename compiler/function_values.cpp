@@ -9,6 +9,7 @@
 #include "compiler/calls_by_name.h"
 #include "compiler/code_area.h"
 #include "compiler/inline_functions.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/identifiers.h"
@@ -189,7 +190,8 @@ int PushFunctionRef(InterpContext* ctx, const char* name, int length, int librar
   return kOk;
 }
 
-int Str2funBuiltin(InterpContext* ctx, int library) {
+int Str2funBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+  int library = call.key;
   if (!StackHolds(ctx, 1)) return kIllegal;
   char name[kNameBufferBytes];
   if (const int status = ReadDesignatorName(ctx, 0, name)) return status;
@@ -251,7 +253,9 @@ int CallFunctionValue(InterpContext* ctx, bool builtinsOnly, int library, int co
   return status;
 }
 
-int DealBuiltin(InterpContext* ctx, int n, int nargout) {
+int DealBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+  int n = call.nargin;
+  int nargout = call.nargout;
   if (n < 0 || !StackHolds(ctx, n)) return kIllegal;
   if (nargout < 0) {
     if (n == 0) return PushVoid(ctx);
@@ -274,7 +278,7 @@ int DealBuiltin(InterpContext* ctx, int n, int nargout) {
   return kOk;
 }
 
-int Fun2strBuiltin(InterpContext* ctx) {
+int Fun2strBuiltin(InterpContext* ctx, const BuiltinCall&) {
   if (!StackHolds(ctx, 1)) return kIllegal;
   const ValueEntry e = *EntryAtDepth(ctx, 0);
   const auto* data = static_cast<const unsigned char*>(PayloadAtDepth(ctx, 0));
@@ -305,7 +309,7 @@ int Fun2strBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int IsfunBuiltin(InterpContext* ctx) {
+int IsfunBuiltin(InterpContext* ctx, const BuiltinCall&) {
   if (!StackHolds(ctx, 1)) return kIllegal;
   const ValueEntry e = *EntryAtDepth(ctx, 0);
   const bool truth = IsBlobOfKind(e, BLOB_INLINE) || IsBlobOfKind(e, BLOB_FUNCREF);
@@ -315,7 +319,11 @@ int IsfunBuiltin(InterpContext* ctx) {
   return status;
 }
 
-int FevalBuiltin(InterpContext* ctx, int builtinOnly, int key, int nargin, int nargout) {
+int FevalBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+  int builtinOnly = call.selector;
+  int key = call.key;
+  int nargin = call.nargin;
+  int nargout = call.nargout;
   return CallFunctionValue(ctx, builtinOnly != 0, key, nargin, nargout, true);
 }
 

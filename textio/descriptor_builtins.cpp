@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "base/convert.h"
@@ -190,7 +191,10 @@ void SeekBack(InterpContext* ctx, int fd, int start) {
 
 }  // namespace
 
-int FreadBuiltin(InterpContext* ctx, int fromMemory, int n, int m) {
+int FreadBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+  int fromMemory = call.selector;
+  int n = call.nargin;
+  int m = call.nargout;
   if (n < 1) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;
   if (m > 2) return kTooManyArgout;
@@ -329,7 +333,9 @@ int FreadBuiltin(InterpContext* ctx, int fromMemory, int n, int m) {
 
 // --- Writing ------------------------------------------------------------------------
 
-int FwriteBuiltin(InterpContext* ctx, char selector, int n) {
+int FwriteBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+  char selector = static_cast<char>(call.selector);
+  int n = call.nargin;
   const bool toFd = selector == 'f';
   const int least = toFd ? 2 : 1;
   if (n < least) return kTooFewArgin;
@@ -410,7 +416,7 @@ int FwriteBuiltin(InterpContext* ctx, char selector, int n) {
 
 // --- Closing, redirection and control requests ---------------------------------------
 
-int FcloseBuiltin(InterpContext* ctx) {
+int FcloseBuiltin(InterpContext* ctx, const BuiltinCall&) {
   if (IsString(ctx, 0)) {
     uint16_t* chars = nullptr;
     int length = 0;
@@ -427,7 +433,9 @@ int FcloseBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int RedirectBuiltin(InterpContext* ctx, int n, int m) {
+int RedirectBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+  int n = call.nargin;
+  int m = call.nargout;
   if (n > 3) return kTooManyArgin;
   int32_t fd = 0, target = 0;
   uint8_t copy = 0;
@@ -473,7 +481,7 @@ int RedirectBuiltin(InterpContext* ctx, int n, int m) {
   return kOk;
 }
 
-int FflushBuiltin(InterpContext* ctx) {
+int FflushBuiltin(InterpContext* ctx, const BuiltinCall&) {
   int32_t fd = 0;
   if (GetIntScalarArg(ctx, 0, false, &fd) != kOk) return kWrongTypeBuiltin;
   if (const int status = IoControlFd(ctx, fd, kIocFlush, 0, nullptr, nullptr)) return status;
@@ -481,7 +489,9 @@ int FflushBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int FseekBuiltin(InterpContext* ctx, int n, int m) {
+int FseekBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+  int n = call.nargin;
+  int m = call.nargout;
   if (n < 1) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;
   int code = kIocSeekStart;
@@ -509,7 +519,7 @@ int FseekBuiltin(InterpContext* ctx, int n, int m) {
   return kOk;
 }
 
-int FtellBuiltin(InterpContext* ctx) {
+int FtellBuiltin(InterpContext* ctx, const BuiltinCall&) {
   int32_t fd = 0;
   if (GetIntScalarArg(ctx, 0, false, &fd) != kOk) return kWrongTypeBuiltin;
   int position = -1;
@@ -519,7 +529,7 @@ int FtellBuiltin(InterpContext* ctx) {
   return PushRealScalar(ctx, status == kOk ? position : -1);
 }
 
-int FeofBuiltin(InterpContext* ctx) {
+int FeofBuiltin(InterpContext* ctx, const BuiltinCall&) {
   int32_t fd = 0;
   if (GetIntScalarArg(ctx, 0, false, &fd) != kOk) return kWrongTypeBuiltin;
   bool atEnd = false;
@@ -528,7 +538,8 @@ int FeofBuiltin(InterpContext* ctx) {
   return PushLogicalScalar(ctx, atEnd);
 }
 
-int ClcBuiltin(InterpContext* ctx, int n) {
+int ClcBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+  int n = call.nargin;
   int32_t fd = kFdOutput;
   if (n > 1) return kTooManyArgin;
   if (n == 1 && GetIntScalarArg(ctx, 0, false, &fd) != kOk) return kWrongTypeBuiltin;

@@ -37,7 +37,7 @@
 #include "engine/messages.h"
 #include "engine/status.h"
 #include "engine/vm.h"
-#include "shell/core_library_table.h"
+#include "library/core_library_table.h"
 #include "shell/debugger_builtins.h"
 #include "textio/fd.h"
 #include "textio/file_library.h"
