@@ -35,7 +35,7 @@ constexpr int64_t kBlockBytes = int64_t{4} << 20;
 
 // The least a builtin can do: two real scalars in, their sum or product in
 // place of the first.
-int ScalarArithmetic(InterpContext* ctx, const BuiltinCall& call) {
+int ScalarArithmetic(InterpContext* ctx, BuiltinCall call) {
   const int selector = call.selector;
   const ValueEntry* x = EntryAtDepth(ctx, 1);
   const ValueEntry* y = EntryAtDepth(ctx, 0);
@@ -51,7 +51,7 @@ int ScalarArithmetic(InterpContext* ctx, const BuiltinCall& call) {
   ctx->typeTop -= kEntryWords;
   return kOk;
 }
-int ScalarMtimes(InterpContext* ctx, const BuiltinCall&) {
+int ScalarMtimes(InterpContext* ctx, BuiltinCall) {
   return ScalarArithmetic(ctx, {.nargin = 2, .selector = '*'});
 }
 

@@ -562,11 +562,11 @@ int ConcatenateTop(InterpContext* ctx, int n, int dimension) {
   return ConcatenateArrays(ctx, count, extra, dim);
 }
 
-int HorzcatBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int HorzcatBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int dimension = call.selector; return ConcatenateTop(ctx, n, dimension); }
 
-int MakeListLiteral(InterpContext* ctx, const BuiltinCall& call) {
+int MakeListLiteral(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   bool named = false;
   for (int depth = 0; depth < n && !named; ++depth) named = IsNamedArgMarker(ctx, depth);
@@ -589,7 +589,7 @@ int MakeListLiteral(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int StructmergeBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int StructmergeBuiltin(InterpContext* ctx, BuiltinCall) {
   if (const int status = CheckArgSignature(ctx, 2, "TT")) return status;
   ListShape a, b;
   GetListShapeArg(ctx, 1, 's', &a);

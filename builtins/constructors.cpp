@@ -280,7 +280,7 @@ float RealMaxSingle() {
 
 // --- zeros, ones, eye, cell -------------------------------------------------------------
 
-int ZerosBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int ZerosBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   int n = call.nargin;
   if (selector != 'z' && selector != 'o' && selector != 'e' && selector != 'c') return kNotSupported;
@@ -324,7 +324,7 @@ int ZerosBuiltin(InterpContext* ctx, const BuiltinCall& call) {
 
 // --- true, false and the constants over sizes ---------------------------------------------
 
-int TrueBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int TrueBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   int n = call.nargin;
   for (int depth = 0; depth < n; ++depth)
@@ -335,7 +335,7 @@ int TrueBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return PushFilled(ctx, n, cls, s, selector == 't' ? 1 : 0, false);
 }
 
-int ConstantBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int ConstantBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   int n = call.nargin;
   bool single = false;
@@ -399,7 +399,7 @@ float SingleSpacing(float x) {
 
 }  // namespace
 
-int EpsBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int EpsBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   const double epsDouble = std::ldexp(1.0, -52);
   if (n > 1) return kTooManyArgin;
@@ -436,7 +436,7 @@ int EpsBuiltin(InterpContext* ctx, const BuiltinCall& call) {
 
 // --- complex and imag -------------------------------------------------------------------------
 
-int ComplexBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int ComplexBuiltin(InterpContext* ctx, BuiltinCall) {
   int ndims = 0, numel = 0;
   int32_t dims[kMaxDims];
   double* re[2] = {};
@@ -459,7 +459,7 @@ int ComplexBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int ImagBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int ImagBuiltin(InterpContext* ctx, BuiltinCall) {
   ValueEntry* entry = EntryAtDepth(ctx, 0);
   int numel = 0;
   double *re = nullptr, *im = nullptr;
@@ -481,7 +481,7 @@ int ImagBuiltin(InterpContext* ctx, const BuiltinCall&) {
 
 // --- magic --------------------------------------------------------------------------------------
 
-int MagicBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int MagicBuiltin(InterpContext* ctx, BuiltinCall) {
   int rows = 0, columns = 0;
   double* re = nullptr;
   if (GetRealMatrixArg(ctx, 0, &rows, &columns, &re, nullptr) != kOk || rows * columns != 1)

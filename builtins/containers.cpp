@@ -278,7 +278,7 @@ int ReplaceArgsByEmptyList(InterpContext* ctx, int n) {
 
 // --- Lists and cells -------------------------------------------------------------------
 
-int Num2listBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int Num2listBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   const int a = n - 1;  // depth of the array
   ArrayView view;
@@ -310,7 +310,7 @@ int Num2listBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int Num2cellBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int Num2cellBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   const int a = n - 1;
   ArrayView view;
@@ -333,7 +333,7 @@ int Num2cellBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int List2numBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int List2numBuiltin(InterpContext* ctx, BuiltinCall) {
   if (KindOfList(ctx, 0) != LIST_PLAIN && KindOfList(ctx, 0) != LIST_CELL) return kWrongType;
   if (const int status = DuplicateValues(ctx, 0, 1)) return status;
   int count = 0;
@@ -350,7 +350,7 @@ int List2numBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int IslistBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int IslistBuiltin(InterpContext* ctx, BuiltinCall call) {
   int cell = call.selector;
   const int32_t kind = KindOfList(ctx, 0);
   const bool truth = kind == LIST_PLAIN || (cell != 0 && kind == LIST_CELL);
@@ -359,7 +359,7 @@ int IslistBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int ReplistBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int ReplistBuiltin(InterpContext* ctx, BuiltinCall) {
   if (CheckArgSignature(ctx, 2, "li") != kOk) return kWrongTypeBuiltin;
   int32_t times = 0;
   if (const int status = GetIntScalarArg(ctx, 0, false, &times)) return status;
@@ -383,7 +383,7 @@ int ReplistBuiltin(InterpContext* ctx, const BuiltinCall&) {
 
 // --- Structures --------------------------------------------------------------------------
 
-int StructBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int StructBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (n == 0) return PushEmptyStruct(ctx);
   if (n == 1) {
@@ -417,7 +417,7 @@ int StructBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int StructarrayBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int StructarrayBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (n % 2 != 0) return kTooFewArgin;
   const int pairs = n / 2;
@@ -462,7 +462,7 @@ int StructarrayBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int Struct2cellBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int Struct2cellBuiltin(InterpContext* ctx, BuiltinCall) {
   const int32_t kind = KindOfList(ctx, 0);
   if (!IsStructKind(kind)) return kWrongTypeBuiltin;
   ListShape shape;
@@ -509,7 +509,7 @@ int Struct2cellBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int Cell2structBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int Cell2structBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (CheckArgSignature(ctx, n, "EE[i") != kOk) return kWrongTypeBuiltin;
   const int c = n - 1, f = n - 2;
@@ -572,14 +572,14 @@ int Cell2structBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int IsstructBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int IsstructBuiltin(InterpContext* ctx, BuiltinCall) {
   const bool truth = IsStructKind(KindOfList(ctx, 0));
   if (const int status = PushLogicalScalar(ctx, truth)) return status;
   DeleteValues(ctx, 1, 1);
   return kOk;
 }
 
-int IsfieldBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int IsfieldBuiltin(InterpContext* ctx, BuiltinCall) {
   if (CheckArgSignature(ctx, 2, "tS") != kOk) return kWrongTypeBuiltin;
   int id = 0;
   const bool named = NameArg(ctx, 0, false, &id) == kOk && id != 0;
@@ -592,7 +592,7 @@ int IsfieldBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int GetfieldBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int GetfieldBuiltin(InterpContext* ctx, BuiltinCall) {
   if (CheckArgSignature(ctx, 2, "tS") != kOk) return kWrongTypeBuiltin;
   int id = 0;
   const int named = NameArg(ctx, 0, false, &id);
@@ -608,7 +608,7 @@ int GetfieldBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int SetfieldBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int SetfieldBuiltin(InterpContext* ctx, BuiltinCall) {
   if (CheckArgSignature(ctx, 3, "tS?") != kOk) return kWrongTypeBuiltin;
   int id = 0;
   if (const int status = NameArg(ctx, 1, true, &id)) return status;
@@ -640,7 +640,7 @@ int SetfieldBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int RmfieldBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int RmfieldBuiltin(InterpContext* ctx, BuiltinCall) {
   const int32_t kind = KindOfList(ctx, 1);
   if (!IsStructKind(kind)) return kWrongTypeBuiltin;
   std::vector<int32_t> gone;
@@ -691,7 +691,7 @@ int RmfieldBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int FieldnamesBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int FieldnamesBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!IsStructKind(KindOfList(ctx, 0))) return kWrongTypeBuiltin;
   ListShape shape;
   GetListShapeArg(ctx, 0, 's', &shape);
@@ -802,7 +802,7 @@ int FieldOrder(InterpContext* ctx, int n, const std::vector<int32_t>& names,
 
 }  // namespace
 
-int OrderfieldsBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int OrderfieldsBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int m = call.nargout;
   if (n < 1 || CheckArgSignature(ctx, n, "t*") != kOk) return kWrongTypeBuiltin;

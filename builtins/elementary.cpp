@@ -173,7 +173,7 @@ void RoundPlane(char sel, double* p, int n) {
 
 }  // namespace
 
-int AbsBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int AbsBuiltin(InterpContext* ctx, BuiltinCall) {
   TopArray a;
   if (const int status = FetchTop(ctx, &a)) return status;
   if (a.im) {
@@ -184,7 +184,7 @@ int AbsBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int AngleBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int AngleBuiltin(InterpContext* ctx, BuiltinCall) {
   TopArray a;
   if (const int status = FetchTop(ctx, &a)) return status;
   if (a.im) {
@@ -195,7 +195,7 @@ int AngleBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int SignBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int SignBuiltin(InterpContext* ctx, BuiltinCall) {
   TopArray a;
   if (const int status = FetchTop(ctx, &a)) return status;
   if (!a.im) {
@@ -220,7 +220,7 @@ int SignBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int FixBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int FixBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   if (selector != 't' && selector != 'f' && selector != 'c' && selector != 'r') return kIllegal;
   TopArray a;
@@ -230,7 +230,7 @@ int FixBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int RoundnBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int RoundnBuiltin(InterpContext* ctx, BuiltinCall) {
   int ndims = 0, numel = 0, nonScalar[2];
   int32_t dims[kMaxDims];
   double* re[2];
@@ -290,7 +290,7 @@ int RoundnBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int ExpBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int ExpBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   if (!IsExpSelector(selector)) return kIllegal;
   TopArray a;
@@ -317,7 +317,7 @@ int ExpBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int ReallogBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int ReallogBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   if (selector != 'l' && selector != 's') return kIllegal;
   TopArray a;

@@ -114,7 +114,7 @@ int ComputeGeneral(InterpContext* ctx, char selector) {
 
 }  // namespace
 
-int PlusBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int PlusBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   if (IsRealDoubleScalar(EntryAtDepth(ctx, 0)) && IsRealDoubleScalar(EntryAtDepth(ctx, 1)) &&
       CombineRealScalars(ctx, selector))

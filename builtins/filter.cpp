@@ -155,7 +155,7 @@ void Normalise(const ArrayView& b, const ArrayView& a, bool complex, double* wor
 
 }  // namespace
 
-int FilterBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int FilterBuiltin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
   int nargout = call.nargout;
   if (nargin < 3) return kTooFewArgin;

@@ -81,7 +81,7 @@ int RotateTop(InterpContext* ctx, int k) {
 
 }  // namespace
 
-int FliplrBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int FliplrBuiltin(InterpContext* ctx, BuiltinCall) {
   if (const int status = CheckArgSignature(ctx, 1, nullptr)) return status;
   const ValueEntry* e = EntryAtDepth(ctx, 0);
   const bool plainList = IsListFamily(e->flags) && e->aux == LIST_PLAIN;
@@ -91,7 +91,7 @@ int FliplrBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int FlipudBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int FlipudBuiltin(InterpContext* ctx, BuiltinCall call) {
   int dim = call.selector;
   const int n = dim == 0 ? 2 : 1;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
@@ -102,7 +102,7 @@ int FlipudBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return OnFirstArgument(ctx, 2, [&] { return FlipTop(ctx, given - 1); });
 }
 
-int Rot90Builtin(InterpContext* ctx, const BuiltinCall& call) {
+int Rot90Builtin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (n < 1) return kTooFewArgin;
   if (n > 2) return kTooManyArgin;
@@ -114,7 +114,7 @@ int Rot90Builtin(InterpContext* ctx, const BuiltinCall& call) {
   return OnFirstArgument(ctx, n, [&] { return RotateTop(ctx, k); });
 }
 
-int TrilBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int TrilBuiltin(InterpContext* ctx, BuiltinCall call) {
   char which = static_cast<char>(call.selector);
   int n = call.nargin;
   if (n < 1) return kTooFewArgin;
@@ -137,7 +137,7 @@ int TrilBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int DiagBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int DiagBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (n < 1) return kTooFewArgin;
   if (n > 2) return kTooManyArgin;
@@ -182,7 +182,7 @@ int DiagBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int DiffBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int DiffBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (n < 1) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;
@@ -253,7 +253,7 @@ int DiffBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int KronBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int KronBuiltin(InterpContext* ctx, BuiltinCall) {
   if (const int status = CheckArgSignature(ctx, 2, nullptr)) return status;
   int ma = 0, na = 0, mb = 0, nb = 0;
   double *ar = nullptr, *ai = nullptr, *br = nullptr, *bi = nullptr;

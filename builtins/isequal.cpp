@@ -253,7 +253,7 @@ int Compare(const View& a, const View& b, int nesting, bool* equal) {
 
 }  // namespace
 
-int SameBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int SameBuiltin(InterpContext* ctx, BuiltinCall call) {
   int negate = call.selector;
   const ValueEntry a = *EntryAtDepth(ctx, 0), b = *EntryAtDepth(ctx, 1);
   bool same = a.flags == b.flags && a.size == b.size && a.aux == b.aux;
@@ -264,7 +264,7 @@ int SameBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int IsequalBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int IsequalBuiltin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
   if (nargin < 1) return kIllegal;
   if (const int status = CheckArgSignature(ctx, nargin, nullptr)) return status;

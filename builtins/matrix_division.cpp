@@ -57,7 +57,7 @@ void SetIdentity(double* re, int n) {
 
 }  // namespace
 
-int MrdivideBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int MrdivideBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!IsPlain(ctx, 1) || !IsPlain(ctx, 0))
     return matrix_ops::TypedOperands(ctx, '/', [](bool, bool yNonScalar) { return yNonScalar; });
   const Plain x = ReadPlain(ctx, 1), y = ReadPlain(ctx, 0);
@@ -97,7 +97,7 @@ int MrdivideBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int MldivideBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int MldivideBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!IsPlain(ctx, 1) || !IsPlain(ctx, 0))
     return matrix_ops::TypedOperands(ctx, '\\', [](bool xNonScalar, bool) { return xNonScalar; });
   const Plain x = ReadPlain(ctx, 1), y = ReadPlain(ctx, 0);
@@ -126,7 +126,7 @@ int MldivideBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int InvBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int InvBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!IsPlain(ctx, 0)) return kWrongTypeBuiltin;
   const Plain x = ReadPlain(ctx, 0);
   if (!x.square()) return kNonSquare;
@@ -156,7 +156,7 @@ int InvBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int DetBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int DetBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!IsPlain(ctx, 0)) return kWrongTypeBuiltin;
   const Plain x = ReadPlain(ctx, 0);
   if (!x.square()) return kIncompatibleSize;

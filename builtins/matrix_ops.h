@@ -17,13 +17,13 @@ namespace oxe {
 struct BuiltinCall;
 struct InterpContext;
 
-int MrdivideBuiltin(InterpContext* ctx, const BuiltinCall& call);
-int MldivideBuiltin(InterpContext* ctx, const BuiltinCall& call);
+int MrdivideBuiltin(InterpContext* ctx, BuiltinCall call);
+int MldivideBuiltin(InterpContext* ctx, BuiltinCall call);
 // Integer powers of square matrices (-1023 .. 1023) by repeated squaring;
 // powers that need the Schur form, and scalars raised to matrices, answer
 // 1000 in this build.
-int MpowerBuiltin(InterpContext* ctx, const BuiltinCall& call);
-int InvBuiltin(InterpContext* ctx, const BuiltinCall& call);  // 26 for a non-square matrix
-int DetBuiltin(InterpContext* ctx, const BuiltinCall& call);  // 20 for a non-square matrix
+int MpowerBuiltin(InterpContext* ctx, BuiltinCall call);
+int InvBuiltin(InterpContext* ctx, BuiltinCall call);  // 26 for a non-square matrix
+int DetBuiltin(InterpContext* ctx, BuiltinCall call);  // 20 for a non-square matrix
 
 }  // namespace oxe

@@ -232,7 +232,7 @@ int SchurPower(InterpContext* ctx, const Plain& x0, const Plain& y0) {
 
 }  // namespace
 
-int MpowerBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int MpowerBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!IsPlain(ctx, 1) || !IsPlain(ctx, 0))
     return matrix_ops::TypedOperands(ctx, '^', [](bool xNonScalar, bool yNonScalar) {
       return xNonScalar || yNonScalar;

@@ -323,7 +323,7 @@ int ReadDirection(InterpContext* ctx, bool* last) {
 
 }  // namespace
 
-int MinBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int MinBuiltin(InterpContext* ctx, BuiltinCall call) {
   int max = call.selector;
   int nargin = call.nargin;
   int nargout = call.nargout;
@@ -337,7 +337,7 @@ int MinBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return ReduceMinMax(ctx, max != 0, nargin, nargout);
 }
 
-int FindBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int FindBuiltin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
   int nargout = call.nargout;
   if (nargin < 1) return kTooFewArgin;

@@ -99,7 +99,7 @@ int MultiplyTop(InterpContext* ctx) {
 
 }  // namespace matrix_ops
 
-int MtimesBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int MtimesBuiltin(InterpContext* ctx, BuiltinCall) {
   const ValueEntry* x = EntryAtDepth(ctx, 1);
   const ValueEntry* y = EntryAtDepth(ctx, 0);
   if (IsPlainNumeric(x->flags) && IsPlainNumeric(y->flags)) {

@@ -121,7 +121,7 @@ void SetRandomSeeds(InterpContext* ctx, char selector, uint32_t value) {
   generator[1] = selector == 'r' ? 1u : 2u;
 }
 
-int RandBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int RandBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   int n = call.nargin;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
@@ -146,7 +146,7 @@ int RandBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int RandiBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int RandiBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (n < 1) return kTooFewArgin;
   if (CheckArgSignature(ctx, n, "R*") != kOk) return kWrongTypeBuiltin;

@@ -31,9 +31,9 @@ void SetRandomSeeds(InterpContext* ctx, char selector, uint32_t value);
 
 // rand 'r' (87) and randn 'n' (88) over n size arguments, or a string and
 // an optional state.
-int RandBuiltin(InterpContext* ctx, const BuiltinCall& call);
+int RandBuiltin(InterpContext* ctx, BuiltinCall call);
 // randi(imax, sizes... [, class]) and randi([imin imax], sizes... [, class])
 // (89).
-int RandiBuiltin(InterpContext* ctx, const BuiltinCall& call);
+int RandiBuiltin(InterpContext* ctx, BuiltinCall call);
 
 }  // namespace oxe

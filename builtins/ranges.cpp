@@ -76,7 +76,7 @@ int PushRangeLiteral(InterpContext* ctx, double start, double end, double step, 
   return PushRow(ctx, count, first, by, false, single != 0);
 }
 
-int ColonBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int ColonBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (n < 2) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;

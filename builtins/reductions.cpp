@@ -80,7 +80,7 @@ int ReadDoubleArray(InterpContext* ctx, int depth, DoubleArray* x) {
 
 // --- any and all -----------------------------------------------------------------------
 
-int AnyBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int AnyBuiltin(InterpContext* ctx, BuiltinCall call) {
   int all = call.selector;
   int nargin = call.nargin;
   if (nargin < 1) return kTooFewArgin;
@@ -118,7 +118,7 @@ int AnyBuiltin(InterpContext* ctx, const BuiltinCall& call) {
 
 // --- The statistics ----------------------------------------------------------------------
 
-int SumBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int SumBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   int nargin = call.nargin;
   if (!IsStatisticSelector(selector)) return kIllegal;
@@ -182,7 +182,7 @@ int SumBuiltin(InterpContext* ctx, const BuiltinCall& call) {
 
 // --- Running sums and products --------------------------------------------------------------
 
-int CumsumBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int CumsumBuiltin(InterpContext* ctx, BuiltinCall call) {
   int product = call.selector;
   int nargin = call.nargin;
   if (nargin < 1) return kTooFewArgin;
@@ -231,7 +231,7 @@ int CumsumBuiltin(InterpContext* ctx, const BuiltinCall& call) {
 
 // --- nnz ---------------------------------------------------------------------------------
 
-int NnzBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int NnzBuiltin(InterpContext* ctx, BuiltinCall) {
   if (const int status = CheckArgSignature(ctx, 1, nullptr)) return status;
   ArrayView x;
   if (const int status = ReadArrayArg(ctx, 0, &x)) return status;
@@ -244,7 +244,7 @@ int NnzBuiltin(InterpContext* ctx, const BuiltinCall&) {
 
 // --- cov ---------------------------------------------------------------------------------
 
-int CovBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int CovBuiltin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
   if (nargin < 1) return kTooFewArgin;
   if (nargin > 2) return kTooManyArgin;

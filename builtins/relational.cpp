@@ -222,7 +222,7 @@ void ReadTruths(const Operand& o, int start, int n, uint8_t* out) {
 
 }  // namespace
 
-int CompareBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int CompareBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   Relation relation;
   bool exchange = false;
@@ -247,7 +247,7 @@ int CompareBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return CompareGeneral(ctx, relation, exchange);
 }
 
-int LogicalBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int LogicalBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   if (selector != '&' && selector != '|' && selector != '^') return kBadArg;
   if (const int status = CheckArgSignature(ctx, 2, nullptr)) return status;
@@ -276,7 +276,7 @@ int LogicalBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int ElementTestBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int ElementTestBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   if (selector != 'f' && selector != 'i' && selector != 'n') return kIllegal;
   int ndims = 0, numel = 0;

@@ -191,7 +191,7 @@ int ArrayElementCount(InterpContext* ctx, int depth, int64_t* count) {
 
 }  // namespace
 
-int ReshapeBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int ReshapeBuiltin(InterpContext* ctx, BuiltinCall call) {
   // squeeze is the member of selector -1, of one input.
   const bool squeeze = call.selector < 0;
   const int inputs = squeeze ? 1 : call.nargin;
@@ -221,7 +221,7 @@ int ReshapeBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return OnFirstArgument(ctx, inputs, [&] { return ReshapeTop(ctx, nd, dims); });
 }
 
-int PermuteBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int PermuteBuiltin(InterpContext* ctx, BuiltinCall call) {
   int inverse = call.selector;
   if (const int status = CheckArgSignature(ctx, 2, nullptr)) return status;
   int and_ = 0, anumel = 0;
@@ -237,7 +237,7 @@ int PermuteBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return OnFirstArgument(ctx, 2, [&] { return PermuteTop(ctx, k, order, inverse != 0); });
 }
 
-int RepmatBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int RepmatBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (n < 2) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;
@@ -267,7 +267,7 @@ int RepmatBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return OnFirstArgument(ctx, n, [&] { return ReplicateTop(ctx, counts, count); });
 }
 
-int NdgridBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int NdgridBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int m = call.nargout;
   int mesh = call.selector;
@@ -323,7 +323,7 @@ int NdgridBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int LinspaceBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int LinspaceBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int logarithmic = call.selector;
   if (n < 2) return kTooFewArgin;
@@ -364,7 +364,7 @@ int LinspaceBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int Sub2indBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int Sub2indBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
   if (n < 2) return kTooFewArgin;
@@ -426,7 +426,7 @@ int Sub2indBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int Ind2subBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int Ind2subBuiltin(InterpContext* ctx, BuiltinCall call) {
   int m = call.nargout;
   if (const int status = CheckArgSignature(ctx, 2, nullptr)) return status;
   if (m < 1) m = 1;

@@ -11,12 +11,12 @@ namespace oxe {
 struct BuiltinCall;
 struct InterpContext;
 
-int ReshapeBuiltin(InterpContext* ctx, const BuiltinCall& call);        // 80 reshape (n inputs), 81 squeeze (-1)
-int PermuteBuiltin(InterpContext* ctx, const BuiltinCall& call);  // 82 permute (0), 83 ipermute (1)
-int RepmatBuiltin(InterpContext* ctx, const BuiltinCall& call);         // 204
-int NdgridBuiltin(InterpContext* ctx, const BuiltinCall& call);  // 205 ndgrid, 206 meshgrid
-int LinspaceBuiltin(InterpContext* ctx, const BuiltinCall& call);  // 207, 208
-int Sub2indBuiltin(InterpContext* ctx, const BuiltinCall& call);        // 92
-int Ind2subBuiltin(InterpContext* ctx, const BuiltinCall& call);        // 93
+int ReshapeBuiltin(InterpContext* ctx, BuiltinCall call);        // 80 reshape (n inputs), 81 squeeze (-1)
+int PermuteBuiltin(InterpContext* ctx, BuiltinCall call);  // 82 permute (0), 83 ipermute (1)
+int RepmatBuiltin(InterpContext* ctx, BuiltinCall call);         // 204
+int NdgridBuiltin(InterpContext* ctx, BuiltinCall call);  // 205 ndgrid, 206 meshgrid
+int LinspaceBuiltin(InterpContext* ctx, BuiltinCall call);  // 207, 208
+int Sub2indBuiltin(InterpContext* ctx, BuiltinCall call);        // 92
+int Ind2subBuiltin(InterpContext* ctx, BuiltinCall call);        // 93
 
 }  // namespace oxe

@@ -333,7 +333,7 @@ int JoinAsColumns(InterpContext* ctx) {
   return kOk;
 }
 
-int UniqueBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int UniqueBuiltin(InterpContext* ctx, BuiltinCall call) {
   int m = call.nargout;
   m = std::clamp(m, 1, 3);
   Elements e;
@@ -353,7 +353,7 @@ int UniqueBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return PlaceOutputs(ctx, e, out, m, 1);
 }
 
-int UnionBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int UnionBuiltin(InterpContext* ctx, BuiltinCall call) {
   int m = call.nargout;
   m = std::clamp(m, 1, 3);
   Elements e;
@@ -373,7 +373,7 @@ int UnionBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return PlaceOutputs(ctx, e, out, m, 2);
 }
 
-int IntersectBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int IntersectBuiltin(InterpContext* ctx, BuiltinCall call) {
   int m = call.nargout;
   m = std::clamp(m, 1, 3);
   Elements e;
@@ -394,7 +394,7 @@ int IntersectBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return PlaceOutputs(ctx, e, out, m, 2);
 }
 
-int SetdiffBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int SetdiffBuiltin(InterpContext* ctx, BuiltinCall call) {
   int m = call.nargout;
   // Only the values and their positions in a exist.
   if (m > 2) return kTooManyArgout;
@@ -417,7 +417,7 @@ int SetdiffBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return PlaceOutputs(ctx, e, out, m, 2);
 }
 
-int SetxorBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int SetxorBuiltin(InterpContext* ctx, BuiltinCall call) {
   int m = call.nargout;
   m = std::clamp(m, 1, 3);
   Elements e;
@@ -442,7 +442,7 @@ int SetxorBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return PlaceOutputs(ctx, e, out, m, 2);
 }
 
-int IsmemberBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int IsmemberBuiltin(InterpContext* ctx, BuiltinCall) {
   int nd = 2;
   int32_t dims[kMaxDims] = {};
   if (IsListOrCell(ctx, 1)) {

@@ -94,7 +94,7 @@ void ConvolveVectors(const Strided& a, int64_t la, const Strided& b, int64_t lb,
 
 // --- conv ---------------------------------------------------------------------------------
 
-int ConvBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int ConvBuiltin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
   if (nargin < 2) return kTooFewArgin;
   if (nargin > 3) return kTooManyArgin;
@@ -175,7 +175,7 @@ void AddShiftedComplexRow(double* rowRe, double* rowIm, int64_t width, const dou
 
 }  // namespace
 
-int Conv2Builtin(InterpContext* ctx, const BuiltinCall& call) {
+int Conv2Builtin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
   if (nargin < 2) return kTooFewArgin;
   if (nargin > 3) return kTooManyArgin;
@@ -256,7 +256,7 @@ int Conv2Builtin(InterpContext* ctx, const BuiltinCall& call) {
 
 // --- deconv -------------------------------------------------------------------------------
 
-int DeconvBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int DeconvBuiltin(InterpContext* ctx, BuiltinCall call) {
   int nargout = call.nargout;
   if (nargout > 2) return kTooManyArgout;
   const int outputs = nargout == 2 ? 2 : 1;
@@ -338,7 +338,7 @@ int DeconvBuiltin(InterpContext* ctx, const BuiltinCall& call) {
 
 // --- addpol -------------------------------------------------------------------------------
 
-int AddpolBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int AddpolBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!IsPlainNumeric(ctx, 0) || !IsPlainNumeric(ctx, 1)) return kWrongTypeBuiltin;
   Matrix p = MatrixAt(ctx, 1), q = MatrixAt(ctx, 0);
   if (q.rows == 0) {

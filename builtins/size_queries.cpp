@@ -41,7 +41,7 @@ void DropInputs(InterpContext* ctx, int results, int inputs) { DeleteValues(ctx,
 
 }  // namespace
 
-int NdimsBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int NdimsBuiltin(InterpContext* ctx, BuiltinCall) {
   Shape s;
   if (const int status = ReadShape(ctx, 0, &s)) return status;
   if (const int status = PushRealScalar(ctx, s.ndims)) return status;
@@ -49,7 +49,7 @@ int NdimsBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int SizeBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int SizeBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int m = call.nargout;
   if (n == 2) {
@@ -87,7 +87,7 @@ int SizeBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int LengthBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int LengthBuiltin(InterpContext* ctx, BuiltinCall call) {
   int numel = call.selector;
   Shape s;
   if (const int status = ReadShape(ctx, 0, &s)) return status;
@@ -103,7 +103,7 @@ int LengthBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int IsEmptyBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int IsEmptyBuiltin(InterpContext* ctx, BuiltinCall) {
   const ValueEntry* e = EntryAtDepth(ctx, 0);
   bool empty;
   if (IsPlainNumeric(e->flags)) {
@@ -122,7 +122,7 @@ int IsEmptyBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int JoinBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int JoinBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (n == 0) return PushEmptyList(ctx);
   for (int depth = 0; depth < n; ++depth) {
@@ -153,7 +153,7 @@ int JoinBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int JoinListWithValues(InterpContext* ctx, const BuiltinCall& call) {
+int JoinListWithValues(InterpContext* ctx, BuiltinCall call) {
   int count = call.nargin;
   if (count < 1) return kIllegal;
   const ValueEntry* top = EntryAtDepth(ctx, 0);

@@ -15,14 +15,14 @@ namespace oxe {
 struct BuiltinCall;
 struct InterpContext;
 
-int NdimsBuiltin(InterpContext* ctx, const BuiltinCall& call);                     // 76
-int SizeBuiltin(InterpContext* ctx, const BuiltinCall& call);        // 77: size(x) and size(x, dim)
-int LengthBuiltin(InterpContext* ctx, const BuiltinCall& call);         // 78 length (0), 79 numel (1)
-int IsEmptyBuiltin(InterpContext* ctx, const BuiltinCall& call);                   // 290
+int NdimsBuiltin(InterpContext* ctx, BuiltinCall call);                     // 76
+int SizeBuiltin(InterpContext* ctx, BuiltinCall call);        // 77: size(x) and size(x, dim)
+int LengthBuiltin(InterpContext* ctx, BuiltinCall call);         // 78 length (0), 79 numel (1)
+int IsEmptyBuiltin(InterpContext* ctx, BuiltinCall call);                   // 290
 // join (74) of n lists or cell arrays: one list of all their elements.
-int JoinBuiltin(InterpContext* ctx, const BuiltinCall& call);
+int JoinBuiltin(InterpContext* ctx, BuiltinCall call);
 // 73: the count-1 values below the list or cell array on top become the
 // first elements of one list, followed by its elements.
-int JoinListWithValues(InterpContext* ctx, const BuiltinCall& call);
+int JoinListWithValues(InterpContext* ctx, BuiltinCall call);
 
 }  // namespace oxe

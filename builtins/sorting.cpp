@@ -273,7 +273,7 @@ ElementComparator IntegerComparator(int elementSize, bool isUnsigned) {
   }
 }
 
-int SortBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int SortBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int m = call.nargout;
   if (n < 1) return kTooFewArgin;

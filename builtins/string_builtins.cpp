@@ -67,7 +67,7 @@ int FindCharInSet(const uint16_t* chars, int count, const uint16_t* set, int set
 
 // --- Character classes and case -----------------------------------------------------
 
-int IsletterBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int IsletterBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   uint16_t* chars = nullptr;
   int length = 0;
@@ -90,7 +90,7 @@ int IsletterBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int UpperBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int UpperBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   uint16_t* chars = nullptr;
   int length = 0;
@@ -103,7 +103,7 @@ int UpperBuiltin(InterpContext* ctx, const BuiltinCall& call) {
 
 // --- Comparison -------------------------------------------------------------------------
 
-int StrcmpBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int StrcmpBuiltin(InterpContext* ctx, BuiltinCall call) {
   int foldCase = call.selector;
   int n = call.nargin;
   if (n < 2) return kTooFewArgin;
@@ -131,7 +131,7 @@ int StrcmpBuiltin(InterpContext* ctx, const BuiltinCall& call) {
 
 // --- Search and replacement ----------------------------------------------------------
 
-int StrfindBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int StrfindBuiltin(InterpContext* ctx, BuiltinCall) {
   if (CheckArgSignature(ctx, 2, "SS") != kOk) return kWrongTypeBuiltin;
   uint16_t *text = nullptr, *pattern = nullptr;
   int lt = 0, lp = 0;
@@ -154,7 +154,7 @@ int StrfindBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int StrrepBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int StrrepBuiltin(InterpContext* ctx, BuiltinCall) {
   if (CheckArgSignature(ctx, 3, "SSS") != kOk) return kWrongTypeBuiltin;
   uint16_t *text = nullptr, *pattern = nullptr, *replacement = nullptr;
   int lt = 0, lp = 0, lr = 0;
@@ -195,7 +195,7 @@ int StrrepBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int StrmatchBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int StrmatchBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (n < 2) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;
@@ -248,7 +248,7 @@ int StrmatchBuiltin(InterpContext* ctx, const BuiltinCall& call) {
 
 // --- Tokens and blanks --------------------------------------------------------------
 
-int StrtokBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int StrtokBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int m = call.nargout;
   if (n < 1) return kTooFewArgin;
@@ -283,7 +283,7 @@ int StrtokBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int DeblankBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int DeblankBuiltin(InterpContext* ctx, BuiltinCall call) {
   int trimLeading = call.selector;
   uint16_t* chars = nullptr;
   int length = 0;

@@ -56,20 +56,20 @@ bool IsVectorShape(int nd, const int32_t* dims, int numel) {
 
 }  // namespace
 
-int TransposeBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int TransposeBuiltin(InterpContext* ctx, BuiltinCall) {
   if (const int status = CheckArgSignature(ctx, 1, nullptr)) return status;
   const int status = TransposeTop(ctx);
   if (status == kOk || IsMemoryExhaustion(status)) return status;
   return ExchangeFirstTwoDimensions(ctx);
 }
 
-int CtransposeBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int CtransposeBuiltin(InterpContext* ctx, BuiltinCall) {
   if (const int status = TransposeBuiltin(ctx, {.nargin = 1})) return status;
   ConjugateTop(ctx);
   return kOk;
 }
 
-int TraceBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int TraceBuiltin(InterpContext* ctx, BuiltinCall) {
   int rows = 0, columns = 0;
   double *re = nullptr, *im = nullptr;
   if (const int status = GetRealMatrixArg(ctx, 0, &rows, &columns, &re, &im))
@@ -85,7 +85,7 @@ int TraceBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int CrossBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int CrossBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (n < 2) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;
@@ -131,7 +131,7 @@ int CrossBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int DotBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int DotBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (n < 2) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;

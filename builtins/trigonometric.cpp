@@ -245,7 +245,7 @@ int Apply(InterpContext* ctx, char sel, bool reciprocal, RealFn realFn, ComplexF
 
 }  // namespace
 
-int SinBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int SinBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   int reciprocal = call.variant;
   switch (selector) {
@@ -258,7 +258,7 @@ int SinBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   }
 }
 
-int SinhBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int SinhBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   int reciprocal = call.variant;
   switch (selector) {
@@ -275,7 +275,7 @@ int SinhBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   }
 }
 
-int Atan2Builtin(InterpContext* ctx, const BuiltinCall&) {
+int Atan2Builtin(InterpContext* ctx, BuiltinCall) {
   int ndims = 0, numel = 0, nonScalar[2];
   int32_t dims[kMaxDims];
   double* re[2];

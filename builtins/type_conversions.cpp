@@ -208,15 +208,15 @@ int Typecast(InterpContext* ctx, const ClassName& name) {
 
 }  // namespace
 
-int DoubleBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int DoubleBuiltin(InterpContext* ctx, BuiltinCall) {
   return AsBuiltinStatus(ConvertArgToFloat(ctx, 0, false, nullptr));
 }
 
-int SingleBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int SingleBuiltin(InterpContext* ctx, BuiltinCall) {
   return AsBuiltinStatus(ConvertArgToFloat(ctx, 0, true, nullptr));
 }
 
-int CharBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int CharBuiltin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
   if (nargin <= 0) return PushString(ctx, 0, nullptr);
   if (const int status = CheckArgSignature(ctx, nargin, nullptr)) return status;
@@ -264,7 +264,7 @@ int CharBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int NotBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int NotBuiltin(InterpContext* ctx, BuiltinCall call) {
   int negate = call.selector;
   if (const int status = ConvertArgToLogical(ctx, 0)) return AsBuiltinStatus(status);
   if (negate) {
@@ -277,7 +277,7 @@ int NotBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int UplusBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int UplusBuiltin(InterpContext* ctx, BuiltinCall) {
   ValueEntry* entry = EntryAtDepth(ctx, 0);
   if (IsPlainNumeric(entry->flags)) return kOk;
   if (IsBlob(entry->flags)) {
@@ -297,7 +297,7 @@ int UplusBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kWrongTypeBuiltin;
 }
 
-int SwapbytesBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int SwapbytesBuiltin(InterpContext* ctx, BuiltinCall) {
   Source s;
   if (ReadSource(ctx, 0, &s) != kOk) return kWrongTypeBuiltin;
   if (s.code == ELEM_DOUBLE || s.code == ELEM_SINGLE) {
@@ -310,7 +310,7 @@ int SwapbytesBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int CastBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int CastBuiltin(InterpContext* ctx, BuiltinCall call) {
   int reinterpret = call.selector;
   if (const int status = CheckCastArguments(ctx)) return status;
   ClassName name;

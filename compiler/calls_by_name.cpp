@@ -654,7 +654,7 @@ int GetFunctionArg(InterpContext* ctx, int argIndex, int32_t classId, int librar
                         nullptr);
 }
 
-int ArgCountBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int ArgCountBuiltin(InterpContext* ctx, BuiltinCall call) {
   if (call.nargin == 0) return PushFrameArgCount(ctx, call.selector != 0 ? 'o' : 'i');
   if (ctx->typeTop < kEntryWords) return kIllegal;
   int nin = 0, nout = 0;

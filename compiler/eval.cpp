@@ -413,7 +413,7 @@ int ExecuteCommandLine(InterpContext* ctx, const char* text, int length, bool an
   return status;
 }
 
-int EvalBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int EvalBuiltin(InterpContext* ctx, BuiltinCall call) {
   int library = call.key;
   int nargout = call.nargout;
   if (ctx->typeTop < kEntryWords) return kIllegal;

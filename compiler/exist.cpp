@@ -76,7 +76,7 @@ bool IsWholeName(const char* text, int length) {
 
 }  // namespace
 
-int ExistBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int ExistBuiltin(InterpContext* ctx, BuiltinCall call) {
   int library = call.key;
   int n = call.nargin;
   if (n < 1 || n > 2) return kIllegal;

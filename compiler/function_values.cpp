@@ -190,7 +190,7 @@ int PushFunctionRef(InterpContext* ctx, const char* name, int length, int librar
   return kOk;
 }
 
-int Str2funBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int Str2funBuiltin(InterpContext* ctx, BuiltinCall call) {
   int library = call.key;
   if (!StackHolds(ctx, 1)) return kIllegal;
   char name[kNameBufferBytes];
@@ -253,7 +253,7 @@ int CallFunctionValue(InterpContext* ctx, bool builtinsOnly, int library, int co
   return status;
 }
 
-int DealBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int DealBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int nargout = call.nargout;
   if (n < 0 || !StackHolds(ctx, n)) return kIllegal;
@@ -278,7 +278,7 @@ int DealBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int Fun2strBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int Fun2strBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!StackHolds(ctx, 1)) return kIllegal;
   const ValueEntry e = *EntryAtDepth(ctx, 0);
   const auto* data = static_cast<const unsigned char*>(PayloadAtDepth(ctx, 0));
@@ -309,7 +309,7 @@ int Fun2strBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int IsfunBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int IsfunBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!StackHolds(ctx, 1)) return kIllegal;
   const ValueEntry e = *EntryAtDepth(ctx, 0);
   const bool truth = IsBlobOfKind(e, BLOB_INLINE) || IsBlobOfKind(e, BLOB_FUNCREF);
@@ -319,7 +319,7 @@ int IsfunBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return status;
 }
 
-int FevalBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int FevalBuiltin(InterpContext* ctx, BuiltinCall call) {
   int builtinOnly = call.selector;
   int key = call.key;
   int nargin = call.nargin;

@@ -286,7 +286,7 @@ int PushTextWork(InterpContext* ctx, int64_t length, char** text) {
 
 }  // namespace
 
-int InlineBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int InlineBuiltin(InterpContext* ctx, BuiltinCall call) {
   int library = call.key;
   int n = call.nargin;
   if (n < 1) return kTooFewArgin;

@@ -10,7 +10,7 @@ struct InterpContext;
 // inline(text, names..., parameters, variableOutputs) with n arguments:
 // compiles a whole function text, or an expression wrapped into a generated
 // function, in `library`, and replaces the arguments by the inline value.
-int InlineBuiltin(InterpContext* ctx, const BuiltinCall& call);
+int InlineBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // Runs the inline value lying just below the top nargin values on them, in
 // a frame of its own (the code stays in the value); the virtual machine

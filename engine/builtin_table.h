@@ -17,15 +17,18 @@ namespace oxe {
 // input and output counts, the selector and variant of the opcode's row, and
 // the library key of the calling frame (a function reference passes its
 // library operand).
+// Sixteen bytes, passed by value in two registers, so that the opcode's
+// dispatch hands it on without a store.
 struct BuiltinCall {
-  int nargin = 0;
-  int nargout = 1;
-  int selector = 0;  // a letter's code or a small number, per family
-  int variant = 0;   // a second axis: reciprocal functions, unsigned integer types
-  int key = 0;
+  int32_t nargin = 0;
+  int32_t nargout = 1;
+  int16_t selector = 0;  // a letter's code or a small number, per family
+  int16_t variant = 0;   // a second axis: reciprocal functions, unsigned integer types
+  int32_t key = 0;
 };
+static_assert(sizeof(BuiltinCall) == 16);
 
-using BuiltinFunction = int (*)(InterpContext* ctx, const BuiltinCall& call);
+using BuiltinFunction = int (*)(InterpContext* ctx, BuiltinCall call);
 
 // The families, named after their functions. list_literal and join_list run
 // the list instructions 71 and 73, which carry no builtin name.
@@ -94,7 +97,7 @@ inline BuiltinFunctionTable& BuiltinFunctions() { return builtinFunctionTable; }
 
 // A family called directly (the loop's own uses: list literals, displays,
 // case values); 1000 when its slot is empty.
-inline int CallBuiltinFamily(InterpContext* ctx, BuiltinFamily family, const BuiltinCall& call) {
+inline int CallBuiltinFamily(InterpContext* ctx, BuiltinFamily family, BuiltinCall call) {
   const BuiltinFunction fn = builtinFunctionTable[family];
   return fn != nullptr ? fn(ctx, call) : kNotSupported;
 }

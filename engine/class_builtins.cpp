@@ -130,7 +130,7 @@ bool GetTypeName(InterpContext* ctx, char* text, int* length) {
   return CopyName(name, int(std::strlen(name)), text, length);
 }
 
-int ClassBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int ClassBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (n < 1) return kBadArg;
   if (n == 1) {
@@ -206,16 +206,16 @@ int ClassBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int IsObjectBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int IsObjectBuiltin(InterpContext* ctx, BuiltinCall) {
   return ReplaceByLogical(ctx, 1, IsObjectEntry(EntryAtDepth(ctx, 0)));
 }
 
-int IsNullBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int IsNullBuiltin(InterpContext* ctx, BuiltinCall) {
   const ValueEntry* e = EntryAtDepth(ctx, 0);
   return ReplaceByLogical(ctx, 1, IsBlob(e->flags) && e->aux == BLOB_NULL);
 }
 
-int IsaBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int IsaBuiltin(InterpContext* ctx, BuiltinCall) {
   char name[kMaxNameLength + 2];
   int length = 0;
   const int s = NameArg(ctx, 0, name, sizeof name - 1, &length);
@@ -262,7 +262,7 @@ int IsaBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return ReplaceByLogical(ctx, 2, answer);
 }
 
-int SuperclassesBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int SuperclassesBuiltin(InterpContext* ctx, BuiltinCall) {
   const ValueEntry* object = EntryAtDepth(ctx, 0);
   if (!IsObjectEntry(object)) return kWrongTypeBuiltin;
   const int32_t units = object->size;
@@ -289,7 +289,7 @@ int SuperclassesBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int MethodsBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int MethodsBuiltin(InterpContext* ctx, BuiltinCall call) {
   int m = call.nargout;
   char name[kMaxNameLength + 2];
   int length = 0;
@@ -410,9 +410,9 @@ int DeclarePrecedence(InterpContext* ctx, int n, int direction) {
 
 }  // namespace
 
-int SuperiortoBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int SuperiortoBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin; return DeclarePrecedence(ctx, n, 1); }
-int InferiortoBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int InferiortoBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin; return DeclarePrecedence(ctx, n, 0); }
 
 }  // namespace oxe

@@ -91,8 +91,8 @@ int DropImaginaryPart(InterpContext* ctx);
 
 // The builtins over these two (vm_builtins.cpp): real (130), and the integer
 // types (217-224: selector the element size, variant 1 unsigned).
-int RealBuiltin(InterpContext* ctx, const BuiltinCall& call);
-int IntegerTypeBuiltin(InterpContext* ctx, const BuiltinCall& call);
+int RealBuiltin(InterpContext* ctx, BuiltinCall call);
+int IntegerTypeBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // --- Integer elements ---------------------------------------------------------------
 // An element of `width` bytes extended to 64 bits by its signedness (an

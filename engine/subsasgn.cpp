@@ -62,7 +62,7 @@ int PushWithField(InterpContext* ctx, int sDepth, int vDepth, int field) {
 
 }  // namespace
 
-int subsasgn(InterpContext* ctx, const BuiltinCall&) {
+int subsasgn(InterpContext* ctx, BuiltinCall) {
   if (!Assignable(*EntryAtDepth(ctx, 2))) return kWrongTypeBuiltin;
   const int32_t typeTop = ctx->typeTop, dataUsed = ctx->dataUsed;
   auto fail = [&](int status) {

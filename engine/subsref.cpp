@@ -111,7 +111,7 @@ int TakeIndexDescription(InterpContext* ctx, int valueDepth, IndexType* type) {
   return kOk;
 }
 
-int subsref(InterpContext* ctx, const BuiltinCall&) {
+int subsref(InterpContext* ctx, BuiltinCall) {
   if (!Indexable(*EntryAtDepth(ctx, 1))) return kWrongTypeBuiltin;
   // The work runs on copies of a and s, so that a failure leaves both.
   const int32_t typeTop = ctx->typeTop, dataUsed = ctx->dataUsed;

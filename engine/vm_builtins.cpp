@@ -23,11 +23,11 @@ int CallBuiltinOpcode(InterpContext* ctx, int opcode, int n, int m, int key) {
   return fn(ctx, BuiltinCall{n, m, row.selector, row.variant, key});
 }
 
-int RealBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int RealBuiltin(InterpContext* ctx, BuiltinCall) {
   return AsBuiltinStatus(DropImaginaryPart(ctx));
 }
 
-int IntegerTypeBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int IntegerTypeBuiltin(InterpContext* ctx, BuiltinCall call) {
   return AsBuiltinStatus(ConvertArgToInteger(ctx, 0, call.selector, call.variant != 0, false));
 }
 

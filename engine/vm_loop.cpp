@@ -141,7 +141,7 @@ int CallByName(InterpContext* ctx, int identifier, int nin, int nout) {
 
 int Feval(InterpContext* ctx, int builtinOnly, int n, int nout) {
   return CallBuiltinFamily(ctx, BuiltinFamily::feval,
-                           {n, nout, builtinOnly, 0, FrameWord(ctx, kFrameLibraryKey, 0)});
+                           {n, nout, static_cast<int16_t>(builtinOnly), 0, FrameWord(ctx, kFrameLibraryKey, 0)});
 }
 
 int ErrorOrWarning(InterpContext* ctx, int n, bool warning) {

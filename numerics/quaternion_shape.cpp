@@ -81,7 +81,7 @@ int QuaternionCatBuiltin(InterpContext* ctx, int n, int, intptr_t selector) {
     int s = kOk;
     if (first == 1) s = DuplicateValues(ctx, n - 1 + k, 1);
     for (int i = first; i < n && s == kOk; ++i) s = PushQuaternionComponentOf(ctx, n - 1 + k, k);
-    if (s == kOk) s = CallBuiltinFamily(ctx, BuiltinFamily::horzcat, {.nargin = n, .selector = direction});
+    if (s == kOk) s = CallBuiltinFamily(ctx, BuiltinFamily::horzcat, {.nargin = n, .selector = static_cast<int16_t>(direction)});
     if (s != kOk) return mark.Restore(ctx, AsMethodStatus(s));
   }
   if (const int s = QuaternionBuiltin(ctx, 4, 1, 0)) return mark.Restore(ctx, s);

@@ -191,7 +191,7 @@ void SeekBack(InterpContext* ctx, int fd, int start) {
 
 }  // namespace
 
-int FreadBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int FreadBuiltin(InterpContext* ctx, BuiltinCall call) {
   int fromMemory = call.selector;
   int n = call.nargin;
   int m = call.nargout;
@@ -333,7 +333,7 @@ int FreadBuiltin(InterpContext* ctx, const BuiltinCall& call) {
 
 // --- Writing ------------------------------------------------------------------------
 
-int FwriteBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int FwriteBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   int n = call.nargin;
   const bool toFd = selector == 'f';
@@ -416,7 +416,7 @@ int FwriteBuiltin(InterpContext* ctx, const BuiltinCall& call) {
 
 // --- Closing, redirection and control requests ---------------------------------------
 
-int FcloseBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int FcloseBuiltin(InterpContext* ctx, BuiltinCall) {
   if (IsString(ctx, 0)) {
     uint16_t* chars = nullptr;
     int length = 0;
@@ -433,7 +433,7 @@ int FcloseBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int RedirectBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int RedirectBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int m = call.nargout;
   if (n > 3) return kTooManyArgin;
@@ -481,7 +481,7 @@ int RedirectBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int FflushBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int FflushBuiltin(InterpContext* ctx, BuiltinCall) {
   int32_t fd = 0;
   if (GetIntScalarArg(ctx, 0, false, &fd) != kOk) return kWrongTypeBuiltin;
   if (const int status = IoControlFd(ctx, fd, kIocFlush, 0, nullptr, nullptr)) return status;
@@ -489,7 +489,7 @@ int FflushBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return kOk;
 }
 
-int FseekBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int FseekBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int m = call.nargout;
   if (n < 1) return kTooFewArgin;
@@ -519,7 +519,7 @@ int FseekBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int FtellBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int FtellBuiltin(InterpContext* ctx, BuiltinCall) {
   int32_t fd = 0;
   if (GetIntScalarArg(ctx, 0, false, &fd) != kOk) return kWrongTypeBuiltin;
   int position = -1;
@@ -529,7 +529,7 @@ int FtellBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return PushRealScalar(ctx, status == kOk ? position : -1);
 }
 
-int FeofBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int FeofBuiltin(InterpContext* ctx, BuiltinCall) {
   int32_t fd = 0;
   if (GetIntScalarArg(ctx, 0, false, &fd) != kOk) return kWrongTypeBuiltin;
   bool atEnd = false;
@@ -538,7 +538,7 @@ int FeofBuiltin(InterpContext* ctx, const BuiltinCall&) {
   return PushLogicalScalar(ctx, atEnd);
 }
 
-int ClcBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int ClcBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int32_t fd = kFdOutput;
   if (n > 1) return kTooManyArgin;

@@ -269,7 +269,7 @@ int DisplayNamedResult(InterpContext* ctx, int variable, bool showObjects, bool 
 
 int DispValueToFd(InterpContext* ctx, int fd) { return DisplayValue(ctx, fd, true); }
 
-int DispBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int DispBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   // Objects go to their class's own disp.
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;

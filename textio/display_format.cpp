@@ -18,7 +18,7 @@ bool Is(const char* word, const char* expected) { return std::strcmp(word, expec
 
 }  // namespace
 
-int FormatBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int FormatBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (n > 2) return kTooManyInputs;
   char words[2][kWordBytes] = {};

@@ -21,7 +21,7 @@
 
 namespace oxe {
 
-int VariablesBuiltin(InterpContext* ctx, const BuiltinCall&) {
+int VariablesBuiltin(InterpContext* ctx, BuiltinCall) {
   const char* names = nullptr;
   int count = 0;
   GetVariableTable(ctx, &names, &count);

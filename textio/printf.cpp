@@ -450,7 +450,7 @@ int FormatPrintfForFd(InterpContext* ctx, int n, int newlineFd, uint8_t** bytes,
   return kOk;
 }
 
-int SprintfBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int SprintfBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (n < 1) return kTooFewArgin;
   if (ctx->typeCapacity - ctx->typeTop < kEntryWords) return kStackOverflow;
@@ -459,7 +459,7 @@ int SprintfBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int FprintfBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int FprintfBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int m = call.nargout;
   if (n < 1) return kTooFewArgin;

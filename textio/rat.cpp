@@ -179,7 +179,7 @@ void FormatRational(InterpContext* ctx, char* buf, int* pos, double re, double i
   AppendDenominator(buf, pos, qIm, bufSize);
 }
 
-int RatBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int RatBuiltin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
   int nargout = call.nargout;
   RatArgs args;

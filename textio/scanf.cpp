@@ -275,7 +275,7 @@ int PushScanResults(InterpContext* ctx, const ScanOutcome& scan, int outputs) {
   return kOk;
 }
 
-int SscanfBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int SscanfBuiltin(InterpContext* ctx, BuiltinCall call) {
   int m = call.nargout;
   uint16_t* input = nullptr;
   uint16_t* format = nullptr;
@@ -399,7 +399,7 @@ int KeepDecodedLine(InterpContext* ctx, int count, int status) {
 
 }  // namespace
 
-int FgetlBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int FgetlBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int removeLineEnd = call.selector;
   if (n < 1) return kTooFewArgin;
@@ -429,7 +429,7 @@ int FgetlBuiltin(InterpContext* ctx, const BuiltinCall& call) {
   return kOk;
 }
 
-int FscanfBuiltin(InterpContext* ctx, const BuiltinCall& call) {
+int FscanfBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int m = call.nargout;
   if (n < 1) return kTooFewArgin;

@@ -59,7 +59,7 @@ Operation Sel(BuiltinFunction f, char s) {
   return [=](InterpContext* c) { return f(c, {.nargin = 1, .selector = s}); };
 }
 Operation Trig(BuiltinFunction f, char s, int reciprocal = 0) {
-  return [=](InterpContext* c) { return f(c, {.nargin = 1, .selector = s, .variant = reciprocal}); };
+  return [=](InterpContext* c) { return f(c, {.nargin = 1, .selector = s, .variant = static_cast<int16_t>(reciprocal)}); };
 }
 
 struct Case {

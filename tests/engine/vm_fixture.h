@@ -170,7 +170,7 @@ inline std::string Describe(InterpContext* ctx, int depth) {
 inline std::vector<std::string> gRecorded;
 inline int gCalls = 0;
 
-inline int Arithmetic(InterpContext* ctx, const BuiltinCall& call) {
+inline int Arithmetic(InterpContext* ctx, BuiltinCall call) {
   const int selector = call.selector;
   double a = 0, b = 0;
   if (GetRealScalarArg(ctx, 1, &a) != kOk || GetRealScalarArg(ctx, 0, &b) != kOk) {
@@ -182,10 +182,10 @@ inline int Arithmetic(InterpContext* ctx, const BuiltinCall& call) {
   DeleteValues(ctx, 0, 2);
   return PushRealScalar(ctx, r);
 }
-inline int Mtimes(InterpContext* ctx, const BuiltinCall&) { return Arithmetic(ctx, {.nargin = 2, .selector = '*'}); }
+inline int Mtimes(InterpContext* ctx, BuiltinCall) { return Arithmetic(ctx, {.nargin = 2, .selector = '*'}); }
 
 // Concatenates real scalars into a row (direction 2) or a column (1).
-inline int Horzcat(InterpContext* ctx, const BuiltinCall& call) {
+inline int Horzcat(InterpContext* ctx, BuiltinCall call) {
   const int count = call.nargin, direction = call.selector;
   std::vector<double> values(count);
   for (int i = 0; i < count; ++i)
@@ -197,12 +197,12 @@ inline int Horzcat(InterpContext* ctx, const BuiltinCall& call) {
   return status;
 }
 
-inline int ListLiteral(InterpContext* ctx, const BuiltinCall& call) {
+inline int ListLiteral(InterpContext* ctx, BuiltinCall call) {
   return MakeList(ctx, call.nargin, false, nullptr, 0);
 }
 
 // disp: records the value and removes it.
-inline int Record(InterpContext* ctx, const BuiltinCall& call) {
+inline int Record(InterpContext* ctx, BuiltinCall call) {
   const int n = call.nargin;
   for (int depth = n - 1; depth >= 0; --depth) gRecorded.push_back(Describe(ctx, depth));
   DeleteValues(ctx, 0, n);
@@ -219,14 +219,14 @@ inline int DisplayNamed(InterpContext* ctx, int variable, bool, bool) {
 }
 
 // magic: must be run again once (503), then pushes 16.
-inline int AgainOnce(InterpContext* ctx, const BuiltinCall&) {
+inline int AgainOnce(InterpContext* ctx, BuiltinCall) {
   if (gCalls++ == 0) return kRunAgain;
   DeleteValues(ctx, 0, 1);
   return PushRealScalar(ctx, 16);
 }
 
 // fgetl: waits once (502), then pushes 'line'.
-inline int WaitsOnce(InterpContext* ctx, const BuiltinCall& call) {
+inline int WaitsOnce(InterpContext* ctx, BuiltinCall call) {
   const int n = call.nargin;
   if (gCalls++ == 0) return kWaiting;
   DeleteValues(ctx, 0, n);
@@ -245,7 +245,7 @@ struct Callee {
 inline std::vector<Callee> gCallees;
 inline std::vector<std::string> gFevals;
 
-inline int CallPlaced(InterpContext* ctx, const BuiltinCall& call) {
+inline int CallPlaced(InterpContext* ctx, BuiltinCall call) {
   const int key = call.key, n = call.nargin, m = call.nargout;
   double which = 0;
   if (GetRealScalarArg(ctx, n - 1, &which) != kOk || which < 0 || which >= gCallees.size()) {

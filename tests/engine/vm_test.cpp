@@ -463,7 +463,7 @@ TEST_F(Vm, ASwitchRunsTheBodyOfTheFirstMatchingCase) {
 }
 
 // eq, reshape and any for a typed case value, as the real builtins would.
-int EqualsScalar(InterpContext* ctx, const BuiltinCall&) {
+int EqualsScalar(InterpContext* ctx, BuiltinCall) {
   double s = 0;
   int numel = 0;
   int size = 0;
@@ -486,8 +486,8 @@ int EqualsScalar(InterpContext* ctx, const BuiltinCall&) {
   if (status == kOk) std::copy(equal.begin(), equal.end(), bytes);
   return status;
 }
-int ReshapeKeeps(InterpContext*, const BuiltinCall&) { return kOk; }
-int AnyTrue(InterpContext* ctx, const BuiltinCall&) {
+int ReshapeKeeps(InterpContext*, BuiltinCall) { return kOk; }
+int AnyTrue(InterpContext* ctx, BuiltinCall) {
   int numel = 0;
   int size = 0;
   uint8_t isUnsigned = 0;
@@ -598,7 +598,7 @@ TEST_F(Vm, AnUncaughtErrorIsPrintedWithItsPlaceAndAQuietStopIsNot) {
 
   // 402 stops quietly.
   engine().clearCaptured();
-  BuiltinFunctions()[BuiltinFamily::magic] = [](InterpContext*, const BuiltinCall&) -> int { return kQuietStop; };
+  BuiltinFunctions()[BuiltinFamily::magic] = [](InterpContext*, BuiltinCall) -> int { return kQuietStop; };
   StartProgram({{"r"}, {}, 1}, Assembler().Op(OP_PUSH_ONE).Op(90).Op(OP_RETURN), 0, 1);
   EXPECT_EQ(Execute(), kQuietStop);
   EXPECT_EQ(Output(), "");
@@ -854,8 +854,8 @@ TEST_F(Vm, ANestedRunIsRefusedUnlessItsCodeWasCheckedAndKeepsTheOuterGuard) {
   gNestedWords = 5;
   for (bool checked : {false, true}) {
     gRecorded.clear();
-    if (checked) BuiltinFunctions()[BuiltinFamily::magic] = [](InterpContext* c, const BuiltinCall&) { return RunNested(c, true); };
-    else BuiltinFunctions()[BuiltinFamily::magic] = [](InterpContext* c, const BuiltinCall&) { return RunNested(c, false); };
+    if (checked) BuiltinFunctions()[BuiltinFamily::magic] = [](InterpContext* c, BuiltinCall) { return RunNested(c, true); };
+    else BuiltinFunctions()[BuiltinFamily::magic] = [](InterpContext* c, BuiltinCall) { return RunNested(c, false); };
     StartProgram({{"r"}, {}, 1}, Assembler().Op(OP_PUSH_ONE).Op(90).Op(OP_STORE, {0}).Op(OP_RETURN), 0, 1);
     ASSERT_EQ(Execute(), kOk) << Output();
     EXPECT_EQ(gNestedStatus, kOk);
@@ -1237,7 +1237,7 @@ TEST_F(Vm, TheProfilerChargesEachLineWithTheTimeUntilTheNext) {
   // The fake clock is the process's: other tests of this program move it.
   now = 0;
   TestEngine::setTime(now);
-  BuiltinFunctions()[BuiltinFamily::variables] = [](InterpContext* c, const BuiltinCall&) {
+  BuiltinFunctions()[BuiltinFamily::variables] = [](InterpContext* c, BuiltinCall) {
     now += 1;
     clockOwner->setTime(now);
     return PushRealScalar(c, 0);
@@ -1303,7 +1303,7 @@ TEST_F(Vm, AnUndefinedInputOfTheRunningFunctionIsReportedAsAnInputAndAnyOtherLoc
 // data stack and so moves it, and then answers what the test asks.
 int gMovingAnswer = kOk;
 int gMoves = 0;
-int TakeStorageAndAnswer(InterpContext* ctx, const BuiltinCall&) {
+int TakeStorageAndAnswer(InterpContext* ctx, BuiltinCall) {
   char name[32];
   std::snprintf(name, sizeof name, "moved%d", gMoves++);
   void* data = nullptr;
