@@ -11,7 +11,7 @@ namespace oxe {
 struct BuiltinCall;
 struct InterpContext;
 
-int ReshapeBuiltin(InterpContext* ctx, BuiltinCall call);        // 80 reshape (n inputs), 81 squeeze (-1)
+int ReshapeBuiltin(InterpContext* ctx, BuiltinCall call);  // 80 reshape, 81 squeeze (selector -1)
 int PermuteBuiltin(InterpContext* ctx, BuiltinCall call);  // 82 permute (0), 83 ipermute (1)
 int RepmatBuiltin(InterpContext* ctx, BuiltinCall call);         // 204
 int NdgridBuiltin(InterpContext* ctx, BuiltinCall call);  // 205 ndgrid, 206 meshgrid

@@ -38,7 +38,6 @@
 #include "engine/status.h"
 #include "engine/vm.h"
 #include "library/core_library_table.h"
-#include "shell/debugger_builtins.h"
 #include "textio/fd.h"
 #include "textio/file_library.h"
 #include "tools/host_files.h"
