@@ -16,7 +16,7 @@
 #include "engine/messages.h"
 #include "engine/status.h"
 #include "engine/vm.h"
-#include "shell/core_library_table.h"
+#include "library/core_library_table.h"
 
 namespace oxe::bench {
 

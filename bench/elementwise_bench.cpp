@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "builtins/arithmetic.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -33,7 +34,7 @@ void BM_RealScalarFastPath(benchmark::State& state) {
   PushRealScalar(ctx, 0);
   for (auto _ : state) {
     PushRealScalar(ctx, 1);
-    benchmark::DoNotOptimize(PlusBuiltin(ctx, '+'));
+    benchmark::DoNotOptimize(PlusBuiltin(ctx, {.nargin = 2, .selector = '+'}));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -49,7 +50,7 @@ void BM_VectorAdd(benchmark::State& state) {
     state.PauseTiming();
     DuplicateValues(ctx, 0, 2);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(PlusBuiltin(ctx, '+'));
+    benchmark::DoNotOptimize(PlusBuiltin(ctx, {.nargin = 2, .selector = '+'}));
     state.PauseTiming();
     DeleteValues(ctx, 0, 1);
     state.ResumeTiming();

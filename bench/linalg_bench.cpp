@@ -15,6 +15,7 @@
 #include "builtins/arithmetic.h"
 #include "builtins/elementary.h"
 #include "builtins/matrix_ops.h"
+#include "engine/builtin_table.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "linalg/elimination.h"
@@ -65,7 +66,7 @@ void BM_Mldivide(benchmark::State& state) {
     state.PauseTiming();
     DuplicateValues(ctx, 0, 2);
     state.ResumeTiming();
-    if (MldivideBuiltin(ctx) != 0) std::abort();
+    if (MldivideBuiltin(ctx, {.nargin = 2}) != 0) std::abort();
     state.PauseTiming();
     DeleteValues(ctx, 0, 1);
     state.ResumeTiming();
@@ -85,7 +86,7 @@ void BM_Mtimes(benchmark::State& state) {
     state.PauseTiming();
     DuplicateValues(ctx, 0, 2);
     state.ResumeTiming();
-    if (MtimesBuiltin(ctx) != 0) std::abort();
+    if (MtimesBuiltin(ctx, {.nargin = 2}) != 0) std::abort();
     state.PauseTiming();
     DeleteValues(ctx, 0, 1);
     state.ResumeTiming();
@@ -117,8 +118,8 @@ void BM_ElementFunction(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }
-int Sin(InterpContext* ctx) { return SinBuiltin(ctx, 's', 0); }
-int Exp(InterpContext* ctx) { return ExpBuiltin(ctx, 'e'); }
+int Sin(InterpContext* ctx) { return SinBuiltin(ctx, {.nargin = 1, .selector = 's'}); }
+int Exp(InterpContext* ctx) { return ExpBuiltin(ctx, {.nargin = 1, .selector = 'e'}); }
 BENCHMARK(BM_ElementFunction<Sin>)->Name("BM_SinBuiltin")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ElementFunction<Exp>)->Name("BM_ExpBuiltin")->Unit(benchmark::kMillisecond);
 

@@ -24,7 +24,7 @@
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "linalg/eigen.h"
-#include "shell/core_library_table.h"
+#include "library/core_library_table.h"
 
 namespace oxe {
 namespace {

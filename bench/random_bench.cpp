@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "builtins/random.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/messages.h"
@@ -40,7 +41,7 @@ void RandSquare(benchmark::State& state, char selector) {
       return;
     }
     state.ResumeTiming();
-    const int status = RandBuiltin(ctx, selector, 1);
+    const int status = RandBuiltin(ctx, {.nargin = 1, .selector = selector});
     state.PauseTiming();
     if (status != kOk) {
       state.SkipWithError("rand refused");

@@ -11,6 +11,7 @@
 
 #include "builtins/reductions.h"
 #include "builtins/signal.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -65,7 +66,7 @@ void RunOnCopies(benchmark::State& state, InterpContext* ctx, int arguments, int
 void BM_Sum(benchmark::State& state) {
   Engine engine(3 * kCount + 64);
   PushMatrixOf(engine.ctx(), 1, kCount, Fill::kRandom);
-  RunOnCopies(state, engine.ctx(), 1, 1, [&] { return SumBuiltin(engine.ctx(), 's', 1); });
+  RunOnCopies(state, engine.ctx(), 1, 1, [&] { return SumBuiltin(engine.ctx(), {.nargin = 1, .selector = 's'}); });
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_Sum)->Unit(benchmark::kMicrosecond);
@@ -73,7 +74,7 @@ BENCHMARK(BM_Sum)->Unit(benchmark::kMicrosecond);
 void BM_Cumsum(benchmark::State& state) {
   Engine engine(3 * kCount + 64);
   PushMatrixOf(engine.ctx(), 1, kCount, Fill::kRandom);
-  RunOnCopies(state, engine.ctx(), 1, 1, [&] { return CumsumBuiltin(engine.ctx(), 0, 1); });
+  RunOnCopies(state, engine.ctx(), 1, 1, [&] { return CumsumBuiltin(engine.ctx(), {.nargin = 1, .selector = 0}); });
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_Cumsum)->Unit(benchmark::kMicrosecond);
@@ -81,7 +82,7 @@ BENCHMARK(BM_Cumsum)->Unit(benchmark::kMicrosecond);
 void BM_Max(benchmark::State& state) {
   Engine engine(3 * kCount + 64);
   PushMatrixOf(engine.ctx(), 1, kCount, Fill::kRandom);
-  RunOnCopies(state, engine.ctx(), 1, 1, [&] { return MinBuiltin(engine.ctx(), 1, 1, 1); });
+  RunOnCopies(state, engine.ctx(), 1, 1, [&] { return MinBuiltin(engine.ctx(), {.nargin = 1, .nargout = 1, .selector = 1}); });
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_Max)->Unit(benchmark::kMicrosecond);
@@ -89,7 +90,7 @@ BENCHMARK(BM_Max)->Unit(benchmark::kMicrosecond);
 void BM_MedianRandom(benchmark::State& state) {
   Engine engine(3 * kCount + 64);
   PushMatrixOf(engine.ctx(), 1, kCount, Fill::kRandom);
-  RunOnCopies(state, engine.ctx(), 1, 1, [&] { return SumBuiltin(engine.ctx(), 'd', 1); });
+  RunOnCopies(state, engine.ctx(), 1, 1, [&] { return SumBuiltin(engine.ctx(), {.nargin = 1, .selector = 'd'}); });
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_MedianRandom)->Unit(benchmark::kMicrosecond);
@@ -97,7 +98,7 @@ BENCHMARK(BM_MedianRandom)->Unit(benchmark::kMicrosecond);
 void BM_MedianSorted(benchmark::State& state) {
   Engine engine(3 * kCount + 64);
   PushMatrixOf(engine.ctx(), 1, kCount, Fill::kSorted);
-  RunOnCopies(state, engine.ctx(), 1, 1, [&] { return SumBuiltin(engine.ctx(), 'd', 1); });
+  RunOnCopies(state, engine.ctx(), 1, 1, [&] { return SumBuiltin(engine.ctx(), {.nargin = 1, .selector = 'd'}); });
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_MedianSorted)->Unit(benchmark::kMicrosecond);
@@ -109,7 +110,7 @@ void BM_Filter(benchmark::State& state) {
   PushRow(ctx, {0.0048, 0.0193, 0.0289, 0.0193, 0.0048});
   PushRow(ctx, {1, -2.3695, 2.3140, -1.0547, 0.1874});
   PushMatrixOf(ctx, 1, kCount, Fill::kRandom);
-  RunOnCopies(state, ctx, 3, 1, [&] { return FilterBuiltin(ctx, 3, 1); });
+  RunOnCopies(state, ctx, 3, 1, [&] { return FilterBuiltin(ctx, {.nargin = 3, .nargout = 1}); });
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_Filter)->Unit(benchmark::kMicrosecond);
@@ -119,7 +120,7 @@ void BM_Conv2(benchmark::State& state) {
   InterpContext* ctx = engine.ctx();
   PushMatrixOf(ctx, 500, 500, Fill::kRandom);
   PushMatrixOf(ctx, 15, 15, Fill::kRandom);
-  RunOnCopies(state, ctx, 2, 1, [&] { return Conv2Builtin(ctx, 2); });
+  RunOnCopies(state, ctx, 2, 1, [&] { return Conv2Builtin(ctx, {.nargin = 2}); });
   state.SetItemsProcessed(state.iterations() * 514 * 514 * 225);
 }
 BENCHMARK(BM_Conv2)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builtins/set_operations.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/messages.h"
@@ -75,22 +76,22 @@ void RunSetOperation(benchmark::State& state, int inputs, int outputs, Call call
 }
 
 void BM_Unique(benchmark::State& state) {
-  RunSetOperation(state, 1, 1, [](InterpContext* c) { return UniqueBuiltin(c, 1); });
+  RunSetOperation(state, 1, 1, [](InterpContext* c) { return UniqueBuiltin(c, {.nargin = 1, .nargout = 1}); });
 }
 BENCHMARK(BM_Unique)->Unit(benchmark::kMillisecond);
 
 void BM_UniqueThreeOutputs(benchmark::State& state) {
-  RunSetOperation(state, 1, 3, [](InterpContext* c) { return UniqueBuiltin(c, 3); });
+  RunSetOperation(state, 1, 3, [](InterpContext* c) { return UniqueBuiltin(c, {.nargin = 1, .nargout = 3}); });
 }
 BENCHMARK(BM_UniqueThreeOutputs)->Unit(benchmark::kMillisecond);
 
 void BM_Intersect(benchmark::State& state) {
-  RunSetOperation(state, 2, 1, [](InterpContext* c) { return IntersectBuiltin(c, 1); });
+  RunSetOperation(state, 2, 1, [](InterpContext* c) { return IntersectBuiltin(c, {.nargin = 2, .nargout = 1}); });
 }
 BENCHMARK(BM_Intersect)->Unit(benchmark::kMillisecond);
 
 void BM_Ismember(benchmark::State& state) {
-  RunSetOperation(state, 2, 1, [](InterpContext* c) { return IsmemberBuiltin(c); });
+  RunSetOperation(state, 2, 1, [](InterpContext* c) { return IsmemberBuiltin(c, {.nargin = 2}); });
 }
 BENCHMARK(BM_Ismember)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "builtins/sorting.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/messages.h"
@@ -62,7 +63,7 @@ void SortRow(benchmark::State& state, int outputs, const char* direction) {
       for (size_t k = 0; k < std::strlen(direction); ++k) chars[k] = direction[k];
     }
     state.ResumeTiming();
-    const int status = SortBuiltin(ctx, inputs, outputs);
+    const int status = SortBuiltin(ctx, {.nargin = inputs, .nargout = outputs});
     state.PauseTiming();
     if (status != kOk) {
       state.SkipWithError("sort refused");

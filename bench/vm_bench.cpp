@@ -17,6 +17,7 @@
 #include "compiler/code_area.h"
 #include "engine/args.h"
 #include "engine/context.h"
+#include "engine/builtin_table.h"
 #include "engine/frames.h"
 #include "engine/opcodes.h"
 #include "engine/push.h"
@@ -34,7 +35,8 @@ constexpr int64_t kBlockBytes = int64_t{4} << 20;
 
 // The least a builtin can do: two real scalars in, their sum or product in
 // place of the first.
-int ScalarArithmetic(InterpContext* ctx, char selector) {
+int ScalarArithmetic(InterpContext* ctx, BuiltinCall call) {
+  const int selector = call.selector;
   const ValueEntry* x = EntryAtDepth(ctx, 1);
   const ValueEntry* y = EntryAtDepth(ctx, 0);
   if (x->flags != VAL_REAL || x->size != 1 || x->aux != 1 || y->flags != VAL_REAL || y->size != 1)
@@ -49,7 +51,9 @@ int ScalarArithmetic(InterpContext* ctx, char selector) {
   ctx->typeTop -= kEntryWords;
   return kOk;
 }
-int ScalarMtimes(InterpContext* ctx) { return ScalarArithmetic(ctx, '*'); }
+int ScalarMtimes(InterpContext* ctx, BuiltinCall) {
+  return ScalarArithmetic(ctx, {.nargin = 2, .selector = '*'});
+}
 
 std::vector<int16_t> LoopCode() {
   enum { s = 0, i = 1 };
@@ -108,10 +112,10 @@ class LoopEngine {
 
 // Runs the loop once per benchmark iteration and reports, besides the time,
 // the nanoseconds one iteration of the language loop takes.
-void RunLoop(benchmark::State& state, BuiltinSel plus, Builtin0 mtimes) {
-  const CoreBuiltinFunctions saved = CoreBuiltins();
-  CoreBuiltins().plus = plus;
-  CoreBuiltins().mtimes = mtimes;
+void RunLoop(benchmark::State& state, BuiltinFunction plus, BuiltinFunction mtimes) {
+  const BuiltinFunctionTable saved = BuiltinFunctions();
+  BuiltinFunctions()[BuiltinFamily::plus] = plus;
+  BuiltinFunctions()[BuiltinFamily::mtimes] = mtimes;
   LoopEngine engine;
   double nanoseconds = 0;
   for (auto _ : state) {
@@ -122,7 +126,7 @@ void RunLoop(benchmark::State& state, BuiltinSel plus, Builtin0 mtimes) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kIterations));
   state.counters["ns_per_iteration"] =
       benchmark::Counter(nanoseconds / kIterations, benchmark::Counter::kAvgIterations);
-  CoreBuiltins() = saved;
+  BuiltinFunctions() = saved;
 }
 
 void BM_ScalarLoopWithStandIns(benchmark::State& state) { RunLoop(state, &ScalarArithmetic, &ScalarMtimes); }

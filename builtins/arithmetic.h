@@ -20,6 +20,7 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
 // The element-wise engine, reached by the opcodes of plus '+' (250), minus
@@ -28,14 +29,14 @@ struct InterpContext;
 // sizes differ; 45 rem or mod of a complex operand; 46 an operand that is not
 // numeric, character or logical; 107 power or realpow of integers; 1, 3 and
 // 109 from the result's push.
-int PlusBuiltin(InterpContext* ctx, char selector);
+int PlusBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // mtimes (252): the product of two scalars in place; a scalar factor, or a
 // single, integer, character, logical or N-dimensional operand, through
 // element-wise times (two typed non-scalar operands give 21); the matrix
 // product of two plain matrices (20 when the inner sizes differ; [] when x
 // has no rows or y no columns).
-int MtimesBuiltin(InterpContext* ctx);
+int MtimesBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // (a + bi)^(c + di) in double: 1 for a zero exponent (also for a zero base),
 // 0 for a zero base, otherwise exp(exponent * log(base)) with the principal

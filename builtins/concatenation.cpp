@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "base/convert.h"
@@ -716,9 +717,12 @@ int ConcatenateTop(InterpContext* ctx, int n, int dimension) {
   return ConcatenateArrays(ctx, count, extra, dim);
 }
 
-int HorzcatBuiltin(InterpContext* ctx, int n, int dimension) { return ConcatenateTop(ctx, n, dimension); }
+int HorzcatBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
+  int dimension = call.selector; return ConcatenateTop(ctx, n, dimension); }
 
-int MakeListLiteral(InterpContext* ctx, int n) {
+int MakeListLiteral(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   bool named = false;
   for (int depth = 0; depth < n && !named; ++depth) named = IsNamedArgMarker(ctx, depth);
   if (!named) return MakeList(ctx, n, false, nullptr, 0);
@@ -740,7 +744,7 @@ int MakeListLiteral(InterpContext* ctx, int n) {
   return kOk;
 }
 
-int StructmergeBuiltin(InterpContext* ctx) {
+int StructmergeBuiltin(InterpContext* ctx, BuiltinCall) {
   if (const int status = CheckArgSignature(ctx, 2, "TT")) return status;
   ListShape a, b;
   GetListShapeArg(ctx, 1, 's', &a);

@@ -16,6 +16,7 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
 // Joins the top n values along the 1-based dimension `dimension` (1 rows,
@@ -24,14 +25,14 @@ struct InterpContext;
 // 16, 20 sizes that disagree, 46 values that cannot be joined, 1 and 3.
 int ConcatenateTop(InterpContext* ctx, int n, int dimension);
 // The builtin family: horzcat (67, 2), vertcat (68, 1), cat (69, -1).
-int HorzcatBuiltin(InterpContext* ctx, int n, int dimension);
+int HorzcatBuiltin(InterpContext* ctx, BuiltinCall call);
 // The list literal (71) of n items; named items (a marker, then the value)
 // make a structure with the fields in source order. 193 when named and plain
 // items mix.
-int MakeListLiteral(InterpContext* ctx, int n);
+int MakeListLiteral(InterpContext* ctx, BuiltinCall call);
 // structmerge(s1, s2) (70): s1's fields with s2's values where s2 has them,
 // then s2's other fields; an operand of one element applies to every element
 // of the other. 20 when both have several elements in different shapes.
-int StructmergeBuiltin(InterpContext* ctx);
+int StructmergeBuiltin(InterpContext* ctx, BuiltinCall call);
 
 }  // namespace oxe

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/lists.h"
@@ -279,7 +280,9 @@ float RealMaxSingle() {
 
 // --- zeros, ones, eye, cell -------------------------------------------------------------
 
-int ZerosBuiltin(InterpContext* ctx, char selector, int n) {
+int ZerosBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
+  int n = call.nargin;
   if (selector != 'z' && selector != 'o' && selector != 'e' && selector != 'c') return kNotSupported;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
   ResultClass cls;
@@ -321,7 +324,9 @@ int ZerosBuiltin(InterpContext* ctx, char selector, int n) {
 
 // --- true, false and the constants over sizes ---------------------------------------------
 
-int TrueBuiltin(InterpContext* ctx, char selector, int n) {
+int TrueBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
+  int n = call.nargin;
   for (int depth = 0; depth < n; ++depth)
     if (!IsPlainNumeric(ctx, depth)) return kWrongTypeBuiltin;
   Sizes s;
@@ -330,7 +335,9 @@ int TrueBuiltin(InterpContext* ctx, char selector, int n) {
   return PushFilled(ctx, n, cls, s, selector == 't' ? 1 : 0, false);
 }
 
-int ConstantBuiltin(InterpContext* ctx, char selector, int n) {
+int ConstantBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
+  int n = call.nargin;
   bool single = false;
   if (selector == 'f') {
     // flintmax takes no size, only the class.
@@ -392,7 +399,8 @@ float SingleSpacing(float x) {
 
 }  // namespace
 
-int EpsBuiltin(InterpContext* ctx, int n) {
+int EpsBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   const double epsDouble = std::ldexp(1.0, -52);
   if (n > 1) return kTooManyArgin;
   if (n == 0) return PushRealScalar(ctx, epsDouble);
@@ -428,7 +436,7 @@ int EpsBuiltin(InterpContext* ctx, int n) {
 
 // --- complex and imag -------------------------------------------------------------------------
 
-int ComplexBuiltin(InterpContext* ctx) {
+int ComplexBuiltin(InterpContext* ctx, BuiltinCall) {
   int ndims = 0, numel = 0;
   int32_t dims[kMaxDims];
   double* re[2] = {};
@@ -451,7 +459,7 @@ int ComplexBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int ImagBuiltin(InterpContext* ctx) {
+int ImagBuiltin(InterpContext* ctx, BuiltinCall) {
   ValueEntry* entry = EntryAtDepth(ctx, 0);
   int numel = 0;
   double *re = nullptr, *im = nullptr;
@@ -473,7 +481,7 @@ int ImagBuiltin(InterpContext* ctx) {
 
 // --- magic --------------------------------------------------------------------------------------
 
-int MagicBuiltin(InterpContext* ctx) {
+int MagicBuiltin(InterpContext* ctx, BuiltinCall) {
   int rows = 0, columns = 0;
   double* re = nullptr;
   if (GetRealMatrixArg(ctx, 0, &rows, &columns, &re, nullptr) != kOk || rows * columns != 1)

@@ -26,6 +26,7 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
 // The dimensions that size arguments ask for.
@@ -47,21 +48,21 @@ int ReadSizeArguments(InterpContext* ctx, int offset, int count, Sizes* s);
 // zeros 'z' (84), ones 'o' (85), eye 'e' (86), cell 'c' (75), with n size
 // arguments, the last of which may be a class name ("int8" ... "uint64",
 // "double", "single") for zeros, ones and eye. rand and randn answer 1000.
-int ZerosBuiltin(InterpContext* ctx, char selector, int n);
+int ZerosBuiltin(InterpContext* ctx, BuiltinCall call);
 // true 't' (13), false 'f' (14), Inf 'i' (6), NaN 'n' (7), realmin 'm' (8),
 // realmax 'M' (9) over sizes, the constants with an optional last "single" or
 // "double"; flintmax 'f' (10) with at most that class name.
-int TrueBuiltin(InterpContext* ctx, char selector, int n);
-int ConstantBuiltin(InterpContext* ctx, char selector, int n);
+int TrueBuiltin(InterpContext* ctx, BuiltinCall call);
+int ConstantBuiltin(InterpContext* ctx, BuiltinCall call);
 // eps (11): the spacing of doubles (or singles) at each element, or of 1.
-int EpsBuiltin(InterpContext* ctx, int n);
+int EpsBuiltin(InterpContext* ctx, BuiltinCall call);
 // complex(re, im) (129) and imag(x) (131).
-int ComplexBuiltin(InterpContext* ctx);
-int ImagBuiltin(InterpContext* ctx);
+int ComplexBuiltin(InterpContext* ctx, BuiltinCall call);
+int ImagBuiltin(InterpContext* ctx, BuiltinCall call);
 // magic(n) (90).
-int MagicBuiltin(InterpContext* ctx);
+int MagicBuiltin(InterpContext* ctx, BuiltinCall call);
 // colon(start, end) and colon(start, step, end) (91).
-int ColonBuiltin(InterpContext* ctx, int n);
+int ColonBuiltin(InterpContext* ctx, BuiltinCall call);
 // The range literal (33): a real row of doubles, or of singles.
 int PushRangeLiteral(InterpContext* ctx, double start, double end, double step, int single);
 // Integer literals (21-26, 29, 30): a 1-by-1 integer of `size` bytes holding

@@ -12,6 +12,7 @@
 #include "builtins/rearrange.h"
 #include "base/sorts.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/conversions.h"
 #include "engine/identifiers.h"
 #include "engine/index_arith.h"
@@ -277,7 +278,8 @@ int ReplaceArgsByEmptyList(InterpContext* ctx, int n) {
 
 // --- Lists and cells -------------------------------------------------------------------
 
-int Num2listBuiltin(InterpContext* ctx, int n) {
+int Num2listBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   const int a = n - 1;  // depth of the array
   ArrayView view;
   if (ReadArrayArg(ctx, a, &view) != kOk) return kWrongTypeBuiltin;
@@ -308,7 +310,8 @@ int Num2listBuiltin(InterpContext* ctx, int n) {
   return kOk;
 }
 
-int Num2cellBuiltin(InterpContext* ctx, int n) {
+int Num2cellBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   const int a = n - 1;
   ArrayView view;
   if (ReadArrayArg(ctx, a, &view) != kOk) return kWrongTypeBuiltin;
@@ -330,7 +333,7 @@ int Num2cellBuiltin(InterpContext* ctx, int n) {
   return kOk;
 }
 
-int List2numBuiltin(InterpContext* ctx) {
+int List2numBuiltin(InterpContext* ctx, BuiltinCall) {
   if (KindOfList(ctx, 0) != LIST_PLAIN && KindOfList(ctx, 0) != LIST_CELL) return kWrongType;
   if (const int status = DuplicateValues(ctx, 0, 1)) return status;
   int count = 0;
@@ -347,7 +350,8 @@ int List2numBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int IslistBuiltin(InterpContext* ctx, int cell) {
+int IslistBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int cell = call.selector;
   const int32_t kind = KindOfList(ctx, 0);
   const bool truth = kind == LIST_PLAIN || (cell != 0 && kind == LIST_CELL);
   if (const int status = PushLogicalScalar(ctx, truth)) return status;
@@ -355,7 +359,7 @@ int IslistBuiltin(InterpContext* ctx, int cell) {
   return kOk;
 }
 
-int ReplistBuiltin(InterpContext* ctx) {
+int ReplistBuiltin(InterpContext* ctx, BuiltinCall) {
   if (CheckArgSignature(ctx, 2, "li") != kOk) return kWrongTypeBuiltin;
   int32_t times = 0;
   if (const int status = GetIntScalarArg(ctx, 0, false, &times)) return status;
@@ -379,7 +383,8 @@ int ReplistBuiltin(InterpContext* ctx) {
 
 // --- Structures --------------------------------------------------------------------------
 
-int StructBuiltin(InterpContext* ctx, int n) {
+int StructBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   if (n == 0) return PushEmptyStruct(ctx);
   if (n == 1) {
     // An object of a user class becomes a plain structure of its content.
@@ -412,7 +417,8 @@ int StructBuiltin(InterpContext* ctx, int n) {
   return kOk;
 }
 
-int StructarrayBuiltin(InterpContext* ctx, int n) {
+int StructarrayBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   if (n % 2 != 0) return kTooFewArgin;
   const int pairs = n / 2;
   std::vector<int32_t> names;
@@ -456,7 +462,7 @@ int StructarrayBuiltin(InterpContext* ctx, int n) {
   return kOk;
 }
 
-int Struct2cellBuiltin(InterpContext* ctx) {
+int Struct2cellBuiltin(InterpContext* ctx, BuiltinCall) {
   const int32_t kind = KindOfList(ctx, 0);
   if (!IsStructKind(kind)) return kWrongTypeBuiltin;
   ListShape shape;
@@ -503,7 +509,8 @@ int Struct2cellBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int Cell2structBuiltin(InterpContext* ctx, int n) {
+int Cell2structBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   if (CheckArgSignature(ctx, n, "EE[i") != kOk) return kWrongTypeBuiltin;
   const int c = n - 1, f = n - 2;
   int32_t dim = 1;
@@ -565,14 +572,14 @@ int Cell2structBuiltin(InterpContext* ctx, int n) {
   return kOk;
 }
 
-int IsstructBuiltin(InterpContext* ctx) {
+int IsstructBuiltin(InterpContext* ctx, BuiltinCall) {
   const bool truth = IsStructKind(KindOfList(ctx, 0));
   if (const int status = PushLogicalScalar(ctx, truth)) return status;
   DeleteValues(ctx, 1, 1);
   return kOk;
 }
 
-int IsfieldBuiltin(InterpContext* ctx) {
+int IsfieldBuiltin(InterpContext* ctx, BuiltinCall) {
   if (CheckArgSignature(ctx, 2, "tS") != kOk) return kWrongTypeBuiltin;
   int id = 0;
   const bool named = NameArg(ctx, 0, false, &id) == kOk && id != 0;
@@ -585,7 +592,7 @@ int IsfieldBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int GetfieldBuiltin(InterpContext* ctx) {
+int GetfieldBuiltin(InterpContext* ctx, BuiltinCall) {
   if (CheckArgSignature(ctx, 2, "tS") != kOk) return kWrongTypeBuiltin;
   int id = 0;
   const int named = NameArg(ctx, 0, false, &id);
@@ -601,7 +608,7 @@ int GetfieldBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int SetfieldBuiltin(InterpContext* ctx) {
+int SetfieldBuiltin(InterpContext* ctx, BuiltinCall) {
   if (CheckArgSignature(ctx, 3, "tS?") != kOk) return kWrongTypeBuiltin;
   int id = 0;
   if (const int status = NameArg(ctx, 1, true, &id)) return status;
@@ -633,7 +640,7 @@ int SetfieldBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int RmfieldBuiltin(InterpContext* ctx) {
+int RmfieldBuiltin(InterpContext* ctx, BuiltinCall) {
   const int32_t kind = KindOfList(ctx, 1);
   if (!IsStructKind(kind)) return kWrongTypeBuiltin;
   std::vector<int32_t> gone;
@@ -684,7 +691,7 @@ int RmfieldBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int FieldnamesBuiltin(InterpContext* ctx) {
+int FieldnamesBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!IsStructKind(KindOfList(ctx, 0))) return kWrongTypeBuiltin;
   ListShape shape;
   GetListShapeArg(ctx, 0, 's', &shape);
@@ -795,7 +802,9 @@ int FieldOrder(InterpContext* ctx, int n, const std::vector<int32_t>& names,
 
 }  // namespace
 
-int OrderfieldsBuiltin(InterpContext* ctx, int n, int m) {
+int OrderfieldsBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
+  int m = call.nargout;
   if (n < 1 || CheckArgSignature(ctx, n, "t*") != kOk) return kWrongTypeBuiltin;
   const int s = n - 1;
   ListShape shape;

@@ -6,6 +6,7 @@
 #include "builtins/complex_math.h"
 #include "builtins/elementary.h"
 #include "builtins/elementary_internal.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
@@ -172,7 +173,7 @@ void RoundPlane(char sel, double* p, int n) {
 
 }  // namespace
 
-int AbsBuiltin(InterpContext* ctx) {
+int AbsBuiltin(InterpContext* ctx, BuiltinCall) {
   TopArray a;
   if (const int status = FetchTop(ctx, &a)) return status;
   if (a.im) {
@@ -183,7 +184,7 @@ int AbsBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int AngleBuiltin(InterpContext* ctx) {
+int AngleBuiltin(InterpContext* ctx, BuiltinCall) {
   TopArray a;
   if (const int status = FetchTop(ctx, &a)) return status;
   if (a.im) {
@@ -198,7 +199,7 @@ int AngleBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int SignBuiltin(InterpContext* ctx) {
+int SignBuiltin(InterpContext* ctx, BuiltinCall) {
   TopArray a;
   if (const int status = FetchTop(ctx, &a)) return status;
   if (!a.im) {
@@ -223,7 +224,8 @@ int SignBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int FixBuiltin(InterpContext* ctx, char selector) {
+int FixBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
   if (selector != 't' && selector != 'f' && selector != 'c' && selector != 'r') return kIllegal;
   TopArray a;
   if (const int status = FetchTop(ctx, &a)) return status;
@@ -232,7 +234,7 @@ int FixBuiltin(InterpContext* ctx, char selector) {
   return kOk;
 }
 
-int RoundnBuiltin(InterpContext* ctx) {
+int RoundnBuiltin(InterpContext* ctx, BuiltinCall) {
   int ndims = 0, numel = 0, nonScalar[2];
   int32_t dims[kMaxDims];
   double* re[2];
@@ -292,7 +294,8 @@ int RoundnBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int ExpBuiltin(InterpContext* ctx, char selector) {
+int ExpBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
   if (!IsExpSelector(selector)) return kIllegal;
   TopArray a;
   if (const int status = FetchTop(ctx, &a)) return status;
@@ -318,7 +321,8 @@ int ExpBuiltin(InterpContext* ctx, char selector) {
   return kOk;
 }
 
-int ReallogBuiltin(InterpContext* ctx, char selector) {
+int ReallogBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
   if (selector != 'l' && selector != 's') return kIllegal;
   TopArray a;
   if (const int status = FetchTop(ctx, &a)) return status;

@@ -9,33 +9,34 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
-int AbsBuiltin(InterpContext* ctx);    // 132: real result
-int AngleBuiltin(InterpContext* ctx);  // 133: real result
-int SignBuiltin(InterpContext* ctx);   // 134
+int AbsBuiltin(InterpContext* ctx, BuiltinCall call);    // 132: real result
+int AngleBuiltin(InterpContext* ctx, BuiltinCall call);  // 133: real result
+int SignBuiltin(InterpContext* ctx, BuiltinCall call);   // 134
 // fix 't' (148), floor 'f' (149), ceil 'c' (150), round 'r' (151): on each
 // plane separately.
-int FixBuiltin(InterpContext* ctx, char selector);
+int FixBuiltin(InterpContext* ctx, BuiltinCall call);
 // roundn(x, n) (152): x rounded to a multiple of 10^n; 102 for an n that is
 // not a real integer.
-int RoundnBuiltin(InterpContext* ctx);
+int RoundnBuiltin(InterpContext* ctx, BuiltinCall call);
 // exp 'e', expm1 'E', log 'l', log10 '1', log1p 'L', log2 '2', sqrt 's'
 // (153-158, 186); 12 for another selector.
-int ExpBuiltin(InterpContext* ctx, char selector);
+int ExpBuiltin(InterpContext* ctx, BuiltinCall call);
 // reallog 'l' (159) and realsqrt 's' (187): the real part only, NaN outside
 // the domain.
-int ReallogBuiltin(InterpContext* ctx, char selector);
+int ReallogBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // The circular family: base 's' sin, 'c' cos, 't' tan, 'S' asin, 'C' acos,
 // 'T' atan, 'n' sinc. With `reciprocal`, a lower-case base is inverted after
 // (csc, sec, cot) and an upper-case one applied to the inverted argument
 // (acsc, asec, acot). 12 for another letter.
-int SinBuiltin(InterpContext* ctx, char selector, int reciprocal);
+int SinBuiltin(InterpContext* ctx, BuiltinCall call);
 // The hyperbolic family with the same letters (no sinc).
-int SinhBuiltin(InterpContext* ctx, char selector, int reciprocal);
+int SinhBuiltin(InterpContext* ctx, BuiltinCall call);
 // atan2(y, x) (178) of the real parts, with scalar expansion; 20 for shapes
 // that differ.
-int Atan2Builtin(InterpContext* ctx);
+int Atan2Builtin(InterpContext* ctx, BuiltinCall call);
 
 }  // namespace oxe

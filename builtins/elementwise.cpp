@@ -9,6 +9,7 @@
 
 #include "builtins/arithmetic.h"
 #include "builtins/elementwise_internal.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
@@ -113,7 +114,8 @@ int ComputeGeneral(InterpContext* ctx, char selector) {
 
 }  // namespace
 
-int PlusBuiltin(InterpContext* ctx, char selector) {
+int PlusBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
   if (IsRealDoubleScalar(EntryAtDepth(ctx, 0)) && IsRealDoubleScalar(EntryAtDepth(ctx, 1)) &&
       CombineRealScalars(ctx, selector))
     return kOk;

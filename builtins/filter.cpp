@@ -10,6 +10,7 @@
 #include "builtins/reduction_walk.h"
 #include "builtins/signal.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
@@ -154,7 +155,9 @@ void Normalise(const ArrayView& b, const ArrayView& a, bool complex, double* wor
 
 }  // namespace
 
-int FilterBuiltin(InterpContext* ctx, int nargin, int nargout) {
+int FilterBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int nargin = call.nargin;
+  int nargout = call.nargout;
   if (nargin < 3) return kTooFewArgin;
   if (nargin > 5) return kTooManyArgin;
   if (nargout > 2) return kTooManyArgout;

@@ -7,6 +7,7 @@
 
 #include "builtins/rearrange.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/lists.h"
@@ -80,7 +81,7 @@ int RotateTop(InterpContext* ctx, int k) {
 
 }  // namespace
 
-int FliplrBuiltin(InterpContext* ctx) {
+int FliplrBuiltin(InterpContext* ctx, BuiltinCall) {
   if (const int status = CheckArgSignature(ctx, 1, nullptr)) return status;
   const ValueEntry* e = EntryAtDepth(ctx, 0);
   const bool plainList = IsListFamily(e->flags) && e->aux == LIST_PLAIN;
@@ -90,7 +91,8 @@ int FliplrBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int FlipudBuiltin(InterpContext* ctx, int dim) {
+int FlipudBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int dim = call.selector;
   const int n = dim == 0 ? 2 : 1;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
   if (dim != 0) return FlipTop(ctx, dim - 1);
@@ -100,7 +102,8 @@ int FlipudBuiltin(InterpContext* ctx, int dim) {
   return OnFirstArgument(ctx, 2, [&] { return FlipTop(ctx, given - 1); });
 }
 
-int Rot90Builtin(InterpContext* ctx, int n) {
+int Rot90Builtin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   if (n < 1) return kTooFewArgin;
   if (n > 2) return kTooManyArgin;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
@@ -111,7 +114,9 @@ int Rot90Builtin(InterpContext* ctx, int n) {
   return OnFirstArgument(ctx, n, [&] { return RotateTop(ctx, k); });
 }
 
-int TrilBuiltin(InterpContext* ctx, char which, int n) {
+int TrilBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char which = static_cast<char>(call.selector);
+  int n = call.nargin;
   if (n < 1) return kTooFewArgin;
   if (n > 2) return kTooManyArgin;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
@@ -132,7 +137,8 @@ int TrilBuiltin(InterpContext* ctx, char which, int n) {
   return kOk;
 }
 
-int DiagBuiltin(InterpContext* ctx, int n) {
+int DiagBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   if (n < 1) return kTooFewArgin;
   if (n > 2) return kTooManyArgin;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
@@ -176,7 +182,8 @@ int DiagBuiltin(InterpContext* ctx, int n) {
   return kOk;
 }
 
-int DiffBuiltin(InterpContext* ctx, int n) {
+int DiffBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   if (n < 1) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
@@ -246,7 +253,7 @@ int DiffBuiltin(InterpContext* ctx, int n) {
   return kOk;
 }
 
-int KronBuiltin(InterpContext* ctx) {
+int KronBuiltin(InterpContext* ctx, BuiltinCall) {
   if (const int status = CheckArgSignature(ctx, 2, nullptr)) return status;
   int ma = 0, na = 0, mb = 0, nb = 0;
   double *ar = nullptr, *ai = nullptr, *br = nullptr, *bi = nullptr;

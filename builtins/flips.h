@@ -7,14 +7,15 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
-int FliplrBuiltin(InterpContext* ctx);               // 137
-int FlipudBuiltin(InterpContext* ctx, int dim);      // 138 flipud (1), 139 flipdim (0: read)
-int Rot90Builtin(InterpContext* ctx, int n);         // 140
-int DiagBuiltin(InterpContext* ctx, int n);          // 201
-int TrilBuiltin(InterpContext* ctx, char which, int n);  // 202 'l', 203 'u'
-int DiffBuiltin(InterpContext* ctx, int n);          // 210
-int KronBuiltin(InterpContext* ctx);                 // 211
+int FliplrBuiltin(InterpContext* ctx, BuiltinCall call);               // 137
+int FlipudBuiltin(InterpContext* ctx, BuiltinCall call);      // 138 flipud (1), 139 flipdim (0: read)
+int Rot90Builtin(InterpContext* ctx, BuiltinCall call);         // 140
+int DiagBuiltin(InterpContext* ctx, BuiltinCall call);          // 201
+int TrilBuiltin(InterpContext* ctx, BuiltinCall call);  // 202 'l', 203 'u'
+int DiffBuiltin(InterpContext* ctx, BuiltinCall call);          // 210
+int KronBuiltin(InterpContext* ctx, BuiltinCall call);                 // 211
 
 }  // namespace oxe

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "builtins/relational.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/lists.h"
@@ -252,7 +253,8 @@ int Compare(const View& a, const View& b, int nesting, bool* equal) {
 
 }  // namespace
 
-int SameBuiltin(InterpContext* ctx, int negate) {
+int SameBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int negate = call.selector;
   const ValueEntry a = *EntryAtDepth(ctx, 0), b = *EntryAtDepth(ctx, 1);
   bool same = a.flags == b.flags && a.size == b.size && a.aux == b.aux;
   if (same)
@@ -262,7 +264,8 @@ int SameBuiltin(InterpContext* ctx, int negate) {
   return kOk;
 }
 
-int IsequalBuiltin(InterpContext* ctx, int nargin) {
+int IsequalBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int nargin = call.nargin;
   if (nargin < 1) return kIllegal;
   if (const int status = CheckArgSignature(ctx, nargin, nullptr)) return status;
   bool equal = true;

@@ -9,6 +9,7 @@
 #include "builtins/arithmetic.h"
 #include "builtins/matrix_ops.h"
 #include "builtins/matrix_ops_internal.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
@@ -56,7 +57,7 @@ void SetIdentity(double* re, int n) {
 
 }  // namespace
 
-int MrdivideBuiltin(InterpContext* ctx) {
+int MrdivideBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!IsPlain(ctx, 1) || !IsPlain(ctx, 0))
     return matrix_ops::TypedOperands(ctx, '/', [](bool, bool yNonScalar) { return yNonScalar; });
   const Plain x = ReadPlain(ctx, 1), y = ReadPlain(ctx, 0);
@@ -64,7 +65,7 @@ int MrdivideBuiltin(InterpContext* ctx) {
     DivideScalarsInPlace(ctx, false);
     return kOk;
   }
-  if (y.scalar()) return PlusBuiltin(ctx, '/');
+  if (y.scalar()) return PlusBuiltin(ctx, {.nargin = 2, .selector = '/'});
   if (!y.square()) return matrix_ops::DivideThroughPinv(ctx, false);
   const int f = y.rows;
   if (x.rows > 0 && x.columns != f) return kIncompatibleSize;
@@ -96,7 +97,7 @@ int MrdivideBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int MldivideBuiltin(InterpContext* ctx) {
+int MldivideBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!IsPlain(ctx, 1) || !IsPlain(ctx, 0))
     return matrix_ops::TypedOperands(ctx, '\\', [](bool xNonScalar, bool) { return xNonScalar; });
   const Plain x = ReadPlain(ctx, 1), y = ReadPlain(ctx, 0);
@@ -104,7 +105,7 @@ int MldivideBuiltin(InterpContext* ctx) {
     DivideScalarsInPlace(ctx, true);
     return kOk;
   }
-  if (x.scalar()) return PlusBuiltin(ctx, '\\');
+  if (x.scalar()) return PlusBuiltin(ctx, {.nargin = 2, .selector = '\\'});
   if (!x.square()) return matrix_ops::DivideThroughPinv(ctx, true);
   const int d = x.rows;
   if (y.columns > 0 && y.rows != d) return kIncompatibleSize;
@@ -125,7 +126,7 @@ int MldivideBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int InvBuiltin(InterpContext* ctx) {
+int InvBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!IsPlain(ctx, 0)) return kWrongTypeBuiltin;
   const Plain x = ReadPlain(ctx, 0);
   if (!x.square()) return kNonSquare;
@@ -155,7 +156,7 @@ int InvBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int DetBuiltin(InterpContext* ctx) {
+int DetBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!IsPlain(ctx, 0)) return kWrongTypeBuiltin;
   const Plain x = ReadPlain(ctx, 0);
   if (!x.square()) return kIncompatibleSize;

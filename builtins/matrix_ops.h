@@ -14,15 +14,16 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
-int MrdivideBuiltin(InterpContext* ctx);
-int MldivideBuiltin(InterpContext* ctx);
+int MrdivideBuiltin(InterpContext* ctx, BuiltinCall call);
+int MldivideBuiltin(InterpContext* ctx, BuiltinCall call);
 // Integer powers of square matrices (-1023 .. 1023) by repeated squaring;
 // powers that need the Schur form, and scalars raised to matrices, answer
 // 1000 in this build.
-int MpowerBuiltin(InterpContext* ctx);
-int InvBuiltin(InterpContext* ctx);  // 26 for a non-square matrix
-int DetBuiltin(InterpContext* ctx);  // 20 for a non-square matrix
+int MpowerBuiltin(InterpContext* ctx, BuiltinCall call);
+int InvBuiltin(InterpContext* ctx, BuiltinCall call);  // 26 for a non-square matrix
+int DetBuiltin(InterpContext* ctx, BuiltinCall call);  // 20 for a non-square matrix
 
 }  // namespace oxe

@@ -4,6 +4,7 @@
 
 #include "builtins/arithmetic.h"
 #include "builtins/matrix_ops_internal.h"
+#include "engine/builtin_table.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -40,7 +41,7 @@ int TypedOperands(InterpContext* ctx, char selector, bool (*refuse)(bool x, bool
                          sizes, isUnsigned, nonScalar) != kOk)
     return kWrongTypeBuiltin;
   if (refuse(nonScalar[1] != 0, nonScalar[0] != 0)) return kBadSize;
-  return PlusBuiltin(ctx, selector);
+  return PlusBuiltin(ctx, {.nargin = 2, .selector = selector});
 }
 
 int32_t* PivotRoom(InterpContext* ctx, int n, int extraWords) {
@@ -60,7 +61,7 @@ int DivideThroughPinv(InterpContext* ctx, bool pinvOfX) {
   int status = record->function(ctx, 1, 1, RecordCookie(ctx, record));
   if (status == kOk) {
     if (pinvOfX) RollValues(ctx, 2, 1);  // pinv(x) below the copy of y again
-    status = MtimesBuiltin(ctx);
+    status = MtimesBuiltin(ctx, {.nargin = 2});
     if (status == kOk) {
       DeleteValues(ctx, 1, 2);
       return kOk;

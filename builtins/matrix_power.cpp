@@ -16,6 +16,7 @@
 #include "builtins/matrix_ops.h"
 #include "builtins/matrix_ops_internal.h"
 #include "builtins/matrix_product.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
@@ -260,7 +261,7 @@ int SchurPower(InterpContext* ctx, const Plain& x0, const Plain& y0) {
 
 }  // namespace
 
-int MpowerBuiltin(InterpContext* ctx) {
+int MpowerBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!IsPlain(ctx, 1) || !IsPlain(ctx, 0))
     return matrix_ops::TypedOperands(ctx, '^', [](bool xNonScalar, bool yNonScalar) {
       return xNonScalar || yNonScalar;

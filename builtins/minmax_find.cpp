@@ -8,6 +8,7 @@
 #include "builtins/reduction_walk.h"
 #include "builtins/reductions.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
@@ -322,7 +323,10 @@ int ReadDirection(InterpContext* ctx, bool* last) {
 
 }  // namespace
 
-int MinBuiltin(InterpContext* ctx, int max, int nargin, int nargout) {
+int MinBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int max = call.selector;
+  int nargin = call.nargin;
+  int nargout = call.nargout;
   if (nargin < 1) return kTooFewArgin;
   if (nargin > 3) return kTooManyArgin;
   if (nargout > 2) return kTooManyArgout;
@@ -333,7 +337,9 @@ int MinBuiltin(InterpContext* ctx, int max, int nargin, int nargout) {
   return ReduceMinMax(ctx, max != 0, nargin, nargout);
 }
 
-int FindBuiltin(InterpContext* ctx, int nargin, int nargout) {
+int FindBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int nargin = call.nargin;
+  int nargout = call.nargout;
   if (nargin < 1) return kTooFewArgin;
   if (nargin > 3) return kTooManyArgin;
   if (nargout > 3) return kTooManyArgout;

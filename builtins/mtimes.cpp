@@ -7,6 +7,7 @@
 #include "builtins/arithmetic.h"
 #include "builtins/matrix_ops_internal.h"
 #include "builtins/matrix_product.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
@@ -98,7 +99,7 @@ int MultiplyTop(InterpContext* ctx) {
 
 }  // namespace matrix_ops
 
-int MtimesBuiltin(InterpContext* ctx) {
+int MtimesBuiltin(InterpContext* ctx, BuiltinCall) {
   const ValueEntry* x = EntryAtDepth(ctx, 1);
   const ValueEntry* y = EntryAtDepth(ctx, 0);
   if (IsPlainNumeric(x->flags) && IsPlainNumeric(y->flags)) {
@@ -107,7 +108,7 @@ int MtimesBuiltin(InterpContext* ctx) {
       MultiplyScalarsInPlace(ctx);
       return kOk;
     }
-    if (xScalar || yScalar) return PlusBuiltin(ctx, '*');
+    if (xScalar || yScalar) return PlusBuiltin(ctx, {.nargin = 2, .selector = '*'});
     return matrix_ops::MultiplyTop(ctx);
   }
   // Typed operands: only the steps matter; any numeric class is taken.

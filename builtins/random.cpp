@@ -7,6 +7,7 @@
 #include "builtins/constructors.h"
 #include "base/strings.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "base/convert.h"
 #include "engine/conversions.h"
@@ -120,7 +121,9 @@ void SetRandomSeeds(InterpContext* ctx, char selector, uint32_t value) {
   generator[1] = selector == 'r' ? 1u : 2u;
 }
 
-int RandBuiltin(InterpContext* ctx, char selector, int n) {
+int RandBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
+  int n = call.nargin;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
   if (n >= 1 && IsString(ctx, n - 1)) return GeneratorState(ctx, selector, n);
   Sizes s;
@@ -143,7 +146,8 @@ int RandBuiltin(InterpContext* ctx, char selector, int n) {
   return kOk;
 }
 
-int RandiBuiltin(InterpContext* ctx, int n) {
+int RandiBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   if (n < 1) return kTooFewArgin;
   if (CheckArgSignature(ctx, n, "R*") != kOk) return kWrongTypeBuiltin;
   RandiClass cls;

@@ -17,6 +17,7 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
 // Advances the generator {c, x} one step; a multiple of 2^-32 in [0, 1).
@@ -30,9 +31,9 @@ void SetRandomSeeds(InterpContext* ctx, char selector, uint32_t value);
 
 // rand 'r' (87) and randn 'n' (88) over n size arguments, or a string and
 // an optional state.
-int RandBuiltin(InterpContext* ctx, char selector, int n);
+int RandBuiltin(InterpContext* ctx, BuiltinCall call);
 // randi(imax, sizes... [, class]) and randi([imin imax], sizes... [, class])
 // (89).
-int RandiBuiltin(InterpContext* ctx, int n);
+int RandiBuiltin(InterpContext* ctx, BuiltinCall call);
 
 }  // namespace oxe

@@ -6,6 +6,7 @@
 
 #include "builtins/constructors.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
@@ -75,7 +76,8 @@ int PushRangeLiteral(InterpContext* ctx, double start, double end, double step, 
   return PushRow(ctx, count, first, by, false, single != 0);
 }
 
-int ColonBuiltin(InterpContext* ctx, int n) {
+int ColonBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   if (n < 2) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;
   RangeBounds r;

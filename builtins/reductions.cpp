@@ -11,6 +11,7 @@
 #include "builtins/reduction_walk.h"
 #include "builtins/statistics.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
@@ -79,7 +80,9 @@ int ReadDoubleArray(InterpContext* ctx, int depth, DoubleArray* x) {
 
 // --- any and all -----------------------------------------------------------------------
 
-int AnyBuiltin(InterpContext* ctx, int all, int nargin) {
+int AnyBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int all = call.selector;
+  int nargin = call.nargin;
   if (nargin < 1) return kTooFewArgin;
   if (nargin > 2) return kTooManyArgin;
   ArrayView x;
@@ -115,7 +118,9 @@ int AnyBuiltin(InterpContext* ctx, int all, int nargin) {
 
 // --- The statistics ----------------------------------------------------------------------
 
-int SumBuiltin(InterpContext* ctx, char selector, int nargin) {
+int SumBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
+  int nargin = call.nargin;
   if (!IsStatisticSelector(selector)) return kIllegal;
   const bool takesFlag = selector == 'v' || selector == 't';
   const bool isMoment = selector == 'M';
@@ -177,7 +182,9 @@ int SumBuiltin(InterpContext* ctx, char selector, int nargin) {
 
 // --- Running sums and products --------------------------------------------------------------
 
-int CumsumBuiltin(InterpContext* ctx, int product, int nargin) {
+int CumsumBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int product = call.selector;
+  int nargin = call.nargin;
   if (nargin < 1) return kTooFewArgin;
   if (nargin > 2) return kTooManyArgin;
   DoubleArray x;
@@ -224,7 +231,7 @@ int CumsumBuiltin(InterpContext* ctx, int product, int nargin) {
 
 // --- nnz ---------------------------------------------------------------------------------
 
-int NnzBuiltin(InterpContext* ctx) {
+int NnzBuiltin(InterpContext* ctx, BuiltinCall) {
   if (const int status = CheckArgSignature(ctx, 1, nullptr)) return status;
   ArrayView x;
   if (const int status = ReadArrayArg(ctx, 0, &x)) return status;
@@ -237,7 +244,8 @@ int NnzBuiltin(InterpContext* ctx) {
 
 // --- cov ---------------------------------------------------------------------------------
 
-int CovBuiltin(InterpContext* ctx, int nargin) {
+int CovBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int nargin = call.nargin;
   if (nargin < 1) return kTooFewArgin;
   if (nargin > 2) return kTooManyArgin;
   if (const int status = CheckArgSignature(ctx, nargin, "C[r")) return status;

@@ -13,6 +13,7 @@
 
 #include "builtins/elementwise_internal.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/lists.h"
@@ -221,7 +222,8 @@ void ReadTruths(const Operand& o, int start, int n, uint8_t* out) {
 
 }  // namespace
 
-int CompareBuiltin(InterpContext* ctx, char selector) {
+int CompareBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
   Relation relation;
   bool exchange = false;
   if (!ReadSelector(selector, &relation, &exchange)) return kBadArg;
@@ -245,7 +247,8 @@ int CompareBuiltin(InterpContext* ctx, char selector) {
   return CompareGeneral(ctx, relation, exchange);
 }
 
-int LogicalBuiltin(InterpContext* ctx, char selector) {
+int LogicalBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
   if (selector != '&' && selector != '|' && selector != '^') return kBadArg;
   if (const int status = CheckArgSignature(ctx, 2, nullptr)) return status;
   // Doubles and the integer-like classes only: a single operand is refused.
@@ -273,7 +276,8 @@ int LogicalBuiltin(InterpContext* ctx, char selector) {
   return kOk;
 }
 
-int ElementTestBuiltin(InterpContext* ctx, char selector) {
+int ElementTestBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
   if (selector != 'f' && selector != 'i' && selector != 'n') return kIllegal;
   int ndims = 0, numel = 0;
   int32_t dims[kMaxDims];

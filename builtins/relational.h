@@ -16,6 +16,7 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
 // eq '=' (269), ne '~' (270), lt '<' (274), gt '>' (275), le 'L' (276),
@@ -23,21 +24,21 @@ struct InterpContext;
 // is true and null == anything else false (== and ~= only). Statuses: 46 an
 // operand that is not numeric, character or logical; 20 sizes differ; 1 and 3
 // from the result's push; 107 an unknown selector.
-int CompareBuiltin(InterpContext* ctx, char selector);
+int CompareBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // and '&' (278), or '|' (279), xor '^' (280). A double element is true when
 // either part is nonzero, a NaN part counting as zero. Statuses: 46 an object
 // operand; 45 a single, list, structure, function or null operand; 20 sizes
 // differ; 107 an unknown selector.
-int LogicalBuiltin(InterpContext* ctx, char selector);
+int LogicalBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // isfinite 'f' (293), isinf 'i' (294), isnan 'n' (295) on a double array,
 // real or complex; 46 for any other class; 12 an unknown selector.
-int ElementTestBuiltin(InterpContext* ctx, char selector);
+int ElementTestBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // same (negate 0, opcode 271) and unsame (negate 1, 272): whether the two
 // top values are the same bit for bit, kind and shape included.
-int SameBuiltin(InterpContext* ctx, int negate);
+int SameBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // isequal(a1, ..., an) (273): true when each neighbouring pair is equal in
 // value, whatever their classes. Structures compare field by field, matched
@@ -45,6 +46,6 @@ int SameBuiltin(InterpContext* ctx, int negate);
 // arrays element by element with equal shapes. Statuses: 46 an object
 // argument; 45 arrays met by a value that is neither an array nor a list
 // family value (null, function values).
-int IsequalBuiltin(InterpContext* ctx, int nargin);
+int IsequalBuiltin(InterpContext* ctx, BuiltinCall call);
 
 }  // namespace oxe

@@ -7,6 +7,7 @@
 
 #include "builtins/rearrange.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/lists.h"
@@ -190,9 +191,10 @@ int ArrayElementCount(InterpContext* ctx, int depth, int64_t* count) {
 
 }  // namespace
 
-int ReshapeBuiltin(InterpContext* ctx, int n) {
-  const bool squeeze = n < 0;
-  const int inputs = squeeze ? 1 : n;
+int ReshapeBuiltin(InterpContext* ctx, BuiltinCall call) {
+  // squeeze is the member of selector -1, of one input.
+  const bool squeeze = call.selector < 0;
+  const int inputs = squeeze ? 1 : call.nargin;
   if (inputs < 1) return kTooFewArgin;
   if (inputs > 1 + kMaxDims) return kTooManyArgin;
   if (const int status = CheckArgSignature(ctx, inputs, nullptr)) return status;
@@ -219,7 +221,8 @@ int ReshapeBuiltin(InterpContext* ctx, int n) {
   return OnFirstArgument(ctx, inputs, [&] { return ReshapeTop(ctx, nd, dims); });
 }
 
-int PermuteBuiltin(InterpContext* ctx, int inverse) {
+int PermuteBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int inverse = call.selector;
   if (const int status = CheckArgSignature(ctx, 2, nullptr)) return status;
   int and_ = 0, anumel = 0;
   int32_t adims[kMaxDims];
@@ -234,7 +237,8 @@ int PermuteBuiltin(InterpContext* ctx, int inverse) {
   return OnFirstArgument(ctx, 2, [&] { return PermuteTop(ctx, k, order, inverse != 0); });
 }
 
-int RepmatBuiltin(InterpContext* ctx, int n) {
+int RepmatBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   if (n < 2) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
@@ -263,7 +267,10 @@ int RepmatBuiltin(InterpContext* ctx, int n) {
   return OnFirstArgument(ctx, n, [&] { return ReplicateTop(ctx, counts, count); });
 }
 
-int NdgridBuiltin(InterpContext* ctx, int n, int m, int mesh) {
+int NdgridBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
+  int m = call.nargout;
+  int mesh = call.selector;
   if (m < 1) m = 1;
   if (n < 1) return kTooFewArgin;
   if (n > kMaxDims || m > kMaxDims) return kOutOfRangeArg;
@@ -316,7 +323,9 @@ int NdgridBuiltin(InterpContext* ctx, int n, int m, int mesh) {
   return kOk;
 }
 
-int LinspaceBuiltin(InterpContext* ctx, int n, int logarithmic) {
+int LinspaceBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
+  int logarithmic = call.selector;
   if (n < 2) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;
   if (const int status = CheckArgSignature(ctx, n, "cc[r")) return status;
@@ -355,7 +364,8 @@ int LinspaceBuiltin(InterpContext* ctx, int n, int logarithmic) {
   return kOk;
 }
 
-int Sub2indBuiltin(InterpContext* ctx, int n) {
+int Sub2indBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
   if (n < 2) return kTooFewArgin;
   if (n > 1 + 16) return kTooManyArgin;
@@ -416,7 +426,8 @@ int Sub2indBuiltin(InterpContext* ctx, int n) {
   return kOk;
 }
 
-int Ind2subBuiltin(InterpContext* ctx, int m) {
+int Ind2subBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int m = call.nargout;
   if (const int status = CheckArgSignature(ctx, 2, nullptr)) return status;
   if (m < 1) m = 1;
   int rows = 0, columns = 0;

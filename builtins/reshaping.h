@@ -8,14 +8,15 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
-int ReshapeBuiltin(InterpContext* ctx, int n);        // 80 reshape (n inputs), 81 squeeze (-1)
-int PermuteBuiltin(InterpContext* ctx, int inverse);  // 82 permute (0), 83 ipermute (1)
-int RepmatBuiltin(InterpContext* ctx, int n);         // 204
-int NdgridBuiltin(InterpContext* ctx, int n, int m, int mesh);  // 205 ndgrid, 206 meshgrid
-int LinspaceBuiltin(InterpContext* ctx, int n, int logarithmic);  // 207, 208
-int Sub2indBuiltin(InterpContext* ctx, int n);        // 92
-int Ind2subBuiltin(InterpContext* ctx, int m);        // 93
+int ReshapeBuiltin(InterpContext* ctx, BuiltinCall call);  // 80 reshape, 81 squeeze (selector -1)
+int PermuteBuiltin(InterpContext* ctx, BuiltinCall call);  // 82 permute (0), 83 ipermute (1)
+int RepmatBuiltin(InterpContext* ctx, BuiltinCall call);         // 204
+int NdgridBuiltin(InterpContext* ctx, BuiltinCall call);  // 205 ndgrid, 206 meshgrid
+int LinspaceBuiltin(InterpContext* ctx, BuiltinCall call);  // 207, 208
+int Sub2indBuiltin(InterpContext* ctx, BuiltinCall call);        // 92
+int Ind2subBuiltin(InterpContext* ctx, BuiltinCall call);        // 93
 
 }  // namespace oxe

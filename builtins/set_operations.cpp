@@ -15,6 +15,7 @@
 #include "builtins/sorting.h"
 #include "base/sorts.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/index_arith.h"
 #include "engine/lists.h"
 #include "engine/push.h"
@@ -332,7 +333,8 @@ int JoinAsColumns(InterpContext* ctx) {
   return kOk;
 }
 
-int UniqueBuiltin(InterpContext* ctx, int m) {
+int UniqueBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int m = call.nargout;
   m = std::clamp(m, 1, 3);
   Elements e;
   if (const int status = ReadElements(ctx, 0, &e)) return status;
@@ -351,7 +353,8 @@ int UniqueBuiltin(InterpContext* ctx, int m) {
   return PlaceOutputs(ctx, e, out, m, 1);
 }
 
-int UnionBuiltin(InterpContext* ctx, int m) {
+int UnionBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int m = call.nargout;
   m = std::clamp(m, 1, 3);
   Elements e;
   int64_t na = 0;
@@ -370,7 +373,8 @@ int UnionBuiltin(InterpContext* ctx, int m) {
   return PlaceOutputs(ctx, e, out, m, 2);
 }
 
-int IntersectBuiltin(InterpContext* ctx, int m) {
+int IntersectBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int m = call.nargout;
   m = std::clamp(m, 1, 3);
   Elements e;
   int64_t na = 0;
@@ -390,7 +394,8 @@ int IntersectBuiltin(InterpContext* ctx, int m) {
   return PlaceOutputs(ctx, e, out, m, 2);
 }
 
-int SetdiffBuiltin(InterpContext* ctx, int m) {
+int SetdiffBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int m = call.nargout;
   // Only the values and their positions in a exist.
   if (m > 2) return kTooManyArgout;
   m = std::max(m, 1);
@@ -412,7 +417,8 @@ int SetdiffBuiltin(InterpContext* ctx, int m) {
   return PlaceOutputs(ctx, e, out, m, 2);
 }
 
-int SetxorBuiltin(InterpContext* ctx, int m) {
+int SetxorBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int m = call.nargout;
   m = std::clamp(m, 1, 3);
   Elements e;
   int64_t na = 0;
@@ -436,7 +442,7 @@ int SetxorBuiltin(InterpContext* ctx, int m) {
   return PlaceOutputs(ctx, e, out, m, 2);
 }
 
-int IsmemberBuiltin(InterpContext* ctx) {
+int IsmemberBuiltin(InterpContext* ctx, BuiltinCall) {
   int nd = 2;
   int32_t dims[kMaxDims] = {};
   if (IsListOrCell(ctx, 1)) {

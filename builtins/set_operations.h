@@ -14,14 +14,15 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
-int UniqueBuiltin(InterpContext* ctx, int m);     // 142
-int UnionBuiltin(InterpContext* ctx, int m);      // 143
-int IntersectBuiltin(InterpContext* ctx, int m);  // 144
-int SetdiffBuiltin(InterpContext* ctx, int m);    // 145
-int SetxorBuiltin(InterpContext* ctx, int m);     // 146
-int IsmemberBuiltin(InterpContext* ctx);          // 147
+int UniqueBuiltin(InterpContext* ctx, BuiltinCall call);     // 142
+int UnionBuiltin(InterpContext* ctx, BuiltinCall call);      // 143
+int IntersectBuiltin(InterpContext* ctx, BuiltinCall call);  // 144
+int SetdiffBuiltin(InterpContext* ctx, BuiltinCall call);    // 145
+int SetxorBuiltin(InterpContext* ctx, BuiltinCall call);     // 146
+int IsmemberBuiltin(InterpContext* ctx, BuiltinCall call);          // 147
 
 // Replaces the two top values by one: two lists or cell arrays by the list of
 // their elements, anything else by the vertical join of both as columns.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
@@ -93,7 +94,8 @@ void ConvolveVectors(const Strided& a, int64_t la, const Strided& b, int64_t lb,
 
 // --- conv ---------------------------------------------------------------------------------
 
-int ConvBuiltin(InterpContext* ctx, int nargin) {
+int ConvBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int nargin = call.nargin;
   if (nargin < 2) return kTooFewArgin;
   if (nargin > 3) return kTooManyArgin;
   if (const int status = CheckArgSignature(ctx, nargin, "CC*")) return status;
@@ -173,7 +175,8 @@ void AddShiftedComplexRow(double* rowRe, double* rowIm, int64_t width, const dou
 
 }  // namespace
 
-int Conv2Builtin(InterpContext* ctx, int nargin) {
+int Conv2Builtin(InterpContext* ctx, BuiltinCall call) {
+  int nargin = call.nargin;
   if (nargin < 2) return kTooFewArgin;
   if (nargin > 3) return kTooManyArgin;
   if (const int status = CheckArgSignature(ctx, nargin, "CC[S")) return status;
@@ -253,7 +256,8 @@ int Conv2Builtin(InterpContext* ctx, int nargin) {
 
 // --- deconv -------------------------------------------------------------------------------
 
-int DeconvBuiltin(InterpContext* ctx, int nargout) {
+int DeconvBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int nargout = call.nargout;
   if (nargout > 2) return kTooManyArgout;
   const int outputs = nargout == 2 ? 2 : 1;
   if (!IsPlainNumeric(ctx, 0) || !IsPlainNumeric(ctx, 1)) return kWrongTypeBuiltin;
@@ -334,7 +338,7 @@ int DeconvBuiltin(InterpContext* ctx, int nargout) {
 
 // --- addpol -------------------------------------------------------------------------------
 
-int AddpolBuiltin(InterpContext* ctx) {
+int AddpolBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!IsPlainNumeric(ctx, 0) || !IsPlainNumeric(ctx, 1)) return kWrongTypeBuiltin;
   Matrix p = MatrixAt(ctx, 1), q = MatrixAt(ctx, 0);
   if (q.rows == 0) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/lists.h"
 #include "engine/push.h"
@@ -40,7 +41,7 @@ void DropInputs(InterpContext* ctx, int results, int inputs) { DeleteValues(ctx,
 
 }  // namespace
 
-int NdimsBuiltin(InterpContext* ctx) {
+int NdimsBuiltin(InterpContext* ctx, BuiltinCall) {
   Shape s;
   if (const int status = ReadShape(ctx, 0, &s)) return status;
   if (const int status = PushRealScalar(ctx, s.ndims)) return status;
@@ -48,7 +49,9 @@ int NdimsBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int SizeBuiltin(InterpContext* ctx, int n, int m) {
+int SizeBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
+  int m = call.nargout;
   if (n == 2) {
     if (m > 1) return kTooManyArgout;
     Shape s;
@@ -84,7 +87,8 @@ int SizeBuiltin(InterpContext* ctx, int n, int m) {
   return kOk;
 }
 
-int LengthBuiltin(InterpContext* ctx, int numel) {
+int LengthBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int numel = call.selector;
   Shape s;
   if (const int status = ReadShape(ctx, 0, &s)) return status;
   double result = s.numel;
@@ -99,7 +103,7 @@ int LengthBuiltin(InterpContext* ctx, int numel) {
   return kOk;
 }
 
-int IsEmptyBuiltin(InterpContext* ctx) {
+int IsEmptyBuiltin(InterpContext* ctx, BuiltinCall) {
   const ValueEntry* e = EntryAtDepth(ctx, 0);
   bool empty;
   if (IsPlainNumeric(e->flags)) {
@@ -118,7 +122,8 @@ int IsEmptyBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int JoinBuiltin(InterpContext* ctx, int n) {
+int JoinBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   if (n == 0) return PushEmptyList(ctx);
   for (int depth = 0; depth < n; ++depth) {
     const ValueEntry* e = EntryAtDepth(ctx, depth);
@@ -148,12 +153,13 @@ int JoinBuiltin(InterpContext* ctx, int n) {
   return kOk;
 }
 
-int JoinListWithValues(InterpContext* ctx, int count) {
+int JoinListWithValues(InterpContext* ctx, BuiltinCall call) {
+  int count = call.nargin;
   if (count < 1) return kIllegal;
   const ValueEntry* top = EntryAtDepth(ctx, 0);
   if (!IsListFamily(top->flags) || (top->aux != LIST_PLAIN && top->aux != LIST_CELL))
     return kWrongTypeBuiltin;
-  if (count == 1) return JoinBuiltin(ctx, 1);
+  if (count == 1) return JoinBuiltin(ctx, {.nargin = 1});
   // The list goes below the values, the values become one list, which goes
   // below the list again; a refusal puts everything back.
   RollValues(ctx, count, count - 1);
@@ -162,7 +168,7 @@ int JoinListWithValues(InterpContext* ctx, int count) {
     return status;
   }
   RollValues(ctx, 2, 1);
-  return JoinBuiltin(ctx, 2);
+  return JoinBuiltin(ctx, {.nargin = 2});
 }
 
 }  // namespace oxe

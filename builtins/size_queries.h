@@ -12,16 +12,17 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
-int NdimsBuiltin(InterpContext* ctx);                     // 76
-int SizeBuiltin(InterpContext* ctx, int n, int m);        // 77: size(x) and size(x, dim)
-int LengthBuiltin(InterpContext* ctx, int numel);         // 78 length (0), 79 numel (1)
-int IsEmptyBuiltin(InterpContext* ctx);                   // 290
+int NdimsBuiltin(InterpContext* ctx, BuiltinCall call);                     // 76
+int SizeBuiltin(InterpContext* ctx, BuiltinCall call);        // 77: size(x) and size(x, dim)
+int LengthBuiltin(InterpContext* ctx, BuiltinCall call);         // 78 length (0), 79 numel (1)
+int IsEmptyBuiltin(InterpContext* ctx, BuiltinCall call);                   // 290
 // join (74) of n lists or cell arrays: one list of all their elements.
-int JoinBuiltin(InterpContext* ctx, int n);
+int JoinBuiltin(InterpContext* ctx, BuiltinCall call);
 // 73: the count-1 values below the list or cell array on top become the
 // first elements of one list, followed by its elements.
-int JoinListWithValues(InterpContext* ctx, int count);
+int JoinListWithValues(InterpContext* ctx, BuiltinCall call);
 
 }  // namespace oxe

@@ -8,6 +8,7 @@
 #include "builtins/rearrange.h"
 #include "base/sorts.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/lists.h"
@@ -272,7 +273,9 @@ ElementComparator IntegerComparator(int elementSize, bool isUnsigned) {
   }
 }
 
-int SortBuiltin(InterpContext* ctx, int n, int m) {
+int SortBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
+  int m = call.nargout;
   if (n < 1) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;
   if (m > 2) return kTooManyArgout;

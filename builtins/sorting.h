@@ -14,9 +14,10 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
-int SortBuiltin(InterpContext* ctx, int n, int m);  // 141
+int SortBuiltin(InterpContext* ctx, BuiltinCall call);  // 141
 
 // What the numeric comparators read: element k of the vector is
 // data[k * stride] (and imaginary[k * stride] for complex singles).

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/lists.h"
@@ -66,7 +67,8 @@ int FindCharInSet(const uint16_t* chars, int count, const uint16_t* set, int set
 
 // --- Character classes and case -----------------------------------------------------
 
-int IsletterBuiltin(InterpContext* ctx, char selector) {
+int IsletterBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
   uint16_t* chars = nullptr;
   int length = 0;
   if (StringArg(ctx, 0, &chars, &length) != kOk) return kWrongTypeBuiltin;
@@ -88,7 +90,8 @@ int IsletterBuiltin(InterpContext* ctx, char selector) {
   return kOk;
 }
 
-int UpperBuiltin(InterpContext* ctx, char selector) {
+int UpperBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
   uint16_t* chars = nullptr;
   int length = 0;
   if (StringArg(ctx, 0, &chars, &length) != kOk) return kWrongTypeBuiltin;
@@ -100,7 +103,9 @@ int UpperBuiltin(InterpContext* ctx, char selector) {
 
 // --- Comparison -------------------------------------------------------------------------
 
-int StrcmpBuiltin(InterpContext* ctx, int foldCase, int n) {
+int StrcmpBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int foldCase = call.selector;
+  int n = call.nargin;
   if (n < 2) return kTooFewArgin;
   if (CheckArgSignature(ctx, n, "SS[i") != kOk) return kWrongTypeBuiltin;
   if (n > 3) return kTooManyArgin;
@@ -126,7 +131,7 @@ int StrcmpBuiltin(InterpContext* ctx, int foldCase, int n) {
 
 // --- Search and replacement ----------------------------------------------------------
 
-int StrfindBuiltin(InterpContext* ctx) {
+int StrfindBuiltin(InterpContext* ctx, BuiltinCall) {
   if (CheckArgSignature(ctx, 2, "SS") != kOk) return kWrongTypeBuiltin;
   uint16_t *text = nullptr, *pattern = nullptr;
   int lt = 0, lp = 0;
@@ -149,7 +154,7 @@ int StrfindBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int StrrepBuiltin(InterpContext* ctx) {
+int StrrepBuiltin(InterpContext* ctx, BuiltinCall) {
   if (CheckArgSignature(ctx, 3, "SSS") != kOk) return kWrongTypeBuiltin;
   uint16_t *text = nullptr, *pattern = nullptr, *replacement = nullptr;
   int lt = 0, lp = 0, lr = 0;
@@ -190,7 +195,8 @@ int StrrepBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int StrmatchBuiltin(InterpContext* ctx, int n) {
+int StrmatchBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   if (n < 2) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;
   const int sDepth = n - 1, strsDepth = n - 2;
@@ -242,7 +248,9 @@ int StrmatchBuiltin(InterpContext* ctx, int n) {
 
 // --- Tokens and blanks --------------------------------------------------------------
 
-int StrtokBuiltin(InterpContext* ctx, int n, int m) {
+int StrtokBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
+  int m = call.nargout;
   if (n < 1) return kTooFewArgin;
   if (n > 2) return kTooManyArgin;
   if (CheckArgSignature(ctx, n, "S[S") != kOk) return kWrongTypeBuiltin;
@@ -275,7 +283,8 @@ int StrtokBuiltin(InterpContext* ctx, int n, int m) {
   return kOk;
 }
 
-int DeblankBuiltin(InterpContext* ctx, int trimLeading) {
+int DeblankBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int trimLeading = call.selector;
   uint16_t* chars = nullptr;
   int length = 0;
   if (StringArg(ctx, 0, &chars, &length) != kOk) return kWrongTypeBuiltin;

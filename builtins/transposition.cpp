@@ -7,6 +7,7 @@
 #include "builtins/rearrange.h"
 #include "builtins/unary.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
@@ -34,7 +35,7 @@ int ExchangeFirstTwoDimensions(InterpContext* ctx) {
 }
 
 // The imaginary plane of the top array negated; nothing for a real one.
-void ConjugateTop(InterpContext* ctx) { ConjBuiltin(ctx); }
+void ConjugateTop(InterpContext* ctx) { ConjBuiltin(ctx, {.nargin = 1}); }
 
 // The dimension argument of cross and dot at the top: 1-based, at least 1.
 int ReadDimensionArg(InterpContext* ctx, int32_t* dim) {
@@ -55,20 +56,20 @@ bool IsVectorShape(int nd, const int32_t* dims, int numel) {
 
 }  // namespace
 
-int TransposeBuiltin(InterpContext* ctx) {
+int TransposeBuiltin(InterpContext* ctx, BuiltinCall) {
   if (const int status = CheckArgSignature(ctx, 1, nullptr)) return status;
   const int status = TransposeTop(ctx);
   if (status == kOk || IsMemoryExhaustion(status)) return status;
   return ExchangeFirstTwoDimensions(ctx);
 }
 
-int CtransposeBuiltin(InterpContext* ctx) {
-  if (const int status = TransposeBuiltin(ctx)) return status;
+int CtransposeBuiltin(InterpContext* ctx, BuiltinCall) {
+  if (const int status = TransposeBuiltin(ctx, {.nargin = 1})) return status;
   ConjugateTop(ctx);
   return kOk;
 }
 
-int TraceBuiltin(InterpContext* ctx) {
+int TraceBuiltin(InterpContext* ctx, BuiltinCall) {
   int rows = 0, columns = 0;
   double *re = nullptr, *im = nullptr;
   if (const int status = GetRealMatrixArg(ctx, 0, &rows, &columns, &re, &im))
@@ -84,7 +85,8 @@ int TraceBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int CrossBuiltin(InterpContext* ctx, int n) {
+int CrossBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   if (n < 2) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;
   if (const int status = CheckArgSignature(ctx, n, "aa[i")) return status;
@@ -129,7 +131,8 @@ int CrossBuiltin(InterpContext* ctx, int n) {
   return kOk;
 }
 
-int DotBuiltin(InterpContext* ctx, int n) {
+int DotBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   if (n < 2) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;
   if (const int status = CheckArgSignature(ctx, n, "AA[i")) return status;

@@ -7,12 +7,13 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
-int TransposeBuiltin(InterpContext* ctx);          // 136
-int CtransposeBuiltin(InterpContext* ctx);         // 135: transpose, then the conjugate
-int TraceBuiltin(InterpContext* ctx);              // 209: sum of the diagonal
-int CrossBuiltin(InterpContext* ctx, int n);       // 286: cross(a, b [, dim])
-int DotBuiltin(InterpContext* ctx, int n);         // 287: dot(a, b [, dim])
+int TransposeBuiltin(InterpContext* ctx, BuiltinCall call);          // 136
+int CtransposeBuiltin(InterpContext* ctx, BuiltinCall call);         // 135: transpose, then the conjugate
+int TraceBuiltin(InterpContext* ctx, BuiltinCall call);              // 209: sum of the diagonal
+int CrossBuiltin(InterpContext* ctx, BuiltinCall call);       // 286: cross(a, b [, dim])
+int DotBuiltin(InterpContext* ctx, BuiltinCall call);         // 287: dot(a, b [, dim])
 
 }  // namespace oxe

@@ -7,6 +7,7 @@
 #include "builtins/elementary.h"
 #include "builtins/elementary_internal.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
@@ -244,7 +245,9 @@ int Apply(InterpContext* ctx, char sel, bool reciprocal, RealFn realFn, ComplexF
 
 }  // namespace
 
-int SinBuiltin(InterpContext* ctx, char selector, int reciprocal) {
+int SinBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
+  int reciprocal = call.variant;
   switch (selector) {
     case 's': case 'c': case 't': case 'T': case 'n':
       return Apply(ctx, selector, reciprocal != 0, RealCircular, ComplexCircular, nullptr);
@@ -255,7 +258,9 @@ int SinBuiltin(InterpContext* ctx, char selector, int reciprocal) {
   }
 }
 
-int SinhBuiltin(InterpContext* ctx, char selector, int reciprocal) {
+int SinhBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
+  int reciprocal = call.variant;
   switch (selector) {
     case 's': case 'c': case 't': case 'S':
       return Apply(ctx, selector, reciprocal != 0, RealHyperbolic, ComplexHyperbolic, nullptr);
@@ -270,7 +275,7 @@ int SinhBuiltin(InterpContext* ctx, char selector, int reciprocal) {
   }
 }
 
-int Atan2Builtin(InterpContext* ctx) {
+int Atan2Builtin(InterpContext* ctx, BuiltinCall) {
   int ndims = 0, numel = 0, nonScalar[2];
   int32_t dims[kMaxDims];
   double* re[2];

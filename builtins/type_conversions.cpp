@@ -8,6 +8,7 @@
 
 #include "builtins/types.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "base/convert.h"
@@ -207,15 +208,16 @@ int Typecast(InterpContext* ctx, const ClassName& name) {
 
 }  // namespace
 
-int DoubleBuiltin(InterpContext* ctx) {
+int DoubleBuiltin(InterpContext* ctx, BuiltinCall) {
   return AsBuiltinStatus(ConvertArgToFloat(ctx, 0, false, nullptr));
 }
 
-int SingleBuiltin(InterpContext* ctx) {
+int SingleBuiltin(InterpContext* ctx, BuiltinCall) {
   return AsBuiltinStatus(ConvertArgToFloat(ctx, 0, true, nullptr));
 }
 
-int CharBuiltin(InterpContext* ctx, int nargin) {
+int CharBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int nargin = call.nargin;
   if (nargin <= 0) return PushString(ctx, 0, nullptr);
   if (const int status = CheckArgSignature(ctx, nargin, nullptr)) return status;
   // Every argument is read before anything changes, the first one first.
@@ -262,7 +264,8 @@ int CharBuiltin(InterpContext* ctx, int nargin) {
   return kOk;
 }
 
-int NotBuiltin(InterpContext* ctx, int negate) {
+int NotBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int negate = call.selector;
   if (const int status = ConvertArgToLogical(ctx, 0)) return AsBuiltinStatus(status);
   if (negate) {
     int numel = 0;
@@ -274,7 +277,7 @@ int NotBuiltin(InterpContext* ctx, int negate) {
   return kOk;
 }
 
-int UplusBuiltin(InterpContext* ctx) {
+int UplusBuiltin(InterpContext* ctx, BuiltinCall) {
   ValueEntry* entry = EntryAtDepth(ctx, 0);
   if (IsPlainNumeric(entry->flags)) return kOk;
   if (IsBlob(entry->flags)) {
@@ -294,7 +297,7 @@ int UplusBuiltin(InterpContext* ctx) {
   return kWrongTypeBuiltin;
 }
 
-int SwapbytesBuiltin(InterpContext* ctx) {
+int SwapbytesBuiltin(InterpContext* ctx, BuiltinCall) {
   Source s;
   if (ReadSource(ctx, 0, &s) != kOk) return kWrongTypeBuiltin;
   if (s.code == ELEM_DOUBLE || s.code == ELEM_SINGLE) {
@@ -307,7 +310,8 @@ int SwapbytesBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int CastBuiltin(InterpContext* ctx, int reinterpret) {
+int CastBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int reinterpret = call.selector;
   if (const int status = CheckCastArguments(ctx)) return status;
   ClassName name;
   if (const int status = ReadClassName(ctx, &name)) return status;

@@ -3,6 +3,7 @@
 
 #include "builtins/types.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -46,33 +47,34 @@ int ReadArrayShape(InterpContext* ctx, int* ndims, int32_t* dims, int* numel) {
 
 }  // namespace
 
-int IscharBuiltin(InterpContext* ctx) {
+int IscharBuiltin(InterpContext* ctx, BuiltinCall) {
   return ReplaceArgByTruth(ctx, IsBlobOfKind(ctx, BLOB_CHAR));
 }
 
-int IslogicalBuiltin(InterpContext* ctx) {
+int IslogicalBuiltin(InterpContext* ctx, BuiltinCall) {
   return ReplaceArgByTruth(ctx, IsBlobOfKind(ctx, BLOB_LOGICAL));
 }
 
-int IsnumericBuiltin(InterpContext* ctx) {
+int IsnumericBuiltin(InterpContext* ctx, BuiltinCall) {
   const bool numeric = IsPlainNumeric(ctx, 0) || IsBlobOfKind(ctx, BLOB_ARRAY);
   return ReplaceArgByTruth(ctx, numeric);
 }
 
-int IsfloatBuiltin(InterpContext* ctx) {
+int IsfloatBuiltin(InterpContext* ctx, BuiltinCall) {
   return ReplaceArgByTruth(ctx, IsDoubleArray(ctx) || IsSingleArray(ctx));
 }
 
-int IsintegerBuiltin(InterpContext* ctx) { return ReplaceArgByTruth(ctx, IsIntegerArray(ctx)); }
+int IsintegerBuiltin(InterpContext* ctx, BuiltinCall) { return ReplaceArgByTruth(ctx, IsIntegerArray(ctx)); }
 
-int IsscalarBuiltin(InterpContext* ctx) {
+int IsscalarBuiltin(InterpContext* ctx, BuiltinCall) {
   int ndims = 0, numel = 0;
   int32_t dims[kMaxDims];
   if (const int status = ReadArrayShape(ctx, &ndims, dims, &numel)) return status;
   return ReplaceArgByTruth(ctx, numel == 1);
 }
 
-int ShapeTestBuiltin(InterpContext* ctx, char selector) {
+int ShapeTestBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
   if (selector != 'v' && selector != 'c' && selector != 'r' && selector != 'm') return kIllegal;
   int ndims = 0, numel = 0;
   int32_t dims[kMaxDims];

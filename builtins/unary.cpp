@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "builtins/reduction_walk.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/status.h"
 #include "engine/values.h"
@@ -44,7 +45,7 @@ void ConjugatePlane(float* im, int64_t n) {
   for (int64_t k = 0; k < n; ++k) im[k] = -im[k];
 }
 
-int UminusBuiltin(InterpContext* ctx) {
+int UminusBuiltin(InterpContext* ctx, BuiltinCall) {
   ValueEntry* entry = EntryAtDepth(ctx, 0);
   if (entry->flags == VAL_REAL && entry->size == 1 && entry->aux == 1) {
     // The scalar of every loop counter: no reading of shapes.
@@ -71,7 +72,7 @@ int UminusBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int ConjBuiltin(InterpContext* ctx) {
+int ConjBuiltin(InterpContext* ctx, BuiltinCall) {
   ArrayView x;
   if (const int status = reduction::ReadArrayArg(ctx, 0, &x)) return status;
   if (!x.im) return kOk;

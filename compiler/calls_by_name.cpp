@@ -16,6 +16,7 @@
 #include "compiler/compiler.h"
 #include "compiler/inline_functions.h"
 #include "compiler/library_source.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"
@@ -660,12 +661,13 @@ int GetFunctionArg(InterpContext* ctx, int argIndex, int32_t classId, int librar
                         nullptr);
 }
 
-int PushFunctionArgCount(InterpContext* ctx, int library, int which) {
+int ArgCountBuiltin(InterpContext* ctx, BuiltinCall call) {
+  if (call.nargin == 0) return PushFrameArgCount(ctx, call.selector != 0 ? 'o' : 'i');
   if (ctx->typeTop < kEntryWords) return kIllegal;
   int nin = 0, nout = 0;
-  if (const int status = GetFunctionArg(ctx, 0, 0, library, &nin, &nout)) return status;
+  if (const int status = GetFunctionArg(ctx, 0, 0, call.key, &nin, &nout)) return status;
   DeleteValues(ctx, 0, 1);
-  const int status = PushRealScalar(ctx, which == 0 ? nin : nout);
+  const int status = PushRealScalar(ctx, call.selector == 0 ? nin : nout);
   if (status != kOk) RestorePoppedValue(ctx);
   return status;
 }

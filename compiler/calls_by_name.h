@@ -13,6 +13,7 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 struct ExtFunctionRecord;
 struct BuiltinRecord;
@@ -65,9 +66,10 @@ int CallFunctionArg(InterpContext* ctx, int argIndex, int nargin, int nargout,
 int GetFunctionArg(InterpContext* ctx, int argIndex, int32_t classId, int library, int* nin,
                    int* nout);
 
-// nargin(f) and nargout(f): replaces the function designator on top by its
-// input (which 0) or output (which 1) count.
-int PushFunctionArgCount(InterpContext* ctx, int library, int which);
+// nargin and nargout (selector 0 and 1): without an input, the current
+// frame's count; nargin(f) and nargout(f) replace the function designator on
+// top by its input or output count.
+int ArgCountBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // Name and length of a function reference's data; null and 0 when the data
 // is malformed.
@@ -89,16 +91,16 @@ int CallFunctionValue(InterpContext* ctx, bool builtinsOnly, int library, int co
 
 // feval (builtinOnly 0) and builtin (1) with nargin values, the first the
 // function: the call is prepared for the virtual machine to run next.
-int FevalBuiltin(InterpContext* ctx, int builtinOnly, int key, int nargin, int nargout);
+int FevalBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // deal(a1, ..., an) for nargout outputs (first on top): n copies of a
 // single argument, else the first nargout arguments; 126 for more.
-int DealBuiltin(InterpContext* ctx, int n, int nargout);
+int DealBuiltin(InterpContext* ctx, BuiltinCall call);
 // fun2str(f): the source text of an inline function, the name of a
 // function reference; 46 for anything else.
-int Fun2strBuiltin(InterpContext* ctx);
+int Fun2strBuiltin(InterpContext* ctx, BuiltinCall call);
 // isfun(x): whether x is an inline function or a function reference.
-int IsfunBuiltin(InterpContext* ctx);
+int IsfunBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // Takes the bound call at depth argIndex apart: its first argument takes its
 // place and its function's name (at most 32 characters) goes to buffer.
@@ -115,11 +117,11 @@ bool IsSandboxMadeReference(InterpContext* ctx, int depth);
 
 // The name string on top becomes a reference to that function, resolved in
 // `library` when it is called: str2fun and the @name literal.
-int Str2funBuiltin(InterpContext* ctx, int library);
+int Str2funBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // exist(name [, kind]): kind 'v' variables of the running frame, 'f' user
 // functions already compiled, 'b' builtins; anything else all three.
-int ExistBuiltin(InterpContext* ctx, int library, int n);
+int ExistBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // Input and output counts of the call instruction at `instruction`; 107 for
 // an instruction that is no call.

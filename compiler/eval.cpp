@@ -11,6 +11,7 @@
 #include "compiler/compiler_state.h"
 #include "compiler/library_source.h"
 #include "compiler/scanner.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"
@@ -431,7 +432,9 @@ int ExecuteCommandLine(InterpContext* ctx, const char* text, int length, bool an
   return status;
 }
 
-int EvalBuiltin(InterpContext* ctx, int library, int nargout) {
+int EvalBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int library = call.key;
+  int nargout = call.nargout;
   if (ctx->typeTop < kEntryWords) return kIllegal;
   if (!IsString(ctx, 0)) return kWrongTypeBuiltin;
   // The text is compiled as source text: its bytes, first written at the

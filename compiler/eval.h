@@ -8,6 +8,7 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
 // Compiles `text` (length bytes) and prepares it to run. nargout: values
@@ -40,7 +41,7 @@ int PrepareEvalText(InterpContext* ctx, const char* text, int length, int* resul
 // eval(text): compiles the text in the scope of the running frame's
 // variables and prepares it to run next, giving nargout values to the
 // calling instruction (with nargout < 0 none, and a void value).
-int EvalBuiltin(InterpContext* ctx, int library, int nargout);
+int EvalBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // Passes an event to the host's notification callback; 0 without one.
 int CallHostNotify(InterpContext* ctx, int code, int a, int b, const char* text, int length);

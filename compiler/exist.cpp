@@ -6,6 +6,7 @@
 #include "compiler/calls_by_name.h"
 #include "compiler/code_area.h"
 #include "compiler/compiler.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/frames.h"
@@ -75,7 +76,9 @@ bool IsWholeName(const char* text, int length) {
 
 }  // namespace
 
-int ExistBuiltin(InterpContext* ctx, int library, int n) {
+int ExistBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int library = call.key;
+  int n = call.nargin;
   if (n < 1 || n > 2) return kIllegal;
   char name[kLongestName + 1] = {};
   int length = 0;

@@ -9,6 +9,7 @@
 #include "compiler/calls_by_name.h"
 #include "compiler/code_area.h"
 #include "compiler/inline_functions.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/frames.h"
@@ -216,7 +217,8 @@ bool IsSandboxMadeReference(InterpContext* ctx, int depth) {
          data[5 + length] == kMadeInSandbox;
 }
 
-int Str2funBuiltin(InterpContext* ctx, int library) {
+int Str2funBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int library = call.key;
   if (!StackHolds(ctx, 1)) return kIllegal;
   char name[kNameBufferBytes];
   if (const int status = ReadDesignatorName(ctx, 0, name)) return status;
@@ -285,7 +287,9 @@ int CallFunctionValue(InterpContext* ctx, bool builtinsOnly, int library, int co
   return status;
 }
 
-int DealBuiltin(InterpContext* ctx, int n, int nargout) {
+int DealBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
+  int nargout = call.nargout;
   if (n < 0 || !StackHolds(ctx, n)) return kIllegal;
   if (nargout < 0) {
     if (n == 0) return PushVoid(ctx);
@@ -308,7 +312,7 @@ int DealBuiltin(InterpContext* ctx, int n, int nargout) {
   return kOk;
 }
 
-int Fun2strBuiltin(InterpContext* ctx) {
+int Fun2strBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!StackHolds(ctx, 1)) return kIllegal;
   const ValueEntry e = *EntryAtDepth(ctx, 0);
   const auto* data = static_cast<const unsigned char*>(PayloadAtDepth(ctx, 0));
@@ -339,7 +343,7 @@ int Fun2strBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int IsfunBuiltin(InterpContext* ctx) {
+int IsfunBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!StackHolds(ctx, 1)) return kIllegal;
   const ValueEntry e = *EntryAtDepth(ctx, 0);
   const bool truth = IsBlobOfKind(e, BLOB_INLINE) || IsBlobOfKind(e, BLOB_FUNCREF);
@@ -349,7 +353,11 @@ int IsfunBuiltin(InterpContext* ctx) {
   return status;
 }
 
-int FevalBuiltin(InterpContext* ctx, int builtinOnly, int key, int nargin, int nargout) {
+int FevalBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int builtinOnly = call.selector;
+  int key = call.key;
+  int nargin = call.nargin;
+  int nargout = call.nargout;
   return CallFunctionValue(ctx, builtinOnly != 0, key, nargin, nargout, true);
 }
 

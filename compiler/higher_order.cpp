@@ -19,6 +19,7 @@
 
 #include "builtins/reshaping.h"
 #include "compiler/calls_by_name.h"
+#include "engine/builtin_table.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/index_arith.h"
@@ -654,7 +655,7 @@ int StartFevalx(InterpContext* ctx, int n, int nargout) {
     double* reps = nullptr;
     if ((status = PushMatrix(ctx, 1, commonNd, &reps, nullptr)) != kOk) break;
     for (int d = 0; d < commonNd; ++d) reps[d] = (d < nd && dims[d] != 1) ? 1 : common[d];
-    status = RepmatBuiltin(ctx, 2);
+    status = RepmatBuiltin(ctx, {.nargin = 2});
   }
   if (status == kOk) status = CallFunctionArg(ctx, n + args, args, nargout, true);
   if (status != kOk) return mark.Restore(ctx, status);

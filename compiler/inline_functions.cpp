@@ -15,6 +15,7 @@
 #include "compiler/compiler_state.h"
 #include "compiler/inline_functions.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"
@@ -292,7 +293,9 @@ int PushTextWork(InterpContext* ctx, int64_t length, char** text) {
 
 }  // namespace
 
-int InlineBuiltin(InterpContext* ctx, int library, int n) {
+int InlineBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int library = call.key;
+  int n = call.nargin;
   if (n < 1) return kTooFewArgin;
   if (int64_t{kEntryWords} * n > ctx->typeTop) return kIllegal;
   const int textDepth = n - 1;

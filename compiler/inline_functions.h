@@ -4,12 +4,13 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
 // inline(text, names..., parameters, variableOutputs) with n arguments:
 // compiles a whole function text, or an expression wrapped into a generated
 // function, in `library`, and replaces the arguments by the inline value.
-int InlineBuiltin(InterpContext* ctx, int library, int n);
+int InlineBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // Runs the inline value lying just below the top nargin values on them, in
 // a frame of its own (the code stays in the value); the virtual machine

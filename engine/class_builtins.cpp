@@ -6,6 +6,7 @@
 #include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/errors.h"
@@ -129,7 +130,8 @@ bool GetTypeName(InterpContext* ctx, char* text, int* length) {
   return CopyName(name, int(std::strlen(name)), text, length);
 }
 
-int ClassBuiltin(InterpContext* ctx, int n) {
+int ClassBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   if (n < 1) return kBadArg;
   if (n == 1) {
     char name[kMaxNameLength + 1];
@@ -204,16 +206,16 @@ int ClassBuiltin(InterpContext* ctx, int n) {
   return kOk;
 }
 
-int IsObjectBuiltin(InterpContext* ctx) {
+int IsObjectBuiltin(InterpContext* ctx, BuiltinCall) {
   return ReplaceByLogical(ctx, 1, IsObjectEntry(EntryAtDepth(ctx, 0)));
 }
 
-int IsNullBuiltin(InterpContext* ctx) {
+int IsNullBuiltin(InterpContext* ctx, BuiltinCall) {
   const ValueEntry* e = EntryAtDepth(ctx, 0);
   return ReplaceByLogical(ctx, 1, IsBlob(e->flags) && e->aux == BLOB_NULL);
 }
 
-int IsaBuiltin(InterpContext* ctx) {
+int IsaBuiltin(InterpContext* ctx, BuiltinCall) {
   char name[kMaxNameLength + 2];
   int length = 0;
   const int s = NameArg(ctx, 0, name, sizeof name - 1, &length);
@@ -260,7 +262,7 @@ int IsaBuiltin(InterpContext* ctx) {
   return ReplaceByLogical(ctx, 2, answer);
 }
 
-int SuperclassesBuiltin(InterpContext* ctx) {
+int SuperclassesBuiltin(InterpContext* ctx, BuiltinCall) {
   const ValueEntry* object = EntryAtDepth(ctx, 0);
   if (!IsObjectEntry(object)) return kWrongTypeBuiltin;
   const int32_t units = object->size;
@@ -287,7 +289,8 @@ int SuperclassesBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int MethodsBuiltin(InterpContext* ctx, int m) {
+int MethodsBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int m = call.nargout;
   char name[kMaxNameLength + 2];
   int length = 0;
   const int s = NameArg(ctx, 0, name, sizeof name - 1, &length);
@@ -407,7 +410,9 @@ int DeclarePrecedence(InterpContext* ctx, int n, int direction) {
 
 }  // namespace
 
-int SuperiortoBuiltin(InterpContext* ctx, int n) { return DeclarePrecedence(ctx, n, 1); }
-int InferiortoBuiltin(InterpContext* ctx, int n) { return DeclarePrecedence(ctx, n, 0); }
+int SuperiortoBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin; return DeclarePrecedence(ctx, n, 1); }
+int InferiortoBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin; return DeclarePrecedence(ctx, n, 0); }
 
 }  // namespace oxe

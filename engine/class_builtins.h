@@ -8,6 +8,7 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
 struct ValueEntry;
@@ -22,17 +23,17 @@ bool CopyName(const char* name, int length, char* text, int* size);
 // most 32 characters and a NUL.
 bool GetTypeName(InterpContext* ctx, char* text, int* length);
 
-int ClassBuiltin(InterpContext* ctx, int n);
-int IsObjectBuiltin(InterpContext* ctx);
-int IsNullBuiltin(InterpContext* ctx);
-int IsaBuiltin(InterpContext* ctx);
-int SuperclassesBuiltin(InterpContext* ctx);
+int ClassBuiltin(InterpContext* ctx, BuiltinCall call);
+int IsObjectBuiltin(InterpContext* ctx, BuiltinCall call);
+int IsNullBuiltin(InterpContext* ctx, BuiltinCall call);
+int IsaBuiltin(InterpContext* ctx, BuiltinCall call);
+int SuperclassesBuiltin(InterpContext* ctx, BuiltinCall call);
 // m: 1 returns the names as a list, otherwise they are printed.
-int MethodsBuiltin(InterpContext* ctx, int m);
+int MethodsBuiltin(InterpContext* ctx, BuiltinCall call);
 // Declares, inside a method, that its class takes precedence over (or
 // yields to) the n classes named.
-int SuperiortoBuiltin(InterpContext* ctx, int n);
-int InferiortoBuiltin(InterpContext* ctx, int n);
+int SuperiortoBuiltin(InterpContext* ctx, BuiltinCall call);
+int InferiortoBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // After `instruction` failed with `status`: calls the method of the
 // object's class standing in for it or, without an object among the

@@ -22,6 +22,7 @@
 namespace oxe {
 
 struct InterpContext;
+struct BuiltinCall;
 
 // --- Signatures ------------------------------------------------------------------
 // One letter per argument, the first argument first:
@@ -87,6 +88,11 @@ int GetElementwiseArgs(InterpContext* ctx, int n, int* ndims, int32_t* dims, int
 int MakeTopComplex(InterpContext* ctx, void** imaginary);
 // Removes the imaginary part of the top double or single value.
 int DropImaginaryPart(InterpContext* ctx);
+
+// The builtins over these two (vm_builtins.cpp): real (130), and the integer
+// types (217-224: selector the element size, variant 1 unsigned).
+int RealBuiltin(InterpContext* ctx, BuiltinCall call);
+int IntegerTypeBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // --- Integer elements ---------------------------------------------------------------
 // An element of `width` bytes extended to 64 bits by its signedness (an

@@ -14,6 +14,7 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
 // 120: value, reference -> nothing. The value replaces the designated
@@ -23,7 +24,7 @@ int StoreThroughReference(InterpContext* ctx);
 // 121: value, reference, n indices -> nothing.
 int IndexedAssignThroughReference(InterpContext* ctx, int n, int mask);
 // 99: subsasgn(a, s, b): a copy of a with the part described by s set to b.
-int subsasgn(InterpContext* ctx);
+int subsasgn(InterpContext* ctx, BuiltinCall call);
 
 // --- On values on the stack -----------------------------------------------------------
 // target(indices) = rhs for numeric, character and logical arrays (`tDepth`

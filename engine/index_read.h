@@ -14,6 +14,7 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
 // 106: value or reference -> field value, or the reference moved to the field.
@@ -34,7 +35,7 @@ int PushMatrixRowCol(InterpContext* ctx, bool column, int depth, int n);
 // 119: reference, indices -> result.
 int ReadIndexedThroughReference(InterpContext* ctx, int n, int mask, int nargout, int key);
 // 97: subsref(a, s).
-int subsref(InterpContext* ctx);
+int subsref(InterpContext* ctx, BuiltinCall call);
 
 // --- Walking list-family data ---------------------------------------------------------------
 // Element records in a payload of `size` units (a dims element counts as one).

@@ -3,7 +3,8 @@
 // that two constant tables describe: one descriptor per opcode (how its
 // operands are encoded, how many values it takes and leaves, whether it has
 // side effects) and the core builtin table, the names under which the
-// language reaches the opcodes that behave as calls. An opcode of 357 + g
+// language reaches the opcodes that behave as calls, each with the builtin
+// family that runs it (builtin_table.h). An opcode of 357 + g
 // calls the extension record with global index g over the registered tables.
 #pragma once
 

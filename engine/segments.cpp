@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/lists.h"
@@ -154,14 +155,14 @@ int MatchCaseList(InterpContext* ctx, const SwitchValue& s, bool* match) {
 // A typed or logical case value: s == C, reshaped to a column, any. Works on
 // a copy of C so that C stays in place when a step fails.
 int MatchTypedCase(InterpContext* ctx, const SwitchValue& s, bool* match) {
-  const CoreBuiltinFunctions& b = CoreBuiltins();
-  if (!b.eq || !b.reshape || !b.any) return kNotSupported;
+  const BuiltinFunctionTable& b = BuiltinFunctions();
+  if (!b[BuiltinFamily::eq] || !b[BuiltinFamily::reshape] || !b[BuiltinFamily::any]) return kNotSupported;
   const int32_t mark = ctx->typeTop;
   int status = DuplicateValues(ctx, 0, 1);
   if (status == kOk) status = PushRealScalar(ctx, s.number);
-  if (status == kOk) status = b.eq(ctx, '=');
-  if (status == kOk) status = b.reshape(ctx, 1);
-  if (status == kOk) status = b.any(ctx, 0, 1);
+  if (status == kOk) status = b[BuiltinFamily::eq](ctx, {2, 1, '=', 0, 0});
+  if (status == kOk) status = b[BuiltinFamily::reshape](ctx, {1, 1, 0, 0, 0});
+  if (status == kOk) status = b[BuiltinFamily::any](ctx, {1, 1, 0, 0, 0});
   uint8_t truth = 0;
   if (status == kOk) status = PopBool(ctx, &truth);
   if (ctx->typeTop > mark) DeleteValues(ctx, 0, (ctx->typeTop - mark) / kEntryWords);

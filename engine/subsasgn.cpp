@@ -3,6 +3,7 @@
 // would, and answers the modified copy; the first argument stays as it was.
 #include <cstring>
 
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/identifiers.h"
 #include "engine/index_arith.h"
@@ -61,7 +62,7 @@ int PushWithField(InterpContext* ctx, int sDepth, int vDepth, int field) {
 
 }  // namespace
 
-int subsasgn(InterpContext* ctx) {
+int subsasgn(InterpContext* ctx, BuiltinCall) {
   if (!Assignable(*EntryAtDepth(ctx, 2))) return kWrongTypeBuiltin;
   const int32_t typeTop = ctx->typeTop, dataUsed = ctx->dataUsed;
   auto fail = [&](int status) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/identifiers.h"
 #include "engine/index_arith.h"
@@ -110,7 +111,7 @@ int TakeIndexDescription(InterpContext* ctx, int valueDepth, IndexType* type) {
   return kOk;
 }
 
-int subsref(InterpContext* ctx) {
+int subsref(InterpContext* ctx, BuiltinCall) {
   if (!Indexable(*EntryAtDepth(ctx, 1))) return kWrongTypeBuiltin;
   // The work runs on copies of a and s, so that a failure leaves both.
   const int32_t typeTop = ctx->typeTop, dataUsed = ctx->dataUsed;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
@@ -52,7 +53,7 @@ int PushSingleScalar(InterpContext* ctx, float value, bool imaginary) {
 }
 
 int IntegerLiteral(InterpContext* ctx, int size, bool isUnsigned, int16_t word) {
-  auto push = CoreBuiltins().PushIntegerLiteral;
+  auto push = VmServices().PushIntegerLiteral;
   return push ? push(ctx, size, isUnsigned ? 1 : 0, word) : kNotSupported;
 }
 
@@ -80,7 +81,7 @@ int PushLiteral(InterpContext* ctx, int opcode, const int16_t* operands) {
     case OP_PUSH_INT64: return PushIntegerScalar(ctx, 8, false, operands);
     case OP_PUSH_UINT64: return PushIntegerScalar(ctx, 8, true, operands);
     case OP_PUSH_RANGE: {
-      auto push = CoreBuiltins().PushRangeLiteral;
+      auto push = VmServices().PushRangeLiteral;
       return push ? push(ctx, operands[0], operands[1], operands[2], 0) : kNotSupported;
     }
     case OP_PUSH_BYTE_STRING:
@@ -138,7 +139,6 @@ int ExpandSequences(InterpContext* ctx, int n, int* count) {
 }
 
 int StoreAndDisplay(InterpContext* ctx, int variable) {
-  const CoreBuiltinFunctions& b = CoreBuiltins();
   const ValueEntry* top = EntryAtDepth(ctx, 0);
   if (top->flags == VAL_VOID) {
     DeleteValues(ctx, 0, 1);
@@ -151,13 +151,13 @@ int StoreAndDisplay(InterpContext* ctx, int variable) {
     // The first element on top; all but the last are shown, the last stored.
     ReverseValues(ctx, count);
     for (int i = 0; i + 1 < count; ++i) {
-      if (b.disp == nullptr) return kNotSupported;
-      if (const int status = b.disp(ctx, 1)) return status;
+      if (const int status = CallBuiltinFamily(ctx, BuiltinFamily::disp, {1, 0, 0, 0, 0})) return status;
     }
   }
   if (const int status = StoreVariable(ctx, variable)) return status;
   if (const int status = LoadVariable(ctx, variable)) return status;
-  return b.DisplayNamedResult ? b.DisplayNamedResult(ctx, variable, 0, 1) : kNotSupported;
+  auto display = VmServices().DisplayNamedResult;
+  return display ? display(ctx, variable, false, true) : kNotSupported;
 }
 
 int PrepareFevalCall(InterpContext* ctx, int n, int* count, bool* droppedEmpty) {

@@ -39,13 +39,6 @@ int MakeRange(InterpContext* ctx, int n);
 // 338: replaces the range on top by the value its loop would end with.
 int ReplaceRangeByLast(InterpContext* ctx);
 
-// --- Builtins ----------------------------------------------------------------------
-
-// Calls the builtin family of a core builtin opcode with its selector and
-// counts; n and m are the instruction's input and output counts, key the
-// current frame's library key.
-int CallCoreBuiltin(InterpContext* ctx, int opcode, int n, int m, int key);
-
 // --- Other instructions ---------------------------------------------------------------
 
 // Expands the value sequences among the top n values in place, keeping their

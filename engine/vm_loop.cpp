@@ -16,6 +16,7 @@
 #include <initializer_list>
 
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/error_builtins.h"
 #include "engine/errors.h"
@@ -139,8 +140,8 @@ int CallByName(InterpContext* ctx, int identifier, int nin, int nout) {
 }
 
 int Feval(InterpContext* ctx, int builtinOnly, int n, int nout) {
-  auto feval = CoreBuiltins().feval;
-  return feval ? feval(ctx, builtinOnly, FrameWord(ctx, kFrameLibraryKey, 0), n, nout) : kNotSupported;
+  return CallBuiltinFamily(ctx, BuiltinFamily::feval,
+                           {n, nout, static_cast<int16_t>(builtinOnly), 0, FrameWord(ctx, kFrameLibraryKey, 0)});
 }
 
 int ErrorOrWarning(InterpContext* ctx, int n, bool warning) {
@@ -995,13 +996,8 @@ int Run(RunState& run) {
         // same values only when their number did not change.
         repeatable = count == n;
         if (status != kOk) break;
-        if (opcode == OP_HORZCAT) {
-          auto horzcat = CoreBuiltins().horzcat;
-          status = horzcat ? horzcat(ctx, count, 2) : kNotSupported;
-        } else {
-          auto assemble = CoreBuiltins().AssembleMatrixLiteral;
-          status = assemble ? assemble(ctx, count) : kNotSupported;
-        }
+        const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
+        status = CallBuiltinFamily(ctx, row.family, {count, 1, row.selector, 0, 0});
         break;
       }
       case OP_APPEND_TO_LIST:
@@ -1010,9 +1006,8 @@ int Run(RunState& run) {
       case OP_JOIN_LIST: {
         const int n = ip[0];
         ip += 1;
-        auto join = CoreBuiltins().JoinListWithValues;
         if (!hasValues(int64_t{n} + 1)) status = kIllegal;
-        else status = join ? join(ctx, n) : kNotSupported;
+        else status = CallBuiltinFamily(ctx, BuiltinFamily::join_list, {n, 1, 0, 0, 0});
         break;
       }
 
@@ -1054,11 +1049,11 @@ int Run(RunState& run) {
       case OP_DISPLAY_TOP: {
         const int variable = ip[0];
         ip += 1;
-        auto display = CoreBuiltins().DisplayNamedResult;
+        auto display = VmServices().DisplayNamedResult;
         if (opcode == OP_DISPLAY_VARIABLE) status = LoadVariable(ctx, variable);
         else if (!hasValues(1)) status = kIllegal;
         if (status != kOk) break;
-        status = display ? display(ctx, variable, 0, 1) : kNotSupported;
+        status = display ? display(ctx, variable, false, true) : kNotSupported;
         // The loaded copy goes, so that the instruction can run again.
         if (status != kOk && opcode == OP_DISPLAY_VARIABLE) DeleteValues(ctx, 0, 1);
         break;
@@ -1313,8 +1308,9 @@ int Run(RunState& run) {
         break;
       }
       case OP_FUNCTION_REFERENCE: {
-        auto str2fun = CoreBuiltins().str2fun;
-        status = !hasValues(1) ? kIllegal : str2fun ? str2fun(ctx, ip[0]) : kNotSupported;
+        // The function reference passes its library operand as the key.
+        status = !hasValues(1) ? kIllegal
+                               : CallBuiltinFamily(ctx, BuiltinFamily::str2fun, {1, 1, 0, 0, ip[0]});
         ip += 1;
         break;
       }
@@ -1398,10 +1394,10 @@ int Run(RunState& run) {
         const int key = FrameWord(ctx, kFrameLibraryKey, 0);
         if (EntersCode(opcode)) {
           SetInstructionPointer(ctx, ip);
-          status = CallCoreBuiltin(ctx, static_cast<int>(opcode), n, m, key);
+          status = CallBuiltinOpcode(ctx, static_cast<int>(opcode), n, m, key);
           if (Reenters(status)) reload();
         } else {
-          status = CallCoreBuiltin(ctx, static_cast<int>(opcode), n, m, key);
+          status = CallBuiltinOpcode(ctx, static_cast<int>(opcode), n, m, key);
         }
         break;
       }

@@ -7,6 +7,7 @@
 #include "base/strings.h"
 #include "compiler/calls_by_name.h"
 #include "compiler/stages.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/deferred_calls.h"
 #include "engine/errors.h"
@@ -286,8 +287,7 @@ void RunDeferredCall(InterpContext* ctx) {
     at += 8 * (int64_t{kValueImageHeaderUnits} + image.size);
   }
   if (status == kOk) {
-    auto feval = CoreBuiltins().feval;
-    status = feval ? feval(ctx, 0, 0, values, 0) : kNotSupported;
+    status = CallBuiltinFamily(ctx, BuiltinFamily::feval, {values, 0, 0, 0, 0});
   }
   if (status != kOk && mark > 0) {
     UnwindFrames(ctx, mark);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/builtin_table.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/lists.h"
@@ -98,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int32_t typeTop = ctx->typeTop;
   const int32_t dataUsed = ctx->dataUsed;
-  const int status = toFile ? FprintfBuiltin(ctx, n, 1) : SprintfBuiltin(ctx, n);
+  const int status = toFile ? FprintfBuiltin(ctx, {.nargin = n, .nargout = 1}) : SprintfBuiltin(ctx, {.nargin = n});
   if (status != kOk) {
     Check(ctx->typeTop == typeTop && ctx->dataUsed == dataUsed);
     return 0;

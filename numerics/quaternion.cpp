@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/number_format.h"
+#include "engine/builtin_table.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -433,7 +434,7 @@ int QuaternionSubsrefBuiltin(InterpContext* ctx, int, int, intptr_t) {
       // q, s and the components indexed so far lie below.
       int s = PushQuaternionComponentOf(ctx, 1 + k, k);
       if (s == kOk) s = DuplicateValues(ctx, 1 + k, 1);
-      if (s == kOk) s = subsref(ctx);
+      if (s == kOk) s = subsref(ctx, {.nargin = 2});
       if (s != kOk) return mark.Restore(ctx, s == kWrongTypeBuiltin ? kWrongType : s);
     }
     if (const int s = QuaternionBuiltin(ctx, 4, 1, 0)) return mark.Restore(ctx, s);
@@ -473,7 +474,7 @@ int QuaternionSubsasgnBuiltin(InterpContext* ctx, int, int, intptr_t) {
       int s = PushQuaternionComponentOf(ctx, 2 + k, k);
       if (s == kOk) s = DuplicateValues(ctx, 2 + k, 1);
       if (s == kOk) s = PushQuaternionComponentOf(ctx, 2 + k, k);
-      if (s == kOk) s = subsasgn(ctx);
+      if (s == kOk) s = subsasgn(ctx, {.nargin = 3});
       if (s != kOk) return mark.Restore(ctx, s == kWrongTypeBuiltin ? kWrongType : s);
     }
     if (const int s = QuaternionBuiltin(ctx, 4, 1, 0)) return mark.Restore(ctx, s);

@@ -3,38 +3,38 @@
 // assembles its four results, so that every shape rule is the core's own.
 #include <cstring>
 
+#include "engine/builtin_table.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
-#include "engine/vm_calls.h"
 #include "numerics/quaternion.h"
 
 namespace oxe {
 namespace {
 
 // The core builtin a shape method runs on each component, with its n inputs
-// on top; 1000 when that builtin is not there, 12 for an unknown selector.
+// on top, by its opcode; 1000 when that builtin is not there, 12 for an
+// unknown selector.
 int RunCoreShapeBuiltin(InterpContext* ctx, char selector, int n) {
-  const CoreBuiltinFunctions& core = CoreBuiltins();
-  const auto run0 = [&](Builtin0 f) { return f ? f(ctx) : kNotSupported; };
-  const auto run1 = [&](Builtin1 f, int a) { return f ? f(ctx, a) : kNotSupported; };
+  int opcode = 0;
   switch (selector) {
     case 'T':
-    case 't': return run0(core.transpose);
-    case 'U': return core.cumsum ? core.cumsum(ctx, 0, n) : kNotSupported;
-    case 'd': return run1(core.diff, n);
-    case 'F': return run1(core.flipud, 0);
-    case 'g': return run0(core.fliplr);
-    case 'f': return run1(core.flipud, 1);
-    case 'P': return run1(core.permute, 1);
-    case 'p': return run1(core.permute, 0);
-    case 'm': return core.sum ? core.sum(ctx, 'm', n) : kNotSupported;
-    case 'R': return run1(core.repmat, n);
-    case 'r': return run1(core.reshape, n);
-    case '9': return run1(core.rot90, n);
-    case 's': return run1(core.reshape, -1);
-    case 'u': return core.sum ? core.sum(ctx, 's', n) : kNotSupported;
+    case 't': opcode = 136; break;  // transpose
+    case 'U': opcode = 199; break;  // cumsum
+    case 'd': opcode = 210; break;  // diff
+    case 'F': opcode = 139; break;  // flipdim
+    case 'g': opcode = 137; break;  // fliplr
+    case 'f': opcode = 138; break;  // flipud
+    case 'P': opcode = 83; break;   // ipermute
+    case 'p': opcode = 82; break;   // permute
+    case 'm': opcode = 191; break;  // mean
+    case 'R': opcode = 204; break;  // repmat
+    case 'r': opcode = 80; break;   // reshape
+    case '9': opcode = 140; break;  // rot90
+    case 's': opcode = 81; break;   // squeeze
+    case 'u': opcode = 189; break;  // sum
     default: return kIllegal;
   }
+  return CallBuiltinOpcode(ctx, opcode, n, 1, 0);
 }
 
 // A 46 of the core builtin is reported as 45, so that the engine does not
@@ -73,8 +73,7 @@ int QuaternionCatBuiltin(InterpContext* ctx, int n, int, intptr_t selector) {
     default: return kIllegal;
   }
   if (n <= first) return kTooFewArgin;
-  const CoreBuiltinFunctions& core = CoreBuiltins();
-  if (core.horzcat == nullptr) return kNotSupported;
+  if (BuiltinFunctions()[BuiltinFamily::horzcat] == nullptr) return kNotSupported;
   const StackMark mark(ctx);
   for (int k = 0; k < 4; ++k) {
     // The n arguments and k joined components lie below: argument i lies
@@ -82,7 +81,7 @@ int QuaternionCatBuiltin(InterpContext* ctx, int n, int, intptr_t selector) {
     int s = kOk;
     if (first == 1) s = DuplicateValues(ctx, n - 1 + k, 1);
     for (int i = first; i < n && s == kOk; ++i) s = PushQuaternionComponentOf(ctx, n - 1 + k, k);
-    if (s == kOk) s = core.horzcat(ctx, n, direction);
+    if (s == kOk) s = CallBuiltinFamily(ctx, BuiltinFamily::horzcat, {.nargin = n, .selector = static_cast<int16_t>(direction)});
     if (s != kOk) return mark.Restore(ctx, AsMethodStatus(s));
   }
   if (const int s = QuaternionBuiltin(ctx, 4, 1, 0)) return mark.Restore(ctx, s);

@@ -1,6 +1,7 @@
 // The debugger, profiler, help and lookfor builtins. No table of the system
-// lists them: a host that wants them registers DebugToolsTable() (or its
-// own records pointing at these functions), as the oxe runner does.
+// lists them: a host that wants them registers DebugToolsTable() of the
+// library floor (or its own records pointing at these functions), as the oxe
+// runner does.
 //
 // Each takes the extension-function convention fn(ctx, nargin, nargout,
 // cookie); nargout < 0 means a statement call, which leaves a void value. A
@@ -28,8 +29,5 @@ int DbtraceBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t cookie)
 int ProfilerBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t cookie);
 int HelpBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t cookie);
 int LookforBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t cookie);
-
-// The records of all of the above, ended by the terminator.
-const ExtFunctionRecord* DebugToolsTable();
 
 }  // namespace oxe

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "base/convert.h"
@@ -213,7 +214,10 @@ int64_t BytesLeft(InterpContext* ctx, int fd, int start) {
 
 }  // namespace
 
-int FreadBuiltin(InterpContext* ctx, int fromMemory, int n, int m) {
+int FreadBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int fromMemory = call.selector;
+  int n = call.nargin;
+  int m = call.nargout;
   if (n < 1) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;
   if (m > 2) return kTooManyArgout;
@@ -363,7 +367,9 @@ int FreadBuiltin(InterpContext* ctx, int fromMemory, int n, int m) {
 
 // --- Writing ------------------------------------------------------------------------
 
-int FwriteBuiltin(InterpContext* ctx, char selector, int n) {
+int FwriteBuiltin(InterpContext* ctx, BuiltinCall call) {
+  char selector = static_cast<char>(call.selector);
+  int n = call.nargin;
   const bool toFd = selector == 'f';
   const int least = toFd ? 2 : 1;
   if (n < least) return kTooFewArgin;
@@ -444,7 +450,7 @@ int FwriteBuiltin(InterpContext* ctx, char selector, int n) {
 
 // --- Closing, redirection and control requests ---------------------------------------
 
-int FcloseBuiltin(InterpContext* ctx) {
+int FcloseBuiltin(InterpContext* ctx, BuiltinCall) {
   if (IsString(ctx, 0)) {
     uint16_t* chars = nullptr;
     int length = 0;
@@ -461,7 +467,9 @@ int FcloseBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int RedirectBuiltin(InterpContext* ctx, int n, int m) {
+int RedirectBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
+  int m = call.nargout;
   // Standard output is the one descriptor sandboxed code reaches; a
   // redirection would send it into any file the host holds open.
   if (IsCurrentFrameSandboxed(ctx)) return kSecurityViolation;
@@ -510,7 +518,7 @@ int RedirectBuiltin(InterpContext* ctx, int n, int m) {
   return kOk;
 }
 
-int FflushBuiltin(InterpContext* ctx) {
+int FflushBuiltin(InterpContext* ctx, BuiltinCall) {
   int32_t fd = 0;
   if (GetIntScalarArg(ctx, 0, false, &fd) != kOk) return kWrongTypeBuiltin;
   if (const int status = IoControlFd(ctx, fd, kIocFlush, 0, nullptr, nullptr)) return status;
@@ -518,7 +526,9 @@ int FflushBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int FseekBuiltin(InterpContext* ctx, int n, int m) {
+int FseekBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
+  int m = call.nargout;
   if (n < 1) return kTooFewArgin;
   if (n > 3) return kTooManyArgin;
   int code = kIocSeekStart;
@@ -546,7 +556,7 @@ int FseekBuiltin(InterpContext* ctx, int n, int m) {
   return kOk;
 }
 
-int FtellBuiltin(InterpContext* ctx) {
+int FtellBuiltin(InterpContext* ctx, BuiltinCall) {
   int32_t fd = 0;
   if (GetIntScalarArg(ctx, 0, false, &fd) != kOk) return kWrongTypeBuiltin;
   int position = -1;
@@ -556,7 +566,7 @@ int FtellBuiltin(InterpContext* ctx) {
   return PushRealScalar(ctx, status == kOk ? position : -1);
 }
 
-int FeofBuiltin(InterpContext* ctx) {
+int FeofBuiltin(InterpContext* ctx, BuiltinCall) {
   int32_t fd = 0;
   if (GetIntScalarArg(ctx, 0, false, &fd) != kOk) return kWrongTypeBuiltin;
   bool atEnd = false;
@@ -565,7 +575,8 @@ int FeofBuiltin(InterpContext* ctx) {
   return PushLogicalScalar(ctx, atEnd);
 }
 
-int ClcBuiltin(InterpContext* ctx, int n) {
+int ClcBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   int32_t fd = kFdOutput;
   if (n > 1) return kTooManyArgin;
   if (n == 1 && GetIntScalarArg(ctx, 0, false, &fd) != kOk) return kWrongTypeBuiltin;

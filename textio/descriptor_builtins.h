@@ -15,20 +15,21 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
 // 53 fread (fromMemory 0) and 54 sread (1): (source [, size [, precision]]).
-int FreadBuiltin(InterpContext* ctx, int fromMemory, int n, int m);
+int FreadBuiltin(InterpContext* ctx, BuiltinCall call);
 // 55 fwrite ('f'), 56 swrite ('s'), 57 bwrite ('b').
-int FwriteBuiltin(InterpContext* ctx, char selector, int n);
-int FcloseBuiltin(InterpContext* ctx);               // 58
-int RedirectBuiltin(InterpContext* ctx, int n, int m);  // 59
-int FflushBuiltin(InterpContext* ctx);               // 60
+int FwriteBuiltin(InterpContext* ctx, BuiltinCall call);
+int FcloseBuiltin(InterpContext* ctx, BuiltinCall call);               // 58
+int RedirectBuiltin(InterpContext* ctx, BuiltinCall call);  // 59
+int FflushBuiltin(InterpContext* ctx, BuiltinCall call);               // 60
 // 61 fseek (fd, offset [, origin]); 62 frewind comes as (n 1, m 0).
-int FseekBuiltin(InterpContext* ctx, int n, int m);
-int FtellBuiltin(InterpContext* ctx);                // 63
-int FeofBuiltin(InterpContext* ctx);                 // 64
-int ClcBuiltin(InterpContext* ctx, int n);           // 65
+int FseekBuiltin(InterpContext* ctx, BuiltinCall call);
+int FtellBuiltin(InterpContext* ctx, BuiltinCall call);                // 63
+int FeofBuiltin(InterpContext* ctx, BuiltinCall call);                 // 64
+int ClcBuiltin(InterpContext* ctx, BuiltinCall call);           // 65
 // fionread(fd): bytes available, from the hook or else from seeks; -1 when
 // the descriptor answers a read/write error.
 int FionreadBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t cookie);

@@ -5,6 +5,7 @@
 #include "base/number_format.h"
 #include "base/strings.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/frames.h"
@@ -268,7 +269,8 @@ int DisplayNamedResult(InterpContext* ctx, int variable, bool showObjects, bool 
 
 int DispValueToFd(InterpContext* ctx, int fd) { return DisplayValue(ctx, fd, true); }
 
-int DispBuiltin(InterpContext* ctx, int n) {
+int DispBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   // Objects go to their class's own disp.
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
   // The named argument fd, the only one disp knows; everything is checked

@@ -1,6 +1,7 @@
 // The format builtin: how numbers look in displays.
 #include <cstring>
 
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -17,7 +18,8 @@ bool Is(const char* word, const char* expected) { return std::strcmp(word, expec
 
 }  // namespace
 
-int FormatBuiltin(InterpContext* ctx, int n) {
+int FormatBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   if (n > 2) return kTooManyInputs;
   char words[2][kWordBytes] = {};
   for (int i = 0; i < n; ++i) {

@@ -13,6 +13,7 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 struct ValueEntry;
 
@@ -78,6 +79,6 @@ int DumpvarBuiltin(InterpContext* ctx, int n, int m);
 // The variables builtin (opcode 125): a structure with one field per variable
 // of the calling frame that has a value (declared globals and persistents
 // through their shared value), in the frame's order.
-int VariablesBuiltin(InterpContext* ctx, int nargout);
+int VariablesBuiltin(InterpContext* ctx, BuiltinCall call);
 
 }  // namespace oxe

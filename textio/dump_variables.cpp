@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "compiler/code_area.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/heap.h"
 #include "engine/values.h"
@@ -20,7 +21,7 @@
 
 namespace oxe {
 
-int VariablesBuiltin(InterpContext* ctx, int /*nargout*/) {
+int VariablesBuiltin(InterpContext* ctx, BuiltinCall) {
   const char* names = nullptr;
   int count = 0;
   GetVariableTable(ctx, &names, &count);

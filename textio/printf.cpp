@@ -13,6 +13,7 @@
 
 #include "base/number_format.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "base/convert.h"
@@ -462,7 +463,8 @@ int FormatPrintfForFd(InterpContext* ctx, int n, int newlineFd, uint8_t** bytes,
   return kOk;
 }
 
-int SprintfBuiltin(InterpContext* ctx, int n) {
+int SprintfBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
   if (n < 1) return kTooFewArgin;
   if (ctx->typeCapacity - ctx->typeTop < kEntryWords) return kStackOverflow;
   if (const int status = FormatPrintf(ctx, n, false, nullptr, nullptr)) return status;
@@ -470,7 +472,9 @@ int SprintfBuiltin(InterpContext* ctx, int n) {
   return kOk;
 }
 
-int FprintfBuiltin(InterpContext* ctx, int n, int m) {
+int FprintfBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
+  int m = call.nargout;
   if (n < 1) return kTooFewArgin;
   if (ctx->typeCapacity - ctx->typeTop < kEntryWords) return kStackOverflow;
   int fd = kFdOutput;

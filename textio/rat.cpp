@@ -5,6 +5,7 @@
 #include "base/number_format.h"
 #include "base/strings.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
@@ -178,7 +179,9 @@ void FormatRational(InterpContext* ctx, char* buf, int* pos, double re, double i
   AppendDenominator(buf, pos, qIm, bufSize);
 }
 
-int RatBuiltin(InterpContext* ctx, int nargin, int nargout) {
+int RatBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int nargin = call.nargin;
+  int nargout = call.nargout;
   RatArgs args;
   if (const int status = ReadRatArgs(ctx, nargin, &args)) return status;
   NumericView x;

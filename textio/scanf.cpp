@@ -14,6 +14,7 @@
 
 #include "base/number_format.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -274,7 +275,8 @@ int PushScanResults(InterpContext* ctx, const ScanOutcome& scan, int outputs) {
   return kOk;
 }
 
-int SscanfBuiltin(InterpContext* ctx, int m) {
+int SscanfBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int m = call.nargout;
   uint16_t* input = nullptr;
   uint16_t* format = nullptr;
   int inputLength = 0;
@@ -397,7 +399,9 @@ int KeepDecodedLine(InterpContext* ctx, int count, int status) {
 
 }  // namespace
 
-int FgetlBuiltin(InterpContext* ctx, int n, int removeLineEnd) {
+int FgetlBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
+  int removeLineEnd = call.selector;
   if (n < 1) return kTooFewArgin;
   if (n > 2) return kTooManyArgin;
   int state = 0;
@@ -425,7 +429,9 @@ int FgetlBuiltin(InterpContext* ctx, int n, int removeLineEnd) {
   return kOk;
 }
 
-int FscanfBuiltin(InterpContext* ctx, int n, int m) {
+int FscanfBuiltin(InterpContext* ctx, BuiltinCall call) {
+  int n = call.nargin;
+  int m = call.nargout;
   if (n < 1) return kTooFewArgin;
   if (n > 2) return kTooManyArgin;
   int state = 0;

@@ -8,6 +8,7 @@
 
 namespace oxe {
 
+struct BuiltinCall;
 struct InterpContext;
 
 struct ScanOutcome {
@@ -30,11 +31,11 @@ ScanOutcome ScanText(const uint16_t* input, int inputLength, const uint16_t* for
 // left pushed on a refusal.
 int PushScanResults(InterpContext* ctx, const ScanOutcome& scan, int outputs);
 
-int SscanfBuiltin(InterpContext* ctx, int m);                // 49 sscanf
-int FscanfBuiltin(InterpContext* ctx, int n, int m);         // 50 fscanf
+int SscanfBuiltin(InterpContext* ctx, BuiltinCall call);                // 49 sscanf
+int FscanfBuiltin(InterpContext* ctx, BuiltinCall call);         // 50 fscanf
 // 51 fgetl (removeLineEnd 1) and 52 fgets (0). Answers 502 with a resume
 // marker above its line buffer when the descriptor has to wait; the repeated
 // instruction continues where the first call stopped.
-int FgetlBuiltin(InterpContext* ctx, int n, int removeLineEnd);
+int FgetlBuiltin(InterpContext* ctx, BuiltinCall call);
 
 }  // namespace oxe

@@ -38,8 +38,8 @@ using test::OpcodeCase;
 // The list literal (71) and the join of values with a list (73) are
 // instructions of the loop rather than builtin opcodes.
 test::StackOperation OperationOf(int opcode, int n, int m) {
-  if (opcode == 71) return [=](InterpContext* c) { return MakeListLiteral(c, n); };
-  if (opcode == 73) return [=](InterpContext* c) { return JoinListWithValues(c, n); };
+  if (opcode == 71) return [=](InterpContext* c) { return MakeListLiteral(c, {.nargin = n}); };
+  if (opcode == 73) return [=](InterpContext* c) { return JoinListWithValues(c, {.nargin = n}); };
   return CallOpcode(opcode, n, m);
 }
 

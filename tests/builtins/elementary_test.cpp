@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "elementwise_test_support.h"
+#include "engine/builtin_table.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 
@@ -51,12 +52,14 @@ test::Outcome RunUnary(const test::Build& x, const Operation& op) {
   return out;
 }
 
-Operation Fn(int (*f)(InterpContext*)) { return f; }
-Operation Sel(int (*f)(InterpContext*, char), char s) {
-  return [=](InterpContext* c) { return f(c, s); };
+Operation Fn(BuiltinFunction f) {
+  return [=](InterpContext* c) { return f(c, {.nargin = 1}); };
 }
-Operation Trig(int (*f)(InterpContext*, char, int), char s, int reciprocal = 0) {
-  return [=](InterpContext* c) { return f(c, s, reciprocal); };
+Operation Sel(BuiltinFunction f, char s) {
+  return [=](InterpContext* c) { return f(c, {.nargin = 1, .selector = s}); };
+}
+Operation Trig(BuiltinFunction f, char s, int reciprocal = 0) {
+  return [=](InterpContext* c) { return f(c, {.nargin = 1, .selector = s, .variant = static_cast<int16_t>(reciprocal)}); };
 }
 
 struct Case {

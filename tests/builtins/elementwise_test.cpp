@@ -9,6 +9,7 @@
 
 #include "builtins/arithmetic.h"
 #include "elementwise_test_support.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/push.h"
 #include "engine/status.h"
@@ -364,9 +365,9 @@ TEST(Elementwise, RefusalForRoomThenSuccessAfterGrowth) {
     test::LimitRoom(engine, row.typeWords, row.dataUnits);
     InterpContext* ctx = engine.ctx();
     const test::StackSnapshot before(ctx);
-    EXPECT_EQ(PlusBuiltin(ctx, row.selector), row.status);
+    EXPECT_EQ(PlusBuiltin(ctx, {.nargin = 2, .selector = row.selector}), row.status);
     EXPECT_EQ(before.Differences(ctx), "");
-    EXPECT_EQ(engine.Run([&](InterpContext* c) { return PlusBuiltin(c, row.selector); }), kOk);
+    EXPECT_EQ(engine.Run([&](InterpContext* c) { return PlusBuiltin(c, {.nargin = 2, .selector = row.selector}); }), kOk);
     EXPECT_EQ(test::ReadNumeric(engine.ctx(), 0), row.expected);
     EXPECT_EQ(CheckValueStacks(engine.ctx()), "");
   }
@@ -385,7 +386,7 @@ TEST(Elementwise, FastPathAgreesWithTheGeneralPath) {
         const int32_t top = ctx->typeTop;
         ASSERT_EQ(PushRealScalar(ctx, a), kOk);
         ASSERT_EQ(PushRealScalar(ctx, b), kOk);
-        ASSERT_EQ(PlusBuiltin(ctx, selector), kOk);
+        ASSERT_EQ(PlusBuiltin(ctx, {.nargin = 2, .selector = selector}), kOk);
         ASSERT_EQ(ctx->typeTop, top + kEntryWords);
         const test::NumericValue fast = test::ReadNumeric(ctx, 0);
         EXPECT_EQ(CheckValueStacks(ctx), "");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "builtins/arithmetic.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/status.h"
 #include "engine/value_check.h"
@@ -30,10 +31,10 @@ inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 using Operation = std::function<int(InterpContext*)>;
 
 inline Operation Elementwise(char selector) {
-  return [=](InterpContext* c) { return PlusBuiltin(c, selector); };
+  return [=](InterpContext* c) { return PlusBuiltin(c, {.nargin = 2, .selector = selector}); };
 }
 inline Operation Mtimes() {
-  return [](InterpContext* c) { return MtimesBuiltin(c); };
+  return [](InterpContext* c) { return MtimesBuiltin(c, {.nargin = 2}); };
 }
 
 // Operands in the tests' terms.

@@ -9,6 +9,7 @@
 
 #include "builtins/matrix_ops.h"
 #include "elementwise_test_support.h"
+#include "engine/builtin_table.h"
 #include "engine/extensions.h"
 #include "engine/status.h"
 #include "engine/transpose.h"
@@ -25,7 +26,9 @@ using test::Int;
 using test::Matrix;
 using test::Operation;
 
-Operation Op(int (*f)(InterpContext*)) { return f; }
+Operation Op(BuiltinFunction f) {
+  return [=](InterpContext* c) { return f(c, {.nargin = 2}); };
+}
 
 TEST(MatrixProduct, PlainMatrices) {
   test::ExpectCases(
@@ -238,10 +241,10 @@ TEST(MatrixDivision, NoPivotRoomChangesNothing) {
   const int32_t capacity = ctx->typeCapacity;
   ctx->typeCapacity = ctx->typeTop + 1;  // room for one pivot entry only
   const test::StackSnapshot before(ctx);
-  EXPECT_EQ(MldivideBuiltin(ctx), kStackOverflow);
+  EXPECT_EQ(MldivideBuiltin(ctx, {.nargin = 2}), kStackOverflow);
   EXPECT_EQ(before.Differences(ctx), "");
   ctx->typeCapacity = capacity;
-  ASSERT_EQ(MldivideBuiltin(ctx), kOk);
+  ASSERT_EQ(MldivideBuiltin(ctx, {.nargin = 2}), kOk);
   EXPECT_EQ(test::ReadNumeric(ctx, 0), D({2, 1}, {1, 1}));
 }
 

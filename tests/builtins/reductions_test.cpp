@@ -189,10 +189,10 @@ TEST(Conv2, UserBreakLeavesTheOperands) {
     const int n = shapeWord ? 3 : 2;
     const test::UsedStacks before(ctx);
     engine.setBreak(true);
-    EXPECT_EQ(CallCoreBuiltin(ctx, 261, n, 1, 0), kHalted);
+    EXPECT_EQ(CallBuiltinOpcode(ctx, 261, n, 1, 0), kHalted);
     EXPECT_EQ(before.Differences(ctx), "");
     engine.setBreak(false);
-    EXPECT_EQ(CallCoreBuiltin(ctx, 261, n, 1, 0), kOk);
+    EXPECT_EQ(CallBuiltinOpcode(ctx, 261, n, 1, 0), kOk);
     EXPECT_EQ(ctx->typeTop, before.typeTop - kEntryWords * (n - 1));
   }
 }

@@ -140,7 +140,7 @@ std::vector<uint8_t> Truths(int opcode, std::vector<Build> args) {
   test::TestEngine engine;
   for (const Build& arg : args) EXPECT_EQ(engine.Run(arg), kOk);
   const int n = static_cast<int>(args.size());
-  EXPECT_EQ(engine.Run([&](InterpContext* c) { return CallCoreBuiltin(c, opcode, n, 1, 0); }),
+  EXPECT_EQ(engine.Run([&](InterpContext* c) { return CallBuiltinOpcode(c, opcode, n, 1, 0); }),
             kOk);
   InterpContext* ctx = engine.ctx();
   const ValueEntry* e = EntryAtDepth(ctx, 0);
@@ -217,7 +217,7 @@ TEST(Comparisons, FastPathResultIsThePushedLogicalScalar) {
     test::PoisonFreeData(engine.ctx());
     ASSERT_EQ(engine.Run(test::Scalar(1)), kOk);
     ASSERT_EQ(engine.Run(test::Scalar(truth ? 1 : 2)), kOk);
-    ASSERT_EQ(CallCoreBuiltin(engine.ctx(), 269, 2, 1, 0), kOk);
+    ASSERT_EQ(CallBuiltinOpcode(engine.ctx(), 269, 2, 1, 0), kOk);
     InterpContext* ctx = engine.ctx();
     const StoredValue fast =
         test::ValuesFrom(ctx, ctx->typeTop - kEntryWords, ctx->dataUsed - 3)[0];
@@ -305,7 +305,7 @@ TEST(Isequal, DeeplyNestedLists) {
   ASSERT_EQ(engine.Run(NestedLists(5000, 1)), kOk);
   ASSERT_EQ(engine.Run(NestedLists(5000, 1)), kOk);
   const test::StackSnapshot before(engine.ctx());
-  EXPECT_EQ(CallCoreBuiltin(engine.ctx(), 273, 2, 1, 0), kObjectTooLarge);
+  EXPECT_EQ(CallBuiltinOpcode(engine.ctx(), 273, 2, 1, 0), kObjectTooLarge);
   EXPECT_EQ(before.Differences(engine.ctx()), "");
 }
 

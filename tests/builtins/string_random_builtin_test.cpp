@@ -10,6 +10,7 @@
 
 #include "builtins/random.h"
 #include "builtins/string_builtins.h"
+#include "engine/builtin_table.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/push.h"
@@ -87,7 +88,7 @@ TEST(StringOpcodes, CaseChangesOnlyAsciiLetters) {
     uint16_t* chars = nullptr;
     ASSERT_EQ(PushString(ctx, static_cast<int>(text.size()), &chars), kOk);
     std::copy(text.begin(), text.end(), chars);
-    ASSERT_EQ(UpperBuiltin(ctx, selector), kOk);
+    ASSERT_EQ(UpperBuiltin(ctx, {.nargin = 1, .selector = selector}), kOk);
     int length = 0;
     ASSERT_EQ(GetStringArg(ctx, 0, &chars, &length), kOk);
     const std::vector<uint16_t> expected =
@@ -130,7 +131,7 @@ TEST(RandomOpcodes, RefusalsKeepTheGenerator) {
   ASSERT_EQ(engine.Run(Scalar(3)), kOk);
   test::LimitRoom(engine, 3 * 512, 4);
   InterpContext* ctx = engine.ctx();
-  EXPECT_TRUE(IsMemoryExhaustion(CallCoreBuiltin(ctx, 87, 1, 1, 0)));
+  EXPECT_TRUE(IsMemoryExhaustion(CallBuiltinOpcode(ctx, 87, 1, 1, 0)));
   EXPECT_EQ(ctx->randState[0], 0u);
   EXPECT_EQ(ctx->randState[1], 1u);
 }

@@ -10,6 +10,7 @@
 
 #include "compiler/compiler.h"
 #include "compiler_test_support.h"
+#include "engine/builtin_table.h"
 #include "engine/api.h"
 #include "engine/args.h"
 #include "engine/errors.h"
@@ -213,10 +214,10 @@ TEST_F(CallsByName, CallFunctionArgTakesNamesAndReferences) {
 
   // The arity of a designator, through nargin(f) and nargout(f).
   PushReference("inc", 0);
-  ASSERT_EQ(engine_.Run([](InterpContext* c) { return PushFunctionArgCount(c, 0, 0); }), kOk);
+  ASSERT_EQ(engine_.Run([](InterpContext* c) { return ArgCountBuiltin(c, BuiltinCall{.nargin = 1, .selector = 0}); }), kOk);
   EXPECT_EQ(Top(), 1);
   PushText("mod");
-  ASSERT_EQ(engine_.Run([](InterpContext* c) { return PushFunctionArgCount(c, 0, 0); }), kOk);
+  ASSERT_EQ(engine_.Run([](InterpContext* c) { return ArgCountBuiltin(c, BuiltinCall{.nargin = 1, .selector = 0}); }), kOk);
   EXPECT_EQ(Top(), 2);
 }
 

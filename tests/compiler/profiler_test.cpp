@@ -11,7 +11,7 @@
 #include "engine/context.h"
 #include "engine/heap.h"
 #include "engine/status.h"
-#include "shell/debugger_builtins.h"
+#include "library/core_library_table.h"
 #include "support/console.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/operator_table.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/disassemble.h"
 #include "engine/extensions.h"
@@ -134,6 +135,25 @@ TEST(OpcodeTables, BuiltinRecordsNameTheirOpcodes) {
   EXPECT_FALSE(SpecAcceptsNamed(FindBuiltinByName("horzcat", -1)->inSpec));
   EXPECT_EQ(FindBuiltinByName("atan2", -1)->inSpec, 2);
   EXPECT_EQ(CheckOpcodeTable(), kOk);
+}
+
+// The library floor fills the slot of every family a builtin opcode names,
+// so that no named builtin answers "Not supported"; the opcodes without a
+// family are the ones the loop runs itself.
+TEST(OpcodeTables, EveryBuiltinFamilyHasItsFunction) {
+  int families = 0;
+  for (int opcode = 0; opcode < kCoreOpcodeCount; ++opcode) {
+    const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
+    if (row.family == BuiltinFamily::none) continue;
+    ++families;
+    EXPECT_NE(BuiltinFunctions()[row.family], nullptr) << "opcode " << opcode;
+  }
+  EXPECT_GT(families, 250);
+  EXPECT_EQ(BuiltinFunctions()[BuiltinFamily::none], nullptr);
+  // The names of the loop's own instructions run no family.
+  for (const char* name : {"clear", "error", "warning", "rethrow", "assert", "lasterr", "pi"})
+    EXPECT_EQ(kBuiltinOpcodes.of[FindBuiltinByName(name, -1)->opcode].family, BuiltinFamily::none)
+        << name;
 }
 
 TEST(OpcodeNames, BuiltinsExtensionsAndOperatorSymbols) {

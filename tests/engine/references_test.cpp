@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/builtin_table.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/frames.h"
@@ -349,7 +350,7 @@ TEST(Subsref, Table) {
     const int32_t typeTop = engine.ctx()->typeTop, dataUsed = engine.ctx()->dataUsed;
     const std::vector<uint64_t> inputs(DataStack(engine.ctx()),
                                        DataStack(engine.ctx()) + dataUsed);
-    const int status = engine.Run([](InterpContext* x) { return subsref(x); });
+    const int status = engine.Run([](InterpContext* x) { return subsref(x, {.nargin = 2}); });
     ASSERT_EQ(status, k.status);
     InterpContext* ctx = engine.ctx();
     if (status != kOk) {

@@ -15,6 +15,7 @@
 
 #include "compiler/code_area.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/frames.h"
 #include "engine/lists.h"
@@ -169,7 +170,8 @@ inline std::string Describe(InterpContext* ctx, int depth) {
 inline std::vector<std::string> gRecorded;
 inline int gCalls = 0;
 
-inline int Arithmetic(InterpContext* ctx, char selector) {
+inline int Arithmetic(InterpContext* ctx, BuiltinCall call) {
+  const int selector = call.selector;
   double a = 0, b = 0;
   if (GetRealScalarArg(ctx, 1, &a) != kOk || GetRealScalarArg(ctx, 0, &b) != kOk) {
     // Two arrays of different sizes, as the real operator reports them.
@@ -180,10 +182,11 @@ inline int Arithmetic(InterpContext* ctx, char selector) {
   DeleteValues(ctx, 0, 2);
   return PushRealScalar(ctx, r);
 }
-inline int Mtimes(InterpContext* ctx) { return Arithmetic(ctx, '*'); }
+inline int Mtimes(InterpContext* ctx, BuiltinCall) { return Arithmetic(ctx, {.nargin = 2, .selector = '*'}); }
 
 // Concatenates real scalars into a row (direction 2) or a column (1).
-inline int Horzcat(InterpContext* ctx, int count, int direction) {
+inline int Horzcat(InterpContext* ctx, BuiltinCall call) {
+  const int count = call.nargin, direction = call.selector;
   std::vector<double> values(count);
   for (int i = 0; i < count; ++i)
     if (GetRealScalarArg(ctx, count - 1 - i, &values[i]) != kOk) return kWrongTypeBuiltin;
@@ -194,16 +197,19 @@ inline int Horzcat(InterpContext* ctx, int count, int direction) {
   return status;
 }
 
-inline int ListLiteral(InterpContext* ctx, int count) { return MakeList(ctx, count, false, nullptr, 0); }
+inline int ListLiteral(InterpContext* ctx, BuiltinCall call) {
+  return MakeList(ctx, call.nargin, false, nullptr, 0);
+}
 
 // disp: records the value and removes it.
-inline int Record(InterpContext* ctx, int n) {
+inline int Record(InterpContext* ctx, BuiltinCall call) {
+  const int n = call.nargin;
   for (int depth = n - 1; depth >= 0; --depth) gRecorded.push_back(Describe(ctx, depth));
   DeleteValues(ctx, 0, n);
   return kOk;
 }
 
-inline int DisplayNamed(InterpContext* ctx, int variable, int, int) {
+inline int DisplayNamed(InterpContext* ctx, int variable, bool, bool) {
   const char* name = nullptr;
   int length = 0;
   GetLocalName(ctx, variable, &name, &length);
@@ -213,14 +219,15 @@ inline int DisplayNamed(InterpContext* ctx, int variable, int, int) {
 }
 
 // magic: must be run again once (503), then pushes 16.
-inline int AgainOnce(InterpContext* ctx) {
+inline int AgainOnce(InterpContext* ctx, BuiltinCall) {
   if (gCalls++ == 0) return kRunAgain;
   DeleteValues(ctx, 0, 1);
   return PushRealScalar(ctx, 16);
 }
 
 // fgetl: waits once (502), then pushes 'line'.
-inline int WaitsOnce(InterpContext* ctx, int n, int) {
+inline int WaitsOnce(InterpContext* ctx, BuiltinCall call) {
+  const int n = call.nargin;
   if (gCalls++ == 0) return kWaiting;
   DeleteValues(ctx, 0, n);
   uint16_t* chars = nullptr;
@@ -238,7 +245,8 @@ struct Callee {
 inline std::vector<Callee> gCallees;
 inline std::vector<std::string> gFevals;
 
-inline int CallPlaced(InterpContext* ctx, int, int key, int n, int m) {
+inline int CallPlaced(InterpContext* ctx, BuiltinCall call) {
+  const int key = call.key, n = call.nargin, m = call.nargout;
   double which = 0;
   if (GetRealScalarArg(ctx, n - 1, &which) != kOk || which < 0 || which >= gCallees.size()) {
     std::string call = "feval(";
@@ -270,15 +278,15 @@ struct Function {
 class Vm : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedBuiltins_ = CoreBuiltins();
+    savedBuiltins_ = BuiltinFunctions();
     savedServices_ = VmServices();
-    CoreBuiltins().plus = &Arithmetic;
-    CoreBuiltins().mtimes = &Mtimes;
-    CoreBuiltins().horzcat = &Horzcat;
-    CoreBuiltins().AssembleMatrixLiteral = &ListLiteral;
-    CoreBuiltins().disp = &Record;
-    CoreBuiltins().DisplayNamedResult = &DisplayNamed;
-    CoreBuiltins().feval = &CallPlaced;
+    BuiltinFunctions()[BuiltinFamily::plus] = &Arithmetic;
+    BuiltinFunctions()[BuiltinFamily::mtimes] = &Mtimes;
+    BuiltinFunctions()[BuiltinFamily::horzcat] = &Horzcat;
+    BuiltinFunctions()[BuiltinFamily::list_literal] = &ListLiteral;
+    BuiltinFunctions()[BuiltinFamily::disp] = &Record;
+    BuiltinFunctions()[BuiltinFamily::feval] = &CallPlaced;
+    VmServices().DisplayNamedResult = &DisplayNamed;
     gRecorded.clear();
     gFevals.clear();
     gCallees.clear();
@@ -287,7 +295,7 @@ class Vm : public ::testing::Test {
     Reserve();
   }
   void TearDown() override {
-    CoreBuiltins() = savedBuiltins_;
+    BuiltinFunctions() = savedBuiltins_;
     VmServices() = savedServices_;
   }
 
@@ -361,7 +369,7 @@ class Vm : public ::testing::Test {
   std::string Output() { return engine_->captured(); }
 
   std::unique_ptr<TestEngine> engine_;
-  CoreBuiltinFunctions savedBuiltins_;
+  BuiltinFunctionTable savedBuiltins_;
   VmServiceFunctions savedServices_;
 };
 

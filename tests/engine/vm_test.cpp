@@ -16,6 +16,7 @@
 
 #include "compiler/code_area.h"
 #include "compiler/compiler.h"
+#include "engine/builtin_table.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/disassemble.h"
@@ -464,7 +465,7 @@ TEST_F(Vm, ASwitchRunsTheBodyOfTheFirstMatchingCase) {
 }
 
 // eq, reshape and any for a typed case value, as the real builtins would.
-int EqualsScalar(InterpContext* ctx, char) {
+int EqualsScalar(InterpContext* ctx, BuiltinCall) {
   double s = 0;
   int numel = 0;
   int size = 0;
@@ -487,8 +488,8 @@ int EqualsScalar(InterpContext* ctx, char) {
   if (status == kOk) std::copy(equal.begin(), equal.end(), bytes);
   return status;
 }
-int ReshapeKeeps(InterpContext*, int) { return kOk; }
-int AnyTrue(InterpContext* ctx, int, int) {
+int ReshapeKeeps(InterpContext*, BuiltinCall) { return kOk; }
+int AnyTrue(InterpContext* ctx, BuiltinCall) {
   int numel = 0;
   int size = 0;
   uint8_t isUnsigned = 0;
@@ -501,9 +502,9 @@ int AnyTrue(InterpContext* ctx, int, int) {
 }
 
 TEST_F(Vm, CaseTestsCompareEveryKindOfSwitchValue) {
-  CoreBuiltins().eq = &EqualsScalar;
-  CoreBuiltins().reshape = &ReshapeKeeps;
-  CoreBuiltins().any = &AnyTrue;
+  BuiltinFunctions()[BuiltinFamily::eq] = &EqualsScalar;
+  BuiltinFunctions()[BuiltinFamily::reshape] = &ReshapeKeeps;
+  BuiltinFunctions()[BuiltinFamily::any] = &AnyTrue;
   struct Case {
     const char* what;
     test::Build switchValue, caseValue;
@@ -599,13 +600,13 @@ TEST_F(Vm, AnUncaughtErrorIsPrintedWithItsPlaceAndAQuietStopIsNot) {
 
   // 402 stops quietly.
   engine().clearCaptured();
-  CoreBuiltins().magic = [](InterpContext*) -> int { return kQuietStop; };
+  BuiltinFunctions()[BuiltinFamily::magic] = [](InterpContext*, BuiltinCall) -> int { return kQuietStop; };
   StartProgram({{"r"}, {}, 1}, Assembler().Op(OP_PUSH_ONE).Op(90).Op(OP_RETURN), 0, 1);
   EXPECT_EQ(Execute(), kQuietStop);
   EXPECT_EQ(Output(), "");
   // A builtin not built answers "Not supported".
   UnwindFrames(ctx(), 0);
-  CoreBuiltins().abs = nullptr;
+  BuiltinFunctions()[BuiltinFamily::abs] = nullptr;
   StartProgram({{"r"}, {}, 1}, Assembler().Op(OP_PUSH_ONE).Op(132).Op(OP_RETURN), 0, 1);
   EXPECT_EQ(Execute(), kNotSupported);
   EXPECT_NE(Output().find("Not supported"), std::string::npos) << Output();
@@ -627,7 +628,7 @@ TEST_F(Vm, TheTracebackFollowsTheCallsAndCountsRecursion) {
   f.Op(OP_LINE, {fIndex, 2}).Op(OP_LOAD, {0}).Jump(OP_JUMP_IF_FALSE, "bottom")
       .Op(OP_LINE, {fIndex, 3}).Op(OP_PUSH_ONE).Op(OP_LOAD, {0}).Op(OP_PUSH_ONE).Op(251).Op(OP_FEVAL, {2, 0}).Op(OP_RETURN)
       .Label("bottom").Op(OP_LINE, {fIndex, 5}).Op(OP_LOAD, {1}).Op(OP_RETURN);
-  CoreBuiltins().plus = &Arithmetic;
+  BuiltinFunctions()[BuiltinFamily::plus] = &Arithmetic;
   gCallees.push_back({});
   gCallees.push_back(Place({{"n", "u"}, {0}, 0}, f.Words()));
   const Callee m = Place({{"v"}, {}, 0}, main.Words());
@@ -641,7 +642,7 @@ TEST_F(Vm, TheTracebackFollowsTheCallsAndCountsRecursion) {
 }
 
 TEST_F(Vm, ABuiltinThatMustRunAgainSuspendsAtItsInstruction) {
-  CoreBuiltins().magic = &AgainOnce;
+  BuiltinFunctions()[BuiltinFamily::magic] = &AgainOnce;
   Assembler code;
   code.Op(OP_PUSH_WORD, {4}).Op(90).Op(OP_STORE, {0}).Op(OP_RETURN);
   const Callee f = StartProgram({{"r"}, {}, 1}, code, 0, 1);
@@ -656,7 +657,7 @@ TEST_F(Vm, ABuiltinThatMustRunAgainSuspendsAtItsInstruction) {
 }
 
 TEST_F(Vm, ABuiltinThatWaitsSuspendsWith500AndRunsAgainWhenCalledAgain) {
-  CoreBuiltins().fgetl = &WaitsOnce;
+  BuiltinFunctions()[BuiltinFamily::fgetl] = &WaitsOnce;
   Assembler code;
   code.Op(OP_PUSH_ZERO).Op(51, {1}).Op(OP_DISP, {1}).Op(OP_END_TASK);
   const Callee f = StartProgram({{"r"}, {}, 0}, code);
@@ -890,8 +891,8 @@ TEST_F(Vm, ANestedRunIsRefusedUnlessItsCodeWasCheckedAndKeepsTheOuterGuard) {
   gNestedWords = 5;
   for (bool checked : {false, true}) {
     gRecorded.clear();
-    if (checked) CoreBuiltins().magic = [](InterpContext* c) { return RunNested(c, true); };
-    else CoreBuiltins().magic = [](InterpContext* c) { return RunNested(c, false); };
+    if (checked) BuiltinFunctions()[BuiltinFamily::magic] = [](InterpContext* c, BuiltinCall) { return RunNested(c, true); };
+    else BuiltinFunctions()[BuiltinFamily::magic] = [](InterpContext* c, BuiltinCall) { return RunNested(c, false); };
     StartProgram({{"r"}, {}, 1}, Assembler().Op(OP_PUSH_ONE).Op(90).Op(OP_STORE, {0}).Op(OP_RETURN), 0, 1);
     ASSERT_EQ(Execute(), kOk) << Output();
     EXPECT_EQ(gNestedStatus, kOk);
@@ -1190,7 +1191,7 @@ TEST_F(Vm, APackedDeferredCallPushesItsValuesAndCallsFeval) {
   EXPECT_EQ(gFevals, std::vector<std::string>{"feval('f', 3)"});
   EXPECT_EQ(ctx()->typeTop, top);
   // A failing call is unwound and not reported.
-  CoreBuiltins().feval = nullptr;
+  BuiltinFunctions()[BuiltinFamily::feval] = nullptr;
   Start(Place({{"r"}, {}, 0}, {OP_NOP, OP_END_TASK}));
   ctx()->deferredQueue[0] = {nullptr, buffer.data()};
   ctx()->deferredCount = 1;
@@ -1273,7 +1274,7 @@ TEST_F(Vm, TheProfilerChargesEachLineWithTheTimeUntilTheNext) {
   // The fake clock is the process's: other tests of this program move it.
   now = 0;
   TestEngine::setTime(now);
-  CoreBuiltins().variables = [](InterpContext* c, int) {
+  BuiltinFunctions()[BuiltinFamily::variables] = [](InterpContext* c, BuiltinCall) {
     now += 1;
     clockOwner->setTime(now);
     return PushRealScalar(c, 0);
@@ -1339,7 +1340,7 @@ TEST_F(Vm, AnUndefinedInputOfTheRunningFunctionIsReportedAsAnInputAndAnyOtherLoc
 // data stack and so moves it, and then answers what the test asks.
 int gMovingAnswer = kOk;
 int gMoves = 0;
-int TakeStorageAndAnswer(InterpContext* ctx) {
+int TakeStorageAndAnswer(InterpContext* ctx, BuiltinCall) {
   char name[32];
   std::snprintf(name, sizeof name, "moved%d", gMoves++);
   void* data = nullptr;
@@ -1350,7 +1351,7 @@ int TakeStorageAndAnswer(InterpContext* ctx) {
 }
 
 TEST_F(Vm, CodeOnTheDataStackIsFoundAgainAfterACallMovedIt) {
-  CoreBuiltins().magic = &TakeStorageAndAnswer;
+  BuiltinFunctions()[BuiltinFamily::magic] = &TakeStorageAndAnswer;
   // r = 7 after the builtin, run from a code value on the data stack, as a
   // command line is.
   const std::vector<int16_t> words = {OP_PUSH_ONE, 90, OP_DROP, OP_PUSH_WORD, 7, OP_STORE, 0, OP_RETURN};

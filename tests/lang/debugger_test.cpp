@@ -10,7 +10,7 @@
 #include "compiler/debugger.h"
 #include "engine/status.h"
 #include "lang_cases.h"
-#include "shell/debugger_builtins.h"
+#include "library/core_library_table.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
 

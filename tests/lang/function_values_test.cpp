@@ -9,7 +9,7 @@
 #include "engine/extensions.h"
 #include "engine/status.h"
 #include "lang_cases.h"
-#include "shell/core_library_table.h"
+#include "library/core_library_table.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
 

@@ -19,7 +19,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "numerics/quaternion.h"
-#include "shell/core_library_table.h"
+#include "library/core_library_table.h"
 #include "support/builtin_harness.h"
 #include "support/value_builders.h"
 #include "textio/dump.h"

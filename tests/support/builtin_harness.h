@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/status.h"
 #include "engine/value_check.h"
@@ -43,7 +44,7 @@ inline StackOperation CallRecord(RecordFn fn, int nargin, int nargout = 1, intpt
 // The core builtin of `opcode` with the input and output counts of its
 // instruction.
 inline StackOperation CallOpcode(int opcode, int n, int m = 1) {
-  return [=](InterpContext* c) { return CallCoreBuiltin(c, opcode, n, m, 0); };
+  return [=](InterpContext* c) { return CallBuiltinOpcode(c, opcode, n, m, 0); };
 }
 
 struct BuiltinOutcome {

@@ -9,7 +9,7 @@
 #include "engine/extensions.h"
 #include "engine/messages.h"
 #include "engine/status.h"
-#include "shell/core_library_table.h"
+#include "library/core_library_table.h"
 #include "textio/fd.h"
 
 namespace oxe::test {

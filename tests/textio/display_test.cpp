@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/frames.h"
 #include "engine/identifiers.h"
@@ -400,7 +401,7 @@ TEST(Disp, DisplaysOneValueOnItsDescriptor) {
   Console console(engine);
   const int fd = engine.ctx()->idFd;
   ASSERT_EQ(engine.Run(test::Text("hi")), kOk);
-  ASSERT_EQ(engine.Run([](InterpContext* c) { return DispBuiltin(c, 1); }), kOk);
+  ASSERT_EQ(engine.Run([](InterpContext* c) { return DispBuiltin(c, {.nargin = 1}); }), kOk);
   EXPECT_EQ(console.out(1), "hi\n");
   EXPECT_EQ(engine.ctx()->typeTop, 214);  // the base frame only
 
@@ -415,7 +416,7 @@ TEST(Disp, DisplaysOneValueOnItsDescriptor) {
       ASSERT_EQ(engine.Run(test::Marker(fd)), kOk);
       ASSERT_EQ(engine.Run(test::Scalar(2)), kOk);
     }
-    ASSERT_EQ(engine.Run([](InterpContext* c) { return DispBuiltin(c, 3); }), kOk);
+    ASSERT_EQ(engine.Run([](InterpContext* c) { return DispBuiltin(c, {.nargin = 3}); }), kOk);
     EXPECT_EQ(console.out(2), "    3.1416\n");
     EXPECT_EQ(engine.ctx()->typeTop, 214);
   }
@@ -448,7 +449,7 @@ TEST(Disp, RefusalsLeaveTheArgumentsAsTheyWere) {
     for (const Build& b : c.args) ASSERT_EQ(engine.Run(b), kOk);
     InterpContext* ctx = engine.ctx();
     const test::UsedStacks before(ctx);
-    EXPECT_EQ(DispBuiltin(ctx, static_cast<int>(c.args.size())), c.status) << c.what;
+    EXPECT_EQ(DispBuiltin(ctx, {.nargin = static_cast<int>(c.args.size())}), c.status) << c.what;
     EXPECT_EQ(before.Differences(ctx), "") << c.what;
     DeleteValues(ctx, 0, static_cast<int>(c.args.size()));
   }
@@ -459,7 +460,7 @@ TEST(Disp, RefusalsLeaveTheArgumentsAsTheyWere) {
   InterpContext* ctx = engine.ctx();
   const test::UsedStacks before(ctx);
   engine.setBreak(true);
-  EXPECT_EQ(DispBuiltin(ctx, 3), kHalted);
+  EXPECT_EQ(DispBuiltin(ctx, {.nargin = 3}), kHalted);
   EXPECT_EQ(before.Differences(ctx), "");
   EXPECT_EQ(console.out(1), "");
 }
@@ -514,7 +515,7 @@ TEST(FormatBuiltin, WordsSetTheDisplayFormat) {
     const test::UsedStacks before(ctx);
     const int n = static_cast<int>(c.words.size());
     const std::string what = c.words.empty() ? "(none)" : c.words[0];
-    ASSERT_EQ(FormatBuiltin(ctx, n), c.status) << what;
+    ASSERT_EQ(FormatBuiltin(ctx, {.nargin = n}), c.status) << what;
     if (c.status != kOk) {
       EXPECT_EQ(before.Differences(ctx), "") << what;
       EXPECT_EQ(ctx->displayLetter, 'g') << what;
@@ -529,7 +530,7 @@ TEST(FormatBuiltin, WordsSetTheDisplayFormat) {
   }
   TestEngine engine;
   ASSERT_EQ(engine.Run(test::Scalar(5)), kOk);
-  EXPECT_EQ(FormatBuiltin(engine.ctx(), 1), kUnknownOption);
+  EXPECT_EQ(FormatBuiltin(engine.ctx(), {.nargin = 1}), kUnknownOption);
 }
 
 // --- Descriptions --------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/builtin_table.h"
 #include "engine/args.h"
 #include "engine/charset.h"
 #include "engine/context.h"
@@ -60,7 +61,7 @@ std::string Sprintf(TestEngine& engine, const std::string& format,
   EXPECT_EQ(engine.Run(test::Text(format)), kOk);
   for (const Build& b : values) EXPECT_EQ(engine.Run(b), kOk);
   const int n = 1 + static_cast<int>(values.size());
-  EXPECT_EQ(engine.Run([n](InterpContext* c) { return SprintfBuiltin(c, n); }), kOk);
+  EXPECT_EQ(engine.Run([n](InterpContext* c) { return SprintfBuiltin(c, {.nargin = n}); }), kOk);
   EXPECT_EQ(engine.ctx()->typeTop, typeTop + kEntryWords);
   const std::string text = TopText(engine.ctx());
   DeleteValues(engine.ctx(), 0, 1);
@@ -223,7 +224,7 @@ TEST(Sprintf, FormatsThatAskForTooMuchRunOutOfRoom) {
     InterpContext* ctx = engine.ctx();
     const test::UsedStacks before(ctx);
     const int n = 1 + static_cast<int>(c.values.size());
-    EXPECT_EQ(SprintfBuiltin(ctx, n), k.status) << c.format;
+    EXPECT_EQ(SprintfBuiltin(ctx, {.nargin = n}), k.status) << c.format;
     EXPECT_EQ(before.Differences(ctx), "") << c.format;
     DeleteValues(ctx, 0, n);
   }
@@ -232,7 +233,7 @@ TEST(Sprintf, FormatsThatAskForTooMuchRunOutOfRoom) {
 TEST(Sprintf, Refusals) {
   TestEngine engine;
   InterpContext* ctx = engine.ctx();
-  EXPECT_EQ(SprintfBuiltin(ctx, 0), kTooFewArgin);
+  EXPECT_EQ(SprintfBuiltin(ctx, {.nargin = 0}), kTooFewArgin);
   struct Case {
     const char* what;
     std::vector<Build> args;
@@ -249,7 +250,7 @@ TEST(Sprintf, Refusals) {
     ctx = engine.ctx();
     const test::UsedStacks before(ctx);
     const int n = static_cast<int>(c.args.size());
-    EXPECT_EQ(SprintfBuiltin(ctx, n), c.status) << c.what;
+    EXPECT_EQ(SprintfBuiltin(ctx, {.nargin = n}), c.status) << c.what;
     EXPECT_EQ(before.Differences(ctx), "") << c.what;
     DeleteValues(ctx, 0, n);
   }
@@ -258,7 +259,7 @@ TEST(Sprintf, Refusals) {
   // A full type stack: 1 before anything is formatted.
   ASSERT_EQ(engine.Run(Text("x")), kOk);
   test::LimitRoom(engine, 2, 100);
-  EXPECT_EQ(SprintfBuiltin(engine.ctx(), 1), kStackOverflow);
+  EXPECT_EQ(SprintfBuiltin(engine.ctx(), {.nargin = 1}), kStackOverflow);
 }
 
 TEST(FormatPrintf, HandsOutBytesThroughTheCharacterEncoder) {
@@ -286,7 +287,7 @@ struct FprintfRun {
 FprintfRun Fprintf(TestEngine& engine, std::vector<Build> args, int nargout) {
   for (const Build& b : args) EXPECT_EQ(engine.Run(b), kOk);
   const int n = static_cast<int>(args.size());
-  const int status = engine.Run([=](InterpContext* c) { return FprintfBuiltin(c, n, nargout); });
+  const int status = engine.Run([=](InterpContext* c) { return FprintfBuiltin(c, {.nargin = n, .nargout = nargout}); });
   return {status, engine.ctx()->typeTop};
 }
 
@@ -327,7 +328,7 @@ TEST(Fprintf, OutputCountsAndRefusals) {
   DeleteValues(engine.ctx(), 0, 1);
   EXPECT_EQ(console.out(1), "abc\nx");
 
-  EXPECT_EQ(FprintfBuiltin(engine.ctx(), 0, 0), kTooFewArgin);
+  EXPECT_EQ(FprintfBuiltin(engine.ctx(), {.nargin = 0, .nargout = 0}), kTooFewArgin);
   struct Case {
     const char* what;
     std::vector<Build> args;
@@ -344,7 +345,7 @@ TEST(Fprintf, OutputCountsAndRefusals) {
     InterpContext* ctx = engine.ctx();
     const test::UsedStacks before(ctx);
     const int n = static_cast<int>(c.args.size());
-    EXPECT_EQ(FprintfBuiltin(ctx, n, 0), c.status) << c.what;
+    EXPECT_EQ(FprintfBuiltin(ctx, {.nargin = n, .nargout = 0}), c.status) << c.what;
     EXPECT_EQ(before.Differences(ctx), "") << c.what;
     DeleteValues(ctx, 0, n);
   }
@@ -442,7 +443,7 @@ TEST(Rat, ApproximationsAndFractions) {
     for (const Build& b : c.args) ASSERT_EQ(engine.Run(b), kOk);
     const int n = static_cast<int>(c.args.size());
     const int m = c.nargout;
-    ASSERT_EQ(engine.Run([=](InterpContext* x) { return RatBuiltin(x, n, m); }), kOk) << c.what;
+    ASSERT_EQ(engine.Run([=](InterpContext* x) { return RatBuiltin(x, {.nargin = n, .nargout = m}); }), kOk) << c.what;
     InterpContext* ctx = engine.ctx();
     EXPECT_EQ(ctx->typeTop, 214 + kEntryWords * m) << c.what;
     for (int out = 0; out < m; ++out) {
@@ -460,7 +461,7 @@ TEST(Rat, ApproximationsAndFractions) {
 TEST(Rat, ComplexValuesKeepTheirImaginaryPart) {
   TestEngine engine;
   ASSERT_EQ(engine.Run(test::Complex(0.75, 2.5)), kOk);
-  ASSERT_EQ(engine.Run([](InterpContext* c) { return RatBuiltin(c, 1, 1); }), kOk);
+  ASSERT_EQ(engine.Run([](InterpContext* c) { return RatBuiltin(c, {.nargin = 1, .nargout = 1}); }), kOk);
   double *re = nullptr, *im = nullptr;
   ASSERT_EQ(GetDoubleArrayArg(engine.ctx(), 0, nullptr, nullptr, nullptr, &re, &im), kOk);
   ASSERT_NE(im, nullptr);
@@ -494,7 +495,7 @@ TEST(Rat, RefusalsLeaveTheArgumentsAsTheyWere) {
     InterpContext* ctx = engine.ctx();
     const test::UsedStacks before(ctx);
     const int n = static_cast<int>(c.args.size());
-    EXPECT_EQ(RatBuiltin(ctx, n, 2), c.status) << c.what;
+    EXPECT_EQ(RatBuiltin(ctx, {.nargin = n, .nargout = 2}), c.status) << c.what;
     EXPECT_EQ(before.Differences(ctx), "") << c.what;
     DeleteValues(ctx, 0, n);
   }
@@ -503,7 +504,7 @@ TEST(Rat, RefusalsLeaveTheArgumentsAsTheyWere) {
   test::LimitRoom(engine, 30, 10);
   InterpContext* ctx = engine.ctx();
   const test::UsedStacks before(ctx);
-  EXPECT_EQ(RatBuiltin(ctx, 1, 2), kDataOverflow);
+  EXPECT_EQ(RatBuiltin(ctx, {.nargin = 1, .nargout = 2}), kDataOverflow);
   EXPECT_EQ(before.Differences(ctx), "");
 }
 

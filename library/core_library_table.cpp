@@ -1,4 +1,4 @@
-#include "shell/core_library_table.h"
+#include "library/core_library_table.h"
 
 #include "builtins/equation_builtins.h"
 #include "builtins/integer_calendar.h"

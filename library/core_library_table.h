@@ -22,4 +22,8 @@ const ExtFunctionRecord* CoreLibraryTable();
 // Registers the core library table at the front of the table list.
 int RegisterCoreLibraryTable(InterpContext* ctx);
 
+// The records of the debugger, profiler, help and lookfor builtins, ended by
+// the terminator, for a host that registers them.
+const ExtFunctionRecord* DebugToolsTable();
+
 }  // namespace oxe

@@ -1,5 +1,6 @@
 // The records of the debugger, profiler, help and lookfor builtins, for a
 // host that registers them.
+#include "library/core_library_table.h"
 #include "shell/debugger_builtins.h"
 
 namespace oxe {

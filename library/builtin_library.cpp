@@ -1,0 +1,269 @@
+// The library floor's installation of the engine's tables: every builtin
+// family's function in its slot of the builtin table, and the engine
+// operations built in other parts in the service table. Both tables are
+// filled once for the process, before the first context exists (constant
+// initialization), and are not consulted by name: the loop indexes them.
+#include "builtins/arithmetic.h"
+#include "builtins/concatenation.h"
+#include "builtins/constructors.h"
+#include "builtins/containers.h"
+#include "builtins/elementary.h"
+#include "builtins/flips.h"
+#include "builtins/matrix_ops.h"
+#include "builtins/random.h"
+#include "builtins/reductions.h"
+#include "builtins/relational.h"
+#include "builtins/reshaping.h"
+#include "builtins/set_operations.h"
+#include "builtins/signal.h"
+#include "builtins/size_queries.h"
+#include "builtins/sorting.h"
+#include "builtins/string_builtins.h"
+#include "builtins/transposition.h"
+#include "builtins/types.h"
+#include "builtins/unary.h"
+#include "compiler/calls_by_name.h"
+#include "compiler/eval.h"
+#include "compiler/inline_functions.h"
+#include "engine/builtin_table.h"
+#include "engine/class_builtins.h"
+#include "engine/conversions.h"
+#include "engine/error_builtins.h"
+#include "engine/extensions.h"
+#include "engine/index_assign.h"
+#include "engine/index_read.h"
+#include "engine/references.h"
+#include "engine/tasks.h"
+#include "engine/vm_calls.h"
+#include "textio/descriptor_builtins.h"
+#include "textio/dump.h"
+#include "textio/fd.h"
+#include "textio/scanf.h"
+#include "textio/textio.h"
+
+namespace oxe {
+namespace {
+
+using F = BuiltinFamily;
+
+constexpr BuiltinFunctionTable InstalledBuiltins() {
+  BuiltinFunctionTable table{};
+  table[F::plus] = &PlusBuiltin;
+  table[F::mtimes] = &MtimesBuiltin;
+  table[F::mrdivide] = &MrdivideBuiltin;
+  table[F::mldivide] = &MldivideBuiltin;
+  table[F::mpower] = &MpowerBuiltin;
+  table[F::inv] = &InvBuiltin;
+  table[F::det] = &DetBuiltin;
+  // Elementary, trigonometric and hyperbolic functions.
+  table[F::abs] = &AbsBuiltin;
+  table[F::angle] = &AngleBuiltin;
+  table[F::sign] = &SignBuiltin;
+  table[F::fix] = &FixBuiltin;
+  table[F::roundn] = &RoundnBuiltin;
+  table[F::exp] = &ExpBuiltin;
+  table[F::reallog] = &ReallogBuiltin;
+  table[F::sin] = &SinBuiltin;
+  table[F::sinh] = &SinhBuiltin;
+  table[F::atan2] = &Atan2Builtin;
+  // Comparisons and truth values.
+  table[F::eq] = &CompareBuiltin;
+  table[F::and_] = &LogicalBuiltin;
+  table[F::isfinite] = &ElementTestBuiltin;
+  table[F::same] = &SameBuiltin;
+  table[F::isequal] = &IsequalBuiltin;
+  // Class and shape tests, class conversions.
+  table[F::ischar] = &IscharBuiltin;
+  table[F::islogical] = &IslogicalBuiltin;
+  table[F::isnumeric] = &IsnumericBuiltin;
+  table[F::isfloat] = &IsfloatBuiltin;
+  table[F::isinteger] = &IsintegerBuiltin;
+  table[F::isscalar] = &IsscalarBuiltin;
+  table[F::isvector] = &ShapeTestBuiltin;
+  table[F::double_] = &DoubleBuiltin;
+  table[F::single] = &SingleBuiltin;
+  table[F::setstr] = &CharBuiltin;
+  table[F::not_] = &NotBuiltin;
+  table[F::uplus] = &UplusBuiltin;
+  table[F::swapbytes] = &SwapbytesBuiltin;
+  table[F::cast] = &CastBuiltin;
+  table[F::disp] = &DispBuiltin;
+  table[F::rat] = &RatBuiltin;
+  table[F::format] = &FormatBuiltin;
+  table[F::sprintf] = &SprintfBuiltin;
+  table[F::fprintf] = &FprintfBuiltin;
+  table[F::variables] = &VariablesBuiltin;
+  // Formatted input and line reading.
+  table[F::sscanf] = &SscanfBuiltin;
+  table[F::fscanf] = &FscanfBuiltin;
+  table[F::fgetl] = &FgetlBuiltin;
+  // Descriptor builtins.
+  table[F::fread] = &FreadBuiltin;
+  table[F::fwrite] = &FwriteBuiltin;
+  table[F::fclose] = &FcloseBuiltin;
+  table[F::redirect] = &RedirectBuiltin;
+  table[F::fflush] = &FflushBuiltin;
+  table[F::fseek] = &FseekBuiltin;
+  table[F::ftell] = &FtellBuiltin;
+  table[F::feof] = &FeofBuiltin;
+  table[F::clc] = &ClcBuiltin;
+  // Constructors and constants.
+  table[F::constant] = &ConstantBuiltin;
+  table[F::eps] = &EpsBuiltin;
+  table[F::true_] = &TrueBuiltin;
+  table[F::zeros] = &ZerosBuiltin;
+  table[F::rand] = &RandBuiltin;
+  table[F::randi] = &RandiBuiltin;
+  table[F::magic] = &MagicBuiltin;
+  table[F::colon] = &ColonBuiltin;
+  table[F::complex] = &ComplexBuiltin;
+  table[F::real] = &RealBuiltin;
+  table[F::imag] = &ImagBuiltin;
+  table[F::integer] = &IntegerTypeBuiltin;
+  // Concatenation and list literals.
+  table[F::horzcat] = &HorzcatBuiltin;
+  table[F::structmerge] = &StructmergeBuiltin;
+  table[F::list_literal] = &MakeListLiteral;
+  table[F::join_list] = &JoinListWithValues;
+  table[F::join] = &JoinBuiltin;
+  // Sizes and shapes.
+  table[F::ndims] = &NdimsBuiltin;
+  table[F::size] = &SizeBuiltin;
+  table[F::length] = &LengthBuiltin;
+  table[F::isempty] = &IsEmptyBuiltin;
+  // Reductions, statistics, minimum and maximum, find.
+  table[F::any] = &AnyBuiltin;
+  table[F::sum] = &SumBuiltin;
+  table[F::cumsum] = &CumsumBuiltin;
+  table[F::nnz] = &NnzBuiltin;
+  table[F::cov] = &CovBuiltin;
+  table[F::min] = &MinBuiltin;
+  table[F::find] = &FindBuiltin;
+  // Unary operators, convolution, polynomials and the filter.
+  table[F::uminus] = &UminusBuiltin;
+  table[F::conj] = &ConjBuiltin;
+  table[F::conv] = &ConvBuiltin;
+  table[F::conv2] = &Conv2Builtin;
+  table[F::deconv] = &DeconvBuiltin;
+  table[F::filter] = &FilterBuiltin;
+  table[F::addpol] = &AddpolBuiltin;
+  // Sorting, rearranging, reshaping, transposition and vector products.
+  table[F::sort] = &SortBuiltin;
+  // Unique and set operations.
+  table[F::unique] = &UniqueBuiltin;
+  table[F::union_] = &UnionBuiltin;
+  table[F::intersect] = &IntersectBuiltin;
+  table[F::setdiff] = &SetdiffBuiltin;
+  table[F::setxor] = &SetxorBuiltin;
+  table[F::ismember] = &IsmemberBuiltin;
+  // Lists, cells and structures.
+  table[F::num2list] = &Num2listBuiltin;
+  table[F::num2cell] = &Num2cellBuiltin;
+  table[F::list2num] = &List2numBuiltin;
+  table[F::islist] = &IslistBuiltin;
+  table[F::replist] = &ReplistBuiltin;
+  table[F::struct_] = &StructBuiltin;
+  table[F::structarray] = &StructarrayBuiltin;
+  table[F::struct2cell] = &Struct2cellBuiltin;
+  table[F::cell2struct] = &Cell2structBuiltin;
+  table[F::isstruct] = &IsstructBuiltin;
+  table[F::isfield] = &IsfieldBuiltin;
+  table[F::getfield] = &GetfieldBuiltin;
+  table[F::setfield] = &SetfieldBuiltin;
+  table[F::rmfield] = &RmfieldBuiltin;
+  table[F::fieldnames] = &FieldnamesBuiltin;
+  table[F::orderfields] = &OrderfieldsBuiltin;
+  table[F::fliplr] = &FliplrBuiltin;
+  table[F::flipud] = &FlipudBuiltin;
+  table[F::rot90] = &Rot90Builtin;
+  table[F::tril] = &TrilBuiltin;
+  table[F::diag] = &DiagBuiltin;
+  table[F::diff] = &DiffBuiltin;
+  table[F::kron] = &KronBuiltin;
+  table[F::reshape] = &ReshapeBuiltin;
+  table[F::permute] = &PermuteBuiltin;
+  table[F::repmat] = &RepmatBuiltin;
+  table[F::ndgrid] = &NdgridBuiltin;
+  table[F::linspace] = &LinspaceBuiltin;
+  table[F::sub2ind] = &Sub2indBuiltin;
+  table[F::ind2sub] = &Ind2subBuiltin;
+  table[F::transpose] = &TransposeBuiltin;
+  table[F::ctranspose] = &CtransposeBuiltin;
+  table[F::trace] = &TraceBuiltin;
+  table[F::cross] = &CrossBuiltin;
+  table[F::dot] = &DotBuiltin;
+  // String builtins.
+  table[F::isletter] = &IsletterBuiltin;
+  table[F::upper] = &UpperBuiltin;
+  table[F::strcmp] = &StrcmpBuiltin;
+  table[F::strfind] = &StrfindBuiltin;
+  table[F::strrep] = &StrrepBuiltin;
+  table[F::strmatch] = &StrmatchBuiltin;
+  table[F::deblank] = &DeblankBuiltin;
+  table[F::strtok] = &StrtokBuiltin;
+  // Calls of function values.
+  table[F::feval] = &FevalBuiltin;
+  table[F::str2fun] = &Str2funBuiltin;
+  table[F::deal] = &DealBuiltin;
+  table[F::eval] = &EvalBuiltin;
+  table[F::fun2str] = &Fun2strBuiltin;
+  table[F::isfun] = &IsfunBuiltin;
+  table[F::argcount] = &ArgCountBuiltin;
+  table[F::exist] = &ExistBuiltin;
+  table[F::inline_] = &InlineBuiltin;
+  // Indexing builtins and classes.
+  table[F::subsref] = &subsref;
+  table[F::subsasgn] = &subsasgn;
+  table[F::class_] = &ClassBuiltin;
+  table[F::isobject] = &IsObjectBuiltin;
+  table[F::isa] = &IsaBuiltin;
+  table[F::superclasses] = &SuperclassesBuiltin;
+  table[F::methods] = &MethodsBuiltin;
+  table[F::superiorto] = &SuperiortoBuiltin;
+  table[F::inferiorto] = &InferiortoBuiltin;
+  table[F::isnull] = &IsNullBuiltin;
+  return table;
+}
+
+constexpr VmServiceFunctions InstalledServices() {
+  VmServiceFunctions table{};
+  table.ErrorBuiltin = &ErrorBuiltin;
+  table.rethrow = &RethrowBuiltin;
+  // Indexed reading and references.
+  table.ReadField = &ReadField;
+  table.ReadDynamicField = &ReadDynamicField;
+  table.ReadIndexed = &ReadIndexed;
+  table.StepIntoElement = &StepIntoElement;
+  table.StepIntoDynamicField = &StepIntoDynamicField;
+  table.PushIndexEnd = &PushIndexEnd;
+  table.PushMatrixRowCol = &PushMatrixRowCol;
+  table.PushReference = &PushReference;
+  table.ResolveReference = &ResolveReference;
+  table.ReadIndexedThroughReference = &ReadIndexedThroughReference;
+  // Indexed assignment.
+  table.StoreThroughReference = &StoreThroughReference;
+  table.IndexedAssignThroughReference = &IndexedAssignThroughReference;
+  // Calls and classes.
+  table.CallFunctionByName = &CallFunctionByName;
+  table.CallFunctionById = &CallFunctionById;
+  table.CallExtensionInstruction = &CallExtensionInstruction;
+  table.CallFunctionValue = &CallFunctionValue;
+  table.DispatchToClassMethod = &DispatchToClassMethod;
+  // Literals and displays.
+  table.PushIntegerLiteral = &PushIntegerLiteral;
+  table.PushRangeLiteral = &PushRangeLiteral;
+  table.DisplayNamedResult = &DisplayNamedResult;
+  // Cooperative tasks and descriptors.
+  table.SwitchTask = &SwitchTask;
+  table.EndTask = &EndTask;
+  table.ChargeTaskTime = &ChargeTaskTime;
+  table.IoControlFd = &IoControlFd;
+  return table;
+}
+
+}  // namespace
+
+constinit BuiltinFunctionTable builtinFunctionTable = InstalledBuiltins();
+constinit VmServiceFunctions vmServiceTable = InstalledServices();
+
+}  // namespace oxe
