@@ -123,7 +123,11 @@ class Engine {
     if (size_ > largest_) size_ = largest_;
     block_ = static_cast<char*>(std::calloc(1, static_cast<size_t>(size_)));
     if (block_ == nullptr || InitEngine(block_, size_, &ctx_) != kOk) return false;
-    SetLargestBlock(ctx_, largest_);
+    // The engine refuses at once only what no block it takes could hold.
+    // A request that a larger OXE_MEM_MAX would let through goes the way of
+    // growth instead, up to the limit, so that its error is followed by the
+    // line that names the limit.
+    SetLargestBlock(ctx_, kMaximumBlockSize);
     if (Run([](InterpContext* c) { return AddExtensionTable(c, EngineMessageTableHooks(), true); }) != kOk)
       return false;
     if (Run([](InterpContext* c) { return AddExtensionTable(c, kHostTable, true); }) != kOk)

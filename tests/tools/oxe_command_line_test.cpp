@@ -208,7 +208,12 @@ TEST(OxeCommandLine, TheLimitIsNamedAfterATraceback) {
       dir.Run({"-e", "function down(n)\n  down(n + 1);\nendfunction\ndown(1)"});
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err.rfind("Stack overflow (_cli/down;2)\n-> _cli/down;2\n", 0), 0u) << outcome.err;
+  // Which area runs out first, the frames' stack or the variables' heap,
+  // depends on how the block grew on the way (stress mode grows it from the
+  // smallest size).
+  const bool stackFirst = outcome.err.rfind("Stack overflow (_cli/down;2)\n-> _cli/down;2\n", 0) == 0;
+  const bool heapFirst = outcome.err.rfind("Variable overflow (_cli/down;2)\n-> _cli/down;2\n", 0) == 0;
+  EXPECT_TRUE(stackFirst || heapFirst) << outcome.err;
   const std::string tail = std::string(" recursive calls\n") + kLimitLine;
   ASSERT_GE(outcome.err.size(), tail.size());
   EXPECT_EQ(outcome.err.substr(outcome.err.size() - tail.size()), tail) << outcome.err;

@@ -39,8 +39,10 @@ check "growth repeats the instruction" 0 '         0\n         1\n' "" \
   "$oxe" -e "disp(0); x = sprintf('%*d', 5000000, 1); disp(1)"
 check "past the largest block" 1 '         0\n' "Data stack overflow" \
   env OXE_MEM_MAX=3000000 "$oxe" -e "disp(0); x = sprintf('%.1000f', 1:2000); disp(1)"
-check "a known size past the largest block" 1 '         0\n' "Object too large" \
+check "a known size past the largest block" 1 '         0\n' "Data stack overflow" \
   env OXE_MEM_MAX=3000000 "$oxe" -e "disp(0); x = sprintf('%*d', 5000000, 1); disp(1)"
+check "a known size past any block" 1 '         0\n' "Object too large" \
+  env OXE_MEM_MAX=3000000 "$oxe" -e "disp(0); x = sprintf('%99999999999d', 1); disp(1)"
 check "caught past the largest block" 0 '         2\n' "" \
   env OXE_MEM_MAX=3000000 "$oxe" -e "try, x = sprintf('%*d', 5000000, 1); catch, end, disp(2)"
 check "endless recursion" 1 '' "recursive calls" env OXE_MEM_MAX=2000000 "$oxe" "$work/endless.oxe"
