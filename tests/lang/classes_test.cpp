@@ -6,37 +6,14 @@
 #include <string>
 
 #include "engine/status.h"
+#include "lang_cases.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
 
 namespace oxe {
 namespace {
 
-struct Case {
-  const char* text;
-  const char* out;       // everything descriptor 1 receives
-  int status = kOk;      // the status the text ends with
-  const char* err = "";  // a part of what descriptor 2 receives
-};
-
-void RunCases(const Case* cases, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const Case& c = cases[i];
-    test::TestEngine engine;
-    test::OxeSession session(engine);
-    const test::OxeOutcome run = session.Run(c.text);
-    EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
-    EXPECT_EQ(run.out, c.out) << c.text;
-    if (c.err[0] != '\0') {
-      EXPECT_NE(run.err.find(c.err), std::string::npos) << c.text << "\n" << run.err;
-    }
-    if (c.status == kOk) {
-      EXPECT_EQ(run.err, "") << c.text;
-    }
-  }
-}
-
-#define RUN_CASES(cases) RunCases(cases, sizeof cases / sizeof cases[0])
+using Case = test::LangCase;
 
 TEST(Classes, ClassNamesOfEveryKind) {
   const Case cases[] = {
@@ -53,7 +30,7 @@ TEST(Classes, ClassNamesOfEveryKind) {
       {"disp(class(null))", "null\n"},
       {"p = class(struct('a', 1), 'point'); disp(class(p))", "point\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(Classes, StampingAndParents) {
@@ -82,7 +59,7 @@ TEST(Classes, StampingAndParents) {
       {"s = struct('a', 1); try, c = class(s, 'child', 5); catch, end; disp(class(s))",
        "struct\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(Classes, IsaOnPlainValues) {
@@ -99,7 +76,7 @@ TEST(Classes, IsaOnPlainValues) {
        " T F T F\n"},
       {"disp([isnull(null), isnull(3), isnull({})])", " T F F\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 // A class whose methods are defined in the same text.
@@ -140,7 +117,7 @@ TEST(Classes, IndexingCallsSubsref) {
       {"q = class(struct('x', 1), 'qq'); v = q(1)", "", kUndefinedFunction, "qq::subsref"},
       {"q = class(struct('x', 1), 'qq'); v = q(end)", "", kUndefinedFunction, "qq::end"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 // subsref and subsasgn receive the subscripts as they were written: the
@@ -187,8 +164,8 @@ TEST(Classes, MethodsReceiveSubscriptsAsWritten) {
   };
   static_assert(std::size(texts) == std::size(outs));
   for (size_t i = 0; i < std::size(texts); ++i) {
-    const Case c = {texts[i].c_str(), outs[i]};
-    RunCases(&c, 1);
+    const Case one[] = {{texts[i].c_str(), outs[i]}};
+    test::RunLangCases(one);
   }
 }
 
@@ -226,7 +203,7 @@ TEST(Classes, MethodsAddFieldsToTheirObjects) {
       {texts[5].c_str(), "", kUndefinedFunction, "kid::subsasgn"},
       {texts[6].c_str(), "", kUndefinedFunction, "kid::subsasgn"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(Classes, DisplayThroughMethod) {
@@ -236,7 +213,7 @@ TEST(Classes, DisplayThroughMethod) {
       {shown.c_str(), "p =\n       300\n"},
       {plain.c_str(), "p =\n qq object\nx: 3\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(Classes, OperatorsCallMethods) {
@@ -246,7 +223,7 @@ TEST(Classes, OperatorsCallMethods) {
       {plus.c_str(), "true\npt\n"},
       {missing.c_str(), "", kUndefinedFunction, "pt::minus"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(Classes, MethodsAndPrecedence) {
@@ -267,7 +244,7 @@ TEST(Classes, MethodsAndPrecedence) {
       {"inferiorto('a')", "", 134},
       {superior, "lo\nhi\nhi\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 }  // namespace

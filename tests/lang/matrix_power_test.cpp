@@ -5,30 +5,14 @@
 #include <string>
 
 #include "engine/status.h"
+#include "lang_cases.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
 
 namespace oxe {
 namespace {
 
-struct Case {
-  const char* text;
-  const char* out;   // everything descriptor 1 receives
-  int status = kOk;  // the status the text ends with
-};
-
-void RunCases(const Case* cases, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const Case& c = cases[i];
-    test::TestEngine engine;
-    test::OxeSession session(engine);
-    const test::OxeOutcome run = session.Run(c.text);
-    EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
-    EXPECT_EQ(run.out, c.out) << c.text;
-  }
-}
-
-#define RUN_CASES(cases) RunCases(cases, sizeof cases / sizeof cases[0])
+using Case = test::LangCase;
 
 TEST(MatrixPowerLanguage, NonIntegerPowersOfMatrices) {
   const Case cases[] = {
@@ -55,7 +39,7 @@ TEST(MatrixPowerLanguage, NonIntegerPowersOfMatrices) {
       {"x = [1 2] ^ 0.5", "", kIncompatibleSize},
       {"x = [1 0; 0 1] ^ [1 2]", "", kIncompatibleSize},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 // A matrix that is not diagonalisable, or nearly so, has coupled equal (or
@@ -95,7 +79,7 @@ TEST(MatrixPowerLanguage, MatricesThatAreNotDiagonalisable) {
       {"x = [0 1; 0 0] ^ 0.5", "", kBadArg},
       {"x = [0 1; 0 0] ^ 1.5", "", kBadArg},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 // A power too large for a double is infinite, not the largest double.
@@ -107,7 +91,7 @@ TEST(MatrixPowerLanguage, OverflowIsInfinite) {
       // Between two infinite powers of coupled eigenvalues nothing is known.
       {"x = [2 1; 0 3] ^ 1024", "x =\n       inf       nan\n         0       inf\n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(MatrixPowerLanguage, ComplexExponentsAndBases) {
@@ -120,7 +104,7 @@ TEST(MatrixPowerLanguage, ComplexExponentsAndBases) {
       {"x = [1i 0; 0 4] ^ 0.5",
        "x =\n  0.7071 + 0.7071j       0         \n       0                2         \n"},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 TEST(MatrixPowerLanguage, ScalarToMatrix) {
@@ -139,7 +123,7 @@ TEST(MatrixPowerLanguage, ScalarToMatrix) {
       {"x = 2 ^ zeros(0, 0)", "x =\n []\n"},
       {"x = 2 ^ ones(2, 3)", "", kNonSquare},
   };
-  RUN_CASES(cases);
+  test::RunLangCases(cases);
 }
 
 }  // namespace
