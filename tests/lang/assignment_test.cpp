@@ -20,18 +20,12 @@
 #include "engine/value_check.h"
 #include "engine/values.h"
 #include "engine/variables.h"
+#include "lang_cases.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
 
 namespace oxe {
 namespace {
-
-struct Case {
-  const char* text;      // command lines separated by newlines
-  const char* out;       // everything descriptor 1 receives
-  int status = kOk;      // the status the last line ends with
-  const char* err = "";  // a part of what descriptor 2 receives
-};
 
 // The statements of a line that end with ';' outside brackets and quotes,
 // each with its ';'; a line holding a loop stays whole.
@@ -78,27 +72,15 @@ test::OxeOutcome RunLines(test::TestEngine& engine, test::OxeSession& session,
   return all;
 }
 
-void RunCases(const Case* cases, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const Case& c = cases[i];
-    test::TestEngine engine;
-    test::OxeSession session(engine);
-    const test::OxeOutcome run = RunLines(engine, session, c.text);
-    EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
-    EXPECT_EQ(run.out, c.out) << c.text;
-    if (c.err[0] != '\0') {
-      EXPECT_NE(run.err.find(c.err), std::string::npos) << c.text << "\n" << run.err;
-    }
-    if (c.status == kOk) {
-      EXPECT_EQ(run.err, "") << c.text;
-    }
-  }
+// Every table of this file runs statement by statement.
+void RunCases(const auto& cases) {
+  test::LangRun how;
+  how.run = RunLines;
+  test::RunLangCases(cases, how);
 }
 
-#define RUN_CASES(cases) RunCases(cases, sizeof cases / sizeof cases[0])
-
 TEST(Assignment, CreationOfVariables) {
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"x(3) = 7", "x =\n         0         0         7\n"},
       {"x(2, 3) = 1", "x =\n         0         0         0\n         0         0         1\n"},
       {"c{3} = 7\nsize(c)", "c =\n {[],[],7}\nans =\n         1         3\n"},
@@ -111,12 +93,12 @@ TEST(Assignment, CreationOfVariables) {
       {"a = int8([]); a(:) = [1 2]", "a =\n1x2 int8 array\n    1    2\n"},
       {"c = {}; c(:) = {1, 2}", "c =\n {1,2}\n"},
   };
-  RUN_CASES(cases);
+  RunCases(cases);
 }
 
 // The rows of growth and assignment into arrays.
 TEST(Assignment, GrowthAndAssignmentOfArrays) {
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"a = [1 2 3]; a(5) = 7", "a =\n         1         2         3         0         7\n"},
       {"a = [1 2; 3 4]; a(3, 3) = 9",
        "a =\n         1         2         0\n         3         4         0\n"
@@ -148,12 +130,12 @@ TEST(Assignment, GrowthAndAssignmentOfArrays) {
       {"a = [1 2]; a(0) = 1", "", kIndexOutOfRange, "Index out of range (0) for variable 'a'"},
       {"a = [1 2]; a(1.5) = 1", "", 28, "Non-integer index for variable 'a'"},
   };
-  RUN_CASES(cases);
+  RunCases(cases);
 }
 
 // The rows of deletion from arrays.
 TEST(Assignment, DeletionFromArrays) {
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"a = [1 2 3 4]; a([2 2]) = []", "a =\n         1         3         4\n"},
       {"a = [1 2; 3 4; 5 6]; a(1) = []", "a =\n         2         3         4         5         6\n"},
       {"a = [1; 2; 3]; a(2) = []", "a =\n         1\n         3\n"},
@@ -170,12 +152,12 @@ TEST(Assignment, DeletionFromArrays) {
       {"a = [1 2 3] + 1i; a(2) = []", "a =\n       1 +      1j       3 +      1j\n"},
       {"a = int16([5 6 7]); a(1) = []", "a =\n1x2 int16 array\n      6      7\n"},
   };
-  RUN_CASES(cases);
+  RunCases(cases);
 }
 
 // Lists, cell arrays and structure arrays.
 TEST(Assignment, ListsCellsAndStructures) {
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"c = {1, 2, 3}; c(2) = []", "c =\n {1,3}\n"},
       {"c = {1, 2, 3}; c(2) = {}", "c =\n {1,3}\n"},
       // The right-hand list is refused before any position is known: the
@@ -201,13 +183,13 @@ TEST(Assignment, ListsCellsAndStructures) {
       {"s.a = {}; s.a{2} = 'z';\ns.a", "ans =\n {[],'z'}\n"},
       {"c = {}; c{2, 2} = 1;\nsize(c)", "ans =\n         2         2\n"},
   };
-  RUN_CASES(cases);
+  RunCases(cases);
 }
 
 // A list that a parenthesis assignment grows becomes a cell array; one that
 // keeps its shape stays a list, and a brace assignment appends to the list.
 TEST(Assignment, GrownListsBecomeCellArrays) {
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"c = {1, 2, 3}; c(5) = {9}\nclass(c)\nsize(c)\nc{4}\nc{5}",
        "c =\n1x5 cell array\nans =\ncell\nans =\n         1         5\nans =\n []\n"
        "ans =\n         9\n"},
@@ -220,13 +202,13 @@ TEST(Assignment, GrownListsBecomeCellArrays) {
       {"c = {1, 2}; c(end+1) = {3};\nclass(c)\nnumel(c)", "ans =\ncell\nans =\n         3\n"},
       {"c = {1, 2}; c(4) = {5, 6}", "", 42},
   };
-  RUN_CASES(cases);
+  RunCases(cases);
 }
 
 // An assignment into an element that exists keeps what it holds; only what
 // a step creates, or what has no data, is open to retyping.
 TEST(Assignment, ExistingElementsKeepTheirContent) {
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"s.f = [1 2]; s(1).f(3) = 7;\ns.f", "ans =\n         1         2         7\n"},
       {"c = {1, {2, 3}}; c{2}{1} = 5;\nc{2}", "ans =\n {5,3}\n"},
       {"s.a.b = 1; s.a.c = 2;\ns.a.b\ns.a.c", "ans =\n         1\nans =\n         2\n"},
@@ -238,13 +220,13 @@ TEST(Assignment, ExistingElementsKeepTheirContent) {
       {"x = ''; x(3) = 'c';\ndouble(x)", "ans =\n         0         0        99\n"},
       {"x = 3; x{2} = 1", "", 38},
   };
-  RUN_CASES(cases);
+  RunCases(cases);
 }
 
 // A nested element that grows moves the whole variable and keeps every
 // enclosing size right; the checker after each line sees the cell.
 TEST(Assignment, NestedGrowthKeepsEnclosingSizes) {
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"c = {1, {2, {3}}, 4};\nc{2}{2}{1}(5) = 8;\nc{2}{2}{1}\nc{3}",
        "ans =\n         3         0         0         0         8\nans =\n         4\n"},
       {"s.a.b = [1 2]; s.z = 9;\ns.a.b(4) = 4;\ns.a.b(2) = [];\ns.z",
@@ -252,17 +234,17 @@ TEST(Assignment, NestedGrowthKeepsEnclosingSizes) {
       {"s.a = 1;\ns.b = 'text';\ns.a = [];\ns.b", "ans =\ntext\n"},
       {"c = {1, 2, 3};\nc{2} = zeros(1, 50);\nc{2} = 1;\nc{3}", "ans =\n         3\n"},
   };
-  RUN_CASES(cases);
+  RunCases(cases);
 }
 
 // A failing assignment leaves the variable as it was, and a variable it
 // would have created stays undefined.
 TEST(Assignment, FailureLeavesNothingBehind) {
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"x(0) = 5", "", kIndexOutOfRange},
       {"a = [1 2]; a(:) = [1 2 3]", "", 42},
   };
-  RUN_CASES(cases);
+  RunCases(cases);
   const char* undefinedAfter[] = {"x(0) = 5", "x{0} = 5", "x(1.5) = 1", "x.a(0) = 1",
                                   "x{2}.a(0) = 1", "x(2).a(0) = 1"};
   for (const char* text : undefinedAfter) {
@@ -281,7 +263,7 @@ TEST(Assignment, FailureLeavesNothingBehind) {
 }
 
 TEST(Assignment, Subsasgn) {
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"a = [1 2 3]; d.type = '()'; d.subs = {2};\nb = subsasgn(a, d, 7)\na",
        "b =\n         1         7         3\na =\n         1         2         3\n"},
       {"a = [1 2; 3 4]; d.type = '()'; d.subs = {':', 1};\nsubsasgn(a, d, 0)\na(1)",
@@ -299,14 +281,14 @@ TEST(Assignment, Subsasgn) {
       {"d.type = '[]'; d.subs = {1};\nsubsasgn([1 2], d, 9)", "", 108},
       {"d.type = '()'; d.subs = {3};\nsubsasgn({1}, d, 9)", "", kWrongTypeBuiltin},
   };
-  RUN_CASES(cases);
+  RunCases(cases);
 }
 
 // Appending keeps spare room in the variable's block: the block grows
 // geometrically, so that a loop of appends moves the variable only a few
 // times, and the cell stays consistent throughout.
 TEST(Assignment, AppendsInPlace) {
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"x = []; for k = 1:60, x(end+1) = k; end\nx(1)\nx(37)\nsize(x)",
        "ans =\n         1\nans =\n        37\nans =\n         1        60\n"},
       {"x = 7; for k = 1:50, x(end+1, 1) = k; end\nsize(x)\nx(51)",
@@ -319,7 +301,7 @@ TEST(Assignment, AppendsInPlace) {
       {"x = []; for k = 1:30, x(end+1) = k; end\nx(10:end) = [];\nx(end+1) = 1;\nsize(x)",
        "ans =\n         1        10\n"},
   };
-  RUN_CASES(cases);
+  RunCases(cases);
 }
 
 // Instruction 120 refuses what is not a reference on top: a value sequence
@@ -339,7 +321,7 @@ TEST(Assignment, StoreRefusesWhatIsNoReference) {
 // What compiled code leaves below the reference of 120 and 121 is one
 // value: a call without results or a value sequence is refused before.
 TEST(Assignment, CompiledCodeStoresOneValue) {
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"e = {}; c = {1, 2}; c{1} = e{:}", "", 129},
       {"e = {5, 6}; c = {1, 2}; c{1} = e{:}", "", 129},
       {"e = {5}; c = {1, 2}; c{1} = e{:};\nc{1}", "ans =\n         5\n"},
@@ -348,16 +330,16 @@ TEST(Assignment, CompiledCodeStoresOneValue) {
       {"e = {}; x = 1:3; x(2) = e{:}", "", 129},
       {"e = {7}; x = 1:3; x(2) = e{:}", "x =\n         1         7         3\n"},
   };
-  RUN_CASES(cases);
+  RunCases(cases);
 }
 
 TEST(Assignment, GlobalVariables) {
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"global g; g(3) = 1\ng(end+1) = 2;\nglobal g; g", "g =\n         0         0         1\n"
        "g =\n         0         0         1         2\n"},
       {"global h; h.a{2} = 5;\nglobal h; h.a{2}", "ans =\n         5\n"},
   };
-  RUN_CASES(cases);
+  RunCases(cases);
 }
 
 // With the heap full, an assignment that must grow the variable answers 5

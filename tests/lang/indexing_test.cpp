@@ -13,6 +13,7 @@
 #include "engine/status.h"
 #include "engine/variables.h"
 #include "support/container_builders.h"
+#include "lang_cases.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
 #include "support/value_builders.h"
@@ -22,13 +23,6 @@ namespace {
 
 using test::Build;
 using test::Field;
-
-struct Case {
-  const char* text;
-  const char* out;       // everything descriptor 1 receives
-  int status = kOk;      // the status the text ends with
-  const char* err = "";  // a part of what descriptor 2 receives
-};
 
 using Variables = std::vector<std::pair<std::string, Build>>;
 
@@ -48,25 +42,14 @@ void SetVariable(test::TestEngine& engine, test::OxeSession& session, const std:
   ASSERT_EQ(engine.Run([&](InterpContext* c) { return StoreVariable(c, index); }), kOk);
 }
 
-void RunCases(const Variables& variables, const Case* cases, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const Case& c = cases[i];
-    test::TestEngine engine;
-    test::OxeSession session(engine);
+// Runs a table with the host-built variables stored before each case.
+void RunCases(const Variables& variables, const auto& cases) {
+  test::LangRun how;
+  how.setUp = [&variables](test::TestEngine& engine, test::OxeSession& session) {
     for (const auto& [name, value] : variables) SetVariable(engine, session, name, value);
-    const test::OxeOutcome run = session.Run(c.text);
-    EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
-    EXPECT_EQ(run.out, c.out) << c.text;
-    if (c.err[0] != '\0') {
-      EXPECT_NE(run.err.find(c.err), std::string::npos) << c.text << "\n" << run.err;
-    }
-    if (c.status == kOk) {
-      EXPECT_EQ(run.err, "") << c.text;
-    }
-  }
+  };
+  test::RunLangCases(cases, how);
 }
-
-#define RUN_CASES(variables, cases) RunCases(variables, cases, sizeof cases / sizeof cases[0])
 
 Build Row(std::vector<double> values) {
   const int n = static_cast<int>(values.size());
@@ -76,17 +59,17 @@ Build Row(std::vector<double> values) {
 // The shared reference of every subsystem: arrays are stored row by row, and
 // a linear index runs along the rows.
 TEST(Indexing, StorageOrderFromLiterals) {
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"a = [1 2; 3 4]; a(2)", "ans =\n         2\n"},
       {"a = [1 2; 3 4]; a(:)", "ans =\n         1\n         2\n         3\n         4\n"},
       {"a = [1 2; 3 4]; a(end)", "ans =\n         4\n"},
   };
-  RUN_CASES({}, cases);
+  RunCases({}, cases);
 }
 
 // Reading arrays, lists and cell arrays written as literals.
 TEST(Indexing, ReadsOfLiterals) {
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"a = [10 20 30]; a([3 1])", "ans =\n        30        10\n"},
       {"a = [10; 20; 30]; a([3 1])", "ans =\n        30\n        10\n"},
       {"a = [10 20 30]; a(logical([1 0 1]))", "ans =\n        10        30\n"},
@@ -131,18 +114,18 @@ TEST(Indexing, ReadsOfLiterals) {
       {"c = {1, 'two', 3}; subsref(c, 2)", "ans =\ntwo\n"},
       {"subsref([1 2 3], 4)", "", kIndexOutOfRange, "Index out of range"},
   };
-  RUN_CASES({}, cases);
+  RunCases({}, cases);
 }
 
 TEST(Indexing, LinearIndicesRunInStorageOrder) {
   const Variables vars = {{"a", test::Matrix(2, 2, {1, 2, 3, 4})}};
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"a(2)", "ans =\n         2\n"},
       {"a(3)", "ans =\n         3\n"},
       {"a(2, 1)", "ans =\n         3\n"},
       {"b = a(:)", "b =\n         1\n         2\n         3\n         4\n"},
   };
-  RUN_CASES(vars, cases);
+  RunCases(vars, cases);
 }
 
 TEST(Indexing, ArrayReads) {
@@ -153,7 +136,7 @@ TEST(Indexing, ArrayReads) {
       {"t", test::Text("hello")},
       {"m", test::Matrix(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9})},
   };
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"a(2, :)", "ans =\n         5         6         7         8\n"},
       {"a(:, 4)", "ans =\n         4\n         8\n        12\n"},
       {"a(end)", "ans =\n        12\n"},
@@ -190,7 +173,7 @@ TEST(Indexing, ArrayReads) {
        "ans =\n         6\n"},
       {"function y = f(v)\ny = v(end - 1);\nendfunction\nf(7:9)", "ans =\n         8\n"},
   };
-  RUN_CASES(vars, cases);
+  RunCases(vars, cases);
 }
 
 // end counts the values already pushed for the index it belongs to, also
@@ -203,7 +186,7 @@ TEST(Indexing, IndexKeywordsInEachPosition) {
                                   test::Scalar(4)})},
       {"s", test::StructOf({{"f", test::Scalar(7)}})},
   };
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"a(end)", "ans =\n         6\n"},
       {"a(end, 1)", "ans =\n         4\n"},
       {"a(1, end)", "ans =\n         3\n"},
@@ -228,7 +211,7 @@ TEST(Indexing, IndexKeywordsInEachPosition) {
       {"x = end", "", kMisplacedEnd, ""},
       {"a(1, matrixrow)", "", kWrongIndex, ""},
   };
-  RUN_CASES(vars, cases);
+  RunCases(vars, cases);
 }
 
 TEST(Indexing, ArrayReadErrorsNameTheVariable) {
@@ -237,7 +220,7 @@ TEST(Indexing, ArrayReadErrorsNameTheVariable) {
       {"c", test::CellOf({1, 2}, {test::Scalar(1), test::Scalar(2)})},
       {"x", test::Scalar(5)},
   };
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"a(4)", "", kIndexOutOfRange, "Index out of range (4) for variable 'a'"},
       {"a(0)", "", kIndexOutOfRange, "Index out of range (0) for variable 'a'"},
       {"a(2, 1)", "", kIndexOutOfRange, "Index out of range (2) for variable 'a'"},
@@ -255,7 +238,7 @@ TEST(Indexing, ArrayReadErrorsNameTheVariable) {
       {"function y = f()\ny = 3;\nendfunction\nf(){1}", "", kWrongTypeBuiltin, "Wrong type"},
       {"function y = f()\ny = 3;\nendfunction\nf()(1)", "ans =\n         3\n"},
   };
-  RUN_CASES(vars, cases);
+  RunCases(vars, cases);
 }
 
 TEST(Indexing, ListsAndCellArrays) {
@@ -266,7 +249,7 @@ TEST(Indexing, ListsAndCellArrays) {
                                    test::Scalar(4)})},
       {"col", test::Matrix(2, 1, {1, 2})},
   };
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"L{2}", "ans =\nab\n"},
       {"L{end}", "ans =\n         3\n"},
       {"L{2, 1}", "ans =\nab\n"},
@@ -297,7 +280,7 @@ TEST(Indexing, ListsAndCellArrays) {
       {"c(1)", "ans =\n {10}\n"},
       {"c2(4)", "ans =\n {4}\n"},
   };
-  RUN_CASES(vars, cases);
+  RunCases(vars, cases);
 }
 
 TEST(Indexing, Structures) {
@@ -310,7 +293,7 @@ TEST(Indexing, Structures) {
       {"n", test::StructOf({{"b", test::CellOf({1, 3}, {test::Scalar(1), test::Scalar(2),
                                                         Row({5, 6, 7})})}})},
   };
-  const Case cases[] = {
+  const test::LangCase cases[] = {
       {"s.f", "ans =\n         7\n"},
       {"s.(name)", "ans =\ngg\n"},
       {"s.('f')", "ans =\n         7\n"},
@@ -343,7 +326,7 @@ TEST(Indexing, Structures) {
       // Reading leaves the variable as it was.
       {"s.f; s", "s =\nf: 7\ng: 'gg'\n"},
   };
-  RUN_CASES(vars, cases);
+  RunCases(vars, cases);
 }
 
 }  // namespace

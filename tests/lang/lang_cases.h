@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/status.h"
@@ -19,14 +20,21 @@ struct LangCase {
   const char* err = "";  // a part of what descriptor 2 receives ("" with kOk: nothing)
 };
 
-// `setUp` prepares each fresh engine (function and library sources, say).
+// How a table runs: `setUp` prepares each fresh engine (function sources,
+// variables built by the host); `run` runs a case's text (by default as one
+// command line).
+struct LangRun {
+  std::function<void(TestEngine&, OxeSession&)> setUp;
+  std::function<OxeOutcome(TestEngine&, OxeSession&, const std::string&)> run;
+};
+
 template <size_t N>
-void RunLangCases(const LangCase (&cases)[N], void (*setUp)(TestEngine&) = nullptr) {
+void RunLangCases(const LangCase (&cases)[N], const LangRun& how) {
   for (const LangCase& c : cases) {
     TestEngine engine;
-    if (setUp) setUp(engine);
     OxeSession session(engine);
-    const OxeOutcome run = session.Run(c.text);
+    if (how.setUp) how.setUp(engine, session);
+    const OxeOutcome run = how.run ? how.run(engine, session, c.text) : session.Run(c.text);
     EXPECT_EQ(run.status, c.status) << c.text << "\n" << run.err;
     EXPECT_EQ(run.out, c.out) << c.text;
     // A case that names what descriptor 2 receives may also end well (a
@@ -37,6 +45,14 @@ void RunLangCases(const LangCase (&cases)[N], void (*setUp)(TestEngine&) = nullp
       EXPECT_EQ(run.err, "") << c.text;
     }
   }
+}
+
+// `setUp` prepares each fresh engine (function and library sources, say).
+template <size_t N>
+void RunLangCases(const LangCase (&cases)[N], void (*setUp)(TestEngine&) = nullptr) {
+  LangRun how;
+  if (setUp) how.setUp = [setUp](TestEngine& engine, OxeSession&) { setUp(engine); };
+  RunLangCases(cases, how);
 }
 
 }  // namespace oxe::test
