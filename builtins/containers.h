@@ -14,22 +14,22 @@ namespace oxe {
 struct BuiltinCall;
 struct InterpContext;
 
-int Num2listBuiltin(InterpContext* ctx, BuiltinCall call);       // 297
-int Num2cellBuiltin(InterpContext* ctx, BuiltinCall call);       // 298
-int List2numBuiltin(InterpContext* ctx, BuiltinCall call);              // 299
-int IslistBuiltin(InterpContext* ctx, BuiltinCall call);      // 300 (0), 301 iscell (1)
-int ReplistBuiltin(InterpContext* ctx, BuiltinCall call);               // 302
-int StructBuiltin(InterpContext* ctx, BuiltinCall call);         // 303
-int StructarrayBuiltin(InterpContext* ctx, BuiltinCall call);    // 304
-int Struct2cellBuiltin(InterpContext* ctx, BuiltinCall call);           // 305
-int Cell2structBuiltin(InterpContext* ctx, BuiltinCall call);    // 306
-int IsstructBuiltin(InterpContext* ctx, BuiltinCall call);              // 307
-int IsfieldBuiltin(InterpContext* ctx, BuiltinCall call);               // 308
-int GetfieldBuiltin(InterpContext* ctx, BuiltinCall call);              // 309
-int SetfieldBuiltin(InterpContext* ctx, BuiltinCall call);              // 310
-int RmfieldBuiltin(InterpContext* ctx, BuiltinCall call);               // 311
-int FieldnamesBuiltin(InterpContext* ctx, BuiltinCall call);            // 312
-int OrderfieldsBuiltin(InterpContext* ctx, BuiltinCall call);  // 313
+int Num2listBuiltin(InterpContext* ctx, BuiltinCall call);
+int Num2cellBuiltin(InterpContext* ctx, BuiltinCall call);
+int List2numBuiltin(InterpContext* ctx, BuiltinCall call);
+int IslistBuiltin(InterpContext* ctx, BuiltinCall call);  // islist (0), iscell (1)
+int ReplistBuiltin(InterpContext* ctx, BuiltinCall call);
+int StructBuiltin(InterpContext* ctx, BuiltinCall call);
+int StructarrayBuiltin(InterpContext* ctx, BuiltinCall call);
+int Struct2cellBuiltin(InterpContext* ctx, BuiltinCall call);
+int Cell2structBuiltin(InterpContext* ctx, BuiltinCall call);
+int IsstructBuiltin(InterpContext* ctx, BuiltinCall call);
+int IsfieldBuiltin(InterpContext* ctx, BuiltinCall call);
+int GetfieldBuiltin(InterpContext* ctx, BuiltinCall call);
+int SetfieldBuiltin(InterpContext* ctx, BuiltinCall call);
+int RmfieldBuiltin(InterpContext* ctx, BuiltinCall call);
+int FieldnamesBuiltin(InterpContext* ctx, BuiltinCall call);
+int OrderfieldsBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // The order of orderfields: the names of fields a and b (0-based) of the
 // structure that `userData` (a FieldNameOrder) designates, compared byte by

@@ -14,7 +14,7 @@ struct InterpContext;
 
 int AbsBuiltin(InterpContext* ctx, BuiltinCall call);    // 132: real result
 int AngleBuiltin(InterpContext* ctx, BuiltinCall call);  // 133: real result
-int SignBuiltin(InterpContext* ctx, BuiltinCall call);   // 134
+int SignBuiltin(InterpContext* ctx, BuiltinCall call);
 // fix 't' (148), floor 'f' (149), ceil 'c' (150), round 'r' (151): on each
 // plane separately.
 int FixBuiltin(InterpContext* ctx, BuiltinCall call);

@@ -10,12 +10,12 @@ namespace oxe {
 struct BuiltinCall;
 struct InterpContext;
 
-int FliplrBuiltin(InterpContext* ctx, BuiltinCall call);               // 137
-int FlipudBuiltin(InterpContext* ctx, BuiltinCall call);      // 138 flipud (1), 139 flipdim (0: read)
-int Rot90Builtin(InterpContext* ctx, BuiltinCall call);         // 140
-int DiagBuiltin(InterpContext* ctx, BuiltinCall call);          // 201
-int TrilBuiltin(InterpContext* ctx, BuiltinCall call);  // 202 'l', 203 'u'
-int DiffBuiltin(InterpContext* ctx, BuiltinCall call);          // 210
-int KronBuiltin(InterpContext* ctx, BuiltinCall call);                 // 211
+int FliplrBuiltin(InterpContext* ctx, BuiltinCall call);
+int FlipudBuiltin(InterpContext* ctx, BuiltinCall call);  // flipud (1), flipdim (0: read)
+int Rot90Builtin(InterpContext* ctx, BuiltinCall call);
+int DiagBuiltin(InterpContext* ctx, BuiltinCall call);
+int TrilBuiltin(InterpContext* ctx, BuiltinCall call);  // tril, triu
+int DiffBuiltin(InterpContext* ctx, BuiltinCall call);
+int KronBuiltin(InterpContext* ctx, BuiltinCall call);
 
 }  // namespace oxe

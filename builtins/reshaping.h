@@ -11,12 +11,12 @@ namespace oxe {
 struct BuiltinCall;
 struct InterpContext;
 
-int ReshapeBuiltin(InterpContext* ctx, BuiltinCall call);  // 80 reshape, 81 squeeze (selector -1)
-int PermuteBuiltin(InterpContext* ctx, BuiltinCall call);  // 82 permute (0), 83 ipermute (1)
-int RepmatBuiltin(InterpContext* ctx, BuiltinCall call);         // 204
-int NdgridBuiltin(InterpContext* ctx, BuiltinCall call);  // 205 ndgrid, 206 meshgrid
+int ReshapeBuiltin(InterpContext* ctx, BuiltinCall call);  // reshape, squeeze (selector -1)
+int PermuteBuiltin(InterpContext* ctx, BuiltinCall call);  // permute (0), ipermute (1)
+int RepmatBuiltin(InterpContext* ctx, BuiltinCall call);
+int NdgridBuiltin(InterpContext* ctx, BuiltinCall call);  // ndgrid, meshgrid
 int LinspaceBuiltin(InterpContext* ctx, BuiltinCall call);  // 207, 208
-int Sub2indBuiltin(InterpContext* ctx, BuiltinCall call);        // 92
-int Ind2subBuiltin(InterpContext* ctx, BuiltinCall call);        // 93
+int Sub2indBuiltin(InterpContext* ctx, BuiltinCall call);
+int Ind2subBuiltin(InterpContext* ctx, BuiltinCall call);
 
 }  // namespace oxe

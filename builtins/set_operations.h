@@ -17,12 +17,12 @@ namespace oxe {
 struct BuiltinCall;
 struct InterpContext;
 
-int UniqueBuiltin(InterpContext* ctx, BuiltinCall call);     // 142
-int UnionBuiltin(InterpContext* ctx, BuiltinCall call);      // 143
-int IntersectBuiltin(InterpContext* ctx, BuiltinCall call);  // 144
-int SetdiffBuiltin(InterpContext* ctx, BuiltinCall call);    // 145
-int SetxorBuiltin(InterpContext* ctx, BuiltinCall call);     // 146
-int IsmemberBuiltin(InterpContext* ctx, BuiltinCall call);          // 147
+int UniqueBuiltin(InterpContext* ctx, BuiltinCall call);
+int UnionBuiltin(InterpContext* ctx, BuiltinCall call);
+int IntersectBuiltin(InterpContext* ctx, BuiltinCall call);
+int SetdiffBuiltin(InterpContext* ctx, BuiltinCall call);
+int SetxorBuiltin(InterpContext* ctx, BuiltinCall call);
+int IsmemberBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // Replaces the two top values by one: two lists or cell arrays by the list of
 // their elements, anything else by the vertical join of both as columns.

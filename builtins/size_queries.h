@@ -15,10 +15,10 @@ namespace oxe {
 struct BuiltinCall;
 struct InterpContext;
 
-int NdimsBuiltin(InterpContext* ctx, BuiltinCall call);                     // 76
+int NdimsBuiltin(InterpContext* ctx, BuiltinCall call);
 int SizeBuiltin(InterpContext* ctx, BuiltinCall call);        // 77: size(x) and size(x, dim)
-int LengthBuiltin(InterpContext* ctx, BuiltinCall call);         // 78 length (0), 79 numel (1)
-int IsEmptyBuiltin(InterpContext* ctx, BuiltinCall call);                   // 290
+int LengthBuiltin(InterpContext* ctx, BuiltinCall call);  // length (0), numel (1)
+int IsEmptyBuiltin(InterpContext* ctx, BuiltinCall call);
 // join (74) of n lists or cell arrays: one list of all their elements.
 int JoinBuiltin(InterpContext* ctx, BuiltinCall call);
 // 73: the count-1 values below the list or cell array on top become the

@@ -17,7 +17,7 @@ namespace oxe {
 struct BuiltinCall;
 struct InterpContext;
 
-int SortBuiltin(InterpContext* ctx, BuiltinCall call);  // 141
+int SortBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // What the numeric comparators read: element k of the vector is
 // data[k * stride] (and imaginary[k * stride] for complex singles).

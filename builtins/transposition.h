@@ -10,7 +10,7 @@ namespace oxe {
 struct BuiltinCall;
 struct InterpContext;
 
-int TransposeBuiltin(InterpContext* ctx, BuiltinCall call);          // 136
+int TransposeBuiltin(InterpContext* ctx, BuiltinCall call);
 int CtransposeBuiltin(InterpContext* ctx, BuiltinCall call);         // 135: transpose, then the conjugate
 int TraceBuiltin(InterpContext* ctx, BuiltinCall call);              // 209: sum of the diagonal
 int CrossBuiltin(InterpContext* ctx, BuiltinCall call);       // 286: cross(a, b [, dim])
