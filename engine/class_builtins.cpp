@@ -23,7 +23,7 @@
 #include "engine/values.h"
 #include "engine/variables.h"
 #include "engine/vm.h"
-#include "textio/fd.h"
+#include "engine/fd.h"
 #include "textio/textio.h"
 
 namespace oxe {

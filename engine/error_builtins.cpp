@@ -14,7 +14,7 @@
 #include "engine/values.h"
 #include "engine/args.h"
 #include "base/strings.h"
-#include "textio/fd.h"
+#include "engine/fd.h"
 #include "textio/textio.h"
 
 namespace oxe {

@@ -66,9 +66,6 @@ struct VmServiceFunctions {
   // Adds `seconds` to the running task's slice and total time; true when
   // its slice is over.
   bool (*ChargeTaskTime)(InterpContext* ctx, double seconds);
-  // Descriptor control requests (code 5 flushes).
-  int (*IoControlFd)(InterpContext* ctx, int fd, int code, int value, int* result,
-                     bool* atEnd);
   // Code compiled into the program: positions of segment kind 5 are byte
   // offsets from its first word.
   const int16_t* staticCode;

@@ -20,6 +20,7 @@
 #include "engine/context.h"
 #include "engine/error_builtins.h"
 #include "engine/errors.h"
+#include "engine/fd.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -37,7 +38,6 @@
 #include "engine/vm.h"
 #include "engine/vm_calls.h"
 #include "engine/vm_internal.h"
-#include "textio/fd.h"
 
 namespace oxe {
 namespace {

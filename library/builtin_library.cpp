@@ -37,7 +37,6 @@
 #include "engine/vm_calls.h"
 #include "textio/descriptor_builtins.h"
 #include "textio/dump.h"
-#include "textio/fd.h"
 #include "textio/scanf.h"
 #include "textio/textio.h"
 
@@ -253,11 +252,10 @@ constexpr VmServiceFunctions InstalledServices() {
   table.PushIntegerLiteral = &PushIntegerLiteral;
   table.PushRangeLiteral = &PushRangeLiteral;
   table.DisplayNamedResult = &DisplayNamedResult;
-  // Cooperative tasks and descriptors.
+  // Cooperative tasks.
   table.SwitchTask = &SwitchTask;
   table.EndTask = &EndTask;
   table.ChargeTaskTime = &ChargeTaskTime;
-  table.IoControlFd = &IoControlFd;
   return table;
 }
 
