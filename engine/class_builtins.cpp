@@ -24,7 +24,6 @@
 #include "engine/variables.h"
 #include "engine/vm.h"
 #include "engine/fd.h"
-#include "textio/textio.h"
 
 namespace oxe {
 namespace {

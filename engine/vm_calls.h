@@ -60,6 +60,9 @@ struct VmServiceFunctions {
   int (*PushRangeLiteral)(InterpContext* ctx, double start, double end, double step, int single);
   // The display of a named result (100-102).
   int (*DisplayNamedResult)(InterpContext* ctx, int variable, bool showObjects, bool pop);
+  // The display of the top value on fd (an object whose class has no disp
+  // method is shown as a structure would be).
+  int (*DisplayValue)(InterpContext* ctx, int fd, bool pop);
   // Cooperative tasks (task 0 the main program, -1 the scheduler's choice).
   void* (*SwitchTask)(InterpContext* ctx, int task);
   void (*EndTask)(InterpContext* ctx, int task);

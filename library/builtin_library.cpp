@@ -252,6 +252,7 @@ constexpr VmServiceFunctions InstalledServices() {
   table.PushIntegerLiteral = &PushIntegerLiteral;
   table.PushRangeLiteral = &PushRangeLiteral;
   table.DisplayNamedResult = &DisplayNamedResult;
+  table.DisplayValue = &DisplayValue;
   // Cooperative tasks.
   table.SwitchTask = &SwitchTask;
   table.EndTask = &EndTask;
