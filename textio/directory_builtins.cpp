@@ -1,4 +1,4 @@
-#include "engine/directory_builtins.h"
+#include "textio/directory_builtins.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
