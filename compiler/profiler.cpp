@@ -9,11 +9,11 @@
 #include "compiler/stages.h"
 #include "engine/context.h"
 #include "engine/errors.h"
+#include "engine/fd.h"
 #include "engine/heap.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/user_break.h"
-#include "textio/fd.h"
 
 namespace oxe {
 namespace {

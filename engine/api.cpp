@@ -21,7 +21,7 @@
 #include "engine/user_break.h"
 #include "engine/value_image.h"
 #include "engine/vm.h"
-#include "textio/fd.h"
+#include "engine/fd.h"
 
 namespace oxe {
 namespace {

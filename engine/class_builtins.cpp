@@ -23,8 +23,7 @@
 #include "engine/values.h"
 #include "engine/variables.h"
 #include "engine/vm.h"
-#include "textio/fd.h"
-#include "textio/textio.h"
+#include "engine/fd.h"
 
 namespace oxe {
 namespace {

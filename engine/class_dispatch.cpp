@@ -30,8 +30,8 @@
 #include "engine/values.h"
 #include "engine/variables.h"
 #include "engine/vm.h"
-#include "textio/fd.h"
-#include "textio/textio.h"
+#include "engine/fd.h"
+#include "engine/vm_calls.h"
 
 namespace oxe {
 namespace {
@@ -643,7 +643,8 @@ int DispatchOnOperands(InterpContext* ctx, int opcode, int status,
     }
     if (s == kUndefinedFunOrVar && IsDisplayInstruction(opcode)) {
       // No display method: the object is shown as a structure would be.
-      const int shown = DisplayValue(ctx, 1, true);
+      auto display = VmServices().DisplayValue;
+      const int shown = display ? display(ctx, 1, true) : kNotSupported;
       if (shown == kOk) *reload = true;
       return shown;
     }

@@ -12,7 +12,7 @@
 #include "engine/identifiers.h"
 #include "engine/push.h"
 #include "engine/status.h"
-#include "textio/fd.h"
+#include "engine/fd.h"
 #include "base/char_class.h"
 
 namespace oxe {

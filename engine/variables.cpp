@@ -19,7 +19,7 @@
 #include "engine/status.h"
 #include "engine/text_args.h"
 #include "engine/values.h"
-#include "textio/fd.h"
+#include "engine/fd.h"
 
 namespace oxe {
 namespace {

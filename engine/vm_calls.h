@@ -54,21 +54,28 @@ struct VmServiceFunctions {
   // Errors and warnings raised by their instructions and by assert.
   int (*ErrorBuiltin)(InterpContext* ctx, int nargin, bool isWarning);             // 346, 347, 355
   int (*rethrow)(InterpContext* ctx, int nargin);                                  // 348
+  // lasterr (349, selector 'l'), lasterror (350, 'L') and 351 ('M').
+  int (*LastError)(InterpContext* ctx, int nargout, char selector);
   // Literals whose values the constructors build: an integer scalar of
   // `size` bytes from one operand word (21-26, 29, 30), and a range (33).
   int (*PushIntegerLiteral)(InterpContext* ctx, int size, int isUnsigned, int value);
   int (*PushRangeLiteral)(InterpContext* ctx, double start, double end, double step, int single);
   // The display of a named result (100-102).
   int (*DisplayNamedResult)(InterpContext* ctx, int variable, bool showObjects, bool pop);
+  // The top n values formatted as sprintf does, the deepest being the
+  // format, and turned into bytes (*bytes valid until the next push): the
+  // message of error and warning.
+  int (*FormatPrintf)(InterpContext* ctx, int n, bool convertNewlines, uint8_t** bytes,
+                      int* length);
+  // The display of the top value on fd (an object whose class has no disp
+  // method is shown as a structure would be).
+  int (*DisplayValue)(InterpContext* ctx, int fd, bool pop);
   // Cooperative tasks (task 0 the main program, -1 the scheduler's choice).
   void* (*SwitchTask)(InterpContext* ctx, int task);
   void (*EndTask)(InterpContext* ctx, int task);
   // Adds `seconds` to the running task's slice and total time; true when
   // its slice is over.
   bool (*ChargeTaskTime)(InterpContext* ctx, double seconds);
-  // Descriptor control requests (code 5 flushes).
-  int (*IoControlFd)(InterpContext* ctx, int fd, int code, int value, int* result,
-                     bool* atEnd);
   // Code compiled into the program: positions of segment kind 5 are byte
   // offsets from its first word.
   const int16_t* staticCode;

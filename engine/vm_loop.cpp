@@ -18,8 +18,8 @@
 #include "engine/args.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
-#include "engine/error_builtins.h"
 #include "engine/errors.h"
+#include "engine/fd.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -37,7 +37,6 @@
 #include "engine/vm.h"
 #include "engine/vm_calls.h"
 #include "engine/vm_internal.h"
-#include "textio/fd.h"
 
 namespace oxe {
 namespace {
@@ -152,6 +151,11 @@ int ErrorOrWarning(InterpContext* ctx, int n, bool warning) {
 int Rethrow(InterpContext* ctx, int n) {
   auto rethrow = VmServices().rethrow;
   return rethrow ? rethrow(ctx, n) : kNotSupported;
+}
+
+int LastError(InterpContext* ctx, int nargout, char selector) {
+  auto read = VmServices().LastError;
+  return read ? read(ctx, nargout, selector) : kNotSupported;
 }
 
 // After an operation that may have entered new code, the position is read
@@ -1327,14 +1331,14 @@ int Run(RunState& run) {
         break;
       }
       case OP_LASTERR:
-        status = LastErrorBuiltin(ctx, ip[0], 'l');
+        status = LastError(ctx, ip[0], 'l');
         ip += 1;
         break;
       case OP_LASTERROR:
-        status = LastErrorBuiltin(ctx, 1, 'L');
+        status = LastError(ctx, 1, 'L');
         break;
       case OP_PUSH_LAST_ERROR:
-        status = LastErrorBuiltin(ctx, 1, 'M');
+        status = LastError(ctx, 1, 'M');
         break;
       case OP_ASSERT: {
         const int n = ip[0];

@@ -23,12 +23,11 @@
 #include "engine/vm.h"
 #include "engine/vm_calls.h"
 #include "engine/vm_internal.h"
-#include "textio/fd.h"
+#include "engine/fd.h"
 
 namespace oxe {
 namespace {
 
-constexpr int kFlushCode = 5;
 constexpr int kMessageBytes = 124;
 constexpr int kTraceColumns = 80;
 constexpr int kTraceNameColumns = 16;
@@ -130,7 +129,7 @@ void TraceLine(InterpContext* ctx, int function, int line) {
   const int fd = ctx->debugStopMode;
   WriteToFd(ctx, fd, out, pos);
   WriteNewlineToFd(ctx, fd);
-  if (auto control = VmServices().IoControlFd) control(ctx, fd, kFlushCode, 0, nullptr, nullptr);
+  IoControlFd(ctx, fd, kIocFlush, 0, nullptr, nullptr);
 }
 
 // "<name:line> text" on descriptor 2, where the debugger stops or steps.

@@ -8,6 +8,7 @@
 #include "builtins/constructors.h"
 #include "builtins/containers.h"
 #include "builtins/elementary.h"
+#include "builtins/error_builtins.h"
 #include "builtins/flips.h"
 #include "builtins/matrix_ops.h"
 #include "builtins/random.h"
@@ -28,7 +29,6 @@
 #include "engine/builtin_table.h"
 #include "engine/class_builtins.h"
 #include "engine/conversions.h"
-#include "engine/error_builtins.h"
 #include "engine/extensions.h"
 #include "engine/index_assign.h"
 #include "engine/index_read.h"
@@ -37,7 +37,6 @@
 #include "engine/vm_calls.h"
 #include "textio/descriptor_builtins.h"
 #include "textio/dump.h"
-#include "textio/fd.h"
 #include "textio/scanf.h"
 #include "textio/textio.h"
 
@@ -229,6 +228,7 @@ constexpr VmServiceFunctions InstalledServices() {
   VmServiceFunctions table{};
   table.ErrorBuiltin = &ErrorBuiltin;
   table.rethrow = &RethrowBuiltin;
+  table.LastError = &LastErrorBuiltin;
   // Indexed reading and references.
   table.ReadField = &ReadField;
   table.ReadDynamicField = &ReadDynamicField;
@@ -253,11 +253,12 @@ constexpr VmServiceFunctions InstalledServices() {
   table.PushIntegerLiteral = &PushIntegerLiteral;
   table.PushRangeLiteral = &PushRangeLiteral;
   table.DisplayNamedResult = &DisplayNamedResult;
-  // Cooperative tasks and descriptors.
+  table.DisplayValue = &DisplayValue;
+  table.FormatPrintf = &FormatPrintf;
+  // Cooperative tasks.
   table.SwitchTask = &SwitchTask;
   table.EndTask = &EndTask;
   table.ChargeTaskTime = &ChargeTaskTime;
-  table.IoControlFd = &IoControlFd;
   return table;
 }
 

@@ -1,5 +1,6 @@
 #include "library/core_library_table.h"
 
+#include "builtins/bits.h"
 #include "builtins/equation_builtins.h"
 #include "builtins/integer_calendar.h"
 #include "builtins/linalg_builtins.h"
@@ -19,7 +20,6 @@
 #include "numerics/triangulation.h"
 #include "numerics/solvers/solvers.h"
 #include "textio/base64.h"
-#include "textio/bits.h"
 #include "textio/descriptor_builtins.h"
 #include "textio/digests.h"
 #include "textio/dump.h"

@@ -24,7 +24,7 @@
 #include "engine/values.h"
 #include "numerics/builtin_support.h"
 #include "textio/dump.h"
-#include "textio/fd.h"
+#include "engine/fd.h"
 
 namespace oxe {
 namespace {

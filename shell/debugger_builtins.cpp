@@ -11,6 +11,7 @@
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/errors.h"
+#include "engine/fd.h"
 #include "engine/frames.h"
 #include "engine/identifiers.h"
 #include "engine/lists.h"
@@ -21,7 +22,6 @@
 #include "engine/user_break.h"
 #include "shell/debugger_builtins.h"
 #include "shell/debugger_support.h"
-#include "textio/fd.h"
 
 namespace oxe {
 namespace {

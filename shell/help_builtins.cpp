@@ -25,7 +25,7 @@
 #include "engine/text_args.h"
 #include "engine/user_break.h"
 #include "shell/debugger_builtins.h"
-#include "textio/fd.h"
+#include "engine/fd.h"
 #include "base/char_class.h"
 
 namespace oxe {

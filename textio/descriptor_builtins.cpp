@@ -15,7 +15,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
-#include "textio/fd.h"
+#include "engine/fd.h"
 
 namespace oxe {
 namespace {

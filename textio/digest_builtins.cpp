@@ -5,7 +5,7 @@
 #include "engine/text_args.h"
 #include "textio/byte_args.h"
 #include "textio/digests.h"
-#include "textio/fd.h"
+#include "engine/fd.h"
 #include "engine/user_break.h"
 
 namespace oxe {

@@ -6,9 +6,9 @@
 #include "compiler/code_area.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
+#include "engine/fd.h"
 #include "engine/heap.h"
 #include "engine/values.h"
-#include "textio/fd.h"
 
 #include "engine/args.h"
 #include "engine/frames.h"

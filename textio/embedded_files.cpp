@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/fd.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/text_args.h"
 #include "textio/base64.h"
-#include "textio/fd.h"
 
 namespace oxe {
 namespace {

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/fd.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/text_args.h"
-#include "textio/fd.h"
 #include "textio/posix_file.h"
 
 namespace oxe {

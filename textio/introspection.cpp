@@ -14,6 +14,7 @@
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"
+#include "engine/fd.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -26,7 +27,6 @@
 #include "engine/text_args.h"
 #include "engine/values.h"
 #include "engine/variables.h"
-#include "textio/fd.h"
 
 namespace oxe {
 namespace {

@@ -4,12 +4,12 @@
 
 #include "compiler/library_path.h"
 #include "engine/context.h"
+#include "engine/fd.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/text_args.h"
 #include "engine/values.h"
-#include "textio/fd.h"
 
 namespace oxe {
 namespace {

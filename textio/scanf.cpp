@@ -20,7 +20,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
-#include "textio/fd.h"
+#include "engine/fd.h"
 #include "base/char_class.h"
 
 namespace oxe {

@@ -5,6 +5,7 @@
 
 #include "engine/args.h"
 #include "engine/errors.h"
+#include "engine/fd.h"
 #include "engine/identifiers.h"
 #include "engine/lists.h"
 #include "engine/push.h"
@@ -12,7 +13,6 @@
 #include "engine/status.h"
 #include "engine/text_args.h"
 #include "engine/values.h"
-#include "textio/fd.h"
 #include "textio/xml_dom.h"
 #include "textio/xml_parser.h"
 

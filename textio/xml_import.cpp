@@ -6,13 +6,13 @@
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/errors.h"
+#include "engine/fd.h"
 #include "engine/identifiers.h"
 #include "engine/lists.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/text_args.h"
 #include "engine/values.h"
-#include "textio/fd.h"
 #include "textio/xml_parser.h"
 
 namespace oxe {

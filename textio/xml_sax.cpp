@@ -5,6 +5,7 @@
 #include "engine/args.h"
 #include "engine/conversions.h"
 #include "engine/errors.h"
+#include "engine/fd.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
 #include "engine/lists.h"
@@ -13,7 +14,6 @@
 #include "engine/status.h"
 #include "engine/text_args.h"
 #include "engine/values.h"
-#include "textio/fd.h"
 #include "textio/xml_import.h"
 #include "textio/xml_parser.h"
 

@@ -9,9 +9,9 @@
 #include "compiler/library_path.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
+#include "engine/fd.h"
 #include "engine/status.h"
 #include "textio/charsets.h"
-#include "textio/fd.h"
 #include "textio/file_library.h"
 
 namespace oxe {

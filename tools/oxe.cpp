@@ -41,12 +41,12 @@
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"
+#include "engine/fd.h"
 #include "engine/frames.h"
 #include "engine/messages.h"
 #include "engine/status.h"
 #include "engine/vm.h"
 #include "library/core_library_table.h"
-#include "textio/fd.h"
 #include "textio/file_library.h"
 #include "tools/host_files.h"
 

@@ -6,12 +6,12 @@
 #include "compiler/calls_by_name.h"
 #include "engine/args.h"
 #include "engine/context.h"
+#include "engine/fd.h"
 #include "engine/options.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
-#include "textio/fd.h"
 
 namespace oxe {
 

@@ -26,7 +26,7 @@
 #include "support/console.h"
 #include "support/container_builders.h"
 #include "support/test_host.h"
-#include "textio/fd.h"
+#include "engine/fd.h"
 
 namespace oxe {
 namespace {

@@ -12,11 +12,11 @@
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"
+#include "engine/fd.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
-#include "textio/fd.h"
 #include "support/test_host.h"
 
 namespace oxe {

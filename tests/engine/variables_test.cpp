@@ -12,6 +12,7 @@
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/errors.h"
+#include "engine/fd.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -26,7 +27,6 @@
 #include "support/test_host.h"
 #include "support/value_builders.h"
 #include "support/value_test_support.h"
-#include "textio/fd.h"
 
 namespace oxe {
 namespace {

@@ -17,6 +17,7 @@
 #include "engine/args.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
+#include "engine/fd.h"
 #include "engine/frames.h"
 #include "engine/lists.h"
 #include "engine/opcodes.h"
@@ -29,7 +30,6 @@
 #include "engine/vm_calls.h"
 #include "support/test_host.h"
 #include "support/value_builders.h"
-#include "textio/fd.h"
 
 namespace oxe::vm_test {
 

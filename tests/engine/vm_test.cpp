@@ -42,7 +42,7 @@
 #include "vm_fixture.h"
 #include "support/value_builders.h"
 #include "support/value_test_support.h"
-#include "textio/fd.h"
+#include "engine/fd.h"
 
 namespace oxe {
 namespace {

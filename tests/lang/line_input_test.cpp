@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/extensions.h"
+#include "engine/fd.h"
 #include "engine/status.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
-#include "textio/fd.h"
 
 namespace oxe {
 namespace {

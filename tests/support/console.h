@@ -14,9 +14,9 @@
 
 #include "engine/context.h"
 #include "engine/extensions.h"
+#include "engine/fd.h"
 #include "engine/status.h"
 #include "support/test_host.h"
-#include "textio/fd.h"
 
 namespace oxe::test {
 

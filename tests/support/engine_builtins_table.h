@@ -1,10 +1,12 @@
-// The engine's builtins that no table of the runtime names, registered under
-// the names a host would give them, for tests that reach them as OXE text.
+// The builtins that no table of the runtime names (the engine's tasks and
+// semaphores, the directory builtins beside the file library), registered
+// under the names a host would give them, for tests that reach them as OXE
+// text.
 #pragma once
 
-#include "engine/directory_builtins.h"
 #include "engine/extensions.h"
 #include "engine/task_builtins.h"
+#include "textio/directory_builtins.h"
 
 namespace oxe::test {
 

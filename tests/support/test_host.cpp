@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/extensions.h"
+#include "engine/fd.h"
 #include "engine/messages.h"
 #include "engine/status.h"
 #include "library/core_library_table.h"
-#include "textio/fd.h"
 
 namespace oxe::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "support/builtin_harness.h"
 #include "support/value_builders.h"
 #include "textio/digests.h"
-#include "textio/fd.h"
+#include "engine/fd.h"
 
 namespace oxe {
 namespace {

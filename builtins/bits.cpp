@@ -1,12 +1,12 @@
-#include "textio/bits.h"
+#include "builtins/bits.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "base/convert.h"
 #include "engine/args.h"
 #include "engine/conversions.h"
-#include "base/convert.h"
 #include "engine/index_arith.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"

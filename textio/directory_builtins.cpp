@@ -1,4 +1,4 @@
-#include "engine/directory_builtins.h"
+#include "textio/directory_builtins.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/fd.h"
 #include "engine/identifiers.h"
 #include "engine/lists.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/text_args.h"
-#include "textio/fd.h"
 
 namespace oxe {
 namespace {

@@ -1,4 +1,4 @@
-#include "textio/fd.h"
+#include "engine/fd.h"
 
 #include <climits>
 #include <cstdint>

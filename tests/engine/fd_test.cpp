@@ -11,10 +11,10 @@
 #include "engine/api.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
+#include "engine/fd.h"
 #include "engine/status.h"
 #include "support/console.h"
 #include "support/test_host.h"
-#include "textio/fd.h"
 
 namespace oxe {
 namespace {

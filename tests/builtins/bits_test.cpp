@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "builtins/bits.h"
 #include "engine/args.h"
 #include "engine/conversions.h"
 #include "engine/status.h"
 #include "support/builtin_harness.h"
 #include "support/value_builders.h"
-#include "textio/bits.h"
 
 namespace oxe {
 namespace {

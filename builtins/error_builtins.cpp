@@ -1,9 +1,12 @@
-#include "engine/error_builtins.h"
+#include "builtins/error_builtins.h"
 
 #include <cstring>
 
+#include "base/strings.h"
+#include "engine/args.h"
 #include "engine/context.h"
 #include "engine/errors.h"
+#include "engine/fd.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -12,10 +15,7 @@
 #include "engine/status.h"
 #include "engine/text_args.h"
 #include "engine/values.h"
-#include "engine/args.h"
-#include "base/strings.h"
-#include "textio/fd.h"
-#include "textio/textio.h"
+#include "engine/vm_calls.h"
 
 namespace oxe {
 namespace {
@@ -160,7 +160,9 @@ int ErrorBuiltin(InterpContext* ctx, int nargin, bool isWarning) {
   const int formatted = args.positional - (hasIdentifier ? 1 : 0);
   uint8_t* text = nullptr;
   int length = 0;
-  if (const int status = FormatPrintf(ctx, formatted, false, &text, &length)) return status;
+  auto format = VmServices().FormatPrintf;
+  if (format == nullptr) return kNotSupported;
+  if (const int status = format(ctx, formatted, false, &text, &length)) return status;
   int result = 0;
   if (length > 0) {
     if (isWarning) {

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "builtins/error_builtins.h"
 #include "engine/args.h"
 #include "engine/context.h"
-#include "engine/error_builtins.h"
 #include "engine/errors.h"
 #include "engine/identifiers.h"
 #include "engine/lists.h"
