@@ -12,8 +12,8 @@ namespace oxe {
 struct BuiltinCall;
 struct InterpContext;
 
-int AbsBuiltin(InterpContext* ctx, BuiltinCall call);    // 132: real result
-int AngleBuiltin(InterpContext* ctx, BuiltinCall call);  // 133: real result
+int AbsBuiltin(InterpContext* ctx, BuiltinCall call);  // real result
+int AngleBuiltin(InterpContext* ctx, BuiltinCall call);  // real result
 int SignBuiltin(InterpContext* ctx, BuiltinCall call);
 // fix 't' (148), floor 'f' (149), ceil 'c' (150), round 'r' (151): on each
 // plane separately.

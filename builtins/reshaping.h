@@ -15,7 +15,7 @@ int ReshapeBuiltin(InterpContext* ctx, BuiltinCall call);  // reshape, squeeze (
 int PermuteBuiltin(InterpContext* ctx, BuiltinCall call);  // permute (0), ipermute (1)
 int RepmatBuiltin(InterpContext* ctx, BuiltinCall call);
 int NdgridBuiltin(InterpContext* ctx, BuiltinCall call);  // ndgrid, meshgrid
-int LinspaceBuiltin(InterpContext* ctx, BuiltinCall call);  // 207, 208
+int LinspaceBuiltin(InterpContext* ctx, BuiltinCall call);  // linspace, logspace
 int Sub2indBuiltin(InterpContext* ctx, BuiltinCall call);
 int Ind2subBuiltin(InterpContext* ctx, BuiltinCall call);
 

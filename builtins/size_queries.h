@@ -16,7 +16,7 @@ struct BuiltinCall;
 struct InterpContext;
 
 int NdimsBuiltin(InterpContext* ctx, BuiltinCall call);
-int SizeBuiltin(InterpContext* ctx, BuiltinCall call);        // 77: size(x) and size(x, dim)
+int SizeBuiltin(InterpContext* ctx, BuiltinCall call);  // size(x) and size(x, dim)
 int LengthBuiltin(InterpContext* ctx, BuiltinCall call);  // length (0), numel (1)
 int IsEmptyBuiltin(InterpContext* ctx, BuiltinCall call);
 // join (74) of n lists or cell arrays: one list of all their elements.

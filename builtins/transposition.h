@@ -11,9 +11,9 @@ struct BuiltinCall;
 struct InterpContext;
 
 int TransposeBuiltin(InterpContext* ctx, BuiltinCall call);
-int CtransposeBuiltin(InterpContext* ctx, BuiltinCall call);         // 135: transpose, then the conjugate
-int TraceBuiltin(InterpContext* ctx, BuiltinCall call);              // 209: sum of the diagonal
-int CrossBuiltin(InterpContext* ctx, BuiltinCall call);       // 286: cross(a, b [, dim])
-int DotBuiltin(InterpContext* ctx, BuiltinCall call);         // 287: dot(a, b [, dim])
+int CtransposeBuiltin(InterpContext* ctx, BuiltinCall call);  // transpose, then the conjugate
+int TraceBuiltin(InterpContext* ctx, BuiltinCall call);  // sum of the diagonal
+int CrossBuiltin(InterpContext* ctx, BuiltinCall call);  // cross(a, b [, dim])
+int DotBuiltin(InterpContext* ctx, BuiltinCall call);  // dot(a, b [, dim])
 
 }  // namespace oxe

@@ -20,11 +20,11 @@ struct BuiltinCall;
 struct InterpContext;
 
 // --- Tests (never refused but for room) ---------------------------------------------
-int IscharBuiltin(InterpContext* ctx, BuiltinCall call);     // 212: a character array
-int IslogicalBuiltin(InterpContext* ctx, BuiltinCall call);  // 291: a logical array
+int IscharBuiltin(InterpContext* ctx, BuiltinCall call);  // a character array
+int IslogicalBuiltin(InterpContext* ctx, BuiltinCall call);  // a logical array
 // 225: a double, single or integer array (characters and logical values are not).
 int IsnumericBuiltin(InterpContext* ctx, BuiltinCall call);
-int IsfloatBuiltin(InterpContext* ctx, BuiltinCall call);    // 226: a double or single array
+int IsfloatBuiltin(InterpContext* ctx, BuiltinCall call);  // a double or single array
 // 227: an integer array, characters and logical values included.
 int IsintegerBuiltin(InterpContext* ctx, BuiltinCall call);
 

@@ -22,14 +22,14 @@ struct InterpContext;
 int FreadBuiltin(InterpContext* ctx, BuiltinCall call);
 // 55 fwrite ('f'), 56 swrite ('s'), 57 bwrite ('b').
 int FwriteBuiltin(InterpContext* ctx, BuiltinCall call);
-int FcloseBuiltin(InterpContext* ctx, BuiltinCall call);               // 58
-int RedirectBuiltin(InterpContext* ctx, BuiltinCall call);  // 59
-int FflushBuiltin(InterpContext* ctx, BuiltinCall call);               // 60
+int FcloseBuiltin(InterpContext* ctx, BuiltinCall call);
+int RedirectBuiltin(InterpContext* ctx, BuiltinCall call);
+int FflushBuiltin(InterpContext* ctx, BuiltinCall call);
 // 61 fseek (fd, offset [, origin]); 62 frewind comes as (n 1, m 0).
 int FseekBuiltin(InterpContext* ctx, BuiltinCall call);
-int FtellBuiltin(InterpContext* ctx, BuiltinCall call);                // 63
-int FeofBuiltin(InterpContext* ctx, BuiltinCall call);                 // 64
-int ClcBuiltin(InterpContext* ctx, BuiltinCall call);           // 65
+int FtellBuiltin(InterpContext* ctx, BuiltinCall call);
+int FeofBuiltin(InterpContext* ctx, BuiltinCall call);
+int ClcBuiltin(InterpContext* ctx, BuiltinCall call);
 // fionread(fd): bytes available, from the hook or else from seeks; -1 when
 // the descriptor answers a read/write error.
 int FionreadBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t cookie);

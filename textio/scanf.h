@@ -31,8 +31,8 @@ ScanOutcome ScanText(const uint16_t* input, int inputLength, const uint16_t* for
 // left pushed on a refusal.
 int PushScanResults(InterpContext* ctx, const ScanOutcome& scan, int outputs);
 
-int SscanfBuiltin(InterpContext* ctx, BuiltinCall call);                // 49 sscanf
-int FscanfBuiltin(InterpContext* ctx, BuiltinCall call);         // 50 fscanf
+int SscanfBuiltin(InterpContext* ctx, BuiltinCall call);  // sscanf
+int FscanfBuiltin(InterpContext* ctx, BuiltinCall call);  // fscanf
 // 51 fgetl (removeLineEnd 1) and 52 fgets (0). Answers 502 with a resume
 // marker above its line buffer when the descriptor has to wait; the repeated
 // instruction continues where the first call stopped.

@@ -47,10 +47,10 @@ inline constexpr int kNoNewlineFd = INT32_MIN;
 int FormatPrintfForFd(InterpContext* ctx, int n, int newlineFd, uint8_t** bytes, int* length);
 
 // --- Builtins by opcode -----------------------------------------------------------
-int DispBuiltin(InterpContext* ctx, BuiltinCall call);                 // 44 disp
-int RatBuiltin(InterpContext* ctx, BuiltinCall call);           // 45 rat
-int FormatBuiltin(InterpContext* ctx, BuiltinCall call);               // 46 format
-int SprintfBuiltin(InterpContext* ctx, BuiltinCall call);              // 47 sprintf
-int FprintfBuiltin(InterpContext* ctx, BuiltinCall call);       // 48 fprintf
+int DispBuiltin(InterpContext* ctx, BuiltinCall call);  // disp
+int RatBuiltin(InterpContext* ctx, BuiltinCall call);  // rat
+int FormatBuiltin(InterpContext* ctx, BuiltinCall call);  // format
+int SprintfBuiltin(InterpContext* ctx, BuiltinCall call);  // sprintf
+int FprintfBuiltin(InterpContext* ctx, BuiltinCall call);  // fprintf
 
 }  // namespace oxe
