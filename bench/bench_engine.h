@@ -9,6 +9,7 @@
 
 #include "engine/context.h"
 #include "engine/status.h"
+#include "library/builtin_library.h"
 
 namespace oxe::bench {
 
@@ -18,6 +19,7 @@ class Engine {
     constexpr int64_t kStart = int64_t{1} << 20;
     const int64_t size = kStart + 8 * dataUnits;
     block_.assign(static_cast<size_t>(size), 0);
+    InstallBuiltinLibrary();
     if (InitEngine(block_.data(), kStart, &ctx_) != 0) std::abort();
     AttachContext(ctx_, size, kDataOverflow);
     if (ctx_->dataCapacity < dataUnits) std::abort();

@@ -16,6 +16,7 @@
 #include "engine/messages.h"
 #include "engine/status.h"
 #include "engine/vm.h"
+#include "library/builtin_library.h"
 #include "library/core_library_table.h"
 
 namespace oxe::bench {
@@ -25,6 +26,7 @@ namespace oxe::bench {
 inline InterpContext* StartCommandLineEngine(std::vector<uint64_t>& block, int64_t bytes) {
   block.assign(static_cast<size_t>(bytes / 8), 0);
   InterpContext* ctx = nullptr;
+  InstallBuiltinLibrary();
   if (InitEngine(block.data(), bytes, &ctx) != kOk) return nullptr;
   if (AddExtensionTable(ctx, EngineMessageTableHooks(), true) != kOk) return nullptr;
   // The core library (apply, cellfun, ...), as the oxe tool registers it.

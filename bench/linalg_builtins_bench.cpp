@@ -23,6 +23,7 @@
 #include "command_line_bench.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
+#include "library/builtin_library.h"
 #include "linalg/eigen.h"
 #include "library/core_library_table.h"
 
@@ -39,6 +40,7 @@ using bench::RandomMatrix;
 InterpContext* StartEngine(std::vector<uint64_t>& block) {
   block.assign(static_cast<size_t>(kBlockBytes / 8), 0);
   InterpContext* ctx = nullptr;
+  InstallBuiltinLibrary();
   if (InitEngine(block.data(), kBlockBytes, &ctx) != kOk) return nullptr;
   if (AddExtensionTable(ctx, EngineMessageTableHooks(), true) != kOk) return nullptr;
   if (RegisterCoreLibraryTable(ctx) != kOk) return nullptr;

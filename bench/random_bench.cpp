@@ -15,6 +15,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/vm.h"
+#include "library/builtin_library.h"
 
 namespace oxe {
 namespace {
@@ -27,6 +28,7 @@ constexpr int64_t kBlockBytes = int64_t{64} << 20;
 void RandSquare(benchmark::State& state, char selector) {
   std::vector<uint64_t> block(kBlockBytes / 8, 0);
   InterpContext* ctx = nullptr;
+  InstallBuiltinLibrary();
   if (InitEngine(block.data(), kStartBytes, &ctx) != kOk ||
       AddExtensionTable(ctx, EngineMessageTableHooks(), true) != kOk ||
       ResetToBaseFrame(ctx) != kOk) {

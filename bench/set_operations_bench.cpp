@@ -17,6 +17,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/vm.h"
+#include "library/builtin_library.h"
 
 namespace oxe {
 namespace {
@@ -49,6 +50,7 @@ template <typename Call>
 void RunSetOperation(benchmark::State& state, int inputs, int outputs, Call call) {
   std::vector<uint64_t> block(kBlockBytes / 8, 0);
   InterpContext* ctx = nullptr;
+  InstallBuiltinLibrary();
   if (InitEngine(block.data(), kStartBytes, &ctx) != kOk ||
       AddExtensionTable(ctx, EngineMessageTableHooks(), true) != kOk ||
       ResetToBaseFrame(ctx) != kOk) {

@@ -18,6 +18,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/vm.h"
+#include "library/builtin_library.h"
 
 namespace oxe {
 namespace {
@@ -41,6 +42,7 @@ const std::vector<double> kInput = RandomDoubles();
 void SortRow(benchmark::State& state, int outputs, const char* direction) {
   std::vector<uint64_t> block(kBlockBytes / 8, 0);
   InterpContext* ctx = nullptr;
+  InstallBuiltinLibrary();
   if (InitEngine(block.data(), kStartBytes, &ctx) != kOk ||
       AddExtensionTable(ctx, EngineMessageTableHooks(), true) != kOk ||
       ResetToBaseFrame(ctx) != kOk) {

@@ -26,6 +26,7 @@
 #include "engine/status.h"
 #include "engine/vm.h"
 #include "engine/vm_calls.h"
+#include "library/builtin_library.h"
 
 namespace oxe {
 namespace {
@@ -76,6 +77,7 @@ class LoopEngine {
  public:
   LoopEngine() {
     block_ = static_cast<char*>(std::aligned_alloc(16, kBlockBytes));
+    InstallBuiltinLibrary();
     if (InitEngine(block_, kBlockBytes, &ctx_) != kOk || ResetToBaseFrame(ctx_) != kOk) std::abort();
     const std::vector<int16_t> code = LoopCode();
     // The header: no flags, two variables (s, i), no inputs, one output;

@@ -91,7 +91,7 @@ struct BuiltinFunctionTable {
   constexpr BuiltinFunction operator[](BuiltinFamily f) const { return slot[static_cast<int>(f)]; }
 };
 
-// Defined, filled, by the library floor.
+// Empty until the library floor fills it (InstallBuiltinLibrary).
 extern BuiltinFunctionTable builtinFunctionTable;
 inline BuiltinFunctionTable& BuiltinFunctions() { return builtinFunctionTable; }
 

@@ -354,6 +354,10 @@ static_assert(NamesOfAnOpcodeAgree());
 
 constexpr BuiltinOpcodeTable kBuiltinOpcodes = MakeFamilyRows();
 
+// The function slots, empty (1000 "Not supported") until the library floor
+// fills them.
+constinit BuiltinFunctionTable builtinFunctionTable{};
+
 namespace {
 
 // --- The descriptor table ----------------------------------------------------------

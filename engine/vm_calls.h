@@ -83,8 +83,8 @@ struct VmServiceFunctions {
 };
 
 // The table: code addresses only, shared by every context of the process;
-// nothing in it refers into a memory block. Defined, filled, by the library
-// floor.
+// nothing in it refers into a memory block. Empty until the library floor
+// fills it (InstallBuiltinLibrary).
 extern VmServiceFunctions vmServiceTable;
 
 inline VmServiceFunctions& VmServices() { return vmServiceTable; }

@@ -1448,4 +1448,8 @@ int ExecuteBytecode(InterpContext* ctx, bool yieldOnBackwardJump) {
   return Run(run);
 }
 
+// The operations built in other parts, empty until the library floor fills
+// them.
+constinit VmServiceFunctions vmServiceTable{};
+
 }  // namespace oxe

@@ -17,6 +17,7 @@
 #include "engine/frames.h"
 #include "engine/opcodes.h"
 #include "engine/status.h"
+#include "library/builtin_library.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ InterpContext* Engine() {
   static std::vector<uint64_t> block(128 * 1024);  // 1 MiB
   static InterpContext* ctx = [] {
     InterpContext* c = nullptr;
+    InstallBuiltinLibrary();
     Check(InitEngine(block.data(), 8 * int64_t(block.size()), &c) == kOk);
     Check(ResetToBaseFrame(c) == kOk);
     return c;

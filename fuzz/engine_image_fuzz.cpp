@@ -14,6 +14,7 @@
 #include "engine/frames.h"
 #include "engine/status.h"
 #include "engine/vm.h"
+#include "library/builtin_library.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 20) return 0;
   static std::vector<uint64_t> block(64 * 1024);  // 512 KiB
   InterpContext* ctx = nullptr;
+  InstallBuiltinLibrary();
   Check(InitEngine(block.data(), 8 * int64_t(block.size()), &ctx) == kOk);
   Check(ResetToBaseFrame(ctx) == kOk);
   Source source{data, size};

@@ -15,6 +15,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
+#include "library/builtin_library.h"
 #include "textio/textio.h"
 
 namespace {
@@ -77,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > kLongestFormat) return 0;
   static void* block = std::aligned_alloc(16, kBlockSize);
   InterpContext* ctx = nullptr;
+  InstallBuiltinLibrary();
   if (InitEngine(block, kBlockSize, &ctx) != kOk || ResetToBaseFrame(ctx) != kOk) return 0;
 
   // The first byte chooses the builtin, the descriptor and the values.

@@ -14,6 +14,7 @@
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/status.h"
+#include "library/builtin_library.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::memset(block.data(), 0, 8 * block.size());
   InterpContext* ctx = nullptr;
+  InstallBuiltinLibrary();
   if (InitEngine(block.data(), 8 * int64_t(block.size()), &ctx) != kOk) std::abort();
   if (ResetToBaseFrame(ctx) != kOk || AddExtensionTable(ctx, kHooks, true) != kOk) std::abort();
 

@@ -15,6 +15,7 @@
 #include "compiler/statement_parser.h"
 #include "engine/context.h"
 #include "engine/status.h"
+#include "library/builtin_library.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ InterpContext* Engine() {
   static std::vector<uint64_t> block(64 * 1024);  // 512 KiB
   static InterpContext* ctx = [] {
     InterpContext* c = nullptr;
+    InstallBuiltinLibrary();
     Check(InitEngine(block.data(), 8 * int64_t(block.size()), &c) == kOk);
     Check(ResetToBaseFrame(c) == kOk);
     return c;

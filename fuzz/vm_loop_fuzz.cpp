@@ -26,6 +26,7 @@
 #include "engine/variables.h"
 #include "engine/vm.h"
 #include "engine/vm_calls.h"
+#include "library/builtin_library.h"
 
 namespace {
 
@@ -297,6 +298,7 @@ std::string RunCode(const std::vector<int16_t>& words, bool replay) {
   static std::vector<uint64_t> fresh;
   InterpContext* ctx = reinterpret_cast<InterpContext*>(block.data());
   if (fresh.empty()) {
+    InstallBuiltinLibrary();
     Check(InitEngine(block.data(), 8 * int64_t(block.size()), &ctx) == kOk);
     Check(ResetToBaseFrame(ctx) == kOk);
     static const char kLine[] = "a = 1; b = 2.5; c = -3; d = 0; e = [1 2]; f = 'x';";

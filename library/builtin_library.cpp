@@ -1,8 +1,9 @@
 // The library floor's installation of the engine's tables: every builtin
 // family's function in its slot of the builtin table, and the engine
 // operations built in other parts in the service table. Both tables are
-// filled once for the process, before the first context exists (constant
-// initialization), and are not consulted by name: the loop indexes them.
+// built here as constants and copied into the engine's tables once for the
+// process, before the host creates its first context; the loop indexes them
+// and never looks a function up by name.
 #include "builtins/arithmetic.h"
 #include "builtins/concatenation.h"
 #include "builtins/constructors.h"
@@ -35,6 +36,7 @@
 #include "engine/references.h"
 #include "engine/tasks.h"
 #include "engine/vm_calls.h"
+#include "library/builtin_library.h"
 #include "textio/descriptor_builtins.h"
 #include "textio/dump.h"
 #include "textio/scanf.h"
@@ -264,7 +266,21 @@ constexpr VmServiceFunctions InstalledServices() {
 
 }  // namespace
 
-constinit BuiltinFunctionTable builtinFunctionTable = InstalledBuiltins();
-constinit VmServiceFunctions vmServiceTable = InstalledServices();
+constexpr BuiltinFunctionTable kInstalledBuiltins = InstalledBuiltins();
+constexpr VmServiceFunctions kInstalledServices = InstalledServices();
+
+void InstallBuiltinLibrary() {
+  static const bool installed = [] {
+    builtinFunctionTable = kInstalledBuiltins;
+    // The program's static code is the host's to set, before or after.
+    const int16_t* staticCode = vmServiceTable.staticCode;
+    const int staticCodeWords = vmServiceTable.staticCodeWords;
+    vmServiceTable = kInstalledServices;
+    vmServiceTable.staticCode = staticCode;
+    vmServiceTable.staticCodeWords = staticCodeWords;
+    return true;
+  }();
+  (void)installed;
+}
 
 }  // namespace oxe

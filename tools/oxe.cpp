@@ -46,6 +46,7 @@
 #include "engine/messages.h"
 #include "engine/status.h"
 #include "engine/vm.h"
+#include "library/builtin_library.h"
 #include "library/core_library_table.h"
 #include "textio/file_library.h"
 #include "tools/host_files.h"
@@ -122,6 +123,7 @@ class Engine {
     size_ = stress_ ? kMinimumBlockSize : std::max(kInitialBlock, kBlockBytesPerTextByte * textBytes);
     if (size_ > largest_) size_ = largest_;
     block_ = static_cast<char*>(std::calloc(1, static_cast<size_t>(size_)));
+    InstallBuiltinLibrary();
     if (block_ == nullptr || InitEngine(block_, size_, &ctx_) != kOk) return false;
     // The engine refuses at once only what no block it takes could hold.
     // A request that a larger OXE_MEM_MAX would let through goes the way of

@@ -7,12 +7,14 @@
 
 #include "engine/context.h"
 #include "engine/api.h"
+#include "library/builtin_library.h"
 
 namespace {
 
 bool Describe(int64_t size) {
   std::vector<char> block(static_cast<size_t>(size));
   oxe::InterpContext* ctx = nullptr;
+  oxe::InstallBuiltinLibrary();
   const int status = oxe::InitEngine(block.data(), size, &ctx);
   if (status != 0) {
     std::printf("block %lld bytes: InitEngine answers %d\n", static_cast<long long>(size), status);

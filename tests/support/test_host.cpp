@@ -10,10 +10,15 @@
 #include "engine/fd.h"
 #include "engine/messages.h"
 #include "engine/status.h"
+#include "library/builtin_library.h"
 #include "library/core_library_table.h"
 
 namespace oxe::test {
 namespace {
+
+// Every test program installs the builtin library before its first test, so
+// that stand-ins a test puts into the tables are never overwritten later.
+[[maybe_unused]] const bool gLibraryInstalled = (InstallBuiltinLibrary(), true);
 
 constexpr int64_t kDefaultSize = 1 << 20;
 // Tests never need more; a runaway retry loop stops here instead of taking
