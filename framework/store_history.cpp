@@ -98,13 +98,13 @@ int PushSnapshot(uint8_t* store, int32_t id, int32_t action) {
   return 0;
 }
 
-int CollapseHistory(uint8_t* store, int32_t id) {
-  const Entry entry = FindEntry(store, id);
-  if (!entry) return kNonexistentUndoSet;
+namespace {
+
+void Collapse(uint8_t* store, const Entry& entry) {
   StoreEntryHead& head = entry.head();
-  if (head.rowsInUse == 0) return 0;
+  if (head.rowsInUse == 0) return;
   DropRedoRows(store, entry);
-  if (head.rowsInUse <= 1) return 0;
+  if (head.rowsInUse <= 1) return;
   const int32_t current = head.currentRow;
   for (int32_t r = 0; r < current; ++r) ReleaseRow(store, entry, r);
   // The current row's handles pass to row 0 with their counts.
@@ -112,6 +112,14 @@ int CollapseHistory(uint8_t* store, int32_t id) {
   for (int32_t r = 1; r < head.rowsInUse; ++r) ClearRow(entry, r);
   head.rowsInUse = 1;
   head.currentRow = 0;
+}
+
+}  // namespace
+
+int CollapseHistory(uint8_t* store, int32_t id) {
+  const Entry entry = FindEntry(store, id);
+  if (!entry) return kNonexistentUndoSet;
+  Collapse(store, entry);
   return 0;
 }
 
@@ -119,9 +127,9 @@ void CollapseAllHistories(uint8_t* store) {
   const int32_t entries = Header(store)->entryCount;
   int32_t offset = 0;
   for (int32_t e = 0; e < entries; ++e) {
-    StoreEntryHead* head = reinterpret_cast<StoreEntryHead*>(Directory(store) + offset);
-    CollapseHistory(store, head->instanceId);
-    offset += head->length;
+    const Entry entry{offset, Directory(store) + offset};
+    Collapse(store, entry);
+    offset += entry.head().length;
   }
 }
 

@@ -369,6 +369,22 @@ TEST(VariableStore, ANondumpableWriteCannotBeUndone) {
   }
 }
 
+TEST(VariableStore, ARefusedNondumpableWriteGivesUpNoRow) {
+  StoreArea a(8192);
+  MakeEntry(a.s(), 1, {109}, {110});
+  ASSERT_EQ(Put(a.s(), 1, 0, 110, 10, 0), 0);
+  for (int32_t k = 1; k <= 2; ++k) {
+    ASSERT_EQ(PushSnapshot(a.s(), 1, 1), 0);
+    ASSERT_EQ(Put(a.s(), 1, 0, 109, 10, k), 0);
+  }
+  EXPECT_EQ(Put(a.s(), 1, 0, 110, 891, 5), kVariableTooLargeForUndo);
+  EXPECT_EQ(Rows(a.s(), 1, 110), (std::vector<int64_t>{0, 0, 0}));
+  EXPECT_EQ(Rows(a.s(), 1, 109), (std::vector<int64_t>{-2, 1, 2}));
+  EXPECT_EQ(CurrentRow(a.s(), 1), 2);
+  EXPECT_TRUE(HistoryCanStepBack(a.s(), 1));
+  EXPECT_TRUE(CheckVariableStore(a.s()));
+}
+
 // A store of 8192 bytes has a heap of 892 cells; a value of c cells fits
 // when the cells of the live blocks stay at most 892 - c - 2.
 TEST(VariableStore, ALargeValueCostsTheOldestRowsThenTheRedoRows) {
