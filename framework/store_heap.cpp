@@ -81,15 +81,19 @@ void CompactStoreHeap(uint8_t* store) {
   ForEachHandle(store, [store](int32_t& handle) {
     if (handle >= 0) handle = Block(store, handle)->count - 1;
   });
+  // Blocks in use that lie side by side move together, by one copy.
   for (int32_t r = 0; r < heapCells;) {
     const StoreBlockHeader* block = Block(store, r);
-    const int32_t size = 1 + block->cells;
-    if (block->count >= 1) {
-      const int32_t to = block->count - 1;
-      if (to != r) std::memmove(Block(store, to), block, 8 * size_t(size));
-      Block(store, to)->count = 0;
+    if (block->count < 1) {
+      r += 1 + block->cells;
+      continue;
     }
-    r += size;
+    const int32_t to = block->count - 1;
+    int32_t end = r;
+    while (end < heapCells && Block(store, end)->count >= 1) end += 1 + Block(store, end)->cells;
+    if (to != r) std::memmove(Block(store, to), block, 8 * size_t(end - r));
+    for (int32_t c = to; c < to + (end - r); c += 1 + Block(store, c)->cells) Block(store, c)->count = 0;
+    r = end;
   }
   ForEachHandle(store, [store](int32_t& handle) {
     if (handle >= 0) ++Block(store, handle)->count;
