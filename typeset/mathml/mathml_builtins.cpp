@@ -1,8 +1,8 @@
 // The builtins mathml and mathmlpoly: MathML text of a matrix or of a
-// polynomial, returned as a string. The text is written straight into the
-// free data stack and committed as the string in place. A text that would not
-// fit answers 3, so that the host grows the memory and calls again, rather
-// than a cut text.
+// polynomial, returned as a string. The text is written straight into a
+// string reserved over the free data stack, which the commit only shortens.
+// A text that would not fit answers 3, so that the host grows the memory and
+// calls again, rather than a cut text.
 #include "engine/args.h"
 #include "engine/conversions.h"
 #include "engine/stack_ops.h"
@@ -22,8 +22,8 @@ constexpr int kMostPositional = 4;
 // by one).
 int ReserveText(InterpContext* ctx, MathMLText* text) {
   int capacity = -1;
-  char* buffer = nullptr;
-  if (const int status = ReserveUtf8Buffer(ctx, &capacity, &buffer)) return status;
+  uint16_t* buffer = nullptr;
+  if (const int status = ReserveWideStringBuffer(ctx, &capacity, &buffer)) return status;
   *text = MathMLText{buffer, capacity, 0, false};
   return kOk;
 }
@@ -35,11 +35,7 @@ int CommitText(InterpContext* ctx, MathMLText* text, int nargin) {
     DeleteValues(ctx, 0, 1);
     return kDataOverflow;
   }
-  text->buffer[text->length] = '\0';
-  if (const int status = CommitUtf8Buffer(ctx, text->length)) {
-    DeleteValues(ctx, 0, 1);
-    return status;
-  }
+  CommitWideStringBuffer(ctx, text->length);
   DeleteValues(ctx, 1, nargin);
   return kOk;
 }

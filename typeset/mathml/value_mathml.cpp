@@ -44,11 +44,12 @@ void AppendExponent(MathMLText* text, const char* exponent, int n) {
 
 void AppendMathML(MathMLText* text, const char* s, int32_t n) {
   if (text->full) return;
-  if (int64_t{text->length} + n >= text->capacity) {
+  if (int64_t{text->length} + n > text->capacity) {
     text->full = true;
     return;
   }
-  std::memcpy(text->buffer + text->length, s, size_t(n));
+  uint16_t* out = text->buffer + text->length;
+  for (int32_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(s[i]);
   text->length += n;
 }
 
@@ -56,34 +57,14 @@ void AppendMathML(MathMLText* text, const char* s) {
   AppendMathML(text, s, static_cast<int32_t>(std::strlen(s)));
 }
 
-void AppendMathMLUtf16(MathMLText* text, const uint16_t* chars, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    uint32_t c = chars[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (chars[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    char bytes[4];
-    int k = 0;
-    if (c < 0x80) {
-      bytes[k++] = static_cast<char>(c);
-    } else if (c < 0x800) {
-      bytes[k++] = static_cast<char>(0xC0 | (c >> 6));
-      bytes[k++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      bytes[k++] = static_cast<char>(0xE0 | (c >> 12));
-      bytes[k++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      bytes[k++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      bytes[k++] = static_cast<char>(0xF0 | (c >> 18));
-      bytes[k++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      bytes[k++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      bytes[k++] = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    AppendMathML(text, bytes, k);
+void AppendMathMLChars(MathMLText* text, const uint16_t* chars, int32_t n) {
+  if (text->full) return;
+  if (int64_t{text->length} + n > text->capacity) {
+    text->full = true;
+    return;
   }
+  if (n > 0) std::memcpy(text->buffer + text->length, chars, 2 * size_t(n));
+  text->length += n;
 }
 
 bool MathMLReal(MathMLText* text, double x, char letter, int precision) {
@@ -273,10 +254,10 @@ void MathMLPolynomial(MathMLText* text, const double* re, const double* im, int3
       const bool showPower = powers != nullptr ? powers[i] != 1.0 : i < n - 2;
       if (showPower) AppendMathML(text, "<msup>");
       if (readyMade) {
-        AppendMathMLUtf16(text, variable, variableLength);
+        AppendMathMLChars(text, variable, variableLength);
       } else {
         AppendMathML(text, "<mi>");
-        AppendMathMLUtf16(text, variable, variableLength);
+        AppendMathMLChars(text, variable, variableLength);
         AppendMathML(text, "</mi>");
       }
       if (showPower) {

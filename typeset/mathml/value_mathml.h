@@ -1,6 +1,7 @@
 // Presentation MathML of numbers, complex numbers, matrices and polynomials,
-// written as 8-bit text into a buffer of fixed size. Numbers are formatted by
-// FormatReal with a conversion letter and a precision.
+// written as 16-bit characters into a buffer of fixed size (the reserved
+// string that becomes the result, so nothing is copied or decoded). Numbers
+// are formatted by FormatReal with a conversion letter and a precision.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,10 @@ namespace oxe {
 
 struct InterpContext;
 
-// An output buffer with a running length. A text that would reach its last
-// byte (kept for the terminating NUL) is not cut: `full` is set and the
-// caller reports the lack of room.
+// An output buffer with a running length. A text that does not fit is not
+// cut: `full` is set and the caller reports the lack of room.
 struct MathMLText {
-  char* buffer;
+  uint16_t* buffer;
   int32_t capacity;
   int32_t length;
   bool full;
@@ -21,9 +21,7 @@ struct MathMLText {
 
 void AppendMathML(MathMLText* text, const char* s);
 void AppendMathML(MathMLText* text, const char* s, int32_t n);
-// A string's characters as UTF-8 (a surrogate pair as one character, a lone
-// surrogate as U+FFFD).
-void AppendMathMLUtf16(MathMLText* text, const uint16_t* chars, int32_t n);
+void AppendMathMLChars(MathMLText* text, const uint16_t* chars, int32_t n);
 
 // One real number; true when its text is exactly "1" or "-1".
 bool MathMLReal(MathMLText* text, double x, char letter, int precision);

@@ -23,20 +23,18 @@ int RaiseTexError(InterpContext* ctx, const char* identifier, int code) {
   return RaiseErrorById(ctx, identifier, -1, TexErrorMessage(code), -1);
 }
 
-// Pushes the UTF-8 text, which lies in the free data stack, as a string.
+// Pushes the MathML text, which lies in the free data stack, as a string.
 // The text goes to the far end of the free space first: the string grows
-// from the near end and must not write over bytes still to be read.
-int PushTextFromFreeSpace(InterpContext* ctx, const char* utf8, int32_t byteCount) {
+// from the near end and must not write over units still to be copied.
+int PushTextFromFreeSpace(InterpContext* ctx, const uint16_t* text, int32_t units) {
   int bytes = 0;
   void* address = nullptr;
   GetFreeDataSpace(ctx, &bytes, &address);
-  // The string and the decoder's copy of the bytes both need room besides
-  // the bytes themselves (see CommitUtf8Buffer).
-  const int64_t needed = 2 * int64_t{byteCount} + 64;
+  const int64_t needed = 4 * int64_t{units} + 64;
   if (needed > bytes) return kDataOverflow;
-  char* far = static_cast<char*>(address) + bytes - byteCount;
-  std::memmove(far, utf8, size_t(byteCount));
-  return PushUtf8String(ctx, byteCount, far);
+  auto* far = reinterpret_cast<uint16_t*>(static_cast<char*>(address) + (bytes & ~1) - 2 * int64_t{units});
+  std::memmove(far, text, 2 * size_t(units));
+  return PushWideString(ctx, units, far);
 }
 
 }  // namespace
@@ -111,12 +109,12 @@ int Latex2MathMLBuiltin(InterpContext* ctx, int nargin) {
     if (TexCodeNeedsRoom(area, units, code)) return kDataOverflow;
     return RaiseTexError(ctx, "tex:convert", code);
   }
-  const char* utf8 = nullptr;
-  int32_t byteCount = 0;
-  code = GetMathMLOutput(TexStateOf(area, units), &utf8, &byteCount);
-  if (code == kTexStackOverflow) return kDataOverflow;
-  if (code != kTexOk) return RaiseTexError(ctx, "tex:output", code);
-  if (const int status = PushTextFromFreeSpace(ctx, utf8, byteCount)) return status;
+  // The 16-bit text itself becomes the string: the engine's UTF-8 decoder
+  // would drop the characters outside the basic plane that \hbox text and
+  // parameters may hold.
+  TexConverterState* state = TexStateOf(area, units);
+  const uint16_t* text = TexNodeArea(state) + state->nodeUnitsUsed;
+  if (const int status = PushTextFromFreeSpace(ctx, text, state->unitsWritten)) return status;
   DeleteValues(ctx, 1, nargin);
   return kOk;
 }

@@ -480,6 +480,11 @@ int FinishTable(State* s) {
 
 int OnCloseBrace(State* s) {
   if (const int code = CloseTexTo(s, kCloseAll)) return code;
+  // An open construct on top owns the '}' (a matrix's own) or stands
+  // between it and any group below.
+  if (TopIsOpenBarrier(s, kTexMatrix)) return FinishTable(s);
+  if (TopIsOpenBarrier(s, kTexLeftRight)) return kTexMissingRight;
+  if (TopIsOpenBarrier(s, kTexArray)) return kTexUnexpectedRightBrace;
   if (s->openNodes >= 2 && IsTexGroupEntry(TexEntry(s, 1))) {
     const uint32_t group = TexEntry(s, 1);
     DropTexEntryBelowTop(s);
@@ -493,8 +498,6 @@ int OnCloseBrace(State* s) {
     if (const int code = AttachTexTop(s)) return code;
     return Continue(s, role);
   }
-  if (TopIsOpenBarrier(s, kTexMatrix)) return FinishTable(s);
-  if (TopIsOpenBarrier(s, kTexLeftRight)) return kTexMissingRight;
   return kTexUnexpectedRightBrace;
 }
 
