@@ -16,16 +16,12 @@ constexpr int kNumberTextBytes = 20;
 
 void AppendNumberText(MathMLText* text, const char* digits, int n) { AppendMathML(text, digits, n); }
 
-void AppendDecimal(MathMLText* text, int64_t value) {
-  char digits[24];
+// A matrix side, as every number of the text, through FormatReal.
+void AppendDecimal(MathMLText* text, int32_t value) {
+  char digits[kNumberTextBytes];
   int n = 0;
-  uint64_t v = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  if (value < 0) AppendMathML(text, "-");
-  while (n > 0) AppendMathML(text, &digits[--n], 1);
+  FormatReal(digits, &n, value, 0, 'f', 0, true, false, false, false, false, false, kNumberTextBytes);
+  AppendMathML(text, digits, n);
 }
 
 void AppendExponent(MathMLText* text, const char* exponent, int n) {
