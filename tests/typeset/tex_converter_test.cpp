@@ -297,6 +297,26 @@ TEST(MathMLTemplates, ColoursFontsAndEscapes) {
   EXPECT_EQ(code, kTexWriteOutOfMemory);
 }
 
+// The writer finds rows through an index; it must give the row the rule
+// gives: the first whose key is the kind or -1 and whose character is 0 or
+// the node's one character.
+TEST(MathMLTemplates, IndexGivesTheFirstMatchingRow) {
+  auto byRule = [](int kind, const std::vector<uint16_t>& text) -> const MathMLTemplateRow* {
+    for (const MathMLTemplateRow* row = MathMLTemplateTable(); row->key != -2; ++row)
+      if ((row->key == kind || row->key == -1) &&
+          (row->character == 0 || (text.size() == 1 && text[0] == row->character)))
+        return row;
+    return nullptr;
+  };
+  std::vector<std::vector<uint16_t>> texts = {{}, {'a', 'b'}, {'x'}, {'<'}, {'>'}, {'/'}, {'\\'},
+                                              {0x2211}, {0x222B}, {0x2A06}, {0x22C0}, {0xE0FF}};
+  for (uint16_t c = 0xE000; c < 0xE090; ++c) texts.push_back({c});
+  for (int kind = 0; kind < 32; ++kind)
+    for (const auto& text : texts)
+      EXPECT_EQ(FindMathMLTemplateRow(kind, text.data(), static_cast<int>(text.size())), byRule(kind, text))
+          << "kind " << kind << " text " << (text.empty() ? 0 : text[0]);
+}
+
 std::string MtableTag(char letter, std::vector<uint16_t> text, int* code = nullptr) {
   uint16_t out[64];
   int32_t position = 0;

@@ -18,26 +18,45 @@ constexpr int32_t kDefaultMaxSize = 100;
 // Positional arguments the builtins look at; more are left alone.
 constexpr int kMostPositional = 4;
 
-// Reserves the output buffer on top of the stack (every depth below it grows
-// by one).
-int ReserveText(InterpContext* ctx, MathMLText* text) {
-  int capacity = -1;
-  uint16_t* buffer = nullptr;
-  if (const int status = ReserveWideStringBuffer(ctx, &capacity, &buffer)) return status;
-  *text = MathMLText{buffer, capacity, 0, false};
-  return kOk;
-}
+// Bounds of the text, in characters: a real number (its FormatReal text has
+// at most 19 characters, mantissa and exponent together, in the longest
+// markup), a complex one, a table cell and row, and everything around them.
+constexpr int64_t kRealChars = 130;
+constexpr int64_t kComplexChars = 2 * kRealChars + 60;
+constexpr int64_t kCellChars = 16;
+constexpr int64_t kRowChars = 20;
+constexpr int64_t kFrameChars = 160;
+constexpr int64_t kTermChars = 2 * kComplexChars + 2 * kRealChars + 80;
 
-// Commits the text as the result in place of the nargin inputs, or drops the
-// buffer and answers 3 when the text did not fit.
-int CommitText(InterpContext* ctx, MathMLText* text, int nargin) {
-  if (text->full) {
+// Writes the text with `write` (given the depth shift of the reserved string
+// above the arguments) and commits it in place of the nargin inputs. A
+// reservation is cleared when it is made, so the string is first reserved
+// over the estimate of the text, not over all the free space; a text that
+// outgrows it is written again into all the free space, and one that does
+// not fit that either answers 3.
+template <typename Write>
+int WriteResult(InterpContext* ctx, int nargin, int64_t estimate, Write write) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int bytes = 0;
+    GetFreeDataSpace(ctx, &bytes, nullptr);
+    const bool bounded = attempt == 0 && estimate < bytes / 2 - 64;
+    int capacity = bounded ? static_cast<int>(estimate) : -1;
+    uint16_t* buffer = nullptr;
+    if (const int status = ReserveWideStringBuffer(ctx, &capacity, &buffer)) return status;
+    MathMLText text{buffer, capacity, 0, false};
+    if (const int status = write(&text)) {
+      DeleteValues(ctx, 0, 1);
+      return status;
+    }
+    if (!text.full) {
+      CommitWideStringBuffer(ctx, text.length);
+      DeleteValues(ctx, 1, nargin);
+      return kOk;
+    }
     DeleteValues(ctx, 0, 1);
-    return kDataOverflow;
+    if (!bounded) break;
   }
-  CommitWideStringBuffer(ctx, text->length);
-  DeleteValues(ctx, 1, nargin);
-  return kOk;
+  return kDataOverflow;
 }
 
 }  // namespace
@@ -60,15 +79,18 @@ int MathMLBuiltin(InterpContext* ctx, int nargin) {
     if (const int status = GetIntScalarArg(ctx, depths[count - 1], true, &maxSize)) return status;
     --count;
   }
-  MathMLText text{};
-  if (const int status = ReserveText(ctx, &text)) return status;
-  const int status = MathMLMatrix(ctx, depths[0] + 1, wrap != 0, format.letter, format.precision,
-                                  maxSize, &text);
-  if (status != kOk) {
-    DeleteValues(ctx, 0, 1);
+  int rows = 0, columns = 0;
+  double* im = nullptr;
+  if (GetRealMatrixArg(ctx, depths[0], &rows, &columns, nullptr, &im) != kOk) return kWrongType;
+  const bool table = rows <= maxSize && columns <= maxSize;
+  const int64_t estimate =
+      kFrameChars + (table ? int64_t{rows} * (kRowChars + columns * (kCellChars + (im ? kComplexChars : kRealChars)))
+                           : kComplexChars);
+  const int matrixDepth = depths[0] + 1;
+  return WriteResult(ctx, nargin, estimate, [&](MathMLText* text) {
+    const int status = MathMLMatrix(ctx, matrixDepth, wrap != 0, format.letter, format.precision, maxSize, text);
     return status == kWrongTypeBuiltin ? kWrongType : status;
-  }
-  return CommitText(ctx, &text, nargin);
+  });
 }
 
 int MathMLPolyBuiltin(InterpContext* ctx, int nargin) {
@@ -91,38 +113,34 @@ int MathMLPolyBuiltin(InterpContext* ctx, int nargin) {
     --count;
   }
   const int variableDepth = count >= 2 ? depths[1] : -1;
+  int variableLength = 0;
   if (variableDepth >= 0) {
     uint16_t* chars = nullptr;
-    int length = 0;
-    if (const int status = GetStringArg(ctx, variableDepth, &chars, &length)) return status;
+    if (const int status = GetStringArg(ctx, variableDepth, &chars, &variableLength)) return status;
   }
-  {
-    int ndims = 0, n = 0;
-    int32_t dims[16];
-    if (const int status = GetDoubleArrayArg(ctx, depths[0], &ndims, dims, &n, nullptr, nullptr)) return status;
-    if (powersDepth >= 0) {
-      int rows = 0, columns = 0;
-      GetRealMatrixArg(ctx, powersDepth, &rows, &columns, nullptr, nullptr);
-      if (int64_t{rows} * columns != n) return kIncompatibleSize;
-    }
-  }
-  MathMLText text{};
-  if (const int status = ReserveText(ctx, &text)) return status;
-  // The buffer moved nothing below it; the arguments are read again for
-  // their addresses, one deeper now.
   int ndims = 0, n = 0;
   int32_t dims[16];
-  double* re = nullptr;
-  double* im = nullptr;
-  GetDoubleArrayArg(ctx, depths[0] + 1, &ndims, dims, &n, &re, &im);
-  double* powers = nullptr;
-  if (powersDepth >= 0) GetRealMatrixArg(ctx, powersDepth + 1, nullptr, nullptr, &powers, nullptr);
-  uint16_t* variable = nullptr;
-  int variableLength = 0;
-  if (variableDepth >= 0) GetStringArg(ctx, variableDepth + 1, &variable, &variableLength);
-  MathMLPolynomial(&text, re, im, n, powers, variable, variableLength, wrap != 0, format.letter,
-                   format.precision);
-  return CommitText(ctx, &text, nargin);
+  if (const int status = GetDoubleArrayArg(ctx, depths[0], &ndims, dims, &n, nullptr, nullptr)) return status;
+  if (powersDepth >= 0) {
+    int rows = 0, columns = 0;
+    GetRealMatrixArg(ctx, powersDepth, &rows, &columns, nullptr, nullptr);
+    if (int64_t{rows} * columns != n) return kIncompatibleSize;
+  }
+  const int64_t estimate = kFrameChars + int64_t{n} * (kTermChars + variableLength);
+  // Every address is read again inside the reserved string's call, one
+  // depth further down.
+  return WriteResult(ctx, nargin, estimate, [&](MathMLText* text) {
+    double* re = nullptr;
+    double* im = nullptr;
+    GetDoubleArrayArg(ctx, depths[0] + 1, &ndims, dims, &n, &re, &im);
+    double* powers = nullptr;
+    if (powersDepth >= 0) GetRealMatrixArg(ctx, powersDepth + 1, nullptr, nullptr, &powers, nullptr);
+    uint16_t* variable = nullptr;
+    if (variableDepth >= 0) GetStringArg(ctx, variableDepth + 1, &variable, &variableLength);
+    MathMLPolynomial(text, re, im, n, powers, variable, variableLength, wrap != 0, format.letter,
+                     format.precision);
+    return kOk;
+  });
 }
 
 }  // namespace oxe

@@ -1,6 +1,8 @@
 // MathMLTemplateTable: the MathML of every node, found by node kind and the
 // character of the node's text; the first matching row wins.
+#include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "typeset/tex/mathml_writer.h"
 #include "typeset/tex/tex_converter.h"
@@ -23,7 +25,7 @@ constexpr int kEndOfTable = -2;
 #define OXE_WRAPPER(code, open, close) \
   {kAnyKind, code, open, close, nullptr, nullptr, nullptr, nullptr}
 
-const MathMLTemplateRow kRows[] = {
+constexpr MathMLTemplateRow kRows[] = {
     {kTexIdentifier, 0, u"<mi%f%c>$</mi>", nullptr, nullptr, nullptr, nullptr, nullptr},
     {kTexNumber, 0, u"<mn%f%c>$</mn>", nullptr, nullptr, nullptr, nullptr, nullptr},
     {kTexStructure, kTexCodeEmpty, u"<none/>", nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -111,8 +113,69 @@ static_assert(sizeof(kRows) / sizeof(kRows[0]) == 85 + 1, "85 rows and the end")
 #undef OXE_ACCENT
 #undef OXE_WRAPPER
 
+// The first matching row of every node, found without walking the table:
+// for each kind, the row of each single private-use code (the codes of the
+// tree and its commands), and the row of any other text, or kScan where a
+// row for some other single character comes first (fences, large operators).
+constexpr int kCodeSlots = 0x80;
+constexpr int16_t kNoRow = -1;
+constexpr int16_t kScan = -2;
+constexpr int kKinds = kTexKindMask + 1;
+constexpr int kRowCount = static_cast<int>(std::size(kRows)) - 1;
+
+struct KindIndex {
+  int16_t code[kCodeSlots];  // text U+E000 + slot
+  int16_t other;
+};
+
+constexpr bool RowFits(const MathMLTemplateRow& row, int kind) { return row.key == kind || row.key == kAnyKind; }
+
+constexpr std::array<KindIndex, kKinds> BuildIndex() {
+  std::array<KindIndex, kKinds> index{};
+  for (int kind = 0; kind < kKinds; ++kind) {
+    for (int slot = 0; slot < kCodeSlots; ++slot) {
+      index[kind].code[slot] = kNoRow;
+      for (int r = 0; r < kRowCount; ++r)
+        if (RowFits(kRows[r], kind) && (kRows[r].character == 0 || kRows[r].character == 0xE000 + slot)) {
+          index[kind].code[slot] = static_cast<int16_t>(r);
+          break;
+        }
+    }
+    index[kind].other = kNoRow;
+    for (int r = 0; r < kRowCount; ++r) {
+      if (!RowFits(kRows[r], kind)) continue;
+      if (kRows[r].character == 0) {
+        index[kind].other = static_cast<int16_t>(r);
+        break;
+      }
+      if (kRows[r].character < 0xE000 || kRows[r].character >= 0xE000 + kCodeSlots) {
+        index[kind].other = kScan;
+        break;
+      }
+    }
+  }
+  return index;
+}
+constexpr std::array<KindIndex, kKinds> kIndex = BuildIndex();
+
 }  // namespace
 
 const MathMLTemplateRow* MathMLTemplateTable() { return kRows; }
+
+const MathMLTemplateRow* FindMathMLTemplateRow(int kind, const uint16_t* text, int textLength) {
+  if (kind < 0 || kind >= kKinds) return nullptr;
+  const KindIndex& entry = kIndex[kind];
+  int16_t row = entry.other;
+  if (textLength == 1 && text[0] >= 0xE000 && text[0] < 0xE000 + kCodeSlots) {
+    row = entry.code[text[0] - 0xE000];
+  } else if (row == kScan) {
+    for (int r = 0; r < kRowCount; ++r) {
+      if (!RowFits(kRows[r], kind)) continue;
+      if (kRows[r].character == 0 || (textLength == 1 && text[0] == kRows[r].character)) return &kRows[r];
+    }
+    return nullptr;
+  }
+  return row >= 0 ? &kRows[row] : nullptr;
+}
 
 }  // namespace oxe

@@ -50,14 +50,6 @@ bool PutFontAttribute(uint16_t* output, int32_t room, int32_t* position, int fon
   return PutAscii(output, room, position, kVariants[font]);
 }
 
-const MathMLTemplateRow* FindRow(int kind, const uint16_t* text, int textLength) {
-  for (const MathMLTemplateRow* row = MathMLTemplateTable(); row->key != -2; ++row) {
-    if (row->key != kind && row->key != -1) continue;
-    if (row->character == 0 || (textLength == 1 && text[0] == row->character)) return row;
-  }
-  return nullptr;
-}
-
 // --- The walk --------------------------------------------------------------------------
 
 struct Level {
@@ -245,7 +237,7 @@ int WriteTexNodeMathML(int kind, int step, int, int childIndex, const uint16_t* 
                        int textLength, int font, bool sameColour, uint32_t colour,
                        uint16_t* output, int32_t room, int32_t* written, void*) {
   *written = 0;
-  const MathMLTemplateRow* row = FindRow(kind, text, textLength);
+  const MathMLTemplateRow* row = FindMathMLTemplateRow(kind, text, textLength);
   if (row == nullptr) return kTexConversionError;
   int32_t position = 0;
   auto expand = [&](const char16_t* pattern) {

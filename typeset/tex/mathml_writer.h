@@ -39,6 +39,9 @@ struct MathMLTemplateRow {
   MathMLRowCallback callback;
 };
 const MathMLTemplateRow* MathMLTemplateTable();
+// The first row whose key is the kind or -1 and whose character is 0 or the
+// node's text when that is one character; null when none is.
+const MathMLTemplateRow* FindMathMLTemplateRow(int kind, const uint16_t* text, int textLength);
 
 // Expands a template at output[*position], room being the units output can
 // hold: '$' the node text (<, > and " escaped), "%c" the colour attribute
