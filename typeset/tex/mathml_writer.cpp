@@ -65,6 +65,9 @@ struct Level {
   uint16_t rewrittenCode;  // the text when the limits rule rewrote it, else 0
   bool reordered;
   uint32_t order[3];
+  // With the default writer: the node's template row, found once for all
+  // its steps (null when it has none).
+  const MathMLTemplateRow* row;
 };
 
 struct Walk {
@@ -72,17 +75,59 @@ struct Walk {
   uint32_t treeEnd;
 };
 
-int CallWriter(Walk& walk, const Level& level, int step, int childIndex) {
+const uint16_t* LevelText(TexConverterState* s, const Level& level) {
+  return level.rewrittenCode != 0 ? &level.rewrittenCode : TexNodeText(s, level.offset);
+}
+
+// The default writer's work for one step, with the row already found:
+// steps without a template cost no call.
+int ExpandStep(Walk& walk, const Level& level, int step, int childIndex) {
+  const MathMLTemplateRow* row = level.row;
+  const char16_t* first = nullptr;
+  const char16_t* second = nullptr;
+  switch (step) {
+    case kTexStepBegin:
+      first = row->begin;
+      break;
+    case kTexStepBeforeChild:
+      if (childIndex > 0) first = row->separator;
+      second = row->childBegin;
+      break;
+    case kTexStepAfterChild:
+      first = row->childEnd;
+      break;
+    case kTexStepEnd:
+      first = row->end;
+      break;
+    default:
+      break;
+  }
+  if (first == nullptr && second == nullptr) return kTexOk;
   TexConverterState* s = walk.state;
-  const uint16_t* text =
-      level.rewrittenCode != 0 ? &level.rewrittenCode : TexNodeText(s, level.offset);
+  const int64_t room64 = int64_t{s->nodeAreaUnits} - walk.treeEnd - s->unitsWritten;
+  const int32_t room = room64 > 0 ? static_cast<int32_t>(room64) : 0;
+  uint16_t* output = TexNodeArea(s) + walk.treeEnd + s->unitsWritten;
+  const uint16_t* text = LevelText(s, level);
+  int32_t position = 0;
+  int code = ExpandMathMLTemplate(first, text, level.textLength, level.font, level.sameColour, level.colour,
+                                  row->callback, output, room, &position);
+  if (code == kTexOk)
+    code = ExpandMathMLTemplate(second, text, level.textLength, level.font, level.sameColour, level.colour,
+                                row->callback, output, room, &position);
+  s->unitsWritten += position;
+  return code;
+}
+
+int CallWriter(Walk& walk, const Level& level, int step, int childIndex) {
+  if (level.row != nullptr) return ExpandStep(walk, level, step, childIndex);
+  TexConverterState* s = walk.state;
   const int64_t room64 = int64_t{s->nodeAreaUnits} - walk.treeEnd - s->unitsWritten;
   const int32_t room = room64 > 0 ? static_cast<int32_t>(room64) : 0;
   uint16_t* output = TexNodeArea(s) + walk.treeEnd + s->unitsWritten;
   int32_t written = 0;
-  const int code = s->writer(level.kind, step, level.childCount, childIndex, text, level.textLength,
-                             level.font, level.sameColour, level.colour, output, room, &written,
-                             s->writerData);
+  const int code = s->writer(level.kind, step, level.childCount, childIndex, LevelText(s, level),
+                             level.textLength, level.font, level.sameColour, level.colour, output, room,
+                             &written, s->writerData);
   if (written < 0 || written > room) return kTexInternalError;
   s->unitsWritten += written;
   return code;
@@ -98,7 +143,10 @@ int ReadLevel(Walk& walk, uint32_t offset, uint32_t limit, uint32_t parentColour
       uint32_t(kTexNodeHeaderUnits) + node[6] > size)
     return kTexInternalError;
   const uint32_t end = offset + size;
-  *level = {};
+  level->rewrittenCode = 0;
+  level->reordered = false;
+  level->row = nullptr;
+  level->next = 0;
   level->offset = offset;
   level->kind = TexKindOf(node[2]);
   level->font = node[3];
@@ -127,6 +175,10 @@ int ReadLevel(Walk& walk, uint32_t offset, uint32_t limit, uint32_t parentColour
     level->order[0] = children[0];
     level->order[1] = children[2];
     level->order[2] = children[1];
+  }
+  if (s->writer == &WriteTexNodeMathML) {
+    level->row = FindMathMLTemplateRow(level->kind, LevelText(s, *level), level->textLength);
+    if (level->row == nullptr) return kTexConversionError;
   }
   return kTexOk;
 }
@@ -170,15 +222,47 @@ int PutUtf8(char* bytes, int32_t* p, uint32_t c) {
   return kTexOk;
 }
 
+// The most units the expansion of `pattern` can write: an escaped text
+// character takes at most six, an attribute at most kLongestAttribute.
+constexpr int kLongestAttribute = 24;
+
+int64_t ExpansionBound(const char16_t* pattern, int textLength) {
+  int64_t bound = 0;
+  for (const char16_t* p = pattern; *p != u'\0'; ++p)
+    bound += *p == u'$' ? 6 * int64_t{textLength} : *p == u'%' ? kLongestAttribute : 1;
+  return bound;
+}
+
+// The text with '<', '>' and '"' escaped, into room known to suffice.
+int32_t PutEscaped(uint16_t* output, int32_t at, const uint16_t* text, int textLength) {
+  for (int i = 0; i < textLength; ++i) {
+    const uint16_t c = text[i];
+    const char* escaped = c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '"' ? "&quot;" : nullptr;
+    if (escaped == nullptr) {
+      output[at++] = c;
+    } else {
+      while (*escaped != '\0') output[at++] = static_cast<unsigned char>(*escaped++);
+    }
+  }
+  return at;
+}
+
 }  // namespace
 
 int ExpandMathMLTemplate(const char16_t* pattern, const uint16_t* text, int textLength, int font,
                          bool sameColour, uint32_t colour, MathMLRowCallback callback,
                          uint16_t* output, int32_t room, int32_t* position) {
   if (pattern == nullptr) return kTexOk;
+  // Where the room surely suffices, plain characters go without a check
+  // each (the attributes and callbacks still check their own).
+  const bool roomy = *position + ExpansionBound(pattern, textLength) <= room;
   for (const char16_t* p = pattern; *p != u'\0'; ++p) {
     bool fits = true;
     if (*p == u'$') {
+      if (roomy) {
+        *position = PutEscaped(output, *position, text, textLength);
+        continue;
+      }
       for (int i = 0; i < textLength && fits; ++i) {
         switch (text[i]) {
           case '<':
@@ -204,6 +288,8 @@ int ExpandMathMLTemplate(const char16_t* pattern, const uint16_t* text, int text
         if (const int code = callback(static_cast<char>(letter), text, textLength, output, room, position))
           return code;
       }
+    } else if (roomy) {
+      output[(*position)++] = static_cast<uint16_t>(*p);
     } else {
       fits = Put(output, room, position, static_cast<uint16_t>(*p));
     }
@@ -319,6 +405,11 @@ int GetMathMLOutput(TexConverterState* state, const char** utf8, int32_t* byteCo
   char* bytes = reinterpret_cast<char*>(const_cast<uint16_t*>(text + units));
   int32_t p = 0;
   for (int32_t i = 0; i < units; ++i) {
+    // A run of ASCII, as far as the room surely holds it.
+    const int64_t run = capacity - 4 - p;
+    const int32_t runEnd = run < units - i ? i + static_cast<int32_t>(run > 0 ? run : 0) : units;
+    while (i < runEnd && text[i] < 0x80) bytes[p++] = static_cast<char>(text[i++]);
+    if (i == units) break;
     // Room for the longest sequence and the final zero byte.
     if (p + 4 >= capacity) return kTexStackOverflow;
     uint32_t c = text[i];

@@ -180,6 +180,16 @@ constexpr std::array<ClassEntry, kSymbolCount> BuildClassIndex() {
 }
 constexpr std::array<ClassEntry, kSymbolCount> kClassIndex = BuildClassIndex();
 
+// The classes of the ASCII characters, most of a formula, looked up directly.
+constexpr std::array<uint8_t, 128> BuildAsciiClasses() {
+  std::array<uint8_t, 128> classes{};
+  for (int c = 127; c >= 0; --c)
+    for (int i = kSymbolCount - 1; i >= 0; --i)
+      if (kSymbols[i].code == c) classes[c] = kSymbols[i].texClass;
+  return classes;
+}
+constexpr std::array<uint8_t, 128> kAsciiClasses = BuildAsciiClasses();
+
 // Compares the 16-bit name with an ASCII one as the index sorts them.
 int CompareName(const uint16_t* name, int length, const char* entry) {
   for (int i = 0;; ++i) {
@@ -262,6 +272,7 @@ bool LookUpTexControl(const uint16_t* name, int length, uint16_t* code) {
 }
 
 int TexClassOf(uint16_t c) {
+  if (c < 128) return kAsciiClasses[c];
   const auto* found = std::lower_bound(kClassIndex.begin(), kClassIndex.end(), c,
                                        [](const ClassEntry& e, uint16_t v) { return e.code < v; });
   if (found == kClassIndex.end() || found->code != c) return kTexOrdinary;
