@@ -211,6 +211,8 @@ TEST(Latex2MathML, DollarsAndParameters) {
        "<mrow><mi>y</mi><mo>+</mo><mi>x</mi></mrow>\n"},
       {"disp(latex2mathml('#2+#1', 'a', '<mn>b</mn>'))", "<mrow><mn>b</mn><mo>+</mo>a</mrow>\n"},
       {"disp(latex2mathml('x^{#1}', '<mi>y</mi>'))", "<msup><mi>x</mi><mi>y</mi></msup>\n"},
+      // A parameter's text is ready-made MathML: nothing in it is escaped.
+      {"disp(latex2mathml('#1', '<mi>a&amp;b</mi>'))", "<mi>a&amp;b</mi>\n"},
       {"try, latex2mathml('#2', 'y'), catch e, fprintf('%s: %s', e.identifier, e.message), end",
        "tex:param: TeX parameter out of range"},
       {"try, latex2mathml('#0', 'y'), catch e, fprintf('%s: %s', e.identifier, e.message), end",
