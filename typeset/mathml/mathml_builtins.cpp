@@ -18,45 +18,24 @@ constexpr int32_t kDefaultMaxSize = 100;
 // Positional arguments the builtins look at; more are left alone.
 constexpr int kMostPositional = 4;
 
-// Bounds of the text, in characters: a real number (its FormatReal text has
-// at most 19 characters, mantissa and exponent together, in the longest
-// markup), a complex one, a table cell and row, and everything around them.
-constexpr int64_t kRealChars = 130;
-constexpr int64_t kComplexChars = 2 * kRealChars + 60;
-constexpr int64_t kCellChars = 16;
-constexpr int64_t kRowChars = 20;
-constexpr int64_t kFrameChars = 160;
-constexpr int64_t kTermChars = 2 * kComplexChars + 2 * kRealChars + 80;
-
-// Writes the text with `write` (given the depth shift of the reserved string
-// above the arguments) and commits it in place of the nargin inputs. A
-// reservation is cleared when it is made, so the string is first reserved
-// over the estimate of the text, not over all the free space; a text that
-// outgrows it is written again into all the free space, and one that does
-// not fit that either answers 3.
+// Writes the text with `write` into a string reserved over all the free
+// space (one depth above the arguments) and commits it in place of the
+// nargin inputs; a text that does not fit answers 3.
 template <typename Write>
-int WriteResult(InterpContext* ctx, int nargin, int64_t estimate, Write write) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    int bytes = 0;
-    GetFreeDataSpace(ctx, &bytes, nullptr);
-    const bool bounded = attempt == 0 && estimate < bytes / 2 - 64;
-    int capacity = bounded ? static_cast<int>(estimate) : -1;
-    uint16_t* buffer = nullptr;
-    if (const int status = ReserveWideStringBuffer(ctx, &capacity, &buffer)) return status;
-    MathMLText text{buffer, capacity, 0, false};
-    if (const int status = write(&text)) {
-      DeleteValues(ctx, 0, 1);
-      return status;
-    }
-    if (!text.full) {
-      CommitWideStringBuffer(ctx, text.length);
-      DeleteValues(ctx, 1, nargin);
-      return kOk;
-    }
+int WriteResult(InterpContext* ctx, int nargin, Write write) {
+  int capacity = -1;
+  uint16_t* buffer = nullptr;
+  if (const int status = ReserveWideStringBuffer(ctx, &capacity, &buffer)) return status;
+  MathMLText text{buffer, capacity, 0, false};
+  int status = write(&text);
+  if (status == kOk && text.full) status = kDataOverflow;
+  if (status != kOk) {
     DeleteValues(ctx, 0, 1);
-    if (!bounded) break;
+    return status;
   }
-  return kDataOverflow;
+  CommitWideStringBuffer(ctx, text.length);
+  DeleteValues(ctx, 1, nargin);
+  return kOk;
 }
 
 }  // namespace
@@ -79,15 +58,8 @@ int MathMLBuiltin(InterpContext* ctx, int nargin) {
     if (const int status = GetIntScalarArg(ctx, depths[count - 1], true, &maxSize)) return status;
     --count;
   }
-  int rows = 0, columns = 0;
-  double* im = nullptr;
-  if (GetRealMatrixArg(ctx, depths[0], &rows, &columns, nullptr, &im) != kOk) return kWrongType;
-  const bool table = rows <= maxSize && columns <= maxSize;
-  const int64_t estimate =
-      kFrameChars + (table ? int64_t{rows} * (kRowChars + columns * (kCellChars + (im ? kComplexChars : kRealChars)))
-                           : kComplexChars);
   const int matrixDepth = depths[0] + 1;
-  return WriteResult(ctx, nargin, estimate, [&](MathMLText* text) {
+  return WriteResult(ctx, nargin, [&](MathMLText* text) {
     const int status = MathMLMatrix(ctx, matrixDepth, wrap != 0, format.letter, format.precision, maxSize, text);
     return status == kWrongTypeBuiltin ? kWrongType : status;
   });
@@ -126,10 +98,9 @@ int MathMLPolyBuiltin(InterpContext* ctx, int nargin) {
     GetRealMatrixArg(ctx, powersDepth, &rows, &columns, nullptr, nullptr);
     if (int64_t{rows} * columns != n) return kIncompatibleSize;
   }
-  const int64_t estimate = kFrameChars + int64_t{n} * (kTermChars + variableLength);
-  // Every address is read again inside the reserved string's call, one
-  // depth further down.
-  return WriteResult(ctx, nargin, estimate, [&](MathMLText* text) {
+  // Every address is read again above the reserved string, one depth
+  // further down.
+  return WriteResult(ctx, nargin, [&](MathMLText* text) {
     double* re = nullptr;
     double* im = nullptr;
     GetDoubleArrayArg(ctx, depths[0] + 1, &ndims, dims, &n, &re, &im);
