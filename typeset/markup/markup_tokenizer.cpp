@@ -152,7 +152,7 @@ MarkupToken Colon(MarkupState& s, MarkupToken t) {
   if (s.depth > 0 && ((block == MarkupBlockState::kLineStart && IsTermOrDefinition(deepest)) ||
                       (block == MarkupBlockState::kText && deepest == MarkupLevelKind::kTerm))) {
     t.count = s.depth;
-    Take(s, t, MarkupTokenType::kDefinitionMark, 1);
+    t = Take(s, t, MarkupTokenType::kDefinitionMark, 1);
     SkipMarkupBlanks(s);
     return t;
   }
@@ -170,7 +170,7 @@ MarkupToken Bar(MarkupState& s, MarkupToken t) {
     if (q >= s.sourceLength) return Take(s, t, MarkupTokenType::kEnd, q - p);
     if (IsMarkupLineEnd(s.source[q])) return LineEnd(s, t, q);
   }
-  Take(s, t, header ? MarkupTokenType::kHeaderCell : MarkupTokenType::kCell, header ? 2 : 1);
+  t = Take(s, t, header ? MarkupTokenType::kHeaderCell : MarkupTokenType::kCell, header ? 2 : 1);
   SkipMarkupBlanks(s);
   return t;
 }
@@ -275,14 +275,14 @@ MarkupToken NextMarkupToken(MarkupState& s) {
         return Take(s, t, MarkupTokenType::kHeadingMarks, length);
       }
       if (block == MarkupBlockState::kHeading && IsClosingHeadingRun(s, p)) {
-        Take(s, t, MarkupTokenType::kHeadingClose, RunEnd(s, p, '=') - p);
+        t = Take(s, t, MarkupTokenType::kHeadingClose, RunEnd(s, p, '=') - p);
         SkipMarkupBlanks(s);
         return t;
       }
       break;
     case '\\':
       if (doubled) {
-        Take(s, t, MarkupTokenType::kLineBreak, 2);
+        t = Take(s, t, MarkupTokenType::kLineBreak, 2);
         SkipMarkupBlanks(s);
         return t;
       }
