@@ -55,7 +55,11 @@ inline void RunMarkupToolCases(const std::vector<MarkupToolCase>& cases) {
     const RunnerOutcome outcome = RunMarkupTool(c.arguments, c.source);
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
     EXPECT_EQ(WithHtmlHeadPlaceholder(outcome.out), c.out);
-    EXPECT_EQ(outcome.err, "");
+    // A usage error names the command on standard error; nothing else does.
+    if (c.exitCode == 2)
+      EXPECT_EQ(outcome.err.rfind("oxe-typeset markup: ", 0), 0u) << outcome.err;
+    else
+      EXPECT_EQ(outcome.err, "");
   }
 }
 
