@@ -67,38 +67,43 @@ const char* ListBegin(const MarkupFormat& f, MarkupLevelKind kind) {
 }
 
 // Inside a nested list, the enclosing level's item begins (a term level's
-// item is a definition).
-int BeginEnclosingItem(MarkupState& s, int index) {
+// item is a definition). Block hook calls stay paired with the item's end.
+int BeginEnclosingItem(MarkupState& s, int index, int at) {
   const MarkupFormat& f = *s.format;
   MarkupLevel& level = s.levels[index];
+  const char* begin;
   switch (level.kind) {
-    case MarkupLevelKind::kBullet: return WriteMarkupTemplate(s, f.bulletItemBegin, index + 1);
-    case MarkupLevelKind::kNumbered:
-      return WriteMarkupTemplate(s, f.numberedItemBegin, index + 1, level.item);
+    case MarkupLevelKind::kBullet: begin = f.bulletItemBegin; break;
+    case MarkupLevelKind::kNumbered: begin = f.numberedItemBegin; break;
     case MarkupLevelKind::kTerm:
       SetMarkupLevelKind(s, index, MarkupLevelKind::kDefinition);
-      return WriteMarkupTemplate(s, f.definitionBegin, index + 1);
+      begin = f.definitionBegin;
+      break;
     default: return 0;
   }
+  const int item = level.kind == MarkupLevelKind::kNumbered ? level.item : 0;
+  if (const int status = MarkupBlockEvent(s, ItemMarkup(level.kind), true, index + 1, item, at)) return status;
+  return WriteMarkupTemplate(s, begin, index + 1, item);
 }
 
 // Ends the item of the deepest level after a nested list inside it closed.
-int EndEnclosingItem(MarkupState& s) {
+int EndEnclosingItem(MarkupState& s, int at) {
   const MarkupFormat& f = *s.format;
   MarkupLevel& level = s.levels[s.depth - 1];
-  int status = 0;
+  const char* end;
   switch (level.kind) {
-    case MarkupLevelKind::kNumbered:
-      status = WriteMarkupTemplate(s, f.numberedItemEnd, s.depth, level.item);
-      ++level.item;
-      break;
-    case MarkupLevelKind::kBullet: status = WriteMarkupTemplate(s, f.bulletItemEnd, s.depth); break;
+    case MarkupLevelKind::kNumbered: end = f.numberedItemEnd; break;
+    case MarkupLevelKind::kBullet: end = f.bulletItemEnd; break;
     case MarkupLevelKind::kTerm:
-    case MarkupLevelKind::kDefinition: status = WriteMarkupTemplate(s, f.definitionEnd, s.depth); break;
+    case MarkupLevelKind::kDefinition: end = f.definitionEnd; break;
     default: return 0;
   }
-  if (status != 0) return status;
-  return WrapMarkupLine(s);
+  const int item = level.kind == MarkupLevelKind::kNumbered ? level.item : 0;
+  if (const int status = WriteMarkupTemplate(s, end, s.depth, item)) return status;
+  if (const int status = WrapMarkupLine(s)) return status;
+  if (const int status = MarkupBlockEvent(s, ItemMarkup(level.kind), false, s.depth, item, at)) return status;
+  if (level.kind == MarkupLevelKind::kNumbered) ++level.item;
+  return 0;
 }
 
 }  // namespace
@@ -236,7 +241,7 @@ int CloseMarkupLevel(MarkupState& s, int at) {
   --s.depth;
   s.listMarkers[s.depth] = 0;
   MarkupForgetWrapScan(s);
-  if (f.nestedLists != 0 && s.depth > 0) return EndEnclosingItem(s);
+  if (f.nestedLists != 0 && s.depth > 0) return EndEnclosingItem(s, at);
   return 0;
 }
 
@@ -337,7 +342,7 @@ int OpenMarkupLevels(MarkupState& s, const MarkupToken& t) {
     if (const int status = WriteMarkupTemplate(s, ListBegin(f, kind), k)) return status;
     PushMarkupLevel(s, kind);
     if (f.nestedLists != 0 && k < t.count && !indentation)
-      if (const int status = BeginEnclosingItem(s, k - 1)) return status;
+      if (const int status = BeginEnclosingItem(s, k - 1, t.position)) return status;
   }
   s.indentation = t.count * f.indentPerLevel;
   SkipMarkupBlanks(s);
@@ -360,12 +365,14 @@ int ChangeMarkupLevels(MarkupState& s, const MarkupToken& t) {
       return status;
     if (nested && s.depth > 0) {
       if (!first) {
-        if (const int status = BeginEnclosingItem(s, s.depth - 1)) return status;
+        if (const int status = BeginEnclosingItem(s, s.depth - 1, t.position)) return status;
       } else if (s.levels[s.depth - 1].kind == MarkupLevelKind::kTerm) {
         // The new list goes into a definition of the open term.
         if (const int status = WriteMarkupTemplate(s, f.termEnd, s.depth)) return status;
-        if (const int status = WriteMarkupTemplate(s, f.definitionBegin, s.depth)) return status;
+        if (const int status = MarkupBlockEvent(s, ";", false, s.depth, 0, t.position)) return status;
         SetMarkupLevelKind(s, s.depth - 1, MarkupLevelKind::kDefinition);
+        if (const int status = MarkupBlockEvent(s, ";:", true, s.depth, 0, t.position)) return status;
+        if (const int status = WriteMarkupTemplate(s, f.definitionBegin, s.depth)) return status;
       }
     }
     if (const int status = WriteMarkupTemplate(s, ListBegin(f, kind), s.depth + 1)) return status;
