@@ -114,6 +114,13 @@ const char* MarkupCellMarkup(MarkupLevelKind kind) {
 
 int WriteMarkupTemplate(MarkupState& s, const char* text, int l, int i) {
   if (text == nullptr || text[0] == 0) return 0;
+  // One plain byte, as the space of most formats: written directly.
+  if (text[1] == 0 && text[0] != '\n' && static_cast<unsigned char>(text[0]) != s.escape) {
+    if (!MarkupHasRoom(s, 1)) return 1;
+    MarkupPutByte(s, text[0]);
+    ++s.column;
+    return 0;
+  }
   s.varL = l;
   s.varI = i;
   const int expanded = ExpandMarkupTemplate(text, -1, s.escape, &s);

@@ -4,7 +4,9 @@
 #include "typeset/markup/markup_convert.h"
 
 #include <cstring>
+#include <initializer_list>
 
+#include "typeset/markup/markup_char_hooks.h"
 #include "typeset/markup/markup_engine.h"
 #include "typeset/markup/markup_services.h"
 
@@ -20,10 +22,52 @@ bool IsRow(MarkupLevelKind kind) {
 
 bool DeepestIsRow(const MarkupState& s) { return s.depth > 0 && IsRow(s.levels[s.depth - 1].kind); }
 
-// A character of running text and the wrap check after it.
+// Decides which bytes of running text can be copied in runs: those that
+// begin no token in text or headings, and that the format's character hook
+// (one of the engine's own) would write unchanged.
+void PreparePlainRuns(MarkupState& s) {
+  const MarkupFormat& f = *s.format;
+  for (bool& stop : s.plainRunStops) stop = false;
+  for (const char c : {'\t', '\n', '\r', ' ', '*', '#', ':', '/', '_', '^', ',', '=', '\\', '{', '}', '[', ']', '$',
+                       '<', '|', '~'})
+    s.plainRunStops[static_cast<unsigned char>(c)] = true;
+  s.plainRunMode = 1;
+  if (f.positionHook != nullptr) {
+    s.plainRunMode = 0;
+  } else if (f.textCharHook == EscapeByTable) {
+    for (const auto* e = static_cast<const MarkupEscapePair*>(f.textCharHookData); e != nullptr && e->ch != 0; ++e)
+      s.plainRunStops[static_cast<unsigned char>(e->ch)] = true;
+  } else if (f.textCharHook == EscapeRtfChar) {
+    for (int c = 0x80; c < 0x100; ++c) s.plainRunStops[c] = true;
+  } else if (f.textCharHook != nullptr) {
+    s.plainRunMode = 0;
+  }
+}
+
+// Copies plain bytes that follow a character, as the tokenizer and the
+// character writer would one by one (the same room rule, a wrap check after
+// every byte).
+int PlainRun(MarkupState& s) {
+  if (s.plainRunMode == 0) return 0;
+  const char* src = s.source;
+  const int n = s.sourceLength;
+  const bool wraps = s.format->wrapWidth > 0;
+  while (s.position < n && !s.plainRunStops[static_cast<unsigned char>(src[s.position])]) {
+    if (s.outputLength + 2 >= s.capacity) return 1;
+    MarkupPutByte(s, src[s.position++]);
+    ++s.column;
+    if (wraps && s.column >= s.format->wrapWidth)
+      if (const int status = WrapMarkupLine(s)) return status;
+  }
+  return 0;
+}
+
+// A character of running text and the wrap check after it, and the plain
+// characters that follow it.
 int Character(MarkupState& s) {
   if (const int status = WriteMarkupChar(s, s.sourceLength)) return status;
-  return WrapMarkupLine(s);
+  if (const int status = WrapMarkupLine(s)) return status;
+  return PlainRun(s);
 }
 
 int BeginParagraph(MarkupState& s, int at) {
@@ -221,7 +265,8 @@ int OnLineStart(MarkupState& s, const MarkupToken& t) {
       }
       if (const int status = WrapMarkupLine(s)) return status;
       s.block = Block::kText;
-      return WriteMarkupChar(s, s.sourceLength);
+      if (const int status = WriteMarkupChar(s, s.sourceLength)) return status;
+      return PlainRun(s);
     case Token::kLineEnd:
       if (const int status = EndAllBlocks(s, t.position)) return status;
       s.block = Block::kBetween;
@@ -448,12 +493,14 @@ int ConvertMarkup(const char* source, int sourceLength, char* work, int workSize
   s.fontSize = fontSize >= 1 ? fontSize : format->defaultFontSize;
   s.varX = (flags & kMarkupHeadingAnchors) != 0 ? 1 : 0;
   s.wrapScanFloor = -1;
+  PreparePlainRuns(s);
 
   int status = 0;
   if ((flags & kMarkupNoDocument) == 0) status = WriteMarkupTemplate(s, format->documentBegin);
+  MarkupToken t{};
   while (status == 0 && s.position < s.sourceLength && !s.stopRequested) {
     if (s.outputLength + 2 >= s.capacity) return kMarkupBufferTooSmall;
-    const MarkupToken t = NextMarkupToken(s);
+    NextMarkupToken(s, t);
     if (t.type == Token::kEnd) break;
     status = Act(s, t);
   }

@@ -111,6 +111,12 @@ struct MarkupState {
   bool headingBlankSkips;
 
   bool stopRequested;  // a hook answered 3: finish after the current token
+
+  // Running text is mostly bytes that begin no token and that the format
+  // writes as they are: such runs are copied without the tokenizer.
+  // plainRunMode 0: never; 1: copied; plainRunStops: the bytes a run stops at.
+  uint8_t plainRunMode;
+  bool plainRunStops[256];
 };
 
 // Characters counted for an output byte: UTF-16 units of what it begins.

@@ -246,6 +246,10 @@ int Expand(const char* t, int length, int escape, MarkupState& s, bool allowBodi
         int bodyEnd = FindPair(t, bodyStart, length, e);
         const int next = bodyEnd < 0 ? length : bodyEnd + 2;
         if (bodyEnd < 0) bodyEnd = length;
+        if (count < 1) {  // a body written no times needs no room either
+          k = next;
+          continue;
+        }
         // Expand once to learn the body's output, then take it out again.
         const int startLength = s.outputLength, startChars = s.outputChars, startColumn = s.column;
         if (Expand(t + bodyStart, bodyEnd - bodyStart, escape, s, false) == 0) return 0;
@@ -253,7 +257,7 @@ int Expand(const char* t, int length, int escape, MarkupState& s, bool allowBodi
         s.outputLength = startLength;
         s.outputChars = startChars;
         s.column = startColumn;
-        if (count >= 1 && bodyLength > 0) {
+        if (bodyLength > 0) {
           if (static_cast<int64_t>(bodyLength) * count > s.capacity - s.outputLength) return 0;
           for (int r = 0; r < count; ++r) {
             if (r > 0) std::memcpy(s.output + s.outputLength, s.output + startLength, bodyLength);
@@ -274,10 +278,16 @@ int Expand(const char* t, int length, int escape, MarkupState& s, bool allowBodi
         continue;
       }
     }
-    if (!MarkupHasRoom(s, 1)) return 0;
-    MarkupPutByte(s, c);
-    ++s.column;
-    ++k;
+    // Text up to the next line feed or escape character; when the output
+    // is full, what fits is written.
+    int run = k + 1;
+    while (run < length && t[run] != '\n' && !(hasEscape && t[run] == e)) ++run;
+    const int room = s.capacity - s.outputLength;
+    const int bytes = run - k < room ? run - k : room;
+    for (int b = 0; b < bytes; ++b) MarkupPutByte(s, t[k + b]);
+    s.column += bytes;
+    if (bytes < run - k) return 0;
+    k = run;
   }
   return 1;
 }

@@ -52,7 +52,7 @@ bool BlanksBeforeClosingRun(MarkupState& s, int p, int* runStart) {
 
 // A list-mark run: '*', '#', ';' and, at the positions of open levels, ':'.
 // At the position of an open level the mark must fit that level.
-MarkupToken ListMarkRun(MarkupState& s, MarkupToken t) {
+void ListMarkRun(MarkupState& s, MarkupToken& t) {
   int q = t.position, count = 0;
   char last = 0;
   while (q < s.sourceLength) {
@@ -80,36 +80,34 @@ MarkupToken ListMarkRun(MarkupState& s, MarkupToken t) {
   t.count = count;
   t.type = last == ':' ? MarkupTokenType::kDefinitionMark : MarkupTokenType::kListMarks;
   s.position = q;
-  return t;
 }
 
-MarkupToken Character(MarkupState& s, MarkupToken t, int at) {
+// The helpers fill the caller's token in place and are used as
+// `return Helper(...);` from the functions that read a token.
+void Character(MarkupState& s, MarkupToken& t, int at) {
   t.type = MarkupTokenType::kChar;
   t.position = at;
   s.position = at;
-  return t;
 }
 
-MarkupToken Take(MarkupState& s, MarkupToken t, MarkupTokenType type, int length) {
+void Take(MarkupState& s, MarkupToken& t, MarkupTokenType type, int length) {
   t.type = type;
   s.position = t.position + length;
-  return t;
 }
 
-MarkupToken InlineMark(MarkupState& s, MarkupToken t, MarkupInline element, int length) {
+void InlineMark(MarkupState& s, MarkupToken& t, MarkupInline element, int length) {
   t.element = element;
   return Take(s, t, MarkupTokenType::kInline, length);
 }
 
-MarkupToken LineEnd(MarkupState& s, MarkupToken t, int at) {
+void LineEnd(MarkupState& s, MarkupToken& t, int at) {
   const bool crlf = s.source[at] == '\r' && at + 1 < s.sourceLength && s.source[at + 1] == '\n';
   t.type = MarkupTokenType::kLineEnd;
   s.position = at + (crlf ? 2 : 1);
-  return t;
 }
 
 // "*" or "#" at a line start or between blocks.
-MarkupToken StarOrHash(MarkupState& s, MarkupToken t) {
+void StarOrHash(MarkupState& s, MarkupToken& t) {
   const int p = t.position;
   const char c = s.source[p];
   const bool doubled = p + 1 < s.sourceLength && s.source[p + 1] == c;
@@ -135,7 +133,7 @@ MarkupToken StarOrHash(MarkupState& s, MarkupToken t) {
   return Character(s, t, p);
 }
 
-MarkupToken Colon(MarkupState& s, MarkupToken t) {
+void Colon(MarkupState& s, MarkupToken& t) {
   const int p = t.position;
   const MarkupBlockState block = s.block;
   const MarkupLevelKind deepest = s.depth > 0 ? s.levels[s.depth - 1].kind : MarkupLevelKind::kBullet;
@@ -152,14 +150,14 @@ MarkupToken Colon(MarkupState& s, MarkupToken t) {
   if (s.depth > 0 && ((block == MarkupBlockState::kLineStart && IsTermOrDefinition(deepest)) ||
                       (block == MarkupBlockState::kText && deepest == MarkupLevelKind::kTerm))) {
     t.count = s.depth;
-    t = Take(s, t, MarkupTokenType::kDefinitionMark, 1);
+    Take(s, t, MarkupTokenType::kDefinitionMark, 1);
     SkipMarkupBlanks(s);
-    return t;
+    return;
   }
   return Character(s, t, p);
 }
 
-MarkupToken Bar(MarkupState& s, MarkupToken t) {
+void Bar(MarkupState& s, MarkupToken& t) {
   const int p = t.position;
   const bool header = p + 1 < s.sourceLength && s.source[p + 1] == '=';
   if (s.block == MarkupBlockState::kText && !header) {
@@ -170,9 +168,9 @@ MarkupToken Bar(MarkupState& s, MarkupToken t) {
     if (q >= s.sourceLength) return Take(s, t, MarkupTokenType::kEnd, q - p);
     if (IsMarkupLineEnd(s.source[q])) return LineEnd(s, t, q);
   }
-  t = Take(s, t, header ? MarkupTokenType::kHeaderCell : MarkupTokenType::kCell, header ? 2 : 1);
+  Take(s, t, header ? MarkupTokenType::kHeaderCell : MarkupTokenType::kCell, header ? 2 : 1);
   SkipMarkupBlanks(s);
-  return t;
+  return;
 }
 
 }  // namespace
@@ -188,11 +186,12 @@ bool MarkupInlineOpen(const MarkupState& s, MarkupInline element) {
   return false;
 }
 
-MarkupToken NextMarkupToken(MarkupState& s) {
+void NextMarkupToken(MarkupState& s, MarkupToken& t) {
   const char* src = s.source;
   const int n = s.sourceLength;
-  MarkupToken t{};
   t.position = s.position;
+  t.count = 0;
+  t.blockForm = false;
   int p = s.position;
   char c = src[p];
 
@@ -275,16 +274,16 @@ MarkupToken NextMarkupToken(MarkupState& s) {
         return Take(s, t, MarkupTokenType::kHeadingMarks, length);
       }
       if (block == MarkupBlockState::kHeading && IsClosingHeadingRun(s, p)) {
-        t = Take(s, t, MarkupTokenType::kHeadingClose, RunEnd(s, p, '=') - p);
+        Take(s, t, MarkupTokenType::kHeadingClose, RunEnd(s, p, '=') - p);
         SkipMarkupBlanks(s);
-        return t;
+        return;
       }
       break;
     case '\\':
       if (doubled) {
-        t = Take(s, t, MarkupTokenType::kLineBreak, 2);
+        Take(s, t, MarkupTokenType::kLineBreak, 2);
         SkipMarkupBlanks(s);
-        return t;
+        return;
       }
       break;
     case '-':
@@ -334,7 +333,7 @@ MarkupToken NextMarkupToken(MarkupState& s) {
     default:
       break;
   }
-  return Character(s, t, p);
+  Character(s, t, p);
 }
 
 }  // namespace oxe

@@ -42,7 +42,7 @@ struct MarkupToken {
 
 // Reads one token at the source position and moves past it; a character
 // token leaves the position at the character, which its writer consumes.
-MarkupToken NextMarkupToken(MarkupState& s);
+void NextMarkupToken(MarkupState& s, MarkupToken& t);
 
 inline bool IsMarkupBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool IsMarkupLineEnd(char c) { return c == '\n' || c == '\r'; }
