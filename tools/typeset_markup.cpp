@@ -42,9 +42,10 @@ int Usage(const char* problem, const char* what) {
 
 // A decimal or 0x hexadecimal number within [low, high].
 bool ParseNumber(const char* text, long long low, long long high, long long* value) {
+  const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   errno = 0;
   char* end = nullptr;
-  const long long v = std::strtoll(text, &end, 0);
+  const long long v = std::strtoll(text, &end, hex ? 16 : 10);
   if (end == text || *end != 0 || errno != 0 || v < low || v > high) return false;
   *value = v;
   return true;

@@ -115,11 +115,32 @@ TEST(MarkupTool, RtfEscapes) {
 TEST(MarkupTool, CommandLine) {
   RunMarkupToolCases({
       {"flags in decimal", {"-F", "129"}, "a\nb", "a\n\nb\n\n"},
+      {"a leading zero is still decimal", {"-F", "0129"}, "a\nb", "a\n\nb\n\n"},
+      {"a negative font size means the default", {"-F", "1", "-f", "rtf", "-s", "-4"}, "a",
+       "{\\pard\\sb80\\li60\\qj\\fi160\\f0\\fs20 a\\par}\n"},
+      {"a file argument", {"-F", "1", "/nonexistent/markup"}, "", "", 2},
+      {"two files", {"a", "b"}, "", "", 2},
       {"an unknown format", {"-f", "pdf"}, "", "", 2},
       {"bad flags", {"-F", "x1"}, "", "", 2},
       {"an unknown newline", {"-n", "lfcr"}, "", "", 2},
       {"a missing value", {"-w"}, "", "", 2},
   });
+}
+
+TEST(MarkupTool, ReadsAFileAndNamesItsCommands) {
+  ProgramDirectory dir("oxe_typeset_markup");
+  dir.Write("doc.txt", "**a**\n");
+  RunnerOutcome outcome = dir.Run(OXE_TYPESET, {"markup", "-F", "1", "-f", "html", "doc.txt"}, dir.path());
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out, "<p><b>a</b></p>\n");
+  outcome = dir.Run(OXE_TYPESET, {"--help"}, dir.path());
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_NE(outcome.out.find("commands: markup"), std::string::npos) << outcome.out;
+  outcome = dir.Run(OXE_TYPESET, {"mark"}, dir.path());
+  EXPECT_EQ(outcome.exitCode, 2);
+  EXPECT_EQ(outcome.err.rfind("oxe-typeset: unknown command 'mark'\n", 0), 0u) << outcome.err;
+  outcome = dir.Run(OXE_TYPESET, {}, dir.path());
+  EXPECT_EQ(outcome.exitCode, 2);
 }
 
 }  // namespace
