@@ -103,6 +103,40 @@ TEST(MarkupRobustness, GeneratedDocumentsInEveryFormat) {
   }
 }
 
+// Runs of plain text are copied without the tokenizer unless a position
+// hook must see every character: with a hook that does nothing, the output
+// must be the same byte for byte, at every work size. Long words and long
+// lines make the wrap checks inside runs matter.
+TEST(MarkupRobustness, PlainRunsWriteWhatCharactersWouldWrite) {
+  std::mt19937 rng(7);
+  const char* const words[] = {"a", "word", "averyveryverylongwordwithoutanyblanksinsideitatall", "x.y", "\xC3\xA9t\xC3\xA9",
+                               "**b**", "[[u|v w]]", "\n", "\n\n", "* ", "|", " ", "  ", "\t"};
+  for (const MarkupFormat* base : {&kMarkupTextFormat, &kMarkupHtmlFormat, &kMarkupRtfFormat, &kMarkupManFormat}) {
+    MarkupFormat watched = *base;
+    watched.positionHook = [](int, MarkupState*, void*) { return 0; };
+    for (int round = 0; round < 30; ++round) {
+      std::string source;
+      const int count = static_cast<int>(rng() % 200);
+      for (int k = 0; k < count; ++k) {
+        source += words[rng() % (sizeof words / sizeof words[0])];
+        if (rng() % 3 != 0) source += ' ';
+      }
+      if (round % 10 == 0) source += std::string(1000 + rng() % 100, 'z');
+      const int large = 64 * static_cast<int>(source.size()) + 4096;
+      const Converted expected = Convert(source, &watched, 0, "\n", 0, large);
+      ASSERT_EQ(expected.status, 0);
+      EXPECT_EQ(Convert(source, base, 0, "\n", 0, large).text, expected.text) << source;
+      for (int size = static_cast<int>(source.size()) * 2; size < 4 * static_cast<int>(source.size()) + 64;
+           size += 1 + static_cast<int>(rng() % 60)) {
+        const Converted runs = Convert(source, base, 0, "\n", 0, size);
+        const Converted characters = Convert(source, &watched, 0, "\n", 0, size);
+        EXPECT_EQ(runs.status, characters.status) << size;
+        EXPECT_EQ(runs.text, characters.text) << size;
+      }
+    }
+  }
+}
+
 // Every work size from 8 bytes up to one that fits: 1 until the output
 // fits, then the same output.
 TEST(MarkupRobustness, EveryWorkSize) {

@@ -44,20 +44,61 @@ void PreparePlainRuns(MarkupState& s) {
   }
 }
 
+// Copies `count` plain source bytes at the position.
+void CopyPlainBytes(MarkupState& s, int count) {
+  const char* from = s.source + s.position;
+  std::memcpy(s.output + s.outputLength, from, count);
+  int chars = 0;
+  for (int k = 0; k < count; ++k) chars += MarkupCharWeight(static_cast<unsigned char>(from[k]));
+  s.outputLength += count;
+  s.outputChars += chars;
+  s.column += count;
+  s.position += count;
+}
+
 // Copies plain bytes that follow a character, as the tokenizer and the
-// character writer would one by one (the same room rule, a wrap check after
-// every byte).
+// character writer would one by one: the same room rule, and a wrap check
+// after every byte that reaches the wrap width. Such a check is skipped when
+// it could find nothing: breaks only at blanks, and the line held none up
+// to the run.
 int PlainRun(MarkupState& s) {
   if (s.plainRunMode == 0) return 0;
+  const MarkupFormat& f = *s.format;
   const char* src = s.source;
-  const int n = s.sourceLength;
-  const bool wraps = s.format->wrapWidth > 0;
-  while (s.position < n && !s.plainRunStops[static_cast<unsigned char>(src[s.position])]) {
-    if (s.outputLength + 2 >= s.capacity) return 1;
-    MarkupPutByte(s, src[s.position++]);
-    ++s.column;
-    if (wraps && s.column >= s.format->wrapWidth)
+  int end = s.position;
+  while (end < s.sourceLength && !s.plainRunStops[static_cast<unsigned char>(src[end])]) ++end;
+  const int width = f.wrapWidth;
+  const bool breaksAtBlanks = f.breakHook == nullptr || f.breakHook == RtfBreakHook;
+  while (s.position < end) {
+    // Each byte needs the room the main loop asks before a token.
+    const int room = s.capacity - 2 - s.outputLength;
+    if (room <= 0) return 1;
+    int count = end - s.position;
+    bool check = false;
+    if (width > 0) {
+      if (s.column < width) {
+        if (count >= width - s.column) {
+          count = width - s.column;
+          check = true;
+        }
+      } else {
+        const char last = s.outputLength > 0 ? s.output[s.outputLength - 1] : '\n';
+        const bool nothingToFind = breaksAtBlanks && s.wrapScanFloor == s.outputLength - 1 && last != ' ' &&
+                                   last != '\t' && last != '\n' && last != '\r';
+        if (!nothingToFind) {
+          count = 1;
+          check = true;
+        }
+      }
+    }
+    if (count > room) count = room;
+    const bool scanned = width > 0 && s.column >= width;
+    CopyPlainBytes(s, count);
+    if (check) {
       if (const int status = WrapMarkupLine(s)) return status;
+    } else if (scanned) {
+      s.wrapScanFloor = s.outputLength - 1;  // still no break on the line
+    }
   }
   return 0;
 }

@@ -126,7 +126,6 @@ inline int MarkupCharWeight(unsigned char b) {
   if ((b & 0xF8) == 0xF0) return 2;
   return 0;
 }
-
 inline bool MarkupHasRoom(const MarkupState& s, int bytes) {
   return bytes <= s.capacity - s.outputLength;
 }

@@ -284,7 +284,11 @@ int Expand(const char* t, int length, int escape, MarkupState& s, bool allowBodi
     while (run < length && t[run] != '\n' && !(hasEscape && t[run] == e)) ++run;
     const int room = s.capacity - s.outputLength;
     const int bytes = run - k < room ? run - k : room;
-    for (int b = 0; b < bytes; ++b) MarkupPutByte(s, t[k + b]);
+    std::memcpy(s.output + s.outputLength, t + k, bytes);
+    int chars = 0;
+    for (int b = 0; b < bytes; ++b) chars += MarkupCharWeight(static_cast<unsigned char>(t[k + b]));
+    s.outputLength += bytes;
+    s.outputChars += chars;
     s.column += bytes;
     if (bytes < run - k) return 0;
     k = run;
