@@ -3,11 +3,14 @@
 // the rest is the source. The answer must be 0 or 1; an output must lie
 // NUL-terminated inside the buffer with its byte and character counts
 // right; neither the caller's source nor its copy may be read past its
-// length (the rest of the copy's half is poisoned).
+// length (the rest of the copy's half is poisoned). Runs of plain text,
+// which the converter copies without its tokenizer, must come out as they
+// do character by character (a position hook that does nothing forces that).
 #include <sanitizer/asan_interface.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "typeset/markup/markup_convert.h"
@@ -53,12 +56,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                         fontSize, &text, &textLength, &chars);
   ASAN_UNPOISON_MEMORY_REGION(work.data(), work.size());
   Check(status == 0 || status == 1);
-  if (status != 0) return 0;
-  Check(text >= work.data() + half && textLength >= 0 && text + textLength < work.data() + 2 * half);
-  Check(text[textLength] == 0);
-  int counted = 0;
-  for (int k = 0; k < textLength; ++k) counted += oxe::MarkupCharWeight(static_cast<unsigned char>(text[k]));
-  Check(counted == chars);
-  if (format == &oxe::kMarkupNullFormat) Check(textLength == 0);
+  if (status == 0) {
+    Check(text >= work.data() + half && textLength >= 0 && text + textLength < work.data() + 2 * half);
+    Check(text[textLength] == 0);
+    int counted = 0;
+    for (int k = 0; k < textLength; ++k) counted += oxe::MarkupCharWeight(static_cast<unsigned char>(text[k]));
+    Check(counted == chars);
+    if (format == &oxe::kMarkupNullFormat) Check(textLength == 0);
+  }
+
+  oxe::MarkupFormat watched = *format;
+  watched.positionHook = [](int, oxe::MarkupState*, void*) { return 0; };
+  std::vector<char> again(static_cast<size_t>(workSize));
+  const char* watchedText = nullptr;
+  int watchedLength = -1;
+  const int watchedStatus = oxe::ConvertMarkup(source.data(), length, again.data(), workSize, flags, newline,
+                                               &watched, fontSize, &watchedText, &watchedLength, nullptr);
+  Check(watchedStatus == status);
+  if (status == 0)
+    Check(watchedLength == textLength && std::memcmp(watchedText, text, static_cast<size_t>(textLength)) == 0);
   return 0;
 }
