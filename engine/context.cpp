@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/strings.h"
+#include "engine/code_layout.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
 #include "engine/opcodes.h"
@@ -95,9 +96,9 @@ void EmptyStacks(InterpContext* ctx) {
 }
 
 void ClearFunctionTable(InterpContext* ctx) {
-  std::memset(FunctionEntry(ctx, 0), 0, 16);
+  std::memset(FunctionEntry(ctx, 0), 0, kFunctionEntryBytes);
   ctx->functionCount = 1;
-  ctx->codeEnd = 8 * ctx->functionCapacity;
+  ctx->codeEnd = CodeStart(ctx);
   ctx->identifierFill = 0;
   NoteNamesChanged(ctx);
 }
@@ -373,20 +374,21 @@ void AttachMainAreas(InterpContext* ctx, int64_t newSize, int mode) {
   const int identifierBytes = -ctx->identifierFill;
   const int oldCapacity = ctx->functionCapacity;
   const int newCapacity = std::max(static_cast<int>(s.code / 256), oldCapacity);
-  const int codeShift = 8 * (newCapacity - oldCapacity);
+  const int codeShift = kEntryCodeUnits * (newCapacity - oldCapacity);
   uint16_t* newCode = reinterpret_cast<uint16_t*>(base + code);
   std::memmove(reinterpret_cast<char*>(newCode + s.code) - identifierBytes,
                CodeAreaEnd(ctx) - identifierBytes, identifierBytes);
-  std::memmove(newCode + 8 * newCapacity, CodeArea(ctx) + 8 * oldCapacity,
-               2 * size_t(ctx->codeEnd - 8 * oldCapacity));
-  std::memmove(newCode, CodeArea(ctx), 16 * size_t(ctx->functionCount));
+  const int oldStart = kEntryCodeUnits * oldCapacity;
+  std::memmove(newCode + kEntryCodeUnits * newCapacity, CodeArea(ctx) + oldStart,
+               2 * size_t(ctx->codeEnd - oldStart));
+  std::memmove(newCode, CodeArea(ctx), kFunctionEntryBytes * size_t(ctx->functionCount));
   ctx->codeArea = code;
   ctx->codeSize = static_cast<int32_t>(s.code);
   ctx->functionCapacity = newCapacity;
   ctx->codeEnd += codeShift;
   for (int i = 0; i < ctx->functionCount; ++i) {
     int32_t* entry = FunctionEntry(ctx, i);
-    if (entry[0] != 1 && entry[2] > 0) entry[2] += codeShift;
+    if (OwnsCodeBlock(entry)) entry[kEntryCode] += codeShift;
   }
 
   std::memmove(base + type, TypeStack(ctx), 4 * size_t(ctx->typeTop));
@@ -445,11 +447,12 @@ void SweepHeapKeepGlobals(InterpContext* ctx) {
   auto header = [&](int32_t cell) -> uint32_t& { return *reinterpret_cast<uint32_t*>(cells + cell); };
   for (int32_t c = 0; c < total; c += static_cast<int32_t>(header(c) & kHeapSizeMask) + 1)
     header(c) &= ~kHeapMarkBit;
-  // Function-table entries whose first word is 1 are global or persistent
-  // variables; their third word is the first cell of the value's block.
+  // Global and persistent variables hold the first cell of the value's block
+  // in their code word.
   for (int i = 1; i < ctx->functionCount; ++i) {
     const int32_t* entry = FunctionEntry(ctx, i);
-    if (entry[0] == 1 && entry[2] > 0 && entry[2] <= total) header(entry[2] - 1) |= kHeapMarkBit;
+    const int32_t cell = entry[kEntryCode];
+    if (IsVariableEntry(entry) && cell > 0 && cell <= total) header(cell - 1) |= kHeapMarkBit;
   }
   for (int32_t c = 0; c < total;) {
     const uint32_t word = header(c);

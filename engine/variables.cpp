@@ -4,9 +4,9 @@
 
 #include "base/number_format.h"
 #include "base/strings.h"
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "engine/args.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/frames.h"

@@ -8,6 +8,7 @@
 #include "compiler/calls_by_name.h"
 #include "compiler/stages.h"
 #include "engine/builtin_table.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/deferred_calls.h"
 #include "engine/errors.h"
@@ -161,8 +162,9 @@ bool IsFirstLineMarker(InterpContext* ctx, int function, const int16_t* next) {
   constexpr int kMarkerWords = 3;
   constexpr int kLongestPrologue = 64;  // instructions looked at before the first marker
   if (function < 0 || function >= ctx->functionCount) return false;
-  const int32_t code = FunctionEntry(ctx, function)[2];
-  if (FunctionEntry(ctx, function)[0] >= 0 || code <= 0 || code + 5 > ctx->codeEnd) return false;
+  const int32_t* entry = FunctionEntry(ctx, function);
+  const int32_t code = entry[kEntryCode];
+  if (!IsFunctionEntry(entry) || code <= 0 || code + kCodeHeaderWords > ctx->codeEnd) return false;
   const int16_t* area = reinterpret_cast<const int16_t*>(CodeArea(ctx));
   const int16_t* end = area + ctx->codeEnd;
   const int16_t* at = area + code + HeaderWordsOf(area + code);
