@@ -10,7 +10,6 @@
 #include "base/strings.h"
 #include "compiler/compiler.h"
 #include "compiler/expression_parser.h"
-#include "compiler/operator_table.h"
 #include "compiler/scanner.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
@@ -18,6 +17,7 @@
 #include "engine/extensions.h"
 #include "engine/identifiers.h"
 #include "engine/opcodes.h"
+#include "engine/operator_table.h"
 #include "engine/status.h"
 
 namespace oxe {
