@@ -4,7 +4,6 @@
 
 #include "base/number_format.h"
 #include "base/strings.h"
-#include "compiler/compiler.h"
 #include "engine/args.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
@@ -19,6 +18,7 @@
 #include "engine/status.h"
 #include "engine/text_args.h"
 #include "engine/values.h"
+#include "engine/vm_calls.h"
 #include "textio/fd.h"
 
 namespace oxe {
@@ -393,8 +393,10 @@ int clear(InterpContext* ctx, int nargin) {
     if (const int status = GetByteStringInPlace(ctx, depth, &text, &length)) return status;
     if (nargin == 1 && length >= 2 && text[0] == '-' && text[1] == 'f') {
       if (IsInFunction(ctx)) return kBadContext;
+      const auto drop = VmServices().DeleteFunctionCode;
+      if (drop == nullptr) return kNotSupported;
       for (int i = 0; i < ctx->functionCount; ++i)
-        if (IsFunctionEntry(FunctionEntry(ctx, i))) DeleteFunctionCode(ctx, i);
+        if (IsFunctionEntry(FunctionEntry(ctx, i))) drop(ctx, i);
       break;
     }
     if (!isName) continue;

@@ -5,8 +5,6 @@
 
 #include "base/number_format.h"
 #include "base/strings.h"
-#include "compiler/calls_by_name.h"
-#include "compiler/stages.h"
 #include "engine/builtin_table.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
@@ -93,11 +91,12 @@ bool KeepErrorMessage(InterpContext* ctx, int s, bool mayAskForRoom) {
 // the type stack; false when the source is not available.
 bool FindSourceLine(InterpContext* ctx, int function, int line, const char** text, int* length) {
   const int64_t freeBytes = 4 * (int64_t{ctx->typeCapacity} - ctx->typeTop);
-  if (function < 0 || freeBytes <= 0) return false;
+  const auto fetch = VmServices().GetFunctionSourceText;
+  if (function < 0 || freeBytes <= 0 || fetch == nullptr) return false;
   char* buffer = reinterpret_cast<char*>(TypeStack(ctx) + ctx->typeTop);
   int size = 0, first = 1;
   const int capacity = freeBytes > INT32_MAX ? INT32_MAX : static_cast<int>(freeBytes);
-  if (GetFunctionSourceText(ctx, function, buffer, capacity, &size, &first) != kOk) return false;
+  if (fetch(ctx, function, buffer, capacity, &size, &first) != kOk) return false;
   if (size < 0 || size > capacity) return false;
   int at = 0;
   for (int current = first; current < line && at < size; ++current) {
