@@ -1,4 +1,4 @@
-#include "engine/class_builtins.h"
+#include "compiler/class_builtins.h"
 
 #include <cstring>
 
@@ -351,8 +351,6 @@ int MethodsBuiltin(InterpContext* ctx, BuiltinCall call) {
 namespace {
 
 constexpr int kNotInMethod = 134;
-constexpr int kTooManyUserFunctions = 205;
-constexpr int kCodeOverflow = 6;
 
 // superiorto (direction 1) and inferiorto (0) with n class names.
 int DeclarePrecedence(InterpContext* ctx, int n, int direction) {

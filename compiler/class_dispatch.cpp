@@ -1,7 +1,7 @@
 // Class-method dispatch: an operator, builtin, display or index read that
 // the engine refused for an object of a user class becomes a call of the
 // class's method, with an index structure {type, subs} for the reads.
-#include "engine/class_builtins.h"
+#include "compiler/class_builtins.h"
 
 #include <cstring>
 
