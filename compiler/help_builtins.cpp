@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "compiler/calls_by_name.h"
 #include "compiler/compiler.h"
+#include "compiler/debugger_builtins.h"
 #include "compiler/library_source.h"
 #include "compiler/scanner.h"
 #include "compiler/source_lines.h"
@@ -24,7 +25,6 @@
 #include "engine/status.h"
 #include "engine/text_args.h"
 #include "engine/user_break.h"
-#include "shell/debugger_builtins.h"
 #include "textio/fd.h"
 #include "base/char_class.h"
 
