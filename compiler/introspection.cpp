@@ -1,4 +1,4 @@
-#include "textio/introspection.h"
+#include "compiler/introspection.h"
 
 #include <cctype>
 #include <cmath>
