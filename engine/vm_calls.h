@@ -45,7 +45,7 @@ struct VmServiceFunctions {
   int (*CallFunctionValue)(InterpContext* ctx, bool builtinsOnly, int library, int count,
                            int nargout, bool saveSegment);
   // The function given by a builtin's argument called on the top nargin
-  // values (engine API slot 2; calls_by_name.h).
+  // values (engine API slot 2).
   int (*CallFunctionArg)(InterpContext* ctx, int argIndex, int nargin, int nargout,
                          bool resumeBuiltin);
   // An extension instruction (opcode 342 and 357 + g) with its counts; the
