@@ -97,7 +97,7 @@ void RemoveLastFunction(InterpContext* ctx) {
 int ClearFunctionTable(InterpContext* ctx) {
   if (CodeRangeInUse(ctx, CodeStart(ctx), ctx->codeEnd)) return kBadContext;
   for (int i = 0; i < ctx->functionCount; ++i) FunctionEntry(ctx, i)[kEntryCode] = kCodePending;
-  std::memset(FunctionEntry(ctx, 0), 0, kFunctionEntryWords * sizeof(int32_t));
+  std::memset(FunctionEntry(ctx, 0), 0, kFunctionEntryBytes);
   ctx->functionCount = 1;
   ctx->codeEnd = CodeStart(ctx);
   NoteNamesChanged(ctx);

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "engine/context.h"
+#include "engine/frames.h"
 
 namespace oxe {
 
@@ -107,7 +108,8 @@ enum CodeHeaderWord : int {
 };
 
 inline constexpr int kCodeHeaderWords = 5;
-inline constexpr int kVariableNameBytes = 32;
+// The names are the local names a frame reads in place (frames.h).
+inline constexpr int kVariableNameBytes = kLocalNameBytes;
 inline constexpr int kVariableNameWords = kVariableNameBytes / 2;
 
 enum CodeHeaderFlag : int16_t {

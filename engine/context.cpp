@@ -5,6 +5,7 @@
 
 #include "base/strings.h"
 #include "engine/code_layout.h"
+#include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
 #include "engine/opcodes.h"
@@ -14,13 +15,11 @@
 namespace oxe {
 namespace {
 
-// Base frame of the command line: 22 header words, 16 slots and 16 names of
-// 32 bytes (166 words), then 48 reserved words.
-constexpr int kFrameHeaderWords = 22;
+// Base frame of the command line: the frame header, 16 slots and their 16
+// names (166 words), then 48 reserved words.
 constexpr int kBaseFrameSlots = 16;
-constexpr int kNameWords = 8;  // 32 bytes
 constexpr int kBaseFrameTop = 214;
-static_assert(kFrameHeaderWords + kBaseFrameSlots * (1 + kNameWords) + 48 == kBaseFrameTop);
+static_assert(kFrameHeaderWords + kBaseFrameSlots * (1 + kLocalNameWords) + 48 == kBaseFrameTop);
 
 constexpr char kDefaultLibraryExtension[] = "oxl";
 constexpr char kDefaultHelpExtension[] = "hlp";
@@ -468,16 +467,16 @@ int ResetToBaseFrame(InterpContext* ctx) {
   if (ctx->typeCapacity < kBaseFrameTop) return kStackOverflow;
   SweepHeapKeepGlobals(ctx);
   int32_t* frame = TypeStack(ctx);
-  const int32_t keptCallerOffset = frame[1];
-  std::memset(frame, 0, 4 * (kFrameHeaderWords + kBaseFrameSlots * (1 + kNameWords)));
-  frame[0] = 6;  // the mark of the base frame
-  frame[1] = keptCallerOffset;
-  frame[2] = -1;
-  frame[9] = -1;
-  frame[11] = 1;
-  frame[15] = kBaseFrameSlots;
-  frame[18] = -1;
-  frame[19] = -1;
+  const int32_t keptCallerOffset = frame[kFrameCallerOffset];
+  std::memset(frame, 0, 4 * (kFrameHeaderWords + kBaseFrameSlots * (1 + kLocalNameWords)));
+  frame[kFrameCallerSegment] = kBaseFrameMark;
+  frame[kFrameCallerOffset] = keptCallerOffset;
+  frame[kFrameBackLink] = -1;
+  frame[kFrameLibraryKey] = -1;
+  frame[kFrameLocalCount] = 1;
+  frame[kFrameInlineNameCount] = kBaseFrameSlots;
+  frame[kFrameCurrentLine] = -1;
+  frame[kFrameFunctionIndex] = -1;
   int32_t* slots = frame + kFrameHeaderWords;
   for (int i = 0; i < kBaseFrameSlots; ++i) slots[i] = -1;
   std::memcpy(slots + kBaseFrameSlots, "ans", 3);
