@@ -9,6 +9,7 @@
 #include "builtins/string_builtins.h"
 #include "builtins/unicode.h"
 #include "compiler/higher_order.h"
+#include "compiler/introspection.h"
 #include "compiler/sandbox.h"
 #include "compiler/str2obj.h"
 #include "engine/extensions.h"
@@ -26,7 +27,6 @@
 #include "textio/xml_dom.h"
 #include "textio/xml_import.h"
 #include "textio/xml_sax.h"
-#include "textio/introspection.h"
 #include "typeset/mathml/value_mathml.h"
 #include "typeset/tex/latex2mathml.h"
 

@@ -1,4 +1,4 @@
-#include "shell/debugger_support.h"
+#include "compiler/debugger_support.h"
 
 #include "compiler/debugger.h"
 #include "engine/args.h"

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "compiler/library_path.h"
+#include "compiler/library_path_builtin.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/status.h"
 #include "support/builtin_harness.h"
 #include "support/value_builders.h"
-#include "textio/library_path_builtin.h"
 
 namespace oxe {
 namespace {

@@ -1,15 +1,15 @@
 // Class-method dispatch: an operator, builtin, display or index read that
 // the engine refused for an object of a user class becomes a call of the
 // class's method, with an index structure {type, subs} for the reads.
-#include "engine/class_builtins.h"
+#include "compiler/class_builtins.h"
 
 #include <cstring>
 
 #include "compiler/calls_by_name.h"
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/eval.h"
 #include "engine/args.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/double_retry.h"

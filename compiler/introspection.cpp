@@ -1,4 +1,4 @@
-#include "textio/introspection.h"
+#include "compiler/introspection.h"
 
 #include <cctype>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "compiler/calls_by_name.h"
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/enumerators.h"
 #include "compiler/library_source.h"
 #include "engine/args.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"

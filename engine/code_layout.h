@@ -1,7 +1,8 @@
 // The layout of the code area: the function table at its base, compiled code,
 // used-library records and class lists above it, identifiers growing down from
 // its end. Everything is counted in 16-bit code words from the area's base;
-// nothing stores an address.
+// nothing stores an address. The engine reads and moves what lies there (frames,
+// images, checks); the compiler fills it.
 //
 // A function-table entry is four signed 32-bit words {key, owner, code,
 // qualifier}; the key tells its kind:
@@ -19,13 +20,15 @@
 #include <cstdint>
 
 #include "engine/context.h"
+#include "engine/frames.h"
 
 namespace oxe {
 
 // --- Function-table entries ------------------------------------------------
 
-inline constexpr int kFunctionEntryWords = 4;      // 32-bit words per entry
-inline constexpr int kEntryCodeUnits = 8;  // the same in code words
+inline constexpr int kFunctionEntryWords = 4;  // 32-bit words per entry
+inline constexpr int kFunctionEntryBytes = 4 * kFunctionEntryWords;
+inline constexpr int kEntryCodeUnits = kFunctionEntryBytes / 2;  // the same in code words
 
 enum EntryWord : int { kEntryKey = 0, kEntryOwner = 1, kEntryCode = 2, kEntryQualifier = 3 };
 
@@ -61,6 +64,11 @@ inline bool HasOwnerFlag(const int32_t* entry, uint32_t flag) {
   return (static_cast<uint32_t>(entry[kEntryOwner]) & flag) != 0;
 }
 
+// Function-table entry i: four 32-bit words at the start of the code area.
+inline int32_t* FunctionEntry(InterpContext* ctx, int index) {
+  return reinterpret_cast<int32_t*>(CodeArea(ctx)) + kFunctionEntryWords * index;
+}
+
 // Entry `index` when it lies in the table, else null.
 inline int32_t* FunctionEntryAt(InterpContext* ctx, int index) {
   if (index < 0 || index >= ctx->functionCount) return nullptr;
@@ -68,6 +76,11 @@ inline int32_t* FunctionEntryAt(InterpContext* ctx, int index) {
 }
 
 // --- Room ------------------------------------------------------------------
+
+// The first code word after the function table.
+inline int32_t CodeStart(const InterpContext* ctx) {
+  return kEntryCodeUnits * ctx->functionCapacity;
+}
 
 // Code words between the end of the code and the identifiers, less one word
 // of margin. May be negative only when the code end was just aligned past the
@@ -95,7 +108,8 @@ enum CodeHeaderWord : int {
 };
 
 inline constexpr int kCodeHeaderWords = 5;
-inline constexpr int kVariableNameBytes = 32;
+// The names are the local names a frame reads in place (frames.h).
+inline constexpr int kVariableNameBytes = kLocalNameBytes;
 inline constexpr int kVariableNameWords = kVariableNameBytes / 2;
 
 enum CodeHeaderFlag : int16_t {
@@ -108,6 +122,14 @@ enum CodeHeaderFlag : int16_t {
   kFlagSandboxed = 0x40,
   kFlagHidden = 0x80,
 };
+
+// Words of a function's code header before its first instruction.
+inline int HeaderWordsOf(const int16_t* header) {
+  int words = kCodeHeaderWords + header[kHeaderInputCount];
+  if ((header[kHeaderFlags] & kFlagNoNameTable) == 0)
+    words += kVariableNameWords * header[kHeaderVariableCount];
+  return words;
+}
 
 // --- Used-library records -------------------------------------------------
 // {int16 offset of the first slot, int16 slot count, reference text padded to

@@ -1,13 +1,13 @@
 // The profiler builtin: profiler('on' | 'off' | 'reset' | 'done' | 'report'
 // [, format] | 'function', name | name).
 #include "base/strings.h"
+#include "compiler/debugger_builtins.h"
+#include "compiler/debugger_support.h"
 #include "compiler/profiler.h"
 #include "engine/args.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
-#include "shell/debugger_builtins.h"
-#include "shell/debugger_support.h"
 
 namespace oxe {
 namespace {

@@ -6,6 +6,8 @@
 #include "base/number_format.h"
 #include "base/strings.h"
 #include "compiler/debugger.h"
+#include "compiler/debugger_builtins.h"
+#include "compiler/debugger_support.h"
 #include "compiler/source_lines.h"
 #include "compiler/stages.h"
 #include "engine/args.h"
@@ -20,8 +22,6 @@
 #include "engine/status.h"
 #include "engine/text_args.h"
 #include "engine/user_break.h"
-#include "shell/debugger_builtins.h"
-#include "shell/debugger_support.h"
 
 namespace oxe {
 namespace {

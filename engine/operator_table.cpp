@@ -1,4 +1,4 @@
-#include "compiler/operator_table.h"
+#include "engine/operator_table.h"
 
 #include "base/strings.h"
 

@@ -7,16 +7,18 @@
 
 #include "base/strings.h"
 #include "compiler/calls_by_name.h"
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
+#include "compiler/debugger_builtins.h"
 #include "compiler/library_source.h"
 #include "compiler/scanner.h"
 #include "compiler/source_lines.h"
 #include "compiler/stages.h"
 #include "engine/args.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"
+#include "engine/fd.h"
 #include "engine/identifiers.h"
 #include "engine/opcodes.h"
 #include "engine/push.h"
@@ -24,8 +26,6 @@
 #include "engine/status.h"
 #include "engine/text_args.h"
 #include "engine/user_break.h"
-#include "shell/debugger_builtins.h"
-#include "engine/fd.h"
 #include "base/char_class.h"
 
 namespace oxe {

@@ -1,4 +1,4 @@
-#include "textio/library_path_builtin.h"
+#include "compiler/library_path_builtin.h"
 
 #include <cstring>
 

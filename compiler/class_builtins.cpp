@@ -1,12 +1,12 @@
-#include "engine/class_builtins.h"
+#include "compiler/class_builtins.h"
 
 #include <cstring>
 
 #include "compiler/calls_by_name.h"
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "engine/args.h"
 #include "engine/builtin_table.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/errors.h"
@@ -350,8 +350,6 @@ int MethodsBuiltin(InterpContext* ctx, BuiltinCall call) {
 namespace {
 
 constexpr int kNotInMethod = 134;
-constexpr int kTooManyUserFunctions = 205;
-constexpr int kCodeOverflow = 6;
 
 // superiorto (direction 1) and inferiorto (0) with n class names.
 int DeclarePrecedence(InterpContext* ctx, int n, int direction) {
