@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "builtins/arithmetic.h"
-#include "compiler/code_area.h"
 #include "engine/args.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/builtin_table.h"
 #include "engine/frames.h"

@@ -5,13 +5,13 @@
 
 #include "builtins/matrix_builtin_support.h"
 #include "builtins/matrix_function_builtins.h"
-#include "compiler/calls_by_name.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
+#include "engine/vm_calls.h"
 #include "linalg/matrix_functions.h"
 #include "linalg/schur.h"
 #include "linalg/triangular_roots.h"
@@ -153,6 +153,13 @@ struct Element {
   bool complex() const { return im != 0; }
 };
 
+// Calls fun on the argument on top; funm is called again when it returns.
+// Calls of function values are the compiler's, reached through the engine.
+int CallFun(InterpContext* ctx) {
+  const auto call = VmServices().CallFunctionArg;
+  return call != nullptr ? call(ctx, kFunDepth, 1, 1, true) : kNotSupported;
+}
+
 Element DiagonalOf(const MatrixArg& t, int k) {
   const int64_t at = int64_t{k - 1} * t.rows + (k - 1);
   return {t.re[at], t.im[at]};
@@ -195,7 +202,7 @@ int FunmResume(InterpContext* ctx, int results, int outputs) {
     if (const int status = SetTopScalar(ctx, DiagonalOf(MatrixAt(ctx, 4), k + 1)))
       return status;
     MatrixAt(ctx, 1).re[0] = k + 1;
-    const int status = CallFunctionArg(ctx, kFunDepth, 1, 1, true);
+    const int status = CallFun(ctx);
     if (status != kOk) {  // back as it was, for a repeat after growth
       MatrixAt(ctx, 1).re[0] = k;
       SetTopScalar(ctx, value);
@@ -261,7 +268,7 @@ int FunmBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   if (const int status = PushRealScalar(ctx, 1)) return mark.Restore(ctx, status);
   if (const int status = PushComplexScalar(ctx, first.re, first.im))
     return mark.Restore(ctx, status);
-  if (const int status = CallFunctionArg(ctx, kFunDepth, 1, 1, true))
+  if (const int status = CallFun(ctx))
     return mark.Restore(ctx, status);
   return kOk;
 }

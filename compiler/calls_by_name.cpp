@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/inline_functions.h"
 #include "compiler/library_source.h"
 #include "engine/builtin_table.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"
@@ -221,18 +221,6 @@ int RegisterFunctionFile(InterpContext* ctx, const char* name, int nameLength, i
 ExecPosition CurrentPosition(const InterpContext* ctx) {
   return ExecPosition{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
 }
-
-}  // namespace
-
-// Words of a FunctionCodeHeader before the first instruction.
-int HeaderWordsOf(const int16_t* header) {
-  int words = kCodeHeaderWords + header[kHeaderInputCount];
-  if ((header[kHeaderFlags] & kFlagNoNameTable) == 0)
-    words += kVariableNameWords * header[kHeaderVariableCount];
-  return words;
-}
-
-namespace {
 
 int CallUserFunction(InterpContext* ctx, int index, int32_t classKey, int nargin, int nargout,
                      bool saveSegment, bool resumeCaller) {

@@ -127,9 +127,6 @@ int ExistBuiltin(InterpContext* ctx, BuiltinCall call);
 // an instruction that is no call.
 int GetOpcodeArity(const int16_t* instruction, int* nin, int* nout);
 
-// Words of a function's code header before its first instruction.
-int HeaderWordsOf(const int16_t* header);
-
 // Whether class A takes precedence over class B by a declared relation.
 bool IsClassSuperior(InterpContext* ctx, int32_t classA, int32_t classB);
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "base/strings.h"
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/frames_walk.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/identifiers.h"
 #include "engine/status.h"
@@ -34,8 +34,6 @@ int32_t NextBlockStart(InterpContext* ctx, int32_t start) {
   }
   return end;
 }
-
-int32_t CodeStart(const InterpContext* ctx) { return kEntryCodeUnits * ctx->functionCapacity; }
 
 }  // namespace
 
@@ -99,7 +97,7 @@ void RemoveLastFunction(InterpContext* ctx) {
 int ClearFunctionTable(InterpContext* ctx) {
   if (CodeRangeInUse(ctx, CodeStart(ctx), ctx->codeEnd)) return kBadContext;
   for (int i = 0; i < ctx->functionCount; ++i) FunctionEntry(ctx, i)[kEntryCode] = kCodePending;
-  std::memset(FunctionEntry(ctx, 0), 0, kFunctionEntryWords * sizeof(int32_t));
+  std::memset(FunctionEntry(ctx, 0), 0, kFunctionEntryBytes);
   ctx->functionCount = 1;
   ctx->codeEnd = CodeStart(ctx);
   NoteNamesChanged(ctx);

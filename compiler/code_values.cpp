@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/compiler_state.h"
 #include "compiler/eval.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/frames.h"
 #include "engine/opcodes.h"

@@ -2,7 +2,7 @@
 // pairs), where execution stopped, stepping through the frames' debug states
 // and tracing the lines of a function. The virtual machine acts on this state
 // at every line marker; the commands (dbbreak, dbstep, ...) are builtins
-// built on these operations (shell/debugger_builtins.h).
+// built on these operations (debugger_builtins.h).
 #pragma once
 
 #include <cstdint>

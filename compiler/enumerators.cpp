@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "compiler/operator_table.h"
 #include "engine/extensions.h"
 #include "engine/opcodes.h"
+#include "engine/operator_table.h"
 
 namespace oxe {
 namespace {

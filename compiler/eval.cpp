@@ -6,12 +6,12 @@
 
 #include <cstring>
 
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/compiler_state.h"
 #include "compiler/library_source.h"
 #include "compiler/scanner.h"
 #include "engine/builtin_table.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "compiler/calls_by_name.h"
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "engine/builtin_table.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/frames.h"

@@ -8,16 +8,16 @@
 #include <cstring>
 
 #include "base/strings.h"
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/expression_parser.h"
-#include "compiler/operator_table.h"
 #include "compiler/scanner.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"
 #include "engine/identifiers.h"
 #include "engine/opcodes.h"
+#include "engine/operator_table.h"
 #include "engine/status.h"
 
 namespace oxe {

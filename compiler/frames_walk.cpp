@@ -1,6 +1,6 @@
 #include "compiler/frames_walk.h"
 
-#include "compiler/code_area.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/frames.h"
 

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compiler/code_area.h"
 #include "compiler/parser_internal.h"
 #include "compiler/scanner.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/status.h"
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/compiler_state.h"
 #include "compiler/scanner.h"
 #include "compiler/stages.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/identifiers.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "compiler/calls_by_name.h"
-#include "compiler/code_area.h"
 #include "compiler/inline_functions.h"
 #include "engine/builtin_table.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/frames.h"

@@ -10,12 +10,12 @@
 #include <cstring>
 
 #include "compiler/calls_by_name.h"
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/compiler_state.h"
 #include "compiler/inline_functions.h"
 #include "engine/args.h"
 #include "engine/builtin_table.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"

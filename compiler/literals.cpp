@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "base/number_format.h"
-#include "compiler/code_area.h"
 #include "compiler/expression_parser.h"
 #include "compiler/scanner.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/scanner.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/identifiers.h"
 #include "engine/status.h"

@@ -7,10 +7,10 @@
 #include <bit>
 #include <cstring>
 
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/expression_parser.h"
 #include "compiler/scanner.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"

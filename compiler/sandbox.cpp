@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "compiler/calls_by_name.h"
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/eval.h"
 #include "engine/args.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"

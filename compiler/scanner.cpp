@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/strings.h"
-#include "compiler/code_area.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/status.h"

@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-#include "compiler/code_area.h"
 #include "compiler/expression.h"
 #include "compiler/scanner.h"
 #include "compiler/stages.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/frames.h"

@@ -1,7 +1,5 @@
 #include "engine/api.h"
 
-#include "compiler/calls_by_name.h"
-#include "compiler/eval.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -22,6 +20,7 @@
 #include "engine/value_image.h"
 #include "engine/vm.h"
 #include "engine/fd.h"
+#include "engine/vm_calls.h"
 
 namespace oxe {
 namespace {
@@ -45,9 +44,6 @@ struct Binding {
 // The wired slots. Later subsystems add theirs here.
 const Binding kBuiltSlots[] = {
     {kApiGetEngineVersion, Slot(&GetEngineVersion)},
-    {kApiLookupFunction, Slot(&LookupFunction)},
-    {kApiCallFunctionArg, Slot(&CallFunctionArg)},
-    {kApiCallFunctionByName, Slot(&CallFunctionByName)},
     {kApiClearErrorLocation, Slot(&ClearErrorLocation)},
     {kApiRaiseErrorById, Slot(&RaiseErrorById)},
     {kApiFindIdentifier, Slot(&FindIdentifier)},
@@ -144,7 +140,6 @@ const Binding kBuiltSlots[] = {
     {kApiSetExecPosition, Slot(&SetExecPosition)},
     {kApiExecuteBytecode, Slot(&ExecuteBytecode)},
     {kApiIsSafeCode, Slot(&IsSafeCode)},
-    {kApiPrepareEvalText, Slot(&PrepareEvalText)},
     {kApiPushByteString, Slot(&PushByteString)},
     {kApiPushWideString, Slot(&PushWideString)},
     {kApiReserveByteStringBuffer, Slot(&ReserveByteStringBuffer)},
@@ -173,6 +168,22 @@ const Binding kBuiltSlots[] = {
     {kApiGetRealOption, Slot(&GetRealOption)},
     {kApiGetBoolOption, Slot(&GetBoolOption)},
 };
+
+// The slots whose operations live on the compiler's floor, taken from the
+// service table; null while their entry there is empty.
+constexpr int kServiceSlots[] = {kApiLookupFunction, kApiCallFunctionArg,
+                                 kApiCallFunctionByName, kApiPrepareEvalText};
+
+ApiFn ServiceSlot(int slot) {
+  const VmServiceFunctions& services = VmServices();
+  switch (slot) {
+    case kApiLookupFunction: return Slot(services.LookupFunction);
+    case kApiCallFunctionArg: return Slot(services.CallFunctionArg);
+    case kApiCallFunctionByName: return Slot(services.CallFunctionByName);
+    case kApiPrepareEvalText: return Slot(services.PrepareEvalText);
+    default: return nullptr;
+  }
+}
 
 // Slots that answer a pointer, a truth value, an identifier or a count rather
 // than a status: their stand-in answers zero.
@@ -207,7 +218,7 @@ const char* GetEngineVersion() { return "OXE 6.1"; }
 bool IsApiSlotBuilt(int slot) {
   for (const Binding& b : kBuiltSlots)
     if (b.slot == slot) return true;
-  return false;
+  return ServiceSlot(slot) != nullptr;
 }
 
 void InstallEngineApi(InterpContext* ctx) {
@@ -219,6 +230,8 @@ void InstallEngineApi(InterpContext* ctx) {
     ctx->api.slot[i] = AnswersValue(i) ? Slot(&AnswerNothing) : Slot(&AnswerNotSupported);
   }
   for (const Binding& b : kBuiltSlots) ctx->api.slot[b.slot] = b.function;
+  for (const int slot : kServiceSlots)
+    if (const ApiFn function = ServiceSlot(slot)) ctx->api.slot[slot] = function;
 }
 
 }  // namespace oxe

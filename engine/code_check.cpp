@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "compiler/code_area.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/identifiers.h"
@@ -146,7 +146,7 @@ int64_t BlockEnd(InterpContext* ctx, int32_t start) {
 bool CompiledFunctionIsSound(InterpContext* ctx, int32_t start) {
   const int64_t end = BlockEnd(ctx, start);
   const auto* code = reinterpret_cast<const int16_t*>(CodeArea(ctx));
-  if (start < 8 * int64_t{ctx->functionCapacity} || start + int64_t{kCodeHeaderWords} > end)
+  if (start < int64_t{kEntryCodeUnits} * ctx->functionCapacity || start + int64_t{kCodeHeaderWords} > end)
     return false;
   const int16_t* header = code + start;
   const int variables = header[kHeaderVariableCount];

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "base/strings.h"
+#include "engine/code_layout.h"
+#include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
 #include "engine/opcodes.h"
@@ -13,13 +15,11 @@
 namespace oxe {
 namespace {
 
-// Base frame of the command line: 22 header words, 16 slots and 16 names of
-// 32 bytes (166 words), then 48 reserved words.
-constexpr int kFrameHeaderWords = 22;
+// Base frame of the command line: the frame header, 16 slots and their 16
+// names (166 words), then 48 reserved words.
 constexpr int kBaseFrameSlots = 16;
-constexpr int kNameWords = 8;  // 32 bytes
 constexpr int kBaseFrameTop = 214;
-static_assert(kFrameHeaderWords + kBaseFrameSlots * (1 + kNameWords) + 48 == kBaseFrameTop);
+static_assert(kFrameHeaderWords + kBaseFrameSlots * (1 + kLocalNameWords) + 48 == kBaseFrameTop);
 
 constexpr char kDefaultLibraryExtension[] = "oxl";
 constexpr char kDefaultHelpExtension[] = "hlp";
@@ -95,9 +95,9 @@ void EmptyStacks(InterpContext* ctx) {
 }
 
 void ClearFunctionTable(InterpContext* ctx) {
-  std::memset(FunctionEntry(ctx, 0), 0, 16);
+  std::memset(FunctionEntry(ctx, 0), 0, kFunctionEntryBytes);
   ctx->functionCount = 1;
-  ctx->codeEnd = 8 * ctx->functionCapacity;
+  ctx->codeEnd = CodeStart(ctx);
   ctx->identifierFill = 0;
   NoteNamesChanged(ctx);
 }
@@ -373,20 +373,21 @@ void AttachMainAreas(InterpContext* ctx, int64_t newSize, int mode) {
   const int identifierBytes = -ctx->identifierFill;
   const int oldCapacity = ctx->functionCapacity;
   const int newCapacity = std::max(static_cast<int>(s.code / 256), oldCapacity);
-  const int codeShift = 8 * (newCapacity - oldCapacity);
+  const int codeShift = kEntryCodeUnits * (newCapacity - oldCapacity);
   uint16_t* newCode = reinterpret_cast<uint16_t*>(base + code);
   std::memmove(reinterpret_cast<char*>(newCode + s.code) - identifierBytes,
                CodeAreaEnd(ctx) - identifierBytes, identifierBytes);
-  std::memmove(newCode + 8 * newCapacity, CodeArea(ctx) + 8 * oldCapacity,
-               2 * size_t(ctx->codeEnd - 8 * oldCapacity));
-  std::memmove(newCode, CodeArea(ctx), 16 * size_t(ctx->functionCount));
+  const int oldStart = kEntryCodeUnits * oldCapacity;
+  std::memmove(newCode + kEntryCodeUnits * newCapacity, CodeArea(ctx) + oldStart,
+               2 * size_t(ctx->codeEnd - oldStart));
+  std::memmove(newCode, CodeArea(ctx), kFunctionEntryBytes * size_t(ctx->functionCount));
   ctx->codeArea = code;
   ctx->codeSize = static_cast<int32_t>(s.code);
   ctx->functionCapacity = newCapacity;
   ctx->codeEnd += codeShift;
   for (int i = 0; i < ctx->functionCount; ++i) {
     int32_t* entry = FunctionEntry(ctx, i);
-    if (entry[0] != 1 && entry[2] > 0) entry[2] += codeShift;
+    if (OwnsCodeBlock(entry)) entry[kEntryCode] += codeShift;
   }
 
   std::memmove(base + type, TypeStack(ctx), 4 * size_t(ctx->typeTop));
@@ -445,11 +446,12 @@ void SweepHeapKeepGlobals(InterpContext* ctx) {
   auto header = [&](int32_t cell) -> uint32_t& { return *reinterpret_cast<uint32_t*>(cells + cell); };
   for (int32_t c = 0; c < total; c += static_cast<int32_t>(header(c) & kHeapSizeMask) + 1)
     header(c) &= ~kHeapMarkBit;
-  // Function-table entries whose first word is 1 are global or persistent
-  // variables; their third word is the first cell of the value's block.
+  // Global and persistent variables hold the first cell of the value's block
+  // in their code word.
   for (int i = 1; i < ctx->functionCount; ++i) {
     const int32_t* entry = FunctionEntry(ctx, i);
-    if (entry[0] == 1 && entry[2] > 0 && entry[2] <= total) header(entry[2] - 1) |= kHeapMarkBit;
+    const int32_t cell = entry[kEntryCode];
+    if (IsVariableEntry(entry) && cell > 0 && cell <= total) header(cell - 1) |= kHeapMarkBit;
   }
   for (int32_t c = 0; c < total;) {
     const uint32_t word = header(c);
@@ -465,16 +467,16 @@ int ResetToBaseFrame(InterpContext* ctx) {
   if (ctx->typeCapacity < kBaseFrameTop) return kStackOverflow;
   SweepHeapKeepGlobals(ctx);
   int32_t* frame = TypeStack(ctx);
-  const int32_t keptCallerOffset = frame[1];
-  std::memset(frame, 0, 4 * (kFrameHeaderWords + kBaseFrameSlots * (1 + kNameWords)));
-  frame[0] = 6;  // the mark of the base frame
-  frame[1] = keptCallerOffset;
-  frame[2] = -1;
-  frame[9] = -1;
-  frame[11] = 1;
-  frame[15] = kBaseFrameSlots;
-  frame[18] = -1;
-  frame[19] = -1;
+  const int32_t keptCallerOffset = frame[kFrameCallerOffset];
+  std::memset(frame, 0, 4 * (kFrameHeaderWords + kBaseFrameSlots * (1 + kLocalNameWords)));
+  frame[kFrameCallerSegment] = kBaseFrameMark;
+  frame[kFrameCallerOffset] = keptCallerOffset;
+  frame[kFrameBackLink] = -1;
+  frame[kFrameLibraryKey] = -1;
+  frame[kFrameLocalCount] = 1;
+  frame[kFrameInlineNameCount] = kBaseFrameSlots;
+  frame[kFrameCurrentLine] = -1;
+  frame[kFrameFunctionIndex] = -1;
   int32_t* slots = frame + kFrameHeaderWords;
   for (int i = 0; i < kBaseFrameSlots; ++i) slots[i] = -1;
   std::memcpy(slots + kBaseFrameSlots, "ans", 3);

@@ -264,10 +264,6 @@ inline uint16_t* CodeArea(InterpContext* ctx) {
 inline unsigned char* CodeAreaEnd(InterpContext* ctx) {
   return reinterpret_cast<unsigned char*>(CodeArea(ctx) + ctx->codeSize);
 }
-// Function-table entry i: four 32-bit words at the start of the code area.
-inline int32_t* FunctionEntry(InterpContext* ctx, int index) {
-  return reinterpret_cast<int32_t*>(CodeArea(ctx)) + 4 * index;
-}
 
 // Makes every remembered name resolution stale (see nameGeneration). A
 // generation that comes round again after 2^32 changes starts a clean memory.

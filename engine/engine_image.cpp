@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 
-#include "compiler/code_area.h"
 #include "engine/code_check.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/frames.h"
@@ -22,7 +22,6 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-constexpr int kFunctionEntryBytes = 16;
 constexpr int kLargestDisplayDigits = 99;
 constexpr int kLargestDisplayWidth = 100000;
 constexpr char kDisplayLetters[] = "fFgGeEnduoxb/+";
@@ -52,10 +51,10 @@ int32_t MergeFreeBlocks(InterpContext* ctx) {
 }
 
 void ToImageOffsets(InterpContext* ctx, int sign) {
-  const int32_t shift = 8 * ctx->functionCapacity - 1;
+  const int32_t shift = CodeStart(ctx) - 1;
   for (int i = 0; i < ctx->functionCount; ++i) {
     int32_t* entry = FunctionEntry(ctx, i);
-    if (OwnsCodeBlock(entry)) entry[2] -= sign * shift;
+    if (OwnsCodeBlock(entry)) entry[kEntryCode] -= sign * shift;
   }
 }
 
@@ -154,7 +153,7 @@ bool UsedLibraryRecordIsSound(InterpContext* ctx, int32_t record) {
 // each kind of entry has them; compiled code and used-library records are
 // sound.
 bool FunctionTableIsSound(InterpContext* ctx) {
-  const int32_t codeStart = 8 * ctx->functionCapacity;
+  const int32_t codeStart = CodeStart(ctx);
   auto isNameOrNone = [ctx](int32_t id) { return id == 0 || IsIdentifier(ctx, id); };
   if (!IsLibraryEntry(FunctionEntry(ctx, 0))) return false;  // the root library
   for (int i = 0; i < ctx->functionCount; ++i) {
@@ -302,7 +301,7 @@ int SaveEngineImage(InterpContext* ctx, ImageWriterFn writer, ImageSeekFn seek, 
   h[kImageDataUsed] = ctx->dataUsed;
   h[kImageHeapCells] = savedCells;
   h[kImageFunctionCount] = ctx->functionCount;
-  h[kImageBytecodeUnits] = ctx->codeEnd - 8 * ctx->functionCapacity;
+  h[kImageBytecodeUnits] = ctx->codeEnd - CodeStart(ctx);
   h[kImageIdentifierBytes] = -ctx->identifierFill;
   h[kImageCurrentFrame] = ctx->currentFrame;
   h[kImageSegmentKind] = ctx->segmentKind;
@@ -336,7 +335,7 @@ int SaveEngineImage(InterpContext* ctx, ImageWriterFn writer, ImageSeekFn seek, 
   ToImageOffsets(ctx, -1);
   const int32_t trailer = static_cast<int32_t>(position);
   if (!tableWritten ||
-      !Write(writer, CodeArea(ctx) + 8 * ctx->functionCapacity,
+      !Write(writer, CodeArea(ctx) + CodeStart(ctx),
              2 * int64_t{h[kImageBytecodeUnits]}, user) ||
       !Write(writer, CodeAreaEnd(ctx) + ctx->identifierFill, h[kImageIdentifierBytes], user) ||
       !Write(writer, &trailer, sizeof trailer, user))
@@ -371,18 +370,18 @@ int LoadEngineImage(InterpContext* ctx, ImageReaderFn reader, void* user) {
   ctx->functionCount = h[kImageFunctionCount];
   // Offsets are relative to the bytecode plus one; bring them back without
   // letting a hostile one overflow.
-  const int64_t shift = 8 * int64_t{ctx->functionCapacity} - 1;
+  const int64_t shift = int64_t{kEntryCodeUnits} * ctx->functionCapacity - 1;
   for (int i = 0; i < ctx->functionCount; ++i) {
     int32_t* entry = FunctionEntry(ctx, i);
     if (!OwnsCodeBlock(entry)) continue;
-    const int64_t absolute = entry[2] + shift;
+    const int64_t absolute = entry[kEntryCode] + shift;
     if (absolute > INT32_MAX) return RefuseBody(ctx);
-    entry[2] = static_cast<int32_t>(absolute);
+    entry[kEntryCode] = static_cast<int32_t>(absolute);
   }
-  ctx->codeEnd = h[kImageBytecodeUnits] + 8 * ctx->functionCapacity;
+  ctx->codeEnd = h[kImageBytecodeUnits] + CodeStart(ctx);
   ctx->identifierFill = -h[kImageIdentifierBytes];
   int32_t trailer = 0;
-  if (!Read(reader, CodeArea(ctx) + 8 * ctx->functionCapacity, 2 * int64_t{h[kImageBytecodeUnits]},
+  if (!Read(reader, CodeArea(ctx) + CodeStart(ctx), 2 * int64_t{h[kImageBytecodeUnits]},
             user) ||
       !Read(reader, CodeAreaEnd(ctx) + ctx->identifierFill, h[kImageIdentifierBytes], user) ||
       !Read(reader, &trailer, sizeof trailer, user))

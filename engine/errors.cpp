@@ -4,7 +4,7 @@
 
 #include "base/number_format.h"
 #include "base/strings.h"
-#include "compiler/code_area.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/frames.h"
 #include "engine/extensions.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/strings.h"
-#include "compiler/code_area.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/heap.h"
@@ -21,8 +21,6 @@ namespace {
 constexpr int kDebugStopAtNextLine = 2;
 constexpr int kDebugStepInto = 3;
 
-// FunctionCodeHeader words (16-bit) and flags.
-constexpr int kHeaderWords = 5;
 constexpr int kBaseFrameReservedWords = 48;
 
 // A value record in a heap block: {flags, size, aux, 0}, then the payload.
@@ -71,7 +69,7 @@ int FreeSlot(InterpContext* ctx, int32_t* slot) {
 // The local names of a header: 32-byte names after the input slots, or null.
 const char* HeaderNames(const int16_t* header) {
   if (header[kHeaderFlags] & kFlagNoNameTable) return nullptr;
-  return reinterpret_cast<const char*>(header + kHeaderWords + header[kHeaderInputCount]);
+  return reinterpret_cast<const char*>(header + kCodeHeaderWords + header[kHeaderInputCount]);
 }
 
 // One value going into a local slot: a plain value, or a list or structure
@@ -141,7 +139,7 @@ int InputNamed(InterpContext* ctx, const int16_t* header, int name) {
   int length = 0;
   if (names == nullptr || GetIdentifierText(ctx, name, &text, &length) != kOk) return -1;
   for (int j = 0; j < header[kHeaderInputCount]; ++j) {
-    const int slot = header[kHeaderWords + j];
+    const int slot = header[kCodeHeaderWords + j];
     if (slot < 0) continue;
     const char* stored = names + kLocalNameBytes * slot;
     if (StoredNameLength(stored) == length && std::memcmp(stored, text, length) == 0) return slot;
@@ -175,7 +173,7 @@ int PlanArguments(InterpContext* ctx, const int16_t* header, CallPlan& plan, con
   if (!varargin && (namedargin ? p > inputs - 1 : p + m > inputs)) return kTooManyArgin;
   if (!(flags & kFlagVarargout) && nargout > header[kHeaderOutputCount]) return kTooManyArgout;
 
-  auto inputSlot = [&](int j) { return j >= 0 && j < inputs ? header[kHeaderWords + j] : -1; };
+  auto inputSlot = [&](int j) { return j >= 0 && j < inputs ? header[kCodeHeaderWords + j] : -1; };
   int status = kOk;
   // Named arguments: gathered into the namedargin structure, or to their inputs.
   if (namedargin) {
@@ -342,7 +340,7 @@ constexpr int kNotPlain = -1;
     if (IsNamedMarker(e->flags)) return kNotPlain;
     unit -= e->size;
     units[i] = unit;
-    const int slot = header[kHeaderWords + i];
+    const int slot = header[kCodeHeaderWords + i];
     if (slot >= variables) return kNotPlain;
     if (slot >= 0 && slot < 64) {
       if ((given >> slot) & 1) return kNotPlain;
@@ -979,11 +977,11 @@ namespace {
 // Whether code header `h`, lying within `words` 16-bit words, lists `slot`
 // among its inputs.
 bool HeaderHasInput(const int16_t* h, int64_t words, int slot) {
-  if (words < kHeaderWords) return false;
+  if (words < kCodeHeaderWords) return false;
   const int inputs = h[kHeaderInputCount];
-  if (inputs < 0 || kHeaderWords + int64_t{inputs} > words) return false;
+  if (inputs < 0 || kCodeHeaderWords + int64_t{inputs} > words) return false;
   for (int j = 0; j < inputs; ++j)
-    if (h[kHeaderWords + j] == slot) return true;
+    if (h[kCodeHeaderWords + j] == slot) return true;
   return false;
 }
 
@@ -994,10 +992,10 @@ const int16_t* FunctionWithNames(InterpContext* ctx, int index, int32_t namesAt,
   const int32_t* entry = FunctionEntryAt(ctx, index);
   if (entry == nullptr || !IsFunctionEntry(entry) || entry[kEntryCode] <= 0) return nullptr;
   const int64_t code = entry[kEntryCode];
-  if (code + kHeaderWords > ctx->codeSize) return nullptr;
+  if (code + kCodeHeaderWords > ctx->codeSize) return nullptr;
   const auto* h = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
   if ((h[kHeaderFlags] & kFlagNoNameTable) || h[kHeaderVariableCount] != variables ||
-      code + kHeaderWords + h[kHeaderInputCount] != namesAt)
+      code + kCodeHeaderWords + h[kHeaderInputCount] != namesAt)
     return nullptr;
   *words = ctx->codeSize - code;
   return h;

@@ -5,9 +5,9 @@
 #include <unordered_map>
 
 #include "base/strings.h"
-#include "compiler/operator_table.h"
 #include "engine/builtin_table.h"
 #include "engine/extensions.h"
+#include "engine/operator_table.h"
 #include "engine/status.h"
 
 namespace oxe {

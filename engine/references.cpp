@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/heap.h"

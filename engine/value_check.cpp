@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
@@ -119,7 +120,7 @@ class Checker {
       std::memcpy(words, record + 8 * kElementHeaderUnits, sizeof words);
       if (words[1] != 1 || words[2] < 0 || words[2] >= ctx_->functionCount)
         return Bad("cell %d: a link to entry %d", block, words[2]);
-      const int32_t shared = FunctionEntry(ctx_, words[2])[2];
+      const int32_t shared = FunctionEntry(ctx_, words[2])[kEntryCode];
       if (shared <= 0 || shared >= ctx_->heapCells) return true;  // not given a value yet
       return CheckVariableCell(shared, false);
     }
@@ -128,14 +129,15 @@ class Checker {
     return true;
   }
 
-  // Global and persistent variables: function-table entries whose first
-  // word is 1 hold the value's block in their third word.
+  // Global and persistent variables: their function-table entries hold the
+  // value's block in the code word.
   bool CheckSharedVariables() {
     for (int i = 1; i < ctx_->functionCount; ++i) {
       const int32_t* entry = FunctionEntry(ctx_, i);
-      if (entry[0] != 1 || entry[2] <= 0) continue;
-      if (entry[2] >= ctx_->heapCells) return Bad("shared variable %d: cell %d", i, entry[2]);
-      if (!CheckVariableCell(entry[2], false))
+      const int32_t cell = entry[kEntryCode];
+      if (!IsVariableEntry(entry) || cell <= 0) continue;
+      if (cell >= ctx_->heapCells) return Bad("shared variable %d: cell %d", i, cell);
+      if (!CheckVariableCell(cell, false))
         return Bad("shared variable %d: %s", i, error_);
     }
     return true;

@@ -4,9 +4,8 @@
 
 #include "base/number_format.h"
 #include "base/strings.h"
-#include "compiler/code_area.h"
-#include "compiler/compiler.h"
 #include "engine/args.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/frames.h"
@@ -20,6 +19,7 @@
 #include "engine/text_args.h"
 #include "engine/values.h"
 #include "engine/fd.h"
+#include "engine/vm_calls.h"
 
 namespace oxe {
 namespace {
@@ -393,8 +393,10 @@ int clear(InterpContext* ctx, int nargin) {
     if (const int status = GetByteStringInPlace(ctx, depth, &text, &length)) return status;
     if (nargin == 1 && length >= 2 && text[0] == '-' && text[1] == 'f') {
       if (IsInFunction(ctx)) return kBadContext;
+      const auto drop = VmServices().DeleteFunctionCode;
+      if (drop == nullptr) return kNotSupported;
       for (int i = 0; i < ctx->functionCount; ++i)
-        if (IsFunctionEntry(FunctionEntry(ctx, i))) DeleteFunctionCode(ctx, i);
+        if (IsFunctionEntry(FunctionEntry(ctx, i))) drop(ctx, i);
       break;
     }
     if (!isName) continue;

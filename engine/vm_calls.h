@@ -1,9 +1,10 @@
 // Engine operations that live in other parts of the system, reached through
 // one table of function pointers so that the loop can be built and tested
 // without them: indexing and references, calls by name and of function
-// values, class dispatch, extension calls, tasks, and the literals and
-// displays whose values other parts build. The builtin opcodes have their
-// own table (builtin_table.h).
+// values, class dispatch, extension calls, tasks, the literals and displays
+// whose values other parts build, and the compiler's work the engine asks
+// for on its cold paths. The builtin opcodes have their own table
+// (builtin_table.h).
 //
 // The library floor fills the table; tests put stand-ins in and take them
 // out again. An entry left empty makes its instruction fail with 1000 "Not
@@ -43,6 +44,10 @@ struct VmServiceFunctions {
   // The function value below count - 1 arguments called with them.
   int (*CallFunctionValue)(InterpContext* ctx, bool builtinsOnly, int library, int count,
                            int nargout, bool saveSegment);
+  // The function given by a builtin's argument called on the top nargin
+  // values (engine API slot 2).
+  int (*CallFunctionArg)(InterpContext* ctx, int argIndex, int nargin, int nargout,
+                         bool resumeBuiltin);
   // An extension instruction (opcode 342 and 357 + g) with its counts; the
   // position after the instruction is stored before it is called.
   int (*CallExtensionInstruction)(InterpContext* ctx, int opcode, int nargin, int nargout);
@@ -70,6 +75,17 @@ struct VmServiceFunctions {
   // The display of the top value on fd (an object whose class has no disp
   // method is shown as a structure would be).
   int (*DisplayValue)(InterpContext* ctx, int fd, bool pop);
+  // The compiler's services: the arity of a function by name and eval text
+  // for the host (engine API slots 1 and 7), dropping a function's compiled
+  // code (clear -f), and a function's source text for the lines the
+  // debugger shows.
+  int (*LookupFunction)(InterpContext* ctx, const char* name, const char* className, int library,
+                        bool searchUsed, int* nin, int* nout, uint8_t* varargin,
+                        uint8_t* namedargin, uint8_t* varargout);
+  int (*PrepareEvalText)(InterpContext* ctx, const char* text, int length, int* resultCount);
+  void (*DeleteFunctionCode)(InterpContext* ctx, int index);
+  int (*GetFunctionSourceText)(InterpContext* ctx, int index, char* buffer, int bufferSize,
+                               int* length, int* firstLine);
   // Cooperative tasks (task 0 the main program, -1 the scheduler's choice).
   void* (*SwitchTask)(InterpContext* ctx, int task);
   void (*EndTask)(InterpContext* ctx, int task);

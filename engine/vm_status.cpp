@@ -5,9 +5,8 @@
 
 #include "base/number_format.h"
 #include "base/strings.h"
-#include "compiler/calls_by_name.h"
-#include "compiler/stages.h"
 #include "engine/builtin_table.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/deferred_calls.h"
 #include "engine/errors.h"
@@ -91,11 +90,12 @@ bool KeepErrorMessage(InterpContext* ctx, int s, bool mayAskForRoom) {
 // the type stack; false when the source is not available.
 bool FindSourceLine(InterpContext* ctx, int function, int line, const char** text, int* length) {
   const int64_t freeBytes = 4 * (int64_t{ctx->typeCapacity} - ctx->typeTop);
-  if (function < 0 || freeBytes <= 0) return false;
+  const auto fetch = VmServices().GetFunctionSourceText;
+  if (function < 0 || freeBytes <= 0 || fetch == nullptr) return false;
   char* buffer = reinterpret_cast<char*>(TypeStack(ctx) + ctx->typeTop);
   int size = 0, first = 1;
   const int capacity = freeBytes > INT32_MAX ? INT32_MAX : static_cast<int>(freeBytes);
-  if (GetFunctionSourceText(ctx, function, buffer, capacity, &size, &first) != kOk) return false;
+  if (fetch(ctx, function, buffer, capacity, &size, &first) != kOk) return false;
   if (size < 0 || size > capacity) return false;
   int at = 0;
   for (int current = first; current < line && at < size; ++current) {
@@ -160,8 +160,9 @@ bool IsFirstLineMarker(InterpContext* ctx, int function, const int16_t* next) {
   constexpr int kMarkerWords = 3;
   constexpr int kLongestPrologue = 64;  // instructions looked at before the first marker
   if (function < 0 || function >= ctx->functionCount) return false;
-  const int32_t code = FunctionEntry(ctx, function)[2];
-  if (FunctionEntry(ctx, function)[0] >= 0 || code <= 0 || code + 5 > ctx->codeEnd) return false;
+  const int32_t* entry = FunctionEntry(ctx, function);
+  const int32_t code = entry[kEntryCode];
+  if (!IsFunctionEntry(entry) || code <= 0 || code + kCodeHeaderWords > ctx->codeEnd) return false;
   const int16_t* area = reinterpret_cast<const int16_t*>(CodeArea(ctx));
   const int16_t* end = area + ctx->codeEnd;
   const int16_t* at = area + code + HeaderWordsOf(area + code);

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compiler/code_area.h"
 #include "compiler/scanner.h"
+#include "engine/code_layout.h"
 #include "engine/status.h"
 
 namespace {

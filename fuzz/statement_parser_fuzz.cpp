@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/compiler_state.h"
 #include "compiler/scanner.h"
 #include "compiler/statement_parser.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/status.h"
 #include "library/builtin_library.h"

@@ -25,10 +25,12 @@
 #include "builtins/types.h"
 #include "builtins/unary.h"
 #include "compiler/calls_by_name.h"
+#include "compiler/class_builtins.h"
+#include "compiler/compiler.h"
 #include "compiler/eval.h"
 #include "compiler/inline_functions.h"
+#include "compiler/stages.h"
 #include "engine/builtin_table.h"
-#include "engine/class_builtins.h"
 #include "engine/conversions.h"
 #include "engine/extensions.h"
 #include "engine/index_assign.h"
@@ -250,7 +252,13 @@ constexpr VmServiceFunctions InstalledServices() {
   table.CallFunctionById = &CallFunctionById;
   table.CallExtensionInstruction = &CallExtensionInstruction;
   table.CallFunctionValue = &CallFunctionValue;
+  table.CallFunctionArg = &CallFunctionArg;
   table.DispatchToClassMethod = &DispatchToClassMethod;
+  // The compiler's services.
+  table.LookupFunction = &LookupFunction;
+  table.PrepareEvalText = &PrepareEvalText;
+  table.DeleteFunctionCode = &DeleteFunctionCode;
+  table.GetFunctionSourceText = &GetFunctionSourceText;
   // Literals and displays.
   table.PushIntegerLiteral = &PushIntegerLiteral;
   table.PushRangeLiteral = &PushRangeLiteral;

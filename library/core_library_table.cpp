@@ -9,6 +9,7 @@
 #include "builtins/string_builtins.h"
 #include "builtins/unicode.h"
 #include "compiler/higher_order.h"
+#include "compiler/introspection.h"
 #include "compiler/sandbox.h"
 #include "compiler/str2obj.h"
 #include "engine/extensions.h"
@@ -26,7 +27,8 @@
 #include "textio/xml_dom.h"
 #include "textio/xml_import.h"
 #include "textio/xml_sax.h"
-#include "textio/introspection.h"
+#include "typeset/mathml/value_mathml.h"
+#include "typeset/tex/latex2mathml.h"
 
 namespace oxe {
 namespace {
@@ -82,6 +84,9 @@ int SaxRelease(InterpContext* ctx, int, int nargout, intptr_t) {
   return SaxReleaseBuiltin(ctx, nargout, SaxClassKey(ctx));
 }
 int SaxDisp(InterpContext* ctx, int, int nargout, intptr_t) { return SaxDispBuiltin(ctx, nargout, SaxClassKey(ctx)); }
+int MathML(InterpContext* ctx, int nargin, int, intptr_t) { return MathMLBuiltin(ctx, nargin); }
+int MathMLPoly(InterpContext* ctx, int nargin, int, intptr_t) { return MathMLPolyBuiltin(ctx, nargin); }
+int Latex2MathML(InterpContext* ctx, int nargin, int, intptr_t) { return Latex2MathMLBuiltin(ctx, nargin); }
 int Graycode(InterpContext* ctx, int, int, intptr_t selector) {
   return GraycodeBuiltin(ctx, static_cast<char>(selector));
 }
@@ -126,9 +131,9 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /*  35 */ {&UnicodeCase, 'u', 0, "upper", 1, 1, 0, 1},
     /*  36 */ {&Md5, 0, 0, "md5", 1, 1, 0, 1},
     /*  37 */ {&Sha1, 0, 0, "sha1", 1, 1, 0, 1},
-    /*  38 */ {&NotBuiltExtension, 0, 0, "mathml", 0, kAnyCount, 0, kAnyCount},
-    /*  39 */ {&NotBuiltExtension, 0, 0, "mathmlpoly", 0, kAnyCount, 0, kAnyCount},
-    /*  40 */ {&NotBuiltExtension, 0, 0, "latex2mathml", 0, kAnyCount, 0, kAnyCount},
+    /*  38 */ {&MathML, 0, 0, "mathml", 1, kAnyCountNamed, 1, 1},
+    /*  39 */ {&MathMLPoly, 0, 0, "mathmlpoly", 1, kAnyCountNamed, 1, 1},
+    /*  40 */ {&Latex2MathML, 0, 0, "latex2mathml", 1, kAnyCountNamed, 1, 1},
     /*  41 */ {&PolyvalBuiltin, 0, 0, "polyval", 2, 2, 1, 1},
     /*  42 */ {&RootsBuiltin, 0, 0, "roots", 1, 2, 1, 1},
     /*  43 */ {&PolyBuiltin, 0, 0, "poly", 1, 1, 1, 1},

@@ -1,7 +1,7 @@
 // The records of the debugger, profiler, help and lookfor builtins, for a
 // host that registers them.
+#include "compiler/debugger_builtins.h"
 #include "library/core_library_table.h"
-#include "shell/debugger_builtins.h"
 
 namespace oxe {
 namespace {

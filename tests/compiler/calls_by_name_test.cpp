@@ -13,6 +13,7 @@
 #include "engine/builtin_table.h"
 #include "engine/api.h"
 #include "engine/args.h"
+#include "engine/code_layout.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"
 #include "engine/frames.h"

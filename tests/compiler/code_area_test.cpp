@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/frames_walk.h"
+#include "engine/code_layout.h"
 #include "engine/frames.h"
 #include "compiler_test_support.h"
 #include "engine/context.h"

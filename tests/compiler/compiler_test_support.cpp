@@ -6,9 +6,9 @@
 #include <sstream>
 #include <tuple>
 
-#include "compiler/code_area.h"
 #include "compiler/scanner.h"
 #include "compiler/statement_parser.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/identifiers.h"
 #include "engine/status.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/eval.h"
 #include "compiler/stages.h"
 #include "compiler_test_support.h"
 #include "engine/args.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/frames.h"
 #include "engine/identifiers.h"

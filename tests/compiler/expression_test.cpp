@@ -13,6 +13,7 @@
 #include "compiler/compiler_state.h"
 #include "compiler/expression.h"
 #include "compiler_test_support.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/disassemble.h"
 #include "engine/errors.h"

@@ -8,10 +8,10 @@
 
 #include "compiler/calls_by_name.h"
 #include "compiler/compiler.h"
-#include "compiler/code_area.h"
 #include "compiler/eval.h"
 #include "compiler/library_source.h"
 #include "engine/args.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/frames.h"

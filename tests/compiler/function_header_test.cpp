@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler_test_support.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/status.h"
 

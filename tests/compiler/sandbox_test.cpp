@@ -9,6 +9,7 @@
 
 #include "compiler/enumerators.h"
 #include "compiler/eval.h"
+#include "compiler/introspection.h"
 #include "compiler/sandbox.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
@@ -21,7 +22,6 @@
 #include "engine/status.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
-#include "textio/introspection.h"
 
 namespace oxe {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/code_area.h"
 #include "compiler/scanner.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/status.h"
 #include "support/test_host.h"

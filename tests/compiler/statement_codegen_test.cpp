@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "compiler/compiler_state.h"
 #include "compiler_test_support.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/disassemble.h"
 #include "engine/errors.h"

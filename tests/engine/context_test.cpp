@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/charset.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "compiler/class_builtins.h"
 #include "engine/args.h"
-#include "engine/class_builtins.h"
 #include "engine/context.h"
 #include "engine/status.h"
 #include "engine/values.h"

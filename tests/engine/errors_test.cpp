@@ -9,6 +9,7 @@
 
 #include "engine/api.h"
 #include "engine/args.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"

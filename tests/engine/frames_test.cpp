@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/code_area.h"
 #include "engine/args.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/frames.h"

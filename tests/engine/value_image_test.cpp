@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/args.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/heap.h"
 #include "engine/push.h"

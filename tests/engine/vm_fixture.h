@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/code_area.h"
 #include "engine/args.h"
 #include "engine/builtin_table.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/fd.h"
 #include "engine/frames.h"

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "compiler/code_area.h"
 #include "compiler/compiler.h"
 #include "engine/builtin_table.h"
 #include "engine/args.h"
+#include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/disassemble.h"
 #include "engine/errors.h"

@@ -49,7 +49,8 @@ TEST(CoreLibrary, BuiltRecordsRunAsOxeText) {
 TEST(CoreLibrary, RecordsNotBuiltAnswerNotSupported) {
   const LangCase cases[] = {
       {"x = findstr('abc', 'b')", "", kNotSupported, "Not supported"},
-      {"x = latex2mathml('a')", "", kNotSupported, "Not supported"},
+      // A record built since answers.
+      {"x = latex2mathml('a')", "x =\n<mi>a</mi>\n"},
       // A core builtin of the same name keeps answering.
       {"x = upper('ab')", "x =\nAB\n"},
   };

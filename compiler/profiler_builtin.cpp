@@ -1,0 +1,72 @@
+// The profiler builtin: profiler('on' | 'off' | 'reset' | 'done' | 'report'
+// [, format] | 'function', name | name).
+#include "base/strings.h"
+#include "compiler/debugger_builtins.h"
+#include "compiler/debugger_support.h"
+#include "compiler/profiler.h"
+#include "engine/args.h"
+#include "engine/push.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+
+namespace oxe {
+namespace {
+
+constexpr double kReportThreshold = 1;  // per cent: shares up to this show a blank
+
+int Done(InterpContext* ctx, int nargin, int nargout) {
+  DeleteValues(ctx, 0, nargin);
+  return nargout < 0 ? PushVoid(ctx) : kOk;
+}
+
+}  // namespace
+
+int ProfilerBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
+  if (nargin == 0) return nargout > 0 ? PushLogicalScalar(ctx, false) : Done(ctx, 0, nargout);
+  const int commandDepth = nargin - 1;
+  if (!IsString(ctx, commandDepth)) return kWrongTypeBuiltin;
+  uint16_t* command = nullptr;
+  int length = 0;
+  if (const int status = GetStringArg(ctx, commandDepth, &command, &length)) return status;
+  auto is = [&](const char* word) { return EqualsAsciiWord(command, length, word); };
+
+  if (is("off") || is("on") || is("reset") || is("done")) {
+    if (nargin > 1) return kTooManyArgin;
+    if (is("off")) {
+      ctx->profilingOn = 0;
+    } else if (is("on")) {
+      ctx->profilingOn = 1;
+    } else if (is("reset")) {
+      ClearProfileCounters(ctx);
+      ctx->profilingOn = 1;
+    } else {
+      StopProfiler(ctx);
+    }
+    return Done(ctx, nargin, nargout);
+  }
+  if (is("report")) {
+    if (nargin > 2) return kTooManyArgin;
+    uint16_t* format = nullptr;
+    int formatLength = 0;
+    if (nargin == 2) {
+      if (!IsString(ctx, 0)) return kWrongTypeBuiltin;
+      if (const int status = GetStringArg(ctx, 0, &format, &formatLength)) return status;
+    }
+    if (const int status = ProfileReport(ctx, format, formatLength, kReportThreshold)) return status;
+    return Done(ctx, nargin, nargout);
+  }
+  char name[64];
+  int nameLength = 0;
+  if (is("function")) {
+    if (nargin < 2) return kTooFewArgin;
+    if (nargin > 2) return kTooManyArgin;
+    if (const int status = ReadNameArg(ctx, 0, name, &nameLength)) return status;
+  } else {
+    if (nargin > 1) return kTooManyArgin;
+    if (const int status = ReadNameArg(ctx, 0, name, &nameLength)) return status;
+  }
+  if (const int status = StartProfiler(ctx, name, nameLength)) return status;
+  return Done(ctx, nargin, nargout);
+}
+
+}  // namespace oxe

@@ -1,0 +1,149 @@
+// oxe-typeset markup [-f FORMAT] [-F FLAGS] [-n lf|cr|crlf] [-s SIZE]
+// [-w BYTES] [FILE]: converts wiki markup from FILE (else standard input)
+// and writes the output bytes exactly, or "status N" with exit status 1.
+// Without -w the work buffer starts at twice the source length plus 1024
+// bytes and doubles while the converter answers that it is too small.
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/typeset_commands.h"
+#include "typeset/markup/markup_convert.h"
+
+namespace oxe::tools {
+namespace {
+
+const char kUsage[] =
+    "usage: oxe-typeset markup [-f FORMAT] [-F FLAGS] [-n lf|cr|crlf] [-s SIZE] [-w BYTES] [FILE]\n"
+    "formats: text compact xml null markup html rtf latex man runs\n";
+
+struct NamedFormat {
+  const char* name;
+  const MarkupFormat* format;
+};
+
+const NamedFormat kFormats[] = {
+    {"text", &kMarkupTextFormat},   {"compact", &kMarkupCompactTextFormat},
+    {"xml", &kMarkupDebugXmlFormat}, {"null", &kMarkupNullFormat},
+    {"markup", &kMarkupMarkupFormat}, {"html", &kMarkupHtmlFormat},
+    {"rtf", &kMarkupRtfFormat},     {"latex", &kMarkupLatexFormat},
+    {"man", &kMarkupManFormat},     {"runs", &kMarkupStyleRunFormat},
+};
+
+int Usage(const char* problem, const char* what) {
+  std::fprintf(stderr, "oxe-typeset markup: %s%s\n%s", problem, what, kUsage);
+  return 2;
+}
+
+// A decimal or 0x hexadecimal number within [low, high].
+bool ParseNumber(const char* text, long long low, long long high, long long* value) {
+  const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(text, &end, hex ? 16 : 10);
+  if (end == text || *end != 0 || errno != 0 || v < low || v > high) return false;
+  *value = v;
+  return true;
+}
+
+bool ReadAll(std::FILE* in, std::string* bytes) {
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+    bytes->append(buffer, n);
+    if (bytes->size() > INT_MAX / 4) return false;
+  }
+  return !std::ferror(in);
+}
+
+}  // namespace
+
+int RunMarkupCommand(int argc, char** argv) {
+  const MarkupFormat* format = &kMarkupTextFormat;
+  uint32_t flags = 0;
+  const char* newline = "\n";
+  int fontSize = 0;
+  long long workSize = -1;
+  const char* path = nullptr;
+  for (int i = 0; i < argc; ++i) {
+    const char* a = argv[i];
+    const bool takesValue = std::strcmp(a, "-f") == 0 || std::strcmp(a, "-F") == 0 ||
+                            std::strcmp(a, "-n") == 0 || std::strcmp(a, "-s") == 0 ||
+                            std::strcmp(a, "-w") == 0;
+    if (takesValue) {
+      if (i + 1 >= argc) return Usage("missing value after ", a);
+      const char* v = argv[++i];
+      long long number = 0;
+      if (a[1] == 'f') {
+        format = nullptr;
+        for (const NamedFormat& f : kFormats)
+          if (std::strcmp(v, f.name) == 0) format = f.format;
+        if (format == nullptr) return Usage("unknown format ", v);
+      } else if (a[1] == 'F') {
+        if (!ParseNumber(v, 0, UINT32_MAX, &number)) return Usage("bad flags ", v);
+        flags = static_cast<uint32_t>(number);
+      } else if (a[1] == 'n') {
+        if (std::strcmp(v, "lf") == 0)
+          newline = "\n";
+        else if (std::strcmp(v, "cr") == 0)
+          newline = "\r";
+        else if (std::strcmp(v, "crlf") == 0)
+          newline = "\r\n";
+        else
+          return Usage("unknown newline ", v);
+      } else if (a[1] == 's') {
+        if (!ParseNumber(v, INT_MIN, INT_MAX, &number)) return Usage("bad size ", v);
+        fontSize = static_cast<int>(number);
+      } else {
+        if (!ParseNumber(v, 0, INT_MAX, &number)) return Usage("bad work size ", v);
+        workSize = number;
+      }
+    } else if (a[0] == '-' && a[1] != 0) {
+      return Usage("unknown option ", a);
+    } else if (path == nullptr) {
+      path = a;
+    } else {
+      return Usage("too many arguments", "");
+    }
+  }
+
+  std::FILE* in = path != nullptr ? std::fopen(path, "rb") : stdin;
+  if (in == nullptr) {
+    std::fprintf(stderr, "oxe-typeset markup: cannot read %s\n", path);
+    return 2;
+  }
+  std::string source;
+  const bool read = ReadAll(in, &source);
+  if (path != nullptr) std::fclose(in);
+  if (!read) {
+    std::fprintf(stderr, "oxe-typeset markup: cannot read the input\n");
+    return 2;
+  }
+
+  const int length = static_cast<int>(source.size());
+  const bool grow = workSize < 0;
+  long long size = grow ? 2LL * length + 1024 : workSize;
+  for (;;) {
+    std::vector<char> work(static_cast<size_t>(size));
+    const char* text = nullptr;
+    int textLength = 0;
+    const int status = ConvertMarkup(source.data(), length, work.data(), static_cast<int>(size), flags,
+                                     newline, format, fontSize, &text, &textLength, nullptr);
+    if (status == 0) {
+      std::fwrite(text, 1, static_cast<size_t>(textLength), stdout);
+      return 0;
+    }
+    if (status != kMarkupBufferTooSmall || !grow || size > INT_MAX / 2) {
+      std::printf("status %d\n", status);
+      return 1;
+    }
+    size *= 2;
+  }
+}
+
+}  // namespace oxe::tools

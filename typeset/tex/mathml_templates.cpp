@@ -1,0 +1,181 @@
+// MathMLTemplateTable: the MathML of every node, found by node kind and the
+// character of the node's text; the first matching row wins.
+#include <array>
+#include <cstdint>
+#include <iterator>
+
+#include "typeset/tex/mathml_writer.h"
+#include "typeset/tex/tex_converter.h"
+
+namespace oxe {
+namespace {
+
+constexpr int kAnyKind = -1;
+constexpr int kEndOfTable = -2;
+
+#define OXE_LARGE_OPERATOR(code, entity) \
+  {kTexLargeOperator, code, u"<mrow%c><mo>&" entity ";</mo>", u"</mrow>", nullptr, nullptr, nullptr, nullptr}
+#define OXE_SPACING(code, width)                                                                   \
+  {kTexSpaceBefore, code, u"<mrow><mspace width=\"" width "\"/>", u"</mrow>", nullptr, nullptr,   \
+   nullptr, nullptr},                                                                              \
+  {kTexSpaceBetween, code, u"<mrow>", u"</mrow>", nullptr, nullptr,                                \
+   u"<mspace width=\"" width "\"/>", nullptr}
+#define OXE_ACCENT(code, closing) \
+  {kAnyKind, code, u"<mover%c>", closing u"</mover>", nullptr, nullptr, nullptr, nullptr}
+#define OXE_WRAPPER(code, open, close) \
+  {kAnyKind, code, open, close, nullptr, nullptr, nullptr, nullptr}
+
+constexpr MathMLTemplateRow kRows[] = {
+    {kTexIdentifier, 0, u"<mi%f%c>$</mi>", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kTexNumber, 0, u"<mn%f%c>$</mn>", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kTexStructure, kTexCodeEmpty, u"<none/>", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kTexText, 0, u"<mtext%f%c>$</mtext>", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kTexPrefix, 0, u"<mrow%c><mo>$</mo>", u"</mrow>", nullptr, nullptr, nullptr, nullptr},
+    {kTexInfix, kTexCodeInvisibleTimes, u"<mrow%c>", u"</mrow>", nullptr, nullptr, u"<mo>&it;</mo>", nullptr},
+    {kTexInfix, kTexCodeApply, u"<mrow%c>", u"</mrow>", nullptr, nullptr, u"<mo>&af;</mo>", nullptr},
+    {kTexInfix, 0xE00D, u"<mfrac%c>", u"</mfrac>", nullptr, nullptr, nullptr, nullptr},
+    {kTexInfix, 0xE000, u"<mtable%c>", u"</mtable>", u"<mtr><mtd>", u"</mtd></mtr>", nullptr, nullptr},
+    {kTexInfix, 0, u"<mrow%c>", u"</mrow>", nullptr, nullptr, u"<mo>$</mo>", nullptr},
+    {kTexRelation, 0, u"<mrow%c>", u"</mrow>", nullptr, nullptr, u"<mo>$</mo>", nullptr},
+    {kTexFunction, 0, u"<mrow%c><mi>$</mi><mo>&af;</mo>", u"</mrow>", nullptr, nullptr, nullptr, nullptr},
+    {kTexScriptedFunction, 0, u"<mi%c>$</mi>", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kTexFenced, 0, u"<mrow%c>", u"</mrow>", nullptr, nullptr, nullptr, nullptr},
+    {kTexFence, 0, u"<mo stretchy=\"false\"%c>$</mo>", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kTexLeftRight, 0, u"<mrow%c>", u"</mrow>", nullptr, nullptr, nullptr, nullptr},
+    {kTexLeftRightFence, '<', u"<mo%c>&lang;</mo>", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kTexLeftRightFence, '>', u"<mo%c>&rang;</mo>", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kTexLeftRightFence, '/', u"<mo%c stretchy=\"true\">/</mo>", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kTexLeftRightFence, '\\', u"<mo stretchy=\"true\"%c>\\</mo>", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kTexLeftRightFence, 0, u"<mo%c>$</mo>", nullptr, nullptr, nullptr, nullptr, nullptr},
+    OXE_LARGE_OPERATOR(0x220F, "prod"),
+    OXE_LARGE_OPERATOR(0x2210, "coprod"),
+    OXE_LARGE_OPERATOR(0x2211, "sum"),
+    OXE_LARGE_OPERATOR(0x222B, "int"),
+    OXE_LARGE_OPERATOR(0x222C, "Int"),
+    OXE_LARGE_OPERATOR(0x222D, "iiint"),
+    OXE_LARGE_OPERATOR(0x2A0C, "iiiint"),
+    OXE_LARGE_OPERATOR(0x222E, "oint"),
+    OXE_LARGE_OPERATOR(0x222F, "Conint"),
+    OXE_LARGE_OPERATOR(0x22C0, "bigwedge"),
+    OXE_LARGE_OPERATOR(0x22C1, "bigvee"),
+    OXE_LARGE_OPERATOR(0x22C2, "bigcap"),
+    OXE_LARGE_OPERATOR(0x22C3, "bigcup"),
+    OXE_LARGE_OPERATOR(0x2A00, "bigodot"),
+    OXE_LARGE_OPERATOR(0x2A01, "bigoplus"),
+    OXE_LARGE_OPERATOR(0x2A02, "bigotimes"),
+    OXE_LARGE_OPERATOR(0x2A04, "biguplus"),
+    OXE_LARGE_OPERATOR(0x2A06, "bigsqcup"),
+    OXE_SPACING(0xE05E, u"0.17em"),
+    OXE_SPACING(0xE05F, u"-0.17em"),
+    OXE_SPACING(0xE060, u"0.22em"),
+    OXE_SPACING(0xE061, u"0.28em"),
+    OXE_SPACING(0xE062, u"1em"),
+    OXE_SPACING(0xE063, u"2em"),
+    OXE_SPACING(0xE064, u"0.22em"),
+    OXE_ACCENT(0xE03E, u"<mo>\u00B4</mo>"),
+    OXE_ACCENT(0xE03F, u"<mo stretchy=\"false\">&OverBar;</mo>"),
+    OXE_ACCENT(0xE040, u"<mo>&breve;</mo>"),
+    OXE_ACCENT(0xE041, u"<mo stretchy=\"false\">&caron;</mo>"),
+    OXE_ACCENT(0xE042, u"<mo>&TripleDot;</mo>"),
+    OXE_ACCENT(0xE043, u"<mo>&DoubleDot;</mo>"),
+    OXE_ACCENT(0xE044, u"<mo>&dot;</mo>"),
+    OXE_ACCENT(0xE045, u"<mo>`</mo>"),
+    OXE_ACCENT(0xE046, u"<mo stretchy=\"false\">^</mo>"),
+    OXE_ACCENT(0xE047, u"<mo>&OverBar;</mo>"),
+    OXE_ACCENT(0xE049, u"<mo stretchy=\"false\">~</mo>"),
+    OXE_WRAPPER(0xE04A, u"<munder%c>", u"<mo>&UnderBar;</mo></munder>"),
+    OXE_ACCENT(0xE04B, u"<mo>&RightArrow;</mo>"),
+    OXE_ACCENT(0xE04C, u"<mo>^</mo>"),
+    OXE_ACCENT(0xE04D, u"<mo>~</mo>"),
+    OXE_WRAPPER(0xE048, u"<msqrt%c>", u"</msqrt>"),
+    OXE_WRAPPER(0xE011, u"<mroot%c>", u"</mroot>"),
+    OXE_WRAPPER(kTexCodeSup, u"<msup%c>", u"</msup>"),
+    OXE_WRAPPER(kTexCodeSub, u"<msub%c>", u"</msub>"),
+    OXE_WRAPPER(kTexCodeSubSup, u"<msubsup%c>", u"</msubsup>"),
+    OXE_WRAPPER(kTexCodeOver, u"<mover%c>", u"</mover>"),
+    OXE_WRAPPER(kTexCodeUnder, u"<munder%c>", u"</munder>"),
+    OXE_WRAPPER(kTexCodeUnderOver, u"<munderover%c>", u"</munderover>"),
+    OXE_WRAPPER(0xE009, u"<mtable%c>", u"</mtable>"),
+    OXE_WRAPPER(kTexCodeRow, u"<mtr%c>", u"</mtr>"),
+    OXE_WRAPPER(kTexCodeCell, u"<mtd%c>", u"</mtd>"),
+    OXE_WRAPPER(0xE00E, u"<mfenced%c><mtable>", u"</mtable></mfenced>"),
+    OXE_WRAPPER(0xE002, u"<mfenced open=\"[\" close=\"]\"%c><mtable>", u"</mtable></mfenced>"),
+    OXE_WRAPPER(0xE003, u"<mfenced open=\"{\" close=\"}\"%c><mtable>", u"</mtable></mfenced>"),
+    OXE_WRAPPER(0xE014, u"<mfenced open=\"|\" close=\"|\"%c><mtable>", u"</mtable></mfenced>"),
+    OXE_WRAPPER(0xE015, u"<mfenced open=\"&Vert;\" close=\"&Vert;\"%c><mtable>", u"</mtable></mfenced>"),
+    {kTexArray, 0, u"%B", u"%E", nullptr, nullptr, nullptr, &WriteMtableTag},
+    {kEndOfTable, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+static_assert(sizeof(kRows) / sizeof(kRows[0]) == 85 + 1, "85 rows and the end");
+
+#undef OXE_LARGE_OPERATOR
+#undef OXE_SPACING
+#undef OXE_ACCENT
+#undef OXE_WRAPPER
+
+// The first matching row of every node, found without walking the table:
+// for each kind, the row of each single private-use code (the codes of the
+// tree and its commands), and the row of any other text, or kScan where a
+// row for some other single character comes first (fences, large operators).
+constexpr int kCodeSlots = 0x80;
+constexpr int16_t kNoRow = -1;
+constexpr int16_t kScan = -2;
+constexpr int kKinds = kTexKindMask + 1;
+constexpr int kRowCount = static_cast<int>(std::size(kRows)) - 1;
+
+struct KindIndex {
+  int16_t code[kCodeSlots];  // text U+E000 + slot
+  int16_t other;
+};
+
+constexpr bool RowFits(const MathMLTemplateRow& row, int kind) { return row.key == kind || row.key == kAnyKind; }
+
+constexpr std::array<KindIndex, kKinds> BuildIndex() {
+  std::array<KindIndex, kKinds> index{};
+  for (int kind = 0; kind < kKinds; ++kind) {
+    for (int slot = 0; slot < kCodeSlots; ++slot) {
+      index[kind].code[slot] = kNoRow;
+      for (int r = 0; r < kRowCount; ++r)
+        if (RowFits(kRows[r], kind) && (kRows[r].character == 0 || kRows[r].character == 0xE000 + slot)) {
+          index[kind].code[slot] = static_cast<int16_t>(r);
+          break;
+        }
+    }
+    index[kind].other = kNoRow;
+    for (int r = 0; r < kRowCount; ++r) {
+      if (!RowFits(kRows[r], kind)) continue;
+      if (kRows[r].character == 0) {
+        index[kind].other = static_cast<int16_t>(r);
+        break;
+      }
+      if (kRows[r].character < 0xE000 || kRows[r].character >= 0xE000 + kCodeSlots) {
+        index[kind].other = kScan;
+        break;
+      }
+    }
+  }
+  return index;
+}
+constexpr std::array<KindIndex, kKinds> kIndex = BuildIndex();
+
+}  // namespace
+
+const MathMLTemplateRow* MathMLTemplateTable() { return kRows; }
+
+const MathMLTemplateRow* FindMathMLTemplateRow(int kind, const uint16_t* text, int textLength) {
+  if (kind < 0 || kind >= kKinds) return nullptr;
+  const KindIndex& entry = kIndex[kind];
+  int16_t row = entry.other;
+  if (textLength == 1 && text[0] >= 0xE000 && text[0] < 0xE000 + kCodeSlots) {
+    row = entry.code[text[0] - 0xE000];
+  } else if (row == kScan) {
+    for (int r = 0; r < kRowCount; ++r) {
+      if (!RowFits(kRows[r], kind)) continue;
+      if (kRows[r].character == 0 || (textLength == 1 && text[0] == kRows[r].character)) return &kRows[r];
+    }
+    return nullptr;
+  }
+  return row >= 0 ? &kRows[row] : nullptr;
+}
+
+}  // namespace oxe

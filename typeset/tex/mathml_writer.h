@@ -1,0 +1,64 @@
+// Writing the converter's tree as Presentation MathML. WriteTexTree walks the
+// tree depth first, without recursion, and calls a token writer for every
+// step of every node; the default writer, WriteTexNodeMathML, expands the
+// node's row of MathMLTemplateTable. The 16-bit text goes into the work area
+// behind the tree, and GetMathMLOutput re-encodes it there as UTF-8.
+#pragma once
+
+#include <cstdint>
+
+#include "typeset/tex/tex_converter.h"
+
+namespace oxe {
+
+// Writes the node at `offset` of the node area (whose size must reach to the
+// end of the tree when it is the top node) and everything below it. Answers 0
+// or the first code of a writer; 34 for node sizes that do not add up, 7 for a
+// tree deeper than kTexMaxTreeDepth levels.
+int WriteTexTree(TexConverterState* state, uint32_t offset, uint32_t parentColour);
+
+// The default token writer (the arguments of TexTokenWriter).
+int WriteTexNodeMathML(int kind, int step, int childCount, int childIndex, const uint16_t* text,
+                       int textLength, int font, bool sameColour, uint32_t colour,
+                       uint16_t* output, int32_t room, int32_t* written, void* writerData);
+
+// The callback of a template row for the letters of "%B" and "%E".
+using MathMLRowCallback = int (*)(char letter, const uint16_t* text, int textLength,
+                                  uint16_t* output, int32_t room, int32_t* position);
+
+// One row of MathMLTemplateTable: key is a node kind, -1 for any kind, -2
+// for the end of the table; character 0 matches any text.
+struct MathMLTemplateRow {
+  int key;
+  uint16_t character;
+  const char16_t* begin;
+  const char16_t* end;
+  const char16_t* childBegin;
+  const char16_t* childEnd;
+  const char16_t* separator;
+  MathMLRowCallback callback;
+};
+const MathMLTemplateRow* MathMLTemplateTable();
+// The first row whose key is the kind or -1 and whose character is 0 or the
+// node's text when that is one character; null when none is.
+const MathMLTemplateRow* FindMathMLTemplateRow(int kind, const uint16_t* text, int textLength);
+
+// Expands a template at output[*position], room being the units output can
+// hold: '$' the node text (<, > and " escaped), "%c" the colour attribute
+// unless sameColour, "%f" the font attribute, '%' with another letter the
+// row's callback. 32 as soon as a unit does not fit.
+int ExpandMathMLTemplate(const char16_t* pattern, const uint16_t* text, int textLength, int font,
+                         bool sameColour, uint32_t colour, MathMLRowCallback callback,
+                         uint16_t* output, int32_t room, int32_t* position);
+
+// The mtable start tag of an array (letter 'B', with its columnalign taken
+// from the column masks in the node text) and its end tag ('E').
+int WriteMtableTag(char letter, const uint16_t* text, int textLength, uint16_t* output,
+                   int32_t room, int32_t* position);
+
+// The MathML text of the last conversion as UTF-8, written into the work
+// area behind it and ended by a zero byte: 0 with its address and byte count
+// (byteCount may be null), or 7 when it does not fit.
+int GetMathMLOutput(TexConverterState* state, const char** utf8, int32_t* byteCount);
+
+}  // namespace oxe

@@ -1,0 +1,71 @@
+#include "typeset/tex/tex_tokenizer.h"
+
+#include "typeset/tex/tex_tables.h"
+
+namespace oxe {
+namespace {
+
+constexpr int kLongestControlWord = 30;
+
+bool IsAsciiLetter(uint16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Characters no token may carry: C0 controls other than the blanks (no XML
+// text may hold them), the private-use range (the converter's own codes) and
+// surrogates (in a formula they could only stand for a character outside the
+// basic plane, which no table knows).
+bool IsForbiddenInToken(uint16_t c) {
+  return (c < 0x20 && !IsTexBlank(c)) || IsPrivateUse(c) || IsSurrogate(c);
+}
+
+}  // namespace
+
+int ReadTexRaw(TexConverterState* state, uint16_t* c) {
+  const int got = state->reader(state->text, state->textLength, &state->readPosition, c);
+  if (got == kTexReadChar && *c == 0) return kTexInvalidToken;
+  return got;
+}
+
+int ReadTexRawNonBlank(TexConverterState* state, uint16_t* c) {
+  for (;;) {
+    const int got = ReadTexRaw(state, c);
+    if (got != kTexReadChar || !IsTexBlank(*c)) return got;
+  }
+}
+
+int NextTexToken(TexConverterState* state, TexToken* token) {
+  uint16_t c = 0;
+  int got = ReadTexRawNonBlank(state, &c);
+  if (got == kTexReadEnd) return kTexEnd;
+  if (got != kTexReadChar) return got;
+  if (c != '\\') {
+    if (IsForbiddenInToken(c)) return kTexInvalidToken;
+    *token = {c, false};
+    return kTexOk;
+  }
+  uint16_t name[kLongestControlWord + 1];
+  int length = 0;
+  got = ReadTexRaw(state, &c);
+  if (got == kTexReadEnd) return kTexTrailingBackslash;
+  if (got != kTexReadChar) return got;
+  name[length++] = c;
+  if (IsAsciiLetter(c)) {
+    for (;;) {
+      const int32_t before = state->readPosition;
+      got = ReadTexRaw(state, &c);
+      if (got != kTexReadChar || !IsAsciiLetter(c)) {
+        // The character after the word is read again as the next token;
+        // an error in it shows there.
+        state->readPosition = before;
+        break;
+      }
+      if (length == kLongestControlWord) return kTexTokenTooLarge;
+      name[length++] = c;
+    }
+  }
+  uint16_t code = 0;
+  if (!LookUpTexControl(name, length, &code)) return kTexUnknownControl;
+  *token = {code, true};
+  return kTexOk;
+}
+
+}  // namespace oxe
