@@ -54,7 +54,11 @@ namespace oxe {
 namespace {
 
 constexpr int64_t kInitialBlock = int64_t{4} << 20;
-constexpr int64_t kBlockBytesPerTextByte = 16;
+// Compiling a text takes its length in type-stack words and its records on
+// the data stack: a block of this many bytes per text byte holds both in the
+// usual proportions, so that a long text is compiled once, not again after
+// each growth. The pages the compiler does not use are never touched.
+constexpr int64_t kBlockBytesPerTextByte = 64;
 constexpr int64_t kLargestSource = int64_t{64} << 20;
 constexpr uint8_t kLineFeed = 1;  // the "+write" record's end-of-line byte
 
@@ -208,7 +212,9 @@ class Engine {
       AttachContext(ctx_, size_, status);
       return false;
     }
-    std::memset(moved + size_, 0, static_cast<size_t>(newSize - size_));
+    // The new room is left as the system gives it: the engine writes before
+    // it reads, and clearing it would touch every page of a block that may
+    // never be used.
     block_ = moved;
     size_ = newSize;
     ctx_ = reinterpret_cast<InterpContext*>(block_);
