@@ -92,6 +92,9 @@ int SkipBlanksAndComments(InterpContext* ctx, const char* text, int length, int*
 }
 
 bool MatchKeyword(const char* text, int length, int* position, const char* keyword) {
+  // Most words tried differ in their first letter: the scans try each
+  // keyword at every statement.
+  if (*position >= length || text[*position] != keyword[0]) return false;
   const int keywordLength = StringLength(keyword);
   if (!StartsWith(text, length, *position, keyword, keywordLength)) return false;
   const int end = *position + keywordLength;
