@@ -183,6 +183,11 @@ void Fill(const ResultClass& cls, void* elements, int64_t numel, double value) {
   if (elements == nullptr || numel == 0) return;
   switch (cls.kind) {
     case Kind::kDouble:
+      // A positive zero is all zero bytes: the library's fill is the fastest.
+      if (value == 0 && !std::signbit(value)) {
+        std::memset(elements, 0, 8 * static_cast<size_t>(numel));
+        break;
+      }
       for (int64_t i = 0; i < numel; ++i) static_cast<double*>(elements)[i] = value;
       break;
     case Kind::kSingle:

@@ -220,9 +220,18 @@ int PushPartition(InterpContext* ctx, int depth, const bool* spanned, int* parts
     source[size_t(cell * per + within)] = l;
   }
   const bool isDouble = a.code == ELEM_DOUBLE || a.code == ELEM_DOUBLE_COMPLEX;
+  // The array stays where it is while the parts are pushed above it: its
+  // payload is found again from its first unit, not by walking down past
+  // every part pushed so far.
+  const ValueEntry entry = *EntryAtDepth(ctx, depth);
+  const int32_t unit = PayloadUnitAtDepth(ctx, depth);
+  auto describe = [&](ArrayView* view) {
+    DescribeArray(entry.flags, entry.size, entry.aux, reinterpret_cast<unsigned char*>(DataStack(ctx) + unit),
+                  view);
+  };
   for (int64_t c = 0; c < cells; ++c) {
     ArrayView now;
-    ReadArrayArg(ctx, depth + int(c), &now);
+    describe(&now);
     const int w = now.width;
     bool complex = now.im != nullptr;
     if (complex && isDouble) {
@@ -238,7 +247,7 @@ int PushPartition(InterpContext* ctx, int depth, const bool* spanned, int* parts
       DeleteValues(ctx, 0, int(c));
       return status;
     }
-    ReadArrayArg(ctx, depth + int(c) + 1, &now);
+    describe(&now);
     for (int64_t t = 0; t < per; ++t) {
       const int64_t s = source[size_t(c * per + t)];
       std::memcpy(out.re + t * w, now.re + s * w, size_t(w));

@@ -56,6 +56,19 @@ bool IsKnownSelector(char selector) {
   }
 }
 
+// The depth of an operand whose place the result can take: a plain real
+// double matrix of the result's shape (x first, so that the result stays
+// where it is); -1 when neither is one.
+int InPlaceOperand(InterpContext* ctx, const Gathered& g) {
+  if (g.numel < 2 || g.ndims != 2) return -1;
+  for (int depth = 1; depth >= 0; --depth) {
+    const ValueEntry* e = EntryAtDepth(ctx, depth);
+    if (e->flags == VAL_REAL && e->size == g.numel && e->aux == g.dims[1] && g.nonScalar[depth])
+      return depth;
+  }
+  return -1;
+}
+
 int ComputeGeneral(InterpContext* ctx, char selector) {
   Gathered g;
   if (const int status = elementwise::Gather(ctx, &g)) return status == kWrongType ? kWrongTypeBuiltin : status;
@@ -79,6 +92,20 @@ int ComputeGeneral(InterpContext* ctx, char selector) {
   const bool complex =
       complexOperands ||
       (op == '^' && elementwise::RealPowerNeedsComplex(x, y, g.numel, single));
+
+  // A real double result the size of one of its operands is computed over
+  // that operand: the operands on the stack are the expression's own
+  // temporaries, so nothing else sees the change, and no new array is pushed
+  // and moved down. Every refusal was decided above.
+  const int over = common == ELEM_DOUBLE && !complex ? InPlaceOperand(ctx, g) : -1;
+  if (over >= 0) {
+    auto* payload = static_cast<double*>(PayloadAtDepth(ctx, over));
+    elementwise::RunFloat(isPower ? elementwise::PowerKernel(op, false, true)
+                                  : elementwise::ArithmeticKernel(op, false),
+                          x, y, g.numel, false, {payload, nullptr});
+    DeleteValues(ctx, 1 - over, 1);
+    return kOk;
+  }
 
   ResultPlanes result = {nullptr, nullptr};
   int status = kOk;

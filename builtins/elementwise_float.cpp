@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 #include <utility>
 
 #include "builtins/elementwise_internal.h"
@@ -43,18 +44,22 @@ void ReadIntegers(int32_t code, const void* plane, int first, int count, bool si
 struct Add {
   static constexpr bool kCommutes = true;
   double operator()(double a, double b) const { return a + b; }
+  static __m128d Pair(__m128d a, __m128d b) { return _mm_add_pd(a, b); }
 };
 struct Subtract {
   static constexpr bool kCommutes = false;
   double operator()(double a, double b) const { return a - b; }
+  static __m128d Pair(__m128d a, __m128d b) { return _mm_sub_pd(a, b); }
 };
 struct Multiply {
   static constexpr bool kCommutes = true;
   double operator()(double a, double b) const { return a * b; }
+  static __m128d Pair(__m128d a, __m128d b) { return _mm_mul_pd(a, b); }
 };
 struct Divide {
   static constexpr bool kCommutes = false;
   double operator()(double a, double b) const { return a / b; }
+  static __m128d Pair(__m128d a, __m128d b) { return _mm_div_pd(a, b); }
 };
 // The remainder of the division truncated toward zero, with the sign of a:
 // NaN when b is 0 or a infinite, a when b is infinite.
@@ -71,22 +76,42 @@ struct Modulus {
   }
 };
 
+// The four basic operations take two elements at a time: the same IEEE
+// operation on each, so the results are those of the one-element loop. The
+// output may be one of the operands (an operation in place): each pair is
+// read before it is written.
+template <typename Op>
+constexpr bool kPairs = requires(__m128d a) { Op::Pair(a, a); };
+
 template <typename Op>
 void RealKernel(const FloatBlock& b) {
   const Op op;
   double* out = b.outRe;
   const int n = b.n;
+  int i = 0;
   if (b.xs && b.ys) {
-    for (int i = 0; i < n; ++i) out[i] = op(b.xr[i], b.yr[i]);
+    if constexpr (kPairs<Op>)
+      for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd(out + i, Op::Pair(_mm_loadu_pd(b.xr + i), _mm_loadu_pd(b.yr + i)));
+    for (; i < n; ++i) out[i] = op(b.xr[i], b.yr[i]);
   } else if (b.xs) {
     const double y = b.yr[0];  // the scalar is held aside
-    for (int i = 0; i < n; ++i) out[i] = op(b.xr[i], y);
+    if constexpr (kPairs<Op>)
+      for (const __m128d yy = _mm_set1_pd(y); i + 2 <= n; i += 2)
+        _mm_storeu_pd(out + i, Op::Pair(_mm_loadu_pd(b.xr + i), yy));
+    for (; i < n; ++i) out[i] = op(b.xr[i], y);
   } else if (b.ys) {
     const double x = b.xr[0];
     if constexpr (Op::kCommutes) {
-      for (int i = 0; i < n; ++i) out[i] = op(b.yr[i], x);
+      if constexpr (kPairs<Op>)
+        for (const __m128d xx = _mm_set1_pd(x); i + 2 <= n; i += 2)
+          _mm_storeu_pd(out + i, Op::Pair(_mm_loadu_pd(b.yr + i), xx));
+      for (; i < n; ++i) out[i] = op(b.yr[i], x);
     } else {
-      for (int i = 0; i < n; ++i) out[i] = op(x, b.yr[i]);
+      if constexpr (kPairs<Op>)
+        for (const __m128d xx = _mm_set1_pd(x); i + 2 <= n; i += 2)
+          _mm_storeu_pd(out + i, Op::Pair(xx, _mm_loadu_pd(b.yr + i)));
+      for (; i < n; ++i) out[i] = op(x, b.yr[i]);
     }
   } else {
     for (int i = 0; i < n; ++i) out[i] = op(b.xr[0], b.yr[0]);

@@ -41,8 +41,8 @@ int NameRunLength(const char* text, int length, int position) {
   return end - position;
 }
 
-int SkipBlanksAndComments(InterpContext* ctx, const char* text, int length, int* position,
-                          bool commentsAllowed, bool separatorsEnd, int* line) {
+int SkipRunOfBlanksAndComments(InterpContext* ctx, const char* text, int length, int* position,
+                               bool commentsAllowed, bool separatorsEnd, int* line) {
   int pos = *position;
   int result = kSkippedNothing;
   while (pos < length) {
@@ -91,7 +91,7 @@ int SkipBlanksAndComments(InterpContext* ctx, const char* text, int length, int*
   return pos >= length ? kStatementEnded : result;
 }
 
-bool MatchKeyword(const char* text, int length, int* position, const char* keyword) {
+bool MatchRestOfKeyword(const char* text, int length, int* position, const char* keyword) {
   const int keywordLength = StringLength(keyword);
   if (!StartsWith(text, length, *position, keyword, keywordLength)) return false;
   const int end = *position + keywordLength;

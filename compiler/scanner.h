@@ -36,12 +36,30 @@ enum SkipResult : int {
 // "..." continuations, line breaks and, with separatorsEnd, ',' and ';'.
 // Line breaks are counted into *line when it is given. A '%' or "//" that
 // begins the context's verbatim-block opener is not a comment.
-int SkipBlanksAndComments(InterpContext* ctx, const char* text, int length, int* position,
-                          bool commentsAllowed, bool separatorsEnd, int* line);
+int SkipRunOfBlanksAndComments(InterpContext* ctx, const char* text, int length, int* position,
+                               bool commentsAllowed, bool separatorsEnd, int* line);
+// The scans call this before every token: most tokens begin with a character
+// that none of these can begin with, and are answered here.
+inline int SkipBlanksAndComments(InterpContext* ctx, const char* text, int length, int* position,
+                                 bool commentsAllowed, bool separatorsEnd, int* line) {
+  if (*position < length) {
+    const char c = text[*position];
+    if (!IsBlank(c) && !IsLineBreak(c) && c != '%' && c != '/' && c != '.' && c != ',' && c != ';')
+      return kSkippedNothing;
+  }
+  return SkipRunOfBlanksAndComments(ctx, text, length, position, commentsAllowed, separatorsEnd,
+                                    line);
+}
 
 // True, with the position moved past it, when `keyword` stands at the
 // position and is not followed by a name character.
-bool MatchKeyword(const char* text, int length, int* position, const char* keyword);
+bool MatchRestOfKeyword(const char* text, int length, int* position, const char* keyword);
+// Most words tried differ in their first letter: the scans try each keyword
+// at every statement.
+inline bool MatchKeyword(const char* text, int length, int* position, const char* keyword) {
+  if (*position >= length || text[*position] != keyword[0]) return false;
+  return MatchRestOfKeyword(text, length, position, keyword);
+}
 
 // Kind of the special argument names.
 enum VarargKind : int { kPlainName = 0, kVarargin = 1, kNamedargin = 2, kVarargout = 3 };

@@ -394,9 +394,13 @@ void AttachMainAreas(InterpContext* ctx, int64_t newSize, int mode) {
   ctx->typeStack = type;
   ctx->typeCapacity = static_cast<int32_t>(s.type);
 
+  // The free cells that end the heap are not copied: they join the new room,
+  // whose pages the system has not handed over yet.
+  const int32_t heapInUse = MergeFreeHeapBlocks(ctx);
   const uint64_t* oldHeap = HeapBase(ctx);
-  CopyHeapCells(oldHeap, ctx->heapCells, reinterpret_cast<uint64_t*>(base + heap),
+  CopyHeapCells(oldHeap, heapInUse, reinterpret_cast<uint64_t*>(base + heap),
                 static_cast<int>(s.heap));
+  if (ctx->heapSearchFrom > heapInUse) ctx->heapSearchFrom = heapInUse;
   ctx->heap = heap;
   ctx->heapCells = static_cast<int32_t>(s.heap);
 

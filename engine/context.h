@@ -229,6 +229,13 @@ struct InterpContext {
   ResolvedName resolvedNames[kResolvedNameSlots];
   HookRecordMemory writeHooks;      // the "+write" records
   HookRecordMemory bufferingHooks;  // the "+iocbuffering" records
+
+  // The by-name index of the extension records that serves this table set
+  // (engine/extension_index.h): the name generation it was found at, its
+  // slot in the thread's cache and the build number the slot had then.
+  uint32_t extIndexGeneration;
+  int32_t extIndexSlot;
+  uint64_t extIndexBuild;
 };
 
 // Bytes the context takes at the start of the block, rounded up to 8 so that

@@ -26,30 +26,6 @@ constexpr int kLargestDisplayDigits = 99;
 constexpr int kLargestDisplayWidth = 100000;
 constexpr char kDisplayLetters[] = "fFgGeEnduoxb/+";
 
-// Merges runs of free blocks and answers the cells worth saving: the heap up
-// to a trailing free block.
-int32_t MergeFreeBlocks(InterpContext* ctx) {
-  const int32_t total = ctx->heapCells;
-  int32_t saved = total;
-  for (int32_t c = 0; c < total;) {
-    uint32_t& header = HeapHeaderAt(ctx, c);
-    const int32_t size = static_cast<int32_t>(header & kHeapSizeMask);
-    const int32_t next = c + size + 1;
-    if ((header & kHeapInUseBit) == 0) {
-      if (next < total && (HeapHeaderAt(ctx, next) & kHeapInUseBit) == 0) {
-        const int32_t nextSize = static_cast<int32_t>(HeapHeaderAt(ctx, next) & kHeapSizeMask);
-        header = static_cast<uint32_t>(size + nextSize + 1);
-        continue;
-      }
-      if (next >= total) saved = c;
-    }
-    c = next;
-  }
-  // Free blocks merged behind the allocator's search start stay valid: the
-  // run of blocks in use before it is unchanged.
-  return saved;
-}
-
 void ToImageOffsets(InterpContext* ctx, int sign) {
   const int32_t shift = CodeStart(ctx) - 1;
   for (int i = 0; i < ctx->functionCount; ++i) {
@@ -294,7 +270,7 @@ int SaveEngineImage(InterpContext* ctx, ImageWriterFn writer, ImageSeekFn seek, 
   int64_t position = -1;
   if (seek && !seek(0, &position, user)) return kReadWriteError;
   if (ctx->currentTask != 0) SwitchTask(ctx, 0);
-  const int32_t savedCells = MergeFreeBlocks(ctx);
+  const int32_t savedCells = MergeFreeHeapBlocks(ctx);
 
   int32_t h[kImageHeaderFields] = {};
   h[kImageTypeTop] = ctx->typeTop;
@@ -416,7 +392,7 @@ int LoadEngineImage(InterpContext* ctx, ImageReaderFn reader, void* user) {
 void ClearUnusedSpace(InterpContext* ctx) {
   std::memset(TypeStack(ctx) + ctx->typeTop, 0, 4 * size_t(ctx->typeCapacity - ctx->typeTop));
   std::memset(DataStack(ctx) + ctx->dataUsed, 0, 8 * size_t(ctx->dataCapacity - ctx->dataUsed));
-  MergeFreeBlocks(ctx);
+  MergeFreeHeapBlocks(ctx);
   uint64_t* cells = HeapBase(ctx);
   for (int32_t c = 0; c < ctx->heapCells;) {
     const uint32_t header = HeapHeaderAt(ctx, c);

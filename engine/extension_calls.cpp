@@ -27,11 +27,10 @@ Located LocateRecord(InterpContext* ctx, int g) {
   Located at;
   if (g < 0) return at;
   const int tables = ExtensionTableCount(ctx);
+  // Each table's record count was taken when it was registered.
   for (int t = 0; t < tables; ++t) {
-    const ExtFunctionRecord* records = ExtensionTableRecords(ctx, t);
-    int count = 0;
-    while (records[count].name[0] != '\0') ++count;
-    if (g < count) return Located{records, t, g};
+    const int count = ExtensionTableSize(ctx, t);
+    if (g < count) return Located{ExtensionTableRecords(ctx, t), t, g};
     g -= count;
   }
   return at;

@@ -4,6 +4,7 @@
 
 #include "base/strings.h"
 #include "engine/context.h"
+#include "engine/extension_index.h"
 #include "engine/not_built.h"
 #include "engine/status.h"
 
@@ -124,6 +125,13 @@ const ExtFunctionRecord* VisitRecords(InterpContext* ctx, Visit visit, int* visi
   return nullptr;
 }
 
+int TotalRecords(InterpContext* ctx) {
+  const ExtensionTableEntry* entries = Entries(ctx);
+  int total = 0;
+  for (int t = 0; t < ctx->extTableCount; ++t) total += entries[t].count;
+  return total;
+}
+
 int TableIndexOf(InterpContext* ctx, const ExtFunctionRecord* records) {
   const ExtensionTableEntry* entries = Entries(ctx);
   for (int t = 0; t < ctx->extTableCount; ++t)
@@ -140,6 +148,15 @@ int ExtensionTableCount(InterpContext* ctx) { return ctx->extTableCount; }
 const ExtFunctionRecord* ExtensionTableRecords(InterpContext* ctx, int index) {
   if (index < 0 || index >= ctx->extTableCount) return nullptr;
   return TableRecords(ctx, Entries(ctx)[index]);
+}
+
+int ExtensionTableSize(InterpContext* ctx, int index) {
+  if (index < 0 || index >= ctx->extTableCount) return 0;
+  return Entries(ctx)[index].count;
+}
+
+bool ExtensionTableCopied(InterpContext* ctx, int index) {
+  return index >= 0 && index < ctx->extTableCount && Entries(ctx)[index].copied != 0;
 }
 
 int AddExtensionTable(InterpContext* ctx, const ExtFunctionRecord* records, bool atFront) {
@@ -272,6 +289,33 @@ const ExtFunctionRecord* FindExtensionRecord(InterpContext* ctx, const char* nam
                                              const ExtFunctionRecord* after, int classKey,
                                              int* index) {
   bool passed = after == nullptr;
+  bool indexed = false;
+  const std::vector<int32_t>* positions = RecordPositionsNamed(ctx, name, &indexed);
+  if (indexed) {
+    // The records of that name only, in list order, judged as the scan below
+    // judges them.
+    if (positions != nullptr) {
+      for (const int32_t position : *positions) {
+        int table = 0, within = position;
+        const ExtensionTableEntry* entries = Entries(ctx);
+        while (within >= entries[table].count) within -= entries[table++].count;
+        const ExtFunctionRecord& record = TableRecords(ctx, entries[table])[within];
+        if (classKey != 0) {
+          const int word = record.classWord < 0 ? -record.classWord : record.classWord;
+          const int key = 128 * table + word + 9;
+          if (key != classKey && key != -classKey) continue;
+        }
+        if (!passed) {
+          passed = &record == after;
+          continue;
+        }
+        if (index) *index = position;
+        return &record;
+      }
+    }
+    if (index) *index = TotalRecords(ctx);
+    return nullptr;
+  }
   return VisitRecords(
       ctx,
       [&](const ExtFunctionRecord& record, int table, int) {

@@ -78,6 +78,10 @@ int SetLibraryFlag(InterpContext* ctx, const char* name, int flag);
 // Number of registered tables and the records of table `index`.
 int ExtensionTableCount(InterpContext* ctx);
 const ExtFunctionRecord* ExtensionTableRecords(InterpContext* ctx, int index);
+// Records of table `index` before its terminator (0 for no such table).
+int ExtensionTableSize(InterpContext* ctx, int index);
+// Whether table `index` is a copy kept in the block.
+bool ExtensionTableCopied(InterpContext* ctx, int index);
 
 // The record at global position `index` over all tables, or null.
 const ExtFunctionRecord* GetExtensionRecordByIndex(InterpContext* ctx, int index);

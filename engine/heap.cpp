@@ -139,6 +139,29 @@ int GetHeapUsage(InterpContext* ctx) {
   return used;
 }
 
+int32_t MergeFreeHeapBlocks(InterpContext* ctx) {
+  uint64_t* cells = HeapBase(ctx);
+  const int32_t total = ctx->heapCells;
+  int32_t kept = total;
+  for (int32_t c = 0; c < total;) {
+    uint32_t& header = HeaderWord(cells, c);
+    const int32_t size = static_cast<int32_t>(header & kHeapSizeMask);
+    const int32_t next = c + size + 1;
+    if ((header & kHeapInUseBit) == 0) {
+      if (next < total && (HeaderWord(cells, next) & kHeapInUseBit) == 0) {
+        const int32_t nextSize = static_cast<int32_t>(HeaderWord(cells, next) & kHeapSizeMask);
+        header = static_cast<uint32_t>(size + nextSize + 1);
+        continue;
+      }
+      if (next >= total) kept = c;
+    }
+    c = next;
+  }
+  // Free blocks merged behind the allocator's search start stay valid: the
+  // run of blocks in use before it is unchanged.
+  return kept;
+}
+
 void CopyHeapCells(const uint64_t* source, int used, uint64_t* destination, int destinationCells) {
   std::memmove(destination, source, sizeof(uint64_t) * used);
   if (destinationCells > used)

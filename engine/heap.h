@@ -66,6 +66,10 @@ void FreeHeapCell(InterpContext* ctx, int32_t index);
 bool IsHeapBlockInUse(InterpContext* ctx, int32_t index, int bytes);
 // Cells of the blocks in use, headers included.
 int GetHeapUsage(InterpContext* ctx);
+// Merges runs of free blocks and answers the cells in use up to a trailing
+// free block (the whole heap when the last block is in use): what a copy of
+// the heap must keep.
+int32_t MergeFreeHeapBlocks(InterpContext* ctx);
 // Copies `used` cells; the rest of a larger destination becomes one free block.
 void CopyHeapCells(const uint64_t* source, int used, uint64_t* destination, int destinationCells);
 

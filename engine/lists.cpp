@@ -105,13 +105,16 @@ int MakeList(InterpContext* ctx, int n, bool append, const char* name, int lengt
   // From the top value down, each payload moves up to its final place (which
   // only ever lies above where it is now) and gets its element header in
   // front of it.
-  const int32_t first = PayloadUnitAtDepth(ctx, n - 1);
+  // Each payload lies just below the one above it: walking down from the top
+  // keeps the whole move linear in n.
   int64_t total = 0;
   for (int depth = 0; depth < n; ++depth) total += EntryAtDepth(ctx, depth)->size;
+  const int32_t first = static_cast<int32_t>(ctx->dataUsed - total);
   int64_t end = first + total + 2 * int64_t{n};
+  int32_t source = ctx->dataUsed;
   for (int depth = 0; depth < n; ++depth) {
     const ValueEntry e = *EntryAtDepth(ctx, depth);
-    const int32_t source = PayloadUnitAtDepth(ctx, depth);
+    source -= e.size;
     const int64_t target = end - e.size;
     std::memmove(Units(ctx, static_cast<int32_t>(target)), Units(ctx, source), 8 * size_t(e.size));
     WriteHeader(reinterpret_cast<unsigned char*>(Units(ctx, static_cast<int32_t>(target - 2))),

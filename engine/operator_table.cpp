@@ -58,6 +58,8 @@ const OperatorRecord* FindOperatorBySymbol(const char* text, int length, uint32_
   for (const OperatorRecord& row : kOperators) {
     if (row.kind == kOperatorEnd) break;
     if ((kindMask & (1u << row.kind)) == 0) continue;
+    // Most symbols differ from the text in their first character.
+    if (length <= 0 || row.symbol[0] != text[0]) continue;
     const int n = FieldLength(row.symbol);
     if (n <= length && EqualStrings(row.symbol, n, text, n, false)) return &row;
   }

@@ -95,14 +95,27 @@ class PrintfOutput {
     if (c != '\n' || newline_ == nullptr) return Put(c);
     for (const char* p = newline_; *p; ++p) Put(static_cast<unsigned char>(*p));
   }
+  // Padding that cannot fit is not written: the text is full either way, and
+  // writing a huge width up to the end of the room would touch all of it.
   void PutSpaces(int64_t n) {
-    for (int64_t i = 0; i < n && !full_; ++i) Put(' ');
+    if (full_) return;
+    if (n > int64_t{capacity_} - length_) {
+      full_ = true;
+      return;
+    }
+    for (int64_t i = 0; i < n; ++i) chars_[length_++] = ' ';
   }
   // Runs a byte formatter at the current position: it writes bytes where the
   // characters go, which are then widened in place from the last one back.
+  // A field is at least `width` characters long: one wider than the room
+  // left fills it, and is not written.
   template <typename Formatter>
-  void Format(Formatter format) {
+  void Format(int width, Formatter format) {
     if (full_) return;
+    if (width > capacity_ - length_) {
+      full_ = true;
+      return;
+    }
     char* bytes = reinterpret_cast<char*>(chars_ + length_);
     int n = 0;
     const bool complete = format(bytes, &n, capacity_ - length_);
@@ -174,7 +187,7 @@ char RealConversion(uint16_t letter) {
 
 void FormatAsReal(PrintfOutput* out, const Conversion& c, double x) {
   const bool upper = c.letter >= 'A' && c.letter <= 'Z';
-  out->Format([&](char* buf, int* pos, int capacity) {
+  out->Format(c.width, [&](char* buf, int* pos, int capacity) {
     return FormatReal(buf, pos, x, c.precision, RealConversion(c.letter), c.width, c.left, upper,
                       c.plus, c.space, c.zero, c.alt, capacity);
   });
@@ -183,7 +196,7 @@ void FormatAsReal(PrintfOutput* out, const Conversion& c, double x) {
 void FormatHexOrOctal(PrintfOutput* out, const Conversion& c, const PrintfValue& v) {
   const bool hex = c.letter != 'o';
   const bool upper = c.letter == 'X';
-  out->Format([&](char* buf, int* pos, int capacity) {
+  out->Format(c.width, [&](char* buf, int* pos, int capacity) {
     if (v.is64) {
       const auto bits = static_cast<uint64_t>(v.integer);
       return hex ? FormatInt64Hex(buf, pos, bits, c.width, c.left, upper, c.alt, c.MinDigits(),
@@ -199,7 +212,7 @@ void FormatHexOrOctal(PrintfOutput* out, const Conversion& c, const PrintfValue&
 }
 
 void FormatDecimal(PrintfOutput* out, const Conversion& c, const PrintfValue& v) {
-  out->Format([&](char* buf, int* pos, int capacity) {
+  out->Format(c.width, [&](char* buf, int* pos, int capacity) {
     if (v.is64)
       return FormatInt64Decimal(buf, pos, v.integer, v.isUnsigned64, c.width, c.left, c.plus,
                                 c.space, c.MinDigits(), capacity);

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <ctime>
 #include <string>
 
@@ -55,7 +56,11 @@ namespace oxe {
 namespace {
 
 constexpr int64_t kInitialBlock = int64_t{4} << 20;
-constexpr int64_t kBlockBytesPerTextByte = 16;
+// Compiling a text takes its length in type-stack words and its records on
+// the data stack: a block of this many bytes per text byte holds both in the
+// usual proportions, so that a long text is compiled once, not again after
+// each growth. The pages the compiler does not use are never touched.
+constexpr int64_t kBlockBytesPerTextByte = 64;
 constexpr int64_t kLargestSource = int64_t{64} << 20;
 constexpr uint8_t kLineFeed = 1;  // the "+write" record's end-of-line byte
 
@@ -111,6 +116,19 @@ int64_t LargestBlock() {
   return bytes;
 }
 
+// A large block is backed by large pages where the system offers them: a
+// page fault then brings in 2 MiB instead of 4 KiB, and a program that fills
+// a large block (a deep recursion, a large array) spends far less time in
+// them. Only the whole pages inside the block are advised; failing changes
+// nothing.
+void AskForLargePages(char* block, int64_t size) {
+  constexpr uintptr_t kPage = 4096;
+  if (block == nullptr || size < (int64_t{4} << 20)) return;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + static_cast<uintptr_t>(size)) & ~(kPage - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 // An engine in a block of its own that grows when an operation runs out of
 // room, as a host does.
 class Engine {
@@ -124,6 +142,7 @@ class Engine {
     if (size_ > largest_) size_ = largest_;
     block_ = static_cast<char*>(std::calloc(1, static_cast<size_t>(size_)));
     InstallBuiltinLibrary();
+    AskForLargePages(block_, size_);
     if (block_ == nullptr || InitEngine(block_, size_, &ctx_) != kOk) return false;
     // The engine refuses at once only what no block it takes could hold.
     // A request that a larger OXE_MEM_MAX would let through goes the way of
@@ -210,9 +229,12 @@ class Engine {
       AttachContext(ctx_, size_, status);
       return false;
     }
-    std::memset(moved + size_, 0, static_cast<size_t>(newSize - size_));
+    // The new room is left as the system gives it: the engine writes before
+    // it reads, and clearing it would touch every page of a block that may
+    // never be used.
     block_ = moved;
     size_ = newSize;
+    AskForLargePages(block_, size_);
     ctx_ = reinterpret_cast<InterpContext*>(block_);
     AttachContext(ctx_, size_, status);
     return true;

@@ -93,6 +93,42 @@ TEST_F(ThreeTables, LookUpByNameVisitsTheTablesInListOrder) {
   EXPECT_EQ(FindExtensionRecord(ctx(), "shar", nullptr, 0, nullptr), nullptr);
 }
 
+// The look-up by name goes through an index of the table set: it must see
+// every change of the set, tell engines with other sets apart, and keep the
+// class-key restriction.
+TEST_F(ThreeTables, LookUpByNameFollowsTheTableSet) {
+  // The records of table B (list position 2) only: class key 128 * 2 + 9.
+  int index = -1;
+  const ExtFunctionRecord* keyed = FindExtensionRecord(ctx(), "shared", nullptr, 128 * 2 + 9, &index);
+  EXPECT_EQ(keyed, &b.records[2]);
+  EXPECT_EQ(index, 9);
+  EXPECT_EQ(FindExtensionRecord(ctx(), "shared", keyed, 128 * 2 + 9, &index), nullptr);
+  EXPECT_EQ(FindExtensionRecord(ctx(), "alpha", nullptr, 128 * 2 + 9, nullptr), nullptr);
+
+  // Another engine with another set, looked up in turn with this one.
+  Table d{Record("shared", &Noop, 'd'), Record("delta")};
+  test::TestEngine other{0, true, false};
+  ASSERT_EQ(other.Run([&](InterpContext* x) { return AddExtensionTable(x, d.get(), false); }), kOk);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(FindExtensionRecord(other.ctx(), "shared", nullptr, 0, nullptr), &d.records[0]);
+    EXPECT_EQ(FindExtensionRecord(other.ctx(), "gamma", nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(FindExtensionRecord(ctx(), "shared", nullptr, 0, nullptr), &c.records[2]);
+    EXPECT_EQ(FindExtensionRecord(ctx(), "delta", nullptr, 0, nullptr), nullptr);
+  }
+
+  // A table added in front, then the front tables removed.
+  ASSERT_EQ(engine.Run([&](InterpContext* x) { return AddExtensionTable(x, d.get(), true); }), kOk);
+  EXPECT_EQ(FindExtensionRecord(ctx(), "shared", nullptr, 0, &index), &d.records[0]);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(FindExtensionRecord(ctx(), "delta", nullptr, 0, nullptr), &d.records[1]);
+  RemoveExtensionTable(ctx(), c.get(), true);
+  EXPECT_EQ(FindExtensionRecord(ctx(), "shared", nullptr, 0, &index), &a.records[2]);
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(FindExtensionRecord(ctx(), "delta", nullptr, 0, nullptr), nullptr);
+  EXPECT_EQ(FindExtensionRecord(ctx(), "gamma", nullptr, 0, &index), nullptr);
+  EXPECT_EQ(index, 7);  // A's 3 and B's 4 records counted
+}
+
 TEST_F(ThreeTables, MarkersLibrariesAndFeatures) {
   EXPECT_EQ(FindLibraryMarker(ctx(), "math"), &b.records[0]);
   EXPECT_EQ(FindLibraryMarker(ctx(), "secure"), &c.records[0]);

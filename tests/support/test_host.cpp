@@ -160,7 +160,9 @@ bool TestEngine::Grow(int status, int64_t minimum) {
   if (moved == nullptr) return false;
   DetachContext(ctx_);
   std::memcpy(moved, block_, size_);
-  std::memset(moved + size_, 0, newSize - size_);
+  // The engine must not read what it has not written: a host may hand it
+  // fresh pages or reused memory alike, so the new room holds noise here.
+  std::memset(moved + size_, 0xA5, newSize - size_);
   std::free(block_);
   block_ = moved;
   size_ = newSize;

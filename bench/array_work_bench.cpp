@@ -1,0 +1,49 @@
+// Work on whole arrays from source text, the way the oxe tool runs it:
+// element-wise arithmetic on vectors of a million doubles, and the cell
+// builtins over growing element counts, whose time per element must stay
+// flat (ns_per_element).
+#include <cstdint>
+#include <string>
+
+#include "command_line_bench.h"
+
+namespace oxe {
+namespace {
+
+constexpr int64_t kBlockBytes = int64_t{256} << 20;
+
+// z = x.*y + 2*x on two vectors of 1e6 doubles (ns_per_iteration: one
+// evaluation of the expression and its store).
+void BM_ElementwiseExpression(benchmark::State& state) {
+  const int64_t passes = state.range(0);
+  bench::RunTimedText(state, "x = rand(1, 1e6); y = rand(1, 1e6);",
+                      "for k = 1:" + std::to_string(passes) + ", z = x.*y + 2*x; end",
+                      static_cast<double>(passes), "ns_per_iteration", kBlockBytes);
+}
+BENCHMARK(BM_ElementwiseExpression)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Num2cell(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  bench::RunTimedText(state, "", "c = num2cell(1:" + std::to_string(n) + ");",
+                      static_cast<double>(n), "ns_per_element", kBlockBytes);
+}
+BENCHMARK(BM_Num2cell)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One call of a function value per cell.
+void BM_CellfunFunctionValue(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  bench::RunTimedText(state, "c = num2cell(1:" + std::to_string(n) + ");",
+                      "r = cellfun(@(v) v + 1, c);", static_cast<double>(n), "ns_per_element",
+                      kBlockBytes);
+}
+BENCHMARK(BM_CellfunFunctionValue)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ArrayfunFunctionValue(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  bench::RunTimedText(state, "x = 1:" + std::to_string(n) + ";", "r = arrayfun(@(v) v + 1, x);",
+                      static_cast<double>(n), "ns_per_element", kBlockBytes);
+}
+BENCHMARK(BM_ArrayfunFunctionValue)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace oxe
