@@ -58,6 +58,10 @@ int32_t CountCharacters(const void* text, int32_t length, bool utf8) {
 void FixedMeasure(const void* text, int32_t length, int32_t level, uint8_t, uint8_t, MathBox* box, void* user) {
   const double scale = level == 0 ? 1 : 0.7;
   const int32_t n = CountCharacters(text, length, static_cast<Device*>(user)->utf8);
+  if (n == 0) {
+    box->lower = box->upper = box->width = 0;  // a dropped token takes no room
+    return;
+  }
   box->lower = -5 * scale;
   box->upper = 20 * scale;
   box->width = 10 * n * scale;
