@@ -480,7 +480,7 @@ bool OnMathEndElement(const char16_t* name, int32_t length, bool, void* user) {
   node->box.width += node->left_space + node->right_space;
   node->box.lower -= node->extra_depth;
   node->box.upper += node->extra_height;
-  --layout->depth;
+  layout->last_closed = layout->stack[--layout->depth];
   return true;
 }
 

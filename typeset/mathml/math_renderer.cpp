@@ -367,11 +367,9 @@ bool OnMathStartElement(const char16_t* name, int32_t length, const char16_t* at
     if (p->first_child < 0) {
       p->first_child = index;
     } else {
-      // The last child is the node created most recently among p's children,
-      // so its position is the count so far less one.
-      int32_t last = p->first_child;
-      while (layout->nodes[last].next_sibling >= 0) last = layout->nodes[last].next_sibling;
-      layout->nodes[last].next_sibling = index;
+      // Children close before the next one opens, so the element that closed
+      // last is p's last child: no walk along a long row for every token.
+      layout->nodes[layout->last_closed].next_sibling = index;
     }
     position = p->child_count++;
   }

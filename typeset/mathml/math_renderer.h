@@ -105,6 +105,7 @@ struct MathLayout {
   MathNode* nodes;
   int32_t node_capacity;
   int32_t node_count;
+  int32_t last_closed;  // the node whose end tag came last: the open node's last child
   int32_t drawn;    // start tags seen by the drawing pass
   int32_t failure;  // status that replaces the parser's code of a refusal
 };
