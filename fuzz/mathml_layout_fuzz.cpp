@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char16_t> units;
   if (wide) {
     units.resize(length / 2);
-    std::memcpy(units.data(), text, units.size() * 2);
+    if (!units.empty()) std::memcpy(units.data(), text, units.size() * 2);
   }
 
   Arena arena;
