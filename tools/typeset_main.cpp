@@ -14,6 +14,8 @@ struct Command {
 
 const Command kCommands[] = {
     {"markup", oxe::tools::RunMarkupCommand},
+    {"layout", oxe::tools::RunLayoutCommand},
+    {"draw", oxe::tools::RunDrawCommand},
 };
 
 void PrintUsage(std::FILE* to) {
