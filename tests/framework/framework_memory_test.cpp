@@ -163,5 +163,68 @@ TEST(FrameworkMemory, CommandsGrowTheSmallestBlock) {
   EXPECT_EQ(fw.ctx()->figureCall.context, fw.ctx());
 }
 
+TEST(FrameworkMemory, TheStatusChoosesTheAreaThatGrows) {
+  struct Case {
+    int status;
+    int area;
+  } cases[] = {{kPlotOverflow, 1}, {10006, 2}, {kVariableTooLargeForUndo, 4}, {3, 0}, {205, 0}};
+  for (const Case& c : cases) {
+    TestFramework fw(2 << 20);
+    int32_t before[kAreaCount];
+    std::memcpy(before, fw.ctx()->areaSize, sizeof before);
+    ASSERT_TRUE(GrowFrameworkMemory(fw.holder(), c.status)) << c.status;
+    for (int k = 0; k < kAreaCount; ++k) {
+      if (k == c.area)
+        EXPECT_GT(fw.ctx()->areaSize[k], before[k]) << c.status;
+      else
+        EXPECT_EQ(fw.ctx()->areaSize[k], before[k]) << c.status << " area " << k;
+    }
+    EXPECT_EQ(fw.Eval("fprintf('%d\\n', 3 * 3)"), 0) << c.status;
+    EXPECT_EQ(fw.out(), "9\n") << c.status;
+  }
+}
+
+// After area 2 took a growth of its own, a re-split in the standard
+// proportions of a block only a little larger would shrink it: refused.
+TEST(FrameworkMemory, ReSplitThatWouldShrinkAnAreaIsRefused) {
+  TestFramework fw(2 << 20);
+  ASSERT_TRUE(GrowFrameworkMemory(fw.holder(), 10006));
+  const int32_t area2 = fw.ctx()->areaSize[2];
+  fw.clearOutput();
+  fw.setLargestBlock(fw.blockSize() + 4096);
+  EXPECT_FALSE(GrowFrameworkMemory(fw.holder(), kNoMoreNameSlot));
+  EXPECT_EQ(fw.ctx()->areaSize[2], area2);
+  EXPECT_EQ(fw.err(), "");
+  EXPECT_EQ(fw.Eval("fprintf('%d\\n', 2 * 2)"), 0);
+  EXPECT_EQ(fw.out(), "4\n");
+}
+
+TEST(FrameworkMemory, InstanceRecordsStayAtTheTopOfAreaOne) {
+  TestFramework fw(2 << 20);
+  FrameworkContext* ctx = fw.ctx();
+  // One record's worth of recognisable bytes at the top, counted as an instance.
+  ctx->instanceCount = 1;
+  uint8_t* top = FrameworkArea(ctx, 1) + ctx->areaSize[1] - kInstanceRecordBytes;
+  for (int k = 0; k < kInstanceRecordBytes; ++k) top[k] = static_cast<uint8_t>(k * 7);
+  const std::string record(reinterpret_cast<char*>(top), kInstanceRecordBytes);
+  for (int status : {int{kPlotOverflow}, 3, int{kNoMoreNameSlot}}) {
+    ASSERT_TRUE(GrowFrameworkMemory(fw.holder(), status)) << status;
+    ctx = fw.ctx();
+    top = FrameworkArea(ctx, 1) + ctx->areaSize[1] - kInstanceRecordBytes;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(top), kInstanceRecordBytes), record) << status;
+    EXPECT_EQ(PlotHeader(FrameworkPlotMemory(ctx))->count,
+              PlotMemorySlots(ctx) - kPlotMemoryReservedSlots) << status;
+  }
+}
+
+TEST(FrameworkMemory, CancelFlagStopsARunningCommand) {
+  TestFramework fw(2 << 20);
+  fw.setCancel(true);
+  EXPECT_NE(fw.Eval("while true, end"), 0);
+  fw.setCancel(false);
+  EXPECT_EQ(fw.Eval("fprintf('%d\\n', 5)"), 0);
+  EXPECT_EQ(fw.out(), "5\n");
+}
+
 }  // namespace
 }  // namespace oxe
