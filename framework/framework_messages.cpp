@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/errors.h"
+#include "engine/extensions.h"
 #include "engine/messages.h"
 #include "framework/framework_context.h"
 
@@ -81,6 +82,18 @@ static_assert(sizeof kMessages / sizeof kMessages[0] == kFrameworkMessageCount +
 // One buffer for every caller: the text stays valid until the next call.
 char gErrorText[256];
 
+// The first registered message table's text for the code.
+const char* RegisteredMessage(InterpContext* ictx, int code) {
+  const ExtFunctionRecord* record = nullptr;
+  int index = 0;
+  while ((record = FindExtensionRecord(ictx, "+errmsgtable", record, 0, &index)) != nullptr) {
+    const auto* table = reinterpret_cast<const ErrMsgRecord*>(record->function);
+    if (table == nullptr) continue;
+    if (const char* message = FindErrorCodeInTable(code, table)) return message;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 const ErrMsgRecord* FrameworkMessageTable() { return kMessages; }
@@ -98,9 +111,18 @@ const char* GetFrameworkErrorText(FrameworkContext* ctx, int status) {
     if (line > 0 && length < static_cast<int>(sizeof gErrorText))
       std::snprintf(gErrorText + length, sizeof gErrorText - length, " (line %d)", line);
   } else if (ctx != nullptr) {
+    InterpContext* ictx = FrameworkInterp(ctx);
     int length = 0;
-    // At most 252 bytes of the interpreter's text.
-    if (GetErrorText(FrameworkInterp(ctx), status, false, gErrorText, 253, &length) == nullptr)
+    // At most 252 bytes: the last error's own message when the status is
+    // its code, else the message tables' text.
+    const char* message = nullptr;
+    if (status == LastErrorCode(ictx) &&
+        GetErrorText(ictx, status, false, gErrorText, 253, &length) != nullptr)
+      return gErrorText;
+    if (status > 0) message = RegisteredMessage(ictx, status);
+    if (message != nullptr)
+      std::snprintf(gErrorText, 253, "%s", message);
+    else
       std::snprintf(gErrorText, sizeof gErrorText, "OXE error %d", status);
   } else {
     std::snprintf(gErrorText, sizeof gErrorText, "OXE error %d", status);

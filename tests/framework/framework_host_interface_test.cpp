@@ -35,6 +35,11 @@ TEST(FrameworkErrorText, ComposesFromTheTablesAndTheLocation) {
   EXPECT_STREQ(GetFrameworkErrorText(fw.ctx(), 10999), "Error 10999 (line 12)");
   EXPECT_STREQ(GetFrameworkErrorText(fw.ctx(), 10201), "Error 10201 (line 12)");
   EXPECT_STREQ(GetFrameworkErrorText(fw.ctx(), 600), "Initialization error");
+  // Below 10000 with a context: the interpreter's own text.
+  EXPECT_STREQ(GetFrameworkErrorText(fw.ctx(), 20), "Incompatible size");
+  // The status of the last error gives that error's own message.
+  EXPECT_EQ(fw.Eval("error('my own words')"), kUserError);
+  EXPECT_STREQ(GetFrameworkErrorText(fw.ctx(), kUserError), "my own words");
 }
 
 TEST(FrameworkErrorText, MessageTableCoversEveryFrameworkCode) {
