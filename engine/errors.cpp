@@ -338,6 +338,15 @@ bool LastErrorRaisedWithinSandbox(InterpContext* ctx) {
   return length + 1 < room && text[length + 1] == 1;
 }
 
+int LastErrorCode(InterpContext* ctx) {
+  const char* text = nullptr;
+  int length = 0;
+  if (!ErrorBlockText(ctx, ctx->lastError, &text, &length)) return 0;
+  double code = 0;
+  std::memcpy(&code, GetHeapCell(ctx, ctx->lastError), sizeof code);
+  return static_cast<int>(code);
+}
+
 int ReplaceLastError(InterpContext* ctx, int code, const char* text, int length) {
   // Where the message cannot be stored the error location is kept as the
   // failure left it.

@@ -44,6 +44,8 @@ void TakePendingError(InterpContext* ctx);
 // Whether the last error was raised on behalf of a sandbox (see
 // IsWithinSandbox): sandboxed code sees no error of its host.
 bool LastErrorRaisedWithinSandbox(InterpContext* ctx);
+// The code of the last error; 0 when there is none.
+int LastErrorCode(InterpContext* ctx);
 // Makes `text` (as for SetErrorMessage, without location suffix) the
 // message of the last error, `code`. When the heap has no room for it, the
 // older last error gives its block up first: the last error is never an

@@ -6,11 +6,16 @@
 namespace oxe {
 
 enum FrameworkStatus : int {
+  kTooSmallNameBuffer = 10002,       // "VZ:tooSmallNameBuf"
+  kNoMoreNameSlot = 10003,           // "VZ:noMoreNameSlot"
+  kTooSmallFrameworkBlock = 10004,   // "VZ:notEnoughMemForVZ"
   kTooSmallUndoBuffer = 10005,       // "VZ:tooSmallUndoBuf"
+  kRecordsAreaTooSmall = 10006,      // "VZ:notEnoughMemForVZFile"
   kTooManyVariablesForUndo = 10008,  // "VZ:tooManyVarInUndoBuf": the store's directory is full
   kVariableTooLargeForUndo = 10009,  // "VZ:varTooLargeForUndo": the store's heap is full
   kVariableNotFound = 10010,         // "VZ:varNotFound"
   kVariableDuplicate = 10011,        // "VZ:varDuplicate"
+  kNonexistentInstance = 10042,      // "VZ:nonexistentInstance"
   kNonexistentUndoSet = 10046,       // "VZ:nonexistentUndoSet"
   kCannotUndo = 10060,               // "VZ:cannotUndo"
   kCannotRedo = 10061,               // "VZ:cannotRedo"

@@ -1,0 +1,246 @@
+// The block's layout, the framework's initialisation and reset, and the
+// growth of the block when an area runs out.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <new>
+
+#include "compiler/compiler.h"
+#include "engine/extensions.h"
+#include "engine/fd.h"
+#include "engine/status.h"
+#include "figures/plot_memory.h"
+#include "framework/framework_context.h"
+#include "framework/name_table.h"
+#include "framework/standard_variables.h"
+#include "framework/status.h"
+#include "framework/variable_store.h"
+#include "textio/embedded_files.h"
+
+namespace oxe {
+namespace {
+
+// The bytes the five areas share: what lies beyond the header, in whole
+// granules, kept within what 32-bit area sizes can add up to.
+int64_t SharedBytes(int64_t blockSize) {
+  int64_t shared = blockSize - kFrameworkHeaderBytes;
+  shared = std::min<int64_t>(shared, INT32_MAX);
+  return shared < 0 ? 0 : shared - shared % kAreaGranule;
+}
+
+// Areas 0 and 1 three eighths each, areas 2 and 3 a thirty-second each, the
+// rest to the variable store; exact, since shared is a multiple of 2048.
+void ProportionalSplit(int64_t shared, int32_t sizes[kAreaCount]) {
+  sizes[0] = sizes[1] = static_cast<int32_t>(3 * (shared / 8));
+  sizes[2] = sizes[3] = static_cast<int32_t>(shared / 32);
+  sizes[4] = static_cast<int32_t>(shared - 2 * int64_t{sizes[0]} - 2 * int64_t{sizes[2]});
+}
+
+// Painting without a device: no function slots, the device's default metrics.
+const DrawingCallbacks kNoDrawing = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, {0, 0, 0, 0}, {1, 1}, {8, 8}, 20, 0, 0,
+};
+
+InterpContext* ResolveInterp(void* holder) {
+  return FrameworkInterp(*static_cast<FrameworkContext**>(holder));
+}
+
+void ResetInteraction(FrameworkContext* ctx) {
+  ctx->busy = 0;
+  ctx->actionSubplot = -1;
+  ctx->cursorFlag = 1;
+  ctx->cursorSubplot = -1;
+  ctx->selectionState = 0;
+  std::fill(std::begin(ctx->dragRectangle), std::end(ctx->dragRectangle), 0.0);
+  ctx->rectangleSelection = 0;
+  ctx->rectangleShown = 0;
+  ctx->cancelRequested = 0;
+  ctx->dragSubplot = -1;
+  ctx->offsetActive = 0;
+  ctx->offset[0] = ctx->offset[1] = 0.0;
+}
+
+// The context's own, re-pointed after every move of the block.
+void ReattachInterp(FrameworkContext* ctx, int32_t area0, int status) {
+  ctx->figureCall.context = ctx;
+  InterpContext* ictx = FrameworkInterp(ctx);
+  AttachContext(ictx, area0, status);
+  SetHookCookie(ictx, &ctx->figureCall);
+}
+
+// Which area a status asks to grow; -1: every area anew in proportion.
+int AreaForStatus(int status) {
+  if (status <= 9999) return 0;
+  switch (status) {
+    case kPlotOverflow: return 1;
+    case kRecordsAreaTooSmall: return 2;
+    case kVariableTooLargeForUndo: return 4;
+    default: return -1;
+  }
+}
+
+void FormatSize(char* text, size_t size, int64_t bytes) {
+  if (bytes >= 1048576)
+    std::snprintf(text, size, "VZ memory expanded to %.1f MB", static_cast<double>(bytes) / 1048576.0);
+  else
+    std::snprintf(text, size, "VZ memory expanded to %.0f KB", static_cast<double>(bytes) / 1024.0);
+}
+
+}  // namespace
+
+bool IsFrameworkMemoryStatus(int status) {
+  switch (status) {
+    case kExhaustedResources:
+    case kPlotOverflow:
+    case kNoMoreNameSlot:
+    case kRecordsAreaTooSmall:
+    case kTooManyVariablesForUndo:
+    case kVariableTooLargeForUndo:
+      return true;
+    default:
+      return IsMemoryExhaustion(status);
+  }
+}
+
+void SetCurrentFigureContext(FrameworkContext* ctx, int32_t instance, uint8_t figureFlag) {
+  ctx->figureCall = FigureCallRecord{ctx, instance, figureFlag, 0};
+}
+
+int InitFramework(FrameworkContext** holder, void* block, int64_t size, bool copyTables,
+                  bool singleInstance, const char* charsetName, int32_t lineEndMode,
+                  const ExtFunctionRecord* mainTable) {
+  *holder = nullptr;
+  if (block == nullptr || size < kLeastFrameworkBlock) return kTooSmallFrameworkBlock;
+  auto* ctx = static_cast<FrameworkContext*>(block);
+  *holder = ctx;
+  std::memset(static_cast<void*>(ctx), 0, kFrameworkHeaderBytes);
+  new (ctx) FrameworkContext{};
+  ctx->blockSize = size;
+  ProportionalSplit(SharedBytes(size), ctx->areaSize);
+
+  InterpContext* ictx = nullptr;
+  if (const int status = InitEngine(FrameworkArea(ctx, 0), ctx->areaSize[0], &ictx)) {
+    *holder = nullptr;
+    return status;
+  }
+  SetCopyTables(ictx, copyTables);
+  SetCurrentFigureContext(ctx, -1, 0);
+  ResetEmbeddedFiles();
+  if (const int status = AddExtensionTable(ictx, mainTable, true)) return status;
+  SetHookCookie(ictx, &ctx->figureCall);
+  SetLibraryFlag(ictx, "Vizimath", 1);
+  SetContextResolver(ictx, &ResolveInterp, holder);
+  EnableProfiling(ictx, true);
+  SetHostSettings(ictx, 4, false);
+  if (const int status = ResetToBaseFrame(ictx)) return status;
+
+  ctx->drawing = &kNoDrawing;
+  ctx->charsetName = charsetName;
+  ctx->lineEndMode = lineEndMode;
+  ctx->singleInstance = singleInstance ? 1 : 0;
+  ctx->inputDataFd = AllocateFds(ictx, kFrameworkDescriptorBlock);
+  ctx->interactionMode = 1;
+  ctx->interactiveHighlight = 1;
+  CopyDefaultFigureStyles(&ctx->defaultFigureStyle);
+  ctx->window = DisplayListWindow{};
+  return ResetFramework(ctx, true);
+}
+
+int ResetFramework(FrameworkContext* ctx, bool resetFunctions) {
+  const int names = InitNameTable(FrameworkNameTable(ctx), ctx->areaSize[3]);
+  const int store = InitVariableStore(FrameworkVariableStore(ctx), ctx->areaSize[4]);
+  if (names != 0) return names;
+  if (store != 0) return store;
+  for (const StandardVariableEntry* e = StandardVariableTable(); e->id != -1; ++e)
+    if (const int status = AddName(FrameworkNameTable(ctx), e->id, e->name, 0)) return status;
+  // The window on the old lists would point into the formatted memory.
+  ctx->window = DisplayListWindow{};
+  InitPlotMemory(FrameworkPlotMemory(ctx), PlotMemorySlots(ctx));
+  ctx->nextInstanceId = 0;
+  ctx->currentInstance = -1;
+  ctx->instanceCount = 0;
+  ctx->recordWords = 0;
+  if (resetFunctions) ClearFunctionTable(FrameworkInterp(ctx));
+  ResetInteraction(ctx);
+  return 0;
+}
+
+bool ResizeAreas(FrameworkContext* ctx, int64_t newSize, int status) {
+  int32_t sizes[kAreaCount];
+  std::copy(std::begin(ctx->areaSize), std::end(ctx->areaSize), sizes);
+  int64_t old = kFrameworkHeaderBytes;
+  for (int32_t s : sizes) old += s;
+  bool grown = newSize > old;
+  if (grown) {
+    const int64_t shared = SharedBytes(newSize);
+    const int area = AreaForStatus(status);
+    if (area < 0) {
+      ProportionalSplit(shared, sizes);
+    } else {
+      int64_t others = 0;
+      for (int k = 0; k < kAreaCount; ++k)
+        if (k != area) others += sizes[k];
+      sizes[area] = static_cast<int32_t>(std::max<int64_t>(shared - others, 0));
+    }
+    // No area may shrink (it would cut off what it holds), and a split that
+    // gives nothing more would have the caller repeat its operation forever.
+    bool larger = false;
+    for (int k = 0; k < kAreaCount; ++k) {
+      if (sizes[k] < ctx->areaSize[k]) grown = false;
+      if (sizes[k] > ctx->areaSize[k]) larger = true;
+    }
+    grown = grown && larger && shared > 0;
+  }
+  if (!grown) {
+    ReattachInterp(ctx, 0, status);
+    return false;
+  }
+
+  // Old and new starts of every area; the areas only move upwards, so the
+  // highest moves first and nothing is overwritten before it is moved.
+  int32_t oldSize[kAreaCount];
+  uint8_t* oldStart[kAreaCount];
+  for (int k = 0; k < kAreaCount; ++k) {
+    oldSize[k] = ctx->areaSize[k];
+    oldStart[k] = FrameworkArea(ctx, k);
+  }
+  std::copy(sizes, sizes + kAreaCount, ctx->areaSize);
+  uint8_t* newStart[kAreaCount];
+  for (int k = 0; k < kAreaCount; ++k) newStart[k] = FrameworkArea(ctx, k);
+
+  std::memmove(newStart[4], oldStart[4], oldSize[4]);
+  ResizeVariableStore(newStart[4], sizes[4]);
+  std::memmove(newStart[3], oldStart[3], oldSize[3]);
+  ResizeNameTable(newStart[3], sizes[3]);
+  std::memmove(newStart[2], oldStart[2], oldSize[2]);
+  // The instance records stay at the top of area 1, plot memory at its bottom.
+  const int32_t records = kInstanceRecordBytes * ctx->instanceCount;
+  std::memmove(newStart[1] + sizes[1] - records, oldStart[1] + oldSize[1] - records, records);
+  MovePlotMemory(reinterpret_cast<const double*>(oldStart[1]),
+                 reinterpret_cast<double*>(newStart[1]), PlotMemorySlots(ctx));
+  ReattachInterp(ctx, sizes[0], status);
+  return true;
+}
+
+bool GrowFrameworkMemory(FrameworkContext** holder, int status) {
+  FrameworkContext* ctx = *holder;
+  if (ctx->memoryGrowth == nullptr) return false;
+  void* block = ctx;
+  int64_t size = ctx->blockSize;
+  DetachContext(FrameworkInterp(ctx));
+  const bool answered = ctx->memoryGrowth(&block, &size, ctx->growthUser);
+  *holder = ctx = static_cast<FrameworkContext*>(block);
+  // Whatever the split makes of it, the block now has the size the host gave.
+  if (answered && size > ctx->blockSize) ctx->blockSize = size;
+  if (!ResizeAreas(ctx, answered ? size : 0, status)) return false;
+  char text[64];
+  FormatSize(text, sizeof text, size);
+  InterpContext* ictx = FrameworkInterp(ctx);
+  WriteToFd(ictx, 2, text, -1);
+  WriteNewlineToFd(ictx, 2);
+  return true;
+}
+
+}  // namespace oxe

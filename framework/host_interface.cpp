@@ -1,0 +1,131 @@
+#include "framework/host_interface.h"
+
+#include "engine/charset.h"
+#include "engine/errors.h"
+#include "engine/extensions.h"
+#include "engine/fd.h"
+#include "engine/status.h"
+#include "framework/framework_tables.h"
+#include "textio/dump.h"
+
+namespace oxe {
+namespace {
+
+void* TimerData(FrameworkContext* ctx, int timer) {
+  return static_cast<char*>(ctx->timerData) + (3 + timer) * int64_t{ctx->timerStride};
+}
+
+}  // namespace
+
+void SetMemoryGrowthCallback(FrameworkContext* ctx, MemoryGrowthFn fn, void* user) {
+  ctx->memoryGrowth = fn;
+  ctx->growthUser = user;
+}
+
+void SetVariablesChangedCallback(FrameworkContext* ctx, VariablesChangedFn fn, void* user) {
+  ctx->variablesChanged = fn;
+  ctx->variablesChangedUser = user;
+}
+
+void SetCancelCallback(FrameworkContext* ctx, CancelPollFn fn, void* user) {
+  ctx->cancelPoll = fn;
+  ctx->cancelUser = user;
+  SetBreakPollCallback(FrameworkInterp(ctx), fn, user);
+}
+
+void SetMessageCallback(FrameworkContext* ctx, MessageFn fn, void* user) {
+  ctx->message = fn;
+  ctx->messageUser = user;
+}
+
+void SetInputCallback(FrameworkContext* ctx, InputPromptFn fn, void* user) {
+  ctx->inputPrompt = fn;
+  ctx->inputUser = user;
+}
+
+void SetBusyCallback(FrameworkContext* ctx, BusyFn fn, void* user) {
+  ctx->busyIndication = fn;
+  ctx->busyUser = user;
+}
+
+int SetFigureCallbacks(FrameworkContext* ctx, CreateWindowFn create, NotifyFigureFn notify,
+                       void* user) {
+  if (ctx->createWindow == nullptr && create != nullptr) {
+    if (const int status = AddExtensionTable(FrameworkInterp(ctx), FigureTable(), true))
+      return status;
+  }
+  ctx->createWindow = create;
+  ctx->notifyFigure = notify;
+  ctx->figureUser = user;
+  return kOk;
+}
+
+void SetTimerCallback(FrameworkContext* ctx, ClockFn clock, void* data, int32_t stride) {
+  ctx->clock = clock;
+  ctx->timerData = data;
+  ctx->timerStride = stride;
+  SetClockCallback(FrameworkInterp(ctx), clock, data, stride);
+  for (int timer = 0; timer < 3; ++timer) ReadFrameworkTimer(ctx, timer, true);
+}
+
+double ReadFrameworkTimer(FrameworkContext* ctx, int timer, bool restart) {
+  if (ctx->clock == nullptr || timer < 0 || timer > 2) return 0.0;
+  return ctx->clock(TimerData(ctx, timer), false, restart);
+}
+
+void SetDrawingCallbacks(FrameworkContext* ctx, const DrawingCallbacks* table) { ctx->drawing = table; }
+void SetDrawingContext(FrameworkContext* ctx, void* drawingContext) {
+  ctx->drawingContext = drawingContext;
+}
+void* GetDrawingContext(const FrameworkContext* ctx) { return ctx->drawingContext; }
+void SetDefaultSandbox(FrameworkContext* ctx, bool flag) { ctx->defaultSandbox = flag ? 1 : 0; }
+bool GetDefaultSandbox(const FrameworkContext* ctx) { return ctx->defaultSandbox != 0; }
+FigureStyleTable* GetDefaultFigureStyle(FrameworkContext* ctx) { return &ctx->defaultFigureStyle; }
+void SetInteractiveHighlight(FrameworkContext* ctx, bool flag) {
+  ctx->interactiveHighlight = flag ? 1 : 0;
+}
+void SetMouseEventInterval(FrameworkContext* ctx, double seconds) { ctx->mouseInterval = seconds; }
+
+int RegisterExtensionTable(FrameworkContext* ctx, const ExtFunctionRecord* table) {
+  return AddExtensionTable(FrameworkInterp(ctx), table, true);
+}
+void SetExtensionSelector(FrameworkContext* ctx, ExtFn function, intptr_t selector) {
+  SetRecordSelector(FrameworkInterp(ctx), function, selector);
+}
+void SetCharacterSet(FrameworkContext* ctx, char letter) {
+  SetSourceCharset(FrameworkInterp(ctx), letter);
+}
+void SetCompilerOptions(FrameworkContext* ctx, int level, bool flag) {
+  SetHostSettings(FrameworkInterp(ctx), level, flag);
+}
+void SetPrivateFunctionAccess(FrameworkContext* ctx, bool flag) {
+  SetPrivateAccess(FrameworkInterp(ctx), flag);
+}
+void SetNumberFormat(FrameworkContext* ctx, char letter, int digits, char imaginaryLetter,
+                     bool loose, int width, bool compact) {
+  SetDisplayFormat(FrameworkInterp(ctx), letter, digits, imaginaryLetter, loose, width, compact);
+}
+void GetNumberFormat(FrameworkContext* ctx, char* letter, int* digits, char* imaginaryLetter,
+                     bool* loose, int* width, bool* compact) {
+  GetDisplayFormat(FrameworkInterp(ctx), letter, digits, imaginaryLetter, loose, width, compact);
+}
+int ReserveFileDescriptors(FrameworkContext* ctx, int count) {
+  return AllocateFds(FrameworkInterp(ctx), count);
+}
+int CreateHostVariable(FrameworkContext* ctx, const char* name, int bytes, void** data) {
+  return GetExtensionStorage(FrameworkInterp(ctx), name, bytes, data);
+}
+int DumpVariables(FrameworkContext* ctx, int fd, bool mark, bool globalsOnly, int precision) {
+  return DumpVariablesToFd(FrameworkInterp(ctx), fd, mark, globalsOnly, precision);
+}
+int GetFrameworkErrorLocation(FrameworkContext* ctx, char* name, int nameSize, char* raiser,
+                              int raiserSize) {
+  return GetErrorLocation(FrameworkInterp(ctx), name, nameSize, raiser, raiserSize);
+}
+int LoadExtensions(FrameworkContext*, int, const char*, const char*, const char*, int,
+                   ExtensionLoadedFn, void*) {
+  return kNotSupported;
+}
+int ShutdownExtensions(FrameworkContext*) { return kNotSupported; }
+
+}  // namespace oxe

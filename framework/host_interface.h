@@ -1,0 +1,63 @@
+// The operations through which the host installs its callbacks and changes
+// settings. Each takes the framework context first; those that forward pass
+// their arguments to the interpreter in area 0.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/extensions.h"
+#include "framework/framework_context.h"
+
+namespace oxe {
+
+void SetMemoryGrowthCallback(FrameworkContext* ctx, MemoryGrowthFn fn, void* user);
+void SetVariablesChangedCallback(FrameworkContext* ctx, VariablesChangedFn fn, void* user);
+// Also the interpreter's user-break poll.
+void SetCancelCallback(FrameworkContext* ctx, CancelPollFn fn, void* user);
+void SetMessageCallback(FrameworkContext* ctx, MessageFn fn, void* user);
+void SetInputCallback(FrameworkContext* ctx, InputPromptFn fn, void* user);
+void SetBusyCallback(FrameworkContext* ctx, BusyFn fn, void* user);
+// Registers the figure table in front of the others the first time a
+// create-window callback is installed, then installs both callbacks; the
+// registration's status (0 when nothing was registered).
+int SetFigureCallbacks(FrameworkContext* ctx, CreateWindowFn create, NotifyFigureFn notify,
+                       void* user);
+// The clock of the interpreter and of the framework's three timers (at the
+// data + 3, 4 and 5 x stride), which restart here.
+void SetTimerCallback(FrameworkContext* ctx, ClockFn clock, void* data, int32_t stride);
+// Seconds on framework timer 0, 1 or 2; restart sets it going again.
+double ReadFrameworkTimer(FrameworkContext* ctx, int timer, bool restart);
+
+void SetDrawingCallbacks(FrameworkContext* ctx, const DrawingCallbacks* table);
+void SetDrawingContext(FrameworkContext* ctx, void* drawingContext);
+void* GetDrawingContext(const FrameworkContext* ctx);
+void SetDefaultSandbox(FrameworkContext* ctx, bool flag);
+bool GetDefaultSandbox(const FrameworkContext* ctx);
+FigureStyleTable* GetDefaultFigureStyle(FrameworkContext* ctx);
+void SetInteractiveHighlight(FrameworkContext* ctx, bool flag);
+void SetMouseEventInterval(FrameworkContext* ctx, double seconds);
+
+// Forwarders.
+int RegisterExtensionTable(FrameworkContext* ctx, const ExtFunctionRecord* table);
+void SetExtensionSelector(FrameworkContext* ctx, ExtFn function, intptr_t selector);
+void SetCharacterSet(FrameworkContext* ctx, char letter);
+void SetCompilerOptions(FrameworkContext* ctx, int level, bool flag);
+void SetPrivateFunctionAccess(FrameworkContext* ctx, bool flag);
+void SetNumberFormat(FrameworkContext* ctx, char letter, int digits, char imaginaryLetter,
+                     bool loose, int width, bool compact);
+void GetNumberFormat(FrameworkContext* ctx, char* letter, int* digits, char* imaginaryLetter,
+                     bool* loose, int* width, bool* compact);
+int ReserveFileDescriptors(FrameworkContext* ctx, int count);
+// A named zero-filled persistent block; 600 when there is no room.
+int CreateHostVariable(FrameworkContext* ctx, const char* name, int bytes, void** data);
+int DumpVariables(FrameworkContext* ctx, int fd, bool mark, bool globalsOnly, int precision);
+int GetFrameworkErrorLocation(FrameworkContext* ctx, char* name, int nameSize, char* raiser,
+                              int raiserSize);
+// The extension-library loader comes with the shell; until then both answer
+// 1000 ("Not supported").
+using ExtensionLoadedFn = void (*)(const char* file, int status, void* data);
+int LoadExtensions(FrameworkContext* ctx, int version, const char* folder, const char* singleFile,
+                   const char* filter, int filterLength, ExtensionLoadedFn callback, void* data);
+int ShutdownExtensions(FrameworkContext* ctx);
+
+}  // namespace oxe
