@@ -316,9 +316,13 @@ void GetSubplotLabels(const SubplotRecord* s, const char** x, int* xLength, cons
   int* lengths[3] = {xLength, yLength, zLength};
   int position = 0;
   for (int i = 0; i < 3; ++i) {
-    const int available = position < kSubplotLabelsSize ? kSubplotLabelsSize - position : 0;
-    const int n = static_cast<int>(strnlen(s->labels + position, static_cast<size_t>(available)));
-    if (texts[i]) *texts[i] = s->labels + (position < kSubplotLabelsSize ? position : kSubplotLabelsSize - 1);
+    // A buffer restored from outside may lack terminators: stay inside it.
+    const int start = position < kSubplotLabelsSize ? position : kSubplotLabelsSize - 1;
+    const int n = position < kSubplotLabelsSize
+                      ? static_cast<int>(strnlen(s->labels + start,
+                                                 static_cast<size_t>(kSubplotLabelsSize - start)))
+                      : 0;
+    if (texts[i]) *texts[i] = s->labels + start;
     if (lengths[i]) *lengths[i] = n;
     position += n + 1;
   }

@@ -153,6 +153,26 @@ TEST(SubplotRecordText, Labels) {
   EXPECT_EQ(nz, 0);
 }
 
+// A label buffer restored from an image without terminators is read within
+// its 128 bytes.
+TEST(SubplotRecordText, UnterminatedLabelBuffer) {
+  SubplotRecord s = Fresh();
+  std::memset(s.labels, 'a', sizeof s.labels);
+  const char *x, *y, *z;
+  int nx, ny, nz;
+  GetSubplotLabels(&s, &x, &nx, &y, &ny, &z, &nz);
+  EXPECT_EQ(nx, 128);
+  EXPECT_EQ(ny, 0);
+  EXPECT_EQ(nz, 0);
+  EXPECT_EQ(y, s.labels + 127);
+  EXPECT_EQ(z, s.labels + 127);
+  s.labels[126] = 0;
+  GetSubplotLabels(&s, &x, &nx, &y, &ny, &z, &nz);
+  EXPECT_EQ(nx, 126);
+  EXPECT_EQ(ny, 1);
+  EXPECT_EQ(nz, 0);
+}
+
 TEST(SubplotRecordText, TitleFillsWithoutTerminator) {
   SubplotRecord s = Fresh();
   const std::string long_title(140, 't');

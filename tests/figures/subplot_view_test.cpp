@@ -201,6 +201,16 @@ TEST(SubplotView, FillFitsTheProjectedBox) {
   EXPECT_LE(largestX, 200 + 1e-9);
   EXPECT_LE(largestY, 150 + 1e-9);
 
+  // A box seen edge-on has no vertical extent: the horizontal one decides.
+  SubplotRecord e = Scene(10, 0, 0);
+  e.cameraFlags = CameraAutoTarget | CameraFill;
+  const double side[3] = {0, -1, 0}, up[3] = {0, 0, 1};
+  std::memcpy(e.cameraPosition, side, sizeof side);
+  std::memcpy(e.upVector, up, sizeof up);
+  ComputeSubplotLayout(&e);
+  EXPECT_DOUBLE_EQ(e.xFactor, 40);  // half the width over half the x span
+  EXPECT_DOUBLE_EQ(e.yFactor, -40);
+
   // A box with no extent at all leaves the factors as they were, finite.
   SubplotRecord p = Scene(0, 0, 0);
   const double before = p.xFactor;
