@@ -36,12 +36,21 @@ void Widen(SubplotRecord* s, int axis, double value) {
 void WidenWith(SubplotRecord* s, int axis, const double* values, const double* filter, double lo,
                double hi, int n) {
   double low = s->currentMin[axis], high = s->currentMax[axis];
-  for (int i = 0; i < n; ++i) {
-    const double v = values[i];
-    if (!std::isfinite(v)) continue;
-    if (filter && !(filter[i] >= lo && filter[i] <= hi)) continue;
-    low = v < low ? v : low;
-    high = v > high ? v : high;
+  if (!filter) {
+    // The common case, without branches: v - v is 0 only for finite v.
+    for (int i = 0; i < n; ++i) {
+      const double v = values[i];
+      const bool finite = v - v == 0;
+      low = finite && v < low ? v : low;
+      high = finite && v > high ? v : high;
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const double v = values[i];
+      if (!std::isfinite(v) || !(filter[i] >= lo && filter[i] <= hi)) continue;
+      low = v < low ? v : low;
+      high = v > high ? v : high;
+    }
   }
   s->currentMin[axis] = low;
   s->currentMax[axis] = high;
