@@ -1,0 +1,41 @@
+// The window transform of a subplot: one offset and factor per axis computed
+// from the axis limits and the plot area, the plot area itself from the
+// subplot rectangle and margins, and the 3-D view (data aspect, camera, view
+// matrix) from which a 3-D subplot's transform follows.
+// Window coordinate = offset + factor × u, u the value or its natural
+// logarithm on a logarithmic axis.
+#pragma once
+
+#include "figures/subplot_record.h"
+
+namespace oxe {
+
+// The data range fills 1 - margin of the plot area.
+inline constexpr double kAutomaticMargin = 0.04;
+
+// Recomputes the transform of every axis that is not fixed. False when there
+// is nothing to show (x maximum below x minimum): the transform then shrinks
+// everything and the scale stays invalid.
+bool ComputeScaleFactors(SubplotRecord* s, bool automatic, double margin);
+// Equal magnitudes of the x and y factors, about the plot area's centre.
+void EqualizeScales(SubplotRecord* s);
+// One data unit per pixel on x and y, about the plot area's centre.
+void PixelScales(SubplotRecord* s);
+
+// New subplot rectangle and plot area; fixed axes keep their visible range.
+void SetSubplotViewport(SubplotRecord* s, double x0, double x1, double y0, double y1);
+void SetSubplotMargins(SubplotRecord* s, double left, double right, double titleSide,
+                       double labelSide);
+void GetSubplotMarginTotals(const SubplotRecord* s, double* width, double* height);
+void GetSubplotViewport(const SubplotRecord* s, double* x0, double* x1, double* y0, double* y1);
+void GetSubplotWindowRect(const SubplotRecord* s, double* x0, double* x1, double* y0,
+                          double* y1);
+bool IsWindowYAscending(const SubplotRecord* s);
+
+// A ratio snapped to a nice value: integers from 5 up, else the first of a
+// table of fractions within 0.05, else unchanged.
+double RoundAspectRatio(double ratio);
+// Data aspect, automatic camera, view matrix and the 3-D window transform.
+void ComputeSubplotLayout(SubplotRecord* s);
+
+}  // namespace oxe

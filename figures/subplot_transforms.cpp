@@ -1,0 +1,254 @@
+// Autoscale of the automatic axes and the transforms between data and
+// window coordinates.
+#include "figures/subplot_transforms.h"
+
+#include <cmath>
+
+#include "figures/subplot_scale.h"
+
+namespace oxe {
+namespace {
+
+// The y transform the drawing uses: the alternate one while selected.
+struct YTransform {
+  double offset, factor;
+  bool logarithmic;
+};
+
+YTransform DrawnY(const SubplotRecord* s) {
+  if (s->altYTransform) return {s->altYOffset, s->altYFactor, (s->scaleFlags & ScaleAnyLogAltY) != 0};
+  return {s->yOffset, s->yFactor, (s->scaleFlags & ScaleAnyLogY) != 0};
+}
+
+// The y axis that plot data and their limits go to.
+int DataYAxis(const SubplotRecord* s) { return s->dataToAltY ? AxisAltY : AxisY; }
+
+bool LogX(const SubplotRecord* s) { return (s->scaleFlags & ScaleAnyLogX) != 0; }
+
+void Widen(SubplotRecord* s, int axis, double value) {
+  if (value < s->currentMin[axis]) s->currentMin[axis] = value;
+  if (value > s->currentMax[axis]) s->currentMax[axis] = value;
+}
+
+// Bounds of the finite values, optionally only of points whose other
+// coordinate lies within [lo, hi]. Infinite values are left out like NaN:
+// one of them would squeeze the whole subplot onto one pixel.
+void WidenWith(SubplotRecord* s, int axis, const double* values, const double* filter, double lo,
+               double hi, int n) {
+  double low = s->currentMin[axis], high = s->currentMax[axis];
+  if (!filter) {
+    // The common case, without branches: v - v is 0 only for finite v.
+    for (int i = 0; i < n; ++i) {
+      const double v = values[i];
+      const bool finite = v - v == 0;
+      low = finite && v < low ? v : low;
+      high = finite && v > high ? v : high;
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const double v = values[i];
+      if (!std::isfinite(v) || !(filter[i] >= lo && filter[i] <= hi)) continue;
+      low = v < low ? v : low;
+      high = v > high ? v : high;
+    }
+  }
+  s->currentMin[axis] = low;
+  s->currentMax[axis] = high;
+}
+
+// Linear, or logarithmic where a value not above 0 repeats the previous
+// window coordinate (the first one's logarithm is taken all the same).
+void MapAxis(const double* in, double* out, int n, double offset, double factor,
+             bool logarithmic) {
+  if (!logarithmic) {
+    for (int i = 0; i < n; ++i) out[i] = offset + factor * in[i];
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    const double v = in[i];
+    out[i] = (v > 0 || i == 0) ? offset + factor * std::log(v) : out[i - 1];
+  }
+}
+
+double ToWindow(double value, double offset, double factor, bool logarithmic) {
+  return offset + factor * (logarithmic ? std::log(value) : value);
+}
+
+double ToData(double window, double offset, double factor, bool logarithmic) {
+  const double u = (window - offset) / factor;
+  return logarithmic ? std::exp(u) : u;
+}
+
+}  // namespace
+
+bool AccumulateDataBounds(SubplotRecord* s, const double* x, const double* y, const double* z,
+                          int n) {
+  if (n < 0) n = 0;
+  const int yAxis = DataYAxis(s);
+  if (x && s->axisState[AxisX] <= AxisAutomatic) {
+    const bool byY = y && s->axisState[yAxis] >= AxisCommanded;
+    WidenWith(s, AxisX, x, byY ? y : nullptr, s->currentMin[yAxis], s->currentMax[yAxis], n);
+    s->axisState[AxisX] = AxisAutomatic;
+  }
+  if (y && s->axisState[yAxis] <= AxisAutomatic) {
+    const bool byX = x && s->axisState[AxisX] > AxisAutomatic;
+    WidenWith(s, yAxis, y, byX ? x : nullptr, s->currentMin[AxisX], s->currentMax[AxisX], n);
+    s->axisState[yAxis] = AxisAutomatic;
+  }
+  if (s->axisState[AxisZ] <= AxisAutomatic) {
+    if (z) {
+      WidenWith(s, AxisZ, z, nullptr, 0, 0, n);
+    } else {
+      Widen(s, AxisZ, 0);
+    }
+    s->axisState[AxisZ] = AxisAutomatic;
+  }
+  return ComputeScaleFactors(s, true, kAutomaticMargin);
+}
+
+bool IncludeBaselineInBounds(SubplotRecord* s, bool x, bool y, bool z) {
+  if (x && s->axisState[AxisX] <= AxisAutomatic) {
+    Widen(s, AxisX, LogX(s) ? 1 : 0);
+    s->axisState[AxisX] = AxisAutomatic;
+  }
+  const int yAxis = DataYAxis(s);
+  if (y && s->axisState[yAxis] <= AxisAutomatic) {
+    const uint32_t logBits = yAxis == AxisAltY ? ScaleAnyLogAltY : ScaleAnyLogY;
+    Widen(s, yAxis, (s->scaleFlags & logBits) ? 1 : 0);
+    s->axisState[yAxis] = AxisAutomatic;
+  }
+  if (z && s->axisState[AxisZ] <= AxisAutomatic) {
+    Widen(s, AxisZ, 0);
+    s->axisState[AxisZ] = AxisAutomatic;
+  }
+  return ComputeScaleFactors(s, true, kAutomaticMargin);
+}
+
+void ClipXLimits(SubplotRecord* s, double a, double b) {
+  if (s->currentMin[AxisX] < a) s->currentMin[AxisX] = a;
+  if (s->currentMax[AxisX] > b) s->currentMax[AxisX] = b;
+}
+
+void ClipYLimits(SubplotRecord* s, double a, double b) {
+  const int axis = DataYAxis(s);
+  if (s->currentMin[axis] < a) s->currentMin[axis] = a;
+  if (s->currentMax[axis] > b) s->currentMax[axis] = b;
+}
+
+void DataToWindow(const SubplotRecord* s, const double* x, const double* y, const double* z,
+                  int n, double* outX, double* outY, double* outDepth) {
+  if (s->is3D) {
+    if (!x || !y) return;
+    for (int i = 0; i < n; ++i) {
+      double wx, wy, depth;
+      ProjectToWindow3D(s, x[i], y[i], z ? z[i] : 0, &wx, &wy, &depth);
+      outX[i] = wx;
+      outY[i] = wy;
+      if (outDepth) outDepth[i] = depth;
+    }
+    return;
+  }
+  if (x) MapAxis(x, outX, n, s->xOffset, s->xFactor, LogX(s));
+  if (y) {
+    const YTransform t = DrawnY(s);
+    MapAxis(y, outY, n, t.offset, t.factor, t.logarithmic);
+  }
+  if (outDepth) {
+    for (int i = 0; i < n; ++i) outDepth[i] = 0;
+  }
+}
+
+void ProjectPoints3D(const SubplotRecord* s, const double* x, const double* y, const double* z,
+                     int n, double* outX, double* outY) {
+  if (s->is3D) {
+    if (!x || !y || !z) return;
+    const double* m = s->viewMatrix;
+    const double* inv = s->inverseDataAspect;
+    for (int i = 0; i < n; ++i) {
+      const double X = x[i] * inv[0], Y = y[i] * inv[1], Z = z[i] * inv[2];
+      const double vx = m[0] * X + m[1] * Y + m[2] * Z + m[3];
+      const double vy = m[4] * X + m[5] * Y + m[6] * Z + m[7];
+      const double h = s->orthographic ? m[11] : m[8] * X + m[9] * Y + m[10] * Z + m[11];
+      outX[i] = vx * s->xFactor / h;
+      outY[i] = vy * s->yFactor / h;
+    }
+    return;
+  }
+  if (x) {
+    const bool logarithmic = LogX(s);
+    for (int i = 0; i < n; ++i) outX[i] = s->xFactor * (logarithmic ? std::log(x[i]) : x[i]);
+  }
+  if (y) {
+    const YTransform t = DrawnY(s);
+    for (int i = 0; i < n; ++i) outY[i] = t.factor * (t.logarithmic ? std::log(y[i]) : y[i]);
+  }
+}
+
+void LineWindowToData(const SubplotRecord* s, double a, double b, double c, double* outA,
+                      double* outB, double* outC) {
+  const YTransform t = DrawnY(s);
+  double na, nb, nc;
+  if (a == 0) {
+    na = 0;
+    nb = 1;
+    nc = ToWindow(c / b, t.offset, t.factor, t.logarithmic);
+  } else if (b != 0) {
+    na = a / s->xFactor;
+    nb = b / t.factor;
+    nc = c + na * s->xOffset + nb * t.offset;
+  } else {
+    na = 1;
+    nb = 0;
+    nc = ToWindow(c / a, s->xOffset, s->xFactor, LogX(s));
+  }
+  if (outA) *outA = na;
+  if (outB) *outB = nb;
+  if (outC) *outC = nc;
+}
+
+void WindowToData(const SubplotRecord* s, double windowX, double windowY, double* x, double* y) {
+  if (x) *x = ToData(windowX, s->xOffset, s->xFactor, LogX(s));
+  if (y) {
+    const YTransform t = DrawnY(s);
+    *y = ToData(windowY, t.offset, t.factor, t.logarithmic);
+  }
+}
+
+void WindowDeltaToData(const SubplotRecord* s, double dx, double dy, double* x, double* y) {
+  if (x) *x = LogX(s) ? std::exp(-dx / s->xFactor) : dx / s->xFactor;
+  if (y) {
+    const YTransform t = DrawnY(s);
+    *y = t.logarithmic ? std::exp(-dy / t.factor) : dy / t.factor;
+  }
+}
+
+void GetVisibleXRange(const SubplotRecord* s, double* minimum, double* maximum) {
+  double lo = s->currentMin[AxisX], hi = s->currentMax[AxisX];
+  if (!(std::fabs(s->xFactor) > 1e9)) {
+    const double a = ToData(s->plotArea[0], s->xOffset, s->xFactor, LogX(s));
+    const double b = ToData(s->plotArea[1], s->xOffset, s->xFactor, LogX(s));
+    if (!std::isnan(a)) lo = a;
+    if (!std::isnan(b)) hi = b;
+  }
+  if (minimum) *minimum = lo;
+  if (maximum) *maximum = hi;
+}
+
+void GetVisibleYRange(const SubplotRecord* s, double* minimum, double* maximum) {
+  const bool alternate = s->dataToAltY != 0;
+  const int axis = alternate ? AxisAltY : AxisY;
+  const double offset = alternate ? s->altYOffset : s->yOffset;
+  const double factor = alternate ? s->altYFactor : s->yFactor;
+  const bool logarithmic = (s->scaleFlags & (alternate ? ScaleAnyLogAltY : ScaleAnyLogY)) != 0;
+  double lo = s->currentMin[axis], hi = s->currentMax[axis];
+  if (!(std::fabs(factor) > 1e9)) {
+    const double a = ToData(s->plotArea[3], offset, factor, logarithmic);
+    const double b = ToData(s->plotArea[2], offset, factor, logarithmic);
+    if (!std::isnan(a)) lo = a;
+    if (!std::isnan(b)) hi = b;
+  }
+  if (minimum) *minimum = lo;
+  if (maximum) *maximum = hi;
+}
+
+}  // namespace oxe

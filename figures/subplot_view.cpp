@@ -1,0 +1,160 @@
+// The 3-D view of a subplot: data aspect, automatic camera, view matrix and
+// the window transform that fits the projected scene into the plot area.
+#include <cmath>
+
+#include "figures/subplot_scale.h"
+#include "figures/subplot_transforms.h"
+
+namespace oxe {
+namespace {
+
+struct Vec3 {
+  double x, y, z;
+};
+
+Vec3 Cross(Vec3 a, Vec3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
+Vec3 Scaled(Vec3 a, double f) { return {a.x * f, a.y * f, a.z * f}; }
+Vec3 Load(const double* v) { return {v[0], v[1], v[2]}; }
+void Store(Vec3 a, double* v) {
+  v[0] = a.x;
+  v[1] = a.y;
+  v[2] = a.z;
+}
+
+// Beyond this, up and the viewing direction count as parallel: the cross
+// product's length is lost in rounding.
+constexpr double kParallelLimit = 450359962737049.6;
+
+double AxisSpan(const SubplotRecord* s, int axis) {
+  return s->axisState[axis] > 0 ? s->currentMax[axis] - s->currentMin[axis] : 0;
+}
+
+void ComputeDataAspect(SubplotRecord* s) {
+  const double spans[3] = {AxisSpan(s, 0), AxisSpan(s, 1), AxisSpan(s, 2)};
+  const double r = std::fmin(spans[0], std::fmin(spans[1], spans[2]));
+  for (int i = 0; i < 3; ++i) {
+    if (!(r > 0) || (s->scaleFlags & ScaleEqual) || s->axisState[i] <= 0) {
+      s->dataAspect[i] = 1;
+    } else {
+      s->dataAspect[i] = RoundAspectRatio(spans[i] / r);
+    }
+  }
+}
+
+// Step 16: scale so that the projected data box just fills the available
+// size. An axis without projected extent sets no bound; with none at all
+// (or a box that does not project to finite points) the factors stay.
+void FitProjectedBox(SubplotRecord* s, double width, double height) {
+  double largestX = 0, largestY = 0;
+  for (int corner = 0; corner < 8; ++corner) {
+    const double x = corner & 1 ? s->currentMax[0] : s->currentMin[0];
+    const double y = corner & 2 ? s->currentMax[1] : s->currentMin[1];
+    const double z = corner & 4 ? s->currentMax[2] : s->currentMin[2];
+    double wx, wy, depth;
+    ProjectToWindow3D(s, x, y, z, &wx, &wy, &depth);
+    largestX = std::fmax(largestX, std::fabs(wx - s->xOffset));
+    largestY = std::fmax(largestY, std::fabs(wy - s->yOffset));
+  }
+  double scale = INFINITY;
+  if (largestX > 0) scale = std::fabs(width) / 2 / largestX;
+  if (largestY > 0) scale = std::fmin(scale, std::fabs(height) / 2 / largestY);
+  if (!std::isfinite(scale) || !(scale > 0)) return;
+  s->xFactor *= scale;
+  s->yFactor *= scale;
+}
+
+}  // namespace
+
+double RoundAspectRatio(double ratio) {
+  static constexpr double kNiceRatios[14] = {1,   1.2, 1.25, 4.0 / 3, 1.5, 5.0 / 3, 1.75,
+                                             2,   2.25, 2.5, 3,       3.5, 4,       4.5};
+  if (ratio >= 5) return std::floor(ratio + 0.5);
+  for (double nice : kNiceRatios) {
+    if (std::fabs(ratio - nice) < 0.05) return nice;
+  }
+  return ratio;
+}
+
+void ComputeSubplotLayout(SubplotRecord* s) {
+  const double* area = s->plotArea;
+  double width = area[1] - area[0];
+  double height = std::fabs(area[2] - area[3]);
+  if (s->optionWord & OptionFrame) {
+    width -= 2 * s->margins[0] * s->charWidth;
+    height -= 2 * s->margins[3] * std::fabs(s->labelLineHeight);
+  }
+  if (s->autoDataAspect) ComputeDataAspect(s);
+  for (int i = 0; i < 3; ++i) s->inverseDataAspect[i] = 1 / s->dataAspect[i];
+
+  double sum = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (s->axisState[i] > 0) {
+      const double scaled = AxisSpan(s, i) * s->inverseDataAspect[i];
+      sum += scaled * scaled;
+    }
+  }
+  const double diagonal = sum > 0 ? std::sqrt(sum) : 1;
+
+  if (s->cameraFlags & CameraAutoTarget) {
+    for (int i = 0; i < 3; ++i) {
+      s->cameraTarget[i] = s->axisState[i] > 0
+                               ? (s->currentMin[i] + s->currentMax[i]) / 2 * s->inverseDataAspect[i]
+                               : 0;
+    }
+  }
+  const bool orthographic = s->orthographic != 0;
+  if (s->cameraFlags & CameraAutoViewPoint) {
+    if (orthographic) {
+      const double direction[3] = {-3, -2, 1};
+      for (int i = 0; i < 3; ++i) s->cameraPosition[i] = direction[i];
+    } else {
+      const double away[3] = {-7.8, -5.2, 2.6};
+      for (int i = 0; i < 3; ++i) s->cameraPosition[i] = s->cameraTarget[i] + diagonal * away[i];
+    }
+  }
+  if (s->cameraFlags & CameraAutoUp) {
+    s->upVector[0] = 0;
+    s->upVector[1] = 0;
+    s->upVector[2] = 1;
+  }
+
+  const Vec3 position = Load(s->cameraPosition), target = Load(s->cameraTarget);
+  const Vec3 up = Load(s->upVector);
+  const Vec3 toEye = {position.x - target.x, position.y - target.y, position.z - target.z};
+  Vec3 view = orthographic ? position : toEye;
+  view = Scaled(view, 1 / Length(view));
+  Vec3 right = Cross(up, view);
+  if (1 / Length(right) > kParallelLimit) {
+    right = std::fabs(up.x) + std::fabs(up.y) < std::fabs(up.z) ? Vec3{view.z, 0, -view.x}
+                                                                 : Vec3{-view.y, view.x, 0};
+  }
+  right = Scaled(right, 1 / Length(right));
+  const Vec3 trueUp = Cross(view, right);
+  const Vec3 eye = orthographic ? target : position;
+
+  double* m = s->viewMatrix;
+  const Vec3 rows[3] = {right, trueUp, view};
+  for (int r = 0; r < 3; ++r) {
+    Store(rows[r], m + 4 * r);
+    m[4 * r + 3] = -Dot(rows[r], eye);
+  }
+  m[12] = m[13] = m[14] = 0;
+  m[15] = 1;
+  if (orthographic) m[11] = -1;
+
+  s->xOffset = (area[0] + area[1]) / 2;
+  s->yOffset = (area[2] + area[3]) / 2;
+  if (s->cameraFlags & CameraAutoViewAngle) s->viewFactor = 1;
+  const double smaller = std::fmin(width, height);
+  s->xFactor = orthographic ? smaller * s->viewFactor / diagonal
+                            : smaller * s->viewFactor * Length(toEye) / diagonal;
+  // Up on the screen is up in the scene whatever the device's y direction.
+  s->yFactor = area[2] >= area[3] ? s->xFactor : -s->xFactor;
+  if (s->cameraFlags & CameraFill) FitProjectedBox(s, width, height);
+}
+
+}  // namespace oxe
