@@ -21,7 +21,6 @@ namespace {
 
 using elementwise::Gathered;
 using elementwise::Operand;
-using reduction::ReadArrayArg;
 using reduction::Walk;
 
 // --- Element-wise form -------------------------------------------------------------------
@@ -224,13 +223,13 @@ int PushLike(InterpContext* ctx, const ArrayView& x, int ndims, const int32_t* d
              bool keepKind, unsigned char** re, unsigned char** im) {
   *re = *im = nullptr;
   const bool complex = x.im != nullptr;
-  if (reduction::IsDoubleView(x)) {
+  if (IsDoubleView(x)) {
     double *r = nullptr, *i = nullptr;
     const int status = PushDoubleArray(ctx, ndims, dims, &r, complex ? &i : nullptr);
     *re = reinterpret_cast<unsigned char*>(r), *im = reinterpret_cast<unsigned char*>(i);
     return status;
   }
-  if (reduction::IsSingleView(x)) {
+  if (IsSingleView(x)) {
     float *r = nullptr, *i = nullptr;
     const int status = PushSingleArray(ctx, ndims, dims, &r, complex ? &i : nullptr);
     *re = reinterpret_cast<unsigned char*>(r), *im = reinterpret_cast<unsigned char*>(i);
@@ -255,7 +254,7 @@ int PushLike(InterpContext* ctx, const ArrayView& x, int ndims, const int32_t* d
 
 int ReduceMinMax(InterpContext* ctx, bool max, int nargin, int nargout) {
   ArrayView x;
-  if (const int status = ReadArrayArg(ctx, nargin - 1, &x)) return status;
+  if (ReadArrayArg(ctx, nargin - 1, &x) != kOk) return kWrongTypeBuiltin;
   int dim = -1;
   if (nargin == 3) {
     int middle = 1;
@@ -355,7 +354,7 @@ int FindBuiltin(InterpContext* ctx, BuiltinCall call) {
     limit = n;
   }
   ArrayView x;
-  if (const int status = ReadArrayArg(ctx, nargin - 1, &x)) return status;
+  if (ReadArrayArg(ctx, nargin - 1, &x) != kOk) return kWrongTypeBuiltin;
   if (outputs >= 2 && x.nd > 2) return kBadSize;
 
   int64_t count = 0;

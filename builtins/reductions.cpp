@@ -22,7 +22,6 @@
 namespace oxe {
 namespace {
 
-using reduction::ReadArrayArg;
 using reduction::ReadDimArg;
 using reduction::Walk;
 
@@ -86,8 +85,8 @@ int AnyBuiltin(InterpContext* ctx, BuiltinCall call) {
   if (nargin < 1) return kTooFewArgin;
   if (nargin > 2) return kTooManyArgin;
   ArrayView x;
-  if (const int status = ReadArrayArg(ctx, nargin - 1, &x)) return status;
-  if (reduction::IsSingleView(x)) return kWrongTypeBuiltin;
+  if (ReadArrayArg(ctx, nargin - 1, &x) != kOk) return kWrongTypeBuiltin;
+  if (IsSingleView(x)) return kWrongTypeBuiltin;
   int dim = -1;
   if (nargin == 2)
     if (const int status = ReadDimArg(ctx, 0, &dim)) return status;
@@ -234,7 +233,7 @@ int CumsumBuiltin(InterpContext* ctx, BuiltinCall call) {
 int NnzBuiltin(InterpContext* ctx, BuiltinCall) {
   if (const int status = CheckArgSignature(ctx, 1, nullptr)) return status;
   ArrayView x;
-  if (const int status = ReadArrayArg(ctx, 0, &x)) return status;
+  if (ReadArrayArg(ctx, 0, &x) != kOk) return kWrongTypeBuiltin;
   int64_t count = 0;
   for (int64_t k = 0; k < x.numel; ++k) count += ElementIsTrue(x, k) ? 1 : 0;
   if (const int status = PushRealScalar(ctx, static_cast<double>(count))) return status;

@@ -19,6 +19,7 @@
 
 #include "builtins/reshaping.h"
 #include "compiler/calls_by_name.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/args.h"
 #include "engine/context.h"
@@ -78,9 +79,7 @@ int ShapeOf(InterpContext* ctx, int depth, int* nd, int32_t* dims) {
     return kOk;
   }
   ArrayView view;
-  if (DescribeArray(e.flags, e.size, e.aux, static_cast<unsigned char*>(PayloadAtDepth(ctx, depth)),
-                    &view) != kOk)
-    return kWrongTypeBuiltin;
+  if (ReadArrayArg(ctx, depth, &view) != kOk) return kWrongTypeBuiltin;
   *nd = view.nd;
   std::memcpy(dims, view.dims, 4 * size_t(view.nd));
   return kOk;
