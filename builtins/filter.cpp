@@ -10,6 +10,7 @@
 #include "builtins/reduction_walk.h"
 #include "builtins/signal.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -127,8 +128,7 @@ void Normalise(const ArrayView& b, const ArrayView& a, bool complex, double* wor
 int FilterBuiltin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
   int nargout = call.nargout;
-  if (nargin < 3) return kTooFewArgin;
-  if (nargin > 5) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 3, 5)) return status;
   if (nargout > 2) return kTooManyArgout;
   const int outputs = nargout == 2 ? 2 : 1;
   if (const int status = CheckArgSignature(ctx, nargin, nullptr)) return status;

@@ -8,6 +8,7 @@
 #include "builtins/reduction_walk.h"
 #include "builtins/reductions.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -326,8 +327,7 @@ int MinBuiltin(InterpContext* ctx, BuiltinCall call) {
   int max = call.selector;
   int nargin = call.nargin;
   int nargout = call.nargout;
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 3)) return status;
   if (nargout > 2) return kTooManyArgout;
   if (nargin == 2) {
     if (nargout == 2) return kTooManyArgout;
@@ -339,8 +339,7 @@ int MinBuiltin(InterpContext* ctx, BuiltinCall call) {
 int FindBuiltin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
   int nargout = call.nargout;
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 3)) return status;
   if (nargout > 3) return kTooManyArgout;
   const int outputs = nargout < 1 ? 1 : nargout;
   if (const int status = CheckArgSignature(ctx, nargin, nullptr)) return status;

@@ -11,6 +11,7 @@
 #include "builtins/reduction_walk.h"
 #include "builtins/statistics.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -82,8 +83,7 @@ int ReadDoubleArray(InterpContext* ctx, int depth, DoubleArray* x) {
 int AnyBuiltin(InterpContext* ctx, BuiltinCall call) {
   int all = call.selector;
   int nargin = call.nargin;
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 2)) return status;
   ArrayView x;
   if (ReadArrayArg(ctx, nargin - 1, &x) != kOk) return kWrongTypeBuiltin;
   if (IsSingleView(x)) return kWrongTypeBuiltin;
@@ -124,8 +124,7 @@ int SumBuiltin(InterpContext* ctx, BuiltinCall call) {
   const bool takesFlag = selector == 'v' || selector == 't';
   const bool isMoment = selector == 'M';
   const int dimPosition = takesFlag || isMoment ? 3 : 2;
-  if (nargin < (isMoment ? 2 : 1)) return kTooFewArgin;
-  if (nargin > dimPosition) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, (isMoment ? 2 : 1), dimPosition)) return status;
 
   DoubleArray x;
   if (const int status = ReadDoubleArray(ctx, nargin - 1, &x)) return status;
@@ -184,8 +183,7 @@ int SumBuiltin(InterpContext* ctx, BuiltinCall call) {
 int CumsumBuiltin(InterpContext* ctx, BuiltinCall call) {
   int product = call.selector;
   int nargin = call.nargin;
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 2)) return status;
   DoubleArray x;
   if (const int status = ReadDoubleArray(ctx, nargin - 1, &x)) return status;
   int dim = -1;
@@ -245,8 +243,7 @@ int NnzBuiltin(InterpContext* ctx, BuiltinCall) {
 
 int CovBuiltin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 2)) return status;
   if (const int status = CheckArgSignature(ctx, nargin, "C[r")) return status;
   double norm = 0;
   if (nargin == 2) GetRealScalarArg(ctx, 0, &norm);

@@ -9,6 +9,7 @@
 #include "compiler/calls_by_name.h"
 #include "compiler/code_area.h"
 #include "compiler/inline_functions.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/errors.h"
@@ -249,7 +250,7 @@ int GetOpcodeArity(const int16_t* instruction, int* nin, int* nout) {
 
 int CallFunctionValue(InterpContext* ctx, bool builtinsOnly, int library, int count, int nargout,
                       bool saveSegment) {
-  if (count < 1) return kTooFewArgin;
+  if (const int status = CheckArgCount(count, 1, kUnboundedArgs)) return status;
   if (!StackHolds(ctx, count)) return kIllegal;
   const int depth = count - 1;
   if (!builtinsOnly && IsReference(ctx, depth)) {

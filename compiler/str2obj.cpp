@@ -4,6 +4,7 @@
 
 #include "compiler/eval.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/frames.h"
@@ -16,7 +17,7 @@
 namespace oxe {
 
 int Str2objBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  if (nargin != 1) return nargin < 1 ? kTooFewArgin : kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 1)) return status;
   if (!IsString(ctx, 0)) return kWrongTypeBuiltin;
   // The text is copied out as source text: compiling pushes.
   int length = 0;

@@ -21,7 +21,7 @@ namespace oxe {
 
 // --- Argument counts -------------------------------------------------------------------
 // No bound on that side.
-inline constexpr int kAnyCount = INT32_MAX;
+inline constexpr int kUnboundedArgs = INT32_MAX;
 
 // 125 below `least` arguments, 124 above `most`.
 constexpr int CheckArgCount(int n, int least, int most) {

@@ -1,3 +1,4 @@
+#include "engine/builtin_support.h"
 #include "engine/error_builtins.h"
 
 #include <cstring>
@@ -131,7 +132,7 @@ int RaiseWithMessage(InterpContext* ctx, int code, const char* text, int length,
 int ErrorBuiltin(InterpContext* ctx, int nargin, bool isWarning) {
   ErrorArgs args;
   if (const int status = ReadErrorArgs(ctx, nargin, &args)) return status;
-  if (args.positional == 0) return kTooFewArgin;
+  if (const int status = CheckArgCount(args.positional, 1, kUnboundedArgs)) return status;
   int code = isWarning ? 0 : kUserError;
   char identifier[kMaxIdentifierText + 2];
   int identifierLength = 0;
@@ -179,8 +180,7 @@ int ErrorBuiltin(InterpContext* ctx, int nargin, bool isWarning) {
 int RethrowBuiltin(InterpContext* ctx, int nargin) {
   ErrorArgs args;
   if (const int status = ReadErrorArgs(ctx, nargin, &args)) return status;
-  if (args.positional == 0) return kTooFewArgin;
-  if (args.positional > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(args.positional, 1, 1)) return status;
   SinkNamedPair(ctx, nargin, args);
   if (!IsStruct(ctx, 0)) return kWrongTypeBuiltin;
   int messageId = 0, identifierId = 0;

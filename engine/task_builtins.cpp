@@ -1,3 +1,4 @@
+#include "engine/builtin_support.h"
 #include "engine/task_builtins.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ int ReadNamedOption(InterpContext* ctx, const char* name, int depth, TaskSetting
 // position; they are read where they stand, so that a refusal or a memory
 // status leaves every argument as it was.
 int TaskStartFn(InterpContext* ctx, int nargin, int nargout) {
-  if (nargin < 1) return kTooFewArgin;
+  if (const int status = CheckArgCount(nargin, 1, kUnboundedArgs)) return status;
   TaskSettings settings;
   int trailing = 0;  // named-argument pairs at the top
   while (2 * trailing + 1 < nargin && IsNamedArgMarker(ctx, 2 * trailing + 1)) {
@@ -131,7 +132,7 @@ int TaskKillFn(InterpContext* ctx, int nargin, int nargout) {
 }
 
 int TaskPauseFn(InterpContext* ctx, int nargin, int nargout) {
-  if (nargin < 1) return kTooFewArgin;
+  if (const int status = CheckArgCount(nargin, 1, kUnboundedArgs)) return status;
   double seconds = 0, periodic = 0;
   if (GetRealScalarArg(ctx, nargin - 1, &seconds) != kOk) return kWrongTypeBuiltin;
   if (nargin >= 2 && GetRealScalarArg(ctx, 0, &periodic) != kOk) return kWrongTypeBuiltin;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -86,10 +87,10 @@ int DistributionBuiltin(InterpContext* ctx, int nargin, int, intptr_t selector) 
   const Distribution* d = readable ? FindDistribution(name, length) : nullptr;
   if (!d) return kUnknownOption;
   const int given = numeric - 1;
-  if (given < d->required) return kTooFewArgin;
+  if (const int status = CheckArgCount(given, d->required, kUnboundedArgs)) return status;
   const DistributionFn fn = d->functions[static_cast<int>(QuantityOf(selector))];
   if (!fn) return kNotSupported;
-  if (given > d->parameters) return kTooManyArgin;
+  if (const int status = CheckArgCount(given, 0, d->parameters)) return status;
   const StackMark mark(ctx);
   double* out = nullptr;
   if (const int status = PushDoubleArray(ctx, ops.ndims, ops.dims, &out, nullptr)) return status;

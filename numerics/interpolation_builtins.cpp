@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/conversions.h"
 #include "engine/errors.h"
 #include "engine/index_arith.h"
@@ -139,8 +140,7 @@ int Interp1Builtin(InterpContext* ctx, int nargin, int, intptr_t) {
   if (const int status = ReadInterpOptions(ctx, nargin, true, &options)) return status;
   const int top = options.trailing;
   const int remaining = nargin - top;
-  if (remaining < 2) return kTooFewArgin;
-  if (remaining > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(remaining, 2, 3)) return status;
   const bool hasX = remaining == 3;
   ArrayArg x, y, xi;
   if (hasX)

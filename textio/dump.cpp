@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/conversions.h"
 #include "engine/extensions.h"
 #include "engine/context.h"
@@ -828,8 +829,7 @@ int DumpvarBuiltin(InterpContext* ctx, int n, int m) {
     if (count == 3) return kTooManyArgin;
     positional[count++] = depth;
   }
-  if (count == 0) return kTooFewArgin;
-  if (count > ((m == 1 || fdDepth >= 0) ? 2 : 3)) return kTooManyArgin;
+  if (const int status = CheckArgCount(count, 1, ((m == 1 || fdDepth >= 0) ? 2 : 3))) return status;
   if (count == 3) {
     int32_t value = 0;
     if (GetIntScalarArg(ctx, positional[0], false, &value) != kOk) return kWrongTypeBuiltin;

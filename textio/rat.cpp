@@ -5,6 +5,7 @@
 #include "base/number_format.h"
 #include "base/strings.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -62,7 +63,7 @@ int ReadRatArgs(InterpContext* ctx, int nargs, RatArgs* args) {
     if (count == 2) return kTooManyInputs;
     positional[count++] = depth;
   }
-  if (count == 0) return kTooFewArgin;
+  if (const int status = CheckArgCount(count, 1, kUnboundedArgs)) return status;
   if (tolDepth >= 0) {
     if (const int status = GetRealScalarArg(ctx, tolDepth, &args->tol)) return status;
   }

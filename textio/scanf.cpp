@@ -14,6 +14,7 @@
 
 #include "base/number_format.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/push.h"
@@ -402,8 +403,7 @@ int KeepDecodedLine(InterpContext* ctx, int count, int status) {
 int FgetlBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int removeLineEnd = call.selector;
-  if (n < 1) return kTooFewArgin;
-  if (n > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 1, 2)) return status;
   int state = 0;
   const bool resuming = GetResumeMarker(ctx, 0, &state);
   // The arguments lie under the line buffer and the marker when resuming.
@@ -432,8 +432,7 @@ int FgetlBuiltin(InterpContext* ctx, BuiltinCall call) {
 int FscanfBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int m = call.nargout;
-  if (n < 1) return kTooFewArgin;
-  if (n > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 1, 2)) return status;
   int state = 0;
   const bool resuming = GetResumeMarker(ctx, 0, &state);
   const int base = resuming ? 2 : 0;

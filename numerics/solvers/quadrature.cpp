@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "engine/options.h"
 #include "engine/status.h"
@@ -153,7 +154,7 @@ int ReadQuadScalar(InterpContext* ctx, int depth, double fallback, double* value
 }
 
 int StartQuad(InterpContext* ctx, int nargin) {
-  if (nargin < 3) return kTooFewArgin;
+  if (const int status = CheckArgCount(nargin, 3, kUnboundedArgs)) return status;
   const SolverArgs args{nargin, kQuadExtrasAfter, 0};
   QuadRecord r{};
   r.nargs = nargin;
@@ -251,7 +252,7 @@ void StoreLevels(const Levels& q, IntegralRecord& r) {
 bool ComplexPath(const IntegralRecord& r) { return r.a.im != 0 || r.b.im != 0; }
 
 int StartIntegral(InterpContext* ctx, int nargin) {
-  if (nargin < 3) return kTooFewArgin;
+  if (const int status = CheckArgCount(nargin, 3, kUnboundedArgs)) return status;
   int n = nargin;
   if (const int status = GatherSolverOptions(ctx, &n, kIntegralOptionsPosition,
                                              kIntegralOptions, kIntegralLength + 8))
