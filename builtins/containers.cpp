@@ -12,6 +12,7 @@
 #include "builtins/rearrange.h"
 #include "base/sorts.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/conversions.h"
 #include "engine/identifiers.h"
@@ -268,12 +269,6 @@ int PartitionTop(InterpContext* ctx, const bool* spanned, bool asCell, int keepB
   return kOk;
 }
 
-int ReplaceArgsByEmptyList(InterpContext* ctx, int n) {
-  if (const int status = PushEmptyList(ctx)) return status;
-  DeleteValues(ctx, 1, n);
-  return kOk;
-}
-
 }  // namespace
 
 // --- Lists and cells -------------------------------------------------------------------
@@ -291,7 +286,7 @@ int Num2listBuiltin(InterpContext* ctx, BuiltinCall call) {
     if (const int status = GetIntScalarArg(ctx, 0, false, &dim)) return status;
     if (dim < 1) return kBadDim;
     if (view.nd > kMaxDims) return kOutOfRangeArg;
-    if (view.numel == 0) return ReplaceArgsByEmptyList(ctx, n);
+    if (view.numel == 0) return ReplaceArgs(ctx, n, PushEmptyList(ctx));
     if (dim > view.nd) {
       // The whole array is the one slice.
       if (const int status = DuplicateValues(ctx, a, 1)) return status;
@@ -304,7 +299,7 @@ int Num2listBuiltin(InterpContext* ctx, BuiltinCall call) {
     }
     for (int k = 0; k < view.nd; ++k) spanned[k] = k != dim - 1;
   }
-  if (view.numel == 0) return ReplaceArgsByEmptyList(ctx, n);
+  if (view.numel == 0) return ReplaceArgs(ctx, n, PushEmptyList(ctx));
   if (const int status = PartitionTop(ctx, spanned, false, a)) return status;
   DeleteValues(ctx, 1, n);
   return kOk;
@@ -327,7 +322,7 @@ int Num2cellBuiltin(InterpContext* ctx, BuiltinCall call) {
       if (d <= view.nd) spanned[int(d) - 1] = true;
     }
   }
-  if (view.numel == 0) return ReplaceArgsByEmptyList(ctx, n);
+  if (view.numel == 0) return ReplaceArgs(ctx, n, PushEmptyList(ctx));
   if (const int status = PartitionTop(ctx, spanned, true, a)) return status;
   DeleteValues(ctx, 1, n);
   return kOk;
@@ -363,10 +358,10 @@ int ReplistBuiltin(InterpContext* ctx, BuiltinCall) {
   if (CheckArgSignature(ctx, 2, "li") != kOk) return kWrongTypeBuiltin;
   int32_t times = 0;
   if (const int status = GetIntScalarArg(ctx, 0, false, &times)) return status;
-  if (times < 1) return ReplaceArgsByEmptyList(ctx, 2);
+  if (times < 1) return ReplaceArgs(ctx, 2, PushEmptyList(ctx));
   ListShape shape;
   GetListShapeArg(ctx, 1, 'c', &shape);
-  if (shape.records == 0) return ReplaceArgsByEmptyList(ctx, 2);
+  if (shape.records == 0) return ReplaceArgs(ctx, 2, PushEmptyList(ctx));
   const int64_t units = int64_t{EntryAtDepth(ctx, 1)->size} * times;
   if (units > ctx->dataCapacity - ctx->dataUsed) return kDataOverflow;
   const std::vector<int32_t> records = RecordUnits(ctx, shape);
@@ -494,7 +489,7 @@ int Struct2cellBuiltin(InterpContext* ctx, BuiltinCall) {
         order[size_t(at + g * cellStrides[0])] = records[size_t(e * f + g)];
     }
   }
-  if (order.empty()) return ReplaceArgsByEmptyList(ctx, 1);
+  if (order.empty()) return ReplaceArgs(ctx, 1, PushEmptyList(ctx));
   if (const int status = PushRecordCopies(ctx, order)) return status;
   int status = MakeList(ctx, int(order.size()), false, nullptr, 0);
   if (status != kOk) {

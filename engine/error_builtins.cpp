@@ -1,8 +1,8 @@
-#include "engine/builtin_support.h"
 #include "engine/error_builtins.h"
 
 #include <cstring>
 
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/frames.h"

@@ -1,4 +1,3 @@
-#include "engine/builtin_support.h"
 #include "engine/task_builtins.h"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -32,8 +32,6 @@ namespace {
 constexpr int kInvalidId = 100;
 constexpr int kSemaphoreAlreadyUnlocked = 101;
 constexpr int kFirstSemaphoreSlots = 8;
-
-int ResultOrVoid(InterpContext* ctx, int nargout) { return nargout < 0 ? PushVoid(ctx) : kOk; }
 
 struct TaskSettings {
   double stackSize = 8192, priority = 0;
@@ -128,7 +126,7 @@ int TaskKillFn(InterpContext* ctx, int nargin, int nargout) {
   if (id == 0 || !FindTask(ctx, id, &task)) return kInvalidId;
   DeleteValues(ctx, 0, 1);
   EndTask(ctx, task);
-  return ResultOrVoid(ctx, nargout);
+  return EndWithoutResult(ctx, 0, nargout);
 }
 
 int TaskPauseFn(InterpContext* ctx, int nargin, int nargout) {
@@ -138,7 +136,7 @@ int TaskPauseFn(InterpContext* ctx, int nargin, int nargout) {
   if (nargin >= 2 && GetRealScalarArg(ctx, 0, &periodic) != kOk) return kWrongTypeBuiltin;
   DeleteValues(ctx, 0, nargin);
   const int32_t task = ctx->currentTask;
-  if (!(seconds > 0) || task == 0 || ctx->clock == nullptr) return ResultOrVoid(ctx, nargout);
+  if (!(seconds > 0) || task == 0 || ctx->clock == nullptr) return EndWithoutResult(ctx, 0, nargout);
   TaskRecord r = ReadTaskRecord(ctx, task);
   if (periodic != 0) {
     // Measured from the last wake-up: successive pauses keep a regular beat.
@@ -149,7 +147,7 @@ int TaskPauseFn(InterpContext* ctx, int nargin, int nargout) {
   r.lastInterval = seconds;
   WriteTaskRecord(ctx, task, r);
   ReadTaskClock(ctx, task, true);
-  if (const int status = ResultOrVoid(ctx, nargout)) return status;
+  if (const int status = EndWithoutResult(ctx, 0, nargout)) return status;
   return kYieldSlice;
 }
 
@@ -226,8 +224,7 @@ int SemaphoreDeleteFn(InterpContext* ctx, int nargin, int nargout) {
   Slot* slot = nullptr;
   if (const int status = SemaphoreArg(ctx, nargin, &slot)) return status;
   *slot = {0, 0};
-  DeleteValues(ctx, 0, 1);
-  return ResultOrVoid(ctx, nargout);
+  return EndWithoutResult(ctx, 1, nargout);
 }
 
 int SemaphoreLockFn(InterpContext* ctx, int nargin, int nargout) {
@@ -265,8 +262,7 @@ int SemaphoreUnlockFn(InterpContext* ctx, int nargin, int nargout) {
   if (const int status = SemaphoreArg(ctx, nargin, &slot)) return status;
   if (slot->count == 0) return kSemaphoreAlreadyUnlocked;
   --slot->count;
-  DeleteValues(ctx, 0, 1);
-  return ResultOrVoid(ctx, nargout);
+  return EndWithoutResult(ctx, 1, nargout);
 }
 
 }  // namespace oxe
