@@ -382,28 +382,6 @@ struct Node {
 
 int DumpNode(InterpContext* ctx, const Node& v, DumpRequest* request, int level);
 
-// Element code and dimensions of a typed array payload.
-struct TypedView {
-  int32_t code;
-  int ndims;
-  const int32_t* dims;
-  const unsigned char* data;
-  int64_t numel;
-};
-
-TypedView ReadTyped(const unsigned char* payload) {
-  TypedView t;
-  int32_t head[2];
-  std::memcpy(head, payload, sizeof head);
-  t.code = head[0];
-  t.ndims = head[1];
-  t.dims = reinterpret_cast<const int32_t*>(payload) + 2;
-  t.data = payload + 8 * TypedHeaderUnits(t.ndims);
-  t.numel = 1;
-  for (int d = 0; d < t.ndims; ++d) t.numel *= t.dims[d];
-  return t;
-}
-
 int DumpArray(const NumericArray& a, int ndims, const int32_t* dims, DumpRequest* request) {
   if (ndims <= 2) return DumpNumericArray(a, request);
   // More than two dimensions: the elements in storage order as one row.
@@ -690,15 +668,17 @@ int DumpNode(InterpContext* ctx, const Node& v, DumpRequest* request, int level)
     return DumpNumericArray(a, request);
   }
   if (e.flags == VAL_BLOB && (e.aux == BLOB_ARRAY || e.aux == BLOB_CHAR || e.aux == BLOB_LOGICAL)) {
-    const TypedView t = ReadTyped(v.payload);
+    ArrayView t;
+    if (DescribeArray(e.flags, e.size, e.aux, const_cast<unsigned char*>(v.payload), &t) != kOk)
+      return kWrongTypeBuiltin;
     NumericArray a;
-    a.data = t.data;
+    a.data = t.re;
     a.rows = t.dims[0];
-    a.columns = t.ndims >= 2 ? t.dims[1] : 1;
+    a.columns = t.dims[1];
     a.isChar = e.aux == BLOB_CHAR;
     a.isLogical = e.aux == BLOB_LOGICAL;
     a.elementCode = e.aux == BLOB_ARRAY ? t.code : (a.isChar ? ELEM_UINT16 : ELEM_UINT8);
-    return DumpArray(a, t.ndims, t.dims, request);
+    return DumpArray(a, t.nd, t.dims, request);
   }
   Writer w(request);
   if (e.flags == VAL_BLOB && e.aux == BLOB_NULL) {

@@ -143,13 +143,10 @@ void StoreLevels(const Levels& q, QuadRecord& r) {
 
 // tol or trace: a real or integer scalar, or empty for the default.
 int ReadQuadScalar(InterpContext* ctx, int depth, double fallback, double* value) {
-  int ndims = 0, numel = 0;
-  int32_t dims[16];
-  NumericElements e;
-  const int status = GetNumericElements(ctx, depth, &ndims, dims, &numel, &e);
-  if (status != kOk) return status;
-  if (numel > 1) return kBadSize;
-  *value = numel == 0 ? fallback : e.At(0);
+  ArrayView e;
+  if (const int status = ReadArrayArg(ctx, depth, &e)) return AsBuiltinStatus(status);
+  if (e.numel > 1) return kBadSize;
+  *value = e.numel == 0 ? fallback : ElementAsDouble(e, 0);
   return kOk;
 }
 
