@@ -2,6 +2,7 @@
 #include "engine/builtin_support.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/push.h"
 #include "engine/values.h"
@@ -36,12 +37,15 @@ int HeldScratch::Take(int64_t units) {
   roomWantedBefore_ = ctx_->roomWanted;
   units_ = static_cast<int32_t>(units);
   ctx_->dataCapacity -= units_;
-  at_ = ctx_->dataCapacity;
+  // An area of no units has its place too, though nothing is read there.
+  at_ = ctx_->dataStack + 8 * int64_t{ctx_->dataCapacity};
   return kOk;
 }
 
 void HeldScratch::GiveBack() {
   if (units_ == 0) return;
+  // Given back out of order, the area would reopen under one still held.
+  assert(ctx_->dataStack + 8 * int64_t{ctx_->dataCapacity} == at_);
   ctx_->dataCapacity += units_;
   // The room asked for while the units were held did not count them.
   if (ctx_->roomWanted > roomWantedBefore_)

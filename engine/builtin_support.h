@@ -10,6 +10,7 @@
 // heap, so that running out of room for them is a 3 like any other.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "engine/array_view.h"
@@ -71,7 +72,9 @@ bool HasFreeUnits(InterpContext* ctx, int64_t units);
 // data stack, closed to the values pushed while it is held (they see that
 // much less room and refuse with 3 when they would reach it). It is given
 // back when the record goes out of scope; several are given back in the
-// reverse order of taking. Its place is a unit index, so the address is
+// reverse order of taking. Its place is kept as an offset in the block, which
+// stays right when the block moves and when the extension area below the data
+// stack grows (the data stack's end does not move then), so the address is
 // fetched anew from the block each time it is asked for.
 //
 // A refusal for room while it is held notes the held units too in the room
@@ -90,15 +93,48 @@ class HeldScratch {
 
   template <typename T = uint64_t>
   T* Data() const {
-    return reinterpret_cast<T*>(DataStack(ctx_) + at_);
+    return reinterpret_cast<T*>(BlockBase(ctx_) + at_);
   }
   int32_t units() const { return units_; }
 
  private:
   InterpContext* ctx_;
-  int32_t at_ = 0;
+  BlockOffset at_ = 0;
   int32_t units_ = 0;
   int64_t roomWantedBefore_ = 0;
+};
+
+// A list of at most `capacity` values of a plain type in held scratch: what
+// a builtin gathers (record places, names, positions) while it pushes.
+template <typename T>
+class HeldList {
+ public:
+  explicit HeldList(InterpContext* ctx) : area_(ctx) {}
+
+  // Room for `capacity` values; the list starts empty. 3 or 109 as
+  // HeldScratch::Take.
+  int Reserve(int64_t capacity) {
+    size_ = 0;
+    capacity_ = capacity;
+    return area_.Take(ByteUnits(capacity * int64_t{sizeof(T)}));
+  }
+  void Append(const T& value) {
+    assert(size_ < capacity_);
+    Data()[size_++] = value;
+  }
+  T* Data() const { return area_.Data<T>(); }
+  T& operator[](int64_t i) const { return Data()[i]; }
+  int64_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void Resize(int64_t size) {
+    assert(size <= capacity_);
+    size_ = size;
+  }
+
+ private:
+  HeldScratch area_;
+  int64_t size_ = 0;
+  int64_t capacity_ = 0;
 };
 
 // --- Give-back on refusal ----------------------------------------------------------------

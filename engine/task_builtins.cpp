@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "engine/args.h"
 #include "engine/builtin_support.h"
@@ -95,9 +94,8 @@ int TaskStartFn(InterpContext* ctx, int nargin, int nargout) {
   if (!std::isfinite(settings.stackSize) || !std::isfinite(settings.priority)) return kBadArg;
 
   // The function value, then its arguments (the options structure skipped).
-  std::vector<int> depths;
-  for (int depth = nargin - 1; depth >= 2 * trailing; --depth)
-    if (!(optionStruct && depth == nargin - 2)) depths.push_back(depth);
+  const TaskValues values{nargin - 1, nargin - 2 * trailing - (optionStruct ? 1 : 0),
+                          optionStruct ? nargin - 2 : -1};
   const int32_t* frame = ctx->currentFrame >= 0 ? FrameAt(ctx, ctx->currentFrame) : nullptr;
   const int libraryKey = frame ? frame[kFrameLibraryKey] : 0;
   // A task has no caller to inherit the sandbox from: one started from
@@ -106,8 +104,8 @@ int TaskStartFn(InterpContext* ctx, int nargin, int nargout) {
   const double stack = std::clamp(settings.stackSize, 0.0, double{kMaxTaskStackBytes});
   const int priority = static_cast<int>(std::clamp(settings.priority + 21, 1.0, 41.0));
   int id = 0;
-  if (const int status = CreateTaskFrom(ctx, static_cast<int>(stack), libraryKey, depths.data(),
-                                        static_cast<int>(depths.size()), sandboxed, priority, &id))
+  if (const int status =
+          CreateTaskFrom(ctx, static_cast<int>(stack), libraryKey, values, sandboxed, priority, &id))
     return status;
   if (nargout == 0) {
     DeleteValues(ctx, 0, nargin);

@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "engine/args.h"
 #include "engine/builtin_support.h"
@@ -133,7 +131,10 @@ const char* IntegerClassName(int32_t code) {
   }
 }
 
-void PutCharLiteralRow(Writer& w, const uint16_t* chars, int n) {
+// The characters are 16-bit ones, or bytes standing for the characters of
+// their codes.
+template <typename Char>
+void PutCharLiteralRow(Writer& w, const Char* chars, int n) {
   w.Put('\'');
   for (int i = 0; i < n; ++i) {
     const uint16_t c = chars[i];
@@ -459,8 +460,7 @@ int DumpInlineFunction(InterpContext* ctx, const ValueEntry& e, const unsigned c
   const int64_t savedAt = (textAt + textLength + 7) / 8 * 8;
   Writer w(request);
   w.Put("inline(");
-  std::vector<uint16_t> all(payload + textAt, payload + textAt + textLength);
-  PutCharLiteralRow(w, all.data(), textLength);
+  PutCharLiteralRow(w, payload + textAt, textLength);
   if (savedAt + 16 <= bytes) {
     int32_t image[4];
     std::memcpy(image, payload + savedAt, sizeof image);
@@ -567,6 +567,39 @@ bool IsObjectKind(int32_t flags, int32_t aux) {
   return flags == VAL_LIST && (aux < LIST_PLAIN || aux > LIST_FIELD_VALUES);
 }
 
+// Holds `units` units at the far end of the free data stack while the text
+// goes on into the request's buffer. A buffer on top of the stack reaches to
+// that end: the text so far is committed around the taking, and the buffer
+// reopened in the same place over the room that remains.
+int ReopenBuffer(InterpContext* ctx, DumpRequest* request) {
+  int length = 0;
+  uint16_t* buffer = nullptr;
+  if (const int s = ReopenWideStringBuffer(ctx, &length, &buffer)) return s;
+  request->buffer = buffer;
+  request->capacity = length;
+  return kOk;
+}
+
+int HoldBesideBuffer(InterpContext* ctx, DumpRequest* request, HeldScratch* held, int64_t units) {
+  if (!request->bufferOnTop) return held->Take(units);
+  CommitWideStringBuffer(ctx, static_cast<int>(request->position));
+  const int status = held->Take(units);
+  if (const int s = ReopenBuffer(ctx, request)) return s;
+  return status;
+}
+
+// Gives the held units back to the buffer; passes `status` on.
+int GiveBackBesideBuffer(InterpContext* ctx, DumpRequest* request, HeldScratch* held, int status) {
+  if (!request->bufferOnTop) {
+    held->GiveBack();
+    return status;
+  }
+  CommitWideStringBuffer(ctx, static_cast<int>(request->position));
+  held->GiveBack();
+  const int reopened = ReopenBuffer(ctx, request);
+  return status != kOk ? status : reopened;
+}
+
 // A structure array as cell2struct of its struct2cell form: the cell array
 // of dimensions [F, D] whose cell (f, i...) is field f of element (i...).
 // Without elements no record holds the field names: it is written with
@@ -577,11 +610,18 @@ int DumpStructArray(InterpContext* ctx, const Node& v, DumpRequest* request, int
   const int fields = shape.records > 0 ? shape.fieldCount : 0;
   if (fields < 0 || (fields > 0 && shape.records % fields != 0) || shape.ndims + 1 > kMaxDims)
     return kWrongTypeBuiltin;
-  std::vector<const unsigned char*> records;
-  records.reserve(static_cast<size_t>(shape.records));
-  for (const unsigned char* r = shape.first; records.size() < static_cast<size_t>(shape.records);
-       r = NextElementRecord(r))
-    records.push_back(r);
+  // Where each record starts, in units from the payload: the cells are
+  // written in another order than the records lie.
+  const int64_t recordCount = shape.records;
+  HeldScratch table(ctx);
+  if (const int s = HoldBesideBuffer(ctx, request, &table, IntUnits(recordCount))) return s;
+  {
+    auto* at = table.Data<int32_t>();
+    const unsigned char* r = shape.first;
+    for (int64_t k = 0; k < recordCount; ++k, r = NextElementRecord(r))
+      at[k] = static_cast<int32_t>((r - v.payload) / 8);
+  }
+  const auto record = [&](int64_t k) { return v.payload + 8 * int64_t{table.Data<int32_t>()[k]}; };
   int32_t cellDims[kMaxDims];
   cellDims[0] = fields;
   for (int d = 0; d < shape.ndims; ++d) cellDims[d + 1] = fields > 0 ? shape.dims[d] : 0;
@@ -590,32 +630,34 @@ int DumpStructArray(InterpContext* ctx, const Node& v, DumpRequest* request, int
   w.Put("cell2struct(reshape({");
   if (const int s = w.Status()) return s;
   int32_t subscripts[kMaxDims];
-  for (int64_t p = 0; p < static_cast<int64_t>(records.size()); ++p) {
+  for (int64_t p = 0; p < recordCount; ++p) {
     LinearIndexToSubscripts(cellCount, cellDims, p, subscripts);
     const int64_t element = SubscriptsToLinearIndex(shape.ndims, shape.dims, shape.ndims, subscripts + 1);
     const int64_t k = element * fields + subscripts[0];
-    if (k < 0 || k >= static_cast<int64_t>(records.size())) return kWrongTypeBuiltin;
+    if (k < 0 || k >= recordCount) return GiveBackBesideBuffer(ctx, request, &table, kWrongTypeBuiltin);
     if (p) Separate(w);
-    if (const int s = w.Status()) return s;
-    const ListElementHeader h = ReadElementHeader(records[static_cast<size_t>(k)]);
-    const Node inner{ValueEntry{h.flags, h.size, h.aux}, records[static_cast<size_t>(k)] + 16};
-    if (const int s = DumpNode(ctx, inner, request, level + 1)) return s;
+    if (const int s = w.Status()) return GiveBackBesideBuffer(ctx, request, &table, s);
+    const ListElementHeader h = ReadElementHeader(record(k));
+    const Node inner{ValueEntry{h.flags, h.size, h.aux}, record(k) + 16};
+    if (const int s = DumpNode(ctx, inner, request, level + 1))
+      return GiveBackBesideBuffer(ctx, request, &table, s);
   }
   w.Put('}');
   PutDims(w, cellCount, cellDims);
   w.Put(",{");
   for (int f = 0; f < fields; ++f) {
-    const ListElementHeader h = ReadElementHeader(records[static_cast<size_t>(f)]);
+    const ListElementHeader h = ReadElementHeader(record(f));
     const char* text = nullptr;
     int length = 0;
-    if (GetIdentifierText(ctx, h.name, &text, &length) != kOk) return kWrongTypeBuiltin;
+    if (GetIdentifierText(ctx, h.name, &text, &length) != kOk)
+      return GiveBackBesideBuffer(ctx, request, &table, kWrongTypeBuiltin);
     if (f) w.Put(',');
     w.Put('\'');
     w.Put(text, length);
     w.Put('\'');
   }
   w.Put("})");
-  return w.Status();
+  return GiveBackBesideBuffer(ctx, request, &table, w.Status());
 }
 
 // An object of a user class: class(struct(fields), 'name'), followed by the

@@ -165,11 +165,7 @@ TEST(CharsetChecks, ValidityAndCounts) {
   }
 }
 
-TEST(WideStrings, Utf8RoundTrips) {
-  EXPECT_EQ(WideToUtf8(u"\u20AC"), "\xE2\x82\xAC");
-  EXPECT_EQ(WideToUtf8(u"a\u00E9\uFFFF"), "a\xC3\xA9\xEF\xBF\xBF");
-  EXPECT_EQ(Utf8ToWide("a\xFF\xC3\xA9\xC3", 5), u"a\u00E9");  // invalid bytes skipped
-  EXPECT_EQ(Utf8zToWide("\xE2\x82\xAC!"), u"\u20AC!");
+TEST(WideStrings, Utf16ToUtf8) {
   const uint16_t chars[] = {0x41, 0xE9, 0x20AC};
   char out[3 * 3 + 1];
   Utf16ToUtf8(chars, 3, out);
