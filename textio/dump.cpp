@@ -583,7 +583,9 @@ int ReopenBuffer(InterpContext* ctx, DumpRequest* request) {
 int HoldBesideBuffer(InterpContext* ctx, DumpRequest* request, HeldScratch* held, int64_t units) {
   if (!request->bufferOnTop) return held->Take(units);
   CommitWideStringBuffer(ctx, static_cast<int>(request->position));
-  const int status = held->Take(units);
+  // The text so far is pushed again in its place, and a push keeps one unit
+  // free beyond its own: that unit stays out of the held area.
+  const int status = HasFreeUnits(ctx, units + 1) ? held->Take(units) : LackOfDataRoom(ctx, units + 1);
   if (const int s = ReopenBuffer(ctx, request)) return s;
   return status;
 }
