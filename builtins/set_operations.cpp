@@ -367,6 +367,19 @@ int ReadJoinedRuns(InterpContext* ctx, JoinedRuns* j) {
   return j->out.Reserve(j->runs.count());
 }
 
+// A two-operand operation with `m` outputs: `pick(sides, na, &outputs)`
+// chooses what each run of the joined operands gives, in sorted order (a
+// run's first element is a's when a has one). Results taken from a stay a
+// row with `row`, and for strings.
+template <typename Pick>
+int JoinedOperation(InterpContext* ctx, int m, bool row, Pick pick) {
+  JoinedRuns j(ctx);
+  if (const int status = ReadJoinedRuns(ctx, &j)) return status;
+  j.out.row = j.e.strings || row;
+  for (int64_t r = 0; r < j.sides.size(); ++r) pick(j.sides[r], j.na, &j.out);
+  return PlaceOutputs(ctx, j.e, j.out, m, 2);
+}
+
 }  // namespace
 
 int JoinAsColumns(InterpContext* ctx) {
@@ -437,76 +450,51 @@ int UniqueBuiltin(InterpContext* ctx, BuiltinCall call) {
 }
 
 int UnionBuiltin(InterpContext* ctx, BuiltinCall call) {
-  int m = call.nargout;
-  m = std::clamp(m, 1, 3);
-  JoinedRuns j(ctx);
-  if (const int status = ReadJoinedRuns(ctx, &j)) return status;
-  Outputs& out = j.out;
-  out.row = j.e.strings;
-  for (int64_t r = 0; r < j.runs.count(); ++r) {
-    const int64_t p = j.runs.First(r);
-    out.positions.Append(int32_t(p));
-    if (p < j.na) out.rows[0].Append(double(p + 1));
-    else out.rows[1].Append(double(p - j.na + 1));
-  }
-  return PlaceOutputs(ctx, j.e, out, m, 2);
+  return JoinedOperation(ctx, std::clamp(call.nargout, 1, 3), false,
+                         [](const RunSides& s, int64_t na, Outputs* out) {
+                           if (s.firstA >= 0) {
+                             out->positions.Append(int32_t(s.firstA));
+                             out->rows[0].Append(double(s.firstA + 1));
+                           } else {
+                             out->positions.Append(int32_t(na + s.firstB));
+                             out->rows[1].Append(double(s.firstB + 1));
+                           }
+                         });
 }
 
 int IntersectBuiltin(InterpContext* ctx, BuiltinCall call) {
-  int m = call.nargout;
-  m = std::clamp(m, 1, 3);
-  JoinedRuns j(ctx);
-  if (const int status = ReadJoinedRuns(ctx, &j)) return status;
-  Outputs& out = j.out;
-  out.row = j.e.strings;
-  for (int64_t r = 0; r < j.sides.size(); ++r) {
-    const RunSides& s = j.sides[r];
-    if (s.firstA < 0 || s.firstB < 0) continue;
-    out.positions.Append(int32_t(s.firstA));
-    out.rows[0].Append(double(s.firstA + 1));
-    out.rows[1].Append(double(s.firstB + 1));
-  }
-  return PlaceOutputs(ctx, j.e, out, m, 2);
+  return JoinedOperation(ctx, std::clamp(call.nargout, 1, 3), false,
+                         [](const RunSides& s, int64_t, Outputs* out) {
+                           if (s.firstA < 0 || s.firstB < 0) return;
+                           out->positions.Append(int32_t(s.firstA));
+                           out->rows[0].Append(double(s.firstA + 1));
+                           out->rows[1].Append(double(s.firstB + 1));
+                         });
 }
 
 int SetdiffBuiltin(InterpContext* ctx, BuiltinCall call) {
-  int m = call.nargout;
   // Only the values and their positions in a exist.
-  if (m > 2) return kTooManyArgout;
-  m = std::max(m, 1);
-  const bool row = IsRowShaped(ctx, 1);
-  JoinedRuns j(ctx);
-  if (const int status = ReadJoinedRuns(ctx, &j)) return status;
-  Outputs& out = j.out;
-  out.row = j.e.strings || row;
-  for (int64_t r = 0; r < j.sides.size(); ++r) {
-    const RunSides& s = j.sides[r];
-    if (s.firstA < 0 || s.firstB >= 0) continue;
-    out.positions.Append(int32_t(s.firstA));
-    out.rows[0].Append(double(s.firstA + 1));
-  }
-  return PlaceOutputs(ctx, j.e, out, m, 2);
+  if (call.nargout > 2) return kTooManyArgout;
+  return JoinedOperation(ctx, std::max(call.nargout, 1), IsRowShaped(ctx, 1),
+                         [](const RunSides& s, int64_t, Outputs* out) {
+                           if (s.firstA < 0 || s.firstB >= 0) return;
+                           out->positions.Append(int32_t(s.firstA));
+                           out->rows[0].Append(double(s.firstA + 1));
+                         });
 }
 
 int SetxorBuiltin(InterpContext* ctx, BuiltinCall call) {
-  int m = call.nargout;
-  m = std::clamp(m, 1, 3);
-  JoinedRuns j(ctx);
-  if (const int status = ReadJoinedRuns(ctx, &j)) return status;
-  Outputs& out = j.out;
-  out.row = j.e.strings;
-  for (int64_t r = 0; r < j.sides.size(); ++r) {
-    const RunSides& s = j.sides[r];
-    if ((s.firstA >= 0) == (s.firstB >= 0)) continue;
-    if (s.firstA >= 0) {
-      out.positions.Append(int32_t(s.firstA));
-      out.rows[0].Append(double(s.firstA + 1));
-    } else {
-      out.positions.Append(int32_t(j.na + s.firstB));
-      out.rows[1].Append(double(s.firstB + 1));
-    }
-  }
-  return PlaceOutputs(ctx, j.e, out, m, 2);
+  return JoinedOperation(ctx, std::clamp(call.nargout, 1, 3), false,
+                         [](const RunSides& s, int64_t na, Outputs* out) {
+                           if ((s.firstA >= 0) == (s.firstB >= 0)) return;
+                           if (s.firstA >= 0) {
+                             out->positions.Append(int32_t(s.firstA));
+                             out->rows[0].Append(double(s.firstA + 1));
+                           } else {
+                             out->positions.Append(int32_t(na + s.firstB));
+                             out->rows[1].Append(double(s.firstB + 1));
+                           }
+                         });
 }
 
 int IsmemberBuiltin(InterpContext* ctx, BuiltinCall) {
