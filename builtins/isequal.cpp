@@ -58,15 +58,23 @@ bool ReadArray(const View& v, ArrayView* a) {
   return true;
 }
 
+// The element code of a view without its complex bit.
+int32_t RealCode(const ArrayView& a) {
+  if (a.code == ELEM_DOUBLE_COMPLEX) return ELEM_DOUBLE;
+  if (a.code == ELEM_SINGLE_COMPLEX) return ELEM_SINGLE;
+  return a.code;
+}
+
 // Element k of a plane as a double, or rounded to single when the comparison
-// is in the single class.
-double ElementValue(const ArrayView& a, const unsigned char* plane, int64_t k, bool single) {
-  if (IsDoubleView(a)) {
+// is in the single class; `code` is the view's RealCode.
+double ElementValue(const ArrayView& a, int32_t code, const unsigned char* plane, int64_t k,
+                    bool single) {
+  if (code == ELEM_DOUBLE) {
     double x;
     std::memcpy(&x, plane + 8 * k, 8);
     return x;
   }
-  if (IsSingleView(a)) {
+  if (code == ELEM_SINGLE) {
     float x;
     std::memcpy(&x, plane + 4 * k, 4);
     return x;
@@ -85,11 +93,13 @@ bool ArraysEqual(const ArrayView& a, const ArrayView& b) {
   const int32_t common = CommonElementCode(a.code, b.code);
   if (common == ELEM_DOUBLE || common == ELEM_SINGLE) {
     const bool single = common == ELEM_SINGLE;
+    const int32_t ac = RealCode(a), bc = RealCode(b);
     for (int64_t k = 0; k < a.numel; ++k) {
       // NaN equals nothing, not even NaN.
-      if (!(ElementValue(a, a.re, k, single) == ElementValue(b, b.re, k, single))) return false;
-      const double ai = a.im ? ElementValue(a, a.im, k, single) : 0.0;
-      const double bi = b.im ? ElementValue(b, b.im, k, single) : 0.0;
+      if (!(ElementValue(a, ac, a.re, k, single) == ElementValue(b, bc, b.re, k, single)))
+        return false;
+      const double ai = a.im ? ElementValue(a, ac, a.im, k, single) : 0.0;
+      const double bi = b.im ? ElementValue(b, bc, b.im, k, single) : 0.0;
       if (!(ai == bi)) return false;
     }
     return true;

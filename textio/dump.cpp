@@ -613,36 +613,46 @@ int DumpStructArray(InterpContext* ctx, const Node& v, DumpRequest* request, int
   if (fields < 0 || (fields > 0 && shape.records % fields != 0) || shape.ndims + 1 > kMaxDims)
     return kWrongTypeBuiltin;
   // Where each record starts, in units from the payload: the cells are
-  // written in another order than the records lie.
+  // written in another order than the records lie. A small array's table
+  // fits a fixed buffer; a larger one is held beside the text.
   const int64_t recordCount = shape.records;
+  constexpr int64_t kSmallTable = 64;
+  int32_t small[kSmallTable];
+  const bool held = recordCount > kSmallTable;
   HeldScratch table(ctx);
-  if (const int s = HoldBesideBuffer(ctx, request, &table, IntUnits(recordCount))) return s;
+  if (held) {
+    if (const int s = HoldBesideBuffer(ctx, request, &table, IntUnits(recordCount))) return s;
+  }
+  const auto places = [&] { return held ? table.Data<int32_t>() : small; };
   {
-    auto* at = table.Data<int32_t>();
+    int32_t* at = places();
     const unsigned char* r = shape.first;
     for (int64_t k = 0; k < recordCount; ++k, r = NextElementRecord(r))
       at[k] = static_cast<int32_t>((r - v.payload) / 8);
   }
-  const auto record = [&](int64_t k) { return v.payload + 8 * int64_t{table.Data<int32_t>()[k]}; };
+  const auto record = [&](int64_t k) { return v.payload + 8 * int64_t{places()[k]}; };
+  const auto finish = [&](int status) {
+    return held ? GiveBackBesideBuffer(ctx, request, &table, status) : status;
+  };
   int32_t cellDims[kMaxDims];
   cellDims[0] = fields;
   for (int d = 0; d < shape.ndims; ++d) cellDims[d + 1] = fields > 0 ? shape.dims[d] : 0;
   const int cellCount = shape.ndims + 1;
   Writer w(request);
   w.Put("cell2struct(reshape({");
-  if (const int s = w.Status()) return s;
+  if (const int s = w.Status()) return finish(s);
   int32_t subscripts[kMaxDims];
   for (int64_t p = 0; p < recordCount; ++p) {
     LinearIndexToSubscripts(cellCount, cellDims, p, subscripts);
     const int64_t element = SubscriptsToLinearIndex(shape.ndims, shape.dims, shape.ndims, subscripts + 1);
     const int64_t k = element * fields + subscripts[0];
-    if (k < 0 || k >= recordCount) return GiveBackBesideBuffer(ctx, request, &table, kWrongTypeBuiltin);
+    if (k < 0 || k >= recordCount) return finish(kWrongTypeBuiltin);
     if (p) Separate(w);
-    if (const int s = w.Status()) return GiveBackBesideBuffer(ctx, request, &table, s);
+    if (const int s = w.Status()) return finish(s);
     const ListElementHeader h = ReadElementHeader(record(k));
     const Node inner{ValueEntry{h.flags, h.size, h.aux}, record(k) + 16};
     if (const int s = DumpNode(ctx, inner, request, level + 1))
-      return GiveBackBesideBuffer(ctx, request, &table, s);
+      return finish(s);
   }
   w.Put('}');
   PutDims(w, cellCount, cellDims);
@@ -652,14 +662,14 @@ int DumpStructArray(InterpContext* ctx, const Node& v, DumpRequest* request, int
     const char* text = nullptr;
     int length = 0;
     if (GetIdentifierText(ctx, h.name, &text, &length) != kOk)
-      return GiveBackBesideBuffer(ctx, request, &table, kWrongTypeBuiltin);
+      return finish(kWrongTypeBuiltin);
     if (f) w.Put(',');
     w.Put('\'');
     w.Put(text, length);
     w.Put('\'');
   }
   w.Put("})");
-  return GiveBackBesideBuffer(ctx, request, &table, w.Status());
+  return finish(w.Status());
 }
 
 // An object of a user class: class(struct(fields), 'name'), followed by the

@@ -228,6 +228,14 @@ TEST(Dumpvar, StructureArrays) {
       {"both in a list", {test::ListOf({GridInside(), test::Text("z")})}, "{" + inside + ",\n'z'}"},
       {"with a precision", {Grid(), Marker("NPrec"), test::Scalar(3)}, grid},
   });
+  // More records than a fixed table holds: the table is held beside the
+  // text, at every room the harness gives. Cell (1, 2, 1) is element (2, 1).
+  std::vector<std::vector<test::Field>> elements;
+  for (int k = 0; k < 80; ++k) elements.push_back({{"a", test::Scalar(k)}});
+  std::u16string text;
+  EXPECT_EQ(DumpText({test::StructArrayOf({8, 10}, elements)}, &text), kOk);
+  EXPECT_EQ(text.substr(0, 28), U("cell2struct(reshape({0,\n10,\n"));
+  EXPECT_EQ(text.substr(text.size() - 20), U("79},[1,8,10]),{'a'})"));
 }
 
 TEST(Dumpvar, NamedAssignment) {
