@@ -69,14 +69,9 @@ int SizeBuiltin(InterpContext* ctx, BuiltinCall call) {
   }
   // The last output deepest, the first on top; a failing push takes back
   // the outputs already pushed.
-  const int32_t typeTop = ctx->typeTop, dataUsed = ctx->dataUsed;
-  for (int j = m; j >= 1; --j) {
-    if (const int status = PushRealScalar(ctx, Dimension(s, j))) {
-      ctx->typeTop = typeTop;
-      ctx->dataUsed = dataUsed;
-      return status;
-    }
-  }
+  const StackMark mark(ctx);
+  for (int j = m; j >= 1; --j)
+    if (const int status = PushRealScalar(ctx, Dimension(s, j))) return mark.Restore(ctx, status);
   DeleteValues(ctx, m, 1);
   return kOk;
 }

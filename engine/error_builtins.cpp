@@ -224,14 +224,9 @@ int RethrowBuiltin(InterpContext* ctx, int nargin) {
 }
 
 int LastErrorBuiltin(InterpContext* ctx, int nargout, char selector) {
-  const int top = ctx->typeTop;
-  const int used = ctx->dataUsed;
-  auto undo = [&](int status) {
-    // A refusal leaves the stack as it was, so that the call can be repeated.
-    ctx->typeTop = top;
-    ctx->dataUsed = used;
-    return status;
-  };
+  // A refusal leaves the stack as it was, so that the call can be repeated.
+  const StackMark mark(ctx);
+  auto undo = [&](int status) { return mark.Restore(ctx, status); };
   // Sandboxed code sees only errors raised on behalf of a sandbox: the
   // host's last error, whose text may tell of its files and values, reads
   // as no error at all.
