@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -686,7 +687,7 @@ int ConcatenateTop(InterpContext* ctx, int n, int dimension) {
   int count = n;
   int extra = 0;
   if (dimension < 0) {
-    if (n < 1) return kTooFewArgin;
+    if (const int status = CheckArgCount(n, 1, kUnboundedArgs)) return status;
     int32_t value = 0;
     const int status = GetIntScalarArg(ctx, n - 1, false, &value);
     if (status != kOk) return status == kWrongType ? kWrongTypeBuiltin : status;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -407,7 +408,7 @@ float SingleSpacing(float x) {
 int EpsBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   const double epsDouble = std::ldexp(1.0, -52);
-  if (n > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 0, 1)) return status;
   if (n == 0) return PushRealScalar(ctx, epsDouble);
   if (IsString(ctx, 0)) {
     bool single = false;

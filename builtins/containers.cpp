@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "builtins/concatenation.h"
 #include "builtins/rearrange.h"
 #include "base/sorts.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/conversions.h"
 #include "engine/identifiers.h"
@@ -33,16 +32,29 @@ ListElementHeader HeaderAt(InterpContext* ctx, int32_t unit) {
   return h;
 }
 
-// Data-stack units of the element records of a list-family value.
-std::vector<int32_t> RecordUnits(InterpContext* ctx, const ListShape& shape) {
-  std::vector<int32_t> units;
+using UnitList = HeldList<int32_t>;
+
+// Calls visit(unit) with the data-stack unit of each element record of a
+// list-family value on the stack, in order; stops at a non-zero answer and
+// passes it on.
+template <typename Visit>
+int ForEachRecord(InterpContext* ctx, const ListShape& shape, Visit visit) {
   const auto* base = reinterpret_cast<const unsigned char*>(DataStack(ctx));
   int32_t unit = static_cast<int32_t>((shape.first - base) / 8);
   for (int k = 0; k < shape.records; ++k) {
-    units.push_back(unit);
+    if (const int status = visit(unit)) return status;
     unit += kElementHeaderUnits + HeaderAt(ctx, unit).size;
   }
-  return units;
+  return kOk;
+}
+
+// The units of the element records, held while copies of them are pushed.
+int RecordUnits(InterpContext* ctx, const ListShape& shape, UnitList* units) {
+  if (const int status = units->Reserve(shape.records)) return status;
+  return ForEachRecord(ctx, shape, [&](int32_t unit) -> int {
+    units->Append(unit);
+    return kOk;
+  });
 }
 
 // Pushes the value that the record at `unit` holds.
@@ -57,42 +69,48 @@ int PushRecordCopy(InterpContext* ctx, int32_t unit) {
   return kOk;
 }
 
-// Pushes the records at `units` in order; on a refusal the copies go again.
-int PushRecordCopies(InterpContext* ctx, const std::vector<int32_t>& units) {
-  for (size_t k = 0; k < units.size(); ++k)
-    if (const int status = PushRecordCopy(ctx, units[k])) {
+// Pushes `count` records in order, the records at `units` over and over; on
+// a refusal the copies go again.
+int PushRecordCopies(InterpContext* ctx, const UnitList& units, int64_t count) {
+  for (int64_t k = 0; k < count; ++k)
+    if (const int status = PushRecordCopy(ctx, units[k % units.size()])) {
       DeleteValues(ctx, 0, int(k));
       return status;
     }
   return kOk;
 }
+int PushRecordCopies(InterpContext* ctx, const UnitList& units) {
+  return PushRecordCopies(ctx, units, units.size());
+}
 
-// Packs the top names.size() values into a structure whose fields carry
-// those names; the values stay on a refusal.
-int PackStruct(InterpContext* ctx, const std::vector<int32_t>& names) {
-  const int n = int(names.size());
+// Packs the top n values into a structure whose fields carry the names
+// `names` over and over (the first `period` of them); the values stay on a
+// refusal.
+int PackStruct(InterpContext* ctx, const UnitList& names, int64_t n, int64_t period) {
   if (n == 0) return PushEmptyStruct(ctx);
-  if (const int status = MakeList(ctx, n, false, "", 0)) return status;
+  if (const int status = MakeList(ctx, int(n), false, "", 0)) return status;
   auto* record = static_cast<unsigned char*>(PayloadAtDepth(ctx, 0));
-  for (int k = 0; k < n; ++k) {
+  for (int64_t k = 0; k < n; ++k) {
     ListElementHeader h;
     std::memcpy(&h, record, sizeof h);
-    h.name = names[size_t(k)];
+    h.name = names[k % period];
     std::memcpy(record, &h, sizeof h);
     record += 8 * (int64_t{kElementHeaderUnits} + h.size);
   }
   return kOk;
 }
+int PackStruct(InterpContext* ctx, const UnitList& names) {
+  return PackStruct(ctx, names, names.size(), names.size());
+}
 
-// Packs the top values (fields.size() per element, element by element) into
-// a structure array of `dims` with those fields. On a refusal those values
-// are gone.
-int PackStructArray(InterpContext* ctx, const std::vector<int32_t>& fields, int64_t elements,
+// Packs the top values (`fields` per element, element by element) into a
+// structure array of `dims` whose fields carry the first `fields` names. On
+// a refusal those values are gone.
+int PackStructArray(InterpContext* ctx, const UnitList& names, int64_t fields, int64_t elements,
                     int nd, const int32_t* dims) {
-  std::vector<int32_t> names;
-  for (int64_t e = 0; e < elements; ++e) names.insert(names.end(), fields.begin(), fields.end());
-  if (const int status = PackStruct(ctx, names)) {
-    DeleteValues(ctx, 0, int(names.size()));
+  const int64_t n = fields * elements;
+  if (const int status = PackStruct(ctx, names, n, fields)) {
+    DeleteValues(ctx, 0, int(n));
     return status;
   }
   if (const int status = SetListDims(ctx, nd, dims)) {
@@ -103,7 +121,7 @@ int PackStructArray(InterpContext* ctx, const std::vector<int32_t>& fields, int6
   auto* payload = static_cast<unsigned char*>(PayloadAtDepth(ctx, 0));
   int32_t c = 0;
   std::memcpy(&c, payload + 28, 4);
-  const int32_t f = int32_t(fields.size());
+  const int32_t f = int32_t(fields);
   std::memcpy(payload + 32 + 4 * (c - 1), &f, 4);
   return kOk;
 }
@@ -129,42 +147,49 @@ int NameArg(InterpContext* ctx, int depth, bool intern, int* id) {
   uint16_t* chars = nullptr;
   int length = 0;
   if (GetStringArg(ctx, depth, &chars, &length) != kOk) return kWrongTypeBuiltin;
-  std::vector<uint16_t> copy(chars, chars + length);
-  return NameFromChars(ctx, copy.data(), length, intern, id);
+  return NameFromChars(ctx, chars, length, intern, id);
 }
 
-// The string held by a record, or false.
-bool RecordString(InterpContext* ctx, int32_t unit, std::vector<uint16_t>* text) {
+// The characters of the string a record holds, where they lie, or false.
+bool RecordString(InterpContext* ctx, int32_t unit, const uint16_t** chars, int* length) {
   const ListElementHeader h = HeaderAt(ctx, unit);
   ArrayView view;
   auto* payload = reinterpret_cast<unsigned char*>(DataStack(ctx) + unit + kElementHeaderUnits);
   if (DescribeArray(h.flags, h.size, h.aux, payload, &view) != kOk || view.kind != BLOB_CHAR ||
       view.nd != 2 || view.dims[0] > 1)
     return false;
-  const auto* chars = reinterpret_cast<const uint16_t*>(view.re);
-  text->assign(chars, chars + view.numel);
+  *chars = reinterpret_cast<const uint16_t*>(view.re);
+  *length = static_cast<int>(view.numel);
   return true;
 }
 
-// The names of a list or cell array of strings (45 for another element).
-int NamesOfList(InterpContext* ctx, int depth, bool intern, std::vector<int32_t>* ids) {
-  ListShape shape;
-  if (GetListShapeArg(ctx, depth, 'c', &shape) != kOk) return kWrongTypeBuiltin;
-  for (int32_t unit : RecordUnits(ctx, shape)) {
-    std::vector<uint16_t> text;
-    if (!RecordString(ctx, unit, &text)) return kWrongType;
-    int id = 0;
-    if (const int status = NameFromChars(ctx, text.data(), int(text.size()), intern, &id))
-      return status;
-    ids->push_back(id);
-  }
-  return kOk;
+// The name a record's string gives (NameFromChars), or 45 for a record that
+// holds no string.
+int RecordName(InterpContext* ctx, int32_t unit, bool intern, int* id) {
+  const uint16_t* chars = nullptr;
+  int length = 0;
+  if (!RecordString(ctx, unit, &chars, &length)) return kWrongType;
+  return NameFromChars(ctx, chars, length, intern, id);
 }
 
-std::vector<int32_t> NamesOfRecords(InterpContext* ctx, const std::vector<int32_t>& units) {
-  std::vector<int32_t> names;
-  for (int32_t unit : units) names.push_back(HeaderAt(ctx, unit).name);
-  return names;
+// The names of a list or cell array of strings (45 for another element).
+int NamesOfList(InterpContext* ctx, int depth, bool intern, UnitList* ids) {
+  ListShape shape;
+  if (GetListShapeArg(ctx, depth, 'c', &shape) != kOk) return kWrongTypeBuiltin;
+  if (const int status = ids->Reserve(shape.records)) return status;
+  return ForEachRecord(ctx, shape, [&](int32_t unit) -> int {
+    int id = 0;
+    if (const int status = RecordName(ctx, unit, intern, &id)) return status;
+    ids->Append(id);
+    return kOk;
+  });
+}
+
+// The name of each record, with room for `extra` more.
+int NamesOfRecords(InterpContext* ctx, const UnitList& units, UnitList* names, int extra = 0) {
+  if (const int status = names->Reserve(units.size() + extra)) return status;
+  for (int64_t k = 0; k < units.size(); ++k) names->Append(HeaderAt(ctx, units[k]).name);
+  return kOk;
 }
 
 int32_t KindOfList(InterpContext* ctx, int depth) {
@@ -208,8 +233,10 @@ int PushPartition(InterpContext* ctx, int depth, const bool* spanned, int* parts
   StorageStrides(nd, inner, innerStrides);
   int64_t cells = 1, per = 1;
   for (int k = 0; k < nd; ++k) cells *= grid[k], per *= inner[k];
-  // Source position of element t of part c.
-  std::vector<int64_t> source(size_t(a.numel));
+  // Source position of element t of part c, held while the parts are pushed.
+  HeldList<int32_t> source(ctx);
+  if (const int status = source.Reserve(a.numel)) return status;
+  source.Resize(a.numel);
   for (int64_t l = 0; l < a.numel; ++l) {
     int64_t cell = 0, within = 0;
     for (int k = 0; k < nd; ++k) {
@@ -217,7 +244,7 @@ int PushPartition(InterpContext* ctx, int depth, const bool* spanned, int* parts
       if (spanned[k]) within += sub * innerStrides[k];
       else cell += sub * gridStrides[k];
     }
-    source[size_t(cell * per + within)] = l;
+    source[cell * per + within] = int32_t(l);
   }
   const bool isDouble = a.code == ELEM_DOUBLE || a.code == ELEM_DOUBLE_COMPLEX;
   // The array stays where it is while the parts are pushed above it: its
@@ -238,7 +265,7 @@ int PushPartition(InterpContext* ctx, int depth, const bool* spanned, int* parts
       complex = false;
       for (int64_t t = 0; t < per; ++t) {
         double v = 0;
-        std::memcpy(&v, now.im + source[size_t(c * per + t)] * w, 8);
+        std::memcpy(&v, now.im + int64_t{source[c * per + t]} * w, 8);
         complex = complex || v != 0;
       }
     }
@@ -249,7 +276,7 @@ int PushPartition(InterpContext* ctx, int depth, const bool* spanned, int* parts
     }
     describe(&now);
     for (int64_t t = 0; t < per; ++t) {
-      const int64_t s = source[size_t(c * per + t)];
+      const int64_t s = source[c * per + t];
       std::memcpy(out.re + t * w, now.re + s * w, size_t(w));
       if (complex) std::memcpy(out.im + t * w, now.im + s * w, size_t(w));
     }
@@ -277,12 +304,6 @@ int PartitionTop(InterpContext* ctx, const bool* spanned, bool asCell, int keepB
   return kOk;
 }
 
-int ReplaceArgsByEmptyList(InterpContext* ctx, int n) {
-  if (const int status = PushEmptyList(ctx)) return status;
-  DeleteValues(ctx, 1, n);
-  return kOk;
-}
-
 }  // namespace
 
 // --- Lists and cells -------------------------------------------------------------------
@@ -300,7 +321,7 @@ int Num2listBuiltin(InterpContext* ctx, BuiltinCall call) {
     if (const int status = GetIntScalarArg(ctx, 0, false, &dim)) return status;
     if (dim < 1) return kBadDim;
     if (view.nd > kMaxDims) return kOutOfRangeArg;
-    if (view.numel == 0) return ReplaceArgsByEmptyList(ctx, n);
+    if (view.numel == 0) return ReplaceArgs(ctx, n, PushEmptyList(ctx));
     if (dim > view.nd) {
       // The whole array is the one slice.
       if (const int status = DuplicateValues(ctx, a, 1)) return status;
@@ -313,7 +334,7 @@ int Num2listBuiltin(InterpContext* ctx, BuiltinCall call) {
     }
     for (int k = 0; k < view.nd; ++k) spanned[k] = k != dim - 1;
   }
-  if (view.numel == 0) return ReplaceArgsByEmptyList(ctx, n);
+  if (view.numel == 0) return ReplaceArgs(ctx, n, PushEmptyList(ctx));
   if (const int status = PartitionTop(ctx, spanned, false, a)) return status;
   DeleteValues(ctx, 1, n);
   return kOk;
@@ -336,7 +357,7 @@ int Num2cellBuiltin(InterpContext* ctx, BuiltinCall call) {
       if (d <= view.nd) spanned[int(d) - 1] = true;
     }
   }
-  if (view.numel == 0) return ReplaceArgsByEmptyList(ctx, n);
+  if (view.numel == 0) return ReplaceArgs(ctx, n, PushEmptyList(ctx));
   if (const int status = PartitionTop(ctx, spanned, true, a)) return status;
   DeleteValues(ctx, 1, n);
   return kOk;
@@ -372,18 +393,18 @@ int ReplistBuiltin(InterpContext* ctx, BuiltinCall) {
   if (CheckArgSignature(ctx, 2, "li") != kOk) return kWrongTypeBuiltin;
   int32_t times = 0;
   if (const int status = GetIntScalarArg(ctx, 0, false, &times)) return status;
-  if (times < 1) return ReplaceArgsByEmptyList(ctx, 2);
+  if (times < 1) return ReplaceArgs(ctx, 2, PushEmptyList(ctx));
   ListShape shape;
   GetListShapeArg(ctx, 1, 'c', &shape);
-  if (shape.records == 0) return ReplaceArgsByEmptyList(ctx, 2);
+  if (shape.records == 0) return ReplaceArgs(ctx, 2, PushEmptyList(ctx));
   const int64_t units = int64_t{EntryAtDepth(ctx, 1)->size} * times;
   if (units > ctx->dataCapacity - ctx->dataUsed) return kDataOverflow;
-  const std::vector<int32_t> records = RecordUnits(ctx, shape);
-  std::vector<int32_t> all;
-  for (int t = 0; t < times; ++t) all.insert(all.end(), records.begin(), records.end());
-  if (const int status = PushRecordCopies(ctx, all)) return status;
-  if (const int status = MakeList(ctx, int(all.size()), false, nullptr, 0)) {
-    DeleteValues(ctx, 0, int(all.size()));
+  UnitList records(ctx);
+  if (const int status = RecordUnits(ctx, shape, &records)) return status;
+  const int64_t count = records.size() * times;
+  if (const int status = PushRecordCopies(ctx, records, count)) return status;
+  if (const int status = MakeList(ctx, int(count), false, nullptr, 0)) {
+    DeleteValues(ctx, 0, int(count));
     return status;
   }
   DeleteValues(ctx, 1, 2);
@@ -402,7 +423,8 @@ int StructBuiltin(InterpContext* ctx, BuiltinCall call) {
     return kOk;
   }
   if (n % 2 != 0) return kTooFewArgin;
-  std::vector<int32_t> names;
+  UnitList names(ctx);
+  if (const int status = names.Reserve(n / 2)) return status;
   for (int d = n - 1; d > 0; d -= 2) {
     int id = 0;
     if (IsNamedArgMarker(ctx, d)) {
@@ -410,7 +432,7 @@ int StructBuiltin(InterpContext* ctx, BuiltinCall call) {
     } else if (const int status = NameArg(ctx, d, true, &id)) {
       return status;
     }
-    names.push_back(id);
+    names.Append(id);
   }
   const int pairs = n / 2;
   for (int k = 0; k < pairs; ++k)
@@ -430,8 +452,8 @@ int StructarrayBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (n % 2 != 0) return kTooFewArgin;
   const int pairs = n / 2;
-  std::vector<int32_t> names;
-  std::vector<std::vector<int32_t>> cells;
+  UnitList names(ctx);
+  if (const int status = names.Reserve(pairs)) return status;
   ListShape common;
   common.ndims = 2;
   common.dims[0] = common.dims[1] = 0;
@@ -451,21 +473,28 @@ int StructarrayBuiltin(InterpContext* ctx, BuiltinCall call) {
     if (k > 0 && !std::equal(shape.dims, shape.dims + shape.ndims, common.dims))
       return kIncompatibleSize;
     if (k == 0) common = shape;
-    names.push_back(id);
-    cells.push_back(RecordUnits(ctx, shape));
+    names.Append(id);
     // Dimensions that promise more elements than there are records.
     int64_t promised = 1;
     for (int d = 0; d < shape.ndims; ++d) promised *= shape.dims[d];
-    if (int64_t(cells.back().size()) < promised) return kBadSize;
+    if (shape.records < promised) return kBadSize;
   }
   int64_t elements = 1;
   for (int k = 0; k < common.ndims; ++k) elements *= common.dims[k];
-  std::vector<int32_t> order;
-  for (int64_t e = 0; e < elements && pairs > 0; ++e)
-    for (int k = 0; k < pairs; ++k) order.push_back(cells[size_t(k)][size_t(e)]);
   if (pairs == 0) elements = 0;
+  // Element e takes record e of each cell array, field by field.
+  UnitList order(ctx);
+  if (const int status = order.Reserve(elements * pairs)) return status;
+  order.Resize(elements * pairs);
+  for (int k = 0; k < pairs; ++k) {
+    ListShape shape;
+    CellShape(ctx, n - 2 - 2 * k, &shape);
+    UnitList records(ctx);
+    if (const int status = RecordUnits(ctx, shape, &records)) return status;
+    for (int64_t e = 0; e < elements; ++e) order[e * pairs + k] = records[e];
+  }
   if (const int status = PushRecordCopies(ctx, order)) return status;
-  if (const int status = PackStructArray(ctx, names, elements, common.ndims, common.dims))
+  if (const int status = PackStructArray(ctx, names, pairs, elements, common.ndims, common.dims))
     return status;
   DeleteValues(ctx, 1, n);
   return kOk;
@@ -476,34 +505,35 @@ int Struct2cellBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!IsStructKind(kind)) return kWrongTypeBuiltin;
   ListShape shape;
   if (GetListShapeArg(ctx, 0, 's', &shape) != kOk) return kWrongTypeBuiltin;
-  const std::vector<int32_t> records = RecordUnits(ctx, shape);
+  UnitList records(ctx);
+  if (const int status = RecordUnits(ctx, shape, &records)) return status;
   int nd = 2;
   int32_t dims[kMaxDims + 1];
-  std::vector<int32_t> order;
+  UnitList order(ctx);
+  if (const int status = order.Reserve(records.size())) return status;
+  order.Resize(records.size());
   if (kind == LIST_STRUCT) {
     dims[0] = int32_t(records.size());
     dims[1] = 1;
-    order = records;
+    for (int64_t k = 0; k < records.size(); ++k) order[k] = records[k];
   } else {
     // Cell (f, i...) holds field f of element (i...).
     const int f = shape.fieldCount;
-    if (f < 0 || int64_t(records.size()) != int64_t(f) * shape.numel) return kBadSize;
+    if (f < 0 || records.size() != int64_t(f) * shape.numel) return kBadSize;
     nd = std::min(shape.ndims + 1, kMaxDims);
     dims[0] = f;
     std::copy(shape.dims, shape.dims + nd - 1, dims + 1);
     int64_t elementStrides[kMaxDims], cellStrides[kMaxDims];
     StorageStrides(nd - 1, shape.dims, elementStrides);
     StorageStrides(nd, dims, cellStrides);
-    order.assign(records.size(), 0);
     for (int64_t e = 0; e < shape.numel; ++e) {
       int64_t at = 0;
       for (int k = 0; k < nd - 1; ++k)
         at += ((e / elementStrides[k]) % shape.dims[k]) * cellStrides[k + 1];
-      for (int g = 0; g < f; ++g)
-        order[size_t(at + g * cellStrides[0])] = records[size_t(e * f + g)];
+      for (int g = 0; g < f; ++g) order[at + g * cellStrides[0]] = records[e * f + g];
     }
   }
-  if (order.empty()) return ReplaceArgsByEmptyList(ctx, 1);
+  if (order.empty()) return ReplaceArgs(ctx, 1, PushEmptyList(ctx));
   if (const int status = PushRecordCopies(ctx, order)) return status;
   int status = MakeList(ctx, int(order.size()), false, nullptr, 0);
   if (status != kOk) {
@@ -529,7 +559,7 @@ int Cell2structBuiltin(InterpContext* ctx, BuiltinCall call) {
   }
   ListShape shape;
   if (const int status = CellShape(ctx, c, &shape)) return status;
-  std::vector<int32_t> names;
+  UnitList names(ctx);
   if (const int status = NamesOfList(ctx, f, true, &names)) return status;
   // No array has more dimensions than kMaxDims.
   if (dim > kMaxDims) return kBadDim;
@@ -549,12 +579,14 @@ int Cell2structBuiltin(InterpContext* ctx, BuiltinCall call) {
   int64_t cellStrides[kMaxDims], resultStrides[kMaxDims];
   StorageStrides(nd, cdims, cellStrides);
   StorageStrides(rnd, rdims, resultStrides);
-  const std::vector<int32_t> records = RecordUnits(ctx, shape);
+  UnitList records(ctx);
+  if (const int status = RecordUnits(ctx, shape, &records)) return status;
   int64_t cellCount = 1;
   for (int k = 0; k < nd; ++k) cellCount *= cdims[k];
-  if (int64_t(records.size()) < cellCount) return kBadSize;
-  std::vector<int32_t> order;
+  if (records.size() < cellCount) return kBadSize;
   const int nf = int(names.size());
+  UnitList order(ctx);
+  if (const int status = order.Reserve(elements * nf)) return status;
   for (int64_t e = 0; e < elements; ++e) {
     int32_t subs[kMaxDims] = {};
     if (nd == 2) {
@@ -571,12 +603,12 @@ int Cell2structBuiltin(InterpContext* ctx, BuiltinCall call) {
       subs[dim - 1] = g;
       int64_t at = 0;
       for (int k = 0; k < nd; ++k) at += subs[k] * cellStrides[k];
-      order.push_back(records[size_t(at)]);
+      order.Append(records[at]);
     }
   }
   if (nf == 0) elements = 0;
   if (const int status = PushRecordCopies(ctx, order)) return status;
-  if (const int status = PackStructArray(ctx, names, elements, rnd, rdims)) return status;
+  if (const int status = PackStructArray(ctx, names, nf, elements, rnd, rdims)) return status;
   DeleteValues(ctx, 1, n);
   return kOk;
 }
@@ -595,7 +627,9 @@ int IsfieldBuiltin(InterpContext* ctx, BuiltinCall) {
   ListShape shape;
   GetListShapeArg(ctx, 1, 's', &shape);
   bool truth = false;
-  for (int32_t unit : RecordUnits(ctx, shape)) truth = truth || (named && HeaderAt(ctx, unit).name == id);
+  const unsigned char* record = shape.first;
+  for (int k = 0; k < shape.records; ++k, record = NextElementRecord(record))
+    truth = truth || (named && ReadElementHeader(record).name == id);
   if (const int status = PushLogicalScalar(ctx, truth)) return status;
   DeleteValues(ctx, 1, 2);
   return kOk;
@@ -623,8 +657,10 @@ int SetfieldBuiltin(InterpContext* ctx, BuiltinCall) {
   if (const int status = NameArg(ctx, 1, true, &id)) return status;
   ListShape shape;
   GetListShapeArg(ctx, 2, 's', &shape);
-  const std::vector<int32_t> records = RecordUnits(ctx, shape);
-  std::vector<int32_t> names = NamesOfRecords(ctx, records);
+  UnitList records(ctx);
+  if (const int status = RecordUnits(ctx, shape, &records)) return status;
+  UnitList names(ctx);
+  if (const int status = NamesOfRecords(ctx, records, &names, 1)) return status;
   // The new structure at the free end: the fields in place, v at its name's.
   bool found = false;
   int pushed = 0;
@@ -632,7 +668,7 @@ int SetfieldBuiltin(InterpContext* ctx, BuiltinCall) {
     DeleteValues(ctx, 0, pushed);
     return status;
   };
-  for (size_t k = 0; k < records.size(); ++k) {
+  for (int64_t k = 0; k < records.size(); ++k) {
     const bool here = names[k] == id && !found;
     const int status = here ? DuplicateValues(ctx, pushed, 1) : PushRecordCopy(ctx, records[k]);
     if (status != kOk) return undo(status);
@@ -642,7 +678,7 @@ int SetfieldBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!found) {
     if (const int status = DuplicateValues(ctx, pushed, 1)) return undo(status);
     ++pushed;
-    names.push_back(id);
+    names.Append(id);
   }
   if (const int status = PackStruct(ctx, names)) return undo(status);
   DeleteValues(ctx, 1, 3);
@@ -652,32 +688,44 @@ int SetfieldBuiltin(InterpContext* ctx, BuiltinCall) {
 int RmfieldBuiltin(InterpContext* ctx, BuiltinCall) {
   const int32_t kind = KindOfList(ctx, 1);
   if (!IsStructKind(kind)) return kWrongTypeBuiltin;
-  std::vector<int32_t> gone;
+  UnitList gone(ctx);
   if (IsString(ctx, 0)) {
+    if (const int status = gone.Reserve(1)) return status;
     int id = 0;
-    if (NameArg(ctx, 0, false, &id) == kOk) gone.push_back(id);
+    if (NameArg(ctx, 0, false, &id) == kOk) gone.Append(id);
   } else if (KindOfList(ctx, 0) == LIST_PLAIN || KindOfList(ctx, 0) == LIST_CELL) {
     ListShape names;
     GetListShapeArg(ctx, 0, 'c', &names);
-    for (int32_t unit : RecordUnits(ctx, names)) {
-      std::vector<uint16_t> text;
-      if (!RecordString(ctx, unit, &text)) return kWrongType;
+    if (const int status = gone.Reserve(names.records)) return status;
+    const int status = ForEachRecord(ctx, names, [&](int32_t unit) -> int {
       int id = 0;
       // A name that was never used names no field.
-      if (NameFromChars(ctx, text.data(), int(text.size()), false, &id) == kOk) gone.push_back(id);
-    }
+      const int named = RecordName(ctx, unit, false, &id);
+      if (named == kOk) gone.Append(id);
+      return named == kWrongType ? kWrongType : kOk;
+    });
+    if (status != kOk) return status;
   } else {
     return kWrongType;
   }
   ListShape shape;
   GetListShapeArg(ctx, 1, 's', &shape);
-  const std::vector<int32_t> records = RecordUnits(ctx, shape);
+  UnitList records(ctx);
+  if (const int status = RecordUnits(ctx, shape, &records)) return status;
   const auto removed = [&](int32_t name) {
-    return name != 0 && std::find(gone.begin(), gone.end(), name) != gone.end();
+    const int32_t* first = gone.Data();
+    const int32_t* end = first + gone.size();
+    return name != 0 && std::find(first, end, name) != end;
   };
-  std::vector<int32_t> kept, keptNames;
-  for (int32_t unit : records)
-    if (!removed(HeaderAt(ctx, unit).name)) kept.push_back(unit), keptNames.push_back(HeaderAt(ctx, unit).name);
+  UnitList kept(ctx), keptNames(ctx);
+  if (const int status = kept.Reserve(records.size())) return status;
+  if (const int status = keptNames.Reserve(records.size())) return status;
+  for (int64_t k = 0; k < records.size(); ++k) {
+    const int32_t name = HeaderAt(ctx, records[k]).name;
+    if (removed(name)) continue;
+    kept.Append(records[k]);
+    keptNames.Append(name);
+  }
   if (kind == LIST_STRUCT_ARRAY && shape.numel == 0) {
     // No element tells the names: the value stays as it is.
     DeleteValues(ctx, 0, 1);
@@ -688,9 +736,8 @@ int RmfieldBuiltin(InterpContext* ctx, BuiltinCall) {
   if (kind == LIST_STRUCT) {
     status = PackStruct(ctx, keptNames);
   } else {
-    const size_t f = keptNames.size() / size_t(shape.numel);
-    const std::vector<int32_t> fields(keptNames.begin(), keptNames.begin() + long(f));
-    status = PackStructArray(ctx, fields, shape.numel, shape.ndims, shape.dims);
+    const int64_t f = keptNames.size() / shape.numel;
+    status = PackStructArray(ctx, keptNames, f, shape.numel, shape.ndims, shape.dims);
   }
   if (status != kOk) {
     if (kind == LIST_STRUCT) DeleteValues(ctx, 0, int(kept.size()));
@@ -704,18 +751,22 @@ int FieldnamesBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!IsStructKind(KindOfList(ctx, 0))) return kWrongTypeBuiltin;
   ListShape shape;
   GetListShapeArg(ctx, 0, 's', &shape);
-  std::vector<int32_t> records = RecordUnits(ctx, shape);
+  UnitList records(ctx);
+  if (const int status = RecordUnits(ctx, shape, &records)) return status;
   // A structure array tells its names by its first element; without elements
   // there is none to read.
-  const size_t f = shape.numel == 0 ? 0 : size_t(std::max(shape.fieldCount, 0));
-  if (KindOfList(ctx, 0) == LIST_STRUCT_ARRAY) records.resize(std::min(records.size(), f));
-  const std::vector<int32_t> names = NamesOfRecords(ctx, records);
-  for (size_t k = 0; k < names.size(); ++k) {
+  const int64_t f = shape.numel == 0 ? 0 : std::max(shape.fieldCount, 0);
+  if (KindOfList(ctx, 0) == LIST_STRUCT_ARRAY) records.Resize(std::min(records.size(), f));
+  UnitList names(ctx);
+  if (const int status = NamesOfRecords(ctx, records, &names)) return status;
+  for (int64_t k = 0; k < names.size(); ++k) {
     const char* text = nullptr;
     int length = 0;
     if (names[k] == 0 || GetIdentifierText(ctx, names[k], &text, &length) != kOk) length = 0;
-    const std::string copy(text ? text : "", size_t(length));
-    if (const int status = PushByteString(ctx, length, copy.data())) {
+    // An identifier's length is one byte: the copy outlives the push.
+    char copy[255];
+    if (length > 0) std::memcpy(copy, text, size_t(length));
+    if (const int status = PushByteString(ctx, length, copy)) {
       DeleteValues(ctx, 0, int(k));
       return status;
     }
@@ -745,34 +796,40 @@ int CompareFieldNames(int a, int b, void* userData) {
 namespace {
 
 // The new order of an orderfields call as 0-based positions in s.
-int FieldOrder(InterpContext* ctx, int n, const std::vector<int32_t>& names,
-               std::vector<int32_t>* order) {
+// `order` is held for the caller with room for the names.
+int FieldOrder(InterpContext* ctx, int n, const UnitList& names, UnitList* order) {
   const int nf = int(names.size());
-  order->assign(size_t(nf), 0);
+  order->Resize(nf);
+  for (int k = 0; k < nf; ++k) (*order)[k] = 0;
   if (n < 2) {
     FieldNameOrder by{ctx, n - 1};
-    if (nf > 0) ShellSortIndicesByCallback(nf, &CompareFieldNames, order->data(), &by, false);
+    if (nf > 0) ShellSortIndicesByCallback(nf, &CompareFieldNames, order->Data(), &by, false);
     return kOk;
   }
   const int32_t kind = KindOfList(ctx, 0);
-  std::vector<int32_t> wanted;  // names in the new order
+  UnitList wanted(ctx);  // names in the new order
+  HeldList<uint8_t> seen(ctx);
   if (kind == LIST_STRUCT) {
     ListShape shape;
     GetListShapeArg(ctx, 0, 's', &shape);
-    wanted = NamesOfRecords(ctx, RecordUnits(ctx, shape));
+    if (const int status = wanted.Reserve(shape.records)) return status;
+    ForEachRecord(ctx, shape, [&](int32_t unit) -> int {
+      wanted.Append(HeaderAt(ctx, unit).name);
+      return kOk;
+    });
     if (int(wanted.size()) != nf) return kBadSize;
   } else if (kind == LIST_PLAIN) {
     ListShape shape;
     GetListShapeArg(ctx, 0, 'c', &shape);
     if (shape.records != nf) return kBadSize;
-    for (int32_t unit : RecordUnits(ctx, shape)) {
-      std::vector<uint16_t> text;
+    if (const int status = wanted.Reserve(nf)) return status;
+    const int status = ForEachRecord(ctx, shape, [&](int32_t unit) -> int {
       int id = 0;
-      if (!RecordString(ctx, unit, &text) ||
-          NameFromChars(ctx, text.data(), int(text.size()), false, &id) != kOk || id == 0)
-        return kBadArg;
-      wanted.push_back(id);
-    }
+      if (RecordName(ctx, unit, false, &id) != kOk || id == 0) return kBadArg;
+      wanted.Append(id);
+      return kOk;
+    });
+    if (status != kOk) return status;
   } else if (kind >= 0) {
     return kWrongType;
   } else {
@@ -784,27 +841,31 @@ int FieldOrder(InterpContext* ctx, int n, const std::vector<int32_t>& names,
         GetDoubleArrayArg(ctx, 0, &nd, dims, &numel, &re, &im) != kOk || im != nullptr)
       return kWrongType;
     if (numel != nf) return kBadSize;
-    std::vector<bool> seen(size_t(nf), false);
     for (int k = 0; k < nf; ++k) {
       const double v = re[k];
       if (v != static_cast<double>(static_cast<int64_t>(v))) return kNonIntArg;
     }
+    if (const int status = seen.Reserve(nf)) return status;
+    GetDoubleArrayArg(ctx, 0, nullptr, nullptr, nullptr, &re, nullptr);
+    for (int k = 0; k < nf; ++k) seen.Append(0);
     for (int k = 0; k < nf; ++k) {
       const double v = re[k];
-      if (v < 1 || v > nf || seen[size_t(v - 1)]) return kBadArg;
-      seen[size_t(v - 1)] = true;
-      (*order)[size_t(k)] = int32_t(v - 1);
+      if (v < 1 || v > nf || seen[int64_t(v - 1)]) return kBadArg;
+      seen[int64_t(v - 1)] = 1;
+      (*order)[k] = int32_t(v - 1);
     }
     return kOk;
   }
   // Every field named once, each naming a field of s.
-  std::vector<bool> seen(size_t(nf), false);
+  if (const int status = seen.Reserve(nf)) return status;
+  for (int k = 0; k < nf; ++k) seen.Append(0);
+  const int32_t* first = names.Data();
+  const int32_t* end = first + nf;
   for (int k = 0; k < nf; ++k) {
-    const auto at = std::find(names.begin(), names.end(), wanted[size_t(k)]);
-    if (wanted[size_t(k)] == 0 || at == names.end() || seen[size_t(at - names.begin())])
-      return kBadArg;
-    seen[size_t(at - names.begin())] = true;
-    (*order)[size_t(k)] = int32_t(at - names.begin());
+    const int32_t* at = std::find(first, end, wanted[k]);
+    if (wanted[k] == 0 || at == end || seen[at - first]) return kBadArg;
+    seen[at - first] = 1;
+    (*order)[k] = int32_t(at - first);
   }
   return kOk;
 }
@@ -818,20 +879,28 @@ int OrderfieldsBuiltin(InterpContext* ctx, BuiltinCall call) {
   const int s = n - 1;
   ListShape shape;
   GetListShapeArg(ctx, s, 's', &shape);
-  const std::vector<int32_t> records = RecordUnits(ctx, shape);
-  const std::vector<int32_t> names = NamesOfRecords(ctx, records);
-  std::vector<int32_t> order;
+  UnitList records(ctx);
+  if (const int status = RecordUnits(ctx, shape, &records)) return status;
+  UnitList names(ctx);
+  if (const int status = NamesOfRecords(ctx, records, &names)) return status;
+  UnitList order(ctx);
+  if (const int status = order.Reserve(names.size())) return status;
   if (const int status = FieldOrder(ctx, n, names, &order)) return status;
+  UnitList units(ctx), newNames(ctx);
+  if (const int status = units.Reserve(order.size())) return status;
+  if (const int status = newNames.Reserve(order.size())) return status;
+  for (int64_t k = 0; k < order.size(); ++k) {
+    units.Append(records[order[k]]);
+    newNames.Append(names[order[k]]);
+  }
   int pushed = 0;
   if (m >= 2) {
     double* p = nullptr;
     const int nf = int(order.size());
     if (const int status = PushMatrix(ctx, nf, nf > 0 ? 1 : 0, &p, nullptr)) return status;
-    for (int k = 0; k < nf; ++k) p[k] = order[size_t(k)] + 1;
+    for (int k = 0; k < nf; ++k) p[k] = order[k] + 1;
     pushed = 1;
   }
-  std::vector<int32_t> units, newNames;
-  for (int32_t k : order) units.push_back(records[size_t(k)]), newNames.push_back(names[size_t(k)]);
   if (const int status = PushRecordCopies(ctx, units)) {
     DeleteValues(ctx, 0, pushed);
     return status;

@@ -28,14 +28,12 @@ namespace {
 using matrix_builtins::CopyColumns;
 using matrix_builtins::FetchSquareMatrix;
 using matrix_builtins::GivingBackOnRefusal;
-using matrix_builtins::IntUnits;
 using matrix_builtins::MatrixArg;
 using matrix_builtins::MatrixAt;
 using matrix_builtins::PushResult;
 using matrix_builtins::PushZeroResult;
 using matrix_builtins::SetDiagonal;
 using matrix_builtins::SpreadOntoDiagonal;
-using matrix_builtins::TakeScratch;
 using matrix_builtins::WrongType;
 
 constexpr double kEps = 0x1p-52;
@@ -262,7 +260,7 @@ int SchurBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
       // The complex form needs imaginary planes for T (and U) afterwards:
       // their room is checked now, before the kernel writes into A.
       const int64_t planes = withVectors ? 2 : 1;
-      if (complexForm && !matrix_builtins::HasFreeUnits(ctx, planes * a.count()))
+      if (complexForm && !HasFreeUnits(ctx, planes * a.count()))
         return kDataOverflow;
       double* scratch = nullptr;
       if (const int status = TakeScratch(ctx, n, &scratch)) return status;

@@ -4,6 +4,7 @@
 
 #include "base/strings.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/fd.h"
@@ -131,7 +132,7 @@ int RaiseWithMessage(InterpContext* ctx, int code, const char* text, int length,
 int ErrorBuiltin(InterpContext* ctx, int nargin, bool isWarning) {
   ErrorArgs args;
   if (const int status = ReadErrorArgs(ctx, nargin, &args)) return status;
-  if (args.positional == 0) return kTooFewArgin;
+  if (const int status = CheckArgCount(args.positional, 1, kUnboundedArgs)) return status;
   int code = isWarning ? 0 : kUserError;
   char identifier[kMaxIdentifierText + 2];
   int identifierLength = 0;
@@ -181,8 +182,7 @@ int ErrorBuiltin(InterpContext* ctx, int nargin, bool isWarning) {
 int RethrowBuiltin(InterpContext* ctx, int nargin) {
   ErrorArgs args;
   if (const int status = ReadErrorArgs(ctx, nargin, &args)) return status;
-  if (args.positional == 0) return kTooFewArgin;
-  if (args.positional > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(args.positional, 1, 1)) return status;
   SinkNamedPair(ctx, nargin, args);
   if (!IsStruct(ctx, 0)) return kWrongTypeBuiltin;
   int messageId = 0, identifierId = 0;
@@ -226,14 +226,9 @@ int RethrowBuiltin(InterpContext* ctx, int nargin) {
 }
 
 int LastErrorBuiltin(InterpContext* ctx, int nargout, char selector) {
-  const int top = ctx->typeTop;
-  const int used = ctx->dataUsed;
-  auto undo = [&](int status) {
-    // A refusal leaves the stack as it was, so that the call can be repeated.
-    ctx->typeTop = top;
-    ctx->dataUsed = used;
-    return status;
-  };
+  // A refusal leaves the stack as it was, so that the call can be repeated.
+  const StackMark mark(ctx);
+  auto undo = [&](int status) { return mark.Restore(ctx, status); };
   // Sandboxed code sees only errors raised on behalf of a sandbox: the
   // host's last error, whose text may tell of its files and values, reads
   // as no error at all.

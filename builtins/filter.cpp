@@ -10,6 +10,7 @@
 #include "builtins/reduction_walk.h"
 #include "builtins/signal.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -21,40 +22,9 @@
 namespace oxe {
 namespace {
 
-// A numeric argument of any class (45 for any other value, as the conversion
-// to double would answer).
-int ReadNumeric(InterpContext* ctx, int depth, ArrayView* v) {
-  const ValueEntry* e = EntryAtDepth(ctx, depth);
-  if (DescribeArray(e->flags, e->size, e->aux,
-                    static_cast<unsigned char*>(PayloadAtDepth(ctx, depth)), v) != kOk)
-    return kWrongType;
-  if (v->code != ELEM_DOUBLE && v->code != ELEM_DOUBLE_COMPLEX && v->code != ELEM_SINGLE &&
-      v->code != ELEM_SINGLE_COMPLEX && !IsIntegerElementCode(v->code))
-    return kWrongType;
-  return kOk;
-}
-
-// Element k of a plane of any numeric class, as a double.
-double ElementAsDouble(const ArrayView& v, const unsigned char* plane, int64_t k) {
-  if (!plane) return 0;
-  if (reduction::IsDoubleView(v)) {
-    double x;
-    std::memcpy(&x, plane + 8 * k, 8);
-    return x;
-  }
-  if (reduction::IsSingleView(v)) {
-    float x;
-    std::memcpy(&x, plane + 4 * k, 4);
-    return x;
-  }
-  const int64_t x = LoadIntegerElement(plane + v.width * k, v.width, v.isUnsigned);
-  return v.isUnsigned && v.width == 8 ? static_cast<double>(static_cast<uint64_t>(x))
-                                      : static_cast<double>(x);
-}
-
 // Coefficients: one row with elements.
 int ReadCoefficients(InterpContext* ctx, int depth, ArrayView* v) {
-  if (const int status = ReadNumeric(ctx, depth, v)) return status;
+  if (const int status = ReadArrayArg(ctx, depth, v)) return status;
   if (v->nd != 2 || v->dims[0] != 1) return v->numel == 0 ? kBadSize : kNonScalarArg;
   return kOk;
 }
@@ -126,12 +96,12 @@ void Normalise(const ArrayView& b, const ArrayView& a, bool complex, double* wor
   double* re = work;
   double* im = work + total;
   for (int64_t k = 0; k < lb; ++k) {
-    re[k] = ElementAsDouble(b, b.re, k);
-    if (complex) im[k] = ElementAsDouble(b, b.im, k);
+    re[k] = ElementAsDouble(b, k);
+    if (complex) im[k] = ImaginaryAsDouble(b, k);
   }
   for (int64_t k = 0; k < la; ++k) {
-    re[lb + k] = ElementAsDouble(a, a.re, k);
-    if (complex) im[lb + k] = ElementAsDouble(a, a.im, k);
+    re[lb + k] = ElementAsDouble(a, k);
+    if (complex) im[lb + k] = ImaginaryAsDouble(a, k);
   }
   const double a1r = re[lb], a1i = complex ? im[lb] : 0;
   if (a1r == 1 && (!a.im || a1i == 0)) return;
@@ -158,8 +128,7 @@ void Normalise(const ArrayView& b, const ArrayView& a, bool complex, double* wor
 int FilterBuiltin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
   int nargout = call.nargout;
-  if (nargin < 3) return kTooFewArgin;
-  if (nargin > 5) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 3, 5)) return status;
   if (nargout > 2) return kTooManyArgout;
   const int outputs = nargout == 2 ? 2 : 1;
   if (const int status = CheckArgSignature(ctx, nargin, nullptr)) return status;
@@ -167,14 +136,14 @@ int FilterBuiltin(InterpContext* ctx, BuiltinCall call) {
 
   // Classes first, as a conversion of every argument would find them.
   ArrayView b, a, x, zi, dimArg;
-  if (const int status = ReadNumeric(ctx, bDepth, &b)) return status;
-  if (const int status = ReadNumeric(ctx, aDepth, &a)) return status;
+  if (const int status = ReadArrayArg(ctx, bDepth, &b)) return status;
+  if (const int status = ReadArrayArg(ctx, aDepth, &a)) return status;
   if (nargin >= 4)
-    if (const int status = ReadNumeric(ctx, ziDepth, &zi)) return status;
+    if (const int status = ReadArrayArg(ctx, ziDepth, &zi)) return status;
   if (nargin == 5)
-    if (const int status = ReadNumeric(ctx, 0, &dimArg)) return status;
-  if (ReadNumeric(ctx, xDepth, &x) != kOk ||
-      !(reduction::IsDoubleView(x) || reduction::IsSingleView(x)))
+    if (const int status = ReadArrayArg(ctx, 0, &dimArg)) return status;
+  if (ReadArrayArg(ctx, xDepth, &x) != kOk ||
+      !(IsDoubleView(x) || IsSingleView(x)))
     return kWrongType;
   if (const int status = ReadCoefficients(ctx, bDepth, &b)) return status;
   if (const int status = ReadCoefficients(ctx, aDepth, &a)) return status;
@@ -182,8 +151,8 @@ int FilterBuiltin(InterpContext* ctx, BuiltinCall call) {
   int dim = -1;
   if (nargin == 5) {
     if (dimArg.numel != 1) return kNonScalarArg;
-    if (ElementAsDouble(dimArg, dimArg.im, 0) != 0) return kWrongType;
-    const double d = ElementAsDouble(dimArg, dimArg.re, 0);
+    if (ImaginaryAsDouble(dimArg, 0) != 0) return kWrongType;
+    const double d = ElementAsDouble(dimArg, 0);
     if (!(d >= 1) || d != std::floor(d)) return kBadDim;
     // Any dimension beyond the last gives signals of one sample.
     dim = d > kMaxDims ? kMaxDims : static_cast<int>(d) - 1;
@@ -212,7 +181,7 @@ int FilterBuiltin(InterpContext* ctx, BuiltinCall call) {
     return status;
   int status = PushZeroMatrix(ctx, stateRows, stateColumns, complex && states > 0);
   if (status == kOk) {
-    const bool single = reduction::IsSingleView(x);
+    const bool single = IsSingleView(x);
     if (single) {
       float *re = nullptr, *im = nullptr;
       status = PushSingleArray(ctx, x.nd, x.dims, &re, complex ? &im : nullptr);
@@ -227,26 +196,26 @@ int FilterBuiltin(InterpContext* ctx, BuiltinCall call) {
   if (status != kOk) return status;
 
   // Everything where it lies now: the arguments three values deeper.
-  ReadNumeric(ctx, bDepth + 3, &b);
-  ReadNumeric(ctx, aDepth + 3, &a);
-  ReadNumeric(ctx, xDepth + 3, &x);
+  ReadArrayArg(ctx, bDepth + 3, &b);
+  ReadArrayArg(ctx, aDepth + 3, &a);
+  ReadArrayArg(ctx, xDepth + 3, &x);
   auto* work = static_cast<double*>(PayloadAtDepth(ctx, 2));
   Normalise(b, a, complex, work);
   double *zRe = nullptr, *zIm = nullptr;
   GetRealMatrixArg(ctx, 1, nullptr, nullptr, &zRe, &zIm);
   if (hasZi) {
-    ReadNumeric(ctx, ziDepth + 3, &zi);
+    ReadArrayArg(ctx, ziDepth + 3, &zi);
     for (int64_t k = 0; k < zi.numel; ++k) {
-      zRe[k] = ElementAsDouble(zi, zi.re, k);
-      if (zIm) zIm[k] = ElementAsDouble(zi, zi.im, k);
+      zRe[k] = ElementAsDouble(zi, k);
+      if (zIm) zIm[k] = ImaginaryAsDouble(zi, k);
     }
   }
   ArrayView y;
-  ReadNumeric(ctx, 0, &y);
+  ReadArrayArg(ctx, 0, &y);
   const Coefficients c{work, complex ? work + coefficients : nullptr, work + b.numel,
                        complex ? work + coefficients + b.numel : nullptr, b.numel, a.numel,
                        states};
-  const bool single = reduction::IsSingleView(x);
+  const bool single = IsSingleView(x);
   for (int64_t o = 0; o < w.outer && x.numel > 0; ++o)
     for (int64_t t = 0; t < w.stride; ++t) {
       const int64_t first = w.At(o, 0, t), signal = o * w.stride + t;

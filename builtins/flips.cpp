@@ -7,6 +7,7 @@
 
 #include "builtins/rearrange.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -104,8 +105,7 @@ int FlipudBuiltin(InterpContext* ctx, BuiltinCall call) {
 
 int Rot90Builtin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
-  if (n < 1) return kTooFewArgin;
-  if (n > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 1, 2)) return status;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
   int32_t k = 1;
   if (n == 2)
@@ -117,8 +117,7 @@ int Rot90Builtin(InterpContext* ctx, BuiltinCall call) {
 int TrilBuiltin(InterpContext* ctx, BuiltinCall call) {
   char which = static_cast<char>(call.selector);
   int n = call.nargin;
-  if (n < 1) return kTooFewArgin;
-  if (n > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 1, 2)) return status;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
   int32_t k = 0;
   if (n == 2)
@@ -139,8 +138,7 @@ int TrilBuiltin(InterpContext* ctx, BuiltinCall call) {
 
 int DiagBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
-  if (n < 1) return kTooFewArgin;
-  if (n > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 1, 2)) return status;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
   int32_t k = 0;
   if (n == 2)
@@ -184,8 +182,7 @@ int DiagBuiltin(InterpContext* ctx, BuiltinCall call) {
 
 int DiffBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
-  if (n < 1) return kTooFewArgin;
-  if (n > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 1, 3)) return status;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
   const int xDepth = n - 1;
   // The order.

@@ -6,6 +6,7 @@
 
 #include "base/strings.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "base/convert.h"
 #include "engine/conversions.h"
@@ -131,7 +132,7 @@ void CalendarOf(double jd, double fields[6]) {
 // --- intmax and intmin ----------------------------------------------------------------
 
 int IntmaxBuiltin(InterpContext* ctx, int nargin, int, intptr_t selector) {
-  if (nargin > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, 1)) return status;
   IntegerType type;
   if (nargin == 1) {
     uint16_t* chars = nullptr;
@@ -154,9 +155,9 @@ int IntmaxBuiltin(InterpContext* ctx, int nargin, int, intptr_t selector) {
 // --- map2int ----------------------------------------------------------------------------
 
 int Map2intBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
-  if (nargin < 1) return kTooFewArgin;
+  if (const int status = CheckArgCount(nargin, 1, kUnboundedArgs)) return status;
   if (nargin == 2) return kTooFewArgin;
-  if (nargin > 4) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, 4)) return status;
   if (CheckArgSignature(ctx, nargin, "a[rrS") != kOk) return kWrongTypeBuiltin;
   double lo = 0, hi = 1;
   const char* typeName = "uint8";
@@ -206,8 +207,7 @@ int Map2intBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
 // --- Calendar ---------------------------------------------------------------------------
 
 int Cal2julianBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 6) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 6)) return status;
   if (CheckArgSignature(ctx, nargin, nullptr) != kOk) return kWrongTypeBuiltin;
   CalendarDate date;
   if (nargin == 1) {
@@ -245,8 +245,7 @@ int Cal2julianBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
 }
 
 int Julian2calBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 1)) return status;
   if (nargout > 6) return kTooManyArgin;
   double jd = 0;
   if (GetRealScalarArg(ctx, 0, &jd) != kOk) return kWrongTypeBuiltin;
@@ -279,7 +278,7 @@ bool IsSeparator(uint16_t c) { return c == '\\' || c == '/'; }
 }  // namespace
 
 int JoinPathParts(InterpContext* ctx, int nargin, int, intptr_t) {
-  if (nargin < 0) return kTooFewArgin;
+  if (const int status = CheckArgCount(nargin, 0, kUnboundedArgs)) return status;
   if (CheckArgSignature(ctx, nargin, nullptr) != kOk) return kWrongTypeBuiltin;
   int64_t total = 0;
   for (int k = 0; k < nargin; ++k) {
@@ -305,8 +304,7 @@ int JoinPathParts(InterpContext* ctx, int nargin, int, intptr_t) {
 }
 
 int SplitPathName(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 1)) return status;
   if (nargout > 3) return kTooManyArgout;
   uint16_t* path = nullptr;
   int length = 0;
@@ -339,7 +337,7 @@ int SplitPathName(InterpContext* ctx, int nargin, int nargout, intptr_t) {
 }
 
 int GetPathSeparator(InterpContext* ctx, int nargin, int, intptr_t) {
-  if (nargin > 0) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, 0)) return status;
   uint16_t* out = nullptr;
   if (const int status = PushString(ctx, 1, &out)) return status;
   out[0] = '\\';

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "builtins/relational.h"
+#include "engine/array_view.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -42,80 +43,44 @@ View ViewOfRecord(const unsigned char* record) {
 
 // --- Arrays -----------------------------------------------------------------------
 
-// A numeric, character or logical array: its element code (the real code),
-// shape and planes.
-struct ArrayView {
-  int32_t code;
-  int ndims;
-  int32_t dims[kMaxDims];
-  int64_t numel;
-  const unsigned char* re;
-  const unsigned char* im;  // null when real
-};
-
-// False for every other kind, and for a payload that does not hold what its
-// entry or header says.
+// A numeric, character or logical array, where it lies. False for every
+// other kind, and for a payload that does not hold what its entry or header
+// says (a plain matrix whose size is not its shape's, a negative dimension).
 bool ReadArray(const View& v, ArrayView* a) {
-  if (IsPlainNumeric(v.flags)) {
-    const bool complex = IsComplexFlag(v.flags);
-    const int64_t columns = v.aux;
-    const int64_t rows = columns > 0 ? v.size / (columns * (complex ? 2 : 1)) : 0;
-    if (columns < 0 || rows * columns * (complex ? 2 : 1) != (columns > 0 ? v.size : 0))
-      return false;
-    a->code = ELEM_DOUBLE;
-    a->ndims = 2;
-    a->dims[0] = static_cast<int32_t>(rows);
-    a->dims[1] = static_cast<int32_t>(columns);
-    a->numel = rows * columns;
-    a->re = v.payload;
-    a->im = complex && a->numel > 0 ? v.payload + 8 * a->numel : nullptr;
-    return true;
-  }
-  if (!IsBlob(v.flags) || (v.aux != BLOB_ARRAY && v.aux != BLOB_CHAR && v.aux != BLOB_LOGICAL) ||
-      v.size < 1)
+  if (DescribeArray(v.flags, v.size, v.aux, const_cast<unsigned char*>(v.payload), a) != kOk)
     return false;
-  int32_t head[2];
-  std::memcpy(head, v.payload, sizeof head);
-  const int32_t code = head[0];
-  const int ndims = head[1];
-  const int width = ElementWidth(code);
-  if (width == 0 || ndims < 2 || ndims > kMaxDims || TypedHeaderUnits(ndims) > v.size) return false;
-  int64_t numel = 1;
-  for (int i = 0; i < ndims; ++i) {
-    std::memcpy(&a->dims[i], v.payload + 8 + 4 * i, 4);
+  if (a->kind == 0) {
+    const int64_t planes = a->im ? 2 : 1;
+    if (v.aux < 0 || a->numel * planes != (v.aux > 0 ? v.size : 0)) return false;
+  }
+  for (int i = 0; i < a->nd; ++i)
     if (a->dims[i] < 0) return false;
-    numel *= a->dims[i];
-    if (numel > kMaxFloatElements) return false;
-  }
-  const bool complex = IsComplexElementCode(code);
-  if (8 * int64_t{TypedHeaderUnits(ndims)} + numel * width * (complex ? 2 : 1) >
-      8 * int64_t{v.size})
-    return false;
-  a->code = complex ? code - 1 : code;
-  a->ndims = ndims;
-  a->numel = numel;
-  a->re = v.payload + 8 * TypedHeaderUnits(ndims);
-  a->im = complex ? a->re + width * numel : nullptr;
   return true;
 }
 
+// The element code of a view without its complex bit.
+int32_t RealCode(const ArrayView& a) {
+  if (a.code == ELEM_DOUBLE_COMPLEX) return ELEM_DOUBLE;
+  if (a.code == ELEM_SINGLE_COMPLEX) return ELEM_SINGLE;
+  return a.code;
+}
+
 // Element k of a plane as a double, or rounded to single when the comparison
-// is in the single class.
-double ElementValue(const ArrayView& a, const unsigned char* plane, int64_t k, bool single) {
-  if (a.code == ELEM_DOUBLE) {
+// is in the single class; `code` is the view's RealCode.
+double ElementValue(const ArrayView& a, int32_t code, const unsigned char* plane, int64_t k,
+                    bool single) {
+  if (code == ELEM_DOUBLE) {
     double x;
     std::memcpy(&x, plane + 8 * k, 8);
     return x;
   }
-  if (a.code == ELEM_SINGLE) {
+  if (code == ELEM_SINGLE) {
     float x;
     std::memcpy(&x, plane + 4 * k, 4);
     return x;
   }
-  const int width = a.code & 0x7F;
-  const bool isUnsigned = (a.code & 128) != 0;
-  const int64_t v = LoadIntegerElement(plane + width * k, width, isUnsigned);
-  if (isUnsigned && width == 8) {
+  const int64_t v = LoadIntegerElement(plane + a.width * k, a.width, a.isUnsigned);
+  if (a.isUnsigned && a.width == 8) {
     const uint64_t u = static_cast<uint64_t>(v);
     return single ? double(static_cast<float>(u)) : double(u);
   }
@@ -124,25 +89,26 @@ double ElementValue(const ArrayView& a, const unsigned char* plane, int64_t k, b
 
 // Equal shapes and equal values in the common class of the two.
 bool ArraysEqual(const ArrayView& a, const ArrayView& b) {
-  if (a.ndims != b.ndims || std::memcmp(a.dims, b.dims, 4 * size_t(a.ndims)) != 0) return false;
+  if (a.nd != b.nd || std::memcmp(a.dims, b.dims, 4 * size_t(a.nd)) != 0) return false;
   const int32_t common = CommonElementCode(a.code, b.code);
   if (common == ELEM_DOUBLE || common == ELEM_SINGLE) {
     const bool single = common == ELEM_SINGLE;
+    const int32_t ac = RealCode(a), bc = RealCode(b);
     for (int64_t k = 0; k < a.numel; ++k) {
       // NaN equals nothing, not even NaN.
-      if (!(ElementValue(a, a.re, k, single) == ElementValue(b, b.re, k, single))) return false;
-      const double ai = a.im ? ElementValue(a, a.im, k, single) : 0.0;
-      const double bi = b.im ? ElementValue(b, b.im, k, single) : 0.0;
+      if (!(ElementValue(a, ac, a.re, k, single) == ElementValue(b, bc, b.re, k, single)))
+        return false;
+      const double ai = a.im ? ElementValue(a, ac, a.im, k, single) : 0.0;
+      const double bi = b.im ? ElementValue(b, bc, b.im, k, single) : 0.0;
       if (!(ai == bi)) return false;
     }
     return true;
   }
   const int width = common & 0x7F;
   const bool isUnsigned = (common & 128) != 0;
-  const int aw = a.code & 0x7F, bw = b.code & 0x7F;
   for (int64_t k = 0; k < a.numel; ++k) {
-    const int64_t x = LoadIntegerElement(a.re + aw * k, aw, (a.code & 128) != 0);
-    const int64_t y = LoadIntegerElement(b.re + bw * k, bw, (b.code & 128) != 0);
+    const int64_t x = LoadIntegerElement(a.re + a.width * k, a.width, a.isUnsigned);
+    const int64_t y = LoadIntegerElement(b.re + b.width * k, b.width, b.isUnsigned);
     if (WrapToIntegerClass(x, width, isUnsigned) != WrapToIntegerClass(y, width, isUnsigned))
       return false;
   }

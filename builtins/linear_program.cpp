@@ -18,7 +18,6 @@ namespace oxe {
 
 using matrix_builtins::FetchMatrix;
 using matrix_builtins::MatrixArg;
-using matrix_builtins::TakeScratch;
 using matrix_builtins::WrongType;
 
 int LinprogBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {

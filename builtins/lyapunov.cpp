@@ -19,7 +19,6 @@ using matrix_builtins::FetchMatrix;
 using matrix_builtins::MatrixArg;
 using matrix_builtins::MatrixAt;
 using matrix_builtins::PushResult;
-using matrix_builtins::TakeScratch;
 using matrix_builtins::WrongType;
 
 // Solves for X (m-by-n) from A (m-by-m, at depth nargin - 1), B (n-by-n at

@@ -1,4 +1,4 @@
-// Argument reading, result pushes, scratch and result reshuffling shared by
+// Argument reading, result pushes and result reshuffling shared by
 // the matrix builtins of the core library.
 #include "builtins/matrix_builtin_support.h"
 
@@ -44,15 +44,6 @@ int PushZeroResult(InterpContext* ctx, int rows, int columns, bool complex, Matr
   if (units > 0) std::memset(r.re, 0, sizeof(double) * size_t(units));
   if (out) *out = r;
   return kOk;
-}
-
-int TakeScratch(InterpContext* ctx, int64_t units, void** address) {
-  if (units < 0 || units > INT32_MAX) return kDataOverflow;
-  return GetScratchSpace(ctx, static_cast<int>(units), address);
-}
-
-bool HasFreeUnits(InterpContext* ctx, int64_t units) {
-  return units >= 0 && int64_t{ctx->dataCapacity} - ctx->dataUsed >= units;
 }
 
 void SpreadOntoDiagonal(double* a, int n) {

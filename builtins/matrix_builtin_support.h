@@ -1,8 +1,8 @@
 // What the matrix builtins of the core library share: reading a plain double
 // matrix argument with the status each builtin reports for other kinds,
-// pushing results, lending a kernel scratch from the far end of the free data
-// stack, and the small reshufflings of results (a value list spread onto a
-// diagonal, a block of columns copied between matrices).
+// pushing results, and the small reshufflings of results (a value list
+// spread onto a diagonal, a block of columns copied between matrices). Their
+// scratch comes from engine/builtin_support.h.
 //
 // The discipline these serve: a builtin pushes its results before its kernel
 // runs, takes the scratch last (a later push would land on it), and checks
@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "engine/builtin_support.h"
 
 namespace oxe {
 
@@ -50,23 +52,6 @@ int PushResult(InterpContext* ctx, int rows, int columns, bool complex, MatrixAr
 // The same, zero-filled.
 int PushZeroResult(InterpContext* ctx, int rows, int columns, bool complex,
                    MatrixArg* out = nullptr);
-
-// Units of 8 bytes that `count` 32-bit integers take.
-constexpr int64_t IntUnits(int64_t count) { return (count + 1) / 2; }
-
-// `units` 8-byte units at the far end of the free data stack; 3 when fewer
-// are free. Valid until the next push.
-int TakeScratch(InterpContext* ctx, int64_t units, void** address);
-template <typename T>
-int TakeScratch(InterpContext* ctx, int64_t units, T** address) {
-  void* raw = nullptr;
-  const int status = TakeScratch(ctx, units, &raw);
-  if (status == 0) *address = static_cast<T*>(raw);
-  return status;
-}
-// True when `units` more units fit above the data stack (a probe for room a
-// later step will need after a kernel has written into an argument).
-bool HasFreeUnits(InterpContext* ctx, int64_t units);
 
 // The n values at the start of the n-by-n matrix `a` become its diagonal,
 // everything else zero (rows written from the last, so each value is read

@@ -26,12 +26,10 @@ using matrix_builtins::CopyColumns;
 using matrix_builtins::FetchMatrix;
 using matrix_builtins::FetchSquareMatrix;
 using matrix_builtins::GivingBackOnRefusal;
-using matrix_builtins::IntUnits;
 using matrix_builtins::MatrixArg;
 using matrix_builtins::MatrixAt;
 using matrix_builtins::PushResult;
 using matrix_builtins::PushZeroResult;
-using matrix_builtins::TakeScratch;
 using matrix_builtins::WrongType;
 
 // Moves the multipliers of the factored A (m-by-n) into L (m-by-g), row e of

@@ -24,7 +24,6 @@ using matrix_builtins::FetchSquareMatrix;
 using matrix_builtins::MatrixArg;
 using matrix_builtins::MatrixAt;
 using matrix_builtins::PushZeroResult;
-using matrix_builtins::TakeScratch;
 using matrix_builtins::WrongType;
 
 // The principal logarithm of a + ib.

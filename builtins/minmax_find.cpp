@@ -8,6 +8,7 @@
 #include "builtins/reduction_walk.h"
 #include "builtins/reductions.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -21,7 +22,6 @@ namespace {
 
 using elementwise::Gathered;
 using elementwise::Operand;
-using reduction::ReadArrayArg;
 using reduction::Walk;
 
 // --- Element-wise form -------------------------------------------------------------------
@@ -224,13 +224,13 @@ int PushLike(InterpContext* ctx, const ArrayView& x, int ndims, const int32_t* d
              bool keepKind, unsigned char** re, unsigned char** im) {
   *re = *im = nullptr;
   const bool complex = x.im != nullptr;
-  if (reduction::IsDoubleView(x)) {
+  if (IsDoubleView(x)) {
     double *r = nullptr, *i = nullptr;
     const int status = PushDoubleArray(ctx, ndims, dims, &r, complex ? &i : nullptr);
     *re = reinterpret_cast<unsigned char*>(r), *im = reinterpret_cast<unsigned char*>(i);
     return status;
   }
-  if (reduction::IsSingleView(x)) {
+  if (IsSingleView(x)) {
     float *r = nullptr, *i = nullptr;
     const int status = PushSingleArray(ctx, ndims, dims, &r, complex ? &i : nullptr);
     *re = reinterpret_cast<unsigned char*>(r), *im = reinterpret_cast<unsigned char*>(i);
@@ -255,7 +255,7 @@ int PushLike(InterpContext* ctx, const ArrayView& x, int ndims, const int32_t* d
 
 int ReduceMinMax(InterpContext* ctx, bool max, int nargin, int nargout) {
   ArrayView x;
-  if (const int status = ReadArrayArg(ctx, nargin - 1, &x)) return status;
+  if (ReadArrayArg(ctx, nargin - 1, &x) != kOk) return kWrongTypeBuiltin;
   int dim = -1;
   if (nargin == 3) {
     int middle = 1;
@@ -327,8 +327,7 @@ int MinBuiltin(InterpContext* ctx, BuiltinCall call) {
   int max = call.selector;
   int nargin = call.nargin;
   int nargout = call.nargout;
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 3)) return status;
   if (nargout > 2) return kTooManyArgout;
   if (nargin == 2) {
     if (nargout == 2) return kTooManyArgout;
@@ -340,8 +339,7 @@ int MinBuiltin(InterpContext* ctx, BuiltinCall call) {
 int FindBuiltin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
   int nargout = call.nargout;
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 3)) return status;
   if (nargout > 3) return kTooManyArgout;
   const int outputs = nargout < 1 ? 1 : nargout;
   if (const int status = CheckArgSignature(ctx, nargin, nullptr)) return status;
@@ -355,7 +353,7 @@ int FindBuiltin(InterpContext* ctx, BuiltinCall call) {
     limit = n;
   }
   ArrayView x;
-  if (const int status = ReadArrayArg(ctx, nargin - 1, &x)) return status;
+  if (ReadArrayArg(ctx, nargin - 1, &x) != kOk) return kWrongTypeBuiltin;
   if (outputs >= 2 && x.nd > 2) return kBadSize;
 
   int64_t count = 0;

@@ -20,7 +20,6 @@ namespace {
 
 using matrix_builtins::FetchMatrix;
 using matrix_builtins::MatrixArg;
-using matrix_builtins::TakeScratch;
 using matrix_builtins::WrongType;
 
 enum class NormKind { kMinusInfinity, kInfinity, kOne, kTwo, kFrobenius, kGeneral };

@@ -7,6 +7,7 @@
 #include "builtins/constructors.h"
 #include "base/strings.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "base/convert.h"
@@ -38,7 +39,7 @@ uint32_t StateWord(double value) { return static_cast<uint32_t>(DoubleToInt64(va
 // The string query or setting of a generator's state.
 int GeneratorState(InterpContext* ctx, char selector, int n) {
   uint32_t* generator = GeneratorOf(ctx, selector);
-  if (n > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 0, 2)) return status;
   if (n == 1) {
     double* column = nullptr;
     if (const int status = PushMatrix(ctx, 2, 1, &column, nullptr)) return status;
@@ -148,7 +149,7 @@ int RandBuiltin(InterpContext* ctx, BuiltinCall call) {
 
 int RandiBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
-  if (n < 1) return kTooFewArgin;
+  if (const int status = CheckArgCount(n, 1, kUnboundedArgs)) return status;
   if (CheckArgSignature(ctx, n, "R*") != kOk) return kWrongTypeBuiltin;
   RandiClass cls;
   const bool hasClass = n >= 2 && IsString(ctx, 0);

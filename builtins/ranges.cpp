@@ -6,6 +6,7 @@
 
 #include "builtins/constructors.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -78,8 +79,7 @@ int PushRangeLiteral(InterpContext* ctx, double start, double end, double step, 
 
 int ColonBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
-  if (n < 2) return kTooFewArgin;
-  if (n > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 2, 3)) return status;
   RangeBounds r;
   if (const int status = ReadRangeBounds(ctx, n, &r)) return status;
   int status;

@@ -58,13 +58,6 @@ void GatherPlaneOfWidth(int width, const unsigned char* from, unsigned char* to,
 
 }  // namespace
 
-int ReadArrayArg(InterpContext* ctx, int depth, ArrayView* view) {
-  const ValueEntry* e = EntryAtDepth(ctx, depth);
-  const int status = DescribeArray(e->flags, e->size, e->aux,
-                                   static_cast<unsigned char*>(PayloadAtDepth(ctx, depth)), view);
-  return status == kOk ? kOk : kWrongType;
-}
-
 void StorageStrides(int nd, const int32_t* dims, int64_t* strides) {
   int64_t s = 1;
   if (nd >= 2) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "engine/builtin_support.h"
 #include "engine/index_arith.h"
 #include "engine/stack_ops.h"
 #include "engine/values.h"
@@ -33,9 +34,6 @@ struct GatherPlan {
   int32_t dims[kMaxDims] = {0, 0};
   SourceAxis axes[kMaxDims];
 };
-
-// The numeric, character or logical array at `depth`; 45 for anything else.
-int ReadArrayArg(InterpContext* ctx, int depth, ArrayView* view);
 
 // Storage strides of an array's dimensions (elements between neighbours
 // along each one): dimension 2 is innermost, then 1, then 3, 4, ...

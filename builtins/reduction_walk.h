@@ -1,6 +1,5 @@
 // What the reductions, statistics, minimum and maximum, and the filter share:
-// the reading of any numeric array argument, the optional dimension argument,
-// and the walk along one dimension with the shape of its result.
+// the optional dimension argument and the walk along one dimension with the shape of its result.
 //
 // A walk along dimension d sees the array as `outer` blocks of `length`
 // elements `stride` apart: element (o, i, t) lies at
@@ -12,32 +11,12 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/index_arith.h"
 #include "engine/status.h"
 #include "engine/values.h"
 
 namespace oxe::reduction {
-
-// Any double, single, integer, character or logical array at `depth`, where it
-// lies; 46 for every other value.
-inline int ReadArrayArg(InterpContext* ctx, int depth, ArrayView* view) {
-  const ValueEntry* e = EntryAtDepth(ctx, depth);
-  const int status = DescribeArray(e->flags, e->size, e->aux,
-                                   static_cast<unsigned char*>(PayloadAtDepth(ctx, depth)), view);
-  if (status != kOk) return kWrongTypeBuiltin;
-  const int32_t code = view->code;
-  if (code != ELEM_DOUBLE && code != ELEM_DOUBLE_COMPLEX && code != ELEM_SINGLE &&
-      code != ELEM_SINGLE_COMPLEX && !IsIntegerElementCode(code))
-    return kWrongTypeBuiltin;
-  return kOk;
-}
-
-inline bool IsDoubleView(const ArrayView& v) {
-  return v.code == ELEM_DOUBLE || v.code == ELEM_DOUBLE_COMPLEX;
-}
-inline bool IsSingleView(const ArrayView& v) {
-  return v.code == ELEM_SINGLE || v.code == ELEM_SINGLE_COMPLEX;
-}
 
 // A dimension argument at `depth`, read without removing it: 1-based in the
 // language, handed out 0-based. The integer reader's statuses pass through;

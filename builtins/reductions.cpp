@@ -11,6 +11,7 @@
 #include "builtins/reduction_walk.h"
 #include "builtins/statistics.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -22,7 +23,6 @@
 namespace oxe {
 namespace {
 
-using reduction::ReadArrayArg;
 using reduction::ReadDimArg;
 using reduction::Walk;
 
@@ -83,11 +83,10 @@ int ReadDoubleArray(InterpContext* ctx, int depth, DoubleArray* x) {
 int AnyBuiltin(InterpContext* ctx, BuiltinCall call) {
   int all = call.selector;
   int nargin = call.nargin;
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 2)) return status;
   ArrayView x;
-  if (const int status = ReadArrayArg(ctx, nargin - 1, &x)) return status;
-  if (reduction::IsSingleView(x)) return kWrongTypeBuiltin;
+  if (ReadArrayArg(ctx, nargin - 1, &x) != kOk) return kWrongTypeBuiltin;
+  if (IsSingleView(x)) return kWrongTypeBuiltin;
   int dim = -1;
   if (nargin == 2)
     if (const int status = ReadDimArg(ctx, 0, &dim)) return status;
@@ -125,8 +124,7 @@ int SumBuiltin(InterpContext* ctx, BuiltinCall call) {
   const bool takesFlag = selector == 'v' || selector == 't';
   const bool isMoment = selector == 'M';
   const int dimPosition = takesFlag || isMoment ? 3 : 2;
-  if (nargin < (isMoment ? 2 : 1)) return kTooFewArgin;
-  if (nargin > dimPosition) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, (isMoment ? 2 : 1), dimPosition)) return status;
 
   DoubleArray x;
   if (const int status = ReadDoubleArray(ctx, nargin - 1, &x)) return status;
@@ -185,8 +183,7 @@ int SumBuiltin(InterpContext* ctx, BuiltinCall call) {
 int CumsumBuiltin(InterpContext* ctx, BuiltinCall call) {
   int product = call.selector;
   int nargin = call.nargin;
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 2)) return status;
   DoubleArray x;
   if (const int status = ReadDoubleArray(ctx, nargin - 1, &x)) return status;
   int dim = -1;
@@ -234,7 +231,7 @@ int CumsumBuiltin(InterpContext* ctx, BuiltinCall call) {
 int NnzBuiltin(InterpContext* ctx, BuiltinCall) {
   if (const int status = CheckArgSignature(ctx, 1, nullptr)) return status;
   ArrayView x;
-  if (const int status = ReadArrayArg(ctx, 0, &x)) return status;
+  if (ReadArrayArg(ctx, 0, &x) != kOk) return kWrongTypeBuiltin;
   int64_t count = 0;
   for (int64_t k = 0; k < x.numel; ++k) count += ElementIsTrue(x, k) ? 1 : 0;
   if (const int status = PushRealScalar(ctx, static_cast<double>(count))) return status;
@@ -246,8 +243,7 @@ int NnzBuiltin(InterpContext* ctx, BuiltinCall) {
 
 int CovBuiltin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 2)) return status;
   if (const int status = CheckArgSignature(ctx, nargin, "C[r")) return status;
   double norm = 0;
   if (nargin == 2) GetRealScalarArg(ctx, 0, &norm);

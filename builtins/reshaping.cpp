@@ -7,6 +7,7 @@
 
 #include "builtins/rearrange.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -55,7 +56,7 @@ int ReadReshapeDims(InterpContext* ctx, int n, int64_t numel, int* nd, int32_t* 
     count = static_cast<int>(elements);
     for (int k = 0; k < count; ++k) given[k] = DimensionFromDouble(v[k]);
   } else {
-    if (n - 1 > kMaxDims) return kTooManyArgin;
+    if (const int status = CheckArgCount(n - 1, 0, kMaxDims)) return status;
     count = n - 1;
     for (int k = 0; k < count; ++k) {
       const int depth = n - 2 - k;
@@ -195,8 +196,7 @@ int ReshapeBuiltin(InterpContext* ctx, BuiltinCall call) {
   // squeeze is the member of selector -1, of one input.
   const bool squeeze = call.selector < 0;
   const int inputs = squeeze ? 1 : call.nargin;
-  if (inputs < 1) return kTooFewArgin;
-  if (inputs > 1 + kMaxDims) return kTooManyArgin;
+  if (const int status = CheckArgCount(inputs, 1, 1 + kMaxDims)) return status;
   if (const int status = CheckArgSignature(ctx, inputs, nullptr)) return status;
   int and_ = 0, anumel = 0;
   int32_t adims[kMaxDims];
@@ -239,8 +239,7 @@ int PermuteBuiltin(InterpContext* ctx, BuiltinCall call) {
 
 int RepmatBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
-  if (n < 2) return kTooFewArgin;
-  if (n > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 2, 3)) return status;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
   int64_t count[kMaxDims];
   int counts = 0;
@@ -272,9 +271,9 @@ int NdgridBuiltin(InterpContext* ctx, BuiltinCall call) {
   int m = call.nargout;
   int mesh = call.selector;
   if (m < 1) m = 1;
-  if (n < 1) return kTooFewArgin;
+  if (const int status = CheckArgCount(n, 1, kUnboundedArgs)) return status;
   if (n > kMaxDims || m > kMaxDims) return kOutOfRangeArg;
-  if (mesh && n > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 0, mesh ? 2 : kUnboundedArgs)) return status;
   if (mesh && m > 2) return kTooManyArgout;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
   // Grid dimension p takes its values from input source[p] (0 = first).
@@ -326,8 +325,7 @@ int NdgridBuiltin(InterpContext* ctx, BuiltinCall call) {
 int LinspaceBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int logarithmic = call.selector;
-  if (n < 2) return kTooFewArgin;
-  if (n > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 2, 3)) return status;
   if (const int status = CheckArgSignature(ctx, n, "cc[r")) return status;
   int32_t count = 50;
   if (n == 3)
@@ -367,8 +365,7 @@ int LinspaceBuiltin(InterpContext* ctx, BuiltinCall call) {
 int Sub2indBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
-  if (n < 2) return kTooFewArgin;
-  if (n > 1 + 16) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 2, 1 + 16)) return status;
   if (n == 2) {
     DeleteValues(ctx, 1, 1);
     return kOk;
@@ -387,7 +384,7 @@ int Sub2indBuiltin(InterpContext* ctx, BuiltinCall call) {
     dims[k] = static_cast<int32_t>(v);
   }
   const int subscripts = n - 1;
-  if (subscripts < nd) return kTooFewArgin;
+  if (const int status = CheckArgCount(subscripts, nd, kUnboundedArgs)) return status;
   // Scalar expansion: every non-scalar subscript has the common shape.
   int rnd = 2;
   int32_t rdims[kMaxDims] = {1, 1};

@@ -29,12 +29,10 @@ namespace oxe {
 namespace {
 
 using matrix_builtins::FetchMatrix;
-using matrix_builtins::IntUnits;
 using matrix_builtins::MatrixArg;
 using matrix_builtins::MatrixAt;
 using matrix_builtins::PushResult;
 using matrix_builtins::PushZeroResult;
-using matrix_builtins::TakeScratch;
 using matrix_builtins::WrongType;
 
 // Below this multiple of |a| + |d| the coupling b of two diagonal elements

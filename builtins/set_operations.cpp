@@ -1,5 +1,5 @@
-// unique and the set operations, computed over a copy of the elements taken
-// out of the stack: one stable sort puts equal values next to each other with
+// unique and the set operations, computed over a copy of the elements held
+// at the far end of the free data stack: one stable sort puts equal values next to each other with
 // their first occurrence first, and every operation reads the runs of equal
 // values of that order.
 #include "builtins/set_operations.h"
@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "builtins/concatenation.h"
 #include "builtins/rearrange.h"
 #include "builtins/sorting.h"
 #include "base/sorts.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/index_arith.h"
 #include "engine/lists.h"
@@ -26,24 +26,46 @@
 namespace oxe {
 namespace {
 
-// The elements of one operand (or of two joined ones), copied out of the
-// stack so that pushing results cannot move them.
+// The elements of one operand (or of two joined ones), copied to held
+// scratch at the far end of the free data stack, so that pushing results
+// cannot move them. Arrays keep their real plane, then their imaginary one;
+// strings their starts (n + 1 offsets in characters), then their characters.
 struct Elements {
+  explicit Elements(InterpContext* ctx) : area(ctx) {}
   bool strings = false;
   ArrayView like;  // class of array elements; its addresses are not used
   int64_t n = 0;
-  std::vector<unsigned char> re, im;  // like.width bytes per element
-  std::vector<std::u16string> text;
+  bool complex = false;
+  HeldScratch area;
+  // Addresses in the area, fetched anew by Fetch after anything that pushes.
+  const unsigned char* re = nullptr;
+  const unsigned char* im = nullptr;
+  const int32_t* starts = nullptr;
+  const char16_t* chars = nullptr;
+
+  void Fetch() {
+    if (strings) {
+      starts = area.Data<int32_t>();
+      chars = reinterpret_cast<const char16_t*>(area.Data() + IntUnits(n + 1));
+    } else {
+      re = area.Data<unsigned char>();
+      im = complex ? re + 8 * PlaneUnits() : nullptr;
+    }
+  }
+  int64_t PlaneUnits() const { return ByteUnits(n * like.width); }
   bool isDouble() const { return like.code == ELEM_DOUBLE || like.code == ELEM_DOUBLE_COMPLEX; }
   bool isSingle() const { return like.code == ELEM_SINGLE || like.code == ELEM_SINGLE_COMPLEX; }
   double Re(int64_t k) const {
-    if (isDouble()) return reinterpret_cast<const double*>(re.data())[k];
-    return reinterpret_cast<const float*>(re.data())[k];
+    if (isDouble()) return reinterpret_cast<const double*>(re)[k];
+    return reinterpret_cast<const float*>(re)[k];
   }
   double Im(int64_t k) const {
-    if (im.empty()) return 0;
-    if (isDouble()) return reinterpret_cast<const double*>(im.data())[k];
-    return reinterpret_cast<const float*>(im.data())[k];
+    if (!im) return 0;
+    if (isDouble()) return reinterpret_cast<const double*>(im)[k];
+    return reinterpret_cast<const float*>(im)[k];
+  }
+  std::u16string_view Text(int64_t k) const {
+    return {chars + starts[k], size_t(starts[k + 1] - starts[k])};
   }
 };
 
@@ -60,17 +82,30 @@ int ReadStrings(InterpContext* ctx, int depth, Elements* out) {
   ListShape shape;
   if (GetListShapeArg(ctx, depth, 'c', &shape) != kOk) return kWrongTypeBuiltin;
   out->strings = true;
-  out->text.clear();
+  out->n = shape.records;
+  // Checked and counted first, then copied.
+  int64_t total = 0;
   const unsigned char* record = shape.first;
-  for (int k = 0; k < shape.records; ++k) {
+  for (int k = 0; k < shape.records; ++k, record = NextElementRecord(record)) {
     ArrayView view;
     if (!IsStringRecord(record, &view)) return kWrongType;
-    out->text.emplace_back(reinterpret_cast<const char16_t*>(view.re), size_t(view.numel));
-    ListElementHeader h;
-    std::memcpy(&h, record, sizeof h);
-    record += 8 * (int64_t{kElementHeaderUnits} + h.size);
+    total += view.numel;
   }
-  out->n = int64_t(out->text.size());
+  if (const int status = out->area.Take(IntUnits(out->n + 1) + ByteUnits(2 * total))) return status;
+  GetListShapeArg(ctx, depth, 'c', &shape);
+  auto* starts = out->area.Data<int32_t>();
+  auto* chars = reinterpret_cast<char16_t*>(out->area.Data() + IntUnits(out->n + 1));
+  int32_t at = 0;
+  record = shape.first;
+  for (int k = 0; k < shape.records; ++k, record = NextElementRecord(record)) {
+    ArrayView view;
+    IsStringRecord(record, &view);
+    starts[k] = at;
+    if (view.numel > 0) std::memcpy(chars + at, view.re, 2 * size_t(view.numel));
+    at += static_cast<int32_t>(view.numel);
+  }
+  starts[shape.records] = at;
+  out->Fetch();
   return kOk;
 }
 
@@ -83,10 +118,15 @@ int ReadElements(InterpContext* ctx, int depth, Elements* out) {
   out->like = view;
   out->like.re = out->like.im = nullptr;
   out->n = view.numel;
+  out->complex = view.im != nullptr;
+  const int64_t planeUnits = out->PlaneUnits();
+  if (const int status = out->area.Take(planeUnits * (out->complex ? 2 : 1))) return status;
+  ReadArrayArg(ctx, depth, &view);
   const size_t bytes = size_t(view.numel) * size_t(view.width);
-  out->re.assign(view.re, view.re + bytes);
-  if (view.im) out->im.assign(view.im, view.im + bytes);
-  else out->im.clear();
+  auto* to = out->area.Data<unsigned char>();
+  if (bytes > 0) std::memcpy(to, view.re, bytes);
+  if (out->complex && bytes > 0) std::memcpy(to + 8 * planeUnits, view.im, bytes);
+  out->Fetch();
   return kOk;
 }
 
@@ -97,14 +137,14 @@ class ElementOrder {
   explicit ElementOrder(const Elements& e) : e_(e) {
     if (!e.strings && !e.isDouble() && !e.isSingle()) {
       compare_ = IntegerComparator(e.like.width, e.like.isUnsigned);
-      comparison_.data = e.re.data();
+      comparison_.data = e.re;
     }
   }
   bool Less(int64_t a, int64_t b) const {
-    if (e_.strings) return e_.text[a] < e_.text[b];
+    if (e_.strings) return e_.Text(a) < e_.Text(b);
     if (compare_) return compare_(int(a), int(b), const_cast<ElementComparison*>(&comparison_)) < 0;
     const double ar = e_.Re(a), br = e_.Re(b);
-    if (e_.im.empty()) return !std::isnan(ar) && (std::isnan(br) || ar < br);
+    if (!e_.im) return !std::isnan(ar) && (std::isnan(br) || ar < br);
     const double ai = e_.Im(a), bi = e_.Im(b);
     const bool aNaN = std::isnan(ar) || std::isnan(ai), bNaN = std::isnan(br) || std::isnan(bi);
     if (aNaN || bNaN) return !aNaN;
@@ -117,7 +157,7 @@ class ElementOrder {
     return ar < br;
   }
   bool Same(int64_t a, int64_t b) const {
-    if (e_.strings) return e_.text[a] == e_.text[b];
+    if (e_.strings) return e_.Text(a) == e_.Text(b);
     if (compare_) return compare_(int(a), int(b), const_cast<ElementComparison*>(&comparison_)) == 0;
     return e_.Re(a) == e_.Re(b) && e_.Im(a) == e_.Im(b);
   }
@@ -131,53 +171,64 @@ class ElementOrder {
 // The elements in ascending order, equal ones in input order, and the runs
 // of equal values: run r spans order[start[r] .. start[r+1]).
 struct Runs {
-  std::vector<int64_t> order;
-  std::vector<int64_t> start;
-  int64_t count() const { return int64_t(start.size()) - 1; }
+  explicit Runs(InterpContext* ctx) : order(ctx), start(ctx) {}
+  HeldList<int32_t> order;
+  HeldList<int32_t> start;
+  int64_t count() const { return start.size() - 1; }
+  int64_t First(int64_t r) const { return order[start[r]]; }
 };
 
-Runs SortIntoRuns(const Elements& e) {
-  Runs runs;
-  runs.order.resize(size_t(e.n));
-  for (int64_t k = 0; k < e.n; ++k) runs.order[size_t(k)] = k;
-  const ElementOrder order(e);
-  if (!e.strings && e.isDouble() && e.im.empty()) {
+int SortIntoRuns(InterpContext* ctx, const Elements& e, Runs* runs) {
+  if (const int status = runs->order.Reserve(e.n)) return status;
+  if (const int status = runs->start.Reserve(e.n + 1)) return status;
+  int32_t* order = runs->order.Data();
+  runs->order.Resize(e.n);
+  for (int64_t k = 0; k < e.n; ++k) order[k] = int32_t(k);
+  const ElementOrder by(e);
+  if (!e.strings && e.isDouble() && !e.im) {
     // Real doubles go through the shared kernel: ties stay in index order.
-    std::vector<double> keys(size_t(e.n)), index(size_t(e.n));
+    // Its keys and positions live only while it runs: nothing is pushed.
+    double* keys = nullptr;
+    if (const int status = TakeScratch(ctx, 2 * e.n, &keys)) return status;
+    double* index = keys + e.n;
     for (int64_t k = 0; k < e.n; ++k) {
-      keys[size_t(k)] = e.Re(k);
-      index[size_t(k)] = double(k);
+      keys[k] = e.Re(k);
+      index[k] = double(k);
     }
-    if (e.n > 0) ShellSortDoublesWithIndex(keys.data(), index.data(), int(e.n), 1, false);
-    for (int64_t k = 0; k < e.n; ++k) runs.order[size_t(k)] = int64_t(index[size_t(k)]);
+    if (e.n > 0) ShellSortDoublesWithIndex(keys, index, int(e.n), 1, false);
+    for (int64_t k = 0; k < e.n; ++k) order[k] = int32_t(index[k]);
   } else {
-    std::stable_sort(runs.order.begin(), runs.order.end(),
-                     [&](int64_t a, int64_t b) { return order.Less(a, b); });
+    // Equal elements keep their input order: the position breaks the tie.
+    std::sort(order, order + e.n, [&](int32_t a, int32_t b) {
+      if (by.Less(a, b)) return true;
+      if (by.Less(b, a)) return false;
+      return a < b;
+    });
   }
   for (int64_t k = 0; k < e.n; ++k)
-    if (k == 0 || !order.Same(runs.order[size_t(k - 1)], runs.order[size_t(k)]))
-      runs.start.push_back(k);
-  runs.start.push_back(e.n);
-  return runs;
+    if (k == 0 || !by.Same(order[k - 1], order[k])) runs->start.Append(int32_t(k));
+  runs->start.Append(int32_t(e.n));
+  return kOk;
 }
 
 // --- Results ------------------------------------------------------------------------
 
 // Pushes the elements at `positions` (0-based) as a row or a column of the
 // class of `e` (a list for strings; 0x0 when there are none).
-int PushSelection(InterpContext* ctx, const Elements& e, const std::vector<int64_t>& positions,
-                  bool row) {
-  const int64_t k = int64_t(positions.size());
+int PushSelection(InterpContext* ctx, Elements& e, const HeldList<int32_t>& positions, bool row) {
+  const int64_t k = positions.size();
   if (e.strings) {
     if (k == 0) return PushEmptyList(ctx);
     for (int64_t t = 0; t < k; ++t) {
-      const std::u16string& s = e.text[size_t(positions[size_t(t)])];
+      e.Fetch();
+      const std::u16string_view s = e.Text(positions[t]);
       uint16_t* chars = nullptr;
       if (const int status = PushString(ctx, int(s.size()), &chars)) {
         DeleteValues(ctx, 0, int(t));
         return status;
       }
-      if (!s.empty()) std::memcpy(chars, s.data(), 2 * s.size());
+      e.Fetch();
+      if (!s.empty()) std::memcpy(chars, e.Text(positions[t]).data(), 2 * s.size());
     }
     if (const int status = MakeList(ctx, int(k), false, nullptr, 0)) {
       DeleteValues(ctx, 0, int(k));
@@ -186,39 +237,47 @@ int PushSelection(InterpContext* ctx, const Elements& e, const std::vector<int64
     return kOk;
   }
   bool complex = false;
-  for (int64_t p : positions) complex = complex || e.Im(p) != 0;
+  for (int64_t t = 0; t < k; ++t) complex = complex || e.Im(positions[t]) != 0;
   const int32_t dims[2] = {k == 0 ? 0 : row ? 1 : int32_t(k), k == 0 ? 0 : row ? int32_t(k) : 1};
   ArrayView out;
   if (const int status = PushArrayLike(ctx, e.like, 2, dims, complex, &out)) return status;
+  e.Fetch();
   const int w = e.like.width;
   for (int64_t t = 0; t < k; ++t) {
-    std::memcpy(out.re + t * w, e.re.data() + positions[size_t(t)] * w, size_t(w));
-    if (complex) std::memcpy(out.im + t * w, e.im.data() + positions[size_t(t)] * w, size_t(w));
+    std::memcpy(out.re + t * w, e.re + int64_t{positions[t]} * w, size_t(w));
+    if (complex) std::memcpy(out.im + t * w, e.im + int64_t{positions[t]} * w, size_t(w));
   }
   return kOk;
 }
 
-int PushIndexRow(InterpContext* ctx, const std::vector<double>& values) {
+int PushIndexRow(InterpContext* ctx, const HeldList<double>& values) {
   double* re = nullptr;
   const int k = int(values.size());
   if (const int status = PushMatrix(ctx, k == 0 ? 0 : 1, k, &re, nullptr)) return status;
-  if (k > 0) std::memcpy(re, values.data(), sizeof(double) * size_t(k));
+  if (k > 0) std::memcpy(re, values.Data(), sizeof(double) * size_t(k));
   return kOk;
 }
 
 // The outputs of an operation, first output first; pushed deepest first and
 // then put in place of the `nargs` arguments, or all taken back on a refusal.
 struct Outputs {
-  bool hasValue = false;
-  std::vector<int64_t> positions;  // of the value output
+  explicit Outputs(InterpContext* ctx) : positions(ctx), rows{HeldList<double>(ctx), HeldList<double>(ctx)} {}
+  // Room for `n` positions of the value output and `n` positions in each
+  // index row (every operation gives at most one per element).
+  int Reserve(int64_t n) {
+    if (const int status = positions.Reserve(n)) return status;
+    if (const int status = rows[0].Reserve(n)) return status;
+    return rows[1].Reserve(n);
+  }
+  HeldList<int32_t> positions;  // of the value output
   bool row = false;
-  std::vector<std::vector<double>> indexRows;  // second and third outputs
+  HeldList<double> rows[2];  // second and third outputs
 };
 
-int PlaceOutputs(InterpContext* ctx, const Elements& e, const Outputs& out, int m, int nargs) {
+int PlaceOutputs(InterpContext* ctx, Elements& e, const Outputs& out, int m, int nargs) {
   int pushed = 0;
   for (int k = m - 1; k >= 1; --k) {
-    if (const int status = PushIndexRow(ctx, out.indexRows[size_t(k - 1)])) {
+    if (const int status = PushIndexRow(ctx, out.rows[k - 1])) {
       DeleteValues(ctx, 0, pushed);
       return status;
     }
@@ -273,19 +332,52 @@ struct RunSides {
   int64_t firstA = -1, firstB = -1;
 };
 
-std::vector<RunSides> SidesOfRuns(const Runs& runs, int64_t na) {
-  std::vector<RunSides> sides(size_t(runs.count()));
-  for (int64_t r = 0; r < runs.count(); ++r)
-    for (int64_t t = runs.start[size_t(r)]; t < runs.start[size_t(r + 1)]; ++t) {
-      const int64_t p = runs.order[size_t(t)];
-      RunSides& s = sides[size_t(r)];
+int SidesOfRuns(const Runs& runs, int64_t na, HeldList<RunSides>* sides) {
+  if (const int status = sides->Reserve(runs.count())) return status;
+  for (int64_t r = 0; r < runs.count(); ++r) {
+    RunSides s;
+    for (int64_t t = runs.start[r]; t < runs.start[r + 1]; ++t) {
+      const int64_t p = runs.order[t];
       if (p < na) {
         if (s.firstA < 0) s.firstA = p;
       } else if (s.firstB < 0) {
         s.firstB = p - na;
       }
     }
-  return sides;
+    sides->Append(s);
+  }
+  return kOk;
+}
+
+// The joined operands on top, sorted into runs of equal values, with the
+// sides of each run and room for the outputs.
+struct JoinedRuns {
+  explicit JoinedRuns(InterpContext* ctx) : e(ctx), runs(ctx), sides(ctx), out(ctx) {}
+  Elements e;
+  int64_t na = 0;
+  Runs runs;
+  HeldList<RunSides> sides;
+  Outputs out;
+};
+
+int ReadJoinedRuns(InterpContext* ctx, JoinedRuns* j) {
+  if (const int status = ReadJoined(ctx, &j->e, &j->na)) return status;
+  if (const int status = SortIntoRuns(ctx, j->e, &j->runs)) return status;
+  if (const int status = SidesOfRuns(j->runs, j->na, &j->sides)) return status;
+  return j->out.Reserve(j->runs.count());
+}
+
+// A two-operand operation with `m` outputs: `pick(sides, na, &outputs)`
+// chooses what each run of the joined operands gives, in sorted order (a
+// run's first element is a's when a has one). Results taken from a stay a
+// row with `row`, and for strings.
+template <typename Pick>
+int JoinedOperation(InterpContext* ctx, int m, bool row, Pick pick) {
+  JoinedRuns j(ctx);
+  if (const int status = ReadJoinedRuns(ctx, &j)) return status;
+  j.out.row = j.e.strings || row;
+  for (int64_t r = 0; r < j.sides.size(); ++r) pick(j.sides[r], j.na, &j.out);
+  return PlaceOutputs(ctx, j.e, j.out, m, 2);
 }
 
 }  // namespace
@@ -336,110 +428,73 @@ int JoinAsColumns(InterpContext* ctx) {
 int UniqueBuiltin(InterpContext* ctx, BuiltinCall call) {
   int m = call.nargout;
   m = std::clamp(m, 1, 3);
-  Elements e;
+  Elements e(ctx);
   if (const int status = ReadElements(ctx, 0, &e)) return status;
-  const Runs runs = SortIntoRuns(e);
-  Outputs out;
+  Runs runs(ctx);
+  if (const int status = SortIntoRuns(ctx, e, &runs)) return status;
+  Outputs out(ctx);
+  if (const int status = out.positions.Reserve(runs.count())) return status;
+  if (const int status = out.rows[0].Reserve(runs.count())) return status;
+  if (const int status = out.rows[1].Reserve(e.n)) return status;
   out.row = e.strings || IsRowShaped(ctx, 0);
-  std::vector<double> first, where(size_t(e.n));
+  HeldList<double>& first = out.rows[0];
+  HeldList<double>& where = out.rows[1];
+  where.Resize(e.n);
   for (int64_t r = 0; r < runs.count(); ++r) {
-    const int64_t p = runs.order[size_t(runs.start[size_t(r)])];
-    out.positions.push_back(p);
-    first.push_back(double(p + 1));
-    for (int64_t t = runs.start[size_t(r)]; t < runs.start[size_t(r + 1)]; ++t)
-      where[size_t(runs.order[size_t(t)])] = double(r + 1);
+    const int64_t p = runs.First(r);
+    out.positions.Append(int32_t(p));
+    first.Append(double(p + 1));
+    for (int64_t t = runs.start[r]; t < runs.start[r + 1]; ++t) where[runs.order[t]] = double(r + 1);
   }
-  out.indexRows = {first, where};
   return PlaceOutputs(ctx, e, out, m, 1);
 }
 
 int UnionBuiltin(InterpContext* ctx, BuiltinCall call) {
-  int m = call.nargout;
-  m = std::clamp(m, 1, 3);
-  Elements e;
-  int64_t na = 0;
-  if (const int status = ReadJoined(ctx, &e, &na)) return status;
-  const Runs runs = SortIntoRuns(e);
-  Outputs out;
-  out.row = e.strings;
-  std::vector<double> ia, ib;
-  for (int64_t r = 0; r < runs.count(); ++r) {
-    const int64_t p = runs.order[size_t(runs.start[size_t(r)])];
-    out.positions.push_back(p);
-    if (p < na) ia.push_back(double(p + 1));
-    else ib.push_back(double(p - na + 1));
-  }
-  out.indexRows = {ia, ib};
-  return PlaceOutputs(ctx, e, out, m, 2);
+  return JoinedOperation(ctx, std::clamp(call.nargout, 1, 3), false,
+                         [](const RunSides& s, int64_t na, Outputs* out) {
+                           if (s.firstA >= 0) {
+                             out->positions.Append(int32_t(s.firstA));
+                             out->rows[0].Append(double(s.firstA + 1));
+                           } else {
+                             out->positions.Append(int32_t(na + s.firstB));
+                             out->rows[1].Append(double(s.firstB + 1));
+                           }
+                         });
 }
 
 int IntersectBuiltin(InterpContext* ctx, BuiltinCall call) {
-  int m = call.nargout;
-  m = std::clamp(m, 1, 3);
-  Elements e;
-  int64_t na = 0;
-  if (const int status = ReadJoined(ctx, &e, &na)) return status;
-  const Runs runs = SortIntoRuns(e);
-  const std::vector<RunSides> sides = SidesOfRuns(runs, na);
-  Outputs out;
-  out.row = e.strings;
-  std::vector<double> ia, ib;
-  for (size_t r = 0; r < sides.size(); ++r) {
-    if (sides[r].firstA < 0 || sides[r].firstB < 0) continue;
-    out.positions.push_back(sides[r].firstA);
-    ia.push_back(double(sides[r].firstA + 1));
-    ib.push_back(double(sides[r].firstB + 1));
-  }
-  out.indexRows = {ia, ib};
-  return PlaceOutputs(ctx, e, out, m, 2);
+  return JoinedOperation(ctx, std::clamp(call.nargout, 1, 3), false,
+                         [](const RunSides& s, int64_t, Outputs* out) {
+                           if (s.firstA < 0 || s.firstB < 0) return;
+                           out->positions.Append(int32_t(s.firstA));
+                           out->rows[0].Append(double(s.firstA + 1));
+                           out->rows[1].Append(double(s.firstB + 1));
+                         });
 }
 
 int SetdiffBuiltin(InterpContext* ctx, BuiltinCall call) {
-  int m = call.nargout;
   // Only the values and their positions in a exist.
-  if (m > 2) return kTooManyArgout;
-  m = std::max(m, 1);
-  const bool row = IsRowShaped(ctx, 1);
-  Elements e;
-  int64_t na = 0;
-  if (const int status = ReadJoined(ctx, &e, &na)) return status;
-  const Runs runs = SortIntoRuns(e);
-  const std::vector<RunSides> sides = SidesOfRuns(runs, na);
-  Outputs out;
-  out.row = e.strings || row;
-  std::vector<double> ia;
-  for (const RunSides& s : sides) {
-    if (s.firstA < 0 || s.firstB >= 0) continue;
-    out.positions.push_back(s.firstA);
-    ia.push_back(double(s.firstA + 1));
-  }
-  out.indexRows = {ia};
-  return PlaceOutputs(ctx, e, out, m, 2);
+  if (call.nargout > 2) return kTooManyArgout;
+  return JoinedOperation(ctx, std::max(call.nargout, 1), IsRowShaped(ctx, 1),
+                         [](const RunSides& s, int64_t, Outputs* out) {
+                           if (s.firstA < 0 || s.firstB >= 0) return;
+                           out->positions.Append(int32_t(s.firstA));
+                           out->rows[0].Append(double(s.firstA + 1));
+                         });
 }
 
 int SetxorBuiltin(InterpContext* ctx, BuiltinCall call) {
-  int m = call.nargout;
-  m = std::clamp(m, 1, 3);
-  Elements e;
-  int64_t na = 0;
-  if (const int status = ReadJoined(ctx, &e, &na)) return status;
-  const Runs runs = SortIntoRuns(e);
-  const std::vector<RunSides> sides = SidesOfRuns(runs, na);
-  Outputs out;
-  out.row = e.strings;
-  std::vector<double> ia, ib;
-  for (const RunSides& s : sides) {
-    if ((s.firstA >= 0) == (s.firstB >= 0)) continue;
-    if (s.firstA >= 0) {
-      out.positions.push_back(s.firstA);
-      ia.push_back(double(s.firstA + 1));
-    } else {
-      out.positions.push_back(na + s.firstB);
-      ib.push_back(double(s.firstB + 1));
-    }
-  }
-  out.indexRows = {ia, ib};
-  return PlaceOutputs(ctx, e, out, m, 2);
+  return JoinedOperation(ctx, std::clamp(call.nargout, 1, 3), false,
+                         [](const RunSides& s, int64_t na, Outputs* out) {
+                           if ((s.firstA >= 0) == (s.firstB >= 0)) return;
+                           if (s.firstA >= 0) {
+                             out->positions.Append(int32_t(s.firstA));
+                             out->rows[0].Append(double(s.firstA + 1));
+                           } else {
+                             out->positions.Append(int32_t(na + s.firstB));
+                             out->rows[1].Append(double(s.firstB + 1));
+                           }
+                         });
 }
 
 int IsmemberBuiltin(InterpContext* ctx, BuiltinCall) {
@@ -455,18 +510,20 @@ int IsmemberBuiltin(InterpContext* ctx, BuiltinCall) {
     if (IsObject(ctx, 1) || GetArraySize(ctx, 1, &nd, dims, &numel) != kOk)
       return kWrongTypeBuiltin;
   }
-  Elements e;
+  Elements e(ctx);
   int64_t na = 0;
   if (const int status = ReadJoined(ctx, &e, &na)) return status;
-  const Runs runs = SortIntoRuns(e);
-  const std::vector<RunSides> sides = SidesOfRuns(runs, na);
+  Runs runs(ctx);
+  if (const int status = SortIntoRuns(ctx, e, &runs)) return status;
+  HeldList<RunSides> sides(ctx);
+  if (const int status = SidesOfRuns(runs, na, &sides)) return status;
   uint8_t* truth = nullptr;
   if (na == 0) dims[0] = dims[1] = 0, nd = 2;
   if (const int status = PushLogicalArray(ctx, nd, dims, &truth)) return status;
   for (int64_t r = 0; r < runs.count(); ++r)
-    for (int64_t t = runs.start[size_t(r)]; t < runs.start[size_t(r + 1)]; ++t) {
-      const int64_t p = runs.order[size_t(t)];
-      if (p < na) truth[p] = sides[size_t(r)].firstB >= 0 ? 1 : 0;
+    for (int64_t t = runs.start[r]; t < runs.start[r + 1]; ++t) {
+      const int64_t p = runs.order[t];
+      if (p < na) truth[p] = sides[r].firstB >= 0 ? 1 : 0;
     }
   DeleteValues(ctx, 1, 2);
   return kOk;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -96,8 +97,7 @@ void ConvolveVectors(const Strided& a, int64_t la, const Strided& b, int64_t lb,
 
 int ConvBuiltin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
-  if (nargin < 2) return kTooFewArgin;
-  if (nargin > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 2, 3)) return status;
   if (const int status = CheckArgSignature(ctx, nargin, "CC*")) return status;
   Shape shape = Shape::kFull;
   int dim = 0;
@@ -177,8 +177,7 @@ void AddShiftedComplexRow(double* rowRe, double* rowIm, int64_t width, const dou
 
 int Conv2Builtin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
-  if (nargin < 2) return kTooFewArgin;
-  if (nargin > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 2, 3)) return status;
   if (const int status = CheckArgSignature(ctx, nargin, "CC[S")) return status;
   Shape shape = Shape::kFull;
   if (nargin == 3)

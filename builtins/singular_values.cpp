@@ -15,6 +15,7 @@
 
 #include "builtins/matrix_builtin_support.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/lists.h"
@@ -28,12 +29,10 @@ namespace oxe {
 namespace {
 
 using matrix_builtins::FetchMatrix;
-using matrix_builtins::IntUnits;
 using matrix_builtins::MatrixArg;
 using matrix_builtins::MatrixAt;
 using matrix_builtins::PushResult;
 using matrix_builtins::PushZeroResult;
-using matrix_builtins::TakeScratch;
 using matrix_builtins::WrongType;
 
 // Default tolerances relative to max(m, n) * s[0].
@@ -76,8 +75,7 @@ int ReadTolArgs(InterpContext* ctx, int nargin, int maxPositional, TolArgs* args
     if (args->count < 2) args->depth[args->count] = depth;
     ++args->count;
   }
-  if (args->count > maxPositional) return kTooManyArgin;
-  if (args->count == 0) return kTooFewArgin;
+  if (const int status = CheckArgCount(args->count, 1, maxPositional)) return status;
   if (args->count == 2)
     if (const int status = GetRealScalarArg(ctx, args->depth[1], &args->tol)) return status;
   return kOk;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/lists.h"
@@ -36,17 +37,12 @@ double Dimension(const Shape& s, int j) {
   return s.numel > 0 ? 1 : 0;
 }
 
-// Replaces the top `inputs` values, lying below `results` pushed values.
-void DropInputs(InterpContext* ctx, int results, int inputs) { DeleteValues(ctx, results, inputs); }
-
 }  // namespace
 
 int NdimsBuiltin(InterpContext* ctx, BuiltinCall) {
   Shape s;
   if (const int status = ReadShape(ctx, 0, &s)) return status;
-  if (const int status = PushRealScalar(ctx, s.ndims)) return status;
-  DropInputs(ctx, 1, 1);
-  return kOk;
+  return ReplaceArgs(ctx, 1, PushRealScalar(ctx, s.ndims));
 }
 
 int SizeBuiltin(InterpContext* ctx, BuiltinCall call) {
@@ -59,9 +55,7 @@ int SizeBuiltin(InterpContext* ctx, BuiltinCall call) {
     int32_t dim = 0;
     if (const int status = GetIntScalarArg(ctx, 0, false, &dim)) return status;
     if (dim < 1) return kBadDim;
-    if (const int status = PushRealScalar(ctx, Dimension(s, dim))) return status;
-    DropInputs(ctx, 1, 2);
-    return kOk;
+    return ReplaceArgs(ctx, 2, PushRealScalar(ctx, Dimension(s, dim)));
   }
   Shape s;
   if (const int status = ReadShape(ctx, 0, &s)) return status;
@@ -70,20 +64,15 @@ int SizeBuiltin(InterpContext* ctx, BuiltinCall call) {
     double* row = nullptr;
     if (const int status = PushMatrix(ctx, 1, known, &row, nullptr)) return status;
     for (int j = 1; j <= known; ++j) row[j - 1] = Dimension(s, j);
-    DropInputs(ctx, 1, 1);
+    DeleteValues(ctx, 1, 1);
     return kOk;
   }
   // The last output deepest, the first on top; a failing push takes back
   // the outputs already pushed.
-  const int32_t typeTop = ctx->typeTop, dataUsed = ctx->dataUsed;
-  for (int j = m; j >= 1; --j) {
-    if (const int status = PushRealScalar(ctx, Dimension(s, j))) {
-      ctx->typeTop = typeTop;
-      ctx->dataUsed = dataUsed;
-      return status;
-    }
-  }
-  DropInputs(ctx, m, 1);
+  const StackMark mark(ctx);
+  for (int j = m; j >= 1; --j)
+    if (const int status = PushRealScalar(ctx, Dimension(s, j))) return mark.Restore(ctx, status);
+  DeleteValues(ctx, m, 1);
   return kOk;
 }
 
@@ -98,9 +87,7 @@ int LengthBuiltin(InterpContext* ctx, BuiltinCall call) {
     for (int j = 0; j < known; ++j)
       if (s.dims[j] > result) result = s.dims[j];
   }
-  if (const int status = PushRealScalar(ctx, result)) return status;
-  DropInputs(ctx, 1, 1);
-  return kOk;
+  return ReplaceArgs(ctx, 1, PushRealScalar(ctx, result));
 }
 
 int IsEmptyBuiltin(InterpContext* ctx, BuiltinCall) {
@@ -117,9 +104,7 @@ int IsEmptyBuiltin(InterpContext* ctx, BuiltinCall) {
     if (const int status = ReadShape(ctx, 0, &s)) return status;
     empty = s.numel == 0;
   }
-  if (const int status = PushLogicalScalar(ctx, empty)) return status;
-  DropInputs(ctx, 1, 1);
-  return kOk;
+  return ReplaceArgs(ctx, 1, PushLogicalScalar(ctx, empty));
 }
 
 int JoinBuiltin(InterpContext* ctx, BuiltinCall call) {

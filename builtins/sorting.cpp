@@ -8,6 +8,7 @@
 #include "builtins/rearrange.h"
 #include "base/sorts.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -276,8 +277,7 @@ ElementComparator IntegerComparator(int elementSize, bool isUnsigned) {
 int SortBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int m = call.nargout;
-  if (n < 1) return kTooFewArgin;
-  if (n > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 1, 3)) return status;
   if (m > 2) return kTooManyArgout;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
   if (m == 0) {
@@ -302,7 +302,7 @@ int SortBuiltin(InterpContext* ctx, BuiltinCall call) {
   // input in place of the result.
   for (int depth = n - rest; depth < xDepth; ++depth)
     if (IsString(ctx, depth)) return kUnknownOption;
-  if (rest > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(rest, 0, 2)) return status;
   if (IsListOrCell(ctx, xDepth)) {
     if (rest == 2) return kWrongType;
     return SortStringList(ctx, n, m, xDepth, descending);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -106,9 +107,9 @@ int UpperBuiltin(InterpContext* ctx, BuiltinCall call) {
 int StrcmpBuiltin(InterpContext* ctx, BuiltinCall call) {
   int foldCase = call.selector;
   int n = call.nargin;
-  if (n < 2) return kTooFewArgin;
+  if (const int status = CheckArgCount(n, 2, kUnboundedArgs)) return status;
   if (CheckArgSignature(ctx, n, "SS[i") != kOk) return kWrongTypeBuiltin;
-  if (n > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 0, 3)) return status;
   int32_t count = -1;  // no count: whole strings
   if (n == 3) GetIntScalarArg(ctx, 0, false, &count);
   bool equal = true;
@@ -197,8 +198,7 @@ int StrrepBuiltin(InterpContext* ctx, BuiltinCall) {
 
 int StrmatchBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
-  if (n < 2) return kTooFewArgin;
-  if (n > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 2, 3)) return status;
   const int sDepth = n - 1, strsDepth = n - 2;
   if (!IsString(ctx, sDepth)) return kWrongTypeBuiltin;
   const bool matrix = IsString(ctx, strsDepth);
@@ -251,8 +251,7 @@ int StrmatchBuiltin(InterpContext* ctx, BuiltinCall call) {
 int StrtokBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int m = call.nargout;
-  if (n < 1) return kTooFewArgin;
-  if (n > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 1, 2)) return status;
   if (CheckArgSignature(ctx, n, "S[S") != kOk) return kWrongTypeBuiltin;
   const int sDepth = n - 1;
   uint16_t* s = nullptr;

@@ -7,6 +7,7 @@
 #include "builtins/rearrange.h"
 #include "builtins/unary.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -87,8 +88,7 @@ int TraceBuiltin(InterpContext* ctx, BuiltinCall) {
 
 int CrossBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
-  if (n < 2) return kTooFewArgin;
-  if (n > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 2, 3)) return status;
   if (const int status = CheckArgSignature(ctx, n, "aa[i")) return status;
   const int top = n - 2;  // depth of b
   int na = 0, nb = 0, numelA = 0, numelB = 0;
@@ -133,8 +133,7 @@ int CrossBuiltin(InterpContext* ctx, BuiltinCall call) {
 
 int DotBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
-  if (n < 2) return kTooFewArgin;
-  if (n > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 2, 3)) return status;
   if (const int status = CheckArgSignature(ctx, n, "AA[i")) return status;
   const int top = n - 2;
   int na = 0, nb = 0, numelA = 0, numelB = 0;

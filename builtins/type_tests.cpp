@@ -3,6 +3,7 @@
 
 #include "builtins/types.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/push.h"
@@ -12,14 +13,6 @@
 
 namespace oxe {
 namespace {
-
-// The answer is pushed before the argument goes, so that a refused push
-// leaves the argument in place.
-int ReplaceArgByTruth(InterpContext* ctx, bool truth) {
-  if (const int status = PushLogicalScalar(ctx, truth)) return status;
-  DeleteValues(ctx, 1, 1);
-  return kOk;
-}
 
 bool IsBlobOfKind(InterpContext* ctx, int kind) {
   const ValueEntry* e = EntryAtDepth(ctx, 0);
@@ -48,29 +41,31 @@ int ReadArrayShape(InterpContext* ctx, int* ndims, int32_t* dims, int* numel) {
 }  // namespace
 
 int IscharBuiltin(InterpContext* ctx, BuiltinCall) {
-  return ReplaceArgByTruth(ctx, IsBlobOfKind(ctx, BLOB_CHAR));
+  return ReplaceArgs(ctx, 1, PushLogicalScalar(ctx, IsBlobOfKind(ctx, BLOB_CHAR)));
 }
 
 int IslogicalBuiltin(InterpContext* ctx, BuiltinCall) {
-  return ReplaceArgByTruth(ctx, IsBlobOfKind(ctx, BLOB_LOGICAL));
+  return ReplaceArgs(ctx, 1, PushLogicalScalar(ctx, IsBlobOfKind(ctx, BLOB_LOGICAL)));
 }
 
 int IsnumericBuiltin(InterpContext* ctx, BuiltinCall) {
   const bool numeric = IsPlainNumeric(ctx, 0) || IsBlobOfKind(ctx, BLOB_ARRAY);
-  return ReplaceArgByTruth(ctx, numeric);
+  return ReplaceArgs(ctx, 1, PushLogicalScalar(ctx, numeric));
 }
 
 int IsfloatBuiltin(InterpContext* ctx, BuiltinCall) {
-  return ReplaceArgByTruth(ctx, IsDoubleArray(ctx) || IsSingleArray(ctx));
+  return ReplaceArgs(ctx, 1, PushLogicalScalar(ctx, IsDoubleArray(ctx) || IsSingleArray(ctx)));
 }
 
-int IsintegerBuiltin(InterpContext* ctx, BuiltinCall) { return ReplaceArgByTruth(ctx, IsIntegerArray(ctx)); }
+int IsintegerBuiltin(InterpContext* ctx, BuiltinCall) {
+  return ReplaceArgs(ctx, 1, PushLogicalScalar(ctx, IsIntegerArray(ctx)));
+}
 
 int IsscalarBuiltin(InterpContext* ctx, BuiltinCall) {
   int ndims = 0, numel = 0;
   int32_t dims[kMaxDims];
   if (const int status = ReadArrayShape(ctx, &ndims, dims, &numel)) return status;
-  return ReplaceArgByTruth(ctx, numel == 1);
+  return ReplaceArgs(ctx, 1, PushLogicalScalar(ctx, numel == 1));
 }
 
 int ShapeTestBuiltin(InterpContext* ctx, BuiltinCall call) {
@@ -89,7 +84,7 @@ int ShapeTestBuiltin(InterpContext* ctx, BuiltinCall call) {
     case 'r': answer = row; break;
     default: answer = matrix; break;
   }
-  return ReplaceArgByTruth(ctx, answer);
+  return ReplaceArgs(ctx, 1, PushLogicalScalar(ctx, answer));
 }
 
 }  // namespace oxe

@@ -54,8 +54,8 @@ int UminusBuiltin(InterpContext* ctx, BuiltinCall) {
     return kOk;
   }
   ArrayView x;
-  if (const int status = reduction::ReadArrayArg(ctx, 0, &x)) return status;
-  if (reduction::IsDoubleView(x) || reduction::IsSingleView(x)) {
+  if (ReadArrayArg(ctx, 0, &x) != kOk) return kWrongTypeBuiltin;
+  if (IsDoubleView(x) || IsSingleView(x)) {
     NegatePlane(x.re, x.numel, x.width);
     if (x.im) NegatePlane(x.im, x.numel, x.width);
     return kOk;
@@ -74,7 +74,7 @@ int UminusBuiltin(InterpContext* ctx, BuiltinCall) {
 
 int ConjBuiltin(InterpContext* ctx, BuiltinCall) {
   ArrayView x;
-  if (const int status = reduction::ReadArrayArg(ctx, 0, &x)) return status;
+  if (ReadArrayArg(ctx, 0, &x) != kOk) return kWrongTypeBuiltin;
   if (!x.im) return kOk;
   if (x.width == 8) ConjugatePlane(reinterpret_cast<double*>(x.im), x.numel);
   else ConjugatePlane(reinterpret_cast<float*>(x.im), x.numel);

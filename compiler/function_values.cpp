@@ -4,10 +4,11 @@
 // builtin go through here; so does a function value read as f(x).
 
 #include <cstring>
-#include <vector>
 
 #include "compiler/calls_by_name.h"
 #include "compiler/inline_functions.h"
+#include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
@@ -74,13 +75,9 @@ void PutBack(InterpContext* ctx, int depth, const SavedValue& saved) {
 // A string holding anything but a name's characters (and "::" of a method)
 // names no function: narrowing it to bytes could make it another name.
 int ReadDesignatorName(InterpContext* ctx, int depth, char (&name)[kNameBufferBytes]) {
-  std::vector<char> text(kNameBufferBytes);
+  uint16_t* chars = nullptr;
   int length = 0;
-  int status = GetByteStringArg(ctx, depth, text.data(), static_cast<int>(text.size()), &length);
-  if (status == kObjectTooLarge && length > 0) {
-    text.resize(static_cast<size_t>(length));
-    status = GetByteStringArg(ctx, depth, text.data(), length, &length);
-  }
+  const int status = GetStringArg(ctx, depth, &chars, &length);
   if (status == kWrongType) return kWrongTypeBuiltin;
   if (status != kOk) return status;
   if (length == 0) return kNullName;
@@ -92,8 +89,9 @@ int ReadDesignatorName(InterpContext* ctx, int depth, char (&name)[kNameBufferBy
     SetErrorFunctionName(ctx, " ", 1);
     return kUndefinedFunction;
   }
+  // Only the name's characters are left: their low bytes are the name.
   if (length > kMaxNameLength) length = kMaxNameLength;
-  std::memcpy(name, text.data(), length);
+  for (int i = 0; i < length; ++i) name[i] = static_cast<char>(chars[i]);
   name[length] = '\0';
   return kOk;
 }
@@ -249,7 +247,7 @@ int GetOpcodeArity(const int16_t* instruction, int* nin, int* nout) {
 
 int CallFunctionValue(InterpContext* ctx, bool builtinsOnly, int library, int count, int nargout,
                       bool saveSegment) {
-  if (count < 1) return kTooFewArgin;
+  if (const int status = CheckArgCount(count, 1, kUnboundedArgs)) return status;
   if (!StackHolds(ctx, count)) return kIllegal;
   const int depth = count - 1;
   if (!builtinsOnly && IsReference(ctx, depth)) {

@@ -15,6 +15,7 @@
 #include "compiler/stages.h"
 #include "engine/args.h"
 #include "engine/code_layout.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"
@@ -412,7 +413,7 @@ int ReadTextArg(InterpContext* ctx, int depth, char* buffer, int* length) {
 int HelpBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   int fd = -1, positional = -1, count = 0;
   if (const int status = ReadHelpArgs(ctx, nargin, &fd, &positional, &count)) return status;
-  if (count > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(count, 0, 1)) return status;
   bool found = true;
   if (count == 0) {
     if (nargout <= 0) {

@@ -19,6 +19,7 @@
 
 #include "builtins/reshaping.h"
 #include "compiler/calls_by_name.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/args.h"
 #include "engine/context.h"
@@ -78,9 +79,7 @@ int ShapeOf(InterpContext* ctx, int depth, int* nd, int32_t* dims) {
     return kOk;
   }
   ArrayView view;
-  if (DescribeArray(e.flags, e.size, e.aux, static_cast<unsigned char*>(PayloadAtDepth(ctx, depth)),
-                    &view) != kOk)
-    return kWrongTypeBuiltin;
+  if (ReadArrayArg(ctx, depth, &view) != kOk) return kWrongTypeBuiltin;
   *nd = view.nd;
   std::memcpy(dims, view.dims, 4 * size_t(view.nd));
   return kOk;
@@ -342,9 +341,9 @@ void AdvanceCursors(InterpContext* ctx, Loop kind, const LoopState& s, int call,
 // The first call: checks the arguments, pushes the state and calls the
 // function on the first element; with no element, leaves the empty results.
 int StartLoop(InterpContext* ctx, Loop kind, int n, int nargout) {
-  if (n < 2) return kTooFewArgin;
+  if (const int status = CheckArgCount(n, 2, kUnboundedArgs)) return status;
   if (!StackHolds(ctx, n)) return kIllegal;
-  if (n > kMaxIndexPositions) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 0, kMaxIndexPositions)) return status;
   if (!IsFunctionDesignator(ctx, n - 1)) return kWrongTypeBuiltin;
   int count = -1;
   if (kind == Loop::kCellfun) {
@@ -535,8 +534,7 @@ int ReenterLoop(InterpContext* ctx, Loop kind, int k, int nargout) {
 // --- apply ------------------------------------------------------------------------
 
 int StartApply(InterpContext* ctx, int n, int nargout) {
-  if (n < 2) return kTooFewArgin;
-  if (n > 4) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 2, 4)) return status;
   if (!StackHolds(ctx, n)) return kIllegal;
   int named = -1, noutDepth = -1;
   if (n >= 3 && IsStruct(ctx, 0)) named = 0;
@@ -611,7 +609,7 @@ int ReenterApply(InterpContext* ctx, int k) {
 // --- fevalx -----------------------------------------------------------------------
 
 int StartFevalx(InterpContext* ctx, int n, int nargout) {
-  if (n < 1) return kTooFewArgin;
+  if (const int status = CheckArgCount(n, 1, kUnboundedArgs)) return status;
   if (!StackHolds(ctx, n)) return kIllegal;
   if (!IsFunctionDesignator(ctx, n - 1)) return kWrongTypeBuiltin;
   const int args = n - 1;

@@ -14,6 +14,7 @@
 #include "compiler/compiler_state.h"
 #include "compiler/inline_functions.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
@@ -296,7 +297,7 @@ int PushTextWork(InterpContext* ctx, int64_t length, char** text) {
 int InlineBuiltin(InterpContext* ctx, BuiltinCall call) {
   int library = call.key;
   int n = call.nargin;
-  if (n < 1) return kTooFewArgin;
+  if (const int status = CheckArgCount(n, 1, kUnboundedArgs)) return status;
   if (int64_t{kEntryWords} * n > ctx->typeTop) return kIllegal;
   const int textDepth = n - 1;
   if (!IsString(ctx, textDepth)) return kWrongTypeBuiltin;

@@ -1,9 +1,10 @@
 #include "compiler/str2obj.h"
 
-#include <string>
+#include <cstring>
 
 #include "compiler/eval.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/frames.h"
@@ -16,13 +17,17 @@
 namespace oxe {
 
 int Str2objBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  if (nargin != 1) return nargin < 1 ? kTooFewArgin : kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 1)) return status;
   if (!IsString(ctx, 0)) return kWrongTypeBuiltin;
-  // The text is copied out as source text: compiling pushes.
+  // The text is encoded as source text into the free data stack, then moved
+  // to its far end and held there while it is compiled: compiling pushes.
   int length = 0;
   if (const int status = EncodeSourceTextArg(ctx, 0, ctx->dataUsed, &length)) return status;
-  const std::string text(reinterpret_cast<const char*>(DataStack(ctx) + ctx->dataUsed),
-                         static_cast<size_t>(length));
+  HeldScratch held(ctx);
+  if (const int status = held.Take(ByteUnits(int64_t{length} + 1))) return status;
+  char* text = held.Data<char>();
+  std::memmove(text, DataStack(ctx) + ctx->dataUsed, static_cast<size_t>(length));
+  text[length] = '\0';
   const int wanted = nargout < 1 ? 1 : nargout;
 
   int32_t segment = 0, offset = 0;
@@ -32,7 +37,8 @@ int Str2objBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   const bool sandboxed = IsCurrentFrameSandboxed(ctx);
   const int callerFrame = ctx->currentFrame;
   int count = 0;
-  int status = PrepareEvalText(ctx, text.data(), length, &count);
+  int status = PrepareEvalText(ctx, text, length, &count);
+  held.GiveBack();
   if (status != kOk) {
     SetExecPosition(ctx, segment, offset);
     return status;

@@ -5,8 +5,8 @@
 // block, and list walks only move forward through it.
 #include "compiler/tokenizer.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "base/number_format.h"
 #include "base/char_class.h"
@@ -75,22 +75,26 @@ int TextLength(const char* text, int length) {
   return text != nullptr ? static_cast<int>(std::strlen(text)) : 0;
 }
 
-// Appends `count` entries to the list at field `head` (an offset into the
-// header), checking the room for all of them first so that a failure
-// changes nothing.
+// Appends entries to the list at field `head` (an offset into the header),
+// checking the room for all of them first so that a failure changes
+// nothing.
 struct NewEntry {
   int32_t value;
   const char* text;
   int length;
 };
-int AddEntries(void* tok, int32_t TokenizerHeader::*head, const NewEntry* entries, int count) {
+// `forEach(visit)` calls visit(entry) for each new entry in order; it is run
+// twice, to size the entries and to write them.
+template <typename ForEach>
+int AddEntries(void* tok, int32_t TokenizerHeader::*head, ForEach forEach) {
   TokenizerHeader h = LoadHeader(tok);
   int64_t total = 0;
-  for (int i = 0; i < count; ++i) {
-    if (entries[i].length < 0 || (entries[i].length > 0 && entries[i].text == nullptr)) return kTokNoRoom;
-    total += EntrySize(entries[i].length);
-  }
-  if (int64_t{h.capacity} - h.used < total) return kTokNoRoom;
+  bool bad = false;
+  forEach([&](const NewEntry& e) {
+    if (e.length < 0 || (e.length > 0 && e.text == nullptr)) bad = true;
+    else total += EntrySize(e.length);
+  });
+  if (bad || int64_t{h.capacity} - h.used < total) return kTokNoRoom;
   // The list's last entry, whose next word the first new entry goes into.
   int32_t tail = 0;
   for (int32_t offset = h.*head; offset >= kTokenizerHeaderSize && offset < h.used;) {
@@ -99,50 +103,47 @@ int AddEntries(void* tok, int32_t TokenizerHeader::*head, const NewEntry* entrie
     if (next <= offset) break;
     offset = next;
   }
-  for (int i = 0; i < count; ++i) {
+  forEach([&](const NewEntry& e) {
     const int32_t at = h.used;
-    WriteWord(tok, at, entries[i].length);
+    WriteWord(tok, at, e.length);
     WriteWord(tok, at + 4, 0);
-    WriteWord(tok, at + 8, entries[i].value);
-    if (entries[i].length > 0) std::memcpy(Bytes(tok) + at + kEntryHeaderBytes, entries[i].text, entries[i].length);
+    WriteWord(tok, at + 8, e.value);
+    if (e.length > 0) std::memcpy(Bytes(tok) + at + kEntryHeaderBytes, e.text, e.length);
     if (tail == 0)
       h.*head = at;
     else
       WriteWord(tok, tail + 4, at);
     tail = at;
-    h.used = static_cast<int32_t>(at + EntrySize(entries[i].length));
-  }
+    h.used = static_cast<int32_t>(at + EntrySize(e.length));
+  });
   StoreHeader(tok, h);
   return kTokOk;
 }
 
 int AddOne(void* tok, int32_t TokenizerHeader::*head, int value, const char* text, int length) {
   const NewEntry entry{value, text, TextLength(text, length)};
-  return AddEntries(tok, head, &entry, 1);
+  return AddEntries(tok, head, [&](auto visit) { visit(entry); });
 }
 
 int AddWordList(void* tok, int32_t TokenizerHeader::*head, const char* text, int length) {
   length = TextLength(text, length);
   if (length < 0 || (length > 0 && text == nullptr)) return kTokNoRoom;
-  // Counted first, so that all words are added or none.
-  int words = 0;
-  for (int i = 0; i < length; ++i)
-    if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) ++words;
-  if (words == 0) return kTokOk;
-  std::vector<NewEntry> entries(static_cast<size_t>(words));
-  int value = length > 0 && text[0] == ' ' ? 1 : 0;
-  int n = 0;
-  for (int i = 0; i < length;) {
-    if (text[i] == ' ') {
-      ++i;
-      continue;
+  if (std::all_of(text, text + length, [](char c) { return c == ' '; })) return kTokOk;
+  // The words are walked twice by AddEntries, so that all are added or none.
+  const int first = length > 0 && text[0] == ' ' ? 1 : 0;
+  return AddEntries(tok, head, [&](auto visit) {
+    int value = first;
+    for (int i = 0; i < length;) {
+      if (text[i] == ' ') {
+        ++i;
+        continue;
+      }
+      int end = i;
+      while (end < length && text[end] != ' ') ++end;
+      visit(NewEntry{value++, text + i, end - i});
+      i = end;
     }
-    int end = i;
-    while (end < length && text[end] != ' ') ++end;
-    entries[n++] = NewEntry{value++, text + i, end - i};
-    i = end;
-  }
-  return AddEntries(tok, head, entries.data(), words);
+  });
 }
 
 // --- Matching ---------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "base/convert.h"
 #include "engine/push.h"
@@ -23,44 +24,8 @@
 namespace oxe {
 namespace {
 
-// A numeric argument as the conversions see it.
-struct NumericArg {
-  int32_t code;  // 64 or 65 double, 66 or 67 single, else an integer code
-  bool plain;    // a plain matrix (flags 0 or 1) rather than a typed array
-  int ndims;
-  int32_t dims[kMaxDims];
-  int numel;
-  unsigned char* elements;  // the real plane, or the integer elements
-};
-
 bool IsDoubleCode(int32_t code) { return code == ELEM_DOUBLE || code == ELEM_DOUBLE_COMPLEX; }
 bool IsSingleCode(int32_t code) { return code == ELEM_SINGLE || code == ELEM_SINGLE_COMPLEX; }
-
-int ReadNumericArg(InterpContext* ctx, int depth, NumericArg* a) {
-  double *re = nullptr, *im = nullptr;
-  if (GetDoubleArrayArg(ctx, depth, &a->ndims, a->dims, &a->numel, &re, &im) == kOk) {
-    a->code = im ? ELEM_DOUBLE_COMPLEX : ELEM_DOUBLE;
-    a->plain = IsPlainNumeric(EntryAtDepth(ctx, depth)->flags);
-    a->elements = reinterpret_cast<unsigned char*>(re);
-    return kOk;
-  }
-  a->plain = false;
-  float *fre = nullptr, *fim = nullptr;
-  if (GetSingleArrayArg(ctx, depth, &a->ndims, a->dims, &a->numel, &fre, &fim) == kOk) {
-    a->code = fim ? ELEM_SINGLE_COMPLEX : ELEM_SINGLE;
-    a->elements = reinterpret_cast<unsigned char*>(fre);
-    return kOk;
-  }
-  int size = 0;
-  uint8_t isUnsigned = 0;
-  void* elements = nullptr;
-  if (const int status = GetIntegerArrayArg(ctx, depth, &a->ndims, a->dims, &a->numel, &size,
-                                            &isUnsigned, &elements))
-    return status;
-  a->code = size | (isUnsigned ? 128 : 0);
-  a->elements = static_cast<unsigned char*>(elements);
-  return kOk;
-}
 
 int PlanesOf(int32_t code) { return IsComplexElementCode(code) ? 2 : 1; }
 
@@ -86,11 +51,11 @@ double FloatAt(const unsigned char* p) {
 // Converts the value on top (read into `a`) to double or single inside its own
 // payload, which may grow by up to numel units; the caller checked the room.
 // A double result of two dimensions becomes a plain matrix.
-void WidenTopInPlace(InterpContext* ctx, const NumericArg& a, bool toSingle) {
+void WidenTopInPlace(InterpContext* ctx, const ArrayView& a, bool toSingle) {
   ValueEntry* entry = EntryAtDepth(ctx, 0);
   auto* payload = static_cast<unsigned char*>(PayloadAtDepth(ctx, 0));
-  const int headerUnits = TypedHeaderUnits(a.ndims);
-  unsigned char* base = payload + 8 * headerUnits;  // == a.elements
+  const int headerUnits = TypedHeaderUnits(a.nd);
+  unsigned char* base = payload + 8 * headerUnits;  // == a.re
   const bool complex = IsComplexElementCode(a.code);
   const int64_t count = int64_t{a.numel} * PlanesOf(a.code);
   const int targetWidth = toSingle ? 4 : 8;
@@ -125,7 +90,7 @@ void WidenTopInPlace(InterpContext* ctx, const NumericArg& a, bool toSingle) {
 
   const int64_t elementBytes = count * targetWidth;
   int64_t newUnits = 0;
-  if (!toSingle && a.ndims == 2) {
+  if (!toSingle && a.nd == 2) {
     // A plain matrix: the header goes, the elements move down over it.
     std::memmove(payload, base, static_cast<size_t>(elementBytes));
     newUnits = count;
@@ -146,13 +111,13 @@ void WidenTopInPlace(InterpContext* ctx, const NumericArg& a, bool toSingle) {
 }
 
 // Double to single: a new array of rounded elements.
-int DoubleToSingle(InterpContext* ctx, int depth, const NumericArg& a) {
+int DoubleToSingle(InterpContext* ctx, int depth, const ArrayView& a) {
   const bool complex = a.code == ELEM_DOUBLE_COMPLEX;
   float *re = nullptr, *im = nullptr;
   if (const int status =
-          PushSingleArray(ctx, a.ndims, a.dims, &re, complex ? &im : nullptr))
+          PushSingleArray(ctx, a.nd, a.dims, &re, complex ? &im : nullptr))
     return status;
-  const auto* source = reinterpret_cast<const double*>(a.elements);
+  const auto* source = reinterpret_cast<const double*>(a.re);
   for (int k = 0; k < a.numel; ++k) re[k] = static_cast<float>(source[k]);
   if (im)
     for (int k = 0; k < a.numel; ++k) im[k] = static_cast<float>(source[a.numel + k]);
@@ -161,8 +126,8 @@ int DoubleToSingle(InterpContext* ctx, int depth, const NumericArg& a) {
 }
 
 int ConvertOneToFloat(InterpContext* ctx, int depth, bool toSingle, bool* changed) {
-  NumericArg a;
-  if (ReadNumericArg(ctx, depth, &a) != kOk) return kWrongType;
+  ArrayView a;
+  if (ReadArrayArg(ctx, depth, &a) != kOk) return kWrongType;
   if (IsDoubleCode(a.code)) {
     if (!toSingle) return kOk;
     if (const int status = DoubleToSingle(ctx, depth, a)) return status;
@@ -172,7 +137,7 @@ int ConvertOneToFloat(InterpContext* ctx, int depth, bool toSingle, bool* change
   if (IsSingleCode(a.code) && toSingle) return kOk;
   if (int64_t{ctx->dataCapacity} - ctx->dataUsed < a.numel) return LackOfDataRoom(ctx, a.numel);
   RollToTop(ctx, depth);
-  ReadNumericArg(ctx, 0, &a);
+  ReadArrayArg(ctx, 0, &a);
   WidenTopInPlace(ctx, a, toSingle);
   RollBack(ctx, depth);
   *changed = true;
@@ -202,44 +167,44 @@ bool InIntegerRange(int64_t v, bool sourceUnsigned, int width, bool isUnsigned) 
 // Refusals of a checked conversion of a double or single array: 102 for an
 // element that is not an integer (a NaN passes this test), 103 for one outside
 // the class (a NaN fails it).
-int CheckFloatElements(const NumericArg& a, int width, bool isUnsigned) {
+int CheckFloatElements(const ArrayView& a, int width, bool isUnsigned) {
   double low = 0, limit = 0;
   IntegerRange(width, isUnsigned, &low, &limit);
   const bool single = IsSingleCode(a.code);
   for (int k = 0; k < a.numel; ++k) {
-    const double x = single ? FloatAt(a.elements + 4 * k)
-                            : reinterpret_cast<const double*>(a.elements)[k];
+    const double x = single ? FloatAt(a.re + 4 * k)
+                            : reinterpret_cast<const double*>(a.re)[k];
     if (x < std::floor(x) || x > std::floor(x)) return kNonIntArg;
     if (!(x >= low && x < limit)) return kOutOfRangeArg;
   }
   return kOk;
 }
 
-int FloatToInteger(InterpContext* ctx, int depth, const NumericArg& a, int width,
+int FloatToInteger(InterpContext* ctx, int depth, const ArrayView& a, int width,
                    bool isUnsigned, bool checked) {
   if (checked)
     if (const int status = CheckFloatElements(a, width, isUnsigned)) return status;
   void* elements = nullptr;
-  if (const int status = PushIntegerArray(ctx, a.ndims, a.dims, width, isUnsigned, &elements))
+  if (const int status = PushIntegerArray(ctx, a.nd, a.dims, width, isUnsigned, &elements))
     return status;
   auto* out = static_cast<unsigned char*>(elements);
   const bool single = IsSingleCode(a.code);
   for (int k = 0; k < a.numel; ++k) {
-    const double x = single ? FloatAt(a.elements + 4 * k)
-                            : reinterpret_cast<const double*>(a.elements)[k];
+    const double x = single ? FloatAt(a.re + 4 * k)
+                            : reinterpret_cast<const double*>(a.re)[k];
     StoreIntegerElement(out + width * k, width, DoubleToIntegerClass(x, width, isUnsigned));
   }
   ReplaceWithTop(ctx, depth);
   return kOk;
 }
 
-int IntegerToInteger(InterpContext* ctx, int depth, const NumericArg& a, int width,
+int IntegerToInteger(InterpContext* ctx, int depth, const ArrayView& a, int width,
                      bool isUnsigned, bool checked) {
   const int sourceWidth = a.code & 0x7F;
   const bool sourceUnsigned = (a.code & 128) != 0;
   if (checked)
     for (int k = 0; k < a.numel; ++k)
-      if (!InIntegerRange(LoadIntegerElement(a.elements + sourceWidth * k, sourceWidth,
+      if (!InIntegerRange(LoadIntegerElement(a.re + sourceWidth * k, sourceWidth,
                                              sourceUnsigned),
                           sourceUnsigned, width, isUnsigned))
         return kOutOfRangeArg;
@@ -252,12 +217,12 @@ int IntegerToInteger(InterpContext* ctx, int depth, const NumericArg& a, int wid
     return kOk;
   }
   void* elements = nullptr;
-  if (const int status = PushIntegerArray(ctx, a.ndims, a.dims, width, isUnsigned, &elements))
+  if (const int status = PushIntegerArray(ctx, a.nd, a.dims, width, isUnsigned, &elements))
     return status;
   auto* out = static_cast<unsigned char*>(elements);
   for (int k = 0; k < a.numel; ++k)
     StoreIntegerElement(out + width * k, width,
-                        LoadIntegerElement(a.elements + sourceWidth * k, sourceWidth,
+                        LoadIntegerElement(a.re + sourceWidth * k, sourceWidth,
                                            sourceUnsigned));
   ReplaceWithTop(ctx, depth);
   return kOk;
@@ -283,20 +248,20 @@ int ConvertArgToInteger(InterpContext* ctx, int depth, int elementSize, bool isU
                         bool checked) {
   if (elementSize != 1 && elementSize != 2 && elementSize != 4 && elementSize != 8)
     return kWrongType;
-  NumericArg a;
-  if (ReadNumericArg(ctx, depth, &a) != kOk) return kWrongType;
+  ArrayView a;
+  if (ReadArrayArg(ctx, depth, &a) != kOk) return kWrongType;
   if (IsDoubleCode(a.code) || IsSingleCode(a.code))
     return FloatToInteger(ctx, depth, a, elementSize, isUnsigned, checked);
   return IntegerToInteger(ctx, depth, a, elementSize, isUnsigned, checked);
 }
 
 int ConvertArgToLogical(InterpContext* ctx, int depth) {
-  NumericArg a;
-  if (ReadNumericArg(ctx, depth, &a) != kOk || IsSingleCode(a.code)) return kWrongType;
+  ArrayView a;
+  if (ReadArrayArg(ctx, depth, &a) != kOk || IsSingleCode(a.code)) return kWrongType;
   const int width = a.code & 0x7F;
   if (!IsDoubleCode(a.code) && width == 1) {
     // One-byte elements: relabelled in place, every nonzero byte set to 1.
-    for (int k = 0; k < a.numel; ++k) a.elements[k] = a.elements[k] != 0 ? 1 : 0;
+    for (int k = 0; k < a.numel; ++k) a.re[k] = a.re[k] != 0 ? 1 : 0;
     ValueEntry* entry = EntryAtDepth(ctx, depth);
     entry->aux = BLOB_LOGICAL;
     const int32_t code = ELEM_UINT8;
@@ -304,17 +269,17 @@ int ConvertArgToLogical(InterpContext* ctx, int depth) {
     return kOk;
   }
   uint8_t* out = nullptr;
-  if (const int status = PushLogicalArray(ctx, a.ndims, a.dims, &out)) return status;
+  if (const int status = PushLogicalArray(ctx, a.nd, a.dims, &out)) return status;
   if (IsDoubleCode(a.code)) {
     // A NaN part counts as zero.
-    const auto* x = reinterpret_cast<const double*>(a.elements);
+    const auto* x = reinterpret_cast<const double*>(a.re);
     const bool complex = a.code == ELEM_DOUBLE_COMPLEX;
     auto nonzero = [](double v) { return v == v && v != 0; };
     for (int k = 0; k < a.numel; ++k)
       out[k] = nonzero(x[k]) || (complex && nonzero(x[a.numel + k])) ? 1 : 0;
   } else {
     for (int k = 0; k < a.numel; ++k)
-      out[k] = LoadIntegerElement(a.elements + width * k, width, true) != 0 ? 1 : 0;
+      out[k] = LoadIntegerElement(a.re + width * k, width, true) != 0 ? 1 : 0;
   }
   ReplaceWithTop(ctx, depth);
   return kOk;
@@ -346,8 +311,8 @@ int ConvertArgsToCommonType(InterpContext* ctx, int n) {
   if (n <= 0) return kOk;
   int32_t common = 0;
   for (int depth = 0; depth < n; ++depth) {
-    NumericArg a;
-    if (ReadNumericArg(ctx, depth, &a) != kOk) return kWrongType;
+    ArrayView a;
+    if (ReadArrayArg(ctx, depth, &a) != kOk) return kWrongType;
     common = CommonElementCode(depth == 0 ? a.code : common, a.code);
   }
   if (common == ELEM_DOUBLE || common == ELEM_SINGLE)

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "engine/array_view.h"
+
 namespace oxe {
 
 struct InterpContext;
@@ -84,24 +86,6 @@ int GetCellElementOffsets(InterpContext* ctx, int depth, bool relativeToStack);
 int ExtractCellElements(InterpContext* ctx, int sourceDepth, int positionsDepth, int fields);
 
 // --- Reading arrays ---------------------------------------------------------------
-// An array to read by index: its element data where it lies (on the stack
-// below the indices, or in a variable's heap cell).
-struct ArrayView {
-  int32_t code = 0;  // element code of a typed array; 64/65 for double, 66/67 single
-  int kind = 0;      // blob kind of the value (5, 6, 7), 0 for a plain matrix
-  int nd = 0;
-  int32_t dims[kMaxIndexPositions] = {};
-  int64_t numel = 0;
-  int width = 0;  // bytes per element of one plane
-  bool isUnsigned = false;
-  unsigned char* re = nullptr;
-  unsigned char* im = nullptr;
-};
-// Fills a view from a value's entry words and payload; 35 when the value is
-// no numeric, character or logical array.
-int DescribeArray(int32_t flags, int32_t size, int32_t aux, unsigned char* payload,
-                  ArrayView* view);
-
 // Reads array(indices): the n index positions above the value lie on top; on
 // success the new array replaces them and the value below stays. On failure
 // the stack is as on entry and sel->badIndex names a position out of range.

@@ -1,8 +1,6 @@
 #include "engine/opcodes.h"
 
 #include <array>
-#include <string_view>
-#include <unordered_map>
 
 #include "base/strings.h"
 #include "engine/builtin_table.h"
@@ -490,11 +488,48 @@ const OpcodeDescriptor* gCheckedDescriptors = nullptr;
 const BuiltinRecord* gCheckedRecords = nullptr;
 
 // Length of a fixed-size name field up to its NUL.
-int FieldLength(const char* field, int size) {
+constexpr int FieldLength(const char* field, int size) {
   int n = 0;
   while (n < size && field[n] != '\0') ++n;
   return n;
 }
+
+// The builtin records by name, each name keeping its first record: open
+// addressing in a table of twice the records at least, filled at compile
+// time.
+constexpr int kNameSlots = 1024;
+static_assert(kNameSlots >= 2 * kBuiltinRecordCount);
+
+constexpr uint32_t NameHash(const char* name, int length) {
+  uint32_t h = 2166136261u;
+  for (int i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 16777619u;
+  return h & (kNameSlots - 1);
+}
+
+constexpr bool SameName(const BuiltinRecord& r, const char* name, int length) {
+  if (FieldLength(r.name, kBuiltinNameBytes) != length) return false;
+  for (int i = 0; i < length; ++i)
+    if (r.name[i] != name[i]) return false;
+  return true;
+}
+
+struct NameIndex {
+  int16_t slot[kNameSlots];  // record index + 1, 0 empty
+};
+
+constexpr NameIndex BuildNameIndex() {
+  NameIndex index{};
+  for (int r = 0; kBuiltins[r].name[0] != '\0'; ++r) {
+    const int length = FieldLength(kBuiltins[r].name, kBuiltinNameBytes);
+    uint32_t h = NameHash(kBuiltins[r].name, length);
+    while (index.slot[h] != 0 && !SameName(kBuiltins[index.slot[h] - 1], kBuiltins[r].name, length))
+      h = (h + 1) & (kNameSlots - 1);
+    if (index.slot[h] == 0) index.slot[h] = static_cast<int16_t>(r + 1);
+  }
+  return index;
+}
+
+constexpr NameIndex kNameIndex = BuildNameIndex();
 
 uint32_t Unsigned(int16_t word) { return static_cast<uint16_t>(word); }
 
@@ -504,17 +539,13 @@ const OpcodeDescriptor* OpcodeDescriptors() { return kDescriptors.data(); }
 const BuiltinRecord* BuiltinRecords() { return kBuiltins; }
 
 const BuiltinRecord* FindBuiltinByName(const char* name, int length) {
-  // The compiler asks for every name it meets: the table is hashed once, by
-  // name, each name keeping its first record.
-  static const std::unordered_map<std::string_view, const BuiltinRecord*> byName = [] {
-    std::unordered_map<std::string_view, const BuiltinRecord*> map;
-    for (const BuiltinRecord* r = kBuiltins; r->name[0] != '\0'; ++r)
-      map.emplace(std::string_view(r->name, FieldLength(r->name, kBuiltinNameBytes)), r);
-    return map;
-  }();
+  // The compiler asks for every name it meets: a hash lookup.
   if (length < 0) length = StringLength(name);
-  const auto found = byName.find(std::string_view(name, static_cast<size_t>(length)));
-  return found != byName.end() ? found->second : nullptr;
+  for (uint32_t h = NameHash(name, length);; h = (h + 1) & (kNameSlots - 1)) {
+    const int r = kNameIndex.slot[h] - 1;
+    if (r < 0) return nullptr;
+    if (SameName(kBuiltins[r], name, length)) return &kBuiltins[r];
+  }
 }
 
 namespace {

@@ -64,12 +64,8 @@ int PushWithField(InterpContext* ctx, int sDepth, int vDepth, int field) {
 
 int subsasgn(InterpContext* ctx, BuiltinCall) {
   if (!Assignable(*EntryAtDepth(ctx, 2))) return kWrongTypeBuiltin;
-  const int32_t typeTop = ctx->typeTop, dataUsed = ctx->dataUsed;
-  auto fail = [&](int status) {
-    ctx->typeTop = typeTop;
-    ctx->dataUsed = dataUsed;
-    return status;
-  };
+  const StackMark mark(ctx);
+  auto fail = [&](int status) { return mark.Restore(ctx, status); };
   // A copy of s becomes the type and the subscripts.
   if (const int status = DuplicateValues(ctx, 1, 1)) return status;
   IndexType type;

@@ -114,12 +114,8 @@ int TakeIndexDescription(InterpContext* ctx, int valueDepth, IndexType* type) {
 int subsref(InterpContext* ctx, BuiltinCall) {
   if (!Indexable(*EntryAtDepth(ctx, 1))) return kWrongTypeBuiltin;
   // The work runs on copies of a and s, so that a failure leaves both.
-  const int32_t typeTop = ctx->typeTop, dataUsed = ctx->dataUsed;
-  auto fail = [&](int status) {
-    ctx->typeTop = typeTop;
-    ctx->dataUsed = dataUsed;
-    return status;
-  };
+  const StackMark mark(ctx);
+  auto fail = [&](int status) { return mark.Restore(ctx, status); };
   if (const int status = DuplicateValues(ctx, 0, 2)) return status;
   IndexType type;
   if (const int status = TakeIndexDescription(ctx, 1, &type)) return fail(status);

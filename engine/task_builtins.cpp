@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -32,8 +32,6 @@ constexpr int kInvalidId = 100;
 constexpr int kSemaphoreAlreadyUnlocked = 101;
 constexpr int kFirstSemaphoreSlots = 8;
 
-int ResultOrVoid(InterpContext* ctx, int nargout) { return nargout < 0 ? PushVoid(ctx) : kOk; }
-
 struct TaskSettings {
   double stackSize = 8192, priority = 0;
   uint8_t sandbox = 0;
@@ -59,7 +57,7 @@ int ReadNamedOption(InterpContext* ctx, const char* name, int depth, TaskSetting
 // position; they are read where they stand, so that a refusal or a memory
 // status leaves every argument as it was.
 int TaskStartFn(InterpContext* ctx, int nargin, int nargout) {
-  if (nargin < 1) return kTooFewArgin;
+  if (const int status = CheckArgCount(nargin, 1, kUnboundedArgs)) return status;
   TaskSettings settings;
   int trailing = 0;  // named-argument pairs at the top
   while (2 * trailing + 1 < nargin && IsNamedArgMarker(ctx, 2 * trailing + 1)) {
@@ -96,9 +94,8 @@ int TaskStartFn(InterpContext* ctx, int nargin, int nargout) {
   if (!std::isfinite(settings.stackSize) || !std::isfinite(settings.priority)) return kBadArg;
 
   // The function value, then its arguments (the options structure skipped).
-  std::vector<int> depths;
-  for (int depth = nargin - 1; depth >= 2 * trailing; --depth)
-    if (!(optionStruct && depth == nargin - 2)) depths.push_back(depth);
+  const TaskValues values{nargin - 1, nargin - 2 * trailing - (optionStruct ? 1 : 0),
+                          optionStruct ? nargin - 2 : -1};
   const int32_t* frame = ctx->currentFrame >= 0 ? FrameAt(ctx, ctx->currentFrame) : nullptr;
   const int libraryKey = frame ? frame[kFrameLibraryKey] : 0;
   // A task has no caller to inherit the sandbox from: one started from
@@ -107,8 +104,8 @@ int TaskStartFn(InterpContext* ctx, int nargin, int nargout) {
   const double stack = std::clamp(settings.stackSize, 0.0, double{kMaxTaskStackBytes});
   const int priority = static_cast<int>(std::clamp(settings.priority + 21, 1.0, 41.0));
   int id = 0;
-  if (const int status = CreateTaskFrom(ctx, static_cast<int>(stack), libraryKey, depths.data(),
-                                        static_cast<int>(depths.size()), sandboxed, priority, &id))
+  if (const int status =
+          CreateTaskFrom(ctx, static_cast<int>(stack), libraryKey, values, sandboxed, priority, &id))
     return status;
   if (nargout == 0) {
     DeleteValues(ctx, 0, nargin);
@@ -127,17 +124,17 @@ int TaskKillFn(InterpContext* ctx, int nargin, int nargout) {
   if (id == 0 || !FindTask(ctx, id, &task)) return kInvalidId;
   DeleteValues(ctx, 0, 1);
   EndTask(ctx, task);
-  return ResultOrVoid(ctx, nargout);
+  return EndWithoutResult(ctx, 0, nargout);
 }
 
 int TaskPauseFn(InterpContext* ctx, int nargin, int nargout) {
-  if (nargin < 1) return kTooFewArgin;
+  if (const int status = CheckArgCount(nargin, 1, kUnboundedArgs)) return status;
   double seconds = 0, periodic = 0;
   if (GetRealScalarArg(ctx, nargin - 1, &seconds) != kOk) return kWrongTypeBuiltin;
   if (nargin >= 2 && GetRealScalarArg(ctx, 0, &periodic) != kOk) return kWrongTypeBuiltin;
   DeleteValues(ctx, 0, nargin);
   const int32_t task = ctx->currentTask;
-  if (!(seconds > 0) || task == 0 || ctx->clock == nullptr) return ResultOrVoid(ctx, nargout);
+  if (!(seconds > 0) || task == 0 || ctx->clock == nullptr) return EndWithoutResult(ctx, 0, nargout);
   TaskRecord r = ReadTaskRecord(ctx, task);
   if (periodic != 0) {
     // Measured from the last wake-up: successive pauses keep a regular beat.
@@ -148,7 +145,7 @@ int TaskPauseFn(InterpContext* ctx, int nargin, int nargout) {
   r.lastInterval = seconds;
   WriteTaskRecord(ctx, task, r);
   ReadTaskClock(ctx, task, true);
-  if (const int status = ResultOrVoid(ctx, nargout)) return status;
+  if (const int status = EndWithoutResult(ctx, 0, nargout)) return status;
   return kYieldSlice;
 }
 
@@ -225,8 +222,7 @@ int SemaphoreDeleteFn(InterpContext* ctx, int nargin, int nargout) {
   Slot* slot = nullptr;
   if (const int status = SemaphoreArg(ctx, nargin, &slot)) return status;
   *slot = {0, 0};
-  DeleteValues(ctx, 0, 1);
-  return ResultOrVoid(ctx, nargout);
+  return EndWithoutResult(ctx, 1, nargout);
 }
 
 int SemaphoreLockFn(InterpContext* ctx, int nargin, int nargout) {
@@ -264,8 +260,7 @@ int SemaphoreUnlockFn(InterpContext* ctx, int nargin, int nargout) {
   if (const int status = SemaphoreArg(ctx, nargin, &slot)) return status;
   if (slot->count == 0) return kSemaphoreAlreadyUnlocked;
   --slot->count;
-  DeleteValues(ctx, 0, 1);
-  return ResultOrVoid(ctx, nargout);
+  return EndWithoutResult(ctx, 1, nargout);
 }
 
 }  // namespace oxe

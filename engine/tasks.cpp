@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
+#include "engine/builtin_support.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/push.h"
@@ -102,16 +102,29 @@ int32_t ChooseTask(InterpContext* ctx) {
   return choice;
 }
 
-// The n + 1 values as images, deepest first, in host memory while the
-// stacks change.
-int CopyValues(InterpContext* ctx, const int* depths, int count, std::vector<uint64_t>* images,
-               std::vector<size_t>* starts) {
-  for (int i = 0; i < count; ++i) {
+// The depth of value i (0 the function value) of a task's values.
+int DepthOf(const TaskValues& v, int i) {
+  const int depth = v.deepest - i;
+  return v.skipped >= 0 && depth <= v.skipped ? depth - 1 : depth;
+}
+
+// The values as images one after the other, deepest first, held at the far
+// end of the free data stack while the stacks change: the task's stacks
+// are loaded in their place.
+int CopyValues(InterpContext* ctx, const TaskValues& values, HeldScratch* images) {
+  int64_t total = 0;
+  for (int i = 0; i < values.count; ++i) {
     int units = 0;
-    if (const int status = GetValueCopySize(ctx, depths[i], &units)) return status;
-    starts->push_back(images->size());
-    images->resize(images->size() + static_cast<size_t>(units));
-    if (const int status = CopyValueOut(ctx, depths[i], images->data() + starts->back())) return status;
+    if (const int status = GetValueCopySize(ctx, DepthOf(values, i), &units)) return status;
+    total += units;
+  }
+  if (const int status = images->Take(total)) return status;
+  int64_t at = 0;
+  for (int i = 0; i < values.count; ++i) {
+    int units = 0;
+    GetValueCopySize(ctx, DepthOf(values, i), &units);
+    if (const int status = CopyValueOut(ctx, DepthOf(values, i), images->Data() + at)) return status;
+    at += units;
   }
   return kOk;
 }
@@ -159,17 +172,17 @@ void* SwitchTask(InterpContext* ctx, int task) {
   return RecordAddress(ctx, task);
 }
 
-int CreateTaskFrom(InterpContext* ctx, int stackSize, int libraryKey, const int* depths, int count,
+int CreateTaskFrom(InterpContext* ctx, int stackSize, int libraryKey, const TaskValues& values,
                    bool sandboxed, int priority, int* id) {
+  const int count = values.count;
   if (count < 1) return kBadArg;
   stackSize = std::clamp(stackSize, kMinTaskStackBytes, kMaxTaskStackBytes);
   const int clockBytes = (std::max(ctx->clockStride, 0) + 7) & ~7;
   const int dataUnits = (stackSize / 2 - clockBytes) / 8;
   const int typeWords = (stackSize / 2) / 4;
   if (dataUnits < 16) return kBadArg;
-  std::vector<uint64_t> images;
-  std::vector<size_t> starts;
-  if (const int status = CopyValues(ctx, depths, count, &images, &starts)) return status;
+  HeldScratch images(ctx);
+  if (const int status = CopyValues(ctx, values, &images)) return status;
 
   int32_t task = 0;
   const int cells = (stackSize + kTaskRecordBytes) / 8 + 1;
@@ -190,7 +203,14 @@ int CreateTaskFrom(InterpContext* ctx, int stackSize, int libraryKey, const int*
   SwitchTask(ctx, task);
   ResetStacks(ctx);
   int status = kOk;
-  for (int i = 0; i < count && status == kOk; ++i) status = PushValueCopy(ctx, images.data() + starts[i]);
+  int64_t at = 0;
+  for (int i = 0; i < count && status == kOk; ++i) {
+    const uint64_t* image = images.Data() + at;
+    ValueImage head;
+    std::memcpy(&head, image, sizeof head);
+    at += kValueImageHeaderUnits + int64_t{head.size};
+    status = PushValueCopy(ctx, image);
+  }
   // The task's stacks cannot grow: what does not fit them is too large.
   if (IsMemoryExhaustion(status)) status = kObjectTooLarge;
   if (status == kOk) {
@@ -220,10 +240,8 @@ int CreateTaskFrom(InterpContext* ctx, int stackSize, int libraryKey, const int*
 int CreateTask(InterpContext* ctx, int stackSize, int libraryKey, int n, bool sandboxed,
                int priority, int* id) {
   if (n < 0 || n + 1 > ctx->typeTop / kEntryWords) return kBadArg;
-  std::vector<int> depths;
-  for (int depth = n; depth >= 0; --depth) depths.push_back(depth);
   const int status =
-      CreateTaskFrom(ctx, stackSize, libraryKey, depths.data(), n + 1, sandboxed, priority, id);
+      CreateTaskFrom(ctx, stackSize, libraryKey, TaskValues{n, n + 1, -1}, sandboxed, priority, id);
   if (status == kOk) DeleteValues(ctx, 0, n + 1);
   return status;
 }

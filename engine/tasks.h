@@ -54,9 +54,16 @@ void* SwitchTask(InterpContext* ctx, int task);
 // bytes. A failure leaves everything as it was.
 int CreateTask(InterpContext* ctx, int stackSize, int libraryKey, int n, bool sandboxed,
                int priority, int* id);
-// The same for values at any depths: the function value at depths[0], then
-// its arguments in order. They stay on the stacks.
-int CreateTaskFrom(InterpContext* ctx, int stackSize, int libraryKey, const int* depths, int count,
+// Which values a task starts from: the function value at `deepest`, then
+// its arguments at the depths above it in order, leaving out the value at
+// `skipped` (-1: none); `count` values in all.
+struct TaskValues {
+  int deepest = 0;
+  int count = 0;
+  int skipped = -1;
+};
+// The same for those values, which stay on the stacks.
+int CreateTaskFrom(InterpContext* ctx, int stackSize, int libraryKey, const TaskValues& values,
                    bool sandboxed, int priority, int* id);
 // Switches to the main program when the task runs, unlinks and frees it.
 void EndTask(InterpContext* ctx, int task);

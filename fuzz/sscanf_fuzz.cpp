@@ -17,14 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A few wide characters as well: pairs of bytes above 0xF0 become one.
   for (size_t i = 0; i + 1 < input.size(); ++i)
     if (input[i] >= 0xF0) input[i] = static_cast<uint16_t>((input[i] << 8) | input[i + 1]);
+  std::vector<uint64_t> area(static_cast<size_t>(oxe::ScanAreaUnits(input.size())));
   const oxe::ScanOutcome scan =
       oxe::ScanText(input.data(), static_cast<int>(input.size()), format.data(),
-                    static_cast<int>(format.size()));
+                    static_cast<int>(format.size()), area.data());
   if (scan.consumed < 0 || scan.consumed > static_cast<int>(input.size())) std::abort();
-  if (scan.values.size() > static_cast<size_t>(scan.consumed)) std::abort();
+  if (scan.stored < 0 || scan.stored > scan.consumed) std::abort();
   if (scan.count < 0) std::abort();
+  const auto* values = reinterpret_cast<const double*>(area.data());
   if (!scan.numeric)
-    for (double v : scan.values)
-      if (v < 0 || v > 0xFFFF) std::abort();
+    for (int i = 0; i < scan.stored; ++i)
+      if (values[i] < 0 || values[i] > 0xFFFF) std::abort();
   return 0;
 }

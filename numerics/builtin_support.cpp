@@ -30,31 +30,6 @@ int GetElementwiseOperands(InterpContext* ctx, int n, ElementwiseOperands* ops,
   return kOk;
 }
 
-double NumericElements::At(int64_t i) const {
-  if (re) return re[i];
-  if (single) return single[i];
-  const int64_t v =
-      LoadIntegerElement(integers + static_cast<size_t>(i) * static_cast<size_t>(width), width, isUnsigned);
-  if (width == 8 && isUnsigned) return static_cast<double>(static_cast<uint64_t>(v));
-  return static_cast<double>(v);
-}
-
-int GetNumericElements(InterpContext* ctx, int depth, int* ndims, int32_t* dims, int* numel,
-                       NumericElements* e, bool imaginary) {
-  *e = NumericElements{};
-  if (GetDoubleArrayArg(ctx, depth, ndims, dims, numel, &e->re, imaginary ? &e->im : nullptr) == kOk)
-    return kOk;
-  e->re = e->im = nullptr;
-  if (GetSingleArrayArg(ctx, depth, ndims, dims, numel, &e->single, imaginary ? &e->singleIm : nullptr) == kOk)
-    return kOk;
-  e->single = e->singleIm = nullptr;
-  void* data = nullptr;
-  const int status =
-      GetIntegerArrayArg(ctx, depth, ndims, dims, numel, &e->width, &e->isUnsigned, &data);
-  e->integers = static_cast<unsigned char*>(data);
-  return AsBuiltinStatus(status);
-}
-
 void RefetchOperands(InterpContext* ctx, int pushed, ElementwiseOperands* ops) {
   for (int k = 0; k < ops->n; ++k) {
     const int depth = pushed + ops->n - 1 - k;

@@ -1,10 +1,12 @@
 // What the numerical builtins share in reading their arguments: the status
 // a builtin reports for a getter's "wrong type", and the element-wise
-// operands of the builtins that write their result over one argument.
+// operands of the builtins that write their result over one argument. An
+// array of any class is read with ReadArrayArg (engine/builtin_support.h).
 #pragma once
 
 #include <cstdint>
 
+#include "engine/builtin_support.h"
 #include "engine/status.h"
 
 namespace oxe {
@@ -44,25 +46,6 @@ int GetElementwiseOperands(InterpContext* ctx, int n, ElementwiseOperands* ops,
                            bool imaginary = false);
 // Finds the planes again after `pushed` values were pushed above them.
 void RefetchOperands(InterpContext* ctx, int pushed, ElementwiseOperands* ops);
-
-// The elements of a numeric array of any class (double, single, integer,
-// character, logical) read as doubles, without converting the array.
-struct NumericElements {
-  double* re = nullptr;
-  double* im = nullptr;  // set only when asked for and the array is complex
-  float* single = nullptr;
-  float* singleIm = nullptr;
-  unsigned char* integers = nullptr;
-  int width = 0;
-  uint8_t isUnsigned = 0;
-  double At(int64_t i) const;
-  double ImAt(int64_t i) const { return im ? im[i] : (singleIm ? singleIm[i] : 0.0); }
-  bool IsComplex() const { return im || singleIm; }
-};
-// 46 for a value of another kind. With `imaginary` the imaginary planes of
-// double and single arrays are read too.
-int GetNumericElements(InterpContext* ctx, int depth, int* ndims, int32_t* dims, int* numel,
-                       NumericElements* e, bool imaginary = false);
 
 // Leaves the target argument alone on the stack, real: the others are
 // deleted and its imaginary plane dropped.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -35,31 +36,25 @@ struct NumericOperands {
   int ndims = 2;
   int32_t dims[16] = {1, 1};
   int numel = 1;
-  NumericElements arg[kMaxOperands];
+  ArrayView arg[kMaxOperands];
   int step[kMaxOperands] = {};
-  double At(int k, int i) const { return arg[k].At(i * step[k]); }
+  double At(int k, int i) const { return ElementAsDouble(arg[k], int64_t{i} * step[k]); }
 };
 
 // The top n numeric arguments, in argument order, with scalar expansion.
 int GetNumericOperands(InterpContext* ctx, int n, NumericOperands* ops) {
+  // Read as doubles, singles or integers, whichever each one is.
   double* re[kMaxOperands] = {};
   float* single[kMaxOperands] = {};
   void* integers[kMaxOperands] = {};
-  int sizes[kMaxOperands] = {};
-  uint8_t isUnsigned[kMaxOperands] = {};
   int nonScalar[kMaxOperands] = {};
   ops->n = n;
   const int status = GetElementwiseArgs(ctx, n, &ops->ndims, ops->dims, &ops->numel, re, nullptr,
-                                        single, nullptr, integers, sizes, isUnsigned, nonScalar);
+                                        single, nullptr, integers, nullptr, nullptr, nonScalar);
   if (status != kOk) return AsBuiltinStatus(status);
   for (int k = 0; k < n; ++k) {
     const int depth = n - 1 - k;
-    NumericElements& e = ops->arg[k];
-    e.re = re[depth];
-    e.single = single[depth];
-    e.integers = static_cast<unsigned char*>(integers[depth]);
-    e.width = sizes[depth];
-    e.isUnsigned = isUnsigned[depth];
+    ReadArrayArg(ctx, depth, &ops->arg[k]);
     ops->step[k] = nonScalar[depth] ? 1 : 0;
   }
   return kOk;
@@ -86,10 +81,10 @@ int DistributionBuiltin(InterpContext* ctx, int nargin, int, intptr_t selector) 
   const Distribution* d = readable ? FindDistribution(name, length) : nullptr;
   if (!d) return kUnknownOption;
   const int given = numeric - 1;
-  if (given < d->required) return kTooFewArgin;
+  if (const int status = CheckArgCount(given, d->required, kUnboundedArgs)) return status;
   const DistributionFn fn = d->functions[static_cast<int>(QuantityOf(selector))];
   if (!fn) return kNotSupported;
-  if (given > d->parameters) return kTooManyArgin;
+  if (const int status = CheckArgCount(given, 0, d->parameters)) return status;
   const StackMark mark(ctx);
   double* out = nullptr;
   if (const int status = PushDoubleArray(ctx, ops.ndims, ops.dims, &out, nullptr)) return status;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/conversions.h"
 #include "engine/errors.h"
 #include "engine/index_arith.h"
@@ -54,23 +55,12 @@ int ReadInterpOptions(InterpContext* ctx, int nargin, bool cubicAllowed, InterpO
   return kOk;
 }
 
-struct ArrayArg {
-  NumericElements e;
-  int nd = 2;
-  int32_t dims[kMaxDims] = {};
-  int numel = 0;
-};
-
-int GetArrayArg(InterpContext* ctx, int depth, ArrayArg* a, bool imaginary = false) {
-  return GetNumericElements(ctx, depth, &a->nd, a->dims, &a->numel, &a->e, imaginary);
-}
-
 // Copies n elements as doubles into scratch and tests them for monotony:
 // 1 non-decreasing, -1 non-increasing (not both), 0 neither (NaN too).
-int CopyCoordinates(const NumericElements& e, int n, double* to) {
+int CopyCoordinates(const ArrayView& e, int n, double* to) {
   bool up = true, down = true;
   for (int i = 0; i < n; ++i) {
-    to[i] = e.At(i);
+    to[i] = ElementAsDouble(e, i);
     if (i > 0) {
       if (!(to[i] >= to[i - 1])) up = false;
       if (!(to[i] <= to[i - 1])) down = false;
@@ -127,7 +117,7 @@ double Interpolate1(const double* x, int q, int32_t k, double v, InterpMethod me
   return ((c3 * s + c2) * s + c1) * s + value(k);
 }
 
-bool IsVectorShape(const ArrayArg& a) {
+bool IsVectorShape(const ArrayView& a) {
   return a.nd == 2 && (a.dims[0] == 1 || a.dims[1] == 1);
 }
 
@@ -139,14 +129,13 @@ int Interp1Builtin(InterpContext* ctx, int nargin, int, intptr_t) {
   if (const int status = ReadInterpOptions(ctx, nargin, true, &options)) return status;
   const int top = options.trailing;
   const int remaining = nargin - top;
-  if (remaining < 2) return kTooFewArgin;
-  if (remaining > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(remaining, 2, 3)) return status;
   const bool hasX = remaining == 3;
-  ArrayArg x, y, xi;
+  ArrayView x, y, xi;
   if (hasX)
-    if (const int status = GetArrayArg(ctx, top + 2, &x)) return status;
-  if (const int status = GetArrayArg(ctx, top + 1, &y, true)) return status;
-  if (const int status = GetArrayArg(ctx, top, &xi)) return status;
+    if (const int status = ReadArrayArg(ctx, top + 2, &x)) return AsBuiltinStatus(status);
+  if (const int status = ReadArrayArg(ctx, top + 1, &y)) return AsBuiltinStatus(status);
+  if (const int status = ReadArrayArg(ctx, top, &xi)) return AsBuiltinStatus(status);
   // y as S pages of R columns of q points.
   int64_t q = y.numel, columns = 1, pages = 1;
   bool vector = false;
@@ -160,10 +149,10 @@ int Interp1Builtin(InterpContext* ctx, int nargin, int, intptr_t) {
   }
   if (hasX) {
     for (int i = 1; i < x.numel; ++i) {
-      const double a = x.e.At(i - 1), b = x.e.At(i);
+      const double a = ElementAsDouble(x, i - 1), b = ElementAsDouble(x, i);
       if (!(b >= a)) return RaiseUnsorted(ctx);
     }
-    if (x.numel == 1 && std::isnan(x.e.At(0))) return RaiseUnsorted(ctx);
+    if (x.numel == 1 && std::isnan(ElementAsDouble(x, 0))) return RaiseUnsorted(ctx);
   }
   // The queries: shared by every column, or one column of queries each.
   int resultNd = 0;
@@ -189,7 +178,7 @@ int Interp1Builtin(InterpContext* ctx, int nargin, int, intptr_t) {
     std::memcpy(resultDims, y.dims, sizeof(int32_t) * y.nd);
     resultDims[0] = static_cast<int32_t>(w);
   }
-  const bool complex = y.e.IsComplex() || options.extrap[1] != 0.0;
+  const bool complex = y.im != nullptr || options.extrap[1] != 0.0;
   const StackMark mark(ctx);
   double *outRe = nullptr, *outIm = nullptr;
   if (const int status = PushDoubleArray(ctx, resultNd, resultDims, &outRe, complex ? &outIm : nullptr))
@@ -203,19 +192,19 @@ int Interp1Builtin(InterpContext* ctx, int nargin, int, intptr_t) {
     void* scratch = nullptr;
     if (GetScratchSpace(ctx, x.numel > 0 ? x.numel : 1, &scratch) != kOk) return mark.Restore(ctx, kDataOverflow);
     coords = static_cast<double*>(scratch);
-    GetArrayArg(ctx, top + 3, &x);
-    CopyCoordinates(x.e, x.numel, coords);
+    ReadArrayArg(ctx, top + 3, &x);
+    CopyCoordinates(x, x.numel, coords);
   }
-  GetArrayArg(ctx, top + 2, &y, true);
-  GetArrayArg(ctx, top + 1, &xi);
+  ReadArrayArg(ctx, top + 2, &y);
+  ReadArrayArg(ctx, top + 1, &xi);
   const int32_t points = static_cast<int32_t>(q);
   for (int64_t s = 0; s < pages; ++s) {
     for (int64_t c = 0; c < columns; ++c) {
       const int64_t base = s * q * columns + c;
-      const auto re = [&](int32_t k) { return y.e.At(base + k * columns); };
-      const auto im = [&](int32_t k) { return y.e.ImAt(base + k * columns); };
+      const auto re = [&](int32_t k) { return ElementAsDouble(y, base + k * columns); };
+      const auto im = [&](int32_t k) { return ImaginaryAsDouble(y, base + k * columns); };
       for (int64_t j = 0; j < w; ++j) {
-        const double v = shared ? xi.e.At(j) : xi.e.At(s * w * columns + j * columns + c);
+        const double v = shared ? ElementAsDouble(xi, j) : ElementAsDouble(xi, s * w * columns + j * columns + c);
         const int64_t to = s * w * columns + j * columns + c;
         const int32_t k = BracketSearch(coords, points, v);
         if (k < 0) {
@@ -224,7 +213,7 @@ int Interp1Builtin(InterpContext* ctx, int nargin, int, intptr_t) {
           continue;
         }
         outRe[to] = Interpolate1(coords, points, k, v, options.method, re);
-        if (outIm) outIm[to] = y.e.IsComplex() ? Interpolate1(coords, points, k, v, options.method, im) : 0.0;
+        if (outIm) outIm[to] = y.im != nullptr ? Interpolate1(coords, points, k, v, options.method, im) : 0.0;
       }
     }
   }
@@ -242,15 +231,15 @@ int InterpnBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
   if (remaining < 3 || remaining % 2 == 0) return kTooFewArgin;
   const int d = remaining / 2;
   if (d > kMaxGridDims) return kBadDim;
-  ArrayArg coords[kMaxGridDims], v, first;
+  ArrayView coords[kMaxGridDims], v, first;
   int32_t lengths[kMaxGridDims];
   int64_t coordTotal = 0;
   for (int i = 0; i < d; ++i) {
-    if (const int status = GetArrayArg(ctx, top + remaining - 1 - i, &coords[i])) return status;
+    if (const int status = ReadArrayArg(ctx, top + remaining - 1 - i, &coords[i])) return AsBuiltinStatus(status);
     lengths[i] = coords[i].numel;
     coordTotal += lengths[i];
   }
-  if (const int status = GetArrayArg(ctx, top + remaining - d - 1, &v, true)) return status;
+  if (const int status = ReadArrayArg(ctx, top + remaining - d - 1, &v)) return AsBuiltinStatus(status);
   if (v.nd > 2 && v.nd > d) return kBadDim;
   if (d == 1) {
     if (v.numel != lengths[0]) return kBadSize;
@@ -258,26 +247,26 @@ int InterpnBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
     for (int i = 0; i < d; ++i)
       if (i < v.nd ? v.dims[i] != lengths[i] : lengths[i] != 1) return kBadSize;
   }
-  if (const int status = GetArrayArg(ctx, top + remaining - d - 2, &first)) return status;
+  if (const int status = ReadArrayArg(ctx, top + remaining - d - 2, &first)) return AsBuiltinStatus(status);
   for (int i = 1; i < d; ++i) {
-    ArrayArg query;
-    if (const int status = GetArrayArg(ctx, top + remaining - d - 2 - i, &query)) return status;
+    ArrayView query;
+    if (const int status = ReadArrayArg(ctx, top + remaining - d - 2 - i, &query)) return AsBuiltinStatus(status);
     if (query.nd != first.nd || std::memcmp(query.dims, first.dims, sizeof(int32_t) * first.nd) != 0)
       return kBadSize;
   }
   for (int i = 0; i < d; ++i) {
     for (int k = 1; k < lengths[i]; ++k) {
-      const double a = coords[i].e.At(k - 1), b = coords[i].e.At(k);
+      const double a = ElementAsDouble(coords[i], k - 1), b = ElementAsDouble(coords[i], k);
       if (std::isnan(a) || std::isnan(b)) return RaiseUnsorted(ctx);
     }
     bool up = true, down = true;
     for (int k = 1; k < lengths[i]; ++k) {
-      if (!(coords[i].e.At(k) >= coords[i].e.At(k - 1))) up = false;
-      if (!(coords[i].e.At(k) <= coords[i].e.At(k - 1))) down = false;
+      if (!(ElementAsDouble(coords[i], k) >= ElementAsDouble(coords[i], k - 1))) up = false;
+      if (!(ElementAsDouble(coords[i], k) <= ElementAsDouble(coords[i], k - 1))) down = false;
     }
     if (!up && !down) return RaiseUnsorted(ctx);
   }
-  const bool complex = v.e.IsComplex() || options.extrap[1] != 0.0;
+  const bool complex = v.im != nullptr || options.extrap[1] != 0.0;
   const StackMark mark(ctx);
   double *outRe = nullptr, *outIm = nullptr;
   if (const int status = PushDoubleArray(ctx, first.nd, first.dims, &outRe, complex ? &outIm : nullptr))
@@ -292,16 +281,16 @@ int InterpnBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
     return mark.Restore(ctx, kDataOverflow);
   // Pushed: every argument lies one deeper now.
   double* c[kMaxGridDims];
-  ArrayArg queries[kMaxGridDims];
+  ArrayView queries[kMaxGridDims];
   double* next = static_cast<double*>(scratch);
   for (int i = 0; i < d; ++i) {
-    GetArrayArg(ctx, top + remaining - i, &coords[i]);
+    ReadArrayArg(ctx, top + remaining - i, &coords[i]);
     c[i] = next;
     next += lengths[i];
-    CopyCoordinates(coords[i].e, lengths[i], c[i]);
-    GetArrayArg(ctx, top + remaining - d - 1 - i, &queries[i]);
+    CopyCoordinates(coords[i], lengths[i], c[i]);
+    ReadArrayArg(ctx, top + remaining - d - 1 - i, &queries[i]);
   }
-  GetArrayArg(ctx, top + remaining - d, &v, true);
+  ReadArrayArg(ctx, top + remaining - d, &v);
   // Steps of the linear index along each dimension in the engine's layout.
   int64_t step[kMaxGridDims];
   for (int i = 0; i < d; ++i) {
@@ -318,7 +307,7 @@ int InterpnBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
     double value[kMaxGridDims];
     bool outside = false;
     for (int i = 0; i < d && !outside; ++i) {
-      value[i] = queries[i].e.At(p);
+      value[i] = ElementAsDouble(queries[i], p);
       k[i] = BracketSearch(c[i], lengths[i], value[i]);
       outside = k[i] < 0;
     }
@@ -340,8 +329,8 @@ int InterpnBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
       }
       int64_t index = 0;
       for (int i = 0; i < d; ++i) index += k[i] * step[i];
-      outRe[p] = v.e.At(index);
-      if (outIm) outIm[p] = v.e.ImAt(index);
+      outRe[p] = ElementAsDouble(v, index);
+      if (outIm) outIm[p] = ImaginaryAsDouble(v, index);
       continue;
     }
     double sumRe = 0.0, sumIm = 0.0;
@@ -359,8 +348,8 @@ int InterpnBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
           index += k[i] * step[i];
         }
       }
-      sumRe += weight * v.e.At(index);
-      sumIm += weight * v.e.ImAt(index);
+      sumRe += weight * ElementAsDouble(v, index);
+      sumIm += weight * ImaginaryAsDouble(v, index);
     }
     outRe[p] = sumRe;
     if (outIm) outIm[p] = sumIm;

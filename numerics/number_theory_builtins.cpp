@@ -71,18 +71,16 @@ int FactorBuiltin(InterpContext* ctx, int, int, intptr_t) {
 }
 
 int IsprimeBuiltin(InterpContext* ctx, int, int, intptr_t) {
-  int ndims = 0, numel = 0;
-  int32_t dims[16];
-  NumericElements e;
-  if (const int status = GetNumericElements(ctx, 0, &ndims, dims, &numel, &e)) return status;
+  ArrayView e;
+  if (const int status = ReadArrayArg(ctx, 0, &e)) return AsBuiltinStatus(status);
   uint32_t v = 0;
-  for (int i = 0; i < numel; ++i)
-    if (const int status = ToUnsigned32(e.At(i), &v)) return status;
+  for (int64_t i = 0; i < e.numel; ++i)
+    if (const int status = ToUnsigned32(ElementAsDouble(e, i), &v)) return status;
   uint8_t* truth = nullptr;
-  if (const int status = PushLogicalArray(ctx, ndims, dims, &truth)) return status;
-  GetNumericElements(ctx, 1, nullptr, dims, nullptr, &e);
-  for (int i = 0; i < numel; ++i) {
-    ToUnsigned32(e.At(i), &v);
+  if (const int status = PushLogicalArray(ctx, e.nd, e.dims, &truth)) return status;
+  ReadArrayArg(ctx, 1, &e);
+  for (int64_t i = 0; i < e.numel; ++i) {
+    ToUnsigned32(ElementAsDouble(e, i), &v);
     truth[i] = FactorInteger(v, nullptr) == 1 ? 1 : 0;
   }
   DeleteValues(ctx, 1, 1);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/number_format.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/args.h"
 #include "engine/context.h"
@@ -241,7 +242,7 @@ bool IsQuaternionArg(InterpContext* ctx, int depth) {
 
 int QuaternionBuiltin(InterpContext* ctx, int n, int, intptr_t) {
   if (n == 1 && IsQuaternionArg(ctx, 0)) return kOk;
-  if (n > 4) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 0, 4)) return status;
   if (CheckArgSignature(ctx, n, "[AAAA") != kOk) return kWrongTypeBuiltin;
   int ndims = 2;
   int32_t dims[kMaxDims] = {1, 1};

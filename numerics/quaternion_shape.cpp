@@ -3,6 +3,7 @@
 // assembles its four results, so that every shape rule is the core's own.
 #include <cstring>
 
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -46,7 +47,7 @@ int AsMethodStatus(int status) { return status == kWrongTypeBuiltin ? kWrongType
 int QuaternionShapeBuiltin(InterpContext* ctx, int n, int, intptr_t selector) {
   const char method = static_cast<char>(selector);
   if (method == 0 || std::strchr("TtUdFgfPpmRr9su", method) == nullptr) return kIllegal;
-  if (n < 1) return kTooFewArgin;
+  if (const int status = CheckArgCount(n, 1, kUnboundedArgs)) return status;
   const StackMark mark(ctx);
   for (int k = 0; k < 4; ++k) {
     // The quaternion, its n - 1 other arguments and k results lie below.
@@ -72,7 +73,7 @@ int QuaternionCatBuiltin(InterpContext* ctx, int n, int, intptr_t selector) {
       break;
     default: return kIllegal;
   }
-  if (n <= first) return kTooFewArgin;
+  if (const int status = CheckArgCount(n, first + 1, kUnboundedArgs)) return status;
   if (BuiltinFunctions()[BuiltinFamily::horzcat] == nullptr) return kNotSupported;
   const StackMark mark(ctx);
   for (int k = 0; k < 4; ++k) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "engine/status.h"
 
@@ -47,6 +46,12 @@ uint16_t Latin1Char(unsigned char b) {
 uint16_t MacRomanChar(unsigned char b) { return b < 0x80 ? b : kMacRomanUpper[b - 0x80]; }
 
 bool IsUtf16(int code) { return code >= kCharsetUtf16Marked && code <= 7; }
+
+// The sets a text can be converted from; any other code converts to nothing.
+bool IsKnownSource(int code) {
+  return code == kCharsetAscii || code == kCharsetUtf8 || IsUtf16(code) ||
+         code == kCharsetLatin1 || code == kCharsetMacRoman;
+}
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
@@ -216,13 +221,15 @@ void ConvertCharset(const char* source, int length, int fromCode, char* destinat
   fromCode = NormalisedCode(fromCode);
   toCode = NormalisedCode(toCode);
   if (length < 0) length = 0;
-  // Converting in place reads from a copy, so the output may grow past the
-  // input without overtaking it.
-  std::string copy;
-  if (destination != nullptr && length > 0 && destination < source + length &&
-      source < destination + ConvertedSizeBound(length, fromCode, toCode, true)) {
-    copy.assign(source, static_cast<size_t>(length));
-    source = copy.data();
+  // Converted in place, the input first moves to the end of the area, which
+  // holds the bound: no character's output is wider than the bound allows
+  // per input byte, so the output written from the start never overtakes the
+  // input still to be read.
+  if (destination != nullptr && destination == source && length > 0 && IsKnownSource(fromCode)) {
+    const int64_t bound = ConvertedSizeBound(length, fromCode, toCode, true);
+    char* moved = destination + std::max<int64_t>(bound - length, 0);
+    std::memmove(moved, source, static_cast<size_t>(length));
+    source = moved;
   }
   const auto* bytes = reinterpret_cast<const unsigned char*>(source);
   auto* out = reinterpret_cast<unsigned char*>(destination);
@@ -240,8 +247,7 @@ void ConvertCharset(const char* source, int length, int fromCode, char* destinat
   bool known = true;
   while (position < length) {
     if (!DecodeChar(bytes, length, &position, fromCode, &c)) {
-      known = fromCode == kCharsetAscii || fromCode == kCharsetUtf8 || IsUtf16(fromCode) ||
-              fromCode == kCharsetLatin1 || fromCode == kCharsetMacRoman;
+      known = IsKnownSource(fromCode);
       break;
     }
     unsigned char encoded[3];
@@ -382,38 +388,6 @@ void Utf16ToUtf8(const uint16_t* chars, int count, char* destination) {
   int at = 0;
   for (int i = 0; i < count; ++i) at += EncodeUtf8Char(chars[i], out + at);
   out[at] = 0;
-}
-
-WideString Utf8ToWide(const char* text, int length) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  WideString result;
-  int position = 0;
-  while (position < length) {
-    int next = position;
-    if (!IsValidUtf8Step(bytes, length, &next)) {
-      ++position;  // invalid bytes are skipped
-      continue;
-    }
-    uint16_t c = 0;
-    DecodeUtf8CharLenient(bytes, length, &position, &c);
-    result.push_back(static_cast<char16_t>(c));
-  }
-  return result;
-}
-
-WideString Utf8zToWide(const char* text) {
-  return text ? Utf8ToWide(text, static_cast<int>(std::strlen(text))) : WideString();
-}
-
-std::string WideToUtf8(const WideString& text) {
-  std::string result;
-  result.reserve(text.size());
-  for (char16_t c : text) {
-    unsigned char encoded[3];
-    const int count = EncodeUtf8Char(static_cast<uint16_t>(c), encoded);
-    result.append(reinterpret_cast<const char*>(encoded), static_cast<size_t>(count));
-  }
-  return result;
 }
 
 }  // namespace oxe

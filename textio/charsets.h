@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace oxe {
 
@@ -59,14 +58,8 @@ int EncodeUtf8Char(uint16_t c, unsigned char* out);
 int ConvertCharsetHook(InterpContext* ctx, char* buffer, int capacity, int* length,
                        intptr_t cookie);
 
-// --- Wide strings of the shell -------------------------------------------------------
-using WideString = std::u16string;
-
+// --- 16-bit text to UTF-8 ----------------------------------------------------------
 // `destination` holds 3 x count + 1 bytes; the result is NUL-terminated.
 void Utf16ToUtf8(const uint16_t* chars, int count, char* destination);
-// Invalid bytes are skipped.
-WideString Utf8ToWide(const char* bytes, int length);
-WideString Utf8zToWide(const char* bytes);
-std::string WideToUtf8(const WideString& text);
 
 }  // namespace oxe

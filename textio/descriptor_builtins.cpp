@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -218,8 +219,7 @@ int FreadBuiltin(InterpContext* ctx, BuiltinCall call) {
   int fromMemory = call.selector;
   int n = call.nargin;
   int m = call.nargout;
-  if (n < 1) return kTooFewArgin;
-  if (n > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 1, 3)) return status;
   if (m > 2) return kTooManyArgout;
   const int outputs = m < 1 ? 1 : m;
   Precision p;
@@ -372,8 +372,7 @@ int FwriteBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   const bool toFd = selector == 'f';
   const int least = toFd ? 2 : 1;
-  if (n < least) return kTooFewArgin;
-  if (n > least + 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, least, least + 1)) return status;
   Precision p;
   const bool hasPrecision = n == least + 1;
   if (hasPrecision)
@@ -473,7 +472,7 @@ int RedirectBuiltin(InterpContext* ctx, BuiltinCall call) {
   // Standard output is the one descriptor sandboxed code reaches; a
   // redirection would send it into any file the host holds open.
   if (IsCurrentFrameSandboxed(ctx)) return kSecurityViolation;
-  if (n > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 0, 3)) return status;
   int32_t fd = 0, target = 0;
   uint8_t copy = 0;
   if (n >= 1 && GetIntScalarArg(ctx, n - 1, false, &fd) != kOk) return kWrongTypeBuiltin;
@@ -529,8 +528,7 @@ int FflushBuiltin(InterpContext* ctx, BuiltinCall) {
 int FseekBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int m = call.nargout;
-  if (n < 1) return kTooFewArgin;
-  if (n > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 1, 3)) return status;
   int code = kIocSeekStart;
   if (n == 3) {
     uint16_t* chars = nullptr;
@@ -578,7 +576,7 @@ int FeofBuiltin(InterpContext* ctx, BuiltinCall) {
 int ClcBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int32_t fd = kFdOutput;
-  if (n > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 0, 1)) return status;
   if (n == 1 && GetIntScalarArg(ctx, 0, false, &fd) != kOk) return kWrongTypeBuiltin;
   if (const int status = IoControlFd(ctx, fd, kIocClear, 0, nullptr, nullptr)) return status;
   DeleteValues(ctx, 0, n);
@@ -586,7 +584,7 @@ int ClcBuiltin(InterpContext* ctx, BuiltinCall call) {
 }
 
 int FionreadBuiltin(InterpContext* ctx, int nargin, int /*nargout*/, intptr_t /*cookie*/) {
-  if (nargin != 1) return nargin < 1 ? kTooFewArgin : kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 1)) return status;
   int32_t fd = 0;
   if (GetIntScalarArg(ctx, 0, false, &fd) != kOk) return kWrongTypeBuiltin;
   int available = 0;

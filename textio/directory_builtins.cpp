@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "engine/fd.h"
+#include "engine/builtin_support.h"
 #include "engine/identifiers.h"
 #include "engine/lists.h"
 #include "engine/push.h"
@@ -31,44 +31,115 @@ int PathArg(InterpContext* ctx, int depth, char (&path)[PATH_MAX]) {
   return status == kWrongType ? kWrongTypeBuiltin : status;
 }
 
+// One matching entry of a listing, in held scratch: its name lies in the
+// names after the table, `nameAt` bytes from their start.
 struct Entry {
-  std::string name;
-  bool isDirectory;
+  int32_t nameAt;
+  int32_t nameLength;
   double size;
+  int32_t isDirectory;
+  int32_t unused;
+};
+static_assert(sizeof(Entry) == 24);
+
+// The entries and their names, held at the far end of the free data stack
+// while the listing is printed or pushed.
+struct Listing {
+  explicit Listing(InterpContext* ctx) : area(ctx) {}
+  HeldScratch area;
+  int count = 0;
+  Entry* entries() const { return area.Data<Entry>(); }
+  const char* names() const { return reinterpret_cast<const char*>(area.Data() + 3 * int64_t{count}); }
+  const char* NameOf(const Entry& e) const { return names() + e.nameAt; }
 };
 
-// The entries of the pattern's directory whose names match the pattern's last
-// part, sorted by name. "*.*" stands for every entry, as it always has; "."
-// and ".." are left out.
-int ListMatches(const char* pattern, std::vector<Entry>* entries) {
+// The directory part of the pattern (up to its last slash, or "./") and the
+// part its names must match ("*.*" stands for every entry, as it always
+// has).
+struct PatternParts {
+  char directory[PATH_MAX + 1];
+  const char* wanted;
+};
+
+bool SplitPattern(const char* pattern, PatternParts* parts) {
   const char* slash = std::strrchr(pattern, '/');
-  std::string directory = slash ? std::string(pattern, slash - pattern + 1) : std::string("./");
-  std::string wanted = slash ? slash + 1 : pattern;
-  if (wanted == "*.*") wanted = "*";
-  if (wanted.empty()) return kOsError;
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return kOsError;
+  if (slash) {
+    const size_t length = size_t(slash - pattern + 1);
+    std::memcpy(parts->directory, pattern, length);
+    parts->directory[length] = '\0';
+  } else {
+    std::strcpy(parts->directory, "./");
+  }
+  parts->wanted = slash ? slash + 1 : pattern;
+  if (std::strcmp(parts->wanted, "*.*") == 0) parts->wanted = "*";
+  return parts->wanted[0] != '\0';
+}
+
+// Calls visit(name, isDirectory, size) for each entry of the open directory
+// whose name matches; "." and ".." are left out.
+template <typename Visit>
+void ForEachMatch(DIR* dir, const PatternParts& parts, Visit visit) {
   while (const dirent* d = readdir(dir)) {
     const char* name = d->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    if (fnmatch(wanted.c_str(), name, FNM_PERIOD) != 0) continue;
+    if (fnmatch(parts.wanted, name, FNM_PERIOD) != 0) continue;
+    char full[PATH_MAX + sizeof d->d_name + 1];
+    std::snprintf(full, sizeof full, "%s%s", parts.directory, name);
     struct stat info {};
-    const std::string full = directory + name;
-    const bool known = stat(full.c_str(), &info) == 0;
-    entries->push_back({name, known && S_ISDIR(info.st_mode),
-                        known ? static_cast<double>(info.st_size) : 0.0});
+    const bool known = stat(full, &info) == 0;
+    visit(name, known && S_ISDIR(info.st_mode), known ? static_cast<double>(info.st_size) : 0.0);
   }
+}
+
+// The entries of the pattern's directory whose names match the pattern's last
+// part, sorted by name. The directory is read twice: first to size the held
+// scratch, then to fill it (entries that appeared in between are left out).
+int ListMatches(const char* pattern, Listing* listing) {
+  PatternParts parts;
+  if (!SplitPattern(pattern, &parts)) return kOsError;
+  DIR* dir = opendir(parts.directory);
+  if (dir == nullptr) return kOsError;
+  int64_t count = 0, nameBytes = 0;
+  ForEachMatch(dir, parts, [&](const char* name, bool, double) {
+    ++count;
+    nameBytes += int64_t(std::strlen(name));
+  });
+  if (count == 0 || count > INT32_MAX / 8 || nameBytes > INT32_MAX) {
+    closedir(dir);
+    return kOsError;
+  }
+  if (const int status = listing->area.Take(3 * count + ByteUnits(nameBytes))) {
+    closedir(dir);
+    return status;
+  }
+  listing->count = static_cast<int>(count);
+  rewinddir(dir);
+  int filled = 0;
+  int32_t at = 0;
+  ForEachMatch(dir, parts, [&](const char* name, bool isDirectory, double size) {
+    const int32_t length = static_cast<int32_t>(std::strlen(name));
+    if (filled == listing->count || at + int64_t{length} > nameBytes) return;
+    std::memcpy(const_cast<char*>(listing->names()) + at, name, size_t(length));
+    listing->entries()[filled++] = Entry{at, length, size, isDirectory ? 1 : 0, 0};
+    at += length;
+  });
   closedir(dir);
-  if (entries->empty()) return kOsError;
-  std::sort(entries->begin(), entries->end(),
-            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  listing->count = filled;
+  if (filled == 0) return kOsError;
+  const char* names = listing->names();
+  std::sort(listing->entries(), listing->entries() + filled, [&](const Entry& a, const Entry& b) {
+    const int common = std::min(a.nameLength, b.nameLength);
+    const int order = std::memcmp(names + a.nameAt, names + b.nameAt, size_t(common));
+    return order != 0 ? order < 0 : a.nameLength < b.nameLength;
+  });
   return kOk;
 }
 
-int PrintEntries(InterpContext* ctx, const std::vector<Entry>& entries) {
+int PrintEntries(InterpContext* ctx, const Listing& listing) {
   SetFdBuffering(ctx, 1, 1);
-  for (const Entry& e : entries) {
-    WriteToFd(ctx, 1, e.name.data(), static_cast<int>(e.name.size()));
+  for (int k = 0; k < listing.count; ++k) {
+    const Entry e = listing.entries()[k];
+    WriteToFd(ctx, 1, listing.NameOf(e), e.nameLength);
     if (e.isDirectory) {
       WriteToFd(ctx, 1, "/", 1);
     } else {
@@ -83,11 +154,12 @@ int PrintEntries(InterpContext* ctx, const std::vector<Entry>& entries) {
 }
 
 // One structure per entry, appended to the list below it.
-int PushEntry(InterpContext* ctx, const Entry& e, const int (&fields)[4]) {
+int PushEntry(InterpContext* ctx, const Listing& listing, int k, const int (&fields)[4]) {
+  const Entry e = listing.entries()[k];
   if (int status = PushEmptyStruct(ctx)) return status;
-  if (int status = PushUtf8String(ctx, static_cast<int>(e.name.size()), e.name.data())) return status;
+  if (int status = PushUtf8String(ctx, e.nameLength, listing.NameOf(e))) return status;
   if (int status = AppendStructField(ctx, fields[0])) return status;
-  if (int status = PushLogicalScalar(ctx, e.isDirectory)) return status;
+  if (int status = PushLogicalScalar(ctx, e.isDirectory != 0)) return status;
   if (int status = AppendStructField(ctx, fields[1])) return status;
   // Directories get an empty size, so that every entry has the same fields
   // and a listing with subdirectories still joins into one structure array.
@@ -98,7 +170,7 @@ int PushEntry(InterpContext* ctx, const Entry& e, const int (&fields)[4]) {
   return MakeList(ctx, 1, true, nullptr, 0);
 }
 
-int ReturnEntries(InterpContext* ctx, const std::vector<Entry>& entries) {
+int ReturnEntries(InterpContext* ctx, const Listing& listing) {
   static const char* const kFieldNames[4] = {"name", "isdir", "size", "altname"};
   int fields[4];
   for (int k = 0; k < 4; ++k)
@@ -106,8 +178,8 @@ int ReturnEntries(InterpContext* ctx, const std::vector<Entry>& entries) {
       return status;
   const StackMark mark(ctx);
   if (int status = PushEmptyList(ctx)) return status;
-  for (const Entry& e : entries)
-    if (int status = PushEntry(ctx, e, fields)) return mark.Restore(ctx, status);
+  for (int k = 0; k < listing.count; ++k)
+    if (int status = PushEntry(ctx, listing, k, fields)) return mark.Restore(ctx, status);
   if (int status = ListToStructArray(ctx)) return mark.Restore(ctx, status);
   return kOk;
 }
@@ -137,14 +209,14 @@ int DirectoryListFn(InterpContext* ctx, int nargin, int nargout) {
   char pattern[PATH_MAX] = "*.*";
   if (nargin >= 1)
     if (const int status = PathArg(ctx, 0, pattern)) return status;
-  std::vector<Entry> entries;
-  if (const int status = ListMatches(pattern, &entries)) return status;
+  Listing listing(ctx);
+  if (const int status = ListMatches(pattern, &listing)) return status;
   if (nargout >= 1) {
-    if (const int status = ReturnEntries(ctx, entries)) return status;
+    if (const int status = ReturnEntries(ctx, listing)) return status;
     if (nargin >= 1) DeleteValues(ctx, 1, 1);
     return kOk;
   }
-  PrintEntries(ctx, entries);
+  PrintEntries(ctx, listing);
   if (nargin >= 1) DeleteValues(ctx, 0, 1);
   return nargout < 0 ? PushVoid(ctx) : kOk;
 }

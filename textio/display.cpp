@@ -5,6 +5,7 @@
 #include "base/number_format.h"
 #include "base/strings.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -67,77 +68,37 @@ void LineBuffer::EndLine() {
 
 namespace {
 
-// One typed array as the display reads it: its shape, and the planes or
-// elements of its class.
-struct TypedView {
-  int ndims = 0;
-  int32_t dims[kMaxDims] = {};
-  int numel = 0;
-  const double* re = nullptr;
-  const double* im = nullptr;
-  const float* singleRe = nullptr;
-  const float* singleIm = nullptr;
-  const void* integers = nullptr;
-  int elementSize = 0;
-  bool isUnsigned = false;
-};
-
-// Reads the top typed array as double, else as integer (characters and
-// logical values included), else as single; 45 when none applies.
-int ViewTypedArray(InterpContext* ctx, TypedView* v) {
-  double *re = nullptr, *im = nullptr;
-  if (GetDoubleArrayArg(ctx, 0, &v->ndims, v->dims, &v->numel, &re, &im) == kOk) {
-    v->re = re;
-    v->im = im;
-    return kOk;
-  }
-  void* data = nullptr;
-  uint8_t isUnsigned = 0;
-  if (GetIntegerArrayArg(ctx, 0, &v->ndims, v->dims, &v->numel, &v->elementSize, &isUnsigned,
-                         &data) == kOk) {
-    v->integers = data;
-    v->isUnsigned = isUnsigned != 0;
-    return kOk;
-  }
-  float *sre = nullptr, *sim = nullptr;
-  const int status = GetSingleArrayArg(ctx, 0, &v->ndims, v->dims, &v->numel, &sre, &sim);
-  v->singleRe = sre;
-  v->singleIm = sim;
-  return status;
-}
-
 // Numeric, character and logical arrays: a description line first where the
 // shape is not plain to see, then each page of up to three dimensions.
 int DisplayTypedArray(LineBuffer& line) {
   InterpContext* ctx = line.ctx();
   const int kind = EntryAtDepth(ctx, 0)->aux;
-  TypedView v;
-  if (const int status = ViewTypedArray(ctx, &v))
-    return status == kWrongType ? kWrongTypeBuiltin : status;
+  ArrayView v;
+  if (ReadArrayArg(ctx, 0, &v) != kOk) return kWrongTypeBuiltin;
   const bool isChar = kind == BLOB_CHAR;
   const bool isLogical = kind == BLOB_LOGICAL;
   const bool numeric = !isChar && !isLogical;
-  const bool scalar = v.ndims == 2 && v.numel == 1;
+  const bool isInteger = IsIntegerElementCode(v.code);
+  const bool scalar = v.nd == 2 && v.numel == 1;
   const char letter = ctx->displayLetter;
 
-  if (v.ndims > 2 || (numeric && !scalar) || (isLogical && v.numel == 0)) {
-    const int describedKind = v.integers ? v.elementSize : v.singleRe ? kDescribeSingle
-                                                                      : kDescribeDouble;
+  if (v.nd > 2 || (numeric && !scalar) || (isLogical && v.numel == 0)) {
+    const int describedKind = isInteger ? v.width : IsSingleView(v) ? kDescribeSingle
+                                                                    : kDescribeDouble;
     line.Reserve(line.size());
     DescribeArray(line.Text(), line.size(), line.Position(), describedKind, v.isUnsigned,
-                  v.im != nullptr || v.singleIm != nullptr, isLogical, isChar, v.ndims, v.dims,
-                  -1);
+                  v.im != nullptr, isLogical, isChar, v.nd, v.dims, -1);
     line.EndLine();
   }
-  if (v.ndims > 3) return kOk;
+  if (v.nd > 3) return kOk;
 
   const int rows = v.dims[0];
   const int cols = v.dims[1];
-  const int pages = v.ndims == 3 ? v.dims[2] : 1;
+  const int pages = v.nd == 3 ? v.dims[2] : 1;
   const int64_t pageSize = int64_t{rows} * cols;
   for (int page = 0; page < pages && line.ok(); ++page) {
     const int64_t at = page * pageSize;
-    if (v.ndims == 3) {
+    if (v.nd == 3) {
       if (page > 0 && ctx->displayLoose) line.EndLine();
       line.Append("(:,:,");
       FormatInt32Decimal(line.Text(), line.Position(), page + 1, false, 0, false, false, false, 1,
@@ -145,20 +106,21 @@ int DisplayTypedArray(LineBuffer& line) {
       line.Append(") =");
       line.EndLine();
     }
-    if (v.re) {
-      DisplayDoubleMatrix(line, rows, cols, v.re + at, v.im ? v.im + at : nullptr);
-    } else if (v.singleRe) {
-      DisplaySingleMatrix(line, rows, cols, v.singleRe + at, v.singleIm ? v.singleIm + at : nullptr,
-                          scalar, true);
+    if (IsDoubleView(v)) {
+      const auto* re = reinterpret_cast<const double*>(v.re);
+      const auto* im = reinterpret_cast<const double*>(v.im);
+      DisplayDoubleMatrix(line, rows, cols, re + at, im ? im + at : nullptr);
+    } else if (IsSingleView(v)) {
+      const auto* re = reinterpret_cast<const float*>(v.re);
+      const auto* im = reinterpret_cast<const float*>(v.im);
+      DisplaySingleMatrix(line, rows, cols, re + at, im ? im + at : nullptr, scalar, true);
     } else if (isChar) {
-      DisplayCharMatrix(line, rows, cols, static_cast<const uint16_t*>(v.integers) + at);
+      DisplayCharMatrix(line, rows, cols, reinterpret_cast<const uint16_t*>(v.re) + at);
     } else if (isLogical) {
-      DisplayLogicalArray(line, letter == '+', rows, cols,
-                          static_cast<const uint8_t*>(v.integers) + at);
+      DisplayLogicalArray(line, letter == '+', rows, cols, v.re + at);
     } else {
-      DisplayIntegerArray(line, v.elementSize, v.isUnsigned, rows, cols,
-                          static_cast<const unsigned char*>(v.integers) + at * v.elementSize,
-                          scalar, true, letter == '+' && v.numel > 1);
+      DisplayIntegerArray(line, v.width, v.isUnsigned, rows, cols, v.re + at * v.width, scalar,
+                          true, letter == '+' && v.numel > 1);
     }
   }
   return kOk;

@@ -3,10 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/conversions.h"
 #include "engine/extensions.h"
 #include "engine/context.h"
@@ -132,7 +131,10 @@ const char* IntegerClassName(int32_t code) {
   }
 }
 
-void PutCharLiteralRow(Writer& w, const uint16_t* chars, int n) {
+// The characters are 16-bit ones, or bytes standing for the characters of
+// their codes.
+template <typename Char>
+void PutCharLiteralRow(Writer& w, const Char* chars, int n) {
   w.Put('\'');
   for (int i = 0; i < n; ++i) {
     const uint16_t c = chars[i];
@@ -381,28 +383,6 @@ struct Node {
 
 int DumpNode(InterpContext* ctx, const Node& v, DumpRequest* request, int level);
 
-// Element code and dimensions of a typed array payload.
-struct TypedView {
-  int32_t code;
-  int ndims;
-  const int32_t* dims;
-  const unsigned char* data;
-  int64_t numel;
-};
-
-TypedView ReadTyped(const unsigned char* payload) {
-  TypedView t;
-  int32_t head[2];
-  std::memcpy(head, payload, sizeof head);
-  t.code = head[0];
-  t.ndims = head[1];
-  t.dims = reinterpret_cast<const int32_t*>(payload) + 2;
-  t.data = payload + 8 * TypedHeaderUnits(t.ndims);
-  t.numel = 1;
-  for (int d = 0; d < t.ndims; ++d) t.numel *= t.dims[d];
-  return t;
-}
-
 int DumpArray(const NumericArray& a, int ndims, const int32_t* dims, DumpRequest* request) {
   if (ndims <= 2) return DumpNumericArray(a, request);
   // More than two dimensions: the elements in storage order as one row.
@@ -480,8 +460,7 @@ int DumpInlineFunction(InterpContext* ctx, const ValueEntry& e, const unsigned c
   const int64_t savedAt = (textAt + textLength + 7) / 8 * 8;
   Writer w(request);
   w.Put("inline(");
-  std::vector<uint16_t> all(payload + textAt, payload + textAt + textLength);
-  PutCharLiteralRow(w, all.data(), textLength);
+  PutCharLiteralRow(w, payload + textAt, textLength);
   if (savedAt + 16 <= bytes) {
     int32_t image[4];
     std::memcpy(image, payload + savedAt, sizeof image);
@@ -588,6 +567,41 @@ bool IsObjectKind(int32_t flags, int32_t aux) {
   return flags == VAL_LIST && (aux < LIST_PLAIN || aux > LIST_FIELD_VALUES);
 }
 
+// Holds `units` units at the far end of the free data stack while the text
+// goes on into the request's buffer. A buffer on top of the stack reaches to
+// that end: the text so far is committed around the taking, and the buffer
+// reopened in the same place over the room that remains.
+int ReopenBuffer(InterpContext* ctx, DumpRequest* request) {
+  int length = 0;
+  uint16_t* buffer = nullptr;
+  if (const int s = ReopenWideStringBuffer(ctx, &length, &buffer)) return s;
+  request->buffer = buffer;
+  request->capacity = length;
+  return kOk;
+}
+
+int HoldBesideBuffer(InterpContext* ctx, DumpRequest* request, HeldScratch* held, int64_t units) {
+  if (!request->bufferOnTop) return held->Take(units);
+  CommitWideStringBuffer(ctx, static_cast<int>(request->position));
+  // The text so far is pushed again in its place, and a push keeps one unit
+  // free beyond its own: that unit stays out of the held area.
+  const int status = HasFreeUnits(ctx, units + 1) ? held->Take(units) : LackOfDataRoom(ctx, units + 1);
+  if (const int s = ReopenBuffer(ctx, request)) return s;
+  return status;
+}
+
+// Gives the held units back to the buffer; passes `status` on.
+int GiveBackBesideBuffer(InterpContext* ctx, DumpRequest* request, HeldScratch* held, int status) {
+  if (!request->bufferOnTop) {
+    held->GiveBack();
+    return status;
+  }
+  CommitWideStringBuffer(ctx, static_cast<int>(request->position));
+  held->GiveBack();
+  const int reopened = ReopenBuffer(ctx, request);
+  return status != kOk ? status : reopened;
+}
+
 // A structure array as cell2struct of its struct2cell form: the cell array
 // of dimensions [F, D] whose cell (f, i...) is field f of element (i...).
 // Without elements no record holds the field names: it is written with
@@ -598,45 +612,64 @@ int DumpStructArray(InterpContext* ctx, const Node& v, DumpRequest* request, int
   const int fields = shape.records > 0 ? shape.fieldCount : 0;
   if (fields < 0 || (fields > 0 && shape.records % fields != 0) || shape.ndims + 1 > kMaxDims)
     return kWrongTypeBuiltin;
-  std::vector<const unsigned char*> records;
-  records.reserve(static_cast<size_t>(shape.records));
-  for (const unsigned char* r = shape.first; records.size() < static_cast<size_t>(shape.records);
-       r = NextElementRecord(r))
-    records.push_back(r);
+  // Where each record starts, in units from the payload: the cells are
+  // written in another order than the records lie. A small array's table
+  // fits a fixed buffer; a larger one is held beside the text.
+  const int64_t recordCount = shape.records;
+  constexpr int64_t kSmallTable = 64;
+  int32_t small[kSmallTable];
+  const bool held = recordCount > kSmallTable;
+  HeldScratch table(ctx);
+  if (held) {
+    if (const int s = HoldBesideBuffer(ctx, request, &table, IntUnits(recordCount))) return s;
+  }
+  const auto places = [&] { return held ? table.Data<int32_t>() : small; };
+  {
+    int32_t* at = places();
+    const unsigned char* r = shape.first;
+    for (int64_t k = 0; k < recordCount; ++k, r = NextElementRecord(r))
+      at[k] = static_cast<int32_t>((r - v.payload) / 8);
+  }
+  const auto record = [&](int64_t k) { return v.payload + 8 * int64_t{places()[k]}; };
+  const auto finish = [&](int status) {
+    return held ? GiveBackBesideBuffer(ctx, request, &table, status) : status;
+  };
   int32_t cellDims[kMaxDims];
   cellDims[0] = fields;
   for (int d = 0; d < shape.ndims; ++d) cellDims[d + 1] = fields > 0 ? shape.dims[d] : 0;
   const int cellCount = shape.ndims + 1;
   Writer w(request);
   w.Put("cell2struct(reshape({");
-  if (const int s = w.Status()) return s;
+  if (const int s = w.Status()) return finish(s);
   int32_t subscripts[kMaxDims];
-  for (int64_t p = 0; p < static_cast<int64_t>(records.size()); ++p) {
+  for (int64_t p = 0; p < recordCount; ++p) {
     LinearIndexToSubscripts(cellCount, cellDims, p, subscripts);
     const int64_t element = SubscriptsToLinearIndex(shape.ndims, shape.dims, shape.ndims, subscripts + 1);
     const int64_t k = element * fields + subscripts[0];
-    if (k < 0 || k >= static_cast<int64_t>(records.size())) return kWrongTypeBuiltin;
+    if (k < 0 || k >= recordCount) return finish(kWrongTypeBuiltin);
     if (p) Separate(w);
-    if (const int s = w.Status()) return s;
-    const ListElementHeader h = ReadElementHeader(records[static_cast<size_t>(k)]);
-    const Node inner{ValueEntry{h.flags, h.size, h.aux}, records[static_cast<size_t>(k)] + 16};
-    if (const int s = DumpNode(ctx, inner, request, level + 1)) return s;
+    if (const int s = w.Status()) return finish(s);
+    const ListElementHeader h = ReadElementHeader(record(k));
+    const Node inner{ValueEntry{h.flags, h.size, h.aux}, record(k) + 16};
+    if (const int s = DumpNode(ctx, inner, request, level + 1))
+      return finish(s);
   }
   w.Put('}');
   PutDims(w, cellCount, cellDims);
   w.Put(",{");
   for (int f = 0; f < fields; ++f) {
-    const ListElementHeader h = ReadElementHeader(records[static_cast<size_t>(f)]);
+    const ListElementHeader h = ReadElementHeader(record(f));
     const char* text = nullptr;
     int length = 0;
-    if (GetIdentifierText(ctx, h.name, &text, &length) != kOk) return kWrongTypeBuiltin;
+    if (GetIdentifierText(ctx, h.name, &text, &length) != kOk)
+      return finish(kWrongTypeBuiltin);
     if (f) w.Put(',');
     w.Put('\'');
     w.Put(text, length);
     w.Put('\'');
   }
   w.Put("})");
-  return w.Status();
+  return finish(w.Status());
 }
 
 // An object of a user class: class(struct(fields), 'name'), followed by the
@@ -689,15 +722,17 @@ int DumpNode(InterpContext* ctx, const Node& v, DumpRequest* request, int level)
     return DumpNumericArray(a, request);
   }
   if (e.flags == VAL_BLOB && (e.aux == BLOB_ARRAY || e.aux == BLOB_CHAR || e.aux == BLOB_LOGICAL)) {
-    const TypedView t = ReadTyped(v.payload);
+    ArrayView t;
+    if (DescribeArray(e.flags, e.size, e.aux, const_cast<unsigned char*>(v.payload), &t) != kOk)
+      return kWrongTypeBuiltin;
     NumericArray a;
-    a.data = t.data;
+    a.data = t.re;
     a.rows = t.dims[0];
-    a.columns = t.ndims >= 2 ? t.dims[1] : 1;
+    a.columns = t.dims[1];
     a.isChar = e.aux == BLOB_CHAR;
     a.isLogical = e.aux == BLOB_LOGICAL;
     a.elementCode = e.aux == BLOB_ARRAY ? t.code : (a.isChar ? ELEM_UINT16 : ELEM_UINT8);
-    return DumpArray(a, t.ndims, t.dims, request);
+    return DumpArray(a, t.nd, t.dims, request);
   }
   Writer w(request);
   if (e.flags == VAL_BLOB && e.aux == BLOB_NULL) {
@@ -828,8 +863,7 @@ int DumpvarBuiltin(InterpContext* ctx, int n, int m) {
     if (count == 3) return kTooManyArgin;
     positional[count++] = depth;
   }
-  if (count == 0) return kTooFewArgin;
-  if (count > ((m == 1 || fdDepth >= 0) ? 2 : 3)) return kTooManyArgin;
+  if (const int status = CheckArgCount(count, 1, ((m == 1 || fdDepth >= 0) ? 2 : 3))) return status;
   if (count == 3) {
     int32_t value = 0;
     if (GetIntScalarArg(ctx, positional[0], false, &value) != kOk) return kWrongTypeBuiltin;

@@ -5,6 +5,7 @@
 
 #include "engine/args.h"
 #include "engine/fd.h"
+#include "engine/builtin_support.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -234,8 +235,7 @@ int ControlText(Slot* slot, const FrameworkCall* call, int code, int32_t value) 
 }  // namespace
 
 int EfopenBuiltin(InterpContext* ctx, int nargin, int /*nargout*/, intptr_t cookie) {
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 2)) return status;
   if (firstFd < 0) firstFd = AllocateFds(ctx, 1024);
   // Every check comes before the inputs go.
   bool base64 = false;

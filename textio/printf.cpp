@@ -13,6 +13,7 @@
 
 #include "base/number_format.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -438,7 +439,7 @@ int FormatPrintf(InterpContext* ctx, int n, bool convertNewlines, uint8_t** byte
 }
 
 int FormatPrintfForFd(InterpContext* ctx, int n, int newlineFd, uint8_t** bytes, int* length) {
-  if (n < 1) return kTooFewArgin;
+  if (const int status = CheckArgCount(n, 1, kUnboundedArgs)) return status;
   if (!IsString(ctx, n - 1)) return kWrongType;
   const bool convertNewlines = newlineFd != kNoNewlineFd;
   char newline[3] = "\n";
@@ -478,7 +479,7 @@ int FormatPrintfForFd(InterpContext* ctx, int n, int newlineFd, uint8_t** bytes,
 
 int SprintfBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
-  if (n < 1) return kTooFewArgin;
+  if (const int status = CheckArgCount(n, 1, kUnboundedArgs)) return status;
   if (ctx->typeCapacity - ctx->typeTop < kEntryWords) return kStackOverflow;
   if (const int status = FormatPrintf(ctx, n, false, nullptr, nullptr)) return status;
   DeleteValues(ctx, 1, n);
@@ -488,7 +489,7 @@ int SprintfBuiltin(InterpContext* ctx, BuiltinCall call) {
 int FprintfBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int m = call.nargout;
-  if (n < 1) return kTooFewArgin;
+  if (const int status = CheckArgCount(n, 1, kUnboundedArgs)) return status;
   if (ctx->typeCapacity - ctx->typeTop < kEntryWords) return kStackOverflow;
   int fd = kFdOutput;
   int formatArgs = n;

@@ -5,6 +5,7 @@
 #include "base/number_format.h"
 #include "base/strings.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -62,7 +63,7 @@ int ReadRatArgs(InterpContext* ctx, int nargs, RatArgs* args) {
     if (count == 2) return kTooManyInputs;
     positional[count++] = depth;
   }
-  if (count == 0) return kTooFewArgin;
+  if (const int status = CheckArgCount(count, 1, kUnboundedArgs)) return status;
   if (tolDepth >= 0) {
     if (const int status = GetRealScalarArg(ctx, tolDepth, &args->tol)) return status;
   }
@@ -71,54 +72,6 @@ int ReadRatArgs(InterpContext* ctx, int nargs, RatArgs* args) {
   }
   args->xDepth = positional[0];
   return kOk;
-}
-
-// Element k of a numeric argument as a double; the imaginary part too, when
-// the argument has one.
-struct NumericView {
-  int ndims = 2;
-  int32_t dims[16] = {0, 0};
-  int numel = 0;
-  const double* re = nullptr;
-  const double* im = nullptr;
-  const float* singleRe = nullptr;
-  const float* singleIm = nullptr;
-  const unsigned char* integers = nullptr;
-  int elementSize = 0;
-  bool isUnsigned = false;
-
-  bool complex() const { return im != nullptr || singleIm != nullptr; }
-
-  double Real(int k) const {
-    if (re) return re[k];
-    if (singleRe) return singleRe[k];
-    const int64_t v =
-        LoadIntegerElement(integers + size_t(k) * elementSize, elementSize, isUnsigned);
-    return isUnsigned ? static_cast<double>(static_cast<uint64_t>(v)) : static_cast<double>(v);
-  }
-  double Imaginary(int k) const { return im ? im[k] : singleIm ? singleIm[k] : 0; }
-};
-
-int ViewNumeric(InterpContext* ctx, int depth, NumericView* v) {
-  double *re = nullptr, *im = nullptr;
-  if (GetDoubleArrayArg(ctx, depth, &v->ndims, v->dims, &v->numel, &re, &im) == kOk) {
-    v->re = re;
-    v->im = im;
-    return kOk;
-  }
-  float *sre = nullptr, *sim = nullptr;
-  if (GetSingleArrayArg(ctx, depth, &v->ndims, v->dims, &v->numel, &sre, &sim) == kOk) {
-    v->singleRe = sre;
-    v->singleIm = sim;
-    return kOk;
-  }
-  void* data = nullptr;
-  uint8_t isUnsigned = 0;
-  const int status = GetIntegerArrayArg(ctx, depth, &v->ndims, v->dims, &v->numel,
-                                        &v->elementSize, &isUnsigned, &data);
-  v->integers = static_cast<const unsigned char*>(data);
-  v->isUnsigned = isUnsigned != 0;
-  return status;
 }
 
 }  // namespace
@@ -184,12 +137,12 @@ int RatBuiltin(InterpContext* ctx, BuiltinCall call) {
   int nargout = call.nargout;
   RatArgs args;
   if (const int status = ReadRatArgs(ctx, nargin, &args)) return status;
-  NumericView x;
-  if (const int status = ViewNumeric(ctx, args.xDepth, &x)) return status;
+  ArrayView x;
+  if (const int status = ReadArrayArg(ctx, args.xDepth, &x)) return status;
   double tol = args.tol;
   if (tol < 0) {  // not given, or negative
     double sum = 0;
-    for (int k = 0; k < x.numel; ++k) sum += std::fabs(x.Real(k));
+    for (int64_t k = 0; k < x.numel; ++k) sum += std::fabs(ElementAsDouble(x, k));
     tol = 1e-6 * sum;
   }
 
@@ -197,13 +150,13 @@ int RatBuiltin(InterpContext* ctx, BuiltinCall call) {
   // denominators (x's imaginary part stays with the denominators), or the
   // approximation itself with x's imaginary part.
   const bool split = nargout >= 2;
-  const bool complex = x.complex();
+  const bool complex = x.im != nullptr;
   double *re = nullptr, *im = nullptr;
-  if (const int status = PushDoubleArray(ctx, x.ndims, x.dims, &re, complex ? &im : nullptr))
+  if (const int status = PushDoubleArray(ctx, x.nd, x.dims, &re, complex ? &im : nullptr))
     return status;
   const int pushed = split ? 2 : 1;
   if (split) {
-    if (const int status = PushDoubleArray(ctx, x.ndims, x.dims, &re, nullptr)) {
+    if (const int status = PushDoubleArray(ctx, x.nd, x.dims, &re, nullptr)) {
       DeleteValues(ctx, 0, 1);
       return status;
     }
@@ -212,18 +165,18 @@ int RatBuiltin(InterpContext* ctx, BuiltinCall call) {
   double *first = nullptr, *firstIm = nullptr, *numerators = nullptr;
   GetDoubleArrayArg(ctx, pushed - 1, nullptr, nullptr, nullptr, &first, &firstIm);
   if (split) GetDoubleArrayArg(ctx, 0, nullptr, nullptr, nullptr, &numerators, nullptr);
-  ViewNumeric(ctx, args.xDepth + pushed, &x);
+  ReadArrayArg(ctx, args.xDepth + pushed, &x);
   double scratch[kRatTerms];
-  for (int k = 0; k < x.numel; ++k) {
+  for (int64_t k = 0; k < x.numel; ++k) {
     double p = 0, q = 1;
-    ApproximateRational(x.Real(k), tol, &p, &q, scratch, kRatTerms);
+    ApproximateRational(ElementAsDouble(x, k), tol, &p, &q, scratch, kRatTerms);
     if (split) {
       numerators[k] = p;
       first[k] = q;
     } else {
       first[k] = p / q;
     }
-    if (firstIm) firstIm[k] = x.Imaginary(k);
+    if (firstIm) firstIm[k] = ImaginaryAsDouble(x, k);
   }
   DeleteValues(ctx, pushed, nargin);
   return kOk;

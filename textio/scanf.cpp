@@ -1,8 +1,9 @@
 // The scanning engine and the text-reading builtins.
 //
 // Scanning works on the characters where they lie (nothing is pushed while it
-// runs) and gathers the stored values aside; the results are pushed at the
-// end, so that a refusal for room leaves the inputs as they were.
+// runs) and gathers the stored values in a work area at the far end of the
+// free data stack; the results are pushed at the end, so that a refusal for
+// room leaves the inputs as they were.
 #include "textio/scanf.h"
 
 #include <algorithm>
@@ -10,10 +11,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 #include "base/number_format.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/push.h"
@@ -96,29 +97,31 @@ bool ScanInteger(Cursor& in, uint16_t conversion, double* out) {
   return true;
 }
 
-// e, f, g: the accepted characters are gathered and read as the nearest
-// double, so that 0.3 scans as 0.3.
-bool ScanReal(Cursor& in, double* out) {
+// e, f, g: the accepted characters are gathered into `text` (room for every
+// character still in the input) and read as the nearest double, so that 0.3
+// scans as 0.3.
+bool ScanReal(Cursor& in, char* text, double* out) {
   in.SkipBlanks();
   Cursor c = in;
   if (c.AtEnd() || !c.Room()) return false;
-  std::string text;
+  int length = 0;
+  const auto take = [&](char ch) { text[length++] = ch; };
   if (c.Peek() == '-' || c.Peek() == '+') {
-    text.push_back(static_cast<char>(c.Peek()));
+    take(static_cast<char>(c.Peek()));
     ++c.pos;
     ++c.used;
   }
   if (c.AtEnd() || !c.Room() || !(IsDecimalDigit(c.Peek()) || c.Peek() == '.')) return false;
   while (!c.AtEnd() && c.Room() && IsDecimalDigit(c.Peek())) {
-    text.push_back(static_cast<char>(c.Peek()));
+    take(static_cast<char>(c.Peek()));
     ++c.pos;
     ++c.used;
   }
   if (!c.AtEnd() && c.Peek() == '.') {  // the point does not count toward the width
-    text.push_back('.');
+    take('.');
     ++c.pos;
     while (!c.AtEnd() && c.Room() && IsDecimalDigit(c.Peek())) {
-      text.push_back(static_cast<char>(c.Peek()));
+      take(static_cast<char>(c.Peek()));
       ++c.pos;
       ++c.used;
     }
@@ -126,24 +129,27 @@ bool ScanReal(Cursor& in, double* out) {
   if (!c.AtEnd() && c.Room() && (c.Peek() == 'e' || c.Peek() == 'E')) {
     ++c.pos;
     ++c.used;
-    std::string exponent = "e";
+    // An exponent without digits counts as 0: its letter and sign are taken
+    // back.
+    const int mantissa = length;
+    take('e');
     if (!c.AtEnd() && c.Room() && (c.Peek() == '-' || c.Peek() == '+')) {
-      exponent.push_back(static_cast<char>(c.Peek()));
+      take(static_cast<char>(c.Peek()));
       ++c.pos;
       ++c.used;
     }
     bool digits = false;
     while (!c.AtEnd() && c.Room() && IsDecimalDigit(c.Peek())) {
-      exponent.push_back(static_cast<char>(c.Peek()));
+      take(static_cast<char>(c.Peek()));
       ++c.pos;
       ++c.used;
       digits = true;
     }
-    if (digits) text += exponent;  // an exponent without digits counts as 0
+    if (!digits) length = mantissa;
   }
   int at = 0;
   double value = 0;
-  if (!ParseNumber(text.data(), static_cast<int>(text.size()), &at, &value)) value = 0;
+  if (!ParseNumber(text, length, &at, &value)) value = 0;
   in.pos = c.pos;
   *out = value;
   return true;
@@ -152,8 +158,10 @@ bool ScanReal(Cursor& in, double* out) {
 }  // namespace
 
 ScanOutcome ScanText(const uint16_t* input, int inputLength, const uint16_t* format,
-                     int formatLength) {
+                     int formatLength, uint64_t* area) {
   ScanOutcome scan;
+  auto* values = reinterpret_cast<double*>(area);
+  char* numberText = reinterpret_cast<char*>(area + (inputLength > 0 ? inputLength : 0));
   if (formatLength <= 0 || inputLength <= 0) return scan;
   Cursor in{input, inputLength, 0, kUnlimited};
   int f = 0;
@@ -206,7 +214,7 @@ ScanOutcome ScanText(const uint16_t* input, int inputLength, const uint16_t* for
         in.SkipBlanks();
         if (in.AtEnd() || width == 0) goto done;
         while (!in.AtEnd() && !IsBlank(in.Peek()) && in.Room()) {
-          if (!suppress) scan.values.push_back(in.Peek());
+          if (!suppress) values[scan.stored++] = in.Peek();
           ++in.pos;
           ++in.used;
         }
@@ -223,7 +231,7 @@ ScanOutcome ScanText(const uint16_t* input, int inputLength, const uint16_t* for
       case 'e':
       case 'f':
       case 'g':
-        if (!ScanReal(in, &value)) goto done;
+        if (!ScanReal(in, numberText, &value)) goto done;
         scan.numeric = true;
         break;
       case '%':
@@ -239,16 +247,17 @@ ScanOutcome ScanText(const uint16_t* input, int inputLength, const uint16_t* for
         continue;
     }
     ++scan.count;
-    if (stored && !suppress) scan.values.push_back(value);
+    if (stored && !suppress) values[scan.stored++] = value;
   }
 done:
   scan.consumed = in.pos;
   return scan;
 }
 
-int PushScanResults(InterpContext* ctx, const ScanOutcome& scan, int outputs) {
+int PushScanResults(InterpContext* ctx, const ScanOutcome& scan, const double* values,
+                    int outputs) {
   const int k = std::clamp(outputs, 1, 3);
-  const int64_t n = static_cast<int64_t>(scan.values.size());
+  const int64_t n = scan.stored;
   if (n * static_cast<int64_t>(sizeof(double)) > INT32_MAX) return kObjectTooLarge;
   int pushed = 0;
   int status = kOk;
@@ -261,11 +270,11 @@ int PushScanResults(InterpContext* ctx, const ScanOutcome& scan, int outputs) {
       uint16_t* chars = nullptr;
       status = PushString(ctx, static_cast<int>(n), &chars);
       if (status == kOk)
-        for (int64_t i = 0; i < n; ++i) chars[i] = static_cast<uint16_t>(scan.values[i]);
+        for (int64_t i = 0; i < n; ++i) chars[i] = static_cast<uint16_t>(values[i]);
     } else {
       double* re = nullptr;
       status = PushMatrix(ctx, static_cast<int>(n), 1, &re, nullptr);
-      if (status == kOk) std::copy(scan.values.begin(), scan.values.end(), re);
+      if (status == kOk) std::copy(values, values + n, re);
     }
   }
   if (status != kOk) {
@@ -284,9 +293,13 @@ int SscanfBuiltin(InterpContext* ctx, BuiltinCall call) {
   if (GetStringArg(ctx, 1, &input, &inputLength) != kOk ||
       GetStringArg(ctx, 0, &format, &formatLength) != kOk)
     return kWrongTypeBuiltin;
-  const ScanOutcome scan = ScanText(input, inputLength, format, formatLength);
+  // The values are gathered at the far end of the free data stack, held
+  // there while the results are pushed.
+  HeldScratch area(ctx);
+  if (const int status = area.Take(ScanAreaUnits(inputLength))) return status;
+  const ScanOutcome scan = ScanText(input, inputLength, format, formatLength, area.Data());
   const int k = std::clamp(m, 1, 3);
-  if (const int status = PushScanResults(ctx, scan, k)) return status;
+  if (const int status = PushScanResults(ctx, scan, area.Data<double>(), k)) return status;
   DeleteValues(ctx, k, 2);
   return kOk;
 }
@@ -402,8 +415,7 @@ int KeepDecodedLine(InterpContext* ctx, int count, int status) {
 int FgetlBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int removeLineEnd = call.selector;
-  if (n < 1) return kTooFewArgin;
-  if (n > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 1, 2)) return status;
   int state = 0;
   const bool resuming = GetResumeMarker(ctx, 0, &state);
   // The arguments lie under the line buffer and the marker when resuming.
@@ -432,8 +444,7 @@ int FgetlBuiltin(InterpContext* ctx, BuiltinCall call) {
 int FscanfBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   int m = call.nargout;
-  if (n < 1) return kTooFewArgin;
-  if (n > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(n, 1, 2)) return status;
   int state = 0;
   const bool resuming = GetResumeMarker(ctx, 0, &state);
   const int base = resuming ? 2 : 0;
@@ -451,9 +462,12 @@ int FscanfBuiltin(InterpContext* ctx, BuiltinCall call) {
   int length = 0;
   GetStringArg(ctx, 0, &line, &length);
   GetStringArg(ctx, 1, &format, &formatLength);
-  const ScanOutcome scan = ScanText(line, count, format, formatLength);
+  HeldScratch area(ctx);
+  if (const int status = area.Take(ScanAreaUnits(count))) return KeepDecodedLine(ctx, count, status);
+  const ScanOutcome scan = ScanText(line, count, format, formatLength, area.Data());
   const int k = std::clamp(m, 1, 2);
-  if (const int status = PushScanResults(ctx, scan, k)) return KeepDecodedLine(ctx, count, status);
+  if (const int status = PushScanResults(ctx, scan, area.Data<double>(), k))
+    return KeepDecodedLine(ctx, count, status);
   DeleteValues(ctx, k, 1 + n);
   return kOk;
 }

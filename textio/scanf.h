@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace oxe {
 
@@ -12,24 +11,33 @@ struct BuiltinCall;
 struct InterpContext;
 
 struct ScanOutcome {
-  std::vector<double> values;  // stored values (character codes or numbers)
-  int count = 0;               // conversions completed, suppressed ones included
-  int consumed = 0;            // input characters consumed
-  bool numeric = false;        // some numeric conversion completed
+  int stored = 0;         // values stored (character codes or numbers)
+  int count = 0;          // conversions completed, suppressed ones included
+  int consumed = 0;       // input characters consumed
+  bool numeric = false;   // some numeric conversion completed
 };
 
-// Scans `input` with `format`, reusing the format while input remains. The
-// scan ends at the first mismatch, at the end of the input, or after a whole
-// pass over the format that consumed nothing. Every stored value consumed at
-// least one input character, so the values never outnumber the input.
-ScanOutcome ScanText(const uint16_t* input, int inputLength, const uint16_t* format,
-                     int formatLength);
+// The work area of a scan of `inputLength` characters, in 8-byte units: the
+// values it stores (never more than the characters it consumes), then the
+// characters of the number being read.
+constexpr int64_t ScanAreaUnits(int64_t inputLength) { return inputLength + inputLength / 8 + 1; }
 
-// Pushes a scan's results for `outputs` outputs (first on top): the values (a
-// character row when only c and s conversions stored some, else a real
-// column, 0-by-0 when none), the count, the characters consumed. Nothing is
+// Scans `input` with `format`, reusing the format while input remains, and
+// stores the values at the start of `area` (ScanAreaUnits(inputLength)
+// units). The scan ends at the first mismatch, at the end of the input, or
+// after a whole pass over the format that consumed nothing. Every stored
+// value consumed at least one input character, so the values never
+// outnumber the input.
+ScanOutcome ScanText(const uint16_t* input, int inputLength, const uint16_t* format,
+                     int formatLength, uint64_t* area);
+
+// Pushes a scan's results for `outputs` outputs (first on top): the values
+// (a character row when only c and s conversions stored some, else a real
+// column, 0-by-0 when none), the count, the characters consumed. `values`
+// are the scan's stored values, in memory the pushes leave alone. Nothing is
 // left pushed on a refusal.
-int PushScanResults(InterpContext* ctx, const ScanOutcome& scan, int outputs);
+int PushScanResults(InterpContext* ctx, const ScanOutcome& scan, const double* values,
+                    int outputs);
 
 int SscanfBuiltin(InterpContext* ctx, BuiltinCall call);  // sscanf
 int FscanfBuiltin(InterpContext* ctx, BuiltinCall call);  // fscanf

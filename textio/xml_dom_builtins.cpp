@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/errors.h"
 #include "engine/fd.h"
 #include "engine/identifiers.h"
@@ -67,12 +68,6 @@ int PushAttributes(InterpContext* ctx, const DomClasses& classes, const char16_t
   return kOk;
 }
 
-// Replaces the `inputs` arguments below the result on top.
-int Done(InterpContext* ctx, int inputs) {
-  DeleteValues(ctx, 1, inputs);
-  return kOk;
-}
-
 // Opens the text on top as a document and replaces it by the document node.
 int OpenTopString(InterpContext* ctx, const DomClasses& classes, int inputs) {
   uint16_t* chars = nullptr;
@@ -86,7 +81,7 @@ int OpenTopString(InterpContext* ctx, const DomClasses& classes, int inputs) {
     ReleaseXmlDocument(ctx, data.slot);
     return s;
   }
-  return Done(ctx, inputs);
+  return ReplaceArgs(ctx, inputs, kOk);
 }
 
 // A request answered by one node, or null.
@@ -390,7 +385,7 @@ int XmlReadBuiltin(InterpContext* ctx, DomClasses classes) {
     seekBack();
     return s;
   }
-  return Done(ctx, 1);
+  return ReplaceArgs(ctx, 1, kOk);
 }
 
 int XmlReleaseBuiltin(InterpContext* ctx, DomClasses classes) {
@@ -417,8 +412,7 @@ int DomNodeFieldnamesBuiltin(InterpContext* ctx, DomClasses classes) {
   DomNodeData data{};
   if (const int s = GetNodeArg(ctx, 0, classes, &data)) return s;
   const char* extra = data.node.kind == kXmlDocumentNode ? "documentElement" : nullptr;
-  if (const int s = PushNameList(ctx, kElementProperties, kElementPropertyCount, extra)) return s;
-  return Done(ctx, 1);
+  return ReplaceArgs(ctx, 1, PushNameList(ctx, kElementProperties, kElementPropertyCount, extra));
 }
 
 int DomNodeSubsrefBuiltin(InterpContext* ctx, DomClasses classes) {
@@ -438,8 +432,7 @@ int DomNodeSubsrefBuiltin(InterpContext* ctx, DomClasses classes) {
   if (fits) std::memcpy(property, name, static_cast<size_t>(length) * 2);
   DeleteValues(ctx, 0, 1);
   if (!fits) return kUndefinedField;
-  if (const int s = PushProperty(ctx, classes, data, property, length)) return s;
-  return Done(ctx, 2);
+  return ReplaceArgs(ctx, 2, PushProperty(ctx, classes, data, property, length));
 }
 
 int GetElementByIdBuiltin(InterpContext* ctx, DomClasses classes) {
@@ -451,7 +444,7 @@ int GetElementByIdBuiltin(InterpContext* ctx, DomClasses classes) {
   if (const int s = PushNodeRequest(ctx, classes, data, kDomGetElementById,
                                     reinterpret_cast<const char16_t*>(id), length))
     return s;
-  return Done(ctx, 2);
+  return ReplaceArgs(ctx, 2, kOk);
 }
 
 int GetElementsByTagNameBuiltin(InterpContext* ctx, DomClasses classes) {
@@ -463,7 +456,7 @@ int GetElementsByTagNameBuiltin(InterpContext* ctx, DomClasses classes) {
   if (const int s = PushNodeListRequest(ctx, classes, data, kDomGetElementsByTagName,
                                         reinterpret_cast<const char16_t*>(name), length))
     return s;
-  return Done(ctx, 2);
+  return ReplaceArgs(ctx, 2, kOk);
 }
 
 int DomAttributesDispBuiltin(InterpContext* ctx, DomClasses classes) {
@@ -492,14 +485,13 @@ int DomAttributesFieldnamesBuiltin(InterpContext* ctx, DomClasses classes) {
     SkipXmlString(&a);
   }
   if (const int s = MakeList(ctx, n, false, nullptr, 0)) return mark.Restore(ctx, s);
-  return Done(ctx, 1);
+  return ReplaceArgs(ctx, 1, kOk);
 }
 
 int DomAttributesLengthBuiltin(InterpContext* ctx, DomClasses classes) {
   const char16_t* list = nullptr;
   if (const int s = GetAttributesArg(ctx, 0, classes, &list)) return s;
-  if (const int s = PushRealScalar(ctx, CountXmlAttributes(list))) return s;
-  return Done(ctx, 1);
+  return ReplaceArgs(ctx, 1, PushRealScalar(ctx, CountXmlAttributes(list)));
 }
 
 int DomAttributesSubsrefBuiltin(InterpContext* ctx, DomClasses classes) {
@@ -521,7 +513,7 @@ int DomAttributesSubsrefBuiltin(InterpContext* ctx, DomClasses classes) {
     std::memcpy(copy, value, static_cast<size_t>(n) * 2);
     DeleteValues(ctx, 0, 1);
     if (const int s = PushWideString(ctx, n, copy)) return mark.Restore(ctx, s);
-    return Done(ctx, 2);
+    return ReplaceArgs(ctx, 2, kOk);
   }
   // (k) or {k}: exactly one index from 1 to the count.
   ListShape shape;
@@ -559,7 +551,7 @@ int DomAttributesSubsrefBuiltin(InterpContext* ctx, DomClasses classes) {
   if (!s) s = PushWideString(ctx, valueLength, valueCopy);
   if (!s) s = AppendStructField(ctx, valueId);
   if (s) return mark.Restore(ctx, s);
-  return Done(ctx, 2);
+  return ReplaceArgs(ctx, 2, kOk);
 }
 
 }  // namespace oxe

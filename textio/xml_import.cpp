@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/errors.h"
@@ -229,8 +230,7 @@ int ReadArguments(InterpContext* ctx, int nargin, int32_t* fd, int* ignoreDepth,
   const int named = counts.named, positional = counts.firstPositional,
             positionals = counts.positional;
   if (named > (*ignoreDepth >= 0 ? 1 : 0) + (*filterDepth >= 0 ? 1 : 0)) return kUnknownNamedArg;
-  if (positionals == 0) return kTooFewArgin;
-  if (positionals > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(positionals, 1, 1)) return status;
   return GetIntScalarArg(ctx, positional, false, fd);
 }
 

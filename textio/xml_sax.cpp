@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/conversions.h"
 #include "engine/errors.h"
 #include "engine/fd.h"
@@ -226,8 +227,7 @@ int SaxNewBuiltin(InterpContext* ctx, int nargin, int classKey) {
   const int named = counts.named, positional = counts.firstPositional,
             positionals = counts.positional;
   if (named > (trimDepth >= 0 ? 1 : 0)) return kUnknownNamedArg;
-  if (positionals == 0) return kTooFewArgin;
-  if (positionals > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(positionals, 1, 1)) return status;
   int32_t fd = 0;
   if (const int s = GetIntScalarArg(ctx, positional, false, &fd)) return s == kWrongType ? kWrongTypeBuiltin : s;
   uint8_t trim = 0;

@@ -10,6 +10,7 @@
 
 #include "compiler/calls_by_name.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/identifiers.h"
@@ -758,7 +759,7 @@ int CountPreArgs(InterpContext* ctx, const SolverArgs& args, int* preCount) {
 int StartOde(InterpContext* ctx, int nargin, intptr_t selector) {
   const RungeKuttaTableau* tab = TableauOfSelector(selector);
   if (tab == nullptr) return kIllegal;
-  if (nargin < 3) return kTooFewArgin;
+  if (const int status = CheckArgCount(nargin, 3, kUnboundedArgs)) return status;
   int nargs = nargin;
   if (const int status = GatherSolverOptions(ctx, &nargs, kOptionsPosition, kOdeOptions, 1024))
     return status;

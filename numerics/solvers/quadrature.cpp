@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "engine/options.h"
 #include "engine/status.h"
@@ -142,18 +143,15 @@ void StoreLevels(const Levels& q, QuadRecord& r) {
 
 // tol or trace: a real or integer scalar, or empty for the default.
 int ReadQuadScalar(InterpContext* ctx, int depth, double fallback, double* value) {
-  int ndims = 0, numel = 0;
-  int32_t dims[16];
-  NumericElements e;
-  const int status = GetNumericElements(ctx, depth, &ndims, dims, &numel, &e);
-  if (status != kOk) return status;
-  if (numel > 1) return kBadSize;
-  *value = numel == 0 ? fallback : e.At(0);
+  ArrayView e;
+  if (const int status = ReadArrayArg(ctx, depth, &e)) return AsBuiltinStatus(status);
+  if (e.numel > 1) return kBadSize;
+  *value = e.numel == 0 ? fallback : ElementAsDouble(e, 0);
   return kOk;
 }
 
 int StartQuad(InterpContext* ctx, int nargin) {
-  if (nargin < 3) return kTooFewArgin;
+  if (const int status = CheckArgCount(nargin, 3, kUnboundedArgs)) return status;
   const SolverArgs args{nargin, kQuadExtrasAfter, 0};
   QuadRecord r{};
   r.nargs = nargin;
@@ -251,7 +249,7 @@ void StoreLevels(const Levels& q, IntegralRecord& r) {
 bool ComplexPath(const IntegralRecord& r) { return r.a.im != 0 || r.b.im != 0; }
 
 int StartIntegral(InterpContext* ctx, int nargin) {
-  if (nargin < 3) return kTooFewArgin;
+  if (const int status = CheckArgCount(nargin, 3, kUnboundedArgs)) return status;
   int n = nargin;
   if (const int status = GatherSolverOptions(ctx, &n, kIntegralOptionsPosition,
                                              kIntegralOptions, kIntegralLength + 8))

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "engine/status.h"
 #include "numerics/solvers/solver_protocol.h"
@@ -58,7 +59,7 @@ struct ScalarStart {
 };
 int ReadScalarStart(InterpContext* ctx, int nargin, int recordLength, double tolDefault,
                     double tolFloor, double maxIter, double maxFunEvals, ScalarStart* start) {
-  if (nargin < 2) return kTooFewArgin;
+  if (const int status = CheckArgCount(nargin, 2, kUnboundedArgs)) return status;
   start->nargs = nargin;
   if (const int status = GatherSolverOptions(ctx, &start->nargs, kOptionsPosition, kOptimOptions,
                                              recordLength + 8))

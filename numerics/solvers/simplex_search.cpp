@@ -18,6 +18,7 @@
 
 #include "compiler/calls_by_name.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -393,7 +394,7 @@ int ReadOptions(InterpContext* ctx, const SolverArgs& args, int vars, SimplexHea
 int StartSearch(InterpContext* ctx, int nargin, int nargout, intptr_t selector) {
   const SimplexVariant* v = SimplexVariantOf(selector, nargin);
   if (v == nullptr) return kIllegal;
-  if (nargin < (v == &kLsqcurvefit ? 4 : 2)) return kTooFewArgin;
+  if (const int status = CheckArgCount(nargin, v == &kLsqcurvefit ? 4 : 2, kUnboundedArgs)) return status;
   int n = nargin;
   const int optionsPosition = v->leading + 1;
   if (n < optionsPosition && v->penalty != nullptr) {

@@ -197,6 +197,21 @@ TEST_F(Tasks, AnErrorEndsItsTask) {
   EXPECT_EQ(run.out, "         7\n");
 }
 
+// The values a task starts from are copied aside while its stacks are set
+// up, in the block: an options structure in second place is left out, and
+// a value larger than the free room makes the block grow first.
+TEST_F(Tasks, ArgumentsReachTheTaskInOrderWhateverTheirSize) {
+  SwitchEveryInstruction();
+  engine_.addFunctionSource("keep", "function keep(a, b)\n  global got\n  got = [sum(a) b];\n");
+  const test::OxeOutcome run = Run(
+      "global got; o = taskoptions('Priority', 5);\n"
+      "t = taskstart(@keep, o, 3, 4); for k = 1:300, w = k; end; disp(got)\n"
+      "t = taskstart(@keep, zeros(1, 20000) + 2, 7, StackSize=4e5); for k = 1:300, w = k; end; disp(got)");
+  EXPECT_EQ(run.status, kOk) << run.err;
+  EXPECT_EQ(run.out, "         3         4\n     40000         7\n");
+  EXPECT_EQ(engine_.ctx()->taskList, 0);
+}
+
 TEST_F(Tasks, TheBlockGrowsWhileATaskRunsAndWhileItWaits) {
   SwitchEveryInstruction();
   engine_.addFunctionSource("grower",

@@ -104,6 +104,10 @@ TEST(Dumpvar, EveryKindReadsBack) {
       "structarray('a', {1, 2}, 'b', {'x', 'y'})",
       "cell2struct(reshape({1, 2, 3, 4, 5, 6}, [2 3]), {'x', 'y'})",
       "structarray('a', reshape({1, 2, 3, 4, 5, 6}, [3 2]))",
+      // More records than a fixed table holds: the table is held beside the text.
+      "structarray('a', num2cell(reshape(1:80, [4 20])), 'b', num2cell(reshape(81:160, [4 20])))",
+      "{structarray('p', num2cell(reshape(1:70, [7 10]))), structarray('q', {structarray("
+      "'r', num2cell(reshape(1:66, [6 11])))})}",
       "class(struct('a', 1, 'b', {2}), 'pt')",
       "class(struct('c', 2), 'qq', class(struct('a', 1), 'pt'))", "@sin", "null",
   };

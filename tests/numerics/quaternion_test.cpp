@@ -21,6 +21,7 @@
 #include "numerics/quaternion.h"
 #include "library/core_library_table.h"
 #include "support/builtin_harness.h"
+#include "support/container_builders.h"
 #include "support/value_builders.h"
 #include "textio/dump.h"
 
@@ -267,16 +268,17 @@ const ExtFunctionRecord kThingTable[] = {
     {},
 };
 
-TEST(DumpHooks, WideHookWritesItsTextAtEveryRoom) {
-  const Build thing = [](InterpContext* c) -> int {
-    if (ExtensionTableCount(c) == 0 || ExtensionTableRecords(c, ExtensionTableCount(c) - 1) != kThingTable)
-      if (const int s = AddExtensionTable(c, kThingTable, false)) return s;
-    c->runningClassKey = NativeClassKey(c, &kThingTable[0]);
-    void* payload = nullptr;
-    return PushObject(c, 8, &payload);
-  };
+const Build kThing = [](InterpContext* c) -> int {
+  if (ExtensionTableCount(c) == 0 || ExtensionTableRecords(c, ExtensionTableCount(c) - 1) != kThingTable)
+    if (const int s = AddExtensionTable(c, kThingTable, false)) return s;
+  c->runningClassKey = NativeClassKey(c, &kThingTable[0]);
+  void* payload = nullptr;
+  return PushObject(c, 8, &payload);
+};
+
+std::u16string WideDumpOf(const Build& value) {
   std::u16string text;
-  EXPECT_EQ(test::RunBuiltin({thing}, [](InterpContext* c) { return DumpvarBuiltin(c, 1, 1); }, 1,
+  EXPECT_EQ(test::RunBuiltin({value}, [](InterpContext* c) { return DumpvarBuiltin(c, 1, 1); }, 1,
                              [&](InterpContext* ctx) {
                                uint16_t* chars = nullptr;
                                int n = 0;
@@ -284,7 +286,22 @@ TEST(DumpHooks, WideHookWritesItsTextAtEveryRoom) {
                                text.assign(chars, chars + n);
                              }),
             kOk);
-  EXPECT_EQ(text, u"thing(\u0141)");
+  return text;
+}
+
+TEST(DumpHooks, WideHookWritesItsTextAtEveryRoom) {
+  EXPECT_EQ(WideDumpOf(kThing), u"thing(\u0141)");
+}
+
+// In a structure array the text goes on beside the table of its records,
+// which the hook's own area must leave alone.
+TEST(DumpHooks, HooksInsideAStructureArray) {
+  const Build things = test::StructArrayOf(
+      {2, 2}, {{{"a", kThing}, {"b", test::Scalar(5)}}, {{"a", test::Scalar(2)}, {"b", kThing}},
+               {{"a", kThing}, {"b", test::Scalar(7)}}, {{"a", test::Scalar(4)}, {"b", kThing}}});
+  EXPECT_EQ(WideDumpOf(things),
+            u"cell2struct(reshape({thing(\u0141),\nthing(\u0141),\n5,\n7,\n2,\n4,\n"
+            u"thing(\u0141),\nthing(\u0141)},[2,2,2]),{'a','b'})");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 //   - on a refusal every used word of both stacks is as it was, so that the
 //     host can grow the block and repeat the call (memory statuses), or call
 //     an object's own method (46);
+//   - either way the capacities of both stacks are as they were: scratch a
+//     builtin held at the free end of the data stack is given back;
 //   - room is then taken away: the call is repeated with the free data stack
 //     cut to a series of sizes, and with an almost full type stack. Each try
 //     either succeeds with the very same result or refuses with a memory
@@ -68,7 +70,10 @@ inline BuiltinOutcome RunOnce(InterpContext* ctx, const StackOperation& op, int 
                               int32_t baseTop, int32_t baseUsed, const std::string& where) {
   BuiltinOutcome out;
   const UsedStacks before(ctx);
+  const int32_t typeCapacity = ctx->typeCapacity, dataCapacity = ctx->dataCapacity;
   out.status = op(ctx);
+  EXPECT_EQ(ctx->typeCapacity, typeCapacity) << where << ": type stack capacity";
+  EXPECT_EQ(ctx->dataCapacity, dataCapacity) << where << ": data stack capacity";
   if (out.status != kOk) {
     EXPECT_EQ(before.Differences(ctx), "") << where << ": refused with " << out.status;
     return out;

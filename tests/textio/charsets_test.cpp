@@ -3,6 +3,8 @@
 // UTF-8 / wide-string routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,33 @@ TEST(ConvertCharset, Utf8ToOtherSets) {
   EXPECT_EQ(Convert("abc", 42, kCharsetUtf8), "");
 }
 
+// Converted in place in an area of exactly the bound, every pair of sets
+// gives what a separate destination gives: the output written from the
+// start never overtakes the input still to be read.
+TEST(ConvertCharset, InPlaceGivesWhatASeparateDestinationGives) {
+  std::string all;  // every byte, and again reversed
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  for (int b = 255; b >= 0; --b) all.push_back(static_cast<char>(b));
+  const std::string utf8 = "a\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBF z \xE2\x88\x80";
+  const std::string utf16Big = std::string("\x00" "a" "\x20\xAC" "\xD8\x00" "\x00\x7A", 8);
+  const int sets[] = {kCharsetAscii, kCharsetUtf8, kCharsetUtf16Marked, kCharsetUtf16Big,
+                      kCharsetUtf16Little, kCharsetLatin1, kCharsetMacRoman};
+  for (const int from : sets)
+    for (const int to : sets)
+      for (const std::string& in : {all, utf8, utf16Big, std::string("x")}) {
+        const std::string expected = Convert(in, from, to, '?');
+        const int64_t bound = ConvertedSizeBound(static_cast<int64_t>(in.size()), from, to, true);
+        // Exactly that large, so that a write past it is caught.
+        const size_t size = static_cast<size_t>(std::max<int64_t>(bound, in.size()));
+        const std::unique_ptr<char[]> area(new char[size]);
+        std::copy(in.begin(), in.end(), area.get());
+        int length = -1;
+        ConvertCharset(area.get(), static_cast<int>(in.size()), from, area.get(), &length, to, '?');
+        EXPECT_EQ(std::string(area.get(), static_cast<size_t>(length)), expected)
+            << from << " to " << to << ", " << in.size() << " bytes";
+      }
+}
+
 TEST(ConvertCharset, InPlaceNeedsTheBound) {
   // 100 bytes of Mac OS Roman need room for 300.
   EXPECT_EQ(ConvertedSizeBound(100, kCharsetMacRoman, kCharsetUtf8, false), 300);
@@ -165,11 +194,7 @@ TEST(CharsetChecks, ValidityAndCounts) {
   }
 }
 
-TEST(WideStrings, Utf8RoundTrips) {
-  EXPECT_EQ(WideToUtf8(u"\u20AC"), "\xE2\x82\xAC");
-  EXPECT_EQ(WideToUtf8(u"a\u00E9\uFFFF"), "a\xC3\xA9\xEF\xBF\xBF");
-  EXPECT_EQ(Utf8ToWide("a\xFF\xC3\xA9\xC3", 5), u"a\u00E9");  // invalid bytes skipped
-  EXPECT_EQ(Utf8zToWide("\xE2\x82\xAC!"), u"\u20AC!");
+TEST(WideStrings, Utf16ToUtf8) {
   const uint16_t chars[] = {0x41, 0xE9, 0x20AC};
   char out[3 * 3 + 1];
   Utf16ToUtf8(chars, 3, out);

@@ -205,6 +205,39 @@ TEST(Dumpvar, Containers) {
   });
 }
 
+// Structure arrays: the cells are written in another order than the records
+// lie, through a table of the records held beside the text; nested ones hold
+// a table each.
+Build Grid() {
+  using test::Scalar;
+  return test::StructArrayOf({2, 2}, {{{"a", Scalar(1)}, {"b", Scalar(5)}},
+                                      {{"a", Scalar(2)}, {"b", Scalar(6)}},
+                                      {{"a", Scalar(3)}, {"b", Scalar(7)}},
+                                      {{"a", Scalar(4)}, {"b", Scalar(8)}}});
+}
+Build GridInside() {
+  return test::StructArrayOf({1, 2}, {{{"p", Grid()}}, {{"p", test::Scalar(5)}}});
+}
+
+TEST(Dumpvar, StructureArrays) {
+  const std::string grid = "cell2struct(reshape({1,\n3,\n5,\n7,\n2,\n4,\n6,\n8},[2,2,2]),{'a','b'})";
+  const std::string inside = "cell2struct(reshape({" + grid + ",\n5},[1,1,2]),{'p'})";
+  ExpectTexts({
+      {"2x2 structure array", {Grid()}, grid},
+      {"structure array inside one", {GridInside()}, inside},
+      {"both in a list", {test::ListOf({GridInside(), test::Text("z")})}, "{" + inside + ",\n'z'}"},
+      {"with a precision", {Grid(), Marker("NPrec"), test::Scalar(3)}, grid},
+  });
+  // More records than a fixed table holds: the table is held beside the
+  // text, at every room the harness gives. Cell (1, 2, 1) is element (2, 1).
+  std::vector<std::vector<test::Field>> elements;
+  for (int k = 0; k < 80; ++k) elements.push_back({{"a", test::Scalar(k)}});
+  std::u16string text;
+  EXPECT_EQ(DumpText({test::StructArrayOf({8, 10}, elements)}, &text), kOk);
+  EXPECT_EQ(text.substr(0, 28), U("cell2struct(reshape({0,\n10,\n"));
+  EXPECT_EQ(text.substr(text.size() - 20), U("79},[1,8,10]),{'a'})"));
+}
+
 TEST(Dumpvar, NamedAssignment) {
   ExpectTexts({
       {"x = 0.1", {test::Text("x"), test::Scalar(0.1)}, "x = 0.1;\n"},

@@ -57,12 +57,13 @@ TEST(ScanText, RandomFormatsEndWithinTheirInput) {
     const int inputLength = static_cast<int>(random() % 24);
     for (int i = 0; i < formatLength; ++i) format.push_back(alphabet[random() % alphabet.size()]);
     for (int i = 0; i < inputLength; ++i) input.push_back(alphabet[random() % alphabet.size()]);
+    std::vector<uint64_t> area(static_cast<size_t>(ScanAreaUnits(inputLength)));
     const ScanOutcome scan =
         ScanText(reinterpret_cast<const uint16_t*>(input.data()), inputLength,
-                 reinterpret_cast<const uint16_t*>(format.data()), formatLength);
+                 reinterpret_cast<const uint16_t*>(format.data()), formatLength, area.data());
     ASSERT_GE(scan.consumed, 0);
     ASSERT_LE(scan.consumed, inputLength);
-    ASSERT_LE(static_cast<int>(scan.values.size()), scan.consumed);
+    ASSERT_LE(scan.stored, scan.consumed);
     ASSERT_GE(scan.count, 0);
   }
 }

@@ -1,0 +1,42 @@
+// UTF-8 and 16-bit strings of the shell's own memory.
+#include "shell/wide_strings.h"
+
+#include <cstring>
+
+#include "textio/charsets.h"
+
+namespace oxe {
+
+WideString Utf8ToWide(const char* text, int length) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  WideString result;
+  int position = 0;
+  while (position < length) {
+    int next = position;
+    if (!IsValidUtf8Step(bytes, length, &next)) {
+      ++position;  // invalid bytes are skipped
+      continue;
+    }
+    uint16_t c = 0;
+    DecodeUtf8CharLenient(bytes, length, &position, &c);
+    result.push_back(static_cast<char16_t>(c));
+  }
+  return result;
+}
+
+WideString Utf8zToWide(const char* text) {
+  return text ? Utf8ToWide(text, static_cast<int>(std::strlen(text))) : WideString();
+}
+
+std::string WideToUtf8(const WideString& text) {
+  std::string result;
+  result.reserve(text.size());
+  for (char16_t c : text) {
+    unsigned char encoded[3];
+    const int count = EncodeUtf8Char(static_cast<uint16_t>(c), encoded);
+    result.append(reinterpret_cast<const char*>(encoded), static_cast<size_t>(count));
+  }
+  return result;
+}
+
+}  // namespace oxe
