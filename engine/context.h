@@ -269,6 +269,17 @@ inline int32_t* FunctionEntry(InterpContext* ctx, int index) {
   return reinterpret_cast<int32_t*>(CodeArea(ctx)) + 4 * index;
 }
 
+// The user function that name identifier `nameId` resolved to from
+// `library`, while that resolution is remembered and still stands; -1
+// otherwise.
+inline int RememberedFunction(const InterpContext* ctx, int nameId, int library) {
+  const ResolvedName& known = ctx->resolvedNames[static_cast<uint32_t>(nameId) & (kResolvedNameSlots - 1)];
+  if (known.nameId != nameId || known.library != library || known.generation != ctx->nameGeneration ||
+      known.function >= ctx->functionCount)
+    return -1;
+  return known.function;
+}
+
 // Makes every remembered name resolution stale (see nameGeneration). A
 // generation that comes round again after 2^32 changes starts a clean memory.
 inline void NoteNamesChanged(InterpContext* ctx) {

@@ -292,6 +292,8 @@ enum HotPath : uint8_t {
   kHotJumpIfTrue,
   kHotForRange,
   kHotLine,
+  kHotCall,
+  kHotReturn,
   kHotPathCount
 };
 
@@ -317,6 +319,8 @@ struct HotPathTable {
     path[OP_JUMP_IF_TRUE] = kHotJumpIfTrue;
     path[OP_FOR_RANGE] = kHotForRange;
     path[OP_LINE] = kHotLine;
+    path[OP_CALL_BY_NAME] = kHotCall;
+    path[OP_RETURN] = kHotReturn;
   }
 };
 constexpr HotPathTable kHotPaths;
@@ -483,7 +487,8 @@ int Run(RunState& run) {
   static const void* const kHotLabels[kHotPathCount] = {
       &&general,       &&hot_load,  &&hot_store,  &&hot_push_zero, &&hot_push_one,   &&hot_push_word,    &&hot_push_double,
       &&hot_plus,      &&hot_minus, &&hot_times,         &&hot_divide,       &&hot_compare,
-      &&hot_jump,      &&hot_jump_if_false, &&hot_jump_if_true, &&hot_for_range, &&hot_line};
+      &&hot_jump,      &&hot_jump_if_false, &&hot_jump_if_true, &&hot_for_range, &&hot_line,
+      &&hot_call,      &&hot_return};
 #define OXE_HOT_DISPATCH(path) goto* kHotLabels[path]
 #else
 #define OXE_HOT_DISPATCH(path)                     \
@@ -504,6 +509,8 @@ int Run(RunState& run) {
     case kHotJumpIfTrue: goto hot_jump_if_true;    \
     case kHotForRange: goto hot_for_range;         \
     case kHotLine: goto hot_line;                  \
+    case kHotCall: goto hot_call;                  \
+    case kHotReturn: goto hot_return;              \
     default: goto general;                         \
   }
 #endif
@@ -839,6 +846,63 @@ int Run(RunState& run) {
     ip += 2;
     goto fetch;
   }
+
+  // A call and a return run as the general dispatch runs them, and what
+  // follows a successful one is what the cycle start would do: the error
+  // state it clears is cleared, and the next instruction is fetched at once
+  // when nothing is due. A failure ends as the general dispatch ends it.
+  hot_call: {
+    const int identifier = ip[0], nin = ip[1], nout = ip[2];
+    if (!hasValues(nin) || !IsIdentifier(ctx, identifier)) goto general;
+    // The position after the call, as SetInstructionPointer stores it.
+    const int32_t after = static_cast<int32_t>(2 * (ip + 3 - begin));
+    const int32_t offsetBefore = ctx->execOffset;
+    ctx->execOffset = after;
+    if (EnterRememberedFunction(ctx, identifier, nin, nout) != kOk) {
+      ctx->execOffset = offsetBefore;
+      goto general;
+    }
+    reload();
+    goto entered;
+  }
+  hot_return: {
+    // A profiled line is charged by the general dispatch.
+    if (!plainLines) goto general;
+    status = ReturnFromCall(ctx);
+    if (status != kOk) {
+      instruction = ip - 1;
+      opcode = OP_RETURN;
+      repeatable = true;
+      variableFrameFor = kNoFrame;
+      skipLimit = -1;
+      plainLines = false;
+      goto failed;
+    }
+    reload();
+    if (ip == nullptr) {
+      // Back to the host: the general dispatch's way.
+      instruction = nullptr;
+      opcode = OP_RETURN;
+      skipLimit = -1;
+      plainLines = false;
+      if (!EndReturnedTask(ctx)) return Leave(run, kOk);
+      reload();
+      goto completion;
+    }
+  }
+  entered:
+    ctx->errorFunction = -1;
+    ctx->errorLine = -1;
+    ctx->errorLocationFlag = 0;
+    ctx->errorFunctionName[0] = '\0';
+    if (ip == nullptr || ctx->pendingError > 0) {
+      skipLimit = -1;
+      plainLines = false;
+      goto completion;
+    }
+    plainLines = PlainLines(ctx);
+    skipLimit = ctx->deferredCount <= 0 && ctx->taskList == 0 ? kPollEvery : -1;
+    OXE_HOT_NEXT();
 
   general:
     // The fast paths leave the instruction untouched: ip is still on the
