@@ -5,6 +5,7 @@
 
 #include "engine/context.h"
 #include "engine/heap.h"
+#include "engine/list_memory.h"
 #include "engine/references.h"
 #include "engine/status.h"
 #include "engine/values.h"
@@ -40,6 +41,29 @@ void Rehome(InterpContext* ctx, int refDepth, int32_t block) {
   int32_t* word = ReferenceBlockWord(ctx, refDepth);
   if (word != nullptr) *word = block;
   ReferenceWords(ctx, refDepth)[kRefBlock] = block;
+}
+
+// Adds delta to the size words of the records that enclose the record at
+// `offset`. When that record lies in the last element of the list
+// remembered at the root of the block (list_memory.h), the root is the only
+// one, found without walking the list, and the memory follows the new
+// size; otherwise the records are walked and the memory is forgotten.
+void AdjustEnclosing(InterpContext* ctx, int32_t block, uint64_t* cell, int32_t offset, int32_t delta) {
+  int32_t group = 0;
+  if (offset > 0 && InRememberedLastElement(ctx, block, offset, &group)) {
+    ListElementHeader root = HeaderAt(cell);
+    const int64_t end = kRecordCells + int64_t{root.size};
+    int64_t at = group;
+    while (at < offset && at < end) at += kRecordCells + int64_t{HeaderAt(cell + at).size};
+    if (at == offset) {
+      root.size += delta;
+      std::memcpy(cell, &root, sizeof root);
+      ctx->listMemory.units = root.size;
+      return;
+    }
+  }
+  AdjustEnclosingSizes(cell, offset, delta);
+  ForgetListMemory(ctx);
 }
 
 }  // namespace
@@ -106,14 +130,21 @@ int GrowElementInCell(InterpContext* ctx, int refDepth, int32_t offset, int32_t 
     uint64_t* to = CellOf(ctx, fresh);
     std::memcpy(to, from, 8 * size_t(gap));
     std::memcpy(to + gap + n, from + gap, 8 * size_t(used - gap));
+    // What is remembered of the cell moves with it (freeing the old block
+    // would forget it).
+    const uint64_t generation = ctx->listGeneration;
     FreeHeapCell(ctx, e.block);
+    if (ctx->listMemory.block == e.block && ctx->listMemory.generation == generation) {
+      ctx->listGeneration = generation;
+      ctx->listMemory.block = fresh;
+    }
     Rehome(ctx, refDepth, fresh);
     cell = to;
   }
   ListElementHeader h = HeaderAt(cell + offset);
   h.size += n;
   std::memcpy(cell + offset, &h, sizeof h);
-  AdjustEnclosingSizes(cell, offset, n);
+  AdjustEnclosing(ctx, ReferenceWords(ctx, refDepth)[kRefBlock], cell, offset, n);
   return kOk;
 }
 
@@ -147,12 +178,16 @@ int ReplaceDesignated(InterpContext* ctx, int refDepth, int valueDepth) {
     const int64_t used = kRecordCells + int64_t{HeaderAt(cell).size};
     const int64_t end = e.offset + kRecordCells + int64_t{e.size};
     std::memmove(cell + end + delta, cell + end, 8 * size_t(used - end));
-    AdjustEnclosingSizes(cell, e.offset, delta);
+    AdjustEnclosing(ctx, e.block, cell, e.offset, delta);
     // Spare room stays unless the block has become much too large.
     const int64_t now = used + delta;
     if (CellBlockCells(ctx, e.block) > 2 * now + 16)
       ShrinkCellBlock(ctx, e.block, static_cast<int32_t>(now));
   }
+  // A value put in place of the remembered list, or of a record that
+  // encloses it, may hold another number of records.
+  int32_t group = 0;
+  if (e.offset == 0 || !InRememberedLastElement(ctx, e.block, e.offset, &group)) ForgetListMemory(ctx);
   ListElementHeader h = HeaderAt(cell + e.offset);
   h.flags = value.flags;
   h.size = value.size;

@@ -73,6 +73,18 @@ struct HookRecordMemory {
   int32_t positions[kRememberedHookRecords];
 };
 
+// What was last learned of a list-family value held in a variable's heap
+// cell (list_memory.h): how many element records it has and where its last
+// element begins, so that appending to it needs no walk over its records.
+struct ListMemory {
+  uint64_t generation;  // 0: nothing remembered
+  int32_t block;        // the variable's heap block
+  int32_t offset;       // the list's record, in units from the block's start
+  int32_t units;        // its size word when remembered
+  int32_t records;      // its element records, a dims element not counted
+  int32_t last;         // where its last element (group) begins; -1 none
+};
+
 struct InterpContext {
   EngineApi api;  // must stay first: extension libraries call through it
 
@@ -229,6 +241,11 @@ struct InterpContext {
   ResolvedName resolvedNames[kResolvedNameSlots];
   HookRecordMemory writeHooks;      // the "+write" records
   HookRecordMemory bufferingHooks;  // the "+iocbuffering" records
+  // Advanced by every change that may move element records in a cell
+  // without list_memory.h knowing; a remembered list of an older
+  // generation is forgotten.
+  uint64_t listGeneration;
+  ListMemory listMemory;
 };
 
 // Bytes the context takes at the start of the block, rounded up to 8 so that

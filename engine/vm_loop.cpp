@@ -23,6 +23,7 @@
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
+#include "engine/list_memory.h"
 #include "engine/lists.h"
 #include "engine/opcodes.h"
 #include "engine/push.h"
@@ -324,6 +325,12 @@ struct HotPathTable {
   }
 };
 constexpr HotPathTable kHotPaths;
+// Every opcode to the general dispatch.
+constexpr struct {
+  uint8_t path[65536] = {};
+} kNoHotPaths;
+
+thread_local bool gFastPathsEnabled = true;
 
 uint8_t HotPathOf(uint32_t opcode) { return kHotPaths.path[opcode & 0xFFFF]; }
 
@@ -345,6 +352,40 @@ uint8_t HotPathOf(uint32_t opcode) { return kHotPaths.path[opcode & 0xFFFF]; }
   *target = JumpTarget(at + 2, offset, begin, end);
   *jumpWhenTrue = opcode == OP_JUMP_IF_TRUE;
   return *target != nullptr;
+}
+
+// The instructions whose general paths edit cells only through cell_edit.h,
+// which keeps what list_memory.h remembers in step with the cells (and read
+// the stacks otherwise): the indexing ones, loads, jumps and line markers.
+// Every other instruction makes the engine forget it, before it runs and
+// after, since it may change a variable in any way.
+bool KeepsListMemory(uint32_t opcode) {
+  switch (opcode) {
+    case OP_NOP:
+    case OP_LINE:
+    case OP_LOAD:
+    case OP_JUMP:
+    case OP_JUMP_IF_TRUE:
+    case OP_JUMP_IF_FALSE:
+    case OP_FOR_RANGE:
+    case OP_PUSH_ZERO:
+    case OP_PUSH_ONE:
+    case OP_PUSH_WORD:
+    case OP_PUSH_DOUBLE:
+    case OP_READ_FIELD:
+    case OP_READ_INDEXED_REFERENCE:
+    case OP_STEP_BRACE:
+    case OP_STEP_PAREN_FIELD:
+    case OP_INDEX_END:
+    case OP_PUSH_REFERENCE:
+    case OP_PUSH_TARGET_REFERENCE:
+    case OP_RESOLVE_REFERENCE:
+    case OP_STORE_THROUGH_REFERENCE:
+    case OP_ASSIGN_INDEXED_REFERENCE:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Whether line markers need do no more than note the line in the frame
@@ -414,6 +455,8 @@ int Run(RunState& run) {
   auto hasValues = [&](int64_t n) __attribute__((always_inline)) {
     return n >= 0 && int64_t{ctx->typeTop} - valuesStart >= kEntryWords * n;
   };
+  // Each opcode's fast path; none where fast paths are off.
+  const uint8_t* const hotPaths = FastPathsEnabled() ? kHotPaths.path : kNoHotPaths.path;
   reload();
 
   int pollCount = 0;
@@ -562,7 +605,7 @@ int Run(RunState& run) {
     }
     // The opcode is read again where it is needed (ip[-1]), so that the
     // fast paths keep nothing of it.
-    OXE_HOT_DISPATCH(HotPathOf(Unsigned(*ip++)));
+    OXE_HOT_DISPATCH(hotPaths[Unsigned(*ip++)]);
 
     // --- Fast paths: each does the plain case in place or leaves the
     // instruction untouched to the general dispatch.
@@ -914,6 +957,7 @@ int Run(RunState& run) {
     variableFrameFor = kNoFrame;
     skipLimit = -1;
     plainLines = false;
+    if (!KeepsListMemory(opcode)) ForgetListMemory(ctx);
     switch (opcode) {
       // --- The cheapest instructions: straight back to the fetch.
       case OP_NOP:
@@ -1467,6 +1511,7 @@ int Run(RunState& run) {
       }
     }
     followArea();
+    if (!KeepsListMemory(opcode)) ForgetListMemory(ctx);
     if (status != kOk) goto failed;
 
     // --- Completion step.
@@ -1479,6 +1524,7 @@ int Run(RunState& run) {
     continue;
 
   failed: {
+    ForgetListMemory(ctx);
     const Recovery recovery =
         HandleFailure(run, status, instruction, ip, static_cast<int>(opcode), repeatable);
     if (!recovery.resume) return recovery.status;
@@ -1493,6 +1539,9 @@ int Run(RunState& run) {
 
 }  // namespace
 
+void SetFastPathsEnabled(bool enabled) { gFastPathsEnabled = enabled; }
+bool FastPathsEnabled() { return gFastPathsEnabled; }
+
 int ExecuteBytecode(InterpContext* ctx, bool yieldOnBackwardJump) {
   // A run inside a running machine only for code that passed the safe-code check.
   if (ctx->vmRunning && !ctx->segmentFlag) return kOk;
@@ -1505,6 +1554,8 @@ int ExecuteBytecode(InterpContext* ctx, bool yieldOnBackwardJump) {
   if (ctx->clock != nullptr && ctx->taskList != 0) ctx->clock(ctx->clockData, false, true);
   RunState run{ctx, yieldOnBackwardJump, ctx->vmRunning};
   ctx->vmRunning = 1;
+  // The host may have changed any variable since the last run.
+  ForgetListMemory(ctx);
   return Run(run);
 }
 
