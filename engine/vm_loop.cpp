@@ -23,11 +23,13 @@
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
+#include "engine/indexed_steps.h"
 #include "engine/list_memory.h"
 #include "engine/lists.h"
 #include "engine/opcodes.h"
 #include "engine/push.h"
 #include "engine/reentry.h"
+#include "engine/scalar_operators.h"
 #include "engine/scalar_runs.h"
 #include "engine/scalar_variables.h"
 #include "engine/stack_ops.h"
@@ -186,91 +188,6 @@ bool EntersCode(uint32_t opcode) {
   return opcode == OP_SUBSASGN || (opcode >= OP_EVAL && opcode <= OP_BUILTIN);
 }
 
-// Operators on real double scalars (1-by-1 real matrices) are done here in
-// place: they are the whole work of most scalar loops, which would
-// otherwise go through the builtin call chain. Anything else, and a result
-// that might not fit, answers false and takes the general path, which does
-// the class dispatch and reports the errors.
-bool IsRealScalar(const int32_t* entry) { return IsRealScalarRecord(entry); }
-
-bool RealScalarBinary(InterpContext* ctx, uint32_t opcode) {
-  int32_t* types = TypeStack(ctx) + ctx->typeTop - 2 * kEntryWords;
-  if (!IsRealScalar(types) || !IsRealScalar(types + kEntryWords)) return false;
-  uint64_t* data = DataStack(ctx) + ctx->dataUsed - 2;
-  double a, b;
-  std::memcpy(&a, data, sizeof a);
-  std::memcpy(&b, data + 1, sizeof b);
-  double result = 0;
-  int truth = -1;  // a comparison's answer
-  switch (opcode) {
-    case OP_PLUS: result = a + b; break;
-    case OP_MINUS: result = a - b; break;
-    case OP_MTIMES:
-    case OP_TIMES: result = a * b; break;
-    case OP_RDIVIDE: result = a / b; break;
-    case OP_EQ: truth = a == b; break;
-    case OP_NE: truth = a != b; break;
-    case OP_LT: truth = a < b; break;
-    case OP_GT: truth = a > b; break;
-    case OP_LE: truth = a <= b; break;
-    case OP_GE: truth = a >= b; break;
-    default: return false;
-  }
-  if (truth < 0) {
-    std::memcpy(data, &result, sizeof result);
-    ctx->typeTop -= kEntryWords;
-    ctx->dataUsed -= 1;
-    return true;
-  }
-  // A logical scalar, laid out as the pushes lay it out: the header of a
-  // 1-by-1 array of bytes, then the byte in a zero-filled unit. It takes
-  // three units where the operands took two.
-  if (ctx->dataUsed + 1 >= ctx->dataCapacity) return false;
-  static constexpr int32_t kScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
-  const uint64_t byte = truth != 0 ? 1 : 0;  // the first byte of the unit, little-endian
-  std::memcpy(data, kScalarHeader, sizeof kScalarHeader);
-  std::memcpy(data + 2, &byte, sizeof byte);
-  ctx->dataUsed += 1;
-  ctx->typeTop -= kEntryWords;
-  types[0] = VAL_BLOB;
-  types[1] = 3;
-  types[2] = BLOB_LOGICAL;
-  return true;
-}
-
-// The two real scalars on top, when both are.
-[[gnu::always_inline]] inline bool ReadTwoRealScalars(InterpContext* ctx, double* a, double* b) {
-  const int32_t* types = TypeStack(ctx) + ctx->typeTop - 2 * kEntryWords;
-  if (!IsRealScalar(types) || !IsRealScalar(types + kEntryWords)) return false;
-  const uint64_t* data = DataStack(ctx) + ctx->dataUsed - 2;
-  std::memcpy(a, data, sizeof *a);
-  std::memcpy(b, data + 1, sizeof *b);
-  return true;
-}
-
-// Puts a real scalar in place of the two on top.
-[[gnu::always_inline]] inline void ReplaceTwoByReal(InterpContext* ctx, double x) {
-  std::memcpy(DataStack(ctx) + ctx->dataUsed - 2, &x, sizeof x);
-  ctx->typeTop -= kEntryWords;
-  ctx->dataUsed -= 1;
-}
-
-[[gnu::always_inline]] inline void ReplaceTwoByNothing(InterpContext* ctx) {
-  ctx->typeTop -= 2 * kEntryWords;
-  ctx->dataUsed -= 2;
-}
-
-bool RealScalarNegate(InterpContext* ctx) {
-  int32_t* entry = TypeStack(ctx) + ctx->typeTop - kEntryWords;
-  if (!IsRealScalar(entry)) return false;
-  uint64_t* data = DataStack(ctx) + ctx->dataUsed - 1;
-  double a;
-  std::memcpy(&a, data, sizeof a);
-  a = -a;
-  std::memcpy(data, &a, sizeof a);
-  return true;
-}
-
 // The instructions of scalar loops are dispatched straight to a fast path
 // inside the loop, which does the plain case (real scalars, a range of
 // doubles, a jump) without a call and hands anything else to the general
@@ -295,6 +212,7 @@ enum HotPath : uint8_t {
   kHotLine,
   kHotCall,
   kHotReturn,
+  kHotIndexing,
   kHotPathCount
 };
 
@@ -322,6 +240,8 @@ struct HotPathTable {
     path[OP_LINE] = kHotLine;
     path[OP_CALL_BY_NAME] = kHotCall;
     path[OP_RETURN] = kHotReturn;
+    path[OP_PUSH_REFERENCE] = kHotIndexing;
+    path[OP_PUSH_TARGET_REFERENCE] = kHotIndexing;
   }
 };
 constexpr HotPathTable kHotPaths;
@@ -392,30 +312,6 @@ bool KeepsListMemory(uint32_t opcode) {
 // (the frame's own debug state aside).
 bool PlainLines(InterpContext* ctx) {
   return ctx->profileCounters <= 0 && ctx->debugStopFunction == -1 && ctx->breakpointCount <= 0;
-}
-
-// The truth of a condition on top that is a logical or real scalar, popped;
-// -1 for any other value, left in place.
-[[gnu::always_inline]] inline int PopScalarCondition(InterpContext* ctx) {
-  const int32_t* top = TypeStack(ctx) + ctx->typeTop - kEntryWords;
-  const uint64_t* data = DataStack(ctx) + ctx->dataUsed;
-  if (top[0] == VAL_BLOB && top[1] == 3 && top[2] == BLOB_LOGICAL) {
-    static constexpr int32_t kScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
-    if (std::memcmp(data - 3, kScalarHeader, sizeof kScalarHeader) != 0) return -1;
-    uint8_t byte;
-    std::memcpy(&byte, data - 1, 1);
-    ctx->typeTop -= kEntryWords;
-    ctx->dataUsed -= 3;
-    return byte != 0;
-  }
-  if (top[0] == VAL_REAL && top[1] == 1 && top[2] == 1) {
-    double x;
-    std::memcpy(&x, data - 1, sizeof x);
-    ctx->typeTop -= kEntryWords;
-    ctx->dataUsed -= 1;
-    return x != 0;  // NaN is true in a condition
-  }
-  return -1;
 }
 
 int Run(RunState& run) {
@@ -531,7 +427,7 @@ int Run(RunState& run) {
       &&general,       &&hot_load,  &&hot_store,  &&hot_push_zero, &&hot_push_one,   &&hot_push_word,    &&hot_push_double,
       &&hot_plus,      &&hot_minus, &&hot_times,         &&hot_divide,       &&hot_compare,
       &&hot_jump,      &&hot_jump_if_false, &&hot_jump_if_true, &&hot_for_range, &&hot_line,
-      &&hot_call,      &&hot_return};
+      &&hot_call,      &&hot_return,        &&hot_indexing};
 #define OXE_HOT_DISPATCH(path) goto* kHotLabels[path]
 #else
 #define OXE_HOT_DISPATCH(path)                     \
@@ -554,6 +450,7 @@ int Run(RunState& run) {
     case kHotLine: goto hot_line;                  \
     case kHotCall: goto hot_call;                  \
     case kHotReturn: goto hot_return;              \
+    case kHotIndexing: goto hot_indexing;          \
     default: goto general;                         \
   }
 #endif
@@ -887,6 +784,18 @@ int Run(RunState& run) {
     frame[kFrameFunctionIndex] = ip[0];
     frame[kFrameCurrentLine] = ip[1];
     ip += 2;
+    goto fetch;
+  }
+
+  // Indexing of a variable by scalar subscripts, read or assigned, as one
+  // step (indexed_steps.h), when none of its instructions would reach the
+  // break poll.
+  hot_indexing: {
+    const IndexedStepResult done =
+        RunIndexedStep(ctx, variables(), ip - 1, end, valuesStart, skipLimit - pollCount + 1);
+    if (done.words == 0) goto general;
+    ip += done.words - 1;
+    pollCount += done.counted;
     goto fetch;
   }
 
