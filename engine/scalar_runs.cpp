@@ -216,12 +216,35 @@ class Decoder {
         length = 2;
         refVariable_[depth_] = p[1];
         refTarget_[depth_] = opcode == OP_PUSH_TARGET_REFERENCE;
+        refEnds_[depth_] = -1;
         stack_[depth_++] = kReferenceMark;
         // A reference takes four units where a scalar takes one.
         at_.room = std::max(at_.room, depth_ + 3);
         weight_ += 1;
         emits = false;
         break;
+      case OP_INDEX_END: {
+        // `end` of subscript k of n of the matrix below the subscripts
+        // already pushed.
+        length = 4;
+        if (room < 4) return false;
+        const int d = p[1], k = p[2], n = p[3];
+        const int mark = depth_ - 1 - d;
+        if (d < 0 || !IsMark(mark) || k != d + 1 || n < 1 || n > 2 || k > n) return false;
+        for (int j = mark + 1; j < depth_; ++j)
+          if (IsMark(j)) return false;
+        if (refEnds_[mark] >= 0 && refEnds_[mark] != n) return false;
+        refEnds_[mark] = static_cast<int8_t>(n);
+        const int container = Container(refVariable_[mark], 0, refTarget_[mark]);
+        if (container < 0 || !Push(depth_)) return false;
+        step.kind = kStepEnd;
+        step.container = static_cast<uint8_t>(container);
+        step.left = static_cast<uint8_t>(k);
+        step.right = static_cast<uint8_t>(n);
+        step.target = static_cast<uint8_t>(depth_ - 1);
+        weight_ += 1;
+        break;
+      }
       case OP_READ_INDEXED_REFERENCE:
       case OP_ASSIGN_INDEXED_REFERENCE: {
         const bool read = opcode == OP_READ_INDEXED_REFERENCE;
@@ -230,7 +253,8 @@ class Decoder {
         const int n = p[1];
         if (n < 1 || n > 2 || depth_ < n + (read ? 1 : 2)) return false;
         const int mark = depth_ - n - 1;
-        if (!IsMark(mark) || refTarget_[mark] == read) return false;
+        if (!IsMark(mark) || refTarget_[mark] == read || (refEnds_[mark] >= 0 && refEnds_[mark] != n))
+          return false;
         for (int k = mark + 1; k < depth_; ++k)
           if (IsMark(k)) return false;
         const int container = Container(refVariable_[mark], 0, !read);
@@ -431,6 +455,7 @@ class Decoder {
   uint8_t stack_[kRunMaxRegisters] = {};  // where each pending value is held
   int16_t refVariable_[kRunMaxRegisters] = {};
   bool refTarget_[kRunMaxRegisters] = {};
+  int8_t refEnds_[kRunMaxRegisters] = {};  // the subscript count an `end` below it was for
   int depth_ = 0;
   int weight_ = 0;  // counted instructions folded into the next step
   int statementStart_ = 0;     // the last word with nothing pending
@@ -490,6 +515,8 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
   struct Held {
     unsigned char* data;
     int64_t rows, columns;
+    uint64_t* cell;       // the variable's cell (a matrix's record, which an append changes)
+    int64_t spare;        // units the cell holds past its record
   } held[kRunMaxContainers];
   for (int j = 0; j < run.containerCount; ++j) {
     const RunContainer& c = run.containers[j];
@@ -506,7 +533,8 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
     unsigned char* payload = cell + 8 * kVariableRecordCells;
     if (c.field == 0) {
       if (record.flags != VAL_REAL || record.aux <= 0) return kRefused;
-      held[j] = {payload, record.size / record.aux, record.aux};
+      held[j] = {payload, record.size / record.aux, record.aux, reinterpret_cast<uint64_t*>(cell),
+                 int64_t{blockCells} - kVariableRecordCells - record.size};
       continue;
     }
     if (!IsListFamily(record.flags) || record.aux != LIST_STRUCT || !IsIdentifier(ctx, c.field)) return kRefused;
@@ -518,7 +546,7 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
         break;
       }
     if (field == nullptr || !IsRealScalarRecord(field)) return kRefused;
-    held[j] = {field + 8 * kElementHeaderUnits, 1, 1};
+    held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0};
   }
   double values[kRunValueCount];
   uint64_t* cells[kRunMaxVariables];
@@ -533,7 +561,7 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
   static const void* const kSteps[kStepKindCount] = {&&range,  &&line,   &&add,    &&subtract,
                                                       &&multiply, &&divide, &&negate, &&store,
                                                       &&branch, &&jump,   &&read,   &&write,
-                                                      &&read_field, &&write_field};
+                                                      &&read_field, &&write_field, &&end};
   // The element of held[step->container] the subscripts of a step name, as
   // ReadIndexedThroughReference and AssignScalarInPlace find it: whole
   // numbers within the matrix, else -1.
@@ -601,9 +629,37 @@ read : {
   OXE_NEXT_STEP();
 }
 write : {
-  const int64_t p = element(*step);
-  if (p < 0) goto resume;
-  std::memcpy(held[step->container].data + 8 * p, &values[step->source], sizeof(double));
+  int64_t p = element(*step);
+  Held& h = held[step->container];
+  if (p < 0) {
+    // One past the end of a vector (AssignScalarInPlace's append), within
+    // the cell's spare room: the record grows by the element.
+    const double i = values[step->left];
+    if (step->right == kNoSubscript) {
+      if (i != double(h.rows * h.columns + 1) || !(h.rows <= 1 || h.columns == 1)) goto resume;
+    } else {
+      if (i != double(h.rows + 1) || h.columns != 1 || values[step->right] != 1) goto resume;
+    }
+    if (h.spare < 1 || h.rows * h.columns == 0) goto resume;
+    p = h.rows * h.columns;
+    ListElementHeader r = ReadElementHeader(reinterpret_cast<const unsigned char*>(h.cell));
+    r.size += 1;
+    if (h.rows == 1 && step->right == kNoSubscript) {
+      r.aux = static_cast<int32_t>(h.columns + 1);
+      h.columns += 1;
+    } else {
+      h.rows += 1;
+    }
+    std::memcpy(h.cell, &r, sizeof r);
+    h.spare -= 1;
+  }
+  std::memcpy(h.data + 8 * p, &values[step->source], sizeof(double));
+  OXE_NEXT_STEP();
+}
+end : {
+  const Held& h = held[step->container];
+  const int k = step->left, n = step->right;
+  values[step->target] = double(k < n ? (k == 1 ? h.rows : h.columns) : (k == 1 ? h.rows * h.columns : h.columns));
   OXE_NEXT_STEP();
 }
 read_field:

@@ -19,7 +19,9 @@
 //
 // A run also holds elements of real matrices read and written by real
 // scalar subscripts (a(i), a(i, j), a(i) = x) and real scalar fields of
-// structures (t.f, t.f = x), in place in the variables' cells. A subscript
+// structures (t.f, t.f = x), in place in the variables' cells, and real
+// scalars appended to real vectors (x(end+1) = k) within the spare room of
+// their cells. A subscript
 // is known only when its step comes: one that is not a whole number within
 // the matrix leaves the run at the start of its statement, which nothing
 // of the pass has changed yet (a statement's steps before its store or
@@ -64,10 +66,11 @@ enum ScalarStepKind : uint8_t {
                   // allows, or leave at `exit`
   kStepRead,      // `target` = element (`left`) or (`left`, `right`) of matrix `container`, or
                   // the run leaves at `resume`
-  kStepWrite,     // element (`left`) or (`left`, `right`) of matrix `container` = `source`, or
-                  // the run leaves at `resume`
+  kStepWrite,     // element (`left`) or (`left`, `right`) of matrix `container` = `source`,
+                  // appended to a vector within its spare room, or the run leaves at `resume`
   kStepReadField, // `target` = the field that is `container`
   kStepWriteField,// the field that is `container` = `source`
+  kStepEnd,       // `target` = `end` of subscript `left` of `right` on matrix `container`
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;
