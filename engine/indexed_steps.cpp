@@ -465,18 +465,33 @@ int AssignElement(InterpContext* ctx, Held& held, int variable, const Subscripts
     int32_t longer[3] = {1, 0, dims[2]};
     if (aux == LIST_PLAIN) longer[1] = dims[1] + 1;
     else if (!LongerVector(dims, true, longer)) return kOk;
-    // Both growths, the element's and the value's, within the spare room,
-    // so that neither can fail once the first is made.
-    if (!HasSpareRoom(ctx, held, int64_t{kRecordCells} * group + v.entry.size)) return kOk;
-    if (const int status = GrowHeld(ctx, held, kRecordCells * group, &groupAt)) return status;
+    // The element (its [] records, named in a structure array) and the
+    // value put in its place, within the spare room of the cell: the bytes
+    // the two growths of the general path write, where they write them.
+    const int64_t units = int64_t{kRecordCells} * group + v.entry.size;
+    if (!HasSpareRoom(ctx, held, units)) return kOk;
     uint64_t* cell = HeapBase(ctx) + held.block;
+    groupAt = kRecordCells + held.record.size;
+    uint64_t* at = cell + groupAt;
     for (int f = 0; f < group; ++f) {
-      const ListElementHeader pad{VAL_REAL, 0, 0, fieldMode ? names[f] : 0};
-      std::memcpy(cell + groupAt + kRecordCells * f, &pad, sizeof pad);
+      const bool given = f == fieldAt;
+      const ListElementHeader r{given ? v.entry.flags : VAL_REAL, given ? v.entry.size : 0,
+                                given ? v.entry.aux : 0, fieldMode ? names[f] : 0};
+      std::memcpy(at, &r, sizeof r);
+      at += kRecordCells;
+      if (given) {
+        std::memcpy(at, v.payload, 8 * size_t(v.entry.size));
+        at += v.entry.size;
+      }
     }
+    held.record.size += static_cast<int32_t>(units);
+    std::memcpy(cell, &held.record, sizeof held.record);
     if (aux != LIST_PLAIN) std::memcpy(held.payload + 32, longer, 4 * size_t(aux == LIST_STRUCT_ARRAY ? 3 : 2));
     const int64_t total = aux == LIST_PLAIN ? int64_t{records} + 1 : (numel + 1) * group;
     if (total <= INT32_MAX) RememberList(ctx, held.block, 0, held.record.size, static_cast<int32_t>(total), groupAt);
+    else ForgetListMemory(ctx);
+    *done = true;
+    return kOk;
   } else if (p == numel - 1) {
     // The last element, found from what is remembered of the list.
     int32_t count = 0;
@@ -513,7 +528,111 @@ int AssignField(InterpContext* ctx, Held& held, int field, const Value& v, bool*
   return kOk;
 }
 
+// A row of characters held by a variable: its length, where its
+// characters lie.
+bool CharRow(const Held& held, int64_t* length, uint16_t** chars) {
+  if (held.record.flags != VAL_BLOB || held.record.aux != BLOB_CHAR || held.record.size < 2) return false;
+  int32_t head[4];
+  std::memcpy(head, held.payload, sizeof head);
+  if (head[0] != kCharCode || head[1] != 2 || head[2] != 1 || head[3] < 1) return false;
+  if (held.record.size != 2 + (2 * int64_t{head[3]} + 7) / 8) return false;
+  *length = head[3];
+  *chars = reinterpret_cast<uint16_t*>(held.payload + 16);
+  return true;
+}
+
 }  // namespace
+
+namespace {
+
+// The characters a planned concatenation appends: the other variable's
+// row, or the literal's (bytes widened as PushByteString widens them).
+struct Appended {
+  int64_t length = 0;
+  const uint16_t* words = nullptr;
+  const unsigned char* bytes = nullptr;
+};
+
+bool AppendedChars(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, Appended* out) {
+  const int16_t* p = plan.operand;
+  const uint32_t op = Unsigned(p[0]);
+  if (op == OP_LOAD) {
+    Held other;
+    uint16_t* chars = nullptr;
+    if (p[1] == plan.variable || !HeldValue(ctx, variableFrame, p[1], &other) || !CharRow(other, &out->length, &chars))
+      return false;
+    out->words = chars;
+    return true;
+  }
+  out->length = Unsigned(p[1]);
+  if (op == OP_PUSH_WORD_STRING) out->words = reinterpret_cast<const uint16_t*>(p + 2);
+  else out->bytes = reinterpret_cast<const unsigned char*>(p + 2);
+  return out->length >= 1;
+}
+
+}  // namespace
+
+bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
+                       ConcatenationPlan* plan) {
+  if (end - at < 4) return false;
+  const int variable = at[1];
+  // The second operand: a variable or a literal of bytes or words.
+  const int16_t* p = at + 2;
+  const uint32_t op = Unsigned(p[0]);
+  int length = 0;
+  if (op == OP_LOAD) length = 2;
+  else if (op == OP_PUSH_BYTE_STRING || op == OP_PUSH_WORD_STRING) length = GetInstructionLength(p);
+  else return false;
+  if (length < 2 || end - p < length + 4) return false;
+  const int16_t* concat = p + length;
+  if (Unsigned(concat[0]) != OP_HORZCAT || concat[1] != 2 || Unsigned(concat[2]) != OP_STORE ||
+      concat[3] != variable)
+    return false;
+  *plan = ConcatenationPlan{variable, p, static_cast<int>(concat + 4 - at), false};
+  Held held;
+  int64_t n = 0;
+  uint16_t* chars = nullptr;
+  Appended appended;
+  if (!HeldValue(ctx, variableFrame, variable, &held) || !CharRow(held, &n, &chars) ||
+      !AppendedChars(ctx, variableFrame, *plan, &appended) || n + appended.length > kMaxIntegerElements)
+    return false;
+  const int64_t units = 2 + (2 * (n + appended.length) + 7) / 8;
+  plan->inPlace = HasSpareRoom(ctx, held, units - held.record.size);
+  return true;
+}
+
+bool RunConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan) {
+  Held held;
+  int64_t n = 0;
+  uint16_t* chars = nullptr;
+  Appended appended;
+  if (!HeldValue(ctx, variableFrame, plan.variable, &held) || !CharRow(held, &n, &chars) ||
+      !AppendedChars(ctx, variableFrame, plan, &appended))
+    return false;
+  const int64_t total = n + appended.length;
+  if (total > kMaxIntegerElements) return false;
+  const int64_t units = 2 + (2 * total + 7) / 8;
+  const int32_t more = static_cast<int32_t>(units - held.record.size);
+  if (more > 0) {
+    // The other variable's characters stay where they are (the heap does
+    // not move; the cell that grows is another block).
+    int32_t block = held.block;
+    if (GrowRecordInBlock(ctx, &block, 0, more, -1) != kOk) return false;
+    Rehome(held, block);
+    held.block = block;
+    held.payload = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block + kRecordCells);
+    chars = reinterpret_cast<uint16_t*>(held.payload + 16);
+  }
+  if (appended.words != nullptr) std::memmove(chars + n, appended.words, 2 * size_t(appended.length));
+  else
+    for (int64_t i = 0; i < appended.length; ++i) chars[n + i] = appended.bytes[i];
+  // The unit the last character ends in is zero-filled past it.
+  auto* tail = reinterpret_cast<unsigned char*>(chars + total);
+  std::memset(tail, 0, size_t(held.payload + 8 * units - tail));
+  const int32_t columns = static_cast<int32_t>(total);
+  std::memcpy(held.payload + 12, &columns, sizeof columns);
+  return true;
+}
 
 IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
                                  int32_t valuesStart, int mostCounted) {

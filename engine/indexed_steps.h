@@ -40,4 +40,25 @@ struct IndexedStepResult {
 IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
                                  int32_t valuesStart, int mostCounted);
 
+// At the load at `at`: `v = [v t]`, where v holds a row of characters and
+// t (a variable other than v, or a literal) is one, done as the characters
+// of t appended to v in v's cell, which keeps spare room (cell_edit.h), so
+// that building a text piece by piece costs the length of each piece.
+// Planned first, without any change: its four instructions all count
+// toward the break poll, and only the last (the store) changes anything,
+// so that the loop can make a poll that falls between them before the
+// statement is done.
+struct ConcatenationPlan {
+  int variable = 0;
+  const int16_t* operand = nullptr;  // the second operand's instruction
+  int words = 0;                     // the statement's code words
+  bool inPlace = false;              // the characters fit the cell's spare room: it cannot fail
+};
+inline constexpr int kConcatenationCounted = 4;
+bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
+                       ConcatenationPlan* plan);
+// Appends as planned; false, nothing changed, when the cell cannot grow
+// (the instructions then run one by one and meet the lack of room).
+bool RunConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan);
+
 }  // namespace oxe

@@ -192,12 +192,16 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
 
 // A jump back to `target`: the loop starting there replays when it is a
 // scalar run. Where execution goes on (`target` itself when nothing ran).
+// *noRun is the last loop start found to make no run, which is not looked
+// up again (the caller forgets it whenever the code may have changed).
 inline ReplayEnd EnterLoop(InterpContext* ctx, ScalarRunCache* cache, const int16_t* target,
-                           const ScalarRunSetting& setting, int pollCount) {
-  if (cache != nullptr) {
+                           const ScalarRunSetting& setting, int pollCount, const int16_t** noRun) {
+  if (cache != nullptr && target != *noRun) {
     if (const ScalarRun* loop = FindScalarRun(cache, target, setting.end)) {
       const ReplayEnd end = ReplayScalarRun(ctx, *loop, setting, pollCount);
       if (end.next != nullptr) return end;
+    } else {
+      *noRun = target;
     }
   }
   return {target, pollCount};

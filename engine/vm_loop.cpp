@@ -336,8 +336,12 @@ int Run(RunState& run) {
     }
     return variableFrame;
   };
+  // The last loop start found to make no scalar run: the same jump back
+  // does not look it up again until anything else ran.
+  const int16_t* noRunAt = nullptr;
   // After anything that may have moved the position or changed the frames.
   auto reload = [&] {
+    noRunAt = nullptr;
     variableFrameFor = kNoFrame;
     const CodePosition position =
         ctx->segmentKind == SEGMENT_CODE_AREA ? CodeAreaPosition(ctx) : ResolvePosition(ctx);
@@ -417,7 +421,7 @@ int Run(RunState& run) {
     const ReplayEnd replayed =                                                                     \
         EnterLoop(ctx, scalarRuns, (target),                                                       \
                   {variables(), valuesStart, begin, end, skipLimit, plainLines, run.yieldOnBackwardJump}, \
-                  pollCount);                                                                      \
+                  pollCount, &noRunAt);                                                            \
     ip = replayed.next;                                                                            \
     pollCount = replayed.pollCount;                                                                \
   } while (false)
@@ -509,7 +513,54 @@ int Run(RunState& run) {
   hot_load: {
     const int frame = variables();
     const int32_t block = RealScalarBlock(ctx, frame, ip[0]);
-    if (block == 0 || !RoomForScalars(ctx, 1)) goto general;
+    if (block == 0) {
+      // v = [v t] on a row of characters, as one step (indexed_steps.h).
+      ConcatenationPlan plan;
+      if (skipLimit < 0 || !PlanConcatenation(ctx, frame, ip - 1, end, &plan)) goto general;
+      const int16_t* const at = ip - 1;
+      // The instructions the poll lets go straight on, and the one after
+      // which the cycle start polls when that falls inside the statement.
+      const int straight = skipLimit - pollCount + 1;
+      if (straight < kConcatenationCounted - 1) {
+        // The poll comes before the store, the only one of the four that
+        // changes anything: it is made first, as the cycle start after the
+        // instruction it follows would make it, when nothing can keep the
+        // statement from being done after it.
+        if (!plan.inPlace) goto general;
+        // After the load, the second operand, the concatenation.
+        const int16_t* const boundaries[3] = {plan.operand, at + plan.words - 4, at + plan.words - 2};
+        const int k = straight + 1;  // 1 .. 3
+        pollCount = 0;
+        const bool halted = PollUserBreak(ctx);
+        ip = boundaries[k - 1];
+        followArea();
+        if (halted) {
+          instruction = ip;
+          opcode = Unsigned(*ip);
+          status = kHalted;
+          goto failed;
+        }
+        skipLimit = ctx->deferredCount <= 0 && ctx->taskList == 0 ? kPollEvery : -1;
+        plainLines = PlainLines(ctx);
+        ip = at + 1;
+        // What the poll's host did may have changed what the statement meets.
+        if (!PlanConcatenation(ctx, frame, ip - 1, end, &plan) || !RunConcatenation(ctx, frame, plan)) goto general;
+        ip = at + plan.words;
+        pollCount = kConcatenationCounted - k;
+        if (skipLimit < 0) goto completion;
+        goto fetch;
+      }
+      if (!RunConcatenation(ctx, frame, plan)) goto general;
+      ip = at + plan.words;
+      if (straight == kConcatenationCounted - 1) {
+        // The poll follows the store.
+        pollCount += kConcatenationCounted - 1;
+        goto completion;
+      }
+      pollCount += kConcatenationCounted;
+      goto fetch;
+    }
+    if (!RoomForScalars(ctx, 1)) goto general;
     const double a = ReadScalarBlock(ctx, block);
     // Fused: the load, a second operand (a real scalar variable or a
     // literal), an operator on both and a store of its result or a
@@ -864,6 +915,7 @@ int Run(RunState& run) {
     status = kOk;
     repeatable = true;
     variableFrameFor = kNoFrame;
+    noRunAt = nullptr;
     skipLimit = -1;
     plainLines = false;
     if (!KeepsListMemory(opcode)) ForgetListMemory(ctx);
