@@ -11,6 +11,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
+#include "engine/vm.h"
 
 namespace oxe {
 namespace {
@@ -160,7 +161,7 @@ const unsigned char* RememberedLastElement(InterpContext* ctx, const Designated&
 }
 
 bool AssignElementInPlace(InterpContext* ctx, int n, int mask, int* status) {
-  if (mask != 0 || n != 1) return false;
+  if (mask != 0 || n != 1 || !FastPathsEnabled()) return false;
   const ValueEntry* index = EntryAtDepth(ctx, 0);
   const ValueEntry rhs = *EntryAtDepth(ctx, 2);
   if (index->flags != VAL_REAL || index->size != 1 || index->aux != 1) return false;

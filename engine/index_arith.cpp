@@ -16,6 +16,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
+#include "engine/vm.h"
 
 namespace oxe {
 namespace {
@@ -200,7 +201,7 @@ int CheckIndexArguments(InterpContext* ctx, int n, int mask, int* indexArgs, boo
   for (int depth = 0; depth < m; ++depth) {
     const ValueEntry* v = EntryAtDepth(ctx, depth);
     if (IsBlob(v->flags) && v->aux == BLOB_LOGICAL) continue;
-    if (depth == 0 && RealScalarIndexToInteger(ctx)) continue;
+    if (depth == 0 && FastPathsEnabled() && RealScalarIndexToInteger(ctx)) continue;
     // The conversion would keep the real part: a complex index is refused
     // rather than read as another position.
     if (IsComplexFlag(v->flags) ||

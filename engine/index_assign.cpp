@@ -943,7 +943,7 @@ int PrepareElementStep(InterpContext* ctx, bool fieldMode, int n, int mask, int 
       return kOk;
     subs[k] = value - 1;
   }
-  if (n == 1) {
+  if (n == 1 && FastPathsEnabled()) {
     // An element that exists, or one appended to a vector, without a copy
     // of the container.
     bool handled = false;
@@ -1012,7 +1012,7 @@ int GiveEveryElementField(InterpContext* ctx, int m, int field) {
   if (e.aux != LIST_STRUCT_ARRAY) return kOk;
   // Most often the first element has it already: its records are looked at
   // where they lie.
-  if (e.size >= kElementHeaderUnits) {
+  if (e.size >= kElementHeaderUnits && FastPathsEnabled()) {
     const unsigned char* dims = e.payload;
     const unsigned char* end = e.payload + 8 * int64_t{e.size};
     const ListElementHeader h = ReadElementHeader(dims);

@@ -20,6 +20,7 @@
 #include "engine/context.h"
 #include "engine/heap.h"
 #include "engine/values.h"
+#include "engine/vm.h"
 
 namespace oxe {
 
@@ -39,6 +40,8 @@ inline int32_t RememberedListRecords(const InterpContext* ctx, int32_t block, in
 // records and where its last element begins (-1: not known).
 inline void RememberList(InterpContext* ctx, int32_t block, int32_t offset, int32_t units, int32_t records,
                          int32_t last) {
+  // Where the fast paths are off (to compare), nothing is remembered.
+  if (!FastPathsEnabled()) return;
   if (ctx->listGeneration == 0) ctx->listGeneration = 1;
   ctx->listMemory = ListMemory{ctx->listGeneration, block, offset, units, records, last};
 }
