@@ -321,7 +321,7 @@ constexpr int kNotPlain = kNotPlainCall;
 [[gnu::always_inline]] inline int PushPlainFrame(InterpContext* ctx, const ExecPosition* caller,
                                                  const int16_t* header, int libraryKey,
                                                  int classKey, int nargout, int nargin,
-                                                 bool resumeCaller) {
+                                                 bool resumeCaller, int32_t codeWord = 0) {
   const int flags = header[kHeaderFlags];
   const int inputs = header[kHeaderInputCount];
   const int outputs = header[kHeaderOutputCount];
@@ -397,7 +397,9 @@ constexpr int kNotPlain = kNotPlainCall;
   const int32_t sandboxed = caller && below != nullptr ? below[kFrameSandboxed] : 0;
   // The names follow the header in the code area (or nowhere usable).
   int32_t namesAt = 0;
-  if (const char* names = HeaderNames(header)) {
+  if (codeWord > 0 && !(flags & kFlagNoNameTable)) {
+    namesAt = codeWord + kHeaderWords + inputs;
+  } else if (const char* names = HeaderNames(header)) {
     const auto* codeBase = reinterpret_cast<const char*>(CodeArea(ctx));
     namesAt = names >= codeBase && names < codeBase + 2 * int64_t{ctx->codeSize}
                   ? static_cast<int32_t>((names - codeBase) / 2)
@@ -610,7 +612,7 @@ int FirstInstructionWord(const int16_t* header) {
 
 // The frame just pushed for the function at `code` runs it: sandboxed or
 // trusted as its header says, from its first instruction.
-void StartFunctionFrame(InterpContext* ctx, int32_t code) {
+[[gnu::always_inline]] inline void StartFunctionFrame(InterpContext* ctx, int32_t code) {
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
   int32_t* frame = FrameAt(ctx, ctx->currentFrame);
   if (header[kHeaderFlags] & kFlagSandboxTrust) frame[kFrameSandboxed] = 0;
@@ -650,7 +652,7 @@ int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int narg
   if (code <= 0) return kNotPlainCall;
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
   const ExecPosition caller{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
-  if (PushPlainFrame(ctx, &caller, header, OwnerLibrary(entry), 0, nargout, nargin, false) != kOk)
+  if (PushPlainFrame(ctx, &caller, header, OwnerLibrary(entry), 0, nargout, nargin, false, code) != kOk)
     return kNotPlainCall;
   StartFunctionFrame(ctx, code);
   return kOk;

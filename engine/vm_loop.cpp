@@ -865,8 +865,11 @@ int Run(RunState& run) {
       ctx->execOffset = offsetBefore;
       goto general;
     }
+    // Pushing the frame ran no code: nothing became due, no error was
+    // raised, the lines are noted as before.
     reload();
-    goto entered;
+    if (ip == nullptr) goto entered;
+    OXE_HOT_NEXT();
   }
   hot_return: {
     // A profiled line is charged by the general dispatch.
@@ -892,6 +895,8 @@ int Run(RunState& run) {
       reload();
       goto completion;
     }
+    // Leaving the frame ran no code either.
+    OXE_HOT_NEXT();
   }
   entered:
     ctx->errorFunction = -1;
