@@ -244,20 +244,8 @@ int CallUserFunction(InterpContext* ctx, int index, int32_t classKey, int nargin
     return RaiseDetailedError(ctx, kUndefinedFunction, -1, 0, -1, name);
   }
   const ExecPosition caller = CurrentPosition(ctx);
-  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
-  status = PushCallFrame(ctx, saveSegment ? &caller : nullptr, header, OwnerLibrary(entry),
-                         classKey, nargout, nargin, false, false, resumeCaller);
-  if (status != kOk) return status;
-  // Nothing moves the code area while a frame is pushed; read it again anyway.
-  header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + FunctionEntry(ctx, index)[kEntryCode];
-  int32_t* frame = FrameAt(ctx, ctx->currentFrame);
-  if (header[kHeaderFlags] & kFlagSandboxTrust) frame[kFrameSandboxed] = 0;
-  else if (header[kHeaderFlags] & kFlagSandboxed) frame[kFrameSandboxed] = 1;
-  ctx->segmentKind = SEGMENT_CODE_AREA;
-  ctx->segmentFlag = 0;
-  ctx->execOffset = 2 * (code + HeaderWordsOf(header));
-  ctx->errorFunction = -1;
-  return kOk;
+  return EnterCompiledFunction(ctx, index, classKey, nargout, nargin, saveSegment ? &caller : nullptr,
+                               resumeCaller);
 }
 
 // Runs a one-instruction sequence (the call, then the end of code) in a
@@ -550,10 +538,10 @@ int CallFunctionById(InterpContext* ctx, int nameId, int library, int nargin, in
   if (nargin < 0 || int64_t{kEntryWords} * nargin > ctx->typeTop) return kIllegal;
   if (library < 0) library = kRootLibrary;  // the base frame's key
   const bool plainArguments = !HasUserClassArgument(ctx, nargin);
-  const ResolvedName& known = ResolvedNameSlot(ctx, nameId);
-  if (plainArguments && known.nameId == nameId && known.library == library &&
-      known.generation == ctx->nameGeneration && known.function < ctx->functionCount)
-    return CallUserFunction(ctx, known.function, 0, nargin, nargout, true, false);
+  if (plainArguments) {
+    const int known = RememberedFunction(ctx, nameId, library);
+    if (known >= 0) return CallUserFunction(ctx, known, 0, nargin, nargout, true, false);
+  }
 
   const char* text = nullptr;
   int length = 0;

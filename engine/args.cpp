@@ -331,6 +331,17 @@ int PopComplexScalar(InterpContext* ctx, double* re, double* im) {
 }
 
 int GetIntScalarArg(InterpContext* ctx, int depth, bool isUnsigned, int32_t* value) {
+  // A 1-by-1 int32 array (an index as the indexing paths convert it) is
+  // read at once, as the last reading below would read it.
+  const ValueEntry* v = EntryAtDepth(ctx, depth);
+  if (v->flags == VAL_BLOB && v->size == 3 && v->aux == BLOB_ARRAY) {
+    int32_t words[5];
+    std::memcpy(words, PayloadAtDepth(ctx, depth), sizeof words);
+    if (words[0] == ELEM_INT32 && words[1] == 2 && words[2] == 1 && words[3] == 1) {
+      if (value) *value = words[4];
+      return kOk;
+    }
+  }
   // Three readings in turn, each when the one before refused: a double
   // scalar, a single array, an integer, character or logical array.
   double x = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/context.h"
 #include "engine/heap.h"
+#include "engine/list_memory.h"
 #include "engine/references.h"
 #include "engine/status.h"
 #include "engine/values.h"
@@ -40,6 +41,29 @@ void Rehome(InterpContext* ctx, int refDepth, int32_t block) {
   int32_t* word = ReferenceBlockWord(ctx, refDepth);
   if (word != nullptr) *word = block;
   ReferenceWords(ctx, refDepth)[kRefBlock] = block;
+}
+
+// Adds delta to the size words of the records that enclose the record at
+// `offset`. When that record lies in the last element of the list
+// remembered at the root of the block (list_memory.h), the root is the only
+// one, found without walking the list, and the memory follows the new
+// size; otherwise the records are walked and the memory is forgotten.
+void AdjustEnclosing(InterpContext* ctx, int32_t block, uint64_t* cell, int32_t offset, int32_t delta) {
+  int32_t group = 0;
+  if (offset > 0 && InRememberedLastElement(ctx, block, offset, &group)) {
+    ListElementHeader root = HeaderAt(cell);
+    const int64_t end = kRecordCells + int64_t{root.size};
+    int64_t at = group;
+    while (at < offset && at < end) at += kRecordCells + int64_t{HeaderAt(cell + at).size};
+    if (at == offset) {
+      root.size += delta;
+      std::memcpy(cell, &root, sizeof root);
+      ctx->listMemory.units = root.size;
+      return;
+    }
+  }
+  AdjustEnclosingSizes(cell, offset, delta);
+  ForgetListMemory(ctx);
 }
 
 }  // namespace
@@ -84,36 +108,81 @@ void ShrinkCellBlock(InterpContext* ctx, int32_t block, int32_t cells) {
   *reinterpret_cast<uint32_t*>(rest) = static_cast<uint32_t>(have - cells - 1) & kHeapSizeMask;
 }
 
-int GrowElementInCell(InterpContext* ctx, int refDepth, int32_t offset, int32_t n,
-                      int32_t gapAt) {
-  if (n < 0) return kIllegal;
-  Designated e;
-  if (const int status = FindDesignated(ctx, refDepth, &e)) return status;
-  if (e.block == 0) return kIllegal;
-  uint64_t* cell = CellOf(ctx, e.block);
+int GrowRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, int32_t n, int32_t gapAt) {
+  if (n < 0 || *block <= 0) return kIllegal;
+  uint64_t* cell = CellOf(ctx, *block);
   const ListElementHeader root = HeaderAt(cell);
   const ListElementHeader target = HeaderAt(cell + offset);
   const int64_t used = kRecordCells + int64_t{root.size};
   const int64_t needed = used + n;
   const int64_t gap = offset + kRecordCells + (gapAt < 0 ? target.size : gapAt);
   if (needed > kHeapSizeMask) return kObjectTooLarge;
-  if (needed <= CellBlockCells(ctx, e.block)) {
+  if (needed <= CellBlockCells(ctx, *block)) {
     std::memmove(cell + gap + n, cell + gap, 8 * size_t(used - gap));
   } else {
     int32_t fresh = 0;
     if (const int status = AllocCellBlock(ctx, needed, &fresh)) return status;
-    uint64_t* from = CellOf(ctx, e.block);
+    uint64_t* from = CellOf(ctx, *block);
     uint64_t* to = CellOf(ctx, fresh);
     std::memcpy(to, from, 8 * size_t(gap));
     std::memcpy(to + gap + n, from + gap, 8 * size_t(used - gap));
-    FreeHeapCell(ctx, e.block);
-    Rehome(ctx, refDepth, fresh);
+    // What is remembered of the cell moves with it (freeing the old block
+    // would forget it).
+    const uint64_t generation = ctx->listGeneration;
+    FreeHeapCell(ctx, *block);
+    if (ctx->listMemory.block == *block && ctx->listMemory.generation == generation) {
+      ctx->listGeneration = generation;
+      ctx->listMemory.block = fresh;
+    }
+    *block = fresh;
     cell = to;
   }
   ListElementHeader h = HeaderAt(cell + offset);
   h.size += n;
   std::memcpy(cell + offset, &h, sizeof h);
-  AdjustEnclosingSizes(cell, offset, n);
+  AdjustEnclosing(ctx, *block, cell, offset, n);
+  return kOk;
+}
+
+int GrowElementInCell(InterpContext* ctx, int refDepth, int32_t offset, int32_t n,
+                      int32_t gapAt) {
+  if (n < 0) return kIllegal;
+  Designated e;
+  if (const int status = FindDesignated(ctx, refDepth, &e)) return status;
+  if (e.block == 0) return kIllegal;
+  int32_t block = e.block;
+  if (const int status = GrowRecordInBlock(ctx, &block, offset, n, gapAt)) return status;
+  if (block != e.block) Rehome(ctx, refDepth, block);
+  return kOk;
+}
+
+int ReplaceRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, const ValueEntry& value,
+                         const void* payload) {
+  const int32_t size = HeaderAt(CellOf(ctx, *block) + offset).size;
+  const int32_t delta = value.size - size;
+  if (delta > 0)
+    if (const int status = GrowRecordInBlock(ctx, block, offset, delta, -1)) return status;
+  uint64_t* cell = CellOf(ctx, *block);
+  if (delta < 0) {
+    const int64_t used = kRecordCells + int64_t{HeaderAt(cell).size};
+    const int64_t end = offset + kRecordCells + int64_t{size};
+    std::memmove(cell + end + delta, cell + end, 8 * size_t(used - end));
+    AdjustEnclosing(ctx, *block, cell, offset, delta);
+    // Spare room stays unless the block has become much too large.
+    const int64_t now = used + delta;
+    if (CellBlockCells(ctx, *block) > 2 * now + 16)
+      ShrinkCellBlock(ctx, *block, static_cast<int32_t>(now));
+  }
+  // A value put in place of the remembered list, or of a record that
+  // encloses it, may hold another number of records.
+  int32_t group = 0;
+  if (offset == 0 || !InRememberedLastElement(ctx, *block, offset, &group)) ForgetListMemory(ctx);
+  ListElementHeader h = HeaderAt(cell + offset);
+  h.flags = value.flags;
+  h.size = value.size;
+  h.aux = value.aux;
+  std::memcpy(cell + offset, &h, sizeof h);
+  std::memcpy(cell + offset + kRecordCells, payload, 8 * size_t(value.size));
   return kOk;
 }
 
@@ -137,29 +206,10 @@ int ReplaceDesignated(InterpContext* ctx, int refDepth, int valueDepth) {
     ReferenceWords(ctx, refDepth)[kRefCreated] = 1;
     return kOk;
   }
-  const int32_t delta = value.size - e.size;
-  if (delta > 0) {
-    if (const int status = GrowElementInCell(ctx, refDepth, e.offset, delta)) return status;
-    FindDesignated(ctx, refDepth, &e);
-  }
-  uint64_t* cell = CellOf(ctx, e.block);
-  if (delta < 0) {
-    const int64_t used = kRecordCells + int64_t{HeaderAt(cell).size};
-    const int64_t end = e.offset + kRecordCells + int64_t{e.size};
-    std::memmove(cell + end + delta, cell + end, 8 * size_t(used - end));
-    AdjustEnclosingSizes(cell, e.offset, delta);
-    // Spare room stays unless the block has become much too large.
-    const int64_t now = used + delta;
-    if (CellBlockCells(ctx, e.block) > 2 * now + 16)
-      ShrinkCellBlock(ctx, e.block, static_cast<int32_t>(now));
-  }
-  ListElementHeader h = HeaderAt(cell + e.offset);
-  h.flags = value.flags;
-  h.size = value.size;
-  h.aux = value.aux;
-  std::memcpy(cell + e.offset, &h, sizeof h);
-  std::memcpy(cell + e.offset + kRecordCells, PayloadAtDepth(ctx, valueDepth),
-              8 * size_t(value.size));
+  int32_t block = e.block;
+  const int status = ReplaceRecordInBlock(ctx, &block, e.offset, value, PayloadAtDepth(ctx, valueDepth));
+  if (block != e.block) Rehome(ctx, refDepth, block);
+  if (status != kOk) return status;
   ReferenceWords(ctx, refDepth)[kRefOpen] = 0;
   return kOk;
 }

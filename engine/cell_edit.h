@@ -17,6 +17,7 @@
 namespace oxe {
 
 struct InterpContext;
+struct ValueEntry;
 
 // Opens a gap of `n` units inside the element record at `offset` (units from
 // the cell start) of the cell the reference at `refDepth` designates, at
@@ -26,6 +27,9 @@ struct InterpContext;
 // spare room is short. The gap's content is left unset.
 int GrowElementInCell(InterpContext* ctx, int refDepth, int32_t offset, int32_t n,
                       int32_t gapAt = -1);
+// The same on the cell in heap block *block, whose index changes when the
+// cell moves to a larger block (the caller points the variable at it).
+int GrowRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, int32_t n, int32_t gapAt);
 // Adds delta to the size word of every record that encloses the record at
 // `offset` (not to that record itself).
 void AdjustEnclosingSizes(uint64_t* cell, int32_t offset, int32_t delta);
@@ -39,6 +43,12 @@ void ShrinkCellBlock(InterpContext* ctx, int32_t block, int32_t cells);
 // The value stays on the stack; the reference keeps designating the
 // element, which is no longer open.
 int ReplaceDesignated(InterpContext* ctx, int refDepth, int valueDepth);
+
+// The same for the record at `offset` of the cell in heap block *block
+// (which changes when the cell moves) and a value {value, payload} that
+// does not lie in the heap.
+int ReplaceRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, const ValueEntry& value,
+                         const void* payload);
 
 // The heap block of a variable's cell as a reference sees it: the cell's
 // first unit and its block size in cells.

@@ -73,6 +73,18 @@ struct HookRecordMemory {
   int32_t positions[kRememberedHookRecords];
 };
 
+// What was last learned of a list-family value held in a variable's heap
+// cell (list_memory.h): how many element records it has and where its last
+// element begins, so that appending to it needs no walk over its records.
+struct ListMemory {
+  uint64_t generation;  // 0: nothing remembered
+  int32_t block;        // the variable's heap block
+  int32_t offset;       // the list's record, in units from the block's start
+  int32_t units;        // its size word when remembered
+  int32_t records;      // its element records, a dims element not counted
+  int32_t last;         // where its last element (group) begins; -1 none
+};
+
 struct InterpContext {
   EngineApi api;  // must stay first: extension libraries call through it
 
@@ -236,6 +248,11 @@ struct InterpContext {
   uint32_t extIndexGeneration;
   int32_t extIndexSlot;
   uint64_t extIndexBuild;
+  // Advanced by every change that may move element records in a cell
+  // without list_memory.h knowing; a remembered list of an older
+  // generation is forgotten.
+  uint64_t listGeneration;
+  ListMemory listMemory;
 };
 
 // Bytes the context takes at the start of the block, rounded up to 8 so that
@@ -270,6 +287,17 @@ inline uint16_t* CodeArea(InterpContext* ctx) {
 // One past the last byte of the code area; identifiers are found from here.
 inline unsigned char* CodeAreaEnd(InterpContext* ctx) {
   return reinterpret_cast<unsigned char*>(CodeArea(ctx) + ctx->codeSize);
+}
+
+// The user function that name identifier `nameId` resolved to from
+// `library`, while that resolution is remembered and still stands; -1
+// otherwise.
+inline int RememberedFunction(const InterpContext* ctx, int nameId, int library) {
+  const ResolvedName& known = ctx->resolvedNames[static_cast<uint32_t>(nameId) & (kResolvedNameSlots - 1)];
+  if (known.nameId != nameId || known.library != library || known.generation != ctx->nameGeneration ||
+      known.function >= ctx->functionCount)
+    return -1;
+  return known.function;
 }
 
 // Makes every remembered name resolution stale (see nameGeneration). A

@@ -14,6 +14,7 @@
 #include "engine/status.h"
 #include "engine/values.h"
 #include "engine/variables.h"
+#include "engine/vm.h"
 
 namespace oxe {
 namespace {
@@ -307,7 +308,7 @@ struct FrameFields {
 }
 
 constexpr int kPlainCallMaxArgs = 16;
-constexpr int kNotPlain = -1;
+constexpr int kNotPlain = kNotPlainCall;
 
 // The frame of the common call: a function with an ordinary header and no
 // varargin or namedargin, given at most its inputs by position. Answers
@@ -318,7 +319,7 @@ constexpr int kNotPlain = -1;
 [[gnu::always_inline]] inline int PushPlainFrame(InterpContext* ctx, const ExecPosition* caller,
                                                  const int16_t* header, int libraryKey,
                                                  int classKey, int nargout, int nargin,
-                                                 bool resumeCaller) {
+                                                 bool resumeCaller, int32_t codeWord = 0) {
   const int flags = header[kHeaderFlags];
   const int inputs = header[kHeaderInputCount];
   const int outputs = header[kHeaderOutputCount];
@@ -326,6 +327,10 @@ constexpr int kNotPlain = -1;
   if (flags & (kFlagVarargin | kFlagNamedargin | kFlagDefinition)) return kNotPlain;
   if (nargin > inputs || nargin > kPlainCallMaxArgs) return kNotPlain;
   if (!(flags & kFlagVarargout) && nargout > outputs) return kNotPlain;
+  // The areas and the tops, read once: the stores below would otherwise
+  // make every later use read them again.
+  int32_t* const types = TypeStack(ctx);
+  const uint64_t* const data = DataStack(ctx);
   const int argsWord = ctx->typeTop - kEntryWords * nargin;
   const int64_t frameTop = int64_t{argsWord} + kFrameHeaderWords + variables;
   if (frameTop > ctx->typeCapacity) return kNotPlain;
@@ -333,12 +338,14 @@ constexpr int kNotPlain = -1;
   // or two inputs sharing a slot go the general way.
   int slots[kPlainCallMaxArgs];
   int32_t units[kPlainCallMaxArgs];
+  ValueEntry entries[kPlainCallMaxArgs];
   int32_t unit = ctx->dataUsed;
   uint64_t given = 0;  // the slots below 64 that an argument goes to
   for (int i = nargin - 1; i >= 0; --i) {
-    const ValueEntry* e = EntryAtWord(ctx, argsWord + kEntryWords * i);
-    if (IsNamedMarker(e->flags)) return kNotPlain;
-    unit -= e->size;
+    std::memcpy(&entries[i], types + argsWord + kEntryWords * i, sizeof entries[i]);
+    const ValueEntry& e = entries[i];
+    if (IsNamedMarker(e.flags)) return kNotPlain;
+    unit -= e.size;
     units[i] = unit;
     const int slot = header[kCodeHeaderWords + i];
     if (slot >= variables) return kNotPlain;
@@ -358,7 +365,7 @@ constexpr int kNotPlain = -1;
   int32_t blocks[kPlainCallMaxArgs];
   for (int i = 0; i < nargin; ++i) {
     if (slots[i] < 0) continue;  // an input written "~": the value is dropped
-    const ValueEntry e = *EntryAtWord(ctx, argsWord + kEntryWords * i);
+    const ValueEntry e = entries[i];
     const int64_t cells = int64_t{kRecordCells} + e.size;
     const int status = cells > INT32_MAX ? kVarOverflow
                                          : AllocHeapCells(ctx, static_cast<int>(cells), &blocks[i]);
@@ -369,20 +376,50 @@ constexpr int kNotPlain = -1;
     }
     uint64_t* to = HeapBase(ctx) + blocks[i];
     WriteRecord(to, e.flags, e.size, e.aux, 0);
-    const uint64_t* from = DataStack(ctx) + units[i];
+    const uint64_t* from = data + units[i];
     if (e.size == 1) to[kRecordCells] = *from;  // a scalar, the common argument
     else std::memcpy(to + kRecordCells, from, 8 * size_t(e.size));
   }
 
-  // Nothing can fail from here on.
+  // Nothing can fail from here on. The header is written word by word where
+  // the arguments' entries were (they are read): every word once, as
+  // WriteFrameHeader would write it for this call.
   const int frameWord = argsWord;
+  const int current = ctx->currentFrame;
   const int nargoutRequested = nargout >= 0 ? nargout : (outputs > 0 ? -1 : -2);
   const int returnCount = (flags & kFlagVarargout) ? outputs - 1
                           : nargoutRequested < 0 ? 1 : nargoutRequested;
-  WriteFrameHeader(ctx, frameWord, ctx->currentFrame,
-                   {caller, header, false, libraryKey, classKey, variables, nargoutRequested,
-                    nargin, returnCount, 0, false, resumeCaller, HeaderNames(header)});
-  int32_t* frameSlots = FrameAt(ctx, frameWord) + kFrameHeaderWords;
+  const int32_t* below = current >= 0 ? types + current : nullptr;
+  const bool stepInto = below != nullptr && below[kFrameDebugState] == kDebugStepInto &&
+                        !((flags & kFlagHidden) && !ctx->privateAccess);
+  const int32_t sandboxed = caller && below != nullptr ? below[kFrameSandboxed] : 0;
+  // The names follow the header in the code area (or nowhere usable).
+  int32_t namesAt = 0;
+  if (codeWord > 0 && !(flags & kFlagNoNameTable)) {
+    namesAt = codeWord + kHeaderWords + inputs;
+  } else if (const char* names = HeaderNames(header)) {
+    const auto* codeBase = reinterpret_cast<const char*>(CodeArea(ctx));
+    namesAt = names >= codeBase && names < codeBase + 2 * int64_t{ctx->codeSize}
+                  ? static_cast<int32_t>((names - codeBase) / 2)
+                  : -1;
+    if (namesAt == 0) namesAt = -1;
+  }
+  const int32_t frame[kFrameHeaderWords] = {
+      caller ? caller->segmentKind : 0,                     // kFrameCallerSegment
+      caller ? caller->execOffset : 0,                      // kFrameCallerOffset
+      current >= 0 ? frameWord - current : frameWord + 1,   // kFrameBackLink
+      0, 0, 0,                                              // no handler
+      0,                                                    // kFrameCodeOnStack
+      0, 0,                                                 // not suspended
+      libraryKey, classKey, variables, nargoutRequested, nargin, returnCount,
+      0,                                                    // kFrameInlineNameCount
+      resumeCaller, sandboxed,
+      -1, -1,                                               // line, function index
+      stepInto ? kDebugStopAtNextLine : 0, namesAt};
+  static_assert(kFrameNamesAt == kFrameHeaderWords - 1);
+  std::memcpy(types + frameWord, frame, sizeof frame);
+  // Every local starts undefined; the arguments' slots then get their blocks.
+  int32_t* frameSlots = types + frameWord + kFrameHeaderWords;
   for (int i = 0; i < variables; ++i) frameSlots[i] = -1;
   for (int i = 0; i < nargin; ++i)
     if (slots[i] >= 0) frameSlots[slots[i]] = blocks[i];
@@ -561,6 +598,64 @@ int PushCallFrame(InterpContext* ctx, const ExecPosition* caller, const int16_t*
                           varsFromList, resumeCaller);
 }
 
+namespace {
+
+// The word of a header's first instruction: after the input slots and the
+// local names, when the header has them.
+int FirstInstructionWord(const int16_t* header) {
+  int words = kHeaderWords + header[kHeaderInputCount];
+  if (!(header[kHeaderFlags] & kFlagNoNameTable)) words += kLocalNameBytes / 2 * header[kHeaderVariableCount];
+  return words;
+}
+
+// The frame just pushed for the function at `code` runs it: sandboxed or
+// trusted as its header says, from its first instruction.
+[[gnu::always_inline]] inline void StartFunctionFrame(InterpContext* ctx, int32_t code) {
+  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+  int32_t* frame = FrameAt(ctx, ctx->currentFrame);
+  if (header[kHeaderFlags] & kFlagSandboxTrust) frame[kFrameSandboxed] = 0;
+  else if (header[kHeaderFlags] & kFlagSandboxed) frame[kFrameSandboxed] = 1;
+  ctx->segmentKind = SEGMENT_CODE_AREA;
+  ctx->segmentFlag = 0;
+  ctx->execOffset = 2 * (code + FirstInstructionWord(header));
+  ctx->errorFunction = -1;
+}
+
+}  // namespace
+
+int EnterCompiledFunction(InterpContext* ctx, int index, int classKey, int nargout, int nargin,
+                          const ExecPosition* caller, bool resumeCaller) {
+  const int32_t* entry = FunctionEntry(ctx, index);
+  const int32_t code = entry[kEntryCode];
+  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+  const int status = PushCallFrame(ctx, caller, header, OwnerLibrary(entry), classKey, nargout, nargin,
+                                   false, false, resumeCaller);
+  if (status != kOk) return status;
+  StartFunctionFrame(ctx, code);
+  return kOk;
+}
+
+int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int nargout) {
+  const int current = ctx->currentFrame;
+  const int32_t* types = TypeStack(ctx);
+  int library = current >= 0 ? types[current + kFrameLibraryKey] : 0;
+  if (library < 0) library = 0;  // the base frame's key: the root library
+  const int index = RememberedFunction(ctx, nameId, library);
+  if (index < 0 || nargin < 0 || nargin > kPlainCallMaxArgs) return kNotPlainCall;
+  // An object of a user class among the arguments brings its class's methods in.
+  for (int w = ctx->typeTop - kEntryWords * nargin; w < ctx->typeTop; w += kEntryWords)
+    if (IsListFamily(types[w]) && IsUserClassAux(types[w + 2])) return kNotPlainCall;
+  const int32_t* entry = FunctionEntry(ctx, index);
+  const int32_t code = entry[kEntryCode];
+  if (code <= 0) return kNotPlainCall;
+  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+  const ExecPosition caller{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
+  if (PushPlainFrame(ctx, &caller, header, OwnerLibrary(entry), 0, nargout, nargin, false, code) != kOk)
+    return kNotPlainCall;
+  StartFunctionFrame(ctx, code);
+  return kOk;
+}
+
 // ---------------------------------------------------------------------------
 // Leaving a frame
 
@@ -632,6 +727,62 @@ int32_t ValueBlock(InterpContext* ctx, int slot) {
   return ValueBlock(ctx, j);
 }
 
+// The common return: the outputs asked for are fixed ones (or the first,
+// when no count was given), few enough that their entries stay below the
+// slots, each slot holding a value of its own (no link to a global); no
+// builtin to re-enter. Answers kNotPlain, having changed nothing, for every
+// other return and for one that would fail, which the general path then
+// makes and reports; otherwise does what it would, freeing the same blocks.
+constexpr int kPlainReturnMaxOutputs = 4;
+static_assert(kEntryWords * kPlainReturnMaxOutputs <= kFrameHeaderWords);
+
+[[gnu::always_inline]] inline int ReturnPlain(InterpContext* ctx, int frame) {
+  const int32_t* f = FrameAt(ctx, frame);
+  const int requested = f[kFrameNargoutRequested];
+  const int fixedOutputs = f[kFrameReturnCount];
+  const int locals = f[kFrameLocalCount];
+  if (f[kFrameResumeCaller] != 0 || f[kFrameInlineNameCount] > 0 || f[kFrameCallerSegment] == kBaseFrameMark)
+    return kNotPlain;
+  const int n = requested == -1 ? 1 : requested;
+  if (n < 0 || n > fixedOutputs || n > locals || n > kPlainReturnMaxOutputs) return kNotPlain;
+  const int32_t* slots = f + kFrameHeaderWords;
+  int32_t values[kPlainReturnMaxOutputs];
+  int64_t resultUnits = 0;
+  for (int j = 0; j < n; ++j) {
+    const int32_t block = slots[j];
+    if (block <= 0 || block >= ctx->heapCells) return kNotPlain;
+    const ListElementHeader h = ReadRecord(HeapBase(ctx) + block);
+    if (h.flags & VAL_REF) return kNotPlain;
+    values[j] = block;
+    resultUnits += h.size;
+  }
+  const int end = frame + kFrameHeaderWords + locals;
+  const int32_t base = ctx->dataUsed - static_cast<int32_t>(UnitsAbove(ctx, end));
+  // The general path's room: the results' entries, and the slots kept
+  // above the results while they are written.
+  if (int64_t{frame} + kEntryWords * int64_t{n} >= ctx->typeCapacity) return kNotPlain;
+  if (base + resultUnits + (int64_t{locals} + 1) / 2 > ctx->dataCapacity) return kNotPlain;
+
+  RestoreCaller(ctx, f);
+  ctx->currentFrame = PreviousFrame(ctx, frame);
+  ctx->typeTop = frame;
+  ctx->dataUsed = base;
+  // The first output ends on top; the entries overwrite the header only.
+  for (int j = n - 1; j >= 0; --j) {
+    const auto* record = reinterpret_cast<const unsigned char*>(HeapBase(ctx) + values[j]);
+    const ListElementHeader h = ReadRecord(record);
+    uint64_t* to = DataStack(ctx) + ctx->dataUsed;
+    if (h.size == 1) std::memcpy(to, record + 16, 8);
+    else std::memcpy(to, record + 16, 8 * size_t(h.size));
+    ctx->dataUsed += h.size;
+    *EntryAtWord(ctx, ctx->typeTop) = {h.flags, h.size, h.aux};
+    ctx->typeTop += kEntryWords;
+  }
+  for (int i = 0; i < locals; ++i)
+    if (slots[i] > 0) FreeHeapCell(ctx, slots[i]);
+  return kOk;
+}
+
 }  // namespace
 
 int ReturnFromCall(InterpContext* ctx) {
@@ -640,6 +791,7 @@ int ReturnFromCall(InterpContext* ctx) {
     ctx->segmentKind = 0;
     return kOk;
   }
+  if (const int status = ReturnPlain(ctx, frame); status != kNotPlain) return status;
   const int32_t* f = FrameAt(ctx, frame);
   const int32_t* slots = f + kFrameHeaderWords;
   int requested = f[kFrameNargoutRequested];

@@ -73,6 +73,21 @@ int FrameEnd(InterpContext* ctx, int frame);
 int PushCallFrame(InterpContext* ctx, const ExecPosition* caller, const int16_t* header,
                   int libraryKey, int classKey, int nargout, int nargin, bool codeOnStack,
                   bool varsFromList, bool resumeCaller);
+// Calls compiled user function `index` (its entry's code is compiled) on
+// the top `nargin` values: pushes its frame (PushCallFrame), marks the frame
+// sandboxed or trusted as its header says, and moves the position to its
+// first instruction.
+int EnterCompiledFunction(InterpContext* ctx, int index, int classKey, int nargout, int nargin,
+                          const ExecPosition* caller, bool resumeCaller);
+// The call-by-name instruction's common case in one step: the name's
+// resolution from the current frame's library is remembered and stands, the
+// function is compiled, no argument is an object of a user class and the
+// frame is a plain one (no varargin, no named arguments, at most the
+// inputs). Then the call is made as EnterCompiledFunction makes it, the
+// caller's position being the current one. Otherwise answers kNotPlainCall,
+// having changed nothing: the general call decides, and reports what fails.
+inline constexpr int kNotPlainCall = -1;
+int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int nargout);
 // Leaves a function frame, pushing its outputs with the first one on top. A
 // refusal for lack of room changes nothing, so that it can be repeated.
 int ReturnFromCall(InterpContext* ctx);

@@ -110,6 +110,9 @@ uint64_t* GetHeapCell(InterpContext* ctx, int32_t index) { return HeapBase(ctx) 
 
 void FreeHeapCell(InterpContext* ctx, int32_t index) {
   if (index <= 0) return;
+  // The block may come back holding another value: nothing remembered of
+  // lists in cells (list_memory.h) stands.
+  ++ctx->listGeneration;
   HeaderWord(HeapBase(ctx), index - 1) &= ~kHeapInUseBit;
   if (index - 1 < ctx->heapSearchFrom) ctx->heapSearchFrom = index - 1;
 }

@@ -3,6 +3,7 @@
 #include "engine/index_arith.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/sorts.h"
@@ -15,6 +16,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
+#include "engine/vm.h"
 
 namespace oxe {
 namespace {
@@ -155,6 +157,30 @@ void GetDimensionStrides(int nd, const int32_t* dims, int* dim, DimensionStrides
 
 // --- Index arguments -----------------------------------------------------------------
 
+namespace {
+
+// The conversion of a real scalar index on top to a 1-by-1 int32 array,
+// done in place: the array's header {int32, 2, 1, 1}, the value and a zero
+// pad, where ConvertArgToInteger would push the same value and take the
+// scalar away. False, nothing changed, unless the scalar is a whole number
+// in range and the stacks have the room that conversion would ask for.
+bool RealScalarIndexToInteger(InterpContext* ctx) {
+  const ValueEntry* v = EntryAtDepth(ctx, 0);
+  if (v->flags != VAL_REAL || v->size != 1 || v->aux != 1) return false;
+  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity || ctx->dataUsed + 3 >= ctx->dataCapacity) return false;
+  uint64_t* unit = DataStack(ctx) + ctx->dataUsed - 1;
+  double x;
+  std::memcpy(&x, unit, sizeof x);
+  if (!(x >= -2147483648.0 && x <= 2147483647.0) || x != std::floor(x)) return false;
+  const int32_t words[6] = {ELEM_INT32, 2, 1, 1, static_cast<int32_t>(x), 0};
+  std::memcpy(unit, words, sizeof words);
+  ctx->dataUsed += 2;
+  *EntryAtDepth(ctx, 0) = {VAL_BLOB, 3, BLOB_ARRAY};
+  return true;
+}
+
+}  // namespace
+
 int CheckIndexArguments(InterpContext* ctx, int n, int mask, int* indexArgs, bool checkIndexed) {
   int m = 0;
   for (int k = 0; k < n; ++k) m += !IsColon(mask, k);
@@ -175,6 +201,7 @@ int CheckIndexArguments(InterpContext* ctx, int n, int mask, int* indexArgs, boo
   for (int depth = 0; depth < m; ++depth) {
     const ValueEntry* v = EntryAtDepth(ctx, depth);
     if (IsBlob(v->flags) && v->aux == BLOB_LOGICAL) continue;
+    if (depth == 0 && FastPathsEnabled() && RealScalarIndexToInteger(ctx)) continue;
     // The conversion would keep the real part: a complex index is refused
     // rather than read as another position.
     if (IsComplexFlag(v->flags) ||

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/cell_append.h"
 #include "engine/cell_edit.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -812,7 +813,8 @@ int IndexedAssignThroughReference(InterpContext* ctx, int n, int mask) {
     ForgetCreatedVariable(ctx, m, status);
     return status;
   }
-  if (AssignScalarInPlace(ctx, n, mask, &status) || AppendRowInPlace(ctx, n, mask, &status)) {
+  if (AssignScalarInPlace(ctx, n, mask, &status) || AppendRowInPlace(ctx, n, mask, &status) ||
+      AssignElementInPlace(ctx, n, mask, &status)) {
     if (status != kOk) ForgetCreatedVariable(ctx, n, status);
     return status;
   }
@@ -912,6 +914,10 @@ void MarkReachedElement(InterpContext* ctx, int depth) {
   RefWords(ctx, depth)[kRefOpen] = e.size == 0 ? 1 : 0;
 }
 
+namespace {
+int GiveEveryElementField(InterpContext* ctx, int m, int field);
+}  // namespace
+
 int PrepareElementStep(InterpContext* ctx, bool fieldMode, int n, int mask, int field) {
   const int m = CountIndexValues(n, mask);
   Designated e;
@@ -936,6 +942,13 @@ int PrepareElementStep(InterpContext* ctx, bool fieldMode, int n, int mask, int 
         value < 1)
       return kOk;
     subs[k] = value - 1;
+  }
+  if (n == 1 && FastPathsEnabled()) {
+    // An element that exists, or one appended to a vector, without a copy
+    // of the container.
+    bool handled = false;
+    if (const int status = PrepareVectorElementStep(ctx, m, subs[0], &handled)) return status;
+    if (handled) return fieldMode ? GiveEveryElementField(ctx, m, field) : kOk;
   }
   const StackMark mark(ctx);
   int status = PushRecordValue(ctx, e.flags, e.size, e.aux, e.payload);
@@ -986,9 +999,37 @@ int PrepareElementStep(InterpContext* ctx, bool fieldMode, int n, int mask, int 
     }
   }
   mark.Restore(ctx);
-  // A structure array whose elements lack the field gets it in every element.
+  return fieldMode ? GiveEveryElementField(ctx, m, field) : kOk;
+}
+
+namespace {
+
+// A structure array, designated by the reference at `m`, whose elements
+// lack the field gets it in every element.
+int GiveEveryElementField(InterpContext* ctx, int m, int field) {
+  Designated e;
   FindDesignated(ctx, m, &e);
-  if (!fieldMode || e.aux != LIST_STRUCT_ARRAY) return kOk;
+  if (e.aux != LIST_STRUCT_ARRAY) return kOk;
+  // Most often the first element has it already: its records are looked at
+  // where they lie.
+  if (e.size >= kElementHeaderUnits && FastPathsEnabled()) {
+    const unsigned char* dims = e.payload;
+    const unsigned char* end = e.payload + 8 * int64_t{e.size};
+    const ListElementHeader h = ReadElementHeader(dims);
+    int32_t head[4];
+    std::memcpy(head, dims + 16, sizeof head);
+    if (h.flags == VAL_BLOB && h.aux == BLOB_ARRAY && h.size >= 2 && head[0] == ELEM_INT32 && head[3] >= 1 &&
+        h.size >= 2 + (head[3] + 1) / 2 && kElementHeaderUnits + int64_t{h.size} <= e.size) {
+      int32_t fields = 0;
+      std::memcpy(&fields, dims + 32 + 4 * (head[3] - 1), sizeof fields);
+      const unsigned char* r = NextElementRecord(dims);
+      for (int f = 0; f < fields && r + 16 <= end; ++f, r = NextElementRecord(r))
+        if (ReadElementHeader(r).name == field) return kOk;
+    }
+  }
+  const StackMark mark(ctx);
+  ListShape shape;
+  int status = kOk;
   if ((status = PushRecordValue(ctx, e.flags, e.size, e.aux, e.payload))) return status;
   ContainerShape(ctx, 0, &shape);
   const unsigned char* r = shape.first;
@@ -1033,4 +1074,5 @@ int PrepareElementStep(InterpContext* ctx, bool fieldMode, int n, int mask, int 
   return status;
 }
 
+}  // namespace
 }  // namespace oxe

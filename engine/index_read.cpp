@@ -7,11 +7,13 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/cell_append.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/identifiers.h"
 #include "engine/index_assign.h"
 #include "engine/index_arith.h"
+#include "engine/list_memory.h"
 #include "engine/lists.h"
 #include "engine/push.h"
 #include "engine/references.h"
@@ -177,6 +179,15 @@ int IndexedShape(InterpContext* ctx, int depth, int* nd, int32_t* dims) {
       *nd = 2;
       dims[0] = e.aux > 0 ? e.size / e.aux : 0;
       dims[1] = e.aux;
+      return kOk;
+    }
+    if (IsListFamily(e.flags) && e.aux == LIST_PLAIN) {
+      // A list's length, remembered for the appends that ask for it.
+      int32_t count = 0, last = -1;
+      HeldListRecords(ctx, e, 1, &count, &last);
+      *nd = 2;
+      dims[0] = count > 0 ? 1 : 0;
+      dims[1] = count;
       return kOk;
     }
     if (IsListFamily(e.flags)) {
@@ -627,8 +638,13 @@ int StepIntoContainer(InterpContext* ctx, bool fieldMode, int n, int mask, int f
       std::memcpy(&group, payload + 32 + 4 * (head[3] - 1), sizeof group);
     }
   } else if (aux == LIST_PLAIN) {
-    int count = 0;
-    for (const unsigned char* r = payload; r < end; r = NextElementRecord(r)) ++count;
+    int32_t count = 0;
+    if (throughReference) {
+      int32_t last = -1;
+      HeldListRecords(ctx, e, 1, &count, &last);
+    } else {
+      for (const unsigned char* r = payload; r < end; r = NextElementRecord(r)) ++count;
+    }
     dims[0] = count > 0 ? 1 : 0;
     dims[1] = count;
   }
@@ -656,7 +672,19 @@ int StepIntoContainer(InterpContext* ctx, bool fieldMode, int n, int mask, int f
   } else {
     p = SubscriptsToLinearIndex(nd, dims, n, subs);
   }
-  const unsigned char* record = aux == LIST_STRUCT ? payload : ElementRecord(first, end, p, group);
+  const unsigned char* record = nullptr;
+  if (aux == LIST_STRUCT) {
+    record = payload;
+  } else {
+    // The last element of a held container (the one an append reaches) is
+    // found from what is remembered of it; any other by walking.
+    if (throughReference) {
+      int64_t numel = 1;
+      for (int k = 0; k < nd; ++k) numel *= dims[k];
+      record = RememberedLastElement(ctx, e, numel, group, p);
+    }
+    if (record == nullptr) record = ElementRecord(first, end, p, group);
+  }
   if (record == nullptr) return outOfRange(static_cast<int32_t>(p + 1));
   if (fieldMode) {
     const unsigned char* groupEnd = aux == LIST_STRUCT ? end : record;

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "engine/frames.h"
+#include "engine/heap.h"
+#include "engine/identifiers.h"
 #include "engine/opcodes.h"
 #include "engine/scalar_variables.h"
 #include "engine/values.h"
@@ -46,6 +48,7 @@ struct Progress {
   int room = 0;
   int variables = 0;
   int constants = 0;
+  int containers = 0;
   int firstJump = 0;
   int lastJump = 0;
   bool storable[kRunMaxVariables] = {};
@@ -97,6 +100,7 @@ class Decoder {
     run_->yields = at_.yields;
     run_->wordCount = static_cast<uint8_t>(at_.words);
     run_->variableCount = static_cast<uint8_t>(at_.variables);
+    run_->containerCount = static_cast<uint8_t>(at_.containers);
     run_->room = static_cast<uint8_t>(at_.room);
     run_->mostCounted = static_cast<uint16_t>(at_.total);
     run_->firstJump = at_.firstJump;
@@ -182,7 +186,7 @@ class Decoder {
         break;
       }
       case OP_UMINUS:
-        if (depth_ < 1) return false;
+        if (depth_ < 1 || IsMark(depth_ - 1)) return false;
         step.kind = kStepNegate;
         step.left = stack_[depth_ - 1];
         step.target = stack_[depth_ - 1] = static_cast<uint8_t>(depth_ - 1);
@@ -191,6 +195,7 @@ class Decoder {
       case OP_STORE: {
         if (room < 2 || depth_ < 1) return false;
         length = 2;
+        if (IsMark(depth_ - 1)) return false;
         const int variable = Variable(p[1], true);
         if (variable < 0) return false;
         step.kind = kStepStore;
@@ -201,6 +206,96 @@ class Decoder {
         for (int k = 0; k < depth_; ++k)
           if (stack_[k] == step.target) return false;
         weight_ += 1;
+        break;
+      }
+      case OP_PUSH_REFERENCE:
+      case OP_PUSH_TARGET_REFERENCE:
+        // The start of an element's or a field's read or assignment; what
+        // ends it makes the step.
+        if (room < 2 || depth_ >= kRunMaxRegisters) return false;
+        length = 2;
+        refVariable_[depth_] = p[1];
+        refTarget_[depth_] = opcode == OP_PUSH_TARGET_REFERENCE;
+        refEnds_[depth_] = -1;
+        stack_[depth_++] = kReferenceMark;
+        // A reference takes four units where a scalar takes one.
+        at_.room = std::max(at_.room, depth_ + 3);
+        weight_ += 1;
+        emits = false;
+        break;
+      case OP_INDEX_END: {
+        // `end` of subscript k of n of the matrix below the subscripts
+        // already pushed.
+        length = 4;
+        if (room < 4) return false;
+        const int d = p[1], k = p[2], n = p[3];
+        const int mark = depth_ - 1 - d;
+        if (d < 0 || !IsMark(mark) || k != d + 1 || n < 1 || n > 2 || k > n) return false;
+        for (int j = mark + 1; j < depth_; ++j)
+          if (IsMark(j)) return false;
+        if (refEnds_[mark] >= 0 && refEnds_[mark] != n) return false;
+        refEnds_[mark] = static_cast<int8_t>(n);
+        const int container = Container(refVariable_[mark], 0, refTarget_[mark]);
+        if (container < 0 || !Push(depth_)) return false;
+        step.kind = kStepEnd;
+        step.container = static_cast<uint8_t>(container);
+        step.left = static_cast<uint8_t>(k);
+        step.right = static_cast<uint8_t>(n);
+        step.target = static_cast<uint8_t>(depth_ - 1);
+        weight_ += 1;
+        break;
+      }
+      case OP_READ_INDEXED_REFERENCE:
+      case OP_ASSIGN_INDEXED_REFERENCE: {
+        const bool read = opcode == OP_READ_INDEXED_REFERENCE;
+        length = read ? 4 : 3;
+        if (room < length || p[2] != 0 || (read && p[3] != 1)) return false;
+        const int n = p[1];
+        if (n < 1 || n > 2 || depth_ < n + (read ? 1 : 2)) return false;
+        const int mark = depth_ - n - 1;
+        if (!IsMark(mark) || refTarget_[mark] == read || (refEnds_[mark] >= 0 && refEnds_[mark] != n))
+          return false;
+        for (int k = mark + 1; k < depth_; ++k)
+          if (IsMark(k)) return false;
+        const int container = Container(refVariable_[mark], 0, !read);
+        if (container < 0) return false;
+        step.kind = read ? kStepRead : kStepWrite;
+        step.container = static_cast<uint8_t>(container);
+        step.left = stack_[mark + 1];
+        step.right = n == 2 ? stack_[mark + 2] : kNoSubscript;
+        if (read) {
+          step.target = stack_[mark] = static_cast<uint8_t>(mark);
+          depth_ = mark + 1;
+        } else {
+          if (IsMark(mark - 1)) return false;
+          step.source = stack_[mark - 1];
+          depth_ = mark - 1;
+        }
+        Resumable(step);
+        weight_ += 1;
+        break;
+      }
+      case OP_READ_FIELD: {
+        // t.f read (the reference resolved at once) or assigned (a store
+        // through the reference at once).
+        if (room < 3 || depth_ < 1 || !IsMark(depth_ - 1)) return false;
+        length = 3;
+        const int mark = depth_ - 1;
+        const uint32_t next = Unsigned(p[2]);
+        const bool read = !refTarget_[mark];
+        if (next != (read ? OP_RESOLVE_REFERENCE : OP_STORE_THROUGH_REFERENCE)) return false;
+        const int container = Container(refVariable_[mark], p[1], !read);
+        if (container < 0 || p[1] == 0) return false;
+        step.kind = read ? kStepReadField : kStepWriteField;
+        step.container = static_cast<uint8_t>(container);
+        if (read) {
+          step.target = stack_[mark] = static_cast<uint8_t>(mark);
+        } else {
+          if (mark < 1 || IsMark(mark - 1)) return false;
+          step.source = stack_[mark - 1];
+          depth_ = mark - 1;
+        }
+        weight_ += 2;
         break;
       }
       case OP_JUMP:
@@ -219,7 +314,7 @@ class Decoder {
         break;
       default:
         if (const uint8_t arithmetic = ArithmeticStep(opcode); arithmetic != kStepKindCount) {
-          if (depth_ < 2) return false;
+          if (depth_ < 2 || IsMark(depth_ - 1) || IsMark(depth_ - 2)) return false;
           step.kind = arithmetic;
           step.right = stack_[--depth_];
           step.left = stack_[depth_ - 1];
@@ -229,7 +324,7 @@ class Decoder {
         }
         // A comparison only when a conditional jump takes its answer and
         // nothing else is pending.
-        if (!IsComparison(opcode) || depth_ != 2 || room < 3) return false;
+        if (!IsComparison(opcode) || depth_ != 2 || room < 3 || IsMark(0) || IsMark(1)) return false;
         {
           const uint32_t jump = Unsigned(p[1]);
           if (jump != OP_JUMP_IF_TRUE && jump != OP_JUMP_IF_FALSE) return false;
@@ -258,7 +353,39 @@ class Decoder {
       run_->steps[at_.steps++] = step;
     }
     at_.words += length;
+    // Nothing pending: a statement may begin here.
+    if (depth_ == 0) {
+      statementStart_ = at_.words;
+      statementCounted_ = at_.total;
+    }
     return true;
+  }
+
+  // A step that can fail leaves the run where its statement began.
+  void Resumable(ScalarStep& step) const {
+    step.resume = statementStart_;
+    step.resumeCounted = static_cast<uint16_t>(statementCounted_);
+  }
+
+  bool IsMark(int k) const { return k >= 0 && k < depth_ && stack_[k] == kReferenceMark; }
+
+  // The run's number for the elements (field 0) or field of variable slot
+  // `index`; -1 when there is no room for another, or when the variable is
+  // one of the run's scalar variables too (whose values it keeps aside) or
+  // is held here in another way.
+  int Container(int16_t index, int32_t field, bool written) {
+    for (int j = 0; j < at_.variables; ++j)
+      if (run_->variables[j] == index) return -1;
+    for (int j = 0; j < at_.containers; ++j) {
+      RunContainer& c = run_->containers[j];
+      if (c.variable != index) continue;
+      if (c.field != field) return -1;
+      c.written = c.written || written;
+      return j;
+    }
+    if (at_.containers == kRunMaxContainers) return -1;
+    run_->containers[at_.containers] = RunContainer{index, field, written};
+    return at_.containers++;
   }
 
   // Whether step k always goes elsewhere (a jump, not a branch).
@@ -288,6 +415,8 @@ class Decoder {
   // The run's number for variable slot `index`, added on first use; -1 when
   // the run has no room for another.
   int Variable(int16_t index, bool stored) {
+    for (int j = 0; j < at_.containers; ++j)
+      if (run_->containers[j].variable == index) return -1;
     for (int j = 0; j < at_.variables; ++j) {
       if (run_->variables[j] == index) {
         at_.storable[j] = at_.storable[j] || stored;
@@ -321,9 +450,16 @@ class Decoder {
   ScalarRun* const run_;
   Progress at_;
   int8_t stepAtWord_[kRunMaxWords];  // the step an instruction with nothing pending begins at
+  // A reference pending below the subscripts of its element.
+  static constexpr uint8_t kReferenceMark = 0xFE;
   uint8_t stack_[kRunMaxRegisters] = {};  // where each pending value is held
+  int16_t refVariable_[kRunMaxRegisters] = {};
+  bool refTarget_[kRunMaxRegisters] = {};
+  int8_t refEnds_[kRunMaxRegisters] = {};  // the subscript count an `end` below it was for
   int depth_ = 0;
   int weight_ = 0;  // counted instructions folded into the next step
+  int statementStart_ = 0;     // the last word with nothing pending
+  int statementCounted_ = 0;   // the instructions counted up to there
 };
 
 }  // namespace
@@ -373,6 +509,45 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
                                 : RealScalarBlock(ctx, setting.variableFrame, run.variables[j]);
     if (blocks[j] == 0) return kRefused;
   }
+  // The elements and fields the run holds, where they lie; each variable's
+  // own value (no link), a real matrix with elements or a structure whose
+  // field is a real scalar.
+  struct Held {
+    unsigned char* data;
+    int64_t rows, columns;
+    uint64_t* cell;       // the variable's cell (a matrix's record, which an append changes)
+    int64_t spare;        // units the cell holds past its record
+  } held[kRunMaxContainers];
+  for (int j = 0; j < run.containerCount; ++j) {
+    const RunContainer& c = run.containers[j];
+    const int frameWord = setting.variableFrame;
+    if (frameWord < 0) return kRefused;
+    const int32_t* f = TypeStack(ctx) + frameWord;
+    if (static_cast<uint32_t>(c.variable) >= static_cast<uint32_t>(f[kFrameLocalCount])) return kRefused;
+    const int32_t block = f[kFrameHeaderWords + c.variable];
+    if (block <= 0 || block >= ctx->heapCells) return kRefused;
+    const uint32_t blockCells = HeapHeaderAt(ctx, block - 1) & kHeapSizeMask;
+    auto* cell = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block);
+    const ListElementHeader record = ReadElementHeader(cell);
+    if (record.size < 0 || kVariableRecordCells + int64_t{record.size} > blockCells) return kRefused;
+    unsigned char* payload = cell + 8 * kVariableRecordCells;
+    if (c.field == 0) {
+      if (record.flags != VAL_REAL || record.aux <= 0) return kRefused;
+      held[j] = {payload, record.size / record.aux, record.aux, reinterpret_cast<uint64_t*>(cell),
+                 int64_t{blockCells} - kVariableRecordCells - record.size};
+      continue;
+    }
+    if (!IsListFamily(record.flags) || record.aux != LIST_STRUCT || !IsIdentifier(ctx, c.field)) return kRefused;
+    const unsigned char* end = payload + 8 * int64_t{record.size};
+    unsigned char* field = nullptr;
+    for (unsigned char* r = payload; r + 16 <= end; r = const_cast<unsigned char*>(NextElementRecord(r)))
+      if (ReadElementHeader(r).name == c.field) {
+        field = r;
+        break;
+      }
+    if (field == nullptr || !IsRealScalarRecord(field)) return kRefused;
+    held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0};
+  }
   double values[kRunValueCount];
   uint64_t* cells[kRunMaxVariables];
   for (int j = 0; j < run.variableCount; ++j) {
@@ -385,7 +560,24 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
   // jumps back to its own start goes round again while the poll allows.
   static const void* const kSteps[kStepKindCount] = {&&range,  &&line,   &&add,    &&subtract,
                                                       &&multiply, &&divide, &&negate, &&store,
-                                                      &&branch, &&jump};
+                                                      &&branch, &&jump,   &&read,   &&write,
+                                                      &&read_field, &&write_field, &&end};
+  // The element of held[step->container] the subscripts of a step name, as
+  // ReadIndexedThroughReference and AssignScalarInPlace find it: whole
+  // numbers within the matrix, else -1.
+  auto element = [&](const ScalarStep& at) -> int64_t {
+    const Held& h = held[at.container];
+    const double i = values[at.left];
+    if (at.right == kNoSubscript) {
+      if (!(i >= 1 && i <= double(h.rows * h.columns))) return -1;
+      const auto k = static_cast<int64_t>(i);
+      return double(k) == i ? k - 1 : -1;
+    }
+    const double j = values[at.right];
+    if (!(i >= 1 && i <= double(h.rows)) || !(j >= 1 && j <= double(h.columns))) return -1;
+    const auto a = static_cast<int64_t>(i), b = static_cast<int64_t>(j);
+    return double(a) == i && double(b) == j ? (a - 1) * h.columns + b - 1 : -1;
+  };
   // Steps count toward the poll in the order they stand; a jump forward
   // takes off what the steps it passes over count.
   int passStart = pollCount;
@@ -430,6 +622,52 @@ store : {
   WriteScalarCells(cells[step->target - kFirstVariableValue], x);
   OXE_NEXT_STEP();
 }
+read : {
+  const int64_t p = element(*step);
+  if (p < 0) goto resume;
+  std::memcpy(&values[step->target], held[step->container].data + 8 * p, sizeof(double));
+  OXE_NEXT_STEP();
+}
+write : {
+  int64_t p = element(*step);
+  Held& h = held[step->container];
+  if (p < 0) {
+    // One past the end of a vector (AssignScalarInPlace's append), within
+    // the cell's spare room: the record grows by the element.
+    const double i = values[step->left];
+    if (step->right == kNoSubscript) {
+      if (i != double(h.rows * h.columns + 1) || !(h.rows <= 1 || h.columns == 1)) goto resume;
+    } else {
+      if (i != double(h.rows + 1) || h.columns != 1 || values[step->right] != 1) goto resume;
+    }
+    if (h.spare < 1 || h.rows * h.columns == 0) goto resume;
+    p = h.rows * h.columns;
+    ListElementHeader r = ReadElementHeader(reinterpret_cast<const unsigned char*>(h.cell));
+    r.size += 1;
+    if (h.rows == 1 && step->right == kNoSubscript) {
+      r.aux = static_cast<int32_t>(h.columns + 1);
+      h.columns += 1;
+    } else {
+      h.rows += 1;
+    }
+    std::memcpy(h.cell, &r, sizeof r);
+    h.spare -= 1;
+  }
+  std::memcpy(h.data + 8 * p, &values[step->source], sizeof(double));
+  OXE_NEXT_STEP();
+}
+end : {
+  const Held& h = held[step->container];
+  const int k = step->left, n = step->right;
+  values[step->target] = double(k < n ? (k == 1 ? h.rows : h.columns) : (k == 1 ? h.rows * h.columns : h.columns));
+  OXE_NEXT_STEP();
+}
+read_field:
+  std::memcpy(&values[step->target], held[step->container].data, sizeof(double));
+  OXE_NEXT_STEP();
+write_field:
+  std::memcpy(held[step->container].data, &values[step->source], sizeof(double));
+  OXE_NEXT_STEP();
 branch:
   if (CompareReals(step->comparison, values[step->left], values[step->right]) != step->jumpWhenTrue) {
     OXE_NEXT_STEP();
@@ -453,6 +691,10 @@ jump:
   }
 leave:
   return {run.site + step->exit, passStart + step->counted - skipped};
+resume:
+  // A subscript the step cannot take: from the start of its statement the
+  // instructions meet it one by one.
+  return {run.site + step->resume, passStart + step->resumeCounted - skipped};
 #undef OXE_NEXT_STEP
 #undef OXE_STEP
 }

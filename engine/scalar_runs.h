@@ -16,6 +16,17 @@
 // plain case it does nothing and the instructions take their own paths.
 // So results, errors, break polls and line markers are those of running the
 // instructions one at a time.
+//
+// A run also holds elements of real matrices read and written by real
+// scalar subscripts (a(i), a(i, j), a(i) = x) and real scalar fields of
+// structures (t.f, t.f = x), in place in the variables' cells, and real
+// scalars appended to real vectors (x(end+1) = k) within the spare room of
+// their cells. A subscript
+// is known only when its step comes: one that is not a whole number within
+// the matrix leaves the run at the start of its statement, which nothing
+// of the pass has changed yet (a statement's steps before its store or
+// branch only compute), and the instructions from there meet it one by
+// one.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +41,7 @@ inline constexpr int kRunMaxSteps = 48;
 inline constexpr int kRunMaxRegisters = 8;
 inline constexpr int kRunMaxVariables = 8;
 inline constexpr int kRunMaxConstants = 8;
+inline constexpr int kRunMaxContainers = 4;
 
 // The values a step reads and writes are numbered in one space: the
 // registers that stand for the stack, then the variables the run uses (kept
@@ -52,8 +64,16 @@ enum ScalarStepKind : uint8_t {
                   // kStepJump does
   kStepJump,      // go to step `to`; without one, back to the start (`exit` 0) while the poll
                   // allows, or leave at `exit`
+  kStepRead,      // `target` = element (`left`) or (`left`, `right`) of matrix `container`, or
+                  // the run leaves at `resume`
+  kStepWrite,     // element (`left`) or (`left`, `right`) of matrix `container` = `source`,
+                  // appended to a vector within its spare room, or the run leaves at `resume`
+  kStepReadField, // `target` = the field that is `container`
+  kStepWriteField,// the field that is `container` = `source`
+  kStepEnd,       // `target` = `end` of subscript `left` of `right` on matrix `container`
   kStepKindCount
 };
+inline constexpr uint8_t kNoSubscript = 0xFF;
 
 struct ScalarStep {
   uint8_t kind = kStepJump;
@@ -67,6 +87,18 @@ struct ScalarStep {
   int16_t function = 0;      // a line marker's words
   int16_t line = 0;
   int32_t exit = 0;          // where a jump goes, in words from the run's first word
+  uint8_t container = 0;     // an element's or a field's variable, in the run's containers
+  uint8_t source = 0;        // the value an element or a field is given
+  uint16_t resumeCounted = 0;  // instructions counted up to the start of the step's statement
+  int32_t resume = 0;        // where that statement begins, in words from the run's first word
+};
+
+// A variable whose elements (a real matrix) or whose real scalar field
+// (`field`, a structure) the run reads or writes.
+struct RunContainer {
+  int16_t variable = 0;
+  int32_t field = 0;  // 0: the elements of a matrix
+  bool written = false;
 };
 
 struct ScalarRun {
@@ -82,6 +114,8 @@ struct ScalarRun {
   int32_t lastJump = 0;
   int16_t variables[kRunMaxVariables] = {};
   bool storable[kRunMaxVariables] = {};  // the run stores into it
+  uint8_t containerCount = 0;
+  RunContainer containers[kRunMaxContainers];
   double constants[kRunMaxConstants] = {};
   int16_t words[kRunMaxWords] = {};
   ScalarStep steps[kRunMaxSteps];
@@ -158,12 +192,16 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
 
 // A jump back to `target`: the loop starting there replays when it is a
 // scalar run. Where execution goes on (`target` itself when nothing ran).
+// *noRun is the last loop start found to make no run, which is not looked
+// up again (the caller forgets it whenever the code may have changed).
 inline ReplayEnd EnterLoop(InterpContext* ctx, ScalarRunCache* cache, const int16_t* target,
-                           const ScalarRunSetting& setting, int pollCount) {
-  if (cache != nullptr) {
+                           const ScalarRunSetting& setting, int pollCount, const int16_t** noRun) {
+  if (cache != nullptr && target != *noRun) {
     if (const ScalarRun* loop = FindScalarRun(cache, target, setting.end)) {
       const ReplayEnd end = ReplayScalarRun(ctx, *loop, setting, pollCount);
       if (end.next != nullptr) return end;
+    } else {
+      *noRun = target;
     }
   }
   return {target, pollCount};

@@ -457,6 +457,7 @@ void SetInstructionPointer(InterpContext* ctx, const int16_t* address) {
 
 int CountIndexValues(int n, int mask) {
   if (n <= 0) return 0;
+  if (mask == 0) return n;  // no colon, the common case
   const uint32_t bits = n >= 32 ? ~0u : (1u << n) - 1;
   return n - std::popcount(static_cast<uint32_t>(mask) & bits);
 }

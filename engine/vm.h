@@ -34,6 +34,13 @@ enum ExecSegment : int32_t {
 // such a nested run leaves the outer run's re-entry guard set.
 int ExecuteBytecode(InterpContext* ctx, bool yieldOnBackwardJump);
 
+// Whether the calling thread's loop takes the fast paths of its common
+// instructions (plain real scalars, remembered calls, plain returns, ...):
+// on, except where a test or a fuzz target runs the same code through the
+// general dispatch alone to compare.
+void SetFastPathsEnabled(bool enabled);
+bool FastPathsEnabled();
+
 // The address of the next instruction, or null when the position names no
 // segment, or an offset outside the segment's code.
 const int16_t* GetInstructionPointer(InterpContext* ctx);

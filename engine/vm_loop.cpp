@@ -23,10 +23,13 @@
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
+#include "engine/indexed_steps.h"
+#include "engine/list_memory.h"
 #include "engine/lists.h"
 #include "engine/opcodes.h"
 #include "engine/push.h"
 #include "engine/reentry.h"
+#include "engine/scalar_operators.h"
 #include "engine/scalar_runs.h"
 #include "engine/scalar_variables.h"
 #include "engine/stack_ops.h"
@@ -189,91 +192,6 @@ bool EntersCode(uint32_t opcode) {
   return opcode == OP_SUBSASGN || (opcode >= OP_EVAL && opcode <= OP_BUILTIN);
 }
 
-// Operators on real double scalars (1-by-1 real matrices) are done here in
-// place: they are the whole work of most scalar loops, which would
-// otherwise go through the builtin call chain. Anything else, and a result
-// that might not fit, answers false and takes the general path, which does
-// the class dispatch and reports the errors.
-bool IsRealScalar(const int32_t* entry) { return IsRealScalarRecord(entry); }
-
-bool RealScalarBinary(InterpContext* ctx, uint32_t opcode) {
-  int32_t* types = TypeStack(ctx) + ctx->typeTop - 2 * kEntryWords;
-  if (!IsRealScalar(types) || !IsRealScalar(types + kEntryWords)) return false;
-  uint64_t* data = DataStack(ctx) + ctx->dataUsed - 2;
-  double a, b;
-  std::memcpy(&a, data, sizeof a);
-  std::memcpy(&b, data + 1, sizeof b);
-  double result = 0;
-  int truth = -1;  // a comparison's answer
-  switch (opcode) {
-    case OP_PLUS: result = a + b; break;
-    case OP_MINUS: result = a - b; break;
-    case OP_MTIMES:
-    case OP_TIMES: result = a * b; break;
-    case OP_RDIVIDE: result = a / b; break;
-    case OP_EQ: truth = a == b; break;
-    case OP_NE: truth = a != b; break;
-    case OP_LT: truth = a < b; break;
-    case OP_GT: truth = a > b; break;
-    case OP_LE: truth = a <= b; break;
-    case OP_GE: truth = a >= b; break;
-    default: return false;
-  }
-  if (truth < 0) {
-    std::memcpy(data, &result, sizeof result);
-    ctx->typeTop -= kEntryWords;
-    ctx->dataUsed -= 1;
-    return true;
-  }
-  // A logical scalar, laid out as the pushes lay it out: the header of a
-  // 1-by-1 array of bytes, then the byte in a zero-filled unit. It takes
-  // three units where the operands took two.
-  if (ctx->dataUsed + 1 >= ctx->dataCapacity) return false;
-  static constexpr int32_t kScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
-  const uint64_t byte = truth != 0 ? 1 : 0;  // the first byte of the unit, little-endian
-  std::memcpy(data, kScalarHeader, sizeof kScalarHeader);
-  std::memcpy(data + 2, &byte, sizeof byte);
-  ctx->dataUsed += 1;
-  ctx->typeTop -= kEntryWords;
-  types[0] = VAL_BLOB;
-  types[1] = 3;
-  types[2] = BLOB_LOGICAL;
-  return true;
-}
-
-// The two real scalars on top, when both are.
-[[gnu::always_inline]] inline bool ReadTwoRealScalars(InterpContext* ctx, double* a, double* b) {
-  const int32_t* types = TypeStack(ctx) + ctx->typeTop - 2 * kEntryWords;
-  if (!IsRealScalar(types) || !IsRealScalar(types + kEntryWords)) return false;
-  const uint64_t* data = DataStack(ctx) + ctx->dataUsed - 2;
-  std::memcpy(a, data, sizeof *a);
-  std::memcpy(b, data + 1, sizeof *b);
-  return true;
-}
-
-// Puts a real scalar in place of the two on top.
-[[gnu::always_inline]] inline void ReplaceTwoByReal(InterpContext* ctx, double x) {
-  std::memcpy(DataStack(ctx) + ctx->dataUsed - 2, &x, sizeof x);
-  ctx->typeTop -= kEntryWords;
-  ctx->dataUsed -= 1;
-}
-
-[[gnu::always_inline]] inline void ReplaceTwoByNothing(InterpContext* ctx) {
-  ctx->typeTop -= 2 * kEntryWords;
-  ctx->dataUsed -= 2;
-}
-
-bool RealScalarNegate(InterpContext* ctx) {
-  int32_t* entry = TypeStack(ctx) + ctx->typeTop - kEntryWords;
-  if (!IsRealScalar(entry)) return false;
-  uint64_t* data = DataStack(ctx) + ctx->dataUsed - 1;
-  double a;
-  std::memcpy(&a, data, sizeof a);
-  a = -a;
-  std::memcpy(data, &a, sizeof a);
-  return true;
-}
-
 // The instructions of scalar loops are dispatched straight to a fast path
 // inside the loop, which does the plain case (real scalars, a range of
 // doubles, a jump) without a call and hands anything else to the general
@@ -296,6 +214,9 @@ enum HotPath : uint8_t {
   kHotJumpIfTrue,
   kHotForRange,
   kHotLine,
+  kHotCall,
+  kHotReturn,
+  kHotIndexing,
   kHotPathCount
 };
 
@@ -321,9 +242,19 @@ struct HotPathTable {
     path[OP_JUMP_IF_TRUE] = kHotJumpIfTrue;
     path[OP_FOR_RANGE] = kHotForRange;
     path[OP_LINE] = kHotLine;
+    path[OP_CALL_BY_NAME] = kHotCall;
+    path[OP_RETURN] = kHotReturn;
+    path[OP_PUSH_REFERENCE] = kHotIndexing;
+    path[OP_PUSH_TARGET_REFERENCE] = kHotIndexing;
   }
 };
 constexpr HotPathTable kHotPaths;
+// Every opcode to the general dispatch.
+constexpr struct {
+  uint8_t path[65536] = {};
+} kNoHotPaths;
+
+thread_local bool gFastPathsEnabled = true;
 
 uint8_t HotPathOf(uint32_t opcode) { return kHotPaths.path[opcode & 0xFFFF]; }
 
@@ -347,34 +278,44 @@ uint8_t HotPathOf(uint32_t opcode) { return kHotPaths.path[opcode & 0xFFFF]; }
   return *target != nullptr;
 }
 
+// The instructions whose general paths edit cells only through cell_edit.h,
+// which keeps what list_memory.h remembers in step with the cells (and read
+// the stacks otherwise): the indexing ones, loads, jumps and line markers.
+// Every other instruction makes the engine forget it, before it runs and
+// after, since it may change a variable in any way.
+bool KeepsListMemory(uint32_t opcode) {
+  switch (opcode) {
+    case OP_NOP:
+    case OP_LINE:
+    case OP_LOAD:
+    case OP_JUMP:
+    case OP_JUMP_IF_TRUE:
+    case OP_JUMP_IF_FALSE:
+    case OP_FOR_RANGE:
+    case OP_PUSH_ZERO:
+    case OP_PUSH_ONE:
+    case OP_PUSH_WORD:
+    case OP_PUSH_DOUBLE:
+    case OP_READ_FIELD:
+    case OP_READ_INDEXED_REFERENCE:
+    case OP_STEP_BRACE:
+    case OP_STEP_PAREN_FIELD:
+    case OP_INDEX_END:
+    case OP_PUSH_REFERENCE:
+    case OP_PUSH_TARGET_REFERENCE:
+    case OP_RESOLVE_REFERENCE:
+    case OP_STORE_THROUGH_REFERENCE:
+    case OP_ASSIGN_INDEXED_REFERENCE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Whether line markers need do no more than note the line in the frame
 // (the frame's own debug state aside).
 bool PlainLines(InterpContext* ctx) {
   return ctx->profileCounters <= 0 && ctx->debugStopFunction == -1 && ctx->breakpointCount <= 0;
-}
-
-// The truth of a condition on top that is a logical or real scalar, popped;
-// -1 for any other value, left in place.
-[[gnu::always_inline]] inline int PopScalarCondition(InterpContext* ctx) {
-  const int32_t* top = TypeStack(ctx) + ctx->typeTop - kEntryWords;
-  const uint64_t* data = DataStack(ctx) + ctx->dataUsed;
-  if (top[0] == VAL_BLOB && top[1] == 3 && top[2] == BLOB_LOGICAL) {
-    static constexpr int32_t kScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
-    if (std::memcmp(data - 3, kScalarHeader, sizeof kScalarHeader) != 0) return -1;
-    uint8_t byte;
-    std::memcpy(&byte, data - 1, 1);
-    ctx->typeTop -= kEntryWords;
-    ctx->dataUsed -= 3;
-    return byte != 0;
-  }
-  if (top[0] == VAL_REAL && top[1] == 1 && top[2] == 1) {
-    double x;
-    std::memcpy(&x, data - 1, sizeof x);
-    ctx->typeTop -= kEntryWords;
-    ctx->dataUsed -= 1;
-    return x != 0;  // NaN is true in a condition
-  }
-  return -1;
 }
 
 int Run(RunState& run) {
@@ -399,8 +340,12 @@ int Run(RunState& run) {
     }
     return variableFrame;
   };
+  // The last loop start found to make no scalar run: the same jump back
+  // does not look it up again until anything else ran.
+  const int16_t* noRunAt = nullptr;
   // After anything that may have moved the position or changed the frames.
   auto reload = [&] {
+    noRunAt = nullptr;
     variableFrameFor = kNoFrame;
     const CodePosition position =
         ctx->segmentKind == SEGMENT_CODE_AREA ? CodeAreaPosition(ctx) : ResolvePosition(ctx);
@@ -414,6 +359,8 @@ int Run(RunState& run) {
   auto hasValues = [&](int64_t n) __attribute__((always_inline)) {
     return n >= 0 && int64_t{ctx->typeTop} - valuesStart >= kEntryWords * n;
   };
+  // Each opcode's fast path; none where fast paths are off.
+  const uint8_t* const hotPaths = FastPathsEnabled() ? kHotPaths.path : kNoHotPaths.path;
   reload();
 
   int pollCount = 0;
@@ -478,7 +425,7 @@ int Run(RunState& run) {
     const ReplayEnd replayed =                                                                     \
         EnterLoop(ctx, scalarRuns, (target),                                                       \
                   {variables(), valuesStart, begin, end, skipLimit, plainLines, run.yieldOnBackwardJump}, \
-                  pollCount);                                                                      \
+                  pollCount, &noRunAt);                                                            \
     ip = replayed.next;                                                                            \
     pollCount = replayed.pollCount;                                                                \
   } while (false)
@@ -487,7 +434,8 @@ int Run(RunState& run) {
   static const void* const kHotLabels[kHotPathCount] = {
       &&general,       &&hot_load,  &&hot_store,  &&hot_push_zero, &&hot_push_one,   &&hot_push_word,    &&hot_push_double,
       &&hot_plus,      &&hot_minus, &&hot_times,         &&hot_divide,       &&hot_compare,
-      &&hot_jump,      &&hot_jump_if_false, &&hot_jump_if_true, &&hot_for_range, &&hot_line};
+      &&hot_jump,      &&hot_jump_if_false, &&hot_jump_if_true, &&hot_for_range, &&hot_line,
+      &&hot_call,      &&hot_return,        &&hot_indexing};
 #define OXE_HOT_DISPATCH(path) goto* kHotLabels[path]
 #else
 #define OXE_HOT_DISPATCH(path)                     \
@@ -508,6 +456,9 @@ int Run(RunState& run) {
     case kHotJumpIfTrue: goto hot_jump_if_true;    \
     case kHotForRange: goto hot_for_range;         \
     case kHotLine: goto hot_line;                  \
+    case kHotCall: goto hot_call;                  \
+    case kHotReturn: goto hot_return;              \
+    case kHotIndexing: goto hot_indexing;          \
     default: goto general;                         \
   }
 #endif
@@ -559,14 +510,61 @@ int Run(RunState& run) {
     }
     // The opcode is read again where it is needed (ip[-1]), so that the
     // fast paths keep nothing of it.
-    OXE_HOT_DISPATCH(HotPathOf(Unsigned(*ip++)));
+    OXE_HOT_DISPATCH(hotPaths[Unsigned(*ip++)]);
 
     // --- Fast paths: each does the plain case in place or leaves the
     // instruction untouched to the general dispatch.
   hot_load: {
     const int frame = variables();
     const int32_t block = RealScalarBlock(ctx, frame, ip[0]);
-    if (block == 0 || !RoomForScalars(ctx, 1)) goto general;
+    if (block == 0) {
+      // v = [v t] on a row of characters, as one step (indexed_steps.h).
+      ConcatenationPlan plan;
+      if (skipLimit < 0 || !PlanConcatenation(ctx, frame, ip - 1, end, &plan)) goto general;
+      const int16_t* const at = ip - 1;
+      // The instructions the poll lets go straight on, and the one after
+      // which the cycle start polls when that falls inside the statement.
+      const int straight = skipLimit - pollCount + 1;
+      if (straight < kConcatenationCounted - 1) {
+        // The poll comes before the store, the only one of the four that
+        // changes anything: it is made first, as the cycle start after the
+        // instruction it follows would make it, when nothing can keep the
+        // statement from being done after it.
+        if (!plan.inPlace) goto general;
+        // After the load, the second operand, the concatenation.
+        const int16_t* const boundaries[3] = {plan.operand, at + plan.words - 4, at + plan.words - 2};
+        const int k = straight + 1;  // 1 .. 3
+        pollCount = 0;
+        const bool halted = PollUserBreak(ctx);
+        ip = boundaries[k - 1];
+        followArea();
+        if (halted) {
+          instruction = ip;
+          opcode = Unsigned(*ip);
+          status = kHalted;
+          goto failed;
+        }
+        skipLimit = ctx->deferredCount <= 0 && ctx->taskList == 0 ? kPollEvery : -1;
+        plainLines = PlainLines(ctx);
+        ip = at + 1;
+        // What the poll's host did may have changed what the statement meets.
+        if (!PlanConcatenation(ctx, frame, ip - 1, end, &plan) || !RunConcatenation(ctx, frame, plan)) goto general;
+        ip = at + plan.words;
+        pollCount = kConcatenationCounted - k;
+        if (skipLimit < 0) goto completion;
+        goto fetch;
+      }
+      if (!RunConcatenation(ctx, frame, plan)) goto general;
+      ip = at + plan.words;
+      if (straight == kConcatenationCounted - 1) {
+        // The poll follows the store.
+        pollCount += kConcatenationCounted - 1;
+        goto completion;
+      }
+      pollCount += kConcatenationCounted;
+      goto fetch;
+    }
+    if (!RoomForScalars(ctx, 1)) goto general;
     const double a = ReadScalarBlock(ctx, block);
     // Fused: the load, a second operand (a real scalar variable or a
     // literal), an operator on both and a store of its result or a
@@ -844,6 +842,80 @@ int Run(RunState& run) {
     goto fetch;
   }
 
+  // Indexing of a variable by scalar subscripts, read or assigned, as one
+  // step (indexed_steps.h), when none of its instructions would reach the
+  // break poll.
+  hot_indexing: {
+    const IndexedStepResult done =
+        RunIndexedStep(ctx, variables(), ip - 1, end, valuesStart, skipLimit - pollCount + 1);
+    if (done.words == 0) goto general;
+    ip += done.words - 1;
+    pollCount += done.counted;
+    goto fetch;
+  }
+
+  // A call and a return run as the general dispatch runs them, and what
+  // follows a successful one is what the cycle start would do: the error
+  // state it clears is cleared, and the next instruction is fetched at once
+  // when nothing is due. A failure ends as the general dispatch ends it.
+  hot_call: {
+    const int identifier = ip[0], nin = ip[1], nout = ip[2];
+    if (!hasValues(nin) || !IsIdentifier(ctx, identifier)) goto general;
+    // The position after the call, as SetInstructionPointer stores it.
+    const int32_t after = static_cast<int32_t>(2 * (ip + 3 - begin));
+    const int32_t offsetBefore = ctx->execOffset;
+    ctx->execOffset = after;
+    if (EnterRememberedFunction(ctx, identifier, nin, nout) != kOk) {
+      ctx->execOffset = offsetBefore;
+      goto general;
+    }
+    // Pushing the frame ran no code: nothing became due, no error was
+    // raised, the lines are noted as before.
+    reload();
+    if (ip == nullptr) goto entered;
+    OXE_HOT_NEXT();
+  }
+  hot_return: {
+    // A profiled line is charged by the general dispatch.
+    if (!plainLines) goto general;
+    status = ReturnFromCall(ctx);
+    if (status != kOk) {
+      instruction = ip - 1;
+      opcode = OP_RETURN;
+      repeatable = true;
+      variableFrameFor = kNoFrame;
+      skipLimit = -1;
+      plainLines = false;
+      goto failed;
+    }
+    reload();
+    if (ip == nullptr) {
+      // Back to the host: the general dispatch's way.
+      instruction = nullptr;
+      opcode = OP_RETURN;
+      skipLimit = -1;
+      plainLines = false;
+      if (!EndReturnedTask(ctx)) return Leave(run, kOk);
+      reload();
+      goto completion;
+    }
+    // Leaving the frame ran no code either.
+    OXE_HOT_NEXT();
+  }
+  entered:
+    ctx->errorFunction = -1;
+    ctx->errorLine = -1;
+    ctx->errorLocationFlag = 0;
+    ctx->errorFunctionName[0] = '\0';
+    if (ip == nullptr || ctx->pendingError > 0) {
+      skipLimit = -1;
+      plainLines = false;
+      goto completion;
+    }
+    plainLines = PlainLines(ctx);
+    skipLimit = ctx->deferredCount <= 0 && ctx->taskList == 0 ? kPollEvery : -1;
+    OXE_HOT_NEXT();
+
   general:
     // The fast paths leave the instruction untouched: ip is still on the
     // word after its opcode.
@@ -852,8 +924,10 @@ int Run(RunState& run) {
     status = kOk;
     repeatable = true;
     variableFrameFor = kNoFrame;
+    noRunAt = nullptr;
     skipLimit = -1;
     plainLines = false;
+    if (!KeepsListMemory(opcode)) ForgetListMemory(ctx);
     switch (opcode) {
       // --- The cheapest instructions: straight back to the fetch.
       case OP_NOP:
@@ -1407,6 +1481,7 @@ int Run(RunState& run) {
       }
     }
     followArea();
+    if (!KeepsListMemory(opcode)) ForgetListMemory(ctx);
     if (status != kOk) goto failed;
 
     // --- Completion step.
@@ -1419,6 +1494,7 @@ int Run(RunState& run) {
     continue;
 
   failed: {
+    ForgetListMemory(ctx);
     const Recovery recovery =
         HandleFailure(run, status, instruction, ip, static_cast<int>(opcode), repeatable);
     if (!recovery.resume) return recovery.status;
@@ -1433,6 +1509,9 @@ int Run(RunState& run) {
 
 }  // namespace
 
+void SetFastPathsEnabled(bool enabled) { gFastPathsEnabled = enabled; }
+bool FastPathsEnabled() { return gFastPathsEnabled; }
+
 int ExecuteBytecode(InterpContext* ctx, bool yieldOnBackwardJump) {
   // A run inside a running machine only for code that passed the safe-code check.
   if (ctx->vmRunning && !ctx->segmentFlag) return kOk;
@@ -1445,6 +1524,8 @@ int ExecuteBytecode(InterpContext* ctx, bool yieldOnBackwardJump) {
   if (ctx->clock != nullptr && ctx->taskList != 0) ctx->clock(ctx->clockData, false, true);
   RunState run{ctx, yieldOnBackwardJump, ctx->vmRunning};
   ctx->vmRunning = 1;
+  // The host may have changed any variable since the last run.
+  ForgetListMemory(ctx);
   return Run(run);
 }
 

@@ -2,12 +2,16 @@
 // of scalar loops (literals, loads and stores of the workspace's variables,
 // the operators and comparisons done in place, jumps, range steps, line
 // markers), with operands of every kind: variables that are scalars, rows,
-// text or none, jumps in and out of the code, and a jump back at the end.
-// Each program runs twice in a fresh engine, its loops replayed as decoded
-// runs and one instruction at a time. Whatever the code, nothing may reach
-// outside the code or the stacks, and both must end alike: the same status
+// text or none, jumps in and out of the code, and a jump back at the end;
+// and on loops as the compiler writes them, whose statements also read and
+// write elements of matrices and fields of a structure by subscripts that
+// may fall outside, append to a vector, a text and a list, and call a user
+// function. Each program runs three times in a fresh engine: its loops
+// replayed as decoded runs, one instruction at a time with the fast paths,
+// and through the general path alone. Whatever the code, nothing may reach
+// outside the code or the stacks, and all must end alike: the same status
 // (a program still running at the tenth break poll is halted there) and the
-// same variables.
+// same variables, byte for byte.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,15 +19,18 @@
 #include <string>
 #include <vector>
 
+#include "compiler/compiler.h"
 #include "compiler/eval.h"
 #include "engine/args.h"
 #include "engine/context.h"
 #include "engine/frames.h"
+#include "engine/identifiers.h"
 #include "engine/opcodes.h"
 #include "engine/scalar_runs.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/variables.h"
+#include "engine/values.h"
 #include "engine/vm.h"
 #include "engine/vm_calls.h"
 #include "library/builtin_library.h"
@@ -36,7 +43,22 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-constexpr int kVariables = 6;  // a..f, made by the command line below
+// a..f, g..l, made by the command line below in that order of slots.
+constexpr int kVariables = 12;
+constexpr int kRow = 6;        // g, a row of four
+constexpr int kMatrix = 7;     // h, 3-by-2
+constexpr int kStructure = 8;  // t, fields p (a scalar) and q
+constexpr int kVector = 9;     // x, [] growing
+constexpr int kText = 10;      // s, 'ab'
+constexpr int kList = 11;      // l, {1, 2}
+
+// Identifiers the engine gave the function and the field names.
+struct Names {
+  int inc = 0;
+  int p = 0;
+  int q = 0;
+};
+Names gNames;
 
 // The code: three bytes per instruction, an opcode chosen from those of
 // scalar loops and its operands drawn small so that most of them mean
@@ -156,7 +178,55 @@ class LoopWriter {
 
   void Statements(int count, int depth) {
     for (int n = count; n > 0; --n) {
-      switch (Byte() % 10) {
+      switch (Byte() % 16) {
+        case 10:
+          // h(i, j) = v, g(i) = v
+          Expression(2);
+          Subscripted(OP_PUSH_TARGET_REFERENCE);
+          break;
+        case 11:
+          // x(end+1) = v
+          Expression(2);
+          Op(OP_PUSH_TARGET_REFERENCE, {kVector});
+          Op(OP_INDEX_END, {0, 1, 1});
+          Op(OP_PUSH_ONE);
+          Op(OP_PLUS);
+          Op(OP_ASSIGN_INDEXED_REFERENCE, {1, 0});
+          break;
+        case 12:
+          // t.p = v, t.q = v
+          Expression(2);
+          Op(OP_PUSH_TARGET_REFERENCE, {kStructure});
+          Op(OP_READ_FIELD, {Byte() & 1 ? gNames.q : gNames.p});
+          Op(OP_STORE_THROUGH_REFERENCE);
+          break;
+        case 13:
+          // s = [s 'z']
+          Op(OP_LOAD, {kText});
+          Op(OP_PUSH_BYTE_STRING, {1, 'z'});
+          Op(OP_HORZCAT, {2});
+          Op(OP_STORE, {kText});
+          break;
+        case 14:
+          // l{end+1} = v, l{i} = v
+          Expression(2);
+          Op(OP_PUSH_TARGET_REFERENCE, {kList});
+          if (Byte() & 1) {
+            Op(OP_INDEX_END, {0, 1, 1});
+            Op(OP_PUSH_ONE);
+            Op(OP_PLUS);
+          } else {
+            Subscript();
+          }
+          Op(OP_STEP_BRACE, {1, 0});
+          Op(OP_STORE_THROUGH_REFERENCE);
+          break;
+        case 15:
+          // v = inc(v)
+          Expression(2);
+          Op(OP_CALL_BY_NAME, {gNames.inc, 1, 1});
+          Op(OP_STORE, {Variable()});
+          break;
         case 5:
         case 6:
           Expression(2);
@@ -235,9 +305,41 @@ class LoopWriter {
     }
   }
 
+  // A subscript: mostly a small literal or a scalar variable, now and then
+  // a computed one (out of range, or no whole number).
+  void Subscript() {
+    const int b = Byte();
+    if (b < 128) Op(OP_PUSH_WORD, {b % 6 - 1});
+    else if (b < 224) Op(OP_LOAD, {b % 4});
+    else Expression(1);
+  }
+
+  // A reference to g (one subscript) or h (two), its subscripts, and the
+  // read or the assignment.
+  void Subscripted(int reference) {
+    const bool matrix = Byte() & 1;
+    Op(reference, {matrix ? kMatrix : kRow});
+    const int n = matrix ? 2 : 1;
+    for (int k = 0; k < n; ++k) {
+      if ((Byte() & 7) == 0) Op(OP_INDEX_END, {k, k + 1, n});
+      else Subscript();
+    }
+    if (reference == OP_PUSH_REFERENCE) Op(OP_READ_INDEXED_REFERENCE, {n, 0, 1});
+    else Op(OP_ASSIGN_INDEXED_REFERENCE, {n, 0});
+  }
+
   void Expression(int depth) {
-    const int kind = Byte() % 6;
-    if (depth == 0 || kind < 2) {
+    const int kind = Byte() % 9;
+    if (depth > 0 && kind == 6) {
+      Subscripted(OP_PUSH_REFERENCE);
+    } else if (depth > 0 && kind == 7) {
+      Op(OP_PUSH_REFERENCE, {kStructure});
+      Op(OP_READ_FIELD, {Byte() & 1 ? gNames.q : gNames.p});
+      Op(OP_RESOLVE_REFERENCE);
+    } else if (depth > 0 && kind == 8) {
+      Expression(depth - 1);
+      Op(OP_CALL_BY_NAME, {gNames.inc, 1, 1});
+    } else if (depth == 0 || kind < 2 || kind > 5) {
       Op(OP_LOAD, {Variable()});
     } else if (kind == 2) {
       Constant();
@@ -289,9 +391,13 @@ bool LoopsWithoutCounting(const Program& p) {
 int gPolls = 0;
 constexpr int kPollLimit = 10;
 
+// How a program runs.
+enum class Mode { kReplayed, kFastPaths, kGeneral };
+
 // Runs the code in the workspace of a fresh engine; the outcome as text:
-// the status and each variable (a real scalar's bits, or what it is).
-std::string RunCode(const std::vector<int16_t>& words, bool replay) {
+// the status and each variable (a real scalar's bits, every NaN alike, or
+// the bytes of its value).
+std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
   // The engine with its variables is made once and its block copied back
   // before each run: everything of the engine lives in the block.
   static std::vector<uint64_t> block(64 * 1024);  // 512 KiB
@@ -301,10 +407,17 @@ std::string RunCode(const std::vector<int16_t>& words, bool replay) {
     InstallBuiltinLibrary();
     Check(InitEngine(block.data(), 8 * int64_t(block.size()), &ctx) == kOk);
     Check(ResetToBaseFrame(ctx) == kOk);
-    static const char kLine[] = "a = 1; b = 2.5; c = -3; d = 0; e = [1 2]; f = 'x';";
+    static const char kLine[] =
+        "a = 1; b = 2.5; c = -3; d = 0; e = [1 2]; f = 'x'; g = [1 2 3 4]; h = [1 2; 3 4; 5 6]; "
+        "t.p = 1; t.q = 's'; x = []; s = 'ab'; l = {1, 2};";
     int made = ExecuteCommandLine(ctx, kLine, static_cast<int>(sizeof kLine - 1), true);
     while (made == kSuspended) made = ExecuteBytecode(ctx, false);
     Check(made == kOk);
+    static const char kInc[] = "function y = inc(x)\n  y = x + 1;\n";
+    Check(DefineFunction(ctx, "inc", nullptr, 0, kInc, static_cast<int>(sizeof kInc - 1), 1, false) == kOk);
+    Check(InternIdentifier(ctx, "inc", 3, kMaxNameLength, &gNames.inc) == kOk);
+    Check(InternIdentifier(ctx, "p", 1, kMaxNameLength, &gNames.p) == kOk);
+    Check(InternIdentifier(ctx, "q", 1, kMaxNameLength, &gNames.q) == kOk);
     fresh = block;
   }
   std::memcpy(block.data(), fresh.data(), 8 * block.size());
@@ -315,10 +428,12 @@ std::string RunCode(const std::vector<int16_t>& words, bool replay) {
   VmServices().staticCode = words.data();
   VmServices().staticCodeWords = static_cast<int>(words.size());
   SetExecPosition(ctx, SEGMENT_STATIC, 0);
-  SetScalarRunsEnabled(replay);
+  SetScalarRunsEnabled(mode == Mode::kReplayed);
+  SetFastPathsEnabled(mode != Mode::kGeneral);
   status = ExecuteBytecode(ctx, false);
   while (status == kSuspended) status = ExecuteBytecode(ctx, false);
   SetScalarRunsEnabled(true);
+  SetFastPathsEnabled(true);
   std::string outcome = "status " + std::to_string(status);
   VmServices().staticCode = nullptr;
   VmServices().staticCodeWords = 0;
@@ -334,7 +449,11 @@ std::string RunCode(const std::vector<int16_t>& words, bool replay) {
       std::memcpy(&bits, &x, sizeof bits);
       outcome += " " + std::to_string(std::isnan(x) ? 1 : bits);  // every NaN alike
     } else {
-      outcome += " other";
+      const ValueEntry v = *EntryAtDepth(ctx, 0);
+      outcome += " [" + std::to_string(v.flags) + " " + std::to_string(v.size) + " " + std::to_string(v.aux);
+      const auto* bytes = static_cast<const unsigned char*>(PayloadAtDepth(ctx, 0));
+      for (int64_t i = 0; i < 8 * int64_t{v.size}; ++i) outcome += " " + std::to_string(bytes[i]);
+      outcome += "]";
     }
     DeleteValues(ctx, 0, 1);
   }
@@ -348,6 +467,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const Program program = data[0] & 1 ? LoopWriter(data + 1, size - 1).Write() : Assemble(data + 1, size - 1);
   if (LoopsWithoutCounting(program)) return 0;
-  Check(RunCode(program.words, true) == RunCode(program.words, false));
+  const std::string replayed = RunCode(program.words, Mode::kReplayed);
+  Check(replayed == RunCode(program.words, Mode::kFastPaths));
+  Check(replayed == RunCode(program.words, Mode::kGeneral));
   return 0;
 }

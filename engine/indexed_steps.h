@@ -1,0 +1,64 @@
+// Indexing of a variable by scalar subscripts, as the loop of the virtual
+// machine runs it in one step: the reference push that begins it, the
+// subscripts (variables, literals, end and end plus or minus a literal) and
+// the instruction or two that read or assign, without the reference and
+// the subscripts going through the stacks:
+//
+//   a(i), a(i, j)                  read from a real matrix
+//   t.f                            read from a structure
+//   a(i) = v, a(i, j) = v          a real scalar into a real matrix, in place
+//                                  or appended (x(end+1) = k)
+//   s(i) = ch                      a character into a character array
+//   c(i) = {v}                     appended to a cell array
+//   c{i} = v                       appended to a list or cell array, or its
+//                                  last element replaced
+//   r(i).f = v                     the same for a structure array's field
+//   t.f = v                        a structure's field replaced
+//
+// Only when every one of those instructions would have succeeded on its
+// own, with the same words written in the same places (the variable's cell
+// grows by cell_edit.h, as the general path grows it); for anything else it
+// does nothing and the instructions run one by one.
+#pragma once
+
+#include <cstdint>
+
+namespace oxe {
+
+struct InterpContext;
+
+struct IndexedStepResult {
+  int words = 0;    // the code words done; 0: nothing done
+  int counted = 0;  // the instructions among them that count toward the break poll
+};
+
+// At the reference push at `at` (whose words up to `end` are the segment's)
+// in a frame whose variables are those of `variableFrame`, with values of
+// the frame starting at type-stack word `valuesStart`: the indexing it
+// begins, done when it is a plain one and at most `mostCounted` of its
+// instructions count toward the poll.
+IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
+                                 int32_t valuesStart, int mostCounted);
+
+// At the load at `at`: `v = [v t]`, where v holds a row of characters and
+// t (a variable other than v, or a literal) is one, done as the characters
+// of t appended to v in v's cell, which keeps spare room (cell_edit.h), so
+// that building a text piece by piece costs the length of each piece.
+// Planned first, without any change: its four instructions all count
+// toward the break poll, and only the last (the store) changes anything,
+// so that the loop can make a poll that falls between them before the
+// statement is done.
+struct ConcatenationPlan {
+  int variable = 0;
+  const int16_t* operand = nullptr;  // the second operand's instruction
+  int words = 0;                     // the statement's code words
+  bool inPlace = false;              // the characters fit the cell's spare room: it cannot fail
+};
+inline constexpr int kConcatenationCounted = 4;
+bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
+                       ConcatenationPlan* plan);
+// Appends as planned; false, nothing changed, when the cell cannot grow
+// (the instructions then run one by one and meet the lack of room).
+bool RunConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan);
+
+}  // namespace oxe

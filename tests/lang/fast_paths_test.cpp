@@ -1,0 +1,180 @@
+// The loop's fast paths beside the general path: every table runs twice,
+// once as the loop runs it (remembered calls and plain returns, indexing
+// done in one step, elements and fields inside scalar runs, appends in the
+// variables' cells) and once with the fast paths and the scalar runs off,
+// every instruction taking the general path; both must write the same text
+// and end with the same status. Cases near the edge of each fast path (a
+// subscript out of range inside a replayed loop, a vector that is no
+// vector, a value of another kind, a variable reassigned between appends)
+// check that it hands over to the general path at the right place.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/scalar_runs.h"
+#include "engine/status.h"
+#include "engine/vm.h"
+#include "lang_cases.h"
+#include "support/oxe_runner.h"
+#include "support/test_host.h"
+
+namespace oxe {
+namespace {
+
+using Case = test::LangCase;
+using test::TestEngine;
+
+constexpr int kNonIntegerIndex = 28;
+
+void AddFunctions(TestEngine& engine) {
+  engine.addFunctionSource("inc", "function y = inc(x)\n  y = x + 1;\n");
+  engine.addFunctionSource("fib",
+                           "function r = fib(n)\n  if n < 2\n    r = n;\n  else\n"
+                           "    r = fib(n-1) + fib(n-2);\n  end\n");
+  engine.addFunctionSource("swap", "function [c, d] = swap(a, b)\n  c = b;\n  d = a;\n");
+  engine.addFunctionSource("add2", "function z = add2(x, y)\n  if nargin < 2, y = 10; end\n  z = x + y;\n");
+  engine.addFunctionSource("count", "function n = count(varargin)\n  n = numel(varargin);\n");
+  engine.addFunctionSource("unset", "function y = unset(x)\n  if x > 0, y = x; end\n");
+  engine.addFunctionSource("bump", "function bump()\n  global g\n  g = g + 1;\n");
+  engine.addFunctionSource("fails", "function y = fails(x)\n  y = x + undefinedthing;\n");
+}
+
+// Runs the table as the loop runs it, then through the general path alone.
+template <size_t N>
+void RunBothWays(const Case (&cases)[N]) {
+  test::RunLangCases(cases, &AddFunctions);
+  test::LangRun general;
+  general.setUp = [](TestEngine& engine, test::OxeSession&) { AddFunctions(engine); };
+  general.run = [](TestEngine&, test::OxeSession& session, const std::string& text) {
+    SetFastPathsEnabled(false);
+    SetScalarRunsEnabled(false);
+    const test::OxeOutcome outcome = session.Run(text);
+    SetFastPathsEnabled(true);
+    SetScalarRunsEnabled(true);
+    return outcome;
+  };
+  test::RunLangCases(cases, general);
+}
+
+TEST(FastPaths, CallsAndReturns) {
+  const Case cases[] = {
+      {"s = 0; for i = 1:5, s = inc(s); end, s", "s =\n         5\n"},
+      {"x = fib(12)", "x =\n       144\n"},
+      {"[a, b] = swap(1, 2)", "a =\n         2\nb =\n         1\n"},
+      // Fewer arguments than inputs; varargin takes the general frame.
+      {"z = add2(5), w = add2(5, 1)", "z =\n        15\nw =\n         6\n"},
+      {"n = count(1, 'a', {})", "n =\n         3\n"},
+      // No output asked for, and an array passing through.
+      {"inc(3);", ""},
+      {"y = inc([1 2 3])", "y =\n         2         3         4\n"},
+      // A callee's global.
+      {"global g; g = 1; for i = 1:3, bump(); end, g", "g =\n         4\n"},
+      // An output never set: the general return reports it.
+      {"y = unset(1), y = unset(-1)", "y =\n         1\n", kUndefinedVariable, "Undefined variable 'y'"},
+      {"s = 0; for i = 1:3, s = s + fails(i); end", "", kUndefinedFunction, "undefinedthing"},
+      {"t = 0; for k = 1:4, t = t + inc(k) * 2; end, t", "t =\n        28\n"},
+  };
+  RunBothWays(cases);
+}
+
+TEST(FastPaths, ElementsReadAndWritten) {
+  const Case cases[] = {
+      {"a = [10 20 30]; s = 0; for i = 1:3, s = s + a(i); end, s", "s =\n        60\n"},
+      // A subscript out of range inside a replayed loop: the statement
+      // that meets it has changed nothing.
+      {"a = [10 20 30]; s = 0; try, for i = 1:5, s = s + a(i); end, catch e, disp(e.message), end, s",
+       "Index out of range (4) for variable 'a'\ns =\n        60\n"},
+      {"a = [1 2; 3 4; 5 6]; s = 0; for i = 1:3, for j = 1:2, s = s + a(i, j) * i; end, end, s",
+       "s =\n        50\n"},
+      {"a = [1 2 3]; x = a(2.5)", "", kNonIntegerIndex, "Non-integer index for variable 'a'"},
+      {"a = [1 2 3]; x = a(0)", "", kIndexOutOfRange, "Index out of range (0) for variable 'a'"},
+      {"a = [1 2 3]; x = a(end), y = a(end - 1)", "x =\n         3\ny =\n         2\n"},
+      {"a = zeros(1, 4); for i = 1:4, a(i) = i * i; end, a", "a =\n         1         4         9        16\n"},
+      {"a = zeros(2, 3); for i = 1:2, for j = 1:3, a(i, j) = 10 * i + j; end, end, a",
+       "a =\n        11        12        13\n        21        22        23\n"},
+      {"a = 1:5; for i = 2:5, a(i) = a(i - 1) + a(i); end, a",
+       "a =\n         1         3         6        10        15\n"},
+      // A scalar variable indexed as a matrix.
+      {"s = 4; t = 0; for i = 1:3, t = t + s(1); end, t", "t =\n        12\n"},
+      {"a = [1 2 3]; b = a; b(2) = 0; a, b", "a =\n         1         2         3\nb =\n         1         0         3\n"},
+      // Growth beyond the end fills with zeros: the general path.
+      {"a = [1 2 3]; a(6) = 9", "a =\n         1         2         3         0         0         9\n"},
+  };
+  RunBothWays(cases);
+}
+
+TEST(FastPaths, ArraysGrowAtTheirEnd) {
+  const Case cases[] = {
+      {"x = []; for i = 1:5, x(end + 1) = i; end, x", "x =\n         1         2         3         4         5\n"},
+      {"x = [7; 8]; for i = 1:2, x(end + 1) = i; end, x", "x =\n         7\n         8\n         1\n         2\n"},
+      {"x = [7; 8]; x(end + 1, 1) = 9; x", "x =\n         7\n         8\n         9\n"},
+      {"x = zeros(0, 3); x(end + 1) = 5; x", "x =\n         5\n"},
+      // A matrix is no vector.
+      {"m = ones(2); m(end + 1) = 5", "", kIndexOutOfRange, "Index out of range (5) for variable 'm'"},
+      {"x = 1:3; y = x; for i = 1:3, y(end + 1) = i; end, x, y",
+       "x =\n         1         2         3\ny =\n         1         2         3         1         2         3\n"},
+  };
+  RunBothWays(cases);
+}
+
+TEST(FastPaths, FieldsReadAndWritten) {
+  const Case cases[] = {
+      {"t.f = 1; t.g = 2; for i = 1:3, t.f = t.f + t.g; end, t.f", "ans =\n         7\n"},
+      {"t.f = 1; t.f = 'text'; t.f", "ans =\ntext\n"},
+      {"t.f = 1; x = t.h", "", kUndefinedField, "Undefined structure field 'h'"},
+      {"t.f = 1; t.h = 5; t", "t =\nf: 1\nh: 5\n"},
+  };
+  RunBothWays(cases);
+}
+
+TEST(FastPaths, TextGrowsAtItsEnd) {
+  const Case cases[] = {
+      {"s = 'a'; for i = 1:4, s = [s 'bc']; end, s, n = numel(s)", "s =\nabcbcbcbc\nn =\n         9\n"},
+      {"s = 'x'; t = 'yz'; for i = 1:3, s = [s t]; end, s", "s =\nxyzyzyz\n"},
+      {"s = ''; for i = 1:3, s = [s 'q']; end, s", "s =\nqqq\n"},
+      // The variable itself, a number, a column: the general path.
+      {"s = 'ab'; s = [s s]; s", "s =\nabab\n"},
+      {"s = 'ab'; s = [s 67]", "s =\nabC\n"},
+      {"s = ['a'; 'b']; s = [s 'c']", "", kIncompatibleSize, "Incompatible size"},
+      {"s = 'ab'; for i = 1:3, s(end + 1) = 'z'; end, s", "s =\nabzzz\n"},
+      {"s = 'abc'; s(2) = 'X'; s", "s =\naXc\n"},
+      {"s = 'ab'; s(end + 1) = 65", "s =\nabA\n"},
+      {"s = 'ab'; u = s; u(end + 1) = 'c'; s, u", "s =\nab\nu =\nabc\n"},
+      // Long enough for the cell to move and for a break poll to fall
+      // inside the statement.
+      {"s = 'a'; for i = 1:2000, s = [s 'xy']; end, n = numel(s), s(4000:4001)", "n =\n      4001\nans =\nxy\n"},
+  };
+  RunBothWays(cases);
+}
+
+TEST(FastPaths, CellsAndStructureArraysGrowAtTheirEnd) {
+  const Case cases[] = {
+      {"c = {}; for i = 1:4, c{end + 1} = i * 10; end, class(c), size(c), c{4}",
+       "ans =\nlist\nans =\n         1         4\nans =\n        40\n"},
+      {"c = {}; for i = 1:3, c{i} = i; end, c{3}", "ans =\n         3\n"},
+      {"c = {1}; for i = 2:4, c(i) = {i}; end, class(c), size(c), c{4}",
+       "ans =\ncell\nans =\n         1         4\nans =\n         4\n"},
+      {"c = {}; c(1) = {5}; class(c)", "ans =\ncell\n"},
+      {"c = {1, 2}; c{end} = 'last'; c{2}", "ans =\nlast\n"},
+      {"c = {1, {2}}; c{end}{end + 1} = 3; numel(c{2})", "ans =\n         2\n"},
+      // What is remembered of a list goes with the value it was learned from.
+      {"c = {1, 2}; c{end + 1} = 3; c = {}; c{end + 1} = 9; numel(c)", "ans =\n         1\n"},
+      {"c = {1, 2}; d = c; d{end + 1} = 4; numel(c), numel(d)", "ans =\n         2\nans =\n         3\n"},
+      {"c = {1, 2}; c{1} = 'long string'; c{end + 1} = 5; c{3}, c{1}", "ans =\n         5\nans =\nlong string\n"},
+      {"c = {}; for i = 1:3, c{end + 1} = 'ab'; c{end} = [c{end} 'c']; end, c{3}", "ans =\nabc\n"},
+      {"c = cell(2, 2); c{end + 1} = 1", "", kIndexOutOfRange, "Index out of range (5) for variable 'c'"},
+      {"c = cell(1, 2); c{end + 1} = 'x'; size(c), c{3}", "ans =\n         1         3\nans =\nx\n"},
+      {"c = cell(3, 1); c{end + 1} = 'x'; size(c)", "ans =\n         4         1\n"},
+      {"c = {}; c{3} = 1; size(c)", "ans =\n         1         3\n"},
+      {"for i = 1:4, r(i).f = i; end, size(r), r(4).f", "ans =\n         1         4\nans =\n         4\n"},
+      {"for i = 1:3, r(i).f = i; r(i).g = -i; end, r(3).g, r(2).f", "ans =\n        -3\nans =\n         2\n"},
+      {"for i = 1:3, r(i).f = i; end, r(end).f = 'z'; r(3).f", "ans =\nz\n"},
+      {"for i = 1:3, r(i).f = i; end, r(end + 1).h = 1; size(r), r(4).h", "ans =\n         1         4\nans =\n         1\n"},
+      {"c = {}; for i = 1:300, c{end + 1} = i; end, s = 0; for i = 1:300, s = s + c{i}; end, s",
+       "s =\n     45150\n"},
+  };
+  RunBothWays(cases);
+}
+
+}  // namespace
+}  // namespace oxe
