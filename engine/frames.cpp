@@ -396,7 +396,7 @@ constexpr int kNotPlain = kNotPlainCall;
   // The names follow the header in the code area (or nowhere usable).
   int32_t namesAt = 0;
   if (codeWord > 0 && !(flags & kFlagNoNameTable)) {
-    namesAt = codeWord + kHeaderWords + inputs;
+    namesAt = codeWord + kCodeHeaderWords + inputs;
   } else if (const char* names = HeaderNames(header)) {
     const auto* codeBase = reinterpret_cast<const char*>(CodeArea(ctx));
     namesAt = names >= codeBase && names < codeBase + 2 * int64_t{ctx->codeSize}
@@ -603,7 +603,7 @@ namespace {
 // The word of a header's first instruction: after the input slots and the
 // local names, when the header has them.
 int FirstInstructionWord(const int16_t* header) {
-  int words = kHeaderWords + header[kHeaderInputCount];
+  int words = kCodeHeaderWords + header[kHeaderInputCount];
   if (!(header[kHeaderFlags] & kFlagNoNameTable)) words += kLocalNameBytes / 2 * header[kHeaderVariableCount];
   return words;
 }
