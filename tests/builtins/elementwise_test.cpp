@@ -345,12 +345,7 @@ TEST(Elementwise, RefusalForRoomThenSuccessAfterGrowth) {
     int status;
     test::NumericValue expected;
   };
-  const std::vector<double> ten(10, 1.0);
   const Row rows[] = {
-      {"no type-stack word for the result", test::RowOf(ten), test::Scalar(1), '+', 3, 100,
-       kStackOverflow, D({1, 10}, std::vector<double>(10, 2.0))},
-      {"no data room for a double result", test::RowOf(ten), test::Scalar(1), '+', 100, 9,
-       kDataOverflow, D({1, 10}, std::vector<double>(10, 2.0))},
       {"no data room for the imaginary plane of a real power",
        test::RowOf({-1, -1, -1, -1}), test::Scalar(0.5), '^', 100, 5, kDataOverflow,
        D({1, 4}, std::vector<double>(4, std::cos(M_PI / 2)), std::vector<double>(4, 1.0))},
@@ -369,6 +364,22 @@ TEST(Elementwise, RefusalForRoomThenSuccessAfterGrowth) {
     EXPECT_EQ(before.Differences(ctx), "");
     EXPECT_EQ(engine.Run([&](InterpContext* c) { return PlusBuiltin(c, {.nargin = 2, .selector = row.selector}); }), kOk);
     EXPECT_EQ(test::ReadNumeric(engine.ctx(), 0), row.expected);
+    EXPECT_EQ(CheckValueStacks(engine.ctx()), "");
+  }
+}
+
+// A real double result of an operand's shape is computed over that operand,
+// so it needs no room of its own: with no type-stack word or data unit to
+// spare the call still succeeds, with the general path's result.
+TEST(Elementwise, RealResultOfAnOperandsShapeNeedsNoRoom) {
+  const std::vector<double> ten(10, 1.0);
+  for (const auto& [typeWords, dataUnits] : {std::pair{3, 100}, std::pair{100, 9}}) {
+    test::TestEngine engine;
+    ASSERT_EQ(engine.Run(test::RowOf(ten)), kOk);
+    ASSERT_EQ(engine.Run(test::Scalar(1)), kOk);
+    test::LimitRoom(engine, typeWords, dataUnits);
+    EXPECT_EQ(PlusBuiltin(engine.ctx(), {.nargin = 2, .selector = '+'}), kOk);
+    EXPECT_EQ(test::ReadNumeric(engine.ctx(), 0), D({1, 10}, std::vector<double>(10, 2.0)));
     EXPECT_EQ(CheckValueStacks(engine.ctx()), "");
   }
 }
