@@ -342,7 +342,7 @@ TEST(MathMLTemplates, ColumnAlignment) {
   int code = -1;
   EXPECT_EQ(MtableTag('B', {0, 0}, &code), "");
   EXPECT_EQ(code, kTexConversionError);
-  // Through the converter: the specification's letters by position.
+  // Through the converter: the array's column letters by position.
   EXPECT_EQ(Convert8("\\begin{array}{ccccl} x \\end{array}").mathml,
             "<mtable columnalign=\"center center center center\"><mtr><mtd><mi>x</mi></mtd></mtr></mtable>");
   EXPECT_EQ(Convert8("\\begin{array}{l|r} x \\end{array}").mathml,
