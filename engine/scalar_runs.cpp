@@ -363,7 +363,7 @@ class Decoder {
 
   // A step that can fail leaves the run where its statement began.
   void Resumable(ScalarStep& step) const {
-    step.resume = statementStart_;
+    step.exit = statementStart_;
     step.resumeCounted = static_cast<uint16_t>(statementCounted_);
   }
 
@@ -694,7 +694,7 @@ leave:
 resume:
   // A subscript the step cannot take: from the start of its statement the
   // instructions meet it one by one.
-  return {run.site + step->resume, passStart + step->resumeCounted - skipped};
+  return {run.site + step->exit, passStart + step->resumeCounted - skipped};
 #undef OXE_NEXT_STEP
 #undef OXE_STEP
 }
