@@ -80,7 +80,7 @@ struct ScalarStep {
   uint8_t target = 0;        // values, numbered as above
   uint8_t left = 0;
   uint8_t right = 0;
-  uint16_t comparison = 0;   // the comparison's opcode
+  uint16_t comparison = 0;   // the comparison's opcode; a store's bit among the variables
   bool jumpWhenTrue = false;
   uint8_t container = 0;     // an element's or a field's variable, in the run's containers
   uint16_t counted = 0;      // instructions counted toward the break poll up to here, in order
