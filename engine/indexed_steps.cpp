@@ -43,6 +43,9 @@ struct Held {
   int32_t block = 0;
   ListElementHeader record{};
   unsigned char* payload = nullptr;
+  // A list's records and last element, once asked for (HeldListRecords).
+  int32_t records = -1;
+  int32_t last = -1;
 };
 
 bool HeldValue(InterpContext* ctx, int frame, int index, Held* held) {
@@ -76,6 +79,13 @@ Designated DesignatedOf(const Held& held, int variable) {
   return e;
 }
 
+// A held list's records and where its last element begins.
+void ListRecords(InterpContext* ctx, Held& held, int variable, int32_t* records, int32_t* last) {
+  if (held.records < 0) HeldListRecords(ctx, DesignatedOf(held, variable), 1, &held.records, &held.last);
+  *records = held.records;
+  *last = held.last;
+}
+
 // The values of a well-formed dims element of exactly `count` values at
 // the start of a cell array's or structure array's payload.
 bool ReadDims(const unsigned char* payload, int32_t size, int count, int32_t* values) {
@@ -92,7 +102,7 @@ bool ReadDims(const unsigned char* payload, int32_t size, int count, int32_t* va
 
 // The shape `end` reads (IndexedShape) for the plain kinds: a real matrix,
 // a character array, a list, a two-dimensional cell or structure array.
-bool ShapeOf(InterpContext* ctx, const Held& held, int variable, int32_t* dims) {
+bool ShapeOf(InterpContext* ctx, Held& held, int variable, int32_t* dims) {
   const ListElementHeader& r = held.record;
   if (r.flags == VAL_REAL) {
     dims[0] = r.aux > 0 ? r.size / r.aux : 0;
@@ -109,7 +119,7 @@ bool ShapeOf(InterpContext* ctx, const Held& held, int variable, int32_t* dims) 
   if (!IsListFamily(r.flags)) return false;
   if (r.aux == LIST_PLAIN) {
     int32_t records = 0, last = -1;
-    HeldListRecords(ctx, DesignatedOf(held, variable), 1, &records, &last);
+    ListRecords(ctx, held, variable, &records, &last);
     dims[0] = records > 0 ? 1 : 0;
     dims[1] = records;
     return true;
@@ -160,7 +170,7 @@ struct Subscripts {
 // scalar, a literal, or `end` (IndexedShape's value for position k of n)
 // with a literal added or taken away. `n` is not known before the final
 // instruction, which DecodeSubscripts' caller checks against each end's.
-bool DecodeSubscripts(InterpContext* ctx, int frame, const Held& held, int variable, const int16_t* p,
+bool DecodeSubscripts(InterpContext* ctx, int frame, Held& held, int variable, const int16_t* p,
                       const int16_t* end, Subscripts* s, int* endN) {
   *endN = -1;
   for (;;) {
@@ -431,7 +441,7 @@ int AssignElement(InterpContext* ctx, Held& held, int variable, const Subscripts
   int group = 1;
   int32_t records = 0, last = -1;
   if (!fieldMode && aux == LIST_PLAIN) {
-    HeldListRecords(ctx, DesignatedOf(held, variable), 1, &records, &last);
+    ListRecords(ctx, held, variable, &records, &last);
     numel = records;
     dims[0] = records > 0 ? 1 : 0;
     dims[1] = records;
@@ -447,7 +457,7 @@ int AssignElement(InterpContext* ctx, Held& held, int variable, const Subscripts
     return kOk;
   }
   // The field's place in a group, from the first element's names.
-  int32_t names[kMostFields] = {};
+  int32_t names[kMostFields];  // set for a structure array's group
   int fieldAt = 0;
   if (fieldMode) {
     const unsigned char* r = NextElementRecord(held.payload);

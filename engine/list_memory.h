@@ -19,6 +19,7 @@
 
 #include "engine/context.h"
 #include "engine/heap.h"
+#include "engine/opcodes.h"
 #include "engine/values.h"
 #include "engine/vm.h"
 
@@ -58,6 +59,40 @@ inline bool InRememberedLastElement(const InterpContext* ctx, int32_t block, int
     return false;
   *group = m.last;
   return true;
+}
+
+// The instructions whose general paths edit cells only through cell_edit.h,
+// which keeps what list_memory.h remembers in step with the cells (and read
+// the stacks otherwise): the indexing ones, loads, jumps and line markers.
+// Every other instruction makes the engine forget it, before it runs and
+// after, since it may change a variable in any way.
+inline bool KeepsListMemory(uint32_t opcode) {
+  switch (opcode) {
+    case OP_NOP:
+    case OP_LINE:
+    case OP_LOAD:
+    case OP_JUMP:
+    case OP_JUMP_IF_TRUE:
+    case OP_JUMP_IF_FALSE:
+    case OP_FOR_RANGE:
+    case OP_PUSH_ZERO:
+    case OP_PUSH_ONE:
+    case OP_PUSH_WORD:
+    case OP_PUSH_DOUBLE:
+    case OP_READ_FIELD:
+    case OP_READ_INDEXED_REFERENCE:
+    case OP_STEP_BRACE:
+    case OP_STEP_PAREN_FIELD:
+    case OP_INDEX_END:
+    case OP_PUSH_REFERENCE:
+    case OP_PUSH_TARGET_REFERENCE:
+    case OP_RESOLVE_REFERENCE:
+    case OP_STORE_THROUGH_REFERENCE:
+    case OP_ASSIGN_INDEXED_REFERENCE:
+      return true;
+    default:
+      return false;
+  }
 }
 
 struct Designated;

@@ -200,6 +200,7 @@ class Decoder {
         if (variable < 0) return false;
         step.kind = kStepStore;
         step.target = static_cast<uint8_t>(kFirstVariableValue + variable);
+        step.comparison = static_cast<uint16_t>(1u << variable);
         step.left = stack_[--depth_];
         // A value still pending that stands for this variable would see the
         // new value instead of the one loaded: no run holds that.
@@ -363,7 +364,7 @@ class Decoder {
 
   // A step that can fail leaves the run where its statement began.
   void Resumable(ScalarStep& step) const {
-    step.resume = statementStart_;
+    step.exit = statementStart_;
     step.resumeCounted = static_cast<uint16_t>(statementCounted_);
   }
 
@@ -548,6 +549,20 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
     if (field == nullptr || !IsRealScalarRecord(field)) return kRefused;
     held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0};
   }
+  // The range's start, step and count stay as they are while the run
+  // replays; the count taken so far is kept here, and so are the values of
+  // the variables the run stores into (`stored`, one bit each): both are
+  // written back when the run ends, which is where anything can next read
+  // them.
+  double rangeStart = 0, rangeStep = 0, rangeCount = 0, rangeTaken = 0;
+  if (row != nullptr) {
+    std::memcpy(&rangeStart, row, sizeof rangeStart);
+    std::memcpy(&rangeStep, row + 1, sizeof rangeStep);
+    std::memcpy(&rangeCount, row + 2, sizeof rangeCount);
+    std::memcpy(&rangeTaken, row + 3, sizeof rangeTaken);
+  }
+  uint32_t stored = 0;
+  ReplayEnd result;
   double values[kRunValueCount];
   uint64_t* cells[kRunMaxVariables];
   for (int j = 0; j < run.variableCount; ++j) {
@@ -588,15 +603,11 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
   ++step;               \
   OXE_STEP()
   OXE_STEP();
-range : {
-  double range[kCountedRealColumns];  // [start step count taken]
-  std::memcpy(range, row, sizeof range);
-  if (!(range[3] < range[2])) goto leave;
-  values[step->target] = range[0] + range[3] * range[1];
-  range[3] += 1;
-  std::memcpy(row + 3, &range[3], sizeof range[3]);
+range:
+  if (!(rangeTaken < rangeCount)) goto leave;
+  values[step->target] = rangeStart + rangeTaken * rangeStep;
+  rangeTaken += 1;
   OXE_NEXT_STEP();
-}
 line:
   frame[kFrameFunctionIndex] = step->function;
   frame[kFrameCurrentLine] = step->line;
@@ -616,12 +627,10 @@ divide:
 negate:
   values[step->target] = -values[step->left];
   OXE_NEXT_STEP();
-store : {
-  const double x = values[step->left];
-  values[step->target] = x;
-  WriteScalarCells(cells[step->target - kFirstVariableValue], x);
+store:
+  values[step->target] = values[step->left];
+  stored |= step->comparison;
   OXE_NEXT_STEP();
-}
 read : {
   const int64_t p = element(*step);
   if (p < 0) goto resume;
@@ -687,14 +696,21 @@ jump:
       step = run.steps;
       OXE_STEP();
     }
-    return {run.site, passStart};
+    result = {run.site, passStart};
+    goto finish;
   }
 leave:
-  return {run.site + step->exit, passStart + step->counted - skipped};
+  result = {run.site + step->exit, passStart + step->counted - skipped};
+  goto finish;
 resume:
   // A subscript the step cannot take: from the start of its statement the
   // instructions meet it one by one.
-  return {run.site + step->resume, passStart + step->resumeCounted - skipped};
+  result = {run.site + step->exit, passStart + step->resumeCounted - skipped};
+finish:
+  if (row != nullptr) std::memcpy(row + 3, &rangeTaken, sizeof rangeTaken);
+  for (int j = 0; j < run.variableCount; ++j)
+    if ((stored >> j) & 1) WriteScalarCells(cells[j], values[kFirstVariableValue + j]);
+  return result;
 #undef OXE_NEXT_STEP
 #undef OXE_STEP
 }

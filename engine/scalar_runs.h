@@ -65,9 +65,9 @@ enum ScalarStepKind : uint8_t {
   kStepJump,      // go to step `to`; without one, back to the start (`exit` 0) while the poll
                   // allows, or leave at `exit`
   kStepRead,      // `target` = element (`left`) or (`left`, `right`) of matrix `container`, or
-                  // the run leaves at `resume`
+                  // the run leaves at `exit`, where the step's statement begins
   kStepWrite,     // element (`left`) or (`left`, `right`) of matrix `container` = `source`,
-                  // appended to a vector within its spare room, or the run leaves at `resume`
+                  // appended to a vector within its spare room, or the run leaves at `exit`
   kStepReadField, // `target` = the field that is `container`
   kStepWriteField,// the field that is `container` = `source`
   kStepEnd,       // `target` = `end` of subscript `left` of `right` on matrix `container`
@@ -80,18 +80,19 @@ struct ScalarStep {
   uint8_t target = 0;        // values, numbered as above
   uint8_t left = 0;
   uint8_t right = 0;
-  uint16_t comparison = 0;   // the comparison's opcode
+  uint16_t comparison = 0;   // the comparison's opcode; a store's bit among the variables
   bool jumpWhenTrue = false;
+  uint8_t container = 0;     // an element's or a field's variable, in the run's containers
   uint16_t counted = 0;      // instructions counted toward the break poll up to here, in order
   int16_t to = -1;           // a jump's step inside the run
   int16_t function = 0;      // a line marker's words
   int16_t line = 0;
-  int32_t exit = 0;          // where a jump goes, in words from the run's first word
-  uint8_t container = 0;     // an element's or a field's variable, in the run's containers
+  int32_t exit = 0;          // where a jump goes, in words from the run's first word; for an
+                             // element's read or write, where the step's statement begins
   uint8_t source = 0;        // the value an element or a field is given
   uint16_t resumeCounted = 0;  // instructions counted up to the start of the step's statement
-  int32_t resume = 0;        // where that statement begins, in words from the run's first word
 };
+static_assert(sizeof(ScalarStep) == 24);
 
 // A variable whose elements (a real matrix) or whose real scalar field
 // (`field`, a structure) the run reads or writes.

@@ -127,6 +127,63 @@ void EndTaskNow(InterpContext* ctx, int task);
   return kOk;
 }
 
+// Pushes the text of a literal instruction (34: bytes, 35: 16-bit
+// characters) whose words all lie before `end`, as PushByteString and
+// PushString push it: a 1-by-n array of characters, its last unit
+// zero-filled. False, nothing changed, for an empty text and without the
+// room the push would need: the general path then pushes or reports it.
+[[gnu::always_inline]] inline bool PushTextLiteral(InterpContext* ctx, const int16_t* instruction,
+                                                   const int16_t* end) {
+  const bool bytes = static_cast<uint16_t>(instruction[0]) == OP_PUSH_BYTE_STRING;
+  if (end - instruction < 2) return false;
+  const int length = static_cast<uint16_t>(instruction[1]);
+  if (length < 1 || end - instruction < 2 + (bytes ? (length + 1) / 2 : length)) return false;
+  const int32_t units = 2 + (2 * length + 7) / 8;
+  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity || ctx->dataUsed + units >= ctx->dataCapacity) return false;
+  auto* payload = reinterpret_cast<unsigned char*>(DataStack(ctx) + ctx->dataUsed);
+  const int32_t header[4] = {ELEM_UINT16, 2, 1, length};
+  std::memcpy(payload, header, sizeof header);
+  unsigned char* chars = payload + sizeof header;
+  if (bytes) {
+    const auto* text = reinterpret_cast<const unsigned char*>(instruction + 2);
+    for (int i = 0; i < length; ++i) {
+      const uint16_t c = text[i];
+      std::memcpy(chars + 2 * i, &c, sizeof c);
+    }
+  } else {
+    std::memcpy(chars, instruction + 2, 2 * size_t(length));
+  }
+  std::memset(chars + 2 * length, 0, 8 * size_t(units) - sizeof header - 2 * size_t(length));
+  ctx->dataUsed += units;
+  int32_t* entry = TypeStack(ctx) + ctx->typeTop;
+  entry[0] = VAL_BLOB;
+  entry[1] = units;
+  entry[2] = BLOB_CHAR;
+  ctx->typeTop += kEntryWords;
+  return true;
+}
+
+// The list literal of the one value on top (MakeList's list of one): the
+// payload moves up two units, behind the element's header. False, nothing
+// changed, for a marker or a value sequence, which the general path
+// expands, and without the room.
+[[gnu::always_inline]] inline bool ListOfOneInPlace(InterpContext* ctx) {
+  int32_t* entry = TypeStack(ctx) + ctx->typeTop - kEntryWords;
+  const int32_t flags = entry[0], size = entry[1], aux = entry[2];
+  if ((flags & (VAL_REF | VAL_VOID | VAL_NAMED | VAL_RESUME)) != 0) return false;
+  if (IsListFamily(flags) && aux == LIST_FIELD_VALUES) return false;
+  if (size < 0 || size > ctx->dataUsed || ctx->dataUsed + 2 > ctx->dataCapacity) return false;
+  uint64_t* payload = DataStack(ctx) + ctx->dataUsed - size;
+  std::memmove(payload + 2, payload, 8 * size_t(size));
+  const int32_t header[4] = {flags, size, aux, 0};
+  std::memcpy(payload, header, sizeof header);
+  ctx->dataUsed += 2;
+  entry[0] = VAL_LIST;
+  entry[1] = size + 2;
+  entry[2] = LIST_PLAIN;
+  return true;
+}
+
 // The answer of comparison `opcode` (one of the six) on two reals.
 [[gnu::always_inline]] inline bool CompareReals(uint32_t opcode, double a, double b) {
   switch (opcode) {

@@ -217,6 +217,8 @@ enum HotPath : uint8_t {
   kHotCall,
   kHotReturn,
   kHotIndexing,
+  kHotText,
+  kHotListOfOne,
   kHotPathCount
 };
 
@@ -246,6 +248,9 @@ struct HotPathTable {
     path[OP_RETURN] = kHotReturn;
     path[OP_PUSH_REFERENCE] = kHotIndexing;
     path[OP_PUSH_TARGET_REFERENCE] = kHotIndexing;
+    path[OP_PUSH_BYTE_STRING] = kHotText;
+    path[OP_PUSH_WORD_STRING] = kHotText;
+    path[OP_LIST_LITERAL] = kHotListOfOne;
   }
 };
 constexpr HotPathTable kHotPaths;
@@ -276,40 +281,6 @@ uint8_t HotPathOf(uint32_t opcode) { return kHotPaths.path[opcode & 0xFFFF]; }
   *target = JumpTarget(at + 2, offset, begin, end);
   *jumpWhenTrue = opcode == OP_JUMP_IF_TRUE;
   return *target != nullptr;
-}
-
-// The instructions whose general paths edit cells only through cell_edit.h,
-// which keeps what list_memory.h remembers in step with the cells (and read
-// the stacks otherwise): the indexing ones, loads, jumps and line markers.
-// Every other instruction makes the engine forget it, before it runs and
-// after, since it may change a variable in any way.
-bool KeepsListMemory(uint32_t opcode) {
-  switch (opcode) {
-    case OP_NOP:
-    case OP_LINE:
-    case OP_LOAD:
-    case OP_JUMP:
-    case OP_JUMP_IF_TRUE:
-    case OP_JUMP_IF_FALSE:
-    case OP_FOR_RANGE:
-    case OP_PUSH_ZERO:
-    case OP_PUSH_ONE:
-    case OP_PUSH_WORD:
-    case OP_PUSH_DOUBLE:
-    case OP_READ_FIELD:
-    case OP_READ_INDEXED_REFERENCE:
-    case OP_STEP_BRACE:
-    case OP_STEP_PAREN_FIELD:
-    case OP_INDEX_END:
-    case OP_PUSH_REFERENCE:
-    case OP_PUSH_TARGET_REFERENCE:
-    case OP_RESOLVE_REFERENCE:
-    case OP_STORE_THROUGH_REFERENCE:
-    case OP_ASSIGN_INDEXED_REFERENCE:
-      return true;
-    default:
-      return false;
-  }
 }
 
 // Whether line markers need do no more than note the line in the frame
@@ -435,7 +406,7 @@ int Run(RunState& run) {
       &&general,       &&hot_load,  &&hot_store,  &&hot_push_zero, &&hot_push_one,   &&hot_push_word,    &&hot_push_double,
       &&hot_plus,      &&hot_minus, &&hot_times,         &&hot_divide,       &&hot_compare,
       &&hot_jump,      &&hot_jump_if_false, &&hot_jump_if_true, &&hot_for_range, &&hot_line,
-      &&hot_call,      &&hot_return,        &&hot_indexing};
+      &&hot_call,      &&hot_return,        &&hot_indexing,     &&hot_text,      &&hot_list_of_one};
 #define OXE_HOT_DISPATCH(path) goto* kHotLabels[path]
 #else
 #define OXE_HOT_DISPATCH(path)                     \
@@ -459,6 +430,8 @@ int Run(RunState& run) {
     case kHotCall: goto hot_call;                  \
     case kHotReturn: goto hot_return;              \
     case kHotIndexing: goto hot_indexing;          \
+    case kHotText: goto hot_text;                  \
+    case kHotListOfOne: goto hot_list_of_one;      \
     default: goto general;                         \
   }
 #endif
@@ -853,6 +826,18 @@ int Run(RunState& run) {
     pollCount += done.counted;
     goto fetch;
   }
+
+  // A text literal, and a list literal of one value.
+  hot_text: {
+    if (!PushTextLiteral(ctx, ip - 1, end)) goto general;
+    const int length = static_cast<uint16_t>(ip[0]);
+    ip += 1 + (Unsigned(ip[-1]) == OP_PUSH_BYTE_STRING ? (length + 1) / 2 : length);
+    OXE_HOT_NEXT();
+  }
+  hot_list_of_one:
+    if (ip[0] != 1 || !hasValues(1) || !ListOfOneInPlace(ctx)) goto general;
+    ip += 1;
+    OXE_HOT_NEXT();
 
   // A call and a return run as the general dispatch runs them, and what
   // follows a successful one is what the cycle start would do: the error
