@@ -1,10 +1,8 @@
 #include "framework/framework_hooks.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "engine/errors.h"
-#include "engine/extensions.h"
 #include "engine/messages.h"
 #include "framework/framework_context.h"
 
@@ -82,18 +80,6 @@ static_assert(sizeof kMessages / sizeof kMessages[0] == kFrameworkMessageCount +
 // One buffer for every caller: the text stays valid until the next call.
 char gErrorText[256];
 
-// The first registered message table's text for the code.
-const char* RegisteredMessage(InterpContext* ictx, int code) {
-  const ExtFunctionRecord* record = nullptr;
-  int index = 0;
-  while ((record = FindExtensionRecord(ictx, "+errmsgtable", record, 0, &index)) != nullptr) {
-    const auto* table = reinterpret_cast<const ErrMsgRecord*>(record->function);
-    if (table == nullptr) continue;
-    if (const char* message = FindErrorCodeInTable(code, table)) return message;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 const ErrMsgRecord* FrameworkMessageTable() { return kMessages; }
@@ -119,7 +105,11 @@ const char* GetFrameworkErrorText(FrameworkContext* ctx, int status) {
     if (status == LastErrorCode(ictx) &&
         GetErrorText(ictx, status, false, gErrorText, 253, &length) != nullptr)
       return gErrorText;
-    if (status > 0) message = RegisteredMessage(ictx, status);
+    // The engine answers a record of code 0 when no table is registered.
+    if (status > 0) {
+      const ErrMsgRecord* record = FindErrorRecord(ictx, status, false);
+      if (record != nullptr && record->code == status) message = record->message;
+    }
     if (message != nullptr)
       std::snprintf(gErrorText, 253, "%s", message);
     else
