@@ -11,6 +11,7 @@
 
 #include "figures/display_list.h"
 #include "figures/plot_memory.h"
+#include "support/randomised_model.h"
 
 namespace oxe {
 namespace {
@@ -603,16 +604,7 @@ class PlotMemoryModel {
 };
 
 TEST(PlotMemory, RandomisedOperationsKeepEveryList) {
-  for (uint32_t seed = 1; seed <= 40; ++seed) {
-    PlotMemoryModel model(seed);
-    for (int step = 0; step < 2000; ++step) {
-      model.Step();
-      if (testing::Test::HasFatalFailure()) {
-        ADD_FAILURE() << "seed " << seed << " step " << step;
-        return;
-      }
-    }
-  }
+  test::RunRandomisedModel<PlotMemoryModel>(40, 2000);
 }
 
 }  // namespace
