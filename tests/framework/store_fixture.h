@@ -1,5 +1,6 @@
-// A variable store in a buffer of its own, and values with recognisable
-// contents: cell k of value s holds s * 2^20 + k.
+// A variable store in a buffer of its own, values with recognisable
+// contents (cell k of value s holds s * 2^20 + k), and the writer and reader
+// of saved stores held in memory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -53,6 +54,29 @@ inline int64_t SerialOf(uint8_t* store, int32_t id, int32_t back, int32_t variab
     if (in[k] != ValueCell(serial, k)) return -4;
   }
   return serial;
+}
+
+// A StoreWriter appending to the std::vector<uint8_t> it is given.
+inline bool AppendImageBytes(const void* bytes, size_t count, void* user) {
+  auto* out = static_cast<std::vector<uint8_t>*>(user);
+  const uint8_t* in = static_cast<const uint8_t*>(bytes);
+  out->insert(out->end(), in, in + count);
+  return true;
+}
+
+// Saved bytes served in order to ReadImageBytes.
+struct ImageSource {
+  const std::vector<uint8_t>* bytes;
+  size_t position = 0;
+  int readsLeft = 1000;  // reads that succeed
+};
+
+inline bool ReadImageBytes(void* bytes, size_t count, void* user) {
+  ImageSource* source = static_cast<ImageSource*>(user);
+  if (source->readsLeft-- <= 0 || source->position + count > source->bytes->size()) return false;
+  std::memcpy(bytes, source->bytes->data() + source->position, count);
+  source->position += count;
+  return true;
 }
 
 }  // namespace oxe::test

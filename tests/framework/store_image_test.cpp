@@ -15,7 +15,10 @@
 namespace oxe {
 namespace {
 
+using test::AppendImageBytes;
+using test::ImageSource;
 using test::Put;
+using test::ReadImageBytes;
 using test::StoreArea;
 using test::ValueCell;
 
@@ -60,36 +63,15 @@ struct Image {
   std::vector<uint8_t> bytes;
 };
 
-bool Append(const void* bytes, size_t count, void* user) {
-  auto* out = static_cast<std::vector<uint8_t>*>(user);
-  const uint8_t* in = static_cast<const uint8_t*>(bytes);
-  out->insert(out->end(), in, in + count);
-  return true;
-}
-
 Image Save(uint8_t* s) {
   Image image{MeasureVariableStore(s), {}};
-  EXPECT_EQ(SaveVariableStore(s, image.sizes, Append, &image.bytes), 0);
+  EXPECT_EQ(SaveVariableStore(s, image.sizes, AppendImageBytes, &image.bytes), 0);
   return image;
 }
 
-struct Source {
-  const std::vector<uint8_t>* bytes;
-  size_t position = 0;
-  int readsLeft = 1000;  // reads that succeed
-};
-
-bool Read(void* bytes, size_t count, void* user) {
-  Source* source = static_cast<Source*>(user);
-  if (source->readsLeft-- <= 0 || source->position + count > source->bytes->size()) return false;
-  std::memcpy(bytes, source->bytes->data() + source->position, count);
-  source->position += count;
-  return true;
-}
-
 int Load(StoreArea& area, const Image& image, int readsLeft = 1000) {
-  Source source{&image.bytes, 0, readsLeft};
-  return LoadVariableStore(area.s(), image.sizes, Read, &source);
+  ImageSource source{&image.bytes, 0, readsLeft};
+  return LoadVariableStore(area.s(), image.sizes, ReadImageBytes, &source);
 }
 
 // Two instances with undo and redo rows, shared, empty, marked and missing
@@ -158,7 +140,7 @@ TEST(StoreImage, MeasuringACollapsedStoreCountsItsLiveCells) {
   // The saved header describes the saved store; the area's own is kept.
   const StoreHeader kept = a.header();
   Image image{sizes, {}};
-  ASSERT_EQ(SaveVariableStore(a.s(), sizes, Append, &image.bytes), 0);
+  ASSERT_EQ(SaveVariableStore(a.s(), sizes, AppendImageBytes, &image.bytes), 0);
   StoreHeader saved;
   std::memcpy(&saved, image.bytes.data(), sizeof saved);
   EXPECT_EQ(saved.size, sizes.headBytes + 8 * sizes.dataCells);
@@ -222,8 +204,8 @@ TEST(StoreImage, MalformedSizesAndFailedReadsLeaveAnEmptyStore) {
   };
   for (const Case& c : cases) {
     StoreArea b(70000);
-    Source source{&image.bytes, 0, c.readsLeft};
-    EXPECT_EQ(LoadVariableStore(b.s(), c.sizes, Read, &source), c.status) << c.what;
+    ImageSource source{&image.bytes, 0, c.readsLeft};
+    EXPECT_EQ(LoadVariableStore(b.s(), c.sizes, ReadImageBytes, &source), c.status) << c.what;
     EXPECT_TRUE(CheckVariableStore(b.s())) << c.what;
     EXPECT_EQ(b.header().entryCount, 0) << c.what;
     EXPECT_EQ(b.header().size, 70000) << c.what;

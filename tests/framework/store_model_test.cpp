@@ -13,6 +13,7 @@
 #include "framework/status.h"
 #include "framework/store_layout.h"
 #include "framework/variable_store.h"
+#include "support/randomised_model.h"
 #include "tests/framework/store_fixture.h"
 
 namespace oxe {
@@ -34,6 +35,12 @@ struct ModelEntry {
   int32_t current = 0;
   std::vector<std::vector<Value>> rows;  // kHistoryDepth rows: action, then one value per variable
 
+  // The variable's place in a row (after the action code); 0 when it is
+  // not declared.
+  size_t RowSlot(int32_t variable) const {
+    const auto at = std::find(variables.begin(), variables.end(), variable);
+    return at == variables.end() ? 0 : size_t(at - variables.begin()) + 1;
+  }
   int64_t Words() const {
     const int64_t n = int64_t(variables.size());
     return 5 + 2 * n + (history ? kHistoryDepth * (n + 1) : 0);
@@ -145,7 +152,7 @@ class StoreModel {
     int expected = 0;
     if (!e) {
       expected = kNonexistentUndoSet;
-    } else if (std::count(e->variables.begin(), e->variables.end(), variable)) {
+    } else if (e->RowSlot(variable) != 0) {
       expected = kVariableDuplicate;
     } else if (header().directoryCapacity <
                WordsUsed() + kHistoryDepth * (int64_t(e->variables.size()) + 1) + 128) {
@@ -260,12 +267,11 @@ class StoreModel {
       ASSERT_EQ(status, kNonexistentUndoSet);
       return;
     }
-    const auto at = std::find(e->variables.begin(), e->variables.end(), variable);
-    if (at == e->variables.end()) {
+    const size_t v = e->RowSlot(variable);
+    if (v == 0) {
       ASSERT_EQ(status, kVariableNotFound);
       return;
     }
-    const size_t v = size_t(at - e->variables.begin()) + 1;
     const int32_t target = e->current - back;
     if (cells < 1) {
       ASSERT_EQ(status, 0);
@@ -323,13 +329,13 @@ class StoreModel {
       ASSERT_EQ(status, kNonexistentUndoSet);
       return;
     }
-    const auto at = std::find(e->variables.begin(), e->variables.end(), variable);
-    if (at == e->variables.end()) {
+    const size_t v = e->RowSlot(variable);
+    if (v == 0) {
       ASSERT_EQ(status, kVariableNotFound);
       return;
     }
     ASSERT_EQ(status, 0);
-    e->rows[size_t(e->current - back)][size_t(at - e->variables.begin()) + 1] = mark ? kMarkedValue : kNoValue;
+    e->rows[size_t(e->current - back)][v] = mark ? kMarkedValue : kNoValue;
   }
   void ClearMarks() {
     const int32_t id = SomeId();
@@ -357,28 +363,13 @@ class StoreModel {
     if (Pick(3) == 0) CollapseAll();
     const StoreImageSizes sizes = MeasureVariableStore(s());
     std::vector<uint8_t> bytes;
-    auto append = [](const void* data, size_t count, void* user) {
-      auto* out = static_cast<std::vector<uint8_t>*>(user);
-      out->insert(out->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + count);
-      return true;
-    };
-    ASSERT_EQ(SaveVariableStore(s(), sizes, append, &bytes), 0);
+    ASSERT_EQ(SaveVariableStore(s(), sizes, test::AppendImageBytes, &bytes), 0);
     const int32_t size = std::min(kBufferBytes, size_ + (Pick(2) ? 0 : Pick(5000)));
     auto area = std::make_unique<StoreArea>(kBufferBytes, false);
     ASSERT_EQ(InitVariableStore(area->s(), size), 0);
     ASSERT_EQ(LoadVariableStore(area->s(), sizes, nullptr, nullptr), 0);
-    struct Source {
-      const std::vector<uint8_t>* bytes;
-      size_t position;
-    } source{&bytes, 0};
-    auto read = [](void* data, size_t count, void* user) {
-      Source* from = static_cast<Source*>(user);
-      if (from->position + count > from->bytes->size()) return false;
-      std::memcpy(data, from->bytes->data() + from->position, count);
-      from->position += count;
-      return true;
-    };
-    ASSERT_EQ(LoadVariableStore(area->s(), sizes, read, &source), 0);
+    test::ImageSource source{&bytes};
+    ASSERT_EQ(LoadVariableStore(area->s(), sizes, test::ReadImageBytes, &source), 0);
     area_ = std::move(area);
     size_ = size;
   }
@@ -443,16 +434,7 @@ class StoreModel {
 };
 
 TEST(StoreModel, RandomisedOperationsKeepCountsAndValues) {
-  for (uint32_t seed = 1; seed <= 30; ++seed) {
-    StoreModel model(seed);
-    for (int step = 0; step < 1500; ++step) {
-      model.Step();
-      if (testing::Test::HasFatalFailure()) {
-        ADD_FAILURE() << "seed " << seed << " step " << step;
-        return;
-      }
-    }
-  }
+  test::RunRandomisedModel<StoreModel>(30, 1500);
 }
 
 }  // namespace
