@@ -40,6 +40,25 @@ void AxisTransform(double lo, double hi, bool logarithmic, double w0, double w1,
 
 double NonZero(double factor) { return factor == 0 ? 1e-30 : factor; }
 
+// Lays one axis out from its limits over the plot area: x from x0 to x1, y
+// and the alternate y with their smallest value on the label side (y1).
+void FitAxisToLimits(SubplotRecord* s, int axis, double m, double h) {
+  const double* area = s->plotArea;
+  const double lo = s->currentMin[axis], hi = s->currentMax[axis];
+  switch (axis) {
+    case AxisX:
+      AxisTransform(lo, hi, s->scaleFlags & ScaleAnyLogX, area[0], area[1], m, h, &s->xOffset, &s->xFactor);
+      break;
+    case AxisY:
+      AxisTransform(lo, hi, s->scaleFlags & ScaleAnyLogY, area[3], area[2], m, h, &s->yOffset, &s->yFactor);
+      break;
+    case AxisAltY:
+      AxisTransform(lo, hi, s->scaleFlags & ScaleAnyLogAltY, area[3], area[2], m, h, &s->altYOffset,
+                    &s->altYFactor);
+      break;
+  }
+}
+
 // The factor of one axis replaced, keeping the data value at the centre c.
 void ChangeFactorAbout(double c, double newFactor, double* offset, double* factor) {
   *offset = c - (newFactor / *factor) * (c - *offset);
@@ -64,20 +83,8 @@ bool ComputeScaleFactors(SubplotRecord* s, bool automatic, double margin) {
     s->scaleValid = 1;
     return true;
   }
-  const double* area = s->plotArea;
-  if (!IsFixed(s->axisState[AxisX])) {
-    AxisTransform(s->currentMin[AxisX], s->currentMax[AxisX], s->scaleFlags & ScaleAnyLogX,
-                  area[0], area[1], margin, h, &s->xOffset, &s->xFactor);
-  }
-  // The smallest y goes to the label side (y1).
-  if (!IsFixed(s->axisState[AxisY])) {
-    AxisTransform(s->currentMin[AxisY], s->currentMax[AxisY], s->scaleFlags & ScaleAnyLogY,
-                  area[3], area[2], margin, h, &s->yOffset, &s->yFactor);
-  }
-  if (!IsFixed(s->axisState[AxisAltY])) {
-    AxisTransform(s->currentMin[AxisAltY], s->currentMax[AxisAltY],
-                  s->scaleFlags & ScaleAnyLogAltY, area[3], area[2], margin, h, &s->altYOffset,
-                  &s->altYFactor);
+  for (int axis : {AxisX, AxisY, AxisAltY}) {
+    if (!IsFixed(s->axisState[axis])) FitAxisToLimits(s, axis, margin, h);
   }
   s->xFactor = NonZero(s->xFactor);
   s->yFactor = NonZero(s->yFactor);
@@ -152,19 +159,15 @@ void SetSubplotViewport(SubplotRecord* s, double x0, double x1, double y0, doubl
   // An old plot area without width or height has no ratio: a fixed axis
   // would keep NaN factors for good, so it is laid out from its limits.
   if (!std::isfinite(sx) && IsFixed(s->axisState[AxisX])) {
-    AxisTransform(s->currentMin[AxisX], s->currentMax[AxisX], s->scaleFlags & ScaleAnyLogX,
-                  area[0], area[1], 0, 1e-24, &s->xOffset, &s->xFactor);
+    FitAxisToLimits(s, AxisX, 0, 1e-24);
     s->xFactor = NonZero(s->xFactor);
   }
   if (!std::isfinite(sy) && IsFixed(s->axisState[AxisY])) {
-    AxisTransform(s->currentMin[AxisY], s->currentMax[AxisY], s->scaleFlags & ScaleAnyLogY,
-                  area[3], area[2], 0, 1e-24, &s->yOffset, &s->yFactor);
+    FitAxisToLimits(s, AxisY, 0, 1e-24);
     s->yFactor = NonZero(s->yFactor);
   }
   if (!std::isfinite(sy) && IsFixed(s->axisState[AxisAltY])) {
-    AxisTransform(s->currentMin[AxisAltY], s->currentMax[AxisAltY],
-                  s->scaleFlags & ScaleAnyLogAltY, area[3], area[2], 0, 1e-24, &s->altYOffset,
-                  &s->altYFactor);
+    FitAxisToLimits(s, AxisAltY, 0, 1e-24);
     s->altYFactor = NonZero(s->altYFactor);
   }
   ComputeScaleFactors(s, true, kAutomaticMargin);
