@@ -226,34 +226,39 @@ TEST(MarkupTemplate, LineFeedsColumnsAndCharacters) {
   EXPECT_EQ(t.s.column, 10);  // every byte is a column
 }
 
-TEST(MarkupTemplate, FullOutput) {
-  int expanded = -1;
-  TemplateState small(5);
-  EXPECT_EQ(small.Expand("abcdefg", &expanded), "abcde");
-  EXPECT_EQ(expanded, 0);
-  EXPECT_EQ(small.Expand("abcde", &expanded), "abcde");
-  EXPECT_EQ(expanded, 1);
+// An output of `capacity` bytes at an indentation: what a template writes
+// into it and the expander's answer (0 when it ran out of room).
+struct SmallOutputCase {
+  const char* what;
+  int capacity;
+  int indentation;
+  const char* text;
+  std::string out;
+  int expanded;
+};
 
+TEST(MarkupTemplate, FullOutput) {
   // A number needs 12 free bytes, the list markers 8, a line feed the
   // newline and the indentation.
-  TemplateState eleven(11);
-  EXPECT_EQ(eleven.Expand("%{1}", &expanded), "");
-  EXPECT_EQ(expanded, 0);
-  TemplateState twelve(12);
-  EXPECT_EQ(twelve.Expand("%{1}", &expanded), "1");
-  EXPECT_EQ(expanded, 1);
-  TemplateState seven(7);
-  EXPECT_EQ(seven.Expand("%L ", &expanded), "");
-  EXPECT_EQ(expanded, 0);
-  TemplateState three(3);
-  three.s.indentation = 3;
-  EXPECT_EQ(three.Expand("\n", &expanded), "");
-  EXPECT_EQ(expanded, 0);
-  three.s.indentation = 2;
-  EXPECT_EQ(three.Expand("\n", &expanded), "\n");
-  EXPECT_EQ(expanded, 1);
+  const std::vector<SmallOutputCase> cases = {
+      {"text is cut at the end of the output", 5, 0, "abcdefg", "abcde", 0},
+      {"text that just fits", 5, 0, "abcde", "abcde", 1},
+      {"a number with 11 free bytes", 11, 0, "%{1}", "", 0},
+      {"a number with 12 free bytes", 12, 0, "%{1}", "1", 1},
+      {"a list marker with 7 free bytes", 7, 0, "%L ", "", 0},
+      {"a line feed without room for the indentation", 3, 3, "\n", "", 0},
+      {"a line feed with room for the indentation", 3, 2, "\n", "\n", 1},
+  };
+  for (const SmallOutputCase& c : cases) {
+    TemplateState t(c.capacity);
+    t.s.indentation = c.indentation;
+    int expanded = -1;
+    EXPECT_EQ(t.Expand(c.text, &expanded), c.out) << c.what;
+    EXPECT_EQ(expanded, c.expanded) << c.what;
+  }
 
   // A repeated body that does not fit is not written at all.
+  int expanded = -1;
   TemplateState ten(10);
   EXPECT_EQ(ten.Expand("%%{6}ab%%", &expanded), "");
   EXPECT_EQ(expanded, 0);

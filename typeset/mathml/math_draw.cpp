@@ -83,84 +83,65 @@ bool Shape(const Pen& pen, const double* fx, const double* fy, int32_t n, bool v
 
 double SideSign(double xa, double xb) { return xb <= xa ? 1 : -1; }
 
-bool DrawMathParen(const Pen& pen, double xa, double xb, double y1, double y2, bool vertical) {
-  static const double kOuter[4] = {1, -0.333, -0.333, 1};
-  static const double kAlong[4] = {0, 0.25, 0.75, 1};
-  static const double kInner[4] = {-0.05, -1, -1, -0.05};
+// The most control points of one edge of an outlined symbol.
+constexpr int32_t kMaxEdgePoints = 7;
+
+// A stretched symbol drawn as a filled outline of cubic segments. Edge point
+// i stands at across[i] of the way from xa to xb and along[i] of the way from
+// y1 to y2; the outer edge is moved by outer_shift[i] stroke weights (none
+// when null), the inner edge by inner_shift[i].
+struct Outline {
+  int32_t count;
+  const double* across;
+  const double* along;
+  const double* outer_shift;
+  const double* inner_shift;
+};
+
+// Out along the outer edge and back along the inner one; the inner edge's far
+// end stands three times, so that the segment joining the edges is straight.
+bool DrawOutline(const Pen& pen, const Outline& shape, double xa, double xb, double y1, double y2,
+                 bool vertical) {
   const double d = StrokeWeight(pen.em, y1 - y2) * SideSign(xa, xb);
-  double fx[10], fy[10];
+  double fx[2 * kMaxEdgePoints + 2], fy[2 * kMaxEdgePoints + 2];
   int32_t n = 0;
-  for (int i = 0; i < 4; ++i) {
-    fx[n] = xa + (xb - xa) * kOuter[i];
-    fy[n++] = y1 + (y2 - y1) * kAlong[i];
+  for (int32_t i = 0; i < shape.count; ++i) {
+    fx[n] = xa + (xb - xa) * shape.across[i];
+    if (shape.outer_shift != nullptr) fx[n] += d * shape.outer_shift[i];
+    fy[n++] = y1 + (y2 - y1) * shape.along[i];
   }
-  double ix[4], iy[4];
-  for (int i = 0; i < 4; ++i) {
-    ix[i] = xa + (xb - xa) * kOuter[3 - i] + d * kInner[3 - i];
-    iy[i] = y1 + (y2 - y1) * kAlong[3 - i];
-  }
-  for (int k = 0; k < 3; ++k) {
-    fx[n] = ix[0];
-    fy[n++] = iy[0];
-  }
-  for (int i = 1; i < 4; ++i) {
-    fx[n] = ix[i];
-    fy[n++] = iy[i];
+  for (int32_t i = shape.count - 1; i >= 0; --i) {
+    const double x = xa + (xb - xa) * shape.across[i] + d * shape.inner_shift[i];
+    const double y = y1 + (y2 - y1) * shape.along[i];
+    for (int32_t copies = i == shape.count - 1 ? 3 : 1; copies > 0; --copies) {
+      fx[n] = x;
+      fy[n++] = y;
+    }
   }
   return Shape(pen, fx, fy, n, vertical, true, 1);
+}
+
+bool DrawMathParen(const Pen& pen, double xa, double xb, double y1, double y2, bool vertical) {
+  static const double kAcross[4] = {1, -0.333, -0.333, 1};
+  static const double kAlong[4] = {0, 0.25, 0.75, 1};
+  static const double kInner[4] = {-0.05, -1, -1, -0.05};
+  return DrawOutline(pen, {4, kAcross, kAlong, nullptr, kInner}, xa, xb, y1, y2, vertical);
 }
 
 bool DrawMathBrace(const Pen& pen, double xa, double xb, double y1, double y2, bool vertical) {
-  static const double kOuter[7] = {1, 0, 1, 0, 1, 0, 1};
+  static const double kAcross[7] = {1, 0, 1, 0, 1, 0, 1};
   static const double kAlong[7] = {0, 0.1, 0.4, 0.5, 0.6, 0.9, 1};
   static const double kInner[7] = {0.1, 1, 1, 0.1, 1, 1, 0.1};
-  const double d = StrokeWeight(pen.em, y1 - y2) * SideSign(xa, xb);
-  double fx[16], fy[16];
-  int32_t n = 0;
-  for (int i = 0; i < 7; ++i) {
-    fx[n] = xa + (xb - xa) * kOuter[i];
-    fy[n++] = y1 + (y2 - y1) * kAlong[i];
-  }
-  double ix[7], iy[7];
-  for (int i = 0; i < 7; ++i) {
-    ix[i] = xa + (xb - xa) * kOuter[6 - i] + d * kInner[6 - i];
-    iy[i] = y1 + (y2 - y1) * kAlong[6 - i];
-  }
-  for (int k = 0; k < 3; ++k) {
-    fx[n] = ix[0];
-    fy[n++] = iy[0];
-  }
-  for (int i = 1; i < 7; ++i) {
-    fx[n] = ix[i];
-    fy[n++] = iy[i];
-  }
-  return Shape(pen, fx, fy, n, vertical, true, 1);
+  return DrawOutline(pen, {7, kAcross, kAlong, nullptr, kInner}, xa, xb, y1, y2, vertical);
 }
 
+// The stroke of the wave is centred on its middle control points.
 bool DrawMathTilde(const Pen& pen, double xa, double xb, double y1, double y2, bool vertical) {
-  static const double kOuter[4] = {1, -2, 3, 0};
+  static const double kAcross[4] = {1, -2, 3, 0};
   static const double kAlong[4] = {0, 0.333, 0.667, 1};
-  const double d = StrokeWeight(pen.em, y1 - y2) * SideSign(xa, xb);
-  double fx[10], fy[10];
-  int32_t n = 0;
-  for (int i = 0; i < 4; ++i) {
-    fx[n] = xa + (xb - xa) * kOuter[i] - ((i == 1 || i == 2) ? d / 2 : 0);
-    fy[n++] = y1 + (y2 - y1) * kAlong[i];
-  }
-  double ix[4], iy[4];
-  for (int i = 0; i < 4; ++i) {
-    ix[i] = xa + (xb - xa) * kOuter[3 - i] + ((i == 1 || i == 2) ? d / 2 : 0.1 * d);
-    iy[i] = y1 + (y2 - y1) * kAlong[3 - i];
-  }
-  for (int k = 0; k < 3; ++k) {
-    fx[n] = ix[0];
-    fy[n++] = iy[0];
-  }
-  for (int i = 1; i < 4; ++i) {
-    fx[n] = ix[i];
-    fy[n++] = iy[i];
-  }
-  return Shape(pen, fx, fy, n, vertical, true, 1);
+  static const double kOuter[4] = {0, -0.5, -0.5, 0};
+  static const double kInner[4] = {0.1, 0.5, 0.5, 0.1};
+  return DrawOutline(pen, {4, kAcross, kAlong, kOuter, kInner}, xa, xb, y1, y2, vertical);
 }
 
 bool DrawMathHat(const Pen& pen, double xa, double xb, double y1, double y2, bool vertical) {

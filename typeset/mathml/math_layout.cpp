@@ -316,13 +316,27 @@ bool LayoutRoot(MathLayout* layout, MathNode* node, double em) {
   return true;
 }
 
+// The children of a base with a script below it, above it or both: the kind
+// `upper_only` has no lower script, `lower_only` no upper one. No base when
+// the node has not as many children as its scripts want.
+struct ScriptedChildren {
+  MathNode* base = nullptr;
+  MathNode* lower = nullptr;
+  MathNode* upper = nullptr;
+};
+
+ScriptedChildren ScriptedChildrenOf(MathLayout* layout, const MathNode* node, int32_t upper_only,
+                                    int32_t lower_only) {
+  const bool has_lower = node->kind != upper_only;
+  const bool has_upper = node->kind != lower_only;
+  if (node->child_count != (has_lower && has_upper ? 3 : 2)) return {};
+  return {Child(layout, node, 0), has_lower ? Child(layout, node, 1) : nullptr,
+          has_upper ? Child(layout, node, has_lower ? 2 : 1) : nullptr};
+}
+
 bool LayoutScripts(MathLayout* layout, MathNode* node) {
-  const bool has_sub = node->kind != kMathSup;
-  const bool has_sup = node->kind != kMathSub;
-  if (node->child_count != (has_sub && has_sup ? 3 : 2)) return false;
-  MathNode* base = Child(layout, node, 0);
-  MathNode* sub = has_sub ? Child(layout, node, 1) : nullptr;
-  MathNode* sup = has_sup ? Child(layout, node, has_sub ? 2 : 1) : nullptr;
+  const auto [base, sub, sup] = ScriptedChildrenOf(layout, node, kMathSup, kMathSub);
+  if (base == nullptr) return false;
   const double k = base->skew;
   MathBox& box = node->box;
   box.width = base->box.width;
@@ -350,12 +364,8 @@ bool LayoutScripts(MathLayout* layout, MathNode* node) {
 }
 
 bool LayoutLimits(MathLayout* layout, MathNode* node, double em) {
-  const bool has_under = node->kind != kMathOver;
-  const bool has_over = node->kind != kMathUnder;
-  if (node->child_count != (has_under && has_over ? 3 : 2)) return false;
-  MathNode* base = Child(layout, node, 0);
-  MathNode* under = has_under ? Child(layout, node, 1) : nullptr;
-  MathNode* over = has_over ? Child(layout, node, has_under ? 2 : 1) : nullptr;
+  const auto [base, under, over] = ScriptedChildrenOf(layout, node, kMathOver, kMathUnder);
+  if (base == nullptr) return false;
   const double k = base->skew;
   double w = base->box.width;
   if (under != nullptr) w = std::max(w, std::fabs(k) + under->box.width);

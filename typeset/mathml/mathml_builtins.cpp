@@ -38,46 +38,55 @@ int WriteResult(InterpContext* ctx, int nargin, Write write) {
   return kOk;
 }
 
+// The arguments both builtins begin with: the format options, the depths of
+// the positional arguments (at least one, at most kMostPositional looked at)
+// and a last logical one, when there are two or more, that says whether the
+// text is wrapped in a math element (count then leaves it out).
+struct LeadingArgs {
+  NumberFormat format;
+  int depths[kMostPositional];
+  int count = 0;
+  uint8_t wrap = 1;
+};
+
+int ReadLeadingArgs(InterpContext* ctx, int nargin, LeadingArgs* args) {
+  if (const int status = ReadFormatOptions(ctx, nargin, &args->format)) return status;
+  args->count = PositionalArgDepths(ctx, nargin, args->depths, kMostPositional);
+  if (args->count > kMostPositional) args->count = kMostPositional;
+  if (args->count == 0) return kWrongType;
+  const int last = args->depths[args->count - 1];
+  if (args->count >= 2 && IsLogical(ctx, last)) {
+    if (const int status = GetBoolArg(ctx, last, &args->wrap)) return status;
+    --args->count;
+  }
+  return kOk;
+}
+
 }  // namespace
 
 int MathMLBuiltin(InterpContext* ctx, int nargin) {
   if (const int status = CheckArgSignature(ctx, nargin, "C*")) return status;
-  NumberFormat format;
-  if (const int status = ReadFormatOptions(ctx, nargin, &format)) return status;
-  int depths[kMostPositional];
-  int count = PositionalArgDepths(ctx, nargin, depths, kMostPositional);
-  if (count > kMostPositional) count = kMostPositional;
-  if (count == 0) return kWrongType;
-  uint8_t wrap = 1;
-  if (count >= 2 && IsLogical(ctx, depths[count - 1])) {
-    if (const int status = GetBoolArg(ctx, depths[count - 1], &wrap)) return status;
-    --count;
-  }
+  LeadingArgs args;
+  if (const int status = ReadLeadingArgs(ctx, nargin, &args)) return status;
   int32_t maxSize = kDefaultMaxSize;
-  if (count >= 2) {
-    if (const int status = GetIntScalarArg(ctx, depths[count - 1], true, &maxSize)) return status;
-    --count;
+  if (args.count >= 2) {
+    if (const int status = GetIntScalarArg(ctx, args.depths[args.count - 1], true, &maxSize)) return status;
   }
-  const int matrixDepth = depths[0] + 1;
+  const int matrixDepth = args.depths[0] + 1;
+  const NumberFormat& format = args.format;
   return WriteResult(ctx, nargin, [&](MathMLText* text) {
-    const int status = MathMLMatrix(ctx, matrixDepth, wrap != 0, format.letter, format.precision, maxSize, text);
+    const int status =
+        MathMLMatrix(ctx, matrixDepth, args.wrap != 0, format.letter, format.precision, maxSize, text);
     return status == kWrongTypeBuiltin ? kWrongType : status;
   });
 }
 
 int MathMLPolyBuiltin(InterpContext* ctx, int nargin) {
   if (const int status = CheckArgSignature(ctx, nargin, nullptr)) return status;
-  NumberFormat format;
-  if (const int status = ReadFormatOptions(ctx, nargin, &format)) return status;
-  int depths[kMostPositional];
-  int count = PositionalArgDepths(ctx, nargin, depths, kMostPositional);
-  if (count > kMostPositional) count = kMostPositional;
-  if (count == 0) return kWrongType;
-  uint8_t wrap = 1;
-  if (count >= 2 && IsLogical(ctx, depths[count - 1])) {
-    if (const int status = GetBoolArg(ctx, depths[count - 1], &wrap)) return status;
-    --count;
-  }
+  LeadingArgs args;
+  if (const int status = ReadLeadingArgs(ctx, nargin, &args)) return status;
+  const int* depths = args.depths;
+  int count = args.count;
   int powersDepth = -1;
   if (count >= 2 && !IsString(ctx, depths[count - 1]) &&
       GetRealMatrixArg(ctx, depths[count - 1], nullptr, nullptr, nullptr, nullptr) == kOk) {
@@ -108,8 +117,8 @@ int MathMLPolyBuiltin(InterpContext* ctx, int nargin) {
     if (powersDepth >= 0) GetRealMatrixArg(ctx, powersDepth + 1, nullptr, nullptr, &powers, nullptr);
     uint16_t* variable = nullptr;
     if (variableDepth >= 0) GetStringArg(ctx, variableDepth + 1, &variable, &variableLength);
-    MathMLPolynomial(text, re, im, n, powers, variable, variableLength, wrap != 0, format.letter,
-                     format.precision);
+    MathMLPolynomial(text, re, im, n, powers, variable, variableLength, args.wrap != 0, args.format.letter,
+                     args.format.precision);
     return kOk;
   });
 }

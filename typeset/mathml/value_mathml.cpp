@@ -24,14 +24,16 @@ void AppendDecimal(MathMLText* text, int32_t value) {
   AppendMathML(text, digits, n);
 }
 
-void AppendExponent(MathMLText* text, const char* exponent, int n) {
-  if (n > 0 && exponent[0] == '-') {
+// The digits of a number or of an exponent as one token; a leading minus
+// becomes an operator before it.
+void AppendSignedNumber(MathMLText* text, const char* digits, int n) {
+  if (n > 0 && digits[0] == '-') {
     AppendMathML(text, "<mrow><mo>-</mo><mn>");
-    AppendNumberText(text, exponent + 1, n - 1);
+    AppendNumberText(text, digits + 1, n - 1);
     AppendMathML(text, "</mn></mrow>");
   } else {
     AppendMathML(text, "<mn>");
-    AppendNumberText(text, exponent, n);
+    AppendNumberText(text, digits, n);
     AppendMathML(text, "</mn>");
   }
 }
@@ -76,26 +78,18 @@ bool MathMLReal(MathMLText* text, double x, char letter, int precision) {
   while (e < n && t[e] != 'e') ++e;
   const bool noExponent = e == n || (n - e == 2 && t[n - 1] == '0');
   if (noExponent) {
-    if (n > 0 && t[0] == '-') {
-      AppendMathML(text, "<mrow><mo>-</mo><mn>");
-      AppendNumberText(text, t + 1, e - 1);
-      AppendMathML(text, "</mn></mrow>");
-    } else {
-      AppendMathML(text, "<mn>");
-      AppendNumberText(text, t, e);
-      AppendMathML(text, "</mn>");
-    }
+    AppendSignedNumber(text, t, e);
     return unit;
   }
   const char* exponent = t + e + 1;
   const int exponentLength = n - e - 1;
   if (e == 1 && t[0] == '1') {
     AppendMathML(text, "<msup><mn>10</mn>");
-    AppendExponent(text, exponent, exponentLength);
+    AppendSignedNumber(text, exponent, exponentLength);
     AppendMathML(text, "</msup>");
   } else if (e == 2 && t[0] == '-' && t[1] == '1') {
     AppendMathML(text, "<mrow><mo>-</mo><msup><mn>10</mn>");
-    AppendExponent(text, exponent, exponentLength);
+    AppendSignedNumber(text, exponent, exponentLength);
     AppendMathML(text, "</msup></mrow>");
   } else {
     AppendMathML(text, "<mrow>");
@@ -107,7 +101,7 @@ bool MathMLReal(MathMLText* text, double x, char letter, int precision) {
       AppendNumberText(text, t, e);
     }
     AppendMathML(text, "</mn><mo>&CenterDot;</mo><msup><mn>10</mn>");
-    AppendExponent(text, exponent, exponentLength);
+    AppendSignedNumber(text, exponent, exponentLength);
     AppendMathML(text, "</msup></mrow>");
   }
   return unit;

@@ -503,22 +503,31 @@ int OnCloseBrace(State* s) {
 
 // --- Commands ------------------------------------------------------------------------
 
-// "{name}" after \color, \begin or \end, read raw after optional blanks:
-// kTexEnd when the text ends before the '{'.
-int ReadBracedName(State* s, uint16_t* name, int capacity, int* length, int tooLong,
-                   int endInside) {
+// The '{' that opens a raw argument, after optional blanks: `atEnd` when the
+// text ends before it.
+int ReadOpenBrace(State* s, int atEnd) {
   uint16_t c = 0;
-  int got = ReadTexRawNonBlank(s, &c);
-  if (got == kTexReadEnd) return kTexEnd;
+  const int got = ReadTexRawNonBlank(s, &c);
+  if (got == kTexReadEnd) return atEnd;
   if (got != kTexReadChar) return got;
-  if (c != '{') return kTexMissingArgument;
+  return c == '{' ? kTexOk : kTexMissingArgument;
+}
+
+// "{name}" after \color, \begin or \end, read raw: kTexEnd when the text
+// ends before the '{', `endInside` when it ends before the '}', `invalid`
+// for a name longer than `capacity` or, when `asciiOnly`, for a unit past
+// ASCII.
+int ReadBracedName(State* s, uint16_t* name, int capacity, bool asciiOnly, int invalid, int endInside,
+                   int* length) {
+  if (const int code = ReadOpenBrace(s, kTexEnd)) return code;
   *length = 0;
   for (;;) {
-    got = ReadTexRaw(s, &c);
+    uint16_t c = 0;
+    const int got = ReadTexRaw(s, &c);
     if (got == kTexReadEnd) return endInside;
     if (got != kTexReadChar) return got;
     if (c == '}') return kTexOk;
-    if (*length == capacity) return tooLong;
+    if ((asciiOnly && c >= 0x80) || *length == capacity) return invalid;
     name[(*length)++] = c;
   }
 }
@@ -526,8 +535,8 @@ int ReadBracedName(State* s, uint16_t* name, int capacity, int* length, int tooL
 int OnColor(State* s) {
   uint16_t name[kLongestColourName];
   int length = 0;
-  if (const int code = ReadBracedName(s, name, kLongestColourName, &length, kTexUnknownColor,
-                                      kTexUnclosedGroup))
+  if (const int code = ReadBracedName(s, name, kLongestColourName, false, kTexUnknownColor,
+                                      kTexUnclosedGroup, &length))
     return code;
   for (const TexColourName& colour : kTexColours) {
     int i = 0;
@@ -541,16 +550,13 @@ int OnColor(State* s) {
 }
 
 int OnHbox(State* s) {
-  uint16_t c = 0;
-  int got = ReadTexRawNonBlank(s, &c);
-  if (got == kTexReadEnd) return kTexMissingArgument;
-  if (got != kTexReadChar) return got;
-  if (c != '{') return kTexMissingArgument;
+  if (const int code = ReadOpenBrace(s, kTexMissingArgument)) return code;
   if (const int code = Juxtapose(s, false)) return code;
   if (const int code = PushTexNode(s, OperandWord(kTexText), nullptr, 0)) return code;
   s->expectingOperand = 0;
   for (;;) {
-    got = ReadTexRaw(s, &c);
+    uint16_t c = 0;
+    const int got = ReadTexRaw(s, &c);
     if (got == kTexReadEnd) return kTexUnclosedGroup;
     if (got != kTexReadChar) return got;
     if (c == '}') return kTexOk;
@@ -612,19 +618,9 @@ int OnRowEnd(State* s) {
 int ReadEnvironmentName(State* s) {
   uint16_t name[kLongestEnvironmentName];
   int length = 0;
-  uint16_t c = 0;
-  int got = ReadTexRawNonBlank(s, &c);
-  if (got == kTexReadEnd) return kTexEnd;
-  if (got != kTexReadChar) return got;
-  if (c != '{') return kTexMissingArgument;
-  for (;;) {
-    got = ReadTexRaw(s, &c);
-    if (got == kTexReadEnd) return kTexMissingArgument;
-    if (got != kTexReadChar) return got;
-    if (c == '}') break;
-    if (c >= 0x80 || length == kLongestEnvironmentName) return kTexInvalidArgument;
-    name[length++] = c;
-  }
+  if (const int code = ReadBracedName(s, name, kLongestEnvironmentName, true, kTexInvalidArgument,
+                                      kTexMissingArgument, &length))
+    return code;
   static constexpr char kArray[] = "array";
   if (length != 5) return kTexUnknownEnvironment;
   for (int i = 0; i < 5; ++i)
@@ -636,14 +632,11 @@ int OnBegin(State* s) {
   if (const int code = ReadEnvironmentName(s)) return code;
   // The column specification: 'l' and 'r' mark the column of their position
   // (the first 32 positions) in the left and right masks.
-  uint16_t c = 0;
-  int got = ReadTexRawNonBlank(s, &c);
-  if (got == kTexReadEnd) return kTexMissingArgument;
-  if (got != kTexReadChar) return got;
-  if (c != '{') return kTexMissingArgument;
+  if (const int code = ReadOpenBrace(s, kTexMissingArgument)) return code;
   uint32_t left = 0, right = 0;
   for (int position = 0;; ++position) {
-    got = ReadTexRaw(s, &c);
+    uint16_t c = 0;
+    const int got = ReadTexRaw(s, &c);
     if (got == kTexReadEnd) return kTexMissingArgument;
     if (got != kTexReadChar) return got;
     if (c == '}') break;
