@@ -3,6 +3,7 @@
 #include "figures/subplot_scale.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace oxe {
 namespace {
