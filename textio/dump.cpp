@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "builtins/types.h"
 #include "engine/args.h"
 #include "engine/builtin_support.h"
 #include "engine/conversions.h"
@@ -118,19 +119,6 @@ void PutComplex(Writer& w, double re, double im, bool single, int precision) {
   w.Put('j');
 }
 
-const char* IntegerClassName(int32_t code) {
-  switch (code) {
-    case ELEM_INT8: return "int8";
-    case ELEM_INT16: return "int16";
-    case ELEM_INT32: return "int32";
-    case ELEM_INT64: return "int64";
-    case ELEM_UINT8: return "uint8";
-    case ELEM_UINT16: return "uint16";
-    case ELEM_UINT32: return "uint32";
-    default: return "uint64";
-  }
-}
-
 // The characters are 16-bit ones, or bytes standing for the characters of
 // their codes.
 template <typename Char>
@@ -233,7 +221,7 @@ int64_t PutElementOrRun(Writer& w, const Elements& e, int64_t start, int64_t c, 
       }
     }
     w.PutDecimal(e.Int(i), (a.elementCode & 128) != 0);
-    if (suffix) w.Put(IntegerClassName(a.elementCode));
+    if (suffix) w.Put(ElementClassName(a.elementCode));
     return 1;
   }
   // Floating point.
@@ -341,7 +329,7 @@ int DumpNumericArray(const NumericArray& a, DumpRequest* request) {
       w.Put("logical(");
       prefix = true;
     } else if (isInteger && (!is64 || empty)) {
-      w.Put(IntegerClassName(a.elementCode));
+      w.Put(ElementClassName(a.elementCode));
       w.Put('(');
       prefix = true;
     }
