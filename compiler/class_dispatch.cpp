@@ -6,9 +6,7 @@
 #include <cstring>
 
 #include "compiler/calls_by_name.h"
-#include "compiler/compiler.h"
 #include "compiler/eval.h"
-#include "engine/args.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -30,7 +28,6 @@
 #include "engine/values.h"
 #include "engine/variables.h"
 #include "engine/vm.h"
-#include "engine/fd.h"
 #include "engine/vm_calls.h"
 
 namespace oxe {
