@@ -11,6 +11,7 @@
 #include "compiler/source_lines.h"
 #include "compiler/stages.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/fd.h"
@@ -59,12 +60,6 @@ int SteppedFrame(InterpContext* ctx) {
 }
 
 // --- Arguments -------------------------------------------------------------------------------
-
-// Removes the arguments; a statement call leaves a void value.
-int Done(InterpContext* ctx, int nargin, int nargout) {
-  DeleteValues(ctx, 0, nargin);
-  return nargout < 0 ? PushVoid(ctx) : kOk;
-}
 
 bool Is(const char* text, int length, const char* word) {
   return EqualStrings(text, length, word, StringLength(word), false);
@@ -154,11 +149,7 @@ int DbframesBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     if (ReadOption(ctx, 0, option, &length) != kOk || !Is(option, length, "all")) return kUnknownOption;
     all = true;
   }
-  if (nargout > 0) {
-    if (const int status = PushFrameStructs(ctx, all)) return status;
-    DeleteValues(ctx, 1, nargin);
-    return kOk;
-  }
+  if (nargout > 0) return ReplaceArgs(ctx, nargin, PushFrameStructs(ctx, all));
   ForEachListedFrame(ctx, all, [&](int frame) {
     char text[kQualifiedNameBytes + 16];
     const int length = FormatPosition(ctx, FrameFunction(ctx, frame),
@@ -166,7 +157,7 @@ int DbframesBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     PrintLine(ctx, kFdOutput, text, length);
     return kOk;
   });
-  return Done(ctx, nargin, nargout);
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 // --- dbpause, dbresume, dbstep, dbabort -------------------------------------------------
@@ -242,8 +233,7 @@ int DbabortBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
 // --- Breakpoints --------------------------------------------------------------------------
 
 int DbbreakBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 2)) return status;
   const int nameDepth = nargin - 1;
   char name[kNameBytes];
   int length = 0;
@@ -252,7 +242,7 @@ int DbbreakBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   if (Is(name, length, "-interrupt")) {
     if (nargin == 2) return kTooManyArgin;
     SetBreakEntersDebugger(ctx, true);
-    return Done(ctx, nargin, nargout);
+    return EndWithoutResult(ctx, nargin, nargout);
   }
   if (nargin == 2) {
     if (const int status = ReadLineArg(ctx, 0, &line)) return status;
@@ -260,14 +250,14 @@ int DbbreakBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   int function = -1;
   if (const int status = CheckDebugTarget(ctx, name, length, false, &function)) return status;
   if (const int status = AddBreakpoint(ctx, name, length, line)) return status;
-  return Done(ctx, nargin, nargout);
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 int DbunbreakBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   if (nargin > 2) return kTooManyArgin;
   if (nargin == 0) {
     RemoveBreakpoint(ctx, nullptr, 0, -1);
-    return Done(ctx, nargin, nargout);
+    return EndWithoutResult(ctx, nargin, nargout);
   }
   char name[kNameBytes];
   int length = 0;
@@ -275,7 +265,7 @@ int DbunbreakBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   if (Is(name, length, "-interrupt")) {
     if (nargin == 2) return kTooManyArgin;
     SetBreakEntersDebugger(ctx, false);
-    return Done(ctx, nargin, nargout);
+    return EndWithoutResult(ctx, nargin, nargout);
   }
   int line = 0;
   if (nargin == 2) {
@@ -283,7 +273,7 @@ int DbunbreakBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   }
   if (length == 0) return CheckDebugTarget(ctx, name, length, false, nullptr);
   if (const int status = RemoveBreakpoint(ctx, name, length, line)) return status;
-  return Done(ctx, nargin, nargout);
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 int DbbreaksBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
@@ -305,7 +295,7 @@ int DbbreaksBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     const int length = FormatPosition(ctx, function, line, text, sizeof text);
     PrintLine(ctx, kFdOutput, text, length);
   }
-  return Done(ctx, nargin, nargout);
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 // --- dblist -----------------------------------------------------------------------------------
@@ -374,17 +364,13 @@ int DblistBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   } else {
     const int frame = ListedFrame(ctx);
     if (frame >= 0) function = FrameFunction(ctx, frame);
-    if (function < 0) return Done(ctx, nargin, nargout);
+    if (function < 0) return EndWithoutResult(ctx, nargin, nargout);
   }
 
   const char* text = nullptr;
   int length = 0, first = 1;
   if (!ReadListedSource(ctx, function, &text, &length, &first)) return RaiseNoSource(ctx, false, true);
-  if (nargout > 0) {
-    if (const int status = PushCharsetString(ctx, length, text)) return status;
-    DeleteValues(ctx, 1, nargin);
-    return kOk;
-  }
+  if (nargout > 0) return ReplaceArgs(ctx, nargin, PushCharsetString(ctx, length, text));
 
   int current = -1;
   const int frame = ListedFrame(ctx);
@@ -405,14 +391,13 @@ int DblistBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     WriteNewlineToFd(ctx, fd);
   }
   SetFdBuffering(ctx, fd, 0);
-  return Done(ctx, nargin, nargout);
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 // --- dbtrace ------------------------------------------------------------------------------------
 
 int DbtraceBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 3)) return status;
   // A last integer of two or more arguments is the descriptor.
   int fd = kFdError;
   int rest = nargin;
@@ -442,7 +427,7 @@ int DbtraceBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     if (const int status = ReadNameArg(ctx, depth + 1, name, &length)) return status;
   }
   if (const int status = SetDebugStopFunction(ctx, on, rest == 2 ? name : nullptr, length, fd)) return status;
-  return Done(ctx, nargin, nargout);
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 }  // namespace oxe

@@ -642,8 +642,7 @@ int LookforBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   int length = 0;
   if (const int status = ReadTextArg(ctx, positional, needle, &length)) return status;
   Lookfor(ctx, needle, length, fd).Run();
-  DeleteValues(ctx, 0, nargin);
-  return nargout < 0 ? PushVoid(ctx) : kOk;
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 }  // namespace oxe
