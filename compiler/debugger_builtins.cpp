@@ -141,7 +141,7 @@ int PushFrameStructs(InterpContext* ctx, bool all) {
 }  // namespace
 
 int DbframesBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  if (nargin > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, 1)) return status;
   bool all = false;
   if (nargin == 1) {
     char option[kNameBytes];
@@ -163,7 +163,7 @@ int DbframesBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
 // --- dbpause, dbresume, dbstep, dbabort -------------------------------------------------
 
 int DbpauseBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  if (nargin > 0) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, 0)) return status;
   if (ctx->currentFrame < 0) return kBadContext;
   // The value the call leaves is there when execution goes on after it.
   if (nargout < 0) {
@@ -176,7 +176,7 @@ int DbpauseBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
 // The command frame of the prompt goes with the resumption: nothing is left
 // for it, and the stopped code goes on with the stack as it left it.
 int DbresumeBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
-  if (nargin > 0) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, 0)) return status;
   if (const int status = ResumeSuspended(ctx)) return status;
   for (int frame = ctx->currentFrame; frame >= 0; frame = PreviousFrame(ctx, frame)) {
     int32_t* words = FrameAt(ctx, frame);
@@ -189,7 +189,7 @@ int DbresumeBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
 }
 
 int DbstepBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
-  if (nargin > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, 1)) return status;
   enum { kNext, kIn, kOut } how = kNext;
   if (nargin == 1) {
     char option[kNameBytes];
@@ -225,7 +225,7 @@ int DbstepBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
 }
 
 int DbabortBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
-  if (nargin > 0) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, 0)) return status;
   UnwindFrames(ctx, 0);
   return kOk;
 }
@@ -254,7 +254,7 @@ int DbbreakBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
 }
 
 int DbunbreakBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  if (nargin > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, 2)) return status;
   if (nargin == 0) {
     RemoveBreakpoint(ctx, nullptr, 0, -1);
     return EndWithoutResult(ctx, nargin, nargout);
@@ -277,7 +277,7 @@ int DbunbreakBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
 }
 
 int DbbreaksBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  if (nargin > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, 1)) return status;
   int only = -1;
   if (nargin == 1) {
     char name[kNameBytes];
@@ -350,7 +350,7 @@ int DblistBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     if (const int status = GetIntScalarArg(ctx, fdDepth, false, &fd)) return status;
   }
   const int positional = nargin - 2 * named;
-  if (positional > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(positional, 0, 1)) return status;
 
   int function = -1;
   if (positional == 1) {
@@ -405,7 +405,7 @@ int DbtraceBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     rest = nargin - 1;
   else
     fd = kFdError;
-  if (rest > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(rest, 1, 2)) return status;
   const int depth = nargin - rest;  // the state, just before the descriptor
   bool on = false;
   if (IsString(ctx, depth)) {

@@ -27,7 +27,7 @@ int ProfilerBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   auto is = [&](const char* word) { return EqualsAsciiWord(command, length, word); };
 
   if (is("off") || is("on") || is("reset") || is("done")) {
-    if (nargin > 1) return kTooManyArgin;
+    if (const int status = CheckArgCount(nargin, 1, 1)) return status;
     if (is("off")) {
       ctx->profilingOn = 0;
     } else if (is("on")) {
@@ -41,7 +41,7 @@ int ProfilerBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     return EndWithoutResult(ctx, nargin, nargout);
   }
   if (is("report")) {
-    if (nargin > 2) return kTooManyArgin;
+    if (const int status = CheckArgCount(nargin, 1, 2)) return status;
     uint16_t* format = nullptr;
     int formatLength = 0;
     if (nargin == 2) {
@@ -57,7 +57,7 @@ int ProfilerBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     if (const int status = CheckArgCount(nargin, 2, 2)) return status;
     if (const int status = ReadNameArg(ctx, 0, name, &nameLength)) return status;
   } else {
-    if (nargin > 1) return kTooManyArgin;
+    if (const int status = CheckArgCount(nargin, 1, 1)) return status;
     if (const int status = ReadNameArg(ctx, 0, name, &nameLength)) return status;
   }
   if (const int status = StartProfiler(ctx, name, nameLength)) return status;
