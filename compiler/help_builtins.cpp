@@ -441,9 +441,8 @@ int HelpBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
       WriteNewlineToFd(ctx, out);
     }
   }
-  DeleteValues(ctx, 0, nargin);
-  if (nargout > 0) return PushLogicalScalar(ctx, found);
-  return nargout < 0 ? PushVoid(ctx) : kOk;
+  if (nargout > 0) return ReplaceArgs(ctx, nargin, PushLogicalScalar(ctx, found));
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 // --- lookfor -------------------------------------------------------------------------------------
