@@ -228,7 +228,6 @@ int RethrowBuiltin(InterpContext* ctx, int nargin) {
 int LastErrorBuiltin(InterpContext* ctx, int nargout, char selector) {
   // A refusal leaves the stack as it was, so that the call can be repeated.
   const StackMark mark(ctx);
-  auto undo = [&](int status) { return mark.Restore(ctx, status); };
   // Sandboxed code sees only errors raised on behalf of a sandbox: the
   // host's last error, whose text may tell of its files and values, reads
   // as no error at all.
@@ -237,19 +236,19 @@ int LastErrorBuiltin(InterpContext* ctx, int nargout, char selector) {
   if (selector == 'l') {
     if (nargout > 1) {
       if (const int status = PushErrorIdentifier(ctx, hidden ? 0 : ctx->errorLocationCode))
-        return undo(status);
+        return mark.Restore(ctx, status);
     }
-    if (const int status = pushMessage()) return undo(status);
+    if (const int status = pushMessage()) return mark.Restore(ctx, status);
     return kOk;
   }
   // lasterror: a structure {message, identifier}.
-  if (const int status = PushEmptyStruct(ctx)) return undo(status);
-  if (const int status = pushMessage()) return undo(status);
-  if (const int status = AppendField(ctx, "message")) return undo(status);
+  if (const int status = PushEmptyStruct(ctx)) return mark.Restore(ctx, status);
+  if (const int status = pushMessage()) return mark.Restore(ctx, status);
+  if (const int status = AppendField(ctx, "message")) return mark.Restore(ctx, status);
   if (const int status =
           PushErrorIdentifier(ctx, hidden ? 0 : LastErrorCode(ctx, ctx->errorLocationCode)))
-    return undo(status);
-  if (const int status = AppendField(ctx, "identifier")) return undo(status);
+    return mark.Restore(ctx, status);
+  if (const int status = AppendField(ctx, "identifier")) return mark.Restore(ctx, status);
   return kOk;
 }
 

@@ -80,6 +80,14 @@ int RotateTop(InterpContext* ctx, int k) {
   return GatherTop(ctx, plan);
 }
 
+// The checks of a call of one array and an optional integer after it (rot90,
+// tril and triu, diag); *k keeps its value when the integer is not given.
+int ReadArrayAndOptionalInt(InterpContext* ctx, int n, int32_t* k) {
+  if (const int status = CheckArgCount(n, 1, 2)) return status;
+  if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
+  return n == 2 ? GetIntScalarArg(ctx, 0, false, k) : kOk;
+}
+
 }  // namespace
 
 int FliplrBuiltin(InterpContext* ctx, BuiltinCall) {
@@ -105,11 +113,8 @@ int FlipudBuiltin(InterpContext* ctx, BuiltinCall call) {
 
 int Rot90Builtin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
-  if (const int status = CheckArgCount(n, 1, 2)) return status;
-  if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
   int32_t k = 1;
-  if (n == 2)
-    if (const int status = GetIntScalarArg(ctx, 0, false, &k)) return status;
+  if (const int status = ReadArrayAndOptionalInt(ctx, n, &k)) return status;
   k &= 3;  // -1 turns as 3
   return OnFirstArgument(ctx, n, [&] { return RotateTop(ctx, k); });
 }
@@ -117,11 +122,8 @@ int Rot90Builtin(InterpContext* ctx, BuiltinCall call) {
 int TrilBuiltin(InterpContext* ctx, BuiltinCall call) {
   char which = static_cast<char>(call.selector);
   int n = call.nargin;
-  if (const int status = CheckArgCount(n, 1, 2)) return status;
-  if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
   int32_t k = 0;
-  if (n == 2)
-    if (const int status = GetIntScalarArg(ctx, 0, false, &k)) return status;
+  if (const int status = ReadArrayAndOptionalInt(ctx, n, &k)) return status;
   ArrayView a;
   if (const int status = ReadMatrixLike(ctx, n - 1, &a)) return status;
   const int64_t rows = a.dims[0], columns = a.dims[1];
@@ -138,11 +140,8 @@ int TrilBuiltin(InterpContext* ctx, BuiltinCall call) {
 
 int DiagBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
-  if (const int status = CheckArgCount(n, 1, 2)) return status;
-  if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
   int32_t k = 0;
-  if (n == 2)
-    if (const int status = GetIntScalarArg(ctx, 0, false, &k)) return status;
+  if (const int status = ReadArrayAndOptionalInt(ctx, n, &k)) return status;
   ArrayView v;
   if (ReadArrayArg(ctx, n - 1, &v) != kOk) return kWrongTypeBuiltin;
   if (v.numel == 0) {
@@ -227,7 +226,7 @@ int DiffBuiltin(InterpContext* ctx, BuiltinCall call) {
   if (const int status = PushDoubleArray(ctx, rnd, rdims, &rr, xi ? &ri : nullptr)) return status;
   // Each vector is differenced in scratch, so that the input stays as it is.
   double* work = nullptr;
-  if (GetScratchSpace(ctx, static_cast<int>(walk.length), reinterpret_cast<void**>(&work)) != kOk) {
+  if (TakeScratch(ctx, walk.length, &work) != kOk) {
     DeleteValues(ctx, 0, 1);
     return kDataOverflow;
   }

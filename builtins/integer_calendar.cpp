@@ -155,9 +155,8 @@ int IntmaxBuiltin(InterpContext* ctx, int nargin, int, intptr_t selector) {
 // --- map2int ----------------------------------------------------------------------------
 
 int Map2intBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
-  if (const int status = CheckArgCount(nargin, 1, kUnboundedArgs)) return status;
-  if (nargin == 2) return kTooFewArgin;
-  if (const int status = CheckArgCount(nargin, 0, 4)) return status;
+  if (const int status = CheckArgCount(nargin, 1, 4)) return status;
+  if (nargin == 2) return kTooFewArgin;  // a lower bound without the upper
   if (CheckArgSignature(ctx, nargin, "a[rrS") != kOk) return kWrongTypeBuiltin;
   double lo = 0, hi = 1;
   const char* typeName = "uint8";

@@ -16,6 +16,7 @@
 #include "builtins/matrix_ops.h"
 #include "builtins/matrix_ops_internal.h"
 #include "builtins/matrix_product.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -75,6 +76,13 @@ void Product(const double* a, const double* b, double* dst, int n, bool complex)
     MultiplyRealMatrices(n, n, n, a, b, dst);
 }
 
+// Scratch units clamped to the most a block's data stack may count: too many
+// is then a data-stack refusal like any other shortage, 109 as no block
+// could give them.
+int ScratchUnits(int64_t units) {
+  return units > INT32_MAX ? INT32_MAX : static_cast<int>(units);
+}
+
 int IntegerPower(InterpContext* ctx, int s) {
   const Plain x = ReadPlain(ctx, 1);
   if (x.rows == 0) {
@@ -97,7 +105,7 @@ int IntegerPower(InterpContext* ctx, int s) {
   const bool complex = x.im != nullptr;
   const int64_t units = x.units();
   void* scratch = nullptr;
-  if (const int status = GetScratchSpace(ctx, static_cast<int>(2 * units), &scratch))
+  if (const int status = TakeScratch(ctx, ScratchUnits(2 * units), &scratch))
     return status;
   int32_t* pivots = nullptr;
   if (s < 0 && !(pivots = matrix_ops::PivotRoom(ctx, n))) return kStackOverflow;
@@ -134,12 +142,6 @@ int IntegerPower(InterpContext* ctx, int s) {
   return kOk;
 }
 
-// Scratch units as the int GetScratchSpace takes; too many for it is a
-// data-stack refusal like any other shortage.
-int ScratchUnits(int64_t units) {
-  return units > INT32_MAX ? INT32_MAX : static_cast<int>(units);
-}
-
 // x ^ y for a scalar x and a non-empty square y: exp(log(x) y). A negative
 // real x takes the complex logarithm, so that (-2) ^ eye(2) is -2 eye(2)
 // (up to rounding in the imaginary part) rather than NaN.
@@ -154,11 +156,11 @@ int ScalarToMatrix(InterpContext* ctx, const Plain& x0, const Plain& y0) {
   // The result and the scratch beyond it must both fit before the push
   // writes anything.
   if (const int status =
-          GetScratchSpace(ctx, ScratchUnits(nn * (complex ? 2 : 1) + scratchUnits), nullptr))
+          TakeScratch(ctx, ScratchUnits(nn * (complex ? 2 : 1) + scratchUnits), nullptr))
     return status;
   if (const int status = PushZeroMatrix(ctx, n, n, complex)) return status;
   void* scratch = nullptr;
-  if (const int status = GetScratchSpace(ctx, ScratchUnits(scratchUnits), &scratch)) {
+  if (const int status = TakeScratch(ctx, ScratchUnits(scratchUnits), &scratch)) {
     DeleteValues(ctx, 0, 1);
     return status;
   }
@@ -202,11 +204,11 @@ int SchurPower(InterpContext* ctx, const Plain& x0, const Plain& y0) {
   // The coupling table (n^2 bytes) and then TriangularPower's scratch.
   const int64_t pathUnits = 4 * nn + 4 * n;
   const int64_t scratchUnits = 4 * nn + 2 * n + pathUnits;
-  if (const int status = GetScratchSpace(ctx, ScratchUnits(2 * nn + scratchUnits), nullptr))
+  if (const int status = TakeScratch(ctx, ScratchUnits(2 * nn + scratchUnits), nullptr))
     return status;
   if (const int status = PushZeroMatrix(ctx, n, n, true)) return status;
   void* scratch = nullptr;
-  if (const int status = GetScratchSpace(ctx, ScratchUnits(scratchUnits), &scratch)) {
+  if (const int status = TakeScratch(ctx, ScratchUnits(scratchUnits), &scratch)) {
     DeleteValues(ctx, 0, 1);
     return status;
   }

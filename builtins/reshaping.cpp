@@ -273,7 +273,7 @@ int NdgridBuiltin(InterpContext* ctx, BuiltinCall call) {
   if (m < 1) m = 1;
   if (const int status = CheckArgCount(n, 1, kUnboundedArgs)) return status;
   if (n > kMaxDims || m > kMaxDims) return kOutOfRangeArg;
-  if (const int status = CheckArgCount(n, 0, mesh ? 2 : kUnboundedArgs)) return status;
+  if (mesh && n > 2) return kTooManyArgin;
   if (mesh && m > 2) return kTooManyArgout;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
   // Grid dimension p takes its values from input source[p] (0 = first).

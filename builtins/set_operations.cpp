@@ -380,6 +380,17 @@ int JoinedOperation(InterpContext* ctx, int m, bool row, Pick pick) {
   return PlaceOutputs(ctx, j.e, j.out, m, 2);
 }
 
+// The run's value taken from a when a holds it, else from b (union, setxor).
+void PickFromEitherSide(const RunSides& s, int64_t na, Outputs* out) {
+  if (s.firstA >= 0) {
+    out->positions.Append(int32_t(s.firstA));
+    out->rows[0].Append(double(s.firstA + 1));
+  } else {
+    out->positions.Append(int32_t(na + s.firstB));
+    out->rows[1].Append(double(s.firstB + 1));
+  }
+}
+
 }  // namespace
 
 int JoinAsColumns(InterpContext* ctx) {
@@ -450,16 +461,7 @@ int UniqueBuiltin(InterpContext* ctx, BuiltinCall call) {
 }
 
 int UnionBuiltin(InterpContext* ctx, BuiltinCall call) {
-  return JoinedOperation(ctx, std::clamp(call.nargout, 1, 3), false,
-                         [](const RunSides& s, int64_t na, Outputs* out) {
-                           if (s.firstA >= 0) {
-                             out->positions.Append(int32_t(s.firstA));
-                             out->rows[0].Append(double(s.firstA + 1));
-                           } else {
-                             out->positions.Append(int32_t(na + s.firstB));
-                             out->rows[1].Append(double(s.firstB + 1));
-                           }
-                         });
+  return JoinedOperation(ctx, std::clamp(call.nargout, 1, 3), false, &PickFromEitherSide);
 }
 
 int IntersectBuiltin(InterpContext* ctx, BuiltinCall call) {
@@ -487,13 +489,7 @@ int SetxorBuiltin(InterpContext* ctx, BuiltinCall call) {
   return JoinedOperation(ctx, std::clamp(call.nargout, 1, 3), false,
                          [](const RunSides& s, int64_t na, Outputs* out) {
                            if ((s.firstA >= 0) == (s.firstB >= 0)) return;
-                           if (s.firstA >= 0) {
-                             out->positions.Append(int32_t(s.firstA));
-                             out->rows[0].Append(double(s.firstA + 1));
-                           } else {
-                             out->positions.Append(int32_t(na + s.firstB));
-                             out->rows[1].Append(double(s.firstB + 1));
-                           }
+                           PickFromEitherSide(s, na, out);
                          });
 }
 

@@ -207,7 +207,7 @@ int SortStringList(InterpContext* ctx, int n, int m, int xDepth, bool descending
     if (!ElementString(strings.origin, offset[t], &chars, &length)) return fail(kWrongType);
   }
   int32_t* permutation = nullptr;
-  if (GetScratchSpace(ctx, k, reinterpret_cast<void**>(&permutation)) != kOk)
+  if (TakeScratch(ctx, k, &permutation) != kOk)
     return fail(kDataOverflow);
   int32_t* sorted = permutation + k;
   ShellSortIndicesByCallback(k, CompareStringElements, permutation, &strings, descending);
@@ -334,8 +334,7 @@ int SortBuiltin(InterpContext* ctx, BuiltinCall call) {
   const int64_t perElement = isDouble ? (view.im ? 3 : 4) : 2;
   const int64_t units = perElement * walk.length;
   void* work = nullptr;
-  if (walk.length > 1 &&
-      (units > INT32_MAX || GetScratchSpace(ctx, static_cast<int>(units), &work) != kOk)) {
+  if (walk.length > 1 && TakeScratch(ctx, units, &work) != kOk) {
     DeleteValues(ctx, 0, above);
     return kDataOverflow;
   }

@@ -18,6 +18,23 @@
 #include "engine/values.h"
 
 namespace oxe {
+
+const char* ElementClassName(int32_t code) {
+  switch (code) {
+    case ELEM_INT8: return "int8";
+    case ELEM_INT16: return "int16";
+    case ELEM_INT32: return "int32";
+    case ELEM_INT64: return "int64";
+    case ELEM_UINT8: return "uint8";
+    case ELEM_UINT16: return "uint16";
+    case ELEM_UINT32: return "uint32";
+    case ELEM_UINT64: return "uint64";
+    case ELEM_DOUBLE: case ELEM_DOUBLE_COMPLEX: return "double";
+    case ELEM_SINGLE: case ELEM_SINGLE_COMPLEX: return "single";
+    default: return nullptr;
+  }
+}
+
 namespace {
 
 int AsBuiltinStatus(int status) { return status == kWrongType ? kWrongTypeBuiltin : status; }

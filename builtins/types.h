@@ -14,6 +14,8 @@
 // A builtin that refuses leaves its arguments exactly as they were.
 #pragma once
 
+#include <cstdint>
+
 namespace oxe {
 
 struct BuiltinCall;
@@ -63,5 +65,9 @@ int SwapbytesBuiltin(InterpContext* ctx, BuiltinCall call);
 // another, 46 when x is no array or the name no string, 21 when typecast's
 // byte count is no multiple of the element size.
 int CastBuiltin(InterpContext* ctx, BuiltinCall call);
+
+// The class name of an element code ("int8" ... "uint64", "double",
+// "single"); null for any other code.
+const char* ElementClassName(int32_t code);
 
 }  // namespace oxe

@@ -15,6 +15,7 @@
 #include "compiler/compiler.h"
 #include "compiler/inline_functions.h"
 #include "compiler/library_source.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
@@ -218,10 +219,6 @@ int RegisterFunctionFile(InterpContext* ctx, const char* name, int nameLength, i
 
 // --- Preparing the call ------------------------------------------------------------
 
-ExecPosition CurrentPosition(const InterpContext* ctx) {
-  return ExecPosition{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
-}
-
 int CallUserFunction(InterpContext* ctx, int index, int32_t classKey, int nargin, int nargout,
                      bool saveSegment, bool resumeCaller) {
   int status = kOk;
@@ -261,35 +258,8 @@ int CallThroughSequence(InterpContext* ctx, const int16_t* sequence, int words, 
   if (const int status = PushMatrix(ctx, 1, (words + 3) / 4, &units, nullptr)) return status;
   std::memset(units, 0, 8 * size_t((words + 3) / 4));
   std::memcpy(units, sequence, 2 * size_t(words));
-  RollValues(ctx, nargin + 1, nargin);  // the code goes below the arguments
-
-  // The frame is written where the code's entry lies; the entries of the
-  // code and the arguments move up above it (their payloads stay).
-  const int moved = kEntryWords * (nargin + 1);
-  const int first = ctx->typeTop - moved;
-  int32_t* stack = TypeStack(ctx);
-  std::memmove(stack + first + kFrameHeaderWords, stack + first, 4 * size_t(moved));
-  ctx->typeTop = first;
-  const int status = PushCallFrame(ctx, saveSegment ? &caller : nullptr, nullptr, library, 0,
-                                   keep, 0, false, false, resumeCaller);
-  stack = TypeStack(ctx);
-  if (status != kOk) {
-    std::memmove(stack + first, stack + first + kFrameHeaderWords, 4 * size_t(moved));
-    ctx->typeTop = first + moved;
-    RollValues(ctx, nargin + 1, 1);
-    DeleteValues(ctx, 0, 1);
-    return status;
-  }
-  ctx->typeTop += moved;
-  FrameAt(ctx, ctx->currentFrame)[kFrameNarginCount] = nargin;
-  const int32_t codeUnit = PayloadUnitAtDepth(ctx, nargin);
-  ctx->segmentKind = SEGMENT_DATA_STACK;
-  ctx->segmentFlag = 0;
-  ctx->execOffset = 8 * codeUnit;
-  ctx->errorFunction = -1;
-  ctx->errorLine = 0;
-  ctx->errorLocationFlag = 0;
-  return kOk;
+  return EnterCodeBelowArguments(ctx, saveSegment ? &caller : nullptr, library, nargin, keep,
+                                 resumeCaller);
 }
 
 // The call instruction of a sequence counts its arguments in a 16-bit word:
@@ -304,7 +274,7 @@ int CallExtensionRecord(InterpContext* ctx, const ExtFunctionRecord* record, int
   if (record->maxOutputs < kUnlimitedExtensionCount && outputs > record->maxOutputs)
     return kTooManyArgout;
   if (outputs < record->minOutputs) outputs = record->minOutputs;
-  if (nargin > kMaxSequenceCount) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, kMaxSequenceCount)) return status;
   int16_t sequence[5];
   int words = 0;
   sequence[words++] = static_cast<int16_t>(opcode);
@@ -328,7 +298,7 @@ int CallBuiltinRecord(InterpContext* ctx, const BuiltinRecord* record, int libra
     if (least - outputs < 0) return kTooManyArgout;
     outputs = least;
   }
-  if (nargin > kMaxSequenceCount) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, kMaxSequenceCount)) return status;
   int16_t sequence[5];
   int words = 0;
   sequence[words++] = record->opcode;
@@ -692,6 +662,41 @@ int RunFunctionByName(InterpContext* ctx, const char* name, int library, int nar
   ctx->segmentFlag = 0;
   ctx->execOffset = 2 * (code + HeaderWordsOf(header));
   return ExecuteBytecode(ctx, yieldOnBackwardJump);
+}
+
+ExecPosition CurrentPosition(const InterpContext* ctx) {
+  return ExecPosition{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
+}
+
+int EnterCodeBelowArguments(InterpContext* ctx, const ExecPosition* caller, int library,
+                            int nargin, int keep, bool resumeCaller) {
+  RollValues(ctx, nargin + 1, nargin);  // the code goes below the arguments
+  // The frame is written where the code's entry lies; the entries of the
+  // code and the arguments move up above it (their payloads stay).
+  const int moved = kEntryWords * (nargin + 1);
+  const int first = ctx->typeTop - moved;
+  int32_t* stack = TypeStack(ctx);
+  std::memmove(stack + first + kFrameHeaderWords, stack + first, 4 * size_t(moved));
+  ctx->typeTop = first;
+  const int status =
+      PushCallFrame(ctx, caller, nullptr, library, 0, keep, 0, false, false, resumeCaller);
+  stack = TypeStack(ctx);
+  if (status != kOk) {
+    std::memmove(stack + first, stack + first + kFrameHeaderWords, 4 * size_t(moved));
+    ctx->typeTop = first + moved;
+    RollValues(ctx, nargin + 1, 1);
+    DeleteValues(ctx, 0, 1);
+    return status;
+  }
+  ctx->typeTop += moved;
+  FrameAt(ctx, ctx->currentFrame)[kFrameNarginCount] = nargin;
+  ctx->segmentKind = SEGMENT_DATA_STACK;
+  ctx->segmentFlag = 0;
+  ctx->execOffset = 8 * PayloadUnitAtDepth(ctx, nargin);
+  ctx->errorFunction = -1;
+  ctx->errorLine = 0;
+  ctx->errorLocationFlag = 0;
+  return kOk;
 }
 
 }  // namespace oxe

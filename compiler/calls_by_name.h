@@ -17,6 +17,7 @@ struct BuiltinCall;
 struct InterpContext;
 struct ExtFunctionRecord;
 struct BuiltinRecord;
+struct ExecPosition;
 
 // What a name resolves to for a call with nargin inputs and nargout outputs
 // (-1: not known). Each out pointer left null switches its kind of candidate
@@ -135,5 +136,18 @@ bool IsClassSuperior(InterpContext* ctx, int32_t classA, int32_t classB);
 // runs sandboxed. 121, printed, when no compiled user function has that name.
 int RunFunctionByName(InterpContext* ctx, const char* name, int library, int nargin, int nargout,
                       bool sandboxed, bool yieldOnBackwardJump);
+
+// The execution position now: where a frame that saves it returns to.
+ExecPosition CurrentPosition(const InterpContext* ctx);
+
+// Runs a code value written on the data stack (a numeric value whose payload
+// is instructions) in a frame of its own. The code lies on top, the nargin
+// arguments below it: the code goes below the arguments and the frame below
+// both, keeping `keep` results and returning to `caller` (null: to the
+// host), and execution moves to the code's first word. A frame the type
+// stack has no room for is refused with the code taken away again and the
+// arguments as they were.
+int EnterCodeBelowArguments(InterpContext* ctx, const ExecPosition* caller, int library,
+                            int nargin, int keep, bool resumeCaller);
 
 }  // namespace oxe

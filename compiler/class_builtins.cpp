@@ -2,14 +2,16 @@
 
 #include <cstring>
 
-#include "compiler/calls_by_name.h"
+#include "builtins/types.h"
 #include "compiler/compiler.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/errors.h"
+#include "engine/fd.h"
 #include "engine/frames.h"
 #include "engine/identifiers.h"
 #include "engine/index_read.h"
@@ -21,9 +23,6 @@
 #include "engine/status.h"
 #include "engine/text_args.h"
 #include "engine/values.h"
-#include "engine/variables.h"
-#include "engine/vm.h"
-#include "engine/fd.h"
 
 namespace oxe {
 namespace {
@@ -36,26 +35,6 @@ bool IsObjectEntry(const ValueEntry* e) {
   return IsListFamily(e->flags) && (e->aux < 0 || e->aux > LIST_FIELD_VALUES);
 }
 
-namespace {
-
-const char* ElementTypeName(int32_t code) {
-  switch (code) {
-    case ELEM_INT8: return "int8";
-    case ELEM_INT16: return "int16";
-    case ELEM_INT32: return "int32";
-    case ELEM_INT64: return "int64";
-    case ELEM_UINT8: return "uint8";
-    case ELEM_UINT16: return "uint16";
-    case ELEM_UINT32: return "uint32";
-    case ELEM_UINT64: return "uint64";
-    case ELEM_DOUBLE: case ELEM_DOUBLE_COMPLEX: return "double";
-    case ELEM_SINGLE: case ELEM_SINGLE_COMPLEX: return "single";
-    default: return nullptr;
-  }
-}
-
-}  // namespace
-
 bool CopyName(const char* name, int length, char* text, int* size) {
   if (length > kMaxNameLength) length = kMaxNameLength;
   std::memcpy(text, name, size_t(length));
@@ -65,13 +44,6 @@ bool CopyName(const char* name, int length, char* text, int* size) {
 }
 
 namespace {
-
-// Replaces the top `count` values by a logical scalar.
-int ReplaceByLogical(InterpContext* ctx, int count, bool value) {
-  if (const int s = PushLogicalScalar(ctx, value)) return s;
-  DeleteValues(ctx, 1, count);
-  return kOk;
-}
 
 // The class name of the value at `depth` as a NUL-terminated byte string;
 // 0 length for anything that is no short string.
@@ -100,7 +72,7 @@ bool GetTypeName(InterpContext* ctx, char* text, int* length) {
             bytes >= int(sizeof(int32_t))) {
           int32_t code = 0;
           std::memcpy(&code, payload, sizeof code);
-          name = ElementTypeName(code);
+          name = ElementClassName(code);
         }
         break;
       }
@@ -136,9 +108,7 @@ int ClassBuiltin(InterpContext* ctx, BuiltinCall call) {
     char name[kMaxNameLength + 1];
     int length = 0;
     if (!GetTypeName(ctx, name, &length)) length = CopyName("???", 3, name, &length) ? 3 : 0;
-    if (const int s = PushByteString(ctx, length, name)) return s;
-    DeleteValues(ctx, 1, 1);
-    return kOk;
+    return ReplaceArgs(ctx, 1, PushByteString(ctx, length, name));
   }
   if (!IsListFamily(EntryAtDepth(ctx, n - 1)->flags)) return kWrongTypeBuiltin;
   // Every check comes before anything changes, so that a refusal leaves the
@@ -206,12 +176,12 @@ int ClassBuiltin(InterpContext* ctx, BuiltinCall call) {
 }
 
 int IsObjectBuiltin(InterpContext* ctx, BuiltinCall) {
-  return ReplaceByLogical(ctx, 1, IsObjectEntry(EntryAtDepth(ctx, 0)));
+  return ReplaceArgs(ctx, 1, PushLogicalScalar(ctx, IsObjectEntry(EntryAtDepth(ctx, 0))));
 }
 
 int IsNullBuiltin(InterpContext* ctx, BuiltinCall) {
   const ValueEntry* e = EntryAtDepth(ctx, 0);
-  return ReplaceByLogical(ctx, 1, IsBlob(e->flags) && e->aux == BLOB_NULL);
+  return ReplaceArgs(ctx, 1, PushLogicalScalar(ctx, IsBlob(e->flags) && e->aux == BLOB_NULL));
 }
 
 int IsaBuiltin(InterpContext* ctx, BuiltinCall) {
@@ -219,7 +189,7 @@ int IsaBuiltin(InterpContext* ctx, BuiltinCall) {
   int length = 0;
   const int s = NameArg(ctx, 0, name, sizeof name - 1, &length);
   if (s != kOk && s != 109) return s;
-  if (s == 109 || length == 0) return ReplaceByLogical(ctx, 2, false);
+  if (s == 109 || length == 0) return ReplaceArgs(ctx, 2, PushLogicalScalar(ctx, false));
   const ValueEntry* x = EntryAtDepth(ctx, 1);
   bool answer = false;
   if (IsObjectEntry(x)) {
@@ -258,7 +228,7 @@ int IsaBuiltin(InterpContext* ctx, BuiltinCall) {
     RestorePoppedValue(ctx);
     answer = named && std::strcmp(type, name) == 0;
   }
-  return ReplaceByLogical(ctx, 2, answer);
+  return ReplaceArgs(ctx, 2, PushLogicalScalar(ctx, answer));
 }
 
 int SuperclassesBuiltin(InterpContext* ctx, BuiltinCall) {
@@ -296,11 +266,7 @@ int MethodsBuiltin(InterpContext* ctx, BuiltinCall call) {
   if (s != kOk && s != 109) return s;
   const int classId = s == kOk && length > 0 ? FindIdentifier(ctx, name, length) : 0;
   if (classId == 0) {
-    if (m == 1) {
-      if (const int pushed = PushEmptyList(ctx)) return pushed;
-      DeleteValues(ctx, 1, 1);
-      return kOk;
-    }
+    if (m == 1) return ReplaceArgs(ctx, 1, PushEmptyList(ctx));
     if (m < 0 && ctx->typeTop + kEntryWords > ctx->typeCapacity) return kStackOverflow;
     char text[kMaxNameLength + 2];
     int textLength = 0;
@@ -339,8 +305,7 @@ int MethodsBuiltin(InterpContext* ctx, BuiltinCall call) {
   }
   if (m != 1) {
     SetFdBuffering(ctx, 1, 0);
-    DeleteValues(ctx, 0, 1);
-    return m < 0 ? PushVoid(ctx) : kOk;
+    return EndWithoutResult(ctx, 1, m);
   }
   if (const int status = MakeList(ctx, pushed, false, nullptr, 0)) return undo(status);
   DeleteValues(ctx, 1, 1);

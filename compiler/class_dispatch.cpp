@@ -6,9 +6,7 @@
 #include <cstring>
 
 #include "compiler/calls_by_name.h"
-#include "compiler/compiler.h"
 #include "compiler/eval.h"
-#include "engine/args.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -30,7 +28,6 @@
 #include "engine/values.h"
 #include "engine/variables.h"
 #include "engine/vm.h"
-#include "engine/fd.h"
 #include "engine/vm_calls.h"
 
 namespace oxe {
@@ -58,6 +55,14 @@ void NameFailedMethod(InterpContext* ctx, int32_t classId, const char* method) {
 
 bool IsDisplayInstruction(int opcode) {
   return opcode == 44 || opcode == 100 || opcode == 101 || opcode == 102;
+}
+
+// The name of the method an operator or builtin instruction hands an object
+// to: "disp" for every display instruction, else the opcode's own name.
+void OperandMethodName(InterpContext* ctx, int opcode, char (&method)[kMaxNameLength + 1]) {
+  if (IsDisplayInstruction(opcode)) std::memcpy(method, "disp", 5);
+  else GetOpcodeName(ctx, opcode, false, method);
+  method[kMaxNameLength] = '\0';
 }
 
 // A short string's entry and payload, to be written into an index structure.
@@ -592,24 +597,12 @@ int DispatchToNativeMethod(InterpContext* ctx, int opcode, int status, int nin, 
   }
   if (key == 0 || ExtensionTableCount(ctx) == 0) return status;
   char method[kMaxNameLength + 1];
-  if (IsDisplayInstruction(opcode)) std::memcpy(method, "disp", 5);
-  else GetOpcodeName(ctx, opcode, false, method);
-  method[kMaxNameLength] = '\0';
-  bool safe = false;
-  const ExtFunctionRecord* record = FindNativeMethod(ctx, key, method, nin, nout, &safe);
-  if (record == nullptr) return status;
-  if (IsCurrentFrameSandboxed(ctx) && !safe) return kSecurityViolation;
-  ctx->runningClassKey = key;
-  const int s = record->function(ctx, nin, nout, RecordCookie(ctx, record));
-  if (s == kSuspended) {
-    *reload = true;
-    return s;
-  }
-  if (s != kOk) return s;
-  if (ctx->pendingError > 0) FreeHeapCell(ctx, ctx->pendingError);
-  ctx->pendingError = -1;
-  *reload = true;
-  return kOk;
+  OperandMethodName(ctx, opcode, method);
+  // `status` is the instruction's refusal, never 0 nor a suspension: only a
+  // method that ran (or was suspended in a call back) moves the instruction.
+  const int s = CallNativeMethod(ctx, key, method, nin, nout, status);
+  if (s == kOk || s == kSuspended) *reload = true;
+  return s;
 }
 
 int DispatchOnOperands(InterpContext* ctx, int opcode, int status,
@@ -629,12 +622,7 @@ int DispatchOnOperands(InterpContext* ctx, int opcode, int status,
     // the class's methods.
     if (ctx->segmentFlag != 0) return kWrongTypeBuiltin;
     char method[kMaxNameLength + 1];
-    if (IsDisplayInstruction(opcode)) {
-      std::memcpy(method, "disp", 5);
-    } else {
-      GetOpcodeName(ctx, opcode, false, method);
-    }
-    method[kMaxNameLength] = '\0';
+    OperandMethodName(ctx, opcode, method);
     const int s = CallFunctionByName(ctx, method, GetCurrentLibrary(ctx), nin, nout, true, false,
                                      true);
     if (s == kOk) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "compiler/calls_by_name.h"
 #include "compiler/compiler.h"
 #include "compiler/compiler_state.h"
 #include "compiler/eval.h"
@@ -62,48 +63,24 @@ int EnterCodeSequence(InterpContext* ctx, const int16_t* words, int wordCount, i
   if (int64_t{ctx->typeTop} + kFrameHeaderWords + kEntryWords + extraLocals >= ctx->typeCapacity)
     return kStackOverflow;
   if (int64_t{ctx->dataUsed} + units > ctx->dataCapacity) return kDataOverflow;
-  const ExecPosition caller{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
-  // The code goes below the arguments, and the frame below both, as for a
-  // builtin called by name.
+  const ExecPosition caller = CurrentPosition(ctx);
   double* re = nullptr;
   if (const int status = PushMatrix(ctx, 1, static_cast<int>(units), &re, nullptr)) return status;
   std::memset(re, 0, 8 * size_t(units));
   std::memcpy(re, words, 2 * size_t(wordCount));
   const int16_t end = OP_END;
   std::memcpy(reinterpret_cast<char*>(re) + 2 * size_t(wordCount), &end, 2);
-  RollValues(ctx, nargin + 1, nargin);
-  const int moved = kEntryWords * (nargin + 1);
-  const int first = ctx->typeTop - moved;
-  int32_t* stack = TypeStack(ctx);
-  std::memmove(stack + first + kFrameHeaderWords, stack + first, 4 * size_t(moved));
-  ctx->typeTop = first;
-  const int status = PushCallFrame(ctx, saveSegment ? &caller : nullptr, nullptr, library, 0,
-                                   nargout < 0 ? 1 : nargout, 0, false, false, false);
-  stack = TypeStack(ctx);
-  if (status != kOk) {
-    std::memmove(stack + first, stack + first + kFrameHeaderWords, 4 * size_t(moved));
-    ctx->typeTop = first + moved;
-    RollValues(ctx, nargin + 1, 1);
-    DeleteValues(ctx, 0, 1);
+  if (const int status = EnterCodeBelowArguments(ctx, saveSegment ? &caller : nullptr, library,
+                                                 nargin, nargout < 0 ? 1 : nargout, false))
     return status;
-  }
-  ctx->typeTop += moved;
-  int32_t* frame = FrameAt(ctx, ctx->currentFrame);
-  frame[kFrameNarginCount] = nargin;
   if (extraLocals > 0) {
     // Cells of -1 (no value) at the start of the frame's cell table.
     int32_t* cells = TypeStack(ctx) + ctx->currentFrame + kFrameHeaderWords;
     std::memmove(cells + extraLocals, cells, 4 * size_t(ctx->typeTop - (ctx->currentFrame + kFrameHeaderWords)));
     for (int i = 0; i < extraLocals; ++i) cells[i] = -1;
     ctx->typeTop += extraLocals;
-    frame[kFrameLocalCount] += extraLocals;
+    FrameAt(ctx, ctx->currentFrame)[kFrameLocalCount] += extraLocals;
   }
-  ctx->segmentKind = SEGMENT_DATA_STACK;
-  ctx->segmentFlag = 0;
-  ctx->execOffset = 8 * PayloadUnitAtDepth(ctx, nargin);
-  ctx->errorFunction = -1;
-  ctx->errorLine = 0;
-  ctx->errorLocationFlag = 0;
   return kOk;
 }
 

@@ -11,6 +11,7 @@
 #include "compiler/source_lines.h"
 #include "compiler/stages.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/fd.h"
@@ -59,12 +60,6 @@ int SteppedFrame(InterpContext* ctx) {
 }
 
 // --- Arguments -------------------------------------------------------------------------------
-
-// Removes the arguments; a statement call leaves a void value.
-int Done(InterpContext* ctx, int nargin, int nargout) {
-  DeleteValues(ctx, 0, nargin);
-  return nargout < 0 ? PushVoid(ctx) : kOk;
-}
 
 bool Is(const char* text, int length, const char* word) {
   return EqualStrings(text, length, word, StringLength(word), false);
@@ -146,7 +141,7 @@ int PushFrameStructs(InterpContext* ctx, bool all) {
 }  // namespace
 
 int DbframesBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  if (nargin > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, 1)) return status;
   bool all = false;
   if (nargin == 1) {
     char option[kNameBytes];
@@ -154,11 +149,7 @@ int DbframesBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     if (ReadOption(ctx, 0, option, &length) != kOk || !Is(option, length, "all")) return kUnknownOption;
     all = true;
   }
-  if (nargout > 0) {
-    if (const int status = PushFrameStructs(ctx, all)) return status;
-    DeleteValues(ctx, 1, nargin);
-    return kOk;
-  }
+  if (nargout > 0) return ReplaceArgs(ctx, nargin, PushFrameStructs(ctx, all));
   ForEachListedFrame(ctx, all, [&](int frame) {
     char text[kQualifiedNameBytes + 16];
     const int length = FormatPosition(ctx, FrameFunction(ctx, frame),
@@ -166,13 +157,13 @@ int DbframesBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     PrintLine(ctx, kFdOutput, text, length);
     return kOk;
   });
-  return Done(ctx, nargin, nargout);
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 // --- dbpause, dbresume, dbstep, dbabort -------------------------------------------------
 
 int DbpauseBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  if (nargin > 0) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, 0)) return status;
   if (ctx->currentFrame < 0) return kBadContext;
   // The value the call leaves is there when execution goes on after it.
   if (nargout < 0) {
@@ -185,7 +176,7 @@ int DbpauseBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
 // The command frame of the prompt goes with the resumption: nothing is left
 // for it, and the stopped code goes on with the stack as it left it.
 int DbresumeBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
-  if (nargin > 0) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, 0)) return status;
   if (const int status = ResumeSuspended(ctx)) return status;
   for (int frame = ctx->currentFrame; frame >= 0; frame = PreviousFrame(ctx, frame)) {
     int32_t* words = FrameAt(ctx, frame);
@@ -198,7 +189,7 @@ int DbresumeBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
 }
 
 int DbstepBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
-  if (nargin > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, 1)) return status;
   enum { kNext, kIn, kOut } how = kNext;
   if (nargin == 1) {
     char option[kNameBytes];
@@ -234,7 +225,7 @@ int DbstepBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
 }
 
 int DbabortBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
-  if (nargin > 0) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, 0)) return status;
   UnwindFrames(ctx, 0);
   return kOk;
 }
@@ -242,8 +233,7 @@ int DbabortBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
 // --- Breakpoints --------------------------------------------------------------------------
 
 int DbbreakBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 2)) return status;
   const int nameDepth = nargin - 1;
   char name[kNameBytes];
   int length = 0;
@@ -252,7 +242,7 @@ int DbbreakBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   if (Is(name, length, "-interrupt")) {
     if (nargin == 2) return kTooManyArgin;
     SetBreakEntersDebugger(ctx, true);
-    return Done(ctx, nargin, nargout);
+    return EndWithoutResult(ctx, nargin, nargout);
   }
   if (nargin == 2) {
     if (const int status = ReadLineArg(ctx, 0, &line)) return status;
@@ -260,14 +250,14 @@ int DbbreakBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   int function = -1;
   if (const int status = CheckDebugTarget(ctx, name, length, false, &function)) return status;
   if (const int status = AddBreakpoint(ctx, name, length, line)) return status;
-  return Done(ctx, nargin, nargout);
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 int DbunbreakBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  if (nargin > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, 2)) return status;
   if (nargin == 0) {
     RemoveBreakpoint(ctx, nullptr, 0, -1);
-    return Done(ctx, nargin, nargout);
+    return EndWithoutResult(ctx, nargin, nargout);
   }
   char name[kNameBytes];
   int length = 0;
@@ -275,7 +265,7 @@ int DbunbreakBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   if (Is(name, length, "-interrupt")) {
     if (nargin == 2) return kTooManyArgin;
     SetBreakEntersDebugger(ctx, false);
-    return Done(ctx, nargin, nargout);
+    return EndWithoutResult(ctx, nargin, nargout);
   }
   int line = 0;
   if (nargin == 2) {
@@ -283,11 +273,11 @@ int DbunbreakBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   }
   if (length == 0) return CheckDebugTarget(ctx, name, length, false, nullptr);
   if (const int status = RemoveBreakpoint(ctx, name, length, line)) return status;
-  return Done(ctx, nargin, nargout);
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 int DbbreaksBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  if (nargin > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 0, 1)) return status;
   int only = -1;
   if (nargin == 1) {
     char name[kNameBytes];
@@ -305,7 +295,7 @@ int DbbreaksBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     const int length = FormatPosition(ctx, function, line, text, sizeof text);
     PrintLine(ctx, kFdOutput, text, length);
   }
-  return Done(ctx, nargin, nargout);
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 // --- dblist -----------------------------------------------------------------------------------
@@ -360,7 +350,7 @@ int DblistBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     if (const int status = GetIntScalarArg(ctx, fdDepth, false, &fd)) return status;
   }
   const int positional = nargin - 2 * named;
-  if (positional > 1) return kTooManyArgin;
+  if (const int status = CheckArgCount(positional, 0, 1)) return status;
 
   int function = -1;
   if (positional == 1) {
@@ -374,17 +364,13 @@ int DblistBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   } else {
     const int frame = ListedFrame(ctx);
     if (frame >= 0) function = FrameFunction(ctx, frame);
-    if (function < 0) return Done(ctx, nargin, nargout);
+    if (function < 0) return EndWithoutResult(ctx, nargin, nargout);
   }
 
   const char* text = nullptr;
   int length = 0, first = 1;
   if (!ReadListedSource(ctx, function, &text, &length, &first)) return RaiseNoSource(ctx, false, true);
-  if (nargout > 0) {
-    if (const int status = PushCharsetString(ctx, length, text)) return status;
-    DeleteValues(ctx, 1, nargin);
-    return kOk;
-  }
+  if (nargout > 0) return ReplaceArgs(ctx, nargin, PushCharsetString(ctx, length, text));
 
   int current = -1;
   const int frame = ListedFrame(ctx);
@@ -405,14 +391,13 @@ int DblistBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     WriteNewlineToFd(ctx, fd);
   }
   SetFdBuffering(ctx, fd, 0);
-  return Done(ctx, nargin, nargout);
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 // --- dbtrace ------------------------------------------------------------------------------------
 
 int DbtraceBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  if (nargin < 1) return kTooFewArgin;
-  if (nargin > 3) return kTooManyArgin;
+  if (const int status = CheckArgCount(nargin, 1, 3)) return status;
   // A last integer of two or more arguments is the descriptor.
   int fd = kFdError;
   int rest = nargin;
@@ -420,7 +405,7 @@ int DbtraceBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     rest = nargin - 1;
   else
     fd = kFdError;
-  if (rest > 2) return kTooManyArgin;
+  if (const int status = CheckArgCount(rest, 1, 2)) return status;
   const int depth = nargin - rest;  // the state, just before the descriptor
   bool on = false;
   if (IsString(ctx, depth)) {
@@ -442,7 +427,7 @@ int DbtraceBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     if (const int status = ReadNameArg(ctx, depth + 1, name, &length)) return status;
   }
   if (const int status = SetDebugStopFunction(ctx, on, rest == 2 ? name : nullptr, length, fd)) return status;
-  return Done(ctx, nargin, nargout);
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 }  // namespace oxe

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "compiler/calls_by_name.h"
 #include "compiler/compiler.h"
 #include "compiler/compiler_state.h"
 #include "compiler/library_source.h"
@@ -42,10 +43,6 @@ int TextLength(const char* text, int length) {
 
 bool HasReadFunctionHook(InterpContext* ctx) {
   return FindExtensionRecord(ctx, "+readfn", nullptr, 0, nullptr) != nullptr;
-}
-
-ExecPosition CurrentPosition(const InterpContext* ctx) {
-  return ExecPosition{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
 }
 
 // The frame's slots, and its inline 32-byte names after them.

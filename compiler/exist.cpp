@@ -5,6 +5,7 @@
 
 #include "compiler/calls_by_name.h"
 #include "compiler/compiler.h"
+#include "engine/builtin_support.h"
 #include "engine/builtin_table.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
@@ -102,9 +103,7 @@ int ExistBuiltin(InterpContext* ctx, BuiltinCall call) {
       found = IsCompiledFunction(ctx, name, length, library);
     if (plain && !found && (all || kind == 'b')) found = IsBuiltinName(ctx, name, length);
   }
-  if (const int status = PushLogicalScalar(ctx, found)) return status;
-  DeleteValues(ctx, 1, n);
-  return kOk;
+  return ReplaceArgs(ctx, n, PushLogicalScalar(ctx, found));
 }
 
 }  // namespace oxe

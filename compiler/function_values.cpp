@@ -336,9 +336,7 @@ int Fun2strBuiltin(InterpContext* ctx, BuiltinCall) {
   }
   // The text is pushed above the value (nothing moves the block meanwhile),
   // then the value goes.
-  if (const int status = PushByteString(ctx, length, text)) return status;
-  DeleteValues(ctx, 1, 1);
-  return kOk;
+  return ReplaceArgs(ctx, 1, PushByteString(ctx, length, text));
 }
 
 int IsfunBuiltin(InterpContext* ctx, BuiltinCall) {

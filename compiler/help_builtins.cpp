@@ -441,9 +441,8 @@ int HelpBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
       WriteNewlineToFd(ctx, out);
     }
   }
-  DeleteValues(ctx, 0, nargin);
-  if (nargout > 0) return PushLogicalScalar(ctx, found);
-  return nargout < 0 ? PushVoid(ctx) : kOk;
+  if (nargout > 0) return ReplaceArgs(ctx, nargin, PushLogicalScalar(ctx, found));
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 // --- lookfor -------------------------------------------------------------------------------------
@@ -642,8 +641,7 @@ int LookforBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   int length = 0;
   if (const int status = ReadTextArg(ctx, positional, needle, &length)) return status;
   Lookfor(ctx, needle, length, fd).Run();
-  DeleteValues(ctx, 0, nargin);
-  return nargout < 0 ? PushVoid(ctx) : kOk;
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 }  // namespace oxe

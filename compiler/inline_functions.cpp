@@ -416,7 +416,7 @@ int EnterInlineFunction(InterpContext* ctx, int library, int nargin, int nargout
       ((header[kHeaderFlags] & kFlagNoNameTable) ? 0 : int64_t{kVariableNameWords} * header[kHeaderVariableCount]);
   if (header[kHeaderInputCount] < 0 || header[kHeaderVariableCount] < 0 || headerWords >= words)
     return kBadArg;
-  const ExecPosition caller{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
+  const ExecPosition caller = CurrentPosition(ctx);
   if (const int status = PushCallFrame(ctx, saveSegment ? &caller : nullptr, nullptr, library, 0,
                                        nargout, nargin, true, false, resumeCaller))
     return status;

@@ -10,6 +10,7 @@
 #include "compiler/enumerators.h"
 #include "compiler/library_source.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
@@ -619,9 +620,7 @@ int InfoBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector) 
       SetFdBuffering(ctx, args.fd, 0);
     }
     if (status != kOk) return status;
-    DeleteValues(ctx, 0, nargin);
-    if (nargout < 0) PushVoid(ctx);
-    return kOk;
+    return EndWithoutResult(ctx, nargin, nargout);
   }
 
   const StackMark mark(ctx);
@@ -664,9 +663,7 @@ int IsglobalBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
         global = InspectVariable(ctx, i, nullptr, nullptr) == 1;
     }
   }
-  if (const int status = PushLogicalScalar(ctx, global)) return status;
-  DeleteValues(ctx, 1, 1);
-  return kOk;
+  return ReplaceArgs(ctx, 1, PushLogicalScalar(ctx, global));
 }
 
 int WhichBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
@@ -700,9 +697,7 @@ int WhichBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
       answerLength = std::snprintf(answer, sizeof answer, "(keyword)/%s", name);
     }
   }
-  if (const int status = PushByteString(ctx, answerLength, answer)) return status;
-  DeleteValues(ctx, 1, 1);
-  return kOk;
+  return ReplaceArgs(ctx, 1, PushByteString(ctx, answerLength, answer));
 }
 
 int IskeywordBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
@@ -713,9 +708,7 @@ int IskeywordBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
     int length = 0;
     const bool keyword = ReadShortText(ctx, 0, text, sizeof text, &length) &&
                          IsKeyword(text, length);
-    if (const int status = PushLogicalScalar(ctx, keyword)) return status;
-    DeleteValues(ctx, 1, 1);
-    return kOk;
+    return ReplaceArgs(ctx, 1, PushLogicalScalar(ctx, keyword));
   }
   const StackMark mark(ctx);
   int count = 0;

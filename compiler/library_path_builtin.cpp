@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "compiler/library_path.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "engine/fd.h"
 #include "engine/push.h"
@@ -40,7 +41,8 @@ int WriteEntries(InterpContext* ctx, const char* path, int length) {
 }  // namespace
 
 int LibraryPathBuiltin(InterpContext* ctx, int nargin, int nargout) {
-  if (nargin < 0 || nargin > 2) return nargin < 0 ? kIllegal : kTooManyArgin;
+  if (nargin < 0) return kIllegal;
+  if (const int status = CheckArgCount(nargin, 0, 2)) return status;
   if (int64_t{kEntryWords} * nargin > ctx->typeTop) return kIllegal;
   char path[kPathCapacity + 2];
   if (nargin > 0) {
@@ -62,12 +64,8 @@ int LibraryPathBuiltin(InterpContext* ctx, int nargin, int nargout) {
     if (const int status = WriteEntries(ctx, path, length)) return status;
   }
   // A change is made again alike when the push is refused and repeated.
-  int status = kOk;
-  if (nargout >= 1) status = PushByteString(ctx, length, path);
-  else if (nargout < 0) status = PushVoid(ctx);
-  if (status != kOk) return status;
-  DeleteValues(ctx, nargout != 0 ? 1 : 0, nargin);
-  return kOk;
+  if (nargout >= 1) return ReplaceArgs(ctx, nargin, PushByteString(ctx, length, path));
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 }  // namespace oxe

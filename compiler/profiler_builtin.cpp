@@ -5,8 +5,8 @@
 #include "compiler/debugger_support.h"
 #include "compiler/profiler.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/push.h"
-#include "engine/stack_ops.h"
 #include "engine/status.h"
 
 namespace oxe {
@@ -14,15 +14,11 @@ namespace {
 
 constexpr double kReportThreshold = 1;  // per cent: shares up to this show a blank
 
-int Done(InterpContext* ctx, int nargin, int nargout) {
-  DeleteValues(ctx, 0, nargin);
-  return nargout < 0 ? PushVoid(ctx) : kOk;
-}
-
 }  // namespace
 
 int ProfilerBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  if (nargin == 0) return nargout > 0 ? PushLogicalScalar(ctx, false) : Done(ctx, 0, nargout);
+  if (nargin == 0)
+    return nargout > 0 ? PushLogicalScalar(ctx, false) : EndWithoutResult(ctx, 0, nargout);
   const int commandDepth = nargin - 1;
   if (!IsString(ctx, commandDepth)) return kWrongTypeBuiltin;
   uint16_t* command = nullptr;
@@ -31,7 +27,7 @@ int ProfilerBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   auto is = [&](const char* word) { return EqualsAsciiWord(command, length, word); };
 
   if (is("off") || is("on") || is("reset") || is("done")) {
-    if (nargin > 1) return kTooManyArgin;
+    if (const int status = CheckArgCount(nargin, 1, 1)) return status;
     if (is("off")) {
       ctx->profilingOn = 0;
     } else if (is("on")) {
@@ -42,10 +38,10 @@ int ProfilerBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     } else {
       StopProfiler(ctx);
     }
-    return Done(ctx, nargin, nargout);
+    return EndWithoutResult(ctx, nargin, nargout);
   }
   if (is("report")) {
-    if (nargin > 2) return kTooManyArgin;
+    if (const int status = CheckArgCount(nargin, 1, 2)) return status;
     uint16_t* format = nullptr;
     int formatLength = 0;
     if (nargin == 2) {
@@ -53,20 +49,19 @@ int ProfilerBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
       if (const int status = GetStringArg(ctx, 0, &format, &formatLength)) return status;
     }
     if (const int status = ProfileReport(ctx, format, formatLength, kReportThreshold)) return status;
-    return Done(ctx, nargin, nargout);
+    return EndWithoutResult(ctx, nargin, nargout);
   }
   char name[64];
   int nameLength = 0;
   if (is("function")) {
-    if (nargin < 2) return kTooFewArgin;
-    if (nargin > 2) return kTooManyArgin;
+    if (const int status = CheckArgCount(nargin, 2, 2)) return status;
     if (const int status = ReadNameArg(ctx, 0, name, &nameLength)) return status;
   } else {
-    if (nargin > 1) return kTooManyArgin;
+    if (const int status = CheckArgCount(nargin, 1, 1)) return status;
     if (const int status = ReadNameArg(ctx, 0, name, &nameLength)) return status;
   }
   if (const int status = StartProfiler(ctx, name, nameLength)) return status;
-  return Done(ctx, nargin, nargout);
+  return EndWithoutResult(ctx, nargin, nargout);
 }
 
 }  // namespace oxe

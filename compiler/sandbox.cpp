@@ -6,6 +6,7 @@
 #include "compiler/compiler.h"
 #include "compiler/eval.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
@@ -134,9 +135,7 @@ int SandboxTrustBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   }
   auto* header = reinterpret_cast<int16_t*>(CodeArea(ctx)) + FunctionEntry(ctx, index)[kEntryCode];
   header[kHeaderFlags] = static_cast<int16_t>(header[kHeaderFlags] | kFlagSandboxTrust);
-  DeleteValues(ctx, 0, 1);
-  if (nargout < 0) PushVoid(ctx);
-  return kOk;
+  return EndWithoutResult(ctx, 1, nargout);
 }
 
 void ApplyCodeTrust(InterpContext* ctx, int16_t headerFlags) {

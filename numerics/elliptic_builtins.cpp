@@ -4,6 +4,7 @@
 // delete their inputs. An element that does not converge takes the pushed
 // outputs away again: the arguments stay as they were.
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -51,7 +52,7 @@ int JacobiEllipticBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t 
   double* out[3] = {};
   if (const int status = PushOutputs(ctx, &ops, outputs, out)) return status;
   void* scratch = nullptr;
-  if (GetScratchSpace(ctx, 4 * kAgmSteps, &scratch) != kOk)
+  if (TakeScratch(ctx, 4 * kAgmSteps, &scratch) != kOk)
     return mark.Restore(ctx, kDataOverflow);
   for (int i = 0; i < ops.numel; ++i) {
     const double tolerance = nargin == 3 ? ops.Arg(2, i) : kDefaultTolerance;

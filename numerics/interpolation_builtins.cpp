@@ -190,7 +190,7 @@ int Interp1Builtin(InterpContext* ctx, int nargin, int, intptr_t) {
   double* coords = nullptr;
   if (hasX) {
     void* scratch = nullptr;
-    if (GetScratchSpace(ctx, x.numel > 0 ? x.numel : 1, &scratch) != kOk) return mark.Restore(ctx, kDataOverflow);
+    if (TakeScratch(ctx, x.numel > 0 ? x.numel : 1, &scratch) != kOk) return mark.Restore(ctx, kDataOverflow);
     coords = static_cast<double*>(scratch);
     ReadArrayArg(ctx, top + 3, &x);
     CopyCoordinates(x, x.numel, coords);
@@ -277,7 +277,7 @@ int InterpnBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
     return kOk;
   }
   void* scratch = nullptr;
-  if (GetScratchSpace(ctx, static_cast<int>(coordTotal > 0 ? coordTotal : 1), &scratch) != kOk)
+  if (TakeScratch(ctx, coordTotal > 0 ? coordTotal : 1, &scratch) != kOk)
     return mark.Restore(ctx, kDataOverflow);
   // Pushed: every argument lies one deeper now.
   double* c[kMaxGridDims];

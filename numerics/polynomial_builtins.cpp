@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -175,7 +176,7 @@ int RootsBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
   const int64_t work = im ? 2 * int64_t{d} * d + 2 * d : int64_t{d} * d + d;
   const int64_t units = 2 * int64_t{n} + 2 * int64_t{d} + work;
   void* scratch = nullptr;
-  if (units > INT32_MAX || GetScratchSpace(ctx, static_cast<int>(units), &scratch) != kOk)
+  if (TakeScratch(ctx, units, &scratch) != kOk)
     return mark.Restore(ctx, kDataOverflow);
   GetRealMatrixArg(ctx, depth + 1, nullptr, nullptr, &re, &im);
   auto* s = static_cast<double*>(scratch);
@@ -226,7 +227,7 @@ int PolyBuiltin(InterpContext* ctx, int, int, intptr_t) {
     if (const int status = PushMatrix(ctx, 1, rows + 1, &cr, im ? &ci : nullptr)) return status;
     const int64_t units = (im ? 2 * n * n + 4 * n : n * n + 4 * n + 1) + 1;
     void* scratch = nullptr;
-    if (units > INT32_MAX || GetScratchSpace(ctx, static_cast<int>(units), &scratch) != kOk)
+    if (TakeScratch(ctx, units, &scratch) != kOk)
       return mark.Restore(ctx, kDataOverflow);
     GetRealMatrixArg(ctx, 1, nullptr, nullptr, &re, &im);
     auto* s = static_cast<double*>(scratch);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/push.h"
@@ -74,7 +75,7 @@ int Locate(InterpContext* ctx, bool withCoordinates) {
   // from outside input may ask for more than any block holds.
   const int64_t units = 2 * int64_t{e} * e + (e + 1) / 2 + 1;
   void* scratch = nullptr;
-  status = units > INT32_MAX ? kDataOverflow : GetScratchSpace(ctx, static_cast<int>(units), &scratch);
+  status = TakeScratch(ctx, units, &scratch);
   if (status != kOk) return mark.Restore(ctx, status);
   if (withCoordinates) {
     GetRealMatrixArg(ctx, 1, nullptr, nullptr, &found, nullptr);

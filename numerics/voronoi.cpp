@@ -7,6 +7,7 @@
 
 #include "base/sorts.h"
 #include "engine/args.h"
+#include "engine/builtin_support.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
 #include "engine/lists.h"
@@ -63,7 +64,7 @@ int PushVoronoi(InterpContext* ctx, int nargout, bool orderCells) {
   if (status != kOk) return status;
   const int64_t sphereUnits = CircumsphereScratchDoubles(d) + (d + 2) / 2;
   void* scratch = nullptr;
-  if (sphereUnits > INT32_MAX || GetScratchSpace(ctx, static_cast<int>(sphereUnits), &scratch) != kOk)
+  if (TakeScratch(ctx, sphereUnits, &scratch) != kOk)
     return mark.Restore(ctx, kDataOverflow);
   GetRealMatrixArg(ctx, 3, nullptr, nullptr, &x, nullptr);
   GetRealMatrixArg(ctx, 1, nullptr, nullptr, &t, nullptr);
@@ -80,7 +81,7 @@ int PushVoronoi(InterpContext* ctx, int nargout, bool orderCells) {
   // simplex numbers grouped by point, in increasing order.
   const int64_t entries = int64_t{s} * (d + 1);
   const int64_t listUnits = (3 * int64_t{m} + entries) / 2 + 1;
-  if (listUnits > INT32_MAX || GetScratchSpace(ctx, static_cast<int>(listUnits), &scratch) != kOk)
+  if (TakeScratch(ctx, listUnits, &scratch) != kOk)
     return mark.Restore(ctx, kDataOverflow);
   auto* count = static_cast<int32_t*>(scratch);
   int32_t* fill = count + m;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "builtins/types.h"
 #include "engine/args.h"
 #include "engine/builtin_support.h"
 #include "engine/conversions.h"
@@ -118,19 +119,6 @@ void PutComplex(Writer& w, double re, double im, bool single, int precision) {
   w.Put('j');
 }
 
-const char* IntegerClassName(int32_t code) {
-  switch (code) {
-    case ELEM_INT8: return "int8";
-    case ELEM_INT16: return "int16";
-    case ELEM_INT32: return "int32";
-    case ELEM_INT64: return "int64";
-    case ELEM_UINT8: return "uint8";
-    case ELEM_UINT16: return "uint16";
-    case ELEM_UINT32: return "uint32";
-    default: return "uint64";
-  }
-}
-
 // The characters are 16-bit ones, or bytes standing for the characters of
 // their codes.
 template <typename Char>
@@ -233,7 +221,7 @@ int64_t PutElementOrRun(Writer& w, const Elements& e, int64_t start, int64_t c, 
       }
     }
     w.PutDecimal(e.Int(i), (a.elementCode & 128) != 0);
-    if (suffix) w.Put(IntegerClassName(a.elementCode));
+    if (suffix) w.Put(ElementClassName(a.elementCode));
     return 1;
   }
   // Floating point.
@@ -341,7 +329,7 @@ int DumpNumericArray(const NumericArray& a, DumpRequest* request) {
       w.Put("logical(");
       prefix = true;
     } else if (isInteger && (!is64 || empty)) {
-      w.Put(IntegerClassName(a.elementCode));
+      w.Put(ElementClassName(a.elementCode));
       w.Put('(');
       prefix = true;
     }
@@ -829,6 +817,28 @@ int WriteTopBytesToFd(InterpContext* ctx, int fd, int byteCount) {
   return kOk;
 }
 
+// Writes the value's text into a wide string reserved on top, where it
+// stays; a refusal takes the string away again.
+int DumpOntoStack(InterpContext* ctx, const ValueEntry& entry, const void* payload,
+                  const char* name, int nameLength, int precision) {
+  int length = -1;
+  uint16_t* buffer = nullptr;
+  if (const int s = ReserveWideStringBuffer(ctx, &length, &buffer)) return s;
+  DumpRequest request;
+  request.buffer = buffer;
+  request.capacity = length;
+  request.precision = precision;
+  request.bufferOnTop = true;
+  request.name = name;
+  request.nameLength = nameLength;
+  if (const int status = DumpEntry(ctx, entry, payload, &request)) {
+    DeleteValues(ctx, 0, 1);
+    return status;
+  }
+  CommitWideStringBuffer(ctx, static_cast<int>(request.position));
+  return kOk;
+}
+
 }  // namespace
 
 int DumpvarBuiltin(InterpContext* ctx, int n, int m) {
@@ -878,57 +888,24 @@ int DumpvarBuiltin(InterpContext* ctx, int n, int m) {
   }
   if (m != 1 && fd < 0) return kBadFileId;
 
+  const ValueEntry& value = *EntryAtDepth(ctx, valueDepth);
+  const void* payload = PayloadAtDepth(ctx, valueDepth);
+  const char* given = nameLength >= 0 ? name : nullptr;
   if (m != 1) {
-    const int status = DumpToFd(ctx, fd, *EntryAtDepth(ctx, valueDepth),
-                                PayloadAtDepth(ctx, valueDepth), nameLength >= 0 ? name : nullptr,
-                                nameLength, precision);
-    if (status != kOk) return status;
-    DeleteValues(ctx, 0, n);
-    if (m < 0) return PushVoid(ctx);
-    return kOk;
+    if (const int status = DumpToFd(ctx, fd, value, payload, given, nameLength, precision))
+      return status;
+    return EndWithoutResult(ctx, n, m);
   }
   // The text is written into a string reserved above the arguments.
-  int length = -1;
-  uint16_t* buffer = nullptr;
-  if (const int s = ReserveWideStringBuffer(ctx, &length, &buffer)) return s;
-  DumpRequest request;
-  request.buffer = buffer;
-  request.capacity = length;
-  request.precision = precision;
-  request.bufferOnTop = true;
-  if (nameLength >= 0) {
-    request.name = name;
-    request.nameLength = nameLength;
-  }
-  if (const int status = DumpValue(ctx, valueDepth + 1, &request)) {
-    DeleteValues(ctx, 0, 1);
-    return status;
-  }
-  CommitWideStringBuffer(ctx, static_cast<int>(request.position));
-  DeleteValues(ctx, 1, n);
-  return kOk;
+  return ReplaceArgs(ctx, n, DumpOntoStack(ctx, value, payload, given, nameLength, precision));
 }
 
 int DumpToFd(InterpContext* ctx, int fd, const ValueEntry& entry, const void* payload,
              const char* name, int nameLength, int precision) {
   // The text is written into a string reserved over the free space, above
   // the value.
-  int length = -1;
-  uint16_t* buffer = nullptr;
-  if (const int s = ReserveWideStringBuffer(ctx, &length, &buffer)) return s;
-  DumpRequest request;
-  request.buffer = buffer;
-  request.capacity = length;
-  request.precision = precision;
-  request.bufferOnTop = true;
-  request.name = name;
-  request.nameLength = nameLength;
-  int status = DumpEntry(ctx, entry, payload, &request);
-  if (status != kOk) {
-    DeleteValues(ctx, 0, 1);
-    return status;
-  }
-  CommitWideStringBuffer(ctx, static_cast<int>(request.position));
+  int status = DumpOntoStack(ctx, entry, payload, name, nameLength, precision);
+  if (status != kOk) return status;
   // Onto the descriptor: the text through the source character set, each
   // line end as the descriptor's own, the whole held as one block of output.
   uint8_t* bytes = nullptr;
