@@ -22,7 +22,8 @@ int EndWithoutResult(InterpContext* ctx, int args, int nargout) {
 }
 
 int TakeScratch(InterpContext* ctx, int64_t units, void** address) {
-  if (units < 0 || units > INT32_MAX) return kDataOverflow;
+  // No block holds a count past 32 bits: growing and repeating cannot help.
+  if (units < 0 || units > INT32_MAX) return LackOfDataRoom(ctx, units);
   return GetScratchSpace(ctx, static_cast<int>(units), address);
 }
 

@@ -173,6 +173,21 @@ TEST(HeldScratch, TooLittleRoomIsThreeWithTheBlockThatWouldHoldIt) {
   EXPECT_EQ(ctx->dataCapacity, capacity);
 }
 
+// Scratch taken for the moment, without holding it, answers the same way.
+TEST(TakeScratch, TooLittleRoomIsThreeAndACountPast32BitsTooLarge) {
+  test::TestEngine engine;
+  test::LimitRoom(engine, 3 * 64, 40);
+  InterpContext* ctx = engine.ctx();
+  const int32_t capacity = ctx->dataCapacity;
+  ctx->roomWanted = 0;
+  void* at = nullptr;
+  EXPECT_EQ(TakeScratch(ctx, 41, &at), kDataOverflow);
+  EXPECT_GT(ctx->roomWanted, 0);
+  EXPECT_EQ(TakeScratch(ctx, (int64_t{1} << 31) + 1, &at), kObjectTooLarge);
+  EXPECT_EQ(TakeScratch(ctx, 8, &at), kOk);
+  EXPECT_EQ(ctx->dataCapacity, capacity);
+}
+
 // A push refused while an area is held asks the host for room for both: the
 // area's units more than the same refusal without it.
 TEST(HeldScratch, ARefusalWhileHeldAsksForTheHeldUnitsToo) {
