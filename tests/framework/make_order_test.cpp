@@ -1,9 +1,13 @@
 // The check for circular make dependences and the consistency report, as
 // written on descriptor 2.
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/extensions.h"
+#include "engine/status.h"
 #include "framework/make_order.h"
 #include "framework/status.h"
 #include "tests/framework/app_fixture.h"
@@ -150,6 +154,31 @@ TEST(OrderMakeHandlers, AVariableWithoutNameIsShownAsAQuestionMark) {
   EXPECT_EQ(app.fw().err(), std::string(kCircular) + "?\n");
 }
 
+// Long enough that the relation's rows take several words and, in stress
+// mode, that the scratch space for it makes the block grow first.
+TEST(OrderMakeHandlers, ALongChainAndTheSameChainClosed) {
+  constexpr int kCount = 300;
+  for (const bool closed : {false, true}) {
+    AppFramework app;
+    const int32_t id = app.AddInstance();
+    std::vector<int32_t> v;
+    std::string names;
+    for (int k = 0; k < kCount; ++k) {
+      v.push_back(app.Declare(id, "v" + std::to_string(k)));
+      names += "v" + std::to_string(k) + "\n";
+    }
+    RecordStream s;
+    s.Header(id);
+    s.Make({v[0]}, {closed ? v[kCount - 1] : kThree});
+    for (int k = 1; k < kCount; ++k) s.Make({v[k]}, {v[k - 1]});
+    app.Place(s);
+    app.fw().clearOutput();
+    const int status = app.Do([&](FrameworkContext* c) { return OrderMakeHandlers(c, id); });
+    EXPECT_EQ(status, closed ? kCircularMakeDependence : 0);
+    EXPECT_EQ(app.fw().err(), closed ? kCircular + names : "");
+  }
+}
+
 // --- The consistency report ----------------------------------------------------------
 
 std::string Report(const Compose& compose, const char* name = "calc",
@@ -258,6 +287,39 @@ TEST(ReportHandlerConsistency, WarningsAndTheirHeading) {
         everyCount ? Report(c.compose, "calc", {"a", "b", "c"}) : Report(c.compose);
     EXPECT_EQ(err, c.err) << c.what;
   }
+}
+
+int CaptureInCrLfStyle(InterpContext*, int fd, const char* bytes, int length, intptr_t cookie) {
+  if (fd != 2) return kBadFileId;
+  reinterpret_cast<std::string*>(cookie)->append(bytes, static_cast<size_t>(std::max(length, 0)));
+  return kOk;
+}
+
+TEST(ReportHandlerConsistency, LinesEndInTheStyleOfTheDescriptor) {
+  std::string written;
+  ExtFunctionRecord hooks[2] = {};
+  hooks[0].function = AsExtFn(&CaptureInCrLfStyle);
+  hooks[0].cookie = reinterpret_cast<intptr_t>(&written);
+  std::strncpy(hooks[0].name, "+write", sizeof hooks[0].name - 1);
+  hooks[0].minInputs = 2;  // CR LF
+  AppFramework app;
+  const int32_t id = app.AddInstance();
+  const int32_t a = app.Declare(id, "a");
+  RecordStream s;
+  s.Header(id, "crlf");
+  s.Word(kRecordUserInterface, 0);
+  s.Word(kRecordUserInterface, 0);
+  s.Make({a}, {a});
+  app.Place(s);
+  ASSERT_EQ(app.Do([&](FrameworkContext* c) { return AddExtensionTable(FrameworkInterp(c), hooks, true); }), 0);
+  EXPECT_EQ(ReportHandlerConsistency(app.ctx(), id), 0);
+  EXPECT_EQ(written,
+            "Multiple userinterface statements (2)\r\n\r\n\r\nWARNING for VZ file crlf: \r\n"
+            "1 var, 0 init, 0 terminate, 0 keydown, 0 idle, 1 make,\r\n" + kNoHandlers +
+                "\r\nNo init to initialize variables.\r\n\r\n");
+  written.clear();
+  EXPECT_EQ(app.Do([&](FrameworkContext* c) { return OrderMakeHandlers(c, id); }), kCircularMakeDependence);
+  EXPECT_EQ(written, "Circular make dependence for the following variable(s):\r\na\r\n");
 }
 
 TEST(ReportHandlerConsistency, NothingForScriptsAndInstancesWithoutRecords) {
