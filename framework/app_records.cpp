@@ -333,7 +333,8 @@ int FindSectionTextRecord(FrameworkContext* ctx, int32_t instance, int32_t kind,
         break;
       case kRecordEndLanguage:
         // The section's texts stand before the first language section or
-        // in the current one; what follows endlanguage is not searched.
+        // in the current language's sections: after endlanguage the walk
+        // looks again only once a section of the current language opens.
         active = false;
         break;
       default:
