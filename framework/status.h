@@ -11,12 +11,15 @@ enum FrameworkStatus : int {
   kTooSmallFrameworkBlock = 10004,   // "VZ:notEnoughMemForVZ"
   kTooSmallUndoBuffer = 10005,       // "VZ:tooSmallUndoBuf"
   kRecordsAreaTooSmall = 10006,      // "VZ:notEnoughMemForVZFile"
+  kCircularMakeDependence = 10007,   // "VZ:circularMakeDep"
   kTooManyVariablesForUndo = 10008,  // "VZ:tooManyVarInUndoBuf": the store's directory is full
   kVariableTooLargeForUndo = 10009,  // "VZ:varTooLargeForUndo": the store's heap is full
   kVariableNotFound = 10010,         // "VZ:varNotFound"
   kVariableDuplicate = 10011,        // "VZ:varDuplicate"
+  kUndefinedElement = 10041,         // "VZ:undefElement"
   kNonexistentInstance = 10042,      // "VZ:nonexistentInstance"
   kNonexistentUndoSet = 10046,       // "VZ:nonexistentUndoSet"
+  kSourceNotAvailable = 10059,       // "VZ:VZSrcNotAvailable"
   kCannotUndo = 10060,               // "VZ:cannotUndo"
   kCannotRedo = 10061,               // "VZ:cannotRedo"
 };

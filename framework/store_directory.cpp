@@ -148,6 +148,11 @@ int FindStoreVariable(const uint8_t* store, int32_t id, int32_t variableId, int3
   return 0;
 }
 
+int32_t StoreVariableCount(const uint8_t* store, int32_t id) {
+  const Entry entry = FindEntry(store, id);
+  return entry ? entry.variables() : -1;
+}
+
 int32_t StoreVariableIndex(const uint8_t* store, int32_t id, int32_t variableId) {
   const Entry entry = FindEntry(store, id);
   return entry ? VariablePosition(entry, variableId) : -1;

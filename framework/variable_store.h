@@ -85,9 +85,22 @@ bool StoreHasVariable(const uint8_t* store, int32_t id, int32_t variableId);
 // kVariableNotFound past the last.
 int GetStoreVariableId(const uint8_t* store, int32_t id, int32_t index, bool dumpableOnly, int32_t* variableId);
 int FindStoreVariable(const uint8_t* store, int32_t id, int32_t variableId, int32_t* index);
+int32_t StoreVariableCount(const uint8_t* store, int32_t id);  // -1 when there is no entry
 int32_t StoreVariableIndex(const uint8_t* store, int32_t id, int32_t variableId);  // -1 when absent
 
 // --- History -----------------------------------------------------------------------
+
+// The action code an undo step carries: what opened it.
+enum UndoAction : int32_t {
+  kLayoutAction = 1,  // layout and plot choice
+  kHostChangesAction = 2,
+  kScaleAction = 3,  // scale and camera options
+  kDisplayAction = 4,
+  kKeysAction = 5,
+  kMenuAction = 6,
+  kImportAction = 7,
+  kFirstMouseAction = 8,  // 8 to 13 the mouse actions
+};
 
 // Clears the history to one empty row, allocating the rows the first time.
 int ResetHistory(uint8_t* store, int32_t id);

@@ -1,0 +1,121 @@
+// The instance records: one per loaded application, plain script or plain
+// figure, at the top of area 1 and growing downward, the record in storage
+// position k lying (k + 1) records below the area's top. State images save
+// them byte for byte, so every offset and reserved byte below is part of
+// that format.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "figures/styles.h"
+#include "figures/subplot_record.h"
+#include "framework/framework_context.h"
+
+namespace oxe {
+
+inline constexpr int kInstanceSubplots = 25;
+
+// Bits of the change-flags word.
+enum InstanceChangeFlags : int32_t {
+  kChangeRepaint = 0x01,
+  kChangeRedraw = 0x02,
+  kChangeVariables = 0x04,
+  kChangeRestart = 0x08,
+  kChangeLanguage = 0x10,
+  kChangeMenus = 0x20,
+  kChangeLoading = 0x40,
+};
+
+// No "beginlanguage" record is current.
+inline constexpr int32_t kNoCurrentLanguage = -2;
+
+struct InstanceRecord {
+  int32_t id;
+  uint8_t application;
+  uint8_t started;
+  uint8_t resizeLock;
+  uint8_t reserved7;
+  int32_t handlerPayload;  // position in area 2 of the handler being compiled; 0 none
+  uint8_t previousRow;     // the running handler reads the row before the current one
+  uint8_t plainFigure;
+  uint8_t sandbox;
+  uint8_t reserved15;
+  int32_t idleState;
+  uint8_t idleEnabled;
+  uint8_t reserved21[3];
+  int32_t idleOutput;
+  int32_t reserved28;
+  double idleValue;
+  double previousIdleTime;
+  int32_t userInterfaceOptions;
+  int32_t reserved52;
+  FigureStyleTable figureStyle;
+  int32_t maximumSubplots;
+  int32_t rows;
+  int32_t columns;
+  int32_t selection;
+  uint8_t freeLayout;
+  uint8_t reserved593[7];
+  double figureExtents[4];
+  double requestedWindowSize[2];
+  uint8_t messageShown;
+  uint8_t reserved649[3];
+  int32_t hoverSubplot;
+  int32_t focusSubplot;
+  int32_t focusObject;
+  int32_t selectionStart;
+  int32_t selectionEnd;
+  SubplotRecord subplots[kInstanceSubplots];
+  double layoutSprings[kInstanceSubplots][6];
+  int32_t changeFlags;
+  uint8_t startFailed;
+  uint8_t reserved29877[3];
+  int32_t menuStateKey;
+  uint8_t menuStates[64];
+  uint8_t importStates[64];
+  uint8_t exportStates[64];
+  int32_t currentLanguage;  // relative to the header record; kNoCurrentLanguage
+  int32_t hostWindow;       // an index into the host's own table, never an address
+  uint8_t firstRun;
+  uint8_t scriptEventSeen;
+  uint8_t reserved30086[2];
+};
+static_assert(sizeof(InstanceRecord) == kInstanceRecordBytes);
+static_assert(offsetof(InstanceRecord, handlerPayload) == 8);
+static_assert(offsetof(InstanceRecord, previousRow) == 12);
+static_assert(offsetof(InstanceRecord, idleState) == 16);
+static_assert(offsetof(InstanceRecord, idleOutput) == 24);
+static_assert(offsetof(InstanceRecord, idleValue) == 32);
+static_assert(offsetof(InstanceRecord, userInterfaceOptions) == 48);
+static_assert(offsetof(InstanceRecord, figureStyle) == 56);
+static_assert(offsetof(InstanceRecord, maximumSubplots) == 576);
+static_assert(offsetof(InstanceRecord, freeLayout) == 592);
+static_assert(offsetof(InstanceRecord, figureExtents) == 600);
+static_assert(offsetof(InstanceRecord, requestedWindowSize) == 632);
+static_assert(offsetof(InstanceRecord, messageShown) == 648);
+static_assert(offsetof(InstanceRecord, hoverSubplot) == 652);
+static_assert(offsetof(InstanceRecord, selectionEnd) == 668);
+static_assert(offsetof(InstanceRecord, subplots) == 672);
+static_assert(offsetof(InstanceRecord, layoutSprings) == 28672);
+static_assert(offsetof(InstanceRecord, changeFlags) == 29872);
+static_assert(offsetof(InstanceRecord, startFailed) == 29876);
+static_assert(offsetof(InstanceRecord, menuStateKey) == 29880);
+static_assert(offsetof(InstanceRecord, menuStates) == 29884);
+static_assert(offsetof(InstanceRecord, importStates) == 29948);
+static_assert(offsetof(InstanceRecord, exportStates) == 30012);
+static_assert(offsetof(InstanceRecord, currentLanguage) == 30076);
+static_assert(offsetof(InstanceRecord, hostWindow) == 30080);
+static_assert(offsetof(InstanceRecord, firstRun) == 30084);
+
+// The record in storage position k (0 to the instance count - 1); valid
+// until the block moves or a record is added or removed.
+inline InstanceRecord* InstanceRecordAt(FrameworkContext* ctx, int32_t k) {
+  uint8_t* top = FrameworkArea(ctx, 1) + ctx->areaSize[1];
+  return reinterpret_cast<InstanceRecord*>(top - int64_t{k + 1} * kInstanceRecordBytes);
+}
+
+// A linear search in storage order; null when no record has the ID.
+InstanceRecord* FindInstanceRecord(FrameworkContext* ctx, int32_t id);
+
+}  // namespace oxe
