@@ -12,8 +12,8 @@ namespace oxe {
 namespace {
 
 // A dragged rectangle or interval counts as a click when a side is smaller
-// than this fraction of the plot area's side; a click zooms by 2.
-constexpr double kClickFraction = 50;
+// than a fiftieth of the plot area's side; a click zooms by 2.
+constexpr double kClickDivisor = 50;
 // Zooming stops a little before the recorded spans, so that rounding never
 // lets the span step past them.
 constexpr double kZoomInMargin = 0.99, kZoomOutMargin = 1.01;
@@ -39,7 +39,7 @@ double DataY(const SubplotRecord* s, double windowY) {
 }
 
 bool IsClick(double a, double b, double areaFrom, double areaTo) {
-  return std::fabs(a - b) * kClickFraction < std::fabs(areaTo - areaFrom);
+  return std::fabs(a - b) * kClickDivisor < std::fabs(areaTo - areaFrom);
 }
 
 // Each limit halfway to p: on the logarithmic scale for a logarithmic axis.
@@ -71,8 +71,8 @@ Range Limits(const SubplotRecord* s, int axis) {
 }
 
 // The new limits of the chosen axes, laid out over the whole plot area and
-// then fixed. Limits that are not finite (a zoom about a point of a
-// non-positive logarithmic limit, values read from a damaged record) would
+// then fixed. Limits that are not finite (halfway points of a logarithmic
+// axis whose limits reach below 0, values read from a damaged record) would
 // fix the axis on a transform of NaN: the zoom is then not made at all.
 void ZoomAxesTo(SubplotRecord* s, const Range* x, const Range* y) {
   if ((x && !IsFinite(*x)) || (y && !IsFinite(*y))) return;
