@@ -90,7 +90,8 @@ TEST(RotationAboutAxis, OrthonormalAndKeepsTheAxis) {
     RotationAboutAxis(axis, uniform(random), r);
     for (int a = 0; a < 3; ++a) {
       for (int b = 0; b < 3; ++b) {
-        const double dot = r[3 * a] * r[3 * b] + r[3 * a + 1] * r[3 * b + 1] + r[3 * a + 2] * r[3 * b + 2];
+        const double dot =
+            r[3 * a] * r[3 * b] + r[3 * a + 1] * r[3 * b + 1] + r[3 * a + 2] * r[3 * b + 2];
         ASSERT_NEAR(dot, a == b ? 1 : 0, 1e-14);
       }
     }

@@ -56,7 +56,9 @@ TEST(SetAxisLimits, ValidPairsAreSetAndFixed) {
       EXPECT_EQ(s.axisState[AxisY], AxisAutomatic) << c.name;
     }
     // Without any pair nothing changes, the transform included.
-    if (!c.xSet && !c.ySet) EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0) << c.name;
+    if (!c.xSet && !c.ySet) {
+      EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0) << c.name;
+    }
   }
 }
 

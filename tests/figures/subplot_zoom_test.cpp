@@ -389,7 +389,9 @@ TEST(SyncSubplotScale, OverviewRectanglesOnEitherSide) {
 class ZoomModel {
  public:
   explicit ZoomModel(uint32_t seed) : random_(seed) {
-    const uint32_t flags = (Pick(2) ? ScaleLogX : 0) | (Pick(2) ? ScaleLogY : 0);
+    const uint32_t logX = Pick(2) ? uint32_t{ScaleLogX} : 0u;
+    const uint32_t logY = Pick(2) ? uint32_t{ScaleLogY} : 0u;
+    const uint32_t flags = logX | logY;
     s_ = test::PlainSubplot();
     s_.scaleFlags = flags;
     for (int axis : {AxisX, AxisY}) {
@@ -416,7 +418,9 @@ class ZoomModel {
 
  private:
   int Pick(int n) { return int(random_() % uint32_t(n)); }
-  double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(random_); }
+  double Uniform(double a, double b) {
+    return std::uniform_real_distribution<double>(a, b)(random_);
+  }
 
   // A point of the plot area and the data point there.
   void Point(double* wx, double* wy, double* px, double* py) {
