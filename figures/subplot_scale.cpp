@@ -8,8 +8,6 @@
 namespace oxe {
 namespace {
 
-bool IsFixed(int32_t state) { return state > AxisCommanded; }
-
 // The transform of one axis mapping its limits onto W0..W1, leaving the
 // fraction m of the span free (half on each side); h is the smallest
 // relative range of a logarithmic axis and the smallest linear span.
@@ -46,16 +44,16 @@ double NonZero(double factor) { return factor == 0 ? 1e-30 : factor; }
 void FitAxisToLimits(SubplotRecord* s, int axis, double m, double h) {
   const double* area = s->plotArea;
   const double lo = s->currentMin[axis], hi = s->currentMax[axis];
+  const bool logarithmic = IsLogarithmicAxis(s, axis);
   switch (axis) {
     case AxisX:
-      AxisTransform(lo, hi, s->scaleFlags & ScaleAnyLogX, area[0], area[1], m, h, &s->xOffset, &s->xFactor);
+      AxisTransform(lo, hi, logarithmic, area[0], area[1], m, h, &s->xOffset, &s->xFactor);
       break;
     case AxisY:
-      AxisTransform(lo, hi, s->scaleFlags & ScaleAnyLogY, area[3], area[2], m, h, &s->yOffset, &s->yFactor);
+      AxisTransform(lo, hi, logarithmic, area[3], area[2], m, h, &s->yOffset, &s->yFactor);
       break;
     case AxisAltY:
-      AxisTransform(lo, hi, s->scaleFlags & ScaleAnyLogAltY, area[3], area[2], m, h, &s->altYOffset,
-                    &s->altYFactor);
+      AxisTransform(lo, hi, logarithmic, area[3], area[2], m, h, &s->altYOffset, &s->altYFactor);
       break;
   }
 }
@@ -79,13 +77,13 @@ bool ComputeScaleFactors(SubplotRecord* s, bool automatic, double margin) {
     s->altYFactor = 0;
     return false;
   }
-  if (s->is3D && !IsFixed(s->axisState[AxisZ])) {
+  if (s->is3D && !IsFixedAxisState(s->axisState[AxisZ])) {
     ComputeSubplotLayout(s);
     s->scaleValid = 1;
     return true;
   }
   for (int axis : {AxisX, AxisY, AxisAltY}) {
-    if (!IsFixed(s->axisState[axis])) FitAxisToLimits(s, axis, margin, h);
+    if (!IsFixedAxisState(s->axisState[axis])) FitAxisToLimits(s, axis, margin, h);
   }
   s->xFactor = NonZero(s->xFactor);
   s->yFactor = NonZero(s->yFactor);
@@ -97,7 +95,7 @@ bool ComputeScaleFactors(SubplotRecord* s, bool automatic, double margin) {
 }
 
 void EqualizeScales(SubplotRecord* s) {
-  if (IsFixed(s->axisState[AxisX]) || IsFixed(s->axisState[AxisY])) return;
+  if (IsFixedAxisState(s->axisState[AxisX]) || IsFixedAxisState(s->axisState[AxisY])) return;
   const double* area = s->plotArea;
   if (std::fabs(s->yFactor) >= std::fabs(s->xFactor)) {
     ChangeFactorAbout((area[2] + area[3]) / 2, std::copysign(s->xFactor, s->yFactor),
@@ -109,7 +107,7 @@ void EqualizeScales(SubplotRecord* s) {
 }
 
 void PixelScales(SubplotRecord* s) {
-  if (IsFixed(s->axisState[AxisX]) || IsFixed(s->axisState[AxisY])) return;
+  if (IsFixedAxisState(s->axisState[AxisX]) || IsFixedAxisState(s->axisState[AxisY])) return;
   const double* area = s->plotArea;
   ChangeFactorAbout((area[0] + area[1]) / 2, std::copysign(1.0, s->xFactor), &s->xOffset,
                     &s->xFactor);
@@ -144,9 +142,9 @@ void SetSubplotViewport(SubplotRecord* s, double x0, double x1, double y0, doubl
   }
   const double oldCx = (old[0] + old[1]) / 2, oldCy = (old[2] + old[3]) / 2;
   const double cx = (area[0] + area[1]) / 2, cy = (area[2] + area[3]) / 2;
-  if (IsFixed(s->axisState[AxisX])) s->xOffset = cx - (oldCx - s->xOffset) * sx;
-  if (IsFixed(s->axisState[AxisY])) s->yOffset = cy - (oldCy - s->yOffset) * sy;
-  if (IsFixed(s->axisState[AxisAltY])) s->altYOffset = cy - (oldCy - s->altYOffset) * sy;
+  if (IsFixedAxisState(s->axisState[AxisX])) s->xOffset = cx - (oldCx - s->xOffset) * sx;
+  if (IsFixedAxisState(s->axisState[AxisY])) s->yOffset = cy - (oldCy - s->yOffset) * sy;
+  if (IsFixedAxisState(s->axisState[AxisAltY])) s->altYOffset = cy - (oldCy - s->altYOffset) * sy;
   s->xFactor *= sx;
   s->yFactor *= sy;
   s->altYFactor *= sy;
@@ -159,15 +157,15 @@ void SetSubplotViewport(SubplotRecord* s, double x0, double x1, double y0, doubl
   s->subplotRect[3] = y1;
   // An old plot area without width or height has no ratio: a fixed axis
   // would keep NaN factors for good, so it is laid out from its limits.
-  if (!std::isfinite(sx) && IsFixed(s->axisState[AxisX])) {
+  if (!std::isfinite(sx) && IsFixedAxisState(s->axisState[AxisX])) {
     FitAxisToLimits(s, AxisX, 0, 1e-24);
     s->xFactor = NonZero(s->xFactor);
   }
-  if (!std::isfinite(sy) && IsFixed(s->axisState[AxisY])) {
+  if (!std::isfinite(sy) && IsFixedAxisState(s->axisState[AxisY])) {
     FitAxisToLimits(s, AxisY, 0, 1e-24);
     s->yFactor = NonZero(s->yFactor);
   }
-  if (!std::isfinite(sy) && IsFixed(s->axisState[AxisAltY])) {
+  if (!std::isfinite(sy) && IsFixedAxisState(s->axisState[AxisAltY])) {
     FitAxisToLimits(s, AxisAltY, 0, 1e-24);
     s->altYFactor = NonZero(s->altYFactor);
   }

@@ -13,6 +13,20 @@ namespace oxe {
 // The data range fills 1 - margin of the plot area.
 inline constexpr double kAutomaticMargin = 0.04;
 
+// Whether x, y or the alternate y is drawn on a logarithmic scale (dB counts
+// as logarithmic); z never is.
+inline bool IsLogarithmicAxis(const SubplotRecord* s, int axis) {
+  switch (axis) {
+    case AxisX: return (s->scaleFlags & ScaleAnyLogX) != 0;
+    case AxisY: return (s->scaleFlags & ScaleAnyLogY) != 0;
+    case AxisAltY: return (s->scaleFlags & ScaleAnyLogAltY) != 0;
+    default: return false;
+  }
+}
+
+// Axes in state 3 and above (the mouse bit included) keep their transform.
+inline bool IsFixedAxisState(int32_t state) { return state > AxisCommanded; }
+
 // Recomputes the transform of every axis that is not fixed. False when there
 // is nothing to show (x maximum below x minimum): the transform then shrinks
 // everything and the scale stays invalid.

@@ -9,21 +9,7 @@
 namespace oxe {
 namespace {
 
-// The y transform the drawing uses: the alternate one while selected.
-struct YTransform {
-  double offset, factor;
-  bool logarithmic;
-};
-
-YTransform DrawnY(const SubplotRecord* s) {
-  if (s->altYTransform) return {s->altYOffset, s->altYFactor, (s->scaleFlags & ScaleAnyLogAltY) != 0};
-  return {s->yOffset, s->yFactor, (s->scaleFlags & ScaleAnyLogY) != 0};
-}
-
-// The y axis that plot data and their limits go to.
-int DataYAxis(const SubplotRecord* s) { return s->dataToAltY ? AxisAltY : AxisY; }
-
-bool LogX(const SubplotRecord* s) { return (s->scaleFlags & ScaleAnyLogX) != 0; }
+bool LogX(const SubplotRecord* s) { return IsLogarithmicAxis(s, AxisX); }
 
 void Widen(SubplotRecord* s, int axis, double value) {
   if (value < s->currentMin[axis]) s->currentMin[axis] = value;
@@ -150,7 +136,7 @@ void DataToWindow(const SubplotRecord* s, const double* x, const double* y, cons
   }
   if (x) MapAxis(x, outX, n, s->xOffset, s->xFactor, LogX(s));
   if (y) {
-    const YTransform t = DrawnY(s);
+    const YWindowTransform t = DrawnYTransform(s);
     MapAxis(y, outY, n, t.offset, t.factor, t.logarithmic);
   }
   if (outDepth) {
@@ -179,14 +165,14 @@ void ProjectPoints3D(const SubplotRecord* s, const double* x, const double* y, c
     for (int i = 0; i < n; ++i) outX[i] = s->xFactor * (logarithmic ? std::log(x[i]) : x[i]);
   }
   if (y) {
-    const YTransform t = DrawnY(s);
+    const YWindowTransform t = DrawnYTransform(s);
     for (int i = 0; i < n; ++i) outY[i] = t.factor * (t.logarithmic ? std::log(y[i]) : y[i]);
   }
 }
 
 void LineWindowToData(const SubplotRecord* s, double a, double b, double c, double* outA,
                       double* outB, double* outC) {
-  const YTransform t = DrawnY(s);
+  const YWindowTransform t = DrawnYTransform(s);
   double na, nb, nc;
   if (a == 0) {
     na = 0;
@@ -209,7 +195,7 @@ void LineWindowToData(const SubplotRecord* s, double a, double b, double c, doub
 void WindowToData(const SubplotRecord* s, double windowX, double windowY, double* x, double* y) {
   if (x) *x = ToData(windowX, s->xOffset, s->xFactor, LogX(s));
   if (y) {
-    const YTransform t = DrawnY(s);
+    const YWindowTransform t = DrawnYTransform(s);
     *y = ToData(windowY, t.offset, t.factor, t.logarithmic);
   }
 }
@@ -217,7 +203,7 @@ void WindowToData(const SubplotRecord* s, double windowX, double windowY, double
 void WindowDeltaToData(const SubplotRecord* s, double dx, double dy, double* x, double* y) {
   if (x) *x = LogX(s) ? std::exp(-dx / s->xFactor) : dx / s->xFactor;
   if (y) {
-    const YTransform t = DrawnY(s);
+    const YWindowTransform t = DrawnYTransform(s);
     *y = t.logarithmic ? std::exp(-dy / t.factor) : dy / t.factor;
   }
 }

@@ -8,6 +8,22 @@
 
 namespace oxe {
 
+// The y axis that plot data and their limits go to.
+inline int DataYAxis(const SubplotRecord* s) { return s->dataToAltY ? AxisAltY : AxisY; }
+
+// The y transform the drawing uses: the alternate one while it is selected.
+struct YWindowTransform {
+  double offset, factor;
+  bool logarithmic;
+};
+
+inline YWindowTransform DrawnYTransform(const SubplotRecord* s) {
+  if (s->altYTransform) {
+    return {s->altYOffset, s->altYFactor, (s->scaleFlags & ScaleAnyLogAltY) != 0};
+  }
+  return {s->yOffset, s->yFactor, (s->scaleFlags & ScaleAnyLogY) != 0};
+}
+
 // Widens the limits of automatic axes with the finite values (NaN and Inf
 // never move a bound), then recomputes the transform; returns whether the
 // scale is valid.

@@ -4,26 +4,10 @@
 
 #include "figures/subplot_scale.h"
 #include "figures/subplot_transforms.h"
+#include "figures/vec3.h"
 
 namespace oxe {
 namespace {
-
-struct Vec3 {
-  double x, y, z;
-};
-
-Vec3 Cross(Vec3 a, Vec3 b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
-Vec3 Scaled(Vec3 a, double f) { return {a.x * f, a.y * f, a.z * f}; }
-Vec3 Load(const double* v) { return {v[0], v[1], v[2]}; }
-void Store(Vec3 a, double* v) {
-  v[0] = a.x;
-  v[1] = a.y;
-  v[2] = a.z;
-}
 
 // Beyond this, up and the viewing direction count as parallel: the cross
 // product's length is lost in rounding.
@@ -124,7 +108,7 @@ void ComputeSubplotLayout(SubplotRecord* s) {
 
   const Vec3 position = Load(s->cameraPosition), target = Load(s->cameraTarget);
   const Vec3 up = Load(s->upVector);
-  const Vec3 toEye = {position.x - target.x, position.y - target.y, position.z - target.z};
+  const Vec3 toEye = Difference(position, target);
   Vec3 view = orthographic ? position : toEye;
   view = Scaled(view, 1 / Length(view));
   Vec3 right = Cross(up, view);
