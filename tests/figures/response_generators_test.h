@@ -78,6 +78,15 @@ inline Window RunWithGrowth(const GeneratorCall& call, int32_t ample = 200000, i
   return big;
 }
 
+// One call with ample room (for a generator whose smaller windows give a
+// shorter curve instead of a refusal).
+inline Window RunAmple(const GeneratorCall& call, int32_t ample = 200000, int32_t fill = 3) {
+  Window w(ample, fill);
+  EXPECT_EQ(call(w.data(), w.capacity, &w.fill), kOk);
+  EXPECT_TRUE(w.GuardIntact());
+  return w;
+}
+
 inline StyleRecord LineStyle(uint8_t line = '-', uint8_t flags = 0) {
   StyleRecord s;
   InitStyleRecord(&s);
