@@ -3,6 +3,7 @@
 #include "engine/messages.h"
 #include "engine/not_built.h"
 #include "framework/framework_hooks.h"
+#include "numerics/control/control.h"
 
 namespace oxe {
 namespace {
@@ -87,7 +88,7 @@ const ExtFunctionRecord kLibrary[] = {
     /* 317 */ {&NotBuiltExtension, 0, 0, "nichols", 2, kAnyCountNamed, 0, 3},
     /* 318 */ {&NotBuiltExtension, 0, 0, "nyquist", 2, kAnyCountNamed, 0, 3},
     /* 319 */ {&NotBuiltExtension, 0, 0, "plotroots", 1, kAnyCountNamed, 0, 0},
-    /* 320 */ {&NotBuiltExtension, 0, 0, "responseset", 0, kAnyCountNamed, 1, 1},
+    /* 320 */ {&ResponsesetBuiltin, 0, 0, "responseset", 0, kAnyCountNamed, 1, 1},
     /* 321 */ {&NotBuiltExtension, 0, 0, "rlocus", 2, kAnyCountNamed, 0, 1},
     /* 322 */ {&NotBuiltExtension, 0, 0, "sgrid", 0, kAnyCountNamed, 0, 0},
     /* 323 */ {&NotBuiltExtension, 0, 0, "sigma", 4, kAnyCountNamed, 0, 2},
@@ -122,13 +123,13 @@ const ExtFunctionRecord kLibrary[] = {
     /* 352 */ {&NotBuiltExtension, 0, 0, "camva", 0, 1, 0, 1},
     /* 353 */ {&NotBuiltExtension, 0, 0, "camzoom", 1, 1, 0, 0},
     /* 354 */ {&NotBuiltExtension, 0, 0, "daspect", 0, 1, 0, 1},
-    /* 355 */ {&NotBuiltExtension, 0, 0, "c2dm", 3, 6, 1, 4},
-    /* 356 */ {&NotBuiltExtension, 0, 0, "d2cm", 3, 6, 1, 4},
-    /* 357 */ {&NotBuiltExtension, 0, 0, "ss2tf", 4, 5, 1, 2},
-    /* 358 */ {&NotBuiltExtension, 0, 0, "tf2ss", 2, 2, 1, 4},
-    /* 359 */ {&NotBuiltExtension, 0, 0, "zp2ss", 3, 3, 1, 4},
-    /* 360 */ {&NotBuiltExtension, 0, 0, "margin", 2, 3, 1, 4},
-    /* 361 */ {&NotBuiltExtension, 0, 0, "dmargin", 2, 4, 1, 4},
+    /* 355 */ {&C2dmBuiltin, 0, 0, "c2dm", 3, 6, 1, 4},
+    /* 356 */ {&D2cmBuiltin, 0, 0, "d2cm", 3, 6, 1, 4},
+    /* 357 */ {&Ss2tfBuiltin, 0, 0, "ss2tf", 4, 5, 1, 2},
+    /* 358 */ {&Tf2ssBuiltin, 0, 0, "tf2ss", 2, 2, 1, 4},
+    /* 359 */ {&Zp2ssBuiltin, 0, 0, "zp2ss", 3, 3, 1, 4},
+    /* 360 */ {&MarginBuiltin, 0, 0, "margin", 2, 3, 1, 4},
+    /* 361 */ {&DmarginBuiltin, 0, 0, "dmargin", 2, 4, 1, 4},
     /* 362 */ {nullptr, 0, 0, "!Vizimath", 0, 0, 0, 0},
     /* 363 */ {&NotBuiltExtension, 0, 0, "subplots", 0, 1, 0, 1},
     /* 364 */ {&NotBuiltExtension, 0, 0, "subplotprops", 0, 2, 0, 2},
