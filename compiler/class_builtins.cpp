@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "compiler/calls_by_name.h"
 #include "compiler/compiler.h"
 #include "engine/args.h"
 #include "engine/builtin_table.h"
