@@ -97,68 +97,16 @@ const int16_t* JumpTarget(const int16_t* after, int16_t offset, const int16_t* b
   return at >= 0 && at < end - begin ? begin + at : nullptr;
 }
 
-int32_t FrameWord(InterpContext* ctx, int word, int32_t otherwise) {
-  return ctx->currentFrame >= 0 ? TypeStack(ctx)[ctx->currentFrame + word] : otherwise;
-}
-
 // The type-stack word where the current frame's values begin.
 int32_t FrameValuesStart(InterpContext* ctx) {
   return ctx->currentFrame >= 0 ? FrameEnd(ctx, ctx->currentFrame) : 0;
 }
-
-// Pushes a real scalar without a call: the literals and constants.
 
 // 96 and 116 name an undefined input of the running function as an input
 // argument; any other undefined local stays an undefined variable.
 int AsUndefinedInput(InterpContext* ctx, int status, int variable) {
   if (status != kUndefinedVariable || !IsInputOfCurrentFunction(ctx, variable)) return status;
   return RaiseDetailedError(ctx, kUndefinedInputArgument, variable, 0, -1, nullptr);
-}
-
-int DeclareVariable(InterpContext* ctx, int variable, int persistent) {
-  if (FrameWord(ctx, kFrameSandboxed, 0) != 0) return kSecurityViolationGlobal;
-  const int key = persistent != 0 ? FrameWord(ctx, kFrameFunctionIndex, -1) : -1;
-  return DeclareGlobalVariable(ctx, variable, key);
-}
-
-// 352: the handler of the current frame, kept as a position in the current
-// segment.
-void SetHandler(InterpContext* ctx, const int16_t* target, const int16_t* begin, int keep) {
-  if (ctx->currentFrame < 0) return;
-  int32_t* frame = FrameAt(ctx, ctx->currentFrame);
-  if (target != nullptr) {
-    frame[kFrameHandlerSegment] = ctx->segmentKind;
-    frame[kFrameHandlerOffset] = static_cast<int32_t>(2 * (target - begin));
-  } else {
-    frame[kFrameHandlerSegment] = SEGMENT_NONE;
-  }
-  frame[kFrameHandlerKeep] = keep;
-}
-
-int CallByName(InterpContext* ctx, int identifier, int nin, int nout) {
-  auto call = VmServices().CallFunctionById;
-  if (call == nullptr) return kNotSupported;
-  return call(ctx, identifier, FrameWord(ctx, kFrameLibraryKey, 0), nin, nout);
-}
-
-int Feval(InterpContext* ctx, int builtinOnly, int n, int nout) {
-  return CallBuiltinFamily(ctx, BuiltinFamily::feval,
-                           {n, nout, static_cast<int16_t>(builtinOnly), 0, FrameWord(ctx, kFrameLibraryKey, 0)});
-}
-
-int ErrorOrWarning(InterpContext* ctx, int n, bool warning) {
-  auto raise = VmServices().ErrorBuiltin;
-  return raise ? raise(ctx, n, warning) : kNotSupported;
-}
-
-int Rethrow(InterpContext* ctx, int n) {
-  auto rethrow = VmServices().rethrow;
-  return rethrow ? rethrow(ctx, n) : kNotSupported;
-}
-
-int LastError(InterpContext* ctx, int nargout, char selector) {
-  auto read = VmServices().LastError;
-  return read ? read(ctx, nargout, selector) : kNotSupported;
 }
 
 // After an operation that may have entered new code, the position is read
@@ -1316,7 +1264,7 @@ int Run(RunState& run) {
         // The position after the call, as SetInstructionPointer stores it:
         // begin is where the current segment's code begins.
         ctx->execOffset = static_cast<int32_t>(2 * (ip - begin));
-        status = CallByName(ctx, identifier, nin, nout);
+        status = CallFunctionNamed(ctx, identifier, nin, nout);
         if (Reenters(status)) reload();
         break;
       }
@@ -1332,7 +1280,7 @@ int Run(RunState& run) {
         status = PrepareFevalCall(ctx, n, &count, &droppedEmpty);
         if (status == kOk) {
           SetInstructionPointer(ctx, ip);
-          status = Feval(ctx, 0, count, nout);
+          status = CallFeval(ctx, count, nout);
           if (Reenters(status)) reload();
         }
         if (status != kOk && !Reenters(status))
@@ -1367,7 +1315,7 @@ int Run(RunState& run) {
           status = kIllegal;
           break;
         }
-        SetHandler(ctx, handler, begin, keep);
+        SetTryHandler(ctx, handler, begin, keep);
         break;
       }
       case OP_FUNCTION_REFERENCE: {
@@ -1385,19 +1333,19 @@ int Run(RunState& run) {
         const int n = ip[0];
         ip += 1;
         if (!hasValues(n)) status = kIllegal;
-        else if (opcode == OP_RETHROW) status = Rethrow(ctx, n);
-        else status = ErrorOrWarning(ctx, n, opcode == OP_WARNING);
+        else if (opcode == OP_RETHROW) status = RethrowError(ctx, n);
+        else status = RaiseErrorOrWarning(ctx, n, opcode == OP_WARNING);
         break;
       }
       case OP_LASTERR:
-        status = LastError(ctx, ip[0], 'l');
+        status = PushLastError(ctx, ip[0], 'l');
         ip += 1;
         break;
       case OP_LASTERROR:
-        status = LastError(ctx, 1, 'L');
+        status = PushLastError(ctx, 1, 'L');
         break;
       case OP_PUSH_LAST_ERROR:
-        status = LastError(ctx, 1, 'M');
+        status = PushLastError(ctx, 1, 'M');
         break;
       case OP_ASSERT: {
         const int n = ip[0];
