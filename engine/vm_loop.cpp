@@ -316,6 +316,21 @@ int Run(RunState& run) {
     move(instruction);
     areaAt = *area;
   };
+  // The break poll: true when the user's break halts the run (the position
+  // to report is then the instruction the poll came before).
+  auto pollForBreak = [&]() __attribute__((always_inline)) {
+    pollCount = 0;
+    const bool halted = PollUserBreak(ctx);
+    followArea();
+    return halted;
+  };
+  // What the cycle start notes of what is due: whether instructions may go
+  // straight on to the next fetch, and whether line markers only note the
+  // line.
+  auto noteWhatIsDue = [&]() __attribute__((always_inline)) {
+    skipLimit = ctx->deferredCount <= 0 && ctx->taskList == 0 ? kPollEvery : -1;
+    plainLines = PlainLines(ctx);
+  };
   // An instruction that succeeded without entering code goes straight to
   // the next fetch when nothing is due at the cycle start (a break poll, a
   // deferred call, a task switch): it counts toward the poll as before, and
@@ -400,20 +415,8 @@ int Run(RunState& run) {
       reload();
       if (ip == nullptr) continue;
     }
-    if (pollCount++ > kPollEvery) {
-      pollCount = 0;
-      const bool halted = PollUserBreak(ctx);
-      followArea();
-      if (halted) {
-        instruction = ip;
-        opcode = Unsigned(*ip);
-        status = kHalted;
-        goto failed;
-      }
-    }
-
-    skipLimit = ctx->deferredCount <= 0 && ctx->taskList == 0 ? kPollEvery : -1;
-    plainLines = PlainLines(ctx);
+    if (pollCount++ > kPollEvery && pollForBreak()) goto halted;
+    noteWhatIsDue();
 
   fetch:
     // Only in the last words of the segment can an instruction run past its
@@ -452,25 +455,21 @@ int Run(RunState& run) {
         // instruction it follows would make it, when nothing can keep the
         // statement from being done after it.
         if (!plan.inPlace) goto general;
-        // After the load, the second operand, the concatenation.
-        const int16_t* const boundaries[3] = {plan.operand, at + plan.words - 4, at + plan.words - 2};
+        // After the load, the second operand, the concatenation: where the
+        // poll comes, in words from the load.
+        const int64_t polledAt[3] = {plan.operand - at, plan.words - 4, plan.words - 2};
         const int k = straight + 1;  // 1 .. 3
-        pollCount = 0;
-        const bool halted = PollUserBreak(ctx);
-        ip = boundaries[k - 1];
-        followArea();
-        if (halted) {
-          instruction = ip;
-          opcode = Unsigned(*ip);
-          status = kHalted;
-          goto failed;
+        // ip, still after the load's opcode, follows the area if the poll
+        // moves it.
+        if (pollForBreak()) {
+          ip += polledAt[k - 1] - 1;
+          goto halted;
         }
-        skipLimit = ctx->deferredCount <= 0 && ctx->taskList == 0 ? kPollEvery : -1;
-        plainLines = PlainLines(ctx);
-        ip = at + 1;
+        noteWhatIsDue();
         // What the poll's host did may have changed what the statement meets.
-        if (!PlanConcatenation(ctx, frame, ip - 1, end, &plan) || !RunConcatenation(ctx, frame, plan)) goto general;
-        ip = at + plan.words;
+        const int16_t* const load = ip - 1;
+        if (!PlanConcatenation(ctx, frame, load, end, &plan) || !RunConcatenation(ctx, frame, plan)) goto general;
+        ip = load + plan.words;
         pollCount = kConcatenationCounted - k;
         if (skipLimit < 0) goto completion;
         goto fetch;
@@ -845,8 +844,7 @@ int Run(RunState& run) {
       plainLines = false;
       goto completion;
     }
-    plainLines = PlainLines(ctx);
-    skipLimit = ctx->deferredCount <= 0 && ctx->taskList == 0 ? kPollEvery : -1;
+    noteWhatIsDue();
     OXE_HOT_NEXT();
 
   general:
@@ -1426,6 +1424,11 @@ int Run(RunState& run) {
     }
     continue;
 
+  halted:
+    // The user's break, polled before the instruction at ip.
+    instruction = ip;
+    opcode = Unsigned(*ip);
+    status = kHalted;
   failed: {
     ForgetListMemory(ctx);
     const Recovery recovery =
