@@ -10,18 +10,24 @@
 // or jumps outside its segment, and every operand that addresses the stacks
 // (a variable index, a count of values) is checked against the frame, so
 // that code that came from outside cannot reach past what it owns.
-#include <array>
+//
+// The fast paths and the general dispatch stay in one function, so that ip
+// and the segment's bounds live in registers; what they only consult lies
+// apart: the fast-path table and its shared steps (hot_paths.h), the checks
+// that keep an instruction inside its segment (code_reach.h), and the
+// instructions served through the service table (vm_service_steps.h).
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 
 #include "engine/args.h"
 #include "engine/builtin_table.h"
+#include "engine/code_reach.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/fd.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
+#include "engine/hot_paths.h"
 #include "engine/identifiers.h"
 #include "engine/indexed_steps.h"
 #include "engine/list_memory.h"
@@ -40,73 +46,19 @@
 #include "engine/vm.h"
 #include "engine/vm_calls.h"
 #include "engine/vm_internal.h"
+#include "engine/vm_service_steps.h"
 
 namespace oxe {
 namespace {
 
 constexpr int kPollEvery = 501;              // a poll at the 503rd cycle start, then every 503
-constexpr int kLongestFixedInstruction = 5;  // a double operand: opcode and four words
 constexpr double kPi = 3.141592653589793;
 
 uint32_t Unsigned(int16_t word) { return static_cast<uint16_t>(word); }
 
-// Whether the whole instruction at `ip` lies before `end`; asked only in the
-// last few words of a segment, where a fixed-length instruction might not fit.
-bool InstructionFits(const int16_t* ip, const int16_t* end) {
-  const int64_t room = end - ip;
-  if (room < 1) return false;
-  const uint32_t opcode = Unsigned(*ip);
-  if (opcode < kCoreOpcodeCount) {
-    const int kind = OpcodeDescriptors()[opcode].operandKind;
-    const int lengthWords = kind == OPERANDS_LONG_STRING ? 3 : kind >= OPERANDS_BYTE_STRING ? 2 : 1;
-    if (room < lengthWords) return false;
-  }
-  return GetInstructionLength(ip) <= room;
-}
-
-// The words of each opcode's instructions where the opcode alone fixes them
-// (every opcode but those with a string operand, and any whose length does
-// not fit a byte: 0), so that a fetch in the last words of a segment checks
-// the common instruction without a call.
-const uint8_t* FixedInstructionLengths() {
-  static const std::array<uint8_t, 65536> lengths = [] {
-    std::array<uint8_t, 65536> table{};
-    for (uint32_t opcode = 0; opcode < table.size(); ++opcode) {
-      if (opcode < kCoreOpcodeCount &&
-          OpcodeDescriptors()[opcode].operandKind >= OPERANDS_BYTE_STRING)
-        continue;
-      const int16_t word = static_cast<int16_t>(opcode);
-      const int length = GetInstructionLength(&word);
-      table[opcode] = length <= 255 ? static_cast<uint8_t>(length) : 0;
-    }
-    return table;
-  }();
-  return lengths.data();
-}
-
-// A string operand must end inside the segment too.
-bool StringFits(const int16_t* instruction, const int16_t* end) {
-  return GetInstructionLength(instruction) <= end - instruction;
-}
-
-// The target of a jump operand: the word after the whole instruction plus the
-// offset; null when that lies outside the segment.
-const int16_t* JumpTarget(const int16_t* after, int16_t offset, const int16_t* begin,
-                          const int16_t* end) {
-  const int64_t at = (after - begin) + int64_t{offset};
-  return at >= 0 && at < end - begin ? begin + at : nullptr;
-}
-
 // The type-stack word where the current frame's values begin.
 int32_t FrameValuesStart(InterpContext* ctx) {
   return ctx->currentFrame >= 0 ? FrameEnd(ctx, ctx->currentFrame) : 0;
-}
-
-// 96 and 116 name an undefined input of the running function as an input
-// argument; any other undefined local stays an undefined variable.
-int AsUndefinedInput(InterpContext* ctx, int status, int variable) {
-  if (status != kUndefinedVariable || !IsInputOfCurrentFunction(ctx, variable)) return status;
-  return RaiseDetailedError(ctx, kUndefinedInputArgument, variable, 0, -1, nullptr);
 }
 
 // After an operation that may have entered new code, the position is read
@@ -140,96 +92,7 @@ bool EntersCode(uint32_t opcode) {
   return opcode == OP_SUBSASGN || (opcode >= OP_EVAL && opcode <= OP_BUILTIN);
 }
 
-// The instructions of scalar loops are dispatched straight to a fast path
-// inside the loop, which does the plain case (real scalars, a range of
-// doubles, a jump) without a call and hands anything else to the general
-// dispatch. HotPath numbers those fast paths; 0 is the general dispatch.
-enum HotPath : uint8_t {
-  kHotGeneral = 0,
-  kHotLoad,
-  kHotStore,
-  kHotPushZero,
-  kHotPushOne,
-  kHotPushWord,
-  kHotPushDouble,
-  kHotPlus,
-  kHotMinus,
-  kHotTimes,
-  kHotDivide,
-  kHotCompare,
-  kHotJump,
-  kHotJumpIfFalse,
-  kHotJumpIfTrue,
-  kHotForRange,
-  kHotLine,
-  kHotCall,
-  kHotReturn,
-  kHotIndexing,
-  kHotText,
-  kHotListOfOne,
-  kHotPathCount
-};
-
-// Indexed by every 16-bit opcode, so that the dispatch needs no bound test;
-// extension opcodes take the general dispatch.
-struct HotPathTable {
-  uint8_t path[65536] = {};
-  constexpr HotPathTable() {
-    path[OP_LOAD] = kHotLoad;
-    path[OP_STORE] = kHotStore;
-    path[OP_PUSH_ZERO] = kHotPushZero;
-    path[OP_PUSH_ONE] = kHotPushOne;
-    path[OP_PUSH_WORD] = kHotPushWord;
-    path[OP_PUSH_DOUBLE] = kHotPushDouble;
-    path[OP_PLUS] = kHotPlus;
-    path[OP_MINUS] = kHotMinus;
-    path[OP_MTIMES] = kHotTimes;
-    path[OP_TIMES] = kHotTimes;
-    path[OP_RDIVIDE] = kHotDivide;
-    for (const uint32_t op : {OP_EQ, OP_NE, OP_LT, OP_GT, OP_LE, OP_GE}) path[op] = kHotCompare;
-    path[OP_JUMP] = kHotJump;
-    path[OP_JUMP_IF_FALSE] = kHotJumpIfFalse;
-    path[OP_JUMP_IF_TRUE] = kHotJumpIfTrue;
-    path[OP_FOR_RANGE] = kHotForRange;
-    path[OP_LINE] = kHotLine;
-    path[OP_CALL_BY_NAME] = kHotCall;
-    path[OP_RETURN] = kHotReturn;
-    path[OP_PUSH_REFERENCE] = kHotIndexing;
-    path[OP_PUSH_TARGET_REFERENCE] = kHotIndexing;
-    path[OP_PUSH_BYTE_STRING] = kHotText;
-    path[OP_PUSH_WORD_STRING] = kHotText;
-    path[OP_LIST_LITERAL] = kHotListOfOne;
-  }
-};
-constexpr HotPathTable kHotPaths;
-// Every opcode to the general dispatch.
-constexpr struct {
-  uint8_t path[65536] = {};
-} kNoHotPaths;
-
 thread_local bool gFastPathsEnabled = true;
-
-uint8_t HotPathOf(uint32_t opcode) { return kHotPaths.path[opcode & 0xFFFF]; }
-
-// The operator of an arithmetic fast path (kHotPlus to kHotDivide) on two reals.
-[[gnu::always_inline]] inline double ApplyArithmetic(uint8_t path, double a, double b) {
-  return path == kHotPlus ? a + b : path == kHotMinus ? a - b : path == kHotTimes ? a * b : a / b;
-}
-
-// Whether a conditional jump that takes a logical value lies whole at `at`
-// and would jump inside the segment without suspending; then *target is
-// where it jumps and *jumpWhenTrue on which answer.
-[[gnu::always_inline]] inline bool ConditionalJumpAt(const int16_t* at, const int16_t* begin, const int16_t* end,
-                       bool yieldOnBackwardJump, bool* jumpWhenTrue, const int16_t** target) {
-  if (end - at < 2) return false;
-  const uint32_t opcode = Unsigned(at[0]);
-  if (opcode != OP_JUMP_IF_FALSE && opcode != OP_JUMP_IF_TRUE) return false;
-  const int16_t offset = at[1];
-  if (opcode == OP_JUMP_IF_FALSE && offset < 0 && yieldOnBackwardJump) return false;
-  *target = JumpTarget(at + 2, offset, begin, end);
-  *jumpWhenTrue = opcode == OP_JUMP_IF_TRUE;
-  return *target != nullptr;
-}
 
 // Whether line markers need do no more than note the line in the frame
 // (the frame's own debug state aside).
@@ -1054,19 +917,6 @@ int Run(RunState& run) {
         status = hasValues(n) ? clear(ctx, n) : kIllegal;
         break;
       }
-      case OP_DISPLAY_VARIABLE:
-      case OP_DISPLAY_TOP: {
-        const int variable = ip[0];
-        ip += 1;
-        auto display = VmServices().DisplayNamedResult;
-        if (opcode == OP_DISPLAY_VARIABLE) status = LoadVariable(ctx, variable);
-        else if (!hasValues(1)) status = kIllegal;
-        if (status != kOk) break;
-        status = display ? display(ctx, variable, false, true) : kNotSupported;
-        // The loaded copy goes, so that the instruction can run again.
-        if (status != kOk && opcode == OP_DISPLAY_VARIABLE) DeleteValues(ctx, 0, 1);
-        break;
-      }
       case OP_STORE_AND_DISPLAY: {
         if (!hasValues(1)) {
           status = kIllegal;
@@ -1081,114 +931,30 @@ int Run(RunState& run) {
         break;
       }
 
-      // --- Fields, indexing and references.
-      case OP_READ_FIELD: {
-        auto read = VmServices().ReadField;
-        status = !hasValues(1) || !IsIdentifier(ctx, ip[0]) ? kIllegal
-                 : read       ? read(ctx, ip[0], FrameWord(ctx, kFrameClassKey, 0))
-                              : kNotSupported;
-        ip += 1;
-        break;
-      }
-      case OP_READ_DYNAMIC_FIELD: {
-        auto read = VmServices().ReadDynamicField;
-        status = !hasValues(2) ? kIllegal
-                 : read       ? read(ctx, FrameWord(ctx, kFrameClassKey, 0))
-                              : kNotSupported;
-        break;
-      }
+      // --- Displaying, fields, indexing and references: through the
+      // service table (vm_service_steps.h).
+      case OP_DISPLAY_VARIABLE:
+      case OP_DISPLAY_TOP:
+      case OP_READ_FIELD:
+      case OP_READ_DYNAMIC_FIELD:
       case OP_READ_INDEXED:
-      case OP_READ_INDEXED_REFERENCE: {
-        const int n = ip[0], mask = ip[1], nout = ip[2];
-        ip += 3;
-        if (!hasValues(int64_t{CountIndexValues(n, mask)} + 1)) {
-          status = kIllegal;
-          break;
-        }
-        const int key = FrameWord(ctx, kFrameLibraryKey, 0);
-        SetInstructionPointer(ctx, ip);
-        if (opcode == OP_READ_INDEXED) {
-          auto read = VmServices().ReadIndexed;
-          status = read ? read(ctx, n, mask, true, key, nout) : kNotSupported;
-        } else {
-          auto read = VmServices().ReadIndexedThroughReference;
-          status = read ? read(ctx, n, mask, nout, key) : kNotSupported;
-        }
-        if (Reenters(status)) reload();
-        break;
-      }
+      case OP_READ_INDEXED_REFERENCE:
       case OP_STEP_BRACE:
       case OP_STEP_PAREN_FIELD:
-      case OP_STEP_DYNAMIC_FIELD: {
-        const int n = ip[0], mask = ip[1];
-        const int field = opcode == OP_STEP_PAREN_FIELD ? ip[2] : 0;
-        ip += opcode == OP_STEP_PAREN_FIELD ? 3 : 2;
-        const int extra = opcode == OP_STEP_DYNAMIC_FIELD ? 2 : 1;
-        if (!hasValues(int64_t{CountIndexValues(n, mask)} + extra) ||
-            (opcode == OP_STEP_PAREN_FIELD && !IsIdentifier(ctx, field))) {
-          status = kIllegal;
-          break;
-        }
-        if (opcode == OP_STEP_DYNAMIC_FIELD) {
-          auto step = VmServices().StepIntoDynamicField;
-          status = step ? step(ctx, n, mask) : kNotSupported;
-        } else {
-          auto step = VmServices().StepIntoElement;
-          status = step ? step(ctx, opcode == OP_STEP_PAREN_FIELD, n, mask, field) : kNotSupported;
-        }
-        break;
-      }
+      case OP_STEP_DYNAMIC_FIELD:
       case OP_INDEX_BEGINNING:
       case OP_INDEX_END:
       case OP_MATRIX_ROW:
-      case OP_MATRIX_COL: {
-        const int depth = ip[0], k = ip[1], n = ip[2];
-        ip += 3;
-        if (!hasValues(int64_t{depth} + 1)) {
-          status = kIllegal;
-          break;
-        }
-        if (opcode <= OP_INDEX_END) {
-          auto push = VmServices().PushIndexEnd;
-          status = push ? push(ctx, opcode == OP_INDEX_END, depth, k, n) : kNotSupported;
-        } else {
-          auto push = VmServices().PushMatrixRowCol;
-          status = push ? push(ctx, opcode == OP_MATRIX_COL, depth, n) : kNotSupported;
-        }
-        break;
-      }
+      case OP_MATRIX_COL:
       case OP_PUSH_REFERENCE:
-      case OP_PUSH_TARGET_REFERENCE: {
-        auto push = VmServices().PushReference;
-        const int variable = ip[0];
-        ip += 1;
-        status = push ? push(ctx, variable, opcode == OP_PUSH_TARGET_REFERENCE) : kNotSupported;
-        if (opcode == OP_PUSH_REFERENCE) status = AsUndefinedInput(ctx, status, variable);
-        break;
-      }
-      case OP_RESOLVE_REFERENCE: {
-        auto resolve = VmServices().ResolveReference;
-        if (!hasValues(1)) {
-          status = kIllegal;
-          break;
-        }
-        SetInstructionPointer(ctx, ip);
-        status = resolve ? resolve(ctx) : kNotSupported;
-        if (Reenters(status)) reload();
-        break;
-      }
-      case OP_STORE_THROUGH_REFERENCE: {
-        auto store = VmServices().StoreThroughReference;
-        status = !hasValues(2) ? kIllegal : store ? store(ctx) : kNotSupported;
-        break;
-      }
+      case OP_PUSH_TARGET_REFERENCE:
+      case OP_RESOLVE_REFERENCE:
+      case OP_STORE_THROUGH_REFERENCE:
       case OP_ASSIGN_INDEXED_REFERENCE: {
-        const int n = ip[0], mask = ip[1];
-        ip += 2;
-        auto assign = VmServices().IndexedAssignThroughReference;
-        status = !hasValues(int64_t{CountIndexValues(n, mask)} + 2) ? kIllegal
-                 : assign ? assign(ctx, n, mask)
-                          : kNotSupported;
+        const ServiceStep step = RunServiceInstruction(ctx, opcode, ip, valuesStart);
+        status = step.status;
+        ip = step.next;
+        if (step.mayEnter && Reenters(status)) reload();
         break;
       }
 
