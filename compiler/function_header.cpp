@@ -212,7 +212,7 @@ class HeaderParser {
   }
 
   int AddInputSlot(int slot) {
-    int16_t* slots = s_.codeBuffer + kHeaderInputSlots;
+    int16_t* slots = s_.codeBuffer + kCodeHeaderWords;
     if (slot >= 0)
       for (int i = 0; i < h_.inputCount; ++i)
         if (slots[i] == slot) return kReusedVarName;
@@ -278,7 +278,7 @@ int NotifyHeader(CompilerState& state, const HeaderState& header) {
   if (const int status = NotifyHost(ctx, header.definition ? '<' : '{', 0, 0,
                                     state.source + header.nameStart, header.nameLength))
     return status;
-  const int16_t* slots = state.codeBuffer + kHeaderInputSlots;
+  const int16_t* slots = state.codeBuffer + kCodeHeaderWords;
   int length = 0;
   for (int i = 0; i < header.inputCount; ++i) {
     const char* name = slots[i] < 0 ? "~" : SlotName(state, slots[i], &length);

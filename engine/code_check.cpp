@@ -160,7 +160,7 @@ bool CompiledFunctionIsSound(InterpContext* ctx, int32_t start) {
   // running machine can judge.
   auto isVariable = [variables](int v) { return v >= 0 && (variables == 0 || v < variables); };
   for (int i = 0; i < inputs; ++i) {
-    const int slot = header[kHeaderInputSlots + i];
+    const int slot = header[kCodeHeaderWords + i];
     if (slot != -1 && !isVariable(slot)) return false;
   }
 

@@ -95,8 +95,9 @@ inline int32_t AlignCodeWords(int32_t words) {
 
 // --- Compiled functions ------------------------------------------------------
 // A compiled function starts with its FunctionCodeHeader: five int16 words
-// {flags, variables, inputs, outputs, first line}, the input slots, then the
-// 32-byte names of its variables unless flag kNoNameTable is set.
+// {flags, variables, inputs, outputs, first line}, the input slots from word
+// kCodeHeaderWords on, then the 32-byte names of its variables unless flag
+// kNoNameTable is set.
 
 enum CodeHeaderWord : int {
   kHeaderFlags = 0,
@@ -104,7 +105,6 @@ enum CodeHeaderWord : int {
   kHeaderInputCount = 2,
   kHeaderOutputCount = 3,
   kHeaderFirstLine = 4,
-  kHeaderInputSlots = 5,
 };
 
 inline constexpr int kCodeHeaderWords = 5;

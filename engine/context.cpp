@@ -9,6 +9,7 @@
 #include "engine/heap.h"
 #include "engine/identifiers.h"
 #include "engine/opcodes.h"
+#include "engine/startup_names.h"
 #include "engine/status.h"
 #include "engine/tasks.h"
 
@@ -102,21 +103,10 @@ void ClearFunctionTable(InterpContext* ctx) {
   NoteNamesChanged(ctx);
 }
 
-// The seven names every context knows, interned in this order so that they
-// take the first identifier positions.
+// The names every context knows (kStartupNames), interned in their order.
 int InternStartupIdentifiers(InterpContext* ctx) {
-  struct Name {
-    const char* text;
-    int32_t InterpContext::*field;
-  };
-  static const Name kNames[] = {
-      {"dim", &InterpContext::idDim},   {"fd", &InterpContext::idFd},
-      {"id", &InterpContext::idId},     {"tol", &InterpContext::idTol},
-      {"type", &InterpContext::idType}, {"subs", &InterpContext::idSubs},
-      {"throwAsCaller", &InterpContext::idThrowAsCaller},
-  };
   int status = kOk;
-  for (const Name& name : kNames) {
+  for (const StartupName& name : kStartupNames) {
     const int length = StringLength(name.text);
     int id = 0;
     status = InternIdentifier(ctx, name.text, length, length, &id);

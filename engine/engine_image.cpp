@@ -7,6 +7,7 @@
 #include "engine/code_check.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
+#include "engine/startup_names.h"
 #include "engine/extensions.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
@@ -174,22 +175,12 @@ bool StacksAreSound(InterpContext* ctx) {
 }
 
 bool RefindStartupIdentifiers(InterpContext* ctx) {
-  struct Name {
-    const char* text;
-    int32_t InterpContext::*field;
-  };
-  static const Name kNames[] = {
-      {"dim", &InterpContext::idDim},   {"fd", &InterpContext::idFd},
-      {"id", &InterpContext::idId},     {"tol", &InterpContext::idTol},
-      {"type", &InterpContext::idType}, {"subs", &InterpContext::idSubs},
-      {"throwAsCaller", &InterpContext::idThrowAsCaller},
-  };
-  int32_t ids[std::size(kNames)];
-  for (size_t i = 0; i < std::size(kNames); ++i) {
-    ids[i] = FindIdentifier(ctx, kNames[i].text, -1);
+  int32_t ids[std::size(kStartupNames)];
+  for (size_t i = 0; i < std::size(kStartupNames); ++i) {
+    ids[i] = FindIdentifier(ctx, kStartupNames[i].text, -1);
     if (ids[i] == 0) return false;
   }
-  for (size_t i = 0; i < std::size(kNames); ++i) ctx->*kNames[i].field = ids[i];
+  for (size_t i = 0; i < std::size(kStartupNames); ++i) ctx->*kStartupNames[i].field = ids[i];
   return true;
 }
 

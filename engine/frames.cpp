@@ -600,14 +600,6 @@ int PushCallFrame(InterpContext* ctx, const ExecPosition* caller, const int16_t*
 
 namespace {
 
-// The word of a header's first instruction: after the input slots and the
-// local names, when the header has them.
-int FirstInstructionWord(const int16_t* header) {
-  int words = kCodeHeaderWords + header[kHeaderInputCount];
-  if (!(header[kHeaderFlags] & kFlagNoNameTable)) words += kLocalNameBytes / 2 * header[kHeaderVariableCount];
-  return words;
-}
-
 // The frame just pushed for the function at `code` runs it: sandboxed or
 // trusted as its header says, from its first instruction.
 [[gnu::always_inline]] inline void StartFunctionFrame(InterpContext* ctx, int32_t code) {
@@ -617,7 +609,7 @@ int FirstInstructionWord(const int16_t* header) {
   else if (header[kHeaderFlags] & kFlagSandboxed) frame[kFrameSandboxed] = 1;
   ctx->segmentKind = SEGMENT_CODE_AREA;
   ctx->segmentFlag = 0;
-  ctx->execOffset = 2 * (code + FirstInstructionWord(header));
+  ctx->execOffset = 2 * (code + HeaderWordsOf(header));
   ctx->errorFunction = -1;
 }
 

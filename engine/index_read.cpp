@@ -529,14 +529,18 @@ int ReadFieldThroughReference(InterpContext* ctx, int field, int classKey) {
 
 }  // namespace
 
-int ReadDynamicField(InterpContext* ctx, int classKey) {
+int FieldNameOnTop(InterpContext* ctx, int* id) {
   char* text = nullptr;
   int length = 0;
   if (IsString(ctx, 0) && !IsNameStringArg(ctx, 0, nullptr)) return kUndefinedField;
   if (const int status = GetByteStringInPlace(ctx, 0, &text, &length)) return status;
   if (length == 0) return kNullName;
+  return InternIdentifier(ctx, text, length, kMaxNameLength, id);
+}
+
+int ReadDynamicField(InterpContext* ctx, int classKey) {
   int id = 0;
-  if (const int status = InternIdentifier(ctx, text, length, kMaxNameLength, &id)) return status;
+  if (const int status = FieldNameOnTop(ctx, &id)) return status;
   RollValues(ctx, 2, 1);  // the container on top, the name below it
   const int status = ReadField(ctx, id, classKey);
   if (status != kOk) {

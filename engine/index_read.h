@@ -21,6 +21,9 @@ struct InterpContext;
 int ReadField(InterpContext* ctx, int field, int classKey);
 // 107: value, name string -> field value.
 int ReadDynamicField(InterpContext* ctx, int classKey);
+// The identifier (interned when new) of the field name on top, which stays
+// there: text that is no name string names no field.
+int FieldNameOnTop(InterpContext* ctx, int* id);
 // 108: value, indices -> result. `callable`: a function value indexed without
 // colon is called with the indices as arguments.
 int ReadIndexed(InterpContext* ctx, int n, int mask, bool callable, int key, int nargout);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/append_plans.h"
 #include "engine/cell_edit.h"
 #include "engine/context.h"
 #include "engine/frames.h"
@@ -25,9 +26,7 @@ namespace oxe {
 namespace {
 
 constexpr int32_t kRecordCells = kElementHeaderUnits;
-constexpr int32_t kCharCode = 2 + 128;  // unsigned 16-bit elements
 constexpr int kMostSubscripts = 2;
-constexpr int kMostFields = 64;
 
 uint32_t Unsigned(int16_t word) { return static_cast<uint16_t>(word); }
 
@@ -86,20 +85,6 @@ void ListRecords(InterpContext* ctx, Held& held, int variable, int32_t* records,
   *last = held.last;
 }
 
-// The values of a well-formed dims element of exactly `count` values at
-// the start of a cell array's or structure array's payload.
-bool ReadDims(const unsigned char* payload, int32_t size, int count, int32_t* values) {
-  if (size < kRecordCells + 2) return false;
-  const ListElementHeader h = HeaderAt(payload);
-  int32_t head[4];
-  std::memcpy(head, payload + 16, sizeof head);
-  if (h.flags != VAL_BLOB || h.aux != BLOB_ARRAY || head[0] != ELEM_INT32 || head[3] != count ||
-      h.size != 2 + (count + 1) / 2 || size < kRecordCells + h.size)
-    return false;
-  std::memcpy(values, payload + 32, 4 * size_t(count));
-  return true;
-}
-
 // The shape `end` reads (IndexedShape) for the plain kinds: a real matrix,
 // a character array, a list, a two-dimensional cell or structure array.
 bool ShapeOf(InterpContext* ctx, Held& held, int variable, int32_t* dims) {
@@ -112,7 +97,7 @@ bool ShapeOf(InterpContext* ctx, Held& held, int variable, int32_t* dims) {
   if (r.flags == VAL_BLOB && r.aux == BLOB_CHAR && r.size >= 2) {
     int32_t head[4];
     std::memcpy(head, held.payload, sizeof head);
-    if (head[0] != kCharCode || head[1] != 2) return false;
+    if (head[0] != ELEM_UINT16 || head[1] != 2) return false;
     dims[0] = head[2], dims[1] = head[3];
     return true;
   }
@@ -140,20 +125,6 @@ bool ShapeOf(InterpContext* ctx, Held& held, int variable, int32_t* dims) {
 bool IsStorableValue(const ValueEntry& v) {
   if (v.flags == VAL_VOID || (v.flags & (VAL_REF | VAL_NAMED | VAL_RESUME)) != 0) return false;
   return !(IsListFamily(v.flags) && v.aux == LIST_FIELD_VALUES);
-}
-
-// A vector one element longer (see cell_append.cpp).
-bool LongerVector(const int32_t* dims, bool emptyGrowsToRow, int32_t* longer) {
-  if (dims[0] == 1 && dims[1] >= 1) {
-    longer[0] = 1, longer[1] = dims[1] + 1;
-  } else if (dims[1] == 1 && dims[0] >= 2) {
-    longer[0] = dims[0] + 1, longer[1] = 1;
-  } else if (emptyGrowsToRow && dims[0] == 0 && dims[1] == 0) {
-    longer[0] = 1, longer[1] = 1;
-  } else {
-    return false;
-  }
-  return true;
 }
 
 bool IsWholeIndex(double x) { return x >= 1 && x < 2e9 && x == std::floor(x); }
@@ -344,33 +315,18 @@ int AssignReal(InterpContext* ctx, Held& held, const Subscripts& s, const Value&
 
 // s(i) = ch into a character array (AssignElementInPlace).
 int AssignChar(InterpContext* ctx, Held& held, const Subscripts& s, const Value& v, bool* done) {
-  if (s.n != 1 || v.entry.flags != VAL_BLOB || v.entry.aux != BLOB_CHAR || v.entry.size != 3) return kOk;
-  if (held.record.flags != VAL_BLOB || held.record.aux != BLOB_CHAR || !IsWholeIndex(s.values[0])) return kOk;
-  const int64_t p = int64_t(s.values[0]) - 1;
-  int32_t head[4], rhead[4];
-  std::memcpy(head, held.payload, sizeof head);
-  std::memcpy(rhead, v.payload, sizeof rhead);
-  if (rhead[0] != kCharCode || rhead[1] != 2 || rhead[2] != 1 || rhead[3] != 1) return kOk;
-  if (head[0] != kCharCode || head[1] != 2 || held.record.size < 2) return kOk;
-  const int64_t numel = int64_t{head[2]} * head[3];
-  if (held.record.size != 2 + (2 * numel + 7) / 8 || p > numel) return kOk;
-  uint16_t ch;
-  std::memcpy(&ch, v.payload + 16, sizeof ch);
-  if (p == numel) {
-    int32_t longer[2];
-    if (!LongerVector(head + 2, false, longer)) return kOk;
-    const int32_t units = static_cast<int32_t>(2 + (2 * (numel + 1) + 7) / 8) - held.record.size;
-    if (units > 0) {
-      int32_t block = held.block;
-      if (const int status = GrowRecordInBlock(ctx, &block, 0, units, -1)) return status;
-      Rehome(held, block);
-      held.block = block;
-      held.payload = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block + kRecordCells);
-      std::memset(held.payload + 8 * int64_t{held.record.size}, 0, 8 * size_t(units));
-    }
-    std::memcpy(held.payload + 8, longer, sizeof longer);
+  if (s.n != 1 || held.record.flags != VAL_BLOB || held.record.aux != BLOB_CHAR || !IsWholeIndex(s.values[0]))
+    return kOk;
+  CharWrite w;
+  if (!PlanCharWrite(held.payload, held.record.size, v.entry, v.payload, int64_t(s.values[0]) - 1, &w)) return kOk;
+  if (w.units > 0) {
+    int32_t block = held.block;
+    if (const int status = GrowRecordInBlock(ctx, &block, 0, w.units, -1)) return status;
+    Rehome(held, block);
+    held.block = block;
+    held.payload = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block + kRecordCells);
   }
-  std::memcpy(held.payload + 16 + 2 * p, &ch, sizeof ch);
+  WriteChar(held.payload, held.record.size, w);
   *done = true;
   return kOk;
 }
@@ -397,27 +353,16 @@ int GrowHeld(InterpContext* ctx, Held& held, int32_t units, int32_t* at) {
 
 // c(i) = {v} appended to a cell array (AssignElementInPlace).
 int AppendCell(InterpContext* ctx, Held& held, const Subscripts& s, const Value& v, bool* done) {
-  if (s.n != 1 || !IsListFamily(held.record.flags) || held.record.aux != LIST_CELL) return kOk;
-  if (!IsListFamily(v.entry.flags) || (v.entry.aux != LIST_PLAIN && v.entry.aux != LIST_CELL)) return kOk;
-  if (!IsWholeIndex(s.values[0])) return kOk;
-  const unsigned char* record = v.payload;
-  const unsigned char* end = v.payload + 8 * int64_t{v.entry.size};
-  if (v.entry.aux == LIST_CELL) {
-    int32_t rdims[2];
-    if (!ReadDims(v.payload, v.entry.size, 2, rdims) || rdims[0] != 1 || rdims[1] != 1) return kOk;
-    record = NextElementRecord(v.payload);
-  }
-  if (record >= end || NextElementRecord(record) != end) return kOk;
-  int32_t dims[2], longer[2];
-  if (!ReadDims(held.payload, held.record.size, 2, dims)) return kOk;
+  if (s.n != 1 || !IsListFamily(held.record.flags) || held.record.aux != LIST_CELL || !IsWholeIndex(s.values[0]))
+    return kOk;
   const int64_t p = int64_t(s.values[0]) - 1;
-  if (p != int64_t{dims[0]} * dims[1] || !LongerVector(dims, false, longer)) return kOk;
-  const int32_t units = static_cast<int32_t>((end - record) / 8);
+  CellAppend a;
+  if (!PlanCellAppend(held.payload, held.record.size, v.entry, v.payload, p, &a)) return kOk;
   int32_t at = 0;
-  if (const int status = GrowHeld(ctx, held, units, &at)) return status;
+  if (const int status = GrowHeld(ctx, held, a.units, &at)) return status;
   uint64_t* cell = HeapBase(ctx) + held.block;
-  std::memcpy(cell + at, record, 8 * size_t(units));
-  std::memcpy(held.payload + 32, longer, sizeof longer);
+  std::memcpy(cell + at, a.record, 8 * size_t(a.units));
+  std::memcpy(held.payload + 32, a.longer, sizeof a.longer);
   if (p + 1 <= INT32_MAX) RememberList(ctx, held.block, 0, held.record.size, static_cast<int32_t>(p + 1), at);
   *done = true;
   return kOk;
@@ -436,45 +381,28 @@ int AssignElement(InterpContext* ctx, Held& held, int variable, const Subscripts
   if (!(i >= 1 && i <= 2147483647.0) || i != std::floor(i)) return kOk;
   const int64_t p = int64_t(i) - 1;
   const int32_t aux = held.record.aux;
-  int32_t dims[3] = {0, 0, 1};
-  int64_t numel = 0;
-  int group = 1;
+  // Elements of a list or a cell array, fields of a structure array's.
+  if (fieldMode ? aux != LIST_STRUCT_ARRAY : (aux != LIST_PLAIN && aux != LIST_CELL)) return kOk;
   int32_t records = 0, last = -1;
-  if (!fieldMode && aux == LIST_PLAIN) {
-    ListRecords(ctx, held, variable, &records, &last);
-    numel = records;
-    dims[0] = records > 0 ? 1 : 0;
-    dims[1] = records;
-  } else if (!fieldMode && aux == LIST_CELL) {
-    if (!ReadDims(held.payload, held.record.size, 2, dims)) return kOk;
-    numel = int64_t{dims[0]} * dims[1];
-  } else if (fieldMode && aux == LIST_STRUCT_ARRAY) {
-    if (!ReadDims(held.payload, held.record.size, 3, dims)) return kOk;
-    numel = int64_t{dims[0]} * dims[1];
-    group = dims[2];
-    if (numel == 0 || group < 1 || group > kMostFields) return kOk;
-  } else {
-    return kOk;
-  }
+  if (aux == LIST_PLAIN) ListRecords(ctx, held, variable, &records, &last);
+  ElementVector vector;
+  if (!ReadElementVector(aux, held.payload, held.record.size, records, &vector)) return kOk;
+  const int64_t numel = vector.numel;
+  const int group = vector.group;
   // The field's place in a group, from the first element's names.
-  int32_t names[kMostFields];  // set for a structure array's group
+  int32_t names[kMostAppendedFields];  // set for a structure array's group
   int fieldAt = 0;
   if (fieldMode) {
-    const unsigned char* r = NextElementRecord(held.payload);
-    const unsigned char* end = held.payload + 8 * int64_t{held.record.size};
+    if (!FirstElementNames(held.payload, held.record.size, group, names)) return kOk;
     fieldAt = -1;
-    for (int f = 0; f < group; ++f, r = NextElementRecord(r)) {
-      if (r + 16 > end) return kOk;
-      names[f] = HeaderAt(r).name;
-      if (names[f] == field && field != 0 && fieldAt < 0) fieldAt = f;
-    }
+    for (int f = 0; f < group && fieldAt < 0; ++f)
+      if (names[f] == field && field != 0) fieldAt = f;
     if (fieldAt < 0) return kOk;
   }
   int32_t groupAt = 0;  // where the element's group begins, in units from the cell's start
   if (p == numel) {
-    int32_t longer[3] = {1, 0, dims[2]};
-    if (aux == LIST_PLAIN) longer[1] = dims[1] + 1;
-    else if (!LongerVector(dims, true, longer)) return kOk;
+    int32_t longer[3];
+    if (!LongerElementVector(aux, vector, longer)) return kOk;
     // The element (its [] records, named in a structure array) and the
     // value put in its place, within the spare room of the cell: the bytes
     // the two growths of the general path write, where they write them.
@@ -544,7 +472,7 @@ bool CharRow(const Held& held, int64_t* length, uint16_t** chars) {
   if (held.record.flags != VAL_BLOB || held.record.aux != BLOB_CHAR || held.record.size < 2) return false;
   int32_t head[4];
   std::memcpy(head, held.payload, sizeof head);
-  if (head[0] != kCharCode || head[1] != 2 || head[2] != 1 || head[3] < 1) return false;
+  if (head[0] != ELEM_UINT16 || head[1] != 2 || head[2] != 1 || head[3] < 1) return false;
   if (held.record.size != 2 + (2 * int64_t{head[3]} + 7) / 8) return false;
   *length = head[3];
   *chars = reinterpret_cast<uint16_t*>(held.payload + 16);

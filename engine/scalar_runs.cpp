@@ -236,7 +236,7 @@ class Decoder {
           if (IsMark(j)) return false;
         if (refEnds_[mark] >= 0 && refEnds_[mark] != n) return false;
         refEnds_[mark] = static_cast<int8_t>(n);
-        const int container = Container(refVariable_[mark], 0, refTarget_[mark]);
+        const int container = Container(refVariable_[mark], 0);
         if (container < 0 || !Push(depth_)) return false;
         step.kind = kStepEnd;
         step.container = static_cast<uint8_t>(container);
@@ -258,7 +258,7 @@ class Decoder {
           return false;
         for (int k = mark + 1; k < depth_; ++k)
           if (IsMark(k)) return false;
-        const int container = Container(refVariable_[mark], 0, !read);
+        const int container = Container(refVariable_[mark], 0);
         if (container < 0) return false;
         step.kind = read ? kStepRead : kStepWrite;
         step.container = static_cast<uint8_t>(container);
@@ -285,7 +285,7 @@ class Decoder {
         const uint32_t next = Unsigned(p[2]);
         const bool read = !refTarget_[mark];
         if (next != (read ? OP_RESOLVE_REFERENCE : OP_STORE_THROUGH_REFERENCE)) return false;
-        const int container = Container(refVariable_[mark], p[1], !read);
+        const int container = Container(refVariable_[mark], p[1]);
         if (container < 0 || p[1] == 0) return false;
         step.kind = read ? kStepReadField : kStepWriteField;
         step.container = static_cast<uint8_t>(container);
@@ -374,18 +374,15 @@ class Decoder {
   // `index`; -1 when there is no room for another, or when the variable is
   // one of the run's scalar variables too (whose values it keeps aside) or
   // is held here in another way.
-  int Container(int16_t index, int32_t field, bool written) {
+  int Container(int16_t index, int32_t field) {
     for (int j = 0; j < at_.variables; ++j)
       if (run_->variables[j] == index) return -1;
     for (int j = 0; j < at_.containers; ++j) {
-      RunContainer& c = run_->containers[j];
-      if (c.variable != index) continue;
-      if (c.field != field) return -1;
-      c.written = c.written || written;
-      return j;
+      const RunContainer& c = run_->containers[j];
+      if (c.variable == index) return c.field == field ? j : -1;
     }
     if (at_.containers == kRunMaxContainers) return -1;
-    run_->containers[at_.containers] = RunContainer{index, field, written};
+    run_->containers[at_.containers] = RunContainer{index, field};
     return at_.containers++;
   }
 

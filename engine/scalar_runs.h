@@ -99,7 +99,6 @@ static_assert(sizeof(ScalarStep) == 24);
 struct RunContainer {
   int16_t variable = 0;
   int32_t field = 0;  // 0: the elements of a matrix
-  bool written = false;
 };
 
 struct ScalarRun {

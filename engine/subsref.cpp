@@ -82,13 +82,8 @@ int ExpandSubscripts(InterpContext* ctx, IndexType type, int* count, int* mask) 
 namespace {
 
 int ReadFieldByName(InterpContext* ctx) {
-  char* text = nullptr;
-  int length = 0;
-  if (IsString(ctx, 0) && !IsNameStringArg(ctx, 0, nullptr)) return kUndefinedField;
-  if (const int status = GetByteStringInPlace(ctx, 0, &text, &length)) return status;
-  if (length == 0) return kNullName;
   int id = 0;
-  if (const int status = InternIdentifier(ctx, text, length, kMaxNameLength, &id)) return status;
+  if (const int status = FieldNameOnTop(ctx, &id)) return status;
   DeleteValues(ctx, 0, 1);
   return ReadField(ctx, id, 0);
 }

@@ -1,6 +1,8 @@
 // The bodies of the instructions that do more than a few lines of work:
 // literals, value sequences, displaying, calls through feval, assert, and the
-// profiler's charge at a line marker or a return.
+// profiler's charge at a line marker or a return; and of those whose work
+// lies in other parts (calls by name, errors) or in the frame (declarations,
+// handlers).
 #include <cstring>
 
 #include "engine/args.h"
@@ -17,6 +19,7 @@
 #include "engine/text_args.h"
 #include "engine/values.h"
 #include "engine/variables.h"
+#include "engine/vm.h"
 #include "engine/vm_calls.h"
 #include "engine/vm_internal.h"
 
@@ -215,6 +218,49 @@ void ChargeProfiledLine(InterpContext* ctx, int function, int nextLine) {
     }
   }
   ctx->profileLine = nextLine;
+}
+
+int DeclareVariable(InterpContext* ctx, int variable, int persistent) {
+  if (FrameWord(ctx, kFrameSandboxed, 0) != 0) return kSecurityViolationGlobal;
+  const int key = persistent != 0 ? FrameWord(ctx, kFrameFunctionIndex, -1) : -1;
+  return DeclareGlobalVariable(ctx, variable, key);
+}
+
+void SetTryHandler(InterpContext* ctx, const int16_t* target, const int16_t* begin, int keep) {
+  if (ctx->currentFrame < 0) return;
+  int32_t* frame = FrameAt(ctx, ctx->currentFrame);
+  if (target != nullptr) {
+    frame[kFrameHandlerSegment] = ctx->segmentKind;
+    frame[kFrameHandlerOffset] = static_cast<int32_t>(2 * (target - begin));
+  } else {
+    frame[kFrameHandlerSegment] = SEGMENT_NONE;
+  }
+  frame[kFrameHandlerKeep] = keep;
+}
+
+int CallFunctionNamed(InterpContext* ctx, int identifier, int nin, int nout) {
+  auto call = VmServices().CallFunctionById;
+  if (call == nullptr) return kNotSupported;
+  return call(ctx, identifier, FrameWord(ctx, kFrameLibraryKey, 0), nin, nout);
+}
+
+int CallFeval(InterpContext* ctx, int n, int nout) {
+  return CallBuiltinFamily(ctx, BuiltinFamily::feval, {n, nout, 0, 0, FrameWord(ctx, kFrameLibraryKey, 0)});
+}
+
+int RaiseErrorOrWarning(InterpContext* ctx, int n, bool warning) {
+  auto raise = VmServices().ErrorBuiltin;
+  return raise ? raise(ctx, n, warning) : kNotSupported;
+}
+
+int RethrowError(InterpContext* ctx, int n) {
+  auto rethrow = VmServices().rethrow;
+  return rethrow ? rethrow(ctx, n) : kNotSupported;
+}
+
+int PushLastError(InterpContext* ctx, int nargout, char selector) {
+  auto read = VmServices().LastError;
+  return read ? read(ctx, nargout, selector) : kNotSupported;
 }
 
 }  // namespace oxe

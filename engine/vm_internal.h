@@ -17,6 +17,11 @@ struct InterpContext;
 
 // --- Positions --------------------------------------------------------------------
 
+// Word `word` of the current frame; `otherwise` when there is none.
+inline int32_t FrameWord(InterpContext* ctx, int word, int32_t otherwise) {
+  return ctx->currentFrame >= 0 ? TypeStack(ctx)[ctx->currentFrame + word] : otherwise;
+}
+
 // The code words of the current segment and the next instruction in them;
 // all null when the position names no segment or lies outside its code.
 struct CodePosition {
@@ -58,6 +63,22 @@ int PrepareFevalCall(InterpContext* ctx, int n, int* count, bool* droppedEmpty);
 // cannot be pushed again, so that the instruction cannot be repeated.
 bool UndoFevalCall(InterpContext* ctx, int n, int count, bool droppedEmpty);
 int Assert(InterpContext* ctx, int n);
+// 94: declares a global (or, `persistent`, a persistent) variable; refused
+// in a sandboxed frame.
+int DeclareVariable(InterpContext* ctx, int variable, int persistent);
+// 352: the handler of the current frame, kept as a position in the current
+// segment (whose code begins at `begin`); null `target`: none.
+void SetTryHandler(InterpContext* ctx, const int16_t* target, const int16_t* begin, int keep);
+// The instructions whose work lies in other parts, through the service
+// table (1000 "Not supported" while its entry is empty): the call of a
+// function by name identifier from the current frame's library, feval on
+// the top n values (343), error and warning (346, 347), rethrow (348),
+// and lasterr, lasterror and the last error's record (349 to 351).
+int CallFunctionNamed(InterpContext* ctx, int identifier, int nin, int nout);
+int CallFeval(InterpContext* ctx, int n, int nout);
+int RaiseErrorOrWarning(InterpContext* ctx, int n, bool warning);
+int RethrowError(InterpContext* ctx, int n);
+int PushLastError(InterpContext* ctx, int nargout, char selector);
 // When `function` is the profiled one: the processor time since the last
 // reading goes to the line being timed, and `nextLine` (-1 none) is timed
 // from now on.

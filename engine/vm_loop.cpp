@@ -10,18 +10,24 @@
 // or jumps outside its segment, and every operand that addresses the stacks
 // (a variable index, a count of values) is checked against the frame, so
 // that code that came from outside cannot reach past what it owns.
-#include <array>
+//
+// The fast paths and the general dispatch stay in one function, so that ip
+// and the segment's bounds live in registers; what they only consult lies
+// apart: the fast-path table and its shared steps (hot_paths.h), the checks
+// that keep an instruction inside its segment (code_reach.h), and the
+// instructions served through the service table (vm_service_steps.h).
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 
 #include "engine/args.h"
 #include "engine/builtin_table.h"
+#include "engine/code_reach.h"
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/fd.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
+#include "engine/hot_paths.h"
 #include "engine/identifiers.h"
 #include "engine/indexed_steps.h"
 #include "engine/list_memory.h"
@@ -40,125 +46,19 @@
 #include "engine/vm.h"
 #include "engine/vm_calls.h"
 #include "engine/vm_internal.h"
+#include "engine/vm_service_steps.h"
 
 namespace oxe {
 namespace {
 
 constexpr int kPollEvery = 501;              // a poll at the 503rd cycle start, then every 503
-constexpr int kLongestFixedInstruction = 5;  // a double operand: opcode and four words
 constexpr double kPi = 3.141592653589793;
 
 uint32_t Unsigned(int16_t word) { return static_cast<uint16_t>(word); }
 
-// Whether the whole instruction at `ip` lies before `end`; asked only in the
-// last few words of a segment, where a fixed-length instruction might not fit.
-bool InstructionFits(const int16_t* ip, const int16_t* end) {
-  const int64_t room = end - ip;
-  if (room < 1) return false;
-  const uint32_t opcode = Unsigned(*ip);
-  if (opcode < kCoreOpcodeCount) {
-    const int kind = OpcodeDescriptors()[opcode].operandKind;
-    const int lengthWords = kind == OPERANDS_LONG_STRING ? 3 : kind >= OPERANDS_BYTE_STRING ? 2 : 1;
-    if (room < lengthWords) return false;
-  }
-  return GetInstructionLength(ip) <= room;
-}
-
-// The words of each opcode's instructions where the opcode alone fixes them
-// (every opcode but those with a string operand, and any whose length does
-// not fit a byte: 0), so that a fetch in the last words of a segment checks
-// the common instruction without a call.
-const uint8_t* FixedInstructionLengths() {
-  static const std::array<uint8_t, 65536> lengths = [] {
-    std::array<uint8_t, 65536> table{};
-    for (uint32_t opcode = 0; opcode < table.size(); ++opcode) {
-      if (opcode < kCoreOpcodeCount &&
-          OpcodeDescriptors()[opcode].operandKind >= OPERANDS_BYTE_STRING)
-        continue;
-      const int16_t word = static_cast<int16_t>(opcode);
-      const int length = GetInstructionLength(&word);
-      table[opcode] = length <= 255 ? static_cast<uint8_t>(length) : 0;
-    }
-    return table;
-  }();
-  return lengths.data();
-}
-
-// A string operand must end inside the segment too.
-bool StringFits(const int16_t* instruction, const int16_t* end) {
-  return GetInstructionLength(instruction) <= end - instruction;
-}
-
-// The target of a jump operand: the word after the whole instruction plus the
-// offset; null when that lies outside the segment.
-const int16_t* JumpTarget(const int16_t* after, int16_t offset, const int16_t* begin,
-                          const int16_t* end) {
-  const int64_t at = (after - begin) + int64_t{offset};
-  return at >= 0 && at < end - begin ? begin + at : nullptr;
-}
-
-int32_t FrameWord(InterpContext* ctx, int word, int32_t otherwise) {
-  return ctx->currentFrame >= 0 ? TypeStack(ctx)[ctx->currentFrame + word] : otherwise;
-}
-
 // The type-stack word where the current frame's values begin.
 int32_t FrameValuesStart(InterpContext* ctx) {
   return ctx->currentFrame >= 0 ? FrameEnd(ctx, ctx->currentFrame) : 0;
-}
-
-// Pushes a real scalar without a call: the literals and constants.
-
-// 96 and 116 name an undefined input of the running function as an input
-// argument; any other undefined local stays an undefined variable.
-int AsUndefinedInput(InterpContext* ctx, int status, int variable) {
-  if (status != kUndefinedVariable || !IsInputOfCurrentFunction(ctx, variable)) return status;
-  return RaiseDetailedError(ctx, kUndefinedInputArgument, variable, 0, -1, nullptr);
-}
-
-int DeclareVariable(InterpContext* ctx, int variable, int persistent) {
-  if (FrameWord(ctx, kFrameSandboxed, 0) != 0) return kSecurityViolationGlobal;
-  const int key = persistent != 0 ? FrameWord(ctx, kFrameFunctionIndex, -1) : -1;
-  return DeclareGlobalVariable(ctx, variable, key);
-}
-
-// 352: the handler of the current frame, kept as a position in the current
-// segment.
-void SetHandler(InterpContext* ctx, const int16_t* target, const int16_t* begin, int keep) {
-  if (ctx->currentFrame < 0) return;
-  int32_t* frame = FrameAt(ctx, ctx->currentFrame);
-  if (target != nullptr) {
-    frame[kFrameHandlerSegment] = ctx->segmentKind;
-    frame[kFrameHandlerOffset] = static_cast<int32_t>(2 * (target - begin));
-  } else {
-    frame[kFrameHandlerSegment] = SEGMENT_NONE;
-  }
-  frame[kFrameHandlerKeep] = keep;
-}
-
-int CallByName(InterpContext* ctx, int identifier, int nin, int nout) {
-  auto call = VmServices().CallFunctionById;
-  if (call == nullptr) return kNotSupported;
-  return call(ctx, identifier, FrameWord(ctx, kFrameLibraryKey, 0), nin, nout);
-}
-
-int Feval(InterpContext* ctx, int builtinOnly, int n, int nout) {
-  return CallBuiltinFamily(ctx, BuiltinFamily::feval,
-                           {n, nout, static_cast<int16_t>(builtinOnly), 0, FrameWord(ctx, kFrameLibraryKey, 0)});
-}
-
-int ErrorOrWarning(InterpContext* ctx, int n, bool warning) {
-  auto raise = VmServices().ErrorBuiltin;
-  return raise ? raise(ctx, n, warning) : kNotSupported;
-}
-
-int Rethrow(InterpContext* ctx, int n) {
-  auto rethrow = VmServices().rethrow;
-  return rethrow ? rethrow(ctx, n) : kNotSupported;
-}
-
-int LastError(InterpContext* ctx, int nargout, char selector) {
-  auto read = VmServices().LastError;
-  return read ? read(ctx, nargout, selector) : kNotSupported;
 }
 
 // After an operation that may have entered new code, the position is read
@@ -192,96 +92,7 @@ bool EntersCode(uint32_t opcode) {
   return opcode == OP_SUBSASGN || (opcode >= OP_EVAL && opcode <= OP_BUILTIN);
 }
 
-// The instructions of scalar loops are dispatched straight to a fast path
-// inside the loop, which does the plain case (real scalars, a range of
-// doubles, a jump) without a call and hands anything else to the general
-// dispatch. HotPath numbers those fast paths; 0 is the general dispatch.
-enum HotPath : uint8_t {
-  kHotGeneral = 0,
-  kHotLoad,
-  kHotStore,
-  kHotPushZero,
-  kHotPushOne,
-  kHotPushWord,
-  kHotPushDouble,
-  kHotPlus,
-  kHotMinus,
-  kHotTimes,
-  kHotDivide,
-  kHotCompare,
-  kHotJump,
-  kHotJumpIfFalse,
-  kHotJumpIfTrue,
-  kHotForRange,
-  kHotLine,
-  kHotCall,
-  kHotReturn,
-  kHotIndexing,
-  kHotText,
-  kHotListOfOne,
-  kHotPathCount
-};
-
-// Indexed by every 16-bit opcode, so that the dispatch needs no bound test;
-// extension opcodes take the general dispatch.
-struct HotPathTable {
-  uint8_t path[65536] = {};
-  constexpr HotPathTable() {
-    path[OP_LOAD] = kHotLoad;
-    path[OP_STORE] = kHotStore;
-    path[OP_PUSH_ZERO] = kHotPushZero;
-    path[OP_PUSH_ONE] = kHotPushOne;
-    path[OP_PUSH_WORD] = kHotPushWord;
-    path[OP_PUSH_DOUBLE] = kHotPushDouble;
-    path[OP_PLUS] = kHotPlus;
-    path[OP_MINUS] = kHotMinus;
-    path[OP_MTIMES] = kHotTimes;
-    path[OP_TIMES] = kHotTimes;
-    path[OP_RDIVIDE] = kHotDivide;
-    for (const uint32_t op : {OP_EQ, OP_NE, OP_LT, OP_GT, OP_LE, OP_GE}) path[op] = kHotCompare;
-    path[OP_JUMP] = kHotJump;
-    path[OP_JUMP_IF_FALSE] = kHotJumpIfFalse;
-    path[OP_JUMP_IF_TRUE] = kHotJumpIfTrue;
-    path[OP_FOR_RANGE] = kHotForRange;
-    path[OP_LINE] = kHotLine;
-    path[OP_CALL_BY_NAME] = kHotCall;
-    path[OP_RETURN] = kHotReturn;
-    path[OP_PUSH_REFERENCE] = kHotIndexing;
-    path[OP_PUSH_TARGET_REFERENCE] = kHotIndexing;
-    path[OP_PUSH_BYTE_STRING] = kHotText;
-    path[OP_PUSH_WORD_STRING] = kHotText;
-    path[OP_LIST_LITERAL] = kHotListOfOne;
-  }
-};
-constexpr HotPathTable kHotPaths;
-// Every opcode to the general dispatch.
-constexpr struct {
-  uint8_t path[65536] = {};
-} kNoHotPaths;
-
 thread_local bool gFastPathsEnabled = true;
-
-uint8_t HotPathOf(uint32_t opcode) { return kHotPaths.path[opcode & 0xFFFF]; }
-
-// The operator of an arithmetic fast path (kHotPlus to kHotDivide) on two reals.
-[[gnu::always_inline]] inline double ApplyArithmetic(uint8_t path, double a, double b) {
-  return path == kHotPlus ? a + b : path == kHotMinus ? a - b : path == kHotTimes ? a * b : a / b;
-}
-
-// Whether a conditional jump that takes a logical value lies whole at `at`
-// and would jump inside the segment without suspending; then *target is
-// where it jumps and *jumpWhenTrue on which answer.
-[[gnu::always_inline]] inline bool ConditionalJumpAt(const int16_t* at, const int16_t* begin, const int16_t* end,
-                       bool yieldOnBackwardJump, bool* jumpWhenTrue, const int16_t** target) {
-  if (end - at < 2) return false;
-  const uint32_t opcode = Unsigned(at[0]);
-  if (opcode != OP_JUMP_IF_FALSE && opcode != OP_JUMP_IF_TRUE) return false;
-  const int16_t offset = at[1];
-  if (opcode == OP_JUMP_IF_FALSE && offset < 0 && yieldOnBackwardJump) return false;
-  *target = JumpTarget(at + 2, offset, begin, end);
-  *jumpWhenTrue = opcode == OP_JUMP_IF_TRUE;
-  return *target != nullptr;
-}
 
 // Whether line markers need do no more than note the line in the frame
 // (the frame's own debug state aside).
@@ -368,6 +179,21 @@ int Run(RunState& run) {
     move(instruction);
     areaAt = *area;
   };
+  // The break poll: true when the user's break halts the run (the position
+  // to report is then the instruction the poll came before).
+  auto pollForBreak = [&]() __attribute__((always_inline)) {
+    pollCount = 0;
+    const bool halted = PollUserBreak(ctx);
+    followArea();
+    return halted;
+  };
+  // What the cycle start notes of what is due: whether instructions may go
+  // straight on to the next fetch, and whether line markers only note the
+  // line.
+  auto noteWhatIsDue = [&]() __attribute__((always_inline)) {
+    skipLimit = ctx->deferredCount <= 0 && ctx->taskList == 0 ? kPollEvery : -1;
+    plainLines = PlainLines(ctx);
+  };
   // An instruction that succeeded without entering code goes straight to
   // the next fetch when nothing is due at the cycle start (a break poll, a
   // deferred call, a task switch): it counts toward the poll as before, and
@@ -452,20 +278,8 @@ int Run(RunState& run) {
       reload();
       if (ip == nullptr) continue;
     }
-    if (pollCount++ > kPollEvery) {
-      pollCount = 0;
-      const bool halted = PollUserBreak(ctx);
-      followArea();
-      if (halted) {
-        instruction = ip;
-        opcode = Unsigned(*ip);
-        status = kHalted;
-        goto failed;
-      }
-    }
-
-    skipLimit = ctx->deferredCount <= 0 && ctx->taskList == 0 ? kPollEvery : -1;
-    plainLines = PlainLines(ctx);
+    if (pollCount++ > kPollEvery && pollForBreak()) goto halted;
+    noteWhatIsDue();
 
   fetch:
     // Only in the last words of the segment can an instruction run past its
@@ -504,25 +318,21 @@ int Run(RunState& run) {
         // instruction it follows would make it, when nothing can keep the
         // statement from being done after it.
         if (!plan.inPlace) goto general;
-        // After the load, the second operand, the concatenation.
-        const int16_t* const boundaries[3] = {plan.operand, at + plan.words - 4, at + plan.words - 2};
+        // After the load, the second operand, the concatenation: where the
+        // poll comes, in words from the load.
+        const int64_t polledAt[3] = {plan.operand - at, plan.words - 4, plan.words - 2};
         const int k = straight + 1;  // 1 .. 3
-        pollCount = 0;
-        const bool halted = PollUserBreak(ctx);
-        ip = boundaries[k - 1];
-        followArea();
-        if (halted) {
-          instruction = ip;
-          opcode = Unsigned(*ip);
-          status = kHalted;
-          goto failed;
+        // ip, still after the load's opcode, follows the area if the poll
+        // moves it.
+        if (pollForBreak()) {
+          ip += polledAt[k - 1] - 1;
+          goto halted;
         }
-        skipLimit = ctx->deferredCount <= 0 && ctx->taskList == 0 ? kPollEvery : -1;
-        plainLines = PlainLines(ctx);
-        ip = at + 1;
+        noteWhatIsDue();
         // What the poll's host did may have changed what the statement meets.
-        if (!PlanConcatenation(ctx, frame, ip - 1, end, &plan) || !RunConcatenation(ctx, frame, plan)) goto general;
-        ip = at + plan.words;
+        const int16_t* const load = ip - 1;
+        if (!PlanConcatenation(ctx, frame, load, end, &plan) || !RunConcatenation(ctx, frame, plan)) goto general;
+        ip = load + plan.words;
         pollCount = kConcatenationCounted - k;
         if (skipLimit < 0) goto completion;
         goto fetch;
@@ -897,8 +707,7 @@ int Run(RunState& run) {
       plainLines = false;
       goto completion;
     }
-    plainLines = PlainLines(ctx);
-    skipLimit = ctx->deferredCount <= 0 && ctx->taskList == 0 ? kPollEvery : -1;
+    noteWhatIsDue();
     OXE_HOT_NEXT();
 
   general:
@@ -1108,19 +917,6 @@ int Run(RunState& run) {
         status = hasValues(n) ? clear(ctx, n) : kIllegal;
         break;
       }
-      case OP_DISPLAY_VARIABLE:
-      case OP_DISPLAY_TOP: {
-        const int variable = ip[0];
-        ip += 1;
-        auto display = VmServices().DisplayNamedResult;
-        if (opcode == OP_DISPLAY_VARIABLE) status = LoadVariable(ctx, variable);
-        else if (!hasValues(1)) status = kIllegal;
-        if (status != kOk) break;
-        status = display ? display(ctx, variable, false, true) : kNotSupported;
-        // The loaded copy goes, so that the instruction can run again.
-        if (status != kOk && opcode == OP_DISPLAY_VARIABLE) DeleteValues(ctx, 0, 1);
-        break;
-      }
       case OP_STORE_AND_DISPLAY: {
         if (!hasValues(1)) {
           status = kIllegal;
@@ -1135,114 +931,30 @@ int Run(RunState& run) {
         break;
       }
 
-      // --- Fields, indexing and references.
-      case OP_READ_FIELD: {
-        auto read = VmServices().ReadField;
-        status = !hasValues(1) || !IsIdentifier(ctx, ip[0]) ? kIllegal
-                 : read       ? read(ctx, ip[0], FrameWord(ctx, kFrameClassKey, 0))
-                              : kNotSupported;
-        ip += 1;
-        break;
-      }
-      case OP_READ_DYNAMIC_FIELD: {
-        auto read = VmServices().ReadDynamicField;
-        status = !hasValues(2) ? kIllegal
-                 : read       ? read(ctx, FrameWord(ctx, kFrameClassKey, 0))
-                              : kNotSupported;
-        break;
-      }
+      // --- Displaying, fields, indexing and references: through the
+      // service table (vm_service_steps.h).
+      case OP_DISPLAY_VARIABLE:
+      case OP_DISPLAY_TOP:
+      case OP_READ_FIELD:
+      case OP_READ_DYNAMIC_FIELD:
       case OP_READ_INDEXED:
-      case OP_READ_INDEXED_REFERENCE: {
-        const int n = ip[0], mask = ip[1], nout = ip[2];
-        ip += 3;
-        if (!hasValues(int64_t{CountIndexValues(n, mask)} + 1)) {
-          status = kIllegal;
-          break;
-        }
-        const int key = FrameWord(ctx, kFrameLibraryKey, 0);
-        SetInstructionPointer(ctx, ip);
-        if (opcode == OP_READ_INDEXED) {
-          auto read = VmServices().ReadIndexed;
-          status = read ? read(ctx, n, mask, true, key, nout) : kNotSupported;
-        } else {
-          auto read = VmServices().ReadIndexedThroughReference;
-          status = read ? read(ctx, n, mask, nout, key) : kNotSupported;
-        }
-        if (Reenters(status)) reload();
-        break;
-      }
+      case OP_READ_INDEXED_REFERENCE:
       case OP_STEP_BRACE:
       case OP_STEP_PAREN_FIELD:
-      case OP_STEP_DYNAMIC_FIELD: {
-        const int n = ip[0], mask = ip[1];
-        const int field = opcode == OP_STEP_PAREN_FIELD ? ip[2] : 0;
-        ip += opcode == OP_STEP_PAREN_FIELD ? 3 : 2;
-        const int extra = opcode == OP_STEP_DYNAMIC_FIELD ? 2 : 1;
-        if (!hasValues(int64_t{CountIndexValues(n, mask)} + extra) ||
-            (opcode == OP_STEP_PAREN_FIELD && !IsIdentifier(ctx, field))) {
-          status = kIllegal;
-          break;
-        }
-        if (opcode == OP_STEP_DYNAMIC_FIELD) {
-          auto step = VmServices().StepIntoDynamicField;
-          status = step ? step(ctx, n, mask) : kNotSupported;
-        } else {
-          auto step = VmServices().StepIntoElement;
-          status = step ? step(ctx, opcode == OP_STEP_PAREN_FIELD, n, mask, field) : kNotSupported;
-        }
-        break;
-      }
+      case OP_STEP_DYNAMIC_FIELD:
       case OP_INDEX_BEGINNING:
       case OP_INDEX_END:
       case OP_MATRIX_ROW:
-      case OP_MATRIX_COL: {
-        const int depth = ip[0], k = ip[1], n = ip[2];
-        ip += 3;
-        if (!hasValues(int64_t{depth} + 1)) {
-          status = kIllegal;
-          break;
-        }
-        if (opcode <= OP_INDEX_END) {
-          auto push = VmServices().PushIndexEnd;
-          status = push ? push(ctx, opcode == OP_INDEX_END, depth, k, n) : kNotSupported;
-        } else {
-          auto push = VmServices().PushMatrixRowCol;
-          status = push ? push(ctx, opcode == OP_MATRIX_COL, depth, n) : kNotSupported;
-        }
-        break;
-      }
+      case OP_MATRIX_COL:
       case OP_PUSH_REFERENCE:
-      case OP_PUSH_TARGET_REFERENCE: {
-        auto push = VmServices().PushReference;
-        const int variable = ip[0];
-        ip += 1;
-        status = push ? push(ctx, variable, opcode == OP_PUSH_TARGET_REFERENCE) : kNotSupported;
-        if (opcode == OP_PUSH_REFERENCE) status = AsUndefinedInput(ctx, status, variable);
-        break;
-      }
-      case OP_RESOLVE_REFERENCE: {
-        auto resolve = VmServices().ResolveReference;
-        if (!hasValues(1)) {
-          status = kIllegal;
-          break;
-        }
-        SetInstructionPointer(ctx, ip);
-        status = resolve ? resolve(ctx) : kNotSupported;
-        if (Reenters(status)) reload();
-        break;
-      }
-      case OP_STORE_THROUGH_REFERENCE: {
-        auto store = VmServices().StoreThroughReference;
-        status = !hasValues(2) ? kIllegal : store ? store(ctx) : kNotSupported;
-        break;
-      }
+      case OP_PUSH_TARGET_REFERENCE:
+      case OP_RESOLVE_REFERENCE:
+      case OP_STORE_THROUGH_REFERENCE:
       case OP_ASSIGN_INDEXED_REFERENCE: {
-        const int n = ip[0], mask = ip[1];
-        ip += 2;
-        auto assign = VmServices().IndexedAssignThroughReference;
-        status = !hasValues(int64_t{CountIndexValues(n, mask)} + 2) ? kIllegal
-                 : assign ? assign(ctx, n, mask)
-                          : kNotSupported;
+        const ServiceStep step = RunServiceInstruction(ctx, opcode, ip, valuesStart);
+        status = step.status;
+        ip = step.next;
+        if (step.mayEnter && Reenters(status)) reload();
         break;
       }
 
@@ -1316,7 +1028,7 @@ int Run(RunState& run) {
         // The position after the call, as SetInstructionPointer stores it:
         // begin is where the current segment's code begins.
         ctx->execOffset = static_cast<int32_t>(2 * (ip - begin));
-        status = CallByName(ctx, identifier, nin, nout);
+        status = CallFunctionNamed(ctx, identifier, nin, nout);
         if (Reenters(status)) reload();
         break;
       }
@@ -1332,7 +1044,7 @@ int Run(RunState& run) {
         status = PrepareFevalCall(ctx, n, &count, &droppedEmpty);
         if (status == kOk) {
           SetInstructionPointer(ctx, ip);
-          status = Feval(ctx, 0, count, nout);
+          status = CallFeval(ctx, count, nout);
           if (Reenters(status)) reload();
         }
         if (status != kOk && !Reenters(status))
@@ -1367,7 +1079,7 @@ int Run(RunState& run) {
           status = kIllegal;
           break;
         }
-        SetHandler(ctx, handler, begin, keep);
+        SetTryHandler(ctx, handler, begin, keep);
         break;
       }
       case OP_FUNCTION_REFERENCE: {
@@ -1385,19 +1097,19 @@ int Run(RunState& run) {
         const int n = ip[0];
         ip += 1;
         if (!hasValues(n)) status = kIllegal;
-        else if (opcode == OP_RETHROW) status = Rethrow(ctx, n);
-        else status = ErrorOrWarning(ctx, n, opcode == OP_WARNING);
+        else if (opcode == OP_RETHROW) status = RethrowError(ctx, n);
+        else status = RaiseErrorOrWarning(ctx, n, opcode == OP_WARNING);
         break;
       }
       case OP_LASTERR:
-        status = LastError(ctx, ip[0], 'l');
+        status = PushLastError(ctx, ip[0], 'l');
         ip += 1;
         break;
       case OP_LASTERROR:
-        status = LastError(ctx, 1, 'L');
+        status = PushLastError(ctx, 1, 'L');
         break;
       case OP_PUSH_LAST_ERROR:
-        status = LastError(ctx, 1, 'M');
+        status = PushLastError(ctx, 1, 'M');
         break;
       case OP_ASSERT: {
         const int n = ip[0];
@@ -1478,6 +1190,11 @@ int Run(RunState& run) {
     }
     continue;
 
+  halted:
+    // The user's break, polled before the instruction at ip.
+    instruction = ip;
+    opcode = Unsigned(*ip);
+    status = kHalted;
   failed: {
     ForgetListMemory(ctx);
     const Recovery recovery =

@@ -67,7 +67,7 @@ void CheckHeader(const CompilerState& s) {
   Check(h[kHeaderOutputCount] <= variables);
   Check(s.codeLength == kCodeHeaderWords + inputs + kVariableNameWords * variables);
   Check(s.codeLength <= s.codeCapacity);
-  for (int i = 0; i < inputs; ++i) Check(h[kHeaderInputSlots + i] >= -1 && h[kHeaderInputSlots + i] < variables);
+  for (int i = 0; i < inputs; ++i) Check(h[kCodeHeaderWords + i] >= -1 && h[kCodeHeaderWords + i] < variables);
   CheckNames(reinterpret_cast<const char*>(h + kCodeHeaderWords + inputs), variables);
 }
 
