@@ -78,6 +78,22 @@ int ImpulseResponseData(InterpContext* ctx, int nargout, double* list, int32_t c
                         int32_t optionDepth, const double* freqs, int32_t nFreqs,
                         const StyleRecord* styles, double id, double lineIndex,
                         SubplotRecord* subplot);
+// hstep: the step response of the discrete-time Dz = numD/denD (period Ts,
+// output held) followed by the continuous-time G = numG/denG, sampled at
+// least 6 times per period; one type-1 line. G must be proper (else 20).
+int HstepResponseData(double* list, int32_t capacity, int32_t* fill, const double* numD,
+                      int32_t numDDegree, const double* denD, int32_t denDDegree,
+                      const double* numG, int32_t numGDegree, const double* denG,
+                      int32_t denGDegree, double Ts, const StyleRecord* style, double id,
+                      double lineIndex, SubplotRecord* subplot);
+
+// The model whose impulse response is the free response from the state x0
+// (initial and dinitial): C e^(At) x0 through B = x0 and no D in continuous
+// time, C A^k x0 through B = A x0 and D = C x0 in discrete time (the impulse
+// enters through D at k = 0 and through B from k = 1 on). One input.
+// work: n + ny doubles, used in discrete time only.
+ResponseModel InitialStateModel(const ResponseModel& model, double* x0, bool discrete,
+                                double* work);
 int TimeResponseData(InterpContext* ctx, int nargout, double* list, int32_t capacity,
                      int32_t* fill, ResponseModel* model, uint8_t discrete, double Ts,
                      int32_t optionDepth, const StyleRecord* styles, double id, double lineIndex,

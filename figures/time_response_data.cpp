@@ -336,4 +336,29 @@ int ImpulseResponseData(InterpContext* ctx, int nargout, double* list, int32_t c
                           styles, id, lineIndex, subplot, true);
 }
 
+ResponseModel InitialStateModel(const ResponseModel& model, double* x0, bool discrete,
+                                double* work) {
+  ResponseModel m = model;
+  m.nu = 1;
+  m.D = nullptr;
+  m.B = x0;
+  if (!discrete) return m;
+  const int32_t n = model.n, ny = model.ny;
+  double* Ax0 = work;
+  double* Cx0 = work + n;
+  for (int32_t i = 0; i < n; ++i) {
+    double s = 0.0;
+    for (int32_t l = 0; l < n; ++l) s += model.A[int64_t{i} * n + l] * x0[l];
+    Ax0[i] = s;
+  }
+  for (int32_t j = 0; j < ny; ++j) {
+    double s = 0.0;
+    for (int32_t l = 0; l < n; ++l) s += model.C[int64_t{j} * n + l] * x0[l];
+    Cx0[j] = s;
+  }
+  m.B = Ax0;
+  m.D = Cx0;
+  return m;
+}
+
 }  // namespace oxe

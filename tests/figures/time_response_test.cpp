@@ -233,5 +233,32 @@ TEST(TimeResponse, DiscreteImpulseStateSpaceAndLimits) {
   EXPECT_EQ(console.out(2), "Delay option is ignored for discrete-time responses.\n");
 }
 
+TEST(TimeResponse, FreeResponseFromAnInitialState) {
+  TestEngine engine;
+  // x' = -x, y = (x, 2x), x(0) = 2: the outputs 2 e^(-t) and 4 e^(-t); the
+  // model's own B and D play no part.
+  std::vector<double> A{-1}, B{5}, C{1, 2}, D{7, 7}, x0{2}, work(3, test::kPoison);
+  Response r;
+  r.generator = ImpulseResponseData;
+  r.model = InitialStateModel(test::StateSpace(A, B, C, &D, 1, 1, 2), x0.data(), false, work.data());
+  const Window w = RunWithGrowth(r.Call(engine));
+  const int32_t S = 2 * 203 + 13;
+  EXPECT_EQ(w.fill, 3 + 2 * S);
+  for (int j = 0; j < 2; ++j) {
+    EXPECT_NEAR(w.At(3 + j * S, 13 + 203 + 2), 2 * (j + 1), 1e-14);
+    EXPECT_NEAR(w.At(3 + j * S, 13 + 203 + 42), 2 * (j + 1) * std::exp(-2.0), 1e-14);
+  }
+  EXPECT_EQ(work[0], test::kPoison);
+  // x(k+1) = 0.5 x, y = x, x(0) = 4: C A^k x0 = 4, 2, 1, 0.5 from k = 0.
+  std::vector<double> Ad{0.5}, Cd{1};
+  x0[0] = 4;
+  r.model = InitialStateModel(test::StateSpace(Ad, B, Cd, &D, 1, 1, 1), x0.data(), true, work.data());
+  r.discrete = true;
+  r.styles[0] = LineStyle(0);
+  const Window d = RunWithGrowth(r.Call(engine));
+  const double expected[] = {4, 2, 1, 0.5};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(Y(d, k), expected[k]) << k;
+}
+
 }  // namespace
 }  // namespace oxe
