@@ -9,6 +9,7 @@
 #include "engine/stack_ops.h"
 #include "engine/value_image.h"
 #include "framework/handler_runner.h"
+#include "framework/instance_lifecycle.h"
 #include "framework/instance_records.h"
 #include "framework/status.h"
 #include "tests/framework/app_fixture.h"
@@ -140,6 +141,69 @@ TEST(HandlerRunner, TheMessageOutputShowsItsFirstLine) {
   ASSERT_EQ(app.fw().messages().size(), 1u);
   EXPECT_EQ(app.fw().messages()[0].second, "first");
   EXPECT_EQ(app.Record(id)->messageShown, 1);
+}
+
+}  // namespace
+}  // namespace oxe
+
+namespace oxe {
+namespace {
+
+TEST(InstanceLifecycle, StartRestartFailureAndClose) {
+  AppFramework app;
+  const int32_t id = app.AddInstance();
+  const int32_t broken = app.AddInstance();
+  const int32_t empty = app.AddInstance();
+  const int32_t a = app.Declare(id, "a");
+  const int32_t b = app.Declare(broken, "b");
+  RecordStream s;
+  s.Header(id, "life");
+  s.Handler(kRecordTerminate, {}, {}, Code(app, "fprintf('t')", 0));
+  s.Handler(kRecordInit, {a}, {}, Code(app, "fprintf('i') + 1", 1));
+  s.Word(kRecordUserInterface, 6);
+  s.Header(broken, "broken");
+  s.Handler(kRecordInit, {b}, {}, Code(app, "fprintf('b') * [1 2] * [3 4]", 1));
+  s.Header(empty, "empty");
+  s.Handler(kRecordIdle, {}, {});
+  app.Place(s);
+  FrameworkContext** holder = app.fw().holder();
+
+  EXPECT_EQ(StartInstance(holder, id), 0);
+  EXPECT_EQ(app.fw().out(), "i");
+  EXPECT_EQ(app.Value(id, a), "2");
+  EXPECT_EQ(app.Record(id)->started, 1);
+  EXPECT_EQ(app.Record(id)->application, 1);
+  EXPECT_EQ(app.Record(id)->idleState, 0);
+  EXPECT_EQ(app.Record(id)->userInterfaceOptions, 6);
+  // A restart ends the running application first.
+  *GetInstanceFlags(app.ctx(), id) = kChangeRestart;
+  app.fw().clearOutput();
+  EXPECT_EQ(StartInstance(holder, id), 0);
+  EXPECT_EQ(app.fw().out(), "ti");
+
+  app.fw().clearOutput();
+  EXPECT_NE(StartInstance(holder, broken), 0);
+  EXPECT_EQ(app.Record(broken)->startFailed, 1);
+  EXPECT_EQ(app.Record(broken)->started, 0);
+  EXPECT_EQ(app.fw().out(), "b");
+  app.fw().clearOutput();
+  EXPECT_EQ(StartInstance(holder, broken), kInstanceInitFailed);
+  EXPECT_EQ(app.fw().out(), "");
+
+  // Neither init handlers nor data: the start succeeds, and the idle handler is due.
+  EXPECT_EQ(StartInstance(holder, empty), 0);
+  EXPECT_EQ(app.Record(empty)->idleState, 2);
+  EXPECT_EQ(StartInstance(holder, 42), kNonexistentInstance);
+
+  app.fw().clearOutput();
+  const int32_t words = app.ctx()->recordWords;
+  EXPECT_EQ(CloseInstance(holder, id), 0);
+  EXPECT_EQ(app.fw().out(), "t");
+  EXPECT_EQ(FindInstanceRecord(app.ctx(), id), nullptr);
+  EXPECT_LT(app.ctx()->recordWords, words);
+  int32_t header = 0;
+  EXPECT_EQ(FindInstanceHeaderRecord(app.ctx(), broken, &header), 0);
+  EXPECT_EQ(CloseInstance(holder, id), kNonexistentInstance);
 }
 
 }  // namespace
