@@ -49,6 +49,48 @@ struct FigureCallRecord {
   int32_t reserved;
 };
 
+// The event a running handler sees, through the standard-variable
+// builtins. Not saved with the state.
+struct EventRecord {
+  int32_t subplot;    // `_param` reads this subplot's parameter
+  int32_t eventKind;  // kind of the handler being run; 0 when none runs
+  uint8_t picking[16];
+  double x, y;
+  double x0, y0, z0;
+  double windowPoint[2];
+  double x1, y1, z1;  // the mouse position in the subplot's data coordinates
+  double dx, dy;
+  double q[2];
+  int32_t id;
+  int32_t nb;
+  int32_t ix;
+  uint8_t alternateAxis;
+  uint16_t key;  // 0xF700 to 0xF703 the up, down, left and right arrow keys
+  int32_t descriptor;
+  uint8_t pickingMore[36];
+  const char* text;  // offered to the handler (pasted or dropped data)
+  int32_t textLength;
+  int32_t flags;  // EventValidity
+};
+
+enum EventValidity : int32_t {
+  kEventX = 0x1,
+  kEventX0 = 0x2,
+  kEventX1 = 0x4,
+  kEventY = 0x8,
+  kEventY0 = 0x10,
+  kEventY1 = 0x20,
+  kEventZ0 = 0x40,
+  kEventZ1 = 0x80,
+  kEventQ = 0x100,
+  kEventQPair = 0x200,
+  kEventModifier = 0x400,
+  kEventId = 0x800,
+  kEventNb = 0x1000,
+  kEventIx = 0x2000,
+  kEventDisplacement = 0x4000,
+};
+
 inline constexpr int kAreaCount = 5;
 inline constexpr int32_t kInstanceRecordBytes = 30088;
 inline constexpr int32_t kFrameworkDescriptorBlock = 1024;
@@ -120,6 +162,7 @@ struct FrameworkContext {
   double offset[2];
   VariablesChangedFn variablesChanged;
   void* variablesChangedUser;
+  EventRecord event;
 };
 
 // What the context reserves at the block's start.

@@ -76,7 +76,7 @@ struct InstanceRecord {
   uint8_t importStates[64];
   uint8_t exportStates[64];
   int32_t currentLanguage;  // relative to the header record; kNoCurrentLanguage
-  int32_t hostWindow;       // an index into the host's own table, never an address
+  int32_t hostWindow;       // an index into the host's own table, never an address; -1 none
   uint8_t firstRun;
   uint8_t scriptEventSeen;
   uint8_t reserved30086[2];
@@ -117,5 +117,45 @@ inline InstanceRecord* InstanceRecordAt(FrameworkContext* ctx, int32_t k) {
 
 // A linear search in storage order; null when no record has the ID.
 InstanceRecord* FindInstanceRecord(FrameworkContext* ctx, int32_t id);
+
+// --- Creation and removal ----------------------------------------------------------
+
+// Adds an instance with the next ID: its record takes room from plot memory
+// (10000 when plot memory cannot give it up), its store entry declares the
+// standard variables every instance keeps (the store's 10008 or 10011).
+// Memory statuses are for the caller to grow the block and repeat.
+int CreateInstanceRecord(FrameworkContext* ctx, int32_t* id);
+// One subplot in a 1 x 1 grid, no plot and no handlers yet.
+void InitInstanceLayout(FrameworkContext* ctx, int32_t id, bool resetExtents);
+// Removes the record, its store entry and its display list; the records
+// stored after it keep their order. The application records stay.
+void DeleteInstanceRecord(FrameworkContext* ctx, int32_t id);
+
+// --- Queries -------------------------------------------------------------------------
+
+// The change-flags word; null for an unknown ID.
+int32_t* GetInstanceFlags(FrameworkContext* ctx, int32_t id);
+void ClearAllChangeFlags(FrameworkContext* ctx);
+int32_t CombinedChangeFlags(FrameworkContext* ctx);
+int32_t GetInstanceCount(const FrameworkContext* ctx);
+// The IDs in storage order into ids (room for the count); the count.
+int32_t ListInstanceIds(FrameworkContext* ctx, int32_t* ids);
+// The first instance in storage order with a header record, else -1.
+int32_t FindFirstAppInstance(FrameworkContext* ctx);
+// The first instance whose header name equals the name or continues it with
+// a full stop; at most 32 bytes compared. -1 when none.
+int32_t FindInstanceByName(FrameworkContext* ctx, const char* name);
+int SetInstanceResizeLock(FrameworkContext* ctx, int32_t id, bool lock);
+
+// --- Change flags for the host ------------------------------------------------------
+
+// Whether the draw handlers must run again; the loading flag ends here.
+bool TakeRepaintRequest(FrameworkContext* ctx, int32_t id);
+bool NeedsRepaint(FrameworkContext* ctx, int32_t id);
+// The first instance stored after `after` (-1: from the start) whose view
+// must be painted; -1 when none or when `after` is not stored.
+int32_t NextInstanceNeedingRedraw(FrameworkContext* ctx, int32_t after);
+bool IsMenuChanged(FrameworkContext* ctx, int32_t id);
+void ClearMenuChanged(FrameworkContext* ctx, int32_t id);
 
 }  // namespace oxe

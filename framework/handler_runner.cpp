@@ -1,0 +1,338 @@
+#include "framework/handler_runner.h"
+
+#include "compiler/calls_by_name.h"
+#include "engine/errors.h"
+#include "engine/frames.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "engine/value_image.h"
+#include "engine/vm.h"
+#include "engine/fd.h"
+#include "engine/args.h"
+#include "engine/text_args.h"
+#include "framework/app_records.h"
+#include "framework/host_interface.h"
+#include "framework/instance_records.h"
+#include "framework/instance_variables.h"
+#include "framework/make_marks.h"
+#include "framework/standard_variables.h"
+#include "framework/status.h"
+#include "framework/variable_store.h"
+#include "textio/dump.h"
+
+namespace oxe {
+
+namespace {
+
+constexpr int32_t kHandlerTimer = 1;
+constexpr double kBusyDelay = 0.5;
+constexpr double kBusyRefresh = 0.1;
+
+// Output IDs with destinations of their own.
+enum : int32_t {
+  kParamOutput = 32,
+  kXDataOutput = 38,
+  kXDataTypeOutput = 39,
+  kMessageOutput = 40,
+  kCursorOutput = 41,
+  kIdleRateOutput = 42,
+  kIdleAmountOutput = 43,
+};
+
+bool BusyIndicationInstalled(const FrameworkContext* ctx) {
+  return ctx->busyIndication != nullptr && ctx->clock != nullptr;
+}
+
+void HideBusyIndication(FrameworkContext* ctx) {
+  if (ctx->busyIndication != nullptr && ctx->nextBusyUpdate > kBusyDelay)
+    ctx->busyIndication(0, 0, ctx->busyUser);
+}
+
+// The value on top as a text of bytes, popped; the bytes stay in the free
+// space until the next operation.
+int PopText(InterpContext* ictx, const char** text, int* length) {
+  uint8_t* bytes = nullptr;
+  const int status = ConvertArgToByteString(ictx, 0, true, &bytes, length);
+  if (status) return status;
+  DeleteValues(ictx, 0, 1);
+  DeleteValues(ictx, 0, 1);
+  *text = reinterpret_cast<const char*>(bytes);
+  return 0;
+}
+
+int PopFirstReal(InterpContext* ictx, bool* present, double* value) {
+  int rows = 0;
+  int columns = 0;
+  double* re = nullptr;
+  double* im = nullptr;
+  if (const int status = PopRealMatrix(ictx, &rows, &columns, &re, &im)) return status;
+  *present = rows > 0 && columns > 0;
+  if (*present) *value = re[0];
+  return 0;
+}
+
+// Takes the handler's outputs from the stack, first output on top. A
+// failure of `_msg`, `_cursor` and the idle outputs ends the run at once
+// (*immediate), leaving the remaining outputs.
+int TakeOutputs(FrameworkContext* ctx, const HandlerRun& run, const HandlerPayload& handler, bool* stored,
+                bool* immediate) {
+  InterpContext* ictx = FrameworkInterp(ctx);
+  const int32_t back = run.nested && run.previousRow ? 1 : 0;
+  for (int32_t k = 0; k < handler.outputs; ++k) {
+    const int32_t id = handler.outputIds()[k];
+    int status = 0;
+    InstanceRecord* record = FindInstanceRecord(ctx, run.instance);
+    if (record == nullptr) return kNonexistentInstance;
+    switch (id) {
+      case kParamOutput:
+        status = SetSubplotParameter(ctx, run.instance, run.subplot);
+        break;
+      case kXDataOutput:
+      case kXDataTypeOutput:
+        // The exchange texts are written once their reader and writer exist.
+        DeleteValues(ictx, 0, 1);
+        break;
+      case kMessageOutput: {
+        const char* text = nullptr;
+        int length = 0;
+        status = PopText(ictx, &text, &length);
+        if (status == 0) {
+          if (ctx->message != nullptr) {
+            int n = 0;
+            while (n < length && text[n] != '\r' && text[n] != '\n') ++n;
+            // The callback reads a NUL-ended line: the text lies in free space.
+            const_cast<char*>(text)[n] = '\0';
+            ctx->message(ctx, run.instance, text, ctx->messageUser);
+          }
+          FindInstanceRecord(ctx, run.instance)->messageShown = 1;
+        }
+        break;
+      }
+      case kCursorOutput: {
+        uint8_t on = 0;
+        status = PopBool(ictx, &on);
+        if (status == 0) ctx->cursorFlag = on ? 1 : 0;
+        break;
+      }
+      case kIdleRateOutput:
+      case kIdleAmountOutput: {
+        bool present = false;
+        double value = 0;
+        status = PopFirstReal(ictx, &present, &value);
+        // An empty value has no first element: no idle timing.
+        if (status == 0) {
+          record->idleOutput = present ? (id == kIdleRateOutput ? 1 : 2) : 0;
+          if (present) record->idleValue = value;
+        }
+        break;
+      }
+      default:
+        status = SetInstanceVariable(ctx, run.instance, back, id, 0);
+        if (status == 0) {
+          DeleteValues(ictx, 0, 1);
+          FindInstanceRecord(ctx, run.instance)->changeFlags |= kChangeVariables;
+          *stored = true;
+        } else {
+          DeleteValues(ictx, 0, handler.outputs - k);
+          return status;
+        }
+        break;
+    }
+    if (status != 0) {
+      if (id == kMessageOutput || id == kCursorOutput || id == kIdleRateOutput || id == kIdleAmountOutput) {
+        *immediate = true;
+        return status;
+      }
+      DeleteValues(ictx, 0, handler.outputs - k);
+      return status;
+    }
+  }
+  return 0;
+}
+
+// One attempt: steps 5 to 13. *immediate when an output failure ends the
+// run without the usual closing.
+int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* immediate) {
+  FrameworkContext* ctx = *holder;
+  InterpContext* ictx = FrameworkInterp(ctx);
+  int32_t header = 0;
+  if (const int status = FindInstanceHeaderRecord(ctx, run.instance, &header)) return status;
+  InstanceRecord* record = FindInstanceRecord(ctx, run.instance);
+  if (record == nullptr) return kNonexistentInstance;
+  HandlerPayload handler{};
+  if (const int status = ReadHandlerAt(ctx, run.instance, run.handler, &handler)) return status;
+  const int library = GetInstanceLibraryIndex(ctx, run.instance);
+
+  SetCurrentFigureContext(ctx, run.instance, 1);
+  SetCurrentSubplot(&ctx->window, run.subplot);
+  EventRecord& event = ctx->event;
+  event.eventKind = run.eventKind;
+  event.key = run.key;
+  event.descriptor = run.descriptor;
+  event.text = run.inOutLength ? nullptr : run.buffer;
+  event.textLength = run.inOutLength ? 0 : run.bufferLength;
+  ctx->cancelRequested = 0;
+
+  const int32_t outputs = handler.outputs;
+  int status = PushValueCopy(ictx, GetHandlerCode(handler.words));
+  if (status == 0) {
+    status = CallFunctionValue(ictx, false, library, 1, outputs, false);
+    if (status != 0) DeleteValues(ictx, 0, 1);
+  }
+  record->previousRow = run.previousRow ? 1 : 0;
+  if (status == 0) {
+    status = kSuspended;
+    if (record->sandbox) SandboxCurrentFrame(ictx);
+    while (status == kSuspended) {
+      status = ExecuteBytecode(ictx, true);
+      if (status != kSuspended) break;
+      if (ctx->cancelPoll != nullptr && ctx->cancelPoll(ctx->cancelUser)) break;
+      if (!run.nested && BusyIndicationInstalled(ctx)) {
+        const double elapsed = ReadFrameworkTimer(ctx, kHandlerTimer, false);
+        if (elapsed >= ctx->nextBusyUpdate) {
+          ctx->busyIndication(1, elapsed, ctx->busyUser);
+          ctx->nextBusyUpdate = elapsed + kBusyRefresh;
+        }
+      }
+    }
+  } else {
+    PrintError(ictx, status, true);
+  }
+  if (status == kSuspended) {
+    RecordErrorLocation(ictx, status, -1);
+    PrintError(ictx, status, true);
+  }
+  if (status == kDebugging) {
+    WriteToFd(ictx, 2, "Cannot step in VZ handlers.", -1);
+    WriteNewlineToFd(ictx, 2);
+    WriteToFd(ictx, 2, "Local variables:", -1);
+    WriteNewlineToFd(ictx, 2);
+    DumpVariablesToFd(ictx, 2, false, false, ictx->displayDigits);
+    UnwindFrames(ictx, 0);
+  } else if (status != 0 && status != kQuietStop && run.name != nullptr) {
+    WriteToFd(ictx, 2, "in ", -1);
+    WriteToFd(ictx, 2, run.name, -1);
+    WriteToFd(ictx, 2, " handler", -1);
+    WriteNewlineToFd(ictx, 2);
+  }
+  if (status != 0) UnwindFrames(ictx, -1);
+  if (run.rememberSubplot) ctx->cursorSubplot = ctx->actionSubplot;
+  if (status != 0) {
+    for (int32_t k = 0; k < outputs; ++k)
+      if (handler.outputIds()[k] == kCursorOutput) ctx->cursorFlag = 0;
+    if (status == kQuietStop && ctx->cancelRequested) status = 0;
+    return status;
+  }
+
+  if (run.inOutLength) *run.inOutLength = 0;
+  // The payload may have moved with nothing in between, but IDs are read
+  // again after every store to be safe against growth.
+  if (ReadHandlerAt(ctx, run.instance, run.handler, &handler) != 0) return kUndefinedElement;
+  bool stored = false;
+  status = TakeOutputs(ctx, run, handler, &stored, immediate);
+  if (status != 0 || run.nested || outputs == 0) return status;
+  status = InvalidateDependentVariables(ctx, run.instance, run.handler, false);
+  if (status == 0 && stored && ctx->variablesChanged != nullptr)
+    ctx->variablesChanged(holder, run.instance, ctx->variablesChangedUser);
+  return status;
+}
+
+}  // namespace
+
+int RunHandler(FrameworkContext** holder, const HandlerRun& run) {
+  FrameworkContext* ctx = *holder;
+  if (!run.nested) {
+    if (BusyIndicationInstalled(ctx)) {
+      ReadFrameworkTimer(ctx, kHandlerTimer, true);
+      ctx->nextBusyUpdate = kBusyDelay;
+    }
+    int status = 0;
+    if (!ctx->busy) {
+      for (;;) {
+        status = RunMakeHandlers(holder, run.instance, run.handler, run.previousRow, run.retry);
+        if (!IsFrameworkMemoryStatus(status) || !GrowFrameworkMemory(holder, status)) break;
+      }
+    }
+    ctx = *holder;
+    if (status != 0 || ctx->busy) {
+      HideBusyIndication(ctx);
+      return status != 0 ? status : kQuietStop;
+    }
+    ctx->busy = 1;
+  }
+
+  const DisplayListWindow kept = ctx->window;
+  int status = 0;
+  bool immediate = false;
+  for (;;) {
+    (*holder)->window.fill = kept.fill;
+    status = Attempt(holder, run, &immediate);
+    if (immediate) break;
+    if (run.retry && IsFrameworkMemoryStatus(status) && GrowFrameworkMemory(holder, status)) continue;
+    break;
+  }
+  ctx = *holder;
+  if (!immediate) {
+    SetCurrentFigureContext(ctx, -1, 0);
+    SetCurrentSubplot(&ctx->window, -1);
+    ctx->event.eventKind = 0;
+  }
+  if (run.nested) return status;
+  // Whatever ended the run, the next handler may start.
+  ctx->busy = 0;
+  HideBusyIndication(ctx);
+  return status;
+}
+
+int RunMakeHandlers(FrameworkContext** holder, int32_t instance, int32_t handler, bool previousRow, bool retry) {
+  const int32_t back = previousRow ? 1 : 0;
+  while (MarkMissingVariables(*holder, instance, handler, previousRow)) {
+    FrameworkContext* ctx = *holder;
+    uint8_t* store = FrameworkVariableStore(ctx);
+    int32_t header = 0;
+    if (const int status = FindInstanceHeaderRecord(ctx, instance, &header)) return status;
+    int32_t chosen = -1;
+    for (int32_t p = -1; chosen < 0 && NextAppRecordOfKind(ctx, instance, &p, kRecordMake) == 0;) {
+      HandlerPayload make{};
+      if (!ReadRecordHandler(AppRecordWords(ctx) + p, AppRecordSizeAt(ctx, p), &make)) continue;
+      bool wanted = false;
+      for (int32_t k = 0; k < make.outputs; ++k)
+        wanted = wanted || IsStoredValueMarked(store, instance, back, make.outputIds()[k]);
+      bool ready = wanted;
+      for (int32_t k = 0; ready && k < make.inputs; ++k) {
+        const int32_t input = make.inputIds()[k];
+        ready = IsConstantId(input) || HasStoredValue(store, instance, back, input);
+      }
+      if (ready) chosen = p + 2 - header;
+    }
+    // What is missing cannot be made: the handler reads [] for it.
+    if (chosen < 0) {
+      ClearStoredValueMarks(store, instance, back);
+      return 0;
+    }
+    ClearStoredValueMarks(store, instance, back);
+    HandlerRun make;
+    make.instance = instance;
+    make.handler = chosen;
+    make.previousRow = previousRow;
+    make.retry = retry;
+    make.nested = true;
+    make.eventKind = kRecordMake;
+    make.descriptor = -1;
+    make.name = "make";
+    if (const int status = RunHandler(holder, make)) return status;
+  }
+  return 0;
+}
+
+int CommitHostChanges(FrameworkContext** holder, int32_t instance) {
+  int status = 0;
+  for (;;) {
+    status = RunMakeHandlers(holder, instance, -1, false, true);
+    if (!IsFrameworkMemoryStatus(status) || !GrowFrameworkMemory(holder, status)) break;
+  }
+  if (status) return status;
+  return RemoveHistoryRow(FrameworkVariableStore(*holder), instance, 1);
+}
+
+}  // namespace oxe

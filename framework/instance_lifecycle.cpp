@@ -1,0 +1,103 @@
+#include "framework/instance_lifecycle.h"
+
+#include "figures/plot_memory.h"
+#include "framework/app_records.h"
+#include "framework/handler_runner.h"
+#include "framework/instance_records.h"
+#include "framework/status.h"
+#include "framework/variable_store.h"
+
+namespace oxe {
+
+namespace {
+
+// Every handler of the kind in record order until one fails; the end of
+// the records is success. Positions are absolute words of the stream,
+// which a handler's run leaves in place.
+int RunHandlersOfKind(FrameworkContext** holder, int32_t id, int32_t kind, const char* name) {
+  for (int32_t p = -1;;) {
+    int status = NextAppRecordOfKind(*holder, id, &p, kind);
+    if (status == kUndefinedElement) return 0;
+    if (status) return status;
+    int32_t header = 0;
+    if ((status = FindInstanceHeaderRecord(*holder, id, &header))) return status;
+    HandlerRun run;
+    run.instance = id;
+    run.handler = p + 2 - header;
+    run.eventKind = kind;
+    run.name = name;
+    if ((status = RunHandler(holder, run))) return status;
+  }
+}
+
+}  // namespace
+
+int StartInstance(FrameworkContext** holder, int32_t id) {
+  InstanceRecord* record = FindInstanceRecord(*holder, id);
+  if (record == nullptr) return kNonexistentInstance;
+  if (record->startFailed) return kInstanceInitFailed;
+  if (IsScriptInstance(*holder, id)) {
+    record->application = 0;
+    record->firstRun = 1;
+    InitInstanceLayout(*holder, id, false);
+    return 0;
+  }
+  record->application = 1;
+  int32_t header = 0;
+  if (const int status = FindInstanceHeaderRecord(*holder, id, &header)) {
+    record->startFailed = 1;
+    return status;
+  }
+  record->idleState = 1;
+  record->idleValue = -1;
+  record->previousIdleTime = -1;
+  int status = 0;
+  if (record->started) status = RunTerminateHandlers(holder, id);
+  record = FindInstanceRecord(*holder, id);
+  if (record == nullptr) return kNonexistentInstance;
+  if (status == 0) {
+    record->selection = 0;
+    status = ResetHistory(FrameworkVariableStore(*holder), id);
+    InitInstanceLayout(*holder, id, false);
+  }
+  if (status == 0) {
+    int32_t p = -1;
+    if (NextAppRecordOfKind(*holder, id, &p, kRecordUserInterface) == 0 && AppRecordSizeAt(*holder, p) >= 3)
+      record->userInterfaceOptions = AppRecordWords(*holder)[p + 2];
+    status = RunHandlersOfKind(holder, id, kRecordInit, "init");
+  }
+  // The first redraw starts from an empty list.
+  FreePlotBlock(FrameworkPlotMemory(*holder), id);
+  record = FindInstanceRecord(*holder, id);
+  if (record == nullptr) return kNonexistentInstance;
+  record->idleOutput = 0;
+  if (status != 0) {
+    record->idleState = 0;
+    record->startFailed = 1;
+    return status;
+  }
+  record->started = 1;
+  record->idleState = CountAppRecords(*holder, id, kRecordIdle) > 0 ? 2 : 0;
+  return 0;
+}
+
+int RunTerminateHandlers(FrameworkContext** holder, int32_t id) {
+  InstanceRecord* record = FindInstanceRecord(*holder, id);
+  if (record == nullptr) return kNonexistentInstance;
+  if (!record->started) return 0;
+  int32_t header = 0;
+  if (const int status = FindInstanceHeaderRecord(*holder, id, &header)) return status;
+  record->started = 0;
+  record->idleState = 0;
+  return RunHandlersOfKind(holder, id, kRecordTerminate, "terminate");
+}
+
+int CloseInstance(FrameworkContext** holder, int32_t id) {
+  if (FindInstanceRecord(*holder, id) == nullptr) return kNonexistentInstance;
+  const int status = RunTerminateHandlers(holder, id);
+  RemoveInstanceRecords(*holder, id);
+  DeleteInstanceRecord(*holder, id);
+  return status;
+}
+
+}  // namespace oxe
