@@ -117,7 +117,42 @@ double Unwrap(double phase, double previous) {
 struct Levels {
   double start[kLevels], end[kLevels];
   Point candidate[kLevels];
+  int j = 0;  // the level whose candidate is examined
+
+  // Halves the interval of level j: its first half becomes level j + 1.
+  void Split() {
+    start[j + 1] = start[j];
+    end[j + 1] = (start[j] + end[j]) / 2;
+    ++j;
+  }
+  // After a candidate is accepted: the next step of the range at level 0
+  // (false once theta1 is reached), or back to the level above, whose
+  // candidate is then examined again without being evaluated.
+  bool Advance(double theta1, bool* evaluate) {
+    if (j == 0) {
+      start[0] = end[0];
+      if (!(start[0] < theta1)) return false;
+      end[0] = std::fmin(start[0] + kStep, theta1);
+    } else {
+      const double accepted = end[j];
+      --j;
+      start[j] = accepted;
+      *evaluate = false;
+    }
+    return true;
+  }
 };
+
+// Keeps an accepted point: a run of points in one outside region keeps only
+// its ends, so the point replaces the last one while the region repeats.
+void KeepPoint(const Area& a, const Point& p, int region, int32_t* i, int* P1, int* P2) {
+  if (!(*P2 == *P1 && *P1 == region && region != 0)) {
+    ++*i;
+    *P2 = *P1;
+    *P1 = region;
+  }
+  a.Put(*i, p);
+}
 
 // ------------------------------------------------------------------ Nyquist
 
@@ -199,16 +234,15 @@ int32_t SampleNyquistCurve(const Circle& c, double theta0, double theta1, double
   int32_t i = 1;
   int H = t, P1 = t, P2 = t;
   Levels L;
-  int j = 0;
   L.start[0] = thetaStart;
   L.end[0] = std::fmin(thetaStart + kStep, theta1);
   bool evaluate = true;
   while (i < M - 3) {
-    if (evaluate) L.candidate[j] = NyquistPoint(c, L.end[j]);
+    if (evaluate) L.candidate[L.j] = NyquistPoint(c, L.end[L.j]);
     evaluate = true;
-    const Point& p = L.candidate[j];
+    const Point& p = L.candidate[L.j];
     double g = 0.0;
-    if (j <= 6 && i < M - j - 67) {
+    if (L.j <= 6 && i < M - L.j - 67) {
       const Point last = a.Get(i);
       const double dist = std::fabs(last.x - p.x) + std::fabs(last.y - p.y);
       g = dist;
@@ -221,30 +255,12 @@ int32_t SampleNyquistCurve(const Circle& c, double theta0, double theta1, double
     }
     const int e = NyquistRegion(p, box);
     if (g > resolution && (e == 0 || e != H)) {
-      L.start[j + 1] = L.start[j];
-      L.end[j + 1] = (L.start[j] + L.end[j]) / 2;
-      ++j;
+      L.Split();
       continue;
     }
     H = e;
-    if (P2 == P1 && P1 == e && e != 0) {
-      a.Put(i, p);
-    } else {
-      ++i;
-      P2 = P1;
-      P1 = e;
-      a.Put(i, p);
-    }
-    if (j == 0) {
-      L.start[0] = L.end[0];
-      if (!(L.start[0] < theta1)) break;
-      L.end[0] = std::fmin(L.start[0] + kStep, theta1);
-    } else {
-      const double accepted = L.end[j];
-      --j;
-      L.start[j] = accepted;
-      evaluate = false;  // the candidate of level j is examined again
-    }
+    KeepPoint(a, p, e, &i, &P1, &P2);
+    if (!L.Advance(theta1, &evaluate)) break;
   }
   ++i;
   Point last = NyquistPoint(c, theta1, false);
@@ -299,23 +315,22 @@ int32_t SampleNicholsCurve(const Circle& c, double theta0, double theta1, double
   int32_t i = 1;
   int H = 0, P1 = 0, P2 = 0;
   Levels L;
-  int j = 0;
   L.start[0] = theta0;
   L.end[0] = std::fmin(theta0 + kStep, theta1);
   bool evaluate = true;
   while (i < M - 3) {
     if (evaluate) {
-      L.candidate[j] = candidate(L.end[j], i);
-    } else if (!(L.candidate[j].y <= kNoPhaseMagnitude)) {
+      L.candidate[L.j] = candidate(L.end[L.j], i);
+    } else if (!(L.candidate[L.j].y <= kNoPhaseMagnitude)) {
       // Re-examined against a newer last point: unwrapped against it.
-      L.candidate[j].x = Unwrap(L.candidate[j].x, a.X()[i - 1]);
+      L.candidate[L.j].x = Unwrap(L.candidate[L.j].x, a.X()[i - 1]);
     } else {
-      L.candidate[j].x = a.X()[i - 1];
+      L.candidate[L.j].x = a.X()[i - 1];
     }
     evaluate = true;
-    const Point& p = L.candidate[j];
+    const Point& p = L.candidate[L.j];
     double dx = 0.0, dy = 0.0;
-    if (j <= 6 && i < M - j - 67) {
+    if (L.j <= 6 && i < M - L.j - 67) {
       const Point last = a.Get(i);
       dx = std::fabs(last.x - p.x);
       dy = logarithmicY ? std::fabs(std::log(last.y / p.y)) : std::fabs(last.y - p.y);
@@ -335,30 +350,12 @@ int32_t SampleNicholsCurve(const Circle& c, double theta0, double theta1, double
     }
     const int e = NicholsRegion(p.x, p.y, box);
     if ((dx > xResolution || dy > yResolution) && (e == 0 || e != H)) {
-      L.start[j + 1] = L.start[j];
-      L.end[j + 1] = (L.start[j] + L.end[j]) / 2;
-      ++j;
+      L.Split();
       continue;
     }
     H = e;
-    if (P2 == P1 && P1 == e && e != 0) {
-      a.Put(i, p);
-    } else {
-      ++i;
-      P2 = P1;
-      P1 = e;
-      a.Put(i, p);
-    }
-    if (j == 0) {
-      L.start[0] = L.end[0];
-      if (!(L.start[0] < theta1)) break;
-      L.end[0] = std::fmin(L.start[0] + kStep, theta1);
-    } else {
-      const double accepted = L.end[j];
-      --j;
-      L.start[j] = accepted;
-      evaluate = false;
-    }
+    KeepPoint(a, p, e, &i, &P1, &P2);
+    if (!L.Advance(theta1, &evaluate)) break;
   }
   ++i;
   double re = 0, im = 0;
