@@ -1,7 +1,8 @@
 // Each control-design curve generator called as a "draw" handler calls it
 // while the user drags: Bode curves of 200 points, the adaptive Nyquist and
-// Nichols curves, the step response of a 10-state model and root loci of
-// degree 2, 6 and 10, each into a display list with ample room.
+// Nichols curves, the step response of a 10-state model, root loci of
+// degree 2, 6 and 10, and the simulations of lsim, dlsim and hstep, each
+// into a display list with ample room.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -129,5 +130,57 @@ void BM_RootLocus(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(call.Run(RootLocusPlotData, Tf(num, den), false));
 }
 BENCHMARK(BM_RootLocus)->Arg(2)->Arg(6)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// lsim of the 10-state chain driven by 1000 irregular samples of a sine: the
+// input is resampled and the model discretised with a first-order hold.
+void BM_LsimTenStates(benchmark::State& state) {
+  Call call;
+  Chain chain(10);
+  std::vector<double> t(1000), u(1000);
+  for (size_t k = 0; k < t.size(); ++k) {
+    t[k] = 0.01 * static_cast<double>(k) + (k % 3 == 0 ? 0.001 : 0.0);
+    u[k] = std::sin(t[k]);
+  }
+  for (auto _ : state) {
+    int32_t fill = 0;
+    ResponseModel m = chain.Model();
+    SubplotRecord s = call.subplot;
+    benchmark::DoNotOptimize(LsimResponseData(nullptr, 0, call.list.data(), kCapacity, &fill, &m, 0,
+                                              1000, 0.0, t.data(), u.data(), nullptr, -1,
+                                              call.styles, -1, 1, &s));
+  }
+}
+BENCHMARK(BM_LsimTenStates)->Unit(benchmark::kMicrosecond);
+
+// dlsim of a third-order transfer function over 10,000 samples.
+void BM_DlsimTf(benchmark::State& state) {
+  Call call;
+  std::vector<double> num{0.1, 0.05}, den{1, -1.2, 0.5, -0.1};
+  std::vector<double> u(10000);
+  for (size_t k = 0; k < u.size(); ++k) u[k] = (k / 50) % 2 ? 1.0 : -1.0;
+  for (auto _ : state) {
+    int32_t fill = 0;
+    ResponseModel m = Tf(num, den);
+    SubplotRecord s = call.subplot;
+    benchmark::DoNotOptimize(LsimResponseData(nullptr, 0, call.list.data(), kCapacity, &fill, &m, 1,
+                                              10000, 0.1, nullptr, u.data(), nullptr, -1,
+                                              call.styles, -1, 1, &s));
+  }
+}
+BENCHMARK(BM_DlsimTf)->Unit(benchmark::kMicrosecond);
+
+// hstep of a PI controller in front of a third-order plant.
+void BM_Hstep(benchmark::State& state) {
+  Call call;
+  std::vector<double> numD{1.5, -1}, denD{1, -1}, numG{1}, denG = Binomial(3);
+  for (auto _ : state) {
+    int32_t fill = 0;
+    SubplotRecord s = call.subplot;
+    benchmark::DoNotOptimize(HstepResponseData(call.list.data(), kCapacity, &fill, numD.data(), 1,
+                                               denD.data(), 1, numG.data(), 0, denG.data(), 3, 0.5,
+                                               call.styles, -1, 1, &s));
+  }
+}
+BENCHMARK(BM_Hstep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -87,6 +87,18 @@ int HstepResponseData(double* list, int32_t capacity, int32_t* fill, const doubl
                       int32_t denGDegree, double Ts, const StyleRecord* style, double id,
                       double lineIndex, SubplotRecord* subplot);
 
+// lsim and dlsim: the response to given input samples (one row of nu values
+// per sample; a transfer function has one input). times: one increasing
+// time per sample (continuous time only, else ignored); x0: initial state
+// of a state-space model, or null. A transfer function gives one line with
+// the caller's line index, a state-space model one line per output numbered
+// 1, 2, ... Continuous models are discretised with a first-order hold.
+int LsimResponseData(InterpContext* ctx, int nargout, double* list, int32_t capacity,
+                     int32_t* fill, ResponseModel* model, uint8_t discrete, int32_t nSamples,
+                     double Ts, const double* times, const double* inputs, const double* x0,
+                     int32_t optionDepth, const StyleRecord* styles, double id, double lineIndex,
+                     SubplotRecord* subplot);
+
 // The model whose impulse response is the free response from the state x0
 // (initial and dinitial): C e^(At) x0 through B = x0 and no D in continuous
 // time, C A^k x0 through B = A x0 and D = C x0 in discrete time (the impulse
