@@ -698,9 +698,7 @@ int ConcatenateTop(InterpContext* ctx, int n, int dimension) {
   const int dim = dimension - 1;
   if (dim < 0 || dim >= kMaxDims) return kBadDim;
   if (count == 0) {
-    if (const int status = PushEmptyMatrix(ctx)) return status;
-    DeleteValues(ctx, 1, extra);
-    return kOk;
+    return ReplaceArgs(ctx, extra, PushEmptyMatrix(ctx));
   }
   if (count == 1) {
     DeleteValues(ctx, 1, extra);

@@ -384,9 +384,7 @@ int IslistBuiltin(InterpContext* ctx, BuiltinCall call) {
   int cell = call.selector;
   const int32_t kind = KindOfList(ctx, 0);
   const bool truth = kind == LIST_PLAIN || (cell != 0 && kind == LIST_CELL);
-  if (const int status = PushLogicalScalar(ctx, truth)) return status;
-  DeleteValues(ctx, 1, 1);
-  return kOk;
+  return ReplaceArgs(ctx, 1, PushLogicalScalar(ctx, truth));
 }
 
 int ReplistBuiltin(InterpContext* ctx, BuiltinCall) {
@@ -615,9 +613,7 @@ int Cell2structBuiltin(InterpContext* ctx, BuiltinCall call) {
 
 int IsstructBuiltin(InterpContext* ctx, BuiltinCall) {
   const bool truth = IsStructKind(KindOfList(ctx, 0));
-  if (const int status = PushLogicalScalar(ctx, truth)) return status;
-  DeleteValues(ctx, 1, 1);
-  return kOk;
+  return ReplaceArgs(ctx, 1, PushLogicalScalar(ctx, truth));
 }
 
 int IsfieldBuiltin(InterpContext* ctx, BuiltinCall) {
@@ -630,9 +626,7 @@ int IsfieldBuiltin(InterpContext* ctx, BuiltinCall) {
   const unsigned char* record = shape.first;
   for (int k = 0; k < shape.records; ++k, record = NextElementRecord(record))
     truth = truth || (named && ReadElementHeader(record).name == id);
-  if (const int status = PushLogicalScalar(ctx, truth)) return status;
-  DeleteValues(ctx, 1, 2);
-  return kOk;
+  return ReplaceArgs(ctx, 2, PushLogicalScalar(ctx, truth));
 }
 
 int GetfieldBuiltin(InterpContext* ctx, BuiltinCall) {

@@ -213,9 +213,7 @@ int DiffBuiltin(InterpContext* ctx, BuiltinCall call) {
   DimensionStrides walk{};
   GetDimensionStrides(xnd, xdims, &dim, &walk);
   if (order >= walk.length) {
-    if (const int status = PushEmptyMatrix(ctx)) return status;
-    DeleteValues(ctx, 1, n);
-    return kOk;
+    return ReplaceArgs(ctx, n, PushEmptyMatrix(ctx));
   }
   int32_t rdims[kMaxDims];
   const int rnd = std::max(xnd, dim + 1);

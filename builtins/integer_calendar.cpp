@@ -147,9 +147,7 @@ int IntmaxBuiltin(InterpContext* ctx, int nargin, int, intptr_t selector) {
     const uint64_t topMask = uint64_t{0xFF} << (8 * (type.size - 1));
     bits = (bits & ~topMask) | top;
   }
-  if (const int status = PushIntegerScalar(ctx, type, bits)) return status;
-  DeleteValues(ctx, 1, nargin);
-  return kOk;
+  return ReplaceArgs(ctx, nargin, PushIntegerScalar(ctx, type, bits));
 }
 
 // --- map2int ----------------------------------------------------------------------------
@@ -238,9 +236,7 @@ int Cal2julianBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
       if (status != kOk) return kWrongTypeBuiltin;
     }
   }
-  if (const int status = PushRealScalar(ctx, JulianDate(date))) return status;
-  DeleteValues(ctx, 1, nargin);
-  return kOk;
+  return ReplaceArgs(ctx, nargin, PushRealScalar(ctx, JulianDate(date)));
 }
 
 int Julian2calBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {

@@ -15,6 +15,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
+#include "engine/builtin_support.h"
 
 namespace oxe {
 namespace {
@@ -225,9 +226,7 @@ int SameBuiltin(InterpContext* ctx, BuiltinCall call) {
   bool same = a.flags == b.flags && a.size == b.size && a.aux == b.aux;
   if (same)
     same = std::memcmp(PayloadAtDepth(ctx, 0), PayloadAtDepth(ctx, 1), 8 * size_t(a.size)) == 0;
-  if (const int status = PushLogicalScalar(ctx, same != (negate != 0))) return status;
-  DeleteValues(ctx, 1, 2);
-  return kOk;
+  return ReplaceArgs(ctx, 2, PushLogicalScalar(ctx, same != (negate != 0)));
 }
 
 int IsequalBuiltin(InterpContext* ctx, BuiltinCall call) {
@@ -239,9 +238,7 @@ int IsequalBuiltin(InterpContext* ctx, BuiltinCall call) {
     if (const int status =
             Compare(ViewAtDepth(ctx, depth), ViewAtDepth(ctx, depth + 1), 0, &equal))
       return status;
-  if (const int status = PushLogicalScalar(ctx, equal)) return status;
-  DeleteValues(ctx, 1, nargin);
-  return kOk;
+  return ReplaceArgs(ctx, nargin, PushLogicalScalar(ctx, equal));
 }
 
 }  // namespace oxe

@@ -16,6 +16,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
+#include "engine/builtin_support.h"
 #include "linalg/elimination.h"
 
 namespace oxe {
@@ -163,9 +164,7 @@ int DetBuiltin(InterpContext* ctx, BuiltinCall) {
   const int n = x.rows;
   if (n == 1) return kOk;  // the value itself
   if (n == 0) {
-    if (const int status = PushRealScalar(ctx, 1)) return status;
-    DeleteValues(ctx, 1, 1);
-    return kOk;
+    return ReplaceArgs(ctx, 1, PushRealScalar(ctx, 1));
   }
   int32_t* pivots = PivotRoom(ctx, n);
   if (!pivots) return kStackOverflow;

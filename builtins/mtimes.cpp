@@ -14,6 +14,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
+#include "engine/builtin_support.h"
 
 namespace oxe {
 namespace {
@@ -70,9 +71,7 @@ void ReplaceTopTwoByScalar(InterpContext* ctx, double re, double im, bool comple
 int MultiplyTop(InterpContext* ctx) {
   const Plain x0 = ReadPlain(ctx, 1), y0 = ReadPlain(ctx, 0);
   if (x0.rows == 0 || y0.columns == 0) {
-    if (const int status = PushEmptyMatrix(ctx)) return status;
-    DeleteValues(ctx, 1, 2);
-    return kOk;
+    return ReplaceArgs(ctx, 2, PushEmptyMatrix(ctx));
   }
   if (x0.columns != y0.rows) return kIncompatibleSize;
   const bool complex = x0.im || y0.im;

@@ -13,6 +13,7 @@
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
+#include "engine/builtin_support.h"
 #include "linalg/svd.h"
 
 namespace oxe {
@@ -175,9 +176,7 @@ int NormBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
   }
   // The result goes above the arguments first: an empty argument frees no
   // room for it.
-  if (const int status = PushRealScalar(ctx, result)) return status;
-  DeleteValues(ctx, 1, nargin);
-  return kOk;
+  return ReplaceArgs(ctx, nargin, PushRealScalar(ctx, result));
 }
 
 }  // namespace oxe

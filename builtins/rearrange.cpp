@@ -9,6 +9,7 @@
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
+#include "engine/builtin_support.h"
 
 namespace oxe {
 namespace {
@@ -132,9 +133,7 @@ int PushGathered(InterpContext* ctx, int depth, const GatherPlan& plan) {
 
 int GatherTop(InterpContext* ctx, const GatherPlan& plan) {
   if (!IsListFamily(EntryAtDepth(ctx, 0)->flags)) {
-    if (const int status = PushGathered(ctx, 0, plan)) return status;
-    DeleteValues(ctx, 1, 1);
-    return kOk;
+    return ReplaceArgs(ctx, 1, PushGathered(ctx, 0, plan));
   }
   if (const int status = GetCellElementOffsets(ctx, 0, false)) return status;
   if (const int status = PushGathered(ctx, 0, plan)) {

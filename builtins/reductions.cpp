@@ -91,9 +91,7 @@ int AnyBuiltin(InterpContext* ctx, BuiltinCall call) {
   if (nargin == 2)
     if (const int status = ReadDimArg(ctx, 0, &dim)) return status;
   if (x.numel == 0) {
-    if (const int status = PushLogicalScalar(ctx, all != 0)) return status;
-    DeleteValues(ctx, 1, nargin);
-    return kOk;
+    return ReplaceArgs(ctx, nargin, PushLogicalScalar(ctx, all != 0));
   }
   const Walk w = reduction::DescribeWalk(x.nd, x.dims, dim);
   uint8_t* out = nullptr;
@@ -234,9 +232,7 @@ int NnzBuiltin(InterpContext* ctx, BuiltinCall) {
   if (ReadArrayArg(ctx, 0, &x) != kOk) return kWrongTypeBuiltin;
   int64_t count = 0;
   for (int64_t k = 0; k < x.numel; ++k) count += ElementIsTrue(x, k) ? 1 : 0;
-  if (const int status = PushRealScalar(ctx, static_cast<double>(count))) return status;
-  DeleteValues(ctx, 1, 1);
-  return kOk;
+  return ReplaceArgs(ctx, 1, PushRealScalar(ctx, static_cast<double>(count)));
 }
 
 // --- cov ---------------------------------------------------------------------------------
@@ -251,9 +247,7 @@ int CovBuiltin(InterpContext* ctx, BuiltinCall call) {
   double *re = nullptr, *im = nullptr;
   GetRealMatrixArg(ctx, nargin - 1, &rows, &columns, &re, &im);
   if (rows <= 1) {
-    if (const int status = PushZeroMatrix(ctx, columns, columns, false)) return status;
-    DeleteValues(ctx, 1, nargin);
-    return kOk;
+    return ReplaceArgs(ctx, nargin, PushZeroMatrix(ctx, columns, columns, false));
   }
   double *cRe = nullptr, *cIm = nullptr;
   if (const int status = PushMatrix(ctx, columns, columns, &cRe, im ? &cIm : nullptr))

@@ -114,9 +114,7 @@ int ConvBuiltin(InterpContext* ctx, BuiltinCall call) {
   Matrix a = MatrixAt(ctx, nargin - 1), b = MatrixAt(ctx, nargin - 2);
   if (dim == 0) dim = a.rows == 1 && b.rows == 1 ? 2 : 1;
   if (a.rows == 0 || b.rows == 0) {
-    if (const int status = PushEmptyMatrix(ctx)) return status;
-    DeleteValues(ctx, 1, nargin);
-    return kOk;
+    return ReplaceArgs(ctx, nargin, PushEmptyMatrix(ctx));
   }
   // Lengths along the dimension, and counts of vectors across it.
   const bool down = dim == 1;

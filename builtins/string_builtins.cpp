@@ -125,9 +125,7 @@ int StrcmpBuiltin(InterpContext* ctx, BuiltinCall call) {
       equal = SameUnits(a, b, compared, foldCase != 0);
     }
   }
-  if (const int status = PushLogicalScalar(ctx, equal)) return status;
-  DeleteValues(ctx, 1, n);
-  return kOk;
+  return ReplaceArgs(ctx, n, PushLogicalScalar(ctx, equal));
 }
 
 // --- Search and replacement ----------------------------------------------------------
@@ -241,9 +239,7 @@ int StrmatchBuiltin(InterpContext* ctx, BuiltinCall call) {
       if (match) found = k;
     }
   }
-  if (const int status = PushRealScalar(ctx, found)) return status;
-  DeleteValues(ctx, 1, n);
-  return kOk;
+  return ReplaceArgs(ctx, n, PushRealScalar(ctx, found));
 }
 
 // --- Tokens and blanks --------------------------------------------------------------
@@ -292,9 +288,7 @@ int DeblankBuiltin(InterpContext* ctx, BuiltinCall call) {
   int start = 0;
   if (trimLeading)
     while (start < end && IsBlankOrNul(chars[start])) ++start;
-  if (const int status = PushPiece(ctx, 0, start, end)) return status;
-  DeleteValues(ctx, 1, 1);
-  return kOk;
+  return ReplaceArgs(ctx, 1, PushPiece(ctx, 0, start, end));
 }
 
 // --- Splitting -----------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/values.h"
+#include "engine/builtin_support.h"
 #include "numerics/builtin_support.h"
 #include "numerics/fft.h"
 #include "numerics/numerics.h"
@@ -207,9 +208,7 @@ int FftBuiltin(InterpContext* ctx, int nargin, int, intptr_t selector) {
   }
   if (hasLength) {
     if (length == 0) {
-      if (const int status = PushEmptyMatrix(ctx)) return status;
-      DeleteValues(ctx, 1, nargin);
-      return kOk;
+      return ReplaceArgs(ctx, nargin, PushEmptyMatrix(ctx));
     }
     SetLength(&shape, dim, length);
   }
@@ -257,9 +256,7 @@ int FftMultiBuiltin(InterpContext* ctx, int nargin, int, intptr_t selector) {
   const Shape from = shape;
   for (int r = 0; r < k; ++r) {
     if (sizes[r] == 0) {
-      if (const int status = PushEmptyMatrix(ctx)) return status;
-      DeleteValues(ctx, 1, nargin);
-      return kOk;
+      return ReplaceArgs(ctx, nargin, PushEmptyMatrix(ctx));
     }
     SetLength(&shape, r, sizes[r]);
   }

@@ -166,9 +166,7 @@ int RootsBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
   }
   const StackMark mark(ctx);
   if (n < 2 || m == 0) {
-    if (const int status = PushEmptyMatrix(ctx)) return status;
-    DeleteValues(ctx, 1, nargin);
-    return kOk;
+    return ReplaceArgs(ctx, nargin, PushEmptyMatrix(ctx));
   }
   const int d = n - 1;
   double *outRe = nullptr, *outIm = nullptr;
@@ -216,9 +214,7 @@ int PolyBuiltin(InterpContext* ctx, int, int, intptr_t) {
     return AsBuiltinStatus(status);
   const StackMark mark(ctx);
   if (rows == 0 || columns == 0) {
-    if (const int status = PushRealScalar(ctx, 1.0)) return status;
-    DeleteValues(ctx, 1, 1);
-    return kOk;
+    return ReplaceArgs(ctx, 1, PushRealScalar(ctx, 1.0));
   }
   if (rows == columns && rows > 1) {
     // The characteristic polynomial of a copy of the matrix.
@@ -305,9 +301,7 @@ int PolyintBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
   if (const int status = GetRealMatrixArg(ctx, depth, &rows, &columns, &re, &im))
     return AsBuiltinStatus(status);
   if (rows == 0 || columns == 0) {
-    if (const int status = PushEmptyMatrix(ctx)) return status;
-    DeleteValues(ctx, 1, nargin);
-    return kOk;
+    return ReplaceArgs(ctx, nargin, PushEmptyMatrix(ctx));
   }
   if (rows > 1 && columns > 1) return kNonVector;
   const int n = rows * columns;

@@ -7,6 +7,7 @@
 #include "textio/digests.h"
 #include "engine/fd.h"
 #include "engine/user_break.h"
+#include "engine/builtin_support.h"
 
 namespace oxe {
 namespace {
@@ -54,9 +55,7 @@ int DigestBuiltin(InterpContext* ctx, void (*init)(Context*),
   final(&c);
   char text[HexLength];
   hex(&c, text);
-  if (const int status = PushByteString(ctx, HexLength, text)) return status;
-  DeleteValues(ctx, 1, 1);
-  return kOk;
+  return ReplaceArgs(ctx, 1, PushByteString(ctx, HexLength, text));
 }
 
 }  // namespace

@@ -193,8 +193,7 @@ int CurrentDirectoryFn(InterpContext* ctx, int nargin, int nargout) {
     if (const int status = PathArg(ctx, 0, path)) return status;
     // A failed change is reported, and the directory stays what it was.
     if (chdir(path) != 0) return kOsError;
-    DeleteValues(ctx, 0, 1);
-    return nargout < 0 ? PushVoid(ctx) : kOk;
+    return EndWithoutResult(ctx, 1, nargout);
   }
   char path[PATH_MAX];
   if (getcwd(path, sizeof path) == nullptr) return kUnknownError;
