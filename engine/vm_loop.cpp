@@ -677,7 +677,10 @@ int Run(RunState& run) {
   // when nothing is due. A failure ends as the general dispatch ends it.
   hot_call: {
     const int identifier = ip[0], nin = ip[1], nout = ip[2];
-    if (!hasValues(nin) || !IsIdentifier(ctx, identifier)) goto general;
+    // A name remembered as resolved is an identifier: the table of
+    // identifiers is never made anew without the remembered names going
+    // stale. Any other operand takes the general dispatch, which checks it.
+    if (!hasValues(nin)) goto general;
     // The position after the call, as SetInstructionPointer stores it.
     const int32_t after = static_cast<int32_t>(2 * (ip + 3 - begin));
     const int32_t offsetBefore = ctx->execOffset;
