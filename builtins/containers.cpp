@@ -212,6 +212,33 @@ int CellShape(InterpContext* ctx, int depth, ListShape* shape) {
 
 // --- Array partitions ---------------------------------------------------------------
 
+// Pushes a copy of the value on top, a part of one element of an array,
+// with another element of that array in place of its own: `width` bytes
+// from byte `from` of the data stack to byte `elementAt` of the copy's
+// payload. False, nothing pushed, without the room: the general push then
+// reports it.
+bool CopyTopWithElement(InterpContext* ctx, int64_t elementAt, int width, int64_t from) {
+  const ValueEntry top = *EntryAtDepth(ctx, 0);
+  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity || ctx->dataUsed + int64_t{top.size} >= ctx->dataCapacity)
+    return false;
+  uint64_t* to = DataStack(ctx) + ctx->dataUsed;
+  // A few units each (a scalar, or a small header and its element): copied
+  // in line rather than by a library call per element.
+  for (int32_t u = 0; u < top.size; ++u) to[u] = to[u - top.size];
+  unsigned char* at = reinterpret_cast<unsigned char*>(to) + elementAt;
+  const unsigned char* element = reinterpret_cast<const unsigned char*>(DataStack(ctx)) + from;
+  switch (width) {
+    case 8: std::memcpy(at, element, 8); break;
+    case 4: std::memcpy(at, element, 4); break;
+    case 2: std::memcpy(at, element, 2); break;
+    default: std::memcpy(at, element, size_t(width)); break;
+  }
+  ctx->dataUsed += top.size;
+  *reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop) = top;
+  ctx->typeTop += kEntryWords;
+  return true;
+}
+
 // Pushes the parts of the array at `depth` that span the dimensions marked in
 // `spanned`, one per position of the other dimensions, in storage order of
 // those positions; each keeps the array's class. *parts receives their count
@@ -237,7 +264,9 @@ int PushPartition(InterpContext* ctx, int depth, const bool* spanned, int* parts
   HeldList<int32_t> source(ctx);
   if (const int status = source.Reserve(a.numel)) return status;
   source.Resize(a.numel);
-  for (int64_t l = 0; l < a.numel; ++l) {
+  // Parts of one element each are the elements in storage order.
+  for (int64_t l = 0; l < a.numel && per == 1; ++l) source[l] = int32_t(l);
+  for (int64_t l = 0; l < a.numel && per != 1; ++l) {
     int64_t cell = 0, within = 0;
     for (int k = 0; k < nd; ++k) {
       const int64_t sub = (l / strides[k]) % a.dims[k];
@@ -256,7 +285,16 @@ int PushPartition(InterpContext* ctx, int depth, const bool* spanned, int* parts
     DescribeArray(entry.flags, entry.size, entry.aux, reinterpret_cast<unsigned char*>(DataStack(ctx) + unit),
                   view);
   };
+  // Where a part of one element keeps its element, in bytes from its payload
+  // (-1 until the first such part is pushed), and where the array's
+  // elements begin, in bytes from the data stack's base.
+  int64_t elementAt = -1;
+  ArrayView placed;
+  describe(&placed);
+  const int64_t elementsAt = placed.re - reinterpret_cast<const unsigned char*>(DataStack(ctx));
   for (int64_t c = 0; c < cells; ++c) {
+    if (elementAt >= 0 && CopyTopWithElement(ctx, elementAt, a.width, elementsAt + c * a.width))
+      continue;
     ArrayView now;
     describe(&now);
     const int w = now.width;
@@ -280,6 +318,11 @@ int PushPartition(InterpContext* ctx, int depth, const bool* spanned, int* parts
       std::memcpy(out.re + t * w, now.re + s * w, size_t(w));
       if (complex) std::memcpy(out.im + t * w, now.im + s * w, size_t(w));
     }
+    // Every later part of one real element is this one with another
+    // element (the parts follow the elements' storage order): a copy of
+    // it, patched.
+    if (per == 1 && now.im == nullptr)
+      elementAt = out.re - reinterpret_cast<unsigned char*>(PayloadAtDepth(ctx, 0));
   }
   *parts = int(cells);
   return kOk;

@@ -169,7 +169,7 @@ bool CompiledFunctionIsSound(InterpContext* ctx, int32_t start) {
   for (int64_t at = first;;) {
     if (at >= end) return false;  // the body runs past its block without an end
     const int16_t* ip = code + at;
-    const uint32_t opcode = static_cast<uint16_t>(ip[0]);
+    const uint32_t opcode = Unsigned(ip[0]);
     if (at + LengthWords(opcode) > end) return false;
     const int64_t length = GetInstructionLength(ip);
     if (length > end - at) return false;

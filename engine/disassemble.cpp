@@ -247,14 +247,14 @@ void ShowOperands(Listing& out, InterpContext* ctx, int at, int opcode, const in
       return;
     }
     case OPERANDS_BYTE_STRING:
-      out.AppendQuoted(reinterpret_cast<const unsigned char*>(w + 1), static_cast<uint16_t>(w[0]));
+      out.AppendQuoted(reinterpret_cast<const unsigned char*>(w + 1), Unsigned(w[0]));
       return;
     case OPERANDS_WORD_STRING:
-      out.AppendQuotedWide(w + 1, static_cast<uint16_t>(w[0]));
+      out.AppendQuotedWide(w + 1, Unsigned(w[0]));
       return;
     case OPERANDS_LONG_STRING:
       out.AppendQuoted(reinterpret_cast<const unsigned char*>(w + 2),
-                       int64_t{static_cast<uint16_t>(w[0])} + 65536 * int64_t{static_cast<uint16_t>(w[1])});
+                       int64_t{Unsigned(w[0])} + 65536 * int64_t{Unsigned(w[1])});
       return;
     default:
       return;
@@ -267,7 +267,7 @@ std::string Disassemble(const int16_t* code, int count, InterpContext* ctx) {
   Listing out;
   int at = 0;
   while (at < count) {
-    const int opcode = static_cast<uint16_t>(code[at]);
+    const int opcode = Unsigned(code[at]);
     const int remaining = count - at;
     // The length words of a string must be there before the length is read.
     int needed = 1;

@@ -64,7 +64,7 @@ Operand ClassifyOperand(InterpContext* ctx, int depth, int64_t* units) {
 
 bool RetryWithDoubleOperands(InterpContext* ctx, const int16_t* instruction, int nin,
                              int* status) {
-  const int opcode = int(static_cast<uint16_t>(instruction[0]));
+  const int opcode = int(Unsigned(instruction[0]));
   if (nin <= 0 || RetryCannotHelp(opcode)) return false;
   const int32_t frameEnd = ctx->currentFrame >= 0 ? FrameEnd(ctx, ctx->currentFrame) : 0;
   if (int64_t{ctx->typeTop} - frameEnd < int64_t{kEntryWords} * nin) return false;

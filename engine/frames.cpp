@@ -419,8 +419,17 @@ constexpr int kNotPlain = kNotPlainCall;
   static_assert(kFrameNamesAt == kFrameHeaderWords - 1);
   std::memcpy(types + frameWord, frame, sizeof frame);
   // Every local starts undefined; the arguments' slots then get their blocks.
+  // A function of few variables has them marked in one fixed-size store,
+  // which may also write words above the frame, where nothing lives yet,
+  // rather than by a library call sized to the count.
   int32_t* frameSlots = types + frameWord + kFrameHeaderWords;
-  for (int i = 0; i < variables; ++i) frameSlots[i] = -1;
+  constexpr int kFewVariables = 8;
+  if (variables <= kFewVariables && int64_t{frameWord} + kFrameHeaderWords + kFewVariables <= ctx->typeCapacity) {
+    static constexpr int32_t kUndefined[kFewVariables] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::memcpy(frameSlots, kUndefined, sizeof kUndefined);
+  } else {
+    for (int i = 0; i < variables; ++i) frameSlots[i] = -1;
+  }
   for (int i = 0; i < nargin; ++i)
     if (slots[i] >= 0) frameSlots[slots[i]] = blocks[i];
   ctx->typeTop = frameWord + kFrameHeaderWords + variables;

@@ -92,7 +92,7 @@ inline uint8_t HotPathOf(uint32_t opcode) { return kHotPaths.path[opcode & 0xFFF
                                                      bool yieldOnBackwardJump, bool* jumpWhenTrue,
                                                      const int16_t** target) {
   if (end - at < 2) return false;
-  const uint32_t opcode = static_cast<uint16_t>(at[0]);
+  const uint32_t opcode = Unsigned(at[0]);
   if (opcode != OP_JUMP_IF_FALSE && opcode != OP_JUMP_IF_TRUE) return false;
   const int16_t offset = at[1];
   if (opcode == OP_JUMP_IF_FALSE && offset < 0 && yieldOnBackwardJump) return false;

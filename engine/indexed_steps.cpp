@@ -28,7 +28,6 @@ namespace {
 constexpr int32_t kRecordCells = kElementHeaderUnits;
 constexpr int kMostSubscripts = 2;
 
-uint32_t Unsigned(int16_t word) { return static_cast<uint16_t>(word); }
 
 ListElementHeader HeaderAt(const void* at) {
   ListElementHeader h;

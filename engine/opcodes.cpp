@@ -531,7 +531,6 @@ constexpr NameIndex BuildNameIndex() {
 
 constexpr NameIndex kNameIndex = BuildNameIndex();
 
-uint32_t Unsigned(int16_t word) { return static_cast<uint16_t>(word); }
 
 }  // namespace
 

@@ -18,6 +18,12 @@ inline constexpr int kCoreOpcodeCount = 357;
 inline constexpr int kFirstExtensionOpcode = 357;
 inline constexpr int kExtensionInstructionWords = 3;  // opcode, inputs, outputs
 
+// A code word read as the unsigned opcode or count it holds: opcodes run past
+// 32767 (extension opcodes), and a count word is never negative.
+[[gnu::always_inline]] inline constexpr uint32_t Unsigned(int16_t word) {
+  return static_cast<uint16_t>(word);
+}
+
 // --- Descriptors ---------------------------------------------------------------
 
 // How the operand words of an instruction are encoded.

@@ -35,7 +35,7 @@ bool ArmReentry(InterpContext* ctx, int results) {
   const int16_t* after = GetInstructionPointer(ctx);
   if (after == nullptr) return false;
   const int16_t* instruction = after - kExtensionInstructionWords;
-  if (static_cast<uint16_t>(instruction[0]) < kFirstExtensionOpcode) return false;
+  if (Unsigned(instruction[0]) < kFirstExtensionOpcode) return false;
   if (PushResumeMarker(ctx, kReentryTag | results) != kOk) return false;
   ctx->execOffset -= 2 * kExtensionInstructionWords;
   return true;

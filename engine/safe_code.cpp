@@ -78,7 +78,7 @@ bool IsSafeCode(InterpContext* ctx) {
   if (position.ip == nullptr) return false;
   const int16_t* ip = position.ip;
   while (ip < position.end) {
-    const int opcode = static_cast<uint16_t>(*ip);
+    const int opcode = Unsigned(*ip);
     if (opcode >= kFirstExtensionOpcode) {
       if (!IsSafeExtension(ctx, opcode)) return false;
     } else if (!IsSafeCoreOpcode(opcode)) {

@@ -15,8 +15,6 @@
 namespace oxe {
 namespace {
 
-uint32_t Unsigned(int16_t word) { return static_cast<uint16_t>(word); }
-
 uint8_t ArithmeticStep(uint32_t opcode) {
   switch (opcode) {
     case OP_PLUS: return kStepAdd;

@@ -32,7 +32,6 @@ double DoubleOperand(const int16_t* at) {
   return x;
 }
 
-uint32_t Unsigned(int16_t word) { return static_cast<uint16_t>(word); }
 
 int PushIntegerScalar(InterpContext* ctx, int size, bool isUnsigned, const int16_t* words) {
   const int32_t dims[2] = {1, 1};

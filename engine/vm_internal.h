@@ -155,9 +155,9 @@ void EndTaskNow(InterpContext* ctx, int task);
 // room the push would need: the general path then pushes or reports it.
 [[gnu::always_inline]] inline bool PushTextLiteral(InterpContext* ctx, const int16_t* instruction,
                                                    const int16_t* end) {
-  const bool bytes = static_cast<uint16_t>(instruction[0]) == OP_PUSH_BYTE_STRING;
+  const bool bytes = Unsigned(instruction[0]) == OP_PUSH_BYTE_STRING;
   if (end - instruction < 2) return false;
-  const int length = static_cast<uint16_t>(instruction[1]);
+  const int length = Unsigned(instruction[1]);
   if (length < 1 || end - instruction < 2 + (bytes ? (length + 1) / 2 : length)) return false;
   const int32_t units = 2 + (2 * length + 7) / 8;
   if (ctx->typeTop + kEntryWords >= ctx->typeCapacity || ctx->dataUsed + units >= ctx->dataCapacity) return false;

@@ -54,7 +54,6 @@ namespace {
 constexpr int kPollEvery = 501;              // a poll at the 503rd cycle start, then every 503
 constexpr double kPi = 3.141592653589793;
 
-uint32_t Unsigned(int16_t word) { return static_cast<uint16_t>(word); }
 
 // The type-stack word where the current frame's values begin.
 int32_t FrameValuesStart(InterpContext* ctx) {
@@ -125,9 +124,31 @@ int Run(RunState& run) {
   // The last loop start found to make no scalar run: the same jump back
   // does not look it up again until anything else ran.
   const int16_t* noRunAt = nullptr;
+  // What the loop knew of the caller of each call made by the fast path,
+  // innermost last, so that its plain return goes on there without reading
+  // the position and the frame again. Only fast calls and returns change the
+  // frames between two reloads, and they push and pop in order: a reload
+  // (after anything else that may have changed the frames, or moved or
+  // rewritten code) forgets them all, and a return whose frame is not the
+  // innermost one remembered reads everything again.
+  struct Caller {
+    int frame;  // the callee's frame
+    int32_t segmentKind, offset;
+    const int16_t* ip;
+    const int16_t* begin;
+    const int16_t* end;
+    const BlockOffset* area;
+    BlockOffset areaAt;
+    int32_t valuesStart;
+    int variableFrame, variableFrameFor;
+  };
+  constexpr int kCallersKept = 64;
+  Caller callers[kCallersKept];
+  int callerCount = 0;
   // After anything that may have moved the position or changed the frames.
   auto reload = [&] {
     noRunAt = nullptr;
+    callerCount = 0;
     variableFrameFor = kNoFrame;
     const CodePosition position =
         ctx->segmentKind == SEGMENT_CODE_AREA ? CodeAreaPosition(ctx) : ResolvePosition(ctx);
@@ -183,6 +204,7 @@ int Run(RunState& run) {
   // to report is then the instruction the poll came before).
   auto pollForBreak = [&]() __attribute__((always_inline)) {
     pollCount = 0;
+    callerCount = 0;  // the host may change anything
     const bool halted = PollUserBreak(ctx);
     followArea();
     return halted;
@@ -640,7 +662,7 @@ int Run(RunState& run) {
   // A text literal, and a list literal of one value.
   hot_text: {
     if (!PushTextLiteral(ctx, ip - 1, end)) goto general;
-    const int length = static_cast<uint16_t>(ip[0]);
+    const int length = Unsigned(ip[0]);
     ip += 1 + (Unsigned(ip[-1]) == OP_PUSH_BYTE_STRING ? (length + 1) / 2 : length);
     OXE_HOT_NEXT();
   }
@@ -655,24 +677,49 @@ int Run(RunState& run) {
   // when nothing is due. A failure ends as the general dispatch ends it.
   hot_call: {
     const int identifier = ip[0], nin = ip[1], nout = ip[2];
-    if (!hasValues(nin) || !IsIdentifier(ctx, identifier)) goto general;
+    // A name remembered as resolved is an identifier: the table of
+    // identifiers is never made anew without the remembered names going
+    // stale. Any other operand takes the general dispatch, which checks it.
+    if (!hasValues(nin)) goto general;
     // The position after the call, as SetInstructionPointer stores it.
     const int32_t after = static_cast<int32_t>(2 * (ip + 3 - begin));
     const int32_t offsetBefore = ctx->execOffset;
+    const int32_t segmentBefore = ctx->segmentKind;
     ctx->execOffset = after;
     if (EnterRememberedFunction(ctx, identifier, nin, nout) != kOk) {
       ctx->execOffset = offsetBefore;
       goto general;
     }
     // Pushing the frame ran no code: nothing became due, no error was
-    // raised, the lines are noted as before.
-    reload();
-    if (ip == nullptr) goto entered;
+    // raised, the lines are noted as before. The callee's code lies in the
+    // code area; its values begin right above the frame just pushed.
+    const CodePosition position = CodeAreaPosition(ctx);
+    if (position.ip == nullptr) {
+      reload();
+      goto entered;
+    }
+    if (callerCount < kCallersKept) {
+      callers[callerCount++] = {ctx->currentFrame, segmentBefore, after, ip + 3, begin, end, area,
+                                areaAt, valuesStart, variableFrame, variableFrameFor};
+    }
+    ip = position.ip;
+    begin = position.begin;
+    end = position.end;
+    area = &ctx->codeArea;
+    areaAt = ctx->codeArea;
+    valuesStart = ctx->typeTop;
+    // A plain frame has slots of its own when the function has variables.
+    if (TypeStack(ctx)[ctx->currentFrame + kFrameLocalCount] > 0) {
+      variableFrame = variableFrameFor = ctx->currentFrame;
+    } else {
+      variableFrameFor = kNoFrame;
+    }
     OXE_HOT_NEXT();
   }
   hot_return: {
     // A profiled line is charged by the general dispatch.
     if (!plainLines) goto general;
+    const int leaving = ctx->currentFrame;
     status = ReturnFromCall(ctx);
     if (status != kOk) {
       instruction = ip - 1;
@@ -682,6 +729,22 @@ int Run(RunState& run) {
       skipLimit = -1;
       plainLines = false;
       goto failed;
+    }
+    // Back to a caller the fast call remembered, at the place it left.
+    if (callerCount > 0 && callers[callerCount - 1].frame == leaving) {
+      const Caller& c = callers[--callerCount];
+      if (ctx->segmentKind == c.segmentKind && ctx->execOffset == c.offset &&
+          (c.area == nullptr || *c.area == c.areaAt)) {
+        ip = c.ip;
+        begin = c.begin;
+        end = c.end;
+        area = c.area;
+        areaAt = c.areaAt;
+        valuesStart = c.valuesStart;
+        variableFrame = c.variableFrame;
+        variableFrameFor = c.variableFrameFor;
+        OXE_HOT_NEXT();
+      }
     }
     reload();
     if (ip == nullptr) {
@@ -719,6 +782,7 @@ int Run(RunState& run) {
     repeatable = true;
     variableFrameFor = kNoFrame;
     noRunAt = nullptr;
+    callerCount = 0;
     skipLimit = -1;
     plainLines = false;
     if (!KeepsListMemory(opcode)) ForgetListMemory(ctx);

@@ -5,8 +5,12 @@
 // text or none, jumps in and out of the code, and a jump back at the end;
 // and on loops as the compiler writes them, whose statements also read and
 // write elements of matrices and fields of a structure by subscripts that
-// may fall outside, append to a vector, a text and a list, and call a user
-// function. Each program runs three times in a fresh engine: its loops
+// may fall outside, append to a vector, a text and a list, and call user
+// functions: plain ones the loop calls and returns from on its own, and
+// ones that need more of their frame (two outputs, varargin, a global, a
+// try block catching an error raised further down, an error nobody
+// catches, recursion deeper than the loop remembers its callers). Each
+// program runs three times in a fresh engine: its loops
 // replayed as decoded runs, one instruction at a time with the fast paths,
 // and through the general path alone. Whatever the code, nothing may reach
 // outside the code or the stacks, and all must end alike: the same status
@@ -52,13 +56,25 @@ constexpr int kVector = 9;     // x, [] growing
 constexpr int kText = 10;      // s, 'ab'
 constexpr int kList = 11;      // l, {1, 2}
 
-// Identifiers the engine gave the function and the field names.
+// Identifiers the engine gave the functions and the field names.
 struct Names {
   int inc = 0;
+  int pair = 0;   // [a, b] = pair(x)
+  int many = 0;   // n = many(varargin)
+  int keep = 0;   // through a global
+  int safe = 0;   // catches what risky raises
+  int risky = 0;  // raises for x > 2
+  int down = 0;   // recursion up to 80 deep
   int p = 0;
   int q = 0;
 };
 Names gNames;
+
+// The functions of one output and one input, for calls inside expressions.
+int OneInOneOut(uint8_t b) {
+  const int ids[] = {gNames.inc, gNames.inc, gNames.keep, gNames.safe, gNames.risky, gNames.down};
+  return ids[b % (sizeof ids / sizeof ids[0])];
+}
 
 // The code: three bytes per instruction, an opcode chosen from those of
 // scalar loops and its operands drawn small so that most of them mean
@@ -222,10 +238,28 @@ class LoopWriter {
           Op(OP_STORE_THROUGH_REFERENCE);
           break;
         case 15:
-          // v = inc(v)
-          Expression(2);
-          Op(OP_CALL_BY_NAME, {gNames.inc, 1, 1});
-          Op(OP_STORE, {Variable()});
+          switch (Byte() % 4) {
+            case 0:
+              // [v, w] = pair(v)
+              Expression(2);
+              Op(OP_CALL_BY_NAME, {gNames.pair, 1, 2});
+              Op(OP_STORE, {Variable()});
+              Op(OP_STORE, {Variable()});
+              break;
+            case 1:
+              // v = many(v, w)
+              Expression(1);
+              Expression(1);
+              Op(OP_CALL_BY_NAME, {gNames.many, 2, 1});
+              Op(OP_STORE, {Variable()});
+              break;
+            default:
+              // v = f(v)
+              Expression(2);
+              Op(OP_CALL_BY_NAME, {OneInOneOut(Byte()), 1, 1});
+              Op(OP_STORE, {Variable()});
+              break;
+          }
           break;
         case 5:
         case 6:
@@ -338,7 +372,7 @@ class LoopWriter {
       Op(OP_RESOLVE_REFERENCE);
     } else if (depth > 0 && kind == 8) {
       Expression(depth - 1);
-      Op(OP_CALL_BY_NAME, {gNames.inc, 1, 1});
+      Op(OP_CALL_BY_NAME, {OneInOneOut(Byte()), 1, 1});
     } else if (depth == 0 || kind < 2 || kind > 5) {
       Op(OP_LOAD, {Variable()});
     } else if (kind == 2) {
@@ -413,9 +447,29 @@ std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
     int made = ExecuteCommandLine(ctx, kLine, static_cast<int>(sizeof kLine - 1), true);
     while (made == kSuspended) made = ExecuteBytecode(ctx, false);
     Check(made == kOk);
-    static const char kInc[] = "function y = inc(x)\n  y = x + 1;\n";
-    Check(DefineFunction(ctx, "inc", nullptr, 0, kInc, static_cast<int>(sizeof kInc - 1), 1, false) == kOk);
-    Check(InternIdentifier(ctx, "inc", 3, kMaxNameLength, &gNames.inc) == kOk);
+    struct Function {
+      const char* name;
+      const char* text;
+      int* id;
+    };
+    const Function functions[] = {
+        {"inc", "function y = inc(x)\n  y = x + 1;\n", &gNames.inc},
+        {"pair", "function [a, b] = pair(x)\n  a = x * 2;\n  b = x - 1;\n", &gNames.pair},
+        {"many", "function n = many(varargin)\n  n = numel(varargin);\n", &gNames.many},
+        {"keep", "function y = keep(x)\n  global gk\n  gk = x;\n  y = gk + 1;\n", &gNames.keep},
+        {"safe", "function y = safe(x)\n  try\n    y = risky(x);\n  catch e\n    y = -1;\n  end\n",
+         &gNames.safe},
+        {"risky", "function y = risky(x)\n  if x > 2\n    error('big');\n  end\n  y = x * 3;\n",
+         &gNames.risky},
+        {"down", "function r = down(n)\n  if n > 0 && n < 80\n    r = down(n - 1) + 1;\n  else\n"
+                 "    r = 0;\n  end\n", &gNames.down},
+    };
+    for (const Function& f : functions) {
+      const int length = static_cast<int>(std::strlen(f.name));
+      Check(DefineFunction(ctx, f.name, nullptr, 0, f.text, static_cast<int>(std::strlen(f.text)), 1, false) ==
+            kOk);
+      Check(InternIdentifier(ctx, f.name, length, kMaxNameLength, f.id) == kOk);
+    }
     Check(InternIdentifier(ctx, "p", 1, kMaxNameLength, &gNames.p) == kOk);
     Check(InternIdentifier(ctx, "q", 1, kMaxNameLength, &gNames.q) == kOk);
     fresh = block;

@@ -37,6 +37,15 @@ void AddFunctions(TestEngine& engine) {
   engine.addFunctionSource("unset", "function y = unset(x)\n  if x > 0, y = x; end\n");
   engine.addFunctionSource("bump", "function bump()\n  global g\n  g = g + 1;\n");
   engine.addFunctionSource("fails", "function y = fails(x)\n  y = x + undefinedthing;\n");
+  engine.addFunctionSource("deep", "function r = deep(n)\n  if n == 0\n    r = 0;\n  else\n"
+                                   "    r = deep(n - 1) + 1;\n  end\n");
+  engine.addFunctionSource("boom", "function y = boom(x)\n  if x > 2\n    error('too big: %d', x);\n"
+                                   "  end\n  y = boom(x + 1);\n");
+  engine.addFunctionSource("outs", "function [a, b] = outs(x)\n  a = x;\n  b = nargout;\n");
+  engine.addFunctionSource("guarded", "function y = guarded(x)\n  try\n    y = boom(x);\n"
+                                      "  catch e\n    y = -x;\n  end\n");
+  engine.addFunctionSource("noout", "function noout(x)\n  x = x + 1;\n");
+  engine.addFunctionSource("twice", "function y = twice(x)\n  y = inc(inc(x));\n");
 }
 
 // Runs the table as the loop runs it, then through the general path alone.
@@ -73,6 +82,39 @@ TEST(FastPaths, CallsAndReturns) {
       {"y = unset(1), y = unset(-1)", "y =\n         1\n", kUndefinedVariable, "Undefined variable 'y'"},
       {"s = 0; for i = 1:3, s = s + fails(i); end", "", kUndefinedFunction, "undefinedthing"},
       {"t = 0; for k = 1:4, t = t + inc(k) * 2; end, t", "t =\n        28\n"},
+  };
+  RunBothWays(cases);
+}
+
+// Each call that needs no frame feature beside the same call, or one as
+// near it as can be, that needs one (an error handler, a caught or uncaught
+// error with its trace, more outputs, a global, varargin), and calls so
+// deep that the loop stops remembering their callers.
+TEST(FastPaths, CallsBesideTheirGeneralForm) {
+  const Case cases[] = {
+      {"r = deep(10)", "r =\n        10\n"},
+      {"r = deep(200)", "r =\n       200\n"},
+      {"s = 0; for i = 1:3, s = s + deep(70); end, s", "s =\n       210\n"},
+      {"r = twice(1), s = 0; for i = 1:4, s = twice(s); end, s", "r =\n         3\ns =\n         8\n"},
+      // An error deep in plain calls: the same message and trace.
+      {"x = boom(0)", "", kUserError, "too big: 3 (boom;3)\n-> boom;5\n3 recursive calls\n"},
+      {"x = deep(5) + boom(1)", "", kUserError, "too big: 3 (boom;3)\n-> boom;5\n2 recursive calls\n"},
+      {"try, boom(0); catch e, disp(e.message), end, r = deep(3)", "too big: 3\nr =\n         3\n"},
+      {"s = 0; for i = 1:4, try, s = s + boom(i); catch e, s = s + 100; end, end, s",
+       "s =\n       400\n"},
+      {"y = guarded(1), z = guarded(-1)", "y =\n        -1\nz =\n         1\n"},
+      {"s = 0; for i = 1:3, s = s + guarded(5); end, s", "s =\n       -15\n"},
+      // The outputs asked for, and none.
+      {"a = outs(4), [a, b] = outs(5)", "a =\n         4\na =\n         5\nb =\n         2\n"},
+      {"outs(4)", "ans =\n         4\n"},
+      {"for i = 1:3, noout(i); end, disp('done')", "done\n"},
+      {"y = noout(1)", "", kTooManyArgout, "Too many output arguments"},
+      // Through function values, per element.
+      {"f = @inc; s = 0; for i = 1:3, s = f(s); end, s", "s =\n         3\n"},
+      {"c = num2cell([1 2 3]); r = cellfun(@(v) v * 2, c)", "r =\n         2         4         6\n"},
+      {"r = cellfun(@deep, {1, 2; 3, 4})", "r =\n         1         2\n         3         4\n"},
+      {"r = arrayfun(@(v) inc(v), [1 2; 3 4])", "r =\n         2         3\n         4         5\n"},
+      {"r = cellfun(@(v) boom(v), {3})", "", kUserError, "too big: 3 (boom;3)\n-> (inline);1\n"},
   };
   RunBothWays(cases);
 }
