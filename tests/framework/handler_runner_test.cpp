@@ -21,31 +21,9 @@ using test::AppFramework;
 using test::RecordStream;
 using test::RecordWords;
 
-// The saved code value of an expression with `outputs` results.
-RecordWords Code(AppFramework& app, const std::string& text, int outputs) {
-  EXPECT_EQ(app.Do([&](FrameworkContext* c) {
-    return CompileToCodeValue(FrameworkInterp(c), text.data(), static_cast<int>(text.size()), 0, outputs);
-  }), 0) << text;
-  int units = 0;
-  EXPECT_EQ(GetValueCopySize(app.interp(), 0, &units), 0);
-  RecordWords words(2 * static_cast<size_t>(units), 0);
-  EXPECT_EQ(CopyValueOut(app.interp(), 0, words.data()), 0);
-  DeleteValues(app.interp(), 0, 1);
-  return words;
-}
-
-
-int RunOn(AppFramework& app, int32_t instance, int32_t handler, const char* name = "draw", int32_t kind = 41) {
-  HandlerRun run;
-  run.instance = instance;
-  run.handler = handler;
-  run.eventKind = kind;
-  run.name = name;
-  return RunHandler(app.fw().holder(), run);
-}
-
-// The handler position the runner takes: its payload, from the header.
-int32_t Payload(const RecordStream& s, int32_t record) { return s.Relative(record) + 2; }
+using test::Code;
+using test::Payload;
+using test::RunOn;
 
 TEST(HandlerRunner, OutputsGoIntoTheInstancesVariables) {
   AppFramework app;
