@@ -100,6 +100,19 @@ inline RecordWords Code(AppFramework& app, const std::string& text, int outputs)
   return words;
 }
 
+// Descriptor 2 without the reports of growth, which stress mode adds
+// wherever the block grows.
+inline std::string WithoutGrowthReports(const std::string& err) {
+  std::string kept;
+  for (size_t at = 0; at < err.size();) {
+    size_t end = err.find('\n', at);
+    end = end == std::string::npos ? err.size() : end + 1;
+    if (err.compare(at, 20, "VZ memory expanded t") != 0) kept += err.substr(at, end - at);
+    at = end;
+  }
+  return kept;
+}
+
 // A top-level run of the handler at the position, with retry.
 inline int RunOn(AppFramework& app, int32_t instance, int32_t handler, const char* name = "draw",
                  int32_t kind = 41) {

@@ -38,6 +38,9 @@ CompiledHandler CompileAsLoader(AppFramework& app, int32_t instance, const Recor
   CompiledHandler compiled;
   compiled.status = app.Do([&](FrameworkContext* c) {
     const int32_t p = c->recordWords;
+    // Room for the counts, the outputs and a few inputs, as the loader checks.
+    if (4 * (int64_t{p} + 8 + static_cast<int64_t>(outputs.size())) > c->areaSize[2])
+      return int{kRecordsAreaTooSmall};
     int32_t* words = AppRecordWords(c);
     words[p] = 0;
     words[p + 1] = static_cast<int32_t>(outputs.size());
