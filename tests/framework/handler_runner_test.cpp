@@ -409,5 +409,50 @@ TEST(InstanceLifecycle, StartRestartFailureAndClose) {
   EXPECT_EQ(CloseInstance(holder, id), kNonexistentInstance);
 }
 
+TEST(InstanceLifecycle, ANewLanguageRerunsItsOwnInitHandlers) {
+  AppFramework app;
+  const int32_t id = app.AddInstance();
+  RecordStream s;
+  s.Header(id, "langs");
+  s.Handler(kRecordInit, {}, {}, Code(app, "fprintf('c')", 0));
+  const int32_t english = s.Language("en;English");
+  s.Handler(kRecordInit, {}, {}, Code(app, "fprintf('e1')", 0));
+  s.Handler(kRecordInit, {}, {}, Code(app, "fprintf('e2')", 0));
+  s.Bare(kRecordEndLanguage);
+  const int32_t french = s.Language("fr;French");
+  s.Handler(kRecordInit, {}, {}, Code(app, "fprintf('f') * [1 2] * [3 4]", 0));
+  s.Handler(kRecordInit, {}, {}, Code(app, "fprintf('never')", 0));
+  s.Bare(kRecordEndLanguage);
+  const int32_t german = s.Language("de;Deutsch");
+  s.Bare(kRecordEndLanguage);
+  app.Place(s);
+
+  const struct {
+    const char* what;
+    int32_t language;
+    const char* out;
+    int32_t flags;  // after a language change (0x10) with variables changed (0x04)
+  } cases[] = {
+      {"only the section's own handlers, in record order", s.Relative(english), "e1e2",
+       kChangeVariables | kChangeRedraw | kChangeMenus},
+      {"up to the first that fails", s.Relative(french), "f", kChangeVariables | kChangeRedraw | kChangeMenus},
+      {"a section without init handlers: nothing to draw again", s.Relative(german), "",
+       kChangeVariables | kChangeMenus},
+      {"no current language", kNoCurrentLanguage, "", kChangeVariables | kChangeMenus},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.SetLanguage(id, c.language);
+    *GetInstanceFlags(app.ctx(), id) = kChangeLanguage | kChangeVariables;
+    app.fw().clearOutput();
+    RerunLanguageInitHandlers(app.fw().holder(), id);
+    EXPECT_EQ(app.fw().out(), c.out);
+    EXPECT_EQ(*GetInstanceFlags(app.ctx(), id), c.flags);
+    EXPECT_EQ(app.ctx()->busy, 0);
+  }
+  // An unknown instance changes nothing.
+  RerunLanguageInitHandlers(app.fw().holder(), 42);
+}
+
 }  // namespace
 }  // namespace oxe
