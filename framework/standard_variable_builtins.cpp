@@ -46,12 +46,6 @@ Caller CallerOf(intptr_t cookie) {
   return {ctx, call->instance, call->instance < 0 ? nullptr : FindInstanceRecord(ctx, call->instance)};
 }
 
-// A getter's value goes where its arguments were.
-template <class Push>
-int Answer(InterpContext* ictx, int nargin, Push push) {
-  return ReplaceArgs(ictx, nargin, push());
-}
-
 // A point of the event: its x and y fields with their validity bits.
 struct EventPoint {
   double x, y;
