@@ -15,6 +15,7 @@
 #include "framework/instance_records.h"
 #include "framework/instance_variables.h"
 #include "framework/make_marks.h"
+#include "framework/standard_variable_builtins.h"
 #include "framework/standard_variables.h"
 #include "framework/status.h"
 #include "framework/variable_store.h"
@@ -48,18 +49,6 @@ void HideBusyIndication(FrameworkContext* ctx) {
     ctx->busyIndication(0, 0, ctx->busyUser);
 }
 
-// The value on top as a text of bytes, popped; the bytes stay in the free
-// space until the next operation.
-int PopText(InterpContext* ictx, const char** text, int* length) {
-  uint8_t* bytes = nullptr;
-  const int status = ConvertArgToByteString(ictx, 0, true, &bytes, length);
-  if (status) return status;
-  DeleteValues(ictx, 0, 1);
-  DeleteValues(ictx, 0, 1);
-  *text = reinterpret_cast<const char*>(bytes);
-  return 0;
-}
-
 int PopFirstReal(InterpContext* ictx, bool* present, double* value) {
   int rows = 0;
   int columns = 0;
@@ -72,10 +61,11 @@ int PopFirstReal(InterpContext* ictx, bool* present, double* value) {
 }
 
 // Takes the handler's outputs from the stack, first output on top. A
-// failure of `_msg`, `_cursor` and the idle outputs ends the run at once
-// (*immediate), leaving the remaining outputs.
+// failure removes the outputs not yet taken; one of `_msg`, `_cursor` or
+// the idle outputs is no memory shortage, so the run is not repeated
+// (*noRetry).
 int TakeOutputs(FrameworkContext* ctx, const HandlerRun& run, const HandlerPayload& handler, bool* stored,
-                bool* immediate) {
+                bool* noRetry) {
   InterpContext* ictx = FrameworkInterp(ctx);
   const int32_t back = run.nested && run.previousRow ? 1 : 0;
   for (int32_t k = 0; k < handler.outputs; ++k) {
@@ -93,18 +83,13 @@ int TakeOutputs(FrameworkContext* ctx, const HandlerRun& run, const HandlerPaylo
         DeleteValues(ictx, 0, 1);
         break;
       case kMessageOutput: {
-        const char* text = nullptr;
+        uint8_t* bytes = nullptr;
         int length = 0;
-        status = PopText(ictx, &text, &length);
+        // The bytes take the text's place; the line is ended in place.
+        status = ConvertArgToByteString(ictx, 0, true, &bytes, &length);
         if (status == 0) {
-          if (ctx->message != nullptr) {
-            int n = 0;
-            while (n < length && text[n] != '\r' && text[n] != '\n') ++n;
-            // The callback reads a NUL-ended line: the text lies in free space.
-            const_cast<char*>(text)[n] = '\0';
-            ctx->message(ctx, run.instance, text, ctx->messageUser);
-          }
-          FindInstanceRecord(ctx, run.instance)->messageShown = 1;
+          ShowInstanceMessage(ctx, run.instance, reinterpret_cast<char*>(bytes), length);
+          DeleteValues(ictx, 0, 1);
         }
         break;
       }
@@ -139,10 +124,7 @@ int TakeOutputs(FrameworkContext* ctx, const HandlerRun& run, const HandlerPaylo
         break;
     }
     if (status != 0) {
-      if (id == kMessageOutput || id == kCursorOutput || id == kIdleRateOutput || id == kIdleAmountOutput) {
-        *immediate = true;
-        return status;
-      }
+      *noRetry = id == kMessageOutput || id == kCursorOutput || id == kIdleRateOutput || id == kIdleAmountOutput;
       DeleteValues(ictx, 0, handler.outputs - k);
       return status;
     }
@@ -150,9 +132,9 @@ int TakeOutputs(FrameworkContext* ctx, const HandlerRun& run, const HandlerPaylo
   return 0;
 }
 
-// One attempt: steps 5 to 13. *immediate when an output failure ends the
-// run without the usual closing.
-int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* immediate) {
+// One attempt: steps 5 to 13. *noRetry when an output failure is not to
+// be answered by growing the block.
+int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry) {
   FrameworkContext* ctx = *holder;
   InterpContext* ictx = FrameworkInterp(ctx);
   int32_t header = 0;
@@ -229,7 +211,7 @@ int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* immediate) {
   // again after every store to be safe against growth.
   if (ReadHandlerAt(ctx, run.instance, run.handler, &handler) != 0) return kUndefinedElement;
   bool stored = false;
-  status = TakeOutputs(ctx, run, handler, &stored, immediate);
+  status = TakeOutputs(ctx, run, handler, &stored, noRetry);
   if (status != 0 || run.nested || outputs == 0) return status;
   status = InvalidateDependentVariables(ctx, run.instance, run.handler, false);
   if (status == 0 && stored && ctx->variablesChanged != nullptr)
@@ -263,20 +245,20 @@ int RunHandler(FrameworkContext** holder, const HandlerRun& run) {
 
   const DisplayListWindow kept = ctx->window;
   int status = 0;
-  bool immediate = false;
   for (;;) {
     (*holder)->window.fill = kept.fill;
-    status = Attempt(holder, run, &immediate);
-    if (immediate) break;
-    if (run.retry && IsFrameworkMemoryStatus(status) && GrowFrameworkMemory(holder, status)) continue;
+    bool noRetry = false;
+    status = Attempt(holder, run, &noRetry);
+    if (!noRetry && run.retry && IsFrameworkMemoryStatus(status) && GrowFrameworkMemory(holder, status))
+      continue;
     break;
   }
+  // Every ending, a failed `_msg`, `_cursor` or idle output included,
+  // leaves no handler context behind for the next command.
   ctx = *holder;
-  if (!immediate) {
-    SetCurrentFigureContext(ctx, -1, 0);
-    SetCurrentSubplot(&ctx->window, -1);
-    ctx->event.eventKind = 0;
-  }
+  SetCurrentFigureContext(ctx, -1, 0);
+  SetCurrentSubplot(&ctx->window, -1);
+  ctx->event.eventKind = 0;
   if (run.nested) return status;
   // Whatever ended the run, the next handler may start.
   ctx->busy = 0;

@@ -6,6 +6,7 @@
 #include "engine/fd.h"
 #include "engine/status.h"
 #include "framework/framework_tables.h"
+#include "framework/instance_records.h"
 #include "textio/dump.h"
 
 namespace oxe {
@@ -80,6 +81,31 @@ void SetDrawingContext(FrameworkContext* ctx, void* drawingContext) {
 void* GetDrawingContext(const FrameworkContext* ctx) { return ctx->drawingContext; }
 void SetDefaultSandbox(FrameworkContext* ctx, bool flag) { ctx->defaultSandbox = flag ? 1 : 0; }
 bool GetDefaultSandbox(const FrameworkContext* ctx) { return ctx->defaultSandbox != 0; }
+
+void SetInstanceSandbox(FrameworkContext* ctx, int32_t instance, bool flag) {
+  InstanceRecord* record = FindInstanceRecord(ctx, instance);
+  if (record == nullptr || (record->sandbox != 0) == flag) return;
+  record->sandbox = flag ? 1 : 0;
+  record->changeFlags |= kChangeVariables;
+}
+
+bool GetInstanceSandbox(FrameworkContext* ctx, int32_t instance) {
+  const InstanceRecord* record = FindInstanceRecord(ctx, instance);
+  return record != nullptr && record->sandbox != 0;
+}
+
+void SetInstanceWindow(FrameworkContext* ctx, int32_t instance, int32_t window) {
+  if (InstanceRecord* record = FindInstanceRecord(ctx, instance)) record->hostWindow = window;
+}
+
+int32_t GetInstanceWindow(FrameworkContext* ctx, int32_t instance, int32_t* window) {
+  if (ctx->singleInstance && ctx->instanceCount == 1) instance = InstanceRecordAt(ctx, 0)->id;
+  if (instance == -1) instance = ctx->currentInstance;
+  const InstanceRecord* record = FindInstanceRecord(ctx, instance);
+  if (record == nullptr) return -1;
+  if (window != nullptr) *window = record->hostWindow;
+  return instance;
+}
 FigureStyleTable* GetDefaultFigureStyle(FrameworkContext* ctx) { return &ctx->defaultFigureStyle; }
 void SetInteractiveHighlight(FrameworkContext* ctx, bool flag) {
   ctx->interactiveHighlight = flag ? 1 : 0;

@@ -33,6 +33,17 @@ void SetDrawingContext(FrameworkContext* ctx, void* drawingContext);
 void* GetDrawingContext(const FrameworkContext* ctx);
 void SetDefaultSandbox(FrameworkContext* ctx, bool flag);
 bool GetDefaultSandbox(const FrameworkContext* ctx);
+// The instance's handlers run sandboxed; a change asks for the menu states
+// again (change flag 0x04). Nothing, and false, for an unknown instance.
+void SetInstanceSandbox(FrameworkContext* ctx, int32_t instance, bool flag);
+bool GetInstanceSandbox(FrameworkContext* ctx, int32_t instance);
+// The host's own index of the window that shows the instance (never an
+// address); nothing for an unknown instance.
+void SetInstanceWindow(FrameworkContext* ctx, int32_t instance, int32_t window);
+// instance -1 is the current instance, and in single-instance mode the one
+// instance answers whatever is asked. The instance's ID with its window,
+// or -1 (window untouched) when there is no such instance.
+int32_t GetInstanceWindow(FrameworkContext* ctx, int32_t instance, int32_t* window);
 FigureStyleTable* GetDefaultFigureStyle(FrameworkContext* ctx);
 void SetInteractiveHighlight(FrameworkContext* ctx, bool flag);
 void SetMouseEventInterval(FrameworkContext* ctx, double seconds);

@@ -13,8 +13,9 @@ namespace {
 
 // Every handler of the kind in record order until one fails; the end of
 // the records is success. Positions are absolute words of the stream,
-// which a handler's run leaves in place.
-int RunHandlersOfKind(FrameworkContext** holder, int32_t id, int32_t kind, const char* name) {
+// which a handler's run leaves in place. *ran counts the handlers started.
+int RunHandlersOfKind(FrameworkContext** holder, int32_t id, int32_t kind, const char* name,
+                      int* ran = nullptr) {
   for (int32_t p = -1;;) {
     int status = NextAppRecordOfKind(*holder, id, &p, kind);
     if (status == kUndefinedElement) return 0;
@@ -24,8 +25,9 @@ int RunHandlersOfKind(FrameworkContext** holder, int32_t id, int32_t kind, const
     HandlerRun run;
     run.instance = id;
     run.handler = p + 2 - header;
-    run.eventKind = kind;
+    run.eventKind = kind == kLanguageInitQuery ? kRecordInit : kind;
     run.name = name;
+    if (ran != nullptr) ++*ran;
     if ((status = RunHandler(holder, run))) return status;
   }
 }
@@ -98,6 +100,16 @@ int CloseInstance(FrameworkContext** holder, int32_t id) {
   RemoveInstanceRecords(*holder, id);
   DeleteInstanceRecord(*holder, id);
   return status;
+}
+
+void RerunLanguageInitHandlers(FrameworkContext** holder, int32_t id) {
+  int ran = 0;
+  RunHandlersOfKind(holder, id, kLanguageInitQuery, "init", &ran);
+  InstanceRecord* record = FindInstanceRecord(*holder, id);
+  if (record == nullptr) return;
+  // What the handlers computed in the new language must be drawn again.
+  if (ran > 0) record->changeFlags |= kChangeRedraw;
+  record->changeFlags = (record->changeFlags & ~kChangeLanguage) | kChangeMenus;
 }
 
 }  // namespace oxe

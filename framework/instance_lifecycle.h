@@ -17,6 +17,11 @@ int StartInstance(FrameworkContext** holder, int32_t id);
 int RunTerminateHandlers(FrameworkContext** holder, int32_t id);
 // Terminates, removes the application records and the instance record.
 int CloseInstance(FrameworkContext** holder, int32_t id);
+// After a change of language: the "init" handlers of the current
+// language's sections run in record order until one fails; when any ran,
+// the instance is to be drawn again. The language-changed flag gives way
+// to menus-changed, so that the host rebuilds its menus.
+void RerunLanguageInitHandlers(FrameworkContext** holder, int32_t id);
 
 inline constexpr int kInstanceInitFailed = 10062;
 

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "compiler/eval.h"
 #include "engine/stack_ops.h"
+#include "engine/value_image.h"
 #include "framework/app_records.h"
+#include "framework/handler_runner.h"
 #include "framework/instance_records.h"
 #include "framework/instance_variables.h"
 #include "support/app_record_builder.h"
@@ -82,5 +85,46 @@ class AppFramework {
  private:
   TestFramework fw_;
 };
+
+// The saved code value of an expression with `outputs` results, compiled
+// in the base library as the loader compiles a handler's expression.
+inline RecordWords Code(AppFramework& app, const std::string& text, int outputs) {
+  EXPECT_EQ(app.Do([&](FrameworkContext* c) {
+    return CompileToCodeValue(FrameworkInterp(c), text.data(), static_cast<int>(text.size()), 0, outputs);
+  }), 0) << text;
+  int units = 0;
+  EXPECT_EQ(GetValueCopySize(app.interp(), 0, &units), 0);
+  RecordWords words(2 * static_cast<size_t>(units), 0);
+  EXPECT_EQ(CopyValueOut(app.interp(), 0, words.data()), 0);
+  DeleteValues(app.interp(), 0, 1);
+  return words;
+}
+
+// Descriptor 2 without the reports of growth, which stress mode adds
+// wherever the block grows.
+inline std::string WithoutGrowthReports(const std::string& err) {
+  std::string kept;
+  for (size_t at = 0; at < err.size();) {
+    size_t end = err.find('\n', at);
+    end = end == std::string::npos ? err.size() : end + 1;
+    if (err.compare(at, 20, "VZ memory expanded t") != 0) kept += err.substr(at, end - at);
+    at = end;
+  }
+  return kept;
+}
+
+// A top-level run of the handler at the position, with retry.
+inline int RunOn(AppFramework& app, int32_t instance, int32_t handler, const char* name = "draw",
+                 int32_t kind = 41) {
+  HandlerRun run;
+  run.instance = instance;
+  run.handler = handler;
+  run.eventKind = kind;
+  run.name = name;
+  return RunHandler(app.fw().holder(), run);
+}
+
+// The handler position the runner takes: its payload, from the header.
+inline int32_t Payload(const RecordStream& s, int32_t record) { return s.Relative(record) + 2; }
 
 }  // namespace oxe::test

@@ -2,16 +2,24 @@
 // expressions: outputs into variables and to their own destinations, the
 // make handlers that bring missing inputs up to date, errors with the
 // handler's name, and the busy guard that refuses a second top-level run.
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "compiler/debugger_builtins.h"
 #include "compiler/eval.h"
+#include "engine/args.h"
+#include "engine/builtin_support.h"
+#include "engine/extensions.h"
+#include "engine/status.h"
 #include "engine/stack_ops.h"
 #include "engine/value_image.h"
 #include "framework/handler_runner.h"
+#include "framework/host_interface.h"
 #include "framework/instance_lifecycle.h"
 #include "framework/instance_records.h"
 #include "framework/status.h"
+#include "framework/variable_store.h"
 #include "tests/framework/app_fixture.h"
 
 namespace oxe {
@@ -21,31 +29,9 @@ using test::AppFramework;
 using test::RecordStream;
 using test::RecordWords;
 
-// The saved code value of an expression with `outputs` results.
-RecordWords Code(AppFramework& app, const std::string& text, int outputs) {
-  EXPECT_EQ(app.Do([&](FrameworkContext* c) {
-    return CompileToCodeValue(FrameworkInterp(c), text.data(), static_cast<int>(text.size()), 0, outputs);
-  }), 0) << text;
-  int units = 0;
-  EXPECT_EQ(GetValueCopySize(app.interp(), 0, &units), 0);
-  RecordWords words(2 * static_cast<size_t>(units), 0);
-  EXPECT_EQ(CopyValueOut(app.interp(), 0, words.data()), 0);
-  DeleteValues(app.interp(), 0, 1);
-  return words;
-}
-
-
-int RunOn(AppFramework& app, int32_t instance, int32_t handler, const char* name = "draw", int32_t kind = 41) {
-  HandlerRun run;
-  run.instance = instance;
-  run.handler = handler;
-  run.eventKind = kind;
-  run.name = name;
-  return RunHandler(app.fw().holder(), run);
-}
-
-// The handler position the runner takes: its payload, from the header.
-int32_t Payload(const RecordStream& s, int32_t record) { return s.Relative(record) + 2; }
+using test::Code;
+using test::Payload;
+using test::RunOn;
 
 TEST(HandlerRunner, OutputsGoIntoTheInstancesVariables) {
   AppFramework app;
@@ -143,6 +129,223 @@ TEST(HandlerRunner, TheMessageOutputShowsItsFirstLine) {
   EXPECT_EQ(app.Record(id)->messageShown, 1);
 }
 
+
+// --- Test builtins ------------------------------------------------------------------
+
+// advance(seconds) moves the fake clock on; quietly(flag) ends the handler
+// with 402 as cancel does, and with a false flag asks for a quiet end
+// first; dbpause stops the code for debugging.
+double gClock = 0;
+
+int AdvanceBuiltin(InterpContext* ictx, int nargin, int nargout, intptr_t) {
+  double seconds = 0;
+  if (const int status = GetRealScalarArg(ictx, 0, &seconds)) return status;
+  gClock += seconds;
+  test::TestFramework::setTime(gClock);
+  return EndWithoutResult(ictx, nargin, nargout);
+}
+
+int QuietlyBuiltin(InterpContext* ictx, int, int, intptr_t cookie) {
+  uint8_t flag = 1;
+  if (const int status = GetBoolArg(ictx, 0, &flag)) return status;
+  if (!flag) reinterpret_cast<const FigureCallRecord*>(cookie)->context->cancelRequested = 1;
+  return kQuietStop;
+}
+
+const ExtFunctionRecord kRunnerTestTable[] = {
+    {&AdvanceBuiltin, 0, 0, "advance", 1, 1, 0, 0},
+    {&QuietlyBuiltin, 0, 0, "quietly", 1, 1, 0, 1},
+    {&DbpauseBuiltin, 0, 0, "dbpause", 0, 0, 0, 1},
+    {},
+};
+
+void AddTestBuiltins(AppFramework& app) {
+  ASSERT_EQ(app.Do([](FrameworkContext* c) {
+    return AddExtensionTable(FrameworkInterp(c), kRunnerTestTable, false);
+  }), 0);
+}
+
+void RecordBusy(int32_t on, double elapsed, void* user) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d %.1f", on, elapsed);
+  static_cast<std::vector<std::string>*>(user)->push_back(text);
+}
+
+TEST(HandlerRunner, TheBusyIndicationComesAfterHalfASecondThenEveryTenth) {
+  const struct {
+    const char* what;
+    int tenths;  // the handler's run time
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"1.2 seconds", 12, {"1 0.5", "1 0.6", "1 0.7", "1 0.8", "1 0.9", "1 1.0", "1 1.1", "1 1.2", "0 0.0"}},
+      {"0.3 seconds: never shown, never hidden", 3, {}},
+      {"0.5 seconds: shown once", 5, {"1 0.5", "0 0.0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppFramework app;
+    AddTestBuiltins(app);
+    const int32_t id = app.AddInstance();
+    RecordStream s;
+    s.Header(id, "slow");
+    const std::string code = "eval('for k = 1:" + std::to_string(c.tenths) + ", advance(0.1); end')";
+    const int32_t draw = s.Handler(kRecordDraw, {}, {}, Code(app, code, 0));
+    app.Place(s);
+    std::vector<std::string> calls;
+    SetBusyCallback(app.ctx(), &RecordBusy, &calls);
+    gClock = 0;
+    test::TestFramework::setTime(0);
+    EXPECT_EQ(RunOn(app, id, Payload(s, draw)), 0) << app.fw().err();
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
+TEST(HandlerRunner, ACancelledHandlerEndsQuietly) {
+  const struct {
+    const char* what;
+    const char* code;
+    int status;
+  } cases[] = {
+      {"a quiet end counts as success and stores nothing", "quietly(false) + 1", 0},
+      {"a plain 402 is a failure without the handler's line", "quietly(true) + 1", kQuietStop},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppFramework app;
+    AddTestBuiltins(app);
+    const int32_t id = app.AddInstance();
+    const int32_t a = app.Declare(id, "a");
+    RecordStream s;
+    s.Header(id, "cancel");
+    const int32_t draw = s.Handler(kRecordDraw, {a, 41}, {}, Code(app, "quietly(true)", 2));
+    const int32_t cancelled = s.Handler(kRecordDraw, {a}, {}, Code(app, c.code, 1));
+    app.Place(s);
+    (void)draw;
+    const int32_t depth = app.Depth();
+    EXPECT_EQ(RunOn(app, id, Payload(s, cancelled)), c.status);
+    EXPECT_EQ(app.Value(id, a), "none");
+    EXPECT_EQ(test::WithoutGrowthReports(app.fw().err()), "");
+    EXPECT_EQ(app.Depth(), depth);
+    EXPECT_EQ(app.ctx()->busy, 0);
+  }
+}
+
+TEST(HandlerRunner, CodeThatStopsForDebuggingListsItsLocals) {
+  AppFramework app;
+  AddTestBuiltins(app);
+  const int32_t id = app.AddInstance();
+  const int32_t a = app.Declare(id, "a");
+  RecordStream s;
+  s.Header(id, "debug");
+  const int32_t stop = s.Handler(kRecordDraw, {}, {}, Code(app, "eval('q = 3; dbpause;')", 0));
+  const int32_t fine = s.Handler(kRecordDraw, {a}, {}, Code(app, "5", 1));
+  app.Place(s);
+  EXPECT_EQ(RunOn(app, id, Payload(s, stop)), kDebugging);
+  EXPECT_EQ(test::WithoutGrowthReports(app.fw().err()),
+            "Cannot step in VZ handlers.\nLocal variables:\nq = 3;\n");
+  EXPECT_EQ(app.Value(id, a), "none");
+  EXPECT_EQ(app.ctx()->busy, 0);
+  // Every frame is gone: the next handler runs as usual.
+  EXPECT_EQ(RunOn(app, id, Payload(s, fine)), 0);
+  EXPECT_EQ(app.Value(id, a), "5");
+}
+
+TEST(HandlerRunner, AHandlerRunsAgainAfterTheBlockGrew) {
+  AppFramework app(test::kSmallestFrameworkBlock);
+  const int32_t id = app.AddInstance();
+  const int32_t a = app.Declare(id, "a");
+  RecordStream s;
+  s.Header(id, "grows");
+  const int32_t draw = s.Handler(kRecordDraw, {a}, {}, Code(app, "fprintf('r') + zeros(1, 20000)", 1));
+  app.Place(s);
+  const int growths = app.fw().growths();
+  EXPECT_EQ(RunOn(app, id, Payload(s, draw)), 0) << app.fw().err();
+  EXPECT_GT(app.fw().growths(), growths);
+  // Each attempt wrote its mark; the last one stored the value.
+  const std::string out = app.fw().out();
+  EXPECT_GE(out.size(), 2u);
+  EXPECT_EQ(out, std::string(out.size(), 'r'));
+  EXPECT_TRUE(HasStoredValue(FrameworkVariableStore(app.ctx()), id, 0, a));
+  EXPECT_EQ(app.ctx()->busy, 0);
+}
+
+TEST(HandlerRunner, ABadValueForAnOutputOfItsOwnEndsLikeAnyFailure) {
+  for (const int32_t output : {40, 41, 42, 43}) {
+    SCOPED_TRACE(output);
+    AppFramework app;
+    const int32_t id = app.AddInstance();
+    const int32_t a = app.Declare(id, "a");
+    RecordStream s;
+    s.Header(id, "bad");
+    // The bad value comes first; a's value is not taken.
+    const int32_t bad = s.Handler(kRecordDraw, {output, a}, {}, Code(app, "sort({'b', 'a'})", 2));
+    const int32_t fine = s.Handler(kRecordDraw, {a}, {}, Code(app, "5", 1));
+    app.Place(s);
+    const int32_t depth = app.Depth();
+    HandlerRun run;
+    run.instance = id;
+    run.handler = Payload(s, bad);
+    run.subplot = 0;
+    run.eventKind = kRecordDraw;
+    const int status = RunHandler(app.fw().holder(), run);
+    EXPECT_TRUE(status == kWrongType || status == kWrongTypeBuiltin) << status;
+    EXPECT_EQ(app.Depth(), depth);
+    EXPECT_EQ(app.Value(id, a), "none");
+    EXPECT_EQ(app.ctx()->busy, 0);
+    EXPECT_EQ(app.ctx()->figureCall.instance, -1);
+    EXPECT_EQ(app.ctx()->window.currentSubplot, -1);
+    EXPECT_EQ(app.ctx()->event.eventKind, 0);
+    EXPECT_EQ(RunOn(app, id, Payload(s, fine)), 0);
+    EXPECT_EQ(app.Value(id, a), "5");
+  }
+}
+
+TEST(HandlerRunner, TheMessageAndTheOutputsAfterIt) {
+  AppFramework app;
+  const int32_t id = app.AddInstance();
+  const auto v = app.Declare(id, {"a", "b"});
+  RecordStream s;
+  s.Header(id, "msg");
+  // sort gives the sorted text first, then the places it came from.
+  const int32_t draw = s.Handler(kRecordDraw, {40, v[0]}, {}, Code(app, "sort('ba')", 2));
+  app.Place(s);
+  const int32_t depth = app.Depth();
+  EXPECT_EQ(RunOn(app, id, Payload(s, draw)), 0) << app.fw().err();
+  ASSERT_EQ(app.fw().messages().size(), 1u);
+  EXPECT_EQ(app.fw().messages()[0].second, "ab");
+  EXPECT_EQ(app.Value(id, v[0]), "[2 1]");
+  EXPECT_EQ(app.Depth(), depth);
+}
+
+TEST(HandlerRunner, IdleOutputs) {
+  const struct {
+    int32_t output;
+    const char* code;
+    int32_t idleOutput;
+    double idleValue;
+  } cases[] = {
+      {42, "0.5", 1, 0.5},
+      {43, "3", 2, 3},
+      {42, "[0.25 9]", 1, 0.25},
+      // No first element: no idle timing, the value kept.
+      {42, "[]", 0, -1},
+      {43, "zeros(0, 3)", 0, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    AppFramework app;
+    const int32_t id = app.AddInstance();
+    RecordStream s;
+    s.Header(id, "idle");
+    const int32_t idle = s.Handler(kRecordIdle, {c.output}, {}, Code(app, c.code, 1));
+    app.Place(s);
+    app.Record(id)->idleOutput = 7;
+    app.Record(id)->idleValue = -1;
+    EXPECT_EQ(RunOn(app, id, Payload(s, idle), "idle", kRecordIdle), 0) << app.fw().err();
+    EXPECT_EQ(app.Record(id)->idleOutput, c.idleOutput);
+    EXPECT_EQ(app.Record(id)->idleValue, c.idleValue);
+  }
+}
 }  // namespace
 }  // namespace oxe
 
@@ -204,6 +407,51 @@ TEST(InstanceLifecycle, StartRestartFailureAndClose) {
   int32_t header = 0;
   EXPECT_EQ(FindInstanceHeaderRecord(app.ctx(), broken, &header), 0);
   EXPECT_EQ(CloseInstance(holder, id), kNonexistentInstance);
+}
+
+TEST(InstanceLifecycle, ANewLanguageRerunsItsOwnInitHandlers) {
+  AppFramework app;
+  const int32_t id = app.AddInstance();
+  RecordStream s;
+  s.Header(id, "langs");
+  s.Handler(kRecordInit, {}, {}, Code(app, "fprintf('c')", 0));
+  const int32_t english = s.Language("en;English");
+  s.Handler(kRecordInit, {}, {}, Code(app, "fprintf('e1')", 0));
+  s.Handler(kRecordInit, {}, {}, Code(app, "fprintf('e2')", 0));
+  s.Bare(kRecordEndLanguage);
+  const int32_t french = s.Language("fr;French");
+  s.Handler(kRecordInit, {}, {}, Code(app, "fprintf('f') * [1 2] * [3 4]", 0));
+  s.Handler(kRecordInit, {}, {}, Code(app, "fprintf('never')", 0));
+  s.Bare(kRecordEndLanguage);
+  const int32_t german = s.Language("de;Deutsch");
+  s.Bare(kRecordEndLanguage);
+  app.Place(s);
+
+  const struct {
+    const char* what;
+    int32_t language;
+    const char* out;
+    int32_t flags;  // after a language change (0x10) with variables changed (0x04)
+  } cases[] = {
+      {"only the section's own handlers, in record order", s.Relative(english), "e1e2",
+       kChangeVariables | kChangeRedraw | kChangeMenus},
+      {"up to the first that fails", s.Relative(french), "f", kChangeVariables | kChangeRedraw | kChangeMenus},
+      {"a section without init handlers: nothing to draw again", s.Relative(german), "",
+       kChangeVariables | kChangeMenus},
+      {"no current language", kNoCurrentLanguage, "", kChangeVariables | kChangeMenus},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.SetLanguage(id, c.language);
+    *GetInstanceFlags(app.ctx(), id) = kChangeLanguage | kChangeVariables;
+    app.fw().clearOutput();
+    RerunLanguageInitHandlers(app.fw().holder(), id);
+    EXPECT_EQ(app.fw().out(), c.out);
+    EXPECT_EQ(*GetInstanceFlags(app.ctx(), id), c.flags);
+    EXPECT_EQ(app.ctx()->busy, 0);
+  }
+  // An unknown instance changes nothing.
+  RerunLanguageInitHandlers(app.fw().holder(), 42);
 }
 
 }  // namespace

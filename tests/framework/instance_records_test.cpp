@@ -7,6 +7,7 @@
 
 #include "figures/display_list.h"
 #include "figures/plot_memory.h"
+#include "framework/host_interface.h"
 #include "framework/instance_records.h"
 #include "framework/instance_texts.h"
 #include "framework/status.h"
@@ -201,6 +202,56 @@ TEST(InstanceTexts, TitleVersionAndHelp) {
   EXPECT_EQ(std::string(text, length), "Drag the *planet*");
   EXPECT_EQ(GetInstanceVersion(app.ctx(), id, 'n', 12, &text, &length), kUndefinedElement);
   EXPECT_EQ(app.Depth(), depth);
+}
+
+TEST(InstanceRecords, TheHostsWindowAndTheSandboxOfAnInstance) {
+  AppFramework app;
+  const int32_t first = Create(app);
+  int32_t window = 0;
+  // The window is the host's index; none until the host sets it.
+  EXPECT_EQ(GetInstanceWindow(app.ctx(), first, &window), first);
+  EXPECT_EQ(window, -1);
+  SetInstanceWindow(app.ctx(), first, 7);
+  SetInstanceWindow(app.ctx(), 99, 8);
+  // Single-instance mode with one instance: whatever is asked, that one answers.
+  window = 0;
+  EXPECT_EQ(GetInstanceWindow(app.ctx(), 99, &window), first);
+  EXPECT_EQ(window, 7);
+
+  const int32_t second = Create(app);
+  SetInstanceWindow(app.ctx(), second, 9);
+  const struct {
+    int32_t asked;
+    int32_t current;
+    int32_t answer;
+    int32_t window;  // 0: left as it was
+  } cases[] = {
+      {second, -1, second, 9},
+      {first, second, first, 7},
+      {-1, second, second, 9},
+      {-1, -1, -1, 0},
+      {99, first, -1, 0},
+  };
+  for (const auto& c : cases) {
+    app.ctx()->currentInstance = c.current;
+    window = 0;
+    EXPECT_EQ(GetInstanceWindow(app.ctx(), c.asked, &window), c.answer) << c.asked;
+    EXPECT_EQ(window, c.window) << c.asked;
+  }
+
+  // New instances take the default sandbox; a change asks for the menu states again.
+  SetDefaultSandbox(app.ctx(), true);
+  const int32_t third = Create(app);
+  EXPECT_TRUE(GetInstanceSandbox(app.ctx(), third));
+  EXPECT_FALSE(GetInstanceSandbox(app.ctx(), first));
+  EXPECT_FALSE(GetInstanceSandbox(app.ctx(), 99));
+  *GetInstanceFlags(app.ctx(), first) = 0;
+  SetInstanceSandbox(app.ctx(), first, false);
+  EXPECT_EQ(*GetInstanceFlags(app.ctx(), first), 0);
+  SetInstanceSandbox(app.ctx(), first, true);
+  EXPECT_TRUE(GetInstanceSandbox(app.ctx(), first));
+  EXPECT_EQ(*GetInstanceFlags(app.ctx(), first), kChangeVariables);
+  SetInstanceSandbox(app.ctx(), 99, true);
 }
 
 }  // namespace
