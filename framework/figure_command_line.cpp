@@ -31,6 +31,8 @@ int RunFigureCommandLine(FrameworkContext** holder, const char* text, int32_t le
   for (;;) {
     FrameworkContext* ctx = *holder;
     const int32_t firstNewId = ctx->nextInstanceId;
+    const int32_t keptCurrent = ctx->currentInstance;
+    const int32_t keptSubplot = ctx->commandSubplot;
     int status = PrepareCurrentFigure(ctx);
     const DisplayListWindow kept = ctx->window;
     if (status == kOk) {
@@ -40,13 +42,20 @@ int RunFigureCommandLine(FrameworkContext** holder, const char* text, int32_t le
       if (status != kOk && status != kDebugging) UnwindFrames(interp, -1);
     }
     const bool repeat = IsFrameworkMemoryStatus(status);
-    if (repeat) {
-      // The attempt's objects go: the repeat appends them again.
-      if (ctx->window.owner >= 0 && ctx->window.owner == kept.owner) ctx->window.fill = kept.fill;
-      else if (ctx->window.owner >= firstNewId) ctx->window.fill = 0;
-    }
+    // The attempt's objects go: the repeat appends them again.
+    if (repeat && ctx->window.owner >= 0 && ctx->window.owner == kept.owner)
+      ctx->window.fill = kept.fill;
     CommitDisplayList(FrameworkPlotMemory(ctx), &ctx->window);
     SetCurrentSubplot(&ctx->window, -1);
+    if (repeat) {
+      // So do the figures it made: the repeat makes them again, with the
+      // same IDs.
+      for (int32_t id = firstNewId; id < ctx->nextInstanceId; ++id) DeleteInstanceRecord(ctx, id);
+      ctx->nextInstanceId = firstNewId;
+      ctx->currentInstance = keptCurrent;
+      ctx->commandSubplot = keptSubplot;
+      SetCurrentFigureContext(ctx, keptCurrent, 1);
+    }
     if (repeat && GrowFrameworkMemory(holder, status)) continue;
     return status;
   }

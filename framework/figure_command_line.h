@@ -18,7 +18,9 @@ int PrepareCurrentFigure(FrameworkContext* ctx);
 // Prepares the current figure, runs the line (length -1: NUL-terminated)
 // until it ends, unwinds after an error and commits the list. On a memory
 // status the block grows and the line runs again, with what the failed
-// attempt appended taken back first, so that the list is built once.
+// attempt appended and the figures it made taken back first, so that the
+// lists are built once. (The host is asked for the windows of those figures
+// again, under the same IDs.)
 int RunFigureCommandLine(FrameworkContext** holder, const char* text, int32_t length);
 
 }  // namespace oxe

@@ -10,6 +10,7 @@
 #include "framework/instance_records.h"
 #include "framework/plot_frame.h"
 #include "support/framework_host.h"
+#include "support/test_host.h"
 
 namespace oxe {
 namespace {
@@ -34,7 +35,7 @@ void RunLineCases(const std::vector<LineCase>& cases) {
     fw.clearOutput();
     EXPECT_EQ(fw.RunInFigure(c.line), c.status) << c.what;
     EXPECT_EQ(fw.out(), c.out) << c.what;
-    EXPECT_EQ(fw.err(), c.err) << c.what;
+    EXPECT_EQ(fw.errWithoutGrowth(), c.err) << c.what;
   }
 }
 
@@ -121,21 +122,29 @@ TEST(FigureBuiltins, NotificationsGoToTheFiguresWindow) {
       << fw.err();
   ASSERT_EQ(fw.RunInFigure("vzwindowsize([320 200]); vzwindowsize"), 0) << fw.err();
   const auto& n = fw.notices();
+  // The window last made for an instance (a repeated line makes them again).
+  const auto windowOf = [&](int32_t id) {
+    const auto& made = fw.windowsMade();
+    for (size_t k = made.size(); k-- > 0;)
+      if (made[k] == id) return static_cast<intptr_t>(100 + k);
+    return intptr_t{-1};
+  };
   ASSERT_EQ(n.size(), 5u);
   EXPECT_EQ(n[0].code, 't');
   EXPECT_EQ(n[0].instance, 1);
   EXPECT_EQ(n[0].text, "Waves");
-  EXPECT_EQ(n[0].window, 101);
+  EXPECT_EQ(n[0].window, windowOf(1));
   EXPECT_EQ(n[1].code, 'u');
   EXPECT_EQ(n[1].instance, 0);
-  EXPECT_EQ(n[1].window, 100);
+  EXPECT_EQ(n[1].window, windowOf(0));
   EXPECT_EQ(n[2].code, 'f');
   EXPECT_EQ(n[2].instance, 0);
   EXPECT_EQ(n[3].code, 'S');
   EXPECT_EQ(n[3].size[0], 320);
   EXPECT_EQ(n[3].size[1], 200);
   EXPECT_EQ(n[4].code, 's');
-  EXPECT_EQ(fw.windowsMade(), (std::vector<int32_t>{0, 1}));
+  // A repeated line asks for its figures' windows again.
+  if (!test::StressMode()) EXPECT_EQ(fw.windowsMade(), (std::vector<int32_t>{0, 1}));
 }
 
 TEST(FigureBuiltins, ResizeLockSkipsOneResize) {
@@ -227,7 +236,7 @@ TEST(FigureBuiltins, CancelEndsWithAQuietStop) {
     const int status = fw.RunInFigure(c.line);
     EXPECT_EQ(status, kQuietStop) << c.line;
     EXPECT_EQ(IsCancelledCode(fw.ctx(), status), c.cancelled) << c.line;
-    EXPECT_EQ(fw.err(), "") << c.line;
+    EXPECT_EQ(fw.errWithoutGrowth(), "") << c.line;
   }
 }
 

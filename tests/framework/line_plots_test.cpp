@@ -48,7 +48,7 @@ void RunDumpCases(const std::vector<DumpCase>& cases) {
     for (size_t k = 0; k < c.lines.size(); ++k) {
       const int expected = k + 1 == c.lines.size() ? c.status : 0;
       EXPECT_EQ(fw.RunInFigure(c.lines[k]), expected) << c.what << ": " << c.lines[k] << "\n"
-                                                      << fw.err();
+                                                      << fw.errWithoutGrowth();
     }
     EXPECT_EQ(fw.DumpFigures(), c.dump) << c.what;
   }

@@ -28,7 +28,7 @@ TEST(PlotFrame, APlotWithoutAnyInstanceMakesAPlainFigure) {
   TestFramework fw;
   ASSERT_EQ(fw.EnableFigureWindows(), 0);
   ASSERT_EQ(fw.RunInFigure("plot(3)"), 0) << fw.err();
-  EXPECT_EQ(fw.windowsMade(), std::vector<int32_t>{0});
+  if (!test::StressMode()) EXPECT_EQ(fw.windowsMade(), std::vector<int32_t>{0});
   const InstanceRecord* record = FindInstanceRecord(fw.ctx(), 0);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->plainFigure, 1);
@@ -44,7 +44,7 @@ TEST(PlotFrame, DefaultFigureFailures) {
     // Neither windows nor single-instance mode.
     TestFramework fw(0, false);
     EXPECT_EQ(fw.RunInFigure("plot(1)"), 10043);
-    EXPECT_EQ(fw.err(), "Creating new figure not supported 'plot'\n");
+    EXPECT_EQ(fw.errWithoutGrowth(), "Creating new figure not supported 'plot'\n");
     EXPECT_EQ(GetInstanceCount(fw.ctx()), 0);
   }
   {
@@ -133,7 +133,7 @@ TEST(PlotFrame, GrowthRebuildsTheSameList) {
   EXPECT_EQ(dump.substr(0, dump.find('\n', dump.find('\n', dump.find('\n') + 1) + 1) + 1),
             "figure 0\n77 -1 -1 1 | - | 0\n1 -1 1 11 | " + kPlain + " | 1 1 1\n");
   EXPECT_NE(dump.find("1 -1 1 40009 | "), std::string::npos);
-  EXPECT_EQ(fw.windowsMade().size(), 1u);
+  EXPECT_EQ(GetInstanceCount(fw.ctx()), 1);
 }
 
 TEST(PlotFrame, SecondRecordsShareTheFirstRecordsFunctions) {

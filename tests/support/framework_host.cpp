@@ -113,6 +113,23 @@ void TestFramework::RecordMessage(FrameworkContext*, int32_t instance, const cha
   static_cast<TestFramework*>(user)->messages_.emplace_back(instance, text);
 }
 
+std::string TestFramework::errWithoutGrowth() const {
+  static const char* const kGrowthLines[] = {"VZ memory expanded to ", "Exhausted resources",
+                                             "Plot memory overflow", "Out of memory"};
+  std::string kept;
+  size_t start = 0;
+  while (start < err_.size()) {
+    size_t end = err_.find('\n', start);
+    end = end == std::string::npos ? err_.size() : end + 1;
+    const std::string line = err_.substr(start, end - start);
+    bool growth = false;
+    for (const char* prefix : kGrowthLines) growth = growth || line.rfind(prefix, 0) == 0;
+    if (!growth) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
 int TestFramework::EnableFigureWindows() {
   return SetFigureCallbacks(holder_, &MakeWindow, &RecordNotice, this);
 }

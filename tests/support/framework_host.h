@@ -50,6 +50,9 @@ class TestFramework {
 
   std::string out() const { return out_; }
   std::string err() const { return err_; }
+  // err() without what growing the block wrote: the notices of the new
+  // size and the memory statuses of the attempts that were repeated.
+  std::string errWithoutGrowth() const;
   void clearOutput() { out_.clear(); err_.clear(); }
   // Texts given to the message callback, with their instance IDs.
   const std::vector<std::pair<int32_t, std::string>>& messages() const { return messages_; }
