@@ -253,6 +253,15 @@ TEST(LinePlots, FplotArgumentsAndRanges) {
   }
 }
 
+TEST(LinePlots, FplotRefusesAFunctionThatPlotsIntoTheSameList) {
+  // The plot lies over the samples: refused, and what was appended stays.
+  RunDumpCases({
+      {"a plot inside the sampled function",
+       {"function y = g(x)\nplot(1); y = x;", "fplot(@g, [0 1])"}, 12,
+       "figure 0\n" + kMarker + Object("1 -1 1 11", kPlain, "1 1 1")},
+  });
+}
+
 TEST(LinePlots, FplotIdComesFromTheFourthArgumentOrTheName) {
   RunDumpCases({
       {"positional", {"fplot(@(x) 0 * x, [0 0], 'r', 5)"}, 0,
