@@ -2,9 +2,12 @@
 
 #include "engine/messages.h"
 #include "engine/not_built.h"
+#include "figures/move_zero.h"
 #include "framework/embedded_file_records.h"
+#include "framework/figure_builtins.h"
 #include "framework/framework_hooks.h"
 #include "framework/generic_variable_hook.h"
+#include "framework/plot_frame.h"
 #include "framework/standard_variable_builtins.h"
 #include "numerics/control/control.h"
 
@@ -21,7 +24,7 @@ ExtFn MessageTableWord() {
 const ExtFunctionRecord kLibrary[] = {
     /* 248 */ {nullptr, 0, 0, "!Vizimath", 0, 0, 0, 0},
     /* 249 */ {MessageTableWord(), 0, 0, "+errmsgtable", 0, 0, 0, 0},
-    /* 250 */ {&NotBuiltExtension, 0, 0, "movezero", 3, 3, 1, 2},
+    /* 250 */ {&MovezeroBuiltin, 0, 0, "movezero", 3, 3, 1, 2},
     /* 251 */ {&NotBuiltExtension, 0, 0, "scale", 0, 3, 0, 2},
     /* 252 */ {&NotBuiltExtension, 0, 0, "altscale", 1, 1, 0, 0},
     /* 253 */ {&NotBuiltExtension, 0, 0, "label", 1, 3, 0, 0},
@@ -32,12 +35,12 @@ const ExtFunctionRecord kLibrary[] = {
     /* 258 */ {&NotBuiltExtension, 0, 0, "scalefactor", 0, 1, 0, 1},
     /* 259 */ {&NotBuiltExtension, 0, 0, "legend", 1, 2, 0, 0},
     /* 260 */ {&NotBuiltExtension, 0, 0, "figurestyle", 1, kAnyCountNamed, 0, 1},
-    /* 261 */ {&NotBuiltExtension, 0, 0, "plot", 1, kAnyCountNamed, 0, 0},
+    /* 261 */ {&PlotCommandBuiltin<PlotCommand::Plot>, 0, 0, "plot", 1, kAnyCountNamed, 0, 0},
     /* 262 */ {&NotBuiltExtension, 0, 0, "plotset", 0, kAnyCountNamed, 1, 1},
     /* 263 */ {&NotBuiltExtension, 0, 0, "area", 1, kAnyCountNamed, 0, 0},
-    /* 264 */ {&NotBuiltExtension, 0, 0, "fplot", 1, kAnyCountNamed, 0, 0},
-    /* 265 */ {&NotBuiltExtension, 0, 0, "polar", 2, kAnyCountNamed, 0, 0},
-    /* 266 */ {&NotBuiltExtension, 0, 0, "line", 2, kAnyCountNamed, 0, 0},
+    /* 264 */ {&PlotCommandBuiltin<PlotCommand::Fplot>, 0, 0, "fplot", 1, kAnyCountNamed, 0, 0},
+    /* 265 */ {&PlotCommandBuiltin<PlotCommand::Polar>, 0, 0, "polar", 2, kAnyCountNamed, 0, 0},
+    /* 266 */ {&PlotCommandBuiltin<PlotCommand::Line>, 0, 0, "line", 2, kAnyCountNamed, 0, 0},
     /* 267 */ {&NotBuiltExtension, 0, 0, "circle", 3, kAnyCountNamed, 0, 0},
     /* 268 */ {&NotBuiltExtension, 0, 0, "activeregion", 3, kAnyCountNamed, 0, 0},
     /* 269 */ {&NotBuiltExtension, 0, 0, "image", 1, kAnyCountNamed, 0, 0},
@@ -50,8 +53,8 @@ const ExtFunctionRecord kLibrary[] = {
     /* 276 */ {&NotBuiltExtension, 0, 0, "text", 1, kAnyCountNamed, 0, 0},
     /* 277 */ {&NotBuiltExtension, 0, 0, "fontset", 0, kAnyCountNamed, 1, 1},
     /* 278 */ {&NotBuiltExtension, 0, 0, "math", 3, kAnyCountNamed, 0, 0},
-    /* 279 */ {&NotBuiltExtension, 0, 0, "plot3", 3, kAnyCountNamed, 0, 0},
-    /* 280 */ {&NotBuiltExtension, 0, 0, "line3", 2, kAnyCountNamed, 0, 0},
+    /* 279 */ {&PlotCommandBuiltin<PlotCommand::Plot3>, 0, 0, "plot3", 3, kAnyCountNamed, 0, 0},
+    /* 280 */ {&PlotCommandBuiltin<PlotCommand::Line3>, 0, 0, "line3", 2, kAnyCountNamed, 0, 0},
     /* 281 */ {&NotBuiltExtension, 0, 0, "plotpoly", 4, kAnyCountNamed, 0, 0},
     /* 282 */ {&NotBuiltExtension, 0, 0, "mesh", 1, kAnyCountNamed, 0, 0},
     /* 283 */ {&NotBuiltExtension, 0, 0, "surf", 1, kAnyCountNamed, 0, 0},
@@ -106,8 +109,8 @@ const ExtFunctionRecord kLibrary[] = {
     /* 332 */ {&NotBuiltExtension, 0, 0, "textfield", 3, kAnyCountNamed, 0, 0},
     /* 333 */ {&NotBuiltExtension, 0, 0, "settabs", 1, 1, 0, 0},
     /* 334 */ {&NotBuiltExtension, 0, 0, "vertcontrols", 1, 1, 0, 0},
-    /* 335 */ {&NotBuiltExtension, 0, 0, "plot3", 3, kAnyCountNamed, 0, 0},
-    /* 336 */ {&NotBuiltExtension, 0, 0, "line3", 2, kAnyCountNamed, 0, 0},
+    /* 335 */ {&PlotCommandBuiltin<PlotCommand::Plot3>, 0, 0, "plot3", 3, kAnyCountNamed, 0, 0},
+    /* 336 */ {&PlotCommandBuiltin<PlotCommand::Line3>, 0, 0, "line3", 2, kAnyCountNamed, 0, 0},
     /* 337 */ {&NotBuiltExtension, 0, 0, "plotpoly", 4, kAnyCountNamed, 0, 0},
     /* 338 */ {&NotBuiltExtension, 0, 0, "mesh", 1, kAnyCountNamed, 0, 0},
     /* 339 */ {&NotBuiltExtension, 0, 0, "surf", 1, kAnyCountNamed, 0, 0},
@@ -143,15 +146,15 @@ const ExtFunctionRecord kLibrary[] = {
     /* 369 */ {&NotBuiltExtension, 0, 0, "subplotparam", 0, 1, 0, 1},
     /* 370 */ {&NotBuiltExtension, 0, 0, "scalesync", 1, 2, 0, 0},
     /* 371 */ {&NotBuiltExtension, 0, 0, "scaleoverview", 1, 2, 0, 0},
-    /* 372 */ {&NotBuiltExtension, 0, 0, "vztitle", 0, 1, 0, 1},
-    /* 373 */ {&NotBuiltExtension, 0, 0, "vzversion", 0, 1, 0, 1},
-    /* 374 */ {&NotBuiltExtension, 0, 0, "vzhelp", 0, 1, 0, 1},
-    /* 375 */ {&NotBuiltExtension, 0, 0, "vzwindowsize", 0, 1, 0, 1},
-    /* 376 */ {&NotBuiltExtension, 0, 0, "vzfilepath", 0, 0, 1, 1},
-    /* 377 */ {&NotBuiltExtension, 0, 0, "cancel", 0, 1, 0, 0},
-    /* 378 */ {&NotBuiltExtension, 0, 0, "clf", 0, 0, 0, 0},
-    /* 379 */ {&NotBuiltExtension, 0, 0, "redraw", 0, 0, 0, 0},
-    /* 380 */ {&NotBuiltExtension, 0, 0, "idlestate", 0, 1, 0, 1},
+    /* 372 */ {&VztitleBuiltin, 0, 0, "vztitle", 0, 1, 0, 1},
+    /* 373 */ {&VzversionBuiltin, 0, 0, "vzversion", 0, 1, 0, 1},
+    /* 374 */ {&VzhelpBuiltin, 0, 0, "vzhelp", 0, 1, 0, 1},
+    /* 375 */ {&VzwindowsizeBuiltin, 0, 0, "vzwindowsize", 0, 1, 0, 1},
+    /* 376 */ {&VzfilepathBuiltin, 0, 0, "vzfilepath", 0, 0, 1, 1},
+    /* 377 */ {&CancelBuiltin, 0, 0, "cancel", 0, 1, 0, 0},
+    /* 378 */ {&ClfBuiltin, 0, 0, "clf", 0, 0, 0, 0},
+    /* 379 */ {&RedrawBuiltin, 0, 0, "redraw", 0, 0, 0, 0},
+    /* 380 */ {&IdlestateBuiltin, 0, 0, "idlestate", 0, 1, 0, 1},
     /* 381 */ {&NotBuiltExtension, 0, 0, "vzcurrentlanguage", 0, 1, 0, 2},
     /* 382 */ {&NotBuiltExtension, 0, 0, "vzcall", 2, 3, 0, 1},
     /* 383 */ {&NotBuiltExtension, 0, 0, "vzcurrentinstance", 0, 0, 1, 1},
@@ -218,10 +221,10 @@ static_assert(sizeof kLibrary / sizeof kLibrary[0] ==
 
 const ExtFunctionRecord kFigure[] = {
     {nullptr, 0, 0, "!Vizimath", 0, 0, 0, 0},
-    {&NotBuiltExtension, 0, 0, "figure", 0, 1, 0, 1},
-    {&NotBuiltExtension, 0, 0, "drawnow", 0, 1, 0, 0},
-    {&NotBuiltExtension, 0, 0, "currentfigure", 0, 1, 0, 1},
-    {&NotBuiltExtension, 0, 0, "figuretitle", 1, 1, 0, 0},
+    {&FigureBuiltin, 0, 0, "figure", 0, 1, 0, 1},
+    {&DrawnowBuiltin, 0, 0, "drawnow", 0, 1, 0, 0},
+    {&CurrentfigureBuiltin, 0, 0, "currentfigure", 0, 1, 0, 1},
+    {&FiguretitleBuiltin, 0, 0, "figuretitle", 1, 1, 0, 0},
     {&NotBuiltExtension, 0, 0, "vzload", 1, 1, 0, 1},
     {},
 };

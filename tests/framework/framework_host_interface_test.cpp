@@ -198,7 +198,7 @@ TEST(FrameworkTables, PositionsOfTheMainAndFigureTables) {
   EXPECT_STREQ(RecordName(ctx, 430), "_auto");
   EXPECT_STREQ(RecordName(ctx, 440), "+write");  // the host's, after the main table
   // A record not built answers 1000.
-  EXPECT_EQ(fw.Eval("plot(1)"), 1000);
+  EXPECT_EQ(fw.Eval("circle(0, 0, 1)"), 1000);
 
   auto create = [](FrameworkContext*, int32_t, intptr_t*, void*) { return true; };
   ASSERT_EQ(SetFigureCallbacks(ctx, create, nullptr, nullptr), 0);

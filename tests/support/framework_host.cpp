@@ -9,6 +9,8 @@
 #include "engine/frames.h"
 #include "engine/status.h"
 #include "engine/vm.h"
+#include "framework/figure_command_line.h"
+#include "framework/figure_dump.h"
 #include "framework/host_interface.h"
 #include "library/framework_main_table.h"
 #include "support/test_host.h"
@@ -109,6 +111,67 @@ bool TestFramework::PollCancel(void* user) { return static_cast<TestFramework*>(
 void TestFramework::RecordMessage(FrameworkContext*, int32_t instance, const char* text,
                                   void* user) {
   static_cast<TestFramework*>(user)->messages_.emplace_back(instance, text);
+}
+
+std::string TestFramework::errWithoutGrowth() const {
+  static const char* const kGrowthLines[] = {"VZ memory expanded to ", "Exhausted resources",
+                                             "Plot memory overflow", "Out of memory"};
+  std::string kept;
+  size_t start = 0;
+  while (start < err_.size()) {
+    size_t end = err_.find('\n', start);
+    end = end == std::string::npos ? err_.size() : end + 1;
+    const std::string line = err_.substr(start, end - start);
+    bool growth = false;
+    for (const char* prefix : kGrowthLines) growth = growth || line.rfind(prefix, 0) == 0;
+    if (!growth) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
+int TestFramework::EnableFigureWindows() {
+  return SetFigureCallbacks(holder_, &MakeWindow, &RecordNotice, this);
+}
+
+bool TestFramework::MakeWindow(FrameworkContext*, int32_t instance, intptr_t* window, void* user) {
+  auto* self = static_cast<TestFramework*>(user);
+  if (!self->acceptWindows_) return false;
+  *window = 100 + static_cast<intptr_t>(self->windowsMade_.size());
+  self->windowsMade_.push_back(instance);
+  return true;
+}
+
+bool TestFramework::RecordNotice(FrameworkContext*, int32_t instance, int code, const char* text,
+                                 int32_t* size, intptr_t window, void* user) {
+  auto* self = static_cast<TestFramework*>(user);
+  FigureNotice notice{instance, static_cast<char>(code), text ? text : "", {0, 0}, window};
+  if (code == 'S' && size != nullptr) {
+    notice.size[0] = size[0];
+    notice.size[1] = size[1];
+  }
+  self->notices_.push_back(notice);
+  if (code == 's') {
+    if (!self->sizeAnswer_) return false;
+    size[0] = self->windowSize_[0];
+    size[1] = self->windowSize_[1];
+  }
+  return true;
+}
+
+int TestFramework::RunInFigure(const std::string& text) {
+  return RunFigureCommandLine(&holder_, text.data(), static_cast<int32_t>(text.size()));
+}
+
+std::string TestFramework::DumpFigures() {
+  std::string text;
+  oxe::DumpFigures(
+      holder_,
+      [](const char* bytes, int32_t length, void* user) {
+        static_cast<std::string*>(user)->append(bytes, static_cast<size_t>(length));
+      },
+      &text);
+  return text;
 }
 
 }  // namespace oxe::test

@@ -50,9 +50,41 @@ class TestFramework {
 
   std::string out() const { return out_; }
   std::string err() const { return err_; }
+  // err() without what growing the block wrote: the notices of the new
+  // size and the memory statuses of the attempts that were repeated.
+  std::string errWithoutGrowth() const;
   void clearOutput() { out_.clear(); err_.clear(); }
   // Texts given to the message callback, with their instance IDs.
   const std::vector<std::pair<int32_t, std::string>>& messages() const { return messages_; }
+
+  // --- A host with a command window ------------------------------------------------
+  // Installs the create-window and figure-notify callbacks, which registers
+  // the figure table (figure, drawnow, currentfigure, figuretitle, vzload)
+  // in front of the main table. Windows are numbered 100, 101, ... in the
+  // order they are made.
+  int EnableFigureWindows();
+  // What the create-window callback answers (true at first).
+  void setWindowAnswer(bool accept) { acceptWindows_ = accept; }
+  // The size the notify callback reports for code 's'; false: it answers false.
+  void setWindowSize(int32_t width, int32_t height, bool answer = true) {
+    windowSize_[0] = width;
+    windowSize_[1] = height;
+    sizeAnswer_ = answer;
+  }
+  struct FigureNotice {
+    int32_t instance;
+    char code;
+    std::string text;  // for 't'
+    int32_t size[2];   // for 'S'
+    intptr_t window;
+  };
+  const std::vector<FigureNotice>& notices() const { return notices_; }
+  const std::vector<int32_t>& windowsMade() const { return windowsMade_; }
+  // A command line run in the current figure, as the command window runs
+  // it: the figure prepared, the line run, the list committed, with growth.
+  int RunInFigure(const std::string& text);
+  // The display lists of every figure as text (see framework/figure_dump.h).
+  std::string DumpFigures();
 
  private:
   static bool GrowBlock(void** block, int64_t* size, void* user);
@@ -60,6 +92,9 @@ class TestFramework {
   static double ReadClock(void* state, bool cpuTime, bool restart);
   static bool PollCancel(void* user);
   static void RecordMessage(FrameworkContext* ctx, int32_t instance, const char* text, void* user);
+  static bool MakeWindow(FrameworkContext* ctx, int32_t instance, intptr_t* window, void* user);
+  static bool RecordNotice(FrameworkContext* ctx, int32_t instance, int code, const char* text,
+                           int32_t* size, intptr_t window, void* user);
 
   void* block_ = nullptr;
   int64_t size_ = 0;
@@ -73,6 +108,11 @@ class TestFramework {
   std::string out_, err_;
   std::vector<std::pair<int32_t, std::string>> messages_;
   ExtFunctionRecord writeHooks_[2] = {};
+  bool acceptWindows_ = true;
+  int32_t windowSize_[2] = {640, 480};
+  bool sizeAnswer_ = true;
+  std::vector<FigureNotice> notices_;
+  std::vector<int32_t> windowsMade_;
 };
 
 }  // namespace oxe::test

@@ -1,0 +1,210 @@
+#include "framework/plot_frame.h"
+
+#include "engine/push.h"
+#include "engine/status.h"
+#include "figures/display_list.h"
+#include "figures/line_plots.h"
+#include "figures/subplot_record.h"
+#include "framework/framework_context.h"
+#include "framework/instance_records.h"
+#include "framework/variable_store.h"
+
+namespace oxe {
+namespace {
+
+constexpr int kCreateFigureUnsupported = 10043;
+constexpr int kCannotCreateFigure = 10044;
+
+int PlotWorker(PlotFrameCall& c) {
+  return PlotLines(c.interp, c.nargin, c.subplot, c.variant == 1, c.window, c.figureStyle);
+}
+int LineWorker(PlotFrameCall& c) {
+  return PlotInfiniteLines(c.interp, c.nargin, c.subplot, c.variant == 1, c.window, c.figureStyle);
+}
+int PolarWorker(PlotFrameCall& c) {
+  return PlotPolar(c.interp, c.nargin, c.subplot, c.window, c.figureStyle);
+}
+int FplotWorker(PlotFrameCall& c) {
+  return PlotFunction(c.interp, c.nargin, c.subplot, c.window, c.figureStyle, &c.calling);
+}
+
+using K = PlotFrameKind;
+constexpr uint16_t kNoWindow = kFrameNoWindow;
+constexpr uint16_t kOutputs = kFrameOutputs;
+constexpr uint16_t kWithInputs = kFrameRepaintWithInputs;
+constexpr uint16_t kNoCount = kFrameNoInputCount;
+
+// Rows in the order of PlotCommand. Commands whose workers come later keep
+// their row, so that their frame is settled here once.
+const PlotFrameVariant kVariants[] = {
+    {"plot", K::Standard, 0, 0, &PlotWorker},
+    {"plot3", K::Standard, 0, 1, &PlotWorker},
+    {"line", K::Standard, 0, 0, &LineWorker},
+    {"line3", K::Standard, 0, 1, &LineWorker},
+    {"polar", K::Standard, 0, 0, &PolarWorker},
+    {"fplot", K::Standard, 0, 0, &FplotWorker},
+    {"circle", K::Standard, 0, 0, nullptr},
+    {"area", K::Standard, 0, 0, nullptr},
+    {"plotpoly", K::Standard, 0, 0, nullptr},
+    {"bar", K::Standard, 0, 0, nullptr},
+    {"barh", K::Standard, 0, 1, nullptr},
+    {"contour", K::Standard, 0, 0, nullptr},
+    {"contour3", K::Standard, 0, 1, nullptr},
+    {"mesh", K::Standard, 0, 0, nullptr},
+    {"surf", K::Standard, 0, 1, nullptr},
+    {"text", K::Standard, 0, 0, nullptr},
+    {"math", K::Standard, 0, 1, nullptr},
+    {"activeregion", K::Standard, 0, 0, nullptr},
+    {"settabs", K::Standard, kNoCount, 0, nullptr},
+    {"vertcontrols", K::Standard, kNoCount, 0, nullptr},
+    {"image", K::Standard, 0, 0, nullptr},
+    {"pcolor", K::Standard, 0, 0, nullptr},
+    {"colormap", K::Standard, kOutputs, 0, nullptr},
+    {"quiver", K::Standard, 0, 0, nullptr},
+    {"response", K::Response, kOutputs | kFrameRepaintWithoutOutputs, 0, nullptr},
+    {"lsim", K::Response, kOutputs | kFrameRepaintWithoutOutputs, 0, nullptr},
+    {"dlsim", K::Response, kOutputs | kFrameRepaintWithoutOutputs, 1, nullptr},
+    {"initial", K::Standard, kOutputs | kFrameRepaintWithoutOutputs, 0, nullptr},
+    {"dinitial", K::Standard, kOutputs | kFrameRepaintWithoutOutputs, 1, nullptr},
+    {"hstep", K::Standard, 0, 0, nullptr},
+    {"plotroots", K::Standard, 0, 0, nullptr},
+    {"erlocus", K::Camera, 0, 0, nullptr},
+    {"zgrid", K::Standard, kFrameGridStyle, 'z', nullptr},
+    {"sgrid", K::Standard, kFrameGridStyle, 's', nullptr},
+    {"hgrid", K::Standard, kFrameGridStyle, 'h', nullptr},
+    {"ngrid", K::Standard, kFrameGridStyle, 'n', nullptr},
+    {"scale", K::Standard, kOutputs | kWithInputs, 0, nullptr},
+    {"altscale", K::Standard, kOutputs | kWithInputs, 0, nullptr},
+    {"daspect", K::Standard, kOutputs | kWithInputs | kNoWindow, 0, nullptr},
+    {"plotoption", K::Standard, kNoWindow, 0, nullptr},
+    {"label", K::Standard, kNoWindow, 0, nullptr},
+    {"title", K::Standard, kNoWindow | kNoCount, 0, nullptr},
+    {"scalefactor", K::Standard, kNoWindow | kOutputs, 0, nullptr},
+    {"ticks", K::Standard, 0, 0, nullptr},
+    {"tickformat", K::Standard, 0, 0, nullptr},
+    {"legend", K::Standard, 0, 0, nullptr},
+    {"defaultstyle", K::Unframed, kNoWindow | kOutputs, 0, nullptr},
+    {"figurestyle", K::FigureStyle, kNoWindow | kOutputs, 0, nullptr},
+    {"lightangle", K::Standard, 0, 0, nullptr},
+    {"material", K::Standard, kNoCount, 0, nullptr},
+    {"sensor3", K::NoRepaint, 0, 0, nullptr},
+    {"camdolly", K::Camera, kNoWindow, 0, nullptr},
+    {"campan", K::Camera, kNoWindow, 0, nullptr},
+    {"camroll", K::Camera, kNoWindow, 0, nullptr},
+    {"camzoom", K::Camera, kNoWindow, 0, nullptr},
+    {"camorbit", K::Camera, kNoWindow, 0, nullptr},
+    {"campos", K::Camera, kNoWindow | kOutputs | kWithInputs, 'p', nullptr},
+    {"camtarget", K::Camera, kNoWindow | kOutputs | kWithInputs, 't', nullptr},
+    {"camup", K::Camera, kNoWindow | kOutputs | kWithInputs, 'u', nullptr},
+    {"camproj", K::Camera, kNoWindow | kOutputs | kWithInputs, 0, nullptr},
+    {"camva", K::Camera, kNoWindow | kOutputs | kWithInputs, 0, nullptr},
+};
+static_assert(sizeof kVariants / sizeof kVariants[0] == static_cast<size_t>(PlotCommand::Count));
+
+bool HasSubplot(const FrameworkContext* ctx) {
+  const int32_t s = ctx->window.currentSubplot;
+  return s >= 0 && s < kInstanceSubplots;
+}
+
+bool ChangesFigure(const PlotFrameVariant& v, int nargin, int nargout) {
+  if (v.kind == K::NoRepaint || v.kind == K::Unframed) return false;
+  if (v.kind == K::FigureStyle) return nargin >= 2;
+  if ((v.options & kFrameRepaintWithInputs) && nargin < 1) return false;
+  if ((v.options & kFrameRepaintWithoutOutputs) && nargout > 0) return false;
+  return true;
+}
+
+}  // namespace
+
+int CreateDefaultFigure(FrameworkContext* ctx) {
+  if (ctx->createWindow == nullptr && !ctx->singleInstance) return kCreateFigureUnsupported;
+  int32_t id = -1;
+  if (const int status = CreateInstanceRecord(ctx, &id)) return status;
+  // One row of variables, so that the figure's texts can be set.
+  if (const int status = ResetHistory(FrameworkVariableStore(ctx), id)) {
+    DeleteInstanceRecord(ctx, id);
+    return status;
+  }
+  if (ctx->createWindow != nullptr) {
+    intptr_t window = -1;
+    if (!ctx->createWindow(ctx, id, &window, ctx->figureUser)) {
+      DeleteInstanceRecord(ctx, id);
+      return kCannotCreateFigure;
+    }
+    FindInstanceRecord(ctx, id)->hostWindow = static_cast<int32_t>(window);
+  }
+  FindInstanceRecord(ctx, id)->plainFigure = 1;
+  ctx->currentInstance = id;
+  ctx->commandSubplot = 0;
+  double* pm = FrameworkPlotMemory(ctx);
+  CommitDisplayList(pm, &ctx->window);
+  SetCurrentFigureContext(ctx, id, 1);
+  if (const int status = SelectDisplayList(pm, &ctx->window, id, false)) return status;
+  SetCurrentSubplot(&ctx->window, ctx->commandSubplot);
+  return kOk;
+}
+
+int EnsureCurrentFigure(FrameworkContext* ctx, int32_t instance) {
+  if (instance == -1 && ctx->currentInstance == -1) return CreateDefaultFigure(ctx);
+  return kOk;
+}
+
+bool IsCancelledCode(const FrameworkContext* ctx, int status) {
+  return status == kQuietStop && ctx->cancelRequested != 0;
+}
+
+const PlotFrameVariant& PlotFrameFor(PlotCommand command) {
+  return kVariants[static_cast<size_t>(command)];
+}
+
+int RunPlotFrame(const PlotFrameVariant& v, InterpContext* interp, int nargin, int nargout,
+                 intptr_t cookie) {
+  if (v.worker == nullptr || v.kind == K::Own) return kNotSupported;
+  const auto* record = reinterpret_cast<const FigureCallRecord*>(cookie);
+  FrameworkContext* ctx = record->context;
+  PlotFrameCall call;
+  call.interp = interp;
+  call.nargin = nargin;
+  call.nargout = nargout;
+  call.variant = v.variant;
+  if (v.kind == K::Unframed) {
+    call.figureStyle = &ctx->defaultFigureStyle;
+    return v.worker(call);
+  }
+
+  if (v.kind != K::Camera)
+    if (const int status = EnsureCurrentFigure(ctx, record->instance)) return status;
+  // A figure made just now has put its own ID into the record.
+  const int32_t id = record->instance;
+  const bool subplotCurrent = HasSubplot(ctx);
+  InstanceRecord* instance = FindInstanceRecord(ctx, id);
+  if (v.kind == K::Response) {
+    if (instance == nullptr || (!subplotCurrent && nargout <= 0)) return kBadContext;
+  } else if (v.kind == K::FigureStyle) {
+    if (instance == nullptr) return kBadContext;
+  } else if (!subplotCurrent || instance == nullptr) {
+    return kBadContext;
+  }
+  if (subplotCurrent) call.subplot = &instance->subplots[ctx->window.currentSubplot];
+  call.figureStyle = &instance->figureStyle;
+
+  if (!(v.options & kFrameNoWindow) && call.subplot != nullptr) {
+    // Appending needs the list of this figure open: an application's
+    // handler or a command line opens it.
+    if (ctx->window.owner != id) return kBadContext;
+    call.window.base = DisplayListWindowSlots(FrameworkPlotMemory(ctx), ctx->window);
+    call.window.capacity = ctx->window.capacity;
+    call.window.fill = &ctx->window.fill;
+  }
+
+  const int status = v.worker(call);
+  if (status != kOk || call.calling) return status;
+  if (ChangesFigure(v, nargin, nargout)) {
+    if (v.kind == K::FigureStyle && call.subplot != nullptr) RequestSubplotMetrics(call.subplot);
+    if (int32_t* flags = GetInstanceFlags(ctx, id)) *flags |= kChangeRepaint;
+  }
+  if (nargout < 0 && !(v.options & kFrameOutputs)) return PushVoid(interp);
+  return kOk;
+}
+
+}  // namespace oxe
