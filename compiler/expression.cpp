@@ -552,6 +552,14 @@ int EmitWords(ExpressionParser& p, const int16_t* words, int count) {
 
 int EmitOperatorCall(ExpressionParser& p, const OperatorRecord* row, int inputs) {
   InterpContext* ctx = p.ctx;
+  // A remembered call stands while no name changed: no user function of the
+  // operator's name has come since (adding one changes the generation).
+  const int64_t rowIndex = row - OperatorTable();
+  CompilerState::OperatorCall* memo = nullptr;
+  if (rowIndex >= 0 && rowIndex < kOperatorCount && (inputs == 1 || inputs == 2))
+    memo = &p.state.operatorCalls[rowIndex][inputs - 1];
+  if (memo != nullptr && memo->count > 0 && memo->generation == ctx->nameGeneration)
+    return EmitWords(p, memo->words, memo->count);
   // A user function of the operator's name overrides it.
   const int entry = FindFunctionEntry(ctx, row->functionName, FieldLength(row->functionName),
                                       nullptr, 0, p.state.libraryIndex, true, nullptr);
@@ -560,12 +568,6 @@ int EmitOperatorCall(ExpressionParser& p, const OperatorRecord* row, int inputs)
     if (function[kEntryCode] == kCodeKnown) function[kEntryCode] = kCodePending;
     return Emit(p, {OP_CALL_BY_NAME, function[kEntryKey], inputs, 1});
   }
-  const int64_t rowIndex = row - OperatorTable();
-  CompilerState::OperatorCall* memo = nullptr;
-  if (rowIndex >= 0 && rowIndex < kOperatorCount && (inputs == 1 || inputs == 2))
-    memo = &p.state.operatorCalls[rowIndex][inputs - 1];
-  if (memo != nullptr && memo->count > 0 && memo->generation == ctx->nameGeneration)
-    return EmitWords(p, memo->words, memo->count);
   int16_t words[3] = {};
   int16_t count = 0;
   if (const int status = OperatorCallWords(p, row, inputs, words, &count)) return status;

@@ -44,14 +44,38 @@ int NameRunLength(const char* text, int length, int position) {
 int SkipRunOfBlanksAndComments(InterpContext* ctx, const char* text, int length, int* position,
                                bool commentsAllowed, bool separatorsEnd, int* line) {
   int pos = *position;
-  int result = kSkippedNothing;
+  // Most runs are a blank or two before the next token.
+  while (pos < length && IsBlank(text[pos])) ++pos;
+  if (pos > *position && pos < length) {
+    const char c = text[pos];
+    if (!IsLineBreak(c) && c != '%' && c != '/' && c != '.' && c != ',' && c != ';') {
+      *position = pos;
+      return kSkippedBlanks;
+    }
+  }
+  int result = pos > *position ? kSkippedBlanks : kSkippedNothing;
   while (pos < length) {
     const char c = text[pos];
-    const char next = pos + 1 < length ? text[pos + 1] : '\0';
-    if (IsBlank(c)) {
+    // The characters that need no look at what follows them first.
+    if (c == ' ' || c == '\t') {
       ++pos;
       if (result != kStatementEnded) result = kSkippedBlanks;
-    } else if (commentsAllowed && (c == '%' || (c == '/' && next == '/')) &&
+      continue;
+    }
+    if (c == '\n' || c == '\r') {
+      SkipLineBreak(text, length, &pos, line);
+      result = kStatementEnded;
+      continue;
+    }
+    if (c == ',' || c == ';') {
+      if (!separatorsEnd) break;
+      ++pos;
+      result = kStatementEnded;
+      continue;
+    }
+    if (c != '%' && c != '/' && c != '.') break;
+    const char next = pos + 1 < length ? text[pos + 1] : '\0';
+    if (commentsAllowed && (c == '%' || (c == '/' && next == '/')) &&
                !VerbatimOpenerAt(ctx, text, length, pos)) {
       // A line comment runs to the line break, which stays for the next step.
       while (pos < length && !IsLineBreak(text[pos])) ++pos;
@@ -65,9 +89,6 @@ int SkipRunOfBlanksAndComments(InterpContext* ctx, const char* text, int length,
         if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= length || text[i + 1] != '\n')))
           CountLine(line);
       pos = stop;
-    } else if (IsLineBreak(c)) {
-      SkipLineBreak(text, length, &pos, line);
-      result = kStatementEnded;
     } else if (c == '.' && next == '.' && pos + 2 < length && text[pos + 2] == '.') {
       // A continuation: the rest of the line, then every following line break
       // and blank; the statement goes on even after an earlier line break.
@@ -80,9 +101,6 @@ int SkipRunOfBlanksAndComments(InterpContext* ctx, const char* text, int length,
           ++pos;
       }
       result = kSkippedBlanks;
-    } else if (separatorsEnd && (c == ',' || c == ';')) {
-      ++pos;
-      result = kStatementEnded;
     } else {
       break;
     }
