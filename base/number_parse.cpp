@@ -229,6 +229,24 @@ bool ParseNumber(const char* text, int length, int* pos, double* result) {
   if (p < length && (text[p] == '-' || text[p] == '+')) negative = text[p++] == '-';
   if (p >= length || !(IsDecimalDigit(text[p]) || text[p] == '.')) return false;
 
+  // Most numbers in program texts are short integers: up to 15 digits are
+  // below 2^53, exact as a double, when neither a fraction nor an exponent
+  // follows them.
+  {
+    int end = p;
+    uint64_t digits = 0;
+    while (end < length && end - p < 16 && IsDecimalDigit(text[end]))
+      digits = digits * 10 + static_cast<uint64_t>(text[end++] - '0');
+    const bool more = end < length && (IsDecimalDigit(text[end]) || text[end] == '.' ||
+                                       text[end] == 'e' || text[end] == 'E');
+    if (end - p <= 15 && !more) {
+      p = end;
+      const double value = static_cast<double>(digits);
+      *result = negative ? -value : value;
+      return true;
+    }
+  }
+
   DecimalNumber number;
   for (; p < length && IsDecimalDigit(text[p]); ++p) number.AddIntegerDigit(text[p] - '0');
   if (p < length && text[p] == '.') {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "engine/operator_table.h"
 #include "engine/status.h"
 
 namespace oxe {
@@ -52,6 +53,16 @@ struct CompilerState {
 
   int32_t outputsWanted;
   int32_t* resultCount;  // list mode: number of expressions compiled; null otherwise
+
+  // What each operator compiled to, by operator row and input count, when
+  // no user function of its name took it: the look-ups by name are made
+  // again only after a name changed (nameGeneration). Unset while count is 0.
+  struct OperatorCall {
+    uint32_t generation;
+    int16_t count;
+    int16_t words[3];
+  };
+  OperatorCall operatorCalls[kOperatorCount][2];
 
   bool isDefinition;
   bool ansMode;

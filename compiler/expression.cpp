@@ -502,27 +502,30 @@ int ReduceOperatorStack(ExpressionParser& p, int level) {
   return kOk;
 }
 
-int EmitOperatorCall(ExpressionParser& p, const OperatorRecord* row, int inputs) {
+namespace {
+
+// The words an operator's call compiles to when no user function takes it:
+// an extension function of its name that takes this many inputs, else the
+// builtin. *count 0 with kOk: none of them.
+int OperatorCallWords(ExpressionParser& p, const OperatorRecord* row, int inputs,
+                      int16_t words[3], int16_t* count) {
   InterpContext* ctx = p.ctx;
   const char* name = row->functionName;
   const int nameLength = FieldLength(row->functionName);
-  // A user function of the operator's name overrides it.
-  const int entry = FindFunctionEntry(ctx, name, nameLength, nullptr, 0, p.state.libraryIndex,
-                                      true, nullptr);
-  if (entry >= 0) {
-    int32_t* function = FunctionEntry(ctx, entry);
-    if (function[kEntryCode] == kCodeKnown) function[kEntryCode] = kCodePending;
-    return Emit(p, {OP_CALL_BY_NAME, function[kEntryKey], inputs, 1});
-  }
-  // Then an extension function of that name that takes this many inputs.
+  *count = 0;
   int index = 0;
   for (const ExtFunctionRecord* record = FindExtensionRecord(ctx, name, nullptr, 0, &index);
        record != nullptr; record = FindExtensionRecord(ctx, name, record, 0, &index)) {
     if (record->classWord >= 1) continue;
     const bool inputsFit = record->minInputs <= inputs &&
                            (record->maxInputs >= inputs || record->maxInputs > 63);
-    if (inputsFit && record->maxOutputs > 0 && index <= INT16_MAX - kFirstExtensionOpcode)
-      return Emit(p, {kFirstExtensionOpcode + index, inputs, 1});
+    if (inputsFit && record->maxOutputs > 0 && index <= INT16_MAX - kFirstExtensionOpcode) {
+      words[0] = static_cast<int16_t>(kFirstExtensionOpcode + index);
+      words[1] = static_cast<int16_t>(inputs);
+      words[2] = 1;
+      *count = 3;
+      return kOk;
+    }
   }
   const BuiltinRecord* builtin = FindBuiltinByName(name, nameLength);
   if (builtin == nullptr) return kUndefinedFunction;
@@ -531,10 +534,50 @@ int EmitOperatorCall(ExpressionParser& p, const OperatorRecord* row, int inputs)
   if (!SpecAccepts(builtin->outSpec, 1)) return CountError(p, kUndefinedFunction, 1, row->symbol);
   const bool countIn = IsVariableSpec(builtin->inSpec);
   const bool countOut = IsVariableSpec(builtin->outSpec);
-  if (countIn && countOut) return Emit(p, {builtin->opcode, inputs, 1});
-  if (countIn) return Emit(p, {builtin->opcode, inputs});
-  if (countOut) return Emit(p, {builtin->opcode, 1});
-  return Emit(p, {builtin->opcode});
+  words[(*count)++] = static_cast<int16_t>(builtin->opcode);
+  if (countIn) words[(*count)++] = static_cast<int16_t>(inputs);
+  if (countOut) words[(*count)++] = 1;
+  return kOk;
+}
+
+int EmitWords(ExpressionParser& p, const int16_t* words, int count) {
+  switch (count) {
+    case 1: return Emit(p, {words[0]});
+    case 2: return Emit(p, {words[0], words[1]});
+    default: return Emit(p, {words[0], words[1], words[2]});
+  }
+}
+
+}  // namespace
+
+int EmitOperatorCall(ExpressionParser& p, const OperatorRecord* row, int inputs) {
+  InterpContext* ctx = p.ctx;
+  // A remembered call stands while no name changed: no user function of the
+  // operator's name has come since (adding one changes the generation).
+  const int64_t rowIndex = row - OperatorTable();
+  CompilerState::OperatorCall* memo = nullptr;
+  if (rowIndex >= 0 && rowIndex < kOperatorCount && (inputs == 1 || inputs == 2))
+    memo = &p.state.operatorCalls[rowIndex][inputs - 1];
+  if (memo != nullptr && memo->count > 0 && memo->generation == ctx->nameGeneration)
+    return EmitWords(p, memo->words, memo->count);
+  // A user function of the operator's name overrides it.
+  const int entry = FindFunctionEntry(ctx, row->functionName, FieldLength(row->functionName),
+                                      nullptr, 0, p.state.libraryIndex, true, nullptr);
+  if (entry >= 0) {
+    int32_t* function = FunctionEntry(ctx, entry);
+    if (function[kEntryCode] == kCodeKnown) function[kEntryCode] = kCodePending;
+    return Emit(p, {OP_CALL_BY_NAME, function[kEntryKey], inputs, 1});
+  }
+  int16_t words[3] = {};
+  int16_t count = 0;
+  if (const int status = OperatorCallWords(p, row, inputs, words, &count)) return status;
+  if (count == 0) return kUndefinedFunction;
+  if (memo != nullptr) {
+    memo->generation = ctx->nameGeneration;
+    memo->count = count;
+    std::memcpy(memo->words, words, sizeof words);
+  }
+  return EmitWords(p, words, count);
 }
 
 int GenerateExpressionCode(CompilerState& state, const char* text, int* position, int end,

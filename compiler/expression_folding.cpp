@@ -275,9 +275,28 @@ class FoldingPass {
   int preservedFrom_;  // first written word of the length-preserving part
 };
 
+// True for an instruction that some pattern above takes as its second (or,
+// for the imaginary unit, as either), and for a no-operation, which the
+// first pass drops: code without any of them comes out of a pass unchanged.
+bool MayChange(int opcode) {
+  switch (opcode) {
+    case OP_NOP: case kUminus: case kUplus: case kSqrt: case kDouble: case kAbs: case kSign:
+    case OP_IMAGINARY_UNIT: case kConj: case OP_REAL: case kImag: case kExp: case kSin:
+    case kCos: case kTan: case kAtan:
+      return true;
+    default:
+      return IntegerLiteralOf(opcode) >= 0;
+  }
+}
+
 }  // namespace
 
 void FoldConstants(int16_t* code, int start, int* codePosition) {
+  // Most expressions hold nothing to fold: one walk over them says so.
+  bool any = false;
+  for (int at = start; at < *codePosition && !any; at += GetInstructionLength(code + at))
+    any = MayChange(code[at]);
+  if (!any) return;
   bool compacting = true;
   for (;;) {
     FoldingPass pass(code, start, *codePosition, compacting);

@@ -48,16 +48,24 @@ Name IdentifierName(InterpContext* ctx, int id) {
   return CopyName(text, length);
 }
 
+// The scans walk a local position: a character read through `text` could
+// alias *pos, which would otherwise be read and written at every step.
 void SkipToLineEnd(const char* text, int length, int* pos) {
-  while (*pos < length && !IsLineBreak(text[*pos])) ++*pos;
+  int at = *pos;
+  while (at < length && !IsLineBreak(text[at])) ++at;
+  *pos = at;
 }
 
 void SkipToStatementEnd(const char* text, int length, int* pos) {
-  while (*pos < length && !IsLineBreak(text[*pos]) && text[*pos] != ';') ++*pos;
+  int at = *pos;
+  while (at < length && !IsLineBreak(text[at]) && text[at] != ';') ++at;
+  *pos = at;
 }
 
 void SkipLineBlanks(const char* text, int length, int* pos) {
-  while (*pos < length && IsBlank(text[*pos])) ++*pos;
+  int at = *pos;
+  while (at < length && IsBlank(text[at])) ++at;
+  *pos = at;
 }
 
 // True when something other than blanks follows on the line.

@@ -116,12 +116,8 @@ bool AnonymousBodyOpen(const ExpressionParser& p) {
 
 int FindLocalVariable(const ExpressionParser& p, const char* name, int length) {
   const char* names = p.state.variableNames;
-  if (names == nullptr) return -1;
-  for (int i = 0; i < p.state.variableCount; ++i) {
-    const char* slot = names + kVariableNameBytes * i;
-    if (StoredNameLength(slot) == length && std::memcmp(slot, name, length) == 0) return i;
-  }
-  return -1;
+  if (names == nullptr || length < 0 || length > kVariableNameBytes) return -1;
+  return FindStoredName(names, p.state.variableCount, name, length);
 }
 
 // --- Output counts ------------------------------------------------------------------

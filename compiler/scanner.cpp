@@ -44,14 +44,38 @@ int NameRunLength(const char* text, int length, int position) {
 int SkipRunOfBlanksAndComments(InterpContext* ctx, const char* text, int length, int* position,
                                bool commentsAllowed, bool separatorsEnd, int* line) {
   int pos = *position;
-  int result = kSkippedNothing;
+  // Most runs are a blank or two before the next token.
+  while (pos < length && IsBlank(text[pos])) ++pos;
+  if (pos > *position && pos < length) {
+    const char c = text[pos];
+    if (!IsLineBreak(c) && c != '%' && c != '/' && c != '.' && c != ',' && c != ';') {
+      *position = pos;
+      return kSkippedBlanks;
+    }
+  }
+  int result = pos > *position ? kSkippedBlanks : kSkippedNothing;
   while (pos < length) {
     const char c = text[pos];
-    const char next = pos + 1 < length ? text[pos + 1] : '\0';
-    if (IsBlank(c)) {
+    // The characters that need no look at what follows them first.
+    if (c == ' ' || c == '\t') {
       ++pos;
       if (result != kStatementEnded) result = kSkippedBlanks;
-    } else if (commentsAllowed && (c == '%' || (c == '/' && next == '/')) &&
+      continue;
+    }
+    if (c == '\n' || c == '\r') {
+      SkipLineBreak(text, length, &pos, line);
+      result = kStatementEnded;
+      continue;
+    }
+    if (c == ',' || c == ';') {
+      if (!separatorsEnd) break;
+      ++pos;
+      result = kStatementEnded;
+      continue;
+    }
+    if (c != '%' && c != '/' && c != '.') break;
+    const char next = pos + 1 < length ? text[pos + 1] : '\0';
+    if (commentsAllowed && (c == '%' || (c == '/' && next == '/')) &&
                !VerbatimOpenerAt(ctx, text, length, pos)) {
       // A line comment runs to the line break, which stays for the next step.
       while (pos < length && !IsLineBreak(text[pos])) ++pos;
@@ -65,9 +89,6 @@ int SkipRunOfBlanksAndComments(InterpContext* ctx, const char* text, int length,
         if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= length || text[i + 1] != '\n')))
           CountLine(line);
       pos = stop;
-    } else if (IsLineBreak(c)) {
-      SkipLineBreak(text, length, &pos, line);
-      result = kStatementEnded;
     } else if (c == '.' && next == '.' && pos + 2 < length && text[pos + 2] == '.') {
       // A continuation: the rest of the line, then every following line break
       // and blank; the statement goes on even after an earlier line break.
@@ -80,9 +101,6 @@ int SkipRunOfBlanksAndComments(InterpContext* ctx, const char* text, int length,
           ++pos;
       }
       result = kSkippedBlanks;
-    } else if (separatorsEnd && (c == ',' || c == ';')) {
-      ++pos;
-      result = kStatementEnded;
     } else {
       break;
     }
@@ -98,6 +116,30 @@ bool MatchRestOfKeyword(const char* text, int length, int* position, const char*
   if (end < length && IsNameChar(text[end])) return false;
   *position = end;
   return true;
+}
+
+int FindStoredName(const char* names, int count, const char* text, int length) {
+  // The bytes of the first word that must agree: the name's own, and the
+  // NUL that ends a shorter stored name (what follows that NUL is not read).
+  const int headBytes = length < 8 ? length + 1 : 8;
+  unsigned char head[8] = {};
+  std::memcpy(head, text, static_cast<size_t>(headBytes < length ? headBytes : length));
+  unsigned char maskBytes[8] = {};
+  std::memset(maskBytes, 0xff, static_cast<size_t>(headBytes));
+  uint64_t want = 0, mask = 0;
+  std::memcpy(&want, head, 8);
+  std::memcpy(&mask, maskBytes, 8);
+  for (int i = 0; i < count; ++i) {
+    const char* stored = names + static_cast<size_t>(i) * kVariableNameBytes;
+    uint64_t word = 0;
+    std::memcpy(&word, stored, 8);
+    if ((word & mask) != want) continue;
+    if (length < 8) return i;
+    if (StoredNameLength(stored) == length &&
+        std::memcmp(stored + 8, text + 8, static_cast<size_t>(length - 8)) == 0)
+      return i;
+  }
+  return -1;
 }
 
 int FindOrAddVariable(const char* text, int length, int* position, char* names, int* count,
@@ -126,13 +168,10 @@ int FindOrAddVariable(const char* text, int length, int* position, char* names, 
     if (EqualStrings(text + pos, nameLength, "namedargin", -1, false)) *varargKind = kNamedargin;
     if (EqualStrings(text + pos, nameLength, "varargout", -1, false)) *varargKind = kVarargout;
   }
-  for (int i = 0; i < *count; ++i) {
-    const char* stored = names + i * kVariableNameBytes;
-    if (StoredNameLength(stored) == nameLength && std::memcmp(stored, text + pos, nameLength) == 0) {
-      *position = pos + nameLength;
-      if (slot) *slot = i;
-      return unique ? kReusedVarName : kOk;
-    }
+  if (const int found = FindStoredName(names, *count, text + pos, nameLength); found >= 0) {
+    *position = pos + nameLength;
+    if (slot) *slot = found;
+    return unique ? kReusedVarName : kOk;
   }
   if (capacity <= 0) {
     if (ctx) RaiseCompileError(ctx, kVarNotFound, 0, nameLength, text + pos);

@@ -73,5 +73,11 @@ int FindOrAddVariable(const char* text, int length, int* position, char* names, 
                       int capacity, bool unique, bool allowTilde, int* slot, int* varargKind,
                       InterpContext* ctx);
 
+// The index of the name text[0, length) (1 to 32 bytes) among `count` 32-byte
+// stored names, -1 when absent. A name is looked up at every use while a
+// text is compiled: each stored name is first judged by its first eight
+// bytes (and its end, when shorter) read as one word.
+int FindStoredName(const char* names, int count, const char* text, int length);
+
 
 }  // namespace oxe

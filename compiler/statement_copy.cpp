@@ -27,6 +27,19 @@ bool EndsOperand(char c) { return c == '.' || IsNameChar(c) || c == ']' || c == 
 
 // A line break inside a block, as the block comment counts them: LF, or CR
 // not followed by LF.
+// Characters that CopyToken copies unchanged and that no blank, comment,
+// continuation or separator begins with.
+constexpr bool IsPlainCharacter(char c) {
+  switch (c) {
+    case ' ': case '\t': case '\n': case '\r': case '\v': case '\f': case '\0':
+    case '%': case '/': case '.': case ',': case ';': case '\'': case '@':
+    case '(': case '[': case '{': case ')': case ']': case '}': case '=':
+      return false;
+    default:
+      return !IsBlank(c);
+  }
+}
+
 bool CountsAsLineBreak(const char* text, int length, int i) {
   return text[i] == '\n' || (text[i] == '\r' && (i + 1 >= length || text[i + 1] != '\n'));
 }
@@ -63,7 +76,14 @@ class StatementCopier {
 
  private:
   int CopyUntilEnd() {
+    // A character that can begin no comment, bracket, string, separator or
+    // verbatim block is copied as it is: most of a statement is such runs.
+    const char verbatimFirst =
+        ctx_ != nullptr && ctx_->verbatimOpen[0] != '\0' ? ctx_->verbatimOpen[0] : '\0';
     while (pos_ < n_) {
+      while (pos_ < n_ && IsPlainCharacter(src_[pos_]) && src_[pos_] != verbatimFirst)
+        if (const int status = CopyChar()) return status;
+      if (pos_ >= n_) break;
       const int skipped = SkipBlanksAndComments(ctx_, src_, n_, &pos_, true, false, line_);
       if (pos_ >= n_) break;
       if (skipped != kSkippedNothing) {

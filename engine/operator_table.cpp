@@ -50,16 +50,39 @@ int FieldLength(const char (&field)[N]) {
   return n;
 }
 
+// The rows whose symbol begins with each character, in table order, -1
+// after the last: the expression compiler looks an operator up at every
+// operator of every text.
+constexpr int kMostRowsPerCharacter = 8;
+struct RowsByFirstCharacter {
+  int8_t rows[256][kMostRowsPerCharacter];
+};
+constexpr RowsByFirstCharacter IndexRowsByFirstCharacter() {
+  RowsByFirstCharacter index{};
+  int counts[256] = {};
+  for (auto& list : index.rows)
+    for (int8_t& row : list) row = -1;
+  for (int r = 0; r < kOperatorCount; ++r) {
+    const auto first = static_cast<unsigned char>(kOperators[r].symbol[0]);
+    if (first == 0) continue;
+    // A character beginning more rows than the list holds would not compile.
+    index.rows[first][counts[first]++] = static_cast<int8_t>(r);
+    if (counts[first] >= kMostRowsPerCharacter) throw "too many operators share a first character";
+  }
+  return index;
+}
+constexpr RowsByFirstCharacter kRowsByFirst = IndexRowsByFirstCharacter();
+
 }  // namespace
 
 const OperatorRecord* OperatorTable() { return kOperators; }
 
 const OperatorRecord* FindOperatorBySymbol(const char* text, int length, uint32_t kindMask) {
-  for (const OperatorRecord& row : kOperators) {
-    if (row.kind == kOperatorEnd) break;
+  if (length <= 0) return nullptr;
+  for (const int8_t r : kRowsByFirst.rows[static_cast<unsigned char>(text[0])]) {
+    if (r < 0) break;
+    const OperatorRecord& row = kOperators[r];
     if ((kindMask & (1u << row.kind)) == 0) continue;
-    // Most symbols differ from the text in their first character.
-    if (length <= 0 || row.symbol[0] != text[0]) continue;
     const int n = FieldLength(row.symbol);
     if (n <= length && EqualStrings(row.symbol, n, text, n, false)) return &row;
   }

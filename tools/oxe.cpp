@@ -30,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 #include <ctime>
 #include <string>
 
@@ -51,6 +50,7 @@
 #include "library/core_library_table.h"
 #include "textio/file_library.h"
 #include "tools/host_files.h"
+#include "tools/mapped_block.h"
 
 namespace oxe {
 namespace {
@@ -116,33 +116,22 @@ int64_t LargestBlock() {
   return bytes;
 }
 
-// A large block is backed by large pages where the system offers them: a
-// page fault then brings in 2 MiB instead of 4 KiB, and a program that fills
-// a large block (a deep recursion, a large array) spends far less time in
-// them. Only the whole pages inside the block are advised; failing changes
-// nothing.
-void AskForLargePages(char* block, int64_t size) {
-  constexpr uintptr_t kPage = 4096;
-  if (block == nullptr || size < (int64_t{4} << 20)) return;
-  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + static_cast<uintptr_t>(size)) & ~(kPage - 1);
-  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
-
 // An engine in a block of its own that grows when an operation runs out of
 // room, as a host does.
 class Engine {
  public:
-  ~Engine() { std::free(block_); }
+  ~Engine() {
+    if (stress_) std::free(block_);
+    else UnmapBlock(block_, size_);
+  }
 
   bool Start(int64_t textBytes) {
     stress_ = StressMode();
     largest_ = LargestBlock();
     size_ = stress_ ? kMinimumBlockSize : std::max(kInitialBlock, kBlockBytesPerTextByte * textBytes);
     if (size_ > largest_) size_ = largest_;
-    block_ = static_cast<char*>(std::calloc(1, static_cast<size_t>(size_)));
+    block_ = stress_ ? static_cast<char*>(std::calloc(1, static_cast<size_t>(size_))) : MapBlock(size_);
     InstallBuiltinLibrary();
-    AskForLargePages(block_, size_);
     if (block_ == nullptr || InitEngine(block_, size_, &ctx_) != kOk) return false;
     // The engine refuses at once only what no block it takes could hold.
     // A request that a larger OXE_MEM_MAX would let through goes the way of
@@ -223,7 +212,7 @@ class Engine {
         std::free(block_);
       }
     } else {
-      moved = static_cast<char*>(std::realloc(block_, static_cast<size_t>(newSize)));
+      moved = RemapBlock(block_, size_, newSize);
     }
     if (moved == nullptr) {
       AttachContext(ctx_, size_, status);
@@ -234,7 +223,6 @@ class Engine {
     // never be used.
     block_ = moved;
     size_ = newSize;
-    AskForLargePages(block_, size_);
     ctx_ = reinterpret_cast<InterpContext*>(block_);
     AttachContext(ctx_, size_, status);
     return true;

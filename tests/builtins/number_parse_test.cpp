@@ -104,6 +104,42 @@ TEST(ParseNumber, ReadsTheSyntaxTheSystemWrites) {
   EXPECT_FALSE(std::signbit(Value("0")));
 }
 
+// Up to 15 digits without a fraction or an exponent are read as an exact
+// integer; the cases on both sides of each of those limits.
+TEST(ParseNumber, ShortIntegersAndWhatFollowsThem) {
+  struct Case {
+    std::string text;
+    double value;
+    int end;
+  };
+  const Case cases[] = {
+      {"999999999999999", 999999999999999.0, 15},
+      {"-999999999999999;", -999999999999999.0, 16},
+      {"1234567890123456", 1234567890123456.0, 16},
+      {"12345678901234567", 12345678901234568.0, 17},
+      {"000000000000000012", 12, 18},
+      {"00000000000000", 0, 14},
+      {"7.", 7, 2},
+      {"7.25", 7.25, 4},
+      {"7e2", 700, 3},
+      {"7E-1", 0.7, 4},
+      {"7e", 7, 2},
+      {"7x", 7, 1},
+      {"7 8", 7, 1},
+      {"+0", 0, 2},
+  };
+  for (const Case& c : cases) {
+    Parsed p = Parse(c.text);
+    EXPECT_TRUE(p.ok) << "'" << c.text << "'";
+    EXPECT_EQ(p.value, c.value) << "'" << c.text << "'";
+    EXPECT_EQ(p.pos, c.end) << "'" << c.text << "'";
+  }
+  // The digits stop at the length, not at the text's end.
+  Parsed cut = Parse("12345.5", 0, 5);
+  EXPECT_EQ(cut.value, 12345);
+  EXPECT_EQ(cut.pos, 5);
+}
+
 TEST(ParseNumber, HonoursLengthStartAndANullPosition) {
   Parsed p = Parse("123456", 0, 3);
   EXPECT_EQ(p.value, 123);

@@ -2,6 +2,8 @@
 // has a value, in the frame's order, globals through their shared value.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/status.h"
 #include "lang_cases.h"
 
@@ -20,6 +22,29 @@ TEST(Variables, FieldsOfTheCallingFrame) {
       {"function s = f(p)\nq = p * 2;\ns = variables;\nendfunction\ns = f(4); x = s.p, y = s.q",
        "x =\n         4\ny =\n         8\n"},
       {"function s = f()\nglobal g\ng = 7;\ns = variables;\nendfunction\ns = f(); x = s.g", "x =\n         7\n"},
+  };
+  test::RunLangCases(cases);
+}
+
+// Names are told apart by every byte and by their length, whatever they share
+// at their start: a name that begins another, names that differ only past
+// their eighth character, and names of the largest length.
+TEST(Variables, NamesThatShareTheirStart) {
+  const std::string longName(32, 'q');
+  const std::string otherLong = std::string(31, 'q') + "r";
+  const std::string longNames =
+      longName + " = 1; " + otherLong + " = 2; disp([" + longName + " " + otherLong + "])";
+  const test::LangCase cases[] = {
+      {"abcdefg = 1; abcdefgh = 2; abcdefghi = 3; abcdefghj = 4; abcdef = 5;\n"
+       "disp([abcdef abcdefg abcdefgh abcdefghi abcdefghj])",
+       "         5         1         2         3         4\n"},
+      {"x = 1; x1 = 2; x12 = 3; x1 = x1 + 10; disp([x x1 x12])", "         1        12         3\n"},
+      {"abcdefgh = 1; disp(abcdefghi)", "", kUndefinedFunction, "Undefined function 'abcdefghi'"},
+      {"abcdefghi = 1; disp(abcdefgh)", "", kUndefinedFunction, "Undefined function 'abcdefgh'"},
+      {"abc = 1; disp(ab)", "", kUndefinedFunction, "Undefined function 'ab'"},
+      {longNames.c_str(), "         1         2\n"},
+      {"function r = f(abcdefgh1, abcdefgh2)\nr = abcdefgh2 - abcdefgh1;\nendfunction\ndisp(f(1, 5))",
+       "         4\n"},
   };
   test::RunLangCases(cases);
 }
