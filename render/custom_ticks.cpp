@@ -59,11 +59,13 @@ void DrawCustomTicks(const SubplotRecord* s, const StyleRecord* frame, const Fon
   const double cw = s->charWidth, ch = s->labelLineHeight;
   double w = 0, h = 0;
   double lo, hi;
+  // The title's size only keeps labels clear of it.
+  const bool labelled = labelLength > 0;
   if (axis == 0) {
-    w = XTitleWidth(s, title, callbacks, user);
+    if (labelled) w = XTitleWidth(s, title, callbacks, user);
     GetVisibleXRange(s, &lo, &hi);
   } else {
-    h = YTitleHeight(s, title, decibel, true, callbacks, user);
+    if (labelled) h = YTitleHeight(s, title, decibel, true, callbacks, user);
     // The range of the axis whose transform places the ticks, not the one
     // the range byte happens to name.
     SubplotRecord view = *s;

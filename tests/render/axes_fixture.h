@@ -3,6 +3,7 @@
 // the drawing calls filtered by kind.
 #pragma once
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
