@@ -105,7 +105,9 @@ void DrawXAxis(const AxesPass& p, double xmin, double xmax, AxisTitle title) {
   const bool labels = (s->optionWord & kXLabels) && p.margin && p.text;
   const double w = XTitleWidth(s, title, p.cb, p.user);
   auto tickAt = [&](double length) {
-    return [&, length](double v) { DrawXTickSegments(s, WindowXOf(s, v / fx), length, p.frame, p.cb, p.user); };
+    return [&, length](double v) {
+      DrawXTickSegments(s, WindowXOf(s, v / fx), length, p.frame, p.cb, p.user);
+    };
   };
 
   if (!(s->scaleFlags & ScaleLogX)) {
@@ -141,7 +143,9 @@ void DrawXAxis(const AxesPass& p, double xmin, double xmax, AxisTitle title) {
     WalkLogSequence(base, majors, fx * xmax, shown(major));
     if (labels) {
       WalkLogSequence(base, labelSequence, fx * labelLimit, [&](double v) {
-        if (v / fx >= xmin && v / fx <= labelLimit) DrawLabel(p, WindowXOf(s, v / fx), labelY, 4, v, 0, 3);
+        if (v / fx >= xmin && v / fx <= labelLimit) {
+          DrawLabel(p, WindowXOf(s, v / fx), labelY, 4, v, 0, 3);
+        }
       });
     }
   }
@@ -176,7 +180,7 @@ void DrawYAxis(const AxesPass& p, bool alternate, AxisTitle title) {
     if (!(ymax > 0)) return;
     const double ln10 = std::log(10.0);
     const double g = 20 * std::log10(fy), lnf = std::log(fy);
-    const double t = title.length > 0 && !(title.length == 1 && title.text[0] == ' ') ? 1 : 0;
+    const double t = title.length > 0 && !IsLoneBlank(title) ? 1 : 0;
     const double perDb = ln10 * factor / 20;
     const double labelLimit = 20 * std::log10(ymax) - 20 * (1 + t) * std::fabs(h / factor) / ln10;
     double first, step, firstMajor, majorStep, firstLabel, labelStep;

@@ -16,9 +16,9 @@ void DrawSegment(double xa, double ya, double xb, double yb, const StyleRecord* 
   callbacks->Polyline(x, y, 2, style, user);
 }
 
-bool IsLoneBlank(AxisTitle title) { return title.length < 2 && title.length > 0 && title.text[0] == ' '; }
-
 }  // namespace
+
+bool IsLoneBlank(AxisTitle title) { return title.length == 1 && title.text[0] == ' '; }
 
 void ReadAxisTitles(const SubplotRecord* s, AxisTitle titles[3]) {
   GetSubplotLabels(s, &titles[0].text, &titles[0].length, &titles[1].text, &titles[1].length,
@@ -61,8 +61,7 @@ double YTitleHeight(const SubplotRecord* s, AxisTitle title, bool decibel, bool 
   if (callbacks->TextExtent) {
     double height = 0;
     callbacks->TextExtent(title.text, title.length, nullptr, &height, nullptr, nullptr, user);
-    const bool twoLines = hasTitle && decibel && !(blankTakesOneLine && title.length == 1 &&
-                                                   title.text[0] == ' ');
+    const bool twoLines = hasTitle && decibel && !(blankTakesOneLine && IsLoneBlank(title));
     return (twoLines ? 2 * height : height) + 0.5 * std::fabs(ch);
   }
   // Unmeasured: the title band above the plot area, twice with "[dB]".

@@ -18,6 +18,10 @@ struct AxisTitle {
   int length;
 };
 
+// A title of a single blank: a y axis in decibels shows its "[dB]" on the
+// title's own line.
+bool IsLoneBlank(AxisTitle title);
+
 // The three titles (x, y, third) of a subplot.
 void ReadAxisTitles(const SubplotRecord* s, AxisTitle titles[3]);
 

@@ -525,7 +525,8 @@ TEST(DrawAxes, RestoresBothAlternateYBytesOnEveryPath) {
       {"no polyline", [](SubplotRecord*, DrawingCallbacks* cb) { cb->Polyline = nullptr; }},
       {"polar", [](SubplotRecord* s, DrawingCallbacks*) { s->polar = 1; }},
       {"plain", [](SubplotRecord*, DrawingCallbacks*) {}},
-      {"alternate", [](SubplotRecord* s, DrawingCallbacks*) { test::AddAlternateY(s, 0, 5, false); }},
+      {"alternate",
+       [](SubplotRecord* s, DrawingCallbacks*) { test::AddAlternateY(s, 0, 5, false); }},
       {"alternate log refused",
        [](SubplotRecord* s, DrawingCallbacks*) {
          test::AddAlternateY(s, 0, 5, false);
