@@ -195,10 +195,22 @@ int FinishText(VzParse& p, const char* text, int32_t length) {
 }
 
 // A text that is no VZ file runs once and becomes a plain-script instance.
+// Its instance and records are made first, so that a lack of room is met
+// before the script has run (the load repeats after growth).
 int RunAsPlainScript(VzParse& p, const char* text, int32_t length, int stackMark, int32_t segment,
                      int32_t offset) {
   FrameworkContext* ctx = p.ctx;
   InterpContext* ictx = FrameworkInterp(ctx);
+  ctx->recordWords = p.header;
+  if (const int status = EnsureInstance(p)) return status;
+  if (const int status = WriteHeader(p)) return status;
+  int32_t at = 0;
+  if (const int status = BeginRecord(p, kRecordScript, &at)) return status;
+  if (const int status = AppendText(p, text, length)) return status;
+  EndRecord(p, at);
+  // The text may have lain where its record now is: the record's copy runs.
+  text = reinterpret_cast<const char*>(AppRecordWords(ctx) + at + 3);
+
   if (const int answer = Notify(p, kNotifyScriptStart, 0, 0, nullptr, 0)) return answer;
   int status = PrepareScriptRun(ictx, text, length, p.request->sandboxed);
   while (status == kSuspended) {
@@ -212,18 +224,11 @@ int RunAsPlainScript(VzParse& p, const char* text, int32_t length, int stackMark
     return status;
   }
   // A halted run counts as done: its frames go.
-  if (stackMark > 0) UnwindFrames(ictx, stackMark);
-  else UnwindFrames(ictx, -1);
+  UnwindFrames(ictx, stackMark > 0 ? stackMark : -1);
   SetExecPosition(ictx, segment, offset);
-
-  ctx->recordWords = p.header;
-  if (const int status2 = EnsureInstance(p)) return status2;
-  if (const int status2 = WriteHeader(p)) return status2;
-  int32_t at = 0;
-  if (const int status2 = BeginRecord(p, kRecordScript, &at)) return status2;
-  if (const int status2 = AppendText(p, text, length)) return status2;
-  EndRecord(p, at);
+  ctx = p.ctx;
   InstanceRecord* record = FindInstanceRecord(ctx, p.instance);
+  if (record == nullptr) return kNonexistentInstance;
   ResetSubplotScale(&record->subplots[0], false);
   record->firstRun = 1;
   return 0;
