@@ -14,6 +14,7 @@
 #include "framework/framework_tables.h"
 #include "framework/status.h"
 #include "framework/host_interface.h"
+#include "library/builtin_library.h"
 #include "library/framework_main_table.h"
 #include "textio/charsets.h"
 #include "textio/file_library.h"
@@ -144,6 +145,7 @@ void HeadlessHost::FillTables() {
 }
 
 int HeadlessHost::Start() {
+  InstallBuiltinLibrary();
   size_ = options_.initialBytes;
   block_ = AllocateBlock(size_);
   if (block_ == nullptr) return kTooSmallFrameworkBlock;
