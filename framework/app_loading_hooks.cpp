@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/args.h"
 #include "engine/context.h"
 #include "engine/frames.h"
 #include "engine/push.h"
@@ -29,21 +30,44 @@ FrameworkContext* ContextOf(intptr_t cookie) {
   return call != nullptr ? call->context : nullptr;
 }
 
-// The argument's bytes at the top of the records area, where a parse can
-// read them while the compiler uses the interpreter's free space.
+// The argument's text in UTF-8 at the top of the records area, where a
+// parse can read it while the compiler uses the interpreter's free space.
 int PlaceTextAboveRecords(FrameworkContext* ctx, InterpContext* ictx, const char** text, int* length) {
-  int n = 0;
-  char probe[1];
-  int status = GetByteStringArg(ictx, 0, probe, 0, &n);
-  if (status != 0 && n <= 0) return status;
+  uint16_t* chars = nullptr;
+  int count = 0;
+  if (const int status = GetStringArg(ictx, 0, &chars, &count)) return status;
+  int64_t bytes = 0;
+  for (int k = 0; k < count; ++k) bytes += chars[k] < 0x80 ? 1 : chars[k] < 0x800 ? 2 : 3;
   char* area = reinterpret_cast<char*>(AppRecordWords(ctx));
-  const int64_t top = ctx->areaSize[2];
-  const int64_t at = (top - (int64_t{n} + 1)) & ~int64_t{3};
+  const int64_t at = (int64_t{ctx->areaSize[2]} - bytes - 1) & ~int64_t{3};
   if (at < int64_t{ctx->recordWords} * 4 + kLeastRecordRoom) return kRecordsAreaTooSmall;
-  status = GetByteStringArg(ictx, 0, area + at, n + 1, &n);
-  if (status != 0) return status;
+  char* out = area + at;
+  for (int k = 0; k < count; ++k) {
+    uint32_t c = chars[k];
+    // A surrogate pair is one character of four bytes (its six counted).
+    if (c >= 0xD800 && c < 0xDC00 && k + 1 < count && chars[k + 1] >= 0xDC00 && chars[k + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (chars[k + 1] - 0xDC00);
+      ++k;
+    }
+    if (c < 0x80) {
+      *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *out++ = static_cast<char>(0xE0 | (c >> 12));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *out++ = static_cast<char>(0xF0 | (c >> 18));
+      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  *out = '\0';
   *text = area + at;
-  *length = n;
+  *length = static_cast<int>(out - (area + at));
   return 0;
 }
 
