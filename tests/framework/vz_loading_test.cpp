@@ -84,7 +84,9 @@ TEST(Vzload, WithoutAWindowTheHostSaysItCannot) {
 }
 
 TEST(Vzload, WithAWindowTheInstanceWaitsForItsStart) {
-  TestFramework fw(0, false, true);
+  // A block with room for the text: a command line does not repeat a
+  // builtin that ran out of the framework's room.
+  TestFramework fw(int64_t{8} << 20, false, true);
   ASSERT_EQ(fw.Eval("id = vzload(['title \"Loaded\"' char(10) 'init fprintf(''started\\\\n'')']); "
                     "fprintf('%d\\n', id)"),
             0)
