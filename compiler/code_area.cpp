@@ -94,6 +94,24 @@ void RemoveLastFunction(InterpContext* ctx) {
   ctx->functionCount = last;
 }
 
+FunctionTableMark MarkFunctionTable(InterpContext* ctx) {
+  return FunctionTableMark{ctx->functionCount, ctx->codeEnd - CodeStart(ctx)};
+}
+
+bool RestoreFunctionTable(InterpContext* ctx, FunctionTableMark mark) {
+  const int32_t codeEnd = CodeStart(ctx) + mark.codeWords;
+  if (mark.count < 1 || mark.count > ctx->functionCount || codeEnd > ctx->codeEnd) return false;
+  if (CodeRangeInUse(ctx, codeEnd, ctx->codeEnd)) return false;
+  NoteNamesChanged(ctx);
+  for (int i = 0; i < mark.count; ++i) {
+    int32_t* entry = FunctionEntry(ctx, i);
+    if (IsFunctionEntry(entry) && entry[kEntryCode] >= codeEnd) entry[kEntryCode] = kCodeKnown;
+  }
+  ctx->functionCount = mark.count;
+  ctx->codeEnd = codeEnd;
+  return true;
+}
+
 int ClearFunctionTable(InterpContext* ctx) {
   if (CodeRangeInUse(ctx, CodeStart(ctx), ctx->codeEnd)) return kBadContext;
   for (int i = 0; i < ctx->functionCount; ++i) FunctionEntry(ctx, i)[kEntryCode] = kCodePending;

@@ -53,6 +53,20 @@ void DeleteFunctionCode(InterpContext* ctx, int index);
 // its code when that is the last block; nothing while that code executes.
 void RemoveLastFunction(InterpContext* ctx);
 
+// The function table and the code area as they stand, and the return to
+// that state: a load that fails takes back every entry it added and every
+// block of code it compiled. The code end is kept relative to the start of
+// the code, which moves when the table grows.
+struct FunctionTableMark {
+  int32_t count;
+  int32_t codeWords;
+};
+FunctionTableMark MarkFunctionTable(InterpContext* ctx);
+// Entries from the mark on go, and so does the code compiled after it; an
+// older entry whose code lay there goes back to "source known". False, with
+// nothing changed, while code after the mark is executing.
+bool RestoreFunctionTable(InterpContext* ctx, FunctionTableMark mark);
+
 // Compiles every function entry still pending (code -1), and with
 // alsoKnownSources those whose source is known (code 0). 207 when a source
 // was missing (raised for each); a compile error is returned at once.

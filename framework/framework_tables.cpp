@@ -3,6 +3,7 @@
 #include "engine/messages.h"
 #include "engine/not_built.h"
 #include "figures/move_zero.h"
+#include "framework/app_loading_hooks.h"
 #include "framework/embedded_file_records.h"
 #include "framework/figure_builtins.h"
 #include "framework/framework_hooks.h"
@@ -225,7 +226,7 @@ const ExtFunctionRecord kFigure[] = {
     {&DrawnowBuiltin, 0, 0, "drawnow", 0, 1, 0, 0},
     {&CurrentfigureBuiltin, 0, 0, "currentfigure", 0, 1, 0, 1},
     {&FiguretitleBuiltin, 0, 0, "figuretitle", 1, 1, 0, 0},
-    {&NotBuiltExtension, 0, 0, "vzload", 1, 1, 0, 1},
+    {&VzloadBuiltin, 0, 0, "vzload", 1, 1, 0, 1},
     {},
 };
 static_assert(sizeof kFigure / sizeof kFigure[0] == kFigureTableRecords + 1);
@@ -240,6 +241,7 @@ void PutFrameworkCoreRecords(ExtFunctionRecord* records) {
   records[1].function = EngineMessageTableHooks()[0].function;
   records[2].function = AsExtFn(&InputDataReadHook);
   records[16].function = &FindstrBuiltin;
+  records[247].function = AsExtFn(&ReadAppLibraryHook);
 }
 
 }  // namespace oxe

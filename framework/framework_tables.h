@@ -22,7 +22,7 @@ inline constexpr int kFigureTableRecords = 6;
 
 // Records 248 to 439 of the main table, then the terminator.
 const ExtFunctionRecord* FrameworkLibraryRecords();
-// The framework's own functions of records 0, 1, 2 and 16 written over a copy
+// The framework's own functions of records 0, 1, 2, 16 and 247 written over a copy
 // of the core records (the main table's first 248).
 void PutFrameworkCoreRecords(ExtFunctionRecord* records);
 // "!Vizimath", figure, drawnow, currentfigure, figuretitle, vzload, terminator.

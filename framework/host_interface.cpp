@@ -51,9 +51,14 @@ void SetBusyCallback(FrameworkContext* ctx, BusyFn fn, void* user) {
 
 int SetFigureCallbacks(FrameworkContext* ctx, CreateWindowFn create, NotifyFigureFn notify,
                        void* user) {
-  if (ctx->createWindow == nullptr && create != nullptr) {
-    if (const int status = AddExtensionTable(FrameworkInterp(ctx), FigureTable(), true))
-      return status;
+  // The figure table keeps its place in front whether or not windows can be
+  // made (vzload then answers that they cannot); registered once.
+  InterpContext* ictx = FrameworkInterp(ctx);
+  bool registered = false;
+  for (int k = 0; k < ExtensionTableCount(ictx); ++k)
+    registered = registered || ExtensionTableRecords(ictx, k) == FigureTable();
+  if (ctx->createWindow == nullptr && !registered) {
+    if (const int status = AddExtensionTable(ictx, FigureTable(), true)) return status;
   }
   ctx->createWindow = create;
   ctx->notifyFigure = notify;

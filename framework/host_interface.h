@@ -17,9 +17,10 @@ void SetCancelCallback(FrameworkContext* ctx, CancelPollFn fn, void* user);
 void SetMessageCallback(FrameworkContext* ctx, MessageFn fn, void* user);
 void SetInputCallback(FrameworkContext* ctx, InputPromptFn fn, void* user);
 void SetBusyCallback(FrameworkContext* ctx, BusyFn fn, void* user);
-// Registers the figure table in front of the others the first time a
-// create-window callback is installed, then installs both callbacks; the
-// registration's status (0 when nothing was registered).
+// Registers the figure table in front of the others unless a create-window
+// callback was installed before or the table is there already, then
+// installs both callbacks; the registration's status (0 when nothing was
+// registered).
 int SetFigureCallbacks(FrameworkContext* ctx, CreateWindowFn create, NotifyFigureFn notify,
                        void* user);
 // The clock of the interpreter and of the framework's three timers (at the

@@ -12,6 +12,7 @@
 #include "framework/host_interface.h"
 #include "framework/name_table.h"
 #include "framework/standard_variables.h"
+#include "shell/headless/headless_host.h"
 #include "support/framework_host.h"
 
 namespace oxe {
@@ -187,29 +188,40 @@ const char* RecordName(FrameworkContext* ctx, int position) {
 TEST(FrameworkTables, PositionsOfTheMainAndFigureTables) {
   TestFramework fw(8388608);
   FrameworkContext* ctx = fw.ctx();
-  EXPECT_EQ(ExtensionTableCount(FrameworkInterp(ctx)), 2);  // and the host's output hook
-  EXPECT_STREQ(RecordName(ctx, 261), "plot");  // opcode 618
-  EXPECT_STREQ(RecordName(ctx, 439), "dialogset");  // opcode 796
-  EXPECT_STREQ(RecordName(ctx, 249), "+errmsgtable");
-  EXPECT_STREQ(RecordName(ctx, 247), "+readlib");
-  EXPECT_STREQ(RecordName(ctx, 16), "findstr");
-  EXPECT_STREQ(RecordName(ctx, 335), "plot3");
-  EXPECT_STREQ(RecordName(ctx, 354), "daspect");
-  EXPECT_STREQ(RecordName(ctx, 430), "_auto");
-  EXPECT_STREQ(RecordName(ctx, 440), "+write");  // the host's, after the main table
-  // A record not built answers 1000.
-  EXPECT_EQ(fw.Eval("circle(0, 0, 1)"), 1000);
-
-  auto create = [](FrameworkContext*, int32_t, intptr_t*, void*) { return true; };
-  ASSERT_EQ(SetFigureCallbacks(ctx, create, nullptr, nullptr), 0);
+  // The runtime's order: the figure table, the file table and the host
+  // table in front of the main table.
+  constexpr int kMain = kFigureTableRecords + kHeadlessFileTableRecords + kHeadlessHostTableRecords;
+  EXPECT_EQ(ExtensionTableCount(FrameworkInterp(ctx)), 4);
   EXPECT_STREQ(RecordName(ctx, 0), "!Vizimath");
   EXPECT_STREQ(RecordName(ctx, 1), "figure");
   EXPECT_STREQ(RecordName(ctx, 5), "vzload");
-  EXPECT_STREQ(RecordName(ctx, 6 + 261), "plot");
-  EXPECT_STREQ(RecordName(ctx, 6 + 439), "dialogset");
-  // Installed again: the figure table is not registered twice.
+  EXPECT_STREQ(RecordName(ctx, 6 + 1), "=fileio");
+  EXPECT_STREQ(RecordName(ctx, 6 + 7), "+readlib");
+  EXPECT_STREQ(RecordName(ctx, 15), "!OXE");
+  EXPECT_STREQ(RecordName(ctx, 15 + 6), "quit");
+  EXPECT_STREQ(RecordName(ctx, 15 + 17), "balance");
+  EXPECT_STREQ(RecordName(ctx, 15 + 45), "unsetenv");
+  EXPECT_STREQ(RecordName(ctx, kMain + 261), "plot");
+  EXPECT_STREQ(RecordName(ctx, kMain + 439), "dialogset");
+  EXPECT_STREQ(RecordName(ctx, kMain + 249), "+errmsgtable");
+  EXPECT_STREQ(RecordName(ctx, kMain + 247), "+readlib");
+  EXPECT_STREQ(RecordName(ctx, kMain + 16), "findstr");
+  EXPECT_STREQ(RecordName(ctx, kMain + 335), "plot3");
+  EXPECT_STREQ(RecordName(ctx, kMain + 354), "daspect");
+  EXPECT_STREQ(RecordName(ctx, kMain + 430), "_auto");
+  // A record not built answers 1000.
+  EXPECT_EQ(fw.Eval("circle(0, 0, 1)"), 1000);
+  // The host's records of functions built elsewhere keep them working.
+  EXPECT_EQ(fw.Eval("fprintf('%g %g\\n', inv(4), det([2 0; 0 3]))"), 0);
+  EXPECT_EQ(fw.out(), "0.25 6\n");
+
+  // Installing a create-window callback later registers nothing again.
+  auto create = [](FrameworkContext*, int32_t, intptr_t*, void*) { return true; };
   ASSERT_EQ(SetFigureCallbacks(ctx, create, nullptr, nullptr), 0);
-  EXPECT_STREQ(RecordName(ctx, 6 + 261), "plot");
+  ASSERT_EQ(SetFigureCallbacks(ctx, create, nullptr, nullptr), 0);
+  EXPECT_EQ(ExtensionTableCount(FrameworkInterp(ctx)), 4);
+  EXPECT_STREQ(RecordName(ctx, 5), "vzload");
+  EXPECT_STREQ(RecordName(ctx, kMain + 261), "plot");
 }
 
 }  // namespace

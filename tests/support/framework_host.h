@@ -1,8 +1,9 @@
-// The framework test host: a framework in a block of its own with the
-// growth protocol (an operation that answers a memory status is repeated
-// after the block has grown, up to a largest size), capture of what is
-// written on descriptors 1 and 2, a fake clock, a cancel flag and callbacks
-// that record what they are given.
+// The framework test host: the headless host (a framework in a block of
+// its own with the growth protocol, an operation that answers a memory
+// status being repeated after the block has grown, up to a largest size;
+// the runtime's start-up order), with capture of what is written on
+// descriptors 1 and 2, a fake clock, a cancel flag and callbacks that record
+// what they are given.
 //
 // In stress mode (OXE_TEST_STRESS=1) every framework starts from the
 // smallest block that initialises and every growth moves the block to a
@@ -17,6 +18,7 @@
 
 #include "engine/extensions.h"
 #include "framework/framework_context.h"
+#include "shell/headless/headless_host.h"
 
 namespace oxe::test {
 
@@ -26,27 +28,29 @@ inline constexpr int64_t kSmallestFrameworkBlock = kFrameworkHeaderBytes + 53248
 class TestFramework {
  public:
   // size 0: 8 MiB, or the smallest block in stress mode.
-  explicit TestFramework(int64_t size = 0, bool singleInstance = true);
+  // createWindows: vzload and figure may make windows.
+  explicit TestFramework(int64_t size = 0, bool singleInstance = true, bool createWindows = false);
   ~TestFramework();
   TestFramework(const TestFramework&) = delete;
   TestFramework& operator=(const TestFramework&) = delete;
 
   // The context moves with the block: fetch it again after every growth.
-  FrameworkContext* ctx() const { return holder_; }
-  FrameworkContext** holder() { return &holder_; }
-  int64_t blockSize() const { return size_; }
-  int growths() const { return growths_; }
-  int refusals() const { return refusals_; }
+  FrameworkContext* ctx() const { return host_.ctx(); }
+  FrameworkContext** holder() { return host_.holder(); }
+  int64_t blockSize() const { return host_.blockSize(); }
+  int growths() const { return host_.growths(); }
+  int refusals() const { return host_.refusals(); }
+  HeadlessHost& host() { return host_; }
 
   // Runs op, growing the block and repeating while it answers a memory status
   // and the block grows; answers the last status.
-  int Run(const std::function<int(FrameworkContext*)>& op);
+  int Run(const std::function<int(FrameworkContext*)>& op) { return host_.Run(op); }
   // Runs OXE text as a command line, with growth.
   int Eval(const std::string& text);
 
-  void setLargestBlock(int64_t bytes) { largest_ = bytes; }
-  void setCancel(bool on) { cancel_ = on; }
-  static void setTime(double now) { now_ = now; }
+  void setLargestBlock(int64_t bytes) { host_.setLargestBlock(bytes); }
+  void setCancel(bool on) { host_.setCancel(on); }
+  static void setTime(double now) { HeadlessHost::SetFakeTime(now); }
 
   std::string out() const { return out_; }
   std::string err() const { return err_; }
@@ -55,7 +59,7 @@ class TestFramework {
   std::string errWithoutGrowth() const;
   void clearOutput() { out_.clear(); err_.clear(); }
   // Texts given to the message callback, with their instance IDs.
-  const std::vector<std::pair<int32_t, std::string>>& messages() const { return messages_; }
+  const std::vector<std::pair<int32_t, std::string>>& messages() const { return host_.messages(); }
 
   // --- A host with a command window ------------------------------------------------
   // Installs the create-window and figure-notify callbacks, which registers
@@ -87,27 +91,12 @@ class TestFramework {
   std::string DumpFigures();
 
  private:
-  static bool GrowBlock(void** block, int64_t* size, void* user);
-  static int WriteHook(InterpContext* ictx, int fd, const char* bytes, int length, intptr_t cookie);
-  static double ReadClock(void* state, bool cpuTime, bool restart);
-  static bool PollCancel(void* user);
-  static void RecordMessage(FrameworkContext* ctx, int32_t instance, const char* text, void* user);
   static bool MakeWindow(FrameworkContext* ctx, int32_t instance, intptr_t* window, void* user);
   static bool RecordNotice(FrameworkContext* ctx, int32_t instance, int code, const char* text,
                            int32_t* size, intptr_t window, void* user);
 
-  void* block_ = nullptr;
-  int64_t size_ = 0;
-  FrameworkContext* holder_ = nullptr;
-  int64_t largest_ = int64_t{256} << 20;
-  int growths_ = 0;
-  int refusals_ = 0;
-  bool cancel_ = false;
-  static inline double now_ = 0;
-  double timers_[6] = {};
+  HeadlessHost host_;
   std::string out_, err_;
-  std::vector<std::pair<int32_t, std::string>> messages_;
-  ExtFunctionRecord writeHooks_[2] = {};
   bool acceptWindows_ = true;
   int32_t windowSize_[2] = {640, 480};
   bool sizeAnswer_ = true;

@@ -1,0 +1,51 @@
+// VZ texts on arbitrary bytes, loaded into a small framework that grows:
+// every load ends with a status; a failed one leaves no instance and no
+// records, and the next instance ID is the one before it. A text that is
+// no VZ file would run as a script: the host's cancel poll stops it at its
+// first slice, so that no input can hang the run.
+#include <cstdint>
+#include <cstdlib>
+
+#include "framework/framework_context.h"
+#include "framework/vz_parser.h"
+#include "shell/headless/headless_host.h"
+
+namespace {
+
+using namespace oxe;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+HeadlessHost& Host() {
+  static HeadlessHost* host = [] {
+    HeadlessOptions options;
+    options.initialBytes = kFrameworkHeaderBytes + 53248;
+    options.largestBytes = int64_t{64} << 20;
+    auto* made = new HeadlessHost(options);
+    Check(made->Start() == 0);
+    made->setCancel(true);
+    return made;
+  }();
+  return *host;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 65536) return 0;
+  HeadlessHost& host = Host();
+  int32_t id = -2;
+  const int status = LoadAppText(host.holder(), &id, "fuzz.vz", -1, nullptr, reinterpret_cast<const char*>(data),
+                                 static_cast<int32_t>(size), nullptr, 0, true, nullptr, nullptr);
+  FrameworkContext* ctx = host.ctx();
+  if (status != 0) {
+    Check(ctx->instanceCount == 0);
+    Check(ctx->recordWords == 0);
+    Check(ctx->nextInstanceId == 0);
+  } else {
+    Check(id == -1 ? ctx->instanceCount == 0 : ctx->instanceCount == 1);
+  }
+  return 0;
+}
