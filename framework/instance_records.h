@@ -36,7 +36,7 @@ struct InstanceRecord {
   uint8_t started;
   uint8_t resizeLock;
   uint8_t reserved7;
-  int32_t handlerPayload;  // position in area 2 of the handler being compiled; 0 none
+  int32_t handlerPayload;  // word position + 1 in area 2 of the handler being compiled; 0 none
   uint8_t previousRow;     // the running handler reads the row before the current one
   uint8_t plainFigure;
   uint8_t sandbox;

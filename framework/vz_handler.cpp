@@ -119,6 +119,27 @@ int DeclareVariable(VzParse& p, const VzSpan& name, bool nondumpable, int32_t* i
   return status == kVariableDuplicate ? 0 : status;
 }
 
+namespace {
+
+// The expression of a handler begins after the blanks and the line
+// continuations that follow its "=": the expression compiler takes "..." as
+// a continuation only after something it continues.
+VzSpan SkipLeadingContinuations(VzSpan e) {
+  for (;;) {
+    while (e.length > 0 && (IsVzBlank(*e.text) || IsVzLineEnd(*e.text))) {
+      ++e.text;
+      --e.length;
+    }
+    if (e.length < 3 || e.text[0] != '.' || e.text[1] != '.' || e.text[2] != '.') return e;
+    while (e.length > 0 && !IsVzLineEnd(*e.text)) {
+      ++e.text;
+      --e.length;
+    }
+  }
+}
+
+}  // namespace
+
 int ParseHandler(VzParse& p, int32_t recordAt, bool presetOutput) {
   VzCursor& c = p.cursor;
   const int32_t kind = AppRecordWords(p.ctx)[recordAt];
@@ -144,6 +165,7 @@ int ParseHandler(VzParse& p, int32_t recordAt, bool presetOutput) {
   }
   VzSpan expression;
   if (const int status = ReadVzExpression(c, &expression)) return status;
+  expression = SkipLeadingContinuations(expression);
   if (const int status = EnsureLibrary(p)) return status;
 
   FrameworkContext* ctx = p.ctx;
@@ -153,7 +175,7 @@ int ParseHandler(VzParse& p, int32_t recordAt, bool presetOutput) {
   InterpContext* ictx = FrameworkInterp(ctx);
   // While the expression compiles, the identifier hook appends the
   // application variables it names to the payload as its inputs.
-  FindInstanceRecord(ctx, p.instance)->handlerPayload = payload;
+  FindInstanceRecord(ctx, p.instance)->handlerPayload = payload + 1;
   SetCurrentFigureContext(ctx, p.instance, 0);
   int status = CompileToCodeValue(ictx, expression.text, expression.length, p.library, outputs);
   FindInstanceRecord(ctx, p.instance)->handlerPayload = 0;

@@ -77,6 +77,12 @@ int ScanExpression(VzCursor& c, bool toBalance, VzSpan* value) {
       continue;
     }
     if (ch == ';' && depth == 0) break;
+    if (ch == '.' && c.pos + 2 < c.length && c.text[c.pos + 1] == '.' && c.text[c.pos + 2] == '.') {
+      // A continuation: the expression goes on on the next line.
+      while (!c.AtEnd() && !IsVzLineEnd(c.Peek())) ++c.pos;
+      if (!c.AtEnd()) PassLineEnd(c);
+      continue;
+    }
     if (ch == '\'' && quoteOpensString) {
       if (!PassOxeString(c, depth)) break;
       quoteOpensString = false;

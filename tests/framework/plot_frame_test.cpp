@@ -58,12 +58,13 @@ TEST(PlotFrame, DefaultFigureFailures) {
     EXPECT_EQ(fw.ctx()->currentInstance, -1);
   }
   {
-    // Single-instance mode without windows: a figure all the same, but no
-    // figure builtins, whose table comes with the window callbacks.
+    // Single-instance mode without windows: figures all the same, made
+    // by a plot command and by `figure`.
     TestFramework fw;
     EXPECT_EQ(fw.RunInFigure("plot(1)"), 0) << fw.err();
     EXPECT_EQ(GetInstanceCount(fw.ctx()), 1);
-    EXPECT_NE(fw.RunInFigure("figure"), 0);
+    EXPECT_EQ(fw.RunInFigure("figure"), 0) << fw.err();
+    EXPECT_EQ(GetInstanceCount(fw.ctx()), 2);
   }
 }
 
