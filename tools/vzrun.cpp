@@ -2,9 +2,15 @@
 //
 //   vzrun FILE     loads FILE, a VZ file or a data file naming the VZ file
 //                  beside it, and starts the application
+//   vzrun [FILE] -e TEXT [--dump-figures]
+//                  then runs TEXT as a command line in the current figure;
+//                  --dump-figures prints every figure's display list after
+//                  the run (a test aid)
 //   vzrun --help   prints the usage, the options and the environment
 //
-// The host is the runtime's without windows: no window can be created, the
+// With a FILE the host is the runtime's without windows: no window can be
+// created. Without one it acts as a host with a command window, whose
+// windows are always granted, so that `figure` makes plain figures. The
 // clock is the system's. What the application writes on descriptors 1 and
 // 2 goes to standard output and standard error. A failure prints the
 // framework's text of its status (with its line) on standard error and the
@@ -20,6 +26,8 @@
 #include <string>
 
 #include "engine/status.h"
+#include "framework/figure_command_line.h"
+#include "framework/figure_dump.h"
 #include "framework/framework_hooks.h"
 #include "framework/instance_lifecycle.h"
 #include "framework/vz_parser.h"
@@ -39,6 +47,8 @@ bool StressMode() {
 
 struct VzrunOptions {
   const char* file = nullptr;
+  const char* commandLine = nullptr;
+  bool dumpFigures = false;
   bool help = false;
 };
 
@@ -51,10 +61,14 @@ struct OptionRow {
 };
 
 const OptionRow kOptions[] = {
+    {"-e", true, [](VzrunOptions* o, const char* v) { o->commandLine = v; },
+     "run TEXT as a command line in the current figure"},
+    {"--dump-figures", false, [](VzrunOptions* o, const char*) { o->dumpFigures = true; },
+     "print every figure's display list after the run"},
     {"--help", false, [](VzrunOptions* o, const char*) { o->help = true; }, "print this help and exit"},
 };
 
-constexpr char kUsage[] = "usage: vzrun FILE | vzrun --help\n";
+constexpr char kUsage[] = "usage: vzrun FILE | vzrun [FILE] -e TEXT [--dump-figures] | vzrun --help\n";
 
 int Usage(const char* complaint, const char* argument) {
   std::fprintf(stderr, "vzrun: %s", complaint);
@@ -84,7 +98,8 @@ int ParseArguments(int argc, char** argv, VzrunOptions* options) {
       return Usage("too many arguments", nullptr);
     }
   }
-  if (!options->help && options->file == nullptr) return Usage("no file given", nullptr);
+  if (!options->help && options->file == nullptr && options->commandLine == nullptr)
+    return Usage("no file given", nullptr);
   return 0;
 }
 
@@ -93,8 +108,8 @@ void PrintHelp() {
               "whose first line names the VZ file beside it) and starts it. What it writes\n"
               "on descriptors 1 and 2 goes to standard output and standard error.\n\n",
               kUsage);
-  std::printf("  FILE         the application\n");
-  for (const OptionRow& row : kOptions) std::printf("  %-12s %s\n", row.word, row.help);
+  std::printf("  FILE           the application\n");
+  for (const OptionRow& row : kOptions) std::printf("  %-14s %s\n", row.word, row.help);
   std::printf("\nEnvironment:\n"
               "  OXE_TEST_STRESS  1: start from the smallest block and move it at every\n"
               "                   growth, as the tests' stress mode does\n"
@@ -164,7 +179,7 @@ int Main(int argc, char** argv) {
     return 0;
   }
   std::string text;
-  if (!ReadFile(options.file, &text)) {
+  if (options.file != nullptr && !ReadFile(options.file, &text)) {
     std::fprintf(stderr, "vzrun: cannot read '%s'\n", options.file);
     return 2;
   }
@@ -175,7 +190,7 @@ int Main(int argc, char** argv) {
   hostOptions.largestBytes = int64_t{1} << 31;
   hostOptions.moveOnGrowth = stress;
   hostOptions.realClock = true;
-  hostOptions.createWindows = false;
+  hostOptions.createWindows = options.file == nullptr;
   hostOptions.libraryReader = &OpenLocalFile;
   HeadlessHost host(hostOptions);
   if (const int status = host.Start()) return Fail(host, status);
@@ -188,23 +203,39 @@ int Main(int argc, char** argv) {
       std::fwrite(bytes, 1, static_cast<size_t>(length), stdout);
     }
   });
-  SetProgramDirectory(DirectoryOf(options.file));
+  if (options.file != nullptr) SetProgramDirectory(DirectoryOf(options.file));
   if (const int status = host.Run([](FrameworkContext* c) {
         return AddExtensionTable(FrameworkInterp(c), kVzFileTable, false);
       }))
     return Fail(host, status);
 
-  const char* slash = std::strrchr(options.file, '/');
-  const char* name = slash != nullptr ? slash + 1 : options.file;
-  int32_t id = -1;
-  bool isDataFile = false;
-  int status = LoadAppOrDataText(host.holder(), &id, name, -1, options.file, text.data(),
-                                 static_cast<int32_t>(text.size()), true, &isDataFile, &RefuseExtension, nullptr);
-  if (status != 0) return Fail(host, status);
-  if (id >= 0) status = StartInstance(host.holder(), id);
+  if (options.file != nullptr) {
+    const char* slash = std::strrchr(options.file, '/');
+    const char* name = slash != nullptr ? slash + 1 : options.file;
+    int32_t id = -1;
+    bool isDataFile = false;
+    int status = LoadAppOrDataText(host.holder(), &id, name, -1, options.file, text.data(),
+                                   static_cast<int32_t>(text.size()), true, &isDataFile, &RefuseExtension,
+                                   nullptr);
+    if (status != 0) return Fail(host, status);
+    if (id >= 0) status = StartInstance(host.holder(), id);
+    std::fflush(stdout);
+    if (status != 0) return Fail(host, status);
+  }
+  // The command line reports its own errors on descriptor 2, as the
+  // command window shows them.
+  int exitStatus = 0;
+  if (options.commandLine != nullptr &&
+      RunFigureCommandLine(host.holder(), options.commandLine, -1) != 0)
+    exitStatus = 1;
+  if (options.dumpFigures) {
+    DumpFigures(
+        host.ctx(),
+        [](const char* bytes, int32_t length, void*) { std::fwrite(bytes, 1, static_cast<size_t>(length), stdout); },
+        nullptr);
+  }
   std::fflush(stdout);
-  if (status != 0) return Fail(host, status);
-  return 0;
+  return exitStatus;
 }
 
 }  // namespace

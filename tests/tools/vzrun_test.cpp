@@ -75,7 +75,7 @@ TEST(Vzrun, RunsSmallApplications) {
 
 TEST(Vzrun, ItsCommandLineIsCheckedInOnePlace) {
   oxe::test::ProgramDirectory dir("vzrun");
-  const char kUsage[] = "usage: vzrun FILE | vzrun --help\n";
+  const char kUsage[] = "usage: vzrun FILE | vzrun [FILE] -e TEXT [--dump-figures] | vzrun --help\n";
   Outcome none = dir.Run(VZRUN, {}, dir.path());
   EXPECT_EQ(none.exitCode, 2);
   EXPECT_EQ(none.err, std::string("vzrun: no file given\n") + kUsage);
@@ -91,6 +91,49 @@ TEST(Vzrun, ItsCommandLineIsCheckedInOnePlace) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.out.rfind(kUsage, 0), 0u);
   EXPECT_NE(help.out.find("OXE_TEST_STRESS"), std::string::npos);
+  Outcome noText = dir.Run(VZRUN, {"-e"}, dir.path());
+  EXPECT_EQ(noText.exitCode, 2);
+}
+
+// -e runs a command line in the current figure; without a file vzrun acts
+// as a host with a command window, so `figure` makes plain figures.
+TEST(Vzrun, CommandLinesInTheCurrentFigure) {
+  struct CommandCase {
+    const char* text;
+    bool dump;
+    int exitCode;
+    const char* out;
+    const char* err;  // what standard error contains
+  };
+  const CommandCase cases[] = {
+      {"plot([0 1], [0 2], 'r', 7)", true, 0,
+       "figure 0\n"
+       "77 -1 -1 1 | - | 0\n"
+       "1 7 1 13 | width=0 line=_ flags=0 color=ff0000ff fill=ff000000 size=0 marker=none "
+       "edge=ffffffff face=ffffffff | 2 0 1 0 2\n",
+       ""},
+      {"figure", false, 0, "ans =\n         0\n", ""},
+      {"figure; figure; disp(currentfigure)", false, 0, "         1\n", ""},
+      {"figure(99)", false, 1, "", "Invalid figure ID 'figure'\n"},
+      {"drawnow(99)", false, 1, "", "Invalid figure ID 'drawnow'\n"},
+      {"figure; plot(1:3); figure; line([0 1], 2)", true, 0, nullptr, ""},
+  };
+  for (const CommandCase& c : cases) {
+    oxe::test::ProgramDirectory dir("vzrun");
+    std::vector<std::string> args{"-e", c.text};
+    if (c.dump) args.push_back("--dump-figures");
+    const Outcome outcome = dir.Run(VZRUN, args, dir.path());
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << c.text << "\n" << outcome.err;
+    if (c.out != nullptr) EXPECT_EQ(outcome.out, c.out) << c.text;
+    EXPECT_NE(outcome.err.find(c.err), std::string::npos) << c.text << "\n" << outcome.err;
+  }
+  // Two figures, each with its own list.
+  oxe::test::ProgramDirectory dir("vzrun");
+  const Outcome two = dir.Run(VZRUN, {"-e", "figure; plot(1:3); figure; line([0 1], 2)", "--dump-figures"},
+                              dir.path());
+  EXPECT_NE(two.out.find("figure 0\n"), std::string::npos) << two.out;
+  EXPECT_NE(two.out.find("figure 1\n"), std::string::npos) << two.out;
+  EXPECT_NE(two.out.find("| 0 1 2\n"), std::string::npos) << two.out;
 }
 
 }  // namespace
