@@ -171,27 +171,49 @@ int PlotLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,
   return kOk;
 }
 
+namespace {
+
+// What the line forms read before their data: a named id, the plot
+// properties, then at most four positional arguments, the fourth an id (the
+// named one wins) and the third a style. n: the argument count, reduced by
+// what was taken.
+struct LineFormHead {
+  double id = -1;
+  StyleRecord plain;
+  const StyleRecord* base = nullptr;
+  StyleRecord* styles = nullptr;
+  int styleCount = 0;
+};
+
+int ReadLineFormHead(InterpContext* ctx, int* n, const FigureStyleTable* figureStyle,
+                     LineFormHead* head) {
+  bool namedId = false;
+  if (const int status = TakeNamedId(ctx, n, &head->id, &namedId)) return status;
+  if (const int status = GatherPlotProperties(ctx, n)) return status;
+  if (*n > 4) return kTooManyArgin;
+  if (*n == 4) {
+    double positional = -1;
+    if (const int status = ReadPositionalId(ctx, 0, &positional)) return status;
+    if (!namedId) head->id = positional;
+  }
+  head->base = DrawingStyle(figureStyle, &head->plain);
+  if (*n >= 3)
+    return ReadStyleArg(ctx, ArgDepth(*n, 2), head->base, &head->styles, &head->styleCount);
+  return kOk;
+}
+
+}  // namespace
+
 int PlotPolar(InterpContext* ctx, int nargin, SubplotRecord* subplot, const PlotWindow& window,
               const FigureStyleTable* figureStyle) {
   int n = nargin;
   if (const int status = CheckArgSignature(ctx, n, "AA")) return status;
-  double id = -1;
-  bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
-  if (n > 4) return kTooManyArgin;
-  if (n == 4) {
-    double positional = -1;
-    if (const int status = ReadPositionalId(ctx, 0, &positional)) return status;
-    if (!namedId) id = positional;
-  }
-  StyleRecord plain;
-  const StyleRecord* base = DrawingStyle(figureStyle, &plain);
-  StyleRecord* styles = nullptr;
-  int styleCount = 0;
-  if (n >= 3)
-    if (const int status = ReadStyleArg(ctx, ArgDepth(n, 2), base, &styles, &styleCount))
-      return status;
+  LineFormHead head;
+  if (const int status = ReadLineFormHead(ctx, &n, figureStyle, &head)) return status;
+  const double id = head.id;
+  const StyleRecord* base = head.base;
+  StyleRecord* styles = head.styles;
+  const int styleCount = head.styleCount;
   PlotMatrix theta, rho;
   if (const int status = ReadPlotMatrix(ctx, ArgDepth(n, 0), &theta)) return status;
   if (const int status = ReadPlotMatrix(ctx, ArgDepth(n, 1), &rho)) return status;
@@ -285,24 +307,13 @@ int PlotInfiniteLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bo
                       const PlotWindow& window, const FigureStyleTable* figureStyle) {
   int n = nargin;
   if (const int status = RefuseObjectArgs(ctx, n)) return status;
-  double id = -1;
-  bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
-  if (n > 4) return kTooManyArgin;
+  LineFormHead head;
+  if (const int status = ReadLineFormHead(ctx, &n, figureStyle, &head)) return status;
+  const double id = head.id;
+  const StyleRecord* base = head.base;
+  StyleRecord* styles = head.styles;
+  const int styleCount = head.styleCount;
   if (n < 2) return kTooFewArgin;
-  if (n == 4) {
-    double positional = -1;
-    if (const int status = ReadPositionalId(ctx, 0, &positional)) return status;
-    if (!namedId) id = positional;
-  }
-  StyleRecord plain;
-  const StyleRecord* base = DrawingStyle(figureStyle, &plain);
-  StyleRecord* styles = nullptr;
-  int styleCount = 0;
-  if (n >= 3)
-    if (const int status = ReadStyleArg(ctx, ArgDepth(n, 2), base, &styles, &styleCount))
-      return status;
   PlotMatrix first, second;
   if (const int status = ReadPlotMatrix(ctx, ArgDepth(n, 0), &first)) return status;
   if (const int status = ReadPlotMatrix(ctx, ArgDepth(n, 1), &second)) return status;

@@ -92,13 +92,7 @@ int FigureBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cooki
   int32_t id = 0;
   if (const int status = GetIntScalarArg(interp, 0, false, &id)) return status;
   if (PlainFigure(ctx, id) == nullptr) return kInvalidFigureId;
-  ctx->currentInstance = id;
-  ctx->commandSubplot = 0;
-  double* pm = FrameworkPlotMemory(ctx);
-  CommitDisplayList(pm, &ctx->window);
-  SetCurrentFigureContext(ctx, id, 1);
-  if (const int status = SelectDisplayList(pm, &ctx->window, id, false)) return status;
-  SetCurrentSubplot(&ctx->window, 0);
+  if (const int status = MakeFigureCurrent(ctx, id)) return status;
   Notify(ctx, id, kNotifyCurrent, nullptr, nullptr);
   DeleteValues(interp, 0, 1);
   if (nargout > 0) return PushRealScalar(interp, id);

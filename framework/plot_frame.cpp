@@ -134,13 +134,17 @@ int CreateDefaultFigure(FrameworkContext* ctx) {
     FindInstanceRecord(ctx, id)->hostWindow = static_cast<int32_t>(window);
   }
   FindInstanceRecord(ctx, id)->plainFigure = 1;
+  return MakeFigureCurrent(ctx, id);
+}
+
+int MakeFigureCurrent(FrameworkContext* ctx, int32_t id) {
   ctx->currentInstance = id;
   ctx->commandSubplot = 0;
   double* pm = FrameworkPlotMemory(ctx);
   CommitDisplayList(pm, &ctx->window);
   SetCurrentFigureContext(ctx, id, 1);
   if (const int status = SelectDisplayList(pm, &ctx->window, id, false)) return status;
-  SetCurrentSubplot(&ctx->window, ctx->commandSubplot);
+  SetCurrentSubplot(&ctx->window, 0);
   return kOk;
 }
 

@@ -27,6 +27,9 @@ struct SubplotRecord;
 // instance is deleted again), or the memory status of creating the record.
 // The new figure becomes current, with subplot 0 and its display list open.
 int CreateDefaultFigure(FrameworkContext* ctx);
+// The figure becomes current for command lines: its subplot 0 current and
+// its display list open for appending (what was open committed first).
+int MakeFigureCurrent(FrameworkContext* ctx, int32_t id);
 // A default figure when neither the call nor the framework has an instance.
 int EnsureCurrentFigure(FrameworkContext* ctx, int32_t instance);
 // A 402 that `cancel(false)` asked for: a quiet end of the handler.

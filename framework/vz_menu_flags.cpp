@@ -41,16 +41,12 @@ struct TextBuffer {
 void AddDeclaration(VzParse& p, TextBuffer& out) {
   out.Add("function (_M,_I,_E)=_menuFlags(");
   bool any = false;
-  for (int32_t index = 0;; ++index) {
-    int32_t id = 0;
-    if (GetStoreVariableId(FrameworkVariableStore(p.ctx), p.instance, index, false, &id) != 0) break;
-    if (id <= kDataPathVariable) continue;
-    const char* name = nullptr;
-    if (GetNameById(FrameworkNameTable(p.ctx), id, &name) != 0) continue;
+  ForEachAppVariableName(p, [&](const char* name, int32_t length) {
     if (any) out.Add(",");
-    out.Add(name, static_cast<int64_t>(strnlen(name, kNameBytes)));
+    out.Add(name, length);
     any = true;
-  }
+    return 0;
+  });
   out.Add(any ? ",_xdatatype,_param)" : "_xdatatype,_param)");
   while (!out.overflow && out.length < kDeclarationBytes) out.Add(" ");
 }

@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "framework/app_records.h"
+#include "framework/instance_variables.h"
+#include "framework/name_table.h"
+#include "framework/variable_store.h"
 #include "framework/vz_lexer.h"
 #include "framework/vz_parser.h"
 
@@ -67,6 +70,23 @@ int AppendText(VzParse& p, const char* text, int32_t length);
 // Kind and a size word filled in by EndRecord.
 int BeginRecord(VzParse& p, int32_t kind, int32_t* at);
 void EndRecord(VzParse& p, int32_t at);
+
+// Calls visit(name, length) for each variable the application declared, in
+// store order (the standard variables left out); ends early with the first
+// non-zero answer, which it returns.
+template <typename Visit>
+int ForEachAppVariableName(VzParse& p, Visit visit) {
+  for (int32_t index = 0;; ++index) {
+    int32_t id = 0;
+    if (GetStoreVariableId(FrameworkVariableStore(p.ctx), p.instance, index, false, &id) != 0) return 0;
+    if (id <= kDataPathVariable) continue;
+    const char* name = nullptr;
+    if (GetNameById(FrameworkNameTable(p.ctx), id, &name) != 0) continue;
+    int32_t length = 0;
+    while (length < kNameBytes && name[length] != '\0') ++length;
+    if (const int answer = visit(name, length)) return answer;
+  }
+}
 
 // The instance, created at the first statement that needs it.
 int EnsureInstance(VzParse& p);

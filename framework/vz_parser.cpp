@@ -130,20 +130,12 @@ void RemoveRecord(FrameworkContext* ctx, int32_t at) {
 }
 
 int ReportVariables(VzParse& p) {
-  const uint8_t* store = FrameworkVariableStore(p.ctx);
   int32_t count = 0;
-  for (int32_t index = 0;; ++index) {
-    int32_t id = 0;
-    if (GetStoreVariableId(FrameworkVariableStore(p.ctx), p.instance, index, false, &id) != 0) break;
-    if (id <= kDataPathVariable) continue;
-    const char* name = nullptr;
-    if (GetNameById(FrameworkNameTable(p.ctx), id, &name) != 0) continue;
+  const int stopped = ForEachAppVariableName(p, [&](const char* name, int32_t length) {
     ++count;
-    int32_t n = 0;
-    while (n < kNameBytes && name[n] != '\0') ++n;
-    if (const int answer = Notify(p, kNotifyVariableName, 0, 1, name, n)) return answer;
-  }
-  (void)store;
+    return Notify(p, kNotifyVariableName, 0, 1, name, length);
+  });
+  if (stopped != 0) return stopped;
   if (const int answer = Notify(p, kNotifyVariableCount, count, 0, "$vzvar", 6)) return answer;
   return Notify(p, kNotifyVariablesDone, 0, 0, nullptr, 0);
 }
