@@ -453,7 +453,9 @@ constexpr int kNotPlain = kNotPlainCall;
   int frameWord = argsWord;
   int32_t frameData = unit;  // where the data stack ends once the arguments are gone
   ValueEntry codeEntry{};
-  bool definition = false;
+  // A constant definition returns its one value whether it is called by
+  // name or as a code value.
+  bool definition = header != nullptr && (header[kHeaderFlags] & kFlagDefinition) != 0;
   int narginTotal = nargin;
   if (codeOnStack) {
     frameWord = argsWord - kEntryWords;

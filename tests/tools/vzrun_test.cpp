@@ -57,6 +57,13 @@ const Case kCases[] = {
     {"a failing init handler", {{"fails.vz", "init error('stop here')\n"}}, 1, "", "in init handler\n"},
     {"an extension cannot be loaded here", {{"ext.vz", "extension \"plotlib\"\ninit disp(1)\n"}}, 1, "",
      "vzrun: Not supported"},
+    {"a constant definition called by name, in a function and in a handler",
+     {{"def.vz", "title \"d\"\nfunctions {@\ndefine a = 1\nfunction r = f\n  r = a + 1;\n@}\n"
+                 "init fprintf('%d\\n', f())\ninit fprintf('%d\\n', a)\n"}},
+     0, "2\n1\n", ""},
+    {"a constant definition takes no argument",
+     {{"defarg.vz", "functions {@\ndefine a = 1\n@}\ninit disp(a(2))\n"}}, 1, "",
+     "Too many input arguments"},
     {"vzload needs a window", {{"load.vz", "init vzload('title \"x\"')\n"}}, 1, "",
      "Creating new figure not supported"},
 };
