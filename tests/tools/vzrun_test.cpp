@@ -64,6 +64,11 @@ const Case kCases[] = {
     {"a constant definition takes no argument",
      {{"defarg.vz", "functions {@\ndefine a = 1\n@}\ninit disp(a(2))\n"}}, 1, "",
      "Too many input arguments"},
+    // _auto gives each definition its own index in the function table.
+    {"_auto inside constant definitions",
+     {{"auto.vz", "functions {@\ndefine k = _auto\ndefine m = _auto\n@}\n"
+                  "init fprintf('%d\\n', m - k)\ninit _auto\n"}},
+     1, "1\n", "Bad context"},
     {"vzload needs a window", {{"load.vz", "init vzload('title \"x\"')\n"}}, 1, "",
      "Creating new figure not supported"},
 };
