@@ -17,27 +17,10 @@ using test::Window;
 
 constexpr double kPi = 3.141592653589793;
 
-struct Bode {
-  PlotDataGenerator generator = BodeMagResponseData;
-  ResponseModel model;
-  bool discrete = false;
-  double Ts = 1.0;
-  int32_t optionDepth = -1;
-  const double* freqs = nullptr;
-  int32_t nFreqs = 0;
-  SubplotRecord* subplot = nullptr;
-  // Each call starts from this state of the subplot, as a command repeated
-  // after growth does (a refusal leaves the subplot alone).
-  SubplotRecord initial{};
-  StyleRecord styles[3] = {LineStyle(), LineStyle(':'), LineStyle('_')};
-
-  test::GeneratorCall Call(TestEngine& engine, int nargout = 0) {
-    return [this, &engine, nargout](double* list, int32_t capacity, int32_t* fill) {
-      ResponseModel m = model;
-      if (subplot) *subplot = initial;
-      return generator(engine.ctx(), nargout, list, capacity, fill, &m, discrete, Ts, optionDepth,
-                       freqs, nFreqs, styles, 5, 1, subplot);
-    };
+struct Bode : test::GeneratorCase {
+  Bode() {
+    generator = BodeMagResponseData;
+    id = 5;
   }
 };
 

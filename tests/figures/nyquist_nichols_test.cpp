@@ -18,25 +18,10 @@ using test::Window;
 
 constexpr double kPi = 3.141592653589793;
 
-struct Curve {
-  PlotDataGenerator generator = NyquistResponseData;
-  ResponseModel model;
-  bool discrete = false;
-  double Ts = 1.0;
-  int32_t optionDepth = -1;
-  const double* freqs = nullptr;
-  int32_t nFreqs = 0;
-  SubplotRecord* subplot = nullptr;
-  SubplotRecord initial{};
-  StyleRecord styles[1] = {LineStyle()};
-
-  test::GeneratorCall Call(TestEngine& engine, int nargout = 0) {
-    return [this, &engine, nargout](double* list, int32_t capacity, int32_t* fill) {
-      ResponseModel m = model;
-      if (subplot) *subplot = initial;
-      return generator(engine.ctx(), nargout, list, capacity, fill, &m, discrete, Ts, optionDepth,
-                       freqs, nFreqs, styles, 7, 1, subplot);
-    };
+struct Curve : test::GeneratorCase {
+  Curve() {
+    generator = NyquistResponseData;
+    id = 7;
   }
 };
 

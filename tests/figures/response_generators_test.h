@@ -147,4 +147,32 @@ inline void PushOptions(TestEngine& engine, const std::vector<Build>& pairs) {
   ASSERT_EQ(ResponsesetBuiltin(engine.ctx(), static_cast<int>(pairs.size()), 1, 0), kOk);
 }
 
+// One generator call as a plot command makes it: the model, its options and
+// frequencies, the styles and the subplot, which each call restores from
+// `initial` first, as a command repeated after growth starts from it (a
+// refusal leaves the subplot alone).
+struct GeneratorCase {
+  PlotDataGenerator generator = nullptr;
+  ResponseModel model;
+  bool discrete = false;
+  double Ts = 1.0;
+  int32_t optionDepth = -1;
+  const double* freqs = nullptr;
+  int32_t nFreqs = 0;
+  SubplotRecord* subplot = nullptr;
+  SubplotRecord initial{};
+  StyleRecord styles[3] = {LineStyle(), LineStyle(':'), LineStyle('_')};
+  double id = -1;
+  double lineIndex = 1;
+
+  GeneratorCall Call(TestEngine& engine, int nargout = 0) {
+    return [this, &engine, nargout](double* list, int32_t capacity, int32_t* fill) {
+      ResponseModel m = model;
+      if (subplot) *subplot = initial;
+      return generator(engine.ctx(), nargout, list, capacity, fill, &m, discrete, Ts, optionDepth,
+                       freqs, nFreqs, styles, id, lineIndex, subplot);
+    };
+  }
+};
+
 }  // namespace oxe::test

@@ -16,19 +16,10 @@ using test::TestEngine;
 using test::TransferFunction;
 using test::Window;
 
-struct Locus {
-  ResponseModel model;
-  SubplotRecord* subplot = nullptr;
-  SubplotRecord initial{};
-  StyleRecord styles[1] = {LineStyle()};
-
-  test::GeneratorCall Call(TestEngine& engine, int nargout = 0) {
-    return [this, &engine, nargout](double* list, int32_t capacity, int32_t* fill) {
-      ResponseModel m = model;
-      if (subplot) *subplot = initial;
-      return RootLocusPlotData(engine.ctx(), nargout, list, capacity, fill, &m, 0, 1.0, -1, nullptr,
-                               0, styles, 4, 1, subplot);
-    };
+struct Locus : test::GeneratorCase {
+  Locus() {
+    generator = RootLocusPlotData;
+    id = 4;
   }
 };
 

@@ -15,23 +15,10 @@ using test::TestEngine;
 using test::TransferFunction;
 using test::Window;
 
-struct Response {
-  PlotDataGenerator generator = StepResponseData;
-  ResponseModel model;
-  bool discrete = false;
-  double Ts = 1.0;
-  int32_t optionDepth = -1;
-  SubplotRecord* subplot = nullptr;
-  SubplotRecord initial{};
-  StyleRecord styles[3] = {LineStyle(), LineStyle(':'), LineStyle('_')};
-
-  test::GeneratorCall Call(TestEngine& engine, int nargout = 0) {
-    return [this, &engine, nargout](double* list, int32_t capacity, int32_t* fill) {
-      ResponseModel m = model;
-      if (subplot) *subplot = initial;
-      return generator(engine.ctx(), nargout, list, capacity, fill, &m, discrete, Ts, optionDepth,
-                       nullptr, 0, styles, -1, 2, subplot);
-    };
+struct Response : test::GeneratorCase {
+  Response() {
+    generator = StepResponseData;
+    lineIndex = 2;
   }
 };
 
