@@ -84,8 +84,6 @@ TEST(Vzload, WithoutAWindowTheHostSaysItCannot) {
 }
 
 TEST(Vzload, WithAWindowTheInstanceWaitsForItsStart) {
-  // A block with room for the text: a command line does not repeat a
-  // builtin that ran out of the framework's room.
   TestFramework fw(int64_t{8} << 20, false, true);
   ASSERT_EQ(fw.Eval("id = vzload(['title \"Loaded\"' char(10) 'init fprintf(''started\\\\n'')']); "
                     "fprintf('%d\\n', id)"),
@@ -106,6 +104,21 @@ TEST(Vzload, WithAWindowTheInstanceWaitsForItsStart) {
   // A text that fails to parse answers its status and leaves no instance.
   EXPECT_EQ(fw.Eval("vzload(['title \"a\"' char(10) 'title 3'])"), 10020);
   EXPECT_EQ(fw.ctx()->instanceCount, 1);
+}
+
+TEST(Vzload, ACommandLineThatRanOutOfRecordsRoomRunsAgainAfterGrowth) {
+  // The smallest block has no room for the records: the failed attempt
+  // leaves no instance behind, and the repeated line runs to its end.
+  TestFramework fw(test::kSmallestFrameworkBlock, false, true);
+  ASSERT_EQ(fw.Eval("id = vzload(['title \"Loaded\"' char(10) 'init fprintf(''started\\\\n'')']); "
+                    "fprintf('%d\\n', id)"),
+            0)
+      << fw.err();
+  EXPECT_GT(fw.growths(), 0);
+  EXPECT_EQ(fw.out(), "0\n");
+  EXPECT_EQ(fw.errWithoutGrowth(), "");
+  EXPECT_EQ(fw.ctx()->instanceCount, 1);
+  EXPECT_EQ(fw.host().windows(), std::vector<int32_t>{0});
 }
 
 TEST(Vzload, SandboxedCodeLoadsASandboxedInstance) {

@@ -44,13 +44,21 @@ TestFramework::~TestFramework() = default;
 
 int TestFramework::Eval(const std::string& text) {
   const int length = static_cast<int>(text.size());
-  int status = Run([&](FrameworkContext* c) {
-    return ExecuteCommandLine(FrameworkInterp(c), text.data(), length, true);
-  });
-  while (status == kSuspended)
-    status = Run([](FrameworkContext* c) { return ExecuteBytecode(FrameworkInterp(c), false); });
-  if (status != kOk) UnwindFrames(FrameworkInterp(ctx()), -1);
-  return status;
+  for (;;) {
+    int status = Run([&](FrameworkContext* c) {
+      return ExecuteCommandLine(FrameworkInterp(c), text.data(), length, true);
+    });
+    // The interpreter's own lack of room leaves the failed instruction to run
+    // again after growth. The framework's (a builtin that ran out of the
+    // records area, say) is an error that unwound the line: the whole line
+    // runs again.
+    while (status == kSuspended || (IsMemoryExhaustion(status) && GrowFrameworkMemory(holder(), status)))
+      status = ExecuteBytecode(FrameworkInterp(ctx()), false);
+    if (status != kOk) UnwindFrames(FrameworkInterp(ctx()), -1);
+    if (!IsFrameworkMemoryStatus(status) || IsMemoryExhaustion(status) ||
+        !GrowFrameworkMemory(holder(), status))
+      return status;
+  }
 }
 
 std::string TestFramework::errWithoutGrowth() const {
