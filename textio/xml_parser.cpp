@@ -1,6 +1,7 @@
 #include "textio/xml_parser.h"
 #include "base/char_class.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace oxe {
@@ -40,10 +41,11 @@ const char* LookUpEntity(const XmlEntity* table, const char16_t* text, int32_t n
 }
 
 // Decodes the reference starting at text[at] == '&' within text[at, end):
-// one character and the reference's length. 24 when no ';' is buffered yet.
-// An entity value is one character, so decoding in place never grows.
+// its characters, at most `room` and never more than the reference is long,
+// the reference's length and the count written. 24 when no ';' is buffered
+// yet.
 int DecodeReference(const XmlParser* p, const char16_t* text, int32_t at, int32_t end,
-                    char16_t* out, int32_t* length) {
+                    char16_t* out, int32_t room, int32_t* length, int32_t* written) {
   int32_t i = at + 1;
   const bool literal = i < end && text[i] == '#';
   if (literal) ++i;
@@ -69,15 +71,26 @@ int DecodeReference(const XmlParser* p, const char16_t* text, int32_t at, int32_
       value = (value * (hex ? 16 : 10) + digit) & 0xFFFF;
     }
     *out = static_cast<char16_t>(value);
+    *written = 1;
     return kXmlOk;
   }
   const char* value = LookUpEntity(p->entities, text + at, *length);
   if (value == nullptr) value = LookUpEntity(kPredefinedEntities, text + at, *length);
   if (value == nullptr) return kXmlUnknownEntity;
+  // Every character of the value ("&true;" is four). Text is decoded in
+  // place, so a value never takes more characters than its reference; the
+  // tables' values are all shorter.
+  const auto* bytes = reinterpret_cast<const uint8_t*>(value);
+  const int64_t size = static_cast<int64_t>(std::strlen(value));
+  const int32_t limit = std::min(room, *length);
   int64_t position = 0;
-  char16_t c = 0;
-  DecodeXmlUtf8Char(reinterpret_cast<const uint8_t*>(value), -1, &position, &c);
-  *out = c;
+  int32_t n = 0;
+  while (position < size && n < limit) {
+    char16_t c = 0;
+    if (!DecodeXmlUtf8Char(bytes, size, &position, &c)) break;
+    out[n++] = c;
+  }
+  *written = n;
   return kXmlOk;
 }
 
@@ -170,10 +183,11 @@ int ParseTag(XmlParser* p, int32_t i, int32_t lines, bool at_end) {
       if (a + 3 > capacity) return kXmlAttributesTooLong;
       if (text[i] == '&') {
         int32_t length = 0;
-        const int code = DecodeReference(p, text, i, fill, &area[a], &length);
+        int32_t written = 0;
+        const int code = DecodeReference(p, text, i, fill, &area[a], capacity - 2 - a, &length, &written);
         if (code == kXmlEndOfFile) return Incomplete(at_end);
         if (code != kXmlOk) return code;
-        ++a;
+        a += written;
         i += length;
         continue;
       }
@@ -254,10 +268,11 @@ int ParseCharacters(XmlParser* p, bool at_end, bool read_nothing) {
     const char16_t c = text[in];
     if (c == '&') {
       int32_t length = 0;
-      const int code = DecodeReference(p, text, in, fill, &text[out], &length);
+      int32_t written = 0;
+      const int code = DecodeReference(p, text, in, fill, &text[out], fill - out, &length, &written);
       if (code == kXmlEndOfFile) { cut = kXmlEndOfFile; break; }
       if (code != kXmlOk) return code;
-      ++out;
+      out += written;
       in += length;
     } else if (c == '<') {
       const int cdata = StartsCdata(text, in, fill);

@@ -147,6 +147,19 @@ TEST(XmlParser, ReferencesDecodeInTextAndAttributes) {
   EXPECT_EQ(Parse("&eacute;&lt;", {.entities = extra}).events, (Events{"T '<U+233>L' d0 l1 o0"}));
 }
 
+TEST(XmlParser, AnEntityOfSeveralCharactersGivesThemAll) {
+  // Values may be words ("&true;" is four characters), in text, in
+  // attributes and across reads that end inside the reference.
+  const XmlEntity extra[] = {{"&true;", "true"}, {"&ne;", "\xE2\x89\xA0"}, {"&nan;", "NaN"},
+                             {nullptr, nullptr}};
+  EXPECT_EQ(Parse("a&true;b&nan;&ne;", {.entities = extra}).events,
+            (Events{"T 'atruebNaN<U+8800>' d0 l1 o0"}));
+  EXPECT_EQ(Parse("a&true;b&nan;&ne;", {.entities = extra, .piece = 3}).events,
+            (Events{"T 'atruebNaN<U+8800>' d0 l1 o0"}));
+  EXPECT_EQ(Parse("<a v='&true;&nan;'/>", {.entities = extra}).events[0], "E a v=trueNaN d0 l1 o0");
+  EXPECT_EQ(Parse("&true;<b/>", {.entities = extra}).events[1], "E b d0 l1 o6");
+}
+
 TEST(XmlParser, CdataIsCopiedVerbatimIntoTheRun) {
   EXPECT_EQ(Parse("a<![CDATA[<b>&amp;]]>c").events, (Events{"T 'a<b>&amp;c' d0 l1 o0"}));
   EXPECT_EQ(Parse("<r><![CDATA[]]></r>").events, (Events{"S r d0 l1 o0", "/ r d0 l1 o15"}));
