@@ -5,11 +5,14 @@
 // write nothing outside the work area, and a converted formula without \hbox
 // text (which is ready-made MathML and passes unchecked) must be well-formed
 // XML for the system's XML parser, given the entity names the templates use.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sanitizer/asan_interface.h>
 
 #include "textio/xml_parser.h"
 #include "typeset/tex/mathml_writer.h"
@@ -111,8 +114,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t length = size - 4;
   if (wide) length &= ~size_t{1};
 
-  std::vector<uint16_t> memory(static_cast<size_t>(units) + 2 * kGuardUnits, kGuard);
-  uint16_t* area = memory.data() + kGuardUnits;
+  // One buffer for every run: the area lies at its end between two guards,
+  // and what lies before the first guard is poisoned, so that the sanitizer
+  // sees any access outside the area as it would in a buffer of its own. The
+  // area keeps what earlier runs left in it: nothing may depend on a cleared
+  // area.
+  static std::vector<uint16_t> buffer(static_cast<size_t>(kLargestArea) + 2 * kGuardUnits);
+  const size_t unused = buffer.size() - (static_cast<size_t>(units) + 2 * kGuardUnits);
+  uint16_t* memory = buffer.data() + unused;
+  std::fill_n(memory, kGuardUnits, kGuard);
+  std::fill_n(memory + kGuardUnits + units, kGuardUnits, kGuard);
+  ASAN_POISON_MEMORY_REGION(buffer.data(), unused * sizeof(uint16_t));
+  uint16_t* area = memory + kGuardUnits;
   const int code = oxe::ConvertTexToMathML(text, static_cast<int32_t>(wide ? length / 2 : length),
                                            wide ? &oxe::ReadUtf16Char : &oxe::ReadUtf8Char,
                                            &oxe::WriteTexNodeMathML, nullptr, flags, area, units);
@@ -129,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   for (int32_t i = 0; i < kGuardUnits; ++i)
-    if (memory[static_cast<size_t>(i)] != kGuard || memory[static_cast<size_t>(kGuardUnits + units + i)] != kGuard)
-      std::abort();
+    if (memory[i] != kGuard || memory[kGuardUnits + units + i] != kGuard) std::abort();
+  ASAN_UNPOISON_MEMORY_REGION(buffer.data(), unused * sizeof(uint16_t));
   return 0;
 }
