@@ -6,6 +6,7 @@
 
 #include "engine/args.h"
 #include "engine/conversions.h"
+#include "engine/lists.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/text_args.h"
@@ -216,7 +217,6 @@ int LegendCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const 
   if (const int status = RefuseObjectArgs(ctx, nargin)) return status;
   const int textDepth = ArgDepth(nargin, 0);
   if (!IsString(ctx, textDepth)) return kWrongType;
-  if (const int status = ConvertText(ctx, textDepth)) return status;
   StyleRecord plain;
   if (defaultStyle == nullptr) {
     InitStyleRecord(&plain);
@@ -227,6 +227,14 @@ int LegendCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const 
   if (nargin >= 2)
     if (const int status = ReadPlotStyles(ctx, 0, defaultStyle, &styles, &styleCount))
       return status;
+  // Last, so that a refused style leaves the arguments as they came; the
+  // conversion pushes, so the styles are found again.
+  if (const int status = ConvertText(ctx, textDepth)) return status;
+  if (nargin >= 2) {
+    void* records = nullptr;
+    GetBlobArg(ctx, 0, nullptr, nullptr, &records);
+    styles = static_cast<StyleRecord*>(records);
+  }
   int t = 0;
   const uint8_t* text = ConvertedBytes(ctx, textDepth, &t);
   if (t == 0) {
