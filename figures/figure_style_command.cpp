@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/lists.h"
 #include "engine/options.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -69,6 +70,9 @@ int FigureStyleCommand(InterpContext* ctx, int nargin, int nargout, FigureStyleT
   if (rest >= 1) {
     // The last argument is the new value.
     if (entry.font) {
+      // Read from anything else, the font would silently become the
+      // default one.
+      if (!IsStruct(ctx, 0)) return kWrongTypeBuiltin;
       FontRecord font;
       if (const int status = ReadFontOptions(ctx, 0, &font)) return status;
       table->fonts[entry.index] = font;

@@ -171,6 +171,11 @@ TEST(VzrunFrameCommands, FigureStyles) {
           {"figurestyle('grid', Bold=true)", 1, "", "Unknown named argument 'figurestyle'"},
           {"figurestyle('titlefont', LineWidth=2)", 1, "", "Unknown named argument 'figurestyle'"},
           {"figurestyle({1})", 1, "", "Wrong type 'figurestyle'"},
+          // A font is given as a structure only; the entry stays.
+          {"figurestyle('legendfont', 'Arial')", 1, "", "Wrong type 'figurestyle'"},
+          {"figurestyle('titlefont', struct('Font', 'Serif', 'Size', 9)); "
+           "f = figurestyle('titlefont'); disp(f.Font); disp(f.Size)",
+           0, "Serif\n         9\n", ""},
       },
       false);
 }
