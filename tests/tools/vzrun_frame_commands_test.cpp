@@ -188,6 +188,14 @@ TEST(VzrunFrameCommands, ObjectsInTheDump) {
       {{"ticks('x', [0 5 10])", 0, "", ""}, marker + "63 -1 -1 7 | - | 0 3 0 5 10 0 0\n"},
       {{"ticks(2, [1; 2], [1.5])", 0, "", ""}, marker + "63 -1 -1 7 | - | 1 2 1 2 1 1.5 0\n"},
       {{"ticks('x', [1 2], zeros(0, 1))", 0, "", ""}, marker + "63 -1 -1 6 | - | 0 2 1 2 0 0\n"},
+      {{"ticks(int8(2), 4)", 0, "", ""}, marker + "63 -1 -1 5 | - | 1 1 4 0 0\n"},
+      {{"ticks('X', [])", 0, "", ""}, marker + "63 -1 -1 4 | - | 0 0 0 0\n"},
+      {{"tickformat('X', '')", 0, "", ""}, marker + "64 -1 -1 2 | - | 0 0\n"},
+      // After other objects no second marker.
+      {{"plot(1); tickformat(2, '')", 0, "", ""},
+       marker +
+           "1 -1 1 11 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none "
+           "edge=ff000000 face=ffffffff | 1 1 1\n64 -1 -1 2 | - | 1 0\n"},
       {{"altscale(true)", 0, "", ""}, marker + "65 -1 -1 1 | - | 1\n"},
       {{"altscale(false)", 0, "", ""}, marker + "65 -1 -1 1 | - | 0\n"},
       {{"legend('')", 0, "", ""}, ""},
