@@ -5,6 +5,7 @@
 #include "figures/display_list.h"
 #include "figures/line_plots.h"
 #include "figures/subplot_record.h"
+#include "framework/frame_command_workers.h"
 #include "framework/framework_context.h"
 #include "framework/instance_records.h"
 #include "framework/variable_store.h"
@@ -73,18 +74,18 @@ const PlotFrameVariant kVariants[] = {
     {"sgrid", K::Standard, kFrameGridStyle, 's', nullptr},
     {"hgrid", K::Standard, kFrameGridStyle, 'h', nullptr},
     {"ngrid", K::Standard, kFrameGridStyle, 'n', nullptr},
-    {"scale", K::Standard, kOutputs | kWithInputs, 0, nullptr},
-    {"altscale", K::Standard, kOutputs | kWithInputs, 0, nullptr},
-    {"daspect", K::Standard, kOutputs | kWithInputs | kNoWindow, 0, nullptr},
-    {"plotoption", K::Standard, kNoWindow, 0, nullptr},
-    {"label", K::Standard, kNoWindow, 0, nullptr},
-    {"title", K::Standard, kNoWindow | kNoCount, 0, nullptr},
-    {"scalefactor", K::Standard, kNoWindow | kOutputs, 0, nullptr},
-    {"ticks", K::Standard, 0, 0, nullptr},
-    {"tickformat", K::Standard, 0, 0, nullptr},
-    {"legend", K::Standard, 0, 0, nullptr},
-    {"defaultstyle", K::Unframed, kNoWindow | kOutputs, 0, nullptr},
-    {"figurestyle", K::FigureStyle, kNoWindow | kOutputs, 0, nullptr},
+    {"scale", K::Standard, kOutputs | kWithInputs, 0, &ScaleWorker},
+    {"altscale", K::Standard, kOutputs | kWithInputs, 0, &AltScaleWorker},
+    {"daspect", K::Standard, kOutputs | kWithInputs | kNoWindow, 0, &DataAspectWorker},
+    {"plotoption", K::Standard, kNoWindow, 0, &PlotOptionWorker},
+    {"label", K::Standard, kNoWindow, 0, &LabelWorker},
+    {"title", K::Standard, kNoWindow | kNoCount, 0, &TitleWorker},
+    {"scalefactor", K::Standard, kNoWindow | kOutputs, 0, &ScaleFactorWorker},
+    {"ticks", K::Standard, 0, 0, &TicksWorker},
+    {"tickformat", K::Standard, 0, 0, &TickFormatWorker},
+    {"legend", K::Standard, 0, 0, &LegendWorker},
+    {"defaultstyle", K::Unframed, kNoWindow | kOutputs, 0, &FigureStyleWorker},
+    {"figurestyle", K::FigureStyle, kNoWindow | kOutputs, 0, &FigureStyleWorker},
     {"lightangle", K::Standard, 0, 0, nullptr},
     {"material", K::Standard, kNoCount, 0, nullptr},
     {"sensor3", K::NoRepaint, 0, 0, nullptr},
