@@ -230,6 +230,21 @@ TEST(FreeLayout, SpringRuleStaysFiniteOnDegenerateInput) {
   EXPECT_EQ(RectOf(app.Record(id), 0), (Rect{0, 0, 0, 0}));
 }
 
+TEST(FreeLayout, EachPositionFollowsItsOwnSprings) {
+  AppFramework app;
+  const int32_t id = app.AddInstance();
+  Resize(app, id, {0, 100, 0, 100});
+  SetSubplotGrid(app.ctx(), id, 1, 2);
+  SetFreeLayout(app.ctx(), id, false);
+  InstanceRecord* r = app.Record(id);
+  const Rect rects[2] = {{10, 30, 20, 60}, {50, 90, 20, 60}};
+  for (int k = 0; k < 2; ++k) std::copy(rects[k].begin(), rects[k].end(), r->subplots[k].subplotRect);
+  std::copy(kAnchored.begin(), kAnchored.end(), r->layoutSprings[1]);
+  Resize(app, id, {0, 200, 0, 100});
+  EXPECT_EQ(RectOf(app.Record(id), 0), (Rect{20, 60, 20, 60}));
+  EXPECT_EQ(RectOf(app.Record(id), 1), (Rect{50, 90, 20, 60}));
+}
+
 TEST(FreeLayout, WithYUpDistancesRunFromTheLabelSide) {
   static DrawingCallbacks yUp{};
   yUp.LayoutUnit[0] = yUp.LayoutUnit[1] = 8;
