@@ -31,6 +31,8 @@ class FigureView {
 // and the titles it was given.
 class PictureView : public FigureView {
  public:
+  PictureView() = default;
+  PictureView(int32_t width, int32_t height) : width_(width), height_(height) {}
   void GetSize(int32_t* width, int32_t* height) override {
     *width = width_;
     *height = height_;
