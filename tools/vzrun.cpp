@@ -262,9 +262,13 @@ int Main(int argc, char** argv) {
   // The command line reports its own errors on descriptor 2, as the
   // command window shows them.
   int exitStatus = 0;
-  if (options.commandLine != nullptr && !quitRequested &&
-      RunFigureCommandLine(host.handle(), options.commandLine, -1) != 0)
-    exitStatus = 1;
+  if (options.commandLine != nullptr && !quitRequested) {
+    const int status = RunFigureCommandLine(host.handle(), options.commandLine, -1);
+    // A lack of room that growth could not mend (the block at its largest)
+    // comes back unreported.
+    if (IsFrameworkMemoryStatus(status)) Fail(host, status);
+    if (status != 0) exitStatus = 1;
+  }
   // quit ends the run after the event that asked for it, successfully.
   if (quitRequested) exitStatus = 0;
   if (options.dumpFigures) {
