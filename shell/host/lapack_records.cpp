@@ -2,10 +2,9 @@
 
 #include <cstring>
 
-#include "engine/builtin_table.h"
+#include "engine/builtin_stand_in.h"
 #include "engine/not_built.h"
 #include "engine/opcodes.h"
-#include "engine/scalar_operators.h"
 #include "engine/status.h"
 #include "library/core_library_table.h"
 
@@ -29,30 +28,6 @@ const ExtFunctionRecord* CoreLibraryRecord(const char* name) {
   return nullptr;
 }
 
-// The selector word is the engine's opcode.
-int CallEngineBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t opcode) {
-  return CallBuiltinOpcode(ctx, static_cast<int>(opcode), nargin, nargout, 0);
-}
-
-// The three operators keep the loop's path for two real scalars: a scalar
-// loop in an application costs what it costs in the plain runner.
-int CallProduct(InterpContext* ctx, int nargin, int nargout, intptr_t opcode) {
-  if (nargin == 2 && RealScalarBinary(ctx, OP_MTIMES)) return kOk;
-  return CallBuiltinOpcode(ctx, static_cast<int>(opcode), nargin, nargout, 0);
-}
-int CallRightDivision(InterpContext* ctx, int nargin, int nargout, intptr_t opcode) {
-  if (nargin == 2 && RealScalarBinary(ctx, OP_RDIVIDE)) return kOk;
-  return CallBuiltinOpcode(ctx, static_cast<int>(opcode), nargin, nargout, 0);
-}
-int CallLeftDivision(InterpContext* ctx, int nargin, int nargout, intptr_t opcode) {
-  double a = 0, b = 0;
-  if (nargin == 2 && ReadTwoRealScalars(ctx, &a, &b)) {
-    ReplaceTwoByReal(ctx, b / a);
-    return kOk;
-  }
-  return CallBuiltinOpcode(ctx, static_cast<int>(opcode), nargin, nargout, 0);
-}
-
 uint8_t CountOf(int spec, bool maximum) {
   if (maximum && IsVariableSpec(spec) && SpecMaximum(spec) == kSpecUnlimited) return kAnyCount;
   return static_cast<uint8_t>(maximum ? SpecMaximum(spec) : SpecMinimum(spec));
@@ -69,10 +44,7 @@ ExtFunctionRecord LapackRecord(const char* name) {
     r.maxOutputs = kAnyCount;
     return r;
   }
-  r.function = &CallEngineBuiltin;
-  if (std::strcmp(name, "mtimes") == 0) r.function = &CallProduct;
-  if (std::strcmp(name, "mrdivide") == 0) r.function = &CallRightDivision;
-  if (std::strcmp(name, "mldivide") == 0) r.function = &CallLeftDivision;
+  r.function = &CallBuiltinStandIn;
   r.cookie = builtin->opcode;
   r.minInputs = CountOf(builtin->inSpec, false);
   r.maxInputs = CountOf(builtin->inSpec, true);

@@ -1,8 +1,8 @@
 // The "=lapack" library's records of the host table. Until a LAPACK-backed
 // library exists each calls what the core has under its name: the core
-// library's record, else the engine's builtin (with the engine's in-place
-// path for real scalars kept, since compiled `*`, `/` and `\` call these
-// records), else it answers 1000.
+// library's record, else the engine's builtin (as a stand-in record, so
+// that compiled `*`, `/` and `\`, which find these records first, keep the
+// machine's paths for scalars), else it answers 1000.
 #pragma once
 
 #include <vector>

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/builtin_stand_in.h"
 #include "engine/extensions.h"
+#include "engine/opcodes.h"
 #include "engine/not_built.h"
 #include "engine/status.h"
 #include "framework/framework_context.h"
@@ -235,6 +237,7 @@ TEST(HostTables, LapackRecordsCallTheCore) {
     return nullptr;
   };
   int libraryRecords = 0, notBuilt = 0;
+  std::vector<std::string> standIns;
   for (int k = 32; k < 32 + 22; ++k) {
     const ExtFunctionRecord* r = s.At(k);
     ASSERT_NE(r, nullptr);
@@ -245,8 +248,15 @@ TEST(HostTables, LapackRecordsCallTheCore) {
       ++libraryRecords;
     } else if (r->function == &NotBuiltExtension) {
       ++notBuilt;
+    } else if (r->function == &CallBuiltinStandIn) {
+      // The builtin of the record's name.
+      const BuiltinRecord* builtin = FindBuiltinByName(r->name, -1);
+      ASSERT_NE(builtin, nullptr) << r->name;
+      EXPECT_EQ(r->cookie, builtin->opcode) << r->name;
+      standIns.push_back(r->name);
     }
   }
+  EXPECT_EQ(standIns, (std::vector<std::string>{"det", "inv", "mldivide", "mrdivide", "mtimes"}));
   EXPECT_EQ(libraryRecords, 15);
   EXPECT_EQ(notBuilt, 2);  // qz, rcond
   EXPECT_EQ(s.At(31 + 1 + 16)->function, &NotBuiltExtension);  // qz
