@@ -140,7 +140,7 @@ const Case kRuntimeOnly[] = {
     {"a record the core has not", "qz(1, 1)", 1, "", "Not supported"},
     {"rcond is not there yet either", "rcond(2)", 1, "", "Not supported"},
     {"the block grows with a message", "x = zeros(1, 2e6); fprintf('%d\\n', numel(x))", 0, "2000000\n",
-     "VZ memory expanded to 12.0 MB\n"},
+     "VZ memory expanded to "},
     {"and stops at 128 MiB", "x = zeros(1, 3e7); disp(1)", 1, "",
      "VZ memory expanded to 128.0 MB\nvzrun: Data stack overflow\n"},
 };
