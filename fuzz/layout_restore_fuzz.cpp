@@ -27,7 +27,8 @@
 #include "framework/plot_choice.h"
 #include "framework/subplot_layout.h"
 #include "framework/variable_store.h"
-#include "shell/headless/headless_host.h"
+#include "shell/host/engine_host.h"
+#include "shell/host/host_startup.h"
 #include "tests/support/app_record_builder.h"
 
 namespace {
@@ -39,7 +40,7 @@ void Check(bool condition) {
 }
 
 struct App {
-  HeadlessHost* host = nullptr;
+  EngineHost* host = nullptr;
   int32_t id = -1;
   int32_t plots[4] = {};  // three plots and a handler record
 };
@@ -47,11 +48,8 @@ struct App {
 App& TheApp() {
   static App app = [] {
     App made;
-    HeadlessOptions options;
-    options.initialBytes = kFrameworkHeaderBytes + 53248;
-    options.largestBytes = int64_t{64} << 20;
-    made.host = new HeadlessHost(options);
-    Check(made.host->Start() == 0);
+    made.host = new EngineHost(kFrameworkHeaderBytes + 53248, int64_t{64} << 20);
+    Check(StartEngineHost(*made.host, HostParts{}) == 0);
     Check(made.host->Run([&](FrameworkContext* c) { return test::AddBareInstance(c, &made.id); }) == 0);
     test::RecordStream s;
     s.Header(made.id, "fuzz");
@@ -114,7 +112,7 @@ void WriteVariable(Input& in, const App& app, int32_t variable) {
 
 // What a sound layout keeps, whatever it was restored from.
 void CheckLayout(const App& app) {
-  FrameworkContext* ctx = app.host->ctx();
+  FrameworkContext* ctx = app.host->framework();
   const InstanceRecord* r = FindInstanceRecord(ctx, app.id);
   Check(r != nullptr);
   Check(r->rows >= 1 && r->columns >= 1 && r->rows * r->columns <= kInstanceSubplots);
@@ -138,7 +136,7 @@ struct Shape {
 Shape ShapeOf(const App& app) {
   Shape shape;
   std::memset(&shape, 0, sizeof shape);
-  const InstanceRecord* r = FindInstanceRecord(app.host->ctx(), app.id);
+  const InstanceRecord* r = FindInstanceRecord(app.host->framework(), app.id);
   shape.rows = r->rows;
   shape.columns = r->columns;
   shape.selection = r->selection;
@@ -155,9 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HeadlessHost& host = *app.host;
   // Every input starts from a new instance's layout and an empty history.
   Check(host.Run([&](FrameworkContext* c) { return ResetHistory(FrameworkVariableStore(c), app.id); }) == 0);
-  InitInstanceLayout(host.ctx(), app.id, true);
+  InitInstanceLayout(host.framework(), app.id, true);
   {
-    InstanceRecord* r = FindInstanceRecord(host.ctx(), app.id);
+    InstanceRecord* r = FindInstanceRecord(host.framework(), app.id);
     for (int k = 1; k < kInstanceSubplots; ++k) EmptySubplot(&r->subplots[k]);
     std::memset(r->layoutSprings, 0, sizeof r->layoutSprings);
     r->selection = 0;
@@ -174,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckLayout(app);
 
   // What was just saved restores to the same layout.
-  SaveFigureLayoutVariables(host.ctx(), app.id);
+  SaveFigureLayoutVariables(host.framework(), app.id);
   const Shape saved = ShapeOf(app);
   Check(host.Run([&](FrameworkContext* c) { return RestoreFromHistory(c, app.id); }) == 0);
   CheckLayout(app);
@@ -183,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The operations of the menus and the mouse on what came back.
   while (in.More()) {
     const uint8_t op = in.Byte(), a = in.Byte(), b = in.Byte();
-    FrameworkContext* ctx = host.ctx();
+    FrameworkContext* ctx = host.framework();
     switch (op % 8) {
       case 0: SetSubplotGrid(ctx, app.id, a % 8, b % 8); break;
       case 1: SetFreeLayout(ctx, app.id, a & 1); break;

@@ -8,7 +8,8 @@
 
 #include "framework/framework_context.h"
 #include "framework/vz_parser.h"
-#include "shell/headless/headless_host.h"
+#include "shell/host/engine_host.h"
+#include "shell/host/host_startup.h"
 
 namespace {
 
@@ -18,14 +19,14 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-HeadlessHost& Host() {
-  static HeadlessHost* host = [] {
-    HeadlessOptions options;
-    options.initialBytes = kFrameworkHeaderBytes + 53248;
-    options.largestBytes = int64_t{64} << 20;
-    auto* made = new HeadlessHost(options);
-    Check(made->Start() == 0);
-    made->setCancel(true);
+bool AlwaysCancel(void*) { return true; }
+
+EngineHost& Host() {
+  static EngineHost* host = [] {
+    auto* made = new EngineHost(kFrameworkHeaderBytes + 53248, int64_t{64} << 20);
+    HostParts parts;
+    parts.cancel = &AlwaysCancel;
+    Check(StartEngineHost(*made, parts) == 0);
     return made;
   }();
   return *host;
@@ -35,11 +36,11 @@ HeadlessHost& Host() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;
-  HeadlessHost& host = Host();
+  EngineHost& host = Host();
   int32_t id = -2;
-  const int status = LoadAppText(host.holder(), &id, "fuzz.vz", -1, nullptr, reinterpret_cast<const char*>(data),
+  const int status = LoadAppText(host.handle(), &id, "fuzz.vz", -1, nullptr, reinterpret_cast<const char*>(data),
                                  static_cast<int32_t>(size), nullptr, 0, true, nullptr, nullptr);
-  FrameworkContext* ctx = host.ctx();
+  FrameworkContext* ctx = host.framework();
   if (status != 0) {
     Check(ctx->instanceCount == 0);
     Check(ctx->recordWords == 0);

@@ -48,6 +48,7 @@
 #include "engine/vm.h"
 #include "library/builtin_library.h"
 #include "library/core_library_table.h"
+#include "shell/host/host_builtins.h"
 #include "textio/file_library.h"
 #include "tools/host_files.h"
 #include "tools/mapped_block.h"
@@ -141,6 +142,9 @@ class Engine {
     if (Run([](InterpContext* c) { return AddExtensionTable(c, EngineMessageTableHooks(), true); }) != kOk)
       return false;
     if (Run([](InterpContext* c) { return AddExtensionTable(c, kHostTable, true); }) != kOk)
+      return false;
+    // The host's builtins an application has (clock, tic, toc, getenv ...).
+    if (Run([](InterpContext* c) { return AddExtensionTable(c, HostLibraryTable(), true); }) != kOk)
       return false;
     // The debugger, profiler, help and lookfor builtins: the runner offers them.
     if (Run([](InterpContext* c) { return AddExtensionTable(c, DebugToolsTable(), true); }) != kOk)

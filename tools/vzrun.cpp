@@ -8,18 +8,24 @@
 //                  the run (a test aid)
 //   vzrun --help   prints the usage, the options and the environment
 //
-// With a FILE the host is the runtime's without windows: no window can be
-// created. Without one it acts as a host with a command window, whose
-// windows are always granted, so that `figure` makes plain figures. The
-// clock is the system's. What the application writes on descriptors 1 and
-// 2 goes to standard output and standard error. A failure prints the
-// framework's text of its status (with its line) on standard error and the
-// exit status is 1; a bad command line exits with 2. With OXE_TEST_STRESS=1
-// the block starts at the smallest size and moves to a fresh allocation at
-// every growth, as in the tests' stress mode.
+// The host is the runtime's engine host and start-up, with a picture of
+// 640 by 480 as its view. With a FILE no window can be created; without
+// one it acts as a host with a command window, whose windows are always
+// granted, so that `figure` makes plain figures. What the application
+// writes on descriptors 1 and 2 goes to standard output and standard error
+// as it is written (3 is dropped); `quit` ends the run after the current
+// event with status 0; an interrupt (SIGINT) stops the running code with
+// the break message, status 1. Library files are looked for in the
+// current directory and the application's. The block starts at 8 MiB and
+// grows up to 128 MiB. A failure prints the framework's text of its status
+// (with its line) on standard error and the exit status is 1; a bad command
+// line exits with 2. With OXE_TEST_STRESS=1 the block starts at the
+// smallest size and moves to a fresh allocation at every growth, as in the
+// tests' stress mode.
 //
 // Options are read in one place (ParseArguments) into VzrunOptions; a new
 // option adds a row to kOptions and a field there.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,13 +37,17 @@
 #include "framework/framework_hooks.h"
 #include "framework/instance_lifecycle.h"
 #include "framework/vz_parser.h"
-#include "shell/headless/headless_host.h"
+#include "shell/host/engine_host.h"
+#include "shell/host/host_startup.h"
+#include "shell/host/url_reader.h"
 #include "tools/host_files.h"
 
 namespace oxe {
 namespace {
 
 constexpr int64_t kSmallestBlock = kFrameworkHeaderBytes + 53248;
+constexpr int64_t kMemMin = int64_t{8} << 20;
+constexpr int64_t kMemMax = int64_t{128} << 20;
 constexpr int64_t kLargestText = int64_t{64} << 20;
 
 bool StressMode() {
@@ -165,10 +175,38 @@ const ExtFunctionRecord kVzFileTable[] = {
 // runtime does not load would leave calls going to the wrong records.
 int RefuseExtension(FrameworkContext*, const char*, int32_t, void*) { return kNotSupported; }
 
-int Fail(HeadlessHost& host, int status) {
+int Fail(EngineHost& host, int status) {
   std::fflush(stdout);
-  std::fprintf(stderr, "vzrun: %s\n", GetFrameworkErrorText(host.ctx(), status));
+  // Without a framework only the fixed texts are there.
+  std::fprintf(stderr, "vzrun: %s\n",
+               host.HasFramework() ? host.GetFrameworkErrorText(status) : GetFrameworkErrorText(nullptr, status));
   return 1;
+}
+
+// Descriptor 1 to standard output (line-buffered), 2 to standard error
+// after what standard output holds.
+void WriteStandardStream(int fd, const char* bytes, int length, void*) {
+  if (fd == 2) {
+    std::fflush(stdout);
+    std::fwrite(bytes, 1, static_cast<size_t>(length), stderr);
+    std::fflush(stderr);
+  } else {
+    std::fwrite(bytes, 1, static_cast<size_t>(length), stdout);
+  }
+}
+
+volatile std::sig_atomic_t breakRequested = 0;
+bool quitRequested = false;
+
+void RequestBreak(int) { breakRequested = 1; }
+bool PollBreak(void*) { return breakRequested != 0; }
+void RequestQuit(void*) { quitRequested = true; }
+
+// The command window's host grants every window.
+bool GrantWindow(FrameworkContext*, int32_t, intptr_t* window, void*) {
+  static intptr_t made = 0;
+  *window = ++made;
+  return true;
 }
 
 int Main(int argc, char** argv) {
@@ -184,26 +222,25 @@ int Main(int argc, char** argv) {
     return 2;
   }
 
-  HeadlessOptions hostOptions;
+  // Output appears as the program writes it, a line at a time.
+  std::setvbuf(stdout, nullptr, _IOLBF, 1 << 16);
   const bool stress = StressMode();
-  hostOptions.initialBytes = stress ? kSmallestBlock : int64_t{8} << 20;
-  hostOptions.largestBytes = int64_t{1} << 31;
-  hostOptions.moveOnGrowth = stress;
-  hostOptions.realClock = true;
-  hostOptions.createWindows = options.file == nullptr;
-  hostOptions.libraryReader = &OpenLocalFile;
-  HeadlessHost host(hostOptions);
-  if (const int status = host.Start()) return Fail(host, status);
-  host.setOutput([](int fd, const char* bytes, int length) {
-    if (fd == 2) {
-      std::fflush(stdout);
-      std::fwrite(bytes, 1, static_cast<size_t>(length), stderr);
-      std::fflush(stderr);
-    } else if (fd == 1) {
-      std::fwrite(bytes, 1, static_cast<size_t>(length), stdout);
-    }
-  });
-  if (options.file != nullptr) SetProgramDirectory(DirectoryOf(options.file));
+  EngineHostSettings settings;
+  settings.memory = stress ? &MovingBlockMemory() : &HeapBlockMemory();
+  EngineHost host(stress ? kSmallestBlock : kMemMin, kMemMax, settings);
+  PictureView picture;
+  HostParts parts;
+  parts.hooks.writer = &WriteStandardStream;
+  parts.hooks.quit = &RequestQuit;
+  parts.cancel = &PollBreak;
+  parts.createWindow = options.file == nullptr ? &GrantWindow : nullptr;
+  parts.view = &picture;
+  if (const int status = StartEngineHost(host, parts)) return Fail(host, status);
+  std::signal(SIGINT, &RequestBreak);
+  UrlReaderSettings urls;
+  urls.cancel = &PollBreak;
+  SetUrlReaderSettings(urls);
+  SetProgramDirectory(options.file != nullptr ? DirectoryOf(options.file) : std::string());
   if (const int status = host.Run([](FrameworkContext* c) {
         return AddExtensionTable(FrameworkInterp(c), kVzFileTable, false);
       }))
@@ -214,23 +251,29 @@ int Main(int argc, char** argv) {
     const char* name = slash != nullptr ? slash + 1 : options.file;
     int32_t id = -1;
     bool isDataFile = false;
-    int status = LoadAppOrDataText(host.holder(), &id, name, -1, options.file, text.data(),
+    int status = LoadAppOrDataText(host.handle(), &id, name, -1, options.file, text.data(),
                                    static_cast<int32_t>(text.size()), true, &isDataFile, &RefuseExtension,
                                    nullptr);
     if (status != 0) return Fail(host, status);
-    if (id >= 0) status = StartInstance(host.holder(), id);
+    if (id >= 0) status = host.StartInstance(id);
     std::fflush(stdout);
     if (status != 0) return Fail(host, status);
   }
   // The command line reports its own errors on descriptor 2, as the
   // command window shows them.
   int exitStatus = 0;
-  if (options.commandLine != nullptr &&
-      RunFigureCommandLine(host.holder(), options.commandLine, -1) != 0)
-    exitStatus = 1;
+  if (options.commandLine != nullptr && !quitRequested) {
+    const int status = RunFigureCommandLine(host.handle(), options.commandLine, -1);
+    // A lack of room that growth could not mend (the block at its largest)
+    // comes back unreported.
+    if (IsFrameworkMemoryStatus(status)) Fail(host, status);
+    if (status != 0) exitStatus = 1;
+  }
+  // quit ends the run after the event that asked for it, successfully.
+  if (quitRequested) exitStatus = 0;
   if (options.dumpFigures) {
     DumpFigures(
-        host.ctx(),
+        host.framework(),
         [](const char* bytes, int32_t length, void*) { std::fwrite(bytes, 1, static_cast<size_t>(length), stdout); },
         nullptr);
   }

@@ -12,7 +12,7 @@
 #include "framework/host_interface.h"
 #include "framework/name_table.h"
 #include "framework/standard_variables.h"
-#include "shell/headless/headless_host.h"
+#include "shell/host/host_hooks.h"
 #include "support/framework_host.h"
 
 namespace oxe {
@@ -190,7 +190,7 @@ TEST(FrameworkTables, PositionsOfTheMainAndFigureTables) {
   FrameworkContext* ctx = fw.ctx();
   // The runtime's order: the figure table, the file table and the host
   // table in front of the main table.
-  constexpr int kMain = kFigureTableRecords + kHeadlessFileTableRecords + kHeadlessHostTableRecords;
+  constexpr int kMain = kFigureTableRecords + kFileTableRecords + kHostTableRecords;
   EXPECT_EQ(ExtensionTableCount(FrameworkInterp(ctx)), 4);
   EXPECT_STREQ(RecordName(ctx, 0), "!Vizimath");
   EXPECT_STREQ(RecordName(ctx, 1), "figure");

@@ -90,12 +90,12 @@ TEST(Vzload, WithAWindowTheInstanceWaitsForItsStart) {
             0)
       << fw.err();
   EXPECT_EQ(fw.out(), "0\n");
-  EXPECT_EQ(fw.host().windows(), std::vector<int32_t>{0});
-  EXPECT_EQ(fw.host().titles(), std::vector<std::string>{"Loaded"});
+  EXPECT_EQ(fw.windowsMade(), std::vector<int32_t>{0});
+  EXPECT_EQ(fw.picture().titles(), std::vector<WideString>{u"Loaded"});
   const InstanceRecord* record = FindInstanceRecord(fw.ctx(), 0);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->changeFlags, kChangeRestart);
-  EXPECT_EQ(record->hostWindow, 1);
+  EXPECT_EQ(record->hostWindow, 100);
   // Its source is kept.
   const char* source = nullptr;
   int32_t length = 0;

@@ -13,6 +13,7 @@
 #include "framework/figure_dump.h"
 #include "framework/host_interface.h"
 #include "library/framework_main_table.h"
+#include "shell/host/host_startup.h"
 #include "support/test_host.h"
 
 namespace oxe::test {
@@ -20,27 +21,64 @@ namespace {
 
 constexpr int64_t kDefaultFrameworkBlock = int64_t{8} << 20;
 
-HeadlessOptions TestOptions(int64_t size, bool singleInstance, bool createWindows) {
-  HeadlessOptions options;
-  options.initialBytes = size > 0 ? size : (StressMode() ? kSmallestFrameworkBlock : kDefaultFrameworkBlock);
-  options.moveOnGrowth = StressMode();
-  options.singleInstance = singleInstance;
-  options.createWindows = createWindows;
-  options.lineEnd = 1;  // lines end with LF
-  return options;
+constexpr int64_t kLargestFrameworkBlock = int64_t{256} << 20;
+
+EngineHostSettings TestSettings(bool singleInstance) {
+  EngineHostSettings settings;
+  settings.memory = StressMode() ? &MovingBlockMemory() : &HeapBlockMemory();
+  settings.singleInstance = singleInstance;
+  return settings;
 }
+
+// The tests read no library files.
+int NoLibraryFile(const char*, uint8_t, char*, int, int*) { return kFileNotFound; }
 
 }  // namespace
 
 TestFramework::TestFramework(int64_t size, bool singleInstance, bool createWindows)
-    : host_(TestOptions(size, singleInstance, createWindows)) {
-  if (host_.Start() != kOk) throw std::runtime_error("the framework did not start");
-  host_.setOutput([this](int fd, const char* bytes, int length) {
-    if (fd == 1 || fd == 2) (fd == 1 ? out_ : err_).append(bytes, static_cast<size_t>(length));
-  });
+    : host_(size > 0 ? size : (StressMode() ? kSmallestFrameworkBlock : kDefaultFrameworkBlock),
+            kLargestFrameworkBlock, TestSettings(singleInstance)) {
+  HostParts parts;
+  parts.hooks.writer = &Capture;
+  parts.hooks.writerData = this;
+  parts.hooks.libraryReader = &NoLibraryFile;
+  parts.cancel = &PollCancel;
+  parts.cancelData = this;
+  parts.clock = &FakeClock;
+  parts.timerSlots = timers_;
+  parts.view = &picture_;
+  if (StartEngineHost(host_, parts) != kOk) throw std::runtime_error("the framework did not start");
+  // The create-window and notify callbacks share one user pointer: this
+  // host, which records the windows and passes requests to its picture.
+  if (createWindows) SetFigureCallbacks(ctx(), &MakeWindow, &NotifyPicture, this);
+  SetMessageCallback(ctx(), &RecordMessage, this);
 }
 
 TestFramework::~TestFramework() = default;
+
+double TestFramework::FakeClock(void* slot, bool, bool reset) {
+  auto* moment = static_cast<double*>(slot);
+  const double elapsed = fakeNow_ - *moment;
+  if (reset) *moment = fakeNow_;
+  return elapsed;
+}
+
+bool TestFramework::NotifyPicture(FrameworkContext* ctx, int32_t instance, int code, const char* text,
+                                  int32_t* values, intptr_t window, void* user) {
+  return HandleFigureWindowRequest(ctx, instance, code, text, values, window,
+                                   &static_cast<TestFramework*>(user)->picture_);
+}
+
+bool TestFramework::PollCancel(void* user) { return static_cast<TestFramework*>(user)->cancel_; }
+
+void TestFramework::Capture(int fd, const char* bytes, int length, void* user) {
+  auto* self = static_cast<TestFramework*>(user);
+  (fd == 1 ? self->out_ : self->err_).append(bytes, static_cast<size_t>(length));
+}
+
+void TestFramework::RecordMessage(FrameworkContext*, int32_t instance, const char* text, void* user) {
+  static_cast<TestFramework*>(user)->messages_.emplace_back(instance, text);
+}
 
 int TestFramework::Eval(const std::string& text) {
   const int length = static_cast<int>(text.size());

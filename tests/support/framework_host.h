@@ -1,9 +1,9 @@
-// The framework test host: the headless host (a framework in a block of
-// its own with the growth protocol, an operation that answers a memory
-// status being repeated after the block has grown, up to a largest size;
-// the runtime's start-up order), with capture of what is written on
-// descriptors 1 and 2, a fake clock, a cancel flag and callbacks that record
-// what they are given.
+// The framework test host: the runtime's engine host and start-up (a
+// framework in a block of its own with the growth protocol, an operation
+// that answers a memory status being repeated after the block has grown,
+// up to a largest size), with capture of what is written on descriptors 1
+// and 2, a fake clock, a cancel flag, a picture of 560 by 420 as the view,
+// and callbacks that record what they are given.
 //
 // In stress mode (OXE_TEST_STRESS=1) every framework starts from the
 // smallest block that initialises and every growth moves the block to a
@@ -18,7 +18,7 @@
 
 #include "engine/extensions.h"
 #include "framework/framework_context.h"
-#include "shell/headless/headless_host.h"
+#include "shell/host/engine_host.h"
 
 namespace oxe::test {
 
@@ -35,12 +35,13 @@ class TestFramework {
   TestFramework& operator=(const TestFramework&) = delete;
 
   // The context moves with the block: fetch it again after every growth.
-  FrameworkContext* ctx() const { return host_.ctx(); }
-  FrameworkContext** holder() { return host_.holder(); }
+  FrameworkContext* ctx() const { return host_.framework(); }
+  FrameworkContext** holder() { return host_.handle(); }
   int64_t blockSize() const { return host_.blockSize(); }
   int growths() const { return host_.growths(); }
   int refusals() const { return host_.refusals(); }
-  HeadlessHost& host() { return host_; }
+  EngineHost& host() { return host_; }
+  PictureView& picture() { return picture_; }
 
   // Runs op, growing the block and repeating while it answers a memory status
   // and the block grows; answers the last status.
@@ -48,9 +49,9 @@ class TestFramework {
   // Runs OXE text as a command line, with growth.
   int Eval(const std::string& text);
 
-  void setLargestBlock(int64_t bytes) { host_.setLargestBlock(bytes); }
-  void setCancel(bool on) { host_.setCancel(on); }
-  static void setTime(double now) { HeadlessHost::SetFakeTime(now); }
+  void setLargestBlock(int64_t bytes) { host_.setMemMax(bytes); }
+  void setCancel(bool on) { cancel_ = on; }
+  static void setTime(double now) { fakeNow_ = now; }
 
   std::string out() const { return out_; }
   std::string err() const { return err_; }
@@ -59,7 +60,7 @@ class TestFramework {
   std::string errWithoutGrowth() const;
   void clearOutput() { out_.clear(); err_.clear(); }
   // Texts given to the message callback, with their instance IDs.
-  const std::vector<std::pair<int32_t, std::string>>& messages() const { return host_.messages(); }
+  const std::vector<std::pair<int32_t, std::string>>& messages() const { return messages_; }
 
   // --- A host with a command window ------------------------------------------------
   // Installs the create-window and figure-notify callbacks, which registers
@@ -91,12 +92,23 @@ class TestFramework {
   std::string DumpFigures();
 
  private:
+  static double FakeClock(void* slot, bool cpuTime, bool reset);
+  static bool PollCancel(void* user);
+  static bool NotifyPicture(FrameworkContext* ctx, int32_t instance, int code, const char* text,
+                            int32_t* values, intptr_t window, void* user);
+  static void Capture(int fd, const char* bytes, int length, void* user);
+  static void RecordMessage(FrameworkContext* ctx, int32_t instance, const char* text, void* user);
   static bool MakeWindow(FrameworkContext* ctx, int32_t instance, intptr_t* window, void* user);
   static bool RecordNotice(FrameworkContext* ctx, int32_t instance, int code, const char* text,
                            int32_t* size, intptr_t window, void* user);
 
-  HeadlessHost host_;
+  EngineHost host_;
+  PictureView picture_{560, 420};
   std::string out_, err_;
+  bool cancel_ = false;
+  static inline double fakeNow_ = 0;
+  double timers_[6] = {};
+  std::vector<std::pair<int32_t, std::string>> messages_;
   bool acceptWindows_ = true;
   int32_t windowSize_[2] = {640, 480};
   bool sizeAnswer_ = true;

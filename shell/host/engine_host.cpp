@@ -1,0 +1,194 @@
+#include "shell/host/engine_host.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/framework_hooks.h"
+#include "framework/host_interface.h"
+#include "framework/instance_lifecycle.h"
+#include "framework/instance_records.h"
+#include "framework/instance_texts.h"
+#include "framework/status.h"
+#include "library/builtin_library.h"
+#include "library/framework_main_table.h"
+
+namespace oxe {
+namespace {
+
+// The framework lays its areas out in 16-byte steps.
+size_t Rounded(size_t bytes) { return (bytes + 15) & ~size_t{15}; }
+
+void* AllocateZeroed(size_t bytes) {
+  void* block = std::aligned_alloc(16, Rounded(bytes));
+  if (block != nullptr) std::memset(block, 0, Rounded(bytes));
+  return block;
+}
+
+void* ResizeInPlace(void* block, size_t oldBytes, size_t newBytes) {
+  void* moved = std::realloc(block, Rounded(newBytes));
+  if (moved != nullptr && newBytes > oldBytes)
+    std::memset(static_cast<char*>(moved) + oldBytes, 0, Rounded(newBytes) - oldBytes);
+  return moved;
+}
+
+void* ResizeByMoving(void* block, size_t oldBytes, size_t newBytes) {
+  void* moved = AllocateZeroed(newBytes);
+  if (moved == nullptr) return nullptr;
+  std::memcpy(moved, block, std::min(oldBytes, newBytes));
+  std::free(block);
+  return moved;
+}
+
+const BlockMemory kHeapMemory{&AllocateZeroed, &ResizeInPlace, &std::free};
+const BlockMemory kMovingMemory{&AllocateZeroed, &ResizeByMoving, &std::free};
+
+}  // namespace
+
+const BlockMemory& HeapBlockMemory() { return kHeapMemory; }
+const BlockMemory& MovingBlockMemory() { return kMovingMemory; }
+
+EngineHostBase::EngineHostBase(int64_t memMin, int64_t memMax, const EngineHostSettings& settings)
+    : blockSize_(memMin),
+      memMax_(memMax),
+      singleInstance_(settings.singleInstance),
+      memory_(settings.memory != nullptr ? settings.memory : &HeapBlockMemory()) {
+  InstallBuiltinLibrary();
+  // Halving stops where no framework could live in the block: that request
+  // is refused as too small instead of halving for ever.
+  while (blockSize_ >= kSmallestBlockRequest) {
+    block_ = memory_->allocate(static_cast<size_t>(blockSize_));
+    if (block_ != nullptr) break;
+    blockSize_ /= 2;
+  }
+  const ExtFunctionRecord* mainTable = settings.mainTable != nullptr ? settings.mainTable : FrameworkMainTable();
+  initStatus_ = block_ == nullptr ? kTooSmallFrameworkBlock
+                                  : InitFramework(&handle_, block_, blockSize_, copyTables_, singleInstance_,
+                                                  charsetName_, lineEndMode_, mainTable);
+  if (initStatus_ != 0) {
+    if (block_ != nullptr) memory_->release(block_);
+    block_ = nullptr;
+    handle_ = nullptr;
+    return;
+  }
+  SetMemoryGrowthCallback(handle_, &GrowEngineMemory, this);
+  SetInputCallback(handle_, &ForwardInputPrompt, this);
+  SetBusyCallback(handle_, &ForwardBusyState, this);
+}
+
+EngineHostBase::~EngineHostBase() {
+  if (block_ != nullptr) memory_->release(block_);
+}
+
+bool EngineHostBase::PromptInput(InterpContext*, const void*) { return false; }
+void EngineHostBase::ShowBusy(bool, double) {}
+
+bool EngineHostBase::GrowEngineMemory(void** block, int64_t* size, void* host) {
+  auto* self = static_cast<EngineHostBase*>(host);
+  if (*size >= self->memMax_) {
+    ++self->refusals_;
+    return false;
+  }
+  // In 64 bits: 1.5 times a block near 2 GiB does not fit 32.
+  const int64_t wanted = std::min(*size + *size / 2, self->memMax_);
+  void* moved = self->memory_->resize(*block, static_cast<size_t>(*size), static_cast<size_t>(wanted));
+  if (moved == nullptr) {
+    ++self->refusals_;
+    return false;
+  }
+  self->block_ = *block = moved;
+  self->blockSize_ = *size = wanted;
+  ++self->growths_;
+  return true;
+}
+
+bool EngineHostBase::ForwardInputPrompt(InterpContext* ictx, const void* dialog, void* host) {
+  return static_cast<EngineHostBase*>(host)->PromptInput(ictx, dialog);
+}
+
+void EngineHostBase::ForwardBusyState(int32_t on, double elapsed, void* host) {
+  static_cast<EngineHostBase*>(host)->ShowBusy(on != 0, elapsed);
+}
+
+EngineHost::EngineHost(int64_t memMin, int64_t memMax, const EngineHostSettings& settings)
+    : EngineHostBase(memMin, memMax, settings) {
+  SetCharacterSet('u');
+}
+
+int EngineHost::StartInstance(int32_t id) { return HasFramework() ? oxe::StartInstance(handle(), id) : initStatus(); }
+int EngineHost::CloseInstance(int32_t id) { return HasFramework() ? oxe::CloseInstance(handle(), id) : initStatus(); }
+bool EngineHost::TakeRepaintRequest(int32_t id) {
+  return HasFramework() && oxe::TakeRepaintRequest(framework(), id);
+}
+int32_t EngineHost::NextInstanceNeedingRedraw(int32_t after) {
+  return HasFramework() ? oxe::NextInstanceNeedingRedraw(framework(), after) : -1;
+}
+int32_t EngineHost::GetInstanceWindow(int32_t instance, int32_t* window) {
+  return HasFramework() ? oxe::GetInstanceWindow(framework(), instance, window) : -1;
+}
+void EngineHost::SetInstanceWindow(int32_t instance, int32_t window) {
+  if (HasFramework()) oxe::SetInstanceWindow(framework(), instance, window);
+}
+bool EngineHost::IsMenuChanged(int32_t id) { return HasFramework() && oxe::IsMenuChanged(framework(), id); }
+void EngineHost::ClearMenuChanged(int32_t id) {
+  if (HasFramework()) oxe::ClearMenuChanged(framework(), id);
+}
+int32_t EngineHost::FindFirstAppInstance() { return HasFramework() ? oxe::FindFirstAppInstance(framework()) : -1; }
+int EngineHost::GetInstanceTitle(int32_t id, const char** text, int32_t* length) {
+  return HasFramework() ? oxe::GetInstanceTitle(framework(), id, text, length) : initStatus();
+}
+int EngineHost::GetInstanceVersion(int32_t id, char conversion, double fontSize, const char** text,
+                                   int32_t* length) {
+  return HasFramework() ? oxe::GetInstanceVersion(framework(), id, conversion, fontSize, text, length)
+                        : initStatus();
+}
+int EngineHost::GetInstanceHelp(int32_t id, char conversion, double fontSize, const char** text, int32_t* length) {
+  return HasFramework() ? oxe::GetInstanceHelp(framework(), id, conversion, fontSize, text, length)
+                        : initStatus();
+}
+const char* EngineHost::GetFrameworkErrorText(int status) {
+  return HasFramework() ? oxe::GetFrameworkErrorText(framework(), status) : "";
+}
+void EngineHost::GetNumberFormat(char* letter, int* digits, char* imaginaryLetter, bool* loose, int* width,
+                                 bool* compact) {
+  if (HasFramework()) {
+    oxe::GetNumberFormat(framework(), letter, digits, imaginaryLetter, loose, width, compact);
+    return;
+  }
+  *letter = 'g';
+  *digits = 4;
+  *loose = false;
+}
+void EngineHost::SetNumberFormat(char letter, int digits, char imaginaryLetter, bool loose, int width,
+                                 bool compact) {
+  if (HasFramework()) oxe::SetNumberFormat(framework(), letter, digits, imaginaryLetter, loose, width, compact);
+}
+void EngineHost::SetCompilerOptions(int level, bool flag) {
+  if (HasFramework()) oxe::SetCompilerOptions(framework(), level, flag);
+}
+void EngineHost::SetInteractiveHighlight(bool flag) {
+  if (HasFramework()) oxe::SetInteractiveHighlight(framework(), flag);
+}
+void EngineHost::SetCharacterSet(char letter) {
+  if (HasFramework()) oxe::SetCharacterSet(framework(), letter);
+}
+void EngineHost::SetCancelCallback(CancelPollFn fn, void* user) {
+  if (HasFramework()) oxe::SetCancelCallback(framework(), fn, user);
+}
+void EngineHost::SetTimerCallback(ClockFn clock, void* data, int32_t stride) {
+  if (HasFramework()) oxe::SetTimerCallback(framework(), clock, data, stride);
+}
+int EngineHost::SetFigureCallbacks(CreateWindowFn create, NotifyFigureFn notify, void* user) {
+  return Run([&](FrameworkContext* c) { return oxe::SetFigureCallbacks(c, create, notify, user); });
+}
+int EngineHost::CreateHostVariable(const char* name, int bytes, void** data) {
+  return Run([&](FrameworkContext* c) { return oxe::CreateHostVariable(c, name, bytes, data); });
+}
+void EngineHost::SetDrawingCallbacks(const DrawingCallbacks* table) {
+  if (HasFramework()) oxe::SetDrawingCallbacks(framework(), table);
+}
+void EngineHost::SetDrawingContext(void* drawingContext) {
+  if (HasFramework()) oxe::SetDrawingContext(framework(), drawingContext);
+}
+
+}  // namespace oxe
