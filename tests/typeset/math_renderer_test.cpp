@@ -365,6 +365,61 @@ TEST(MathRenderer, DrawsUtf16TextsAndShapesAtTheRootsPlace) {
   EXPECT_EQ(e.device.calls[1].fill, 1);
 }
 
+// An em far wider or narrower than the letters makes signs much wider than
+// tall, or of no height at all: every point drawn must still be finite.
+TEST(MathRenderer, DrawsFiniteShapesForDegenerateSizes) {
+  const char* const formulas[] = {
+      "<mo>&int;</mo>",
+      "<mo>&Conint;</mo>",
+      "<mo>&sum;</mo>",
+      "<msqrt><mspace/></msqrt>",
+      "<mroot><mspace/><mspace/></mroot>",
+      "<munderover><mo>&sum;</mo><mspace/><mspace/></munderover>",
+      "<mrow><mo>(</mo><mspace/><mo>}</mo></mrow>",
+      "<mover><mspace/><mo>&OverBrace;</mo></mover>",
+      "<mover><mspace width=\"1e30em\"/><mo>&RightArrow;</mo></mover>",
+  };
+  for (double em : {0.0, 1e-9, 1000.0, 1e9}) {
+    for (const char* formula : formulas) {
+      SCOPED_TRACE(std::string(formula) + " em " + std::to_string(em));
+      Engine e;
+      e.device.m_width = em;
+      ASSERT_EQ(e.Layout(formula), 0);
+      ASSERT_EQ(DrawMathLayout(&e.renderer), 0);
+      for (const Call& c : e.device.calls) {
+        EXPECT_LE(c.xs.size(), 106u);
+        for (double v : c.xs) EXPECT_TRUE(std::isfinite(v)) << c.kind;
+        for (double v : c.ys) EXPECT_TRUE(std::isfinite(v)) << c.kind;
+      }
+    }
+  }
+}
+
+TEST(MathRenderer, DrawsEveryCharacterOfAnEntityInBothEncodings) {
+  struct Case {
+    const char* text;
+    std::u16string drawn;
+  };
+  const Case cases[] = {
+      {"<mi>&true;</mi>", u"true"},
+      {"<mn>&NotANumber;</mn>", u"NaN"},
+      {"<mi>a&false;b</mi>", u"afalseb"},
+      {"<mi>&pi;&nan;</mi>", u"\u03C0NaN"},
+  };
+  for (bool utf8 : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + (utf8 ? " UTF-8" : " UTF-16"));
+      Engine e(utf8);
+      MathBox* box = nullptr;
+      ASSERT_EQ(e.Layout(c.text, &box), 0);
+      EXPECT_EQ(box->width, 10.0 * static_cast<double>(c.drawn.size()));
+      ASSERT_EQ(DrawMathLayout(&e.renderer), 0);
+      ASSERT_EQ(e.device.calls.size(), 1u);
+      EXPECT_EQ(e.device.calls[0].text, c.drawn);
+    }
+  }
+}
+
 TEST(MathRenderer, StretchesAndNarrowsAccents) {
   struct Case {
     const char* what;

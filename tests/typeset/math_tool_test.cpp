@@ -86,6 +86,10 @@ TEST(MathTool, LaysOutTokensFractionsRowsAndScripts) {
       {"UTF-8 text counts characters", {"layout"}, "<mi>\xCE\xB1\xCE\xB2</mi>", "mi 0 0 -5 20 20\n"},
       {"UTF-16 text counts units", {"layout", "--utf16"}, "<mi>&alpha;\xCE\xB2</mi>", "mi 0 0 -5 20 20\n"},
       {"an unknown element has no rule", {"layout"}, "<mrow><foo/></mrow>", "mrow 0 0 0 0 0\n? 0 0 0 0 0\n"},
+      {"an entity of several characters measures all of them", {"layout"}, "<mi>&true;</mi>", "mi 0 0 -5 20 40\n"},
+      {"an entity of several characters in UTF-16", {"layout", "--utf16"}, "<mn>&NotANumber;</mn>",
+       "mn 0 0 -5 20 30\n"},
+      {"an entity of several characters beside other text", {"layout"}, "<mi>x&nan;y</mi>", "mi 0 0 -5 20 50\n"},
   });
 }
 
@@ -134,6 +138,7 @@ TEST(MathTool, DrawsTextsBarsAndStretchedSymbols) {
        "text 0 0 0 0 0 - x\n"},
       {"mathvariant bold", {"draw"}, "<mn mathvariant=\"bold\">2</mn>", "text 0 0 0 0 1 - 2\n"},
       {"ms is drawn as text", {"draw"}, "<ms>ab</ms>", "text 0 0 0 0 0 - ab\n"},
+      {"an entity of several characters is drawn whole", {"draw"}, "<mi>&false;</mi>", "text 0 0 0 0 0 - false\n"},
       {"a minus sign is drawn as U+2212 where the caller puts the root", {"draw"}, "<mo>-</mo>",
        "text 0 0 0 0 0 - \xE2\x88\x92\n"},
   });
