@@ -118,7 +118,7 @@ TEST(Vzload, ACommandLineThatRanOutOfRecordsRoomRunsAgainAfterGrowth) {
   EXPECT_EQ(fw.out(), "0\n");
   EXPECT_EQ(fw.errWithoutGrowth(), "");
   EXPECT_EQ(fw.ctx()->instanceCount, 1);
-  EXPECT_EQ(fw.host().windows(), std::vector<int32_t>{0});
+  EXPECT_EQ(fw.windowsMade(), std::vector<int32_t>{0});
 }
 
 TEST(Vzload, SandboxedCodeLoadsASandboxedInstance) {
