@@ -469,20 +469,6 @@ Source SourceOf(const Layout& layout, int count, int64_t r, ShapeOf shapeOf, Sta
   return {-1, 0};
 }
 
-// Field identifiers of the structure (array) at `depth`, appended to `table`
-// (`*used` of them so far) when not there yet.
-void AddFields(InterpContext* ctx, int depth, int32_t* table, int* used) {
-  int fields = 0;
-  ListDims(ctx, depth, &fields);
-  for (int f = 1; f <= fields; ++f) {
-    int id = 0;
-    if (GetStructFieldId(ctx, depth, f, &id) != kOk) continue;
-    bool known = false;
-    for (int i = 0; i < *used && !known; ++i) known = table[i] == id;
-    if (!known) table[(*used)++] = id;
-  }
-}
-
 bool HasField(InterpContext* ctx, int depth, int id) {
   int fields = 0;
   ListDims(ctx, depth, &fields);
@@ -491,24 +477,6 @@ bool HasField(InterpContext* ctx, int depth, int id) {
     if (GetStructFieldId(ctx, depth, f, &name) == kOk && name == id) return true;
   }
   return false;
-}
-
-// Pushes element `index` (0-based) of the structure (array) at `depth` as a
-// structure with exactly the fields of `table`, [] for those it lacks.
-// `table` lies in the work value at `tableDepth`; it is fetched again after
-// every push.
-int PushAlignedStruct(InterpContext* ctx, int depth, int64_t index, int tableDepth, int fields) {
-  if (const int status = PushEmptyStruct(ctx)) return status;
-  for (int f = 0; f < fields; ++f) {
-    const int32_t* table = static_cast<const int32_t*>(PayloadAtDepth(ctx, tableDepth + 1));
-    const int id = table[f];
-    int status = HasField(ctx, depth + 1, id)
-                     ? PushStructArrayField(ctx, depth + 1, static_cast<int>(index + 1), id)
-                     : PushEmptyMatrix(ctx);
-    if (status == kOk) status = AppendStructField(ctx, id);
-    if (status != kOk) return status;
-  }
-  return kOk;
 }
 
 // The vertical join of a two-dimensional cell array with the list or
@@ -629,42 +597,130 @@ int ConcatenateCells(InterpContext* ctx, int count, int extra, int dim) {
 // Structures and structure arrays: each element of the result is built as
 // a structure with the union of the fields, then they become one structure
 // array of the result's shape (a structure when there is one element).
+// Three work values hold, per operand, its start and length along the
+// dimension, its field count and where its element positions begin; the
+// union of the fields; and the data-stack position of every element's
+// first field record. Every element is then found in constant time, however
+// many elements were pushed above the operands.
 int ConcatenateStructs(InterpContext* ctx, int count, int extra, int dim) {
   const StackMark mark(ctx);
-  // The union of the fields, the last operand's first, in a work value on
-  // top; then the starts along the dimension in a second one.
-  int total = 0;
-  for (int depth = 0; depth < count; ++depth) {
-    int f = 0;
-    ListDims(ctx, depth, &f);
-    total += f;
+  constexpr int kSlots = 4;  // start, length, field count, first position
+  constexpr int kWorkValues = 3;
+  int64_t totalFields = 0, elements = 0;
+  {
+    OperandWalk operands(ctx, count, 0);
+    for (int k = 0; k < count; ++k) {
+      const ListShape shape = operands.Shape(k, '?');
+      totalFields += shape.fieldCount < 0 ? 0 : shape.fieldCount;
+      elements += shape.numel;
+    }
   }
-  if (const int status = PushBlob(ctx, BLOB_WORK, 4 * total, nullptr)) return status;
-  int fieldCount = 0;
-  for (int depth = 1; depth <= count; ++depth)
-    AddFields(ctx, depth, static_cast<int32_t*>(PayloadAtDepth(ctx, 0)), &fieldCount);
-  if (const int status = PushBlob(ctx, BLOB_WORK, 8 * count, nullptr)) return mark.Restore(ctx, status);
-  constexpr int kWorkValues = 2;
-  const int32_t startsUnit = ctx->dataUsed - EntryAtDepth(ctx, 0)->size;
-  const auto starts = [&]() { return reinterpret_cast<int64_t*>(DataStack(ctx) + startsUnit); };
-  const auto depthOf = [&](int k) { return count - 1 - k + kWorkValues; };
-  const auto shapeOf = [&](int k) { return ListDims(ctx, depthOf(k), nullptr); };
+  if (totalFields > INT32_MAX / 4 || elements > INT32_MAX / 4) return kObjectTooLarge;
+  if (const int status = PushBlob(ctx, BLOB_WORK, 8 * kSlots * count, nullptr)) return status;
+  const int32_t tableUnit = ctx->dataUsed - EntryAtDepth(ctx, 0)->size;
+  if (const int status = PushBlob(ctx, BLOB_WORK, static_cast<int>(4 * totalFields), nullptr))
+    return mark.Restore(ctx, status);
+  const int32_t fieldsUnit = ctx->dataUsed - EntryAtDepth(ctx, 0)->size;
+  if (const int status = PushBlob(ctx, BLOB_WORK, static_cast<int>(4 * elements), nullptr))
+    return mark.Restore(ctx, status);
+  const int32_t positionsUnit = ctx->dataUsed - EntryAtDepth(ctx, 0)->size;
+  const auto table = [&]() { return reinterpret_cast<int64_t*>(DataStack(ctx) + tableUnit); };
+  const auto unionIds = [&]() { return reinterpret_cast<int32_t*>(DataStack(ctx) + fieldsUnit); };
+  const auto positions = [&]() { return reinterpret_cast<int32_t*>(DataStack(ctx) + positionsUnit); };
+  const auto recordAt = [&](int32_t unit) {
+    return reinterpret_cast<const unsigned char*>(DataStack(ctx) + unit);
+  };
+  const auto unitOf = [&](const unsigned char* record) {
+    return static_cast<int32_t>((record - reinterpret_cast<const unsigned char*>(DataStack(ctx))) / 8);
+  };
+
+  OperandWalk operands(ctx, count, kWorkValues);
   Layout layout;
-  const auto setStart = [&](int k, int64_t start) { starts()[k] = start; };
+  const auto shapeOf = [&](int k) { return operands.Dimensions(k); };
+  const auto setStart = [&](int k, int64_t start) { table()[kSlots * k] = start; };
   if (const int status = PlanLayout(count, dim, shapeOf, setStart, &layout))
     return mark.Restore(ctx, status);
+  // Lengths, field counts and the position of each element's fields.
+  int64_t position = 0;
+  for (int k = 0; k < count; ++k) {
+    const ListShape shape = operands.Shape(k, '?');
+    const int fields = shape.fieldCount < 0 ? 0 : shape.fieldCount;
+    int64_t* slots = table() + kSlots * k;
+    slots[1] = ListDimsOf(shape, nullptr)[dim];
+    slots[2] = fields;
+    slots[3] = position;
+    int32_t* at = positions() + position;
+    const unsigned char* record = shape.first;
+    for (int e = 0; e < shape.numel; ++e) {
+      at[e] = unitOf(record);
+      for (int f = 0; f < fields; ++f) record = NextElementRecord(record);
+    }
+    position += shape.numel;
+  }
+  // The union of the fields, the last operand's first. An operand without
+  // elements has no field records and adds none.
+  int fieldCount = 0;
+  for (int k = count - 1; k >= 0; --k) {
+    const int64_t* slots = table() + kSlots * k;
+    const int64_t first = slots[3];
+    const int64_t end = k + 1 < count ? table()[kSlots * (k + 1) + 3] : position;
+    if (first == end) continue;
+    const unsigned char* record = recordAt(positions()[first]);
+    for (int f = 0; f < slots[2]; ++f, record = NextElementRecord(record)) {
+      const int id = ReadElementHeader(record).name;
+      int32_t* ids = unionIds();
+      bool known = false;
+      for (int i = 0; i < fieldCount && !known; ++i) known = ids[i] == id;
+      if (!known) ids[fieldCount++] = id;
+    }
+  }
+  // The record of field `id` among the `fields` records from `unit`, or -1.
+  const auto findField = [&](int32_t unit, int64_t fields, int id) -> int32_t {
+    if (id == 0) return -1;
+    const unsigned char* record = recordAt(unit);
+    for (int64_t f = 0; f < fields; ++f, record = NextElementRecord(record))
+      if (ReadElementHeader(record).name == id) return unitOf(record);
+    return -1;
+  };
+  const auto hasField = [&](int32_t unit, int64_t fields, int id) {
+    const unsigned char* record = recordAt(unit);
+    for (int64_t f = 0; f < fields; ++f, record = NextElementRecord(record))
+      if (ReadElementHeader(record).name == id) return true;
+    return false;
+  };
+  const auto lengthOf = [&](int k) {
+    Dims d;
+    d.count = kMaxDims;
+    for (int i = 0; i < kMaxDims; ++i) d.size[i] = 1;
+    d.size[dim] = static_cast<int32_t>(table()[kSlots * k + 1]);
+    return d;
+  };
+  const auto startOf = [&](int k) { return table()[kSlots * k]; };
 
   // Each element of the result in storage order, pushed above everything.
   int pushed = 0;
   int last = 0;
   for (int64_t r = 0; r < layout.numel; ++r) {
-    const int above = pushed;
-    const auto shapeAt = [&](int k) { return ListDims(ctx, depthOf(k) + above, nullptr); };
-    const auto startAt = [&](int k) { return starts()[k]; };
-    const Source s = SourceOf(layout, count, r, shapeAt, startAt, &last);
+    const Source s = SourceOf(layout, count, r, lengthOf, startOf, &last);
     if (s.operand < 0) return mark.Restore(ctx, kIllegal);
-    const int status = PushAlignedStruct(ctx, depthOf(s.operand) + above, s.index, 1 + above, fieldCount);
-    if (status != kOk) return mark.Restore(ctx, status);
+    if (const int status = PushEmptyStruct(ctx)) return mark.Restore(ctx, status);
+    const int64_t* slots = table() + kSlots * s.operand;
+    const int64_t fields = slots[2];
+    const int32_t group = positions()[slots[3] + s.index];
+    const int32_t firstGroup = positions()[slots[3]];
+    for (int f = 0; f < fieldCount; ++f) {
+      const int id = unionIds()[f];
+      const int32_t unit = findField(group, fields, id);
+      int status = kOk;
+      if (unit >= 0)
+        status = PushElementAt(ctx, 0, unit - PayloadUnitAtDepth(ctx, 0));
+      else if (hasField(firstGroup, fields, id))
+        status = kUndefinedField;
+      else
+        status = PushEmptyMatrix(ctx);
+      if (status == kOk) status = AppendStructField(ctx, id);
+      if (status != kOk) return mark.Restore(ctx, status);
+    }
     ++pushed;
   }
   int status = kOk;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "compiler/compiler.h"
 #include "compiler/scanner.h"
@@ -72,6 +73,19 @@ void SkipLineBlanks(const char* text, int length, int* pos) {
 bool MoreOnLine(const char* text, int length, int pos) {
   SkipLineBlanks(text, length, &pos);
   return pos < length && !IsLineBreak(text[pos]);
+}
+
+// The scans for use directives and function headers look at every
+// statement of a text; most texts (a command line, a script) hold none, and
+// a text without the keyword's letters anywhere cannot hold one: one quick
+// search over the whole text then spares the walk through its statements.
+bool TextContains(const char* text, int length, std::string_view word) {
+  return std::string_view(text, static_cast<size_t>(length)).find(word) != std::string_view::npos;
+}
+bool MayHoldUseDirective(const char* text, int length) { return TextContains(text, length, "use"); }
+bool MayHoldFunctionHeader(const char* text, int length) {
+  return TextContains(text, length, "function") || TextContains(text, length, "define") ||
+         TextContains(text, length, "include");
 }
 
 int RaiseNotFound(InterpContext* ctx, bool isLibrary, const Name& name) {
@@ -277,6 +291,8 @@ int RegisterText(InterpContext* ctx, int library, const char* text, int length,
     FunctionEntry(ctx, library)[kEntryCode] = std::max(FunctionEntry(ctx, library)[kEntryCode], 0);
     return LocatedInLibrary(ctx, library, status);
   }
+  // Without headers required, a text that cannot hold one registers nothing.
+  if (!headersRequired && !MayHoldFunctionHeader(text, length)) return kOk;
   int position = -1;
   int line = firstLine;
   int isPrivate = 0;
@@ -489,7 +505,7 @@ int ApplyUseDirectives(InterpContext* ctx, int library, const char* text, int le
     if (const int status = GrowUsedLibraryRecord(ctx, library, reference)) return status;
 
   int line = firstLine;
-  int pos = 0;
+  int pos = MayHoldUseDirective(text, length) ? 0 : length;
   while (pos < length) {
     while (pos < length &&
            SkipBlanksAndComments(ctx, text, length, &pos, true, true, &line) != kSkippedNothing) {
@@ -600,6 +616,32 @@ int RegisterLibrarySource(InterpContext* ctx, int library, const char* text, int
   }
 }
 
+namespace {
+
+// What the header scan below leaves for a text of statements without
+// headers or use directives: the functions still pending are loaded when a
+// statement starts past the text's first character, as the scan finds when
+// it has walked past a first statement (it records each statement's start).
+int FinishStatementsText(InterpContext* ctx, const char* text, int length) {
+  int pos = 0;
+  const auto skip = [&]() {
+    int line = 1;
+    while (pos < length &&
+           SkipBlanksAndComments(ctx, text, length, &pos, true, true, &line) != kSkippedNothing) {
+    }
+  };
+  skip();
+  if (pos >= length) return kOk;
+  if (pos == 0) {
+    SkipToLineEnd(text, length, &pos);
+    skip();
+    if (pos >= length) return kOk;
+  }
+  return LoadPendingFunctions(ctx, false);
+}
+
+}  // namespace
+
 int LoadLibraryText(InterpContext* ctx, int library, const char* text, int length,
                     const char* reference, int firstLine, bool sandboxed, bool deleteOldCode,
                     bool allowStatements) {
@@ -607,6 +649,8 @@ int LoadLibraryText(InterpContext* ctx, int library, const char* text, int lengt
   if (const int status = RegisterLibrarySource(ctx, library, text, length, reference, firstLine,
                                                true, !allowStatements))
     return status;
+  if (allowStatements && !MayHoldFunctionHeader(text, length) && !MayHoldUseDirective(text, length))
+    return FinishStatementsText(ctx, text, length);
   int position = -1;
   int line = firstLine;
   int isPrivate = 0;

@@ -67,6 +67,45 @@ TEST(Concatenation, ListsAndCells) {
   test::RunLangCases(cases);
 }
 
+// Joins of structure arrays whose operands differ in fields, field order
+// and shape: every element of the result holds the union of the fields (the
+// last operand's first) with its own values or [], in the result's storage
+// order; a join grown one element at a time keeps every element's values.
+TEST(Concatenation, StructureArraysOfDifferingFields) {
+  const Case cases[] = {
+      {"s1 = {a=1, b=2}; s2 = {b=3, a=4}; S = [s1, s2]; S(1), S(2)",
+       "ans =\nb: 2\na: 1\nans =\nb: 3\na: 4\n"},
+      {"S = [{a=1, b=2}, {a=3, b=4}]; t = {c='x'}; T = [S, t]; size(T), T(1), T(3)",
+       "ans =\n         1         3\nans =\nc: []\na: 1\nb: 2\nans =\nc: 'x'\na: []\nb: []\n"},
+      {"S = [{a=1}; {a=2}]; T = [S; {b={1, 'q'}}]; size(T), T(2), T(3)",
+       "ans =\n         3         1\nans =\nb: []\na: 2\nans =\nb: list\na: []\n"},
+      {"S = [{a=1, b=2}, {a=3, b=4}]; T = [S'; {b=5, a=6}]; size(T), T(2), T(3)",
+       "ans =\n         3         1\nans =\nb: 4\na: 3\nans =\nb: 5\na: 6\n"},
+      {"s = {a=1}; T = [[s, {a=2}]; [{a=3}, {a=4}]]; size(T), T(2, 1).a, T(1, 2).a, T(2, 2).a",
+       "ans =\n         2         2\nans =\n         3\nans =\n         2\nans =\n         4\n"},
+      {"s = {a=1}; T = cat(3, s, {b=2}); size(T), T(2)",
+       "ans =\n         1         1         2\nans =\nb: 2\na: []\n"},
+      {"s = {a=1}; T = [s; s; s; s]; T(4).a = 9; size(T), T(4), T(1)",
+       "ans =\n         4         1\nans =\na: 9\nans =\na: 1\n"},
+      // Values of any kind are copied whole.
+      {"u = {a={p=1, q='r'}}; T = [u, {a=[1 2 3]}]; T(1).a, T(2).a",
+       "ans =\np: 1\nq: 'r'\nans =\n         1         2         3\n"},
+      // A structure without fields is an element without fields.
+      {"e = struct(); T = [e, {b=1}]; size(T), T(1)", "ans =\n         1         2\nans =\nb: []\n"},
+      {"T = [struct(), struct()]", "T =\n (empty struct)\n"},
+      // Grown one element at a time: every element keeps its values.
+      {"u = {a=0}; for i = 1:200, u = [u, {a=i, b=-i}]; end; size(u), u(1), u(137), u(201)",
+       "ans =\n         1       201\nans =\na: 0\nb: []\nans =\na: 136\nb: -136\n"
+       "ans =\na: 200\nb: -200\n"},
+      {"u = struct('a', 3); for i = 1:300, u = [u; struct('a', i)]; end; size(u), u(300).a, u(1).a",
+       "ans =\n       301         1\nans =\n       299\nans =\n         3\n"},
+      {"S = [{a=1}, {a=2}]; T = [S; {a=3}]", "", kIncompatibleSize, "Incompatible size"},
+      {"T = [{a=1}, 1]", "", kWrongTypeBuiltin, "Wrong type"},
+      {"T = [1, {a=1}]", "", kWrongTypeBuiltin, "Wrong type"},
+  };
+  test::RunLangCases(cases);
+}
+
 TEST(Concatenation, StructuresAndNamedLists) {
   const Case cases[] = {
       {"s = {a=1, b='x'}", "s =\na: 1\nb: 'x'\n"},
