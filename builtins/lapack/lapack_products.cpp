@@ -10,7 +10,8 @@
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
-#include "engine/vm_calls.h"
+#include "engine/builtin_table.h"
+#include "engine/opcodes.h"
 #include "linalg/lapack/layout.h"
 
 namespace oxe::lapack {
@@ -18,8 +19,12 @@ namespace {
 
 constexpr double kEpsilon = 2.220446049250313e-16;  // 2^-52
 
+// The element-wise builtin of that name run at once on the two operands, as
+// its instruction runs it.
 int CallElementwise(InterpContext* ctx, const char* name) {
-  return VmServices().CallFunctionByName(ctx, name, -1, 2, 1, false, true, false);
+  const BuiltinRecord* builtin = FindBuiltinByName(name, -1);
+  if (builtin == nullptr) return kWrongTypeBuiltin;
+  return CallBuiltinOpcode(ctx, builtin->opcode, 2, 1, 0);
 }
 
 bool IsSingleScalar(InterpContext* ctx, int depth) {
