@@ -21,6 +21,14 @@ int PushOutput(InterpContext* ctx, int n, bool complex, double** re, double** im
   return PushMatrix(ctx, n, n, re, complex ? im : nullptr);
 }
 
+// The scalar result pushed above the argument, which goes only when the push
+// succeeded: a refusal leaves the argument.
+int ReplaceByScalar(InterpContext* ctx, double re, double im) {
+  if (const int status = PushComplexScalar(ctx, re, im)) return status;
+  DeleteValues(ctx, 1, 1);
+  return kOk;
+}
+
 }  // namespace
 
 int LuBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
@@ -148,10 +156,7 @@ int DetBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
   PlainMatrix a;
   if (const int status = FetchSquareArgument(ctx, nargin, &a)) return status;
   const int n = a.rows;
-  if (n == 0) {
-    DeleteValues(ctx, 0, 1);
-    return PushRealScalar(ctx, 1.0);
-  }
+  if (n == 0) return ReplaceByScalar(ctx, 1.0, 0.0);
   const int64_t nn = int64_t{n} * n;
   FreeArea area(ctx);
   Int info = 0;
@@ -174,8 +179,7 @@ int DetBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
       re = -re;
       im = -im;
     }
-    DeleteValues(ctx, 0, 1);
-    return PushComplexScalar(ctx, re, im);
+    return ReplaceByScalar(ctx, re, im);
   }
   if (const int status = area.Require(ctx, 8 * nn + 4 * int64_t{n})) return status;
   double* buffer = area.Take<double>(nn);
@@ -189,18 +193,14 @@ int DetBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
     if (ipiv[i] != i + 1) ++swaps;
   }
   if (swaps % 2 != 0) d = -d;
-  DeleteValues(ctx, 0, 1);
-  return PushRealScalar(ctx, d);
+  return ReplaceByScalar(ctx, d, 0.0);
 }
 
 int RcondBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
   PlainMatrix a;
   if (const int status = FetchSquareArgument(ctx, nargin, &a)) return status;
   const int n = a.rows;
-  if (n == 0) {
-    DeleteValues(ctx, 0, 1);
-    return PushRealScalar(ctx, 1.0);
-  }
+  if (n == 0) return ReplaceByScalar(ctx, 1.0, 0.0);
   const int64_t nn = int64_t{n} * n;
   FreeArea area(ctx);
   Int info = 0;
@@ -228,8 +228,7 @@ int RcondBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
     dgetrf_(&n, &n, buffer, &n, ipiv, &info);
     dgecon_(norm, &n, buffer, &n, &anorm, &rcond, work, ipiv, &info, 1);
   }
-  DeleteValues(ctx, 0, 1);
-  return PushRealScalar(ctx, rcond);
+  return ReplaceByScalar(ctx, rcond, 0.0);
 }
 
 int PinvBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
@@ -250,12 +249,19 @@ int PinvBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
   // A NaN tolerance fails the comparison and takes the default.
   const double rcondLimit = tol >= 0.0 ? tol : mx * kEpsilon;
   const int64_t mx64 = mx, mn64 = mn;
+  // The result goes above the arguments before the room is measured, so
+  // that a refusal at any point leaves them.
+  const StackMark mark(ctx);
+  double *pRe = nullptr, *pIm = nullptr;
+  if (const int status = PushMatrix(ctx, n, m, &pRe, a.complex() ? &pIm : nullptr))
+    return status;
+  FetchMatrix(ctx, depth + 1, &a);
   FreeArea area(ctx);
   Int rank = 0, info = 0;
   if (a.complex()) {
     // RWORK holds 5 mn doubles, as the routine documents.
     if (const int status = area.Require(ctx, 16 * mx64 * (mx64 + mn64 + 1) + 80 * mn64))
-      return status;
+      return mark.Restore(ctx, status);
     Complex* matrix = area.Take<Complex>(mx64 * mn64);
     Complex* b = area.Take<Complex>(mx64 * mx64);
     double* s = area.Take<double>(mn64);
@@ -269,19 +275,17 @@ int PinvBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
     PackIdentityComplex(mx, b);
     zgelss_(&mx, &mn, &mx, matrix, &mx, b, &mx, s, &rcondLimit, &rank, work, &lwork, rwork,
             &info);
-    if (info > 0) return kNoConvergence;
-    DeleteValues(ctx, 0, nargin);
-    double *re = nullptr, *im = nullptr;
-    if (const int status = PushMatrix(ctx, n, m, &re, &im)) return status;
+    if (info > 0) return mark.Restore(ctx, kNoConvergence);
     if (wide)
-      UnpackComplexConjTransposedLd(b, mx, n, m, re, im);
+      UnpackComplexConjTransposedLd(b, mx, n, m, pRe, pIm);
     else
-      UnpackComplexLd(b, mx, n, m, re, im);
+      UnpackComplexLd(b, mx, n, m, pRe, pIm);
+    DeleteValues(ctx, 1, nargin);
     return kOk;
   }
   const int64_t wmin = 2 * mn64 > mx64 ? 2 * mn64 : mx64;
   if (const int status = area.Require(ctx, (wmin + mx64 * (mx64 + mn64) + 4 * mn64) * 8))
-    return status;
+    return mark.Restore(ctx, status);
   double* matrix = area.Take<double>(mx64 * mn64);
   double* b = area.Take<double>(mx64 * mx64);
   double* s = area.Take<double>(mn64);
@@ -293,14 +297,12 @@ int PinvBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
     PackReal(a.re, m, n, matrix);
   PackIdentityReal(mx, b);
   dgelss_(&mx, &mn, &mx, matrix, &mx, b, &mx, s, &rcondLimit, &rank, work, &lwork, &info);
-  if (info > 0) return kNoConvergence;
-  DeleteValues(ctx, 0, nargin);
-  double* re = nullptr;
-  if (const int status = PushMatrix(ctx, n, m, &re, nullptr)) return status;
+  if (info > 0) return mark.Restore(ctx, kNoConvergence);
   if (wide)
-    UnpackRealTransposedLd(b, mx, n, m, re);
+    UnpackRealTransposedLd(b, mx, n, m, pRe);
   else
-    UnpackRealLd(b, mx, n, m, re);
+    UnpackRealLd(b, mx, n, m, pRe);
+  DeleteValues(ctx, 1, nargin);
   return kOk;
 }
 
