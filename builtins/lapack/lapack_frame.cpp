@@ -1,0 +1,45 @@
+#include "builtins/lapack/lapack_frame.h"
+
+#include "engine/args.h"
+#include "engine/context.h"
+#include "engine/conversions.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+
+namespace oxe::lapack {
+
+FreeArea::FreeArea(InterpContext* ctx) {
+  int bytes = 0;
+  void* address = nullptr;
+  GetFreeDataSpace(ctx, &bytes, &address);
+  base_ = static_cast<unsigned char*>(address);
+  bytes_ = bytes;
+}
+
+int FreeArea::Require(InterpContext* ctx, int64_t required) const {
+  if (required <= bytes_) return kOk;
+  return LackOfDataRoom(ctx, (required + 7) / 8);
+}
+
+int FetchMatrix(InterpContext* ctx, int depth, PlainMatrix* a) {
+  return GetRealMatrixArg(ctx, depth, &a->rows, &a->columns, &a->re, &a->im);
+}
+
+int FetchSquareArgument(InterpContext* ctx, int nargin, PlainMatrix* a) {
+  if (const int status = CheckArgSignature(ctx, nargin, "C")) return status;
+  if (const int status = FetchMatrix(ctx, 0, a)) return status;
+  return a->rows == a->columns ? kOk : kBadSize;
+}
+
+bool IsRealDoubleScalar(InterpContext* ctx, int depth, double* value) {
+  int ndims = 0, numel = 0;
+  int32_t dims[16];
+  double* re = nullptr;
+  double* im = nullptr;
+  if (GetDoubleArrayArg(ctx, depth, &ndims, dims, &numel, &re, &im) != kOk) return false;
+  if (numel != 1 || im != nullptr) return false;
+  *value = re[0];
+  return true;
+}
+
+}  // namespace oxe::lapack

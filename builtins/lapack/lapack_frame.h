@@ -1,0 +1,71 @@
+// The frame every LAPACK-backed builtin follows: the routines' buffers lie
+// in the free data space directly above the top value, laid out one after
+// the other, and a routine with a workspace length gets all the rest. The
+// room is measured once, after every value the builtin pushes before the
+// call; nothing may be pushed while the buffers are in use.
+#pragma once
+
+#include <cstdint>
+
+#include "linalg/lapack/lapack_interface.h"
+
+namespace oxe {
+
+struct InterpContext;
+
+namespace lapack {
+
+// The free space above the top value, handed out front to back.
+class FreeArea {
+ public:
+  explicit FreeArea(InterpContext* ctx);
+  int64_t bytes() const { return bytes_; }
+  // 3 (recording the shortfall for the host's growth) when fewer than
+  // `required` bytes are free.
+  int Require(InterpContext* ctx, int64_t required) const;
+  // The next `count` elements of T, at an 8-byte boundary.
+  template <typename T>
+  T* Take(int64_t count) {
+    used_ = (used_ + 7) & ~int64_t{7};
+    T* p = reinterpret_cast<T*>(base_ + used_);
+    used_ += count * int64_t{sizeof(T)};
+    return p;
+  }
+  // Elements of T left after what was taken, clamped to the routines'
+  // 32-bit lengths; never negative.
+  template <typename T>
+  Int Rest() const {
+    const int64_t start = (used_ + 7) & ~int64_t{7};
+    int64_t n = bytes_ > start ? (bytes_ - start) / int64_t{sizeof(T)} : 0;
+    if (n > INT32_MAX) n = INT32_MAX;
+    return static_cast<Int>(n);
+  }
+
+ private:
+  unsigned char* base_ = nullptr;
+  int64_t bytes_ = 0;
+  int64_t used_ = 0;
+};
+
+// Shape and planes of a plain double matrix argument.
+struct PlainMatrix {
+  int rows = 0;
+  int columns = 0;
+  double* re = nullptr;
+  double* im = nullptr;
+  bool complex() const { return im != nullptr; }
+  bool empty() const { return rows == 0 || columns == 0; }
+  int64_t count() const { return int64_t{rows} * columns; }
+};
+
+int FetchMatrix(InterpContext* ctx, int depth, PlainMatrix* a);
+// The frame's first steps for a builtin of one square matrix argument:
+// signature "C", the fetch, and 21 for a rectangular one.
+int FetchSquareArgument(InterpContext* ctx, int nargin, PlainMatrix* a);
+
+// 1 when both operands are double scalars without an imaginary part (N-d
+// arrays of one element count).
+bool IsRealDoubleScalar(InterpContext* ctx, int depth, double* value);
+
+}  // namespace lapack
+}  // namespace oxe

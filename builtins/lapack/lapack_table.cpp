@@ -1,0 +1,39 @@
+#include <cstring>
+
+#include "builtins/lapack/lapack_builtins.h"
+
+namespace oxe {
+namespace {
+
+using namespace lapack;
+
+constexpr ExtFunctionRecord kTable[] = {
+    {nullptr, 0, 0, "!lapack", 0, 0, 0, 0},
+    {nullptr, 0, 0, "=lapack", 0, 0, 0, 0},
+    {&BalanceBuiltin, 0, 0, "balance", 1, 1, 1, 2},
+    {&CholBuiltin, 0, 0, "chol", 1, 1, 1, 1},
+    {&DetBuiltin, 0, 0, "det", 1, 1, 1, 1},
+    {&HessBuiltin, 0, 0, "hess", 1, 1, 1, 2},
+    {&InvBuiltin, 0, 0, "inv", 1, 1, 1, 1},
+    {&LuBuiltin, 0, 0, "lu", 1, 1, 1, 3},
+    {&MldivideBuiltin, 0, 0, "mldivide", 2, 2, 1, 1},
+    {&MrdivideBuiltin, 0, 0, "mrdivide", 2, 2, 1, 1},
+    {&MtimesBuiltin, 0, 0, "mtimes", 2, 2, 1, 1},
+    {&PinvBuiltin, 0, 0, "pinv", 1, 2, 1, 1},
+    {&QrBuiltin, 0, 0, "qr", 1, 2, 1, 3},
+    {&RcondBuiltin, 0, 0, "rcond", 1, 1, 1, 1},
+    {nullptr, 0, 0, "", 0, 0, 0, 0},
+};
+static_assert(sizeof kTable / sizeof kTable[0] == kLapackBuiltinCount + 3);
+
+}  // namespace
+
+const ExtFunctionRecord* LapackBuiltinTable() { return kTable; }
+
+const ExtFunctionRecord* LapackBuiltinRecord(const char* name) {
+  for (const ExtFunctionRecord& r : kTable)
+    if (r.function != nullptr && std::strcmp(r.name, name) == 0) return &r;
+  return nullptr;
+}
+
+}  // namespace oxe
