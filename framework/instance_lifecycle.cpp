@@ -9,13 +9,9 @@
 
 namespace oxe {
 
-namespace {
-
-// Every handler of the kind in record order until one fails; the end of
-// the records is success. Positions are absolute words of the stream,
-// which a handler's run leaves in place. *ran counts the handlers started.
-int RunHandlersOfKind(FrameworkContext** holder, int32_t id, int32_t kind, const char* name,
-                      int* ran = nullptr) {
+// Positions are absolute words of the stream, which a handler's run leaves
+// in place.
+int RunHandlersOfKind(FrameworkContext** holder, int32_t id, int32_t kind, const char* name, int* ran) {
   for (int32_t p = -1;;) {
     int status = NextAppRecordOfKind(*holder, id, &p, kind);
     if (status == kUndefinedElement) return 0;
@@ -31,8 +27,6 @@ int RunHandlersOfKind(FrameworkContext** holder, int32_t id, int32_t kind, const
     if ((status = RunHandler(holder, run))) return status;
   }
 }
-
-}  // namespace
 
 int StartInstance(FrameworkContext** holder, int32_t id) {
   InstanceRecord* record = FindInstanceRecord(*holder, id);

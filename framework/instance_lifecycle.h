@@ -13,6 +13,11 @@ struct InstanceRecord;
 // 10042 for an unknown instance, 10062 once a start has failed (no handler
 // runs then); otherwise the status of the first failing "init" handler.
 int StartInstance(FrameworkContext** holder, int32_t id);
+// Every handler of the kind runs at top level in record order, with no
+// subplot, until one fails; reaching the end of the records is success.
+// *ran (may be null) counts the handlers started.
+int RunHandlersOfKind(FrameworkContext** holder, int32_t id, int32_t kind, const char* name,
+                      int* ran = nullptr);
 // Runs the "terminate" handlers of a started instance in record order.
 int RunTerminateHandlers(FrameworkContext** holder, int32_t id);
 // Terminates, removes the application records and the instance record.

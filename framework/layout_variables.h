@@ -1,0 +1,55 @@
+// The figure's state that the user changes with the mouse and the menus,
+// kept in four standard variables of the instance so that undo, redo and
+// data files carry it with the application's own variables:
+//   _pl    [rows, columns, then per subplot: plot, flag word, four fixed
+//          limits, four overview values (when any subplot has an overview),
+//          the rectangle (in free layout)]
+//   _ssync one row of (code, group) per subplot, [] when none is synchronised
+//   _3d    one row of 17 camera values per 3-D subplot
+//   _ppl   the subplot parameters (kept there by the parameter operations)
+// Application code, data files and undo all write these variables, so
+// reading them back treats them as outside input: a value that does not fit
+// the layout is passed over, never used to address anything.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/framework_context.h"
+
+namespace oxe {
+
+// Bits of the flag word of one subplot in _pl.
+enum LayoutFlagBits : uint32_t {
+  kLayoutLogX = 0x1,
+  kLayoutGridX = 0x20,
+  kLayoutLogY = 0x40,
+  kLayoutDbY = 0x80,
+  kLayoutGridY = 0x800,
+  kLayoutEqualScales = 0x1000,
+  kLayoutBasicGrid = 0x2000,
+  kLayoutFullGrid = 0x4000,
+  kLayoutNoFrame = 0x8000,
+  kLayoutNoLabel = 0x10000,
+  kLayoutSelected = 0x20000,
+  kLayoutLegend = 0x40000,
+  kLayoutNoMargin = 0x80000,
+  kLayoutLegendCorner1 = 0x100000,
+  kLayoutLegendCorner2 = 0x200000,
+  kLayoutPixelScale = 0x400000,
+  kLayoutOverview = 0x800000,
+};
+
+// Values per row of _3d.
+inline constexpr int kCameraRowValues = 17;
+
+// Writes _pl, _ssync and _3d into the current history row. Stops at the
+// first step that fails (for lack of memory), leaving what that step would
+// have replaced; reports nothing.
+void SaveFigureLayoutVariables(FrameworkContext* ctx, int32_t id);
+// Applies _pl, _3d, _ppl and _ssync of the current history row to the
+// figure. A variable, or a row of one, that does not describe this figure
+// is passed over. Memory statuses come before any change, so that the
+// caller can grow the block and repeat; 10042 for a missing instance.
+int RestoreFromHistory(FrameworkContext* ctx, int32_t id);
+
+}  // namespace oxe
