@@ -9,9 +9,11 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <cstdio>
 #include <cstdlib>
 
 #include "figures/display_list.h"
+#include "figures/plot_memory.h"
 #include "framework/figure_painting.h"
 #include "framework/framework_context.h"
 #include "framework/instance_records.h"
@@ -25,28 +27,41 @@ namespace {
 
 using test::TestFramework;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
+void Check(bool ok, int line = __builtin_LINE()) {
+  if (ok) return;
+  std::fprintf(stderr, "render_bench: check at line %d failed\n", line);
+  std::abort();
 }
 
+// Calls with the whole curve.
 int polylineCalls = 0;
 
 void MillionPointCurve(benchmark::State& state) {
   constexpr double kPoints = 1e6;
-  TestFramework fw(int64_t{96} << 20);
+  TestFramework fw(int64_t{256} << 20);
+  fw.setLargestBlock(int64_t{1} << 30);
   Check(fw.EnableFigureWindows() == 0);
-  Check(fw.RunInFigure("plot(1:1e6, sin((1:1e6) / 1000))") == 0);
+  const int plotted = fw.RunInFigure("plot(1:1e6, sin((1:1e6) / 1000))");
+  if (plotted != 0) std::fprintf(stderr, "%d %s\n", plotted, fw.err().c_str());
+  Check(plotted == 0);
   const int32_t id = fw.ctx()->currentInstance;
   ResizeInstanceView(fw.holder(), id, 0, 1000, 0, 800);
   DrawingCallbacks device{};
-  device.Polyline = [](const double*, const double*, int, const StyleRecord*, void*) {
-    ++polylineCalls;
+  device.Polyline = [](const double*, const double*, int n, const StyleRecord*, void*) {
+    if (n == 1000000) ++polylineCalls;
   };
+  int32_t data = 0;
+  int64_t bytes = 0;
+  GetLargestFreePlotBlock(FrameworkPlotMemory(fw.ctx()), &data, &bytes);
+  state.counters["scratch MiB"] = double(bytes) / 1048576.0;
+  polylineCalls = 0;
   for (auto _ : state) {
     int32_t index = 0;
     DrawSubplotItems(fw.ctx(), id, &index, false, &device, nullptr);
     Check(index > 0);
   }
+  // The curve must have been drawn, not skipped for lack of scratch.
+  Check(polylineCalls == int(state.iterations()));
   state.counters["per point"] = benchmark::Counter(
       kPoints * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

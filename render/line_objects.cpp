@@ -35,6 +35,16 @@ void ForEachFiniteRun(const double* X, const double* Y, int32_t n, Draw draw) {
   }
 }
 
+// True when every point is finite and within the limit: the common curve,
+// which needs neither cutting nor clamping. One pass without early exit, so
+// that it vectorises; NaN fails both comparisons.
+bool AllWithinLimit(const double* X, const double* Y, int32_t n, double limit) {
+  bool inside = true;
+  for (int32_t i = 0; i < n; ++i)
+    inside &= (std::fabs(X[i]) <= limit) & (std::fabs(Y[i]) <= limit);
+  return inside;
+}
+
 void ClampRun(double limit, double* X, double* Y, int32_t n) {
   for (int32_t i = 0; i < n; ++i) ClampToLimit(limit, &X[i], &Y[i]);
 }
@@ -111,15 +121,22 @@ void DrawPolylineObject(const double* list, const ListObject& object, const Line
   const bool stems = (style.Flags & StyleStems) != 0;
   StyleRecord markersOnly = style;
   markersOnly.LineStyle = 0;
-  ForEachFiniteRun(X, Y, n, [&](int32_t first, int32_t count) {
-    ClampRun(d.limit, X + first, Y + first, count);
+  const auto drawRun = [&](int32_t first, int32_t count) {
     if (stems) {
       DrawStems(X + first, Y + first, count, style, d);
       DrawStyledPolyline(X + first, Y + first, count, &markersOnly, d.callbacks, d.user);
     } else {
       DrawStyledPolyline(X + first, Y + first, count, &style, d.callbacks, d.user);
     }
-  });
+  };
+  if (n > 0 && AllWithinLimit(X, Y, n, d.limit)) {
+    drawRun(0, n);
+  } else {
+    ForEachFiniteRun(X, Y, n, [&](int32_t first, int32_t count) {
+      ClampRun(d.limit, X + first, Y + first, count);
+      drawRun(first, count);
+    });
+  }
   if (n < 2) return;
   if ((style.Flags & StyleArrowStart) && Finite(X[0], Y[0]) && Finite(X[1], Y[1]))
     DrawArrowHead(X[0], Y[0], X[1], Y[1], &style, d.callbacks, d.user);
