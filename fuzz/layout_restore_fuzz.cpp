@@ -98,7 +98,7 @@ void WriteVariable(Input& in, const App& app, int32_t variable) {
   const int rows = in.Byte() % 32, columns = in.Byte() % 64;
   std::vector<double> values(size_t(rows) * columns);
   for (double& v : values) v = Value(in, app);
-  HeadlessHost& host = *app.host;
+  EngineHost& host = *app.host;
   const int status = host.Run([&](FrameworkContext* c) {
     double* re = nullptr;
     if (const int pushed = PushMatrix(FrameworkInterp(c), rows, columns, &re, nullptr)) return pushed;
@@ -150,7 +150,7 @@ Shape ShapeOf(const App& app) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 8192) return 0;
   App& app = TheApp();
-  HeadlessHost& host = *app.host;
+  EngineHost& host = *app.host;
   // Every input starts from a new instance's layout and an empty history.
   Check(host.Run([&](FrameworkContext* c) { return ResetHistory(FrameworkVariableStore(c), app.id); }) == 0);
   InitInstanceLayout(host.framework(), app.id, true);

@@ -2,10 +2,11 @@
 //
 //   vzrun FILE     loads FILE, a VZ file or a data file naming the VZ file
 //                  beside it, and starts the application
-//   vzrun [FILE] -e TEXT [--dump-figures]
+//   vzrun [FILE] -e TEXT [--dump-figures] [--png DIR]
 //                  then runs TEXT as a command line in the current figure;
 //                  --dump-figures prints every figure's display list after
-//                  the run (a test aid)
+//                  the run, --png DIR paints every figure into DIR/ID.png
+//                  (test aids)
 //   vzrun --help   prints the usage, the options and the environment
 //
 // The host is the runtime's engine host and start-up, with a picture of
@@ -40,6 +41,7 @@
 #include "shell/host/engine_host.h"
 #include "shell/host/host_startup.h"
 #include "shell/host/url_reader.h"
+#include "tools/figure_pictures.h"
 #include "tools/host_files.h"
 
 namespace oxe {
@@ -59,6 +61,7 @@ struct VzrunOptions {
   const char* file = nullptr;
   const char* commandLine = nullptr;
   bool dumpFigures = false;
+  const char* pngDirectory = nullptr;
   bool help = false;
 };
 
@@ -75,6 +78,8 @@ const OptionRow kOptions[] = {
      "run TEXT as a command line in the current figure"},
     {"--dump-figures", false, [](VzrunOptions* o, const char*) { o->dumpFigures = true; },
      "print every figure's display list after the run"},
+    {"--png", true, [](VzrunOptions* o, const char* v) { o->pngDirectory = v; },
+     "after the run, paint every figure at 640 x 480 into DIR/ID.png"},
     {"--help", false, [](VzrunOptions* o, const char*) { o->help = true; }, "print this help and exit"},
 };
 
@@ -277,6 +282,8 @@ int Main(int argc, char** argv) {
         [](const char* bytes, int32_t length, void*) { std::fwrite(bytes, 1, static_cast<size_t>(length), stdout); },
         nullptr);
   }
+  if (options.pngDirectory != nullptr && WriteFigurePictures(host.handle(), options.pngDirectory) != 0)
+    exitStatus = 1;
   std::fflush(stdout);
   return exitStatus;
 }

@@ -1,0 +1,109 @@
+// Figures drawn from their display lists.
+//   MillionPointCurve: one part holding a curve of 1e6 points, through
+//     DrawSubplotItems, on a device whose Polyline returns at once: the
+//     renderer's own cost (target: at most 5 ns per point).
+//   FourCurvesIntoPicture: a 2 x 2 figure of 10,000-point curves painted
+//     whole (window background, parts, axes) into a 1000 x 800 picture
+//     (target: at most 10 ms).
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdio>
+#include <cstdlib>
+
+#include "figures/display_list.h"
+#include "figures/plot_memory.h"
+#include "framework/figure_painting.h"
+#include "framework/framework_context.h"
+#include "framework/instance_records.h"
+#include "framework/subplot_layout.h"
+#include "shell/platform/painter_callbacks.h"
+#include "shell/platform/painter_device.h"
+#include "support/framework_host.h"
+
+namespace oxe {
+namespace {
+
+using test::TestFramework;
+
+void Check(bool ok, int line = __builtin_LINE()) {
+  if (ok) return;
+  std::fprintf(stderr, "render_bench: check at line %d failed\n", line);
+  std::abort();
+}
+
+// Calls with the whole curve.
+int polylineCalls = 0;
+
+void MillionPointCurve(benchmark::State& state) {
+  constexpr double kPoints = 1e6;
+  TestFramework fw(int64_t{256} << 20);
+  fw.setLargestBlock(int64_t{1} << 30);
+  Check(fw.EnableFigureWindows() == 0);
+  const int plotted = fw.RunInFigure("plot(1:1e6, sin((1:1e6) / 1000))");
+  if (plotted != 0) std::fprintf(stderr, "%d %s\n", plotted, fw.err().c_str());
+  Check(plotted == 0);
+  const int32_t id = fw.ctx()->currentInstance;
+  ResizeInstanceView(fw.holder(), id, 0, 1000, 0, 800);
+  DrawingCallbacks device{};
+  device.Polyline = [](const double*, const double*, int n, const StyleRecord*, void*) {
+    if (n == 1000000) ++polylineCalls;
+  };
+  int32_t data = 0;
+  int64_t bytes = 0;
+  GetLargestFreePlotBlock(FrameworkPlotMemory(fw.ctx()), &data, &bytes);
+  state.counters["scratch MiB"] = double(bytes) / 1048576.0;
+  polylineCalls = 0;
+  for (auto _ : state) {
+    int32_t index = 0;
+    DrawSubplotItems(fw.ctx(), id, &index, false, &device, nullptr);
+    Check(index > 0);
+  }
+  // The curve must have been drawn, not skipped for lack of scratch.
+  Check(polylineCalls == int(state.iterations()));
+  state.counters["per point"] = benchmark::Counter(
+      kPoints * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(MillionPointCurve)->Unit(benchmark::kMillisecond);
+
+void FourCurvesIntoPicture(benchmark::State& state) {
+  TestFramework fw;
+  Check(fw.EnableFigureWindows() == 0);
+  Check(fw.RunInFigure("figure; x = 1:10000; y = sin(x / 100) + 0.1 * sin(x / 3);") == 0);
+  InstanceRecord* record = FindInstanceRecord(fw.ctx(), 0);
+  record->rows = record->columns = 2;
+  Check(fw.Run([](FrameworkContext* c) {
+    SetCurrentFigureContext(c, 0, 1);
+    return SelectDisplayList(FrameworkPlotMemory(c), &c->window, 0, true);
+  }) == 0);
+  for (int s = 0; s < 4; ++s) {
+    FrameworkContext* c = fw.ctx();
+    SetCurrentSubplot(&c->window, s);
+    if (s > 0)
+      Check(AppendSubplotMarker(DisplayListWindowSlots(FrameworkPlotMemory(c), c->window),
+                                c->window.capacity, &c->window.fill, s));
+    Check(fw.Eval("plot(x, y)") == 0);
+  }
+  CommitDisplayList(FrameworkPlotMemory(fw.ctx()), &fw.ctx()->window);
+  ResizeInstanceView(fw.holder(), 0, 0, 1000, 0, 800);
+  QImage image(1000, 800, QImage::Format_RGB32);
+  for (auto _ : state) {
+    shell::PainterDevice device(&image);
+    PaintFigureParts(fw.ctx(), 0, &shell::ScreenDrawingCallbacks, device.user());
+  }
+}
+BENCHMARK(FourCurvesIntoPicture)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace oxe
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

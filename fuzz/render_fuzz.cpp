@@ -1,0 +1,138 @@
+// The renderer on display lists and subplot records read from outside: a
+// list of arbitrary objects drawn part by part into a recording device,
+// through a subplot whose flags, transform and plot area the input chooses,
+// with drag rectangles. Every walk must end and read nothing outside the
+// list or the scratch memory; each part must move the index forward.
+//
+// Input: 40 bytes of subplot and figure settings, then tokens of the list:
+// two bytes give a small whole number (-64 .. 1983, so that type codes,
+// lengths and counts are within reach), or 0xFFFF followed by a raw double.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "figures/styles.h"
+#include "figures/subplot_record.h"
+#include "render/figure_driver.h"
+#include "support/recording_device.h"
+
+namespace {
+
+using namespace oxe;
+
+class Input {
+ public:
+  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool empty() const { return at_ >= size_; }
+  uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  uint16_t Word() { return uint16_t(Byte() | (Byte() << 8)); }
+  uint32_t Long() { return uint32_t(Word()) | (uint32_t(Word()) << 16); }
+  double Double() {
+    uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k) bits |= uint64_t(Byte()) << (8 * k);
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+  }
+  double Token() {
+    const uint16_t w = Word();
+    if (w == 0xFFFF) return Double();
+    return double(int(w % 2048) - 64);
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+SubplotRecord BaseSubplot() {
+  SubplotRecord s;
+  std::memset(&s, 0, sizeof s);
+  InitSubplot(&s);
+  const double plot[4] = {100, 600, 50, 450}, view[4] = {40, 610, 20, 480};
+  std::memcpy(s.plotArea, plot, sizeof plot);
+  std::memcpy(s.subplotRect, view, sizeof view);
+  s.xFactor = 50;
+  s.xOffset = 100;
+  s.yFactor = -40;
+  s.yOffset = 450;
+  s.altYFactor = -4;
+  s.altYOffset = 450;
+  s.scaleValid = 1;
+  s.charWidth = 6;
+  s.labelLineHeight = 12;
+  for (int axis = 0; axis < 4; ++axis) s.currentMax[axis] = 10;
+  return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input in(data, size);
+  SubplotRecord s = BaseSubplot();
+  s.optionWord = in.Long();
+  s.scaleFlags = in.Long();
+  const uint8_t bytes = in.Byte();
+  s.is3D = bytes & 1;
+  s.polar = (bytes >> 1) & 1;
+  s.altYTransform = (bytes >> 2) & 1;
+  s.altYAxisShown = (bytes >> 3) & 1;
+  s.scaleValid = (bytes >> 4) & 1;
+  s.metricsStale = (bytes >> 5) & 1;
+  s.orthographic = (bytes >> 6) & 1;
+  if (bytes & 0x80) {
+    s.xFactor = in.Double();
+    s.yFactor = in.Double();
+  }
+  const uint8_t figure = in.Byte();
+  const int64_t scratchSize = in.Word() % 4096;
+  const bool noDraw = figure & 1;
+  const bool withoutSlots = figure & 2;
+  FigureParts parts;
+  parts.drag.shown = (figure & 4) != 0;
+  parts.drag.dragSubplot = int32_t(in.Byte() % 30) - 2;
+  parts.drag.mask = int32_t(in.Long());
+  parts.drag.x1 = in.Token();
+  parts.drag.y1 = in.Token();
+  parts.gridCells = int32_t(in.Byte() % 30);
+
+  std::vector<double> list;
+  while (!in.empty() && list.size() < 20000) list.push_back(in.Token());
+  std::vector<SubplotRecord> subplots(25, s);
+  std::vector<double> scratch(size_t(scratchSize) + 1);
+  parts.list = list.data();
+  parts.count = int32_t(list.size());
+  parts.scratch = scratch.data();
+  parts.scratchSize = scratchSize;
+  parts.subplots = subplots.data();
+  parts.subplotCount = 25;
+
+  test::RecordingDevice device;
+  if (withoutSlots) {
+    DrawingCallbacks& cb = device.callbacks();
+    cb.ClipRect = nullptr;
+    cb.EndClip = nullptr;
+    cb.Ellipse = nullptr;
+    cb.Text = nullptr;
+    cb.TextExtent = nullptr;
+    cb.Font = nullptr;
+    cb.FocusRect = nullptr;
+  }
+  int32_t index = 0;
+  // Each part moves the index forward, so the loop ends.
+  for (int32_t before = -1; index > before;) {
+    before = index;
+    if (!DrawFigurePart(parts, &index, noDraw, &device.callbacks(), device.user())) break;
+    if (index <= before || index > parts.count) std::abort();
+    device.clear();
+  }
+  int32_t found = 0;
+  for (int32_t n = -1; n < 4; ++n) {
+    FindSubplotMarkerInList(list.data(), parts.count, n, &found);
+    if (found < 0 || found > parts.count) std::abort();
+  }
+  return 0;
+}

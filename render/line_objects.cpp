@@ -1,0 +1,291 @@
+#include "render/line_objects.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/convert.h"
+#include "figures/drawing_callbacks.h"
+#include "figures/styled_lines.h"
+#include "figures/styles.h"
+#include "figures/subplot_transforms.h"
+
+namespace oxe {
+
+namespace {
+
+// Slots from an object's start: the full style ends before slot 12, the
+// short one before slot 8.
+constexpr int32_t kFullDataSlot = 12;
+constexpr int32_t kShortDataSlot = 8;
+// The same as counts of slots after the header.
+constexpr int32_t kFullDataOffset = kFullDataSlot - 4;
+constexpr int32_t kShortDataOffset = kShortDataSlot - 4;
+
+bool Finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
+
+// draw(first, count) for every maximal run of points with finite X and Y.
+template <class Draw>
+void ForEachFiniteRun(const double* X, const double* Y, int32_t n, Draw draw) {
+  int32_t i = 0;
+  while (i < n) {
+    while (i < n && !Finite(X[i], Y[i])) ++i;
+    const int32_t first = i;
+    while (i < n && Finite(X[i], Y[i])) ++i;
+    if (i > first) draw(first, i - first);
+  }
+}
+
+// True when every point is finite and within the limit: the common curve,
+// which needs neither cutting nor clamping. One pass without early exit, so
+// that it vectorises; NaN fails both comparisons.
+bool AllWithinLimit(const double* X, const double* Y, int32_t n, double limit) {
+  bool inside = true;
+  for (int32_t i = 0; i < n; ++i)
+    inside &= (std::fabs(X[i]) <= limit) & (std::fabs(Y[i]) <= limit);
+  return inside;
+}
+
+void ClampRun(double limit, double* X, double* Y, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) ClampToLimit(limit, &X[i], &Y[i]);
+}
+
+bool LogX(const SubplotRecord* s) { return (s->scaleFlags & ScaleAnyLogX) != 0; }
+bool LogY(const SubplotRecord* s) { return (s->scaleFlags & ScaleAnyLogY) != 0; }
+
+// Stems of one run: from the baseline (or, in a polar plot, from the
+// baseline point itself) to each point, in the object's line style without
+// its marker.
+void DrawStems(const double* X, const double* Y, int32_t n, const StyleRecord& style,
+               const LineDrawing& d) {
+  const SubplotRecord* s = d.subplot;
+  double baseX = LogX(s) ? 1 : 0, baseY = LogY(s) ? 1 : 0;
+  DataToWindow(s, &baseX, &baseY, nullptr, 1, &baseX, &baseY, nullptr);
+  StyleRecord stem = style;
+  stem.Marker = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    double x[2] = {s->polar ? baseX : X[i], X[i]};
+    double y[2] = {baseY, Y[i]};
+    if (!Finite(x[0], y[0])) continue;
+    ClampToLimit(d.limit, &x[0], &y[0]);
+    d.callbacks->Polyline(x, y, 2, &stem, d.user);
+  }
+}
+
+}  // namespace
+
+double CoordinateLimit(const SubplotRecord* s) {
+  return 100 * (std::fabs(s->plotArea[1] - s->plotArea[0]) +
+                std::fabs(s->plotArea[3] - s->plotArea[2]));
+}
+
+void ClampToLimit(double limit, double* x, double* y) {
+  const double ax = std::fabs(*x), ay = std::fabs(*y);
+  if (ax <= limit && ay <= limit) return;
+  if (ax <= limit) {
+    *y = std::copysign(limit, *y);
+  } else if (ay <= limit) {
+    *x = std::copysign(limit, *x);
+  } else {
+    // Both beyond: onto |x| + |y| = limit; the sum of two doubles past the
+    // limit stays finite unless both are near the largest double.
+    const double k = limit / (ax + ay);
+    if (std::isfinite(k) && k > 0) {
+      *x *= k;
+      *y *= k;
+    } else {
+      const double h = limit / 2;
+      *x = std::copysign(h, *x);
+      *y = std::copysign(h, *y);
+    }
+  }
+}
+
+void DrawPolylineObject(const double* list, const ListObject& object, const LineDrawing& d) {
+  if (object.length < kFullDataOffset + 1) return;
+  const double* o = list + object.at;
+  const int dims = object.type == 15 ? 3 : 2;
+  int32_t n = 0;
+  if (!ReadSlotCount(o[kFullDataSlot], (object.length - kFullDataOffset - 1) / dims, &n)) return;
+  StyleRecord style;
+  ReadObjectStyle(list, object.at, false, nullptr, &style);
+  if (3 * int64_t{n} > d.scratchSize) return;
+  double* X = d.scratch;
+  double* Y = X + n;
+  double* Z = Y + n;
+  const double* x = o + kFullDataSlot + 1;
+  const double* y = x + n;
+  const double* z = dims == 3 ? y + n : nullptr;
+  DataToWindow(d.subplot, x, y, z, n, X, Y, z ? Z : nullptr);
+  if (d.callbacks->Polyline == nullptr) return;
+
+  const bool stems = (style.Flags & StyleStems) != 0;
+  StyleRecord markersOnly = style;
+  markersOnly.LineStyle = 0;
+  const auto drawRun = [&](int32_t first, int32_t count) {
+    if (stems) {
+      DrawStems(X + first, Y + first, count, style, d);
+      DrawStyledPolyline(X + first, Y + first, count, &markersOnly, d.callbacks, d.user);
+    } else {
+      DrawStyledPolyline(X + first, Y + first, count, &style, d.callbacks, d.user);
+    }
+  };
+  if (n > 0 && AllWithinLimit(X, Y, n, d.limit)) {
+    drawRun(0, n);
+  } else {
+    ForEachFiniteRun(X, Y, n, [&](int32_t first, int32_t count) {
+      ClampRun(d.limit, X + first, Y + first, count);
+      drawRun(first, count);
+    });
+  }
+  if (n < 2) return;
+  if ((style.Flags & StyleArrowStart) && Finite(X[0], Y[0]) && Finite(X[1], Y[1]))
+    DrawArrowHead(X[0], Y[0], X[1], Y[1], &style, d.callbacks, d.user);
+  if ((style.Flags & StyleArrowEnd) && Finite(X[n - 1], Y[n - 1]) && Finite(X[n - 2], Y[n - 2]))
+    DrawArrowHead(X[n - 1], Y[n - 1], X[n - 2], Y[n - 2], &style, d.callbacks, d.user);
+}
+
+void DrawInfiniteLineObject(const double* list, const ListObject& object, const LineDrawing& d) {
+  if (object.length < kShortDataOffset + 3) return;
+  const double* o = list + object.at;
+  const double a = o[kShortDataSlot], b = o[kShortDataSlot + 1], c = o[kShortDataSlot + 2];
+  StyleRecord style;
+  ReadObjectStyle(list, object.at, true, nullptr, &style);
+  const SubplotRecord* s = d.subplot;
+  const bool alongY = std::fabs(b) <= std::fabs(a);
+  double x[4], y[4];
+  if (alongY) {
+    GetVisibleYRange(s, &y[0], &y[1]);
+    x[0] = (c - b * y[0]) / a;
+    x[1] = (c - b * y[1]) / a;
+  } else {
+    GetVisibleXRange(s, &x[0], &x[1]);
+    y[0] = (c - a * x[0]) / b;
+    y[1] = (c - a * x[1]) / b;
+  }
+  if (LogX(s) && !(x[0] > 0 && x[1] > 0)) return;
+  if (LogY(s) && !(y[0] > 0 && y[1] > 0)) return;
+  DataToWindow(s, x, y, nullptr, 2, x, y, nullptr);
+  // a = b = 0 (or a visible range that is not finite) leaves no line to
+  // draw: its ends are NaN or infinite.
+  if (!Finite(x[0], y[0]) || !Finite(x[1], y[1])) return;
+  int n = 2;
+  if (style.Flags & StyleFill) {
+    // The side where a x + b y < c with both axes the usual way round.
+    if (alongY) {
+      const double e = a <= 0 ? s->plotArea[1] : s->plotArea[0];
+      x[2] = x[3] = e;
+      y[2] = y[1];
+      y[3] = y[0];
+    } else {
+      const double e = b <= 0 ? s->plotArea[2] : s->plotArea[3];
+      y[2] = y[3] = e;
+      x[2] = x[1];
+      x[3] = x[0];
+    }
+    n = 4;
+  }
+  if (d.callbacks->Polyline) d.callbacks->Polyline(x, y, n, &style, d.user);
+}
+
+void DrawCircleObject(const double* list, const ListObject& object, const LineDrawing& d) {
+  const SubplotRecord* s = d.subplot;
+  // A radius has no length on a logarithmic axis.
+  if (LogX(s) || LogY(s) || d.callbacks->Ellipse == nullptr) return;
+  if (object.length < kShortDataOffset + 1) return;
+  const double* o = list + object.at;
+  int32_t n = 0;
+  if (!ReadSlotCount(o[kShortDataSlot], (object.length - kShortDataOffset - 1) / 3, &n)) return;
+  StyleRecord style;
+  ReadObjectStyle(list, object.at, true, nullptr, &style);
+  if (4 * int64_t{n} > d.scratchSize) return;
+  double* X = d.scratch;
+  double* Y = X + n;
+  double* RX = Y + n;
+  double* RY = RX + n;
+  const double* x = o + kShortDataSlot + 1;
+  const double* y = x + n;
+  const double* r = y + n;
+  DataToWindow(s, x, y, nullptr, n, X, Y, nullptr);
+  ProjectPoints3D(s, r, r, nullptr, n, RX, RY);
+  for (int32_t i = 0; i < n; ++i) {
+    const double rx = std::fabs(RX[i]), ry = std::fabs(RY[i]);
+    if (!Finite(X[i], Y[i]) || !Finite(rx, ry)) continue;
+    d.callbacks->Ellipse(X[i], Y[i], rx, ry, &style, d.user);
+  }
+}
+
+void DrawBarObject(const double* list, const ListObject& object, const LineDrawing& d) {
+  if (object.length < kShortDataOffset + 3) return;
+  const double* o = list + object.at;
+  const int32_t flags = DoubleToInt32(o[kShortDataSlot]);
+  const bool horizontal = flags & 1, bases = flags & 2;
+  const double h = o[kShortDataSlot + 1] / 2;
+  int32_t n = 0;
+  const int arrays = bases ? 3 : 2;
+  if (!ReadSlotCount(o[kShortDataSlot + 2], (object.length - kShortDataOffset - 3) / arrays, &n))
+    return;
+  if (d.callbacks->Polyline == nullptr) return;
+  StyleRecord style;
+  ReadObjectStyle(list, object.at, true, nullptr, &style);
+  const double* p = o + kShortDataSlot + 3;
+  const double* v = p + n;
+  const double* b = bases ? v + n : nullptr;
+  const SubplotRecord* s = d.subplot;
+  const double xLow = std::min(s->plotArea[0], s->plotArea[1]);
+  const double xHigh = std::max(s->plotArea[0], s->plotArea[1]);
+  const double yLow = std::min(s->plotArea[2], s->plotArea[3]);
+  const double yHigh = std::max(s->plotArea[2], s->plotArea[3]);
+  auto fold = [](double value, double low, double high) {
+    if (value < low) return 2 * low - high;
+    if (value > high) return 2 * high - low;
+    return value;
+  };
+  for (int32_t j = 0; j < n; ++j) {
+    const double base = b ? b[j] : 0;
+    double across0 = p[j] - h, across1 = p[j] + h;
+    double x[5], y[5];
+    const double left = horizontal ? base : across0, right = horizontal ? v[j] : across1;
+    const double bottom = horizontal ? across0 : base, top = horizontal ? across1 : v[j];
+    x[0] = left, x[1] = right, x[2] = right, x[3] = left, x[4] = left;
+    y[0] = bottom, y[1] = bottom, y[2] = top, y[3] = top, y[4] = bottom;
+    DataToWindow(s, x, y, nullptr, 5, x, y, nullptr);
+    if (std::isnan(x[0]) || std::isnan(y[0]) || std::isnan(x[2]) || std::isnan(y[2])) continue;
+    for (int k = 0; k < 5; ++k) {
+      x[k] = fold(x[k], xLow, xHigh);
+      y[k] = fold(y[k], yLow, yHigh);
+    }
+    // A corner that is NaN while the first and third are not comes from a
+    // transform that is not finite itself; such a bar has no place.
+    bool finite = true;
+    for (int k = 0; k < 5; ++k) finite = finite && Finite(x[k], y[k]);
+    if (!finite) continue;
+    DrawStyledPolyline(x, y, 5, &style, d.callbacks, d.user);
+  }
+}
+
+void DrawPolylineListObject(const double* list, const ListObject& object, const LineDrawing& d) {
+  if (d.callbacks->Polyline == nullptr) return;
+  if (object.length < kShortDataOffset) return;
+  StyleRecord style;
+  ReadObjectStyle(list, object.at, true, nullptr, &style);
+  const double* o = list + object.at;
+  const int32_t end = object.length + 4;  // slots of the object
+  int32_t at = kShortDataSlot;
+  while (at < end) {
+    const double count = o[at];
+    if (count < 0) break;
+    int32_t k = 0;
+    if (!ReadSlotCount(count, (end - at - 1) / 2, &k)) break;
+    if (2 * int64_t{k} > d.scratchSize) break;
+    double* X = d.scratch;
+    double* Y = X + k;
+    DataToWindow(d.subplot, o + at + 1, o + at + 1 + k, nullptr, k, X, Y, nullptr);
+    ForEachFiniteRun(X, Y, k, [&](int32_t first, int32_t n) {
+      ClampRun(d.limit, X + first, Y + first, n);
+      d.callbacks->Polyline(X + first, Y + first, n, &style, d.user);
+    });
+    at += 2 * k + 1;
+  }
+}
+
+}  // namespace oxe

@@ -1,0 +1,47 @@
+// The 2-D line and area objects of a subplot: curves (codes 1, 2, 4, 15),
+// the straight line a x + b y = c (5), circles (6), bars (8) and lists of
+// polylines (9). Each action gets the object's place in the list, checked by
+// the walker, and checks the counts inside it against its length; an object
+// whose counts do not fit is not drawn. Transformed points live in the
+// renderer's scratch memory; an object that needs more is skipped.
+//
+// Devices only ever receive finite coordinates: curves are cut into runs at
+// points that are NaN or infinite after the transform, and run points are
+// pulled in to the coordinate limit, so that a device never has to cope with
+// 1e300 either.
+#pragma once
+
+#include <cstdint>
+
+#include "render/display_list_walk.h"
+
+namespace oxe {
+
+struct DrawingCallbacks;
+struct SubplotRecord;
+
+// What every line action needs besides its object.
+struct LineDrawing {
+  const SubplotRecord* subplot;
+  double* scratch;
+  int64_t scratchSize;  // doubles
+  double limit;         // largest window coordinate handed to the device
+  const DrawingCallbacks* callbacks;
+  void* user;
+};
+
+// The limit of a subplot: 100 times the plot area's width plus height.
+double CoordinateLimit(const SubplotRecord* s);
+
+// Pulls a window point in to the limit: one coordinate beyond it is set to
+// the limit with its sign; both beyond it scale the point onto the diamond
+// |x| + |y| = limit, keeping its direction.
+void ClampToLimit(double limit, double* x, double* y);
+
+void DrawPolylineObject(const double* list, const ListObject& object, const LineDrawing& d);
+void DrawInfiniteLineObject(const double* list, const ListObject& object, const LineDrawing& d);
+void DrawCircleObject(const double* list, const ListObject& object, const LineDrawing& d);
+void DrawBarObject(const double* list, const ListObject& object, const LineDrawing& d);
+void DrawPolylineListObject(const double* list, const ListObject& object, const LineDrawing& d);
+
+}  // namespace oxe

@@ -1,0 +1,416 @@
+#include "render/subplot_renderer.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "base/convert.h"
+#include "figures/display_list.h"
+#include "figures/drawing_callbacks.h"
+#include "figures/styles.h"
+#include "figures/subplot_camera.h"
+#include "figures/subplot_record.h"
+#include "render/axes.h"
+#include "render/axes_box.h"
+#include "render/control_grids.h"
+#include "render/depth_list.h"
+#include "render/figure_style_entries.h"
+#include "render/grid_lines.h"
+#include "render/image_objects.h"
+#include "render/line_objects.h"
+#include "render/scene_objects.h"
+#include "render/tick_formats.h"
+
+namespace oxe {
+
+namespace {
+
+// Option bits read here beyond the named ones.
+constexpr uint32_t kCustomTickBits = 0x10 | 0x200 | 0x4000;
+constexpr uint32_t kGridBits = 0x60000;
+constexpr uint32_t kFullGridBit = 0x40000;
+
+enum ObjectType : int32_t {
+  kCurve = 1, kQuiver = 2, kArea = 4, kInfiniteLine = 5, kCircle = 6, kBars = 8,
+  kPolylineList = 9, kImage8 = 10, kImage16 = 11, kPcolor = 12, kColorMapObject = 13,
+  kCurve3D = 15, kLine3 = 16, kMesh = 17, kMaterial = 18, kLights = 19, kErlocus = 48,
+  kZGrid = 49, kSGrid = 50, kHallGrid = 51, kNicholsGrid = 52, kZFrequency = 53,
+  kZDamping = 54, kSFrequency = 55, kSDamping = 56, kLabelRow = 57, kText2D = 58,
+  kFormula2D = 59, kText3D = 60, kFormula3D = 61, kLegend = 62, kTicks = 63,
+  kTickFormat = 64, kAltScale = 65, kSliderFirst = 66, kSliderLast = 67, kPushButtons = 68,
+  kRadioButtons = 70, kPopupMenu = 71, kTextField = 72, kSetTabs = 73, kVertControls = 74,
+  kObjectFont = 75, kFigureFont = 76,
+};
+
+// visit(object) for each object of the part after its marker. Answers where
+// the part ends: the next marker, or count at the list's end or at an
+// object that does not fit the list.
+template <class Visit>
+int32_t WalkPart(const double* list, int32_t count, int32_t marker, Visit visit) {
+  ListObject object;
+  if (!ReadListObject(list, count, marker, &object)) return count;
+  int32_t at = object.next;
+  while (at < count) {
+    if (!ReadListObject(list, count, at, &object)) return count;
+    if (IsSubplotMarkerType(list[at])) return at;
+    visit(object);
+    at = object.next;
+  }
+  return count;
+}
+
+// A ticks object: axis, n major positions, m minor positions, the label
+// text (bytes packed eight to a slot), each count checked against the
+// object's own slots.
+struct TicksObject {
+  int axis = -1;
+  int32_t majorCount = 0, minorCount = 0, labelLength = 0;
+  const double* majors = nullptr;
+  const double* minors = nullptr;
+  const char* labels = nullptr;
+};
+
+// Only the axis and the major positions (for the grid lines).
+bool ReadTickPositions(const double* list, const ListObject& object, TicksObject* t) {
+  if (object.length < 2) return false;
+  const double* o = list + object.at;
+  t->axis = DoubleToInt32(o[4]);
+  if (!ReadSlotCount(o[5], object.length - 2, &t->majorCount)) return false;
+  t->majors = o + 6;
+  return true;
+}
+
+bool ReadTicksObject(const double* list, const ListObject& object, TicksObject* t) {
+  if (!ReadTickPositions(list, object, t)) return false;
+  const double* o = list + object.at;
+  const int32_t n = t->majorCount;
+  // Slots 6 + n (m) and 7 + n + m (label length) must exist.
+  if (object.length < 4 + n) return false;
+  if (!ReadSlotCount(o[6 + n], object.length - 4 - n, &t->minorCount)) return false;
+  const int32_t m = t->minorCount;
+  t->minors = o + 7 + n;
+  const int64_t labelSlots = int64_t{object.length} + 4 - (8 + n + m);
+  if (!ReadSlotCount(o[7 + n + m], labelSlots * 8, &t->labelLength)) return false;
+  t->labels = reinterpret_cast<const char*>(o + 8 + n + m);
+  return true;
+}
+
+// The alternate y scale for what follows when the object's slot 4 is not 0.
+void ApplyAltScale(SubplotRecord* s, const double* list, const ListObject& object) {
+  if (object.length < 1) return;
+  SelectAltYScale(s, list[object.at + 4] != 0);
+}
+
+void FillBand(const SubplotRecord* s, double height, const StyleRecord* style,
+              const DrawingCallbacks* cb, void* user) {
+  const double x0 = s->plotArea[0], x1 = s->plotArea[1];
+  double y0 = s->plotArea[2], y1 = s->plotArea[3];
+  if (std::fabs(y1 - y0) > height) {
+    const double middle = (y0 + y1) / 2;
+    y0 = middle - height / 2;
+    y1 = middle + height / 2;
+  }
+  const double x[5] = {x0, x1, x1, x0, x0};
+  const double y[5] = {y0, y0, y1, y1, y0};
+  cb->Polyline(x, y, 5, style, user);
+}
+
+}  // namespace
+
+const FigureStyleTable& DefaultRenderFigureStyle() {
+  static const FigureStyleTable table = [] {
+    FigureStyleTable t;
+    CopyDefaultFigureStyles(&t);
+    return t;
+  }();
+  return table;
+}
+
+bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t scratchSize,
+                        SubplotRecord* s, int32_t* index, const FigureStyleTable* figureStyle,
+                        const ControlSkin* skin, const TextEditState& edit, bool noDraw,
+                        const DrawingCallbacks* cb, void* user) {
+  const FigureStyleTable& fs = figureStyle ? *figureStyle : DefaultRenderFigureStyle();
+  const StyleRecord* styles = fs.styles;
+  const FontRecord* fonts = fs.fonts;
+  const bool framed = s->scaleValid && (s->optionWord & OptionFrame);
+  const bool is3D = IsSubplot3D(s);
+  const bool draws = !noDraw;
+  const int32_t marker = *index;
+
+  if (!SubplotMetricsValid(s))
+    UpdateSubplotMetrics(s, &fonts[kFontLabel], &fonts[kFontTitle], cb, user);
+
+  ControlPass pass;
+  pass.figureStyle = &fs;
+  pass.subplot = s;
+  pass.edit = edit;
+  if (cb->TextExtent) {
+    double height = 0;
+    cb->TextExtent("M", 1, nullptr, &height, nullptr, nullptr, user);
+    pass.scale = height / 10;
+  }
+  ControlMetricsTable(skin, &fonts[kFontControl], pass.scale, pass.metrics, cb, user);
+  pass.background = framed ? styles[kStylePlotbg].FillColor : styles[kStyleControlbg].FillColor;
+
+  // Pre-pass: what the whole part shares, whatever its place in the part.
+  ColorMap colorMap;
+  int32_t lights = -1;
+  WalkPart(list, count, marker, [&](const ListObject& object) {
+    switch (object.type) {
+      case kColorMapObject:
+        if (draws) ReadColorMapObject(list, object, &colorMap);
+        break;
+      case kLights:
+        lights = object.at;
+        break;
+      case kLabelRow:
+      case kSliderFirst:
+      case kSliderLast:
+      case kPushButtons:
+      case 69:
+      case kRadioButtons:
+      case kPopupMenu:
+      case kTextField:
+        MeasureControlObject(list, object, &pass, cb, user);
+        break;
+      case kVertControls:
+        pass.vertical = true;
+        break;
+      default:
+        break;
+    }
+  });
+
+  LineDrawing lines{s, scratch, scratchSize, CoordinateLimit(s), cb, user};
+  const double* plot = s->plotArea;
+
+  if (draws) {
+    if (cb->ClipRect) cb->ClipRect(plot[0], plot[1], plot[2], plot[3], user);
+    if (cb->Polyline && framed && !is3D) {
+      const double x[5] = {plot[0], plot[1], plot[1], plot[0], plot[0]};
+      const double y[5] = {plot[2], plot[2], plot[3], plot[3], plot[2]};
+      cb->Polyline(x, y, 5, &styles[kStylePlotbg], user);
+    } else if (pass.panelHeight != 0 && cb->Polyline) {
+      FillBand(s, pass.panelHeight, &styles[kStyleControlbg], cb, user);
+    }
+    if (framed && is3D) {
+      Draw3DBox(s, &styles[kStyleFrame], &styles[kStyleXygrid], &styles[kStylePlotbg], cb, user);
+      if (IsPerspective(s)) Draw3DAxisLabels(s, &styles[kStyleFrame], &styles[kStyleXygrid], cb, user);
+    }
+    if (framed && !is3D) {
+      DrawGridLines(s, &styles[kStyleXygrid], cb, user);
+      DrawPolarAxes(s, &styles[kStyleXygrid], cb, user);
+      if (s->optionWord & kCustomTickBits) {
+        SelectAltYScale(s, false);
+        WalkPart(list, count, marker, [&](const ListObject& object) {
+          TicksObject t;
+          if (object.type == kTicks && ReadTickPositions(list, object, &t)) {
+            DrawCustomGridLines(s, &styles[kStyleXygrid], t.axis, t.majorCount, t.majors, cb,
+                                user);
+          } else if (object.type == kAltScale) {
+            ApplyAltScale(s, list, object);
+          }
+        });
+        SelectAltYScale(s, false);
+      }
+      DrawScaleOverviewBox(s, &styles[kStyleScaleoverview], cb, user);
+    }
+  }
+
+  // A 3-D scene takes the upper half of the scratch memory.
+  DepthList* scene = nullptr;
+  if (is3D) {
+    const int64_t half = scratchSize / 2;
+    lines.scratchSize = half;
+    if (draws) scene = InitDepthList(scratch + half, half * 8, plot[2] < plot[3]);
+  }
+
+  TickFormats formats;
+  ClearTickFormats(&formats);
+  int32_t material = -1;
+  const bool gridLevel = (s->optionWord & kGridBits) != 0;
+  const bool fullGrid = (s->optionWord & kFullGridBit) != 0;
+  const int32_t stop = WalkPart(list, count, marker, [&](const ListObject& object) {
+    const int32_t type = object.type;
+    // Actions that keep layout or state run with and without drawing.
+    switch (type) {
+      case kTickFormat:
+        if (object.length >= 2) ApplyTickFormatObject(list + object.at, &formats);
+        return;
+      case kAltScale:
+        ApplyAltScale(s, list, object);
+        return;
+      case kSliderFirst:
+      case kSliderLast:
+        DrawSlider(list, object, &pass, noDraw, cb, user);
+        return;
+      case kSetTabs:
+        ApplySetTabs(list, object, &pass, cb, user);
+        return;
+      case kObjectFont:
+        SelectObjectFont(list, object, &pass, cb, user);
+        return;
+      case kFigureFont:
+        RestoreFigureFont(&pass, cb, user);
+        return;
+      case kMaterial:
+        material = object.at;
+        return;
+      default:
+        break;
+    }
+    if (noDraw) return;
+    switch (type) {
+      case kCurve:
+      case kQuiver:
+      case kArea:
+      case kCurve3D:
+        if (is3D) {
+          Add3DPolylineObject(list, object, s, scene, lines.scratch, lines.scratchSize);
+        } else {
+          DrawPolylineObject(list, object, lines);
+        }
+        break;
+      case kInfiniteLine:
+        DrawInfiniteLineObject(list, object, lines);
+        break;
+      case kCircle:
+        if (!is3D) DrawCircleObject(list, object, lines);
+        break;
+      case kBars:
+        if (!is3D) DrawBarObject(list, object, lines);
+        break;
+      case kPolylineList:
+        if (!is3D) DrawPolylineListObject(list, object, lines);
+        break;
+      case kImage8:
+      case kImage16:
+        DrawImageObject(list, object, s, colorMap, lines.scratch, lines.scratchSize, cb, user);
+        break;
+      case kPcolor:
+        DrawPcolorObject(list, object, s, colorMap, lines.scratch, lines.scratchSize, cb, user);
+        break;
+      case kErlocus:
+        DrawErlocusObject(list, object, s, colorMap, lines.scratch, lines.scratchSize, cb, user);
+        break;
+      case kLine3:
+        if (is3D) AddLine3Object(list, object, s, scene, lines.scratch, lines.scratchSize);
+        break;
+      case kMesh:
+        if (is3D)
+          AddMeshObject(list, object, material, s, colorMap, scene, lines.scratch,
+                        lines.scratchSize);
+        break;
+      case kZGrid:
+      case kSGrid:
+      case kHallGrid:
+      case kNicholsGrid:
+      case kZFrequency:
+      case kZDamping:
+      case kSFrequency:
+      case kSDamping: {
+        if (is3D || object.length < 4) break;
+        const bool curve = type >= kZFrequency;
+        if (!curve && !gridLevel) break;
+        if (curve && object.length < 5) break;
+        StyleRecord style;
+        ReadObjectStyle(list, object.at, true, &styles[kStyleGrid], &style);
+        const double value = curve ? list[object.at + 8] : 0;
+        switch (type) {
+          case kZGrid: DrawZGrid(s, &style, fullGrid, 10, 10, cb, user); break;
+          case kSGrid: DrawSGrid(s, &style, fullGrid, 10, 10, cb, user); break;
+          case kHallGrid: DrawHallGrid(s, &style, fullGrid, cb, user); break;
+          case kNicholsGrid: DrawNicholsGrid(s, &style, fullGrid, cb, user); break;
+          case kZFrequency: DrawZFrequencyCurve(s, &style, fullGrid, value, cb, user); break;
+          case kZDamping: DrawZDampingCurve(s, &style, fullGrid, value, cb, user); break;
+          case kSFrequency: DrawSFrequencyCircle(s, &style, fullGrid, value, cb, user); break;
+          default: DrawSDampingLine(s, &style, fullGrid, value, cb, user); break;
+        }
+        break;
+      }
+      case kLabelRow:
+        DrawControlLabelRow(list, object, &pass, cb, user);
+        break;
+      case kText2D:
+      case kText3D:
+        DrawTextObject(list, object, &pass, type == kText3D ? scene : nullptr, cb, user);
+        break;
+      case kFormula2D:
+      case kFormula3D:
+        DrawFormulaObject(list, object, &pass, type == kFormula3D ? scene : nullptr, cb, user);
+        break;
+      case kLegend:
+        DrawLegend(list, object, &pass, cb, user);
+        break;
+      case kPushButtons:
+      case 69:
+      case kRadioButtons:
+        DrawButtonRow(list, object, &pass, cb, user);
+        break;
+      case kPopupMenu:
+        DrawPopupMenu(list, object, &pass, cb, user);
+        break;
+      case kTextField:
+        DrawTextField(list, object, &pass, cb, user);
+        break;
+      default:
+        // Ticks are read by the grid and label walks; quiver data, active
+        // regions, sensors and the codes no object uses draw nothing.
+        break;
+    }
+  });
+  SelectAltYScale(s, false);
+
+  if (draws) {
+    if (is3D) {
+      const double* lightData = nullptr;
+      int32_t lightCount = 0;
+      if (lights >= 0) {
+        lightData = list + lights + 4;
+        lightCount = DoubleToInt32(list[lights + 3]) / 6;
+      }
+      DrawScene(scene, s, colorMap, lightData, lightCount, lines.scratch, lines.scratchSize, cb,
+                user);
+    }
+    if (pass.openPopup >= 0) RedrawOpenPopupMenu(list, count, &pass, cb, user);
+    if (framed && is3D && !IsPerspective(s))
+      Draw3DAxisLabels(s, &styles[kStyleFrame], &styles[kStyleXygrid], cb, user);
+    if (cb->EndClip) cb->EndClip(user);
+  }
+  *index = stop;
+
+  if (draws) {
+    const double* view = s->subplotRect;
+    if (cb->ClipRect) cb->ClipRect(view[0], view[1], view[2], view[3], user);
+    if (framed && !is3D) {
+      DrawAxes(s, &styles[kStyleFrame], &fonts[kFontLabel], formats.text, formats.length, cb,
+               user);
+      WalkPart(list, count, marker, [&](const ListObject& object) {
+        TicksObject t;
+        if (object.type == kTicks && ReadTicksObject(list, object, &t)) {
+          DrawCustomTicks(s, &styles[kStyleFrame], &fonts[kFontLabel], t.axis, t.majorCount,
+                          t.majors, t.minorCount, t.minors, t.labelLength, t.labels, cb, user);
+        } else if (object.type == kAltScale) {
+          ApplyAltScale(s, list, object);
+        }
+      });
+      SelectAltYScale(s, false);
+    }
+    const uint32_t titleBits = OptionMargin | OptionLabel;
+    const size_t titleLength = strnlen(s->title, kSubplotTitleSize);
+    if ((s->optionWord & titleBits) == titleBits && titleLength > 0 && cb->Text) {
+      SelectTextFont(&fonts[kFontTitle], nullptr, cb, user);
+      cb->Text(plot[0], (plot[2] + view[2]) / 2, s->title, static_cast<int>(titleLength), 1,
+               nullptr, user);
+    }
+    if (pass.panelHeight != 0 && !s->scaleValid && s->axisState[AxisY] != 0 && cb->Text) {
+      if (s->yOffset > 0) cb->Text(plot[1], (plot[2] + view[2]) / 2, "...", 3, 2, nullptr, user);
+      if (s->yOffset < s->currentMax[AxisY]) cb->Text(plot[1], plot[3], "...", 3, 6, nullptr, user);
+    }
+    if (cb->EndClip) cb->EndClip(user);
+  }
+  SelectAltYScale(s, false);
+  return stop < count;
+}
+
+}  // namespace oxe
