@@ -1,12 +1,13 @@
 #include "framework/instance_texts.h"
 
 #include "base/convert.h"
+#include "engine/args.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
 #include "framework/instance_records.h"
 #include "framework/instance_variables.h"
 #include "framework/status.h"
+#include "textio/charsets.h"
 #include "typeset/markup/markup_convert.h"
 
 namespace oxe {
@@ -24,9 +25,12 @@ const char* NewlineFor(int32_t lineEndMode) {
   return "\n";
 }
 
-// One attempt without growth. *engineStatus receives the converter's answer
-// (0 when the text was not converted); on any answer but 0 the text is the
-// stored one.
+// One attempt without growth. The text goes out as UTF-8, the encoding the
+// setters take and the converter reads, written into the free space above
+// the stack; a conversion works in the free space after it, so the stored
+// bytes stay intact whatever the converter answers. *engineStatus receives
+// the converter's answer (0 when the text was not converted); on any answer
+// but 0 the text is the stored one.
 int FetchInstanceText(FrameworkContext* ctx, int32_t id, char conversion, double fontSize, const char** text,
                       int32_t* length, char which, int* engineStatus) {
   *engineStatus = 0;
@@ -35,38 +39,40 @@ int FetchInstanceText(FrameworkContext* ctx, int32_t id, char conversion, double
   // A plain figure has no records to give a default text: it has none.
   if (const int status = GetInstanceTextVariable(ctx, id, which, false))
     return status == kNonexistentInstance ? kUndefinedElement : status;
-  uint8_t* bytes = nullptr;
+  uint16_t* chars = nullptr;
   int n = 0;
-  const int status = ConvertArgToByteString(ictx, 0, true, &bytes, &n);
-  if (status != 0) {
+  if (const int status = GetStringArg(ictx, 0, &chars, &n)) {
     DeleteValues(ictx, 0, 1);
     return status;
   }
-  if (n <= 0) {
+  int64_t bytes = 0;
+  for (int k = 0; k < n; ++k) bytes += EncodeUtf8Char(chars[k], nullptr);
+  int freeBytes = 0;
+  void* free = nullptr;
+  GetFreeDataSpace(ictx, &freeBytes, &free);
+  if (bytes + 1 > freeBytes) {
     DeleteValues(ictx, 0, 1);
-    return kUndefinedElement;
+    return kDataOverflow;
   }
-  *text = reinterpret_cast<const char*>(bytes);
-  *length = n;
-  if (conversion != 'n' && which != 't') {
-    // The free space above the byte array is the work buffer, so the stored
-    // bytes stay intact whatever the converter answers.
-    int workSize = 0;
-    void* work = nullptr;
-    GetFreeDataSpace(ictx, &workSize, &work);
-    const char* converted = nullptr;
-    int convertedLength = 0;
-    *engineStatus = ConvertMarkup(reinterpret_cast<const char*>(bytes), n, static_cast<char*>(work), workSize, 0,
-                                  NewlineFor(ctx->lineEndMode), MarkupFormatFor(conversion, which),
-                                  DoubleToInt32(fontSize), &converted, &convertedLength, nullptr);
-    if (*engineStatus == 0) {
-      *text = converted;
-      *length = convertedLength;
-    }
-  }
-  // Both the byte array and the work buffer lie in the free space once the
-  // array is popped, and stay there until the next operation.
+  char* utf8 = static_cast<char*>(free);
+  Utf16ToUtf8(chars, n, utf8);
+  // Once the string is popped, everything written here lies in the free
+  // space, and stays there until the next operation.
   DeleteValues(ictx, 0, 1);
+  if (n == 0) return kUndefinedElement;
+  *text = utf8;
+  *length = static_cast<int32_t>(bytes);
+  if (conversion == 'n' || which == 't') return 0;
+  const char* converted = nullptr;
+  int convertedLength = 0;
+  *engineStatus = ConvertMarkup(utf8, static_cast<int>(bytes), utf8 + bytes + 1,
+                                freeBytes - static_cast<int>(bytes) - 1, 0, NewlineFor(ctx->lineEndMode),
+                                MarkupFormatFor(conversion, which), DoubleToInt32(fontSize), &converted,
+                                &convertedLength, nullptr);
+  if (*engineStatus == 0) {
+    *text = converted;
+    *length = convertedLength;
+  }
   return 0;
 }
 
@@ -82,7 +88,7 @@ int GetInstanceText(FrameworkContext** holder, int32_t id, char conversion, doub
       return status;
     }
     if (engineStatus != kMarkupBufferTooSmall) return 0;
-    // The work space was too small: convert again in a grown block, or give
+    // The free space was too small: convert again in a grown block, or give
     // the stored text when the block cannot grow (fetched anew, since a
     // refused growth may still have re-laid the block).
     if (!GrowFrameworkMemory(holder, kDataOverflow))

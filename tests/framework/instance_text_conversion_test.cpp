@@ -109,6 +109,29 @@ TEST(InstanceTextConversion, EachLetterPicksItsFormat) {
   }
 }
 
+TEST(InstanceTextConversion, TheTextGoesOutAsUtf8) {
+  // e acute, a CJK character and a brace: UTF-8 as stored and as text, the
+  // RTF escapes of their code points.
+  const std::string help = "\xC3\xA9 \xE6\x9C\xAC {x}";
+  const std::vector<TextCase> cases = {
+      {"as stored", 'h', 'n', 10, 1, help},
+      {"as text", 'h', 't', 10, 1, help + "\n\n"},
+      {"as RTF", 'h', 'r', 0, 1,
+       kRtfHead + "{\\pard\\sb80\\li60\\qj\\fi160\\f0\\fs20 \\u233? \\u26412? \\{x\\}\\par}\n\n}\n"},
+      {"as HTML", 'h', 'h', 0, 1, kHtmlHead + "<p>" + help + "</p>\n</body>\n</html>\n"},
+  };
+  AppFramework app;
+  const int32_t id = StartedInstance(app);
+  StoreText(app, id, 'h', help);
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const char* text = nullptr;
+    int32_t length = 0;
+    ASSERT_EQ(GetInstanceText(app.fw().holder(), id, c.conversion, c.fontSize, &text, &length, c.which), 0);
+    EXPECT_EQ(WithHtmlHeadPlaceholder(std::string(text, static_cast<size_t>(length))), c.out);
+  }
+}
+
 TEST(InstanceTextConversion, MissingTextsAndInstances) {
   AppFramework app;
   const int32_t id = StartedInstance(app);
