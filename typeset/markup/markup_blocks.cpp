@@ -220,13 +220,16 @@ void PushMarkupLevel(MarkupState& s, MarkupLevelKind kind) {
   s.listMarkers[s.depth] = LevelMarker(kind);
   ++s.depth;
   s.listMarkers[s.depth] = 0;
-  MarkupForgetWrapScan(s);
+  MarkupListMarkersChanged(s);
 }
 
 void SetMarkupLevelKind(MarkupState& s, int index, MarkupLevelKind kind) {
   s.levels[index].kind = kind;
+  // A cell of another kind in the same row keeps the markers: forgetting
+  // there would search the whole row again at every cell.
+  if (s.listMarkers[index] == LevelMarker(kind)) return;
   s.listMarkers[index] = LevelMarker(kind);
-  MarkupForgetWrapScan(s);
+  MarkupListMarkersChanged(s);
 }
 
 int CloseMarkupLevel(MarkupState& s, int at) {
@@ -247,7 +250,7 @@ int CloseMarkupLevel(MarkupState& s, int at) {
     return status;
   --s.depth;
   s.listMarkers[s.depth] = 0;
-  MarkupForgetWrapScan(s);
+  MarkupListMarkersChanged(s);
   if (f.nestedLists != 0 && s.depth > 0) return EndEnclosingItem(s, at);
   return 0;
 }
