@@ -71,6 +71,12 @@ void BM_LineWithoutBlanksToText(benchmark::State& state) {
 }
 BENCHMARK(BM_LineWithoutBlanksToText)->Unit(benchmark::kMillisecond);
 
+void BM_ListItemWordToText(benchmark::State& state) {
+  static const std::string item = "* " + std::string(kMegabyte, 'x');
+  Convert(state, item, &kMarkupTextFormat);
+}
+BENCHMARK(BM_ListItemWordToText)->Unit(benchmark::kMillisecond);
+
 void BM_TableRowToMarkup(benchmark::State& state) {
   static const std::string row = [] {
     std::string r = "|";
