@@ -3,7 +3,11 @@
 // tables and preformatted blocks, to text, HTML and RTF (goal: each at most
 // 20 ms); and a 1 MB line without blanks to text (goal: at most 10 ms,
 // which a wrap check that searched the whole line after every byte would
-// miss by orders of magnitude).
+// miss by orders of magnitude). Long table rows and definition lines keep
+// their wrap checks linear too: a row of cells with blanks before their
+// marks in the markup format, whose break hook allows no break inside a row,
+// and definitions that follow their terms line after line in the debug XML
+// format, whose space template holds no blank.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -66,6 +70,32 @@ void BM_LineWithoutBlanksToText(benchmark::State& state) {
   Convert(state, line, &kMarkupTextFormat);
 }
 BENCHMARK(BM_LineWithoutBlanksToText)->Unit(benchmark::kMillisecond);
+
+void BM_ListItemWordToText(benchmark::State& state) {
+  static const std::string item = "* " + std::string(kMegabyte, 'x');
+  Convert(state, item, &kMarkupTextFormat);
+}
+BENCHMARK(BM_ListItemWordToText)->Unit(benchmark::kMillisecond);
+
+void BM_TableRowToMarkup(benchmark::State& state) {
+  static const std::string row = [] {
+    std::string r = "|";
+    while (r.size() < kMegabyte) r += "a |=b |";
+    return r;
+  }();
+  Convert(state, row, &kMarkupMarkupFormat);
+}
+BENCHMARK(BM_TableRowToMarkup)->Unit(benchmark::kMillisecond);
+
+void BM_DefinitionLinesToDebugXml(benchmark::State& state) {
+  static const std::string lines = [] {
+    std::string d = "; term\n";
+    while (d.size() < kMegabyte) d += ":definition\n";
+    return d;
+  }();
+  Convert(state, lines, &kMarkupDebugXmlFormat);
+}
+BENCHMARK(BM_DefinitionLinesToDebugXml)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace oxe

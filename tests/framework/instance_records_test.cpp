@@ -197,10 +197,10 @@ TEST(InstanceTexts, TitleVersionAndHelp) {
   const int32_t depth = app.Depth();
   ASSERT_EQ(GetInstanceTitle(app.ctx(), id, &text, &length), 0);
   EXPECT_EQ(std::string(text, length), "Orbit");
-  // Without a markup engine every conversion keeps the raw text.
-  ASSERT_EQ(GetInstanceHelp(app.ctx(), id, 'h', 10, &text, &length), 0);
+  // The help is wiki markup; 'n' gives it as stored.
+  ASSERT_EQ(GetInstanceHelp(app.fw().holder(), id, 'n', 10, &text, &length), 0);
   EXPECT_EQ(std::string(text, length), "Drag the *planet*");
-  EXPECT_EQ(GetInstanceVersion(app.ctx(), id, 'n', 12, &text, &length), kUndefinedElement);
+  EXPECT_EQ(GetInstanceVersion(app.fw().holder(), id, 'n', 12, &text, &length), kUndefinedElement);
   EXPECT_EQ(app.Depth(), depth);
 }
 

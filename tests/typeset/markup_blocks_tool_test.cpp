@@ -177,6 +177,12 @@ TEST(MarkupTool, Wrapping) {
        "{\\pard\\sb80\\li60\\qj\\fi160\\f0\\fs20 word word word word word word word \nword word word word "
        "word word wordx\\par}\n"},
       {"a word longer than the width stays whole", {"-F", "1"}, millionWord, millionWord + "\n\n"},
+      // Breaking at the indentation would leave a line of blanks and the
+      // word as long as before, again after every byte.
+      {"a long word in a list item is not broken at its indentation", {"-F", "1"},
+       "* a\n** " + std::string(100, 'x') + " y",
+       " - a\n    -\n      " + std::string(100, 'x') + "\n      y\n\n"},
+      {"a 1 MB word in a list item", {"-F", "1"}, "* " + millionWord, " -\n   " + millionWord + "\n\n"},
   });
 }
 

@@ -169,6 +169,10 @@ int WriteMarkupChar(MarkupState& s, int end) {
   return 0;
 }
 
+// Blanks at a line start beyond the indentation that the wrap check still
+// looks at.
+constexpr int kMarkupBlankRunLimit = 128;
+
 int WrapMarkupLine(MarkupState& s) {
   const MarkupFormat& f = *s.format;
   if (f.wrapWidth <= 0 || s.column < f.wrapWidth) return 0;
@@ -193,6 +197,17 @@ int WrapMarkupLine(MarkupState& s) {
       answer = 1;
       break;
     }
+  }
+  // A break that would leave only blanks before it on the line gains no
+  // room: the rest would start a new line as long as before, to be broken
+  // at its indentation again after every byte. A long word in a list item
+  // stays whole instead. Only a short run of blanks is looked at, so a
+  // check costs the same whatever the line.
+  if (at >= 0) {
+    int k = answer == 2 ? at : at - 1;
+    const int stop = k - s.indentation - kMarkupBlankRunLimit;
+    while (k >= 0 && k > stop && (out[k] == ' ' || out[k] == '\t')) --k;
+    if (k < 0 || out[k] == '\n' || out[k] == '\r') at = -1;
   }
   if (at < 0) {
     s.wrapScanFloor = length > 0 ? length - 1 : 0;
@@ -220,13 +235,16 @@ void PushMarkupLevel(MarkupState& s, MarkupLevelKind kind) {
   s.listMarkers[s.depth] = LevelMarker(kind);
   ++s.depth;
   s.listMarkers[s.depth] = 0;
-  MarkupForgetWrapScan(s);
+  MarkupListMarkersChanged(s);
 }
 
 void SetMarkupLevelKind(MarkupState& s, int index, MarkupLevelKind kind) {
   s.levels[index].kind = kind;
+  // A cell of another kind in the same row keeps the markers: forgetting
+  // there would search the whole row again at every cell.
+  if (s.listMarkers[index] == LevelMarker(kind)) return;
   s.listMarkers[index] = LevelMarker(kind);
-  MarkupForgetWrapScan(s);
+  MarkupListMarkersChanged(s);
 }
 
 int CloseMarkupLevel(MarkupState& s, int at) {
@@ -247,7 +265,7 @@ int CloseMarkupLevel(MarkupState& s, int at) {
     return status;
   --s.depth;
   s.listMarkers[s.depth] = 0;
-  MarkupForgetWrapScan(s);
+  MarkupListMarkersChanged(s);
   if (f.nestedLists != 0 && s.depth > 0) return EndEnclosingItem(s, at);
   return 0;
 }

@@ -149,7 +149,7 @@ int NextCell(MarkupState& s, const MarkupToken& t) {
     ++removed;
   }
   s.column = s.column > removed ? s.column - removed : 0;
-  MarkupForgetWrapScan(s);
+  MarkupOutputShortened(s);
   if (const int status = CloseInlineStyles(s, t.position)) return status;
   const bool wasHeader = row.kind == MarkupLevelKind::kRowHeaderCell;
   if (const int status = WriteMarkupTemplate(s, wasHeader ? f.headerCellEnd : f.cellEnd, s.depth)) return status;

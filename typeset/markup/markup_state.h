@@ -138,6 +138,16 @@ inline void MarkupPutByte(MarkupState& s, char c) {
 
 // Output was changed other than by appending: the wrap memory is stale.
 inline void MarkupForgetWrapScan(MarkupState& s) { s.wrapScanFloor = -1; }
+// Bytes were taken off the end: the bytes before them were asked already,
+// all but the new last one, whose follower changed.
+inline void MarkupOutputShortened(MarkupState& s) {
+  if (s.wrapScanFloor > s.outputLength - 1) s.wrapScanFloor = s.outputLength > 0 ? s.outputLength - 1 : -1;
+}
+// The list markers changed: a break hook may answer otherwise now (no break
+// inside a table row), while the search for blanks does not depend on them.
+inline void MarkupListMarkersChanged(MarkupState& s) {
+  if (s.format->breakHook != nullptr) MarkupForgetWrapScan(s);
+}
 
 // Counts lines forward to `position`.
 int MarkupLineAt(MarkupState& s, int position);
