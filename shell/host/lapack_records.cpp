@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "builtins/lapack/lapack_builtins.h"
 #include "engine/builtin_stand_in.h"
 #include "engine/not_built.h"
 #include "engine/opcodes.h"
@@ -33,7 +34,17 @@ uint8_t CountOf(int spec, bool maximum) {
   return static_cast<uint8_t>(maximum ? SpecMaximum(spec) : SpecMinimum(spec));
 }
 
+// The operators compile to these records, and the LAPACK builtins have no
+// scalar path yet that would keep a scalar loop from becoming a call per
+// operation: until they do, `*`, `\` and `/` stay the engine's own builtins.
+bool IsOperatorName(const char* name) {
+  return std::strcmp(name, "mtimes") == 0 || std::strcmp(name, "mldivide") == 0 ||
+         std::strcmp(name, "mrdivide") == 0;
+}
+
 ExtFunctionRecord LapackRecord(const char* name) {
+  if (!IsOperatorName(name))
+    if (const ExtFunctionRecord* built = LapackBuiltinRecord(name)) return *built;
   if (const ExtFunctionRecord* core = CoreLibraryRecord(name)) return *core;
   ExtFunctionRecord r = Named(name);
   const BuiltinRecord* builtin = FindBuiltinByName(name, -1);
