@@ -139,11 +139,11 @@ int EngineHost::GetInstanceTitle(int32_t id, const char** text, int32_t* length)
 }
 int EngineHost::GetInstanceVersion(int32_t id, char conversion, double fontSize, const char** text,
                                    int32_t* length) {
-  return HasFramework() ? oxe::GetInstanceVersion(framework(), id, conversion, fontSize, text, length)
+  return HasFramework() ? oxe::GetInstanceVersion(handle(), id, conversion, fontSize, text, length)
                         : initStatus();
 }
 int EngineHost::GetInstanceHelp(int32_t id, char conversion, double fontSize, const char** text, int32_t* length) {
-  return HasFramework() ? oxe::GetInstanceHelp(framework(), id, conversion, fontSize, text, length)
+  return HasFramework() ? oxe::GetInstanceHelp(handle(), id, conversion, fontSize, text, length)
                         : initStatus();
 }
 const char* EngineHost::GetFrameworkErrorText(int status) {
