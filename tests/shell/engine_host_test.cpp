@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "builtins/lapack/lapack_builtins.h"
 #include "engine/builtin_stand_in.h"
 #include "engine/extensions.h"
 #include "engine/opcodes.h"
@@ -226,8 +227,10 @@ TEST(HostTables, EachHostHasItsOwnTables) {
   EXPECT_EQ(b.quits, 1);
 }
 
-// Each "=lapack" record calls the core's record of its name itself (a look
-// up by name would find the record again), 1000 where the core has none.
+// Each "=lapack" record calls the LAPACK builtin of its name where there is
+// one (the three operators stay the engine's own), else the core's record of
+// its name itself (a look up by name would find the record again), 1000 where
+// the core has none.
 TEST(HostTables, LapackRecordsCallTheCore) {
   Started s;
   const ExtFunctionRecord* core = CoreLibraryTable();
@@ -237,12 +240,15 @@ TEST(HostTables, LapackRecordsCallTheCore) {
     return nullptr;
   };
   int libraryRecords = 0, notBuilt = 0;
-  std::vector<std::string> standIns;
+  std::vector<std::string> standIns, lapack;
   for (int k = 32; k < 32 + 22; ++k) {
     const ExtFunctionRecord* r = s.At(k);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->classWord, 0) << r->name;
-    if (const ExtFunctionRecord* c = coreRecord(r->name)) {
+    if (const ExtFunctionRecord* built = LapackBuiltinRecord(r->name);
+        built != nullptr && r->function == built->function) {
+      lapack.push_back(r->name);
+    } else if (const ExtFunctionRecord* c = coreRecord(r->name)) {
       EXPECT_EQ(r->function, c->function) << r->name;
       EXPECT_EQ(r->cookie, c->cookie) << r->name;
       ++libraryRecords;
@@ -256,9 +262,11 @@ TEST(HostTables, LapackRecordsCallTheCore) {
       standIns.push_back(r->name);
     }
   }
-  EXPECT_EQ(standIns, (std::vector<std::string>{"det", "inv", "mldivide", "mrdivide", "mtimes"}));
-  EXPECT_EQ(libraryRecords, 15);
-  EXPECT_EQ(notBuilt, 2);  // qz, rcond
+  EXPECT_EQ(lapack, (std::vector<std::string>{"balance", "chol", "det", "hess", "inv", "lu", "pinv", "qr",
+                                              "rcond"}));
+  EXPECT_EQ(standIns, (std::vector<std::string>{"mldivide", "mrdivide", "mtimes"}));
+  EXPECT_EQ(libraryRecords, 9);
+  EXPECT_EQ(notBuilt, 1);  // qz
   EXPECT_EQ(s.At(31 + 1 + 16)->function, &NotBuiltExtension);  // qz
 }
 

@@ -138,7 +138,7 @@ const Case kRuntimeOnly[] = {
     {"the records of the core's builtins and library",
      "fprintf('%g %g %g %g\\n', inv(4), det([2 0; 0 3]), rank(magic(4)), chol(4))", 0, "0.25 6 3 2\n", ""},
     {"a record the core has not", "qz(1, 1)", 1, "", "Not supported"},
-    {"rcond is not there yet either", "rcond(2)", 1, "", "Not supported"},
+    {"rcond comes from the LAPACK builtins", "fprintf('%g\\n', rcond(2))", 0, "1\n", ""},
     {"the block grows with a message", "x = zeros(1, 2e6); fprintf('%d\\n', numel(x))", 0, "2000000\n",
      "VZ memory expanded to "},
     {"and stops at 128 MiB", "x = zeros(1, 3e7); disp(1)", 1, "",
