@@ -15,6 +15,7 @@
 #include "engine/status.h"
 #include "engine/vm.h"
 #include "figures/subplot_record.h"
+#include "framework/figure_painting.h"
 #include "framework/instance_records.h"
 #include "framework/instance_variables.h"
 #include "framework/make_order.h"
@@ -222,6 +223,8 @@ int RunAsPlainScript(VzParse& p, const char* text, int32_t length, int stackMark
   InstanceRecord* record = FindInstanceRecord(ctx, p.instance);
   if (record == nullptr) return kNonexistentInstance;
   ResetSubplotScale(&record->subplots[0], false);
+  // What the mouse last picked belongs to figures before this one.
+  ClearObjectRef(&ctx->event);
   record->firstRun = 1;
   return 0;
 }

@@ -387,8 +387,13 @@ TEST(VzParser, AVariableSetByAnExpressionIsAnInitOrAMakeHandler) {
 
 TEST(VzParser, ATextThatIsNoVzFileRunsAsAPlainScript) {
   TestFramework fw;
+  // A pick left by an earlier figure goes.
+  fw.ctx()->event.subplot = 3;
+  fw.ctx()->event.flags = 1;
   const Loaded script = Load(fw, "fprintf('hi\\n')");
   ASSERT_EQ(script.status, 0) << fw.err();
+  EXPECT_EQ(fw.ctx()->event.subplot, 0);
+  EXPECT_EQ(fw.ctx()->event.flags, 0);
   EXPECT_EQ(fw.out(), "hi\n");
   EXPECT_EQ(Kinds(fw, script.id), (std::vector<int32_t>{kRecordInstance, kRecordScript}));
   EXPECT_TRUE(IsScriptInstance(fw.ctx(), script.id));
