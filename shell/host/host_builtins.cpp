@@ -15,6 +15,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/text_args.h"
+#include "shell/host/host_records.h"
 #include "shell/wide_strings.h"
 
 extern char** environ;
@@ -35,15 +36,8 @@ HostLibraryState& StateOf(intptr_t cookie) { return *reinterpret_cast<HostLibrar
 
 ExtFunctionRecord Record(const char* name, ExtFn function, HostLibraryState* state, uint8_t minIn, uint8_t maxIn,
                          uint8_t minOut, uint8_t maxOut) {
-  ExtFunctionRecord r{};
-  r.function = function;
-  r.cookie = function != nullptr ? reinterpret_cast<intptr_t>(state) : 0;
-  std::strncpy(r.name, name, sizeof r.name - 1);
-  r.minInputs = minIn;
-  r.maxInputs = maxIn;
-  r.minOutputs = minOut;
-  r.maxOutputs = maxOut;
-  return r;
+  const intptr_t cookie = function != nullptr ? reinterpret_cast<intptr_t>(state) : 0;
+  return MakeHostRecord(name, function, cookie, minIn, maxIn, minOut, maxOut);
 }
 
 ExtFunctionRecord Marker(const char* name) { return Record(name, nullptr, nullptr, 0, 0, 0, 0); }

@@ -7,6 +7,7 @@
 #include "engine/status.h"
 #include "shell/host/engine_host.h"
 #include "shell/host/file_reader.h"
+#include "shell/host/host_records.h"
 #include "shell/host/lapack_records.h"
 #include "framework/host_interface.h"
 #include "textio/charsets.h"
@@ -17,15 +18,7 @@ namespace {
 
 ExtFunctionRecord Record(const char* name, ExtFn function = nullptr, intptr_t cookie = 0, uint8_t minIn = 0,
                          uint8_t maxIn = 0, uint8_t minOut = 0, uint8_t maxOut = 0) {
-  ExtFunctionRecord r{};
-  r.function = function;
-  r.cookie = cookie;
-  std::strncpy(r.name, name, sizeof r.name - 1);
-  r.minInputs = minIn;
-  r.maxInputs = maxIn;
-  r.minOutputs = minOut;
-  r.maxOutputs = maxOut;
-  return r;
+  return MakeHostRecord(name, function, cookie, minIn, maxIn, minOut, maxOut);
 }
 
 HostHooks& HooksOf(intptr_t cookie) { return *reinterpret_cast<HostHooks*>(cookie); }

@@ -8,6 +8,7 @@
 #include "engine/opcodes.h"
 #include "engine/status.h"
 #include "library/core_library_table.h"
+#include "shell/host/host_records.h"
 
 namespace oxe {
 namespace {
@@ -16,11 +17,7 @@ constexpr const char* kLapackNames[kLapackRecordCount] = {
     "balance", "chol", "cond", "det", "eig", "hess", "inv", "logm", "lu", "mldivide", "mrdivide",
     "mtimes", "null", "orth", "pinv", "qr", "qz", "rank", "rcond", "schur", "sqrtm", "svd"};
 
-ExtFunctionRecord Named(const char* name) {
-  ExtFunctionRecord r{};
-  std::strncpy(r.name, name, sizeof r.name - 1);
-  return r;
-}
+ExtFunctionRecord Named(const char* name) { return MakeHostRecord(name); }
 
 // The core library's plain function of that name (not a class's method).
 const ExtFunctionRecord* CoreLibraryRecord(const char* name) {
