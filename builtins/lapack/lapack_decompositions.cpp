@@ -24,6 +24,21 @@ struct QrShape {
   int q() const { return economy ? mn : m; }
 };
 
+// The third output of a pivoting qr: the column order as a row (economy
+// size, pushed now) or as a permutation matrix (pushed before the
+// factorisation, filled here); then R, Q, E in output order.
+int WritePermutation(InterpContext* ctx, const QrShape& s, const Int* jpvt, double* eRe) {
+  if (s.economy) {
+    if (const int status = PushMatrix(ctx, 1, s.n, &eRe, nullptr)) return status;
+    for (int j = 0; j < s.n; ++j) eRe[j] = jpvt[j];
+  } else {
+    for (int64_t k = 0; k < int64_t{s.n} * s.n; ++k) eRe[k] = 0.0;
+    for (int j = 0; j < s.n; ++j) eRe[int64_t{jpvt[j] - 1} * s.n + j] = 1.0;
+  }
+  RollValues(ctx, 3, 2);
+  return kOk;
+}
+
 }  // namespace
 
 int QrBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
@@ -104,17 +119,7 @@ int QrBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     UnpackUpperComplexLd(packed, s.m, rRows, s.n, a.re, a.im);
     zung2r_(&mi, &qi, &mni, packed, &mi, tau, work, &info);
     UnpackComplex(packed, s.m, s.q(), qRe, qIm);
-    if (outs == 3) {
-      if (s.economy) {
-        if (const int status = PushMatrix(ctx, 1, s.n, &eRe, nullptr)) return status;
-        for (int j = 0; j < s.n; ++j) eRe[j] = jpvt[j];
-      } else {
-        for (int64_t k = 0; k < n * n; ++k) eRe[k] = 0.0;
-        for (int j = 0; j < s.n; ++j) eRe[int64_t{jpvt[j] - 1} * s.n + j] = 1.0;
-      }
-      RollValues(ctx, 3, 2);
-    }
-    return kOk;
+    return outs == 3 ? WritePermutation(ctx, s, jpvt, eRe) : kOk;
   }
   double* packed = area.Take<double>(packedCount);
   double* tau = area.Take<double>(mn);
@@ -141,17 +146,7 @@ int QrBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   UnpackUpperRealLd(packed, s.m, rRows, s.n, a.re);
   dorgqr_(&mi, &qi, &mni, packed, &mi, tau, work, &lwork, &info);
   UnpackReal(packed, s.m, s.q(), qRe);
-  if (outs == 3) {
-    if (s.economy) {
-      if (const int status = PushMatrix(ctx, 1, s.n, &eRe, nullptr)) return status;
-      for (int j = 0; j < s.n; ++j) eRe[j] = jpvt[j];
-    } else {
-      for (int64_t k = 0; k < n * n; ++k) eRe[k] = 0.0;
-      for (int j = 0; j < s.n; ++j) eRe[int64_t{jpvt[j] - 1} * s.n + j] = 1.0;
-    }
-    RollValues(ctx, 3, 2);
-  }
-  return kOk;
+  return outs == 3 ? WritePermutation(ctx, s, jpvt, eRe) : kOk;
 }
 
 int CholBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
