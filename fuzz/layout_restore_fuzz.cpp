@@ -161,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r->selection = 0;
     r->started = 0;
   }
-  ResizeInstanceView(host.holder(), app.id, 0, 640, 0, 480);
+  ResizeInstanceView(host.handle(), app.id, 0, 640, 0, 480);
 
   Input in{data, size};
   const uint8_t which = in.Byte();
@@ -185,11 +185,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (op % 8) {
       case 0: SetSubplotGrid(ctx, app.id, a % 8, b % 8); break;
       case 1: SetFreeLayout(ctx, app.id, a & 1); break;
-      case 2: ResizeInstanceView(host.holder(), app.id, a - 128.0, b * 4.0, b - 128.0, a * 3.0); break;
+      case 2: ResizeInstanceView(host.handle(), app.id, a - 128.0, b * 4.0, b - 128.0, a * 3.0); break;
       case 3: ResizeFreeLayout(ctx, app.id, a, b); break;
       case 4: {
         const int32_t plot = a < 4 ? app.plots[a] : a < 8 ? -3 : a - 128;
-        host.Run([&](FrameworkContext*) { return ChoosePlot(host.holder(), app.id, plot); });
+        host.Run([&](FrameworkContext*) { return ChoosePlot(host.handle(), app.id, plot); });
         break;
       }
       case 5: {
