@@ -238,7 +238,11 @@ struct ParseUndo {
 
 void TakeBack(VzParse& p, const ParseUndo& undo) {
   FrameworkContext* ctx = p.ctx;
-  if (p.created) DeleteInstanceRecord(ctx, p.instance);
+  // The parse's instance and any a plain script made while it ran (its
+  // figures): their IDs are given out again.
+  for (int32_t id = undo.nextInstanceId; id < ctx->nextInstanceId; ++id)
+    if (FindInstanceRecord(ctx, id) != nullptr) DeleteInstanceRecord(ctx, id);
+  if (p.created && FindInstanceRecord(ctx, p.instance) != nullptr) DeleteInstanceRecord(ctx, p.instance);
   p.created = false;
   p.instance = -1;
   ctx->recordWords = std::min(ctx->recordWords, p.header);

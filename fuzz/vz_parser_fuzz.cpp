@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "framework/framework_context.h"
+#include "framework/instance_records.h"
 #include "framework/vz_parser.h"
 #include "shell/host/engine_host.h"
 #include "shell/host/host_startup.h"
@@ -45,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(ctx->instanceCount == 0);
     Check(ctx->recordWords == 0);
     Check(ctx->nextInstanceId == 0);
-  } else {
-    Check(id == -1 ? ctx->instanceCount == 0 : ctx->instanceCount == 1);
+  } else if (id >= 0) {
+    // A plain script may make plain figures of its own beside its instance.
+    Check(FindInstanceRecord(ctx, id) != nullptr);
   }
   return 0;
 }

@@ -412,6 +412,15 @@ TEST(VzParser, ATextThatIsNoVzFileRunsAsAPlainScript) {
   EXPECT_NE(failing.status, 0);
   EXPECT_EQ(third.ctx()->instanceCount, 0);
   EXPECT_EQ(third.ctx()->recordWords, 0);
+
+  // Nor the figures it made before it failed: their IDs are given out again.
+  TestFramework fourth(0, true, true);
+  ASSERT_EQ(fourth.EnableFigureWindows(), 0);
+  const Loaded figureThenFail = Load(fourth, "x = figure; error('no')");
+  EXPECT_LT(figureThenFail.status, 10000);
+  EXPECT_NE(figureThenFail.status, 0);
+  EXPECT_EQ(fourth.ctx()->instanceCount, 0);
+  EXPECT_EQ(fourth.ctx()->nextInstanceId, 0);
 }
 
 TEST(VzParser, ATextOfFunctionsIsALibraryOfTheBaseLibrary) {
