@@ -3,10 +3,10 @@
 // a 1000 x 800 picture.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <cstring>
 
+#include "bench/offscreen_main.h"
 #include "figures/styles.h"
 #include "figures/subplot_record.h"
 #include "figures/subplot_scale.h"
@@ -66,11 +66,4 @@ BENCHMARK(AxesOf4x4Subplots)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksOffscreen(argc, argv); }

@@ -2,12 +2,12 @@
 // labels on a 1000 x 800 picture.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "bench/offscreen_main.h"
 #include "figures/styles.h"
 #include "shell/platform/painter_callbacks.h"
 #include "shell/platform/painter_device.h"
@@ -51,11 +51,4 @@ BENCHMARK(Text1000Calls)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksOffscreen(argc, argv); }

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "figures/display_list.h"
+#include "bench/figure_bench.h"
 #include "framework/figure_command_line.h"
 #include "framework/framework_context.h"
 #include "framework/instance_records.h"
@@ -61,30 +61,8 @@ BENCHMARK(PlotMillionPoints)->Unit(benchmark::kMillisecond);
 
 void FourSubplotFrame(benchmark::State& state) {
   TestFramework fw;
-  Check(fw.EnableFigureWindows() == 0);
-  Check(fw.RunInFigure("figure; x = 1:10000; y = sin(x / 100);") == 0);
-  InstanceRecord* record = FindInstanceRecord(fw.ctx(), 0);
-  record->rows = record->columns = 2;
-  const auto frame = [&]() {
-    return fw.Run([](FrameworkContext* c) {
-      double* pm = FrameworkPlotMemory(c);
-      if (const int status = SelectDisplayList(pm, &c->window, 0, true)) return status;
-      SetCurrentFigureContext(c, 0, 1);
-      return 0;
-    });
-  };
-  for (auto _ : state) {
-    Check(frame() == 0);
-    for (int s = 0; s < 4; ++s) {
-      FrameworkContext* c = fw.ctx();
-      SetCurrentSubplot(&c->window, s);
-      if (s > 0)
-        Check(AppendSubplotMarker(DisplayListWindowSlots(FrameworkPlotMemory(c), c->window),
-                                  c->window.capacity, &c->window.fill, s));
-      Check(fw.Eval("plot(x, y)") == 0);
-    }
-    CommitDisplayList(FrameworkPlotMemory(fw.ctx()), &fw.ctx()->window);
-  }
+  bench::OpenFourSubplotFigure(fw, "figure; x = 1:10000; y = sin(x / 100);");
+  for (auto _ : state) bench::FillFourSubplots(fw, "plot(x, y)");
 }
 BENCHMARK(FourSubplotFrame)->Unit(benchmark::kMicrosecond);
 

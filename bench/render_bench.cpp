@@ -7,11 +7,12 @@
 //     (target: at most 10 ms).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/figure_bench.h"
+#include "bench/offscreen_main.h"
 #include "figures/display_list.h"
 #include "figures/plot_memory.h"
 #include "framework/figure_painting.h"
@@ -70,23 +71,8 @@ BENCHMARK(MillionPointCurve)->Unit(benchmark::kMillisecond);
 
 void FourCurvesIntoPicture(benchmark::State& state) {
   TestFramework fw;
-  Check(fw.EnableFigureWindows() == 0);
-  Check(fw.RunInFigure("figure; x = 1:10000; y = sin(x / 100) + 0.1 * sin(x / 3);") == 0);
-  InstanceRecord* record = FindInstanceRecord(fw.ctx(), 0);
-  record->rows = record->columns = 2;
-  Check(fw.Run([](FrameworkContext* c) {
-    SetCurrentFigureContext(c, 0, 1);
-    return SelectDisplayList(FrameworkPlotMemory(c), &c->window, 0, true);
-  }) == 0);
-  for (int s = 0; s < 4; ++s) {
-    FrameworkContext* c = fw.ctx();
-    SetCurrentSubplot(&c->window, s);
-    if (s > 0)
-      Check(AppendSubplotMarker(DisplayListWindowSlots(FrameworkPlotMemory(c), c->window),
-                                c->window.capacity, &c->window.fill, s));
-    Check(fw.Eval("plot(x, y)") == 0);
-  }
-  CommitDisplayList(FrameworkPlotMemory(fw.ctx()), &fw.ctx()->window);
+  bench::OpenFourSubplotFigure(fw, "figure; x = 1:10000; y = sin(x / 100) + 0.1 * sin(x / 3);");
+  bench::FillFourSubplots(fw, "plot(x, y)");
   ResizeInstanceView(fw.holder(), 0, 0, 1000, 0, 800);
   QImage image(1000, 800, QImage::Format_RGB32);
   for (auto _ : state) {
@@ -99,11 +85,4 @@ BENCHMARK(FourCurvesIntoPicture)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace oxe
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksOffscreen(argc, argv); }
