@@ -51,18 +51,36 @@ struct Converted {
   std::string text;
 };
 
+// The test sources are built without the sanitizer, whose runtime the test
+// build still links: the region is marked through the runtime's entry points.
+void PoisonForSanitizer(const char* at, size_t size) {
+#ifdef OXE_SANITIZER_RUNTIME
+  __asan_poison_memory_region(at, size);
+#else
+  (void)at, (void)size;
+#endif
+}
+
+void UnpoisonForSanitizer(const char* at, size_t size) {
+#ifdef OXE_SANITIZER_RUNTIME
+  __asan_unpoison_memory_region(at, size);
+#else
+  (void)at, (void)size;
+#endif
+}
+
 Converted Convert(const std::string& source, const MarkupFormat* format, uint32_t flags, const char* newline,
                   int fontSize, int workSize) {
   const int length = static_cast<int>(source.size());
   std::vector<char> work(static_cast<size_t>(workSize));
   const int half = workSize / 2;
   // The half that takes the source copy is read only up to its length.
-  if (half > length) ASAN_POISON_MEMORY_REGION(work.data() + length, half - length);
+  if (half > length) PoisonForSanitizer(work.data() + length, half - length);
   const char* text = nullptr;
   int textLength = -1, chars = -1;
   const int status = ConvertMarkup(source.data(), length, work.data(), workSize, flags, newline, format, fontSize,
                                    &text, &textLength, &chars);
-  ASAN_UNPOISON_MEMORY_REGION(work.data(), work.size());
+  UnpoisonForSanitizer(work.data(), work.size());
   EXPECT_TRUE(status == 0 || status == 1) << status;
   Converted c{status, {}};
   if (status != 0) return c;
