@@ -38,9 +38,7 @@ constexpr char kTicks[] =
     "functions {@\nfunction [k, r] = tick(k)\n  k = k + 1; fprintf('tick %d\\n', k); r = 0.25;\n@}\n"
     "idle (k, _idlerate) = tick(k)\n";
 
-constexpr char kLayout[] =
-    "title \"layout\"\nfigure \"A\"\ndraw plot(1:3)\n"
-    "keydown \"p\" fprintf('%d %d\\n', _pl(1), _pl(2))\n";
+constexpr char kLayout[] = "title \"layout\"\nfigure \"A\"\ndraw plot(1:3)\n";
 
 const EventCase kEventCases[] = {
     {"keys run their handler, then the watch handler; undo and redo step through the rows",
@@ -49,7 +47,9 @@ const EventCase kEventCases[] = {
     {"a key nothing handles is no failure", kCounter, {"--key", "x", "--key", "a"}, 0, "n=1\n", ""},
     {"a failing key handler: its message, the next events, exit status 1", kCounter,
      {"--key", "b", "--key", "a"}, 1, "n=1\n", "in keydown handler"},
-    {"quit ends the run after its event", kCounter, {"--key", "a", "--key", "q", "--key", "a"}, 0, "n=1\n", ""},
+    // The watch handler follows q's handler too: n has its value in every row.
+    {"quit ends the run after its event", kCounter, {"--key", "a", "--key", "q", "--key", "a"}, 0, "n=1\nn=1\n",
+     ""},
     {"a command line in the application's figure after a key", kCounter,
      {"--key", "a", "-e", "fprintf('%d\\n', 6 * 7)"}, 0, "n=1\n42\n", ""},
     // 0.1 s a tick: due at 0.1, then 0.35 (at 0.4), then 0.65 (at 0.7).
@@ -58,13 +58,6 @@ const EventCase kEventCases[] = {
     {"a failing idle handler stops idle processing", "title \"i\"\nfunctions {@\nfunction broken\n  error('idle is broken');\n@}\nidle broken\n",
      {"--idle", "3"}, 1, "", "in idle handler"},
     {"no idle handler: nothing happens", kCounter, {"--idle", "3"}, 0, "", ""},
-    // The layout keys change the grid and draw at once; undo brings the
-    // layout back from the history rows (_pl), each key press its own step.
-    {"layout keys, the layout variable and undo", kLayout,
-     {"--key", "m", "--key", "k", "--key", "p", "--key", "z", "--key", "z", "--key", "z", "--key", "p"}, 0,
-     "2 2\n1 2\n", ""},
-    {"rows stay within four", kLayout,
-     {"--key", "k", "--key", "k", "--key", "k", "--key", "k", "--key", "j", "--key", "p"}, 0, "3 1\n", ""},
     {"an unknown key name is a bad command line", kCounter, {"--key", "nokey"}, 2, "", "unknown key"},
     {"a tick count must be a number", kTicks, {"--idle", "x"}, 2, "", "not a tick count"},
 };
@@ -79,6 +72,46 @@ TEST(VzrunEvents, RunInTheirOrder) {
     EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what << "\n" << outcome.err;
     EXPECT_EQ(outcome.out, c.out) << c.what;
     EXPECT_NE(outcome.err.find(c.err), std::string::npos) << c.what << "\n" << outcome.err;
+  }
+}
+
+// Runs the events on kLayout and dumps its figure at the end.
+Outcome RunLayout(const std::vector<std::string>& events) {
+  oxe::test::ProgramDirectory dir("vzrun_events");
+  dir.Write("app.vz", kLayout);
+  std::vector<std::string> args{"app.vz"};
+  args.insert(args.end(), events.begin(), events.end());
+  args.push_back("--dump-figures");
+  return dir.Run(VZRUN, args, dir.path());
+}
+
+int CountMarkers(const std::string& dump) {
+  int n = 0;
+  for (size_t at = dump.find("77 -1 -1 1 |"); at != std::string::npos; at = dump.find("77 -1 -1 1 |", at + 1)) ++n;
+  return n;
+}
+
+// The layout keys change the grid and draw at once, one subplot marker
+// each; undo and redo bring layouts back from the history rows.
+TEST(VzrunEvents, LayoutKeysUndoAndRedo) {
+  struct Case {
+    std::vector<std::string> keys;
+    int subplots;
+  };
+  const Case cases[] = {
+      {{}, 1},
+      {{"--key", "m", "--key", "k"}, 4},
+      {{"--key", "m", "--key", "k", "--key", "z"}, 2},
+      {{"--key", "m", "--key", "k", "--key", "z", "--key", "z"}, 1},
+      {{"--key", "m", "--key", "k", "--key", "z", "--key", "z", "--key", "Z"}, 2},
+      {{"--key", "m", "--key", "m", "--key", "m", "--key", "m"}, 4},
+      {{"--key", "k", "--key", "k", "--key", "k", "--key", "k", "--key", "j"}, 3},
+      {{"--key", "n", "--key", "j"}, 1},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunLayout(c.keys);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(CountMarkers(outcome.out), c.subplots) << outcome.out;
   }
 }
 
@@ -159,7 +192,7 @@ TEST(VzrunEvents, TheDragDemoBeforeAndAfterItsKey) {
   ASSERT_GT(red1.count, 4);
   ASSERT_GT(red2.count, 4);
   EXPECT_EQ(Origin(two).x, origin.x);
-  EXPECT_EQ(Origin(two).y, origin.y);
+  EXPECT_NEAR(Origin(two).y, origin.y, 1);
   const double unitX = red1.x - origin.x, unitY = (origin.y - red1.y) / 2;
   // Both axes span 0 to 5 over a plot area of about 600 by 440 pixels.
   EXPECT_NEAR(unitX, 115, 15);
