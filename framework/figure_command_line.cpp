@@ -1,8 +1,15 @@
 #include "framework/figure_command_line.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "compiler/debugger.h"
 #include "compiler/eval.h"
+#include "engine/errors.h"
+#include "engine/fd.h"
+#include "figures/plot_memory.h"
+#include "framework/framework_hooks.h"
+#include "framework/redraw.h"
 #include "engine/frames.h"
 #include "engine/status.h"
 #include "engine/vm.h"
@@ -59,6 +66,68 @@ int RunFigureCommandLine(FrameworkContext** holder, const char* text, int32_t le
     if (repeat && GrowFrameworkMemory(holder, status)) continue;
     return status;
   }
+}
+
+namespace {
+
+// Runs suspended code on: in slices while the host can cancel, so that it
+// is asked between them. Code still suspended after a cancel reports where
+// it stopped.
+int ContinueSuspended(FrameworkContext* ctx) {
+  InterpContext* interp = FrameworkInterp(ctx);
+  int status = kSuspended;
+  const bool sliced = ctx->cancelPoll != nullptr;
+  while (status == kSuspended) {
+    status = ExecuteBytecode(interp, sliced);
+    if (status == kSuspended && sliced && ctx->cancelPoll(ctx->cancelUser)) break;
+  }
+  if (status == kSuspended) {
+    RecordErrorLocation(interp, status, -1);
+    PrintError(interp, status, true);
+  }
+  return status;
+}
+
+bool EndsWithUpdates(int status) { return status == kOk || status == kRunAgain || status == kDebugging; }
+
+}  // namespace
+
+int SubmitCommandLine(FrameworkContext** holder, const char* text, int32_t length) {
+  FrameworkContext* ctx = *holder;
+  if (!IsStandardInputAwaited(ctx)) {
+    const int status = RunFigureCommandLine(holder, text, length);
+    return EndsWithUpdates(status) ? ProcessPendingUpdates(holder) : status;
+  }
+  if (const int status = PrepareCurrentFigure(ctx)) return status;
+  if (length < 0) length = static_cast<int32_t>(std::strlen(text));
+  SubmitStandardInput(ctx, text, length);
+  // The change flags stay as they are: a restart or redraw asked for before
+  // the input came is still owed.
+  int status = ContinueSuspended(ctx);
+  CommitDisplayList(FrameworkPlotMemory(ctx), &ctx->window);
+  SetCurrentSubplot(&ctx->window, -1);
+  if (EndsWithUpdates(status)) return ProcessPendingUpdates(holder);
+  UnwindFrames(FrameworkInterp(ctx), -1);
+  if (IsFrameworkMemoryStatus(status)) GrowFrameworkMemory(holder, status);
+  return status;
+}
+
+int ResumeExecution(FrameworkContext* ctx) { return ExecuteBytecode(FrameworkInterp(ctx), false); }
+
+bool IsDebugging(FrameworkContext* ctx) { return IsSuspended(FrameworkInterp(ctx)); }
+
+void ShowCommandPrompt(FrameworkContext* ctx) {
+  if (IsStandardInputAwaited(ctx)) return;
+  WriteToFd(FrameworkInterp(ctx), 3, IsDebugging(ctx) ? "D> " : "> ", -1);
+}
+
+void GetFreePlotMemory(FrameworkContext* ctx, void** address, int64_t* bytes) {
+  double* pm = FrameworkPlotMemory(ctx);
+  int32_t data = 0;
+  *bytes = 0;
+  GetLargestFreePlotBlock(pm, &data, bytes);
+  *address = *bytes > 0 ? PlotSlot(pm, data) : nullptr;
+  if (*address == nullptr) *bytes = 0;
 }
 
 }  // namespace oxe

@@ -23,4 +23,21 @@ int PrepareCurrentFigure(FrameworkContext* ctx);
 // again, under the same IDs.)
 int RunFigureCommandLine(FrameworkContext** holder, const char* text, int32_t length);
 
+// A line of the command window: the answer to a pending input request
+// (the suspended code goes on with it), else a command line as
+// RunFigureCommandLine runs it. After a success, a wait for input or a
+// stop in the debugger, the restarts and redraws the line asked for are
+// done (ProcessPendingUpdates).
+int SubmitCommandLine(FrameworkContext** holder, const char* text, int32_t length);
+// Continues suspended code once, without slices (the host's frame timer).
+int ResumeExecution(FrameworkContext* ctx);
+// The interpreter holds a suspended execution position.
+bool IsDebugging(FrameworkContext* ctx);
+// "D> " while debugging, else "> ", on descriptor 3; nothing while input
+// is awaited.
+void ShowCommandPrompt(FrameworkContext* ctx);
+// The largest free run of plot memory as scratch space: its address (good
+// until plot memory changes) and size; null and 0 when none.
+void GetFreePlotMemory(FrameworkContext* ctx, void** address, int64_t* bytes);
+
 }  // namespace oxe

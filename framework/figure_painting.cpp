@@ -7,6 +7,8 @@
 #include "framework/instance_records.h"
 #include "render/figure_driver.h"
 #include "render/figure_style_entries.h"
+#include "framework/subplot_layout.h"
+#include "figures/styles.h"
 
 namespace oxe {
 
@@ -44,7 +46,74 @@ bool LocateFigure(FrameworkContext* ctx, int32_t id, FigureParts* f) {
   return true;
 }
 
+// A selected subplot's outline (the device's inverting rectangle when it has
+// one) and, in free layout, the handles at its corners that resize it.
+void DrawSelectionMark(const FrameworkContext* ctx, const InstanceRecord* record, int32_t k,
+                       const DrawingCallbacks* callbacks, void* user) {
+  const double* r = record->subplots[k].subplotRect;
+  double x0 = r[0], x1 = r[1], y0 = r[2], y1 = r[3];
+  if (ctx->offsetActive) {
+    x0 += ctx->offset[0];
+    x1 += ctx->offset[0];
+    y0 += ctx->offset[1];
+    y1 += ctx->offset[1];
+  }
+  StyleRecord black{};
+  black.LineStyle = '-';
+  if (callbacks->FocusRect != nullptr) {
+    callbacks->FocusRect(x0, y0, x1, y1, user);
+  } else if (callbacks->Polyline != nullptr) {
+    const double xs[] = {x0, x1, x1, x0, x0}, ys[] = {y0, y0, y1, y1, y0};
+    callbacks->Polyline(xs, ys, 5, &black, user);
+  }
+  if (!record->freeLayout || callbacks->Polyline == nullptr) return;
+  black.LineStyle = '_';
+  const double corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+  for (const auto& c : corners) {
+    const double a = c[0] - 3, b = c[0] + 3, p = c[1] - 3, q = c[1] + 3;
+    const double xs[] = {a, b, b, a, a}, ys[] = {p, p, q, q, p};
+    callbacks->Polyline(xs, ys, 5, &black, user);
+  }
+}
+
 }  // namespace
+
+void PaintFigure(FrameworkContext* ctx, int32_t id) { PaintFigureOn(ctx, id, ctx->drawing, ctx->drawingContext); }
+
+void PaintFigureOn(FrameworkContext* ctx, int32_t id, const DrawingCallbacks* callbacks, void* user) {
+  InstanceRecord* record = FindInstanceRecord(ctx, id);
+  if (record == nullptr) return;
+  if (callbacks != nullptr) {
+    // The frame reaches past the subplots by the view's size, so that a
+    // view scrolled or larger than the layout shows no old pixels.
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    GetLayoutBounds(ctx, id, &x0, &x1, &y0, &y1);
+    const double* e = record->figureExtents;
+    if (x1 > x0) {
+      x0 = std::min(x0, 0.0);
+      x1 = x1 + (e[1] - e[0]);
+    } else {
+      x1 = std::min(x1, 0.0);
+      x0 = x0 + (e[0] - e[1]);
+    }
+    if (y0 > y1) {
+      y1 = std::min(y1, 0.0);
+      y0 = y0 + (e[2] - e[3]);
+    } else {
+      y0 = std::min(y0, 0.0);
+      y1 = y1 + (e[3] - e[2]);
+    }
+    DrawClippedFrame(x0, x1, y0, y1, &record->figureStyle.styles[kStyleWinbg], callbacks, user);
+    int32_t index = 0;
+    while (DrawSubplotItems(ctx, id, &index, false, callbacks, user)) {
+    }
+    record = FindInstanceRecord(ctx, id);
+    for (int32_t k = 0, n = ShownSubplotCount(record); k < n && k < 32; ++k)
+      if ((static_cast<uint32_t>(record->selection) >> k) & 1) DrawSelectionMark(ctx, record, k, callbacks, user);
+  }
+  ctx->rectangleShown = 0;
+  record->changeFlags &= ~kChangeRepaint;
+}
 
 bool DrawSubplotItems(FrameworkContext* ctx, int32_t id, int32_t* index, bool noDraw,
                       const DrawingCallbacks* callbacks, void* user) {

@@ -28,6 +28,15 @@ bool DrawSubplotItems(FrameworkContext* ctx, int32_t id, int32_t* index, bool no
 void PaintFigureParts(FrameworkContext* ctx, int32_t id, const DrawingCallbacks* callbacks,
                       void* user);
 
+// The figure as the host's repaint shows it, through the context's drawing
+// callbacks: a frame over the subplots and the rest of the view in the
+// figure's window style, every part of the list, the marks of the selected
+// subplots; then the drag rectangle counts as gone and the repaint request
+// (change flag 0x01) is served. Nothing for an unknown instance.
+void PaintFigure(FrameworkContext* ctx, int32_t id);
+// The same through other callbacks (a picture, a printer).
+void PaintFigureOn(FrameworkContext* ctx, int32_t id, const DrawingCallbacks* callbacks, void* user);
+
 // Part n of the committed list of id (see FindSubplotMarkerInList); false
 // when id has no list in plot memory.
 bool FindSubplotMarker(FrameworkContext* ctx, int32_t id, int32_t n, int32_t* index);

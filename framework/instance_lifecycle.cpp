@@ -4,6 +4,8 @@
 #include "framework/app_records.h"
 #include "framework/handler_runner.h"
 #include "framework/instance_records.h"
+#include "framework/plot_choice.h"
+#include "framework/redraw.h"
 #include "framework/status.h"
 #include "framework/variable_store.h"
 
@@ -36,7 +38,10 @@ int StartInstance(FrameworkContext** holder, int32_t id) {
     record->application = 0;
     record->firstRun = 1;
     InitInstanceLayout(*holder, id, false);
-    return 0;
+    const int status = RedrawInstance(holder, id);
+    if (status != 0)
+      if ((record = FindInstanceRecord(*holder, id))) record->startFailed = 1;
+    return status;
   }
   record->application = 1;
   int32_t header = 0;
@@ -56,6 +61,12 @@ int StartInstance(FrameworkContext** holder, int32_t id) {
     status = ResetHistory(FrameworkVariableStore(*holder), id);
     InitInstanceLayout(*holder, id, false);
   }
+  // The first plot definition is what the figure shows at first.
+  int32_t figure = -1;
+  if (status == 0 && NextAppRecordOfKind(*holder, id, &figure, kRecordFigure) == 0)
+    status = AssignPlot(*holder, id, -1, -1, figure - header, true);
+  record = FindInstanceRecord(*holder, id);
+  if (record == nullptr) return kNonexistentInstance;
   if (status == 0) {
     int32_t p = -1;
     if (NextAppRecordOfKind(*holder, id, &p, kRecordUserInterface) == 0 && AppRecordSizeAt(*holder, p) >= 3)
@@ -74,7 +85,9 @@ int StartInstance(FrameworkContext** holder, int32_t id) {
   }
   record->started = 1;
   record->idleState = CountAppRecords(*holder, id, kRecordIdle) > 0 ? 2 : 0;
-  return 0;
+  // A failing "draw" handler leaves the instance started: the next
+  // redraw tries again.
+  return RedrawInstance(holder, id);
 }
 
 int RunTerminateHandlers(FrameworkContext** holder, int32_t id) {

@@ -57,9 +57,12 @@ int RunOnce(FrameworkContext** holder, int32_t instance) {
 
 int RunPlainScript(FrameworkContext** holder, int32_t instance) {
   int status = 0;
+  const int32_t keptFill = (*holder)->window.fill;
   for (;;) {
     status = RunOnce(holder, instance);
     if (!IsFrameworkMemoryStatus(status) || !GrowFrameworkMemory(holder, status)) break;
+    // The repeat draws its objects again.
+    if ((*holder)->window.owner == instance) (*holder)->window.fill = keptFill;
   }
   FrameworkContext* ctx = *holder;
   if (ctx->figureCall.instance == instance) ctx->figureCall.figureFlag = 0;

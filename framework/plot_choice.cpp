@@ -13,6 +13,7 @@
 #include "framework/app_records.h"
 #include "framework/instance_records.h"
 #include "framework/instance_variables.h"
+#include "framework/redraw.h"
 #include "framework/status.h"
 #include "framework/subplot_layout.h"
 #include "framework/variable_store.h"
@@ -195,12 +196,6 @@ bool AddFreeSubplot(const FrameworkContext* ctx, InstanceRecord* record) {
   return true;
 }
 
-// The instance is to be drawn again: its "draw" handlers run at the host's
-// next redraw.
-void RequestInstanceRedraw(FrameworkContext* ctx, int32_t id) {
-  if (InstanceRecord* record = FindInstanceRecord(ctx, id)) record->changeFlags |= kChangeRedraw;
-}
-
 }  // namespace
 
 bool IsPlotOfInstance(FrameworkContext* ctx, int32_t id, int32_t plot) {
@@ -295,9 +290,9 @@ int ChoosePlot(FrameworkContext** holder, int32_t id, int32_t plot) {
   if (plot < 0 && record->freeLayout) {
     PushSnapshot(store, id, kPlotChoiceUndoAction);
     RemoveSelectedSubplots(ctx, id);
-    RequestInstanceRedraw(ctx, id);
-    if ((record = FindInstanceRecord(ctx, id))) record->changeFlags |= kChangeVariables;
-    return 0;
+    const int drawn = RedrawInstance(holder, id);
+    if ((record = FindInstanceRecord(*holder, id))) record->changeFlags |= kChangeVariables;
+    return drawn;
   }
   int status = 0;
   bool anySelected = false;
@@ -329,7 +324,8 @@ int ChoosePlot(FrameworkContext** holder, int32_t id, int32_t plot) {
       if (ctx->window.owner == id) ctx->window.fill = 0;
       FreePlotBlock(FrameworkPlotMemory(ctx), id);
     } else {
-      RequestInstanceRedraw(ctx, id);
+      status = RedrawInstance(holder, id);
+      ctx = *holder;
     }
   }
   if ((record = FindInstanceRecord(ctx, id))) record->changeFlags |= kChangeVariables;

@@ -11,6 +11,7 @@
 #include "framework/instance_lifecycle.h"
 #include "framework/instance_records.h"
 #include "framework/layout_variables.h"
+#include "framework/redraw.h"
 #include "framework/status.h"
 #include "framework/variable_store.h"
 
@@ -262,9 +263,8 @@ int ChangeLayout(FrameworkContext** holder, int32_t id, int32_t rows, int32_t co
   FrameworkContext* ctx = *holder;
   if (FindInstanceRecord(ctx, id) == nullptr) return kNonexistentInstance;
   if (const int status = PushSnapshot(FrameworkVariableStore(ctx), id, kLayoutUndoAction)) return status;
-  // The change flag set here has the host redraw the instance.
   SetSubplotGrid(ctx, id, rows, columns);
-  return 0;
+  return RedrawInstance(holder, id);
 }
 
 void SetSingleColumnFreeLayout(FrameworkContext* ctx, int32_t id) {

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,21 +31,23 @@ bool HasDisplayList(FrameworkContext* ctx, int32_t id) {
 }  // namespace
 
 // Paints and writes the pictures; an application object exists.
-static int PaintFigurePictures(FrameworkContext** holder, const char* directory);
+static int PaintFigurePictures(FrameworkContext** holder, const char* directory, int32_t namedId,
+                               const char* name);
 
-int WriteFigurePictures(FrameworkContext** holder, const char* directory) {
+int WriteFigurePictures(FrameworkContext** holder, const char* directory, int32_t namedId, const char* name) {
   // Text needs the font machinery of an application object, which lives
   // while the pictures are painted; pictures need no display.
-  if (QGuiApplication::instance() != nullptr) return PaintFigurePictures(holder, directory);
+  if (QGuiApplication::instance() != nullptr) return PaintFigurePictures(holder, directory, namedId, name);
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int argc = 1;
-  char name[] = "vzrun";
-  char* argv[] = {name, nullptr};
+  char program[] = "vzrun";
+  char* argv[] = {program, nullptr};
   QGuiApplication application(argc, argv);
-  return PaintFigurePictures(holder, directory);
+  return PaintFigurePictures(holder, directory, namedId, name);
 }
 
-static int PaintFigurePictures(FrameworkContext** holder, const char* directory) {
+static int PaintFigurePictures(FrameworkContext** holder, const char* directory, int32_t namedId,
+                               const char* name) {
   const QString folder = QString::fromUtf8(directory);
   if (!QDir().mkpath(folder)) {
     std::fprintf(stderr, "vzrun: cannot make the folder '%s'\n", directory);
@@ -53,15 +57,26 @@ static int PaintFigurePictures(FrameworkContext** holder, const char* directory)
   ListInstanceIds(*holder, ids.data());
   int status = 0;
   for (int32_t id : ids) {
-    if (!HasDisplayList(*holder, id)) continue;
-    ResizeInstanceView(holder, id, 0, kPictureWidth, 0, kPictureHeight);
-    QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
+    const bool named = id == namedId && name != nullptr;
+    if (!named && !HasDisplayList(*holder, id)) continue;
+    int width = kPictureWidth, height = kPictureHeight;
+    if (named) {
+      // The application's view was sized when it started.
+      double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+      GetFigureExtents(*holder, id, &x0, &x1, &y0, &y1);
+      width = std::max(1, static_cast<int>(std::lround(std::fabs(x1 - x0))));
+      height = std::max(1, static_cast<int>(std::lround(std::fabs(y1 - y0))));
+    } else {
+      ResizeInstanceView(holder, id, 0, kPictureWidth, 0, kPictureHeight);
+    }
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
       shell::PainterDevice device(&image);
-      PaintFigureParts(*holder, id, &shell::ScreenDrawingCallbacks, device.user());
+      PaintFigureOn(*holder, id, &shell::ScreenDrawingCallbacks, device.user());
     }
-    const QString path = folder + "/" + QString::number(id) + ".png";
+    const QString path =
+        folder + "/" + (named ? QString::fromUtf8(name) : QString::number(id)) + ".png";
     if (!image.save(path, "PNG")) {
       std::fprintf(stderr, "vzrun: cannot write '%s'\n", path.toUtf8().constData());
       status = 1;

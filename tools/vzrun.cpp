@@ -2,15 +2,23 @@
 //
 //   vzrun FILE     loads FILE, a VZ file or a data file naming the VZ file
 //                  beside it, and starts the application
-//   vzrun [FILE] -e TEXT [--dump-figures] [--png DIR]
-//                  then runs TEXT as a command line in the current figure;
-//                  --dump-figures prints every figure's display list after
-//                  the run, --png DIR paints every figure into DIR/ID.png
-//                  (test aids)
+//   vzrun [FILE] [--key K | --idle N | --png DIR | -e TEXT]... [--dump-figures]
+//                  then runs the events in the order given: a key press
+//                  (a character, or right, left, up, down), N ticks of the
+//                  view timer on a clock that reads 0.1 s at each tick, a
+//                  picture of every figure (DIR/NAME.png for the
+//                  application, DIR/ID.png for other figures), a command
+//                  line in the current figure; --dump-figures prints every
+//                  figure's display list at the end
 //   vzrun --help   prints the usage, the options and the environment
 //
 // The host is the runtime's engine host and start-up, with a picture of
-// 640 by 480 as its view. With a FILE no window can be created; without
+// 640 by 480 as its view. The application is laid out at the size it asks
+// for (else the picture's) before it starts, so that the redraw its start
+// ends with is the first paint's; after each event the restarts and
+// redraws it asked for are done, as the window does them. A failed event
+// prints its message and the run goes on; the exit status is then 1 (a key
+// nothing handles and an idle tick that is not due are no failures). With a FILE no window can be created; without
 // one it acts as a host with a command window, whose windows are always
 // granted, so that `figure` makes plain figures. What the application
 // writes on descriptors 1 and 2 goes to standard output and standard error
@@ -31,12 +39,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/status.h"
 #include "framework/figure_command_line.h"
 #include "framework/figure_dump.h"
 #include "framework/framework_hooks.h"
+#include "framework/idle_handler.h"
 #include "framework/instance_lifecycle.h"
+#include "framework/instance_records.h"
+#include "framework/key_events.h"
+#include "framework/redraw.h"
+#include "framework/status.h"
+#include "framework/subplot_layout.h"
+#include "textio/charsets.h"
 #include "framework/vz_parser.h"
 #include "shell/host/engine_host.h"
 #include "shell/host/host_startup.h"
@@ -57,12 +73,18 @@ bool StressMode() {
   return value != nullptr && value[0] != '\0' && value[0] != '0';
 }
 
+// The events run after the start, in the order given.
+struct VzrunStep {
+  enum Kind { kCommandLine, kKey, kIdle, kPictures } kind;
+  const char* value;
+};
+
 struct VzrunOptions {
   const char* file = nullptr;
-  const char* commandLine = nullptr;
+  std::vector<VzrunStep> steps;
   bool dumpFigures = false;
-  const char* pngDirectory = nullptr;
   bool help = false;
+  bool idleTicks = false;
 };
 
 // One row per option: its word, whether it takes a value, and what it sets.
@@ -74,16 +96,53 @@ struct OptionRow {
 };
 
 const OptionRow kOptions[] = {
-    {"-e", true, [](VzrunOptions* o, const char* v) { o->commandLine = v; },
+    {"-e", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kCommandLine, v}); },
      "run TEXT as a command line in the current figure"},
+    {"--key", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kKey, v}); },
+     "press the key K: a character, or right, left, up, down"},
+    {"--idle", true,
+     [](VzrunOptions* o, const char* v) {
+       o->steps.push_back({VzrunStep::kIdle, v});
+       o->idleTicks = true;
+     },
+     "N ticks of the view timer; the clock reads 0.1 s more at each"},
+    {"--png", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kPictures, v}); },
+     "paint the application into DIR/NAME.png, other figures into DIR/ID.png"},
     {"--dump-figures", false, [](VzrunOptions* o, const char*) { o->dumpFigures = true; },
      "print every figure's display list after the run"},
-    {"--png", true, [](VzrunOptions* o, const char* v) { o->pngDirectory = v; },
-     "after the run, paint every figure at 640 x 480 into DIR/ID.png"},
     {"--help", false, [](VzrunOptions* o, const char*) { o->help = true; }, "print this help and exit"},
 };
 
-constexpr char kUsage[] = "usage: vzrun FILE | vzrun [FILE] -e TEXT [--dump-figures] | vzrun --help\n";
+constexpr char kUsage[] =
+    "usage: vzrun FILE | vzrun [FILE] -e TEXT [--dump-figures] | vzrun --help\n"
+    "       vzrun FILE [--key K | --idle N | --png DIR | -e TEXT]...\n";
+
+// A key by name (an arrow) or as one character; false for anything else.
+bool ParseKey(const char* text, uint16_t* key) {
+  const struct {
+    const char* name;
+    uint16_t key;
+  } kNamed[] = {{"right", kKeyRight}, {"left", kKeyLeft}, {"up", kKeyUp}, {"down", kKeyDown}};
+  uint16_t found = 0;
+  for (const auto& named : kNamed)
+    if (std::strcmp(text, named.name) == 0) found = named.key;
+  if (found == 0) {
+    const int length = static_cast<int>(std::strlen(text));
+    int position = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (!DecodeUtf8CharLenient(bytes, length, &position, &found) || position != length || found == 0) return false;
+  }
+  if (key != nullptr) *key = found;
+  return true;
+}
+
+// A count of ticks from 0 to a million; -1 for anything else.
+int ParseTicks(const char* text) {
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || n < 0 || n > 1000000) return -1;
+  return static_cast<int>(n);
+}
 
 int Usage(const char* complaint, const char* argument) {
   std::fprintf(stderr, "vzrun: %s", complaint);
@@ -113,8 +172,13 @@ int ParseArguments(int argc, char** argv, VzrunOptions* options) {
       return Usage("too many arguments", nullptr);
     }
   }
-  if (!options->help && options->file == nullptr && options->commandLine == nullptr)
-    return Usage("no file given", nullptr);
+  bool commandLine = false;
+  for (const VzrunStep& step : options->steps) {
+    commandLine = commandLine || step.kind == VzrunStep::kCommandLine;
+    if (step.kind == VzrunStep::kKey && !ParseKey(step.value, nullptr)) return Usage("unknown key", step.value);
+    if (step.kind == VzrunStep::kIdle && ParseTicks(step.value) < 0) return Usage("not a tick count:", step.value);
+  }
+  if (!options->help && options->file == nullptr && !commandLine) return Usage("no file given", nullptr);
   return 0;
 }
 
@@ -214,6 +278,73 @@ bool GrantWindow(FrameworkContext*, int32_t, intptr_t* window, void*) {
   return true;
 }
 
+// The clock of --idle: 0.1 s more at each tick, 0 before the first, so
+// that idle runs give the same results on every run.
+double fakeNow = 0;
+
+double ReadTickClock(void* slot, bool, bool reset) {
+  auto* moment = static_cast<double*>(slot);
+  const double elapsed = fakeNow - *moment;
+  if (reset) *moment = fakeNow;
+  return elapsed;
+}
+
+// What the window's first paint does, before the start so that the redraw
+// the start ends with is that paint's: the view at the size the
+// application asks for, else the picture's.
+void SizeFirstView(EngineHost& host, PictureView& picture, int32_t id) {
+  int32_t width = 640, height = 480;
+  picture.GetSize(&width, &height);
+  double askedWidth = 0, askedHeight = 0;
+  if (GetRequestedWindowSize(host.framework(), id, &askedWidth, &askedHeight) && askedWidth >= 1 &&
+      askedHeight >= 1) {
+    width = static_cast<int32_t>(askedWidth);
+    height = static_cast<int32_t>(askedHeight);
+  }
+  ResizeInstanceView(host.handle(), id, 0, width, 0, height);
+}
+
+// The application file's name without its directory and extension.
+std::string PictureName(const char* file) {
+  const char* slash = std::strrchr(file, '/');
+  std::string name = slash != nullptr ? slash + 1 : file;
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+// One event of the command line and the updates it asks for; its status.
+int RunStep(EngineHost& host, const VzrunStep& step, int32_t app, const std::string& pictureName,
+            int* tick) {
+  const int32_t target = app >= 0 ? app : host.framework()->currentInstance;
+  int status = 0;
+  switch (step.kind) {
+    case VzrunStep::kCommandLine:
+      // The line reports its own errors, and its updates are part of it.
+      return host.SubmitCommandLine(step.value, -1);
+    case VzrunStep::kKey: {
+      uint16_t key = 0;
+      ParseKey(step.value, &key);
+      status = host.HandleKeyDown(target, key);
+      if (status == kUndefinedElement) status = 0;
+      break;
+    }
+    case VzrunStep::kIdle:
+      for (int k = 0, n = ParseTicks(step.value); k < n && status == 0 && !quitRequested; ++k) {
+        fakeNow = 0.1 * ++*tick;
+        status = host.OnIdleStep(target);
+        if (status == kIdleNotDue) status = 0;
+        if (status == 0) status = host.ProcessPendingUpdates();
+      }
+      return status;
+    case VzrunStep::kPictures:
+      return WriteFigurePictures(host.handle(), step.value, app, app >= 0 ? pictureName.c_str() : nullptr) != 0
+                 ? -1
+                 : 0;
+  }
+  return status != 0 ? status : host.ProcessPendingUpdates();
+}
+
 int Main(int argc, char** argv) {
   VzrunOptions options;
   if (const int bad = ParseArguments(argc, argv, &options)) return bad;
@@ -240,6 +371,7 @@ int Main(int argc, char** argv) {
   parts.cancel = &PollBreak;
   parts.createWindow = options.file == nullptr ? &GrantWindow : nullptr;
   parts.view = &picture;
+  if (options.idleTicks) parts.clock = &ReadTickClock;
   if (const int status = StartEngineHost(host, parts)) return Fail(host, status);
   std::signal(SIGINT, &RequestBreak);
   UrlReaderSettings urls;
@@ -251,6 +383,8 @@ int Main(int argc, char** argv) {
       }))
     return Fail(host, status);
 
+  int32_t app = -1;
+  std::string pictureName;
   if (options.file != nullptr) {
     const char* slash = std::strrchr(options.file, '/');
     const char* name = slash != nullptr ? slash + 1 : options.file;
@@ -260,19 +394,27 @@ int Main(int argc, char** argv) {
                                    static_cast<int32_t>(text.size()), true, &isDataFile, &RefuseExtension,
                                    nullptr);
     if (status != 0) return Fail(host, status);
-    if (id >= 0) status = host.StartInstance(id);
+    if (id >= 0) {
+      app = id;
+      pictureName = PictureName(options.file);
+      SizeFirstView(host, picture, id);
+      status = host.StartInstance(id);
+    }
     std::fflush(stdout);
     if (status != 0) return Fail(host, status);
   }
-  // The command line reports its own errors on descriptor 2, as the
-  // command window shows them.
   int exitStatus = 0;
-  if (options.commandLine != nullptr && !quitRequested) {
-    const int status = RunFigureCommandLine(host.handle(), options.commandLine, -1);
-    // A lack of room that growth could not mend (the block at its largest)
-    // comes back unreported.
-    if (IsFrameworkMemoryStatus(status)) Fail(host, status);
-    if (status != 0) exitStatus = 1;
+  int tick = 0;
+  for (const VzrunStep& step : options.steps) {
+    if (quitRequested) break;
+    const int status = RunStep(host, step, app, pictureName, &tick);
+    if (status == 0) continue;
+    exitStatus = 1;
+    // Pictures report their own failures, and so do command lines, except
+    // for a lack of room that growth could not mend (the block at its
+    // largest).
+    const bool reported = status == -1 || (step.kind == VzrunStep::kCommandLine && !IsFrameworkMemoryStatus(status));
+    if (!reported) Fail(host, status);
   }
   // quit ends the run after the event that asked for it, successfully.
   if (quitRequested) exitStatus = 0;
@@ -282,8 +424,6 @@ int Main(int argc, char** argv) {
         [](const char* bytes, int32_t length, void*) { std::fwrite(bytes, 1, static_cast<size_t>(length), stdout); },
         nullptr);
   }
-  if (options.pngDirectory != nullptr && WriteFigurePictures(host.handle(), options.pngDirectory) != 0)
-    exitStatus = 1;
   std::fflush(stdout);
   return exitStatus;
 }

@@ -4,12 +4,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/figure_command_line.h"
+#include "framework/figure_painting.h"
 #include "framework/framework_hooks.h"
+#include "framework/idle_handler.h"
 #include "framework/host_interface.h"
 #include "framework/instance_lifecycle.h"
 #include "framework/instance_records.h"
 #include "framework/instance_texts.h"
+#include "framework/key_events.h"
+#include "framework/plot_choice.h"
+#include "framework/redraw.h"
 #include "framework/status.h"
+#include "framework/subplot_layout.h"
+#include "framework/undo_redo.h"
+#include "framework/view_selection.h"
 #include "library/builtin_library.h"
 #include "library/framework_main_table.h"
 
@@ -189,6 +198,67 @@ void EngineHost::SetDrawingCallbacks(const DrawingCallbacks* table) {
 }
 void EngineHost::SetDrawingContext(void* drawingContext) {
   if (HasFramework()) oxe::SetDrawingContext(framework(), drawingContext);
+}
+
+int EngineHost::RedrawInstance(int32_t id) {
+  return HasFramework() ? oxe::RedrawInstance(handle(), id) : initStatus();
+}
+int EngineHost::RunDrawHandlers(int32_t id) {
+  return HasFramework() ? oxe::RunDrawHandlers(handle(), id) : initStatus();
+}
+int EngineHost::RunWatchHandlers(int32_t id) {
+  return HasFramework() ? oxe::RunWatchHandlers(handle(), id) : initStatus();
+}
+void EngineHost::PaintFigure(int32_t id) {
+  if (HasFramework()) oxe::PaintFigure(framework(), id);
+}
+void EngineHost::GetViewLimits(int32_t id, double* x0, double* x1, double* y0, double* y1) {
+  if (HasFramework()) {
+    oxe::GetViewLimits(framework(), id, x0, x1, y0, y1);
+    return;
+  }
+  *x0 = *y0 = 0;
+  *x1 = *y1 = 100;
+}
+int EngineHost::SetViewLimits(int32_t id, double x0, double x1, double y0, double y1) {
+  return HasFramework() ? oxe::SetViewLimits(handle(), id, x0, x1, y0, y1) : initStatus();
+}
+int32_t EngineHost::GetSelectedSubplot(int32_t id) {
+  return HasFramework() ? oxe::GetSelectedSubplot(framework(), id) : -1;
+}
+int EngineHost::SelectAllSubplots(int32_t id, bool select) {
+  return HasFramework() ? oxe::SelectAllSubplots(framework(), id, select) : initStatus();
+}
+bool EngineHost::CanSelectAll(int32_t id) { return HasFramework() && oxe::CanSelectAll(framework(), id); }
+int EngineHost::HandleKeyDown(int32_t id, uint16_t key) {
+  return HasFramework() ? oxe::HandleKeyDown(handle(), id, key) : initStatus();
+}
+bool EngineHost::IsTextFieldFocused(int32_t id) {
+  return HasFramework() && oxe::IsTextFieldFocused(framework(), id);
+}
+int EngineHost::OnIdleStep(int32_t id) { return HasFramework() ? oxe::OnIdleStep(handle(), id) : initStatus(); }
+double EngineHost::GetIdleValue(int32_t id) { return HasFramework() ? oxe::GetIdleValue(framework(), id) : -1; }
+int EngineHost::UndoInstance(int32_t id) { return HasFramework() ? oxe::UndoInstance(handle(), id) : initStatus(); }
+int EngineHost::RedoInstance(int32_t id) { return HasFramework() ? oxe::RedoInstance(handle(), id) : initStatus(); }
+bool EngineHost::CanUndo(int32_t id) { return HasFramework() && oxe::CanUndo(framework(), id); }
+bool EngineHost::CanRedo(int32_t id) { return HasFramework() && oxe::CanRedo(framework(), id); }
+int EngineHost::ProcessPendingUpdates() { return HasFramework() ? oxe::ProcessPendingUpdates(handle()) : initStatus(); }
+int EngineHost::SubmitCommandLine(const char* text, int32_t length) {
+  return HasFramework() ? oxe::SubmitCommandLine(handle(), text, length) : initStatus();
+}
+int EngineHost::ResumeExecution() { return HasFramework() ? oxe::ResumeExecution(framework()) : initStatus(); }
+void EngineHost::ShowCommandPrompt() {
+  if (HasFramework()) oxe::ShowCommandPrompt(framework());
+}
+bool EngineHost::IsDebugging() { return HasFramework() && oxe::IsDebugging(framework()); }
+void EngineHost::ResizeInstanceView(int32_t id, double x0, double x1, double y0, double y1) {
+  if (HasFramework()) oxe::ResizeInstanceView(handle(), id, x0, x1, y0, y1);
+}
+int EngineHost::ChangeLayout(int32_t id, int32_t rows, int32_t columns) {
+  return HasFramework() ? oxe::ChangeLayout(handle(), id, rows, columns) : initStatus();
+}
+int EngineHost::ChoosePlot(int32_t id, int32_t plot) {
+  return HasFramework() ? oxe::ChoosePlot(handle(), id, plot) : initStatus();
 }
 
 }  // namespace oxe

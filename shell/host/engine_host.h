@@ -127,6 +127,35 @@ class EngineHost : public EngineHostBase {
   void SetDrawingCallbacks(const DrawingCallbacks* table);
   void SetDrawingContext(void* drawingContext);
 
+  // Redraw, events and idle (without a framework: the init status, false,
+  // -1 for subplots and idle values, limits 0 to 100).
+  int RedrawInstance(int32_t id);
+  int RunDrawHandlers(int32_t id);
+  int RunWatchHandlers(int32_t id);
+  void PaintFigure(int32_t id);
+  void GetViewLimits(int32_t id, double* x0, double* x1, double* y0, double* y1);
+  int SetViewLimits(int32_t id, double x0, double x1, double y0, double y1);
+  int32_t GetSelectedSubplot(int32_t id);
+  int SelectAllSubplots(int32_t id, bool select);
+  bool CanSelectAll(int32_t id);
+  int HandleKeyDown(int32_t id, uint16_t key);
+  bool IsTextFieldFocused(int32_t id);
+  int OnIdleStep(int32_t id);
+  double GetIdleValue(int32_t id);
+  int UndoInstance(int32_t id);
+  int RedoInstance(int32_t id);
+  bool CanUndo(int32_t id);
+  bool CanRedo(int32_t id);
+  int ProcessPendingUpdates();
+  int SubmitCommandLine(const char* text, int32_t length);
+  int ResumeExecution();
+  void ShowCommandPrompt();
+  bool IsDebugging();
+  // The layout and plot commands of the menus.
+  void ResizeInstanceView(int32_t id, double x0, double x1, double y0, double y1);
+  int ChangeLayout(int32_t id, int32_t rows, int32_t columns);
+  int ChoosePlot(int32_t id, int32_t plot);
+
  private:
   HostHooks hooks_;
 };

@@ -120,10 +120,11 @@ TEST(VzParser, APointApplicationGivesItsRecordStreamAndNames) {
   EXPECT_EQ(Words(fw, at + 2, 5), (std::vector<int32_t>{1, 0, 2, 109, 110}));
   EXPECT_EQ(at + AppRecordSizeAt(fw.ctx(), at), fw.ctx()->recordWords);
 
-  // Started, its init handler gives the variables their values.
+  // Started, its init handler gives the variables their values, and the
+  // first drawing shows them.
   ASSERT_EQ(StartInstance(fw.holder(), app.id), 0) << fw.err();
   EXPECT_EQ(fw.Eval("fprintf('%d\\n', numel(startpos))"), 0);
-  EXPECT_EQ(fw.out(), "1\n");
+  EXPECT_EQ(fw.out(), "1 2\n1\n");
 }
 
 struct ErrorCase {

@@ -97,6 +97,26 @@ TEST(EngineHost, WithoutAFrameworkEveryRequestAnswersItsFixedValue) {
   EXPECT_FALSE(host.TakeRepaintRequest(0));
   EXPECT_FALSE(host.IsMenuChanged(0));
   EXPECT_STREQ(host.GetFrameworkErrorText(600), "");
+  // Redraw, events, idle, undo and the command line.
+  for (int status : {host.RedrawInstance(0), host.RunDrawHandlers(0), host.RunWatchHandlers(0),
+                     host.SetViewLimits(0, 0, 1, 0, 1), host.SelectAllSubplots(0, true), host.HandleKeyDown(0, 'z'),
+                     host.OnIdleStep(0), host.UndoInstance(0), host.RedoInstance(0), host.ProcessPendingUpdates(),
+                     host.SubmitCommandLine("1", 1), host.ResumeExecution(), host.ChangeLayout(0, 2, 2),
+                     host.ChoosePlot(0, -1)})
+    EXPECT_EQ(status, kTooSmallFrameworkBlock);
+  double x0 = -1, x1 = -1, y0 = -1, y1 = -1;
+  host.GetViewLimits(0, &x0, &x1, &y0, &y1);
+  EXPECT_EQ((std::vector<double>{x0, x1, y0, y1}), (std::vector<double>{0, 100, 0, 100}));
+  EXPECT_EQ(host.GetSelectedSubplot(0), -1);
+  EXPECT_EQ(host.GetIdleValue(0), -1);
+  EXPECT_FALSE(host.CanSelectAll(0));
+  EXPECT_FALSE(host.IsTextFieldFocused(0));
+  EXPECT_FALSE(host.CanUndo(0));
+  EXPECT_FALSE(host.CanRedo(0));
+  EXPECT_FALSE(host.IsDebugging());
+  host.PaintFigure(0);
+  host.ShowCommandPrompt();
+  host.ResizeInstanceView(0, 0, 1, 0, 1);
   char letter = 0, imaginary = 0;
   int digits = 0, width = 0;
   bool loose = true, compact = true;

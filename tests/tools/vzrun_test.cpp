@@ -36,18 +36,21 @@ const char kPoints[] =
     "terminate fprintf('never\\n')\n";
 
 const Case kCases[] = {
-    {"an application whose init handler prints", {{"points.vz", kPoints}}, 0, "hello 41\n", ""},
+    // The start ends with the first drawing: the draw handler runs once.
+    {"an application whose init handler prints", {{"points.vz", kPoints}}, 0, "hello 41\n         1\n", ""},
     {"init handlers run in record order",
      {{"order.vz", "init fprintf('1\\n')\ninit fprintf('2\\n'); init fprintf('3\\n')\n"}}, 0, "1\n2\n3\n", ""},
     {"a charset line and a byte-order mark",
      {{"bom.vz", "\xEF\xBB\xBF// charset=utf-8\ninit fprintf('%d\\n', length('\xC3\xA9'))\n"}}, 0, "1\n", ""},
     {"a data file loads the VZ file beside it",
-     {{"saved.vzd", "%VZ points.vz\r\n\r\nn = 5;\r\n"}, {"points.vz", kPoints}}, 0, "hello 41\n", ""},
+     {{"saved.vzd", "%VZ points.vz\r\n\r\nn = 5;\r\n"}, {"points.vz", kPoints}}, 0, "hello 41\n         1\n", ""},
     // Its first line is then a comment of an empty application.
     {"a data file may name no other directory",
      {{"saved.vzd", "%VZ sub/points.vz\n"}, {"sub/points.vz", kPoints}}, 0, "", ""},
     {"a data file whose VZ file is missing", {{"saved.vzd", "%VZ nothere.vz\n"}}, 1, "", "vzrun: "},
-    {"a plain script runs once", {{"script.vz", "x = 6;\nfprintf('%d\\n', x * 7)\n"}}, 0, "42\n", ""},
+    // Once as it loads, once more for its first drawing, where firstrun is 1.
+    {"a plain script runs at its load and its start",
+     {{"script.vz", "x = 6;\nfprintf('%d %d\\n', x * 7, firstrun)\n"}}, 0, "42 0\n42 1\n", ""},
     {"a text of functions is a library", {{"lib.vz", "function r = f\n  r = 1;\n"}}, 0, "", ""},
     {"a library file is refused", {{"lib.oxl", "function r = f\n  r = 1;\n"}}, 1, "",
      "vzrun: Library file cannot be opened in place of VZ file\n"},
@@ -87,7 +90,9 @@ TEST(Vzrun, RunsSmallApplications) {
 
 TEST(Vzrun, ItsCommandLineIsCheckedInOnePlace) {
   oxe::test::ProgramDirectory dir("vzrun");
-  const char kUsage[] = "usage: vzrun FILE | vzrun [FILE] -e TEXT [--dump-figures] | vzrun --help\n";
+  const char kUsage[] =
+      "usage: vzrun FILE | vzrun [FILE] -e TEXT [--dump-figures] | vzrun --help\n"
+      "       vzrun FILE [--key K | --idle N | --png DIR | -e TEXT]...\n";
   Outcome none = dir.Run(VZRUN, {}, dir.path());
   EXPECT_EQ(none.exitCode, 2);
   EXPECT_EQ(none.err, std::string("vzrun: no file given\n") + kUsage);

@@ -1,0 +1,138 @@
+#include "framework/key_events.h"
+
+#include "engine/status.h"
+#include "framework/app_records.h"
+#include "framework/handler_runner.h"
+#include "framework/instance_records.h"
+#include "framework/plot_choice.h"
+#include "framework/redraw.h"
+#include "framework/status.h"
+#include "framework/subplot_layout.h"
+#include "framework/undo_redo.h"
+#include "framework/variable_store.h"
+#include "textio/charsets.h"
+
+namespace oxe {
+
+namespace {
+
+// The grid the keys change stays within 4 x 4.
+constexpr int32_t kLargestKeyGrid = 4;
+
+// The key text is exactly one character, the key.
+bool KeyTextMatches(const char* text, int32_t length, uint16_t key) {
+  int position = 0;
+  uint16_t c = 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  if (!DecodeUtf8CharLenient(bytes, length, &position, &c)) return false;
+  return c == key && position == length;
+}
+
+// The payload position (relative to the header) of the handler for the
+// key: the first record naming it, else the last with an empty key text;
+// -1 when none.
+int FindKeyHandler(FrameworkContext* ctx, int32_t id, uint16_t key, int32_t header, int32_t* handler) {
+  int32_t forEveryKey = -1;
+  *handler = -1;
+  for (int32_t p = -1;;) {
+    const int status = NextAppRecordOfKind(ctx, id, &p, kRecordKeyDown);
+    if (status == kUndefinedElement) break;
+    if (status) return status;
+    const int32_t* words = AppRecordWords(ctx) + p;
+    const int32_t size = AppRecordSizeAt(ctx, p);
+    TextPart text{};
+    HandlerPayload payload{};
+    if (!ReadTextPart(words, size, 2, &text) || !ReadRecordHandler(words, size, &payload)) continue;
+    const int32_t relative = static_cast<int32_t>(payload.words - AppRecordWords(ctx)) - header;
+    if (text.length == 0) {
+      forEveryKey = relative;
+    } else if (KeyTextMatches(text.text, text.length, key)) {
+      *handler = relative;
+      return 0;
+    }
+  }
+  *handler = forEveryKey;
+  return 0;
+}
+
+int ChangeGridByKey(FrameworkContext** holder, int32_t id, int32_t rowStep, int32_t columnStep) {
+  int32_t rows = 0, columns = 0;
+  GetSubplotGrid(*holder, id, &rows, &columns);
+  const int32_t newRows = rows + rowStep, newColumns = columns + columnStep;
+  if (newRows < 1 || newColumns < 1 || newRows > kLargestKeyGrid || newColumns > kLargestKeyGrid) return 0;
+  return ChangeLayout(holder, id, newRows, newColumns);
+}
+
+// The keys that work in every figure. "+" and "-" (the next and previous
+// plot of the plot menu) and the grid, logarithmic, decibel and lock
+// toggles of the figure options are not offered yet: they answer as keys
+// nothing handles.
+int ApplyShortcut(FrameworkContext** holder, int32_t id, uint16_t key) {
+  switch (key) {
+    case 8:
+    case 127:
+      return ChoosePlot(holder, id, -1);
+    case '0':
+    case 'Z':
+      return RedoInstance(holder, id);
+    case '9':
+    case 'z':
+      return UndoInstance(holder, id);
+    case '1': case '2': case '3': case '4': case '5':
+      (*holder)->interactionMode = key - '0';
+      return 0;
+    case 'j':
+      return ChangeGridByKey(holder, id, -1, 0);
+    case 'k':
+      return ChangeGridByKey(holder, id, 1, 0);
+    case 'n':
+      return ChangeGridByKey(holder, id, 0, -1);
+    case 'm':
+      return ChangeGridByKey(holder, id, 0, 1);
+    default:
+      return kUndefinedElement;
+  }
+}
+
+int PushSnapshotGrowing(FrameworkContext** holder, int32_t id, int32_t action) {
+  for (;;) {
+    const int status = PushSnapshot(FrameworkVariableStore(*holder), id, action);
+    if (!IsFrameworkMemoryStatus(status) || !GrowFrameworkMemory(holder, status)) return status;
+  }
+}
+
+}  // namespace
+
+bool IsTextFieldFocused(FrameworkContext* ctx, int32_t id) {
+  const InstanceRecord* record = FindInstanceRecord(ctx, id);
+  return record != nullptr && record->focusSubplot >= 0 && record->focusObject >= 0;
+}
+
+int HandleKeyDown(FrameworkContext** holder, int32_t id, uint16_t key) {
+  if (FindInstanceRecord(*holder, id) == nullptr) return kNonexistentInstance;
+  int32_t header = 0;
+  if (const int status = FindInstanceHeaderRecord(*holder, id, &header)) return status;
+  // Text fields are edited by the figure controls, which are not offered
+  // here yet: a focused field takes no keys.
+  if (IsTextFieldFocused(*holder, id)) return kUndefinedElement;
+  int32_t handler = -1;
+  if (const int status = FindKeyHandler(*holder, id, key, header, &handler)) return status;
+  if (handler < 0) return ApplyShortcut(holder, id, key);
+  if (const int status = PushSnapshotGrowing(holder, id, kKeysAction)) return status;
+  HandlerRun run;
+  run.instance = id;
+  run.handler = handler;
+  run.eventKind = kRecordKeyDown;
+  run.key = key;
+  run.name = "keydown";
+  int status = RunHandler(holder, run);
+  if (status != 0) {
+    DropSnapshot(FrameworkVariableStore(*holder), id);
+  } else {
+    status = RedrawInstance(holder, id);
+    if (status == 0) status = RunWatchHandlers(holder, id);
+  }
+  return status == kQuietStop ? 0 : status;
+}
+
+}  // namespace oxe
