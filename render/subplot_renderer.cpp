@@ -174,7 +174,7 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
         MeasureControlObject(list, object, &pass, cb, user);
         break;
       case kVertControls:
-        pass.vertical = true;
+        if (object.length >= 1) pass.vertical = list[object.at + 4] != 0;
         break;
       default:
         break;
@@ -224,6 +224,9 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
     lines.scratchSize = half;
     if (draws) scene = InitDepthList(scratch + half, half * 8, plot[2] < plot[3]);
   }
+
+  pass.scratch = lines.scratch;
+  pass.scratchSize = lines.scratchSize;
 
   TickFormats formats;
   ClearTickFormats(&formats);
