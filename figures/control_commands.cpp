@@ -441,7 +441,7 @@ int ButtonCommand(InterpContext* ctx, int nargin, bool pushbutton, SubplotRecord
     int captionLength = 0;
     bool tab = false;
     label.Next(&caption, &captionLength, &tab);
-    const int64_t length = 6 + TextSlots(captionLength);
+    const int64_t length = 7 + TextSlots(captionLength);
     if (const int status = CheckPlotRoom(window, kHeaderSlots + length)) return status;
     double* object = window.base + *window.fill;
     WriteHeader(object, type, id, static_cast<double>(i + 1), length);
