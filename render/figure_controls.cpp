@@ -39,8 +39,11 @@ void Rectangle(double x0, double x1, double y0, double y1, const StyleRecord& st
   d.callbacks->Polyline(x, y, 5, &style, d.user);
 }
 
-// Thick outlines (pressed controls): twice the default line.
-double OutlineWidth(bool thick) { return thick ? 2.0 : 0.0; }
+// Thick outlines (pressed controls): the device's bold line.
+StyleRecord Thick(StyleRecord style, bool thick) {
+  if (thick) style.Flags |= StyleBold;
+  return style;
+}
 
 double TextWidth(const char* text, int length, const ControlDevice& d) {
   double w = 0, h = 0;
@@ -118,7 +121,7 @@ void DrawCheckBox(double s, const uint32_t* color, double x, double y, int state
   static const uint32_t kBlack = kColorBlack;
   if (!color || *color == 1) color = &kBlack;
   const double x0 = x + 5 * s, x1 = x + 17 * s, y0 = y - 6 * s, y1 = y + 6 * s;
-  Rectangle(x0, x1, y0, y1, FilledStyle(kColorWhite, true, color, OutlineWidth(state == 2)), d);
+  Rectangle(x0, x1, y0, y1, Thick(FilledStyle(kColorWhite, true, color, 0), state == 2), d);
   if (state == 1) {
     const StyleRecord line = LineStyle(color, 0);
     const double ax[2] = {x0, x1}, ay[2] = {y0, y1};
@@ -137,7 +140,7 @@ void DrawRadioButton(double s, const uint32_t* color, double x, double y, int st
   static const uint32_t kBlack = kColorBlack;
   if (!color || *color == 1) color = &kBlack;
   const double r = 6 * s;
-  const StyleRecord ring = FilledStyle(kColorWhite, true, color, OutlineWidth(state == 2));
+  const StyleRecord ring = Thick(FilledStyle(kColorWhite, true, color, 0), state == 2);
   d.callbacks->Ellipse(x + 11 * s, y, r, r, &ring, d.user);
   if (state == 1) {
     const double dot = r > 10 ? 0.7 * r : r > 8 ? r - 3 : r - 2;
@@ -222,8 +225,7 @@ void DrawFramed(const FontRecord* font, double s, const uint32_t* color, double 
   }
   static const uint32_t kBlack = kColorBlack;
   const uint32_t* outline = color && *color != 1 ? color : &kBlack;
-  Rectangle(x + 5 * s, x + 15 * s + w, y - half, y + half, LineStyle(outline, OutlineWidth(pressed)),
-            d);
+  Rectangle(x + 5 * s, x + 15 * s + w, y - half, y + half, Thick(LineStyle(outline, 0), pressed), d);
   if (d.callbacks->Text && length > 0) {
     const uint32_t* textColor = color && *color != 1 ? color : nullptr;
     if (alignment == 'c') d.callbacks->Text(u + w / 2, y, shown, length, 0, textColor, d.user);
