@@ -12,6 +12,7 @@
 #include "engine/text_args.h"
 #include "figures/display_list.h"
 #include "figures/frame_commands.h"
+#include "figures/object_texts.h"
 #include "figures/plot_memory.h"
 #include "figures/styles.h"
 #include "figures/subplot_record.h"
@@ -24,39 +25,11 @@ constexpr int kStyleGroupSlots = 8;
 constexpr uint32_t kTicksGivenX = 0x10;
 constexpr uint32_t kTicksGivenY = 0x200;
 
-int64_t TextSlots(int64_t bytes) { return (bytes + 7) / 8; }
-
-// Bytes packed 8 per slot in memory order; the rest of the last slot is
-// zero, so that two lists of the same commands are the same bytes.
-void WriteTextSlots(double* slots, const uint8_t* bytes, int count) {
-  const int64_t n = TextSlots(count);
-  if (n == 0) return;
-  std::memset(slots, 0, static_cast<size_t>(n) * sizeof(double));
-  std::memcpy(slots, bytes, static_cast<size_t>(count));
-}
-
 void WriteHeader(double* object, int type, int64_t length) {
   object[0] = type;
   object[1] = -1;
   object[2] = -1;
   object[3] = static_cast<double>(length);
-}
-
-// The bytes of a text argument that ConvertArgToByteString has turned into
-// a uint8 array; valid until the next push or pop.
-const uint8_t* ConvertedBytes(InterpContext* ctx, int depth, int* count) {
-  int ndims = 0, elementSize = 0;
-  int32_t dims[16];
-  uint8_t isUnsigned = 0;
-  void* elements = nullptr;
-  *count = 0;
-  if (GetIntegerArrayArg(ctx, depth, &ndims, dims, count, &elementSize, &isUnsigned, &elements))
-    return nullptr;
-  return static_cast<const uint8_t*>(elements);
-}
-
-int ConvertText(InterpContext* ctx, int depth) {
-  return ConvertArgToByteString(ctx, depth, false, nullptr, nullptr);
 }
 
 // Objects that only the renderer reads bring the subplot marker into an

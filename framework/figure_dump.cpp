@@ -61,6 +61,97 @@ void WriteStyle(Writer& w, const double* list, int64_t start, int slots) {
   w.Text(text);
 }
 
+// Objects of texts, fonts and controls: no style part, and their text as
+// one quoted item (", \ and bytes outside printable ASCII as \xHH).
+bool IsTextControlObject(int type) {
+  return type == 14 || (type >= 57 && type <= 61) || (type >= 66 && type <= 76);
+}
+
+bool SlotCount(double v, int64_t limit, int64_t* n) {
+  if (!(v >= 0 && v <= double(limit)) || v != std::floor(v)) return false;
+  *n = static_cast<int64_t>(v);
+  return true;
+}
+
+// Where the object's text lies: the slot it starts at (from the object's
+// start) and its bytes; false when the object has none or its counts do not
+// fit the object.
+bool FindObjectText(const double* o, int type, int64_t length, int64_t* start, int64_t* bytes) {
+  const int64_t end = 4 + length;
+  int64_t lengthSlot = -1;
+  switch (type) {
+    case 57: lengthSlot = 4; break;
+    case 58: case 60: lengthSlot = 8; break;
+    case 59: case 61: lengthSlot = 11; break;
+    case 68: case 69: case 70: lengthSlot = 10; break;
+    case 72: lengthSlot = 12; break;
+    case 66: case 67: {
+      int64_t p = 0;
+      if (end <= 11 || !SlotCount(o[11], (end - 13) / 2, &p)) return false;
+      lengthSlot = 12 + 2 * p;
+      break;
+    }
+    case 73: {
+      int64_t k = 0;
+      if (end <= 4 || !SlotCount(o[4], end - 6, &k)) return false;
+      lengthSlot = 5 + k;
+      break;
+    }
+    case 71: {
+      int64_t a = 0, b = 0;
+      if (end < 18 || !SlotCount(o[7], 8 * (end - 18), &a) || !SlotCount(o[8], 8 * (end - 18), &b))
+        return false;
+      if (a + b > 8 * (end - 18)) return false;
+      *start = 18;
+      *bytes = a + b;
+      return true;
+    }
+    case 75: {
+      if (end <= 7) return false;
+      const auto* name = reinterpret_cast<const char*>(o + 7);
+      *start = 7;
+      *bytes = static_cast<int64_t>(strnlen(name, static_cast<size_t>(8 * (end - 7))));
+      return true;
+    }
+    default: return false;
+  }
+  if (lengthSlot >= end || !SlotCount(o[lengthSlot], 8 * (end - lengthSlot - 1), bytes))
+    return false;
+  *start = lengthSlot + 1;
+  return true;
+}
+
+void WriteQuoted(Writer& w, const uint8_t* bytes, int64_t n) {
+  w.Text("\"");
+  for (int64_t k = 0; k < n; ++k) {
+    const uint8_t c = bytes[k];
+    char piece[8];
+    if (c == '"' || c == '\\' || c < 0x20 || c > 0x7E) {
+      std::snprintf(piece, sizeof piece, "\\x%02X", c);
+    } else {
+      piece[0] = static_cast<char>(c);
+      piece[1] = 0;
+    }
+    w.Text(piece);
+  }
+  w.Text("\"");
+}
+
+void WriteTextControlObject(Writer& w, const double* o, int type, int64_t length) {
+  w.Numbers(o, 4);
+  w.Text(" | ");
+  int64_t start = 0, bytes = 0;
+  if (!FindObjectText(o, type, length, &start, &bytes)) {
+    w.Numbers(o + 4, length);
+    w.Text("\n");
+    return;
+  }
+  w.Numbers(o + 4, start - 4);
+  if (start > 4) w.Text(" ");
+  WriteQuoted(w, reinterpret_cast<const uint8_t*>(o + start), bytes);
+  w.Text("\n");
+}
+
 void WriteList(Writer& w, const double* list, int32_t n) {
   int64_t i = 0;
   while (i + 4 <= n) {
@@ -73,6 +164,11 @@ void WriteList(Writer& w, const double* list, int32_t n) {
       w.Numbers(h, n - i);
       w.Text("\n");
       return;
+    }
+    if (IsTextControlObject(type)) {
+      WriteTextControlObject(w, h, type, static_cast<int64_t>(length));
+      i += 4 + static_cast<int64_t>(length);
+      continue;
     }
     w.Numbers(h, 4);
     w.Text(" | ");

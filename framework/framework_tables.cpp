@@ -10,6 +10,8 @@
 #include "framework/generic_variable_hook.h"
 #include "framework/plot_frame.h"
 #include "framework/standard_variable_builtins.h"
+#include "framework/text_control_workers.h"
+#include "figures/text_control_commands.h"
 #include "numerics/control/control.h"
 
 namespace oxe {
@@ -43,7 +45,7 @@ const ExtFunctionRecord kLibrary[] = {
     /* 265 */ {&PlotCommandBuiltin<PlotCommand::Polar>, 0, 0, "polar", 2, kAnyCountNamed, 0, 0},
     /* 266 */ {&PlotCommandBuiltin<PlotCommand::Line>, 0, 0, "line", 2, kAnyCountNamed, 0, 0},
     /* 267 */ {&NotBuiltExtension, 0, 0, "circle", 3, kAnyCountNamed, 0, 0},
-    /* 268 */ {&NotBuiltExtension, 0, 0, "activeregion", 3, kAnyCountNamed, 0, 0},
+    /* 268 */ {&PlotCommandBuiltin<PlotCommand::Activeregion>, 0, 0, "activeregion", 2, kAnyCountNamed, 0, 0},
     /* 269 */ {&NotBuiltExtension, 0, 0, "image", 1, kAnyCountNamed, 0, 0},
     /* 270 */ {&NotBuiltExtension, 0, 0, "pcolor", 1, kAnyCountNamed, 0, 0},
     /* 271 */ {&NotBuiltExtension, 0, 0, "colormap", 0, 1, 0, 1},
@@ -51,9 +53,9 @@ const ExtFunctionRecord kLibrary[] = {
     /* 273 */ {&NotBuiltExtension, 0, 0, "bar", 1, kAnyCountNamed, 0, 0},
     /* 274 */ {&NotBuiltExtension, 0, 0, "barh", 1, kAnyCountNamed, 0, 0},
     /* 275 */ {&NotBuiltExtension, 0, 0, "quiver", 2, kAnyCountNamed, 0, 0},
-    /* 276 */ {&NotBuiltExtension, 0, 0, "text", 1, kAnyCountNamed, 0, 0},
-    /* 277 */ {&NotBuiltExtension, 0, 0, "fontset", 0, kAnyCountNamed, 1, 1},
-    /* 278 */ {&NotBuiltExtension, 0, 0, "math", 3, kAnyCountNamed, 0, 0},
+    /* 276 */ {&PlotCommandBuiltin<PlotCommand::Text>, 0, 0, "text", 1, kAnyCountNamed, 0, 0},
+    /* 277 */ {&FontsetBuiltin, 0, 0, "fontset", 0, kAnyCountNamed, 1, 1},
+    /* 278 */ {&PlotCommandBuiltin<PlotCommand::Math>, 0, 0, "math", 3, kAnyCountNamed, 0, 0},
     /* 279 */ {&PlotCommandBuiltin<PlotCommand::Plot3>, 0, 0, "plot3", 3, kAnyCountNamed, 0, 0},
     /* 280 */ {&PlotCommandBuiltin<PlotCommand::Line3>, 0, 0, "line3", 2, kAnyCountNamed, 0, 0},
     /* 281 */ {&NotBuiltExtension, 0, 0, "plotpoly", 4, kAnyCountNamed, 0, 0},
@@ -103,13 +105,13 @@ const ExtFunctionRecord kLibrary[] = {
     /* 325 */ {&NotBuiltExtension, 0, 0, "zgrid", 0, kAnyCountNamed, 0, 0},
     /* 326 */ {&PlotCommandBuiltin<PlotCommand::Defaultstyle>, 0, 0, "defaultstyle", 1, kAnyCountNamed, 0, 1},
     /* 327 */ {&NotBuiltExtension, 0, 0, "subplot", 1, 3, 0, 0},
-    /* 328 */ {&NotBuiltExtension, 0, 0, "slider", 3, kAnyCountNamed, 0, 0},
-    /* 329 */ {&NotBuiltExtension, 0, 0, "button", 2, kAnyCountNamed, 0, 0},
-    /* 330 */ {&NotBuiltExtension, 0, 0, "pushbutton", 1, kAnyCountNamed, 0, 0},
-    /* 331 */ {&NotBuiltExtension, 0, 0, "popupmenu", 3, kAnyCountNamed, 0, 0},
-    /* 332 */ {&NotBuiltExtension, 0, 0, "textfield", 3, kAnyCountNamed, 0, 0},
-    /* 333 */ {&NotBuiltExtension, 0, 0, "settabs", 1, 1, 0, 0},
-    /* 334 */ {&NotBuiltExtension, 0, 0, "vertcontrols", 1, 1, 0, 0},
+    /* 328 */ {&SliderBuiltin, 0, 0, "slider", 3, kAnyCountNamed, 0, 0},
+    /* 329 */ {&ButtonBuiltin, 0, 0, "button", 2, kAnyCountNamed, 0, 0},
+    /* 330 */ {&PushButtonBuiltin, 0, 0, "pushbutton", 1, kAnyCountNamed, 0, 0},
+    /* 331 */ {&PopupMenuBuiltin, 0, 0, "popupmenu", 3, kAnyCountNamed, 0, 0},
+    /* 332 */ {&TextFieldBuiltin, 0, 0, "textfield", 3, kAnyCountNamed, 0, 0},
+    /* 333 */ {&PlotCommandBuiltin<PlotCommand::Settabs>, 0, 0, "settabs", 1, 1, 0, 0},
+    /* 334 */ {&PlotCommandBuiltin<PlotCommand::Vertcontrols>, 0, 0, "vertcontrols", 1, 1, 0, 0},
     /* 335 */ {&PlotCommandBuiltin<PlotCommand::Plot3>, 0, 0, "plot3", 3, kAnyCountNamed, 0, 0},
     /* 336 */ {&PlotCommandBuiltin<PlotCommand::Line3>, 0, 0, "line3", 2, kAnyCountNamed, 0, 0},
     /* 337 */ {&NotBuiltExtension, 0, 0, "plotpoly", 4, kAnyCountNamed, 0, 0},

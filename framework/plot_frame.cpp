@@ -8,6 +8,7 @@
 #include "framework/frame_command_workers.h"
 #include "framework/framework_context.h"
 #include "framework/instance_records.h"
+#include "framework/text_control_workers.h"
 #include "framework/variable_store.h"
 
 namespace oxe {
@@ -53,11 +54,11 @@ const PlotFrameVariant kVariants[] = {
     {"contour3", K::Standard, 0, 1, nullptr},
     {"mesh", K::Standard, 0, 0, nullptr},
     {"surf", K::Standard, 0, 1, nullptr},
-    {"text", K::Standard, 0, 0, nullptr},
-    {"math", K::Standard, 0, 1, nullptr},
-    {"activeregion", K::Standard, 0, 0, nullptr},
-    {"settabs", K::Standard, kNoCount, 0, nullptr},
-    {"vertcontrols", K::Standard, kNoCount, 0, nullptr},
+    {"text", K::Standard, 0, 0, &TextWorker},
+    {"math", K::Standard, 0, 1, &MathWorker},
+    {"activeregion", K::Standard, 0, 0, &ActiveRegionWorker},
+    {"settabs", K::Standard, kNoCount, 0, &SetTabsWorker},
+    {"vertcontrols", K::Standard, kNoCount, 0, &VertControlsWorker},
     {"image", K::Standard, 0, 0, nullptr},
     {"pcolor", K::Standard, 0, 0, nullptr},
     {"colormap", K::Standard, kOutputs, 0, nullptr},

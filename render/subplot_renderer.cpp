@@ -149,12 +149,12 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
     cb->TextExtent("M", 1, nullptr, &height, nullptr, nullptr, user);
     pass.scale = height / 10;
   }
-  ControlMetricsTable(skin, &fonts[kFontControl], pass.scale, pass.metrics, cb, user);
   pass.background = framed ? styles[kStylePlotbg].FillColor : styles[kStyleControlbg].FillColor;
 
   // Pre-pass: what the whole part shares, whatever its place in the part.
   ColorMap colorMap;
   int32_t lights = -1;
+  bool metricsMeasured = false;
   WalkPart(list, count, marker, [&](const ListObject& object) {
     switch (object.type) {
       case kColorMapObject:
@@ -171,10 +171,14 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
       case kRadioButtons:
       case kPopupMenu:
       case kTextField:
+        // Measured once, and only for a part that has controls.
+        if (!metricsMeasured)
+          ControlMetricsTable(skin, &fonts[kFontControl], pass.scale, pass.metrics, cb, user);
+        metricsMeasured = true;
         MeasureControlObject(list, object, &pass, cb, user);
         break;
       case kVertControls:
-        pass.vertical = true;
+        if (object.length >= 1) pass.vertical = list[object.at + 4] != 0;
         break;
       default:
         break;
@@ -224,6 +228,9 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
     lines.scratchSize = half;
     if (draws) scene = InitDepthList(scratch + half, half * 8, plot[2] < plot[3]);
   }
+
+  pass.scratch = lines.scratch;
+  pass.scratchSize = lines.scratchSize;
 
   TickFormats formats;
   ClearTickFormats(&formats);

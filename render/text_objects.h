@@ -4,8 +4,9 @@
 // sliders, button rows, pop-up menus and text fields and the tab stops of a
 // settabs object back into their objects for the hit test.
 //
-// Not drawn yet: these actions draw and measure nothing; the panel stays
-// empty.
+// Objects come back from state images: each action checks the counts and
+// lengths it reads against the object's own slots and skips an object that
+// fails them.
 #pragma once
 
 #include <cstdint>
@@ -36,16 +37,20 @@ struct ControlPass {
   double metrics[kControlMetricsCount] = {};
   double scale = 1.0;
   uint32_t background = 0;  // fill colour of the control band
+  // Memory for formulas; its content is not kept.
+  double* scratch = nullptr;
+  int64_t scratchSize = 0;  // doubles
   // The panel: total height, columns, vertical controls, tab stops.
   double panelHeight = 0;
-  int32_t columns = 0;
+  int32_t columns = 1;
   bool vertical = false;
   const double* tabStops = nullptr;
   int32_t tabCount = 0;
   double y = 0;
   bool placed = false;
+  double rowStart = 0;  // y of the last control that started a row
   uint8_t fontStyle = 0;
-  uint32_t fontColor = 0;
+  uint32_t fontColor = 0xFF000000u;
   // An open pop-up menu, drawn again over everything after the walk.
   int32_t openPopup = -1;
   double openPopupY = 0;

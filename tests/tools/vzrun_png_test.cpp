@@ -111,3 +111,68 @@ TEST(VzrunPng, OnePictureForEachFigureWithAList) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Box {
+  int x0 = 1 << 30, x1 = -1, y0 = 1 << 30, y1 = -1;
+  double CentreX() const { return (x0 + x1) / 2.0; }
+  double CentreY() const { return (y0 + y1) / 2.0; }
+};
+
+Box RedBox(const QImage& image) {
+  Box b;
+  for (Pixel p : RedPixels(image)) {
+    b.x0 = std::min(b.x0, p.x);
+    b.x1 = std::max(b.x1, p.x);
+    b.y0 = std::min(b.y0, p.y);
+    b.y1 = std::max(b.y1, p.y);
+  }
+  return b;
+}
+
+}  // namespace
+
+TEST(VzrunPng, TextCentredOnItsPointOrStartingThere) {
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  const std::string plot = "plot([0 10], [0 10], 'w'); ";
+  const Box centred = RedBox(Paint(dir, plot + "text(5, 5, 'HELLO', Color = 'red')"));
+  const Box left = RedBox(Paint(dir, plot + "text(5, 5, 'HELLO', 'l', Color = 'red')"));
+  ASSERT_GT(centred.x1 - centred.x0, 20);
+  // The same text, moved right by half its width, on the same line.
+  EXPECT_NEAR(left.x1 - left.x0, centred.x1 - centred.x0, 1);
+  EXPECT_NEAR(left.x0, centred.CentreX(), 3);
+  EXPECT_NEAR(left.CentreY(), centred.CentreY(), 1);
+  // The point (5, 5) is the middle of the plot rectangle.
+  const Box corner = RedBox(Paint(dir, "plot([0 10], [0 10], 'r')"));
+  EXPECT_NEAR(centred.CentreX(), corner.CentreX(), 4);
+  EXPECT_NEAR(centred.CentreY(), corner.CentreY(), 4);
+}
+
+TEST(VzrunPng, TwoSlidersOfOneRowOnOneCentreLine) {
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  // Red thumbs at 3 and 7 of two sliders sharing a row (a tab after the
+  // first caption).
+  const QImage image = Paint(dir, "slider(sprintf('a\\tb'), [3; 7], [0 10], '', 'r')");
+  const std::vector<Pixel> red = RedPixels(image);
+  ASSERT_FALSE(red.empty());
+  int split = 0;
+  for (Pixel p : red) split += p.x;
+  split /= int(red.size());
+  Box first, second;
+  for (Pixel p : red) {
+    Box& b = p.x < split ? first : second;
+    b.x0 = std::min(b.x0, p.x);
+    b.x1 = std::max(b.x1, p.x);
+    b.y0 = std::min(b.y0, p.y);
+    b.y1 = std::max(b.y1, p.y);
+  }
+  ASSERT_GE(first.x1, 0);
+  ASSERT_GE(second.x1, 0);
+  EXPECT_EQ(first.y0, second.y0);
+  EXPECT_EQ(first.y1, second.y1);
+  EXPECT_GT(second.x0, first.x1 + 50);
+  // Inside the picture, away from its edges.
+  EXPECT_GT(first.x0, 20);
+  EXPECT_LT(second.x1, 620);
+}
