@@ -9,7 +9,6 @@ void DrawTextObject(const double*, const ListObject&, ControlPass*, DepthList*,
                     const DrawingCallbacks*, void*) {}
 void DrawFormulaObject(const double*, const ListObject&, ControlPass*, DepthList*,
                        const DrawingCallbacks*, void*) {}
-void DrawLegend(double*, const ListObject&, ControlPass*, const DrawingCallbacks*, void*) {}
 void DrawSlider(double*, const ListObject&, ControlPass*, bool, const DrawingCallbacks*, void*) {}
 void DrawButtonRow(double*, const ListObject&, ControlPass*, const DrawingCallbacks*, void*) {}
 void DrawPopupMenu(double*, const ListObject&, ControlPass*, const DrawingCallbacks*, void*) {}
