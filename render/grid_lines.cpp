@@ -306,6 +306,7 @@ void DrawDataPolyline(const SubplotRecord* s, const StyleRecord* style, const do
   for (int i = 0; i < n; ++i) X[i] += shift;
   const double limit = CoordinateLimit(s);
   ForEachFiniteRun(X, Y, n, [&](int32_t first, int32_t count) {
+    if (count < 2) return;
     for (int32_t i = first; i < first + count; ++i) ClampToLimit(limit, &X[i], &Y[i]);
     cb->Polyline(X + first, Y + first, count, style, user);
   });
