@@ -24,11 +24,12 @@ bool Finite(double v) { return std::isfinite(v); }
 // pulled in to the subplot's coordinate limit.
 void DrawSegment(const SubplotRecord* s, double xa, double ya, double xb, double yb,
                  const StyleRecord* style, const DrawingCallbacks* cb, void* user) {
-  if (!Finite(xa) || !Finite(ya) || !Finite(xb) || !Finite(yb)) return;
   double x[2] = {xa, xb}, y[2] = {ya, yb};
   const double limit = CoordinateLimit(s);
   ClampToLimit(limit, &x[0], &y[0]);
   ClampToLimit(limit, &x[1], &y[1]);
+  // Checked after the clamp: a plot area that is not finite has no limit.
+  if (!Finite(x[0]) || !Finite(y[0]) || !Finite(x[1]) || !Finite(y[1])) return;
   cb->Polyline(x, y, 2, style, user);
 }
 
@@ -236,6 +237,7 @@ void DrawScaleOverviewBox(const SubplotRecord* s, const StyleRecord* style,
   for (int k = 0; k < 2; ++k) {
     if (!Finite(X[k]) || !Finite(Y[k])) return;
     ClampToLimit(limit, &X[k], &Y[k]);
+    if (!Finite(X[k]) || !Finite(Y[k])) return;
   }
   const double bx[5] = {X[0], X[1], X[1], X[0], X[0]};
   const double by[5] = {Y[0], Y[0], Y[1], Y[1], Y[0]};
@@ -303,12 +305,13 @@ void DrawDataPolyline(const SubplotRecord* s, const StyleRecord* style, const do
   if (n > kDataPolylinePoints) n = kDataPolylinePoints;
   double X[kDataPolylinePoints], Y[kDataPolylinePoints];
   DataToWindow(s, x, y, nullptr, n, X, Y, nullptr);
-  for (int i = 0; i < n; ++i) X[i] += shift;
   const double limit = CoordinateLimit(s);
+  for (int i = 0; i < n; ++i) {
+    X[i] += shift;
+    if (Finite(X[i]) && Finite(Y[i])) ClampToLimit(limit, &X[i], &Y[i]);
+  }
   ForEachFiniteRun(X, Y, n, [&](int32_t first, int32_t count) {
-    if (count < 2) return;
-    for (int32_t i = first; i < first + count; ++i) ClampToLimit(limit, &X[i], &Y[i]);
-    cb->Polyline(X + first, Y + first, count, style, user);
+    if (count >= 2) cb->Polyline(X + first, Y + first, count, style, user);
   });
 }
 

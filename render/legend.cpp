@@ -1,6 +1,7 @@
 #include "render/legend.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "figures/drawing_callbacks.h"
 #include "figures/styled_lines.h"
@@ -122,11 +123,15 @@ bool LayoutLegend(const SubplotRecord* s, int entries, int textLength, const cha
     first = top - (h + uy) / 2;
     step = -h;
   }
+  // A plot area that is not finite has no corner to put the legend in.
+  const double sample = cx + (side + ux - W) / 2;
+  for (double v : {cx, cy, W, H, sample, first, step})
+    if (!std::isfinite(v)) return false;
   if (centreX) *centreX = cx;
   if (centreY) *centreY = cy;
   if (halfWidth) *halfWidth = W / 2;
   if (halfHeight) *halfHeight = H / 2;
-  if (sampleX) *sampleX = cx + (side + ux - W) / 2;
+  if (sampleX) *sampleX = sample;
   if (firstRowY) *firstRowY = first;
   if (rowStep) *rowStep = step;
   if (sampleSize) *sampleSize = side;
