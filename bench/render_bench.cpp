@@ -20,6 +20,7 @@
 #include "figures/display_list.h"
 #include "figures/plot_memory.h"
 #include "figures/styles.h"
+#include "figures/subplot_record.h"
 #include "framework/figure_painting.h"
 #include "framework/framework_context.h"
 #include "framework/instance_records.h"
@@ -113,6 +114,9 @@ void GridsAndLegendIntoPicture(benchmark::State& state) {
       "polar(t, 1 + t); plotoption('xgrid'); plotoption('ygrid')",
       "plot([-10 1.5], [-1.5 5]); plotoption('fullgrid')",
   };
+  // Every part starts as a new figure's first part does.
+  InstanceRecord* record = FindInstanceRecord(fw.ctx(), 0);
+  for (int s = 1; s < 4; ++s) InitSubplot(&record->subplots[s]);
   Check(fw.Run([](FrameworkContext* c) {
     if (const int status = SelectDisplayList(FrameworkPlotMemory(c), &c->window, 0, true)) return status;
     SetCurrentFigureContext(c, 0, 1);
@@ -137,7 +141,6 @@ void GridsAndLegendIntoPicture(benchmark::State& state) {
     shell::PainterDevice device(&image);
     PaintFigureParts(fw.ctx(), 0, &shell::ScreenDrawingCallbacks, device.user());
   }
-  if (const char* path = std::getenv("RENDER_BENCH_PICTURE")) image.save(path);
 }
 BENCHMARK(GridsAndLegendIntoPicture)->Unit(benchmark::kMillisecond);
 
