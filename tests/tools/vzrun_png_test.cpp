@@ -307,7 +307,7 @@ TEST(VzrunPng, CustomGridLinesAtTheTicksObjectsPositionsOnly) {
 TEST(VzrunPng, TwelvePolarLinesThroughTheOrigin) {
   oxe::test::ProgramDirectory dir("vzrun_png");
   const QImage image =
-      Paint(dir, "polar(linspace(0, 6.3, 200), ones(1, 200), 'r'); plotoption('xgrid')");
+      Paint(dir, "polar(linspace(0, 6.3, 64), ones(1, 64), 'r'); plotoption('xgrid')");
   // The red unit circle gives the origin and the scale.
   int minX = 1 << 20, maxX = -1, minY = 1 << 20, maxY = -1;
   for (Pixel p : RedPixels(image)) {
@@ -339,7 +339,7 @@ TEST(VzrunPng, TwelvePolarLinesThroughTheOrigin) {
   for (size_t k = 0; k < crossings.size(); ++k)
     EXPECT_NEAR(crossings[k], 15.0 * k, 2.0) << k;
   // No spokes without the option.
-  const QImage plain = Paint(dir, "polar(linspace(0, 6.3, 200), ones(1, 200), 'r')");
+  const QImage plain = Paint(dir, "polar(linspace(0, 6.3, 64), ones(1, 64), 'r')");
   const QRgb at30 = plain.pixel(int(std::lround(cx + 0.5 * r * std::cos(M_PI / 6))),
                                 int(std::lround(cy - 0.5 * r * std::sin(M_PI / 6))));
   EXPECT_FALSE(IsGridGrey(at30));
