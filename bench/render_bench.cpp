@@ -5,6 +5,10 @@
 //   FourCurvesIntoPicture: a 2 x 2 figure of 10,000-point curves painted
 //     whole (window background, parts, axes) into a 1000 x 800 picture
 //     (target: at most 10 ms).
+//   GridsAndLegendIntoPicture: a 2 x 2 figure of decorations painted whole
+//     into a 1000 x 800 picture: linear x and y grids with a 10-entry
+//     legend, a logarithmic x and y grid, a polar plot with both grids, and
+//     full z-plane and Nichols grid objects (target: at most 5 ms).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -15,6 +19,8 @@
 #include "bench/offscreen_main.h"
 #include "figures/display_list.h"
 #include "figures/plot_memory.h"
+#include "figures/styles.h"
+#include "figures/subplot_record.h"
 #include "framework/figure_painting.h"
 #include "framework/framework_context.h"
 #include "framework/instance_records.h"
@@ -81,6 +87,62 @@ void FourCurvesIntoPicture(benchmark::State& state) {
   }
 }
 BENCHMARK(FourCurvesIntoPicture)->Unit(benchmark::kMillisecond);
+
+// Appends a grid object (type 49 to 52: a header and a short style) to the
+// display list being written.
+void AppendGridObject(FrameworkContext* c, int type) {
+  DisplayListWindow& w = c->window;
+  Check(w.fill + 8 <= w.capacity);
+  double* base = DisplayListWindowSlots(FrameworkPlotMemory(c), w);
+  double* object = base + w.fill;
+  object[0] = type;
+  object[1] = object[2] = -1;
+  object[3] = 4;
+  StyleRecord style;
+  InitStyleRecord(&style);
+  WriteObjectStyle(base, w.fill, &style, true);
+  w.fill += 8;
+}
+
+void GridsAndLegendIntoPicture(benchmark::State& state) {
+  TestFramework fw;
+  bench::OpenFourSubplotFigure(fw, "figure; x = 1:100; t = linspace(0, 6.28, 100);");
+  const char* parts[4] = {
+      "plot(x, sin(x / 10)); plotoption('xgrid'); plotoption('ygrid'); plotoption('legend');"
+      "legend([sprintf('entry %d\\n', 1:9) 'entry 10'])",
+      "scale('loglog'); plot(x, x .^ 2); plotoption('xgrid'); plotoption('ygrid')",
+      "polar(t, 1 + t); plotoption('xgrid'); plotoption('ygrid')",
+      "plot([-10 1.5], [-1.5 5]); plotoption('fullgrid')",
+  };
+  // Every part starts as a new figure's first part does.
+  InstanceRecord* record = FindInstanceRecord(fw.ctx(), 0);
+  for (int s = 1; s < 4; ++s) InitSubplot(&record->subplots[s]);
+  Check(fw.Run([](FrameworkContext* c) {
+    if (const int status = SelectDisplayList(FrameworkPlotMemory(c), &c->window, 0, true)) return status;
+    SetCurrentFigureContext(c, 0, 1);
+    return 0;
+  }) == 0);
+  for (int s = 0; s < 4; ++s) {
+    FrameworkContext* c = fw.ctx();
+    SetCurrentSubplot(&c->window, s);
+    if (s > 0)
+      Check(AppendSubplotMarker(DisplayListWindowSlots(FrameworkPlotMemory(c), c->window),
+                                c->window.capacity, &c->window.fill, s));
+    const int status = fw.Eval(parts[s]);
+    if (status != 0) std::fprintf(stderr, "%d %s\n", status, fw.err().c_str());
+    Check(status == 0);
+  }
+  AppendGridObject(fw.ctx(), 49);
+  AppendGridObject(fw.ctx(), 52);
+  CommitDisplayList(FrameworkPlotMemory(fw.ctx()), &fw.ctx()->window);
+  ResizeInstanceView(fw.holder(), 0, 0, 1000, 0, 800);
+  QImage image(1000, 800, QImage::Format_RGB32);
+  for (auto _ : state) {
+    shell::PainterDevice device(&image);
+    PaintFigureParts(fw.ctx(), 0, &shell::ScreenDrawingCallbacks, device.user());
+  }
+}
+BENCHMARK(GridsAndLegendIntoPicture)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace oxe

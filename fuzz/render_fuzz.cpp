@@ -1,10 +1,12 @@
 // The renderer on display lists and subplot records read from outside: a
 // list of arbitrary objects drawn part by part into a recording device,
 // through a subplot whose flags, transform and plot area the input chooses,
-// with drag rectangles. Every walk must end and read nothing outside the
-// list or the scratch memory; each part must move the index forward.
+// with drag rectangles, and with limits, label factors, a legend position and
+// an overview box read from the input. Every walk must end and read nothing
+// outside the list or the scratch memory; each part must move the index
+// forward; lines and ellipses reach the device with finite coordinates only.
 //
-// Input: 40 bytes of subplot and figure settings, then tokens of the list:
+// Input: bytes of subplot and figure settings, then tokens of the list:
 // two bytes give a small whole number (-64 .. 1983, so that type codes,
 // lengths and counts are within reach), or 0xFFFF followed by a raw double.
 #include <cmath>
@@ -48,6 +50,23 @@ class Input {
   size_t at_ = 0;
 };
 
+// The recording device's own slots, called after the coordinates are checked.
+DrawingCallbacks recorded;
+
+void CheckedPolyline(const double* x, const double* y, int n, const StyleRecord* style,
+                     void* user) {
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(x[i]) || !std::isfinite(y[i])) std::abort();
+  recorded.Polyline(x, y, n, style, user);
+}
+
+void CheckedEllipse(double cx, double cy, double rx, double ry, const StyleRecord* style,
+                    void* user) {
+  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry))
+    std::abort();
+  recorded.Ellipse(cx, cy, rx, ry, style, user);
+}
+
 SubplotRecord BaseSubplot() {
   SubplotRecord s;
   std::memset(&s, 0, sizeof s);
@@ -87,6 +106,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.xFactor = in.Double();
     s.yFactor = in.Double();
   }
+  const uint8_t more = in.Byte();
+  if (more & 1) {
+    for (int axis = 0; axis < 2; ++axis) {
+      s.currentMin[axis] = in.Token();
+      s.currentMax[axis] = in.Token();
+    }
+  }
+  if (more & 2) {
+    s.legendX = in.Token();
+    s.legendY = in.Token();
+  }
+  if (more & 4) {
+    s.overviewShown = 1;
+    for (double& v : s.overview) v = in.Token();
+  }
+  if (more & 8) {
+    s.tickValueFactors[0] = in.Token();
+    s.tickValueFactors[1] = in.Token();
+    s.minTickSpacing = in.Token();
+  }
   const uint8_t figure = in.Byte();
   const int64_t scratchSize = in.Word() % 4096;
   const bool noDraw = figure & 1;
@@ -111,6 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parts.subplotCount = 25;
 
   test::RecordingDevice device;
+  recorded = device.callbacks();
+  device.callbacks().Polyline = CheckedPolyline;
+  device.callbacks().Ellipse = CheckedEllipse;
   if (withoutSlots) {
     DrawingCallbacks& cb = device.callbacks();
     cb.ClipRect = nullptr;

@@ -1,8 +1,9 @@
 // The grids of control-design plots: z-plane, s-plane, Hall and Nichols
 // grids, and the single curves of one damping ratio or natural frequency.
-// `fullGrid` asks for the dense form of a grid.
-//
-// Not drawn yet: these operations draw nothing.
+// `fullGrid` asks for the dense form of a grid. Curves are computed in data
+// units and drawn through the subplot's transform as polylines of at most
+// 16 points, so the grids follow zooming and logarithmic axes; every loop
+// has a bound that no subplot content can lift.
 #pragma once
 
 namespace oxe {

@@ -8,6 +8,7 @@
 #include "figures/styled_lines.h"
 #include "figures/styles.h"
 #include "figures/subplot_transforms.h"
+#include "render/grid_lines.h"
 
 namespace oxe {
 
@@ -22,18 +23,6 @@ constexpr int32_t kFullDataOffset = kFullDataSlot - 4;
 constexpr int32_t kShortDataOffset = kShortDataSlot - 4;
 
 bool Finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
-
-// draw(first, count) for every maximal run of points with finite X and Y.
-template <class Draw>
-void ForEachFiniteRun(const double* X, const double* Y, int32_t n, Draw draw) {
-  int32_t i = 0;
-  while (i < n) {
-    while (i < n && !Finite(X[i], Y[i])) ++i;
-    const int32_t first = i;
-    while (i < n && Finite(X[i], Y[i])) ++i;
-    if (i > first) draw(first, i - first);
-  }
-}
 
 // True when every point is finite and within the limit: the common curve,
 // which needs neither cutting nor clamping. One pass without early exit, so
@@ -151,17 +140,8 @@ void DrawInfiniteLineObject(const double* list, const ListObject& object, const 
   StyleRecord style;
   ReadObjectStyle(list, object.at, true, nullptr, &style);
   const SubplotRecord* s = d.subplot;
-  const bool alongY = std::fabs(b) <= std::fabs(a);
   double x[4], y[4];
-  if (alongY) {
-    GetVisibleYRange(s, &y[0], &y[1]);
-    x[0] = (c - b * y[0]) / a;
-    x[1] = (c - b * y[1]) / a;
-  } else {
-    GetVisibleXRange(s, &x[0], &x[1]);
-    y[0] = (c - a * x[0]) / b;
-    y[1] = (c - a * x[1]) / b;
-  }
+  const bool alongY = LineEndsAcrossPlot(s, a, b, c, x, y);
   if (LogX(s) && !(x[0] > 0 && x[1] > 0)) return;
   if (LogY(s) && !(y[0] > 0 && y[1] > 0)) return;
   DataToWindow(s, x, y, nullptr, 2, x, y, nullptr);

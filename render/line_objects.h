@@ -11,6 +11,7 @@
 // 1e300 either.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "render/display_list_walk.h"
@@ -29,6 +30,19 @@ struct LineDrawing {
   const DrawingCallbacks* callbacks;
   void* user;
 };
+
+// draw(first, count) for every maximal run of points with finite X and Y.
+template <class Draw>
+void ForEachFiniteRun(const double* X, const double* Y, int32_t n, Draw draw) {
+  const auto finite = [&](int32_t i) { return std::isfinite(X[i]) && std::isfinite(Y[i]); };
+  int32_t i = 0;
+  while (i < n) {
+    while (i < n && !finite(i)) ++i;
+    const int32_t first = i;
+    while (i < n && finite(i)) ++i;
+    if (i > first) draw(first, i - first);
+  }
+}
 
 // The limit of a subplot: 100 times the plot area's width plus height.
 double CoordinateLimit(const SubplotRecord* s);

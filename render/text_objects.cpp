@@ -369,7 +369,5 @@ void DrawFormulaObject(const double* list, const ListObject& object, ControlPass
                pass->scratch ? size_t(pass->scratchSize) * sizeof(double) : 0, callbacks, user);
 }
 
-// The legend's own file draws it; this stands in for it until then.
-void DrawLegend(double*, const ListObject&, ControlPass*, const DrawingCallbacks*, void*) {}
 
 }  // namespace oxe

@@ -372,8 +372,9 @@ TEST(RenderSubplotItems, ObjectsThatDoNotFitTheScratchAreSkipped) {
 }
 
 TEST(RenderSubplotItems, GridObjectsNeedAGridBitButSingleCurvesDoNot) {
-  // The grids themselves are drawn by operations of their own; here only
-  // the walk past them is seen: a curve after each still appears.
+  // The grids themselves are drawn by operations of their own (see their
+  // tests); here the walk past them: the curve after them still appears,
+  // last.
   for (uint32_t options : {0u, 0x20000u, 0x40000u}) {
     ListBuilder list;
     list.Marker(0);
@@ -382,9 +383,9 @@ TEST(RenderSubplotItems, GridObjectsNeedAGridBitButSingleCurvesDoNot) {
     SubplotRecord s = RenderSubplot(options);
     Pass p;
     p.Run(list, &s);
-    EXPECT_EQ(test::Joined(test::CallsOf(p.device, "Polyline")),
-              "Polyline 2 [100,450 600,50]\n")
-        << options;
+    const std::vector<std::string> lines = test::CallsOf(p.device, "Polyline");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Polyline 2 [100,450 600,50]") << options;
   }
 }
 

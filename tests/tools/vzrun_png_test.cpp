@@ -1,10 +1,13 @@
 // vzrun's --png option: every figure with a display list painted at
-// 640 x 480 into DIR/ID.png, read back pixel by pixel.
+// 640 x 480 into DIR/ID.png, read back pixel by pixel: lines and gaps, tick
+// marks where the transform puts them, grid lines on the ticks, polar
+// spokes and the legend's box in its corner.
 #include <QColor>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,295 @@ TEST(VzrunPng, OnePictureForEachFigureWithAList) {
                               dir.path());
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.err.find("vzrun: cannot make the folder"), std::string::npos) << bad.err;
+}
+
+// --- Ticks, grids and legends --------------------------------------------------------
+
+bool IsBlack(QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60; }
+bool IsBlue(QRgb c) { return qBlue(c) > 180 && qRed(c) < 90 && qGreen(c) < 90; }
+// The "xygrid" style of the default figure style.
+bool IsGridGrey(QRgb c) { return c == 0xFFC0C0C0; }
+
+struct Frame {
+  int left = -1, right = -1, top = -1, bottom = -1;
+};
+
+// The plot frame: from the picture's centre outwards, the first black
+// pixels with black 3 pixels to either side along the edge (a tick mark is
+// one pixel thick).
+Frame FindFrame(const QImage& image) {
+  const int cx = image.width() / 2, cy = image.height() / 2;
+  auto vertical = [&](int x) {
+    return IsBlack(image.pixel(x, cy - 3)) && IsBlack(image.pixel(x, cy)) &&
+           IsBlack(image.pixel(x, cy + 3));
+  };
+  auto horizontal = [&](int y) {
+    return IsBlack(image.pixel(cx - 3, y)) && IsBlack(image.pixel(cx, y)) &&
+           IsBlack(image.pixel(cx + 3, y));
+  };
+  Frame f;
+  for (int x = cx; x >= 0 && f.left < 0; --x)
+    if (vertical(x)) f.left = x;
+  for (int x = cx; x < image.width() && f.right < 0; ++x)
+    if (vertical(x)) f.right = x;
+  for (int y = cy; y >= 0 && f.top < 0; --y)
+    if (horizontal(y)) f.top = y;
+  for (int y = cy; y < image.height() && f.bottom < 0; ++y)
+    if (horizontal(y)) f.bottom = y;
+  EXPECT_GE(f.left, 0);
+  EXPECT_GE(f.top, 0);
+  return f;
+}
+
+// Columns strictly inside the frame where `is` holds in row y.
+template <class Is>
+std::vector<int> ColumnsWhere(const QImage& image, const Frame& f, int y, Is is) {
+  std::vector<int> out;
+  for (int x = f.left + 1; x < f.right; ++x)
+    if (is(image.pixel(x, y))) out.push_back(x);
+  return out;
+}
+template <class Is>
+std::vector<int> RowsWhere(const QImage& image, const Frame& f, int x, Is is) {
+  std::vector<int> out;
+  for (int y = f.top + 1; y < f.bottom; ++y)
+    if (is(image.pixel(x, y))) out.push_back(y);
+  return out;
+}
+
+// Tick marks along the bottom edge: every one reaches one pixel in, the
+// major ones three.
+std::vector<int> BottomTicks(const QImage& image, const Frame& f, bool majorOnly) {
+  return ColumnsWhere(image, f, f.bottom - (majorOnly ? 3 : 1), IsBlack);
+}
+std::vector<int> LeftTicks(const QImage& image, const Frame& f, bool majorOnly) {
+  return RowsWhere(image, f, f.left + (majorOnly ? 3 : 1), IsBlack);
+}
+
+// Leftmost and rightmost (or topmost and lowest) red pixel: the ends of a
+// red line, where the transform puts its data ends.
+std::pair<int, int> RedExtent(const QImage& image, bool vertical) {
+  int lo = 1 << 20, hi = -1;
+  for (Pixel p : RedPixels(image)) {
+    const int v = vertical ? p.y : p.x;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  return {lo, hi};
+}
+
+// Each position within a pixel and a half of first + k * step for a whole
+// k (the ends of the red line that give first and step are whole pixels).
+void ExpectOnSteps(const std::vector<int>& positions, double first, double step,
+                   const std::string& what) {
+  for (int p : positions) {
+    const double k = (p - first) / step;
+    EXPECT_LE(std::fabs(k - std::round(k)) * std::fabs(step), 1.5) << what << " at " << p;
+  }
+}
+
+TEST(VzrunPng, LinearTicksWhereTheTransformPutsThem) {
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  const QImage image = Paint(dir, "plot([0 10], [0 10], 'r')");
+  const Frame f = FindFrame(image);
+  // The line's ends are data 0 and 10.
+  const auto [x0, x10] = RedExtent(image, false);
+  const double unit = (x10 - x0) / 10.0;
+  const std::vector<int> ticks = BottomTicks(image, f, false), majors = BottomTicks(image, f, true);
+  // At 640 x 480 majors at 0 and 10, minors every 0.2.
+  ASSERT_EQ(majors.size(), 2u);
+  EXPECT_LE(std::abs(majors.front() - x0), 1);
+  EXPECT_LE(std::abs(majors.back() - x10), 1);
+  EXPECT_EQ(ticks.size(), 51u);
+  ExpectOnSteps(ticks, x0, unit / 5, "minor");
+  // Every major is also a minor tick.
+  for (int m : majors) EXPECT_NE(std::find(ticks.begin(), ticks.end(), m), ticks.end()) << m;
+  // y: majors at 0 and 10, minors every 0.5.
+  const auto [y10, y0] = RedExtent(image, true);
+  const std::vector<int> yMajors = LeftTicks(image, f, true), yTicks = LeftTicks(image, f, false);
+  ASSERT_EQ(yMajors.size(), 2u);
+  EXPECT_LE(std::abs(yMajors.front() - y10), 1);
+  EXPECT_LE(std::abs(yMajors.back() - y0), 1);
+  EXPECT_EQ(yTicks.size(), 21u);
+  ExpectOnSteps(yTicks, y0, (y10 - y0) / 20.0, "y minor");
+}
+
+TEST(VzrunPng, DecadeTicksEquallySpacedOnALogarithmicAxis) {
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  const QImage image = Paint(dir, "scale('loglin'); plot([1 1000], [0 1], 'r')");
+  const Frame f = FindFrame(image);
+  const auto [x1, x1000] = RedExtent(image, false);
+  const std::vector<int> majors = BottomTicks(image, f, true);
+  // 1, 10, 100 and 1000, a third of the line apart.
+  ASSERT_EQ(majors.size(), 4u);
+  EXPECT_LE(std::abs(majors[0] - x1), 1);
+  EXPECT_LE(std::abs(majors[3] - x1000), 1);
+  ExpectOnSteps(majors, x1, (x1000 - x1) / 3.0, "decade");
+  // Minor ticks between them crowd towards each decade's end: 2 is further
+  // from 1 than 9 is from 8.
+  const std::vector<int> ticks = BottomTicks(image, f, false);
+  ASSERT_GE(ticks.size(), 10u);
+  EXPECT_GT(ticks[1] - ticks[0], ticks[4] - ticks[3]);
+}
+
+TEST(VzrunPng, DecibelTicksEquallySpacedInDecibels) {
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  // From -40 dB to 40 dB: the line's ends.
+  const QImage image = Paint(dir, "scale('lindb'); plot([0 10], [0.01 100], 'r')");
+  const Frame f = FindFrame(image);
+  const auto [yTop, yBottom] = RedExtent(image, true);
+  const std::vector<int> majors = LeftTicks(image, f, true);
+  ASSERT_GE(majors.size(), 8u);
+  ExpectOnSteps(majors, yBottom, (yTop - yBottom) / 8.0, "10 dB");
+  ExpectOnSteps(LeftTicks(image, f, false), yBottom, (yTop - yBottom) / 40.0, "2 dB");
+}
+
+TEST(VzrunPng, TinySpanFarFromZeroFinishesWithItsPicture) {
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  const QImage image = Paint(dir, "plot([1e10 1e10+1.5e-5], [0 1], 'r')");
+  EXPECT_EQ(image.width(), 640);
+  EXPECT_FALSE(RedPixels(image).empty());
+}
+
+TEST(VzrunPng, GridLinesStandOnTheMinorTicks) {
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  const std::string curve = "plot([0 10], [0 10], 'r'); ";
+  const QImage plain = Paint(dir, curve);
+  const QImage grid = Paint(dir, curve + "plotoption('xgrid'); plotoption('ygrid')");
+  const Frame f = FindFrame(grid);
+  // Across the middle of the plot: grey wherever a minor tick is, except
+  // where the red line crosses.
+  const int row = (f.top + f.bottom) / 2 + 7, column = (f.left + f.right) / 2 + 7;
+  std::vector<int> expected;
+  for (int x : BottomTicks(grid, f, false))
+    if (!IsRed(grid.pixel(x, row))) expected.push_back(x);
+  EXPECT_GE(expected.size(), 40u);
+  EXPECT_EQ(ColumnsWhere(grid, f, row, IsGridGrey), expected);
+  std::vector<int> expectedRows;
+  for (int y : LeftTicks(grid, f, false))
+    if (!IsRed(grid.pixel(column, y))) expectedRows.push_back(y);
+  EXPECT_GE(expectedRows.size(), 20u);
+  EXPECT_EQ(RowsWhere(grid, f, column, IsGridGrey), expectedRows);
+  // The ticks are the same with and without the grid; without it no grey.
+  EXPECT_EQ(BottomTicks(plain, f, false), BottomTicks(grid, f, false));
+  EXPECT_TRUE(ColumnsWhere(plain, f, row, IsGridGrey).empty());
+  EXPECT_TRUE(RowsWhere(plain, f, column, IsGridGrey).empty());
+}
+
+TEST(VzrunPng, CustomGridLinesAtTheTicksObjectsPositionsOnly) {
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  const QImage image =
+      Paint(dir, "plot([0 10], [0 10], 'r'); ticks('x', [2 5 8]); plotoption('xgrid')");
+  const Frame f = FindFrame(image);
+  const auto [x0, x10] = RedExtent(image, false);
+  const std::vector<int> ticks = BottomTicks(image, f, false);
+  ASSERT_EQ(ticks.size(), 3u);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_LE(std::fabs(ticks[k] - (x0 + (x10 - x0) * (2 + 3 * k) / 10.0)), 1.01) << k;
+  const int row = f.top + (f.bottom - f.top) / 3;
+  EXPECT_EQ(ColumnsWhere(image, f, row, IsGridGrey), ticks);
+  // Without the option: the ticks and no lines.
+  const QImage plain = Paint(dir, "plot([0 10], [0 10], 'r'); ticks('x', [2 5 8])");
+  EXPECT_EQ(BottomTicks(plain, f, false), ticks);
+  EXPECT_TRUE(ColumnsWhere(plain, f, row, IsGridGrey).empty());
+}
+
+TEST(VzrunPng, TwelvePolarLinesThroughTheOrigin) {
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  const QImage image =
+      Paint(dir, "polar(linspace(0, 6.3, 64), ones(1, 64), 'r'); plotoption('xgrid')");
+  // The red unit circle gives the origin and the scale.
+  int minX = 1 << 20, maxX = -1, minY = 1 << 20, maxY = -1;
+  for (Pixel p : RedPixels(image)) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  const double cx = (minX + maxX) / 2.0, cy = (minY + maxY) / 2.0, r = (maxX - minX) / 2.0;
+  // Around a circle of half the radius: grey where a spoke crosses it.
+  std::vector<double> crossings;
+  double last = -10;
+  for (int tenth = 0; tenth < 3600; ++tenth) {
+    const double degrees = tenth / 10.0, a = degrees * M_PI / 180;
+    // A diagonal line of pixels can be crossed between two that touch at a
+    // corner: the pixel's right and lower neighbours count too.
+    const int x = int(std::lround(cx + 0.5 * r * std::cos(a)));
+    const int y = int(std::lround(cy - 0.5 * r * std::sin(a)));
+    if (!IsGridGrey(image.pixel(x, y)) && !IsGridGrey(image.pixel(x + 1, y)) &&
+        !IsGridGrey(image.pixel(x, y + 1))) {
+      continue;
+    }
+    if (degrees - last > 2) crossings.push_back(degrees);
+    last = degrees;
+  }
+  // A spoke crossing at 0 degrees may also be seen just below 360.
+  if (crossings.size() == 25 && crossings.back() > 355) crossings.pop_back();
+  ASSERT_EQ(crossings.size(), 24u) << ::testing::PrintToString(crossings);
+  for (size_t k = 0; k < crossings.size(); ++k)
+    EXPECT_NEAR(crossings[k], 15.0 * k, 2.0) << k;
+  // No spokes without the option.
+  const QImage plain = Paint(dir, "polar(linspace(0, 6.3, 64), ones(1, 64), 'r')");
+  const QRgb at30 = plain.pixel(int(std::lround(cx + 0.5 * r * std::cos(M_PI / 6))),
+                                int(std::lround(cy - 0.5 * r * std::sin(M_PI / 6))));
+  EXPECT_FALSE(IsGridGrey(at30));
+}
+
+struct LegendBox {
+  int left = -1, right = -1, top = -1, bottom = -1;
+};
+
+// The black box whose corner is at (x, y), walking its edges from there.
+LegendBox BoxFromCorner(const QImage& image, int x, int y, int dx, int dy) {
+  int endX = x, endY = y;
+  while (IsBlack(image.pixel(endX + dx, y))) endX += dx;
+  while (IsBlack(image.pixel(x, endY + dy))) endY += dy;
+  return {std::min(x, endX), std::max(x, endX), std::min(y, endY), std::max(y, endY)};
+}
+
+// Mean row of the pixels of one colour inside the box.
+template <class Is>
+double MeanRowInside(const QImage& image, const LegendBox& b, Is is) {
+  double sum = 0;
+  int n = 0;
+  for (int y = b.top + 1; y < b.bottom; ++y)
+    for (int x = b.left + 1; x < b.right; ++x)
+      if (is(image.pixel(x, y))) sum += y, ++n;
+  EXPECT_GT(n, 3);
+  return n ? sum / n : -1;
+}
+
+TEST(VzrunPng, LegendBoxInsetEightUnitsInItsCorner) {
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  const std::string curves =
+      "plot([0 10], [0 10], 'r'); plot([0 10], [10 0], 'b'); "
+      "legend(sprintf('rising\\nfalling'), 'r,b'); plotoption('legend'); ";
+  struct Case {
+    const char* corner;
+    bool right, top;
+  } cases[] = {{"", true, true}, {"plotoption('bllegend')", false, false}};
+  for (const Case& c : cases) {
+    const QImage image = Paint(dir, curves + c.corner);
+    const Frame f = FindFrame(image);
+    // The corner of the box 8 units in from the frame's corner.
+    const int x = c.right ? f.right - 8 : f.left + 8, y = c.top ? f.top + 8 : f.bottom - 8;
+    ASSERT_TRUE(IsBlack(image.pixel(x, y))) << c.corner;
+    EXPECT_FALSE(IsBlack(image.pixel(c.right ? x + 1 : x - 1, y))) << c.corner;
+    EXPECT_FALSE(IsBlack(image.pixel(x, c.top ? y - 1 : y + 1))) << c.corner;
+    const LegendBox box = BoxFromCorner(image, x, y, c.right ? -1 : 1, c.top ? 1 : -1);
+    EXPECT_GT(box.right - box.left, 40) << c.corner;
+    EXPECT_GT(box.bottom - box.top, 20) << c.corner;
+    // The red sample above the blue one.
+    EXPECT_LT(MeanRowInside(image, box, IsRed), MeanRowInside(image, box, IsBlue)) << c.corner;
+  }
+  // Too wide for the plot: no box, nothing black inside the frame.
+  const QImage wide = Paint(dir, "plot([0 10], [0 10], 'r'); legend(repmat('w', 1, 200)); "
+                                 "plotoption('legend')");
+  const Frame f = FindFrame(wide);
+  int black = 0;
+  for (int y = f.top + 6; y < f.bottom - 6; ++y)
+    for (int x = f.left + 6; x < f.right - 6; ++x) black += IsBlack(wide.pixel(x, y));
+  EXPECT_EQ(black, 0);
 }
 
 }  // namespace
