@@ -278,6 +278,13 @@ int ResponsePlotCommand(InterpContext* ctx, int nargin, int nargout, SubplotReco
       return kIncompatibleSize;
     // The same test on the degrees that remain once leading zeros go: a
     // function that only looks proper by its columns is refused too.
+    // The locus is where den + k num vanishes: a numerator of zeros has none.
+    if (row.generator == &RootLocusPlotData)
+      for (int i = 0; i < num.rows; ++i) {
+        const double* numRow = num.re + int64_t{i} * num.columns;
+        if (std::all_of(numRow, numRow + num.columns, [](double v) { return v == 0.0; }))
+          return kBadArg;
+      }
     for (int i = 0; i < num.rows; ++i) {
       const int numDegree = num.columns - 1 - LeadingZeros(num.re + int64_t{i} * num.columns, num.columns);
       const int denDegree = den.columns - 1 - LeadingZeros(den.re + int64_t{i} * den.columns, den.columns);
