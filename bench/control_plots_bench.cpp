@@ -48,6 +48,7 @@ void ControlDrawHandler(benchmark::State& state) {
             &c->window.fill, s));
       bench::CheckFigure(fw.Eval(kHandlers[s]) == 0);
     }
+    state.counters["slots"] = fw.ctx()->window.fill;
     CommitDisplayList(FrameworkPlotMemory(fw.ctx()), &fw.ctx()->window);
   }
 }
