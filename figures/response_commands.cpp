@@ -286,8 +286,10 @@ int ResponsePlotCommand(InterpContext* ctx, int nargin, int nargout, SubplotReco
           return kBadArg;
       }
     for (int i = 0; i < num.rows; ++i) {
-      const int numDegree = num.columns - 1 - LeadingZeros(num.re + int64_t{i} * num.columns, num.columns);
-      const int denDegree = den.columns - 1 - LeadingZeros(den.re + int64_t{i} * den.columns, den.columns);
+      const double* numRow = num.re + int64_t{i} * num.columns;
+      const double* denRow = den.re + int64_t{i} * den.columns;
+      const int numDegree = num.columns - 1 - LeadingZeros(numRow, num.columns);
+      const int denDegree = den.columns - 1 - LeadingZeros(denRow, den.columns);
       if ((row.properness == 1 && denDegree < numDegree) ||
           (row.properness == 2 && denDegree <= numDegree))
         return kIncompatibleSize;
@@ -407,7 +409,8 @@ int LsimCommand(bool discrete, InterpContext* ctx, int nargin, int nargout,
   bool namedId = false;
   if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
 
-  const bool ss = n > 5 && IsPlainNumeric(ctx, ArgDepth(n, 4)) && IsPlainNumeric(ctx, ArgDepth(n, 5));
+  const bool ss =
+      n > 5 && IsPlainNumeric(ctx, ArgDepth(n, 4)) && IsPlainNumeric(ctx, ArgDepth(n, 5));
   const bool hasX0 = ss && n > 6 && IsPlainNumeric(ctx, ArgDepth(n, 6));
   const int positional = ss ? (hasX0 ? 7 : 6) : 4;
   int optionDepth = -1;
@@ -521,7 +524,8 @@ int LsimCommand(bool discrete, InterpContext* ctx, int nargin, int nargout,
     int ndims = 0, numel = 0;
     int32_t dims[16];
     double* re = nullptr;
-    if (const int status = GetDoubleArrayArg(ctx, ArgDepth(n, 6), &ndims, dims, &numel, &re, nullptr))
+    if (const int status =
+            GetDoubleArrayArg(ctx, ArgDepth(n, 6), &ndims, dims, &numel, &re, nullptr))
       return status;
     if (numel != A.rows) return kIncompatibleSize;
     x0 = re;

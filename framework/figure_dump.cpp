@@ -73,7 +73,9 @@ void WriteSystemData(Writer& w, const double* data, int64_t length, int type) {
     return;
   }
   const double n = data[0];
-  const int64_t beforeCount = n >= 0 && n < 1e6 ? 2 + static_cast<int64_t>(n) * (static_cast<int64_t>(n) + 1) : -1;
+  // n, the n + 1 coefficients and the n x n matrix come before the count.
+  const int64_t size = n >= 0 && n < 1e6 ? static_cast<int64_t>(n) : -1;
+  const int64_t beforeCount = size >= 0 ? 2 + size * (size + 1) : -1;
   const double s = beforeCount >= 0 && beforeCount < length ? data[beforeCount] : -1;
   const int64_t colours = s >= 0 && s < 1e9 ? static_cast<int64_t>(s) : -1;
   const int64_t byteStart = beforeCount + 1 + colours;

@@ -19,8 +19,8 @@ struct LineCase {
   const char* err;  // what standard error contains
 };
 
-// A dump line with many data values keeps its first three and their count,
-// so that a table can show a curve of 200 points.
+// A dump line of more than 24 data values keeps its first three and their
+// count, so that a table can show a curve of 200 points.
 std::string ShortenDump(const std::string& dump) {
   std::istringstream lines(dump);
   std::string line, shortened;
@@ -30,7 +30,7 @@ std::string ShortenDump(const std::string& dump) {
       std::istringstream values(line.substr(bar + 3));
       std::vector<std::string> v;
       for (std::string x; values >> x;) v.push_back(x);
-      if (v.size() > 12) {
+      if (v.size() > 24) {
         line = line.substr(0, bar + 3) + v[0] + " " + v[1] + " " + v[2] + " ... (" +
                std::to_string(v.size()) + ")";
       }
@@ -97,7 +97,7 @@ TEST(VzrunControlPlots, SystemObjectsAndCurves) {
            "figure 0\n77 -1 -1 1 | - | 0\n21 -1 1 5 | 0 1 1 1 1\n1 -1 1 11 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none edge=ff000000 face=ffffffff | 1 3 0.31622776601683794\n",
            ""},
           {"sigma([-1 0; 0 -2], [1 0; 0 1], [1 1], [0 0])", 0,
-           "figure 0\n77 -1 -1 1 | - | 0\n33 -1 1 15 | 2 1 2 ... (15)\n1 -1 1 409 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none edge=ff000000 face=ffffffff | 200 0 0.10050251256281408 ... (401)\n1 -1 1 409 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none edge=ff000000 face=ffffffff | 200 0 0.10050251256281408 ... (401)\n",
+           "figure 0\n77 -1 -1 1 | - | 0\n33 -1 1 15 | 2 1 2 -1 0 0 -2 1 0 0 1 1 1 0 0\n1 -1 1 409 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none edge=ff000000 face=ffffffff | 200 0 0.10050251256281408 ... (401)\n1 -1 1 409 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none edge=ff000000 face=ffffffff | 200 0 0.10050251256281408 ... (401)\n",
            ""},
           {"nyquist(1, [1 1], [0 1 2])", 0,
            "figure 0\n77 -1 -1 1 | - | 0\n23 -1 1 5 | 0 1 1 1 1\n2 -1 1 18 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none edge=ff000000 face=ffffffff | 3 1 0.5 0.2 0 -0.5 -0.4 0 1 2\n",
@@ -186,16 +186,16 @@ TEST(VzrunControlPlots, RootsGridsAndSimulations) {
            "figure 0\n77 -1 -1 1 | - | 0\n38 -1 1 6 | 0.1 0 1 1 1 -0.5\n1 -1 1 43 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none edge=ff000000 face=ffffffff | 17 0 0 ... (35)\n",
            ""},
           {"dimpulse(-0.5, 1, 1, 0, 0.1)", 0,
-           "figure 0\n77 -1 -1 1 | - | 0\n41 -1 1 7 | 0.1 1 1 -0.5 1 1 0\n1 -1 1 21 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none edge=ff000000 face=ffffffff | 6 0 0 ... (13)\n",
+           "figure 0\n77 -1 -1 1 | - | 0\n41 -1 1 7 | 0.1 1 1 -0.5 1 1 0\n1 -1 1 21 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none edge=ff000000 face=ffffffff | 6 0 0 0.1 0.2 0.30000000000000004 0.4 0 0 1 -0.5 0.25 -0.125\n",
            ""},
           {"figure; erlocus([1 2 1], [0 1; -1 -2])", 0,
            "figure 0\n77 -1 -1 1 | - | 0\n48 -1 1 9 | 2 1 2 1 0 1 -1 -2 0\n",
            ""},
           {"figure; erlocus([1 2 1], [0 1; -1 -2], [1 2], [1 0 0; 0 0.5 2])", 0,
-           "figure 0\n77 -1 -1 1 | - | 0\n48 -1 1 12 | 2 1 2 ... (17)\n",
+           "figure 0\n77 -1 -1 1 | - | 0\n48 -1 1 12 | 2 1 2 1 0 1 -1 -2 2 1 4 255 0 0 0 127 255\n",
            ""},
           {"figure; erlocus([0 1 1], [0 1; -1 -2], [1 2 3], [1 0 0; 0 0.5 2; NaN -1 0.25])", 0,
-           "figure 0\n77 -1 -1 1 | - | 0\n48 -1 1 14 | 2 0 1 ... (21)\n",
+           "figure 0\n77 -1 -1 1 | - | 0\n48 -1 1 14 | 2 0 1 1 0 1 -1 -2 3 1 4 9 255 0 0 0 127 255 0 0 63\n",
            ""},
           {"figure; erlocus([1 2 1], [0 1; -1 -2]); plot(1, 1)", 0,
            "figure 0\n77 -1 -1 1 | - | 0\n48 -1 1 9 | 2 1 2 1 0 1 -1 -2 0\n1 -1 1 11 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none edge=ff000000 face=ffffffff | 1 1 1\n",
