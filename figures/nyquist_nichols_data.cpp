@@ -145,8 +145,12 @@ int CurveResponseData(InterpContext* ctx, int nargout, double* list, int32_t cap
       if (const int status = PushColumns(ctx, f, N, 1, 0)) return status;
     }
     if (nargout >= 2) {
-      if (const int status = PushColumns(ctx, y, N, 1, 0)) return status;
-      if (const int status = PushColumns(ctx, x, N, 1, 0)) return status;
+      // The first output ends on top: real parts, or the Nichols
+      // magnitudes, which the object keeps as its y values.
+      const double* first = kind == Curve::Nichols ? y : x;
+      const double* second = kind == Curve::Nichols ? x : y;
+      if (const int status = PushColumns(ctx, second, N, 1, 0)) return status;
+      if (const int status = PushColumns(ctx, first, N, 1, 0)) return status;
     }
     return kOk;
   }

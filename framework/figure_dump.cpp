@@ -152,6 +152,39 @@ void WriteTextControlObject(Writer& w, const double* o, int type, int64_t length
   w.Text("\n");
 }
 
+// The objects of the control-design commands that record a system carry no
+// style; they show their data alone.
+bool IsSystemObject(int type) { return type >= 21 && type <= 48; }
+
+// The eigenvalue-region object ends in its colours packed as bytes: they
+// show as three integers per colour.
+void WriteSystemData(Writer& w, const double* data, int64_t length, int type) {
+  if (type != 48 || length < 1) {
+    w.Numbers(data, length);
+    return;
+  }
+  const double n = data[0];
+  // n, the n + 1 coefficients and the n x n matrix come before the count.
+  const int64_t size = n >= 0 && n < 1e6 ? static_cast<int64_t>(n) : -1;
+  const int64_t beforeCount = size >= 0 ? 2 + size * (size + 1) : -1;
+  const double s = beforeCount >= 0 && beforeCount < length ? data[beforeCount] : -1;
+  const int64_t colours = s >= 0 && s < 1e9 ? static_cast<int64_t>(s) : -1;
+  const int64_t byteStart = beforeCount + 1 + colours;
+  if (colours < 0 || byteStart + (3 * colours + 7) / 8 != length) {
+    w.Numbers(data, length);
+    return;
+  }
+  w.Numbers(data, byteStart);
+  unsigned char bytes[3];
+  for (int64_t j = 0; j < 3 * colours; j += 3) {
+    std::memcpy(bytes, reinterpret_cast<const unsigned char*>(data + byteStart) + j, 3);
+    for (int k = 0; k < 3; ++k) {
+      w.Text(" ");
+      w.Number(bytes[k]);
+    }
+  }
+}
+
 void WriteList(Writer& w, const double* list, int32_t n) {
   int64_t i = 0;
   while (i + 4 <= n) {
@@ -172,9 +205,13 @@ void WriteList(Writer& w, const double* list, int32_t n) {
     }
     w.Numbers(h, 4);
     w.Text(" | ");
-    WriteStyle(w, list, i, slots);
-    w.Text(" | ");
-    w.Numbers(h + 4 + slots, static_cast<int64_t>(length) - slots);
+    if (IsSystemObject(type)) {
+      WriteSystemData(w, h + 4, static_cast<int64_t>(length), type);
+    } else {
+      WriteStyle(w, list, i, slots);
+      w.Text(" | ");
+      w.Numbers(h + 4 + slots, static_cast<int64_t>(length) - slots);
+    }
     w.Text("\n");
     i += 4 + static_cast<int64_t>(length);
   }

@@ -5,6 +5,7 @@
 #include "figures/display_list.h"
 #include "figures/line_plots.h"
 #include "figures/subplot_record.h"
+#include "framework/control_plot_workers.h"
 #include "framework/frame_command_workers.h"
 #include "framework/framework_context.h"
 #include "framework/instance_records.h"
@@ -63,18 +64,18 @@ const PlotFrameVariant kVariants[] = {
     {"pcolor", K::Standard, 0, 0, nullptr},
     {"colormap", K::Standard, kOutputs, 0, nullptr},
     {"quiver", K::Standard, 0, 0, nullptr},
-    {"response", K::Response, kOutputs | kFrameRepaintWithoutOutputs, 0, nullptr},
-    {"lsim", K::Response, kOutputs | kFrameRepaintWithoutOutputs, 0, nullptr},
-    {"dlsim", K::Response, kOutputs | kFrameRepaintWithoutOutputs, 1, nullptr},
-    {"initial", K::Standard, kOutputs | kFrameRepaintWithoutOutputs, 0, nullptr},
-    {"dinitial", K::Standard, kOutputs | kFrameRepaintWithoutOutputs, 1, nullptr},
-    {"hstep", K::Standard, 0, 0, nullptr},
-    {"plotroots", K::Standard, 0, 0, nullptr},
-    {"erlocus", K::Camera, 0, 0, nullptr},
-    {"zgrid", K::Standard, kFrameGridStyle, 'z', nullptr},
-    {"sgrid", K::Standard, kFrameGridStyle, 's', nullptr},
-    {"hgrid", K::Standard, kFrameGridStyle, 'h', nullptr},
-    {"ngrid", K::Standard, kFrameGridStyle, 'n', nullptr},
+    {"response", K::Response, kOutputs | kFrameRepaintWithoutOutputs, 0, &ResponseWorker},
+    {"lsim", K::Response, kOutputs | kFrameRepaintWithoutOutputs, 0, &LsimWorker},
+    {"dlsim", K::Response, kOutputs | kFrameRepaintWithoutOutputs, 1, &LsimWorker},
+    {"initial", K::Standard, kOutputs | kFrameRepaintWithoutOutputs, 0, &InitialWorker},
+    {"dinitial", K::Standard, kOutputs | kFrameRepaintWithoutOutputs, 1, &InitialWorker},
+    {"hstep", K::Standard, 0, 0, &HstepWorker},
+    {"plotroots", K::Standard, 0, 0, &PlotRootsWorker},
+    {"erlocus", K::Camera, 0, 0, &ErlocusWorker},
+    {"zgrid", K::Standard, kFrameGridStyle, 'z', &ControlGridWorker},
+    {"sgrid", K::Standard, kFrameGridStyle, 's', &ControlGridWorker},
+    {"hgrid", K::Standard, kFrameGridStyle, 'h', &ControlGridWorker},
+    {"ngrid", K::Standard, kFrameGridStyle, 'n', &ControlGridWorker},
     {"scale", K::Standard, kOutputs | kWithInputs, 0, &ScaleWorker},
     {"altscale", K::Standard, kOutputs | kWithInputs, 0, &AltScaleWorker},
     {"daspect", K::Standard, kOutputs | kWithInputs | kNoWindow, 0, &DataAspectWorker},

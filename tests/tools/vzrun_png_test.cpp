@@ -402,6 +402,34 @@ TEST(VzrunPng, LegendBoxInsetEightUnitsInItsCorner) {
   EXPECT_EQ(black, 0);
 }
 
+TEST(VzrunPng, RedStepResponseThroughItsValueAtOne) {
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  // A blue line at value 1 from t = 0 to 5 gives the window's scale; the
+  // step's lead-in before t = 0 lies at value 0.
+  const QImage image =
+      Paint(dir, "scale([0 5 0 1]); step(1, [1 1], 'r'); plot([0 5], [1 1], 'b')");
+  const std::vector<Pixel> red = RedPixels(image);
+  std::vector<Pixel> blue;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if (qBlue(c) > 180 && qRed(c) < 90 && qGreen(c) < 90) blue.push_back({x, y});
+    }
+  ASSERT_GT(red.size(), 100u);
+  ASSERT_GT(blue.size(), 100u);
+  const auto [left, right] = std::minmax_element(
+      blue.begin(), blue.end(), [](Pixel a, Pixel b) { return a.x < b.x; });
+  const double x0 = left->x, x5 = right->x, y1 = left->y;
+  const double y0 = std::min_element(red.begin(), red.end(), [](Pixel a, Pixel b) {
+                      return a.x < b.x;
+                    })->y;
+  const double x = x0 + (x5 - x0) / 5.0;
+  const double y = y0 + (y1 - y0) * (1 - std::exp(-1.0));
+  double nearest = 1e9;
+  for (Pixel p : red) nearest = std::min(nearest, std::hypot(p.x - x, p.y - y));
+  EXPECT_LT(nearest, 2.0) << x << "," << y;
+}
+
 }  // namespace
 
 namespace {
