@@ -3,7 +3,8 @@
 // in the list and the renderer's scratch memory for the image planes; an
 // object whose planes do not fit the scratch is skipped.
 //
-// Not drawn yet: these actions draw nothing, and the colour map is none.
+// None of them is drawn in a 3-D subplot. The colour lookup is ColourFromMap
+// (render/colour_map.h).
 #pragma once
 
 #include <cstdint>
