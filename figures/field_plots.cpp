@@ -295,6 +295,7 @@ double YAt(const FieldAxis& a, int columns, int i, int j) {
 int PcolorCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const PlotWindow& window) {
   int n = nargin;
   if (const int status = CheckArgSignature(ctx, n, "$R*")) return status;
+  if (IsString(ctx, ArgDepth(n, 0))) return kWrongTypeBuiltin;
   double id = -1;
   bool namedId = false;
   if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
@@ -406,6 +407,7 @@ int ColormapCommand(InterpContext* ctx, int nargin, int nargout, SubplotRecord* 
     return kOk;
   }
   if (const int status = CheckArgSignature(ctx, 1, "R")) return status;
+  if (IsString(ctx, 0)) return kWrongTypeBuiltin;
   PlotMatrix m;
   if (const int status = ReadPlotMatrix(ctx, 0, &m)) return status;
   if (m.rows > 0 && m.columns != 3) return kBadSize;
