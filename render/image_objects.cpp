@@ -392,7 +392,146 @@ void DrawPcolorObject(const double* list, const ListObject& object, const Subplo
   }
 }
 
-void DrawErlocusObject(const double*, const ListObject&, const SubplotRecord*, const ColorMap&,
-                       double*, int64_t, const DrawingCallbacks*, void*) {}
+// --- Root statistic map ---------------------------------------------------------------------
+
+double PolynomialRootStatistic(const double* p, const double* q, int32_t d, double x, double y,
+                               double* work) {
+  // P(s) by Horner's rule at s = x + j y.
+  double m = p[0], o = 0;
+  for (int32_t k = 1; k <= d; ++k) {
+    const double re = m * x - o * y + p[k];
+    o = m * y + o * x;
+    m = re;
+  }
+  // The powers of s for the d non-leading coefficients: v[d-1] = 1 up to
+  // v[0] = s^(d-1).
+  double* vr = work;
+  double* vi = work + d;
+  if (d < 1) return m * m;
+  vr[d - 1] = 1;
+  vi[d - 1] = 0;
+  for (int32_t i = d - 2; i >= 0; --i) {
+    vr[i] = x * vr[i + 1] - y * vi[i + 1];
+    vi[i] = x * vi[i + 1] + y * vr[i + 1];
+  }
+  double b = 0, a = 0, w = 0;
+  for (int32_t i = 0; i < d; ++i) {
+    for (int32_t j = 0; j < d; ++j) {
+      const double qij = q[int64_t{i} * d + j];
+      b += vr[i] * qij * vr[j];
+      a += vi[i] * qij * vi[j];
+      w += vi[i] * qij * vr[j];
+    }
+  }
+  if (y == 0) return m * m / b;
+  return (a * m * m + b * o * o - 2 * w * m * o) / (a * b - w * w);
+}
+
+void DrawRootStatisticMap(const double* p, const double* q, int32_t d, int32_t k,
+                          const double* levels, const uint8_t* colours, double* scratch,
+                          int64_t scratchSize, const SubplotRecord* s,
+                          const DrawingCallbacks* callbacks, void* user) {
+  if (!callbacks->Image) return;
+  double fx = 1, fy = 1;
+  if (callbacks->ResolutionFactors) callbacks->ResolutionFactors(&fx, &fy, user);
+  if (!(fx > 0) || !(fy > 0)) fx = fy = 1;
+  double xa = 0, xb = 0, ya = 0, yb = 0, dx = 0, dy = 0;
+  GetVisibleXRange(s, &xa, &xb);
+  GetVisibleYRange(s, &ya, &yb);
+  WindowDeltaToData(s, fx, fy, &dx, &dy);
+  dy = std::fabs(dy);
+  // A pixel's data step must be positive and finite, or the loops would not
+  // end; they never walk more columns or rows than the plot rectangle has.
+  if (!(dx > 0 && std::isfinite(dx) && dy > 0 && std::isfinite(dy))) return;
+  if (!std::isfinite(xa) || !std::isfinite(xb) || !std::isfinite(ya) || !std::isfinite(yb)) return;
+  const double* plot = s->plotArea;
+  const double widthPixels = std::fabs(plot[1] - plot[0]) / fx + 1;
+  const double heightPixels = std::fabs(plot[3] - plot[2]) / fy + 1;
+  const double steps = std::ceil((xb - xa) / dx);
+  if (!(steps >= 1)) return;
+  const int64_t cols = static_cast<int64_t>(std::min(steps, widthPixels));
+  if (static_cast<double>(scratchSize) < (3.0 * cols + 8) / 8 + 2.0 * d) return;
+  double* work = scratch;
+  auto* red = reinterpret_cast<uint8_t*>(scratch + 2 * int64_t{d});
+  uint8_t* green = red + cols;
+  uint8_t* blue = green + cols;
+
+  const double ymax = std::max(std::fabs(ya), std::fabs(yb));
+  const double ystart = ya * yb > 0 ? std::min(std::fabs(ya), std::fabs(yb)) : 0;
+  const double zero = 0;
+  double axisX = 0, axisY = 0;
+  DataToWindow(s, &xa, &zero, nullptr, 1, &axisX, &axisY, nullptr);
+  if (!std::isfinite(axisY)) return;
+  axisY = std::floor(axisY / fy + 0.5) * fy;
+  double startX = 0, startY = 0;
+  ProjectPoints3D(s, nullptr, &ystart, nullptr, 1, &startX, &startY);
+  const double firstRow = std::fabs(startY) / fy;
+  if (!std::isfinite(firstRow)) return;
+  const int64_t r0 = static_cast<int64_t>(std::min(firstRow, 1e9));
+  const double top = std::min(plot[2], plot[3]), bottom = std::max(plot[2], plot[3]);
+  const int64_t rows = static_cast<int64_t>(std::min(std::ceil((ymax - ystart) / dy), heightPixels));
+
+  const auto colourOf = [&](double statistic, uint8_t* rgb) {
+    if (k > 0) {
+      for (int32_t l = 0; l < k; ++l) {
+        if (statistic < levels[l]) {
+          std::memcpy(rgb, colours + 3 * int64_t{l}, 3);
+          return;
+        }
+      }
+      rgb[0] = rgb[1] = rgb[2] = 255;
+      return;
+    }
+    uint8_t r = 0, g = 0, b = 0;
+    if (statistic > 4) r = g = b = 255;
+    else if (statistic > 1) r = g = b = 204;
+    else if (statistic > 0.25) { r = g = 102; b = 255; }
+    else if (statistic > 0.01) b = 255;
+    rgb[0] = r;
+    rgb[1] = g;
+    rgb[2] = b;
+  };
+  for (int64_t n = 0; n < rows; ++n) {
+    const double y = ystart + static_cast<double>(n) * dy;
+    const double yUsed = n == 0 && y >= 0 && y < dy ? 0 : y;
+    for (int64_t c = 0; c < cols; ++c) {
+      uint8_t rgb[3];
+      const double x = xa + static_cast<double>(c) * dx;
+      colourOf(PolynomialRootStatistic(p, q, d, x, yUsed, work), rgb);
+      red[c] = rgb[0];
+      green[c] = rgb[1];
+      blue[c] = rgb[2];
+    }
+    const int64_t r = r0 + n;
+    // The statistic is the same at the mirror point x - j y.
+    const double above = axisY - static_cast<double>(r) * fy;
+    const double below = axisY + static_cast<double>(r) * fy;
+    if (above > top && above < bottom)
+      callbacks->Image(plot[0], above, static_cast<int>(cols), 1, 1, 1, red, green, blue, user);
+    if (r > 0 && below > top && below < bottom)
+      callbacks->Image(plot[0], below, static_cast<int>(cols), 1, 1, 1, red, green, blue, user);
+  }
+}
+
+void DrawErlocusObject(const double* list, const ListObject& object, const SubplotRecord* s,
+                       const ColorMap&, double* scratch, int64_t scratchSize,
+                       const DrawingCallbacks* callbacks, void* user) {
+  if (IsSubplot3D(s) || object.length < 1) return;
+  const double* o = list + object.at;
+  const int64_t length = object.length;
+  int32_t d = 0;
+  // d + 1 coefficients and d x d covariances, then k.
+  if (!ReadSlotCount(o[4], 4096, &d)) return;
+  const int64_t kAt = 1 + (int64_t{d} + 1) + int64_t{d} * d;
+  if (kAt >= length) return;
+  int32_t k = 0;
+  if (!ReadSlotCount(o[4 + kAt], length, &k)) return;
+  if (kAt + 1 + k + (3 * int64_t{k} + 7) / 8 > length) return;
+  const double* p = o + 5;
+  const double* q = p + d + 1;
+  const double* levels = o + 4 + kAt + 1;
+  const auto* colours = reinterpret_cast<const uint8_t*>(levels + k);
+  DrawRootStatisticMap(p, q, d, k, levels, colours, scratch, scratchSize, s, callbacks, user);
+}
 
 }  // namespace oxe

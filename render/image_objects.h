@@ -36,4 +36,19 @@ void DrawErlocusObject(const double* list, const ListObject& object, const Subpl
                        const ColorMap& map, double* scratch, int64_t scratchSize,
                        const DrawingCallbacks* callbacks, void* user);
 
+// The statistic of the polynomial p (d + 1 coefficients, highest power
+// first) with coefficient covariance q (d x d, row by row) at s = x + j y:
+// the squared distance of P(s) from 0 under the covariance it induces.
+// work: 2 d doubles.
+double PolynomialRootStatistic(const double* p, const double* q, int32_t d, double x, double y,
+                               double* work);
+// Colours every device pixel of the plot rectangle by the statistic under
+// it: the colour of the first of the k levels it is below (white when none),
+// or a fixed grey-blue scale without levels. Rows are drawn in pairs, mirrored
+// about the real axis.
+void DrawRootStatisticMap(const double* p, const double* q, int32_t d, int32_t k,
+                          const double* levels, const uint8_t* colours, double* scratch,
+                          int64_t scratchSize, const SubplotRecord* s,
+                          const DrawingCallbacks* callbacks, void* user);
+
 }  // namespace oxe

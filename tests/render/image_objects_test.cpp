@@ -324,3 +324,86 @@ TEST(PcolorObject, CellsTakeTheMeanOfTheirCorners) {
 
 }  // namespace
 }  // namespace oxe
+
+namespace oxe {
+namespace {
+
+// --- Root statistic map ------------------------------------------------------------------
+
+struct Row {
+  double x, y;
+  std::vector<uint8_t> rgb;
+};
+std::vector<Row>* g_rows = nullptr;
+
+void CaptureRow(double x, double y, int columns, int rows, int, int, const uint8_t* r,
+                const uint8_t* g, const uint8_t* b, void*) {
+  ASSERT_EQ(rows, 1);
+  Row row{x, y, {}};
+  row.rgb.insert(row.rgb.end(), r, r + columns);
+  row.rgb.insert(row.rgb.end(), g, g + columns);
+  row.rgb.insert(row.rgb.end(), b, b + columns);
+  g_rows->push_back(row);
+}
+
+TEST(RootStatistic, MahalanobisDistanceOfTheValue) {
+  // P(s) = s^2 + 1 with identity covariance: on the real axis (x^2 + 1);
+  // zero at the root j; at 1 + j: P = 1 + 2j, v = (1 + j, 1).
+  const double p[3] = {1, 0, 1};
+  const double q[4] = {1, 0, 0, 1};
+  double work[4];
+  EXPECT_DOUBLE_EQ(PolynomialRootStatistic(p, q, 2, 2, 0, work), 5);
+  EXPECT_DOUBLE_EQ(PolynomialRootStatistic(p, q, 2, 0, 1, work), 0);
+  // B = 2, A = 1, w = 1: (1 * 1 + 2 * 4 - 2 * 1 * 1 * 2) / (2 - 1) = 5.
+  EXPECT_DOUBLE_EQ(PolynomialRootStatistic(p, q, 2, 1, 1, work), 5);
+}
+
+TEST(RootStatistic, MapIsSymmetricAboutTheRealAxis) {
+  // Object: d = 2, P, Q, two levels (squared) and their colours.
+  ListBuilder list;
+  std::vector<double> data = {2, 1, 0, 1, 1, 0, 0, 1, 2, 0.5, 3};
+  double packed = 0;
+  const uint8_t colours[6] = {255, 0, 0, 0, 255, 0};
+  std::memcpy(&packed, colours, 6);
+  data.push_back(packed);
+  const int32_t at = list.Object(48, data);
+  std::vector<Row> rows;
+  g_rows = &rows;
+  RecordingDevice device;
+  device.callbacks().Image = &CaptureRow;
+  std::vector<double> scratch(4096);
+  const SubplotRecord s = RenderSubplot(0, 0, -1, 1, -2, 2);  // y 0 at window 250
+  ListObject object;
+  ASSERT_TRUE(ReadListObject(list.data(), list.count(), at, &object));
+  DrawErlocusObject(list.data(), object, &s, ColorMap{}, scratch.data(), 4096,
+                    &device.callbacks(), device.user());
+  g_rows = nullptr;
+  ASSERT_GT(rows.size(), 300u);
+  int pairs = 0, red = 0;
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.x, 100);
+    EXPECT_GT(r.y, 50);
+    EXPECT_LT(r.y, 450);
+    if (r.y >= 250) continue;
+    for (const Row& mirror : rows) {
+      if (mirror.y != 500 - r.y) continue;
+      EXPECT_EQ(mirror.rgb, r.rgb) << r.y;
+      ++pairs;
+    }
+    // Near the roots +-j (window y 150 and 350, x 0 at 350) the first colour.
+    if (r.y == 150 && r.rgb[250] == 255 && r.rgb[500 + 250] == 0) ++red;
+  }
+  EXPECT_GT(pairs, 150);
+  EXPECT_EQ(red, 1);
+  // A damaged object (k beyond the length) draws nothing.
+  list.slots()[at + 4 + 1 + 3 + 4] = 50;
+  rows.clear();
+  g_rows = &rows;
+  DrawErlocusObject(list.data(), object, &s, ColorMap{}, scratch.data(), 4096,
+                    &device.callbacks(), device.user());
+  g_rows = nullptr;
+  EXPECT_TRUE(rows.empty());
+}
+
+}  // namespace
+}  // namespace oxe
