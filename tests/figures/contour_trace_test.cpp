@@ -19,11 +19,12 @@ struct Trace {
   bool complete;
 };
 
-Trace Run(const std::vector<double>& z, int rows, int columns, double level, bool close, int i0,
+Trace TraceFrom(const std::vector<double>& z, int rows, int columns, double level, bool close, int i0,
           int j0, int direction, int64_t bufferSize = 200) {
   const ContourGrid grid{z.data(), rows, columns, 1, double(columns), 1, double(rows)};
   std::vector<uint8_t> visited(z.size(), 0);
-  std::vector<double> xs(size_t(bufferSize)), ys(size_t(bufferSize));
+  std::vector<double> xs(static_cast<size_t>(bufferSize));
+  std::vector<double> ys(static_cast<size_t>(bufferSize));
   int64_t count = 0;
   Trace t;
   t.direction = direction;
@@ -53,35 +54,35 @@ TEST(TraceIsoLine, EdgeLists) {
       {"the other corner closed", 0, 1, 2, true, "2,1.5 1.5,2 2,2", 1},
   };
   for (const Case& c : cases) {
-    const Trace t = Run(saddle, 2, 2, 0.5, c.close, c.i0, c.j0, c.direction);
+    const Trace t = TraceFrom(saddle, 2, 2, 0.5, c.close, c.i0, c.j0, c.direction);
     EXPECT_EQ(t.points, c.points) << c.what;
     EXPECT_EQ(t.direction, c.endDirection) << c.what;
     EXPECT_TRUE(t.complete) << c.what;
   }
   // A value equal to the level counts as low and its crossing lies on it:
   // rows [0 1; 0 1] at 0 give the line along x 1.
-  const Trace tie = Run({0, 1, 0, 1}, 2, 2, 0, false, 0, 0, 1);
+  const Trace tie = TraceFrom({0, 1, 0, 1}, 2, 2, 0, false, 0, 0, 1);
   EXPECT_EQ(tie.points, "1,1 1,2");
 }
 
 TEST(TraceIsoLine, ClosedLineEndsAtAVisitedCrossing) {
   const std::vector<double> peak = {0, 0, 0, 0, 1, 0, 0, 0, 0};
-  const Trace t = Run(peak, 3, 3, 0.5, false, 1, 1, 0);
+  const Trace t = TraceFrom(peak, 3, 3, 0.5, false, 1, 1, 0);
   EXPECT_EQ(t.points, "2,2.5 2.5,2 2,1.5 1.5,2 2,2.5 2.5,2 2,1.5 1.5,2 2,2.5");
   EXPECT_TRUE(t.complete);
   // The boundary walk closes a line around a high edge into the corner.
-  const Trace edge = Run({0, 0, 0, 1, 1, 1}, 2, 3, 0.5, true, 0, 2, 2);
+  const Trace edge = TraceFrom({0, 0, 0, 1, 1, 1}, 2, 3, 0.5, true, 0, 2, 2);
   EXPECT_EQ(edge.points, "3,1.5 2,1.5 1,1.5 1,2 3,2");
 }
 
 TEST(TraceIsoLine, BufferLimitCutsTheLineShort) {
   const std::vector<double> peak = {0, 0, 0, 0, 1, 0, 0, 0, 0};
   // Room for three points: the line is cut and says so.
-  const Trace cut = Run(peak, 3, 3, 0.5, false, 1, 1, 0, 8);
+  const Trace cut = TraceFrom(peak, 3, 3, 0.5, false, 1, 1, 0, 8);
   EXPECT_FALSE(cut.complete);
   EXPECT_EQ(cut.points, "2,2.5 2.5,2 2,1.5 1.5,2");
   // No room for even the start point.
-  EXPECT_FALSE(Run(peak, 3, 3, 0.5, false, 1, 1, 0, 2).complete);
+  EXPECT_FALSE(TraceFrom(peak, 3, 3, 0.5, false, 1, 1, 0, 2).complete);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // where the colours land and which grey a value gives.
 #include <QColor>
 #include <QImage>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,11 @@
 namespace {
 
 using Outcome = oxe::test::RunnerOutcome;
+
+// The picture planes of an image are made in the renderer's scratch memory,
+// the free part of plot memory; stress mode starts from the smallest block,
+// where a picture-sized image does not fit and is skipped.
+bool SmallPlotMemory() { return std::getenv("OXE_TEST_STRESS") != nullptr; }
 
 QImage Paint(oxe::test::ProgramDirectory& dir, const std::string& text) {
   const std::string folder = (dir.path() / "pictures").string();
@@ -42,6 +48,7 @@ Box BoxOf(const QImage& image, QRgb colour) {
 }
 
 TEST(VzrunPngFields, ColourImageRowZeroAtTheTop) {
+  if (SmallPlotMemory()) GTEST_SKIP() << "images need a block larger than the smallest";
   oxe::test::ProgramDirectory dir("vzrun_png_fields");
   // Red at row 0, column 1 (top right); blue at row 1, column 1 (bottom right).
   const QImage image =
@@ -71,6 +78,7 @@ TEST(VzrunPngFields, GreyAndColourMappedCells) {
   EXPECT_GT(BoxOf(mapped, qRgb(0, 255, 0)).count, 50000);
   EXPECT_EQ(BoxOf(mapped, qRgb(127, 127, 127)).count, 0);
   // A grey image with the map: 0 red, 255 green.
+  if (SmallPlotMemory()) return;
   const QImage image = Paint(dir, "colormap([1 0 0; 0 1 0]); image(uint8([0 255]))");
   const Box red = BoxOf(image, qRgb(255, 0, 0));
   const Box green = BoxOf(image, qRgb(0, 255, 0));
