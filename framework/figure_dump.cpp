@@ -185,6 +185,28 @@ void WriteSystemData(Writer& w, const double* data, int64_t length, int type) {
   }
 }
 
+// Images (codes 10 and 11) pack their samples, 8 bytes or 4 little-endian
+// words a slot: they are shown one number a sample, without the bytes after
+// the last. False when the object's slots do not hold what its counts say.
+bool WriteImageSamples(Writer& w, const double* h, int64_t length) {
+  const int type = static_cast<int>(h[0]);
+  if ((type != 10 && type != 11) || length < 7) return false;
+  const double flags = h[4], rows = h[5], columns = h[6];
+  if (!(rows >= 0 && columns >= 0 && flags >= 0) || rows != std::floor(rows) ||
+      columns != std::floor(columns))
+    return false;
+  const double width = type == 11 ? 2 : 1;
+  const double samples = (static_cast<int64_t>(flags) & 1 ? 3 : 1) * rows * columns;
+  if (samples * width > 8.0 * (static_cast<double>(length) - 7)) return false;
+  w.Numbers(h + 4, 7);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(h + 11);
+  for (int64_t k = 0; k < static_cast<int64_t>(samples); ++k) {
+    w.Text(" ");
+    w.Number(type == 11 ? bytes[2 * k] | bytes[2 * k + 1] << 8 : bytes[k]);
+  }
+  return true;
+}
+
 void WriteList(Writer& w, const double* list, int32_t n) {
   int64_t i = 0;
   while (i + 4 <= n) {
@@ -210,7 +232,8 @@ void WriteList(Writer& w, const double* list, int32_t n) {
     } else {
       WriteStyle(w, list, i, slots);
       w.Text(" | ");
-      w.Numbers(h + 4 + slots, static_cast<int64_t>(length) - slots);
+      if (!WriteImageSamples(w, h, static_cast<int64_t>(length)))
+        w.Numbers(h + 4 + slots, static_cast<int64_t>(length) - slots);
     }
     w.Text("\n");
     i += 4 + static_cast<int64_t>(length);

@@ -3,7 +3,11 @@
 #include "engine/push.h"
 #include "engine/status.h"
 #include "figures/display_list.h"
+#include "figures/contour_plots.h"
+#include "figures/field_plots.h"
 #include "figures/line_plots.h"
+#include "figures/shape_plots.h"
+#include "figures/styles.h"
 #include "figures/subplot_record.h"
 #include "framework/control_plot_workers.h"
 #include "framework/frame_command_workers.h"
@@ -31,6 +35,28 @@ int FplotWorker(PlotFrameCall& c) {
   return PlotFunction(c.interp, c.nargin, c.subplot, c.window, c.figureStyle, &c.calling);
 }
 
+int CircleWorker(PlotFrameCall& c) {
+  return PlotCircles(c.interp, c.nargin, c.subplot, c.window, c.figureStyle);
+}
+int AreaWorker(PlotFrameCall& c) { return PlotAreas(c.interp, c.nargin, c.subplot, c.window); }
+int BarWorker(PlotFrameCall& c) {
+  return PlotBars(c.interp, c.variant == 1, c.nargin, c.subplot, c.window);
+}
+int ContourWorker(PlotFrameCall& c) {
+  return PlotContours(c.interp, c.nargin, c.subplot, c.variant == 1, c.window, c.figureStyle);
+}
+int ImageWorker(PlotFrameCall& c) { return ImageCommand(c.interp, c.nargin, c.subplot, c.window); }
+int PcolorWorker(PlotFrameCall& c) {
+  return PcolorCommand(c.interp, c.nargin, c.subplot, c.window);
+}
+int ColormapWorker(PlotFrameCall& c) {
+  return ColormapCommand(c.interp, c.nargin, c.nargout, c.subplot, c.window);
+}
+int QuiverWorker(PlotFrameCall& c) {
+  return QuiverCommand(c.interp, c.nargin, c.subplot, c.window,
+                       c.figureStyle ? &c.figureStyle->styles[0] : nullptr);
+}
+
 using K = PlotFrameKind;
 constexpr uint16_t kNoWindow = kFrameNoWindow;
 constexpr uint16_t kOutputs = kFrameOutputs;
@@ -46,13 +72,13 @@ const PlotFrameVariant kVariants[] = {
     {"line3", K::Standard, 0, 1, &LineWorker},
     {"polar", K::Standard, 0, 0, &PolarWorker},
     {"fplot", K::Standard, 0, 0, &FplotWorker},
-    {"circle", K::Standard, 0, 0, nullptr},
-    {"area", K::Standard, 0, 0, nullptr},
+    {"circle", K::Standard, 0, 0, &CircleWorker},
+    {"area", K::Standard, 0, 0, &AreaWorker},
     {"plotpoly", K::Standard, 0, 0, nullptr},
-    {"bar", K::Standard, 0, 0, nullptr},
-    {"barh", K::Standard, 0, 1, nullptr},
-    {"contour", K::Standard, 0, 0, nullptr},
-    {"contour3", K::Standard, 0, 1, nullptr},
+    {"bar", K::Standard, 0, 0, &BarWorker},
+    {"barh", K::Standard, 0, 1, &BarWorker},
+    {"contour", K::Standard, 0, 0, &ContourWorker},
+    {"contour3", K::Standard, 0, 1, &ContourWorker},
     {"mesh", K::Standard, 0, 0, nullptr},
     {"surf", K::Standard, 0, 1, nullptr},
     {"text", K::Standard, 0, 0, &TextWorker},
@@ -60,10 +86,10 @@ const PlotFrameVariant kVariants[] = {
     {"activeregion", K::Standard, 0, 0, &ActiveRegionWorker},
     {"settabs", K::Standard, kNoCount, 0, &SetTabsWorker},
     {"vertcontrols", K::Standard, kNoCount, 0, &VertControlsWorker},
-    {"image", K::Standard, 0, 0, nullptr},
-    {"pcolor", K::Standard, 0, 0, nullptr},
-    {"colormap", K::Standard, kOutputs, 0, nullptr},
-    {"quiver", K::Standard, 0, 0, nullptr},
+    {"image", K::Standard, 0, 0, &ImageWorker},
+    {"pcolor", K::Standard, 0, 0, &PcolorWorker},
+    {"colormap", K::Standard, kOutputs, 0, &ColormapWorker},
+    {"quiver", K::Standard, 0, 0, &QuiverWorker},
     {"response", K::Response, kOutputs | kFrameRepaintWithoutOutputs, 0, &ResponseWorker},
     {"lsim", K::Response, kOutputs | kFrameRepaintWithoutOutputs, 0, &LsimWorker},
     {"dlsim", K::Response, kOutputs | kFrameRepaintWithoutOutputs, 1, &LsimWorker},

@@ -1,0 +1,419 @@
+#include "figures/contour_plots.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/sorts.h"
+#include "engine/args.h"
+#include "engine/stack_ops.h"
+#include "engine/status.h"
+#include "figures/line_plots.h"
+#include "figures/plot_memory.h"
+#include "figures/styles.h"
+#include "figures/subplot_camera.h"
+#include "figures/subplot_record.h"
+#include "figures/subplot_transforms.h"
+
+namespace oxe {
+namespace {
+
+constexpr int kHeaderSlots = 4;
+constexpr int kFullStyleSlots = 8;
+constexpr int kDataStart = kHeaderSlots + kFullStyleSlots;  // the slot of n
+constexpr int kDefaultLevels = 7;
+constexpr int kMostLevels = 100;
+
+struct Walker {
+  const ContourGrid& g;
+  double e;
+  double dx, dy;
+  double* xs;
+  double* ys;
+  int64_t size;  // slots of both buffers together
+  int64_t* count;
+
+  double Z(int64_t i, int64_t j) const { return g.z[i * g.columns + j]; }
+  bool High(int64_t i, int64_t j) const { return Z(i, j) > e; }
+  // Room for one more point: both halves keep a slot spare.
+  bool Room() const { return 2 * *count + 2 < size; }
+  void Add(double x, double y) {
+    xs[*count] = x;
+    ys[*count] = y;
+    ++*count;
+  }
+  double Fraction(double a, double b) const { return a == e ? 0 : (e - a) / (b - a); }
+  void AddHorizontal(int64_t i, int64_t j) {
+    Add(g.xmin + (j + Fraction(Z(i, j), Z(i, j + 1))) * dx, g.ymin + i * dy);
+  }
+  void AddVertical(int64_t i, int64_t j) {
+    Add(g.xmin + j * dx, g.ymin + (i + Fraction(Z(i, j), Z(i + 1, j))) * dy);
+  }
+  void AddCrossing(int64_t i, int64_t j, int direction) {
+    if (direction == 0 || direction == 2) AddVertical(i, j);
+    else AddHorizontal(i, j);
+  }
+};
+
+// Boundary sides in walking order (clockwise): top (row R-1, eastward),
+// right (column C-1, southward), bottom (row 0, westward), left (column 0,
+// northward). Edge positions are counted along the walk: 0 is the side's
+// first edge.
+enum Side { kTop, kRight, kBottom, kLeft };
+
+int SideEdges(const ContourGrid& g, int side) {
+  return side == kTop || side == kBottom ? g.columns - 1 : g.rows - 1;
+}
+
+// The grid edge at walking position p of a side: (i, j) of the edge.
+void SideEdge(const ContourGrid& g, int side, int p, int32_t* i, int32_t* j) {
+  switch (side) {
+    case kTop: *i = g.rows - 1; *j = p; break;
+    case kRight: *i = g.rows - 2 - p; *j = g.columns - 1; break;
+    case kBottom: *i = 0; *j = g.columns - 2 - p; break;
+    default: *i = p; *j = 0; break;
+  }
+}
+
+// Whether an iso-line enters the grid through the edge, and its direction.
+bool Enters(const Walker& w, int side, int32_t i, int32_t j, int* direction) {
+  switch (side) {
+    case kTop:
+      *direction = 3;
+      return w.Z(i, j + 1) < w.e && w.e <= w.Z(i, j);
+    case kRight:
+      *direction = 2;
+      return w.Z(i, j) <= w.e && w.e < w.Z(i + 1, j);
+    case kBottom:
+      *direction = 1;
+      return w.Z(i, j) <= w.e && w.e < w.Z(i, j + 1);
+    default:
+      *direction = 0;
+      return w.Z(i + 1, j) < w.e && w.e <= w.Z(i, j);
+  }
+}
+
+// The side a crossing lies on and its walking position, or -1 for an
+// interior one.
+int SideOf(const ContourGrid& g, int direction, int32_t i, int32_t j, int* position) {
+  if (direction == 1 && i == g.rows - 1) { *position = j; return kTop; }
+  if (direction == 3 && i == g.rows - 1) { *position = j; return kTop; }
+  if ((direction == 0 || direction == 2) && j == g.columns - 1) { *position = g.rows - 2 - i; return kRight; }
+  if ((direction == 1 || direction == 3) && i == 0) { *position = g.columns - 2 - j; return kBottom; }
+  if ((direction == 0 || direction == 2) && j == 0) { *position = i; return kLeft; }
+  return -1;
+}
+
+}  // namespace
+
+bool TraceIsoLine(const ContourGrid& grid, double level, bool closeAlongBoundary, int32_t i0,
+                  int32_t j0, int* direction, uint8_t* visited, double* xBuffer, double* yBuffer,
+                  int64_t bufferSize, int64_t* count) {
+  const double dx = (grid.xmax - grid.xmin) / (grid.columns - 1);
+  const double dy = (grid.ymax - grid.ymin) / (grid.rows - 1);
+  Walker w{grid, level, dx, dy, xBuffer, yBuffer, bufferSize, count};
+  if (!(*count + 2 < bufferSize)) return false;
+  int d = *direction;
+  int32_t i = i0, j = j0;
+  w.AddCrossing(i, j, d);
+  int startPosition = 0;
+  const int startSide = SideOf(grid, d, i0, j0, &startPosition);
+  const int32_t R = grid.rows, C = grid.columns;
+  bool complete = false;
+  while (2 * *count + 1 < bufferSize) {
+    switch (d) {
+      case 0:
+        if (!w.High(i, j + 1)) d = 3;
+        else if (w.High(i + 1, j + 1)) { d = 1; ++i; }
+        else ++j;
+        break;
+      case 1:
+        if (!w.High(i + 1, j + 1)) { d = 0; ++j; }
+        else if (w.High(i + 1, j)) d = 2;
+        else ++i;
+        break;
+      case 2:
+        if (!w.High(i + 1, j - 1)) { d = 1; ++i; --j; }
+        else if (w.High(i, j - 1)) { d = 3; --j; }
+        else --j;
+        break;
+      default:
+        if (!w.High(i - 1, j)) { d = 2; --i; }
+        else if (w.High(i - 1, j + 1)) { d = 0; --i; ++j; }
+        else --i;
+        break;
+    }
+    w.AddCrossing(i, j, d);
+    if (d == 0) {
+      uint8_t& mark = visited[int64_t{i} * C + j];
+      if (mark) { complete = true; break; }
+      mark = 1;
+    }
+    const bool boundary = (d == 0 && j == C - 1) || (d == 2 && j == 0) ||
+                          (d == 1 && i == R - 1) || (d == 3 && i == 0);
+    if (!boundary) continue;
+    if (!closeAlongBoundary) { complete = true; break; }
+
+    // Clockwise along the boundary to the next entering line.
+    int position = 0;
+    int side = SideOf(grid, d == 0 ? 2 : d == 2 ? 0 : d == 1 ? 3 : 1, i, j, &position);
+    bool entered = false, closed = false, full = false;
+    // A whole turn without an entering line closes the polygon as well.
+    for (int turns = 0; turns < 5 && !entered && !closed && !full; ++turns) {
+      const int edges = SideEdges(grid, side);
+      for (int p = position + 1; p < edges; ++p) {
+        if (side == startSide && p >= startPosition && position < startPosition) {
+          closed = true;
+          break;
+        }
+        if (!w.Room()) { full = true; break; }
+        int32_t ei = 0, ej = 0;
+        int enter = 0;
+        SideEdge(grid, side, p, &ei, &ej);
+        if (Enters(w, side, ei, ej, &enter)) {
+          w.AddCrossing(ei, ej, enter);
+          i = ei;
+          j = ej;
+          d = enter;
+          entered = true;
+          break;
+        }
+      }
+      if (entered || closed || full) break;
+      if (side == startSide && position < startPosition) { closed = true; break; }
+      if (!w.Room()) { full = true; break; }
+      switch (side) {
+        case kTop: w.Add(grid.xmax, grid.ymax); break;
+        case kRight: w.Add(grid.xmax, grid.ymin); break;
+        case kBottom: w.Add(grid.xmin, grid.ymin); break;
+        default: w.Add(grid.xmin, grid.ymax); break;
+      }
+      side = (side + 1) % 4;
+      position = -1;
+    }
+    if (closed || (!entered && !full)) { complete = true; break; }
+    if (full) break;
+  }
+  *direction = d;
+  return complete;
+}
+
+void AppendIsoLine(double* base, int32_t* fill, int64_t end, int type, const StyleRecord* style) {
+  double* object = base + *fill;
+  object[0] = type;
+  object[1] = -1;
+  object[2] = -1;
+  object[3] = static_cast<double>(end - *fill - kHeaderSlots);
+  WriteObjectStyle(base, *fill, style, false);
+  *fill = static_cast<int32_t>(end);
+}
+
+namespace {
+
+double PolygonArea(const double* object) {
+  const int64_t n = static_cast<int64_t>(object[kDataStart]);
+  const double* x = object + kDataStart + 1;
+  const double* y = x + n;
+  double sum = 0;
+  for (int64_t k = 0; k < n; ++k) {
+    const int64_t next = k + 1 == n ? 0 : k + 1;
+    sum += (x[next] - x[k]) * (y[k] + y[next]) / 2;
+  }
+  return std::fabs(sum);
+}
+
+// The objects from `start` to the fill, largest area first; equal areas keep
+// their order. Skipped when the list or the value stack lacks the room.
+void OrderByArea(InterpContext* ctx, const PlotWindow& window, int32_t start) {
+  const int64_t fill = *window.fill;
+  int64_t objects = 0;
+  for (int64_t at = start; at < fill; at += kHeaderSlots + static_cast<int64_t>(window.base[at + 3]))
+    ++objects;
+  int bytes = 0;
+  void* free = nullptr;
+  GetFreeDataSpace(ctx, &bytes, &free);
+  if (bytes / 4 < (fill - start) / 5) return;
+  if (window.capacity < 2 * fill + objects - start || bytes / 4 < objects) return;
+  auto* positions = static_cast<int32_t*>(free);
+  double* keys = window.base + fill;
+  double* copy = keys + objects;
+  int64_t k = 0;
+  for (int64_t at = start; at < fill; at += kHeaderSlots + static_cast<int64_t>(window.base[at + 3])) {
+    keys[k] = -PolygonArea(window.base + at);
+    positions[k] = static_cast<int32_t>(at);
+    ++k;
+  }
+  ShellSortDoublesWithPermutation(keys, positions, static_cast<int>(objects), 1);
+  int64_t out = 0;
+  for (k = 0; k < objects; ++k) {
+    const double* object = window.base + positions[k];
+    const int64_t slots = kHeaderSlots + static_cast<int64_t>(object[3]);
+    std::memcpy(copy + out, object, slots * sizeof(double));
+    out += slots;
+  }
+  std::memcpy(window.base + start, copy, out * sizeof(double));
+}
+
+int CountOrFlat(const PlotMatrix& m) { return m.rows * m.columns; }
+
+}  // namespace
+
+int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,
+                 const PlotWindow& window, const FigureStyleTable* figureStyle) {
+  const int n = nargin;
+  if (const int status = RefuseObjectArgs(ctx, n)) return status;
+  StyleRecord plain;
+  InitStyleRecord(&plain);
+  const StyleRecord* base = figureStyle ? &figureStyle->styles[0] : &plain;
+  StyleRecord* styles = nullptr;
+  int styleCount = 0;
+  if (n >= 4)
+    if (const int status = ReadStyleArg(ctx, ArgDepth(n, 3), base, &styles, &styleCount))
+      return status;
+
+  int bytes = 0;
+  void* free = nullptr;
+  GetFreeDataSpace(ctx, &bytes, &free);
+  PlotMatrix levelArg, limits, z;
+  if (n >= 3)
+    if (const int status = ReadPlotMatrix(ctx, ArgDepth(n, 2), &levelArg)) return status;
+  if (n >= 2) {
+    if (const int status = ReadPlotMatrix(ctx, ArgDepth(n, 1), &limits)) return status;
+    if (CountOrFlat(limits) != 0 && CountOrFlat(limits) != 4) return kBadSize;
+  }
+  if (const int status = ReadPlotMatrix(ctx, ArgDepth(n, 0), &z)) return status;
+  const int64_t values = int64_t{z.rows} * z.columns;
+  if (bytes < values) return kDataOverflow;
+  // A grid of one row or column has no cells to walk.
+  if (z.rows < 2 || z.columns < 2) {
+    DeleteValues(ctx, 0, n);
+    return kOk;
+  }
+  if (const int status = BeginFigureObjects(window, subplot)) return status;
+
+  ContourGrid grid{z.re, z.rows, z.columns, 1, static_cast<double>(z.columns), 1,
+                   static_cast<double>(z.rows)};
+  if (CountOrFlat(limits) == 4 && limits.re[0] != limits.re[1] && limits.re[2] != limits.re[3]) {
+    grid.xmin = limits.re[0];
+    grid.xmax = limits.re[1];
+    grid.ymin = limits.re[2];
+    grid.ymax = limits.re[3];
+  }
+
+  double zmin = 0, zmax = 0;
+  bool any = false;
+  for (int64_t k = 0; k < values; ++k) {
+    const double v = z.re[k];
+    if (std::isnan(v)) continue;
+    if (!any || v < zmin) zmin = v;
+    if (!any || v > zmax) zmax = v;
+    any = true;
+  }
+  const int64_t given = CountOrFlat(levelArg);
+  const bool automatic = given <= 1;
+  int levelCount = kDefaultLevels;
+  if (given == 1) {
+    const double wanted = std::trunc(levelArg.re[0]);
+    levelCount = wanted >= kMostLevels ? kMostLevels : wanted >= 1 ? static_cast<int>(wanted) : 0;
+  } else if (given == 2 && levelArg.re[0] == levelArg.re[1]) {
+    levelCount = 1;
+  } else if (given >= 2) {
+    levelCount = static_cast<int>(given);
+  }
+  const auto levelAt = [&](int k) {
+    if (automatic) return zmin + (k + 1) * (zmax - zmin) / (levelCount + 1);
+    return levelArg.re[k];
+  };
+
+  if (is3D && subplot) MarkSubplot3D(subplot, true);
+  if (subplot) {
+    const double xs[2] = {grid.xmin, grid.xmax};
+    const double ys[2] = {grid.ymin, grid.ymax};
+    double zs[2] = {zmin, zmax};
+    if (!automatic && levelCount > 0) {
+      zs[0] = levelAt(0);
+      zs[1] = levelAt(levelCount - 1);
+    }
+    AccumulateDataBounds(subplot, xs, ys, is3D ? zs : nullptr, 2);
+  }
+
+  const auto levelStyle = [&](int k, StyleRecord* style) {
+    *style = styleCount > 0 ? styles[k % styleCount] : *base;
+    if (style->Flags & StyleDefaultColor) {
+      style->Flags &= static_cast<uint8_t>(~StyleDefaultColor);
+      style->Color = style->FillColor = kContourColorCycle[k % 7];
+    }
+  };
+
+  uint8_t* visited = static_cast<uint8_t*>(free);
+  const int32_t start = *window.fill;
+  const int32_t R = grid.rows, C = grid.columns;
+  bool filled = false;
+  for (int k = 0; k < levelCount; ++k) {
+    const double e = levelAt(k);
+    StyleRecord style;
+    levelStyle(k, &style);
+    const bool close = !is3D && (style.Flags & StyleFill);
+    filled = filled || close;
+    std::memset(visited, 0, static_cast<size_t>(values));
+
+    const auto trace = [&](int32_t i0, int32_t j0, int direction) -> int {
+      const int64_t fill = *window.fill;
+      const int64_t half = (int64_t{window.capacity} - fill - 17) / 2;
+      double* xs = window.base + fill + kDataStart + 1;
+      double* ys = xs + std::max<int64_t>(half, 0);
+      int64_t count = 0;
+      if (!TraceIsoLine(grid, e, close, i0, j0, &direction, visited, xs, ys, 2 * half, &count))
+        return kPlotOverflow;  // a line cut short would be lost data: grow and repeat
+      const int64_t coordinates = is3D ? 3 : 2;
+      if (fill + kDataStart + 1 + coordinates * count >= window.capacity) return kPlotOverflow;
+      std::memmove(xs + count, ys, count * sizeof(double));
+      if (is3D) std::fill(xs + 2 * count, xs + 3 * count, e);
+      window.base[fill + kDataStart] = static_cast<double>(count);
+      AppendIsoLine(window.base, window.fill, fill + kDataStart + 1 + coordinates * count,
+                    is3D ? kCurve3DType : kCurveType, &style);
+      return kOk;
+    };
+    const auto Z = [&](int32_t i, int32_t j) { return z.re[int64_t{i} * C + j]; };
+    for (int32_t j = 0; j + 1 < C; ++j)
+      if (Z(0, j) <= e && e < Z(0, j + 1))
+        if (const int status = trace(0, j, 1)) return status;
+    for (int32_t j = 0; j + 1 < C; ++j)
+      if (Z(R - 1, j + 1) < e && e <= Z(R - 1, j))
+        if (const int status = trace(R - 1, j, 3)) return status;
+    for (int32_t i = 0; i + 1 < R; ++i)
+      if (Z(i + 1, 0) < e && e <= Z(i, 0))
+        if (const int status = trace(i, 0, 0)) return status;
+    for (int32_t i = 0; i + 1 < R; ++i)
+      if (Z(i, C - 1) <= e && e < Z(i + 1, C - 1))
+        if (const int status = trace(i, C - 1, 2)) return status;
+    for (int32_t i = 0; i + 1 < R; ++i)
+      for (int32_t j = 1; j + 1 < C; ++j)
+        if (!visited[int64_t{i} * C + j] && Z(i + 1, j) < e && e <= Z(i, j))
+          if (const int status = trace(i, j, 0)) return status;
+  }
+
+  if (filled) {
+    // The region above every level below the grid's values covers the grid.
+    int chosen = -1;
+    for (int k = 0; k < levelCount; ++k) {
+      if (styleCount == 0 || !(styles[k % styleCount].Flags & StyleFill)) continue;
+      const double e = levelAt(k);
+      if (e < zmin && (chosen < 0 || e > levelAt(chosen))) chosen = k;
+    }
+    if (chosen >= 0 && int64_t{*window.fill} + 21 < window.capacity) {
+      StyleRecord style;
+      levelStyle(chosen, &style);
+      double* d = window.base + *window.fill + kDataStart;
+      const double rect[9] = {4, grid.xmin, grid.xmin, grid.xmax, grid.xmax,
+                              grid.ymin, grid.ymax, grid.ymax, grid.ymin};
+      std::copy(rect, rect + 9, d);
+      AppendIsoLine(window.base, window.fill, *window.fill + kDataStart + 9, kCurveType, &style);
+    }
+    OrderByArea(ctx, window, start);
+  }
+  DeleteValues(ctx, 0, n);
+  return kOk;
+}
+
+}  // namespace oxe
