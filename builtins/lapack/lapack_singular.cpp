@@ -152,9 +152,11 @@ int SvdBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     call.jobvt = 'A';
     call.vtFull = true;
   }
+  // The real room counts S too, which the arrays of A, U and VT leave out.
   const int64_t required =
       complex ? z.complexFull()
-              : 4 * z.n + (Max(3 * z.mn + z.mx, 5 * z.mn) + z.m * (z.m + z.n) + z.n * z.n) * 8;
+              : 4 * z.n +
+                    (Max(3 * z.mn + z.mx, 5 * z.mn) + z.mn + z.m * (z.m + z.n) + z.n * z.n) * 8;
   if (const int status = RunSvd(ctx, a, required, &call)) return mark.Restore(ctx, status);
   const int m = a.rows, n = a.columns, mn = static_cast<int>(z.mn);
   if (outs == 1) {

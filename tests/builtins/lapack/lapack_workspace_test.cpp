@@ -102,6 +102,9 @@ std::vector<Build> Arguments(Operands operands, int m, int n, bool aComplex, boo
   return {};
 }
 
+// Data units above the arguments that every case here leaves unused.
+constexpr int kPlenty = 1 << 12;
+
 struct Attempt {
   int status = -1;
   int reports = 0;
@@ -118,7 +121,7 @@ Attempt Try(const std::vector<Build>& args, const StackOperation& op, int units)
   const int32_t baseTop = engine.ctx()->typeTop, baseUsed = engine.ctx()->dataUsed;
   for (const Build& b : args)
     if (engine.Run(b) != kOk) return out;
-  LimitRoom(engine, 3 * 64, units >= 0 ? units : 1 << 16);
+  LimitRoom(engine, 3 * 64, units >= 0 ? units : kPlenty);
   InterpContext* ctx = engine.ctx();
   const UsedStacks before(ctx);
   ClearLapackReports();
@@ -166,7 +169,7 @@ TEST(LapackWorkspace, AtTheEdgeOfTheRoom) {
           ASSERT_EQ(roomy.status, kOk);
           ASSERT_EQ(roomy.reports, 0);
           // The least room accepted (success grows with the room).
-          int low = 0, high = 1 << 16;
+          int low = 0, high = kPlenty;
           while (low < high) {
             const int middle = (low + high) / 2;
             if (Try(args, op, middle).status == kOk)
@@ -196,7 +199,7 @@ TEST(LapackWorkspace, AtTheEdgeOfTheRoom) {
 TEST(LapackWorkspace, TheRoutinesMinimums) {
   const Int n = 6, one = 1;
   std::vector<double> a(36), b(36), wr(6), wi(6), beta(6), vr(36), work(64), rwork(64);
-  std::vector<Complex> ca(36), cb(36), alpha(6), cbeta(6), cwork(64);
+  std::vector<lapack::Complex> ca(36), cb(36), alpha(6), cbeta(6), cwork(64);
   const auto fill = [&] {
     for (int k = 0; k < 36; ++k) {
       a[k] = std::sin(1.7 * k) + (k % 7 == 0 ? 4.0 : 0.0);
