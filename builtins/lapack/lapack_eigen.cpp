@@ -2,6 +2,7 @@
 // and the generalized Schur form. Nothing is copied back before the routine
 // succeeded: a refusal or a failure leaves the arguments, with the
 // placeholders and any zero imaginary plane added here taken away again.
+#include <cmath>
 #include <cstdint>
 
 #include "builtins/lapack/lapack_builtins.h"
@@ -23,6 +24,19 @@ bool AnyNonzero(const double* v, int n) {
   for (int i = 0; i < n; ++i)
     if (v[i] != 0.0) return true;
   return false;
+}
+
+bool AllFinite(const PlainMatrix& a) {
+  for (int64_t k = 0; k < a.count(); ++k)
+    if (!std::isfinite(a.re[k]) || (a.im != nullptr && !std::isfinite(a.im[k]))) return false;
+  return true;
+}
+
+// The routines answer a matrix with NaN or an infinity without complaint,
+// with eigenvalues that may look sound (zeros): its eigenvalues and vectors
+// are unknown.
+void MarkUnknown(double* values, int64_t count) {
+  for (int64_t k = 0; k < count; ++k) values[k] = NAN;
 }
 
 // Undoes MakeTopComplex on the value `depth` below the top (0 or 1).
@@ -65,9 +79,14 @@ int EigOfMatrix(InterpContext* ctx, int outs) {
     const Int lwork = area.Rest<Complex>(16 * n64);
     Complex* work = area.Take<Complex>(lwork);
     double* rwork = area.Take<double>(2 * n64);
+    const bool finite = AllFinite(a);
     PackComplex(a.re, a.im, n, n, copy);
     zgeev_("N", jobvr, &n, copy, &n, w, vr, &n, vr, &n, work, &lwork, rwork, &info, 1, 1);
     if (info > 0) return mark.Restore(ctx, kNoConvergence);
+    if (!finite) {
+      MarkUnknown(&w[0].re, 2 * n64);
+      MarkUnknown(&vr[0].re, vectors ? 2 * nn : 0);
+    }
     if (vectors) {
       UnpackDiagonalComplex(w, n, n, a.re, a.im);
       UnpackComplex(vr, n, n, vRe, vIm);
@@ -103,9 +122,15 @@ int EigOfMatrix(InterpContext* ctx, int outs) {
   double* vr = area.Take<double>(vectors ? nn : 0);
   const Int lwork = area.Rest<double>();
   double* work = area.Take<double>(0);
+  const bool finite = AllFinite(a);
   PackReal(a.re, n, n, copy);
   dgeev_("N", jobvr, &n, copy, &n, wr, wi, vr, &n, vr, &n, work, &lwork, &info, 1, 1);
   if (info > 0) return refuse(kNoConvergence);
+  if (!finite) {
+    MarkUnknown(wr, n64);
+    for (int i = 0; i < n; ++i) wi[i] = 0.0;
+    MarkUnknown(vr, vectors ? nn : 0);
+  }
   const bool complex = AnyNonzero(wi, n);
   double *re = nullptr, *im = nullptr;
   if (!vectors) {

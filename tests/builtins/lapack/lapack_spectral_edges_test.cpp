@@ -55,6 +55,10 @@ const LangCase kEigen[] = {
     {"A = [1, 2; 3, 4]; B = [2, 1; 1, 3]; [V, D] = eig(A, B); norm(A * V - B * V * D) < 1e-13", "ans =\ntrue\n"},
     {"A = [0, 1; -1, 0]; B = [2, 0; 0, 1]; [V, D] = eig(A, B); norm(A * V - B * V * D) < 1e-14, norm(imag(D)) > 0", "ans =\ntrue\nans =\ntrue\n"},
     {"eig(zeros(0, 0), zeros(0, 0))", "ans =\n []\n"},
+    // NaN or an infinity leaves the eigenvalues unknown (the routine itself
+    // answers zeros for the first).
+    {"eig([NaN, 1; 1, 1]), eig([1i, Inf; 1, 1])", "ans =\n       nan\n       nan\nans =\n     nan +    nanj\n     nan +    nanj\n"},
+    {"[V, D] = eig([NaN, 1; 1, 1])", "V =\n       nan       nan\n       nan       nan\nD =\n       nan         0\n         0       nan\n"},
     {"eig([1, 2, 3])", "", kBadSize, "Bad size"},
     {"eig([1, 2; 3, 4], [1, 2, 3])", "", kBadSize, "Bad size"},
     {"eig([1, 2; 3, 4], 1)", "", kIncompatibleSize, "Incompatible size"},
