@@ -6,12 +6,14 @@
 #        eigenvalues and vectors of a symmetric one) and schur (real with Q,
 #        complex with U);
 #   svd  for bench/linalg_svd_bench: svd (values only, and with U and V; real
-#        and complex) and expm.
+#        and complex) and expm;
+#   lapack for bench/lapack_bench: A \ b (b the first column of B), A * B,
+#        eig and svd (values only, and with vectors or factors).
 # The matrices come from the same splitmix64 stream as the benchmarks
 # (written as raw doubles by python3, read by Octave). The kernels run on one
 # core, so BLAS runs on one thread too unless OPENBLAS_NUM_THREADS says
 # otherwise.
-# Usage: bench/octave_linalg.sh eig|svd   (needs octave-cli and python3)
+# Usage: bench/octave_linalg.sh eig|svd|lapack   (needs octave-cli and python3)
 case "${1:-}" in
   eig) timings='
   printf("  eig(A)            eigenvalues only  %9.2f ms\n", 1000 * best(@() eig(A), reps));
@@ -25,7 +27,15 @@ case "${1:-}" in
   printf("  svd(C)            complex values    %9.2f ms\n", 1000 * best(@() svd(C), reps));
   printf("  [U, S, V] = svd(C) complex          %9.2f ms\n", 1000 * best(@() nthargout(1:3, @svd, C), reps));
   printf("  expm(A)                             %9.2f ms\n", 1000 * best(@() expm(A), reps));' ;;
-  *) echo "usage: $0 eig|svd" >&2; exit 2 ;;
+  lapack) timings='
+  b = B(:, 1);
+  printf("  x = A \\ b                          %9.2f ms\n", 1000 * best(@() A \ b, reps));
+  printf("  C = A * B                          %9.2f ms\n", 1000 * best(@() A * B, reps));
+  printf("  e = eig(A)                         %9.2f ms\n", 1000 * best(@() eig(A), reps));
+  printf("  [V, D] = eig(A)                    %9.2f ms\n", 1000 * best(@() nthargout(1:2, @eig, A), reps));
+  printf("  s = svd(A)                         %9.2f ms\n", 1000 * best(@() svd(A), reps));
+  printf("  [U, S, V] = svd(A)                 %9.2f ms\n", 1000 * best(@() nthargout(1:3, @svd, A), reps));' ;;
+  *) echo "usage: $0 eig|svd|lapack" >&2; exit 2 ;;
 esac
 set -eu
 export OPENBLAS_NUM_THREADS="${OPENBLAS_NUM_THREADS:-1}"

@@ -25,17 +25,26 @@ int QrBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 int CholBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 int HessBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 int BalanceBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int SvdBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+// selector 'c' for cond, 'r' for rank.
+int CondRankBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int OrthBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int NullBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int EigBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int SchurBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+// selector 'l' for logm, 's' for sqrtm.
+int MatrixFunctionBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int QzBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 
 }  // namespace lapack
 
-inline constexpr int kLapackBuiltinCount = 12;
+inline constexpr int kLapackBuiltinCount = 22;
 
 // "!lapack", "=lapack" and the built records in alphabetical order, ended by
 // the terminator: a table to register in front of the core table.
 const ExtFunctionRecord* LapackBuiltinTable();
 
-// The built record of that name, or null (for the library's names whose
-// builtins are not built yet).
+// The built record of that name, or null for a name outside the library.
 const ExtFunctionRecord* LapackBuiltinRecord(const char* name);
 
 }  // namespace oxe

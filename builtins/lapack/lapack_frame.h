@@ -31,12 +31,14 @@ class FreeArea {
     used_ += count * int64_t{sizeof(T)};
     return p;
   }
-  // Elements of T left after what was taken, clamped to the routines'
-  // 32-bit lengths; never negative.
+  // Elements of T left after what was taken, less `keepBytes` at the end
+  // for an array placed after the workspace; clamped to the routines' 32-bit
+  // lengths; never negative.
   template <typename T>
-  Int Rest() const {
+  Int Rest(int64_t keepBytes = 0) const {
     const int64_t start = (used_ + 7) & ~int64_t{7};
-    int64_t n = bytes_ > start ? (bytes_ - start) / int64_t{sizeof(T)} : 0;
+    const int64_t end = bytes_ - keepBytes;
+    int64_t n = end > start ? (end - start) / int64_t{sizeof(T)} : 0;
     if (n > INT32_MAX) n = INT32_MAX;
     return static_cast<Int>(n);
   }

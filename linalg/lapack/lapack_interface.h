@@ -93,6 +93,50 @@ void dgebal_(const char* job, const Int* n, double* a, const Int* lda, Int* ilo,
 void zgebal_(const char* job, const Int* n, Complex* a, const Int* lda, Int* ilo, Int* ihi,
              double* scale, Int* info, CharLength);
 
+// --- Singular values ----------------------------------------------------------------
+void dgesvd_(const char* jobu, const char* jobvt, const Int* m, const Int* n, double* a,
+             const Int* lda, double* s, double* u, const Int* ldu, double* vt, const Int* ldvt,
+             double* work, const Int* lwork, Int* info, CharLength, CharLength);
+void zgesvd_(const char* jobu, const char* jobvt, const Int* m, const Int* n, Complex* a,
+             const Int* lda, double* s, Complex* u, const Int* ldu, Complex* vt,
+             const Int* ldvt, Complex* work, const Int* lwork, double* rwork, Int* info,
+             CharLength, CharLength);
+
+// --- Eigenvalues and Schur forms ----------------------------------------------------
+// The selection functions of the Schur routines are never called: every call
+// passes SORT = "N" and a null function.
+using SelectFn = Int (*)(...);
+void dgeev_(const char* jobvl, const char* jobvr, const Int* n, double* a, const Int* lda,
+            double* wr, double* wi, double* vl, const Int* ldvl, double* vr, const Int* ldvr,
+            double* work, const Int* lwork, Int* info, CharLength, CharLength);
+void zgeev_(const char* jobvl, const char* jobvr, const Int* n, Complex* a, const Int* lda,
+            Complex* w, Complex* vl, const Int* ldvl, Complex* vr, const Int* ldvr,
+            Complex* work, const Int* lwork, double* rwork, Int* info, CharLength, CharLength);
+void dgegv_(const char* jobvl, const char* jobvr, const Int* n, double* a, const Int* lda,
+            double* b, const Int* ldb, double* alphar, double* alphai, double* beta,
+            double* vl, const Int* ldvl, double* vr, const Int* ldvr, double* work,
+            const Int* lwork, Int* info, CharLength, CharLength);
+void zgegv_(const char* jobvl, const char* jobvr, const Int* n, Complex* a, const Int* lda,
+            Complex* b, const Int* ldb, Complex* alpha, Complex* beta, Complex* vl,
+            const Int* ldvl, Complex* vr, const Int* ldvr, Complex* work, const Int* lwork,
+            double* rwork, Int* info, CharLength, CharLength);
+void dgees_(const char* jobvs, const char* sort, SelectFn select, const Int* n, double* a,
+            const Int* lda, Int* sdim, double* wr, double* wi, double* vs, const Int* ldvs,
+            double* work, const Int* lwork, Int* bwork, Int* info, CharLength, CharLength);
+void zgees_(const char* jobvs, const char* sort, SelectFn select, const Int* n, Complex* a,
+            const Int* lda, Int* sdim, Complex* w, Complex* vs, const Int* ldvs, Complex* work,
+            const Int* lwork, double* rwork, Int* bwork, Int* info, CharLength, CharLength);
+void dgges_(const char* jobvsl, const char* jobvsr, const char* sort, SelectFn selctg,
+            const Int* n, double* a, const Int* lda, double* b, const Int* ldb, Int* sdim,
+            double* alphar, double* alphai, double* beta, double* vsl, const Int* ldvsl,
+            double* vsr, const Int* ldvsr, double* work, const Int* lwork, Int* bwork,
+            Int* info, CharLength, CharLength, CharLength);
+void zgges_(const char* jobvsl, const char* jobvsr, const char* sort, SelectFn selctg,
+            const Int* n, Complex* a, const Int* lda, Complex* b, const Int* ldb, Int* sdim,
+            Complex* alpha, Complex* beta, Complex* vsl, const Int* ldvsl, Complex* vsr,
+            const Int* ldvsr, Complex* work, const Int* lwork, double* rwork, Int* bwork,
+            Int* info, CharLength, CharLength, CharLength);
+
 // The library's own error handler, which the routines call on an illegal
 // argument (defined in lapack_reports.cpp).
 void xerbla_(const char* name, const Int* info, CharLength length);

@@ -1,8 +1,8 @@
-// The "=lapack" library's records of the host table. Until a LAPACK-backed
-// library exists each calls what the core has under its name: the core
-// library's record, else the engine's builtin (as a stand-in record, so
-// that compiled `*`, `/` and `\`, which find these records first, keep the
-// machine's paths for scalars), else it answers 1000.
+// The "=lapack" library's records of the host table: the LAPACK-backed
+// builtins, except that `mtimes`, `mldivide` and `mrdivide` stay the engine's
+// builtins (as stand-in records, so that compiled `*`, `/` and `\`, which
+// find these records first, keep the machine's paths for scalars). A name
+// the library lacks would call the core's record, else answer 1000.
 #pragma once
 
 #include <vector>

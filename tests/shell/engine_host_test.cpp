@@ -282,12 +282,16 @@ TEST(HostTables, LapackRecordsCallTheCore) {
       standIns.push_back(r->name);
     }
   }
-  EXPECT_EQ(lapack, (std::vector<std::string>{"balance", "chol", "det", "hess", "inv", "lu", "pinv", "qr",
-                                              "rcond"}));
+  EXPECT_EQ(lapack, (std::vector<std::string>{"balance", "chol", "cond", "det", "eig", "hess", "inv", "logm",
+                                              "lu", "null", "orth", "pinv", "qr", "qz", "rank", "rcond",
+                                              "schur", "sqrtm", "svd"}));
   EXPECT_EQ(standIns, (std::vector<std::string>{"mldivide", "mrdivide", "mtimes"}));
-  EXPECT_EQ(libraryRecords, 9);
-  EXPECT_EQ(notBuilt, 1);  // qz
-  EXPECT_EQ(s.At(31 + 1 + 16)->function, &NotBuiltExtension);  // qz
+  EXPECT_EQ(libraryRecords, 0);
+  EXPECT_EQ(notBuilt, 0);
+  EXPECT_EQ(s.At(31 + 1 + 16)->function, &lapack::QzBuiltin);
+  // The selectors of the builtins that share a function come with the records.
+  EXPECT_EQ(s.At(31 + 1 + 17)->cookie, 'r');  // rank
+  EXPECT_EQ(s.At(31 + 1 + 20)->cookie, 's');  // sqrtm
 }
 
 TEST(HostHooks, StandardDescriptors) {

@@ -137,8 +137,11 @@ const Case kRuntimeOnly[] = {
      "inf inf nan\n", ""},
     {"the records of the core's builtins and library",
      "fprintf('%g %g %g %g\\n', inv(4), det([2 0; 0 3]), rank(magic(4)), chol(4))", 0, "0.25 6 3 2\n", ""},
-    {"a record the core has not", "qz(1, 1)", 1, "", "Not supported"},
     {"rcond comes from the LAPACK builtins", "fprintf('%g\\n', rcond(2))", 0, "1\n", ""},
+    {"so do the singular-value, eigenvalue and Schur builtins, qz among them",
+     "[AA, BB] = qz(2, 4); [X, e] = sqrtm(4); fprintf('%g ', AA, BB, X, e == 2^-52, eig([2 0; 0 3]), svd(3)); "
+     "fprintf('\\n')",
+     0, "2 4 2 1 2 3 3 \n", ""},
     {"the block grows with a message", "x = zeros(1, 2e6); fprintf('%d\\n', numel(x))", 0, "2000000\n",
      "VZ memory expanded to "},
     {"and stops at 128 MiB", "x = zeros(1, 3e7); disp(1)", 1, "",
@@ -146,6 +149,17 @@ const Case kRuntimeOnly[] = {
 };
 
 TEST(HostBuiltins, ThroughTheRuntime) { CheckCases(VZRUN, kRuntimeOnly, std::size(kRuntimeOnly)); }
+
+// Where the LAPACK builtins part from the core library's: cond of an empty
+// matrix, and rank with the machine epsilon instead of 1e-12.
+const char kPartingAnswers[] = "fprintf('%g %g\\n', cond([]), rank(diag([1, 1, 1e-13])))";
+const Case kLapackAnswers[] = {{"the LAPACK answers", kPartingAnswers, 0, "inf 3\n", ""}};
+const Case kCoreAnswers[] = {{"the core's answers", kPartingAnswers, 0, "0 2\n", ""}};
+
+TEST(HostBuiltins, LapackAnswersBesideTheCore) {
+  CheckCases(VZRUN, kLapackAnswers, std::size(kLapackAnswers));
+  CheckCases(OXE_RUNNER, kCoreAnswers, std::size(kCoreAnswers));
+}
 
 TEST(HostBuiltins, QuitInAnApplicationEndsBeforeTheCommandLine) {
   oxe::test::ProgramDirectory dir("vzrun_host");

@@ -38,7 +38,8 @@ struct RoomCase {
   int inputs;
   int outputs;
   bool square;     // the first argument square
-  bool twoMatrices;  // a second matrix argument with as many rows (columns for mrdivide)
+  bool twoMatrices;  // a second matrix argument: as many rows (columns for mrdivide), or a
+                     // square one of the same order for a pencil
   bool spd;
 };
 
@@ -61,6 +62,24 @@ const RoomCase kCases[] = {
     {"hess 2", &HessBuiltin, 1, 2, true, false, false},
     {"balance", &BalanceBuiltin, 1, 1, true, false, false},
     {"balance 2", &BalanceBuiltin, 1, 2, true, false, false},
+    {"svd", &SvdBuiltin, 1, 1, false, false, false},
+    {"svd 2", &SvdBuiltin, 1, 2, false, false, false},
+    {"svd 3", &SvdBuiltin, 1, 3, false, false, false},
+    {"cond", &CondRankBuiltin, 1, 1, false, false, false},
+    {"orth", &OrthBuiltin, 1, 1, false, false, false},
+    {"null", &NullBuiltin, 1, 1, false, false, false},
+    {"eig", &EigBuiltin, 1, 1, true, false, false},
+    {"eig 2", &EigBuiltin, 1, 2, true, false, false},
+    {"eig pencil", &EigBuiltin, 2, 1, true, true, false},
+    {"eig pencil 2", &EigBuiltin, 2, 2, true, true, false},
+    {"schur", &SchurBuiltin, 1, 1, true, false, false},
+    {"schur 2", &SchurBuiltin, 1, 2, true, false, false},
+    {"logm", &MatrixFunctionBuiltin, 1, 1, true, false, true},
+    {"sqrtm 2", &MatrixFunctionBuiltin, 1, 2, true, false, true},
+    {"qz", &QzBuiltin, 2, 1, true, true, false},
+    {"qz 2", &QzBuiltin, 2, 2, true, true, false},
+    {"qz 3", &QzBuiltin, 2, 3, true, true, false},
+    {"qz 4", &QzBuiltin, 2, 4, true, true, false},
 };
 
 TEST(LapackRoom, EveryCutLeavesTheArguments) {
@@ -87,11 +106,17 @@ TEST(LapackRoom, EveryCutLeavesTheArguments) {
             args = {Sample(m, cols, aComplex), Sample(m, 3, bComplex)};
           } else if (c.fn == &MrdivideBuiltin) {
             args = {Sample(3, cols, bComplex), Sample(m, cols, aComplex)};
+          } else if (c.twoMatrices) {
+            args = {Sample(n, n, aComplex), Sample(n, n, bComplex, true)};
           } else {
             args = {Sample(m, cols, aComplex, c.spd)};
           }
           SCOPED_TRACE(where);
-          EXPECT_EQ(RunBuiltin(args, CallRecord(c.fn, c.inputs, c.outputs), c.outputs), 0);
+          // The selectors are the names' first letters: cond, logm, sqrtm.
+          const bool selects = c.fn == &CondRankBuiltin || c.fn == &MatrixFunctionBuiltin;
+          const intptr_t selector = selects ? c.what[0] : 0;
+          EXPECT_EQ(RunBuiltin(args, CallRecord(c.fn, c.inputs, c.outputs, selector), c.outputs),
+                    0);
           EXPECT_EQ(LastLapackReport().count, 0) << LastLapackReport().routine;
         }
       }
