@@ -259,6 +259,7 @@ int EigOfPencil(InterpContext* ctx, int outs) {
 }  // namespace
 
 int EigBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
+  if (const int status = RequireSpareTypeEntry(ctx)) return status;
   if (const int status = CheckArgSignature(ctx, nargin, "C[C")) return status;
   const int outs = nargout < 1 ? 1 : nargout;
   return nargin == 2 ? EigOfPencil(ctx, outs) : EigOfMatrix(ctx, outs);

@@ -21,6 +21,10 @@ int FreeArea::Require(InterpContext* ctx, int64_t required) const {
   return LackOfDataRoom(ctx, (required + 7) / 8);
 }
 
+int RequireSpareTypeEntry(const InterpContext* ctx) {
+  return ctx->typeTop >= ctx->typeCapacity ? kStackOverflow : kOk;
+}
+
 int FetchMatrix(InterpContext* ctx, int depth, PlainMatrix* a) {
   return GetRealMatrixArg(ctx, depth, &a->rows, &a->columns, &a->re, &a->im);
 }

@@ -61,6 +61,13 @@ struct PlainMatrix {
 };
 
 int FetchMatrix(InterpContext* ctx, int depth, PlainMatrix* a);
+// Builtins that delete their arguments and push as many results into their
+// storage (the results come out of buffers above the stack, so they cannot
+// be pushed first) need the type stack's spare entry before anything goes:
+// a push refuses on a full type stack even where an entry was just freed,
+// and a refusal after the deletion would lose the arguments. 1 when the
+// type stack is full, so that the host grows it and the call repeats.
+int RequireSpareTypeEntry(const InterpContext* ctx);
 // The frame's first steps for a builtin of one square matrix argument:
 // signature "C", the fetch, and 21 for a rectangular one.
 int FetchSquareArgument(InterpContext* ctx, int nargin, PlainMatrix* a);

@@ -113,6 +113,7 @@ double OffDiagonalNorm(const Complex* t, int64_t n) {
 }  // namespace
 
 int MatrixFunctionBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector) {
+  if (const int status = RequireSpareTypeEntry(ctx)) return status;
   PlainMatrix a;
   if (const int status = FetchSquareArgument(ctx, nargin, &a)) return status;
   const Int n = a.rows;

@@ -109,6 +109,7 @@ int ReplaceArgumentsByScalar(InterpContext* ctx, int nargin, double x) {
 }  // namespace
 
 int SvdBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
+  if (const int status = RequireSpareTypeEntry(ctx)) return status;
   if (const int status = CheckArgSignature(ctx, nargin, "C[i")) return status;
   bool economy = false;
   if (nargin == 2) {
@@ -206,6 +207,7 @@ int CondRankBuiltin(InterpContext* ctx, int nargin, int, intptr_t selector) {
 }
 
 int OrthBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
+  if (const int status = RequireSpareTypeEntry(ctx)) return status;
   if (const int status = CheckArgSignature(ctx, nargin, "C")) return status;
   PlainMatrix a;
   if (const int status = FetchMatrix(ctx, 0, &a)) return status;
@@ -233,6 +235,7 @@ int OrthBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
 }
 
 int NullBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
+  if (const int status = RequireSpareTypeEntry(ctx)) return status;
   if (const int status = CheckArgSignature(ctx, nargin, "C")) return status;
   PlainMatrix a;
   if (const int status = FetchMatrix(ctx, 0, &a)) return status;
