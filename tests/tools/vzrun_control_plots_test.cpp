@@ -9,15 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "support/runner_process.h"
+#include "vzrun_line_cases.h"
 
 namespace {
-
-struct LineCase {
-  const char* text;
-  int exitCode;
-  const char* out;
-  const char* err;  // what standard error contains
-};
 
 // A dump line of more than 24 data values keeps its first three and their
 // count, so that a table can show a curve of 200 points.
@@ -40,16 +34,10 @@ std::string ShortenDump(const std::string& dump) {
   return shortened;
 }
 
+using LineCase = oxe::test::VzrunLineCase;
+
 void RunLineCases(const std::vector<LineCase>& cases, bool dump) {
-  for (const LineCase& c : cases) {
-    oxe::test::ProgramDirectory dir("vzrun");
-    std::vector<std::string> args{"-e", c.text};
-    if (dump) args.push_back("--dump-figures");
-    const oxe::test::RunnerOutcome outcome = dir.Run(VZRUN, args, dir.path());
-    EXPECT_EQ(outcome.exitCode, c.exitCode) << c.text << "\n" << outcome.err;
-    EXPECT_EQ(dump ? ShortenDump(outcome.out) : outcome.out, c.out) << c.text;
-    EXPECT_NE(outcome.err.find(c.err), std::string::npos) << c.text << "\n" << outcome.err;
-  }
+  oxe::test::RunVzrunLineCases(cases, dump, &ShortenDump);
 }
 
 }  // namespace

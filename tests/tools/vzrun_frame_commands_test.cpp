@@ -8,29 +8,17 @@
 #include <gtest/gtest.h>
 
 #include "support/runner_process.h"
+#include "vzrun_line_cases.h"
 
 namespace {
 
-using Outcome = oxe::test::RunnerOutcome;
-
-struct LineCase {
-  const char* text;
-  int exitCode;
-  const char* out;
-  const char* err;  // what standard error contains
-};
+using LineCase = oxe::test::VzrunLineCase;
 
 void RunLineCases(const std::vector<LineCase>& cases, bool dump) {
-  for (const LineCase& c : cases) {
-    oxe::test::ProgramDirectory dir("vzrun");
-    std::vector<std::string> args{"-e", c.text};
-    if (dump) args.push_back("--dump-figures");
-    const Outcome outcome = dir.Run(VZRUN, args, dir.path());
-    EXPECT_EQ(outcome.exitCode, c.exitCode) << c.text << "\n" << outcome.err;
-    EXPECT_EQ(outcome.out, c.out) << c.text;
-    EXPECT_NE(outcome.err.find(c.err), std::string::npos) << c.text << "\n" << outcome.err;
-  }
+  oxe::test::RunVzrunLineCases(cases, dump);
 }
+
+using Outcome = oxe::test::RunnerOutcome;
 
 TEST(VzrunFrameCommands, ScaleKinds) {
   RunLineCases(
