@@ -8,9 +8,11 @@
 #include "engine/errors.h"
 #include "engine/fd.h"
 #include "figures/plot_memory.h"
+#include "textio/textio.h"
 #include "framework/framework_hooks.h"
 #include "framework/redraw.h"
 #include "engine/frames.h"
+#include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/vm.h"
 #include "figures/display_list.h"
@@ -108,6 +110,47 @@ int SubmitCommandLine(FrameworkContext** holder, const char* text, int32_t lengt
   SetCurrentSubplot(&ctx->window, -1);
   if (EndsWithUpdates(status)) return ProcessPendingUpdates(holder);
   UnwindFrames(FrameworkInterp(ctx), -1);
+  if (IsFrameworkMemoryStatus(status)) GrowFrameworkMemory(holder, status);
+  return status;
+}
+
+int ExecuteCommandInFigure(FrameworkContext** holder, const char* text, int32_t length,
+                           CommandOutputCallback output, void* user) {
+  if (const int status = PrepareCurrentFigure(*holder)) return status;
+  int results = 0;
+  int status = PrepareEvalText(FrameworkInterp(*holder), text, length, &results);
+  if (status == kOk && results > 1) {
+    UnwindFrames(FrameworkInterp(*holder), -1);
+    status = kTooManyArgout;
+  } else if (status == kOk) {
+    // The change flags stay as they are, as for a command line: a restart
+    // or redraw asked for before the text ran is still owed.
+    status = ContinueSuspended(*holder);
+  }
+  // The result stays on the stack until it is shown.
+  bool resultHeld = status == kOk && results == 1;
+  if (status == kOk) status = ProcessPendingUpdates(holder);
+  FrameworkContext* ctx = *holder;
+  InterpContext* interp = FrameworkInterp(ctx);
+  if (status == kOk && resultHeld) {
+    // The display goes into the largest free run of plot memory, which
+    // nothing else uses until the list is committed.
+    void* scratch = nullptr;
+    int64_t bytes = 0;
+    GetFreePlotMemory(ctx, &scratch, &bytes);
+    int32_t shown = 0;
+    SetOutputCapture(interp, static_cast<char*>(scratch),
+                     static_cast<int>(std::min<int64_t>(bytes, INT32_MAX)), &shown);
+    status = DisplayValue(interp, kFdCapture, true);
+    SetOutputCapture(interp, nullptr, 0, nullptr);
+    resultHeld = status != kOk;
+    if (status == kOk && output != nullptr)
+      status = output(interp, 1, static_cast<const char*>(scratch), shown, user);
+  }
+  if (resultHeld) DeleteValues(interp, 0, 1);
+  if (status != kOk && status != kDebugging) UnwindFrames(interp, -1);
+  CommitDisplayList(FrameworkPlotMemory(ctx), &ctx->window);
+  SetCurrentSubplot(&ctx->window, -1);
   if (IsFrameworkMemoryStatus(status)) GrowFrameworkMemory(holder, status);
   return status;
 }

@@ -9,6 +9,7 @@
 namespace oxe {
 
 struct FrameworkContext;
+struct InterpContext;
 
 // Points the figure-call record at the current instance (figure flag 1)
 // and, when there is one, opens its list and makes its command subplot
@@ -29,6 +30,17 @@ int RunFigureCommandLine(FrameworkContext** holder, const char* text, int32_t le
 // stop in the debugger, the restarts and redraws the line asked for are
 // done (ProcessPendingUpdates).
 int SubmitCommandLine(FrameworkContext** holder, const char* text, int32_t length);
+// Receives the displayed result of ExecuteCommandInFigure: kind 1, the
+// text and its length (not NUL-terminated); its status is the call's.
+using CommandOutputCallback = int (*)(InterpContext* interp, int kind, const char* text,
+                                      int32_t length, void* user);
+// Evaluates a list of expressions in the current figure (made ready as for
+// a command line, also when there is none) and hands the one result's
+// display to `output`. 126 for a text of more than one result; a failure
+// unwinds all frames; a memory status grows the block once. The restarts
+// and redraws the text asked for are done before the result is shown.
+int ExecuteCommandInFigure(FrameworkContext** holder, const char* text, int32_t length,
+                           CommandOutputCallback output, void* user);
 // Continues suspended code once, without slices (the host's frame timer).
 int ResumeExecution(FrameworkContext* ctx);
 // The interpreter holds a suspended execution position.

@@ -8,7 +8,9 @@
 
 #include "figures/display_list.h"
 #include "framework/app_records.h"
+#include "framework/figure_command_line.h"
 #include "framework/figure_painting.h"
+#include "framework/framework_context.h"
 #include "framework/handler_runner.h"
 #include "framework/idle_handler.h"
 #include "framework/instance_lifecycle.h"
@@ -409,6 +411,63 @@ TEST(ProcessPendingUpdates, RestartsAndRedrawsInStorageOrder) {
   EXPECT_EQ(ProcessPendingUpdates(fw.holder()), 0);
   EXPECT_EQ(fw.out(), "draw a\ninit b\ndraw b\n");
   EXPECT_EQ(CombinedChangeFlags(fw.ctx()) & (kChangeRedraw | kChangeRestart), 0);
+}
+
+}  // namespace
+}  // namespace oxe
+
+namespace oxe {
+namespace {
+
+struct Shown {
+  std::vector<std::string> texts;
+  int answer = 0;
+};
+
+int Collect(InterpContext*, int kind, const char* text, int32_t length, void* user) {
+  auto* shown = static_cast<Shown*>(user);
+  EXPECT_EQ(kind, 1);
+  shown->texts.emplace_back(text, static_cast<size_t>(length));
+  return shown->answer;
+}
+
+TEST(ExecuteCommandInFigure, ShowsTheOneResultThroughTheCallback) {
+  TestFramework fw;
+  const int32_t top = FrameworkInterp(fw.ctx())->typeTop;
+  struct Case {
+    const char* text;
+    int status;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"1 + 2", 0, {"         3\n"}},
+      {"[1 2; 3 4]", 0, {"         1         2\n         3         4\n"}},
+      {"'abc'", 0, {"abc\n"}},
+      {"1, 2", 126, {}},
+      {"error('nope')", -1, {}},
+      {"undefined_thing + 1", -1, {}},
+      // A list of expressions: a command that gives no value is refused.
+      {"plot(1:3)", -1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Shown shown;
+    const int status = ExecuteCommandInFigure(fw.holder(), c.text, -1, &Collect, &shown);
+    if (c.status >= 0)
+      EXPECT_EQ(status, c.status) << fw.err();
+    else
+      EXPECT_NE(status, 0);
+    EXPECT_EQ(shown.texts, c.shown);
+    EXPECT_EQ(fw.ctx()->window.owner, -1);
+    // Nothing is left behind: no frame, no value.
+    EXPECT_EQ(FrameworkInterp(fw.ctx())->typeTop, top);
+  }
+  // The callback's answer is the call's.
+  Shown refusing;
+  refusing.answer = 7;
+  EXPECT_EQ(ExecuteCommandInFigure(fw.holder(), "5", -1, &Collect, &refusing), 7);
+  EXPECT_EQ(refusing.texts, std::vector<std::string>{"         5\n"});
+  EXPECT_EQ(FrameworkInterp(fw.ctx())->typeTop, top);
 }
 
 }  // namespace
