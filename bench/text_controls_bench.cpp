@@ -1,0 +1,69 @@
+// Texts and GUI controls painted whole into a 1000 x 800 picture (window
+// background, parts, axes, objects), their layout included.
+//   ThousandTexts: 1,000 `text` objects in one subplot (target: at most
+//     10 ms).
+//   TwentyRowPanel: a control panel of 20 rows: labelled three-thumb
+//     sliders, button rows, text fields and a pop-up (target: at most 5 ms).
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench/offscreen_main.h"
+#include "framework/figure_painting.h"
+#include "framework/framework_context.h"
+#include "framework/subplot_layout.h"
+#include "shell/platform/painter_callbacks.h"
+#include "shell/platform/painter_device.h"
+#include "support/framework_host.h"
+
+namespace oxe {
+namespace {
+
+using test::TestFramework;
+
+void Check(bool ok, int line = __builtin_LINE()) {
+  if (ok) return;
+  std::fprintf(stderr, "text_controls_bench: check at line %d failed\n", line);
+  std::abort();
+}
+
+// Runs `text` in a new figure laid out at 1000 x 800 and paints it for as
+// long as the benchmark asks.
+void PaintFigureOf(benchmark::State& state, const char* text) {
+  TestFramework fw(int64_t{64} << 20);
+  Check(fw.EnableFigureWindows() == 0);
+  const int status = fw.RunInFigure(text);
+  if (status != 0) std::fprintf(stderr, "%d %s\n", status, fw.err().c_str());
+  Check(status == 0);
+  const int32_t id = fw.ctx()->currentInstance;
+  ResizeInstanceView(fw.holder(), id, 0, 1000, 0, 800);
+  QImage image(1000, 800, QImage::Format_RGB32);
+  for (auto _ : state) {
+    shell::PainterDevice device(&image);
+    PaintFigureParts(fw.ctx(), id, &shell::ScreenDrawingCallbacks, device.user());
+  }
+}
+
+void ThousandTexts(benchmark::State& state) {
+  PaintFigureOf(state,
+                "figure; scale([0 40 0 25]);"
+                "for k = 0:999, text(mod(k, 40), floor(k / 40), sprintf('t%d', k)); end");
+}
+BENCHMARK(ThousandTexts)->Unit(benchmark::kMillisecond);
+
+void TwentyRowPanel(benchmark::State& state) {
+  PaintFigureOf(state,
+                "figure;"
+                "for k = 1:8, slider(sprintf('s%d', k), [1 2 3], [0 10]); end;"
+                "for k = 1:6, button(sprintf('b%d\\tx\\ty', k), 1, 'r'); end;"
+                "for k = 1:5, textfield(sprintf('f%d', k), '%.2f', k); end;"
+                "popupmenu('Menu', {'one', 'two', 'three'}, 2)");
+}
+BENCHMARK(TwentyRowPanel)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace oxe
+
+int main(int argc, char** argv) { return RunBenchmarksOffscreen(argc, argv); }
