@@ -4,6 +4,9 @@
 //     10 ms).
 //   TwentyRowPanel: a control panel of 20 rows: labelled three-thumb
 //     sliders, button rows, text fields and a pop-up (target: at most 5 ms).
+//   FormulaOfAThousandElements: a formula of about 1,000 MathML elements (a
+//     20 x 20 table of numbers in fences beside a row of 300 tokens) laid
+//     out and drawn (target: at most 15 ms).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -62,6 +65,18 @@ void TwentyRowPanel(benchmark::State& state) {
                 "popupmenu('Menu', {'one', 'two', 'three'}, 2)");
 }
 BENCHMARK(TwentyRowPanel)->Unit(benchmark::kMillisecond);
+
+void FormulaOfAThousandElements(benchmark::State& state) {
+  PaintFigureOf(state,
+                "figure; s = '<mrow><mfenced><mtable>';"
+                "for i = 1:20, s = [s '<mtr>'];"
+                "  for j = 1:20, s = [s sprintf('<mtd><mn>%d</mn></mtd>', i * j)]; end;"
+                "  s = [s '</mtr>']; end;"
+                "s = [s '</mtable></mfenced><mrow>'];"
+                "for k = 1:300, s = [s '<mi>x</mi>']; end;"
+                "math(0, 0, [s '</mrow></mrow>'])");
+}
+BENCHMARK(FormulaOfAThousandElements)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace oxe
