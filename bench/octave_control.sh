@@ -28,7 +28,7 @@ trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 # put FILE EXPR: OXE text that writes the rows of the matrix EXPR to FILE.
 put() {
-  printf "m = %s; fd = fopen('%s', 'w'); for r = 1:size(m, 1), fprintf(fd, '%%.17g ', m(r, :)); fprintf(fd, '\\n'); end; fclose(fd);\n" "$2" "$1"
+  printf "m = %s; fd = fopen('%s', 'w'); for r = 1:size(m, 1), fprintf(fd, '%%.17g ', m(r, :)); fprintf(fd, '\\\\n'); end; fclose(fd);\n" "$2" "$1"
 }
 {
   echo "w = logspace(-1, 1, 40)';"
@@ -65,6 +65,8 @@ octave-cli --norc --quiet --eval "
     report(c{j, 1}, d(3:end, 2:end) - reshape(y, rows(t), []));
   end
   d = load('dstep.txt'); k = d(:, 1) >= 0 & [false; false; true(rows(d) - 2, 1)];
-  y = step(tf([0.1 0], [1 -1.5 0.7], 0.1), d(k, 1)); report('dstep', d(k, 2) - y(:));
+  % Octave samples from t = 0 up to the final time; ours start one period in.
+  tt = d(k, 1); y = step(tf([0.1 0], [1 -1.5 0.7], 0.1), tt(end)); y = y(:);
+  report('dstep', d(k, 2) - y(2:rows(tt) + 1));
   b = load('bode3.txt'); mag = bode(tf([1 2], [1 3 3 1]), b(:, 1)); report('bodemag 3rd', b(:, 2) - mag(:));
 "
