@@ -496,3 +496,36 @@ TEST(VzrunPng, TwoSlidersOfOneRowOnOneCentreLine) {
   EXPECT_GT(first.x0, 20);
   EXPECT_LT(second.x1, 620);
 }
+
+// The basic z-plane grid is the unit circle: it passes through the ends of a
+// red diameter, the top of a blue radius and the point at 45 degrees, and
+// leaves the inside empty.
+TEST(VzrunPng, ZPlaneGridIsTheUnitCircle) {
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  const QImage image = Paint(dir,
+                             "scale([-1.5 1.5 -1.5 1.5]); zgrid;"
+                             "plot([-1 1], [0 0], 'r'); plot([0 0], [0 1], 'b')");
+  const Box red = RedBox(image);
+  ASSERT_GT(red.x1, red.x0);
+  int blueTop = 1 << 30;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (IsBlue(image.pixel(x, y))) blueTop = std::min(blueTop, y);
+  const auto gridNear = [&](double x, double y) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const int px = static_cast<int>(std::lround(x)) + dx, py = static_cast<int>(std::lround(y)) + dy;
+        if (px < 0 || py < 0 || px >= image.width() || py >= image.height()) continue;
+        const QRgb c = image.pixel(px, py);
+        if (qGray(c) < 230 && !IsRed(c) && !IsBlue(c)) return true;
+      }
+    return false;
+  };
+  const double cx = red.CentreX(), cy = red.CentreY();
+  const double rx = (red.x1 - red.x0) / 2.0, ry = cy - blueTop;
+  EXPECT_TRUE(gridNear(red.x0, cy));
+  EXPECT_TRUE(gridNear(red.x1, cy));
+  EXPECT_TRUE(gridNear(cx, blueTop));
+  EXPECT_TRUE(gridNear(cx + rx * std::sqrt(0.5), cy + ry * std::sqrt(0.5)));
+  EXPECT_FALSE(gridNear(cx + rx / 2, cy - ry / 2));
+}
