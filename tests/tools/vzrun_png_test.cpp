@@ -529,3 +529,19 @@ TEST(VzrunPng, ZPlaneGridIsTheUnitCircle) {
   EXPECT_TRUE(gridNear(cx + rx * std::sqrt(0.5), cy + ry * std::sqrt(0.5)));
   EXPECT_FALSE(gridNear(cx + rx / 2, cy - ry / 2));
 }
+
+// A formula is laid out and drawn in the picture: a fraction stands taller
+// than its numerator alone, and a square root is wider than its radicand.
+TEST(VzrunPng, FormulasDrawnByTheirLayout) {
+  const auto redBoxOf = [](const std::string& mathml) {
+    oxe::test::ProgramDirectory dir("vzrun_png");
+    return RedBox(Paint(dir, "math(0, 0, '" + mathml + "', fontset('Size', 20, 'Color', 'red'))"));
+  };
+  const Box numerator = redBoxOf("<mi>a</mi>");
+  const Box fraction = redBoxOf("<mfrac><mi>a</mi><mi>b</mi></mfrac>");
+  const Box root = redBoxOf("<msqrt><mi>a</mi></msqrt>");
+  ASSERT_GT(numerator.y1, numerator.y0);
+  EXPECT_GT(fraction.y1 - fraction.y0, 2 * (numerator.y1 - numerator.y0));
+  EXPECT_GT(root.x1 - root.x0, numerator.x1 - numerator.x0);
+  EXPECT_GT(root.y1 - root.y0, numerator.y1 - numerator.y0);
+}
