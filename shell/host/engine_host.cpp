@@ -28,11 +28,10 @@ namespace {
 // The framework lays its areas out in 16-byte steps.
 size_t Rounded(size_t bytes) { return (bytes + 15) & ~size_t{15}; }
 
-void* AllocateZeroed(size_t bytes) {
-  void* block = std::aligned_alloc(16, Rounded(bytes));
-  if (block != nullptr) std::memset(block, 0, Rounded(bytes));
-  return block;
-}
+// calloc's blocks are 16-byte aligned, and a large one comes straight from
+// the system already zero: no page is touched before the engine uses it
+// (clearing a 64 MiB block page by page dominated a short run's time).
+void* AllocateZeroed(size_t bytes) { return std::calloc(1, Rounded(bytes)); }
 
 void* ResizeInPlace(void* block, size_t oldBytes, size_t newBytes) {
   void* moved = std::realloc(block, Rounded(newBytes));
