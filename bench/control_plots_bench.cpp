@@ -33,21 +33,7 @@ void ControlDrawHandler(benchmark::State& state) {
   TestFramework fw;
   bench::OpenFourSubplotFigure(fw, kModels);
   for (auto _ : state) {
-    bench::CheckFigure(fw.Run([](FrameworkContext* c) {
-      if (const int status = SelectDisplayList(FrameworkPlotMemory(c), &c->window, 0, true))
-        return status;
-      SetCurrentFigureContext(c, 0, 1);
-      return 0;
-    }) == 0);
-    for (int s = 0; s < 4; ++s) {
-      FrameworkContext* c = fw.ctx();
-      SetCurrentSubplot(&c->window, s);
-      if (s > 0)
-        bench::CheckFigure(AppendSubplotMarker(
-            DisplayListWindowSlots(FrameworkPlotMemory(c), c->window), c->window.capacity,
-            &c->window.fill, s));
-      bench::CheckFigure(fw.Eval(kHandlers[s]) == 0);
-    }
+    bench::WriteFourSubplots(fw, kHandlers);
     state.counters["slots"] = fw.ctx()->window.fill;
     CommitDisplayList(FrameworkPlotMemory(fw.ctx()), &fw.ctx()->window);
   }

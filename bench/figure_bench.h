@@ -26,9 +26,9 @@ inline void OpenFourSubplotFigure(test::TestFramework& fw, const char* setup) {
   record->rows = record->columns = 2;
 }
 
-// Rebuilds figure 0's display list: each subplot's marker and what `plot`
-// (OXE text) appends to it, then commits the list.
-inline void FillFourSubplots(test::TestFramework& fw, const char* plot) {
+// Rebuilds figure 0's display list: subplot s gets its marker and what
+// parts[s] (OXE text) appends to it. The list stays open for appending.
+inline void WriteFourSubplots(test::TestFramework& fw, const char* const parts[4]) {
   CheckFigure(fw.Run([](FrameworkContext* c) {
     if (const int status = SelectDisplayList(FrameworkPlotMemory(c), &c->window, 0, true)) return status;
     SetCurrentFigureContext(c, 0, 1);
@@ -40,8 +40,16 @@ inline void FillFourSubplots(test::TestFramework& fw, const char* plot) {
     if (s > 0)
       CheckFigure(AppendSubplotMarker(DisplayListWindowSlots(FrameworkPlotMemory(c), c->window),
                                       c->window.capacity, &c->window.fill, s));
-    CheckFigure(fw.Eval(plot) == 0);
+    const int status = fw.Eval(parts[s]);
+    if (status != 0) std::fprintf(stderr, "%d %s\n", status, fw.err().c_str());
+    CheckFigure(status == 0);
   }
+}
+
+// The same with one plot command for all four, and the list committed.
+inline void FillFourSubplots(test::TestFramework& fw, const char* plot) {
+  const char* const parts[4] = {plot, plot, plot, plot};
+  WriteFourSubplots(fw, parts);
   CommitDisplayList(FrameworkPlotMemory(fw.ctx()), &fw.ctx()->window);
 }
 

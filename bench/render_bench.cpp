@@ -117,21 +117,7 @@ void GridsAndLegendIntoPicture(benchmark::State& state) {
   // Every part starts as a new figure's first part does.
   InstanceRecord* record = FindInstanceRecord(fw.ctx(), 0);
   for (int s = 1; s < 4; ++s) InitSubplot(&record->subplots[s]);
-  Check(fw.Run([](FrameworkContext* c) {
-    if (const int status = SelectDisplayList(FrameworkPlotMemory(c), &c->window, 0, true)) return status;
-    SetCurrentFigureContext(c, 0, 1);
-    return 0;
-  }) == 0);
-  for (int s = 0; s < 4; ++s) {
-    FrameworkContext* c = fw.ctx();
-    SetCurrentSubplot(&c->window, s);
-    if (s > 0)
-      Check(AppendSubplotMarker(DisplayListWindowSlots(FrameworkPlotMemory(c), c->window),
-                                c->window.capacity, &c->window.fill, s));
-    const int status = fw.Eval(parts[s]);
-    if (status != 0) std::fprintf(stderr, "%d %s\n", status, fw.err().c_str());
-    Check(status == 0);
-  }
+  bench::WriteFourSubplots(fw, parts);
   AppendGridObject(fw.ctx(), 49);
   AppendGridObject(fw.ctx(), 52);
   CommitDisplayList(FrameworkPlotMemory(fw.ctx()), &fw.ctx()->window);

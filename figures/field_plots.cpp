@@ -171,9 +171,8 @@ int ImageCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const P
   int flags = 0;
   int data = n;  // arguments before the option
   if (n >= 3 && IsString(ctx, 1)) {
-    double positional = -1;
-    if (const int status = ReadPositionalId(ctx, 0, &positional)) return status;
-    if (!namedId) id = positional;
+    if (const int status = ReadPositionalIdUnlessNamed(ctx, 0, namedId, &id))
+      return status;
     if (const int status = ReadOptionText(ctx, 1, &flags)) return status;
     data = n - 2;
   } else if (n >= 1 && IsString(ctx, 0)) {
@@ -317,9 +316,8 @@ int PcolorCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const 
     if (n == 5) idDepth = 0;
   }
   if (idDepth >= 0) {
-    double positional = -1;
-    if (const int status = ReadPositionalId(ctx, idDepth, &positional)) return status;
-    if (!namedId) id = positional;
+    if (const int status = ReadPositionalIdUnlessNamed(ctx, idDepth, namedId, &id))
+      return status;
   }
   // Two arguments of which the second is no style: the style reader's answer.
   if (styleDepth >= 0)

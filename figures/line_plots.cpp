@@ -62,9 +62,8 @@ int FindStyleAndId(InterpContext* ctx, int nargin, PlotArgs* args, bool namedId)
     const int after = nargin - 1 - k;
     if (after >= 2) return kWrongType;
     if (after == 1) {
-      double positional = -1;
-      if (const int status = ReadPositionalId(ctx, 0, &positional)) return status;
-      if (!namedId) args->id = positional;
+      if (const int status = ReadPositionalIdUnlessNamed(ctx, 0, namedId, &args->id))
+        return status;
     }
     args->data = k;
     args->style = ArgDepth(nargin, k);
@@ -192,9 +191,8 @@ int ReadLineFormHead(InterpContext* ctx, int* n, const FigureStyleTable* figureS
   if (const int status = GatherPlotProperties(ctx, n)) return status;
   if (*n > 4) return kTooManyArgin;
   if (*n == 4) {
-    double positional = -1;
-    if (const int status = ReadPositionalId(ctx, 0, &positional)) return status;
-    if (!namedId) head->id = positional;
+    if (const int status = ReadPositionalIdUnlessNamed(ctx, 0, namedId, &head->id))
+      return status;
   }
   head->base = DrawingStyle(figureStyle, &head->plain);
   if (*n >= 3)

@@ -36,6 +36,13 @@ int ReadPositionalId(InterpContext* ctx, int depth, double* id) {
   return GetRealScalarArg(ctx, depth, id);
 }
 
+int ReadPositionalIdUnlessNamed(InterpContext* ctx, int depth, bool namedGiven, double* id) {
+  double positional = -1;
+  if (const int status = ReadPositionalId(ctx, depth, &positional)) return status;
+  if (!namedGiven) *id = positional;
+  return kOk;
+}
+
 int ReadPlotMatrix(InterpContext* ctx, int depth, PlotMatrix* m) {
   double* re = nullptr;
   if (const int status = GetRealMatrixArg(ctx, depth, &m->rows, &m->columns, &re, nullptr))

@@ -42,6 +42,9 @@ int GatherPlotProperties(InterpContext* ctx, int* nargin);
 
 // A positional id: a real scalar (104 for more elements, 45 for another kind).
 int ReadPositionalId(InterpContext* ctx, int depth, double* id);
+// The same, checked always, but it replaces *id only when no named id was
+// given (`namedGiven`): the named one wins.
+int ReadPositionalIdUnlessNamed(InterpContext* ctx, int depth, bool namedGiven, double* id);
 
 // A data argument as a plain double matrix (row by row, as the engine keeps
 // them). Complex data give their real parts; integer, logical and character

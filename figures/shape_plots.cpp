@@ -58,9 +58,8 @@ int PlotAreas(InterpContext* ctx, int nargin, SubplotRecord* subplot, const Plot
   }
   if (data < 1 || data > 3) return kBadArg;
   if (styleDepth == 1) {
-    double positional = -1;
-    if (const int status = ReadPositionalId(ctx, 0, &positional)) return status;
-    if (!namedId) id = positional;
+    if (const int status = ReadPositionalIdUnlessNamed(ctx, 0, namedId, &id))
+      return status;
   }
   StyleRecord filled;
   InitStyleRecord(&filled);
@@ -177,9 +176,8 @@ int PlotBars(InterpContext* ctx, bool isHorizontal, int nargin, SubplotRecord* s
   // The positional arguments, without a trailing id.
   int args = n;
   if (n >= 4 && IsPlainNumeric(ctx, 0) && !IsString(ctx, 0)) {
-    double positional = -1;
-    if (const int status = ReadPositionalId(ctx, 0, &positional)) return status;
-    if (!namedId) id = positional;
+    if (const int status = ReadPositionalIdUnlessNamed(ctx, 0, namedId, &id))
+      return status;
     args = n - 1;
   }
   int data = args;
@@ -358,9 +356,8 @@ int PlotCircles(InterpContext* ctx, int nargin, SubplotRecord* subplot, const Pl
   if (n > 5) return kTooManyArgin;
   if (n < 3) return kTooFewArgin;
   if (n == 5) {
-    double positional = -1;
-    if (const int status = ReadPositionalId(ctx, 0, &positional)) return status;
-    if (!namedId) id = positional;
+    if (const int status = ReadPositionalIdUnlessNamed(ctx, 0, namedId, &id))
+      return status;
   }
   StyleRecord plain;
   InitStyleRecord(&plain);
