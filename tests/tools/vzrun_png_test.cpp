@@ -545,3 +545,170 @@ TEST(VzrunPng, FormulasDrawnByTheirLayout) {
   EXPECT_GT(root.x1 - root.x0, numerator.x1 - numerator.x0);
   EXPECT_GT(root.y1 - root.y0, numerator.y1 - numerator.y0);
 }
+
+namespace {
+
+// Data to picture pixels from two reference segments drawn by the case: a
+// red horizontal one from x = xa to x = xb and a blue vertical one from
+// y = ya to y = yb.
+struct DataToPixels {
+  double xa, xb, ya, yb;
+  Box red, blue;
+  double X(double x) const { return red.x0 + (x - xa) / (xb - xa) * (red.x1 - red.x0); }
+  double Y(double y) const { return blue.y1 - (y - ya) / (yb - ya) * (blue.y1 - blue.y0); }
+};
+
+template <class Is>
+Box ColourBox(const QImage& image, Is is) {
+  Box b;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (is(image.pixel(x, y))) {
+        b.x0 = std::min(b.x0, x);
+        b.x1 = std::max(b.x1, x);
+        b.y0 = std::min(b.y0, y);
+        b.y1 = std::max(b.y1, y);
+      }
+  return b;
+}
+
+// A grid-grey pixel within two pixels of the data point; a line between
+// pixel centres is drawn lighter, so any neutral grey from the grid's own
+// to near white counts.
+bool IsGridShade(QRgb c) {
+  return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qRed(c) >= 0xA0 && qRed(c) <= 0xF4;
+}
+
+bool GridNear(const QImage& image, const DataToPixels& map, double x, double y) {
+  const long cx = std::lround(map.X(x)), cy = std::lround(map.Y(y));
+  for (long dy = -2; dy <= 2; ++dy)
+    for (long dx = -2; dx <= 2; ++dx) {
+      const int px = static_cast<int>(cx + dx), py = static_cast<int>(cy + dy);
+      if (px >= 0 && py >= 0 && px < image.width() && py < image.height() &&
+          IsGridShade(image.pixel(px, py)))
+        return true;
+    }
+  return false;
+}
+
+struct GridProbe {
+  double x, y;
+  bool grid;
+};
+
+struct GridPicture {
+  const char* name;
+  std::string text;  // draws the grid
+  std::vector<GridProbe> probes;
+  double left = -2, right = 0, bottom = -2, top = 2;  // the reference segments
+};
+
+}  // namespace
+
+// The control-design grids in data coordinates: each probe point lies on a
+// curve the grid must draw (or away from every curve it draws). A red
+// segment along y = 0 and a blue one along x = 0.5, as long as the scale
+// allows, give the scale.
+TEST(VzrunPng, ControlDesignGridsPassThroughTheirCurves) {
+  const double r3 = std::sqrt(3.0), h = std::sqrt(0.5);
+  const GridPicture cases[] = {
+      // The imaginary axis alone at the basic level.
+      {"sgrid", "scale([-2 1 -2 2]); sgrid",
+       {{0, 1.5, true}, {0, -1.5, true}, {-1, r3, false}, {-h, h, false}}},
+      // A damping ratio of one half: the rays at 60 degrees from the
+      // negative real axis.
+      {"sgrid damping", "scale([-2 1 -2 2]); sgrid(0.5)",
+       {{-1, r3, true}, {-1, -r3, true}, {-0.5, 0.5 * r3, true}, {-1, 1, false}}},
+      // A natural frequency of one: the unit circle about the origin.
+      {"sgrid frequency", "scale([-2 1 -2 2]); sgrid([], 1)",
+       {{-h, h, true}, {-h, -h, true}, {-0.6, 0.8, true}, {-0.3, 0.3, false}}},
+      // The Hall grid: the unit circle and the real axis; the 0 dB line
+      // x = -1/2 and the circle about (-1/2, 0) of radius 1/2 only when full.
+      {"hgrid", "scale([-2 2 -2 2]); hgrid",
+       {{0.6, 0.8, true}, {-0.8, -0.6, true}, {1.5, 0, true}, {-0.5, 1.5, false},
+        {-0.5, 0.5, false}}},
+      {"hgrid full", "scale([-2 2 -2 2]); plotoption('fullgrid'); hgrid",
+       {{0.6, 0.8, true}, {-0.5, 1.5, true}, {-0.5, 0.5, true}, {-0.5 + 0.5 * h, -0.5 * h, true}}},
+      // The Nichols grid: phase -180 degrees (x = -pi) and unit gain.
+      {"ngrid", "scale([-7 1 0 3]); ngrid",
+       {{-M_PI, 2.5, true}, {-M_PI, 0.5, true}, {-5, 1, true}, {0.8, 1, true}, {-5, 2.5, false}},
+       -6, 0, 0, 3},
+  };
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  for (const GridPicture& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto number = [](double v) { return std::to_string(v); };
+    const QImage image =
+        Paint(dir, c.text + "; plot([" + number(c.left) + " " + number(c.right) + "], [0 0], 'r');" +
+                       "plot([0.5 0.5], [" + number(c.bottom) + " " + number(c.top) + "], 'b')");
+    DataToPixels map{c.left, c.right, c.bottom, c.top, RedBox(image), ColourBox(image, IsBlue)};
+    ASSERT_GT(map.red.x1, map.red.x0);
+    ASSERT_GT(map.blue.y1, map.blue.y0);
+    for (const GridProbe& p : c.probes)
+      EXPECT_EQ(GridNear(image, map, p.x, p.y), p.grid) << "at (" << p.x << ", " << p.y << ")";
+  }
+}
+
+// The root locus of s(s + 2) + k over a red reference: its branches meet on
+// the real axis at -1 and leave it vertically, so the locus passes through
+// (-1, +-1).
+TEST(VzrunPng, RootLocusBranchesLeaveTheRealAxisAtTheirMeetingPoint) {
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  const QImage image = Paint(dir,
+                             "scale([-3 1 -2 2]); rlocus(1, [1 2 0]);"
+                             "plot([-1 0], [0 0], 'r'); plot([0.5 0.5], [0 1], 'b')");
+  DataToPixels map{-1, 0, 0, 1, RedBox(image), ColourBox(image, IsBlue)};
+  ASSERT_GT(map.red.x1, map.red.x0);
+  const auto inkNear = [&](double x, double y) {
+    const long cx = std::lround(map.X(x)), cy = std::lround(map.Y(y));
+    for (long dy = -2; dy <= 2; ++dy)
+      for (long dx = -2; dx <= 2; ++dx) {
+        const QRgb c = image.pixel(static_cast<int>(cx + dx), static_cast<int>(cy + dy));
+        if (qGray(c) < 200 && !IsRed(c) && !IsBlue(c)) return true;
+      }
+    return false;
+  };
+  EXPECT_TRUE(inkNear(-1, 1));
+  EXPECT_TRUE(inkNear(-1, -1));
+  EXPECT_TRUE(inkNear(-1, 1.5));
+  EXPECT_FALSE(inkNear(-0.5, 1));
+  EXPECT_FALSE(inkNear(-2, 1));
+}
+
+// The root statistic map of (s + 1)^2 with unit coefficient covariance:
+// black at the double root, the level colours by the statistic along the
+// real axis, and the same colour in mirrored rows. A red line at y = 1.5
+// and a magenta one at x = 0.8 give the scale.
+TEST(VzrunPng, RootStatisticMapBlackAtTheRootAndMirroredAboutTheAxis) {
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  const QImage image = Paint(dir,
+                             "scale([-2 1 -2 2]); erlocus([1 2 1], [1 0; 0 1]);"
+                             "plot([-1 0], [1.5 1.5], 'r'); plot([0.8 0.8], [0 1], 'm')");
+  const auto isMagenta = [](QRgb c) { return c == 0xFFFF00FF; };
+  DataToPixels map{-1, 0, 0, 1, RedBox(image), ColourBox(image, isMagenta)};
+  ASSERT_GT(map.red.x1, map.red.x0);
+  ASSERT_GT(map.blue.y1, map.blue.y0);
+  const auto at = [&](double x, double y) {
+    return image.pixel(static_cast<int>(std::lround(map.X(x))),
+                       static_cast<int>(std::lround(map.Y(y)))) & 0xFFFFFF;
+  };
+  // On the real axis the statistic is P(s)^2 / (s^2 + 1): 0 at -1, 2.6 at
+  // 0.3 (above 1, grey) and 8 at 0.9 (above 4, white).
+  EXPECT_EQ(at(-1, 0), 0x000000u);
+  EXPECT_EQ(at(0.9, 0), 0xFFFFFFu);
+  // The real axis is the one row computed with y = 0 (its own statistic):
+  // find it near where the scale puts it; every other row has its mirror.
+  const int x03 = static_cast<int>(std::lround(map.X(0.3)));
+  int axisRow = -1;
+  for (int y = static_cast<int>(map.Y(0)) - 3; y <= map.Y(0) + 3; ++y)
+    if ((image.pixel(x03, y) & 0xFFFFFF) == 0xCCCCCCu) axisRow = y;
+  ASSERT_GE(axisRow, 0);
+  EXPECT_EQ(image.pixel(x03, axisRow - 1) & 0xFFFFFF, 0xFFFFFFu);
+  int compared = 0;
+  for (int r = 1; r < 120; r += 3)
+    for (int x = static_cast<int>(map.X(-1.8)); x < map.X(0.6); x += 5) {
+      EXPECT_EQ(image.pixel(x, axisRow - r), image.pixel(x, axisRow + r)) << x << " " << r;
+      ++compared;
+    }
+  EXPECT_GT(compared, 100);
+}
