@@ -148,7 +148,7 @@ int64_t StyleUnits(int64_t records) {
 int BuildStyles(const Scratch& s, int64_t records, const StyleRecord* styles, int count,
                 const StyleRecord* defaultStyle, StyleRecord** out) {
   const int64_t units = StyleUnits(records);
-  if (units > s.units) return kPlotOverflow;
+  if (units > s.units) return kDataOverflow;
   auto* r = reinterpret_cast<StyleRecord*>(s.start + s.units - units);
   for (int64_t j = 0; j < records; ++j)
     r[j] = *StyleForLine(styles, count, static_cast<int>(j), defaultStyle);
@@ -165,6 +165,14 @@ struct Target {
   int32_t temporaryFill = 0;
 };
 
+// A generator that overflows the scratch ran out of the interpreter's free
+// data space, not of plot memory: that is the status that grows the right
+// area (growing plot memory would leave the scratch as small as before).
+int TargetStatus(const Target& t, int status) {
+  if (status == kPlotOverflow && t.fill == &t.temporaryFill) return kDataOverflow;
+  return status;
+}
+
 int ChooseTarget(const PlotWindow& window, const Scratch& s, int64_t styleRecords,
                  Target* t) {
   if (window.base) {
@@ -175,7 +183,7 @@ int ChooseTarget(const PlotWindow& window, const Scratch& s, int64_t styleRecord
   }
   const int64_t half = (s.units / 2) & ~int64_t{1};
   const int64_t below = s.units - StyleUnits(styleRecords) - half;
-  if (below < 0) return kPlotOverflow;
+  if (below < 0) return kDataOverflow;
   t->base = s.start + below;
   t->capacity = static_cast<int32_t>(std::min<int64_t>(half, INT32_MAX));
   t->temporaryFill = 0;
@@ -332,7 +340,7 @@ int ResponsePlotCommand(InterpContext* ctx, int nargin, int nargout, SubplotReco
       if (const int status = row.generator(ctx, generatorOut, target.base, target.capacity,
                                            target.fill, &model, row.discrete, Ts, optionDepth,
                                            freqs, nFreqs, style, id, i + 1, subplot))
-        return status;
+        return TargetStatus(target, status);
     }
     return FinishCommand(ctx, n, nargout, topBefore);
   }
@@ -396,7 +404,7 @@ int ResponsePlotCommand(InterpContext* ctx, int nargin, int nargout, SubplotReco
   if (const int status = row.generator(ctx, generatorOut, target.base, target.capacity,
                                        target.fill, &model, row.discrete, Ts, optionDepth, freqs,
                                        nFreqs, records, id, 1, subplot))
-    return status;
+    return TargetStatus(target, status);
   return FinishCommand(ctx, n, nargout, topBefore);
 }
 
@@ -509,7 +517,7 @@ int LsimCommand(bool discrete, InterpContext* ctx, int nargin, int nargout,
               ctx, generatorOut, target.base, target.capacity, target.fill, &model, discrete,
               static_cast<int32_t>(samples), Ts, times, u.re, nullptr, optionDepth, style, id, 1,
               subplot))
-        return status;
+        return TargetStatus(target, status);
     }
     if (empty) DeleteValues(ctx, 0, n);
     else return FinishCommand(ctx, n, nargout, topBefore);
@@ -567,7 +575,7 @@ int LsimCommand(bool discrete, InterpContext* ctx, int nargin, int nargout,
                                           target.fill, &model, discrete,
                                           static_cast<int32_t>(samples), Ts, times, u.re, x0,
                                           optionDepth, records, id, 1, subplot))
-    return status;
+    return TargetStatus(target, status);
   return FinishCommand(ctx, n, nargout, topBefore);
 }
 
@@ -672,7 +680,7 @@ int InitialResponseCommand(bool discrete, InterpContext* ctx, int nargin, int na
     return status;
   // A·x0 and C·x0 just below the style records.
   const int64_t workUnits = int64_t{states} + ny;
-  if (StyleUnits(recordCount) + workUnits > scratch.units) return kPlotOverflow;
+  if (StyleUnits(recordCount) + workUnits > scratch.units) return kDataOverflow;
   double* work = scratch.start + scratch.units - StyleUnits(recordCount) - workUnits;
   ResponseModel model;
   model.kind = 1;

@@ -242,3 +242,33 @@ TEST(FigureBuiltins, CancelEndsWithAQuietStop) {
 
 }  // namespace
 }  // namespace oxe
+
+namespace oxe {
+namespace {
+
+// In a figure without a current subplot the response commands with outputs
+// compute and return their values; initial needs the subplot even then.
+TEST(FigureBuiltins, ResponsesWithOutputsNeedNoSubplotButInitialDoes) {
+  struct Case {
+    const char* line;
+    int status;
+  } const cases[] = {
+      {"[y, t] = step(1, [1 1]); disp(size(y, 2))", 0},
+      {"[m, w] = bodemag(1, [1 1]); disp(size(m, 2))", 0},
+      {"step(1, [1 1])", kBadContext},
+      {"[y, t] = initial(-1, 1, 2);", kBadContext},
+      {"[y, t] = dinitial(0.5, 1, 0.1, 2);", kBadContext},
+  };
+  for (const Case& c : cases) {
+    TestFramework fw;
+    ASSERT_EQ(fw.EnableFigureWindows(), 0);
+    ASSERT_EQ(fw.RunInFigure("figure"), 0);
+    fw.ctx()->window.currentSubplot = -1;
+    fw.clearOutput();
+    EXPECT_EQ(fw.Eval(c.line), c.status) << c.line << "\n" << fw.err();
+    if (c.status == 0) EXPECT_EQ(fw.out(), "         1\n") << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace oxe
