@@ -69,11 +69,10 @@ class RoundedDigits {
 };
 
 // Whether the fraction of the mantissa after the digit at `place` lies
-// strictly between 1e-6 and 0.999999: its first six digits decide, with the
-// rest only breaking the tie at exactly 0.000001.
-bool FractionAwayFromDigitBoundary(DecimalExpansion& exact, int64_t place) {
-  int window = 0;
-  for (int k = 1; k <= 6; ++k) window = window * 10 + exact.DigitAt(place - k);
+// strictly between 1e-6 and 0.999999: its first six digits (`window`, the
+// digits at place - 1 .. place - 6) decide, with the rest only breaking the
+// tie at exactly 0.000001.
+bool FractionAwayFromDigitBoundary(DecimalExpansion& exact, int window, int64_t place) {
   bool aboveLower = window > 1 || (window == 1 && exact.AnyNonZeroBelow(place - 6));
   return aboveLower && window < 999999;
 }
@@ -125,8 +124,14 @@ int64_t FractionDigitCount(DecimalExpansion& exact, int64_t exponent, int precis
   if (!IsOneOf(conversion, "gkK")) return 0;
   // The expansion ends within about 1100 places, after which the fraction is
   // 0 and the loop stops, whatever the precision.
+  // The six-digit window slides down one place per digit counted.
+  int window = 0;
+  for (int k = 1; k <= 6; ++k) window = window * 10 + exact.DigitAt(exponent - k);
   int64_t count = 0;
-  while (count < precision && FractionAwayFromDigitBoundary(exact, exponent - count)) ++count;
+  while (count < precision && FractionAwayFromDigitBoundary(exact, window, exponent - count)) {
+    ++count;
+    window = window % 100000 * 10 + exact.DigitAt(exponent - count - 6);
+  }
   return count;
 }
 

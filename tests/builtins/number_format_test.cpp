@@ -1,5 +1,7 @@
 #include "base/number_format.h"
 
+#include "base/decimal_expansion.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -424,6 +426,38 @@ TEST(FormatReal, SeventeenDigitsAreTheTrueOnesRoundedHalfUp) {
     std::string expected = SeventeenDigitsHalfUp(x);
     if (expected.empty()) continue;
     ASSERT_EQ(Real(x, 16, 'e').text, expected) << std::hexfloat << x;
+  }
+}
+
+// The digits read from the window of one product (most values from 0.01 to
+// 1e37) against those of the long division: every digit down to 60 places
+// below the lead, whether anything lies below each place, and the lead, for
+// values across and just outside the window's range, exact short
+// expansions, whole numbers and wrong lead estimates.
+TEST(DecimalExpansion, WindowDigitsAreThoseOfTheDivision) {
+  std::vector<double> values = {0.5,    0.1,  0.25, 1,     7,     10,         123.456, 0.011,
+                                1e-2,   9.99e-3, 2e9,  1e15,  4503599627370496.5, 9007199254740993.0,
+                                1e22,   1e23, 3e36, 9.9e36, 1e37, 1e38,       0.3,     1.0 / 3};
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> exponent(-4, 40);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int k = 0; k < 4000; ++k) values.push_back(std::pow(10.0, exponent(random)));
+  for (int k = 0; k < 2000; ++k) values.push_back(unit(random));
+  for (int k = 0; k < 500; ++k) values.push_back(std::floor(unit(random) * 1e12) / 1024);
+  for (double x : values) {
+    const int estimate = static_cast<int>(std::floor(std::log10(x)));
+    for (int shift = -1; shift <= 1; ++shift) {
+      DecimalExpansion window(x, estimate + shift);
+      DecimalExpansion division(x, estimate + shift, false);
+      ASSERT_EQ(window.LeadPlace(), division.LeadPlace()) << std::hexfloat << x;
+      const int lead = division.LeadPlace();
+      for (int place = lead + 1; place >= lead - 60; --place) {
+        ASSERT_EQ(window.DigitAt(place), division.DigitAt(place))
+            << std::hexfloat << x << " at " << place;
+        ASSERT_EQ(window.AnyNonZeroBelow(place), division.AnyNonZeroBelow(place))
+            << std::hexfloat << x << " below " << place;
+      }
+    }
   }
 }
 

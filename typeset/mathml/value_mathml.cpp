@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/number_format.h"
 #include "engine/args.h"
@@ -47,7 +50,17 @@ void AppendMathML(MathMLText* text, const char* s, int32_t n) {
     return;
   }
   uint16_t* out = text->buffer + text->length;
-  for (int32_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(s[i]);
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Eight bytes widened to eight units at a time: the tags and numbers of a
+  // large matrix are most of its text.
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= n; i += 8) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+  }
+#endif
+  for (; i < n; ++i) out[i] = static_cast<unsigned char>(s[i]);
   text->length += n;
 }
 
