@@ -9,10 +9,15 @@
 // Input: bytes of subplot and figure settings, then tokens of the list:
 // two bytes give a small whole number (-64 .. 1983, so that type codes,
 // lengths and counts are within reach), or 0xFFFF followed by a raw double.
+// In the structured mode (a figure bit) the list is built object by object:
+// a known type code, an id, a part number and a length that matches the
+// tokens that follow, so that the checks inside the texts, formulas,
+// fonts and controls are reached and not only the walker's own.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "figures/styles.h"
@@ -87,6 +92,28 @@ SubplotRecord BaseSubplot() {
   return s;
 }
 
+// The codes of the objects whose insides the renderer reads: lines, shapes,
+// the subplot marker (77), texts and formulas (57-61, 75, 76), fonts and
+// settabs (14, 62-65), regions and controls (66-74).
+constexpr int kObjectCodes[] = {1,  2,  4,  14, 15, 57, 58, 59, 60, 61, 62, 63, 64,
+                                65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77};
+
+// Objects of known codes with honest lengths, their slots from the input;
+// now and then the length is off by a little on either side.
+void BuildStructuredList(Input& in, std::vector<double>* list) {
+  while (!in.empty() && list->size() < 20000) {
+    const uint8_t pick = in.Byte();
+    const int code = kObjectCodes[pick % std::size(kObjectCodes)];
+    const int slots = in.Byte() % 48;
+    const int skew = (pick & 0xC0) == 0xC0 ? int(in.Byte() % 5) - 2 : 0;
+    list->push_back(code);
+    list->push_back(in.Token());  // id
+    list->push_back(in.Byte() % 4);  // part
+    list->push_back(slots + skew);
+    for (int k = 0; k < slots && !in.empty(); ++k) list->push_back(in.Token());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -139,7 +166,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parts.gridCells = int32_t(in.Byte() % 30);
 
   std::vector<double> list;
-  while (!in.empty() && list.size() < 20000) list.push_back(in.Token());
+  if (figure & 8) {
+    BuildStructuredList(in, &list);
+  } else {
+    while (!in.empty() && list.size() < 20000) list.push_back(in.Token());
+  }
   std::vector<SubplotRecord> subplots(25, s);
   std::vector<double> scratch(size_t(scratchSize) + 1);
   parts.list = list.data();

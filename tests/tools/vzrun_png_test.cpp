@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -711,4 +712,49 @@ TEST(VzrunPng, RootStatisticMapBlackAtTheRootAndMirroredAboutTheAxis) {
       ++compared;
     }
   EXPECT_GT(compared, 100);
+}
+
+// Painting writes each slider's box back into its object: a dump taken after
+// --png shows boxes inside the picture, one row below the other, and the
+// thumb drawn where the value puts it between the box's ends.
+TEST(VzrunPng, SliderBoxesWrittenBackByThePaint) {
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  const std::string folder = (dir.path() / "pictures").string();
+  const Outcome outcome =
+      dir.Run(VZRUN,
+              {"-e", "slider('a', 0.5, [0 1]); slider('b', 0.2, [0 1])", "--png", folder,
+               "--dump-figures"},
+              dir.path());
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(folder + "/0.png")));
+  struct Slider {
+    double x0, x1, y, height, value;
+  };
+  std::vector<Slider> sliders;
+  std::istringstream lines(outcome.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("66 ", 0) != 0) continue;
+    std::istringstream fields(line.substr(line.find('|') + 1));
+    double skip, x0, x1, y, height, value;
+    fields >> skip >> skip >> skip >> x0 >> x1 >> y >> height >> skip >> value;
+    sliders.push_back({x0, x1, y, height, value});
+  }
+  ASSERT_EQ(sliders.size(), 2u) << outcome.out;
+  for (const Slider& s : sliders) {
+    EXPECT_GE(s.x0, 0);
+    EXPECT_GT(s.x1, s.x0 + 50);
+    EXPECT_LE(s.x1, image.width());
+    EXPECT_GT(s.y, 0);
+    EXPECT_LT(s.y, image.height());
+    EXPECT_GT(s.height, 4);
+    // The thumb: black across the track's centre line where the value lies.
+    const int thumbX = static_cast<int>(std::lround(s.x0 + s.value * (s.x1 - s.x0)));
+    const int row = static_cast<int>(std::lround(s.y));
+    bool thumb = false;
+    for (int dx = -2; dx <= 2; ++dx)
+      thumb |= IsBlack(image.pixel(thumbX + dx, row - 3)) && IsBlack(image.pixel(thumbX + dx, row + 3));
+    EXPECT_TRUE(thumb) << "thumb of value " << s.value << " at " << thumbX;
+  }
+  EXPECT_GE(sliders[1].y - sliders[0].y, sliders[0].height);
 }
