@@ -27,6 +27,7 @@ enum HotPath : uint8_t {
   kHotMinus,
   kHotTimes,
   kHotDivide,
+  kHotLeftDivide,
   kHotCompare,
   kHotJump,
   kHotJumpIfFalse,
@@ -57,6 +58,9 @@ struct HotPathTable {
     path[OP_MTIMES] = kHotTimes;
     path[OP_TIMES] = kHotTimes;
     path[OP_RDIVIDE] = kHotDivide;
+    // On two real scalars the matrix divisions are the plain quotients.
+    path[OP_MRDIVIDE] = kHotDivide;
+    path[OP_MLDIVIDE] = kHotLeftDivide;
     for (const uint32_t op : {OP_EQ, OP_NE, OP_LT, OP_GT, OP_LE, OP_GE}) path[op] = kHotCompare;
     path[OP_JUMP] = kHotJump;
     path[OP_JUMP_IF_FALSE] = kHotJumpIfFalse;
@@ -80,9 +84,14 @@ inline constexpr struct {
 
 inline uint8_t HotPathOf(uint32_t opcode) { return kHotPaths.path[opcode & 0xFFFF]; }
 
-// The operator of an arithmetic fast path (kHotPlus to kHotDivide) on two reals.
+// The operator of an arithmetic fast path (kHotPlus to kHotLeftDivide) on two
+// reals.
 [[gnu::always_inline]] inline double ApplyArithmetic(uint8_t path, double a, double b) {
-  return path == kHotPlus ? a + b : path == kHotMinus ? a - b : path == kHotTimes ? a * b : a / b;
+  return path == kHotPlus    ? a + b
+         : path == kHotMinus ? a - b
+         : path == kHotTimes ? a * b
+         : path == kHotDivide ? a / b
+                              : b / a;
 }
 
 // Whether a conditional jump that takes a logical value lies whole at `at`

@@ -196,6 +196,8 @@ enum Opcode : int {
   OP_PLUS = 250,
   OP_MINUS = 251,
   OP_MTIMES = 252,
+  OP_MRDIVIDE = 253,
+  OP_MLDIVIDE = 254,
   OP_TIMES = 255,
   OP_RDIVIDE = 256,
   OP_EQ = 269,

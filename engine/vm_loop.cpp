@@ -252,7 +252,7 @@ int Run(RunState& run) {
   // Computed goto: each fast path ends in a dispatch of its own.
   static const void* const kHotLabels[kHotPathCount] = {
       &&general,       &&hot_load,  &&hot_store,  &&hot_push_zero, &&hot_push_one,   &&hot_push_word,    &&hot_push_double,
-      &&hot_plus,      &&hot_minus, &&hot_times,         &&hot_divide,       &&hot_compare,
+      &&hot_plus,      &&hot_minus, &&hot_times,         &&hot_divide,       &&hot_left_divide, &&hot_compare,
       &&hot_jump,      &&hot_jump_if_false, &&hot_jump_if_true, &&hot_for_range, &&hot_line,
       &&hot_call,      &&hot_return,        &&hot_indexing,     &&hot_text,      &&hot_list_of_one};
 #define OXE_HOT_DISPATCH(path) goto* kHotLabels[path]
@@ -269,6 +269,7 @@ int Run(RunState& run) {
     case kHotMinus: goto hot_minus;                \
     case kHotTimes: goto hot_times;                \
     case kHotDivide: goto hot_divide;              \
+    case kHotLeftDivide: goto hot_left_divide;     \
     case kHotCompare: goto hot_compare;            \
     case kHotJump: goto hot_jump;                  \
     case kHotJumpIfFalse: goto hot_jump_if_false;  \
@@ -415,7 +416,7 @@ int Run(RunState& run) {
         }
       }
       if (operand) {
-        if (path >= kHotPlus && path <= kHotDivide) {
+        if (path >= kHotPlus && path <= kHotLeftDivide) {
           const double result = ApplyArithmetic(path, a, b);
           p += 1;
           ++counted;
@@ -435,7 +436,7 @@ int Run(RunState& run) {
           // its fast path (and its store's) right after: done here as well,
           // without the result going through the stack.
           const uint8_t next = end - p >= 1 ? HotPathOf(Unsigned(*p)) : uint8_t{kHotGeneral};
-          if (next >= kHotPlus && next <= kHotDivide && pollCount + counted <= skipLimit &&
+          if (next >= kHotPlus && next <= kHotLeftDivide && pollCount + counted <= skipLimit &&
               hasValues(1) && IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
             uint64_t* top = DataStack(ctx) + ctx->dataUsed - 1;
             double left;
@@ -537,6 +538,8 @@ int Run(RunState& run) {
     OXE_HOT_ARITHMETIC(a * b)
   hot_divide:
     OXE_HOT_ARITHMETIC(a / b)
+  hot_left_divide:
+    OXE_HOT_ARITHMETIC(b / a)
 #undef OXE_HOT_ARITHMETIC
   hot_compare: {
     const uint32_t comparison = Unsigned(ip[-1]);

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,8 @@ Program Assemble(const uint8_t* data, size_t size) {
                                  OP_TIMES,  OP_RDIVIDE,    OP_UMINUS,      OP_EQ,        OP_NE,
                                  OP_LT,     OP_GT,         OP_LE,          OP_GE,        OP_JUMP,
                                  OP_JUMP_IF_TRUE, OP_JUMP_IF_FALSE, OP_FOR_RANGE, OP_MAKE_RANGE, OP_LINE,
-                                 OP_DROP,   OP_LOAD,       OP_STORE,       OP_JUMP,      OP_END_TASK};
+                                 OP_DROP,   OP_LOAD,       OP_STORE,       OP_JUMP,      OP_END_TASK,
+                                 OP_MRDIVIDE, OP_MLDIVIDE};
   static const double kDoubles[] = {0.0, -0.0, 0.5, -1.5, 3.0, 1e300, NAN, INFINITY, -INFINITY, 1e-310};
   Program p;
   const int count = static_cast<int>(size / 3);
@@ -381,10 +383,11 @@ class LoopWriter {
       Expression(depth - 1);
       Op(OP_UMINUS);
     } else {
-      static const int kOperators[] = {OP_PLUS, OP_MINUS, OP_MTIMES, OP_TIMES, OP_RDIVIDE};
+      static const int kOperators[] = {OP_PLUS,    OP_MINUS,   OP_MTIMES,  OP_TIMES,
+                                       OP_RDIVIDE, OP_MRDIVIDE, OP_MLDIVIDE};
       Expression(depth - 1);
       Expression(depth - 1);
-      Op(kOperators[Byte() % 5]);
+      Op(kOperators[Byte() % std::size(kOperators)]);
     }
   }
 

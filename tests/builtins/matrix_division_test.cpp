@@ -152,7 +152,9 @@ TEST(MatrixDivision, InverseAndDeterminant) {
     InterpContext* ctx = engine.ctx();
     const test::StackSnapshot before(ctx);
     int status = c.op(ctx);
-    if (status != kOk) EXPECT_EQ(before.Differences(ctx), "");
+    if (status != kOk) {
+      EXPECT_EQ(before.Differences(ctx), "");
+    }
     if (IsMemoryExhaustion(status)) status = engine.Run(c.op);
     EXPECT_EQ(status, c.status);
     if (status != kOk || c.status != kOk) continue;
@@ -301,10 +303,14 @@ TEST(MatrixDivision, NonSquareThroughPinv) {
     const test::UsedStacks before(ctx);
     const Operation op = Op(c.left ? MldivideBuiltin : MrdivideBuiltin);
     int status = op(ctx);
-    if (status != kOk) EXPECT_EQ(before.Differences(ctx), "");
+    if (status != kOk) {
+      EXPECT_EQ(before.Differences(ctx), "");
+    }
     if (IsMemoryExhaustion(status)) status = engine.Run(op);
     EXPECT_EQ(status, c.status);
-    if (status == kOk && c.status == kOk) EXPECT_EQ(test::ReadNumeric(engine.ctx(), 0), c.expected);
+    if (status == kOk && c.status == kOk) {
+      EXPECT_EQ(test::ReadNumeric(engine.ctx(), 0), c.expected);
+    }
   }
 }
 

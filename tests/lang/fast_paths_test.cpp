@@ -119,6 +119,29 @@ TEST(FastPaths, CallsBesideTheirGeneralForm) {
   RunBothWays(cases);
 }
 
+// The matrix divisions on two real scalars are the plain quotients, as the
+// divide builtins give them, signed zeros, infinities and NaN included;
+// anything else hands over to the builtins.
+TEST(FastPaths, ScalarMatrixDivisions) {
+  const Case cases[] = {
+      {"s = 1; for k = 1:4, s = s / 2; end, s", "s =\n   6.25e-2\n"},
+      {"s = 1; for k = 1:4, s = 2 \\ s; end, s", "s =\n   6.25e-2\n"},
+      {"x = 3 / 10 == 0.3, y = 10 \\ 3 == 0.3", "x =\ntrue\ny =\ntrue\n"},
+      // Each quotient against the element-wise one, signs of zeros included.
+      {"v = [1 -1 0 -0 Inf -Inf NaN]; n = 0; m = 0; for a = v, for b = v, "
+       "x = a / b; y = b \\ a; z = a ./ b; "
+       "n = n + ((isnan(x) && isnan(z)) || (x == z && 1 / x == 1 / z)); "
+       "m = m + ((isnan(y) && isnan(z)) || (y == z && 1 / y == 1 / z)); end, end, disp([n m])",
+       "        49        49\n"},
+      // Not two real double scalars: the builtins.
+      {"x = [2 4] / 2, y = 2 \\ [2 4]", "x =\n         1         2\ny =\n         1         2\n"},
+      {"x = (2 + 2i) / 2", "x =\n       1 +      1j\n"},
+      {"x = class(single(1) / single(4))", "x =\nsingle\n"},
+      {"x = [1 2] / [1 2; 3 4]", "x =\n         1         0\n"},
+  };
+  RunBothWays(cases);
+}
+
 TEST(FastPaths, ElementsReadAndWritten) {
   const Case cases[] = {
       {"a = [10 20 30]; s = 0; for i = 1:3, s = s + a(i); end, s", "s =\n        60\n"},
