@@ -1,6 +1,6 @@
 // Cost of element-wise arithmetic: the in-place sum of two real double
-// scalars, the common case of scalar arithmetic in loops, and the sum of two
-// vectors of a million doubles.
+// scalars, the common case of scalar arithmetic in loops, the sum of two
+// vectors of a million doubles, and a scalar times such a vector.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
+#include "engine/vm.h"
 #include "bench_engine.h"
 
 namespace oxe {
@@ -58,6 +59,30 @@ void BM_VectorAdd(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_VectorAdd)->Unit(benchmark::kMicrosecond);
+
+// 2 * [1e6 doubles], the scalar below the vector as `2*x` leaves them: the
+// result is written from the scalar's place, so removing the scalar moves
+// nothing; with the fast paths off (state.range(0) == 0) the result is made
+// over the vector and moved down one place, as the general path does.
+void BM_ScalarBelowVector(benchmark::State& state) {
+  Engine engine(5 * kCount);
+  InterpContext* ctx = engine.ctx();
+  PushVector(ctx, 0);
+  SetFastPathsEnabled(state.range(0) != 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (PushRealScalar(ctx, 2.0) != 0) std::abort();
+    DuplicateValues(ctx, 1, 1);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(PlusBuiltin(ctx, {.nargin = 2, .selector = '*'}));
+    state.PauseTiming();
+    DeleteValues(ctx, 0, 1);
+    state.ResumeTiming();
+  }
+  SetFastPathsEnabled(true);
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_ScalarBelowVector)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace oxe

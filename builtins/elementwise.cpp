@@ -16,6 +16,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
+#include "engine/vm.h"
 
 namespace oxe {
 namespace {
@@ -98,6 +99,21 @@ int ComputeGeneral(InterpContext* ctx, char selector) {
   // temporaries, so nothing else sees the change, and no new array is pushed
   // and moved down. Every refusal was decided above.
   const int over = common == ELEM_DOUBLE && !complex ? InPlaceOperand(ctx, g) : -1;
+  if (over == 0 && !isPower && FastPathsEnabled() && IsRealDoubleScalar(EntryAtDepth(ctx, 1))) {
+    // A scalar below the matrix (`2*x`, `1 - x`): the result is written from
+    // where the scalar lies, one unit below the matrix, so that removing
+    // the scalar moves nothing. The kernel reads every element before it
+    // writes the one below it, and the scalar is read aside first.
+    auto* out = static_cast<double*>(PayloadAtDepth(ctx, 1));
+    const double held = *out;
+    (x.step == 0 ? x : y).re = &held;
+    elementwise::RunFloat(elementwise::ArithmeticKernel(op, false), x, y, g.numel, false, {out, nullptr});
+    ValueEntry* below = EntryAtDepth(ctx, 1);
+    *below = *EntryAtDepth(ctx, 0);
+    ctx->typeTop -= kEntryWords;
+    ctx->dataUsed -= 1;
+    return kOk;
+  }
   if (over >= 0) {
     auto* payload = static_cast<double*>(PayloadAtDepth(ctx, over));
     elementwise::RunFloat(isPower ? elementwise::PowerKernel(op, false, true)

@@ -78,8 +78,8 @@ struct Modulus {
 
 // The four basic operations take two elements at a time: the same IEEE
 // operation on each, so the results are those of the one-element loop. The
-// output may be one of the operands (an operation in place): each pair is
-// read before it is written.
+// output may be one of the operands (an operation in place), or start below
+// it: each pair is read before it, or anything below it, is written.
 template <typename Op>
 constexpr bool kPairs = requires(__m128d a) { Op::Pair(a, a); };
 

@@ -210,9 +210,10 @@ bool ResizeAreas(FrameworkContext* ctx, int64_t newSize, int status) {
   uint8_t* newStart[kAreaCount];
   for (int k = 0; k < kAreaCount; ++k) newStart[k] = FrameworkArea(ctx, k);
 
-  std::memmove(newStart[4], oldStart[4], oldSize[4]);
-  ResizeVariableStore(newStart[4], sizes[4]);
-  std::memmove(newStart[3], oldStart[3], oldSize[3]);
+  // Only the parts in use are copied: the room behind them is written before
+  // it is read, and copying it would touch every page of a large block.
+  MoveVariableStore(oldStart[4], newStart[4], sizes[4]);
+  std::memmove(newStart[3], oldStart[3], NameTableBytes(oldStart[3]));
   ResizeNameTable(newStart[3], sizes[3]);
   std::memmove(newStart[2], oldStart[2], oldSize[2]);
   // The instance records stay at the top of area 1, plot memory at its bottom.

@@ -72,4 +72,53 @@ int ResizeVariableStore(uint8_t* store, int32_t newSize) {
   return 0;
 }
 
+namespace {
+
+// The cells of the heap up to the header of a free block that ends it (all
+// of them when the last block is in use): nothing reads a free block's
+// cells, and copying them would touch pages that hold nothing.
+int32_t HeapCellsToCopy(const uint8_t* store) {
+  const int32_t cells = Header(store)->heapCells;
+  int32_t last = 0;
+  for (int32_t h = 0; h < cells;) {
+    const StoreBlockHeader* block = Block(store, h);
+    if (block->cells < 0) return cells;
+    last = h;
+    h += 1 + block->cells;
+  }
+  return Block(store, last)->count >= 1 ? cells : last + 1;
+}
+
+}  // namespace
+
+int MoveVariableStore(const uint8_t* from, uint8_t* to, int32_t newSize) {
+  const StoreHeader* header = Header(from);
+  // A store whose area keeps its size (another area grew) keeps its layout.
+  const StoreLayout layout =
+      newSize == header->size
+          ? StoreLayout{true, header->directoryCapacity, header->heapCells, header->heapStart}
+          : LayoutFor(newSize, header->directoryCapacity, header->heapCells);
+  if (newSize < header->size || !layout.ok || layout.heapStart < header->heapStart) {
+    // As a plain copy of the whole store, which then keeps its layout.
+    std::memmove(to, from, size_t(header->size));
+    return ResizeVariableStore(to, newSize);
+  }
+  // Only the entries of the directory and the heap's blocks before its
+  // last free one hold anything (what a saved store keeps). The heap lies
+  // above the directory and moves up at least as far, so it goes first and
+  // the directory's copy cannot overwrite it.
+  const int32_t oldCells = header->heapCells;
+  const int32_t oldStart = header->heapStart;
+  const int64_t directoryBytes = int64_t{sizeof(StoreHeader)} + 4 * int64_t{DirectoryWordsUsed(from)};
+  std::memmove(to + 8 * int64_t{layout.heapStart}, from + 8 * int64_t{oldStart}, 8 * size_t(HeapCellsToCopy(from)));
+  std::memmove(to, from, size_t(directoryBytes));
+  StoreHeader* moved = Header(to);
+  moved->size = newSize;
+  moved->directoryCapacity = layout.capacity;
+  moved->heapStart = layout.heapStart;
+  moved->heapCells = layout.heapCells;
+  if (layout.heapCells > oldCells) *Block(to, oldCells) = {0, layout.heapCells - oldCells - 1};
+  return 0;
+}
+
 }  // namespace oxe

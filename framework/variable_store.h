@@ -75,6 +75,10 @@ enum : int32_t {
 int InitVariableStore(uint8_t* area, int32_t size);
 // Spreads the store over a larger area; the heap moves to the area's end.
 int ResizeVariableStore(uint8_t* store, int32_t newSize);
+// The same, for a store copied from `from` to a larger area at `to` (which
+// may overlap it, at or above it): the heap is copied once, straight to its
+// new place, and the body of a free block that ends it is not copied.
+int MoveVariableStore(const uint8_t* from, uint8_t* to, int32_t newSize);
 int AddStoreEntry(uint8_t* store, int32_t id);
 int RemoveStoreEntry(uint8_t* store, int32_t id);
 int SetStoreEntryId(uint8_t* store, int32_t id, int32_t newId);

@@ -51,7 +51,7 @@
 #include "shell/host/host_builtins.h"
 #include "textio/file_library.h"
 #include "tools/host_files.h"
-#include "tools/mapped_block.h"
+#include "shell/host/mapped_block.h"
 
 namespace oxe {
 namespace {

@@ -21,6 +21,7 @@
 #include "framework/view_selection.h"
 #include "library/builtin_library.h"
 #include "library/framework_main_table.h"
+#include "shell/host/mapped_block.h"
 
 namespace oxe {
 namespace {
@@ -28,16 +29,41 @@ namespace {
 // The framework lays its areas out in 16-byte steps.
 size_t Rounded(size_t bytes) { return (bytes + 15) & ~size_t{15}; }
 
-// calloc's blocks are 16-byte aligned, and a large one comes straight from
-// the system already zero: no page is touched before the engine uses it
-// (clearing a 64 MiB block page by page dominated a short run's time).
+// calloc's blocks are 16-byte aligned and zeroed; the moving memory of the
+// stress mode takes its fresh blocks from it.
 void* AllocateZeroed(size_t bytes) { return std::calloc(1, Rounded(bytes)); }
 
-void* ResizeInPlace(void* block, size_t oldBytes, size_t newBytes) {
-  void* moved = std::realloc(block, Rounded(newBytes));
-  if (moved != nullptr && newBytes > oldBytes)
-    std::memset(static_cast<char*>(moved) + oldBytes, 0, Rounded(newBytes) - oldBytes);
-  return moved;
+// The heap memory is a mapping of its own: the system hands its pages over
+// zeroed on first touch, so neither the first block nor the room a growth
+// adds is written before the engine uses it, and a growth remaps the pages
+// instead of copying them. The mapping's size sits in front of the block,
+// which keeps the framework's 16-byte steps.
+constexpr size_t kMappingPrefix = 64;
+
+int64_t& MappedBytes(char* mapping) { return *reinterpret_cast<int64_t*>(mapping); }
+char* MappingOf(void* block) { return static_cast<char*>(block) - kMappingPrefix; }
+
+void* AllocateMapped(size_t bytes) {
+  const int64_t mapped = static_cast<int64_t>(kMappingPrefix + Rounded(bytes));
+  char* mapping = MapBlock(mapped);
+  if (mapping == nullptr) return nullptr;
+  MappedBytes(mapping) = mapped;
+  return mapping + kMappingPrefix;
+}
+
+void* ResizeMapped(void* block, size_t, size_t newBytes) {
+  char* mapping = MappingOf(block);
+  const int64_t mapped = static_cast<int64_t>(kMappingPrefix + Rounded(newBytes));
+  char* moved = RemapBlock(mapping, MappedBytes(mapping), mapped);
+  if (moved == nullptr) return nullptr;
+  MappedBytes(moved) = mapped;
+  return moved + kMappingPrefix;
+}
+
+void ReleaseMapped(void* block) {
+  if (block == nullptr) return;
+  char* mapping = MappingOf(block);
+  UnmapBlock(mapping, MappedBytes(mapping));
 }
 
 void* ResizeByMoving(void* block, size_t oldBytes, size_t newBytes) {
@@ -48,7 +74,7 @@ void* ResizeByMoving(void* block, size_t oldBytes, size_t newBytes) {
   return moved;
 }
 
-const BlockMemory kHeapMemory{&AllocateZeroed, &ResizeInPlace, &std::free};
+const BlockMemory kHeapMemory{&AllocateMapped, &ResizeMapped, &ReleaseMapped};
 const BlockMemory kMovingMemory{&AllocateZeroed, &ResizeByMoving, &std::free};
 
 }  // namespace

@@ -22,7 +22,8 @@ struct BlockMemory {
   void* (*resize)(void* block, size_t oldBytes, size_t newBytes);
   void (*release)(void* block);
 };
-// The process heap, growing in place where it can.
+// A mapping of its own: zeroed pages the system hands over on first touch,
+// growing by remapping them (the block may move).
 const BlockMemory& HeapBlockMemory();
 // The process heap, every growth to a fresh allocation and the old one
 // freed, so that a pointer kept across a growth is caught.

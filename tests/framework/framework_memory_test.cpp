@@ -11,8 +11,11 @@
 #include "framework/name_table.h"
 #include "framework/standard_variables.h"
 #include "framework/status.h"
+#include "framework/store_layout.h"
+#include "framework/variable_store.h"
 #include "library/framework_main_table.h"
 #include "support/framework_host.h"
+#include "tests/framework/store_fixture.h"
 
 namespace oxe {
 namespace {
@@ -215,6 +218,39 @@ TEST(FrameworkMemory, InstanceRecordsStayAtTheTopOfAreaOne) {
     EXPECT_EQ(PlotHeader(FrameworkPlotMemory(ctx))->count,
               PlotMemorySlots(ctx) - kPlotMemoryReservedSlots) << status;
   }
+}
+
+// Growth copies only what the name table and the variable store hold; each
+// growth (the interpreter's, which moves them up, and a new split) keeps
+// their names and values, and the store's room after its values takes a
+// value again.
+TEST(FrameworkMemory, NamesAndStoredValuesSurviveEveryGrowth) {
+  TestFramework fw(2 << 20);
+  int32_t id = 0;
+  ASSERT_EQ(AddNameWithNewId(FrameworkNameTable(fw.ctx()), "speed", 5, &id), 0);
+  uint8_t* store = FrameworkVariableStore(fw.ctx());
+  ASSERT_EQ(AddStoreEntry(store, 1), 0);
+  ASSERT_EQ(DeclareStoreVariable(store, 1, id, false), 0);
+  ASSERT_EQ(ResetHistory(store, 1), 0);
+  ASSERT_EQ(test::Put(store, 1, 0, id, 500, 7), 0);
+  // A new split first: after another area took a growth it could shrink that one.
+  for (int status : {int{kNoMoreNameSlot}, 3, 5, int{kVariableTooLargeForUndo}, 205}) {
+    ASSERT_TRUE(GrowFrameworkMemory(fw.holder(), status)) << status;
+    int32_t found = 0;
+    EXPECT_EQ(FindVariableIdByName(FrameworkNameTable(fw.ctx()), "speed", 5, &found), 0) << status;
+    EXPECT_EQ(found, id) << status;
+    store = FrameworkVariableStore(fw.ctx());
+    EXPECT_TRUE(CheckVariableStore(store)) << status;
+    EXPECT_EQ(test::SerialOf(store, 1, 0, id), 7) << status;
+  }
+  const int32_t room = reinterpret_cast<const StoreHeader*>(store)->heapCells -
+                       static_cast<int32_t>(store::LiveHeapCells(store)) - 2;
+  ASSERT_EQ(test::Put(store, 1, 0, id, room, 8), 0);
+  EXPECT_EQ(test::SerialOf(store, 1, 0, id), 8);
+  int32_t other = 0;
+  EXPECT_EQ(AddNameWithNewId(FrameworkNameTable(fw.ctx()), "height", 6, &other), 0);
+  EXPECT_EQ(fw.Eval("fprintf('%d\\n', 5 * 5)"), 0);
+  EXPECT_EQ(fw.out(), "25\n");
 }
 
 TEST(FrameworkMemory, CancelFlagStopsARunningCommand) {

@@ -2,6 +2,7 @@
 // history, values and their handles, the price of room, the heap.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -610,6 +611,63 @@ TEST(VariableStore, GrowingKeepsEveryValueAndNeverShrinksAPart) {
   StoreArea a(8192);
   EXPECT_EQ(ResizeVariableStore(a.s(), 8184), kTooSmallUndoBuffer);
   EXPECT_EQ(a.header().size, 8192);
+}
+
+// Growth of the framework's block moves the store up by whole granules over
+// room that holds anything; the moved store answers as one grown in place,
+// whether the free block that ends its heap is large or empty, and a store
+// that cannot grow is copied whole and refused.
+TEST(VariableStore, MovingCopiesWhatGrowingInPlaceKeeps) {
+  struct Case {
+    const char* what;
+    int32_t shift;   // bytes between the old and the new start
+    int32_t growth;  // bytes added to the area
+    bool fullHeap;   // values fill the heap but for the header of its last free block
+  };
+  const Case cases[] = {
+      {"no move, no growth", 0, 0, false},
+      {"moved over itself, grown", 2048, 4096, false},
+      {"moved past itself, grown a lot", 16384, 100000, false},
+      {"moved, not grown", 4096, 0, false},
+      {"moved over itself, heap full", 2048, 4096, true},
+      {"moved past itself, heap full", 16384, 8192, true},
+  };
+  for (const Case& c : cases) {
+    StoreArea inPlace(8192 + c.growth);
+    StoreArea moving(8192 + c.shift + c.growth + 8, false);
+    for (uint8_t* store : {inPlace.s(), moving.s()}) {
+      ASSERT_EQ(InitVariableStore(store, 8192), 0);
+      MakeEntry(store, 1, {109, 110});
+      ASSERT_EQ(Put(store, 1, 0, 109, 100, 1), 0);
+      ASSERT_EQ(PushSnapshot(store, 1, 1), 0);
+      ASSERT_EQ(Put(store, 1, 0, 110, 300, 2), 0);
+      MakeEntry(store, 2, {111});
+      const int32_t left = store::Header(store)->heapCells - int32_t(store::LiveHeapCells(store)) - 2;
+      ASSERT_EQ(Put(store, 2, 0, 111, c.fullHeap ? left : 20, 3), 0) << c.what;
+    }
+    // What lies beyond the store where it moves is junk.
+    std::memset(moving.s() + 8192, 0xA5, size_t(c.shift + c.growth));
+    ASSERT_EQ(ResizeVariableStore(inPlace.s(), 8192 + c.growth), 0) << c.what;
+    uint8_t* moved = moving.s() + c.shift;
+    ASSERT_EQ(MoveVariableStore(moving.s(), moved, 8192 + c.growth), 0) << c.what;
+    const StoreHeader& a = *store::Header(inPlace.s());
+    const StoreHeader& b = *store::Header(moved);
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << c.what;
+    EXPECT_TRUE(CheckVariableStore(moved)) << c.what;
+    EXPECT_EQ(store::LiveHeapCells(moved), store::LiveHeapCells(inPlace.s())) << c.what;
+    EXPECT_EQ(Rows(moved, 1, 109), (std::vector<int64_t>{1, 1})) << c.what;
+    EXPECT_EQ(Rows(moved, 1, 110), (std::vector<int64_t>{-2, 2})) << c.what;
+    EXPECT_EQ(Rows(moved, 2, 111), (std::vector<int64_t>{3})) << c.what;
+    // The room after the values takes a value as large in both.
+    const int32_t room = b.heapCells - int32_t(store::LiveHeapCells(moved)) - 2;
+    EXPECT_EQ(Put(moved, 1, 0, 109, room, 4), 0) << c.what;
+    EXPECT_EQ(Put(inPlace.s(), 1, 0, 109, room, 4), 0) << c.what;
+    EXPECT_EQ(Rows(moved, 1, 109), Rows(inPlace.s(), 1, 109)) << c.what;
+  }
+  StoreArea a(8192 + 2048);
+  ASSERT_EQ(InitVariableStore(a.s(), 8192), 0);
+  EXPECT_EQ(MoveVariableStore(a.s(), a.s() + 2048, 8184), kTooSmallUndoBuffer);
+  EXPECT_EQ(store::Header(a.s() + 2048)->size, 8192);
 }
 
 }  // namespace

@@ -142,6 +142,36 @@ TEST(FastPaths, ScalarMatrixDivisions) {
   RunBothWays(cases);
 }
 
+// A real scalar below an array (`2*x`, `1 - x`): the result is written from
+// the scalar's place, its elements one place below the array's; the
+// scalar on top, powers, other classes and complex values go as before.
+// The lengths cross the kernel's pairs and blocks.
+TEST(FastPaths, ScalarsBelowArrays) {
+  const Case cases[] = {
+      {"x = [1 2 3 4]; y = 2*x, x", "y =\n         2         4         6         8\nx =\n         1         2         3         4\n"},
+      {"x = [1 2 3 4]; y = 10 - x, z = 12 ./ x, w = 2 .\\ x",
+       "y =\n         9         8         7         6\nz =\n        12         6         4         3\n"
+       "w =\n       0.5         1       1.5         2\n"},
+      {"x = [4 -3 5.5 8]; y = rem(7, x), z = mod(-7, x)",
+       "y =\n         3         1       1.5         7\nz =\n         1        -1         4         1\n"},
+      {"x = [NaN Inf -Inf 1 0]; y = 1 ./ x, z = 0 * x",
+       "y =\n       nan         0         0         1       inf\nz =\n       nan       nan       nan         0         0\n"},
+      {"x = 1:1001; y = 3 - x; disp(sum(y)), disp(y([1 511 512 513 514 1000 1001]))",
+       "   -498498\n         2      -508      -509      -510      -511      -997      -998\n"},
+      {"x = [1 2; 3 4]; y = 5 * x, z = 1 - x'",
+       "y =\n         5        10\n        15        20\nz =\n         0        -2\n        -1        -3\n"},
+      {"x = 1:5; z = x.*x + 2*x", "z =\n         3         8        15        24        35\n"},
+      {"s = 3; x = [1 2 3]; y = s - x, t = s / x(1)", "y =\n         2         1         0\nt =\n         3\n"},
+      {"x = [1 2 3]; y = (1:3) * 2 + 1, z = 2 .^ x, x",
+       "y =\n         3         5         7\nz =\n         2         4         8\nx =\n         1         2         3\n"},
+      {"x = int8([1 2 3]); y = 2 * x, z = single(1) - [1 2 3]",
+       "y =\n         2         4         6\nz =\n         0        -1        -2\n"},
+      {"x = 1:7; for k = 1:3, x = 1 - x; end, x",
+       "x =\n         0        -1        -2        -3        -4        -5        -6\n"},
+  };
+  RunBothWays(cases);
+}
+
 TEST(FastPaths, ElementsReadAndWritten) {
   const Case cases[] = {
       {"a = [10 20 30]; s = 0; for i = 1:3, s = s + a(i); end, s", "s =\n        60\n"},

@@ -1,9 +1,11 @@
 // The engine host: obtaining the block (halving a refused request, too
 // small a block refused with every forwarding operation's fixed answer),
 // growth (half as much again, at most MemMax, no request at MemMax), the
+// block memories (contents kept, added room zero), the
 // order of the registered tables that compiled code depends on, each host
 // with its own tables, the "=lapack" records, the standard-descriptor hooks,
 // the clock and the figure-window requests.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -179,6 +181,39 @@ TEST(EngineHost, AFailedResizeLeavesTheBlock) {
   EXPECT_EQ(block, before);
   EXPECT_EQ(size, 8 * kMiB);
   EXPECT_EQ(host.blockSize(), 8 * kMiB);
+}
+
+// Both memories keep the block's contents through growth, and the room a
+// growth adds reads as zero: the mapping's pages come zeroed from the
+// system, the moving memory's fresh block from calloc. The block stays in
+// the framework's 16-byte steps and can be shrunk and released.
+TEST(EngineHost, BlockMemoriesKeepContentsAndAddZeroedRoom) {
+  struct Case {
+    const char* what;
+    const BlockMemory* memory;
+  };
+  const Case cases[] = {{"mapping", &HeapBlockMemory()}, {"moving", &MovingBlockMemory()}};
+  for (const Case& c : cases) {
+    const size_t first = 100000, grown = 64 * kMiB + 8, shrunk = 4096;
+    auto* block = static_cast<unsigned char*>(c.memory->allocate(first));
+    ASSERT_NE(block, nullptr) << c.what;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u) << c.what;
+    for (size_t k = 0; k < first; k += 997) EXPECT_EQ(block[k], 0) << c.what << k;
+    for (size_t k = 0; k < first; ++k) block[k] = static_cast<unsigned char>(k * 7 + 1);
+    block = static_cast<unsigned char*>(c.memory->resize(block, first, grown));
+    ASSERT_NE(block, nullptr) << c.what;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u) << c.what;
+    size_t wrong = 0;
+    for (size_t k = 0; k < first; ++k) wrong += block[k] != static_cast<unsigned char>(k * 7 + 1);
+    EXPECT_EQ(wrong, 0u) << c.what;
+    for (size_t k = first; k < grown; k += 4093) EXPECT_EQ(block[k], 0) << c.what << k;
+    EXPECT_EQ(block[grown - 1], 0) << c.what;
+    block[grown - 1] = 5;
+    block = static_cast<unsigned char*>(c.memory->resize(block, grown, shrunk));
+    ASSERT_NE(block, nullptr) << c.what;
+    EXPECT_EQ(block[shrunk - 1], static_cast<unsigned char>((shrunk - 1) * 7 + 1)) << c.what;
+    c.memory->release(block);
+  }
 }
 
 // --- Start-up and the tables --------------------------------------------------------

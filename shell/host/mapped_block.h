@@ -1,4 +1,4 @@
-// The runner's memory block in an anonymous mapping of its own. Growing it
+// A memory block in an anonymous mapping of its own. Growing it
 // remaps the pages instead of copying them, so that a growth costs the same
 // however much the block holds; the room it adds stays unbacked (and reads
 // as zero) until the engine first writes there.

@@ -1,4 +1,4 @@
-#include "tools/mapped_block.h"
+#include "shell/host/mapped_block.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
