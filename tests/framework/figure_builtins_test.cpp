@@ -144,7 +144,9 @@ TEST(FigureBuiltins, NotificationsGoToTheFiguresWindow) {
   EXPECT_EQ(n[3].size[1], 200);
   EXPECT_EQ(n[4].code, 's');
   // A repeated line asks for its figures' windows again.
-  if (!test::StressMode()) EXPECT_EQ(fw.windowsMade(), (std::vector<int32_t>{0, 1}));
+  if (!test::StressMode()) {
+    EXPECT_EQ(fw.windowsMade(), (std::vector<int32_t>{0, 1}));
+  }
 }
 
 TEST(FigureBuiltins, ResizeLockSkipsOneResize) {
@@ -266,7 +268,9 @@ TEST(FigureBuiltins, ResponsesWithOutputsNeedNoSubplotButInitialDoes) {
     fw.ctx()->window.currentSubplot = -1;
     fw.clearOutput();
     EXPECT_EQ(fw.Eval(c.line), c.status) << c.line << "\n" << fw.err();
-    if (c.status == 0) EXPECT_EQ(fw.out(), "         1\n") << c.line;
+    if (c.status == 0) {
+      EXPECT_EQ(fw.out(), "         1\n") << c.line;
+    }
   }
 }
 

@@ -377,7 +377,9 @@ TEST(LayoutVariables, PlotReferencesThatAreNoPlotsBecomeUnknown) {
     a.Write(kLayoutVariable, 1, 8, {1, 1, c.plot, 0, 0, 0, 0, 0});
     ASSERT_EQ(a.Restore(), 0) << c.name;
     EXPECT_EQ(a.sub(0).plot, c.stored) << c.name;
-    if (c.stored == -2) EXPECT_EQ(std::string(a.sub(0).title), "???") << c.name;
+    if (c.stored == -2) {
+      EXPECT_EQ(std::string(a.sub(0).title), "???") << c.name;
+    }
   }
 }
 

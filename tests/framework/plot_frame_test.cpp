@@ -28,7 +28,9 @@ TEST(PlotFrame, APlotWithoutAnyInstanceMakesAPlainFigure) {
   TestFramework fw;
   ASSERT_EQ(fw.EnableFigureWindows(), 0);
   ASSERT_EQ(fw.RunInFigure("plot(3)"), 0) << fw.err();
-  if (!test::StressMode()) EXPECT_EQ(fw.windowsMade(), std::vector<int32_t>{0});
+  if (!test::StressMode()) {
+    EXPECT_EQ(fw.windowsMade(), std::vector<int32_t>{0});
+  }
   const InstanceRecord* record = FindInstanceRecord(fw.ctx(), 0);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->plainFigure, 1);
