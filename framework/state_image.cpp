@@ -359,10 +359,10 @@ int ReadAreas(Restore& restore, const StateImageHeader& h) {
   ctx->instanceCount = h.instanceCount;
   if (ResizePlotMemory(pm, PlotMemorySlots(ctx)) != 0) return kInit;
 
-  if (h.instanceCount > 0 &&
-      !ReadField(source.read, InstanceRecordAt(ctx, h.instanceCount - 1),
-                 int64_t{kInstanceRecordBytes} * h.instanceCount, source.user))
-    return kInit;
+  // Without records the field is empty, read like any other.
+  void* records = h.instanceCount > 0 ? static_cast<void*>(InstanceRecordAt(ctx, h.instanceCount - 1))
+                                      : static_cast<void*>(pm);
+  if (!ReadField(source.read, records, int64_t{kInstanceRecordBytes} * h.instanceCount, source.user)) return kInit;
   ctx->recordWords = h.recordWords;
   if (!ReadField(source.read, AppRecordWords(ctx), 4 * int64_t{h.recordWords}, source.user)) return kInit;
   uint8_t* names = FrameworkNameTable(ctx);
