@@ -258,11 +258,13 @@ struct Restore {
 // The framework status that names the area a saved part does not fit, 0
 // when all fit; 600 for sizes the store cannot take at all.
 int MissingArea(FrameworkContext* ctx, const StateImageHeader& h) {
+  // The name table's growth spreads the block over all areas anew, which
+  // an area grown on its own before would refuse: it comes first.
+  if (ctx->areaSize[3] < h.nameTableBytes) return kNoMoreNameSlot;
   // The records at the area's top, plot memory below them with its spare
   // slots after the saved ones.
   if (ctx->areaSize[1] < int64_t{kInstanceRecordBytes} * h.instanceCount + h.plotBytes + 8) return kPlotOverflow;
   if (ctx->areaSize[2] < 4 * int64_t{h.recordWords}) return kRecordsAreaTooSmall;
-  if (ctx->areaSize[3] < h.nameTableBytes) return kNoMoreNameSlot;
   const StoreImageSizes sizes{h.storeHeadBytes, h.storeDataCells, h.storeEntries};
   return LoadVariableStore(FrameworkVariableStore(ctx), sizes, nullptr, nullptr);
 }
