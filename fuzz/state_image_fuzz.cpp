@@ -129,6 +129,20 @@ bool IsRestoreStatus(int status) {
 
 }  // namespace
 
+// With STATE_IMAGE_FUZZ_SEED set, the sound image is written there in the
+// first form (a 0 byte, then the encoded fields), as a seed of the corpus.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* path = std::getenv("STATE_IMAGE_FUZZ_SEED");
+  if (path == nullptr) return 0;
+  Host made;
+  Check(made.LoadAndStart() == 0);
+  std::FILE* seed = std::fopen(path, "wb");
+  Check(seed != nullptr && std::fputc(0, seed) == 0);
+  Check(SaveStateImage(made.host.handle(), 1 << 24, "about", 5, true, &WriteImageField, &SeekImageStream, seed) == 0);
+  std::fclose(seed);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1 << 20)) return 0;
   Host fresh;
