@@ -287,7 +287,7 @@ bool RecordsHoldTogether(FrameworkContext* ctx) {
     if (IsHandlerRecordKind(kind) && !ReadRecordHandler(words + p, size, &handler)) return false;
     p += size;
   }
-  return AllDistinct([ctx, used, words](auto visit) {
+  return AllDistinct([used, words](auto visit) {
     for (int32_t p = 0; p < used; p += words[p + 1])
       if (words[p] == kRecordInstance) visit(words[p + 2]);
   });
@@ -335,6 +335,8 @@ bool InstancesHoldTogether(FrameworkContext* ctx, int32_t currentInstance) {
   for (int32_t k = 0; k < count; ++k) {
     const InstanceRecord* record = InstanceRecordAt(ctx, k);
     if (!InstanceRecordIsSound(ctx, *record)) return false;
+    // Its variables live in its store entry.
+    if (StoreVariableCount(FrameworkVariableStore(ctx), record->id) < 0) return false;
     currentFound = currentFound || record->id == currentInstance;
   }
   return currentFound && AllDistinct([ctx, count](auto visit) {

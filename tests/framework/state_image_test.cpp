@@ -467,6 +467,8 @@ TEST(StateImage, EachCorruptionIsRefusedAndLeavesAnEmptyFrameworkThatLoadsApplic
        kInit},
       {"a record of one word", [](Image& i) { i.At<int32_t>(kRecordField, 0)[1] = 1; }, kInit},
       {"a record running past the words", [](Image& i) { i.At<int32_t>(kRecordField, 0)[1] = 1 << 20; }, kInit},
+      {"a store entry of another instance",
+       [](Image& i) { i.At<StoreEntryHead>(kStoreHeadField, sizeof(StoreHeader))->instanceId = 9; }, kInit},
       {"a header of another instance",
        [](Image& i) { i.At<int32_t>(kRecordField, 0)[2] = 77; }, kInit},
       {"a handler's counts outside its record",
