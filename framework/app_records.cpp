@@ -76,6 +76,22 @@ bool ReadTextPart(const int32_t* record, int32_t size, int32_t at, TextPart* par
   return true;
 }
 
+bool IsHandlerRecordKind(int32_t kind) {
+  switch (kind) {
+    case kRecordInit: case kRecordRestore: case kRecordBeforeDump: case kRecordTerminate:
+    case kRecordInput: case kRecordOutput: case kRecordMake: case kRecordMouseOut:
+    case kRecordDraw: case kRecordFigHandler: case kRecordResize: case kRecordIdle:
+    case kRecordDocOpen: case kRecordDocSave: case kRecordImport: case kRecordExport:
+    case kRecordPublicHandler: case kRecordMenu: case kRecordKeyDown: case kRecordMouseDown:
+    case kRecordMouseDrag: case kRecordMouseDragCont: case kRecordMouseUp: case kRecordMouseDoubleClick:
+    case kRecordMouseOver: case kRecordMouseScroll: case kRecordDragIn: case kRecordDragOut:
+    case kRecordWatch:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool ReadRecordHandler(const int32_t* record, int32_t size, HandlerPayload* handler) {
   int32_t at = 2;
   TextPart part{};

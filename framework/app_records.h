@@ -105,6 +105,8 @@ struct HandlerPayload {
   const int32_t* outputIds() const { return words + 2; }
   const int32_t* inputIds() const { return words + 2 + outputs; }
 };
+// Whether records of the kind carry a handler payload.
+bool IsHandlerRecordKind(int32_t kind);
 // The payload of a record of a handler kind; false for other kinds and for
 // a payload that does not fit the record.
 bool ReadRecordHandler(const int32_t* record, int32_t size, HandlerPayload* handler);

@@ -11,6 +11,10 @@
 //                  line in the current figure; --dump-figures prints every
 //                  figure's display list at the end
 //   vzrun --help   prints the usage, the options and the environment
+//   vzrun [options] without FILE and -e: restores the application packed
+//                  after this executable (vzpack), draws each instance and
+//                  runs the options as for a FILE; without one, a message
+//                  and status 1
 //
 // The host is the runtime's engine host and start-up, with a picture of
 // 640 by 480 as its view. The application is laid out at the size it asks
@@ -43,6 +47,7 @@
 
 #include "engine/status.h"
 #include "framework/figure_command_line.h"
+#include "framework/app_records.h"
 #include "framework/figure_dump.h"
 #include "framework/framework_hooks.h"
 #include "framework/idle_handler.h"
@@ -55,10 +60,13 @@
 #include "textio/charsets.h"
 #include "framework/vz_parser.h"
 #include "shell/host/engine_host.h"
+#include "shell/host/file_reader.h"
 #include "shell/host/host_startup.h"
+#include "shell/host/image_stream.h"
 #include "shell/host/url_reader.h"
 #include "tools/figure_pictures.h"
 #include "tools/host_files.h"
+#include "tools/runtime_start.h"
 
 namespace oxe {
 namespace {
@@ -66,7 +74,6 @@ namespace {
 constexpr int64_t kSmallestBlock = kFrameworkHeaderBytes + 53248;
 constexpr int64_t kMemMin = int64_t{8} << 20;
 constexpr int64_t kMemMax = int64_t{128} << 20;
-constexpr int64_t kLargestText = int64_t{64} << 20;
 
 bool StressMode() {
   const char* value = std::getenv("OXE_TEST_STRESS");
@@ -85,6 +92,7 @@ struct VzrunOptions {
   bool dumpFigures = false;
   bool help = false;
   bool idleTicks = false;
+  bool packed = false;  // no FILE and no -e: the application packed after this executable
 };
 
 // One row per option: its word, whether it takes a value, and what it sets.
@@ -178,14 +186,16 @@ int ParseArguments(int argc, char** argv, VzrunOptions* options) {
     if (step.kind == VzrunStep::kKey && !ParseKey(step.value, nullptr)) return Usage("unknown key", step.value);
     if (step.kind == VzrunStep::kIdle && ParseTicks(step.value) < 0) return Usage("not a tick count:", step.value);
   }
-  if (!options->help && options->file == nullptr && !commandLine) return Usage("no file given", nullptr);
+  options->packed = !options->help && options->file == nullptr && !commandLine;
   return 0;
 }
 
 void PrintHelp() {
   std::printf("%s\nRuns an application without windows: loads FILE (a VZ file, or a data file\n"
-              "whose first line names the VZ file beside it) and starts it. What it writes\n"
-              "on descriptors 1 and 2 goes to standard output and standard error.\n\n",
+              "whose first line names the VZ file beside it) and starts it. Without FILE\n"
+              "and -e it restores the application that vzpack packed after this program\n"
+              "and draws it. What it writes on descriptors 1 and 2 goes to standard\n"
+              "output and standard error.\n\n",
               kUsage);
   std::printf("  FILE           the application\n");
   for (const OptionRow& row : kOptions) std::printf("  %-14s %s\n", row.word, row.help);
@@ -195,54 +205,6 @@ void PrintHelp() {
               "\nExit status: 0 when the application started, 1 after an error, 2 for a bad\n"
               "command line or a file that cannot be read.\n");
 }
-
-bool ReadFile(const char* path, std::string* text) {
-  std::FILE* in = std::fopen(path, "rb");
-  if (in == nullptr) return false;
-  char buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-    text->append(buffer, n);
-    if (static_cast<int64_t>(text->size()) > kLargestText) break;
-  }
-  const bool ok = !std::ferror(in) && static_cast<int64_t>(text->size()) <= kLargestText;
-  std::fclose(in);
-  return ok;
-}
-
-std::string DirectoryOf(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  return slash != nullptr ? std::string(path, static_cast<size_t>(slash - path + 1)) : std::string();
-}
-
-// "+readfn" for the VZ file a data file names: NAME.vz beside the data file
-// (the reference), and nothing else.
-int ReadVzFileBeside(InterpContext*, const char* name, const char* suffix, const char* reference, char* buffer,
-                     int bufferSize, int* length, int* firstLine, int* sandboxed, intptr_t) {
-  if (suffix == nullptr || std::strcmp(suffix, ".vz") != 0 || reference == nullptr) return kFileNotFound;
-  if (name[0] == '\0' || std::strpbrk(name, "/\\:") != nullptr || std::strcmp(name, "..") == 0) return kFileNotFound;
-  const std::string path = DirectoryOf(reference) + name + suffix;
-  std::string text;
-  if (!ReadFile(path.c_str(), &text)) return kFileNotFound;
-  if (buffer != nullptr) {
-    if (static_cast<int64_t>(text.size()) >= bufferSize) return kDataOverflow;
-    std::memcpy(buffer, text.data(), text.size());
-  }
-  *length = static_cast<int>(text.size());
-  if (firstLine != nullptr) *firstLine = 1;
-  if (sandboxed != nullptr) *sandboxed = 0;
-  return kOk;
-}
-
-const ExtFunctionRecord kVzFileTable[] = {
-    {AsExtFn(&ReadVzFileBeside), 0, 0, "+readfn", 0, 0, 0, 0},
-    {nullptr, 0, 0, "", 0, 0, 0, 0},
-};
-
-// Extension libraries are loaded by the shell's extension loader; until it
-// exists an application that needs one cannot run here: a table the
-// runtime does not load would leave calls going to the wrong records.
-int RefuseExtension(FrameworkContext*, const char*, int32_t, void*) { return kNotSupported; }
 
 int Fail(EngineHost& host, int status) {
   std::fflush(stdout);
@@ -289,21 +251,6 @@ double ReadTickClock(void* slot, bool, bool reset) {
   return elapsed;
 }
 
-// What the window's first paint does, before the start so that the redraw
-// the start ends with is that paint's: the view at the size the
-// application asks for, else the picture's.
-void SizeFirstView(EngineHost& host, PictureView& picture, int32_t id) {
-  int32_t width = 640, height = 480;
-  picture.GetSize(&width, &height);
-  double askedWidth = 0, askedHeight = 0;
-  if (GetRequestedWindowSize(host.framework(), id, &askedWidth, &askedHeight) && askedWidth >= 1 &&
-      askedHeight >= 1) {
-    width = static_cast<int32_t>(askedWidth);
-    height = static_cast<int32_t>(askedHeight);
-  }
-  ResizeInstanceView(host.handle(), id, 0, width, 0, height);
-}
-
 // The application file's name without its directory and extension.
 std::string PictureName(const char* file) {
   const char* slash = std::strrchr(file, '/');
@@ -311,6 +258,29 @@ std::string PictureName(const char* file) {
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   return name;
+}
+
+// The application packed after this executable, restored and drawn as
+// the window draws it; the restore's status.
+int RestoreOwnImage(EngineHost& host, PictureView& picture, int32_t* app, std::string* pictureName) {
+  std::FILE* self = std::fopen("/proc/self/exe", "rb");
+  if (self == nullptr) return kFileNotFound;
+  int64_t offset = 0;
+  const int status = FindAppendedImage(self, &offset) ? host.RestoreImage(&ReadImageField, &SeekImageStream, self)
+                                                      : kEndOfFile;
+  std::fclose(self);
+  if (status != 0) return status;
+  *app = host.FindFirstAppInstance();
+  const char* name = nullptr;
+  int32_t length = 0;
+  if (*app >= 0 && GetInstanceName(host.framework(), *app, &name, &length) == 0)
+    *pictureName = PictureName(std::string(name, size_t(length)).c_str());
+  for (int32_t k = 0; k < host.framework()->instanceCount; ++k) {
+    const int32_t id = InstanceRecordAt(host.framework(), k)->id;
+    SizeFirstView(host, picture, id);
+    if (const int redrawn = host.RedrawInstance(id)) return redrawn;
+  }
+  return 0;
 }
 
 // One event of the command line and the updates it asks for; its status.
@@ -353,7 +323,7 @@ int Main(int argc, char** argv) {
     return 0;
   }
   std::string text;
-  if (options.file != nullptr && !ReadFile(options.file, &text)) {
+  if (options.file != nullptr && !ReadApplicationFile(options.file, &text)) {
     std::fprintf(stderr, "vzrun: cannot read '%s'\n", options.file);
     return 2;
   }
@@ -369,7 +339,7 @@ int Main(int argc, char** argv) {
   parts.hooks.writer = &WriteStandardStream;
   parts.hooks.quit = &RequestQuit;
   parts.cancel = &PollBreak;
-  parts.createWindow = options.file == nullptr ? &GrantWindow : nullptr;
+  parts.createWindow = options.file == nullptr && !options.packed ? &GrantWindow : nullptr;
   parts.view = &picture;
   if (options.idleTicks) parts.clock = &ReadTickClock;
   if (const int status = StartEngineHost(host, parts)) return Fail(host, status);
@@ -377,11 +347,10 @@ int Main(int argc, char** argv) {
   UrlReaderSettings urls;
   urls.cancel = &PollBreak;
   SetUrlReaderSettings(urls);
-  SetProgramDirectory(options.file != nullptr ? DirectoryOf(options.file) : std::string());
-  if (const int status = host.Run([](FrameworkContext* c) {
-        return AddExtensionTable(FrameworkInterp(c), kVzFileTable, false);
-      }))
-    return Fail(host, status);
+  SetProgramDirectory(options.file != nullptr ? DirectoryOf(options.file)
+                      : options.packed        ? ExecutableDirectory()
+                                              : std::string());
+  if (const int status = RegisterRuntimeTables(host)) return Fail(host, status);
 
   int32_t app = -1;
   std::string pictureName;
@@ -402,6 +371,15 @@ int Main(int argc, char** argv) {
     }
     std::fflush(stdout);
     if (status != 0) return Fail(host, status);
+  }
+  if (options.packed) {
+    const int status = RestoreOwnImage(host, picture, &app, &pictureName);
+    std::fflush(stdout);
+    if (status != 0) {
+      std::fprintf(stderr, "vzrun: no application could be restored from this executable: %s\n",
+                   host.GetFrameworkErrorText(status));
+      return 1;
+    }
   }
   int exitStatus = 0;
   int tick = 0;

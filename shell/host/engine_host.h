@@ -8,7 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "engine/engine_image.h"
 #include "engine/extensions.h"
 #include "framework/framework_context.h"
 #include "shell/host/host_hooks.h"
@@ -157,8 +160,28 @@ class EngineHost : public EngineHostBase {
   int ChangeLayout(int32_t id, int32_t rows, int32_t columns);
   int ChoosePlot(int32_t id, int32_t plot);
 
+  // Restores a state image read through the two callbacks (the image
+  // stream's, over a file positioned at the image's first byte); the
+  // restore's status. On success the host's maximum block becomes the
+  // image's memory size, never more than it was, the image's text becomes
+  // the about text and the application text is built for the first
+  // application instance (its title and a line end when it has one, the
+  // about text, then a line end and its version when it has one).
+  int RestoreImage(ImageReaderFn read, ImageSeekFn seek, void* stream);
+  // The extension loader of the restore: the name is recorded, and the
+  // platform's loader is asked for the libraries of that name in the
+  // folder "VZRuntimeExt" beside the executable. 0 always: a library that
+  // is missing is not reported here (the image's table check refuses it).
+  static int LoadListedExtension(FrameworkContext* ctx, const char* name, int32_t length, void* host);
+  const std::vector<std::string>& listedExtensions() const { return listedExtensions_; }
+  const std::string& aboutText() const { return aboutText_; }
+  const std::string& applicationText() const { return applicationText_; }
+
  private:
   HostHooks hooks_;
+  std::vector<std::string> listedExtensions_;
+  std::string aboutText_;
+  std::string applicationText_;
 };
 
 }  // namespace oxe

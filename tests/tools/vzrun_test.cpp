@@ -93,9 +93,10 @@ TEST(Vzrun, ItsCommandLineIsCheckedInOnePlace) {
   const char kUsage[] =
       "usage: vzrun FILE | vzrun [FILE] -e TEXT [--dump-figures] | vzrun --help\n"
       "       vzrun FILE [--key K | --idle N | --png DIR | -e TEXT]...\n";
+  // Without FILE and -e it looks for a packed application after itself.
   Outcome none = dir.Run(VZRUN, {}, dir.path());
-  EXPECT_EQ(none.exitCode, 2);
-  EXPECT_EQ(none.err, std::string("vzrun: no file given\n") + kUsage);
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_EQ(none.err.rfind("vzrun: no application could be restored from this executable: ", 0), 0u) << none.err;
   Outcome unknown = dir.Run(VZRUN, {"--bogus"}, dir.path());
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_EQ(unknown.err, std::string("vzrun: unknown option '--bogus'\n") + kUsage);

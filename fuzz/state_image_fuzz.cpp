@@ -1,0 +1,191 @@
+// State images restored into a small framework from arbitrary bytes.
+//
+// The first byte chooses the form: even, the rest is a stream of encoded
+// fields read by the image stream's reader (counts, zlib streams); odd,
+// the rest patches the fields of a sound image of a running application
+// (saved once, kept as plain bytes) that are then served in order as one
+// byte sequence, so that changed counts shift every later read. A patch is
+// an offset (3 bytes) into the sequence and a byte to store there.
+//
+// Whatever the bytes, the restore must end with one of its statuses. A
+// refused image must leave a framework that loads and starts an
+// application; an accepted one must hold a sound store and draw, take a
+// key, an idle tick and a command line.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/status.h"
+#include "framework/figure_dump.h"
+#include "framework/idle_handler.h"
+#include "framework/instance_records.h"
+#include "framework/key_events.h"
+#include "framework/redraw.h"
+#include "framework/state_image.h"
+#include "framework/variable_store.h"
+#include "framework/vz_parser.h"
+#include "shell/host/engine_host.h"
+#include "shell/host/host_startup.h"
+#include "shell/host/image_stream.h"
+
+namespace {
+
+using namespace oxe;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+constexpr int64_t kSmallBlock = int64_t{1} << 20;
+constexpr int64_t kLargestBlock = int64_t{16} << 20;
+
+const char kApp[] =
+    "title \"Fuzz\"\n"
+    "variable px py n\n"
+    "functions\n"
+    "{@\n"
+    "function [x, y] = startpos\n"
+    "  x = 1; y = 2;\n"
+    "function show(x, y)\n"
+    "  scale([0 5 0 5]);\n"
+    "  plot([0, x], [0, y], 'b');\n"
+    "  plot(x, y, 'ro', 1);\n"
+    "function x = inc(x)\n"
+    "  x = x + 1;\n"
+    "@}\n"
+    "init (px, py) = startpos\n"
+    "restore n = inc(px)\n"
+    "beforedump py = inc(py)\n"
+    "idle px = inc(px)\n"
+    "figure \"Point\"\n"
+    "draw show(px, py)\n"
+    "mousedrag 1 (px, py) = startpos\n"
+    "keydown \"right\" px = inc(px)\n";
+
+struct Host {
+  EngineHost host{kSmallBlock, kLargestBlock};
+  PictureView picture;
+  Host() {
+    HostParts parts;
+    parts.hooks.writer = [](int, const char*, int, void*) {};
+    parts.view = &picture;
+    Check(StartEngineHost(host, parts) == 0);
+  }
+  int LoadAndStart() {
+    int32_t id = -1;
+    bool isData = false;
+    const int status = LoadAppOrDataText(host.handle(), &id, "fuzz.vz", -1, nullptr, kApp, sizeof kApp - 1, true,
+                                         &isData, nullptr, nullptr);
+    return status != 0 ? status : host.StartInstance(id);
+  }
+};
+
+// The sound image's fields as one byte sequence.
+const std::vector<uint8_t>& SoundFields() {
+  static const std::vector<uint8_t> fields = [] {
+    Host made;
+    Check(made.LoadAndStart() == 0);
+    std::vector<uint8_t> bytes;
+    auto keep = [](const void* data, int length, void* user) {
+      auto* out = static_cast<std::vector<uint8_t>*>(user);
+      const auto* p = static_cast<const uint8_t*>(data);
+      out->insert(out->end(), p, p + length);
+      return true;
+    };
+    Check(SaveStateImage(made.host.handle(), 1 << 24, "about", 5, true, keep, nullptr, &bytes) == 0);
+    return bytes;
+  }();
+  return fields;
+}
+
+struct Plain {
+  const std::vector<uint8_t>* bytes;
+  size_t at = 0;
+};
+
+bool ReadPlain(void* data, int length, void* user) {
+  auto* plain = static_cast<Plain*>(user);
+  if (length < 0 || plain->bytes->size() - plain->at < size_t(length)) return false;
+  std::memcpy(data, plain->bytes->data() + plain->at, size_t(length));
+  plain->at += size_t(length);
+  return true;
+}
+
+char* KeepText(int32_t length, void* user) {
+  auto* text = static_cast<std::string*>(user);
+  text->assign(size_t(length) + 1, '\0');
+  return text->data();
+}
+
+int LoadNothing(FrameworkContext*, const char*, int32_t, void*) { return 0; }
+
+bool IsRestoreStatus(int status) {
+  return status == 0 || status == kEndOfFile || status == kInit || status == kIllegal ||
+         IsFrameworkMemoryStatus(status);
+}
+
+}  // namespace
+
+// With STATE_IMAGE_FUZZ_SEED set, the sound image is written there in the
+// first form (a 0 byte, then the encoded fields), as a seed of the corpus.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* path = std::getenv("STATE_IMAGE_FUZZ_SEED");
+  if (path == nullptr) return 0;
+  Host made;
+  Check(made.LoadAndStart() == 0);
+  std::FILE* seed = std::fopen(path, "wb");
+  Check(seed != nullptr && std::fputc(0, seed) == 0);
+  Check(SaveStateImage(made.host.handle(), 1 << 24, "about", 5, true, &WriteImageField, &SeekImageStream, seed) == 0);
+  std::fclose(seed);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > (1 << 20)) return 0;
+  Host fresh;
+  std::string text;
+  StateImageSource source;
+  source.loadExtension = &LoadNothing;
+  source.hostText = &KeepText;
+  source.hostTextUser = &text;
+  int status = 0;
+  if (data[0] % 2 == 0) {
+    std::FILE* stream = size > 1 ? fmemopen(const_cast<uint8_t*>(data + 1), size - 1, "rb") : nullptr;
+    if (stream == nullptr) return 0;
+    source.read = &ReadImageField;
+    source.seek = &SeekImageStream;
+    source.user = stream;
+    status = RestoreStateImage(fresh.host.handle(), source, nullptr, nullptr);
+    std::fclose(stream);
+  } else {
+    std::vector<uint8_t> bytes = SoundFields();
+    for (size_t k = 1; k + 4 <= size; k += 4) {
+      const size_t offset = data[k] | size_t{data[k + 1]} << 8 | size_t{data[k + 2]} << 16;
+      if (offset < bytes.size()) bytes[offset] = data[k + 3];
+    }
+    Plain plain{&bytes};
+    source.read = &ReadPlain;
+    source.user = &plain;
+    status = RestoreStateImage(fresh.host.handle(), source, nullptr, nullptr);
+  }
+  Check(IsRestoreStatus(status));
+  if (status != 0) {
+    Check(fresh.LoadAndStart() == 0);
+    return 0;
+  }
+  FrameworkContext* ctx = fresh.host.framework();
+  Check(CheckVariableStore(FrameworkVariableStore(ctx)));
+  for (int32_t k = 0; k < fresh.host.framework()->instanceCount; ++k) {
+    const int32_t id = InstanceRecordAt(fresh.host.framework(), k)->id;
+    fresh.host.RedrawInstance(id);
+    fresh.host.HandleKeyDown(id, kKeyRight);
+    fresh.host.OnIdleStep(id);
+  }
+  fresh.host.ProcessPendingUpdates();
+  fresh.host.SubmitCommandLine("x = 1 + 2;", -1);
+  DumpFigures(fresh.host.framework(), [](const char*, int32_t, void*) {}, nullptr);
+  return 0;
+}

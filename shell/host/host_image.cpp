@@ -1,0 +1,68 @@
+// The host's side of state images: restoring the application shipped in an
+// image, the extensions its list names, and the texts kept from it.
+#include <algorithm>
+#include <string>
+
+#include "framework/host_interface.h"
+#include "framework/instance_records.h"
+#include "framework/instance_texts.h"
+#include "framework/state_image.h"
+#include "shell/host/engine_host.h"
+#include "shell/host/file_reader.h"
+
+namespace oxe {
+namespace {
+
+constexpr int kExtensionLoaderVersion = 97;
+
+char* HostTextBuffer(int32_t length, void* text) {
+  auto* about = static_cast<std::string*>(text);
+  about->assign(size_t(length) + 1, '\0');
+  return about->data();
+}
+
+}  // namespace
+
+int EngineHost::LoadListedExtension(FrameworkContext* ctx, const char* name, int32_t length, void* host) {
+  auto* self = static_cast<EngineHost*>(host);
+  self->listedExtensions_.emplace_back(name, size_t(length));
+  // The platform's library loader takes the files of this name from the
+  // folder beside the executable and registers their tables.
+  const std::string folder = ExecutableDirectory() + "VZRuntimeExt";
+  LoadExtensions(ctx, kExtensionLoaderVersion, folder.c_str(), nullptr, name, length, nullptr, nullptr);
+  return 0;
+}
+
+int EngineHost::RestoreImage(ImageReaderFn read, ImageSeekFn seek, void* stream) {
+  if (!HasFramework()) return initStatus();
+  listedExtensions_.clear();
+  std::string about;
+  StateImageSource source;
+  source.read = read;
+  source.seek = seek;
+  source.user = stream;
+  source.loadExtension = &EngineHost::LoadListedExtension;
+  source.loaderData = this;
+  source.hostText = &HostTextBuffer;
+  source.hostTextUser = &about;
+  int32_t memorySize = 0;
+  int32_t aboutLength = 0;
+  const int status = RestoreStateImage(handle(), source, &memorySize, &aboutLength);
+  if (status != 0) return status;
+  setMemMax(std::min<int64_t>(memMax(), memorySize));
+  about.resize(size_t(aboutLength));
+  aboutText_ = about;
+
+  // Line ends follow the platform's: LF.
+  applicationText_.clear();
+  const int32_t app = FindFirstAppInstance();
+  const char* text = nullptr;
+  int32_t length = 0;
+  if (app >= 0 && GetInstanceTitle(app, &text, &length) == 0) applicationText_.append(text, size_t(length)) += '\n';
+  applicationText_ += aboutText_;
+  if (app >= 0 && GetInstanceVersion(app, 'p', 0, &text, &length) == 0)
+    applicationText_.append("\n").append(text, size_t(length));
+  return 0;
+}
+
+}  // namespace oxe

@@ -1,0 +1,97 @@
+// The packager and the packed program run as processes: an application is
+// started once by vzpack, and its packed program restores it without
+// starting it again and draws what vzrun draws for its text; a packed
+// program whose image is damaged says so and fails.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/runner_process.h"
+
+namespace {
+
+using Outcome = oxe::test::RunnerOutcome;
+
+const char kCounter[] =
+    "title \"Counter\"\n"
+    "variable k\n"
+    "functions {@\n"
+    "function k = first\n"
+    "  fprintf('init\\n'); k = 1;\n"
+    "function show(k)\n"
+    "  scale([0 5 0 5]);\n"
+    "  plot(k, k, 'ro', 1);\n"
+    "@}\n"
+    "init k = first\n"
+    "restore fprintf('restore %d\\n', k)\n"
+    "figure \"Point\"\n"
+    "draw show(k)\n"
+    "keydown \"right\" k = k + 1\n";
+
+TEST(Vzpack, ThePackedProgramRestoresTheStartedApplicationAndDrawsAsVzrunDoes) {
+  oxe::test::ProgramDirectory dir("vzpack");
+  dir.Write("counter.vz", kCounter);
+  const Outcome packed = dir.Run(VZPACK, {"counter.vz", "-o", "counter", "--about", "A counter"}, dir.path());
+  ASSERT_EQ(packed.exitCode, 0) << packed.err;
+  // The application starts in the packager, and its restore handler runs
+  // after the save.
+  EXPECT_EQ(packed.out, "init\nrestore 1\n");
+  const std::filesystem::path program = dir.path() / "counter";
+  EXPECT_NE(std::filesystem::status(program).permissions() & std::filesystem::perms::owner_exec,
+            std::filesystem::perms::none);
+
+  const std::vector<std::string> options = {"--key", "right", "--png", "pictures", "--dump-figures"};
+  const Outcome run = dir.Run(program.c_str(), options, dir.path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> fromText = options;
+  fromText.insert(fromText.begin(), "counter.vz");
+  fromText[4] = "text-pictures";
+  const Outcome text = dir.Run(VZRUN, fromText, dir.path());
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  // Not started again: no init; the figures are the text's.
+  EXPECT_EQ(run.out.rfind("restore 1\n", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.substr(std::strlen("restore 1\n")), text.out.substr(std::strlen("init\n")));
+  const std::string picture = oxe::test::ReadWholeFile(dir.path() / "pictures" / "counter.png");
+  EXPECT_FALSE(picture.empty());
+  EXPECT_EQ(picture, oxe::test::ReadWholeFile(dir.path() / "text-pictures" / "counter.png"));
+
+  // The image's first field damaged: a message and status 1.
+  std::string bytes = oxe::test::ReadWholeFile(program);
+  uint32_t offset = 0;
+  std::memcpy(&offset, bytes.data() + bytes.size() - 4, 4);
+  bytes[offset + 8] = static_cast<char>(bytes[offset + 8] ^ 0x55);
+  std::ofstream(dir.path() / "damaged", std::ios::binary) << bytes;
+  std::filesystem::permissions(dir.path() / "damaged", std::filesystem::perms::owner_all);
+  const Outcome damaged = dir.Run((dir.path() / "damaged").c_str(), {}, dir.path());
+  EXPECT_EQ(damaged.exitCode, 1);
+  EXPECT_EQ(damaged.out, "");
+  EXPECT_EQ(damaged.err.rfind("vzrun: no application could be restored from this executable: ", 0), 0u)
+      << damaged.err;
+}
+
+TEST(Vzpack, ItsCommandLineIsChecked) {
+  oxe::test::ProgramDirectory dir("vzpack");
+  const char kUsage[] = "usage: vzpack APP.vz -o OUT [--memory BYTES] [--about TEXT]\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string err;
+  } cases[] = {
+      {{}, 2, std::string("vzpack: no application given\n") + kUsage},
+      {{"app.vz"}, 2, std::string("vzpack: no output given (-o OUT)\n") + kUsage},
+      {{"app.vz", "-o", "out", "--memory", "12"}, 2,
+       std::string("vzpack: not a block size in bytes (8 MiB to 2 GiB): '12'\n") + kUsage},
+      {{"missing.vz", "-o", "out"}, 2, "vzpack: cannot read 'missing.vz'\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = dir.Run(VZPACK, c.arguments, dir.path());
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+    EXPECT_EQ(outcome.err, c.err);
+  }
+}
+
+}  // namespace

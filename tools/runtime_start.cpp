@@ -1,0 +1,81 @@
+#include "tools/runtime_start.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/extensions.h"
+#include "engine/status.h"
+#include "framework/framework_context.h"
+#include "framework/subplot_layout.h"
+#include "shell/host/engine_host.h"
+#include "shell/host/host_hooks.h"
+
+namespace oxe {
+namespace {
+
+constexpr int64_t kLargestText = int64_t{64} << 20;
+
+// "+readfn" for the VZ file a data file names: NAME.vz beside the data file
+// (the reference), and nothing else.
+int ReadVzFileBeside(InterpContext*, const char* name, const char* suffix, const char* reference, char* buffer,
+                     int bufferSize, int* length, int* firstLine, int* sandboxed, intptr_t) {
+  if (suffix == nullptr || std::strcmp(suffix, ".vz") != 0 || reference == nullptr) return kFileNotFound;
+  if (name[0] == '\0' || std::strpbrk(name, "/\\:") != nullptr || std::strcmp(name, "..") == 0) return kFileNotFound;
+  const std::string path = DirectoryOf(reference) + name + suffix;
+  std::string text;
+  if (!ReadApplicationFile(path.c_str(), &text)) return kFileNotFound;
+  if (buffer != nullptr) {
+    if (static_cast<int64_t>(text.size()) >= bufferSize) return kDataOverflow;
+    std::memcpy(buffer, text.data(), text.size());
+  }
+  *length = static_cast<int>(text.size());
+  if (firstLine != nullptr) *firstLine = 1;
+  if (sandboxed != nullptr) *sandboxed = 0;
+  return kOk;
+}
+
+const ExtFunctionRecord kVzFileTable[] = {
+    {AsExtFn(&ReadVzFileBeside), 0, 0, "+readfn", 0, 0, 0, 0},
+    {nullptr, 0, 0, "", 0, 0, 0, 0},
+};
+
+}  // namespace
+
+bool ReadApplicationFile(const char* path, std::string* text) {
+  std::FILE* in = std::fopen(path, "rb");
+  if (in == nullptr) return false;
+  char buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+    text->append(buffer, n);
+    if (static_cast<int64_t>(text->size()) > kLargestText) break;
+  }
+  const bool ok = !std::ferror(in) && static_cast<int64_t>(text->size()) <= kLargestText;
+  std::fclose(in);
+  return ok;
+}
+
+std::string DirectoryOf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash != nullptr ? std::string(path, static_cast<size_t>(slash - path + 1)) : std::string();
+}
+
+int RegisterRuntimeTables(EngineHost& host) {
+  return host.Run([](FrameworkContext* c) { return AddExtensionTable(FrameworkInterp(c), kVzFileTable, false); });
+}
+
+int RefuseExtension(FrameworkContext*, const char*, int32_t, void*) { return kNotSupported; }
+
+void SizeFirstView(EngineHost& host, PictureView& picture, int32_t id) {
+  int32_t width = 640, height = 480;
+  picture.GetSize(&width, &height);
+  double askedWidth = 0, askedHeight = 0;
+  if (GetRequestedWindowSize(host.framework(), id, &askedWidth, &askedHeight) && askedWidth >= 1 &&
+      askedHeight >= 1) {
+    width = static_cast<int32_t>(askedWidth);
+    height = static_cast<int32_t>(askedHeight);
+  }
+  ResizeInstanceView(host.handle(), id, 0, width, 0, height);
+}
+
+}  // namespace oxe

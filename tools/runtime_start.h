@@ -1,0 +1,32 @@
+// What the headless runtime and the packager share, so that a packed
+// application finds the same tables in the runtime that it was saved with:
+// reading the application's file, and the table that serves the VZ file a
+// data file names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace oxe {
+
+class EngineHost;
+class PictureView;
+struct FrameworkContext;
+
+// The whole file, at most 64 MiB; false when it cannot be read or is longer.
+bool ReadApplicationFile(const char* path, std::string* text);
+// The path's directory with its trailing '/', or "" for a bare name.
+std::string DirectoryOf(const char* path);
+// Registers the runtime's own "+readfn" (NAME.vz beside a data file that
+// names it), after the host's start-up; its status.
+int RegisterRuntimeTables(EngineHost& host);
+// The extension request of a VZ file that is loaded from text: extension
+// libraries come only with a packed application's image, so a text that
+// needs one is refused (its calls would go to other records).
+int RefuseExtension(FrameworkContext* ctx, const char* name, int32_t length, void* user);
+// What the window's first paint does, before the start so that the redraw
+// the start ends with is that paint's: the view at the size the
+// application asks for, else the picture's.
+void SizeFirstView(EngineHost& host, PictureView& picture, int32_t id);
+
+}  // namespace oxe
