@@ -45,7 +45,9 @@ void CheckCases(const char* runner, const Case* cases, size_t count) {
     EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what << "\n" << outcome.err;
     EXPECT_EQ(outcome.out, c.out) << c.what;
     EXPECT_NE(outcome.err.find(c.errContains), std::string::npos) << c.what << "\n" << outcome.err;
-    if (c.errLacks != nullptr) EXPECT_EQ(outcome.err.find(c.errLacks), std::string::npos) << c.what;
+    if (c.errLacks != nullptr) {
+      EXPECT_EQ(outcome.err.find(c.errLacks), std::string::npos) << c.what;
+    }
   }
 }
 

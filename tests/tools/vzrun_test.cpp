@@ -142,7 +142,9 @@ TEST(Vzrun, CommandLinesInTheCurrentFigure) {
     if (c.dump) args.push_back("--dump-figures");
     const Outcome outcome = dir.Run(VZRUN, args, dir.path());
     EXPECT_EQ(outcome.exitCode, c.exitCode) << c.text << "\n" << outcome.err;
-    if (c.out != nullptr) EXPECT_EQ(outcome.out, c.out) << c.text;
+    if (c.out != nullptr) {
+      EXPECT_EQ(outcome.out, c.out) << c.text;
+    }
     EXPECT_NE(outcome.err.find(c.err), std::string::npos) << c.text << "\n" << outcome.err;
   }
   // Two figures, each with its own list.
