@@ -23,7 +23,7 @@ struct DepthList {
   int32_t count;
   int32_t active;
   int32_t capacity;
-  int32_t yUp;
+  int32_t yAscending;
   int32_t clip;
   float xmin, xmax, ymin, ymax;
   int32_t unused[3];
@@ -78,9 +78,11 @@ void Normalise(DepthItem* it) {
   }
 }
 
+// Infinite coordinates are dropped with the ones that are not numbers: no
+// plane, cut or device can use them.
 bool AllFinite(const float* v, int n) {
   for (int k = 0; k < n; ++k)
-    if (std::isnan(v[k])) return false;
+    if (!std::isfinite(v[k])) return false;
   return true;
 }
 
@@ -496,13 +498,13 @@ void DrawItem(const DepthItem& it, DepthPointFunction point, DepthLineFunction l
 
 }  // namespace
 
-DepthList* InitDepthList(void* memory, int64_t bytes, bool yUp) {
+DepthList* InitDepthList(void* memory, int64_t bytes, bool yAscending) {
   if (memory == nullptr || bytes < kDepthHeaderBytes) return nullptr;
   auto* l = static_cast<DepthList*>(memory);
   std::memset(l, 0, sizeof *l);
   const int64_t capacity = DepthListCapacity(bytes);
   l->capacity = static_cast<int32_t>(capacity > INT32_MAX ? INT32_MAX : capacity);
-  l->yUp = yUp ? 1 : 0;
+  l->yAscending = yAscending ? 1 : 0;
   return l;
 }
 
@@ -521,7 +523,8 @@ int32_t DepthListCapacityOf(const DepthList* l) { return l ? l->capacity : 0; }
 int AddDepthPoint(DepthList* l, int32_t object, int32_t data, int32_t value, float x, float y,
                   float z) {
   if (l == nullptr) return kDepthNoList;
-  if (std::isnan(x) || std::isnan(y) || std::isnan(z)) return kDepthAdded;
+  const float v[3] = {x, y, z};
+  if (!AllFinite(v, 3)) return kDepthAdded;
   if (l->count >= l->capacity) return kDepthFull;
   if (l->clip && !(x >= l->xmin && x <= l->xmax && y >= l->ymin && y <= l->ymax))
     return kDepthAdded;
@@ -562,7 +565,7 @@ int AddDepthTriangle(DepthList* l, int32_t object, int32_t data, int32_t value, 
   const float xs[3] = {v0[0], v1[0], v2[0]}, ys[3] = {v0[1], v1[1], v2[1]};
   if (Clipped(l, xs, ys, 3)) return kDepthAdded;
   const float cross = (xs[1] - xs[0]) * (ys[2] - ys[0]) - (xs[2] - xs[0]) * (ys[1] - ys[0]);
-  const bool facing = l->yUp ? cross < 0 : cross >= 0;
+  const bool facing = l->yAscending ? cross < 0 : cross >= 0;
   if (facing ? !keepFacing : !keepBackFacing) return kDepthAdded;
   if (l->count >= l->capacity) return kDepthFull;
   DepthItem* it = NextItem(l, facing ? kDepthFacing : kDepthBackFacing, 3, object, data, value);

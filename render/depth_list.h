@@ -43,10 +43,10 @@ constexpr int64_t DepthListCapacity(int64_t bytes) {
 }
 
 // A list in `bytes` bytes at `memory` (8-byte aligned), or null when the
-// block is under the header's size. `yUp` is true when the window's y grows
-// from the plot area's first y limit to its second: it decides which
-// winding faces the viewer.
-DepthList* InitDepthList(void* memory, int64_t bytes, bool yUp);
+// block is under the header's size. `yAscending` is true when the window's
+// y grows from the plot area's first y limit to its second (a device whose
+// y runs down): it decides which winding faces the viewer.
+DepthList* InitDepthList(void* memory, int64_t bytes, bool yAscending);
 // Turns clipping on: what lies wholly outside the rectangle is dropped.
 void SetDepthListClip(DepthList* list, float xmin, float xmax, float ymin, float ymax);
 

@@ -17,6 +17,14 @@ constexpr int32_t kMeshDataSlot = 12;
 
 bool IsCurveType(int32_t type) { return type == 1 || type == 2 || type == 4 || type == 15; }
 
+// Cuts of pieces far out can overflow; a device only ever gets finite
+// coordinates.
+bool FiniteWindow(const float* x, const float* y, int n) {
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(x[k]) || !std::isfinite(y[k])) return false;
+  return true;
+}
+
 bool FindObject(const SceneContext* c, int32_t at, ListObject* object) {
   return at >= 0 && ReadListObject(c->list, c->listCount, at, object);
 }
@@ -175,7 +183,7 @@ void DrawDepthScene(DepthList* list, const SceneContext& scene) {
 void DrawDepthPoint(void* scene, int32_t at, int32_t, int32_t, float x, float y, float) {
   const auto* c = static_cast<const SceneContext*>(scene);
   ListObject object;
-  if (!FindObject(c, at, &object)) return;
+  if (!FiniteWindow(&x, &y, 1) || !FindObject(c, at, &object)) return;
   if (IsCurveType(object.type)) {
     if (object.length < 8 || !c->callbacks->Polyline) return;
     StyleRecord style;
@@ -194,7 +202,7 @@ void DrawDepthLine(void* scene, int32_t at, int32_t, int32_t, const float* x, co
                    const float*, const int32_t*) {
   const auto* c = static_cast<const SceneContext*>(scene);
   ListObject object;
-  if (!FindObject(c, at, &object) || !c->callbacks->Polyline) return;
+  if (!FiniteWindow(x, y, 2) || !FindObject(c, at, &object) || !c->callbacks->Polyline) return;
   if (!IsCurveType(object.type) && object.type != 16 && object.type != 17) return;
   const bool shortForm = object.type == 16;
   if (object.length < (shortForm ? 4 : 8)) return;
@@ -209,7 +217,9 @@ void DrawDepthTriangle(void* scene, int32_t at, int32_t material, int32_t facet,
                        const float* y, const float*, const int32_t* codes, bool facing) {
   const auto* c = static_cast<const SceneContext*>(scene);
   ListObject object;
-  if (!FindObject(c, at, &object) || object.type != 17 || !c->callbacks->Polyline) return;
+  if (!FiniteWindow(x, y, 3) || !FindObject(c, at, &object) || object.type != 17 ||
+      !c->callbacks->Polyline)
+    return;
   MeshView m;
   if (!ReadMeshView(c->list, object, false, &m)) return;
   if (facet < 0 || facet >= m.faces || m.perFace < 3) return;

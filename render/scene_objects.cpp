@@ -137,7 +137,8 @@ void Add3DPolylineObject(const double* list, const ListObject& object, int32_t m
 }
 
 void AddLine3Object(const double* list, const ListObject& object, int32_t material,
-                    const SubplotRecord* s, DepthList* scene) {
+                    const SubplotRecord* s, DepthList* scene, const DrawingCallbacks* callbacks,
+                    void* user) {
   if (object.length < 12) return;
   const double* o = list + object.at;
   const double a1 = o[8], b1 = o[9], c1 = o[10], d1 = o[11];
@@ -167,7 +168,11 @@ void AddLine3Object(const double* list, const ListObject& object, int32_t materi
   DataToWindow(s, xs, ys, zs, 2, X, Y, Z);
   StyleRecord style;
   ReadObjectStyle(list, object.at, true, nullptr, &style);
-  AddLineToDepthList(object.at, X, Y, Z, 2, &style, material, scene);
+  if (IsSubplot3D(s)) {
+    AddLineToDepthList(object.at, X, Y, Z, 2, &style, material, scene);
+  } else if (callbacks && callbacks->Polyline && Finite2(X[0], Y[0]) && Finite2(X[1], Y[1])) {
+    callbacks->Polyline(X, Y, 2, &style, user);
+  }
 }
 
 void AddMeshObject(const double* list, const ListObject& object, int32_t material,

@@ -21,9 +21,11 @@ struct SubplotRecord;
 void Add3DPolylineObject(const double* list, const ListObject& object, int32_t material,
                          const SubplotRecord* s, DepthList* scene, double* scratch,
                          int64_t scratchSize);
-// Code 16; two parallel planes meet nowhere and add nothing.
+// Code 16: into the scene of a 3-D subplot, else drawn at once; two
+// parallel planes meet nowhere and give nothing.
 void AddLine3Object(const double* list, const ListObject& object, int32_t material,
-                    const SubplotRecord* s, DepthList* scene);
+                    const SubplotRecord* s, DepthList* scene, const DrawingCallbacks* callbacks,
+                    void* user);
 // Code 17, with the last material object met before it (-1 none).
 void AddMeshObject(const double* list, const ListObject& object, int32_t material,
                    const SubplotRecord* s, const ColorMap& map, DepthList* scene,

@@ -273,7 +273,8 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
       case kArea:
       case kCurve3D:
         if (is3D) {
-          Add3DPolylineObject(list, object, material, s, scene, lines.scratch, lines.scratchSize);
+          Add3DPolylineObject(list, object, material, s, scene, lines.scratch,
+                              lines.scratchSize);
         } else {
           DrawPolylineObject(list, object, lines);
         }
@@ -301,7 +302,7 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
         DrawErlocusObject(list, object, s, colorMap, lines.scratch, lines.scratchSize, cb, user);
         break;
       case kLine3:
-        if (is3D) AddLine3Object(list, object, material, s, scene);
+        AddLine3Object(list, object, material, s, scene, cb, user);
         break;
       case kMesh:
         if (is3D)

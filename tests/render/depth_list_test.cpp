@@ -50,9 +50,9 @@ void OnTriangle(void* user, int32_t object, int32_t data, int32_t value, const f
 struct Block {
   std::vector<double> memory;
   DepthList* list;
-  explicit Block(int items, bool yUp = true)
+  explicit Block(int items, bool yAscending = true)
       : memory(size_t(kDepthHeaderBytes + kDepthItemBytes * items) / 8 + 1),
-        list(InitDepthList(memory.data(), kDepthHeaderBytes + kDepthItemBytes * items, yUp)) {}
+        list(InitDepthList(memory.data(), kDepthHeaderBytes + kDepthItemBytes * items, yAscending)) {}
   Log Draw() {
     Log log;
     DrawDepthList(list, &OnPoint, &OnLine, &OnTriangle, &log);
@@ -135,8 +135,8 @@ TEST(DepthList, WhatAddingDrops) {
        [](DepthList* l) { return AddDepthLine(l, 0, -1, 0, 1, 1, 1, kNaN, 2, 2); }, 0, 0},
       {"NaN vertex", [](DepthList* l) { return AddTriangle(l, 0, {0, 0, 0}, {1, kNaN, 0}, {0, 1, 0}); },
        0, 0},
-      {"infinite point kept",
-       [](DepthList* l) { return AddDepthPoint(l, 0, -1, 0, 1, 1, INFINITY); }, 0, 1},
+      {"infinite depth",
+       [](DepthList* l) { return AddDepthPoint(l, 0, -1, 0, 1, 1, INFINITY); }, 0, 0},
       {"point outside the clip",
        [](DepthList* l) {
          SetDepthListClip(l, 0, 10, 0, 10);
@@ -187,7 +187,7 @@ TEST(DepthList, FacingFollowsTheWindingAndTheOrientation) {
   // Counter-clockwise in a y-up window: cross product positive.
   const float a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, c[3] = {0, 1, 0};
   struct Case {
-    bool yUp;
+    bool yAscending;
     bool counterClockwise;
     bool keepFacing, keepBack;
     int stored;
@@ -199,13 +199,13 @@ TEST(DepthList, FacingFollowsTheWindingAndTheOrientation) {
       {false, true, false, true, 0, false}, {false, true, true, false, 1, true},
   };
   for (const Case& k : cases) {
-    Block block(4, k.yUp);
+    Block block(4, k.yAscending);
     AddDepthTriangle(block.list, 7, 3, 5, a, k.counterClockwise ? b : c,
                      k.counterClockwise ? c : b, k.keepFacing, k.keepBack, 7);
     const Log log = block.Draw();
-    ASSERT_EQ(int(log.items.size()), k.stored) << k.yUp << k.counterClockwise;
+    ASSERT_EQ(int(log.items.size()), k.stored) << k.yAscending << k.counterClockwise;
     if (k.stored == 0) continue;
-    EXPECT_EQ(log.items[0].facing, k.facing) << k.yUp << k.counterClockwise;
+    EXPECT_EQ(log.items[0].facing, k.facing) << k.yAscending << k.counterClockwise;
     EXPECT_EQ(log.items[0].object, 7);
     EXPECT_EQ(log.items[0].data, 3);
     EXPECT_EQ(log.items[0].value, 5);

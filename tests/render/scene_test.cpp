@@ -149,7 +149,9 @@ TEST(Scene, StemsRunFromTheBaseToEachPoint) {
                                       "Polyline 2 [100,410 200,370]",
                                       "Polyline 2 [200,370 200,450]"}));
   for (const std::string& call : p.device.calls())
-    if (call.rfind("Polyline", 0) == 0) EXPECT_NE(call.find("ls=_"), std::string::npos) << call;
+    if (call.rfind("Polyline", 0) == 0) {
+      EXPECT_NE(call.find("ls=_"), std::string::npos) << call;
+    }
 }
 
 TEST(Scene, FacesAreFansUnlessCutByEars) {
@@ -219,7 +221,9 @@ TEST(CutFaceIntoEars, TrianglesCoverTheFaceAndMarkEachEdgeOnce) {
     int edges = 0;
     for (const auto& t : log.triangles) {
       const double a = Area(c.x.data(), c.y.data(), t[0], t[1], t[2]);
-      if (c.simple) EXPECT_GT(a * polygon, 0) << c.name;
+      if (c.simple) {
+        EXPECT_GT(a * polygon, 0) << c.name;
+      }
       sum += a;
       for (int e = 0; e < 3; ++e) {
         if (!(t[3] >> e & 1)) continue;
@@ -465,6 +469,17 @@ TEST(Scene, LineWhereTwoPlanesMeet) {
     ASSERT_EQ(calls.size(), 1u) << c.name;
     EXPECT_EQ(calls[0], Canonical(c.line)) << c.name;
   }
+}
+
+TEST(Scene, LineOfTwoPlanesInATwoDimensionalSubplotIsDrawnAtOnce) {
+  ListBuilder list;
+  list.Marker(0);
+  // x = 2 and y = 4 meet along z; seen in 2-D the line is the point (2, 4).
+  list.ShortStyled(16, test::LineStyle(), {0, 1, 0, 4, 1, 0, 0, 2});
+  SubplotRecord s = test::RenderSubplot();
+  Pass p;
+  p.Run(list, &s);
+  EXPECT_EQ(Joined(CallsOf(p.device, "Polyline")), "Polyline 2 [200,290 200,290]\n");
 }
 
 TEST(Scene, TextsTakeTheirPlaceInTheScene) {
