@@ -114,15 +114,21 @@ void ComputeBoxOutline(const SubplotRecord* s, double lo[3], double hi[3], doubl
     outlineY[at] = outlineY[from];
     outlineZ[at] = outlineZ[from];
   };
-  if (std::isnan(outlineX[0])) {
-    if (!std::isnan(outlineX[5])) {
+  // A corner that does not project (not a number, or beyond the doubles in
+  // either coordinate) takes a neighbour's place: a device only ever gets
+  // finite coordinates.
+  const auto failed = [&](int c) {
+    return !std::isfinite(outlineX[c]) || !std::isfinite(outlineY[c]);
+  };
+  if (failed(0)) {
+    if (!failed(5)) {
       replace(0, 5);
     } else {
       outlineX[0] = outlineY[0] = outlineZ[0] = 0;
     }
   }
   for (int c = 1; c < 7; ++c)
-    if (std::isnan(outlineX[c])) replace(c, c - 1);
+    if (failed(c)) replace(c, c - 1);
 }
 
 void Draw3DBox(const SubplotRecord* s, const StyleRecord* frame, const StyleRecord* grid,
