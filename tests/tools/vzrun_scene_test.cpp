@@ -16,8 +16,16 @@ namespace {
 
 using Outcome = oxe::test::RunnerOutcome;
 
-Outcome RunVzrun(const std::vector<std::string>& args) {
+// Each command line its own -e, run in order in one figure: short lines
+// leave room for the plot objects in the stress mode's smallest block.
+Outcome RunVzrun(const std::vector<std::string>& lines, bool dump) {
   oxe::test::ProgramDirectory dir("vzrun_scene");
+  std::vector<std::string> args;
+  for (const std::string& line : lines) {
+    args.push_back("-e");
+    args.push_back(line);
+  }
+  if (dump) args.push_back("--dump-figures");
   return dir.Run(VZRUN, args, dir.path());
 }
 
@@ -25,22 +33,22 @@ std::string WithoutStyles(const std::string& dump) {
   return std::regex_replace(dump, std::regex(" \\| width=[^|]* \\| "), " | ");
 }
 
-// Each command line wrapped so that a refusal prints its message and the
-// next one still runs.
-std::string Tried(const std::vector<std::string>& lines) {
-  std::string text;
+// Each command line wrapped so that a refusal prints its message.
+std::vector<std::string> Tried(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
   for (const std::string& line : lines)
-    text += "try, " + line + ", disp('ok'), catch e, disp(e.message), end; ";
-  return text;
+    out.push_back("try, " + line + ", disp('ok'), catch e, disp(e.message), end");
+  return out;
 }
 
 TEST(VzrunScene, MeshLightsMaterialAndSensors) {
-  const Outcome o = RunVzrun({"--dump-figures", "-e",
-                         "mesh([1 2 3 4; 5 6 7 8; 9 10 11 12]); mesh([1 2 3]); lightangle(0, 0); "
-                         "material(0.2); sensor3('p', [0 0 0 0 0 1], 5); "
-                         "sensor3('s', [1 2 3], 'p', [0 0 0 0 0 1], 7); "
-                         "lightangle([0 pi/2], [0 0], [1 0 0; 0 0.5 1]); "
-                         "material([0.1 0.2 0.3 0.4 0.5]); lightangle([], [])"});
+  const Outcome o = RunVzrun({"mesh([1 2 3 4; 5 6 7 8; 9 10 11 12])", "mesh([1 2 3])",
+                              "lightangle(0, 0)", "material(0.2)",
+                              "sensor3('p', [0 0 0 0 0 1], 5)",
+                              "sensor3('s', [1 2 3], 'p', [0 0 0 0 0 1], 7)",
+                              "lightangle([0 pi/2], [0 0], [1 0 0; 0 0.5 1])",
+                              "material([0.1 0.2 0.3 0.4 0.5])", "lightangle([], [])"},
+                             true);
   EXPECT_EQ(o.exitCode, 0) << o.err;
   // The one-row z appends nothing; the material covers its nine slots; the
   // vertex numbers of the mesh show as integers.
@@ -63,16 +71,16 @@ TEST(VzrunScene, MeshLightsMaterialAndSensors) {
 
 TEST(VzrunScene, SurfacesAndPolygons) {
   const Outcome o = RunVzrun(
-      {"--dump-figures", "-e",
-       "surf([1 2 3 4], [10 20 30], [1 2 3 4; 5 6 7 8; 9 10 11 12]); "
-       "c = zeros(3, 4, 3); c(:) = 1:36; surf([1 2 3 4; 5 6 7 8; 9 10 11 12], c); "
-       "surf(1:2, 1:2, [1 2; 3 4], 0.5, 'f', 'r-', 9); mesh(1:2, 1:2, [1 2; 3 4], 'b', 'r', 9); "
-       "surf([1 2; 3 4], Fill=true); plotpoly(1:5, 1:5, 1:5, 'fan'); "
-       "plotpoly(1:5, 1:5, 1:5, 'strip', 'b*', 4); "
-       "plotpoly([0 1 1 0], [0 0 1 1], [0 0 0 0], [0.1 0.2 0.3 0.4], [1 2 3 4; 4 3 2 1]); "
-       "plotpoly([0 1 0], [0 0 1], [1 1 1], [1 0 0; 0 0.5 0; 0.25 0 1], [1 2 3]); "
-       "plotpoly([0 1 0], [0 0 1], [1 1 1], [0 0 1], [1 2 3], 'f', 3, Fill=true); "
-       "mesh([1 2; 3 4], id=8)"});
+      {"surf([1 2 3 4], [10 20 30], [1 2 3 4; 5 6 7 8; 9 10 11 12])",
+       "c = zeros(3, 4, 3); c(:) = 1:36; surf([1 2 3 4; 5 6 7 8; 9 10 11 12], c)",
+       "surf(1:2, 1:2, [1 2; 3 4], 0.5, 'f', 'r-', 9)", "mesh(1:2, 1:2, [1 2; 3 4], 'b', 'r', 9)",
+       "surf([1 2; 3 4], Fill=true)", "plotpoly(1:5, 1:5, 1:5, 'fan')",
+       "plotpoly(1:5, 1:5, 1:5, 'strip', 'b*', 4)",
+       "plotpoly([0 1 1 0], [0 0 1 1], [0 0 0 0], [0.1 0.2 0.3 0.4], [1 2 3 4; 4 3 2 1])",
+       "plotpoly([0 1 0], [0 0 1], [1 1 1], [1 0 0; 0 0.5 0; 0.25 0 1], [1 2 3])",
+       "plotpoly([0 1 0], [0 0 1], [1 1 1], [0 0 1], [1 2 3], 'f', 3, Fill=true)",
+       "mesh([1 2; 3 4], id=8)"},
+      true);
   EXPECT_EQ(o.exitCode, 0) << o.err;
   EXPECT_EQ(WithoutStyles(o.out),
             "figure 0\n"
@@ -103,9 +111,8 @@ TEST(VzrunScene, SurfacesAndPolygons) {
 }
 
 TEST(VzrunScene, Refusals) {
-  const Outcome o = RunVzrun({"--dump-figures", "-e",
-                         "mesh([1 2; 3 4]); " +
-                             Tried({
+  std::vector<std::string> lines = {"mesh([1 2; 3 4])"};
+  for (const std::string& line : Tried({
                                  "plotpoly(1:3, 1:3, 1:3, [0 1 2])",
                                  "plotpoly(1:3, 1:3, 1:3, [1.5 1 2])",
                                  "plotpoly(1:3, 1:3, 1:3, [1 2])",
@@ -143,7 +150,9 @@ TEST(VzrunScene, Refusals) {
                                  "camproj(1)",
                                  "camva({1})",
                                  "camroll([1 2])",
-                             })});
+                             }))
+    lines.push_back(line);
+  const Outcome o = RunVzrun(lines, true);
   EXPECT_EQ(o.exitCode, 0) << o.err;
   const std::string messages =
       "Index out of range\nNon-integer index\nBad size\nBad size\nBad size\nBad size\n"
@@ -162,14 +171,15 @@ TEST(VzrunScene, Refusals) {
 
 TEST(VzrunScene, CameraReadBack) {
   const Outcome o = RunVzrun(
-      {"-e",
-       "mesh([1 2; 3 4]); campos([1 2 3]); disp(campos()); p = campos; disp(p); "
-       "campos('auto'); campos('manual'); camtarget([0.5 0.5 0.5]); disp(camtarget); "
-       "camup([0 1 0]); disp(camup()); camproj('o'); disp(camproj()); camproj('p'); "
-       "disp(camproj); camproj('orthographic'); disp(camproj); camproj('perspective'); "
-       "k = camproj; disp(k); camva(30); disp(camva()); a = camva; disp(a); "
-       "camup([0 0 1]); camtarget([0 0 0]); campos([3 0 1]); camorbit(pi/2); "
-       "disp(round(campos * 1000) / 1000); camdolly([1 0 0]); disp(camtarget)"});
+      {"mesh([1 2; 3 4])", "campos([1 2 3]); disp(campos()); p = campos; disp(p)",
+       "campos('auto'); campos('manual'); camtarget([0.5 0.5 0.5]); disp(camtarget)",
+       "camup([0 1 0]); disp(camup()); camproj('o'); disp(camproj())",
+       "camproj('p'); disp(camproj); camproj('orthographic'); disp(camproj)",
+       "camproj('perspective'); k = camproj; disp(k)",
+       "camva(30); disp(camva()); a = camva; disp(a)",
+       "camup([0 0 1]); camtarget([0 0 0]); campos([3 0 1]); camorbit(pi/2)",
+       "disp(round(campos * 1000) / 1000); camdolly([1 0 0]); disp(camtarget)"},
+      false);
   EXPECT_EQ(o.exitCode, 0) << o.err;
   EXPECT_EQ(o.out,
             "         1         2         3\n"
@@ -188,10 +198,11 @@ TEST(VzrunScene, CameraReadBack) {
 }
 
 TEST(VzrunScene, CameraCommandsNeedASubplot) {
-  const Outcome o = RunVzrun({"--dump-figures", "-e",
-                         Tried({"campos", "campos([1 2 3])", "camtarget", "camup([0 0 1])",
-                                "camdolly([1 2 3])", "campan(0.1, 0.2)", "camorbit(0.1)",
-                                "camroll(0.1)", "camzoom(2)", "camva", "camproj('o')"})});
+  const Outcome o =
+      RunVzrun(Tried({"campos", "campos([1 2 3])", "camtarget", "camup([0 0 1])",
+                      "camdolly([1 2 3])", "campan(0.1, 0.2)", "camorbit(0.1)", "camroll(0.1)",
+                      "camzoom(2)", "camva", "camproj('o')"}),
+               true);
   EXPECT_EQ(o.exitCode, 0) << o.err;
   std::string expected;
   for (int k = 0; k < 11; ++k) expected += "Bad context\n";
@@ -227,7 +238,8 @@ TEST(VzrunScenePictures, OverlappingSquaresFromAboveAndBelow) {
   for (const Case& c : cases) {
     oxe::test::ProgramDirectory dir("vzrun_scene_png");
     const std::string folder = (dir.path() / "pictures").string();
-    const Outcome o = dir.Run(VZRUN, {"-e", squares + c.camera, "--png", folder}, dir.path());
+    const Outcome o =
+        dir.Run(VZRUN, {"-e", squares, "-e", c.camera, "--png", folder}, dir.path());
     ASSERT_EQ(o.exitCode, 0) << o.err;
     QImage image;
     ASSERT_TRUE(image.load(QString::fromStdString(folder + "/0.png"))) << c.name;
