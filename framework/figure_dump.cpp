@@ -152,9 +152,39 @@ void WriteTextControlObject(Writer& w, const double* o, int type, int64_t length
   w.Text("\n");
 }
 
-// The objects of the control-design commands that record a system carry no
-// style; they show their data alone.
-bool IsSystemObject(int type) { return type >= 21 && type <= 48; }
+// The objects of the control-design commands that record a system, and the
+// material, lights and sensors of a 3-D scene, carry no style; they show
+// their data alone.
+bool IsSystemObject(int type) { return (type >= 21 && type <= 48) || (type >= 18 && type <= 20); }
+
+// A polygon mesh (code 17) ends in its vertex numbers packed two 32-bit
+// integers a slot: they show as m p integers. False when the object's
+// counts do not fit it.
+bool WriteMeshData(Writer& w, const double* data, int64_t length) {
+  if (length < 3) return false;
+  const double flags = data[0], p = data[1], n = data[2];
+  if (!(flags >= 0 && flags < 65536 && p >= 0 && n >= 0) || p != std::floor(p) ||
+      n != std::floor(n) || flags != std::floor(flags) || n > double(length))
+    return false;
+  const int64_t bits = static_cast<int64_t>(flags), vertices = static_cast<int64_t>(n);
+  const int64_t entries = bits & 0x80 ? 1 : vertices;
+  int64_t before = 3 + 3 * vertices;
+  if (bits & 0x10) before += 2;
+  if (bits & 0x20) before += entries;
+  if (bits & 0x40) before += 3 * entries;
+  if (before >= length) return false;
+  const double m = data[before];
+  if (!(m >= 0) || m != std::floor(m) || m * p > 2.0 * double(length)) return false;
+  const int64_t count = static_cast<int64_t>(m) * static_cast<int64_t>(p);
+  if (before + 1 + count / 2 + 1 != length) return false;
+  w.Numbers(data, before + 1);
+  const auto* packed = reinterpret_cast<const int32_t*>(data + before + 1);
+  for (int64_t k = 0; k < count; ++k) {
+    w.Text(" ");
+    w.Number(packed[k]);
+  }
+  return true;
+}
 
 // The eigenvalue-region object ends in its colours packed as bytes: they
 // show as three integers per colour.
@@ -232,8 +262,10 @@ void WriteList(Writer& w, const double* list, int32_t n) {
     } else {
       WriteStyle(w, list, i, slots);
       w.Text(" | ");
-      if (!WriteImageSamples(w, h, static_cast<int64_t>(length)))
-        w.Numbers(h + 4 + slots, static_cast<int64_t>(length) - slots);
+      const int64_t data = static_cast<int64_t>(length) - slots;
+      const bool written = type == 17 ? WriteMeshData(w, h + 4 + slots, data)
+                                      : WriteImageSamples(w, h, static_cast<int64_t>(length));
+      if (!written) w.Numbers(h + 4 + slots, data);
     }
     w.Text("\n");
     i += 4 + static_cast<int64_t>(length);

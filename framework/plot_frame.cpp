@@ -6,6 +6,8 @@
 #include "figures/contour_plots.h"
 #include "figures/field_plots.h"
 #include "figures/line_plots.h"
+#include "figures/scene_commands.h"
+#include "figures/surface_plots.h"
 #include "figures/shape_plots.h"
 #include "figures/styles.h"
 #include "figures/subplot_record.h"
@@ -57,6 +59,35 @@ int QuiverWorker(PlotFrameCall& c) {
                        c.figureStyle ? &c.figureStyle->styles[0] : nullptr);
 }
 
+int SurfaceWorker(PlotFrameCall& c) {
+  return PlotSurface(c.interp, c.nargin, c.subplot, c.variant == 1, c.window);
+}
+int PolygonWorker(PlotFrameCall& c) {
+  return PlotPolygons(c.interp, c.nargin, c.subplot, c.window);
+}
+int LightWorker(PlotFrameCall& c) {
+  return LightAngleCommand(c.interp, c.nargin, c.subplot, c.window);
+}
+int MaterialWorker(PlotFrameCall& c) { return MaterialCommand(c.interp, c.subplot, c.window); }
+int SensorWorker(PlotFrameCall& c) {
+  return Sensor3Command(c.interp, c.nargin, c.subplot, c.window);
+}
+int CamDollyWorker(PlotFrameCall& c) { return CamDollyCommand(c.interp, c.subplot); }
+int CamPanWorker(PlotFrameCall& c) { return CamPanCommand(c.interp, c.subplot); }
+int CamRollWorker(PlotFrameCall& c) { return CamRollCommand(c.interp, c.subplot); }
+int CamZoomWorker(PlotFrameCall& c) { return CamZoomCommand(c.interp, c.subplot); }
+int CamOrbitWorker(PlotFrameCall& c) { return CamOrbitCommand(c.interp, c.nargin, c.subplot); }
+int CameraVectorWorker(PlotFrameCall& c) {
+  return CameraVectorCommand(c.interp, static_cast<char>(c.variant), c.nargin, c.nargout,
+                             c.subplot);
+}
+int CamProjWorker(PlotFrameCall& c) {
+  return CamProjCommand(c.interp, c.nargin, c.nargout, c.subplot);
+}
+int CamViewAngleWorker(PlotFrameCall& c) {
+  return CamViewAngleCommand(c.interp, c.nargin, c.nargout, c.subplot);
+}
+
 using K = PlotFrameKind;
 constexpr uint16_t kNoWindow = kFrameNoWindow;
 constexpr uint16_t kOutputs = kFrameOutputs;
@@ -74,13 +105,13 @@ const PlotFrameVariant kVariants[] = {
     {"fplot", K::Standard, 0, 0, &FplotWorker},
     {"circle", K::Standard, 0, 0, &CircleWorker},
     {"area", K::Standard, 0, 0, &AreaWorker},
-    {"plotpoly", K::Standard, 0, 0, nullptr},
+    {"plotpoly", K::Standard, 0, 0, &PolygonWorker},
     {"bar", K::Standard, 0, 0, &BarWorker},
     {"barh", K::Standard, 0, 1, &BarWorker},
     {"contour", K::Standard, 0, 0, &ContourWorker},
     {"contour3", K::Standard, 0, 1, &ContourWorker},
-    {"mesh", K::Standard, 0, 0, nullptr},
-    {"surf", K::Standard, 0, 1, nullptr},
+    {"mesh", K::Standard, 0, 0, &SurfaceWorker},
+    {"surf", K::Standard, 0, 1, &SurfaceWorker},
     {"text", K::Standard, 0, 0, &TextWorker},
     {"math", K::Standard, 0, 1, &MathWorker},
     {"activeregion", K::Standard, 0, 0, &ActiveRegionWorker},
@@ -114,19 +145,19 @@ const PlotFrameVariant kVariants[] = {
     {"legend", K::Standard, 0, 0, &LegendWorker},
     {"defaultstyle", K::Unframed, kNoWindow | kOutputs, 0, &FigureStyleWorker},
     {"figurestyle", K::FigureStyle, kNoWindow | kOutputs, 0, &FigureStyleWorker},
-    {"lightangle", K::Standard, 0, 0, nullptr},
-    {"material", K::Standard, kNoCount, 0, nullptr},
-    {"sensor3", K::NoRepaint, 0, 0, nullptr},
-    {"camdolly", K::Camera, kNoWindow, 0, nullptr},
-    {"campan", K::Camera, kNoWindow, 0, nullptr},
-    {"camroll", K::Camera, kNoWindow, 0, nullptr},
-    {"camzoom", K::Camera, kNoWindow, 0, nullptr},
-    {"camorbit", K::Camera, kNoWindow, 0, nullptr},
-    {"campos", K::Camera, kNoWindow | kOutputs | kWithInputs, 'p', nullptr},
-    {"camtarget", K::Camera, kNoWindow | kOutputs | kWithInputs, 't', nullptr},
-    {"camup", K::Camera, kNoWindow | kOutputs | kWithInputs, 'u', nullptr},
-    {"camproj", K::Camera, kNoWindow | kOutputs | kWithInputs, 0, nullptr},
-    {"camva", K::Camera, kNoWindow | kOutputs | kWithInputs, 0, nullptr},
+    {"lightangle", K::Standard, 0, 0, &LightWorker},
+    {"material", K::Standard, kNoCount, 0, &MaterialWorker},
+    {"sensor3", K::NoRepaint, 0, 0, &SensorWorker},
+    {"camdolly", K::Camera, kNoWindow, 0, &CamDollyWorker},
+    {"campan", K::Camera, kNoWindow, 0, &CamPanWorker},
+    {"camroll", K::Camera, kNoWindow, 0, &CamRollWorker},
+    {"camzoom", K::Camera, kNoWindow, 0, &CamZoomWorker},
+    {"camorbit", K::Camera, kNoWindow, 0, &CamOrbitWorker},
+    {"campos", K::Camera, kNoWindow | kOutputs | kWithInputs, 'p', &CameraVectorWorker},
+    {"camtarget", K::Camera, kNoWindow | kOutputs | kWithInputs, 't', &CameraVectorWorker},
+    {"camup", K::Camera, kNoWindow | kOutputs | kWithInputs, 'u', &CameraVectorWorker},
+    {"camproj", K::Camera, kNoWindow | kOutputs | kWithInputs, 0, &CamProjWorker},
+    {"camva", K::Camera, kNoWindow | kOutputs | kWithInputs, 0, &CamViewAngleWorker},
 };
 static_assert(sizeof kVariants / sizeof kVariants[0] == static_cast<size_t>(PlotCommand::Count));
 

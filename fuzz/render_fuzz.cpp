@@ -2,7 +2,10 @@
 // list of arbitrary objects drawn part by part into a recording device,
 // through a subplot whose flags, transform and plot area the input chooses,
 // with drag rectangles, and with limits, label factors, a legend position and
-// an overview box read from the input. Every walk must end and read nothing
+// an overview box read from the input; in 3-D, a view matrix from the input
+// and well-formed scene objects (lines of two planes, meshes with colours
+// and faces, material, lights, sensors) whose counts and vertex numbers the
+// input then spoils or not. Every walk must end and read nothing
 // outside the list or the scratch memory; each part must move the index
 // forward; lines and ellipses reach the device with finite coordinates only.
 //
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <initializer_list>
 #include <vector>
 
 #include "figures/styles.h"
@@ -114,6 +118,71 @@ void BuildStructuredList(Input& in, std::vector<double>* list) {
   }
 }
 
+void Append(std::vector<double>* list, std::initializer_list<double> values) {
+  list->insert(list->end(), values);
+}
+
+// Objects of codes 16 to 20 as the commands write them, built from the
+// input; some of their counts or vertex numbers then taken from it too.
+void AppendSceneObjects(Input& in, std::vector<double>* list) {
+  Append(list, {77, -1, -1, 1, 0});
+  const int objects = in.Byte() % 8;
+  for (int o = 0; o < objects; ++o) {
+    const uint8_t kind = in.Byte();
+    StyleRecord style;
+    InitStyleRecord(&style);
+    style.Marker = (kind & 8) ? 'o' : 0;
+    style.Flags = (kind & 16) ? StyleStems : 0;
+    const size_t at = list->size();
+    switch (kind % 5) {
+      case 0: {  // two planes
+        Append(list, {16, -1, -1, 12, 0, 0, 0, 0});
+        for (int k = 0; k < 8; ++k) list->push_back(in.Token());
+        WriteObjectStyle(list->data(), int(at), &style, true);
+        break;
+      }
+      case 1: {  // a mesh
+        const int n = 1 + in.Byte() % 12, p = 1 + in.Byte() % 6, faces = in.Byte() % 10;
+        const int flags = in.Word() & 0xFFF;
+        std::vector<double> d(8, 0.0);
+        Append(&d, {double(flags), double(p), double(n)});
+        for (int k = 0; k < 3 * n; ++k) d.push_back(in.Token() / 4);
+        const int entries = (flags & 0x80) ? 1 : n;
+        if (flags & 0x10) Append(&d, {0, 5});
+        if (flags & 0x20)
+          for (int k = 0; k < entries; ++k) d.push_back(in.Byte() / 255.0);
+        if (flags & 0x40)
+          for (int k = 0; k < 3 * entries; ++k) d.push_back(in.Byte() / 255.0);
+        d.push_back(faces);
+        std::vector<int32_t> indices(size_t(faces) * p);
+        for (int32_t& v : indices) v = (in.Byte() & 0x80) ? int32_t(in.Long()) : in.Byte() % n;
+        std::vector<double> packed(indices.size() / 2 + 1, 0.0);
+        if (!indices.empty())
+          std::memcpy(packed.data(), indices.data(), indices.size() * sizeof(int32_t));
+        d.insert(d.end(), packed.begin(), packed.end());
+        // Spoil a slot now and then: lists come back from state images.
+        if (kind & 0x80) d[in.Byte() % d.size()] = in.Token();
+        Append(list, {17, -1, 1, double(d.size())});
+        list->insert(list->end(), d.begin(), d.end());
+        WriteObjectStyle(list->data(), int(at), &style, false);
+        break;
+      }
+      case 2:  // material
+        Append(list, {18, -1, -1, 5, in.Token() / 8, in.Token() / 8, 1, 3, 1});
+        break;
+      case 3: {  // lights
+        const int n = in.Byte() % 4;
+        Append(list, {19, -1, -1, double(6 * n)});
+        for (int k = 0; k < 6 * n; ++k) list->push_back(in.Token() / 64);
+        break;
+      }
+      default:  // a sensor
+        Append(list, {20, 1, 0, 5, 115, 3, in.Token(), in.Token(), in.Token()});
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -153,6 +222,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.tickValueFactors[1] = in.Token();
     s.minTickSpacing = in.Token();
   }
+  if (s.is3D) {
+    for (double& v : s.inverseDataAspect) v = 1;
+    const double oblique[16] = {-1, 0, 0, 0, 0, -1, -0.5, 0, 0, 0, 1, s.orthographic ? 1.0 : -40.0};
+    std::memcpy(s.viewMatrix, oblique, sizeof oblique);
+    if (more & 16)
+      for (int k = 0; k < 12; ++k) s.viewMatrix[k] = in.Token() / 8;
+    s.currentMin[2] = 0;
+    s.currentMax[2] = 10;
+  }
   const uint8_t figure = in.Byte();
   const int64_t scratchSize = in.Word() % 4096;
   const bool noDraw = figure & 1;
@@ -166,6 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parts.gridCells = int32_t(in.Byte() % 30);
 
   std::vector<double> list;
+  if (more & 32) AppendSceneObjects(in, &list);
   if (figure & 8) {
     BuildStructuredList(in, &list);
   } else {

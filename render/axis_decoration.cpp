@@ -12,6 +12,10 @@ namespace {
 
 void DrawSegment(double xa, double ya, double xb, double yb, const StyleRecord* style,
                  const DrawingCallbacks* callbacks, void* user) {
+  // A tick at a value whose window place overflows is not drawn: devices
+  // only ever get finite coordinates.
+  if (!std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb))
+    return;
   const double x[2] = {xa, xb}, y[2] = {ya, yb};
   callbacks->Polyline(x, y, 2, style, user);
 }

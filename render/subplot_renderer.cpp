@@ -273,7 +273,8 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
       case kArea:
       case kCurve3D:
         if (is3D) {
-          Add3DPolylineObject(list, object, s, scene, lines.scratch, lines.scratchSize);
+          Add3DPolylineObject(list, object, material, s, scene, lines.scratch,
+                              lines.scratchSize);
         } else {
           DrawPolylineObject(list, object, lines);
         }
@@ -301,7 +302,7 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
         DrawErlocusObject(list, object, s, colorMap, lines.scratch, lines.scratchSize, cb, user);
         break;
       case kLine3:
-        if (is3D) AddLine3Object(list, object, s, scene, lines.scratch, lines.scratchSize);
+        AddLine3Object(list, object, material, s, scene, cb, user);
         break;
       case kMesh:
         if (is3D)
@@ -340,11 +341,11 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
         break;
       case kText2D:
       case kText3D:
-        DrawTextObject(list, object, &pass, type == kText3D ? scene : nullptr, cb, user);
+        DrawTextObject(list, object, &pass, scene, cb, user);
         break;
       case kFormula2D:
       case kFormula3D:
-        DrawFormulaObject(list, object, &pass, type == kFormula3D ? scene : nullptr, cb, user);
+        DrawFormulaObject(list, object, &pass, scene, cb, user);
         break;
       case kLegend:
         DrawLegend(list, object, &pass, cb, user);
@@ -376,8 +377,8 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
         lightData = list + lights + 4;
         lightCount = DoubleToInt32(list[lights + 3]) / 6;
       }
-      DrawScene(scene, s, colorMap, lightData, lightCount, lines.scratch, lines.scratchSize, cb,
-                user);
+      DrawScene(scene, list, count, colorMap, lightData, lightCount, lines.scratch,
+                lines.scratchSize, cb, user);
     }
     if (pass.openPopup >= 0) RedrawOpenPopupMenu(list, count, &pass, cb, user);
     if (framed && is3D && !IsPerspective(s))

@@ -9,6 +9,7 @@
 #include "figures/subplot_record.h"
 #include "figures/subplot_transforms.h"
 #include "render/control_rows.h"
+#include "render/depth_list.h"
 #include "render/figure_style_entries.h"
 #include "render/math_text.h"
 
@@ -344,29 +345,59 @@ bool TextPoint(const double* list, const ListObject& object, bool is3D, const Su
 
 }  // namespace
 
-void DrawTextObject(const double* list, const ListObject& object, ControlPass* pass, DepthList*,
-                    const DrawingCallbacks* callbacks, void* user) {
-  const char* text = nullptr;
-  int32_t length = 0;
-  if (!callbacks->Text || !ReadObjectText(list, object, 8, &text, &length)) return;
-  double x = 0, y = 0;
-  if (!TextPoint(list, object, object.type == 60, pass->subplot, &x, &y)) return;
-  callbacks->Text(x, y, text, length, DoubleToInt32(Slot(list, object, 7)) & 15, nullptr, user);
+namespace {
+
+// A text or formula of the list into the scene at its projected point.
+bool AddTextToScene(const double* list, const ListObject& object, const SubplotRecord* s,
+                    DepthList* scene) {
+  if (scene == nullptr) return false;
+  if (object.length < 3) return true;
+  const double* o = list + object.at;
+  const bool withZ = object.type == 60 || object.type == 61;
+  double x = 0, y = 0, depth = 0;
+  ProjectToWindow3D(s, o[4], o[5], withZ ? o[6] : 0, &x, &y, &depth);
+  AddDepthPoint(scene, object.at, -1, 0, float(x), float(y), float(depth));
+  return true;
 }
 
-void DrawFormulaObject(const double* list, const ListObject& object, ControlPass* pass,
-                       DepthList*, const DrawingCallbacks* callbacks, void* user) {
+}  // namespace
+
+void DrawTextObjectAt(const double* list, const ListObject& object, double x, double y,
+                      void* arena, size_t arenaBytes, const DrawingCallbacks* callbacks,
+                      void* user) {
+  const bool formula = object.type == 59 || object.type == 61;
   const char* text = nullptr;
   int32_t length = 0;
-  if (!callbacks->Text || !ReadObjectText(list, object, 11, &text, &length)) return;
-  double x = 0, y = 0;
-  if (!TextPoint(list, object, object.type == 61, pass->subplot, &x, &y)) return;
+  if (!callbacks->Text || !ReadObjectText(list, object, formula ? 11 : 8, &text, &length)) return;
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
+  const int alignment = DoubleToInt32(Slot(list, object, 7)) & 15;
+  if (!formula) {
+    callbacks->Text(x, y, text, length, alignment, nullptr, user);
+    return;
+  }
   const double colorSlot = Slot(list, object, 9);
   const uint32_t color =
       colorSlot >= 0 && colorSlot <= 4294967295.0 ? uint32_t(colorSlot) : 0xFF000000u;
-  DrawMathText(x, y, DoubleToInt32(Slot(list, object, 7)) & 15, text, length,
-               Slot(list, object, 8), &color, Slot(list, object, 10) != 0, pass->scratch,
-               pass->scratch ? size_t(pass->scratchSize) * sizeof(double) : 0, callbacks, user);
+  DrawMathText(x, y, alignment, text, length, Slot(list, object, 8), &color,
+               Slot(list, object, 10) != 0, arena, arena ? arenaBytes : 0, callbacks, user);
+}
+
+void DrawTextObject(const double* list, const ListObject& object, ControlPass* pass,
+                    DepthList* scene, const DrawingCallbacks* callbacks, void* user) {
+  if (AddTextToScene(list, object, pass->subplot, scene)) return;
+  double x = 0, y = 0;
+  if (!TextPoint(list, object, object.type == 60, pass->subplot, &x, &y)) return;
+  DrawTextObjectAt(list, object, x, y, nullptr, 0, callbacks, user);
+}
+
+void DrawFormulaObject(const double* list, const ListObject& object, ControlPass* pass,
+                       DepthList* scene, const DrawingCallbacks* callbacks, void* user) {
+  if (AddTextToScene(list, object, pass->subplot, scene)) return;
+  double x = 0, y = 0;
+  if (!TextPoint(list, object, object.type == 61, pass->subplot, &x, &y)) return;
+  DrawTextObjectAt(list, object, x, y, pass->scratch,
+                   pass->scratch ? size_t(pass->scratchSize) * sizeof(double) : 0, callbacks,
+                   user);
 }
 
 

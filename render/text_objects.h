@@ -9,6 +9,7 @@
 // fails them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "figures/styles.h"
@@ -62,12 +63,17 @@ void MeasureControlObject(const double* list, const ListObject& object, ControlP
 // Code 57: a label row of the control panel.
 void DrawControlLabelRow(double* list, const ListObject& object, ControlPass* pass,
                          const DrawingCallbacks* callbacks, void* user);
-// Codes 58 (2-D) and 60 (3-D, into the scene when there is one).
+// Codes 58 (2-D) and 60 (3-D); into the scene when there is one.
 void DrawTextObject(const double* list, const ListObject& object, ControlPass* pass,
                     DepthList* scene, const DrawingCallbacks* callbacks, void* user);
-// Codes 59 (2-D) and 61 (3-D).
+// Codes 59 (2-D) and 61 (3-D); into the scene when there is one.
 void DrawFormulaObject(const double* list, const ListObject& object, ControlPass* pass,
                        DepthList* scene, const DrawingCallbacks* callbacks, void* user);
+// A text or formula (codes 58 to 61) at a window point: what the scene
+// draws for the ones it holds.
+void DrawTextObjectAt(const double* list, const ListObject& object, double x, double y,
+                      void* arena, size_t arenaBytes, const DrawingCallbacks* callbacks,
+                      void* user);
 // Code 62: writes its box back into the object.
 void DrawLegend(double* list, const ListObject& object, ControlPass* pass,
                 const DrawingCallbacks* callbacks, void* user);

@@ -154,7 +154,8 @@ TEST(PlotFrame, TheVariantsNameTheirCommands) {
   // A command whose worker is not built answers 1000 through the frame.
   TestFramework fw;
   const FigureCallRecord call{fw.ctx(), -1, 1, 0};
-  EXPECT_EQ(RunPlotFrame(PlotFrameFor(PlotCommand::Lightangle), FrameworkInterp(fw.ctx()), 0, 0,
+  const PlotFrameVariant unbuilt{"unbuilt", PlotFrameKind::Standard, 0, 0, nullptr};
+  EXPECT_EQ(RunPlotFrame(unbuilt, FrameworkInterp(fw.ctx()), 0, 0,
                          reinterpret_cast<intptr_t>(&call)),
             kNotSupported);
 }
