@@ -160,7 +160,9 @@ TEST(RenderSubplotItems, UnframedOrThreeDimensionalSubplotHasNoPlotBackground) {
     // No filled rectangle: a 3-D subplot draws its box instead.
     for (const std::string& call : test::CallsOf(p.device, "Polyline"))
       EXPECT_NE(call.rfind("Polyline 5 ", 0), 0u) << c.name;
-    if (!c.is3D) EXPECT_EQ(test::CallsOf(p.device, "Polyline").size(), 0u) << c.name;
+    if (!c.is3D) {
+      EXPECT_EQ(test::CallsOf(p.device, "Polyline").size(), 0u) << c.name;
+    }
     EXPECT_EQ(test::CallsOf(p.device, "ClipRect").size(), 2u) << c.name;
   }
 }
