@@ -1027,9 +1027,9 @@ int MouseHover(FrameworkContext** holder, int32_t id, double x, double y, bool m
     ShowHint(ctx, id, "Drag legend");
     Record(holder, id)->messageShown = 1;
   } else if (!HasHandler(ctx, id, i, kRecordMouseOver)) {
-    // The drag hand stays on a draggable object (decided: a hover without
-    // a "mouseover" handler does not turn the cursor off).
-    ctx->cursorFlag = ctx->event.id >= 0 ? 1 : 0;
+    // Without a handler that could turn it off the hand stays: a press
+    // here runs the plot's handlers, before and after any drag.
+    ctx->cursorFlag = 1;
   } else {
     ctx->cursorFlag = figureHighlight ? 1 : 0;
     const int32_t handler = HandlerOf(ctx, id, i, kRecordMouseOver);
