@@ -1,0 +1,101 @@
+// vzrun's mouse on the application's picture: a point dragged to the drop
+// pixel and brought back by undo, double clicks, the wheel, and the cursor
+// and status text of a hover in each interaction mode. One process runs
+// many events; the folder's stress run repeats it with a moving block.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/runner_process.h"
+
+namespace {
+
+// The point (1, 2) on axes fixed at 0 to 5; in the 640 x 480 picture the
+// plot rectangle spans x 35 to 636 and y 458 (y = 0) to 22 (y = 5), so the
+// point lies at pixel (155, 284).
+constexpr char kPoint[] =
+    "title \"mouse\"\nvariable px py n\ninit (px, py, n) = start\n"
+    "functions\n{@\n"
+    "function [x, y, n] = start\n  x = 1; y = 2; n = 0;\n"
+    "function show(x, y)\n  scale([0 5 0 5]);\n  plot(x, y, 'ro', 1);\n"
+    "function [x, y] = dragto(mx, my)\n  x = mx; y = my;\n"
+    "function n = count(n, d)\n  n = n + d;\n"
+    "function m = hint(id)\n  m = sprintf('over %d', id);\n"
+    "@}\n"
+    "figure \"Point\"\ndraw show(px, py)\n"
+    "mousedrag 1 (px, py) = dragto(_x1, _y1)\n"
+    "mousedoubleclick n = count(n, 10)\n"
+    "mousescroll n = count(n, _dy)\n"
+    "mouseover _msg = hint(_id)\n"
+    "watch {px py n} fprintf('%.2f %.2f %d\\n', px, py, n)\n";
+
+struct MouseCase {
+  const char* what;
+  std::vector<std::string> events;
+  int exitCode;
+  const char* out;
+  const char* err;
+};
+
+const MouseCase kMouseCases[] = {
+    {"a drag moves the point to the drop pixel; undo brings it back; a drag from nowhere moves nothing",
+     {"--drag", "155,284,275,196", "--key", "z", "--drag", "400,100,450,150", "--dump-figures"}, 0,
+     "1.97 3.02 0\n1.00 2.00 0\n"
+     "figure 0\n77 -1 -1 1 | - | 0\n"
+     "1 1 1 11 | width=0 line=none flags=0 color=ff000000 fill=ff000000 size=0 marker=o edge=ff0000ff "
+     "face=ffffffff | 1 1 2\n",
+     ""},
+    {"a drag past the plot rectangle stops at its edge", {"--drag", "155,284,900,-100"}, 0, "5.10 5.10 0\n", ""},
+    // The wheel's handler runs without the watch handlers; the next double
+    // click shows what it did.
+    {"double clicks and the wheel run their handlers",
+     {"--dblclick", "400,100", "--wheel", "400,100,-1", "--wheel", "400,100,3", "--dblclick", "10,10",
+      "--dblclick", "400,100"},
+     0, "1.00 2.00 10\n1.00 2.00 22\n", ""},
+    {"hover: the mouseover handler's message on and off the point, cursors and hints by mode",
+     {"--hover", "155,284", "--hover", "400,100", "--hover", "155,284,shift", "--key", "2", "--hover", "400,100",
+      "--hover", "400,100,shift", "--hover", "5,5", "--key", "3", "--hover", "400,100", "--key", "4", "--hover",
+      "400,100", "--hover", "400,100,shift", "--key", "5", "--hover", "400,100", "--key", "1", "--hover",
+      "155,284"},
+     0,
+     "hover 1 over 1\nhover 1 over \nhover 1 over 1\n"
+     "hover 2 Zoom (hold down the Shift key to zoom out)\n"
+     "hover 3 Zoom (hold down the Shift key to zoom out)\nhover 0\n"
+     "hover 4 Zoom along x axis (hold down the Shift key to zoom out)\n"
+     "hover 6 Drag (hold down the Shift key to drag along x axis)\n"
+     "hover 7 Drag (hold down the Shift key to drag along x axis)\n"
+     "hover 9 Select (hold down the Shift key for multiple selection)\nhover 1 over 1\n",
+     ""},
+    // After the zoom the point no longer lies under the press; undo brings
+    // the scale back and the same press drags it.
+    {"a zoom rectangle, then undo",
+     {"--key", "2", "--drag", "155,284,275,196", "--key", "1", "--drag", "155,284,155,196", "--key", "z", "--drag",
+      "155,284,155,196"},
+     0, "1.00 2.00 0\n0.93 3.02 0\n", ""},
+    {"a pan carries the point 120 pixels to the right",
+     {"--key", "4", "--drag", "155,284,275,284", "--key", "1", "--drag", "155,284,155,196", "--drag",
+      "275,284,275,196"},
+     0, "0.93 3.02 0\n", ""},
+    // The press runs "mousedrag" at once, with the pointer's own position.
+    {"a click and a click with Shift on the point", {"--click", "155,284", "--click", "155,284,shift"}, 0,
+     "0.93 1.98 0\n0.93 1.98 0\n", ""},
+    {"a pointer position needs its numbers", {"--drag", "1,2,3"}, 2, "", "not a pointer position"},
+    {"a double click takes no Shift", {"--dblclick", "1,2,shift"}, 2, "", "not a pointer position"},
+    {"the wheel needs its amount", {"--wheel", "1,2"}, 2, "", "not a pointer position"},
+};
+
+TEST(VzrunMouse, EventsOnThePicture) {
+  for (const MouseCase& c : kMouseCases) {
+    oxe::test::ProgramDirectory dir("vzrun_mouse");
+    dir.Write("app.vz", kPoint);
+    std::vector<std::string> args{"app.vz"};
+    args.insert(args.end(), c.events.begin(), c.events.end());
+    const oxe::test::RunnerOutcome outcome = dir.Run(VZRUN, args, dir.path());
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what << "\n" << outcome.err;
+    EXPECT_EQ(outcome.out, c.out) << c.what;
+    EXPECT_NE(outcome.err.find(c.err), std::string::npos) << c.what << "\n" << outcome.err;
+  }
+}
+
+}  // namespace
