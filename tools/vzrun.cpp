@@ -133,8 +133,7 @@ const OptionRow kOptions[] = {
 
 constexpr char kUsage[] =
     "usage: vzrun FILE | vzrun [FILE] -e TEXT [--dump-figures] | vzrun --help\n"
-    "       vzrun FILE [--key K | --idle N | --png DIR | -e TEXT | --click X,Y |\n"
-    "                   --drag X0,Y0,X1,Y1 | --dblclick X,Y | --wheel X,Y,D | --hover X,Y]...\n";
+    "       vzrun FILE [--key K | --idle N | --png DIR | -e TEXT]...\n";
 
 // A key by name (an arrow) or as one character; false for anything else.
 bool ParseKey(const char* text, uint16_t* key) {
