@@ -30,13 +30,38 @@ constexpr char kPoint[] =
     "mouseover _msg = hint(_id)\n"
     "watch {px py n} fprintf('%.2f %.2f %d\\n', px, py, n)\n";
 
+// A legend in the upper right corner (centre 603.925, 47.75) of a subplot
+// with a drag handler, so that presses are taken.
+constexpr char kLegend[] =
+    "title \"legend\"\nvariable p\ninit p = 0\nfigure \"A\"\ndraw show\nmousedrag 9 p = _x1\n"
+    "functions {@\nfunction show\n  plot(0:4, 0:4, 'r');\n  plot(0:4, 4:-1:0, 'b');\n"
+    "  legend(sprintf('up\\ndown'));\n@}\n";
+
+// A slider of 0 to 10 in a control panel: its track from x 342.9 to 629.35
+// on y 240, its thumb at 2.
+constexpr char kSlider[] =
+    "title \"slider\"\nvariable v\ninit v = 2\nfigure \"A\"\n"
+    "draw slider('v', v, [0 10], '', '', 5)\nmousedrag 5 v = _x1\n"
+    "watch {v} fprintf('v=%.2f\\n', v)\n";
+
 struct MouseCase {
   const char* what;
   std::vector<std::string> events;
   int exitCode;
   const char* out;
   const char* err;
+  const char* app = kPoint;
 };
+
+// The legend's object as the dump shows it, up to its centre.
+std::string LegendCentre(const std::string& dump) {
+  const size_t at = dump.find("62 -1 -1 23 | - | 2 7 ");
+  if (at == std::string::npos) return "no legend";
+  const size_t from = at + 22;
+  size_t end = dump.find(' ', from);
+  end = dump.find(' ', end + 1);
+  return dump.substr(from, end - from);
+}
 
 const MouseCase kMouseCases[] = {
     {"a drag moves the point to the drop pixel; undo brings it back; a drag from nowhere moves nothing",
@@ -83,18 +108,50 @@ const MouseCase kMouseCases[] = {
     {"a pointer position needs its numbers", {"--drag", "1,2,3"}, 2, "", "not a pointer position"},
     {"a double click takes no Shift", {"--dblclick", "1,2,shift"}, 2, "", "not a pointer position"},
     {"the wheel needs its amount", {"--wheel", "1,2"}, 2, "", "not a pointer position"},
+    {"a slider dragged past its ends and back to its middle",
+     {"--hover", "400,240", "--drag", "400,240,700,240", "--drag", "629,240,486,240", "--drag", "486,240,100,240",
+      "--hover", "10,10"},
+     0, "hover 1\nv=10.00\nv=5.00\nv=0.00\nhover 0\n", "", kSlider},
 };
 
 TEST(VzrunMouse, EventsOnThePicture) {
   for (const MouseCase& c : kMouseCases) {
     oxe::test::ProgramDirectory dir("vzrun_mouse");
-    dir.Write("app.vz", kPoint);
+    dir.Write("app.vz", c.app);
     std::vector<std::string> args{"app.vz"};
     args.insert(args.end(), c.events.begin(), c.events.end());
     const oxe::test::RunnerOutcome outcome = dir.Run(VZRUN, args, dir.path());
     EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what << "\n" << outcome.err;
     EXPECT_EQ(outcome.out, c.out) << c.what;
     EXPECT_NE(outcome.err.find(c.err), std::string::npos) << c.what << "\n" << outcome.err;
+  }
+}
+
+// A legend dragged towards the lower left: the release snaps it to the
+// bottom-left corner that its bits now name, in manipulate and in zoom
+// mode alike; the hover over it offers the drag.
+TEST(VzrunMouse, ALegendDraggedToAnotherCorner) {
+  struct Case {
+    std::vector<std::string> events;
+    const char* out;
+    const char* centre;
+  } cases[] = {
+      {{"--hover", "10,10"}, "hover 0\n", "603.925 47.75"},
+      {{"--hover", "600,50", "--drag", "600,50,60,440", "--hover", "600,50", "--hover", "60,440"},
+       "hover 1 Drag legend\nhover 1\nhover 1 Drag legend\n", "67.575 432.25"},
+      {{"--key", "2", "--hover", "600,50", "--drag", "600,50,60,440"}, "hover 1 Drag legend\n", "67.575 432.25"},
+      {{"--drag", "600,50,500,60"}, "", "603.925 47.75"},
+  };
+  for (const Case& c : cases) {
+    oxe::test::ProgramDirectory dir("vzrun_mouse");
+    dir.Write("app.vz", kLegend);
+    std::vector<std::string> args{"app.vz"};
+    args.insert(args.end(), c.events.begin(), c.events.end());
+    args.push_back("--dump-figures");
+    const oxe::test::RunnerOutcome outcome = dir.Run(VZRUN, args, dir.path());
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out.substr(0, outcome.out.find("figure 0")), c.out);
+    EXPECT_EQ(LegendCentre(outcome.out), c.centre);
   }
 }
 
