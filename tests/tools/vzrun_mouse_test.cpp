@@ -127,6 +127,36 @@ TEST(VzrunMouse, EventsOnThePicture) {
   }
 }
 
+// Every drawing prints a line, so the output shows which hovers redrew the
+// figure: a "mouseover" whose only output is the status text does not,
+// one that changes a variable does; "mouseout" runs when the pointer leaves.
+constexpr char kHoverDraws[] =
+    "title \"h\"\nvariable k\ninit k = 0\n"
+    "functions\n{@\nfunction show(k)\n  fprintf('draw %d\\n', k);\n  scale([0 5 0 5]);\n  plot(1, 2, 'ro', 1);\n"
+    "function k = bump(k)\n  k = k + 1;\n@}\n"
+    "figure \"P\"\ndraw show(k)\nmousedrag 1 k = bump(k)\n";
+
+TEST(VzrunMouse, HoverRedrawsOnlyForVariables) {
+  struct Case {
+    const char* handlers;
+    const char* out;
+  } cases[] = {
+      {"mouseover _msg = 'here'\n", "draw 0\nhover 1 here\nhover 1 here\n"},
+      {"mouseover k = bump(k)\n", "draw 0\ndraw 1\nhover 1\ndraw 2\nhover 1\n"},
+      {"mouseout k = bump(k)\n", "draw 0\nhover 1\nhover 1\ndraw 1\nhover 0\n"},
+  };
+  for (const Case& c : cases) {
+    oxe::test::ProgramDirectory dir("vzrun_mouse");
+    dir.Write("app.vz", std::string(kHoverDraws) + c.handlers);
+    const bool leaves = std::string(c.handlers).find("mouseout") != std::string::npos;
+    std::vector<std::string> args{"app.vz", "--hover", "155,284", "--hover", "300,200"};
+    if (leaves) args.insert(args.end(), {"--hover", "5,5"});
+    const oxe::test::RunnerOutcome outcome = dir.Run(VZRUN, args, dir.path());
+    EXPECT_EQ(outcome.exitCode, 0) << c.handlers << outcome.err;
+    EXPECT_EQ(outcome.out, c.out) << c.handlers;
+  }
+}
+
 // A legend dragged towards the lower left: the release snaps it to the
 // bottom-left corner that its bits now name, in manipulate and in zoom
 // mode alike; the hover over it offers the drag.
