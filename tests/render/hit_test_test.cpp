@@ -169,8 +169,12 @@ TEST(PickInList, EdgesOfEachKind) {
     EXPECT_EQ(e.nb, c.nb) << c.what;
     EXPECT_EQ(e.ix, c.ix) << c.what;
     EXPECT_EQ(e.flags, c.flags) << c.what;
-    if (!std::isnan(c.x0)) EXPECT_NEAR(e.x0, c.x0, 1e-9) << c.what;
-    if (!std::isnan(c.y0)) EXPECT_NEAR(e.y0, c.y0, 1e-9) << c.what;
+    if (!std::isnan(c.x0)) {
+      EXPECT_NEAR(e.x0, c.x0, 1e-9) << c.what;
+    }
+    if (!std::isnan(c.y0)) {
+      EXPECT_NEAR(e.y0, c.y0, 1e-9) << c.what;
+    }
   }
 }
 
@@ -234,7 +238,9 @@ TEST(PickInList, ApplyPressesAControl) {
       EXPECT_EQ(b.data()[at + 5], c.slot5) << c.what;
       EXPECT_TRUE(fx.changed) << c.what;
     }
-    if (c.type == 71) EXPECT_EQ(b.data()[at + 13], 0) << c.what;
+    if (c.type == 71) {
+      EXPECT_EQ(b.data()[at + 13], 0) << c.what;
+    }
   }
 }
 
