@@ -2,7 +2,8 @@
 // the "mousedrag" handler reading the row before the current one, the
 // "draw" handlers of a 2 x 2 figure of 10,000-point curves, and the
 // figure painted into a 1000 x 800 picture (target: at most 15 ms, under
-// the 20 ms view timer).
+// the 20 ms view timer); and the same step through the framework's
+// MouseDrag.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -15,6 +16,7 @@
 #include "framework/handler_runner.h"
 #include "framework/instance_lifecycle.h"
 #include "framework/instance_records.h"
+#include "framework/mouse_events.h"
 #include "framework/plot_choice.h"
 #include "framework/redraw.h"
 #include "framework/subplot_layout.h"
@@ -75,6 +77,40 @@ void DragStep(benchmark::State& state) {
   }
 }
 BENCHMARK(DragStep)->Unit(benchmark::kMillisecond);
+
+// The same step as the view makes it: MouseDrag (the tracking, the handler
+// and the redraw) after a press, then the repaint into the picture.
+void MouseDragStep(benchmark::State& state) {
+  TestFramework fw;
+  int32_t id = -1;
+  const std::string text = kCurves;
+  bench::CheckFigure(LoadAppText(fw.holder(), &id, "curves", -1, nullptr, text.data(),
+                                 static_cast<int32_t>(text.size()), nullptr, 0, false, nullptr, nullptr) == 0);
+  ResizeInstanceView(fw.holder(), id, 0, 1000, 0, 800);
+  bench::CheckFigure(StartInstance(fw.holder(), id) == 0);
+  bench::CheckFigure(ChangeLayout(fw.holder(), id, 2, 2) == 0);
+  const int32_t plot = FindInstanceRecord(fw.ctx(), id)->subplots[0].plot;
+  for (int32_t k = 1; k < 4; ++k) bench::CheckFigure(AssignPlot(fw.ctx(), id, k / 2, k % 2, plot, true) == 0);
+  bench::CheckFigure(RedrawInstance(fw.holder(), id) == 0);
+  QImage image(1000, 800, QImage::Format_RGB32);
+  shell::PainterDevice device(&image);
+  fw.ctx()->drawing = &shell::ScreenDrawingCallbacks;
+  fw.ctx()->drawingContext = device.user();
+  PaintFigure(fw.ctx(), id);
+  const double* area = FindInstanceRecord(fw.ctx(), id)->subplots[0].plotArea;
+  const double x0 = area[0], x1 = area[1], y = (area[2] + area[3]) / 2;
+  bench::CheckFigure(MouseDown(fw.holder(), id, (x0 + x1) / 2, y, false) == 0);
+  double f = 0.25;
+  for (auto _ : state) {
+    f = f > 0.7 ? 0.25 : f + 0.01;
+    bench::CheckFigure(MouseDrag(fw.holder(), id, x0 + f * (x1 - x0), y, false) == 0);
+    PaintFigure(fw.ctx(), id);
+  }
+  MouseUp(fw.holder(), id, false);
+  fw.ctx()->drawing = nullptr;
+  fw.ctx()->drawingContext = nullptr;
+}
+BENCHMARK(MouseDragStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace oxe

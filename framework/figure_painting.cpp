@@ -78,6 +78,17 @@ void DrawSelectionMark(const FrameworkContext* ctx, const InstanceRecord* record
 
 }  // namespace
 
+bool LocateFigureList(FrameworkContext* ctx, int32_t id, double** list, int32_t* count, double** scratch,
+                      int64_t* scratchSize) {
+  FigureParts f;
+  const bool found = LocateFigure(ctx, id, &f);
+  *list = f.list;
+  *count = found ? f.count : 0;
+  *scratch = f.scratch;
+  *scratchSize = f.scratchSize;
+  return found;
+}
+
 void PaintFigure(FrameworkContext* ctx, int32_t id) { PaintFigureOn(ctx, id, ctx->drawing, ctx->drawingContext); }
 
 void PaintFigureOn(FrameworkContext* ctx, int32_t id, const DrawingCallbacks* callbacks, void* user) {

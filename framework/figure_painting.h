@@ -23,6 +23,12 @@ struct FrameworkContext;
 bool DrawSubplotItems(FrameworkContext* ctx, int32_t id, int32_t* index, bool noDraw,
                       const DrawingCallbacks* callbacks, void* user);
 
+// Where id's list is and the scratch memory beside it, for code that walks
+// the list without drawing (the hit test). The scratch is taken first, as
+// for drawing. False without a list; *scratch may be null.
+bool LocateFigureList(FrameworkContext* ctx, int32_t id, double** list, int32_t* count, double** scratch,
+                      int64_t* scratchSize);
+
 // Paints the whole figure: its extents in the figure style's "winbg", then
 // every part of its list in list order.
 void PaintFigureParts(FrameworkContext* ctx, int32_t id, const DrawingCallbacks* callbacks,

@@ -54,10 +54,10 @@ struct FigureCallRecord {
 struct EventRecord {
   int32_t subplot;    // `_param` reads this subplot's parameter
   int32_t eventKind;  // kind of the handler being run; 0 when none runs
-  uint8_t picking[16];
+  double down[2];  // the pointer at the pick, in pixels
   double x, y;
   double x0, y0, z0;
-  double windowPoint[2];
+  double windowPoint[2];  // the pointer during a drag, in pixels
   double x1, y1, z1;  // the mouse position in the subplot's data coordinates
   double dx, dy;
   double q[2];
@@ -67,7 +67,8 @@ struct EventRecord {
   uint8_t alternateAxis;
   uint16_t key;  // 0xF700 to 0xF703 the up, down, left and right arrow keys
   int32_t descriptor;
-  uint8_t pickingMore[36];
+  double controlBox[4];  // the picked control's extent in pixels
+  int32_t reservedEvent;
   const char* text;  // offered to the handler (pasted or dropped data)
   int32_t textLength;
   int32_t flags;  // EventValidity

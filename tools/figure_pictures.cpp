@@ -85,4 +85,69 @@ static int PaintFigurePictures(FrameworkContext** holder, const char* directory,
   return status;
 }
 
+namespace {
+
+// The picture the mouse events see, and whether it was painted yet.
+struct MousePicture {
+  QImage image;
+  bool painted = false;
+};
+
+MousePicture& ThePicture() {
+  static MousePicture picture;
+  return picture;
+}
+
+void PaintPicture(FrameworkContext* ctx, int32_t id) {
+  MousePicture& picture = ThePicture();
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  GetFigureExtents(ctx, id, &x0, &x1, &y0, &y1);
+  const int width = std::max(1, static_cast<int>(std::lround(std::fabs(x1 - x0))));
+  const int height = std::max(1, static_cast<int>(std::lround(std::fabs(y1 - y0))));
+  if (picture.image.width() != width || picture.image.height() != height)
+    picture.image = QImage(width, height, QImage::Format_RGB32);
+  picture.image.fill(Qt::white);
+  shell::PainterDevice device(&picture.image);
+  const DrawingCallbacks* saved = ctx->drawing;
+  void* savedContext = ctx->drawingContext;
+  ctx->drawing = &shell::ScreenDrawingCallbacks;
+  ctx->drawingContext = device.user();
+  PaintFigure(ctx, id);
+  ctx->drawing = saved;
+  ctx->drawingContext = savedContext;
+  picture.painted = true;
+}
+
+}  // namespace
+
+int RunOnPicture(FrameworkContext** holder, int32_t id, int (*event)(FrameworkContext** holder, void* data),
+                 int (*after)(void* data), void* data) {
+  if (QGuiApplication::instance() == nullptr) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char program[] = "vzrun";
+    static char* argv[] = {program, nullptr};
+    // Lives for the run: every later event and picture uses its fonts.
+    static QGuiApplication application(argc, argv);
+  }
+  if (!ThePicture().painted) PaintPicture(*holder, id);
+  int status = 0;
+  {
+    // The device of the picture; what handlers draw or measure during the
+    // event goes to it, the repaint follows below.
+    shell::PainterDevice device(&ThePicture().image);
+    const DrawingCallbacks* saved = (*holder)->drawing;
+    void* savedContext = (*holder)->drawingContext;
+    (*holder)->drawing = &shell::ScreenDrawingCallbacks;
+    (*holder)->drawingContext = device.user();
+    status = event(holder, data);
+    const int later = after(data);
+    if (status == 0) status = later;
+    (*holder)->drawing = saved;
+    (*holder)->drawingContext = savedContext;
+  }
+  PaintPicture(*holder, id);
+  return status;
+}
+
 }  // namespace oxe

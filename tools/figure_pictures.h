@@ -17,3 +17,18 @@ int WriteFigurePictures(FrameworkContext** holder, const char* directory, int32_
                         const char* name = nullptr);
 
 }  // namespace oxe
+
+namespace oxe {
+
+// The view of vzrun's mouse events: the application's picture, kept between
+// events. RunOnPicture paints it once if it never was (as a window is
+// painted before the mouse reaches it), binds its device as the context's
+// drawing callbacks and drawing context, runs the event, then (with the
+// device still bound) `after`, the updates the host owes, and the repaint
+// into the picture, so that the next event sees the layout and control
+// boxes of this paint; the callbacks are cleared again at the end. The
+// event's status, else after's.
+int RunOnPicture(FrameworkContext** holder, int32_t id, int (*event)(FrameworkContext** holder, void* data),
+                 int (*after)(void* data), void* data);
+
+}  // namespace oxe

@@ -2,9 +2,13 @@
 //
 //   vzrun FILE     loads FILE, a VZ file or a data file naming the VZ file
 //                  beside it, and starts the application
-//   vzrun [FILE] [--key K | --idle N | --png DIR | -e TEXT]... [--dump-figures]
+//   vzrun [FILE] [--key K | --idle N | --png DIR | -e TEXT | --click X,Y |
+//          --drag X0,Y0,X1,Y1 | --dblclick X,Y | --wheel X,Y,D | --hover X,Y]...
+//          [--dump-figures]
 //                  then runs the events in the order given: a key press
-//                  (a character, or right, left, up, down), N ticks of the
+//                  (a character, or right, left, up, down), the mouse on
+//                  the application's picture (pixels; ",shift" holds
+//                  Shift), N ticks of the
 //                  view timer on a clock that reads 0.1 s at each tick, a
 //                  picture of every figure (DIR/NAME.png for the
 //                  application, DIR/ID.png for other figures), a command
@@ -38,6 +42,7 @@
 //
 // Options are read in one place (ParseArguments) into VzrunOptions; a new
 // option adds a row to kOptions and a field there.
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +59,8 @@
 #include "framework/instance_lifecycle.h"
 #include "framework/instance_records.h"
 #include "framework/key_events.h"
+#include "framework/mouse_cursor.h"
+#include "framework/mouse_events.h"
 #include "framework/redraw.h"
 #include "framework/status.h"
 #include "framework/subplot_layout.h"
@@ -82,7 +89,7 @@ bool StressMode() {
 
 // The events run after the start, in the order given.
 struct VzrunStep {
-  enum Kind { kCommandLine, kKey, kIdle, kPictures } kind;
+  enum Kind { kCommandLine, kKey, kIdle, kPictures, kClick, kDrag, kDoubleClick, kWheel, kHover } kind;
   const char* value;
 };
 
@@ -116,6 +123,17 @@ const OptionRow kOptions[] = {
      "N ticks of the view timer; the clock reads 0.1 s more at each"},
     {"--png", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kPictures, v}); },
      "paint the application into DIR/NAME.png, other figures into DIR/ID.png"},
+    {"--click", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kClick, v}); },
+     "X,Y[,shift]: press and release the mouse at picture pixel (X, Y)"},
+    {"--drag", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kDrag, v}); },
+     "X0,Y0,X1,Y1[,shift]: press at (X0, Y0), move to (X1, Y1), release"},
+    {"--dblclick", true,
+     [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kDoubleClick, v}); },
+     "X,Y: a click, then a double click there"},
+    {"--wheel", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kWheel, v}); },
+     "X,Y,D: turn the wheel by D notches at (X, Y)"},
+    {"--hover", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kHover, v}); },
+     "X,Y[,shift]: move the pointer there; prints 'hover C [TEXT]', the cursor and status text"},
     {"--dump-figures", false, [](VzrunOptions* o, const char*) { o->dumpFigures = true; },
      "print every figure's display list after the run"},
     {"--help", false, [](VzrunOptions* o, const char*) { o->help = true; }, "print this help and exit"},
@@ -142,6 +160,50 @@ bool ParseKey(const char* text, uint16_t* key) {
   }
   if (key != nullptr) *key = found;
   return true;
+}
+
+// The numbers of a mouse option, separated by commas: `count` of them, then
+// an optional ",shift". False for anything else.
+struct MouseArguments {
+  double v[4] = {0, 0, 0, 0};
+  bool shift = false;
+};
+
+bool ParseMouse(const char* text, int count, MouseArguments* out) {
+  const char* at = text;
+  for (int k = 0; k < count; ++k) {
+    char* end = nullptr;
+    out->v[k] = std::strtod(at, &end);
+    if (end == at || !std::isfinite(out->v[k])) return false;
+    at = end;
+    if (k + 1 < count) {
+      if (*at != ',') return false;
+      ++at;
+    }
+  }
+  if (*at == '\0') return true;
+  if (std::strcmp(at, ",shift") != 0) return false;
+  out->shift = true;
+  return true;
+}
+
+// How many numbers a mouse step takes and whether it may end with ",shift".
+bool MouseShape(VzrunStep::Kind kind, int* count, bool* shift) {
+  switch (kind) {
+    case VzrunStep::kClick: case VzrunStep::kHover: *count = 2; *shift = true; return true;
+    case VzrunStep::kDrag: *count = 4; *shift = true; return true;
+    case VzrunStep::kDoubleClick: *count = 2; *shift = false; return true;
+    case VzrunStep::kWheel: *count = 3; *shift = false; return true;
+    default: return false;
+  }
+}
+
+bool ValidMouseStep(const VzrunStep& step) {
+  int count = 0;
+  bool shift = false;
+  if (!MouseShape(step.kind, &count, &shift)) return true;
+  MouseArguments a;
+  return ParseMouse(step.value, count, &a) && (shift || !a.shift);
 }
 
 // A count of ticks from 0 to a million; -1 for anything else.
@@ -185,6 +247,7 @@ int ParseArguments(int argc, char** argv, VzrunOptions* options) {
     commandLine = commandLine || step.kind == VzrunStep::kCommandLine;
     if (step.kind == VzrunStep::kKey && !ParseKey(step.value, nullptr)) return Usage("unknown key", step.value);
     if (step.kind == VzrunStep::kIdle && ParseTicks(step.value) < 0) return Usage("not a tick count:", step.value);
+    if (!ValidMouseStep(step)) return Usage("not a pointer position:", step.value);
   }
   options->packed = !options->help && options->file == nullptr && !commandLine;
   return 0;
@@ -283,6 +346,80 @@ int RestoreOwnImage(EngineHost& host, PictureView& picture, int32_t* app, std::s
   return 0;
 }
 
+// A mouse step on the application's picture: the event, the updates it
+// asks for, the repaint; hover prints the cursor and the status text.
+struct MouseStep {
+  EngineHost* host;
+  VzrunStep::Kind kind;
+  MouseArguments a;
+  int32_t id;
+  std::string statusText;
+};
+
+void TakeStatusText(FrameworkContext*, int32_t, const char* text, void* user) {
+  static_cast<MouseStep*>(user)->statusText = text != nullptr ? text : "";
+}
+
+// 10200 (no drag follows), 10201 (a text field has the focus) and 10202
+// (too soon) are answers, not failures.
+int MouseStatus(int status) {
+  return status == kNoDragFollows || status == kTextFieldHasFocus || status == kMouseEventTooSoon ? 0 : status;
+}
+
+int RunMouseEvent(FrameworkContext** holder, void* data) {
+  MouseStep& m = *static_cast<MouseStep*>(data);
+  const double* v = m.a.v;
+  const MessageFn savedMessage = (*holder)->message;
+  void* savedUser = (*holder)->messageUser;
+  (*holder)->message = &TakeStatusText;
+  (*holder)->messageUser = &m;
+  int status = 0;
+  switch (m.kind) {
+    case VzrunStep::kClick:
+    case VzrunStep::kDoubleClick:
+      status = MouseDown(holder, m.id, v[0], v[1], m.a.shift);
+      if (status == 0) status = MouseUp(holder, m.id, m.a.shift);
+      status = MouseStatus(status);
+      if (status == 0 && m.kind == VzrunStep::kDoubleClick)
+        status = MouseStatus(MouseDoubleClick(holder, m.id, v[0], v[1], false));
+      break;
+    case VzrunStep::kDrag:
+      status = MouseDown(holder, m.id, v[0], v[1], m.a.shift);
+      if (status == 0) {
+        status = MouseDrag(holder, m.id, v[2], v[3], m.a.shift);
+        const int up = MouseUp(holder, m.id, m.a.shift);
+        if (MouseStatus(status) == 0) status = up;
+      }
+      status = MouseStatus(status);
+      break;
+    case VzrunStep::kWheel:
+      status = MouseStatus(MouseScroll(holder, m.id, v[0], v[1], 0, v[2], false));
+      break;
+    case VzrunStep::kHover: {
+      status = MouseStatus(MouseHover(holder, m.id, v[0], v[1], m.a.shift));
+      const int32_t cursor = GetCursorAtPoint(*holder, m.id, v[0], v[1], m.a.shift);
+      std::printf("hover %d%s%s\n", cursor, m.statusText.empty() ? "" : " ", m.statusText.c_str());
+      break;
+    }
+    default:
+      break;
+  }
+  (*holder)->message = savedMessage;
+  (*holder)->messageUser = savedUser;
+  return status;
+}
+
+int RunMouseStep(EngineHost& host, const VzrunStep& step, int32_t app) {
+  if (app < 0) return 0;
+  MouseStep m{&host, step.kind, {}, app, {}};
+  int count = 0;
+  bool shift = false;
+  MouseShape(step.kind, &count, &shift);
+  ParseMouse(step.value, count, &m.a);
+  return RunOnPicture(host.handle(), app, &RunMouseEvent,
+                      [](void* data) { return static_cast<MouseStep*>(data)->host->ProcessPendingUpdates(); }, &m);
+}
+
 // One event of the command line and the updates it asks for; its status.
 int RunStep(EngineHost& host, const VzrunStep& step, int32_t app, const std::string& pictureName,
             int* tick) {
@@ -307,6 +444,12 @@ int RunStep(EngineHost& host, const VzrunStep& step, int32_t app, const std::str
         if (status == 0) status = host.ProcessPendingUpdates();
       }
       return status;
+    case VzrunStep::kClick:
+    case VzrunStep::kDrag:
+    case VzrunStep::kDoubleClick:
+    case VzrunStep::kWheel:
+    case VzrunStep::kHover:
+      return RunMouseStep(host, step, app);
     case VzrunStep::kPictures:
       return WriteFigurePictures(host.handle(), step.value, app, app >= 0 ? pictureName.c_str() : nullptr) != 0
                  ? -1
