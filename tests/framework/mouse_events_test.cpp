@@ -182,7 +182,7 @@ TEST(MouseEvents, ARunOfWheelZoomsIsOneUndoStep) {
 // and y 370 (first) to 210 (second); the pick distance is 20.
 TEST(FindOverviewGrip, GripsByPosition) {
   static FrameworkContext ctx;
-  std::memset(&ctx, 0, sizeof ctx);
+  std::memset(static_cast<void*>(&ctx), 0, sizeof ctx);
   ctx.interactionMode = 1;
   SubplotRecord s;
   std::memset(&s, 0, sizeof s);
