@@ -2,13 +2,18 @@
 //
 //   vzrun FILE     loads FILE, a VZ file or a data file naming the VZ file
 //                  beside it, and starts the application
-//   vzrun [FILE] [--key K | --idle N | --png DIR | -e TEXT]... [--dump-figures]
+//   vzrun [FILE] [--key K | --idle N | --png DIR | -e TEXT |
+//          --save-data FILE | --save-vz FILE]... [--dump-figures]
 //                  then runs the events in the order given: a key press
 //                  (a character, or right, left, up, down), N ticks of the
 //                  view timer on a clock that reads 0.1 s at each tick, a
 //                  picture of every figure (DIR/NAME.png for the
 //                  application, DIR/ID.png for other figures), a command
-//                  line in the current figure; --dump-figures prints every
+//                  line in the current figure, the application's data
+//                  saved as a data file or as the VZ file with its data as
+//                  new defaults (doubles in the shortest exact text; FILE
+//                  changes only when the whole save succeeded, through
+//                  FILE.tmp); --dump-figures prints every
 //                  figure's display list at the end
 //   vzrun --help   prints the usage, the options and the environment
 //
@@ -34,6 +39,7 @@
 //
 // Options are read in one place (ParseArguments) into VzrunOptions; a new
 // option adds a row to kOptions and a field there.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +47,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/fd.h"
 #include "engine/status.h"
+#include "framework/data_writer.h"
 #include "framework/figure_command_line.h"
 #include "framework/figure_dump.h"
 #include "framework/framework_hooks.h"
@@ -75,7 +83,7 @@ bool StressMode() {
 
 // The events run after the start, in the order given.
 struct VzrunStep {
-  enum Kind { kCommandLine, kKey, kIdle, kPictures } kind;
+  enum Kind { kCommandLine, kKey, kIdle, kPictures, kSaveData, kSaveVz } kind;
   const char* value;
 };
 
@@ -108,6 +116,10 @@ const OptionRow kOptions[] = {
      "N ticks of the view timer; the clock reads 0.1 s more at each"},
     {"--png", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kPictures, v}); },
      "paint the application into DIR/NAME.png, other figures into DIR/ID.png"},
+    {"--save-data", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kSaveData, v}); },
+     "write the application's data as a data file FILE"},
+    {"--save-vz", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kSaveVz, v}); },
+     "write the application with its data as new defaults into FILE"},
     {"--dump-figures", false, [](VzrunOptions* o, const char*) { o->dumpFigures = true; },
      "print every figure's display list after the run"},
     {"--help", false, [](VzrunOptions* o, const char*) { o->help = true; }, "print this help and exit"},
@@ -115,7 +127,8 @@ const OptionRow kOptions[] = {
 
 constexpr char kUsage[] =
     "usage: vzrun FILE | vzrun [FILE] -e TEXT [--dump-figures] | vzrun --help\n"
-    "       vzrun FILE [--key K | --idle N | --png DIR | -e TEXT]...\n";
+    "       vzrun FILE [--key K | --idle N | --png DIR | -e TEXT | --save-data FILE |\n"
+    "                   --save-vz FILE]...\n";
 
 // A key by name (an arrow) or as one character; false for anything else.
 bool ParseKey(const char* text, uint16_t* key) {
@@ -234,10 +247,89 @@ int ReadVzFileBeside(InterpContext*, const char* name, const char* suffix, const
   return kOk;
 }
 
+// The descriptor a save writes to: its bytes are collected here and go to
+// the file only when the whole save succeeded. Moving back to an earlier
+// position takes back what was written after it (a repeated handler).
+struct SaveSink {
+  int fd = -1;
+  std::string bytes;
+};
+SaveSink saveSink;
+
+int WriteSaveSink(InterpContext*, int fd, const char* bytes, int length, intptr_t) {
+  if (saveSink.fd < 0 || fd != saveSink.fd) return kBadFileId;
+  saveSink.bytes.append(bytes, static_cast<size_t>(std::max(length, 0)));
+  return kOk;
+}
+
+int ControlSaveSink(InterpContext*, int fd, int code, int32_t* value, intptr_t) {
+  if (saveSink.fd < 0 || fd != saveSink.fd) return kBadFileId;
+  switch (code) {
+    case kIocTell:
+      if (saveSink.bytes.size() > static_cast<size_t>(INT32_MAX)) return kNotSupported;
+      *value = static_cast<int32_t>(saveSink.bytes.size());
+      return kOk;
+    case kIocSeekStart:
+      if (*value < 0 || static_cast<size_t>(*value) > saveSink.bytes.size()) return kBadArg;
+      saveSink.bytes.resize(static_cast<size_t>(*value));
+      return kOk;
+    case kIocFlush:
+      return kOk;
+    default:
+      return kNotSupported;
+  }
+}
+
+int HoldSaveSink(InterpContext*, int fd, uint8_t, intptr_t) {
+  return saveSink.fd >= 0 && fd == saveSink.fd ? kOk : kBadFileId;
+}
+
+// Saved files have CR LF line ends (the count byte 2).
 const ExtFunctionRecord kVzFileTable[] = {
     {AsExtFn(&ReadVzFileBeside), 0, 0, "+readfn", 0, 0, 0, 0},
+    {AsExtFn(&WriteSaveSink), 0, 0, "+write", 2, 0, 0, 0},
+    {AsExtFn(&ControlSaveSink), 0, 0, "+iocontrol", 0, 0, 0, 0},
+    {AsExtFn(&HoldSaveSink), 0, 0, "+iocbuffering", 0, 0, 0, 0},
     {nullptr, 0, 0, "", 0, 0, 0, 0},
 };
+
+// The application's data (with its source: the whole VZ file) into path:
+// written to path.tmp and renamed, so that a failure leaves the file as it
+// was. 0, or -1 after the failure has been reported.
+int SaveApplication(EngineHost& host, int32_t app, const char* path, bool withSource) {
+  if (app < 0) {
+    std::fprintf(stderr, "vzrun: no application to save into '%s'\n", path);
+    return -1;
+  }
+  int status = 0;
+  // A value too large for the block: it grows and the save starts again.
+  for (;;) {
+    saveSink.bytes.clear();
+    status = SaveAppWithData(host.handle(), app, saveSink.fd, withSource, 0);
+    if (!IsFrameworkMemoryStatus(status) || !GrowFrameworkMemory(host.handle(), status)) break;
+  }
+  host.ProcessPendingUpdates();
+  if (status != 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "vzrun: %s\n", host.GetFrameworkErrorText(status));
+    return -1;
+  }
+  const std::string temporary = std::string(path) + ".tmp";
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  bool written = out != nullptr;
+  if (written) {
+    written = std::fwrite(saveSink.bytes.data(), 1, saveSink.bytes.size(), out) == saveSink.bytes.size();
+    written = std::fclose(out) == 0 && written;
+  }
+  if (written) written = std::rename(temporary.c_str(), path) == 0;
+  saveSink.bytes.clear();
+  if (!written) {
+    std::remove(temporary.c_str());
+    std::fprintf(stderr, "vzrun: cannot write '%s'\n", path);
+    return -1;
+  }
+  return 0;
+}
 
 // Extension libraries are loaded by the shell's extension loader; until it
 // exists an application that needs one cannot run here: a table the
@@ -337,6 +429,9 @@ int RunStep(EngineHost& host, const VzrunStep& step, int32_t app, const std::str
         if (status == 0) status = host.ProcessPendingUpdates();
       }
       return status;
+    case VzrunStep::kSaveData:
+    case VzrunStep::kSaveVz:
+      return SaveApplication(host, app, step.value, step.kind == VzrunStep::kSaveVz);
     case VzrunStep::kPictures:
       return WriteFigurePictures(host.handle(), step.value, app, app >= 0 ? pictureName.c_str() : nullptr) != 0
                  ? -1
@@ -379,6 +474,7 @@ int Main(int argc, char** argv) {
   SetUrlReaderSettings(urls);
   SetProgramDirectory(options.file != nullptr ? DirectoryOf(options.file) : std::string());
   if (const int status = host.Run([](FrameworkContext* c) {
+        saveSink.fd = AllocateFds(FrameworkInterp(c), 1);
         return AddExtensionTable(FrameworkInterp(c), kVzFileTable, false);
       }))
     return Fail(host, status);
