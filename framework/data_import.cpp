@@ -135,11 +135,18 @@ int ApplyStandardValues(FrameworkContext* ctx, InterpContext* ictx) {
   ReverseValues(ictx, 2);
   if (const int status = SubplotspringBuiltin(ictx, 1, 0, cookie)) return status;
   if (const int status = SubplotsizeBuiltin(ictx, 1, 0, cookie)) return status;
-  const SetterFn rest[] = {&SubplotparamBuiltin, &VztitleBuiltin, &VzversionBuiltin, &VzhelpBuiltin,
-                           &VzwindowsizeBuiltin};
-  for (SetterFn setter : rest)
-    if (const int status = setter(ictx, 1, 0, cookie)) return status;
-  return kOk;
+  if (const int status = SubplotparamBuiltin(ictx, 1, 0, cookie)) return status;
+  // An empty text is what the text left alone: storing it would make the
+  // title, version and help variables of their own that the next save
+  // writes, and a data file saved again would not read back the same.
+  const SetterFn texts[] = {&VztitleBuiltin, &VzversionBuiltin, &VzhelpBuiltin};
+  for (SetterFn setter : texts) {
+    if (IsEmptyValue(ictx))
+      DeleteValues(ictx, 0, 1);
+    else if (const int status = setter(ictx, 1, 0, cookie))
+      return status;
+  }
+  return VzwindowsizeBuiltin(ictx, 1, 0, cookie);
 }
 
 // The outputs on top, first output on top: the variables keep what the
@@ -193,13 +200,14 @@ int BuildDataFunction(FrameworkContext* ctx, int32_t instance, int library, cons
     int32_t data = 0;
     int64_t bytes = 0;
     GetLargestFreePlotBlock(pm, &data, &bytes);
-    if (bytes < int64_t{length} + kDataFunctionReserve) return kExhaustedResources;
+    // The records area is asked to grow: where the text goes first.
+    if (bytes < int64_t{length} + kDataFunctionReserve) return kRecordsAreaTooSmall;
     buffer = reinterpret_cast<char*>(PlotSlot(pm, data));
     capacity = bytes;
   }
   TextWriter out{buffer, capacity};
   WriteDataFunction(ctx, instance, text, length, out);
-  if (out.overflow || out.length > INT32_MAX) return kExhaustedResources;
+  if (out.overflow || out.length > INT32_MAX) return kRecordsAreaTooSmall;
   InterpContext* ictx = FrameworkInterp(ctx);
   const FunctionTableMark mark = MarkFunctionTable(ictx);
   const int status = DefineFunction(ictx, name, nullptr, library, out.bytes, static_cast<int>(out.length), 1, true);

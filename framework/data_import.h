@@ -32,8 +32,8 @@ int ImportDataText(FrameworkContext** holder, int32_t instance, const char* text
 // reason other than room (the block grows in between); 0 without one.
 int ImportInstanceData(FrameworkContext** holder, int32_t instance);
 // Defines the generated function under `name` in `library`; its text is
-// written after the last record or into plot memory (10000 when neither
-// holds it). A text that does not compile answers the compiler's error and
+// written after the last record or into plot memory (10006, for the
+// records area to grow, when neither holds it). A text that does not compile answers the compiler's error and
 // leaves the function table as it was.
 int BuildDataFunction(FrameworkContext* ctx, int32_t instance, int library, const char* name, const char* text,
                       int32_t length);

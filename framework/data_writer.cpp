@@ -98,6 +98,11 @@ int WriteSourceText(InterpContext* ictx, int32_t fd, const char* text, int32_t l
       const int32_t cut = std::max(PreviousLineEnd(text, start), written);
       if (const int status = Write(ictx, fd, text + written, cut - written)) return status;
       written = c.pos;
+      // The section written at the end takes the place of one that ended
+      // the text: its line end goes too, so that saving again adds no line.
+      VzCursor rest = c;
+      while (!rest.AtEnd() && (IsVzBlank(rest.Peek()) || IsVzLineEnd(rest.Peek()))) ++rest.pos;
+      if (rest.AtEnd()) written = length;
       continue;
     }
     if (const int status = Write(ictx, fd, text + written, close - written)) return status;
