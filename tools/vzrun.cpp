@@ -40,6 +40,7 @@
 // Options are read in one place (ParseArguments) into VzrunOptions; a new
 // option adds a row to kOptions and a field there.
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -396,6 +397,19 @@ void SizeFirstView(EngineHost& host, PictureView& picture, int32_t id) {
   ResizeInstanceView(host.handle(), id, 0, width, 0, height);
 }
 
+// A window asked to change its size (vzwindowsize) has the new size at the
+// next event: the application is laid out for it, as the window's resize
+// event would have it.
+void FollowViewSize(EngineHost& host, PictureView& picture, int32_t id) {
+  int32_t width = 640, height = 480;
+  picture.GetSize(&width, &height);
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  if (GetFigureExtents(host.framework(), id, &x0, &x1, &y0, &y1) != 0) return;
+  if (width < 1 || height < 1 || (x1 - x0 == width && std::fabs(y1 - y0) == height)) return;
+  ResizeInstanceView(host.handle(), id, 0, width, 0, height);
+  host.ProcessPendingUpdates();
+}
+
 // The application file's name without its directory and extension.
 std::string PictureName(const char* file) {
   const char* slash = std::strrchr(file, '/');
@@ -495,6 +509,7 @@ int Main(int argc, char** argv) {
       pictureName = PictureName(options.file);
       SizeFirstView(host, picture, id);
       status = host.StartInstance(id);
+      if (status == 0) FollowViewSize(host, picture, id);
     }
     std::fflush(stdout);
     if (status != 0) return Fail(host, status);
@@ -504,6 +519,7 @@ int Main(int argc, char** argv) {
   for (const VzrunStep& step : options.steps) {
     if (quitRequested) break;
     const int status = RunStep(host, step, app, pictureName, &tick);
+    if (app >= 0) FollowViewSize(host, picture, app);
     if (status == 0) continue;
     exitStatus = 1;
     // Pictures report their own failures, and so do command lines, except
