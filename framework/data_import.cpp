@@ -34,9 +34,11 @@ constexpr int kStandardValueCount = 12;
 
 constexpr char kStandardOutputs[] =
     "_plots,_plotprops,_plot3d,_plotsync,_plotpos,_plotsize,_plotspring,_plotparam,_title,_version,_help,_winsize)=";
-// Every output has a value before the data text runs.
+// Every output has a value before the data text runs. The layout text is
+// a string whenever a text gives it (saved files always do): its default []
+// tells "not given" from a layout without plots.
 constexpr char kStandardDefaults[] =
-    "_plots='';_plotprops=[];_plot3d=[];_plotsync=[];_plotpos=[];_plotsize=[];_plotspring=[];_plotparam={};"
+    "_plots=[];_plotprops=[];_plot3d=[];_plotsync=[];_plotpos=[];_plotsize=[];_plotspring=[];_plotparam={};"
     "_title=[];_version=[];_help=[];_winsize=[]; ";
 // What a variable the data text leaves alone returns.
 constexpr char kUndefinedMark[] = "_undef";
@@ -109,39 +111,44 @@ bool IsUndefinedMark(InterpContext* ictx) {
          length == static_cast<int>(sizeof kUndefinedMark - 1) && std::memcmp(text, kUndefinedMark, sizeof kUndefinedMark - 1) == 0;
 }
 
-bool IsEmptyValue(InterpContext* ictx) {
+// What the text left alone: an empty value that is no string.
+bool IsDefaultValue(InterpContext* ictx) {
   int numel = 0;
-  return GetArraySize(ictx, 0, nullptr, nullptr, &numel) == kOk && numel == 0;
+  return !IsString(ictx, 0) && GetArraySize(ictx, 0, nullptr, nullptr, &numel) == kOk && numel == 0;
 }
 
 using SetterFn = int (*)(InterpContext*, int, int, intptr_t);
 
-// The standard values on top (_plots first), given to their setters in the
-// order that lets each see the layout the one before it made.
+// The standard values on top (_plots first, then _plotprops, _plot3d,
+// _plotsync, _plotpos, _plotsize, _plotspring, _plotparam, _title,
+// _version, _help, _winsize) go to their setters. The positions, springs
+// and size come before the props: a change of the layout computes fixed
+// limits again from what they show, which would move the limits given.
 int ApplyStandardValues(FrameworkContext* ctx, InterpContext* ictx) {
   const intptr_t cookie = reinterpret_cast<intptr_t>(&ctx->figureCall);
   // A text that does not set the layout leaves the figure its plots:
   // clearing every subplot for nothing would leave it empty.
-  if (IsEmptyValue(ictx))
+  if (IsDefaultValue(ictx))
     DeleteValues(ictx, 0, 1);
   else if (const int status = SubplotsBuiltin(ictx, 1, 0, cookie))
     return status;
+  // _plotpos, _plotsize and _plotspring to the top, _plotpos first.
+  RollValues(ictx, 6, 3);
+  if (const int status = SubplotposBuiltin(ictx, 1, 0, cookie)) return status;
+  ReverseValues(ictx, 2);
+  if (const int status = SubplotspringBuiltin(ictx, 1, 0, cookie)) return status;
+  if (const int status = SubplotsizeBuiltin(ictx, 1, 0, cookie)) return status;
   // _plotprops above _plot3d: the call wants them the other way round.
   ReverseValues(ictx, 2);
   if (const int status = SubplotpropsBuiltin(ictx, 2, 0, cookie)) return status;
   if (const int status = SubplotsyncBuiltin(ictx, 1, 0, cookie)) return status;
-  if (const int status = SubplotposBuiltin(ictx, 1, 0, cookie)) return status;
-  // _plotsize lies above _plotspring; the springs go first.
-  ReverseValues(ictx, 2);
-  if (const int status = SubplotspringBuiltin(ictx, 1, 0, cookie)) return status;
-  if (const int status = SubplotsizeBuiltin(ictx, 1, 0, cookie)) return status;
   if (const int status = SubplotparamBuiltin(ictx, 1, 0, cookie)) return status;
-  // An empty text is what the text left alone: storing it would make the
-  // title, version and help variables of their own that the next save
-  // writes, and a data file saved again would not read back the same.
+  // A text the data left alone: storing [] would make the title, version
+  // and help variables of their own that the next save writes, and a data
+  // file saved again would not read back the same.
   const SetterFn texts[] = {&VztitleBuiltin, &VzversionBuiltin, &VzhelpBuiltin};
   for (SetterFn setter : texts) {
-    if (IsEmptyValue(ictx))
+    if (IsDefaultValue(ictx))
       DeleteValues(ictx, 0, 1);
     else if (const int status = setter(ictx, 1, 0, cookie))
       return status;

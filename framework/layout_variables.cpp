@@ -21,6 +21,8 @@
 
 namespace oxe {
 
+namespace {
+
 // The subplot's scale flags and options as one flag word of _pl.
 uint32_t LayoutFlagWord(const InstanceRecord* record, int32_t k) {
   const SubplotRecord* s = &record->subplots[k];
@@ -46,6 +48,8 @@ uint32_t LayoutFlagWord(const InstanceRecord* record, int32_t k) {
   if (s->overviewShown) f |= kLayoutOverview;
   return f;
 }
+
+}  // namespace
 
 double LayoutSyncCode(int32_t mode) {
   switch (mode) {

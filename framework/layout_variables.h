@@ -45,8 +45,6 @@ enum LayoutFlagBits : uint32_t {
 // Values per row of _3d.
 inline constexpr int kCameraRowValues = 17;
 
-// The flag word of subplot k as _pl holds it.
-uint32_t LayoutFlagWord(const InstanceRecord* record, int32_t k);
 // The code of _ssync for a synchronisation mode: 0 none, 1 x, 2 y, 3 both.
 double LayoutSyncCode(int32_t mode);
 // One row of _3d for subplot k, and a row given back to a subplot (whose

@@ -19,6 +19,7 @@
 #include "figures/subplot_camera.h"
 #include "figures/subplot_record.h"
 #include "figures/subplot_scale.h"
+#include "figures/subplot_transforms.h"
 #include "figures/subplot_zoom.h"
 #include "framework/app_records.h"
 #include "framework/framework_context.h"
@@ -35,11 +36,6 @@ namespace {
 constexpr int kPropsColumns = 5;
 constexpr int kPropsOverviewColumns = 9;
 constexpr int kSpringColumns = 6;
-// The flag bits a props row carries; the others read as 0.
-constexpr uint32_t kPropsFlagBits = kLayoutLogX | kLayoutGridX | kLayoutLogY | kLayoutDbY | kLayoutGridY |
-                                    kLayoutBasicGrid | kLayoutFullGrid | kLayoutNoFrame | kLayoutNoLabel |
-                                    kLayoutLegend | kLayoutNoMargin | kLayoutLegendCorner1 |
-                                    kLayoutLegendCorner2;
 // The option bits a props row sets; the margin stays as it is.
 constexpr uint32_t kPropsOptionMask = 0xFF0084;
 constexpr uint32_t kPropsScaleMask = ScaleLogX | ScaleLogY | ScaleDbY;
@@ -209,6 +205,45 @@ int PushLayoutText(InterpContext* interp, FrameworkContext* ctx, int32_t id) {
 
 // --- subplotprops ------------------------------------------------------------------
 
+// The flag word of a props row from the subplot's own option word: what the
+// setter stored reads back whether or not the subplot has been drawn since
+// (the drawn frame and label depend on the scale and the title), so that
+// values written back and read again are the same.
+uint32_t PropsFlagWord(const SubplotRecord* s) {
+  const uint32_t scale = s->scaleFlags, options = s->optionWord;
+  uint32_t f = 0;
+  if (scale & ScaleLogX) f |= kLayoutLogX;
+  if (scale & ScaleLogY) f |= kLayoutLogY;
+  if (scale & ScaleDbY) f |= kLayoutDbY;
+  if (options & 0x4) f |= kLayoutGridX;
+  if (options & 0x80) f |= kLayoutGridY;
+  if (options & 0x20000) f |= kLayoutBasicGrid;
+  if (options & 0x40000) f |= kLayoutFullGrid;
+  if (!(options & OptionFrame)) f |= kLayoutNoFrame;
+  if (!(options & OptionLabel)) f |= kLayoutNoLabel;
+  if (options & OptionLegend) f |= kLayoutLegend;
+  if (options & 0x400000) f |= kLayoutLegendCorner1;
+  if (options & 0x800000) f |= kLayoutLegendCorner2;
+  if (!(options & OptionMargin)) f |= kLayoutNoMargin;
+  return f;
+}
+
+// The limits of fixed axes as they were given: the visible range computed
+// back from the plot area differs from them in the last bits, and a pair
+// written back would move a little at every save.
+void FixedLimits(const SubplotRecord* s, double* row) {
+  row[0] = row[1] = row[2] = row[3] = 0;
+  if (s->axisState[AxisX] == AxisFixed) {
+    row[0] = s->currentMin[AxisX];
+    row[1] = s->currentMax[AxisX];
+  }
+  const int y = DataYAxis(s);
+  if (s->axisState[y] == AxisFixed) {
+    row[2] = s->currentMin[y];
+    row[3] = s->currentMax[y];
+  }
+}
+
 void ApplyPropsRow(SubplotRecord* s, const double* row, int columns) {
   const uint32_t f = static_cast<uint32_t>(DoubleToInt64(row[0]));
   uint32_t scale = 0;
@@ -307,9 +342,8 @@ int PushProps(InterpContext* interp, FrameworkContext* ctx, int32_t id) {
   for (int32_t k = 0; k < n; ++k) {
     const SubplotRecord* s = &record->subplots[k];
     double* row = v + int64_t{k} * columns;
-    row[0] = LayoutFlagWord(record, k) & kPropsFlagBits;
-    row[1] = row[2] = row[3] = row[4] = 0;
-    GetFixedLimits(s, &row[1], &row[2], &row[3], &row[4]);
+    row[0] = PropsFlagWord(s);
+    FixedLimits(s, row + 1);
     if (overview) GetOverviewRect(s, &row[5], &row[6], &row[7], &row[8]);
   }
   return kOk;
