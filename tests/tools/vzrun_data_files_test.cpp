@@ -353,6 +353,20 @@ TEST(VzrunDataFiles, SavedFilesAndTheirReadingBack) {
   EXPECT_EQ(Lf(Read(dir, "w3.vzd")), "%VZ w2.vz\n\n" + data);
 }
 
+TEST(VzrunDataFiles, ALongNameIsWrittenWhole) {
+  // The instance keeps 31 bytes of its name (here "...abc.v"): the data
+  // file names the file the loader finds.
+  ProgramDirectory dir("vzrun_data");
+  const std::string name = "data.file.with.a.long.name.abc.vz";
+  dir.Write(name, kWriterApp);
+  Outcome outcome = RunVzrun(dir, {name, "--save-data", "long.vzd"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(Read(dir, "long.vzd").substr(0, 41), "%VZ " + name + "\r\n\r\n");
+  outcome = RunVzrun(dir, {"long.vzd", "--key", "p"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, " {[],'x'}\n");
+}
+
 constexpr char kOutputApp[] = R"(title "output"
 variable a
 init a = 3
