@@ -1,6 +1,7 @@
 // Data files of an application with one large array of random doubles
-// (1e5 elements, and 1000 x 500, a file of about 10 MB): the load and start
-// that imports the file, the same assignment text run as a command line
+// (1e5 elements, and 1000 x 500, a file of about 10 MB), in the test host
+// whose block starts at 8 MiB and grows: the load and start that imports
+// the file, the same assignment text run as a command line
 // (the interpreter's own time for it, which the import is to stay within
 // 1.25 times of), and the data written back with SaveAppWithData (target:
 // at most 1 s for the 10 MB file).
@@ -24,7 +25,6 @@ namespace {
 using test::TestFramework;
 
 constexpr char kApp[] = "title \"data\"\nvariable m\ninit m = 0\n";
-constexpr int64_t kBlockBytes = int64_t{256} << 20;
 
 void Require(bool condition) {
   if (!condition) std::abort();
@@ -48,10 +48,12 @@ std::string Assignment(int rows, int columns) {
 
 int32_t LoadWithData(TestFramework& fw, const std::string& data) {
   int32_t id = -1;
-  Require(fw.Run([&](FrameworkContext*) {
+  const int status = fw.Run([&](FrameworkContext*) {
     return LoadAppText(fw.holder(), &id, "data.vz", -1, nullptr, kApp, static_cast<int32_t>(sizeof kApp - 1),
                        data.data(), static_cast<int32_t>(data.size()), false, nullptr, nullptr);
-  }) == 0);
+  });
+  if (status != 0) std::fprintf(stderr, "load: %d %s\n", status, fw.err().c_str());
+  Require(status == 0);
   return id;
 }
 
@@ -61,10 +63,12 @@ void BM_ImportDataFile(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     {
-      TestFramework fw(kBlockBytes);
+      TestFramework fw;
       state.ResumeTiming();
       const int32_t id = LoadWithData(fw, data);
-      Require(StartInstance(fw.holder(), id) == 0);
+      const int started = StartInstance(fw.holder(), id);
+      if (started != 0) std::fprintf(stderr, "start: %d %s\n", started, fw.err().c_str());
+      Require(started == 0);
       state.PauseTiming();
     }
     state.ResumeTiming();
@@ -76,7 +80,7 @@ BENCHMARK(BM_ImportDataFile)->Args({1, 100000})->Args({1000, 500})->Unit(benchma
 // The same text as a command line: the interpreter's time for it.
 void BM_AssignmentText(benchmark::State& state) {
   const std::string text = Assignment(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  TestFramework fw(kBlockBytes);
+  TestFramework fw;
   for (auto _ : state) Require(fw.Eval(text) == 0);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
@@ -85,7 +89,7 @@ BENCHMARK(BM_AssignmentText)->Args({1, 100000})->Args({1000, 500})->Unit(benchma
 void BM_SaveDataFile(benchmark::State& state) {
   const std::string data = "%VZ data.vz\r\n\r\n" + Assignment(static_cast<int>(state.range(0)),
                                                              static_cast<int>(state.range(1)));
-  TestFramework fw(kBlockBytes);
+  TestFramework fw;
   const int32_t id = LoadWithData(fw, data);
   Require(StartInstance(fw.holder(), id) == 0);
   std::vector<char> out(data.size() * 2 + 4096);
