@@ -94,12 +94,17 @@ void BM_SaveDataFile(benchmark::State& state) {
   Require(StartInstance(fw.holder(), id) == 0);
   std::vector<char> out(data.size() * 2 + 4096);
   int length = 0;
-  for (auto _ : state) {
+  // The text of a large value is made on the data stack: the first save
+  // grows the block and is repeated, as a host does.
+  const auto save = [&](FrameworkContext* c) {
     length = 0;
-    SetOutputCapture(FrameworkInterp(fw.ctx()), out.data(), static_cast<int>(out.size()), &length);
-    Require(SaveAppWithData(fw.holder(), id, kFdCapture, false, 0) == 0);
+    SetOutputCapture(FrameworkInterp(c), out.data(), static_cast<int>(out.size()), &length);
+    const int status = SaveAppWithData(fw.holder(), id, kFdCapture, false, 0);
     SetOutputCapture(FrameworkInterp(fw.ctx()), nullptr, 0, nullptr);
-  }
+    return status;
+  };
+  Require(fw.Run(save) == 0);
+  for (auto _ : state) Require(fw.Run(save) == 0);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * length);
 }
 BENCHMARK(BM_SaveDataFile)->Args({1, 100000})->Args({1000, 500})->Unit(benchmark::kMillisecond);

@@ -38,6 +38,15 @@ std::string Lf(std::string text) {
   return out;
 }
 
+// Standard error without what the block's growth writes (stress mode).
+std::string WithoutGrowth(const std::string& err) {
+  std::istringstream lines(err);
+  std::string out, line;
+  while (std::getline(lines, line))
+    if (line.rfind("VZ memory expanded", 0) != 0 && line.rfind("Exhausted resources", 0) != 0) out += line + "\n";
+  return out;
+}
+
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -172,7 +181,7 @@ TEST(VzrunDataFiles, SubplotOfAFigureAddressedDirectly) {
                              "77 -1 -1 1 | - | 3\n"
                              "1 -1 1 13 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none "
                              "edge=ff000000 face=ffffffff | 2 1 2 1 2\n");
-  EXPECT_EQ(outcome.err,
+  EXPECT_EQ(WithoutGrowth(outcome.err),
             "Bad argument 'subplot'\nToo many input arguments 'subplot'\nBad argument 'subplot'\n"
             "Bad argument 'subplot'\nBad argument 'subplot'\n");
 }
