@@ -149,7 +149,7 @@ TEST(VzrunDataFiles, SubplotBuiltinsReadAndSetTheLayout) {
             "Bad size\n"
             // The second matrix is checked after the first was applied.
             "Index out of range\n"
-            "     32833    294912\n"
+            "        65    262144\n"
             "Bad size\n"
             "Bad size\n"
             "Bad size\n"
@@ -329,7 +329,7 @@ TEST(VzrunDataFiles, SavedFilesAndTheirReadingBack) {
       "a = [];\n"
       "b = 'x';\n"
       "_plots = '';\n"
-      "_plotprops = [360448,zeros(1,4)];\n"
+      "_plotprops = [262144,zeros(1,4)];\n"
       "_plot3d = [];\n"
       "_plotsync = [];\n"
       "_plotparam = {[]};\n"

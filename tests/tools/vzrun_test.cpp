@@ -92,7 +92,8 @@ TEST(Vzrun, ItsCommandLineIsCheckedInOnePlace) {
   oxe::test::ProgramDirectory dir("vzrun");
   const char kUsage[] =
       "usage: vzrun FILE | vzrun [FILE] -e TEXT [--dump-figures] | vzrun --help\n"
-      "       vzrun FILE [--key K | --idle N | --png DIR | -e TEXT]...\n";
+      "       vzrun FILE [--key K | --idle N | --png DIR | -e TEXT | --save-data FILE |\n"
+      "                   --save-vz FILE]...\n";
   Outcome none = dir.Run(VZRUN, {}, dir.path());
   EXPECT_EQ(none.exitCode, 2);
   EXPECT_EQ(none.err, std::string("vzrun: no file given\n") + kUsage);
