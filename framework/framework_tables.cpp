@@ -11,6 +11,7 @@
 #include "framework/generic_variable_hook.h"
 #include "framework/plot_frame.h"
 #include "framework/standard_variable_builtins.h"
+#include "framework/subplot_builtins.h"
 #include "framework/text_control_workers.h"
 #include "figures/text_control_commands.h"
 #include "numerics/control/control.h"
@@ -105,7 +106,7 @@ const ExtFunctionRecord kLibrary[] = {
     /* 324 */ {&ResponseCommandBuiltin<11>, 0, 0, "step", 2, kAnyCountNamed, 0, 2},
     /* 325 */ {&PlotCommandBuiltin<PlotCommand::Zgrid>, 0, 0, "zgrid", 0, kAnyCountNamed, 0, 0},
     /* 326 */ {&PlotCommandBuiltin<PlotCommand::Defaultstyle>, 0, 0, "defaultstyle", 1, kAnyCountNamed, 0, 1},
-    /* 327 */ {&NotBuiltExtension, 0, 0, "subplot", 1, 3, 0, 0},
+    /* 327 */ {&SubplotBuiltin, 0, 0, "subplot", 1, 3, 0, 0},
     /* 328 */ {&SliderBuiltin, 0, 0, "slider", 3, kAnyCountNamed, 0, 0},
     /* 329 */ {&ButtonBuiltin, 0, 0, "button", 2, kAnyCountNamed, 0, 0},
     /* 330 */ {&PushButtonBuiltin, 0, 0, "pushbutton", 1, kAnyCountNamed, 0, 0},
@@ -141,15 +142,15 @@ const ExtFunctionRecord kLibrary[] = {
     /* 360 */ {&MarginBuiltin, 0, 0, "margin", 2, 3, 1, 4},
     /* 361 */ {&DmarginBuiltin, 0, 0, "dmargin", 2, 4, 1, 4},
     /* 362 */ {nullptr, 0, 0, "!Vizimath", 0, 0, 0, 0},
-    /* 363 */ {&NotBuiltExtension, 0, 0, "subplots", 0, 1, 0, 1},
-    /* 364 */ {&NotBuiltExtension, 0, 0, "subplotprops", 0, 2, 0, 2},
-    /* 365 */ {&NotBuiltExtension, 0, 0, "subplotsync", 0, 1, 0, 1},
-    /* 366 */ {&NotBuiltExtension, 0, 0, "subplotpos", 0, 1, 0, 1},
-    /* 367 */ {&NotBuiltExtension, 0, 0, "subplotsize", 0, 2, 0, 2},
-    /* 368 */ {&NotBuiltExtension, 0, 0, "subplotspring", 0, 1, 0, 1},
-    /* 369 */ {&NotBuiltExtension, 0, 0, "subplotparam", 0, 1, 0, 1},
-    /* 370 */ {&NotBuiltExtension, 0, 0, "scalesync", 1, 2, 0, 0},
-    /* 371 */ {&NotBuiltExtension, 0, 0, "scaleoverview", 1, 2, 0, 0},
+    /* 363 */ {&SubplotsBuiltin, 0, 0, "subplots", 0, 1, 0, 1},
+    /* 364 */ {&SubplotpropsBuiltin, 0, 0, "subplotprops", 0, 2, 0, 2},
+    /* 365 */ {&SubplotsyncBuiltin, 0, 0, "subplotsync", 0, 1, 0, 1},
+    /* 366 */ {&SubplotposBuiltin, 0, 0, "subplotpos", 0, 1, 0, 1},
+    /* 367 */ {&SubplotsizeBuiltin, 0, 0, "subplotsize", 0, 2, 0, 2},
+    /* 368 */ {&SubplotspringBuiltin, 0, 0, "subplotspring", 0, 1, 0, 1},
+    /* 369 */ {&SubplotparamBuiltin, 0, 0, "subplotparam", 0, 1, 0, 1},
+    /* 370 */ {&ScalesyncBuiltin, 0, 0, "scalesync", 1, 2, 0, 0},
+    /* 371 */ {&ScaleoverviewBuiltin, 0, 0, "scaleoverview", 1, 2, 0, 0},
     /* 372 */ {&VztitleBuiltin, 0, 0, "vztitle", 0, 1, 0, 1},
     /* 373 */ {&VzversionBuiltin, 0, 0, "vzversion", 0, 1, 0, 1},
     /* 374 */ {&VzhelpBuiltin, 0, 0, "vzhelp", 0, 1, 0, 1},

@@ -2,6 +2,7 @@
 
 #include "figures/plot_memory.h"
 #include "framework/app_records.h"
+#include "framework/data_import.h"
 #include "framework/handler_runner.h"
 #include "framework/instance_records.h"
 #include "framework/plot_choice.h"
@@ -73,6 +74,8 @@ int StartInstance(FrameworkContext** holder, int32_t id) {
       record->userInterfaceOptions = AppRecordWords(*holder)[p + 2];
     status = RunHandlersOfKind(holder, id, kRecordInit, "init");
   }
+  // The data overrides what the "init" handlers gave.
+  if (status == 0) status = ImportInstanceData(holder, id);
   // The first redraw starts from an empty list.
   FreePlotBlock(FrameworkPlotMemory(*holder), id);
   record = FindInstanceRecord(*holder, id);

@@ -7,6 +7,7 @@
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/value_image.h"
+#include "base/convert.h"
 #include "figures/scale_overview.h"
 #include "figures/subplot_record.h"
 #include "figures/subplot_scale.h"
@@ -47,6 +48,60 @@ uint32_t LayoutFlagWord(const InstanceRecord* record, int32_t k) {
   if (s->overviewShown) f |= kLayoutOverview;
   return f;
 }
+
+}  // namespace
+
+double LayoutSyncCode(int32_t mode) {
+  switch (mode) {
+    case 2: return 1;
+    case 4: return 2;
+    case 8:
+    case 6: return 3;  // x and y given as the two separate bits
+    default: return 0;
+  }
+}
+
+namespace {
+
+// The 32-bit word that begins with a flag byte of the record.
+double WordAt(const uint8_t* p) {
+  uint32_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+}  // namespace
+
+void WriteCameraRow(const SubplotRecord* s, int32_t k, double* row) {
+  row[0] = k;
+  row[1] = s->cameraFlags;
+  row[2] = WordAt(&s->orthographic);
+  row[3] = WordAt(&s->autoDataAspect);
+  for (int j = 0; j < 3; ++j) {
+    row[4 + j] = s->cameraPosition[j];
+    row[7 + j] = s->cameraTarget[j];
+    row[10 + j] = s->upVector[j];
+    row[14 + j] = s->dataAspect[j];
+  }
+  row[13] = s->viewFactor;
+}
+
+void ApplyCameraRow(SubplotRecord* s, const double* row) {
+  s->cameraFlags = static_cast<uint32_t>(DoubleToInt64(row[1]));
+  // The flag bytes begin their words; the rest of each word stays clear.
+  s->orthographic = static_cast<uint8_t>(DoubleToInt64(row[2]) & 0xFF);
+  s->autoDataAspect = static_cast<uint8_t>(DoubleToInt64(row[3]) & 0xFF);
+  for (int j = 0; j < 3; ++j) {
+    s->cameraPosition[j] = row[4 + j];
+    s->cameraTarget[j] = row[7 + j];
+    s->upVector[j] = row[10 + j];
+    s->dataAspect[j] = row[14 + j];
+  }
+  s->viewFactor = row[13];
+  ComputeSubplotLayout(s);
+}
+
+namespace {
 
 // Stores the value on top as the variable in the current row and pops it;
 // the variables-changed flag stays as it is, since the figure's own state is
@@ -90,16 +145,6 @@ int SaveLayout(FrameworkContext* ctx, int32_t id) {
   return StoreTop(ctx, id, kLayoutVariable);
 }
 
-// Codes of _ssync by synchronisation mode.
-double SyncCode(int32_t mode) {
-  switch (mode) {
-    case 2: return 1;
-    case 4: return 2;
-    case 8:
-    case 6: return 3;  // x and y given as the two separate bits
-    default: return 0;
-  }
-}
 
 int SaveSync(FrameworkContext* ctx, int32_t id) {
   const InstanceRecord* record = FindInstanceRecord(ctx, id);
@@ -115,17 +160,10 @@ int SaveSync(FrameworkContext* ctx, int32_t id) {
   if (const int status = PushMatrix(interp, n, 2, &v, nullptr)) return status;
   record = FindInstanceRecord(ctx, id);
   for (int32_t k = 0; k < n; ++k) {
-    v[2 * k] = SyncCode(record->subplots[k].syncMode);
+    v[2 * k] = LayoutSyncCode(record->subplots[k].syncMode);
     v[2 * k + 1] = record->subplots[k].syncGroup;
   }
   return StoreTop(ctx, id, kScaleSyncVariable);
-}
-
-// The 32-bit word that begins with a flag byte of the record.
-double WordAt(const uint8_t* p) {
-  uint32_t word = 0;
-  std::memcpy(&word, p, sizeof word);
-  return word;
 }
 
 int SaveCameras(FrameworkContext* ctx, int32_t id) {
@@ -140,19 +178,8 @@ int SaveCameras(FrameworkContext* ctx, int32_t id) {
   for (int32_t k = 0; k < n; ++k) {
     const SubplotRecord* s = &record->subplots[k];
     if (!s->is3D) continue;
-    double* row = v;
+    WriteCameraRow(s, k, v);
     v += kCameraRowValues;
-    row[0] = k;
-    row[1] = s->cameraFlags;
-    row[2] = WordAt(&s->orthographic);
-    row[3] = WordAt(&s->autoDataAspect);
-    for (int j = 0; j < 3; ++j) {
-      row[4 + j] = s->cameraPosition[j];
-      row[7 + j] = s->cameraTarget[j];
-      row[10 + j] = s->upVector[j];
-      row[14 + j] = s->dataAspect[j];
-    }
-    row[13] = s->viewFactor;
   }
   return StoreTop(ctx, id, kCameraVariable);
 }
@@ -360,20 +387,7 @@ void ApplyCameras(FrameworkContext* ctx, int32_t id, const SavedCameras& saved) 
   InstanceRecord* record = FindInstanceRecord(ctx, id);
   for (int32_t k = 0, n = ShownSubplotCount(record); k < n; ++k) {
     if (!saved.present[k]) continue;
-    const double* row = saved.rows[k];
-    SubplotRecord* s = &record->subplots[k];
-    s->cameraFlags = static_cast<uint32_t>(row[1]);
-    // The flag bytes begin their words; the rest of each word stays clear.
-    s->orthographic = static_cast<uint8_t>(static_cast<uint32_t>(row[2]) & 0xFF);
-    s->autoDataAspect = static_cast<uint8_t>(static_cast<uint32_t>(row[3]) & 0xFF);
-    for (int j = 0; j < 3; ++j) {
-      s->cameraPosition[j] = row[4 + j];
-      s->cameraTarget[j] = row[7 + j];
-      s->upVector[j] = row[10 + j];
-      s->dataAspect[j] = row[14 + j];
-    }
-    s->viewFactor = row[13];
-    ComputeSubplotLayout(s);
+    ApplyCameraRow(&record->subplots[k], saved.rows[k]);
   }
 }
 

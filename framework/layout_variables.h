@@ -18,6 +18,9 @@
 
 namespace oxe {
 
+struct InstanceRecord;
+struct SubplotRecord;
+
 // Bits of the flag word of one subplot in _pl.
 enum LayoutFlagBits : uint32_t {
   kLayoutLogX = 0x1,
@@ -41,6 +44,13 @@ enum LayoutFlagBits : uint32_t {
 
 // Values per row of _3d.
 inline constexpr int kCameraRowValues = 17;
+
+// The code of _ssync for a synchronisation mode: 0 none, 1 x, 2 y, 3 both.
+double LayoutSyncCode(int32_t mode);
+// One row of _3d for subplot k, and a row given back to a subplot (whose
+// layout is then computed again).
+void WriteCameraRow(const SubplotRecord* s, int32_t k, double* row);
+void ApplyCameraRow(SubplotRecord* s, const double* row);
 
 // Writes _pl, _ssync and _3d into the current history row. Stops at the
 // first step that fails (for lack of memory), leaving what that step would

@@ -98,7 +98,8 @@ void PutSingle(Writer& w, float x) {
 }
 
 // A complex element: re+imj, or complex(re,im) where that form would not
-// read back (non-finite or negative-zero parts).
+// read back (non-finite or negative-zero parts, and a zero imaginary part,
+// which re+0j would lose: the sum is real).
 void PutComplex(Writer& w, double re, double im, bool single, int precision) {
   const auto part = [&](double x) {
     if (single)
@@ -106,7 +107,7 @@ void PutComplex(Writer& w, double re, double im, bool single, int precision) {
     else
       PutDouble(w, x, precision);
   };
-  if (!std::isfinite(re) || !std::isfinite(im) || IsNegativeZero(re) || IsNegativeZero(im)) {
+  if (!std::isfinite(re) || !std::isfinite(im) || IsNegativeZero(re) || im == 0) {
     w.Put("complex(");
     part(re);
     w.Put(',');

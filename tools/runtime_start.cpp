@@ -1,9 +1,11 @@
 #include "tools/runtime_start.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/extensions.h"
+#include "engine/fd.h"
 #include "engine/status.h"
 #include "framework/framework_context.h"
 #include "framework/subplot_layout.h"
@@ -34,8 +36,42 @@ int ReadVzFileBeside(InterpContext*, const char* name, const char* suffix, const
   return kOk;
 }
 
+SaveSink saveSink;
+
+int WriteSaveSink(InterpContext*, int fd, const char* bytes, int length, intptr_t) {
+  if (saveSink.fd < 0 || fd != saveSink.fd) return kBadFileId;
+  saveSink.bytes.append(bytes, static_cast<size_t>(std::max(length, 0)));
+  return kOk;
+}
+
+int ControlSaveSink(InterpContext*, int fd, int code, int32_t* value, intptr_t) {
+  if (saveSink.fd < 0 || fd != saveSink.fd) return kBadFileId;
+  switch (code) {
+    case kIocTell:
+      if (saveSink.bytes.size() > static_cast<size_t>(INT32_MAX)) return kNotSupported;
+      *value = static_cast<int32_t>(saveSink.bytes.size());
+      return kOk;
+    case kIocSeekStart:
+      if (*value < 0 || static_cast<size_t>(*value) > saveSink.bytes.size()) return kBadArg;
+      saveSink.bytes.resize(static_cast<size_t>(*value));
+      return kOk;
+    case kIocFlush:
+      return kOk;
+    default:
+      return kNotSupported;
+  }
+}
+
+int HoldSaveSink(InterpContext*, int fd, uint8_t, intptr_t) {
+  return saveSink.fd >= 0 && fd == saveSink.fd ? kOk : kBadFileId;
+}
+
+// Saved files have CR LF line ends (the count byte 2).
 const ExtFunctionRecord kVzFileTable[] = {
     {AsExtFn(&ReadVzFileBeside), 0, 0, "+readfn", 0, 0, 0, 0},
+    {AsExtFn(&WriteSaveSink), 0, 0, "+write", 2, 0, 0, 0},
+    {AsExtFn(&ControlSaveSink), 0, 0, "+iocontrol", 0, 0, 0, 0},
+    {AsExtFn(&HoldSaveSink), 0, 0, "+iocbuffering", 0, 0, 0, 0},
     {nullptr, 0, 0, "", 0, 0, 0, 0},
 };
 
@@ -60,8 +96,13 @@ std::string DirectoryOf(const char* path) {
   return slash != nullptr ? std::string(path, static_cast<size_t>(slash - path + 1)) : std::string();
 }
 
+SaveSink& RuntimeSaveSink() { return saveSink; }
+
 int RegisterRuntimeTables(EngineHost& host) {
-  return host.Run([](FrameworkContext* c) { return AddExtensionTable(FrameworkInterp(c), kVzFileTable, false); });
+  return host.Run([](FrameworkContext* c) {
+    saveSink.fd = AllocateFds(FrameworkInterp(c), 1);
+    return AddExtensionTable(FrameworkInterp(c), kVzFileTable, false);
+  });
 }
 
 int RefuseExtension(FrameworkContext*, const char*, int32_t, void*) { return kNotSupported; }

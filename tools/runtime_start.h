@@ -13,12 +13,23 @@ class EngineHost;
 class PictureView;
 struct FrameworkContext;
 
+// The descriptor that the runtime's saves write to: its bytes collect here
+// and reach the file only when the whole save succeeded. Moving back to an
+// earlier position takes back what was written after it (a repeated
+// handler). Its descriptor is taken when the tables are registered.
+struct SaveSink {
+  int fd = -1;
+  std::string bytes;
+};
+SaveSink& RuntimeSaveSink();
+
 // The whole file, at most 64 MiB; false when it cannot be read or is longer.
 bool ReadApplicationFile(const char* path, std::string* text);
 // The path's directory with its trailing '/', or "" for a bare name.
 std::string DirectoryOf(const char* path);
 // Registers the runtime's own "+readfn" (NAME.vz beside a data file that
-// names it), after the host's start-up; its status.
+// names it) and the save descriptor's "+write", "+iocontrol" and
+// "+iocbuffering", after the host's start-up; its status.
 int RegisterRuntimeTables(EngineHost& host);
 // The extension request of a VZ file that is loaded from text: extension
 // libraries come only with a packed application's image, so a text that

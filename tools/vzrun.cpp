@@ -3,8 +3,8 @@
 //   vzrun FILE     loads FILE, a VZ file or a data file naming the VZ file
 //                  beside it, and starts the application
 //   vzrun [FILE] [--key K | --idle N | --png DIR | -e TEXT | --click X,Y |
-//          --drag X0,Y0,X1,Y1 | --dblclick X,Y | --wheel X,Y,D | --hover X,Y]...
-//          [--dump-figures]
+//          --drag X0,Y0,X1,Y1 | --dblclick X,Y | --wheel X,Y,D | --hover X,Y |
+//          --save-data FILE | --save-vz FILE]... [--dump-figures]
 //                  then runs the events in the order given: a key press
 //                  (a character, or right, left, up, down), the mouse on
 //                  the application's picture (pixels; ",shift" holds
@@ -12,7 +12,11 @@
 //                  view timer on a clock that reads 0.1 s at each tick, a
 //                  picture of every figure (DIR/NAME.png for the
 //                  application, DIR/ID.png for other figures), a command
-//                  line in the current figure; --dump-figures prints every
+//                  line in the current figure, the application's data
+//                  saved as a data file or as the VZ file with its data as
+//                  new defaults (doubles in the shortest exact text; FILE
+//                  changes only when the whole save succeeded, through
+//                  FILE.tmp); --dump-figures prints every
 //                  figure's display list at the end
 //   vzrun --help   prints the usage, the options and the environment
 //   vzrun [options] without FILE and -e: restores the application packed
@@ -51,6 +55,7 @@
 #include <vector>
 
 #include "engine/status.h"
+#include "framework/data_writer.h"
 #include "framework/figure_command_line.h"
 #include "framework/app_records.h"
 #include "framework/figure_dump.h"
@@ -89,7 +94,7 @@ bool StressMode() {
 
 // The events run after the start, in the order given.
 struct VzrunStep {
-  enum Kind { kCommandLine, kKey, kIdle, kPictures, kClick, kDrag, kDoubleClick, kWheel, kHover } kind;
+  enum Kind { kCommandLine, kKey, kIdle, kPictures, kClick, kDrag, kDoubleClick, kWheel, kHover, kSaveData, kSaveVz } kind;
   const char* value;
 };
 
@@ -134,6 +139,10 @@ const OptionRow kOptions[] = {
      "X,Y,D: turn the wheel by D notches at (X, Y)"},
     {"--hover", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kHover, v}); },
      "X,Y[,shift]: move the pointer there; prints 'hover C [TEXT]', the cursor and status text"},
+    {"--save-data", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kSaveData, v}); },
+     "write the application's data as a data file FILE"},
+    {"--save-vz", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kSaveVz, v}); },
+     "write the application with its data as new defaults into FILE"},
     {"--dump-figures", false, [](VzrunOptions* o, const char*) { o->dumpFigures = true; },
      "print every figure's display list after the run"},
     {"--help", false, [](VzrunOptions* o, const char*) { o->help = true; }, "print this help and exit"},
@@ -141,7 +150,8 @@ const OptionRow kOptions[] = {
 
 constexpr char kUsage[] =
     "usage: vzrun FILE | vzrun [FILE] -e TEXT [--dump-figures] | vzrun --help\n"
-    "       vzrun FILE [--key K | --idle N | --png DIR | -e TEXT]...\n";
+    "       vzrun FILE [--key K | --idle N | --png DIR | -e TEXT | --save-data FILE |\n"
+    "                   --save-vz FILE]...\n";
 
 // A key by name (an arrow) or as one character; false for anything else.
 bool ParseKey(const char* text, uint16_t* key) {
@@ -420,6 +430,58 @@ int RunMouseStep(EngineHost& host, const VzrunStep& step, int32_t app) {
                       [](void* data) { return static_cast<MouseStep*>(data)->host->ProcessPendingUpdates(); }, &m);
 }
 
+// The application's data (with its source: the whole VZ file) into path:
+// written to path.tmp and renamed, so that a failure leaves the file as it
+// was. 0, or -1 after the failure has been reported.
+int SaveApplication(EngineHost& host, int32_t app, const char* path, bool withSource) {
+  if (app < 0) {
+    std::fprintf(stderr, "vzrun: no application to save into '%s'\n", path);
+    return -1;
+  }
+  SaveSink& sink = RuntimeSaveSink();
+  int status = 0;
+  // A value too large for the block: it grows and the save starts again.
+  for (;;) {
+    sink.bytes.clear();
+    status = SaveAppWithData(host.handle(), app, sink.fd, withSource, 0);
+    if (!IsFrameworkMemoryStatus(status) || !GrowFrameworkMemory(host.handle(), status)) break;
+  }
+  host.ProcessPendingUpdates();
+  if (status != 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "vzrun: %s\n", host.GetFrameworkErrorText(status));
+    return -1;
+  }
+  const std::string temporary = std::string(path) + ".tmp";
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  bool written = out != nullptr;
+  if (written) {
+    written = std::fwrite(sink.bytes.data(), 1, sink.bytes.size(), out) == sink.bytes.size();
+    written = std::fclose(out) == 0 && written;
+  }
+  if (written) written = std::rename(temporary.c_str(), path) == 0;
+  sink.bytes.clear();
+  if (!written) {
+    std::remove(temporary.c_str());
+    std::fprintf(stderr, "vzrun: cannot write '%s'\n", path);
+    return -1;
+  }
+  return 0;
+}
+
+// A window asked to change its size (vzwindowsize) has the new size at the
+// next event: the application is laid out for it, as the window's resize
+// event would have it.
+void FollowViewSize(EngineHost& host, PictureView& picture, int32_t id) {
+  int32_t width = 640, height = 480;
+  picture.GetSize(&width, &height);
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  if (GetFigureExtents(host.framework(), id, &x0, &x1, &y0, &y1) != 0) return;
+  if (width < 1 || height < 1 || (x1 - x0 == width && std::fabs(y1 - y0) == height)) return;
+  ResizeInstanceView(host.handle(), id, 0, width, 0, height);
+  host.ProcessPendingUpdates();
+}
+
 // One event of the command line and the updates it asks for; its status.
 int RunStep(EngineHost& host, const VzrunStep& step, int32_t app, const std::string& pictureName,
             int* tick) {
@@ -450,6 +512,9 @@ int RunStep(EngineHost& host, const VzrunStep& step, int32_t app, const std::str
     case VzrunStep::kWheel:
     case VzrunStep::kHover:
       return RunMouseStep(host, step, app);
+    case VzrunStep::kSaveData:
+    case VzrunStep::kSaveVz:
+      return SaveApplication(host, app, step.value, step.kind == VzrunStep::kSaveVz);
     case VzrunStep::kPictures:
       return WriteFigurePictures(host.handle(), step.value, app, app >= 0 ? pictureName.c_str() : nullptr) != 0
                  ? -1
@@ -511,6 +576,7 @@ int Main(int argc, char** argv) {
       pictureName = PictureName(options.file);
       SizeFirstView(host, picture, id);
       status = host.StartInstance(id);
+      if (status == 0) FollowViewSize(host, picture, id);
     }
     std::fflush(stdout);
     if (status != 0) return Fail(host, status);
@@ -529,6 +595,7 @@ int Main(int argc, char** argv) {
   for (const VzrunStep& step : options.steps) {
     if (quitRequested) break;
     const int status = RunStep(host, step, app, pictureName, &tick);
+    if (app >= 0) FollowViewSize(host, picture, app);
     if (status == 0) continue;
     exitStatus = 1;
     // Pictures report their own failures, and so do command lines, except

@@ -92,7 +92,8 @@ TEST(Vzrun, ItsCommandLineIsCheckedInOnePlace) {
   oxe::test::ProgramDirectory dir("vzrun");
   const char kUsage[] =
       "usage: vzrun FILE | vzrun [FILE] -e TEXT [--dump-figures] | vzrun --help\n"
-      "       vzrun FILE [--key K | --idle N | --png DIR | -e TEXT]...\n";
+      "       vzrun FILE [--key K | --idle N | --png DIR | -e TEXT | --save-data FILE |\n"
+      "                   --save-vz FILE]...\n";
   // Without FILE and -e it looks for a packed application after itself.
   Outcome none = dir.Run(VZRUN, {}, dir.path());
   EXPECT_EQ(none.exitCode, 1);
