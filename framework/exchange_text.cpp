@@ -83,12 +83,12 @@ int EvaluateBody(InterpContext* ictx, const char* body, int32_t length) {
   return 0;
 }
 
-// The bytes of the string on top through the selected character set (line
-// feeds kept) into out; false when they do not fit.
-bool EncodeStringOnTop(InterpContext* ictx, char* out, int32_t capacity, int32_t* written, int* status) {
+// The bytes of the string at the depth through the selected character set
+// (line feeds kept) into out; false when they do not fit.
+bool EncodeString(InterpContext* ictx, int depth, char* out, int32_t capacity, int32_t* written, int* status) {
   uint16_t* chars = nullptr;
   int n = 0;
-  *status = GetStringArg(ictx, 0, &chars, &n);
+  *status = GetStringArg(ictx, depth, &chars, &n);
   if (*status) return false;
   int length = 0;
   // The encoder ends its text with a NUL and wants a few bytes of slack.
@@ -97,7 +97,7 @@ bool EncodeStringOnTop(InterpContext* ictx, char* out, int32_t capacity, int32_t
   return true;
 }
 
-int WriteSourceText(FrameworkContext* ctx, const ExchangeBuffer& out) {
+int WriteSourceText(FrameworkContext* ctx, const ExchangeBuffer& out, int depth) {
   InterpContext* ictx = FrameworkInterp(ctx);
   const int32_t used = *out.length;
   const int32_t room = out.capacity - used;
@@ -109,7 +109,7 @@ int WriteSourceText(FrameworkContext* ctx, const ExchangeBuffer& out) {
   request.capacity = reserved < room ? reserved : room;
   request.precision = kSourcePrecision;
   request.bufferOnTop = true;
-  int status = DumpValue(ictx, 1, &request);
+  int status = DumpValue(ictx, depth + 1, &request);
   int encoded = 0;
   if (status == 0 && !EncodeOutputText(ictx, ctx->lineEndMode, chars, static_cast<int>(request.position),
                                        out.bytes + used, room, &encoded))
@@ -124,12 +124,12 @@ int WriteSourceText(FrameworkContext* ctx, const ExchangeBuffer& out) {
   return 0;
 }
 
-int WriteMatrixRows(FrameworkContext* ctx, const ExchangeBuffer& out) {
+int WriteMatrixRows(FrameworkContext* ctx, const ExchangeBuffer& out, int depth) {
   InterpContext* ictx = FrameworkInterp(ctx);
   int rows = 0, columns = 0;
   double* re = nullptr;
   double* im = nullptr;
-  if (const int status = GetRealMatrixArg(ictx, 0, &rows, &columns, &re, &im)) return status;
+  if (const int status = GetRealMatrixArg(ictx, depth, &rows, &columns, &re, &im)) return status;
   // The tab-separated form has no place for imaginary parts.
   if (im != nullptr) return kWrongType;
   int position = 0;
@@ -195,36 +195,30 @@ bool ReadExchangeLink(const char* text, int32_t length, int32_t* instance, int32
   return true;
 }
 
-int WriteExchangeData(FrameworkContext* ctx, const ExchangeBuffer& out, bool typeFollows) {
+int WriteExchangeData(FrameworkContext* ctx, const ExchangeBuffer& out, int depth, bool typeFollows) {
   InterpContext* ictx = FrameworkInterp(ctx);
+  // The text goes behind what the buffer holds: a type written first gives
+  // the same text as a type written after the data.
+  if (*out.length > 0 || typeFollows) return WriteSourceText(ctx, out, depth);
+  if (!IsString(ictx, depth)) return WriteMatrixRows(ctx, out, depth);
   int status = 0;
-  if (*out.length > 0 || typeFollows) {
-    // The text goes behind what the buffer holds: a type written first
-    // gives the same text as a type written after the data.
-    if ((status = WriteSourceText(ctx, out))) return status;
-  } else if (IsString(ictx, 0)) {
-    int32_t written = 0;
-    if (!EncodeStringOnTop(ictx, out.bytes, out.capacity, &written, &status))
-      return status ? status : kExhaustedResources;
-    *out.length = written;
-  } else if ((status = WriteMatrixRows(ctx, out))) {
-    return status;
-  }
-  DeleteValues(ictx, 0, 1);
+  int32_t written = 0;
+  if (!EncodeString(ictx, depth, out.bytes, out.capacity, &written, &status))
+    return status ? status : kExhaustedResources;
+  *out.length = written;
   return 0;
 }
 
-int WriteExchangeType(FrameworkContext* ctx, const ExchangeBuffer& out, int32_t instance, int32_t link) {
+int WriteExchangeType(FrameworkContext* ctx, const ExchangeBuffer& out, int depth, int32_t instance, int32_t link) {
   InterpContext* ictx = FrameworkInterp(ctx);
-  // The type is encoded into the free data space above it, which stays
-  // untouched until the type is popped.
+  // The type is encoded into the free data space, which nothing here uses.
   int freeBytes = 0;
   void* free = nullptr;
   GetFreeDataSpace(ictx, &freeBytes, &free);
   char* type = static_cast<char*>(free);
   int32_t typeLength = 0;
   int status = 0;
-  if (!EncodeStringOnTop(ictx, type, freeBytes, &typeLength, &status)) return status ? status : kExhaustedResources;
+  if (!EncodeString(ictx, depth, type, freeBytes, &typeLength, &status)) return status ? status : kExhaustedResources;
   // A quote would end the type early, a line end the header.
   for (int32_t k = 0; k < typeLength; ++k) {
     if (type[k] == '"') type[k] = '\'';
@@ -256,7 +250,6 @@ int WriteExchangeType(FrameworkContext* ctx, const ExchangeBuffer& out, int32_t 
     at += WriteLineEnd(mode, at);
   }
   *out.length = used + h;
-  DeleteValues(ictx, 0, 1);
   return 0;
 }
 

@@ -45,14 +45,14 @@ struct ExchangeBuffer {
   int32_t* length;  // in/out: 0 before the first output
 };
 
-// Takes the value on top (removed on success) into the buffer: as source
+// Writes the value at the depth (which stays) into the buffer: as source
 // text when the buffer holds text already or a type output follows, else a
 // string as its encoded bytes, a real matrix as tab-separated rows. 10000
 // when the text does not fit.
-int WriteExchangeData(FrameworkContext* ctx, const ExchangeBuffer& out, bool typeFollows);
-// Takes the type on top (removed on success) and puts the header, with a
-// link line for a link number and instance ID from 0 to 99, in front of
-// the buffer's text. 10000 when it does not fit.
-int WriteExchangeType(FrameworkContext* ctx, const ExchangeBuffer& out, int32_t instance, int32_t link);
+int WriteExchangeData(FrameworkContext* ctx, const ExchangeBuffer& out, int depth, bool typeFollows);
+// Puts the header for the type at the depth (which stays), with a link
+// line for a link number and instance ID from 0 to 99, in front of the
+// buffer's text. 10000 when it does not fit.
+int WriteExchangeType(FrameworkContext* ctx, const ExchangeBuffer& out, int depth, int32_t instance, int32_t link);
 
 }  // namespace oxe

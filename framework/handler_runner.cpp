@@ -62,30 +62,24 @@ int PopFirstReal(InterpContext* ictx, bool* present, double* value) {
   return 0;
 }
 
-// The `_xdata` and `_xdatatype` outputs, in output order, from copies of
-// their values: a text that does not fit fails the run before any other
-// output is taken. Without a buffer and its length they go unread.
+// The `_xdata` and `_xdatatype` outputs, in output order, where they lie:
+// a text that does not fit fails the run before any other output is taken.
+// Without a buffer and its length they go unread.
 int WriteExchangeOutputs(FrameworkContext* ctx, const HandlerRun& run, const HandlerPayload& handler,
                          const ExchangeBuffer& exchange) {
   if (exchange.bytes == nullptr || exchange.length == nullptr) return 0;
-  InterpContext* ictx = FrameworkInterp(ctx);
   for (int32_t k = 0; k < handler.outputs; ++k) {
     const int32_t id = handler.outputIds()[k];
-    if (id != kXDataOutput && id != kXDataTypeOutput) continue;
-    if (DuplicateValues(ictx, k, 1) != 0) return kExhaustedResources;
     int status = 0;
     if (id == kXDataTypeOutput) {
-      status = WriteExchangeType(ctx, exchange, run.instance, run.link);
-    } else {
+      status = WriteExchangeType(ctx, exchange, k, run.instance, run.link);
+    } else if (id == kXDataOutput) {
       bool typeFollows = false;
       for (int32_t later = k + 1; later < handler.outputs; ++later)
         typeFollows = typeFollows || handler.outputIds()[later] == kXDataTypeOutput;
-      status = WriteExchangeData(ctx, exchange, typeFollows);
+      status = WriteExchangeData(ctx, exchange, k, typeFollows);
     }
-    if (status != 0) {
-      DeleteValues(ictx, 0, 1);
-      return status;
-    }
+    if (status != 0) return status;
   }
   return 0;
 }
@@ -163,8 +157,9 @@ int TakeOutputs(FrameworkContext* ctx, const HandlerRun& run, const HandlerPaylo
 }
 
 // One attempt: steps 5 to 13. *noRetry when an output failure is not to
-// be answered by growing the block.
-int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry) {
+// be answered by growing the block; *plotMemoryShort when an exchange text
+// did not fit the free plot memory, which the growth is then to enlarge.
+int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry, bool* plotMemoryShort) {
   FrameworkContext* ctx = *holder;
   InterpContext* ictx = FrameworkInterp(ctx);
   int32_t header = 0;
@@ -255,6 +250,7 @@ int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry) {
   bool stored = false;
   status = WriteExchangeOutputs(ctx, run, handler, exchange);
   if (status != 0) {
+    *plotMemoryShort = status == kExhaustedResources && run.plotMemorySlot != nullptr;
     DeleteValues(ictx, 0, handler.outputs);
     return status;
   }
@@ -295,8 +291,10 @@ int RunHandler(FrameworkContext** holder, const HandlerRun& run) {
   for (;;) {
     (*holder)->window.fill = kept.fill;
     bool noRetry = false;
-    status = Attempt(holder, run, &noRetry);
-    if (!noRetry && run.retry && IsFrameworkMemoryStatus(status) && GrowFrameworkMemory(holder, status))
+    bool plotMemoryShort = false;
+    status = Attempt(holder, run, &noRetry, &plotMemoryShort);
+    const int growFor = plotMemoryShort ? kPlotOverflow : status;
+    if (!noRetry && run.retry && IsFrameworkMemoryStatus(status) && GrowFrameworkMemory(holder, growFor))
       continue;
     break;
   }
