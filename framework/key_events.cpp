@@ -72,7 +72,8 @@ int CyclePlot(FrameworkContext** holder, int32_t id, bool forward) {
   FrameworkContext* ctx = *holder;
   if (GetSelectedSubplot(ctx, id) < 0) return 0;
   const int32_t current = GetSubplotPlot(ctx, id, -1, -1);
-  const bool hasCurrent = current != kNoPlot;
+  // Negative: the subplot shows no plot.
+  const bool hasCurrent = current >= 0;
   if (hasCurrent && !IsPlotOfInstance(ctx, id, current)) return 0;
   int32_t firstOffered = -1, lastPlot = -1;
   int32_t nextOffered = -1, previousOffered = -1;
