@@ -77,6 +77,7 @@ int RunMenuHandler(FrameworkContext** holder, int32_t id, int32_t item) {
 
 int32_t ChooseImportHandler(FrameworkContext* ctx, int32_t id, int32_t item, const char* text, int32_t length) {
   if (id == -1 || !IsRecordOfKindAt(ctx, id, item, kRecordImport)) return kNoImportHandler;
+  if (text != nullptr && length < 0) length = static_cast<int32_t>(std::strlen(text));
   if (RunMenuFlags(ctx, id, text, length) != 0) return kNoImportHandler;
   InterpContext* ictx = FrameworkInterp(ctx);
   DeleteValues(ictx, 0, 1);  // the menu flags

@@ -18,8 +18,9 @@ int RunMenuHandler(FrameworkContext** holder, int32_t id, int32_t item);
 // or to the first enabled of its alternatives, in an undo step of its own;
 // a link line of the text is stored in the record that ran.
 int RunImportHandler(FrameworkContext** holder, int32_t id, int32_t item, const char* text, int32_t length);
-// The first enabled import record for the text's type from the item on,
-// among the item and its alternatives; -2 when none.
+// The first enabled import record for the text's type (length -1: up to
+// its NUL) from the item on, among the item and its alternatives; -2 when
+// none.
 int32_t ChooseImportHandler(FrameworkContext* ctx, int32_t id, int32_t item, const char* text, int32_t length);
 // Runs the export handler; its text lies in plot memory at *text until plot
 // memory is next used (link -1: no link line). No undo step is taken.
