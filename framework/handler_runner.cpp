@@ -250,7 +250,9 @@ int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry, boo
   bool stored = false;
   status = WriteExchangeOutputs(ctx, run, handler, exchange);
   if (status != 0) {
+    // Growth enlarges plot memory; a buffer of the caller's stays as it is.
     *plotMemoryShort = status == kExhaustedResources && run.plotMemorySlot != nullptr;
+    *noRetry = status == kExhaustedResources && run.plotMemorySlot == nullptr;
     DeleteValues(ictx, 0, handler.outputs);
     return status;
   }

@@ -13,6 +13,7 @@
 #include "engine/context.h"
 #include "engine/frames.h"
 #include "engine/stack_ops.h"
+#include "engine/values.h"
 #include "engine/status.h"
 #include "figures/plot_memory.h"
 #include "framework/app_commands.h"
