@@ -136,8 +136,7 @@ const OptionRow kOptions[] = {
 
 constexpr char kUsage[] =
     "usage: vzrun FILE | vzrun [FILE] -e TEXT [--dump-figures] | vzrun --help\n"
-    "       vzrun FILE [--key K | --idle N | --png DIR | -e TEXT]...\n"
-    "       vzrun FILE [--menus | --menu T | --copy T | --paste T FILE | --language TEXT]...\n";
+    "       vzrun FILE [--key K | --idle N | --png DIR | -e TEXT]...\n";
 
 // A key by name (an arrow) or as one character; false for anything else.
 bool ParseKey(const char* text, uint16_t* key) {
