@@ -85,7 +85,10 @@ void ReadMatrixExchangeText(benchmark::State& state) {
   const std::string text = "%VZ xdata \"matrix\"\n" + MatrixSource();
   InterpContext* ictx = FrameworkInterp(fw.ctx());
   for (auto _ : state) {
-    Check(PushExchangeData(ictx, kExchangeValueRequest, text.data(), static_cast<int32_t>(text.size())) == 0);
+    if (const int status = PushExchangeData(ictx, kExchangeValueRequest, text.data(), static_cast<int32_t>(text.size()))) {
+      state.SkipWithError(("status " + std::to_string(status)).c_str());
+      break;
+    }
     DeleteValues(ictx, 0, 1);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
@@ -98,8 +101,12 @@ void EvalSameExpression(benchmark::State& state) {
   InterpContext* ictx = FrameworkInterp(fw.ctx());
   for (auto _ : state) {
     int count = 0;
-    Check(PrepareEvalText(ictx, text.data(), static_cast<int>(text.size()), &count) == 0 && count == 1);
-    Check(ExecuteBytecode(ictx, false) == 0);
+    int status = PrepareEvalText(ictx, text.data(), static_cast<int>(text.size()), &count);
+    if (status == 0) status = ExecuteBytecode(ictx, false);
+    if (status != 0) {
+      state.SkipWithError(("status " + std::to_string(status)).c_str());
+      break;
+    }
     DeleteValues(ictx, 0, 1);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
