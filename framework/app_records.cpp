@@ -39,16 +39,13 @@ int32_t FirstRecordKind(FrameworkContext* ctx, int32_t instance) {
   return kind == kRecordInstance ? 0 : kind;
 }
 
-// Whether a language record makes the walk active for the instance whose
-// header is at h: a beginlanguage record when it is the current one, a
-// continuation when it refers to it.
+}  // namespace
+
 bool IsCurrentLanguage(const int32_t* words, int32_t p, int32_t size, int32_t h, int32_t language) {
   if (language < 0) return false;
   if (words[p] == kRecordBeginLanguage) return int64_t{p} - h == language;
   return size >= 3 && words[p + 2] == language;
 }
-
-}  // namespace
 
 int32_t AppRecordWordsInUse(const FrameworkContext* ctx) {
   const int32_t capacity = ctx->areaSize[2] / 4;

@@ -139,6 +139,24 @@ int ForEachRecordHandler(FrameworkContext* ctx, int32_t instance, int32_t kind, 
     if (ReadRecordHandler(AppRecordWords(ctx) + p, AppRecordSizeAt(ctx, p), &handler)) visit(handler);
   }
 }
+// Whether a language record at p makes the records after it active for the
+// instance whose header is at h: a beginlanguage record when it is the
+// current one (relative position `language`), a continuation when it
+// refers to it.
+bool IsCurrentLanguage(const int32_t* words, int32_t p, int32_t size, int32_t h, int32_t language);
+// The instance's records after its header (at absolute `header`), up to the
+// next header, whatever their language: calls visit(position, kind, size)
+// with absolute positions until it answers false.
+template <class Visit>
+void ForEachInstanceRecord(FrameworkContext* ctx, int32_t header, Visit visit) {
+  const int32_t* words = AppRecordWords(ctx);
+  const int32_t used = AppRecordWordsInUse(ctx);
+  int32_t p = header + AppRecordSizeAt(ctx, header);
+  for (int32_t size = 0; p > header && p < used && (size = AppRecordSizeAt(ctx, p)) != 0; p += size) {
+    if (words[p] == kRecordInstance) return;
+    if (!visit(p, words[p], size)) return;
+  }
+}
 // Records of the kind that NextAppRecordOfKind finds.
 int32_t CountAppRecords(FrameworkContext* ctx, int32_t instance, int32_t kind);
 

@@ -15,6 +15,7 @@
 #include "framework/framework_context.h"
 #include "framework/instance_records.h"
 #include "framework/instance_variables.h"
+#include "framework/languages.h"
 #include "framework/plot_frame.h"
 #include "framework/status.h"
 
@@ -231,6 +232,33 @@ int IdlestateBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t co
   }
   if (nargout == 0) return kOk;
   return PushLogicalScalar(interp, record->idleEnabled != 0);
+}
+
+int VzcurrentlanguageBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie) {
+  const FigureCallRecord& call = CallOf(cookie);
+  FrameworkContext* ctx = call.context;
+  if (FindInstanceRecord(ctx, call.instance) == nullptr) return kBadContext;
+  if (nargin >= 1) {
+    if (!IsString(interp, 0)) return kWrongTypeBuiltin;
+    char* text = nullptr;
+    int length = 0;
+    if (const int status = GetByteStringInPlace(interp, 0, &text, &length)) return status;
+    if (const int status = SelectLanguageByName(ctx, call.instance, text, length)) return status;
+    DeleteValues(interp, 0, 1);
+    if (nargout < 0) return PushVoid(interp);
+    if (nargout == 0) return kOk;
+  } else if (nargout == 0) {
+    return kOk;
+  }
+  int32_t position = 0;
+  LanguageNames names;
+  if (const int status = GetCurrentLanguage(ctx, call.instance, &position, &names)) return status;
+  // The first output, the name, ends on top.
+  if (nargout >= 2)
+    if (const int status = PushCharsetString(interp, names.nameLength, names.name)) return status;
+  const int status = PushCharsetString(interp, names.codeLength, names.code);
+  if (status != kOk && nargout >= 2) DeleteValues(interp, 0, 1);
+  return status;
 }
 
 }  // namespace oxe

@@ -2,7 +2,8 @@
 // graphics: plain figures (figure, currentfigure, drawnow, figuretitle),
 // clearing and redrawing (clf, redraw), ending a handler (cancel), the
 // instance's texts and window size (vztitle, vzversion, vzhelp, vzfilepath,
-// vzwindowsize) and its idle processing (idlestate). Each receives the
+// vzwindowsize), its idle processing (idlestate) and its language
+// (vzcurrentlanguage). Each receives the
 // figure-call record as its cookie and acts on the instance it names.
 #pragma once
 
@@ -25,5 +26,8 @@ int VzhelpBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t cookie);
 int VzfilepathBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t cookie);
 int VzwindowsizeBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t cookie);
 int IdlestateBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t cookie);
+// vzcurrentlanguage([name]) -> [name [, display name]]: selects a language by
+// its name or display name and answers the current one.
+int VzcurrentlanguageBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t cookie);
 
 }  // namespace oxe

@@ -160,7 +160,7 @@ const ExtFunctionRecord kLibrary[] = {
     /* 378 */ {&ClfBuiltin, 0, 0, "clf", 0, 0, 0, 0},
     /* 379 */ {&RedrawBuiltin, 0, 0, "redraw", 0, 0, 0, 0},
     /* 380 */ {&IdlestateBuiltin, 0, 0, "idlestate", 0, 1, 0, 1},
-    /* 381 */ {&NotBuiltExtension, 0, 0, "vzcurrentlanguage", 0, 1, 0, 2},
+    /* 381 */ {&VzcurrentlanguageBuiltin, 0, 0, "vzcurrentlanguage", 0, 1, 0, 2},
     /* 382 */ {&NotBuiltExtension, 0, 0, "vzcall", 2, 3, 0, 1},
     /* 383 */ {&NotBuiltExtension, 0, 0, "vzcurrentinstance", 0, 0, 1, 1},
     /* 384 */ {&NotBuiltExtension, 0, 0, "vzinstances", 0, 0, 1, 1},

@@ -10,7 +10,9 @@
 #include "engine/fd.h"
 #include "engine/args.h"
 #include "engine/text_args.h"
+#include "figures/plot_memory.h"
 #include "framework/app_records.h"
+#include "framework/exchange_text.h"
 #include "framework/host_interface.h"
 #include "framework/instance_records.h"
 #include "framework/instance_variables.h"
@@ -60,6 +62,28 @@ int PopFirstReal(InterpContext* ictx, bool* present, double* value) {
   return 0;
 }
 
+// The `_xdata` and `_xdatatype` outputs, in output order, where they lie:
+// a text that does not fit fails the run before any other output is taken.
+// Without a buffer and its length they go unread.
+int WriteExchangeOutputs(FrameworkContext* ctx, const HandlerRun& run, const HandlerPayload& handler,
+                         const ExchangeBuffer& exchange) {
+  if (exchange.bytes == nullptr || exchange.length == nullptr) return 0;
+  for (int32_t k = 0; k < handler.outputs; ++k) {
+    const int32_t id = handler.outputIds()[k];
+    int status = 0;
+    if (id == kXDataTypeOutput) {
+      status = WriteExchangeType(ctx, exchange, k, run.instance, run.link);
+    } else if (id == kXDataOutput) {
+      bool typeFollows = false;
+      for (int32_t later = k + 1; later < handler.outputs; ++later)
+        typeFollows = typeFollows || handler.outputIds()[later] == kXDataTypeOutput;
+      status = WriteExchangeData(ctx, exchange, k, typeFollows);
+    }
+    if (status != 0) return status;
+  }
+  return 0;
+}
+
 // Takes the handler's outputs from the stack, first output on top. A
 // failure removes the outputs not yet taken; one of `_msg`, `_cursor` or
 // the idle outputs is no memory shortage, so the run is not repeated
@@ -79,7 +103,7 @@ int TakeOutputs(FrameworkContext* ctx, const HandlerRun& run, const HandlerPaylo
         break;
       case kXDataOutput:
       case kXDataTypeOutput:
-        // The exchange texts are written once their reader and writer exist.
+        // Written by WriteExchangeOutputs before any output was taken.
         DeleteValues(ictx, 0, 1);
         break;
       case kMessageOutput: {
@@ -133,8 +157,9 @@ int TakeOutputs(FrameworkContext* ctx, const HandlerRun& run, const HandlerPaylo
 }
 
 // One attempt: steps 5 to 13. *noRetry when an output failure is not to
-// be answered by growing the block.
-int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry) {
+// be answered by growing the block; *plotMemoryShort when an exchange text
+// did not fit the free plot memory, which the growth is then to enlarge.
+int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry, bool* plotMemoryShort) {
   FrameworkContext* ctx = *holder;
   InterpContext* ictx = FrameworkInterp(ctx);
   int32_t header = 0;
@@ -210,7 +235,27 @@ int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry) {
   // The payload may have moved with nothing in between, but IDs are read
   // again after every store to be safe against growth.
   if (ReadHandlerAt(ctx, run.instance, run.handler, &handler) != 0) return kUndefinedElement;
+  ExchangeBuffer exchange{run.buffer, run.bufferLength, run.inOutLength};
+  if (run.plotMemorySlot != nullptr) {
+    int32_t slot = 0;
+    int64_t bytes = 0;
+    double* pm = FrameworkPlotMemory(ctx);
+    GetLargestFreePlotBlock(pm, &slot, &bytes);
+    *run.plotMemorySlot = slot;
+    // No free block is a buffer of no bytes: the text does not fit, and
+    // the run is repeated after growth.
+    exchange.bytes = reinterpret_cast<char*>(bytes > 0 ? PlotSlot(pm, slot) : pm);
+    exchange.capacity = bytes <= 0 ? 0 : bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
+  }
   bool stored = false;
+  status = WriteExchangeOutputs(ctx, run, handler, exchange);
+  if (status != 0) {
+    // Growth enlarges plot memory; a buffer of the caller's stays as it is.
+    *plotMemoryShort = status == kExhaustedResources && run.plotMemorySlot != nullptr;
+    *noRetry = status == kExhaustedResources && run.plotMemorySlot == nullptr;
+    DeleteValues(ictx, 0, handler.outputs);
+    return status;
+  }
   status = TakeOutputs(ctx, run, handler, &stored, noRetry);
   if (status != 0 || run.nested || outputs == 0) return status;
   status = InvalidateDependentVariables(ctx, run.instance, run.handler, false);
@@ -248,8 +293,10 @@ int RunHandler(FrameworkContext** holder, const HandlerRun& run) {
   for (;;) {
     (*holder)->window.fill = kept.fill;
     bool noRetry = false;
-    status = Attempt(holder, run, &noRetry);
-    if (!noRetry && run.retry && IsFrameworkMemoryStatus(status) && GrowFrameworkMemory(holder, status))
+    bool plotMemoryShort = false;
+    status = Attempt(holder, run, &noRetry, &plotMemoryShort);
+    const int growFor = plotMemoryShort ? kPlotOverflow : status;
+    if (!noRetry && run.retry && IsFrameworkMemoryStatus(status) && GrowFrameworkMemory(holder, growFor))
       continue;
     break;
   }

@@ -27,6 +27,9 @@ struct HandlerRun {
   char* buffer = nullptr;  // output buffer of `_xdata` with inOutLength, else an offered text
   int32_t bufferLength = 0;
   int32_t* inOutLength = nullptr;
+  // The output buffer is the largest free block of plot memory, taken when
+  // the outputs are (after any growth); its slot is written here.
+  int32_t* plotMemorySlot = nullptr;
   const char* name = nullptr;  // the handler's kind in error messages; null: none
 };
 

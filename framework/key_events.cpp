@@ -4,12 +4,15 @@
 #include "framework/app_records.h"
 #include "framework/handler_runner.h"
 #include "framework/instance_records.h"
+#include "framework/menu_states.h"
+#include "framework/menu_walk.h"
 #include "framework/plot_choice.h"
 #include "framework/redraw.h"
 #include "framework/status.h"
 #include "framework/subplot_layout.h"
 #include "framework/undo_redo.h"
 #include "framework/variable_store.h"
+#include "framework/view_selection.h"
 #include "textio/charsets.h"
 
 namespace oxe {
@@ -63,15 +66,50 @@ int ChangeGridByKey(FrameworkContext** holder, int32_t id, int32_t rowStep, int3
   return ChangeLayout(holder, id, newRows, newColumns);
 }
 
-// The keys that work in every figure. "+" and "-" (the next and previous
-// plot of the plot menu) and the grid, logarithmic, decibel and lock
-// toggles of the figure options are not offered yet: they answer as keys
-// nothing handles.
+// "+" and "-": the next or previous plot of the plot menu in the only
+// selected subplot. A plot counts as offered when its item is enabled.
+int CyclePlot(FrameworkContext** holder, int32_t id, bool forward) {
+  FrameworkContext* ctx = *holder;
+  if (GetSelectedSubplot(ctx, id) < 0) return 0;
+  const int32_t current = GetSubplotPlot(ctx, id, -1, -1);
+  // Negative: the subplot shows no plot.
+  const bool hasCurrent = current >= 0;
+  if (hasCurrent && !IsPlotOfInstance(ctx, id, current)) return 0;
+  int32_t firstOffered = -1, lastPlot = -1;
+  int32_t nextOffered = -1, previousOffered = -1;
+  for (int32_t p = -1;;) {
+    MenuWalkStep step;
+    if (NextMenuItem(ctx, id, 'f', &p, &step, false, false) != 0) break;
+    if (step.title == nullptr) continue;  // a separator
+    lastPlot = p;
+    if (!(GetPlotMenuState(ctx, id, p) & kItemEnabled)) continue;
+    if (firstOffered < 0) firstOffered = p;
+    if (hasCurrent && p > current && nextOffered < 0) nextOffered = p;
+    if (hasCurrent && p < current) previousOffered = p;
+  }
+  int32_t target = -1;
+  if (forward) {
+    target = nextOffered >= 0 ? nextOffered : firstOffered;
+    if (target < 0) return hasCurrent ? RedrawInstance(holder, id) : 0;
+  } else {
+    target = previousOffered >= 0 ? previousOffered : lastPlot;
+    if (target < 0) return 0;
+  }
+  return ChoosePlot(holder, id, target);
+}
+
+// The keys that work in every figure. The grid, logarithmic, decibel and
+// lock toggles of the figure options are not offered yet: they answer as
+// keys nothing handles.
 int ApplyShortcut(FrameworkContext** holder, int32_t id, uint16_t key) {
   switch (key) {
     case 8:
     case 127:
       return ChoosePlot(holder, id, -1);
+    case '+':
+      return CyclePlot(holder, id, true);
+    case '-':
+      return CyclePlot(holder, id, false);
     case '0':
     case 'Z':
       return RedoInstance(holder, id);
@@ -91,13 +129,6 @@ int ApplyShortcut(FrameworkContext** holder, int32_t id, uint16_t key) {
       return ChangeGridByKey(holder, id, 0, 1);
     default:
       return kUndefinedElement;
-  }
-}
-
-int PushSnapshotGrowing(FrameworkContext** holder, int32_t id, int32_t action) {
-  for (;;) {
-    const int status = PushSnapshot(FrameworkVariableStore(*holder), id, action);
-    if (!IsFrameworkMemoryStatus(status) || !GrowFrameworkMemory(holder, status)) return status;
   }
 }
 

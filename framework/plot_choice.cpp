@@ -11,6 +11,7 @@
 #include "figures/subplot_record.h"
 #include "figures/subplot_zoom.h"
 #include "framework/app_records.h"
+#include "framework/menu_states.h"
 #include "framework/instance_records.h"
 #include "framework/instance_variables.h"
 #include "framework/redraw.h"
@@ -24,20 +25,8 @@ namespace {
 
 constexpr int32_t kPlotChoiceUndoAction = 1;
 // The user-interface option bit that turns plot choice off.
-constexpr int32_t kNoPlotChoiceOption = 0x02;
-
-// The instance's records after its header, up to the next header: calls
-// visit(position, kind, size) with absolute positions until it answers false.
-template <class Visit>
-void ForEachInstanceRecord(FrameworkContext* ctx, int32_t header, Visit visit) {
-  const int32_t* words = AppRecordWords(ctx);
-  const int32_t used = AppRecordWordsInUse(ctx);
-  int32_t p = header + AppRecordSizeAt(ctx, header);
-  for (int32_t size = 0; p > header && p < used && (size = AppRecordSizeAt(ctx, p)) != 0; p += size) {
-    if (words[p] == kRecordInstance) return;
-    if (!visit(p, words[p], size)) return;
-  }
-}
+// The host's plots menu (its Layout menu), which "noplotchoice" takes away.
+constexpr int32_t kPlotsMenuOption = 4;
 
 // The absolute position of the plot's "figure" record; false when the plot
 // is not one of the instance's.
@@ -205,7 +194,7 @@ bool IsPlotOfInstance(FrameworkContext* ctx, int32_t id, int32_t plot) {
 
 bool HasPlotMenu(FrameworkContext* ctx, int32_t id) {
   const InstanceRecord* record = FindInstanceRecord(ctx, id);
-  if (record == nullptr || (record->userInterfaceOptions & kNoPlotChoiceOption)) return false;
+  if (record == nullptr || !IsUserInterfaceOptionEnabled(ctx, id, kPlotsMenuOption)) return false;
   int32_t header = 0;
   if (!HeaderOf(ctx, id, &header)) return false;
   bool any = false;

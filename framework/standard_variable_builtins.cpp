@@ -12,6 +12,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/text_args.h"
+#include "framework/exchange_text.h"
 #include "framework/instance_records.h"
 #include "framework/instance_variables.h"
 #include "framework/name_table.h"
@@ -168,16 +169,12 @@ double FigureExtent(const Caller& c, int which) {
   return which == 0 ? (e[1] - e[0]) * factor : std::fabs(e[2] - e[3]) * factor;
 }
 
-// The offered exchange text: its value or its type. A text without a
-// typed header is plain text; typed headers are read with the exchange
-// texts' own reader.
+// The offered exchange text: its value or its type.
 int PushOfferedText(InterpContext* ictx, const EventRecord& e, bool type) {
-  if (e.text == nullptr || e.textLength <= 0) return PushByteString(ictx, 0, "");
-  if (type) return PushByteString(ictx, -1, "text");
-  return PushCharsetString(ictx, e.textLength, e.text);
+  return PushExchangeData(ictx, type ? kExchangeTypeRequest : kExchangeValueRequest, e.text, e.textLength);
 }
 
-int PushExchangeData(InterpContext* ictx, const Caller& c) {
+int PushCallerExchangeData(InterpContext* ictx, const Caller& c) {
   if (c.record == nullptr) return PushByteString(ictx, 0, "");
   // What vzcall passed wins over the event's text.
   if (HasStoredValue(FrameworkVariableStore(c.ctx), c.instance, 0, kExchangeDataVariable))
@@ -364,7 +361,7 @@ int FigureHeightBuiltin(InterpContext* ictx, int nargin, int, intptr_t cookie) {
 
 int ExchangeDataBuiltin(InterpContext* ictx, int nargin, int, intptr_t cookie) {
   if (const int status = CheckArgCount(nargin, 0, 0)) return status;
-  return PushExchangeData(ictx, CallerOf(cookie));
+  return PushCallerExchangeData(ictx, CallerOf(cookie));
 }
 
 int ExchangeDataTypeBuiltin(InterpContext* ictx, int nargin, int, intptr_t cookie) {

@@ -43,4 +43,11 @@ bool CanRedo(FrameworkContext* ctx, int32_t id) {
   return FindInstanceRecord(ctx, id) != nullptr && HistoryCanStepForward(FrameworkVariableStore(ctx), id);
 }
 
+int PushSnapshotGrowing(FrameworkContext** holder, int32_t id, int32_t action) {
+  for (;;) {
+    const int status = PushSnapshot(FrameworkVariableStore(*holder), id, action);
+    if (!IsFrameworkMemoryStatus(status) || !GrowFrameworkMemory(holder, status)) return status;
+  }
+}
+
 }  // namespace oxe

@@ -14,5 +14,8 @@ int UndoInstance(FrameworkContext** holder, int32_t id);
 int RedoInstance(FrameworkContext** holder, int32_t id);
 bool CanUndo(FrameworkContext* ctx, int32_t id);
 bool CanRedo(FrameworkContext* ctx, int32_t id);
+// Opens an undo step for an action, growing the block while the history
+// has no room.
+int PushSnapshotGrowing(FrameworkContext** holder, int32_t id, int32_t action);
 
 }  // namespace oxe

@@ -5,6 +5,7 @@
 #include "figures/subplot_scale.h"
 #include "framework/figure_painting.h"
 #include "framework/instance_records.h"
+#include "framework/menu_states.h"
 #include "framework/plot_choice.h"
 #include "framework/redraw.h"
 #include "framework/status.h"
@@ -15,7 +16,7 @@ namespace oxe {
 namespace {
 
 // The userinterface option that forbids selecting all subplots.
-constexpr int32_t kNoSelectAllOption = 0x08;
+constexpr int32_t kSelectAllOption = 10;
 
 }  // namespace
 
@@ -88,8 +89,7 @@ int32_t GetSelectedSubplot(FrameworkContext* ctx, int32_t id) {
 }
 
 bool CanSelectAll(FrameworkContext* ctx, int32_t id) {
-  const InstanceRecord* record = FindInstanceRecord(ctx, id);
-  return record != nullptr && (record->userInterfaceOptions & kNoSelectAllOption) == 0;
+  return IsUserInterfaceOptionEnabled(ctx, id, kSelectAllOption);
 }
 
 int SelectAllSubplots(FrameworkContext* ctx, int32_t id, bool select) {

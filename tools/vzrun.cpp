@@ -18,6 +18,11 @@
 //                  changes only when the whole save succeeded, through
 //                  FILE.tmp); --dump-figures prints every
 //                  figure's display list at the end
+//   vzrun FILE [--menus | --menu T | --copy T | --paste T FILE | --language TEXT]...
+//                  the application's menus as the host walks them, with
+//                  their states; the menu item titled T; the text of the
+//                  export item T on standard output as it is; FILE's bytes
+//                  handed to the import item T; a language by code or name
 //   vzrun --help   prints the usage, the options and the environment
 //   vzrun [options] without FILE and -e: restores the application packed
 //                  after this executable (vzpack), draws each instance and
@@ -58,6 +63,7 @@
 #include "framework/data_writer.h"
 #include "framework/figure_command_line.h"
 #include "framework/app_records.h"
+#include "framework/app_commands.h"
 #include "framework/figure_dump.h"
 #include "framework/framework_hooks.h"
 #include "framework/idle_handler.h"
@@ -66,6 +72,9 @@
 #include "framework/key_events.h"
 #include "framework/mouse_cursor.h"
 #include "framework/mouse_events.h"
+#include "framework/languages.h"
+#include "framework/menu_states.h"
+#include "framework/menu_walk.h"
 #include "framework/redraw.h"
 #include "framework/status.h"
 #include "framework/subplot_layout.h"
@@ -94,8 +103,12 @@ bool StressMode() {
 
 // The events run after the start, in the order given.
 struct VzrunStep {
-  enum Kind { kCommandLine, kKey, kIdle, kPictures, kClick, kDrag, kDoubleClick, kWheel, kHover, kSaveData, kSaveVz } kind;
+  enum Kind {
+    kCommandLine, kKey, kIdle, kPictures, kClick, kDrag, kDoubleClick, kWheel, kHover,
+    kSaveData, kSaveVz, kMenus, kMenu, kCopy, kPaste, kLanguage
+  } kind;
   const char* value;
+  const char* second = nullptr;  // --paste's file
 };
 
 struct VzrunOptions {
@@ -113,6 +126,7 @@ struct OptionRow {
   bool takesValue;
   void (*apply)(VzrunOptions* options, const char* value);
   const char* help;
+  bool takesSecondValue = false;  // stored as the step's second value
 };
 
 const OptionRow kOptions[] = {
@@ -143,6 +157,16 @@ const OptionRow kOptions[] = {
      "write the application's data as a data file FILE"},
     {"--save-vz", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kSaveVz, v}); },
      "write the application with its data as new defaults into FILE"},
+    {"--menus", false, [](VzrunOptions* o, const char*) { o->steps.push_back({VzrunStep::kMenus, nullptr}); },
+     "print the application's menus, import, export, plot and language items"},
+    {"--menu", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kMenu, v}); },
+     "run the menu item titled T"},
+    {"--copy", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kCopy, v}); },
+     "write the text of the export item T to standard output"},
+    {"--paste", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kPaste, v}); },
+     "--paste T FILE: hand FILE's bytes to the import item T", true},
+    {"--language", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kLanguage, v}); },
+     "make the language with that code or name current"},
     {"--dump-figures", false, [](VzrunOptions* o, const char*) { o->dumpFigures = true; },
      "print every figure's display list after the run"},
     {"--help", false, [](VzrunOptions* o, const char*) { o->help = true; }, "print this help and exit"},
@@ -246,6 +270,10 @@ int ParseArguments(int argc, char** argv, VzrunOptions* options) {
         value = argv[++k];
       }
       row->apply(options, value);
+      if (row->takesSecondValue) {
+        if (k + 1 >= argc) return Usage("this option needs two values:", word);
+        options->steps.back().second = argv[++k];
+      }
     } else if (options->file == nullptr) {
       options->file = word;
     } else {
@@ -482,6 +510,63 @@ void FollowViewSize(EngineHost& host, PictureView& picture, int32_t id) {
   host.ProcessPendingUpdates();
 }
 
+// The menus as the host's menu bar walks them: the menu items with their
+// menus and submenus, the import and export items, the plots and the
+// languages, each item with its state byte.
+void PrintMenuStep(const char* word, const MenuWalkStep& step, int state) {
+  if (step.menu) std::printf("menu %.*s\n", static_cast<int>(step.titleLength), step.title);
+  else if (step.submenu && step.title != nullptr) std::printf("submenu %.*s\n", static_cast<int>(step.titleLength), step.title);
+  else if (step.submenu) std::printf("endsubmenu\n");
+  else if (step.title == nullptr) std::printf("separator\n");
+  else std::printf("%s %.*s %d\n", word, static_cast<int>(step.titleLength), step.title, state);
+}
+
+void PrintMenus(FrameworkContext* ctx, int32_t id) {
+  const struct {
+    char kind;
+    const char* word;
+    bool menus;
+  } kWalks[] = {{'m', "item", true}, {'i', "import", false}, {'e', "export", false}, {'f', "plot", false}};
+  for (const auto& walk : kWalks) {
+    const bool plots = walk.kind == 'f';
+    for (int32_t p = -1;;) {
+      MenuWalkStep step;
+      if (NextMenuItem(ctx, id, walk.kind, &p, &step, !plots, walk.menus) != 0) break;
+      const int state = plots ? GetPlotMenuState(ctx, id, p) : UpdateMenuStates(ctx, id, p, 0, nullptr, 0);
+      PrintMenuStep(walk.word, step, state);
+    }
+  }
+  for (int32_t p = -1;;) {
+    LanguageNames names;
+    if (NextLanguageName(ctx, id, &p, &names) != 0) break;
+    std::printf("language %.*s %.*s %d\n", static_cast<int>(names.codeLength), names.code,
+                static_cast<int>(names.nameLength), names.name, UpdateMenuStates(ctx, id, p, 0, nullptr, 0));
+  }
+}
+
+// The menu, import or export item with the title, then what it does.
+int RunItemStep(EngineHost& host, const VzrunStep& step, int32_t target) {
+  const char kind = step.kind == VzrunStep::kMenu ? 'm' : step.kind == VzrunStep::kCopy ? 'e' : 'i';
+  int32_t item = -1;
+  if (const int status = FindMenuItemByTitle(host.framework(), target, kind, step.value, -1, &item)) return status;
+  if (step.kind == VzrunStep::kMenu) return RunMenuHandler(host.handle(), target, item);
+  if (step.kind == VzrunStep::kCopy) {
+    const char* text = nullptr;
+    int32_t length = 0;
+    const int status = RunExportHandler(host.handle(), target, item, -1, &text, &length);
+    // The text lies in plot memory: it is written before anything else runs.
+    if (status == 0) std::fwrite(text, 1, static_cast<size_t>(length), stdout);
+    return status;
+  }
+  std::string bytes;
+  if (!ReadApplicationFile(step.second, &bytes)) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "vzrun: cannot read '%s'\n", step.second);
+    return -1;
+  }
+  return RunImportHandler(host.handle(), target, item, bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
 // One event of the command line and the updates it asks for; its status.
 int RunStep(EngineHost& host, const VzrunStep& step, int32_t app, const std::string& pictureName,
             int* tick) {
@@ -515,6 +600,17 @@ int RunStep(EngineHost& host, const VzrunStep& step, int32_t app, const std::str
     case VzrunStep::kSaveData:
     case VzrunStep::kSaveVz:
       return SaveApplication(host, app, step.value, step.kind == VzrunStep::kSaveVz);
+    case VzrunStep::kMenus:
+      PrintMenus(host.framework(), target);
+      break;
+    case VzrunStep::kMenu:
+    case VzrunStep::kCopy:
+    case VzrunStep::kPaste:
+      status = RunItemStep(host, step, target);
+      break;
+    case VzrunStep::kLanguage:
+      status = SelectLanguageByName(host.framework(), target, step.value, -1);
+      break;
     case VzrunStep::kPictures:
       return WriteFigurePictures(host.handle(), step.value, app, app >= 0 ? pictureName.c_str() : nullptr) != 0
                  ? -1

@@ -1,0 +1,93 @@
+// Exchange texts on arbitrary bytes, as the clipboard and drops deliver
+// them: both requests of the reader on a buffer of exactly the text's
+// length (a read past it is caught), then an import of the text into a
+// small application whose import items read the value and the type, with
+// alternatives chosen by its flags. The interpreter's stacks must be as
+// they were after every failed read and after every import.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "engine/context.h"
+#include "engine/frames.h"
+#include "engine/stack_ops.h"
+#include "engine/values.h"
+#include "framework/app_commands.h"
+#include "framework/exchange_text.h"
+#include "framework/framework_context.h"
+#include "framework/instance_lifecycle.h"
+#include "framework/menu_walk.h"
+#include "framework/vz_parser.h"
+#include "shell/host/engine_host.h"
+#include "shell/host/host_startup.h"
+
+namespace {
+
+using namespace oxe;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+constexpr char kApp[] =
+    "title \"fuzz\"\nvariable m, t\ninit (m, t) = deal(0, '')\n"
+    "import \"matrix\" _enable(strcmp(_xdatatype, 'matrix')) m = _xdata\n"
+    "import \"\" _enable(strcmp(_xdatatype, 'text')) t = _xdata\n"
+    "import \"type\" t = _xdatatype\n";
+
+struct Fixture {
+  EngineHost host{kFrameworkHeaderBytes + 53248, int64_t{64} << 20};
+  int32_t id = -1;
+  int32_t items[2] = {-1, -1};
+};
+
+Fixture& Setup() {
+  static Fixture* fixture = [] {
+    auto* made = new Fixture;
+    HostParts parts;
+    Check(StartEngineHost(made->host, parts) == 0);
+    Check(LoadAppText(made->host.handle(), &made->id, "fuzz.vz", -1, nullptr, kApp,
+                      static_cast<int32_t>(sizeof kApp - 1), nullptr, 0, false, nullptr, nullptr) == 0);
+    Check(StartInstance(made->host.handle(), made->id) == 0);
+    Check(FindMenuItemByTitle(made->host.framework(), made->id, 'i', "matrix", -1, &made->items[0]) == 0);
+    Check(FindMenuItemByTitle(made->host.framework(), made->id, 'i', "type", -1, &made->items[1]) == 0);
+    return made;
+  }();
+  return *fixture;
+}
+
+struct Stacks {
+  int32_t typeTop, dataUsed, frame;
+};
+Stacks StacksOf(InterpContext* ictx) { return {ictx->typeTop, ictx->dataUsed, ictx->currentFrame}; }
+bool Same(const Stacks& a, const Stacks& b) {
+  return a.typeTop == b.typeTop && a.dataUsed == b.dataUsed && a.frame == b.frame;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 65536) return 0;
+  Fixture& f = Setup();
+  const auto text = std::make_unique<char[]>(size > 0 ? size : 1);
+  if (size > 0) std::memcpy(text.get(), data, size);
+  const auto length = static_cast<int32_t>(size);
+  for (const int32_t request : {kExchangeTypeRequest, kExchangeValueRequest}) {
+    InterpContext* ictx = FrameworkInterp(f.host.framework());
+    const Stacks before = StacksOf(ictx);
+    const int status = PushExchangeData(ictx, request, text.get(), length);
+    if (status != 0) {
+      Check(Same(StacksOf(ictx), before));
+      continue;
+    }
+    Check(ictx->typeTop == before.typeTop + kEntryWords);
+    DeleteValues(ictx, 0, 1);
+    Check(Same(StacksOf(ictx), before));
+  }
+  const Stacks before = StacksOf(FrameworkInterp(f.host.framework()));
+  const int32_t item = f.items[size > 0 ? data[0] % 2 : 0];
+  RunImportHandler(f.host.handle(), f.id, item, text.get(), length);
+  Check(Same(StacksOf(FrameworkInterp(f.host.framework())), before));
+  return 0;
+}
