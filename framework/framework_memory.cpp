@@ -37,6 +37,45 @@ void ProportionalSplit(int64_t shared, int32_t sizes[kAreaCount]) {
   sizes[4] = static_cast<int32_t>(shared - 2 * int64_t{sizes[0]} - 2 * int64_t{sizes[2]});
 }
 
+// The proportional split, except that no area gets less than it has: after
+// one area grew on its own (a plot or a record that needed room) the
+// proportions can fall below its size, and refusing that split would end
+// every later growth of the block. Such an area keeps its size and the
+// others share what remains in their proportions (in 64-byte steps, the
+// rest to the variable store or the last area that takes a share).
+void SplitWithoutShrinking(int64_t shared, const int32_t current[kAreaCount], int32_t sizes[kAreaCount]) {
+  ProportionalSplit(shared, sizes);
+  constexpr int64_t kThirtySeconds[kAreaCount] = {12, 12, 1, 1, 6};
+  bool kept[kAreaCount] = {};
+  for (int round = 0; round < kAreaCount; ++round) {
+    bool changed = false;
+    for (int k = 0; k < kAreaCount; ++k) {
+      if (!kept[k] && sizes[k] < current[k]) kept[k] = changed = true;
+    }
+    if (!changed) return;
+    int64_t rest = shared, weight = 0;
+    for (int k = 0; k < kAreaCount; ++k) {
+      if (kept[k]) {
+        sizes[k] = current[k];
+        rest -= current[k];
+      } else {
+        weight += kThirtySeconds[k];
+      }
+    }
+    if (rest < 0 || weight == 0) return;  // no room for it: the split is refused
+    int64_t given = 0;
+    int last = -1;
+    for (int k = 0; k < kAreaCount; ++k) {
+      if (kept[k]) continue;
+      sizes[k] = static_cast<int32_t>((rest * kThirtySeconds[k] / weight) & ~int64_t{63});
+      given += sizes[k];
+      last = k;
+    }
+    const int remainder = kept[4] ? last : 4;
+    sizes[remainder] += static_cast<int32_t>(rest - given);
+  }
+}
+
 // Painting without a device: no function slots, the device's default metrics.
 const DrawingCallbacks kNoDrawing = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -177,7 +216,7 @@ bool ResizeAreas(FrameworkContext* ctx, int64_t newSize, int status) {
     const int64_t shared = SharedBytes(newSize);
     const int area = AreaForStatus(status);
     if (area < 0) {
-      ProportionalSplit(shared, sizes);
+      SplitWithoutShrinking(shared, ctx->areaSize, sizes);
     } else {
       int64_t others = 0;
       for (int k = 0; k < kAreaCount; ++k)

@@ -1,6 +1,8 @@
 // The framework's block: its split, its refusal of small blocks, its growth
 // and the re-attached interpreter.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "engine/context.h"
@@ -187,19 +189,42 @@ TEST(FrameworkMemory, TheStatusChoosesTheAreaThatGrows) {
   }
 }
 
-// After area 2 took a growth of its own, a re-split in the standard
-// proportions of a block only a little larger would shrink it: refused.
-TEST(FrameworkMemory, ReSplitThatWouldShrinkAnAreaIsRefused) {
-  TestFramework fw(2 << 20);
-  ASSERT_TRUE(GrowFrameworkMemory(fw.holder(), 10006));
-  const int32_t area2 = fw.ctx()->areaSize[2];
-  fw.clearOutput();
-  fw.setLargestBlock(fw.blockSize() + 4096);
-  EXPECT_FALSE(GrowFrameworkMemory(fw.holder(), kNoMoreNameSlot));
-  EXPECT_EQ(fw.ctx()->areaSize[2], area2);
-  EXPECT_EQ(fw.err(), "");
-  EXPECT_EQ(fw.Eval("fprintf('%d\\n', 2 * 2)"), 0);
-  EXPECT_EQ(fw.out(), "4\n");
+// After one area took a growth of its own, a re-split in the standard
+// proportions would shrink it: it keeps its size and the other areas share
+// the rest in their proportions, none of them shrinking, so growth goes on
+// (refusing the split ended every later growth of the block).
+TEST(FrameworkMemory, ReSplitAfterAGrowthOfOneAreaShrinksNone) {
+  struct Case {
+    int first;  // the status of the growth of one area
+    int then;   // a status whose growth splits every area anew
+  } const cases[] = {{10006, kNoMoreNameSlot}, {kPlotOverflow, kExhaustedResources}, {kPlotOverflow, kNoMoreNameSlot}};
+  for (const Case& c : cases) {
+    TestFramework fw(2 << 20);
+    ASSERT_TRUE(GrowFrameworkMemory(fw.holder(), c.first)) << c.first;
+    int32_t before[kAreaCount];
+    std::copy(std::begin(fw.ctx()->areaSize), std::end(fw.ctx()->areaSize), before);
+    fw.clearOutput();
+    fw.setLargestBlock(fw.blockSize() + 4096);
+    ASSERT_TRUE(GrowFrameworkMemory(fw.holder(), c.then)) << c.first << " then " << c.then;
+    FrameworkContext* ctx = fw.ctx();
+    int64_t sum = 0;
+    for (int k = 0; k < kAreaCount; ++k) {
+      EXPECT_GE(ctx->areaSize[k], before[k]) << k;
+      EXPECT_EQ(ctx->areaSize[k] % 64, 0) << k;
+      sum += ctx->areaSize[k];
+    }
+    int64_t shared = fw.blockSize() - kFrameworkHeaderBytes;
+    shared -= shared % 2048;
+    EXPECT_EQ(sum, shared);
+    EXPECT_EQ(fw.Eval("fprintf('%d\\n', 2 * 2)"), 0);
+    EXPECT_EQ(fw.out(), "4\n");
+    // No more room at all: refused, nothing printed, nothing changed.
+    fw.clearOutput();
+    std::copy(std::begin(ctx->areaSize), std::end(ctx->areaSize), before);
+    EXPECT_FALSE(GrowFrameworkMemory(fw.holder(), c.then));
+    EXPECT_EQ(fw.err(), "");
+    for (int k = 0; k < kAreaCount; ++k) EXPECT_EQ(fw.ctx()->areaSize[k], before[k]) << k;
+  }
 }
 
 TEST(FrameworkMemory, InstanceRecordsStayAtTheTopOfAreaOne) {
@@ -260,6 +285,22 @@ TEST(FrameworkMemory, CancelFlagStopsARunningCommand) {
   fw.setCancel(false);
   EXPECT_EQ(fw.Eval("fprintf('%d\\n', 5)"), 0);
   EXPECT_EQ(fw.out(), "5\n");
+}
+
+}  // namespace
+}  // namespace oxe
+
+namespace oxe {
+namespace {
+
+// From the smallest block a plot needs plot memory first and then a split
+// of every area: the second growth must not be refused because the first
+// made area 1 larger than its proportion.
+TEST(FrameworkMemory, APlotGrowsTheSmallestBlockAsOftenAsItNeeds) {
+  test::TestFramework fw(test::kSmallestFrameworkBlock);
+  ASSERT_EQ(fw.EnableFigureWindows(), 0);
+  EXPECT_EQ(fw.RunInFigure("plot(1:1000, sin(1:1000))"), 0) << fw.errWithoutGrowth();
+  EXPECT_NE(fw.DumpFigures().find("1 -1 1 "), std::string::npos);
 }
 
 }  // namespace
