@@ -64,6 +64,9 @@ void DrawDragRectangles(const DragRectangles& drag, SubplotRecord* subplots,
       y1 = to->plotArea[2];
       y2 = to->plotArea[3];
     }
+    // A corner that is not a number (a drag record restored from outside,
+    // a subplot without a layout) gives no rectangle a device could draw.
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) continue;
     if (cb->FocusRect) {
       cb->FocusRect(x1, y1, x2, y2, user);
     } else {

@@ -136,6 +136,9 @@ TEST(DrawFigurePart, DragRectangleOnceAfterTheLastPart) {
        "FocusRect 200,50 300,450\nFocusRect 200,550 300,950\n"},
       // Bits beyond the grid are ignored.
       {"mask beyond the grid", 1, 1, 0b1110, 100, 200, "FocusRect 200,100 300,200\n"},
+      // A corner that is not a number gives no rectangle.
+      {"NaN corner", 1, 1, 0, std::nan(""), 200, ""},
+      {"infinite corner", 1, 1, 0, 100, HUGE_VAL, ""},
   };
   for (const Case& c : cases) {
     ListBuilder list;
@@ -146,7 +149,9 @@ TEST(DrawFigurePart, DragRectangleOnceAfterTheLastPart) {
     EXPECT_EQ(f.PaintAll(device), c.parts) << c.name;
     EXPECT_EQ(DragCalls(device), c.calls) << c.name;
     // The rectangles come last, after every part's closing EndClip.
-    EXPECT_EQ(device.calls().back().rfind("FocusRect", 0), 0u) << c.name;
+    if (*c.calls != '\0') {
+      EXPECT_EQ(device.calls().back().rfind("FocusRect", 0), 0u) << c.name;
+    }
   }
 }
 
