@@ -23,6 +23,7 @@
 #include "framework/standard_variables.h"
 #include "framework/status.h"
 #include "framework/subplot_builtins.h"
+#include "framework/text_buffer.h"
 #include "framework/variable_store.h"
 
 namespace oxe {
@@ -42,23 +43,6 @@ constexpr char kStandardDefaults[] =
     "_title=[];_version=[];_help=[];_winsize=[]; ";
 // What a variable the data text leaves alone returns.
 constexpr char kUndefinedMark[] = "_undef";
-
-struct TextWriter {
-  char* bytes;
-  int64_t capacity;
-  int64_t length = 0;
-  bool overflow = false;
-
-  void Add(const char* text, int64_t n) {
-    if (overflow || n > capacity - length) {
-      overflow = true;
-      return;
-    }
-    std::memcpy(bytes + length, text, static_cast<size_t>(n));
-    length += n;
-  }
-  void Add(const char* text) { Add(text, static_cast<int64_t>(std::strlen(text))); }
-};
 
 int32_t NameFieldLength(const char* name) {
   int32_t n = 0;
@@ -85,7 +69,7 @@ int32_t CountDumpableVariables(FrameworkContext* ctx, int32_t instance) {
   return count;
 }
 
-void WriteDataFunction(FrameworkContext* ctx, int32_t instance, const char* text, int32_t length, TextWriter& out) {
+void WriteDataFunction(FrameworkContext* ctx, int32_t instance, const char* text, int32_t length, TextBuffer& out) {
   out.Add("function (");
   ForEachDumpableVariable(ctx, instance, [&](int32_t, const char* name, int32_t n) {
     out.Add(name, n);
@@ -212,7 +196,7 @@ int BuildDataFunction(FrameworkContext* ctx, int32_t instance, int library, cons
     buffer = reinterpret_cast<char*>(PlotSlot(pm, data));
     capacity = bytes;
   }
-  TextWriter out{buffer, capacity};
+  TextBuffer out{buffer, capacity};
   WriteDataFunction(ctx, instance, text, length, out);
   if (out.overflow || out.length > INT32_MAX) return kRecordsAreaTooSmall;
   InterpContext* ictx = FrameworkInterp(ctx);

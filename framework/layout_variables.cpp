@@ -26,14 +26,21 @@ namespace {
 // The subplot's scale flags and options as one flag word of _pl.
 uint32_t LayoutFlagWord(const InstanceRecord* record, int32_t k) {
   const SubplotRecord* s = &record->subplots[k];
-  const uint32_t scale = s->scaleFlags;
-  const uint32_t options = GetSubplotOptionFlags(s);
+  uint32_t f = LayoutScaleAndOptionFlags(s->scaleFlags, GetSubplotOptionFlags(s));
+  if (s->scaleFlags & ScaleEqual) f |= kLayoutEqualScales;
+  if (s->scaleFlags & ScalePixel) f |= kLayoutPixelScale;
+  if ((static_cast<uint32_t>(record->selection) >> k) & 1) f |= kLayoutSelected;
+  if (s->overviewShown) f |= kLayoutOverview;
+  return f;
+}
+
+}  // namespace
+
+uint32_t LayoutScaleAndOptionFlags(uint32_t scale, uint32_t options) {
   uint32_t f = 0;
   if (scale & ScaleLogX) f |= kLayoutLogX;
   if (scale & ScaleLogY) f |= kLayoutLogY;
   if (scale & ScaleDbY) f |= kLayoutDbY;
-  if (scale & ScaleEqual) f |= kLayoutEqualScales;
-  if (scale & ScalePixel) f |= kLayoutPixelScale;
   if (options & 0x4) f |= kLayoutGridX;
   if (options & 0x80) f |= kLayoutGridY;
   if (options & 0x20000) f |= kLayoutBasicGrid;
@@ -44,12 +51,8 @@ uint32_t LayoutFlagWord(const InstanceRecord* record, int32_t k) {
   if (options & 0x400000) f |= kLayoutLegendCorner1;
   if (options & 0x800000) f |= kLayoutLegendCorner2;
   if (!(options & OptionMargin)) f |= kLayoutNoMargin;
-  if ((static_cast<uint32_t>(record->selection) >> k) & 1) f |= kLayoutSelected;
-  if (s->overviewShown) f |= kLayoutOverview;
   return f;
 }
-
-}  // namespace
 
 double LayoutSyncCode(int32_t mode) {
   switch (mode) {

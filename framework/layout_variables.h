@@ -45,6 +45,11 @@ enum LayoutFlagBits : uint32_t {
 // Values per row of _3d.
 inline constexpr int kCameraRowValues = 17;
 
+// The flags of a _pl row that come from a subplot's scale flags (logarithmic
+// and decibel axes) and option word (grids, frame, label, legend and its
+// corner, margin).
+uint32_t LayoutScaleAndOptionFlags(uint32_t scale, uint32_t options);
+
 // The code of _ssync for a synchronisation mode: 0 none, 1 x, 2 y, 3 both.
 double LayoutSyncCode(int32_t mode);
 // One row of _3d for subplot k, and a row given back to a subplot (whose

@@ -210,22 +210,7 @@ int PushLayoutText(InterpContext* interp, FrameworkContext* ctx, int32_t id) {
 // (the drawn frame and label depend on the scale and the title), so that
 // values written back and read again are the same.
 uint32_t PropsFlagWord(const SubplotRecord* s) {
-  const uint32_t scale = s->scaleFlags, options = s->optionWord;
-  uint32_t f = 0;
-  if (scale & ScaleLogX) f |= kLayoutLogX;
-  if (scale & ScaleLogY) f |= kLayoutLogY;
-  if (scale & ScaleDbY) f |= kLayoutDbY;
-  if (options & 0x4) f |= kLayoutGridX;
-  if (options & 0x80) f |= kLayoutGridY;
-  if (options & 0x20000) f |= kLayoutBasicGrid;
-  if (options & 0x40000) f |= kLayoutFullGrid;
-  if (!(options & OptionFrame)) f |= kLayoutNoFrame;
-  if (!(options & OptionLabel)) f |= kLayoutNoLabel;
-  if (options & OptionLegend) f |= kLayoutLegend;
-  if (options & 0x400000) f |= kLayoutLegendCorner1;
-  if (options & 0x800000) f |= kLayoutLegendCorner2;
-  if (!(options & OptionMargin)) f |= kLayoutNoMargin;
-  return f;
+  return LayoutScaleAndOptionFlags(s->scaleFlags, s->optionWord);
 }
 
 // The limits of fixed axes as they were given: the visible range computed

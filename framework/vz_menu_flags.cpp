@@ -9,6 +9,7 @@
 
 #include "figures/plot_memory.h"
 #include "framework/name_table.h"
+#include "framework/text_buffer.h"
 #include "framework/variable_store.h"
 #include "framework/instance_variables.h"
 #include "framework/vz_parse_state.h"
@@ -19,24 +20,6 @@ namespace {
 constexpr int32_t kDeclarationBytes = 4096;
 // Plot memory this small has no scratch memory to give.
 constexpr int64_t kLeastScratchPlotMemory = 8192;
-
-// Appends bytes while they fit; remembers that they did not.
-struct TextBuffer {
-  char* bytes;
-  int64_t capacity;
-  int64_t length = 0;
-  bool overflow = false;
-
-  void Add(const char* text, int64_t n) {
-    if (overflow || n > capacity - length) {
-      overflow = true;
-      return;
-    }
-    std::memcpy(bytes + length, text, static_cast<size_t>(n));
-    length += n;
-  }
-  void Add(const char* text) { Add(text, static_cast<int64_t>(std::strlen(text))); }
-};
 
 void AddDeclaration(VzParse& p, TextBuffer& out) {
   out.Add("function (_M,_I,_E)=_menuFlags(");

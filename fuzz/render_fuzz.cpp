@@ -26,6 +26,7 @@
 
 #include "figures/styles.h"
 #include "figures/subplot_record.h"
+#include "fuzz/list_input.h"
 #include "render/figure_driver.h"
 #include "support/recording_device.h"
 
@@ -33,31 +34,7 @@ namespace {
 
 using namespace oxe;
 
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool empty() const { return at_ >= size_; }
-  uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-  uint16_t Word() { return uint16_t(Byte() | (Byte() << 8)); }
-  uint32_t Long() { return uint32_t(Word()) | (uint32_t(Word()) << 16); }
-  double Double() {
-    uint64_t bits = 0;
-    for (int k = 0; k < 8; ++k) bits |= uint64_t(Byte()) << (8 * k);
-    double v;
-    std::memcpy(&v, &bits, 8);
-    return v;
-  }
-  double Token() {
-    const uint16_t w = Word();
-    if (w == 0xFFFF) return Double();
-    return double(int(w % 2048) - 64);
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
+using Input = fuzz::ListInput;
 
 // The recording device's own slots, called after the coordinates are checked.
 DrawingCallbacks recorded;
