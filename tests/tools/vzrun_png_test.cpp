@@ -758,3 +758,30 @@ TEST(VzrunPng, SliderBoxesWrittenBackByThePaint) {
   }
   EXPECT_GE(sliders[1].y - sliders[0].y, sliders[0].height);
 }
+
+// A legend dragged towards the lower left of an application's figure: in
+// the picture painted after the release, its box stands 8 units in from the
+// frame's bottom-left corner, with the red sample above the blue one.
+TEST(VzrunPng, LegendDraggedIntoTheBottomLeftCorner) {
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  dir.Write("app.vz",
+            "title \"legend\"\nvariable p\ninit p = 0\nfigure \"A\"\ndraw show\nmousedrag 9 p = _x1\n"
+            "functions {@\nfunction show\n  plot(0:4, 0:4, 'r');\n  plot(0:4, 4:-1:0, 'b');\n"
+            "  legend(sprintf('up\\ndown'), 'r,b');\n@}\n");
+  const std::string folder = (dir.path() / "pictures").string();
+  const Outcome outcome = dir.Run(VZRUN, {"app.vz", "--drag", "600,50,60,440", "--png", folder}, dir.path());
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(folder + "/app.png")));
+  const Frame f = FindFrame(image);
+  const int x = f.left + 8, y = f.bottom - 8;
+  ASSERT_TRUE(IsBlack(image.pixel(x, y)));
+  EXPECT_FALSE(IsBlack(image.pixel(x - 1, y)));
+  EXPECT_FALSE(IsBlack(image.pixel(x, y + 1)));
+  const LegendBox box = BoxFromCorner(image, x, y, 1, -1);
+  EXPECT_GT(box.right - box.left, 20);
+  EXPECT_GT(box.bottom - box.top, 20);
+  EXPECT_LT(MeanRowInside(image, box, IsRed), MeanRowInside(image, box, IsBlue));
+  // Nothing left of it at the top right.
+  EXPECT_FALSE(IsBlack(image.pixel(f.right - 8, f.top + 8)));
+}
