@@ -333,6 +333,9 @@ namespace {
 // The window point of a text or formula; false when it is not finite.
 bool TextPoint(const double* list, const ListObject& object, bool is3D, const SubplotRecord* s,
                double* x, double* y) {
+  // The point's slots must lie inside the object (a list from an image can
+  // give a formula fewer slots than its point needs).
+  if (object.length < (is3D ? 3 : 2)) return false;
   const double* o = list + object.at;
   if (is3D) {
     double depth = 0;

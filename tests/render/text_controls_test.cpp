@@ -512,5 +512,24 @@ TEST(TextObjects, TextAtItsPointWithItsAlignment) {
   EXPECT_EQ(CallsOfKinds(p.device, {"Text "}), "Text 350,250 'hi' flags=6\n");
 }
 
+// Texts and formulas (2-D and 3-D) too short to hold their point are
+// skipped without reading past them: each stands last in its list, so a
+// read beyond it leaves the list's memory.
+TEST(TextObjects, ObjectsTooShortForTheirPointAreSkipped) {
+  for (int type : {58, 59, 60, 61}) {
+    for (int slots = 0; slots < (type == 60 || type == 61 ? 3 : 2); ++slots) {
+      Pass p;
+      ListBuilder l;
+      l.Marker(0);
+      l.Object(type, std::vector<double>(size_t(slots), 5.0));
+      std::vector<double> exact(l.data(), l.data() + l.count());
+      int32_t index = 0;
+      RenderSubplotItems(exact.data(), int32_t(exact.size()), p.scratch.data(), int64_t(p.scratch.size()), &p.s,
+                         &index, &p.style, nullptr, {}, false, &p.device.callbacks(), p.device.user());
+      EXPECT_EQ(CallsOfKinds(p.device, {"Text "}), "") << type << " with " << slots;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace oxe::test
