@@ -201,7 +201,9 @@ TEST(NicholsCurve, IntegratorAndDelay) {
   for (int k = 1; k < N(w) - 1; ++k) {
     const double omega = F(w, k);
     double expected = -std::atan(omega) - omega;
-    if (omega < 1e6) EXPECT_NEAR(std::remainder(X(w, k) - expected, 2 * kPi), 0, 1e-9) << omega;
+    if (omega < 1e6) {
+      EXPECT_NEAR(std::remainder(X(w, k) - expected, 2 * kPi), 0, 1e-9) << omega;
+    }
   }
   EXPECT_EQ(X(w, N(w) - 1), X(w, N(w) - 2));
   EXPECT_GT(N(plain), 2);

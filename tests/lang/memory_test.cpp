@@ -41,9 +41,15 @@ void RunCases(const std::vector<Case>& cases) {
     if (c.status == kAnyError) EXPECT_NE(run.status, kOk) << shown;
     else EXPECT_EQ(run.status, c.status) << shown << "\n" << run.err;
     EXPECT_EQ(run.out, c.out) << shown;
-    if (!c.err.empty()) EXPECT_NE(run.err.find(c.err), std::string::npos) << shown << "\n" << run.err;
-    if (c.status == kOk) EXPECT_EQ(run.err, "") << shown;
-    if (c.grownBelow > 0) EXPECT_LT(engine.blockSize(), c.grownBelow) << shown;
+    if (!c.err.empty()) {
+      EXPECT_NE(run.err.find(c.err), std::string::npos) << shown << "\n" << run.err;
+    }
+    if (c.status == kOk) {
+      EXPECT_EQ(run.err, "") << shown;
+    }
+    if (c.grownBelow > 0) {
+      EXPECT_LT(engine.blockSize(), c.grownBelow) << shown;
+    }
     if (c.growthsAtMost >= 0) {
       EXPECT_LE(engine.growths(), c.growthsAtMost) << shown;
     }

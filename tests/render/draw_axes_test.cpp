@@ -81,7 +81,9 @@ TEST(DrawAxes, FrameForms) {
     EXPECT_EQ(c.lines, d.Lines()) << c.options;
     // Every line in the frame style, after the label font.
     for (const std::string& line : d.device.calls()) {
-      if (line.rfind("Polyline", 0) == 0) EXPECT_NE(line.find("color=FF123456"), std::string::npos);
+      if (line.rfind("Polyline", 0) == 0) {
+        EXPECT_NE(line.find("color=FF123456"), std::string::npos);
+      }
     }
     EXPECT_EQ("Font 'Label' 9 64", d.device.calls().at(0));
   }

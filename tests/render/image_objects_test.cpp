@@ -148,8 +148,12 @@ TEST(ImageObject, CutAtThePlotsEdges) {
     // The samples stay where the whole image would put them.
     const double middle = c.x0 + c.width / 2;  // between the two samples
     const int last = int(100 + 50 * middle - p.x) - 1;
-    if (last >= 0 && last < p.columns) EXPECT_EQ(p.At(0, 0, last), 0) << c.x0;
-    if (last + 1 >= 0 && last + 1 < p.columns) EXPECT_EQ(p.At(0, 0, last + 1), 255) << c.x0;
+    if (last >= 0 && last < p.columns) {
+      EXPECT_EQ(p.At(0, 0, last), 0) << c.x0;
+    }
+    if (last + 1 >= 0 && last + 1 < p.columns) {
+      EXPECT_EQ(p.At(0, 0, last + 1), 255) << c.x0;
+    }
   }
   // Wholly outside: nothing.
   ListBuilder list;

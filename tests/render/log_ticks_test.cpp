@@ -88,7 +88,9 @@ TEST(ComputeLogTicks, GroupByRatio) {
     const LogChoice got = Choose(10, 1e4, c.ratio, c.ratio);
     EXPECT_TRUE(got.ok);
     EXPECT_EQ(10, got.base);
-    if (c.ticks) EXPECT_EQ(c.ticks, Group(got.ticks)) << c.ratio;
+    if (c.ticks) {
+      EXPECT_EQ(c.ticks, Group(got.ticks)) << c.ratio;
+    }
     EXPECT_EQ(c.majors, Group(got.majors)) << c.ratio;
   }
   // The finest group, fifty a decade, for any ratio at or below 1.

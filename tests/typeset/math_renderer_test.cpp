@@ -205,7 +205,9 @@ TEST(MathRenderer, ParsesColoursAndColumnAlignment) {
   for (const ColourCase& c : colours) {
     uint8_t rgb[3] = {1, 2, 3};
     EXPECT_EQ(ParseMathColor(c.text, rgb), c.ok);
-    if (c.ok) EXPECT_EQ(std::memcmp(rgb, c.rgb, 3), 0);
+    if (c.ok) {
+      EXPECT_EQ(std::memcmp(rgb, c.rgb, 3), 0);
+    }
   }
   struct AlignCase {
     const char16_t* text;
