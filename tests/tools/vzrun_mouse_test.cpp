@@ -185,4 +185,70 @@ TEST(VzrunMouse, ALegendDraggedToAnotherCorner) {
   }
 }
 
+// A press on the empty plot prints the point under the pointer, so presses
+// on the plot rectangle's lower-left and upper-right corners read back the
+// axis limits after each zoom or pan. The draw sets the limits 0 to 5, so a
+// zoom is bound to spans between a twentieth of that and twenty times it.
+constexpr char kLimits[] =
+    "title \"limits\"\nvariable n\ninit n = 0\n"
+    "functions\n{@\nfunction show\n  scale([0 5 0 5]);\n  plot(1, 2, 'ro', 1);\n"
+    "function corner(x, y)\n  fprintf('%.3f %.3f\\n', x, y);\n@}\n"
+    "figure \"P\"\ndraw show\nmousedown corner(_x1, _y1)\n";
+
+std::vector<std::string> WithLimitsAfter(std::vector<std::string> events) {
+  events.insert(events.end(), {"--key", "1", "--click", "35,458", "--click", "636,22"});
+  return events;
+}
+
+TEST(VzrunMouse, ZoomAndPanReadBackAsLimits) {
+  const std::vector<std::string> zoomIn{"--key", "2", "--click", "300,200"};
+  const std::vector<std::string> zoomOut{"--key", "2", "--click", "300,200,shift"};
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> steps;
+    const char* out;
+  } cases[] = {
+      // 120 pixels are 1.04 along x and 60 pixels 0.72 along y; the second
+      // pan stops at the plot rectangle's right edge (336 pixels).
+      {"pans by the drag, the one past the edge clamped",
+       {{}, {"--key", "4", "--drag", "300,200,420,140"}, {"--key", "4", "--drag", "300,200,900,200"}},
+       "-0.104 -0.098\n5.100 5.098\n"
+       "-1.143 -0.813\n4.061 4.383\n"
+       "-4.057 -0.813\n1.147 4.383\n"},
+      // Each click halves the spans about the pointer while they are still
+      // above the smallest span; the click after that leaves them.
+      {"zoom in clicks down to the smallest span, then refused",
+       {{}, zoomIn, zoomIn, zoomIn, zoomIn, zoomIn, zoomIn, zoomIn},
+       "-0.104 -0.098\n5.100 5.098\n"
+       "1.095 1.491\n3.593 3.985\n"
+       "1.646 2.229\n2.895 3.476\n"
+       "1.921 2.598\n2.546 3.222\n"
+       "2.059 2.783\n2.371 3.094\n"
+       "2.128 2.875\n2.284 3.031\n"
+       "2.128 2.875\n2.284 3.031\n"
+       "2.128 2.875\n2.284 3.031\n"},
+      {"zoom out clicks up to the largest span, then refused",
+       {{}, zoomOut, zoomOut, zoomOut, zoomOut, zoomOut, zoomOut},
+       "-0.104 -0.098\n5.100 5.098\n"
+       "-2.399 -3.172\n8.009 7.219\n"
+       "-6.988 -9.320\n13.828 11.461\n"
+       "-16.166 -21.617\n25.466 19.945\n"
+       "-34.523 -46.211\n48.741 36.912\n"
+       "-71.237 -95.399\n95.291 70.848\n"
+       "-71.237 -95.399\n95.291 70.848\n"},
+  };
+  for (const Case& c : cases) {
+    oxe::test::ProgramDirectory dir("vzrun_mouse");
+    dir.Write("app.vz", kLimits);
+    std::vector<std::string> args{"app.vz"};
+    for (const std::vector<std::string>& step : c.steps) {
+      const std::vector<std::string> events = WithLimitsAfter(step);
+      args.insert(args.end(), events.begin(), events.end());
+    }
+    const oxe::test::RunnerOutcome outcome = dir.Run(VZRUN, args, dir.path());
+    EXPECT_EQ(outcome.exitCode, 0) << c.what << "\n" << outcome.err;
+    EXPECT_EQ(outcome.out, c.out) << c.what;
+  }
+}
+
 }  // namespace
