@@ -251,4 +251,35 @@ TEST(VzrunMouse, ZoomAndPanReadBackAsLimits) {
   }
 }
 
+// The closed-loop poles of s^2 + 2s + k drawn over the root locus as object
+// 1; a drag of a pole multiplies k by the ratio of the gains at the drop
+// point and at the pole. With limits -3 to 1 and -2 to 2 the point -1 lies
+// at pixel x 336 and the imaginary parts 1, 2, 0 and -2 at pixel y 135,
+// 30, 240 and 450; -1.5 lies at pixel x 264.
+constexpr char kRootLocus[] =
+    "title \"gain\"\nvariable k\ninit k = 2\n"
+    "functions\n{@\nfunction show(k)\n  scale([-3 1 -2 2]);\n  rlocus(1, [1 2 0], 1);\n"
+    "  p = roots([1 2 k]);\n  plot(real(p), imag(p), 'x', 1);\n"
+    "function k = regain(k, q)\n  k = k * q;\n@}\n"
+    "figure \"R\"\ndraw show(k)\nmousedrag 1 k = regain(k, _q)\n"
+    "watch {k} fprintf('k=%.4f\\n', k)\n";
+
+TEST(VzrunMouse, APoleDraggedAlongTheRootLocusSetsTheGain) {
+  oxe::test::ProgramDirectory dir("vzrun_mouse");
+  dir.Write("app.vz", kRootLocus);
+  // Up the branch from -1+j to -1+2j (k 2 to 5); the lower pole back to
+  // the double pole at -1 (k 1); along the real branch to -1.5 (k 0.75); a
+  // press away from the poles; then from -1.5 straight up, off the branch:
+  // the gain there is the real part of the one at the pointer.
+  const oxe::test::RunnerOutcome outcome =
+      dir.Run(VZRUN,
+              {"app.vz", "--drag", "336,135,336,30", "--drag", "336,450,336,240", "--drag", "336,240,264,240",
+               "--drag", "600,100,500,300", "--drag", "264,240,264,100", "--dump-figures"},
+              dir.path());
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out.substr(0, outcome.out.find("figure 0")), "k=5.0073\nk=1.0000\nk=0.7530\nk=2.5340\n");
+  EXPECT_NE(outcome.out.find("marker=x edge=ff000000 face=ffffffff | 1 -1 1.238548677"), std::string::npos)
+      << outcome.out;
+}
+
 }  // namespace
