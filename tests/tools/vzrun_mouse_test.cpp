@@ -282,4 +282,41 @@ TEST(VzrunMouse, APoleDraggedAlongTheRootLocusSetsTheGain) {
       << outcome.out;
 }
 
+// A mesh in a 3-D subplot whose drawing prints the camera: its position
+// (a direction towards the viewer, as the view is orthographic), target
+// and view angle. In pan mode a drag orbits the camera about the target:
+// 150 pixels, a quarter of the plot rectangle's width, turn it by an eighth
+// of a turn about the up axis, 100 pixels up by 0.52 about the axis to the
+// right of the view; both keep the position's length, and the drags back
+// undo them. With Shift the drag dollies the camera sideways, which moves
+// its target; undo brings it back.
+constexpr char kCamera[] =
+    "title \"camera\"\nvariable n\ninit n = 0\n"
+    "functions\n{@\nfunction show(n)\n  mesh([1 2 3; 4 5 6; 7 8 9]);\n"
+    "  fprintf('%d: %.3f %.3f %.3f | %.3f %.3f %.3f | %.3f\\n', n, campos, camtarget, camva);\n"
+    "function n = bump(n)\n  n = n + 1;\n@}\n"
+    "figure \"M\"\ndraw show(n)\nmousedoubleclick n = bump(n)\n";
+
+TEST(VzrunMouse, DragsMoveTheCameraOfA3DSubplot) {
+  oxe::test::ProgramDirectory dir("vzrun_mouse");
+  dir.Write("app.vz", kCamera);
+  const oxe::test::RunnerOutcome outcome = dir.Run(
+      VZRUN,
+      {"app.vz", "--key", "4", "--hover", "300,240", "--hover", "300,240,shift", "--drag", "300,240,450,240",
+       "--drag", "300,240,300,140", "--drag", "300,240,300,340", "--drag", "300,240,150,240", "--drag",
+       "300,240,300,140,shift", "--key", "z", "--key", "1", "--dblclick", "300,240"},
+      dir.path());
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            "0: -3.000 -2.000 1.000 | 2.000 2.000 1.250 | 0.000\n"
+            "hover 18 Orbit around target\nhover 22 Make camera dolly laterally\n"
+            "0: -3.537 0.700 1.000 | 2.000 2.000 1.250 | 0.000\n"
+            "0: -3.555 0.704 -0.932 | 2.000 2.000 1.250 | 0.000\n"
+            "0: -3.537 0.700 1.000 | 2.000 2.000 1.250 | 0.000\n"
+            "0: -3.000 -2.000 1.000 | 2.000 2.000 1.250 | 0.000\n"
+            "0: -3.000 -2.000 1.000 | 1.805 1.870 0.403 | 0.000\n"
+            "0: -3.000 -2.000 1.000 | 2.000 2.000 1.250 | 0.000\n"
+            "1: -3.000 -2.000 1.000 | 2.000 2.000 1.250 | 0.000\n");
+}
+
 }  // namespace
