@@ -199,8 +199,9 @@ void TrackInList(const PickList& part, SubplotRecord* s, double x, double y, boo
     const bool sameLine = SlotToInt(o[2]) == e->nb;
     switch (ob.type) {
       case 20:
-        if (ob.length >= 8 && (SlotToInt(o[5]) & (modifier ? 2 : 1)) != 0) {
-          if (o[4] == 'p') TrackPlaneSensor(s, o, x, y, e);
+        // A sphere holds only its centre after the mode; a plane two vectors.
+        if (ob.length >= 5 && (SlotToInt(o[5]) & (modifier ? 2 : 1)) != 0) {
+          if (o[4] == 'p' && ob.length >= 8) TrackPlaneSensor(s, o, x, y, e);
           if (o[4] == 's') TrackSphereSensor(s, o, x, y, e);
         }
         break;

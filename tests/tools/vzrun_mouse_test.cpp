@@ -319,4 +319,37 @@ TEST(VzrunMouse, DragsMoveTheCameraOfA3DSubplot) {
             "1: -3.000 -2.000 1.000 | 2.000 2.000 1.250 | 0.000\n");
 }
 
+// A point of a 3-D subplot with two sensors of its id: a sphere about the
+// origin for plain drags, the plane z = const through the picked point for
+// drags with Shift. The point (-1, 0, 0) faces the viewer at pixel
+// (304, 252); the handler takes the 3-D point `_p1`.
+constexpr char kSensors[] =
+    "title \"sensors\"\nvariable p\ninit p = [-1 0 0]\n"
+    "functions\n{@\nfunction show(p)\n  scale([-2 2 -2 2 -2 2]);\n  plot3([-2 2], [-2 2], [-2 2], '-');\n"
+    "  plot3(p(1), p(2), p(3), 'o', 5);\n  sensor3('s', [0 0 0], 'p', [1 0 0 0 1 0], 5);\n"
+    "function p = moved(c)\n  p = c';\n@}\n"
+    "figure \"S\"\ndraw show(p)\nmousedrag 5 p = moved(_p1)\n"
+    "watch {p} fprintf('%.3f %.3f %.3f  r=%.3f\\n', p, norm(p))\n";
+
+TEST(VzrunMouse, SensorsTurnDragsInto3DPoints) {
+  oxe::test::ProgramDirectory dir("vzrun_mouse");
+  dir.Write("app.vz", kSensors);
+  // A click leaves the point where it is (up to the pixel); drags on and
+  // far off the sphere keep it on the sphere, the far one on its outline;
+  // undo brings it back each time; drags with Shift keep z, and the drag
+  // back returns it; a drag in zoom mode does not move it.
+  const oxe::test::RunnerOutcome outcome =
+      dir.Run(VZRUN,
+              {"app.vz", "--drag", "304,252,304,252", "--key", "z", "--drag", "304,252,360,200", "--key", "z",
+               "--drag", "304,252,600,20", "--key", "z", "--drag", "304,252,360,200,shift", "--drag",
+               "360,200,304,252,shift", "--key", "2", "--drag", "304,252,100,100"},
+              dir.path());
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            "-1.000 0.004 0.011  r=1.000\n-1.000 0.000 0.000  r=1.000\n"
+            "-0.064 -0.555 0.830  r=1.000\n-1.000 0.000 0.000  r=1.000\n"
+            "0.569 -0.547 0.614  r=1.000\n-1.000 0.000 0.000  r=1.000\n"
+            "2.425 1.104 0.000  r=2.665\n-0.966 0.027 0.000  r=0.966\n");
+}
+
 }  // namespace
