@@ -352,4 +352,49 @@ TEST(VzrunMouse, SensorsTurnDragsInto3DPoints) {
             "2.425 1.104 0.000  r=2.665\n-0.966 0.027 0.000  r=0.966\n");
 }
 
+// Two subplots side by side show the plots "A" and "B"; A holds the point
+// at x 1 (pixel (94, 281)), B is empty; B's x 3 lies at pixel 521. A drag
+// out of A hands the point to B when A's "dragout" lets it go; with the
+// key "k" that handler calls cancel(false) and the point stays in A.
+constexpr char kHandover[] =
+    "title \"handover\"\nvariable xa xb keep\ninit (xa, xb, keep) = start\n"
+    "functions\n{@\nfunction [xa, xb, keep] = start\n  subplots(sprintf('A\\tB'));\n  xa = 1; xb = []; keep = 0;\n"
+    "function show(x, c)\n  scale([0 5 0 5]);\n  if ~isempty(x)\n    plot(x, 2, c, 1);\n  end\n"
+    "function x = leave(keep)\n  if keep\n    cancel(false);\n  end\n  x = [];\n"
+    "function k = keepon\n  k = 1;\n"
+    "function t = shown(x)\n  t = 'none';\n  if ~isempty(x)\n    t = sprintf('%.2f', x);\n  end\n@}\n"
+    "figure \"A\"\ndraw show(xa, 'ro')\nmousedrag 1 xa = _x1\ndragout 1 xa = leave(keep)\n"
+    "figure \"B\"\ndraw show(xb, 'bo')\ndragin 1 xb = _x1\nmousedrag 1 xb = _x1\n"
+    "keydown \"k\" keep = keepon\n"
+    "watch {xa xb} fprintf('xa=%s xb=%s\\n', shown(xa), shown(xb))\n";
+
+TEST(VzrunMouse, APointDraggedIntoAnotherSubplot) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> events;
+    const char* out;
+  } cases[] = {
+      // The drag goes on in B (to x 0.73); undo takes back that drag.
+      {"handed over to B, dragged there, undone",
+       {"--drag", "94,281,521,281", "--drag", "521,281,400,100", "--key", "z"},
+       "xa=none xb=2.97\nxa=none xb=0.73\nxa=none xb=2.97\n"},
+      // The point stops at A's edge; a press where it was finds nothing;
+      // the snapshot taken at the refusal brings it back.
+      {"dragout cancelled with false: the point stays in A",
+       {"--key", "k", "--drag", "94,281,521,281", "--drag", "94,281,200,281", "--key", "z"},
+       "xa=5.10 xb=none\nxa=1.00 xb=none\n"},
+      {"dropped between the subplots: no handover",
+       {"--drag", "94,281,335,281", "--key", "z"}, "xa=5.10 xb=none\nxa=1.00 xb=none\n"},
+  };
+  for (const Case& c : cases) {
+    oxe::test::ProgramDirectory dir("vzrun_mouse");
+    dir.Write("app.vz", kHandover);
+    std::vector<std::string> args{"app.vz"};
+    args.insert(args.end(), c.events.begin(), c.events.end());
+    const oxe::test::RunnerOutcome outcome = dir.Run(VZRUN, args, dir.path());
+    EXPECT_EQ(outcome.exitCode, 0) << c.what << "\n" << outcome.err;
+    EXPECT_EQ(outcome.out, c.out) << c.what;
+  }
+}
+
 }  // namespace
