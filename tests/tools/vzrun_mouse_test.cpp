@@ -378,11 +378,12 @@ TEST(VzrunMouse, APointDraggedIntoAnotherSubplot) {
       {"handed over to B, dragged there, undone",
        {"--drag", "94,281,521,281", "--drag", "521,281,400,100", "--key", "z"},
        "xa=none xb=2.97\nxa=none xb=0.73\nxa=none xb=2.97\n"},
-      // The point stops at A's edge; a press where it was finds nothing;
-      // the snapshot taken at the refusal brings it back.
+      // The key's handler runs the watch; the point stops at A's edge; a
+      // press where it was finds nothing; the snapshot taken at the refusal
+      // brings it back.
       {"dragout cancelled with false: the point stays in A",
        {"--key", "k", "--drag", "94,281,521,281", "--drag", "94,281,200,281", "--key", "z"},
-       "xa=5.10 xb=none\nxa=1.00 xb=none\n"},
+       "xa=1.00 xb=none\nxa=5.10 xb=none\nxa=1.00 xb=none\n"},
       {"dropped between the subplots: no handover",
        {"--drag", "94,281,335,281", "--key", "z"}, "xa=5.10 xb=none\nxa=1.00 xb=none\n"},
   };
