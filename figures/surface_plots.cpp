@@ -130,6 +130,26 @@ int64_t ColourSlots(int32_t flags, int64_t n) {
   return 2;  // the z range
 }
 
+// The positional id (unless a named one was given) and the style argument
+// (-1: absent) of the surface and polygon commands; the style is the first
+// one given, else the default record.
+int ReadIdAndStyle(InterpContext* ctx, int n, int idArg, int styleArg, bool namedId, double* id,
+                   bool* styleGiven, StyleRecord* style) {
+  if (idArg >= 0)
+    if (const int status = ReadPositionalIdUnlessNamed(ctx, ArgDepth(n, idArg), namedId, id))
+      return status;
+  StyleRecord base;
+  InitStyleRecord(&base);
+  StyleRecord* styles = nullptr;
+  int styleCount = 0;
+  if (styleArg >= 0)
+    if (const int status = ReadStyleArg(ctx, ArgDepth(n, styleArg), &base, &styles, &styleCount))
+      return status;
+  *styleGiven = styleCount > 0;
+  *style = *styleGiven ? styles[0] : base;
+  return kOk;
+}
+
 // The bits of the colour and style rules shared by surf and plotpoly.
 int32_t FaceStyleBits(bool styleGiven, const StyleRecord& style, bool coloured) {
   int32_t bits = 0;
@@ -165,18 +185,10 @@ int PlotSurface(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool isS
   if (kindArg >= 0)
     if (const int status = ReadKindLetters(ctx, ArgDepth(n, kindArg), false, &flags))
       return status;
-  if (idArg >= 0)
-    if (const int status = ReadPositionalIdUnlessNamed(ctx, ArgDepth(n, idArg), namedId, &id))
-      return status;
-  StyleRecord base;
-  InitStyleRecord(&base);
-  StyleRecord* styles = nullptr;
-  int styleCount = 0;
-  if (styleArg >= 0)
-    if (const int status = ReadStyleArg(ctx, ArgDepth(n, styleArg), &base, &styles, &styleCount))
-      return status;
-  const bool styleGiven = styleCount > 0;
-  const StyleRecord style = styleGiven ? styles[0] : base;
+  bool styleGiven = false;
+  StyleRecord style;
+  if (const int status = ReadIdAndStyle(ctx, n, idArg, styleArg, namedId, &id, &styleGiven, &style))
+    return status;
 
   PlotMatrix z, x, y;
   if (const int status = ReadPlotMatrix(ctx, ArgDepth(n, zArg), &z)) return status;
@@ -290,18 +302,10 @@ int PlotPolygons(InterpContext* ctx, int nargin, SubplotRecord* subplot, const P
     if (!IsString(ctx, ArgDepth(n, kindArg))) return kWrongTypeBuiltin;
     if (const int status = ReadKindLetters(ctx, ArgDepth(n, kindArg), true, &flags)) return status;
   }
-  if (idArg >= 0)
-    if (const int status = ReadPositionalIdUnlessNamed(ctx, ArgDepth(n, idArg), namedId, &id))
-      return status;
-  StyleRecord base;
-  InitStyleRecord(&base);
-  StyleRecord* styles = nullptr;
-  int styleCount = 0;
-  if (styleArg >= 0)
-    if (const int status = ReadStyleArg(ctx, ArgDepth(n, styleArg), &base, &styles, &styleCount))
-      return status;
-  const bool styleGiven = styleCount > 0;
-  const StyleRecord style = styleGiven ? styles[0] : base;
+  bool styleGiven = false;
+  StyleRecord style;
+  if (const int status = ReadIdAndStyle(ctx, n, idArg, styleArg, namedId, &id, &styleGiven, &style))
+    return status;
 
   // The vertices.
   int ndims = 0, numel = 0;
