@@ -62,13 +62,17 @@ bool XAxisLocked(const SubplotRecord* s) { return s->axisState[AxisX] == AxisFix
 
 void GetFixedLimits(const SubplotRecord* s, double* xMin, double* xMax, double* yMin,
                     double* yMax) {
+  // A press marks every axis temporary; a handler's redraw during the press
+  // saves the layout, and a fixed axis must still read as fixed then, or
+  // the undo row taken next would forget the user's zoom.
+  const auto fixed = [s](int axis) { return (s->axisState[axis] & ~AxisDragFlag) == AxisFixed; };
   if (xMin && xMax) {
     *xMin = *xMax = 0;
-    if (s->axisState[AxisX] == AxisFixed) GetVisibleXRange(s, xMin, xMax);
+    if (fixed(AxisX)) GetVisibleXRange(s, xMin, xMax);
   }
   if (yMin && yMax) {
     *yMin = *yMax = 0;
-    if (s->axisState[DataYAxis(s)] == AxisFixed) GetVisibleYRange(s, yMin, yMax);
+    if (fixed(DataYAxis(s))) GetVisibleYRange(s, yMin, yMax);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "framework/standard_variable_builtins.h"
 #include "framework/status.h"
 #include "framework/subplot_layout.h"
+#include "framework/undo_redo.h"
 #include "framework/variable_store.h"
 #include "render/figure_driver.h"
 #include "render/hit_test.h"
@@ -105,13 +106,6 @@ bool Holds(double v, double a, double b) { return (v >= a && v < b) || (v < a &&
 
 bool Interactive(FrameworkContext* ctx, int32_t id, const SubplotRecord& s) {
   return s.plot >= 0 && PlotHasMouseHandlers(ctx, id, s.plot);
-}
-
-int PushSnapshotGrowing(FrameworkContext** holder, int32_t id, int32_t action) {
-  for (;;) {
-    const int status = PushSnapshot(FrameworkVariableStore(*holder), id, action);
-    if (!IsFrameworkMemoryStatus(status) || !GrowFrameworkMemory(holder, status)) return status;
-  }
 }
 
 void Drop(FrameworkContext** holder, int32_t id) { DropSnapshot(FrameworkVariableStore(*holder), id); }
