@@ -21,7 +21,6 @@ using complex_math::kPi;
 using complex_math::ScaledAbs;
 using elementary::FetchTop;
 using elementary::PromoteWhen;
-using elementary::TopArray;
 
 constexpr double kInvLn10 = 0.4342944819032518;
 constexpr double kInvLn2 = 1.4426950408889634;
@@ -174,7 +173,7 @@ void RoundPlane(char sel, double* p, int n) {
 }  // namespace
 
 int AbsBuiltin(InterpContext* ctx, BuiltinCall) {
-  TopArray a;
+  DoubleArrayView a;
   if (const int status = FetchTop(ctx, &a)) return status;
   if (a.im) {
     for (int i = 0; i < a.numel; ++i) a.re[i] = ScaledAbs(a.re[i], a.im[i]);
@@ -185,7 +184,7 @@ int AbsBuiltin(InterpContext* ctx, BuiltinCall) {
 }
 
 int AngleBuiltin(InterpContext* ctx, BuiltinCall) {
-  TopArray a;
+  DoubleArrayView a;
   if (const int status = FetchTop(ctx, &a)) return status;
   if (a.im) {
     for (int i = 0; i < a.numel; ++i) a.re[i] = std::atan2(a.im[i], a.re[i]);
@@ -200,7 +199,7 @@ int AngleBuiltin(InterpContext* ctx, BuiltinCall) {
 }
 
 int SignBuiltin(InterpContext* ctx, BuiltinCall) {
-  TopArray a;
+  DoubleArrayView a;
   if (const int status = FetchTop(ctx, &a)) return status;
   if (!a.im) {
     for (int i = 0; i < a.numel; ++i) {
@@ -227,7 +226,7 @@ int SignBuiltin(InterpContext* ctx, BuiltinCall) {
 int FixBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   if (selector != 't' && selector != 'f' && selector != 'c' && selector != 'r') return kIllegal;
-  TopArray a;
+  DoubleArrayView a;
   if (const int status = FetchTop(ctx, &a)) return status;
   RoundPlane(selector, a.re, a.numel);
   if (a.im) RoundPlane(selector, a.im, a.numel);
@@ -297,7 +296,7 @@ int RoundnBuiltin(InterpContext* ctx, BuiltinCall) {
 int ExpBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   if (!IsExpSelector(selector)) return kIllegal;
-  TopArray a;
+  DoubleArrayView a;
   if (const int status = FetchTop(ctx, &a)) return status;
   if (a.im) {
     for (int i = 0; i < a.numel; ++i)
@@ -324,7 +323,7 @@ int ExpBuiltin(InterpContext* ctx, BuiltinCall call) {
 int ReallogBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   if (selector != 'l' && selector != 's') return kIllegal;
-  TopArray a;
+  DoubleArrayView a;
   if (const int status = FetchTop(ctx, &a)) return status;
   if (a.im) {
     if (const int status = DropImaginaryPart(ctx)) return status;

@@ -62,18 +62,10 @@ bool IsStatisticSelector(char s) {
   }
 }
 
-// The double array x of a statistic or a running sum, where it lies.
-struct DoubleArray {
-  int ndims = 2;
-  int32_t dims[kMaxDims] = {};
-  int numel = 0;
-  double* re = nullptr;
-  double* im = nullptr;
-};
-
-int ReadDoubleArray(InterpContext* ctx, int depth, DoubleArray* x) {
-  const int status = GetDoubleArrayArg(ctx, depth, &x->ndims, x->dims, &x->numel, &x->re, &x->im);
-  return status == kOk ? kOk : kWrongTypeBuiltin;
+// The double array x of a statistic or a running sum; any other class
+// answers 46.
+int ReadDoubleArray(InterpContext* ctx, int depth, DoubleArrayView* x) {
+  return ReadDoubleArrayArg(ctx, depth, x) == kOk ? kOk : kWrongTypeBuiltin;
 }
 
 }  // namespace
@@ -124,7 +116,7 @@ int SumBuiltin(InterpContext* ctx, BuiltinCall call) {
   const int dimPosition = takesFlag || isMoment ? 3 : 2;
   if (const int status = CheckArgCount(nargin, (isMoment ? 2 : 1), dimPosition)) return status;
 
-  DoubleArray x;
+  DoubleArrayView x;
   if (const int status = ReadDoubleArray(ctx, nargin - 1, &x)) return status;
   int dim = -1;
   if (nargin == dimPosition)
@@ -182,7 +174,7 @@ int CumsumBuiltin(InterpContext* ctx, BuiltinCall call) {
   int product = call.selector;
   int nargin = call.nargin;
   if (const int status = CheckArgCount(nargin, 1, 2)) return status;
-  DoubleArray x;
+  DoubleArrayView x;
   if (const int status = ReadDoubleArray(ctx, nargin - 1, &x)) return status;
   int dim = -1;
   if (nargin == 2)

@@ -23,7 +23,6 @@ using complex_math::kPi;
 using complex_math::ScaledAbs;
 using elementary::FetchTop;
 using elementary::PromoteWhen;
-using elementary::TopArray;
 
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -202,7 +201,7 @@ using OutsideFn = bool (*)(double x);
 
 int Apply(InterpContext* ctx, char sel, bool reciprocal, RealFn realFn, ComplexFn complexFn,
           OutsideFn outside) {
-  TopArray a;
+  DoubleArrayView a;
   if (const int status = FetchTop(ctx, &a)) return status;
   const bool invertBefore = reciprocal && IsUpper(sel);
   const bool invertAfter = reciprocal && !IsUpper(sel);

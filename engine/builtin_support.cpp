@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/args.h"
 #include "engine/push.h"
 #include "engine/values.h"
 
@@ -14,6 +15,10 @@ int ReadArrayArg(InterpContext* ctx, int depth, ArrayView* view) {
   const int status = DescribeArray(e->flags, e->size, e->aux,
                                    static_cast<unsigned char*>(PayloadAtDepth(ctx, depth)), view);
   return status == kOk ? kOk : kWrongType;
+}
+
+int ReadDoubleArrayArg(InterpContext* ctx, int depth, DoubleArrayView* view) {
+  return GetDoubleArrayArg(ctx, depth, &view->ndims, view->dims, &view->numel, &view->re, &view->im);
 }
 
 int EndWithoutResult(InterpContext* ctx, int args, int nargout) {

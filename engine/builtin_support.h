@@ -34,6 +34,18 @@ constexpr int CheckArgCount(int n, int least, int most) {
 // any other value.
 int ReadArrayArg(InterpContext* ctx, int depth, ArrayView* view);
 
+// The double array at `depth`, where it lies, for builtins that work on
+// doubles alone: its shape and planes (im null while it is real). The status
+// is the argument reader's: 45 for a value of another class.
+struct DoubleArrayView {
+  int ndims = 2;
+  int32_t dims[kMaxDims] = {};
+  int numel = 0;
+  double* re = nullptr;
+  double* im = nullptr;
+};
+int ReadDoubleArrayArg(InterpContext* ctx, int depth, DoubleArrayView* view);
+
 // --- Results ---------------------------------------------------------------------------
 // The result just pushed takes the place of the `args` arguments below it. A
 // refused push (a non-zero `pushStatus`) pushed nothing: the status passes on
