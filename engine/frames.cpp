@@ -316,6 +316,12 @@ constexpr int kNotPlain = kNotPlainCall;
 // call that would fail other than for want of room), so that the general
 // path decides and reports it; otherwise does what that path would, with
 // the same blocks taken in the same order, without planning.
+//
+// With kCodeValue, the code runs from a code value lying just below the
+// arguments (`header` inside its payload) that carries no saved value: the
+// frame takes the value's entry's place, and the entry moves above the
+// locals, as the planned frame of a code value has it.
+template <bool kCodeValue = false>
 [[gnu::always_inline]] inline int PushPlainFrame(InterpContext* ctx, const ExecPosition* caller,
                                                  const int16_t* header, int libraryKey,
                                                  int classKey, int nargout, int nargin,
@@ -332,59 +338,63 @@ constexpr int kNotPlain = kNotPlainCall;
   int32_t* const types = TypeStack(ctx);
   const uint64_t* const data = DataStack(ctx);
   const int argsWord = ctx->typeTop - kEntryWords * nargin;
-  const int64_t frameTop = int64_t{argsWord} + kFrameHeaderWords + variables;
+  const int frameWord = kCodeValue ? argsWord - kEntryWords : argsWord;
+  const int64_t frameTop =
+      int64_t{frameWord} + kFrameHeaderWords + variables + (kCodeValue ? kEntryWords : 0);
   if (frameTop > ctx->typeCapacity) return kNotPlain;
-  // Each argument's slot, its payload's unit and its size; a named argument
-  // or two inputs sharing a slot go the general way.
-  int slots[kPlainCallMaxArgs];
-  int32_t units[kPlainCallMaxArgs];
-  ValueEntry entries[kPlainCallMaxArgs];
-  int32_t unit = ctx->dataUsed;
+  // The arguments' payloads lie in order below the data top: their total
+  // places the first. A named argument, or two inputs sharing a slot, go the
+  // general way.
+  const int16_t* const inputSlots = header + kCodeHeaderWords;
+  const int32_t* const args = types + argsWord;
+  int64_t argUnits = 0;
   uint64_t given = 0;  // the slots below 64 that an argument goes to
-  for (int i = nargin - 1; i >= 0; --i) {
-    std::memcpy(&entries[i], types + argsWord + kEntryWords * i, sizeof entries[i]);
-    const ValueEntry& e = entries[i];
-    if (IsNamedMarker(e.flags)) return kNotPlain;
-    unit -= e.size;
-    units[i] = unit;
-    const int slot = header[kCodeHeaderWords + i];
+  for (int i = 0; i < nargin; ++i) {
+    const int32_t* e = args + kEntryWords * i;
+    if (IsNamedMarker(e[0])) return kNotPlain;
+    argUnits += e[1];
+    const int slot = inputSlots[i];
     if (slot >= variables) return kNotPlain;
-    if (slot >= 0 && slot < 64) {
+    if (static_cast<unsigned>(slot) < 64) {
       if ((given >> slot) & 1) return kNotPlain;
       given |= uint64_t{1} << slot;
     } else if (slot >= 64) {
-      for (int j = i + 1; j < nargin; ++j)
-        if (slots[j] == slot) return kNotPlain;
+      for (int j = 0; j < i; ++j)
+        if (inputSlots[j] == slot) return kNotPlain;
     }
-    slots[i] = slot;
   }
-  const int32_t frameData = unit;
+  const int32_t frameData = ctx->dataUsed - static_cast<int32_t>(argUnits);
 
-  // Each argument's block, filled as soon as it is taken: a later refusal
-  // gives back the blocks taken, whatever they hold.
+  // Each argument's block, filled as soon as it is taken, in the order of
+  // the arguments: a later refusal gives back the blocks taken, whatever
+  // they hold.
   int32_t blocks[kPlainCallMaxArgs];
+  const uint64_t* from = data + frameData;
   for (int i = 0; i < nargin; ++i) {
-    if (slots[i] < 0) continue;  // an input written "~": the value is dropped
-    const ValueEntry e = entries[i];
+    ValueEntry e;
+    std::memcpy(&e, args + kEntryWords * i, sizeof e);
+    const uint64_t* payload = from;
+    from += e.size;
+    if (inputSlots[i] < 0) continue;  // an input written "~": the value is dropped
     const int64_t cells = int64_t{kRecordCells} + e.size;
     const int status = cells > INT32_MAX ? kVarOverflow
                                          : AllocHeapCells(ctx, static_cast<int>(cells), &blocks[i]);
     if (status != kOk) {
       for (int u = 0; u < i; ++u)
-        if (slots[u] >= 0) FreeHeapCell(ctx, blocks[u]);
+        if (inputSlots[u] >= 0) FreeHeapCell(ctx, blocks[u]);
       return status;
     }
     uint64_t* to = HeapBase(ctx) + blocks[i];
     WriteRecord(to, e.flags, e.size, e.aux, 0);
-    const uint64_t* from = data + units[i];
-    if (e.size == 1) to[kRecordCells] = *from;  // a scalar, the common argument
-    else std::memcpy(to + kRecordCells, from, 8 * size_t(e.size));
+    if (e.size == 1) to[kRecordCells] = *payload;  // a scalar, the common argument
+    else std::memcpy(to + kRecordCells, payload, 8 * size_t(e.size));
   }
 
   // Nothing can fail from here on. The header is written word by word where
   // the arguments' entries were (they are read): every word once, as
   // WriteFrameHeader would write it for this call.
-  const int frameWord = argsWord;
+  ValueEntry codeEntry{};
+  if (kCodeValue) std::memcpy(&codeEntry, types + frameWord, sizeof codeEntry);
   const int current = ctx->currentFrame;
   const int nargoutRequested = nargout >= 0 ? nargout : (outputs > 0 ? -1 : -2);
   const int returnCount = (flags & kFlagVarargout) ? outputs - 1
@@ -399,22 +409,24 @@ constexpr int kNotPlain = kNotPlainCall;
     namesAt = codeWord + kCodeHeaderWords + inputs;
   } else if (const char* names = HeaderNames(header)) {
     const auto* codeBase = reinterpret_cast<const char*>(CodeArea(ctx));
+    const auto* dataBase = reinterpret_cast<const char*>(data);
     namesAt = names >= codeBase && names < codeBase + 2 * int64_t{ctx->codeSize}
                   ? static_cast<int32_t>((names - codeBase) / 2)
-                  : -1;
-    if (namesAt == 0) namesAt = -1;
+              : kCodeValue && names >= dataBase ? -static_cast<int32_t>(names - dataBase)
+                                                : -1;
+    if (namesAt == 0 || namesAt == -1) namesAt = -1;
   }
   const int32_t frame[kFrameHeaderWords] = {
       caller ? caller->segmentKind : 0,                     // kFrameCallerSegment
       caller ? caller->execOffset : 0,                      // kFrameCallerOffset
       current >= 0 ? frameWord - current : frameWord + 1,   // kFrameBackLink
       0, 0, 0,                                              // no handler
-      0,                                                    // kFrameCodeOnStack
+      kCodeValue,                                           // kFrameCodeOnStack
       0, 0,                                                 // not suspended
       libraryKey, classKey, variables, nargoutRequested, nargin, returnCount,
       0,                                                    // kFrameInlineNameCount
       resumeCaller, sandboxed,
-      -1, -1,                                               // line, function index
+      -1, kCodeValue ? -2 : -1,                             // line, function index
       stepInto ? kDebugStopAtNextLine : 0, namesAt};
   static_assert(kFrameNamesAt == kFrameHeaderWords - 1);
   std::memcpy(types + frameWord, frame, sizeof frame);
@@ -431,11 +443,38 @@ constexpr int kNotPlain = kNotPlainCall;
     for (int i = 0; i < variables; ++i) frameSlots[i] = -1;
   }
   for (int i = 0; i < nargin; ++i)
-    if (slots[i] >= 0) frameSlots[slots[i]] = blocks[i];
+    if (inputSlots[i] >= 0) frameSlots[inputSlots[i]] = blocks[i];
   ctx->typeTop = frameWord + kFrameHeaderWords + variables;
   ctx->dataUsed = frameData;
+  if (kCodeValue) {
+    std::memcpy(types + ctx->typeTop, &codeEntry, sizeof codeEntry);
+    ctx->typeTop += kEntryWords;
+  }
   ctx->currentFrame = frameWord;
   return kOk;
+}
+
+// The plain frame of a code value (see PushPlainFrame), when its value
+// carries no saved value; kNotPlain otherwise, having changed nothing.
+int PushPlainCodeFrame(InterpContext* ctx, const ExecPosition* caller, int libraryKey,
+                       int classKey, int nargout, int nargin, bool resumeCaller) {
+  const int codeWord = ctx->typeTop - kEntryWords * (nargin + 1);
+  if (nargin > kPlainCallMaxArgs || codeWord < 0) return kNotPlain;
+  const int32_t* types = TypeStack(ctx);
+  int64_t argUnits = 0;
+  for (int w = codeWord + kEntryWords; w < ctx->typeTop; w += kEntryWords) argUnits += types[w + 1];
+  const ValueEntry codeEntry = *EntryAtWord(ctx, codeWord);
+  const auto* code = reinterpret_cast<const unsigned char*>(DataStack(ctx) + ctx->dataUsed - argUnits -
+                                                            codeEntry.size);
+  int16_t codeLength, textLength;
+  std::memcpy(&codeLength, code, 2);
+  const auto* header = reinterpret_cast<const int16_t*>(code + 2);
+  if (header[kHeaderFlags] & kFlagDefinition) return kNotPlain;
+  std::memcpy(&textLength, code + 2 + 2 * codeLength, 2);
+  const int64_t savedAt = (4 + 2 * int64_t{codeLength} + textLength + 7) / 8 * 8;
+  if (savedAt + 16 <= 8 * int64_t{codeEntry.size}) return kNotPlain;
+  return PushPlainFrame<true>(ctx, caller, header, libraryKey, classKey, nargout, nargin,
+                              resumeCaller);
 }
 
 // Every other frame: the arguments are planned into their slots (named
@@ -603,6 +642,10 @@ int PushCallFrame(InterpContext* ctx, const ExecPosition* caller, const int16_t*
   if (header != nullptr && !codeOnStack && !varsFromList) {
     const int status = PushPlainFrame(ctx, caller, header, libraryKey, classKey, nargout, nargin,
                                       resumeCaller);
+    if (status != kNotPlain) return status;
+  } else if (codeOnStack && FastPathsEnabled()) {
+    const int status = PushPlainCodeFrame(ctx, caller, libraryKey, classKey, nargout, nargin,
+                                          resumeCaller);
     if (status != kNotPlain) return status;
   }
   return PushPlannedFrame(ctx, caller, header, libraryKey, classKey, nargout, nargin, codeOnStack,
@@ -782,19 +825,14 @@ static_assert(kEntryWords * kPlainReturnMaxOutputs <= kFrameHeaderWords);
     ctx->typeTop += kEntryWords;
   }
   for (int i = 0; i < locals; ++i)
-    if (slots[i] > 0) FreeHeapCell(ctx, slots[i]);
+    if (slots[i] > 0) ReleaseHeapBlock(ctx, slots[i]);
   return kOk;
 }
 
-}  // namespace
-
-int ReturnFromCall(InterpContext* ctx) {
-  const int frame = ctx->currentFrame;
-  if (frame < 0) {
-    ctx->segmentKind = 0;
-    return kOk;
-  }
-  if (const int status = ReturnPlain(ctx, frame); status != kNotPlain) return status;
+// Every other return: varargout, outputs left undefined or linked, a void
+// value due, a builtin to re-enter. Kept out of line: its tables are large,
+// and the plain return does not pay for them.
+[[gnu::noinline]] int ReturnPlanned(InterpContext* ctx, int frame) {
   const int32_t* f = FrameAt(ctx, frame);
   const int32_t* slots = f + kFrameHeaderWords;
   int requested = f[kFrameNargoutRequested];
@@ -891,6 +929,18 @@ int ReturnFromCall(InterpContext* ctx) {
   if (resume && ArmReentry(ctx, n)) return kOk;
   if (voidDue) PushVoid(ctx);
   return kOk;
+}
+
+}  // namespace
+
+int ReturnFromCall(InterpContext* ctx) {
+  const int frame = ctx->currentFrame;
+  if (frame < 0) {
+    ctx->segmentKind = 0;
+    return kOk;
+  }
+  if (const int status = ReturnPlain(ctx, frame); status != kNotPlain) return status;
+  return ReturnPlanned(ctx, frame);
 }
 
 int ReturnFromInlineCall(InterpContext* ctx) {
