@@ -26,9 +26,11 @@
 #include "engine/index_arith.h"
 #include "engine/lists.h"
 #include "engine/push.h"
+#include "engine/scalar_variables.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
+#include "engine/vm.h"
 
 namespace oxe {
 namespace {
@@ -126,6 +128,10 @@ unsigned char* FirstRecord(InterpContext* ctx, int depth) {
 // logical value of the class `wanted` (0: any). sizeStatus answers a result
 // of another size.
 int CheckScalarResult(InterpContext* ctx, int depth, int32_t wanted, int sizeStatus) {
+  // A real double scalar, the common result, is one of class double
+  // without a view of it.
+  if (FastPathsEnabled() && IsRealScalarRecord(EntryAtDepth(ctx, depth)))
+    return wanted == 0 || wanted == ELEM_DOUBLE ? kOk : kWrongTypeBuiltin;
   ArrayView v;
   if (const int status = ViewAt(ctx, depth, &v)) return status;
   if (v.numel != 1) return sizeStatus;
@@ -270,12 +276,19 @@ struct LoopState {
 };
 
 LoopState ReadState(InterpContext* ctx, int top) {
+  // The four scalars lie one below the other: one walk down to them.
+  double scalars[kStateScalars];
+  int32_t unit = PayloadUnitAtDepth(ctx, top);
+  for (int i = 0; i < kStateScalars; ++i) {
+    if (i > 0) unit -= EntryAtDepth(ctx, top + i)->size;
+    std::memcpy(&scalars[i], DataStack(ctx) + unit, sizeof scalars[i]);
+  }
   LoopState s;
   s.top = top;
-  s.call = static_cast<int>(ScalarAt(ctx, top));
-  s.perCall = static_cast<int>(ScalarAt(ctx, top + 1));
-  s.count = static_cast<int>(ScalarAt(ctx, top + 2));
-  s.m = static_cast<int>(ScalarAt(ctx, top + 3));
+  s.call = static_cast<int>(scalars[0]);
+  s.perCall = static_cast<int>(scalars[1]);
+  s.count = static_cast<int>(scalars[2]);
+  s.m = static_cast<int>(scalars[3]);
   return s;
 }
 
@@ -417,9 +430,13 @@ int CheckResults(InterpContext* ctx, Loop kind, const LoopState& s, int k, int n
     int32_t wanted = 0;
     if (first != nullptr) {
       // Output j of the first call fixed the class.
-      ArrayView v;
-      if (const int status = ViewOfRecord(first, &v)) return status;
-      wanted = ScalarClass(v);
+      if (FastPathsEnabled() && IsRealScalarRecord(first)) {
+        wanted = ELEM_DOUBLE;
+      } else {
+        ArrayView v;
+        if (const int status = ViewOfRecord(first, &v)) return status;
+        wanted = ScalarClass(v);
+      }
       first = NextElementRecord(first);
     }
     if (const int status = CheckScalarResult(ctx, j, wanted, sizeStatus)) return status;

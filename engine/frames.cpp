@@ -776,19 +776,22 @@ int32_t ValueBlock(InterpContext* ctx, int slot) {
 // The common return: the outputs asked for are fixed ones (or the first,
 // when no count was given), few enough that their entries stay below the
 // slots, each slot holding a value of its own (no link to a global); no
-// builtin to re-enter. Answers kNotPlain, having changed nothing, for every
-// other return and for one that would fail, which the general path then
-// makes and reports; otherwise does what it would, freeing the same blocks.
+// builtin to re-enter but through the marker on the results. Answers
+// kNotPlain, having changed nothing, for every other return and for one
+// that would fail, which the general path then makes and reports; otherwise
+// does what it would, freeing the same blocks.
 constexpr int kPlainReturnMaxOutputs = 4;
-static_assert(kEntryWords * kPlainReturnMaxOutputs <= kFrameHeaderWords);
+static_assert(kEntryWords * (kPlainReturnMaxOutputs + 1) <= kFrameHeaderWords);
 
 [[gnu::always_inline]] inline int ReturnPlain(InterpContext* ctx, int frame) {
   const int32_t* f = FrameAt(ctx, frame);
   const int requested = f[kFrameNargoutRequested];
   const int fixedOutputs = f[kFrameReturnCount];
   const int locals = f[kFrameLocalCount];
-  if (f[kFrameResumeCaller] != 0 || f[kFrameInlineNameCount] > 0 || f[kFrameCallerSegment] == kBaseFrameMark)
-    return kNotPlain;
+  const bool resume = f[kFrameResumeCaller] != 0;
+  if (f[kFrameInlineNameCount] > 0 || f[kFrameCallerSegment] == kBaseFrameMark) return kNotPlain;
+  // A re-entry's return is checked beside the general one with fast paths off.
+  if (resume && !FastPathsEnabled()) return kNotPlain;
   const int n = requested == -1 ? 1 : requested;
   if (n < 0 || n > fixedOutputs || n > locals || n > kPlainReturnMaxOutputs) return kNotPlain;
   const int32_t* slots = f + kFrameHeaderWords;
@@ -804,9 +807,10 @@ static_assert(kEntryWords * kPlainReturnMaxOutputs <= kFrameHeaderWords);
   }
   const int end = frame + kFrameHeaderWords + locals;
   const int32_t base = ctx->dataUsed - static_cast<int32_t>(UnitsAbove(ctx, end));
-  // The general path's room: the results' entries, and the slots kept
-  // above the results while they are written.
-  if (int64_t{frame} + kEntryWords * int64_t{n} >= ctx->typeCapacity) return kNotPlain;
+  // The general path's room: the results' entries (and the re-entry's
+  // marker), and the slots kept above the results while they are written.
+  if (int64_t{frame} + kEntryWords * (int64_t{n} + (resume ? 1 : 0)) >= ctx->typeCapacity)
+    return kNotPlain;
   if (base + resultUnits + (int64_t{locals} + 1) / 2 > ctx->dataCapacity) return kNotPlain;
 
   RestoreCaller(ctx, f);
@@ -826,6 +830,7 @@ static_assert(kEntryWords * kPlainReturnMaxOutputs <= kFrameHeaderWords);
   }
   for (int i = 0; i < locals; ++i)
     if (slots[i] > 0) ReleaseHeapBlock(ctx, slots[i]);
+  if (resume) ArmReentry(ctx, n);
   return kOk;
 }
 

@@ -142,6 +142,13 @@ TEST(FastPaths, CodeValuesBesideTheirGeneralForm) {
       {"r = cellfun(@(v) {v}, {1})", "", kWrongTypeBuiltin, "Wrong type 'cellfun'"},
       {"s = 0; f = @(v) v + 1; for i = 1:5, s = f(s); end, s", "s =\n         5\n"},
       {"f = @(v) g(v); g = 1; y = f(2)", "", kUndefinedVariable, "Undefined variable 'g'"},
+      // The class of the first result binds the others: a real double
+      // scalar beside the other classes, either way round.
+      {"r = cellfun(@(v) v, {1, 2i})", "r =\n       1                0 +      2j\n"},
+      {"r = cellfun(@(v) v, {'a', 'b'}), q = cellfun(@(v) v > 1, {1, 2})", "r =\nab\nq =\n F T\n"},
+      {"r = cellfun(@(v) v, {1, true})", "", kWrongTypeBuiltin, "Wrong type 'cellfun'"},
+      {"r = cellfun(@(v) v, {int8(1), 2})", "", kWrongTypeBuiltin, "Wrong type 'cellfun'"},
+      {"r = cellfun(@(v) v, {'a', 2})", "", kWrongTypeBuiltin, "Wrong type 'cellfun'"},
   };
   RunBothWays(cases);
 }
