@@ -783,15 +783,13 @@ int32_t ValueBlock(InterpContext* ctx, int slot) {
 constexpr int kPlainReturnMaxOutputs = 4;
 static_assert(kEntryWords * (kPlainReturnMaxOutputs + 1) <= kFrameHeaderWords);
 
+template <bool kResume>
 [[gnu::always_inline]] inline int ReturnPlain(InterpContext* ctx, int frame) {
   const int32_t* f = FrameAt(ctx, frame);
   const int requested = f[kFrameNargoutRequested];
   const int fixedOutputs = f[kFrameReturnCount];
   const int locals = f[kFrameLocalCount];
-  const bool resume = f[kFrameResumeCaller] != 0;
   if (f[kFrameInlineNameCount] > 0 || f[kFrameCallerSegment] == kBaseFrameMark) return kNotPlain;
-  // A re-entry's return is checked beside the general one with fast paths off.
-  if (resume && !FastPathsEnabled()) return kNotPlain;
   const int n = requested == -1 ? 1 : requested;
   if (n < 0 || n > fixedOutputs || n > locals || n > kPlainReturnMaxOutputs) return kNotPlain;
   const int32_t* slots = f + kFrameHeaderWords;
@@ -809,7 +807,7 @@ static_assert(kEntryWords * (kPlainReturnMaxOutputs + 1) <= kFrameHeaderWords);
   const int32_t base = ctx->dataUsed - static_cast<int32_t>(UnitsAbove(ctx, end));
   // The general path's room: the results' entries (and the re-entry's
   // marker), and the slots kept above the results while they are written.
-  if (int64_t{frame} + kEntryWords * (int64_t{n} + (resume ? 1 : 0)) >= ctx->typeCapacity)
+  if (int64_t{frame} + kEntryWords * (int64_t{n} + (kResume ? 1 : 0)) >= ctx->typeCapacity)
     return kNotPlain;
   if (base + resultUnits + (int64_t{locals} + 1) / 2 > ctx->dataCapacity) return kNotPlain;
 
@@ -830,7 +828,7 @@ static_assert(kEntryWords * (kPlainReturnMaxOutputs + 1) <= kFrameHeaderWords);
   }
   for (int i = 0; i < locals; ++i)
     if (slots[i] > 0) ReleaseHeapBlock(ctx, slots[i]);
-  if (resume) ArmReentry(ctx, n);
+  if (kResume) ArmReentry(ctx, n);
   return kOk;
 }
 
@@ -944,7 +942,12 @@ int ReturnFromCall(InterpContext* ctx) {
     ctx->segmentKind = 0;
     return kOk;
   }
-  if (const int status = ReturnPlain(ctx, frame); status != kNotPlain) return status;
+  // A return to a builtin to re-enter is checked beside the general one
+  // with fast paths off.
+  const int status = FrameAt(ctx, frame)[kFrameResumeCaller] == 0 ? ReturnPlain<false>(ctx, frame)
+                     : FastPathsEnabled()                          ? ReturnPlain<true>(ctx, frame)
+                                                                   : kNotPlain;
+  if (status != kNotPlain) return status;
   return ReturnPlanned(ctx, frame);
 }
 
