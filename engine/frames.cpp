@@ -454,6 +454,17 @@ template <bool kCodeValue = false>
   return kOk;
 }
 
+// Where the saved value of a code value of `units` payload units lies in
+// it ({int16 code length, code, int16 text length, text}, then the record
+// on an 8-byte boundary), or 0 when the value carries none.
+int64_t SavedValueAt(const unsigned char* code, int32_t units) {
+  int16_t codeLength, textLength;
+  std::memcpy(&codeLength, code, 2);
+  std::memcpy(&textLength, code + 2 + 2 * codeLength, 2);
+  const int64_t savedAt = (4 + 2 * int64_t{codeLength} + textLength + 7) / 8 * 8;
+  return savedAt + 16 <= 8 * int64_t{units} ? savedAt : 0;
+}
+
 // The plain frame of a code value (see PushPlainFrame), when its value
 // carries no saved value; kNotPlain otherwise, having changed nothing.
 int PushPlainCodeFrame(InterpContext* ctx, const ExecPosition* caller, int libraryKey,
@@ -466,13 +477,9 @@ int PushPlainCodeFrame(InterpContext* ctx, const ExecPosition* caller, int libra
   const ValueEntry codeEntry = *EntryAtWord(ctx, codeWord);
   const auto* code = reinterpret_cast<const unsigned char*>(DataStack(ctx) + ctx->dataUsed - argUnits -
                                                             codeEntry.size);
-  int16_t codeLength, textLength;
-  std::memcpy(&codeLength, code, 2);
   const auto* header = reinterpret_cast<const int16_t*>(code + 2);
   if (header[kHeaderFlags] & kFlagDefinition) return kNotPlain;
-  std::memcpy(&textLength, code + 2 + 2 * codeLength, 2);
-  const int64_t savedAt = (4 + 2 * int64_t{codeLength} + textLength + 7) / 8 * 8;
-  if (savedAt + 16 <= 8 * int64_t{codeEntry.size}) return kNotPlain;
+  if (SavedValueAt(code, codeEntry.size) > 0) return kNotPlain;
   return PushPlainFrame<true>(ctx, caller, header, libraryKey, classKey, nargout, nargin,
                               resumeCaller);
 }
@@ -500,13 +507,10 @@ int PushPlainCodeFrame(InterpContext* ctx, const ExecPosition* caller, int libra
     frameWord = argsWord - kEntryWords;
     codeEntry = *EntryAtWord(ctx, frameWord);
     const auto* code = reinterpret_cast<const unsigned char*>(DataStack(ctx) + unit - codeEntry.size);
-    int16_t codeLength, textLength;
-    std::memcpy(&codeLength, code, 2);
     header = reinterpret_cast<const int16_t*>(code + 2);
     definition = header[kHeaderFlags] & kFlagDefinition;
-    std::memcpy(&textLength, code + 2 + 2 * codeLength, 2);
-    const int64_t savedAt = (4 + 2 * int64_t{codeLength} + textLength + 7) / 8 * 8;
-    if (!definition && savedAt + 16 <= 8 * int64_t{codeEntry.size}) {
+    const int64_t savedAt = SavedValueAt(code, codeEntry.size);
+    if (!definition && savedAt > 0) {
       ListElementHeader saved = ReadRecord(code + savedAt);
       plan.sources[plan.sourceCount] = {saved.flags, saved.size, saved.aux, code + savedAt + 16};
       plan.names[plan.sourceCount++] = 0;
