@@ -320,8 +320,9 @@ constexpr int kNotPlain = kNotPlainCall;
 // With kCodeValue, the code runs from a code value lying just below the
 // arguments (`header` inside its payload) that carries no saved value: the
 // frame takes the value's entry's place, and the entry moves above the
-// locals, as the planned frame of a code value has it.
-template <bool kCodeValue = false>
+// locals, as the planned frame of a code value has it. With kRefuseObjects,
+// an object of a user class among the arguments is refused too.
+template <bool kCodeValue = false, bool kRefuseObjects = false>
 [[gnu::always_inline]] inline int PushPlainFrame(InterpContext* ctx, const ExecPosition* caller,
                                                  const int16_t* header, int libraryKey,
                                                  int classKey, int nargout, int nargin,
@@ -352,6 +353,7 @@ template <bool kCodeValue = false>
   for (int i = 0; i < nargin; ++i) {
     const int32_t* e = args + kEntryWords * i;
     if (IsNamedMarker(e[0])) return kNotPlain;
+    if (kRefuseObjects && IsListFamily(e[0]) && IsUserClassAux(e[2])) return kNotPlain;
     argUnits += e[1];
     const int slot = inputSlots[i];
     if (slot >= variables) return kNotPlain;
@@ -692,15 +694,15 @@ int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int narg
   if (library < 0) library = 0;  // the base frame's key: the root library
   const int index = RememberedFunction(ctx, nameId, library);
   if (index < 0 || nargin < 0 || nargin > kPlainCallMaxArgs) return kNotPlainCall;
-  // An object of a user class among the arguments brings its class's methods in.
-  for (int w = ctx->typeTop - kEntryWords * nargin; w < ctx->typeTop; w += kEntryWords)
-    if (IsListFamily(types[w]) && IsUserClassAux(types[w + 2])) return kNotPlainCall;
   const int32_t* entry = FunctionEntry(ctx, index);
   const int32_t code = entry[kEntryCode];
   if (code <= 0) return kNotPlainCall;
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
   const ExecPosition caller{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
-  if (PushPlainFrame(ctx, &caller, header, OwnerLibrary(entry), 0, nargout, nargin, false, code) != kOk)
+  // An object of a user class among the arguments brings its class's
+  // methods in: the general call decides.
+  if (PushPlainFrame<false, true>(ctx, &caller, header, OwnerLibrary(entry), 0, nargout, nargin, false,
+                                  code) != kOk)
     return kNotPlainCall;
   StartFunctionFrame(ctx, code);
   return kOk;
