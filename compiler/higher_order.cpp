@@ -26,9 +26,11 @@
 #include "engine/index_arith.h"
 #include "engine/lists.h"
 #include "engine/push.h"
+#include "engine/scalar_variables.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
+#include "engine/vm.h"
 
 namespace oxe {
 namespace {
@@ -126,6 +128,10 @@ unsigned char* FirstRecord(InterpContext* ctx, int depth) {
 // logical value of the class `wanted` (0: any). sizeStatus answers a result
 // of another size.
 int CheckScalarResult(InterpContext* ctx, int depth, int32_t wanted, int sizeStatus) {
+  // A real double scalar, the common result, is one of class double
+  // without a view of it.
+  if (FastPathsEnabled() && IsRealScalarRecord(EntryAtDepth(ctx, depth)))
+    return wanted == 0 || wanted == ELEM_DOUBLE ? kOk : kWrongTypeBuiltin;
   ArrayView v;
   if (const int status = ViewAt(ctx, depth, &v)) return status;
   if (v.numel != 1) return sizeStatus;
@@ -270,12 +276,19 @@ struct LoopState {
 };
 
 LoopState ReadState(InterpContext* ctx, int top) {
+  // The four scalars lie one below the other: one walk down to them.
+  double scalars[kStateScalars];
+  int32_t unit = PayloadUnitAtDepth(ctx, top);
+  for (int i = 0; i < kStateScalars; ++i) {
+    if (i > 0) unit -= EntryAtDepth(ctx, top + i)->size;
+    std::memcpy(&scalars[i], DataStack(ctx) + unit, sizeof scalars[i]);
+  }
   LoopState s;
   s.top = top;
-  s.call = static_cast<int>(ScalarAt(ctx, top));
-  s.perCall = static_cast<int>(ScalarAt(ctx, top + 1));
-  s.count = static_cast<int>(ScalarAt(ctx, top + 2));
-  s.m = static_cast<int>(ScalarAt(ctx, top + 3));
+  s.call = static_cast<int>(scalars[0]);
+  s.perCall = static_cast<int>(scalars[1]);
+  s.count = static_cast<int>(scalars[2]);
+  s.m = static_cast<int>(scalars[3]);
   return s;
 }
 
@@ -292,9 +305,30 @@ int32_t FirstCursor(InterpContext* ctx, int depth) {
   return static_cast<int32_t>((NextElementRecord(payload) - payload) / 8);
 }
 
-int32_t NextCursor(InterpContext* ctx, int depth, int32_t cursor) {
-  const unsigned char* payload = FirstRecord(ctx, depth);
+// The cursor after `cursor` in the list or cell array whose payload starts
+// at data-stack unit `unit`.
+int32_t NextCursor(InterpContext* ctx, int32_t unit, int32_t cursor) {
+  const auto* payload = reinterpret_cast<const unsigned char*>(DataStack(ctx) + unit);
   return static_cast<int32_t>((NextElementRecord(payload + 8 * int64_t{cursor}) - payload) / 8);
+}
+
+// The deepest value a loop's re-entry reads: the function, below the state.
+constexpr int kMaxLoopDepth = 1 + kStateScalars + 2 * kMaxIndexPositions;
+
+// The first payload unit of every value from the top down to `deepest`, in
+// one walk: a re-entry reads many of them, each walk from the top.
+void PayloadUnits(InterpContext* ctx, int deepest, int32_t* units) {
+  int32_t unit = ctx->dataUsed;
+  for (int d = 0; d <= deepest; ++d) {
+    unit -= EntryAtDepth(ctx, d)->size;
+    units[d] = unit;
+  }
+}
+
+double ScalarAtUnit(InterpContext* ctx, int32_t unit) {
+  double x = 0;
+  std::memcpy(&x, DataStack(ctx) + unit, 8);
+  return x;
 }
 
 // Pushes the arguments of call `call` (1-based) above the accumulator
@@ -323,8 +357,10 @@ void WriteScalar(InterpContext* ctx, int32_t unit, double x) {
 }
 
 // The cursors of the elements call `call` receives, from those of the call
-// before (call 1: the first records).
-void AdvanceCursors(InterpContext* ctx, Loop kind, const LoopState& s, int call, int32_t* cursors) {
+// before (call 1: the first records); `units` from PayloadUnits, for every
+// call after the first.
+void AdvanceCursors(InterpContext* ctx, Loop kind, const LoopState& s, int call, const int32_t* units,
+                    int32_t* cursors) {
   for (int a = 1; a < s.m; ++a) {
     const int depth = s.ArgDepth(a);
     if (!HasCursor(ctx, depth) || (kind == Loop::kCellfun && a >= 2)) {
@@ -333,8 +369,8 @@ void AdvanceCursors(InterpContext* ctx, Loop kind, const LoopState& s, int call,
     }
     if (call == 1) cursors[a] = FirstCursor(ctx, depth);
     else if (!(kind == Loop::kMap && CollectionCount(ctx, depth) == 1))
-      cursors[a] = NextCursor(ctx, depth, static_cast<int32_t>(ScalarAt(ctx, s.CursorDepth(a))));
-    else cursors[a] = static_cast<int32_t>(ScalarAt(ctx, s.CursorDepth(a)));
+      cursors[a] = NextCursor(ctx, units[depth], static_cast<int32_t>(ScalarAtUnit(ctx, units[s.CursorDepth(a)])));
+    else cursors[a] = static_cast<int32_t>(ScalarAtUnit(ctx, units[s.CursorDepth(a)]));
   }
 }
 
@@ -390,7 +426,7 @@ int StartLoop(InterpContext* ctx, Loop kind, int n, int nargout) {
   // Depths as they will be once the state is pushed, seen from now.
   s.top = -(kStateScalars + (n - 1));
   int32_t cursors[kMaxIndexPositions] = {};
-  AdvanceCursors(ctx, kind, s, 1, cursors);
+  AdvanceCursors(ctx, kind, s, 1, nullptr, cursors);
   for (int a = n - 1; a >= 1 && status == kOk; --a) status = PushRealScalar(ctx, cursors[a]);
   const double scalars[kStateScalars] = {double(n), double(count), -1, 1};
   for (int i = 0; i < kStateScalars && status == kOk; ++i) status = PushRealScalar(ctx, scalars[i]);
@@ -417,9 +453,13 @@ int CheckResults(InterpContext* ctx, Loop kind, const LoopState& s, int k, int n
     int32_t wanted = 0;
     if (first != nullptr) {
       // Output j of the first call fixed the class.
-      ArrayView v;
-      if (const int status = ViewOfRecord(first, &v)) return status;
-      wanted = ScalarClass(v);
+      if (FastPathsEnabled() && IsRealScalarRecord(first)) {
+        wanted = ELEM_DOUBLE;
+      } else {
+        ArrayView v;
+        if (const int status = ViewOfRecord(first, &v)) return status;
+        wanted = ScalarClass(v);
+      }
       first = NextElementRecord(first);
     }
     if (const int status = CheckScalarResult(ctx, j, wanted, sizeStatus)) return status;
@@ -514,14 +554,16 @@ int ReenterLoop(InterpContext* ctx, Loop kind, int k, int nargout) {
     DeleteValues(ctx, outputs, 1 + kStateScalars + 2 * (s.m - 1) + 1);
     return kOk;
   }
+  int32_t units[kMaxLoopDepth + 1];
+  PayloadUnits(ctx, now.ArgDepth(0), units);
   int32_t cursors[kMaxIndexPositions] = {};
-  AdvanceCursors(ctx, kind, now, s.call + 1, cursors);
+  AdvanceCursors(ctx, kind, now, s.call + 1, units, cursors);
   // The state is written once the next call is set up; it lies below and
   // does not move.
   int32_t cursorUnits[kMaxIndexPositions] = {};
-  for (int a = 1; a < s.m; ++a) cursorUnits[a] = PayloadUnitAtDepth(ctx, now.CursorDepth(a));
-  const int32_t callUnit = PayloadUnitAtDepth(ctx, now.top);
-  const int32_t perCallUnit = PayloadUnitAtDepth(ctx, now.top + 1);
+  for (int a = 1; a < s.m; ++a) cursorUnits[a] = units[now.CursorDepth(a)];
+  const int32_t callUnit = units[now.top];
+  const int32_t perCallUnit = units[now.top + 1];
   const int nout = kind == Loop::kCellfun ? 1 : (kind == Loop::kArrayfun ? kept : nargout);
   if (const int status = SetUpCall(ctx, kind, now, s.call + 1, cursors, nout))
     return refuse(status);

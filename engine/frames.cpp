@@ -316,6 +316,13 @@ constexpr int kNotPlain = kNotPlainCall;
 // call that would fail other than for want of room), so that the general
 // path decides and reports it; otherwise does what that path would, with
 // the same blocks taken in the same order, without planning.
+//
+// With kCodeValue, the code runs from a code value lying just below the
+// arguments (`header` inside its payload) that carries no saved value: the
+// frame takes the value's entry's place, and the entry moves above the
+// locals, as the planned frame of a code value has it. With kRefuseObjects,
+// an object of a user class among the arguments is refused too.
+template <bool kCodeValue = false, bool kRefuseObjects = false>
 [[gnu::always_inline]] inline int PushPlainFrame(InterpContext* ctx, const ExecPosition* caller,
                                                  const int16_t* header, int libraryKey,
                                                  int classKey, int nargout, int nargin,
@@ -332,59 +339,64 @@ constexpr int kNotPlain = kNotPlainCall;
   int32_t* const types = TypeStack(ctx);
   const uint64_t* const data = DataStack(ctx);
   const int argsWord = ctx->typeTop - kEntryWords * nargin;
-  const int64_t frameTop = int64_t{argsWord} + kFrameHeaderWords + variables;
+  const int frameWord = kCodeValue ? argsWord - kEntryWords : argsWord;
+  const int64_t frameTop =
+      int64_t{frameWord} + kFrameHeaderWords + variables + (kCodeValue ? kEntryWords : 0);
   if (frameTop > ctx->typeCapacity) return kNotPlain;
-  // Each argument's slot, its payload's unit and its size; a named argument
-  // or two inputs sharing a slot go the general way.
-  int slots[kPlainCallMaxArgs];
-  int32_t units[kPlainCallMaxArgs];
-  ValueEntry entries[kPlainCallMaxArgs];
-  int32_t unit = ctx->dataUsed;
+  // The arguments' payloads lie in order below the data top: their total
+  // places the first. A named argument, or two inputs sharing a slot, go the
+  // general way.
+  const int16_t* const inputSlots = header + kCodeHeaderWords;
+  const int32_t* const args = types + argsWord;
+  int64_t argUnits = 0;
   uint64_t given = 0;  // the slots below 64 that an argument goes to
-  for (int i = nargin - 1; i >= 0; --i) {
-    std::memcpy(&entries[i], types + argsWord + kEntryWords * i, sizeof entries[i]);
-    const ValueEntry& e = entries[i];
-    if (IsNamedMarker(e.flags)) return kNotPlain;
-    unit -= e.size;
-    units[i] = unit;
-    const int slot = header[kCodeHeaderWords + i];
+  for (int i = 0; i < nargin; ++i) {
+    const int32_t* e = args + kEntryWords * i;
+    if (IsNamedMarker(e[0])) return kNotPlain;
+    if (kRefuseObjects && IsListFamily(e[0]) && IsUserClassAux(e[2])) return kNotPlain;
+    argUnits += e[1];
+    const int slot = inputSlots[i];
     if (slot >= variables) return kNotPlain;
-    if (slot >= 0 && slot < 64) {
+    if (static_cast<unsigned>(slot) < 64) {
       if ((given >> slot) & 1) return kNotPlain;
       given |= uint64_t{1} << slot;
     } else if (slot >= 64) {
-      for (int j = i + 1; j < nargin; ++j)
-        if (slots[j] == slot) return kNotPlain;
+      for (int j = 0; j < i; ++j)
+        if (inputSlots[j] == slot) return kNotPlain;
     }
-    slots[i] = slot;
   }
-  const int32_t frameData = unit;
+  const int32_t frameData = ctx->dataUsed - static_cast<int32_t>(argUnits);
 
-  // Each argument's block, filled as soon as it is taken: a later refusal
-  // gives back the blocks taken, whatever they hold.
+  // Each argument's block, filled as soon as it is taken, in the order of
+  // the arguments: a later refusal gives back the blocks taken, whatever
+  // they hold.
   int32_t blocks[kPlainCallMaxArgs];
+  const uint64_t* from = data + frameData;
   for (int i = 0; i < nargin; ++i) {
-    if (slots[i] < 0) continue;  // an input written "~": the value is dropped
-    const ValueEntry e = entries[i];
+    ValueEntry e;
+    std::memcpy(&e, args + kEntryWords * i, sizeof e);
+    const uint64_t* payload = from;
+    from += e.size;
+    if (inputSlots[i] < 0) continue;  // an input written "~": the value is dropped
     const int64_t cells = int64_t{kRecordCells} + e.size;
     const int status = cells > INT32_MAX ? kVarOverflow
                                          : AllocHeapCells(ctx, static_cast<int>(cells), &blocks[i]);
     if (status != kOk) {
       for (int u = 0; u < i; ++u)
-        if (slots[u] >= 0) FreeHeapCell(ctx, blocks[u]);
+        if (inputSlots[u] >= 0) FreeHeapCell(ctx, blocks[u]);
       return status;
     }
     uint64_t* to = HeapBase(ctx) + blocks[i];
     WriteRecord(to, e.flags, e.size, e.aux, 0);
-    const uint64_t* from = data + units[i];
-    if (e.size == 1) to[kRecordCells] = *from;  // a scalar, the common argument
-    else std::memcpy(to + kRecordCells, from, 8 * size_t(e.size));
+    if (e.size == 1) to[kRecordCells] = *payload;  // a scalar, the common argument
+    else std::memcpy(to + kRecordCells, payload, 8 * size_t(e.size));
   }
 
   // Nothing can fail from here on. The header is written word by word where
   // the arguments' entries were (they are read): every word once, as
   // WriteFrameHeader would write it for this call.
-  const int frameWord = argsWord;
+  ValueEntry codeEntry{};
+  if (kCodeValue) std::memcpy(&codeEntry, types + frameWord, sizeof codeEntry);
   const int current = ctx->currentFrame;
   const int nargoutRequested = nargout >= 0 ? nargout : (outputs > 0 ? -1 : -2);
   const int returnCount = (flags & kFlagVarargout) ? outputs - 1
@@ -399,22 +411,24 @@ constexpr int kNotPlain = kNotPlainCall;
     namesAt = codeWord + kCodeHeaderWords + inputs;
   } else if (const char* names = HeaderNames(header)) {
     const auto* codeBase = reinterpret_cast<const char*>(CodeArea(ctx));
+    const auto* dataBase = reinterpret_cast<const char*>(data);
     namesAt = names >= codeBase && names < codeBase + 2 * int64_t{ctx->codeSize}
                   ? static_cast<int32_t>((names - codeBase) / 2)
-                  : -1;
-    if (namesAt == 0) namesAt = -1;
+              : kCodeValue && names >= dataBase ? -static_cast<int32_t>(names - dataBase)
+                                                : -1;
+    if (namesAt == 0 || namesAt == -1) namesAt = -1;
   }
   const int32_t frame[kFrameHeaderWords] = {
       caller ? caller->segmentKind : 0,                     // kFrameCallerSegment
       caller ? caller->execOffset : 0,                      // kFrameCallerOffset
       current >= 0 ? frameWord - current : frameWord + 1,   // kFrameBackLink
       0, 0, 0,                                              // no handler
-      0,                                                    // kFrameCodeOnStack
+      kCodeValue,                                           // kFrameCodeOnStack
       0, 0,                                                 // not suspended
       libraryKey, classKey, variables, nargoutRequested, nargin, returnCount,
       0,                                                    // kFrameInlineNameCount
       resumeCaller, sandboxed,
-      -1, -1,                                               // line, function index
+      -1, kCodeValue ? -2 : -1,                             // line, function index
       stepInto ? kDebugStopAtNextLine : 0, namesAt};
   static_assert(kFrameNamesAt == kFrameHeaderWords - 1);
   std::memcpy(types + frameWord, frame, sizeof frame);
@@ -431,11 +445,45 @@ constexpr int kNotPlain = kNotPlainCall;
     for (int i = 0; i < variables; ++i) frameSlots[i] = -1;
   }
   for (int i = 0; i < nargin; ++i)
-    if (slots[i] >= 0) frameSlots[slots[i]] = blocks[i];
+    if (inputSlots[i] >= 0) frameSlots[inputSlots[i]] = blocks[i];
   ctx->typeTop = frameWord + kFrameHeaderWords + variables;
   ctx->dataUsed = frameData;
+  if (kCodeValue) {
+    std::memcpy(types + ctx->typeTop, &codeEntry, sizeof codeEntry);
+    ctx->typeTop += kEntryWords;
+  }
   ctx->currentFrame = frameWord;
   return kOk;
+}
+
+// Where the saved value of a code value of `units` payload units lies in
+// it ({int16 code length, code, int16 text length, text}, then the record
+// on an 8-byte boundary), or 0 when the value carries none.
+int64_t SavedValueAt(const unsigned char* code, int32_t units) {
+  int16_t codeLength, textLength;
+  std::memcpy(&codeLength, code, 2);
+  std::memcpy(&textLength, code + 2 + 2 * codeLength, 2);
+  const int64_t savedAt = (4 + 2 * int64_t{codeLength} + textLength + 7) / 8 * 8;
+  return savedAt + 16 <= 8 * int64_t{units} ? savedAt : 0;
+}
+
+// The plain frame of a code value (see PushPlainFrame), when its value
+// carries no saved value; kNotPlain otherwise, having changed nothing.
+int PushPlainCodeFrame(InterpContext* ctx, const ExecPosition* caller, int libraryKey,
+                       int classKey, int nargout, int nargin, bool resumeCaller) {
+  const int codeWord = ctx->typeTop - kEntryWords * (nargin + 1);
+  if (nargin > kPlainCallMaxArgs || codeWord < 0) return kNotPlain;
+  const int32_t* types = TypeStack(ctx);
+  int64_t argUnits = 0;
+  for (int w = codeWord + kEntryWords; w < ctx->typeTop; w += kEntryWords) argUnits += types[w + 1];
+  const ValueEntry codeEntry = *EntryAtWord(ctx, codeWord);
+  const auto* code = reinterpret_cast<const unsigned char*>(DataStack(ctx) + ctx->dataUsed - argUnits -
+                                                            codeEntry.size);
+  const auto* header = reinterpret_cast<const int16_t*>(code + 2);
+  if (header[kHeaderFlags] & kFlagDefinition) return kNotPlain;
+  if (SavedValueAt(code, codeEntry.size) > 0) return kNotPlain;
+  return PushPlainFrame<true>(ctx, caller, header, libraryKey, classKey, nargout, nargin,
+                              resumeCaller);
 }
 
 // Every other frame: the arguments are planned into their slots (named
@@ -461,13 +509,10 @@ constexpr int kNotPlain = kNotPlainCall;
     frameWord = argsWord - kEntryWords;
     codeEntry = *EntryAtWord(ctx, frameWord);
     const auto* code = reinterpret_cast<const unsigned char*>(DataStack(ctx) + unit - codeEntry.size);
-    int16_t codeLength, textLength;
-    std::memcpy(&codeLength, code, 2);
     header = reinterpret_cast<const int16_t*>(code + 2);
     definition = header[kHeaderFlags] & kFlagDefinition;
-    std::memcpy(&textLength, code + 2 + 2 * codeLength, 2);
-    const int64_t savedAt = (4 + 2 * int64_t{codeLength} + textLength + 7) / 8 * 8;
-    if (!definition && savedAt + 16 <= 8 * int64_t{codeEntry.size}) {
+    const int64_t savedAt = SavedValueAt(code, codeEntry.size);
+    if (!definition && savedAt > 0) {
       ListElementHeader saved = ReadRecord(code + savedAt);
       plan.sources[plan.sourceCount] = {saved.flags, saved.size, saved.aux, code + savedAt + 16};
       plan.names[plan.sourceCount++] = 0;
@@ -604,6 +649,10 @@ int PushCallFrame(InterpContext* ctx, const ExecPosition* caller, const int16_t*
     const int status = PushPlainFrame(ctx, caller, header, libraryKey, classKey, nargout, nargin,
                                       resumeCaller);
     if (status != kNotPlain) return status;
+  } else if (codeOnStack && FastPathsEnabled()) {
+    const int status = PushPlainCodeFrame(ctx, caller, libraryKey, classKey, nargout, nargin,
+                                          resumeCaller);
+    if (status != kNotPlain) return status;
   }
   return PushPlannedFrame(ctx, caller, header, libraryKey, classKey, nargout, nargin, codeOnStack,
                           varsFromList, resumeCaller);
@@ -645,15 +694,15 @@ int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int narg
   if (library < 0) library = 0;  // the base frame's key: the root library
   const int index = RememberedFunction(ctx, nameId, library);
   if (index < 0 || nargin < 0 || nargin > kPlainCallMaxArgs) return kNotPlainCall;
-  // An object of a user class among the arguments brings its class's methods in.
-  for (int w = ctx->typeTop - kEntryWords * nargin; w < ctx->typeTop; w += kEntryWords)
-    if (IsListFamily(types[w]) && IsUserClassAux(types[w + 2])) return kNotPlainCall;
   const int32_t* entry = FunctionEntry(ctx, index);
   const int32_t code = entry[kEntryCode];
   if (code <= 0) return kNotPlainCall;
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
   const ExecPosition caller{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
-  if (PushPlainFrame(ctx, &caller, header, OwnerLibrary(entry), 0, nargout, nargin, false, code) != kOk)
+  // An object of a user class among the arguments brings its class's
+  // methods in: the general call decides.
+  if (PushPlainFrame<false, true>(ctx, &caller, header, OwnerLibrary(entry), 0, nargout, nargin, false,
+                                  code) != kOk)
     return kNotPlainCall;
   StartFunctionFrame(ctx, code);
   return kOk;
@@ -733,19 +782,20 @@ int32_t ValueBlock(InterpContext* ctx, int slot) {
 // The common return: the outputs asked for are fixed ones (or the first,
 // when no count was given), few enough that their entries stay below the
 // slots, each slot holding a value of its own (no link to a global); no
-// builtin to re-enter. Answers kNotPlain, having changed nothing, for every
-// other return and for one that would fail, which the general path then
-// makes and reports; otherwise does what it would, freeing the same blocks.
+// builtin to re-enter but through the marker on the results. Answers
+// kNotPlain, having changed nothing, for every other return and for one
+// that would fail, which the general path then makes and reports; otherwise
+// does what it would, freeing the same blocks.
 constexpr int kPlainReturnMaxOutputs = 4;
-static_assert(kEntryWords * kPlainReturnMaxOutputs <= kFrameHeaderWords);
+static_assert(kEntryWords * (kPlainReturnMaxOutputs + 1) <= kFrameHeaderWords);
 
+template <bool kResume>
 [[gnu::always_inline]] inline int ReturnPlain(InterpContext* ctx, int frame) {
   const int32_t* f = FrameAt(ctx, frame);
   const int requested = f[kFrameNargoutRequested];
   const int fixedOutputs = f[kFrameReturnCount];
   const int locals = f[kFrameLocalCount];
-  if (f[kFrameResumeCaller] != 0 || f[kFrameInlineNameCount] > 0 || f[kFrameCallerSegment] == kBaseFrameMark)
-    return kNotPlain;
+  if (f[kFrameInlineNameCount] > 0 || f[kFrameCallerSegment] == kBaseFrameMark) return kNotPlain;
   const int n = requested == -1 ? 1 : requested;
   if (n < 0 || n > fixedOutputs || n > locals || n > kPlainReturnMaxOutputs) return kNotPlain;
   const int32_t* slots = f + kFrameHeaderWords;
@@ -761,9 +811,10 @@ static_assert(kEntryWords * kPlainReturnMaxOutputs <= kFrameHeaderWords);
   }
   const int end = frame + kFrameHeaderWords + locals;
   const int32_t base = ctx->dataUsed - static_cast<int32_t>(UnitsAbove(ctx, end));
-  // The general path's room: the results' entries, and the slots kept
-  // above the results while they are written.
-  if (int64_t{frame} + kEntryWords * int64_t{n} >= ctx->typeCapacity) return kNotPlain;
+  // The general path's room: the results' entries (and the re-entry's
+  // marker), and the slots kept above the results while they are written.
+  if (int64_t{frame} + kEntryWords * (int64_t{n} + (kResume ? 1 : 0)) >= ctx->typeCapacity)
+    return kNotPlain;
   if (base + resultUnits + (int64_t{locals} + 1) / 2 > ctx->dataCapacity) return kNotPlain;
 
   RestoreCaller(ctx, f);
@@ -782,19 +833,15 @@ static_assert(kEntryWords * kPlainReturnMaxOutputs <= kFrameHeaderWords);
     ctx->typeTop += kEntryWords;
   }
   for (int i = 0; i < locals; ++i)
-    if (slots[i] > 0) FreeHeapCell(ctx, slots[i]);
+    if (slots[i] > 0) ReleaseHeapBlock(ctx, slots[i]);
+  if (kResume) ArmReentry(ctx, n);
   return kOk;
 }
 
-}  // namespace
-
-int ReturnFromCall(InterpContext* ctx) {
-  const int frame = ctx->currentFrame;
-  if (frame < 0) {
-    ctx->segmentKind = 0;
-    return kOk;
-  }
-  if (const int status = ReturnPlain(ctx, frame); status != kNotPlain) return status;
+// Every other return: varargout, outputs left undefined or linked, a void
+// value due, a builtin to re-enter. Kept out of line: its tables are large,
+// and the plain return does not pay for them.
+[[gnu::noinline]] int ReturnPlanned(InterpContext* ctx, int frame) {
   const int32_t* f = FrameAt(ctx, frame);
   const int32_t* slots = f + kFrameHeaderWords;
   int requested = f[kFrameNargoutRequested];
@@ -891,6 +938,23 @@ int ReturnFromCall(InterpContext* ctx) {
   if (resume && ArmReentry(ctx, n)) return kOk;
   if (voidDue) PushVoid(ctx);
   return kOk;
+}
+
+}  // namespace
+
+int ReturnFromCall(InterpContext* ctx) {
+  const int frame = ctx->currentFrame;
+  if (frame < 0) {
+    ctx->segmentKind = 0;
+    return kOk;
+  }
+  // A return to a builtin to re-enter is checked beside the general one
+  // with fast paths off.
+  const int status = FrameAt(ctx, frame)[kFrameResumeCaller] == 0 ? ReturnPlain<false>(ctx, frame)
+                     : FastPathsEnabled()                          ? ReturnPlain<true>(ctx, frame)
+                                                                   : kNotPlain;
+  if (status != kNotPlain) return status;
+  return ReturnPlanned(ctx, frame);
 }
 
 int ReturnFromInlineCall(InterpContext* ctx) {

@@ -109,12 +109,7 @@ int AllocHeapBytes(InterpContext* ctx, int bytes, int32_t* index) {
 uint64_t* GetHeapCell(InterpContext* ctx, int32_t index) { return HeapBase(ctx) + index; }
 
 void FreeHeapCell(InterpContext* ctx, int32_t index) {
-  if (index <= 0) return;
-  // The block may come back holding another value: nothing remembered of
-  // lists in cells (list_memory.h) stands.
-  ++ctx->listGeneration;
-  HeaderWord(HeapBase(ctx), index - 1) &= ~kHeapInUseBit;
-  if (index - 1 < ctx->heapSearchFrom) ctx->heapSearchFrom = index - 1;
+  if (index > 0) ReleaseHeapBlock(ctx, index);
 }
 
 bool IsHeapBlockInUse(InterpContext* ctx, int32_t index, int bytes) {

@@ -60,6 +60,18 @@ int AllocHeapBytes(InterpContext* ctx, int bytes, int32_t* index);
 uint64_t* GetHeapCell(InterpContext* ctx, int32_t index);
 // Clears the in-use bit; index 0 does nothing.
 void FreeHeapCell(InterpContext* ctx, int32_t index);
+// The same for an index known to name a block (> 0), in line: the frees of
+// a call's return.
+[[gnu::always_inline]] inline void ReleaseHeapBlock(InterpContext* ctx, int32_t index) {
+  // The block may come back holding another value: nothing remembered of
+  // lists in cells (list_memory.h) stands.
+  ++ctx->listGeneration;
+  uint32_t header;
+  std::memcpy(&header, HeapBase(ctx) + index - 1, sizeof header);
+  header &= ~kHeapInUseBit;
+  std::memcpy(HeapBase(ctx) + index - 1, &header, sizeof header);
+  if (index - 1 < ctx->heapSearchFrom) ctx->heapSearchFrom = index - 1;
+}
 // Whether `index` names a block in use of at least `bytes` bytes: the heap is
 // walked from its start, so an index kept by outside code (a handle inside a
 // value) is never trusted to point at a header.

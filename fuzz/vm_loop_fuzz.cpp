@@ -9,7 +9,8 @@
 // functions: plain ones the loop calls and returns from on its own, and
 // ones that need more of their frame (two outputs, varargin, a global, a
 // try block catching an error raised further down, an error nobody
-// catches, recursion deeper than the loop remembers its callers). Each
+// catches, recursion deeper than the loop remembers its callers), and ones
+// that call code values, directly and per cell. Each
 // program runs three times in a fresh engine: its loops
 // replayed as decoded runs, one instruction at a time with the fast paths,
 // and through the general path alone. Whatever the code, nothing may reach
@@ -66,6 +67,8 @@ struct Names {
   int safe = 0;   // catches what risky raises
   int risky = 0;  // raises for x > 2
   int down = 0;   // recursion up to 80 deep
+  int viaValue = 0;  // through code values, one with a saved value
+  int perCell = 0;   // through cellfun
   int p = 0;
   int q = 0;
 };
@@ -73,7 +76,8 @@ Names gNames;
 
 // The functions of one output and one input, for calls inside expressions.
 int OneInOneOut(uint8_t b) {
-  const int ids[] = {gNames.inc, gNames.inc, gNames.keep, gNames.safe, gNames.risky, gNames.down};
+  const int ids[] = {gNames.inc,   gNames.inc,  gNames.keep,     gNames.safe,
+                     gNames.risky, gNames.down, gNames.viaValue, gNames.perCell};
   return ids[b % (sizeof ids / sizeof ids[0])];
 }
 
@@ -466,6 +470,9 @@ std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
          &gNames.risky},
         {"down", "function r = down(n)\n  if n > 0 && n < 80\n    r = down(n - 1) + 1;\n  else\n"
                  "    r = 0;\n  end\n", &gNames.down},
+        {"viavalue", "function y = viavalue(x)\n  f = @(v) v * 2 + 1;\n  k = 3;\n  g = @(v) v + k;\n"
+                     "  y = g(f(x));\n", &gNames.viaValue},
+        {"percell", "function y = percell(x)\n  y = sum(cellfun(@(v) v - 1, {x, 2}));\n", &gNames.perCell},
     };
     for (const Function& f : functions) {
       const int length = static_cast<int>(std::strlen(f.name));

@@ -119,6 +119,40 @@ TEST(FastPaths, CallsBesideTheirGeneralForm) {
   RunBothWays(cases);
 }
 
+// Code values run in a plain frame when their value saves nothing and they
+// get at most their inputs by position; each beside a form that takes the
+// planned frame (a saved value, more arguments than inputs, varargin) or
+// fails in it, with the same text, message and trace.
+TEST(FastPaths, CodeValuesBesideTheirGeneralForm) {
+  const Case cases[] = {
+      {"f = @(x) x * 2; y = f(3), k = 2; g = @(x) x * k; z = g(3)", "y =\n         6\nz =\n         6\n"},
+      {"f = @(a, b) a - b; y = f(5, 2)", "y =\n         3\n"},
+      {"f = @(a, b) nargin; y = f(1), z = f(1, 2)", "y =\n         1\nz =\n         2\n"},
+      {"f = @() 7; y = f()", "y =\n         7\n"},
+      {"f = @(x) x; y = f(1, 2)", "", kTooManyArgin, "Too many input arguments"},
+      {"f = @(varargin) numel(varargin); y = f(1, 2, 3)", "y =\n         3\n"},
+      {"f = @(x) x + nosuchthing; y = f(1)", "", kUndefinedFunction,
+       "Undefined function 'nosuchthing' ((inline);1)"},
+      {"f = @(x) error('bad %d', x); f(4)", "", kIncorrectNargout,
+       "Wrong number of output arguments (1) for function 'error' ((inline);1)"},
+      {"r = cellfun(@(v) [v v], {1, 2})", "", kBadSize, "Bad size 'cellfun'"},
+      {"r = cellfun(@(a, b) a + b, {1, 2}, 10)", "r =\n        11        12\n"},
+      {"k = 5; r = cellfun(@(v) v * k, {1, 2; 3, 4})", "r =\n         5        10\n        15        20\n"},
+      {"r = arrayfun(@(v) v ^ 2, 1:4)", "r =\n         1         4         9        16\n"},
+      {"r = cellfun(@(v) {v}, {1})", "", kWrongTypeBuiltin, "Wrong type 'cellfun'"},
+      {"s = 0; f = @(v) v + 1; for i = 1:5, s = f(s); end, s", "s =\n         5\n"},
+      {"f = @(v) g(v); g = 1; y = f(2)", "", kUndefinedVariable, "Undefined variable 'g'"},
+      // The class of the first result binds the others: a real double
+      // scalar beside the other classes, either way round.
+      {"r = cellfun(@(v) v, {1, 2i})", "r =\n       1                0 +      2j\n"},
+      {"r = cellfun(@(v) v, {'a', 'b'}), q = cellfun(@(v) v > 1, {1, 2})", "r =\nab\nq =\n F T\n"},
+      {"r = cellfun(@(v) v, {1, true})", "", kWrongTypeBuiltin, "Wrong type 'cellfun'"},
+      {"r = cellfun(@(v) v, {int8(1), 2})", "", kWrongTypeBuiltin, "Wrong type 'cellfun'"},
+      {"r = cellfun(@(v) v, {'a', 2})", "", kWrongTypeBuiltin, "Wrong type 'cellfun'"},
+  };
+  RunBothWays(cases);
+}
+
 // The matrix divisions on two real scalars are the plain quotients, as the
 // divide builtins give them, signed zeros, infinities and NaN included;
 // anything else hands over to the builtins.
