@@ -19,7 +19,10 @@ VZApp::VZApp(const QString& programName) : store_(programName), settings_(ReadAp
   shell::SetBackgroundColor(settings_.bkColor);
 }
 
-VZApp::~VZApp() {
+VZApp::~VZApp() { DestroyWindow(); }
+
+void VZApp::DestroyWindow() {
+  if (doc_ != nullptr) doc_->Close();
   frame_.reset();
   doc_.reset();
 }

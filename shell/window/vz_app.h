@@ -41,6 +41,8 @@ class VZApp {
   VZView* view() const;
   // The event loop until the frame closes; the exit status.
   int Run();
+  // The document ended and the window destroyed, before the host goes.
+  void DestroyWindow();
 
   bool OnCommand(int id);
   bool OnUpdateCommand(int id, shell::CommandState* state);

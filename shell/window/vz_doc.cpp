@@ -58,8 +58,11 @@ void VZDoc::ApplyLoadedApplication(int32_t id) {
     if (sized) frame_->FitViewTo(static_cast<int>(w), static_cast<int>(h));
     if (!IsUserInterfaceOptionEnabled(host_.framework(), id, 12)) {
       // A fixed size: the frame keeps what it has now, maximising included.
+      const bool shown = frame_->isVisible();
       frame_->setFixedSize(frame_->size());
       frame_->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+      // New window flags hide a window.
+      if (shown) frame_->show();
     }
   }
   UpdateAllViews();
