@@ -137,6 +137,9 @@ void VZView::OnMouseMove(double x, double y, bool left, bool middle, bool shift)
     dragging_ = r == 0;
     if (dragging_) {
       if (frame_ != nullptr) frame_->statusBar()->repaint();
+      // The figure follows the pointer at this move, not at the next tick.
+      doc_.UpdateViewsIfDirty();
+      doc_.RefreshChangedViews();
     } else {
       releaseMouse();
     }

@@ -22,6 +22,7 @@
 #include "shell/window/vz_main_frame.h"
 #include "shell/window/vz_settings.h"
 #include "shell/window/vz_view.h"
+#include "shell/window/window_host.h"
 #include "tools/window_runtime.h"
 
 namespace oxe {
@@ -391,6 +392,22 @@ TEST_F(WindowTest, QuitFromAHandlerClosesTheWindowAfterIt) {
   EXPECT_TRUE(frame()->isVisible()) << "closes only after the handler";
   Pump(60);
   EXPECT_FALSE(frame()->isVisible());
+}
+
+TEST_F(WindowTest, BreakPollKeepsCtrlBreakAndDropsOtherInput) {
+  ASSERT_TRUE(Start());
+  const int paints = view()->paints();
+  Pump(60);  // the queue is pumped at most every 50 ms
+  QCoreApplication::postEvent(view(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q")));
+  EXPECT_FALSE(PollCtrlBreak(nullptr));
+  Pump(60);
+  EXPECT_TRUE(frame()->isVisible()) << "the dropped 'q' ran no quit";
+  QCoreApplication::postEvent(view(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Pause, Qt::ControlModifier));
+  EXPECT_TRUE(PollCtrlBreak(nullptr));
+  EXPECT_FALSE(PollCtrlBreak(nullptr)) << "once per break";
+  RaiseBreak();
+  EXPECT_TRUE(PollCtrlBreak(nullptr)) << "SIGINT's break";
+  EXPECT_GE(view()->paints(), paints);
 }
 
 TEST_F(WindowTest, CorruptedImageAsksForAnotherExecutable) {
