@@ -8,7 +8,9 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
+#include "shell/window/vz_main_frame.h"
 #include "shell/window/vz_view.h"
 #include "tools/window_runtime.h"
 

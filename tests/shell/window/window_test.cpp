@@ -317,6 +317,25 @@ TEST_F(WindowTest, FigureWindowRequests) {
   EXPECT_EQ(view()->lastWidth(), 500);
 }
 
+TEST_F(WindowTest, AResizedViewRunsTheResizeHandlersBeforeItsPaint) {
+  ASSERT_TRUE(Start("title \"r\"\nvariable a\ninit a = 0\nfigure \"A\"\ndraw plot(0:4, 0:4, 'r')\n"
+                    "resize fprintf('resized\\n')\n"));
+  output_.clear();
+  frame()->resize(frame()->width() + 40, frame()->height());
+  view()->repaint();
+  EXPECT_EQ(output_, "resized\n");
+  EXPECT_EQ(view()->lastWidth(), 680);
+}
+
+TEST_F(WindowTest, ShortcutsChooseTheInteractionMode) {
+  ASSERT_TRUE(Start());
+  QTest::keyClick(view(), Qt::Key_2, Qt::ControlModifier);
+  EXPECT_EQ(frame()->CommandStateOf(10021).check, 1);
+  EXPECT_EQ(frame()->CommandStateOf(10020).check, 0);
+  QTest::keyClick(view(), Qt::Key_1, Qt::ControlModifier);
+  EXPECT_EQ(frame()->CommandStateOf(10020).check, 1);
+}
+
 TEST_F(WindowTest, ApplicationOptionsAndRequestedSize) {
   ASSERT_TRUE(Start("userinterface notoolbar noresize\n"
                     "title \"sized\"\nvariable a\ninit a = start\n"
