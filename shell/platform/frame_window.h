@@ -40,8 +40,8 @@ struct Accelerator {
 
 struct CommandState {
   bool enabled = true;
-  int check = 0;  // 0 unchecked, 1 checked, 2 mixed (shown checked and disabled looks differ per style)
-  bool radio = false;
+  int check = 0;  // 0 unchecked, 1 checked, 2 mixed (shown unchecked: a menu item has no third state)
+  bool radio = false;  // a choice among several rather than a toggle
 };
 
 // Where the window stands when it is neither maximised nor minimised, and

@@ -31,6 +31,7 @@ class ViewWindow : public QWidget {
   // leaves it as it is.
   virtual void OnDraw() {}
   virtual void OnMouseDown(double x, double y, bool shift) { (void)x, (void)y, (void)shift; }
+  // The middle button acts as the left one with Shift held.
   virtual void OnMiddleDown(double x, double y, bool shift) { (void)shift, OnMouseDown(x, y, true); }
   virtual void OnMouseMove(double x, double y, bool left, bool middle, bool shift) {
     (void)x, (void)y, (void)left, (void)middle, (void)shift;

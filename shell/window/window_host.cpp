@@ -1,6 +1,7 @@
 #include "shell/window/window_host.h"
 
 #include <QApplication>
+#include <atomic>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 

@@ -5,8 +5,6 @@
 // out of the framework while its code runs.
 #pragma once
 
-#include <atomic>
-
 #include "shell/host/engine_host.h"
 
 namespace oxe {
