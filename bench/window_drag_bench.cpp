@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
-#include <algorithm>
 
 #include "shell/window/vz_main_frame.h"
 #include "shell/window/vz_view.h"
@@ -65,11 +64,8 @@ void BM_WindowDragStep(benchmark::State& state) {
   }
   SendMouse(view, QEvent::MouseButtonRelease, QPoint(155, 284), Qt::NoButton);
 }
-BENCHMARK(BM_WindowDragStep)->Unit(benchmark::kMillisecond)->ComputeStatistics("median", [](const std::vector<double>& v) {
-  std::vector<double> sorted = v;
-  std::sort(sorted.begin(), sorted.end());
-  return sorted[sorted.size() / 2];
-});
+// The goal is a median: run with --benchmark_repetitions.
+BENCHMARK(BM_WindowDragStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
