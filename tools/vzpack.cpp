@@ -1,6 +1,6 @@
 // vzpack: turns an application into a program of its own.
 //
-//   vzpack APP.vz -o OUT [--memory BYTES] [--about TEXT]
+//   vzpack APP.vz -o OUT [--memory BYTES] [--about TEXT] [--window]
 //
 // A headless framework, started as vzrun starts it, loads APP.vz and starts
 // it (its init and data handlers and its first draw), so that the image
@@ -9,8 +9,9 @@
 // is made executable. Run without arguments, OUT restores the application
 // and draws it; it takes vzrun's options. --memory is the largest block the
 // packed program may use (default 128 MiB, vzrun's own limit), --about the
-// text its about window shows. What the application writes while it starts
-// goes to standard output and standard error. Exit status 0 when OUT was
+// text its about window shows; with --window OUT is a copy of vzruntime
+// instead, which shows the application in a window. What the application
+// writes while it starts goes to standard output and standard error. Exit status 0 when OUT was
 // written, 1 when the application or OUT failed, 2 for a bad command line.
 #include <sys/stat.h>
 
@@ -38,13 +39,14 @@ namespace {
 constexpr int64_t kMemMin = int64_t{8} << 20;
 constexpr int64_t kMemMax = int64_t{128} << 20;
 
-constexpr char kUsage[] = "usage: vzpack APP.vz -o OUT [--memory BYTES] [--about TEXT]\n";
+constexpr char kUsage[] = "usage: vzpack APP.vz -o OUT [--memory BYTES] [--about TEXT] [--window]\n";
 
 struct PackOptions {
   const char* app = nullptr;
   const char* out = nullptr;
   int64_t memory = kMemMax;
   const char* about = "";
+  bool window = false;  // the image after vzruntime instead of vzrun
 };
 
 int Usage(const char* complaint, const char* argument) {
@@ -75,6 +77,8 @@ int ParseArguments(int argc, char** argv, PackOptions* options) {
       if (word[1] == 'o') options->out = value;
       else if (word[2] == 'a') options->about = value;
       else if (!ParseMemory(value, &options->memory)) return Usage("not a block size in bytes (8 MiB to 2 GiB):", value);
+    } else if (std::strcmp(word, "--window") == 0) {
+      options->window = true;
     } else if (word[0] == '-' && word[1] != '\0') {
       return Usage("unknown option", word);
     } else if (options->app == nullptr) {
@@ -112,7 +116,7 @@ bool CopyFile(std::FILE* from, std::FILE* to) {
 // OUT: the runtime's bytes, then the image, whose positions are offsets
 // in OUT; 0 or 1 after a message.
 int WritePackedProgram(EngineHost& host, const PackOptions& options) {
-  const std::string runtime = ExecutableDirectory() + "vzrun";
+  const std::string runtime = ExecutableDirectory() + (options.window ? "vzruntime" : "vzrun");
   std::FILE* in = std::fopen(runtime.c_str(), "rb");
   if (in == nullptr) {
     std::fprintf(stderr, "vzpack: cannot read the runtime '%s'\n", runtime.c_str());

@@ -23,6 +23,9 @@
 //                  their states; the menu item titled T; the text of the
 //                  export item T on standard output as it is; FILE's bytes
 //                  handed to the import item T; a language by code or name
+//   vzrun --window [FILE]
+//                  opens FILE (or the application packed after this
+//                  executable) in the runtime's window instead
 //   vzrun --help   prints the usage, the options and the environment
 //   vzrun [options] without FILE and -e: restores the application packed
 //                  after this executable (vzpack), draws each instance and
@@ -88,6 +91,7 @@
 #include "tools/figure_pictures.h"
 #include "tools/host_files.h"
 #include "tools/runtime_start.h"
+#include "tools/window_runtime.h"
 
 namespace oxe {
 namespace {
@@ -118,6 +122,7 @@ struct VzrunOptions {
   bool help = false;
   bool idleTicks = false;
   bool packed = false;  // no FILE and no -e: the application packed after this executable
+  bool window = false;
 };
 
 // One row per option: its word, whether it takes a value, and what it sets.
@@ -169,6 +174,8 @@ const OptionRow kOptions[] = {
      "make the language with that code or name current"},
     {"--dump-figures", false, [](VzrunOptions* o, const char*) { o->dumpFigures = true; },
      "print every figure's display list after the run"},
+    {"--window", false, [](VzrunOptions* o, const char*) { o->window = true; },
+     "open the application in a window (no other options)"},
     {"--help", false, [](VzrunOptions* o, const char*) { o->help = true; }, "print this help and exit"},
 };
 
@@ -288,6 +295,7 @@ int ParseArguments(int argc, char** argv, VzrunOptions* options) {
     if (!ValidMouseStep(step)) return Usage("not a pointer position:", step.value);
   }
   options->packed = !options->help && options->file == nullptr && !commandLine;
+  if (options->window && !options->steps.empty()) return Usage("--window takes no other options", nullptr);
   return 0;
 }
 
@@ -625,6 +633,12 @@ int Main(int argc, char** argv) {
   if (options.help) {
     PrintHelp();
     return 0;
+  }
+  if (options.window) {
+    WindowRunRequest request;
+    request.file = options.file;
+    request.writer = &WriteStandardStream;
+    return RunWindowRuntime(argc, argv, request);
   }
   std::string text;
   if (options.file != nullptr && !ReadApplicationFile(options.file, &text)) {

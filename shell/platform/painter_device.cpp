@@ -119,7 +119,9 @@ void PrepareFigureDC(PainterDevice& device) {
   const QRect box = p.hasClipping() ? p.clipBoundingRect().toAlignedRect()
                                     : QRect(0, 0, p.device()->width(), p.device()->height());
   if (box.isEmpty()) return;
-  p.fillRect(box, QGuiApplication::palette().color(QPalette::Base));
+  // White on every platform, whatever its palette: the window then shows
+  // the pixels of the headless picture.
+  p.fillRect(box, Qt::white);
 }
 
 }  // namespace oxe::shell

@@ -88,8 +88,8 @@ bool ThickLines();
 void SetBackgroundColor(uint32_t color);
 uint32_t GetBackgroundColor();
 
-// Fills the device's clip box (the whole device when unclipped) with the
-// window colour of the platform's palette, unless it is empty. Text is placed
+// Fills the device's clip box (the whole device when unclipped) with white,
+// unless it is empty. Text is placed
 // by the bottom of its cell on every device.
 void PrepareFigureDC(PainterDevice& device);
 

@@ -2,6 +2,7 @@
 // started once by vzpack, and its packed program restores it without
 // starting it again and draws what vzrun draws for its text; a packed
 // program whose image is damaged says so and fails.
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,25 @@ const char kCounter[] =
     "figure \"Point\"\n"
     "draw show(k)\n"
     "keydown \"right\" k = k + 1\n";
+
+// With --window the image follows the window's runtime, which restores it
+// and paints it (the benchmark's variable ends it after that first paint).
+TEST(Vzpack, WindowPacksAfterTheWindowRuntime) {
+  oxe::test::ProgramDirectory dir("vzpack-window");
+  dir.Write("counter.vz", kCounter);
+  const Outcome packed = dir.Run(VZPACK, {"counter.vz", "-o", "counter", "--window"}, dir.path());
+  ASSERT_EQ(packed.exitCode, 0) << packed.err;
+  const std::string runtime = oxe::test::ReadWholeFile(VZRUNTIME);
+  const std::string program = oxe::test::ReadWholeFile(dir.path() / "counter");
+  ASSERT_GT(program.size(), runtime.size());
+  EXPECT_EQ(program.compare(0, runtime.size(), runtime), 0);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("VZ_EXIT_AFTER_FIRST_PAINT", "1", 1);
+  setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+  const Outcome run = dir.Run((dir.path() / "counter").c_str(), {}, dir.path());
+  unsetenv("VZ_EXIT_AFTER_FIRST_PAINT");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+}
 
 TEST(Vzpack, ThePackedProgramRestoresTheStartedApplicationAndDrawsAsVzrunDoes) {
   oxe::test::ProgramDirectory dir("vzpack");
@@ -75,7 +95,7 @@ TEST(Vzpack, ThePackedProgramRestoresTheStartedApplicationAndDrawsAsVzrunDoes) {
 
 TEST(Vzpack, ItsCommandLineIsChecked) {
   oxe::test::ProgramDirectory dir("vzpack");
-  const char kUsage[] = "usage: vzpack APP.vz -o OUT [--memory BYTES] [--about TEXT]\n";
+  const char kUsage[] = "usage: vzpack APP.vz -o OUT [--memory BYTES] [--about TEXT] [--window]\n";
   const struct {
     std::vector<std::string> arguments;
     int exitCode;

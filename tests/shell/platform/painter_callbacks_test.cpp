@@ -511,7 +511,7 @@ TEST(PainterTextExtent, MeasuresInTheCurrentFont) {
   EXPECT_LT(w3, w6);
 }
 
-TEST(PrepareFigureDC, FillsTheClipBoxWithTheWindowColour) {
+TEST(PrepareFigureDC, FillsTheClipBoxWithWhite) {
   QImage image(50, 40, QImage::Format_RGB32);
   image.fill(qRgb(1, 2, 3));
   {
@@ -520,7 +520,7 @@ TEST(PrepareFigureDC, FillsTheClipBoxWithTheWindowColour) {
     PrepareFigureDC(d);
     PainterEndClip(d.user());
   }
-  const QRgb window = QGuiApplication::palette().color(QPalette::Base).rgb();
+  const QRgb window = qRgb(255, 255, 255);
   EXPECT_EQ(image.pixel(15, 15), window);
   EXPECT_EQ(image.pixel(5, 5), qRgb(1, 2, 3));
   {

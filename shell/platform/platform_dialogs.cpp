@@ -1,0 +1,89 @@
+#include "shell/platform/platform_dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace oxe::shell {
+namespace {
+
+struct DialogAnswers {
+  QStringList queued;
+  QStringList messages;
+  QStringList popups;
+};
+
+DialogAnswers& Answers() {
+  static DialogAnswers answers;
+  return answers;
+}
+
+bool TakeAnswer(QString* answer) {
+  if (Answers().queued.isEmpty()) return false;
+  *answer = Answers().queued.takeFirst();
+  return true;
+}
+
+QString Title() { return QApplication::applicationDisplayName(); }
+
+}  // namespace
+
+bool ChooseColorDialog(QWidget* parent, uint32_t* color) {
+  QString answer;
+  if (TakeAnswer(&answer)) {
+    bool ok = false;
+    const qlonglong value = answer.toLongLong(&ok, 0);
+    if (!ok || value < 0) return false;
+    *color = static_cast<uint32_t>(value) & 0xFFFFFF;
+    return true;
+  }
+  const QColor initial(*color & 0xFF, (*color >> 8) & 0xFF, (*color >> 16) & 0xFF);
+  const QColor chosen = QColorDialog::getColor(initial, parent, QString(), QColorDialog::DontUseNativeDialog);
+  if (!chosen.isValid()) return false;
+  *color = static_cast<uint32_t>(chosen.red()) | static_cast<uint32_t>(chosen.green()) << 8 |
+           static_cast<uint32_t>(chosen.blue()) << 16;
+  return true;
+}
+
+QString OpenFileDialog(QWidget* parent, const QString& caption) {
+  QString answer;
+  if (TakeAnswer(&answer)) return answer;
+  return QFileDialog::getOpenFileName(parent, caption);
+}
+
+QString SaveFileDialog(QWidget* parent, const QString& caption, const QString& filter) {
+  QString answer;
+  if (TakeAnswer(&answer)) return answer;
+  return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+}
+
+void MessageDialog(QWidget* parent, const QString& text) {
+  QString answer;
+  if (TakeAnswer(&answer)) {
+    Answers().messages.push_back(text);
+    return;
+  }
+  QMessageBox::information(parent, Title(), text);
+}
+
+void QueueDialogAnswer(const QString& answer) { Answers().queued.push_back(answer); }
+const QStringList& ShownMessages() { return Answers().messages; }
+
+void TrackPopup(QMenu* menu, const QPoint& globalPoint) {
+  QString answer;
+  if (TakeAnswer(&answer)) {
+    QStringList titles;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) titles.push_back(a->text());
+    Answers().popups.push_back(titles.join('|'));
+    return;
+  }
+  menu->exec(globalPoint);
+}
+
+const QStringList& ShownPopups() { return Answers().popups; }
+
+}  // namespace oxe::shell

@@ -1,0 +1,51 @@
+// The main frame: menu 107, tool bar 102 and the two-pane status bar around
+// the figure view; its 10 ms timer resumes a paused run and redraws what
+// the framework asked for; its placement and bar layout live in the
+// settings; closing it ends the document and the program.
+#pragma once
+
+#include "shell/platform/frame_window.h"
+
+namespace oxe {
+
+class VZApp;
+class VZDoc;
+class VZView;
+class WindowHost;
+
+namespace shell {
+class SettingsStore;
+}
+
+class VZMainFrame : public shell::FrameWindow {
+ public:
+  VZMainFrame(VZApp& app, WindowHost& host, shell::SettingsStore& store, VZDoc& doc);
+  ~VZMainFrame() override;
+
+  VZView* view() const { return view_; }
+  // The saved placement applied (after creation).
+  void RestorePlacement();
+  void SavePlacementAndBars();
+  // The frame resized so that the view becomes width by height pixels.
+  void FitViewTo(int width, int height);
+  void ShowFigureMenu(const QPoint& globalPoint);
+  void RunCommand(int id) { OnCommand(id); }
+  shell::CommandState CommandStateOf(int id) { return OnUpdateCommand(id); }
+
+ protected:
+  void OnCommand(int id) override;
+  shell::CommandState OnUpdateCommand(int id) override;
+  void OnTimer() override;
+  bool OnClose() override;
+
+ private:
+  VZApp& app_;
+  WindowHost& host_;
+  shell::SettingsStore& store_;
+  VZDoc& doc_;
+  VZView* view_ = nullptr;
+  QMenu* contextMenu_ = nullptr;
+  int ticks_ = 0;
+};
+
+}  // namespace oxe

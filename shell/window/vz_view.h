@@ -1,0 +1,95 @@
+// The figure view: the frame's client window in which the document's
+// instance is painted (through the screen drawing callbacks into the kept
+// back buffer) and through which the mouse, the wheel and the keys reach
+// the framework, each event with the renderer bound to the view. It also
+// serves the figure-window requests of the application ('s', 'S', 't',
+// 'u'), copies the figure to the clipboard, prints it and runs the idle
+// processing on its 20 ms timer.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/host/host_hooks.h"
+#include "shell/platform/view_window.h"
+
+namespace oxe {
+
+class VZDoc;
+class VZMainFrame;
+class WindowHost;
+
+namespace shell {
+class PainterDevice;
+class SettingsStore;
+}  // namespace shell
+
+// The screen record's metrics written again and the record installed as
+// the framework's drawing callbacks.
+void GdiRenderer(WindowHost& host);
+// The renderer over a device for one event; UnbindRenderer clears the
+// device again.
+void BindRendererToDC(WindowHost& host, shell::PainterDevice& device);
+void UnbindRenderer(WindowHost& host);
+
+class VZView : public shell::ViewWindow, public FigureView {
+ public:
+  VZView(WindowHost& host, VZDoc& doc, shell::SettingsStore& store, QWidget* parent);
+
+  // The figure painted into the back buffer (the instance resized first
+  // when the view's size changed); nothing is painted while the framework
+  // runs code, so a paint then shows the stored buffer.
+  void PaintFigureView();
+  // Repaints the buffer and the window at once.
+  void DrawNow();
+
+  // Commands.
+  void SelectAll();
+  void Undo(bool redo);
+  void Copy();
+  bool PrintToPdf(const QString& path);
+  void Print();
+  void PrintPreview();
+  void PageSetup();
+  void ChooseFigureFont();
+
+  // FigureView: what the application's figure-window requests act on.
+  void GetSize(int32_t* width, int32_t* height) override;
+  void Resize(int32_t width, int32_t height) override;
+  void SetTitle(const WideString& title) override;
+  void RepaintNow() override;
+
+  void SetFrame(VZMainFrame* frame) { frame_ = frame; }
+  bool dragging() const { return dragging_; }
+  int paints() const { return paints_; }
+  int lastWidth() const { return lastWidth_; }
+
+ protected:
+  void OnDraw() override;
+  void OnMouseDown(double x, double y, bool shift) override;
+  void OnMouseMove(double x, double y, bool left, bool middle, bool shift) override;
+  void OnMouseUp(double x, double y, bool shift) override;
+  void OnDoubleClick(double x, double y, bool shift) override;
+  bool OnMouseWheel(int delta, double x, double y, bool shift) override;
+  void OnContextMenu(double x, double y, const QPoint& globalPoint) override;
+  void OnArrowKey(uint16_t code) override;
+  bool OnCharacter(uint16_t unit) override;
+  void OnUpdateCursor() override;
+  void OnTimer() override;
+
+ private:
+  // Runs an event with the renderer bound to the back buffer.
+  template <typename Event>
+  int Bound(Event event);
+
+  WindowHost& host_;
+  VZDoc& doc_;
+  shell::SettingsStore& store_;
+  VZMainFrame* frame_ = nullptr;
+  int lastWidth_ = 0;
+  int lastHeight_ = 0;
+  bool dragging_ = false;
+  int paints_ = 0;
+  bool inEvent_ = false;
+};
+
+}  // namespace oxe

@@ -1,0 +1,74 @@
+#include "shell/window/window_host.h"
+
+#include <QApplication>
+#include <atomic>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+
+#include "shell/platform/frame_window.h"
+
+namespace oxe {
+namespace {
+
+std::atomic<bool> breakRequested{false};
+bool pumping = false;
+std::atomic<bool> quitRequested{false};
+
+// Drops input and timer events while the queue is pumped inside the
+// framework; keeps Ctrl+Break as the break.
+class BreakFilter : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Pause || key->key() == Qt::Key_Cancel) &&
+            (key->modifiers() & Qt::ControlModifier) != 0)
+          breakRequested = true;
+        return true;
+      }
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+      case QEvent::Timer:
+      case QEvent::Close:
+        return true;
+      default:
+        return QObject::eventFilter(watched, event);
+    }
+  }
+};
+
+}  // namespace
+
+void WindowHost::ShowBusy(bool on, double) {
+  if (statusFrame_ != nullptr) statusFrame_->SetPaneText(1, on ? QStringLiteral("Running") : QString());
+}
+
+void RequestWindowQuit(void*) { quitRequested = true; }
+bool TakeQuitRequest() { return quitRequested.exchange(false); }
+
+bool PollCtrlBreak(void*) {
+  static QElapsedTimer sincePump;
+  if (QApplication::instance() != nullptr && !pumping && (!sincePump.isValid() || sincePump.elapsed() >= 50)) {
+    sincePump.start();
+    BreakFilter filter;
+    QApplication::instance()->installEventFilter(&filter);
+    pumping = true;
+    QApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    pumping = false;
+    QApplication::instance()->removeEventFilter(&filter);
+  }
+  return breakRequested.exchange(false);
+}
+
+void RaiseBreak() { breakRequested = true; }
+bool PumpingInsideFramework() { return pumping; }
+
+}  // namespace oxe
