@@ -20,7 +20,10 @@ Chroma ChromaOf(uint32_t color) {
 
 double Luminance(int r, int g, int b) { return 0.299 * r + 0.587 * g + 0.114 * b; }
 
+// Truncated; a whole number that the sums leave a rounding error below
+// (0.299 + 0.587 + 0.114 of 128 is just under 128) counts as whole.
 int ClampByte(double v) {
+  v += 1e-9;
   if (!(v > 0)) return 0;
   if (v >= 255) return 255;
   return static_cast<int>(v);
