@@ -307,6 +307,42 @@ TEST(ControlSkin, SingleValuedSliderOutsideItsRangeShowsNoThumb) {
   EXPECT_EQ(device.pictures.size(), 7u);
 }
 
+TEST(ControlSkin, PopupListFrameWithItsHighlightedRow) {
+  ImageDevice device;
+  const char items[] = "one\0two\0three";
+  double textX = 0, right = 0, top = 0, bottom = 0;
+  DrawPopupList(1, 100, 50, items, 13, 0, 1, 2, &textX, &right, &top, &bottom, device.Device());
+  ASSERT_EQ(device.pictures.size(), 1u);
+  const Picture& p = device.pictures[0];
+  // The widest item (30) and 42 of rows inside the frame's insets.
+  EXPECT_EQ(p.columns, 38);
+  EXPECT_EQ(p.rows, 46);
+  EXPECT_EQ(p.x, 106);
+  EXPECT_EQ(p.y, 50 - 21 - 2);
+  EXPECT_EQ(right, p.x + p.columns);
+  EXPECT_EQ(p.Pixel(19, 8), 0xFFFFFFu) << "the list's fill";
+  EXPECT_EQ(p.Pixel(0, 20), 0x808080u) << "its border";
+  // The third row (from 2 + 2 * 14) in the highlight colour, across the
+  // whole width.
+  EXPECT_EQ(p.Pixel(19, 36), 0xDD1122u);
+  EXPECT_EQ(p.Pixel(0, 36), 0xDD1122u);
+  EXPECT_EQ(p.Pixel(19, 29), 0xFFFFFFu);
+}
+
+TEST(ControlSkin, TextFieldSelectionInTheHighlightColour) {
+  ImageDevice device;
+  // "abcd" left-aligned in 40 units with "ab" selected: the selection from
+  // the text's left edge (insets and margins 4 + 4 over 2) for 12 pixels.
+  DrawTextField(nullptr, 1, nullptr, 0, 0, "abcd", 4, 40, 'l', 0, 2, device.Device());
+  ASSERT_EQ(device.pictures.size(), 1u);
+  const Picture& p = device.pictures[0];
+  EXPECT_EQ(p.columns, 40 + 16 / 2);
+  EXPECT_EQ(p.Pixel(4, 6), 0xFF9900u);
+  EXPECT_EQ(p.Pixel(15, 6), 0xFF9900u);
+  EXPECT_EQ(p.Pixel(16, 6), 0xFFFFFFu);
+  EXPECT_EQ(p.Pixel(3, 6), 0xFFFFFFu);
+}
+
 TEST(ControlSkin, SkinnedPopupListWithoutImagesDrawsItsTexts) {
   RecordingDevice d;
   d.callbacks().Image = nullptr;
