@@ -375,6 +375,29 @@ void DrawPopupMenuControl(const FontRecord* font, double s, const uint32_t* colo
   DrawFramed(font, s, color, x, y, text, length, width, 'l', -1, -1, false, d);
 }
 
+void StackPopupItems(const char* items, int length, char separator, int chosen, double between,
+                     double top, double bottom, double sides, double* width, double* above,
+                     double* below, int* count, const ControlDevice& d) {
+  double widest = 0, a = 0, b = 0;
+  const int n = ForEachListItem(items, length, separator, [&](int j, const char* text, int len) {
+    double w = 0, h = 0;
+    MeasureControlText(text, len, &w, &h, d);
+    widest = std::max(widest, w);
+    if (j < chosen) {
+      a += between + h;
+    } else if (j == chosen) {
+      a += h / 2 + top;
+      b += h / 2 + bottom;
+    } else {
+      b += between + h;
+    }
+  });
+  if (width) *width = widest + sides;
+  if (above) *above = a;
+  if (below) *below = b;
+  if (count) *count = n;
+}
+
 void PopupListMetrics(double s, const char* items, int length, char separator, int chosen,
                       double* width, double* above, double* below, int* count,
                       const ControlDevice& d) {
@@ -382,24 +405,8 @@ void PopupListMetrics(double s, const char* items, int length, char separator, i
     SkinPopupListMetrics(s, items, length, separator, chosen, width, above, below, count, d);
     return;
   }
-  double widest = 0, a = 0, b = 0;
-  const int n = ForEachListItem(items, length, separator, [&](int j, const char* text, int len) {
-    double w = 0, h = 0;
-    MeasureControlText(text, len, &w, &h, d);
-    widest = std::max(widest, w);
-    if (j < chosen) {
-      a += 10 * s + h;
-    } else if (j == chosen) {
-      a += h / 2 + 5 * s;
-      b += h / 2 + 5 * s;
-    } else {
-      b += 10 * s + h;
-    }
-  });
-  if (width) *width = widest + 10 * s;
-  if (above) *above = a;
-  if (below) *below = b;
-  if (count) *count = n;
+  StackPopupItems(items, length, separator, chosen, 10 * s, 5 * s, 5 * s, 10 * s, width, above,
+                  below, count, d);
 }
 
 void DrawPopupList(double s, double x, double y, const char* items, int length, char separator,

@@ -98,6 +98,26 @@ void DrawPopupMenuControl(const FontRecord* font, double s, const uint32_t* colo
 void PopupListMetrics(double s, const char* items, int length, char separator, int chosen,
                       double* width, double* above, double* below, int* count,
                       const ControlDevice& d);
+// Calls visit(index, text, length) for each item separated by `separator`
+// (an empty last piece ends the list); returns the count.
+template <class Visit>
+int ForEachListItem(const char* items, int length, char separator, Visit visit) {
+  int count = 0, at = 0;
+  while (at < length) {
+    int end = at;
+    while (end < length && items[end] != separator) ++end;
+    visit(count, items + at, end - at);
+    ++count;
+    at = end + 1;
+  }
+  return count;
+}
+
+// The list's extents from its items' text heights: `between` between rows,
+// `top` and `bottom` about the chosen one; the widest item plus `sides`.
+void StackPopupItems(const char* items, int length, char separator, int chosen, double between,
+                     double top, double bottom, double sides, double* width, double* above,
+                     double* below, int* count, const ControlDevice& d);
 // The chosen item's centre at y; out: the x of the item texts, the list's
 // right edge, top and bottom.
 void DrawPopupList(double s, double x, double y, const char* items, int length, char separator,

@@ -210,24 +210,8 @@ void SkinPopupListMetrics(double s, const char* items, int length, char separato
                           const ControlDevice& d) {
   const SkinBox& p = d.skin->popupListSpacings;
   const int32_t k = ChooseSkinDivisor(s, d).d;
-  double widest = 0, a = 0, b = 0;
-  const int n = ForEachListItem(items, length, separator, [&](int j, const char* text, int len) {
-    double w = 0, h = 0;
-    MeasureControlText(text, len, &w, &h, d);
-    widest = std::max(widest, w);
-    if (j < chosen) {
-      a += (p.top + p.bottom) / k + h;
-    } else if (j == chosen) {
-      a += h / 2 + p.top / k;
-      b += h / 2 + p.bottom / k;
-    } else {
-      b += (p.top + p.bottom) / k + h;
-    }
-  });
-  if (width) *width = widest + (p.left + p.right) / k;
-  if (above) *above = a;
-  if (below) *below = b;
-  if (count) *count = n;
+  StackPopupItems(items, length, separator, chosen, (p.top + p.bottom) / k, p.top / k,
+                  p.bottom / k, (p.left + p.right) / k, width, above, below, count, d);
 }
 
 void DrawSkinPopupList(double s, double x, double y, const char* items, int length,

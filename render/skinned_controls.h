@@ -74,19 +74,4 @@ void DrawSkinPopupList(double s, double x, double y, const char* items, int leng
 void DrawSkinSlider(double s, const uint32_t* colors, double x, double y, int length, bool dimmed,
                     bool narrow, const double* values, int count, const ControlDevice& d);
 
-// Calls visit(index, text, length) for each item separated by `separator`
-// (an empty last piece ends the list); returns the count.
-template <class Visit>
-int ForEachListItem(const char* items, int length, char separator, Visit visit) {
-  int count = 0, at = 0;
-  while (at < length) {
-    int end = at;
-    while (end < length && items[end] != separator) ++end;
-    visit(count, items + at, end - at);
-    ++count;
-    at = end + 1;
-  }
-  return count;
-}
-
 }  // namespace oxe
