@@ -2,8 +2,10 @@
 // background, parts, axes, objects), their layout included.
 //   ThousandTexts: 1,000 `text` objects in one subplot (target: at most
 //     10 ms).
-//   TwentyRowPanel: a control panel of 20 rows: labelled three-thumb
-//     sliders, button rows, text fields and a pop-up (target: at most 5 ms).
+//   TwentyRowPanel: a control panel of 20 rows composed from the control
+//     skin: labelled three-thumb and one-thumb sliders, rows of check
+//     boxes, radio buttons and push buttons, text fields and a pop-up
+//     (target: at most 8 ms).
 //   FormulaOfAThousandElements: a formula of about 1,000 MathML elements (a
 //     20 x 20 table of numbers in fences beside a row of 300 tokens) laid
 //     out and drawn (target: at most 15 ms).
@@ -59,8 +61,11 @@ BENCHMARK(ThousandTexts)->Unit(benchmark::kMillisecond);
 void TwentyRowPanel(benchmark::State& state) {
   PaintFigureOf(state,
                 "figure;"
-                "for k = 1:8, slider(sprintf('s%d', k), [1 2 3], [0 10]); end;"
-                "for k = 1:6, button(sprintf('b%d\\tx\\ty', k), 1, 'r'); end;"
+                "for k = 1:4, slider(sprintf('s%d', k), [1 2 3], [0 10]); end;"
+                "for k = 1:4, slider(sprintf('t%d', k), k, [0 10]); end;"
+                "for k = 1:2, button(sprintf('c%d\\tx\\ty', k), 1, 'c'); end;"
+                "for k = 1:2, button(sprintf('r%d\\tx\\ty', k), 1, 'r'); end;"
+                "for k = 1:2, button(sprintf('b%d\\tGo\\tStop', k), 0, 'b'); end;"
                 "for k = 1:5, textfield(sprintf('f%d', k), '%.2f', k); end;"
                 "popupmenu('Menu', {'one', 'two', 'three'}, 2)");
 }

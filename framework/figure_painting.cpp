@@ -5,6 +5,7 @@
 #include "figures/plot_memory.h"
 #include "framework/framework_context.h"
 #include "framework/instance_records.h"
+#include "render/control_skin.h"
 #include "render/figure_driver.h"
 #include "render/figure_style_entries.h"
 #include "framework/subplot_layout.h"
@@ -17,6 +18,7 @@ namespace {
 // Where an instance's list is, with the scratch memory beside it. The
 // scratch comes first: finding the largest free run may compact plot memory.
 bool LocateFigure(FrameworkContext* ctx, int32_t id, FigureParts* f) {
+  f->skin = &BuiltinControlSkin();
   double* pm = FrameworkPlotMemory(ctx);
   const DisplayListWindow& window = ctx->window;
   if (window.owner >= 0) {

@@ -79,7 +79,7 @@ void DrawSliderRow(const ControlRows& r, double* y, int32_t column, const double
   const double tx0 = Column(r, std::max(column + 1, 1));
   const double tx1 = column < 0 ? r.x1 : Column(r, column + 2);
   const double length = tx1 - tx0 - ControlWidth(m, kControlSlider);
-  SliderTrackExtent(r.scale, tx0, length, &out[0], &out[1]);
+  SliderTrackExtent(r.scale, tx0, length, &out[0], &out[1], r.device);
   out[2] = *y + h;
   out[3] = std::max(above, below);
 
@@ -103,8 +103,8 @@ void DrawSliderRow(const ControlRows& r, double* y, int32_t column, const double
     DrawControlLabel(r.font, r.scale, cx, *y + h, caption, captionLength, kCaptionFlags, nullptr,
                      r.device);
     if (std::isfinite(length) && std::fabs(length) < 1e9)
-      DrawSliderControl(r.scale, colors, tx0, *y + h, static_cast<int>(length), shown > 1,
-                        fractions, shown, r.device);
+      DrawSliderControl(r.scale, colors, tx0, *y + h, static_cast<int>(length), false,
+                        shown > 1, fractions, shown, r.device);
   }
   *y += (above + below) * Down(r);
 }

@@ -5,6 +5,8 @@
 
 #include "figures/drawing_callbacks.h"
 #include "figures/styles.h"
+#include "render/control_skin.h"
+#include "render/skinned_controls.h"
 
 namespace oxe {
 namespace {
@@ -55,6 +57,8 @@ bool IsContinuation(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
+bool DrawsSkinned(const ControlDevice& d) { return d.skin && d.callbacks->Image; }
+
 void SetControlFont(const FontRecord* font, const FontRecord* fallback, const ControlDevice& d) {
   if (!d.callbacks->Font) return;
   const char* name = nullptr;
@@ -90,9 +94,19 @@ void MeasureControlText(const char* text, int length, double* width, double* hei
 
 void LabelMetrics(const FontRecord* font, double s, const char* text, int length, double* width,
                   double* above, double* below, const ControlDevice& d) {
-  SetControlFont(font, nullptr, d);
+  SetControlFont(font, d.skin ? &d.skin->labelFont : nullptr, d);
   double w = 0, h = 0;
   MeasureControlText(text, length, &w, &h, d);
+  if (d.skin) {
+    // Integer halves and divisions: labels sit on whole device units.
+    const SkinBox& inset = d.skin->labelInsets;
+    const int32_t k = ChooseSkinDivisor(s, d).d;
+    const double half = std::floor(std::floor(h) / 2);
+    if (width) *width = std::floor(w) + (inset.left + inset.right) / k;
+    if (above) *above = half + inset.top / k;
+    if (below) *below = half + inset.bottom / k;
+    return;
+  }
   if (width) *width = std::floor(w + 10 * s);
   const double half = std::floor(h / 2 + 5 * s);
   if (above) *above = half;
@@ -101,22 +115,54 @@ void LabelMetrics(const FontRecord* font, double s, const char* text, int length
 
 void DrawControlLabel(const FontRecord* font, double s, double x, double y, const char* text,
                       int length, int flags, const uint32_t* color, const ControlDevice& d) {
-  (void)s;
   if (length <= 0 || !d.callbacks->Text) return;
   static const uint32_t kLabelColor = kColorBlack;
-  if (flags & (kControlFontNoStyle | kControlFontNoColor)) color = &kLabelColor;
-  SetControlFont(font, nullptr, d);
-  d.callbacks->Text(x + 5, y, text, length, 1, color, d.user);
+  if (flags & (kControlFontNoStyle | kControlFontNoColor))
+    color = d.skin ? &d.skin->labelFont.color : &kLabelColor;
+  const FontRecord* fallback = d.skin ? &d.skin->labelFont : nullptr;
+  SetControlFont(font, fallback, d);
+  const double left = d.skin ? d.skin->labelInsets.left / ChooseSkinDivisor(s, d).d : 5;
+  d.callbacks->Text(x + left, y, text, length, 1, color, d.user);
 }
 
-void CheckBoxMetrics(double s, double* width, double* above, double* below) {
-  if (width) *width = 22 * s;
-  if (above) *above = 11 * s;
-  if (below) *below = 11 * s;
+namespace {
+
+void IconMetrics(const SkinIcons* icons, double s, double* width, double* above, double* below,
+                 const ControlDevice& d) {
+  if (!icons) {
+    if (width) *width = 22 * s;
+    if (above) *above = 11 * s;
+    if (below) *below = 11 * s;
+    return;
+  }
+  const SkinScale k = ChooseSkinDivisor(s, d);
+  const SkinBox& in = icons->insets;
+  const int32_t h = icons->height;
+  if (width) *width = (in.left + icons->width + in.right) * k.fx / k.d;
+  if (above) *above = (h / 2 + in.top) * k.fy / k.d;
+  if (below) *below = (h - h / 2 + in.bottom) * k.fy / k.d;
+}
+
+const uint32_t* GivenColor(const uint32_t* color) { return color && *color != 1 ? color : nullptr; }
+
+}  // namespace
+
+void CheckBoxMetrics(double s, double* width, double* above, double* below,
+                     const ControlDevice& d) {
+  IconMetrics(DrawsSkinned(d) ? &d.skin->checkBox : nullptr, s, width, above, below, d);
+}
+
+void RadioButtonMetrics(double s, double* width, double* above, double* below,
+                        const ControlDevice& d) {
+  IconMetrics(DrawsSkinned(d) ? &d.skin->radioButton : nullptr, s, width, above, below, d);
 }
 
 void DrawCheckBox(double s, const uint32_t* color, double x, double y, int state,
                   const ControlDevice& d) {
+  if (DrawsSkinned(d)) {
+    DrawSkinIcon(d.skin->checkBox, state, s, x, y, GivenColor(color), d);
+    return;
+  }
   if (!d.callbacks->Polyline) return;
   static const uint32_t kBlack = kColorBlack;
   if (!color || *color == 1) color = &kBlack;
@@ -133,6 +179,10 @@ void DrawCheckBox(double s, const uint32_t* color, double x, double y, int state
 
 void DrawRadioButton(double s, const uint32_t* color, double x, double y, int state,
                      const ControlDevice& d) {
+  if (DrawsSkinned(d)) {
+    DrawSkinIcon(d.skin->radioButton, state, s, x, y, GivenColor(color), d);
+    return;
+  }
   if (!d.callbacks->Ellipse) {
     DrawCheckBox(s, color, x, y, state, d);
     return;
@@ -149,9 +199,11 @@ void DrawRadioButton(double s, const uint32_t* color, double x, double y, int st
   }
 }
 
-void FramedControlMetrics(const FontRecord* font, double s, const char* text, int length,
-                          double width, double* outWidth, double* above, double* below,
-                          const ControlDevice& d) {
+namespace {
+
+void VectorFramedMetrics(const FontRecord* font, double s, const char* text, int length,
+                         double width, double* outWidth, double* above, double* below,
+                         const ControlDevice& d) {
   SetControlFont(font, nullptr, d);
   double w = 0, h = 0;
   MeasureControlText(text, length, &w, &h, d);
@@ -163,9 +215,39 @@ void FramedControlMetrics(const FontRecord* font, double s, const char* text, in
   if (below) *below = half;
 }
 
+void FramedMetrics(SkinFramedKind kind, const FontRecord* font, double s, const char* text,
+                   int length, double width, double* outWidth, double* above, double* below,
+                   const ControlDevice& d) {
+  if (DrawsSkinned(d)) {
+    SkinFramedMetrics(kind, font, s, text, length, width, outWidth, above, below, d);
+  } else {
+    VectorFramedMetrics(font, s, text, length, width, outWidth, above, below, d);
+  }
+}
+
+}  // namespace
+
+void PushButtonMetrics(const FontRecord* font, double s, const char* text, int length,
+                       double* width, double* above, double* below, const ControlDevice& d) {
+  FramedMetrics(SkinFramedKind::PushButton, font, s, text, length, -1, width, above, below, d);
+}
+
+void TextFieldMetrics(const FontRecord* font, double s, const char* text, int length,
+                      double width, double* outWidth, double* above, double* below,
+                      const ControlDevice& d) {
+  FramedMetrics(SkinFramedKind::TextField, font, s, text, length, width, outWidth, above, below,
+                d);
+}
+
+void PopupMenuMetrics(const FontRecord* font, double s, const char* text, int length,
+                      double width, double* outWidth, double* above, double* below,
+                      const ControlDevice& d) {
+  FramedMetrics(SkinFramedKind::PopupMenu, font, s, text, length, width, outWidth, above, below,
+                d);
+}
+
 void FitControlText(const char* text, int* start, int* length, double* width, char alignment,
                     int* selectionStart, int* selectionEnd, const ControlDevice& d) {
-  (void)text;
   for (;;) {
     const double w = TextWidth(text + *start, *length, d);
     if (*width < 0) {
@@ -192,6 +274,46 @@ void FitControlText(const char* text, int* start, int* length, double* width, ch
   }
 }
 
+FramedText LayoutFramedText(const char* text, int length, double width, char alignment,
+                            int selectionStart, int selectionEnd, const ControlDevice& d) {
+  FramedText t;
+  int start = 0;
+  t.width = width;
+  FitControlText(text, &start, &length, &t.width, alignment, &selectionStart, &selectionEnd, d);
+  t.text = text + start;
+  t.length = length;
+  double w = 0;
+  MeasureControlText(t.text, length, &w, &t.height, d);
+  if (alignment == 'c' || selectionStart < 0) return t;
+  // Distances from the left edge of the text at a character index.
+  auto at = [&](int i) {
+    return alignment == 'l' ? TextWidth(t.text, i, d) : t.width - TextWidth(t.text + i, length - i, d);
+  };
+  if (selectionStart < selectionEnd && d.callbacks->TextExtent) {
+    t.selected = true;
+    t.selectionFrom = at(selectionStart);
+    t.selectionTo = at(selectionEnd);
+  } else if (selectionStart == selectionEnd) {
+    t.caret = true;
+    t.caretX = at(selectionStart);
+  }
+  return t;
+}
+
+void DrawFramedText(const FramedText& t, double u, double y, char alignment,
+                    const uint32_t* color, const uint32_t* caretColor, const ControlDevice& d) {
+  if (d.callbacks->Text && t.length > 0) {
+    if (alignment == 'c') d.callbacks->Text(u + t.width / 2, y, t.text, t.length, 0, color, d.user);
+    else if (alignment == 'l') d.callbacks->Text(u, y, t.text, t.length, 1, color, d.user);
+    else d.callbacks->Text(u + t.width, y, t.text, t.length, 2, color, d.user);
+  }
+  if (t.caret && d.callbacks->Polyline) {
+    const double lx[2] = {u + t.caretX, u + t.caretX}, ly[2] = {y - t.height / 2, y + t.height / 2};
+    const StyleRecord caret = LineStyle(caretColor, 0);
+    d.callbacks->Polyline(lx, ly, 2, &caret, d.user);
+  }
+}
+
 namespace {
 
 // The vector form shared by push buttons, text fields and pop-up menus.
@@ -200,58 +322,44 @@ void DrawFramed(const FontRecord* font, double s, const uint32_t* color, double 
                 int selectionEnd, bool pressed, const ControlDevice& d) {
   if (!d.callbacks->Polyline) return;
   SetControlFont(font, nullptr, d);
-  int start = 0;
-  double w = width;
-  FitControlText(text, &start, &length, &w, alignment, &selectionStart, &selectionEnd, d);
-  const char* shown = text + start;
-  double tw = 0, h = 0;
-  MeasureControlText(shown, length, &tw, &h, d);
+  const FramedText t =
+      LayoutFramedText(text, length, width, alignment, selectionStart, selectionEnd, d);
+  const double w = t.width, h = t.height;
   const double half = h / 2 + 5 * s;
   Rectangle(x + 5 * s, x + 15 * s + w, y - half, y + half,
             FilledStyle(kColorWhite, false, nullptr, 0), d);
-  const bool measured = d.callbacks->TextExtent != nullptr;
   const double u = x + 10 * s;
-  if (measured && alignment != 'c' && selectionStart >= 0 && selectionStart < selectionEnd) {
-    double a = 0, b = 0;
-    if (alignment == 'l') {
-      a = TextWidth(shown, selectionStart, d);
-      b = TextWidth(shown, selectionEnd, d);
-    } else {
-      a = w - TextWidth(shown + selectionStart, length - selectionStart, d);
-      b = w - TextWidth(shown + selectionEnd, length - selectionEnd, d);
-    }
+  if (t.selected) {
     const uint32_t yellow = kSelectionYellow;
-    Rectangle(u + a, u + b, y - h / 2, y + h / 2, FilledStyle(yellow, true, &yellow, 0), d);
+    Rectangle(u + t.selectionFrom, u + t.selectionTo, y - h / 2, y + h / 2,
+              FilledStyle(yellow, true, &yellow, 0), d);
   }
   static const uint32_t kBlack = kColorBlack;
-  const uint32_t* outline = color && *color != 1 ? color : &kBlack;
+  const uint32_t* outline = GivenColor(color) ? color : &kBlack;
   Rectangle(x + 5 * s, x + 15 * s + w, y - half, y + half, Thick(LineStyle(outline, 0), pressed), d);
-  if (d.callbacks->Text && length > 0) {
-    const uint32_t* textColor = color && *color != 1 ? color : nullptr;
-    if (alignment == 'c') d.callbacks->Text(u + w / 2, y, shown, length, 0, textColor, d.user);
-    else if (alignment == 'l') d.callbacks->Text(u, y, shown, length, 1, textColor, d.user);
-    else d.callbacks->Text(u + w, y, shown, length, 2, textColor, d.user);
-  }
-  if (alignment != 'c' && selectionStart >= 0 && selectionStart == selectionEnd) {
-    const double cx = alignment == 'l'
-                          ? u + TextWidth(shown, selectionStart, d)
-                          : u + w - TextWidth(shown + selectionStart, length - selectionStart, d);
-    const double lx[2] = {cx, cx}, ly[2] = {y - h / 2, y + h / 2};
-    const StyleRecord caret = LineStyle(nullptr, 0);
-    d.callbacks->Polyline(lx, ly, 2, &caret, d.user);
-  }
+  DrawFramedText(t, u, y, alignment, GivenColor(color), nullptr, d);
 }
 
 }  // namespace
 
 void DrawPushButton(const FontRecord* font, double s, const uint32_t* color, double x, double y,
                     bool pressed, const char* text, int length, const ControlDevice& d) {
+  if (DrawsSkinned(d)) {
+    DrawSkinFramedControl(SkinFramedKind::PushButton, font, s, color, x, y, pressed, text, length,
+                          -1, 'c', -1, -1, d);
+    return;
+  }
   DrawFramed(font, s, color, x, y, text, length, -1, 'c', -1, -1, pressed, d);
 }
 
 void DrawTextField(const FontRecord* font, double s, const uint32_t* color, double x, double y,
                    const char* text, int length, double width, char alignment,
                    int selectionStart, int selectionEnd, const ControlDevice& d) {
+  if (DrawsSkinned(d)) {
+    DrawSkinFramedControl(SkinFramedKind::TextField, font, s, color, x, y, false, text, length,
+                          width, alignment, selectionStart, selectionEnd, d);
+    return;
+  }
   DrawFramed(font, s, color, x, y, text, length, width, alignment, selectionStart, selectionEnd,
              false, d);
 }
@@ -259,53 +367,56 @@ void DrawTextField(const FontRecord* font, double s, const uint32_t* color, doub
 void DrawPopupMenuControl(const FontRecord* font, double s, const uint32_t* color, double x,
                           double y, const char* text, int length, double width,
                           const ControlDevice& d) {
+  if (DrawsSkinned(d)) {
+    DrawSkinFramedControl(SkinFramedKind::PopupMenu, font, s, color, x, y, false, text, length,
+                          width, 'l', -1, -1, d);
+    return;
+  }
   DrawFramed(font, s, color, x, y, text, length, width, 'l', -1, -1, false, d);
 }
 
-namespace {
-
-// Calls visit(index, text, length) for each item.
-template <class Visit>
-int ForEachItem(const char* items, int length, char separator, Visit visit) {
-  int count = 0, at = 0;
-  while (at < length) {
-    int end = at;
-    while (end < length && items[end] != separator) ++end;
-    visit(count, items + at, end - at);
-    ++count;
-    at = end + 1;
-  }
-  return count;
-}
-
-}  // namespace
-
-void PopupListMetrics(double s, const char* items, int length, char separator, int chosen,
-                      double* width, double* above, double* below, int* count,
-                      const ControlDevice& d) {
+void StackPopupItems(const char* items, int length, char separator, int chosen, double between,
+                     double top, double bottom, double sides, double* width, double* above,
+                     double* below, int* count, const ControlDevice& d) {
   double widest = 0, a = 0, b = 0;
-  const int n = ForEachItem(items, length, separator, [&](int j, const char* text, int len) {
+  const int n = ForEachListItem(items, length, separator, [&](int j, const char* text, int len) {
     double w = 0, h = 0;
     MeasureControlText(text, len, &w, &h, d);
     widest = std::max(widest, w);
     if (j < chosen) {
-      a += 10 * s + h;
+      a += between + h;
     } else if (j == chosen) {
-      a += h / 2 + 5 * s;
-      b += h / 2 + 5 * s;
+      a += h / 2 + top;
+      b += h / 2 + bottom;
     } else {
-      b += 10 * s + h;
+      b += between + h;
     }
   });
-  if (width) *width = widest + 10 * s;
+  if (width) *width = widest + sides;
   if (above) *above = a;
   if (below) *below = b;
   if (count) *count = n;
 }
 
+void PopupListMetrics(double s, const char* items, int length, char separator, int chosen,
+                      double* width, double* above, double* below, int* count,
+                      const ControlDevice& d) {
+  if (d.skin) {
+    SkinPopupListMetrics(s, items, length, separator, chosen, width, above, below, count, d);
+    return;
+  }
+  StackPopupItems(items, length, separator, chosen, 10 * s, 5 * s, 5 * s, 10 * s, width, above,
+                  below, count, d);
+}
+
 void DrawPopupList(double s, double x, double y, const char* items, int length, char separator,
                    int chosen, int highlighted, double* textX, double* right, double* top,
                    double* bottom, const ControlDevice& d) {
+  if (d.skin) {
+    DrawSkinPopupList(s, x, y, items, length, separator, chosen, highlighted, textX, right, top,
+                      bottom, d);
+    return;
+  }
   double width = 0, above = 0, below = 0;
   int count = 0;
   PopupListMetrics(s, items, length, separator, chosen, &width, &above, &below, &count, d);
@@ -332,26 +443,45 @@ void DrawPopupList(double s, double x, double y, const char* items, int length, 
   }
   if (!d.callbacks->Text) return;
   static const uint32_t kBlack = kColorBlack;
-  ForEachItem(items, length, separator, [&](int j, const char* text, int len) {
+  ForEachListItem(items, length, separator, [&](int j, const char* text, int len) {
     const double distance = above - (j + 0.5) * row;
     d.callbacks->Text(tx, y + sign * distance, text, len, 1, &kBlack, d.user);
   });
 }
 
-void SliderMetrics(double s, double* width, double* above, double* below) {
+void SliderMetrics(double s, double* width, double* above, double* below,
+                   const ControlDevice& d) {
+  if (d.skin) {
+    const SkinSlider& k = d.skin->slider;
+    const SkinScale f = ChooseSkinDivisor(s, d);
+    if (width) *width = (k.leftMargin + k.firstCap + k.secondCap + k.rightMargin) * f.fx / f.d;
+    if (above) *above = (k.topMargin + k.topInset) * f.fy / f.d;
+    if (below) *below = (k.bottomInset + k.bottomMargin) * f.fy / f.d;
+    return;
+  }
   if (width) *width = 10 * s;
   if (above) *above = 11 * s;
   if (below) *below = 11 * s;
 }
 
-void SliderTrackExtent(double s, double x, double length, double* start, double* end) {
-  *start = x + 5 * s;
+void SliderTrackExtent(double s, double x, double length, double* start, double* end,
+                       const ControlDevice& d) {
+  if (d.skin) {
+    const SkinScale f = ChooseSkinDivisor(s, d);
+    *start = x + (d.skin->slider.leftMargin + d.skin->slider.secondCap) * f.fx / f.d;
+  } else {
+    *start = x + 5 * s;
+  }
   *end = *start + length;
 }
 
 void DrawSliderControl(double s, const uint32_t* colors, double x, double y, int length,
-                       bool narrow, const double* values, int count, const ControlDevice& d) {
-  (void)narrow;
+                       bool dimmed, bool narrow, const double* values, int count,
+                       const ControlDevice& d) {
+  if (DrawsSkinned(d)) {
+    DrawSkinSlider(s, colors, x, y, length, dimmed, narrow, values, count, d);
+    return;
+  }
   if (length < 0 || !d.callbacks->Polyline) return;
   const double x0 = x + 5 * s;
   Rectangle(x0, x0 + length, y - 3 * s, y + 3 * s, LineStyle(nullptr, 0), d);
@@ -369,12 +499,12 @@ void ControlMetricsTable(const ControlSkin* skin, const FontRecord* controlFont,
   const ControlDevice d{skin, callbacks, user};
   double* m = metrics;
   LabelMetrics(controlFont, scale, nullptr, 0, &m[0], &m[1], &m[2], d);
-  CheckBoxMetrics(scale, &m[3], &m[4], &m[5]);
-  CheckBoxMetrics(scale, &m[6], &m[7], &m[8]);
-  FramedControlMetrics(controlFont, scale, nullptr, 0, -1, &m[9], &m[10], &m[11], d);
-  FramedControlMetrics(controlFont, scale, nullptr, 0, 0, &m[12], &m[13], &m[14], d);
-  FramedControlMetrics(controlFont, scale, nullptr, 0, 0, &m[15], &m[16], &m[17], d);
-  SliderMetrics(scale, &m[18], &m[19], &m[20]);
+  CheckBoxMetrics(scale, &m[3], &m[4], &m[5], d);
+  RadioButtonMetrics(scale, &m[6], &m[7], &m[8], d);
+  PushButtonMetrics(controlFont, scale, nullptr, 0, &m[9], &m[10], &m[11], d);
+  TextFieldMetrics(controlFont, scale, nullptr, 0, 0, &m[12], &m[13], &m[14], d);
+  PopupMenuMetrics(controlFont, scale, nullptr, 0, 0, &m[15], &m[16], &m[17], d);
+  SliderMetrics(scale, &m[18], &m[19], &m[20], d);
 }
 
 }  // namespace oxe

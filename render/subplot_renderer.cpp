@@ -149,7 +149,9 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
     cb->TextExtent("M", 1, nullptr, &height, nullptr, nullptr, user);
     pass.scale = height / 10;
   }
+  pass.skin = skin;
   pass.background = framed ? styles[kStylePlotbg].FillColor : styles[kStyleControlbg].FillColor;
+  for (int k = 0; k < 3; ++k) pass.backgroundRgb[k] = static_cast<uint8_t>(pass.background >> (8 * k));
 
   // Pre-pass: what the whole part shares, whatever its place in the part.
   ColorMap colorMap;

@@ -31,7 +31,9 @@ double Slot(const double* list, const ListObject& object, int32_t k) { return li
 
 ControlRows RowsOf(const ControlPass* pass, const DrawingCallbacks* cb, void* user) {
   ControlRows r;
-  r.device = {nullptr, cb, user};
+  r.device = {pass->skin, cb, user, pass->scratch,
+              pass->scratch ? pass->scratchSize * int64_t{sizeof(double)} : 0,
+              pass->backgroundRgb};
   r.metrics = pass->metrics;
   r.scale = pass->scale;
   r.font = &pass->figureStyle->fonts[kFontControl];

@@ -33,11 +33,13 @@ struct TextEditState {
 // What one pass knows about the part's controls.
 struct ControlPass {
   const FigureStyleTable* figureStyle = nullptr;
+  const ControlSkin* skin = nullptr;
   SubplotRecord* subplot = nullptr;
   TextEditState edit;
   double metrics[kControlMetricsCount] = {};
   double scale = 1.0;
   uint32_t background = 0;  // fill colour of the control band
+  uint8_t backgroundRgb[3] = {};  // the same as red, green, blue
   // Memory for formulas; its content is not kept.
   double* scratch = nullptr;
   int64_t scratchSize = 0;  // doubles

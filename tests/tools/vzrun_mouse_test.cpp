@@ -37,7 +37,7 @@ constexpr char kLegend[] =
     "functions {@\nfunction show\n  plot(0:4, 0:4, 'r');\n  plot(0:4, 4:-1:0, 'b');\n"
     "  legend(sprintf('up\\ndown'));\n@}\n";
 
-// A slider of 0 to 10 in a control panel: its track from x 342.9 to 629.35
+// A slider of 0 to 10 in a control panel: its track from x 341.75 to 630.5
 // on y 240, its thumb at 2.
 constexpr char kSlider[] =
     "title \"slider\"\nvariable v\ninit v = 2\nfigure \"A\"\n"

@@ -498,6 +498,52 @@ TEST(VzrunPng, TwoSlidersOfOneRowOnOneCentreLine) {
   EXPECT_LT(second.x1, 620);
 }
 
+// An application's controls composed from the skin: the checked box (the
+// first of its row) shows the skin's blue mark and the unchecked one none;
+// the push buttons below show the skin's 0xE5E5E5 fill between the edges
+// of their frames.
+TEST(VzrunPng, SkinnedCheckBoxAndPushButton) {
+  oxe::test::ProgramDirectory dir("vzrun_png");
+  dir.Write("app.vz",
+            "title \"skin\"\nfigure \"A\"\ndraw show\nfunctions {@\nfunction show\n"
+            "  button(sprintf('Check\\tone\\ttwo'), 1, 'c');\n"
+            "  button(sprintf('Push\\tGo\\tStop'), 0, 'b');\n@}\n");
+  const std::string folder = (dir.path() / "pictures").string();
+  const Outcome outcome = dir.Run(VZRUN, {"app.vz", "--png", folder}, dir.path());
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(folder + "/app.png"))) << outcome.out << outcome.err;
+  Box blue, fill;
+  int fillCount = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if (qBlue(c) - qRed(c) > 80) {
+        blue.x0 = std::min(blue.x0, x);
+        blue.x1 = std::max(blue.x1, x);
+        blue.y0 = std::min(blue.y0, y);
+        blue.y1 = std::max(blue.y1, y);
+      }
+      if (c == 0xFFE5E5E5) {
+        ++fillCount;
+        fill.x0 = std::min(fill.x0, x);
+        fill.x1 = std::max(fill.x1, x);
+        fill.y0 = std::min(fill.y0, y);
+        fill.y1 = std::max(fill.y1, y);
+      }
+    }
+  ASSERT_GE(blue.x1, 0) << "no blue mark";
+  // One mark, about 10 pixels across, in the left half: the second box has none.
+  EXPECT_LE(blue.x1 - blue.x0, 14);
+  EXPECT_LE(blue.y1 - blue.y0, 14);
+  EXPECT_LT(blue.x1, image.width() / 2);
+  // Two buttons' fills, in the row below the check boxes.
+  EXPECT_GT(fillCount, 40);
+  EXPECT_GT(fill.y0, blue.y1);
+  EXPECT_LT(fill.x0, image.width() / 2);
+  EXPECT_GT(fill.x1, image.width() / 2);
+}
+
 // The basic z-plane grid is the unit circle: it passes through the ends of a
 // red diameter, the top of a blue radius and the point at 45 degrees, and
 // leaves the inside empty.
