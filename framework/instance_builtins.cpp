@@ -196,12 +196,12 @@ int ReadCommand(InterpContext* interp, int depth, int32_t* code) {
 
 int ReadQuery(InterpContext* interp, int depth, char* query) {
   if (!IsString(interp, depth)) return kWrongTypeBuiltin;
-  char text[2];
+  uint16_t* chars = nullptr;
   int length = 0;
-  GetByteStringArg(interp, depth, text, sizeof text, &length);
-  const char letter = length > 0 ? static_cast<char>(text[0] | 0x20) : 0;
+  if (const int status = GetStringArg(interp, depth, &chars, &length)) return BuiltinStatus(status);
+  const uint16_t letter = length > 0 ? chars[0] | 0x20 : 0;
   if (letter != 'e' && letter != 'c') return kUnknownOption;
-  *query = letter;
+  *query = static_cast<char>(letter);
   return kOk;
 }
 
