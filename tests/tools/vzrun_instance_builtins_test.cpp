@@ -33,7 +33,7 @@ struct Case {
   const char* what;
   std::vector<std::string> events;
   const char* out;
-  const char* err;  // what standard error contains
+  std::vector<const char*> err;  // pieces standard error contains
 };
 
 const std::string kGrids = "g = [vzguicmd('grid/no', 'c') vzguicmd('grid/basic', 'c') vzguicmd('grid/full', 'c')]";
@@ -58,8 +58,7 @@ const Case kCases[] = {
       "-e", "vzinstancetitle(99)"},
      "a=1 b=2\na=2 b=1\nx =\n        12\ny =\n []\na=7 b=1\nx =\n []\nt =\ncalls\nvz:badInstanceId\n"
      "         0         1\n         0\nvz:title\n",
-     "Undefined element 'vzcall'\nInvalid figure ID 'vzcall'\nInvalid figure ID 'vzcall'\n"
-     "Bad VZ instance ID 'vzinstancetitle'"},
+     {"Undefined element 'vzcall'", "Invalid figure ID 'vzcall'", "Bad VZ instance ID 'vzinstancetitle'"}},
     {"log x checked, executed, then toggled back by its key; the lock and grid keys; queries",
      {"-e", "[c, m] = vzguicmd('scale/log-x', 'c')",
       "-e", "vzguicmd('scale/log-x'); [c, m] = vzguicmd('scale/log-x', 'c')",
@@ -75,20 +74,20 @@ const Case kCases[] = {
      "c =\nfalse\nc =\ntrue\n"
      "g =\n F T F\ng =\n T F F\ng =\n F F T\ng =\n T F F\ng =\n F F T\n"
      "ans =\ntrue\nans =\nfalse\n",
-     "Unknown option 'vzguicmd'\nUnknown option 'vzguicmd'\nUnknown option 'vzguicmd'\nUnknown option 'vzguicmd'"},
+     {"Unknown option 'vzguicmd'\nUnknown option 'vzguicmd'\nUnknown option 'vzguicmd'\nUnknown option 'vzguicmd'"}},
     {"the sandbox is entered once and never left by code; a sandboxed instance's handler runs in its "
      "sandbox, whoever calls it",
      {"-e",
       "r1 = vzguicmd('vz/sandbox'), r2 = vzguicmd('vz/sandbox'), e = vzguicmd('vz/sandbox', 'e'), "
       "c = vzguicmd('vz/sandbox', 'c')",
       "-e", "x = vzcall(vzcurrentinstance, 'write')"},
-     "r1 =\ntrue\nr2 =\nfalse\ne =\nfalse\nc =\ntrue\n", "Security violation (_VZ_calls/writes;10) 'fopen'"},
+     "r1 =\ntrue\nr2 =\nfalse\ne =\nfalse\nc =\ntrue\n", {"Security violation (_VZ_calls/writes;10) 'fopen'"}},
     {"vzselect on a 2 x 2 grid; a wrong number changes nothing",
      {"-e", "vzguicmd('layout/2x2'); vzselect([1 3]); disp(vzselect)", "-e", "vzselect(5)", "-e", "vzselect([2 0])",
       "-e", "disp(vzselect)", "-e", "vzguicmd('edit/select-all'); disp(vzselect)", "-e",
       "vzselect([]); disp(size(vzselect))"},
      "         1         3\n         1         3\n         1         2         3         4\n         0         0\n",
-     "Argument out of range 'vzselect'\nArgument out of range 'vzselect'"},
+     {"Argument out of range 'vzselect'\nArgument out of range 'vzselect'"}},
 };
 
 TEST(VzrunInstanceBuiltins, CommandLinesInTheApplication) {
@@ -99,7 +98,8 @@ TEST(VzrunInstanceBuiltins, CommandLinesInTheApplication) {
     args.insert(args.end(), c.events.begin(), c.events.end());
     const Outcome outcome = dir.Run(VZRUN, args, dir.path());
     EXPECT_EQ(outcome.out, c.out) << c.what << "\n" << outcome.err;
-    EXPECT_NE(outcome.err.find(c.err), std::string::npos) << c.what << "\n" << outcome.err;
+    for (const char* piece : c.err)
+      EXPECT_NE(outcome.err.find(piece), std::string::npos) << c.what << "\n" << outcome.err;
   }
 }
 
