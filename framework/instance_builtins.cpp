@@ -335,7 +335,10 @@ int CallPublicHandlerByName(FrameworkContext* ctx, int32_t id, const char* name,
   }
   RollValues(interp, n + 2, n);
   int status = CallFunctionByName(interp, "vzcall", 0, n + 2, *outputs, false, true, false);
+  // The call is set up: the interpreter runs it, and the handler, to the end.
+  if (status == kOk) status = kSuspended;
   while (status == kSuspended) status = ExecuteBytecode(interp, false);
+  if (status != kOk) UnwindFrames(interp, -1);
   return status;
 }
 
