@@ -7,6 +7,7 @@
 #include "compiler/calls_by_name.h"
 #include "compiler/inline_functions.h"
 #include "engine/args.h"
+#include "engine/array_view.h"
 #include "engine/builtin_support.h"
 #include "engine/conversions.h"
 #include "engine/errors.h"
@@ -60,12 +61,10 @@ int FindPublicHandler(FrameworkContext* ctx, int32_t id, const char* name, int32
     const int status = NextAppRecordOfKind(ctx, id, &p, kRecordPublicHandler);
     if (status == kUndefinedElement) return kUndefinedElement;
     if (status) return status;
-    const int32_t* words = AppRecordWords(ctx) + p;
-    const int32_t size = AppRecordSizeAt(ctx, p);
     TextPart text{};
     HandlerPayload payload{};
-    if (!ReadTextPart(words, size, 2, &text) || !ReadRecordHandler(words, size, &payload)) continue;
-    const int32_t position = static_cast<int32_t>(payload.words - AppRecordWords(ctx)) - header;
+    int32_t position = 0;
+    if (!ReadTextAndHandler(ctx, p, header, &text, &payload, &position)) continue;
     const bool found = name != nullptr ? text.length == length && std::memcmp(text.text, name, length) == 0
                                        : position == *relative;
     if (found) {
@@ -291,15 +290,13 @@ int VzselectBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t coo
   InstanceRecord* record = FindInstanceRecord(ctx, id);
   if (record == nullptr) return kBadContext;
   if (nargin >= 1) {
-    if (ConvertArgToFloat(interp, 0, false, nullptr) != kOk) return kWrongTypeBuiltin;
-    int rows = 0, columns = 0;
-    double* re = nullptr;
-    if (GetRealMatrixArg(interp, 0, &rows, &columns, &re, nullptr) != kOk) return kWrongTypeBuiltin;
+    ArrayView numbers;
+    if (ReadArrayArg(interp, 0, &numbers) != kOk) return kWrongTypeBuiltin;
     const int32_t shown = ShownSubplotCount(record);
     uint32_t selection = 0;
     // Every number is checked before the selection changes.
-    for (int64_t k = 0, n = int64_t{rows} * columns; k < n; ++k) {
-      const int32_t number = DoubleToInt32(re[k]);
+    for (int64_t k = 0; k < numbers.numel; ++k) {
+      const int32_t number = DoubleToInt32(ElementAsDouble(numbers, k));
       if (number < 1 || number > shown) return kOutOfRangeArg;
       selection |= 1u << (number - 1);
     }

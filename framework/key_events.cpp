@@ -47,12 +47,10 @@ int FindKeyHandler(FrameworkContext* ctx, int32_t id, uint16_t key, int32_t head
     const int status = NextAppRecordOfKind(ctx, id, &p, kRecordKeyDown);
     if (status == kUndefinedElement) break;
     if (status) return status;
-    const int32_t* words = AppRecordWords(ctx) + p;
-    const int32_t size = AppRecordSizeAt(ctx, p);
     TextPart text{};
     HandlerPayload payload{};
-    if (!ReadTextPart(words, size, 2, &text) || !ReadRecordHandler(words, size, &payload)) continue;
-    const int32_t relative = static_cast<int32_t>(payload.words - AppRecordWords(ctx)) - header;
+    int32_t relative = 0;
+    if (!ReadTextAndHandler(ctx, p, header, &text, &payload, &relative)) continue;
     if (text.length == 0) {
       forEveryKey = relative;
     } else if (KeyTextMatches(text.text, text.length, key)) {
