@@ -140,6 +140,15 @@ int ReadHandlerAt(FrameworkContext* ctx, int32_t instance, int32_t relative, Han
 
 const int32_t* GetHandlerCode(const int32_t* payload) { return payload + 2 + payload[0] + payload[1]; }
 
+bool ReadTextAndHandler(FrameworkContext* ctx, int32_t p, int32_t header, TextPart* text, HandlerPayload* handler,
+                        int32_t* relative) {
+  const int32_t* words = AppRecordWords(ctx) + p;
+  const int32_t size = AppRecordSizeAt(ctx, p);
+  if (!ReadTextPart(words, size, 2, text) || !ReadRecordHandler(words, size, handler)) return false;
+  *relative = static_cast<int32_t>(handler->words - AppRecordWords(ctx)) - header;
+  return true;
+}
+
 int NextAppRecordOfKind(FrameworkContext* ctx, int32_t instance, int32_t* position, int32_t kind) {
   const InstanceRecord* record = FindInstanceRecord(ctx, instance);
   if (record == nullptr) return kNonexistentInstance;

@@ -116,6 +116,11 @@ bool ReadRecordHandler(const int32_t* record, int32_t size, HandlerPayload* hand
 int ReadHandlerAt(FrameworkContext* ctx, int32_t instance, int32_t relative, HandlerPayload* handler);
 // The compiled code after the payload's IDs.
 const int32_t* GetHandlerCode(const int32_t* payload);
+// The text and the handler of a record that names its handler (a key or a
+// public handler) at absolute position p, with the handler's position
+// relative to the header at `header`; false when either does not fit.
+bool ReadTextAndHandler(FrameworkContext* ctx, int32_t p, int32_t header, TextPart* text, HandlerPayload* handler,
+                        int32_t* relative);
 
 // --- Walks and queries ---------------------------------------------------------------
 

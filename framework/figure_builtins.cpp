@@ -22,8 +22,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kInvalidFigureId = 10045;
-
 // Codes of the figure-notify callback.
 constexpr int kNotifyCurrent = 'f';
 constexpr int kNotifyPaint = 'u';

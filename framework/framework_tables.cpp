@@ -9,6 +9,7 @@
 #include "framework/figure_builtins.h"
 #include "framework/framework_hooks.h"
 #include "framework/generic_variable_hook.h"
+#include "framework/instance_builtins.h"
 #include "framework/plot_frame.h"
 #include "framework/standard_variable_builtins.h"
 #include "framework/subplot_builtins.h"
@@ -161,12 +162,12 @@ const ExtFunctionRecord kLibrary[] = {
     /* 379 */ {&RedrawBuiltin, 0, 0, "redraw", 0, 0, 0, 0},
     /* 380 */ {&IdlestateBuiltin, 0, 0, "idlestate", 0, 1, 0, 1},
     /* 381 */ {&VzcurrentlanguageBuiltin, 0, 0, "vzcurrentlanguage", 0, 1, 0, 2},
-    /* 382 */ {&NotBuiltExtension, 0, 0, "vzcall", 2, 3, 0, 1},
-    /* 383 */ {&NotBuiltExtension, 0, 0, "vzcurrentinstance", 0, 0, 1, 1},
-    /* 384 */ {&NotBuiltExtension, 0, 0, "vzinstances", 0, 0, 1, 1},
-    /* 385 */ {&NotBuiltExtension, 0, 0, "vzinstancetitle", 1, 1, 1, 1},
-    /* 386 */ {&NotBuiltExtension, 0, 0, "vzguicmd", 1, 3, 0, 2},
-    /* 387 */ {&NotBuiltExtension, 0, 0, "vzselect", 0, 1, 0, 1},
+    /* 382 */ {&VzcallBuiltin, 0, 0, "vzcall", 2, 3, 0, 1},
+    /* 383 */ {&VzcurrentinstanceBuiltin, 0, 0, "vzcurrentinstance", 0, 0, 1, 1},
+    /* 384 */ {&VzinstancesBuiltin, 0, 0, "vzinstances", 0, 0, 1, 1},
+    /* 385 */ {&VzinstancetitleBuiltin, 0, 0, "vzinstancetitle", 1, 1, 1, 1},
+    /* 386 */ {&VzguicmdBuiltin, 0, 0, "vzguicmd", 1, 3, 0, 2},
+    /* 387 */ {&VzselectBuiltin, 0, 0, "vzselect", 0, 1, 0, 1},
     /* 388 */ {&FirstrunBuiltin, 0, 0, "firstrun", 0, 0, 1, 1},
     /* 389 */ {&EventVariableBuiltin<26>, 0, 0, "_v", 0, 0, 1, 1},
     /* 390 */ {&EventVariableBuiltin<29>, 0, 0, "_id", 0, 0, 1, 1},

@@ -286,6 +286,11 @@ int RunHandler(FrameworkContext** holder, const HandlerRun& run) {
       return status != 0 ? status : kQuietStop;
     }
     ctx->busy = 1;
+    // Data a vzcall left behind (its handler failed) is not offered to a
+    // later run, which reads its own pasted or dropped text.
+    uint8_t* store = FrameworkVariableStore(ctx);
+    if (HasStoredValue(store, run.instance, 0, kExchangeDataVariable))
+      MarkStoredValue(store, run.instance, 0, kExchangeDataVariable, false);
   }
 
   const DisplayListWindow kept = ctx->window;

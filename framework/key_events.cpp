@@ -1,7 +1,10 @@
 #include "framework/key_events.h"
 
 #include "engine/status.h"
+#include "figures/subplot_record.h"
 #include "framework/app_records.h"
+#include "framework/figure_commands.h"
+#include "framework/figure_options.h"
 #include "framework/handler_runner.h"
 #include "framework/instance_records.h"
 #include "framework/menu_states.h"
@@ -18,6 +21,9 @@
 namespace oxe {
 
 namespace {
+
+// Grid levels of the display options.
+constexpr uint32_t kNoGrid = 0x10000, kFullGrid = 0x40000;
 
 // The grid the keys change stays within 4 x 4.
 constexpr int32_t kLargestKeyGrid = 4;
@@ -41,12 +47,10 @@ int FindKeyHandler(FrameworkContext* ctx, int32_t id, uint16_t key, int32_t head
     const int status = NextAppRecordOfKind(ctx, id, &p, kRecordKeyDown);
     if (status == kUndefinedElement) break;
     if (status) return status;
-    const int32_t* words = AppRecordWords(ctx) + p;
-    const int32_t size = AppRecordSizeAt(ctx, p);
     TextPart text{};
     HandlerPayload payload{};
-    if (!ReadTextPart(words, size, 2, &text) || !ReadRecordHandler(words, size, &payload)) continue;
-    const int32_t relative = static_cast<int32_t>(payload.words - AppRecordWords(ctx)) - header;
+    int32_t relative = 0;
+    if (!ReadTextAndHandler(ctx, p, header, &text, &payload, &relative)) continue;
     if (text.length == 0) {
       forEveryKey = relative;
     } else if (KeyTextMatches(text.text, text.length, key)) {
@@ -98,9 +102,21 @@ int CyclePlot(FrameworkContext** holder, int32_t id, bool forward) {
   return ChoosePlot(holder, id, target);
 }
 
-// The keys that work in every figure. The grid, logarithmic, decibel and
-// lock toggles of the figure options are not offered yet: they answer as
-// keys nothing handles.
+// "G": the full grid, or none when every selected subplot has it already.
+void ToggleFullGrid(FrameworkContext* ctx, int32_t id) {
+  uint32_t options = 0, applicable = 0;
+  GetDisplayOptions(ctx, id, &options, &applicable, nullptr);
+  if (!(applicable & kFullGrid)) return;
+  SetDisplayOptions(ctx, id, OptionGridStyle, (options & kFullGrid) ? kNoGrid : kFullGrid);
+}
+
+// A figure command on the selected subplots, then the figure drawn again.
+int CommandAndRedraw(FrameworkContext** holder, int32_t id, int32_t code) {
+  if (const int status = ExecuteFigureCommand(*holder, id, code)) return status;
+  return RedrawInstance(holder, id);
+}
+
+// The keys that work in every figure.
 int ApplyShortcut(FrameworkContext** holder, int32_t id, uint16_t key) {
   switch (key) {
     case 8:
@@ -119,6 +135,19 @@ int ApplyShortcut(FrameworkContext** holder, int32_t id, uint16_t key) {
     case '1': case '2': case '3': case '4': case '5':
       (*holder)->interactionMode = key - '0';
       return 0;
+    case 'g':
+      return ExecuteFigureCommand(*holder, id, kFigureCommandBasicGrid);
+    case 'G':
+      ToggleFullGrid(*holder, id);
+      return 0;
+    case 'l':
+      return CommandAndRedraw(holder, id, kFigureCommandLogX);
+    case 'L':
+      return CommandAndRedraw(holder, id, kFigureCommandLogY);
+    case 'd':
+      return CommandAndRedraw(holder, id, kFigureCommandDbY);
+    case 'o':
+      return CommandAndRedraw(holder, id, kFigureCommandScaleLock);
     case 'j':
       return ChangeGridByKey(holder, id, -1, 0);
     case 'k':

@@ -18,6 +18,7 @@ enum FrameworkStatus : int {
   kVariableDuplicate = 10011,        // "VZ:varDuplicate"
   kUndefinedElement = 10041,         // "VZ:undefElement"
   kNonexistentInstance = 10042,      // "VZ:nonexistentInstance"
+  kInvalidFigureId = 10045,          // "VZ:invalidFigureId"
   kNonexistentUndoSet = 10046,       // "VZ:nonexistentUndoSet"
   kSourceNotAvailable = 10059,       // "VZ:VZSrcNotAvailable"
   kCannotUndo = 10060,               // "VZ:cannotUndo"

@@ -582,7 +582,10 @@ int RunStep(EngineHost& host, const VzrunStep& step, int32_t app, const std::str
   int status = 0;
   switch (step.kind) {
     case VzrunStep::kCommandLine:
-      // The line reports its own errors, and its updates are part of it.
+      // The line runs in the application's instance, whatever figure an
+      // earlier step left current. It reports its own errors, and its
+      // updates are part of it.
+      if (app >= 0 && InstanceExists(host.framework(), app)) host.framework()->currentInstance = app;
       return host.SubmitCommandLine(step.value, -1);
     case VzrunStep::kKey: {
       uint16_t key = 0;

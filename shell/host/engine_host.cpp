@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/figure_command_line.h"
+#include "framework/figure_commands.h"
 #include "framework/figure_painting.h"
 #include "framework/framework_hooks.h"
 #include "framework/idle_handler.h"
@@ -13,6 +14,7 @@
 #include "framework/instance_records.h"
 #include "framework/instance_texts.h"
 #include "framework/key_events.h"
+#include "framework/mouse_events.h"
 #include "framework/plot_choice.h"
 #include "framework/redraw.h"
 #include "framework/status.h"
@@ -285,5 +287,21 @@ int EngineHost::ChangeLayout(int32_t id, int32_t rows, int32_t columns) {
 int EngineHost::ChoosePlot(int32_t id, int32_t plot) {
   return HasFramework() ? oxe::ChoosePlot(handle(), id, plot) : initStatus();
 }
+int EngineHost::ExecuteFigureCommand(int32_t id, int32_t code) {
+  return HasFramework() ? oxe::ExecuteFigureCommand(framework(), id, code) : initStatus();
+}
+bool EngineHost::FigureCommandEnabled(int32_t id, int32_t code) {
+  return HasFramework() && oxe::FigureCommandEnabled(framework(), id, code);
+}
+bool EngineHost::FigureCommandChecked(int32_t id, int32_t code, bool* mixed) {
+  if (mixed != nullptr) *mixed = false;
+  return HasFramework() && oxe::FigureCommandChecked(framework(), id, code, mixed);
+}
+bool EngineHost::InstanceExists(int32_t id) { return HasFramework() && oxe::InstanceExists(framework(), id); }
+bool EngineHost::HasFigureRecords(int32_t id) { return HasFramework() && oxe::HasFigureRecords(framework(), id); }
+void EngineHost::SetInteractionMode(int32_t mode) {
+  if (HasFramework()) oxe::SetInteractionMode(framework(), mode);
+}
+int32_t EngineHost::GetInteractionMode() { return HasFramework() ? oxe::GetInteractionMode(framework()) : 1; }
 
 }  // namespace oxe

@@ -159,6 +159,15 @@ class EngineHost : public EngineHostBase {
   void ResizeInstanceView(int32_t id, double x0, double x1, double y0, double y1);
   int ChangeLayout(int32_t id, int32_t rows, int32_t columns);
   int ChoosePlot(int32_t id, int32_t plot);
+  // The figure commands of the menus, tool bar and context menu, and the
+  // mouse mode; without a framework: nothing, false, mode 1.
+  int ExecuteFigureCommand(int32_t id, int32_t code);
+  bool FigureCommandEnabled(int32_t id, int32_t code);
+  bool FigureCommandChecked(int32_t id, int32_t code, bool* mixed);
+  bool InstanceExists(int32_t id);
+  bool HasFigureRecords(int32_t id);
+  void SetInteractionMode(int32_t mode);
+  int32_t GetInteractionMode();
 
   // Restores a state image read through the two callbacks (the image
   // stream's, over a file positioned at the image's first byte); the

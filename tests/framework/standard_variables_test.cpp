@@ -234,7 +234,9 @@ TEST(StandardVariables, TheOfferedExchangeText) {
       {"a plain text and its type", {}, 19, "fprintf('[%s|%s]', _xdata, _xdatatype)", "[1 2 3|text]", kOk, 0,
        nullptr, "1 2 3"},
       {"no text", {}, 19, "fprintf('%d%d', isempty(_xdata), isempty(_xdatatype))", "11"},
-      {"what vzcall stored wins over the text", {}, 19, "fprintf('%g', _xdata)", "7", kOk, 0,
+      // A top-level run drops what a failed vzcall left: it reads its own
+      // text (the byte codes of "1 2 3").
+      {"what vzcall left is not read by a later run", {}, 19, "fprintf('%g', _xdata)", "4932503251", kOk, 0,
        [](AppFramework& app, int32_t id) { app.Store(id, kExchangeDataVariable, test::Scalar(7)); }, "1 2 3"},
   });
 }

@@ -104,7 +104,7 @@ TEST(EngineHost, WithoutAFrameworkEveryRequestAnswersItsFixedValue) {
                      host.SetViewLimits(0, 0, 1, 0, 1), host.SelectAllSubplots(0, true), host.HandleKeyDown(0, 'z'),
                      host.OnIdleStep(0), host.UndoInstance(0), host.RedoInstance(0), host.ProcessPendingUpdates(),
                      host.SubmitCommandLine("1", 1), host.ResumeExecution(), host.ChangeLayout(0, 2, 2),
-                     host.ChoosePlot(0, -1)})
+                     host.ChoosePlot(0, -1), host.ExecuteFigureCommand(0, 1)})
     EXPECT_EQ(status, kTooSmallFrameworkBlock);
   double x0 = -1, x1 = -1, y0 = -1, y1 = -1;
   host.GetViewLimits(0, &x0, &x1, &y0, &y1);
@@ -116,6 +116,14 @@ TEST(EngineHost, WithoutAFrameworkEveryRequestAnswersItsFixedValue) {
   EXPECT_FALSE(host.CanUndo(0));
   EXPECT_FALSE(host.CanRedo(0));
   EXPECT_FALSE(host.IsDebugging());
+  bool mixed = true;
+  EXPECT_FALSE(host.FigureCommandEnabled(0, 2));
+  EXPECT_FALSE(host.FigureCommandChecked(0, 2, &mixed));
+  EXPECT_FALSE(mixed);
+  EXPECT_FALSE(host.InstanceExists(0));
+  EXPECT_FALSE(host.HasFigureRecords(0));
+  host.SetInteractionMode(3);
+  EXPECT_EQ(host.GetInteractionMode(), 1);
   host.PaintFigure(0);
   host.ShowCommandPrompt();
   host.ResizeInstanceView(0, 0, 1, 0, 1);
