@@ -51,6 +51,7 @@
 //
 // Options are read in one place (ParseArguments) into VzrunOptions; a new
 // option adds a row to kOptions and a field there.
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -61,6 +62,8 @@
 
 #include "engine/status.h"
 #include "framework/data_writer.h"
+#include "framework/dialogs.h"
+#include "framework/host_interface.h"
 #include "framework/figure_command_line.h"
 #include "framework/app_records.h"
 #include "framework/app_commands.h"
@@ -118,6 +121,9 @@ struct VzrunOptions {
   bool help = false;
   bool idleTicks = false;
   bool packed = false;  // no FILE and no -e: the application packed after this executable
+  // The scripted prompt: one answer per dialog, in order (null: Cancel).
+  bool scriptedPrompt = false;
+  std::vector<const char*> answers;
 };
 
 // One row per option: its word, whether it takes a value, and what it sets.
@@ -167,6 +173,18 @@ const OptionRow kOptions[] = {
      "--paste T FILE: hand FILE's bytes to the import item T", true},
     {"--language", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kLanguage, v}); },
      "make the language with that code or name current"},
+    {"--answer", true,
+     [](VzrunOptions* o, const char* v) {
+       o->scriptedPrompt = true;
+       o->answers.push_back(v);
+     },
+     "answer the next dialog with OK and TEXT as its edited text"},
+    {"--cancel", false,
+     [](VzrunOptions* o, const char*) {
+       o->scriptedPrompt = true;
+       o->answers.push_back(nullptr);
+     },
+     "answer the next dialog with Cancel"},
     {"--dump-figures", false, [](VzrunOptions* o, const char*) { o->dumpFigures = true; },
      "print every figure's display list after the run"},
     {"--help", false, [](VzrunOptions* o, const char*) { o->help = true; }, "print this help and exit"},
@@ -567,6 +585,37 @@ int RunItemStep(EngineHost& host, const VzrunStep& step, int32_t target) {
   return RunImportHandler(host.handle(), target, item, bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
+// The scripted input prompt of --answer and --cancel: each dialog takes
+// the next answer (none left: Cancel) and is printed as
+// "dialog ok[/cancel]: PROMPT[ = TEXT]", the text being the answer's.
+struct ScriptedAnswers {
+  const std::vector<const char*>* answers;
+  size_t next = 0;
+};
+
+bool AnswerDialog(InterpContext*, const void* request, void* user) {
+  const auto& p = *static_cast<const DialogPrompt*>(request);
+  auto& script = *static_cast<ScriptedAnswers*>(user);
+  const char* answer = script.next < script.answers->size() ? (*script.answers)[script.next] : nullptr;
+  if (script.next < script.answers->size()) ++script.next;
+  std::printf("dialog %s: %.*s", p.showCancel ? "ok/cancel" : "ok", static_cast<int>(p.promptLength),
+              p.prompt != nullptr ? p.prompt : "");
+  if (answer != nullptr && p.editText != nullptr) {
+    const size_t length = std::min(std::strlen(answer), static_cast<size_t>(p.editCapacity));
+    std::memcpy(p.editText, answer, length);
+    *p.editLength = static_cast<int32_t>(length);
+    std::printf(" = %.*s", static_cast<int>(length), answer);
+  }
+  std::printf("\n");
+  return answer != nullptr;
+}
+
+void InstallScriptedPrompt(EngineHost& host, const VzrunOptions& options, ScriptedAnswers* script) {
+  script->answers = &options.answers;
+  if (options.scriptedPrompt) SetInputCallback(host.framework(), &AnswerDialog, script);
+  else SetInputCallback(host.framework(), nullptr, nullptr);
+}
+
 // One event of the command line and the updates it asks for; its status.
 int RunStep(EngineHost& host, const VzrunStep& step, int32_t app, const std::string& pictureName,
             int* tick) {
@@ -647,6 +696,8 @@ int Main(int argc, char** argv) {
   parts.view = &picture;
   if (options.idleTicks) parts.clock = &ReadTickClock;
   if (const int status = StartEngineHost(host, parts)) return Fail(host, status);
+  ScriptedAnswers script;
+  InstallScriptedPrompt(host, options, &script);
   std::signal(SIGINT, &RequestBreak);
   UrlReaderSettings urls;
   urls.cancel = &PollBreak;
