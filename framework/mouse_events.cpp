@@ -23,6 +23,7 @@
 #include "framework/standard_variable_builtins.h"
 #include "framework/status.h"
 #include "framework/subplot_layout.h"
+#include "framework/text_field_editing.h"
 #include "framework/variable_store.h"
 #include "render/figure_driver.h"
 #include "render/hit_test.h"
@@ -453,9 +454,13 @@ int MouseDown(FrameworkContext** holder, int32_t id, double x, double y, bool mo
   InstanceRecord* r = Record(holder, id);
   if (r == nullptr) return kNonexistentInstance;
   if (!HasFigureRecords(*holder, id)) return kNoDragFollows;
-  // Committing an edited text comes with the text fields' editing; the
-  // focus ends here.
-  if (TextFieldFocused(r)) r->focusSubplot = -1;
+  // A press elsewhere commits the edited text and ends the focus.
+  if (TextFieldFocused(r)) {
+    const int committed = CommitTextField(holder, id, true);
+    if ((r = Record(holder, id)) == nullptr) return kNonexistentInstance;
+    r->focusSubplot = r->focusObject = -1;
+    if (committed != 0) return committed;
+  }
   const int32_t mode = (*holder)->interactionMode;
   if (mode != 1) MouseLeave(holder, id, true, nullptr);
   FrameworkContext* ctx = *holder;

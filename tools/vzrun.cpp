@@ -6,7 +6,8 @@
 //          --drag X0,Y0,X1,Y1 | --dblclick X,Y | --wheel X,Y,D | --hover X,Y |
 //          --save-data FILE | --save-vz FILE]... [--dump-figures]
 //                  then runs the events in the order given: a key press
-//                  (a character, or right, left, up, down), the mouse on
+//                  (a character, or right, left, up, down, enter, tab,
+//                  esc, backspace), the mouse on
 //                  the application's picture (pixels; ",shift" holds
 //                  Shift), N ticks of the
 //                  view timer on a clock that reads 0.1 s at each tick, a
@@ -81,6 +82,7 @@
 #include "framework/redraw.h"
 #include "framework/status.h"
 #include "framework/subplot_layout.h"
+#include "framework/text_field_editing.h"
 #include "textio/charsets.h"
 #include "framework/vz_parser.h"
 #include "shell/host/engine_host.h"
@@ -139,7 +141,7 @@ const OptionRow kOptions[] = {
     {"-e", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kCommandLine, v}); },
      "run TEXT as a command line in the current figure"},
     {"--key", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kKey, v}); },
-     "press the key K: a character, or right, left, up, down"},
+     "press the key K: a character, or right, left, up, down, enter, tab, esc, backspace"},
     {"--idle", true,
      [](VzrunOptions* o, const char* v) {
        o->steps.push_back({VzrunStep::kIdle, v});
@@ -200,7 +202,8 @@ bool ParseKey(const char* text, uint16_t* key) {
   const struct {
     const char* name;
     uint16_t key;
-  } kNamed[] = {{"right", kKeyRight}, {"left", kKeyLeft}, {"up", kKeyUp}, {"down", kKeyDown}};
+  } kNamed[] = {{"right", kKeyRight}, {"left", kKeyLeft}, {"up", kKeyUp},          {"down", kKeyDown},
+                {"enter", kKeyEnter},  {"tab", kKeyTab},   {"esc", kKeyEscape}, {"backspace", kKeyBackspace}};
   uint16_t found = 0;
   for (const auto& named : kNamed)
     if (std::strcmp(text, named.name) == 0) found = named.key;
