@@ -22,6 +22,7 @@
 #include "framework/redraw.h"
 #include "framework/standard_variable_builtins.h"
 #include "framework/status.h"
+#include "framework/subplot_arrangement.h"
 #include "framework/subplot_layout.h"
 #include "framework/text_field_editing.h"
 #include "framework/variable_store.h"
@@ -557,6 +558,7 @@ int MouseDown(FrameworkContext** holder, int32_t id, double x, double y, bool mo
       r = Record(holder, id);
       ctx->rectangleSelection = r->selection;
       ctx->offsetActive = 0;
+      ctx->targetCell = -1;
       ctx->dragRectangle[0] = ctx->dragRectangle[2] = x;
       ctx->dragRectangle[1] = ctx->dragRectangle[3] = y;
       SaveFigureLayoutVariables(ctx, id);
@@ -807,8 +809,7 @@ int MouseDrag(FrameworkContext** holder, int32_t id, double x, double y, bool mo
       SyncLinkedSubplots(ctx, id, d);
       return RedrawInstance(holder, id);
     case kMouseSelect:
-      // Arranging subplots by mouse comes with the free layout's moves.
-      return 0;
+      return DragSelectedSubplots(holder, id, x, y, modifier);
     default:
       EndDrag(ctx);
       return kNoDragFollows;
@@ -888,8 +889,8 @@ int MouseUp(FrameworkContext** holder, int32_t id, bool modifier) {
       break;
     case 5: {
       ctx->offsetActive = 0;
-      // Moves to another cell come with the arrangement by mouse.
-      if (r->freeLayout) SaveFigureLayoutVariables(ctx, id);
+      // A press and release that left the cell alone leaves no undo step.
+      if (r->freeLayout || ctx->targetCell >= 0) SaveFigureLayoutVariables(ctx, id);
       else Drop(holder, id);
       ChangeFlag(*holder, id, kChangeRepaint);
       (*holder)->mouseAction = 0;
