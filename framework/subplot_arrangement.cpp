@@ -104,11 +104,10 @@ int MoveToCell(FrameworkContext** holder, int32_t id, double x, double y, bool c
   const int status = RunDrawHandlers(holder, id);
   ctx = *holder;
   r = FindInstanceRecord(ctx, id);
-  // The displaced drawing starts again from the new cell.
-  if (ctx->targetCell >= 0) {
-    ctx->dragRectangle[0] += r->subplots[next].subplotRect[0] - before[0];
-    ctx->dragRectangle[1] += r->subplots[next].subplotRect[2] - before[1];
-  }
+  // The displaced drawing starts again from the new cell, the first
+  // crossing too (the press's own cell counts as the old target).
+  ctx->dragRectangle[0] += r->subplots[next].subplotRect[0] - before[0];
+  ctx->dragRectangle[1] += r->subplots[next].subplotRect[2] - before[1];
   ctx->targetCell = next;
   ctx->offsetActive = 0;
   *moved = true;
