@@ -161,6 +161,9 @@ struct FrameworkContext {
   int32_t dragSubplot;
   uint8_t offsetActive;
   double offset[2];
+  // Select mode in a fixed grid: the cell the dragged subplot was last
+  // moved to; -1 while it has not left its own.
+  int32_t targetCell;
   VariablesChangedFn variablesChanged;
   void* variablesChangedUser;
   EventRecord event;

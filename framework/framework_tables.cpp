@@ -5,6 +5,7 @@
 #include "figures/move_zero.h"
 #include "framework/app_loading_hooks.h"
 #include "framework/control_plot_workers.h"
+#include "framework/dialogs.h"
 #include "framework/embedded_file_records.h"
 #include "framework/figure_builtins.h"
 #include "framework/framework_hooks.h"
@@ -218,8 +219,8 @@ const ExtFunctionRecord kLibrary[] = {
     /* 435 */ {AsExtFn(&FrameworkEmbeddedCloseHook), 0, 0, "+fclose", 0, 0, 0, 0},
     /* 436 */ {AsExtFn(&FrameworkEmbeddedIoControlHook), 0, 0, "+iocontrol", 0, 0, 0, 0},
     /* 437 */ {nullptr, 0, 0, "@VZdlg", 0, 0, 0, 0},
-    /* 438 */ {&NotBuiltExtension, 0, 0, "dialog", 1, kAnyCountNamed, 0, kAnyCount},
-    /* 439 */ {&NotBuiltExtension, 0, 0, "dialogset", 0, kAnyCountNamed, 1, 1},
+    /* 438 */ {&DialogBuiltin, 0, 0, "dialog", 1, kAnyCountNamed, 0, kAnyCount},
+    /* 439 */ {&DialogsetBuiltin, 0, 0, "dialogset", 0, kAnyCountNamed, 1, 1},
     /* 440 */ {},
 };
 static_assert(sizeof kLibrary / sizeof kLibrary[0] ==

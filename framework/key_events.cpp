@@ -13,6 +13,7 @@
 #include "framework/redraw.h"
 #include "framework/status.h"
 #include "framework/subplot_layout.h"
+#include "framework/text_field_editing.h"
 #include "framework/undo_redo.h"
 #include "framework/variable_store.h"
 #include "framework/view_selection.h"
@@ -172,9 +173,8 @@ int HandleKeyDown(FrameworkContext** holder, int32_t id, uint16_t key) {
   if (FindInstanceRecord(*holder, id) == nullptr) return kNonexistentInstance;
   int32_t header = 0;
   if (const int status = FindInstanceHeaderRecord(*holder, id, &header)) return status;
-  // Text fields are edited by the figure controls, which are not offered
-  // here yet: a focused field takes no keys.
-  if (IsTextFieldFocused(*holder, id)) return kUndefinedElement;
+  // A focused field takes every key.
+  if (IsTextFieldFocused(*holder, id)) return EditFocusedTextField(holder, id, key);
   int32_t handler = -1;
   if (const int status = FindKeyHandler(*holder, id, key, header, &handler)) return status;
   if (handler < 0) return ApplyShortcut(holder, id, key);

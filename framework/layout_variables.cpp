@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/args.h"
+#include "engine/lists.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/value_image.h"
@@ -15,6 +16,7 @@
 #include "framework/instance_records.h"
 #include "framework/instance_variables.h"
 #include "framework/plot_choice.h"
+#include "framework/standard_variables.h"
 #include "framework/status.h"
 #include "framework/subplot_layout.h"
 #include "framework/variable_store.h"
@@ -222,11 +224,13 @@ struct SavedLayout {
 };
 
 struct SavedCameras {
+  bool shaped = false;  // present, and empty or of whole rows
   bool present[kInstanceSubplots] = {};
   double rows[kInstanceSubplots][kCameraRowValues];
 };
 
 struct SavedSync {
+  bool shaped = false;  // present, and empty or of whole pairs
   bool present[kInstanceSubplots] = {};
   int32_t mode[kInstanceSubplots];
   int32_t group[kInstanceSubplots];
@@ -289,6 +293,7 @@ int ReadCameras(FrameworkContext* ctx, int32_t id, SavedCameras* out) {
   double* v = nullptr;
   if (const int status = PushStoredMatrix(ctx, id, kCameraVariable, &pushed, &rows, &columns, &v)) return status;
   if (!pushed) return 0;
+  out->shaped = rows == 0 || columns == 0 || columns == kCameraRowValues;
   if (columns == kCameraRowValues) {
     for (int r = 0; r < rows; ++r) {
       const double* row = v + int64_t{r} * kCameraRowValues;
@@ -313,6 +318,7 @@ int ReadSync(FrameworkContext* ctx, int32_t id, SavedSync* out) {
   double* v = nullptr;
   if (const int status = PushStoredMatrix(ctx, id, kScaleSyncVariable, &pushed, &rows, &columns, &v)) return status;
   if (!pushed) return 0;
+  out->shaped = rows == 0 || columns == 0 || columns == 2;
   if (columns == 2) {
     for (int k = 0; k < rows && k < kInstanceSubplots; ++k) {
       const double code = v[2 * k], group = v[2 * k + 1];
@@ -410,6 +416,92 @@ int RestoreFromHistory(FrameworkContext* ctx, int32_t id) {
   // The subplot parameters stay in _ppl of the same row: nothing to apply.
   for (int32_t k = 0; k < kInstanceSubplots; ++k)
     if (sync.present[k]) SetSubplotSync(ctx, id, k, sync.group[k], sync.mode[k]);
+  return 0;
+}
+
+namespace {
+
+bool InMask(uint32_t mask, int32_t index) { return index >= 0 && index < 32 && ((mask >> index) & 1) != 0; }
+
+// The cell whose content lands in (row, column); see MoveSelectedSubplots.
+int32_t SourceCell(int32_t rows, int32_t columns, uint32_t mask, int32_t columnShift, int32_t rowShift, bool copy,
+                   int32_t row, int32_t column, int32_t* cursor) {
+  const int32_t fromRow = row - rowShift, fromColumn = column - columnShift;
+  const auto inGrid = [&](int32_t r, int32_t c) { return r >= 0 && r < rows && c >= 0 && c < columns; };
+  if (inGrid(fromRow, fromColumn) && InMask(mask, fromRow * columns + fromColumn)) return fromRow * columns + fromColumn;
+  const int32_t here = row * columns + column;
+  if (copy || !InMask(mask, here)) return here;
+  // A vacated cell takes the next displaced content, in row-major order.
+  for (; *cursor < rows * columns; ++*cursor) {
+    const int32_t r = *cursor / columns, c = *cursor % columns;
+    if (!InMask(mask, *cursor) && inGrid(r - rowShift, c - columnShift) &&
+        InMask(mask, (r - rowShift) * columns + c - columnShift))
+      return (*cursor)++;
+  }
+  return here;
+}
+
+// The subplot parameters of the row before the current one are used only
+// when they are a list with at least one element.
+int HasParameterList(FrameworkContext* ctx, int32_t id, bool* has) {
+  *has = false;
+  if (!HasStoredValue(FrameworkVariableStore(ctx), id, 1, kPlotParametersVariable)) return 0;
+  InterpContext* ictx = FrameworkInterp(ctx);
+  const StackMark mark(ictx);
+  if (const int status = PushInstanceVariable(ctx, id, 1, kPlotParametersVariable)) return status;
+  *has = IsListOrCell(ictx, 0) && PushListElement(ictx, 0, 1) == 0;
+  mark.Restore(ictx);
+  return 0;
+}
+
+}  // namespace
+
+int MoveSelectedSubplots(FrameworkContext* ctx, int32_t id, int32_t mask, int32_t columnShift, int32_t rowShift,
+                         bool copy) {
+  InstanceRecord* record = FindInstanceRecord(ctx, id);
+  if (record == nullptr) return kNonexistentInstance;
+  SavedLayout layout;
+  SavedCameras cameras;
+  SavedSync sync;
+  bool parameters = false;
+  if (const int status = ReadLayout(ctx, id, &layout)) return status;
+  if (const int status = ReadCameras(ctx, id, &cameras)) return status;
+  if (const int status = ReadSync(ctx, id, &sync)) return status;
+  if (const int status = HasParameterList(ctx, id, &parameters)) return status;
+  // Application code may have written anything into these variables: a
+  // grid that is not the figure's, or entries too short, move nothing.
+  record = FindInstanceRecord(ctx, id);
+  if (!layout.valid || !cameras.shaped || !sync.shaped || layout.rows != record->rows ||
+      layout.columns != record->columns)
+    return 0;
+  const int32_t rows = layout.rows, columns = layout.columns;
+  const auto bits = static_cast<uint32_t>(mask);
+  InterpContext* ictx = FrameworkInterp(ctx);
+  int32_t cursor = 0;
+  for (int32_t row = 0; row < rows; ++row)
+    for (int32_t column = 0; column < columns; ++column) {
+      const int32_t source = SourceCell(rows, columns, bits, columnShift, rowShift, copy, row, column, &cursor);
+      const int32_t target = row * columns + column;
+      const double* v = layout.values + 2 + int64_t{source} * layout.width;
+      const int32_t plot = IsWhole(v[0], INT32_MIN, INT32_MAX) ? static_cast<int32_t>(v[0]) : kUnknownPlot;
+      if (const int status = AssignPlot(ctx, id, row, column, plot, false)) return status;
+      record = FindInstanceRecord(ctx, id);
+      SubplotRecord* s = &record->subplots[target];
+      ApplyFlagWord(s, static_cast<uint32_t>(v[1]));
+      MarkPlotOptionsSet(s);
+      SetScaleInitialised(s, 1);
+      SetAxisLimits(s, v[2], v[3], v[4], v[5]);
+      if (cameras.present[source]) ApplyCameraRow(s, cameras.rows[source]);
+      if (sync.present[source]) SetSubplotSync(ctx, id, target, sync.group[source], sync.mode[source]);
+      else SetSubplotSync(ctx, id, target, 0, kSyncNone);
+      if (parameters) {
+        if (const int status = GetSubplotParameter(ctx, id, source, true)) return status;
+        if (const int status = SetSubplotParameter(ctx, id, target)) {
+          DeleteValues(ictx, 0, 1);
+          return status;
+        }
+      }
+    }
   return 0;
 }
 

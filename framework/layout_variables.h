@@ -67,4 +67,16 @@ void SaveFigureLayoutVariables(FrameworkContext* ctx, int32_t id);
 // caller can grow the block and repeat; 10042 for a missing instance.
 int RestoreFromHistory(FrameworkContext* ctx, int32_t id);
 
+// Fixed layout: the contents of the subplots in `mask` (plot, scale and
+// display flags, limits, 3-D view, synchronisation, parameter) move by the
+// shift over the grid of _pl, read from the current history row (_ppl
+// from the row before), and the contents they displace fill the cells they
+// leave; with `copy` the moved cells keep their own. The shift must keep
+// every moved subplot inside the grid. A variable that is missing, of the
+// wrong shape or for another grid abandons the move. Memory statuses of the
+// parameter store are returned (the move may be repeated: it starts from
+// the same rows); 10042 without the instance.
+int MoveSelectedSubplots(FrameworkContext* ctx, int32_t id, int32_t mask, int32_t columnShift, int32_t rowShift,
+                         bool copy);
+
 }  // namespace oxe

@@ -22,7 +22,9 @@
 #include "framework/redraw.h"
 #include "framework/standard_variable_builtins.h"
 #include "framework/status.h"
+#include "framework/subplot_arrangement.h"
 #include "framework/subplot_layout.h"
+#include "framework/text_field_editing.h"
 #include "framework/undo_redo.h"
 #include "framework/variable_store.h"
 #include "render/figure_driver.h"
@@ -447,9 +449,13 @@ int MouseDown(FrameworkContext** holder, int32_t id, double x, double y, bool mo
   InstanceRecord* r = Record(holder, id);
   if (r == nullptr) return kNonexistentInstance;
   if (!HasFigureRecords(*holder, id)) return kNoDragFollows;
-  // Committing an edited text comes with the text fields' editing; the
-  // focus ends here.
-  if (TextFieldFocused(r)) r->focusSubplot = -1;
+  // A press elsewhere commits the edited text and ends the focus.
+  if (TextFieldFocused(r)) {
+    const int committed = CommitTextField(holder, id, true);
+    if ((r = Record(holder, id)) == nullptr) return kNonexistentInstance;
+    r->focusSubplot = r->focusObject = -1;
+    if (committed != 0) return committed;
+  }
   const int32_t mode = (*holder)->interactionMode;
   if (mode != 1) MouseLeave(holder, id, true, nullptr);
   FrameworkContext* ctx = *holder;
@@ -546,6 +552,7 @@ int MouseDown(FrameworkContext** holder, int32_t id, double x, double y, bool mo
       r = Record(holder, id);
       ctx->rectangleSelection = r->selection;
       ctx->offsetActive = 0;
+      ctx->targetCell = -1;
       ctx->dragRectangle[0] = ctx->dragRectangle[2] = x;
       ctx->dragRectangle[1] = ctx->dragRectangle[3] = y;
       SaveFigureLayoutVariables(ctx, id);
@@ -796,8 +803,7 @@ int MouseDrag(FrameworkContext** holder, int32_t id, double x, double y, bool mo
       SyncLinkedSubplots(ctx, id, d);
       return RedrawInstance(holder, id);
     case kMouseSelect:
-      // Arranging subplots by mouse comes with the free layout's moves.
-      return 0;
+      return DragSelectedSubplots(holder, id, x, y, modifier);
     default:
       EndDrag(ctx);
       return kNoDragFollows;
@@ -877,8 +883,8 @@ int MouseUp(FrameworkContext** holder, int32_t id, bool modifier) {
       break;
     case 5: {
       ctx->offsetActive = 0;
-      // Moves to another cell come with the arrangement by mouse.
-      if (r->freeLayout) SaveFigureLayoutVariables(ctx, id);
+      // A press and release that left the cell alone leaves no undo step.
+      if (r->freeLayout || ctx->targetCell >= 0) SaveFigureLayoutVariables(ctx, id);
       else Drop(holder, id);
       ChangeFlag(*holder, id, kChangeRepaint);
       (*holder)->mouseAction = 0;

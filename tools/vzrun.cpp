@@ -6,7 +6,8 @@
 //          --drag X0,Y0,X1,Y1 | --dblclick X,Y | --wheel X,Y,D | --hover X,Y |
 //          --save-data FILE | --save-vz FILE]... [--dump-figures]
 //                  then runs the events in the order given: a key press
-//                  (a character, or right, left, up, down), the mouse on
+//                  (a character, or right, left, up, down, enter, tab,
+//                  esc, backspace), the mouse on
 //                  the application's picture (pixels; ",shift" holds
 //                  Shift), N ticks of the
 //                  view timer on a clock that reads 0.1 s at each tick, a
@@ -54,6 +55,7 @@
 //
 // Options are read in one place (ParseArguments) into VzrunOptions; a new
 // option adds a row to kOptions and a field there.
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -64,6 +66,8 @@
 
 #include "engine/status.h"
 #include "framework/data_writer.h"
+#include "framework/dialogs.h"
+#include "framework/host_interface.h"
 #include "framework/figure_command_line.h"
 #include "framework/app_records.h"
 #include "framework/app_commands.h"
@@ -81,6 +85,7 @@
 #include "framework/redraw.h"
 #include "framework/status.h"
 #include "framework/subplot_layout.h"
+#include "framework/text_field_editing.h"
 #include "textio/charsets.h"
 #include "framework/vz_parser.h"
 #include "shell/host/engine_host.h"
@@ -123,6 +128,9 @@ struct VzrunOptions {
   bool idleTicks = false;
   bool packed = false;  // no FILE and no -e: the application packed after this executable
   bool window = false;
+  // The scripted prompt: one answer per dialog, in order (null: Cancel).
+  bool scriptedPrompt = false;
+  std::vector<const char*> answers;
 };
 
 // One row per option: its word, whether it takes a value, and what it sets.
@@ -138,7 +146,7 @@ const OptionRow kOptions[] = {
     {"-e", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kCommandLine, v}); },
      "run TEXT as a command line in the current figure"},
     {"--key", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kKey, v}); },
-     "press the key K: a character, or right, left, up, down"},
+     "press the key K: a character, or right, left, up, down, enter, tab, esc, backspace"},
     {"--idle", true,
      [](VzrunOptions* o, const char* v) {
        o->steps.push_back({VzrunStep::kIdle, v});
@@ -172,6 +180,18 @@ const OptionRow kOptions[] = {
      "--paste T FILE: hand FILE's bytes to the import item T", true},
     {"--language", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kLanguage, v}); },
      "make the language with that code or name current"},
+    {"--answer", true,
+     [](VzrunOptions* o, const char* v) {
+       o->scriptedPrompt = true;
+       o->answers.push_back(v);
+     },
+     "answer the next dialog with OK and TEXT as its edited text"},
+    {"--cancel", false,
+     [](VzrunOptions* o, const char*) {
+       o->scriptedPrompt = true;
+       o->answers.push_back(nullptr);
+     },
+     "answer the next dialog with Cancel"},
     {"--dump-figures", false, [](VzrunOptions* o, const char*) { o->dumpFigures = true; },
      "print every figure's display list after the run"},
     {"--window", false, [](VzrunOptions* o, const char*) { o->window = true; },
@@ -189,7 +209,8 @@ bool ParseKey(const char* text, uint16_t* key) {
   const struct {
     const char* name;
     uint16_t key;
-  } kNamed[] = {{"right", kKeyRight}, {"left", kKeyLeft}, {"up", kKeyUp}, {"down", kKeyDown}};
+  } kNamed[] = {{"right", kKeyRight}, {"left", kKeyLeft}, {"up", kKeyUp},          {"down", kKeyDown},
+                {"enter", kKeyEnter},  {"tab", kKeyTab},   {"esc", kKeyEscape}, {"backspace", kKeyBackspace}};
   uint16_t found = 0;
   for (const auto& named : kNamed)
     if (std::strcmp(text, named.name) == 0) found = named.key;
@@ -575,6 +596,37 @@ int RunItemStep(EngineHost& host, const VzrunStep& step, int32_t target) {
   return RunImportHandler(host.handle(), target, item, bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
+// The scripted input prompt of --answer and --cancel: each dialog takes
+// the next answer (none left: Cancel) and is printed as
+// "dialog ok[/cancel]: PROMPT[ = TEXT]", the text being the answer's.
+struct ScriptedAnswers {
+  const std::vector<const char*>* answers;
+  size_t next = 0;
+};
+
+bool AnswerDialog(InterpContext*, const void* request, void* user) {
+  const auto& p = *static_cast<const DialogPrompt*>(request);
+  auto& script = *static_cast<ScriptedAnswers*>(user);
+  const char* answer = script.next < script.answers->size() ? (*script.answers)[script.next] : nullptr;
+  if (script.next < script.answers->size()) ++script.next;
+  std::printf("dialog %s: %.*s", p.showCancel ? "ok/cancel" : "ok", static_cast<int>(p.promptLength),
+              p.prompt != nullptr ? p.prompt : "");
+  if (answer != nullptr && p.editText != nullptr) {
+    const size_t length = std::min(std::strlen(answer), static_cast<size_t>(p.editCapacity));
+    std::memcpy(p.editText, answer, length);
+    *p.editLength = static_cast<int32_t>(length);
+    std::printf(" = %.*s", static_cast<int>(length), answer);
+  }
+  std::printf("\n");
+  return answer != nullptr;
+}
+
+void InstallScriptedPrompt(EngineHost& host, const VzrunOptions& options, ScriptedAnswers* script) {
+  script->answers = &options.answers;
+  if (options.scriptedPrompt) SetInputCallback(host.framework(), &AnswerDialog, script);
+  else SetInputCallback(host.framework(), nullptr, nullptr);
+}
+
 // One event of the command line and the updates it asks for; its status.
 int RunStep(EngineHost& host, const VzrunStep& step, int32_t app, const std::string& pictureName,
             int* tick) {
@@ -664,6 +716,8 @@ int Main(int argc, char** argv) {
   parts.view = &picture;
   if (options.idleTicks) parts.clock = &ReadTickClock;
   if (const int status = StartEngineHost(host, parts)) return Fail(host, status);
+  ScriptedAnswers script;
+  InstallScriptedPrompt(host, options, &script);
   std::signal(SIGINT, &RequestBreak);
   UrlReaderSettings urls;
   urls.cancel = &PollBreak;

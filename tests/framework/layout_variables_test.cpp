@@ -408,5 +408,85 @@ TEST(LayoutVariables, SetFreeLayoutSavesTheLayout) {
   EXPECT_EQ(std::vector<double>(pl.values.end() - 4, pl.values.end()), (std::vector<double>{300, 600, 0, 400}));
 }
 
+// A 2 x 2 grid whose cells k show x limits k to k + 1, saved, then _pl
+// replaced by `pl` when given; the x minima of the cells after the move.
+std::vector<double> MovedCells(int32_t mask, int32_t columnShift, int32_t rowShift, bool copy,
+                               const std::vector<double>& pl = {}, int32_t variable = kLayoutVariable,
+                               Matrix replacement = {}) {
+  LayoutApp a;
+  SetSubplotGrid(a.ctx(), a.id, 2, 2);
+  for (int k = 0; k < 4; ++k) SetAxisLimits(&a.sub(k), k, k + 1, 0, 1);
+  a.Save();
+  if (!pl.empty()) a.Write(kLayoutVariable, 1, static_cast<int>(pl.size()), pl);
+  if (replacement.rows >= 0) a.Write(variable, replacement.rows, replacement.columns, replacement.values);
+  EXPECT_EQ(a.app.Do([&](FrameworkContext* c) {
+    return MoveSelectedSubplots(c, a.id, mask, columnShift, rowShift, copy);
+  }), 0);
+  std::vector<double> cells;
+  for (int k = 0; k < 4; ++k) cells.push_back(a.sub(k).currentMin[AxisX]);
+  return cells;
+}
+
+TEST(MoveSelectedSubplots, ContentsMoveOverTheGrid) {
+  struct Case {
+    const char* name;
+    int32_t mask, columnShift, rowShift;
+    bool copy;
+    std::vector<double> cells;
+  };
+  const Case cases[] = {
+      {"onto the next cell: a swap", 0b0001, 1, 0, false, {1, 0, 2, 3}},
+      {"copied: the source keeps its own", 0b0001, 1, 0, true, {0, 0, 2, 3}},
+      {"down a row", 0b0001, 0, 1, false, {2, 1, 0, 3}},
+      {"a column to the right", 0b0101, 1, 0, false, {1, 0, 3, 2}},
+      {"diagonally", 0b0001, 1, 1, false, {3, 1, 2, 0}},
+      {"back from the last column", 0b1010, -1, 0, false, {1, 0, 3, 2}},
+      {"no shift", 0b0011, 0, 0, false, {0, 1, 2, 3}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MovedCells(c.mask, c.columnShift, c.rowShift, c.copy), c.cells) << c.name;
+}
+
+// Layout variables that application code may have written: the move is
+// abandoned rather than divided by a grid of nothing or read past a row.
+TEST(MoveSelectedSubplots, VariablesThatDoNotFitAbandonTheMove) {
+  const std::vector<double> unmoved{0, 1, 2, 3};
+  std::vector<double> cells(2 + 4 * 6, 0);
+  cells[0] = cells[1] = 2;
+  for (int k = 0; k < 4; ++k) {
+    cells[2 + k * 6 + 2] = 10 + k;
+    cells[2 + k * 6 + 3] = 11 + k;
+    cells[2 + k * 6 + 5] = 1;
+  }
+  // The layout written in _pl itself moves: cell 1 takes cell 0's limits.
+  EXPECT_EQ(MovedCells(1, 1, 0, false, cells), (std::vector<double>{11, 10, 12, 13}));
+  struct Case {
+    const char* name;
+    std::vector<double> pl;
+    int32_t variable;
+    Matrix replacement;
+  };
+  std::vector<double> zeroRows = cells, fractional = cells, tooLarge = cells, otherGrid = cells;
+  zeroRows[0] = 0;
+  fractional[1] = 1.5;
+  tooLarge[0] = 5;
+  tooLarge[1] = 6;
+  otherGrid[0] = 4;
+  otherGrid[1] = 1;
+  const Case cases[] = {
+      {"no rows", zeroRows, kLayoutVariable, {}},
+      {"a fractional column count", fractional, kLayoutVariable, {}},
+      {"more than 25 subplots", tooLarge, kLayoutVariable, {}},
+      {"entries of fewer than six values", std::vector<double>(cells.begin(), cells.begin() + 2 + 4 * 5),
+       kLayoutVariable, {}},
+      {"another grid than the figure's", otherGrid, kLayoutVariable, {}},
+      {"a short camera entry", {}, kCameraVariable, {1, 16, std::vector<double>(16, 1)}},
+      {"a short synchronisation pair", {}, kScaleSyncVariable, {2, 1, {1, 1}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MovedCells(1, 1, 0, false, c.pl, c.variable, c.replacement), unmoved) << c.name;
+  }
+  EXPECT_EQ(MoveSelectedSubplots(LayoutApp().ctx(), 999, 1, 1, 0, false), kNonexistentInstance);
+}
+
 }  // namespace
 }  // namespace oxe
