@@ -1,6 +1,9 @@
 #include "typeset/tex/mathml_writer.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "typeset/tex/tex_tables.h"
 #include "typeset/tex/tex_tree.h"
@@ -404,6 +407,19 @@ int GetMathMLOutput(TexConverterState* state, const char** utf8, int32_t* byteCo
     // A run of ASCII, as far as the room surely holds it.
     const int64_t run = capacity - 4 - p;
     const int32_t runEnd = run < units - i ? i + static_cast<int32_t>(run > 0 ? run : 0) : units;
+#if defined(__SSE2__)
+    // Eight units narrowed at a time while all eight are ASCII: tags are
+    // most of the text.
+    const __m128i nonAscii = _mm_set1_epi16(static_cast<int16_t>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 8 <= runEnd) {
+      const __m128i units8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units8, nonAscii), zero)) != 0xFFFF) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + p), _mm_packus_epi16(units8, units8));
+      i += 8;
+      p += 8;
+    }
+#endif
     while (i < runEnd && text[i] < 0x80) bytes[p++] = static_cast<char>(text[i++]);
     if (i == units) break;
     // Room for the longest sequence and the final zero byte.
