@@ -118,22 +118,10 @@ void StoreExportStates(FrameworkContext* ctx, int32_t id, int32_t header, const 
   });
 }
 
-// Marks the states as computed for the key and the present variables.
-void MarkStatesComputed(FrameworkContext* ctx, int32_t id, int32_t key) {
-  InstanceRecord* record = FindInstanceRecord(ctx, id);
-  record->changeFlags &= ~kChangeVariables;
-  record->menuStateKey = key;
-}
-
-// False when "_menuFlags" failed: the stored states stay as they are. The
-// failure counts as this key's answer too: running it again for every item
-// of the same menu would fail the same way and repeat its message.
+// False when "_menuFlags" failed: the stored states stay as they are.
 bool RecomputeStates(FrameworkContext* ctx, int32_t id, int32_t key, const char* data, int32_t length) {
   InterpContext* ictx = FrameworkInterp(ctx);
-  if (RunMenuFlags(ctx, id, data, length) != 0) {
-    MarkStatesComputed(ctx, id, key);
-    return false;
-  }
+  if (RunMenuFlags(ctx, id, data, length) != 0) return false;
   int32_t header = 0;
   FindInstanceHeaderRecord(ctx, id, &header);
   const bool single = GetSelectedSubplot(ctx, id) >= 0;
@@ -149,7 +137,9 @@ bool RecomputeStates(FrameworkContext* ctx, int32_t id, int32_t key, const char*
     }
     stores[k](ctx, id, header, flags, single);
   }
-  MarkStatesComputed(ctx, id, key);
+  InstanceRecord* record = FindInstanceRecord(ctx, id);
+  record->changeFlags &= ~kChangeVariables;
+  record->menuStateKey = key;
   return true;
 }
 

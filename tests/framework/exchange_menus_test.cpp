@@ -355,14 +355,6 @@ TEST(MenuStates, AFailingFlagsFunctionLeavesEveryItemEnabledAndTheStatesStored) 
   EXPECT_NE(fw.err().find("no flags"), std::string::npos) << fw.err();
   EXPECT_EQ(FindInstanceRecord(fw.ctx(), id)->menuStates[0], 0);
   EXPECT_TRUE(StacksOf(FrameworkInterp(fw.ctx())) == before);
-  // The other items of the same update take that answer: no second run,
-  // no second message.
-  fw.clearOutput();
-  EXPECT_EQ(UpdateMenuStates(fw.ctx(), id, a, 0, nullptr, 0), kItemEnabled);
-  EXPECT_EQ(fw.err(), "");
-  // A new update runs it again.
-  EXPECT_EQ(UpdateMenuStates(fw.ctx(), id, a, 1, nullptr, 0), kItemEnabled);
-  EXPECT_NE(fw.err().find("no flags"), std::string::npos) << fw.err();
   ASSERT_EQ(RunMenuHandler(fw.holder(), id, a), 0);
   EXPECT_EQ(UpdateMenuStates(fw.ctx(), id, a, 0, nullptr, 0), kItemEnabled);
   EXPECT_EQ(FindInstanceRecord(fw.ctx(), id)->menuStates[0], kItemEnabled);

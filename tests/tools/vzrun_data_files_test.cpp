@@ -393,6 +393,17 @@ TEST(VzrunDataFiles, ALongNameIsWrittenWhole) {
   EXPECT_EQ(outcome.out, " {[],'x'}\n");
 }
 
+TEST(VzrunDataFiles, AnApplicationWithANameLongerThanALibraryNameRunsItsFunctions) {
+  // "_VZ_" and the name cut to fit the interpreter's names: the functions
+  // of the application are found through that library.
+  ProgramDirectory dir("vzrun_data");
+  const std::string name = "an_application_with_a_name_of_forty_byte.vz";
+  dir.Write(name, kDataApp);
+  const Outcome outcome = RunVzrun(dir, {name, "--key", "p"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, " {1,'two',real 2x2,5}\n");
+}
+
 constexpr char kOutputApp[] = R"(title "output"
 variable a
 init a = 3
