@@ -44,7 +44,11 @@ int32_t Load(TestFramework& fw, const std::string& text) {
 void MenuStatesOf200Items(benchmark::State& state) {
   std::string app = "title \"menus\"\nvariable v0";
   for (int k = 1; k < 100; ++k) app += ", v" + std::to_string(k);
-  app += "\ninit v0 = 1\nbeginmenu \"M\"\n";
+  // Every variable has a value: a comparison of an empty one would make the
+  // flags' rows of different sizes, and "_menuFlags" would fail.
+  app += "\ninit (v0";
+  for (int k = 1; k < 100; ++k) app += ", v" + std::to_string(k);
+  app += ") = deal(1)\nbeginmenu \"M\"\n";
   for (int k = 0; k < 200; ++k)
     app += "menu \"item " + std::to_string(k) + "\" _enable(v" + std::to_string(k % 100) +
            " > 0) _checkmark(isempty(v" + std::to_string(k % 100) + ")) v0 = 1\n";
@@ -80,16 +84,36 @@ std::string MatrixSource() {
   return text;
 }
 
+// Runs one read or evaluation untimed, growing the block as a host does, so
+// that the timed ones find the room the text needs in the interpreter.
+void GrowFor(TestFramework& fw, int (*once)(InterpContext*, const std::string&), const std::string& text) {
+  Check(fw.Run([&](FrameworkContext* ctx) { return once(FrameworkInterp(ctx), text); }) == 0);
+}
+
+int ReadExchangeOnce(InterpContext* ictx, const std::string& text) {
+  const int status = PushExchangeData(ictx, kExchangeValueRequest, text.data(), static_cast<int32_t>(text.size()));
+  if (status == 0) DeleteValues(ictx, 0, 1);
+  return status;
+}
+
+int EvalOnce(InterpContext* ictx, const std::string& text) {
+  int count = 0;
+  int status = PrepareEvalText(ictx, text.data(), static_cast<int>(text.size()), &count);
+  if (status == 0) status = ExecuteBytecode(ictx, false);
+  if (status == 0) DeleteValues(ictx, 0, 1);
+  return status;
+}
+
 void ReadMatrixExchangeText(benchmark::State& state) {
   TestFramework fw(int64_t{64} << 20);
   const std::string text = "%VZ xdata \"matrix\"\n" + MatrixSource();
+  GrowFor(fw, &ReadExchangeOnce, text);
   InterpContext* ictx = FrameworkInterp(fw.ctx());
   for (auto _ : state) {
-    if (const int status = PushExchangeData(ictx, kExchangeValueRequest, text.data(), static_cast<int32_t>(text.size()))) {
+    if (const int status = ReadExchangeOnce(ictx, text)) {
       state.SkipWithError(("status " + std::to_string(status)).c_str());
       break;
     }
-    DeleteValues(ictx, 0, 1);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
@@ -98,16 +122,13 @@ BENCHMARK(ReadMatrixExchangeText)->Unit(benchmark::kMillisecond);
 void EvalSameExpression(benchmark::State& state) {
   TestFramework fw(int64_t{64} << 20);
   const std::string text = MatrixSource();
+  GrowFor(fw, &EvalOnce, text);
   InterpContext* ictx = FrameworkInterp(fw.ctx());
   for (auto _ : state) {
-    int count = 0;
-    int status = PrepareEvalText(ictx, text.data(), static_cast<int>(text.size()), &count);
-    if (status == 0) status = ExecuteBytecode(ictx, false);
-    if (status != 0) {
+    if (const int status = EvalOnce(ictx, text)) {
       state.SkipWithError(("status " + std::to_string(status)).c_str());
       break;
     }
-    DeleteValues(ictx, 0, 1);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }

@@ -76,6 +76,10 @@ enum AppRecordKind : int32_t {
 inline constexpr int32_t kLanguageInitQuery = 53;
 inline constexpr int32_t kInstanceHeaderWords = 12;
 inline constexpr int kInstanceNameBytes = 32;
+// Bytes of the name in the application's library name: "_VZ_" and these
+// stay within the interpreter's 32-byte names, so that an application
+// whose name passes 28 bytes still gets its library.
+inline constexpr int kAppLibraryNameBytes = 28;
 
 inline int32_t* AppRecordWords(FrameworkContext* ctx) {
   return reinterpret_cast<int32_t*>(FrameworkArea(ctx, 2));

@@ -179,6 +179,32 @@ int ImportThroughInputHandler(FrameworkContext** holder, int32_t instance, int32
   return status;
 }
 
+// Below this a data text is imported as it comes: growing for it first
+// would cost more than a repeat.
+constexpr int32_t kLeastSizedText = 65536;
+
+// The room an import of `length` bytes of data text takes beyond what is
+// free, from what compiling and running a text of assignments of numbers in
+// the shortest exact text takes (per text byte: one byte of compiler
+// records on the data stack, about 0.9 bytes of code, half a byte for the
+// values in the heap and as much in the store, and for a long row, whose
+// values all wait on the stacks, 0.7 bytes of type stack), with a quarter
+// more. A text of other shape may still need a growth on the way.
+FrameworkRoom ImportRoom(FrameworkContext* ctx, int32_t instance, int32_t length) {
+  const InterpContext* ictx = FrameworkInterp(ctx);
+  const int64_t text = length;
+  const int64_t generated = text + kDataFunctionReserve +
+                            int64_t{CountDumpableVariables(ctx, instance)} * (2 * kNameBytes + 16);
+  FrameworkRoom room;
+  room.records = generated - (int64_t{ctx->areaSize[2]} - int64_t{ctx->recordWords} * 4);
+  room.type = text - 4 * (int64_t{ictx->typeCapacity} - ictx->typeTop);
+  room.data = text + text / 4 - 8 * (int64_t{ictx->dataCapacity} - ictx->dataUsed);
+  room.code = text + text / 4 - 2 * (int64_t{ictx->codeSize} - ictx->codeEnd) - ictx->identifierFill;
+  room.heap = (text - 8 * int64_t{ictx->heapCells}) / 2;
+  room.store = (text - int64_t{ctx->areaSize[4]}) / 2;
+  return room;
+}
+
 }  // namespace
 
 int BuildDataFunction(FrameworkContext* ctx, int32_t instance, int library, const char* name, const char* text,
@@ -256,12 +282,18 @@ int ImportDataText(FrameworkContext** holder, int32_t instance, const char* text
 }
 
 int ImportInstanceData(FrameworkContext** holder, int32_t instance) {
-  for (;;) {
+  for (bool sized = false;; sized = true) {
     FrameworkContext* ctx = *holder;
     int32_t p = -1;
     if (NextAppRecordOfKind(ctx, instance, &p, kRecordData) != 0) return kOk;
     TextPart part{};
     if (!ReadTextPart(AppRecordWords(ctx) + p, AppRecordSizeAt(ctx, p), 2, &part)) return kOk;
+    // A large text gets its room first: compiling it again after every
+    // growth on the way would cost several times the import.
+    int32_t input = -1;
+    if (!sized && part.length >= kLeastSizedText && NextAppRecordOfKind(ctx, instance, &input, kRecordInput) != 0 &&
+        GrowFrameworkMemoryFor(holder, ImportRoom(ctx, instance, part.length)))
+      continue;
     const int status = ImportDataText(holder, instance, part.text, part.length);
     // Results are applied after the whole run: a repeat after growth is safe.
     if (!IsFrameworkMemoryStatus(status) || !GrowFrameworkMemory(holder, status)) return status;

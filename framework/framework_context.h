@@ -25,7 +25,8 @@ struct ExtFunctionRecord;
 // --- Host callbacks (each with its user data, passed last) ---------------------
 
 // The host may move the block: it stores the new address and byte size; true
-// when the block grew.
+// when the block grew. An operation that knows how much room it needs asks
+// for a least size (FrameworkBlockWanted), which the host grows straight to.
 using MemoryGrowthFn = bool (*)(void** block, int64_t* size, void* user);
 using CancelPollFn = bool (*)(void* user);
 using CreateWindowFn = bool (*)(FrameworkContext* ctx, int32_t instance, intptr_t* window,
@@ -129,6 +130,7 @@ struct FrameworkContext {
   double mouseInterval;
   MemoryGrowthFn memoryGrowth;
   void* growthUser;
+  int64_t blockWanted;           // least size the growth in progress asks for; 0: the host's own step
   ClockFn clock;
   void* timerData;
   int32_t timerStride;
@@ -213,6 +215,25 @@ int ResetFramework(FrameworkContext* ctx, bool resetFunctions);
 bool ResizeAreas(FrameworkContext* ctx, int64_t newSize, int status);
 // Asks the host for a larger block and spreads it; true when it grew.
 bool GrowFrameworkMemory(FrameworkContext** holder, int status);
+// Room an operation of known size needs beyond what is free now, in bytes:
+// the records area, the variable store, and the interpreter's type stack,
+// data stack, code area and heap.
+struct FrameworkRoom {
+  int64_t records = 0;
+  int64_t store = 0;
+  int64_t type = 0;
+  int64_t data = 0;
+  int64_t code = 0;
+  int64_t heap = 0;
+};
+// Grows the block once, straight to a size that gives each of those areas
+// that much more room (the others keep theirs), so that the operation runs
+// once instead of again after every growth on the way. False when nothing
+// is asked for or the host does not give that much: the caller then grows
+// step by step as usual.
+bool GrowFrameworkMemoryFor(FrameworkContext** holder, const FrameworkRoom& room);
+// What GrowFrameworkMemoryFor asks the host for; 0 for the host's own step.
+inline int64_t FrameworkBlockWanted(const FrameworkContext* ctx) { return ctx->blockWanted; }
 
 // The statuses a caller answers by growing the block and repeating the
 // operation: the interpreter's 1 to 6, 185 and 205 and the framework's 10000,

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "compiler/compiler.h"
+#include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/fd.h"
 #include "engine/status.h"
@@ -127,6 +128,34 @@ void FormatSize(char* text, size_t size, int64_t bytes) {
     std::snprintf(text, size, "VZ memory expanded to %.0f KB", static_cast<double>(bytes) / 1024.0);
 }
 
+// Moves the areas to their new sizes, none smaller than before, in a block
+// that holds them all.
+void MoveAreas(FrameworkContext* ctx, const int32_t sizes[kAreaCount]) {
+  // Old and new starts of every area; the areas only move upwards, so the
+  // highest moves first and nothing is overwritten before it is moved.
+  int32_t oldSize[kAreaCount];
+  uint8_t* oldStart[kAreaCount];
+  for (int k = 0; k < kAreaCount; ++k) {
+    oldSize[k] = ctx->areaSize[k];
+    oldStart[k] = FrameworkArea(ctx, k);
+  }
+  std::copy(sizes, sizes + kAreaCount, ctx->areaSize);
+  uint8_t* newStart[kAreaCount];
+  for (int k = 0; k < kAreaCount; ++k) newStart[k] = FrameworkArea(ctx, k);
+
+  // Only the parts in use are copied: the room behind them is written before
+  // it is read, and copying it would touch every page of a large block.
+  MoveVariableStore(oldStart[4], newStart[4], sizes[4]);
+  std::memmove(newStart[3], oldStart[3], NameTableBytes(oldStart[3]));
+  ResizeNameTable(newStart[3], sizes[3]);
+  std::memmove(newStart[2], oldStart[2], oldSize[2]);
+  // The instance records stay at the top of area 1, plot memory at its bottom.
+  const int32_t records = kInstanceRecordBytes * ctx->instanceCount;
+  std::memmove(newStart[1] + sizes[1] - records, oldStart[1] + oldSize[1] - records, records);
+  MovePlotMemory(reinterpret_cast<const double*>(oldStart[1]),
+                 reinterpret_cast<double*>(newStart[1]), PlotMemorySlots(ctx));
+}
+
 }  // namespace
 
 bool IsFrameworkMemoryStatus(int status) {
@@ -237,29 +266,7 @@ bool ResizeAreas(FrameworkContext* ctx, int64_t newSize, int status) {
     return false;
   }
 
-  // Old and new starts of every area; the areas only move upwards, so the
-  // highest moves first and nothing is overwritten before it is moved.
-  int32_t oldSize[kAreaCount];
-  uint8_t* oldStart[kAreaCount];
-  for (int k = 0; k < kAreaCount; ++k) {
-    oldSize[k] = ctx->areaSize[k];
-    oldStart[k] = FrameworkArea(ctx, k);
-  }
-  std::copy(sizes, sizes + kAreaCount, ctx->areaSize);
-  uint8_t* newStart[kAreaCount];
-  for (int k = 0; k < kAreaCount; ++k) newStart[k] = FrameworkArea(ctx, k);
-
-  // Only the parts in use are copied: the room behind them is written before
-  // it is read, and copying it would touch every page of a large block.
-  MoveVariableStore(oldStart[4], newStart[4], sizes[4]);
-  std::memmove(newStart[3], oldStart[3], NameTableBytes(oldStart[3]));
-  ResizeNameTable(newStart[3], sizes[3]);
-  std::memmove(newStart[2], oldStart[2], oldSize[2]);
-  // The instance records stay at the top of area 1, plot memory at its bottom.
-  const int32_t records = kInstanceRecordBytes * ctx->instanceCount;
-  std::memmove(newStart[1] + sizes[1] - records, oldStart[1] + oldSize[1] - records, records);
-  MovePlotMemory(reinterpret_cast<const double*>(oldStart[1]),
-                 reinterpret_cast<double*>(newStart[1]), PlotMemorySlots(ctx));
+  MoveAreas(ctx, sizes);
   ReattachInterp(ctx, sizes[0], status);
   return true;
 }
@@ -281,6 +288,64 @@ bool GrowFrameworkMemory(FrameworkContext** holder, int status) {
   WriteToFd(ictx, 2, text, -1);
   WriteNewlineToFd(ictx, 2);
   return true;
+}
+
+}  // namespace oxe
+
+namespace oxe {
+
+bool GrowFrameworkMemoryFor(FrameworkContext** holder, const FrameworkRoom& room) {
+  FrameworkContext* ctx = *holder;
+  const auto rounded = [](int64_t bytes) {
+    return bytes <= 0 ? int64_t{0} : (bytes + kAreaGranule - 1) / kAreaGranule * kAreaGranule;
+  };
+  // The interpreter's areas grow one after the other, each by its own mode;
+  // the code area and the heap in whole 8-byte units.
+  const int64_t type = rounded(room.type), data = rounded(room.data), code = rounded(room.code),
+                heap = rounded(room.heap);
+  int64_t sizes[kAreaCount];
+  for (int k = 0; k < kAreaCount; ++k) sizes[k] = ctx->areaSize[k];
+  sizes[0] += type + data + code + heap;
+  sizes[2] += rounded(room.records);
+  sizes[4] += rounded(room.store);
+  int64_t wanted = kFrameworkHeaderBytes;
+  for (int k = 0; k < kAreaCount; ++k) {
+    if (sizes[k] > INT32_MAX) return false;
+    wanted += sizes[k];
+  }
+  if (wanted <= ctx->blockSize || wanted - kFrameworkHeaderBytes > INT32_MAX || ctx->memoryGrowth == nullptr)
+    return false;
+
+  void* block = ctx;
+  int64_t size = ctx->blockSize;
+  DetachContext(FrameworkInterp(ctx));
+  ctx->blockWanted = wanted;
+  const bool answered = ctx->memoryGrowth(&block, &size, ctx->growthUser);
+  *holder = ctx = static_cast<FrameworkContext*>(block);
+  ctx->blockWanted = 0;
+  if (answered && size > ctx->blockSize) ctx->blockSize = size;
+  if (!answered || size < wanted) {
+    // Less than asked: spread whatever came as a growth of no one area does.
+    if (!ResizeAreas(ctx, answered ? size : 0, kExhaustedResources)) return false;
+  } else {
+    // What the granules leave over goes to the store.
+    sizes[4] += SharedBytes(size) - (wanted - kFrameworkHeaderBytes);
+    int32_t exact[kAreaCount];
+    for (int k = 0; k < kAreaCount; ++k) exact[k] = static_cast<int32_t>(sizes[k]);
+    const int64_t area0 = ctx->areaSize[0];
+    MoveAreas(ctx, exact);
+    ReattachInterp(ctx, area0 + type, kStackOverflow);
+    InterpContext* ictx = FrameworkInterp(ctx);
+    AttachContext(ictx, area0 + type + data, kDataOverflow);
+    AttachContext(ictx, area0 + type + data + code, kCodeOverflow);
+    AttachContext(ictx, area0 + type + data + code + heap, kVarOverflow);
+  }
+  char text[64];
+  FormatSize(text, sizeof text, size);
+  InterpContext* ictx = FrameworkInterp(ctx);
+  WriteToFd(ictx, 2, text, -1);
+  WriteNewlineToFd(ictx, 2);
+  return answered;
 }
 
 }  // namespace oxe

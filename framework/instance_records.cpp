@@ -172,7 +172,7 @@ int32_t FindInstanceByName(FrameworkContext* ctx, const char* name) {
     if (n < length || std::memcmp(header, name, length) != 0) continue;
     // Equal, or the header continues the name with a full stop; a name cut
     // at the bytes compared matches any header that starts with it.
-    if (n == length || length == kInstanceNameBytes || header[length] == '.') return id;
+    if (n == length || length >= kAppLibraryNameBytes || header[length] == '.') return id;
   }
   return -1;
 }

@@ -143,7 +143,8 @@ int32_t ListInstanceIds(FrameworkContext* ctx, int32_t* ids);
 // The first instance in storage order with a header record, else -1.
 int32_t FindFirstAppInstance(FrameworkContext* ctx);
 // The first instance whose header name equals the name or continues it with
-// a full stop; at most 32 bytes compared. -1 when none.
+// a full stop; a name as long as a library name keeps (cut there) matches
+// any header that starts with it. -1 when none.
 int32_t FindInstanceByName(FrameworkContext* ctx, const char* name);
 int SetInstanceResizeLock(FrameworkContext* ctx, int32_t id, bool lock);
 

@@ -413,7 +413,7 @@ void AppLibraryName(const char* name, int32_t nameLength, char* buffer, int32_t*
   std::memcpy(buffer, "_VZ_", 4);
   int32_t n = 4;
   const int32_t available = NameLength(name, nameLength);
-  for (int32_t k = 0; k < available && n < 4 + 31 && name[k] != '.'; ++k) {
+  for (int32_t k = 0; k < available && n < 4 + kAppLibraryNameBytes && name[k] != '.'; ++k) {
     const char ch = name[k];
     buffer[n++] = IsVzNameChar(ch) ? ch : '_';
   }

@@ -61,9 +61,10 @@ int32_t RenameInstance(FrameworkContext* ctx, int32_t oldId, int32_t newId);
 // 10000 when the name does not fit capacity bytes.
 int ReadDataFileHeader(const char* text, int32_t length, char* name, int32_t capacity, int32_t* nameLength);
 
-// The library of an application's functions: "_VZ_" and at most 31 bytes
-// of its name up to the first '.', every byte other than a letter, digit
-// or '_' made '_'. *length excludes the NUL; buffer holds 36 bytes.
+// The library of an application's functions: "_VZ_" and at most
+// kAppLibraryNameBytes of its name up to the first '.', every byte other
+// than a letter, digit or '_' made '_'. *length excludes the NUL; buffer
+// holds 36 bytes.
 void AppLibraryName(const char* name, int32_t nameLength, char* buffer, int32_t* length);
 
 }  // namespace oxe

@@ -125,8 +125,12 @@ bool EngineHostBase::GrowEngineMemory(void** block, int64_t* size, void* host) {
     ++self->refusals_;
     return false;
   }
-  // In 64 bits: 1.5 times a block near 2 GiB does not fit 32.
-  const int64_t wanted = std::min(*size + *size / 2, self->memMax_);
+  // In 64 bits: 1.5 times a block near 2 GiB does not fit 32. A request of
+  // known size gets its room, and an eighth more, so that small requests in
+  // a row still grow the block geometrically.
+  const int64_t asked = FrameworkBlockWanted(static_cast<const FrameworkContext*>(*block));
+  const int64_t step = asked > 0 ? std::max(asked, *size + *size / 8) : *size + *size / 2;
+  const int64_t wanted = std::min(step, self->memMax_);
   void* moved = self->memory_->resize(*block, static_cast<size_t>(*size), static_cast<size_t>(wanted));
   if (moved == nullptr) {
     ++self->refusals_;

@@ -52,8 +52,9 @@ class EngineHostBase {
   EngineHostBase(const EngineHostBase&) = delete;
   EngineHostBase& operator=(const EngineHostBase&) = delete;
 
-  // The framework callback of memory growth: 1.5 times the block, at most
-  // MemMax; false without asking for memory when the block is that large.
+  // The framework callback of memory growth: 1.5 times the block, or the
+  // size the framework asks for, at most MemMax; false without asking for
+  // memory when the block is that large.
   static bool GrowEngineMemory(void** block, int64_t* size, void* host);
 
   bool HasFramework() const { return block_ != nullptr; }

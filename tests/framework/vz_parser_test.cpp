@@ -471,7 +471,8 @@ TEST(VzParser, TheLibraryNameComesFromTheFileName) {
       {"app", "_VZ_app"},
       {"", "_VZ_"},
       {"a\xC3\xA9 b.vz", "_VZ_a___b"},
-      {"abcdefghijklmnopqrstuvwxyz0123456789.vz", "_VZ_abcdefghijklmnopqrstuvwxyz01234"},
+      // Cut to the interpreter's 32-byte names.
+      {"abcdefghijklmnopqrstuvwxyz0123456789.vz", "_VZ_abcdefghijklmnopqrstuvwxyz01"},
   };
   for (const NameCase& c : cases) {
     char buffer[40];

@@ -294,6 +294,23 @@ TEST(VzrunDataFiles, ADataFileLargerThanTheFirstBlock) {
   EXPECT_NE(saved.find(",0:26];"), std::string::npos) << saved.substr(0, 200);
 }
 
+// About 10 MB of doubles in the shortest exact text: the import is given
+// its room before it compiles the text, and fits the runtime's largest
+// block (compiling it again after each growth took more than that).
+TEST(VzrunDataFiles, ATenMegabyteDataFileFitsTheLargestBlock) {
+  ProgramDirectory dir("vzrun_data");
+  dir.Write("app.vz", kDataApp);
+  std::string data = "%VZ app.vz\r\n\r\nc = [";
+  for (int r = 0; r < 1000; ++r)
+    for (int k = 0; k < 500; ++k)
+      data += "-" + std::to_string(100 + (r * 7 + k) % 900) + ".12345678901234" + (k + 1 < 500 ? "," : r + 1 < 1000 ? "\n" : "];\r\n");
+  ASSERT_GT(data.size(), 10000000u);
+  dir.Write("d.vzd", data);
+  const Outcome outcome = RunVzrun(dir, {"d.vzd", "--key", "p"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, " {1,'two',real 1000x500,5}\n");
+}
+
 TEST(VzrunDataFiles, WindowSizeOfTheDataText) {
   ProgramDirectory dir("vzrun_data");
   dir.Write("app.vz", kDataApp);
@@ -374,6 +391,17 @@ TEST(VzrunDataFiles, ALongNameIsWrittenWhole) {
   outcome = RunVzrun(dir, {"long.vzd", "--key", "p"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_EQ(outcome.out, " {[],'x'}\n");
+}
+
+TEST(VzrunDataFiles, AnApplicationWithANameLongerThanALibraryNameRunsItsFunctions) {
+  // "_VZ_" and the name cut to fit the interpreter's names: the functions
+  // of the application are found through that library.
+  ProgramDirectory dir("vzrun_data");
+  const std::string name = "an_application_with_a_name_of_forty_byte.vz";
+  dir.Write(name, kDataApp);
+  const Outcome outcome = RunVzrun(dir, {name, "--key", "p"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, " {1,'two',real 2x2,5}\n");
 }
 
 constexpr char kOutputApp[] = R"(title "output"

@@ -1,6 +1,9 @@
 #include "typeset/tex/mathml_writer.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "typeset/tex/tex_tables.h"
 #include "typeset/tex/tex_tree.h"
@@ -222,17 +225,6 @@ int PutUtf8(char* bytes, int32_t* p, uint32_t c) {
   return kTexOk;
 }
 
-// The most units the expansion of `pattern` can write: an escaped text
-// character takes at most six, an attribute at most kLongestAttribute.
-constexpr int kLongestAttribute = 24;
-
-int64_t ExpansionBound(const char16_t* pattern, int textLength) {
-  int64_t bound = 0;
-  for (const char16_t* p = pattern; *p != u'\0'; ++p)
-    bound += *p == u'$' ? 6 * int64_t{textLength} : *p == u'%' ? kLongestAttribute : 1;
-  return bound;
-}
-
 // The text with '<', '>' and '"' escaped, into room known to suffice.
 int32_t PutEscaped(uint16_t* output, int32_t at, const uint16_t* text, int textLength) {
   for (int i = 0; i < textLength; ++i) {
@@ -253,48 +245,55 @@ int ExpandMathMLTemplate(const char16_t* pattern, const uint16_t* text, int text
                          bool sameColour, uint32_t colour, MathMLRowCallback callback,
                          uint16_t* output, int32_t room, int32_t* position) {
   if (pattern == nullptr) return kTexOk;
-  // Where the room surely suffices, plain characters go without a check
-  // each (the attributes and callbacks still check their own).
-  const bool roomy = *position + ExpansionBound(pattern, textLength) <= room;
+  // One pass with the position in hand: a plain character checks the room
+  // itself, the text goes without a check where even its escaped form fits,
+  // and attributes and callbacks check their own.
+  int32_t at = *position;
   for (const char16_t* p = pattern; *p != u'\0'; ++p) {
     bool fits = true;
     if (*p == u'$') {
-      if (roomy) {
-        *position = PutEscaped(output, *position, text, textLength);
+      if (int64_t{at} + 6 * int64_t{textLength} <= room) {
+        at = PutEscaped(output, at, text, textLength);
         continue;
       }
       for (int i = 0; i < textLength && fits; ++i) {
         switch (text[i]) {
           case '<':
-            fits = PutAscii(output, room, position, "&lt;");
+            fits = PutAscii(output, room, &at, "&lt;");
             break;
           case '>':
-            fits = PutAscii(output, room, position, "&gt;");
+            fits = PutAscii(output, room, &at, "&gt;");
             break;
           case '"':
-            fits = PutAscii(output, room, position, "&quot;");
+            fits = PutAscii(output, room, &at, "&quot;");
             break;
           default:
-            fits = Put(output, room, position, text[i]);
+            fits = Put(output, room, &at, text[i]);
         }
       }
     } else if (*p == u'%' && p[1] != u'\0') {
       const char16_t letter = *++p;
       if (letter == u'c') {
-        if (!sameColour) fits = PutColourAttribute(output, room, position, colour);
+        if (!sameColour) fits = PutColourAttribute(output, room, &at, colour);
       } else if (letter == u'f') {
-        fits = PutFontAttribute(output, room, position, font);
+        fits = PutFontAttribute(output, room, &at, font);
       } else if (callback != nullptr) {
-        if (const int code = callback(static_cast<char>(letter), text, textLength, output, room, position))
+        if (const int code = callback(static_cast<char>(letter), text, textLength, output, room, &at)) {
+          *position = at;
           return code;
+        }
       }
-    } else if (roomy) {
-      output[(*position)++] = static_cast<uint16_t>(*p);
+    } else if (at < room) {
+      output[at++] = static_cast<uint16_t>(*p);
     } else {
-      fits = Put(output, room, position, static_cast<uint16_t>(*p));
+      fits = false;
     }
-    if (!fits) return kTexWriteOutOfMemory;
+    if (!fits) {
+      *position = at;
+      return kTexWriteOutOfMemory;
+    }
   }
+  *position = at;
   return kTexOk;
 }
 
@@ -408,6 +407,19 @@ int GetMathMLOutput(TexConverterState* state, const char** utf8, int32_t* byteCo
     // A run of ASCII, as far as the room surely holds it.
     const int64_t run = capacity - 4 - p;
     const int32_t runEnd = run < units - i ? i + static_cast<int32_t>(run > 0 ? run : 0) : units;
+#if defined(__SSE2__)
+    // Eight units narrowed at a time while all eight are ASCII: tags are
+    // most of the text.
+    const __m128i nonAscii = _mm_set1_epi16(static_cast<int16_t>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 8 <= runEnd) {
+      const __m128i units8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units8, nonAscii), zero)) != 0xFFFF) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + p), _mm_packus_epi16(units8, units8));
+      i += 8;
+      p += 8;
+    }
+#endif
     while (i < runEnd && text[i] < 0x80) bytes[p++] = static_cast<char>(text[i++]);
     if (i == units) break;
     // Room for the longest sequence and the final zero byte.
