@@ -23,6 +23,18 @@ int FieldIds(InterpContext* ctx, int depth, std::vector<int>* ids) {
   return kOk;
 }
 
+// The value just pushed (when the push succeeded) goes into the structure
+// below it as field `id`; on failure the new structure is taken back too.
+int AppendPushedField(InterpContext* ctx, int pushed, int id) {
+  int status = pushed;
+  if (status == kOk) {
+    status = AppendStructField(ctx, id);
+    if (status != kOk) DeleteValues(ctx, 0, 1);
+  }
+  if (status != kOk) DeleteValues(ctx, 0, 1);
+  return status;
+}
+
 // The structure on top becomes one whose field `id` holds a copy of the
 // value at `valueDepth` (counted with the structure on top): in the
 // field's place, or appended when it has no such field.
@@ -33,28 +45,13 @@ int ReplaceField(InterpContext* ctx, int id, int valueDepth) {
   bool placed = false;
   for (const int field : ids) {
     // The new structure is on top, the old one below it.
-    int status = field == id && !placed ? DuplicateValues(ctx, valueDepth + 1, 1) : PushStructField(ctx, 1, field);
-    placed = placed || field == id;
-    if (status == kOk) {
-      status = AppendStructField(ctx, field);
-      if (status != kOk) DeleteValues(ctx, 0, 1);
-    }
-    if (status != kOk) {
-      DeleteValues(ctx, 0, 1);
-      return status;
-    }
+    const bool replaced = field == id && !placed;
+    placed = placed || replaced;
+    const int pushed = replaced ? DuplicateValues(ctx, valueDepth + 1, 1) : PushStructField(ctx, 1, field);
+    if (const int status = AppendPushedField(ctx, pushed, field)) return status;
   }
-  if (!placed) {
-    int status = DuplicateValues(ctx, valueDepth + 1, 1);
-    if (status == kOk) {
-      status = AppendStructField(ctx, id);
-      if (status != kOk) DeleteValues(ctx, 0, 1);
-    }
-    if (status != kOk) {
-      DeleteValues(ctx, 0, 1);
-      return status;
-    }
-  }
+  if (!placed)
+    if (const int status = AppendPushedField(ctx, DuplicateValues(ctx, valueDepth + 1, 1), id)) return status;
   DeleteValues(ctx, 1, 1);
   return kOk;
 }

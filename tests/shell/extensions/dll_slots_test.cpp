@@ -133,6 +133,40 @@ TEST(ExtensionCall, NothingPushedForAnOptionalResultLeavesVoid) {
   DeleteValues(h.ctx(), 0, 1);
 }
 
+// (3, -1) asks how many columns of three doubles fit: as many as the free
+// room holds, and that many can then be pushed.
+TEST(ExtensionCall, AnOpenDimensionIsAnsweredWithWhatFits) {
+  SlotHost h;
+  int status = 0;
+  const int shapes = h.Open(kShapes, &status);
+  PushRealScalar(h.ctx(), shapes);
+  PushByteString(h.ctx(), -1, "fit_columns");
+  int freeBytes = 0;
+  void* start = nullptr;
+  GetFreeDataSpace(h.ctx(), &freeBytes, &start);
+  ASSERT_EQ(h.loader.CallDllSlotFunction(h.ctx(), 2, 1), kOk);
+  int rows = 0, columns = 0;
+  double* re = nullptr;
+  double* im = nullptr;
+  ASSERT_EQ(GetRealMatrixArg(h.ctx(), 0, &rows, &columns, &re, &im), kOk);
+  EXPECT_EQ(rows, 3);
+  EXPECT_GT(columns, 0);
+  // Not one more column would have fitted.
+  int left = 0;
+  GetFreeDataSpace(h.ctx(), &left, &start);
+  EXPECT_LT(left, 24);
+  EXPECT_GT(24 * int64_t{columns}, freeBytes - 64);
+  DeleteValues(h.ctx(), 0, 1);
+}
+
+TEST(ExtensionCall, APushOverScratchMemoryFails) {
+  SlotHost h;
+  int status = 0;
+  const int shapes = h.Open(kShapes, &status);
+  double result = 0;
+  EXPECT_EQ(h.Call(shapes, "scratch_clash", {}, 1, &result), kDataOverflow);
+}
+
 TEST(ExtensionCall, TheApiTableCarriesItsVersionsAndTheContext) {
   TestFramework fw;
   ExtensionCall call;

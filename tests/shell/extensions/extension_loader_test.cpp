@@ -124,7 +124,7 @@ TEST(ExtensionLoader, MethodsAndFunctionsFollowTheLibraryRecord) {
   ExtensionFolder folder;
   folder.AddObject("p2_shape1", "shapes.so");
   ASSERT_EQ(h.LoadFolder(folder.path()), 0);
-  EXPECT_EQ(BuiltRecords(h.loader), "@shapes:0 area:-1 draw:1 fit_columns:-1 nothing:-1 |");
+  EXPECT_EQ(BuiltRecords(h.loader), "@shapes:0 area:-1 draw:1 fit_columns:-1 nothing:-1 scratch_clash:-1 |");
   EXPECT_EQ(h.fw.Eval("fprintf('%g\\n', area())"), 0) << h.fw.err();
   EXPECT_EQ(h.fw.out(), "6\n");
   // The method is no function of its own.
@@ -140,7 +140,7 @@ TEST(ExtensionLoader, TheFilterTakesTheNameAndWhatFollowsADot) {
   const int tables = ExtensionTableCount(h.interp());
   ASSERT_EQ(h.LoadFolder(folder.path(), "abc"), 0);
   // Both libraries of the scan in one table, in the order of their names.
-  EXPECT_EQ(BuiltRecords(h.loader), "@ABC:0 area:-1 draw:1 fit_columns:-1 nothing:-1 @abc:0 second:-1 |");
+  EXPECT_EQ(BuiltRecords(h.loader), "@ABC:0 area:-1 draw:1 fit_columns:-1 nothing:-1 scratch_clash:-1 @abc:0 second:-1 |");
   EXPECT_EQ(ExtensionTableCount(h.interp()), tables + 1);
   EXPECT_EQ(ExtensionTableRecords(h.interp(), 0), h.loader.table());
   EXPECT_TRUE(StillLoaded(folder.path() + "/ABC.so"));
@@ -256,7 +256,7 @@ TEST(ExtensionLoader, ARefusedRegistrationTakesTheScanBack) {
   EXPECT_EQ(h.fw.out(), "shutdown 7\nshutdown 1\n");
   // Room again: the same scan registers.
   EXPECT_EQ(h.LoadFolder(folder.path()), 0);
-  EXPECT_EQ(h.loader.tableCount(), 7);
+  EXPECT_EQ(h.loader.tableCount(), 8);
 }
 
 TEST(ExtensionLoader, ShutdownRemovesEachRunOnceAndShutsTheNewestDownFirst) {

@@ -29,6 +29,16 @@ __attribute__((unused)) static int fit_columns(ExtensionApi *api, int nargin, in
   return api->ExtPushArray(api, 2, dims, 8, VZ_KIND_REAL, &data);
 }
 
+/* Takes all but 8 bytes of the scratch block, then pushes more than 8
+   bytes: the push would overwrite the scratch memory and fails. */
+__attribute__((unused)) static int scratch_clash(ExtensionApi *api, int nargin, int nargout) {
+  double *re = NULL;
+  (void)nargin;
+  (void)nargout;
+  if (api->ExtAllocScratch(api, api->scratchSize - 8) == NULL) return 0;
+  return api->ExtPushRealMatrix(api, 1, 4, &re, NULL);
+}
+
 /* Pushes nothing. */
 __attribute__((unused)) static int nothing(ExtensionApi *api, int nargin, int nargout) {
   (void)api;
@@ -41,7 +51,8 @@ __attribute__((unused)) static int nothing(ExtensionApi *api, int nargin, int na
 static DllFunctionInfo entries[] = {{"area", area, 0, 0, 1, 1},
                                     {"<draw", say, 1, 1, 0, 0},
                                     {"fit_columns", fit_columns, 0, 0, 0, 1},
-                                    {"nothing", nothing, 0, 0, 0, 1}};
+                                    {"nothing", nothing, 0, 0, 0, 1},
+                                    {"scratch_clash", scratch_clash, 0, 0, 0, 1}};
 #elif SHAPE == 2 /* installs nothing */
 static DllFunctionInfo entries[] = {{"unused", area, 0, 0, 0, 1}};
 #elif SHAPE == 3 /* a name that fills its 32 bytes */
