@@ -437,6 +437,12 @@ int ExtGetScalar(::ExtensionApi* api, int k, double* re, double* im) {
   if (!ArgumentDepth(api, k, &depth)) return 0;
   InterpContext* ctx = Ctx(api);
   const ValueEntry* e = EntryAtDepth(ctx, depth);
+  if (e->flags == VAL_REAL && e->size == 1 && e->aux == 1) {
+    // A real double scalar, the common case, read where it lies.
+    if (re != nullptr) std::memcpy(re, PayloadAtDepth(ctx, depth), sizeof(double));
+    if (im != nullptr) *im = 0;
+    return 1;
+  }
   ArrayView v;
   if (DescribeArray(e->flags, e->size, e->aux, static_cast<unsigned char*>(PayloadAtDepth(ctx, depth)), &v) != kOk)
     return Fail(api, kWrongTypeBuiltin);
@@ -524,9 +530,10 @@ int ExtReverseResults(::ExtensionApi* api) {
 
 }  // namespace
 
-void FillExtensionApi(InterpContext* ctx, ExtensionCall* call) {
-  ::ExtensionApi& api = call->api;
-  api = ::ExtensionApi{};
+namespace {
+
+::ExtensionApi MakeTemplate() {
+  ::ExtensionApi api{};
   api.version = VZEXT_API_VERSION;
   api.version2 = VZEXT_API_VERSION;
   api.ExtGetRealMatrix = &ExtGetRealMatrix;
@@ -563,8 +570,19 @@ void FillExtensionApi(InterpContext* ctx, ExtensionCall* call) {
   api.ExtGetDeferredCallSize = &ExtGetDeferredCallSize;
   api.ExtPackDeferredCall = &ExtPackDeferredCall;
   api.ExtReverseResults = &ExtReverseResults;
-  api.context = ctx;
   api.stringLength = -1;
+  return api;
+}
+
+// Every call starts from this copy: filling the 34 slots one by one cost
+// more than many a library function.
+const ::ExtensionApi kTemplate = MakeTemplate();
+
+}  // namespace
+
+void FillExtensionApi(InterpContext* ctx, ExtensionCall* call) {
+  call->api = kTemplate;
+  call->api.context = ctx;
   call->reservedLength = 0;
 }
 
