@@ -11,6 +11,7 @@ namespace oxe {
 namespace {
 
 constexpr int kHalfFreeSpace = -2;
+constexpr int kWaitingForLine = 0;  // the state of the call's resume marker
 
 void StartCall(InterpContext* ctx, ExtensionCall* call, int nargin, int nargout) {
   FillExtensionApi(ctx, call);
@@ -42,7 +43,7 @@ int ReadInputLine(InterpContext* ctx) {
   if (status != kOk) {
     DeleteValues(ctx, 0, 1);
     if (status == kRunAgain || status == kWaiting) {
-      if (const int pushed = PushResumeMarker(ctx, 0)) return pushed;
+      if (const int pushed = PushResumeMarker(ctx, kWaitingForLine)) return pushed;
       return kRunAgain;
     }
     return status;
@@ -83,7 +84,7 @@ int CallDllFunction(InterpContext* ctx, DllFunction function, int nargin, int na
   ExtensionCall call;
   StartCall(ctx, &call, nargin, nargout);
   int state = 0;
-  bool needLine = GetResumeMarker(ctx, 0, &state);
+  bool needLine = GetResumeMarker(ctx, 0, &state) && state == kWaitingForLine;
   if (needLine) {
     // The call waited for a line: it is read now.
     DeleteValues(ctx, 0, 1);

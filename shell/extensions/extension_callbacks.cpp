@@ -295,7 +295,8 @@ int ExtPushArray(::ExtensionApi* api, int ndims, int32_t* dims, int elementSize,
   void* freeStart = nullptr;
   GetFreeDataSpace(ctx, &freeBytes, &freeStart);
   const char* end = static_cast<const char*>(freeStart) + freeBytes;
-  if (api->scratchBase != nullptr && api->scratchBase + api->scratchSize < end) end = api->scratchBase + api->scratchSize;
+  const char* blockEnd = api->scratchBase + api->scratchSize;
+  if (api->scratchBase != nullptr && blockEnd < end) end = blockEnd;
   const int64_t planes = kind == VZ_KIND_COMPLEX ? 2 : 1;
   const int64_t room = end - dataStart;
   const int64_t perStep = int64_t{elementSize} * planes * (others > 0 ? others : 1);

@@ -140,7 +140,8 @@ TEST(ExtensionLoader, TheFilterTakesTheNameAndWhatFollowsADot) {
   const int tables = ExtensionTableCount(h.interp());
   ASSERT_EQ(h.LoadFolder(folder.path(), "abc"), 0);
   // Both libraries of the scan in one table, in the order of their names.
-  EXPECT_EQ(BuiltRecords(h.loader), "@ABC:0 area:-1 draw:1 fit_columns:-1 nothing:-1 scratch_clash:-1 @abc:0 second:-1 |");
+  EXPECT_EQ(BuiltRecords(h.loader),
+            "@ABC:0 area:-1 draw:1 fit_columns:-1 nothing:-1 scratch_clash:-1 @abc:0 second:-1 |");
   EXPECT_EQ(ExtensionTableCount(h.interp()), tables + 1);
   EXPECT_EQ(ExtensionTableRecords(h.interp(), 0), h.loader.table());
   EXPECT_TRUE(StillLoaded(folder.path() + "/ABC.so"));
