@@ -48,7 +48,8 @@ int RunFigureCommandLine(FrameworkContext** holder, const char* text, int32_t le
       InterpContext* interp = FrameworkInterp(ctx);
       status = ExecuteCommandLine(interp, text, length, true);
       while (status == kSuspended) status = ExecuteBytecode(interp, false);
-      if (status != kOk && status != kDebugging) UnwindFrames(interp, -1);
+      // A line waiting for standard input goes on when the host hands it over.
+      if (status != kOk && status != kDebugging && status != kRunAgain) UnwindFrames(interp, -1);
     }
     const bool repeat = IsFrameworkMemoryStatus(status);
     // The attempt's objects go: the repeat appends them again.

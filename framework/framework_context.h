@@ -41,6 +41,7 @@ using BusyFn = void (*)(int32_t on, double elapsed, void* user);
 // The clock is the interpreter's ClockFn: (timer data, false, reset) gives
 // the seconds since the timer's last restart; with reset it restarts.
 using VariablesChangedFn = void (*)(FrameworkContext** holder, int32_t instance, void* user);
+struct ExtensionLoaderHooks;  // host_interface.h
 
 // The cookie of every record of the framework's tables.
 struct FigureCallRecord {
@@ -168,6 +169,8 @@ struct FrameworkContext {
   int32_t targetCell;
   VariablesChangedFn variablesChanged;
   void* variablesChangedUser;
+  const ExtensionLoaderHooks* extensionLoader;  // the host's; null: none
+  void* extensionLoaderUser;
   EventRecord event;
 };
 

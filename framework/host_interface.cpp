@@ -153,10 +153,20 @@ int GetFrameworkErrorLocation(FrameworkContext* ctx, char* name, int nameSize, c
                               int raiserSize) {
   return GetErrorLocation(FrameworkInterp(ctx), name, nameSize, raiser, raiserSize);
 }
-int LoadExtensions(FrameworkContext*, int, const char*, const char*, const char*, int,
-                   ExtensionLoadedFn, void*) {
-  return kNotSupported;
+void SetExtensionLoader(FrameworkContext* ctx, const ExtensionLoaderHooks* hooks, void* user) {
+  ctx->extensionLoader = hooks;
+  ctx->extensionLoaderUser = user;
 }
-int ShutdownExtensions(FrameworkContext*) { return kNotSupported; }
+int LoadExtensions(FrameworkContext* ctx, int version, const char* folder, const char* singleFile,
+                   const char* filter, int filterLength, ExtensionLoadedFn callback, void* data) {
+  if (ctx->extensionLoader == nullptr) return kNotSupported;
+  return ctx->extensionLoader->load(ctx, version, folder, singleFile, filter, filterLength, callback, data,
+                                    ctx->extensionLoaderUser);
+}
+int ShutdownExtensions(FrameworkContext* ctx) {
+  if (ctx->extensionLoader == nullptr) return kNotSupported;
+  ctx->extensionLoader->shutdown(ctx, ctx->extensionLoaderUser);
+  return 0;
+}
 
 }  // namespace oxe

@@ -65,9 +65,15 @@ int CreateHostVariable(FrameworkContext* ctx, const char* name, int bytes, void*
 int DumpVariables(FrameworkContext* ctx, int fd, bool mark, bool globalsOnly, int precision);
 int GetFrameworkErrorLocation(FrameworkContext* ctx, char* name, int nameSize, char* raiser,
                               int raiserSize);
-// The extension-library loader comes with the shell; until then both answer
-// 1000 ("Not supported").
+// The extension-library loader is the host's: both forward to the one it
+// installed, and answer 1000 ("Not supported") without one.
 using ExtensionLoadedFn = void (*)(const char* file, int status, void* data);
+struct ExtensionLoaderHooks {
+  int (*load)(FrameworkContext* ctx, int version, const char* folder, const char* singleFile,
+              const char* filter, int filterLength, ExtensionLoadedFn callback, void* data, void* user);
+  void (*shutdown)(FrameworkContext* ctx, void* user);
+};
+void SetExtensionLoader(FrameworkContext* ctx, const ExtensionLoaderHooks* hooks, void* user);
 int LoadExtensions(FrameworkContext* ctx, int version, const char* folder, const char* singleFile,
                    const char* filter, int filterLength, ExtensionLoadedFn callback, void* data);
 int ShutdownExtensions(FrameworkContext* ctx);

@@ -413,7 +413,12 @@ int RestoreStateImage(FrameworkContext** holder, const StateImageSource& source,
   for (int32_t at = 0; at < listLength;) {
     const char* end = static_cast<const char*>(std::memchr(list + at, ';', size_t(listLength - at)));
     const int32_t n = end != nullptr ? static_cast<int32_t>(end - (list + at)) : listLength - at;
-    if (n > 0) source.loadExtension(*holder, list + at, n, source.loaderData);
+    // A listed library that is missing or refused leaves its table out, and
+    // every call compiled behind that table would reach another record.
+    if (n > 0) {
+      const int loaded = source.loadExtension(*holder, list + at, n, source.loaderData);
+      if (loaded != 0) return restore.Refuse(loaded);
+    }
     at += n + 1;
   }
   // The compiled code calls table records by position: other tables than

@@ -9,6 +9,7 @@
 #include "engine/status.h"
 #include "framework/framework_context.h"
 #include "framework/subplot_layout.h"
+#include "shell/extensions/runtime_extensions.h"
 #include "shell/host/engine_host.h"
 #include "shell/host/host_hooks.h"
 
@@ -99,13 +100,16 @@ std::string DirectoryOf(const char* path) {
 SaveSink& RuntimeSaveSink() { return saveSink; }
 
 int RegisterRuntimeTables(EngineHost& host) {
+  AttachRuntimeExtensions(host);
   return host.Run([](FrameworkContext* c) {
     saveSink.fd = AllocateFds(FrameworkInterp(c), 1);
     return AddExtensionTable(FrameworkInterp(c), kVzFileTable, false);
   });
 }
 
-int RefuseExtension(FrameworkContext*, const char*, int32_t, void*) { return kNotSupported; }
+int LoadRequestedExtension(FrameworkContext* ctx, const char* name, int32_t length, void*) {
+  return EngineHost::LoadListedExtension(ctx, name, length, nullptr);
+}
 
 void SizeFirstView(EngineHost& host, PictureView& picture, int32_t id) {
   int32_t width = 640, height = 480;

@@ -27,14 +27,15 @@ SaveSink& RuntimeSaveSink();
 bool ReadApplicationFile(const char* path, std::string* text);
 // The path's directory with its trailing '/', or "" for a bare name.
 std::string DirectoryOf(const char* path);
-// Registers the runtime's own "+readfn" (NAME.vz beside a data file that
-// names it) and the save descriptor's "+write", "+iocontrol" and
-// "+iocbuffering", after the host's start-up; its status.
+// Attaches the extension loader and registers the runtime's own "+readfn"
+// (NAME.vz beside a data file that names it) and the save descriptor's
+// "+write", "+iocontrol" and "+iocbuffering", after the host's start-up;
+// its status.
 int RegisterRuntimeTables(EngineHost& host);
-// The extension request of a VZ file that is loaded from text: extension
-// libraries come only with a packed application's image, so a text that
-// needs one is refused (its calls would go to other records).
-int RefuseExtension(FrameworkContext* ctx, const char* name, int32_t length, void* user);
+// The extension request of a VZ file that is loaded from text: the
+// libraries of that name in "VZRuntimeExt" beside the executable, loaded
+// and registered; 600 when there is none or one is refused.
+int LoadRequestedExtension(FrameworkContext* ctx, const char* name, int32_t length, void* user);
 // What the window's first paint does, before the start so that the redraw
 // the start ends with is that paint's: the view at the size the
 // application asks for, else the picture's.

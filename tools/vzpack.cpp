@@ -176,7 +176,8 @@ int Main(int argc, char** argv) {
   int32_t id = -1;
   bool isDataFile = false;
   int status = LoadAppOrDataText(host.handle(), &id, name, -1, options.app, text.data(),
-                                 static_cast<int32_t>(text.size()), true, &isDataFile, &RefuseExtension, nullptr);
+                                 static_cast<int32_t>(text.size()), true, &isDataFile, &LoadRequestedExtension,
+                                 nullptr);
   if (status == 0 && id < 0) status = kNonexistentInstance;
   if (status != 0) return Fail(host, status);
   SizeFirstView(host, picture, id);

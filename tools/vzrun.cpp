@@ -43,7 +43,9 @@
 // one it acts as a host with a command window, whose windows are always
 // granted, so that `figure` makes plain figures. What the application
 // writes on descriptors 1 and 2 goes to standard output and standard error
-// as it is written (3 is dropped); `quit` ends the run after the current
+// as it is written (3 is dropped); code that waits for standard input
+// (descriptor 0) reads vzrun's own, a line at a time; extension libraries
+// come from the folder "VZRuntimeExt" beside vzrun; `quit` ends the run after the current
 // event with status 0; an interrupt (SIGINT) stops the running code with
 // the break message, status 1. Library files are looked for in the
 // current directory and the application's. The block starts at 8 MiB and
@@ -627,6 +629,20 @@ void InstallScriptedPrompt(EngineHost& host, const VzrunOptions& options, Script
   else SetInputCallback(host.framework(), nullptr, nullptr);
 }
 
+// Code of a command line that waits for its standard input (descriptor 0)
+// gets vzrun's own, a line at a time, until it stops waiting or the input
+// ends; the status of the last line handed over.
+int FeedStandardInput(EngineHost& host) {
+  static std::string line;  // kept until the read has taken it
+  int status = 0;
+  char buffer[4096];
+  while (status == 0 && IsStandardInputAwaited(host.framework()) && std::fgets(buffer, sizeof buffer, stdin)) {
+    line = buffer;
+    status = host.SubmitCommandLine(line.c_str(), static_cast<int32_t>(line.size()));
+  }
+  return status;
+}
+
 // One event of the command line and the updates it asks for; its status.
 int RunStep(EngineHost& host, const VzrunStep& step, int32_t app, const std::string& pictureName,
             int* tick) {
@@ -735,7 +751,7 @@ int Main(int argc, char** argv) {
     int32_t id = -1;
     bool isDataFile = false;
     int status = LoadAppOrDataText(host.handle(), &id, name, -1, options.file, text.data(),
-                                   static_cast<int32_t>(text.size()), true, &isDataFile, &RefuseExtension,
+                                   static_cast<int32_t>(text.size()), true, &isDataFile, &LoadRequestedExtension,
                                    nullptr);
     if (status != 0) return Fail(host, status);
     if (id >= 0) {
@@ -761,7 +777,8 @@ int Main(int argc, char** argv) {
   int tick = 0;
   for (const VzrunStep& step : options.steps) {
     if (quitRequested) break;
-    const int status = RunStep(host, step, app, pictureName, &tick);
+    int status = RunStep(host, step, app, pictureName, &tick);
+    if (status == 0) status = FeedStandardInput(host);
     if (app >= 0) FollowViewSize(host, picture, app);
     if (status == 0) continue;
     exitStatus = 1;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/vz_parser.h"
+#include "shell/file_registration.h"
 #include "shell/host/file_reader.h"
 #include "shell/host/host_startup.h"
 #include "shell/window/vz_doc.h"
@@ -34,7 +35,7 @@ int LoadApplicationText(WindowHost& host, VZApp& app, const char* file) {
   int32_t id = -1;
   bool isDataFile = false;
   const int status = LoadAppOrDataText(host.handle(), &id, name, -1, file, text.data(),
-                                       static_cast<int32_t>(text.size()), true, &isDataFile, &RefuseExtension,
+                                       static_cast<int32_t>(text.size()), true, &isDataFile, &LoadRequestedExtension,
                                        nullptr);
   if (status != 0 || id < 0) return status;
   app.doc()->ApplyLoadedApplication(id);
@@ -71,6 +72,9 @@ int WindowRuntime::Start(const WindowRunRequest& request) {
   app_.ConfigureHost(*host_);
   app_.CreateMainWindow(*host_);
   if (request.file != nullptr) return LoadApplicationText(*host_, app_, request.file);
+  // The runtime proper (not a development run of vzrun) makes its file
+  // types known to the desktop when they are not yet.
+  RegisterMissingFileTypes(CurrentRegistrationPlace());
   app_.doc()->LoadApplication(QString::fromLocal8Bit(request.executable));
   return 0;
 }

@@ -178,10 +178,12 @@ class EngineHost : public EngineHostBase {
   // application instance (its title and a line end when it has one, the
   // about text, then a line end and its version when it has one).
   int RestoreImage(ImageReaderFn read, ImageSeekFn seek, void* stream);
-  // The extension loader of the restore: the name is recorded, and the
-  // platform's loader is asked for the libraries of that name in the
-  // folder "VZRuntimeExt" beside the executable. 0 always: a library that
-  // is missing is not reported here (the image's table check refuses it).
+  // The extension loader of the restore (and of an `extension` statement):
+  // the name is recorded (when a host is given), and the platform's loader
+  // is asked for the libraries of that name in the folder "VZRuntimeExt"
+  // beside the executable. 0, or 600 when none is found, one is refused or
+  // no loader is installed: the application's calls would reach other
+  // records.
   static int LoadListedExtension(FrameworkContext* ctx, const char* name, int32_t length, void* host);
   const std::vector<std::string>& listedExtensions() const { return listedExtensions_; }
   const std::string& aboutText() const { return aboutText_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/status.h"
 #include "framework/host_interface.h"
 #include "framework/instance_records.h"
 #include "framework/instance_texts.h"
@@ -21,15 +22,30 @@ char* HostTextBuffer(int32_t length, void* text) {
   return about->data();
 }
 
+// What the loader reported of the libraries that carry the name.
+struct ListedLibraries {
+  int loaded = 0;
+  int refused = 0;
+};
+
+void CountListedLibrary(const char*, int status, void* data) {
+  auto* libraries = static_cast<ListedLibraries*>(data);
+  ++(status == 0 ? libraries->loaded : libraries->refused);
+}
+
 }  // namespace
 
 int EngineHost::LoadListedExtension(FrameworkContext* ctx, const char* name, int32_t length, void* host) {
-  auto* self = static_cast<EngineHost*>(host);
-  self->listedExtensions_.emplace_back(name, size_t(length));
+  if (auto* self = static_cast<EngineHost*>(host)) self->listedExtensions_.emplace_back(name, size_t(length));
   // The platform's library loader takes the files of this name from the
   // folder beside the executable and registers their tables.
   const std::string folder = ExecutableDirectory() + "VZRuntimeExt";
-  LoadExtensions(ctx, kExtensionLoaderVersion, folder.c_str(), nullptr, name, length, nullptr, nullptr);
+  ListedLibraries libraries;
+  const int status = LoadExtensions(ctx, kExtensionLoaderVersion, folder.c_str(), nullptr, name, length,
+                                    &CountListedLibrary, &libraries);
+  // Code compiled against the name calls its records by position: without
+  // all of them it would call others.
+  if (status != 0 || libraries.loaded == 0 || libraries.refused > 0) return kInit;
   return 0;
 }
 

@@ -545,6 +545,9 @@ TEST(StateImage, AnImageAppendedToAFileIsFoundByItsLastFourBytes) {
   std::fclose(file);
 }
 
+// A listed extension that cannot be loaded (here: no loader at all) refuses
+// the image at once: code compiled behind its table would call other
+// records.
 TEST(StateImage, TheHostRecordsTheListedExtensionsAndKeepsItsTablesWhenTheyAreMissing) {
   std::vector<std::string> names;
   TestFramework fw;
@@ -553,8 +556,11 @@ TEST(StateImage, TheHostRecordsTheListedExtensionsAndKeepsItsTablesWhenTheyAreMi
   ASSERT_EQ(SaveStateImage(fw.holder(), 4 << 20, "", 0, true, &WriteImageField, &SeekImageStream, file), 0);
   std::rewind(file);
   TestFramework restored;
-  ASSERT_EQ(restored.host().RestoreImage(&ReadImageField, &SeekImageStream, file), 0);
-  EXPECT_EQ(restored.host().listedExtensions(), (std::vector<std::string>{"plotting", "solver"}));
+  const int tables = ExtensionTableCount(FrameworkInterp(restored.ctx()));
+  EXPECT_EQ(restored.host().RestoreImage(&ReadImageField, &SeekImageStream, file), kInit);
+  EXPECT_EQ(restored.host().listedExtensions(), std::vector<std::string>{"plotting"});
+  EXPECT_EQ(ExtensionTableCount(FrameworkInterp(restored.ctx())), tables);
+  EXPECT_EQ(restored.ctx()->instanceCount, 0);
   std::fclose(file);
 }
 

@@ -58,8 +58,8 @@ const Case kCases[] = {
      {{"bad.vz", "title \"a\"\n\nfigure \"f\"\ndraw disp(1)\ndraw disp(2)\n"}}, 1, "",
      "vzrun: Invalid multiple declaration (line 5)\n"},
     {"a failing init handler", {{"fails.vz", "init error('stop here')\n"}}, 1, "", "in init handler\n"},
-    {"an extension cannot be loaded here", {{"ext.vz", "extension \"plotlib\"\ninit disp(1)\n"}}, 1, "",
-     "vzrun: Not supported"},
+    {"an extension missing from VZRuntimeExt", {{"ext.vz", "extension \"plotlib\"\ninit disp(1)\n"}}, 1, "",
+     "vzrun: Initialization error"},
     {"a constant definition called by name, in a function and in a handler",
      {{"def.vz", "title \"d\"\nfunctions {@\ndefine a = 1\nfunction r = f\n  r = a + 1;\n@}\n"
                  "init fprintf('%d\\n', f())\ninit fprintf('%d\\n', a)\n"}},
