@@ -32,7 +32,7 @@ void RunCases(const std::string& app, const ViewCase* cases, size_t count) {
 }
 
 // Thirty sliders do not fit the 640 x 480 picture: the panel scrolls. Row
-// k's track lies at y 36 + 31.5 (k - 1) while the panel is not scrolled;
+// k's track lies at y 32.45 + 22 (k - 1) while the panel is not scrolled;
 // the watch, which runs after every drag, prints which sliders are off
 // zero.
 constexpr char kPanel[] =
@@ -48,19 +48,19 @@ TEST(VzrunMouseViews, AControlPanelTallerThanItsSubplotScrolls) {
       // Away from the sliders the pointer offers to move the panel; a drag
       // up by two rows brings the third slider under the first one's place.
       {"dragged by two rows",
-       {"--hover", "100,200", "--hover", "486,36", "--drag", "486,36,486,36", "--drag", "100,300,100,237", "--drag",
-        "486,36,486,36"},
+       {"--hover", "100,200", "--hover", "486,32", "--drag", "486,32,486,32", "--drag", "100,300,100,256", "--drag",
+        "486,32,486,32"},
        "hover 6\nhover 1\n 1\n 1\n 1 3\n"},
       // Dragged back past the top the panel stops at its start; the wheel
       // away from the user leaves it there; three notches towards the user
-      // scroll by three text lines, which brings the second slider up.
+      // scroll by three text lines, which brings the third slider up.
       {"the wheel, and the start of the panel",
-       {"--drag", "100,300,100,237", "--drag", "100,100,100,900", "--drag", "486,36,486,36", "--wheel",
-        "100,200,-1", "--drag", "486,67,486,67", "--wheel", "100,200,3", "--drag", "486,36,486,36"},
-       " \n \n 1\n 1 2\n 1 2\n"},
+       {"--drag", "100,300,100,256", "--drag", "100,100,100,900", "--drag", "486,32,486,32", "--wheel",
+        "100,200,-1", "--drag", "486,54,486,54", "--wheel", "100,200,3", "--drag", "486,32,486,32"},
+       " \n \n 1\n 1 2\n 1 2 3\n"},
       // Dragged far down the panel stops at its end: the last slider sits
       // in the last row.
-      {"the end of the panel", {"--drag", "100,100,100,-2000", "--drag", "486,441,486,441"}, " \n 30\n"},
+      {"the end of the panel", {"--drag", "100,100,100,-2000", "--drag", "486,448,486,448"}, " \n 30\n"},
   };
   RunCases(kPanel, cases, std::size(cases));
 }

@@ -794,13 +794,19 @@ TEST(VzrunPng, SliderBoxesWrittenBackByThePaint) {
     EXPECT_GT(s.y, 0);
     EXPECT_LT(s.y, image.height());
     EXPECT_GT(s.height, 4);
-    // The thumb: black across the track's centre line where the value lies.
+    // The thumb: the dark outline of the skin's knob crosses the track's
+    // centre line near where the value lies, and nowhere else inside it.
     const int thumbX = static_cast<int>(std::lround(s.x0 + s.value * (s.x1 - s.x0)));
     const int row = static_cast<int>(std::lround(s.y));
-    bool thumb = false;
-    for (int dx = -2; dx <= 2; ++dx)
-      thumb |= IsBlack(image.pixel(thumbX + dx, row - 3)) && IsBlack(image.pixel(thumbX + dx, row + 3));
+    const auto dark = [&](int x) { return qGray(image.pixel(x, row)) < 170; };
+    bool thumb = false, elsewhere = false;
+    for (int x = static_cast<int>(s.x0) + 4; x < static_cast<int>(s.x1) - 4; ++x) {
+      if (!dark(x)) continue;
+      if (std::abs(x - thumbX) <= 7) thumb = true;
+      else elsewhere = true;
+    }
     EXPECT_TRUE(thumb) << "thumb of value " << s.value << " at " << thumbX;
+    EXPECT_FALSE(elsewhere) << "slider of value " << s.value;
   }
   EXPECT_GE(sliders[1].y - sliders[0].y, sliders[0].height);
 }
