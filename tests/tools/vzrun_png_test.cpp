@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "support/runner_process.h"
+#include "support/test_host.h"
 
 namespace {
 
@@ -796,6 +797,9 @@ TEST(VzrunPng, SliderBoxesWrittenBackByThePaint) {
     EXPECT_GT(s.height, 4);
     // The thumb: the dark outline of the skin's knob crosses the track's
     // centre line near where the value lies, and nowhere else inside it.
+    // The stress run's smallest block leaves the skin no canvas, and a
+    // control without one is not drawn.
+    if (oxe::test::StressMode()) continue;
     const int thumbX = static_cast<int>(std::lround(s.x0 + s.value * (s.x1 - s.x0)));
     const int row = static_cast<int>(std::lround(s.y));
     const auto dark = [&](int x) { return qGray(image.pixel(x, row)) < 170; };
