@@ -10,7 +10,7 @@ runs=${2:-21}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/tools/vzpack" "$top/examples/dragdemo.vz" -o "$work/dragdemo" --window >/dev/null
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} XDG_CONFIG_HOME="$work" VZ_EXIT_AFTER_FIRST_PAINT=1
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} XDG_CONFIG_HOME="$work" XDG_DATA_HOME="$work" VZ_EXIT_AFTER_FIRST_PAINT=1
 i=0
 while [ "$i" -lt "$runs" ]; do
   start=$(date +%s%N)

@@ -47,9 +47,13 @@ TEST(Vzpack, WindowPacksAfterTheWindowRuntime) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("VZ_EXIT_AFTER_FIRST_PAINT", "1", 1);
   setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+  // The runtime registers its file types at its start: here, not at home.
+  setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
   const Outcome run = dir.Run((dir.path() / "counter").c_str(), {}, dir.path());
   unsetenv("VZ_EXIT_AFTER_FIRST_PAINT");
+  unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "applications" / "Vizimath.VZFile.desktop"));
 }
 
 TEST(Vzpack, ThePackedProgramRestoresTheStartedApplicationAndDrawsAsVzrunDoes) {

@@ -445,6 +445,10 @@ TEST_F(WindowTest, CorruptedImageAsksForAnotherExecutable) {
   EXPECT_EQ(runtime_->Start(request), 0);
   EXPECT_EQ(doc()->instance(), -1);
   EXPECT_TRUE(frame()->isVisible()) << "an empty window stays";
+  // The runtime's start made its file types known to the desktop.
+  const QString entries = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications/");
+  EXPECT_TRUE(QFile::exists(entries + QStringLiteral("Vizimath.VZFile.desktop")));
+  EXPECT_TRUE(QFile::exists(entries + QStringLiteral("Vizimath.VZDFile.desktop")));
 }
 
 }  // namespace
