@@ -158,6 +158,19 @@ void MoveAreas(FrameworkContext* ctx, const int32_t sizes[kAreaCount]) {
 
 }  // namespace
 
+namespace {
+
+// The notice of a growth on the error descriptor ("VZ memory expanded to ...").
+void ReportGrowth(FrameworkContext* ctx, int64_t size) {
+  char text[64];
+  FormatSize(text, sizeof text, size);
+  InterpContext* ictx = FrameworkInterp(ctx);
+  WriteToFd(ictx, 2, text, -1);
+  WriteNewlineToFd(ictx, 2);
+}
+
+}  // namespace
+
 bool IsFrameworkMemoryStatus(int status) {
   switch (status) {
     case kExhaustedResources:
@@ -282,11 +295,7 @@ bool GrowFrameworkMemory(FrameworkContext** holder, int status) {
   // Whatever the split makes of it, the block now has the size the host gave.
   if (answered && size > ctx->blockSize) ctx->blockSize = size;
   if (!ResizeAreas(ctx, answered ? size : 0, status)) return false;
-  char text[64];
-  FormatSize(text, sizeof text, size);
-  InterpContext* ictx = FrameworkInterp(ctx);
-  WriteToFd(ictx, 2, text, -1);
-  WriteNewlineToFd(ictx, 2);
+  ReportGrowth(ctx, size);
   return true;
 }
 
@@ -340,11 +349,7 @@ bool GrowFrameworkMemoryFor(FrameworkContext** holder, const FrameworkRoom& room
     AttachContext(ictx, area0 + type + data + code, kCodeOverflow);
     AttachContext(ictx, area0 + type + data + code + heap, kVarOverflow);
   }
-  char text[64];
-  FormatSize(text, sizeof text, size);
-  InterpContext* ictx = FrameworkInterp(ctx);
-  WriteToFd(ictx, 2, text, -1);
-  WriteNewlineToFd(ictx, 2);
+  ReportGrowth(ctx, size);
   return answered;
 }
 
