@@ -39,7 +39,9 @@ int ReadArrayArg(InterpContext* ctx, int depth, ArrayView* view);
 // is the argument reader's: 45 for a value of another class.
 struct DoubleArrayView {
   int ndims = 2;
-  int32_t dims[kMaxDims] = {};
+  // Only the first ndims are written, by the reader: the one-argument
+  // builtins read it on every call and need no zero fill of the rest.
+  int32_t dims[kMaxDims];
   int numel = 0;
   double* re = nullptr;
   double* im = nullptr;
