@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -14,6 +15,7 @@ struct DialogAnswers {
   QStringList queued;
   QStringList messages;
   QStringList popups;
+  QList<ShownDialog> dialogs;
 };
 
 DialogAnswers& Answers() {
@@ -30,6 +32,8 @@ bool TakeAnswer(QString* answer) {
 QString Title() { return QApplication::applicationDisplayName(); }
 
 }  // namespace
+
+QString CancelAnswer() { return QStringLiteral("\x1B"); }
 
 bool ChooseColorDialog(QWidget* parent, uint32_t* color) {
   QString answer;
@@ -69,6 +73,29 @@ void MessageDialog(QWidget* parent, const QString& text) {
   QMessageBox::information(parent, Title(), text);
 }
 
+bool ConfirmDialog(QWidget* owner, const QString& caption, const QString& text, bool withCancel) {
+  QString answer;
+  if (TakeAnswer(&answer)) {
+    Answers().messages.push_back(text);
+    return answer != CancelAnswer();
+  }
+  const QMessageBox::StandardButtons buttons =
+      withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::StandardButtons(QMessageBox::Ok);
+  QMessageBox box(QMessageBox::NoIcon, caption, text, buttons, owner);
+  return box.exec() == QMessageBox::Ok;
+}
+
+int ExecDialog(QDialog* dialog, const std::function<void(const QString&)>& enter) {
+  QString answer;
+  if (TakeAnswer(&answer)) {
+    const bool cancelled = answer == CancelAnswer();
+    if (!cancelled && enter) enter(answer);
+    Answers().dialogs.push_back({dialog->windowTitle(), dialog->grab().toImage()});
+    return cancelled ? QDialog::Rejected : QDialog::Accepted;
+  }
+  return dialog->exec();
+}
+
 void QueueDialogAnswer(const QString& answer) { Answers().queued.push_back(answer); }
 const QStringList& ShownMessages() { return Answers().messages; }
 
@@ -85,5 +112,6 @@ void TrackPopup(QMenu* menu, const QPoint& globalPoint) {
 }
 
 const QStringList& ShownPopups() { return Answers().popups; }
+const QList<ShownDialog>& ShownDialogs() { return Answers().dialogs; }
 
 }  // namespace oxe::shell

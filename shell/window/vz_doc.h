@@ -4,6 +4,7 @@
 // instance (its terminate handlers, the display format saved).
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@ class WindowHost;
 
 namespace shell {
 class SettingsStore;
+class TextWindow;
 }
 
 class VZDoc {
@@ -27,6 +29,11 @@ class VZDoc {
   void SetView(VZView* view) { view_ = view; }
   void SetFrame(VZMainFrame* frame) { frame_ = frame; }
   int32_t instance() const { return instance_; }
+  WindowHost& host() const { return host_; }
+  VZView* view() const { return view_; }
+  // The window that shows the application's help: made on first use, a
+  // window of the view's (text_windows.h).
+  QPointer<shell::TextWindow>& helpWindow() { return helpWindow_; }
 
   // Restores the application stored at the end of the executable; after a
   // failed restore asks for another executable until one restores or the
@@ -58,6 +65,7 @@ class VZDoc {
   int32_t instance_ = -1;
   QString title_;
   bool closed_ = false;
+  QPointer<shell::TextWindow> helpWindow_;
 };
 
 }  // namespace oxe

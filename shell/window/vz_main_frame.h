@@ -23,6 +23,7 @@ class VZMainFrame : public shell::FrameWindow {
   ~VZMainFrame() override;
 
   VZView* view() const { return view_; }
+  WindowHost& host() const { return host_; }
   // The saved placement applied (after creation).
   void RestorePlacement();
   void SavePlacementAndBars();

@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 
+#include "framework/dialogs.h"
 #include "shell/platform/frame_window.h"
+#include "shell/window/prompt_input.h"
 
 namespace oxe {
 namespace {
@@ -46,6 +48,16 @@ class BreakFilter : public QObject {
 };
 
 }  // namespace
+
+bool WindowHost::PromptInput(InterpContext*, const void* dialog) {
+  // The dialog's own loop pumps the queue from inside the framework: the
+  // frame's and the view's events stay out of it meanwhile.
+  const bool wasPumping = pumping;
+  pumping = true;
+  const bool answered = PromptForInput(*static_cast<const DialogPrompt*>(dialog), statusFrame_);
+  pumping = wasPumping;
+  return answered;
+}
 
 void WindowHost::ShowBusy(bool on, double) {
   if (statusFrame_ != nullptr) statusFrame_->SetPaneText(1, on ? QStringLiteral("Running") : QString());

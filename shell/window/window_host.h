@@ -1,5 +1,7 @@
 // The window's engine host: the engine host with the busy indication shown
 // in the frame's status bar ("Running" in pane 1 while a handler runs), the
+// interpreter's input requests asked in the prompt dialog or a message box
+// over the frame, the
 // window's hooks (quit closes the frame after the running handler; the
 // break poll looks at the window's queue) and the guard that keeps events
 // out of the framework while its code runs.
@@ -17,8 +19,12 @@ class WindowHost : public EngineHost {
  public:
   using EngineHost::EngineHost;
 
+  // `dialog` is the framework's DialogPrompt; the framework waits while
+  // the dialog runs, its windows' events held as during the break poll.
+  bool PromptInput(InterpContext* ictx, const void* dialog) override;
   void ShowBusy(bool on, double elapsed) override;
-  // The frame whose status bar shows the busy state; null: none.
+  // The frame whose status bar shows the busy state and which owns the
+  // message boxes; null: none.
   void SetStatusFrame(shell::FrameWindow* frame) { statusFrame_ = frame; }
 
  private:
