@@ -1,7 +1,8 @@
 // The window end to end on a virtual X display: the runtime opened on an
 // application, a figure's point dragged with the real mouse (xdotool), and
 // a screenshot of the view (xwd) compared with vzrun's picture of the same
-// drag. Skipped where the X tools are not installed.
+// drag; a `dialog` answered with keys typed on the real keyboard. Skipped
+// where the X tools are not installed.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/runner_process.h"
@@ -46,6 +48,9 @@ class Background {
     argv.push_back(nullptr);
     if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
   }
+  Background(Background&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
   ~Background() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
@@ -53,6 +58,19 @@ class Background {
     ::waitpid(pid_, &status, 0);
   }
   bool started() const { return pid_ > 0; }
+  // Waits up to the given time for the process to end by itself; its exit
+  // status, or -1 when it is still running (it is ended with the test).
+  int Wait(std::chrono::milliseconds longest) {
+    for (auto waited = std::chrono::milliseconds(0); pid_ > 0 && waited < longest; waited += std::chrono::milliseconds(50)) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
 
  private:
   pid_t pid_ = -1;
@@ -109,6 +127,18 @@ int DifferentPixels(const QImage& shot, int top, const QImage& picture) {
   return differ;
 }
 
+// A virtual display of its own (a number above `base`) for the process,
+// the settings in the test's folder.
+Background StartServer(int base, const oxe::test::ProgramDirectory& dir) {
+  const std::string display = ":" + std::to_string(base + ::getpid() % 200);
+  Background server({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+  // The server needs a moment before it takes clients.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  return server;
+}
+
 TEST(WindowOnX, ARealDragMovesThePointAsVzrunsDragDoes) {
   if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("xwd")) GTEST_SKIP() << "no Xvfb, xdotool or xwd";
   oxe::test::ProgramDirectory dir("window-x");
@@ -124,14 +154,9 @@ TEST(WindowOnX, ARealDragMovesThePointAsVzrunsDragDoes) {
   ASSERT_FALSE(start.isNull());
   ASSERT_NE(start, dragged);
 
-  const std::string display = ":" + std::to_string(50 + ::getpid() % 200);
-  Background server({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+  Background server = StartServer(50, dir);
   ASSERT_TRUE(server.started());
-  setenv("DISPLAY", display.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
   const std::string app = (dir.path() / "drag.vz").string();
-  // The server needs a moment before it takes clients.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Background window({VZRUN, "--window", app});
   const std::string id = Output("timeout 20 xdotool search --sync --name '^drag - Vizimath Runtime$' | head -1");
   ASSERT_FALSE(id.empty()) << "no window";
@@ -159,6 +184,40 @@ TEST(WindowOnX, ARealDragMovesThePointAsVzrunsDragDoes) {
   const QImage second = takeShot();
   ASSERT_FALSE(second.isNull());
   EXPECT_EQ(DifferentPixels(second, top, dragged), 0);
+}
+
+// The application asks for x at its start and quits once it has printed it.
+constexpr char kAsking[] =
+    "title \"askx\"\nvariable x\ninit x = ask\n"
+    "functions\n{@\n"
+    "function x = ask\n"
+    "  x = dialog(dialogset('Title', 'Ask for x', 'Prompt', 'Value of x'), 3);\n"
+    "  fprintf('x=%g\\n', x);\n  quit\n"
+    "@}\n";
+
+TEST(WindowOnX, ADialogIsAnsweredWithTypedKeys) {
+  if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "no Xvfb or xdotool";
+  oxe::test::ProgramDirectory dir("window-x-dialog");
+  unsetenv("QT_QPA_PLATFORM");
+  dir.Write("ask.vz", kAsking);
+  Background server = StartServer(250, dir);
+  ASSERT_TRUE(server.started());
+  // The system's D-Bus library keeps a block to the end of a process that
+  // talks to the X server; the leak check at the end of vzrun passes it.
+  dir.Write("leaks.supp", "leak:libdbus-1.so\n");
+  const std::string out = (dir.path() / "out.txt").string();
+  Background window({"sh", "-c",
+                     "LSAN_OPTIONS=suppressions='" + (dir.path() / "leaks.supp").string() + "' exec '" + VZRUN +
+                         "' --window '" + (dir.path() / "ask.vz").string() + "' > '" + out + "'"});
+  const std::string id = Output("timeout 20 xdotool search --sync --name '^Ask for x$' | head -1");
+  ASSERT_FALSE(id.empty()) << "no prompt";
+  const std::string dialogId = id.substr(0, id.find('\n'));
+  // The value "3" starts selected: the typed text replaces it, and Return
+  // in the value field presses OK.
+  std::system(("xdotool windowfocus --sync " + dialogId + " type --delay 20 '41+1'").c_str());
+  std::system("xdotool key Return");
+  EXPECT_EQ(window.Wait(std::chrono::seconds(20)), 0);
+  EXPECT_EQ(oxe::test::ReadWholeFile(out), "x=42\n");
 }
 
 }  // namespace
