@@ -2,27 +2,14 @@
 // prompt dialog, or a message box with OK and Cancel or with OK alone.
 // Texts from the application are outside input: the caption is cut to 120
 // characters and an answer to the room its buffer has, both at a character
-// boundary.
+// boundary (application_texts.h).
 #pragma once
 
-#include <QString>
-#include <cstdint>
-
-class QByteArray;
 class QWidget;
 
 namespace oxe {
 
 struct DialogPrompt;
-
-inline constexpr int kLongestCaption = 120;
-
-// The first `units` 16-bit units of the text, one fewer when the last
-// would be the first half of a surrogate pair.
-QString LeftCharacters(const QString& text, int units);
-// The longest start of the UTF-8 bytes of at most `capacity` bytes that
-// ends at a character boundary.
-int32_t Utf8PrefixLength(const QByteArray& bytes, int32_t capacity);
 
 // With a buffer: the prompt dialog over the buffer's text; false when not
 // confirmed, else the answer in the buffer and its byte count. Without

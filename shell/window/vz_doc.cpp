@@ -9,6 +9,7 @@
 #include "framework/subplot_layout.h"
 #include "shell/host/image_stream.h"
 #include "shell/platform/platform_dialogs.h"
+#include "shell/window/application_texts.h"
 #include "shell/window/command_ids.h"
 #include "shell/window/vz_main_frame.h"
 #include "shell/window/vz_settings.h"
@@ -96,7 +97,7 @@ void VZDoc::RefreshTitle() {
   const char* text = nullptr;
   int32_t length = 0;
   if (host_.GetInstanceTitle(instance_, &text, &length) == 0 && text != nullptr)
-    SetTitle(FromUtf8(text, length).left(kLongestTitle));
+    SetTitle(LeftCharacters(FromUtf8(text, length), kLongestTitle));
 }
 
 void VZDoc::SetTitle(const QString& title) {

@@ -67,41 +67,44 @@ int LineHeight(QPaintDevice* device) {
   return QFontMetrics(font, device).height();
 }
 
-TEST(AboutWindow, SmallPictureAtTheTopAndTextsCentredUnderIt) {
-  const QImage window = Painted(300, 150, Texts());
-  // The picture: centred across, 10 pixels from the top.
-  EXPECT_EQ(window.pixel(110, 10), kPictureColor);
-  EXPECT_EQ(window.pixel(409, 159), kPictureColor);
-  EXPECT_EQ(window.pixel(109, 10), qRgb(255, 255, 255));
-  EXPECT_EQ(window.pixel(110, 9), qRgb(255, 255, 255));
-  EXPECT_EQ(window.pixel(110, 160), qRgb(255, 255, 255));
-  const std::vector<Band> bands = TextBands(window);
-  ASSERT_EQ(bands.size(), 4u);  // heading, two body lines (the empty one gone), footer
-  const int ink = bands[0].top - (150 + 20);
-  EXPECT_GE(ink, 0);
-  EXPECT_EQ(bands[1].top, 150 + 40 + ink);
-  EXPECT_EQ(bands[2].top - bands[1].top, LineHeight(const_cast<QImage*>(&window)));
-  EXPECT_EQ(bands[3].top, 335 + ink);
-  for (const Band& band : bands) EXPECT_NEAR((band.left + band.right) / 2.0, 260, 3) << band.top;
-}
-
-TEST(AboutWindow, LargePictureCentredAndTextsRightAlignedOverIt) {
-  const QImage window = Painted(400, 250, Texts());
-  // (355 - 250) / 2 = 52 from the top, (520 - 400) / 2 = 60 from the left.
-  EXPECT_EQ(window.pixel(60, 52), kPictureColor);
-  EXPECT_EQ(window.pixel(459, 301), kPictureColor);
-  EXPECT_EQ(window.pixel(60, 51), qRgb(255, 255, 255));
-  EXPECT_EQ(window.pixel(59, 52), qRgb(255, 255, 255));
-  const std::vector<Band> bands = TextBands(window);
-  ASSERT_EQ(bands.size(), 4u);
-  const int ink = bands[0].top - 95;
-  EXPECT_GE(ink, 0);
-  EXPECT_EQ(bands[1].top, 150 + ink);
-  EXPECT_EQ(bands[2].top - bands[1].top, LineHeight(const_cast<QImage*>(&window)));
-  EXPECT_EQ(bands[3].top, 335 + ink);
-  for (const Band& band : bands) {
-    EXPECT_LE(band.right, 505) << band.top;
-    EXPECT_GE(band.right, 500) << band.top;
+// A small picture (below 200 pixels) sits 10 pixels from the top with the
+// texts centred under it; a large one is centred in the window with the
+// texts right-aligned at x = 505 over it. The empty body line vanishes.
+TEST(AboutWindow, PictureAndTextsLaidOutByThePicturesHeight) {
+  const struct {
+    const char* what;
+    int width, height;  // of the picture
+    int left, top;      // where it lands
+    int headingTop, bodyTop;
+    bool centred;
+  } kCases[] = {
+      {"150 pixels high", 300, 150, 110, 10, 150 + 20, 150 + 40, true},
+      {"250 pixels high", 400, 250, 60, (355 - 250) / 2, 95, 150, false},
+  };
+  const QRgb white = qRgb(255, 255, 255);
+  for (const auto& c : kCases) {
+    QImage window = Painted(c.width, c.height, Texts());
+    const int right = c.left + c.width - 1, bottom = c.top + c.height - 1;
+    EXPECT_EQ(window.pixel(c.left, c.top), kPictureColor) << c.what;
+    EXPECT_EQ(window.pixel(right, bottom), kPictureColor) << c.what;
+    EXPECT_EQ(window.pixel(c.left - 1, c.top), white) << c.what;
+    EXPECT_EQ(window.pixel(c.left, c.top - 1), white) << c.what;
+    EXPECT_EQ(window.pixel(right + 1, bottom), white) << c.what;
+    const std::vector<Band> bands = TextBands(window);
+    ASSERT_EQ(bands.size(), 4u) << c.what;  // heading, two body lines, footer
+    const int ink = bands[0].top - c.headingTop;
+    EXPECT_GE(ink, 0) << c.what;
+    EXPECT_EQ(bands[1].top, c.bodyTop + ink) << c.what;
+    EXPECT_EQ(bands[2].top - bands[1].top, LineHeight(&window)) << c.what;
+    EXPECT_EQ(bands[3].top, 335 + ink) << c.what;
+    for (const Band& band : bands) {
+      if (c.centred) {
+        EXPECT_NEAR((band.left + band.right) / 2.0, 260, 3) << c.what << " " << band.top;
+      } else {
+        EXPECT_LE(band.right, 505) << c.what << " " << band.top;
+        EXPECT_GE(band.right, 500) << c.what << " " << band.top;
+      }
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "framework/dialogs.h"
 #include "shell/platform/platform_dialogs.h"
+#include "shell/window/application_texts.h"
 #include "shell/window/prompt_input.h"
 
 namespace oxe {

@@ -114,6 +114,15 @@ TEST_F(TextWindowsTest, TheHelpWindowFollowsTheApplicationsTitleAndHelp) {
   EXPECT_EQ(doc().helpWindow()->windowTitle(), QStringLiteral("VZ File Help"));
 }
 
+TEST_F(TextWindowsTest, ALongTitleIsCutTo120Characters) {
+  const std::string application =
+      "title \"" + std::string(130, 'a') + "\"\nhelp {@\nh\n@}\nfigure \"F\"\ndraw plot(1, 1)\n";
+  ASSERT_EQ(Start(application.c_str()), 0);
+  EXPECT_EQ(doc().title(), QString(120, QLatin1Char('a')));
+  ShowApplicationHelp(doc());
+  EXPECT_EQ(doc().helpWindow()->windowTitle(), QString(120, QLatin1Char('a')) + QStringLiteral(" Help"));
+}
+
 TEST_F(TextWindowsTest, AboutShowsOurPictureAndTheRuntimesNotice) {
   ASSERT_EQ(Start(kHelpful), 0);
   const qsizetype shown = shell::ShownDialogs().size();
