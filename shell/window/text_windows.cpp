@@ -12,7 +12,7 @@ namespace {
 
 const QString kHelpWindowCaption = QStringLiteral("VZ File Help");
 // The notice under the application's own text in the About window.
-const QString kRuntimeNotice = QStringLiteral("Vizimath Runtime, for interactive mathematical graphics");
+const QString kRuntimeNotice = QStringLiteral("Shown by the Vizimath Runtime");
 // The help text as the application wrote it, without markup conversion.
 constexpr char kHelpAsWritten = 'n';
 constexpr double kHelpFontSize = 12;
