@@ -151,20 +151,30 @@ void FrameWindow::SetPlacement(const Placement& placement) {
 void FrameWindow::UpdateMenuStates(QMenu* menu) {
   for (QAction* a : menu->actions()) {
     if (a->menu() != nullptr || a->isSeparator() || !a->data().isValid()) continue;
-    const CommandState state = OnUpdateCommand(a->data().toInt());
-    a->setEnabled(state.enabled);
-    a->setCheckable(state.check != 0 || state.radio);
-    a->setChecked(state.check != 0);
+    ApplyCommandState(a, OnUpdateCommand(a->data().toInt()));
   }
 }
 
 void FrameWindow::UpdateCommandStates() {
-  for (const auto& [id, a] : actions_) {
-    const CommandState state = OnUpdateCommand(id);
-    a->setEnabled(state.enabled);
-    a->setCheckable(state.check != 0 || state.radio);
-    a->setChecked(state.check != 0);
-  }
+  for (const auto& [id, a] : actions_) ApplyCommandState(a, OnUpdateCommand(id));
+}
+
+void FrameWindow::UpdateToolBarStates() {
+  for (QAction* a : toolBar_->actions())
+    if (!a->isSeparator() && a->data().isValid()) ApplyCommandState(a, OnUpdateCommand(a->data().toInt()));
+}
+
+QAction* FrameWindow::AddCommandItem(QMenu* popup, int id, const QString& text) {
+  QAction* a = popup->addAction(text);
+  a->setData(id);
+  connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+  return a;
+}
+
+QMenu* FrameWindow::NewCommandPopup(QWidget* parent) {
+  auto* popup = new QMenu(parent);
+  connect(popup, &QMenu::aboutToShow, this, [this, popup] { UpdateMenuStates(popup); });
+  return popup;
 }
 
 void FrameWindow::StartTimer(int milliseconds) {

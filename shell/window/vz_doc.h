@@ -1,7 +1,9 @@
 // The document: the loaded application's instance and its title, the
-// commands of the document (Reset Data, the interaction modes), the views
-// kept in step with the framework's redraw requests, and the end of the
-// instance (its terminate handlers, the display format saved).
+// commands of the document (Reset Data, the interaction modes, the Figure
+// and Layout menus, the help, the application's own menus and plots), the
+// views kept in step with the framework's redraw requests and the menus
+// with the application's changes of them, and the end of the instance (its
+// terminate handlers, the display format saved).
 #pragma once
 
 #include <QString>
@@ -9,6 +11,7 @@
 #include <cstdio>
 
 #include "shell/platform/frame_window.h"
+#include "shell/window/app_menus.h"
 
 namespace oxe {
 
@@ -22,11 +25,17 @@ class SettingsStore;
 
 class VZDoc {
  public:
-  VZDoc(WindowHost& host, shell::SettingsStore& store) : host_(host), store_(store) {}
+  VZDoc(WindowHost& host, shell::SettingsStore& store);
 
   void SetView(VZView* view) { view_ = view; }
   void SetFrame(VZMainFrame* frame) { frame_ = frame; }
   int32_t instance() const { return instance_; }
+  WindowHost& host() { return host_; }
+  VZView* view() const { return view_; }
+  VZMainFrame* frame() const { return frame_; }
+  AppMenus& appMenus() { return appMenus_; }
+  bool modified() const { return modified_; }
+  void SetModifiedFlag(bool modified) { modified_ = modified; }
 
   // Restores the application stored at the end of the executable; after a
   // failed restore asks for another executable until one restores or the
@@ -39,6 +48,11 @@ class VZDoc {
   void UpdateAllViews();
   void UpdateViewsIfDirty();
   void RefreshChangedViews();
+  // The views repainted and the document marked modified.
+  void Refresh();
+  // The application's menus built into the frame's bar again; with plots
+  // (a newly loaded application) the standard menus its options exclude go.
+  void RebuildMenus(bool plots);
   void SetTitle(const QString& title);
   const QString& title() const { return title_; }
 
@@ -50,6 +64,9 @@ class VZDoc {
 
  private:
   void RefreshTitle();
+  void RefreshAfterMenuChange();
+  void RunAppMenuCommand(int id);
+  bool HelpState(shell::CommandState* state);
 
   WindowHost& host_;
   shell::SettingsStore& store_;
@@ -57,6 +74,8 @@ class VZDoc {
   VZMainFrame* frame_ = nullptr;
   int32_t instance_ = -1;
   QString title_;
+  AppMenus appMenus_;
+  bool modified_ = false;
   bool closed_ = false;
 };
 
