@@ -26,13 +26,6 @@ constexpr int kLongestTitle = 120;
 
 QString FromUtf8(const char* text, int32_t length) { return QString::fromUtf8(text, length); }
 
-// The first characters of the title, never half of a surrogate pair.
-QString CutTitle(const QString& title) {
-  if (title.size() <= kLongestTitle) return title;
-  const int cut = title[kLongestTitle - 1].isHighSurrogate() ? kLongestTitle - 1 : kLongestTitle;
-  return title.left(cut);
-}
-
 // The help query's size argument: the framework's own meaning.
 constexpr double kHelpFontSize = 12;
 const QString kHelpItem = QStringLiteral("VZ File Help");
@@ -40,6 +33,12 @@ const QString kHelpItem = QStringLiteral("VZ File Help");
 const QString kHelpKey = QStringLiteral("\tF1");
 
 }  // namespace
+
+QString CutTitle(const QString& title) {
+  if (title.size() <= kLongestTitle) return title;
+  const int cut = title[kLongestTitle - 1].isHighSurrogate() ? kLongestTitle - 1 : kLongestTitle;
+  return title.left(cut);
+}
 
 VZDoc::VZDoc(WindowHost& host, shell::SettingsStore& store) : host_(host), store_(store), appMenus_(host) {}
 

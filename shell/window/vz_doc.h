@@ -23,6 +23,10 @@ namespace shell {
 class SettingsStore;
 }
 
+// The first 120 characters of an application's title, never half of a
+// surrogate pair.
+QString CutTitle(const QString& title);
+
 class VZDoc {
  public:
   VZDoc(WindowHost& host, shell::SettingsStore& store);
