@@ -86,8 +86,12 @@ QMenu* FrameWindow::BuildPopup(const MenuRow* rows, int count, QWidget* parent) 
     const MenuRow& row = rows[k];
     if (row.kind == MenuRow::kItem) AddCommand(open.back(), row.id, row.text);
     else if (row.kind == MenuRow::kSeparator) open.back()->addSeparator();
-    else if (row.kind == MenuRow::kSubmenu) open.push_back(open.back()->addMenu(QString::fromUtf8(row.text)));
     else if (row.kind == MenuRow::kEndSubmenu) open.pop_back();
+    if (row.kind != MenuRow::kSubmenu) continue;
+    QMenu* submenu = open.back()->addMenu(QString::fromUtf8(row.text));
+    // The items of a submenu ask for their states when it opens.
+    connect(submenu, &QMenu::aboutToShow, this, [this, submenu] { UpdateMenuStates(submenu); });
+    open.push_back(submenu);
   }
   connect(popup, &QMenu::aboutToShow, this, [this, popup] { UpdateMenuStates(popup); });
   return popup;

@@ -33,6 +33,29 @@ QMenu* NewBuiltPopup(shell::FrameWindow& frame, QWidget* parent) {
   return popup;
 }
 
+// The submenu the items go into while one is open: a submenu mark with a
+// label opens it, the mark without one appends it to the popup under that
+// label. A submenu whose end never comes is left out with its items.
+struct OpenSubmenu {
+  QMenu* menu = nullptr;
+  QString title;
+
+  // False when the step is no submenu mark.
+  bool Follow(shell::FrameWindow& frame, const MenuWalkStep& step, QMenu* popup) {
+    if (!step.submenu) return false;
+    if (step.title != nullptr) {
+      title = LabelOf(step);
+      menu = NewBuiltPopup(frame, popup);
+    } else if (menu != nullptr) {
+      menu->setTitle(title);
+      popup->addMenu(menu);
+      menu = nullptr;
+    }
+    return true;
+  }
+  QMenu* Target(QMenu* popup) const { return menu != nullptr ? menu : popup; }
+};
+
 }  // namespace
 
 QString MenuLabel(const char* bytes, int32_t length) {
@@ -80,8 +103,7 @@ void AppMenus::BuildTopLevelMenus(shell::FrameWindow& frame, int32_t instance, Q
   QMenu* popup = NewBuiltPopup(frame, &frame);
   QString title;
   bool hasEntries = false;
-  QMenu* submenu = nullptr;
-  QString submenuTitle;
+  OpenSubmenu submenu;
   int id = firstId;
   for (int32_t p = -1; count_ < kMenuTableSize;) {
     MenuWalkStep step;
@@ -92,31 +114,16 @@ void AppMenus::BuildTopLevelMenus(shell::FrameWindow& frame, int32_t instance, Q
       popup = NewBuiltPopup(frame, &frame);
       title = LabelOf(step);
       hasEntries = false;
-      submenu = nullptr;
+      submenu = OpenSubmenu{};
       continue;
     }
-    if (step.submenu) {
-      if (step.title != nullptr) {
-        submenuTitle = LabelOf(step);
-        submenu = NewBuiltPopup(frame, popup);
-      } else if (submenu != nullptr) {
-        submenu->setTitle(submenuTitle);
-        popup->addMenu(submenu);
-        submenu = nullptr;
-      }
-      continue;
-    }
-    QMenu* target = submenu != nullptr ? submenu : popup;
-    if (step.title != nullptr) {
-      frame.AddCommandItem(target, id, LabelOf(step));
-      Add(id++, p, kMenuItem);
-    } else {
-      target->addSeparator();
-      Add(-1, -1, kMenuItem);
-    }
+    if (submenu.Follow(frame, step, popup)) continue;
+    const bool labelled = step.title != nullptr;
+    if (labelled) frame.AddCommandItem(submenu.Target(popup), id, LabelOf(step));
+    else submenu.Target(popup)->addSeparator();
+    Add(labelled ? id++ : -1, labelled ? p : -1, kMenuItem);
     hasEntries = true;
   }
-  // A submenu whose end never came is left out, as its items are.
   if (hasEntries) Insert(bar, (*insertAt)++, popup, title);
   else delete popup;
 }
@@ -236,31 +243,16 @@ bool AppMenus::BuildPlotsMenu(shell::FrameWindow& frame, int32_t instance, QMenu
   plotCount_ = 0;
   if (!host_.HasFramework()) return false;
   FrameworkContext* ctx = host_.framework();
-  QMenu* submenu = nullptr;
-  QString submenuTitle;
+  OpenSubmenu submenu;
   int id = plotBase + 1;
   for (int32_t p = -1; plotCount_ < kMenuTableSize;) {
     MenuWalkStep step;
     if (NextMenuItem(ctx, instance, 'f', &p, &step, true, false) != 0) break;
-    if (step.submenu) {
-      if (step.title != nullptr) {
-        submenuTitle = LabelOf(step);
-        submenu = NewBuiltPopup(frame, popup);
-      } else if (submenu != nullptr) {
-        submenu->setTitle(submenuTitle);
-        popup->addMenu(submenu);
-        submenu = nullptr;
-      }
-      continue;
-    }
-    QMenu* target = submenu != nullptr ? submenu : popup;
-    if (step.title != nullptr) {
-      frame.AddCommandItem(target, id, LabelOf(step));
-      plots_[plotCount_++] = {id++, p};
-    } else {
-      target->addSeparator();
-      plots_[plotCount_++] = {-1, -1};
-    }
+    if (submenu.Follow(frame, step, popup)) continue;
+    const bool labelled = step.title != nullptr;
+    if (labelled) frame.AddCommandItem(submenu.Target(popup), id, LabelOf(step));
+    else submenu.Target(popup)->addSeparator();
+    plots_[plotCount_++] = {labelled ? id++ : -1, labelled ? p : -1};
   }
   return plotCount_ > 0;
 }
