@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStringList>
 #include <QTest>
 #include <functional>
@@ -463,6 +464,43 @@ TEST_F(MenuTest, ContextMenuWithPlotChoiceAndFigureOptions) {
     }
     runtime_.reset();
   }
+}
+
+TEST(MenuItems, DeletingByPositionAndText) {
+  const struct {
+    const char* what;
+    int position;
+    const char* text;
+    const char* left;
+  } cases[] = {
+      {"the items up to the text", 1, "d", "a|d|e"},
+      {"none when the text is at the position", 3, "d", "a|b|c|d|e"},
+      {"none when the text lies before", 4, "b", "a|b|c|d|e"},
+      {"none when the text is absent", 1, "x", "a|b|c|d|e"},
+  };
+  for (const auto& c : cases) {
+    QMenu menu;
+    for (const char* text : {"a", "b", "c", "d", "e"}) menu.addAction(QString::fromLatin1(text));
+    shell::DeleteMenuItemsBefore(&menu, c.position, QString::fromLatin1(c.text));
+    EXPECT_EQ(Items(&menu), c.left) << c.what;
+  }
+  QMenu menu;
+  menu.addAction(QStringLiteral("a"));
+  auto* built = new QMenu;
+  shell::MarkBuiltPopup(built);
+  QPointer<QMenu> watched = built;
+  shell::InsertPopupAt(&menu, 0, built, QStringLiteral("&Built"));
+  shell::InsertPopupAt(&menu, 9, new QMenu(&menu), QStringLiteral("End"));
+  EXPECT_EQ(Items(&menu), "&Built>|a|End>");
+  EXPECT_EQ(shell::FindMenuItemByText(&menu, QStringLiteral("&Built")), 0);
+  EXPECT_EQ(shell::FindMenuItemByText(&menu, QStringLiteral("Built")), -1);
+  shell::DeleteMenuItemByText(&menu, QStringLiteral("&Built"));
+  shell::DeleteMenuItemByText(&menu, QStringLiteral("End"));
+  EXPECT_EQ(Items(&menu), "a");
+  // The built popup goes once control is back in the event loop.
+  ASSERT_FALSE(watched.isNull());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(watched.isNull());
 }
 
 TEST(ClipboardText, CarriageReturnsBeforeLoneLineFeeds) {
