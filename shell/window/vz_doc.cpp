@@ -151,9 +151,12 @@ void VZDoc::ResetData() {
     SetModifiedFlag(false);
     return;
   }
-  QString text = QString::fromUtf8(host_.GetFrameworkErrorText(r));
-  if (text.isEmpty()) text = QStringLiteral("Reset error");
-  shell::MessageDialog(frame_, text);
+  ShowError(r, QStringLiteral("Reset error"));
+}
+
+void VZDoc::ShowError(int status, const QString& fallback) {
+  const QString text = QString::fromUtf8(host_.GetFrameworkErrorText(status));
+  shell::MessageDialog(frame_, text.isEmpty() ? fallback : text);
 }
 
 void VZDoc::RunAppMenuCommand(int id) {
@@ -164,9 +167,7 @@ void VZDoc::RunAppMenuCommand(int id) {
     SetModifiedFlag(true);
     return;
   }
-  QString text = QString::fromUtf8(host_.GetFrameworkErrorText(r));
-  if (text.isEmpty()) text = QStringLiteral("Menu error");
-  shell::MessageDialog(frame_, text);
+  ShowError(r, QStringLiteral("Menu error"));
 }
 
 bool VZDoc::OnCommand(int id) {
@@ -175,7 +176,7 @@ bool VZDoc::OnCommand(int id) {
     return true;
   }
   if (id >= kCmdManipulate && id <= kCmdSelectMode) {
-    if (host_.HasFramework()) SetInteractionMode(host_.framework(), id - kCmdManipulate + 1);
+    host_.SetInteractionMode(id - kCmdManipulate + 1);
     return true;
   }
   switch (RunFigureMenuCommand(host_, instance_, id)) {
@@ -215,11 +216,11 @@ bool VZDoc::HelpState(shell::CommandState* state) {
 
 bool VZDoc::OnUpdateCommand(int id, shell::CommandState* state) {
   if (id == kCmdResetData) {
-    state->enabled = InstanceExists(host_.framework(), instance_);
+    state->enabled = host_.InstanceExists(instance_);
     return true;
   }
   if (id >= kCmdManipulate && id <= kCmdSelectMode) {
-    state->enabled = HasFigureRecords(host_.framework(), instance_);
+    state->enabled = host_.HasFigureRecords(instance_);
     state->radio = true;
     state->check = host_.GetInteractionMode() == id - kCmdManipulate + 1 ? 1 : 0;
     return true;

@@ -70,6 +70,9 @@ class VZDoc {
   void RefreshTitle();
   void RefreshAfterMenuChange();
   void RunAppMenuCommand(int id);
+  // The framework's text of the status in a message box, or the fallback
+  // when it has none.
+  void ShowError(int status, const QString& fallback);
   bool HelpState(shell::CommandState* state);
 
   WindowHost& host_;
