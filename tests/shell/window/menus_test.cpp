@@ -221,6 +221,15 @@ TEST_F(MenuTest, MenusShowTheStatesBeforeTheyOpen) {
   EXPECT_TRUE(FindCommand(figure, 10032)->icon().isNull());
 }
 
+TEST_F(MenuTest, TheToolBarFollowsEveryRefresh) {
+  StartTwoSubplots();
+  host().SetInteractionMode(2);
+  EXPECT_EQ(shell::ShownCheck(frame()->action(10021)), 0) << "not yet asked";
+  frame()->RunCommand(10031);
+  EXPECT_EQ(shell::ShownCheck(frame()->action(10021)), 1);
+  EXPECT_EQ(shell::ShownCheck(frame()->action(10020)), 0);
+}
+
 TEST_F(MenuTest, WithoutAnApplicationTheCommandsAreDisabled) {
   runtime_ = std::make_unique<WindowRuntime>(test::kWindowTestProgram);
   shell::QueueDialogAnswer(QString());  // the restore's dialog: cancelled
