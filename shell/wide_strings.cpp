@@ -39,4 +39,12 @@ std::string WideToUtf8(const WideString& text) {
   return result;
 }
 
+int Utf8CutLength(const char* bytes, int length, int most) {
+  if (length <= most) return length < 0 ? 0 : length;
+  int cut = most < 0 ? 0 : most;
+  // Back over continuation bytes to the start of the sequence they belong to.
+  while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
 }  // namespace oxe

@@ -13,4 +13,9 @@ WideString Utf8ToWide(const char* bytes, int length);
 WideString Utf8zToWide(const char* bytes);
 std::string WideToUtf8(const WideString& text);
 
+// The length of the longest start of the bytes that holds at most `most`
+// bytes and ends at a character boundary: a sequence that would be cut is
+// left out whole.
+int Utf8CutLength(const char* bytes, int length, int most);
+
 }  // namespace oxe

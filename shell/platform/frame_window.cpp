@@ -86,8 +86,12 @@ QMenu* FrameWindow::BuildPopup(const MenuRow* rows, int count, QWidget* parent) 
     const MenuRow& row = rows[k];
     if (row.kind == MenuRow::kItem) AddCommand(open.back(), row.id, row.text);
     else if (row.kind == MenuRow::kSeparator) open.back()->addSeparator();
-    else if (row.kind == MenuRow::kSubmenu) open.push_back(open.back()->addMenu(QString::fromUtf8(row.text)));
     else if (row.kind == MenuRow::kEndSubmenu) open.pop_back();
+    if (row.kind != MenuRow::kSubmenu) continue;
+    QMenu* submenu = open.back()->addMenu(QString::fromUtf8(row.text));
+    // The items of a submenu ask for their states when it opens.
+    connect(submenu, &QMenu::aboutToShow, this, [this, submenu] { UpdateMenuStates(submenu); });
+    open.push_back(submenu);
   }
   connect(popup, &QMenu::aboutToShow, this, [this, popup] { UpdateMenuStates(popup); });
   return popup;
@@ -151,20 +155,30 @@ void FrameWindow::SetPlacement(const Placement& placement) {
 void FrameWindow::UpdateMenuStates(QMenu* menu) {
   for (QAction* a : menu->actions()) {
     if (a->menu() != nullptr || a->isSeparator() || !a->data().isValid()) continue;
-    const CommandState state = OnUpdateCommand(a->data().toInt());
-    a->setEnabled(state.enabled);
-    a->setCheckable(state.check != 0 || state.radio);
-    a->setChecked(state.check != 0);
+    ApplyCommandState(a, OnUpdateCommand(a->data().toInt()));
   }
 }
 
 void FrameWindow::UpdateCommandStates() {
-  for (const auto& [id, a] : actions_) {
-    const CommandState state = OnUpdateCommand(id);
-    a->setEnabled(state.enabled);
-    a->setCheckable(state.check != 0 || state.radio);
-    a->setChecked(state.check != 0);
-  }
+  for (const auto& [id, a] : actions_) ApplyCommandState(a, OnUpdateCommand(id));
+}
+
+void FrameWindow::UpdateToolBarStates() {
+  for (QAction* a : toolBar_->actions())
+    if (!a->isSeparator() && a->data().isValid()) ApplyCommandState(a, OnUpdateCommand(a->data().toInt()));
+}
+
+QAction* FrameWindow::AddCommandItem(QMenu* popup, int id, const QString& text) {
+  QAction* a = popup->addAction(text);
+  a->setData(id);
+  connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+  return a;
+}
+
+QMenu* FrameWindow::NewCommandPopup(QWidget* parent) {
+  auto* popup = new QMenu(parent);
+  connect(popup, &QMenu::aboutToShow, this, [this, popup] { UpdateMenuStates(popup); });
+  return popup;
 }
 
 void FrameWindow::StartTimer(int milliseconds) {

@@ -11,6 +11,8 @@
 #include <QString>
 #include <map>
 
+#include "shell/platform/command_actions.h"
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -38,12 +40,6 @@ struct Accelerator {
   const char* keys;  // a key sequence in Qt's portable text
 };
 
-struct CommandState {
-  bool enabled = true;
-  int check = 0;  // 0 unchecked, 1 checked, 2 mixed (shown unchecked: a menu item has no third state)
-  bool radio = false;  // a choice among several rather than a toggle
-};
-
 // Where the window stands when it is neither maximised nor minimised, and
 // how it is shown (1 normal, 2 minimised, 3 maximised).
 struct Placement {
@@ -64,6 +60,11 @@ class FrameWindow : public QMainWindow {
   QMenu* BuildPopup(const MenuRow* rows, int count, QWidget* parent);
   QAction* action(int id) const;
   QToolBar* toolBar() const { return toolBar_; }
+  // Items made at run time: a command item appended to a popup, reaching
+  // OnCommand and OnUpdateCommand as the items of the tables do; a popup
+  // whose items ask for their states before it opens.
+  QAction* AddCommandItem(QMenu* popup, int id, const QString& text);
+  QMenu* NewCommandPopup(QWidget* parent);
 
   // The pane's text, repainted at once.
   void SetPaneText(int pane, const QString& text);
@@ -72,8 +73,12 @@ class FrameWindow : public QMainWindow {
   Placement GetPlacement() const;
   void SetPlacement(const Placement& placement);
 
-  // Refreshes the states of the tool bar's buttons (and of every action).
+  // Refreshes the states of every command of the tables.
   void UpdateCommandStates();
+  // Refreshes the states of the tool bar's buttons.
+  void UpdateToolBarStates();
+  // Runs the update handlers of the popup's items, as before it opens.
+  void UpdateMenuStates(QMenu* menu);
   // The periodic timer; OnTimer runs at every tick.
   void StartTimer(int milliseconds);
 
@@ -92,7 +97,6 @@ class FrameWindow : public QMainWindow {
 
  private:
   QAction* AddCommand(QMenu* menu, int id, const char* text);
-  void UpdateMenuStates(QMenu* menu);
 
   std::map<int, QAction*> actions_;
   std::map<int, QString> prompts_;

@@ -11,6 +11,8 @@
 #include "shell/platform/platform_dialogs.h"
 #include "shell/window/application_texts.h"
 #include "shell/window/command_ids.h"
+#include "shell/window/figure_menu_commands.h"
+#include "shell/window/text_windows.h"
 #include "shell/window/vz_main_frame.h"
 #include "shell/window/vz_settings.h"
 #include "shell/window/vz_view.h"
@@ -21,11 +23,18 @@ namespace {
 
 // The view's window as the framework records it: the one view.
 constexpr int32_t kViewWindow = 1;
-constexpr int kLongestTitle = 120;
 
 QString FromUtf8(const char* text, int32_t length) { return QString::fromUtf8(text, length); }
 
+// The help query's size argument: the framework's own meaning.
+constexpr double kHelpFontSize = 12;
+const QString kHelpItem = QStringLiteral("VZ File Help");
+// The item keeps naming its key.
+const QString kHelpKey = QStringLiteral("\tF1");
+
 }  // namespace
+
+VZDoc::VZDoc(WindowHost& host, shell::SettingsStore& store) : host_(host), store_(store), appMenus_(host) {}
 
 bool VZDoc::LoadApplication(const QString& executable) {
   QString path = executable;
@@ -52,6 +61,7 @@ void VZDoc::ApplyLoadedApplication(int32_t id) {
   instance_ = id;
   if (view_ != nullptr) host_.SetInstanceWindow(id, kViewWindow);
   RefreshTitle();
+  RebuildMenus(true);
   if (frame_ != nullptr) {
     if (!IsUserInterfaceOptionEnabled(host_.framework(), id, 11)) frame_->toolBar()->hide();
     double w = 0, h = 0;
@@ -71,6 +81,19 @@ void VZDoc::ApplyLoadedApplication(int32_t id) {
 
 void VZDoc::UpdateAllViews() {
   if (view_ != nullptr) view_->update();
+  // The tool bar's buttons follow every refresh.
+  if (frame_ != nullptr) frame_->UpdateToolBarStates();
+}
+
+void VZDoc::Refresh() {
+  UpdateAllViews();
+  SetModifiedFlag(true);
+}
+
+void VZDoc::RebuildMenus(bool plots) {
+  if (frame_ == nullptr || view_ == nullptr) return;
+  appMenus_.Build(*frame_, instance_);
+  if (plots) appMenus_.HideStandardMenus(*frame_, instance_);
 }
 
 void VZDoc::UpdateViewsIfDirty() {
@@ -88,16 +111,23 @@ void VZDoc::RefreshChangedViews() {
     if (frame_ != nullptr && frame_->isMinimized()) frame_->showNormal();
   }
   if (host_.IsMenuChanged(instance_)) {
-    RefreshTitle();
+    RefreshAfterMenuChange();
     host_.ClearMenuChanged(instance_);
   }
+}
+
+void VZDoc::RefreshAfterMenuChange() {
+  RebuildMenus(false);
+  RefreshTitle();
+  SetModifiedFlag(true);
+  RefreshHelpCaption(*this);
 }
 
 void VZDoc::RefreshTitle() {
   const char* text = nullptr;
   int32_t length = 0;
-  if (host_.GetInstanceTitle(instance_, &text, &length) == 0 && text != nullptr)
-    SetTitle(LeftCharacters(FromUtf8(text, length), kLongestTitle));
+  const bool found = host_.GetInstanceTitle(instance_, &text, &length) == 0 && text != nullptr;
+  SetTitle(found ? LeftCharacters(FromUtf8(text, length), kLongestCaption) : QString());
 }
 
 void VZDoc::SetTitle(const QString& title) {
@@ -112,11 +142,26 @@ void VZDoc::ResetData() {
   if (r == 0) {
     host_.RedrawInstance(instance_);
     UpdateAllViews();
+    SetModifiedFlag(false);
     return;
   }
-  QString text = QString::fromUtf8(host_.GetFrameworkErrorText(r));
-  if (text.isEmpty()) text = QStringLiteral("Reset error");
-  shell::MessageDialog(frame_, text);
+  ShowError(r, QStringLiteral("Reset error"));
+}
+
+void VZDoc::ShowError(int status, const QString& fallback) {
+  const QString text = QString::fromUtf8(host_.GetFrameworkErrorText(status));
+  shell::MessageDialog(frame_, text.isEmpty() ? fallback : text);
+}
+
+void VZDoc::RunAppMenuCommand(int id) {
+  const int r = appMenus_.RunCommand(instance_, id);
+  if (r == 0) {
+    host_.ProcessPendingUpdates();
+    RefreshChangedViews();
+    SetModifiedFlag(true);
+    return;
+  }
+  ShowError(r, QStringLiteral("Menu error"));
 }
 
 bool VZDoc::OnCommand(int id) {
@@ -125,21 +170,63 @@ bool VZDoc::OnCommand(int id) {
     return true;
   }
   if (id >= kCmdManipulate && id <= kCmdSelectMode) {
-    SetInteractionMode(host_.framework(), id - kCmdManipulate + 1);
+    host_.SetInteractionMode(id - kCmdManipulate + 1);
+    return true;
+  }
+  switch (RunFigureMenuCommand(host_, instance_, id)) {
+    case FigureMenuOutcome::kRefresh: Refresh(); return true;
+    case FigureMenuOutcome::kDone: return true;
+    case FigureMenuOutcome::kNotMine: break;
+  }
+  if (id == kCmdFileHelp) {
+    ShowApplicationHelp(*this);
+    return true;
+  }
+  if (id >= kFirstAppMenuCommand && id <= kLastAppMenuCommand) {
+    RunAppMenuCommand(id);
+    return true;
+  }
+  if (id == kRemovePlotCommand) {
+    host_.ChoosePlot(instance_, -1);
+    Refresh();
+    return true;
+  }
+  if (id > kRemovePlotCommand && id <= kLastPlotCommand) {
+    appMenus_.RunPlotCommand(instance_, id);
+    RefreshChangedViews();
+    SetModifiedFlag(true);
     return true;
   }
   return false;
 }
 
+bool VZDoc::HelpState(shell::CommandState* state) {
+  const char* text = nullptr;
+  int32_t length = 0;
+  state->enabled = host_.GetInstanceHelp(instance_, 'n', kHelpFontSize, &text, &length) == 0;
+  state->text = (title_.isEmpty() ? kHelpItem : title_ + QStringLiteral(" Help")) + kHelpKey;
+  return true;
+}
+
 bool VZDoc::OnUpdateCommand(int id, shell::CommandState* state) {
   if (id == kCmdResetData) {
-    state->enabled = InstanceExists(host_.framework(), instance_);
+    state->enabled = host_.InstanceExists(instance_);
     return true;
   }
   if (id >= kCmdManipulate && id <= kCmdSelectMode) {
-    state->enabled = HasFigureRecords(host_.framework(), instance_);
+    state->enabled = host_.HasFigureRecords(instance_);
     state->radio = true;
-    state->check = GetInteractionMode(host_.framework()) == id - kCmdManipulate + 1 ? 1 : 0;
+    state->check = host_.GetInteractionMode() == id - kCmdManipulate + 1 ? 1 : 0;
+    return true;
+  }
+  if (FigureMenuCommandState(host_, instance_, id, state)) return true;
+  if (id == kCmdFileHelp) return HelpState(state);
+  if (id >= kFirstAppMenuCommand && id <= kLastAppMenuCommand) {
+    appMenus_.UpdateItem(instance_, id, state);
+    return true;
+  }
+  if (id >= kRemovePlotCommand && id <= kLastPlotCommand) {
+    appMenus_.UpdatePlotItem(instance_, id, state);
     return true;
   }
   return false;

@@ -7,10 +7,12 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "shell/platform/menu_items.h"
 #include "shell/platform/platform_dialogs.h"
 #include "shell/platform/settings_store.h"
 #include "shell/window/command_ids.h"
 #include "shell/window/menu_tables.h"
+#include "shell/window/text_windows.h"
 #include "shell/window/vz_app.h"
 #include "shell/window/vz_doc.h"
 #include "shell/window/vz_settings.h"
@@ -93,7 +95,30 @@ void VZMainFrame::SavePlacementAndBars() {
   store_.Flush();
 }
 
-void VZMainFrame::ShowFigureMenu(const QPoint& globalPoint) { shell::TrackPopup(contextMenu_, globalPoint); }
+void VZMainFrame::ShowFigureMenu(const QPoint& globalPoint, bool figureOptions, bool plotChoice) {
+  QMenu* plots = nullptr;
+  QAction* separator = nullptr;
+  if (plotChoice) {
+    plots = NewCommandPopup(this);
+    if (doc_.appMenus().BuildPlotsMenu(*this, doc_.instance(), plots, kRemovePlotCommand, kRemovePlotCommand + 1)) {
+      separator = new QAction(contextMenu_);
+      separator->setSeparator(true);
+      contextMenu_->insertAction(contextMenu_->actions().value(0), separator);
+      shell::InsertPopupAt(contextMenu_, 0, plots, QStringLiteral("&Plots"));
+    } else {
+      delete plots;
+      plots = nullptr;
+    }
+  }
+  if (figureOptions) shell::TrackPopup(contextMenu_, globalPoint);
+  else if (plots != nullptr) shell::TrackPopup(plots, globalPoint);
+  // The context menu starts without plots at every use: they may change.
+  if (plots == nullptr) return;
+  contextMenu_->removeAction(plots->menuAction());
+  contextMenu_->removeAction(separator);
+  separator->deleteLater();
+  plots->deleteLater();
+}
 
 void VZMainFrame::OnCommand(int id) {
   if (app_.OnCommand(id) || doc_.OnCommand(id)) return;
@@ -109,6 +134,7 @@ void VZMainFrame::OnCommand(int id) {
     case kCmdExit: close(); break;
     case kCmdToolbar: toolBar()->setVisible(!toolBar()->isVisible()); break;
     case kCmdStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); break;
+    case kCmdAbout: ShowAboutWindow(*this); break;
     default: break;
   }
 }
@@ -119,7 +145,7 @@ shell::CommandState VZMainFrame::OnUpdateCommand(int id) {
   const int32_t instance = doc_.instance();
   switch (id) {
     case kCmdPrint: case kCmdPrintPreview: case kCmdPageSetup: case kCmdCopy: case kCmdFigureFont:
-    case kCmdExit:
+    case kCmdExit: case kCmdAbout:
       break;
     case kCmdSelectAll: state.enabled = host_.CanSelectAll(instance); break;
     case kCmdUndo: state.enabled = host_.CanUndo(instance); break;
@@ -127,8 +153,7 @@ shell::CommandState VZMainFrame::OnUpdateCommand(int id) {
     case kCmdToolbar: state.check = toolBar()->isVisibleTo(this) ? 1 : 0; break;
     case kCmdStatusBar: state.check = statusBar()->isVisibleTo(this) ? 1 : 0; break;
     default:
-      // The figure, layout, help and about commands come with the
-      // application menus; until then they show disabled.
+      // A command nobody serves.
       state.enabled = false;
       break;
   }

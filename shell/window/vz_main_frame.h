@@ -29,7 +29,9 @@ class VZMainFrame : public shell::FrameWindow {
   void SavePlacementAndBars();
   // The frame resized so that the view becomes width by height pixels.
   void FitViewTo(int width, int height);
-  void ShowFigureMenu(const QPoint& globalPoint);
+  // The figure's context menu: with the figure options its items, with
+  // plot choice the "&Plots" menu first (or alone).
+  void ShowFigureMenu(const QPoint& globalPoint, bool figureOptions, bool plotChoice);
   void RunCommand(int id) { OnCommand(id); }
   shell::CommandState CommandStateOf(int id) { return OnUpdateCommand(id); }
 

@@ -185,9 +185,8 @@ void VZView::OnContextMenu(double x, double y, const QPoint& globalPoint) {
   const int id = doc_.instance();
   if (!IsUserInterfaceOptionEnabled(host_.framework(), id, 9)) return;
   Bound([&] { return SelectSubplotAtPoint(host_.handle(), id, x, y); });
-  // Option 8 (the figure options) shows menu 108; the plots menu of option
-  // 7 comes with the application menus.
-  if (IsUserInterfaceOptionEnabled(host_.framework(), id, 8)) frame_->ShowFigureMenu(globalPoint);
+  frame_->ShowFigureMenu(globalPoint, IsUserInterfaceOptionEnabled(host_.framework(), id, 8),
+                         IsUserInterfaceOptionEnabled(host_.framework(), id, 7));
   doc_.RefreshChangedViews();
 }
 

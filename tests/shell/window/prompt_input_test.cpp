@@ -69,7 +69,9 @@ TEST(PromptForInput, AnswersIntoTheBufferAndCaptions) {
     EXPECT_EQ(std::string(buffer.data(), static_cast<size_t>(count)), c.text) << c.what;
     EXPECT_EQ(count, static_cast<int32_t>(c.text.size())) << c.what;
     ASSERT_EQ(shell::ShownDialogs().size(), dialogs + 1) << c.what;
-    if (c.result) EXPECT_EQ(shell::ShownDialogs().last().caption, c.caption) << c.what;
+    if (c.result) {
+      EXPECT_EQ(shell::ShownDialogs().last().caption, c.caption) << c.what;
+    }
   }
 }
 

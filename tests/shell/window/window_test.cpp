@@ -24,11 +24,12 @@
 #include "shell/window/vz_view.h"
 #include "shell/window/window_host.h"
 #include "tools/window_runtime.h"
+#include "window_fixture.h"
 
 namespace oxe {
 namespace {
 
-const QString kProgram = QStringLiteral("vzwindow_test");
+const QString& kProgram = test::kWindowTestProgram;
 
 // A point at (1, 2) on a [0 5 0 5] scale: at pixel (155, 284) of a 640 by
 // 480 view. The watch prints px, py and n after every change.
@@ -48,11 +49,7 @@ constexpr char kPoint[] =
     "keydown \"q\" quit\n"
     "watch {px py n} fprintf('%.2f %.2f %g\\n', px, py, n)\n";
 
-void ClearSettings() {
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Morvane"), kProgram);
-  settings.clear();
-  settings.sync();
-}
+void ClearSettings() { test::ClearWindowSettings(); }
 
 QVariant SavedValue(const char* name) {
   QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Morvane"), kProgram);
@@ -65,56 +62,9 @@ void SaveValue(const char* name, const QVariant& value) {
   settings.sync();
 }
 
-void CollectOutput(int, const char* bytes, int length, void* user) {
-  static_cast<std::string*>(user)->append(bytes, static_cast<size_t>(length));
-}
-
-class WindowTest : public testing::Test {
+class WindowTest : public test::WindowFixture {
  protected:
-  void SetUp() override { ClearSettings(); }
-
-  // The runtime started on the application text; false when it failed.
-  bool Start(const char* text = kPoint) {
-    const QString path = folder_.filePath(QStringLiteral("app.vz"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(text);
-    file.close();
-    runtime_ = std::make_unique<WindowRuntime>(kProgram);
-    pathBytes_ = QFile::encodeName(path).toStdString();
-    WindowRunRequest request;
-    request.file = pathBytes_.c_str();
-    request.writer = &CollectOutput;
-    request.writerData = &output_;
-    if (runtime_->Start(request) != 0) return false;
-    // Painted once, as a window is before the mouse reaches it.
-    return QTest::qWaitForWindowExposed(frame()) && (view()->repaint(), view()->paints() > 0);
-  }
-
-  VZView* view() { return runtime_->app().view(); }
-  VZMainFrame* frame() { return runtime_->app().frame(); }
-  VZDoc* doc() { return runtime_->app().doc(); }
-  // The last line the watch printed (the stress mode's notes of growth
-  // skipped).
-  std::string LastLine() {
-    std::string last;
-    size_t start = 0;
-    while (start < output_.size()) {
-      size_t end = output_.find('\n', start);
-      if (end == std::string::npos) end = output_.size();
-      const std::string line = output_.substr(start, end - start);
-      if (!line.empty() && line.rfind("VZ memory", 0) != 0) last = line;
-      start = end + 1;
-    }
-    return last;
-  }
-  // Events and timers for a while.
-  static void Pump(int milliseconds) { QTest::qWait(milliseconds); }
-
-  QTemporaryDir folder_;
-  std::string pathBytes_;
-  std::string output_;
-  std::unique_ptr<WindowRuntime> runtime_;
+  bool Start(const char* text = kPoint) { return WindowFixture::Start(text); }
 };
 
 TEST(WindowSettings, ClampsAndDefaults) {
