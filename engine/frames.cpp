@@ -486,8 +486,10 @@ int PushPlainCodeFrame(InterpContext* ctx, const ExecPosition* caller, int libra
   const auto* header = reinterpret_cast<const int16_t*>(code + 2);
   if (header[kHeaderFlags] & kFlagDefinition) return kNotPlain;
   if (SavedValueAt(code, codeEntry.size) > 0) return kNotPlain;
-  return PushPlainFrame<true>(ctx, caller, header, libraryKey, classKey, nargout, nargin,
-                              resumeCaller);
+  return nargin == 1 ? PushPlainFrame<true, false, 1>(ctx, caller, header, libraryKey, classKey, nargout,
+                                                     1, resumeCaller)
+                     : PushPlainFrame<true>(ctx, caller, header, libraryKey, classKey, nargout, nargin,
+                                            resumeCaller);
 }
 
 // Every other frame: the arguments are planned into their slots (named
@@ -965,8 +967,9 @@ int ReturnFromCall(InterpContext* ctx) {
   const bool one = f[kFrameNargoutRequested] == 1 || f[kFrameNargoutRequested] == -1;
   const int status = f[kFrameResumeCaller] == 0 ? (one ? ReturnPlain<false, 1>(ctx, frame)
                                                        : ReturnPlain<false>(ctx, frame))
-                     : FastPathsEnabled()      ? ReturnPlain<true>(ctx, frame)
-                                               : kNotPlain;
+                     : !FastPathsEnabled()     ? kNotPlain
+                     : one                     ? ReturnPlain<true, 1>(ctx, frame)
+                                               : ReturnPlain<true>(ctx, frame);
   if (status != kNotPlain) return status;
   return ReturnPlanned(ctx, frame);
 }
