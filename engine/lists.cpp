@@ -48,7 +48,9 @@ int TrimDims(int ndims, const int32_t* dims) {
 int PushCopy(InterpContext* ctx, int32_t flags, int32_t size, int32_t aux, int32_t from) {
   if (!HasRoomForEntries(ctx, 1)) return kStackOverflow;
   if (!HasDataRoom(ctx, size)) return LackOfDataRoom(ctx, size);
-  std::memcpy(Units(ctx, ctx->dataUsed), Units(ctx, from), 8 * size_t(size));
+  // A scalar, the common element, without a call to copy one unit.
+  if (size == 1) *Units(ctx, ctx->dataUsed) = *Units(ctx, from);
+  else std::memcpy(Units(ctx, ctx->dataUsed), Units(ctx, from), 8 * size_t(size));
   ctx->dataUsed += size;
   PushEntry(ctx, flags, size, aux);
   return kOk;
