@@ -35,6 +35,32 @@
 namespace oxe {
 namespace {
 
+// Pushes a copy of the value at `depth` under the top n values (n <= depth),
+// which move up: the stacks end as after DuplicateValues(ctx, depth, 1)
+// and RollValues(ctx, n + 1, n), but the copy is written once, in its
+// place. 1 or 3 when there is no room (nothing is changed then).
+int CopyValueUnderTop(InterpContext* ctx, int depth, int n) {
+  if (ctx->typeTop + int64_t{kEntryWords} > ctx->typeCapacity) return kStackOverflow;
+  int64_t top = 0, above = 0;  // payload units of the top n values, of all above `depth`
+  for (int d = 0; d < depth; ++d) {
+    above += EntryAtDepth(ctx, d)->size;
+    if (d + 1 == n) top = above;
+  }
+  const ValueEntry copied = *EntryAtDepth(ctx, depth);
+  if (ctx->dataUsed + int64_t{copied.size} > ctx->dataCapacity) return LackOfDataRoom(ctx, copied.size);
+  uint64_t* data = DataStack(ctx);
+  uint64_t* topPayloads = data + ctx->dataUsed - top;
+  // The source lies below the top values: moving them up leaves it whole.
+  std::memmove(topPayloads + copied.size, topPayloads, 8 * size_t(top));
+  std::memcpy(topPayloads, data + ctx->dataUsed - above - copied.size, 8 * size_t(copied.size));
+  ctx->dataUsed += copied.size;
+  int32_t* topEntries = TypeStack(ctx) + ctx->typeTop - kEntryWords * n;
+  std::memmove(topEntries + kEntryWords, topEntries, 4 * size_t(kEntryWords) * n);
+  std::memcpy(topEntries, &copied, sizeof copied);
+  ctx->typeTop += kEntryWords;
+  return kOk;
+}
+
 constexpr int kUnlimitedExtensionCount = 64;  // maxIn/maxOut >= 64: any number
 constexpr int kNameBufferBytes = kMaxNameLength + 1;
 constexpr int kRootLibrary = 0;  // function files belong to the root library
@@ -543,8 +569,12 @@ int CallFunctionArg(InterpContext* ctx, int argIndex, int nargin, int nargout,
   char name[kNameBufferBytes];
   if (IsBlobOfKind(designator, BLOB_INLINE)) {
     // A copy of the value goes below the arguments: its frame runs its code.
-    if (const int status = DuplicateValues(ctx, argIndex, 1)) return status;
-    RollValues(ctx, nargin + 1, nargin);
+    if (argIndex >= nargin) {
+      if (const int status = CopyValueUnderTop(ctx, argIndex, nargin)) return status;
+    } else {
+      if (const int status = DuplicateValues(ctx, argIndex, 1)) return status;
+      RollValues(ctx, nargin + 1, nargin);
+    }
     const int status =
         EnterInlineFunction(ctx, GetCurrentLibrary(ctx), nargin, nargout, true, resumeBuiltin);
     if (status != kOk) {

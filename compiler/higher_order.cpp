@@ -154,7 +154,11 @@ int PushGathered(InterpContext* ctx, int nd, const int32_t* dims, int accDepth, 
   if (const int status = ViewOfRecord(first, &v0)) return status;
   bool complex = false;
   const unsigned char* r = first;
+  // A real double scalar, the common result, has no imaginary part and its
+  // eight bytes lie right after its record: no view of it is needed.
+  const bool fast = FastPathsEnabled();
   for (int i = 0; i < count && !complex; ++i, r = i < count ? nth(r, per) : r) {
+    if (fast && IsRealScalarRecord(r)) continue;
     ArrayView v;
     ViewOfRecord(r, &v);
     for (int b = 0; v.im != nullptr && b < v.width && !complex; ++b) complex = v.im[b] != 0;
@@ -188,6 +192,11 @@ int PushGathered(InterpContext* ctx, int nd, const int32_t* dims, int accDepth, 
   // The list lies one value deeper now; nothing moved.
   r = nth(FirstRecord(ctx, accDepth + 1), j);
   for (int i = 0; i < count; ++i, r = i < count ? nth(r, per) : r) {
+    if (fast && cls == ELEM_DOUBLE && IsRealScalarRecord(r)) {
+      std::memcpy(static_cast<unsigned char*>(re) + 8 * int64_t{i}, r + 8 * kElementHeaderUnits, 8);
+      if (im != nullptr) std::memset(static_cast<unsigned char*>(im) + 8 * int64_t{i}, 0, 8);
+      continue;
+    }
     ArrayView v;
     ViewOfRecord(r, &v);
     std::memcpy(static_cast<unsigned char*>(re) + int64_t{i} * v.width, v.re, size_t(v.width));

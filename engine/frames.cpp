@@ -322,11 +322,15 @@ constexpr int kNotPlain = kNotPlainCall;
 // frame takes the value's entry's place, and the entry moves above the
 // locals, as the planned frame of a code value has it. With kRefuseObjects,
 // an object of a user class among the arguments is refused too.
-template <bool kCodeValue = false, bool kRefuseObjects = false>
+//
+// kArgs, when not -1, is the argument count known where the call is made
+// (it equals nargin): the loops over the arguments then unroll.
+template <bool kCodeValue = false, bool kRefuseObjects = false, int kArgs = -1>
 [[gnu::always_inline]] inline int PushPlainFrame(InterpContext* ctx, const ExecPosition* caller,
                                                  const int16_t* header, int libraryKey,
                                                  int classKey, int nargout, int nargin,
                                                  bool resumeCaller, int32_t codeWord = 0) {
+  if constexpr (kArgs >= 0) nargin = kArgs;
   const int flags = header[kHeaderFlags];
   const int inputs = header[kHeaderInputCount];
   const int outputs = header[kHeaderOutputCount];
@@ -482,8 +486,10 @@ int PushPlainCodeFrame(InterpContext* ctx, const ExecPosition* caller, int libra
   const auto* header = reinterpret_cast<const int16_t*>(code + 2);
   if (header[kHeaderFlags] & kFlagDefinition) return kNotPlain;
   if (SavedValueAt(code, codeEntry.size) > 0) return kNotPlain;
-  return PushPlainFrame<true>(ctx, caller, header, libraryKey, classKey, nargout, nargin,
-                              resumeCaller);
+  return nargin == 1 ? PushPlainFrame<true, false, 1>(ctx, caller, header, libraryKey, classKey, nargout,
+                                                     1, resumeCaller)
+                     : PushPlainFrame<true>(ctx, caller, header, libraryKey, classKey, nargout, nargin,
+                                            resumeCaller);
 }
 
 // Every other frame: the arguments are planned into their slots (named
@@ -701,9 +707,12 @@ int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int narg
   const ExecPosition caller{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
   // An object of a user class among the arguments brings its class's
   // methods in: the general call decides.
-  if (PushPlainFrame<false, true>(ctx, &caller, header, OwnerLibrary(entry), 0, nargout, nargin, false,
-                                  code) != kOk)
-    return kNotPlainCall;
+  // One argument, the most common count, has its own copy of the push.
+  const int owner = OwnerLibrary(entry);
+  const int status =
+      nargin == 1 ? PushPlainFrame<false, true, 1>(ctx, &caller, header, owner, 0, nargout, 1, false, code)
+                  : PushPlainFrame<false, true>(ctx, &caller, header, owner, 0, nargout, nargin, false, code);
+  if (status != kOk) return kNotPlainCall;
   StartFunctionFrame(ctx, code);
   return kOk;
 }
@@ -789,14 +798,18 @@ int32_t ValueBlock(InterpContext* ctx, int slot) {
 constexpr int kPlainReturnMaxOutputs = 4;
 static_assert(kEntryWords * (kPlainReturnMaxOutputs + 1) <= kFrameHeaderWords);
 
-template <bool kResume>
+//
+// kOutputs, when not -1, is the count of outputs the caller is known to
+// take (1: the frame asked for one, or for none in particular): the loops
+// over the outputs then unroll.
+template <bool kResume, int kOutputs = -1>
 [[gnu::always_inline]] inline int ReturnPlain(InterpContext* ctx, int frame) {
   const int32_t* f = FrameAt(ctx, frame);
   const int requested = f[kFrameNargoutRequested];
   const int fixedOutputs = f[kFrameReturnCount];
   const int locals = f[kFrameLocalCount];
   if (f[kFrameInlineNameCount] > 0 || f[kFrameCallerSegment] == kBaseFrameMark) return kNotPlain;
-  const int n = requested == -1 ? 1 : requested;
+  const int n = kOutputs >= 0 ? kOutputs : requested == -1 ? 1 : requested;
   if (n < 0 || n > fixedOutputs || n > locals || n > kPlainReturnMaxOutputs) return kNotPlain;
   const int32_t* slots = f + kFrameHeaderWords;
   int32_t values[kPlainReturnMaxOutputs];
@@ -950,9 +963,13 @@ int ReturnFromCall(InterpContext* ctx) {
   }
   // A return to a builtin to re-enter is checked beside the general one
   // with fast paths off.
-  const int status = FrameAt(ctx, frame)[kFrameResumeCaller] == 0 ? ReturnPlain<false>(ctx, frame)
-                     : FastPathsEnabled()                          ? ReturnPlain<true>(ctx, frame)
-                                                                   : kNotPlain;
+  const int32_t* f = FrameAt(ctx, frame);
+  const bool one = f[kFrameNargoutRequested] == 1 || f[kFrameNargoutRequested] == -1;
+  const int status = f[kFrameResumeCaller] == 0 ? (one ? ReturnPlain<false, 1>(ctx, frame)
+                                                       : ReturnPlain<false>(ctx, frame))
+                     : !FastPathsEnabled()     ? kNotPlain
+                     : one                     ? ReturnPlain<true, 1>(ctx, frame)
+                                               : ReturnPlain<true>(ctx, frame);
   if (status != kNotPlain) return status;
   return ReturnPlanned(ctx, frame);
 }

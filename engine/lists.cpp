@@ -48,7 +48,9 @@ int TrimDims(int ndims, const int32_t* dims) {
 int PushCopy(InterpContext* ctx, int32_t flags, int32_t size, int32_t aux, int32_t from) {
   if (!HasRoomForEntries(ctx, 1)) return kStackOverflow;
   if (!HasDataRoom(ctx, size)) return LackOfDataRoom(ctx, size);
-  std::memcpy(Units(ctx, ctx->dataUsed), Units(ctx, from), 8 * size_t(size));
+  // A scalar, the common element, without a call to copy one unit.
+  if (size == 1) *Units(ctx, ctx->dataUsed) = *Units(ctx, from);
+  else std::memcpy(Units(ctx, ctx->dataUsed), Units(ctx, from), 8 * size_t(size));
   ctx->dataUsed += size;
   PushEntry(ctx, flags, size, aux);
   return kOk;
@@ -101,6 +103,18 @@ int MakeList(InterpContext* ctx, int n, bool append, const char* name, int lengt
   if (append && !IsListFamily(EntryAtDepth(ctx, n)->flags)) {
     DeleteValues(ctx, 0, n);
     return kBadArg;
+  }
+  if (append && n == 1 && EntryAtDepth(ctx, 0)->size == 1) {
+    // One scalar joins the list below it, the common append of a loop that
+    // gathers results one by one: its unit moves up past its new header.
+    const ValueEntry e = *EntryAtDepth(ctx, 0);
+    uint64_t* at = Units(ctx, ctx->dataUsed - 1);
+    at[2] = at[0];
+    WriteHeader(reinterpret_cast<unsigned char*>(at), e.flags, 1, e.aux, id);
+    ctx->typeTop -= kEntryWords;
+    ctx->dataUsed += 2;
+    EntryAtDepth(ctx, 0)->size += 3;
+    return kOk;
   }
   // From the top value down, each payload moves up to its final place (which
   // only ever lies above where it is now) and gets its element header in

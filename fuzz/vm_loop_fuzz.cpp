@@ -472,7 +472,10 @@ std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
                  "    r = 0;\n  end\n", &gNames.down},
         {"viavalue", "function y = viavalue(x)\n  f = @(v) v * 2 + 1;\n  k = 3;\n  g = @(v) v + k;\n"
                      "  y = g(f(x));\n", &gNames.viaValue},
-        {"percell", "function y = percell(x)\n  y = sum(cellfun(@(v) v - 1, {x, 2}));\n", &gNames.perCell},
+        // Real results gathered beside a complex one, and joined to the list
+        // of results one by one.
+        {"percell", "function y = percell(x)\n  y = abs(sum(cellfun(@(v) v - 1, {x, 2i, 3})));\n",
+         &gNames.perCell},
     };
     for (const Function& f : functions) {
       const int length = static_cast<int>(std::strlen(f.name));

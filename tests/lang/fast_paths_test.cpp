@@ -149,6 +149,14 @@ TEST(FastPaths, CodeValuesBesideTheirGeneralForm) {
       {"r = cellfun(@(v) v, {1, true})", "", kWrongTypeBuiltin, "Wrong type 'cellfun'"},
       {"r = cellfun(@(v) v, {int8(1), 2})", "", kWrongTypeBuiltin, "Wrong type 'cellfun'"},
       {"r = cellfun(@(v) v, {'a', 2})", "", kWrongTypeBuiltin, "Wrong type 'cellfun'"},
+      // Real double scalars gathered beside complex ones wherever these
+      // lie, and beside singles, which need a view of each.
+      {"r = cellfun(@(v) v, {2i, 1, 3})", "r =\n       0 +      2j       1                3         \n"},
+      {"r = cellfun(@(v) v - 1, {1, 2; 3, 4i})",
+       "r =\n       0                1         \n       2               -1 +      4j\n"},
+      {"r = cellfun(@(v) v, {single(1), single(2i)})", "r =\n1x2 complex single array\n   1        0 +  2j\n"},
+      {"[a, b] = arrayfun(@(v) deal(v, -v), [1 2 3])",
+       "a =\n         1         2         3\nb =\n        -1        -2        -3\n"},
   };
   RunBothWays(cases);
 }
