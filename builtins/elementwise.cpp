@@ -102,7 +102,7 @@ int ComputeGeneral(InterpContext* ctx, char selector) {
   // stack are the expression's own temporaries, so nothing else sees the
   // change, and no new array is pushed and moved down. Every kernel reads an
   // element's parts before it writes them. Every refusal was decided above.
-  const bool complexInPlace = complex && !isPower;
+  const bool complexInPlace = complex && !isPower && FastPathsEnabled();
   const int over =
       common == ELEM_DOUBLE && (!complex || complexInPlace) ? InPlaceOperand(ctx, g, complex) : -1;
   if (over >= 0 && complex) {
