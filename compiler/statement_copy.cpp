@@ -398,9 +398,10 @@ class StatementCopier {
   int segmentStart_ = 0;  // where the expression starts after a split
   char first_ = '\0';     // first character copied
   int depth_ = 0;
-  char opener_[kMaxBracketDepth] = {};
-  int openLine_[kMaxBracketDepth] = {};  // where each level was opened
-  bool parameters_[kMaxBracketDepth] = {};  // the level is the '(' of '@('
+  // Written at depth_ as each level opens; read only below depth_.
+  char opener_[kMaxBracketDepth];
+  int openLine_[kMaxBracketDepth];  // where each level was opened
+  bool parameters_[kMaxBracketDepth];  // the level is the '(' of '@('
   int bracketLevels_ = 0;  // open levels opened by '['
   bool split_ = false;
   int leftLength_ = 0;
