@@ -1,9 +1,11 @@
 // Cost of element-wise arithmetic: the in-place sum of two real double
 // scalars, the common case of scalar arithmetic in loops, the sum of two
-// vectors of a million doubles, and a scalar times such a vector.
+// vectors of a million doubles, a scalar times such a vector, and two
+// expressions over large vectors run from source text.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "builtins/arithmetic.h"
@@ -14,6 +16,7 @@
 #include "engine/status.h"
 #include "engine/vm.h"
 #include "bench_engine.h"
+#include "command_line_bench.h"
 
 namespace oxe {
 namespace {
@@ -83,6 +86,27 @@ void BM_ScalarBelowVector(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_ScalarBelowVector)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// z = x.*y + 2*x over vectors of a million doubles, run from source
+// (ns_per_expression is the time of one evaluation and assignment): each
+// operation a plain loop over the doubles, `2*x` and the sum written over
+// the expression's own temporaries.
+void BM_ExpressionOnLargeVectorsFromSource(benchmark::State& state) {
+  constexpr int kPasses = 20;
+  bench::RunTimedText(state, "x = rand(1, 1e6); y = rand(1, 1e6);",
+                      "for k = 1:" + std::to_string(kPasses) + ", z = x.*y + 2*x; end",
+                      kPasses, "ns_per_expression", int64_t{256} << 20);
+}
+BENCHMARK(BM_ExpressionOnLargeVectorsFromSource)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// x = rand(1, 2^20) + 1i*rand(1, 2^20), the complex sum written over the
+// complex product (ns_per_statement: one run of the statement, in a block
+// that already has the room, so that it counts no growth).
+void BM_LargeComplexVectorFromSource(benchmark::State& state) {
+  bench::RunTimedText(state, "", "x = rand(1, 2^20) + 1i*rand(1, 2^20);", 1, "ns_per_statement",
+                      int64_t{768} << 20);
+}
+BENCHMARK(BM_LargeComplexVectorFromSource)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

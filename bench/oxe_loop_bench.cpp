@@ -113,7 +113,14 @@ void BM_CompileCommandLinePerLine(benchmark::State& state) {
   }
   state.counters["ns_per_line"] = nanoseconds / (lines * static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_CompileCommandLinePerLine)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A line costs the same in a long text: 1k, 20k and 100k lines beside 2k.
+BENCHMARK(BM_CompileCommandLinePerLine)
+    ->Arg(2000)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

@@ -57,14 +57,17 @@ bool IsKnownSelector(char selector) {
   }
 }
 
-// The depth of an operand whose place the result can take: a plain real
-// double matrix of the result's shape (x first, so that the result stays
-// where it is); -1 when neither is one.
-int InPlaceOperand(InterpContext* ctx, const Gathered& g) {
+// The depth of an operand whose place the result can take: a plain double
+// matrix of the result's shape, real or complex as the result is (x first,
+// so that the result stays where it is); -1 when neither is one.
+int InPlaceOperand(InterpContext* ctx, const Gathered& g, bool complex) {
   if (g.numel < 2 || g.ndims != 2) return -1;
+  const int32_t flags = complex ? VAL_COMPLEX : VAL_REAL;
+  const int64_t units = int64_t{g.numel} * (complex ? 2 : 1);
   for (int depth = 1; depth >= 0; --depth) {
     const ValueEntry* e = EntryAtDepth(ctx, depth);
-    if (e->flags == VAL_REAL && e->size == g.numel && e->aux == g.dims[1] && g.nonScalar[depth])
+    if (e->flags == flags && e->size == units && e->aux == g.dims[1] && g.nonScalar[depth] &&
+        (!complex || g.im[depth] != nullptr))
       return depth;
   }
   return -1;
@@ -94,11 +97,20 @@ int ComputeGeneral(InterpContext* ctx, char selector) {
       complexOperands ||
       (op == '^' && elementwise::RealPowerNeedsComplex(x, y, g.numel, single));
 
-  // A real double result the size of one of its operands is computed over
-  // that operand: the operands on the stack are the expression's own
-  // temporaries, so nothing else sees the change, and no new array is pushed
-  // and moved down. Every refusal was decided above.
-  const int over = common == ELEM_DOUBLE && !complex ? InPlaceOperand(ctx, g) : -1;
+  // A double result the size of one of its operands, and complex only when
+  // that operand is, is computed over that operand: the operands on the
+  // stack are the expression's own temporaries, so nothing else sees the
+  // change, and no new array is pushed and moved down. Every kernel reads an
+  // element's parts before it writes them. Every refusal was decided above.
+  const bool complexInPlace = complex && !isPower && FastPathsEnabled();
+  const int over =
+      common == ELEM_DOUBLE && (!complex || complexInPlace) ? InPlaceOperand(ctx, g, complex) : -1;
+  if (over >= 0 && complex) {
+    elementwise::RunFloat(elementwise::ArithmeticKernel(op, complexOperands), x, y, g.numel, false,
+                          {g.re[over], g.im[over]});
+    DeleteValues(ctx, 1 - over, 1);
+    return kOk;
+  }
   if (over == 0 && !isPower && FastPathsEnabled() && IsRealDoubleScalar(EntryAtDepth(ctx, 1))) {
     // A scalar below the matrix (`2*x`, `1 - x`): the result is written from
     // where the scalar lies, one unit below the matrix, so that removing

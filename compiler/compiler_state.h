@@ -16,6 +16,7 @@
 namespace oxe {
 
 struct InterpContext;
+struct VariableIndex;
 
 // Compile modes besides a function-table index (>= 0).
 inline constexpr int kModeScript = -1;      // script or eval text, no header
@@ -50,6 +51,8 @@ struct CompilerState {
   char* variableNames;  // 32-byte names
   int32_t variableCount;
   int32_t variableCapacity;
+  // Finds names in variableNames without a scan; null: names are scanned.
+  VariableIndex* variableIndex;
 
   int32_t outputsWanted;
   int32_t* resultCount;  // list mode: number of expressions compiled; null otherwise

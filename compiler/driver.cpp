@@ -8,6 +8,7 @@
 #include "compiler/compiler_state.h"
 #include "compiler/stages.h"
 #include "compiler/statement_parser.h"
+#include "compiler/variable_index.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
@@ -104,6 +105,8 @@ int CompileFunctionBody(InterpContext* ctx, int libraryIndex, const char* source
                         bool stripNames) {
   ctx->errorFunctionName[0] = '\0';
   CompilerState state{};
+  VariableIndex variableIndex;  // buckets left unset until a table needs them
+  state.variableIndex = &variableIndex;
   state.context = ctx;
   state.libraryIndex = libraryIndex;
   state.compileMode = compileMode;

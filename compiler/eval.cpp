@@ -35,10 +35,27 @@ namespace {
 constexpr int kFirstReserve = 16;       // free variable slots for the first pass, doubled per pass
 constexpr int kKeptFreeTypeWords = 1024;  // the table never grows into these
 constexpr int kVariablesOpcode = 125;   // pushes the structure of the frame's variables
+// A long text reserves about one slot per this many characters for its first
+// pass, up to the largest first reserve.
+constexpr int kTextBytesPerReservedName = 64;
+constexpr int kLargestFirstReserve = 1024;
 
 int TextLength(const char* text, int length) {
   if (text == nullptr) return 0;
   return length < 0 ? static_cast<int>(std::strlen(text)) : length;
+}
+
+// The free slots the first pass asks for. A pass that fills the table is
+// compiled again with twice the room: a long text naming many variables
+// would be compiled once per doubling, so it starts with room in proportion
+// to its length when the type stack has that room to give; otherwise with
+// the small first reserve, as a short text does.
+int FirstReserve(const InterpContext* ctx, int length) {
+  int reserve = length / kTextBytesPerReservedName;
+  if (reserve <= kFirstReserve) return kFirstReserve;
+  if (reserve > kLargestFirstReserve) reserve = kLargestFirstReserve;
+  const int64_t room = int64_t{ctx->typeCapacity} - ctx->typeTop - kKeptFreeTypeWords;
+  return int64_t{reserve} * (1 + kLocalNameWords) <= room ? reserve : kFirstReserve;
 }
 
 bool HasReadFunctionHook(InterpContext* ctx) {
@@ -236,7 +253,7 @@ int EvalText(InterpContext* ctx, const char* text, int length, int nargout,
   int codeLength = 0;
   // The reserve doubles with every pass, so that a text with many new
   // variables costs a few passes, not one per handful of names.
-  for (int reserve = kFirstReserve;; reserve = reserve <= INT32_MAX / 2 ? 2 * reserve : INT32_MAX) {
+  for (int reserve = FirstReserve(ctx, length);; reserve = reserve <= INT32_MAX / 2 ? 2 * reserve : INT32_MAX) {
     const int frame = ctx->currentFrame;
     const bool ownTable = newFrame || IsWorkspaceFrame(ctx, frame);
     // Code compiled from a command line runs in a frame without variables of

@@ -79,7 +79,7 @@ class HeaderParser {
   int AddVariable(bool unique, int* slot, int* kind) {
     return FindOrAddVariable(s_.source, s_.sourceLength, &s_.position, s_.variableNames,
                              &s_.variableCount, s_.variableCapacity, unique, false, slot, kind,
-                             s_.context);
+                             s_.context, s_.variableIndex);
   }
 
   // "[a, b ~]" or "(a b)": outputs are unique; varargout only last.

@@ -2,6 +2,7 @@
 // single precision, integer classes), string literals with their escapes,
 // verbatim text blocks, inline binary data and function references.
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/number_format.h"
@@ -151,7 +152,9 @@ int CompileRealLiteral(ExpressionParser& p) {
       value = value * base + DigitValue(p.text[q]);
   } else {
     const int start = q;
-    while (q < p.end && IsDecimalDigit(p.text[q])) ++q;
+    uint64_t digits = 0;
+    while (q < p.end && IsDecimalDigit(p.text[q])) digits = digits * 10 + (p.text[q++] - '0');
+    const int digitCount = q - start;
     // A '.' before an operator character belongs to the operator: 2./x.
     if (q < p.end && p.text[q] == '.' &&
         (q + 1 >= p.end || std::strchr("*/\\^", p.text[q + 1]) == nullptr)) {
@@ -167,8 +170,12 @@ int CompileRealLiteral(ExpressionParser& p) {
       }
       while (q < p.end && IsDecimalDigit(p.text[q])) ++q;
     }
-    // The nearest double to the decimal text, not a digit-by-digit sum.
-    ParseNumber(p.text + start, q - start, nullptr, &value);
+    // The nearest double to the decimal text, not a digit-by-digit sum; up
+    // to 15 digits alone are exact as they are.
+    if (q - start == digitCount && digitCount <= 15)
+      value = static_cast<double>(digits);
+    else
+      ParseNumber(p.text + start, q - start, nullptr, &value);
   }
   bool imaginary = false;
   if (q < p.end && (p.text[q] == 'i' || p.text[q] == 'j')) {

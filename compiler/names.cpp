@@ -10,6 +10,7 @@
 #include "compiler/compiler.h"
 #include "compiler/expression_parser.h"
 #include "compiler/scanner.h"
+#include "compiler/variable_index.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
@@ -117,7 +118,7 @@ bool AnonymousBodyOpen(const ExpressionParser& p) {
 int FindLocalVariable(const ExpressionParser& p, const char* name, int length) {
   const char* names = p.state.variableNames;
   if (names == nullptr || length < 0 || length > kVariableNameBytes) return -1;
-  return FindStoredName(names, p.state.variableCount, name, length);
+  return FindIndexedName(p.state.variableIndex, names, p.state.variableCount, name, length);
 }
 
 // --- Output counts ------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "compiler/compiler_state.h"
 #include "compiler/scanner.h"
+#include "compiler/variable_index.h"
 
 #include <cstring>
 
@@ -34,12 +35,6 @@ void SkipLineBreak(const char* text, int length, int* position, int* line) {
 }
 
 }  // namespace
-
-int NameRunLength(const char* text, int length, int position) {
-  int end = position;
-  while (end < length && IsNameChar(text[end])) ++end;
-  return end - position;
-}
 
 int SkipRunOfBlanksAndComments(InterpContext* ctx, const char* text, int length, int* position,
                                bool commentsAllowed, bool separatorsEnd, int* line) {
@@ -119,32 +114,15 @@ bool MatchRestOfKeyword(const char* text, int length, int* position, const char*
 }
 
 int FindStoredName(const char* names, int count, const char* text, int length) {
-  // The bytes of the first word that must agree: the name's own, and the
-  // NUL that ends a shorter stored name (what follows that NUL is not read).
-  const int headBytes = length < 8 ? length + 1 : 8;
-  unsigned char head[8] = {};
-  std::memcpy(head, text, static_cast<size_t>(headBytes < length ? headBytes : length));
-  unsigned char maskBytes[8] = {};
-  std::memset(maskBytes, 0xff, static_cast<size_t>(headBytes));
-  uint64_t want = 0, mask = 0;
-  std::memcpy(&want, head, 8);
-  std::memcpy(&mask, maskBytes, 8);
-  for (int i = 0; i < count; ++i) {
-    const char* stored = names + static_cast<size_t>(i) * kVariableNameBytes;
-    uint64_t word = 0;
-    std::memcpy(&word, stored, 8);
-    if ((word & mask) != want) continue;
-    if (length < 8) return i;
-    if (StoredNameLength(stored) == length &&
-        std::memcmp(stored + 8, text + 8, static_cast<size_t>(length - 8)) == 0)
-      return i;
-  }
+  const StoredNameKey key(text, length);
+  for (int i = 0; i < count; ++i)
+    if (key.Matches(names + static_cast<size_t>(i) * kVariableNameBytes)) return i;
   return -1;
 }
 
 int FindOrAddVariable(const char* text, int length, int* position, char* names, int* count,
                       int capacity, bool unique, bool allowTilde, int* slot, int* varargKind,
-                      InterpContext* ctx) {
+                      InterpContext* ctx, VariableIndex* index) {
   int pos = *position;
   if (allowTilde && pos < length && text[pos] == '~') {
     *position = pos + 1;
@@ -168,7 +146,7 @@ int FindOrAddVariable(const char* text, int length, int* position, char* names, 
     if (EqualStrings(text + pos, nameLength, "namedargin", -1, false)) *varargKind = kNamedargin;
     if (EqualStrings(text + pos, nameLength, "varargout", -1, false)) *varargKind = kVarargout;
   }
-  if (const int found = FindStoredName(names, *count, text + pos, nameLength); found >= 0) {
+  if (const int found = FindIndexedName(index, names, *count, text + pos, nameLength); found >= 0) {
     *position = pos + nameLength;
     if (slot) *slot = found;
     return unique ? kReusedVarName : kOk;

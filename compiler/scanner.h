@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/char_class.h"
 #include "engine/frames.h"
@@ -14,11 +15,16 @@
 namespace oxe {
 
 struct InterpContext;
+struct VariableIndex;
 
 inline bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
 
 // Length of the run of name characters at text[position], within length.
-int NameRunLength(const char* text, int length, int position);
+inline int NameRunLength(const char* text, int length, int position) {
+  int end = position;
+  while (end < length && IsNameChar(text[end])) ++end;
+  return end - position;
+}
 
 // Adds one to a line counter (none when null), stopping at the largest int.
 inline void CountLine(int* line) {
@@ -42,10 +48,18 @@ int SkipRunOfBlanksAndComments(InterpContext* ctx, const char* text, int length,
 // that none of these can begin with, and are answered here.
 inline int SkipBlanksAndComments(InterpContext* ctx, const char* text, int length, int* position,
                                  bool commentsAllowed, bool separatorsEnd, int* line) {
-  if (*position < length) {
-    const char c = text[*position];
-    if (!IsBlank(c) && !IsLineBreak(c) && c != '%' && c != '/' && c != '.' && c != ',' && c != ';')
-      return kSkippedNothing;
+  const auto beginsNothing = [](char c) {
+    return !IsBlank(c) && !IsLineBreak(c) && c != '%' && c != '/' && c != '.' && c != ',' &&
+           c != ';';
+  };
+  const int pos = *position;
+  if (pos < length) {
+    if (beginsNothing(text[pos])) return kSkippedNothing;
+    // One blank between two tokens, the commonest run of all.
+    if (IsBlank(text[pos]) && pos + 1 < length && beginsNothing(text[pos + 1])) {
+      *position = pos + 1;
+      return kSkippedBlanks;
+    }
   }
   return SkipRunOfBlanksAndComments(ctx, text, length, position, commentsAllowed, separatorsEnd,
                                     line);
@@ -69,15 +83,48 @@ enum VarargKind : int { kPlainName = 0, kVarargin = 1, kNamedargin = 2, kVarargo
 // as "no variable" (slot -1). With unique, a name already in the table gives
 // 204. Errors: 168 no name there, 195 no table or not found, 212 longer than
 // 32 characters, 187 table full. slot and varargKind may be null.
+// With an index, the name is looked up through it (same answer, no scan).
 int FindOrAddVariable(const char* text, int length, int* position, char* names, int* count,
                       int capacity, bool unique, bool allowTilde, int* slot, int* varargKind,
-                      InterpContext* ctx);
+                      InterpContext* ctx, VariableIndex* index = nullptr);
 
 // The index of the name text[0, length) (1 to 32 bytes) among `count` 32-byte
 // stored names, -1 when absent. A name is looked up at every use while a
 // text is compiled: each stored name is first judged by its first eight
 // bytes (and its end, when shorter) read as one word.
 int FindStoredName(const char* names, int count, const char* text, int length);
+
+// The test FindStoredName applies to each stored name: the bytes of the
+// first word that must agree (the name's own, and the NUL that ends a shorter
+// stored name; what follows that NUL is not read), then the rest.
+class StoredNameKey {
+ public:
+  StoredNameKey(const char* text, int length) : text_(text), length_(length) {
+    const int headBytes = length < 8 ? length + 1 : 8;
+    unsigned char head[8] = {};
+    unsigned char maskBytes[8] = {};
+    for (int i = 0; i < headBytes; ++i) {
+      if (i < length) head[i] = static_cast<unsigned char>(text[i]);
+      maskBytes[i] = 0xff;
+    }
+    std::memcpy(&want_, head, 8);
+    std::memcpy(&mask_, maskBytes, 8);
+  }
+  bool Matches(const char* stored) const {
+    uint64_t word = 0;
+    std::memcpy(&word, stored, 8);
+    if ((word & mask_) != want_) return false;
+    if (length_ < 8) return true;
+    return StoredNameLength(stored) == length_ &&
+           std::memcmp(stored + 8, text_ + 8, static_cast<size_t>(length_ - 8)) == 0;
+  }
+
+ private:
+  const char* text_;
+  int length_;
+  uint64_t want_ = 0;
+  uint64_t mask_ = 0;
+};
 
 
 }  // namespace oxe

@@ -234,7 +234,7 @@ int StatementGenerator::LookUpVariable(const char* text, int length, bool allowT
   int position = 0;
   int count = s_.variableCount;
   const int status = FindOrAddVariable(text, length, &position, s_.variableNames, &count, 0,
-                                       false, allowTilde, slot, nullptr, nullptr);
+                                       false, allowTilde, slot, nullptr, nullptr, s_.variableIndex);
   if (status != kOk) return status;
   return position == length ? kOk : kBadVarName;
 }

@@ -17,7 +17,12 @@ namespace {
 
 constexpr int kMaxBracketDepth = 30;
 
-bool IsOneOf(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
+// A loop rather than strchr: the sets are short literals, unrolled in place.
+inline bool IsOneOf(char c, const char* set) {
+  for (; *set != '\0'; ++set)
+    if (*set == c) return true;
+  return false;
+}
 
 // Characters of a binary operator written between blanks inside brackets.
 bool IsOperatorChar(char c) { return IsOneOf(c, "+-*/\\^.<>=~?:|&"); }
@@ -81,8 +86,10 @@ class StatementCopier {
     const char verbatimFirst =
         ctx_ != nullptr && ctx_->verbatimOpen[0] != '\0' ? ctx_->verbatimOpen[0] : '\0';
     while (pos_ < n_) {
-      while (pos_ < n_ && IsPlainCharacter(src_[pos_]) && src_[pos_] != verbatimFirst)
-        if (const int status = CopyChar()) return status;
+      int end = pos_;
+      while (end < n_ && IsPlainCharacter(src_[end]) && src_[end] != verbatimFirst) ++end;
+      if (end > pos_)
+        if (const int status = CopyRun(end - pos_)) return status;
       if (pos_ >= n_) break;
       const int skipped = SkipBlanksAndComments(ctx_, src_, n_, &pos_, true, false, line_);
       if (pos_ >= n_) break;
@@ -149,6 +156,19 @@ class StatementCopier {
     const int status = Put(src_[pos_]);
     if (status == kOk) ++pos_;
     return status;
+  }
+
+  // The next `count` characters, as CopyChar one by one would: as many as
+  // there is room for, then the overflow.
+  int CopyRun(int count) {
+    const int fits = count <= room_ - len_ ? count : room_ - len_;
+    if (fits > 0) {
+      if (len_ == 0) first_ = src_[pos_];
+      std::memcpy(out_ + len_, src_ + pos_, static_cast<size_t>(fits));
+      len_ += fits;
+      pos_ += fits;
+    }
+    return fits < count ? kCompilationOverflow : kOk;
   }
 
   // --- Blanks and line breaks -------------------------------------------------
@@ -378,9 +398,10 @@ class StatementCopier {
   int segmentStart_ = 0;  // where the expression starts after a split
   char first_ = '\0';     // first character copied
   int depth_ = 0;
-  char opener_[kMaxBracketDepth] = {};
-  int openLine_[kMaxBracketDepth] = {};  // where each level was opened
-  bool parameters_[kMaxBracketDepth] = {};  // the level is the '(' of '@('
+  // Written at depth_ as each level opens; read only below depth_.
+  char opener_[kMaxBracketDepth];
+  int openLine_[kMaxBracketDepth];  // where each level was opened
+  bool parameters_[kMaxBracketDepth];  // the level is the '(' of '@('
   int bracketLevels_ = 0;  // open levels opened by '['
   bool split_ = false;
   int leftLength_ = 0;

@@ -91,7 +91,8 @@ int EnterRecordTargets(CompilerState& state, const int32_t* record) {
   for (int i = 0; i < targets; ++i) {
     const int status =
         FindOrAddVariable(text, length, &p, state.variableNames, &state.variableCount,
-                          state.variableCapacity, false, true, nullptr, nullptr, state.context);
+                          state.variableCapacity, false, true, nullptr, nullptr, state.context,
+                          state.variableIndex);
     if (status != kOk) return status;
     SkipRestOfTarget(text, length, &p);
   }
@@ -141,8 +142,24 @@ class StatementParser {
   bool AtEnd() const { return s_.position >= s_.sourceLength; }
   char Current() const { return s_.source[s_.position]; }
 
+  // The letters that begin a keyword below: a statement starting with any
+  // other character is tried against none of them.
+  static bool MayBeginKeyword(char c) {
+    switch (c) {
+      case '_': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'h':
+      case 'i': case 'o': case 'p': case 'r': case 's': case 't': case 'u': case 'w':
+        return true;
+      default:
+        return false;
+    }
+  }
+
   int Statement() {
     const int start = s_.position;
+    if (!AtEnd() && !MayBeginKeyword(Current())) {
+      if (functionExpected_ && !header_.parsed) return kExpectedFunHeader;
+      return Expression();
+    }
     if (Keyword("function")) return FunctionKeyword(start);
     if (Keyword("endfunction")) return EndFunction();
     if (Keyword("define")) return DefineKeyword(start);

@@ -575,9 +575,40 @@ const BuiltinRecord* FindBuiltinByOpcode(int opcode) {
   return r < 0 ? nullptr : &kBuiltins[r];
 }
 
+namespace {
+
+// Words of each opcode whose instructions all have the same length; 0 for
+// those whose length is read from the instruction (strings). The compiler
+// walks its code by this on every expression.
+constexpr std::array<int32_t, kCoreOpcodeCount> BuildFixedLengths() {
+  std::array<int32_t, kCoreOpcodeCount> words{};
+  for (int i = 0; i < kCoreOpcodeCount; ++i) {
+    const OpcodeDescriptor& d = kDescriptors[i];
+    const int64_t n = d.operandCount;
+    int64_t length = 1;
+    switch (d.operandKind) {
+      case OPERANDS_WORDS: length = n + 1; break;
+      case OPERANDS_VALUES32:
+      case OPERANDS_INT32: length = 2 * n + 1; break;
+      case OPERANDS_INT64:
+      case OPERANDS_DOUBLE: length = 4 * n + 1; break;
+      case OPERANDS_BYTE_STRING:
+      case OPERANDS_WORD_STRING:
+      case OPERANDS_LONG_STRING: length = 0; break;
+      default: break;
+    }
+    words[i] = static_cast<int32_t>(length > INT32_MAX ? INT32_MAX : length);
+  }
+  return words;
+}
+constexpr std::array<int32_t, kCoreOpcodeCount> kFixedLengths = BuildFixedLengths();
+
+}  // namespace
+
 int GetInstructionLength(const int16_t* code) {
   const uint32_t opcode = Unsigned(code[0]);
   if (opcode >= kCoreOpcodeCount) return kExtensionInstructionWords;
+  if (const int32_t fixed = kFixedLengths[opcode]; fixed > 0) return fixed;
   const OpcodeDescriptor& d = kDescriptors[opcode];
   const int64_t n = d.operandCount;
   int64_t words = 1;

@@ -1,5 +1,7 @@
 #include "engine/operator_table.h"
 
+#include <cstring>
+
 #include "base/strings.h"
 
 namespace oxe {
@@ -84,7 +86,7 @@ const OperatorRecord* FindOperatorBySymbol(const char* text, int length, uint32_
     const OperatorRecord& row = kOperators[r];
     if ((kindMask & (1u << row.kind)) == 0) continue;
     const int n = FieldLength(row.symbol);
-    if (n <= length && EqualStrings(row.symbol, n, text, n, false)) return &row;
+    if (n <= length && std::memcmp(row.symbol, text, static_cast<size_t>(n)) == 0) return &row;
   }
   return nullptr;
 }

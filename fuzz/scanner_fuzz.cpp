@@ -2,18 +2,21 @@
 // mode walked over the whole text, MatchKeyword and FindOrAddVariable at
 // every position. Positions must stay inside the text, every call must move
 // forward or report that it did not, and the variable table must hold only
-// well-formed names.
+// well-formed names. A larger table is looked up through its hash index,
+// whose every answer must be the linear scan's.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "compiler/scanner.h"
+#include "compiler/variable_index.h"
 #include "engine/code_layout.h"
 #include "engine/status.h"
 
 namespace {
 
 constexpr int kTableNames = 8;
+constexpr int kIndexedNames = 64;  // past the size below which tables are scanned
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -68,6 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       Check(position == start);
     }
+  }
+  char indexedNames[kIndexedNames * oxe::kVariableNameBytes];
+  int indexedCount = 0;
+  oxe::VariableIndex index;
+  for (int start = 0; start < length; ++start) {
+    int position = start;
+    int slot = -2;
+    const int status = oxe::FindOrAddVariable(text, length, &position, indexedNames, &indexedCount,
+                                              kIndexedNames, false, false, &slot, nullptr, nullptr,
+                                              &index);
+    if (status != oxe::kOk) continue;
+    Check(slot == oxe::FindStoredName(indexedNames, indexedCount, text + start, position - start));
   }
   for (int i = 0; i < count; ++i) {
     const char* name = names + i * oxe::kVariableNameBytes;

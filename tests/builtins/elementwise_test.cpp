@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "builtins/arithmetic.h"
@@ -12,8 +14,10 @@
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/push.h"
+#include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
+#include "engine/vm.h"
 
 namespace oxe {
 namespace {
@@ -406,6 +410,51 @@ TEST(Elementwise, FastPathAgreesWithTheGeneralPath) {
             test::RunBinary(test::RowOf({a, a}), test::Scalar(b), test::Elementwise(selector));
         ASSERT_EQ(general.status, kOk);
         EXPECT_EQ(fast, D({}, {general.value.re[0]}));
+      }
+    }
+  }
+}
+
+// A complex result the size of a complex operand is written over that
+// operand; with the fast paths off it is pushed apart. Both must agree, for
+// every operand order, scalars among them, and the values whose parts
+// decide signs and NaNs.
+TEST(Elementwise, ComplexInPlaceAgreesWithTheGeneralPath) {
+  const std::vector<double> re = {0, -0.0, 1, -2.5, kInf, kNaN, 3};
+  const std::vector<double> im = {-0.0, 0, -1, kInf, 2, 0.5, kNaN};
+  const std::vector<double> other = {2, -0.0, 0, 1e308, -kInf, 4, -1};
+  const test::Build operands[] = {
+      test::Matrix(1, 7, re, im),       test::Matrix(1, 7, other, re),
+      test::Matrix(1, 7, other),        test::Complex(2, -3),
+      test::Scalar(-0.5),               test::Matrix(7, 1, im, other),
+  };
+  // One engine for every case: each result is read and removed.
+  test::TestEngine engine;
+  InterpContext* ctx = engine.ctx();
+  auto run = [&](const test::Build& x, const test::Build& y, char selector, bool fast) {
+    test::Outcome out;
+    if (engine.Run(x) != kOk || engine.Run(y) != kOk) {
+      ADD_FAILURE() << "operands not pushed";
+      return out;
+    }
+    SetFastPathsEnabled(fast);
+    out.status = PlusBuiltin(ctx, {.nargin = 2, .selector = selector});
+    SetFastPathsEnabled(true);
+    EXPECT_EQ(CheckValueStacks(ctx), "");
+    if (out.status == kOk) out.value = test::ReadNumeric(ctx, 0);
+    DeleteValues(ctx, 0, out.status == kOk ? 1 : 2);
+    return out;
+  };
+  for (char selector : {'+', '-', '*', '/', '\\'}) {
+    for (size_t i = 0; i < std::size(operands); ++i) {
+      for (size_t j = 0; j < std::size(operands); ++j) {
+        SCOPED_TRACE(std::string(1, selector) + " " + std::to_string(i) + " " + std::to_string(j));
+        const test::Outcome fast = run(operands[i], operands[j], selector, true);
+        const test::Outcome general = run(operands[i], operands[j], selector, false);
+        EXPECT_EQ(fast.status, general.status);
+        if (fast.status == kOk && general.status == kOk) {
+          EXPECT_EQ(fast.value, general.value);
+        }
       }
     }
   }

@@ -49,5 +49,30 @@ TEST(Variables, NamesThatShareTheirStart) {
   test::RunLangCases(cases);
 }
 
+// Tables with many names, which the compiler looks up through a hash of the
+// table: a long command line naming more variables than its first pass has
+// room for, names used again after others were added, a function with many
+// locals, and a name that is near another but absent.
+TEST(Variables, ManyNamesInOneText) {
+  std::string assignments, sum = "0";
+  for (int i = 1; i <= 150; ++i) {
+    assignments += "value_number_" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    if (i % 10 == 0) sum += " + value_number_" + std::to_string(i);
+  }
+  const std::string line = assignments + "value_number_7 = value_number_7 + value_number_150;\n" +
+                           "disp(" + sum + "), disp(value_number_7)";
+  const std::string absent = assignments + "disp(value_number_151)";
+  std::string locals;
+  for (int i = 1; i <= 40; ++i) locals += "w" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+  const std::string function =
+      "function r = f(w0)\n" + locals + "r = w0 + w1 + w40 + w13;\nendfunction\ndisp(f(100))";
+  const test::LangCase cases[] = {
+      {line.c_str(), "      1200\n       157\n"},
+      {absent.c_str(), "", kUndefinedFunction, "Undefined function 'value_number_151'"},
+      {function.c_str(), "       154\n"},
+  };
+  test::RunLangCases(cases);
+}
+
 }  // namespace
 }  // namespace oxe
