@@ -219,6 +219,7 @@ int WrapMarkupLine(MarkupState& s) {
   const int extra = inserted - removed;
   if (extra > s.capacity - length) return 1;
   if (removed != 0) s.outputChars -= MarkupCharWeight(static_cast<unsigned char>(out[at]));
+  MarkupOutputChangedFrom(s, lineStart);
   std::memmove(out + lineStart + inserted, out + lineStart + removed, length - lineStart - removed);
   for (int k = 0; k < s.newlineLength; ++k) out[lineStart + k] = s.newline[k];
   std::memset(out + lineStart + s.newlineLength, ' ', s.indentation);
