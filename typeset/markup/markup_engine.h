@@ -53,6 +53,7 @@ struct MarkupPluginCall {
   const char* content;
   int contentLength;
   int after;
+  int level;  // of plug-in output converted again that the call lies in
 };
 // Reads the call whose marks the token holds; the position stays.
 void ReadMarkupPluginCall(MarkupState& s, const MarkupToken& t, MarkupPluginCall* call);
@@ -63,9 +64,9 @@ int FindMarkupPlugin(const MarkupState& s, bool threeBrackets, const char* word,
 int RunMarkupPlugin(MarkupState& s, const MarkupPluginCall& call);
 // The output from `before` on is read next as markup, followed by the rest
 // of the source; the output goes back to `before`, its column to `column`.
-// 1 when the new source does not fit. `pluginOutput` counts it as one level
-// of plug-in output converted again.
-int ReparseMarkupOutput(MarkupState& s, int before, int column, bool pluginOutput);
+// 1 when the new source does not fit. `level` (0 for a text hook's output)
+// is how deep plug-in output converted again the new markup lies.
+int ReparseMarkupOutput(MarkupState& s, int before, int column, int level);
 // Offers the position to the format's text hooks (the main loop does,
 // before each token outside preformatted lines).
 int OfferMarkupTextHooks(MarkupState& s);

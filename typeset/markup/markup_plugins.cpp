@@ -92,7 +92,8 @@ void ReadMarkupPluginCall(MarkupState& s, const MarkupToken& t, MarkupPluginCall
   // A call inside plug-in output converted again as deep as allowed is
   // answered as one without an entry.
   LeaveFinishedOutputs(s, t.position);
-  const int index = s.reparseDepth < kMarkupMaxReparseDepth
+  call->level = s.reparseDepth > 0 ? s.reparseLevels[s.reparseDepth - 1] : 0;
+  const int index = call->level < kMarkupMaxReparseDepth
                         ? FindMarkupPlugin(s, brackets == 3, call->word, call->wordLength)
                         : -1;
   call->entry = index >= 0 ? &s.format->plugins[index] : nullptr;
@@ -107,10 +108,10 @@ int RunMarkupPlugin(MarkupState& s, const MarkupPluginCall& call) {
   if (const int answer = entry.function(call.word, call.wordLength, call.content, call.contentLength, &s, entry.data))
     return MarkupHookAnswer(s, answer);
   if ((entry.flags & kPluginOutputIsMarkup) == 0 || (entry.flags & kPluginKeepsBlockState) != 0) return 0;
-  return ReparseMarkupOutput(s, before, column, true);
+  return ReparseMarkupOutput(s, before, column, call.level + 1);
 }
 
-int ReparseMarkupOutput(MarkupState& s, int before, int column, bool pluginOutput) {
+int ReparseMarkupOutput(MarkupState& s, int before, int column, int level) {
   const int written = s.outputLength;
   const int a = before < written ? before : written;
   const int position = s.position < s.sourceLength ? s.position : s.sourceLength;
@@ -134,7 +135,12 @@ int ReparseMarkupOutput(MarkupState& s, int before, int column, bool pluginOutpu
   LeaveFinishedOutputs(s, position);
   for (int k = 0; k < s.reparseDepth; ++k) s.reparseEnds[k] += shift;
   s.textHookFloor = s.textHookFloor > position ? s.textHookFloor + shift : 0;
-  if (pluginOutput && s.reparseDepth < kMarkupMaxReparseDepth) s.reparseEnds[s.reparseDepth++] = written;
+  // Levels grow inwards, so the outputs still open are at most as many as
+  // the levels allowed.
+  if (level > 0 && s.reparseDepth < kMarkupMaxReparseDepth) {
+    s.reparseEnds[s.reparseDepth] = written;
+    s.reparseLevels[s.reparseDepth++] = level;
+  }
 
   s.outputLength = a;
   s.outputChars -= newChars;
@@ -161,7 +167,7 @@ int OfferMarkupTextHooks(MarkupState& s) {
     const bool consumed = p > s.position;
     if (consumed) s.position = p < s.sourceLength ? p : s.sourceLength;
     const int replacementEnd = s.outputLength;
-    if (const int status = ReparseMarkupOutput(s, before, column, false)) return status;
+    if (const int status = ReparseMarkupOutput(s, before, column, 0)) return status;
     // A hook that answered without taking anything is not offered the same
     // source again, or it would answer there for ever.
     s.textHookFloor = replacementEnd + (consumed ? 0 : 1);

@@ -123,8 +123,11 @@ struct MarkupState {
   // Text hooks are offered no position below this: the end of the last
   // replacement, so that they never see their own output.
   int textHookFloor;
-  // Ends of the plug-in outputs being converted again, innermost last.
+  // The plug-in outputs being converted again, innermost last: where each
+  // ends in the source, and how deep it lies (1: written by a call of the
+  // caller's text).
   int reparseEnds[kMarkupMaxReparseDepth];
+  int reparseLevels[kMarkupMaxReparseDepth];
   int reparseDepth;
 
   // Running text is mostly bytes that begin no token and that the format
