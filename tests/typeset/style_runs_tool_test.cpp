@@ -43,6 +43,8 @@ TEST(StyleRunsTool, BlocksAndTheirExtraRuns) {
        "A\tB\t\n--\n0 2 13 0\n0 2 10 0\n2 4 13 0\n"},
       {"item numbers and bullets lie inside their runs", kChars, "# one\n* two",
        "1. one * two\n--\n0 13 15 1\n"},
+      {"blanks before a cell mark stay when a run began after them", kChars, "|a ** **|b",
+       "a  \tb\t\n--\n0 4 13 0\n2 3 1 -1\n4 6 13 0\n"},
       {"a level-3 heading, a rule and a link", kChars, "=== H\n----\n[[u|see]]",
        "H\n\nsee\n--\n0 2 12 3\n2 3 11 0\n3 7 11 0\n3 6 7 -1\n"},
   });

@@ -145,7 +145,7 @@ int NextCell(MarkupState& s, const MarkupToken& t) {
   MarkupLevel& row = s.levels[s.depth - 1];
   // Blanks before the mark belong to no cell.
   int removed = 0;
-  while (s.outputLength > 0 && s.output[s.outputLength - 1] == ' ') {
+  while (s.outputLength > s.hookedOutput && s.output[s.outputLength - 1] == ' ') {
     --s.outputLength;
     --s.outputChars;
     ++removed;

@@ -64,8 +64,8 @@ int FindMarkupPlugin(const MarkupState& s, bool threeBrackets, const char* word,
 int RunMarkupPlugin(MarkupState& s, const MarkupPluginCall& call);
 // The output from `before` on is read next as markup, followed by the rest
 // of the source; the output goes back to `before`, its column to `column`.
-// 1 when the new source does not fit. `level` (0 for a text hook's output)
-// is how deep plug-in output converted again the new markup lies.
+// 1 when the new source does not fit. `level` is how deep in plug-in output
+// converted again the new markup lies (0: not at all).
 int ReparseMarkupOutput(MarkupState& s, int before, int column, int level);
 // Offers the position to the format's text hooks (the main loop does,
 // before each token outside preformatted lines).

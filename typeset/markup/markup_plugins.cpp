@@ -16,6 +16,12 @@ void LeaveFinishedOutputs(MarkupState& s, int position) {
   while (s.reparseDepth > 0 && s.reparseEnds[s.reparseDepth - 1] <= position) --s.reparseDepth;
 }
 
+// How deep in plug-in output converted again the position lies.
+int ReparseLevelAt(MarkupState& s, int position) {
+  LeaveFinishedOutputs(s, position);
+  return s.reparseDepth > 0 ? s.reparseLevels[s.reparseDepth - 1] : 0;
+}
+
 }  // namespace
 
 int FindMarkupPlugin(const MarkupState& s, bool threeBrackets, const char* word, int wordLength) {
@@ -91,8 +97,7 @@ void ReadMarkupPluginCall(MarkupState& s, const MarkupToken& t, MarkupPluginCall
   call->after = after;
   // A call inside plug-in output converted again as deep as allowed is
   // answered as one without an entry.
-  LeaveFinishedOutputs(s, t.position);
-  call->level = s.reparseDepth > 0 ? s.reparseLevels[s.reparseDepth - 1] : 0;
+  call->level = ReparseLevelAt(s, t.position);
   const int index = call->level < kMarkupMaxReparseDepth
                         ? FindMarkupPlugin(s, brackets == 3, call->word, call->wordLength)
                         : -1;
@@ -135,9 +140,11 @@ int ReparseMarkupOutput(MarkupState& s, int before, int column, int level) {
   LeaveFinishedOutputs(s, position);
   for (int k = 0; k < s.reparseDepth; ++k) s.reparseEnds[k] += shift;
   s.textHookFloor = s.textHookFloor > position ? s.textHookFloor + shift : 0;
-  // Levels grow inwards, so the outputs still open are at most as many as
-  // the levels allowed.
-  if (level > 0 && s.reparseDepth < kMarkupMaxReparseDepth) {
+  // Levels grow inwards (output of the same level as the one around it is
+  // part of that), so the outputs still open are at most as many as the
+  // levels allowed.
+  const int around = s.reparseDepth > 0 ? s.reparseLevels[s.reparseDepth - 1] : 0;
+  if (level > around && s.reparseDepth < kMarkupMaxReparseDepth) {
     s.reparseEnds[s.reparseDepth] = written;
     s.reparseLevels[s.reparseDepth++] = level;
   }
@@ -164,10 +171,13 @@ int OfferMarkupTextHooks(MarkupState& s) {
     const int column = s.column;
     int p = s.position;
     if (h->hook(s.source, s.sourceLength, &p, &s, h->data) == 0) continue;
+    // A replacement of plug-in output lies as deep as what it replaces, so
+    // that hooks and plug-ins cannot feed each other for ever.
+    const int level = ReparseLevelAt(s, s.position);
     const bool consumed = p > s.position;
     if (consumed) s.position = p < s.sourceLength ? p : s.sourceLength;
     const int replacementEnd = s.outputLength;
-    if (const int status = ReparseMarkupOutput(s, before, column, 0)) return status;
+    if (const int status = ReparseMarkupOutput(s, before, column, level)) return status;
     // A hook that answered without taking anything is not offered the same
     // source again, or it would answer there for ever.
     s.textHookFloor = replacementEnd + (consumed ? 0 : 1);

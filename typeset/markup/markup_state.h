@@ -115,6 +115,10 @@ struct MarkupState {
   bool headingBlankSkips;
 
   bool stopRequested;  // a hook answered 3: finish after the current token
+  // The output length when a block or inline hook was last called: blanks
+  // before a cell mark are taken back only after it, so that a position a
+  // hook was given stays inside the output.
+  int hookedOutput;
 
   // Re-conversion of plug-in and text-hook output exchanges the halves of
   // the work buffer. The other half holds the first mirroredOutput bytes of
