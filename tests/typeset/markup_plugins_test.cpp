@@ -230,5 +230,41 @@ TEST(MarkupTextHooks, TheRestOfTheSourceKeepsItsOffsets) {
   EXPECT_EQ(offsets, (std::vector<int>{2, 5}));
 }
 
+TEST(MarkupTextHooks, OutputChangedBetweenReplacementsComesThroughWhole) {
+  // Each replacement exchanges the halves of the work buffer; wrapping and
+  // blanks taken back before a cell mark change output that an exchange
+  // already copied. The result must be that of the replaced text.
+  // The tokenizer looks ahead at the source as it stands, so the marks sit
+  // where what follows them does not matter.
+  std::string longText;
+  for (int k = 0; k < 60; ++k) longText += "wo@rd" + std::to_string(k) + (k % 3 == 0 ? "@ " : " ");
+  struct Case {
+    const char* what;
+    const MarkupFormat* format;
+    std::string source;
+    const char* to;
+  };
+  const Case cases[] = {
+      {"wrapped text", &kMarkupTextFormat, longText, "Q"},
+      {"wrapped text, replacements that vanish", &kMarkupTextFormat, longText, ""},
+      {"blanks before cell marks", &kMarkupHtmlFormat, "|a @|b @ |c@\n|d@|", ""},
+      {"list items", &kMarkupTextFormat, "* " + longText + "\n** @x @y", "QQ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Replacement r{"@", c.to};
+    HookFormat f(&r);
+    f.format = *c.format;
+    f.format.textHooks = f.hooks;
+    std::string replaced;
+    for (char ch : c.source) replaced += ch == '@' ? std::string(c.to) : std::string(1, ch);
+    const MarkupResult hooked = Convert(c.source, f.format);
+    const MarkupResult plain = Convert(replaced, *c.format);
+    ASSERT_EQ(hooked.status, 0);
+    EXPECT_EQ(hooked.text, plain.text);
+    EXPECT_EQ(hooked.chars, plain.chars);
+  }
+}
+
 }  // namespace
 }  // namespace oxe::test
