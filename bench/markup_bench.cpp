@@ -7,13 +7,16 @@
 // their wrap checks linear too: a row of cells with blanks before their
 // marks in the markup format, whose break hook allows no break inside a row,
 // and definitions that follow their terms line after line in the debug XML
-// format, whose space template holds no blank.
+// format, whose space template holds no blank. The same document to style
+// runs, buffers and run table grown as the text window's converter grows
+// them (goal: at most 30 ms).
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "typeset/markup/markup_convert.h"
+#include "typeset/markup/style_runs.h"
 
 namespace oxe {
 namespace {
@@ -64,6 +67,23 @@ BENCHMARK(BM_DocumentToHtml)->Unit(benchmark::kMillisecond);
 
 void BM_DocumentToRtf(benchmark::State& state) { Convert(state, GeneratedDocument(), &kMarkupRtfFormat); }
 BENCHMARK(BM_DocumentToRtf)->Unit(benchmark::kMillisecond);
+
+void BM_DocumentToStyleRuns(benchmark::State& state) {
+  const std::string& doc = GeneratedDocument();
+  int runs = 0;
+  for (auto _ : state) {
+    StyleRunConverter c;
+    InitStyleRunConverter(&c, doc.data(), static_cast<int64_t>(doc.size()));
+    SetStyleRunFormat(&c, kMarkupStyleRunFormat);
+    SetStyleRunCharPositions(&c, true);
+    if (ConvertToStyleRuns(&c, nullptr, nullptr) != 0) state.SkipWithError("conversion failed");
+    runs = c.runs->count;
+    FreeStyleRunConverter(&c);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.size()));
+  state.counters["runs"] = runs;
+}
+BENCHMARK(BM_DocumentToStyleRuns)->Unit(benchmark::kMillisecond);
 
 void BM_LineWithoutBlanksToText(benchmark::State& state) {
   static const std::string line(kMegabyte, 'x');

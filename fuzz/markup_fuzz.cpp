@@ -6,6 +6,11 @@
 // length (the rest of the copy's half is poisoned). Runs of plain text,
 // which the converter copies without its tokenizer, must come out as they
 // do character by character (a position hook that does nothing forces that).
+// Then the same format with a text hook and plug-ins of every flag that echo
+// their content (each entry's name is a letter: "A" + flags, "a" + flags -
+// 26): the answer stays 0 or 1 with the output as above. And the style runs
+// of the source, with or without those hooks: every run lies in the text
+// (start <= end <= its length) and runs nest in the order they begin.
 #include <sanitizer/asan_interface.h>
 
 #include <cstdint>
@@ -14,7 +19,9 @@
 #include <vector>
 
 #include "typeset/markup/markup_convert.h"
+#include "typeset/markup/markup_services.h"
 #include "typeset/markup/markup_state.h"
+#include "typeset/markup/style_runs.h"
 
 namespace {
 
@@ -30,6 +37,84 @@ const oxe::MarkupFormat* const kFormats[] = {
 };
 
 constexpr size_t kSettings = 8;
+
+int Echo(const char*, int, const char* content, int contentLength, oxe::MarkupState* state, void*) {
+  return oxe::AppendMarkupText(state, content, contentLength);
+}
+
+// Names "A".."Z", "a".."f" for the flags 0 to 31.
+struct PluginTable {
+  PluginTable() {
+    for (int k = 0; k < 32; ++k) {
+      names[k][0] = static_cast<char>(k < 26 ? 'A' + k : 'a' + k - 26);
+      names[k][1] = 0;
+      entries[k] = oxe::MarkupPlugin{names[k], k, Echo, nullptr};
+    }
+    entries[32] = oxe::MarkupPlugin{nullptr, 0, nullptr, nullptr};
+  }
+  char names[32][2];
+  oxe::MarkupPlugin entries[33];
+};
+
+// "@@" becomes a call of the plug-in whose output is markup, on "@@".
+int AtHook(const char* source, int length, int* position, oxe::MarkupState* state, void*) {
+  const int p = *position;
+  if (p + 1 >= length || source[p] != '@' || source[p + 1] != '@') return 0;
+  *position = p + 2;
+  oxe::AppendMarkupText(state, "<<C @@>>", -1);
+  return 1;
+}
+
+const oxe::MarkupTextHook kTextHooks[] = {{AtHook, nullptr}, {nullptr, nullptr}};
+
+oxe::MarkupFormat WithHooks(const oxe::MarkupFormat& base) {
+  static const PluginTable table;
+  oxe::MarkupFormat f = base;
+  f.plugins = table.entries;
+  f.textHooks = kTextHooks;
+  return f;
+}
+
+// An output of ConvertMarkup: inside the buffer, NUL-terminated, counted.
+void CheckOutput(const std::vector<char>& work, const char* text, int textLength, int chars) {
+  Check(text >= work.data() && textLength >= 0 && text + textLength < work.data() + work.size());
+  Check(text[textLength] == 0);
+  int counted = 0;
+  for (int k = 0; k < textLength; ++k) counted += oxe::MarkupCharWeight(static_cast<unsigned char>(text[k]));
+  Check(counted == chars);
+}
+
+void CheckStyleRuns(const std::vector<char>& source, const oxe::MarkupFormat& format, bool charPositions) {
+  oxe::StyleRunConverter c;
+  oxe::InitStyleRunConverter(&c, source.data(), static_cast<int64_t>(source.size()));
+  oxe::SetStyleRunFormat(&c, format);
+  oxe::SetStyleRunCharPositions(&c, charPositions);
+  const char* text = nullptr;
+  int length = 0;
+  const int status = oxe::ConvertToStyleRuns(&c, &text, &length);
+  Check(status == 0 || status == 1 || status == oxe::kStyleRunTableFull);
+  if (status == 0) {
+    int limit = length;
+    if (charPositions) {
+      limit = 0;
+      for (int k = 0; k < length; ++k) limit += oxe::MarkupCharWeight(static_cast<unsigned char>(text[k]));
+    }
+    const oxe::StyleRunTable* table = c.runs;
+    const oxe::StyleRun* runs = oxe::StyleRunsOf(table);
+    Check(table->count <= table->capacity && table->openCount == 0);
+    std::vector<int> open;
+    for (int k = 0; k < table->count; ++k) {
+      const oxe::StyleRun& r = runs[k];
+      Check(r.code > 0 && r.code <= oxe::kRunIndented);
+      Check(0 <= r.start && r.start <= r.end && r.end <= limit);
+      while (!open.empty() && runs[open.back()].end <= r.start)
+        open.pop_back();
+      if (!open.empty()) Check(r.end <= runs[open.back()].end);
+      open.push_back(k);
+    }
+  }
+  oxe::FreeStyleRunConverter(&c);
+}
 
 }  // namespace
 
@@ -57,11 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ASAN_UNPOISON_MEMORY_REGION(work.data(), work.size());
   Check(status == 0 || status == 1);
   if (status == 0) {
-    Check(text >= work.data() + half && textLength >= 0 && text + textLength < work.data() + 2 * half);
-    Check(text[textLength] == 0);
-    int counted = 0;
-    for (int k = 0; k < textLength; ++k) counted += oxe::MarkupCharWeight(static_cast<unsigned char>(text[k]));
-    Check(counted == chars);
+    Check(text >= work.data() + half);
+    CheckOutput(work, text, textLength, chars);
     if (format == &oxe::kMarkupNullFormat) Check(textLength == 0);
   }
 
@@ -75,5 +157,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(watchedStatus == status);
   if (status == 0)
     Check(watchedLength == textLength && std::memcmp(watchedText, text, static_cast<size_t>(textLength)) == 0);
+
+  // Plug-ins and text hooks: their output moves between the halves.
+  const oxe::MarkupFormat hooked = WithHooks(*format);
+  std::vector<char> third(static_cast<size_t>(workSize));
+  const char* hookedText = nullptr;
+  int hookedLength = -1, hookedChars = -1;
+  const int hookedStatus = oxe::ConvertMarkup(source.data(), length, third.data(), workSize, flags, newline, &hooked,
+                                              fontSize, &hookedText, &hookedLength, &hookedChars);
+  Check(hookedStatus == 0 || hookedStatus == 1);
+  if (hookedStatus == 0) CheckOutput(third, hookedText, hookedLength, hookedChars);
+
+  // Style runs, with the hooks when the format byte says so; the converter
+  // grows its buffers, so only small sources keep the run fast.
+  if (length <= 4096) {
+    const bool withHooks = (data[0] & 0x80) != 0;
+    CheckStyleRuns(source, withHooks ? WithHooks(oxe::kMarkupStyleRunFormat) : oxe::kMarkupStyleRunFormat,
+                   (data[0] & 0x40) != 0);
+  }
   return 0;
 }

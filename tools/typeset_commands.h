@@ -5,6 +5,7 @@
 namespace oxe::tools {
 
 int RunMarkupCommand(int argc, char** argv);
+int RunStyleRunsCommand(int argc, char** argv);
 int RunLayoutCommand(int argc, char** argv);
 int RunDrawCommand(int argc, char** argv);
 

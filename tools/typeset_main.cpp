@@ -14,6 +14,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"markup", oxe::tools::RunMarkupCommand},
+    {"runs", oxe::tools::RunStyleRunsCommand},
     {"layout", oxe::tools::RunLayoutCommand},
     {"draw", oxe::tools::RunDrawCommand},
 };

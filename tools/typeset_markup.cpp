@@ -3,6 +3,11 @@
 // and writes the output bytes exactly, or "status N" with exit status 1.
 // Without -w the work buffer starts at twice the source length plus 1024
 // bytes and doubles while the converter answers that it is too small.
+//
+// oxe-typeset runs [-c] [FILE]: the style runs of the markup, as the text
+// window gets them: the plain text, a line "--", then "START END CODE LEVEL"
+// per run in table order; positions count bytes, or with -c characters
+// (UTF-16 units). A failed conversion writes "status N", exit status 1.
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -14,6 +19,7 @@
 
 #include "tools/typeset_commands.h"
 #include "typeset/markup/markup_convert.h"
+#include "typeset/markup/style_runs.h"
 
 namespace oxe::tools {
 namespace {
@@ -34,6 +40,8 @@ const NamedFormat kFormats[] = {
     {"rtf", &kMarkupRtfFormat},     {"latex", &kMarkupLatexFormat},
     {"man", &kMarkupManFormat},     {"runs", &kMarkupStyleRunFormat},
 };
+
+const char kRunsUsage[] = "usage: oxe-typeset runs [-c] [FILE]\n";
 
 int Usage(const char* problem, const char* what) {
   std::fprintf(stderr, "oxe-typeset markup: %s%s\n%s", problem, what, kUsage);
@@ -59,6 +67,19 @@ bool ReadAll(std::FILE* in, std::string* bytes) {
     if (bytes->size() > INT_MAX / 4) return false;
   }
   return !std::ferror(in);
+}
+
+// Reads FILE, or standard input without one; false after saying why.
+bool ReadSource(const char* command, const char* path, std::string* source) {
+  std::FILE* in = path != nullptr ? std::fopen(path, "rb") : stdin;
+  if (in == nullptr) {
+    std::fprintf(stderr, "oxe-typeset %s: cannot read %s\n", command, path);
+    return false;
+  }
+  const bool read = ReadAll(in, source);
+  if (path != nullptr) std::fclose(in);
+  if (!read) std::fprintf(stderr, "oxe-typeset %s: cannot read the input\n", command);
+  return read;
 }
 
 }  // namespace
@@ -112,18 +133,8 @@ int RunMarkupCommand(int argc, char** argv) {
     }
   }
 
-  std::FILE* in = path != nullptr ? std::fopen(path, "rb") : stdin;
-  if (in == nullptr) {
-    std::fprintf(stderr, "oxe-typeset markup: cannot read %s\n", path);
-    return 2;
-  }
   std::string source;
-  const bool read = ReadAll(in, &source);
-  if (path != nullptr) std::fclose(in);
-  if (!read) {
-    std::fprintf(stderr, "oxe-typeset markup: cannot read the input\n");
-    return 2;
-  }
+  if (!ReadSource("markup", path, &source)) return 2;
 
   const int length = static_cast<int>(source.size());
   const bool grow = workSize < 0;
@@ -144,6 +155,48 @@ int RunMarkupCommand(int argc, char** argv) {
     }
     size *= 2;
   }
+}
+
+int RunStyleRunsCommand(int argc, char** argv) {
+  bool chars = false;
+  const char* path = nullptr;
+  for (int i = 0; i < argc; ++i) {
+    const char* a = argv[i];
+    if (std::strcmp(a, "-c") == 0) {
+      chars = true;
+    } else if (a[0] == '-' && a[1] != 0) {
+      std::fprintf(stderr, "oxe-typeset runs: unknown option %s\n%s", a, kRunsUsage);
+      return 2;
+    } else if (path == nullptr) {
+      path = a;
+    } else {
+      std::fprintf(stderr, "oxe-typeset runs: too many arguments\n%s", kRunsUsage);
+      return 2;
+    }
+  }
+  std::string source;
+  if (!ReadSource("runs", path, &source)) return 2;
+
+  StyleRunConverter converter;
+  InitStyleRunConverter(&converter, source.data(), static_cast<int64_t>(source.size()));
+  SetStyleRunFormat(&converter, kMarkupStyleRunFormat);
+  SetStyleRunCharPositions(&converter, chars);
+  const char* text = nullptr;
+  int length = 0;
+  const int status = ConvertToStyleRuns(&converter, &text, &length);
+  if (status != 0) {
+    FreeStyleRunConverter(&converter);
+    std::printf("status %d\n", status);
+    return 1;
+  }
+  std::fwrite(text, 1, static_cast<size_t>(length), stdout);
+  std::printf("--\n");
+  const StyleRunTable* table = converter.runs;
+  const StyleRun* runs = StyleRunsOf(table);
+  for (int k = 0; k < table->count; ++k)
+    std::printf("%d %d %d %d\n", runs[k].start, runs[k].end, runs[k].code, runs[k].level);
+  FreeStyleRunConverter(&converter);
+  return 0;
 }
 
 }  // namespace oxe::tools

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "shell/platform/painter_device.h"
+#include "shell/platform/styled_text_edit.h"
 
 namespace oxe::shell {
 namespace {
@@ -87,9 +88,9 @@ void TextWindow::SetText(const QString& text, bool plain) {
   else ShowPlainText(text);
 }
 
-// The application's markup is shown as it is written until the control
-// learns its styles.
-void TextWindow::ShowFormattedText(const QString& markup) { ShowPlainText(markup); }
+// The application's markup shown with its styles; a text the converter
+// refuses leaves the window as it was.
+void TextWindow::ShowFormattedText(const QString& markup) { ShowMarkupInTextEdit(edit_, markup); }
 
 void TextWindow::ShowPlainText(const QString& text) {
   ApplyTextFont();

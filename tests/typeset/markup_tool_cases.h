@@ -22,11 +22,17 @@ struct MarkupToolCase {
   int exitCode = 0;
 };
 
-inline RunnerOutcome RunMarkupTool(const std::vector<std::string>& arguments, const std::string& source) {
+// `oxe-typeset COMMAND ARGUMENTS` with the source on standard input.
+inline RunnerOutcome RunTypesetTool(const char* command, const std::vector<std::string>& arguments,
+                                    const std::string& source) {
   ProgramDirectory dir("oxe_typeset_markup");
-  std::vector<std::string> all{"markup"};
+  std::vector<std::string> all{command};
   all.insert(all.end(), arguments.begin(), arguments.end());
   return dir.Run(OXE_TYPESET, all, dir.path(), source);
+}
+
+inline RunnerOutcome RunMarkupTool(const std::vector<std::string>& arguments, const std::string& source) {
+  return RunTypesetTool("markup", arguments, source);
 }
 
 inline void RunMarkupToolCases(const std::vector<MarkupToolCase>& cases) {

@@ -139,6 +139,7 @@ int MarkupStructureEvent(MarkupState& s, const char* markup, bool begin, int lev
 int MarkupBlockEvent(MarkupState& s, const char* markup, bool begin, int level, int item, int at) {
   const MarkupFormat& f = *s.format;
   if (f.blockHook == nullptr) return 0;
+  s.hookedOutput = s.outputLength;
   return MarkupHookAnswer(s, f.blockHook(level, item, begin ? 1 : 0, markup, s.offsetBase + at,
                                          MarkupLineAt(s, at), &s, f.eventHookData));
 }
@@ -146,6 +147,7 @@ int MarkupBlockEvent(MarkupState& s, const char* markup, bool begin, int level, 
 int MarkupInlineEvent(MarkupState& s, const char* markup, bool begin, int at) {
   const MarkupFormat& f = *s.format;
   if (f.inlineHook == nullptr) return 0;
+  s.hookedOutput = s.outputLength;
   return MarkupHookAnswer(s, f.inlineHook(-1, 0, begin ? 1 : 0, markup, s.offsetBase + at,
                                           MarkupLineAt(s, at), &s, f.eventHookData));
 }
@@ -219,6 +221,7 @@ int WrapMarkupLine(MarkupState& s) {
   const int extra = inserted - removed;
   if (extra > s.capacity - length) return 1;
   if (removed != 0) s.outputChars -= MarkupCharWeight(static_cast<unsigned char>(out[at]));
+  MarkupOutputChangedFrom(s, lineStart);
   std::memmove(out + lineStart + inserted, out + lineStart + removed, length - lineStart - removed);
   for (int k = 0; k < s.newlineLength; ++k) out[lineStart + k] = s.newline[k];
   std::memset(out + lineStart + s.newlineLength, ' ', s.indentation);

@@ -32,7 +32,9 @@ void PreparePlainRuns(MarkupState& s) {
                        '<', '|', '~'})
     s.plainRunStops[static_cast<unsigned char>(c)] = true;
   s.plainRunMode = 1;
-  if (f.positionHook != nullptr) {
+  // Text hooks are offered every position of running text.
+  const bool textHooks = f.textHooks != nullptr && (s.flags & kMarkupNoPlugins) == 0;
+  if (f.positionHook != nullptr || textHooks) {
     s.plainRunMode = 0;
   } else if (f.textCharHook == EscapeByTable) {
     for (const auto* e = static_cast<const MarkupEscapePair*>(f.textCharHookData); e != nullptr && e->ch != 0; ++e)
@@ -143,7 +145,7 @@ int NextCell(MarkupState& s, const MarkupToken& t) {
   MarkupLevel& row = s.levels[s.depth - 1];
   // Blanks before the mark belong to no cell.
   int removed = 0;
-  while (s.outputLength > 0 && s.output[s.outputLength - 1] == ' ') {
+  while (s.outputLength > s.hookedOutput && s.output[s.outputLength - 1] == ' ') {
     --s.outputLength;
     --s.outputChars;
     ++removed;
@@ -222,6 +224,40 @@ int EndAllBlocks(MarkupState& s, int at) {
   return EndMarkupBlock(s, true, at);
 }
 
+// A plug-in call: the entry's flags decide what becomes of the block first.
+// 0x10 leaves it alone; between blocks a paragraph begins unless 0x4 says
+// the call stands for a block of its own; in text 0x4 ends every block; at
+// a line start 0x4 ends every block, anything else (no entry too) goes on
+// in the text after a space. A heading stays as it is.
+int PluginCall(MarkupState& s, const MarkupToken& t) {
+  MarkupPluginCall call{};
+  ReadMarkupPluginCall(s, t, &call);
+  const int32_t flags = call.entry != nullptr ? call.entry->flags : 0;
+  const bool keeps = (flags & kPluginKeepsBlockState) != 0;
+  const bool ends = (flags & kPluginEndsBlock) != 0 && !keeps;
+  switch (s.block) {
+    case Block::kBetween:
+      if (call.entry != nullptr && !keeps && !ends) {
+        if (const int status = BeginParagraph(s, t.position)) return status;
+        s.block = Block::kText;
+      }
+      break;
+    case Block::kText:
+    case Block::kLineStart:
+      if (ends) {
+        if (const int status = EndAllBlocks(s, t.position)) return status;
+        s.block = Block::kBetween;
+        s.indentation = 0;
+      } else if (s.block == Block::kLineStart && !keeps) {
+        if (const int status = WriteMarkupTemplate(s, s.format->space)) return status;
+        s.block = Block::kText;
+      }
+      break;
+    default: break;
+  }
+  return RunMarkupPlugin(s, call);
+}
+
 int OnBetween(MarkupState& s, const MarkupToken& t) {
   switch (t.type) {
     case Token::kChar:
@@ -253,7 +289,7 @@ int OnBetween(MarkupState& s, const MarkupToken& t) {
       if (const int status = MarkupBlockEvent(s, "$$", true, 0, 0, t.position)) return status;
       if (const int status = ConvertMarkupMath(s, true)) return status;
       return MarkupBlockEvent(s, "$$", false, 0, 0, t.position);
-    case Token::kPluginOpen: return CallMarkupPlugin(s, t);
+    case Token::kPluginOpen: return PluginCall(s, t);
     case Token::kBlank:
     case Token::kTab:
     case Token::kLineEnd: return 0;
@@ -285,7 +321,7 @@ int OnText(MarkupState& s, const MarkupToken& t) {
     }
     case Token::kCell:
     case Token::kHeaderCell: return NextCell(s, t);
-    case Token::kPluginOpen: return CallMarkupPlugin(s, t);
+    case Token::kPluginOpen: return PluginCall(s, t);
     default:
       if (IsRunningMark(t.type)) return RunningMark(s, t);
       return kMarkupBadToken;
@@ -354,11 +390,7 @@ int OnLineStart(MarkupState& s, const MarkupToken& t) {
       s.indentation = 0;
       SkipDelimiterLineEnd(s);
       return 0;
-    case Token::kPluginOpen:
-      // Without an entry that ends the block, the call goes on in the text.
-      if (const int status = WriteMarkupTemplate(s, f.space)) return status;
-      s.block = Block::kText;
-      return CallMarkupPlugin(s, t);
+    case Token::kPluginOpen: return PluginCall(s, t);
     case Token::kBlank:
     case Token::kTab: return 0;
     default:
@@ -394,7 +426,7 @@ int OnHeading(MarkupState& s, const MarkupToken& t) {
       s.block = Block::kBetween;
       return 0;
     case Token::kLineBreak: return WriteMarkupTemplate(s, s.format->lineBreak);
-    case Token::kPluginOpen: return CallMarkupPlugin(s, t);
+    case Token::kPluginOpen: return PluginCall(s, t);
     default:
       if (IsRunningMark(t.type)) return RunningMark(s, t);
       return kMarkupBadToken;
@@ -541,6 +573,8 @@ int ConvertMarkup(const char* source, int sourceLength, char* work, int workSize
   MarkupToken t{};
   while (status == 0 && s.position < s.sourceLength && !s.stopRequested) {
     if (s.outputLength + 2 >= s.capacity) return kMarkupBufferTooSmall;
+    status = OfferMarkupTextHooks(s);
+    if (status != 0 || s.position >= s.sourceLength) continue;
     NextMarkupToken(s, t);
     if (t.type == Token::kEnd) break;
     status = Act(s, t);

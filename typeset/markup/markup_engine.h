@@ -43,7 +43,32 @@ int CloseInlineStyles(MarkupState& s, int at);
 int BeginLinkOrImage(MarkupState& s, bool image, int at);
 int WriteLinkTarget(MarkupState& s, int position, int length);
 int ConvertMarkupMath(MarkupState& s, bool display);
-// A plug-in call "<<word content>>" after its opening marks.
-int CallMarkupPlugin(MarkupState& s, const MarkupToken& t);
+// A plug-in call "<<word content>>" as read after its opening marks: the
+// entry that answers it (null: the call vanishes with its content), the
+// word, the content, and where the markup goes on after it.
+struct MarkupPluginCall {
+  const MarkupPlugin* entry;
+  const char* word;
+  int wordLength;
+  const char* content;
+  int contentLength;
+  int after;
+  int level;  // of plug-in output converted again that the call lies in
+};
+// Reads the call whose marks the token holds; the position stays.
+void ReadMarkupPluginCall(MarkupState& s, const MarkupToken& t, MarkupPluginCall* call);
+// The first entry of the format's table for the word: index, or -1.
+int FindMarkupPlugin(const MarkupState& s, bool threeBrackets, const char* word, int wordLength);
+// Moves past the call and calls its entry (the caller has changed the block
+// state for it); output that is markup is converted again.
+int RunMarkupPlugin(MarkupState& s, const MarkupPluginCall& call);
+// The output from `before` on is read next as markup, followed by the rest
+// of the source; the output goes back to `before`, its column to `column`.
+// 1 when the new source does not fit. `level` is how deep in plug-in output
+// converted again the new markup lies (0: not at all).
+int ReparseMarkupOutput(MarkupState& s, int before, int column, int level);
+// Offers the position to the format's text hooks (the main loop does,
+// before each token outside preformatted lines).
+int OfferMarkupTextHooks(MarkupState& s);
 
 }  // namespace oxe

@@ -1,6 +1,6 @@
 // Running text of the markup converter: inline styles on a stack that keeps
 // overlapping marks properly nested, inline nowiki text, links and images
-// with their targets, math between "$$" marks and plug-in calls.
+// with their targets, and math between "$$" marks.
 #include <cstring>
 
 #include "typeset/markup/markup_convert.h"
@@ -213,58 +213,6 @@ int ConvertMarkupMath(MarkupState& s, bool display) {
   // Past the closing marks; an unclosed formula leaves the blank line that
   // ends it, so that the paragraph still ends there.
   s.position = stop + 1 < n && src[stop] == '$' ? stop + 2 : stop;
-  return 0;
-}
-
-int CallMarkupPlugin(MarkupState& s, const MarkupToken& t) {
-  const char* src = s.source;
-  const int n = s.sourceLength;
-  const int brackets = t.count;
-  SkipMarkupBlanks(s);
-  while (s.position < n && !IsMarkupBlank(src[s.position]) && !IsMarkupLineEnd(src[s.position]) &&
-         src[s.position] != '>')
-    ++s.position;  // the plug-in's name
-  SkipMarkupBlanks(s);
-  if (s.position < n && src[s.position] == '\r') ++s.position;
-  if (s.position < n && src[s.position] == '\n') ++s.position;
-  const int contentStart = s.position;
-  auto closesAt = [&](int q) {
-    if (q + brackets > n) return false;
-    for (int k = 0; k < brackets; ++k)
-      if (src[q + k] != '>') return false;
-    return true;
-  };
-  int contentEnd = -1, after = -1;
-  if (!t.blockForm) {
-    for (int q = contentStart; q + brackets <= n; ++q)
-      if (closesAt(q)) {
-        contentEnd = q;
-        after = q + brackets;
-        break;
-      }
-  } else {
-    // Up to a line that holds the closing marks alone.
-    for (int line = contentStart; line < n;) {
-      if (closesAt(line) && MarkupOnlyBlanksToLineEnd(s, line + brackets)) {
-        contentEnd = line;
-        after = line + brackets;
-        break;
-      }
-      int q = line;
-      while (q < n && !IsMarkupLineEnd(src[q])) ++q;
-      if (q >= n) break;
-      line = q + (src[q] == '\r' && q + 1 < n && src[q + 1] == '\n' ? 2 : 1);
-    }
-  }
-  if (contentEnd < 0) {
-    // Without closing marks the last byte (two for "<<<") is read as markup.
-    contentEnd = n - (brackets == 3 ? 2 : 1);
-    if (contentEnd < contentStart) contentEnd = contentStart;
-    after = contentEnd;
-  }
-  s.position = after;
-  // The plug-in table is not consulted: every call vanishes with its
-  // content, as it does without a table.
   return 0;
 }
 

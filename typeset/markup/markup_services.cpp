@@ -36,6 +36,7 @@ int InsertMarkupText(MarkupState* state, const char* text, int length, int index
   if (!MarkupHasRoom(s, length)) return 0;
   if (index < 0) index = 0;
   if (index > s.outputLength) index = s.outputLength;
+  MarkupOutputChangedFrom(s, index);
   std::memmove(s.output + index + length, s.output + index, s.outputLength - index);
   std::memcpy(s.output + index, text, length);
   s.outputLength += length;
@@ -71,6 +72,7 @@ int CopyMarkupSource(MarkupState* state, int n, int write, int throughHook) {
 void ClearMarkupOutput(MarkupState* state) {
   state->outputLength = 0;
   state->outputChars = 0;
+  MarkupOutputChangedFrom(*state, 0);
   MarkupForgetWrapScan(*state);
 }
 
@@ -98,6 +100,8 @@ void GetMarkupLinkTarget(MarkupState* state, int* sourceOffset, int* length) {
 }
 
 void GetMarkupOutput(MarkupState* state, char** output, int* length) {
+  // The caller may write into what it gets.
+  if (output != nullptr) MarkupOutputChangedFrom(*state, 0);
   if (output != nullptr) *output = state->output;
   if (length != nullptr) *length = state->outputLength;
 }

@@ -11,6 +11,10 @@ namespace oxe {
 
 constexpr int kMarkupMaxLevels = 8;
 constexpr int kMarkupMaxInlines = 9;
+// Plug-in output converted again inside plug-in output this deep: a call
+// there is answered as one without an entry, so a plug-in whose output
+// calls itself cannot loop for ever.
+constexpr int kMarkupMaxReparseDepth = 16;
 
 enum class MarkupBlockState : uint8_t {
   kBetween,    // between blocks (the start state)
@@ -111,6 +115,24 @@ struct MarkupState {
   bool headingBlankSkips;
 
   bool stopRequested;  // a hook answered 3: finish after the current token
+  // The output length when a block or inline hook was last called: blanks
+  // before a cell mark are taken back only after it, so that a position a
+  // hook was given stays inside the output.
+  int hookedOutput;
+
+  // Re-conversion of plug-in and text-hook output exchanges the halves of
+  // the work buffer. The other half holds the first mirroredOutput bytes of
+  // the output too, so an exchange copies only what changed since the last.
+  int mirroredOutput;
+  // Text hooks are offered no position below this: the end of the last
+  // replacement, so that they never see their own output.
+  int textHookFloor;
+  // The plug-in outputs being converted again, innermost last: where each
+  // ends in the source, and how deep it lies (1: written by a call of the
+  // caller's text).
+  int reparseEnds[kMarkupMaxReparseDepth];
+  int reparseLevels[kMarkupMaxReparseDepth];
+  int reparseDepth;
 
   // Running text is mostly bytes that begin no token and that the format
   // writes as they are: such runs are copied without the tokenizer.
@@ -136,11 +158,17 @@ inline void MarkupPutByte(MarkupState& s, char c) {
   s.outputChars += MarkupCharWeight(static_cast<unsigned char>(c));
 }
 
+// The output changed from `index` on other than by appending: the other
+// half of the work buffer no longer mirrors it there.
+inline void MarkupOutputChangedFrom(MarkupState& s, int index) {
+  if (s.mirroredOutput > index) s.mirroredOutput = index > 0 ? index : 0;
+}
 // Output was changed other than by appending: the wrap memory is stale.
 inline void MarkupForgetWrapScan(MarkupState& s) { s.wrapScanFloor = -1; }
 // Bytes were taken off the end: the bytes before them were asked already,
 // all but the new last one, whose follower changed.
 inline void MarkupOutputShortened(MarkupState& s) {
+  MarkupOutputChangedFrom(s, s.outputLength);
   if (s.wrapScanFloor > s.outputLength - 1) s.wrapScanFloor = s.outputLength > 0 ? s.outputLength - 1 : -1;
 }
 // The list markers changed: a break hook may answer otherwise now (no break
