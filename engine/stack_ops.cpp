@@ -14,7 +14,8 @@ namespace {
 // Payload units of the `count` values from depth `first` down.
 int64_t PayloadUnits(InterpContext* ctx, int first, int count) {
   int64_t units = 0;
-  for (int depth = first; depth < first + count; ++depth) units += EntryAtDepth(ctx, depth)->size;
+  const ValueEntry* entry = EntryAtDepth(ctx, first);
+  for (int k = 0; k < count; ++k) units += entry[-k].size;
   return units;
 }
 
@@ -42,11 +43,19 @@ void DeleteValues(InterpContext* ctx, int keep, int count) {
   if (count <= 0) return;
   const int64_t kept = PayloadUnits(ctx, 0, keep);
   const int64_t removed = PayloadUnits(ctx, keep, count);
-  uint64_t* keptPayloads = DataStack(ctx) + ctx->dataUsed - kept;
-  std::memmove(keptPayloads - removed, keptPayloads, 8 * size_t(kept));
+  if (keep > 0) {
+    // The kept values move down over the removed ones. One kept scalar (a
+    // builtin's usual result) is copied by hand: a call of memmove for a
+    // word and an entry cost more than the rest of the deletion.
+    uint64_t* keptPayloads = DataStack(ctx) + ctx->dataUsed - kept;
+    if (kept == 1) keptPayloads[-removed] = keptPayloads[0];
+    else std::memmove(keptPayloads - removed, keptPayloads, 8 * size_t(kept));
+    int32_t* keptEntries = TopEntries(ctx, keep);
+    int32_t* to = keptEntries - kEntryWords * count;
+    if (keep == 1) std::memcpy(to, keptEntries, 4 * kEntryWords);  // apart: count >= 1
+    else std::memmove(to, keptEntries, 4 * size_t(kEntryWords * keep));
+  }
   ctx->dataUsed -= static_cast<int32_t>(removed);
-  int32_t* keptEntries = TopEntries(ctx, keep);
-  std::memmove(keptEntries - kEntryWords * count, keptEntries, 4 * size_t(kEntryWords * keep));
   ctx->typeTop -= kEntryWords * count;
 }
 
