@@ -35,8 +35,8 @@ int Answer(::ExtensionApi* api, int status) { return status == kOk ? 1 : Fail(ap
 
 // The value just pushed becomes a result unless its data reach beyond the
 // scratch block, whose memory the function may still be using; the block
-// then starts after the new data.
-int ClaimPushedValue(::ExtensionApi* api) {
+// then starts after the new data. Inlined: every push ends here.
+[[gnu::always_inline]] inline int ClaimPushedValue(::ExtensionApi* api) {
   InterpContext* ctx = Ctx(api);
   // The top value's data end where the data stack's used part ends.
   char* end = reinterpret_cast<char*>(DataStack(ctx) + ctx->dataUsed);
