@@ -3,6 +3,11 @@
 // should cost at most twice the builtin's), and loading the folder of the
 // example extensions into a fresh framework (at most 5 ms). The libraries
 // are those the build put into VZRuntimeExt of the tools' folder.
+//
+// The loop with plus is all scalar arithmetic, which the machine replays
+// as one scalar run; the loop with demo_add runs instruction by
+// instruction. BM_PlusLoopStepByStep shows the plus loop run that way too,
+// so that the cost of the call itself can be told from the loop's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/scalar_runs.h"
 #include "framework/host_interface.h"
 #include "shell/extensions/extension_loader.h"
 #include "support/framework_host.h"
@@ -39,6 +45,11 @@ void RunLoop(benchmark::State& state, const char* call) {
 
 void BM_DemoAddLoop(benchmark::State& state) { RunLoop(state, "demo_add"); }
 void BM_PlusLoop(benchmark::State& state) { RunLoop(state, "plus"); }
+void BM_PlusLoopStepByStep(benchmark::State& state) {
+  SetScalarRunsEnabled(false);
+  RunLoop(state, "plus");
+  SetScalarRunsEnabled(true);
+}
 
 // Both examples, opened, installed and registered; the framework is made
 // outside the timing and the libraries are closed again each time.
@@ -60,6 +71,7 @@ void BM_LoadDemoFolder(benchmark::State& state) {
 
 BENCHMARK(BM_DemoAddLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlusLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlusLoopStepByStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDemoFolder)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

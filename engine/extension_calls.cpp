@@ -16,44 +16,31 @@
 namespace oxe {
 namespace {
 
-struct Located {
-  const ExtFunctionRecord* records = nullptr;  // the record's table
-  int table = -1;
-  int index = -1;  // within its table
-};
-
-// The record at global position g over the registered tables.
-Located LocateRecord(InterpContext* ctx, int g) {
-  Located at;
-  if (g < 0) return at;
-  const int tables = ExtensionTableCount(ctx);
-  // Each table's record count was taken when it was registered.
-  for (int t = 0; t < tables; ++t) {
-    const int count = ExtensionTableSize(ctx, t);
-    if (g < count) return Located{ExtensionTableRecords(ctx, t), t, g};
-    g -= count;
-  }
-  return at;
-}
-
-int ClassKeyOf(const Located& at) {
-  const int32_t word = at.records[at.index].classWord;
+int ClassKeyOf(const RecordLocation& at) {
+  const int32_t word = at.record->classWord;
   return 128 * at.table + (word < 0 ? -word : word) + 9;
 }
 
 // Whether a sandboxed frame may call the record: the nearest group marker
 // before it in its table must open a safe ("!") group.
-bool InSafeGroup(const Located& at) {
+bool InSafeGroup(const RecordLocation& at) {
   bool safe = false;
   for (int r = 0; r < at.index; ++r) {
-    if (at.records[r].name[0] == '!') safe = true;
-    else if (at.records[r].name[0] == '@') safe = false;
+    if (at.tableRecords[r].name[0] == '!') safe = true;
+    else if (at.tableRecords[r].name[0] == '@') safe = false;
   }
   return safe;
 }
 
 bool CurrentFrameSandboxed(InterpContext* ctx) {
   return ctx->currentFrame >= 0 && FrameAt(ctx, ctx->currentFrame)[kFrameSandboxed] != 0;
+}
+
+// Names of functions begin with a letter or '_'; ASCII is decided without
+// asking the locale, which every call would otherwise do.
+bool StartsFunctionName(unsigned char first) {
+  if (first < 0x80) return ((first | 0x20) >= 'a' && (first | 0x20) <= 'z') || first == '_';
+  return std::isalpha(first) != 0;
 }
 
 bool IsGenericHook(const char* name) {
@@ -73,14 +60,13 @@ int CallExtensionInstruction(InterpContext* ctx, int opcode, int nargin, int nar
     return status;
   }
   ctx->refusedOnReentry = 0;
-  if (opcode < kFirstExtensionOpcode || ExtensionTableCount(ctx) == 0) return kNotSupported;
-  const Located at = LocateRecord(ctx, opcode - kFirstExtensionOpcode);
-  if (at.records == nullptr) return kNotSupported;
+  if (opcode < kFirstExtensionOpcode) return kNotSupported;
+  const RecordLocation at = LocateExtensionRecord(ctx, opcode - kFirstExtensionOpcode);
+  if (at.record == nullptr) return kNotSupported;
   if (CurrentFrameSandboxed(ctx) && !InSafeGroup(at)) return kSecurityViolation;
-  const ExtFunctionRecord& record = at.records[at.index];
+  const ExtFunctionRecord& record = *at.record;
   if (record.classWord > 0) return kWrongTypeBuiltin;
-  const unsigned char first = static_cast<unsigned char>(record.name[0]);
-  const bool callable = std::isalpha(first) || first == '_';
+  const bool callable = StartsFunctionName(static_cast<unsigned char>(record.name[0]));
   if (!callable && !IsGenericHook(record.name)) return kIllegal;
   // A placeholder of a library that is not built has no function.
   if (record.function == nullptr) return kNotSupported;
@@ -92,9 +78,9 @@ int CallExtensionInstruction(InterpContext* ctx, int opcode, int nargin, int nar
 
 int CallExtensionByOpcode(InterpContext* ctx, int opcode, int nargin, int nargout) {
   // The position is a 16-bit quantity, as in the instruction word.
-  const Located at = LocateRecord(ctx, static_cast<uint16_t>(opcode - kFirstExtensionOpcode));
-  if (at.records == nullptr) return kIllegal;
-  const ExtFunctionRecord& record = at.records[at.index];
+  const RecordLocation at = LocateExtensionRecord(ctx, static_cast<uint16_t>(opcode - kFirstExtensionOpcode));
+  if (at.record == nullptr) return kIllegal;
+  const ExtFunctionRecord& record = *at.record;
   if (record.function == nullptr) return kIllegal;
   ctx->runningClassKey = ClassKeyOf(at);
   return record.function(ctx, nargin, nargout, RecordCookie(ctx, &record));
@@ -107,7 +93,7 @@ int CallExtensionFunction(InterpContext* ctx, ExtFn function, int nargin, int na
     const ExtFunctionRecord* records = ExtensionTableRecords(ctx, t);
     for (int r = 0; records[r].name[0] != '\0'; ++r) {
       if (records[r].function != function) continue;
-      ctx->runningClassKey = ClassKeyOf(Located{records, t, r});
+      ctx->runningClassKey = ClassKeyOf(RecordLocation{&records[r], records, t, r});
       return function(ctx, nargin, nargout, RecordCookie(ctx, &records[r]));
     }
   }

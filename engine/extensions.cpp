@@ -199,20 +199,16 @@ int AddExtensionTable(InterpContext* ctx, const ExtFunctionRecord* records, bool
   return kOk;
 }
 
-void RemoveExtensionTable(InterpContext* ctx, const ExtFunctionRecord* records, bool front) {
-  const int index = TableIndexOf(ctx, records);
-  if (index < 0) return;
+namespace {
+
+// Takes the tables [from, to) out of the list; the copied-records area keeps
+// its size. Resets the engine, since extension opcodes change.
+void DropTables(InterpContext* ctx, int from, int to) {
   const int n = ctx->extTableCount;
   ExtensionTableEntry* entries = Entries(ctx);
-  int kept;
-  if (front) {
-    kept = n - index - 1;
-    std::memmove(entries, entries + index + 1, kept * sizeof(ExtensionTableEntry));
-  } else {
-    kept = index;
-  }
-  // The array shrinks first (its count decides the layout); the copied-records
-  // area keeps its size.
+  const int kept = n - (to - from);
+  std::memmove(entries + from, entries + to, (n - to) * sizeof(ExtensionTableEntry));
+  // The array shrinks first (its count decides the layout).
   const BlockOffset arrayStart = CurrentLayout(ctx).array;
   const int64_t copiedUnits = CopiedUnits(ctx->copiedRecordCount);
   const ExtensionLayout old = CurrentLayout(ctx);
@@ -234,6 +230,20 @@ void RemoveExtensionTable(InterpContext* ctx, const ExtFunctionRecord* records, 
     if (entries[i].copied) entries[i].records += newCopied - old.copied;
   if (kept == 0) ctx->extTables = 0;
   ResetEngine(ctx, false);
+}
+
+}  // namespace
+
+void RemoveExtensionTable(InterpContext* ctx, const ExtFunctionRecord* records, bool front) {
+  const int index = TableIndexOf(ctx, records);
+  if (index < 0) return;
+  if (front) DropTables(ctx, 0, index + 1);
+  else DropTables(ctx, index, ctx->extTableCount);
+}
+
+void RemoveOneExtensionTable(InterpContext* ctx, const ExtFunctionRecord* records) {
+  const int index = TableIndexOf(ctx, records);
+  if (index >= 0) DropTables(ctx, index, index + 1);
 }
 
 void SetHookCookie(InterpContext* ctx, void* cookie) { ctx->defaultCookie = cookie; }
@@ -264,13 +274,20 @@ int SetLibraryFlag(InterpContext* ctx, const char* name, int flag) {
 }
 
 const ExtFunctionRecord* GetExtensionRecordByIndex(InterpContext* ctx, int index) {
-  if (index < 0) return nullptr;
+  return LocateExtensionRecord(ctx, index).record;
+}
+
+RecordLocation LocateExtensionRecord(InterpContext* ctx, int index) {
+  if (index < 0) return {};
   const ExtensionTableEntry* entries = Entries(ctx);
   for (int t = 0; t < ctx->extTableCount; ++t) {
-    if (index < entries[t].count) return TableRecords(ctx, entries[t]) + index;
+    if (index < entries[t].count) {
+      const ExtFunctionRecord* records = TableRecords(ctx, entries[t]);
+      return {records + index, records, t, index};
+    }
     index -= entries[t].count;
   }
-  return nullptr;
+  return {};
 }
 
 int NativeClassKey(InterpContext* ctx, const ExtFunctionRecord* record) {

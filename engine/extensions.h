@@ -71,6 +71,9 @@ int AddExtensionTable(InterpContext* ctx, const ExtFunctionRecord* records, bool
 // Removes the table and every table before it (front) or after it; resets the
 // engine, since extension opcodes change. An unregistered table is ignored.
 void RemoveExtensionTable(InterpContext* ctx, const ExtFunctionRecord* records, bool front);
+// Removes that table alone, wherever it stands (tables registered in front
+// of it later stay); resets the engine. An unregistered table is ignored.
+void RemoveOneExtensionTable(InterpContext* ctx, const ExtFunctionRecord* records);
 void SetHookCookie(InterpContext* ctx, void* cookie);
 void SetRecordSelector(InterpContext* ctx, ExtFn function, intptr_t value);
 int SetLibraryFlag(InterpContext* ctx, const char* name, int flag);
@@ -85,6 +88,14 @@ bool ExtensionTableCopied(InterpContext* ctx, int index);
 
 // The record at global position `index` over all tables, or null.
 const ExtFunctionRecord* GetExtensionRecordByIndex(InterpContext* ctx, int index);
+// The same with its table: what a call of the record needs, in one walk.
+struct RecordLocation {
+  const ExtFunctionRecord* record = nullptr;  // null: no record at that position
+  const ExtFunctionRecord* tableRecords = nullptr;
+  int table = -1;
+  int index = -1;  // within its table
+};
+RecordLocation LocateExtensionRecord(InterpContext* ctx, int index);
 // The next record named `name` after `after` (null: the first), restricted to
 // a native class key when classKey is not 0. *index counts the records
 // visited (the total when nothing matches).

@@ -14,7 +14,8 @@ namespace {
 // Payload units of the `count` values from depth `first` down.
 int64_t PayloadUnits(InterpContext* ctx, int first, int count) {
   int64_t units = 0;
-  for (int depth = first; depth < first + count; ++depth) units += EntryAtDepth(ctx, depth)->size;
+  const ValueEntry* entry = EntryAtDepth(ctx, first);
+  for (int k = 0; k < count; ++k) units += entry[-k].size;
   return units;
 }
 
@@ -38,15 +39,34 @@ int TakeNamedArg(InterpContext* ctx, int nargs, int name, Read read) {
 
 // --- Rearranging -------------------------------------------------------------------
 
+namespace {
+
+// The kept values moved down over the removed ones, in general.
+[[gnu::noinline]] void MoveKeptValuesDown(InterpContext* ctx, int keep, int count, int64_t kept, int64_t removed) {
+  uint64_t* keptPayloads = DataStack(ctx) + ctx->dataUsed - kept;
+  std::memmove(keptPayloads - removed, keptPayloads, 8 * size_t(kept));
+  int32_t* keptEntries = TopEntries(ctx, keep);
+  std::memmove(keptEntries - kEntryWords * count, keptEntries, 4 * size_t(kEntryWords * keep));
+}
+
+}  // namespace
+
 void DeleteValues(InterpContext* ctx, int keep, int count) {
   if (count <= 0) return;
   const int64_t kept = PayloadUnits(ctx, 0, keep);
   const int64_t removed = PayloadUnits(ctx, keep, count);
-  uint64_t* keptPayloads = DataStack(ctx) + ctx->dataUsed - kept;
-  std::memmove(keptPayloads - removed, keptPayloads, 8 * size_t(kept));
+  if (keep == 1 && kept == 1) {
+    // One kept scalar, a builtin's usual result, copied by hand: calls of
+    // memmove for a word and an entry cost more than the rest of the
+    // deletion. Its entry lies apart from where it goes (count >= 1).
+    uint64_t* payload = DataStack(ctx) + ctx->dataUsed - 1;
+    payload[-removed] = payload[0];
+    int32_t* entry = TopEntries(ctx, 1);
+    std::memcpy(entry - kEntryWords * count, entry, 4 * kEntryWords);
+  } else if (keep > 0) {
+    MoveKeptValuesDown(ctx, keep, count, kept, removed);
+  }
   ctx->dataUsed -= static_cast<int32_t>(removed);
-  int32_t* keptEntries = TopEntries(ctx, keep);
-  std::memmove(keptEntries - kEntryWords * count, keptEntries, 4 * size_t(kEntryWords * keep));
   ctx->typeTop -= kEntryWords * count;
 }
 

@@ -35,10 +35,11 @@ int Answer(::ExtensionApi* api, int status) { return status == kOk ? 1 : Fail(ap
 
 // The value just pushed becomes a result unless its data reach beyond the
 // scratch block, whose memory the function may still be using; the block
-// then starts after the new data.
-int ClaimPushedValue(::ExtensionApi* api) {
+// then starts after the new data. Inlined: every push ends here.
+[[gnu::always_inline]] inline int ClaimPushedValue(::ExtensionApi* api) {
   InterpContext* ctx = Ctx(api);
-  char* end = static_cast<char*>(PayloadAtDepth(ctx, 0)) + 8 * int64_t{EntryAtDepth(ctx, 0)->size};
+  // The top value's data end where the data stack's used part ends.
+  char* end = reinterpret_cast<char*>(DataStack(ctx) + ctx->dataUsed);
   if (api->scratchBase != nullptr) {
     char* blockEnd = api->scratchBase + api->scratchSize;
     if (end > blockEnd) {
@@ -433,23 +434,29 @@ int ExtRaiseError(::ExtensionApi* api, const char* identifier, const char* messa
   return Fail(api, code);
 }
 
-int ExtGetScalar(::ExtensionApi* api, int k, double* re, double* im) {
-  int depth = 0;
-  if (!ArgumentDepth(api, k, &depth)) return 0;
+// Any other kind of scalar than a real double, kept out of the common
+// case's way.
+[[gnu::noinline]] int GetOtherScalar(::ExtensionApi* api, int depth, double* re, double* im) {
   InterpContext* ctx = Ctx(api);
   const ValueEntry* e = EntryAtDepth(ctx, depth);
-  if (e->flags == VAL_REAL && e->size == 1 && e->aux == 1) {
-    // A real double scalar, the common case, read where it lies.
-    if (re != nullptr) std::memcpy(re, PayloadAtDepth(ctx, depth), sizeof(double));
-    if (im != nullptr) *im = 0;
-    return 1;
-  }
   ArrayView v;
   if (DescribeArray(e->flags, e->size, e->aux, static_cast<unsigned char*>(PayloadAtDepth(ctx, depth)), &v) != kOk)
     return Fail(api, kWrongTypeBuiltin);
   if (v.numel != 1) return Fail(api, kNonScalarArg);
   if (re != nullptr) *re = ElementAsDouble(v, 0);
   if (im != nullptr) *im = ImaginaryAsDouble(v, 0);
+  return 1;
+}
+
+int ExtGetScalar(::ExtensionApi* api, int k, double* re, double* im) {
+  int depth = 0;
+  if (!ArgumentDepth(api, k, &depth)) return 0;
+  InterpContext* ctx = Ctx(api);
+  const ValueEntry* e = EntryAtDepth(ctx, depth);
+  if (e->flags != VAL_REAL || e->size != 1 || e->aux != 1) return GetOtherScalar(api, depth, re, im);
+  // A real double scalar, the common case, read where it lies.
+  if (re != nullptr) std::memcpy(re, PayloadAtDepth(ctx, depth), sizeof(double));
+  if (im != nullptr) *im = 0;
   return 1;
 }
 

@@ -247,10 +247,11 @@ void ExtensionLoader::ShutdownExtensionDlls(FrameworkContext* ctx) {
   InterpContext* interp = FrameworkInterp(ctx);
   while (protocol1Count_ > 0) {
     const Protocol1Entry& entry = protocol1_[--protocol1Count_];
-    if (entry.table != nullptr) RemoveExtensionTable(interp, entry.table, true);
+    // Only our own tables go: another caller may have put one in front since.
+    if (entry.table != nullptr) RemoveOneExtensionTable(interp, entry.table);
     if (entry.shutdown != nullptr) entry.shutdown(interp);
   }
-  for (auto it = runs_.rbegin(); it != runs_.rend(); ++it) RemoveExtensionTable(interp, &table_[*it], true);
+  for (auto it = runs_.rbegin(); it != runs_.rend(); ++it) RemoveOneExtensionTable(interp, &table_[*it]);
   runs_.clear();
   ExtensionCall call;
   while (protocol2Count_ > 0) {

@@ -170,6 +170,27 @@ TEST_F(ThreeTables, RemovalKeepsTheRestAndResetsTheEngine) {
   EXPECT_EQ(ctx()->extTables, 0);
 }
 
+// A library's own table goes alone, whatever was put in front of it or
+// after it since; the records behind it move up.
+TEST_F(ThreeTables, OneTableIsRemovedWhereverItStands) {
+  int id = 0;
+  ASSERT_EQ(InternIdentifier(ctx(), "compiledName", -1, 32, &id), kOk);
+  RemoveOneExtensionTable(ctx(), a.get());  // C, A, B -> C, B
+  ASSERT_EQ(ExtensionTableCount(ctx()), 2);
+  EXPECT_EQ(ExtensionTableRecords(ctx(), 0), c.get());
+  EXPECT_EQ(ExtensionTableRecords(ctx(), 1), b.get());
+  EXPECT_EQ(GetExtensionRecordByIndex(ctx(), ExtensionTableSize(ctx(), 0)), &b.records[0]);
+  EXPECT_EQ(FindIdentifier(ctx(), "compiledName", -1), 0);
+  Table unknown{Record("nobody")};
+  RemoveOneExtensionTable(ctx(), unknown.get());  // ignored
+  EXPECT_EQ(ExtensionTableCount(ctx()), 2);
+  RemoveOneExtensionTable(ctx(), b.get());  // the last
+  RemoveOneExtensionTable(ctx(), c.get());  // and the front one
+  EXPECT_EQ(ExtensionTableCount(ctx()), 0);
+  EXPECT_EQ(ctx()->extTables, 0);
+  EXPECT_EQ(CheckValueStacks(ctx()), "");
+}
+
 TEST(ExtensionTables, RefusalsChangeNothing) {
   test::TestEngine engine(1 << 20, true, false);
   InterpContext* ctx = engine.ctx();

@@ -1,7 +1,9 @@
 // Extension libraries as applications see them: the example extensions in
 // "VZRuntimeExt" beside vzrun, named by an application's `extension`
 // statement and called from its command lines, and a packed application
-// that lists one, restored beside the folder and refused without it.
+// that lists one, restored beside the folder and refused without it, also
+// when packed after the window's runtime.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -96,6 +98,34 @@ TEST(VzrunExtensions, APackedApplicationRestoresOnlyBesideItsExtensions) {
   const Outcome beside = dir.Run(program.c_str(), {}, dir.path());
   EXPECT_EQ(beside.exitCode, 0) << beside.err;
   EXPECT_EQ(beside.out, "4\n");
+}
+
+// The window's runtime restores the image as vzrun does: the listed
+// extension is loaded from beside the packed program before the image's
+// calls by position run (the restore handler's and the first paint's). A
+// refused image would leave it asking for another executable in the Open
+// dialog, which no test can answer from outside: the run is bounded.
+TEST(VzrunExtensions, APackedWindowApplicationRestoresBesideItsExtensions) {
+  oxe::test::ProgramDirectory dir("vzpack_ext_window");
+  dir.Write("demo.vz",
+            "extension \"vzdemo\"\nvariable x\ninit x = demo_add(1, 2)\nrestore x = demo_add(x, 1)\n"
+            "figure \"Sum\"\ndraw plot(demo_add(x, 1), 1, 'ro')\n");
+  const Outcome packed = dir.Run(VZPACK, {"demo.vz", "-o", "demo", "--window"}, dir.path());
+  ASSERT_EQ(packed.exitCode, 0) << packed.err;
+  const std::filesystem::path examples = std::filesystem::path(VZRUN).parent_path() / "VZRuntimeExt";
+  std::filesystem::create_directory(dir.path() / "VZRuntimeExt");
+  std::filesystem::copy_file(examples / "vzdemo.so", dir.path() / "VZRuntimeExt" / "vzdemo.so");
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("VZ_EXIT_AFTER_FIRST_PAINT", "1", 1);
+  setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+  setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+  const std::string program = (dir.path() / "demo").string();
+  const Outcome run = dir.Run("/usr/bin/timeout", {"60", program}, dir.path());
+  unsetenv("VZ_EXIT_AFTER_FIRST_PAINT");
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("demo_add"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -282,5 +282,25 @@ TEST(ExtensionLoader, ShutdownRemovesEachRunOnceAndShutsTheNewestDownFirst) {
   EXPECT_EQ(h.fw.out(), "");
 }
 
+// The shutdown takes its own tables only: one that another caller put in
+// front of them afterwards stays registered.
+TEST(ExtensionLoader, ShutdownLeavesATableRegisteredInFrontOfItsOwn) {
+  LoaderHost h;
+  ExtensionFolder engineKind, simple;
+  engineKind.AddObject("p1_shape1", "one.so");
+  simple.AddObject("p2_shape1", "a.so");
+  const int before = ExtensionTableCount(h.interp());
+  ASSERT_EQ(h.LoadFolder(engineKind.path()), 0);
+  ASSERT_EQ(h.LoadFolder(simple.path()), 0);
+  static const ExtFunctionRecord kOther[] = {{nullptr, 0, 0, "@other", 0, 0, 0, 0}, {}};
+  ASSERT_EQ(h.fw.Run([](FrameworkContext* ctx) { return AddExtensionTable(FrameworkInterp(ctx), kOther, true); }),
+            kOk);
+  ShutdownExtensions(h.fw.ctx());
+  ASSERT_EQ(ExtensionTableCount(h.interp()), before + 1);
+  EXPECT_EQ(ExtensionTableRecords(h.interp(), 0), kOther);
+  RemoveOneExtensionTable(h.interp(), kOther);
+  EXPECT_EQ(ExtensionTableCount(h.interp()), before);
+}
+
 }  // namespace
 }  // namespace oxe
