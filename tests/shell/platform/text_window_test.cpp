@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include "shell/platform/text_window.h"
@@ -30,6 +31,35 @@ TEST(TextWindow, PlainTextInTheResolvedFontWithTabStopsEvery480Twips) {
   EXPECT_DOUBLE_EQ(tabs.last().position, 31 * third);
   EXPECT_EQ(window.CopyText(), QStringLiteral("a\tb\nsecond"));
   EXPECT_EQ(window.GetTextLength(), 10);
+}
+
+// A formatted window shows markup with its styles unless the text comes as
+// plain; a text the converter refuses leaves the window as it was.
+TEST(TextWindow, FormattedTextIsShownWithItsStyles) {
+  TextWindowStyle style;
+  style.formatted = true;
+  TextWindow window(QStringLiteral("About"), style, nullptr);
+  window.SetText(QStringLiteral("= Usage\nDrag the **point**."), false);
+  const QTextEdit* edit = window.control();
+  const QString shown = edit->toPlainText();
+  ASSERT_TRUE(shown.startsWith(QStringLiteral("Usage\nDrag the point."))) << shown.toStdString();
+  QTextCursor cursor(edit->document());
+  cursor.setPosition(2);
+  EXPECT_EQ(cursor.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  const int bold = static_cast<int>(shown.indexOf(QStringLiteral("point")));
+  cursor.setPosition(bold + 2);
+  EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+  cursor.setPosition(bold - 2);
+  EXPECT_NE(cursor.charFormat().fontWeight(), QFont::Bold);
+  EXPECT_TRUE(edit->isReadOnly());
+
+  window.SetText(QStringLiteral("Drag the **point**."), true);
+  EXPECT_EQ(window.CopyText(), QStringLiteral("Drag the **point**."));
+  // Twenty thousand header cells pass the converter's table of style runs.
+  window.SetText(QStringLiteral("kept"), false);
+  const QString kept = window.CopyText();
+  window.SetText(QStringLiteral("|=").repeated(20000), false);
+  EXPECT_EQ(window.CopyText(), kept);
 }
 
 TEST(TextWindow, ANewFontNameReachesThePresentText) {
