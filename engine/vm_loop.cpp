@@ -33,6 +33,7 @@
 #include "engine/list_memory.h"
 #include "engine/lists.h"
 #include "engine/opcodes.h"
+#include "engine/operator_records.h"
 #include "engine/push.h"
 #include "engine/reentry.h"
 #include "engine/scalar_operators.h"
@@ -1211,6 +1212,12 @@ int Run(RunState& run) {
       builtin: {
         if (opcode >= kFirstExtensionOpcode) {
           const int nin = ip[0], nout = ip[1];
+          // A library's record of `*`, `/` or `\` on two real scalars: the
+          // operator itself, as its opcode would run it.
+          if (nin == 2 && nout == 1 && hasValues(2) && RunScalarOperatorInstruction(ctx, opcode)) {
+            ip += 2;
+            OXE_NEXT_OR_COMPLETE();
+          }
           auto call = VmServices().CallExtensionInstruction;
           // A re-entry finds the builtin's own arrangement of its
           // arguments, which may be fewer than the instruction passed.

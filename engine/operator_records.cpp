@@ -1,0 +1,45 @@
+// Operator records that the machine runs itself on two real scalars (see
+// operator_records.h).
+#include "engine/operator_records.h"
+
+#include <cstring>
+
+#include "engine/context.h"
+#include "engine/frames.h"
+#include "engine/scalar_operators.h"
+
+namespace oxe {
+
+uint32_t ScalarOperatorOfRecord(const ExtFunctionRecord& record) {
+  if (record.function == nullptr || record.classWord != 0) return 0;
+  const char* name = nullptr;
+  switch (record.cookie) {
+    case OP_MTIMES: name = "mtimes"; break;
+    case OP_MRDIVIDE: name = "mrdivide"; break;
+    case OP_MLDIVIDE: name = "mldivide"; break;
+    default: return 0;
+  }
+  return std::strcmp(record.name, name) == 0 ? static_cast<uint32_t>(record.cookie) : 0;
+}
+
+uint32_t ScalarOperatorOfInstruction(InterpContext* ctx, uint32_t opcode) {
+  if (opcode < kFirstExtensionOpcode) return 0;
+  const ExtFunctionRecord* record =
+      GetExtensionRecordByIndex(ctx, static_cast<int>(opcode - kFirstExtensionOpcode));
+  if (record == nullptr) return 0;
+  const uint32_t op = ScalarOperatorOfRecord(*record);
+  if (op != 0 && ctx->currentFrame >= 0 && FrameAt(ctx, ctx->currentFrame)[kFrameSandboxed] != 0)
+    return 0;
+  return op;
+}
+
+bool RunScalarOperatorInstruction(InterpContext* ctx, uint32_t opcode) {
+  double a = 0, b = 0;
+  if (!ReadTwoRealScalars(ctx, &a, &b)) return false;
+  const uint32_t op = ScalarOperatorOfInstruction(ctx, opcode);
+  if (op == 0) return false;
+  ReplaceTwoByReal(ctx, ApplyScalarOperator(op, a, b));
+  return true;
+}
+
+}  // namespace oxe
