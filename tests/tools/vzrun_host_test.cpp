@@ -88,6 +88,13 @@ const Case kBothRunners[] = {
      "putfile('Save', 'a.txt') ']'])",
      0, "[] [] []\n", ""},
     {"getfile wants string arguments", "getfile(1)", 1, "", "getfile"},
+    // The runtime's operators are the LAPACK records, which the machine
+    // runs itself on two real scalars, replayed loops included.
+    {"scalar loops of the three operators answer alike",
+     "s = 1; t = 1; u = 1; k = 0; for i = 1:100000, s = s * 1.0000001; t = t / 1.0000001; u = 1.0000001 \\ u; "
+     "end; while s > 1, s = s / 1.5; k = k + 1; end; "
+     "fprintf('%.17g %.17g %.17g %.17g %d %d\\n', s, t, u, s * t, k, 3/10 == 0.3)",
+     0, "0.6733667777233604 0.99004983423842607 0.99004983423842607 0.66666666666667607 1 1\n", ""},
 };
 
 TEST(HostBuiltins, ThroughBothRunners) {
@@ -135,6 +142,8 @@ const Case kRuntimeOnly[] = {
      "z = (1 + 2i) * (3 - 1i); fprintf('%g %g %g\\n', 6 * 7, 6 / 4, 4 \\ 6); fprintf('%g ', [1 2; 3 4] * [1; 1], "
      "[2 0; 0 4] \\ [2; 4], [2 4] / [1 2], real(z), imag(z)); fprintf('\\n')",
      0, "42 1.5 1.5\n3 7 1 1 2 5 5 \n", ""},
+    {"a product of two N-d arrays is element by element", "disp(size(ones(2, 2, 2) * (ones(2, 2, 2) + 1)))", 0,
+     "         2         2         2\n", ""},
     {"a division by zero and a NaN keep their answers", "fprintf('%g %g %g\\n', 1 / 0, 0 \\ 1, NaN * 2)", 0,
      "inf inf nan\n", ""},
     {"the records of the core's builtins and library",
@@ -153,10 +162,13 @@ const Case kRuntimeOnly[] = {
 TEST(HostBuiltins, ThroughTheRuntime) { CheckCases(VZRUN, kRuntimeOnly, std::size(kRuntimeOnly)); }
 
 // Where the LAPACK builtins part from the core library's: cond of an empty
-// matrix, and rank with the machine epsilon instead of 1e-12.
-const char kPartingAnswers[] = "fprintf('%g %g\\n', cond([]), rank(diag([1, 1, 1e-13])))";
-const Case kLapackAnswers[] = {{"the LAPACK answers", kPartingAnswers, 0, "inf 3\n", ""}};
-const Case kCoreAnswers[] = {{"the core's answers", kPartingAnswers, 0, "0 2\n", ""}};
+// matrix, rank with the machine epsilon instead of 1e-12, and a singular
+// system solved by the operators all +Inf.
+const char kPartingAnswers[] =
+    "fprintf('%g %g\\n', cond([]), rank(diag([1, 1, 1e-13]))); "
+    "fprintf('%g ', [1 0; 0 0] \\ [1; 1], [1 1] / [1 0; 0 0]); fprintf('\\n')";
+const Case kLapackAnswers[] = {{"the LAPACK answers", kPartingAnswers, 0, "inf 3\ninf inf inf inf \n", ""}};
+const Case kCoreAnswers[] = {{"the core's answers", kPartingAnswers, 0, "0 2\n1 inf 1 inf \n", ""}};
 
 TEST(HostBuiltins, LapackAnswersBesideTheCore) {
   CheckCases(VZRUN, kLapackAnswers, std::size(kLapackAnswers));
