@@ -9,17 +9,26 @@
 #include "engine/scalar_operators.h"
 
 namespace oxe {
+namespace {
+
+// The record's name is `name`, compared with its terminator in a length
+// known here (a replay asks for each operator it holds whenever it starts).
+template <size_t N>
+bool HasName(const ExtFunctionRecord& record, const char (&name)[N]) {
+  static_assert(N <= sizeof record.name);
+  return std::memcmp(record.name, name, N) == 0;
+}
+
+}  // namespace
 
 uint32_t ScalarOperatorOfRecord(const ExtFunctionRecord& record) {
   if (record.function == nullptr || record.classWord != 0) return 0;
-  const char* name = nullptr;
   switch (record.cookie) {
-    case OP_MTIMES: name = "mtimes"; break;
-    case OP_MRDIVIDE: name = "mrdivide"; break;
-    case OP_MLDIVIDE: name = "mldivide"; break;
+    case OP_MTIMES: return HasName(record, "mtimes") ? OP_MTIMES : 0;
+    case OP_MRDIVIDE: return HasName(record, "mrdivide") ? OP_MRDIVIDE : 0;
+    case OP_MLDIVIDE: return HasName(record, "mldivide") ? OP_MLDIVIDE : 0;
     default: return 0;
   }
-  return std::strcmp(record.name, name) == 0 ? static_cast<uint32_t>(record.cookie) : 0;
 }
 
 uint32_t ScalarOperatorOfInstruction(InterpContext* ctx, uint32_t opcode) {

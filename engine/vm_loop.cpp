@@ -782,6 +782,14 @@ int Run(RunState& run) {
     // word after its opcode.
     instruction = ip - 1;
     opcode = Unsigned(*instruction);
+    // A library's record of `*`, `/` or `\` on two real scalars: the
+    // operator's fast path (what an extension opcode names depends on the
+    // context's tables, so it has no row in the table of fast paths).
+    if (opcode >= kFirstExtensionOpcode && ip[0] == 2 && ip[1] == 1 && hasValues(2) &&
+        RunScalarOperatorInstruction(ctx, opcode)) {
+      ip += 2;
+      OXE_HOT_NEXT();
+    }
     status = kOk;
     repeatable = true;
     variableFrameFor = kNoFrame;
@@ -1212,12 +1220,6 @@ int Run(RunState& run) {
       builtin: {
         if (opcode >= kFirstExtensionOpcode) {
           const int nin = ip[0], nout = ip[1];
-          // A library's record of `*`, `/` or `\` on two real scalars: the
-          // operator itself, as its opcode would run it.
-          if (nin == 2 && nout == 1 && hasValues(2) && RunScalarOperatorInstruction(ctx, opcode)) {
-            ip += 2;
-            OXE_NEXT_OR_COMPLETE();
-          }
           auto call = VmServices().CallExtensionInstruction;
           // A re-entry finds the builtin's own arrangement of its
           // arguments, which may be fewer than the instruction passed.
