@@ -150,8 +150,8 @@ void RunScalarLoop(benchmark::State& state, bool withLibrary) {
 void BM_ScalarLoopLibraryRecord(benchmark::State& state) { RunScalarLoop(state, true); }
 void BM_ScalarLoopCoreOperator(benchmark::State& state) { RunScalarLoop(state, false); }
 
-void BM_CommandSolve(benchmark::State& state) { RunCommand(state, "x = mldivide(A, b);"); }
-void BM_CommandProduct(benchmark::State& state) { RunCommand(state, "C = mtimes(A, B);"); }
+void BM_CommandSolve(benchmark::State& state) { RunCommand(state, "x = A \\ b;"); }
+void BM_CommandProduct(benchmark::State& state) { RunCommand(state, "C = A * B;"); }
 void BM_CommandEigValues(benchmark::State& state) { RunCommand(state, "e = eig(A);"); }
 void BM_CommandEigVectors(benchmark::State& state) { RunCommand(state, "[V, D] = eig(A);"); }
 void BM_CommandSvdValues(benchmark::State& state) { RunCommand(state, "s = svd(A);"); }
