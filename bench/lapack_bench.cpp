@@ -7,7 +7,11 @@
 //     pushed outside the timing;
 //   - BM_Command*: the same calls as command lines on the runtime's tables
 //     (the library registered in front of the core table, as the host does),
-//     the uniform [-1, 1) matrices made untimed by rand.
+//     the uniform [-1, 1) matrices made untimed by rand;
+//   - BM_ScalarLoop*: a scalar loop of products, `*` compiled to the
+//     library's record (the runtime's tables) and to the engine's operator
+//     (the core table alone, as `oxe -e` runs it): the record stands for
+//     the operator, so both loops should cost the same.
 // Run with OPENBLAS_NUM_THREADS=1 for the figures to set beside the
 // reference script's, which sets it (the library reads it when it is loaded,
 // before this program could). With --benchmark_repetitions the "min"
@@ -104,19 +108,19 @@ void BM_LapackSvdFactors(benchmark::State& state) {
   RunBuiltin(state, &lapack::SvdBuiltin, {Square(N(state), 1)}, 3);
 }
 
-// A command line on an engine with the library in front of the core table.
-void RunCommand(benchmark::State& state, const char* text) {
-  const std::string n = std::to_string(N(state));
-  const std::string setUp = "A = 2 * rand(" + n + ") - 1; B = 2 * rand(" + n +
-                            ") - 1; b = B(:, 1);";
+// `text` as a command line, timed, after `setUp` untimed, on an engine with
+// the library in front of the core table or with the core table alone; the
+// counter `counter` is the time of one of `passes`.
+void RunText(benchmark::State& state, bool withLibrary, const std::string& setUp, const std::string& text,
+             double passes, const char* counter) {
   std::vector<uint64_t> block;
   double nanoseconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     InterpContext* ctx = bench::StartCommandLineEngine(block, kBlockBytes);
     int status = ctx != nullptr ? kOk : kInit;
-    if (status == kOk) status = AddExtensionTable(ctx, LapackBuiltinTable(), true);
-    if (status == kOk) status = bench::RunCommandText(ctx, setUp);
+    if (status == kOk && withLibrary) status = AddExtensionTable(ctx, LapackBuiltinTable(), true);
+    if (status == kOk && !setUp.empty()) status = bench::RunCommandText(ctx, setUp);
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     if (status == kOk) status = bench::RunCommandText(ctx, text);
@@ -127,11 +131,27 @@ void RunCommand(benchmark::State& state, const char* text) {
       return;
     }
   }
-  state.counters["ms"] = nanoseconds / 1e6 / static_cast<double>(state.iterations());
+  state.counters[counter] = nanoseconds / passes / static_cast<double>(state.iterations());
 }
 
-void BM_CommandSolve(benchmark::State& state) { RunCommand(state, "x = mldivide(A, b);"); }
-void BM_CommandProduct(benchmark::State& state) { RunCommand(state, "C = mtimes(A, B);"); }
+// A command line on an engine with the library in front of the core table.
+void RunCommand(benchmark::State& state, const char* text) {
+  const std::string n = std::to_string(N(state));
+  const std::string setUp = "A = 2 * rand(" + n + ") - 1; B = 2 * rand(" + n + ") - 1; b = B(:, 1);";
+  RunText(state, true, setUp, text, 1e6, "ms");
+}
+
+//   s = 1; for i = 1:1e7, s = s * 1.0000001; end
+void RunScalarLoop(benchmark::State& state, bool withLibrary) {
+  const int64_t passes = state.range(0);
+  RunText(state, withLibrary, "", "s = 1; for i = 1:" + std::to_string(passes) + ", s = s * 1.0000001; end",
+          static_cast<double>(passes), "ns_per_iteration");
+}
+void BM_ScalarLoopLibraryRecord(benchmark::State& state) { RunScalarLoop(state, true); }
+void BM_ScalarLoopCoreOperator(benchmark::State& state) { RunScalarLoop(state, false); }
+
+void BM_CommandSolve(benchmark::State& state) { RunCommand(state, "x = A \\ b;"); }
+void BM_CommandProduct(benchmark::State& state) { RunCommand(state, "C = A * B;"); }
 void BM_CommandEigValues(benchmark::State& state) { RunCommand(state, "e = eig(A);"); }
 void BM_CommandEigVectors(benchmark::State& state) { RunCommand(state, "[V, D] = eig(A);"); }
 void BM_CommandSvdValues(benchmark::State& state) { RunCommand(state, "s = svd(A);"); }
@@ -152,6 +172,8 @@ LAPACK_BENCH(BM_CommandEigValues);
 LAPACK_BENCH(BM_CommandEigVectors);
 LAPACK_BENCH(BM_CommandSvdValues);
 LAPACK_BENCH(BM_CommandSvdFactors);
+BENCHMARK(BM_ScalarLoopLibraryRecord)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScalarLoopCoreOperator)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

@@ -11,7 +11,6 @@
 #include "compiler/compiler.h"
 #include "compiler/expression_parser.h"
 #include "compiler/scanner.h"
-#include "engine/builtin_stand_in.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
@@ -515,19 +514,12 @@ int OperatorCallWords(ExpressionParser& p, const OperatorRecord* row, int inputs
   const int nameLength = FieldLength(row->functionName);
   *count = 0;
   int index = 0;
-  const BuiltinRecord* standIn = nullptr;
   for (const ExtFunctionRecord* record = FindExtensionRecord(ctx, name, nullptr, 0, &index);
        record != nullptr; record = FindExtensionRecord(ctx, name, record, 0, &index)) {
     if (record->classWord >= 1) continue;
     const bool inputsFit = record->minInputs <= inputs &&
                            (record->maxInputs >= inputs || record->maxInputs > 63);
     if (inputsFit && record->maxOutputs > 0 && index <= INT16_MAX - kFirstExtensionOpcode) {
-      // A record standing for a core builtin: the builtin, with its paths
-      // for scalars.
-      if (record->function == &CallBuiltinStandIn) {
-        standIn = FindBuiltinByOpcode(static_cast<int>(record->cookie));
-        if (standIn != nullptr) break;
-      }
       words[0] = static_cast<int16_t>(kFirstExtensionOpcode + index);
       words[1] = static_cast<int16_t>(inputs);
       words[2] = 1;
@@ -535,7 +527,7 @@ int OperatorCallWords(ExpressionParser& p, const OperatorRecord* row, int inputs
       return kOk;
     }
   }
-  const BuiltinRecord* builtin = standIn != nullptr ? standIn : FindBuiltinByName(name, nameLength);
+  const BuiltinRecord* builtin = FindBuiltinByName(name, nameLength);
   if (builtin == nullptr) return kUndefinedFunction;
   if (!SpecAccepts(builtin->inSpec, inputs))
     return CountError(p, kIncorrectNargin, inputs, row->symbol);

@@ -8,6 +8,7 @@
 #include "engine/heap.h"
 #include "engine/identifiers.h"
 #include "engine/opcodes.h"
+#include "engine/operator_records.h"
 #include "engine/scalar_variables.h"
 #include "engine/values.h"
 #include "engine/vm_internal.h"
@@ -53,11 +54,13 @@ struct Progress {
   bool yields = false;
   bool hasLines = false;
   bool closes = false;  // has a jump back to the start
+  int operatorCalls = 0;
 };
 
 class Decoder {
  public:
-  Decoder(const int16_t* site, const int16_t* end, ScalarRun* run) : site_(site), end_(end), run_(run) {
+  Decoder(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run)
+      : ctx_(ctx), site_(site), end_(end), run_(run) {
     std::fill(std::begin(stepAtWord_), std::end(stepAtWord_), -1);
   }
 
@@ -103,6 +106,7 @@ class Decoder {
     run_->mostCounted = static_cast<uint16_t>(at_.total);
     run_->firstJump = at_.firstJump;
     run_->lastJump = at_.lastJump;
+    run_->operatorCallCount = static_cast<uint8_t>(at_.operatorCalls);
     std::copy(at_.storable, at_.storable + kRunMaxVariables, run_->storable);
     std::copy(site_, site_ + at_.words, run_->words);
   }
@@ -312,11 +316,21 @@ class Decoder {
         if (step.exit == 0) at_.closes = true;
         break;
       default:
-        if (const uint8_t arithmetic = ArithmeticStep(opcode); arithmetic != kStepKindCount) {
+        if (uint8_t arithmetic = ArithmeticStep(opcode); arithmetic != kStepKindCount || IsOperatorCall(p, room)) {
           if (depth_ < 2 || IsMark(depth_ - 1) || IsMark(depth_ - 2)) return false;
-          step.kind = arithmetic;
           step.right = stack_[--depth_];
           step.left = stack_[depth_ - 1];
+          if (arithmetic == kStepKindCount) {
+            // A library's record of an operator: its two input and one
+            // output counts follow the opcode. The left division divides
+            // its right operand by its left.
+            length = 3;
+            const uint32_t op = ScalarOperatorOfInstruction(ctx_, opcode);
+            if (!FitsWords(length) || !NoteOperatorCall(opcode, op)) return false;
+            arithmetic = op == OP_MTIMES ? kStepMultiply : kStepDivide;
+            if (op == OP_MLDIVIDE) std::swap(step.left, step.right);
+          }
+          step.kind = arithmetic;
           step.target = stack_[depth_ - 1] = static_cast<uint8_t>(depth_ - 1);
           weight_ += 1;
           break;
@@ -357,6 +371,24 @@ class Decoder {
       statementStart_ = at_.words;
       statementCounted_ = at_.total;
     }
+    return true;
+  }
+
+  // Whether the extension instruction at `p` calls a record that stands for
+  // an operator, with two inputs and one output.
+  bool IsOperatorCall(const int16_t* p, int64_t room) const {
+    const uint32_t opcode = Unsigned(p[0]);
+    return ctx_ != nullptr && opcode >= kFirstExtensionOpcode && room >= 3 && p[1] == 2 && p[2] == 1 &&
+           ScalarOperatorOfInstruction(ctx_, opcode) != 0;
+  }
+
+  // Keeps the operator an extension instruction stands for, for the replay
+  // to check; false when the run holds no more of them.
+  bool NoteOperatorCall(uint32_t opcode, uint32_t op) {
+    if (at_.operatorCalls == kRunMaxOperatorCalls) return false;
+    run_->operatorCalls[at_.operatorCalls] = static_cast<uint16_t>(opcode);
+    run_->operatorOpcodes[at_.operatorCalls] = static_cast<uint16_t>(op);
+    ++at_.operatorCalls;
     return true;
   }
 
@@ -441,6 +473,7 @@ class Decoder {
     at_.lastJump = std::max(at_.lastJump, exit);
   }
 
+  InterpContext* const ctx_;
   const int16_t* const site_;
   const int16_t* const end_;
   ScalarRun* const run_;
@@ -473,10 +506,10 @@ ScalarRunCache* ThisThreadScalarRuns() {
   return cache.get();
 }
 
-void DecodeScalarRun(const int16_t* site, const int16_t* end, ScalarRun* run) {
+void DecodeScalarRun(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run) {
   *run = ScalarRun{};
   run->site = site;
-  Decoder(site, end, run).Decode();
+  Decoder(ctx, site, end, run).Decode();
 }
 
 ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const ScalarRunSetting& setting,
@@ -487,6 +520,8 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
   if ((run.site - setting.begin) + run.firstJump < 0 || setting.end - run.site <= run.lastJump) return kRefused;
   if (run.yields && setting.yieldOnBackwardJump) return kRefused;
   if (!RoomForScalars(ctx, run.room)) return kRefused;
+  for (int k = 0; k < run.operatorCallCount; ++k)
+    if (ScalarOperatorOfInstruction(ctx, run.operatorCalls[k]) != run.operatorOpcodes[k]) return kRefused;
   int32_t* frame = nullptr;
   if (run.hasLines) {
     if (!setting.plainLines || ctx->currentFrame < 0) return kRefused;

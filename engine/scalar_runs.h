@@ -17,6 +17,12 @@
 // So results, errors, break polls and line markers are those of running the
 // instructions one at a time.
 //
+// The extension instruction of a library's record of `*`, `/` or `\` that
+// stands for the operator (operator_records.h) is a step like the
+// operator's own opcode. What record an extension instruction names
+// depends on the context's tables: a replay checks again that each one
+// still stands for the operator it was decoded as.
+//
 // A run also holds elements of real matrices read and written by real
 // scalar subscripts (a(i), a(i, j), a(i) = x) and real scalar fields of
 // structures (t.f, t.f = x), in place in the variables' cells, and real
@@ -42,6 +48,7 @@ inline constexpr int kRunMaxRegisters = 8;
 inline constexpr int kRunMaxVariables = 8;
 inline constexpr int kRunMaxConstants = 8;
 inline constexpr int kRunMaxContainers = 4;
+inline constexpr int kRunMaxOperatorCalls = 4;
 
 // The values a step reads and writes are numbered in one space: the
 // registers that stand for the stack, then the variables the run uses (kept
@@ -117,6 +124,11 @@ struct ScalarRun {
   uint8_t containerCount = 0;
   RunContainer containers[kRunMaxContainers];
   double constants[kRunMaxConstants] = {};
+  // The extension instructions decoded as operators, and the operator each
+  // stood for.
+  uint8_t operatorCallCount = 0;
+  uint16_t operatorCalls[kRunMaxOperatorCalls] = {};
+  uint16_t operatorOpcodes[kRunMaxOperatorCalls] = {};
   int16_t words[kRunMaxWords] = {};
   ScalarStep steps[kRunMaxSteps];
 };
@@ -136,8 +148,8 @@ bool ScalarRunsEnabled();
 ScalarRunCache* ThisThreadScalarRuns();
 
 // Decodes the run starting at `site` into `run` (marked unusable when the
-// code there makes none).
-void DecodeScalarRun(const int16_t* site, const int16_t* end, ScalarRun* run);
+// code there makes none); extension instructions are read in `ctx`'s tables.
+void DecodeScalarRun(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run);
 
 // What a replay needs to know of the loop's state.
 struct ScalarRunSetting {
@@ -165,11 +177,11 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
 
 // The run that starts at `site`, decoded on first sight or when the code
 // there changed; null when there is none.
-[[gnu::always_inline]] inline const ScalarRun* FindScalarRun(ScalarRunCache* cache, const int16_t* site,
-                                                             const int16_t* end) {
+[[gnu::always_inline]] inline const ScalarRun* FindScalarRun(InterpContext* ctx, ScalarRunCache* cache,
+                                                             const int16_t* site, const int16_t* end) {
   ScalarRun& run = cache->slots[(reinterpret_cast<uintptr_t>(site) >> 1) & (ScalarRunCache::kSlots - 1)];
   if (run.site != site) {
-    DecodeScalarRun(site, end, &run);
+    DecodeScalarRun(ctx, site, end, &run);
   } else if (run.wordCount != 0) {
     // Compared four words at a time, the last four overlapping the ones
     // before: a run has at least four words, and a slot without a run keeps
@@ -185,7 +197,7 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
       same = now == then;
       if (at + 4 == n) break;
     }
-    if (!same) DecodeScalarRun(site, end, &run);
+    if (!same) DecodeScalarRun(ctx, site, end, &run);
   }
   return run.usable ? &run : nullptr;
 }
@@ -197,7 +209,7 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
 inline ReplayEnd EnterLoop(InterpContext* ctx, ScalarRunCache* cache, const int16_t* target,
                            const ScalarRunSetting& setting, int pollCount, const int16_t** noRun) {
   if (cache != nullptr && target != *noRun) {
-    if (const ScalarRun* loop = FindScalarRun(cache, target, setting.end)) {
+    if (const ScalarRun* loop = FindScalarRun(ctx, cache, target, setting.end)) {
       const ReplayEnd end = ReplayScalarRun(ctx, *loop, setting, pollCount);
       if (end.next != nullptr) return end;
     } else {

@@ -1,7 +1,6 @@
 // The builtin opcodes: each runs its family's function with the selector of
 // its row and the counts the instruction carries; and the two builtins the
 // engine implements itself, the conversions to real and integer types.
-#include "engine/builtin_stand_in.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
@@ -22,10 +21,6 @@ int CallBuiltinOpcode(InterpContext* ctx, int opcode, int n, int m, int key) {
   const BuiltinFunction fn = builtinFunctionTable[row.family];
   if (fn == nullptr) return kNotSupported;
   return fn(ctx, BuiltinCall{n, m, row.selector, row.variant, key});
-}
-
-int CallBuiltinStandIn(InterpContext* ctx, int nargin, int nargout, intptr_t opcode) {
-  return CallBuiltinOpcode(ctx, static_cast<int>(opcode), nargin, nargout, 0);
 }
 
 int RealBuiltin(InterpContext* ctx, BuiltinCall) {

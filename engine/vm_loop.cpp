@@ -33,6 +33,7 @@
 #include "engine/list_memory.h"
 #include "engine/lists.h"
 #include "engine/opcodes.h"
+#include "engine/operator_records.h"
 #include "engine/push.h"
 #include "engine/reentry.h"
 #include "engine/scalar_operators.h"
@@ -781,6 +782,14 @@ int Run(RunState& run) {
     // word after its opcode.
     instruction = ip - 1;
     opcode = Unsigned(*instruction);
+    // A library's record of `*`, `/` or `\` on two real scalars: the
+    // operator's fast path (what an extension opcode names depends on the
+    // context's tables, so it has no row in the table of fast paths).
+    if (opcode >= kFirstExtensionOpcode && ip[0] == 2 && ip[1] == 1 && hasValues(2) &&
+        RunScalarOperatorInstruction(ctx, opcode)) {
+      ip += 2;
+      OXE_HOT_NEXT();
+    }
     status = kOk;
     repeatable = true;
     variableFrameFor = kNoFrame;

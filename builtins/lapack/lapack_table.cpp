@@ -1,12 +1,16 @@
 #include <cstring>
 
 #include "builtins/lapack/lapack_builtins.h"
+#include "engine/opcodes.h"
 
 namespace oxe {
 namespace {
 
 using namespace lapack;
 
+// The operators' records give the opcode of the engine's operator as their
+// selector word: on two real scalars they answer what it answers, so the
+// machine does that work itself, without the call (operator_records.h).
 constexpr ExtFunctionRecord kTable[] = {
     {nullptr, 0, 0, "!lapack", 0, 0, 0, 0},
     {nullptr, 0, 0, "=lapack", 0, 0, 0, 0},
@@ -19,9 +23,9 @@ constexpr ExtFunctionRecord kTable[] = {
     {&InvBuiltin, 0, 0, "inv", 1, 1, 1, 1},
     {&MatrixFunctionBuiltin, 'l', 0, "logm", 1, 1, 1, 2},
     {&LuBuiltin, 0, 0, "lu", 1, 1, 1, 3},
-    {&MldivideBuiltin, 0, 0, "mldivide", 2, 2, 1, 1},
-    {&MrdivideBuiltin, 0, 0, "mrdivide", 2, 2, 1, 1},
-    {&MtimesBuiltin, 0, 0, "mtimes", 2, 2, 1, 1},
+    {&MldivideBuiltin, OP_MLDIVIDE, 0, "mldivide", 2, 2, 1, 1},
+    {&MrdivideBuiltin, OP_MRDIVIDE, 0, "mrdivide", 2, 2, 1, 1},
+    {&MtimesBuiltin, OP_MTIMES, 0, "mtimes", 2, 2, 1, 1},
     {&NullBuiltin, 0, 0, "null", 1, 1, 1, 1},
     {&OrthBuiltin, 0, 0, "orth", 1, 1, 1, 1},
     {&PinvBuiltin, 0, 0, "pinv", 1, 2, 1, 1},

@@ -1,8 +1,7 @@
 // The "=lapack" library's records of the host table: the LAPACK-backed
-// builtins, except that `mtimes`, `mldivide` and `mrdivide` stay the engine's
-// builtins (as stand-in records, so that compiled `*`, `/` and `\`, which
-// find these records first, keep the machine's paths for scalars). A name
-// the library lacks would call the core's record, else answer 1000.
+// builtins, the operators' `mtimes`, `mrdivide` and `mldivide` among them,
+// so that compiled `*`, `/` and `\`, which find these records first, call
+// them (on two real scalars the machine does the operator's work itself).
 #pragma once
 
 #include <vector>

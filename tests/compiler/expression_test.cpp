@@ -13,7 +13,6 @@
 #include "compiler/compiler_state.h"
 #include "compiler/expression.h"
 #include "compiler_test_support.h"
-#include "engine/builtin_stand_in.h"
 #include "engine/code_layout.h"
 #include "engine/extensions.h"
 #include "engine/context.h"
@@ -413,11 +412,9 @@ TEST_F(ExpressionTest, AUserFunctionOverridesAnOperator) {
 int OtherMinus(InterpContext*, int, int, intptr_t) { return kOk; }
 
 // An operator calls a registered record of its name in front of the core
-// builtin; a record that stands for the builtin compiles as the builtin.
+// builtin.
 TEST_F(ExpressionTest, OperatorsCallRecordsOfTheirNames) {
-  static const ExtFunctionRecord kStandIn[] = {{&CallBuiltinStandIn, kMinus, 0, "minus", 2, 2, 1, 1}, {}};
   static const ExtFunctionRecord kOwn[] = {{&OtherMinus, 0, 0, "minus", 2, 2, 1, 1}, {}};
-  ASSERT_EQ(AddExtensionTable(ctx(), kStandIn, true), kOk);
   EXPECT_EQ(Code("a-b"), (Words{96, 0, 96, 1, kMinus}));
   ASSERT_EQ(AddExtensionTable(ctx(), kOwn, true), kOk);
   int index = -1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/frames.h"
+#include "engine/extensions.h"
 #include "engine/heap.h"
 #include "engine/scalar_runs.h"
 #include "engine/user_break.h"
@@ -287,6 +288,98 @@ TEST_F(ScalarLoops, AJumpOutsideTheSegmentFailsAsItWouldOneByOne) {
     EXPECT_EQ(status, kIllegal) << replay;
     EXPECT_EQ(Variable(0), "3") << replay;
     UnwindFrames(ctx(), 0);
+  }
+}
+
+// Records standing for `*`, `/` and `\` (their selector words are the
+// operators' opcodes), and plain records that, put in front, take their
+// extension opcodes; each counts its calls and answers 7.
+int gRecordCalls = 0;
+int CountedRecord(InterpContext* ctx, int nargin, int, intptr_t) {
+  ++gRecordCalls;
+  DeleteValues(ctx, 0, nargin);
+  return PushRealScalar(ctx, 7);
+}
+const ExtFunctionRecord kOperatorRecords[] = {{nullptr, 0, 0, "!ops", 0, 0, 0, 0},
+                                              {&CountedRecord, OP_MTIMES, 0, "mtimes", 2, 2, 1, 1},
+                                              {&CountedRecord, OP_MRDIVIDE, 0, "mrdivide", 2, 2, 1, 1},
+                                              {&CountedRecord, OP_MLDIVIDE, 0, "mldivide", 2, 2, 1, 1},
+                                              {}};
+const ExtFunctionRecord kPlainRecords[] = {{nullptr, 0, 0, "!plain", 0, 0, 0, 0},
+                                           {&CountedRecord, 0, 0, "f", 2, 2, 1, 1},
+                                           {&CountedRecord, 0, 0, "g", 2, 2, 1, 1},
+                                           {&CountedRecord, 0, 0, "h", 2, 2, 1, 1},
+                                           {}};
+constexpr int kTimesRecord = kFirstExtensionOpcode + 1, kRightRecord = kFirstExtensionOpcode + 2,
+              kLeftRecord = kFirstExtensionOpcode + 3;
+
+// b = b + 1; a = (a + b) * 0.5 / 2; c = 3 \ (c + b) while b < 30000, the
+// operators being the records of kOperatorRecords registered in front.
+void OperatorRecordLoop(Assembler& code, int pairs) {
+  code.Label("loop");
+  Pairs(code, pairs);
+  code.Op(OP_LOAD, {1}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {1})
+      .Op(OP_LOAD, {0}).Op(OP_LOAD, {1}).Op(OP_PLUS).Double(0.5).Op(kTimesRecord, {2, 1})
+      .Op(OP_PUSH_WORD, {2}).Op(kRightRecord, {2, 1}).Op(OP_STORE, {0})
+      .Op(OP_PUSH_WORD, {3}).Op(OP_LOAD, {2}).Op(OP_LOAD, {1}).Op(OP_PLUS).Op(kLeftRecord, {2, 1})
+      .Op(OP_STORE, {2})
+      .Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {30000}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "done");
+  Back(code);
+  code.Label("done").Op(OP_END_TASK);
+}
+
+TEST_F(ScalarLoops, OperatorRecordsAreStepsOfTheirOperators) {
+  VmServices().CallExtensionInstruction = &CallExtensionInstruction;
+  gRecordCalls = 0;
+  ASSERT_EQ(engine().Run([](InterpContext* c) { return AddExtensionTable(c, kOperatorRecords, true); }), kOk);
+  // Decoded as steps in this context's tables; without them the extension
+  // instructions end the body before its jump back.
+  Assembler assembled;
+  OperatorRecordLoop(assembled, 0);
+  const std::vector<int16_t> words = assembled.Words();
+  auto run = std::make_unique<ScalarRun>();
+  DecodeScalarRun(ctx(), words.data(), words.data() + words.size(), run.get());
+  EXPECT_TRUE(run->usable);
+  EXPECT_EQ(run->operatorCallCount, 3);
+  DecodeScalarRun(nullptr, words.data(), words.data() + words.size(), run.get());
+  EXPECT_FALSE(run->usable);
+  // Replayed as the instructions run one by one (the left division's
+  // operands in their order), and neither calls a record.
+  for (int pairs = 0; pairs < 3; ++pairs) {
+    int pollsReplayed = 0, pollsOneByOne = 0;
+    const std::string replayed = RunLoop(&OperatorRecordLoop, pairs, true, false, &pollsReplayed);
+    EXPECT_EQ(replayed, RunLoop(&OperatorRecordLoop, pairs, false, false, &pollsOneByOne)) << pairs;
+    EXPECT_NE(replayed.find("status 0"), std::string::npos) << replayed;
+    // (The poll counter stays installed: every run here counts.)
+    int breakReplayed = 0, breakOneByOne = 0;
+    EXPECT_EQ(RunLoop(&OperatorRecordLoop, pairs, true, true, &breakReplayed),
+              RunLoop(&OperatorRecordLoop, pairs, false, true, &breakOneByOne))
+        << pairs;
+  }
+  EXPECT_EQ(gRecordCalls, 0);
+}
+
+TEST_F(ScalarLoops, ALoopWhoseRecordsNoLongerStandForOperatorsCallsThem) {
+  VmServices().CallExtensionInstruction = &CallExtensionInstruction;
+  gRecordCalls = 0;
+  ASSERT_EQ(engine().Run([](InterpContext* c) { return AddExtensionTable(c, kOperatorRecords, true); }), kOk);
+  Assembler code;
+  OperatorRecordLoop(code, 0);
+  const Callee placed = StartProgram({{"a", "b", "c", "u"}, {}, 0}, code);
+  for (const bool plainInFront : {false, true}) {
+    if (plainInFront) {
+      UnwindFrames(ctx(), 0);
+      // The same code at the same place now names other records.
+      ASSERT_EQ(engine().Run([](InterpContext* c) { return AddExtensionTable(c, kPlainRecords, true); }), kOk);
+      Start(placed);
+    }
+    for (int variable = 0; variable < 4; ++variable) {
+      Push(test::Scalar(0));
+      ASSERT_EQ(StoreVariable(ctx(), variable), kOk);
+    }
+    EXPECT_EQ(Execute(), kOk);
+    EXPECT_EQ(gRecordCalls, plainInFront ? 3 * 30000 : 0);
+    EXPECT_EQ(Variable(0) == "7", plainInFront) << Variable(0);
   }
 }
 

@@ -14,14 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "builtins/lapack/lapack_builtins.h"
-#include "engine/builtin_stand_in.h"
 #include "engine/extensions.h"
-#include "engine/opcodes.h"
-#include "engine/not_built.h"
+#include "engine/operator_records.h"
 #include "engine/status.h"
 #include "framework/framework_context.h"
 #include "framework/status.h"
-#include "library/core_library_table.h"
 #include "shell/host/engine_host.h"
 #include "shell/host/host_startup.h"
 
@@ -294,43 +291,27 @@ TEST(HostTables, EachHostHasItsOwnTables) {
 // one (the three operators stay the engine's own), else the core's record of
 // its name itself (a look up by name would find the record again), 1000 where
 // the core has none.
-TEST(HostTables, LapackRecordsCallTheCore) {
+TEST(HostTables, LapackRecordsAreTheLibrarys) {
   Started s;
-  const ExtFunctionRecord* core = CoreLibraryTable();
-  const auto coreRecord = [&](const char* name) -> const ExtFunctionRecord* {
-    for (const ExtFunctionRecord* r = core; r->name[0] != '\0'; ++r)
-      if (r->classWord == 0 && std::strcmp(r->name, name) == 0) return r;
-    return nullptr;
-  };
-  int libraryRecords = 0, notBuilt = 0;
-  std::vector<std::string> standIns, lapack;
+  EXPECT_STREQ(s.At(31)->name, "=lapack");
+  std::vector<std::string> names, operators;
   for (int k = 32; k < 32 + 22; ++k) {
     const ExtFunctionRecord* r = s.At(k);
     ASSERT_NE(r, nullptr);
+    names.push_back(r->name);
+    const ExtFunctionRecord* built = LapackBuiltinRecord(r->name);
+    ASSERT_NE(built, nullptr) << r->name;
+    EXPECT_EQ(r->function, built->function) << r->name;
+    EXPECT_EQ(r->cookie, built->cookie) << r->name;
     EXPECT_EQ(r->classWord, 0) << r->name;
-    if (const ExtFunctionRecord* built = LapackBuiltinRecord(r->name);
-        built != nullptr && r->function == built->function) {
-      lapack.push_back(r->name);
-    } else if (const ExtFunctionRecord* c = coreRecord(r->name)) {
-      EXPECT_EQ(r->function, c->function) << r->name;
-      EXPECT_EQ(r->cookie, c->cookie) << r->name;
-      ++libraryRecords;
-    } else if (r->function == &NotBuiltExtension) {
-      ++notBuilt;
-    } else if (r->function == &CallBuiltinStandIn) {
-      // The builtin of the record's name.
-      const BuiltinRecord* builtin = FindBuiltinByName(r->name, -1);
-      ASSERT_NE(builtin, nullptr) << r->name;
-      EXPECT_EQ(r->cookie, builtin->opcode) << r->name;
-      standIns.push_back(r->name);
-    }
+    if (ScalarOperatorOfRecord(*r) != 0) operators.push_back(r->name);
   }
-  EXPECT_EQ(lapack, (std::vector<std::string>{"balance", "chol", "cond", "det", "eig", "hess", "inv", "logm",
-                                              "lu", "null", "orth", "pinv", "qr", "qz", "rank", "rcond",
-                                              "schur", "sqrtm", "svd"}));
-  EXPECT_EQ(standIns, (std::vector<std::string>{"mldivide", "mrdivide", "mtimes"}));
-  EXPECT_EQ(libraryRecords, 0);
-  EXPECT_EQ(notBuilt, 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"balance", "chol", "cond", "det", "eig", "hess", "inv", "logm", "lu",
+                                             "mldivide", "mrdivide", "mtimes", "null", "orth", "pinv", "qr", "qz",
+                                             "rank", "rcond", "schur", "sqrtm", "svd"}));
+  // The operators' records, which compiled `*`, `/` and `\` call, stand
+  // for the operators on two real scalars.
+  EXPECT_EQ(operators, (std::vector<std::string>{"mldivide", "mrdivide", "mtimes"}));
   EXPECT_EQ(s.At(31 + 1 + 16)->function, &lapack::QzBuiltin);
   // The selectors of the builtins that share a function come with the records.
   EXPECT_EQ(s.At(31 + 1 + 17)->cookie, 'r');  // rank

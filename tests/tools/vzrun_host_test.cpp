@@ -88,6 +88,13 @@ const Case kBothRunners[] = {
      "putfile('Save', 'a.txt') ']'])",
      0, "[] [] []\n", ""},
     {"getfile wants string arguments", "getfile(1)", 1, "", "getfile"},
+    // The runtime's operators are the LAPACK records, which the machine
+    // runs itself on two real scalars, replayed loops included.
+    {"scalar loops of the three operators answer alike",
+     "s = 1; t = 1; u = 1; k = 0; for i = 1:100000, s = s * 1.0000001; t = t / 1.0000001; u = 1.0000001 \\ u; "
+     "end; while s > 1, s = s / 1.5; k = k + 1; end; "
+     "fprintf('%.17g %.17g %.17g %.17g %d %d\\n', s, t, u, s * t, k, 3/10 == 0.3)",
+     0, "0.6733667777233604 0.99004983423842607 0.99004983423842607 0.66666666666667607 1 1\n", ""},
 };
 
 TEST(HostBuiltins, ThroughBothRunners) {
@@ -135,6 +142,8 @@ const Case kRuntimeOnly[] = {
      "z = (1 + 2i) * (3 - 1i); fprintf('%g %g %g\\n', 6 * 7, 6 / 4, 4 \\ 6); fprintf('%g ', [1 2; 3 4] * [1; 1], "
      "[2 0; 0 4] \\ [2; 4], [2 4] / [1 2], real(z), imag(z)); fprintf('\\n')",
      0, "42 1.5 1.5\n3 7 1 1 2 5 5 \n", ""},
+    {"a product of two N-d arrays is element by element", "disp(size(ones(2, 2, 2) * (ones(2, 2, 2) + 1)))", 0,
+     "         2         2         2\n", ""},
     {"a division by zero and a NaN keep their answers", "fprintf('%g %g %g\\n', 1 / 0, 0 \\ 1, NaN * 2)", 0,
      "inf inf nan\n", ""},
     {"the records of the core's builtins and library",
@@ -152,13 +161,48 @@ const Case kRuntimeOnly[] = {
 
 TEST(HostBuiltins, ThroughTheRuntime) { CheckCases(VZRUN, kRuntimeOnly, std::size(kRuntimeOnly)); }
 
-// Where the LAPACK builtins part from the core library's: cond of an empty
-// matrix, and rank with the machine epsilon instead of 1e-12.
-const char kPartingAnswers[] = "fprintf('%g %g\\n', cond([]), rank(diag([1, 1, 1e-13])))";
-const Case kLapackAnswers[] = {{"the LAPACK answers", kPartingAnswers, 0, "inf 3\n", ""}};
-const Case kCoreAnswers[] = {{"the core's answers", kPartingAnswers, 0, "0 2\n", ""}};
+// Where the LAPACK builtins part from the core library's, each answer
+// beside the core's: all run as one text in each runner.
+struct Parting {
+  const char* what;
+  const char* text;
+  const char* lapack;
+  const char* core;
+};
+const Parting kParting[] = {
+    {"cond of an empty matrix", "fprintf('%g\\n', cond([]))", "inf\n", "0\n"},
+    {"rank with the machine epsilon instead of 1e-12", "fprintf('%g\\n', rank(diag([1, 1, 1e-13])))", "3\n",
+     "2\n"},
+    {"a singular system solved by the operators: all +Inf",
+     "fprintf('%g ', [1 0; 0 0] \\ [1; 1], [1 1] / [1 0; 0 0]); fprintf('\\n')", "inf inf inf inf \n",
+     "1 inf 1 inf \n"},
+    {"a rectangular argument of a square-only builtin: 21, where the core says 26",
+     "try, inv([1 2 3]), catch e, disp(e.message), end", "Bad size\n", "Non-square matrix\n"},
+    {"qr with one output: the packed factor", "fprintf('%g ', qr([3, 1; 4, 2])); fprintf('\\n')",
+     "-5 -2.2 0.5 0.4 \n", "-5 -2.2 0 -0.4 \n"},
+    {"pinv's tolerance, relative to the largest singular value",
+     "fprintf('%g ', pinv([10, 0; 0, 0.5], 0.1)); fprintf('\\n')", "0.1 0 0 0 \n", "0.1 0 0 2 \n"},
+    {"balance never permutes", "[T, B] = balance([1 0 0; 1 2 0; 1 1 3]); fprintf('%g ', T); fprintf('\\n')",
+     "1 0 0 0 1 0 0 0 1 \n", "0.5 0 0 0 1 0 0 0 1 \n"},
+    {"inv of a singular complex matrix: a real matrix of +Inf",
+     "Y = inv([1i, 2; 2i, 4]); fprintf('%g %d\\n', Y(1), all(imag(Y(:)) == 0))", "inf 1\n", "nan 0\n"},
+    {"det of an exactly singular matrix: 0", "fprintf('%d\\n', det([1 2 3; 4 5 6; 7 8 9]) == 0)", "1\n", "0\n"},
+    {"the empty products, as the core gives them",
+     "fprintf('%g ', size(zeros(2, 0) * zeros(0, 3)), size(mtimes(ones(2, 3), ones(3, 0)))); fprintf('\\n')",
+     "0 0 0 0 \n", "0 0 0 0 \n"},
+};
 
 TEST(HostBuiltins, LapackAnswersBesideTheCore) {
+  std::string text, lapack, core, rows;
+  for (const Parting& p : kParting) {
+    text += std::string(p.text) + "\n";
+    lapack += p.lapack;
+    core += p.core;
+    rows += std::string(p.what) + "\n";
+  }
+  SCOPED_TRACE("the rows, one a line:\n" + rows);
+  const Case kLapackAnswers[] = {{"the LAPACK answers", text.c_str(), 0, lapack.c_str(), ""}};
+  const Case kCoreAnswers[] = {{"the core's answers", text.c_str(), 0, core.c_str(), ""}};
   CheckCases(VZRUN, kLapackAnswers, std::size(kLapackAnswers));
   CheckCases(OXE_RUNNER, kCoreAnswers, std::size(kCoreAnswers));
 }
