@@ -108,11 +108,12 @@ constexpr MathMLTemplateRow kRows[] = {
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == 85 + 1, "85 rows and the end");
 
-// Units of a pattern with every '%' letter at its longest attribute
-// (" mathcolor=\"fuchsia\"" / " mathvariant=\"italic\"" are 21 and 22).
+// Units of a pattern with every '%' letter at its longest: the attributes
+// (" mathcolor=\"fuchsia\"", " mathvariant=\"italic\"") 21 and 22, the
+// mtable start tag with four column alignments 50.
 constexpr int32_t PatternBound(const char16_t* pattern) {
   int32_t units = 0;
-  for (; pattern != nullptr && *pattern != u'\0'; ++pattern) units += *pattern == u'%' ? 32 : 1;
+  for (; pattern != nullptr && *pattern != u'\0'; ++pattern) units += *pattern == u'%' ? 64 : 1;
   return units;
 }
 constexpr int TextCount(const char16_t* pattern) {

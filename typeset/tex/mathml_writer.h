@@ -68,9 +68,8 @@ struct MathMLRowPieces {
 const MathMLRowPieces& MathMLTemplatePieces(const MathMLTemplateRow* row);
 
 // Units that one step of any row writes at most besides its node text (the
-// separator and child start of a step together, each "%c" and "%f" at its
-// longest; the callbacks check their own room; the node text appears at
-// most once): with that room, the eight units a run's copy may write
+// separator and child start of a step together, each "%" place at its
+// longest; the node text appears at most once): with that room, the eight units a run's copy may write
 // beyond its end and six units for each unit of the text, a step needs no
 // check per unit.
 inline constexpr int32_t kMathMLStepUnits = 256;
