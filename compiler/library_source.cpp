@@ -29,14 +29,20 @@ constexpr int kIncludeGap = 32;  // between a text and the included text read af
 using ConvertCharsetHookFn = int (*)(InterpContext* ctx, char* buffer, int bufferSize,
                                      int* length, intptr_t cookie);
 
+// The names the reading hooks receive are identifiers (at most 32 bytes)
+// for functions and libraries, but file names for a VZ file or an included
+// text: a record that holds a whole file name, so that no name reaches a
+// hook cut (a cut name could read another file).
+constexpr int kMaxSourceNameLength = 255;
+
 struct Name {
-  char text[kMaxNameLength + 1];
+  char text[kMaxSourceNameLength + 1];
   int length;
 };
 
 Name CopyName(const char* text, int length) {
   Name name{};
-  name.length = std::clamp(length, 0, kMaxNameLength);
+  name.length = std::clamp(length, 0, kMaxSourceNameLength);
   std::memcpy(name.text, text, name.length);
   name.text[name.length] = '\0';
   return name;
@@ -329,6 +335,7 @@ int ReadSource(InterpContext* ctx, const char* name, int nameLength, const char*
   if (nameLength < 0) nameLength = static_cast<int>(std::strlen(name));
   const Name wanted = CopyName(name, nameLength);
   if (sandboxed != nullptr) *sandboxed = 0;
+  if (nameLength > kMaxSourceNameLength) return RaiseNotFound(ctx, isLibrary, wanted);
   int read = 0;
   if (const int status = CallReadHooks(ctx, wanted, suffixes, isLibrary, reference, buffer,
                                        bufferSize, &read, firstLine, sandboxed))

@@ -237,7 +237,10 @@ void PanSubplotX(SubplotRecord* s, double dx) {
 }
 
 void SyncSubplotScale(SubplotRecord* s, const SubplotRecord* source, bool x, bool y) {
-  if (source->is3D) return;
+  // A 3-D subplot's scale follows its camera and data aspect: it neither
+  // lends its x and y ranges nor takes a 2-D one (its next drawing would
+  // turn the copied limits into another view).
+  if (source->is3D || s->is3D) return;
   bool synced[2] = {false, false};
   for (int index = 0; index < 2; ++index) {
     if (!(index == 0 ? x : y)) continue;

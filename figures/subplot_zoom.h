@@ -37,6 +37,7 @@ void PanSubplotX(SubplotRecord* s, double dx);
 
 // Copies the range that `source` shows (or its overview rectangle) into this
 // subplot, or into this subplot's overview rectangle when it shows one.
+// Nothing happens when either subplot is 3-D.
 void SyncSubplotScale(SubplotRecord* s, const SubplotRecord* source, bool x, bool y);
 
 void LockAxes(SubplotRecord* s);

@@ -10,6 +10,7 @@
 #include "engine/value_image.h"
 #include "base/convert.h"
 #include "figures/scale_overview.h"
+#include "figures/subplot_camera.h"
 #include "figures/subplot_record.h"
 #include "figures/subplot_scale.h"
 #include "figures/subplot_zoom.h"
@@ -103,6 +104,10 @@ void ApplyCameraRow(SubplotRecord* s, const double* row) {
     s->dataAspect[j] = row[14 + j];
   }
   s->viewFactor = row[13];
+  // Only a 3-D subplot has a camera row: it is known as one before its
+  // first drawing (a data file sets the cameras and then the
+  // synchronisation, which leaves 3-D subplots alone).
+  MarkSubplot3D(s, true);
   ComputeSubplotLayout(s);
 }
 

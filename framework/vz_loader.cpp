@@ -15,8 +15,9 @@ namespace oxe {
 namespace {
 
 constexpr int kExhaustedResources = 10000;
-// The loader's buffer for the VZ file name of a data file.
-constexpr int32_t kDataNameCapacity = 250;
+// The loader's buffer for the VZ file name of a data file: any file name
+// (at most 255 bytes) and its end.
+constexpr int32_t kDataNameCapacity = 256;
 
 bool EndsWithExtension(const char* name, int32_t length, const char* extension) {
   if (name == nullptr || extension == nullptr || *extension == '\0') return false;

@@ -160,15 +160,14 @@ class RandomText {
   }
   std::string Layout() {
     const int rows = 1 + Pick(2), columns = 1 + Pick(3), n = rows * columns;
-    // A synchronised scale copied between subplots of different kinds of
-    // axes (logarithmic or linear, 3-D or 2-D) does not read back (left
-    // open): synchronised layouts keep to linear 2-D axes.
+    // Synchronised groups mix every kind of axes: logarithmic, dB and
+    // linear, 3-D and 2-D.
     const bool sync = Pick(2) == 1;
     static const char* const kNames[] = {"a", "b", "", "zz", "c"};
     std::string plots;
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < columns; ++c)
-        plots += std::string(c > 0 ? "\\t" : r > 0 ? "\\n" : "") + kNames[Pick(sync ? 4 : 5)];
+        plots += std::string(c > 0 ? "\\t" : r > 0 ? "\\n" : "") + kNames[Pick(5)];
     std::string text = "_plots = sprintf('" + plots + "');\n";
     static const int kFlags[] = {0x1, 0x20, 0x40, 0x80, 0x800, 0x2000, 0x4000, 0x8000, 0x10000, 0x40000, 0x100000,
                                  0x200000};
@@ -176,7 +175,7 @@ class RandomText {
     for (int k = 0; k < n; ++k) {
       int flags = 0;
       for (int bit : kFlags)
-        if (Pick(3) == 0 && !(sync && (bit == 0x1 || bit == 0x40 || bit == 0x80))) flags |= bit;
+        if (Pick(3) == 0) flags |= bit;
       const bool fixed = Pick(2) == 0;
       text += std::to_string(flags) + (fixed ? ", -1, 2, 0.5, 4" : ", 0, 0, 0, 0") + (k + 1 < n ? "; " : "];\n");
     }

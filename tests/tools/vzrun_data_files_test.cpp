@@ -379,18 +379,27 @@ TEST(VzrunDataFiles, SavedFilesAndTheirReadingBack) {
   EXPECT_EQ(Lf(Read(dir, "w3.vzd")), "%VZ w2.vz\n\n" + data);
 }
 
-TEST(VzrunDataFiles, ALongNameIsWrittenWhole) {
-  // The instance keeps 31 bytes of its name (here "...abc.v"): the data
-  // file names the file the loader finds.
-  ProgramDirectory dir("vzrun_data");
-  const std::string name = "data.file.with.a.long.name.abc.vz";
-  dir.Write(name, kWriterApp);
-  Outcome outcome = RunVzrun(dir, {name, "--save-data", "long.vzd"});
-  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_EQ(Read(dir, "long.vzd").substr(0, 41), "%VZ " + name + "\r\n\r\n");
-  outcome = RunVzrun(dir, {"long.vzd", "--key", "p"});
-  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, " {[],'x'}\n");
+TEST(VzrunDataFiles, LongNamesAreWrittenWholeAndFound) {
+  // The instance keeps 31 bytes of its name, its library 28 and the
+  // interpreter's names 32: a data file still names the file the loader
+  // finds, and a data file naming it loads it, runs its functions and
+  // imports its values.
+  const std::string kNames[] = {
+      "data.file.with.a.long.name.abc.vz",  // 30 bytes before ".vz"
+      "an_application_with_a_name_of_forty_byte.vz",
+      std::string(252, 'n') + ".vz",  // the longest file name
+  };
+  for (const std::string& name : kNames) {
+    ProgramDirectory dir("vzrun_data");
+    dir.Write(name, kDataApp);
+    Outcome outcome = RunVzrun(dir, {name, "--save-data", "long.vzd"});
+    EXPECT_EQ(outcome.exitCode, 0) << name << "\n" << outcome.err;
+    EXPECT_EQ(Read(dir, "long.vzd").substr(0, name.size() + 8), "%VZ " + name + "\r\n\r\n") << name;
+    dir.Write("d.vzd", "%VZ " + name + "\r\n\r\nb = 'saved';\r\n");
+    outcome = RunVzrun(dir, {"d.vzd", "--key", "p", "--key", "s"});
+    EXPECT_EQ(outcome.exitCode, 0) << name << "\n" << outcome.err;
+    EXPECT_EQ(outcome.out, " {1,'saved',real 2x2,5}\nFirst\n") << name;
+  }
 }
 
 TEST(VzrunDataFiles, AnApplicationWithANameLongerThanALibraryNameRunsItsFunctions) {
@@ -470,28 +479,76 @@ draw plot([2 1 3])
 keydown "a" v = arrange(v)
 )";
 
-TEST(VzrunDataFiles, SaveLoadAndSaveAgainGiveTheSameBytes) {
+// Saves the application after key "a" (or as the data text `start` sets
+// it up), loads the data file and the VZ file saved with it and saves them
+// again: the same bytes and the same figures. Answers the first data file.
+std::string ExpectSaveLoadAndSaveAgain(const char* app, const std::string& start = "") {
   ProgramDirectory dir("vzrun_data");
-  dir.Write("r.vz", kRoundTripApp);
-  const Outcome first = RunVzrun(dir, {"r.vz", "--key", "a", "--save-data", "r.vzd", "--save-vz", "r2.vz", "--dump-figures"});
-  ASSERT_EQ(first.exitCode, 0) << first.err;
+  dir.Write("r.vz", app);
+  dir.Write("start.vzd", "%VZ r.vz\r\n\r\n" + start);
+  const std::vector<std::string> setUp = start.empty() ? std::vector<std::string>{"r.vz", "--key", "a"}
+                                                       : std::vector<std::string>{"start.vzd"};
+  std::vector<std::string> args = setUp;
+  args.insert(args.end(), {"--save-data", "r.vzd", "--save-vz", "r2.vz", "--dump-figures"});
+  const Outcome first = RunVzrun(dir, args);
+  EXPECT_EQ(first.exitCode, 0) << first.err;
   const std::string data = Read(dir, "r.vzd");
-  EXPECT_NE(data.find("_plotpos = "), std::string::npos) << data;
-  EXPECT_NE(data.find("_plotspring = "), std::string::npos) << data;
-  EXPECT_NE(data.find("'arranged'"), std::string::npos) << data;
 
   const Outcome fromData = RunVzrun(dir, {"r.vzd", "--save-data", "again.vzd", "--dump-figures"});
-  ASSERT_EQ(fromData.exitCode, 0) << fromData.err;
+  EXPECT_EQ(fromData.exitCode, 0) << fromData.err;
   EXPECT_EQ(Read(dir, "again.vzd"), data);
   EXPECT_EQ(fromData.out, first.out);
 
   const Outcome fromVz = RunVzrun(dir, {"r2.vz", "--save-data", "again2.vzd", "--save-vz", "r3.vz", "--dump-figures"});
-  ASSERT_EQ(fromVz.exitCode, 0) << fromVz.err;
+  EXPECT_EQ(fromVz.exitCode, 0) << fromVz.err;
   EXPECT_EQ(Lf(Read(dir, "again2.vzd")), Lf(data).replace(0, std::string("%VZ r.vz").size(), "%VZ r2.vz"));
   EXPECT_EQ(fromVz.out, first.out);
   // The file saved twice differs by the second note only.
   std::string twice = Lf(Read(dir, "r3.vz"));
   EXPECT_EQ(Count(twice, "\ndata\n"), 1u);
+  return data;
+}
+
+TEST(VzrunDataFiles, SaveLoadAndSaveAgainGiveTheSameBytes) {
+  const std::string data = ExpectSaveLoadAndSaveAgain(kRoundTripApp);
+  EXPECT_NE(data.find("_plotpos = "), std::string::npos) << data;
+  EXPECT_NE(data.find("_plotspring = "), std::string::npos) << data;
+  EXPECT_NE(data.find("'arranged'"), std::string::npos) << data;
+}
+
+// One synchronised group over a linear, a logarithmic and a dB subplot
+// and two 3-D ones, set by a key or by a data text (read before anything
+// is drawn): the 2-D subplots share the first one's range, the 3-D ones
+// keep their own scale and view, and all of it reads back.
+constexpr char kSyncKindsApp[] = R"(title "sync kinds"
+functions {@
+function arrange
+  subplots(sprintf('a\tc\tl\nd\tc\ta'));
+  subplotprops([0, -1, 2, 0.5, 4; 0, 0, 0, 0, 0; 65, 0, 0, 0, 0; 128, 0, 0, 0, 0; 0, 0, 0, 0, 0; 0, 0, 0, 0, 0]);
+  subplotsync(repmat([3 1], 6, 1));
+@}
+figure "a"
+draw plot(1:3)
+figure "l"
+draw plot([1 10 100], [1 10 100])
+figure "d"
+draw plot([1 2 3], [1 10 100])
+figure "c"
+draw plot3([0 1], [0 2], [0 3])
+keydown "a" arrange
+)";
+
+TEST(VzrunDataFiles, SynchronisedScalesAcrossKindsOfAxesReadBack) {
+  const std::string data = ExpectSaveLoadAndSaveAgain(kSyncKindsApp);
+  EXPECT_NE(data.find("_plotsync = [3,1\r\n3,1\r\n3,1\r\n3,1\r\n3,1\r\n3,1];"), std::string::npos) << data;
+  EXPECT_NE(data.find("_plot3d = [1,"), std::string::npos) << data;
+
+  // The same group from a data text, with the 3-D subplots first.
+  const std::string fromText = ExpectSaveLoadAndSaveAgain(
+      kSyncKindsApp, "_plots = sprintf('c\\tc\\ta\\nl\\td\\tc');\r\n"
+                   "_plotprops = [0, -1, 2, 0.5, 4; 32, 0, 0, 0, 0; 0, -1, 2, 0.5, 4; 1, 0, 0, 0, 0; 128, 0, 0, 0, 0; 0, 0, 0, 0, 0];\r\n"
+                   "_plotsync = [2 0; 2 0; 3 0; 3 0; 3 0; 1 0];\r\n");
+  EXPECT_NE(fromText.find("_plot3d = [0,"), std::string::npos) << fromText;
 }
 
 }  // namespace

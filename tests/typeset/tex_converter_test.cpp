@@ -225,6 +225,9 @@ TEST(TexConverter, EveryAreaSize) {
       "\\frac{a_{i}^{2}\\cdot b_i + \\sqrt{x}}{\\left( 1 - \\alpha \\right)} = \\sum_{k=1}^{n} k!",
       "\\begin{array}{lr} a & b \\\\ \\hbox{text} & {\\color{red} c} \\end{array}",
       "x^{x^{x^{x^{x^{x^{x^{x}}}}}}}",
+      // Fonts, colours and escapes, written unit by unit near the end of
+      // the room and by whole runs before it.
+      "{\\bf x} + {\\color{red} y < z} + {\\rm d} > \\hbox{\"q\"}",
   };
   for (const std::string& tex : formulas) {
     SCOPED_TRACE(tex);

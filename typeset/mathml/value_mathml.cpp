@@ -50,18 +50,34 @@ void AppendMathML(MathMLText* text, const char* s, int32_t n) {
     return;
   }
   uint16_t* out = text->buffer + text->length;
-  int32_t i = 0;
+  text->length += n;
 #if defined(__SSE2__)
-  // Eight bytes widened to eight units at a time: the tags and numbers of a
-  // large matrix are most of its text.
+  // Bytes widened to units eight (or four) at a time, the last group
+  // overlapping the one before: the tags and numbers of a large matrix are
+  // most of its text, and most of them are short.
   const __m128i zero = _mm_setzero_si128();
-  for (; i + 8 <= n; i += 8) {
-    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+  const auto widen8 = [&](int32_t at) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(bytes, zero));
+  };
+  const auto widen4 = [&](int32_t at) {
+    int32_t four = 0;
+    std::memcpy(&four, s + at, 4);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero));
+  };
+  if (n >= 8) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) widen8(i);
+    if (i < n) widen8(n - 8);
+    return;
+  }
+  if (n >= 4) {
+    widen4(0);
+    widen4(n - 4);
+    return;
   }
 #endif
-  for (; i < n; ++i) out[i] = static_cast<unsigned char>(s[i]);
-  text->length += n;
+  for (int32_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(s[i]);
 }
 
 void AppendMathML(MathMLText* text, const char* s) {

@@ -108,6 +108,78 @@ constexpr MathMLTemplateRow kRows[] = {
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == 85 + 1, "85 rows and the end");
 
+// Units of a pattern with every '%' letter at its longest: the attributes
+// (" mathcolor=\"fuchsia\"", " mathvariant=\"italic\"") 21 and 22, the
+// mtable start tag with four column alignments 50.
+constexpr int32_t PatternBound(const char16_t* pattern) {
+  int32_t units = 0;
+  for (; pattern != nullptr && *pattern != u'\0'; ++pattern) units += *pattern == u'%' ? 64 : 1;
+  return units;
+}
+constexpr int TextCount(const char16_t* pattern) {
+  int count = 0;
+  for (; pattern != nullptr && *pattern != u'\0'; ++pattern) count += *pattern == u'$' ? 1 : 0;
+  return count;
+}
+constexpr bool StepsFitTheirBound() {
+  for (const MathMLTemplateRow& row : kRows) {
+    if (PatternBound(row.begin) > kMathMLStepUnits || PatternBound(row.end) > kMathMLStepUnits ||
+        PatternBound(row.childEnd) > kMathMLStepUnits ||
+        PatternBound(row.separator) + PatternBound(row.childBegin) > kMathMLStepUnits)
+      return false;
+    if (TextCount(row.begin) > 1 || TextCount(row.end) > 1 || TextCount(row.childEnd) > 1 ||
+        TextCount(row.separator) + TextCount(row.childBegin) > 1)
+      return false;
+  }
+  return true;
+}
+static_assert(StepsFitTheirBound(), "a template step longer than kMathMLStepUnits");
+
+// The pattern as a node without font and in its parent's colour writes
+// it: "%c" and "%f" write nothing then, and the literal runs around them
+// join.
+constexpr void TakeApart(const char16_t* pattern, MathMLPatternPieces& pieces) {
+  if (pattern == nullptr) return;
+  int units = pieces.count == 0 ? 0 : pieces.piece[pieces.count - 1].offset + pieces.piece[pieces.count - 1].length;
+  auto add = [&](char16_t op) {
+    if (pieces.count == 8) throw "a pattern with too many pieces";
+    pieces.piece[pieces.count++] = {op, static_cast<uint8_t>(units), 0};
+  };
+  for (int at = 0; pattern[at] != u'\0'; ++at) {
+    const char16_t c = pattern[at];
+    if (c == u'$') {
+      add(u'$');
+    } else if (c == u'%' && pattern[at + 1] != u'\0') {
+      ++at;
+      if (pattern[at] != u'c' && pattern[at] != u'f') add(pattern[at]);
+    } else {
+      // A '%' that ends the pattern is a plain unit.
+      if (pieces.count == 0 || pieces.piece[pieces.count - 1].op != 0) add(0);
+      if (units + 8 >= kMathMLPatternUnits) throw "a pattern longer than kMathMLPatternUnits";
+      pieces.units[units++] = c;
+      ++pieces.piece[pieces.count - 1].length;
+    }
+  }
+}
+
+constexpr MathMLRowPieces TakeRowApart(const MathMLTemplateRow& row) {
+  MathMLRowPieces pieces{};
+  TakeApart(row.begin, pieces.step[kTexStepBegin]);
+  TakeApart(row.childBegin, pieces.step[kTexStepBeforeChild]);
+  TakeApart(row.childEnd, pieces.step[kTexStepAfterChild]);
+  TakeApart(row.end, pieces.step[kTexStepEnd]);
+  TakeApart(row.separator, pieces.step[kMathMLLaterChildBegin]);
+  TakeApart(row.childBegin, pieces.step[kMathMLLaterChildBegin]);
+  return pieces;
+}
+
+constexpr std::array<MathMLRowPieces, std::size(kRows)> TakeRowsApart() {
+  std::array<MathMLRowPieces, std::size(kRows)> rows{};
+  for (size_t r = 0; r < std::size(kRows); ++r) rows[r] = TakeRowApart(kRows[r]);
+  return rows;
+}
+constexpr std::array<MathMLRowPieces, std::size(kRows)> kPieces = TakeRowsApart();
+
 #undef OXE_LARGE_OPERATOR
 #undef OXE_SPACING
 #undef OXE_ACCENT
@@ -161,6 +233,8 @@ constexpr std::array<KindIndex, kKinds> kIndex = BuildIndex();
 }  // namespace
 
 const MathMLTemplateRow* MathMLTemplateTable() { return kRows; }
+
+const MathMLRowPieces& MathMLTemplatePieces(const MathMLTemplateRow* row) { return kPieces[row - kRows]; }
 
 const MathMLTemplateRow* FindMathMLTemplateRow(int kind, const uint16_t* text, int textLength) {
   if (kind < 0 || kind >= kKinds) return nullptr;

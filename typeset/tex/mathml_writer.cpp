@@ -53,6 +53,46 @@ bool PutFontAttribute(uint16_t* output, int32_t room, int32_t* position, int fon
   return PutAscii(output, room, position, kVariants[font]);
 }
 
+// The text with '<', '>' and '"' escaped, into room known to suffice.
+int32_t PutEscaped(uint16_t* output, int32_t at, const uint16_t* text, int textLength) {
+  for (int i = 0; i < textLength; ++i) {
+    const uint16_t c = text[i];
+    const char* escaped = c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '"' ? "&quot;" : nullptr;
+    if (escaped == nullptr) {
+      output[at++] = c;
+    } else {
+      while (*escaped != '\0') output[at++] = static_cast<unsigned char>(*escaped++);
+    }
+  }
+  return at;
+}
+
+// Writes a pattern by its pieces for a node without font attribute in its
+// parent's colour, in room the caller has made sure of (kMathMLStepUnits
+// with the copies' spare units and six units for each unit of the text);
+// callbacks check their own.
+inline int PutPieces(const MathMLPatternPieces& pieces, const uint16_t* text, int textLength, MathMLRowCallback callback,
+              uint16_t* output, int32_t room, int32_t* position) {
+  int32_t at = *position;
+  for (int i = 0; i < pieces.count; ++i) {
+    const MathMLPatternPiece piece = pieces.piece[i];
+    if (piece.op == 0) {
+      const char16_t* from = pieces.units + piece.offset;
+      for (int k = 0; k < piece.length; k += 8) std::memcpy(output + at + k, from + k, 16);
+      at += piece.length;
+    } else if (piece.op == u'$') {
+      at = PutEscaped(output, at, text, textLength);
+    } else if (callback != nullptr) {
+      if (const int code = callback(static_cast<char>(piece.op), text, textLength, output, room, &at)) {
+        *position = at;
+        return code;
+      }
+    }
+  }
+  *position = at;
+  return kTexOk;
+}
+
 // --- The walk --------------------------------------------------------------------------
 
 struct Level {
@@ -71,6 +111,8 @@ struct Level {
   // With the default writer: the node's template row, found once for all
   // its steps (null when it has none).
   const MathMLTemplateRow* row;
+  const MathMLRowPieces* pieces;
+  uint8_t writingSteps;  // with a row: bit s set when step s writes anything
 };
 
 struct Walk {
@@ -82,47 +124,53 @@ const uint16_t* LevelText(TexConverterState* s, const Level& level) {
   return level.rewrittenCode != 0 ? &level.rewrittenCode : TexNodeText(s, level.offset);
 }
 
-// The default writer's work for one step, with the row already found:
-// steps without a template cost no call.
+// The default writer's work for one step, with the row already found.
 int ExpandStep(Walk& walk, const Level& level, int step, int childIndex) {
-  const MathMLTemplateRow* row = level.row;
-  const char16_t* first = nullptr;
-  const char16_t* second = nullptr;
-  switch (step) {
-    case kTexStepBegin:
-      first = row->begin;
-      break;
-    case kTexStepBeforeChild:
-      if (childIndex > 0) first = row->separator;
-      second = row->childBegin;
-      break;
-    case kTexStepAfterChild:
-      first = row->childEnd;
-      break;
-    case kTexStepEnd:
-      first = row->end;
-      break;
-    default:
-      break;
-  }
-  if (first == nullptr && second == nullptr) return kTexOk;
   TexConverterState* s = walk.state;
   const int64_t room64 = int64_t{s->nodeAreaUnits} - walk.treeEnd - s->unitsWritten;
   const int32_t room = room64 > 0 ? static_cast<int32_t>(room64) : 0;
   uint16_t* output = TexNodeArea(s) + walk.treeEnd + s->unitsWritten;
   const uint16_t* text = LevelText(s, level);
+  const MathMLTemplateRow* row = level.row;
   int32_t position = 0;
-  int code = ExpandMathMLTemplate(first, text, level.textLength, level.font, level.sameColour, level.colour,
-                                  row->callback, output, room, &position);
-  if (code == kTexOk)
-    code = ExpandMathMLTemplate(second, text, level.textLength, level.font, level.sameColour, level.colour,
+  int code = kTexOk;
+  if (level.sameColour && (level.font < 1 || level.font > 3) &&
+      int64_t{kMathMLStepUnits} + 8 + 6 * int64_t{level.textLength} <= room) {
+    // Nearly every step: a node without font attribute in its parent's
+    // colour, with room to spare, copies whole runs.
+    const int index = step == kTexStepBeforeChild && childIndex > 0 ? kMathMLLaterChildBegin : step;
+    code = PutPieces(level.pieces->step[index], text, level.textLength, row->callback, output, room, &position);
+  } else {
+    const char16_t* first = nullptr;
+    const char16_t* second = nullptr;
+    switch (step) {
+      case kTexStepBegin:
+        first = row->begin;
+        break;
+      case kTexStepBeforeChild:
+        if (childIndex > 0) first = row->separator;
+        second = row->childBegin;
+        break;
+      case kTexStepAfterChild:
+        first = row->childEnd;
+        break;
+      case kTexStepEnd:
+        first = row->end;
+        break;
+      default:
+        break;
+    }
+    code = ExpandMathMLTemplate(first, text, level.textLength, level.font, level.sameColour, level.colour,
                                 row->callback, output, room, &position);
+    if (code == kTexOk)
+      code = ExpandMathMLTemplate(second, text, level.textLength, level.font, level.sameColour, level.colour,
+                                  row->callback, output, room, &position);
+  }
   s->unitsWritten += position;
   return code;
 }
 
-int CallWriter(Walk& walk, const Level& level, int step, int childIndex) {
-  if (level.row != nullptr) return ExpandStep(walk, level, step, childIndex);
+int CallTokenWriter(Walk& walk, const Level& level, int step, int childIndex) {
   TexConverterState* s = walk.state;
   const int64_t room64 = int64_t{s->nodeAreaUnits} - walk.treeEnd - s->unitsWritten;
   const int32_t room = room64 > 0 ? static_cast<int32_t>(room64) : 0;
@@ -134,6 +182,13 @@ int CallWriter(Walk& walk, const Level& level, int step, int childIndex) {
   if (written < 0 || written > room) return kTexInternalError;
   s->unitsWritten += written;
   return code;
+}
+
+// The default writer's steps that write nothing (most of them) cost no call.
+inline int CallWriter(Walk& walk, const Level& level, int step, int childIndex) {
+  if (level.row == nullptr) return CallTokenWriter(walk, level, step, childIndex);
+  if ((level.writingSteps >> step & 1) == 0) return kTexOk;
+  return ExpandStep(walk, level, step, childIndex);
 }
 
 // Reads the node at `offset` into `level` and checks that its size, text
@@ -149,6 +204,7 @@ int ReadLevel(Walk& walk, uint32_t offset, uint32_t limit, uint32_t parentColour
   level->rewrittenCode = 0;
   level->reordered = false;
   level->row = nullptr;
+  level->pieces = nullptr;
   level->next = 0;
   level->offset = offset;
   level->kind = TexKindOf(node[2]);
@@ -182,6 +238,13 @@ int ReadLevel(Walk& walk, uint32_t offset, uint32_t limit, uint32_t parentColour
   if (s->writer == &WriteTexNodeMathML) {
     level->row = FindMathMLTemplateRow(level->kind, LevelText(s, *level), level->textLength);
     if (level->row == nullptr) return kTexConversionError;
+    level->pieces = &MathMLTemplatePieces(level->row);
+    const MathMLTemplateRow* row = level->row;
+    level->writingSteps = static_cast<uint8_t>((row->begin != nullptr) << kTexStepBegin |
+                                               (row->separator != nullptr || row->childBegin != nullptr)
+                                                   << kTexStepBeforeChild |
+                                               (row->childEnd != nullptr) << kTexStepAfterChild |
+                                               (row->end != nullptr) << kTexStepEnd);
   }
   return kTexOk;
 }
@@ -223,20 +286,6 @@ int PutUtf8(char* bytes, int32_t* p, uint32_t c) {
     bytes[(*p)++] = static_cast<char>(0x80 | (c & 0x3F));
   }
   return kTexOk;
-}
-
-// The text with '<', '>' and '"' escaped, into room known to suffice.
-int32_t PutEscaped(uint16_t* output, int32_t at, const uint16_t* text, int textLength) {
-  for (int i = 0; i < textLength; ++i) {
-    const uint16_t c = text[i];
-    const char* escaped = c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '"' ? "&quot;" : nullptr;
-    if (escaped == nullptr) {
-      output[at++] = c;
-    } else {
-      while (*escaped != '\0') output[at++] = static_cast<unsigned char>(*escaped++);
-    }
-  }
-  return at;
 }
 
 }  // namespace

@@ -39,6 +39,40 @@ struct MathMLTemplateRow {
   MathMLRowCallback callback;
 };
 const MathMLTemplateRow* MathMLTemplateTable();
+// A pattern of a row taken apart once, as it writes a node without font
+// attribute in its parent's colour (the common node: "%c" and "%f" write
+// nothing): its literal runs (op 0, `length` units from `offset` of
+// `units`, where the runs lie joined) and its places ('$' the node text or
+// a callback letter), so that a step copies runs eight units at a time
+// instead of testing every unit. `units` has eight units to spare after
+// the runs for the last run's copy.
+inline constexpr int kMathMLPatternUnits = 64;
+struct MathMLPatternPiece {
+  char16_t op;
+  uint8_t offset;
+  uint8_t length;
+};
+struct MathMLPatternPieces {
+  int count;
+  MathMLPatternPiece piece[8];
+  char16_t units[kMathMLPatternUnits];
+};
+// Per step of a row (kTexStepBegin, kTexStepBeforeChild for the first
+// child, kTexStepAfterChild, kTexStepEnd, and kMathMLLaterChildBegin: the
+// separator and the child start before a later child).
+inline constexpr int kMathMLLaterChildBegin = 4;
+struct MathMLRowPieces {
+  MathMLPatternPieces step[5];
+};
+// The pieces of a row of MathMLTemplateTable.
+const MathMLRowPieces& MathMLTemplatePieces(const MathMLTemplateRow* row);
+
+// Units that one step of any row writes at most besides its node text (the
+// separator and child start of a step together, each "%" place at its
+// longest; the node text appears at most once): with that room, the eight units a run's copy may write
+// beyond its end and six units for each unit of the text, a step needs no
+// check per unit.
+inline constexpr int32_t kMathMLStepUnits = 256;
 // The first row whose key is the kind or -1 and whose character is 0 or the
 // node's text when that is one character; null when none is.
 const MathMLTemplateRow* FindMathMLTemplateRow(int kind, const uint16_t* text, int textLength);

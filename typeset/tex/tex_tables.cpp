@@ -164,6 +164,23 @@ constexpr std::array<NameEntry, kNameCount> BuildNameIndex() {
 }
 constexpr std::array<NameEntry, kNameCount> kNameIndex = BuildNameIndex();
 
+// The entries of each first character, a range of kNameIndex (the names
+// are ASCII): a look-up searches only among them.
+struct NameRange {
+  uint16_t first, last;
+};
+constexpr std::array<NameRange, 128> BuildFirstCharacterRanges() {
+  std::array<NameRange, 128> ranges{};
+  for (int i = 0; i < kNameCount; ++i) {
+    const unsigned c = static_cast<unsigned char>(kNameIndex[i].name[0]);
+    if (c >= 128) throw "a control name that is not ASCII";
+    if (ranges[c].last == 0) ranges[c].first = static_cast<uint16_t>(i);
+    ranges[c].last = static_cast<uint16_t>(i + 1);
+  }
+  return ranges;
+}
+constexpr std::array<NameRange, 128> kFirstCharacterRanges = BuildFirstCharacterRanges();
+
 // Every classified character, sorted by code and table order.
 struct ClassEntry {
   uint16_t code;
@@ -261,8 +278,10 @@ const TexSymbolRow* TexSymbolTable(int* count) {
 }
 
 bool LookUpTexControl(const uint16_t* name, int length, uint16_t* code) {
-  const auto* first = kNameIndex.begin();
-  const auto* last = kNameIndex.end();
+  if (length <= 0 || name[0] >= 128) return false;
+  const NameRange range = kFirstCharacterRanges[name[0]];
+  const auto* first = kNameIndex.begin() + range.first;
+  const auto* last = kNameIndex.begin() + range.last;
   const auto* found = std::lower_bound(first, last, 0, [&](const NameEntry& e, int) {
     return CompareName(name, length, e.name) > 0;
   });

@@ -20,6 +20,16 @@ bool IsForbiddenInToken(uint16_t c) {
 }  // namespace
 
 int ReadTexRaw(TexConverterState* state, uint16_t* c) {
+  // UTF-8 of a known length, the usual text: an ASCII byte other than 0 is
+  // read here, without a call of the reader.
+  if (state->reader == &ReadUtf8Char && state->readPosition < state->textLength) {
+    const uint8_t b = static_cast<const uint8_t*>(state->text)[state->readPosition];
+    if (b != 0 && b < 0x80) {
+      *c = b;
+      ++state->readPosition;
+      return kTexReadChar;
+    }
+  }
   const int got = state->reader(state->text, state->textLength, &state->readPosition, c);
   if (got == kTexReadChar && *c == 0) return kTexInvalidToken;
   return got;
