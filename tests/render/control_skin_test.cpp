@@ -111,7 +111,9 @@ TEST(ControlSkin, DivisorForTheControlScale) {
     }
     const SkinScale k = ChooseSkinDivisor(c.s, device.Device());
     EXPECT_EQ(k.d, c.d) << "s " << c.s << " resolution " << c.resolution;
-    if (c.resolution > 0) EXPECT_EQ(k.fx, c.resolution);
+    if (c.resolution > 0) {
+      EXPECT_EQ(k.fx, c.resolution);
+    }
   }
   ImageDevice device;
   ControlDevice none = device.Device();
