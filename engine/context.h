@@ -229,7 +229,9 @@ struct InterpContext {
   int64_t roomWanted;
 
   // Where the allocator's first-fit search starts: every heap block before
-  // this cell is in use (0: search from the start).
+  // this cell is in use (0: search from the start). Whatever frees or splits
+  // a block lowers it, and the check of the stacks verifies it: a search
+  // from here that finds nothing is final.
   int32_t heapSearchFrom;
 
   // Calls by name remember what a name resolved to, per name identifier.

@@ -17,6 +17,13 @@ void WriteFreeHeader(uint64_t* cells, int32_t cell, uint32_t size) {
   HeaderWord(cells, cell) = size & kHeapSizeMask;
 }
 
+// Where a walk of the heap that looks for free blocks may start: every
+// block before the allocator's search start is in use.
+int32_t FirstBlockThatMayBeFree(const InterpContext* ctx) {
+  const int32_t from = ctx->heapSearchFrom;
+  return from > 0 && from <= ctx->heapCells ? from : 0;
+}
+
 // A block of n cells that no free run holds: what the heap must grow by to
 // give it one (a growth extends the run of free blocks that ends the heap),
 // and the fewest cells a heap that holds it can have (the blocks in use
@@ -24,8 +31,9 @@ void WriteFreeHeader(uint64_t* cells, int32_t cell, uint32_t size) {
 int LackOfRoomFor(InterpContext* ctx, int n) {
   const uint64_t* cells = HeapBase(ctx);
   const int32_t total = ctx->heapCells;
-  int64_t runStart = total, inUse = 0;
-  for (int64_t c = 0; c < total;) {
+  const int32_t from = FirstBlockThatMayBeFree(ctx);
+  int64_t runStart = total, inUse = from;
+  for (int64_t c = from; c < total;) {
     const uint32_t header = *reinterpret_cast<const uint32_t*>(cells + c);
     const int64_t size = int64_t{header & kHeapSizeMask} + 1;
     if (header & kHeapInUseBit) {
@@ -61,45 +69,40 @@ int SearchHeapCells(InterpContext* ctx, int n, int32_t* index) {
   const int32_t total = ctx->heapCells;
   // First fit. The search starts where the run of blocks in use from the
   // start of the heap ends, so that a heap filled from its start (deep
-  // recursion) is not walked from the start at every allocation; when that
-  // finds nothing, the whole heap is searched once more.
-  int32_t from = ctx->heapSearchFrom > 0 && ctx->heapSearchFrom < total ? ctx->heapSearchFrom : 0;
-  for (;;) {
-    int32_t c = from;
-    bool prefixInUse = true;  // every block before c is in use
-    while (c < total) {
-      const uint32_t header = HeaderWord(cells, c);
-      const int32_t d = static_cast<int32_t>(header & kHeapSizeMask);
-      const bool inUse = (header & kHeapInUseBit) != 0;
-      const int32_t g = c + d + 1;
-      // A free block that is large enough is taken as it is: folding its
-      // free neighbours in first would only enlarge what is left over, at
-      // the same index (the next search folds them).
-      if (!inUse && g < total && d < n) {
-        const uint32_t next = HeaderWord(cells, g);
-        const int64_t nextSize = next & kHeapSizeMask;
-        // Fold a free neighbour in before judging the block, so that a run of
-        // free blocks is seen as one.
-        if ((next & kHeapInUseBit) == 0 && int64_t{c} + d + nextSize + 2 <= total) {
-          WriteFreeHeader(cells, c, static_cast<uint32_t>(d + nextSize + 1));
-          continue;
-        }
-      }
-      if (inUse || d < n) {
-        if (!inUse) prefixInUse = false;
-        if (prefixInUse) ctx->heapSearchFrom = g;
-        c = g;
+  // recursion) is not walked from the start at every allocation, nor at the
+  // allocation that finds it full.
+  int32_t c = FirstBlockThatMayBeFree(ctx);
+  bool prefixInUse = true;  // every block before c is in use
+  while (c < total) {
+    const uint32_t header = HeaderWord(cells, c);
+    const int32_t d = static_cast<int32_t>(header & kHeapSizeMask);
+    const bool inUse = (header & kHeapInUseBit) != 0;
+    const int32_t g = c + d + 1;
+    // A free block that is large enough is taken as it is: folding its
+    // free neighbours in first would only enlarge what is left over, at
+    // the same index (the next search folds them).
+    if (!inUse && g < total && d < n) {
+      const uint32_t next = HeaderWord(cells, g);
+      const int64_t nextSize = next & kHeapSizeMask;
+      // Fold a free neighbour in before judging the block, so that a run of
+      // free blocks is seen as one.
+      if ((next & kHeapInUseBit) == 0 && int64_t{c} + d + nextSize + 2 <= total) {
+        WriteFreeHeader(cells, c, static_cast<uint32_t>(d + nextSize + 1));
         continue;
       }
-      TakeHeapBlock(cells, c, d, n);
-      if (prefixInUse) ctx->heapSearchFrom = c + n + 1;
-      *index = c + 1;
-      return kOk;
     }
-    if (from == 0) return LackOfRoomFor(ctx, n);
-    from = 0;
-    ctx->heapSearchFrom = 0;
+    if (inUse || d < n) {
+      if (!inUse) prefixInUse = false;
+      if (prefixInUse) ctx->heapSearchFrom = g;
+      c = g;
+      continue;
+    }
+    TakeHeapBlock(cells, c, d, n);
+    if (prefixInUse) ctx->heapSearchFrom = c + n + 1;
+    *index = c + 1;
+    return kOk;
   }
+  return LackOfRoomFor(ctx, n);
 }
 
 int AllocHeapBytes(InterpContext* ctx, int bytes, int32_t* index) {
@@ -141,7 +144,9 @@ int32_t MergeFreeHeapBlocks(InterpContext* ctx) {
   uint64_t* cells = HeapBase(ctx);
   const int32_t total = ctx->heapCells;
   int32_t kept = total;
-  for (int32_t c = 0; c < total;) {
+  // The blocks before the search start are in use: nothing there merges, and
+  // a growth of a heap filled by a deep recursion walks only its free end.
+  for (int32_t c = FirstBlockThatMayBeFree(ctx); c < total;) {
     uint32_t& header = HeaderWord(cells, c);
     const int32_t size = static_cast<int32_t>(header & kHeapSizeMask);
     const int32_t next = c + size + 1;
@@ -155,8 +160,6 @@ int32_t MergeFreeHeapBlocks(InterpContext* ctx) {
     }
     c = next;
   }
-  // Free blocks merged behind the allocator's search start stay valid: the
-  // run of blocks in use before it is unchanged.
   return kept;
 }
 

@@ -87,15 +87,27 @@ class Checker {
     return true;
   }
 
+  // The blocks tile the heap, and every block before the allocator's search
+  // start is in use: a search that starts there and finds nothing is final.
   bool CheckHeap() {
+    const int32_t searchFrom = ctx_->heapSearchFrom;
+    if (searchFrom < 0 || searchFrom > ctx_->heapCells)
+      return Bad("heap search starts at cell %d, the heap has %d", searchFrom, ctx_->heapCells);
     int64_t cell = 0;
+    bool searchFromIsABlock = searchFrom == 0;
     while (cell < ctx_->heapCells) {
       const uint32_t header = HeapHeaderAt(ctx_, static_cast<int32_t>(cell));
+      if (cell < searchFrom && (header & kHeapInUseBit) == 0)
+        return Bad("free block at cell %lld before the heap search start %d",
+                   static_cast<long long>(cell), searchFrom);
       cell += (header & kHeapSizeMask) + 1;
+      searchFromIsABlock |= cell == searchFrom;
     }
     if (cell != ctx_->heapCells)
       return Bad("heap blocks end at cell %lld, the heap has %d", static_cast<long long>(cell),
                  ctx_->heapCells);
+    if (!searchFromIsABlock)
+      return Bad("heap search starts at cell %d, inside a block", searchFrom);
     return true;
   }
 

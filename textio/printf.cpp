@@ -67,6 +67,24 @@ PrintfValue ReadElement(int32_t code, const unsigned char* data, int k) {
   return v;
 }
 
+// Widens the n bytes at the start of `chars` to the n characters there, from
+// the last back. Each character lands at or after its byte, so the bytes not
+// yet read are never written over; a block is copied out whole before its
+// characters are written, which lets the copy run in wide registers (a field
+// of a huge width is mostly padding, and this loop is most of its cost).
+void WidenInPlace(uint16_t* chars, int n) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(chars);
+  constexpr int kBlock = 64;
+  int i = n;
+  for (; i >= kBlock; i -= kBlock) {
+    unsigned char block[kBlock];
+    std::memcpy(block, bytes + i - kBlock, kBlock);
+    uint16_t* to = chars + i - kBlock;
+    for (int k = 0; k < kBlock; ++k) to[k] = block[k];
+  }
+  for (--i; i >= 0; --i) chars[i] = bytes[i];
+}
+
 // The text being built: 16-bit characters in the free data stack. Once a
 // character does not fit, nothing more is written and the result is 3.
 class PrintfOutput {
@@ -120,7 +138,7 @@ class PrintfOutput {
     char* bytes = reinterpret_cast<char*>(chars_ + length_);
     int n = 0;
     const bool complete = format(bytes, &n, capacity_ - length_);
-    for (int i = n - 1; i >= 0; --i) chars_[length_ + i] = static_cast<unsigned char>(bytes[i]);
+    WidenInPlace(chars_ + length_, n);
     length_ += n;
     if (!complete) full_ = true;
   }

@@ -2,8 +2,10 @@
 // neighbours, exhaustion, and copying into a larger heap.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "engine/cell_edit.h"
 #include "engine/context.h"
 #include "engine/heap.h"
 #include "engine/status.h"
@@ -279,13 +281,36 @@ TEST(Heap, FirstFitHoldsWhateverWasFreedBelowTheBlocksInUse) {
     for (int k : row.freed) FreeHeapCell(c, blocks[k]);
     EXPECT_EQ(Alloc(c, row.cells), row.expected) << row.what;
   }
-  // A header rewritten behind the allocator's back is still found: the
-  // search falls back to the whole heap.
-  HeapHeaderAt(ctx, 0) &= ~kHeapInUseBit;
-  int32_t filler = 0;
-  while (AllocHeapCells(ctx, 3, &filler) == kOk && filler != blocks[0]) {
-  }
-  EXPECT_EQ(filler, blocks[0]);
+  // A block cut short leaves its rest free below the search start: the
+  // search starts there now, and the next block of that size goes there.
+  ShrinkCellBlock(ctx, blocks[0], 1);
+  EXPECT_EQ(CheckValueStacks(ctx), "");
+  EXPECT_EQ(Alloc(ctx, 1), blocks[0] + 2);
+  EXPECT_EQ(Alloc(ctx, 3), afterLast);
+  EXPECT_EQ(CheckValueStacks(ctx), "");
+}
+
+// A search that finds nothing after its start is final: the whole heap is
+// not walked again before the block grows, however many blocks are in use
+// below it. The check of the stacks finds a block freed behind the
+// allocator's back, which the search would miss.
+TEST(Heap, TheSearchStartHasOnlyBlocksInUseBelowIt) {
+  test::TestEngine engine(0, false);
+  InterpContext* ctx = engine.ctx();
+  const int count = ctx->heapCells / 4;
+  for (int i = 0; i < count; ++i) Alloc(ctx, 3);
+  EXPECT_EQ(ctx->heapSearchFrom, 4 * count);
+  int32_t index = -1;
+  EXPECT_EQ(AllocHeapCells(ctx, 3 + ctx->heapCells - 4 * count, &index), kVarOverflow);
+  EXPECT_EQ(ctx->heapSearchFrom, 4 * count);
+  EXPECT_EQ(CheckValueStacks(ctx), "");
+  HeapHeaderAt(ctx, 4) &= ~kHeapInUseBit;
+  EXPECT_EQ(CheckValueStacks(ctx), "free block at cell 4 before the heap search start " +
+                                       std::to_string(4 * count));
+  HeapHeaderAt(ctx, 4) |= kHeapInUseBit;
+  ctx->heapSearchFrom = 2;
+  EXPECT_EQ(CheckValueStacks(ctx), "heap search starts at cell 2, inside a block");
+  ctx->heapSearchFrom = 4 * count;
 }
 
 }  // namespace

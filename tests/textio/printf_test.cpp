@@ -164,6 +164,27 @@ TEST(Sprintf, Conversions) {
   });
 }
 
+// A field is written as bytes and widened to characters in blocks: fields
+// shorter and longer than a block, starting at odd places of the text, with
+// their padding on either side and digits across a block's edge.
+TEST(Sprintf, WideFieldsKeepEveryCharacter) {
+  const auto spaces = [](int n) { return std::string(n, ' '); };
+  const auto zeros = [](int n) { return std::string(n, '0'); };
+  ExpectFormatted({
+      {"%*d|", {Scalar(63), Scalar(12345)}, spaces(58) + "12345|"},
+      {"%*d|", {Scalar(64), Scalar(12345)}, spaces(59) + "12345|"},
+      {"%*d|", {Scalar(65), Scalar(12345)}, spaces(60) + "12345|"},
+      {"ab%-*d|", {Scalar(130), Scalar(-7)}, "ab-7" + spaces(128) + "|"},
+      {"a%0200.3f", {Scalar(-2.5)}, "a-" + zeros(194) + "2.500"},
+      {"x%.70d", {Scalar(1)}, "x" + zeros(69) + "1"},
+      {"%*x%-*o|", {Scalar(65), Scalar(255), Scalar(129), Scalar(8)},
+       spaces(63) + "ff10" + spaces(127) + "|"},
+      {"%.127d", {Scalar(123456789)}, zeros(118) + "123456789"},
+      {"%*s|%*c", {Scalar(70), Text("ab"), Scalar(66), Scalar(65)},
+       spaces(68) + "ab|" + spaces(65) + "A"},
+  });
+}
+
 TEST(Sprintf, IntegerCharacterAndLogicalValues) {
   ExpectFormatted({
       {"%d", {Int(1, false, -5)}, "-5"},
