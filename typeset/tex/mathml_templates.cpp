@@ -137,48 +137,56 @@ static_assert(StepsFitTheirBound(), "a template step longer than kMathMLStepUnit
 
 // The pattern as a node without font and in its parent's colour writes
 // it: "%c" and "%f" write nothing then, and the literal runs around them
-// join.
-constexpr void TakeApart(const char16_t* pattern, MathMLPatternPieces& pieces) {
+// join. A step has one place at most: patterns joined in a step must not
+// bring a second one.
+constexpr void TakeApart(const char16_t* pattern, MathMLStepPlan& step) {
   if (pattern == nullptr) return;
-  int units = pieces.count == 0 ? 0 : pieces.piece[pieces.count - 1].offset + pieces.piece[pieces.count - 1].length;
-  auto add = [&](char16_t op) {
-    if (pieces.count == 8) throw "a pattern with too many pieces";
-    pieces.piece[pieces.count++] = {op, static_cast<uint8_t>(units), 0};
-  };
   for (int at = 0; pattern[at] != u'\0'; ++at) {
     const char16_t c = pattern[at];
+    char16_t place = 0;
     if (c == u'$') {
-      add(u'$');
+      place = u'$';
     } else if (c == u'%' && pattern[at + 1] != u'\0') {
       ++at;
-      if (pattern[at] != u'c' && pattern[at] != u'f') add(pattern[at]);
-    } else {
-      // A '%' that ends the pattern is a plain unit.
-      if (pieces.count == 0 || pieces.piece[pieces.count - 1].op != 0) add(0);
-      if (units + 8 >= kMathMLPatternUnits) throw "a pattern longer than kMathMLPatternUnits";
-      pieces.units[units++] = c;
-      ++pieces.piece[pieces.count - 1].length;
+      if (pattern[at] == u'c' || pattern[at] == u'f') continue;
+      place = pattern[at];
     }
+    if (place != 0) {
+      if (step.place != 0) throw "a template step with two places";
+      step.place = place;
+      continue;
+    }
+    // A '%' that ends the pattern is a plain unit.
+    const int units = step.headLength + step.tailLength;
+    if (units + 8 >= kMathMLPatternUnits) throw "a pattern longer than kMathMLPatternUnits";
+    step.units[units] = c;
+    ++(step.place == 0 ? step.headLength : step.tailLength);
   }
 }
 
-constexpr MathMLRowPieces TakeRowApart(const MathMLTemplateRow& row) {
-  MathMLRowPieces pieces{};
-  TakeApart(row.begin, pieces.step[kTexStepBegin]);
-  TakeApart(row.childBegin, pieces.step[kTexStepBeforeChild]);
-  TakeApart(row.childEnd, pieces.step[kTexStepAfterChild]);
-  TakeApart(row.end, pieces.step[kTexStepEnd]);
-  TakeApart(row.separator, pieces.step[kMathMLLaterChildBegin]);
-  TakeApart(row.childBegin, pieces.step[kMathMLLaterChildBegin]);
-  return pieces;
+constexpr MathMLRowPlan PlanRow(const MathMLTemplateRow& row) {
+  MathMLRowPlan plan{};
+  plan.row = &row;
+  TakeApart(row.begin, plan.step[kTexStepBegin]);
+  TakeApart(row.childBegin, plan.step[kTexStepBeforeChild]);
+  TakeApart(row.childEnd, plan.step[kTexStepAfterChild]);
+  TakeApart(row.end, plan.step[kTexStepEnd]);
+  TakeApart(row.separator, plan.step[kMathMLLaterChildBegin]);
+  TakeApart(row.childBegin, plan.step[kMathMLLaterChildBegin]);
+  plan.writingSteps = static_cast<uint8_t>((row.begin != nullptr) << kTexStepBegin |
+                                           (row.separator != nullptr || row.childBegin != nullptr)
+                                               << kTexStepBeforeChild |
+                                           (row.childEnd != nullptr) << kTexStepAfterChild |
+                                           (row.end != nullptr) << kTexStepEnd);
+  return plan;
 }
 
-constexpr std::array<MathMLRowPieces, std::size(kRows)> TakeRowsApart() {
-  std::array<MathMLRowPieces, std::size(kRows)> rows{};
-  for (size_t r = 0; r < std::size(kRows); ++r) rows[r] = TakeRowApart(kRows[r]);
-  return rows;
+constexpr std::array<MathMLRowPlan, std::size(kRows)> PlanRows() {
+  std::array<MathMLRowPlan, std::size(kRows)> plans{};
+  for (size_t r = 0; r < std::size(kRows); ++r) plans[r] = PlanRow(kRows[r]);
+  return plans;
 }
-constexpr std::array<MathMLRowPieces, std::size(kRows)> kPieces = TakeRowsApart();
+constexpr std::array<MathMLRowPlan, std::size(kRows)> kPlans = PlanRows();
 
 #undef OXE_LARGE_OPERATOR
 #undef OXE_SPACING
@@ -234,9 +242,7 @@ constexpr std::array<KindIndex, kKinds> kIndex = BuildIndex();
 
 const MathMLTemplateRow* MathMLTemplateTable() { return kRows; }
 
-const MathMLRowPieces& MathMLTemplatePieces(const MathMLTemplateRow* row) { return kPieces[row - kRows]; }
-
-const MathMLTemplateRow* FindMathMLTemplateRow(int kind, const uint16_t* text, int textLength) {
+const MathMLRowPlan* FindMathMLRowPlan(int kind, const uint16_t* text, int textLength) {
   if (kind < 0 || kind >= kKinds) return nullptr;
   const KindIndex& entry = kIndex[kind];
   int16_t row = entry.other;
@@ -245,11 +251,16 @@ const MathMLTemplateRow* FindMathMLTemplateRow(int kind, const uint16_t* text, i
   } else if (row == kScan) {
     for (int r = 0; r < kRowCount; ++r) {
       if (!RowFits(kRows[r], kind)) continue;
-      if (kRows[r].character == 0 || (textLength == 1 && text[0] == kRows[r].character)) return &kRows[r];
+      if (kRows[r].character == 0 || (textLength == 1 && text[0] == kRows[r].character)) return &kPlans[r];
     }
     return nullptr;
   }
-  return row >= 0 ? &kRows[row] : nullptr;
+  return row >= 0 ? &kPlans[row] : nullptr;
+}
+
+const MathMLTemplateRow* FindMathMLTemplateRow(int kind, const uint16_t* text, int textLength) {
+  const MathMLRowPlan* plan = FindMathMLRowPlan(kind, text, textLength);
+  return plan != nullptr ? plan->row : nullptr;
 }
 
 }  // namespace oxe

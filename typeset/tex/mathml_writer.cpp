@@ -53,43 +53,51 @@ bool PutFontAttribute(uint16_t* output, int32_t room, int32_t* position, int fon
   return PutAscii(output, room, position, kVariants[font]);
 }
 
+// The characters the node text escapes: '"', '<' and '>'.
+constexpr uint64_t kEscapedMask = (uint64_t{1} << '"') | (uint64_t{1} << '<') | (uint64_t{1} << '>');
+inline bool NeedsEscape(uint16_t c) { return c < 64 && ((kEscapedMask >> c) & 1) != 0; }
+
 // The text with '<', '>' and '"' escaped, into room known to suffice.
 int32_t PutEscaped(uint16_t* output, int32_t at, const uint16_t* text, int textLength) {
   for (int i = 0; i < textLength; ++i) {
     const uint16_t c = text[i];
-    const char* escaped = c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '"' ? "&quot;" : nullptr;
-    if (escaped == nullptr) {
+    if (!NeedsEscape(c)) {
       output[at++] = c;
-    } else {
-      while (*escaped != '\0') output[at++] = static_cast<unsigned char>(*escaped++);
+      continue;
     }
+    for (const char* escaped = c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;"; *escaped != '\0'; ++escaped)
+      output[at++] = static_cast<unsigned char>(*escaped);
   }
   return at;
 }
 
-// Writes a pattern by its pieces for a node without font attribute in its
+// A literal run, eight units at a time (up to seven units past its end are
+// written too, in the room the caller made sure of).
+inline int32_t PutRun(uint16_t* output, int32_t at, const char16_t* from, int length) {
+  for (int k = 0; k < length; k += 8) std::memcpy(output + at + k, from + k, 16);
+  return at + length;
+}
+
+// Writes a step by its plan for a node without font attribute in its
 // parent's colour, in room the caller has made sure of (kMathMLStepUnits
 // with the copies' spare units and six units for each unit of the text);
 // callbacks check their own.
-inline int PutPieces(const MathMLPatternPieces& pieces, const uint16_t* text, int textLength, MathMLRowCallback callback,
-              uint16_t* output, int32_t room, int32_t* position) {
-  int32_t at = *position;
-  for (int i = 0; i < pieces.count; ++i) {
-    const MathMLPatternPiece piece = pieces.piece[i];
-    if (piece.op == 0) {
-      const char16_t* from = pieces.units + piece.offset;
-      for (int k = 0; k < piece.length; k += 8) std::memcpy(output + at + k, from + k, 16);
-      at += piece.length;
-    } else if (piece.op == u'$') {
+inline int PutPlannedStep(const MathMLStepPlan& step, const uint16_t* text, int textLength,
+                          MathMLRowCallback callback, uint16_t* output, int32_t room, int32_t* position) {
+  int32_t at = PutRun(output, *position, step.units, step.headLength);
+  if (step.place == u'$') {
+    if (textLength == 1 && !NeedsEscape(text[0])) {
+      output[at++] = text[0];
+    } else {
       at = PutEscaped(output, at, text, textLength);
-    } else if (callback != nullptr) {
-      if (const int code = callback(static_cast<char>(piece.op), text, textLength, output, room, &at)) {
-        *position = at;
-        return code;
-      }
+    }
+  } else if (step.place != 0 && callback != nullptr) {
+    if (const int code = callback(static_cast<char>(step.place), text, textLength, output, room, &at)) {
+      *position = at;
+      return code;
     }
   }
-  *position = at;
+  *position = PutRun(output, at, step.units + step.headLength, step.tailLength);
   return kTexOk;
 }
 
@@ -97,74 +105,85 @@ inline int PutPieces(const MathMLPatternPieces& pieces, const uint16_t* text, in
 
 struct Level {
   uint32_t offset;
+  uint32_t end;         // offset + size
   uint32_t cursor;      // the next child in tree order
   int32_t childCount;
   int32_t next;         // the next child to write, in writing order
   uint32_t colour;
-  bool sameColour;
   int kind;
   int font;
   int textLength;
-  uint16_t rewrittenCode;  // the text when the limits rule rewrote it, else 0
+  bool sameColour;
   bool reordered;
+  uint16_t rewrittenCode;  // the text when the limits rule rewrote it, else 0
   uint32_t order[3];
-  // With the default writer: the node's template row, found once for all
-  // its steps (null when it has none).
-  const MathMLTemplateRow* row;
-  const MathMLRowPieces* pieces;
-  uint8_t writingSteps;  // with a row: bit s set when step s writes anything
+  // With the default writer: the plan of the node's row, found once for
+  // all its steps (null with another writer), and the room from which its
+  // steps go by the plan (never for a node with a font attribute or a
+  // colour of its own).
+  const MathMLRowPlan* plan;
+  int64_t plannedRoom;
 };
 
 struct Walk {
   TexConverterState* state;
   uint32_t treeEnd;
+  uint16_t* output;   // the first unit behind the tree
+  int64_t capacity;   // units from there to the end of the node area
 };
 
 const uint16_t* LevelText(TexConverterState* s, const Level& level) {
   return level.rewrittenCode != 0 ? &level.rewrittenCode : TexNodeText(s, level.offset);
 }
 
-// The default writer's work for one step, with the row already found.
-int ExpandStep(Walk& walk, const Level& level, int step, int childIndex) {
+// A step by the row's patterns themselves: a node with a font attribute or
+// a colour of its own, or one close to the end of the room.
+int ExpandStepPatterns(const Level& level, const uint16_t* text, int step, int childIndex, uint16_t* output,
+                       int32_t room, int32_t* position) {
+  const MathMLTemplateRow* row = level.plan->row;
+  const char16_t* first = nullptr;
+  const char16_t* second = nullptr;
+  switch (step) {
+    case kTexStepBegin:
+      first = row->begin;
+      break;
+    case kTexStepBeforeChild:
+      if (childIndex > 0) first = row->separator;
+      second = row->childBegin;
+      break;
+    case kTexStepAfterChild:
+      first = row->childEnd;
+      break;
+    case kTexStepEnd:
+      first = row->end;
+      break;
+    default:
+      break;
+  }
+  const int code = ExpandMathMLTemplate(first, text, level.textLength, level.font, level.sameColour,
+                                        level.colour, row->callback, output, room, position);
+  if (code != kTexOk) return code;
+  return ExpandMathMLTemplate(second, text, level.textLength, level.font, level.sameColour, level.colour,
+                              row->callback, output, room, position);
+}
+
+// The default writer's work for one step, with the row already planned.
+[[gnu::always_inline]] inline int ExpandStep(Walk& walk, const Level& level, int step, int childIndex) {
   TexConverterState* s = walk.state;
-  const int64_t room64 = int64_t{s->nodeAreaUnits} - walk.treeEnd - s->unitsWritten;
+  const int64_t room64 = walk.capacity - s->unitsWritten;
   const int32_t room = room64 > 0 ? static_cast<int32_t>(room64) : 0;
-  uint16_t* output = TexNodeArea(s) + walk.treeEnd + s->unitsWritten;
+  uint16_t* output = walk.output + s->unitsWritten;
   const uint16_t* text = LevelText(s, level);
-  const MathMLTemplateRow* row = level.row;
   int32_t position = 0;
   int code = kTexOk;
-  if (level.sameColour && (level.font < 1 || level.font > 3) &&
-      int64_t{kMathMLStepUnits} + 8 + 6 * int64_t{level.textLength} <= room) {
+  if (room64 >= level.plannedRoom) {
     // Nearly every step: a node without font attribute in its parent's
     // colour, with room to spare, copies whole runs.
     const int index = step == kTexStepBeforeChild && childIndex > 0 ? kMathMLLaterChildBegin : step;
-    code = PutPieces(level.pieces->step[index], text, level.textLength, row->callback, output, room, &position);
+    code = PutPlannedStep(level.plan->step[index], text, level.textLength, level.plan->row->callback, output,
+                          room, &position);
   } else {
-    const char16_t* first = nullptr;
-    const char16_t* second = nullptr;
-    switch (step) {
-      case kTexStepBegin:
-        first = row->begin;
-        break;
-      case kTexStepBeforeChild:
-        if (childIndex > 0) first = row->separator;
-        second = row->childBegin;
-        break;
-      case kTexStepAfterChild:
-        first = row->childEnd;
-        break;
-      case kTexStepEnd:
-        first = row->end;
-        break;
-      default:
-        break;
-    }
-    code = ExpandMathMLTemplate(first, text, level.textLength, level.font, level.sameColour, level.colour,
-                                row->callback, output, room, &position);
-    if (code == kTexOk)
-      code = ExpandMathMLTemplate(second, text, level.textLength, level.font, level.sameColour, level.colour,
-                                  row->callback, output, room, &position);
+    code = ExpandStepPatterns(level, text, step, childIndex, output, room, &position);
   }
   s->unitsWritten += position;
   return code;
@@ -172,22 +191,21 @@ int ExpandStep(Walk& walk, const Level& level, int step, int childIndex) {
 
 int CallTokenWriter(Walk& walk, const Level& level, int step, int childIndex) {
   TexConverterState* s = walk.state;
-  const int64_t room64 = int64_t{s->nodeAreaUnits} - walk.treeEnd - s->unitsWritten;
+  const int64_t room64 = walk.capacity - s->unitsWritten;
   const int32_t room = room64 > 0 ? static_cast<int32_t>(room64) : 0;
-  uint16_t* output = TexNodeArea(s) + walk.treeEnd + s->unitsWritten;
   int32_t written = 0;
   const int code = s->writer(level.kind, step, level.childCount, childIndex, LevelText(s, level),
-                             level.textLength, level.font, level.sameColour, level.colour, output, room,
-                             &written, s->writerData);
+                             level.textLength, level.font, level.sameColour, level.colour,
+                             walk.output + s->unitsWritten, room, &written, s->writerData);
   if (written < 0 || written > room) return kTexInternalError;
   s->unitsWritten += written;
   return code;
 }
 
 // The default writer's steps that write nothing (most of them) cost no call.
-inline int CallWriter(Walk& walk, const Level& level, int step, int childIndex) {
-  if (level.row == nullptr) return CallTokenWriter(walk, level, step, childIndex);
-  if ((level.writingSteps >> step & 1) == 0) return kTexOk;
+[[gnu::always_inline]] inline int CallWriter(Walk& walk, const Level& level, int step, int childIndex) {
+  if (level.plan == nullptr) return CallTokenWriter(walk, level, step, childIndex);
+  if ((level.plan->writingSteps >> step & 1) == 0) return kTexOk;
   return ExpandStep(walk, level, step, childIndex);
 }
 
@@ -197,27 +215,26 @@ int ReadLevel(Walk& walk, uint32_t offset, uint32_t limit, uint32_t parentColour
   TexConverterState* s = walk.state;
   const uint16_t* node = TexNodeAt(s, offset);
   const uint32_t size = ReadTexUnits32(node);
-  if (size > limit - offset || size < kTexNodeHeaderUnits ||
-      uint32_t(kTexNodeHeaderUnits) + node[6] > size)
+  const int textLength = node[6];
+  if (size > limit - offset || size < kTexNodeHeaderUnits || uint32_t(kTexNodeHeaderUnits) + textLength > size)
     return kTexInternalError;
   const uint32_t end = offset + size;
-  level->rewrittenCode = 0;
-  level->reordered = false;
-  level->row = nullptr;
-  level->pieces = nullptr;
-  level->next = 0;
+  uint32_t children[3];
+  int count = 0;
+  if (!TexChildOffsets(s, offset, end, children, 3, &count)) return kTexInternalError;
   level->offset = offset;
+  level->end = end;
+  level->cursor = offset + kTexNodeHeaderUnits + textLength;
+  level->childCount = count;
+  level->next = 0;
   level->kind = TexKindOf(node[2]);
   level->font = node[3];
   level->colour = ReadTexUnits32(node + 4);
   level->sameColour = level->colour == parentColour;
-  level->textLength = node[6];
-  uint32_t children[3];
-  int count = 0;
-  if (!TexChildOffsets(s, offset, end, children, 3, &count)) return kTexInternalError;
-  level->childCount = count;
-  level->cursor = offset + kTexNodeHeaderUnits + node[6];
-  uint16_t code = node[6] == 1 ? node[7] : 0;
+  level->textLength = textLength;
+  level->rewrittenCode = 0;
+  level->reordered = false;
+  uint16_t code = textLength == 1 ? node[7] : 0;
   if ((code == kTexCodeSup || code == kTexCodeSub || code == kTexCodeSubSup) && count > 0 &&
       ReadTexUnits32(TexNodeAt(s, children[0])) >= kTexNodeHeaderUnits &&
       (TexNodeKindWord(s, children[0]) & kTexLimits) != 0) {
@@ -235,16 +252,13 @@ int ReadLevel(Walk& walk, uint32_t offset, uint32_t limit, uint32_t parentColour
     level->order[1] = children[2];
     level->order[2] = children[1];
   }
+  level->plan = nullptr;
   if (s->writer == &WriteTexNodeMathML) {
-    level->row = FindMathMLTemplateRow(level->kind, LevelText(s, *level), level->textLength);
-    if (level->row == nullptr) return kTexConversionError;
-    level->pieces = &MathMLTemplatePieces(level->row);
-    const MathMLTemplateRow* row = level->row;
-    level->writingSteps = static_cast<uint8_t>((row->begin != nullptr) << kTexStepBegin |
-                                               (row->separator != nullptr || row->childBegin != nullptr)
-                                                   << kTexStepBeforeChild |
-                                               (row->childEnd != nullptr) << kTexStepAfterChild |
-                                               (row->end != nullptr) << kTexStepEnd);
+    level->plan = FindMathMLRowPlan(level->kind, LevelText(s, *level), textLength);
+    if (level->plan == nullptr) return kTexConversionError;
+    level->plannedRoom = level->sameColour && (level->font < 1 || level->font > 3)
+                             ? int64_t{kMathMLStepUnits} + 8 + 6 * int64_t{textLength}
+                             : INT64_MAX;
   }
   return kTexOk;
 }
@@ -401,7 +415,9 @@ int WriteTexNodeMathML(int kind, int step, int, int childIndex, const uint16_t* 
 }
 
 int WriteTexTree(TexConverterState* state, uint32_t offset, uint32_t parentColour) {
-  Walk walk{state, uint32_t(state->nodeUnitsUsed)};
+  Walk walk{state, uint32_t(state->nodeUnitsUsed), nullptr, 0};
+  walk.output = TexNodeArea(state) + walk.treeEnd;
+  walk.capacity = int64_t{state->nodeAreaUnits} - walk.treeEnd;
   if (offset >= walk.treeEnd) return kTexInternalError;
   if (IsMarker(state, offset, walk.treeEnd)) return WriteMarker(walk);
   Level levels[kTexMaxTreeDepth];
@@ -420,8 +436,7 @@ int WriteTexTree(TexConverterState* state, uint32_t offset, uint32_t parentColou
         level.cursor += ReadTexUnits32(TexNodeAt(state, child));
       }
       if (const int code = CallWriter(walk, level, kTexStepBeforeChild, level.next)) return code;
-      const uint32_t end = level.offset + ReadTexUnits32(TexNodeAt(state, level.offset));
-      if (IsMarker(state, child, end)) {
+      if (IsMarker(state, child, level.end)) {
         if (const int code = WriteMarker(walk)) return code;
         if (const int code = CallWriter(walk, level, kTexStepAfterChild, level.next)) return code;
         ++level.next;
@@ -429,7 +444,7 @@ int WriteTexTree(TexConverterState* state, uint32_t offset, uint32_t parentColou
       }
       if (depth == kTexMaxTreeDepth) return kTexStackOverflow;
       Level& inner = levels[depth];
-      if (const int code = ReadLevel(walk, child, end, level.colour, &inner)) return code;
+      if (const int code = ReadLevel(walk, child, level.end, level.colour, &inner)) return code;
       if (const int code = CallWriter(walk, inner, kTexStepBegin, -1)) return code;
       ++depth;
       continue;

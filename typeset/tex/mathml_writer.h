@@ -39,33 +39,30 @@ struct MathMLTemplateRow {
   MathMLRowCallback callback;
 };
 const MathMLTemplateRow* MathMLTemplateTable();
-// A pattern of a row taken apart once, as it writes a node without font
-// attribute in its parent's colour (the common node: "%c" and "%f" write
-// nothing): its literal runs (op 0, `length` units from `offset` of
-// `units`, where the runs lie joined) and its places ('$' the node text or
-// a callback letter), so that a step copies runs eight units at a time
-// instead of testing every unit. `units` has eight units to spare after
-// the runs for the last run's copy.
+// A row taken apart once, as it writes a node without font attribute in its
+// parent's colour (the common node: "%c" and "%f" write nothing then): per
+// step, the literal units before its one place ('$' the node text or a
+// callback letter, 0 for none) and the units after it, so that a step copies
+// them eight units at a time instead of testing every unit. `units` holds
+// both runs joined, with eight units to spare after them for the last copy.
 inline constexpr int kMathMLPatternUnits = 64;
-struct MathMLPatternPiece {
-  char16_t op;
-  uint8_t offset;
-  uint8_t length;
-};
-struct MathMLPatternPieces {
-  int count;
-  MathMLPatternPiece piece[8];
+struct MathMLStepPlan {
+  uint8_t headLength;
+  uint8_t tailLength;
+  char16_t place;
   char16_t units[kMathMLPatternUnits];
 };
-// Per step of a row (kTexStepBegin, kTexStepBeforeChild for the first
-// child, kTexStepAfterChild, kTexStepEnd, and kMathMLLaterChildBegin: the
-// separator and the child start before a later child).
+// Steps of a plan: kTexStepBegin, kTexStepBeforeChild for the first child,
+// kTexStepAfterChild, kTexStepEnd, and kMathMLLaterChildBegin: the separator
+// and the child start before a later child.
 inline constexpr int kMathMLLaterChildBegin = 4;
-struct MathMLRowPieces {
-  MathMLPatternPieces step[5];
+struct MathMLRowPlan {
+  const MathMLTemplateRow* row;
+  uint8_t writingSteps;  // bit s set when step s writes anything
+  MathMLStepPlan step[5];
 };
-// The pieces of a row of MathMLTemplateTable.
-const MathMLRowPieces& MathMLTemplatePieces(const MathMLTemplateRow* row);
+// The plan of the row FindMathMLTemplateRow finds; null when none matches.
+const MathMLRowPlan* FindMathMLRowPlan(int kind, const uint16_t* text, int textLength);
 
 // Units that one step of any row writes at most besides its node text (the
 // separator and child start of a step together, each "%" place at its

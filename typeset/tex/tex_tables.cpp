@@ -164,22 +164,45 @@ constexpr std::array<NameEntry, kNameCount> BuildNameIndex() {
 }
 constexpr std::array<NameEntry, kNameCount> kNameIndex = BuildNameIndex();
 
-// The entries of each first character, a range of kNameIndex (the names
-// are ASCII): a look-up searches only among them.
-struct NameRange {
-  uint16_t first, last;
-};
-constexpr std::array<NameRange, 128> BuildFirstCharacterRanges() {
-  std::array<NameRange, 128> ranges{};
-  for (int i = 0; i < kNameCount; ++i) {
-    const unsigned c = static_cast<unsigned char>(kNameIndex[i].name[0]);
-    if (c >= 128) throw "a control name that is not ASCII";
-    if (ranges[c].last == 0) ranges[c].first = static_cast<uint16_t>(i);
-    ranges[c].last = static_cast<uint16_t>(i + 1);
-  }
-  return ranges;
+// The first entry of every name in an open-addressed hash table: a look-up
+// hashes the name once and compares it with the one or two names its slot
+// chain holds, instead of searching among many.
+constexpr int kNameSlots = 1024;  // a power of two, well above kNameCount
+static_assert(kNameSlots > 2 * kNameCount);
+constexpr uint16_t kNoName = 0xFFFF;
+
+template <typename Char>
+constexpr uint32_t HashName(const Char* name, int length) {
+  uint32_t h = 2166136261u;
+  for (int i = 0; i < length; ++i) h = (h ^ static_cast<uint32_t>(name[i])) * 16777619u;
+  return h ^ (h >> 15);
 }
-constexpr std::array<NameRange, 128> kFirstCharacterRanges = BuildFirstCharacterRanges();
+
+constexpr int NameLength(const char* name) {
+  int n = 0;
+  while (name[n] != '\0') ++n;
+  return n;
+}
+
+struct NameSlot {
+  uint16_t entry;  // index in kNameIndex, kNoName for an empty slot
+  uint8_t length;
+};
+constexpr std::array<NameSlot, kNameSlots> BuildNameSlots() {
+  std::array<NameSlot, kNameSlots> slots{};
+  for (NameSlot& slot : slots) slot = {kNoName, 0};
+  for (int i = 0; i < kNameCount; ++i) {
+    // Only the first entry of a name: it is the first matching row.
+    if (i > 0 && NameCompare(kNameIndex[i - 1].name, kNameIndex[i].name) == 0) continue;
+    const int length = NameLength(kNameIndex[i].name);
+    if (length > 255) throw "a control name too long for its slot";
+    uint32_t at = HashName(kNameIndex[i].name, length) & (kNameSlots - 1);
+    while (slots[at].entry != kNoName) at = (at + 1) & (kNameSlots - 1);
+    slots[at] = {static_cast<uint16_t>(i), static_cast<uint8_t>(length)};
+  }
+  return slots;
+}
+constexpr std::array<NameSlot, kNameSlots> kNameSlotTable = BuildNameSlots();
 
 // Every classified character, sorted by code and table order.
 struct ClassEntry {
@@ -206,16 +229,6 @@ constexpr std::array<uint8_t, 128> BuildAsciiClasses() {
   return classes;
 }
 constexpr std::array<uint8_t, 128> kAsciiClasses = BuildAsciiClasses();
-
-// Compares the 16-bit name with an ASCII one as the index sorts them.
-int CompareName(const uint16_t* name, int length, const char* entry) {
-  for (int i = 0;; ++i) {
-    const unsigned e = static_cast<unsigned char>(entry[i]);
-    if (i == length) return e == 0 ? 0 : -1;
-    if (e == 0) return 1;
-    if (name[i] != e) return name[i] < e ? -1 : 1;
-  }
-}
 
 struct NegationPair {
   uint16_t relation, negated;
@@ -278,16 +291,19 @@ const TexSymbolRow* TexSymbolTable(int* count) {
 }
 
 bool LookUpTexControl(const uint16_t* name, int length, uint16_t* code) {
-  if (length <= 0 || name[0] >= 128) return false;
-  const NameRange range = kFirstCharacterRanges[name[0]];
-  const auto* first = kNameIndex.begin() + range.first;
-  const auto* last = kNameIndex.begin() + range.last;
-  const auto* found = std::lower_bound(first, last, 0, [&](const NameEntry& e, int) {
-    return CompareName(name, length, e.name) > 0;
-  });
-  if (found == last || CompareName(name, length, found->name) != 0) return false;
-  *code = found->code;
-  return true;
+  if (length <= 0 || length > 255) return false;
+  for (uint32_t at = HashName(name, length) & (kNameSlots - 1);; at = (at + 1) & (kNameSlots - 1)) {
+    const NameSlot slot = kNameSlotTable[at];
+    if (slot.entry == kNoName) return false;
+    if (slot.length != length) continue;
+    const char* entry = kNameIndex[slot.entry].name;
+    int i = 0;
+    while (i < length && name[i] == static_cast<unsigned char>(entry[i])) ++i;
+    if (i == length) {
+      *code = kNameIndex[slot.entry].code;
+      return true;
+    }
+  }
 }
 
 int TexClassOf(uint16_t c) {

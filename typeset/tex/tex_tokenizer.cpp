@@ -42,7 +42,56 @@ int ReadTexRawNonBlank(TexConverterState* state, uint16_t* c) {
   }
 }
 
+namespace {
+
+// The token at the reading position of a UTF-8 text of known length when
+// it is ASCII: a printable character, or a control word or symbol of ASCII
+// characters. Answers -1, with the blanks before it read, for anything else
+// (the end, another byte, a character past ASCII), which the reader decodes.
+int NextAsciiToken(TexConverterState* state, TexToken* token) {
+  const auto* bytes = static_cast<const uint8_t*>(state->text);
+  const int32_t end = state->textLength;
+  int32_t i = state->readPosition;
+  while (i < end && IsTexBlank(bytes[i])) ++i;
+  state->readPosition = i;
+  if (i >= end) return -1;
+  const uint8_t b = bytes[i];
+  if (b >= 0x20 && b < 0x80 && b != '\\') {
+    state->readPosition = i + 1;
+    *token = {b, false};
+    return kTexOk;
+  }
+  if (b != '\\' || i + 1 == end || bytes[i + 1] == 0 || bytes[i + 1] >= 0x80) return -1;
+  uint16_t name[kLongestControlWord];
+  int length = 0;
+  int32_t at = i + 1;
+  if (IsAsciiLetter(bytes[at])) {
+    // A word ends at the first byte that is no ASCII letter, whatever it
+    // starts: that is read again as the next token.
+    for (; at < end && IsAsciiLetter(bytes[at]); ++at) {
+      if (length == kLongestControlWord) {
+        state->readPosition = at + 1;
+        return kTexTokenTooLarge;
+      }
+      name[length++] = bytes[at];
+    }
+  } else {
+    name[length++] = bytes[at++];
+  }
+  state->readPosition = at;
+  uint16_t code = 0;
+  if (!LookUpTexControl(name, length, &code)) return kTexUnknownControl;
+  *token = {code, true};
+  return kTexOk;
+}
+
+}  // namespace
+
 int NextTexToken(TexConverterState* state, TexToken* token) {
+  if (state->reader == &ReadUtf8Char && state->textLength >= 0) {
+    const int got = NextAsciiToken(state, token);
+    if (got >= 0) return got;
+  }
   uint16_t c = 0;
   int got = ReadTexRawNonBlank(state, &c);
   if (got == kTexReadEnd) return kTexEnd;

@@ -137,19 +137,4 @@ int CloseTexTo(TexConverterState* s, int level) {
   return kTexOk;
 }
 
-bool TexChildOffsets(TexConverterState* s, uint32_t offset, uint32_t end, uint32_t* children,
-                     int capacity, int* count) {
-  uint32_t at = offset + kTexNodeHeaderUnits + TexNodeTextLength(s, offset);
-  int n = 0;
-  while (at < end) {
-    const uint32_t size = ReadTexUnits32(TexNodeAt(s, at));
-    if (size < kTexMarkerUnits || size > end - at) return false;
-    if (n < capacity) children[n] = at;
-    ++n;
-    at += size;
-  }
-  *count = n;
-  return at == end;
-}
-
 }  // namespace oxe

@@ -128,8 +128,20 @@ int CloseTexTo(TexConverterState* s, int level);
 
 // Children of a closed or open node, walked by their sizes; false when they
 // do not fill the node exactly.
-bool TexChildOffsets(TexConverterState* s, uint32_t offset, uint32_t end, uint32_t* children,
-                     int capacity, int* count);
+inline bool TexChildOffsets(TexConverterState* s, uint32_t offset, uint32_t end, uint32_t* children,
+                            int capacity, int* count) {
+  uint32_t at = offset + kTexNodeHeaderUnits + TexNodeTextLength(s, offset);
+  int n = 0;
+  while (at < end) {
+    const uint32_t size = ReadTexUnits32(TexNodeAt(s, at));
+    if (size < kTexMarkerUnits || size > end - at) return false;
+    if (n < capacity) children[n] = at;
+    ++n;
+    at += size;
+  }
+  *count = n;
+  return at == end;
+}
 
 // Code 7 for a full stack or node area: more room would help.
 inline int TexOutOfRoom(TexConverterState* s) {
