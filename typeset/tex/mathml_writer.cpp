@@ -71,10 +71,11 @@ int32_t PutEscaped(uint16_t* output, int32_t at, const uint16_t* text, int textL
   return at;
 }
 
-// A literal run, eight units at a time (up to seven units past its end are
+// A literal run, eight units at a time (up to eight units past its end are
 // written too, in the room the caller made sure of).
 inline int32_t PutRun(uint16_t* output, int32_t at, const char16_t* from, int length) {
-  for (int k = 0; k < length; k += 8) std::memcpy(output + at + k, from + k, 16);
+  std::memcpy(output + at, from, 16);
+  for (int k = 8; k < length; k += 8) std::memcpy(output + at + k, from + k, 16);
   return at + length;
 }
 
@@ -116,6 +117,7 @@ struct Level {
   bool sameColour;
   bool reordered;
   uint16_t rewrittenCode;  // the text when the limits rule rewrote it, else 0
+  const uint16_t* text;    // the node text, or the rewritten code
   uint32_t order[3];
   // With the default writer: the plan of the node's row, found once for
   // all its steps (null with another writer), and the room from which its
@@ -130,11 +132,9 @@ struct Walk {
   uint32_t treeEnd;
   uint16_t* output;   // the first unit behind the tree
   int64_t capacity;   // units from there to the end of the node area
+  bool defaultWriter;
+  int flags;
 };
-
-const uint16_t* LevelText(TexConverterState* s, const Level& level) {
-  return level.rewrittenCode != 0 ? &level.rewrittenCode : TexNodeText(s, level.offset);
-}
 
 // A step by the row's patterns themselves: a node with a font attribute or
 // a colour of its own, or one close to the end of the room.
@@ -173,7 +173,7 @@ int ExpandStepPatterns(const Level& level, const uint16_t* text, int step, int c
   const int64_t room64 = walk.capacity - s->unitsWritten;
   const int32_t room = room64 > 0 ? static_cast<int32_t>(room64) : 0;
   uint16_t* output = walk.output + s->unitsWritten;
-  const uint16_t* text = LevelText(s, level);
+  const uint16_t* text = level.text;
   int32_t position = 0;
   int code = kTexOk;
   if (room64 >= level.plannedRoom) {
@@ -194,7 +194,7 @@ int CallTokenWriter(Walk& walk, const Level& level, int step, int childIndex) {
   const int64_t room64 = walk.capacity - s->unitsWritten;
   const int32_t room = room64 > 0 ? static_cast<int32_t>(room64) : 0;
   int32_t written = 0;
-  const int code = s->writer(level.kind, step, level.childCount, childIndex, LevelText(s, level),
+  const int code = s->writer(level.kind, step, level.childCount, childIndex, level.text,
                              level.textLength, level.font, level.sameColour, level.colour,
                              walk.output + s->unitsWritten, room, &written, s->writerData);
   if (written < 0 || written > room) return kTexInternalError;
@@ -241,11 +241,12 @@ int ReadLevel(Walk& walk, uint32_t offset, uint32_t limit, uint32_t parentColour
     code = code == kTexCodeSup ? kTexCodeOver : code == kTexCodeSub ? kTexCodeUnder : kTexCodeUnderOver;
     level->rewrittenCode = code;
   }
-  if ((s->flags & kTexRootMathMLOrder) && code == 0xE011 && count == 2) {
+  level->text = level->rewrittenCode != 0 ? &level->rewrittenCode : node + kTexNodeHeaderUnits;
+  if ((walk.flags & kTexRootMathMLOrder) && code == 0xE011 && count == 2) {
     level->reordered = true;
     level->order[0] = children[1];
     level->order[1] = children[0];
-  } else if ((s->flags & kTexScriptMathMLOrder) &&
+  } else if ((walk.flags & kTexScriptMathMLOrder) &&
              (code == kTexCodeSubSup || code == kTexCodeUnderOver) && count == 3) {
     level->reordered = true;
     level->order[0] = children[0];
@@ -253,8 +254,8 @@ int ReadLevel(Walk& walk, uint32_t offset, uint32_t limit, uint32_t parentColour
     level->order[2] = children[1];
   }
   level->plan = nullptr;
-  if (s->writer == &WriteTexNodeMathML) {
-    level->plan = FindMathMLRowPlan(level->kind, LevelText(s, *level), textLength);
+  if (walk.defaultWriter) {
+    level->plan = FindMathMLRowPlan(level->kind, level->text, textLength);
     if (level->plan == nullptr) return kTexConversionError;
     level->plannedRoom = level->sameColour && (level->font < 1 || level->font > 3)
                              ? int64_t{kMathMLStepUnits} + 8 + 6 * int64_t{textLength}
@@ -415,7 +416,7 @@ int WriteTexNodeMathML(int kind, int step, int, int childIndex, const uint16_t* 
 }
 
 int WriteTexTree(TexConverterState* state, uint32_t offset, uint32_t parentColour) {
-  Walk walk{state, uint32_t(state->nodeUnitsUsed), nullptr, 0};
+  Walk walk{state, uint32_t(state->nodeUnitsUsed), nullptr, 0, state->writer == &WriteTexNodeMathML, state->flags};
   walk.output = TexNodeArea(state) + walk.treeEnd;
   walk.capacity = int64_t{state->nodeAreaUnits} - walk.treeEnd;
   if (offset >= walk.treeEnd) return kTexInternalError;

@@ -347,7 +347,21 @@ int MoveSuperscriptBeforeSubscript(State* s) {
   if (!TexChildOffsets(s, top, uint32_t(s->nodeUnitsUsed), children, 3, &count) || count != 3)
     return kTexInternalError;
   uint16_t* nodes = TexNodeArea(s);
-  std::rotate(nodes + children[1], nodes + children[2], nodes + s->nodeUnitsUsed);
+  uint16_t* subscript = nodes + children[1];
+  uint16_t* superscript = nodes + children[2];
+  uint16_t* end = nodes + s->nodeUnitsUsed;
+  // A short subscript, the usual one, goes round the superscript through a
+  // buffer: a few copies instead of a rotation unit by unit.
+  constexpr ptrdiff_t kBufferUnits = 64;
+  const ptrdiff_t subscriptUnits = superscript - subscript;
+  if (subscriptUnits <= kBufferUnits) {
+    uint16_t buffer[kBufferUnits];
+    std::memcpy(buffer, subscript, 2 * size_t(subscriptUnits));
+    std::memmove(subscript, superscript, 2 * size_t(end - superscript));
+    std::memcpy(end - subscriptUnits, buffer, 2 * size_t(subscriptUnits));
+  } else {
+    std::rotate(subscript, superscript, end);
+  }
   return kTexOk;
 }
 

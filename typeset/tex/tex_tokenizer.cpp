@@ -87,7 +87,7 @@ int NextAsciiToken(TexConverterState* state, TexToken* token) {
 
 }  // namespace
 
-int NextTexToken(TexConverterState* state, TexToken* token) {
+int ReadTexToken(TexConverterState* state, TexToken* token) {
   if (state->reader == &ReadUtf8Char && state->textLength >= 0) {
     const int got = NextAsciiToken(state, token);
     if (got >= 0) return got;

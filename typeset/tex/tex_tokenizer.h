@@ -23,10 +23,25 @@ int ReadTexRaw(TexConverterState* state, uint16_t* c);
 // The next character that is not a blank.
 int ReadTexRawNonBlank(TexConverterState* state, uint16_t* c);
 
+// NextTexToken for every token that its inline part does not take.
+int ReadTexToken(TexConverterState* state, TexToken* token);
+
 // One token: kTexOk, kTexEnd at the end of the text, or kTexTrailingBackslash,
 // kTexTokenTooLarge, kTexUnknownControl, kTexInvalidToken (a character that is
 // neither printable text nor a blank: controls, private-use characters, which
 // stand for the converter's own codes, and surrogates).
-int NextTexToken(TexConverterState* state, TexToken* token);
+inline int NextTexToken(TexConverterState* state, TexToken* token) {
+  // A printable ASCII character of a UTF-8 text of known length, most
+  // tokens, costs no call.
+  if (state->reader == &ReadUtf8Char && state->readPosition < state->textLength) {
+    const uint8_t b = static_cast<const uint8_t*>(state->text)[state->readPosition];
+    if (b > ' ' && b < 0x80 && b != '\\') {
+      ++state->readPosition;
+      *token = {b, false};
+      return kTexOk;
+    }
+  }
+  return ReadTexToken(state, token);
+}
 
 }  // namespace oxe

@@ -22,7 +22,12 @@ void WriteHeader(TexConverterState* s, uint32_t offset, uint16_t kindWord, const
   node[3] = s->font;
   WriteTexUnits32(node + 4, s->colour);
   node[6] = static_cast<uint16_t>(textLength);
-  if (textLength > 0) std::memcpy(node + 7, text, 2 * size_t(textLength));
+  // Most nodes have one character or code: no call for it.
+  if (textLength == 1) {
+    node[7] = text[0];
+  } else if (textLength > 0) {
+    std::memcpy(node + 7, text, 2 * size_t(textLength));
+  }
 }
 
 int PushEntry(TexConverterState* s, uint32_t entry) {
