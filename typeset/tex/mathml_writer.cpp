@@ -447,6 +447,13 @@ int WriteTexTree(TexConverterState* state, uint32_t offset, uint32_t parentColou
       Level& inner = levels[depth];
       if (const int code = ReadLevel(walk, child, level.end, level.colour, &inner)) return code;
       if (const int code = CallWriter(walk, inner, kTexStepBegin, -1)) return code;
+      if (inner.childCount == 0) {
+        // A leaf, most nodes, ends at once: the steps the next pass would take.
+        if (const int code = CallWriter(walk, inner, kTexStepEnd, -1)) return code;
+        if (const int code = CallWriter(walk, level, kTexStepAfterChild, level.next)) return code;
+        ++level.next;
+        continue;
+      }
       ++depth;
       continue;
     }
@@ -473,10 +480,19 @@ int GetMathMLOutput(TexConverterState* state, const char** utf8, int32_t* byteCo
     const int64_t run = capacity - 4 - p;
     const int32_t runEnd = run < units - i ? i + static_cast<int32_t>(run > 0 ? run : 0) : units;
 #if defined(__SSE2__)
-    // Eight units narrowed at a time while all eight are ASCII: tags are
-    // most of the text.
+    // Sixteen units, then eight, narrowed at a time while all are ASCII:
+    // tags are most of the text.
     const __m128i nonAscii = _mm_set1_epi16(static_cast<int16_t>(0xFF80));
     const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= runEnd) {
+      const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
+      const __m128i either = _mm_and_si128(_mm_or_si128(low, high), nonAscii);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(either, zero)) != 0xFFFF) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + p), _mm_packus_epi16(low, high));
+      i += 16;
+      p += 16;
+    }
     while (i + 8 <= runEnd) {
       const __m128i units8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
       if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units8, nonAscii), zero)) != 0xFFFF) break;
