@@ -3,12 +3,15 @@
 // templates, colours, column alignment and tree checks, and the UTF-8 output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "typeset/tex/mathml_writer.h"
 #include "typeset/tex/tex_converter.h"
+#include "typeset/tex/tex_tables.h"
 #include "typeset/tex/tex_tokenizer.h"
 
 namespace oxe {
@@ -84,23 +87,67 @@ TEST(TexTokenizer, Tokens) {
       {"a\x01", {'a'}, kTexInvalidToken},
       {"\xC3\xA9\xE2\x82\xAC", {0x00E9, 0x20AC}, kTexEnd},
   };
+  // A text of known length is read byte by byte where it is ASCII; a text
+  // ended by a zero byte goes through the reader for every character. Both
+  // give the same tokens.
   for (const TokenRow& row : rows) {
-    SCOPED_TRACE(row.text);
-    TexConverterState state{};
-    state.text = row.text;
-    state.textLength = static_cast<int32_t>(std::strlen(row.text));
-    state.reader = &ReadUtf8Char;
-    std::vector<uint32_t> tokens;
-    int code = kTexOk;
-    for (int guard = 0; guard < 20; ++guard) {
-      TexToken token{};
-      code = NextTexToken(&state, &token);
-      if (code != kTexOk) break;
-      tokens.push_back(token.c + (token.control ? kControl : 0));
+    for (const bool terminated : {false, true}) {
+      SCOPED_TRACE(std::string(row.text) + (terminated ? " (terminated)" : ""));
+      TexConverterState state{};
+      state.text = row.text;
+      state.textLength = terminated ? -1 : static_cast<int32_t>(std::strlen(row.text));
+      state.reader = &ReadUtf8Char;
+      std::vector<uint32_t> tokens;
+      int code = kTexOk;
+      for (int guard = 0; guard < 20; ++guard) {
+        TexToken token{};
+        code = NextTexToken(&state, &token);
+        if (code != kTexOk) break;
+        tokens.push_back(token.c + (token.control ? kControl : 0));
+      }
+      EXPECT_EQ(code, row.end);
+      EXPECT_EQ(tokens, row.tokens);
     }
-    EXPECT_EQ(code, row.end);
-    EXPECT_EQ(tokens, row.tokens);
   }
+}
+
+// Control words are found through a hash of the names; the code must be the
+// one of the first row with the name, the command table before the symbol
+// table, and nothing else may match.
+TEST(TexTables, ControlWordsGiveTheirFirstRow) {
+  std::vector<std::pair<std::string, uint16_t>> firstRows;
+  auto add = [&](const char* name, uint16_t code) {
+    for (const auto& row : firstRows)
+      if (row.first == name) return;
+    firstRows.emplace_back(name, code);
+  };
+  int count = 0;
+  const TexCommandRow* commands = TexCommandTable(&count);
+  for (int i = 0; i < count; ++i) add(commands[i].name, commands[i].code);
+  const TexSymbolRow* symbols = TexSymbolTable(&count);
+  for (int i = 0; i < count; ++i)
+    if (symbols[i].name != nullptr) add(symbols[i].name, symbols[i].code);
+  auto lookUp = [](const std::string& name, uint16_t* code) {
+    const std::vector<uint16_t> units(name.begin(), name.end());
+    return LookUpTexControl(units.data(), static_cast<int>(units.size()), code);
+  };
+  for (const auto& [name, expected] : firstRows) {
+    uint16_t code = 0;
+    EXPECT_TRUE(lookUp(name, &code)) << name;
+    EXPECT_EQ(code, expected) << name;
+    // One unit more or less, or another case, is another name.
+    for (const std::string& other : {name + "x", name.substr(0, name.size() - 1), std::string(1, '\x01') + name}) {
+      uint16_t otherCode = 0;
+      const bool known = std::any_of(firstRows.begin(), firstRows.end(),
+                                     [&](const auto& row) { return row.first == other; });
+      EXPECT_EQ(lookUp(other, &otherCode), known) << other;
+    }
+  }
+  uint16_t code = 0;
+  EXPECT_FALSE(lookUp("", &code));
+  EXPECT_FALSE(lookUp("ALPHA", &code));
+  const uint16_t wide[] = {'c', 'd', 'o', 't' + 0x100};
+  EXPECT_FALSE(LookUpTexControl(wide, 4, &code));
 }
 
 TEST(TexReaders, Utf8) {
