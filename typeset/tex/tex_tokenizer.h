@@ -32,11 +32,14 @@ int ReadTexToken(TexConverterState* state, TexToken* token);
 // stand for the converter's own codes, and surrogates).
 inline int NextTexToken(TexConverterState* state, TexToken* token) {
   // A printable ASCII character of a UTF-8 text of known length, most
-  // tokens, costs no call.
+  // tokens, costs no call, after one space too.
   if (state->reader == &ReadUtf8Char && state->readPosition < state->textLength) {
-    const uint8_t b = static_cast<const uint8_t*>(state->text)[state->readPosition];
+    const auto* bytes = static_cast<const uint8_t*>(state->text);
+    int32_t at = state->readPosition;
+    if (bytes[at] == ' ' && at + 1 < state->textLength) ++at;
+    const uint8_t b = bytes[at];
     if (b > ' ' && b < 0x80 && b != '\\') {
-      ++state->readPosition;
+      state->readPosition = at + 1;
       *token = {b, false};
       return kTexOk;
     }
