@@ -105,8 +105,7 @@ inline int PutPlannedStep(const MathMLStepPlan& step, const uint16_t* text, int 
 // --- The walk --------------------------------------------------------------------------
 
 struct Level {
-  uint32_t offset;
-  uint32_t end;         // offset + size
+  uint32_t end;         // the node's offset + size
   uint32_t cursor;      // the next child in tree order
   int32_t childCount;
   int32_t next;         // the next child to write, in writing order
@@ -222,7 +221,6 @@ int ReadLevel(Walk& walk, uint32_t offset, uint32_t limit, uint32_t parentColour
   uint32_t children[3];
   int count = 0;
   if (!TexChildOffsets(s, offset, end, children, 3, &count)) return kTexInternalError;
-  level->offset = offset;
   level->end = end;
   level->cursor = offset + kTexNodeHeaderUnits + textLength;
   level->childCount = count;
