@@ -140,16 +140,37 @@ int CheckScalarResult(InterpContext* ctx, int depth, int32_t wanted, int sizeSta
   return kOk;
 }
 
+// PushGathered's common case: every result a real double scalar, so that
+// the records all have one size. False when some result is another value.
+bool PushGatheredRealScalars(InterpContext* ctx, int nd, const int32_t* dims, int accDepth, int count,
+                             int per, int j, int* status) {
+  constexpr int kRecordBytes = 8 * (kElementHeaderUnits + 1);
+  const ValueEntry& list = *EntryAtDepth(ctx, accDepth);
+  if (int64_t{list.size} * 8 != int64_t{kRecordBytes} * count * per) return false;
+  const unsigned char* first = FirstRecord(ctx, accDepth);
+  for (int64_t r = 0; r < int64_t{count} * per; ++r)
+    if (!IsRealScalarRecord(first + kRecordBytes * r)) return false;
+  double* re = nullptr;
+  if ((*status = PushDoubleArray(ctx, nd, dims, &re, nullptr)) != kOk) return true;
+  // The list lies one value deeper now; nothing moved.
+  first = FirstRecord(ctx, accDepth + 1) + kRecordBytes * j + 8 * kElementHeaderUnits;
+  for (int i = 0; i < count; ++i) std::memcpy(re + i, first + int64_t{kRecordBytes} * per * i, 8);
+  return true;
+}
+
 // Pushes an array of dims holding output j of each of the `count` calls
 // whose results (per call each) are the records of the list at `accDepth`,
 // all scalars of one class; complex when one of them has an imaginary part
 // that is not 0.
 int PushGathered(InterpContext* ctx, int nd, const int32_t* dims, int accDepth, int count,
                  int per, int j) {
+  int status = kOk;
   auto nth = [&](const unsigned char* r, int steps) {
     for (int s = 0; s < steps; ++s) r = NextElementRecord(r);
     return r;
   };
+  if (FastPathsEnabled() && PushGatheredRealScalars(ctx, nd, dims, accDepth, count, per, j, &status))
+    return status;
   const unsigned char* first = nth(FirstRecord(ctx, accDepth), j);
   ArrayView v0;
   if (const int status = ViewOfRecord(first, &v0)) return status;
@@ -167,7 +188,6 @@ int PushGathered(InterpContext* ctx, int nd, const int32_t* dims, int accDepth, 
   const int32_t cls = ScalarClass(v0);
   void* re = nullptr;
   void* im = nullptr;
-  int status;
   if (cls == 1000) {
     uint16_t* chars = nullptr;
     status = PushCharArray(ctx, nd, dims, &chars);
@@ -288,9 +308,22 @@ constexpr int kStateScalars = 4;
 // The direct plan, kept as the payload of a real row whose elements are
 // never read as numbers: whether the list holds room for every result,
 // and what the repeated frame needs.
+// Where the loop's values lie below its repeated frame (see FindStateBelow).
+struct StateBelow {
+  int32_t frameKey;  // the frame's word + 1 when found; 0 not yet
+  int32_t belowUnit;
+  int32_t m;
+  int32_t listUnit;
+  int32_t scalarUnits[kStateScalars];
+  int32_t cursorUnits[kMaxRepeatedInputs + 1];
+  int32_t argWords[kMaxRepeatedInputs + 1];
+  int32_t argUnits[kMaxRepeatedInputs + 1];
+};
+
 struct DirectPlan {
   int32_t preallocated;
   RepeatedCode code;
+  StateBelow below;
 };
 constexpr int kPlanUnits = (sizeof(DirectPlan) + 7) / 8;
 // The plan lies between the call number and the list.
@@ -709,18 +742,12 @@ int ReenterLoop(InterpContext* ctx, Loop kind, int k, int nargout) {
 //
 // Seen from a returning frame, the loop's values lie below it: the list, the
 // plan, the call number, the outputs per call, the count, m, the cursors of
-// arguments 1 .. m-1, the arguments m-1 .. 1, the function.
-
-struct StateBelow {
-  int32_t listUnit, planUnit;
-  int32_t scalarUnits[kStateScalars];
-  int32_t cursorUnits[kMaxRepeatedInputs + 1];
-  ValueEntry args[kMaxRepeatedInputs + 1];
-  int32_t argUnits[kMaxRepeatedInputs + 1];
-};
+// arguments 1 .. m-1, the arguments m-1 .. 1, the function. Where they lie
+// is found once and kept in the plan, with the frame and the data unit it
+// was found from: nothing below a frame moves while it runs.
 
 // Walks down from the frame; false when the values are not the loop's.
-bool ReadStateBelow(InterpContext* ctx, const RepeatedReturn& r, StateBelow* b, int* m) {
+bool FindStateBelow(InterpContext* ctx, const RepeatedReturn& r, StateBelow* b) {
   const int32_t* types = TypeStack(ctx);
   int word = r.frame;
   int32_t unit = r.belowUnit;
@@ -733,43 +760,53 @@ bool ReadStateBelow(InterpContext* ctx, const RepeatedReturn& r, StateBelow* b, 
   ValueEntry e;
   if (word < kEntryWords * (2 + kPlanAboveCall + kStateScalars)) return false;
   b->listUnit = down(&e);
-  if (e.flags != VAL_LIST) return false;
-  b->planUnit = down(&e);
-  if (e.flags != VAL_REAL || e.size != kPlanUnits) return false;
+  down(&e);  // the plan, checked by the caller
   for (int i = 0; i < kStateScalars; ++i) {
     b->scalarUnits[i] = down(&e);
     if (!IsRealScalarRecord(&e)) return false;
   }
-  *m = static_cast<int>(ScalarAtUnit(ctx, b->scalarUnits[3]));
-  if (*m < 2 || *m - 1 > kMaxRepeatedInputs || word < kEntryWords * 2 * (*m - 1)) return false;
-  for (int a = 1; a < *m; ++a) {
+  b->m = static_cast<int>(ScalarAtUnit(ctx, b->scalarUnits[3]));
+  if (b->m < 2 || b->m - 1 > kMaxRepeatedInputs || word < kEntryWords * 2 * (b->m - 1)) return false;
+  for (int a = 1; a < b->m; ++a) {
     b->cursorUnits[a] = down(&e);
     if (!IsRealScalarRecord(&e)) return false;
   }
-  for (int a = *m - 1; a >= 1; --a) {
-    b->argUnits[a] = down(&b->args[a]);
+  for (int a = b->m - 1; a >= 1; --a) {
+    b->argUnits[a] = down(&e);
+    b->argWords[a] = word;
   }
+  b->frameKey = r.frame + 1;
+  b->belowUnit = r.belowUnit;
   return true;
 }
 
 template <Loop kKind>
 bool PrepareDirectCall(InterpContext* ctx, RepeatedReturn* r) {
-  StateBelow b;
-  int m = 0;
-  if (!ReadStateBelow(ctx, *r, &b, &m)) return false;
-  const auto* plan = reinterpret_cast<const DirectPlan*>(DataStack(ctx) + b.planUnit);
+  const int32_t* types = TypeStack(ctx);
+  if (r->frame < kEntryWords * 2) return false;
+  ValueEntry list, planEntry;
+  std::memcpy(&list, types + r->frame - kEntryWords, sizeof list);
+  std::memcpy(&planEntry, types + r->frame - 2 * kEntryWords, sizeof planEntry);
+  if (list.flags != VAL_LIST || planEntry.flags != VAL_REAL || planEntry.size != kPlanUnits) return false;
+  const int32_t planUnit = r->belowUnit - list.size - kPlanUnits;
+  auto* plan = reinterpret_cast<DirectPlan*>(DataStack(ctx) + planUnit);
+  if (plan->preallocated == 0) return false;
+  StateBelow& b = plan->below;
+  if ((b.frameKey != r->frame + 1 || b.belowUnit != r->belowUnit) && !FindStateBelow(ctx, *r, &b))
+    return false;
   const int call = static_cast<int>(ScalarAtUnit(ctx, b.scalarUnits[0]));
   const int perCall = static_cast<int>(ScalarAtUnit(ctx, b.scalarUnits[1]));
   const int count = static_cast<int>(ScalarAtUnit(ctx, b.scalarUnits[2]));
   // The last call returns the ordinary way: the builtin gives the outputs.
-  if (plan->preallocated == 0 || call < 2 || call >= count || perCall != r->results) return false;
+  if (call < 2 || call >= count || perCall != r->results) return false;
   for (int j = 0; j < r->results; ++j)
     if (!IsRealScalarRecord(r->records[j])) return false;
-  const unsigned char* base = reinterpret_cast<const unsigned char*>(DataStack(ctx));
-  for (int a = 1; a < m; ++a) {
-    const ValueEntry& e = b.args[a];
+  const auto* base = reinterpret_cast<const unsigned char*>(DataStack(ctx));
+  for (int a = 1; a < b.m; ++a) {
+    ValueEntry e;
+    std::memcpy(&e, types + b.argWords[a], sizeof e);
     const unsigned char* payload = base + 8 * int64_t{b.argUnits[a]};
-    RepeatedArgument& next = r->next[a - 1];
+    RepeatedArgument& next = r->next[a];
     r->notes[a] = -1;
     if (kKind == Loop::kCellfun && a >= 2) {
       next = {e.flags, e.size, e.aux, reinterpret_cast<const uint64_t*>(payload)};
@@ -777,10 +814,10 @@ bool PrepareDirectCall(InterpContext* ctx, RepeatedReturn* r) {
       // The element after the one the returning call received.
       const int32_t cursor = static_cast<int32_t>(ScalarAtUnit(ctx, b.cursorUnits[a]));
       const unsigned char* record = NextElementRecord(payload + 8 * int64_t{cursor});
-      if (record + 8 * kElementHeaderUnits > payload + 8 * int64_t{e.size}) return false;
+      const unsigned char* end = payload + 8 * int64_t{e.size};
+      if (record + 8 * kElementHeaderUnits > end) return false;
       const ListElementHeader h = ReadElementHeader(record);
-      if (record + 8 * (kElementHeaderUnits + int64_t{h.size}) > payload + 8 * int64_t{e.size})
-        return false;
+      if (record + 8 * (kElementHeaderUnits + int64_t{h.size}) > end) return false;
       next = {h.flags, h.size, h.aux, reinterpret_cast<const uint64_t*>(record + 8 * kElementHeaderUnits)};
       r->notes[a] = static_cast<int32_t>((record - payload) / 8);
     } else if (kKind == Loop::kArrayfun && e.flags == VAL_REAL && call < e.size) {
@@ -793,28 +830,24 @@ bool PrepareDirectCall(InterpContext* ctx, RepeatedReturn* r) {
       return false;
   }
   r->code = &plan->code;
-  r->arguments = m - 1;
-  r->notes[0] = m;
-  std::memcpy(&r->notes[kMaxRepeatedInputs + 1], &b.listUnit, sizeof b.listUnit);
-  std::memcpy(&r->notes[kMaxRepeatedInputs + 2], &b.scalarUnits[0], sizeof b.scalarUnits[0]);
-  for (int a = 1; a < m; ++a) r->notes[kMaxRepeatedInputs + 2 + a] = b.cursorUnits[a];
+  r->arguments = b.m - 1;
+  r->notes[0] = planUnit;
   return true;
 }
 
 void CommitDirectCall(InterpContext* ctx, const RepeatedReturn& r) {
-  const int m = r.notes[0];
-  const int32_t listUnit = r.notes[kMaxRepeatedInputs + 1];
-  const int32_t callUnit = r.notes[kMaxRepeatedInputs + 2];
-  const int call = static_cast<int>(ScalarAtUnit(ctx, callUnit));
+  const auto* plan = reinterpret_cast<const DirectPlan*>(DataStack(ctx) + r.notes[0]);
+  const StateBelow& b = plan->below;
+  const int call = static_cast<int>(ScalarAtUnit(ctx, b.scalarUnits[0]));
   // Result j of call c goes to record (c - 1) * perCall + j, made ready.
-  uint64_t* list = DataStack(ctx) + listUnit;
+  uint64_t* list = DataStack(ctx) + b.listUnit;
   for (int j = 0; j < r.results; ++j) {
     const int64_t record = int64_t{call - 1} * r.results + j;
     std::memcpy(list + kScalarRecordUnits * record + kElementHeaderUnits, r.records[j] + 16, 8);
   }
-  WriteScalar(ctx, callUnit, call + 1);
-  for (int a = 1; a < m; ++a)
-    if (r.notes[a] >= 0) WriteScalar(ctx, r.notes[kMaxRepeatedInputs + 2 + a], r.notes[a]);
+  WriteScalar(ctx, b.scalarUnits[0], call + 1);
+  for (int a = 1; a < b.m; ++a)
+    if (r.notes[a] >= 0) WriteScalar(ctx, b.cursorUnits[a], r.notes[a]);
 }
 
 constexpr RepeatedCallSteps kCellfunSteps{&PrepareDirectCall<Loop::kCellfun>, &CommitDirectCall};

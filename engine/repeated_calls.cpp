@@ -125,8 +125,7 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
   const int id = f[kFrameResumeCaller] - kRepeatedMark;
   if (id < 0 || id >= kRepeatedCallIds) return false;
   const RepeatedCallSteps* steps = gSteps[id].load(std::memory_order_acquire);
-  if (steps == nullptr || !FastPathsEnabled()) return false;
-  if (f[kFrameInlineNameCount] > 0 || f[kFrameDebugState] != 0 || f[kFrameSuspendSegment] != 0 ||
+  if (steps == nullptr || (f[kFrameInlineNameCount] | f[kFrameDebugState] | f[kFrameSuspendSegment]) != 0 ||
       !PlainLinesEverywhere(ctx))
     return false;
   // A break goes the general way, which polls and halts.
@@ -137,14 +136,15 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
   const int locals = f[kFrameLocalCount];
   const int n = requested == -1 ? 1 : requested;
   if (n < 1 || n > f[kFrameReturnCount] || n > locals || n > kMaxRepeatedResults) return false;
-  int32_t* slots = f + kFrameHeaderWords;
-  uint64_t* heap = HeapBase(ctx);
+  int32_t* const slots = f + kFrameHeaderWords;
+  uint64_t* const heap = HeapBase(ctx);
+  const int32_t heapCells = ctx->heapCells;
   RepeatedReturn r;
   r.frame = frame;
   r.results = n;
   for (int j = 0; j < n; ++j) {
     const int32_t block = slots[j];
-    if (block <= 0 || block >= ctx->heapCells) return false;
+    if (block <= 0 || block >= heapCells) return false;
     int32_t flags;
     std::memcpy(&flags, heap + block, sizeof flags);
     if (flags & VAL_REF) return false;
@@ -152,48 +152,68 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
   }
   const int end = frame + kFrameHeaderWords + locals;
   const bool codeOnStack = f[kFrameCodeOnStack] != 0;
-  r.belowUnit = ctx->dataUsed - static_cast<int32_t>(UnitsAboveWord(ctx, end));
+  ValueEntry codeEntry{};
+  if (codeOnStack) {
+    if (ctx->typeTop < end + kEntryWords) return false;
+    std::memcpy(&codeEntry, TypeStack(ctx) + end, sizeof codeEntry);
+  }
+  r.belowUnit = ctx->typeTop == end + kEntryWords ? ctx->dataUsed - codeEntry.size
+                                                  : ctx->dataUsed - static_cast<int32_t>(UnitsAboveWord(ctx, end));
   r.code = nullptr;
   r.arguments = 0;
   if (!steps->prepare(ctx, &r) || r.code == nullptr) return false;
   const RepeatedCode& code = *r.code;
+  // The inputs in order: next[0] is the saved value of a code value.
   const int saved = code.savedAt > 0 ? 1 : 0;
   if (r.arguments + saved != code.inputs) return false;
-  const ValueEntry codeEntry = *reinterpret_cast<const ValueEntry*>(TypeStack(ctx) + end);
-  if (codeOnStack ? ctx->typeTop < end + kEntryWords || code.segmentKind != SEGMENT_DATA_STACK
+  if (codeOnStack ? code.segmentKind != SEGMENT_DATA_STACK
                   : code.segmentKind != SEGMENT_CODE_AREA || code.nameGeneration != ctx->nameGeneration)
     return false;
-
-  // The inputs' blocks, taken before anything changes.
-  RepeatedArgument inputs[kMaxRepeatedInputs];
   if (saved) {
     const auto* payload = reinterpret_cast<const unsigned char*>(DataStack(ctx) + r.belowUnit);
     ListElementHeader h;
     std::memcpy(&h, payload + code.savedAt, sizeof h);
-    inputs[0] = {h.flags, h.size, h.aux, reinterpret_cast<const uint64_t*>(payload + code.savedAt + 16)};
+    r.next[0] = {h.flags, h.size, h.aux, reinterpret_cast<const uint64_t*>(payload + code.savedAt + 16)};
   }
-  for (int i = 0; i < r.arguments; ++i) inputs[saved + i] = r.next[i];
+  const RepeatedArgument* inputs = r.next + 1 - saved;
+
+  // The inputs' blocks, taken before anything changes. An input's own block
+  // of the right size is written again in place, the common case of a
+  // scalar after a scalar.
   int32_t blocks[kMaxRepeatedInputs];
+  uint32_t kept = 0;  // bit i: input i keeps its block
   for (int i = 0; i < code.inputs; ++i) {
-    if (code.slots[i] < 0 || code.slots[i] >= locals) {
-      blocks[i] = 0;
-      continue;
-    }
+    blocks[i] = 0;
+    const int slot = code.slots[i];
+    if (slot < 0 || slot >= locals) continue;
     const int64_t cells = int64_t{kRecordCells} + inputs[i].size;
+    const int32_t own = slots[slot];
+    if (own > 0 && own < heapCells) {
+      uint32_t header;
+      std::memcpy(&header, heap + own - 1, sizeof header);
+      if ((header & kHeapSizeMask) == cells) {
+        blocks[i] = own;
+        kept |= 1u << i;
+        continue;
+      }
+    }
     if (cells > INT32_MAX || AllocHeapCells(ctx, static_cast<int>(cells), &blocks[i]) != kOk) {
       for (int u = 0; u < i; ++u)
-        if (blocks[u] > 0) FreeHeapCell(ctx, blocks[u]);
+        if (blocks[u] > 0 && !((kept >> u) & 1)) FreeHeapCell(ctx, blocks[u]);
       return false;
     }
   }
 
   // Nothing can fail from here on.
   steps->commit(ctx, r);
-  heap = HeapBase(ctx);
+  for (int i = 0; i < code.inputs; ++i)
+    if ((kept >> i) & 1) slots[code.slots[i]] = -1;  // kept, not freed
   for (int i = 0; i < locals; ++i) {
     if (slots[i] > 0) ReleaseHeapBlock(ctx, slots[i]);
     slots[i] = -1;
   }
+  // A block written again may have held a list: nothing remembered of it stands.
+  if (kept != 0) ++ctx->listGeneration;
   for (int i = 0; i < code.inputs; ++i) {
     if (blocks[i] <= 0) continue;
     const RepeatedArgument& a = inputs[i];

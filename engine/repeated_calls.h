@@ -45,10 +45,11 @@ struct RepeatedReturn {
   int32_t belowUnit;  // data unit where the values below the frame end
   int results;        // outputs returned, first output first
   const unsigned char* records[kMaxRepeatedResults];  // {flags, size, aux, 0}, then the payload
-  // Set by prepare:
+  // Set by prepare: the code, and the arguments in next[1 ..] (next[0] is
+  // the engine's, for a code value's saved value).
   const RepeatedCode* code;
   int arguments;
-  RepeatedArgument next[kMaxRepeatedInputs];
+  RepeatedArgument next[kMaxRepeatedInputs + 1];
   int32_t notes[2 * kMaxRepeatedInputs + 4];  // the steps' own, from prepare to commit
 };
 
