@@ -313,6 +313,7 @@ struct StateBelow {
   int32_t frameKey;  // the frame's word + 1 when found; 0 not yet
   int32_t belowUnit;
   int32_t m;
+  int32_t perCall, count;  // fixed while the list holds room for every result
   int32_t listUnit;
   int32_t scalarUnits[kStateScalars];
   int32_t cursorUnits[kMaxRepeatedInputs + 1];
@@ -765,6 +766,8 @@ bool FindStateBelow(InterpContext* ctx, const RepeatedReturn& r, StateBelow* b) 
     b->scalarUnits[i] = down(&e);
     if (!IsRealScalarRecord(&e)) return false;
   }
+  b->perCall = static_cast<int>(ScalarAtUnit(ctx, b->scalarUnits[1]));
+  b->count = static_cast<int>(ScalarAtUnit(ctx, b->scalarUnits[2]));
   b->m = static_cast<int>(ScalarAtUnit(ctx, b->scalarUnits[3]));
   if (b->m < 2 || b->m - 1 > kMaxRepeatedInputs || word < kEntryWords * 2 * (b->m - 1)) return false;
   for (int a = 1; a < b->m; ++a) {
@@ -795,10 +798,8 @@ bool PrepareDirectCall(InterpContext* ctx, RepeatedReturn* r) {
   if ((b.frameKey != r->frame + 1 || b.belowUnit != r->belowUnit) && !FindStateBelow(ctx, *r, &b))
     return false;
   const int call = static_cast<int>(ScalarAtUnit(ctx, b.scalarUnits[0]));
-  const int perCall = static_cast<int>(ScalarAtUnit(ctx, b.scalarUnits[1]));
-  const int count = static_cast<int>(ScalarAtUnit(ctx, b.scalarUnits[2]));
   // The last call returns the ordinary way: the builtin gives the outputs.
-  if (call < 2 || call >= count || perCall != r->results) return false;
+  if (call < 2 || call >= b.count || b.perCall != r->results) return false;
   for (int j = 0; j < r->results; ++j)
     if (!IsRealScalarRecord(r->records[j])) return false;
   const auto* base = reinterpret_cast<const unsigned char*>(DataStack(ctx));
@@ -832,13 +833,14 @@ bool PrepareDirectCall(InterpContext* ctx, RepeatedReturn* r) {
   r->code = &plan->code;
   r->arguments = b.m - 1;
   r->notes[0] = planUnit;
+  r->notes[kMaxRepeatedInputs + 1] = call;
   return true;
 }
 
 void CommitDirectCall(InterpContext* ctx, const RepeatedReturn& r) {
   const auto* plan = reinterpret_cast<const DirectPlan*>(DataStack(ctx) + r.notes[0]);
   const StateBelow& b = plan->below;
-  const int call = static_cast<int>(ScalarAtUnit(ctx, b.scalarUnits[0]));
+  const int call = r.notes[kMaxRepeatedInputs + 1];
   // Result j of call c goes to record (c - 1) * perCall + j, made ready.
   uint64_t* list = DataStack(ctx) + b.listUnit;
   for (int j = 0; j < r.results; ++j) {

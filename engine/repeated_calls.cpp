@@ -128,8 +128,9 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
   if (steps == nullptr || (f[kFrameInlineNameCount] | f[kFrameDebugState] | f[kFrameSuspendSegment]) != 0 ||
       !PlainLinesEverywhere(ctx))
     return false;
-  // A break goes the general way, which polls and halts.
-  if (ctx->breakPoll != nullptr && ctx->breakPoll(ctx->breakPollData)) return false;
+  // A deferred call or a task due runs at the builtin's re-entry, the
+  // general way.
+  if (ctx->deferredCount > 0 || ctx->taskList != 0) return false;
 
   // The outputs asked for, each a value of its own (no link to a global).
   const int requested = f[kFrameNargoutRequested];
@@ -183,6 +184,18 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
   int32_t blocks[kMaxRepeatedInputs];
   uint32_t kept = 0;  // bit i: input i keeps its block
   for (int i = 0; i < code.inputs; ++i) {
+    if (i == 0 && code.inputs == 1) {
+      // One input, the common case: its own block when it has the size.
+      const int slot = code.slots[0];
+      const int32_t own = slot >= 0 && slot < locals ? slots[slot] : 0;
+      uint32_t header = 0;
+      if (own > 0 && own < heapCells) std::memcpy(&header, heap + own - 1, sizeof header);
+      if (own > 0 && (header & kHeapSizeMask) == int64_t{kRecordCells} + inputs[0].size) {
+        blocks[0] = own;
+        kept = 1;
+        break;
+      }
+    }
     blocks[i] = 0;
     const int slot = code.slots[i];
     if (slot < 0 || slot >= locals) continue;
@@ -202,6 +215,14 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
         if (blocks[u] > 0 && !((kept >> u) & 1)) FreeHeapCell(ctx, blocks[u]);
       return false;
     }
+  }
+
+  // The break poll the next call's set-up makes; a break goes the general
+  // way, which polls again and halts.
+  if (ctx->breakPoll != nullptr && ctx->breakPoll(ctx->breakPollData)) {
+    for (int i = 0; i < code.inputs; ++i)
+      if (blocks[i] > 0 && !((kept >> i) & 1)) FreeHeapCell(ctx, blocks[i]);
+    return false;
   }
 
   // Nothing can fail from here on.
