@@ -26,6 +26,7 @@
 #include "engine/index_arith.h"
 #include "engine/lists.h"
 #include "engine/push.h"
+#include "engine/repeated_calls.h"
 #include "engine/scalar_variables.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -139,16 +140,37 @@ int CheckScalarResult(InterpContext* ctx, int depth, int32_t wanted, int sizeSta
   return kOk;
 }
 
+// PushGathered's common case: every result a real double scalar, so that
+// the records all have one size. False when some result is another value.
+bool PushGatheredRealScalars(InterpContext* ctx, int nd, const int32_t* dims, int accDepth, int count,
+                             int per, int j, int* status) {
+  constexpr int kRecordBytes = 8 * (kElementHeaderUnits + 1);
+  const ValueEntry& list = *EntryAtDepth(ctx, accDepth);
+  if (int64_t{list.size} * 8 != int64_t{kRecordBytes} * count * per) return false;
+  const unsigned char* first = FirstRecord(ctx, accDepth);
+  for (int64_t r = 0; r < int64_t{count} * per; ++r)
+    if (!IsRealScalarRecord(first + kRecordBytes * r)) return false;
+  double* re = nullptr;
+  if ((*status = PushDoubleArray(ctx, nd, dims, &re, nullptr)) != kOk) return true;
+  // The list lies one value deeper now; nothing moved.
+  first = FirstRecord(ctx, accDepth + 1) + kRecordBytes * j + 8 * kElementHeaderUnits;
+  for (int i = 0; i < count; ++i) std::memcpy(re + i, first + int64_t{kRecordBytes} * per * i, 8);
+  return true;
+}
+
 // Pushes an array of dims holding output j of each of the `count` calls
 // whose results (per call each) are the records of the list at `accDepth`,
 // all scalars of one class; complex when one of them has an imaginary part
 // that is not 0.
 int PushGathered(InterpContext* ctx, int nd, const int32_t* dims, int accDepth, int count,
                  int per, int j) {
+  int status = kOk;
   auto nth = [&](const unsigned char* r, int steps) {
     for (int s = 0; s < steps; ++s) r = NextElementRecord(r);
     return r;
   };
+  if (FastPathsEnabled() && PushGatheredRealScalars(ctx, nd, dims, accDepth, count, per, j, &status))
+    return status;
   const unsigned char* first = nth(FirstRecord(ctx, accDepth), j);
   ArrayView v0;
   if (const int status = ViewOfRecord(first, &v0)) return status;
@@ -166,7 +188,6 @@ int PushGathered(InterpContext* ctx, int nd, const int32_t* dims, int accDepth, 
   const int32_t cls = ScalarClass(v0);
   void* re = nullptr;
   void* im = nullptr;
-  int status;
   if (cls == 1000) {
     uint16_t* chars = nullptr;
     status = PushCharArray(ctx, nd, dims, &chars);
@@ -265,14 +286,51 @@ int PushArrayElement(InterpContext* ctx, int depth, int64_t i) {
 //   payload, of the record of the element the current call received (lists
 //   and cell arrays; 0 for other arguments), then m, the element count, the
 //   outputs per call (-1 until the first call returned) and the number of
-//   the call under way (1-based), then a list of every result so far, each
-//   call's outputs in order. A returning call's results are appended to
-//   the list, so that nothing lies between the arguments and the top but a
-//   few values: reaching an argument costs the same at every element.
+//   the call under way (1-based), then the direct plan (below), then a
+//   list of every result so far, each call's outputs in order. A returning
+//   call's results are appended to the list, so that nothing lies between
+//   the arguments and the top but a few values: reaching an argument costs
+//   the same at every element.
+//
+// The direct loop: when the first call's results are real double scalars,
+// cellfun and arrayfun make room in the list for every call's results at
+// once (real scalar records, filled as the calls return) and mark the frame
+// of the second call repeated (engine/repeated_calls.h): its returns then
+// hand their results over and run the next call in the same frame, without
+// re-entering the builtin. Whatever the direct steps do not take returns
+// the ordinary way; the re-entry first cuts the list back to the results
+// gathered so far, and the loop goes on as before.
 
 enum class Loop { kCellfun, kMap, kArrayfun };
 
 constexpr int kStateScalars = 4;
+
+// The direct plan, kept as the payload of a real row whose elements are
+// never read as numbers: whether the list holds room for every result,
+// and what the repeated frame needs.
+// Where the loop's values lie below its repeated frame (see FindStateBelow).
+struct StateBelow {
+  int32_t frameKey;  // the frame's word + 1 when found; 0 not yet
+  int32_t belowUnit;
+  int32_t m;
+  int32_t perCall, count;  // fixed while the list holds room for every result
+  int32_t listUnit;
+  int32_t scalarUnits[kStateScalars];
+  int32_t cursorUnits[kMaxRepeatedInputs + 1];
+  int32_t argWords[kMaxRepeatedInputs + 1];
+  int32_t argUnits[kMaxRepeatedInputs + 1];
+};
+
+struct DirectPlan {
+  int32_t preallocated;
+  RepeatedCode code;
+  StateBelow below;
+};
+constexpr int kPlanUnits = (sizeof(DirectPlan) + 7) / 8;
+// The plan lies between the call number and the list.
+constexpr int kPlanAboveCall = 1;
+// A real double scalar as a list element: its header and its number.
+constexpr int kScalarRecordUnits = kElementHeaderUnits + 1;
 
 struct LoopState {
   int top = 0;  // depth of the call number
@@ -322,7 +380,7 @@ int32_t NextCursor(InterpContext* ctx, int32_t unit, int32_t cursor) {
 }
 
 // The deepest value a loop's re-entry reads: the function, below the state.
-constexpr int kMaxLoopDepth = 1 + kStateScalars + 2 * kMaxIndexPositions;
+constexpr int kMaxLoopDepth = 1 + kPlanAboveCall + kStateScalars + 2 * kMaxIndexPositions;
 
 // The first payload unit of every value from the top down to `deepest`, in
 // one walk: a re-entry reads many of them, each walk from the top.
@@ -341,8 +399,8 @@ double ScalarAtUnit(InterpContext* ctx, int32_t unit) {
 }
 
 // Pushes the arguments of call `call` (1-based) above the accumulator
-// (depth 0, the state's top at depth 1) and sets the call up; the pushes
-// are undone on failure.
+// (depth 0, the plan at depth 1, the call number at depth 2) and sets the
+// call up; the pushes are undone on failure.
 int SetUpCall(InterpContext* ctx, Loop kind, const LoopState& s, int call, const int32_t* cursors,
               int nout) {
   const StackMark mark(ctx);
@@ -439,9 +497,12 @@ int StartLoop(InterpContext* ctx, Loop kind, int n, int nargout) {
   for (int a = n - 1; a >= 1 && status == kOk; --a) status = PushRealScalar(ctx, cursors[a]);
   const double scalars[kStateScalars] = {double(n), double(count), -1, 1};
   for (int i = 0; i < kStateScalars && status == kOk; ++i) status = PushRealScalar(ctx, scalars[i]);
+  double* plan = nullptr;
+  if (status == kOk && (status = PushMatrix(ctx, 1, kPlanUnits, &plan, nullptr)) == kOk)
+    std::memset(plan, 0, 8 * size_t{kPlanUnits});
   if (status == kOk) status = PushEmptyList(ctx);
   if (status != kOk) return mark.Restore(ctx, status);
-  s = ReadState(ctx, 1);
+  s = ReadState(ctx, 1 + kPlanAboveCall);
   const int nout = kind == Loop::kCellfun ? 1 : (kind == Loop::kArrayfun && nargout < 0 ? 1 : nargout);
   if ((status = SetUpCall(ctx, kind, s, 1, cursors, nout)) != kOk) return mark.Restore(ctx, status);
   return kOk;
@@ -523,12 +584,88 @@ int PushOutputs(InterpContext* ctx, Loop kind, const LoopState& s, int nargout, 
   return kOk;
 }
 
+// The plan at `depth` (a real row of kPlanUnits elements).
+DirectPlan* PlanAt(InterpContext* ctx, int depth) {
+  return reinterpret_cast<DirectPlan*>(PayloadAtDepth(ctx, depth));
+}
+
+// Cuts the list at depth k, which holds room for every result, back to
+// the `kept` records gathered so far; the k values above it move down.
+void CutPreallocatedList(InterpContext* ctx, int k, int kept) {
+  ValueEntry& list = *EntryAtDepth(ctx, k);
+  const int64_t keptUnits = int64_t{kScalarRecordUnits} * kept;
+  const int32_t removed = static_cast<int32_t>(list.size - keptUnits);
+  if (removed <= 0) return;
+  int32_t from = ctx->dataUsed;  // where the values above the list begin
+  for (int i = 0; i < k; ++i) from -= EntryAtDepth(ctx, i)->size;
+  std::memmove(DataStack(ctx) + from - removed, DataStack(ctx) + from, 8 * size_t(ctx->dataUsed - from));
+  list.size -= removed;
+  ctx->dataUsed -= removed;
+}
+
+// Whether the direct steps can hand every argument of kind's calls over
+// from where it lies: a list or cell array element by element, cellfun's
+// extra arguments whole, a real double array element by element.
+bool DirectArguments(InterpContext* ctx, Loop kind, const LoopState& s) {
+  if (kind == Loop::kMap || s.m - 1 > kMaxRepeatedInputs) return false;
+  for (int a = 1; a < s.m; ++a) {
+    const int depth = s.ArgDepth(a);
+    if (kind == Loop::kCellfun && a >= 2) continue;
+    if (HasCursor(ctx, depth)) continue;
+    if (kind == Loop::kArrayfun && EntryAtDepth(ctx, depth)->flags == VAL_REAL) continue;
+    return false;
+  }
+  return true;
+}
+
+// After the first call's k results joined the list on top: when they are
+// real double scalars and at least two calls follow, gives the list room
+// for every call's results (filled with real scalar records). False, having
+// changed nothing, when the loop stays as it is; a refusal for lack of room.
+int PreallocateResults(InterpContext* ctx, Loop kind, const LoopState& s, int k, bool* done) {
+  *done = false;
+  if (!FastPathsEnabled() || k < 1 || k > kMaxRepeatedResults || s.call != 1 || s.count - s.call < 2)
+    return kOk;
+  if (!DirectArguments(ctx, kind, s)) return kOk;
+  const unsigned char* record = FirstRecord(ctx, 0);
+  for (int j = 0; j < k; ++j, record = NextElementRecord(record))
+    if (!IsRealScalarRecord(record)) return kOk;
+  const int64_t units = int64_t{kScalarRecordUnits} * k * (s.count - 1);
+  if (EntryAtDepth(ctx, 0)->size + units > INT32_MAX) return kOk;
+  if (ctx->dataCapacity - ctx->dataUsed < units) return LackOfDataRoom(ctx, units);
+  auto* at = reinterpret_cast<unsigned char*>(DataStack(ctx) + ctx->dataUsed);
+  const ListElementHeader scalar{VAL_REAL, 1, 1, 0};
+  const double zero = 0;
+  for (int64_t r = 0; r < int64_t{k} * (s.count - 1); ++r, at += 8 * kScalarRecordUnits) {
+    std::memcpy(at, &scalar, sizeof scalar);
+    std::memcpy(at + 8 * kElementHeaderUnits, &zero, 8);
+  }
+  ctx->dataUsed += static_cast<int32_t>(units);
+  EntryAtDepth(ctx, 0)->size += static_cast<int32_t>(units);
+  *done = true;
+  return kOk;
+}
+
+const RepeatedCallSteps* DirectSteps(Loop kind);
+
 int ReenterLoop(InterpContext* ctx, Loop kind, int k, int nargout) {
-  if (!StackHolds(ctx, int64_t{k} + 1 + kStateScalars)) return kIllegal;
-  const LoopState s = ReadState(ctx, k + 1);
+  if (!StackHolds(ctx, int64_t{k} + 2 + kPlanAboveCall + kStateScalars)) return kIllegal;
+  const LoopState s = ReadState(ctx, k + 1 + kPlanAboveCall);
   if (s.m < 2 || s.m > kMaxIndexPositions || s.call < 1 || s.call > s.count ||
-      !StackHolds(ctx, int64_t{k} + 1 + kStateScalars + 2 * int64_t{s.m}))
+      !StackHolds(ctx, int64_t{k} + 1 + kPlanAboveCall + kStateScalars + 2 * int64_t{s.m}))
     return kIllegal;
+  {
+    // A direct loop that handed over: its list keeps the results so far only.
+    const ValueEntry& planEntry = *EntryAtDepth(ctx, k + 1);
+    if (planEntry.flags != VAL_REAL || planEntry.size != kPlanUnits) return kIllegal;
+    DirectPlan* plan = PlanAt(ctx, k + 1);
+    if (plan->preallocated != 0) {
+      if (s.perCall < 1 || EntryAtDepth(ctx, k)->size != int64_t{kScalarRecordUnits} * s.perCall * s.count)
+        return kIllegal;
+      CutPreallocatedList(ctx, k, s.perCall * (s.call - 1));
+      PlanAt(ctx, k + 1)->preallocated = 0;
+    }
+  }
   if (const int status = CheckResults(ctx, kind, s, k, nargout)) return status;
   // The results join the accumulator, first output first; map asked for no
   // output keeps none of them. A refusal below puts them back (voids for
@@ -554,15 +691,22 @@ int ReenterLoop(InterpContext* ctx, Loop kind, int k, int nargout) {
   };
   const int kept = discard ? 0 : k;
   LoopState now = s;
-  now.top = 1;  // the accumulator is on top
+  now.top = 1 + kPlanAboveCall;  // the accumulator is on top
   if (s.call == s.count) {
     // The last call returned: the outputs replace everything.
     now.perCall = kept;
     int outputs = 0;
     if (const int status = PushOutputs(ctx, kind, now, nargout, &outputs)) return refuse(status);
-    DeleteValues(ctx, outputs, 1 + kStateScalars + 2 * (s.m - 1) + 1);
+    DeleteValues(ctx, outputs, 1 + kPlanAboveCall + kStateScalars + 2 * (s.m - 1) + 1);
     return kOk;
   }
+  bool preallocated = false;
+  if (const int status = PreallocateResults(ctx, kind, now, kept, &preallocated)) return refuse(status);
+  const int64_t preallocatedUnits = preallocated ? int64_t{kScalarRecordUnits} * kept * (s.count - 1) : 0;
+  auto undoPreallocation = [&] {
+    EntryAtDepth(ctx, 0)->size -= static_cast<int32_t>(preallocatedUnits);
+    ctx->dataUsed -= static_cast<int32_t>(preallocatedUnits);
+  };
   int32_t units[kMaxLoopDepth + 1];
   PayloadUnits(ctx, now.ArgDepth(0), units);
   int32_t cursors[kMaxIndexPositions] = {};
@@ -573,13 +717,146 @@ int ReenterLoop(InterpContext* ctx, Loop kind, int k, int nargout) {
   for (int a = 1; a < s.m; ++a) cursorUnits[a] = units[now.CursorDepth(a)];
   const int32_t callUnit = units[now.top];
   const int32_t perCallUnit = units[now.top + 1];
+  const int32_t planUnit = units[1];
   const int nout = kind == Loop::kCellfun ? 1 : (kind == Loop::kArrayfun ? kept : nargout);
-  if (const int status = SetUpCall(ctx, kind, now, s.call + 1, cursors, nout))
+  // The frame of the next call, if it has one, lies right above the list.
+  const int frameWord = ctx->typeTop;
+  if (const int status = SetUpCall(ctx, kind, now, s.call + 1, cursors, nout)) {
+    undoPreallocation();
     return refuse(status);
+  }
   WriteScalar(ctx, callUnit, s.call + 1);
   WriteScalar(ctx, perCallUnit, kept);
   for (int a = 1; a < s.m; ++a) WriteScalar(ctx, cursorUnits[a], cursors[a]);
+  if (preallocated) {
+    auto* plan = reinterpret_cast<DirectPlan*>(DataStack(ctx) + planUnit);
+    plan->preallocated = 1;
+    RepeatedCode code{};
+    const RepeatedCallId id = kind == Loop::kCellfun ? kRepeatedCellfun : kRepeatedArrayfun;
+    if (ctx->currentFrame == frameWord && MarkRepeatedCall(ctx, id, DirectSteps(kind), &code))
+      plan->code = code;
+  }
   return kOk;
+}
+
+// --- The direct steps ----------------------------------------------------------------
+//
+// Seen from a returning frame, the loop's values lie below it: the list, the
+// plan, the call number, the outputs per call, the count, m, the cursors of
+// arguments 1 .. m-1, the arguments m-1 .. 1, the function. Where they lie
+// is found once and kept in the plan, with the frame and the data unit it
+// was found from: nothing below a frame moves while it runs.
+
+// Walks down from the frame; false when the values are not the loop's.
+bool FindStateBelow(InterpContext* ctx, const RepeatedReturn& r, StateBelow* b) {
+  const int32_t* types = TypeStack(ctx);
+  int word = r.frame;
+  int32_t unit = r.belowUnit;
+  auto down = [&](ValueEntry* e) {
+    word -= kEntryWords;
+    std::memcpy(e, types + word, sizeof *e);
+    unit -= e->size;
+    return unit;
+  };
+  ValueEntry e;
+  if (word < kEntryWords * (2 + kPlanAboveCall + kStateScalars)) return false;
+  b->listUnit = down(&e);
+  down(&e);  // the plan, checked by the caller
+  for (int i = 0; i < kStateScalars; ++i) {
+    b->scalarUnits[i] = down(&e);
+    if (!IsRealScalarRecord(&e)) return false;
+  }
+  b->perCall = static_cast<int>(ScalarAtUnit(ctx, b->scalarUnits[1]));
+  b->count = static_cast<int>(ScalarAtUnit(ctx, b->scalarUnits[2]));
+  b->m = static_cast<int>(ScalarAtUnit(ctx, b->scalarUnits[3]));
+  if (b->m < 2 || b->m - 1 > kMaxRepeatedInputs || word < kEntryWords * 2 * (b->m - 1)) return false;
+  for (int a = 1; a < b->m; ++a) {
+    b->cursorUnits[a] = down(&e);
+    if (!IsRealScalarRecord(&e)) return false;
+  }
+  for (int a = b->m - 1; a >= 1; --a) {
+    b->argUnits[a] = down(&e);
+    b->argWords[a] = word;
+  }
+  b->frameKey = r.frame + 1;
+  b->belowUnit = r.belowUnit;
+  return true;
+}
+
+template <Loop kKind>
+bool PrepareDirectCall(InterpContext* ctx, RepeatedReturn* r) {
+  const int32_t* types = TypeStack(ctx);
+  if (r->frame < kEntryWords * 2) return false;
+  ValueEntry list, planEntry;
+  std::memcpy(&list, types + r->frame - kEntryWords, sizeof list);
+  std::memcpy(&planEntry, types + r->frame - 2 * kEntryWords, sizeof planEntry);
+  if (list.flags != VAL_LIST || planEntry.flags != VAL_REAL || planEntry.size != kPlanUnits) return false;
+  const int32_t planUnit = r->belowUnit - list.size - kPlanUnits;
+  auto* plan = reinterpret_cast<DirectPlan*>(DataStack(ctx) + planUnit);
+  if (plan->preallocated == 0) return false;
+  StateBelow& b = plan->below;
+  if ((b.frameKey != r->frame + 1 || b.belowUnit != r->belowUnit) && !FindStateBelow(ctx, *r, &b))
+    return false;
+  const int call = static_cast<int>(ScalarAtUnit(ctx, b.scalarUnits[0]));
+  // The last call returns the ordinary way: the builtin gives the outputs.
+  if (call < 2 || call >= b.count || b.perCall != r->results) return false;
+  for (int j = 0; j < r->results; ++j)
+    if (!IsRealScalarRecord(r->records[j])) return false;
+  const auto* base = reinterpret_cast<const unsigned char*>(DataStack(ctx));
+  for (int a = 1; a < b.m; ++a) {
+    ValueEntry e;
+    std::memcpy(&e, types + b.argWords[a], sizeof e);
+    const unsigned char* payload = base + 8 * int64_t{b.argUnits[a]};
+    RepeatedArgument& next = r->next[a];
+    r->notes[a] = -1;
+    if (kKind == Loop::kCellfun && a >= 2) {
+      next = {e.flags, e.size, e.aux, reinterpret_cast<const uint64_t*>(payload)};
+    } else if (e.flags == VAL_LIST && (e.aux == LIST_PLAIN || e.aux == LIST_CELL)) {
+      // The element after the one the returning call received.
+      const int32_t cursor = static_cast<int32_t>(ScalarAtUnit(ctx, b.cursorUnits[a]));
+      const unsigned char* record = NextElementRecord(payload + 8 * int64_t{cursor});
+      const unsigned char* end = payload + 8 * int64_t{e.size};
+      if (record + 8 * kElementHeaderUnits > end) return false;
+      const ListElementHeader h = ReadElementHeader(record);
+      if (record + 8 * (kElementHeaderUnits + int64_t{h.size}) > end) return false;
+      next = {h.flags, h.size, h.aux, reinterpret_cast<const uint64_t*>(record + 8 * kElementHeaderUnits)};
+      r->notes[a] = static_cast<int32_t>((record - payload) / 8);
+    } else if (kKind == Loop::kArrayfun && e.flags == VAL_REAL && call < e.size) {
+      next = {VAL_REAL, 1, 1, reinterpret_cast<const uint64_t*>(payload) + call};
+    } else {
+      return false;
+    }
+    // An object brings its class's methods in: the general call decides.
+    if (IsNamedMarker(next.flags) || (IsListFamily(next.flags) && IsUserClassAux(next.aux)))
+      return false;
+  }
+  r->code = &plan->code;
+  r->arguments = b.m - 1;
+  r->notes[0] = planUnit;
+  r->notes[kMaxRepeatedInputs + 1] = call;
+  return true;
+}
+
+void CommitDirectCall(InterpContext* ctx, const RepeatedReturn& r) {
+  const auto* plan = reinterpret_cast<const DirectPlan*>(DataStack(ctx) + r.notes[0]);
+  const StateBelow& b = plan->below;
+  const int call = r.notes[kMaxRepeatedInputs + 1];
+  // Result j of call c goes to record (c - 1) * perCall + j, made ready.
+  uint64_t* list = DataStack(ctx) + b.listUnit;
+  for (int j = 0; j < r.results; ++j) {
+    const int64_t record = int64_t{call - 1} * r.results + j;
+    std::memcpy(list + kScalarRecordUnits * record + kElementHeaderUnits, r.records[j] + 16, 8);
+  }
+  WriteScalar(ctx, b.scalarUnits[0], call + 1);
+  for (int a = 1; a < b.m; ++a)
+    if (r.notes[a] >= 0) WriteScalar(ctx, b.cursorUnits[a], r.notes[a]);
+}
+
+constexpr RepeatedCallSteps kCellfunSteps{&PrepareDirectCall<Loop::kCellfun>, &CommitDirectCall};
+constexpr RepeatedCallSteps kArrayfunSteps{&PrepareDirectCall<Loop::kArrayfun>, &CommitDirectCall};
+
+const RepeatedCallSteps* DirectSteps(Loop kind) {
+  return kind == Loop::kCellfun ? &kCellfunSteps : &kArrayfunSteps;
 }
 
 // --- apply ------------------------------------------------------------------------

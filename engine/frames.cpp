@@ -10,6 +10,7 @@
 #include "engine/identifiers.h"
 #include "engine/push.h"
 #include "engine/reentry.h"
+#include "engine/repeated_calls.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values.h"
@@ -964,6 +965,8 @@ int ReturnFromCall(InterpContext* ctx) {
   // A return to a builtin to re-enter is checked beside the general one
   // with fast paths off.
   const int32_t* f = FrameAt(ctx, frame);
+  // A repeated call's frame may go on with the next call instead.
+  if (f[kFrameResumeCaller] > 1 && ReturnToNextCall(ctx, frame)) return kOk;
   const bool one = f[kFrameNargoutRequested] == 1 || f[kFrameNargoutRequested] == -1;
   const int status = f[kFrameResumeCaller] == 0 ? (one ? ReturnPlain<false, 1>(ctx, frame)
                                                        : ReturnPlain<false>(ctx, frame))

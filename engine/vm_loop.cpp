@@ -734,6 +734,14 @@ int Run(RunState& run) {
       plainLines = false;
       goto failed;
     }
+    if (ctx->currentFrame == leaving && leaving >= 0) {
+      // A repeated call went on with its next call in the same frame
+      // (repeated_calls.h): the re-entry of its builtin it spared counts as
+      // the cycle it would have taken.
+      reload();
+      if (pollCount++ > kPollEvery && pollForBreak()) goto halted;
+      OXE_HOT_NEXT();
+    }
     // Back to a caller the fast call remembered, at the place it left.
     if (callerCount > 0 && callers[callerCount - 1].frame == leaving) {
       const Caller& c = callers[--callerCount];
@@ -1127,11 +1135,19 @@ int Run(RunState& run) {
           repeatable = UndoFevalCall(ctx, n, count, droppedEmpty);
         break;
       }
-      case OP_RETURN:
+      case OP_RETURN: {
         ChargeProfiledLine(ctx, FrameWord(ctx, kFrameFunctionIndex, -1), -1);
+        const int leaving = ctx->currentFrame;
         status = ReturnFromCall(ctx);
         if (status != kOk) break;
+        if (ctx->currentFrame == leaving && leaving >= 0) {
+          // A repeated call's next call: the spared re-entry's cycle, as above.
+          reload();
+          if (pollCount++ > kPollEvery && pollForBreak()) goto halted;
+          break;
+        }
         goto returned;
+      }
       case OP_END:
         status = ReturnFromInlineCall(ctx);
         if (status != kOk) break;

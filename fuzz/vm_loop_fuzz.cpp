@@ -473,8 +473,11 @@ std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
         {"viavalue", "function y = viavalue(x)\n  f = @(v) v * 2 + 1;\n  k = 3;\n  g = @(v) v + k;\n"
                      "  y = g(f(x));\n", &gNames.viaValue},
         // Real results gathered beside a complex one, and joined to the list
-        // of results one by one.
-        {"percell", "function y = percell(x)\n  y = abs(sum(cellfun(@(v) v - 1, {x, 2i, 3})));\n",
+        // of results one by one; real ones run in one repeated frame until a
+        // complex one hands over, and per element of a row, with a saved value.
+        {"percell", "function y = percell(x)\n  y = abs(sum(cellfun(@(v) v - 1, {x, 2i, 3})));\n"
+                    "  y = y + abs(sum(cellfun(@(v) v - 1, {x, 2, 3, 4, 2i, 5})));\n"
+                    "  y = y + sum(arrayfun(@(v) v * x, 1:4));\n",
          &gNames.perCell},
     };
     for (const Function& f : functions) {

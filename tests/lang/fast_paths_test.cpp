@@ -46,6 +46,11 @@ void AddFunctions(TestEngine& engine) {
                                       "  catch e\n    y = -x;\n  end\n");
   engine.addFunctionSource("noout", "function noout(x)\n  x = x + 1;\n");
   engine.addFunctionSource("twice", "function y = twice(x)\n  y = inc(inc(x));\n");
+  engine.addFunctionSource("late", "function y = late(x)\n  if x == 4, error('late %d', x); end\n  y = x;\n");
+  engine.addFunctionSource("tick", "function y = tick(x)\n  persistent n\n  if isempty(n), n = 0; end\n"
+                                   "  n = n + 1;\n  y = n;\n");
+  engine.addFunctionSource("gsum", "function y = gsum(x)\n  global g\n  g = g + x;\n  y = g;\n");
+  engine.addFunctionSource("ins", "function n = ins(a, b)\n  n = nargin;\n");
 }
 
 // Runs the table as the loop runs it, then through the general path alone.
@@ -157,6 +162,64 @@ TEST(FastPaths, CodeValuesBesideTheirGeneralForm) {
       {"r = cellfun(@(v) v, {single(1), single(2i)})", "r =\n1x2 complex single array\n   1        0 +  2j\n"},
       {"[a, b] = arrayfun(@(v) deal(v, -v), [1 2 3])",
        "a =\n         1         2         3\nb =\n        -1        -2        -3\n"},
+  };
+  RunBothWays(cases);
+}
+
+// cellfun and arrayfun run their calls from the third on in one repeated
+// frame once the first results are real double scalars; each case has at
+// least four elements so that the repeated frame runs, and many make it
+// hand over to the general return at a later element (a result of another
+// class or size, an error, an output never set) with the same outcome.
+TEST(FastPaths, CellfunAndArrayfunBesideTheirGeneralForm) {
+  const Case cases[] = {
+      {"r = cellfun(@(v) v + 1, {1, 2, 3, 4; 5, 6, 7, 8})",
+       "r =\n         2         3         4         5\n         6         7         8         9\n"},
+      {"f = @inc; r = cellfun(f, {1, 2, 3, 4}), q = arrayfun(f, 1:5)",
+       "r =\n         2         3         4         5\nq =\n         2         3         4         5         6\n"},
+      // Captured values, extra arguments, several arrays, cells to arrayfun.
+      {"k = 5; r = cellfun(@(v) v * k, {1, 2, 3, 4}), q = cellfun(@(a, b) a + b, {1, 2, 3}, 10)",
+       "r =\n         5        10        15        20\nq =\n        11        12        13\n"},
+      {"r = arrayfun(@(x, y) x * y, 1:4, 5:8), q = arrayfun(@(x) x * 2, {1, 2, 3, 4})",
+       "r =\n         5        12        21        32\nq =\n         2         4         6         8\n"},
+      {"[a, b] = arrayfun(@outs, [1 2 3 4]), c = arrayfun(@outs, [1 2 3 4])",
+       "a =\n         1         2         3         4\nb =\n         2         2         2         2\n"
+       "c =\n         1         2         3         4\n"},
+      {"r = cellfun(@ins, {1, 2, 3}), q = cellfun(@ins, {1, 2, 3}, 7), n = cellfun(@(v) nargin, {1, 2, 3})",
+       "r =\n         1         1         1\nq =\n         2         2         2\nn =\n         1         1         1\n"},
+      {"f = @(varargin) numel(varargin); r = cellfun(f, {1, 2, 3, 4})", "r =\n         1         1         1         1\n"},
+      // Inputs of changing sizes, and a function that writes its input.
+      {"r = cellfun(@(v) sum(v), {1, [1 2], [1 2 3], 4, []})", "r =\n         1         3         6         4         0\n"},
+      {"r = cellfun(@(v) numel(v), {[], 'ab', {1, 2, 3}, zeros(2)})", "r =\n         0         2         3         4\n"},
+      // A global changed and a persistent counted at every call.
+      {"global g; g = 10; r = cellfun(@gsum, {1, 2, 3, 4}), g",
+       "r =\n        11        13        16        20\ng =\n        20\n"},
+      {"r = cellfun(@tick, {5, 5, 5, 5})", "r =\n         1         2         3         4\n"},
+      // A try block inside the function, and cellfun inside cellfun.
+      {"r = cellfun(@guarded, {1, -1, 2, -2})", "r =\n        -1         1        -2         2\n"},
+      {"r = cellfun(@(v) cellfun(@(w) w * v, {1, 2, 3}) * [1; 1; 1], {1, 2, 3, 4})",
+       "r =\n         6        12        18        24\n"},
+      {"for k = 1:3, r = cellfun(@(v) v + k, {1, 2, 3}); end, r", "r =\n         4         5         6\n"},
+      // A later result of another kind: complex joins, the others refuse.
+      {"r = cellfun(@(v) sqrt(v), {1, 4, -1, 9})",
+       "r =\n       1                2                0 +      1j       3         \n"},
+      {"r = cellfun(@(v) v, {1, 2, 3, int8(4)})", "", kWrongTypeBuiltin, "Wrong type 'cellfun'"},
+      {"r = cellfun(@(v) v, {1, 2, 3, [4 4]})", "", kBadSize, "Bad size 'cellfun'"},
+      {"r = cellfun(@(v) v, {1, 2, 3, []})", "", kBadSize, "Bad size 'cellfun'"},
+      {"r = cellfun(@unset, {1, 2, 3, -4})", "", kUndefinedVariable, "Undefined variable 'y' (unset;2)"},
+      // Errors at a later element: the same message and trace, caught or not,
+      // and inside a handler.
+      {"r = cellfun(@late, {1, 2, 3, 4, 5})", "", kUserError, "late 4 (late;2)\n"},
+      {"r = cellfun(@(v) boom(v), {0, 1, 2, 3})", "", kUserError,
+       "too big: 3 (boom;3)\n-> boom;5\n3 recursive calls\n-> (inline);1\n"},
+      {"try, r = cellfun(@(v) late(v), {1, 2, 3, 4, 5}); catch e, disp(e.message), end, r = cellfun(@inc, {1, 2, 3})",
+       "late 4\nr =\n         2         3         4\n"},
+      {"try, error('outer'), catch e, r = cellfun(@(v) v + 1, {1, 2, 3, 4}), end",
+       "r =\n         2         3         4         5\n"},
+      {"try, error('outer'), catch e, r = cellfun(@(v) late(v), {1, 2, 3, 4}), end", "", kUserError,
+       "late 4 (late;2)\n-> (inline);1\n"},
+      {"r = cellfun(@(v) error('bad %d', v), {1, 2, 3})", "", kIncorrectNargout,
+       "Wrong number of output arguments (1) for function 'error' ((inline);1)"},
   };
   RunBothWays(cases);
 }

@@ -141,6 +141,8 @@ void AddFunctions(test::TestEngine& engine) {
   engine.addFunctionSource("cellsum",
                            "function r = cellsum(c)\n  r = sum(cellfun(@(y) 2 * y, c));\n");
   engine.addFunctionSource("failing", "function r = failing(x)\n  r = x(5);\n");
+  engine.addFunctionSource("failslate",
+                           "function r = failslate(x)\n  if x == 4, r = x(5); else r = x; end\n");
   engine.addFunctionSource("countdown",
                            "function r = countdown(n)\n"
                            "  if n == 0\n    r = 0;\n  else\n"
@@ -315,6 +317,10 @@ TEST(Cellfun, GathersScalarsIntoAnArray) {
       {"try, c = cellfun(@failing, {1, 2}); catch, disp('caught'), end; x = 1",
        "caught\nx =\n         1\n"},
       {"c = cellfun(@failing, {1})", "", kIndexOutOfRange},
+      // An error at a later element, once the calls share one frame.
+      {"try, c = cellfun(@failslate, {1, 2, 3, 4, 5}); catch, disp('caught'), end; c = cellfun(@failslate, {1, 2, 3})",
+       "caught\nc =\n         1         2         3\n"},
+      {"c = cellfun(@failslate, {1, 2, 3, 4})", "", kIndexOutOfRange},
   };
   test::RunLangCases(cases, AddFunctions);
 }
@@ -328,11 +334,12 @@ TEST(Cellfun, AnErrorLeavesNoWorkValues) {
     AddFunctions(engine);
     test::OxeSession session(engine);
     const std::string text = std::string("for k = 1:20, try, c = cellfun(@") + function +
-                             ", {1, 2, 3}); catch, end, end; x = 1;";
+                             ", {1, 2, 3, 4, 5}); catch, end, end; x = 1;";
     EXPECT_EQ(session.Run(text).status, kOk) << text;
     return std::pair<int32_t, int32_t>(engine.ctx()->typeTop, engine.ctx()->dataUsed);
   };
   EXPECT_EQ(stackAfter("failing"), stackAfter("abs"));
+  EXPECT_EQ(stackAfter("failslate"), stackAfter("abs"));
 }
 
 TEST(Arrayfun, GathersEachOutput) {
