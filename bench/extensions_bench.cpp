@@ -45,6 +45,8 @@ void RunLoop(benchmark::State& state, const char* call) {
 
 void BM_DemoAddLoop(benchmark::State& state) { RunLoop(state, "demo_add"); }
 void BM_PlusLoop(benchmark::State& state) { RunLoop(state, "plus"); }
+// A builtin called by name outside the operators, for comparison.
+void BM_MaxLoop(benchmark::State& state) { RunLoop(state, "max"); }
 void BM_PlusLoopStepByStep(benchmark::State& state) {
   SetScalarRunsEnabled(false);
   RunLoop(state, "plus");
@@ -71,6 +73,7 @@ void BM_LoadDemoFolder(benchmark::State& state) {
 
 BENCHMARK(BM_DemoAddLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlusLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaxLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlusLoopStepByStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDemoFolder)->Unit(benchmark::kMicrosecond);
 
