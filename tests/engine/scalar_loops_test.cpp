@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "engine/frames.h"
+#include "engine/args.h"
 #include "engine/extensions.h"
 #include "engine/heap.h"
+#include "engine/push.h"
 #include "engine/scalar_runs.h"
+#include "engine/stack_ops.h"
 #include "engine/user_break.h"
+#include "engine/variables.h"
 #include "compiler/compiler.h"
 #include "vm_fixture.h"
 
@@ -381,6 +385,81 @@ TEST_F(ScalarLoops, ALoopWhoseRecordsNoLongerStandForOperatorsCallsThem) {
     EXPECT_EQ(gRecordCalls, plainInFront ? 3 * 30000 : 0);
     EXPECT_EQ(Variable(0) == "7", plainInFront) << Variable(0);
   }
+}
+
+// Plain records called inside a loop's body: f(x, y) answers x + y; g(x, y)
+// does too, except on its 2000th call, which does what gOddCall says.
+enum OddCall { kNothingOdd, kFails, kAnswersLogical, kAnswersTwo, kStoresIntoB, kPushesNothing };
+OddCall gOddCall = kNothingOdd;
+int gCalls = 0;
+int SumRecord(InterpContext* ctx, int nargin, int, intptr_t selector) {
+  ++gCalls;
+  double sum = 0;
+  for (int depth = 0; depth < nargin; ++depth) {
+    double x = 0;
+    if (const int status = GetRealScalarArg(ctx, depth, &x)) return status;
+    sum += x;
+  }
+  DeleteValues(ctx, 0, nargin);
+  if (selector != 1 || gCalls != 2000) return PushRealScalar(ctx, sum);
+  switch (gOddCall) {
+    case kNothingOdd: return PushRealScalar(ctx, sum);
+    case kFails: return kWrongType;
+    case kAnswersLogical: return PushLogicalScalar(ctx, true);
+    case kAnswersTwo: return PushRealScalar(ctx, 1) != kOk ? kStackOverflow : PushRealScalar(ctx, sum);
+    case kStoresIntoB:
+      // b, which the pass reads again after the call.
+      if (const int status = PushRealScalar(ctx, 3000)) return status;
+      if (const int status = StoreVariable(ctx, 1)) return status;
+      return PushRealScalar(ctx, sum);
+    case kPushesNothing: return kOk;
+  }
+  return kOk;
+}
+const ExtFunctionRecord kSumRecords[] = {{nullptr, 0, 0, "!sums", 0, 0, 0, 0},
+                                         {&SumRecord, 0, 0, "f", 0, 3, 1, 1},
+                                         {&SumRecord, 1, 0, "g", 2, 2, 1, 1},
+                                         {}};
+constexpr int kF = kFirstExtensionOpcode + 1, kG = kFirstExtensionOpcode + 2;
+
+// b = b + 1; a = g(a, b); c = f(c, b, 1); u = f() + u while b < 4000.
+void CallingLoop(Assembler& code, int pairs) {
+  code.Label("loop");
+  Pairs(code, pairs);
+  code.Op(OP_LINE, {1, 2}).Op(OP_LOAD, {1}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {1})
+      .Op(OP_LINE, {1, 3}).Op(OP_LOAD, {0}).Op(OP_LOAD, {1}).Op(kG, {2, 1}).Op(OP_STORE, {0})
+      .Op(OP_LINE, {1, 4}).Op(OP_LOAD, {2}).Op(OP_LOAD, {1}).Op(OP_PUSH_ONE).Op(kF, {3, 1}).Op(OP_STORE, {2})
+      .Op(OP_LINE, {1, 5}).Op(kF, {0, 1}).Op(OP_LOAD, {3}).Op(OP_PLUS).Op(OP_STORE, {3})
+      .Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {4000}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "done");
+  Back(code);
+  code.Label("done").Op(OP_END_TASK);
+}
+
+TEST_F(ScalarLoops, ExtensionCallsInsideTheLoopEndAsOneByOne) {
+  VmServices().CallExtensionInstruction = &CallExtensionInstruction;
+  ASSERT_EQ(engine().Run([](InterpContext* c) { return AddExtensionTable(c, kSumRecords, true); }), kOk);
+  Assembler assembled;
+  CallingLoop(assembled, 0);
+  const std::vector<int16_t> words = assembled.Words();
+  auto run = std::make_unique<ScalarRun>();
+  DecodeScalarRun(ctx(), words.data(), words.data() + words.size(), run.get());
+  EXPECT_TRUE(run->usable);
+  for (const OddCall odd : {kNothingOdd, kFails, kAnswersLogical, kAnswersTwo, kStoresIntoB, kPushesNothing}) {
+    gOddCall = odd;
+    for (int pairs = 0; pairs < 2; ++pairs) {
+      for (const bool withBreak : {false, true}) {
+        int pollsReplayed = 0, pollsOneByOne = 0;
+        gCalls = 0;
+        const std::string replayed = RunLoop(&CallingLoop, pairs, true, withBreak, &pollsReplayed);
+        const int callsReplayed = gCalls;
+        gCalls = 0;
+        const std::string oneByOne = RunLoop(&CallingLoop, pairs, false, withBreak, &pollsOneByOne);
+        EXPECT_EQ(replayed, oneByOne) << odd << ", " << pairs << " pairs, break " << withBreak;
+        EXPECT_EQ(callsReplayed, gCalls) << odd;
+      }
+    }
+  }
+  gOddCall = kNothingOdd;
 }
 
 TEST_F(ScalarLoops, ABreakpointInsideTheLoopStopsAtItsLine) {
