@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/builtin_table.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -339,11 +340,13 @@ class Decoder {
           weight_ += 1;
           break;
         }
-        if (IsCall(p, room)) {
-          const int n = p[1];
-          length = 3;
-          if (!FitsWords(length) || (n == 2 && !NoteOperatorCall(opcode, 0))) return false;
-          step.kind = kStepCall;
+        int n = 0;
+        if (const int builtinLength = BuiltinCallLength(p, room, &n); builtinLength > 0 || IsCall(p, room)) {
+          length = builtinLength > 0 ? builtinLength : 3;
+          if (builtinLength == 0) n = p[1];
+          if (!FitsWords(length) || (builtinLength == 0 && n == 2 && !NoteOperatorCall(opcode, 0))) return false;
+          step.kind = builtinLength > 0 ? kStepBuiltin : kStepCall;
+          step.line = static_cast<int16_t>(length);
           step.comparison = static_cast<uint16_t>(opcode);
           step.container = static_cast<uint8_t>(n);
           uint8_t* const arguments[] = {&step.left, &step.right, &step.source};
@@ -411,6 +414,40 @@ class Decoder {
     for (int k = 0; k < n; ++k)
       if (IsMark(k)) return false;
     return true;
+  }
+
+  // The words of the builtin instruction at `p` when it is a call of one of
+  // the numeric builtins that never enter code, with one output and all
+  // the values pending as its arguments (*n of them); 0 otherwise.
+  int BuiltinCallLength(const int16_t* p, int64_t room, int* n) const {
+    const uint32_t opcode = Unsigned(p[0]);
+    if (opcode >= kCoreOpcodeCount) return 0;
+    switch (kBuiltinOpcodes.of[opcode].family) {
+      case BuiltinFamily::min:
+      case BuiltinFamily::abs:
+      case BuiltinFamily::sign:
+      case BuiltinFamily::fix:
+      case BuiltinFamily::roundn:
+      case BuiltinFamily::exp:
+      case BuiltinFamily::reallog:
+      case BuiltinFamily::sin:
+      case BuiltinFamily::sinh:
+      case BuiltinFamily::atan2: break;
+      default: return 0;
+    }
+    const OpcodeDescriptor& d = OpcodeDescriptors()[opcode];
+    const int length = 1 + d.operandCount;
+    if (room < length) return 0;
+    const bool variableIn = (d.arity >> 4) == kCountFromOperand;
+    const bool variableOut = (d.arity & 15) == kCountFromOperand;
+    if ((variableIn || variableOut) && d.operandCount < variableIn + variableOut) return 0;
+    const int in = variableIn ? p[1] : d.arity >> 4;
+    const int out = variableOut ? p[variableIn ? 2 : 1] : d.arity & 15;
+    if (out != 1 || in < 0 || in > 3 || in != depth_) return 0;
+    for (int k = 0; k < in; ++k)
+      if (IsMark(k)) return 0;
+    *n = in;
+    return length;
   }
 
   // Keeps the operator an extension instruction stands for, for the replay
@@ -652,7 +689,8 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
   static const void* const kSteps[kStepKindCount] = {&&range,  &&line,   &&add,    &&subtract,
                                                       &&multiply, &&divide, &&negate, &&store,
                                                       &&branch, &&jump,   &&read,   &&write,
-                                                      &&read_field, &&write_field, &&end, &&call};
+                                                      &&read_field, &&write_field, &&end, &&call,
+                                                      &&call};
   // The element of held[step->container] the subscripts of a step name, as
   // ReadIndexedThroughReference and AssignScalarInPlace find it: whole
   // numbers within the matrix, else -1.
@@ -751,6 +789,7 @@ call: {
   // Everything the callee may see as the instructions would have left it.
   writeBack();
   const int16_t* const at = run.site + step->exit;
+  const bool builtin = step->kind == kStepBuiltin;
   const int nin = step->container;
   const uint8_t arguments[] = {step->left, step->right, step->source};
   const int32_t top = ctx->typeTop;
@@ -761,11 +800,17 @@ call: {
     result = {at, passStart + step->counted - 1 - skipped};
     goto finish;
   }
-  SetInstructionPointer(ctx, at + 3);
+  // Where the dispatch of the instruction would have noted the position.
+  if (!builtin) SetInstructionPointer(ctx, at + 3);
   const int32_t segmentKind = ctx->segmentKind, offset = ctx->execOffset, callerFrame = ctx->currentFrame;
   ForgetListMemory(ctx);
-  auto function = VmServices().CallExtensionInstruction;
-  const int status = function != nullptr ? function(ctx, step->comparison, nin, 1) : kNotSupported;
+  int status = kOk;
+  if (builtin) {
+    status = CallBuiltinOpcode(ctx, step->comparison, nin, 1, FrameWord(ctx, kFrameLibraryKey, 0));
+  } else {
+    auto function = VmServices().CallExtensionInstruction;
+    status = function != nullptr ? function(ctx, step->comparison, nin, 1) : kNotSupported;
+  }
   ForgetListMemory(ctx);
   called = true;
   // The plain outcome: one real scalar in place of the arguments, the
@@ -787,7 +832,7 @@ call: {
       PushScalarInPlace(ctx, x);
     }
   }
-  if (!plain) return {at + 1, passStart + step->counted - 1 - skipped, true, true, status};
+  if (!plain) return {builtin ? at + step->line : at + 1, passStart + step->counted - 1 - skipped, true, true, status, at};
   // What the cycle start after the instruction clears.
   ctx->errorFunction = -1;
   ctx->errorLine = -1;

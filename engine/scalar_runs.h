@@ -24,7 +24,9 @@
 // still stands for the operator it was decoded as.
 //
 // An extension instruction with one output whose arguments are all that is
-// pending (s = f(s, 1), up to three arguments) is a step too: the run writes
+// pending (s = f(s, 1), up to three arguments) is a step too, and so is such
+// a call of one of the numeric builtins that never enter code (max, abs,
+// floor, exp, sin, ...): the run writes
 // back what it keeps aside, pushes the arguments and makes the call as the
 // instruction would. It goes on only when the call came back as a plain
 // one (no status, no code entered, nothing moved, nothing due, a real
@@ -89,6 +91,7 @@ enum ScalarStepKind : uint8_t {
   kStepEnd,       // `target` = `end` of subscript `left` of `right` on matrix `container`
   kStepCall,      // `target` = extension instruction `comparison` (at word `exit`) on the
                   // `container` arguments `left`, `right`, `source`
+  kStepBuiltin,   // the same for a builtin opcode of `line` words
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;
@@ -178,14 +181,17 @@ struct ScalarRunSetting {
 // Where execution goes on after a replay, and the poll count there. A run
 // that made calls says so (the machine forgets what it knew of the
 // frames); one that stopped at a call it could not go on from hands over:
-// `next` is then the word after the call's opcode and `status` the call's,
-// for the machine to take as the general dispatch takes it.
+// `next` is then where the general dispatch leaves ip after the call (the
+// word after an extension call's opcode, the instruction after a builtin's)
+// and `status` the call's, for the machine to take as that dispatch takes
+// it.
 struct ReplayEnd {
   const int16_t* next;
   int pollCount;
   bool called = false;
   bool handOver = false;
   int status = 0;
+  const int16_t* instruction = nullptr;  // the call handed over
 };
 
 // Replays `run` from poll count `pollCount` when everything its

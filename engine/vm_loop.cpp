@@ -251,6 +251,7 @@ int Run(RunState& run) {
       callerCount = 0;                                                                             \
       variableFrameFor = kNoFrame;                                                                 \
       status = replayed.status;                                                                    \
+      instruction = replayed.instruction;                                                          \
       if (replayed.handOver) goto run_call_returned;                                               \
     }                                                                                              \
   } while (false)
@@ -1272,14 +1273,13 @@ int Run(RunState& run) {
     continue;
 
   run_call_returned:
-    // A scalar run's extension call that the run could not go on from: ip
-    // is on the word after its opcode, as in the general dispatch.
-    instruction = ip - 1;
+    // A scalar run's call that the run could not go on from: ip is where
+    // the general dispatch leaves it after the call.
     opcode = Unsigned(*instruction);
     repeatable = true;
     skipLimit = -1;
     plainLines = false;
-    if (Reenters(status)) reload();
+    if (opcode >= kFirstExtensionOpcode && Reenters(status)) reload();
     followArea();
     if (status != kOk) goto failed;
     goto completion;

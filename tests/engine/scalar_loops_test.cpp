@@ -462,6 +462,39 @@ TEST_F(ScalarLoops, ExtensionCallsInsideTheLoopEndAsOneByOne) {
   gOddCall = kNothingOdd;
 }
 
+// b = b + 1; a = max(a, b - 3000); c = sqrt(1000 - b) while b < 4000: c is
+// complex from the 1001st pass on, which the run hands over.
+void BuiltinLoop(Assembler& code, int pairs) {
+  constexpr int kMax = 285, kSqrt = 186;
+  code.Label("loop");
+  Pairs(code, pairs);
+  code.Op(OP_LINE, {1, 2}).Op(OP_LOAD, {1}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {1})
+      .Op(OP_LINE, {1, 3}).Op(OP_LOAD, {0}).Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {3000}).Op(kMinus)
+      .Op(kMax, {2, 1}).Op(OP_STORE, {0})
+      .Op(OP_LINE, {1, 4}).Op(OP_PUSH_WORD, {1000}).Op(OP_LOAD, {1}).Op(kMinus).Op(kSqrt).Op(OP_STORE, {2})
+      .Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {4000}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "done");
+  Back(code);
+  code.Label("done").Op(OP_END_TASK);
+}
+
+TEST_F(ScalarLoops, BuiltinCallsInsideTheLoopEndAsOneByOne) {
+  Assembler assembled;
+  BuiltinLoop(assembled, 0);
+  const std::vector<int16_t> words = assembled.Words();
+  auto run = std::make_unique<ScalarRun>();
+  DecodeScalarRun(ctx(), words.data(), words.data() + words.size(), run.get());
+  EXPECT_TRUE(run->usable);
+  for (int pairs = 0; pairs < 2; ++pairs) {
+    for (const bool withBreak : {false, true}) {
+      int pollsReplayed = 0, pollsOneByOne = 0;
+      const std::string replayed = RunLoop(&BuiltinLoop, pairs, true, withBreak, &pollsReplayed);
+      EXPECT_EQ(replayed, RunLoop(&BuiltinLoop, pairs, false, withBreak, &pollsOneByOne))
+          << pairs << " pairs, break " << withBreak;
+      if (!withBreak) EXPECT_NE(replayed.find("1000"), std::string::npos) << replayed;
+    }
+  }
+}
+
 TEST_F(ScalarLoops, ABreakpointInsideTheLoopStopsAtItsLine) {
   // With a breakpoint set, line markers do more than note the line: the loop
   // is not replayed, and the debugger stops at the marker on the first pass.
