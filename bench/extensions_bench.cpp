@@ -5,9 +5,11 @@
 // are those the build put into VZRuntimeExt of the tools' folder.
 //
 // The loop with plus is all scalar arithmetic, which the machine replays
-// as one scalar run; the loop with demo_add runs instruction by
-// instruction. BM_PlusLoopStepByStep shows the plus loop run that way too,
-// so that the cost of the call itself can be told from the loop's.
+// as one scalar run; in the loops with demo_add and max the call is a step
+// of such a run, which makes it as the instruction would and checks
+// everything again after it. BM_PlusLoopStepByStep shows the plus loop run
+// instruction by instruction, so that the cost of the calls can be told
+// from the loop's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
