@@ -610,10 +610,14 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
   // Where everything the run works on lies, and the variables' values:
   // found at the start and again after each call, which may have changed
   // or moved any of it. False when anything is not the plain case.
-  auto bind = [&]() -> bool {
+  // The operators the extension instructions stand for are checked again
+  // after a call only when it may have changed them (the tables, a record's
+  // selector, the frame's sandbox).
+  auto bind = [&](bool checkOperators) -> bool {
     if (!RoomForScalars(ctx, run.room)) return false;
-    for (int k = 0; k < run.operatorCallCount; ++k)
-      if (ScalarOperatorOfInstruction(ctx, run.operatorCalls[k]) != run.operatorOpcodes[k]) return false;
+    if (checkOperators)
+      for (int k = 0; k < run.operatorCallCount; ++k)
+        if (ScalarOperatorOfInstruction(ctx, run.operatorCalls[k]) != run.operatorOpcodes[k]) return false;
     if (run.hasLines) {
       if (!setting.plainLines || ctx->currentFrame < 0) return false;
       frame = TypeStack(ctx) + ctx->currentFrame;
@@ -679,7 +683,7 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
       if ((stored >> j) & 1) WriteScalarCells(cells[j], values[kFirstVariableValue + j]);
     stored = 0;
   };
-  if (!bind()) return kRefused;
+  if (!bind(true)) return kRefused;
   ReplayEnd result;
   bool called = false;
   std::memcpy(values + kFirstConstantValue, run.constants, sizeof run.constants);
@@ -803,6 +807,8 @@ call: {
   // Where the dispatch of the instruction would have noted the position.
   if (!builtin) SetInstructionPointer(ctx, at + 3);
   const int32_t segmentKind = ctx->segmentKind, offset = ctx->execOffset, callerFrame = ctx->currentFrame;
+  const uint32_t names = ctx->nameGeneration;
+  const int32_t sandboxed = callerFrame >= 0 ? FrameAt(ctx, callerFrame)[kFrameSandboxed] : 0;
   ForgetListMemory(ctx);
   int status = kOk;
   if (builtin) {
@@ -825,7 +831,8 @@ call: {
     std::memcpy(&x, DataStack(ctx) + ctx->dataUsed - 1, sizeof x);
     ctx->typeTop = top;
     ctx->dataUsed -= 1;
-    plain = bind();
+    plain = bind(ctx->nameGeneration != names ||
+                 (callerFrame >= 0 && FrameAt(ctx, callerFrame)[kFrameSandboxed] != sandboxed));
     if (plain) {
       values[step->target] = x;
     } else {
