@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,17 @@ const LoopShape kShapes[] = {
 
 class ScalarLoops : public Vm {
  protected:
+  // The loop's code (without load-store pairs) decoded as a run, reading
+  // extension instructions in the tables of `in`.
+  static std::unique_ptr<ScalarRun> Decoded(const LoopCode& loop, InterpContext* in) {
+    Assembler assembled;
+    loop(assembled, 0);
+    const std::vector<int16_t> words = assembled.Words();
+    auto run = std::make_unique<ScalarRun>();
+    DecodeScalarRun(in, words.data(), words.data() + words.size(), run.get());
+    return run;
+  }
+
   // Runs the loop from fresh variables (all 0, or `first` for variable 0),
   // replayed or not, and describes how it ended.
   std::string RunLoop(const LoopCode& loop, int pairs, bool replay, bool withBreak, int* polls = nullptr,
@@ -338,15 +350,9 @@ TEST_F(ScalarLoops, OperatorRecordsAreStepsOfTheirOperators) {
   ASSERT_EQ(engine().Run([](InterpContext* c) { return AddExtensionTable(c, kOperatorRecords, true); }), kOk);
   // Decoded as steps in this context's tables; without them the extension
   // instructions end the body before its jump back.
-  Assembler assembled;
-  OperatorRecordLoop(assembled, 0);
-  const std::vector<int16_t> words = assembled.Words();
-  auto run = std::make_unique<ScalarRun>();
-  DecodeScalarRun(ctx(), words.data(), words.data() + words.size(), run.get());
-  EXPECT_TRUE(run->usable);
-  EXPECT_EQ(run->operatorCallCount, 3);
-  DecodeScalarRun(nullptr, words.data(), words.data() + words.size(), run.get());
-  EXPECT_FALSE(run->usable);
+  EXPECT_TRUE(Decoded(&OperatorRecordLoop, ctx())->usable);
+  EXPECT_EQ(Decoded(&OperatorRecordLoop, ctx())->operatorCallCount, 3);
+  EXPECT_FALSE(Decoded(&OperatorRecordLoop, nullptr)->usable);
   // Replayed as the instructions run one by one (the left division's
   // operands in their order), and neither calls a record.
   for (int pairs = 0; pairs < 3; ++pairs) {
@@ -438,12 +444,7 @@ void CallingLoop(Assembler& code, int pairs) {
 TEST_F(ScalarLoops, ExtensionCallsInsideTheLoopEndAsOneByOne) {
   VmServices().CallExtensionInstruction = &CallExtensionInstruction;
   ASSERT_EQ(engine().Run([](InterpContext* c) { return AddExtensionTable(c, kSumRecords, true); }), kOk);
-  Assembler assembled;
-  CallingLoop(assembled, 0);
-  const std::vector<int16_t> words = assembled.Words();
-  auto run = std::make_unique<ScalarRun>();
-  DecodeScalarRun(ctx(), words.data(), words.data() + words.size(), run.get());
-  EXPECT_TRUE(run->usable);
+  EXPECT_TRUE(Decoded(&CallingLoop, ctx())->usable);
   for (const OddCall odd : {kNothingOdd, kFails, kAnswersLogical, kAnswersTwo, kStoresIntoB, kPushesNothing}) {
     gOddCall = odd;
     for (int pairs = 0; pairs < 2; ++pairs) {
@@ -478,12 +479,7 @@ void BuiltinLoop(Assembler& code, int pairs) {
 }
 
 TEST_F(ScalarLoops, BuiltinCallsInsideTheLoopEndAsOneByOne) {
-  Assembler assembled;
-  BuiltinLoop(assembled, 0);
-  const std::vector<int16_t> words = assembled.Words();
-  auto run = std::make_unique<ScalarRun>();
-  DecodeScalarRun(ctx(), words.data(), words.data() + words.size(), run.get());
-  EXPECT_TRUE(run->usable);
+  EXPECT_TRUE(Decoded(&BuiltinLoop, ctx())->usable);
   for (int pairs = 0; pairs < 2; ++pairs) {
     for (const bool withBreak : {false, true}) {
       int pollsReplayed = 0, pollsOneByOne = 0;
