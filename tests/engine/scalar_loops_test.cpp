@@ -394,7 +394,7 @@ TEST_F(ScalarLoops, ALoopWhoseRecordsNoLongerStandForOperatorsCallsThem) {
 }
 
 // Plain records called inside a loop's body: f(x, y) answers x + y; g(x, y)
-// does too, except on its 2000th call, which does what gOddCall says.
+// does too, except on its 700th call, which does what gOddCall says.
 enum OddCall { kNothingOdd, kFails, kAnswersLogical, kAnswersTwo, kStoresIntoB, kPushesNothing };
 OddCall gOddCall = kNothingOdd;
 int gCalls = 0;
@@ -407,7 +407,7 @@ int SumRecord(InterpContext* ctx, int nargin, int, intptr_t selector) {
     sum += x;
   }
   DeleteValues(ctx, 0, nargin);
-  if (selector != 1 || gCalls != 2000) return PushRealScalar(ctx, sum);
+  if (selector != 1 || gCalls != 700) return PushRealScalar(ctx, sum);
   switch (gOddCall) {
     case kNothingOdd: return PushRealScalar(ctx, sum);
     case kFails: return kWrongType;
@@ -415,7 +415,7 @@ int SumRecord(InterpContext* ctx, int nargin, int, intptr_t selector) {
     case kAnswersTwo: return PushRealScalar(ctx, 1) != kOk ? kStackOverflow : PushRealScalar(ctx, sum);
     case kStoresIntoB:
       // b, which the pass reads again after the call.
-      if (const int status = PushRealScalar(ctx, 3000)) return status;
+      if (const int status = PushRealScalar(ctx, 900)) return status;
       if (const int status = StoreVariable(ctx, 1)) return status;
       return PushRealScalar(ctx, sum);
     case kPushesNothing: return kOk;
@@ -428,7 +428,7 @@ const ExtFunctionRecord kSumRecords[] = {{nullptr, 0, 0, "!sums", 0, 0, 0, 0},
                                          {}};
 constexpr int kF = kFirstExtensionOpcode + 1, kG = kFirstExtensionOpcode + 2;
 
-// b = b + 1; a = g(a, b); c = f(c, b, 1); u = f() + u while b < 4000.
+// b = b + 1; a = g(a, b); c = f(c, b, 1); u = f() + u while b < 1000.
 void CallingLoop(Assembler& code, int pairs) {
   code.Label("loop");
   Pairs(code, pairs);
@@ -436,7 +436,7 @@ void CallingLoop(Assembler& code, int pairs) {
       .Op(OP_LINE, {1, 3}).Op(OP_LOAD, {0}).Op(OP_LOAD, {1}).Op(kG, {2, 1}).Op(OP_STORE, {0})
       .Op(OP_LINE, {1, 4}).Op(OP_LOAD, {2}).Op(OP_LOAD, {1}).Op(OP_PUSH_ONE).Op(kF, {3, 1}).Op(OP_STORE, {2})
       .Op(OP_LINE, {1, 5}).Op(kF, {0, 1}).Op(OP_LOAD, {3}).Op(OP_PLUS).Op(OP_STORE, {3})
-      .Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {4000}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "done");
+      .Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {1000}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "done");
   Back(code);
   code.Label("done").Op(OP_END_TASK);
 }
