@@ -664,26 +664,30 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
       if (field == nullptr || !IsRealScalarRecord(field)) return false;
       held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0};
     }
-    if (row != nullptr) {
-      std::memcpy(&rangeStart, row, sizeof rangeStart);
-      std::memcpy(&rangeStep, row + 1, sizeof rangeStep);
-      std::memcpy(&rangeCount, row + 2, sizeof rangeCount);
-      std::memcpy(&rangeTaken, row + 3, sizeof rangeTaken);
-    }
     for (int j = 0; j < run.variableCount; ++j) {
       cells[j] = HeapBase(ctx) + blocks[j];
       values[kFirstVariableValue + j] = ReadScalarCells(cells[j]);
     }
     return true;
   };
+  // The range's values where bind found its row. (Kept out of bind, which
+  // is not inlined, so that the steps keep them in registers.)
+  auto readRange = [&]() __attribute__((always_inline)) {
+    if (row == nullptr) return;
+    std::memcpy(&rangeStart, row, sizeof rangeStart);
+    std::memcpy(&rangeStep, row + 1, sizeof rangeStep);
+    std::memcpy(&rangeCount, row + 2, sizeof rangeCount);
+    std::memcpy(&rangeTaken, row + 3, sizeof rangeTaken);
+  };
   // What the run keeps aside, written where the instructions keep it.
-  auto writeBack = [&]() {
+  auto writeBack = [&]() __attribute__((always_inline)) {
     if (row != nullptr) std::memcpy(row + 3, &rangeTaken, sizeof rangeTaken);
     for (int j = 0; j < run.variableCount; ++j)
       if ((stored >> j) & 1) WriteScalarCells(cells[j], values[kFirstVariableValue + j]);
     stored = 0;
   };
   if (!bind(true)) return kRefused;
+  readRange();
   ReplayEnd result;
   bool called = false;
   std::memcpy(values + kFirstConstantValue, run.constants, sizeof run.constants);
@@ -834,6 +838,7 @@ call: {
     plain = bind(ctx->nameGeneration != names ||
                  (callerFrame >= 0 && FrameAt(ctx, callerFrame)[kFrameSandboxed] != sandboxed));
     if (plain) {
+      readRange();
       values[step->target] = x;
     } else {
       PushScalarInPlace(ctx, x);
