@@ -5,9 +5,11 @@
 // are those the build put into VZRuntimeExt of the tools' folder.
 //
 // The loop with plus is all scalar arithmetic, which the machine replays
-// as one scalar run; the loop with demo_add runs instruction by
-// instruction. BM_PlusLoopStepByStep shows the plus loop run that way too,
-// so that the cost of the call itself can be told from the loop's.
+// as one scalar run; in the loops with demo_add and max the call is a step
+// of such a run, which makes it as the instruction would and checks
+// everything again after it. BM_PlusLoopStepByStep shows the plus loop run
+// instruction by instruction, so that the cost of the calls can be told
+// from the loop's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -45,6 +47,8 @@ void RunLoop(benchmark::State& state, const char* call) {
 
 void BM_DemoAddLoop(benchmark::State& state) { RunLoop(state, "demo_add"); }
 void BM_PlusLoop(benchmark::State& state) { RunLoop(state, "plus"); }
+// A builtin called by name outside the operators, for comparison.
+void BM_MaxLoop(benchmark::State& state) { RunLoop(state, "max"); }
 void BM_PlusLoopStepByStep(benchmark::State& state) {
   SetScalarRunsEnabled(false);
   RunLoop(state, "plus");
@@ -71,6 +75,7 @@ void BM_LoadDemoFolder(benchmark::State& state) {
 
 BENCHMARK(BM_DemoAddLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlusLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaxLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlusLoopStepByStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDemoFolder)->Unit(benchmark::kMicrosecond);
 

@@ -250,7 +250,10 @@ void SetHookCookie(InterpContext* ctx, void* cookie) { ctx->defaultCookie = cook
 
 void SetRecordSelector(InterpContext* ctx, ExtFn function, intptr_t value) {
   // Only copies in the block can be written; the caller's static tables are
-  // const here, so their selector is set through the copy or not at all.
+  // const here, so their selector is set through the copy or not at all. A
+  // selector may make a record stand for an operator: what was found of
+  // the tables is found again.
+  NoteNamesChanged(ctx);
   const ExtensionTableEntry* entries = Entries(ctx);
   for (int t = 0; t < ctx->extTableCount; ++t) {
     auto* records = const_cast<ExtFunctionRecord*>(TableRecords(ctx, entries[t]));

@@ -4,13 +4,18 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/builtin_table.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
+#include "engine/list_memory.h"
 #include "engine/opcodes.h"
 #include "engine/operator_records.h"
+#include "engine/reentry.h"
 #include "engine/scalar_variables.h"
 #include "engine/values.h"
+#include "engine/vm.h"
+#include "engine/vm_calls.h"
 #include "engine/vm_internal.h"
 
 namespace oxe {
@@ -335,6 +340,24 @@ class Decoder {
           weight_ += 1;
           break;
         }
+        int n = 0;
+        if (const int builtinLength = BuiltinCallLength(p, room, &n); builtinLength > 0 || IsCall(p, room)) {
+          length = builtinLength > 0 ? builtinLength : 3;
+          if (builtinLength == 0) n = p[1];
+          if (!FitsWords(length) || (builtinLength == 0 && n == 2 && !NoteOperatorCall(opcode, 0))) return false;
+          step.kind = builtinLength > 0 ? kStepBuiltin : kStepCall;
+          step.line = static_cast<int16_t>(length);
+          step.comparison = static_cast<uint16_t>(opcode);
+          step.container = static_cast<uint8_t>(n);
+          uint8_t* const arguments[] = {&step.left, &step.right, &step.source};
+          for (int k = 0; k < n; ++k) *arguments[k] = stack_[k];
+          step.exit = at_.words;
+          depth_ = 0;
+          if (!Push(0)) return false;
+          step.target = 0;
+          weight_ += 1;
+          break;
+        }
         // A comparison only when a conditional jump takes its answer and
         // nothing else is pending.
         if (!IsComparison(opcode) || depth_ != 2 || room < 3 || IsMark(0) || IsMark(1)) return false;
@@ -380,6 +403,51 @@ class Decoder {
     const uint32_t opcode = Unsigned(p[0]);
     return ctx_ != nullptr && opcode >= kFirstExtensionOpcode && room >= 3 && p[1] == 2 && p[2] == 1 &&
            ScalarOperatorOfInstruction(ctx_, opcode) != 0;
+  }
+
+  // Whether the instruction at `p` is an extension call with one output
+  // whose arguments (at most three) are all the values pending.
+  bool IsCall(const int16_t* p, int64_t room) const {
+    if (ctx_ == nullptr || Unsigned(p[0]) < kFirstExtensionOpcode || room < 3 || p[2] != 1) return false;
+    const int n = p[1];
+    if (n < 0 || n > 3 || n != depth_) return false;
+    for (int k = 0; k < n; ++k)
+      if (IsMark(k)) return false;
+    return true;
+  }
+
+  // The words of the builtin instruction at `p` when it is a call of one of
+  // the numeric builtins that never enter code, with one output and all
+  // the values pending as its arguments (*n of them); 0 otherwise.
+  int BuiltinCallLength(const int16_t* p, int64_t room, int* n) const {
+    const uint32_t opcode = Unsigned(p[0]);
+    if (opcode >= kCoreOpcodeCount) return 0;
+    switch (kBuiltinOpcodes.of[opcode].family) {
+      case BuiltinFamily::min:
+      case BuiltinFamily::abs:
+      case BuiltinFamily::sign:
+      case BuiltinFamily::fix:
+      case BuiltinFamily::roundn:
+      case BuiltinFamily::exp:
+      case BuiltinFamily::reallog:
+      case BuiltinFamily::sin:
+      case BuiltinFamily::sinh:
+      case BuiltinFamily::atan2: break;
+      default: return 0;
+    }
+    const OpcodeDescriptor& d = OpcodeDescriptors()[opcode];
+    const int length = 1 + d.operandCount;
+    if (room < length) return 0;
+    const bool variableIn = (d.arity >> 4) == kCountFromOperand;
+    const bool variableOut = (d.arity & 15) == kCountFromOperand;
+    if ((variableIn || variableOut) && d.operandCount < variableIn + variableOut) return 0;
+    const int in = variableIn ? p[1] : d.arity >> 4;
+    const int out = variableOut ? p[variableIn ? 2 : 1] : d.arity & 15;
+    if (out != 1 || in < 0 || in > 3 || in != depth_) return 0;
+    for (int k = 0; k < in; ++k)
+      if (IsMark(k)) return 0;
+    *n = in;
+    return length;
   }
 
   // Keeps the operator an extension instruction stands for, for the replay
@@ -519,27 +587,6 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
   if (pollCount + run.mostCounted > setting.skipLimit) return kRefused;
   if ((run.site - setting.begin) + run.firstJump < 0 || setting.end - run.site <= run.lastJump) return kRefused;
   if (run.yields && setting.yieldOnBackwardJump) return kRefused;
-  if (!RoomForScalars(ctx, run.room)) return kRefused;
-  for (int k = 0; k < run.operatorCallCount; ++k)
-    if (ScalarOperatorOfInstruction(ctx, run.operatorCalls[k]) != run.operatorOpcodes[k]) return kRefused;
-  int32_t* frame = nullptr;
-  if (run.hasLines) {
-    if (!setting.plainLines || ctx->currentFrame < 0) return kRefused;
-    frame = TypeStack(ctx) + ctx->currentFrame;
-    if (frame[kFrameDebugState] != 0) return kRefused;
-  }
-  uint64_t* row = nullptr;
-  if (run.steps[0].kind == kStepRange) {
-    if (ctx->typeTop - setting.valuesStart < kEntryWords) return kRefused;
-    row = RealRowOnTop(ctx);
-    if (row == nullptr) return kRefused;
-  }
-  int32_t blocks[kRunMaxVariables];
-  for (int j = 0; j < run.variableCount; ++j) {
-    blocks[j] = run.storable[j] ? StorableScalarBlock(ctx, setting.variableFrame, run.variables[j])
-                                : RealScalarBlock(ctx, setting.variableFrame, run.variables[j]);
-    if (blocks[j] == 0) return kRefused;
-  }
   // The elements and fields the run holds, where they lie; each variable's
   // own value (no link), a real matrix with elements or a structure whose
   // field is a real scalar.
@@ -549,56 +596,100 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
     uint64_t* cell;       // the variable's cell (a matrix's record, which an append changes)
     int64_t spare;        // units the cell holds past its record
   } held[kRunMaxContainers];
-  for (int j = 0; j < run.containerCount; ++j) {
-    const RunContainer& c = run.containers[j];
-    const int frameWord = setting.variableFrame;
-    if (frameWord < 0) return kRefused;
-    const int32_t* f = TypeStack(ctx) + frameWord;
-    if (static_cast<uint32_t>(c.variable) >= static_cast<uint32_t>(f[kFrameLocalCount])) return kRefused;
-    const int32_t block = f[kFrameHeaderWords + c.variable];
-    if (block <= 0 || block >= ctx->heapCells) return kRefused;
-    const uint32_t blockCells = HeapHeaderAt(ctx, block - 1) & kHeapSizeMask;
-    auto* cell = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block);
-    const ListElementHeader record = ReadElementHeader(cell);
-    if (record.size < 0 || kVariableRecordCells + int64_t{record.size} > blockCells) return kRefused;
-    unsigned char* payload = cell + 8 * kVariableRecordCells;
-    if (c.field == 0) {
-      if (record.flags != VAL_REAL || record.aux <= 0) return kRefused;
-      held[j] = {payload, record.size / record.aux, record.aux, reinterpret_cast<uint64_t*>(cell),
-                 int64_t{blockCells} - kVariableRecordCells - record.size};
-      continue;
-    }
-    if (!IsListFamily(record.flags) || record.aux != LIST_STRUCT || !IsIdentifier(ctx, c.field)) return kRefused;
-    const unsigned char* end = payload + 8 * int64_t{record.size};
-    unsigned char* field = nullptr;
-    for (unsigned char* r = payload; r + 16 <= end; r = const_cast<unsigned char*>(NextElementRecord(r)))
-      if (ReadElementHeader(r).name == c.field) {
-        field = r;
-        break;
-      }
-    if (field == nullptr || !IsRealScalarRecord(field)) return kRefused;
-    held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0};
-  }
+  int32_t* frame = nullptr;
+  uint64_t* row = nullptr;
   // The range's start, step and count stay as they are while the run
   // replays; the count taken so far is kept here, and so are the values of
   // the variables the run stores into (`stored`, one bit each): both are
   // written back when the run ends, which is where anything can next read
   // them.
   double rangeStart = 0, rangeStep = 0, rangeCount = 0, rangeTaken = 0;
-  if (row != nullptr) {
+  uint32_t stored = 0;
+  double values[kRunValueCount];
+  uint64_t* cells[kRunMaxVariables];
+  // Where everything the run works on lies, and the variables' values:
+  // found at the start and again after each call, which may have changed
+  // or moved any of it. False when anything is not the plain case.
+  // The operators the extension instructions stand for are checked again
+  // after a call only when it may have changed them (the tables, a record's
+  // selector, the frame's sandbox).
+  auto bind = [&](bool checkOperators) -> bool {
+    if (!RoomForScalars(ctx, run.room)) return false;
+    if (checkOperators)
+      for (int k = 0; k < run.operatorCallCount; ++k)
+        if (ScalarOperatorOfInstruction(ctx, run.operatorCalls[k]) != run.operatorOpcodes[k]) return false;
+    if (run.hasLines) {
+      if (!setting.plainLines || ctx->currentFrame < 0) return false;
+      frame = TypeStack(ctx) + ctx->currentFrame;
+      if (frame[kFrameDebugState] != 0) return false;
+    }
+    if (run.steps[0].kind == kStepRange) {
+      if (ctx->typeTop - setting.valuesStart < kEntryWords) return false;
+      row = RealRowOnTop(ctx);
+      if (row == nullptr) return false;
+    }
+    int32_t blocks[kRunMaxVariables];
+    for (int j = 0; j < run.variableCount; ++j) {
+      blocks[j] = run.storable[j] ? StorableScalarBlock(ctx, setting.variableFrame, run.variables[j])
+                                  : RealScalarBlock(ctx, setting.variableFrame, run.variables[j]);
+      if (blocks[j] == 0) return false;
+    }
+    for (int j = 0; j < run.containerCount; ++j) {
+      const RunContainer& c = run.containers[j];
+      const int frameWord = setting.variableFrame;
+      if (frameWord < 0) return false;
+      const int32_t* f = TypeStack(ctx) + frameWord;
+      if (static_cast<uint32_t>(c.variable) >= static_cast<uint32_t>(f[kFrameLocalCount])) return false;
+      const int32_t block = f[kFrameHeaderWords + c.variable];
+      if (block <= 0 || block >= ctx->heapCells) return false;
+      const uint32_t blockCells = HeapHeaderAt(ctx, block - 1) & kHeapSizeMask;
+      auto* cell = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block);
+      const ListElementHeader record = ReadElementHeader(cell);
+      if (record.size < 0 || kVariableRecordCells + int64_t{record.size} > blockCells) return false;
+      unsigned char* payload = cell + 8 * kVariableRecordCells;
+      if (c.field == 0) {
+        if (record.flags != VAL_REAL || record.aux <= 0) return false;
+        held[j] = {payload, record.size / record.aux, record.aux, reinterpret_cast<uint64_t*>(cell),
+                   int64_t{blockCells} - kVariableRecordCells - record.size};
+        continue;
+      }
+      if (!IsListFamily(record.flags) || record.aux != LIST_STRUCT || !IsIdentifier(ctx, c.field)) return false;
+      const unsigned char* end = payload + 8 * int64_t{record.size};
+      unsigned char* field = nullptr;
+      for (unsigned char* r = payload; r + 16 <= end; r = const_cast<unsigned char*>(NextElementRecord(r)))
+        if (ReadElementHeader(r).name == c.field) {
+          field = r;
+          break;
+        }
+      if (field == nullptr || !IsRealScalarRecord(field)) return false;
+      held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0};
+    }
+    for (int j = 0; j < run.variableCount; ++j) {
+      cells[j] = HeapBase(ctx) + blocks[j];
+      values[kFirstVariableValue + j] = ReadScalarCells(cells[j]);
+    }
+    return true;
+  };
+  // The range's values where bind found its row. (Kept out of bind, which
+  // is not inlined, so that the steps keep them in registers.)
+  auto readRange = [&]() __attribute__((always_inline)) {
+    if (row == nullptr) return;
     std::memcpy(&rangeStart, row, sizeof rangeStart);
     std::memcpy(&rangeStep, row + 1, sizeof rangeStep);
     std::memcpy(&rangeCount, row + 2, sizeof rangeCount);
     std::memcpy(&rangeTaken, row + 3, sizeof rangeTaken);
-  }
-  uint32_t stored = 0;
+  };
+  // What the run keeps aside, written where the instructions keep it.
+  auto writeBack = [&]() __attribute__((always_inline)) {
+    if (row != nullptr) std::memcpy(row + 3, &rangeTaken, sizeof rangeTaken);
+    for (int j = 0; j < run.variableCount; ++j)
+      if ((stored >> j) & 1) WriteScalarCells(cells[j], values[kFirstVariableValue + j]);
+    stored = 0;
+  };
+  if (!bind(true)) return kRefused;
+  readRange();
   ReplayEnd result;
-  double values[kRunValueCount];
-  uint64_t* cells[kRunMaxVariables];
-  for (int j = 0; j < run.variableCount; ++j) {
-    cells[j] = HeapBase(ctx) + blocks[j];
-    values[kFirstVariableValue + j] = ReadScalarCells(cells[j]);
-  }
+  bool called = false;
   std::memcpy(values + kFirstConstantValue, run.constants, sizeof run.constants);
 
   // Nothing the steps do can fail or change what was checked, so a run that
@@ -606,7 +697,8 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
   static const void* const kSteps[kStepKindCount] = {&&range,  &&line,   &&add,    &&subtract,
                                                       &&multiply, &&divide, &&negate, &&store,
                                                       &&branch, &&jump,   &&read,   &&write,
-                                                      &&read_field, &&write_field, &&end};
+                                                      &&read_field, &&write_field, &&end, &&call,
+                                                      &&call};
   // The element of held[step->container] the subscripts of a step name, as
   // ReadIndexedThroughReference and AssignScalarInPlace find it: whole
   // numbers within the matrix, else -1.
@@ -701,6 +793,65 @@ end : {
   values[step->target] = double(k < n ? (k == 1 ? h.rows : h.columns) : (k == 1 ? h.rows * h.columns : h.columns));
   OXE_NEXT_STEP();
 }
+call: {
+  // Everything the callee may see as the instructions would have left it.
+  writeBack();
+  const int16_t* const at = run.site + step->exit;
+  const bool builtin = step->kind == kStepBuiltin;
+  const int nin = step->container;
+  const uint8_t arguments[] = {step->left, step->right, step->source};
+  const int32_t top = ctx->typeTop;
+  // The room for them was checked with the run's registers.
+  for (int k = 0; k < nin; ++k) PushScalarInPlace(ctx, values[arguments[k]]);
+  if (ReentryPending(ctx)) {
+    // The call would take it as its own: the instruction runs by itself.
+    result = {at, passStart + step->counted - 1 - skipped};
+    goto finish;
+  }
+  // Where the dispatch of the instruction would have noted the position.
+  if (!builtin) SetInstructionPointer(ctx, at + 3);
+  const int32_t segmentKind = ctx->segmentKind, offset = ctx->execOffset, callerFrame = ctx->currentFrame;
+  const uint32_t names = ctx->nameGeneration;
+  const int32_t sandboxed = callerFrame >= 0 ? FrameAt(ctx, callerFrame)[kFrameSandboxed] : 0;
+  ForgetListMemory(ctx);
+  int status = kOk;
+  if (builtin) {
+    status = CallBuiltinOpcode(ctx, step->comparison, nin, 1, FrameWord(ctx, kFrameLibraryKey, 0));
+  } else {
+    auto function = VmServices().CallExtensionInstruction;
+    status = function != nullptr ? function(ctx, step->comparison, nin, 1) : kNotSupported;
+  }
+  ForgetListMemory(ctx);
+  called = true;
+  // The plain outcome: one real scalar in place of the arguments, the
+  // position, frame and area as they were, nothing due at the cycle start.
+  bool plain = status == kOk && ctx->segmentKind == segmentKind && ctx->execOffset == offset &&
+               ctx->currentFrame == callerFrame && (setting.area == nullptr || *setting.area == setting.areaAt) &&
+               ctx->pendingError <= 0 && ctx->deferredCount <= 0 && ctx->taskList == 0 &&
+               ctx->typeTop == top + kEntryWords && (!run.hasLines || PlainLines(ctx)) &&
+               IsRealScalarRecord(TypeStack(ctx) + top) && SameWords(run, run.site, setting.end);
+  if (plain) {
+    double x = 0;
+    std::memcpy(&x, DataStack(ctx) + ctx->dataUsed - 1, sizeof x);
+    ctx->typeTop = top;
+    ctx->dataUsed -= 1;
+    plain = bind(ctx->nameGeneration != names ||
+                 (callerFrame >= 0 && FrameAt(ctx, callerFrame)[kFrameSandboxed] != sandboxed));
+    if (plain) {
+      readRange();
+      values[step->target] = x;
+    } else {
+      PushScalarInPlace(ctx, x);
+    }
+  }
+  if (!plain) return {builtin ? at + step->line : at + 1, passStart + step->counted - 1 - skipped, true, true, status, at};
+  // What the cycle start after the instruction clears.
+  ctx->errorFunction = -1;
+  ctx->errorLine = -1;
+  ctx->errorLocationFlag = 0;
+  ctx->errorFunctionName[0] = '\0';
+  OXE_NEXT_STEP();
+}
 read_field:
   std::memcpy(&values[step->target], held[step->container].data, sizeof(double));
   OXE_NEXT_STEP();
@@ -737,9 +888,8 @@ resume:
   // instructions meet it one by one.
   result = {run.site + step->exit, passStart + step->resumeCounted - skipped};
 finish:
-  if (row != nullptr) std::memcpy(row + 3, &rangeTaken, sizeof rangeTaken);
-  for (int j = 0; j < run.variableCount; ++j)
-    if ((stored >> j) & 1) WriteScalarCells(cells[j], values[kFirstVariableValue + j]);
+  writeBack();
+  result.called = called;
   return result;
 #undef OXE_NEXT_STEP
 #undef OXE_STEP

@@ -23,6 +23,17 @@
 // depends on the context's tables: a replay checks again that each one
 // still stands for the operator it was decoded as.
 //
+// An extension instruction with one output whose arguments are all that is
+// pending (s = f(s, 1), up to three arguments) is a step too, and so is such
+// a call of one of the numeric builtins that never enter code (max, abs,
+// floor, exp, sin, ...): the run writes
+// back what it keeps aside, pushes the arguments and makes the call as the
+// instruction would. It goes on only when the call came back as a plain
+// one (no status, no code entered, nothing moved, nothing due, a real
+// scalar result, the run's words, variables and frame checked again as at
+// its start); otherwise it hands the machine the instruction's outcome, as
+// if the instruction had just been run by itself.
+//
 // A run also holds elements of real matrices read and written by real
 // scalar subscripts (a(i), a(i, j), a(i) = x) and real scalar fields of
 // structures (t.f, t.f = x), in place in the variables' cells, and real
@@ -78,6 +89,9 @@ enum ScalarStepKind : uint8_t {
   kStepReadField, // `target` = the field that is `container`
   kStepWriteField,// the field that is `container` = `source`
   kStepEnd,       // `target` = `end` of subscript `left` of `right` on matrix `container`
+  kStepCall,      // `target` = extension instruction `comparison` (at word `exit`) on the
+                  // `container` arguments `left`, `right`, `source`
+  kStepBuiltin,   // the same for a builtin opcode of `line` words
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;
@@ -124,8 +138,8 @@ struct ScalarRun {
   uint8_t containerCount = 0;
   RunContainer containers[kRunMaxContainers];
   double constants[kRunMaxConstants] = {};
-  // The extension instructions decoded as operators, and the operator each
-  // stood for.
+  // The extension instructions with two inputs and one output, and the
+  // operator each stood for (0 for a call).
   uint8_t operatorCallCount = 0;
   uint16_t operatorCalls[kRunMaxOperatorCalls] = {};
   uint16_t operatorOpcodes[kRunMaxOperatorCalls] = {};
@@ -160,12 +174,24 @@ struct ScalarRunSetting {
   int skipLimit;              // the poll count up to which instructions go straight on
   bool plainLines;            // line markers only note the line
   bool yieldOnBackwardJump;
+  const BlockOffset* area;    // the context field that places the segment's area, and its value
+  BlockOffset areaAt;
 };
 
-// Where execution goes on after a replay, and the poll count there.
+// Where execution goes on after a replay, and the poll count there. A run
+// that made calls says so (the machine forgets what it knew of the
+// frames); one that stopped at a call it could not go on from hands over:
+// `next` is then where the general dispatch leaves ip after the call (the
+// word after an extension call's opcode, the instruction after a builtin's)
+// and `status` the call's, for the machine to take as that dispatch takes
+// it.
 struct ReplayEnd {
   const int16_t* next;
   int pollCount;
+  bool called = false;
+  bool handOver = false;
+  int status = 0;
+  const int16_t* instruction = nullptr;  // the call handed over
 };
 
 // Replays `run` from poll count `pollCount` when everything its
@@ -175,6 +201,25 @@ struct ReplayEnd {
 ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const ScalarRunSetting& setting,
                           int pollCount);
 
+// Whether the code at `site` still reads as the run's words. Compared four
+// words at a time, the last four overlapping the ones before: a run has at
+// least four words, and a slot without a run keeps the first four (none
+// near the segment end) so that new code at the same place is decoded
+// afresh.
+[[gnu::always_inline]] inline bool SameWords(const ScalarRun& run, const int16_t* site, const int16_t* end) {
+  const int n = run.wordCount;
+  bool same = end - site >= n;
+  for (int at = 0; same; at += 4) {
+    if (at + 4 > n) at = n - 4;
+    uint64_t now, then;
+    std::memcpy(&now, site + at, sizeof now);
+    std::memcpy(&then, run.words + at, sizeof then);
+    same = now == then;
+    if (at + 4 == n) break;
+  }
+  return same;
+}
+
 // The run that starts at `site`, decoded on first sight or when the code
 // there changed; null when there is none.
 [[gnu::always_inline]] inline const ScalarRun* FindScalarRun(InterpContext* ctx, ScalarRunCache* cache,
@@ -182,22 +227,8 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
   ScalarRun& run = cache->slots[(reinterpret_cast<uintptr_t>(site) >> 1) & (ScalarRunCache::kSlots - 1)];
   if (run.site != site) {
     DecodeScalarRun(ctx, site, end, &run);
-  } else if (run.wordCount != 0) {
-    // Compared four words at a time, the last four overlapping the ones
-    // before: a run has at least four words, and a slot without a run keeps
-    // the first four (none near the segment end) so that new code at the
-    // same place is decoded afresh.
-    const int n = run.wordCount;
-    bool same = end - site >= n;
-    for (int at = 0; same; at += 4) {
-      if (at + 4 > n) at = n - 4;
-      uint64_t now, then;
-      std::memcpy(&now, site + at, sizeof now);
-      std::memcpy(&then, run.words + at, sizeof then);
-      same = now == then;
-      if (at + 4 == n) break;
-    }
-    if (!same) DecodeScalarRun(ctx, site, end, &run);
+  } else if (run.wordCount != 0 && !SameWords(run, site, end)) {
+    DecodeScalarRun(ctx, site, end, &run);
   }
   return run.usable ? &run : nullptr;
 }

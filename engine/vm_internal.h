@@ -134,6 +134,12 @@ int RunLineMarker(RunState& run, int function, int line, const int16_t* next);
 void SwitchTaskTo(InterpContext* ctx, int task);
 void EndTaskNow(InterpContext* ctx, int task);
 
+// Whether line markers need do no more than note the line in the frame
+// (the frame's own debug state aside).
+inline bool PlainLines(InterpContext* ctx) {
+  return ctx->profileCounters <= 0 && ctx->debugStopFunction == -1 && ctx->breakpointCount <= 0;
+}
+
 // Pushes a real scalar: the fast path of the loop and of the loop steps.
 [[gnu::always_inline]] inline int PushScalarInPlace(InterpContext* ctx, double x) {
   if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) return kStackOverflow;

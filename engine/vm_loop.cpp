@@ -94,11 +94,6 @@ bool EntersCode(uint32_t opcode) {
 
 thread_local bool gFastPathsEnabled = true;
 
-// Whether line markers need do no more than note the line in the frame
-// (the frame's own debug state aside).
-bool PlainLines(InterpContext* ctx) {
-  return ctx->profileCounters <= 0 && ctx->debugStopFunction == -1 && ctx->breakpointCount <= 0;
-}
 
 int Run(RunState& run) {
   InterpContext* const ctx = run.ctx;
@@ -240,14 +235,25 @@ int Run(RunState& run) {
   // A jump back to `target`, the start of a loop: its body, when it is a
   // scalar run, replays there (and round again while the poll allows); ip
   // goes where execution goes on.
+  // A run whose calls may have changed the frames makes the loop forget
+  // what it knew of them; one that hands over a call's outcome goes on as
+  // the general dispatch does after the call.
 #define OXE_ENTER_LOOP(target)                                                                     \
   do {                                                                                             \
-    const ReplayEnd replayed =                                                                     \
-        EnterLoop(ctx, scalarRuns, (target),                                                       \
-                  {variables(), valuesStart, begin, end, skipLimit, plainLines, run.yieldOnBackwardJump}, \
-                  pollCount, &noRunAt);                                                            \
+    const ReplayEnd replayed = EnterLoop(ctx, scalarRuns, (target),                                \
+                                         {variables(), valuesStart, begin, end, skipLimit, plainLines, \
+                                          run.yieldOnBackwardJump, area, areaAt},                  \
+                                         pollCount, &noRunAt);                                     \
     ip = replayed.next;                                                                            \
     pollCount = replayed.pollCount;                                                                \
+    if (replayed.called) {                                                                         \
+      noRunAt = nullptr;                                                                           \
+      callerCount = 0;                                                                             \
+      variableFrameFor = kNoFrame;                                                                 \
+      status = replayed.status;                                                                    \
+      instruction = replayed.instruction;                                                          \
+      if (replayed.handOver) goto run_call_returned;                                               \
+    }                                                                                              \
   } while (false)
 #if defined(__GNUC__)
   // Computed goto: each fast path ends in a dispatch of its own.
@@ -1281,6 +1287,18 @@ int Run(RunState& run) {
       reload();
     }
     continue;
+
+  run_call_returned:
+    // A scalar run's call that the run could not go on from: ip is where
+    // the general dispatch leaves it after the call.
+    opcode = Unsigned(*instruction);
+    repeatable = true;
+    skipLimit = -1;
+    plainLines = false;
+    if (opcode >= kFirstExtensionOpcode && Reenters(status)) reload();
+    followArea();
+    if (status != kOk) goto failed;
+    goto completion;
 
   halted:
     // The user's break, polled before the instruction at ip.

@@ -5,7 +5,8 @@
 // text or none, jumps in and out of the code, and a jump back at the end;
 // and on loops as the compiler writes them, whose statements also read and
 // write elements of matrices and fields of a structure by subscripts that
-// may fall outside, append to a vector, a text and a list, and call user
+// may fall outside, append to a vector, a text and a list, call the
+// builtins max and sqrt, and call user
 // functions: plain ones the loop calls and returns from on its own, and
 // ones that need more of their frame (two outputs, varargin, a global, a
 // try block catching an error raised further down, an error nobody
@@ -51,6 +52,7 @@ void Check(bool condition) {
 
 // a..f, g..l, made by the command line below in that order of slots.
 constexpr int kVariables = 12;
+constexpr int kMaxOpcode = 285, kSqrtOpcode = 186;  // the builtins max and sqrt
 constexpr int kRow = 6;        // g, a row of four
 constexpr int kMatrix = 7;     // h, 3-by-2
 constexpr int kStructure = 8;  // t, fields p (a scalar) and q
@@ -244,7 +246,20 @@ class LoopWriter {
           Op(OP_STORE_THROUGH_REFERENCE);
           break;
         case 15:
-          switch (Byte() % 4) {
+          switch (Byte() % 6) {
+            case 4:
+              // v = max(v, w): a builtin call, a step of a scalar run
+              Expression(1);
+              Expression(1);
+              Op(kMaxOpcode, {2, 1});
+              Op(OP_STORE, {Variable()});
+              break;
+            case 5:
+              // v = sqrt(v), complex for a negative v
+              Expression(2);
+              Op(kSqrtOpcode);
+              Op(OP_STORE, {Variable()});
+              break;
             case 0:
               // [v, w] = pair(v)
               Expression(2);

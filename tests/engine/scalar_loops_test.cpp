@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/frames.h"
+#include "engine/args.h"
 #include "engine/extensions.h"
 #include "engine/heap.h"
+#include "engine/push.h"
 #include "engine/scalar_runs.h"
+#include "engine/stack_ops.h"
 #include "engine/user_break.h"
+#include "engine/variables.h"
 #include "compiler/compiler.h"
 #include "vm_fixture.h"
 
@@ -151,6 +156,17 @@ const LoopShape kShapes[] = {
 
 class ScalarLoops : public Vm {
  protected:
+  // The loop's code (without load-store pairs) decoded as a run, reading
+  // extension instructions in the tables of `in`.
+  static std::unique_ptr<ScalarRun> Decoded(const LoopCode& loop, InterpContext* in) {
+    Assembler assembled;
+    loop(assembled, 0);
+    const std::vector<int16_t> words = assembled.Words();
+    auto run = std::make_unique<ScalarRun>();
+    DecodeScalarRun(in, words.data(), words.data() + words.size(), run.get());
+    return run;
+  }
+
   // Runs the loop from fresh variables (all 0, or `first` for variable 0),
   // replayed or not, and describes how it ended.
   std::string RunLoop(const LoopCode& loop, int pairs, bool replay, bool withBreak, int* polls = nullptr,
@@ -334,15 +350,9 @@ TEST_F(ScalarLoops, OperatorRecordsAreStepsOfTheirOperators) {
   ASSERT_EQ(engine().Run([](InterpContext* c) { return AddExtensionTable(c, kOperatorRecords, true); }), kOk);
   // Decoded as steps in this context's tables; without them the extension
   // instructions end the body before its jump back.
-  Assembler assembled;
-  OperatorRecordLoop(assembled, 0);
-  const std::vector<int16_t> words = assembled.Words();
-  auto run = std::make_unique<ScalarRun>();
-  DecodeScalarRun(ctx(), words.data(), words.data() + words.size(), run.get());
-  EXPECT_TRUE(run->usable);
-  EXPECT_EQ(run->operatorCallCount, 3);
-  DecodeScalarRun(nullptr, words.data(), words.data() + words.size(), run.get());
-  EXPECT_FALSE(run->usable);
+  EXPECT_TRUE(Decoded(&OperatorRecordLoop, ctx())->usable);
+  EXPECT_EQ(Decoded(&OperatorRecordLoop, ctx())->operatorCallCount, 3);
+  EXPECT_FALSE(Decoded(&OperatorRecordLoop, nullptr)->usable);
   // Replayed as the instructions run one by one (the left division's
   // operands in their order), and neither calls a record.
   for (int pairs = 0; pairs < 3; ++pairs) {
@@ -380,6 +390,104 @@ TEST_F(ScalarLoops, ALoopWhoseRecordsNoLongerStandForOperatorsCallsThem) {
     EXPECT_EQ(Execute(), kOk);
     EXPECT_EQ(gRecordCalls, plainInFront ? 3 * 30000 : 0);
     EXPECT_EQ(Variable(0) == "7", plainInFront) << Variable(0);
+  }
+}
+
+// Plain records called inside a loop's body: f(x, y) answers x + y; g(x, y)
+// does too, except on its 700th call, which does what gOddCall says.
+enum OddCall { kNothingOdd, kFails, kAnswersLogical, kAnswersTwo, kStoresIntoB, kPushesNothing };
+OddCall gOddCall = kNothingOdd;
+int gCalls = 0;
+int SumRecord(InterpContext* ctx, int nargin, int, intptr_t selector) {
+  ++gCalls;
+  double sum = 0;
+  for (int depth = 0; depth < nargin; ++depth) {
+    double x = 0;
+    if (const int status = GetRealScalarArg(ctx, depth, &x)) return status;
+    sum += x;
+  }
+  DeleteValues(ctx, 0, nargin);
+  if (selector != 1 || gCalls != 700) return PushRealScalar(ctx, sum);
+  switch (gOddCall) {
+    case kNothingOdd: return PushRealScalar(ctx, sum);
+    case kFails: return kWrongType;
+    case kAnswersLogical: return PushLogicalScalar(ctx, true);
+    case kAnswersTwo: return PushRealScalar(ctx, 1) != kOk ? kStackOverflow : PushRealScalar(ctx, sum);
+    case kStoresIntoB:
+      // b, which the pass reads again after the call.
+      if (const int status = PushRealScalar(ctx, 900)) return status;
+      if (const int status = StoreVariable(ctx, 1)) return status;
+      return PushRealScalar(ctx, sum);
+    case kPushesNothing: return kOk;
+  }
+  return kOk;
+}
+const ExtFunctionRecord kSumRecords[] = {{nullptr, 0, 0, "!sums", 0, 0, 0, 0},
+                                         {&SumRecord, 0, 0, "f", 0, 3, 1, 1},
+                                         {&SumRecord, 1, 0, "g", 2, 2, 1, 1},
+                                         {}};
+constexpr int kF = kFirstExtensionOpcode + 1, kG = kFirstExtensionOpcode + 2;
+
+// b = b + 1; a = g(a, b); c = f(c, b, 1); u = f() + u while b < 1000.
+void CallingLoop(Assembler& code, int pairs) {
+  code.Label("loop");
+  Pairs(code, pairs);
+  code.Op(OP_LINE, {1, 2}).Op(OP_LOAD, {1}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {1})
+      .Op(OP_LINE, {1, 3}).Op(OP_LOAD, {0}).Op(OP_LOAD, {1}).Op(kG, {2, 1}).Op(OP_STORE, {0})
+      .Op(OP_LINE, {1, 4}).Op(OP_LOAD, {2}).Op(OP_LOAD, {1}).Op(OP_PUSH_ONE).Op(kF, {3, 1}).Op(OP_STORE, {2})
+      .Op(OP_LINE, {1, 5}).Op(kF, {0, 1}).Op(OP_LOAD, {3}).Op(OP_PLUS).Op(OP_STORE, {3})
+      .Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {1000}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "done");
+  Back(code);
+  code.Label("done").Op(OP_END_TASK);
+}
+
+TEST_F(ScalarLoops, ExtensionCallsInsideTheLoopEndAsOneByOne) {
+  VmServices().CallExtensionInstruction = &CallExtensionInstruction;
+  ASSERT_EQ(engine().Run([](InterpContext* c) { return AddExtensionTable(c, kSumRecords, true); }), kOk);
+  EXPECT_TRUE(Decoded(&CallingLoop, ctx())->usable);
+  for (const OddCall odd : {kNothingOdd, kFails, kAnswersLogical, kAnswersTwo, kStoresIntoB, kPushesNothing}) {
+    gOddCall = odd;
+    for (int pairs = 0; pairs < 2; ++pairs) {
+      for (const bool withBreak : {false, true}) {
+        int pollsReplayed = 0, pollsOneByOne = 0;
+        gCalls = 0;
+        const std::string replayed = RunLoop(&CallingLoop, pairs, true, withBreak, &pollsReplayed);
+        const int callsReplayed = gCalls;
+        gCalls = 0;
+        const std::string oneByOne = RunLoop(&CallingLoop, pairs, false, withBreak, &pollsOneByOne);
+        EXPECT_EQ(replayed, oneByOne) << odd << ", " << pairs << " pairs, break " << withBreak;
+        EXPECT_EQ(callsReplayed, gCalls) << odd;
+      }
+    }
+  }
+  gOddCall = kNothingOdd;
+}
+
+// b = b + 1; a = max(a, b - 3000); c = sqrt(1000 - b) while b < 4000: c is
+// complex from the 1001st pass on, which the run hands over.
+void BuiltinLoop(Assembler& code, int pairs) {
+  constexpr int kMax = 285, kSqrt = 186;
+  code.Label("loop");
+  Pairs(code, pairs);
+  code.Op(OP_LINE, {1, 2}).Op(OP_LOAD, {1}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {1})
+      .Op(OP_LINE, {1, 3}).Op(OP_LOAD, {0}).Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {3000}).Op(kMinus)
+      .Op(kMax, {2, 1}).Op(OP_STORE, {0})
+      .Op(OP_LINE, {1, 4}).Op(OP_PUSH_WORD, {1000}).Op(OP_LOAD, {1}).Op(kMinus).Op(kSqrt).Op(OP_STORE, {2})
+      .Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {4000}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "done");
+  Back(code);
+  code.Label("done").Op(OP_END_TASK);
+}
+
+TEST_F(ScalarLoops, BuiltinCallsInsideTheLoopEndAsOneByOne) {
+  EXPECT_TRUE(Decoded(&BuiltinLoop, ctx())->usable);
+  for (int pairs = 0; pairs < 2; ++pairs) {
+    for (const bool withBreak : {false, true}) {
+      int pollsReplayed = 0, pollsOneByOne = 0;
+      const std::string replayed = RunLoop(&BuiltinLoop, pairs, true, withBreak, &pollsReplayed);
+      EXPECT_EQ(replayed, RunLoop(&BuiltinLoop, pairs, false, withBreak, &pollsOneByOne))
+          << pairs << " pairs, break " << withBreak;
+      if (!withBreak) EXPECT_NE(replayed.find("1000"), std::string::npos) << replayed;
+    }
   }
 }
 

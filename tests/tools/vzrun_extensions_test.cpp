@@ -34,6 +34,9 @@ TEST(VzrunExtensions, TheExamplesAnswerAnApplicationsCalls) {
       {"fprintf('%g %g\\n', demo_add(int8(-5), 0.5), demo_add(true, single(2)))", "-4.5 3\n", nullptr},
       {"demo_add([1 2], 1)", "", "Non-scalar argument"},
       {"demo_add({1}, 1)", "", "Wrong type"},
+      // Called round after round in a replayed loop, and failing there.
+      {"s = 0; for k = 1:1000, s = demo_add(s, k); end; fprintf('%g\\n', s)", "500500\n", nullptr},
+      {"s = 0; for k = 1:1000, s = demo_add(s, k); if k == 900, s = {s}; end, end", "", "Wrong type"},
       // Three pushed: as many kept as asked for, the first pushed first;
       // the top one is the first output.
       {"fprintf('%g\\n', demo_three())", "1\n", nullptr},
