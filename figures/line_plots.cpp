@@ -47,6 +47,17 @@ double Point(const PlotMatrix& m, int line, int j) {
   return m.At(m.rows == 1 ? 0 : line, m.columns == 1 ? 0 : j);
 }
 
+// Point(m, line, j) for j from 0 to n - 1: a row's points lie side by side,
+// and a matrix of one column has one value for them all.
+void CopyPoints(const PlotMatrix& m, int line, int n, double* out) {
+  const double* row = m.re + int64_t{m.rows == 1 ? 0 : line} * m.columns;
+  if (m.columns == 1) {
+    std::fill(out, out + n, row[0]);
+  } else {
+    std::copy(row, row + n, out);
+  }
+}
+
 // Where the command's style and positional id are: the first plot-options
 // argument (an id may follow it); without one, all arguments are data.
 struct PlotArgs {
@@ -152,11 +163,13 @@ int PlotLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,
       }
       // x0, x1, x1, x2, ...: each new x first keeps the previous y.
     } else {
-      for (int j = 0; j < points; ++j) {
-        xs[j] = xAt(j);
-        ys[j] = Point(y, i, j);
-        if (zs) zs[j] = Point(*z, i, j);
+      if (x) {
+        CopyPoints(*x, i, points, xs);
+      } else {
+        for (int j = 0; j < points; ++j) xs[j] = j + 1.0;
       }
+      CopyPoints(y, i, points, ys);
+      if (zs) CopyPoints(*z, i, points, zs);
     }
     *window.fill += static_cast<int32_t>(kHeaderSlots + kFullStyleSlots + 1 + coordinates * count);
     if (subplot) {

@@ -69,7 +69,9 @@ int BeginFigureObjects(const PlotWindow& window, SubplotRecord* subplot) {
 }
 
 int CheckPlotRoom(const PlotWindow& window, int64_t slots) {
-  if (int64_t{*window.fill} + slots < window.capacity) return kOk;
+  const int64_t needed = int64_t{*window.fill} + slots + 1;
+  if (needed <= window.capacity) return kOk;
+  if (window.wanted != nullptr && *window.wanted < needed) *window.wanted = needed;
   return kPlotOverflow;
 }
 

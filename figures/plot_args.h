@@ -19,11 +19,15 @@ struct SubplotRecord;
 
 // The part of plot memory a command appends to: its first slot, the slots
 // available and the slots already written, which the worker advances past
-// every object it completes.
+// every object it completes. A command that does not fit notes in `wanted`
+// (when given) the capacity it would need, so that plot memory can grow to
+// it at once instead of step by step with a repeat of the command after
+// every step.
 struct PlotWindow {
   double* base = nullptr;
   int32_t capacity = 0;
   int32_t* fill = nullptr;
+  int64_t* wanted = nullptr;
 };
 
 // The depth of argument k (0-based) of n.
@@ -72,7 +76,8 @@ const StyleRecord* StyleForLine(const StyleRecord* styles, int count, int i,
 int BeginFigureObjects(const PlotWindow& window, SubplotRecord* subplot);
 
 // 10001 unless `slots` more fit below the capacity (the sum must stay below
-// it, so that no object ever reaches the window's last slot).
+// it, so that no object ever reaches the window's last slot); the capacity
+// that would have held them is noted in the window's `wanted`.
 int CheckPlotRoom(const PlotWindow& window, int64_t slots);
 
 }  // namespace oxe

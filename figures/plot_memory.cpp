@@ -62,9 +62,20 @@ int ResizePlotMemory(double* pm, int32_t n) {
   return 0;
 }
 
-int MovePlotMemory(const double* src, double* dst, int32_t n) {
-  const size_t slots = size_t(Count(src)) + 1;  // the header and the region
-  if (src != dst) std::memmove(static_cast<void*>(dst), src, slots * sizeof(double));
+int MovePlotMemory(const double* src, double* dst, int32_t n, int32_t keep) {
+  // Only the blocks up to the last one that holds something are copied: the
+  // free runs behind it become one, whose slots are neither read nor
+  // written, so that a growth does not touch every page of a large area.
+  const int32_t count = Count(src);
+  int32_t end = 0;
+  for (int32_t i = 0; i < count;) {
+    const int32_t s = SizeAt(src, i);
+    const int32_t next = i + (s > 0 ? s : -s);
+    if (s > 0 || i < keep) end = next;
+    i = next;
+  }
+  if (src != dst) std::memmove(static_cast<void*>(dst), src, (size_t(end) + 1) * sizeof(double));
+  if (end < count) SetSize(dst, end, -int64_t{count - end});
   return ResizePlotMemory(dst, n);
 }
 

@@ -51,8 +51,10 @@ void InitPlotMemory(double* pm, int32_t n);
 // kExhaustedResources, count unchanged, when the used blocks reach the end.
 int ResizePlotMemory(double* pm, int32_t n);
 // Copies plot memory to dst (the areas may overlap either way), then sizes it
-// for n slots.
-int MovePlotMemory(const double* src, double* dst, int32_t n);
+// for n slots. The free runs after the last used block are not copied, except
+// the slots before region index keep: an open window's written part, which
+// lies in a free run, ends there (0 without a window).
+int MovePlotMemory(const double* src, double* dst, int32_t n, int32_t keep);
 // Slides the used blocks down over the free runs; answers the data index a
 // block at the start of the free tail would have.
 int32_t CompactPlotMemory(double* pm);

@@ -16,6 +16,52 @@ void Widen(SubplotRecord* s, int axis, double value) {
   if (value > s->currentMax[axis]) s->currentMax[axis] = value;
 }
 
+// Widens [*low, *high] with the finite values in order, without branches:
+// v - v is 0 only for finite v. Of equal values (0 and -0) the first stays.
+void WidenInOrder(const double* values, int n, double* low, double* high) {
+  double l = *low, h = *high;
+  for (int i = 0; i < n; ++i) {
+    const double v = values[i];
+    const bool finite = v - v == 0;
+    l = finite && v < l ? v : l;
+    h = finite && v > h ? v : h;
+  }
+  *low = l;
+  *high = h;
+}
+
+// The same over a long run: four bounds over every fourth value break the
+// chain of comparisons, so that they run side by side. Which of two equal
+// zeros they keep may differ from the order of the values, so a bound that
+// comes out as zero is found again in order.
+void WidenFinite(const double* values, int n, double* low, double* high) {
+  constexpr int kLanes = 4;
+  if (n < 16 * kLanes) return WidenInOrder(values, n, low, high);
+  double l[kLanes], h[kLanes];
+  for (int k = 0; k < kLanes; ++k) {
+    l[k] = *low;
+    h[k] = *high;
+  }
+  const int whole = n - n % kLanes;
+  for (int i = 0; i < whole; i += kLanes) {
+    for (int k = 0; k < kLanes; ++k) {
+      const double v = values[i + k];
+      const bool finite = v - v == 0;
+      l[k] = finite && v < l[k] ? v : l[k];
+      h[k] = finite && v > h[k] ? v : h[k];
+    }
+  }
+  double bounds[2] = {l[0], h[0]};
+  for (int k = 1; k < kLanes; ++k) {
+    bounds[0] = l[k] < bounds[0] ? l[k] : bounds[0];
+    bounds[1] = h[k] > bounds[1] ? h[k] : bounds[1];
+  }
+  WidenInOrder(values + whole, n - whole, &bounds[0], &bounds[1]);
+  if (bounds[0] == 0 || bounds[1] == 0) return WidenInOrder(values, n, low, high);
+  *low = bounds[0];
+  *high = bounds[1];
+}
+
 // Bounds of the finite values, optionally only of points whose other
 // coordinate lies within [lo, hi]. Infinite values are left out like NaN:
 // one of them would squeeze the whole subplot onto one pixel.
@@ -23,13 +69,7 @@ void WidenWith(SubplotRecord* s, int axis, const double* values, const double* f
                double hi, int n) {
   double low = s->currentMin[axis], high = s->currentMax[axis];
   if (!filter) {
-    // The common case, without branches: v - v is 0 only for finite v.
-    for (int i = 0; i < n; ++i) {
-      const double v = values[i];
-      const bool finite = v - v == 0;
-      low = finite && v < low ? v : low;
-      high = finite && v > high ? v : high;
-    }
+    WidenFinite(values, n, &low, &high);
   } else {
     for (int i = 0; i < n; ++i) {
       const double v = values[i];

@@ -132,6 +132,7 @@ struct FrameworkContext {
   MemoryGrowthFn memoryGrowth;
   void* growthUser;
   int64_t blockWanted;           // least size the growth in progress asks for; 0: the host's own step
+  int64_t plotSlotsWanted;       // capacity a plot command that overflowed needs; 0 unknown
   ClockFn clock;
   void* timerData;
   int32_t timerStride;

@@ -152,13 +152,38 @@ void MoveAreas(FrameworkContext* ctx, const int32_t sizes[kAreaCount]) {
   // The instance records stay at the top of area 1, plot memory at its bottom.
   const int32_t records = kInstanceRecordBytes * ctx->instanceCount;
   std::memmove(newStart[1] + sizes[1] - records, oldStart[1] + oldSize[1] - records, records);
-  MovePlotMemory(reinterpret_cast<const double*>(oldStart[1]),
-                 reinterpret_cast<double*>(newStart[1]), PlotMemorySlots(ctx));
+  const DisplayListWindow& window = ctx->window;
+  MovePlotMemory(reinterpret_cast<const double*>(oldStart[1]), reinterpret_cast<double*>(newStart[1]),
+                 PlotMemorySlots(ctx), window.owner >= 0 ? window.start + window.fill : 0);
 }
 
 }  // namespace
 
 namespace {
+
+// The block size at which the operation that answered `status` fits, when
+// it said how much room it lacks: the interpreter notes the size of its own
+// block that holds the request, a plot command the capacity its list needs.
+// The area that ran out gets all of a growth, so the block grows by what
+// that area lacks and an eighth more, so that the small requests that follow
+// (the next push, a call's frame) find room as well. 0 when unknown: the
+// host takes its own step. Either note is used once; an operation that runs
+// out again notes afresh.
+int64_t BlockWantedFor(FrameworkContext* ctx, int status) {
+  InterpContext* ictx = FrameworkInterp(ctx);
+  const int64_t engineWanted = ictx->roomWanted;
+  const int64_t plotSlots = ctx->plotSlotsWanted;
+  ictx->roomWanted = 0;
+  ctx->plotSlotsWanted = 0;
+  int64_t lacking = 0;
+  const int area = AreaForStatus(status);
+  if (area == 0) lacking = engineWanted - ctx->areaSize[0];
+  // The list and what the command appends move into the free run at the
+  // end of plot memory, which the new slots join; its size slot and the ID
+  // come on top, and a granule for the rounding of the areas.
+  if (area == 1 && plotSlots > 0) lacking = 8 * (plotSlots + 2) + kAreaGranule;
+  return lacking > 0 ? ctx->blockSize + lacking + ctx->blockSize / 8 : 0;
+}
 
 // The notice of a growth on the error descriptor ("VZ memory expanded to ...").
 void ReportGrowth(FrameworkContext* ctx, int64_t size) {
@@ -289,9 +314,11 @@ bool GrowFrameworkMemory(FrameworkContext** holder, int status) {
   if (ctx->memoryGrowth == nullptr) return false;
   void* block = ctx;
   int64_t size = ctx->blockSize;
+  ctx->blockWanted = BlockWantedFor(ctx, status);
   DetachContext(FrameworkInterp(ctx));
   const bool answered = ctx->memoryGrowth(&block, &size, ctx->growthUser);
   *holder = ctx = static_cast<FrameworkContext*>(block);
+  ctx->blockWanted = 0;
   // Whatever the split makes of it, the block now has the size the host gave.
   if (answered && size > ctx->blockSize) ctx->blockSize = size;
   if (!ResizeAreas(ctx, answered ? size : 0, status)) return false;

@@ -259,6 +259,7 @@ int RunPlotFrame(const PlotFrameVariant& v, InterpContext* interp, int nargin, i
     call.window.base = DisplayListWindowSlots(FrameworkPlotMemory(ctx), ctx->window);
     call.window.capacity = ctx->window.capacity;
     call.window.fill = &ctx->window.fill;
+    call.window.wanted = &ctx->plotSlotsWanted;
   }
 
   const int status = v.worker(call);

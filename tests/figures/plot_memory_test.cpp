@@ -240,9 +240,13 @@ TEST(PlotMemory, ResizingGrowsWithAFreshRunAndShrinksOnlyAboveTheUsedBlocks) {
   }
 }
 
-TEST(PlotMemory, MovesOverlappingEitherWayGiveTheSameContents) {
+TEST(PlotMemory, MovesOverlappingEitherWayGiveTheSameLists) {
   // Plot memory of 60 slots at slot 20 of a buffer, moved 7 slots down or up
   // (source and destination overlap) and grown to 70 slots.
+  struct Moved {
+    std::vector<Piece> blocks;
+    std::vector<double> first, second;
+  };
   auto moved = [](int shift) {
     std::vector<double> buffer(120, -99.0);
     double* src = buffer.data() + 20;
@@ -250,15 +254,44 @@ TEST(PlotMemory, MovesOverlappingEitherWayGiveTheSameContents) {
     Lay(src, {{5, 1}, {-6, 0}, {9, 2}, {-36, 0}});
     PlotHeader(src)->compacted = 0;
     double* dst = src + shift;
-    EXPECT_EQ(MovePlotMemory(src, dst, 70), 0);
+    EXPECT_EQ(MovePlotMemory(src, dst, 70, 0), 0);
     EXPECT_EQ(PlotHeader(dst)->compacted, 0);
-    return std::vector<double>(dst, dst + 1 + PlotHeader(dst)->count);
+    return Moved{Blocks(dst), ListOf(dst, 1), ListOf(dst, 2)};
   };
-  const std::vector<double> down = moved(-7), up = moved(7), still = moved(0);
-  EXPECT_EQ(down, up);
-  EXPECT_EQ(down, still);
-  EXPECT_EQ(Blocks(down.data()), (std::vector<Piece>{{5, 1}, {-6, 0}, {9, 2}, {-36, 0}, {-10, 0}}));
-  EXPECT_EQ(ListOf(down.data(), 2), Laid(2, 7));
+  for (const int shift : {-7, 7, 0}) {
+    const Moved m = moved(shift);
+    EXPECT_EQ(m.blocks, (std::vector<Piece>{{5, 1}, {-6, 0}, {9, 2}, {-36, 0}, {-10, 0}})) << shift;
+    EXPECT_EQ(m.first, Laid(1, 3)) << shift;
+    EXPECT_EQ(m.second, Laid(2, 7)) << shift;
+  }
+}
+
+TEST(PlotMemory, MovingCopiesNoFreeTailButAnOpenWindowsSlots) {
+  // A growth moves plot memory into room whose pages are not touched yet:
+  // the free runs after the last list are one run whose slots stay
+  // unwritten, unless a window open on them has written there.
+  static constexpr double kUntouched = -99;
+  auto move = [](int32_t keep, std::vector<double>* buffer) {
+    buffer->assign(200, kUntouched);
+    double* src = buffer->data();
+    InitPlotMemory(src, 60);
+    Lay(src, {{5, 1}, {-6, 0}, {9, 2}, {-20, 0}, {-16, 0}});
+    // A window on the run after list 2 has written three slots.
+    for (int32_t k = 0; k < 3; ++k) *PlotSlot(src, 22 + k) = 7 + k;
+    double* dst = src + 100;
+    EXPECT_EQ(MovePlotMemory(src, dst, 70, keep), 0);
+    return dst;
+  };
+  std::vector<double> buffer;
+  const double* dst = move(0, &buffer);
+  EXPECT_EQ(Blocks(dst), (std::vector<Piece>{{5, 1}, {-6, 0}, {9, 2}, {-36, 0}, {-10, 0}}));
+  EXPECT_EQ(ListOf(dst, 2), Laid(2, 7));
+  for (int32_t i = 21; i < 56; ++i) ASSERT_EQ(*PlotSlot(dst, i), kUntouched) << i;
+
+  dst = move(22 + 3, &buffer);
+  EXPECT_EQ(Blocks(dst), (std::vector<Piece>{{5, 1}, {-6, 0}, {9, 2}, {-20, 0}, {-16, 0}, {-10, 0}}));
+  EXPECT_EQ(std::vector<double>(PlotSlot(dst, 22), PlotSlot(dst, 25)), (std::vector<double>{7, 8, 9}));
+  for (int32_t i = 41; i < 56; ++i) ASSERT_EQ(*PlotSlot(dst, i), kUntouched) << i;
 }
 
 TEST(PlotMemory, WithoutAFreeRunTheLargestCapacityIsMinusThree) {
@@ -567,7 +600,8 @@ class PlotMemoryModel {
     const int32_t to = 50 + Pick(200);
     const int32_t n = n_ + Pick(40);
     if (to + n > int32_t(buffer_.size())) return;
-    const int status = MovePlotMemory(pm(), buffer_.data() + to, n);
+    const int status =
+        MovePlotMemory(pm(), buffer_.data() + to, n, window_.owner >= 0 ? window_.start + window_.fill : 0);
     ASSERT_EQ(status, 0);
     offset_ = to;
     n_ = n;

@@ -1,6 +1,7 @@
 // Autoscale of automatic axes and the transforms between data and window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -95,6 +96,39 @@ TEST(AccumulateDataBounds, Filters) {
   EXPECT_EQ(Of(s, AxisY).lo, 3);
   EXPECT_EQ(Of(s, AxisY).hi, 3);
   EXPECT_EQ(Of(s, AxisX).hi, 10);
+}
+
+// Long runs are scanned in several lanes at once: the bounds are still
+// those of the finite values, and of two equal zeros the first one counts.
+TEST(AccumulateDataBounds, LongRunsGiveTheBoundsOfTheFiniteValuesInOrder) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> value(-1000, 1000);
+  for (const int n : {1, 63, 64, 65, 1001}) {
+    std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+    double lo = 1e30, hi = -1e30;
+    for (int i = 0; i < n; ++i) {
+      x[size_t(i)] = i;
+      y[size_t(i)] = i % 7 == 3 ? kNaN : i % 11 == 5 ? (i % 2 ? kInf : -kInf) : value(random);
+      if (std::isfinite(y[size_t(i)])) {
+        lo = std::min(lo, y[size_t(i)]);
+        hi = std::max(hi, y[size_t(i)]);
+      }
+    }
+    SubplotRecord s = Plotting();
+    AccumulateDataBounds(&s, x.data(), y.data(), nullptr, n);
+    EXPECT_EQ(Of(s, AxisY).lo, lo) << n;
+    EXPECT_EQ(Of(s, AxisY).hi, hi) << n;
+    EXPECT_EQ(Of(s, AxisX).hi, n - 1) << n;
+  }
+  for (const bool negativeFirst : {true, false}) {
+    std::vector<double> x(200), y(200, 5.0);
+    y[3] = negativeFirst ? -0.0 : 0.0;
+    y[130] = negativeFirst ? 0.0 : -0.0;
+    SubplotRecord s = Plotting();
+    AccumulateDataBounds(&s, x.data(), y.data(), nullptr, 200);
+    EXPECT_EQ(Of(s, AxisY).lo, 0);
+    EXPECT_EQ(std::signbit(Of(s, AxisY).lo), negativeFirst);
+  }
 }
 
 TEST(AccumulateDataBounds, AlternateYAxis) {

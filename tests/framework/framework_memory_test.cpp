@@ -303,5 +303,25 @@ TEST(FrameworkMemory, APlotGrowsTheSmallestBlockAsOftenAsItNeeds) {
   EXPECT_NE(fw.DumpFigures().find("1 -1 1 "), std::string::npos);
 }
 
+// An operation that says how much room it lacks (a value of known size, a
+// plot command's estimate) has the block grown once, straight to it: the
+// whole command line is repeated after every growth, so growing step by
+// step would repeat it again and again.
+TEST(FrameworkMemory, ARequestOfKnownSizeGrowsTheBlockOnce) {
+  struct Case {
+    const char* line;
+    int growths;
+  } const cases[] = {
+      {"n = numel(zeros(1, 1e6));", 1},  // the value stack, 8 MB in an area of 3
+      {"plot(1:300000)", 2},              // the value stack, then plot memory for 1.2e6 slots
+  };
+  for (const Case& c : cases) {
+    TestFramework fw(8388608);
+    ASSERT_EQ(fw.EnableFigureWindows(), 0);
+    EXPECT_EQ(fw.RunInFigure(c.line), 0) << c.line << fw.errWithoutGrowth();
+    EXPECT_EQ(fw.growths(), c.growths) << c.line << "\n" << fw.err();
+  }
+}
+
 }  // namespace
 }  // namespace oxe
