@@ -228,7 +228,6 @@ constexpr std::array<uint8_t, 128> BuildAsciiClasses() {
       if (kSymbols[i].code == c) classes[c] = kSymbols[i].texClass;
   return classes;
 }
-constexpr std::array<uint8_t, 128> kAsciiClasses = BuildAsciiClasses();
 
 struct NegationPair {
   uint16_t relation, negated;
@@ -264,6 +263,8 @@ constexpr const char* kFunctionNames[] = {
 static_assert(std::size(kFunctionNames) == kTexCmdLastFunction - kTexCmdFirstFunction + 1);
 
 }  // namespace
+
+extern const std::array<uint8_t, 128> kTexAsciiClasses = BuildAsciiClasses();
 
 const TexColourName kTexColours[kTexColourCount] = {
     {"black", 0x000000FF},  {"silver", 0xC0C0C0FF}, {"gray", 0x808080FF},
@@ -306,8 +307,7 @@ bool LookUpTexControl(const uint16_t* name, int length, uint16_t* code) {
   }
 }
 
-int TexClassOf(uint16_t c) {
-  if (c < 128) return kAsciiClasses[c];
+int TexClassOfWide(uint16_t c) {
   const auto* found = std::lower_bound(kClassIndex.begin(), kClassIndex.end(), c,
                                        [](const ClassEntry& e, uint16_t v) { return e.code < v; });
   if (found == kClassIndex.end() || found->code != c) return kTexOrdinary;
