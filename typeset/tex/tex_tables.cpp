@@ -229,6 +229,20 @@ constexpr std::array<uint8_t, 128> BuildAsciiClasses() {
   return classes;
 }
 
+// The classes of the mathematical operators block (U+2200 to U+22FF), where
+// the symbols past ASCII that formulas use most lie (\cdot, \le, \in...),
+// also looked up directly.
+constexpr uint16_t kOperatorBlock = 0x2200;
+constexpr std::array<uint8_t, 256> BuildOperatorBlockClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (int i = kSymbolCount - 1; i >= 0; --i) {
+    const int c = kSymbols[i].code;
+    if (c >= kOperatorBlock && c < kOperatorBlock + 256) classes[c - kOperatorBlock] = kSymbols[i].texClass;
+  }
+  return classes;
+}
+constexpr std::array<uint8_t, 256> kOperatorBlockClasses = BuildOperatorBlockClasses();
+
 struct NegationPair {
   uint16_t relation, negated;
 };
@@ -308,6 +322,7 @@ bool LookUpTexControl(const uint16_t* name, int length, uint16_t* code) {
 }
 
 int TexClassOfWide(uint16_t c) {
+  if (c >= kOperatorBlock && c < kOperatorBlock + 256) return kOperatorBlockClasses[c - kOperatorBlock];
   const auto* found = std::lower_bound(kClassIndex.begin(), kClassIndex.end(), c,
                                        [](const ClassEntry& e, uint16_t v) { return e.code < v; });
   if (found == kClassIndex.end() || found->code != c) return kTexOrdinary;
