@@ -209,7 +209,7 @@ void DropTexEntryBelowTop(TexConverterState* s);
 
 // Supplies the empty operand when one is expected, then closes the open
 // nodes down to `level`.
-inline int CloseTexTo(TexConverterState* s, int level) {
+[[gnu::always_inline]] inline int CloseTexTo(TexConverterState* s, int level) {
   if (s->expectingOperand) {
     if (const int code = PushTexNode(s, TexKindWord(kTexStructure, kTexPrecOperand), kTexCodeEmpty))
       return code;
