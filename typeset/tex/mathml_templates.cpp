@@ -193,20 +193,15 @@ constexpr std::array<MathMLRowPlan, std::size(kRows)> kPlans = PlanRows();
 #undef OXE_ACCENT
 #undef OXE_WRAPPER
 
-// The first matching row of every node, found without walking the table:
-// for each kind, the row of each single private-use code (the codes of the
-// tree and its commands), and the row of any other text, or kScan where a
-// row for some other single character comes first (fences, large operators).
-constexpr int kCodeSlots = 0x80;
+// The index FindMathMLRowPlan reads: per kind, the first matching row of
+// each single private-use code and of any other text.
+constexpr int kCodeSlots = kMathMLCodeSlots;
 constexpr int16_t kNoRow = -1;
-constexpr int16_t kScan = -2;
+constexpr int16_t kScan = kMathMLScanRows;
 constexpr int kKinds = kTexKindMask + 1;
 constexpr int kRowCount = static_cast<int>(std::size(kRows)) - 1;
 
-struct KindIndex {
-  int16_t code[kCodeSlots];  // text U+E000 + slot
-  int16_t other;
-};
+using KindIndex = MathMLKindIndex;
 
 constexpr bool RowFits(const MathMLTemplateRow& row, int kind) { return row.key == kind || row.key == kAnyKind; }
 
@@ -242,20 +237,15 @@ constexpr std::array<KindIndex, kKinds> kIndex = BuildIndex();
 
 const MathMLTemplateRow* MathMLTemplateTable() { return kRows; }
 
-const MathMLRowPlan* FindMathMLRowPlan(int kind, const uint16_t* text, int textLength) {
-  if (kind < 0 || kind >= kKinds) return nullptr;
-  const KindIndex& entry = kIndex[kind];
-  int16_t row = entry.other;
-  if (textLength == 1 && text[0] >= 0xE000 && text[0] < 0xE000 + kCodeSlots) {
-    row = entry.code[text[0] - 0xE000];
-  } else if (row == kScan) {
-    for (int r = 0; r < kRowCount; ++r) {
-      if (!RowFits(kRows[r], kind)) continue;
-      if (kRows[r].character == 0 || (textLength == 1 && text[0] == kRows[r].character)) return &kPlans[r];
-    }
-    return nullptr;
+extern const MathMLKindIndex* const kMathMLKindIndex = kIndex.data();
+extern const MathMLRowPlan* const kMathMLRowPlans = kPlans.data();
+
+const MathMLRowPlan* ScanMathMLRowPlans(int kind, const uint16_t* text, int textLength) {
+  for (int r = 0; r < kRowCount; ++r) {
+    if (!RowFits(kRows[r], kind)) continue;
+    if (kRows[r].character == 0 || (textLength == 1 && text[0] == kRows[r].character)) return &kPlans[r];
   }
-  return row >= 0 ? &kPlans[row] : nullptr;
+  return nullptr;
 }
 
 const MathMLTemplateRow* FindMathMLTemplateRow(int kind, const uint16_t* text, int textLength) {

@@ -210,7 +210,7 @@ int CallTokenWriter(Walk& walk, const Level& level, int step, int childIndex) {
 
 // Reads the node at `offset` into `level` and checks that its size, text
 // and children add up inside [offset, limit).
-int ReadLevel(Walk& walk, uint32_t offset, uint32_t limit, uint32_t parentColour, Level* level) {
+[[gnu::always_inline]] inline int ReadLevel(Walk& walk, uint32_t offset, uint32_t limit, uint32_t parentColour, Level* level) {
   TexConverterState* s = walk.state;
   const uint16_t* node = TexNodeAt(s, offset);
   const uint32_t size = ReadTexUnits32(node);

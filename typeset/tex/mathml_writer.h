@@ -61,8 +61,34 @@ struct MathMLRowPlan {
   uint8_t writingSteps;  // bit s set when step s writes anything
   MathMLStepPlan step[5];
 };
+// The first matching row of every node, found without walking the table:
+// for each kind, the plan row of each single private-use code (the codes of
+// the tree and its commands), and the row of any other text, or
+// kMathMLScanRows where a row for some other single character comes first
+// (fences, large operators); -1 for no row.
+inline constexpr int kMathMLCodeSlots = 0x80;
+inline constexpr int16_t kMathMLScanRows = -2;
+struct MathMLKindIndex {
+  int16_t code[kMathMLCodeSlots];  // text U+E000 + slot
+  int16_t other;
+};
+extern const MathMLKindIndex* const kMathMLKindIndex;  // kTexKindMask + 1 kinds
+extern const MathMLRowPlan* const kMathMLRowPlans;
+// The rows in table order, for the kinds whose index says kMathMLScanRows.
+const MathMLRowPlan* ScanMathMLRowPlans(int kind, const uint16_t* text, int textLength);
 // The plan of the row FindMathMLTemplateRow finds; null when none matches.
-const MathMLRowPlan* FindMathMLRowPlan(int kind, const uint16_t* text, int textLength);
+// Inline: the writer looks up every node.
+inline const MathMLRowPlan* FindMathMLRowPlan(int kind, const uint16_t* text, int textLength) {
+  if (kind < 0 || kind > kTexKindMask) return nullptr;
+  const MathMLKindIndex& entry = kMathMLKindIndex[kind];
+  int16_t row = entry.other;
+  if (textLength == 1 && text[0] >= 0xE000 && text[0] < 0xE000 + kMathMLCodeSlots) {
+    row = entry.code[text[0] - 0xE000];
+  } else if (row == kMathMLScanRows) {
+    return ScanMathMLRowPlans(kind, text, textLength);
+  }
+  return row >= 0 ? &kMathMLRowPlans[row] : nullptr;
+}
 
 // Units that one step of any row writes at most besides its node text (the
 // separator and child start of a step together, each "%" place at its

@@ -496,9 +496,14 @@ int OnCloseBrace(State* s) {
   if (const int code = CloseTexTo(s, kCloseAll)) return code;
   // An open construct on top owns the '}' (a matrix's own) or stands
   // between it and any group below.
-  if (TopIsOpenBarrier(s, kTexMatrix)) return FinishTable(s);
-  if (TopIsOpenBarrier(s, kTexLeftRight)) return kTexMissingRight;
-  if (TopIsOpenBarrier(s, kTexArray)) return kTexUnexpectedRightBrace;
+  if (TexTopIsNode(s)) {
+    const uint16_t word = TexNodeKindWord(s, TexTopNode(s));
+    if (TexPrecedenceOf(word) == kTexPrecBarrier) {
+      if (TexKindOf(word) == kTexMatrix) return FinishTable(s);
+      if (TexKindOf(word) == kTexLeftRight) return kTexMissingRight;
+      if (TexKindOf(word) == kTexArray) return kTexUnexpectedRightBrace;
+    }
+  }
   if (s->openNodes >= 2 && IsTexGroupEntry(TexEntry(s, 1))) {
     const uint32_t group = TexEntry(s, 1);
     DropTexEntryBelowTop(s);

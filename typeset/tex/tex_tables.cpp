@@ -228,7 +228,20 @@ constexpr std::array<uint8_t, 128> BuildAsciiClasses() {
       if (kSymbols[i].code == c) classes[c] = kSymbols[i].texClass;
   return classes;
 }
-constexpr std::array<uint8_t, 128> kAsciiClasses = BuildAsciiClasses();
+
+// The classes of the mathematical operators block (U+2200 to U+22FF), where
+// the symbols past ASCII that formulas use most lie (\cdot, \le, \in...),
+// also looked up directly.
+constexpr uint16_t kOperatorBlock = 0x2200;
+constexpr std::array<uint8_t, 256> BuildOperatorBlockClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (int i = kSymbolCount - 1; i >= 0; --i) {
+    const int c = kSymbols[i].code;
+    if (c >= kOperatorBlock && c < kOperatorBlock + 256) classes[c - kOperatorBlock] = kSymbols[i].texClass;
+  }
+  return classes;
+}
+constexpr std::array<uint8_t, 256> kOperatorBlockClasses = BuildOperatorBlockClasses();
 
 struct NegationPair {
   uint16_t relation, negated;
@@ -264,6 +277,8 @@ constexpr const char* kFunctionNames[] = {
 static_assert(std::size(kFunctionNames) == kTexCmdLastFunction - kTexCmdFirstFunction + 1);
 
 }  // namespace
+
+extern const std::array<uint8_t, 128> kTexAsciiClasses = BuildAsciiClasses();
 
 const TexColourName kTexColours[kTexColourCount] = {
     {"black", 0x000000FF},  {"silver", 0xC0C0C0FF}, {"gray", 0x808080FF},
@@ -306,8 +321,8 @@ bool LookUpTexControl(const uint16_t* name, int length, uint16_t* code) {
   }
 }
 
-int TexClassOf(uint16_t c) {
-  if (c < 128) return kAsciiClasses[c];
+int TexClassOfWide(uint16_t c) {
+  if (c >= kOperatorBlock && c < kOperatorBlock + 256) return kOperatorBlockClasses[c - kOperatorBlock];
   const auto* found = std::lower_bound(kClassIndex.begin(), kClassIndex.end(), c,
                                        [](const ClassEntry& e, uint16_t v) { return e.code < v; });
   if (found == kClassIndex.end() || found->code != c) return kTexOrdinary;

@@ -4,6 +4,7 @@
 // sets and the names of the named functions.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace oxe {
@@ -84,7 +85,10 @@ const TexSymbolRow* TexSymbolTable(int* count);
 bool LookUpTexControl(const uint16_t* name, int length, uint16_t* code);
 
 // The class of a character (ordinary when it is in no row).
-int TexClassOf(uint16_t c);
+// ASCII, most characters of a formula, takes no call.
+extern const std::array<uint8_t, 128> kTexAsciiClasses;
+int TexClassOfWide(uint16_t c);
+inline int TexClassOf(uint16_t c) { return c < 128 ? kTexAsciiClasses[c] : TexClassOfWide(c); }
 
 // The negated relation for \not; 0 when the character has none.
 uint16_t TexNegationOf(uint16_t c);

@@ -17,8 +17,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "typeset/tex/tex_converter.h"
+#include "typeset/tex/tex_tables.h"
 
 namespace oxe {
 
@@ -70,7 +72,10 @@ enum TexGroupRole : uint32_t {
   kTexGroupSupAfterSub = 4, // a superscript given after the subscript
 };
 
-uint32_t TexGroupEntry(TexGroupRole role, int font, int colourIndex);
+inline uint32_t TexGroupEntry(TexGroupRole role, int font, int colourIndex) {
+  return kTexGroupEntry | (uint32_t{role} << 8) | (uint32_t(font & 3) << 5) |
+         uint32_t(colourIndex & 0x1F);
+}
 inline bool IsTexGroupEntry(uint32_t entry) { return (entry & kTexGroupEntry) != 0; }
 inline TexGroupRole TexGroupRoleOf(uint32_t entry) { return static_cast<TexGroupRole>((entry >> 8) & 0xF); }
 inline int TexGroupFont(uint32_t entry) { return (entry >> 5) & 3; }
@@ -89,7 +94,9 @@ inline uint16_t TexNodeKindWord(TexConverterState* s, uint32_t offset) {
 inline int TexNodeTextLength(TexConverterState* s, uint32_t offset) { return TexNodeAt(s, offset)[6]; }
 inline uint16_t* TexNodeText(TexConverterState* s, uint32_t offset) { return TexNodeAt(s, offset) + 7; }
 // The first character of a node's text, 0 when it has none.
-uint16_t TexNodeCode(TexConverterState* s, uint32_t offset);
+inline uint16_t TexNodeCode(TexConverterState* s, uint32_t offset) {
+  return TexNodeTextLength(s, offset) > 0 ? TexNodeText(s, offset)[0] : 0;
+}
 // The top node (the stack's top entry must be a node).
 inline uint32_t TexTopNode(TexConverterState* s) { return TexEntry(s, 0); }
 inline bool TexTopIsNode(TexConverterState* s) {
@@ -101,30 +108,130 @@ inline uint32_t TexTopExtent(TexConverterState* s) {
 }
 void SetTexPrecedence(TexConverterState* s, uint32_t offset, int precedence);
 
+// Code 7 for a full stack or node area: more room would help.
+inline int TexOutOfRoom(TexConverterState* s) {
+  s->outOfRoom = 1;
+  return kTexStackOverflow;
+}
+
+// Pops a node or group entry without closing it (the node stays in place).
+inline void PopTexEntry(TexConverterState* s) { --s->openNodes; }
+
+// The operations below run several times per token: they are inline, so a
+// token costs the parser no calls for its bookkeeping.
+
+inline bool TexHasRoom(TexConverterState* s, int64_t units) {
+  return int64_t{s->nodeUnitsUsed} + units <= s->nodeAreaUnits;
+}
+
+inline int PushTexEntry(TexConverterState* s, uint32_t entry) {
+  if (s->openNodes >= s->stackCapacity) return TexOutOfRoom(s);
+  TexStack(s)[s->openNodes++] = entry;
+  return kTexOk;
+}
+
+// The height an open node keeps in its size field.
+inline uint32_t TexOpenHeight(TexConverterState* s, uint32_t offset) {
+  return ReadTexUnits32(TexNodeAt(s, offset));
+}
+
+inline void WriteTexNodeHeader(TexConverterState* s, uint32_t offset, uint16_t kindWord,
+                               const uint16_t* text, int textLength, uint32_t height) {
+  uint16_t* node = TexNodeAt(s, offset);
+  WriteTexUnits32(node, height);
+  node[2] = kindWord;
+  node[3] = s->font;
+  WriteTexUnits32(node + 4, s->colour);
+  node[6] = static_cast<uint16_t>(textLength);
+  // Most nodes have one character or code: no call for it.
+  if (textLength == 1) {
+    node[7] = text[0];
+  } else if (textLength > 0) {
+    std::memcpy(node + 7, text, 2 * size_t(textLength));
+  }
+}
+
 // Pushes a group entry; 7 when the stack is full.
-int PushTexGroup(TexConverterState* s, TexGroupRole role);
+inline int PushTexGroup(TexConverterState* s, TexGroupRole role) {
+  const int colourIndex = s->colour == kTexBlack ? 0 : TexColourIndex(s->colour);
+  return PushTexEntry(s, TexGroupEntry(role, s->font, colourIndex < 0 ? 0 : colourIndex));
+}
+
 // Pushes a leaf node in the current font and colour; 7 when the stack or the
 // node area is full.
-int PushTexNode(TexConverterState* s, uint16_t kindWord, const uint16_t* text, int textLength);
-int PushTexNode(TexConverterState* s, uint16_t kindWord, uint16_t code);
+inline int PushTexNode(TexConverterState* s, uint16_t kindWord, const uint16_t* text, int textLength) {
+  if (!TexHasRoom(s, kTexNodeHeaderUnits + textLength)) return TexOutOfRoom(s);
+  const uint32_t offset = static_cast<uint32_t>(s->nodeUnitsUsed);
+  if (const int code = PushTexEntry(s, offset)) return code;
+  WriteTexNodeHeader(s, offset, kindWord, text, textLength, 1);
+  s->nodeUnitsUsed += kTexNodeHeaderUnits + textLength;
+  return kTexOk;
+}
+inline int PushTexNode(TexConverterState* s, uint16_t kindWord, uint16_t code) {
+  return PushTexNode(s, kindWord, &code, 1);
+}
 // Appends one character to the text of the top node, which has no children.
 int AppendTexText(TexConverterState* s, uint16_t c);
 // Puts a new node, in the current font and colour, in place of the top node,
 // which becomes its first child.
-int WrapTexTop(TexConverterState* s, uint16_t kindWord, const uint16_t* text, int textLength);
+inline int WrapTexTop(TexConverterState* s, uint16_t kindWord, const uint16_t* text, int textLength) {
+  const uint32_t offset = TexTopNode(s);
+  const uint32_t childSize = TexTopExtent(s);
+  const uint32_t childHeight = TexOpenHeight(s, offset);
+  if (childHeight >= kTexMaxTreeDepth) return kTexStackOverflow;
+  const int header = kTexNodeHeaderUnits + textLength;
+  if (!TexHasRoom(s, header)) return TexOutOfRoom(s);
+  uint16_t* node = TexNodeAt(s, offset);
+  std::memmove(node + header, node, 2 * size_t(childSize));
+  WriteTexUnits32(node + header, childSize);
+  WriteTexNodeHeader(s, offset, kindWord, text, textLength, childHeight + 1);
+  s->nodeUnitsUsed += header;
+  return kTexOk;
+}
 inline int WrapTexTop(TexConverterState* s, uint16_t kindWord, uint16_t code) {
   return WrapTexTop(s, kindWord, &code, 1);
 }
 // Closes the top node into the node below it as its last child.
-int AttachTexTop(TexConverterState* s);
+inline int AttachTexTop(TexConverterState* s) {
+  const uint32_t child = TexTopNode(s);
+  const uint32_t childHeight = TexOpenHeight(s, child);
+  WriteTexUnits32(TexNodeAt(s, child), TexTopExtent(s));
+  PopTexEntry(s);
+  const uint32_t parent = TexTopNode(s);
+  if (childHeight + 1 > TexOpenHeight(s, parent)) {
+    if (childHeight >= kTexMaxTreeDepth) return kTexStackOverflow;
+    WriteTexUnits32(TexNodeAt(s, parent), childHeight + 1);
+  }
+  return kTexOk;
+}
 // Removes the entry just below the top (a group whose content is on top).
 void DropTexEntryBelowTop(TexConverterState* s);
-// Pops a node or group entry without closing it (the node stays in place).
-inline void PopTexEntry(TexConverterState* s) { --s->openNodes; }
 
 // Supplies the empty operand when one is expected, then closes the open
 // nodes down to `level`.
-int CloseTexTo(TexConverterState* s, int level);
+[[gnu::always_inline]] inline int CloseTexTo(TexConverterState* s, int level) {
+  if (s->expectingOperand) {
+    if (const int code = PushTexNode(s, TexKindWord(kTexStructure, kTexPrecOperand), kTexCodeEmpty))
+      return code;
+    s->expectingOperand = 0;
+  }
+  while (s->openNodes >= 2) {
+    const uint32_t top = TexEntry(s, 0);
+    const uint32_t below = TexEntry(s, 1);
+    // A group keeps its content until its '}' (which then puts the content
+    // in its place).
+    if (IsTexGroupEntry(top) || IsTexGroupEntry(below)) break;
+    const int topPrecedence = TexPrecedenceOf(TexNodeKindWord(s, top));
+    const int belowPrecedence = TexPrecedenceOf(TexNodeKindWord(s, below));
+    if (topPrecedence == kTexPrecBarrier || topPrecedence == kTexPrecOpenRoot) break;
+    if (belowPrecedence < level) break;
+    if (level == kTexPrecOpenFence && topPrecedence <= kTexPrecOpenFence) break;
+    if (level == kTexPrecOver && belowPrecedence == kTexPrecOver) return kTexMultipleOver;
+    if (belowPrecedence == kTexPrecOpenRoot && level < kTexPrecOpenRoot) return kTexRootWithoutOf;
+    if (const int code = AttachTexTop(s)) return code;
+  }
+  return kTexOk;
+}
 
 // Children of a closed or open node, walked by their sizes; false when they
 // do not fill the node exactly.
@@ -141,12 +248,6 @@ inline bool TexChildOffsets(TexConverterState* s, uint32_t offset, uint32_t end,
   }
   *count = n;
   return at == end;
-}
-
-// Code 7 for a full stack or node area: more room would help.
-inline int TexOutOfRoom(TexConverterState* s) {
-  s->outOfRoom = 1;
-  return kTexStackOverflow;
 }
 
 }  // namespace oxe
