@@ -730,18 +730,19 @@ namespace {
   const int frameWord = ctx->typeTop - kEntryWords;
   if (int64_t{frameWord} + kFrameHeaderWords + kFewVariables > ctx->typeCapacity) return kNotPlain;
   int32_t* const types = TypeStack(ctx);
-  ValueEntry e;
-  std::memcpy(&e, types + frameWord, sizeof e);
-  if (IsNamedMarker(e.flags) || (IsListFamily(e.flags) && IsUserClassAux(e.aux))) return kNotPlain;
-  const int64_t cells = int64_t{kRecordCells} + e.size;
+  // The argument's entry, word by word: a copy of the record would go
+  // through memory.
+  const int32_t argFlags = types[frameWord], argSize = types[frameWord + 1], argAux = types[frameWord + 2];
+  if (IsNamedMarker(argFlags) || (IsListFamily(argFlags) && IsUserClassAux(argAux))) return kNotPlain;
+  const int64_t cells = int64_t{kRecordCells} + argSize;
   int32_t block = 0;
   if (cells > INT32_MAX || AllocHeapCells(ctx, static_cast<int>(cells), &block) != kOk) return kNotPlain;
-  const int32_t frameData = ctx->dataUsed - e.size;
+  const int32_t frameData = ctx->dataUsed - argSize;
   uint64_t* to = HeapBase(ctx) + block;
   const uint64_t* payload = DataStack(ctx) + frameData;
-  WriteRecord(to, e.flags, e.size, e.aux, 0);
-  if (e.size == 1) to[kRecordCells] = *payload;
-  else std::memcpy(to + kRecordCells, payload, 8 * size_t(e.size));
+  WriteRecord(to, argFlags, argSize, argAux, 0);
+  if (argSize == 1) to[kRecordCells] = *payload;
+  else std::memcpy(to + kRecordCells, payload, 8 * size_t(argSize));
 
   // Nothing can fail from here on.
   const int current = ctx->currentFrame;
