@@ -46,13 +46,17 @@ void AddFunctions(TestEngine& engine) {
                                       "  catch e\n    y = -x;\n  end\n");
   engine.addFunctionSource("noout", "function noout(x)\n  x = x + 1;\n");
   engine.addFunctionSource("twice", "function y = twice(x)\n  y = inc(inc(x));\n");
-  engine.addFunctionSource("wide", "function y = wide(x)\n  a = 1; b = 2; c = 3; d = 4; e = 5; f = 6; g = 7; h = 8;\n"
-                                   "  y = x + a + h;\n");
-  engine.addFunctionSource("first", "function y = first(~)\n  y = 7;\n");
-  engine.addFunctionSource("none", "function y = none()\n  y = 1;\n");
-  engine.addFunctionSource("bad", "function y = bad(x)\n  y = x + nosuch;\n");
-  engine.addFunctionSource("getf", "function y = getf(s)\n  y = s.a;\n");
-  engine.addFunctionSource("vo", "function varargout = vo(x)\n  varargout{1} = x;\n");
+  // Functions of one input for the one-argument push and its edges.
+  static const char* const kOneInput[][2] = {
+      {"wide", "function y = wide(x)\n  a = 1; b = 2; c = 3; d = 4; e = 5; f = 6; g = 7; h = 8;\n"
+               "  y = x + a + h;\n"},
+      {"first", "function y = first(~)\n  y = 7;\n"},
+      {"none", "function y = none()\n  y = 1;\n"},
+      {"bad", "function y = bad(x)\n  y = x + nosuch;\n"},
+      {"getf", "function y = getf(s)\n  y = s.a;\n"},
+      {"vo", "function varargout = vo(x)\n  varargout{1} = x;\n"},
+  };
+  for (const auto& function : kOneInput) engine.addFunctionSource(function[0], function[1]);
 }
 
 // Runs the table as the loop runs it, then through the general path alone.
