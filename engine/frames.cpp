@@ -309,6 +309,8 @@ struct FrameFields {
 }
 
 constexpr int kPlainCallMaxArgs = 16;
+// Locals a frame's fixed-size marking as undefined covers.
+constexpr int kFewVariables = 8;
 constexpr int kNotPlain = kNotPlainCall;
 
 // The frame of the common call: a function with an ordinary header and no
@@ -423,26 +425,37 @@ template <bool kCodeValue = false, bool kRefuseObjects = false, int kArgs = -1>
                                                 : -1;
     if (namesAt == 0 || namesAt == -1) namesAt = -1;
   }
-  const int32_t frame[kFrameHeaderWords] = {
-      caller ? caller->segmentKind : 0,                     // kFrameCallerSegment
-      caller ? caller->execOffset : 0,                      // kFrameCallerOffset
-      current >= 0 ? frameWord - current : frameWord + 1,   // kFrameBackLink
-      0, 0, 0,                                              // no handler
-      kCodeValue,                                           // kFrameCodeOnStack
-      0, 0,                                                 // not suspended
-      libraryKey, classKey, variables, nargoutRequested, nargin, returnCount,
-      0,                                                    // kFrameInlineNameCount
-      resumeCaller, sandboxed,
-      -1, kCodeValue ? -2 : -1,                             // line, function index
-      stepInto ? kDebugStopAtNextLine : 0, namesAt};
+  // Stored in place, word by word: built in a local array first, the header
+  // was written twice.
+  int32_t* const frame = types + frameWord;
+  frame[kFrameCallerSegment] = caller ? caller->segmentKind : 0;
+  frame[kFrameCallerOffset] = caller ? caller->execOffset : 0;
+  frame[kFrameBackLink] = current >= 0 ? frameWord - current : frameWord + 1;
+  frame[kFrameHandlerSegment] = 0;  // no handler
+  frame[kFrameHandlerOffset] = 0;
+  frame[kFrameHandlerKeep] = 0;
+  frame[kFrameCodeOnStack] = kCodeValue;
+  frame[kFrameSuspendSegment] = 0;  // not suspended
+  frame[kFrameSuspendOffset] = 0;
+  frame[kFrameLibraryKey] = libraryKey;
+  frame[kFrameClassKey] = classKey;
+  frame[kFrameLocalCount] = variables;
+  frame[kFrameNargoutRequested] = nargoutRequested;
+  frame[kFrameNarginCount] = nargin;
+  frame[kFrameReturnCount] = returnCount;
+  frame[kFrameInlineNameCount] = 0;
+  frame[kFrameResumeCaller] = resumeCaller;
+  frame[kFrameSandboxed] = sandboxed;
+  frame[kFrameCurrentLine] = -1;
+  frame[kFrameFunctionIndex] = kCodeValue ? -2 : -1;
+  frame[kFrameDebugState] = stepInto ? kDebugStopAtNextLine : 0;
+  frame[kFrameNamesAt] = namesAt;
   static_assert(kFrameNamesAt == kFrameHeaderWords - 1);
-  std::memcpy(types + frameWord, frame, sizeof frame);
   // Every local starts undefined; the arguments' slots then get their blocks.
   // A function of few variables has them marked in one fixed-size store,
   // which may also write words above the frame, where nothing lives yet,
   // rather than by a library call sized to the count.
   int32_t* frameSlots = types + frameWord + kFrameHeaderWords;
-  constexpr int kFewVariables = 8;
   if (variables <= kFewVariables && int64_t{frameWord} + kFrameHeaderWords + kFewVariables <= ctx->typeCapacity) {
     static constexpr int32_t kUndefined[kFewVariables] = {-1, -1, -1, -1, -1, -1, -1, -1};
     std::memcpy(frameSlots, kUndefined, sizeof kUndefined);
@@ -694,6 +707,108 @@ int EnterCompiledFunction(InterpContext* ctx, int index, int classKey, int nargo
   return kOk;
 }
 
+namespace {
+
+// The frame of the commonest call of all, one argument given to a plain
+// function of at most kFewVariables locals whose input has a slot of its
+// own, pushed as PushPlainFrame pushes it, with the same block taken, and
+// started as StartFunctionFrame starts it. Apart from the general push,
+// whose loops and plan keep more values live than there are registers: here
+// every word is computed where it is stored. kNotPlain, nothing changed,
+// for every other case (and when the heap has no block ready), which the
+// general push then makes.
+[[gnu::always_inline]] inline int EnterWithOneArgument(InterpContext* ctx, int32_t code, int owner,
+                                                       int nargout) {
+  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+  const int flags = header[kHeaderFlags];
+  const int inputs = header[kHeaderInputCount];
+  const int outputs = header[kHeaderOutputCount];
+  const int variables = header[kHeaderVariableCount];
+  const int slot = header[kCodeHeaderWords];  // the first input's slot
+  if (flags & (kFlagVarargin | kFlagNamedargin | kFlagDefinition)) return kNotPlain;
+  if (inputs < 1 || slot < 0 || slot >= variables || variables > kFewVariables) return kNotPlain;
+  if (!(flags & kFlagVarargout) && nargout > outputs) return kNotPlain;
+  const int frameWord = ctx->typeTop - kEntryWords;
+  if (int64_t{frameWord} + kFrameHeaderWords + kFewVariables > ctx->typeCapacity) return kNotPlain;
+  int32_t* const types = TypeStack(ctx);
+  // The argument's entry, word by word: a copy of the record would go
+  // through memory.
+  const int32_t argFlags = types[frameWord], argSize = types[frameWord + 1], argAux = types[frameWord + 2];
+  if (IsNamedMarker(argFlags) || (IsListFamily(argFlags) && IsUserClassAux(argAux))) return kNotPlain;
+  const int64_t cells = int64_t{kRecordCells} + argSize;
+  int32_t block = 0;
+  if (cells > INT32_MAX || AllocHeapCells(ctx, static_cast<int>(cells), &block) != kOk) return kNotPlain;
+  const int32_t frameData = ctx->dataUsed - argSize;
+  uint64_t* to = HeapBase(ctx) + block;
+  const uint64_t* payload = DataStack(ctx) + frameData;
+  WriteRecord(to, argFlags, argSize, argAux, 0);
+  if (argSize == 1) to[kRecordCells] = *payload;
+  else std::memcpy(to + kRecordCells, payload, 8 * size_t(argSize));
+
+  // Nothing can fail from here on.
+  const int current = ctx->currentFrame;
+  const int nargoutRequested = nargout >= 0 ? nargout : (outputs > 0 ? -1 : -2);
+  int32_t* const frame = types + frameWord;
+  frame[kFrameCallerSegment] = ctx->segmentKind;
+  frame[kFrameCallerOffset] = ctx->execOffset;
+  frame[kFrameBackLink] = current >= 0 ? frameWord - current : frameWord + 1;
+  frame[kFrameHandlerSegment] = 0;  // no handler
+  frame[kFrameHandlerOffset] = 0;
+  frame[kFrameHandlerKeep] = 0;
+  frame[kFrameCodeOnStack] = 0;
+  frame[kFrameSuspendSegment] = 0;  // not suspended
+  frame[kFrameSuspendOffset] = 0;
+  frame[kFrameLibraryKey] = owner;
+  frame[kFrameClassKey] = 0;
+  frame[kFrameLocalCount] = variables;
+  frame[kFrameNargoutRequested] = nargoutRequested;
+  frame[kFrameNarginCount] = 1;
+  frame[kFrameReturnCount] = (flags & kFlagVarargout) ? outputs - 1
+                             : nargoutRequested < 0   ? 1
+                                                      : nargoutRequested;
+  frame[kFrameInlineNameCount] = 0;
+  frame[kFrameResumeCaller] = 0;
+  // Sandboxed as the caller's frame is, unless the function's header says.
+  frame[kFrameSandboxed] = (flags & kFlagSandboxTrust) ? 0
+                           : (flags & kFlagSandboxed)  ? 1
+                           : current >= 0              ? types[current + kFrameSandboxed]
+                                                       : 0;
+  frame[kFrameCurrentLine] = -1;
+  frame[kFrameFunctionIndex] = -1;
+  frame[kFrameDebugState] = current >= 0 && types[current + kFrameDebugState] == kDebugStepInto &&
+                                    !((flags & kFlagHidden) && !ctx->privateAccess)
+                                ? kDebugStopAtNextLine
+                                : 0;
+  frame[kFrameNamesAt] = (flags & kFlagNoNameTable) ? 0 : code + kCodeHeaderWords + inputs;
+  static constexpr int32_t kUndefined[kFewVariables] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  std::memcpy(frame + kFrameHeaderWords, kUndefined, sizeof kUndefined);
+  frame[kFrameHeaderWords + slot] = block;
+  ctx->typeTop = frameWord + kFrameHeaderWords + variables;
+  ctx->dataUsed = frameData;
+  ctx->currentFrame = frameWord;
+  ctx->segmentKind = SEGMENT_CODE_AREA;
+  ctx->segmentFlag = 0;
+  ctx->execOffset = 2 * (code + HeaderWordsOf(header));
+  ctx->errorFunction = -1;
+  return kOk;
+}
+
+// Any other plain call of EnterRememberedFunction. Out of line, so that the
+// one-argument push keeps its values in registers.
+[[gnu::noinline]] int EnterPlainFrame(InterpContext* ctx, int32_t code, int owner, int nargin,
+                                      int nargout) {
+  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+  const ExecPosition caller{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
+  // An object of a user class among the arguments brings its class's
+  // methods in: the general call decides.
+  const int status = PushPlainFrame<false, true>(ctx, &caller, header, owner, 0, nargout, nargin, false, code);
+  if (status != kOk) return kNotPlainCall;
+  StartFunctionFrame(ctx, code);
+  return kOk;
+}
+
+}  // namespace
+
 int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int nargout) {
   const int current = ctx->currentFrame;
   const int32_t* types = TypeStack(ctx);
@@ -704,18 +819,10 @@ int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int narg
   const int32_t* entry = FunctionEntry(ctx, index);
   const int32_t code = entry[kEntryCode];
   if (code <= 0) return kNotPlainCall;
-  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
-  const ExecPosition caller{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
-  // An object of a user class among the arguments brings its class's
-  // methods in: the general call decides.
-  // One argument, the most common count, has its own copy of the push.
   const int owner = OwnerLibrary(entry);
-  const int status =
-      nargin == 1 ? PushPlainFrame<false, true, 1>(ctx, &caller, header, owner, 0, nargout, 1, false, code)
-                  : PushPlainFrame<false, true>(ctx, &caller, header, owner, 0, nargout, nargin, false, code);
-  if (status != kOk) return kNotPlainCall;
-  StartFunctionFrame(ctx, code);
-  return kOk;
+  // One argument, the most common count, has a push of its own.
+  if (nargin == 1 && EnterWithOneArgument(ctx, code, owner, nargout) == kOk) return kOk;
+  return EnterPlainFrame(ctx, code, owner, nargin, nargout);
 }
 
 // ---------------------------------------------------------------------------

@@ -84,8 +84,10 @@ int EnterCompiledFunction(InterpContext* ctx, int index, int classKey, int nargo
 // function is compiled, no argument is an object of a user class and the
 // frame is a plain one (no varargin, no named arguments, at most the
 // inputs). Then the call is made as EnterCompiledFunction makes it, the
-// caller's position being the current one. Otherwise answers kNotPlainCall,
-// having changed nothing: the general call decides, and reports what fails.
+// caller's position being the current one (one argument, the commonest
+// call, to a function of few locals has a push of its own). Otherwise
+// answers kNotPlainCall, having changed nothing: the general call decides,
+// and reports what fails.
 inline constexpr int kNotPlainCall = -1;
 int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int nargout);
 // Leaves a function frame, pushing its outputs with the first one on top. A

@@ -112,17 +112,19 @@ inline bool StoreRealScalar(InterpContext* ctx, int frame, int index) {
 // Writes real scalar `x` into a variable of `frame` that has no value yet
 // (the first store into a local of a fresh call), in a new block of the
 // record and one unit. False, nothing changed, when the variable has a value
-// or a link or the heap has no room: the general store then decides. Kept
-// out of line: it runs once per local of a call, not once per iteration.
-[[gnu::noinline]] inline bool WriteNewRealScalar(InterpContext* ctx, int frame, int index, double x) {
+// or a link or the heap has no room: the general store then decides. In
+// line: every call whose function has a local output meets it once per
+// local, and the block's allocation is a few instructions when the heap's
+// search starts at a free block (the one the last return gave back).
+[[gnu::always_inline]] inline bool WriteNewRealScalar(InterpContext* ctx, int frame, int index, double x) {
   if (frame < 0) return false;
-  const int32_t* f = TypeStack(ctx) + frame;
+  int32_t* const f = TypeStack(ctx) + frame;
   if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(f[kFrameLocalCount])) return false;
   const int32_t slot = f[kFrameHeaderWords + index];
   if (slot > 0 && slot < ctx->heapCells) return false;
   int32_t block = 0;
   if (AllocHeapCells(ctx, kVariableRecordCells + 1, &block) != kOk) return false;
-  TypeStack(ctx)[frame + kFrameHeaderWords + index] = block;
+  f[kFrameHeaderWords + index] = block;
   WriteScalarBlock(ctx, block, x);
   return true;
 }

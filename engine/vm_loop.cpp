@@ -724,7 +724,20 @@ int Run(RunState& run) {
     } else {
       variableFrameFor = kNoFrame;
     }
-    OXE_HOT_NEXT();
+    if (pollCount > skipLimit) goto completion;
+    ++pollCount;
+    // The callee's first line marker, when it would only note the line (its
+    // fast path, right after the call's), is noted here without a dispatch
+    // of its own: it does not count toward the poll either way.
+    if (plainLines && end - ip >= 3 && Unsigned(ip[0]) == OP_LINE) {
+      int32_t* frame = TypeStack(ctx) + ctx->currentFrame;
+      if (frame[kFrameDebugState] == 0) {
+        frame[kFrameFunctionIndex] = ip[1];
+        frame[kFrameCurrentLine] = ip[2];
+        ip += 3;
+      }
+    }
+    goto fetch;
   }
   hot_return: {
     // A profiled line is charged by the general dispatch.

@@ -51,6 +51,17 @@ void AddFunctions(TestEngine& engine) {
                                    "  n = n + 1;\n  y = n;\n");
   engine.addFunctionSource("gsum", "function y = gsum(x)\n  global g\n  g = g + x;\n  y = g;\n");
   engine.addFunctionSource("ins", "function n = ins(a, b)\n  n = nargin;\n");
+  // Functions of one input for the one-argument push and its edges.
+  static const char* const kOneInput[][2] = {
+      {"wide", "function y = wide(x)\n  a = 1; b = 2; c = 3; d = 4; e = 5; f = 6; g = 7; h = 8;\n"
+               "  y = x + a + h;\n"},
+      {"first", "function y = first(~)\n  y = 7;\n"},
+      {"none", "function y = none()\n  y = 1;\n"},
+      {"bad", "function y = bad(x)\n  y = x + nosuch;\n"},
+      {"getf", "function y = getf(s)\n  y = s.a;\n"},
+      {"vo", "function varargout = vo(x)\n  varargout{1} = x;\n"},
+  };
+  for (const auto& function : kOneInput) engine.addFunctionSource(function[0], function[1]);
 }
 
 // Runs the table as the loop runs it, then through the general path alone.
@@ -120,6 +131,25 @@ TEST(FastPaths, CallsBesideTheirGeneralForm) {
       {"r = cellfun(@deep, {1, 2; 3, 4})", "r =\n         1         2\n         3         4\n"},
       {"r = arrayfun(@(v) inc(v), [1 2; 3 4])", "r =\n         2         3\n         4         5\n"},
       {"r = cellfun(@(v) boom(v), {3})", "", kUserError, "too big: 3 (boom;3)\n-> (inline);1\n"},
+  };
+  RunBothWays(cases);
+}
+
+// A call of one argument has a push of its own: beside it, the calls of
+// one argument it leaves to the general push (more locals than it marks at
+// once, an input written "~", a function without inputs, varargout), values
+// of every kind passed, and an error in the first statement, whose line the
+// call notes.
+TEST(FastPaths, OneArgumentCalls) {
+  const Case cases[] = {
+      {"s = 0; for i = 1:3, s = wide(s); end, s", "s =\n        27\n"},
+      {"y = first(3)", "y =\n         7\n"},
+      {"y = none(1)", "", kTooManyArgin, "Too many input arguments"},
+      {"y = vo(3), s = 0; for i = 1:3, s = s + vo(i); end, s", "y =\n         3\ns =\n         6\n"},
+      {"y = inc('ab'), z = inc(int8(3)), w = inc(true)",
+       "y =\n        98        99\nz =\n         4\nw =\n         2\n"},
+      {"s.a = 5; y = getf(s)", "y =\n         5\n"},
+      {"s = 0; for i = 1:3, s = bad(s); end", "", kUndefinedFunction, "Undefined function 'nosuch' (bad;2)"},
   };
   RunBothWays(cases);
 }
