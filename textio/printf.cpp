@@ -475,7 +475,10 @@ int FormatPrintfForFd(InterpContext* ctx, int n, int newlineFd, uint8_t** bytes,
   if (const int status = WalkFormat(ctx, format, formatLength, &cursor, &out)) {
     DeleteValues(ctx, 0, 1);
     // A width too large for the room asks for a buffer of that many
-    // characters (and the reservation's margin) at once.
+    // characters (and the reservation's margin) at once; a text longer
+    // than any string can be is refused at once, not after the block has
+    // grown to its largest in vain.
+    if (status == kDataOverflow && out.wanted() > kMaxIntegerElements) return kObjectTooLarge;
     if (status == kDataOverflow && out.wanted() > 0)
       return LackOfDataRoom(ctx, 2 + (out.wanted() + 24 + 3) / 4);
     return status;

@@ -1,46 +1,115 @@
 #include "shell/host/mapped_block.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace oxe {
 namespace {
 
-size_t PageRounded(int64_t size) {
+// Every block sits at the start of a reservation of address room, pages
+// that nothing backs and nothing may touch (PROT_NONE), at least this large:
+// a block that grows within it is made writable where it stands, and its
+// pages neither move nor split. Address room is plentiful in 64 bits, and
+// room that is only reserved costs no memory.
+constexpr int64_t kAddressRoom = int64_t{4} << 30;
+// The size of a large page, and the smallest block for which the writable
+// part is kept in whole large pages.
+constexpr int64_t kLargePage = int64_t{2} << 20;
+constexpr int64_t kLargeBlock = int64_t{4} << 20;
+
+int64_t RoundedUp(int64_t size, int64_t step) { return (size + step - 1) / step * step; }
+
+int64_t PageSize() {
   static const int64_t page = ::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096;
-  return static_cast<size_t>((size + page - 1) / page * page);
+  return page;
 }
 
-// A large block is backed by large pages where the system offers them: a
-// page fault then brings in 2 MiB instead of 4 KiB, and a program that fills
-// a large block (a deep recursion, a large array) spends far less time in
-// them. The advice covers the whole mapping: advising part of it would split
-// the mapping in pieces that can no longer be remapped as one. Failing
-// changes nothing.
-void AskForLargePages(char* block, int64_t size) {
-  if (size >= (int64_t{4} << 20)) ::madvise(block, PageRounded(size), MADV_HUGEPAGE);
+// The writable part of a block of `size` bytes. A large block ends on a
+// large page, so that its last pages can be large pages too; the bytes
+// past the block there are never touched.
+int64_t WritableBytes(int64_t size) {
+  return size >= kLargeBlock ? RoundedUp(size, kLargePage) : RoundedUp(size, PageSize());
+}
+
+// The reservation that a block of `size` bytes sits in: a function of the
+// size alone, so that growing, shrinking and unmapping know it without a
+// record of their own.
+int64_t ReservedBytes(int64_t size) { return std::max(kAddressRoom, RoundedUp(size, kLargePage)); }
+
+// A reservation of `bytes` starting on a large page, or null. A large
+// block is backed by large pages where the system offers them: a page fault
+// then brings in 2 MiB instead of 4 KiB, and a program that fills a large
+// block (a deep recursion, a large array) spends far less time in them. The
+// advice covers the whole reservation, so that the pages made writable
+// later have it as well; only whole aligned large pages inside the writable
+// part can be large, which keeps small blocks in small pages.
+char* Reserve(int64_t bytes) {
+  const auto mapped = static_cast<size_t>(bytes + kLargePage);
+  void* room = ::mmap(nullptr, mapped, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (room == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<uintptr_t>(room);
+  const uintptr_t aligned = (start + kLargePage - 1) & ~static_cast<uintptr_t>(kLargePage - 1);
+  if (aligned > start) ::munmap(room, aligned - start);
+  const uintptr_t end = start + mapped, kept = aligned + static_cast<uintptr_t>(bytes);
+  if (end > kept) ::munmap(reinterpret_cast<void*>(kept), end - kept);
+  auto* block = reinterpret_cast<char*>(aligned);
+  ::madvise(block, static_cast<size_t>(bytes), MADV_HUGEPAGE);
+  return block;
+}
+
+bool MakeWritable(char* from, int64_t bytes) {
+  return bytes <= 0 || ::mprotect(from, static_cast<size_t>(bytes), PROT_READ | PROT_WRITE) == 0;
+}
+
+// Gives the pages of [from, from + bytes) back to the system and reserves
+// their room again: they read as zero when they are made writable later.
+void Unback(char* from, int64_t bytes) {
+  if (bytes > 0)
+    ::mmap(from, static_cast<size_t>(bytes), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
 }
 
 }  // namespace
 
 char* MapBlock(int64_t size) {
   if (size <= 0) return nullptr;
-  void* block = ::mmap(nullptr, PageRounded(size), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) return nullptr;
-  AskForLargePages(static_cast<char*>(block), size);
-  return static_cast<char*>(block);
+  char* block = Reserve(ReservedBytes(size));
+  if (block == nullptr) return nullptr;
+  if (!MakeWritable(block, WritableBytes(size))) {
+    ::munmap(block, static_cast<size_t>(ReservedBytes(size)));
+    return nullptr;
+  }
+  return block;
 }
 
 char* RemapBlock(char* block, int64_t oldSize, int64_t newSize) {
-  void* moved = ::mremap(block, PageRounded(oldSize), PageRounded(newSize), MREMAP_MAYMOVE);
-  if (moved == MAP_FAILED) return nullptr;
-  AskForLargePages(static_cast<char*>(moved), newSize);
-  return static_cast<char*>(moved);
+  if (newSize <= 0) return nullptr;
+  const int64_t oldWritable = WritableBytes(oldSize), newWritable = WritableBytes(newSize);
+  const int64_t reserved = ReservedBytes(oldSize);
+  if (ReservedBytes(newSize) == reserved) {
+    if (newWritable > oldWritable) return MakeWritable(block + oldWritable, newWritable - oldWritable) ? block : nullptr;
+    Unback(block + newWritable, oldWritable - newWritable);
+    return block;
+  }
+  // Past the reservation (or back below it): the pages that stay move to a
+  // fresh one as they are, on the same large-page boundaries.
+  char* moved = Reserve(ReservedBytes(newSize));
+  if (moved == nullptr) return nullptr;
+  const int64_t kept = std::min(oldWritable, newWritable);
+  if (!MakeWritable(moved, newWritable) ||
+      ::mremap(block, static_cast<size_t>(kept), static_cast<size_t>(kept), MREMAP_MAYMOVE | MREMAP_FIXED,
+               moved) == MAP_FAILED) {
+    ::munmap(moved, static_cast<size_t>(ReservedBytes(newSize)));
+    return nullptr;
+  }
+  ::munmap(block + kept, static_cast<size_t>(reserved - kept));
+  return moved;
 }
 
 void UnmapBlock(char* block, int64_t size) {
-  if (block != nullptr) ::munmap(block, PageRounded(size));
+  if (block != nullptr) ::munmap(block, static_cast<size_t>(ReservedBytes(size)));
 }
 
 }  // namespace oxe

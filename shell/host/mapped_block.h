@@ -1,7 +1,10 @@
-// A memory block in an anonymous mapping of its own. Growing it
-// remaps the pages instead of copying them, so that a growth costs the same
-// however much the block holds; the room it adds stays unbacked (and reads
-// as zero) until the engine first writes there.
+// A memory block in an anonymous mapping of its own, at the start of a
+// reservation of address room (at least 4 GiB, the engine's largest block
+// and more) that it grows into where it stands: a growth costs the same
+// however much the block holds, and the block's large pages stay whole. The
+// room a growth adds stays unbacked (and reads as zero) until it is first
+// written. A block of 4 MiB or more is backed by large pages where the
+// system offers them.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +13,11 @@ namespace oxe {
 
 // A zeroed block of `size` bytes, or null.
 char* MapBlock(int64_t size);
-// The block grown from `oldSize` to `newSize` bytes, perhaps at another
-// address, its contents kept; null (the old block untouched) when the system
-// has no room.
+// The block grown (or shrunk) from `oldSize` to `newSize` bytes, its
+// contents kept; it moves only past its reservation. Null (the old block
+// untouched) when the system has no room.
 char* RemapBlock(char* block, int64_t oldSize, int64_t newSize);
+// `size` is the block's present size.
 void UnmapBlock(char* block, int64_t size);
 
 }  // namespace oxe

@@ -109,6 +109,9 @@ TEST(Memory, PastTheHostsLargestBlockTheLackOfRoomIsAnError) {
 TEST(Memory, RequestsOfKnownSize) {
   RunCases({
       {"x = sprintf('%99999999999d', 1)", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
+      // A field that a block could hold but no string can (2^28 - 1
+      // characters at most): refused before the block grows.
+      {"x = sprintf('%*d', 2^28, 1)", "", kObjectTooLarge, "Object too large", 0, 0, 16 * kMiB},
       {"x = cell(1e9, 1)", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
       {"x(1e6, 1e6) = 1", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
       {"x = zeros(1e5)", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
