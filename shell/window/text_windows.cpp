@@ -15,7 +15,6 @@ const QString kHelpWindowCaption = QStringLiteral("VZ File Help");
 const QString kRuntimeNotice = QStringLiteral("Shown by the Vizimath Runtime");
 // The help text as the application wrote it, without markup conversion.
 constexpr char kHelpAsWritten = 'n';
-constexpr double kHelpFontSize = 12;
 
 QString HelpCaption(const VZDoc& doc) {
   return doc.title().isEmpty() ? kHelpWindowCaption : doc.title() + QStringLiteral(" Help");

@@ -7,6 +7,9 @@ namespace oxe {
 class VZDoc;
 class VZMainFrame;
 
+// The help query's size argument: the framework's own meaning.
+inline constexpr double kHelpFontSize = 12;
+
 // Opens the help window of the document's application, or brings it to the
 // front when it is open already.
 void ShowApplicationHelp(VZDoc& doc);

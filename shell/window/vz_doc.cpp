@@ -26,8 +26,6 @@ constexpr int32_t kViewWindow = 1;
 
 QString FromUtf8(const char* text, int32_t length) { return QString::fromUtf8(text, length); }
 
-// The help query's size argument: the framework's own meaning.
-constexpr double kHelpFontSize = 12;
 const QString kHelpItem = QStringLiteral("VZ File Help");
 // The item keeps naming its key.
 const QString kHelpKey = QStringLiteral("\tF1");

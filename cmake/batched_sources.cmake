@@ -1,0 +1,19 @@
+# Compiling the Qt files of the shell in batches. Such a file spends most of
+# its compile time reading the same large Qt headers and little on its own
+# code; a batch of files compiled as one unit reads them once. Each file stays
+# a file of its own for the messages (its name and lines) and for the next
+# engineer; a batch only changes how many compiler runs there are.
+#
+# A batch joins its files in one unit, so two files of a batched target may
+# not define the same name in their anonymous namespaces, and a file may not
+# lean on another's includes: -DOXE_BATCHED_SOURCES=OFF compiles every file
+# alone, which shows such a file.
+option(OXE_BATCHED_SOURCES "Compile the Qt files of the shell in batches" ON)
+
+# oxe_batched_sources(TARGET...): the targets' sources are compiled in
+# batches of eight files.
+function(oxe_batched_sources)
+  if(OXE_BATCHED_SOURCES)
+    set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
