@@ -170,6 +170,18 @@ TEST(ExtensionCall, APushOverScratchMemoryFails) {
   EXPECT_EQ(h.Call(shapes, "scratch_clash", {}, 1, &result), kDataOverflow);
 }
 
+// The elements of the real matrix on top, which is popped (none when the
+// top value is something else).
+std::vector<double> PopElements(InterpContext* ctx) {
+  int rows = 0, columns = 0;
+  double* re = nullptr;
+  double* im = nullptr;
+  std::vector<double> elements;
+  if (GetRealMatrixArg(ctx, 0, &rows, &columns, &re, &im) == kOk) elements.assign(re, re + rows * columns);
+  DeleteValues(ctx, 0, 1);
+  return elements;
+}
+
 // A function that spoils its table (versions, counts, callbacks) is handed
 // an unspoiled one on its next call, whatever ran in between.
 TEST(ExtensionCall, EveryCallIsHandedAFreshTable) {
@@ -227,14 +239,7 @@ TEST(ExtensionCall, ResultsTakeTheArgumentsPlaceOnEveryPath) {
     for (const double x : c.inputs) PushRealScalar(ctx, x);
     ASSERT_EQ(h.loader.CallDllSlotFunction(ctx, 2 + static_cast<int>(c.inputs.size()), c.nargout), kOk);
     ASSERT_EQ(ctx->typeTop, typeTop + kEntryWords * static_cast<int>(c.results.size()));
-    for (const auto& expected : c.results) {
-      int rows = 0, columns = 0;
-      double* re = nullptr;
-      double* im = nullptr;
-      ASSERT_EQ(GetRealMatrixArg(ctx, 0, &rows, &columns, &re, &im), kOk);
-      EXPECT_EQ(std::vector<double>(re, re + rows * columns), expected);
-      DeleteValues(ctx, 0, 1);
-    }
+    for (const auto& expected : c.results) EXPECT_EQ(PopElements(ctx), expected);
     double below = 0;
     EXPECT_EQ(GetRealScalarArg(ctx, 0, &below), kOk);
     EXPECT_EQ(below, 99);
@@ -284,12 +289,7 @@ TEST(ExtensionCall, ArgumentsAreFoundBelowTheResults) {
       DeleteValues(ctx, 0, 2);
       continue;
     }
-    int rows = 0, columns = 0;
-    double* re = nullptr;
-    double* im = nullptr;
-    ASSERT_EQ(GetRealMatrixArg(ctx, 0, &rows, &columns, &re, &im), kOk);
-    EXPECT_EQ(std::vector<double>(re, re + rows * columns), (std::vector<double>{10, c.second, 10 + c.second}));
-    DeleteValues(ctx, 0, 1);
+    EXPECT_EQ(PopElements(ctx), (std::vector<double>{10, c.second, 10 + c.second}));
     EXPECT_EQ(ctx->typeTop, typeTop);
   }
 }
