@@ -81,8 +81,9 @@ const BlockOffset* SegmentArea(InterpContext* ctx) {
 // returns read the position again every time.
 [[gnu::always_inline]] inline CodePosition CodeAreaPosition(InterpContext* ctx) {
   const auto* base = reinterpret_cast<const int16_t*>(CodeArea(ctx));
-  const int64_t offset = ctx->execOffset;
-  if (offset < 0 || offset % 2 != 0 || offset / 2 >= ctx->codeSize) return {};
+  // As unsigned, a negative offset is past any size.
+  const uint64_t offset = static_cast<uint64_t>(int64_t{ctx->execOffset});
+  if ((offset & 1) != 0 || offset / 2 >= static_cast<uint64_t>(int64_t{ctx->codeSize})) return {};
   return {base + offset / 2, base, base + ctx->codeSize};
 }
 
@@ -94,6 +95,13 @@ bool EntersCode(uint32_t opcode) {
 
 thread_local bool gFastPathsEnabled = true;
 
+// The last address from which the longest fixed-length instruction still
+// ends at or before `end`: an instruction starting at ip fits without a
+// check while ip is at most that address (end - ip >= the longest length).
+[[gnu::always_inline]] inline intptr_t LastRoomyAddress(const int16_t* end) {
+  return reinterpret_cast<intptr_t>(end) - intptr_t{kLongestFixedInstruction} * 2;
+}
+
 
 int Run(RunState& run) {
   InterpContext* const ctx = run.ctx;
@@ -101,6 +109,9 @@ int Run(RunState& run) {
   const int16_t* ip = nullptr;     // the next code word
   const int16_t* begin = nullptr;  // the current segment's code
   const int16_t* end = nullptr;
+  // The address past which an instruction may reach beyond end, kept with
+  // end so that the fetch makes one comparison.
+  intptr_t roomyUpTo = LastRoomyAddress(end);
   int32_t valuesStart = 0;         // where the current frame's values begin
   const BlockOffset* area = nullptr;  // the context field that places the segment's area
   BlockOffset areaAt = 0;             // and where that area began when ip was read
@@ -142,7 +153,7 @@ int Run(RunState& run) {
   Caller callers[kCallersKept];
   int callerCount = 0;
   // After anything that may have moved the position or changed the frames.
-  auto reload = [&] {
+  auto reload = [&]() __attribute__((always_inline)) {
     noRunAt = nullptr;
     callerCount = 0;
     variableFrameFor = kNoFrame;
@@ -151,6 +162,7 @@ int Run(RunState& run) {
     ip = position.ip;
     begin = position.begin;
     end = position.end;
+    roomyUpTo = LastRoomyAddress(end);
     valuesStart = FrameValuesStart(ctx);
     area = SegmentArea(ctx);
     areaAt = area != nullptr ? *area : 0;
@@ -183,16 +195,17 @@ int Run(RunState& run) {
   // inside the block (extension storage and tables are placed in front of
   // the data stack), also when it fails: the code pointers follow the area of
   // their segment.
-  auto followArea = [&] {
+  auto followArea = [&]() __attribute__((always_inline)) {
     if (area == nullptr || *area == areaAt) return;
     const int64_t shift = *area - areaAt;
-    auto move = [shift](const int16_t*& p) {
+    auto move = [shift](const int16_t*& p) __attribute__((always_inline)) {
       if (p != nullptr)
         p = reinterpret_cast<const int16_t*>(reinterpret_cast<const char*>(p) + shift);
     };
     move(ip);
     move(begin);
     move(end);
+    roomyUpTo = LastRoomyAddress(end);
     move(instruction);
     areaAt = *area;
   };
@@ -237,10 +250,16 @@ int Run(RunState& run) {
   // goes where execution goes on.
   // A run whose calls may have changed the frames makes the loop forget
   // what it knew of them; one that hands over a call's outcome goes on as
-  // the general dispatch does after the call.
+  // the general dispatch does after the call. A loop start already found
+  // to make no run goes on at once, without gathering the run's setting.
 #define OXE_ENTER_LOOP(target)                                                                     \
   do {                                                                                             \
-    const ReplayEnd replayed = EnterLoop(ctx, scalarRuns, (target),                                \
+    const int16_t* const loopStart = (target);                                                     \
+    if (loopStart == noRunAt) {                                                                    \
+      ip = loopStart;                                                                              \
+      break;                                                                                       \
+    }                                                                                              \
+    const ReplayEnd replayed = EnterLoop(ctx, scalarRuns, loopStart,                               \
                                          {variables(), valuesStart, begin, end, skipLimit, plainLines, \
                                           run.yieldOnBackwardJump, area, areaAt},                  \
                                          pollCount, &noRunAt);                                     \
@@ -315,7 +334,7 @@ int Run(RunState& run) {
     // Only in the last words of the segment can an instruction run past its
     // end: there its length is checked, from the table when the opcode fixes
     // it, from its operands otherwise (and nothing fits at or past the end).
-    if (end - ip < kLongestFixedInstruction) {
+    if (reinterpret_cast<intptr_t>(ip) > roomyUpTo) {
       const int64_t room = end - ip;
       const int length = room >= 1 ? FixedInstructionLengths()[Unsigned(*ip)] : 0;
       if ((length == 0 || length > room) && !InstructionFits(ip, end)) {
@@ -377,7 +396,6 @@ int Run(RunState& run) {
       pollCount += kConcatenationCounted;
       goto fetch;
     }
-    if (!RoomForScalars(ctx, 1)) goto general;
     const double a = ReadScalarBlock(ctx, block);
     // Fused: the load, a second operand (a real scalar variable or a
     // literal), an operator on both and a store of its result or a
@@ -489,7 +507,8 @@ int Run(RunState& run) {
         }
       }
     }
-    PushScalarInPlace(ctx, a);
+    // Room for two would have been room for one: the push checks for one.
+    if (PushScalarInPlace(ctx, a) != kOk) goto general;
     ip += 1;
     OXE_HOT_NEXT();
   }
@@ -715,6 +734,7 @@ int Run(RunState& run) {
     ip = position.ip;
     begin = position.begin;
     end = position.end;
+    roomyUpTo = LastRoomyAddress(end);
     area = &ctx->codeArea;
     areaAt = ctx->codeArea;
     valuesStart = ctx->typeTop;
@@ -769,6 +789,7 @@ int Run(RunState& run) {
         ip = c.ip;
         begin = c.begin;
         end = c.end;
+        roomyUpTo = LastRoomyAddress(end);
         area = c.area;
         areaAt = c.areaAt;
         valuesStart = c.valuesStart;
