@@ -242,7 +242,7 @@ int Run(RunState& run) {
 #define OXE_HOT_NEXT()                                                                     \
   if (pollCount <= skipLimit) {                                                            \
     ++pollCount;                                                                           \
-    goto fetch;                                                                            \
+    OXE_DISPATCH();                                                                        \
   }                                                                                        \
   goto completion
   // A jump back to `target`, the start of a loop: its body, when it is a
@@ -309,6 +309,19 @@ int Run(RunState& run) {
     case kHotListOfOne: goto hot_list_of_one;      \
     default: goto general;                         \
   }
+#endif
+  // The fetch as the fast paths end: the common case, an instruction away
+  // from the segment's end, dispatched where the path ends, so that each
+  // path's next instruction is predicted on its own; near the end, the
+  // fetch's checks.
+#if defined(__GNUC__)
+#define OXE_DISPATCH()                                                 \
+  do {                                                                 \
+    if (reinterpret_cast<intptr_t>(ip) > roomyUpTo) goto fetch;        \
+    OXE_HOT_DISPATCH(hotPaths[Unsigned(*ip++)]);                       \
+  } while (false)
+#else
+#define OXE_DISPATCH() goto fetch
 #endif
   for (;;) {
     // --- Cycle start.
@@ -384,7 +397,7 @@ int Run(RunState& run) {
         ip = load + plan.words;
         pollCount = kConcatenationCounted - k;
         if (skipLimit < 0) goto completion;
-        goto fetch;
+        OXE_DISPATCH();
       }
       if (!RunConcatenation(ctx, frame, plan)) goto general;
       ip = at + plan.words;
@@ -394,7 +407,7 @@ int Run(RunState& run) {
         goto completion;
       }
       pollCount += kConcatenationCounted;
-      goto fetch;
+      OXE_DISPATCH();
     }
     const double a = ReadScalarBlock(ctx, block);
     // Fused: the load, a second operand (a real scalar variable or a
@@ -453,7 +466,7 @@ int Run(RunState& run) {
               if (target != 0) WriteScalarBlock(ctx, target, result);
               ip = p + 2;
               pollCount += counted + 1;
-              goto fetch;
+              OXE_DISPATCH();
             }
           }
           // Chained: the result is the right operand of an operator on the
@@ -476,18 +489,18 @@ int Run(RunState& run) {
                 WriteScalarBlock(ctx, target, chained);
                 ip = p + 2;
                 pollCount += counted + 2;
-                goto fetch;
+                OXE_DISPATCH();
               }
             }
             std::memcpy(top, &chained, sizeof chained);
             ip = p;
             pollCount += counted + 1;
-            goto fetch;
+            OXE_DISPATCH();
           }
           PushScalarInPlace(ctx, result);
           ip = p;
           pollCount += counted;
-          goto fetch;
+          OXE_DISPATCH();
         }
         // The comparison would have needed room for its logical value.
         if (path == kHotCompare && pollCount + counted + 1 <= skipLimit &&
@@ -502,7 +515,7 @@ int Run(RunState& run) {
               if (target < p) OXE_ENTER_LOOP(target);
               else ip = target;
             }
-            goto fetch;
+            OXE_DISPATCH();
           }
         }
       }
@@ -522,10 +535,10 @@ int Run(RunState& run) {
   // paths, without counting toward the poll; they still do.
   hot_push_zero:
     if (PushScalarInPlace(ctx, 0.0) != kOk) goto general;
-    goto fetch;
+    OXE_DISPATCH();
   hot_push_one:
     if (PushScalarInPlace(ctx, 1.0) != kOk) goto general;
-    goto fetch;
+    OXE_DISPATCH();
   hot_push_word:
     if (PushScalarInPlace(ctx, ip[0]) != kOk) goto general;
     ip += 1;
@@ -550,7 +563,7 @@ int Run(RunState& run) {
         if (target != 0) WriteScalarBlock(ctx, target, result);                              \
         ip += 2;                                                                             \
         pollCount += 2;                                                                      \
-        goto fetch;                                                                          \
+        OXE_DISPATCH();                                                                          \
       }                                                                                      \
     }                                                                                        \
     ReplaceTwoByReal(ctx, result);                                                           \
@@ -588,7 +601,7 @@ int Run(RunState& run) {
           if (target < ip) OXE_ENTER_LOOP(target);
           else ip = target;
         }
-        goto fetch;
+        OXE_DISPATCH();
       }
     }
     if (!RealScalarBinary(ctx, comparison)) goto general;
@@ -600,14 +613,14 @@ int Run(RunState& run) {
     if (target == nullptr || (offset < 0 && run.yieldOnBackwardJump)) goto general;
     if (offset >= 0) {
       ip = target;
-      goto fetch;
+      OXE_DISPATCH();
     }
     // A jump back counts toward the poll: every loop passes one, so no code,
     // however it was made, can loop without reaching the poll.
     if (pollCount <= skipLimit) {
       ++pollCount;
       OXE_ENTER_LOOP(target);
-      goto fetch;
+      OXE_DISPATCH();
     }
     ip = target;
     goto completion;
@@ -628,7 +641,7 @@ int Run(RunState& run) {
     if (offset < 0 && pollCount <= skipLimit) {
       ++pollCount;
       OXE_ENTER_LOOP(target);
-      goto fetch;
+      OXE_DISPATCH();
     }
     ip = target;
     OXE_HOT_NEXT();
@@ -658,7 +671,7 @@ int Run(RunState& run) {
         std::memcpy(row + 3, &taken, sizeof taken);
         ip += 3;
         pollCount += 2;
-        goto fetch;
+        OXE_DISPATCH();
       }
     }
     if (PushScalarInPlace(ctx, value) != kOk) goto general;
@@ -673,7 +686,7 @@ int Run(RunState& run) {
     frame[kFrameFunctionIndex] = ip[0];
     frame[kFrameCurrentLine] = ip[1];
     ip += 2;
-    goto fetch;
+    OXE_DISPATCH();
   }
 
   // Indexing of a variable by scalar subscripts, read or assigned, as one
@@ -685,7 +698,7 @@ int Run(RunState& run) {
     if (done.words == 0) goto general;
     ip += done.words - 1;
     pollCount += done.counted;
-    goto fetch;
+    OXE_DISPATCH();
   }
 
   // A text literal, and a list literal of one value.
@@ -757,7 +770,7 @@ int Run(RunState& run) {
         ip += 3;
       }
     }
-    goto fetch;
+    OXE_DISPATCH();
   }
   hot_return: {
     // A profiled line is charged by the general dispatch.
@@ -1351,6 +1364,7 @@ int Run(RunState& run) {
 #undef OXE_ENTER_LOOP
 #undef OXE_HOT_NEXT
 #undef OXE_HOT_DISPATCH
+#undef OXE_DISPATCH
 }
 
 }  // namespace
