@@ -81,8 +81,9 @@ const BlockOffset* SegmentArea(InterpContext* ctx) {
 // returns read the position again every time.
 [[gnu::always_inline]] inline CodePosition CodeAreaPosition(InterpContext* ctx) {
   const auto* base = reinterpret_cast<const int16_t*>(CodeArea(ctx));
-  const int64_t offset = ctx->execOffset;
-  if (offset < 0 || offset % 2 != 0 || offset / 2 >= ctx->codeSize) return {};
+  // As unsigned, a negative offset is past any size.
+  const uint64_t offset = static_cast<uint64_t>(int64_t{ctx->execOffset});
+  if ((offset & 1) != 0 || offset / 2 >= static_cast<uint64_t>(int64_t{ctx->codeSize})) return {};
   return {base + offset / 2, base, base + ctx->codeSize};
 }
 
@@ -94,6 +95,13 @@ bool EntersCode(uint32_t opcode) {
 
 thread_local bool gFastPathsEnabled = true;
 
+// The last address from which the longest fixed-length instruction still
+// ends at or before `end`: an instruction starting at ip fits without a
+// check while ip is at most that address (end - ip >= the longest length).
+[[gnu::always_inline]] inline intptr_t LastRoomyAddress(const int16_t* end) {
+  return reinterpret_cast<intptr_t>(end) - intptr_t{kLongestFixedInstruction} * 2;
+}
+
 
 int Run(RunState& run) {
   InterpContext* const ctx = run.ctx;
@@ -101,6 +109,9 @@ int Run(RunState& run) {
   const int16_t* ip = nullptr;     // the next code word
   const int16_t* begin = nullptr;  // the current segment's code
   const int16_t* end = nullptr;
+  // The address past which an instruction may reach beyond end, kept with
+  // end so that the fetch makes one comparison.
+  intptr_t roomyUpTo = LastRoomyAddress(end);
   int32_t valuesStart = 0;         // where the current frame's values begin
   const BlockOffset* area = nullptr;  // the context field that places the segment's area
   BlockOffset areaAt = 0;             // and where that area began when ip was read
@@ -142,7 +153,7 @@ int Run(RunState& run) {
   Caller callers[kCallersKept];
   int callerCount = 0;
   // After anything that may have moved the position or changed the frames.
-  auto reload = [&] {
+  auto reload = [&]() __attribute__((always_inline)) {
     noRunAt = nullptr;
     callerCount = 0;
     variableFrameFor = kNoFrame;
@@ -151,6 +162,7 @@ int Run(RunState& run) {
     ip = position.ip;
     begin = position.begin;
     end = position.end;
+    roomyUpTo = LastRoomyAddress(end);
     valuesStart = FrameValuesStart(ctx);
     area = SegmentArea(ctx);
     areaAt = area != nullptr ? *area : 0;
@@ -183,16 +195,17 @@ int Run(RunState& run) {
   // inside the block (extension storage and tables are placed in front of
   // the data stack), also when it fails: the code pointers follow the area of
   // their segment.
-  auto followArea = [&] {
+  auto followArea = [&]() __attribute__((always_inline)) {
     if (area == nullptr || *area == areaAt) return;
     const int64_t shift = *area - areaAt;
-    auto move = [shift](const int16_t*& p) {
+    auto move = [shift](const int16_t*& p) __attribute__((always_inline)) {
       if (p != nullptr)
         p = reinterpret_cast<const int16_t*>(reinterpret_cast<const char*>(p) + shift);
     };
     move(ip);
     move(begin);
     move(end);
+    roomyUpTo = LastRoomyAddress(end);
     move(instruction);
     areaAt = *area;
   };
@@ -229,7 +242,7 @@ int Run(RunState& run) {
 #define OXE_HOT_NEXT()                                                                     \
   if (pollCount <= skipLimit) {                                                            \
     ++pollCount;                                                                           \
-    goto fetch;                                                                            \
+    OXE_DISPATCH();                                                                        \
   }                                                                                        \
   goto completion
   // A jump back to `target`, the start of a loop: its body, when it is a
@@ -237,10 +250,16 @@ int Run(RunState& run) {
   // goes where execution goes on.
   // A run whose calls may have changed the frames makes the loop forget
   // what it knew of them; one that hands over a call's outcome goes on as
-  // the general dispatch does after the call.
+  // the general dispatch does after the call. A loop start already found
+  // to make no run goes on at once, without gathering the run's setting.
 #define OXE_ENTER_LOOP(target)                                                                     \
   do {                                                                                             \
-    const ReplayEnd replayed = EnterLoop(ctx, scalarRuns, (target),                                \
+    const int16_t* const loopStart = (target);                                                     \
+    if (loopStart == noRunAt) {                                                                    \
+      ip = loopStart;                                                                              \
+      break;                                                                                       \
+    }                                                                                              \
+    const ReplayEnd replayed = EnterLoop(ctx, scalarRuns, loopStart,                               \
                                          {variables(), valuesStart, begin, end, skipLimit, plainLines, \
                                           run.yieldOnBackwardJump, area, areaAt},                  \
                                          pollCount, &noRunAt);                                     \
@@ -291,6 +310,19 @@ int Run(RunState& run) {
     default: goto general;                         \
   }
 #endif
+  // The fetch as the fast paths end: the common case, an instruction away
+  // from the segment's end, dispatched where the path ends, so that each
+  // path's next instruction is predicted on its own; near the end, the
+  // fetch's checks.
+#if defined(__GNUC__)
+#define OXE_DISPATCH()                                                 \
+  do {                                                                 \
+    if (reinterpret_cast<intptr_t>(ip) > roomyUpTo) goto fetch;        \
+    OXE_HOT_DISPATCH(hotPaths[Unsigned(*ip++)]);                       \
+  } while (false)
+#else
+#define OXE_DISPATCH() goto fetch
+#endif
   for (;;) {
     // --- Cycle start.
     if (ip == nullptr) return LeaveWithoutCode(run);
@@ -315,7 +347,7 @@ int Run(RunState& run) {
     // Only in the last words of the segment can an instruction run past its
     // end: there its length is checked, from the table when the opcode fixes
     // it, from its operands otherwise (and nothing fits at or past the end).
-    if (end - ip < kLongestFixedInstruction) {
+    if (reinterpret_cast<intptr_t>(ip) > roomyUpTo) {
       const int64_t room = end - ip;
       const int length = room >= 1 ? FixedInstructionLengths()[Unsigned(*ip)] : 0;
       if ((length == 0 || length > room) && !InstructionFits(ip, end)) {
@@ -365,7 +397,7 @@ int Run(RunState& run) {
         ip = load + plan.words;
         pollCount = kConcatenationCounted - k;
         if (skipLimit < 0) goto completion;
-        goto fetch;
+        OXE_DISPATCH();
       }
       if (!RunConcatenation(ctx, frame, plan)) goto general;
       ip = at + plan.words;
@@ -375,9 +407,8 @@ int Run(RunState& run) {
         goto completion;
       }
       pollCount += kConcatenationCounted;
-      goto fetch;
+      OXE_DISPATCH();
     }
-    if (!RoomForScalars(ctx, 1)) goto general;
     const double a = ReadScalarBlock(ctx, block);
     // Fused: the load, a second operand (a real scalar variable or a
     // literal), an operator on both and a store of its result or a
@@ -435,7 +466,7 @@ int Run(RunState& run) {
               if (target != 0) WriteScalarBlock(ctx, target, result);
               ip = p + 2;
               pollCount += counted + 1;
-              goto fetch;
+              OXE_DISPATCH();
             }
           }
           // Chained: the result is the right operand of an operator on the
@@ -458,18 +489,18 @@ int Run(RunState& run) {
                 WriteScalarBlock(ctx, target, chained);
                 ip = p + 2;
                 pollCount += counted + 2;
-                goto fetch;
+                OXE_DISPATCH();
               }
             }
             std::memcpy(top, &chained, sizeof chained);
             ip = p;
             pollCount += counted + 1;
-            goto fetch;
+            OXE_DISPATCH();
           }
           PushScalarInPlace(ctx, result);
           ip = p;
           pollCount += counted;
-          goto fetch;
+          OXE_DISPATCH();
         }
         // The comparison would have needed room for its logical value.
         if (path == kHotCompare && pollCount + counted + 1 <= skipLimit &&
@@ -484,12 +515,13 @@ int Run(RunState& run) {
               if (target < p) OXE_ENTER_LOOP(target);
               else ip = target;
             }
-            goto fetch;
+            OXE_DISPATCH();
           }
         }
       }
     }
-    PushScalarInPlace(ctx, a);
+    // Room for two would have been room for one: the push checks for one.
+    if (PushScalarInPlace(ctx, a) != kOk) goto general;
     ip += 1;
     OXE_HOT_NEXT();
   }
@@ -503,10 +535,10 @@ int Run(RunState& run) {
   // paths, without counting toward the poll; they still do.
   hot_push_zero:
     if (PushScalarInPlace(ctx, 0.0) != kOk) goto general;
-    goto fetch;
+    OXE_DISPATCH();
   hot_push_one:
     if (PushScalarInPlace(ctx, 1.0) != kOk) goto general;
-    goto fetch;
+    OXE_DISPATCH();
   hot_push_word:
     if (PushScalarInPlace(ctx, ip[0]) != kOk) goto general;
     ip += 1;
@@ -531,7 +563,7 @@ int Run(RunState& run) {
         if (target != 0) WriteScalarBlock(ctx, target, result);                              \
         ip += 2;                                                                             \
         pollCount += 2;                                                                      \
-        goto fetch;                                                                          \
+        OXE_DISPATCH();                                                                          \
       }                                                                                      \
     }                                                                                        \
     ReplaceTwoByReal(ctx, result);                                                           \
@@ -569,7 +601,7 @@ int Run(RunState& run) {
           if (target < ip) OXE_ENTER_LOOP(target);
           else ip = target;
         }
-        goto fetch;
+        OXE_DISPATCH();
       }
     }
     if (!RealScalarBinary(ctx, comparison)) goto general;
@@ -581,14 +613,14 @@ int Run(RunState& run) {
     if (target == nullptr || (offset < 0 && run.yieldOnBackwardJump)) goto general;
     if (offset >= 0) {
       ip = target;
-      goto fetch;
+      OXE_DISPATCH();
     }
     // A jump back counts toward the poll: every loop passes one, so no code,
     // however it was made, can loop without reaching the poll.
     if (pollCount <= skipLimit) {
       ++pollCount;
       OXE_ENTER_LOOP(target);
-      goto fetch;
+      OXE_DISPATCH();
     }
     ip = target;
     goto completion;
@@ -609,7 +641,7 @@ int Run(RunState& run) {
     if (offset < 0 && pollCount <= skipLimit) {
       ++pollCount;
       OXE_ENTER_LOOP(target);
-      goto fetch;
+      OXE_DISPATCH();
     }
     ip = target;
     OXE_HOT_NEXT();
@@ -639,7 +671,7 @@ int Run(RunState& run) {
         std::memcpy(row + 3, &taken, sizeof taken);
         ip += 3;
         pollCount += 2;
-        goto fetch;
+        OXE_DISPATCH();
       }
     }
     if (PushScalarInPlace(ctx, value) != kOk) goto general;
@@ -654,7 +686,7 @@ int Run(RunState& run) {
     frame[kFrameFunctionIndex] = ip[0];
     frame[kFrameCurrentLine] = ip[1];
     ip += 2;
-    goto fetch;
+    OXE_DISPATCH();
   }
 
   // Indexing of a variable by scalar subscripts, read or assigned, as one
@@ -666,7 +698,7 @@ int Run(RunState& run) {
     if (done.words == 0) goto general;
     ip += done.words - 1;
     pollCount += done.counted;
-    goto fetch;
+    OXE_DISPATCH();
   }
 
   // A text literal, and a list literal of one value.
@@ -715,6 +747,7 @@ int Run(RunState& run) {
     ip = position.ip;
     begin = position.begin;
     end = position.end;
+    roomyUpTo = LastRoomyAddress(end);
     area = &ctx->codeArea;
     areaAt = ctx->codeArea;
     valuesStart = ctx->typeTop;
@@ -737,7 +770,7 @@ int Run(RunState& run) {
         ip += 3;
       }
     }
-    goto fetch;
+    OXE_DISPATCH();
   }
   hot_return: {
     // A profiled line is charged by the general dispatch.
@@ -769,6 +802,7 @@ int Run(RunState& run) {
         ip = c.ip;
         begin = c.begin;
         end = c.end;
+        roomyUpTo = LastRoomyAddress(end);
         area = c.area;
         areaAt = c.areaAt;
         valuesStart = c.valuesStart;
@@ -1330,6 +1364,7 @@ int Run(RunState& run) {
 #undef OXE_ENTER_LOOP
 #undef OXE_HOT_NEXT
 #undef OXE_HOT_DISPATCH
+#undef OXE_DISPATCH
 }
 
 }  // namespace
