@@ -16,8 +16,8 @@
 // replayed as decoded runs, one instruction at a time with the fast paths,
 // and through the general path alone. Whatever the code, nothing may reach
 // outside the code or the stacks, and all must end alike: the same status
-// (a program still running at the tenth break poll is halted there) and the
-// same variables, byte for byte.
+// (a program still running at the tenth break poll is halted there), the
+// same line noted in the frame and the same variables, byte for byte.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -289,7 +289,7 @@ class LoopWriter {
           Op(kComparisons[Byte() % 6]);
           Jump(Byte() & 1 ? OP_JUMP_IF_TRUE : OP_JUMP_IF_FALSE, kExit);
           break;
-        case 7: Op(OP_LINE, {-1, Byte()}); break;
+        case 7: Op(OP_LINE, {-1, Line()}); break;
         case 8:
           if (Byte() & 1) {
             Op(OP_NOP);
@@ -316,7 +316,7 @@ class LoopWriter {
           } else {
             p_.targets[test] = Here();
           }
-          if (Byte() & 1) Op(OP_LINE, {-1, Byte()});  // where the jumps land
+          if (Byte() & 1) Op(OP_LINE, {-1, Line()});  // where the jumps land
           break;
         }
         default: Assignment(); break;
@@ -325,6 +325,8 @@ class LoopWriter {
   }
 
   uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  // A line of a few, so that markers of the line noted already are common.
+  int Line() { return Byte() % 3; }
   int Here() const { return static_cast<int>(p_.starts.size()); }
   // Mostly a real scalar of the workspace (a..d), now and then a row, text
   // or a slot that is no variable.
@@ -520,6 +522,11 @@ std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
   SetScalarRunsEnabled(true);
   SetFastPathsEnabled(true);
   std::string outcome = "status " + std::to_string(status);
+  // The line the frame notes where the program stopped.
+  if (ctx->currentFrame >= 0) {
+    const int32_t* frame = TypeStack(ctx) + ctx->currentFrame;
+    outcome += " line " + std::to_string(frame[kFrameFunctionIndex]) + ":" + std::to_string(frame[kFrameCurrentLine]);
+  }
   VmServices().staticCode = nullptr;
   VmServices().staticCodeWords = 0;
   UnwindFrames(ctx, 0);
