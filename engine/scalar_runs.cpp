@@ -131,7 +131,10 @@ class Decoder {
     const bool landing = Pending(at_.words);
     if (depth_ == 0) stepAtWord_[at_.words] = static_cast<int8_t>(at_.steps);
     else if (landing) return false;
-    if (landing) MeetJumps();
+    if (landing) {
+      MeetJumps();
+      landedSinceStep_ = true;
+    }
     const uint32_t opcode = Unsigned(p[0]);
     int length = 1;
     ScalarStep step;
@@ -163,8 +166,9 @@ class Decoder {
           break;
         }
         line_ = {false, true, p[1], p[2]};
-        // Markers with nothing between them: only the last one shows.
-        if (!landing && at_.steps > 0 && run_->steps[at_.steps - 1].kind == kStepLine) {
+        // Markers with nothing between them (no jump landing after the
+        // first either): only the last one shows.
+        if (!landedSinceStep_ && at_.steps > 0 && run_->steps[at_.steps - 1].kind == kStepLine) {
           run_->steps[at_.steps - 1].function = p[1];
           run_->steps[at_.steps - 1].line = p[2];
           emits = false;
@@ -404,6 +408,7 @@ class Decoder {
       if (step.kind == kStepCall || step.kind == kStepBuiltin) line_.known = false;
       if (step.kind == kStepJump) line_.unreachable = true;
       run_->steps[at_.steps++] = step;
+      landedSinceStep_ = false;
     }
     at_.words += length;
     // Nothing pending: a statement may begin here.
@@ -597,6 +602,7 @@ class Decoder {
   };
   NotedLine line_;
   NotedLine lineAtStep_[kRunMaxSteps];
+  bool landedSinceStep_ = false;  // a jump lands after the last step decoded
   int statementStart_ = 0;     // the last word with nothing pending
   int statementCounted_ = 0;   // the instructions counted up to there
 };
@@ -726,11 +732,12 @@ ReplayEnd Replay(InterpContext* ctx, const ScalarRun& run, const ScalarRunSettin
     }
     return true;
   };
-  // After a plain call that changed no table bind reads: bind's findings
-  // hold still when no area has moved and each variable is still the block
-  // bind found, holding a real scalar (a call may store into any of them,
-  // in place or anew); only the values are read again. False when that is
-  // not plain to see (elements and fields too), and bind decides.
+  // After a plain call that left the tables bind reads as they were, what
+  // bind found holds still when no area has moved and each variable is
+  // still the block bind found, holding a real scalar (a call may store
+  // into any of them, in place or anew): only the values are read again.
+  // False when that is not plain to see (elements and fields too): bind
+  // then finds everything again.
   auto stillBound = [&]() -> bool {
     if (run.containerCount != 0 || !RoomForScalars(ctx, run.room)) return false;
     if (HeapBase(ctx) != boundAt[0] || TypeStack(ctx) != boundAt[1] || DataStack(ctx) != boundAt[2]) return false;

@@ -112,6 +112,22 @@ const LoopShape kShapes[] = {
        Back(code);
        code.Label("done").Op(OP_END_TASK);
      }},
+    {"markers of the line noted already, one where both ways land, and another line after it",
+     [](Assembler& code, int pairs) {
+       code.Label("loop");
+       Pairs(code, pairs);
+       code.Op(OP_LINE, {1, 2}).Op(OP_LOAD, {0}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {0})
+           .Op(OP_LINE, {1, 2}).Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {3}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "else")
+           .Op(OP_LINE, {1, 3}).Op(OP_LINE, {1, 3}).Op(OP_LOAD, {1}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {1})
+           .Jump(OP_JUMP, "join")
+           .Label("else").Op(OP_PUSH_ZERO).Op(OP_STORE, {1}).Op(OP_LINE, {1, 3})
+           // Line 3 on both ways here: the marker changes nothing, and the
+           // jump over the else must still meet the marker of line 4.
+           .Label("join").Op(OP_LINE, {1, 3}).Op(OP_LINE, {1, 4})
+           .Op(OP_LOAD, {0}).Op(OP_PUSH_WORD, {30001}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "done");
+       Back(code);
+       code.Label("done").Op(OP_END_TASK);
+     }},
     {"a literal too large for a word, padded by the compiler's no-ops",
      [](Assembler& code, int pairs) {
        code.Label("loop");
