@@ -94,6 +94,7 @@ class Decoder {
       std::copy(site_, site_ + run_->wordCount, run_->words);
       return;
     }
+    DropUnseenLines();
     // A jump forward to an instruction the run holds goes to its step; any
     // other leaves the run there.
     for (int k = 0; k < at_.steps; ++k) {
@@ -417,6 +418,44 @@ class Decoder {
       statementCounted_ = at_.total;
     }
     return true;
+  }
+
+  // A line step followed by another before any step that may leave the run
+  // or call notes a line nothing can see (an error, a poll, a callee): it is
+  // no step. A jump that landed on it goes to the step after it.
+  void DropUnseenLines() {
+    int8_t renumbered[kRunMaxSteps + 1];
+    int kept = 0;
+    for (int k = 0; k < at_.steps; ++k) {
+      renumbered[k] = static_cast<int8_t>(kept);
+      if (!Unseen(k)) run_->steps[kept++] = run_->steps[k];
+    }
+    renumbered[at_.steps] = static_cast<int8_t>(kept);
+    for (int w = 0; w < at_.words; ++w)
+      if (stepAtWord_[w] >= 0 && stepAtWord_[w] <= at_.steps) stepAtWord_[w] = renumbered[stepAtWord_[w]];
+    at_.steps = kept;
+  }
+
+  bool Unseen(int k) const {
+    const ScalarStep* steps = run_->steps;
+    // (A marker counts toward nothing: a step that does stays.)
+    if (steps[k].kind != kStepLine || steps[k].counted != (k > 0 ? steps[k - 1].counted : 0)) return false;
+    for (int m = k + 1; m < at_.steps; ++m) {
+      switch (steps[m].kind) {
+        case kStepLine: return true;
+        case kStepAdd:
+        case kStepSubtract:
+        case kStepMultiply:
+        case kStepDivide:
+        case kStepNegate:
+        case kStepStore:
+        case kStepReadField:
+        case kStepWriteField:
+        case kStepEnd: continue;
+        default: return false;
+      }
+    }
+    return false;
   }
 
   // At a word jumps land on, what the frame notes of the line is known

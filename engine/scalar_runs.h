@@ -15,7 +15,10 @@
 // have needed, the poll count, the jump targets); if anything is not the
 // plain case it does nothing and the instructions take their own paths.
 // So results, errors, break polls and line markers are those of running the
-// instructions one at a time.
+// instructions one at a time. (A line marker is no step where the frame
+// notes its line already on every way there, nor where the next marker
+// notes another before any step that may leave the run or call: nothing
+// sees what it would note.)
 //
 // The extension instruction of a library's record of `*`, `/` or `\` that
 // stands for the operator (operator_records.h) is a step like the
