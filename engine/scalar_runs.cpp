@@ -466,9 +466,12 @@ class Decoder {
       const ScalarStep& step = run_->steps[k];
       if ((step.kind == kStepBranch || step.kind == kStepJump) && step.exit == at_.words) {
         const NotedLine& way = lineAtStep_[k];
-        if (line_.unreachable) line_ = way;
-        else if (!way.unreachable && !(way.known && line_.known && way.function == line_.function && way.line == line_.line))
+        if (line_.unreachable) {
+          line_ = way;
+        } else if (!way.unreachable && !(way.known && line_.known && way.function == line_.function &&
+                                         way.line == line_.line)) {
           line_.known = false;
+        }
       }
     }
   }
@@ -927,77 +930,78 @@ call:
   if constexpr (!kCalls) {
     __builtin_unreachable();
   } else {
-  // Everything the callee may see as the instructions would have left it.
-  writeBack();
-  const int16_t* const at = run.site + step->exit;
-  const bool builtin = step->kind == kStepBuiltin;
-  const int nin = step->container;
-  const int32_t top = ctx->typeTop;
-  {
-    // Pushed as PushScalarInPlace pushes them; the room for them was
-    // checked with the run's registers.
-    const uint8_t arguments[] = {step->left, step->right, step->source};
-    int32_t* entry = TypeStack(ctx) + top;
-    uint64_t* data = DataStack(ctx) + ctx->dataUsed;
-    for (int k = 0; k < nin; ++k, entry += kEntryWords) {
-      std::memcpy(data + k, &values[arguments[k]], sizeof(double));
-      entry[0] = VAL_REAL;
-      entry[1] = 1;
-      entry[2] = 1;
+    // Everything the callee may see as the instructions would have left it.
+    writeBack();
+    const int16_t* const at = run.site + step->exit;
+    const bool builtin = step->kind == kStepBuiltin;
+    const int nin = step->container;
+    const int32_t top = ctx->typeTop;
+    {
+      // Pushed as PushScalarInPlace pushes them; the room for them was
+      // checked with the run's registers.
+      const uint8_t arguments[] = {step->left, step->right, step->source};
+      int32_t* entry = TypeStack(ctx) + top;
+      uint64_t* data = DataStack(ctx) + ctx->dataUsed;
+      for (int k = 0; k < nin; ++k, entry += kEntryWords) {
+        std::memcpy(data + k, &values[arguments[k]], sizeof(double));
+        entry[0] = VAL_REAL;
+        entry[1] = 1;
+        entry[2] = 1;
+      }
+      ctx->typeTop = top + kEntryWords * nin;
+      ctx->dataUsed += nin;
     }
-    ctx->typeTop = top + kEntryWords * nin;
-    ctx->dataUsed += nin;
-  }
-  // Only a call without arguments can find a marker on top.
-  if (nin == 0 && ReentryPending(ctx)) {
-    // The call would take it as its own: the instruction runs by itself.
-    result = {at, passStart + step->counted - 1 - skipped};
-    goto finish;
-  }
-  // Where the dispatch of the instruction would have noted the position.
-  if (!builtin) SetInstructionPointer(ctx, at + 3);
-  const int32_t segmentKind = ctx->segmentKind, offset = ctx->execOffset, callerFrame = ctx->currentFrame;
-  const uint32_t names = ctx->nameGeneration;
-  const int32_t sandboxed = callerFrame >= 0 ? FrameAt(ctx, callerFrame)[kFrameSandboxed] : 0;
-  ForgetListMemory(ctx);
-  int status = kOk;
-  if (builtin) {
-    status = CallBuiltinOpcode(ctx, step->comparison, nin, 1, FrameWord(ctx, kFrameLibraryKey, 0));
-  } else {
-    auto function = VmServices().CallExtensionInstruction;
-    status = function != nullptr ? function(ctx, step->comparison, nin, 1) : kNotSupported;
-  }
-  ForgetListMemory(ctx);
-  called = true;
-  // The plain outcome: one real scalar in place of the arguments, the
-  // position, frame and area as they were, nothing due at the cycle start.
-  bool plain = status == kOk && ctx->segmentKind == segmentKind && ctx->execOffset == offset &&
-               ctx->currentFrame == callerFrame && (setting.area == nullptr || *setting.area == setting.areaAt) &&
-               ctx->pendingError <= 0 && ctx->deferredCount <= 0 && ctx->taskList == 0 &&
-               ctx->typeTop == top + kEntryWords && (!run.hasLines || PlainLines(ctx)) &&
-               IsRealScalarRecord(TypeStack(ctx) + top) && SameWords(run, run.site, setting.end);
-  if (plain) {
-    double x = 0;
-    std::memcpy(&x, DataStack(ctx) + ctx->dataUsed - 1, sizeof x);
-    ctx->typeTop = top;
-    ctx->dataUsed -= 1;
-    const bool checkOperators =
-        ctx->nameGeneration != names || (callerFrame >= 0 && FrameAt(ctx, callerFrame)[kFrameSandboxed] != sandboxed);
-    plain = (!checkOperators && stillBound()) || bind(checkOperators);
-    if (plain) {
-      readRange();
-      values[step->target] = x;
+    // Only a call without arguments can find a marker on top.
+    if (nin == 0 && ReentryPending(ctx)) {
+      // The call would take it as its own: the instruction runs by itself.
+      result = {at, passStart + step->counted - 1 - skipped};
+      goto finish;
+    }
+    // Where the dispatch of the instruction would have noted the position.
+    if (!builtin) SetInstructionPointer(ctx, at + 3);
+    const int32_t segmentKind = ctx->segmentKind, offset = ctx->execOffset, callerFrame = ctx->currentFrame;
+    const uint32_t names = ctx->nameGeneration;
+    const int32_t sandboxed = callerFrame >= 0 ? FrameAt(ctx, callerFrame)[kFrameSandboxed] : 0;
+    ForgetListMemory(ctx);
+    int status = kOk;
+    if (builtin) {
+      status = CallBuiltinOpcode(ctx, step->comparison, nin, 1, FrameWord(ctx, kFrameLibraryKey, 0));
     } else {
-      PushScalarInPlace(ctx, x);
+      auto function = VmServices().CallExtensionInstruction;
+      status = function != nullptr ? function(ctx, step->comparison, nin, 1) : kNotSupported;
     }
-  }
-  if (!plain) return {builtin ? at + step->line : at + 1, passStart + step->counted - 1 - skipped, true, true, status, at};
-  // What the cycle start after the instruction clears.
-  ctx->errorFunction = -1;
-  ctx->errorLine = -1;
-  ctx->errorLocationFlag = 0;
-  ctx->errorFunctionName[0] = '\0';
-  OXE_NEXT_STEP();
+    ForgetListMemory(ctx);
+    called = true;
+    // The plain outcome: one real scalar in place of the arguments, the
+    // position, frame and area as they were, nothing due at the cycle start.
+    bool plain = status == kOk && ctx->segmentKind == segmentKind && ctx->execOffset == offset &&
+                 ctx->currentFrame == callerFrame && (setting.area == nullptr || *setting.area == setting.areaAt) &&
+                 ctx->pendingError <= 0 && ctx->deferredCount <= 0 && ctx->taskList == 0 &&
+                 ctx->typeTop == top + kEntryWords && (!run.hasLines || PlainLines(ctx)) &&
+                 IsRealScalarRecord(TypeStack(ctx) + top) && SameWords(run, run.site, setting.end);
+    if (plain) {
+      double x = 0;
+      std::memcpy(&x, DataStack(ctx) + ctx->dataUsed - 1, sizeof x);
+      ctx->typeTop = top;
+      ctx->dataUsed -= 1;
+      const bool checkOperators =
+          ctx->nameGeneration != names || (callerFrame >= 0 && FrameAt(ctx, callerFrame)[kFrameSandboxed] != sandboxed);
+      plain = (!checkOperators && stillBound()) || bind(checkOperators);
+      if (plain) {
+        readRange();
+        values[step->target] = x;
+      } else {
+        PushScalarInPlace(ctx, x);
+      }
+    }
+    if (!plain)
+      return {builtin ? at + step->line : at + 1, passStart + step->counted - 1 - skipped, true, true, status, at};
+    // What the cycle start after the instruction clears.
+    ctx->errorFunction = -1;
+    ctx->errorLine = -1;
+    ctx->errorLocationFlag = 0;
+    ctx->errorFunctionName[0] = '\0';
+    OXE_NEXT_STEP();
   }
 read_field:
   std::memcpy(&values[step->target], held[step->container].data, sizeof(double));
