@@ -283,19 +283,14 @@ class LoopWriter {
           Op(OP_STORE_THROUGH_REFERENCE);
           break;
         case 15:
-          switch (Byte() % 7) {
-            case 6:
-              // v = oddsum(v, w): an extension call, a step of a scalar run
-              Expression(1);
-              Expression(1);
-              Op(kOddSumOpcode, {2, 1});
-              Op(OP_STORE, {Variable()});
-              break;
+          switch (const int call = Byte() % 7; call) {
             case 4:
-              // v = max(v, w): a builtin call, a step of a scalar run
+            case 6:
+              // v = max(v, w), v = oddsum(v, w): a builtin call and an
+              // extension call, steps of a scalar run
               Expression(1);
               Expression(1);
-              Op(kMaxOpcode, {2, 1});
+              Op(call == 4 ? kMaxOpcode : kOddSumOpcode, {2, 1});
               Op(OP_STORE, {Variable()});
               break;
             case 5:
