@@ -8,6 +8,7 @@
 #include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -83,7 +84,7 @@ int LinkedEntry(InterpContext* ctx, int32_t block) {
   if (frame < 0) return nullptr;
   int32_t* f = TypeStack(ctx) + frame;
   if (index < 0 || index >= f[kFrameLocalCount]) return nullptr;
-  return f + kFrameHeaderWords + index;
+  return SlotWord(f, index);
 }
 
 // The word that names the value's block: the slot itself, or, for a local
@@ -116,7 +117,7 @@ const char* NameTable(InterpContext* ctx, int frame, int count) {
   const int32_t at = f[kFrameNamesAt];
   const int64_t bytes = int64_t{count} * kLocalNameBytes;
   if (at == 0) {
-    const int64_t word = int64_t{frame} + kFrameHeaderWords + f[kFrameInlineNameCount];
+    const int64_t word = frame + SlotOffset(f[kFrameInlineNameCount]);
     if (4 * word + bytes > 4 * int64_t{ctx->typeCapacity}) return nullptr;
     return reinterpret_cast<const char*>(TypeStack(ctx) + word);
   }

@@ -1,0 +1,36 @@
+// Where a frame keeps its variables: after the header, one slot per local
+// variable, each of kSlotWords type-stack words whose first word is the
+// slot word (-1 undefined, otherwise a heap block). Frames that carry their
+// names (the command line's) keep them after the slots, 32 bytes a name.
+//
+// Every reader and writer of a slot finds it here, so that the size of a
+// slot is decided in one place: a slot is to grow into a cell that can also
+// hold a real scalar in place, without a heap block.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/frames.h"
+
+namespace oxe {
+
+inline constexpr int32_t kSlotUndefined = -1;
+inline constexpr int kSlotWords = 1;
+
+// Type-stack words the slots of `count` variables take.
+inline constexpr int64_t SlotAreaWords(int64_t count) { return kSlotWords * count; }
+
+// Word offset of slot `index` from the frame's first word.
+inline constexpr int64_t SlotOffset(int64_t index) { return kFrameHeaderWords + kSlotWords * index; }
+
+// The slot word of variable `index` of the frame whose first word is `frame`.
+inline int32_t* SlotWord(int32_t* frame, int index) { return frame + SlotOffset(index); }
+inline const int32_t* SlotWord(const int32_t* frame, int index) { return frame + SlotOffset(index); }
+
+// Words of a frame that keeps `inlineNames` names after its slots: the
+// slots and the names.
+inline constexpr int64_t InlineTableWords(int64_t inlineNames) {
+  return inlineNames * (kSlotWords + kLocalNameWords);
+}
+
+}  // namespace oxe
