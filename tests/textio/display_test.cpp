@@ -11,6 +11,7 @@
 
 #include "engine/builtin_table.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/identifiers.h"
 #include "engine/push.h"
@@ -275,8 +276,7 @@ TEST(Display, LooseFormatAddsEmptyLines) {
 void NameLocal(InterpContext* ctx, int slot, const char* name) {
   int32_t* frame = FrameAt(ctx, 0);
   if (frame[kFrameLocalCount] <= slot) frame[kFrameLocalCount] = slot + 1;
-  char* names = reinterpret_cast<char*>(TypeStack(ctx) + kFrameHeaderWords +
-                                        frame[kFrameInlineNameCount]);
+  char* names = reinterpret_cast<char*>(frame + SlotOffset(frame[kFrameInlineNameCount]));
   std::memset(names + kLocalNameBytes * slot, 0, kLocalNameBytes);
   std::memcpy(names + kLocalNameBytes * slot, name, std::min<size_t>(std::strlen(name), 32));
 }
