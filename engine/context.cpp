@@ -18,10 +18,9 @@ namespace oxe {
 namespace {
 
 // Base frame of the command line: the frame header, 16 slots and their 16
-// names (166 words), then 48 reserved words.
+// names, then 48 reserved words (214 words with one-word slots).
 constexpr int kBaseFrameSlots = 16;
-constexpr int kBaseFrameTop = 214;
-static_assert(kFrameHeaderWords + InlineTableWords(kBaseFrameSlots) + 48 == kBaseFrameTop);
+constexpr int kBaseFrameTop = static_cast<int>(kFrameHeaderWords + InlineTableWords(kBaseFrameSlots) + 48);
 
 constexpr char kDefaultLibraryExtension[] = "oxl";
 constexpr char kDefaultHelpExtension[] = "hlp";
@@ -457,8 +456,8 @@ void SweepHeapKeepGlobals(InterpContext* ctx) {
 }
 
 int ResetToBaseFrame(InterpContext* ctx) {
-  // The base frame needs 214 words; refusing here (before anything changes)
-  // lets the host grow the type stack and repeat.
+  // The base frame needs kBaseFrameTop words; refusing here (before
+  // anything changes) lets the host grow the type stack and repeat.
   if (ctx->typeCapacity < kBaseFrameTop) return kStackOverflow;
   SweepHeapKeepGlobals(ctx);
   int32_t* frame = TypeStack(ctx);

@@ -27,6 +27,15 @@ inline constexpr int64_t SlotOffset(int64_t index) { return kFrameHeaderWords + 
 inline int32_t* SlotWord(int32_t* frame, int index) { return frame + SlotOffset(index); }
 inline const int32_t* SlotWord(const int32_t* frame, int index) { return frame + SlotOffset(index); }
 
+// The slot words of one frame, indexed as the words of an array would be.
+template <typename Word>
+struct SlotWords {
+  Word* frame;
+  Word& operator[](int index) const { return frame[SlotOffset(index)]; }
+};
+inline SlotWords<int32_t> SlotsOf(int32_t* frame) { return {frame}; }
+inline SlotWords<const int32_t> SlotsOf(const int32_t* frame) { return {frame}; }
+
 // Words of a frame that keeps `inlineNames` names after its slots: the
 // slots and the names.
 inline constexpr int64_t InlineTableWords(int64_t inlineNames) {

@@ -6,6 +6,7 @@
 #include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
+#include "engine/frame_slots.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
 #include "engine/push.h"
@@ -244,10 +245,11 @@ int FrameEnd(InterpContext* ctx, int frame) {
   // The base frame reserves 48 words after its names (they move up when the
   // command line's table of names grows).
   if (f[kFrameCallerSegment] == kBaseFrameMark && f[kFrameBackLink] < 0)
-    return frame + kFrameHeaderWords + f[kFrameInlineNameCount] * (1 + kLocalNameWords) +
-           kBaseFrameReservedWords;
+    return frame + kFrameHeaderWords +
+           static_cast<int>(InlineTableWords(f[kFrameInlineNameCount])) + kBaseFrameReservedWords;
   const int names = f[kFrameInlineNameCount];
-  return frame + kFrameHeaderWords + (names > 0 ? names * (1 + kLocalNameWords) : f[kFrameLocalCount]);
+  return frame + kFrameHeaderWords +
+         static_cast<int>(names > 0 ? InlineTableWords(names) : SlotAreaWords(f[kFrameLocalCount]));
 }
 
 // ---------------------------------------------------------------------------
@@ -348,7 +350,7 @@ template <bool kCodeValue = false, bool kRefuseObjects = false, int kArgs = -1>
   const int argsWord = ctx->typeTop - kEntryWords * nargin;
   const int frameWord = kCodeValue ? argsWord - kEntryWords : argsWord;
   const int64_t frameTop =
-      int64_t{frameWord} + kFrameHeaderWords + variables + (kCodeValue ? kEntryWords : 0);
+      frameWord + SlotOffset(variables) + (kCodeValue ? kEntryWords : 0);
   if (frameTop > ctx->typeCapacity) return kNotPlain;
   // The arguments' payloads lie in order below the data top: their total
   // places the first. A named argument, or two inputs sharing a slot, go the
@@ -455,16 +457,17 @@ template <bool kCodeValue = false, bool kRefuseObjects = false, int kArgs = -1>
   // A function of few variables has them marked in one fixed-size store,
   // which may also write words above the frame, where nothing lives yet,
   // rather than by a library call sized to the count.
-  int32_t* frameSlots = types + frameWord + kFrameHeaderWords;
-  if (variables <= kFewVariables && int64_t{frameWord} + kFrameHeaderWords + kFewVariables <= ctx->typeCapacity) {
+  const auto frameSlots = SlotsOf(frame);
+  if (kSlotWords == 1 && variables <= kFewVariables &&
+      int64_t{frameWord} + SlotOffset(kFewVariables) <= ctx->typeCapacity) {
     static constexpr int32_t kUndefined[kFewVariables] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    std::memcpy(frameSlots, kUndefined, sizeof kUndefined);
+    std::memcpy(&frameSlots[0], kUndefined, sizeof kUndefined);
   } else {
-    for (int i = 0; i < variables; ++i) frameSlots[i] = -1;
+    for (int i = 0; i < variables; ++i) frameSlots[i] = kSlotUndefined;
   }
   for (int i = 0; i < nargin; ++i)
     if (inputSlots[i] >= 0) frameSlots[inputSlots[i]] = blocks[i];
-  ctx->typeTop = frameWord + kFrameHeaderWords + variables;
+  ctx->typeTop = frameWord + static_cast<int>(SlotOffset(variables));
   ctx->dataUsed = frameData;
   if (kCodeValue) {
     std::memcpy(types + ctx->typeTop, &codeEntry, sizeof codeEntry);
@@ -618,7 +621,8 @@ int PushPlainCodeFrame(InterpContext* ctx, const ExecPosition* caller, int libra
   }
 
   // Room: the frame (and the code value's entry) on the type stack.
-  const int slotsWords = inlineNames > 0 ? inlineNames * (1 + kLocalNameWords) : variables;
+  const int slotsWords =
+      static_cast<int>(inlineNames > 0 ? InlineTableWords(inlineNames) : SlotAreaWords(variables));
   const int64_t frameTop = int64_t{frameWord} + kFrameHeaderWords + slotsWords +
                            (codeOnStack ? kEntryWords : 0);
   if (frameTop > ctx->typeCapacity) return kStackOverflow;
@@ -633,11 +637,11 @@ int PushPlainCodeFrame(InterpContext* ctx, const ExecPosition* caller, int libra
                     nargoutRequested, narginCount, returnCount, inlineNames, codeOnStack,
                     resumeCaller, names});
 
-  int32_t* slots = FrameAt(ctx, frameWord) + kFrameHeaderWords;
-  for (int i = 0; i < variables; ++i) slots[i] = -1;
+  const auto slots = SlotsOf(FrameAt(ctx, frameWord));
+  for (int i = 0; i < variables; ++i) slots[i] = kSlotUndefined;
   for (int t = 0; t < plan.targetCount; ++t) slots[plan.targets[t].slot] = plan.targets[t].block;
   if (inlineNames > 0) {
-    char* nameTable = reinterpret_cast<char*>(slots + inlineNames);
+    char* nameTable = reinterpret_cast<char*>(FrameAt(ctx, frameWord) + SlotOffset(inlineNames));
     std::memset(nameTable, 0, size_t(kLocalNameBytes) * inlineNames);
     for (int i = 0; i < inlineNames; ++i) {
       const char* text = nullptr;
@@ -729,7 +733,7 @@ namespace {
   if (inputs < 1 || slot < 0 || slot >= variables || variables > kFewVariables) return kNotPlain;
   if (!(flags & kFlagVarargout) && nargout > outputs) return kNotPlain;
   const int frameWord = ctx->typeTop - kEntryWords;
-  if (int64_t{frameWord} + kFrameHeaderWords + kFewVariables > ctx->typeCapacity) return kNotPlain;
+  if (frameWord + SlotOffset(kFewVariables) > ctx->typeCapacity) return kNotPlain;
   int32_t* const types = TypeStack(ctx);
   // The argument's entry, word by word: a copy of the record would go
   // through memory.
@@ -780,10 +784,14 @@ namespace {
                                 ? kDebugStopAtNextLine
                                 : 0;
   frame[kFrameNamesAt] = (flags & kFlagNoNameTable) ? 0 : code + kCodeHeaderWords + inputs;
-  static constexpr int32_t kUndefined[kFewVariables] = {-1, -1, -1, -1, -1, -1, -1, -1};
-  std::memcpy(frame + kFrameHeaderWords, kUndefined, sizeof kUndefined);
-  frame[kFrameHeaderWords + slot] = block;
-  ctx->typeTop = frameWord + kFrameHeaderWords + variables;
+  if constexpr (kSlotWords == 1) {
+    static constexpr int32_t kUndefined[kFewVariables] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::memcpy(SlotWord(frame, 0), kUndefined, sizeof kUndefined);
+  } else {
+    for (int i = 0; i < variables; ++i) *SlotWord(frame, i) = kSlotUndefined;
+  }
+  *SlotWord(frame, slot) = block;
+  ctx->typeTop = frameWord + static_cast<int>(SlotOffset(variables));
   ctx->dataUsed = frameData;
   ctx->currentFrame = frameWord;
   ctx->segmentKind = SEGMENT_CODE_AREA;
@@ -839,8 +847,7 @@ void DropFrameValues(InterpContext* ctx, int frame) {
 
 void FreeSlots(InterpContext* ctx, int frame) {
   int32_t* f = FrameAt(ctx, frame);
-  int32_t* slots = f + kFrameHeaderWords;
-  for (int i = 0; i < f[kFrameLocalCount]; ++i) FreeSlot(ctx, &slots[i]);
+  for (int i = 0; i < f[kFrameLocalCount]; ++i) FreeSlot(ctx, SlotWord(f, i));
 }
 
 // Pops the current frame: its values, its slots' blocks, the frame itself.
@@ -883,7 +890,7 @@ int32_t ValueBlock(InterpContext* ctx, int slot) {
 // The block of output `j` of the current frame, whose slots are `slots`:
 // the slot's own block, read directly in the common case; a link to a global
 // or persistent (and anything unusual) is left to ValueBlock.
-[[gnu::always_inline]] inline int32_t OutputBlock(InterpContext* ctx, const int32_t* slots,
+[[gnu::always_inline]] inline int32_t OutputBlock(InterpContext* ctx, SlotWords<const int32_t> slots,
                                                   int locals, int j) {
   if (j >= locals) return -1;
   const int32_t word = slots[j];
@@ -919,7 +926,7 @@ template <bool kResume, int kOutputs = -1>
   if (f[kFrameInlineNameCount] > 0 || f[kFrameCallerSegment] == kBaseFrameMark) return kNotPlain;
   const int n = kOutputs >= 0 ? kOutputs : requested == -1 ? 1 : requested;
   if (n < 0 || n > fixedOutputs || n > locals || n > kPlainReturnMaxOutputs) return kNotPlain;
-  const int32_t* slots = f + kFrameHeaderWords;
+  const auto slots = SlotsOf(f);
   int32_t values[kPlainReturnMaxOutputs];
   int64_t resultUnits = 0;
   for (int j = 0; j < n; ++j) {
@@ -930,7 +937,7 @@ template <bool kResume, int kOutputs = -1>
     values[j] = block;
     resultUnits += h.size;
   }
-  const int end = frame + kFrameHeaderWords + locals;
+  const int end = frame + static_cast<int>(SlotOffset(locals));
   const int32_t base = ctx->dataUsed - static_cast<int32_t>(UnitsAbove(ctx, end));
   // The general path's room: the results' entries (and the re-entry's
   // marker), and the slots kept above the results while they are written.
@@ -964,7 +971,7 @@ template <bool kResume, int kOutputs = -1>
 // and the plain return does not pay for them.
 [[gnu::noinline]] int ReturnPlanned(InterpContext* ctx, int frame) {
   const int32_t* f = FrameAt(ctx, frame);
-  const int32_t* slots = f + kFrameHeaderWords;
+  const auto slots = SlotsOf(f);
   int requested = f[kFrameNargoutRequested];
   const int fixedOutputs = f[kFrameReturnCount];
   const int locals = f[kFrameLocalCount];
@@ -1267,7 +1274,7 @@ const char* NameInFrame(InterpContext* ctx, int frame, int slot) {
   if (at == 0) {  // inside the frame, after its slots
     const int inlineNames = f[kFrameInlineNameCount];
     if (slot >= inlineNames) return nullptr;
-    const int64_t table = int64_t{frame} + kFrameHeaderWords + inlineNames;
+    const int64_t table = frame + SlotOffset(inlineNames);
     if (4 * table + offset + kLocalNameBytes > 4 * int64_t{ctx->typeCapacity}) return nullptr;
     return reinterpret_cast<const char*>(TypeStack(ctx) + table) + offset;
   }
@@ -1312,7 +1319,7 @@ int GetLocalName(InterpContext* ctx, int slot, const char** text, int* length) {
 int PushLocalVariable(InterpContext* ctx, int slot) {
   const int frame = FrameWithLocals(ctx);
   if (frame < 0 || slot < 0 || slot >= FrameAt(ctx, frame)[kFrameLocalCount]) return kIndexOutOfRange;
-  const int32_t block = FrameAt(ctx, frame)[kFrameHeaderWords + slot];
+  const int32_t block = *SlotWord(FrameAt(ctx, frame), slot);
   if (block <= 0) return kUndefinedVariable;
   const int status = PushBlockValue(ctx, block);
   return status == kDataOverflow ? kDataOverflow2 : status;

@@ -10,6 +10,7 @@
 
 #include "engine/code_layout.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/status.h"
@@ -73,7 +74,7 @@ bool MarkRepeatedCall(InterpContext* ctx, RepeatedCallId id, const RepeatedCallS
   int32_t* f = FrameAt(ctx, frame);
   if (f[kFrameResumeCaller] != 1 || f[kFrameInlineNameCount] > 0 || f[kFrameDebugState] != 0)
     return false;
-  const int end = frame + kFrameHeaderWords + f[kFrameLocalCount];
+  const int end = frame + static_cast<int>(SlotOffset(f[kFrameLocalCount]));
   const int16_t* header = nullptr;
   RepeatedCode c{};
   c.segmentKind = ctx->segmentKind;
@@ -105,7 +106,7 @@ bool MarkRepeatedCall(InterpContext* ctx, RepeatedCallId id, const RepeatedCallS
     return false;
   if (c.savedAt > 0 && c.inputs < 1) return false;
   // Each input has a slot of its own, which the push filled.
-  const int32_t* slots = f + kFrameHeaderWords;
+  const auto slots = SlotsOf(f);
   for (int i = 0; i < c.inputs; ++i) {
     const int slot = header[kCodeHeaderWords + i];
     c.slots[i] = static_cast<int16_t>(slot < 0 ? -1 : slot);
@@ -137,7 +138,7 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
   const int locals = f[kFrameLocalCount];
   const int n = requested == -1 ? 1 : requested;
   if (n < 1 || n > f[kFrameReturnCount] || n > locals || n > kMaxRepeatedResults) return false;
-  int32_t* const slots = f + kFrameHeaderWords;
+  const auto slots = SlotsOf(f);
   uint64_t* const heap = HeapBase(ctx);
   const int32_t heapCells = ctx->heapCells;
   RepeatedReturn r;
@@ -151,7 +152,7 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
     if (flags & VAL_REF) return false;
     r.records[j] = reinterpret_cast<const unsigned char*>(heap + block);
   }
-  const int end = frame + kFrameHeaderWords + locals;
+  const int end = frame + static_cast<int>(SlotOffset(locals));
   const bool codeOnStack = f[kFrameCodeOnStack] != 0;
   ValueEntry codeEntry{};
   if (codeOnStack) {

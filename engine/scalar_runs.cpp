@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/builtin_table.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -640,7 +641,7 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
       if (frameWord < 0) return false;
       const int32_t* f = TypeStack(ctx) + frameWord;
       if (static_cast<uint32_t>(c.variable) >= static_cast<uint32_t>(f[kFrameLocalCount])) return false;
-      const int32_t block = f[kFrameHeaderWords + c.variable];
+      const int32_t block = *SlotWord(f, c.variable);
       if (block <= 0 || block >= ctx->heapCells) return false;
       const uint32_t blockCells = HeapHeaderAt(ctx, block - 1) & kHeapSizeMask;
       auto* cell = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block);

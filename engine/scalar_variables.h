@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/status.h"
@@ -52,7 +53,7 @@ inline int VariableFrameOf(InterpContext* ctx) {
   if (frame < 0) return 0;
   const int32_t* f = TypeStack(ctx) + frame;
   if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(f[kFrameLocalCount])) return 0;
-  const int32_t block = f[kFrameHeaderWords + index];
+  const int32_t block = *SlotWord(f, index);
   if (block <= 0 || block >= ctx->heapCells) return 0;
   return IsRealScalarRecord(HeapBase(ctx) + block) ? block : 0;
 }
@@ -120,11 +121,11 @@ inline bool StoreRealScalar(InterpContext* ctx, int frame, int index) {
   if (frame < 0) return false;
   int32_t* const f = TypeStack(ctx) + frame;
   if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(f[kFrameLocalCount])) return false;
-  const int32_t slot = f[kFrameHeaderWords + index];
+  const int32_t slot = *SlotWord(f, index);
   if (slot > 0 && slot < ctx->heapCells) return false;
   int32_t block = 0;
   if (AllocHeapCells(ctx, kVariableRecordCells + 1, &block) != kOk) return false;
-  f[kFrameHeaderWords + index] = block;
+  *SlotWord(f, index) = block;
   WriteScalarBlock(ctx, block, x);
   return true;
 }
