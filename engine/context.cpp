@@ -17,11 +17,6 @@
 namespace oxe {
 namespace {
 
-// Base frame of the command line: the frame header, 16 slots and their 16
-// names, then 48 reserved words (214 words with one-word slots).
-constexpr int kBaseFrameSlots = 16;
-constexpr int kBaseFrameTop = static_cast<int>(kFrameHeaderWords + InlineTableWords(kBaseFrameSlots) + 48);
-
 constexpr char kDefaultLibraryExtension[] = "oxl";
 constexpr char kDefaultHelpExtension[] = "hlp";
 

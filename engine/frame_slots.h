@@ -1,11 +1,12 @@
-// Where a frame keeps its variables: after the header, one slot per local
-// variable, each of kSlotWords type-stack words whose first word is the
-// slot word (-1 undefined, otherwise a heap block). Frames that carry their
-// names (the command line's) keep them after the slots, 32 bytes a name.
+// Where a frame keeps its variables: after the header, one cell per local
+// variable of kSlotWords type-stack words. A cell's first word is the slot
+// word: -1 undefined, otherwise a heap block (a value, or a link to a global
+// or persistent one); the two words after it are kept for a real scalar held
+// in the cell itself, without a heap block. Frames that carry their names
+// (the command line's) keep them after the cells, 32 bytes a name.
 //
 // Every reader and writer of a slot finds it here, so that the size of a
-// slot is decided in one place: a slot is to grow into a cell that can also
-// hold a real scalar in place, without a heap block.
+// cell is decided in one place.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 namespace oxe {
 
 inline constexpr int32_t kSlotUndefined = -1;
-inline constexpr int kSlotWords = 1;
+inline constexpr int kSlotWords = 3;
 
 // Type-stack words the slots of `count` variables take.
 inline constexpr int64_t SlotAreaWords(int64_t count) { return kSlotWords * count; }
@@ -41,5 +42,10 @@ inline SlotWords<const int32_t> SlotsOf(const int32_t* frame) { return {frame}; 
 inline constexpr int64_t InlineTableWords(int64_t inlineNames) {
   return inlineNames * (kSlotWords + kLocalNameWords);
 }
+
+// The command line's base frame: the header, room for 16 variables and
+// their names, then 48 reserved words; the type stack's top after a reset.
+inline constexpr int kBaseFrameSlots = 16;
+inline constexpr int kBaseFrameTop = static_cast<int>(kFrameHeaderWords + InlineTableWords(kBaseFrameSlots) + 48);
 
 }  // namespace oxe

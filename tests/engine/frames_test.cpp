@@ -462,7 +462,7 @@ TEST(Frames, VariablesFromAListAndInlineResults) {
   ASSERT_EQ(ReturnFromInlineCall(engine.ctx()), kOk);
   ctx = engine.ctx();
   EXPECT_EQ(*static_cast<double*>(PayloadAtDepth(ctx, 0)), 8.0);
-  EXPECT_EQ(ctx->typeTop, 214 + 3);
+  EXPECT_EQ(ctx->typeTop, kBaseFrameTop + 3);
   EXPECT_EQ(GetHeapUsage(ctx), 0);
   EXPECT_EQ(CheckValueStacks(ctx), "");
   EXPECT_EQ(PushCallFrame(ctx, nullptr, nullptr, 0, 0, 1, 1, false, true, false), kIllegal);
