@@ -1,22 +1,27 @@
 // Where a frame keeps its variables: after the header, one cell per local
 // variable of kSlotWords type-stack words. A cell's first word is the slot
-// word: -1 undefined, otherwise a heap block (a value, or a link to a global
-// or persistent one); the two words after it are kept for a real scalar held
-// in the cell itself, without a heap block. Frames that carry their names
-// (the command line's) keep them after the cells, 32 bytes a name.
+// word: -1 undefined, -2 a real double 1-by-1 held in the two words after
+// it (no heap block: a call of scalars takes and frees none), otherwise a
+// heap block (a value, or a link to a global or persistent one). Globals and
+// persistents are never held in a cell: their shared word stays a block.
+// Frames that carry their names (the command line's) keep them after the
+// cells, 32 bytes a name.
 //
 // Every reader and writer of a slot finds it here, so that the size of a
 // cell is decided in one place.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/frames.h"
 
 namespace oxe {
 
 inline constexpr int32_t kSlotUndefined = -1;
+inline constexpr int32_t kSlotHeldScalar = -2;
 inline constexpr int kSlotWords = 3;
+static_assert(kSlotWords >= 3, "a cell holds its slot word and a double");
 
 // Type-stack words the slots of `count` variables take.
 inline constexpr int64_t SlotAreaWords(int64_t count) { return kSlotWords * count; }
@@ -36,6 +41,24 @@ struct SlotWords {
 };
 inline SlotWords<int32_t> SlotsOf(int32_t* frame) { return {frame}; }
 inline SlotWords<const int32_t> SlotsOf(const int32_t* frame) { return {frame}; }
+
+// The double of a cell whose slot word is kSlotHeldScalar: the two words
+// after it (4-byte aligned only, hence read and written as bytes).
+inline unsigned char* HeldScalarBytes(int32_t* word) { return reinterpret_cast<unsigned char*>(word + 1); }
+inline const unsigned char* HeldScalarBytes(const int32_t* word) {
+  return reinterpret_cast<const unsigned char*>(word + 1);
+}
+inline double ReadHeldScalar(const int32_t* word) {
+  double x;
+  std::memcpy(&x, word + 1, sizeof x);
+  return x;
+}
+// Makes the cell hold `x`, whatever it held (a block it named is the
+// caller's to have released).
+inline void HoldScalar(int32_t* word, double x) {
+  word[0] = kSlotHeldScalar;
+  std::memcpy(word + 1, &x, sizeof x);
+}
 
 // Words of a frame that keeps `inlineNames` names after its slots: the
 // slots and the names.

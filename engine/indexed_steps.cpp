@@ -151,9 +151,9 @@ bool DecodeSubscripts(InterpContext* ctx, int frame, Held& held, int variable, c
     switch (op) {
       case OP_LOAD: {
         if (end - p < 2) return false;
-        const int32_t block = RealScalarBlock(ctx, frame, p[1]);
-        if (block == 0) return false;
-        x = ReadScalarBlock(ctx, block);
+        const unsigned char* const value = RealScalarAt(ctx, frame, p[1]);
+        if (value == nullptr) return false;
+        x = ReadScalarAt(value);
         p += 2;
         s->counted += 1;
         break;

@@ -111,7 +111,7 @@ bool MarkRepeatedCall(InterpContext* ctx, RepeatedCallId id, const RepeatedCallS
     const int slot = header[kCodeHeaderWords + i];
     c.slots[i] = static_cast<int16_t>(slot < 0 ? -1 : slot);
     if (slot < 0) continue;
-    if (slot >= f[kFrameLocalCount] || slots[slot] <= 0) return false;
+    if (slot >= f[kFrameLocalCount] || (slots[slot] <= 0 && slots[slot] != kSlotHeldScalar)) return false;
     for (int j = 0; j < i; ++j)
       if (c.slots[j] == slot) return false;
   }
@@ -146,6 +146,14 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
   r.results = n;
   for (int j = 0; j < n; ++j) {
     const int32_t block = slots[j];
+    if (block == kSlotHeldScalar) {
+      // Presented as a block would hold it.
+      static constexpr int32_t kRecord[4] = {VAL_REAL, 1, 1, 0};
+      std::memcpy(r.heldCells[j], kRecord, sizeof kRecord);
+      std::memcpy(&r.heldCells[j][kRecordCells], HeldScalarBytes(&slots[j]), 8);
+      r.records[j] = reinterpret_cast<const unsigned char*>(r.heldCells[j]);
+      continue;
+    }
     if (block <= 0 || block >= heapCells) return false;
     int32_t flags;
     std::memcpy(&flags, heap + block, sizeof flags);
@@ -179,12 +187,17 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
   }
   const RepeatedArgument* inputs = r.next + 1 - saved;
 
-  // The inputs' blocks, taken before anything changes. An input's own block
-  // of the right size is written again in place, the common case of a
-  // scalar after a scalar.
+  // The inputs' blocks, taken before anything changes. A real scalar takes
+  // none: its cell holds it (kSlotHeldScalar below). An input's own block
+  // of the right size is written again in place.
   int32_t blocks[kMaxRepeatedInputs];
   uint32_t kept = 0;  // bit i: input i keeps its block
   for (int i = 0; i < code.inputs; ++i) {
+    const RepeatedArgument& a = inputs[i];
+    if (a.flags == VAL_REAL && a.size == 1 && a.aux == 1) {
+      blocks[i] = code.slots[i] >= 0 && code.slots[i] < locals ? kSlotHeldScalar : 0;
+      continue;
+    }
     if (i == 0 && code.inputs == 1) {
       // One input, the common case: its own block when it has the size.
       const int slot = code.slots[0];
@@ -237,8 +250,14 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
   // A block written again may have held a list: nothing remembered of it stands.
   if (kept != 0) ++ctx->listGeneration;
   for (int i = 0; i < code.inputs; ++i) {
-    if (blocks[i] <= 0) continue;
     const RepeatedArgument& a = inputs[i];
+    if (blocks[i] == kSlotHeldScalar) {
+      int32_t* const word = &slots[code.slots[i]];
+      *word = kSlotHeldScalar;
+      std::memcpy(HeldScalarBytes(word), a.payload, 8);
+      continue;
+    }
+    if (blocks[i] <= 0) continue;
     uint64_t* to = heap + blocks[i];
     const ListElementHeader h{a.flags, a.size, a.aux, 0};
     std::memcpy(to, &h, sizeof h);

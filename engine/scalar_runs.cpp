@@ -607,7 +607,7 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
   double rangeStart = 0, rangeStep = 0, rangeCount = 0, rangeTaken = 0;
   uint32_t stored = 0;
   double values[kRunValueCount];
-  uint64_t* cells[kRunMaxVariables];
+  unsigned char* doubles[kRunMaxVariables];  // where each variable's value lies
   // Where everything the run works on lies, and the variables' values:
   // found at the start and again after each call, which may have changed
   // or moved any of it. False when anything is not the plain case.
@@ -629,11 +629,10 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
       row = RealRowOnTop(ctx);
       if (row == nullptr) return false;
     }
-    int32_t blocks[kRunMaxVariables];
     for (int j = 0; j < run.variableCount; ++j) {
-      blocks[j] = run.storable[j] ? StorableScalarBlock(ctx, setting.variableFrame, run.variables[j])
-                                  : RealScalarBlock(ctx, setting.variableFrame, run.variables[j]);
-      if (blocks[j] == 0) return false;
+      doubles[j] = run.storable[j] ? StorableScalarAt(ctx, setting.variableFrame, run.variables[j])
+                                   : RealScalarAt(ctx, setting.variableFrame, run.variables[j]);
+      if (doubles[j] == nullptr) return false;
     }
     for (int j = 0; j < run.containerCount; ++j) {
       const RunContainer& c = run.containers[j];
@@ -665,10 +664,7 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
       if (field == nullptr || !IsRealScalarRecord(field)) return false;
       held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0};
     }
-    for (int j = 0; j < run.variableCount; ++j) {
-      cells[j] = HeapBase(ctx) + blocks[j];
-      values[kFirstVariableValue + j] = ReadScalarCells(cells[j]);
-    }
+    for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
     return true;
   };
   // The range's values where bind found its row. (Kept out of bind, which
@@ -684,7 +680,7 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
   auto writeBack = [&]() __attribute__((always_inline)) {
     if (row != nullptr) std::memcpy(row + 3, &rangeTaken, sizeof rangeTaken);
     for (int j = 0; j < run.variableCount; ++j)
-      if ((stored >> j) & 1) WriteScalarCells(cells[j], values[kFirstVariableValue + j]);
+      if ((stored >> j) & 1) WriteScalarAt(doubles[j], values[kFirstVariableValue + j]);
     stored = 0;
   };
   if (!bind(true)) return kRefused;

@@ -180,9 +180,10 @@ class Checker {
                  static_cast<long long>(frameEnd), limit);
     for (int s = 0; s < frame[kFrameLocalCount]; ++s) {
       const int32_t slot = *SlotWord(frame, s);
-      if (slot != -1 && (slot <= 0 || slot >= ctx_->heapCells))
+      if (slot == kSlotUndefined || slot == kSlotHeldScalar) continue;
+      if ((slot <= 0 || slot >= ctx_->heapCells))
         return Bad("frame at word %d: slot %d holds cell %d", index, s, slot);
-      if (slot != -1 && !CheckVariableCell(slot, true))
+      if (!CheckVariableCell(slot, true))
         return Bad("frame at word %d: variable %d: %s", index, s, error_);
     }
     *end = static_cast<int>(frameEnd);

@@ -216,7 +216,7 @@ TEST_F(Variables, ClearingAndTesting) {
   uint8_t defined = 1;
   ASSERT_EQ(PopBool(ctx(), &defined), kOk);
   EXPECT_FALSE(defined);
-  ASSERT_EQ(Store(x, test::Scalar(3)), kOk);
+  ASSERT_EQ(Store(x, test::Matrix(1, 2, {1, 2}, {5, 6})), kOk);
   const int used = GetHeapUsage(ctx());
   ASSERT_EQ(IsVariableDefined(ctx(), x), kOk);
   ASSERT_EQ(PopBool(ctx(), &defined), kOk);

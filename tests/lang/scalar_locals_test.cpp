@@ -46,6 +46,10 @@ void AddFunctions(TestEngine& engine) {
        "function r = fib(n)\n  if n < 2\n    r = n;\n  else\n    r = fib(n-1) + fib(n-2);\n  end\n"},
       {"kind", "function r = kind(x)\n  y = x;\n  r = class(y);\n"},
       {"unset", "function [a, b] = unset(x)\n  a = x;\n"},
+      {"vout", "function varargout = vout(x)\n  varargout = x;\n"},
+      {"gafter", "function r = gafter(x)\n  y = x + 1;\n  global y\n  r = y;\n"},
+      {"edits", "function r = edits(x)\n  y = x;\n  y(1) = y + 1;\n  z = 5;\n  z(1, 1) = z * 2;\n  r = y + z;\n"},
+      {"field", "function r = field(x)\n  y = x;\n  y.a = 1;\n  r = y;\n"},
   };
   for (const auto& f : functions) engine.addFunctionSource(f.name, f.source);
 }
@@ -85,6 +89,11 @@ TEST(ScalarLocals, EveryReaderAndWriterOfAVariableMeetsAScalar) {
       {"x = gset(4); global g; disp([x g])", "         5         5\n"},
       {"counter(); counter(); x = counter()", "x =\n         3\n"},
       {"x = isg(1)", "x =\n F T\n"},
+      // Declared global after it was stored: the local's value gives way.
+      {"x = gafter(2)", "x =\n []\n"},
+      {"global y; y = 7; x = gafter(2)", "x =\n         7\n"},
+      // Edited in place through a reference to the variable.
+      {"x = edits(2)", "x =\n        13\n"},
       // Read and written by text compiled while the frame runs.
       {"x = ev(1)", "x =\n        11\n"},
       // Repeated calls of one function value.
@@ -101,6 +110,8 @@ TEST(ScalarLocals, ListingsAndErrorsSeeTheFramesScalars) {
       {"s = 3; try, bad(s); catch e, disp(e.message); end; s", "bad 4\ns =\n         3\n"},
       {"bad(1)", "", kUserError, "bad 2"},
       {"[a, b] = unset(1)", "", kUndefinedVariable, "Undefined variable 'b' (unset;2)"},
+      {"vout(1)", "", kVarargoutNotList, "Bad type for varargout (vout;2)"},
+      {"field(1)", "", 37, "Attempt to access field 'a' of non-struct variable 'y' (field;3)"},
   };
   test::RunLangCases(cases, AddFunctions);
 }
