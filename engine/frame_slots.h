@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "engine/frames.h"
+#include "engine/values.h"
 
 namespace oxe {
 
@@ -53,6 +54,15 @@ inline double ReadHeldScalar(const int32_t* word) {
   std::memcpy(&x, word + 1, sizeof x);
   return x;
 }
+// The record of a real scalar {VAL_REAL, 1, 1, 0} and the double of a cell
+// that holds one, written to `cells` as a heap block would hold them (for
+// code that reads values from blocks, at 8-byte alignment).
+inline void CopyHeldScalar(const int32_t* word, uint64_t* cells) {
+  static constexpr int32_t kRecord[4] = {VAL_REAL, 1, 1, 0};
+  std::memcpy(cells, kRecord, sizeof kRecord);
+  std::memcpy(cells + 2, word + 1, 8);
+}
+
 // Makes the cell hold `x`, whatever it held (a block it named is the
 // caller's to have released).
 inline void HoldScalar(int32_t* word, double x) {

@@ -905,8 +905,7 @@ using ScalarCells = uint64_t[kRecordCells + 1];
   if (j >= locals) return nullptr;
   const int32_t word = slots[j];
   if (word == kSlotHeldScalar) {
-    WriteRecord(held, VAL_REAL, 1, 1, 0);
-    std::memcpy(held + kRecordCells, HeldScalarBytes(&slots[j]), 8);
+    CopyHeldScalar(&slots[j], held);
     return reinterpret_cast<const unsigned char*>(held);
   }
   if (word <= 0) return nullptr;
@@ -1355,8 +1354,7 @@ int PushLocalVariable(InterpContext* ctx, int slot) {
   int status = kOk;
   if (*word == kSlotHeldScalar) {
     ScalarCells held;
-    WriteRecord(held, VAL_REAL, 1, 1, 0);
-    std::memcpy(held + kRecordCells, HeldScalarBytes(word), 8);
+    CopyHeldScalar(word, held);
     status = PushRecordValue(ctx, held);
   } else {
     if (*word <= 0) return kUndefinedVariable;

@@ -148,9 +148,7 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
     const int32_t block = slots[j];
     if (block == kSlotHeldScalar) {
       // Presented as a block would hold it.
-      static constexpr int32_t kRecord[4] = {VAL_REAL, 1, 1, 0};
-      std::memcpy(r.heldCells[j], kRecord, sizeof kRecord);
-      std::memcpy(&r.heldCells[j][kRecordCells], HeldScalarBytes(&slots[j]), 8);
+      CopyHeldScalar(&slots[j], r.heldCells[j]);
       r.records[j] = reinterpret_cast<const unsigned char*>(r.heldCells[j]);
       continue;
     }

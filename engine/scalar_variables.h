@@ -52,13 +52,20 @@ inline int VariableFrameOf(InterpContext* ctx) {
 // unaligned address: read and written with ReadScalarAt/WriteScalarAt).
 // Both stay where they are until the next allocation.
 
-// The double of variable `index` of the variables of `frame` (from
-// VariableFrameOf) when it is a real double 1-by-1 value; null otherwise.
-[[gnu::always_inline]] inline unsigned char* RealScalarAt(InterpContext* ctx, int frame, int index) {
+// The slot word of variable `index` of the variables of `frame` (from
+// VariableFrameOf); null when there is none.
+[[gnu::always_inline]] inline int32_t* VariableWordOf(InterpContext* ctx, int frame, int index) {
   if (frame < 0) return nullptr;
   int32_t* const f = TypeStack(ctx) + frame;
   if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(f[kFrameLocalCount])) return nullptr;
-  int32_t* const word = SlotWord(f, index);
+  return SlotWord(f, index);
+}
+
+// The double of variable `index` of the variables of `frame` when it is a
+// real double 1-by-1 value; null otherwise.
+[[gnu::always_inline]] inline unsigned char* RealScalarAt(InterpContext* ctx, int frame, int index) {
+  int32_t* const word = VariableWordOf(ctx, frame, index);
+  if (word == nullptr) return nullptr;
   const int32_t block = *word;
   if (block == kSlotHeldScalar) return HeldScalarBytes(word);
   if (block <= 0 || block >= ctx->heapCells) return nullptr;
@@ -70,10 +77,8 @@ inline int VariableFrameOf(InterpContext* ctx) {
 // cell holds one, or its block holds one and is of exactly the record and
 // one unit (the block a store of a scalar would take); null otherwise.
 [[gnu::always_inline]] inline unsigned char* StorableScalarAt(InterpContext* ctx, int frame, int index) {
-  if (frame < 0) return nullptr;
-  int32_t* const f = TypeStack(ctx) + frame;
-  if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(f[kFrameLocalCount])) return nullptr;
-  int32_t* const word = SlotWord(f, index);
+  int32_t* const word = VariableWordOf(ctx, frame, index);
+  if (word == nullptr) return nullptr;
   const int32_t block = *word;
   if (block == kSlotHeldScalar) return HeldScalarBytes(word);
   if (block <= 0 || block >= ctx->heapCells) return nullptr;
@@ -114,11 +119,8 @@ inline bool StoreRealScalar(InterpContext* ctx, int frame, int index) {
 // block is taken. False, nothing changed, when the variable has a value or
 // a link: the general store then decides.
 [[gnu::always_inline]] inline bool WriteNewRealScalar(InterpContext* ctx, int frame, int index, double x) {
-  if (frame < 0) return false;
-  int32_t* const f = TypeStack(ctx) + frame;
-  if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(f[kFrameLocalCount])) return false;
-  int32_t* const word = SlotWord(f, index);
-  if (*word > 0 && *word < ctx->heapCells) return false;
+  int32_t* const word = VariableWordOf(ctx, frame, index);
+  if (word == nullptr || (*word > 0 && *word < ctx->heapCells)) return false;
   HoldScalar(word, x);
   return true;
 }

@@ -238,10 +238,7 @@ int MaterializeCell(InterpContext* ctx, int32_t* word) {
   if (*word != kSlotHeldScalar) return kOk;
   int32_t block = 0;
   if (const int status = AllocHeapCells(ctx, kRecordCells + 1, &block)) return status;
-  uint64_t* cell = Cells(ctx, block);
-  const Record r{VAL_REAL, 1, 1, 0};
-  std::memcpy(cell, &r, sizeof r);
-  std::memcpy(cell + kRecordCells, HeldScalarBytes(word), 8);
+  CopyHeldScalar(word, Cells(ctx, block));
   *word = block;
   return kOk;
 }
