@@ -499,7 +499,7 @@ std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
         // stored again, one changed through a reference, one stored by eval,
         // one declared global after it was stored.
         {"incells", "function y = incells(x)\n  x(2) = x + 1;\n  y = x(1) + x(2);\n  clear x\n"
-                    "  x = y * 2;\n  w = x;\n  w(1) = w + 1;\n  eval('v = w + 3;');\n  gcells = v;\n"
+                    "  x = y * 2;\n  w = x;\n  w(1) = w + 1;\n  v = 0;\n  eval('v = w + 3;');\n  gcells = v;\n"
                     "  global gcells\n  gcells = w;\n  y = gcells + x + v;\n",
          &gNames.inCells},
     };
