@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/builtin_table.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -703,8 +704,7 @@ ReplayEnd Replay(InterpContext* ctx, const ScalarRun& run, const ScalarRunSettin
   double rangeStart = 0, rangeStep = 0, rangeCount = 0, rangeTaken = 0;
   uint32_t stored = 0;
   double values[kRunValueCount];
-  uint64_t* cells[kRunMaxVariables];
-  int32_t blocks[kRunMaxVariables];
+  unsigned char* doubles[kRunMaxVariables];  // where each variable's value lies
   // Where bind found the areas, for the check after a call.
   const void* boundAt[3] = {};
   // Where everything the run works on lies, and the variables' values:
@@ -729,9 +729,9 @@ ReplayEnd Replay(InterpContext* ctx, const ScalarRun& run, const ScalarRunSettin
       if (row == nullptr) return false;
     }
     for (int j = 0; j < run.variableCount; ++j) {
-      blocks[j] = run.storable[j] ? StorableScalarBlock(ctx, setting.variableFrame, run.variables[j])
-                                  : RealScalarBlock(ctx, setting.variableFrame, run.variables[j]);
-      if (blocks[j] == 0) return false;
+      doubles[j] = run.storable[j] ? StorableScalarAt(ctx, setting.variableFrame, run.variables[j])
+                                   : RealScalarAt(ctx, setting.variableFrame, run.variables[j]);
+      if (doubles[j] == nullptr) return false;
     }
     for (int j = 0; j < run.containerCount; ++j) {
       const RunContainer& c = run.containers[j];
@@ -739,7 +739,7 @@ ReplayEnd Replay(InterpContext* ctx, const ScalarRun& run, const ScalarRunSettin
       if (frameWord < 0) return false;
       const int32_t* f = TypeStack(ctx) + frameWord;
       if (static_cast<uint32_t>(c.variable) >= static_cast<uint32_t>(f[kFrameLocalCount])) return false;
-      const int32_t block = f[kFrameHeaderWords + c.variable];
+      const int32_t block = *SlotWord(f, c.variable);
       if (block <= 0 || block >= ctx->heapCells) return false;
       const uint32_t blockCells = HeapHeaderAt(ctx, block - 1) & kHeapSizeMask;
       auto* cell = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block);
@@ -763,10 +763,7 @@ ReplayEnd Replay(InterpContext* ctx, const ScalarRun& run, const ScalarRunSettin
       if (field == nullptr || !IsRealScalarRecord(field)) return false;
       held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0};
     }
-    for (int j = 0; j < run.variableCount; ++j) {
-      cells[j] = HeapBase(ctx) + blocks[j];
-      values[kFirstVariableValue + j] = ReadScalarCells(cells[j]);
-    }
+    for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
     if constexpr (kCalls) {
       boundAt[0] = HeapBase(ctx);
       boundAt[1] = TypeStack(ctx);
@@ -775,29 +772,22 @@ ReplayEnd Replay(InterpContext* ctx, const ScalarRun& run, const ScalarRunSettin
     return true;
   };
   // After a plain call that left the tables bind reads as they were, what
-  // bind found holds still when no area has moved and each variable is
-  // still the block bind found, holding a real scalar (a call may store
-  // into any of them, in place or anew): only the values are read again.
-  // False when that is not plain to see (elements and fields too): bind
-  // then finds everything again.
+  // bind found holds still when no area has moved and each variable's value
+  // still lies where bind found it, as a real scalar (a call may store into
+  // any of them, in place or anew): only the values are read again. False
+  // when that is not plain to see (elements and fields too): bind then finds
+  // everything again.
   auto stillBound = [&]() -> bool {
     if (run.containerCount != 0 || !RoomForScalars(ctx, run.room)) return false;
     if (HeapBase(ctx) != boundAt[0] || TypeStack(ctx) != boundAt[1] || DataStack(ctx) != boundAt[2]) return false;
     if (run.hasLines && frame[kFrameDebugState] != 0) return false;
     if (row != nullptr && RealRowOnTop(ctx) != row) return false;
-    if (run.variableCount == 0) return true;
-    const int32_t* f = TypeStack(ctx) + setting.variableFrame;
-    const uint32_t locals = static_cast<uint32_t>(f[kFrameLocalCount]);
     for (int j = 0; j < run.variableCount; ++j) {
-      const int32_t block = blocks[j];
-      if (static_cast<uint32_t>(run.variables[j]) >= locals || f[kFrameHeaderWords + run.variables[j]] != block ||
-          block >= ctx->heapCells || !IsRealScalarRecord(cells[j]))
-        return false;
-      uint32_t header;
-      std::memcpy(&header, cells[j] - 1, sizeof header);
-      if (run.storable[j] && (header & kHeapSizeMask) != kVariableRecordCells + 1) return false;
+      const unsigned char* const at = run.storable[j] ? StorableScalarAt(ctx, setting.variableFrame, run.variables[j])
+                                                      : RealScalarAt(ctx, setting.variableFrame, run.variables[j]);
+      if (at != doubles[j]) return false;
     }
-    for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarCells(cells[j]);
+    for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
     return true;
   };
   // The range's values where bind found its row. (Kept out of bind, which
@@ -815,7 +805,7 @@ ReplayEnd Replay(InterpContext* ctx, const ScalarRun& run, const ScalarRunSettin
     if (row != nullptr) std::memcpy(row + 3, &rangeTaken, sizeof rangeTaken);
     for (uint32_t left = stored; left != 0; left &= left - 1) {
       const int j = std::countr_zero(left);
-      WriteScalarCells(cells[j], values[kFirstVariableValue + j]);
+      WriteScalarAt(doubles[j], values[kFirstVariableValue + j]);
     }
     stored = 0;
   };

@@ -365,8 +365,8 @@ int Run(RunState& run) {
     // instruction untouched to the general dispatch.
   hot_load: {
     const int frame = variables();
-    const int32_t block = RealScalarBlock(ctx, frame, ip[0]);
-    if (block == 0) {
+    const unsigned char* const value = RealScalarAt(ctx, frame, ip[0]);
+    if (value == nullptr) {
       // v = [v t] on a row of characters, as one step (indexed_steps.h).
       ConcatenationPlan plan;
       if (skipLimit < 0 || !PlanConcatenation(ctx, frame, ip - 1, end, &plan)) goto general;
@@ -409,7 +409,7 @@ int Run(RunState& run) {
       pollCount += kConcatenationCounted;
       OXE_DISPATCH();
     }
-    const double a = ReadScalarBlock(ctx, block);
+    const double a = ReadScalarAt(value);
     // Fused: the load, a second operand (a real scalar variable or a
     // literal), an operator on both and a store of its result or a
     // conditional jump on it, run as one dispatch without the values going
@@ -439,9 +439,9 @@ int Run(RunState& run) {
       if (operand) {
         switch (secondOpcode) {
           case OP_LOAD: {
-            const int32_t block2 = RealScalarBlock(ctx, frame, second[1]);
-            operand = block2 != 0;
-            if (operand) b = ReadScalarBlock(ctx, block2);
+            const unsigned char* const value2 = RealScalarAt(ctx, frame, second[1]);
+            operand = value2 != nullptr;
+            if (operand) b = ReadScalarAt(value2);
             break;
           }
           case OP_PUSH_WORD: b = second[1]; break;
@@ -459,11 +459,11 @@ int Run(RunState& run) {
           p += 1;
           ++counted;
           if (end - p >= 2 && Unsigned(*p) == OP_STORE && pollCount + counted <= skipLimit) {
-            const int32_t target = StorableScalarBlock(ctx, frame, p[1]);
-            // A variable without a value yet (a local's first store) gets its
-            // block as the store's own fast path would give it.
-            if (target != 0 || WriteNewRealScalar(ctx, frame, p[1], result)) {
-              if (target != 0) WriteScalarBlock(ctx, target, result);
+            unsigned char* const target = StorableScalarAt(ctx, frame, p[1]);
+            // A variable without a value yet (a local's first store) gets it
+            // as the store's own fast path would give it.
+            if (target != nullptr || WriteNewRealScalar(ctx, frame, p[1], result)) {
+              if (target != nullptr) WriteScalarAt(target, result);
               ip = p + 2;
               pollCount += counted + 1;
               OXE_DISPATCH();
@@ -482,11 +482,11 @@ int Run(RunState& run) {
             const double chained = ApplyArithmetic(next, left, result);
             p += 1;
             if (end - p >= 2 && Unsigned(*p) == OP_STORE && pollCount + counted < skipLimit) {
-              const int32_t target = StorableScalarBlock(ctx, frame, p[1]);
-              if (target != 0) {
+              unsigned char* const target = StorableScalarAt(ctx, frame, p[1]);
+              if (target != nullptr) {
                 ctx->typeTop -= kEntryWords;
                 ctx->dataUsed -= 1;
-                WriteScalarBlock(ctx, target, chained);
+                WriteScalarAt(target, chained);
                 ip = p + 2;
                 pollCount += counted + 2;
                 OXE_DISPATCH();
@@ -557,10 +557,10 @@ int Run(RunState& run) {
     if (!hasValues(2) || !ReadTwoRealScalars(ctx, &a, &b)) goto general;                     \
     const double result = expression;                                                        \
     if (pollCount < skipLimit && end - ip >= 2 && Unsigned(ip[0]) == OP_STORE) {             \
-      const int32_t target = StorableScalarBlock(ctx, variables(), ip[1]);                   \
-      if (target != 0 || WriteNewRealScalar(ctx, variables(), ip[1], result)) {              \
+      unsigned char* const target = StorableScalarAt(ctx, variables(), ip[1]);               \
+      if (target != nullptr || WriteNewRealScalar(ctx, variables(), ip[1], result)) {        \
         ReplaceTwoByNothing(ctx);                                                            \
-        if (target != 0) WriteScalarBlock(ctx, target, result);                              \
+        if (target != nullptr) WriteScalarAt(target, result);                                \
         ip += 2;                                                                             \
         pollCount += 2;                                                                      \
         OXE_DISPATCH();                                                                          \
@@ -665,9 +665,9 @@ int Run(RunState& run) {
     // Fused with the store of the loop value that follows, as the load is,
     // where the value would have found room.
     if (pollCount < skipLimit && end - ip >= 3 && Unsigned(ip[1]) == OP_STORE && RoomForScalars(ctx, 1)) {
-      const int32_t block = StorableScalarBlock(ctx, variables(), ip[2]);
-      if (block != 0) {
-        WriteScalarBlock(ctx, block, value);
+      unsigned char* const target = StorableScalarAt(ctx, variables(), ip[2]);
+      if (target != nullptr) {
+        WriteScalarAt(target, value);
         std::memcpy(row + 3, &taken, sizeof taken);
         ip += 3;
         pollCount += 2;

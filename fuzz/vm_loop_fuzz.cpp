@@ -108,6 +108,7 @@ struct Names {
   int down = 0;   // recursion up to 80 deep
   int viaValue = 0;  // through code values, one with a saved value
   int perCell = 0;   // through cellfun
+  int inCells = 0;   // scalar locals read and written every other way
   int p = 0;
   int q = 0;
 };
@@ -115,8 +116,8 @@ Names gNames;
 
 // The functions of one output and one input, for calls inside expressions.
 int OneInOneOut(uint8_t b) {
-  const int ids[] = {gNames.inc,   gNames.inc,  gNames.keep,     gNames.safe,
-                     gNames.risky, gNames.down, gNames.viaValue, gNames.perCell};
+  const int ids[] = {gNames.inc,   gNames.inc,  gNames.keep,     gNames.safe,   gNames.risky,
+                     gNames.down,  gNames.viaValue, gNames.perCell, gNames.inCells};
   return ids[b % (sizeof ids / sizeof ids[0])];
 }
 
@@ -537,6 +538,13 @@ std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
                     "  y = y + abs(sum(cellfun(@(v) v - 1, {x, 2, 3, 4, 2i, 5})));\n"
                     "  y = y + sum(arrayfun(@(v) v * x, 1:4));\n",
          &gNames.perCell},
+        // A scalar input grown by an indexed store, a local cleared and
+        // stored again, one changed through a reference, one stored by eval,
+        // one declared global after it was stored.
+        {"incells", "function y = incells(x)\n  x(2) = x + 1;\n  y = x(1) + x(2);\n  clear x\n"
+                    "  x = y * 2;\n  w = x;\n  w(1) = w + 1;\n  v = 0;\n  eval('v = w + 3;');\n  gcells = v;\n"
+                    "  global gcells\n  gcells = w;\n  y = gcells + x + v;\n",
+         &gNames.inCells},
     };
     for (const Function& f : functions) {
       const int length = static_cast<int>(std::strlen(f.name));
@@ -558,10 +566,13 @@ std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
   SetExecPosition(ctx, SEGMENT_STATIC, 0);
   SetScalarRunsEnabled(mode == Mode::kReplayed);
   SetFastPathsEnabled(mode != Mode::kGeneral);
+  // The general path keeps its scalars in blocks: the two forms meet.
+  SetScalarsHeldInCells(mode != Mode::kGeneral);
   status = ExecuteBytecode(ctx, false);
   while (status == kSuspended) status = ExecuteBytecode(ctx, false);
   SetScalarRunsEnabled(true);
   SetFastPathsEnabled(true);
+  SetScalarsHeldInCells(true);
   std::string outcome = "status " + std::to_string(status);
   // The line the frame notes where the program stopped.
   if (ctx->currentFrame >= 0) {

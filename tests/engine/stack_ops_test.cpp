@@ -9,6 +9,7 @@
 
 #include "engine/args.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -23,7 +24,6 @@ namespace {
 
 using test::StoredValue;
 
-constexpr int kBaseFrameTop = 214;
 
 std::vector<StoredValue> Values(InterpContext* ctx) {
   return test::ValuesFrom(ctx, kBaseFrameTop, 0);

@@ -10,6 +10,7 @@
 #include "engine/args.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/heap.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -26,7 +27,6 @@ namespace {
 
 using test::StoredValue;
 
-constexpr int kBaseFrameTop = 214;
 
 StoredValue TopValue(InterpContext* ctx) { return test::ValuesFrom(ctx, kBaseFrameTop, 0).back(); }
 
