@@ -716,6 +716,21 @@ int EnterCompiledFunction(InterpContext* ctx, int index, int classKey, int nargo
 
 namespace {
 
+// A block holding a copy of the argument whose entry is {flags, size, aux}
+// and whose payload is at `payload`; 0 when the heap has none ready. Out of
+// line: the scalar argument, held in its cell, never takes one, and its push
+// keeps its values in registers without this path's call.
+[[gnu::noinline]] int32_t ArgumentBlock(InterpContext* ctx, int32_t flags, int32_t size, int32_t aux,
+                                        const uint64_t* payload) {
+  const int64_t cells = int64_t{kRecordCells} + size;
+  int32_t block = 0;
+  if (cells > INT32_MAX || AllocHeapCells(ctx, static_cast<int>(cells), &block) != kOk) return 0;
+  uint64_t* to = HeapBase(ctx) + block;
+  WriteRecord(to, flags, size, aux, 0);
+  std::memcpy(to + kRecordCells, payload, 8 * size_t(size));
+  return block;
+}
+
 // The frame of the commonest call of all, one argument given to a plain
 // function of at most kFewVariables locals whose input has a slot of its
 // own, pushed as PushPlainFrame pushes it, with the same block taken, and
@@ -750,11 +765,8 @@ namespace {
   if (argFlags == VAL_REAL && argSize == 1 && argAux == 1) {
     scalar = *payload;
   } else {
-    const int64_t cells = int64_t{kRecordCells} + argSize;
-    if (cells > INT32_MAX || AllocHeapCells(ctx, static_cast<int>(cells), &block) != kOk) return kNotPlain;
-    uint64_t* to = HeapBase(ctx) + block;
-    WriteRecord(to, argFlags, argSize, argAux, 0);
-    std::memcpy(to + kRecordCells, payload, 8 * size_t(argSize));
+    block = ArgumentBlock(ctx, argFlags, argSize, argAux, payload);
+    if (block <= 0) return kNotPlain;
   }
 
   // Nothing can fail from here on.
@@ -961,8 +973,10 @@ template <bool kResume, int kOutputs = -1>
   const int32_t base = ctx->dataUsed - static_cast<int32_t>(UnitsAbove(ctx, end));
   // The general path's room: the results' entries (and the re-entry's
   // marker), and the slots kept above the results while they are written.
-  if (int64_t{frame} + kEntryWords * (int64_t{n} + (kResume ? 1 : 0)) >= ctx->typeCapacity)
-    return kNotPlain;
+  // The entries need no test: at most kPlainReturnMaxOutputs + 1 of them fit
+  // in the header (asserted above), and the whole header lies below the
+  // type top, itself within the capacity; so the general path's test on
+  // them cannot fail here.
   if (base + resultUnits + (int64_t{locals} + 1) / 2 > ctx->dataCapacity) return kNotPlain;
 
   RestoreCaller(ctx, f);
