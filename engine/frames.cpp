@@ -716,6 +716,16 @@ int EnterCompiledFunction(InterpContext* ctx, int index, int classKey, int nargo
 
 namespace {
 
+// The header words a frame pushed with no frame below it inherits from: not
+// sandboxed, not stepping, the root library.
+constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
+
+// The header of frame `current` (kNoCallerFrame when there is none), read
+// without a test at each of the words a push inherits from it.
+[[gnu::always_inline]] inline const int32_t* CallerFrame(const int32_t* types, int current) {
+  return current >= 0 ? types + current : kNoCallerFrame;
+}
+
 // A block holding a copy of the argument whose entry is {flags, size, aux}
 // and whose payload is at `payload`; 0 when the heap has none ready. Out of
 // line: the scalar argument, held in its cell, never takes one, and its push
@@ -771,6 +781,7 @@ namespace {
 
   // Nothing can fail from here on.
   const int current = ctx->currentFrame;
+  const int32_t* const below = CallerFrame(types, current);
   const int nargoutRequested = nargout >= 0 ? nargout : (outputs > 0 ? -1 : -2);
   int32_t* const frame = types + frameWord;
   frame[kFrameCallerSegment] = ctx->segmentKind;
@@ -795,11 +806,10 @@ namespace {
   // Sandboxed as the caller's frame is, unless the function's header says.
   frame[kFrameSandboxed] = (flags & kFlagSandboxTrust) ? 0
                            : (flags & kFlagSandboxed)  ? 1
-                           : current >= 0              ? types[current + kFrameSandboxed]
-                                                       : 0;
+                                                       : below[kFrameSandboxed];
   frame[kFrameCurrentLine] = -1;
   frame[kFrameFunctionIndex] = -1;
-  frame[kFrameDebugState] = current >= 0 && types[current + kFrameDebugState] == kDebugStepInto &&
+  frame[kFrameDebugState] = below[kFrameDebugState] == kDebugStepInto &&
                                     !((flags & kFlagHidden) && !ctx->privateAccess)
                                 ? kDebugStopAtNextLine
                                 : 0;
@@ -835,9 +845,7 @@ namespace {
 }  // namespace
 
 int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int nargout) {
-  const int current = ctx->currentFrame;
-  const int32_t* types = TypeStack(ctx);
-  int library = current >= 0 ? types[current + kFrameLibraryKey] : 0;
+  int library = CallerFrame(TypeStack(ctx), ctx->currentFrame)[kFrameLibraryKey];
   if (library < 0) library = 0;  // the base frame's key: the root library
   const int index = RememberedFunction(ctx, nameId, library);
   if (index < 0 || nargin < 0 || nargin > kPlainCallMaxArgs) return kNotPlainCall;
