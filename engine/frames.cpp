@@ -989,27 +989,35 @@ template <bool kResume, int kOutputs = -1>
 
   RestoreCaller(ctx, f);
   ctx->currentFrame = PreviousFrame(ctx, frame);
-  ctx->typeTop = frame;
-  ctx->dataUsed = base;
   // The first output ends on top; the entries overwrite the header only, so
-  // that a scalar is still read from its cell.
+  // that a scalar is still read from its cell. The tops are kept here and
+  // stored once: the context's words would be read again after every write
+  // to the stacks, which may lie anywhere as far as the compiler knows.
+  int32_t* const types = TypeStack(ctx);
+  uint64_t* const data = DataStack(ctx);
+  int top = frame;
+  int32_t used = base;
   for (int j = n - 1; j >= 0; --j) {
     if (values[j] == kSlotHeldScalar) {
-      std::memcpy(DataStack(ctx) + ctx->dataUsed, HeldScalarBytes(&slots[j]), 8);
-      ctx->dataUsed += 1;
-      *EntryAtWord(ctx, ctx->typeTop) = {VAL_REAL, 1, 1};
-      ctx->typeTop += kEntryWords;
+      std::memcpy(data + used, HeldScalarBytes(&slots[j]), 8);
+      used += 1;
+      const ValueEntry entry{VAL_REAL, 1, 1};
+      std::memcpy(types + top, &entry, sizeof entry);
+      top += kEntryWords;
       continue;
     }
     const auto* record = reinterpret_cast<const unsigned char*>(HeapBase(ctx) + values[j]);
     const ListElementHeader h = ReadRecord(record);
-    uint64_t* to = DataStack(ctx) + ctx->dataUsed;
+    uint64_t* to = data + used;
     if (h.size == 1) std::memcpy(to, record + 16, 8);
     else std::memcpy(to, record + 16, 8 * size_t(h.size));
-    ctx->dataUsed += h.size;
-    *EntryAtWord(ctx, ctx->typeTop) = {h.flags, h.size, h.aux};
-    ctx->typeTop += kEntryWords;
+    used += h.size;
+    const ValueEntry entry{h.flags, h.size, h.aux};
+    std::memcpy(types + top, &entry, sizeof entry);
+    top += kEntryWords;
   }
+  ctx->typeTop = top;
+  ctx->dataUsed = used;
   for (int i = 0; i < locals; ++i)
     if (slots[i] > 0) ReleaseHeapBlock(ctx, slots[i]);
   if (kResume) ArmReentry(ctx, n);
