@@ -1140,14 +1140,18 @@ int ReturnFromCall(InterpContext* ctx) {
   // A return to a builtin to re-enter is checked beside the general one
   // with fast paths off.
   const int32_t* f = FrameAt(ctx, frame);
-  // A repeated call's frame may go on with the next call instead.
-  if (f[kFrameResumeCaller] > 1 && ReturnToNextCall(ctx, frame)) return kOk;
   const bool one = f[kFrameNargoutRequested] == 1 || f[kFrameNargoutRequested] == -1;
-  const int status = f[kFrameResumeCaller] == 0 ? (one ? ReturnPlain<false, 1>(ctx, frame)
-                                                       : ReturnPlain<false>(ctx, frame))
-                     : !FastPathsEnabled()     ? kNotPlain
-                     : one                     ? ReturnPlain<true, 1>(ctx, frame)
-                                               : ReturnPlain<true>(ctx, frame);
+  const int resume = f[kFrameResumeCaller];
+  // A call from code, the common return, is told apart first.
+  if (resume == 0) {
+    const int status = one ? ReturnPlain<false, 1>(ctx, frame) : ReturnPlain<false>(ctx, frame);
+    return status != kNotPlain ? status : ReturnPlanned(ctx, frame);
+  }
+  // A repeated call's frame may go on with the next call instead.
+  if (resume > 1 && ReturnToNextCall(ctx, frame)) return kOk;
+  const int status = !FastPathsEnabled() ? kNotPlain
+                     : one               ? ReturnPlain<true, 1>(ctx, frame)
+                                         : ReturnPlain<true>(ctx, frame);
   if (status != kNotPlain) return status;
   return ReturnPlanned(ctx, frame);
 }
