@@ -714,6 +714,31 @@ int EnterCompiledFunction(InterpContext* ctx, int index, int classKey, int nargo
 
 namespace {
 
+// The header words a frame pushed with no frame below it inherits from: not
+// sandboxed, not stepping, the root library.
+constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
+
+// The header of frame `current` (kNoCallerFrame when there is none), read
+// without a test at each of the words a push inherits from it.
+[[gnu::always_inline]] inline const int32_t* CallerFrame(const int32_t* types, int current) {
+  return current >= 0 ? types + current : kNoCallerFrame;
+}
+
+// A block holding a copy of the argument whose entry is {flags, size, aux}
+// and whose payload is at `payload`; 0 when the heap has none ready. Out of
+// line: the scalar argument, held in its cell, never takes one, and its push
+// keeps its values in registers without this path's call.
+[[gnu::noinline]] int32_t ArgumentBlock(InterpContext* ctx, int32_t flags, int32_t size, int32_t aux,
+                                        const uint64_t* payload) {
+  const int64_t cells = int64_t{kRecordCells} + size;
+  int32_t block = 0;
+  if (cells > INT32_MAX || AllocHeapCells(ctx, static_cast<int>(cells), &block) != kOk) return 0;
+  uint64_t* to = HeapBase(ctx) + block;
+  WriteRecord(to, flags, size, aux, 0);
+  std::memcpy(to + kRecordCells, payload, 8 * size_t(size));
+  return block;
+}
+
 // The frame of the commonest call of all, one argument given to a plain
 // function of at most kFewVariables locals whose input has a slot of its
 // own, pushed as PushPlainFrame pushes it, with the same block taken, and
@@ -748,15 +773,13 @@ namespace {
   if (argFlags == VAL_REAL && argSize == 1 && argAux == 1) {
     scalar = *payload;
   } else {
-    const int64_t cells = int64_t{kRecordCells} + argSize;
-    if (cells > INT32_MAX || AllocHeapCells(ctx, static_cast<int>(cells), &block) != kOk) return kNotPlain;
-    uint64_t* to = HeapBase(ctx) + block;
-    WriteRecord(to, argFlags, argSize, argAux, 0);
-    std::memcpy(to + kRecordCells, payload, 8 * size_t(argSize));
+    block = ArgumentBlock(ctx, argFlags, argSize, argAux, payload);
+    if (block <= 0) return kNotPlain;
   }
 
   // Nothing can fail from here on.
   const int current = ctx->currentFrame;
+  const int32_t* const below = CallerFrame(types, current);
   const int nargoutRequested = nargout >= 0 ? nargout : (outputs > 0 ? -1 : -2);
   int32_t* const frame = types + frameWord;
   frame[kFrameCallerSegment] = ctx->segmentKind;
@@ -781,11 +804,10 @@ namespace {
   // Sandboxed as the caller's frame is, unless the function's header says.
   frame[kFrameSandboxed] = (flags & kFlagSandboxTrust) ? 0
                            : (flags & kFlagSandboxed)  ? 1
-                           : current >= 0              ? types[current + kFrameSandboxed]
-                                                       : 0;
+                                                       : below[kFrameSandboxed];
   frame[kFrameCurrentLine] = -1;
   frame[kFrameFunctionIndex] = -1;
-  frame[kFrameDebugState] = current >= 0 && types[current + kFrameDebugState] == kDebugStepInto &&
+  frame[kFrameDebugState] = below[kFrameDebugState] == kDebugStepInto &&
                                     !((flags & kFlagHidden) && !ctx->privateAccess)
                                 ? kDebugStopAtNextLine
                                 : 0;
@@ -821,9 +843,7 @@ namespace {
 }  // namespace
 
 int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int nargout) {
-  const int current = ctx->currentFrame;
-  const int32_t* types = TypeStack(ctx);
-  int library = current >= 0 ? types[current + kFrameLibraryKey] : 0;
+  int library = CallerFrame(TypeStack(ctx), ctx->currentFrame)[kFrameLibraryKey];
   if (library < 0) library = 0;  // the base frame's key: the root library
   const int index = RememberedFunction(ctx, nameId, library);
   if (index < 0 || nargin < 0 || nargin > kPlainCallMaxArgs) return kNotPlainCall;
@@ -959,33 +979,43 @@ template <bool kResume, int kOutputs = -1>
   const int32_t base = ctx->dataUsed - static_cast<int32_t>(UnitsAbove(ctx, end));
   // The general path's room: the results' entries (and the re-entry's
   // marker), and the slots kept above the results while they are written.
-  if (int64_t{frame} + kEntryWords * (int64_t{n} + (kResume ? 1 : 0)) >= ctx->typeCapacity)
-    return kNotPlain;
+  // The entries need no test: at most kPlainReturnMaxOutputs + 1 of them fit
+  // in the header (asserted above), and the whole header lies below the
+  // type top, itself within the capacity; so the general path's test on
+  // them cannot fail here.
   if (base + resultUnits + (int64_t{locals} + 1) / 2 > ctx->dataCapacity) return kNotPlain;
 
   RestoreCaller(ctx, f);
   ctx->currentFrame = PreviousFrame(ctx, frame);
-  ctx->typeTop = frame;
-  ctx->dataUsed = base;
   // The first output ends on top; the entries overwrite the header only, so
-  // that a scalar is still read from its cell.
+  // that a scalar is still read from its cell. The tops are kept here and
+  // stored once: the context's words would be read again after every write
+  // to the stacks, which may lie anywhere as far as the compiler knows.
+  int32_t* const types = TypeStack(ctx);
+  uint64_t* const data = DataStack(ctx);
+  int top = frame;
+  int32_t used = base;
   for (int j = n - 1; j >= 0; --j) {
     if (values[j] == kSlotHeldScalar) {
-      std::memcpy(DataStack(ctx) + ctx->dataUsed, HeldScalarBytes(&slots[j]), 8);
-      ctx->dataUsed += 1;
-      *EntryAtWord(ctx, ctx->typeTop) = {VAL_REAL, 1, 1};
-      ctx->typeTop += kEntryWords;
+      std::memcpy(data + used, HeldScalarBytes(&slots[j]), 8);
+      used += 1;
+      const ValueEntry entry{VAL_REAL, 1, 1};
+      std::memcpy(types + top, &entry, sizeof entry);
+      top += kEntryWords;
       continue;
     }
     const auto* record = reinterpret_cast<const unsigned char*>(HeapBase(ctx) + values[j]);
     const ListElementHeader h = ReadRecord(record);
-    uint64_t* to = DataStack(ctx) + ctx->dataUsed;
+    uint64_t* to = data + used;
     if (h.size == 1) std::memcpy(to, record + 16, 8);
     else std::memcpy(to, record + 16, 8 * size_t(h.size));
-    ctx->dataUsed += h.size;
-    *EntryAtWord(ctx, ctx->typeTop) = {h.flags, h.size, h.aux};
-    ctx->typeTop += kEntryWords;
+    used += h.size;
+    const ValueEntry entry{h.flags, h.size, h.aux};
+    std::memcpy(types + top, &entry, sizeof entry);
+    top += kEntryWords;
   }
+  ctx->typeTop = top;
+  ctx->dataUsed = used;
   for (int i = 0; i < locals; ++i)
     if (slots[i] > 0) ReleaseHeapBlock(ctx, slots[i]);
   if (kResume) ArmReentry(ctx, n);
@@ -1108,14 +1138,18 @@ int ReturnFromCall(InterpContext* ctx) {
   // A return to a builtin to re-enter is checked beside the general one
   // with fast paths off.
   const int32_t* f = FrameAt(ctx, frame);
-  // A repeated call's frame may go on with the next call instead.
-  if (f[kFrameResumeCaller] > 1 && ReturnToNextCall(ctx, frame)) return kOk;
   const bool one = f[kFrameNargoutRequested] == 1 || f[kFrameNargoutRequested] == -1;
-  const int status = f[kFrameResumeCaller] == 0 ? (one ? ReturnPlain<false, 1>(ctx, frame)
-                                                       : ReturnPlain<false>(ctx, frame))
-                     : !FastPathsEnabled()     ? kNotPlain
-                     : one                     ? ReturnPlain<true, 1>(ctx, frame)
-                                               : ReturnPlain<true>(ctx, frame);
+  const int resume = f[kFrameResumeCaller];
+  // A call from code, the common return, is told apart first.
+  if (resume == 0) {
+    const int status = one ? ReturnPlain<false, 1>(ctx, frame) : ReturnPlain<false>(ctx, frame);
+    return status != kNotPlain ? status : ReturnPlanned(ctx, frame);
+  }
+  // A repeated call's frame may go on with the next call instead.
+  if (resume > 1 && ReturnToNextCall(ctx, frame)) return kOk;
+  const int status = !FastPathsEnabled() ? kNotPlain
+                     : one               ? ReturnPlain<true, 1>(ctx, frame)
+                                         : ReturnPlain<true>(ctx, frame);
   if (status != kNotPlain) return status;
   return ReturnPlanned(ctx, frame);
 }
