@@ -15,6 +15,9 @@
 
 namespace oxe::test {
 
+// The code word of a function's closing return, as compiled code ends.
+constexpr int16_t kReturnInstruction = 344;
+
 // The function table, the code blocks and the identifiers are consistent:
 // entry 0 is the root library, every entry's words fit its kind, code blocks
 // start on multiples of 4 inside the code and do not overlap, the code ends
