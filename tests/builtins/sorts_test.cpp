@@ -14,8 +14,8 @@
 namespace oxe {
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 // Equal as keys: NaN equals NaN, -0 equals +0.
 bool SameKey(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }

@@ -33,13 +33,6 @@ void Push(TestEngine& engine, std::initializer_list<Build> builds) {
   for (const Build& b : builds) ASSERT_EQ(engine.Run(b), kOk);
 }
 
-int Id(TestEngine& engine, const char* name) {
-  int id = 0;
-  EXPECT_EQ(engine.Run([&](InterpContext* c) { return InternIdentifier(c, name, -1, 32, &id); }),
-            kOk);
-  return id;
-}
-
 ListElementHeader HeaderAt(const void* at) {
   ListElementHeader h;
   std::memcpy(&h, at, sizeof h);
@@ -166,7 +159,7 @@ TEST(MakeList, RefusalsLeaveTheStacksUnchanged) {
 
 TEST(AppendStructField, MovesTheTopValueIntoTheStructure) {
   TestEngine engine;
-  const int a = Id(engine, "a");
+  const int a = test::InternedId(engine, "a");
   Push(engine, {[](InterpContext* c) { return PushEmptyStruct(c); }, test::Text("hi")});
   ASSERT_EQ(engine.Run([&](InterpContext* c) { return AppendStructField(c, a); }), kOk);
   InterpContext* ctx = engine.ctx();
@@ -174,7 +167,7 @@ TEST(AppendStructField, MovesTheTopValueIntoTheStructure) {
   EXPECT_EQ(CheckValueStacks(ctx), "");
   ASSERT_EQ(engine.Run([&](InterpContext* c) { return PushStructField(c, 0, a); }), kOk);
   EXPECT_TRUE(IsString(engine.ctx(), 0));
-  EXPECT_EQ(PushStructField(engine.ctx(), 1, Id(engine, "nope")), kUndefinedField);
+  EXPECT_EQ(PushStructField(engine.ctx(), 1, test::InternedId(engine, "nope")), kUndefinedField);
   EXPECT_EQ(PushStructField(engine.ctx(), 1, 0), kUndefinedField);
   EXPECT_EQ(PushStructField(engine.ctx(), 0, a), kWrongType);
 }

@@ -310,21 +310,21 @@ TEST_F(ScalarLoops, AJumpOutsideTheSegmentFailsAsItWouldOneByOne) {
 // Records standing for `*`, `/` and `\` (their selector words are the
 // operators' opcodes), and plain records that, put in front, take their
 // extension opcodes; each counts its calls and answers 7.
-int gRecordCalls = 0;
-int CountedRecord(InterpContext* ctx, int nargin, int, intptr_t) {
-  ++gRecordCalls;
+int gAnswerSevenCalls = 0;
+int CountedAnswerSeven(InterpContext* ctx, int nargin, int, intptr_t) {
+  ++gAnswerSevenCalls;
   DeleteValues(ctx, 0, nargin);
   return PushRealScalar(ctx, 7);
 }
 const ExtFunctionRecord kOperatorRecords[] = {{nullptr, 0, 0, "!ops", 0, 0, 0, 0},
-                                              {&CountedRecord, OP_MTIMES, 0, "mtimes", 2, 2, 1, 1},
-                                              {&CountedRecord, OP_MRDIVIDE, 0, "mrdivide", 2, 2, 1, 1},
-                                              {&CountedRecord, OP_MLDIVIDE, 0, "mldivide", 2, 2, 1, 1},
+                                              {&CountedAnswerSeven, OP_MTIMES, 0, "mtimes", 2, 2, 1, 1},
+                                              {&CountedAnswerSeven, OP_MRDIVIDE, 0, "mrdivide", 2, 2, 1, 1},
+                                              {&CountedAnswerSeven, OP_MLDIVIDE, 0, "mldivide", 2, 2, 1, 1},
                                               {}};
 const ExtFunctionRecord kPlainRecords[] = {{nullptr, 0, 0, "!plain", 0, 0, 0, 0},
-                                           {&CountedRecord, 0, 0, "f", 2, 2, 1, 1},
-                                           {&CountedRecord, 0, 0, "g", 2, 2, 1, 1},
-                                           {&CountedRecord, 0, 0, "h", 2, 2, 1, 1},
+                                           {&CountedAnswerSeven, 0, 0, "f", 2, 2, 1, 1},
+                                           {&CountedAnswerSeven, 0, 0, "g", 2, 2, 1, 1},
+                                           {&CountedAnswerSeven, 0, 0, "h", 2, 2, 1, 1},
                                            {}};
 constexpr int kTimesRecord = kFirstExtensionOpcode + 1, kRightRecord = kFirstExtensionOpcode + 2,
               kLeftRecord = kFirstExtensionOpcode + 3;
@@ -346,7 +346,7 @@ void OperatorRecordLoop(Assembler& code, int pairs) {
 
 TEST_F(ScalarLoops, OperatorRecordsAreStepsOfTheirOperators) {
   VmServices().CallExtensionInstruction = &CallExtensionInstruction;
-  gRecordCalls = 0;
+  gAnswerSevenCalls = 0;
   ASSERT_EQ(engine().Run([](InterpContext* c) { return AddExtensionTable(c, kOperatorRecords, true); }), kOk);
   // Decoded as steps in this context's tables; without them the extension
   // instructions end the body before its jump back.
@@ -366,12 +366,12 @@ TEST_F(ScalarLoops, OperatorRecordsAreStepsOfTheirOperators) {
               RunLoop(&OperatorRecordLoop, pairs, false, true, &breakOneByOne))
         << pairs;
   }
-  EXPECT_EQ(gRecordCalls, 0);
+  EXPECT_EQ(gAnswerSevenCalls, 0);
 }
 
 TEST_F(ScalarLoops, ALoopWhoseRecordsNoLongerStandForOperatorsCallsThem) {
   VmServices().CallExtensionInstruction = &CallExtensionInstruction;
-  gRecordCalls = 0;
+  gAnswerSevenCalls = 0;
   ASSERT_EQ(engine().Run([](InterpContext* c) { return AddExtensionTable(c, kOperatorRecords, true); }), kOk);
   Assembler code;
   OperatorRecordLoop(code, 0);
@@ -388,7 +388,7 @@ TEST_F(ScalarLoops, ALoopWhoseRecordsNoLongerStandForOperatorsCallsThem) {
       ASSERT_EQ(StoreVariable(ctx(), variable), kOk);
     }
     EXPECT_EQ(Execute(), kOk);
-    EXPECT_EQ(gRecordCalls, plainInFront ? 3 * 30000 : 0);
+    EXPECT_EQ(gAnswerSevenCalls, plainInFront ? 3 * 30000 : 0);
     EXPECT_EQ(Variable(0) == "7", plainInFront) << Variable(0);
   }
 }
