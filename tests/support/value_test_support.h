@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <initializer_list>
-#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,14 +16,10 @@
 #include "engine/identifiers.h"
 #include "engine/status.h"
 #include "engine/values.h"
+#include "support/special_values.h"
 #include "support/test_host.h"
 
 namespace oxe::test {
-
-inline constexpr double kPi = 3.14159265358979323846;
-inline constexpr double kInf = std::numeric_limits<double>::infinity();
-inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-inline constexpr double kMinSubnormal = std::numeric_limits<double>::denorm_min();
 
 // The identifier number of `name`, interned in the engine's table.
 inline int InternedId(TestEngine& engine, const char* name) {
