@@ -1,6 +1,7 @@
 #include "base/number_format.h"
 
 #include "base/decimal_expansion.h"
+#include "support/special_values.h"
 
 #include <gtest/gtest.h>
 

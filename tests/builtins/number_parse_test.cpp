@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/number_format.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {

@@ -1,4 +1,5 @@
 #include "base/sorts.h"
+#include "support/special_values.h"
 
 #include <gtest/gtest.h>
 
