@@ -16,13 +16,7 @@ using test::CMatrix;
 using test::kEps;
 using test::Matrix;
 
-// Sizes 1 to 60 and one of 200.
-std::vector<int> PropertySizes() {
-  std::vector<int> sizes;
-  for (int n = 1; n <= 60; ++n) sizes.push_back(n);
-  sizes.push_back(200);
-  return sizes;
-}
+using test::PropertySizes;
 
 // The matrix with its columns reordered: column j of the result is column
 // perm[j] of a.

@@ -178,4 +178,12 @@ inline std::vector<Eigenvalue> Pairs(const std::vector<double>& wr, const std::v
   return out;
 }
 
+// The sizes the property tables sweep: 1 to 60 and one of 200.
+inline std::vector<int> PropertySizes() {
+  std::vector<int> sizes;
+  for (int n = 1; n <= 60; ++n) sizes.push_back(n);
+  sizes.push_back(200);
+  return sizes;
+}
+
 }  // namespace oxe::test

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "matrix_support.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
@@ -18,8 +19,8 @@ using test::CMatrix;
 using test::kEps;
 using test::Matrix;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 struct RealSvd {
   Matrix u;
