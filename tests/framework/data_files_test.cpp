@@ -24,7 +24,7 @@ namespace {
 
 using test::TestFramework;
 
-constexpr char kApp[] = R"(title "data"
+constexpr char kDataApp[] = R"(title "data"
 variable a b
 init (a, b) = deal(1, 'two')
 figure "a"
@@ -77,7 +77,7 @@ const HostileCase kHostile[] = {
 TEST(DataImport, AFailingTextLeavesNothingBehind) {
   for (const HostileCase& c : kHostile) {
     TestFramework fw;
-    const int32_t id = Load(fw, kApp, std::string("%VZ app.vz\n\n") + c.data);
+    const int32_t id = Load(fw, kDataApp, std::string("%VZ app.vz\n\n") + c.data);
     const FunctionTableMark before = MarkFunctionTable(FrameworkInterp(fw.ctx()));
     EXPECT_EQ(StartInstance(fw.holder(), id), c.status) << c.what << "\n" << fw.err();
     EXPECT_FALSE(HasDataFunction(fw)) << c.what;
@@ -91,7 +91,7 @@ TEST(DataImport, AFailingTextLeavesNothingBehind) {
 
 TEST(DataImport, TheTextRunsSandboxedWhateverTheInstance) {
   TestFramework fw;
-  const int32_t id = Load(fw, kApp, "%VZ app.vz\n\nb = exist('fopen');\n");
+  const int32_t id = Load(fw, kDataApp, "%VZ app.vz\n\nb = exist('fopen');\n");
   EXPECT_EQ(StartInstance(fw.holder(), id), 0) << fw.err();
   EXPECT_FALSE(HasDataFunction(fw));
   // Nothing of the sandbox is left for the next run.
@@ -104,13 +104,13 @@ TEST(DataWriter, RefusalsAndAnInstanceWithoutName) {
   EXPECT_EQ(Saved(fw, 42, false, &status), "");
   EXPECT_EQ(status, kNonexistentInstance);
 
-  const int32_t withoutSource = Load(fw, kApp, "", "app.vz", false);
+  const int32_t withoutSource = Load(fw, kDataApp, "", "app.vz", false);
   ASSERT_EQ(StartInstance(fw.holder(), withoutSource), 0) << fw.err();
   EXPECT_EQ(Saved(fw, withoutSource, true, &status), "");
   EXPECT_EQ(status, kSourceNotAvailable);
 
   TestFramework nameless;
-  const int32_t id = Load(nameless, kApp, "", "");
+  const int32_t id = Load(nameless, kDataApp, "", "");
   ASSERT_EQ(StartInstance(nameless.holder(), id), 0) << nameless.err();
   const std::string saved = Saved(nameless, id);
   EXPECT_EQ(saved.substr(0, 7), "a = 1;\n") << saved;

@@ -41,7 +41,7 @@ using test::TestFramework;
 
 // "P" draws with a scale that lets the user choose log x and log y; "Q"
 // has no "draw" handler.
-constexpr char kApp[] =
+constexpr char kFigureApp[] =
     "title \"opts\"\n"
     "functions\n{@\n"
     "function show\n  scale('linlin/loglog'); plot(1:3);\n"
@@ -61,7 +61,7 @@ struct Grid {
   int32_t plotP = -1;
 
   Grid() {
-    EXPECT_EQ(LoadAppText(fw.holder(), &id, "app", -1, nullptr, kApp, static_cast<int32_t>(std::strlen(kApp)),
+    EXPECT_EQ(LoadAppText(fw.holder(), &id, "app", -1, nullptr, kFigureApp, static_cast<int32_t>(std::strlen(kFigureApp)),
                           nullptr, 0, false, nullptr, nullptr),
               0)
         << fw.err();

@@ -34,7 +34,7 @@ namespace {
 using test::TestFramework;
 
 // Handlers that say when they run; "restore" copies px into n.
-const char kApp[] =
+const char kStateApp[] =
     "title \"Saved\"\n"
     "version {@\n1.2\n@}\n"
     "variable px py n\n"
@@ -195,7 +195,7 @@ Image WithoutAreaSizes(Image image) {
 
 TEST(StateImage, ARunningApplicationRoundTripsIntoFreshFrameworksOfTheSameAndALargerBlock) {
   // Without restore handlers, the restored framework saves the same image.
-  std::string quiet = kApp;
+  std::string quiet = kStateApp;
   quiet.erase(quiet.find("restore n"), std::strlen("restore n = restored(px)\n"));
   for (const int64_t size : {int64_t{0}, int64_t{24} << 20}) {
     TestFramework saved;
@@ -232,7 +232,7 @@ TEST(StateImage, ARunningApplicationRoundTripsIntoFreshFrameworksOfTheSameAndALa
 
 TEST(StateImage, RestoreHandlersRunAfterTheWritesAndAfterTheRestoreWithoutARedrawThere) {
   TestFramework saved;
-  const int32_t id = Started(saved, kApp);
+  const int32_t id = Started(saved, kStateApp);
   ASSERT_EQ(HandleKeyDown(saved.holder(), id, kKeyRight), 0);
   saved.clearOutput();
   Image image = Save(saved);
@@ -293,12 +293,12 @@ TEST(StateImage, AnEmptyFrameworkHasNoRecordsAndAnEmptyInstanceField) {
   TestFramework restored;
   EXPECT_EQ(Restore(restored, image).status, 0);
   EXPECT_EQ(restored.ctx()->instanceCount, 0);
-  Started(restored, kApp);
+  Started(restored, kStateApp);
 }
 
 TEST(StateImage, PositionsAreWhereTheHeaderAndTheInterpreterFieldsBegin) {
   TestFramework fw;
-  Started(fw, kApp);
+  Started(fw, kStateApp);
   Image image;
   image.fields.assign(3, "x");  // fields of something written before
   ASSERT_EQ(SaveStateImage(fw.holder(), 0, "", 0, true, &Keep, &Position, &image), 0);
@@ -315,7 +315,7 @@ TEST(StateImage, PositionsAreWhereTheHeaderAndTheInterpreterFieldsBegin) {
 }
 
 TEST(StateImage, ASaveRunsBeforedumpRedrawsAsksTheSizeCollapsesWritesThenRunsRestore) {
-  const std::string text = std::string(kApp) +
+  const std::string text = std::string(kStateApp) +
                            "beforedump py = dumping(py)\n"
                            "functions\n{@\nfunction y = dumping(y)\n  fprintf('beforedump\\n'); y = y + 1;\n@}\n";
   TestFramework fw;
@@ -348,7 +348,7 @@ TEST(StateImage, ASaveRunsBeforedumpRedrawsAsksTheSizeCollapsesWritesThenRunsRes
 }
 
 TEST(StateImage, AFailingBeforedumpDoesNotStopTheSaveAndAFailingWriteAnswers303) {
-  const std::string text = std::string(kApp) + "beforedump py = nosuchfunction(py)\n";
+  const std::string text = std::string(kStateApp) + "beforedump py = nosuchfunction(py)\n";
   TestFramework fw;
   Started(fw, text.c_str());
   Image image;
@@ -394,7 +394,7 @@ TEST(StateImage, TheExtensionListNamesEachExtensionOfEveryApplicationOnce) {
 
   // Without a loader the image is refused before anything changes.
   TestFramework none(0, false);
-  const int32_t kept = Started(none, kApp);
+  const int32_t kept = Started(none, kStateApp);
   none.clearOutput();
   EXPECT_EQ(Restore(none, image).status, kIllegal);
   EXPECT_EQ(Ids(none), std::vector<int32_t>{kept});
@@ -485,7 +485,7 @@ TEST(StateImage, EachCorruptionIsRefusedAndLeavesAnEmptyFrameworkThatLoadsApplic
       {"a record field of one word more", [](Image& i) { i.fields[kRecordField] += "xxxx"; }, kInit},
   };
   TestFramework source;
-  Started(source, kApp);
+  Started(source, kStateApp);
   const Image sound = Save(source);
   for (const Corruption& c : corruptions) {
     Image image = sound;
@@ -499,7 +499,7 @@ TEST(StateImage, EachCorruptionIsRefusedAndLeavesAnEmptyFrameworkThatLoadsApplic
     EXPECT_EQ(fw.out(), "") << c.what;
     EXPECT_TRUE(CheckVariableStore(FrameworkVariableStore(fw.ctx()))) << c.what;
     // A load into it works.
-    Started(fw, kApp);
+    Started(fw, kStateApp);
     EXPECT_EQ(fw.out(), "init\ndraw 1 2\n") << c.what;
   }
   // A stream that ends at any field: 306 while the header, the list or
@@ -511,14 +511,14 @@ TEST(StateImage, EachCorruptionIsRefusedAndLeavesAnEmptyFrameworkThatLoadsApplic
     TestFramework fw;
     const int expected = k == kTrailerField ? 0 : k <= kEngineHeaderField ? kEndOfFile : kInit;
     EXPECT_EQ(Restore(fw, image).status, expected) << "ends before field " << k;
-    Started(fw, kApp);
+    Started(fw, kStateApp);
   }
 }
 
 // The image in a file after other bytes, read through the image stream.
 TEST(StateImage, AnImageAppendedToAFileIsFoundByItsLastFourBytes) {
   TestFramework fw;
-  Started(fw, kApp);
+  Started(fw, kStateApp);
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   std::fputs("runtime bytes", file);
