@@ -1,14 +1,16 @@
-# Compiling the Qt files of the shell in batches. Such a file spends most of
-# its compile time reading the same large Qt headers and little on its own
-# code; a batch of files compiled as one unit reads them once. Each file stays
-# a file of its own for the messages (its name and lines) and for the next
-# engineer; a batch only changes how many compiler runs there are.
+# Compiling the Qt files of the shell and the test programs in batches. Such
+# a file spends most of its compile time reading the same large headers (Qt,
+# GoogleTest) and little on its own code; a batch of files compiled as one
+# unit reads them once. Each file stays a file of its own for the messages
+# (its name and lines) and for the next engineer; a batch only changes how
+# many compiler runs there are.
 #
 # A batch joins its files in one unit, so two files of a batched target may
-# not define the same name in their anonymous namespaces, and a file may not
-# lean on another's includes: -DOXE_BATCHED_SOURCES=OFF compiles every file
-# alone, which shows such a file.
-option(OXE_BATCHED_SOURCES "Compile the Qt files of the shell in batches" ON)
+# not define the same name in their anonymous namespaces (a helper two files
+# share lives once in a header), and a file may not lean on another's
+# includes or leave a macro behind: -DOXE_BATCHED_SOURCES=OFF compiles every
+# file alone, which shows such a file.
+option(OXE_BATCHED_SOURCES "Compile the shell's Qt files and the test programs in batches" ON)
 
 # oxe_batched_sources(TARGET...): the targets' sources are compiled in
 # batches of eight files.
