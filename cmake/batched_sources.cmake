@@ -11,11 +11,15 @@
 # includes or leave a macro behind: -DOXE_BATCHED_SOURCES=OFF compiles every
 # file alone, which shows such a file.
 option(OXE_BATCHED_SOURCES "Compile the shell's Qt files and the test programs in batches" ON)
+# Which files share a batch moves as files come and go; OXE_BATCH_SIZE=0
+# puts all of a target's files in one batch, which shows every clash that
+# some later grouping could meet.
+set(OXE_BATCH_SIZE 8 CACHE STRING "Files per batch of a batched target (0: one batch)")
 
 # oxe_batched_sources(TARGET...): the targets' sources are compiled in
-# batches of eight files.
+# batches of OXE_BATCH_SIZE files.
 function(oxe_batched_sources)
   if(OXE_BATCHED_SOURCES)
-    set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${OXE_BATCH_SIZE})
   endif()
 endfunction()
