@@ -98,18 +98,18 @@ TEST(CompilerDriver, ParseErrorsKeepTheirLine) {
   EXPECT_EQ(engine.ctx()->errorLine, 3);
 }
 
-std::vector<std::string> gEvents;
-int RecordEvent(InterpContext*, int code, int, int, int, const char* text, int length, void*) {
-  gEvents.push_back(std::string(1, static_cast<char>(code)) + (text ? std::string(text, length) : ""));
+std::vector<std::string> gFunctionNotices;
+int RecordFunctionNotice(InterpContext*, int code, int, int, int, const char* text, int length, void*) {
+  gFunctionNotices.push_back(std::string(1, static_cast<char>(code)) + (text ? std::string(text, length) : ""));
   return 0;
 }
 
 TEST(CompilerDriver, NotifiesTheHostOfTheFunction) {
   test::TestEngine engine;
-  engine.ctx()->hostNotify = &RecordEvent;
-  gEvents.clear();
+  engine.ctx()->hostNotify = &RecordFunctionNotice;
+  gFunctionNotices.clear();
   ASSERT_EQ(Compile(engine, "function f(a)", 0).status, kOk);
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"{f", "ia", "}"}));
+  EXPECT_EQ(gFunctionNotices, (std::vector<std::string>{"{f", "ia", "}"}));
   engine.ctx()->hostNotify = nullptr;
 }
 

@@ -16,7 +16,6 @@
 #include "engine/code_layout.h"
 #include "engine/extensions.h"
 #include "engine/context.h"
-#include "engine/disassemble.h"
 #include "engine/errors.h"
 #include "engine/identifiers.h"
 #include "engine/opcodes.h"
@@ -28,7 +27,7 @@ namespace {
 using Words = std::vector<int16_t>;
 
 // Opcodes of the builtins the texts below call.
-constexpr int kUminus = 127;
+using test::kUminus;
 constexpr int kUplus = 126;
 constexpr int kCtranspose = 135;
 constexpr int kColon = 91;
@@ -38,7 +37,7 @@ constexpr int kRdivide = 256;
 constexpr int kEq = 269;
 constexpr int kNot = 281;
 constexpr int kOr = 279;
-constexpr int kGt = 275;
+using test::kGt;
 constexpr int kSin = 160;
 
 struct CompiledExpression {
@@ -111,9 +110,7 @@ class ExpressionTest : public ::testing::Test {
   test::TestEngine engine_;
 };
 
-std::string Show(const Words& code) {
-  return "\n" + Disassemble(code.data(), static_cast<int>(code.size()));
-}
+using test::Show;
 
 // The double operand of the instruction at `at`.
 double DoubleAt(const Words& code, int at) {
