@@ -70,7 +70,7 @@ const OptionDef kAllKinds[] = {
     {"", kOptionEnd, 0, {}},
 };
 
-Build Name(const char* name) {
+Build NameMarker(const char* name) {
   return [name](InterpContext* c) {
     int id = 0;
     if (const int status = InternIdentifier(c, name, -1, kMaxNameLength, &id)) return status;
@@ -138,14 +138,14 @@ TEST(BuildOptionStruct, ArgumentLayouts) {
        {test::StructOf({{"MaxStep", test::Scalar(5)}}), test::Text("MinStep"), test::Scalar(1)},
        kOk, "struct{MaxStep=5 MinStep=1}"},
       {"named arguments are pairs too", kOdeOptions,
-       {Empty(), Name("Refine"), test::Scalar(4), test::Text("Past"), test::Scalar(1)}, kOk,
+       {Empty(), NameMarker("Refine"), test::Scalar(4), test::Text("Past"), test::Scalar(1)}, kOk,
        "struct{Refine=4 Past=1}"},
       {"an unknown string name: 108", kOdeOptions, {Empty(), test::Text("Tol"), test::Scalar(1)},
        kUnknownOption, "[]; 'Tol'; 1"},
       {"a name of another case: 108", kOdeOptions, {test::Text("reltol"), test::Scalar(1)},
        kUnknownOption, "'reltol'; 1"},
       {"an unknown named argument: 130", kOdeOptions,
-       {Empty(), test::Text("RelTol"), test::Scalar(1), Name("Colour"), test::Scalar(2)},
+       {Empty(), test::Text("RelTol"), test::Scalar(1), NameMarker("Colour"), test::Scalar(2)},
        kUnknownNamedArg, "[]; 'RelTol'; 1; Colour:; 2"},
       {"a number first: 46", kOdeOptions, {test::Scalar(1), test::Text("RelTol"), test::Scalar(1)},
        kWrongTypeBuiltin, "1; 'RelTol'; 1"},
@@ -211,51 +211,51 @@ TEST(CollectOptionArgs, ArgumentLayouts) {
       {"-1 optional without named arguments changes nothing", {test::Scalar(1)}, -1, true, kOk,
        "1"},
       {"-1 gathers the trailing named arguments in their place",
-       {test::Scalar(1), Name("RelTol"), test::Scalar(2), Name("Stats"), test::Scalar(3)}, -1,
+       {test::Scalar(1), NameMarker("RelTol"), test::Scalar(2), NameMarker("Stats"), test::Scalar(3)}, -1,
        false, kOk, "1; struct{RelTol=2 Stats=3}"},
       {"-1 leaves named arguments that are no options",
-       {test::Scalar(1), Name("RelTol"), test::Scalar(2), Name("Colour"), test::Scalar(3)}, -1,
+       {test::Scalar(1), NameMarker("RelTol"), test::Scalar(2), NameMarker("Colour"), test::Scalar(3)}, -1,
        true, kOk, "1; struct{RelTol=2}; Colour:; 3"},
       {"-1 does not take a structure below the named arguments",
-       {test::StructOf({{"MaxStep", test::Scalar(5)}}), Name("RelTol"), test::Scalar(2)}, -1,
+       {test::StructOf({{"MaxStep", test::Scalar(5)}}), NameMarker("RelTol"), test::Scalar(2)}, -1,
        false, kOk, "struct{MaxStep=5}; struct{RelTol=2}"},
       {"-2 takes a structure below the named arguments",
-       {test::StructOf({{"MaxStep", test::Scalar(5)}}), Name("RelTol"), test::Scalar(2)}, -2,
+       {test::StructOf({{"MaxStep", test::Scalar(5)}}), NameMarker("RelTol"), test::Scalar(2)}, -2,
        false, kOk, "struct{MaxStep=5 RelTol=2}"},
       {"-2 takes a structure alone",
        {test::Scalar(1), test::StructOf({{"MaxStep", test::Scalar(5)}})},
        -2, true, kOk, "1; struct{MaxStep=5}"},
-      {"-2 does not take []", {Empty(), Name("RelTol"), test::Scalar(2)}, -2, false, kOk,
+      {"-2 does not take []", {Empty(), NameMarker("RelTol"), test::Scalar(2)}, -2, false, kOk,
        "[]; struct{RelTol=2}"},
-      {"-3 takes []", {test::Scalar(1), Empty(), Name("RelTol"), test::Scalar(2)}, -3, false, kOk,
+      {"-3 takes []", {test::Scalar(1), Empty(), NameMarker("RelTol"), test::Scalar(2)}, -3, false, kOk,
        "1; struct{RelTol=2}"},
       {"-3 takes [] without named arguments", {Empty()}, -3, true, kOk, "struct{}"},
       {"-4 finds a structure of options anywhere",
-       {test::StructOf({{"Past", test::Scalar(1)}}), test::Scalar(7), Name("RelTol"),
+       {test::StructOf({{"Past", test::Scalar(1)}}), test::Scalar(7), NameMarker("RelTol"),
         test::Scalar(2)},
        -4, false, kOk, "7; struct{Past=1 RelTol=2}"},
       {"-4 skips structures with other fields",
-       {test::StructOf({{"Colour", test::Scalar(1)}}), Name("RelTol"), test::Scalar(2)}, -4,
+       {test::StructOf({{"Colour", test::Scalar(1)}}), NameMarker("RelTol"), test::Scalar(2)}, -4,
        false, kOk, "struct{Colour=1}; struct{RelTol=2}"},
       {"-4 without any falls back on -1", {test::Scalar(7)}, -4, false, kOk, "7; struct{}"},
       {"a position names the options argument; named ones anywhere above it move",
-       {test::Scalar(1), test::StructOf({{"Past", test::Scalar(1)}}), Name("Refine"),
-        test::Scalar(4), test::Text("x"), Name("Stats"), test::Scalar(0)},
+       {test::Scalar(1), test::StructOf({{"Past", test::Scalar(1)}}), NameMarker("Refine"),
+        test::Scalar(4), test::Text("x"), NameMarker("Stats"), test::Scalar(0)},
        5, false, kOk, "1; struct{Past=1 Refine=4 Stats=0}; 'x'"},
       {"a position at [] gives a structure of the named options only",
-       {Empty(), test::Text("x"), Name("Stats"), test::Scalar(0)}, 3, false, kOk,
+       {Empty(), test::Text("x"), NameMarker("Stats"), test::Scalar(0)}, 3, false, kOk,
        "struct{Stats=0}; 'x'"},
       {"a position at another value: the structure takes its place",
-       {test::Text("x"), Name("Stats"), test::Scalar(0)}, 2, false, kOk, "struct{Stats=0}; 'x'"},
+       {test::Text("x"), NameMarker("Stats"), test::Scalar(0)}, 2, false, kOk, "struct{Stats=0}; 'x'"},
       {"a position at another value, optional, nothing to gather", {test::Text("x")}, 0, true,
        kOk, "'x'"},
       {"a position at another value, not optional: an empty structure", {test::Text("x")}, 0,
        false, kOk, "struct{}; 'x'"},
       {"a named argument below the position stays",
-       {Name("Stats"), test::Scalar(0), Empty(), Name("Past"), test::Scalar(1)}, 2, false, kOk,
+       {NameMarker("Stats"), test::Scalar(0), Empty(), NameMarker("Past"), test::Scalar(1)}, 2, false, kOk,
        "Stats:; 0; struct{Past=1}"},
       {"a non-empty number as the options argument: 46",
-       {test::Scalar(3), Name("Stats"), test::Scalar(0)}, 2, false, kWrongTypeBuiltin,
+       {test::Scalar(3), NameMarker("Stats"), test::Scalar(0)}, 2, false, kWrongTypeBuiltin,
        "3; Stats:; 0"},
   };
   for (const Row& row : rows) {
@@ -281,8 +281,8 @@ TEST(CollectOptionArgs, EveryShortageOfRoomLeavesTheStacks) {
   for (int units = 0;; ++units) {
     SCOPED_TRACE(units);
     TestEngine engine;
-    PushArgs(engine, {test::Scalar(1), test::StructOf({{"Past", test::Scalar(1)}}), Name("Refine"),
-                      test::Text("abc"), Name("Stats"), test::Scalar(0)});
+    PushArgs(engine, {test::Scalar(1), test::StructOf({{"Past", test::Scalar(1)}}), NameMarker("Refine"),
+                      test::Text("abc"), NameMarker("Stats"), test::Scalar(0)});
     test::LimitRoom(engine, 12, units);
     const test::UsedStacks before(engine.ctx());
     int count = 6;

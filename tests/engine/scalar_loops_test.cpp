@@ -21,10 +21,8 @@
 #include "compiler/compiler.h"
 #include "vm_fixture.h"
 
-namespace oxe {
+namespace oxe::vm_test {
 namespace {
-
-using namespace vm_test;
 
 constexpr int kLt = 274, kGt = 275, kLe = 276, kGe = 277, kNe = 270, kEq = 269;
 constexpr int kMinus = 251, kTimes = 255, kRdivide = 256, kUminus = 127;
@@ -397,9 +395,9 @@ TEST_F(ScalarLoops, ALoopWhoseRecordsNoLongerStandForOperatorsCallsThem) {
 // does too, except on its 700th call, which does what gOddCall says.
 enum OddCall { kNothingOdd, kFails, kAnswersLogical, kAnswersTwo, kStoresIntoB, kPushesNothing };
 OddCall gOddCall = kNothingOdd;
-int gCalls = 0;
+int gSumCalls = 0;
 int SumRecord(InterpContext* ctx, int nargin, int, intptr_t selector) {
-  ++gCalls;
+  ++gSumCalls;
   double sum = 0;
   for (int depth = 0; depth < nargin; ++depth) {
     double x = 0;
@@ -407,7 +405,7 @@ int SumRecord(InterpContext* ctx, int nargin, int, intptr_t selector) {
     sum += x;
   }
   DeleteValues(ctx, 0, nargin);
-  if (selector != 1 || gCalls != 700) return PushRealScalar(ctx, sum);
+  if (selector != 1 || gSumCalls != 700) return PushRealScalar(ctx, sum);
   switch (gOddCall) {
     case kNothingOdd: return PushRealScalar(ctx, sum);
     case kFails: return kWrongType;
@@ -450,13 +448,13 @@ TEST_F(ScalarLoops, ExtensionCallsInsideTheLoopEndAsOneByOne) {
     for (int pairs = 0; pairs < 2; ++pairs) {
       for (const bool withBreak : {false, true}) {
         int pollsReplayed = 0, pollsOneByOne = 0;
-        gCalls = 0;
+        gSumCalls = 0;
         const std::string replayed = RunLoop(&CallingLoop, pairs, true, withBreak, &pollsReplayed);
-        const int callsReplayed = gCalls;
-        gCalls = 0;
+        const int callsReplayed = gSumCalls;
+        gSumCalls = 0;
         const std::string oneByOne = RunLoop(&CallingLoop, pairs, false, withBreak, &pollsOneByOne);
         EXPECT_EQ(replayed, oneByOne) << odd << ", " << pairs << " pairs, break " << withBreak;
-        EXPECT_EQ(callsReplayed, gCalls) << odd;
+        EXPECT_EQ(callsReplayed, gSumCalls) << odd;
       }
     }
   }
@@ -517,4 +515,4 @@ TEST_F(ScalarLoops, ABreakpointInsideTheLoopStopsAtItsLine) {
 }
 
 }  // namespace
-}  // namespace oxe
+}  // namespace oxe::vm_test

@@ -24,9 +24,8 @@
 namespace oxe {
 namespace {
 
+using test::kBaseFrameTop;
 using test::StoredValue;
-
-constexpr int kBaseFrameTop = 214;
 
 StoredValue TopValue(InterpContext* ctx) { return test::ValuesFrom(ctx, kBaseFrameTop, 0).back(); }
 
