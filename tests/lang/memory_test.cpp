@@ -10,20 +10,21 @@
 
 #include "engine/context.h"
 #include "engine/status.h"
+#include "support/byte_sizes.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
 
 namespace oxe {
 namespace {
 
-constexpr int64_t kMiB = int64_t{1} << 20;
+using test::kMiB;
 // Which area runs out first depends on how the block grew.
-constexpr int kAnyError = -1;
+constexpr int kAnyFailure = -1;
 
 struct MemoryCase {
   std::string text;
   std::string out;          // everything descriptor 1 receives
-  int status = kOk;         // the status the text ends with, kAnyError: not 0
+  int status = kOk;         // the status the text ends with, kAnyFailure: not 0
   std::string err = "";     // a part of what descriptor 2 receives
   int64_t largest = 0;      // the host's largest block, 0 the test host's
   int64_t start = 0;        // the first block, 0 the test host's
@@ -38,7 +39,7 @@ void RunMemoryCases(const std::vector<MemoryCase>& cases) {
     if (c.largest > 0) engine.setLargestBlock(c.largest);
     test::OxeSession session(engine);
     const test::OxeOutcome run = session.Run(c.text);
-    if (c.status == kAnyError) EXPECT_NE(run.status, kOk) << shown;
+    if (c.status == kAnyFailure) EXPECT_NE(run.status, kOk) << shown;
     else EXPECT_EQ(run.status, c.status) << shown << "\n" << run.err;
     EXPECT_EQ(run.out, c.out) << shown;
     if (!c.err.empty()) {
@@ -99,7 +100,7 @@ TEST(Memory, PastTheHostsLargestBlockTheLackOfRoomIsAnError) {
        "e =\nmessage: 'Data stack overflow'\nidentifier: 'OXE:dataOverflow'\n         2\n", kOk, "",
        3 * kMiB},
       // An endless recursion ends with an error, not with success.
-      {std::string(kEndless) + "down(1)", "", kAnyError, "recursive calls", 2 * kMiB},
+      {std::string(kEndless) + "down(1)", "", kAnyFailure, "recursive calls", 2 * kMiB},
   });
 }
 
