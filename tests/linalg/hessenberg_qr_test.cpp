@@ -15,6 +15,7 @@ namespace {
 using test::CMatrix;
 using test::kEps;
 using test::Matrix;
+using test::Shape;
 
 using test::PropertySizes;
 
@@ -96,11 +97,6 @@ TEST(HessenbergComplex, BelowThreeRowsGivesTheIdentityFactor) {
   EXPECT_EQ(q.re.a, test::Identity(2).a);
   EXPECT_EQ(q.im.a, std::vector<double>(4, 0.0));
 }
-
-struct Shape {
-  int m;
-  int n;
-};
 
 std::vector<Shape> QrShapes() {
   std::vector<Shape> shapes;

@@ -23,6 +23,12 @@ struct Matrix {
   double* data() { return a.data(); }
 };
 
+// The size of a matrix a table of cases runs over.
+struct Shape {
+  int m;
+  int n;
+};
+
 // A complex matrix as its two planes.
 struct CMatrix {
   Matrix re;

@@ -18,6 +18,7 @@ namespace {
 using test::CMatrix;
 using test::kEps;
 using test::Matrix;
+using test::Shape;
 
 using test::kNaN;
 using test::kInf;
@@ -54,10 +55,6 @@ void ExpectDescendingNonNegative(const std::vector<double>& w) {
     }
   }
 }
-
-struct Shape {
-  int m, n;
-};
 
 class SvdRealShapes : public ::testing::TestWithParam<Shape> {};
 

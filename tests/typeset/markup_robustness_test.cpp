@@ -24,12 +24,15 @@ const MarkupFormat* const kFormats[] = {
     &kMarkupManFormat, &kMarkupStyleRunFormat,
 };
 
-// Pieces that mean something to the tokenizer, and some that do not.
+// Pieces that mean something to the tokenizer, and some that do not; the
+// empty piece stands for a NUL byte. (Not "\0": the compiler may share
+// those two zero bytes with a u"" of another file of the batch, placed at an
+// odd address.)
 const char* const kPieces[] = {
     "*", "#", ";", ":", "=", "==", "|", "|=", "{{{", "}}}", "}}}}", "[[", "]]", "{{", "}}", "<<", "<<<", ">>",
     ">>>", "$$", "~", "//", "**", "##", "__", "^^", ",,", "\\\\", "----", " ", "  ", "\t", "\n", "\n\n", "\r\n",
     "\r", "a", "word", "http://x.y", "\xC3\xA9", "\xE2\x9C\x90", "\xF0\x9F\x98\x80", "\x80", "\xF8", "%{1}", "\"",
-    "<", "&", "{", "\\", "\0",
+    "<", "&", "{", "\\", "",
 };
 
 std::string RandomDocument(std::mt19937& rng) {
