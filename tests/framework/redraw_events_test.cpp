@@ -33,7 +33,7 @@ namespace {
 using test::RecordingDevice;
 using test::TestFramework;
 
-int32_t Load(TestFramework& fw, const std::string& text) {
+int32_t LoadApp(TestFramework& fw, const std::string& text) {
   int32_t id = -2;
   EXPECT_EQ(LoadAppText(fw.holder(), &id, "app", -1, nullptr, text.data(), static_cast<int32_t>(text.size()),
                         nullptr, 0, false, nullptr, nullptr),
@@ -43,7 +43,7 @@ int32_t Load(TestFramework& fw, const std::string& text) {
 }
 
 int32_t Started(TestFramework& fw, const std::string& text) {
-  const int32_t id = Load(fw, text);
+  const int32_t id = LoadApp(fw, text);
   EXPECT_EQ(StartInstance(fw.holder(), id), 0) << fw.err();
   return id;
 }
@@ -70,7 +70,7 @@ std::vector<int32_t> Plots(TestFramework& fw, int32_t id) {
 
 TEST(RedrawInstance, AnApplicationWithoutFiguresIsStartedOnceAndNotDrawn) {
   TestFramework fw;
-  const int32_t id = Load(fw, "title \"t\"\ninit fprintf('init\\n')\n");
+  const int32_t id = LoadApp(fw, "title \"t\"\ninit fprintf('init\\n')\n");
   EXPECT_EQ(RedrawInstance(fw.holder(), id), 0);
   EXPECT_EQ(fw.out(), "init\n");
   EXPECT_TRUE(Record(fw, id)->started);
