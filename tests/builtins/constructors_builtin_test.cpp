@@ -130,7 +130,8 @@ TEST(ConstructorOpcodes, Colon) {
       {"(1+1i):(3+1i)", {test::Complex(1, 1), test::Complex(3, 1)}, 91, 1, kOk},
       {"single(1):single(3)", {Single(1), Single(3)}, 91, 1, kOk},
       {"uint8(5):int8(-1):uint8(1)", {Uint8(5), Int8Scalar(-1), Uint8(1)}, 91, 1, kOk},
-      {"int8(1):int8(0):int8(3)", {Int8Scalar(1), Int8Scalar(0), Int8Scalar(3)}, 91, 1, kObjectTooLarge},
+      {"int8(1):int8(0):int8(3)", {Int8Scalar(1), Int8Scalar(0), Int8Scalar(3)}, 91, 1,
+       kObjectTooLarge},
       {"int8(3):int8(0):int8(1)", {Int8Scalar(3), Int8Scalar(0), Int8Scalar(1)}, 91, 1, kOk},
       {"[1 2]:3", {Matrix(1, 2, {1, 2}), Scalar(3)}, 91, 1, kNonScalarArg},
       {"1:{}", {Scalar(1), test::ListOfScalars({})}, 91, 1, kWrongTypeBuiltin},
@@ -267,18 +268,19 @@ TEST(ConstructorOpcodes, LoopRangesAreMadeWithoutChangingTheirBounds) {
     EXPECT_EQ(test::RunBuiltin(c.bounds, makeRange(static_cast<int>(c.bounds.size()))), c.status);
   }
   // The loop over uint8(5):int8(-1):uint8(1) counts down five times.
-  EXPECT_EQ(test::RunBuiltin({Uint8(5), Int8Scalar(-1), Uint8(1)}, makeRange(3), 1, [](InterpContext* c) {
-              int values = 0;
-              bool done = false;
-              while (StepForRange(c, &done) == kOk && !done) {
-                int32_t v = 0;
-                ASSERT_EQ(GetIntScalarArg(c, 0, true, &v), kOk);
-                EXPECT_EQ(v, 5 - values);
-                DeleteValues(c, 0, 1);
-                ++values;
-              }
-              EXPECT_EQ(values, 5);
-            }),
+  EXPECT_EQ(test::RunBuiltin({Uint8(5), Int8Scalar(-1), Uint8(1)}, makeRange(3), 1,
+                             [](InterpContext* c) {
+                               int values = 0;
+                               bool done = false;
+                               while (StepForRange(c, &done) == kOk && !done) {
+                                 int32_t v = 0;
+                                 ASSERT_EQ(GetIntScalarArg(c, 0, true, &v), kOk);
+                                 EXPECT_EQ(v, 5 - values);
+                                 DeleteValues(c, 0, 1);
+                                 ++values;
+                               }
+                               EXPECT_EQ(values, 5);
+                             }),
             kOk);
 }
 

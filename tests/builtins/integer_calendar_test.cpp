@@ -154,7 +154,8 @@ TEST(Map2int, MapsOntoTheWholeRange) {
       {"int8 middle", {Row({0.5}), Scalar(0), Scalar(1), Text("int8")}, 1, false, {AsUnsigned(-1)}},
       {"another range", {Row({10, 15, 20}), Scalar(10), Scalar(20)}, 1, true, {0, 127, 255}},
       {"uint16", {Row({0, 1}), Scalar(0), Scalar(1), Text("uint16")}, 2, true, {0, 65535}},
-      {"int16", {Row({0, 1}), Scalar(0), Scalar(1), Text("int16")}, 2, false, {AsUnsigned(-32768), 32767}},
+      {"int16", {Row({0, 1}), Scalar(0), Scalar(1), Text("int16")}, 2, false,
+       {AsUnsigned(-32768), 32767}},
       {"uint32", {Row({0, 1}), Scalar(0), Scalar(1), Text("uint32")}, 4, true, {0, 4294967295u}},
       {"int32", {Row({0, 1}), Scalar(0), Scalar(1), Text("int32")}, 4, false,
        {AsUnsigned(-2147483648LL), 2147483647}},
@@ -166,7 +167,8 @@ TEST(Map2int, MapsOntoTheWholeRange) {
       {"int64 middle", {Scalar(0.5), Scalar(0), Scalar(1), Text("int64")}, 8, false, {0}},
       // No range to map from: the smallest value, never a failure.
       {"hi equal to lo", {Row({-1, 3, 5}), Scalar(3), Scalar(3)}, 1, true, {0, 0, 0}},
-      {"hi equal to lo, int8", {Row({3}), Scalar(3), Scalar(3), Text("int8")}, 1, false, {AsUnsigned(-128)}},
+      {"hi equal to lo, int8", {Row({3}), Scalar(3), Scalar(3), Text("int8")}, 1, false,
+       {AsUnsigned(-128)}},
       {"hi equal to lo, uint64", {Row({3}), Scalar(3), Scalar(3), Text("uint64")}, 8, true, {0}},
       {"hi below lo", {Row({0, 1, 2}), Scalar(2), Scalar(0), Text("int16")}, 2, false,
        {AsUnsigned(-32768), AsUnsigned(-32768), AsUnsigned(-32768)}},
@@ -340,9 +342,12 @@ TEST(Julian2cal, SeparateOutputsFirstOnTop) {
 }
 
 TEST(Julian2cal, Refusals) {
-  EXPECT_EQ(test::RunBuiltin({Row({1, 2})}, test::CallRecord(&Julian2calBuiltin, 1, 1)), kWrongTypeBuiltin);
-  EXPECT_EQ(test::RunBuiltin({Text("a")}, test::CallRecord(&Julian2calBuiltin, 1, 1)), kWrongTypeBuiltin);
-  EXPECT_EQ(test::RunBuiltin({Scalar(1)}, test::CallRecord(&Julian2calBuiltin, 1, 7)), kTooManyArgin);
+  EXPECT_EQ(test::RunBuiltin({Row({1, 2})}, test::CallRecord(&Julian2calBuiltin, 1, 1)),
+            kWrongTypeBuiltin);
+  EXPECT_EQ(test::RunBuiltin({Text("a")}, test::CallRecord(&Julian2calBuiltin, 1, 1)),
+            kWrongTypeBuiltin);
+  EXPECT_EQ(test::RunBuiltin({Scalar(1)}, test::CallRecord(&Julian2calBuiltin, 1, 7)),
+            kTooManyArgin);
   // Dates beyond any calendar give NaN fields rather than overflowing.
   EXPECT_EQ(test::RunBuiltin({Scalar(std::nan(""))}, test::CallRecord(&Julian2calBuiltin, 1, 1), 1,
                              [](InterpContext* ctx) {
@@ -408,7 +413,8 @@ TEST(PathNames, Split) {
                                [&](InterpContext* ctx) { EXPECT_EQ(ReadText(ctx, 0), c.folder); }),
               kOk);
   }
-  EXPECT_EQ(test::RunBuiltin({Scalar(1)}, test::CallRecord(&SplitPathName, 1, 1)), kWrongTypeBuiltin);
+  EXPECT_EQ(test::RunBuiltin({Scalar(1)}, test::CallRecord(&SplitPathName, 1, 1)),
+            kWrongTypeBuiltin);
 }
 
 TEST(PathNames, Separator) {

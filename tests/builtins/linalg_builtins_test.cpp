@@ -309,7 +309,8 @@ TEST(LinalgBuiltins, WrongTypesAndSizesLeaveTheArguments) {
   };
   for (const Case& c : cases) {
     const int nargin = static_cast<int>(c.args.size());
-    EXPECT_EQ(test::RunBuiltin(c.args, test::CallRecord(c.fn, nargin, c.nargout), c.nargout), c.status)
+    EXPECT_EQ(test::RunBuiltin(c.args, test::CallRecord(c.fn, nargin, c.nargout), c.nargout),
+              c.status)
         << c.name;
   }
 }

@@ -465,7 +465,7 @@ TEST(DecimalExpansion, WindowDigitsAreThoseOfTheDivision) {
 // --- FormatComplex ------------------------------------------------------
 
 Written FormattedComplex(double re, double im, int precision, char conversion, int width, bool left,
-                bool upper = false, char letter = 'j', int capacity = 256) {
+                         bool upper = false, char letter = 'j', int capacity = 256) {
   return FormatInto(
       [&](char* buf, int* pos, int cap) {
         return FormatComplex(buf, pos, re, im, precision, conversion, width, left, upper, letter,

@@ -25,7 +25,7 @@ struct CompiledBody {
 };
 
 CompiledBody Compile(test::TestEngine& engine, const std::string& text, int mode, int firstLine = 1,
-                 bool stripNames = false, int outputs = 0) {
+                     bool stripNames = false, int outputs = 0) {
   test::EnsureScratch(engine, 1024, 256);
   std::vector<int16_t> buffer(2048, -7);
   int length = 0;
@@ -99,7 +99,8 @@ TEST(CompilerDriver, ParseErrorsKeepTheirLine) {
 }
 
 std::vector<std::string> gFunctionNotices;
-int RecordFunctionNotice(InterpContext*, int code, int, int, int, const char* text, int length, void*) {
+int RecordFunctionNotice(InterpContext*, int code, int, int, int, const char* text, int length,
+                         void*) {
   gFunctionNotices.push_back(std::string(1, static_cast<char>(code)) + (text ? std::string(text, length) : ""));
   return 0;
 }

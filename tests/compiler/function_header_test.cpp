@@ -170,7 +170,8 @@ struct HeaderNotice {
 std::vector<HeaderNotice> gHeaderNotices;
 int gAbortAt = -1;
 
-int RecordHeaderNotice(InterpContext*, int code, int, int, int, const char* text, int length, void*) {
+int RecordHeaderNotice(InterpContext*, int code, int, int, int, const char* text, int length,
+                       void*) {
   gHeaderNotices.push_back({static_cast<char>(code), text ? std::string(text, length) : ""});
   return static_cast<int>(gHeaderNotices.size()) == gAbortAt ? 77 : 0;
 }
@@ -183,7 +184,7 @@ TEST(FunctionHeader, TheHostHearsNameArgumentsAndLocals) {
   ASSERT_EQ(ParseText(engine, "function [a, b] = Shape::area(s, ~)\n t = 1;", FunctionSetup()).status,
             kOk);
   const std::vector<HeaderNotice> expected = {{'{', "Shape::area"}, {'i', "s"}, {'i', "~"},
-                                       {'o', "a"},           {'o', "b"}, {'O', "t"}};
+                                              {'o', "a"},           {'o', "b"}, {'O', "t"}};
   EXPECT_EQ(gHeaderNotices, expected);
 
   gHeaderNotices.clear();

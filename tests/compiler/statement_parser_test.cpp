@@ -312,9 +312,10 @@ TEST(StatementParser, OutputBlockFollowedByAnOperatorRecordGoesOn) {
 
 std::vector<std::string> gPragmaNotices;
 
-int RecordPragmaNotice(InterpContext*, int code, int, int, int, const char* text, int length, void*) {
+int RecordPragmaNotice(InterpContext*, int code, int, int, int, const char* text, int length,
+                       void*) {
   gPragmaNotices.push_back(std::string(1, static_cast<char>(code)) + ":" +
-                    (text ? std::string(text, length) : std::string()));
+                           (text ? std::string(text, length) : std::string()));
   return 0;
 }
 

@@ -71,7 +71,8 @@ const int16_t* FunctionHeader(InterpContext* ctx, int32_t at) {
 int Call(TestEngine& engine, int32_t header, int nargin, int nargout) {
   return engine.Run([&](InterpContext* c) {
     const ExecPosition caller{1, 0, 40};
-    return PushCallFrame(c, &caller, FunctionHeader(c, header), 0, 0, nargout, nargin, false, false, false);
+    return PushCallFrame(c, &caller, FunctionHeader(c, header), 0, 0, nargout, nargin, false, false,
+                         false);
   });
 }
 

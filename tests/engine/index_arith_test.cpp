@@ -384,7 +384,7 @@ TEST(SelectListElements, RefusesAnIndexThatIsNoInt32Array) {
 TEST(GetCellElementOffsets, GivesTheFirstRecordOfEachElementInTheContainersShape) {
   TestEngine engine;
   PushValues(engine, {test::CellOf({2, 2}, {test::Scalar(1), test::Text("ab"), test::Scalar(3),
-                                      test::Scalar(4)})});
+                                            test::Scalar(4)})});
   ASSERT_EQ(engine.Run([](InterpContext* c) { return GetCellElementOffsets(c, 0, false); }), kOk);
   const Array shape = TopAsDoubles(engine.ctx());
   EXPECT_EQ(shape.dims, (std::vector<int32_t>{2, 2}));
@@ -582,7 +582,7 @@ TEST(ReadIndexedArray, FailingForRoomLeavesTheStackAsOnEntry) {
   for (int room = 0; room < 80; room += 3) {
     TestEngine engine;
     PushValues(engine, {test::Matrix(3, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
-                  Int32({1, 2}, {3, 1}), Int32({1, 3}, {4, 4, 2})});
+                        Int32({1, 2}, {3, 1}), Int32({1, 3}, {4, 4, 2})});
     test::LimitRoom(engine, 64, room);
     const UsedStacks before(engine.ctx());
     const int status = ReadTop(engine.ctx(), 2, 0, nullptr);

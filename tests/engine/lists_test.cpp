@@ -39,7 +39,9 @@ ListElementHeader HeaderAt(const void* at) {
   return h;
 }
 
-double TopPayloadDouble(InterpContext* ctx) { return *static_cast<double*>(PayloadAtDepth(ctx, 0)); }
+double TopPayloadDouble(InterpContext* ctx) {
+  return *static_cast<double*>(PayloadAtDepth(ctx, 0));
+}
 
 // Appending values to a list and taking them out again leaves the stacks as
 // they were, byte for byte; elements appended earlier stay.

@@ -211,11 +211,13 @@ TEST(CollectOptionArgs, ArgumentLayouts) {
       {"-1 optional without named arguments changes nothing", {test::Scalar(1)}, -1, true, kOk,
        "1"},
       {"-1 gathers the trailing named arguments in their place",
-       {test::Scalar(1), NameMarker("RelTol"), test::Scalar(2), NameMarker("Stats"), test::Scalar(3)}, -1,
-       false, kOk, "1; struct{RelTol=2 Stats=3}"},
+       {test::Scalar(1), NameMarker("RelTol"), test::Scalar(2), NameMarker("Stats"),
+        test::Scalar(3)},
+       -1, false, kOk, "1; struct{RelTol=2 Stats=3}"},
       {"-1 leaves named arguments that are no options",
-       {test::Scalar(1), NameMarker("RelTol"), test::Scalar(2), NameMarker("Colour"), test::Scalar(3)}, -1,
-       true, kOk, "1; struct{RelTol=2}; Colour:; 3"},
+       {test::Scalar(1), NameMarker("RelTol"), test::Scalar(2), NameMarker("Colour"),
+        test::Scalar(3)},
+       -1, true, kOk, "1; struct{RelTol=2}; Colour:; 3"},
       {"-1 does not take a structure below the named arguments",
        {test::StructOf({{"MaxStep", test::Scalar(5)}}), NameMarker("RelTol"), test::Scalar(2)}, -1,
        false, kOk, "struct{MaxStep=5}; struct{RelTol=2}"},
@@ -227,8 +229,8 @@ TEST(CollectOptionArgs, ArgumentLayouts) {
        -2, true, kOk, "1; struct{MaxStep=5}"},
       {"-2 does not take []", {Empty(), NameMarker("RelTol"), test::Scalar(2)}, -2, false, kOk,
        "[]; struct{RelTol=2}"},
-      {"-3 takes []", {test::Scalar(1), Empty(), NameMarker("RelTol"), test::Scalar(2)}, -3, false, kOk,
-       "1; struct{RelTol=2}"},
+      {"-3 takes []", {test::Scalar(1), Empty(), NameMarker("RelTol"), test::Scalar(2)}, -3, false,
+       kOk, "1; struct{RelTol=2}"},
       {"-3 takes [] without named arguments", {Empty()}, -3, true, kOk, "struct{}"},
       {"-4 finds a structure of options anywhere",
        {test::StructOf({{"Past", test::Scalar(1)}}), test::Scalar(7), NameMarker("RelTol"),
@@ -246,14 +248,15 @@ TEST(CollectOptionArgs, ArgumentLayouts) {
        {Empty(), test::Text("x"), NameMarker("Stats"), test::Scalar(0)}, 3, false, kOk,
        "struct{Stats=0}; 'x'"},
       {"a position at another value: the structure takes its place",
-       {test::Text("x"), NameMarker("Stats"), test::Scalar(0)}, 2, false, kOk, "struct{Stats=0}; 'x'"},
+       {test::Text("x"), NameMarker("Stats"), test::Scalar(0)}, 2, false, kOk,
+       "struct{Stats=0}; 'x'"},
       {"a position at another value, optional, nothing to gather", {test::Text("x")}, 0, true,
        kOk, "'x'"},
       {"a position at another value, not optional: an empty structure", {test::Text("x")}, 0,
        false, kOk, "struct{}; 'x'"},
       {"a named argument below the position stays",
-       {NameMarker("Stats"), test::Scalar(0), Empty(), NameMarker("Past"), test::Scalar(1)}, 2, false, kOk,
-       "Stats:; 0; struct{Past=1}"},
+       {NameMarker("Stats"), test::Scalar(0), Empty(), NameMarker("Past"), test::Scalar(1)}, 2,
+       false, kOk, "Stats:; 0; struct{Past=1}"},
       {"a non-empty number as the options argument: 46",
        {test::Scalar(3), NameMarker("Stats"), test::Scalar(0)}, 2, false, kWrongTypeBuiltin,
        "3; Stats:; 0"},
@@ -281,8 +284,9 @@ TEST(CollectOptionArgs, EveryShortageOfRoomLeavesTheStacks) {
   for (int units = 0;; ++units) {
     SCOPED_TRACE(units);
     TestEngine engine;
-    PushArgs(engine, {test::Scalar(1), test::StructOf({{"Past", test::Scalar(1)}}), NameMarker("Refine"),
-                      test::Text("abc"), NameMarker("Stats"), test::Scalar(0)});
+    PushArgs(engine,
+             {test::Scalar(1), test::StructOf({{"Past", test::Scalar(1)}}), NameMarker("Refine"),
+              test::Text("abc"), NameMarker("Stats"), test::Scalar(0)});
     test::LimitRoom(engine, 12, units);
     const test::UsedStacks before(engine.ctx());
     int count = 6;

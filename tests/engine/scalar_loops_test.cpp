@@ -314,11 +314,12 @@ int CountedAnswerSeven(InterpContext* ctx, int nargin, int, intptr_t) {
   DeleteValues(ctx, 0, nargin);
   return PushRealScalar(ctx, 7);
 }
-const ExtFunctionRecord kOperatorRecords[] = {{nullptr, 0, 0, "!ops", 0, 0, 0, 0},
-                                              {&CountedAnswerSeven, OP_MTIMES, 0, "mtimes", 2, 2, 1, 1},
-                                              {&CountedAnswerSeven, OP_MRDIVIDE, 0, "mrdivide", 2, 2, 1, 1},
-                                              {&CountedAnswerSeven, OP_MLDIVIDE, 0, "mldivide", 2, 2, 1, 1},
-                                              {}};
+const ExtFunctionRecord kOperatorRecords[] = {
+    {nullptr, 0, 0, "!ops", 0, 0, 0, 0},
+    {&CountedAnswerSeven, OP_MTIMES, 0, "mtimes", 2, 2, 1, 1},
+    {&CountedAnswerSeven, OP_MRDIVIDE, 0, "mrdivide", 2, 2, 1, 1},
+    {&CountedAnswerSeven, OP_MLDIVIDE, 0, "mldivide", 2, 2, 1, 1},
+    {}};
 const ExtFunctionRecord kPlainRecords[] = {{nullptr, 0, 0, "!plain", 0, 0, 0, 0},
                                            {&CountedAnswerSeven, 0, 0, "f", 2, 2, 1, 1},
                                            {&CountedAnswerSeven, 0, 0, "g", 2, 2, 1, 1},

@@ -105,7 +105,8 @@ TEST(ValueChecker, AcceptsEveryNormalForm) {
     EXPECT_EQ(EntryAtDepth(engine.ctx(), 0)->size, 15);
   }
   PushLaidOut(engine, VAL_BLOB, BLOB_CHAR, Payload().Words({ELEM_UINT16, 2, 1, 2}).Bytes({'h', 0, 'i', 0}));
-  PushLaidOut(engine, VAL_BLOB, BLOB_LOGICAL, Payload().Words({ELEM_UINT8, 2, 1, 3}).Bytes({1, 0, 1}));
+  PushLaidOut(engine, VAL_BLOB, BLOB_LOGICAL,
+              Payload().Words({ELEM_UINT8, 2, 1, 3}).Bytes({1, 0, 1}));
   PushLaidOut(engine, VAL_BLOB, BLOB_NULL, Payload());
   PushLaidOut(engine, VAL_BLOB, BLOB_WORK, Payload().Bytes({9, 9, 9}));
   // A list of two scalars and a structure with one named field.

@@ -185,7 +185,8 @@ TEST(Lsim, InitialStateOfAContinuousModel) {
   const int32_t N = PointCount(w);
   ASSERT_GT(N, 10);
   EXPECT_EQ(w.At(3, 2), 1);
-  for (int k = 0; k < N; ++k) EXPECT_NEAR(PointValue(w, k), 2 * std::exp(-PointTime(w, k)), 1e-12) << k;
+  for (int k = 0; k < N; ++k)
+    EXPECT_NEAR(PointValue(w, k), 2 * std::exp(-PointTime(w, k)), 1e-12) << k;
   EXPECT_NEAR(PointTime(w, N - 1), 5, 1e-9);
 }
 

@@ -313,8 +313,8 @@ TEST_F(ReadStyles, StructuresFollowTheirFields) {
        StyleDefaultColor | StyleNoMarkerFace, 0, 0, 0xFF000000, 0xFF445566, 0xFF000000,
        0xFFFFFFFF},
       {"colour and fill: fill keeps its start",
-       Struct({{"Color", Str("red")}, {"Fill", LogicalTrue()}}), '_', 0, StyleFill | StyleNoMarkerFace,
-       0, 0, 0xFF0000FF, 0xFF445566, 0xFF0000FF, 0xFFFFFFFF},
+       Struct({{"Color", Str("red")}, {"Fill", LogicalTrue()}}), '_', 0,
+       StyleFill | StyleNoMarkerFace, 0, 0, 0xFF0000FF, 0xFF445566, 0xFF0000FF, 0xFFFFFFFF},
       {"fill colour alone colours the line", Struct({{"FillColor", Str("blue")}}), '_', 0,
        StyleFill | StyleNoMarkerFace, 0, 0, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFFFFFF},
       {"width gives a line to a marker", Struct({{"Marker", Str("x")}, {"LineWidth", Num(2.5)}}),
@@ -327,8 +327,9 @@ TEST_F(ReadStyles, StructuresFollowTheirFields) {
        Struct({{"LineStyle", EmptyArg()}, {"Size", EmptyArg()}, {"Fill", EmptyArg()}}), '_', 0,
        StyleDefaultColor | StyleNoMarkerFace, 0, 0, 0xFF000000, 0xFF445566, 0xFF000000,
        0xFFFFFFFF},
-      {"stems bring a marker and a line", Struct({{"Stems", LogicalTrue()}, {"LineStyle", Str(" ")}}),
-       '_', 'o', StyleDefaultColor | StyleStems | StyleNoMarkerFace, 0, 0, 0xFF000000,
+      {"stems bring a marker and a line",
+       Struct({{"Stems", LogicalTrue()}, {"LineStyle", Str(" ")}}), '_', 'o',
+       StyleDefaultColor | StyleStems | StyleNoMarkerFace, 0, 0, 0xFF000000,
        0xFF445566, 0xFF000000, 0xFFFFFFFF},
       {"marker colours",
        Struct({{"Marker", Str("[]")},
@@ -422,7 +423,8 @@ TEST_F(ReadStyles, ArrowHeadsOfOptionsAndStrings) {
     int points;
   } cases[] = {
       {"options without a face", Struct({{"ArrowEnd", LogicalTrue()}}), 3},
-      {"options with a face", Struct({{"ArrowEnd", LogicalTrue()}, {"MarkerFaceColor", Str("red")}}), 4},
+      {"options with a face",
+       Struct({{"ArrowEnd", LogicalTrue()}, {"MarkerFaceColor", Str("red")}}), 4},
       {"string", Str("a"), 4},
   };
   for (const Case& c : cases) {

@@ -373,7 +373,8 @@ int RecordExtensionName(FrameworkContext*, const char* name, int32_t length, voi
 TEST(StateImage, TheExtensionListNamesEachExtensionOfEveryApplicationOnce) {
   std::vector<std::string> loaded;
   TestFramework fw(0, false);
-  StartSaved(fw, "extension \"a\"\nextension \"b\"\nvariable x\ninit x = 1\n", &RecordExtensionName, &loaded);
+  StartSaved(fw, "extension \"a\"\nextension \"b\"\nvariable x\ninit x = 1\n", &RecordExtensionName,
+             &loaded);
   StartSaved(fw, "extension \"b\"\nvariable x\ninit x = 1\n", &RecordExtensionName, &loaded);
   Image image = Save(fw);
   ASSERT_EQ(image.fields.size(), size_t{kFieldCount} + 1);

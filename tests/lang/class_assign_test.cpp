@@ -209,14 +209,14 @@ std::string WithAssigningPoint(const char* text) { return std::string(kAssigning
 TEST(UserClassAssignment, IndexedAssignmentGoesThroughSubsasgn) {
   const std::string texts[] = {
       WithAssigningPoint("p = class(struct('x', 3, 'kind', '', 'count', 0), 'pt'); p(2) = 5;"
-                " s = struct(p); disp(s.x); disp(s.kind); disp(s.count)"),
+                         " s = struct(p); disp(s.x); disp(s.kind); disp(s.count)"),
       WithAssigningPoint("p = class(struct('x', 3, 'kind', '', 'count', 0), 'pt'); p(2, :) = 7;"
-                " s = struct(p); disp(s.x); disp(s.count); disp(class(p))"),
+                         " s = struct(p); disp(s.x); disp(s.count); disp(class(p))"),
       WithAssigningPoint("p = class(struct('x', 3, 'kind', '', 'count', 0), 'pt'); p{2} = 6;"
-                " s = struct(p); disp(s.x); disp(s.kind); disp(s.count)"),
+                         " s = struct(p); disp(s.x); disp(s.kind); disp(s.count)"),
       // A field: S.subs is the name, a string of one row.
       WithAssigningPoint("p = class(struct('x', 3, 'kind', '', 'count', 0), 'pt'); p.abc = 8;"
-                " s = struct(p); disp(s.x); disp(s.kind); disp(s.count)"),
+                         " s = struct(p); disp(s.x); disp(s.kind); disp(s.count)"),
   };
   const char* outs[] = {"         5\n()\n         1\n", "         7\n         2\npt\n",
                         "         6\n{}\n         1\n", "         8\n.\n         3\n"};

@@ -41,14 +41,19 @@ TEST(NumericsBuiltins, ResultsAreTheSameWithAnyRoom) {
   EXPECT_EQ(RunBuiltin({square}, test::CallRecord(PolyBuiltin, 1)), kOk);
   EXPECT_EQ(RunBuiltin({complexSquare}, test::CallRecord(PolyBuiltin, 1)), kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 1}, {2, -2})}, test::CallRecord(PolyBuiltin, 1)), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(3, 2, {1, 1, -3, 0, 2, 1})}, test::CallRecord(RootsBuiltin, 1)), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {1, 2, 3}, {0, 1, 0})}, test::CallRecord(RootsBuiltin, 1)), kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(3, 2, {1, 1, -3, 0, 2, 1})}, test::CallRecord(RootsBuiltin, 1)),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {1, 2, 3}, {0, 1, 0})}, test::CallRecord(RootsBuiltin, 1)),
+            kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 3, {1, 0, -1}), Matrix(1, 2, {1, 2})}, test::CallRecord(PolyderBuiltin, 2, 2), 2), kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 3, {1, 0, -1}), Matrix(1, 2, {1, 2})}, test::CallRecord(PolyderBuiltin, 2, 1)), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {3, 2, 1}), Complex(0, 2)}, test::CallRecord(PolyintBuiltin, 2)), kOk);
+  EXPECT_EQ(
+      RunBuiltin({Matrix(1, 3, {3, 2, 1}), Complex(0, 2)}, test::CallRecord(PolyintBuiltin, 2)),
+      kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 0}, {1, 0}), Matrix(1, 3, {1, 2, 3})}, test::CallRecord(PolyvalBuiltin, 2)), kOk);
   // Transforms: padding, a prime length, paired real columns, two dimensions.
-  EXPECT_EQ(RunBuiltin({Matrix(1, 5, Ramp(5)), Scalar(8)}, test::CallRecord(FftBuiltin, 2, 1, 'f')), kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 5, Ramp(5)), Scalar(8)}, test::CallRecord(FftBuiltin, 2, 1, 'f')),
+            kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 7, Ramp(7))}, test::CallRecord(FftBuiltin, 1, 1, 'i')), kOk);
   EXPECT_EQ(RunBuiltin({Matrix(6, 4, Ramp(24))}, test::CallRecord(FftBuiltin, 1, 1, 'f')), kOk);
   // Power-of-two lengths read the argument itself.
@@ -63,7 +68,8 @@ TEST(NumericsBuiltins, ResultsAreTheSameWithAnyRoom) {
   EXPECT_EQ(RunBuiltin({Matrix(1, 3, {3, 1e300, 0}, {1, 0, 0}), Scalar(4)}, test::CallRecord(HypotBuiltin, 2)), kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 0}), Matrix(1, 2, {0, 2}), Scalar(1)}, test::CallRecord(CoordinateTransformBuiltin, 3, 3, 's'), 3), kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0.5, 1, 2}), Scalar(0.5)}, test::CallRecord(JacobiEllipticBuiltin, 2, 3, 'j'), 3), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0, 0.5, 1})}, test::CallRecord(EllipkeBuiltin, 1, 2), 2), kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0, 0.5, 1})}, test::CallRecord(EllipkeBuiltin, 1, 2), 2),
+            kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 2, {0.3, 10}), Scalar(2)}, test::CallRecord(EllipticIntegralBuiltin, 2, 1, 'e')), kOk);
   EXPECT_EQ(RunBuiltin({Scalar(360)}, test::CallRecord(FactorBuiltin, 1)), kOk);
   EXPECT_EQ(RunBuiltin({Integers(2, true, {1, 4}, {2, 9, 97, 65535})}, test::CallRecord(IsprimeBuiltin, 1)), kOk);
@@ -82,14 +88,19 @@ TEST(NumericsBuiltins, ResultsAreTheSameWithAnyRoom) {
             kOk);
   // In place.
   EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0, 4, 8}), Matrix(0, 0, {}), Scalar(2)}, test::CallRecord(UnwrapBuiltin, 3)), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {5, 6, 7}), Scalar(2)}, test::CallRecord(NchoosekBuiltin, 2)), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 2}, {1, 1})}, test::CallRecord(ErrorFunctionBuiltin, 1, 1, 1)), kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {5, 6, 7}), Scalar(2)}, test::CallRecord(NchoosekBuiltin, 2)),
+            kOk);
+  EXPECT_EQ(
+      RunBuiltin({Matrix(1, 2, {1, 2}, {1, 1})}, test::CallRecord(ErrorFunctionBuiltin, 1, 1, 1)),
+      kOk);
 }
 
 TEST(NumericsBuiltins, RefusalsLeaveTheArgumentsAsTheyWere) {
   // The harness checks that every refusal leaves both stacks untouched.
-  EXPECT_EQ(RunBuiltin({Matrix(2, 3, {1, 1, 1, 1, 1, 1})}, test::CallRecord(PolyBuiltin, 1)), kNonVector);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 2}), Scalar(3)}, test::CallRecord(RootsBuiltin, 2)), kBadArg);
+  EXPECT_EQ(RunBuiltin({Matrix(2, 3, {1, 1, 1, 1, 1, 1})}, test::CallRecord(PolyBuiltin, 1)),
+            kNonVector);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 2}), Scalar(3)}, test::CallRecord(RootsBuiltin, 2)),
+            kBadArg);
   EXPECT_EQ(RunBuiltin({Text("unif"), Scalar(0.5), Scalar(2), Scalar(1)}, test::CallRecord(DistributionBuiltin, 4, 1, 'c')),
             kNoConvergence);
   EXPECT_EQ(RunBuiltin({Text("exp"), Scalar(0.5), Scalar(1)}, test::CallRecord(DistributionBuiltin, 3, 1, 'i')), kNotSupported);

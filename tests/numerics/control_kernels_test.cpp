@@ -42,10 +42,13 @@ TEST(ControlBuiltinContract, ResultsAreTheSameWithAnyRoom) {
   EXPECT_EQ(RunBuiltin({Matrix(2, 3, {1, 2, 3, 0, 1, 1}), Matrix(1, 3, {2, 3, 4})}, test::CallRecord(Tf2ssBuiltin, 2, 4), 4), kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 1}, {1, -1}), Matrix(1, 3, {-1, -2, -3}), Scalar(2)},
                        test::CallRecord(Zp2ssBuiltin, 3, 4), 4), kOk);
-  EXPECT_EQ(RunBuiltin({Scalar(4), Matrix(1, 4, {1, 3, 3, 1})}, test::CallRecord(MarginBuiltin, 2, 4), 4), kOk);
+  EXPECT_EQ(
+      RunBuiltin({Scalar(4), Matrix(1, 4, {1, 3, 3, 1})}, test::CallRecord(MarginBuiltin, 2, 4), 4),
+      kOk);
   EXPECT_EQ(RunBuiltin({Scalar(10), Matrix(1, 4, {1, 3, 3, 1})}, test::CallRecord(MarginBuiltin, 2, 3), 3), kOk);
   EXPECT_EQ(RunBuiltin({Scalar(0.5), Matrix(1, 2, {1, -0.5}), Scalar(2)}, test::CallRecord(DmarginBuiltin, 3, 4), 4), kOk);
-  EXPECT_EQ(RunBuiltin({Text("Offset"), Scalar(2)}, test::CallRecord(ResponsesetBuiltin, 2, 1), 1), kOk);
+  EXPECT_EQ(RunBuiltin({Text("Offset"), Scalar(2)}, test::CallRecord(ResponsesetBuiltin, 2, 1), 1),
+            kOk);
 }
 
 TEST(ControlBuiltinContract, RefusalsLeaveTheArguments) {

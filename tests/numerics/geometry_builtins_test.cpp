@@ -35,23 +35,31 @@ std::vector<double> Scatter(int n, int d) {
 }
 
 TEST(GeometryBuiltins, DegreeTrigonometryWithAnyRoom) {
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {30, 90, 180})}, test::CallRecord(DegreeTrigBuiltin, 1, 1, 's')), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {30, 1}, {10, -2})}, test::CallRecord(DegreeTrigBuiltin, 1, 1, 'T')), kOk);
+  EXPECT_EQ(
+      RunBuiltin({Matrix(1, 3, {30, 90, 180})}, test::CallRecord(DegreeTrigBuiltin, 1, 1, 's')),
+      kOk);
+  EXPECT_EQ(
+      RunBuiltin({Matrix(1, 2, {30, 1}, {10, -2})}, test::CallRecord(DegreeTrigBuiltin, 1, 1, 'T')),
+      kOk);
   // A real argument turning complex needs room for its imaginary plane; it
   // is refused whole, without converted elements left behind.
   EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0.5, 2, -3})}, test::CallRecord(InverseDegreeTrigBuiltin, 1, 1, 'c')), kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0.5, 2, -3})}, test::CallRecord(InverseDegreeTrigBuiltin, 1, 1, 'S')), kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 2}, {1, 0})}, test::CallRecord(InverseDegreeTrigBuiltin, 1, 1, 't')), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(2, 1, {1, 2}), Scalar(-1)}, test::CallRecord(Atan2dBuiltin, 2)), kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(2, 1, {1, 2}), Scalar(-1)}, test::CallRecord(Atan2dBuiltin, 2)),
+            kOk);
   EXPECT_EQ(RunBuiltin({Scalar(1)}, test::CallRecord(DegreeTrigBuiltin, 1, 1, 'x')), kIllegal);
-  EXPECT_EQ(RunBuiltin({Text("a")}, test::CallRecord(InverseDegreeTrigBuiltin, 1, 1, 'c')), kWrongTypeBuiltin);
+  EXPECT_EQ(RunBuiltin({Text("a")}, test::CallRecord(InverseDegreeTrigBuiltin, 1, 1, 'c')),
+            kWrongTypeBuiltin);
 }
 
 TEST(GeometryBuiltins, TriangulationsWithAnyRoom) {
   const Build square = Matrix(5, 2, {0, 0, 1, 0, 0, 1, 1, 1, 0.5, 0.4});
   EXPECT_EQ(RunBuiltin({square}, test::CallRecord(DelaunaynBuiltin, 1, 1)), kOk);
   EXPECT_EQ(RunBuiltin({square}, test::CallRecord(DelaunaynBuiltin, 1, 2), 2), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(12, 3, Scatter(12, 3))}, test::CallRecord(DelaunaynBuiltin, 1, 2), 2), kOk);
+  EXPECT_EQ(
+      RunBuiltin({Matrix(12, 3, Scatter(12, 3))}, test::CallRecord(DelaunaynBuiltin, 1, 2), 2),
+      kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 4, {0, 1, 0, 1}), Matrix(4, 1, {0, 0, 1, 1})},
                        test::CallRecord(DelaunayBuiltin, 2, 1)),
             kOk);
@@ -80,7 +88,8 @@ TEST(GeometryBuiltins, SearchAndInterpolationWithAnyRoom) {
   EXPECT_EQ(RunBuiltin({x, y, tri, xi, yi}, test::CallRecord(ScatteredXYBuiltin, 5, 1, 't')), kOk);
   EXPECT_EQ(RunBuiltin({points, Matrix(2, 3, {1, 3, 5, 1, 2, 4}), queries}, test::CallRecord(TsearchnBuiltin, 3, 1)),
             kIndexOutOfRange);
-  EXPECT_EQ(RunBuiltin({x, y, tri, xi, yi}, test::CallRecord(ScatteredXYBuiltin, 5, 1, 'q')), kIllegal);
+  EXPECT_EQ(RunBuiltin({x, y, tri, xi, yi}, test::CallRecord(ScatteredXYBuiltin, 5, 1, 'q')),
+            kIllegal);
 }
 
 // The break is polled after every inserted point: the call ends with 501

@@ -34,7 +34,8 @@ std::vector<StdComplex> DirectDft(const std::vector<StdComplex>& x, bool inverse
 
 std::vector<StdComplex> TestSignal(size_t n) {
   std::vector<StdComplex> x(n);
-  for (size_t j = 0; j < n; ++j) x[j] = StdComplex(std::sin(0.7 * j + 0.1), std::cos(1.3 * j) - 0.2);
+  for (size_t j = 0; j < n; ++j)
+    x[j] = StdComplex(std::sin(0.7 * j + 0.1), std::cos(1.3 * j) - 0.2);
   return x;
 }
 

@@ -17,7 +17,8 @@ namespace oxe::test {
 
 // The bits of a subplot's axis options: frame, ticks, grid, labels and
 // custom ticks of each axis.
-inline constexpr uint32_t kFrameH = 0x1, kXTicks = 0x2, kXGrid = 0x4, kXLabels = 0x8, kXCustom = 0x10;
+inline constexpr uint32_t kFrameH = 0x1, kXTicks = 0x2, kXGrid = 0x4, kXLabels = 0x8,
+                          kXCustom = 0x10;
 inline constexpr uint32_t kFrameV = 0x20, kYTicks = 0x40, kYGrid = 0x80, kYLabels = 0x100,
                           kYCustom = 0x200;
 

@@ -36,14 +36,14 @@ void OnPoint(void* user, int32_t object, int32_t data, int32_t value, float x, f
 }
 void OnLine(void* user, int32_t object, int32_t data, int32_t value, const float* x,
             const float* y, const float* z, const int32_t* codes) {
-  DepthItem d{2, object, data, value, {x[0], x[1]}, {y[0], y[1]}, {z[0], z[1]}, {codes[0], codes[1]},
-          false};
+  DepthItem d{2, object, data, value, {x[0], x[1]}, {y[0], y[1]}, {z[0], z[1]},
+              {codes[0], codes[1]}, false};
   static_cast<DepthLog*>(user)->items.push_back(d);
 }
 void OnTriangle(void* user, int32_t object, int32_t data, int32_t value, const float* x,
                 const float* y, const float* z, const int32_t* codes, bool facing) {
   DepthItem d{3, object, data, value, {x[0], x[1], x[2]}, {y[0], y[1], y[2]}, {z[0], z[1], z[2]},
-          {codes[0], codes[1], codes[2]}, facing};
+              {codes[0], codes[1], codes[2]}, facing};
   static_cast<DepthLog*>(user)->items.push_back(d);
 }
 

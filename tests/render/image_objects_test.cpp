@@ -83,7 +83,7 @@ int32_t ImageObject(ListBuilder& list, int flags, int rows, int columns,
 // The fixture's subplot: window x = 100 + 50 x, y = 450 - 40 y, the plot
 // rectangle x 100..600, y 50..450.
 ImagePicture Draw(ListBuilder& list, int32_t at, const ColorMap& map = {},
-             SubplotRecord s = RenderSubplot(), int64_t scratchSize = 1 << 20) {
+                  SubplotRecord s = RenderSubplot(), int64_t scratchSize = 1 << 20) {
   ImagePicture picture;
   g_picture = &picture;
   RecordingDevice device;

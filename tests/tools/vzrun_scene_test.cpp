@@ -43,12 +43,12 @@ std::vector<std::string> Tried(const std::vector<std::string>& lines) {
 
 TEST(VzrunScene, MeshLightsMaterialAndSensors) {
   const Outcome o = RunSceneLines({"mesh([1 2 3 4; 5 6 7 8; 9 10 11 12])", "mesh([1 2 3])",
-                              "lightangle(0, 0)", "material(0.2)",
-                              "sensor3('p', [0 0 0 0 0 1], 5)",
-                              "sensor3('s', [1 2 3], 'p', [0 0 0 0 0 1], 7)",
-                              "lightangle([0 pi/2], [0 0], [1 0 0; 0 0.5 1])",
-                              "material([0.1 0.2 0.3 0.4 0.5])", "lightangle([], [])"},
-                             true);
+                                   "lightangle(0, 0)", "material(0.2)",
+                                   "sensor3('p', [0 0 0 0 0 1], 5)",
+                                   "sensor3('s', [1 2 3], 'p', [0 0 0 0 0 1], 7)",
+                                   "lightangle([0 pi/2], [0 0], [1 0 0; 0 0.5 1])",
+                                   "material([0.1 0.2 0.3 0.4 0.5])", "lightangle([], [])"},
+                                  true);
   EXPECT_EQ(o.exitCode, 0) << o.err;
   // The one-row z appends nothing; the material covers its nine slots; the
   // vertex numbers of the mesh show as integers.
@@ -200,9 +200,9 @@ TEST(VzrunScene, CameraReadBack) {
 TEST(VzrunScene, CameraCommandsNeedASubplot) {
   const Outcome o =
       RunSceneLines(Tried({"campos", "campos([1 2 3])", "camtarget", "camup([0 0 1])",
-                      "camdolly([1 2 3])", "campan(0.1, 0.2)", "camorbit(0.1)", "camroll(0.1)",
-                      "camzoom(2)", "camva", "camproj('o')"}),
-               true);
+                           "camdolly([1 2 3])", "campan(0.1, 0.2)", "camorbit(0.1)", "camroll(0.1)",
+                           "camzoom(2)", "camva", "camproj('o')"}),
+                    true);
   EXPECT_EQ(o.exitCode, 0) << o.err;
   std::string expected;
   for (int k = 0; k < 11; ++k) expected += "Bad context\n";

@@ -47,7 +47,8 @@ struct PluginFormat {
   MarkupFormat format;
 };
 
-MarkupResult ConvertWithFormat(const std::string& source, const MarkupFormat& format, int workSize = -1) {
+MarkupResult ConvertWithFormat(const std::string& source, const MarkupFormat& format,
+                               int workSize = -1) {
   return ConvertMarkupText(source, &format, kMarkupNoDocument, "\n", 0, workSize);
 }
 
@@ -226,7 +227,8 @@ TEST(MarkupTextHooks, TheRestOfTheSourceKeepsItsOffsets) {
     return 0;
   };
   f.format.eventHookData = &offsets;
-  EXPECT_EQ(ConvertWithFormat("@@x\n\nyz", f.format).text, "<h1>long heading</h1>\n<p>x</p>\n<p>yz</p>\n");
+  EXPECT_EQ(ConvertWithFormat("@@x\n\nyz", f.format).text,
+            "<h1>long heading</h1>\n<p>x</p>\n<p>yz</p>\n");
   EXPECT_EQ(offsets, (std::vector<int>{2, 5}));
 }
 

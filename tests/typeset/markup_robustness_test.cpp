@@ -73,7 +73,7 @@ void UnpoisonForSanitizer(const char* at, size_t size) {
 }
 
 Converted ConvertChecked(const std::string& source, const MarkupFormat* format, uint32_t flags, const char* newline,
-                  int fontSize, int workSize) {
+                         int fontSize, int workSize) {
   const int length = static_cast<int>(source.size());
   std::vector<char> work(static_cast<size_t>(workSize));
   const int half = workSize / 2;

@@ -25,7 +25,7 @@ struct Conversion {
 
 template <typename Char>
 Conversion ConvertTex(const std::basic_string<Char>& text, int flags, int32_t units,
-                   TexTokenWriter writer = &WriteTexNodeMathML, int32_t skipUnits = 0) {
+                      TexTokenWriter writer = &WriteTexNodeMathML, int32_t skipUnits = 0) {
   std::vector<uint16_t> area(static_cast<size_t>(units + skipUnits));
   uint16_t* start = area.data() + skipUnits;
   const TexReader reader = sizeof(Char) == 1 ? &ReadUtf8Char : &ReadUtf16Char;

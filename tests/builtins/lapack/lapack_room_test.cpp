@@ -141,12 +141,12 @@ TEST(LapackRoom, RefusalsWithoutRoomChanges) {
       {"chol not definite", {Matrix(2, 2, {1, 2, 2, 1})}, &CholBuiltin, 1, 1, 107},
       {"chol complex not definite", {Matrix(2, 2, {1, 2, 2, 1}, {0, 1, -1, 0})}, &CholBuiltin,
        1, 1, 107},
-      {"mldivide rows differ", {WellConditioned(2, 2, false), WellConditioned(3, 1, true)}, &MldivideBuiltin, 2,
-       1, 20},
-      {"mrdivide columns differ", {WellConditioned(1, 3, false), WellConditioned(2, 2, true)}, &MrdivideBuiltin,
-       2, 1, 20},
-      {"mtimes inner sizes differ", {WellConditioned(2, 3, true), WellConditioned(2, 3, false)}, &MtimesBuiltin, 2,
-       1, 20},
+      {"mldivide rows differ", {WellConditioned(2, 2, false), WellConditioned(3, 1, true)},
+       &MldivideBuiltin, 2, 1, 20},
+      {"mrdivide columns differ", {WellConditioned(1, 3, false), WellConditioned(2, 2, true)},
+       &MrdivideBuiltin, 2, 1, 20},
+      {"mtimes inner sizes differ", {WellConditioned(2, 3, true), WellConditioned(2, 3, false)},
+       &MtimesBuiltin, 2, 1, 20},
       {"mtimes of text", {Text("ab"), WellConditioned(2, 2, false)}, &MtimesBuiltin, 2, 1, 46},
   };
   for (const Case& c : cases)
