@@ -189,7 +189,8 @@ TEST(Map2int, MapsOntoTheWholeRange) {
 }
 
 TEST(Map2int, KeepsTheShape) {
-  EXPECT_EQ(test::RunBuiltin({test::Doubles({2, 1, 2}, {0, 1, 0.5, 0.25})}, test::CallRecord(&Map2intBuiltin, 1, 1), 1,
+  EXPECT_EQ(test::RunBuiltin({test::Doubles({2, 1, 2}, {0, 1, 0.5, 0.25})},
+                             test::CallRecord(&Map2intBuiltin, 1, 1), 1,
                              [](InterpContext* ctx) {
                                const IntegerResult r = ReadIntegers(ctx, 0);
                                EXPECT_EQ(r.dims, (std::vector<int32_t>{2, 1, 2}));
@@ -381,7 +382,8 @@ TEST(PathNames, Join) {
                                [&](InterpContext* ctx) { EXPECT_EQ(ReadText(ctx, 0), c.joined); }),
               kOk);
   }
-  EXPECT_EQ(test::RunBuiltin({Text("a"), Scalar(1)}, test::CallRecord(&JoinPathParts, 2, 1)), kWrongTypeBuiltin);
+  EXPECT_EQ(test::RunBuiltin({Text("a"), Scalar(1)}, test::CallRecord(&JoinPathParts, 2, 1)),
+            kWrongTypeBuiltin);
 }
 
 TEST(PathNames, Split) {

@@ -70,7 +70,8 @@ TEST(CompilerDriver, StrippingRemovesTheNameTable) {
   test::TestEngine engine;
   const auto out = Compile(engine, "function [a, b] = f(x, ~)", 0, 1, true);
   ASSERT_EQ(out.status, kOk);
-  EXPECT_EQ(out.code, (std::vector<int16_t>{kFlagNoNameTable, 3, 2, 2, 1, 2, -1, test::kReturnInstruction}));
+  EXPECT_EQ(out.code,
+            (std::vector<int16_t>{kFlagNoNameTable, 3, 2, 2, 1, 2, -1, test::kReturnInstruction}));
 }
 
 TEST(CompilerDriver, InlineFunctionsHaveTheirOwnHeader) {
@@ -101,7 +102,8 @@ TEST(CompilerDriver, ParseErrorsKeepTheirLine) {
 std::vector<std::string> gFunctionNotices;
 int RecordFunctionNotice(InterpContext*, int code, int, int, int, const char* text, int length,
                          void*) {
-  gFunctionNotices.push_back(std::string(1, static_cast<char>(code)) + (text ? std::string(text, length) : ""));
+  gFunctionNotices.push_back(std::string(1, static_cast<char>(code)) +
+                             (text ? std::string(text, length) : ""));
   return 0;
 }
 

@@ -172,7 +172,8 @@ TEST(PushCallFrame, AHeapTooSmallForEveryArgumentLeavesNoBlockBehind) {
   ASSERT_EQ(AllocHeapCells(ctx, ctx->heapCells - 1 - 43 - 1 - 10, &filler), kOk);
   const int heap = GetHeapUsage(ctx);
   const test::StackSnapshot before(ctx);
-  EXPECT_EQ(PushCallFrame(ctx, nullptr, FunctionHeader(ctx, f), 0, 0, 1, 2, false, false, false), kVarOverflow);
+  EXPECT_EQ(PushCallFrame(ctx, nullptr, FunctionHeader(ctx, f), 0, 0, 1, 2, false, false, false),
+            kVarOverflow);
   EXPECT_EQ(GetHeapUsage(ctx), heap);
   EXPECT_EQ(before.Differences(ctx).find("stack"), std::string::npos);
   EXPECT_EQ(ctx->typeTop, before.typeTop);

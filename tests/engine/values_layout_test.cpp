@@ -104,7 +104,8 @@ TEST(ValueChecker, AcceptsEveryNormalForm) {
     PushLaidOut(engine, VAL_BLOB, BLOB_ARRAY, p);
     EXPECT_EQ(EntryAtDepth(engine.ctx(), 0)->size, 15);
   }
-  PushLaidOut(engine, VAL_BLOB, BLOB_CHAR, Payload().Words({ELEM_UINT16, 2, 1, 2}).Bytes({'h', 0, 'i', 0}));
+  PushLaidOut(engine, VAL_BLOB, BLOB_CHAR,
+              Payload().Words({ELEM_UINT16, 2, 1, 2}).Bytes({'h', 0, 'i', 0}));
   PushLaidOut(engine, VAL_BLOB, BLOB_LOGICAL,
               Payload().Words({ELEM_UINT8, 2, 1, 3}).Bytes({1, 0, 1}));
   PushLaidOut(engine, VAL_BLOB, BLOB_NULL, Payload());
@@ -112,7 +113,8 @@ TEST(ValueChecker, AcceptsEveryNormalForm) {
   // A list of two scalars and a structure with one named field.
   PushLaidOut(engine, VAL_LIST, LIST_PLAIN,
           Payload().Element(0, 1, 1, 0).Doubles({1}).Element(0, 1, 1, 0).Doubles({2}));
-  PushLaidOut(engine, VAL_LIST, LIST_STRUCT, Payload().Element(0, 1, 1, engine.ctx()->idType).Doubles({7}));
+  PushLaidOut(engine, VAL_LIST, LIST_STRUCT,
+              Payload().Element(0, 1, 1, engine.ctx()->idType).Doubles({7}));
   PushLaidOut(engine, VAL_LIST, LIST_PLAIN, Payload());  // empty list
   // A 2x2 cell of empty matrices: 13 units.
   PushLaidOut(engine, VAL_LIST, LIST_CELL,

@@ -33,8 +33,8 @@ figure "b"
 draw plot([2 1 3])
 )";
 
-int32_t LoadWithData(TestFramework& fw, const std::string& app, const std::string& data, const char* name = "app.vz",
-                     bool keepSource = true) {
+int32_t LoadWithData(TestFramework& fw, const std::string& app, const std::string& data,
+                     const char* name = "app.vz", bool keepSource = true) {
   int32_t id = -2;
   const int status = fw.Run([&](FrameworkContext*) {
     return LoadAppText(fw.holder(), &id, name, -1, nullptr, app.data(), static_cast<int32_t>(app.size()),

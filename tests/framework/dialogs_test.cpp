@@ -52,8 +52,9 @@ struct DialogApp {
   int32_t id = -1;
   Prompted prompted;
   DialogApp() {
-    EXPECT_EQ(LoadAppText(fw.holder(), &id, "app", -1, nullptr, kDialogApp, static_cast<int32_t>(sizeof kDialogApp - 1), nullptr,
-                          0, false, nullptr, nullptr),
+    EXPECT_EQ(LoadAppText(fw.holder(), &id, "app", -1, nullptr, kDialogApp,
+                          static_cast<int32_t>(sizeof kDialogApp - 1), nullptr, 0, false, nullptr,
+                          nullptr),
               0)
         << fw.err();
     EXPECT_EQ(StartInstance(fw.holder(), id), 0) << fw.err();

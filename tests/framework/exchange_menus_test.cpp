@@ -207,8 +207,9 @@ TEST(ExchangeTexts, LinkLinesAndLineEndsOfTheWriter) {
 
 TEST(ExchangeTexts, AShortBufferFailsTheRunAndLeavesTheOtherOutputs) {
   TestFramework fw;
-  const int32_t id = StartApp(fw, std::string(kExchangeExports) + "export \"both\" (n, _xdata, k) = deal(1, m, 2)\n" +
-                                     kExchangeImports);
+  const int32_t id =
+      StartApp(fw, std::string(kExchangeExports) +
+                       "export \"both\" (n, _xdata, k) = deal(1, m, 2)\n" + kExchangeImports);
   int32_t item = -1, header = 0;
   ASSERT_EQ(FindMenuItemByTitle(fw.ctx(), id, 'e', "both", -1, &item), 0);
   ASSERT_EQ(FindInstanceHeaderRecord(fw.ctx(), id, &header), 0);

@@ -51,7 +51,9 @@ constexpr char kFigureApp[] =
 
 constexpr int32_t kAllOf25 = (1 << 25) - 1;
 
-int32_t CommandCode(const char* name) { return FigureCommandCode(name, static_cast<int32_t>(std::strlen(name))); }
+int32_t CommandCode(const char* name) {
+  return FigureCommandCode(name, static_cast<int32_t>(std::strlen(name)));
+}
 
 // The application on a 5 × 5 grid whose subplots all show "P", drawn and
 // painted so that every subplot has its plot area and a valid scale.
@@ -61,8 +63,9 @@ struct Grid {
   int32_t plotP = -1;
 
   Grid() {
-    EXPECT_EQ(LoadAppText(fw.holder(), &id, "app", -1, nullptr, kFigureApp, static_cast<int32_t>(std::strlen(kFigureApp)),
-                          nullptr, 0, false, nullptr, nullptr),
+    EXPECT_EQ(LoadAppText(fw.holder(), &id, "app", -1, nullptr, kFigureApp,
+                          static_cast<int32_t>(std::strlen(kFigureApp)), nullptr, 0, false, nullptr,
+                          nullptr),
               0)
         << fw.err();
     ResizeInstanceView(fw.holder(), id, 0, 1000, 0, 1000);
@@ -84,7 +87,9 @@ struct Grid {
   }
   int Execute(const char* name) { return ExecuteFigureCommand(ctx(), id, CommandCode(name)); }
   bool Enabled(const char* name) { return FigureCommandEnabled(ctx(), id, CommandCode(name)); }
-  bool Checked(const char* name, bool* mixed = nullptr) { return FigureCommandChecked(ctx(), id, CommandCode(name), mixed); }
+  bool Checked(const char* name, bool* mixed = nullptr) {
+    return FigureCommandChecked(ctx(), id, CommandCode(name), mixed);
+  }
 };
 
 TEST(FigureCommands, NamesAndCodes) {

@@ -34,8 +34,9 @@ struct App {
   test::TestFramework fw;
   int32_t id = -1;
   App() {
-    EXPECT_EQ(LoadAppText(fw.holder(), &id, "pub", -1, nullptr, kInstanceApp, static_cast<int32_t>(std::strlen(kInstanceApp)),
-                          nullptr, 0, false, nullptr, nullptr),
+    EXPECT_EQ(LoadAppText(fw.holder(), &id, "pub", -1, nullptr, kInstanceApp,
+                          static_cast<int32_t>(std::strlen(kInstanceApp)), nullptr, 0, false,
+                          nullptr, nullptr),
               0)
         << fw.err();
     EXPECT_EQ(StartInstance(fw.holder(), id), 0) << fw.err();

@@ -122,7 +122,8 @@ char* KeepText(int32_t length, void* user) {
   return text->data();
 }
 
-int32_t StartSaved(TestFramework& fw, const char* text, ExtensionRequestFn extension = nullptr, void* user = nullptr) {
+int32_t StartSaved(TestFramework& fw, const char* text, ExtensionRequestFn extension = nullptr,
+                   void* user = nullptr) {
   int32_t id = -1;
   EXPECT_EQ(LoadAppText(fw.holder(), &id, "saved", -1, nullptr, text, static_cast<int32_t>(std::strlen(text)),
                         nullptr, 0, false, extension, user),
@@ -246,7 +247,9 @@ TEST(StateImage, RestoreHandlersRunAfterTheWritesAndAfterTheRestoreWithoutARedra
 
 TEST(StateImage, AnIdleHandlerIsOnAfterTheRestore) {
   TestFramework saved;
-  StartSaved(saved, "variable t\nfunctions\n{@\nfunction t = tick(t)\n  t = t + 1;\n@}\ninit t = 0\nidle t = tick(t)\n");
+  StartSaved(saved,
+             "variable t\nfunctions\n{@\nfunction t = tick(t)\n  t = t + 1;\n@}\ninit t = 0\n"
+             "idle t = tick(t)\n");
   Image image = Save(saved);
   TestFramework restored;
   ASSERT_EQ(Restore(restored, image).status, 0);
@@ -552,7 +555,8 @@ TEST(StateImage, AnImageAppendedToAFileIsFoundByItsLastFourBytes) {
 TEST(StateImage, TheHostRecordsTheListedExtensionsAndKeepsItsTablesWhenTheyAreMissing) {
   std::vector<std::string> names;
   TestFramework fw;
-  StartSaved(fw, "extension \"plotting\"\nextension \"solver\"\nvariable x\ninit x = 1\n", &RecordExtensionName, &names);
+  StartSaved(fw, "extension \"plotting\"\nextension \"solver\"\nvariable x\ninit x = 1\n",
+             &RecordExtensionName, &names);
   std::FILE* file = std::tmpfile();
   ASSERT_EQ(SaveStateImage(fw.holder(), 4 << 20, "", 0, true, &WriteImageField, &SeekImageStream, file), 0);
   std::rewind(file);

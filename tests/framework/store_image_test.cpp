@@ -227,7 +227,9 @@ StoredImage SmallImage() {
   return SaveStore(a.s());
 }
 
-void SetWord(StoredImage& image, int64_t byte, int32_t value) { std::memcpy(&image.bytes[size_t(byte)], &value, 4); }
+void SetWord(StoredImage& image, int64_t byte, int32_t value) {
+  std::memcpy(&image.bytes[size_t(byte)], &value, 4);
+}
 int64_t DirectoryWord(int32_t w) { return 28 + 4 * w; }
 int64_t HandleWord(int32_t row, int32_t variable) { return DirectoryWord(9 + 3 * row + 1 + variable); }
 int64_t CellWord(const StoredImage& image, int32_t cell, int32_t half) {

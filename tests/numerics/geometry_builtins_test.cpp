@@ -43,9 +43,15 @@ TEST(GeometryBuiltins, DegreeTrigonometryWithAnyRoom) {
       kOk);
   // A real argument turning complex needs room for its imaginary plane; it
   // is refused whole, without converted elements left behind.
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0.5, 2, -3})}, test::CallRecord(InverseDegreeTrigBuiltin, 1, 1, 'c')), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0.5, 2, -3})}, test::CallRecord(InverseDegreeTrigBuiltin, 1, 1, 'S')), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 2}, {1, 0})}, test::CallRecord(InverseDegreeTrigBuiltin, 1, 1, 't')), kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0.5, 2, -3})},
+                       test::CallRecord(InverseDegreeTrigBuiltin, 1, 1, 'c')),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0.5, 2, -3})},
+                       test::CallRecord(InverseDegreeTrigBuiltin, 1, 1, 'S')),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 2}, {1, 0})},
+                       test::CallRecord(InverseDegreeTrigBuiltin, 1, 1, 't')),
+            kOk);
   EXPECT_EQ(RunBuiltin({Matrix(2, 1, {1, 2}), Scalar(-1)}, test::CallRecord(Atan2dBuiltin, 2)),
             kOk);
   EXPECT_EQ(RunBuiltin({Scalar(1)}, test::CallRecord(DegreeTrigBuiltin, 1, 1, 'x')), kIllegal);
@@ -68,8 +74,11 @@ TEST(GeometryBuiltins, TriangulationsWithAnyRoom) {
                        test::CallRecord(VoronoiBuiltin, 2, 2), 2),
             kOk);
   // Degenerate sets end with an empty triangulation, not garbage.
-  EXPECT_EQ(RunBuiltin({Matrix(4, 2, {0, 0, 1, 1, 2, 2, 3, 3})}, test::CallRecord(DelaunaynBuiltin, 1, 2), 2), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(2, 2, {0, 0, 1, 1})}, test::CallRecord(VoronoinBuiltin, 1, 1)), kIncompatibleSize);
+  EXPECT_EQ(RunBuiltin({Matrix(4, 2, {0, 0, 1, 1, 2, 2, 3, 3})},
+                       test::CallRecord(DelaunaynBuiltin, 1, 2), 2),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(2, 2, {0, 0, 1, 1})}, test::CallRecord(VoronoinBuiltin, 1, 1)),
+            kIncompatibleSize);
 }
 
 TEST(GeometryBuiltins, SearchAndInterpolationWithAnyRoom) {
@@ -78,15 +87,20 @@ TEST(GeometryBuiltins, SearchAndInterpolationWithAnyRoom) {
   const Build queries = Matrix(3, 2, {0.2, 0.1, 0.9, 0.8, 3, 3});
   EXPECT_EQ(RunBuiltin({points, tri, queries}, test::CallRecord(TsearchnBuiltin, 3, 1)), kOk);
   EXPECT_EQ(RunBuiltin({points, tri, queries}, test::CallRecord(TsearchnBuiltin, 3, 2), 2), kOk);
-  EXPECT_EQ(RunBuiltin({points, Matrix(4, 1, {1, 2, 3, 4}), queries}, test::CallRecord(GriddatanBuiltin, 3, 1)), kOk);
+  EXPECT_EQ(RunBuiltin({points, Matrix(4, 1, {1, 2, 3, 4}), queries},
+                       test::CallRecord(GriddatanBuiltin, 3, 1)),
+            kOk);
   EXPECT_EQ(RunBuiltin({points, Matrix(4, 1, {1, 2, 3, 4}), queries, Text("n")},
                        test::CallRecord(GriddatanBuiltin, 4, 1)),
             kOk);
   const Build x = Matrix(1, 4, {0, 1, 0, 1}), y = Matrix(1, 4, {0, 0, 1, 1});
   const Build xi = Matrix(2, 2, {0.2, 0.9, 3, 0.1}), yi = Matrix(2, 2, {0.1, 0.8, 3, 0.2});
-  EXPECT_EQ(RunBuiltin({x, y, Matrix(4, 1, {1, 2, 3, 4}), xi, yi}, test::CallRecord(ScatteredXYBuiltin, 5, 1, 'g')), kOk);
+  EXPECT_EQ(RunBuiltin({x, y, Matrix(4, 1, {1, 2, 3, 4}), xi, yi},
+                       test::CallRecord(ScatteredXYBuiltin, 5, 1, 'g')),
+            kOk);
   EXPECT_EQ(RunBuiltin({x, y, tri, xi, yi}, test::CallRecord(ScatteredXYBuiltin, 5, 1, 't')), kOk);
-  EXPECT_EQ(RunBuiltin({points, Matrix(2, 3, {1, 3, 5, 1, 2, 4}), queries}, test::CallRecord(TsearchnBuiltin, 3, 1)),
+  EXPECT_EQ(RunBuiltin({points, Matrix(2, 3, {1, 3, 5, 1, 2, 4}), queries},
+                       test::CallRecord(TsearchnBuiltin, 3, 1)),
             kIndexOutOfRange);
   EXPECT_EQ(RunBuiltin({x, y, tri, xi, yi}, test::CallRecord(ScatteredXYBuiltin, 5, 1, 'q')),
             kIllegal);

@@ -56,7 +56,8 @@ void CheckLine(size_t n, bool inverse) {
   double scale = 0;
   for (const StdComplex& w : want) scale = std::fmax(scale, std::abs(w));
   for (size_t k = 0; k < n; ++k)
-    ASSERT_NEAR(std::abs(StdComplex(outRe[k], outIm[k]) - want[k]) / scale, 0.0, 1e-13) << "n " << n << " k " << k;
+    ASSERT_NEAR(std::abs(StdComplex(outRe[k], outIm[k]) - want[k]) / scale, 0.0, 1e-13)
+        << "n " << n << " k " << k;
 }
 
 TEST(FftKernel, LinesOfEveryFactorisationWithExactScratch) {
@@ -94,7 +95,8 @@ TEST(FftKernel, PairedRealLinesMatchTheComplexTransform) {
     for (int64_t k = 0; k < n; ++k) line[k] = input[k * columns + j];
     const std::vector<StdComplex> want = DirectDft(line, false);
     for (int64_t k = 0; k < n; ++k)
-      EXPECT_NEAR(std::abs(StdComplex(outRe[k * columns + j], outIm[k * columns + j]) - want[k]), 0.0, 1e-12)
+      EXPECT_NEAR(std::abs(StdComplex(outRe[k * columns + j], outIm[k * columns + j]) - want[k]),
+                  0.0, 1e-12)
           << "column " << j << " k " << k;
   }
 }
@@ -125,7 +127,8 @@ TEST(FftKernel, LongPowerOfTwoLines) {
         const double angle = -2 * M_PI * static_cast<double>((j * k) % n) / static_cast<double>(n);
         sum += StdComplex(re[j], im[j]) * StdComplex(std::cos(angle), std::sin(angle));
       }
-      EXPECT_NEAR(std::abs(StdComplex(fr[k], fi[k]) - sum), 0.0, 1e-9 * std::sqrt(energy)) << n << " bin " << k;
+      EXPECT_NEAR(std::abs(StdComplex(fr[k], fi[k]) - sum), 0.0, 1e-9 * std::sqrt(energy))
+          << n << " bin " << k;
     }
   }
 }

@@ -20,8 +20,8 @@ struct Recorder {
   int answer = 0;
 };
 
-int RecordHook(char kind, int level, int item, int begin, const char* markup, int offset, int line, MarkupState*,
-               void* data) {
+int RecordHook(char kind, int level, int item, int begin, const char* markup, int offset, int line,
+               MarkupState*, void* data) {
   auto* r = static_cast<Recorder*>(data);
   std::string e = std::string(1, kind) + (begin ? "+" : "-") + markup + " " + std::to_string(level);
   if (kind == 'B') e += "," + std::to_string(item);
