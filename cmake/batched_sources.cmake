@@ -8,8 +8,12 @@
 # A batch joins its files in one unit, so two files of a batched target may
 # not define the same name in their anonymous namespaces (a helper two files
 # share lives once in a header), and a file may not lean on another's
-# includes or leave a macro behind: -DOXE_BATCHED_SOURCES=OFF compiles every
-# file alone, which shows such a file.
+# includes or leave a macro or a "using namespace" behind: the files after
+# it would see those names, and one of their own would hide the opened one.
+# -DOXE_BATCHED_SOURCES=OFF compiles every file alone, which shows a file
+# that leans on another. The compiler also gives two literals of the same
+# bytes one constant whatever their types, aligned for the first: a "\0" of
+# one file makes the u"" of another odd-aligned.
 option(OXE_BATCHED_SOURCES "Compile the shell's Qt files and the test programs in batches" ON)
 # Which files share a batch moves as files come and go; OXE_BATCH_SIZE=0
 # puts all of a target's files in one batch, which shows every clash that
