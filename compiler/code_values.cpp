@@ -10,6 +10,7 @@
 #include "compiler/eval.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/opcodes.h"
 #include "engine/push.h"
@@ -60,7 +61,8 @@ int EnterCodeSequence(InterpContext* ctx, const int16_t* words, int wordCount, i
   if (int64_t{kEntryWords} * nargin > ctx->typeTop) return kIllegal;
   const int64_t units = (2 * int64_t{wordCount} + 2 + 7) / 8;
   // Room for everything first, so that a failure changes nothing.
-  if (int64_t{ctx->typeTop} + kFrameHeaderWords + kEntryWords + extraLocals >= ctx->typeCapacity)
+  if (int64_t{ctx->typeTop} + kFrameHeaderWords + kEntryWords + SlotAreaWords(extraLocals) >=
+      ctx->typeCapacity)
     return kStackOverflow;
   if (int64_t{ctx->dataUsed} + units > ctx->dataCapacity) return kDataOverflow;
   const ExecPosition caller = CurrentPosition(ctx);
@@ -74,11 +76,14 @@ int EnterCodeSequence(InterpContext* ctx, const int16_t* words, int wordCount, i
                                                  nargin, nargout < 0 ? 1 : nargout, false))
     return status;
   if (extraLocals > 0) {
-    // Cells of -1 (no value) at the start of the frame's cell table.
-    int32_t* cells = TypeStack(ctx) + ctx->currentFrame + kFrameHeaderWords;
-    std::memmove(cells + extraLocals, cells, 4 * size_t(ctx->typeTop - (ctx->currentFrame + kFrameHeaderWords)));
-    for (int i = 0; i < extraLocals; ++i) cells[i] = -1;
-    ctx->typeTop += extraLocals;
+    // Undefined slots at the start of the frame's slots; what lies above
+    // them (the code's entry, the arguments) moves up.
+    int32_t* frame = FrameAt(ctx, ctx->currentFrame);
+    const int64_t words = SlotAreaWords(extraLocals);
+    std::memmove(SlotWord(frame, extraLocals), SlotWord(frame, 0),
+                 4 * size_t(ctx->typeTop - (ctx->currentFrame + SlotOffset(0))));
+    for (int i = 0; i < extraLocals; ++i) *SlotWord(frame, i) = kSlotUndefined;
+    ctx->typeTop += static_cast<int32_t>(words);
     FrameAt(ctx, ctx->currentFrame)[kFrameLocalCount] += extraLocals;
   }
   return kOk;

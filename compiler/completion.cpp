@@ -5,6 +5,7 @@
 #include "compiler/enumerators.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/identifiers.h"
 #include "engine/opcodes.h"
@@ -52,7 +53,7 @@ void OfferWorkspaceVariables(InterpContext* ctx, Matcher& matcher) {
   const int inlineNames = frame[kFrameInlineNameCount];
   int count = frame[kFrameLocalCount];
   if (count > inlineNames) count = inlineNames;
-  const int64_t table = int64_t{kFrameHeaderWords} + inlineNames;
+  const int64_t table = SlotOffset(inlineNames);
   for (int slot = 0; slot < count; ++slot) {
     const int64_t word = table + int64_t{slot} * kLocalNameWords;
     if (word + kLocalNameWords > ctx->typeTop) return;

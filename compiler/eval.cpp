@@ -16,6 +16,7 @@
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/extensions.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/scalar_variables.h"
 #include "engine/opcodes.h"
@@ -55,18 +56,17 @@ int FirstReserve(const InterpContext* ctx, int length) {
   if (reserve <= kFirstReserve) return kFirstReserve;
   if (reserve > kLargestFirstReserve) reserve = kLargestFirstReserve;
   const int64_t room = int64_t{ctx->typeCapacity} - ctx->typeTop - kKeptFreeTypeWords;
-  return int64_t{reserve} * (1 + kLocalNameWords) <= room ? reserve : kFirstReserve;
+  return InlineTableWords(reserve) <= room ? reserve : kFirstReserve;
 }
 
 bool HasReadFunctionHook(InterpContext* ctx) {
   return FindExtensionRecord(ctx, "+readfn", nullptr, 0, nullptr) != nullptr;
 }
 
-// The frame's slots, and its inline 32-byte names after them.
-int32_t* Slots(InterpContext* ctx, int frame) { return FrameAt(ctx, frame) + kFrameHeaderWords; }
+// The frame's inline 32-byte names, after its slots.
 char* InlineNames(InterpContext* ctx, int frame) {
-  const int32_t* f = FrameAt(ctx, frame);
-  return reinterpret_cast<char*>(Slots(ctx, frame) + f[kFrameInlineNameCount]);
+  int32_t* f = FrameAt(ctx, frame);
+  return reinterpret_cast<char*>(f + SlotOffset(f[kFrameInlineNameCount]));
 }
 
 bool IsWorkspaceFrame(InterpContext* ctx, int frame) {
@@ -78,13 +78,14 @@ bool IsAns(const char* name) { return std::strncmp(name, "ans", kLocalNameBytes)
 // Drops the workspace's variables that hold nothing, except a first "ans".
 void CompactVariableTable(InterpContext* ctx, int frame) {
   int32_t* f = FrameAt(ctx, frame);
-  int32_t* slots = Slots(ctx, frame);
   char* names = InlineNames(ctx, frame);
   int kept = 0;
   for (int i = 0; i < f[kFrameLocalCount]; ++i) {
-    if (slots[i] < 0 && !(i == 0 && IsAns(names))) continue;
-    slots[kept] = slots[i];
-    if (kept != i) std::memcpy(names + kLocalNameBytes * kept, names + kLocalNameBytes * i, kLocalNameBytes);
+    if (*SlotWord(f, i) == kSlotUndefined && !(i == 0 && IsAns(names))) continue;
+    if (kept != i) {
+      std::memcpy(SlotWord(f, kept), SlotWord(f, i), 4 * kSlotWords);
+      std::memcpy(names + kLocalNameBytes * kept, names + kLocalNameBytes * i, kLocalNameBytes);
+    }
     ++kept;
   }
   f[kFrameLocalCount] = kept;
@@ -96,33 +97,31 @@ void CompactVariableTable(InterpContext* ctx, int frame) {
 bool EnlargeVariableTable(InterpContext* ctx, int frame, int extra) {
   int32_t* f = FrameAt(ctx, frame);
   const int capacity = f[kFrameInlineNameCount];
-  const int grow = extra * (1 + kLocalNameWords);
+  const int64_t grow = InlineTableWords(extra);
   if (int64_t{ctx->typeTop} + grow + kKeptFreeTypeWords > ctx->typeCapacity) return false;
-  int32_t* slots = Slots(ctx, frame);
-  int32_t* oldNames = slots + capacity;
+  int32_t* oldNames = f + SlotOffset(capacity);
   int32_t* oldValues = oldNames + kLocalNameWords * capacity;
   int32_t* top = TypeStack(ctx) + ctx->typeTop;
   std::memmove(oldValues + grow, oldValues, 4 * static_cast<size_t>(top - oldValues));
-  std::memmove(oldNames + extra, oldNames, 4 * static_cast<size_t>(kLocalNameWords * capacity));
-  for (int i = capacity; i < capacity + extra; ++i) slots[i] = -1;
-  std::memset(slots + capacity + extra + kLocalNameWords * capacity, 0,
-              4 * static_cast<size_t>(kLocalNameWords * extra));
+  int32_t* newNames = f + SlotOffset(capacity + extra);
+  std::memmove(newNames, oldNames, 4 * static_cast<size_t>(kLocalNameWords * capacity));
+  for (int i = capacity; i < capacity + extra; ++i) *SlotWord(f, i) = kSlotUndefined;
+  std::memset(newNames + kLocalNameWords * capacity, 0, 4 * static_cast<size_t>(kLocalNameWords * extra));
   f[kFrameInlineNameCount] = capacity + extra;
   f[kFrameNamesAt] = 0;
-  ctx->typeTop += grow;
+  ctx->typeTop += static_cast<int32_t>(grow);
   return true;
 }
 
 // Makes "ans" the frame's first variable.
 void InsertAns(InterpContext* ctx, int frame) {
   int32_t* f = FrameAt(ctx, frame);
-  int32_t* slots = Slots(ctx, frame);
   char* names = InlineNames(ctx, frame);
   const int count = f[kFrameLocalCount];
   if (count > 0 && IsAns(names)) return;
-  std::memmove(slots + 1, slots, 4 * static_cast<size_t>(count));
+  std::memmove(SlotWord(f, 1), SlotWord(f, 0), 4 * static_cast<size_t>(SlotAreaWords(count)));
   std::memmove(names + kLocalNameBytes, names, static_cast<size_t>(kLocalNameBytes) * count);
-  slots[0] = -1;
+  *SlotWord(f, 0) = kSlotUndefined;
   std::memset(names, 0, kLocalNameBytes);
   std::memcpy(names, "ans", 3);
   f[kFrameLocalCount] = count + 1;

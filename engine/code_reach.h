@@ -41,10 +41,14 @@ inline const uint8_t* FixedInstructionLengths() {
 }
 
 // The target of a jump operand: the word after the whole instruction plus the
-// offset; null when that lies outside the segment.
+// offset; null when that lies outside the segment. Reckoned on addresses
+// (every jump of the loop pays for it): the same answer as counting words
+// from begin, in two comparisons.
 inline const int16_t* JumpTarget(const int16_t* after, int16_t offset, const int16_t* begin, const int16_t* end) {
-  const int64_t at = (after - begin) + int64_t{offset};
-  return at >= 0 && at < end - begin ? begin + at : nullptr;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(after) + static_cast<uintptr_t>(intptr_t{offset} * 2);
+  return at >= reinterpret_cast<uintptr_t>(begin) && at < reinterpret_cast<uintptr_t>(end)
+             ? reinterpret_cast<const int16_t*>(at)
+             : nullptr;
 }
 
 }  // namespace oxe

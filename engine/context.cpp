@@ -5,6 +5,7 @@
 
 #include "base/strings.h"
 #include "engine/code_layout.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -15,12 +16,6 @@
 
 namespace oxe {
 namespace {
-
-// Base frame of the command line: the frame header, 16 slots and their 16
-// names (166 words), then 48 reserved words.
-constexpr int kBaseFrameSlots = 16;
-constexpr int kBaseFrameTop = 214;
-static_assert(kFrameHeaderWords + kBaseFrameSlots * (1 + kLocalNameWords) + 48 == kBaseFrameTop);
 
 constexpr char kDefaultLibraryExtension[] = "oxl";
 constexpr char kDefaultHelpExtension[] = "hlp";
@@ -456,13 +451,13 @@ void SweepHeapKeepGlobals(InterpContext* ctx) {
 }
 
 int ResetToBaseFrame(InterpContext* ctx) {
-  // The base frame needs 214 words; refusing here (before anything changes)
-  // lets the host grow the type stack and repeat.
+  // The base frame needs kBaseFrameTop words; refusing here (before
+  // anything changes) lets the host grow the type stack and repeat.
   if (ctx->typeCapacity < kBaseFrameTop) return kStackOverflow;
   SweepHeapKeepGlobals(ctx);
   int32_t* frame = TypeStack(ctx);
   const int32_t keptCallerOffset = frame[kFrameCallerOffset];
-  std::memset(frame, 0, 4 * (kFrameHeaderWords + kBaseFrameSlots * (1 + kLocalNameWords)));
+  std::memset(frame, 0, 4 * (kFrameHeaderWords + InlineTableWords(kBaseFrameSlots)));
   frame[kFrameCallerSegment] = kBaseFrameMark;
   frame[kFrameCallerOffset] = keptCallerOffset;
   frame[kFrameBackLink] = -1;
@@ -471,9 +466,8 @@ int ResetToBaseFrame(InterpContext* ctx) {
   frame[kFrameInlineNameCount] = kBaseFrameSlots;
   frame[kFrameCurrentLine] = -1;
   frame[kFrameFunctionIndex] = -1;
-  int32_t* slots = frame + kFrameHeaderWords;
-  for (int i = 0; i < kBaseFrameSlots; ++i) slots[i] = -1;
-  std::memcpy(slots + kBaseFrameSlots, "ans", 3);
+  for (int i = 0; i < kBaseFrameSlots; ++i) *SlotWord(frame, i) = kSlotUndefined;
+  std::memcpy(frame + SlotOffset(kBaseFrameSlots), "ans", 3);
   ctx->typeTop = kBaseFrameTop;
   ctx->currentFrame = 0;
   return kOk;

@@ -372,7 +372,7 @@ int64_t UsedBlockExtent(InterpContext* ctx);
 // --- Resets -------------------------------------------------------------
 void SweepHeapKeepGlobals(InterpContext* ctx);
 // Writes the base frame of the command line; 1 when the type stack has no
-// room for its 214 words (nothing is changed then).
+// room for its words (nothing is changed then).
 int ResetToBaseFrame(InterpContext* ctx);
 int ResetEngine(InterpContext* ctx, bool full);
 void ResetStacks(InterpContext* ctx);

@@ -47,18 +47,21 @@ bool IsGenericHook(const char* name) {
   return std::strcmp(name, "+genericFun") == 0 || std::strcmp(name, "+genericFun0") == 0;
 }
 
+// The function this instruction's builtin called has returned: the builtin
+// takes its results (the first call passed the checks of the instruction).
+[[gnu::noinline]] int ReenterExtensionInstruction(InterpContext* ctx, int opcode, int nargout) {
+  int results = 0;
+  TakeReentry(ctx, &results);
+  const int status = CallExtensionByOpcode(ctx, opcode, -1 - results, nargout);
+  if (IsMemoryExhaustion(status)) RestoreReentry(ctx, results);
+  ctx->refusedOnReentry = status != kOk;
+  return status;
+}
+
 }  // namespace
 
 int CallExtensionInstruction(InterpContext* ctx, int opcode, int nargin, int nargout) {
-  // The function this instruction's builtin called has returned: the
-  // builtin takes its results (the first call passed the checks below).
-  int results = 0;
-  if (TakeReentry(ctx, &results)) {
-    const int status = CallExtensionByOpcode(ctx, opcode, -1 - results, nargout);
-    if (IsMemoryExhaustion(status)) RestoreReentry(ctx, results);
-    ctx->refusedOnReentry = status != kOk;
-    return status;
-  }
+  if (ReentryPending(ctx)) return ReenterExtensionInstruction(ctx, opcode, nargout);
   ctx->refusedOnReentry = 0;
   if (opcode < kFirstExtensionOpcode) return kNotSupported;
   const RecordLocation at = LocateExtensionRecord(ctx, opcode - kFirstExtensionOpcode);

@@ -6,6 +6,7 @@
 #include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
+#include "engine/frame_slots.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
 #include "engine/push.h"
@@ -244,10 +245,11 @@ int FrameEnd(InterpContext* ctx, int frame) {
   // The base frame reserves 48 words after its names (they move up when the
   // command line's table of names grows).
   if (f[kFrameCallerSegment] == kBaseFrameMark && f[kFrameBackLink] < 0)
-    return frame + kFrameHeaderWords + f[kFrameInlineNameCount] * (1 + kLocalNameWords) +
-           kBaseFrameReservedWords;
+    return frame + kFrameHeaderWords +
+           static_cast<int>(InlineTableWords(f[kFrameInlineNameCount])) + kBaseFrameReservedWords;
   const int names = f[kFrameInlineNameCount];
-  return frame + kFrameHeaderWords + (names > 0 ? names * (1 + kLocalNameWords) : f[kFrameLocalCount]);
+  return frame + kFrameHeaderWords +
+         static_cast<int>(names > 0 ? InlineTableWords(names) : SlotAreaWords(f[kFrameLocalCount]));
 }
 
 // ---------------------------------------------------------------------------
@@ -348,7 +350,7 @@ template <bool kCodeValue = false, bool kRefuseObjects = false, int kArgs = -1>
   const int argsWord = ctx->typeTop - kEntryWords * nargin;
   const int frameWord = kCodeValue ? argsWord - kEntryWords : argsWord;
   const int64_t frameTop =
-      int64_t{frameWord} + kFrameHeaderWords + variables + (kCodeValue ? kEntryWords : 0);
+      frameWord + SlotOffset(variables) + (kCodeValue ? kEntryWords : 0);
   if (frameTop > ctx->typeCapacity) return kNotPlain;
   // The arguments' payloads lie in order below the data top: their total
   // places the first. A named argument, or two inputs sharing a slot, go the
@@ -376,8 +378,9 @@ template <bool kCodeValue = false, bool kRefuseObjects = false, int kArgs = -1>
 
   // Each argument's block, filled as soon as it is taken, in the order of
   // the arguments: a later refusal gives back the blocks taken, whatever
-  // they hold.
+  // they hold. A real scalar takes none: its cell will hold it.
   int32_t blocks[kPlainCallMaxArgs];
+  uint64_t scalars[kPlainCallMaxArgs] = {};  // read only where blocks[i] says held
   const uint64_t* from = data + frameData;
   for (int i = 0; i < nargin; ++i) {
     ValueEntry e;
@@ -385,12 +388,17 @@ template <bool kCodeValue = false, bool kRefuseObjects = false, int kArgs = -1>
     const uint64_t* payload = from;
     from += e.size;
     if (inputSlots[i] < 0) continue;  // an input written "~": the value is dropped
+    if (e.flags == VAL_REAL && e.size == 1 && e.aux == 1) {
+      blocks[i] = kSlotHeldScalar;
+      scalars[i] = *payload;
+      continue;
+    }
     const int64_t cells = int64_t{kRecordCells} + e.size;
     const int status = cells > INT32_MAX ? kVarOverflow
                                          : AllocHeapCells(ctx, static_cast<int>(cells), &blocks[i]);
     if (status != kOk) {
       for (int u = 0; u < i; ++u)
-        if (inputSlots[u] >= 0) FreeHeapCell(ctx, blocks[u]);
+        if (inputSlots[u] >= 0 && blocks[u] > 0) FreeHeapCell(ctx, blocks[u]);
       return status;
     }
     uint64_t* to = HeapBase(ctx) + blocks[i];
@@ -451,20 +459,16 @@ template <bool kCodeValue = false, bool kRefuseObjects = false, int kArgs = -1>
   frame[kFrameDebugState] = stepInto ? kDebugStopAtNextLine : 0;
   frame[kFrameNamesAt] = namesAt;
   static_assert(kFrameNamesAt == kFrameHeaderWords - 1);
-  // Every local starts undefined; the arguments' slots then get their blocks.
-  // A function of few variables has them marked in one fixed-size store,
-  // which may also write words above the frame, where nothing lives yet,
-  // rather than by a library call sized to the count.
-  int32_t* frameSlots = types + frameWord + kFrameHeaderWords;
-  if (variables <= kFewVariables && int64_t{frameWord} + kFrameHeaderWords + kFewVariables <= ctx->typeCapacity) {
-    static constexpr int32_t kUndefined[kFewVariables] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    std::memcpy(frameSlots, kUndefined, sizeof kUndefined);
-  } else {
-    for (int i = 0; i < variables; ++i) frameSlots[i] = -1;
+  // Every local starts undefined; the arguments' cells then get their
+  // blocks or hold their scalars.
+  for (int i = 0; i < variables; ++i) *SlotWord(frame, i) = kSlotUndefined;
+  for (int i = 0; i < nargin; ++i) {
+    if (inputSlots[i] < 0) continue;
+    int32_t* const word = SlotWord(frame, inputSlots[i]);
+    *word = blocks[i];
+    if (blocks[i] == kSlotHeldScalar) std::memcpy(HeldScalarBytes(word), &scalars[i], 8);
   }
-  for (int i = 0; i < nargin; ++i)
-    if (inputSlots[i] >= 0) frameSlots[inputSlots[i]] = blocks[i];
-  ctx->typeTop = frameWord + kFrameHeaderWords + variables;
+  ctx->typeTop = frameWord + static_cast<int>(SlotOffset(variables));
   ctx->dataUsed = frameData;
   if (kCodeValue) {
     std::memcpy(types + ctx->typeTop, &codeEntry, sizeof codeEntry);
@@ -618,7 +622,8 @@ int PushPlainCodeFrame(InterpContext* ctx, const ExecPosition* caller, int libra
   }
 
   // Room: the frame (and the code value's entry) on the type stack.
-  const int slotsWords = inlineNames > 0 ? inlineNames * (1 + kLocalNameWords) : variables;
+  const int slotsWords =
+      static_cast<int>(inlineNames > 0 ? InlineTableWords(inlineNames) : SlotAreaWords(variables));
   const int64_t frameTop = int64_t{frameWord} + kFrameHeaderWords + slotsWords +
                            (codeOnStack ? kEntryWords : 0);
   if (frameTop > ctx->typeCapacity) return kStackOverflow;
@@ -633,11 +638,11 @@ int PushPlainCodeFrame(InterpContext* ctx, const ExecPosition* caller, int libra
                     nargoutRequested, narginCount, returnCount, inlineNames, codeOnStack,
                     resumeCaller, names});
 
-  int32_t* slots = FrameAt(ctx, frameWord) + kFrameHeaderWords;
-  for (int i = 0; i < variables; ++i) slots[i] = -1;
+  const auto slots = SlotsOf(FrameAt(ctx, frameWord));
+  for (int i = 0; i < variables; ++i) slots[i] = kSlotUndefined;
   for (int t = 0; t < plan.targetCount; ++t) slots[plan.targets[t].slot] = plan.targets[t].block;
   if (inlineNames > 0) {
-    char* nameTable = reinterpret_cast<char*>(slots + inlineNames);
+    char* nameTable = reinterpret_cast<char*>(FrameAt(ctx, frameWord) + SlotOffset(inlineNames));
     std::memset(nameTable, 0, size_t(kLocalNameBytes) * inlineNames);
     for (int i = 0; i < inlineNames; ++i) {
       const char* text = nullptr;
@@ -729,21 +734,26 @@ namespace {
   if (inputs < 1 || slot < 0 || slot >= variables || variables > kFewVariables) return kNotPlain;
   if (!(flags & kFlagVarargout) && nargout > outputs) return kNotPlain;
   const int frameWord = ctx->typeTop - kEntryWords;
-  if (int64_t{frameWord} + kFrameHeaderWords + kFewVariables > ctx->typeCapacity) return kNotPlain;
+  if (frameWord + SlotOffset(kFewVariables) > ctx->typeCapacity) return kNotPlain;
   int32_t* const types = TypeStack(ctx);
   // The argument's entry, word by word: a copy of the record would go
   // through memory.
   const int32_t argFlags = types[frameWord], argSize = types[frameWord + 1], argAux = types[frameWord + 2];
   if (IsNamedMarker(argFlags) || (IsListFamily(argFlags) && IsUserClassAux(argAux))) return kNotPlain;
-  const int64_t cells = int64_t{kRecordCells} + argSize;
-  int32_t block = 0;
-  if (cells > INT32_MAX || AllocHeapCells(ctx, static_cast<int>(cells), &block) != kOk) return kNotPlain;
   const int32_t frameData = ctx->dataUsed - argSize;
-  uint64_t* to = HeapBase(ctx) + block;
   const uint64_t* payload = DataStack(ctx) + frameData;
-  WriteRecord(to, argFlags, argSize, argAux, 0);
-  if (argSize == 1) to[kRecordCells] = *payload;
-  else std::memcpy(to + kRecordCells, payload, 8 * size_t(argSize));
+  // A real scalar, the commonest argument, is held in its cell: no block.
+  int32_t block = kSlotHeldScalar;
+  uint64_t scalar = 0;
+  if (argFlags == VAL_REAL && argSize == 1 && argAux == 1) {
+    scalar = *payload;
+  } else {
+    const int64_t cells = int64_t{kRecordCells} + argSize;
+    if (cells > INT32_MAX || AllocHeapCells(ctx, static_cast<int>(cells), &block) != kOk) return kNotPlain;
+    uint64_t* to = HeapBase(ctx) + block;
+    WriteRecord(to, argFlags, argSize, argAux, 0);
+    std::memcpy(to + kRecordCells, payload, 8 * size_t(argSize));
+  }
 
   // Nothing can fail from here on.
   const int current = ctx->currentFrame;
@@ -780,10 +790,11 @@ namespace {
                                 ? kDebugStopAtNextLine
                                 : 0;
   frame[kFrameNamesAt] = (flags & kFlagNoNameTable) ? 0 : code + kCodeHeaderWords + inputs;
-  static constexpr int32_t kUndefined[kFewVariables] = {-1, -1, -1, -1, -1, -1, -1, -1};
-  std::memcpy(frame + kFrameHeaderWords, kUndefined, sizeof kUndefined);
-  frame[kFrameHeaderWords + slot] = block;
-  ctx->typeTop = frameWord + kFrameHeaderWords + variables;
+  for (int i = 0; i < variables; ++i) *SlotWord(frame, i) = kSlotUndefined;
+  int32_t* const word = SlotWord(frame, slot);
+  *word = block;
+  if (block == kSlotHeldScalar) std::memcpy(HeldScalarBytes(word), &scalar, 8);
+  ctx->typeTop = frameWord + static_cast<int>(SlotOffset(variables));
   ctx->dataUsed = frameData;
   ctx->currentFrame = frameWord;
   ctx->segmentKind = SEGMENT_CODE_AREA;
@@ -839,8 +850,7 @@ void DropFrameValues(InterpContext* ctx, int frame) {
 
 void FreeSlots(InterpContext* ctx, int frame) {
   int32_t* f = FrameAt(ctx, frame);
-  int32_t* slots = f + kFrameHeaderWords;
-  for (int i = 0; i < f[kFrameLocalCount]; ++i) FreeSlot(ctx, &slots[i]);
+  for (int i = 0; i < f[kFrameLocalCount]; ++i) FreeSlot(ctx, SlotWord(f, i));
 }
 
 // Pops the current frame: its values, its slots' blocks, the frame itself.
@@ -880,20 +890,30 @@ int32_t ValueBlock(InterpContext* ctx, int slot) {
   return word != nullptr && *word > 0 ? *word : -1;
 }
 
-// The block of output `j` of the current frame, whose slots are `slots`:
-// the slot's own block, read directly in the common case; a link to a global
-// or persistent (and anything unusual) is left to ValueBlock.
-[[gnu::always_inline]] inline int32_t OutputBlock(InterpContext* ctx, const int32_t* slots,
-                                                  int locals, int j) {
-  if (j >= locals) return -1;
+// The cells of a block holding a real scalar: its record and one unit.
+using ScalarCells = uint64_t[kRecordCells + 1];
+
+// The record of output `j` of the current frame, whose slots are `slots`,
+// then its payload: the slot's own block, read directly in the common case;
+// a scalar held in the cell, copied into `held` as a block would hold it;
+// a link to a global or persistent (and anything unusual) is left to
+// ValueBlock. Null when the output has no value.
+[[gnu::always_inline]] inline const unsigned char* OutputRecord(InterpContext* ctx, SlotWords<const int32_t> slots,
+                                                                int locals, int j, ScalarCells& held) {
+  if (j >= locals) return nullptr;
   const int32_t word = slots[j];
-  if (word <= 0) return -1;
+  if (word == kSlotHeldScalar) {
+    CopyHeldScalar(&slots[j], held);
+    return reinterpret_cast<const unsigned char*>(held);
+  }
+  if (word <= 0) return nullptr;
   if (word < ctx->heapCells) {
     int32_t flags;
     std::memcpy(&flags, HeapBase(ctx) + word, sizeof flags);
-    if ((flags & VAL_REF) == 0) return word;
+    if ((flags & VAL_REF) == 0) return reinterpret_cast<const unsigned char*>(HeapBase(ctx) + word);
   }
-  return ValueBlock(ctx, j);
+  const int32_t block = ValueBlock(ctx, j);
+  return block > 0 ? reinterpret_cast<const unsigned char*>(HeapBase(ctx) + block) : nullptr;
 }
 
 // The common return: the outputs asked for are fixed ones (or the first,
@@ -919,18 +939,23 @@ template <bool kResume, int kOutputs = -1>
   if (f[kFrameInlineNameCount] > 0 || f[kFrameCallerSegment] == kBaseFrameMark) return kNotPlain;
   const int n = kOutputs >= 0 ? kOutputs : requested == -1 ? 1 : requested;
   if (n < 0 || n > fixedOutputs || n > locals || n > kPlainReturnMaxOutputs) return kNotPlain;
-  const int32_t* slots = f + kFrameHeaderWords;
+  const auto slots = SlotsOf(f);
   int32_t values[kPlainReturnMaxOutputs];
   int64_t resultUnits = 0;
   for (int j = 0; j < n; ++j) {
     const int32_t block = slots[j];
+    if (block == kSlotHeldScalar) {
+      values[j] = block;
+      resultUnits += 1;
+      continue;
+    }
     if (block <= 0 || block >= ctx->heapCells) return kNotPlain;
     const ListElementHeader h = ReadRecord(HeapBase(ctx) + block);
     if (h.flags & VAL_REF) return kNotPlain;
     values[j] = block;
     resultUnits += h.size;
   }
-  const int end = frame + kFrameHeaderWords + locals;
+  const int end = frame + static_cast<int>(SlotOffset(locals));
   const int32_t base = ctx->dataUsed - static_cast<int32_t>(UnitsAbove(ctx, end));
   // The general path's room: the results' entries (and the re-entry's
   // marker), and the slots kept above the results while they are written.
@@ -942,8 +967,16 @@ template <bool kResume, int kOutputs = -1>
   ctx->currentFrame = PreviousFrame(ctx, frame);
   ctx->typeTop = frame;
   ctx->dataUsed = base;
-  // The first output ends on top; the entries overwrite the header only.
+  // The first output ends on top; the entries overwrite the header only, so
+  // that a scalar is still read from its cell.
   for (int j = n - 1; j >= 0; --j) {
+    if (values[j] == kSlotHeldScalar) {
+      std::memcpy(DataStack(ctx) + ctx->dataUsed, HeldScalarBytes(&slots[j]), 8);
+      ctx->dataUsed += 1;
+      *EntryAtWord(ctx, ctx->typeTop) = {VAL_REAL, 1, 1};
+      ctx->typeTop += kEntryWords;
+      continue;
+    }
     const auto* record = reinterpret_cast<const unsigned char*>(HeapBase(ctx) + values[j]);
     const ListElementHeader h = ReadRecord(record);
     uint64_t* to = DataStack(ctx) + ctx->dataUsed;
@@ -964,7 +997,7 @@ template <bool kResume, int kOutputs = -1>
 // and the plain return does not pay for them.
 [[gnu::noinline]] int ReturnPlanned(InterpContext* ctx, int frame) {
   const int32_t* f = FrameAt(ctx, frame);
-  const int32_t* slots = f + kFrameHeaderWords;
+  const auto slots = SlotsOf(f);
   int requested = f[kFrameNargoutRequested];
   const int fixedOutputs = f[kFrameReturnCount];
   const int locals = f[kFrameLocalCount];
@@ -973,8 +1006,9 @@ template <bool kResume, int kOutputs = -1>
   int varargoutCount = 0;
   const unsigned char* varargout = nullptr;
   if (fixedOutputs < requested || (requested == -1 && fixedOutputs < 1)) {
-    const int32_t block =
-        fixedOutputs >= 0 && fixedOutputs < locals ? ValueBlock(ctx, fixedOutputs) : -1;
+    const bool inLocals = fixedOutputs >= 0 && fixedOutputs < locals;
+    if (inLocals && slots[fixedOutputs] == kSlotHeldScalar) return kVarargoutNotList;
+    const int32_t block = inLocals ? ValueBlock(ctx, fixedOutputs) : -1;
     if (block > 0) {
       const ListElementHeader value = ReadRecord(GetHeapCell(ctx, block));
       if (!IsListFamily(value.flags)) return kVarargoutNotList;
@@ -990,18 +1024,22 @@ template <bool kResume, int kOutputs = -1>
   if (requested == -2) {
     voidDue = true;
   } else if (requested == -1) {
-    if (fixedOutputs >= 1 && OutputBlock(ctx, slots, locals, 0) > 0) n = fixed = 1;
+    ScalarCells held;
+    if (fixedOutputs >= 1 && OutputRecord(ctx, slots, locals, 0, held) != nullptr) n = fixed = 1;
     else voidDue = true;
   } else {
     n = requested;
     fixed = fixedOutputs < requested ? fixedOutputs : requested;
   }
-  // The blocks of the fixed outputs' values: an output declared global or
-  // persistent returns the shared value, not the link its slot holds.
-  int32_t values[kMaxArgs + 1];
+  // The records of the fixed outputs' values: an output declared global or
+  // persistent returns the shared value, not the link its slot holds. A
+  // scalar held in its cell is copied aside, since the results' entries
+  // overwrite the frame.
+  const unsigned char* values[kMaxArgs + 1];
+  ScalarCells held[kMaxArgs + 1];
   for (int j = 0; j < fixed; ++j) {
-    values[j] = OutputBlock(ctx, slots, locals, j);
-    if (values[j] <= 0) return RaiseDetailedError(ctx, kUndefinedVariable, j, 0, -1, nullptr);
+    values[j] = OutputRecord(ctx, slots, locals, j, held[j]);
+    if (values[j] == nullptr) return RaiseDetailedError(ctx, kUndefinedVariable, j, 0, -1, nullptr);
   }
   if (varargoutCount < n - fixed) return kNotEnoughVarargout;
 
@@ -1012,7 +1050,7 @@ template <bool kResume, int kOutputs = -1>
   const unsigned char* element = varargout;
   for (int j = 0; j < n; ++j) {
     if (j < fixed) {
-      resultUnits += ReadRecord(HeapBase(ctx) + values[j]).size;
+      resultUnits += ReadRecord(values[j]).size;
     } else {
       resultUnits += ReadRecord(element).size;
       element += 8 * (kElementHeaderUnits + ReadRecord(element).size);
@@ -1043,9 +1081,7 @@ template <bool kResume, int kOutputs = -1>
     element += 8 * (kElementHeaderUnits + ReadRecord(element).size);
   }
   for (int j = n - 1; j >= 0; --j) {
-    const unsigned char* record = j < fixed
-                                      ? reinterpret_cast<const unsigned char*>(HeapBase(ctx) + values[j])
-                                      : elements[j - fixed];
+    const unsigned char* record = j < fixed ? values[j] : elements[j - fixed];
     const ListElementHeader h = ReadRecord(record);
     uint64_t* to = DataStack(ctx) + ctx->dataUsed;
     if (h.size == 1) std::memcpy(to, record + 16, 8);  // a scalar, the common result
@@ -1267,7 +1303,7 @@ const char* NameInFrame(InterpContext* ctx, int frame, int slot) {
   if (at == 0) {  // inside the frame, after its slots
     const int inlineNames = f[kFrameInlineNameCount];
     if (slot >= inlineNames) return nullptr;
-    const int64_t table = int64_t{frame} + kFrameHeaderWords + inlineNames;
+    const int64_t table = frame + SlotOffset(inlineNames);
     if (4 * table + offset + kLocalNameBytes > 4 * int64_t{ctx->typeCapacity}) return nullptr;
     return reinterpret_cast<const char*>(TypeStack(ctx) + table) + offset;
   }
@@ -1312,9 +1348,16 @@ int GetLocalName(InterpContext* ctx, int slot, const char** text, int* length) {
 int PushLocalVariable(InterpContext* ctx, int slot) {
   const int frame = FrameWithLocals(ctx);
   if (frame < 0 || slot < 0 || slot >= FrameAt(ctx, frame)[kFrameLocalCount]) return kIndexOutOfRange;
-  const int32_t block = FrameAt(ctx, frame)[kFrameHeaderWords + slot];
-  if (block <= 0) return kUndefinedVariable;
-  const int status = PushBlockValue(ctx, block);
+  const int32_t* word = SlotWord(FrameAt(ctx, frame), slot);
+  int status = kOk;
+  if (*word == kSlotHeldScalar) {
+    ScalarCells held;
+    CopyHeldScalar(word, held);
+    status = PushRecordValue(ctx, held);
+  } else {
+    if (*word <= 0) return kUndefinedVariable;
+    status = PushBlockValue(ctx, *word);
+  }
   return status == kDataOverflow ? kDataOverflow2 : status;
 }
 
@@ -1416,8 +1459,9 @@ int StoreTopInBlock(InterpContext* ctx, int32_t* block) {
   return kOk;
 }
 
-int PushBlockValue(InterpContext* ctx, int32_t block) {
-  const uint64_t* cells = GetHeapCell(ctx, block);
+int PushBlockValue(InterpContext* ctx, int32_t block) { return PushRecordValue(ctx, GetHeapCell(ctx, block)); }
+
+int PushRecordValue(InterpContext* ctx, const uint64_t* cells) {
   const ListElementHeader h = ReadRecord(cells);
   if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) return kStackOverflow;
   if (ctx->dataUsed + int64_t{h.size} > ctx->dataCapacity) return kDataOverflow;

@@ -151,5 +151,8 @@ void GatherNamedArgs(InterpContext* ctx, int n);
 // and then the payload. These move values between the stacks and blocks.
 int StoreTopInBlock(InterpContext* ctx, int32_t* block);
 int PushBlockValue(InterpContext* ctx, int32_t block);
+// Pushes the value whose record and payload lie at `cells` (a block's, or a
+// copy laid out as one).
+int PushRecordValue(InterpContext* ctx, const uint64_t* cells);
 
 }  // namespace oxe

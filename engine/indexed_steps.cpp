@@ -13,6 +13,7 @@
 #include "engine/append_plans.h"
 #include "engine/cell_edit.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -50,7 +51,7 @@ bool HeldValue(InterpContext* ctx, int frame, int index, Held* held) {
   if (frame < 0) return false;
   int32_t* f = TypeStack(ctx) + frame;
   if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(f[kFrameLocalCount])) return false;
-  held->slot = f + kFrameHeaderWords + index;
+  held->slot = SlotWord(f, index);
   held->block = *held->slot;
   if (held->block <= 0 || held->block >= ctx->heapCells) return false;
   const uint32_t cells = HeapHeaderAt(ctx, held->block - 1) & kHeapSizeMask;
@@ -150,9 +151,9 @@ bool DecodeSubscripts(InterpContext* ctx, int frame, Held& held, int variable, c
     switch (op) {
       case OP_LOAD: {
         if (end - p < 2) return false;
-        const int32_t block = RealScalarBlock(ctx, frame, p[1]);
-        if (block == 0) return false;
-        x = ReadScalarBlock(ctx, block);
+        const unsigned char* const value = RealScalarAt(ctx, frame, p[1]);
+        if (value == nullptr) return false;
+        x = ReadScalarAt(value);
         p += 2;
         s->counted += 1;
         break;

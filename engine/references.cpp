@@ -7,6 +7,7 @@
 #include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
+#include "engine/frame_slots.h"
 #include "engine/heap.h"
 #include "engine/status.h"
 #include "engine/values.h"
@@ -58,8 +59,11 @@ int32_t* ReferenceBlockWord(InterpContext* ctx, int depth) {
 
 int FindDesignated(InterpContext* ctx, int depth, Designated* out) {
   int32_t* ref = Words(ctx, depth);
-  const int32_t* word = BlockWord(ctx, ref);
+  int32_t* word = BlockWord(ctx, ref);
   if (word == nullptr) return kIllegal;
+  // The variable may have been stored into since the reference was taken,
+  // and now hold a scalar in its cell.
+  if (const int status = MaterializeCell(ctx, word)) return status;
   const int32_t block = *word;
   if ((block <= 0 || block >= ctx->heapCells) && ref[kRefCreate] != 0 && ref[kRefOffset] == 0) {
     // A variable that the assignment is to create: an open empty list until
@@ -107,6 +111,9 @@ int PushReference(InterpContext* ctx, int variable, bool create) {
     return RaiseDetailedError(ctx, kDataOverflow2, variable, 0, -1, nullptr);
   int32_t* slot = FindVariableSlot(ctx, variable, false);
   if (slot == nullptr) return kIllegal;
+  // A reference names the variable's block: a scalar held in its cell gets
+  // one (the value is the same; a refusal leaves the cell as it was).
+  if (const int status = MaterializeCell(ctx, slot)) return status;
   // Only a block holding a link (a reference record) leads elsewhere.
   int32_t* word = slot;
   if (*slot > 0 && *slot < ctx->heapCells) {

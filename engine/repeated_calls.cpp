@@ -10,6 +10,7 @@
 
 #include "engine/code_layout.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/status.h"
@@ -73,7 +74,7 @@ bool MarkRepeatedCall(InterpContext* ctx, RepeatedCallId id, const RepeatedCallS
   int32_t* f = FrameAt(ctx, frame);
   if (f[kFrameResumeCaller] != 1 || f[kFrameInlineNameCount] > 0 || f[kFrameDebugState] != 0)
     return false;
-  const int end = frame + kFrameHeaderWords + f[kFrameLocalCount];
+  const int end = frame + static_cast<int>(SlotOffset(f[kFrameLocalCount]));
   const int16_t* header = nullptr;
   RepeatedCode c{};
   c.segmentKind = ctx->segmentKind;
@@ -105,12 +106,12 @@ bool MarkRepeatedCall(InterpContext* ctx, RepeatedCallId id, const RepeatedCallS
     return false;
   if (c.savedAt > 0 && c.inputs < 1) return false;
   // Each input has a slot of its own, which the push filled.
-  const int32_t* slots = f + kFrameHeaderWords;
+  const auto slots = SlotsOf(f);
   for (int i = 0; i < c.inputs; ++i) {
     const int slot = header[kCodeHeaderWords + i];
     c.slots[i] = static_cast<int16_t>(slot < 0 ? -1 : slot);
     if (slot < 0) continue;
-    if (slot >= f[kFrameLocalCount] || slots[slot] <= 0) return false;
+    if (slot >= f[kFrameLocalCount] || (slots[slot] <= 0 && slots[slot] != kSlotHeldScalar)) return false;
     for (int j = 0; j < i; ++j)
       if (c.slots[j] == slot) return false;
   }
@@ -137,7 +138,7 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
   const int locals = f[kFrameLocalCount];
   const int n = requested == -1 ? 1 : requested;
   if (n < 1 || n > f[kFrameReturnCount] || n > locals || n > kMaxRepeatedResults) return false;
-  int32_t* const slots = f + kFrameHeaderWords;
+  const auto slots = SlotsOf(f);
   uint64_t* const heap = HeapBase(ctx);
   const int32_t heapCells = ctx->heapCells;
   RepeatedReturn r;
@@ -145,13 +146,19 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
   r.results = n;
   for (int j = 0; j < n; ++j) {
     const int32_t block = slots[j];
+    if (block == kSlotHeldScalar) {
+      // Presented as a block would hold it.
+      CopyHeldScalar(&slots[j], r.heldCells[j]);
+      r.records[j] = reinterpret_cast<const unsigned char*>(r.heldCells[j]);
+      continue;
+    }
     if (block <= 0 || block >= heapCells) return false;
     int32_t flags;
     std::memcpy(&flags, heap + block, sizeof flags);
     if (flags & VAL_REF) return false;
     r.records[j] = reinterpret_cast<const unsigned char*>(heap + block);
   }
-  const int end = frame + kFrameHeaderWords + locals;
+  const int end = frame + static_cast<int>(SlotOffset(locals));
   const bool codeOnStack = f[kFrameCodeOnStack] != 0;
   ValueEntry codeEntry{};
   if (codeOnStack) {
@@ -178,12 +185,17 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
   }
   const RepeatedArgument* inputs = r.next + 1 - saved;
 
-  // The inputs' blocks, taken before anything changes. An input's own block
-  // of the right size is written again in place, the common case of a
-  // scalar after a scalar.
+  // The inputs' blocks, taken before anything changes. A real scalar takes
+  // none: its cell holds it (kSlotHeldScalar below). An input's own block
+  // of the right size is written again in place.
   int32_t blocks[kMaxRepeatedInputs];
   uint32_t kept = 0;  // bit i: input i keeps its block
   for (int i = 0; i < code.inputs; ++i) {
+    const RepeatedArgument& a = inputs[i];
+    if (a.flags == VAL_REAL && a.size == 1 && a.aux == 1) {
+      blocks[i] = code.slots[i] >= 0 && code.slots[i] < locals ? kSlotHeldScalar : 0;
+      continue;
+    }
     if (i == 0 && code.inputs == 1) {
       // One input, the common case: its own block when it has the size.
       const int slot = code.slots[0];
@@ -236,8 +248,14 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
   // A block written again may have held a list: nothing remembered of it stands.
   if (kept != 0) ++ctx->listGeneration;
   for (int i = 0; i < code.inputs; ++i) {
-    if (blocks[i] <= 0) continue;
     const RepeatedArgument& a = inputs[i];
+    if (blocks[i] == kSlotHeldScalar) {
+      int32_t* const word = &slots[code.slots[i]];
+      *word = kSlotHeldScalar;
+      std::memcpy(HeldScalarBytes(word), a.payload, 8);
+      continue;
+    }
+    if (blocks[i] <= 0) continue;
     uint64_t* to = heap + blocks[i];
     const ListElementHeader h{a.flags, a.size, a.aux, 0};
     std::memcpy(to, &h, sizeof h);

@@ -45,6 +45,7 @@ struct RepeatedReturn {
   int32_t belowUnit;  // data unit where the values below the frame end
   int results;        // outputs returned, first output first
   const unsigned char* records[kMaxRepeatedResults];  // {flags, size, aux, 0}, then the payload
+  uint64_t heldCells[kMaxRepeatedResults][3];         // the records of results held in their cells
   // Set by prepare: the code, and the arguments in next[1 ..] (next[0] is
   // the engine's, for a code value's saved value).
   const RepeatedCode* code;

@@ -2,9 +2,11 @@
 #include "engine/scalar_runs.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 
 #include "engine/builtin_table.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -59,6 +61,7 @@ struct Progress {
   bool yields = false;
   bool hasLines = false;
   bool closes = false;  // has a jump back to the start
+  bool calls = false;   // has a call step
   int operatorCalls = 0;
 };
 
@@ -92,6 +95,7 @@ class Decoder {
       std::copy(site_, site_ + run_->wordCount, run_->words);
       return;
     }
+    DropUnseenLines();
     // A jump forward to an instruction the run holds goes to its step; any
     // other leaves the run there.
     for (int k = 0; k < at_.steps; ++k) {
@@ -104,6 +108,7 @@ class Decoder {
     run_->usable = true;
     run_->hasLines = at_.hasLines;
     run_->yields = at_.yields;
+    run_->calls = at_.calls;
     run_->wordCount = static_cast<uint8_t>(at_.words);
     run_->variableCount = static_cast<uint8_t>(at_.variables);
     run_->containerCount = static_cast<uint8_t>(at_.containers);
@@ -128,6 +133,10 @@ class Decoder {
     const bool landing = Pending(at_.words);
     if (depth_ == 0) stepAtWord_[at_.words] = static_cast<int8_t>(at_.steps);
     else if (landing) return false;
+    if (landing) {
+      MeetJumps();
+      landedSinceStep_ = true;
+    }
     const uint32_t opcode = Unsigned(p[0]);
     int length = 1;
     ScalarStep step;
@@ -151,8 +160,17 @@ class Decoder {
         length = 3;
         if (!FitsWords(length)) return false;
         at_.hasLines = true;
-        // Markers with nothing between them: only the last one shows.
-        if (!landing && at_.steps > 0 && run_->steps[at_.steps - 1].kind == kStepLine) {
+        // A marker of the line the frame notes already on every way here
+        // within the pass changes nothing: no step of its own (the markers
+        // that a run holds only note the line).
+        if (line_.known && !line_.unreachable && line_.function == p[1] && line_.line == p[2]) {
+          emits = false;
+          break;
+        }
+        line_ = {false, true, p[1], p[2]};
+        // Markers with nothing between them (no jump landing after the
+        // first either): only the last one shows.
+        if (!landedSinceStep_ && at_.steps > 0 && run_->steps[at_.steps - 1].kind == kStepLine) {
           run_->steps[at_.steps - 1].function = p[1];
           run_->steps[at_.steps - 1].line = p[2];
           emits = false;
@@ -346,6 +364,7 @@ class Decoder {
           if (builtinLength == 0) n = p[1];
           if (!FitsWords(length) || (builtinLength == 0 && n == 2 && !NoteOperatorCall(opcode, 0))) return false;
           step.kind = builtinLength > 0 ? kStepBuiltin : kStepCall;
+          at_.calls = true;
           step.line = static_cast<int16_t>(length);
           step.comparison = static_cast<uint16_t>(opcode);
           step.container = static_cast<uint8_t>(n);
@@ -386,7 +405,12 @@ class Decoder {
       at_.total += weight_;
       weight_ = 0;
       step.counted = static_cast<uint16_t>(at_.total);
+      // What a jump's landing learns of the line; a call may note another.
+      lineAtStep_[at_.steps] = line_;
+      if (step.kind == kStepCall || step.kind == kStepBuiltin) line_.known = false;
+      if (step.kind == kStepJump) line_.unreachable = true;
       run_->steps[at_.steps++] = step;
+      landedSinceStep_ = false;
     }
     at_.words += length;
     // Nothing pending: a statement may begin here.
@@ -395,6 +419,62 @@ class Decoder {
       statementCounted_ = at_.total;
     }
     return true;
+  }
+
+  // A line step followed by another before any step that may leave the run
+  // or call notes a line nothing can see (an error, a poll, a callee): it is
+  // no step. A jump that landed on it goes to the step after it.
+  void DropUnseenLines() {
+    int8_t renumbered[kRunMaxSteps + 1];
+    int kept = 0;
+    for (int k = 0; k < at_.steps; ++k) {
+      renumbered[k] = static_cast<int8_t>(kept);
+      if (!Unseen(k)) run_->steps[kept++] = run_->steps[k];
+    }
+    renumbered[at_.steps] = static_cast<int8_t>(kept);
+    for (int w = 0; w < at_.words; ++w)
+      if (stepAtWord_[w] >= 0 && stepAtWord_[w] <= at_.steps) stepAtWord_[w] = renumbered[stepAtWord_[w]];
+    at_.steps = kept;
+  }
+
+  bool Unseen(int k) const {
+    const ScalarStep* steps = run_->steps;
+    // (A marker counts toward nothing: a step that does stays.)
+    if (steps[k].kind != kStepLine || steps[k].counted != (k > 0 ? steps[k - 1].counted : 0)) return false;
+    for (int m = k + 1; m < at_.steps; ++m) {
+      switch (steps[m].kind) {
+        case kStepLine: return true;
+        case kStepAdd:
+        case kStepSubtract:
+        case kStepMultiply:
+        case kStepDivide:
+        case kStepNegate:
+        case kStepStore:
+        case kStepReadField:
+        case kStepWriteField:
+        case kStepEnd: continue;
+        default: return false;
+      }
+    }
+    return false;
+  }
+
+  // At a word jumps land on, what the frame notes of the line is known
+  // when every way here (the jumps and the step before, unless it jumps
+  // away) leaves the same line.
+  void MeetJumps() {
+    for (int k = 0; k < at_.steps; ++k) {
+      const ScalarStep& step = run_->steps[k];
+      if ((step.kind == kStepBranch || step.kind == kStepJump) && step.exit == at_.words) {
+        const NotedLine& way = lineAtStep_[k];
+        if (line_.unreachable) {
+          line_ = way;
+        } else if (!way.unreachable && !(way.known && line_.known && way.function == line_.function &&
+                                         way.line == line_.line)) {
+          line_.known = false;
+        }
+      }
+    }
   }
 
   // Whether the extension instruction at `p` calls a record that stands for
@@ -555,6 +635,17 @@ class Decoder {
   int8_t refEnds_[kRunMaxRegisters] = {};  // the subscript count an `end` below it was for
   int depth_ = 0;
   int weight_ = 0;  // counted instructions folded into the next step
+  // What the frame notes of the line where decoding has come, and where
+  // each step was decoded (for the jumps).
+  struct NotedLine {
+    bool unreachable = false;  // only jumps come here (none yet)
+    bool known = false;        // every way here noted `function` and `line`
+    int16_t function = 0;
+    int16_t line = 0;
+  };
+  NotedLine line_;
+  NotedLine lineAtStep_[kRunMaxSteps];
+  bool landedSinceStep_ = false;  // a jump lands after the last step decoded
   int statementStart_ = 0;     // the last word with nothing pending
   int statementCounted_ = 0;   // the instructions counted up to there
 };
@@ -580,8 +671,15 @@ void DecodeScalarRun(InterpContext* ctx, const int16_t* site, const int16_t* end
   Decoder(ctx, site, end, run).Decode();
 }
 
-ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const ScalarRunSetting& setting,
-                          int pollCount) {
+namespace {
+
+// The replay of a run; `kCalls` when it has call steps. A run without them
+// calls nothing while it replays, so its checks are made once, in line, and
+// its state (the range, the poll counts, the frame) stays in registers; a
+// run with calls repeats them after each call, in one binding kept out of
+// line.
+template <bool kCalls>
+ReplayEnd Replay(InterpContext* ctx, const ScalarRun& run, const ScalarRunSetting& setting, int pollCount) {
   constexpr ReplayEnd kRefused{nullptr, 0};
   // Everything the instructions would check, before anything changes.
   if (pollCount + run.mostCounted > setting.skipLimit) return kRefused;
@@ -606,7 +704,9 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
   double rangeStart = 0, rangeStep = 0, rangeCount = 0, rangeTaken = 0;
   uint32_t stored = 0;
   double values[kRunValueCount];
-  uint64_t* cells[kRunMaxVariables];
+  unsigned char* doubles[kRunMaxVariables];  // where each variable's value lies
+  // Where bind found the areas, for the check after a call.
+  const void* boundAt[3] = {};
   // Where everything the run works on lies, and the variables' values:
   // found at the start and again after each call, which may have changed
   // or moved any of it. False when anything is not the plain case.
@@ -628,11 +728,10 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
       row = RealRowOnTop(ctx);
       if (row == nullptr) return false;
     }
-    int32_t blocks[kRunMaxVariables];
     for (int j = 0; j < run.variableCount; ++j) {
-      blocks[j] = run.storable[j] ? StorableScalarBlock(ctx, setting.variableFrame, run.variables[j])
-                                  : RealScalarBlock(ctx, setting.variableFrame, run.variables[j]);
-      if (blocks[j] == 0) return false;
+      doubles[j] = run.storable[j] ? StorableScalarAt(ctx, setting.variableFrame, run.variables[j])
+                                   : RealScalarAt(ctx, setting.variableFrame, run.variables[j]);
+      if (doubles[j] == nullptr) return false;
     }
     for (int j = 0; j < run.containerCount; ++j) {
       const RunContainer& c = run.containers[j];
@@ -640,7 +739,7 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
       if (frameWord < 0) return false;
       const int32_t* f = TypeStack(ctx) + frameWord;
       if (static_cast<uint32_t>(c.variable) >= static_cast<uint32_t>(f[kFrameLocalCount])) return false;
-      const int32_t block = f[kFrameHeaderWords + c.variable];
+      const int32_t block = *SlotWord(f, c.variable);
       if (block <= 0 || block >= ctx->heapCells) return false;
       const uint32_t blockCells = HeapHeaderAt(ctx, block - 1) & kHeapSizeMask;
       auto* cell = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block);
@@ -664,14 +763,36 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
       if (field == nullptr || !IsRealScalarRecord(field)) return false;
       held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0};
     }
-    for (int j = 0; j < run.variableCount; ++j) {
-      cells[j] = HeapBase(ctx) + blocks[j];
-      values[kFirstVariableValue + j] = ReadScalarCells(cells[j]);
+    for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
+    if constexpr (kCalls) {
+      boundAt[0] = HeapBase(ctx);
+      boundAt[1] = TypeStack(ctx);
+      boundAt[2] = DataStack(ctx);
     }
     return true;
   };
+  // After a plain call that left the tables bind reads as they were, what
+  // bind found holds still when no area has moved and each variable's value
+  // still lies where bind found it, as a real scalar (a call may store into
+  // any of them, in place or anew): only the values are read again. False
+  // when that is not plain to see (elements and fields too): bind then finds
+  // everything again.
+  auto stillBound = [&]() -> bool {
+    if (run.containerCount != 0 || !RoomForScalars(ctx, run.room)) return false;
+    if (HeapBase(ctx) != boundAt[0] || TypeStack(ctx) != boundAt[1] || DataStack(ctx) != boundAt[2]) return false;
+    if (run.hasLines && frame[kFrameDebugState] != 0) return false;
+    if (row != nullptr && RealRowOnTop(ctx) != row) return false;
+    for (int j = 0; j < run.variableCount; ++j) {
+      const unsigned char* const at = run.storable[j] ? StorableScalarAt(ctx, setting.variableFrame, run.variables[j])
+                                                      : RealScalarAt(ctx, setting.variableFrame, run.variables[j]);
+      if (at != doubles[j]) return false;
+    }
+    for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
+    return true;
+  };
   // The range's values where bind found its row. (Kept out of bind, which
-  // is not inlined, so that the steps keep them in registers.)
+  // a run with calls does not inline, so that the steps keep them in
+  // registers.)
   auto readRange = [&]() __attribute__((always_inline)) {
     if (row == nullptr) return;
     std::memcpy(&rangeStart, row, sizeof rangeStart);
@@ -682,8 +803,10 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
   // What the run keeps aside, written where the instructions keep it.
   auto writeBack = [&]() __attribute__((always_inline)) {
     if (row != nullptr) std::memcpy(row + 3, &rangeTaken, sizeof rangeTaken);
-    for (int j = 0; j < run.variableCount; ++j)
-      if ((stored >> j) & 1) WriteScalarCells(cells[j], values[kFirstVariableValue + j]);
+    for (uint32_t left = stored; left != 0; left &= left - 1) {
+      const int j = std::countr_zero(left);
+      WriteScalarAt(doubles[j], values[kFirstVariableValue + j]);
+    }
     stored = 0;
   };
   if (!bind(true)) return kRefused;
@@ -793,65 +916,83 @@ end : {
   values[step->target] = double(k < n ? (k == 1 ? h.rows : h.columns) : (k == 1 ? h.rows * h.columns : h.columns));
   OXE_NEXT_STEP();
 }
-call: {
-  // Everything the callee may see as the instructions would have left it.
-  writeBack();
-  const int16_t* const at = run.site + step->exit;
-  const bool builtin = step->kind == kStepBuiltin;
-  const int nin = step->container;
-  const uint8_t arguments[] = {step->left, step->right, step->source};
-  const int32_t top = ctx->typeTop;
-  // The room for them was checked with the run's registers.
-  for (int k = 0; k < nin; ++k) PushScalarInPlace(ctx, values[arguments[k]]);
-  if (ReentryPending(ctx)) {
-    // The call would take it as its own: the instruction runs by itself.
-    result = {at, passStart + step->counted - 1 - skipped};
-    goto finish;
-  }
-  // Where the dispatch of the instruction would have noted the position.
-  if (!builtin) SetInstructionPointer(ctx, at + 3);
-  const int32_t segmentKind = ctx->segmentKind, offset = ctx->execOffset, callerFrame = ctx->currentFrame;
-  const uint32_t names = ctx->nameGeneration;
-  const int32_t sandboxed = callerFrame >= 0 ? FrameAt(ctx, callerFrame)[kFrameSandboxed] : 0;
-  ForgetListMemory(ctx);
-  int status = kOk;
-  if (builtin) {
-    status = CallBuiltinOpcode(ctx, step->comparison, nin, 1, FrameWord(ctx, kFrameLibraryKey, 0));
+call:
+  if constexpr (!kCalls) {
+    __builtin_unreachable();
   } else {
-    auto function = VmServices().CallExtensionInstruction;
-    status = function != nullptr ? function(ctx, step->comparison, nin, 1) : kNotSupported;
-  }
-  ForgetListMemory(ctx);
-  called = true;
-  // The plain outcome: one real scalar in place of the arguments, the
-  // position, frame and area as they were, nothing due at the cycle start.
-  bool plain = status == kOk && ctx->segmentKind == segmentKind && ctx->execOffset == offset &&
-               ctx->currentFrame == callerFrame && (setting.area == nullptr || *setting.area == setting.areaAt) &&
-               ctx->pendingError <= 0 && ctx->deferredCount <= 0 && ctx->taskList == 0 &&
-               ctx->typeTop == top + kEntryWords && (!run.hasLines || PlainLines(ctx)) &&
-               IsRealScalarRecord(TypeStack(ctx) + top) && SameWords(run, run.site, setting.end);
-  if (plain) {
-    double x = 0;
-    std::memcpy(&x, DataStack(ctx) + ctx->dataUsed - 1, sizeof x);
-    ctx->typeTop = top;
-    ctx->dataUsed -= 1;
-    plain = bind(ctx->nameGeneration != names ||
-                 (callerFrame >= 0 && FrameAt(ctx, callerFrame)[kFrameSandboxed] != sandboxed));
-    if (plain) {
-      readRange();
-      values[step->target] = x;
-    } else {
-      PushScalarInPlace(ctx, x);
+    // Everything the callee may see as the instructions would have left it.
+    writeBack();
+    const int16_t* const at = run.site + step->exit;
+    const bool builtin = step->kind == kStepBuiltin;
+    const int nin = step->container;
+    const int32_t top = ctx->typeTop;
+    {
+      // Pushed as PushScalarInPlace pushes them; the room for them was
+      // checked with the run's registers.
+      const uint8_t arguments[] = {step->left, step->right, step->source};
+      int32_t* entry = TypeStack(ctx) + top;
+      uint64_t* data = DataStack(ctx) + ctx->dataUsed;
+      for (int k = 0; k < nin; ++k, entry += kEntryWords) {
+        std::memcpy(data + k, &values[arguments[k]], sizeof(double));
+        entry[0] = VAL_REAL;
+        entry[1] = 1;
+        entry[2] = 1;
+      }
+      ctx->typeTop = top + kEntryWords * nin;
+      ctx->dataUsed += nin;
     }
+    // Only a call without arguments can find a marker on top.
+    if (nin == 0 && ReentryPending(ctx)) {
+      // The call would take it as its own: the instruction runs by itself.
+      result = {at, passStart + step->counted - 1 - skipped};
+      goto finish;
+    }
+    // Where the dispatch of the instruction would have noted the position.
+    if (!builtin) SetInstructionPointer(ctx, at + 3);
+    const int32_t segmentKind = ctx->segmentKind, offset = ctx->execOffset, callerFrame = ctx->currentFrame;
+    const uint32_t names = ctx->nameGeneration;
+    const int32_t sandboxed = callerFrame >= 0 ? FrameAt(ctx, callerFrame)[kFrameSandboxed] : 0;
+    ForgetListMemory(ctx);
+    int status = kOk;
+    if (builtin) {
+      status = CallBuiltinOpcode(ctx, step->comparison, nin, 1, FrameWord(ctx, kFrameLibraryKey, 0));
+    } else {
+      auto function = VmServices().CallExtensionInstruction;
+      status = function != nullptr ? function(ctx, step->comparison, nin, 1) : kNotSupported;
+    }
+    ForgetListMemory(ctx);
+    called = true;
+    // The plain outcome: one real scalar in place of the arguments, the
+    // position, frame and area as they were, nothing due at the cycle start.
+    bool plain = status == kOk && ctx->segmentKind == segmentKind && ctx->execOffset == offset &&
+                 ctx->currentFrame == callerFrame && (setting.area == nullptr || *setting.area == setting.areaAt) &&
+                 ctx->pendingError <= 0 && ctx->deferredCount <= 0 && ctx->taskList == 0 &&
+                 ctx->typeTop == top + kEntryWords && (!run.hasLines || PlainLines(ctx)) &&
+                 IsRealScalarRecord(TypeStack(ctx) + top) && SameWords(run, run.site, setting.end);
+    if (plain) {
+      double x = 0;
+      std::memcpy(&x, DataStack(ctx) + ctx->dataUsed - 1, sizeof x);
+      ctx->typeTop = top;
+      ctx->dataUsed -= 1;
+      const bool checkOperators =
+          ctx->nameGeneration != names || (callerFrame >= 0 && FrameAt(ctx, callerFrame)[kFrameSandboxed] != sandboxed);
+      plain = (!checkOperators && stillBound()) || bind(checkOperators);
+      if (plain) {
+        readRange();
+        values[step->target] = x;
+      } else {
+        PushScalarInPlace(ctx, x);
+      }
+    }
+    if (!plain)
+      return {builtin ? at + step->line : at + 1, passStart + step->counted - 1 - skipped, true, true, status, at};
+    // What the cycle start after the instruction clears.
+    ctx->errorFunction = -1;
+    ctx->errorLine = -1;
+    ctx->errorLocationFlag = 0;
+    ctx->errorFunctionName[0] = '\0';
+    OXE_NEXT_STEP();
   }
-  if (!plain) return {builtin ? at + step->line : at + 1, passStart + step->counted - 1 - skipped, true, true, status, at};
-  // What the cycle start after the instruction clears.
-  ctx->errorFunction = -1;
-  ctx->errorLine = -1;
-  ctx->errorLocationFlag = 0;
-  ctx->errorFunctionName[0] = '\0';
-  OXE_NEXT_STEP();
-}
 read_field:
   std::memcpy(&values[step->target], held[step->container].data, sizeof(double));
   OXE_NEXT_STEP();
@@ -893,6 +1034,13 @@ finish:
   return result;
 #undef OXE_NEXT_STEP
 #undef OXE_STEP
+}
+
+}  // namespace
+
+ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const ScalarRunSetting& setting,
+                          int pollCount) {
+  return run.calls ? Replay<true>(ctx, run, setting, pollCount) : Replay<false>(ctx, run, setting, pollCount);
 }
 
 }  // namespace oxe

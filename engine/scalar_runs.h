@@ -15,7 +15,10 @@
 // have needed, the poll count, the jump targets); if anything is not the
 // plain case it does nothing and the instructions take their own paths.
 // So results, errors, break polls and line markers are those of running the
-// instructions one at a time.
+// instructions one at a time. (A line marker is no step where the frame
+// notes its line already on every way there, nor where the next marker
+// notes another before any step that may leave the run or call: nothing
+// sees what it would note.)
 //
 // The extension instruction of a library's record of `*`, `/` or `\` that
 // stands for the operator (operator_records.h) is a step like the
@@ -127,6 +130,7 @@ struct ScalarRun {
   bool usable = false;            // false: the code at `site` makes no run worth replaying
   bool hasLines = false;
   bool yields = false;            // has a backward jump that a yielding run must see
+  bool calls = false;             // has call steps
   uint8_t wordCount = 0;          // the words a run covers; four (or none) without a run
   uint8_t variableCount = 0;
   uint8_t room = 0;               // scalars the stacks must have room for
@@ -205,19 +209,19 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
 // words at a time, the last four overlapping the ones before: a run has at
 // least four words, and a slot without a run keeps the first four (none
 // near the segment end) so that new code at the same place is decoded
-// afresh.
+// afresh. The differences are gathered and looked at once.
 [[gnu::always_inline]] inline bool SameWords(const ScalarRun& run, const int16_t* site, const int16_t* end) {
   const int n = run.wordCount;
-  bool same = end - site >= n;
-  for (int at = 0; same; at += 4) {
-    if (at + 4 > n) at = n - 4;
+  if (end - site < n) return false;
+  auto differs = [&](int at) {
     uint64_t now, then;
     std::memcpy(&now, site + at, sizeof now);
     std::memcpy(&then, run.words + at, sizeof then);
-    same = now == then;
-    if (at + 4 == n) break;
-  }
-  return same;
+    return now ^ then;
+  };
+  uint64_t difference = differs(n - 4);
+  for (int at = 0; at + 4 < n; at += 4) difference |= differs(at);
+  return difference == 0;
 }
 
 // The run that starts at `site`, decoded on first sight or when the code

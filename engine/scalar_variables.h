@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/status.h"
@@ -46,86 +47,81 @@ inline int VariableFrameOf(InterpContext* ctx) {
   return frame;
 }
 
-// The heap block holding a real double 1-by-1 value in slot `index` of the
-// variables of `frame` (from VariableFrameOf), or 0.
-[[gnu::always_inline]] inline int32_t RealScalarBlock(InterpContext* ctx, int frame, int index) {
-  if (frame < 0) return 0;
-  const int32_t* f = TypeStack(ctx) + frame;
-  if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(f[kFrameLocalCount])) return 0;
-  const int32_t block = f[kFrameHeaderWords + index];
-  if (block <= 0 || block >= ctx->heapCells) return 0;
-  return IsRealScalarRecord(HeapBase(ctx) + block) ? block : 0;
+// Where the value of a real double 1-by-1 variable lies: the double of its
+// cell when the cell holds it, the payload of its heap block otherwise (an
+// unaligned address: read and written with ReadScalarAt/WriteScalarAt).
+// Both stay where they are until the next allocation.
+
+// The slot word of variable `index` of the variables of `frame` (from
+// VariableFrameOf); null when there is none.
+[[gnu::always_inline]] inline int32_t* VariableWordOf(InterpContext* ctx, int frame, int index) {
+  if (frame < 0) return nullptr;
+  int32_t* const f = TypeStack(ctx) + frame;
+  if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(f[kFrameLocalCount])) return nullptr;
+  return SlotWord(f, index);
 }
 
-// The block of a variable a real scalar can be stored into in place: it
-// holds one already, in a block of exactly the record and one unit (the
-// block a store of a scalar would take); 0 otherwise.
-[[gnu::always_inline]] inline int32_t StorableScalarBlock(InterpContext* ctx, int frame, int index) {
-  const int32_t block = RealScalarBlock(ctx, frame, index);
-  if (block == 0) return 0;
+// The double of variable `index` of the variables of `frame` when it is a
+// real double 1-by-1 value; null otherwise.
+[[gnu::always_inline]] inline unsigned char* RealScalarAt(InterpContext* ctx, int frame, int index) {
+  int32_t* const word = VariableWordOf(ctx, frame, index);
+  if (word == nullptr) return nullptr;
+  const int32_t block = *word;
+  if (block == kSlotHeldScalar) return HeldScalarBytes(word);
+  if (block <= 0 || block >= ctx->heapCells) return nullptr;
+  uint64_t* const cells = HeapBase(ctx) + block;
+  return IsRealScalarRecord(cells) ? reinterpret_cast<unsigned char*>(cells + kVariableRecordCells) : nullptr;
+}
+
+// The double of a variable a real scalar can be stored into in place: its
+// cell holds one, or its block holds one and is of exactly the record and
+// one unit (the block a store of a scalar would take); null otherwise.
+[[gnu::always_inline]] inline unsigned char* StorableScalarAt(InterpContext* ctx, int frame, int index) {
+  int32_t* const word = VariableWordOf(ctx, frame, index);
+  if (word == nullptr) return nullptr;
+  const int32_t block = *word;
+  if (block == kSlotHeldScalar) return HeldScalarBytes(word);
+  if (block <= 0 || block >= ctx->heapCells) return nullptr;
+  uint64_t* const cells = HeapBase(ctx) + block;
   uint32_t header;
-  std::memcpy(&header, HeapBase(ctx) + block - 1, sizeof header);
-  return (header & kHeapSizeMask) == kVariableRecordCells + 1 ? block : 0;
+  std::memcpy(&header, cells - 1, sizeof header);
+  if ((header & kHeapSizeMask) != kVariableRecordCells + 1 || !IsRealScalarRecord(cells)) return nullptr;
+  return reinterpret_cast<unsigned char*>(cells + kVariableRecordCells);
 }
 
-// The value of such a block, given its first cell.
-inline double ReadScalarCells(const uint64_t* cells) {
+inline double ReadScalarAt(const unsigned char* at) {
   double x;
-  std::memcpy(&x, cells + kVariableRecordCells, sizeof x);
+  std::memcpy(&x, at, sizeof x);
   return x;
 }
 
-inline double ReadScalarBlock(InterpContext* ctx, int32_t block) { return ReadScalarCells(HeapBase(ctx) + block); }
-
-// Writes a real scalar into such a block: the record, as every store writes
-// it (the fourth word zero), and the value.
-inline void WriteScalarCells(uint64_t* cells, double x) {
-  static constexpr int32_t kRecord[4] = {VAL_REAL, 1, 1, 0};
-  std::memcpy(cells, kRecord, sizeof kRecord);
-  std::memcpy(cells + kVariableRecordCells, &x, sizeof x);
-}
-
-inline void WriteScalarBlock(InterpContext* ctx, int32_t block, double x) {
-  WriteScalarCells(HeapBase(ctx) + block, x);
-}
+inline void WriteScalarAt(unsigned char* at, double x) { std::memcpy(at, &x, sizeof x); }
 
 // Whether `count` more real scalars can be pushed.
 inline bool RoomForScalars(InterpContext* ctx, int count) {
   return ctx->typeTop + kEntryWords * count < ctx->typeCapacity && ctx->dataUsed + count < ctx->dataCapacity;
 }
 
-// Pops a real scalar on top into a variable that holds one already (its
-// block is reused in place); the caller has checked that the frame owns a
-// value on top.
+// Pops a real scalar on top into a variable that holds one already (in
+// place); the caller has checked that the frame owns a value on top.
 inline bool StoreRealScalar(InterpContext* ctx, int frame, int index) {
   if (!IsRealScalarRecord(TypeStack(ctx) + ctx->typeTop - kEntryWords)) return false;
-  const int32_t block = StorableScalarBlock(ctx, frame, index);
-  if (block == 0) return false;
-  double x;
-  std::memcpy(&x, DataStack(ctx) + ctx->dataUsed - 1, sizeof x);
-  WriteScalarBlock(ctx, block, x);
+  unsigned char* const at = StorableScalarAt(ctx, frame, index);
+  if (at == nullptr) return false;
+  std::memcpy(at, DataStack(ctx) + ctx->dataUsed - 1, sizeof(double));
   ctx->dataUsed -= 1;
   ctx->typeTop -= kEntryWords;
   return true;
 }
 
 // Writes real scalar `x` into a variable of `frame` that has no value yet
-// (the first store into a local of a fresh call), in a new block of the
-// record and one unit. False, nothing changed, when the variable has a value
-// or a link or the heap has no room: the general store then decides. In
-// line: every call whose function has a local output meets it once per
-// local, and the block's allocation is a few instructions when the heap's
-// search starts at a free block (the one the last return gave back).
+// (the first store into a local of a fresh call): its cell holds it, no
+// block is taken. False, nothing changed, when the variable has a value or
+// a link: the general store then decides.
 [[gnu::always_inline]] inline bool WriteNewRealScalar(InterpContext* ctx, int frame, int index, double x) {
-  if (frame < 0) return false;
-  int32_t* const f = TypeStack(ctx) + frame;
-  if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(f[kFrameLocalCount])) return false;
-  const int32_t slot = f[kFrameHeaderWords + index];
-  if (slot > 0 && slot < ctx->heapCells) return false;
-  int32_t block = 0;
-  if (AllocHeapCells(ctx, kVariableRecordCells + 1, &block) != kOk) return false;
-  f[kFrameHeaderWords + index] = block;
-  WriteScalarBlock(ctx, block, x);
+  int32_t* const word = VariableWordOf(ctx, frame, index);
+  if (word == nullptr || (*word > 0 && *word < ctx->heapCells)) return false;
+  HoldScalar(word, x);
   return true;
 }
 

@@ -49,23 +49,29 @@ namespace {
   std::memmove(keptEntries - kEntryWords * count, keptEntries, 4 * size_t(kEntryWords * keep));
 }
 
+[[gnu::noinline]] void DeleteValuesInGeneral(InterpContext* ctx, int keep, int count) {
+  const int64_t kept = PayloadUnits(ctx, 0, keep);
+  const int64_t removed = PayloadUnits(ctx, keep, count);
+  if (keep > 0) MoveKeptValuesDown(ctx, keep, count, kept, removed);
+  ctx->dataUsed -= static_cast<int32_t>(removed);
+  ctx->typeTop -= kEntryWords * count;
+}
+
 }  // namespace
 
 void DeleteValues(InterpContext* ctx, int keep, int count) {
   if (count <= 0) return;
-  const int64_t kept = PayloadUnits(ctx, 0, keep);
-  const int64_t removed = PayloadUnits(ctx, keep, count);
-  if (keep == 1 && kept == 1) {
-    // One kept scalar, a builtin's usual result, copied by hand: calls of
-    // memmove for a word and an entry cost more than the rest of the
-    // deletion. Its entry lies apart from where it goes (count >= 1).
-    uint64_t* payload = DataStack(ctx) + ctx->dataUsed - 1;
-    payload[-removed] = payload[0];
-    int32_t* entry = TopEntries(ctx, 1);
-    std::memcpy(entry - kEntryWords * count, entry, 4 * kEntryWords);
-  } else if (keep > 0) {
-    MoveKeptValuesDown(ctx, keep, count, kept, removed);
-  }
+  ValueEntry* top = EntryAtDepth(ctx, 0);
+  if (keep != 1 || top->size != 1) return DeleteValuesInGeneral(ctx, keep, count);
+  // One kept scalar, a builtin's usual result (and an extension function's),
+  // copied by hand in one walk over the removed entries: calls of memmove
+  // for a word and an entry, and the general walks, cost more than the rest
+  // of the deletion. Its entry lies apart from where it goes (count >= 1).
+  int64_t removed = 0;
+  for (int k = 1; k <= count; ++k) removed += top[-k].size;
+  uint64_t* payload = DataStack(ctx) + ctx->dataUsed - 1;
+  payload[-removed] = payload[0];
+  top[-count] = *top;
   ctx->dataUsed -= static_cast<int32_t>(removed);
   ctx->typeTop -= kEntryWords * count;
 }

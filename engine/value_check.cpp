@@ -6,6 +6,7 @@
 
 #include "engine/code_layout.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/values.h"
@@ -166,11 +167,11 @@ class Checker {
     const int64_t localCount = frame[kFrameLocalCount];
     // The stacks may come from outside (an engine image): counts are
     // judged in 64 bits and the slots must lie inside the frame's room.
-    if (localCount < 0 || index + kFrameHeaderWords + localCount > limit)
+    if (localCount < 0 || index + SlotOffset(localCount) > limit)
       return Bad("frame at word %d: %lld slots pass word %d", index,
                  static_cast<long long>(localCount), limit);
     int64_t frameEnd = index + kFrameHeaderWords +
-                       (inlineNames > 0 ? (1 + kLocalNameWords) * inlineNames : localCount);
+                       (inlineNames > 0 ? InlineTableWords(inlineNames) : SlotAreaWords(localCount));
     // The base frame keeps 48 reserved words after its names.
     if (frame[kFrameCallerSegment] == kBaseFrameMark && frame[kFrameBackLink] < 0)
       frameEnd += kBaseFrameReservedWords;
@@ -178,10 +179,11 @@ class Checker {
       return Bad("frame at word %d ends at %lld, past word %d", index,
                  static_cast<long long>(frameEnd), limit);
     for (int s = 0; s < frame[kFrameLocalCount]; ++s) {
-      const int32_t slot = frame[kFrameHeaderWords + s];
-      if (slot != -1 && (slot <= 0 || slot >= ctx_->heapCells))
+      const int32_t slot = *SlotWord(frame, s);
+      if (slot == kSlotUndefined || slot == kSlotHeldScalar) continue;
+      if ((slot <= 0 || slot >= ctx_->heapCells))
         return Bad("frame at word %d: slot %d holds cell %d", index, s, slot);
-      if (slot != -1 && !CheckVariableCell(slot, true))
+      if (!CheckVariableCell(slot, true))
         return Bad("frame at word %d: variable %d: %s", index, s, error_);
     }
     *end = static_cast<int>(frameEnd);

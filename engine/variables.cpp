@@ -8,6 +8,7 @@
 #include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -83,7 +84,7 @@ int LinkedEntry(InterpContext* ctx, int32_t block) {
   if (frame < 0) return nullptr;
   int32_t* f = TypeStack(ctx) + frame;
   if (index < 0 || index >= f[kFrameLocalCount]) return nullptr;
-  return f + kFrameHeaderWords + index;
+  return SlotWord(f, index);
 }
 
 // The word that names the value's block: the slot itself, or, for a local
@@ -116,7 +117,7 @@ const char* NameTable(InterpContext* ctx, int frame, int count) {
   const int32_t at = f[kFrameNamesAt];
   const int64_t bytes = int64_t{count} * kLocalNameBytes;
   if (at == 0) {
-    const int64_t word = int64_t{frame} + kFrameHeaderWords + f[kFrameInlineNameCount];
+    const int64_t word = frame + SlotOffset(f[kFrameInlineNameCount]);
     if (4 * word + bytes > 4 * int64_t{ctx->typeCapacity}) return nullptr;
     return reinterpret_cast<const char*>(TypeStack(ctx) + word);
   }
@@ -213,7 +214,13 @@ int HideImplementation(InterpContext* ctx, int start) {
   return hidden;
 }
 
+// Whether the general store keeps a real scalar in its cell; off, it takes
+// a block as the older form did (for checks that compare the two forms).
+bool scalarsHeldInCells = true;
+
 }  // namespace
+
+void SetScalarsHeldInCells(bool held) { scalarsHeldInCells = held; }
 
 int VariableFrame(InterpContext* ctx) {
   int frame = ctx->currentFrame;
@@ -227,18 +234,29 @@ int32_t* FindVariableSlot(InterpContext* ctx, int index, bool followLinks) {
   return OperativeWord(ctx, slot);
 }
 
+int MaterializeCell(InterpContext* ctx, int32_t* word) {
+  if (*word != kSlotHeldScalar) return kOk;
+  int32_t block = 0;
+  if (const int status = AllocHeapCells(ctx, kRecordCells + 1, &block)) return status;
+  CopyHeldScalar(word, Cells(ctx, block));
+  *word = block;
+  return kOk;
+}
+
 int LoadVariable(InterpContext* ctx, int index) {
   int32_t* slot = SlotOf(ctx, index);
   const int32_t* word = slot != nullptr ? OperativeWord(ctx, slot) : nullptr;
   if (word == nullptr) return kIllegal;
   const int32_t block = *word;
-  if (!IsBlock(ctx, block)) return Undefined(ctx, index);
-  const Record r = ReadRecord(ctx, block);
+  const bool held = block == kSlotHeldScalar;
+  if (!held && !IsBlock(ctx, block)) return Undefined(ctx, index);
+  const Record r = held ? Record{VAL_REAL, 1, 1, 0} : ReadRecord(ctx, block);
   if (ctx->typeTop + kEntryWords >= ctx->typeCapacity)
     return RaiseDetailedError(ctx, kStackOverflow2, index, 0, -1, nullptr);
   if (int64_t{ctx->dataUsed} + r.size >= ctx->dataCapacity)
     return RaiseDetailedError(ctx, kDataOverflow2, index, 0, -1, nullptr);
-  CopyUnits(DataStack(ctx) + ctx->dataUsed, Cells(ctx, block) + kRecordCells, r.size);
+  if (held) std::memcpy(DataStack(ctx) + ctx->dataUsed, HeldScalarBytes(word), 8);
+  else CopyUnits(DataStack(ctx) + ctx->dataUsed, Cells(ctx, block) + kRecordCells, r.size);
   ctx->dataUsed += r.size;
   int32_t* entry = TypeStack(ctx) + ctx->typeTop;
   entry[0] = r.flags;
@@ -265,6 +283,17 @@ int StoreVariable(InterpContext* ctx, int index) {
     word = FindVariableSlot(ctx, index, true);
   }
   const ValueEntry value = *EntryAtDepth(ctx, 0);
+  // A real scalar goes into the cell of an own local that holds no block:
+  // nothing to take, nothing to give up. (A global's or persistent's shared
+  // word, reached through a link, always names a block.)
+  if (word == slot && !IsBlock(ctx, *word) && value.flags == VAL_REAL && value.size == 1 && value.aux == 1 &&
+      scalarsHeldInCells) {
+    double x;
+    std::memcpy(&x, DataStack(ctx) + ctx->dataUsed - 1, sizeof x);
+    HoldScalar(word, x);
+    PopTop(ctx);
+    return kOk;
+  }
   const int64_t cells = int64_t{kRecordCells} + value.size;
   int32_t block = *word;
   if (!IsBlock(ctx, block) || BlockCells(ctx, block) != cells) {
@@ -303,13 +332,17 @@ int ClearVariable(InterpContext* ctx, int index) {
 int IsVariableDefined(InterpContext* ctx, int index) {
   const int32_t* word = FindVariableSlot(ctx, index, true);
   if (word == nullptr) return kIllegal;
-  return PushLogicalScalar(ctx, IsBlock(ctx, *word));
+  return PushLogicalScalar(ctx, *word == kSlotHeldScalar || IsBlock(ctx, *word));
 }
 
 int StepVariable(InterpContext* ctx, int index, double step) {
-  const int32_t* word = FindVariableSlot(ctx, index, true);
+  int32_t* word = FindVariableSlot(ctx, index, true);
   if (word == nullptr) return kIllegal;
   const int32_t block = *word;
+  if (block == kSlotHeldScalar) {
+    HoldScalar(word, ReadHeldScalar(word) + step);
+    return kOk;
+  }
   if (!IsBlock(ctx, block)) return Undefined(ctx, index);
   const Record r = ReadRecord(ctx, block);
   if (!IsPlainNumeric(r.flags)) return RaiseDetailedError(ctx, kWrongVarType, index, 0, -1, nullptr);
@@ -479,6 +512,14 @@ void PrintTraceback(InterpContext* ctx, int status) {
 int InspectVariable(InterpContext* ctx, int index, ValueEntry* entry,
                     const unsigned char** payload) {
   int32_t* slot = SlotOf(ctx, index);
+  if (slot != nullptr && *slot == kSlotHeldScalar) {
+    // The cell's double is only 4-byte aligned: a copy is handed out.
+    static thread_local uint64_t copy;
+    std::memcpy(&copy, HeldScalarBytes(slot), sizeof copy);
+    if (entry) *entry = ValueEntry{VAL_REAL, 1, 1};
+    if (payload) *payload = reinterpret_cast<const unsigned char*>(&copy);
+    return 2;
+  }
   if (slot == nullptr || !IsBlock(ctx, *slot)) return 0;
   const Record r = ReadRecord(ctx, *slot);
   if (r.flags & VAL_REF) return LinkedEntry(ctx, *slot) >= 0 ? 1 : 0;

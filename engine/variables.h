@@ -27,6 +27,17 @@ int VariableFrame(InterpContext* ctx);
 // index lies outside the frame's variables or a link is malformed.
 int32_t* FindVariableSlot(InterpContext* ctx, int index, bool followLinks);
 
+// Gives a slot word that holds its real scalar in the cell (-2) a heap block
+// of that value instead, for the readers that hand a block onward
+// (references, the edits in place). 5 when the heap has no room, the cell
+// unchanged; kOk, nothing done, for any other word.
+int MaterializeCell(InterpContext* ctx, int32_t* word);
+
+// For checks of the fast paths against the general path: off, the general
+// store takes a heap block for a real scalar too, as the fast paths' blocks
+// are compared with cells. On by default.
+void SetScalarsHeldInCells(bool held);
+
 // Pushes a copy; 120 "Undefined variable", 2 or 4 when the stacks are full
 // (the messages name the variable).
 int LoadVariable(InterpContext* ctx, int index);
@@ -62,7 +73,8 @@ int GetVariableListKind(InterpContext* ctx, int index);
 // has no value, 1 when it is linked to a global or persistent variable, 2
 // when it holds a value, whose entry goes to *entry and the address of whose
 // payload goes to *payload (both may be null; the address is good until the
-// next allocation).
+// next allocation, and for a scalar held in its cell, a copy, until the next
+// call).
 int InspectVariable(InterpContext* ctx, int index, ValueEntry* entry,
                     const unsigned char** payload);
 int GetVariableBlobKind(InterpContext* ctx, int index);

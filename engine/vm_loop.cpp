@@ -81,8 +81,9 @@ const BlockOffset* SegmentArea(InterpContext* ctx) {
 // returns read the position again every time.
 [[gnu::always_inline]] inline CodePosition CodeAreaPosition(InterpContext* ctx) {
   const auto* base = reinterpret_cast<const int16_t*>(CodeArea(ctx));
-  const int64_t offset = ctx->execOffset;
-  if (offset < 0 || offset % 2 != 0 || offset / 2 >= ctx->codeSize) return {};
+  // As unsigned, a negative offset is past any size.
+  const uint64_t offset = static_cast<uint64_t>(int64_t{ctx->execOffset});
+  if ((offset & 1) != 0 || offset / 2 >= static_cast<uint64_t>(int64_t{ctx->codeSize})) return {};
   return {base + offset / 2, base, base + ctx->codeSize};
 }
 
@@ -94,6 +95,13 @@ bool EntersCode(uint32_t opcode) {
 
 thread_local bool gFastPathsEnabled = true;
 
+// The last address from which the longest fixed-length instruction still
+// ends at or before `end`: an instruction starting at ip fits without a
+// check while ip is at most that address (end - ip >= the longest length).
+[[gnu::always_inline]] inline intptr_t LastRoomyAddress(const int16_t* end) {
+  return reinterpret_cast<intptr_t>(end) - intptr_t{kLongestFixedInstruction} * 2;
+}
+
 
 int Run(RunState& run) {
   InterpContext* const ctx = run.ctx;
@@ -101,6 +109,9 @@ int Run(RunState& run) {
   const int16_t* ip = nullptr;     // the next code word
   const int16_t* begin = nullptr;  // the current segment's code
   const int16_t* end = nullptr;
+  // The address past which an instruction may reach beyond end, kept with
+  // end so that the fetch makes one comparison.
+  intptr_t roomyUpTo = LastRoomyAddress(end);
   int32_t valuesStart = 0;         // where the current frame's values begin
   const BlockOffset* area = nullptr;  // the context field that places the segment's area
   BlockOffset areaAt = 0;             // and where that area began when ip was read
@@ -142,7 +153,7 @@ int Run(RunState& run) {
   Caller callers[kCallersKept];
   int callerCount = 0;
   // After anything that may have moved the position or changed the frames.
-  auto reload = [&] {
+  auto reload = [&]() __attribute__((always_inline)) {
     noRunAt = nullptr;
     callerCount = 0;
     variableFrameFor = kNoFrame;
@@ -151,6 +162,7 @@ int Run(RunState& run) {
     ip = position.ip;
     begin = position.begin;
     end = position.end;
+    roomyUpTo = LastRoomyAddress(end);
     valuesStart = FrameValuesStart(ctx);
     area = SegmentArea(ctx);
     areaAt = area != nullptr ? *area : 0;
@@ -183,16 +195,17 @@ int Run(RunState& run) {
   // inside the block (extension storage and tables are placed in front of
   // the data stack), also when it fails: the code pointers follow the area of
   // their segment.
-  auto followArea = [&] {
+  auto followArea = [&]() __attribute__((always_inline)) {
     if (area == nullptr || *area == areaAt) return;
     const int64_t shift = *area - areaAt;
-    auto move = [shift](const int16_t*& p) {
+    auto move = [shift](const int16_t*& p) __attribute__((always_inline)) {
       if (p != nullptr)
         p = reinterpret_cast<const int16_t*>(reinterpret_cast<const char*>(p) + shift);
     };
     move(ip);
     move(begin);
     move(end);
+    roomyUpTo = LastRoomyAddress(end);
     move(instruction);
     areaAt = *area;
   };
@@ -229,7 +242,7 @@ int Run(RunState& run) {
 #define OXE_HOT_NEXT()                                                                     \
   if (pollCount <= skipLimit) {                                                            \
     ++pollCount;                                                                           \
-    goto fetch;                                                                            \
+    OXE_DISPATCH();                                                                        \
   }                                                                                        \
   goto completion
   // A jump back to `target`, the start of a loop: its body, when it is a
@@ -237,10 +250,16 @@ int Run(RunState& run) {
   // goes where execution goes on.
   // A run whose calls may have changed the frames makes the loop forget
   // what it knew of them; one that hands over a call's outcome goes on as
-  // the general dispatch does after the call.
+  // the general dispatch does after the call. A loop start already found
+  // to make no run goes on at once, without gathering the run's setting.
 #define OXE_ENTER_LOOP(target)                                                                     \
   do {                                                                                             \
-    const ReplayEnd replayed = EnterLoop(ctx, scalarRuns, (target),                                \
+    const int16_t* const loopStart = (target);                                                     \
+    if (loopStart == noRunAt) {                                                                    \
+      ip = loopStart;                                                                              \
+      break;                                                                                       \
+    }                                                                                              \
+    const ReplayEnd replayed = EnterLoop(ctx, scalarRuns, loopStart,                               \
                                          {variables(), valuesStart, begin, end, skipLimit, plainLines, \
                                           run.yieldOnBackwardJump, area, areaAt},                  \
                                          pollCount, &noRunAt);                                     \
@@ -291,6 +310,19 @@ int Run(RunState& run) {
     default: goto general;                         \
   }
 #endif
+  // The fetch as the fast paths end: the common case, an instruction away
+  // from the segment's end, dispatched where the path ends, so that each
+  // path's next instruction is predicted on its own; near the end, the
+  // fetch's checks.
+#if defined(__GNUC__)
+#define OXE_DISPATCH()                                                 \
+  do {                                                                 \
+    if (reinterpret_cast<intptr_t>(ip) > roomyUpTo) goto fetch;        \
+    OXE_HOT_DISPATCH(hotPaths[Unsigned(*ip++)]);                       \
+  } while (false)
+#else
+#define OXE_DISPATCH() goto fetch
+#endif
   for (;;) {
     // --- Cycle start.
     if (ip == nullptr) return LeaveWithoutCode(run);
@@ -315,7 +347,7 @@ int Run(RunState& run) {
     // Only in the last words of the segment can an instruction run past its
     // end: there its length is checked, from the table when the opcode fixes
     // it, from its operands otherwise (and nothing fits at or past the end).
-    if (end - ip < kLongestFixedInstruction) {
+    if (reinterpret_cast<intptr_t>(ip) > roomyUpTo) {
       const int64_t room = end - ip;
       const int length = room >= 1 ? FixedInstructionLengths()[Unsigned(*ip)] : 0;
       if ((length == 0 || length > room) && !InstructionFits(ip, end)) {
@@ -333,8 +365,8 @@ int Run(RunState& run) {
     // instruction untouched to the general dispatch.
   hot_load: {
     const int frame = variables();
-    const int32_t block = RealScalarBlock(ctx, frame, ip[0]);
-    if (block == 0) {
+    const unsigned char* const value = RealScalarAt(ctx, frame, ip[0]);
+    if (value == nullptr) {
       // v = [v t] on a row of characters, as one step (indexed_steps.h).
       ConcatenationPlan plan;
       if (skipLimit < 0 || !PlanConcatenation(ctx, frame, ip - 1, end, &plan)) goto general;
@@ -365,7 +397,7 @@ int Run(RunState& run) {
         ip = load + plan.words;
         pollCount = kConcatenationCounted - k;
         if (skipLimit < 0) goto completion;
-        goto fetch;
+        OXE_DISPATCH();
       }
       if (!RunConcatenation(ctx, frame, plan)) goto general;
       ip = at + plan.words;
@@ -375,10 +407,9 @@ int Run(RunState& run) {
         goto completion;
       }
       pollCount += kConcatenationCounted;
-      goto fetch;
+      OXE_DISPATCH();
     }
-    if (!RoomForScalars(ctx, 1)) goto general;
-    const double a = ReadScalarBlock(ctx, block);
+    const double a = ReadScalarAt(value);
     // Fused: the load, a second operand (a real scalar variable or a
     // literal), an operator on both and a store of its result or a
     // conditional jump on it, run as one dispatch without the values going
@@ -408,9 +439,9 @@ int Run(RunState& run) {
       if (operand) {
         switch (secondOpcode) {
           case OP_LOAD: {
-            const int32_t block2 = RealScalarBlock(ctx, frame, second[1]);
-            operand = block2 != 0;
-            if (operand) b = ReadScalarBlock(ctx, block2);
+            const unsigned char* const value2 = RealScalarAt(ctx, frame, second[1]);
+            operand = value2 != nullptr;
+            if (operand) b = ReadScalarAt(value2);
             break;
           }
           case OP_PUSH_WORD: b = second[1]; break;
@@ -428,14 +459,14 @@ int Run(RunState& run) {
           p += 1;
           ++counted;
           if (end - p >= 2 && Unsigned(*p) == OP_STORE && pollCount + counted <= skipLimit) {
-            const int32_t target = StorableScalarBlock(ctx, frame, p[1]);
-            // A variable without a value yet (a local's first store) gets its
-            // block as the store's own fast path would give it.
-            if (target != 0 || WriteNewRealScalar(ctx, frame, p[1], result)) {
-              if (target != 0) WriteScalarBlock(ctx, target, result);
+            unsigned char* const target = StorableScalarAt(ctx, frame, p[1]);
+            // A variable without a value yet (a local's first store) gets it
+            // as the store's own fast path would give it.
+            if (target != nullptr || WriteNewRealScalar(ctx, frame, p[1], result)) {
+              if (target != nullptr) WriteScalarAt(target, result);
               ip = p + 2;
               pollCount += counted + 1;
-              goto fetch;
+              OXE_DISPATCH();
             }
           }
           // Chained: the result is the right operand of an operator on the
@@ -451,25 +482,25 @@ int Run(RunState& run) {
             const double chained = ApplyArithmetic(next, left, result);
             p += 1;
             if (end - p >= 2 && Unsigned(*p) == OP_STORE && pollCount + counted < skipLimit) {
-              const int32_t target = StorableScalarBlock(ctx, frame, p[1]);
-              if (target != 0) {
+              unsigned char* const target = StorableScalarAt(ctx, frame, p[1]);
+              if (target != nullptr) {
                 ctx->typeTop -= kEntryWords;
                 ctx->dataUsed -= 1;
-                WriteScalarBlock(ctx, target, chained);
+                WriteScalarAt(target, chained);
                 ip = p + 2;
                 pollCount += counted + 2;
-                goto fetch;
+                OXE_DISPATCH();
               }
             }
             std::memcpy(top, &chained, sizeof chained);
             ip = p;
             pollCount += counted + 1;
-            goto fetch;
+            OXE_DISPATCH();
           }
           PushScalarInPlace(ctx, result);
           ip = p;
           pollCount += counted;
-          goto fetch;
+          OXE_DISPATCH();
         }
         // The comparison would have needed room for its logical value.
         if (path == kHotCompare && pollCount + counted + 1 <= skipLimit &&
@@ -484,12 +515,13 @@ int Run(RunState& run) {
               if (target < p) OXE_ENTER_LOOP(target);
               else ip = target;
             }
-            goto fetch;
+            OXE_DISPATCH();
           }
         }
       }
     }
-    PushScalarInPlace(ctx, a);
+    // Room for two would have been room for one: the push checks for one.
+    if (PushScalarInPlace(ctx, a) != kOk) goto general;
     ip += 1;
     OXE_HOT_NEXT();
   }
@@ -503,10 +535,10 @@ int Run(RunState& run) {
   // paths, without counting toward the poll; they still do.
   hot_push_zero:
     if (PushScalarInPlace(ctx, 0.0) != kOk) goto general;
-    goto fetch;
+    OXE_DISPATCH();
   hot_push_one:
     if (PushScalarInPlace(ctx, 1.0) != kOk) goto general;
-    goto fetch;
+    OXE_DISPATCH();
   hot_push_word:
     if (PushScalarInPlace(ctx, ip[0]) != kOk) goto general;
     ip += 1;
@@ -525,13 +557,13 @@ int Run(RunState& run) {
     if (!hasValues(2) || !ReadTwoRealScalars(ctx, &a, &b)) goto general;                     \
     const double result = expression;                                                        \
     if (pollCount < skipLimit && end - ip >= 2 && Unsigned(ip[0]) == OP_STORE) {             \
-      const int32_t target = StorableScalarBlock(ctx, variables(), ip[1]);                   \
-      if (target != 0 || WriteNewRealScalar(ctx, variables(), ip[1], result)) {              \
+      unsigned char* const target = StorableScalarAt(ctx, variables(), ip[1]);               \
+      if (target != nullptr || WriteNewRealScalar(ctx, variables(), ip[1], result)) {        \
         ReplaceTwoByNothing(ctx);                                                            \
-        if (target != 0) WriteScalarBlock(ctx, target, result);                              \
+        if (target != nullptr) WriteScalarAt(target, result);                                \
         ip += 2;                                                                             \
         pollCount += 2;                                                                      \
-        goto fetch;                                                                          \
+        OXE_DISPATCH();                                                                          \
       }                                                                                      \
     }                                                                                        \
     ReplaceTwoByReal(ctx, result);                                                           \
@@ -569,7 +601,7 @@ int Run(RunState& run) {
           if (target < ip) OXE_ENTER_LOOP(target);
           else ip = target;
         }
-        goto fetch;
+        OXE_DISPATCH();
       }
     }
     if (!RealScalarBinary(ctx, comparison)) goto general;
@@ -581,14 +613,14 @@ int Run(RunState& run) {
     if (target == nullptr || (offset < 0 && run.yieldOnBackwardJump)) goto general;
     if (offset >= 0) {
       ip = target;
-      goto fetch;
+      OXE_DISPATCH();
     }
     // A jump back counts toward the poll: every loop passes one, so no code,
     // however it was made, can loop without reaching the poll.
     if (pollCount <= skipLimit) {
       ++pollCount;
       OXE_ENTER_LOOP(target);
-      goto fetch;
+      OXE_DISPATCH();
     }
     ip = target;
     goto completion;
@@ -609,7 +641,7 @@ int Run(RunState& run) {
     if (offset < 0 && pollCount <= skipLimit) {
       ++pollCount;
       OXE_ENTER_LOOP(target);
-      goto fetch;
+      OXE_DISPATCH();
     }
     ip = target;
     OXE_HOT_NEXT();
@@ -633,13 +665,13 @@ int Run(RunState& run) {
     // Fused with the store of the loop value that follows, as the load is,
     // where the value would have found room.
     if (pollCount < skipLimit && end - ip >= 3 && Unsigned(ip[1]) == OP_STORE && RoomForScalars(ctx, 1)) {
-      const int32_t block = StorableScalarBlock(ctx, variables(), ip[2]);
-      if (block != 0) {
-        WriteScalarBlock(ctx, block, value);
+      unsigned char* const target = StorableScalarAt(ctx, variables(), ip[2]);
+      if (target != nullptr) {
+        WriteScalarAt(target, value);
         std::memcpy(row + 3, &taken, sizeof taken);
         ip += 3;
         pollCount += 2;
-        goto fetch;
+        OXE_DISPATCH();
       }
     }
     if (PushScalarInPlace(ctx, value) != kOk) goto general;
@@ -654,7 +686,7 @@ int Run(RunState& run) {
     frame[kFrameFunctionIndex] = ip[0];
     frame[kFrameCurrentLine] = ip[1];
     ip += 2;
-    goto fetch;
+    OXE_DISPATCH();
   }
 
   // Indexing of a variable by scalar subscripts, read or assigned, as one
@@ -666,7 +698,7 @@ int Run(RunState& run) {
     if (done.words == 0) goto general;
     ip += done.words - 1;
     pollCount += done.counted;
-    goto fetch;
+    OXE_DISPATCH();
   }
 
   // A text literal, and a list literal of one value.
@@ -715,6 +747,7 @@ int Run(RunState& run) {
     ip = position.ip;
     begin = position.begin;
     end = position.end;
+    roomyUpTo = LastRoomyAddress(end);
     area = &ctx->codeArea;
     areaAt = ctx->codeArea;
     valuesStart = ctx->typeTop;
@@ -737,7 +770,7 @@ int Run(RunState& run) {
         ip += 3;
       }
     }
-    goto fetch;
+    OXE_DISPATCH();
   }
   hot_return: {
     // A profiled line is charged by the general dispatch.
@@ -769,6 +802,7 @@ int Run(RunState& run) {
         ip = c.ip;
         begin = c.begin;
         end = c.end;
+        roomyUpTo = LastRoomyAddress(end);
         area = c.area;
         areaAt = c.areaAt;
         valuesStart = c.valuesStart;
@@ -1330,6 +1364,7 @@ int Run(RunState& run) {
 #undef OXE_ENTER_LOOP
 #undef OXE_HOT_NEXT
 #undef OXE_HOT_DISPATCH
+#undef OXE_DISPATCH
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "compiler/eval.h"
 #include "compiler/expression.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/opcodes.h"
 #include "engine/status.h"
@@ -59,7 +60,7 @@ void CheckCode(const int16_t* code, int length) {
 
 // Where the base frame's names end; its table grows with the workspace.
 int BaseTableEnd(InterpContext* ctx) {
-  return kFrameHeaderWords + FrameAt(ctx, 0)[kFrameInlineNameCount] * (1 + kLocalNameWords);
+  return static_cast<int>(kFrameHeaderWords + InlineTableWords(FrameAt(ctx, 0)[kFrameInlineNameCount]));
 }
 
 void CompileExpression(InterpContext* ctx, const char* text, int length, uint8_t settings) {

@@ -6,7 +6,8 @@
 // and on loops as the compiler writes them, whose statements also read and
 // write elements of matrices and fields of a structure by subscripts that
 // may fall outside, append to a vector, a text and a list, call the
-// builtins max and sqrt, and call user
+// builtins max and sqrt and an extension record that now and then stores
+// into the variables or fails, and call user
 // functions: plain ones the loop calls and returns from on its own, and
 // ones that need more of their frame (two outputs, varargin, a global, a
 // try block catching an error raised further down, an error nobody
@@ -16,8 +17,8 @@
 // replayed as decoded runs, one instruction at a time with the fast paths,
 // and through the general path alone. Whatever the code, nothing may reach
 // outside the code or the stacks, and all must end alike: the same status
-// (a program still running at the tenth break poll is halted there) and the
-// same variables, byte for byte.
+// (a program still running at the tenth break poll is halted there), the
+// same line noted in the frame and the same variables, byte for byte.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -30,9 +31,11 @@
 #include "compiler/eval.h"
 #include "engine/args.h"
 #include "engine/context.h"
+#include "engine/extensions.h"
 #include "engine/frames.h"
 #include "engine/identifiers.h"
 #include "engine/opcodes.h"
+#include "engine/push.h"
 #include "engine/scalar_runs.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -60,6 +63,40 @@ constexpr int kVector = 9;     // x, [] growing
 constexpr int kText = 10;      // s, 'ab'
 constexpr int kList = 11;      // l, {1, 2}
 
+// The extension record oddsum(x, y): x + y, except that for some x it
+// first stores into a variable the loop may hold (a real scalar, a logical
+// or a row) or fails; the same in every way of running a program.
+int OddSum(InterpContext* ctx, int nargin, int, intptr_t) {
+  double x = 0, y = 0;
+  if (nargin != 2 || GetRealScalarArg(ctx, 1, &x) != kOk || GetRealScalarArg(ctx, 0, &y) != kOk) return kWrongType;
+  DeleteValues(ctx, 0, 2);
+  const int odd = std::isfinite(x) && std::fabs(x) < 1e6 ? static_cast<int>(std::fabs(x)) % 8 : 0;
+  int status = kOk;
+  switch (odd) {
+    case 3:
+      if ((status = PushRealScalar(ctx, x * y)) == kOk) status = StoreVariable(ctx, 1);
+      break;
+    case 5:
+      if ((status = PushLogicalScalar(ctx, true)) == kOk) status = StoreVariable(ctx, 2);
+      break;
+    case 6: {
+      double* re = nullptr;
+      if ((status = PushMatrix(ctx, 1, 2, &re, nullptr)) == kOk) {
+        re[0] = 1;
+        re[1] = 2;
+        status = StoreVariable(ctx, 0);
+      }
+      break;
+    }
+    case 7: return kWrongType;
+    default: break;
+  }
+  return status != kOk ? status : PushRealScalar(ctx, x + y);
+}
+const ExtFunctionRecord kOddSumRecords[] = {
+    {nullptr, 0, 0, "!fuzz", 0, 0, 0, 0}, {&OddSum, 0, 0, "oddsum", 2, 2, 1, 1}, {}};
+constexpr int kOddSumOpcode = kFirstExtensionOpcode + 1;
+
 // Identifiers the engine gave the functions and the field names.
 struct Names {
   int inc = 0;
@@ -71,6 +108,7 @@ struct Names {
   int down = 0;   // recursion up to 80 deep
   int viaValue = 0;  // through code values, one with a saved value
   int perCell = 0;   // through cellfun
+  int inCells = 0;   // scalar locals read and written every other way
   int p = 0;
   int q = 0;
 };
@@ -78,8 +116,8 @@ Names gNames;
 
 // The functions of one output and one input, for calls inside expressions.
 int OneInOneOut(uint8_t b) {
-  const int ids[] = {gNames.inc,   gNames.inc,  gNames.keep,     gNames.safe,
-                     gNames.risky, gNames.down, gNames.viaValue, gNames.perCell};
+  const int ids[] = {gNames.inc,   gNames.inc,  gNames.keep,     gNames.safe,   gNames.risky,
+                     gNames.down,  gNames.viaValue, gNames.perCell, gNames.inCells};
   return ids[b % (sizeof ids / sizeof ids[0])];
 }
 
@@ -246,12 +284,14 @@ class LoopWriter {
           Op(OP_STORE_THROUGH_REFERENCE);
           break;
         case 15:
-          switch (Byte() % 6) {
+          switch (const int call = Byte() % 7; call) {
             case 4:
-              // v = max(v, w): a builtin call, a step of a scalar run
+            case 6:
+              // v = max(v, w), v = oddsum(v, w): a builtin call and an
+              // extension call, steps of a scalar run
               Expression(1);
               Expression(1);
-              Op(kMaxOpcode, {2, 1});
+              Op(call == 4 ? kMaxOpcode : kOddSumOpcode, {2, 1});
               Op(OP_STORE, {Variable()});
               break;
             case 5:
@@ -289,7 +329,7 @@ class LoopWriter {
           Op(kComparisons[Byte() % 6]);
           Jump(Byte() & 1 ? OP_JUMP_IF_TRUE : OP_JUMP_IF_FALSE, kExit);
           break;
-        case 7: Op(OP_LINE, {-1, Byte()}); break;
+        case 7: Op(OP_LINE, {-1, Line()}); break;
         case 8:
           if (Byte() & 1) {
             Op(OP_NOP);
@@ -316,7 +356,7 @@ class LoopWriter {
           } else {
             p_.targets[test] = Here();
           }
-          if (Byte() & 1) Op(OP_LINE, {-1, Byte()});  // where the jumps land
+          if (Byte() & 1) Op(OP_LINE, {-1, Line()});  // where the jumps land
           break;
         }
         default: Assignment(); break;
@@ -325,6 +365,8 @@ class LoopWriter {
   }
 
   uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  // A line of a few, so that markers of the line noted already are common.
+  int Line() { return Byte() % 3; }
   int Here() const { return static_cast<int>(p_.starts.size()); }
   // Mostly a real scalar of the workspace (a..d), now and then a row, text
   // or a slot that is no variable.
@@ -461,8 +503,10 @@ std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
   InterpContext* ctx = reinterpret_cast<InterpContext*>(block.data());
   if (fresh.empty()) {
     InstallBuiltinLibrary();
+    VmServices().CallExtensionInstruction = &CallExtensionInstruction;
     Check(InitEngine(block.data(), 8 * int64_t(block.size()), &ctx) == kOk);
     Check(ResetToBaseFrame(ctx) == kOk);
+    Check(AddExtensionTable(ctx, kOddSumRecords, true) == kOk);
     static const char kLine[] =
         "a = 1; b = 2.5; c = -3; d = 0; e = [1 2]; f = 'x'; g = [1 2 3 4]; h = [1 2; 3 4; 5 6]; "
         "t.p = 1; t.q = 's'; x = []; s = 'ab'; l = {1, 2};";
@@ -494,6 +538,13 @@ std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
                     "  y = y + abs(sum(cellfun(@(v) v - 1, {x, 2, 3, 4, 2i, 5})));\n"
                     "  y = y + sum(arrayfun(@(v) v * x, 1:4));\n",
          &gNames.perCell},
+        // A scalar input grown by an indexed store, a local cleared and
+        // stored again, one changed through a reference, one stored by eval,
+        // one declared global after it was stored.
+        {"incells", "function y = incells(x)\n  x(2) = x + 1;\n  y = x(1) + x(2);\n  clear x\n"
+                    "  x = y * 2;\n  w = x;\n  w(1) = w + 1;\n  v = 0;\n  eval('v = w + 3;');\n  gcells = v;\n"
+                    "  global gcells\n  gcells = w;\n  y = gcells + x + v;\n",
+         &gNames.inCells},
     };
     for (const Function& f : functions) {
       const int length = static_cast<int>(std::strlen(f.name));
@@ -515,11 +566,19 @@ std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
   SetExecPosition(ctx, SEGMENT_STATIC, 0);
   SetScalarRunsEnabled(mode == Mode::kReplayed);
   SetFastPathsEnabled(mode != Mode::kGeneral);
+  // The general path keeps its scalars in blocks: the two forms meet.
+  SetScalarsHeldInCells(mode != Mode::kGeneral);
   status = ExecuteBytecode(ctx, false);
   while (status == kSuspended) status = ExecuteBytecode(ctx, false);
   SetScalarRunsEnabled(true);
   SetFastPathsEnabled(true);
+  SetScalarsHeldInCells(true);
   std::string outcome = "status " + std::to_string(status);
+  // The line the frame notes where the program stopped.
+  if (ctx->currentFrame >= 0) {
+    const int32_t* frame = TypeStack(ctx) + ctx->currentFrame;
+    outcome += " line " + std::to_string(frame[kFrameFunctionIndex]) + ":" + std::to_string(frame[kFrameCurrentLine]);
+  }
   VmServices().staticCode = nullptr;
   VmServices().staticCodeWords = 0;
   UnwindFrames(ctx, 0);

@@ -7,6 +7,7 @@
 #include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/fd.h"
+#include "engine/frame_slots.h"
 #include "engine/heap.h"
 #include "engine/values.h"
 
@@ -75,6 +76,20 @@ bool BlockValue(InterpContext* ctx, int32_t block, ValueEntry* entry, const void
   return true;
 }
 
+// The value a variable's word names: a real scalar held in its cell (copied
+// to `scalar`, since the cell's double is only 4-byte aligned), or the value
+// of its block.
+bool VariableValue(InterpContext* ctx, const int32_t* word, ValueEntry* entry, const void** payload,
+                   uint64_t* scalar) {
+  if (*word == kSlotHeldScalar) {
+    std::memcpy(scalar, HeldScalarBytes(word), sizeof *scalar);
+    *entry = ValueEntry{VAL_REAL, 1, 1};
+    *payload = scalar;
+    return true;
+  }
+  return BlockValue(ctx, *word, entry, payload);
+}
+
 int WriteLine(InterpContext* ctx, int fd, const char* word, const char* name, int length) {
   int status = WriteToFd(ctx, fd, word, -1);
   if (status == kOk) status = WriteToFd(ctx, fd, name, length);
@@ -95,7 +110,8 @@ int DumpLocals(InterpContext* ctx, int fd, bool mark, int precision) {
     const int32_t* shared = FindVariableSlot(ctx, i, true);
     ValueEntry entry{};
     const void* payload = nullptr;
-    if (own == nullptr || shared == nullptr || !BlockValue(ctx, *shared, &entry, &payload)) continue;
+    uint64_t scalar = 0;
+    if (own == nullptr || shared == nullptr || !VariableValue(ctx, shared, &entry, &payload, &scalar)) continue;
     if (mark && own != shared) {
       // A link names the code word of a variable entry: the global has no
       // owning function.
@@ -103,7 +119,7 @@ int DumpLocals(InterpContext* ctx, int fd, bool mark, int precision) {
       const bool global = variable[kEntryQualifier] == -1;
       if (const int s = WriteLine(ctx, fd, global ? "global " : "persistant ", name, length)) return s;
       shared = FindVariableSlot(ctx, i, true);
-      if (shared == nullptr || !BlockValue(ctx, *shared, &entry, &payload)) continue;
+      if (shared == nullptr || !VariableValue(ctx, shared, &entry, &payload, &scalar)) continue;
     }
     if (const int s = DumpToFd(ctx, fd, entry, payload, name, length, precision)) return s;
   }

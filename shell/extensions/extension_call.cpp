@@ -1,10 +1,12 @@
 // One call of a protocol-2 function: its answer interpreted, the input
 // loop, and the results left in place of the arguments.
+#include "engine/context.h"
 #include "engine/fd.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/text_args.h"
+#include "engine/values.h"
 #include "shell/extensions/extension_api.h"
 
 namespace oxe {
@@ -78,42 +80,62 @@ int FinishCall(InterpContext* ctx, ExtensionCall* call, int values, int nargout)
   return kOk;
 }
 
+// The call waited for a line (its resume marker is on top), or the function
+// asked for one: lines are read and the function called again until it
+// answers otherwise. Kept apart from the common call, which never gets here.
+[[gnu::noinline]] int CallWithInputLines(InterpContext* ctx, ExtensionCall* call, DllFunction function,
+                                         int nargin, int nargout, bool resumed) {
+  if (resumed) {
+    DeleteValues(ctx, 0, 1);
+  } else {
+    DropResults(ctx, call);
+  }
+  int values = nargin;
+  bool needLine = true;
+  while (needLine) {
+    if (const int status = ReadInputLine(ctx)) return status;
+    values = nargin + 1;
+    StartCall(ctx, call, nargin + 1, nargout);
+    const int r = function(&call->api, nargin + 1, nargout);
+    needLine = r == 2;
+    if (r == 0 || needLine) {
+      DropResults(ctx, call);
+      DeleteValues(ctx, 0, 1);
+      if (r == 0) return FailedAnswer(*call);
+    }
+  }
+  const int status = FinishCall(ctx, call, values, nargout);
+  // Too few results: the line read for the call goes, the arguments stay.
+  if (status != kOk && values > nargin) DeleteValues(ctx, 0, 1);
+  return status;
+}
+
+// Whether the top value is the marker of a call that waited for a line.
+bool WaitingForLine(InterpContext* ctx) {
+  if (ctx->typeTop < kEntryWords) return false;
+  const ValueEntry* top = EntryAtDepth(ctx, 0);
+  return IsResumeMarker(top->flags) && top->aux == kWaitingForLine;
+}
+
 }  // namespace
 
 int CallDllFunction(InterpContext* ctx, DllFunction function, int nargin, int nargout) {
   ExtensionCall call;
   StartCall(ctx, &call, nargin, nargout);
-  int state = 0;
-  bool needLine = GetResumeMarker(ctx, 0, &state) && state == kWaitingForLine;
-  if (needLine) {
-    // The call waited for a line: it is read now.
-    DeleteValues(ctx, 0, 1);
-  } else {
-    const int r = function(&call.api, nargin, nargout);
-    if (r == 0) {
-      DropResults(ctx, &call);
-      return FailedAnswer(call);
-    }
-    needLine = r == 2;
-    if (needLine) DropResults(ctx, &call);
+  if (WaitingForLine(ctx)) return CallWithInputLines(ctx, &call, function, nargin, nargout, true);
+  const int r = function(&call.api, nargin, nargout);
+  if (r == 0) {
+    DropResults(ctx, &call);
+    return FailedAnswer(call);
   }
-  int values = nargin;
-  while (needLine) {
-    if (const int status = ReadInputLine(ctx)) return status;
-    values = nargin + 1;
-    StartCall(ctx, &call, nargin + 1, nargout);
-    const int r = function(&call.api, nargin + 1, nargout);
-    needLine = r == 2;
-    if (r == 0 || needLine) {
-      DropResults(ctx, &call);
-      DeleteValues(ctx, 0, 1);
-      if (r == 0) return FailedAnswer(call);
-    }
+  if (r == 2) return CallWithInputLines(ctx, &call, function, nargin, nargout, false);
+  // One result asked for and pushed, the usual case: it takes the
+  // arguments' place.
+  if (call.api.pushed == 1 && call.api.stringLength < 0 && (nargout == 1 || nargout < 0)) {
+    DeleteValues(ctx, 1, nargin);
+    return kOk;
   }
-  const int status = FinishCall(ctx, &call, values, nargout);
-  // Too few results: the line read for the call goes, the arguments stay.
-  if (status != kOk && values > nargin) DeleteValues(ctx, 0, 1);
-  return status;
+  return FinishCall(ctx, &call, nargin, nargout);
 }
 
 }  // namespace oxe

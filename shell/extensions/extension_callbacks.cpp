@@ -1,6 +1,7 @@
 // The 34 callbacks of the table protocol-2 libraries receive: thin layers
 // over the engine's value operations. Each answers 1, or 0 with the status
 // in the table's error field.
+#include <cstddef>
 #include <cstring>
 
 #include "engine/args.h"
@@ -454,8 +455,14 @@ int ExtGetScalar(::ExtensionApi* api, int k, double* re, double* im) {
   InterpContext* ctx = Ctx(api);
   const ValueEntry* e = EntryAtDepth(ctx, depth);
   if (e->flags != VAL_REAL || e->size != 1 || e->aux != 1) return GetOtherScalar(api, depth, re, im);
-  // A real double scalar, the common case, read where it lies.
-  if (re != nullptr) std::memcpy(re, PayloadAtDepth(ctx, depth), sizeof(double));
+  // A real double scalar, the common case, read where it lies: its one
+  // unit ends where the payloads of the values above it begin.
+  if (re != nullptr) {
+    const ValueEntry* top = EntryAtDepth(ctx, 0);
+    int32_t unit = ctx->dataUsed - 1;
+    for (const ValueEntry* above = e + 1; above <= top; ++above) unit -= above->size;
+    std::memcpy(re, DataStack(ctx) + unit, sizeof(double));
+  }
   if (im != nullptr) *im = 0;
   return 1;
 }
@@ -589,8 +596,26 @@ const ::ExtensionApi kTemplate = MakeTemplate();
 }  // namespace
 
 void FillExtensionApi(InterpContext* ctx, ExtensionCall* call) {
-  call->api = kTemplate;
-  call->api.context = ctx;
+  // The version words and the callbacks in 16-byte pieces: a string copy
+  // of the whole table takes longer to start than these moves take.
+  using Piece = unsigned char[16];
+  constexpr size_t kFixedBytes = offsetof(::ExtensionApi, context);
+  static_assert(kFixedBytes % 8 == 0);
+  auto* to = reinterpret_cast<unsigned char*>(&call->api);
+  const auto* from = reinterpret_cast<const unsigned char*>(&kTemplate);
+  size_t done = 0;
+#pragma GCC unroll 32
+  for (; done + sizeof(Piece) <= kFixedBytes; done += sizeof(Piece)) std::memcpy(to + done, from + done, sizeof(Piece));
+  if (done < kFixedBytes) std::memcpy(to + done, from + done, 8);
+  ::ExtensionApi& api = call->api;
+  api.context = ctx;
+  api.nargin = 0;
+  api.nargout = 0;
+  api.pushed = 0;
+  api.error = 0;
+  api.stringLength = -1;
+  api.scratchBase = nullptr;
+  api.scratchSize = 0;
   call->reservedLength = 0;
 }
 

@@ -6,6 +6,7 @@
 #include "builtins/error_builtins.h"
 #include "engine/args.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/errors.h"
 #include "engine/identifiers.h"
 #include "engine/lists.h"
@@ -108,7 +109,7 @@ TEST(ErrorBuiltin, IdentifiersFormatsAndEmptyMessages) {
   // An identifier alone raises its code without a message.
   EXPECT_EQ(CallError(engine, {ByteString("OXE:badSize")}), 21);
   EXPECT_EQ(engine.ctx()->pendingError, -1);
-  EXPECT_EQ(engine.ctx()->typeTop, 214);
+  EXPECT_EQ(engine.ctx()->typeTop, kBaseFrameTop);
   // An identifier no table knows: its interned id, and the message formatted.
   const int code = CallError(engine, {ByteString("my:id"), ByteString("x=%d"), test::Scalar(3)});
   EXPECT_LT(code, 0);
@@ -121,7 +122,7 @@ TEST(ErrorBuiltin, IdentifiersFormatsAndEmptyMessages) {
   EXPECT_EQ(CallError(engine, {ByteString("a:b c")}), kUserError);
   EXPECT_EQ(PendingMessage(engine.ctx(), kUserError), "a:b c");
   EXPECT_EQ(CallError(engine, {ByteString("")}), 0);
-  EXPECT_EQ(engine.ctx()->typeTop, 214);
+  EXPECT_EQ(engine.ctx()->typeTop, kBaseFrameTop);
   // A warning writes its text and an end of line on descriptor 2.
   EXPECT_EQ(CallError(engine, {ByteString("w")}, true), 0);
   EXPECT_EQ(console.out(2), "w\n");
@@ -134,13 +135,13 @@ TEST(ErrorBuiltin, ThrowAsCallerAndOtherNamedArguments) {
   const int throwId = engine.ctx()->idThrowAsCaller;
   EXPECT_EQ(CallError(engine, {ByteString("boom"), test::Marker(other), test::Scalar(1)}),
             kUnknownNamedArg);
-  EXPECT_EQ(engine.ctx()->typeTop, 214 + 9);  // refused: the inputs stay
+  EXPECT_EQ(engine.ctx()->typeTop, kBaseFrameTop + 9);  // refused: the inputs stay
   DeleteValues(engine.ctx(), 0, 3);
   EXPECT_EQ(CallError(engine, {ByteString("boom %d"), test::Scalar(7), test::Marker(throwId),
                                test::Scalar(1)}),
             kUserError);
   EXPECT_EQ(engine.ctx()->errorLocationFlag, 1);
-  EXPECT_EQ(engine.ctx()->typeTop, 214);
+  EXPECT_EQ(engine.ctx()->typeTop, kBaseFrameTop);
   EXPECT_EQ(PendingMessage(engine.ctx(), kUserError), "boom 7");
 }
 
@@ -154,7 +155,7 @@ TEST(RethrowBuiltin, RaisesTheMessageAsItWasWithoutFormattingIt) {
   const int code = engine.Run([](InterpContext* c) { return RethrowBuiltin(c, 1); });
   EXPECT_EQ(code, FindIdentifier(engine.ctx(), "my:again", -1));
   EXPECT_EQ(PendingMessage(engine.ctx(), code), "50% off %s %d");
-  EXPECT_EQ(engine.ctx()->typeTop, 214);
+  EXPECT_EQ(engine.ctx()->typeTop, kBaseFrameTop);
 
   ASSERT_EQ(engine.Run([](InterpContext* c) { return PushEmptyStruct(c); }), kOk);
   EXPECT_EQ(RethrowBuiltin(engine.ctx(), 1), kUndefinedField);

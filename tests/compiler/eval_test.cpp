@@ -14,6 +14,7 @@
 #include "engine/args.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/identifiers.h"
 #include "engine/status.h"
@@ -30,8 +31,7 @@ class EvalTest : public ::testing::Test {
   // The names of the workspace's variables, in slot order.
   std::vector<std::string> WorkspaceNames() {
     const int32_t* base = FrameAt(ctx(), 0);
-    const auto* names = reinterpret_cast<const char*>(base + kFrameHeaderWords +
-                                                      base[kFrameInlineNameCount]);
+    const auto* names = reinterpret_cast<const char*>(base + SlotOffset(base[kFrameInlineNameCount]));
     std::vector<std::string> out;
     for (int i = 0; i < base[kFrameLocalCount]; ++i)
       out.emplace_back(names + 32 * i, strnlen(names + 32 * i, 32));
@@ -65,7 +65,7 @@ class EvalTest : public ::testing::Test {
 
   // Where the base frame's names end; its table grows with the workspace.
   int BaseTableEnd() {
-    return kFrameHeaderWords + FrameAt(ctx(), 0)[kFrameInlineNameCount] * (1 + kLocalNameWords);
+    return kFrameHeaderWords + InlineTableWords(FrameAt(ctx(), 0)[kFrameInlineNameCount]);
   }
 
   test::TestEngine engine_;

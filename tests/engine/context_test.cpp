@@ -9,6 +9,7 @@
 #include "engine/charset.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
 #include "engine/status.h"
@@ -142,21 +143,21 @@ TEST(InitEngine, SetsTheDefaults) {
 TEST(ResetToBaseFrame, WritesTheBaseFrameWords) {
   test::TestEngine engine;
   InterpContext* ctx = engine.ctx();
-  ASSERT_EQ(ctx->typeTop, 214);
+  ASSERT_EQ(ctx->typeTop, kBaseFrameTop);
   ASSERT_EQ(ctx->currentFrame, 0);
   const int32_t* f = TypeStack(ctx);
   const int32_t expected[22] = {6, f[1], -1, 0, 0, 0, 0, 0, 0, -1, 0,
                                 1, 0,    0,  0, 16, 0, 0, -1, -1, 0, 0};
   for (int w = 0; w < 22; ++w) EXPECT_EQ(f[w], expected[w]) << "word " << w;
-  for (int s = 0; s < 16; ++s) EXPECT_EQ(f[22 + s], -1);
-  const char* names = reinterpret_cast<const char*>(f + 38);
+  for (int s = 0; s < kBaseFrameSlots; ++s) EXPECT_EQ(*SlotWord(f, s), kSlotUndefined);
+  const char* names = reinterpret_cast<const char*>(f + SlotOffset(kBaseFrameSlots));
   EXPECT_EQ(std::memcmp(names, "ans\0", 4), 0);
   for (int b = 4; b < 16 * 32; ++b) ASSERT_EQ(names[b], 0) << "name byte " << b;
   EXPECT_EQ(CheckValueStacks(ctx), "");
 }
 
 TEST(ResetToBaseFrame, RefusesATypeStackTooSmallUntilTheHostGrowsIt) {
-  // The minimum block has 192 type-stack words; the base frame needs 214.
+  // The minimum block has 192 type-stack words, fewer than the base frame needs.
   test::TestEngine engine(kMinimumBlockSize, false);
   InterpContext* ctx = engine.ctx();
   std::vector<char> before(reinterpret_cast<char*>(ctx),
@@ -167,8 +168,8 @@ TEST(ResetToBaseFrame, RefusesATypeStackTooSmallUntilTheHostGrowsIt) {
   ASSERT_EQ(engine.Run([](InterpContext* c) { return ResetToBaseFrame(c); }), kOk);
   ctx = engine.ctx();
   EXPECT_GE(engine.growths(), 1);
-  EXPECT_GE(ctx->typeCapacity, 214);
-  EXPECT_EQ(ctx->typeTop, 214);
+  EXPECT_GE(ctx->typeCapacity, kBaseFrameTop);
+  EXPECT_EQ(ctx->typeTop, kBaseFrameTop);
   EXPECT_EQ(FindIdentifier(ctx, "dim", -1), -4);
   EXPECT_EQ(CheckValueStacks(ctx), "");
 }

@@ -12,6 +12,7 @@
 #include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
+#include "engine/frame_slots.h"
 #include "engine/extensions.h"
 #include "engine/fd.h"
 #include "engine/heap.h"
@@ -74,7 +75,8 @@ struct Errors : ::testing::Test {
 
   // Pushes a frame on top of the current one; answers its index.
   int PushFrame(const FrameSpec& s) {
-    const int words = 22 + (s.inlineNames > 0 ? 9 * s.inlineNames : s.localCount);
+    const int words = static_cast<int>(
+        22 + (s.inlineNames > 0 ? InlineTableWords(s.inlineNames) : SlotAreaWords(s.localCount)));
     while (ctx()->typeTop + words > ctx()->typeCapacity) EXPECT_TRUE(engine.Grow(kStackOverflow));
     InterpContext* c = ctx();
     const int index = c->typeTop;
@@ -88,7 +90,7 @@ struct Errors : ::testing::Test {
     f[19] = s.function;
     f[21] = s.inlineNames > 0 ? 0 : s.namesAt;
     const int slots = s.inlineNames > 0 ? s.inlineNames : s.localCount;
-    for (int k = 0; k < slots; ++k) f[22 + k] = -1;
+    for (int k = 0; k < slots; ++k) *SlotWord(f, k) = kSlotUndefined;
     c->currentFrame = index;
     c->typeTop = index + words;
     return index;
@@ -96,7 +98,7 @@ struct Errors : ::testing::Test {
 
   // Name slot k of the base frame's inline names.
   void NameBaseLocal(int k, const char* name) {
-    char* slot = reinterpret_cast<char*>(TypeStack(ctx()) + 22 + 16) + 32 * k;
+    char* slot = reinterpret_cast<char*>(TypeStack(ctx()) + SlotOffset(kBaseFrameSlots)) + 32 * k;
     std::memset(slot, 0, 32);
     std::memcpy(slot, name, std::min<size_t>(32, std::strlen(name)));
     if (TypeStack(ctx())[11] < k + 1) TypeStack(ctx())[11] = k + 1;
@@ -237,7 +239,7 @@ TEST_F(Errors, LocalNamesComeFromTheFrameThatHoldsThem) {
 
   // A frame whose names are inline; one without names.
   PushFrame({.function = -2, .localCount = 1, .inlineNames = 2});
-  std::strcpy(reinterpret_cast<char*>(TypeStack(ctx()) + ctx()->currentFrame + 22 + 2), "v");
+  std::strcpy(reinterpret_cast<char*>(TypeStack(ctx()) + ctx()->currentFrame + SlotOffset(2)), "v");
   EXPECT_EQ(Detailed(5, 0, 0, -1, nullptr), "Not enough memory for variable 'v'");
   PushFrame({.function = f, .localCount = 1, .namesAt = -1});
   EXPECT_EQ(Detailed(5, 0, 0, -1, nullptr), "Not enough memory for variable ");

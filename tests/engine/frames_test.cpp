@@ -10,6 +10,7 @@
 #include "engine/code_layout.h"
 #include "engine/context.h"
 #include "engine/errors.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -76,7 +77,7 @@ int Call(TestEngine& engine, int32_t header, int nargin, int nargout) {
   });
 }
 
-int Slot(InterpContext* ctx, int i) { return FrameAt(ctx, ctx->currentFrame)[kFrameHeaderWords + i]; }
+int Slot(InterpContext* ctx, int i) { return *SlotWord(FrameAt(ctx, ctx->currentFrame), i); }
 
 // The value of local i, pushed and popped as a real scalar.
 double LocalScalar(TestEngine& engine, int i) {
@@ -263,7 +264,7 @@ TEST(ReturnFromCall, OutputsComeBackWithTheFirstOnTop) {
     ASSERT_EQ(engine.Run(test::Scalar(i + 1)), kOk);
     int32_t block = 0;
     ASSERT_EQ(engine.Run([&](InterpContext* c) { return StoreTopInBlock(c, &block); }), kOk);
-    FrameAt(engine.ctx(), engine.ctx()->currentFrame)[kFrameHeaderWords + i] = block;
+    *SlotWord(FrameAt(engine.ctx(), engine.ctx()->currentFrame), i) = block;
   }
   PushScalars(engine, {99});  // a temporary of the function: discarded
   const int heapBefore = GetHeapUsage(engine.ctx());
@@ -298,7 +299,7 @@ void StoreLocal(TestEngine& engine, int slot, const test::Build& value) {
   ASSERT_EQ(engine.Run(value), kOk);
   int32_t block = 0;
   ASSERT_EQ(engine.Run([&](InterpContext* c) { return StoreTopInBlock(c, &block); }), kOk);
-  FrameAt(engine.ctx(), engine.ctx()->currentFrame)[kFrameHeaderWords + slot] = block;
+  *SlotWord(FrameAt(engine.ctx(), engine.ctx()->currentFrame), slot) = block;
 }
 
 TEST(ReturnFromCall, VarargoutSuppliesTheFurtherOutputs) {
@@ -456,7 +457,7 @@ TEST(Frames, VariablesFromAListAndInlineResults) {
   ASSERT_EQ(ReturnFromInlineCall(engine.ctx()), kOk);
   ctx = engine.ctx();
   EXPECT_EQ(*static_cast<double*>(PayloadAtDepth(ctx, 0)), 8.0);
-  EXPECT_EQ(ctx->typeTop, 214 + 3);
+  EXPECT_EQ(ctx->typeTop, kBaseFrameTop + 3);
   EXPECT_EQ(GetHeapUsage(ctx), 0);
   EXPECT_EQ(CheckValueStacks(ctx), "");
   EXPECT_EQ(PushCallFrame(ctx, nullptr, nullptr, 0, 0, 1, 1, false, true, false), kIllegal);

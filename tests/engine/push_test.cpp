@@ -13,6 +13,7 @@
 #include "engine/api.h"
 #include "engine/args.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -640,7 +641,7 @@ TEST(Push, EngineApiSlotsReachTheValueOperations) {
   ASSERT_EQ(popScalar(ctx, &x), kOk);
   EXPECT_EQ(x, 7);
   ASSERT_EQ(popScalar(ctx, &x), kOk);
-  EXPECT_EQ(ctx->typeTop, 214);
+  EXPECT_EQ(ctx->typeTop, kBaseFrameTop);
   EXPECT_EQ(CheckValueStacks(ctx), "");
 }
 

@@ -10,6 +10,7 @@
 #include "engine/builtin_table.h"
 #include "engine/args.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/identifiers.h"
 #include "engine/index_read.h"
@@ -40,10 +41,10 @@ void EnsureVariable(TestEngine& engine, int variable) {
   int32_t* base = FrameAt(engine.ctx(), 0);
   while (base[kFrameLocalCount] <= variable) {
     const int index = base[kFrameLocalCount]++;
-    char* names = reinterpret_cast<char*>(base + kFrameHeaderWords + base[kFrameInlineNameCount]);
+    char* names = reinterpret_cast<char*>(base + SlotOffset(base[kFrameInlineNameCount]));
     std::memset(names + 32 * index, 0, 32);
     names[32 * index] = static_cast<char>('a' + index);
-    base[kFrameHeaderWords + index] = -1;
+    *SlotWord(base, index) = kSlotUndefined;
   }
 }
 

@@ -110,6 +110,22 @@ const LoopShape kShapes[] = {
        Back(code);
        code.Label("done").Op(OP_END_TASK);
      }},
+    {"markers of the line noted already, one where both ways land, and another line after it",
+     [](Assembler& code, int pairs) {
+       code.Label("loop");
+       Pairs(code, pairs);
+       code.Op(OP_LINE, {1, 2}).Op(OP_LOAD, {0}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {0})
+           .Op(OP_LINE, {1, 2}).Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {3}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "else")
+           .Op(OP_LINE, {1, 3}).Op(OP_LINE, {1, 3}).Op(OP_LOAD, {1}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {1})
+           .Jump(OP_JUMP, "join")
+           .Label("else").Op(OP_PUSH_ZERO).Op(OP_STORE, {1}).Op(OP_LINE, {1, 3})
+           // Line 3 on both ways here: the marker changes nothing, and the
+           // jump over the else must still meet the marker of line 4.
+           .Label("join").Op(OP_LINE, {1, 3}).Op(OP_LINE, {1, 4})
+           .Op(OP_LOAD, {0}).Op(OP_PUSH_WORD, {30001}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "done");
+       Back(code);
+       code.Label("done").Op(OP_END_TASK);
+     }},
     {"a literal too large for a word, padded by the compiler's no-ops",
      [](Assembler& code, int pairs) {
        code.Label("loop");
@@ -394,7 +410,16 @@ TEST_F(ScalarLoops, ALoopWhoseRecordsNoLongerStandForOperatorsCallsThem) {
 
 // Plain records called inside a loop's body: f(x, y) answers x + y; g(x, y)
 // does too, except on its 700th call, which does what gOddCall says.
-enum OddCall { kNothingOdd, kFails, kAnswersLogical, kAnswersTwo, kStoresIntoB, kPushesNothing };
+enum OddCall {
+  kNothingOdd,
+  kFails,
+  kAnswersLogical,
+  kAnswersTwo,
+  kStoresIntoB,
+  kStoresLogicalIntoB,  // in b's block or a new one: no real scalar there any more
+  kGrowsTheStack,       // which moves the areas in the stress mode
+  kPushesNothing
+};
 OddCall gOddCall = kNothingOdd;
 int gSumCalls = 0;
 int SumRecord(InterpContext* ctx, int nargin, int, intptr_t selector) {
@@ -416,6 +441,14 @@ int SumRecord(InterpContext* ctx, int nargin, int, intptr_t selector) {
       // b, which the pass reads again after the call.
       if (const int status = PushRealScalar(ctx, 900)) return status;
       if (const int status = StoreVariable(ctx, 1)) return status;
+      return PushRealScalar(ctx, sum);
+    case kStoresLogicalIntoB:
+      if (const int status = PushLogicalScalar(ctx, true)) return status;
+      if (const int status = StoreVariable(ctx, 1)) return status;
+      return PushRealScalar(ctx, sum);
+    case kGrowsTheStack:
+      if (const int status = PushZeroMatrix(ctx, 300, 300, false)) return status;
+      DeleteValues(ctx, 0, 1);
       return PushRealScalar(ctx, sum);
     case kPushesNothing: return kOk;
   }
@@ -444,7 +477,8 @@ TEST_F(ScalarLoops, ExtensionCallsInsideTheLoopEndAsOneByOne) {
   VmServices().CallExtensionInstruction = &CallExtensionInstruction;
   ASSERT_EQ(engine().Run([](InterpContext* c) { return AddExtensionTable(c, kSumRecords, true); }), kOk);
   EXPECT_TRUE(Decoded(&CallingLoop, ctx())->usable);
-  for (const OddCall odd : {kNothingOdd, kFails, kAnswersLogical, kAnswersTwo, kStoresIntoB, kPushesNothing}) {
+  for (const OddCall odd : {kNothingOdd, kFails, kAnswersLogical, kAnswersTwo, kStoresIntoB, kStoresLogicalIntoB,
+                            kGrowsTheStack, kPushesNothing}) {
     gOddCall = odd;
     for (int pairs = 0; pairs < 2; ++pairs) {
       for (const bool withBreak : {false, true}) {

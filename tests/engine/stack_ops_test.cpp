@@ -9,6 +9,7 @@
 
 #include "engine/args.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -21,7 +22,6 @@
 namespace oxe {
 namespace {
 
-using test::kBaseFrameTop;
 using test::StoredValue;
 
 std::vector<StoredValue> Values(InterpContext* ctx) {

@@ -10,6 +10,7 @@
 #include "engine/args.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/heap.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -24,7 +25,6 @@
 namespace oxe {
 namespace {
 
-using test::kBaseFrameTop;
 using test::StoredValue;
 
 StoredValue TopValue(InterpContext* ctx) { return test::ValuesFrom(ctx, kBaseFrameTop, 0).back(); }

@@ -13,6 +13,7 @@
 #include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/fd.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/heap.h"
 #include "engine/identifiers.h"
@@ -47,7 +48,7 @@ class Variables : public ::testing::Test {
   int AddCommandLineVariable(const char* name) {
     int32_t* base = FrameAt(ctx(), 0);
     const int index = base[kFrameLocalCount]++;
-    char* names = reinterpret_cast<char*>(base + kFrameHeaderWords + base[kFrameInlineNameCount]);
+    char* names = reinterpret_cast<char*>(base + SlotOffset(base[kFrameInlineNameCount]));
     std::memset(names + 32 * index, 0, 32);
     std::memcpy(names + 32 * index, name, std::strlen(name));
     return index;
@@ -215,7 +216,7 @@ TEST_F(Variables, ClearingAndTesting) {
   uint8_t defined = 1;
   ASSERT_EQ(PopBool(ctx(), &defined), kOk);
   EXPECT_FALSE(defined);
-  ASSERT_EQ(Store(x, test::Scalar(3)), kOk);
+  ASSERT_EQ(Store(x, test::Matrix(1, 2, {1, 2}, {5, 6})), kOk);
   const int used = GetHeapUsage(ctx());
   ASSERT_EQ(IsVariableDefined(ctx(), x), kOk);
   ASSERT_EQ(PopBool(ctx(), &defined), kOk);

@@ -912,6 +912,8 @@ TEST_F(Vm, NothingRunsWithoutAPosition) {
   EXPECT_EQ(Execute(), kOk);
   SetExecPosition(ctx(), SEGMENT_CODE_AREA, 3);
   EXPECT_EQ(Execute(), kOk);
+  SetExecPosition(ctx(), SEGMENT_CODE_AREA, -2);
+  EXPECT_EQ(Execute(), kOk);
   EXPECT_EQ(ctx()->vmRunning, 0);
 }
 

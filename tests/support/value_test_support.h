@@ -154,10 +154,6 @@ inline std::ostream& operator<<(std::ostream& out, const StoredValue& v) {
   return out << "}";
 }
 
-// The type-stack word where the values pushed above a TestEngine's base
-// frame begin.
-inline constexpr int kBaseFrameTop = 214;
-
 // The values whose entries start at word `firstWord` of the type stack and
 // whose payloads start at unit `firstUnit`, deepest first.
 inline std::vector<StoredValue> ValuesFrom(InterpContext* ctx, int firstWord, int firstUnit) {

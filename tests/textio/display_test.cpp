@@ -11,6 +11,7 @@
 
 #include "engine/builtin_table.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/identifiers.h"
 #include "engine/push.h"
@@ -275,8 +276,7 @@ TEST(Display, LooseFormatAddsEmptyLines) {
 void NameLocal(InterpContext* ctx, int slot, const char* name) {
   int32_t* frame = FrameAt(ctx, 0);
   if (frame[kFrameLocalCount] <= slot) frame[kFrameLocalCount] = slot + 1;
-  char* names = reinterpret_cast<char*>(TypeStack(ctx) + kFrameHeaderWords +
-                                        frame[kFrameInlineNameCount]);
+  char* names = reinterpret_cast<char*>(frame + SlotOffset(frame[kFrameInlineNameCount]));
   std::memset(names + kLocalNameBytes * slot, 0, kLocalNameBytes);
   std::memcpy(names + kLocalNameBytes * slot, name, std::min<size_t>(std::strlen(name), 32));
 }
@@ -403,7 +403,7 @@ TEST(Disp, DisplaysOneValueOnItsDescriptor) {
   ASSERT_EQ(engine.Run(test::Text("hi")), kOk);
   ASSERT_EQ(engine.Run([](InterpContext* c) { return DispBuiltin(c, {.nargin = 1}); }), kOk);
   EXPECT_EQ(console.out(1), "hi\n");
-  EXPECT_EQ(engine.ctx()->typeTop, 214);  // the base frame only
+  EXPECT_EQ(engine.ctx()->typeTop, kBaseFrameTop);  // the base frame only
 
   for (bool named_first : {false, true}) {
     console.clear();
@@ -418,7 +418,7 @@ TEST(Disp, DisplaysOneValueOnItsDescriptor) {
     }
     ASSERT_EQ(engine.Run([](InterpContext* c) { return DispBuiltin(c, {.nargin = 3}); }), kOk);
     EXPECT_EQ(console.out(2), "    3.1416\n");
-    EXPECT_EQ(engine.ctx()->typeTop, 214);
+    EXPECT_EQ(engine.ctx()->typeTop, kBaseFrameTop);
   }
 }
 
@@ -521,7 +521,7 @@ TEST(FormatBuiltin, WordsSetTheDisplayFormat) {
       EXPECT_EQ(ctx->displayLetter, 'g') << what;
       continue;
     }
-    EXPECT_EQ(ctx->typeTop, 214) << what;
+    EXPECT_EQ(ctx->typeTop, kBaseFrameTop) << what;
     EXPECT_EQ(ctx->displayLetter, c.letter) << what;
     EXPECT_EQ(ctx->displayDigits, c.digits) << what;
     EXPECT_EQ(ctx->imaginaryLetter, c.imaginary) << what;

@@ -13,6 +13,7 @@
 #include "engine/args.h"
 #include "engine/charset.h"
 #include "engine/context.h"
+#include "engine/frame_slots.h"
 #include "engine/identifiers.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -318,7 +319,7 @@ TEST(Fprintf, WritesToItsDescriptorWithTheConsoleLineEnd) {
   // The descriptor truncated toward zero.
   EXPECT_EQ(Fprintf(engine, {Scalar(2.9), Text("t")}, 0).status, kOk);
   EXPECT_EQ(console.out(2), "x=5\r\nt");
-  EXPECT_EQ(engine.ctx()->typeTop, 214);
+  EXPECT_EQ(engine.ctx()->typeTop, kBaseFrameTop);
   // Capture.
   engine.clearCaptured();
   EXPECT_EQ(Fprintf(engine, {Scalar(6), Text("%d "), test::Matrix(1, 2, {1, 2})}, 0).status, kOk);
@@ -458,7 +459,7 @@ TEST(Rat, ApproximationsAndFractions) {
     const int m = c.nargout;
     ASSERT_EQ(engine.Run([=](InterpContext* x) { return RatBuiltin(x, {.nargin = n, .nargout = m}); }), kOk) << c.what;
     InterpContext* ctx = engine.ctx();
-    EXPECT_EQ(ctx->typeTop, 214 + kEntryWords * m) << c.what;
+    EXPECT_EQ(ctx->typeTop, kBaseFrameTop + kEntryWords * m) << c.what;
     for (int out = 0; out < m; ++out) {
       const std::vector<double>& expected = out == 0 ? c.first : c.second;
       int numel = -1;

@@ -208,12 +208,14 @@ TEST(OxeCommandLine, TheLimitIsNamedAfterATraceback) {
       dir.Run({"-e", "function down(n)\n  down(n + 1);\nendfunction\ndown(1)"});
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_EQ(outcome.out, "");
-  // Which area runs out first, the frames' stack or the variables' heap,
-  // depends on how the block grew on the way (stress mode grows it from the
-  // smallest size).
+  // Which area runs out first, the frames' stack (at a push, or at the load
+  // of the argument that follows it) or the variables' heap, depends on how
+  // the block grew on the way (stress mode grows it from the smallest size).
   const bool stackFirst = outcome.err.rfind("Stack overflow (_cli/down;2)\n-> _cli/down;2\n", 0) == 0;
+  const bool loadFirst =
+      outcome.err.rfind("Stack overflow for variable 'n' (_cli/down;2)\n-> _cli/down;2\n", 0) == 0;
   const bool heapFirst = outcome.err.rfind("Variable overflow (_cli/down;2)\n-> _cli/down;2\n", 0) == 0;
-  EXPECT_TRUE(stackFirst || heapFirst) << outcome.err;
+  EXPECT_TRUE(stackFirst || loadFirst || heapFirst) << outcome.err;
   const std::string tail = std::string(" recursive calls\n") + kLimitLine;
   ASSERT_GE(outcome.err.size(), tail.size());
   EXPECT_EQ(outcome.err.substr(outcome.err.size() - tail.size()), tail) << outcome.err;

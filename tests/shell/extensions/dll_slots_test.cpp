@@ -1,6 +1,8 @@
 // The slot interface and the answers of a call that the language does not
 // show: libraries opened by path into 16 slots, their functions called by
 // name with the argument and output counts checked.
+#include <functional>
+
 #include "engine/args.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
@@ -19,6 +21,7 @@ using test::TestFramework;
 
 const std::string kDemo = std::string(EXAMPLE_EXTENSIONS) + "/vzdemo.so";
 const std::string kShapes = std::string(EXTENSION_OBJECTS) + "/p2_shape1.so";
+const std::string kLooks = std::string(EXTENSION_OBJECTS) + "/p2_shape9.so";
 
 struct SlotHost {
   ExtensionLoader loader;
@@ -165,6 +168,130 @@ TEST(ExtensionCall, APushOverScratchMemoryFails) {
   const int shapes = h.Open(kShapes, &status);
   double result = 0;
   EXPECT_EQ(h.Call(shapes, "scratch_clash", {}, 1, &result), kDataOverflow);
+}
+
+// The elements of the real matrix on top, which is popped (none when the
+// top value is something else).
+std::vector<double> PopElements(InterpContext* ctx) {
+  int rows = 0, columns = 0;
+  double* re = nullptr;
+  double* im = nullptr;
+  std::vector<double> elements;
+  if (GetRealMatrixArg(ctx, 0, &rows, &columns, &re, &im) == kOk) elements.assign(re, re + rows * columns);
+  DeleteValues(ctx, 0, 1);
+  return elements;
+}
+
+// A function that spoils its table (versions, counts, callbacks) is handed
+// an unspoiled one on its next call, whatever ran in between.
+TEST(ExtensionCall, EveryCallIsHandedAFreshTable) {
+  SlotHost h;
+  int status = 0;
+  const int demo = h.Open(kDemo, &status);
+  const int looks = h.Open(kLooks, &status);
+  ASSERT_EQ(looks, 1);
+  double result = 0;
+  for (const std::vector<double>& inputs : {std::vector<double>{}, {1}, {1, 2, 3}, {}}) {
+    SCOPED_TRACE(inputs.size());
+    result = 0;
+    EXPECT_EQ(h.Call(looks, "fresh_table", inputs, 1, &result), kOk);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(h.Call(demo, "demo_add", {2, 5}, 1, &result), kOk);
+    EXPECT_EQ(result, 7);
+  }
+  EXPECT_EQ(h.Call(looks, "fresh_table", {}, -1, &result), kOk);
+}
+
+// One result asked for and pushed takes a short way into the arguments'
+// place; every other count goes the general way. Either way exactly the
+// requested results are left, the first output on top, and the arguments
+// are gone.
+TEST(ExtensionCall, ResultsTakeTheArgumentsPlaceOnEveryPath) {
+  SlotHost h;
+  int status = 0;
+  const int demo = h.Open(kDemo, &status);
+  const int looks = h.Open(kLooks, &status);
+  const struct {
+    int slot;
+    const char* name;
+    std::vector<double> inputs;
+    int nargout;
+    std::vector<std::vector<double>> results;  // top first; a row for each
+  } kCases[] = {
+      {demo, "demo_add", {2, 5}, 1, {{7}}},
+      {demo, "demo_add", {2, 5}, -1, {{7}}},
+      {demo, "demo_add", {2, 5}, 0, {}},
+      {demo, "demo_three", {}, 1, {{1}}},  // the last pushed go
+      {demo, "demo_three", {}, -1, {{1}}},
+      {demo, "demo_three", {}, 2, {{2}, {1}}},
+      {demo, "demo_three", {}, 3, {{3}, {2}, {1}}},
+      {looks, "spread", {4, 5}, 1, {{4, 5, 9}}},  // a result of more than one unit
+      {looks, "spread", {4, 5}, -1, {{4, 5, 9}}},
+      {looks, "spread", {-1, 0.5}, 0, {}},
+  };
+  InterpContext* ctx = h.ctx();
+  PushRealScalar(ctx, 99);  // a value below the call, which stays
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) + " nargout " + std::to_string(c.nargout));
+    const int32_t typeTop = ctx->typeTop;
+    PushRealScalar(ctx, c.slot);
+    PushByteString(ctx, -1, c.name);
+    for (const double x : c.inputs) PushRealScalar(ctx, x);
+    ASSERT_EQ(h.loader.CallDllSlotFunction(ctx, 2 + static_cast<int>(c.inputs.size()), c.nargout), kOk);
+    ASSERT_EQ(ctx->typeTop, typeTop + kEntryWords * static_cast<int>(c.results.size()));
+    for (const auto& expected : c.results) EXPECT_EQ(PopElements(ctx), expected);
+    double below = 0;
+    EXPECT_EQ(GetRealScalarArg(ctx, 0, &below), kOk);
+    EXPECT_EQ(below, 99);
+  }
+}
+
+// Arguments read after a result was pushed are found below it, also when
+// they are not doubles (the general reader) and when they are wrong.
+TEST(ExtensionCall, ArgumentsAreFoundBelowTheResults) {
+  SlotHost h;
+  int status = 0;
+  const int looks = h.Open(kLooks, &status);
+  InterpContext* ctx = h.ctx();
+  const struct {
+    const char* what;
+    std::function<void()> pushSecond;
+    int status;
+    double second;
+  } kCases[] = {
+      {"a double", [&] { PushRealScalar(ctx, 2.5); }, kOk, 2.5},
+      {"an int8", [&] {
+         const int32_t dims[2] = {1, 1};
+         void* data = nullptr;
+         PushIntegerArray(ctx, 2, dims, 1, false, &data);
+         *static_cast<int8_t*>(data) = -5;
+       }, kOk, -5},
+      {"a logical", [&] { PushLogicalScalar(ctx, true); }, kOk, 1},
+      {"a complex", [&] { PushComplexScalar(ctx, 3, 4); }, kOk, 3},
+      {"a row", [&] {
+         double* re = nullptr;
+         PushMatrix(ctx, 1, 2, &re, nullptr);
+         re[0] = re[1] = 1;
+       }, kNonScalarArg, 0},
+      {"a string", [&] { PushByteString(ctx, -1, "ab"); }, kNonScalarArg, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const int32_t typeTop = ctx->typeTop;
+    PushRealScalar(ctx, looks);
+    PushByteString(ctx, -1, "spread");
+    PushRealScalar(ctx, 10);
+    c.pushSecond();
+    ASSERT_EQ(h.loader.CallDllSlotFunction(ctx, 4, 1), c.status);
+    if (c.status != kOk) {
+      // Refused: the results are gone, the arguments stay.
+      EXPECT_EQ(ctx->typeTop, typeTop + 2 * kEntryWords);
+      DeleteValues(ctx, 0, 2);
+      continue;
+    }
+    EXPECT_EQ(PopElements(ctx), (std::vector<double>{10, c.second, 10 + c.second}));
+    EXPECT_EQ(ctx->typeTop, typeTop);
+  }
 }
 
 TEST(ExtensionCall, TheApiTableCarriesItsVersionsAndTheContext) {

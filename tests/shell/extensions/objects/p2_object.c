@@ -47,6 +47,34 @@ __attribute__((unused)) static int nothing(ExtensionApi *api, int nargin, int na
   return 1;
 }
 
+/* Answers 1 when its table is as fresh as a call's table must be, then
+   spoils it: a later call handed the same table would answer 0. */
+__attribute__((unused)) static int fresh_table(ExtensionApi *api, int nargin, int nargout) {
+  int (*push)(ExtensionApi *, double, double) = api->ExtPushScalar;
+  const int fresh = api->version == 62 && api->version2 == 62 && api->nargin == nargin && api->nargout == nargout &&
+                    api->pushed == 0 && api->error == 0 && api->stringLength == -1 && api->scratchBase != NULL &&
+                    api->ExtGetScalar != NULL && api->ExtPushScalar != NULL && api->ExtReverseResults != NULL;
+  api->version = 0;
+  api->version2 = 0;
+  api->error = 77;
+  api->ExtGetScalar = NULL;
+  api->ExtPushScalar = NULL;
+  api->ExtReverseResults = NULL;
+  return push(api, fresh, 0);
+}
+
+/* spread(a, b): reads a, pushes a row of three, then reads both arguments
+   again from below it and answers [a, b, a + b]. */
+__attribute__((unused)) static int spread(ExtensionApi *api, int nargin, int nargout) {
+  double a = 0, *row = NULL;
+  (void)nargin;
+  (void)nargout;
+  if (!api->ExtGetScalar(api, 1, &a, NULL) || !api->ExtPushRealMatrix(api, 1, 3, &row, NULL)) return 0;
+  if (!api->ExtGetScalar(api, 1, &row[0], NULL) || !api->ExtGetScalar(api, 2, &row[1], NULL)) return 0;
+  row[2] = a + row[1];
+  return 1;
+}
+
 #if SHAPE == 1 /* a sound library: a function and a method */
 static DllFunctionInfo entries[] = {{"area", area, 0, 0, 1, 1},
                                     {"<draw", say, 1, 1, 0, 0},
@@ -65,6 +93,8 @@ static DllFunctionInfo entries[] = {{"area", area, 0, 0, 0, 1}, {"", area, 0, 0,
 static DllFunctionInfo entries[] = {{"area", NULL, 0, 0, 0, 1}};
 #elif SHAPE == 7 /* a second sound library */
 static DllFunctionInfo entries[] = {{"second", say, 0, 0, 0, 1}};
+#elif SHAPE == 9 /* functions that look at their table and their arguments */
+static DllFunctionInfo entries[] = {{"fresh_table", fresh_table, 0, 3, 0, 1}, {"spread", spread, 2, 2, 0, 1}};
 #elif SHAPE == 8 /* more entries than the table holds */
 static DllFunctionInfo entries[300];
 #endif
