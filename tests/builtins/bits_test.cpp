@@ -43,7 +43,7 @@ std::string ResultText(InterpContext* ctx) {
   return s + "]";
 }
 
-Build Row(std::vector<double> v) { return test::Matrix(1, static_cast<int>(v.size()), v); }
+using test::Row;
 Build S(double x) { return test::Scalar(x); }
 Build U8(std::vector<int64_t> v) { return test::Integers(1, true, {1, static_cast<int32_t>(v.size())}, v); }
 Build I8(std::vector<int64_t> v) { return test::Integers(1, false, {1, static_cast<int32_t>(v.size())}, v); }

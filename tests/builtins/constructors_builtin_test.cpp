@@ -43,7 +43,7 @@ test::StackOperation OperationOf(int opcode, int n, int m) {
   return CallOpcode(opcode, n, m);
 }
 
-void RunOpcodeCases(const std::vector<OpcodeCase>& cases) {
+void RunConstructorCases(const std::vector<OpcodeCase>& cases) {
   for (const OpcodeCase& c : cases) {
     SCOPED_TRACE(c.what);
     const int n = static_cast<int>(c.args.size());
@@ -51,8 +51,8 @@ void RunOpcodeCases(const std::vector<OpcodeCase>& cases) {
   }
 }
 
-Build Row(int n, double value) { return Matrix(1, n, std::vector<double>(n, value)); }
-Build Int8(int v) { return test::Integers(1, false, {1, 1}, {v}); }
+Build FilledRow(int n, double value) { return Matrix(1, n, std::vector<double>(n, value)); }
+Build Int8Scalar(int v) { return test::Integers(1, false, {1, 1}, {v}); }
 Build Uint8(int v) { return test::Integers(1, true, {1, 1}, {v}); }
 Build Single(float v) { return test::Singles({1, 1}, {v}); }
 Build Named(const char* name) {
@@ -62,10 +62,10 @@ Build Named(const char* name) {
     return PushNamedArgMarker(c, id);
   };
 }
-Build S(std::vector<test::Field> fields) { return test::StructOf(fields); }
+Build StructValue(std::vector<test::Field> fields) { return test::StructOf(fields); }
 
 TEST(ConstructorOpcodes, SizedArraysAndTheirLimits) {
-  RunOpcodeCases({
+  RunConstructorCases({
       {"zeros()", {}, 84, 1, kOk},
       {"zeros(2, 3)", {Scalar(2), Scalar(3)}, 84, 1, kOk},
       {"zeros([2 3 4])", {Matrix(1, 3, {2, 3, 4})}, 84, 1, kOk},
@@ -74,7 +74,7 @@ TEST(ConstructorOpcodes, SizedArraysAndTheirLimits) {
       {"zeros(16384)", {Scalar(16384)}, 84, 1, kObjectTooLarge},
       {"zeros(16384, 1) is allowed", {Scalar(16384), Scalar(1)}, 84, 1, kOk},
       {"zeros(1e5, 1e5)", {Scalar(1e5), Scalar(1e5)}, 84, 1, kObjectTooLarge},
-      {"17 sizes in a vector", {Row(17, 1)}, 84, 1, kObjectTooLarge},
+      {"17 sizes in a vector", {FilledRow(17, 1)}, 84, 1, kObjectTooLarge},
       {"17 separate sizes", std::vector<Build>(17, Scalar(1)), 84, 1, kObjectTooLarge},
       {"class names are case-sensitive", {Scalar(2), Text("Int8")}, 84, 1, kUnknownOption},
       {"a size that is a string", {Text("a"), Scalar(2)}, 84, 1, kWrongTypeBuiltin},
@@ -96,21 +96,21 @@ TEST(ConstructorOpcodes, SizedArraysAndTheirLimits) {
       {"realmax(1, 3)", {Scalar(1), Scalar(3)}, 9, 1, kOk},
       {"flintmax('single')", {Text("single")}, 10, 1, kOk},
       {"flintmax(3)", {Scalar(3)}, 10, 1, kWrongTypeBuiltin},
-      {"Inf(int8(2)): the constants take 45", {Int8(2)}, 6, 1, kWrongType},
+      {"Inf(int8(2)): the constants take 45", {Int8Scalar(2)}, 6, 1, kWrongType},
   });
 }
 
 TEST(ConstructorOpcodes, EpsComplexImagMagic) {
-  RunOpcodeCases({
+  RunConstructorCases({
       {"eps", {}, 11, 1, kOk},
       {"eps([1 0 -1])", {Matrix(1, 3, {1, 0, -1})}, 11, 1, kOk},
       {"eps(1+2i)", {test::Complex(1, 2)}, 11, 1, kOk},
       {"eps('single')", {Text("single")}, 11, 1, kOk},
       {"eps('quad')", {Text("quad")}, 11, 1, kUnknownOption},
-      {"eps(int8(1))", {Int8(1)}, 11, 1, kWrongType},
+      {"eps(int8(1))", {Int8Scalar(1)}, 11, 1, kWrongType},
       {"complex([1 2], 3)", {Matrix(1, 2, {1, 2}), Scalar(3)}, 129, 1, kOk},
       {"complex([1 2], [3 4 5])", {Matrix(1, 2, {1, 2}), Matrix(1, 3, {3, 4, 5})}, 129, 1, kIncompatibleSize},
-      {"complex(int8(1), 2)", {Int8(1), Scalar(2)}, 129, 1, kWrongTypeBuiltin},
+      {"complex(int8(1), 2)", {Int8Scalar(1), Scalar(2)}, 129, 1, kWrongTypeBuiltin},
       {"imag([1+2i 3])", {Matrix(1, 2, {1, 3}, {2, 0})}, 131, 1, kOk},
       {"imag('a')", {Text("a")}, 131, 1, kWrongTypeBuiltin},
       {"magic(4)", {Scalar(4)}, 90, 1, kOk},
@@ -121,7 +121,7 @@ TEST(ConstructorOpcodes, EpsComplexImagMagic) {
 }
 
 TEST(ConstructorOpcodes, Colon) {
-  RunOpcodeCases({
+  RunConstructorCases({
       {"1:5", {Scalar(1), Scalar(5)}, 91, 1, kOk},
       {"0:0.1:1", {Scalar(0), Scalar(0.1), Scalar(1)}, 91, 1, kOk},
       {"1:0:5", {Scalar(1), Scalar(0), Scalar(5)}, 91, 1, kObjectTooLarge},
@@ -129,16 +129,17 @@ TEST(ConstructorOpcodes, Colon) {
       {"1:1e-17:2", {Scalar(1), Scalar(1e-17), Scalar(2)}, 91, 1, kObjectTooLarge},
       {"(1+1i):(3+1i)", {test::Complex(1, 1), test::Complex(3, 1)}, 91, 1, kOk},
       {"single(1):single(3)", {Single(1), Single(3)}, 91, 1, kOk},
-      {"uint8(5):int8(-1):uint8(1)", {Uint8(5), Int8(-1), Uint8(1)}, 91, 1, kOk},
-      {"int8(1):int8(0):int8(3)", {Int8(1), Int8(0), Int8(3)}, 91, 1, kObjectTooLarge},
-      {"int8(3):int8(0):int8(1)", {Int8(3), Int8(0), Int8(1)}, 91, 1, kOk},
+      {"uint8(5):int8(-1):uint8(1)", {Uint8(5), Int8Scalar(-1), Uint8(1)}, 91, 1, kOk},
+      {"int8(1):int8(0):int8(3)", {Int8Scalar(1), Int8Scalar(0), Int8Scalar(3)}, 91, 1,
+       kObjectTooLarge},
+      {"int8(3):int8(0):int8(1)", {Int8Scalar(3), Int8Scalar(0), Int8Scalar(1)}, 91, 1, kOk},
       {"[1 2]:3", {Matrix(1, 2, {1, 2}), Scalar(3)}, 91, 1, kNonScalarArg},
       {"1:{}", {Scalar(1), test::ListOfScalars({})}, 91, 1, kWrongTypeBuiltin},
   });
 }
 
 TEST(ConstructorOpcodes, SizeQueries) {
-  RunOpcodeCases({
+  RunConstructorCases({
       {"ndims of a list", {test::ListOfScalars({1, 2})}, 76, 1, kOk},
       {"size(zeros(2,3))", {Matrix(2, 3, {0, 0, 0, 0, 0, 0})}, 77, 1, kOk},
       {"[r, c, p] = size(x)", {Matrix(2, 3, {0, 0, 0, 0, 0, 0})}, 77, 3, kOk},
@@ -157,12 +158,12 @@ TEST(ConstructorOpcodes, SizeQueries) {
 }
 
 TEST(ConstructorOpcodes, ConcatenationAndLiterals) {
-  const Build s1 = S({{"a", Scalar(1)}, {"b", Scalar(2)}});
-  const Build s2 = S({{"b", Scalar(3)}, {"c", Scalar(4)}});
-  RunOpcodeCases({
+  const Build s1 = StructValue({{"a", Scalar(1)}, {"b", Scalar(2)}});
+  const Build s2 = StructValue({{"b", Scalar(3)}, {"c", Scalar(4)}});
+  RunConstructorCases({
       {"horzcat()", {}, 67, 1, kOk},
       {"[1, 2, 3]", {Scalar(1), Scalar(2), Scalar(3)}, 67, 1, kOk},
-      {"[int8(100), 300]", {Int8(100), Scalar(300)}, 67, 1, kOk},
+      {"[int8(100), 300]", {Int8Scalar(100), Scalar(300)}, 67, 1, kOk},
       {"['ab', 66]", {Text("ab"), Scalar(66)}, 67, 1, kOk},
       {"[1, 2i]", {Scalar(1), test::Complex(0, 2)}, 67, 1, kOk},
       {"[ones(2,2), 1]", {Matrix(2, 2, {1, 1, 1, 1}), Scalar(1)}, 67, 1, kIncompatibleSize},
@@ -224,8 +225,8 @@ TEST(ConstructorOpcodes, LiteralInstructions) {
 // The union of fields walks the operands from the last: the last operand's
 // fields first, then the new ones of the operand before it.
 TEST(ConstructorOpcodes, StructureConcatenationOrdersTheFieldUnionFromTheLast) {
-  const Build s1 = S({{"a", Scalar(1)}, {"b", Scalar(2)}});
-  const Build s2 = S({{"b", Scalar(3)}, {"c", Scalar(4)}});
+  const Build s1 = StructValue({{"a", Scalar(1)}, {"b", Scalar(2)}});
+  const Build s2 = StructValue({{"b", Scalar(3)}, {"c", Scalar(4)}});
   EXPECT_EQ(test::RunBuiltin({s1, s2}, CallOpcode(67, 2), 1, [](InterpContext* c) {
               ListShape shape;
               ASSERT_EQ(GetListShapeArg(c, 0, 's', &shape), kOk);
@@ -256,9 +257,9 @@ TEST(ConstructorOpcodes, LoopRangesAreMadeWithoutChangingTheirBounds) {
       {"0:0.1:1", {Scalar(0), Scalar(0.1), Scalar(1)}, kOk},
       {"single(1):2", {Single(1), Scalar(2)}, kOk},
       {"1i:1i:3i", {test::Complex(0, 1), test::Complex(0, 1), test::Complex(0, 3)}, kOk},
-      {"uint8(5):int8(-1):uint8(1)", {Uint8(5), Int8(-1), Uint8(1)}, kOk},
+      {"uint8(5):int8(-1):uint8(1)", {Uint8(5), Int8Scalar(-1), Uint8(1)}, kOk},
       {"1:Inf", {Scalar(1), Scalar(INFINITY)}, kObjectTooLarge},
-      {"int8(1):int8(0):int8(3)", {Int8(1), Int8(0), Int8(3)}, kObjectTooLarge},
+      {"int8(1):int8(0):int8(3)", {Int8Scalar(1), Int8Scalar(0), Int8Scalar(3)}, kObjectTooLarge},
       {"[1 2]:3", {Matrix(1, 2, {1, 2}), Scalar(3)}, kNonScalarArg},
       {"{}:3", {test::ListOfScalars({}), Scalar(3)}, kWrongTypeBuiltin},
   };
@@ -267,18 +268,19 @@ TEST(ConstructorOpcodes, LoopRangesAreMadeWithoutChangingTheirBounds) {
     EXPECT_EQ(test::RunBuiltin(c.bounds, makeRange(static_cast<int>(c.bounds.size()))), c.status);
   }
   // The loop over uint8(5):int8(-1):uint8(1) counts down five times.
-  EXPECT_EQ(test::RunBuiltin({Uint8(5), Int8(-1), Uint8(1)}, makeRange(3), 1, [](InterpContext* c) {
-              int values = 0;
-              bool done = false;
-              while (StepForRange(c, &done) == kOk && !done) {
-                int32_t v = 0;
-                ASSERT_EQ(GetIntScalarArg(c, 0, true, &v), kOk);
-                EXPECT_EQ(v, 5 - values);
-                DeleteValues(c, 0, 1);
-                ++values;
-              }
-              EXPECT_EQ(values, 5);
-            }),
+  EXPECT_EQ(test::RunBuiltin({Uint8(5), Int8Scalar(-1), Uint8(1)}, makeRange(3), 1,
+                             [](InterpContext* c) {
+                               int values = 0;
+                               bool done = false;
+                               while (StepForRange(c, &done) == kOk && !done) {
+                                 int32_t v = 0;
+                                 ASSERT_EQ(GetIntScalarArg(c, 0, true, &v), kOk);
+                                 EXPECT_EQ(v, 5 - values);
+                                 DeleteValues(c, 0, 1);
+                                 ++values;
+                               }
+                               EXPECT_EQ(values, 5);
+                             }),
             kOk);
 }
 

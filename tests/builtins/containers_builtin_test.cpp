@@ -31,8 +31,8 @@ using test::Text;
 using test::OpcodeCase;
 using test::RunOpcodeCases;
 
-Build Row(std::vector<double> v) { return Matrix(1, static_cast<int>(v.size()), v); }
-Build Strings() { return ListOf({Text("b"), Text("a"), Text("b")}); }
+using test::Row;
+Build RepeatedTexts() { return ListOf({Text("b"), Text("a"), Text("b")}); }
 Build Pair() { return StructOf({{"b", Scalar(1)}, {"a", Row({2, 3})}}); }
 Build PairArray() {
   return StructArrayOf({1, 2}, {{{"a", Scalar(1)}, {"b", Scalar(2)}},
@@ -45,18 +45,18 @@ TEST(SetOperationsBuiltins, ResultsAndRefusalsKeepTheStacks) {
       {"unique of complex", {Matrix(1, 3, {1, -1, 1}, {2, 2, 2})}, 142, 3, kOk},
       {"unique of int8", {test::Integers(1, false, {1, 3}, {2, 2, 1})}, 142, 2, kOk},
       {"unique of a string", {Text("hello")}, 142, 3, kOk},
-      {"unique of strings", {Strings()}, 142, 3, kOk},
+      {"unique of strings", {RepeatedTexts()}, 142, 3, kOk},
       {"unique of a mixed list", {ListOf({Text("a"), Scalar(1)})}, 142, 1, kWrongType},
       {"unique of a structure", {Pair()}, 142, 1, kWrongTypeBuiltin},
       {"union", {Row({1, 2}), Row({2, 3})}, 143, 3, kOk},
-      {"union of strings", {Strings(), ListOf({Text("c")})}, 143, 3, kOk},
+      {"union of strings", {RepeatedTexts(), ListOf({Text("c")})}, 143, 3, kOk},
       {"intersect", {Row({1, 2, 2, 3}), Row({3, 2, 5})}, 144, 3, kOk},
-      {"intersect of a list and a row", {Strings(), Row({1})}, 144, 1, kWrongTypeBuiltin},
+      {"intersect of a list and a row", {RepeatedTexts(), Row({1})}, 144, 1, kWrongTypeBuiltin},
       {"setdiff", {Row({5, 1, 5, 3}), Scalar(1)}, 145, 2, kOk},
       {"setdiff with three outputs", {Row({5, 1}), Scalar(1)}, 145, 3, kTooManyArgout},
       {"setxor", {Row({4, 1, 2}), Row({2, 3, 3})}, 146, 3, kOk},
       {"ismember", {Matrix(2, 2, {1, 5, 2, 1}), Row({1, 2})}, 147, 1, kOk},
-      {"ismember of strings", {Strings(), ListOf({Text("a")})}, 147, 1, kOk},
+      {"ismember of strings", {RepeatedTexts(), ListOf({Text("a")})}, 147, 1, kOk},
   };
   RunOpcodeCases(cases);
 }
@@ -68,11 +68,11 @@ TEST(ContainerBuiltins, ResultsAndRefusalsKeepTheStacks) {
       {"num2list along 0", {Matrix(2, 2, {1, 2, 3, 4}), Scalar(0)}, 297, 1, kBadDim},
       {"num2cell", {Text("ab")}, 298, 1, kOk},
       {"num2cell along 1", {Matrix(2, 3, {1, 2, 3, 4, 5, 6}), Scalar(1)}, 298, 1, kOk},
-      {"num2cell of a list", {Strings()}, 298, 1, kWrongTypeBuiltin},
+      {"num2cell of a list", {RepeatedTexts()}, 298, 1, kWrongTypeBuiltin},
       {"list2num", {ListOf({Scalar(1), Row({2, 3})})}, 299, 1, kOk},
-      {"islist", {Strings()}, 300, 1, kOk},
+      {"islist", {RepeatedTexts()}, 300, 1, kOk},
       {"iscell", {CellOf({1, 2}, {Scalar(1), Scalar(2)})}, 301, 1, kOk},
-      {"replist", {Strings(), Scalar(3)}, 302, 1, kOk},
+      {"replist", {RepeatedTexts(), Scalar(3)}, 302, 1, kOk},
       {"replist of a cell", {CellOf({1, 1}, {Scalar(1)}), Scalar(3)}, 302, 1, kWrongTypeBuiltin},
       {"struct", {Text("a"), Scalar(1), Text("b"), Row({1, 2})}, 303, 1, kOk},
       {"struct with an odd count", {Text("a"), Scalar(1), Text("b")}, 303, 1, kTooFewArgin},

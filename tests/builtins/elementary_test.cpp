@@ -24,7 +24,7 @@ using test::kNaN;
 using test::NumericValue;
 using test::Operation;
 
-constexpr double kPi = 3.141592653589793;
+using test::kPi;
 
 // Runs a one-argument builtin; a refusal must leave every byte as it was.
 test::Outcome RunUnary(const test::Build& x, const Operation& op) {
@@ -62,7 +62,7 @@ Operation Trig(BuiltinFunction f, char s, int reciprocal = 0) {
   return [=](InterpContext* c) { return f(c, {.nargin = 1, .selector = s, .variant = static_cast<int16_t>(reciprocal)}); };
 }
 
-struct Case {
+struct ElementaryCase {
   const char* what;
   Operation op;
   test::Build x;
@@ -70,8 +70,8 @@ struct Case {
   NumericValue expected = {};
 };
 
-void ExpectCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void ExpectCases(const std::vector<ElementaryCase>& cases) {
+  for (const ElementaryCase& c : cases) {
     SCOPED_TRACE(c.what);
     const test::Outcome out = RunUnary(c.x, c.op);
     EXPECT_EQ(out.status, c.status);

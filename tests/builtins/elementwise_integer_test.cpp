@@ -19,7 +19,7 @@ using test::Int;
 using test::IntScalar;
 
 // One operation on two scalars of one class.
-struct Row {
+struct IntegerCase {
   const char* cls;
   int64_t x;
   char op;
@@ -27,8 +27,8 @@ struct Row {
   int64_t expected;
 };
 
-void ExpectRows(const std::vector<Row>& rows) {
-  for (const Row& r : rows) {
+void ExpectRows(const std::vector<IntegerCase>& rows) {
+  for (const IntegerCase& r : rows) {
     SCOPED_TRACE(std::string(r.cls) + " " + std::to_string(r.x) + " " + r.op + " " +
                  std::to_string(r.y));
     const test::Outcome out =

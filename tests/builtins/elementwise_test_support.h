@@ -25,9 +25,6 @@
 
 namespace oxe::test {
 
-inline constexpr double kInf = std::numeric_limits<double>::infinity();
-inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 using Operation = std::function<int(InterpContext*)>;
 
 inline Operation Elementwise(char selector) {

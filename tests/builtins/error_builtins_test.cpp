@@ -83,7 +83,7 @@ TEST(LastError, TableErrorsAndNoError) {
   EXPECT_EQ(Field(engine, "identifier"), u"OXE:badSize");
 }
 
-test::Build Str(const char* text) {
+test::Build ByteString(const char* text) {
   return [=](InterpContext* c) { return PushByteString(c, -1, text); };
 }
 
@@ -107,11 +107,11 @@ TEST(ErrorBuiltin, IdentifiersFormatsAndEmptyMessages) {
   TestEngine engine;
   test::Console console(engine);
   // An identifier alone raises its code without a message.
-  EXPECT_EQ(CallError(engine, {Str("OXE:badSize")}), 21);
+  EXPECT_EQ(CallError(engine, {ByteString("OXE:badSize")}), 21);
   EXPECT_EQ(engine.ctx()->pendingError, -1);
   EXPECT_EQ(engine.ctx()->typeTop, kBaseFrameTop);
   // An identifier no table knows: its interned id, and the message formatted.
-  const int code = CallError(engine, {Str("my:id"), Str("x=%d"), test::Scalar(3)});
+  const int code = CallError(engine, {ByteString("my:id"), ByteString("x=%d"), test::Scalar(3)});
   EXPECT_LT(code, 0);
   EXPECT_EQ(code, FindIdentifier(engine.ctx(), "my:id", -1));
   EXPECT_EQ(PendingMessage(engine.ctx(), code), "x=3");
@@ -119,12 +119,12 @@ TEST(ErrorBuiltin, IdentifiersFormatsAndEmptyMessages) {
   EXPECT_EQ(Field(engine, "identifier"), u"my:id");
   DeleteValues(engine.ctx(), 0, 1);
   // A space makes it a format, not an identifier; an empty message raises nothing.
-  EXPECT_EQ(CallError(engine, {Str("a:b c")}), kUserError);
+  EXPECT_EQ(CallError(engine, {ByteString("a:b c")}), kUserError);
   EXPECT_EQ(PendingMessage(engine.ctx(), kUserError), "a:b c");
-  EXPECT_EQ(CallError(engine, {Str("")}), 0);
+  EXPECT_EQ(CallError(engine, {ByteString("")}), 0);
   EXPECT_EQ(engine.ctx()->typeTop, kBaseFrameTop);
   // A warning writes its text and an end of line on descriptor 2.
-  EXPECT_EQ(CallError(engine, {Str("w")}, true), 0);
+  EXPECT_EQ(CallError(engine, {ByteString("w")}, true), 0);
   EXPECT_EQ(console.out(2), "w\n");
   EXPECT_EQ(CallError(engine, {}), kTooFewArgin);
 }
@@ -133,11 +133,11 @@ TEST(ErrorBuiltin, ThrowAsCallerAndOtherNamedArguments) {
   TestEngine engine;
   const int other = FindIdentifier(engine.ctx(), "tol", -1);
   const int throwId = engine.ctx()->idThrowAsCaller;
-  EXPECT_EQ(CallError(engine, {Str("boom"), test::Marker(other), test::Scalar(1)}),
+  EXPECT_EQ(CallError(engine, {ByteString("boom"), test::Marker(other), test::Scalar(1)}),
             kUnknownNamedArg);
   EXPECT_EQ(engine.ctx()->typeTop, kBaseFrameTop + 9);  // refused: the inputs stay
   DeleteValues(engine.ctx(), 0, 3);
-  EXPECT_EQ(CallError(engine, {Str("boom %d"), test::Scalar(7), test::Marker(throwId),
+  EXPECT_EQ(CallError(engine, {ByteString("boom %d"), test::Scalar(7), test::Marker(throwId),
                                test::Scalar(1)}),
             kUserError);
   EXPECT_EQ(engine.ctx()->errorLocationFlag, 1);
@@ -148,9 +148,9 @@ TEST(ErrorBuiltin, ThrowAsCallerAndOtherNamedArguments) {
 TEST(RethrowBuiltin, RaisesTheMessageAsItWasWithoutFormattingIt) {
   TestEngine engine;
   ASSERT_EQ(engine.Run([](InterpContext* c) { return PushEmptyStruct(c); }), kOk);
-  ASSERT_EQ(engine.Run(Str("my:again")), kOk);
+  ASSERT_EQ(engine.Run(ByteString("my:again")), kOk);
   ASSERT_EQ(engine.Run([](InterpContext* c) { return MakeList(c, 1, true, "identifier", -1); }), kOk);
-  ASSERT_EQ(engine.Run(Str("50% off %s %d")), kOk);
+  ASSERT_EQ(engine.Run(ByteString("50% off %s %d")), kOk);
   ASSERT_EQ(engine.Run([](InterpContext* c) { return MakeList(c, 1, true, "message", -1); }), kOk);
   const int code = engine.Run([](InterpContext* c) { return RethrowBuiltin(c, 1); });
   EXPECT_EQ(code, FindIdentifier(engine.ctx(), "my:again", -1));

@@ -25,11 +25,8 @@ using test::Build;
 using test::Matrix;
 using test::Scalar;
 using test::Text;
-test::StackOperation Library(test::RecordFn fn, int nargin, int nargout, intptr_t selector = 0) {
-  return test::CallRecord(fn, nargin, nargout, selector);
-}
 
-Build Row(std::vector<double> v) { return Matrix(1, static_cast<int>(v.size()), v); }
+using test::Row;
 
 // The integer array at `depth` as signed or unsigned 64-bit words, with its
 // element size and signedness.
@@ -75,7 +72,7 @@ std::string ReadText(InterpContext* ctx, int depth) {
   return s;
 }
 
-uint64_t S(int64_t v) { return static_cast<uint64_t>(v); }
+uint64_t AsUnsigned(int64_t v) { return static_cast<uint64_t>(v); }
 
 // --- intmax and intmin ---------------------------------------------------------------
 
@@ -88,26 +85,26 @@ TEST(Intmax, LimitsOfEveryType) {
     uint64_t value;
   };
   const Case cases[] = {
-      {nullptr, 'a', 4, false, S(2147483647)},
-      {nullptr, 'i', 4, false, S(-2147483648LL)},
-      {"", 'a', 4, false, S(2147483647)},
+      {nullptr, 'a', 4, false, AsUnsigned(2147483647)},
+      {nullptr, 'i', 4, false, AsUnsigned(-2147483648LL)},
+      {"", 'a', 4, false, AsUnsigned(2147483647)},
       {"uint8", 'a', 1, true, 255},
       {"uint8", 'i', 1, true, 0},
-      {"int8", 'i', 1, false, S(-128)},
-      {"int16", 'i', 2, false, S(-32768)},
+      {"int8", 'i', 1, false, AsUnsigned(-128)},
+      {"int16", 'i', 2, false, AsUnsigned(-32768)},
       {"uint16", 'a', 2, true, 65535},
       {"uint32", 'a', 4, true, 4294967295u},
       {"uint64", 'a', 8, true, UINT64_MAX},
       {"uint64", 'i', 8, true, 0},
-      {"int64", 'a', 8, false, S(INT64_MAX)},
-      {"int64", 'i', 8, false, S(INT64_MIN)},
+      {"int64", 'a', 8, false, AsUnsigned(INT64_MAX)},
+      {"int64", 'i', 8, false, AsUnsigned(INT64_MIN)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type ? c.type : "(none)");
     std::vector<Build> args;
     if (c.type) args.push_back(Text(c.type));
     const int n = static_cast<int>(args.size());
-    EXPECT_EQ(test::RunBuiltin(args, Library(&IntmaxBuiltin, n, 1, c.selector), 1,
+    EXPECT_EQ(test::RunBuiltin(args, test::CallRecord(&IntmaxBuiltin, n, 1, c.selector), 1,
                                [&](InterpContext* ctx) {
                                  const IntegerResult r = ReadIntegers(ctx, 0);
                                  EXPECT_EQ(r.size, c.size);
@@ -135,7 +132,7 @@ TEST(Intmax, Refusals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(test::RunBuiltin({c.arg}, Library(&IntmaxBuiltin, 1, 1, 'a')), c.status);
+    EXPECT_EQ(test::RunBuiltin({c.arg}, test::CallRecord(&IntmaxBuiltin, 1, 1, 'a')), c.status);
   }
 }
 
@@ -153,32 +150,34 @@ TEST(Map2int, MapsOntoTheWholeRange) {
   const std::vector<Case> cases = {
       {"uint8 by default", {Row({0, 0.5, 1})}, 1, true, {0, 127, 255}},
       {"clamped int8", {Row({-1, nan, 2}), Scalar(0), Scalar(1), Text("int8")}, 1, false,
-       {S(-128), S(-128), 127}},
-      {"int8 middle", {Row({0.5}), Scalar(0), Scalar(1), Text("int8")}, 1, false, {S(-1)}},
+       {AsUnsigned(-128), AsUnsigned(-128), 127}},
+      {"int8 middle", {Row({0.5}), Scalar(0), Scalar(1), Text("int8")}, 1, false, {AsUnsigned(-1)}},
       {"another range", {Row({10, 15, 20}), Scalar(10), Scalar(20)}, 1, true, {0, 127, 255}},
       {"uint16", {Row({0, 1}), Scalar(0), Scalar(1), Text("uint16")}, 2, true, {0, 65535}},
-      {"int16", {Row({0, 1}), Scalar(0), Scalar(1), Text("int16")}, 2, false, {S(-32768), 32767}},
+      {"int16", {Row({0, 1}), Scalar(0), Scalar(1), Text("int16")}, 2, false,
+       {AsUnsigned(-32768), 32767}},
       {"uint32", {Row({0, 1}), Scalar(0), Scalar(1), Text("uint32")}, 4, true, {0, 4294967295u}},
       {"int32", {Row({0, 1}), Scalar(0), Scalar(1), Text("int32")}, 4, false,
-       {S(-2147483648LL), 2147483647}},
+       {AsUnsigned(-2147483648LL), 2147483647}},
       {"uint64 top", {Scalar(1), Scalar(0), Scalar(1), Text("uint64")}, 8, true, {UINT64_MAX}},
       {"uint64 three quarters", {Scalar(0.75), Scalar(0), Scalar(1), Text("uint64")}, 8, true,
        {uint64_t{3} << 62}},
       {"int64 bottom and top", {Row({0, 1}), Scalar(0), Scalar(1), Text("int64")}, 8, false,
-       {S(INT64_MIN), S(INT64_MAX)}},
+       {AsUnsigned(INT64_MIN), AsUnsigned(INT64_MAX)}},
       {"int64 middle", {Scalar(0.5), Scalar(0), Scalar(1), Text("int64")}, 8, false, {0}},
       // No range to map from: the smallest value, never a failure.
       {"hi equal to lo", {Row({-1, 3, 5}), Scalar(3), Scalar(3)}, 1, true, {0, 0, 0}},
-      {"hi equal to lo, int8", {Row({3}), Scalar(3), Scalar(3), Text("int8")}, 1, false, {S(-128)}},
+      {"hi equal to lo, int8", {Row({3}), Scalar(3), Scalar(3), Text("int8")}, 1, false,
+       {AsUnsigned(-128)}},
       {"hi equal to lo, uint64", {Row({3}), Scalar(3), Scalar(3), Text("uint64")}, 8, true, {0}},
       {"hi below lo", {Row({0, 1, 2}), Scalar(2), Scalar(0), Text("int16")}, 2, false,
-       {S(-32768), S(-32768), S(-32768)}},
+       {AsUnsigned(-32768), AsUnsigned(-32768), AsUnsigned(-32768)}},
       {"empty", {Matrix(0, 0, {})}, 1, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int n = static_cast<int>(c.args.size());
-    EXPECT_EQ(test::RunBuiltin(c.args, Library(&Map2intBuiltin, n, 1), 1,
+    EXPECT_EQ(test::RunBuiltin(c.args, test::CallRecord(&Map2intBuiltin, n, 1), 1,
                                [&](InterpContext* ctx) {
                                  const IntegerResult r = ReadIntegers(ctx, 0);
                                  EXPECT_EQ(r.size, c.size);
@@ -190,7 +189,8 @@ TEST(Map2int, MapsOntoTheWholeRange) {
 }
 
 TEST(Map2int, KeepsTheShape) {
-  EXPECT_EQ(test::RunBuiltin({test::Doubles({2, 1, 2}, {0, 1, 0.5, 0.25})}, Library(&Map2intBuiltin, 1, 1), 1,
+  EXPECT_EQ(test::RunBuiltin({test::Doubles({2, 1, 2}, {0, 1, 0.5, 0.25})},
+                             test::CallRecord(&Map2intBuiltin, 1, 1), 1,
                              [](InterpContext* ctx) {
                                const IntegerResult r = ReadIntegers(ctx, 0);
                                EXPECT_EQ(r.dims, (std::vector<int32_t>{2, 1, 2}));
@@ -217,7 +217,7 @@ TEST(Map2int, Refusals) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int n = static_cast<int>(c.args.size());
-    EXPECT_EQ(test::RunBuiltin(c.args, Library(&Map2intBuiltin, n, 1)), c.status);
+    EXPECT_EQ(test::RunBuiltin(c.args, test::CallRecord(&Map2intBuiltin, n, 1)), c.status);
   }
 }
 
@@ -244,7 +244,7 @@ TEST(Cal2julian, DatesToJulianDates) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int n = static_cast<int>(c.args.size());
-    EXPECT_EQ(test::RunBuiltin(c.args, Library(&Cal2julianBuiltin, n, 1), 1,
+    EXPECT_EQ(test::RunBuiltin(c.args, test::CallRecord(&Cal2julianBuiltin, n, 1), 1,
                                [&](InterpContext* ctx) {
                                  const std::vector<double> v = ReadDoubles(ctx, 0);
                                  ASSERT_EQ(v.size(), 1u);
@@ -271,7 +271,7 @@ TEST(Cal2julian, Refusals) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int n = static_cast<int>(c.args.size());
-    EXPECT_EQ(test::RunBuiltin(c.args, Library(&Cal2julianBuiltin, n, 1)), c.status);
+    EXPECT_EQ(test::RunBuiltin(c.args, test::CallRecord(&Cal2julianBuiltin, n, 1)), c.status);
   }
 }
 
@@ -296,7 +296,7 @@ TEST(Julian2cal, JulianDatesToDates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.jd);
-    EXPECT_EQ(test::RunBuiltin({Scalar(c.jd)}, Library(&Julian2calBuiltin, 1, 1), 1,
+    EXPECT_EQ(test::RunBuiltin({Scalar(c.jd)}, test::CallRecord(&Julian2calBuiltin, 1, 1), 1,
                                [&](InterpContext* ctx) {
                                  const std::vector<double> v = ReadDoubles(ctx, 0);
                                  ASSERT_EQ(v.size(), 6u);
@@ -322,7 +322,7 @@ TEST(Julian2cal, RoundTripsThroughCal2julian) {
 }
 
 TEST(Julian2cal, SeparateOutputsFirstOnTop) {
-  EXPECT_EQ(test::RunBuiltin({Scalar(2451545.25)}, Library(&Julian2calBuiltin, 1, 3), 3,
+  EXPECT_EQ(test::RunBuiltin({Scalar(2451545.25)}, test::CallRecord(&Julian2calBuiltin, 1, 3), 3,
                              [](InterpContext* ctx) {
                                double year = 0, month = 0, day = 0;
                                EXPECT_EQ(GetRealScalarArg(ctx, 0, &year), kOk);
@@ -333,7 +333,7 @@ TEST(Julian2cal, SeparateOutputsFirstOnTop) {
                                EXPECT_EQ(day, 1);
                              }),
             kOk);
-  EXPECT_EQ(test::RunBuiltin({Scalar(2451545.25)}, Library(&Julian2calBuiltin, 1, 6), 6,
+  EXPECT_EQ(test::RunBuiltin({Scalar(2451545.25)}, test::CallRecord(&Julian2calBuiltin, 1, 6), 6,
                              [](InterpContext* ctx) {
                                double hour = 0;
                                EXPECT_EQ(GetRealScalarArg(ctx, 3, &hour), kOk);
@@ -343,16 +343,19 @@ TEST(Julian2cal, SeparateOutputsFirstOnTop) {
 }
 
 TEST(Julian2cal, Refusals) {
-  EXPECT_EQ(test::RunBuiltin({Row({1, 2})}, Library(&Julian2calBuiltin, 1, 1)), kWrongTypeBuiltin);
-  EXPECT_EQ(test::RunBuiltin({Text("a")}, Library(&Julian2calBuiltin, 1, 1)), kWrongTypeBuiltin);
-  EXPECT_EQ(test::RunBuiltin({Scalar(1)}, Library(&Julian2calBuiltin, 1, 7)), kTooManyArgin);
+  EXPECT_EQ(test::RunBuiltin({Row({1, 2})}, test::CallRecord(&Julian2calBuiltin, 1, 1)),
+            kWrongTypeBuiltin);
+  EXPECT_EQ(test::RunBuiltin({Text("a")}, test::CallRecord(&Julian2calBuiltin, 1, 1)),
+            kWrongTypeBuiltin);
+  EXPECT_EQ(test::RunBuiltin({Scalar(1)}, test::CallRecord(&Julian2calBuiltin, 1, 7)),
+            kTooManyArgin);
   // Dates beyond any calendar give NaN fields rather than overflowing.
-  EXPECT_EQ(test::RunBuiltin({Scalar(std::nan(""))}, Library(&Julian2calBuiltin, 1, 1), 1,
+  EXPECT_EQ(test::RunBuiltin({Scalar(std::nan(""))}, test::CallRecord(&Julian2calBuiltin, 1, 1), 1,
                              [](InterpContext* ctx) {
                                for (double f : ReadDoubles(ctx, 0)) EXPECT_TRUE(std::isnan(f));
                              }),
             kOk);
-  EXPECT_EQ(test::RunBuiltin({Scalar(1e300)}, Library(&Julian2calBuiltin, 1, 1)), kOk);
+  EXPECT_EQ(test::RunBuiltin({Scalar(1e300)}, test::CallRecord(&Julian2calBuiltin, 1, 1)), kOk);
 }
 
 // --- Path names -------------------------------------------------------------------------
@@ -375,11 +378,12 @@ TEST(PathNames, Join) {
     std::vector<Build> args;
     for (const std::string& p : c.parts) args.push_back(Text(p));
     const int n = static_cast<int>(args.size());
-    EXPECT_EQ(test::RunBuiltin(args, Library(&JoinPathParts, n, 1), 1,
+    EXPECT_EQ(test::RunBuiltin(args, test::CallRecord(&JoinPathParts, n, 1), 1,
                                [&](InterpContext* ctx) { EXPECT_EQ(ReadText(ctx, 0), c.joined); }),
               kOk);
   }
-  EXPECT_EQ(test::RunBuiltin({Text("a"), Scalar(1)}, Library(&JoinPathParts, 2, 1)), kWrongTypeBuiltin);
+  EXPECT_EQ(test::RunBuiltin({Text("a"), Scalar(1)}, test::CallRecord(&JoinPathParts, 2, 1)),
+            kWrongTypeBuiltin);
 }
 
 TEST(PathNames, Split) {
@@ -400,22 +404,23 @@ TEST(PathNames, Split) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(test::RunBuiltin({Text(c.path)}, Library(&SplitPathName, 1, 3), 3,
+    EXPECT_EQ(test::RunBuiltin({Text(c.path)}, test::CallRecord(&SplitPathName, 1, 3), 3,
                                [&](InterpContext* ctx) {
                                  EXPECT_EQ(ReadText(ctx, 0), c.folder);
                                  EXPECT_EQ(ReadText(ctx, 1), c.name);
                                  EXPECT_EQ(ReadText(ctx, 2), c.extension);
                                }),
               kOk);
-    EXPECT_EQ(test::RunBuiltin({Text(c.path)}, Library(&SplitPathName, 1, 1), 1,
+    EXPECT_EQ(test::RunBuiltin({Text(c.path)}, test::CallRecord(&SplitPathName, 1, 1), 1,
                                [&](InterpContext* ctx) { EXPECT_EQ(ReadText(ctx, 0), c.folder); }),
               kOk);
   }
-  EXPECT_EQ(test::RunBuiltin({Scalar(1)}, Library(&SplitPathName, 1, 1)), kWrongTypeBuiltin);
+  EXPECT_EQ(test::RunBuiltin({Scalar(1)}, test::CallRecord(&SplitPathName, 1, 1)),
+            kWrongTypeBuiltin);
 }
 
 TEST(PathNames, Separator) {
-  EXPECT_EQ(test::RunBuiltin({}, Library(&GetPathSeparator, 0, 1), 1,
+  EXPECT_EQ(test::RunBuiltin({}, test::CallRecord(&GetPathSeparator, 0, 1), 1,
                              [](InterpContext* ctx) { EXPECT_EQ(ReadText(ctx, 0), "\\"); }),
             kOk);
 }

@@ -27,13 +27,7 @@ using test::Build;
 using test::Matrix;
 using test::Scalar;
 using test::Text;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-using LibraryFn = int (*)(InterpContext*, int, int, intptr_t);
-
-test::StackOperation Library(LibraryFn fn, int nargin, int nargout, intptr_t selector = 0) {
-  return [=](InterpContext* c) { return fn(c, nargin, nargout, selector); };
-}
-
+using test::kNaN;
 // tol=x as the call passes it: the marker, then the value.
 std::vector<Build> NamedTol(double x) {
   return {[](InterpContext* c) { return PushNamedArgMarker(c, c->idTol); }, Scalar(x)};
@@ -44,26 +38,26 @@ std::vector<Build> With(std::vector<Build> args, const std::vector<Build>& more)
   return args;
 }
 
-struct Case {
+struct LinalgCase {
   const char* what;
-  LibraryFn fn;
+  test::RecordFn fn;
   intptr_t selector;
   std::vector<Build> args;
   int outputs;
   int status;
 };
 
-void RunCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void RunCases(const std::vector<LinalgCase>& cases) {
+  for (const LinalgCase& c : cases) {
     SCOPED_TRACE(c.what);
     const int nargin = static_cast<int>(c.args.size());
-    EXPECT_EQ(test::RunBuiltin(c.args, Library(c.fn, nargin, c.outputs, c.selector),
+    EXPECT_EQ(test::RunBuiltin(c.args, test::CallRecord(c.fn, nargin, c.outputs, c.selector),
                                c.outputs),
               c.status);
   }
 }
 
-const Build kTall = Matrix(3, 2, {1, 2, 3, 4, 5, 6});
+const Build kTallMatrix = Matrix(3, 2, {1, 2, 3, 4, 5, 6});
 const Build kWide = Matrix(2, 3, {1, 2, 3, 4, 5, 6});
 const Build kWideComplex = Matrix(2, 3, {1, 0, 3, 4, 5, 0}, {0, 2, 0, 0, 0, 6});
 const Build kSquare = Matrix(2, 2, {1, 2, 3, 4});
@@ -74,16 +68,16 @@ const Build kStuck = Matrix(2, 2, {1, kNaN, kNaN, 1});
 
 TEST(LinalgBuiltins2Harness, SingularValues) {
   RunCases({
-      {"svd values of a tall matrix", &SvdBuiltin, 0, {kTall}, 1, kOk},
-      {"svd factors of a tall matrix", &SvdBuiltin, 0, {kTall}, 3, kOk},
-      {"svd economy factors of a tall matrix", &SvdBuiltin, 0, {kTall, Scalar(0)}, 3, kOk},
+      {"svd values of a tall matrix", &SvdBuiltin, 0, {kTallMatrix}, 1, kOk},
+      {"svd factors of a tall matrix", &SvdBuiltin, 0, {kTallMatrix}, 3, kOk},
+      {"svd economy factors of a tall matrix", &SvdBuiltin, 0, {kTallMatrix, Scalar(0)}, 3, kOk},
       {"svd factors of a wide matrix", &SvdBuiltin, 0, {kWide}, 3, kOk},
       {"svd economy factors of a wide complex matrix", &SvdBuiltin, 0,
        {kWideComplex, Scalar(0)}, 3, kOk},
       {"svd values of a complex matrix", &SvdBuiltin, 0, {kWideComplex}, 1, kOk},
       {"svd factors of an empty matrix", &SvdBuiltin, 0, {Matrix(0, 0, {})}, 3, kOk},
-      {"svd with two outputs", &SvdBuiltin, 0, {kTall}, 2, kTooFewArgout},
-      {"svd with two inputs and one output", &SvdBuiltin, 0, {kTall, Scalar(1)}, 1,
+      {"svd with two outputs", &SvdBuiltin, 0, {kTallMatrix}, 2, kTooFewArgout},
+      {"svd with two inputs and one output", &SvdBuiltin, 0, {kTallMatrix, Scalar(1)}, 1,
        kTooFewArgout},
       {"svd of text", &SvdBuiltin, 0, {Text("ab")}, 1, kWrongTypeBuiltin},
       {"svd factors that do not converge", &SvdBuiltin, 0, {kStuckComplex}, 3, kNoConvergence},
@@ -98,13 +92,13 @@ TEST(LinalgBuiltins2Harness, SingularValues) {
       {"cond", &CondBuiltin, 0, {kSquareComplex}, 1, kOk},
       {"cond of an empty matrix", &CondBuiltin, 0, {Matrix(0, 0, {})}, 1, kOk},
       {"cond of text", &CondBuiltin, 0, {Text("ab")}, 1, kWrongTypeBuiltin},
-      {"pinv of a tall matrix", &PinvBuiltin, 0, {kTall}, 1, kOk},
+      {"pinv of a tall matrix", &PinvBuiltin, 0, {kTallMatrix}, 1, kOk},
       {"pinv of a wide complex matrix", &PinvBuiltin, 0, {kWideComplex}, 1, kOk},
       {"pinv with tol=", &PinvBuiltin, 0, With({kSquare}, NamedTol(1)), 1, kOk},
       {"pinv that does not converge", &PinvBuiltin, 0, {kStuckComplex}, 1, kNoConvergence},
-      {"orth", &OrthBuiltin, 0, {kTall}, 1, kOk},
+      {"orth", &OrthBuiltin, 0, {kTallMatrix}, 1, kOk},
       {"orth with tol=", &OrthBuiltin, 0, With({kSquareComplex}, NamedTol(2)), 1, kOk},
-      {"orth with a positional tolerance", &OrthBuiltin, 0, {kTall, Scalar(0.1)}, 1,
+      {"orth with a positional tolerance", &OrthBuiltin, 0, {kTallMatrix, Scalar(0.1)}, 1,
        kTooManyArgin},
       {"orth of text", &OrthBuiltin, 0, {Text("ab")}, 1, kWrongTypeBuiltin},
       {"null of a row", &NullBuiltin, 0, {Matrix(1, 3, {1, 2, 3})}, 1, kOk},
@@ -117,7 +111,7 @@ TEST(LinalgBuiltins2Harness, MatrixFunctions) {
   RunCases({
       {"expm", &ExpmBuiltin, 0, {kSquare}, 1, kOk},
       {"expm complex", &ExpmBuiltin, 0, {kSquareComplex}, 1, kOk},
-      {"expm of a non-square matrix", &ExpmBuiltin, 0, {kTall}, 1, kNonSquare},
+      {"expm of a non-square matrix", &ExpmBuiltin, 0, {kTallMatrix}, 1, kNonSquare},
       {"expm of text", &ExpmBuiltin, 0, {Text("ab")}, 1, kWrongTypeBuiltin},
       {"sqrtm with its estimate", &SchurFunctionBuiltin, 's', {kSquare}, 2, kOk},
       {"sqrtm of a complex matrix", &SchurFunctionBuiltin, 's', {kSquareComplex}, 1, kOk},

@@ -28,10 +28,6 @@ using test::Scalar;
 using test::Text;
 using Complex = std::complex<double>;
 
-test::StackOperation Library(test::RecordFn fn, int nargin, int nargout) {
-  return test::CallRecord(fn, nargin, nargout);
-}
-
 // A dense complex matrix read back from the stack (row-major).
 struct Dense {
   int rows = 0, columns = 0;
@@ -92,7 +88,7 @@ Dense FromBuild(int rows, int columns, std::vector<double> re, std::vector<doubl
 const std::vector<double> kGeneral = {4, 1, 2, -3, 1, 0.5, 2, 7, -1};
 const std::vector<double> kSymmetric = {4, 1, 2, 1, 3, 0, 2, 0, 5};
 const std::vector<double> kComplexRe = {1, 2, 0, 3}, kComplexIm = {1, 0, -2, 0.5};
-const std::vector<double> kTall = {1, 2, 3, 4, 5, 7, 0, 1};  // 4-by-2
+const std::vector<double> kTallColumns = {1, 2, 3, 4, 5, 7, 0, 1};  // 4-by-2
 
 TEST(LinalgBuiltins, EigEveryPathAtEveryRoom) {
   struct Case {
@@ -110,7 +106,7 @@ TEST(LinalgBuiltins, EigEveryPathAtEveryRoom) {
     for (const Complex& z : c.a.a) re.push_back(z.real()), im.push_back(z.imag());
     if (!c.a.complex) im.clear();
     const Build a = Matrix(c.a.rows, c.a.columns, re, im);
-    EXPECT_EQ(test::RunBuiltin({a}, Library(&EigBuiltin, 1, 1), 1,
+    EXPECT_EQ(test::RunBuiltin({a}, test::CallRecord(&EigBuiltin, 1, 1), 1,
                                [&](InterpContext* ctx) {
                                  const Dense e = Read(ctx, 0);
                                  EXPECT_EQ(e.rows, c.a.rows) << c.name;
@@ -118,7 +114,7 @@ TEST(LinalgBuiltins, EigEveryPathAtEveryRoom) {
                                }),
               kOk)
         << c.name;
-    EXPECT_EQ(test::RunBuiltin({a}, Library(&EigBuiltin, 1, 2), 2,
+    EXPECT_EQ(test::RunBuiltin({a}, test::CallRecord(&EigBuiltin, 1, 2), 2,
                                [&](InterpContext* ctx) {
                                  const Dense v = Read(ctx, 0), d = Read(ctx, 1);
                                  // The defective block cannot satisfy A V = V D.
@@ -137,16 +133,16 @@ TEST(LinalgBuiltins, BalanceHessSchurAtEveryRoom) {
   const Build complex = Matrix(2, 2, kComplexRe, kComplexIm);
   const Dense a = FromBuild(3, 3, kGeneral), c = FromBuild(2, 2, kComplexRe, kComplexIm);
   for (const Build& arg : {general, complex}) {
-    EXPECT_EQ(test::RunBuiltin({arg}, Library(&BalanceBuiltin, 1, 2), 2), kOk);
-    EXPECT_EQ(test::RunBuiltin({arg}, Library(&HessBuiltin, 1, 1), 1), kOk);
-    EXPECT_EQ(test::RunBuiltin({arg}, Library(&SchurBuiltin, 1, 1), 1), kOk);
+    EXPECT_EQ(test::RunBuiltin({arg}, test::CallRecord(&BalanceBuiltin, 1, 2), 2), kOk);
+    EXPECT_EQ(test::RunBuiltin({arg}, test::CallRecord(&HessBuiltin, 1, 1), 1), kOk);
+    EXPECT_EQ(test::RunBuiltin({arg}, test::CallRecord(&SchurBuiltin, 1, 1), 1), kOk);
   }
   // The factors multiply back: A = P H P^H and A = U T U^H.
   for (const auto& pair : {std::pair{general, a}, std::pair{complex, c}}) {
     const Build& arg = pair.first;
     const Dense& dense = pair.second;
     for (test::RecordFn fn : {&HessBuiltin, &SchurBuiltin}) {
-      EXPECT_EQ(test::RunBuiltin({arg}, Library(fn, 1, 2), 2,
+      EXPECT_EQ(test::RunBuiltin({arg}, test::CallRecord(fn, 1, 2), 2,
                                  [&](InterpContext* ctx) {
                                    const Dense p = Read(ctx, 0), h = Read(ctx, 1);
                                    EXPECT_LT(Distance(Product(Product(p, h), Adjoint(p)), dense),
@@ -157,7 +153,7 @@ TEST(LinalgBuiltins, BalanceHessSchurAtEveryRoom) {
   }
   // The complex form of a real matrix with a complex pair: both outputs turn
   // complex after the kernel ran, on room checked before it.
-  EXPECT_EQ(test::RunBuiltin({general, Text("c")}, Library(&SchurBuiltin, 2, 2), 2,
+  EXPECT_EQ(test::RunBuiltin({general, Text("c")}, test::CallRecord(&SchurBuiltin, 2, 2), 2,
                              [&](InterpContext* ctx) {
                                const Dense u = Read(ctx, 0), t = Read(ctx, 1);
                                EXPECT_TRUE(u.complex && t.complex);
@@ -166,41 +162,41 @@ TEST(LinalgBuiltins, BalanceHessSchurAtEveryRoom) {
                                EXPECT_LT(Distance(Product(Product(u, t), Adjoint(u)), a), 1e-12);
                              }),
             kOk);
-  EXPECT_EQ(test::RunBuiltin({general, Text("c")}, Library(&SchurBuiltin, 2, 1), 1), kOk);
+  EXPECT_EQ(test::RunBuiltin({general, Text("c")}, test::CallRecord(&SchurBuiltin, 2, 1), 1), kOk);
 }
 
 TEST(LinalgBuiltins, FactorisationsAtEveryRoom) {
-  const Build tall = Matrix(4, 2, kTall);
-  const Build wide = Matrix(2, 4, kTall);
+  const Build tall = Matrix(4, 2, kTallColumns);
+  const Build wide = Matrix(2, 4, kTallColumns);
   const Build complexTall = Matrix(3, 2, {1, 2, 3, 4, 5, 6}, {0, 1, -1, 0, 2, 0});
-  const Dense dTall = FromBuild(4, 2, kTall), dWide = FromBuild(2, 4, kTall);
+  const Dense dTall = FromBuild(4, 2, kTallColumns), dWide = FromBuild(2, 4, kTallColumns);
   const Dense dComplex = FromBuild(3, 2, {1, 2, 3, 4, 5, 6}, {0, 1, -1, 0, 2, 0});
   for (const auto& pair :
        {std::pair{tall, dTall}, std::pair{wide, dWide}, std::pair{complexTall, dComplex}}) {
     const Build& arg = pair.first;
     const Dense& a = pair.second;
-    EXPECT_EQ(test::RunBuiltin({arg}, Library(&LuBuiltin, 1, 1), 1), kOk);
-    EXPECT_EQ(test::RunBuiltin({arg}, Library(&LuBuiltin, 1, 2), 2,
+    EXPECT_EQ(test::RunBuiltin({arg}, test::CallRecord(&LuBuiltin, 1, 1), 1), kOk);
+    EXPECT_EQ(test::RunBuiltin({arg}, test::CallRecord(&LuBuiltin, 1, 2), 2,
                                [&](InterpContext* ctx) {
                                  EXPECT_LT(Distance(Product(Read(ctx, 0), Read(ctx, 1)), a),
                                            1e-12);
                                }),
               kOk);
-    EXPECT_EQ(test::RunBuiltin({arg}, Library(&LuBuiltin, 1, 3), 3,
+    EXPECT_EQ(test::RunBuiltin({arg}, test::CallRecord(&LuBuiltin, 1, 3), 3,
                                [&](InterpContext* ctx) {
                                  const Dense l = Read(ctx, 0), u = Read(ctx, 1), p = Read(ctx, 2);
                                  EXPECT_LT(Distance(Product(p, a), Product(l, u)), 1e-12);
                                }),
               kOk);
     for (int full : {1, 0}) {
-      EXPECT_EQ(test::RunBuiltin({arg, Scalar(full)}, Library(&QrBuiltin, 2, 1), 1), kOk);
-      EXPECT_EQ(test::RunBuiltin({arg, Scalar(full)}, Library(&QrBuiltin, 2, 2), 2,
+      EXPECT_EQ(test::RunBuiltin({arg, Scalar(full)}, test::CallRecord(&QrBuiltin, 2, 1), 1), kOk);
+      EXPECT_EQ(test::RunBuiltin({arg, Scalar(full)}, test::CallRecord(&QrBuiltin, 2, 2), 2,
                                  [&](InterpContext* ctx) {
                                    EXPECT_LT(Distance(Product(Read(ctx, 0), Read(ctx, 1)), a),
                                              1e-12);
                                  }),
                 kOk);
-      EXPECT_EQ(test::RunBuiltin({arg, Scalar(full)}, Library(&QrBuiltin, 2, 3), 3,
+      EXPECT_EQ(test::RunBuiltin({arg, Scalar(full)}, test::CallRecord(&QrBuiltin, 2, 3), 3,
                                  [&](InterpContext* ctx) {
                                    const Dense q = Read(ctx, 0), r = Read(ctx, 1), e = Read(ctx, 2);
                                    Dense permuted = a;  // A with its columns taken as E says
@@ -222,23 +218,23 @@ TEST(LinalgBuiltins, FactorisationsAtEveryRoom) {
   }
   // Without the flag: the full size, E a permutation matrix.
   for (int outputs = 1; outputs <= 3; ++outputs)
-    EXPECT_EQ(test::RunBuiltin({tall}, Library(&QrBuiltin, 1, outputs), outputs), kOk);
+    EXPECT_EQ(test::RunBuiltin({tall}, test::CallRecord(&QrBuiltin, 1, outputs), outputs), kOk);
   const Build spd = Matrix(2, 2, {4, 2, 2, 3});
-  EXPECT_EQ(test::RunBuiltin({spd}, Library(&CholBuiltin, 1, 1), 1), kOk);
+  EXPECT_EQ(test::RunBuiltin({spd}, test::CallRecord(&CholBuiltin, 1, 1), 1), kOk);
 }
 
 TEST(LinalgBuiltins, HouseholderAndNormAtEveryRoom) {
   const Build x = Matrix(3, 1, {3, 4, 12});
   const Build xc = Matrix(2, 1, {1, 0}, {1, 2});
   for (const Build& arg : {x, xc, Matrix(0, 0, {}), Matrix(3, 1, {0, 0, 0})}) {
-    EXPECT_EQ(test::RunBuiltin({arg}, Library(&HouseholderBuiltin, 1, 1), 1), kOk);
-    EXPECT_EQ(test::RunBuiltin({arg}, Library(&HouseholderBuiltin, 1, 2), 2), kOk);
+    EXPECT_EQ(test::RunBuiltin({arg}, test::CallRecord(&HouseholderBuiltin, 1, 1), 1), kOk);
+    EXPECT_EQ(test::RunBuiltin({arg}, test::CallRecord(&HouseholderBuiltin, 1, 2), 2), kOk);
   }
   // H x = -||x|| e1 through householderapply, the reflector's own factor.
   const Build a = Matrix(3, 2, {3, 1, 4, 1, 12, 1});
   const Build u = Matrix(3, 1, {16, 4, 12});  // x - (-13) e1
   const Build beta = Scalar(2.0 / (16 * 16 + 4 * 4 + 12 * 12));
-  EXPECT_EQ(test::RunBuiltin({a, u, beta}, Library(&HouseholderApplyBuiltin, 3, 1), 1,
+  EXPECT_EQ(test::RunBuiltin({a, u, beta}, test::CallRecord(&HouseholderApplyBuiltin, 3, 1), 1,
                              [](InterpContext* ctx) {
                                const Dense h = Read(ctx, 0);
                                EXPECT_NEAR(h(0, 0).real(), -13, 1e-12);
@@ -250,16 +246,16 @@ TEST(LinalgBuiltins, HouseholderAndNormAtEveryRoom) {
   // is checked with every argument still in place.
   const Build uc = Matrix(2, 1, {1, 0}, {0, 1});
   EXPECT_EQ(test::RunBuiltin({Matrix(2, 2, {1, 2, 3, 4}), uc, Scalar(1), Text("r")},
-                             Library(&HouseholderApplyBuiltin, 4, 1), 1,
+                             test::CallRecord(&HouseholderApplyBuiltin, 4, 1), 1,
                              [](InterpContext* ctx) { EXPECT_TRUE(Read(ctx, 0).complex); }),
             kOk);
   const Build m = Matrix(2, 3, {1, 2, 3, 4, 5, 6});
   const Build mc = Matrix(2, 2, {1, 2, 3, 4}, {1, 0, 0, -1});
   for (const Build& arg : {m, mc}) {
-    EXPECT_EQ(test::RunBuiltin({arg}, Library(&NormBuiltin, 1, 1), 1), kOk);
-    EXPECT_EQ(test::RunBuiltin({arg, Text("fro")}, Library(&NormBuiltin, 2, 1), 1), kOk);
+    EXPECT_EQ(test::RunBuiltin({arg}, test::CallRecord(&NormBuiltin, 1, 1), 1), kOk);
+    EXPECT_EQ(test::RunBuiltin({arg, Text("fro")}, test::CallRecord(&NormBuiltin, 2, 1), 1), kOk);
   }
-  EXPECT_EQ(test::RunBuiltin({Matrix(0, 0, {})}, Library(&NormBuiltin, 1, 1), 1), kOk);
+  EXPECT_EQ(test::RunBuiltin({Matrix(0, 0, {})}, test::CallRecord(&NormBuiltin, 1, 1), 1), kOk);
 }
 
 // Refusals: the harness checks that every word of both stacks is unchanged.
@@ -313,7 +309,8 @@ TEST(LinalgBuiltins, WrongTypesAndSizesLeaveTheArguments) {
   };
   for (const Case& c : cases) {
     const int nargin = static_cast<int>(c.args.size());
-    EXPECT_EQ(test::RunBuiltin(c.args, Library(c.fn, nargin, c.nargout), c.nargout), c.status)
+    EXPECT_EQ(test::RunBuiltin(c.args, test::CallRecord(c.fn, nargin, c.nargout), c.nargout),
+              c.status)
         << c.name;
   }
 }

@@ -1,6 +1,7 @@
 #include "base/number_format.h"
 
 #include "base/decimal_expansion.h"
+#include "support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,12 @@
 namespace oxe {
 namespace {
 
-const double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kMinSubnormal = std::numeric_limits<double>::denorm_min();
+using test::kInf;
+using test::kNaN;
+using test::kMinSubnormal;
 
 constexpr char kCanary = '#';
-constexpr int kGuard = 16;
+constexpr int kGuardBytes = 16;
 
 struct Written {
   std::string text;
@@ -36,7 +37,7 @@ struct Written {
 // buf[capacity - 1], and the position stays inside the buffer.
 Written FormatInto(const std::function<bool(char*, int*, int)>& format, int capacity = 256,
                    const std::string& before = "") {
-  std::vector<char> buf(static_cast<size_t>(capacity) + kGuard, kCanary);
+  std::vector<char> buf(static_cast<size_t>(capacity) + kGuardBytes, kCanary);
   std::memcpy(buf.data(), before.data(), before.size());
   int pos = static_cast<int>(before.size());
   bool complete = format(buf.data(), &pos, capacity);
@@ -47,7 +48,7 @@ Written FormatInto(const std::function<bool(char*, int*, int)>& format, int capa
   } else {
     EXPECT_EQ(pos, static_cast<int>(before.size()));
   }
-  for (int k = capacity > 0 ? capacity - 1 : 0; k < capacity + kGuard; ++k) {
+  for (int k = capacity > 0 ? capacity - 1 : 0; k < capacity + kGuardBytes; ++k) {
     EXPECT_EQ(buf[k], kCanary) << "byte " << k << " written, capacity " << capacity;
   }
   return {std::string(buf.data() + before.size(), static_cast<size_t>(pos) - before.size()),
@@ -463,8 +464,8 @@ TEST(DecimalExpansion, WindowDigitsAreThoseOfTheDivision) {
 
 // --- FormatComplex ------------------------------------------------------
 
-Written Complex(double re, double im, int precision, char conversion, int width, bool left,
-                bool upper = false, char letter = 'j', int capacity = 256) {
+Written FormattedComplex(double re, double im, int precision, char conversion, int width, bool left,
+                         bool upper = false, char letter = 'j', int capacity = 256) {
   return FormatInto(
       [&](char* buf, int* pos, int cap) {
         return FormatComplex(buf, pos, re, im, precision, conversion, width, left, upper, letter,
@@ -474,39 +475,39 @@ Written Complex(double re, double im, int precision, char conversion, int width,
 }
 
 TEST(FormatComplex, WritesTheImaginaryPartWhenItChangesTheValue) {
-  EXPECT_EQ(Complex(1, 2, 4, 'g', 0, false).text, "1 +2j");
-  EXPECT_EQ(Complex(1, 2, 4, 'g', 0, true).text, "1+2j");
-  EXPECT_EQ(Complex(1, -2.5, 4, 'g', 0, false).text, "1 -2.5j");
-  EXPECT_EQ(Complex(1, 0, 4, 'g', 0, false).text, "1");
-  EXPECT_EQ(Complex(1e20, 1, 4, 'g', 0, false).text, "1e20");
-  EXPECT_EQ(Complex(1, kNaN, 4, 'g', 0, false).text, "1 +nanj");
-  EXPECT_EQ(Complex(kNaN, 1, 4, 'g', 0, false).text, "nan");
-  EXPECT_EQ(Complex(1, 2, 4, 'g', 0, false, true, 'i').text, "1 +2I");
-  EXPECT_EQ(Complex(1, 2, 4, 'g', 0, false, false, 'x').text, "1 +2i");
-  EXPECT_EQ(Complex(1.5, -2, 1, 'e', 0, true).text, "1.5e0-2.0e0j");
+  EXPECT_EQ(FormattedComplex(1, 2, 4, 'g', 0, false).text, "1 +2j");
+  EXPECT_EQ(FormattedComplex(1, 2, 4, 'g', 0, true).text, "1+2j");
+  EXPECT_EQ(FormattedComplex(1, -2.5, 4, 'g', 0, false).text, "1 -2.5j");
+  EXPECT_EQ(FormattedComplex(1, 0, 4, 'g', 0, false).text, "1");
+  EXPECT_EQ(FormattedComplex(1e20, 1, 4, 'g', 0, false).text, "1e20");
+  EXPECT_EQ(FormattedComplex(1, kNaN, 4, 'g', 0, false).text, "1 +nanj");
+  EXPECT_EQ(FormattedComplex(kNaN, 1, 4, 'g', 0, false).text, "nan");
+  EXPECT_EQ(FormattedComplex(1, 2, 4, 'g', 0, false, true, 'i').text, "1 +2I");
+  EXPECT_EQ(FormattedComplex(1, 2, 4, 'g', 0, false, false, 'x').text, "1 +2i");
+  EXPECT_EQ(FormattedComplex(1.5, -2, 1, 'e', 0, true).text, "1.5e0-2.0e0j");
 }
 
 TEST(FormatComplex, SharesTheFieldBetweenTheParts) {
-  EXPECT_EQ(Complex(1, 2, 4, 'g', 10, false).text, "   1 +   2j");
-  EXPECT_EQ(Complex(1, 2, 4, 'g', 9, false).text, "  1 +   2j");
-  EXPECT_EQ(Complex(1, 0, 4, 'g', 6, false).text, " 1    ");
-  EXPECT_EQ(Complex(1, 0, 4, 'g', 6, true).text, "1     ");
+  EXPECT_EQ(FormattedComplex(1, 2, 4, 'g', 10, false).text, "   1 +   2j");
+  EXPECT_EQ(FormattedComplex(1, 2, 4, 'g', 9, false).text, "  1 +   2j");
+  EXPECT_EQ(FormattedComplex(1, 0, 4, 'g', 6, false).text, " 1    ");
+  EXPECT_EQ(FormattedComplex(1, 0, 4, 'g', 6, true).text, "1     ");
 }
 
 TEST(FormatComplex, CutsToItsBuffer) {
-  Written w = Complex(1, 2, 4, 'g', 0, false, false, 'j', 7);
+  Written w = FormattedComplex(1, 2, 4, 'g', 0, false, false, 'j', 7);
   EXPECT_EQ(w.text, "1 +2j");
   EXPECT_TRUE(w.complete);
-  w = Complex(1, 2, 4, 'g', 0, false, false, 'j', 6);
+  w = FormattedComplex(1, 2, 4, 'g', 0, false, false, 'j', 6);
   EXPECT_EQ(w.text, "1 +j");  // no room left for the imaginary digits
   EXPECT_FALSE(w.complete);
-  w = Complex(1, 2, 4, 'g', 0, false, false, 'j', 4);
+  w = FormattedComplex(1, 2, 4, 'g', 0, false, false, 'j', 4);
   EXPECT_EQ(w.text, "1");  // nor for the imaginary part
   EXPECT_FALSE(w.complete);
   for (int capacity = 0; capacity < 40; ++capacity) {
-    Written cut = Complex(-1.25e-100, 3.5e200, 4, 'e', 7, false, false, 'j', capacity);
+    Written cut = FormattedComplex(-1.25e-100, 3.5e200, 4, 'e', 7, false, false, 'j', capacity);
     if (cut.complete) {
-      EXPECT_EQ(cut.text, Complex(-1.25e-100, 3.5e200, 4, 'e', 7, false).text);
+      EXPECT_EQ(cut.text, FormattedComplex(-1.25e-100, 3.5e200, 4, 'e', 7, false).text);
     }
   }
 }

@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "base/number_format.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
 
-const double kInf = std::numeric_limits<double>::infinity();
-const double kMinSubnormal = std::numeric_limits<double>::denorm_min();
+using test::kInf;
+using test::kMinSubnormal;
 
 uint64_t Bits(double x) {
   uint64_t bits;

@@ -21,7 +21,7 @@ using test::kInf;
 using test::kNaN;
 using test::S;
 
-constexpr double kPi = std::numbers::pi;
+using test::kPi;
 const double kRootTwo = std::sqrt(2.0);
 
 TEST(Power, RealPowersThatStayReal) {

@@ -33,8 +33,8 @@ using test::Text;
 using test::OpcodeCase;
 using test::RunOpcodeCases;
 
-Build Row(std::vector<double> v) { return Matrix(1, static_cast<int>(v.size()), v); }
-Build Empty() { return Matrix(0, 0, {}); }
+using test::Row;
+using test::EmptyMatrix;
 Build Int8Row(std::vector<int64_t> v) {
   return test::Integers(1, false, {1, static_cast<int32_t>(v.size())}, v);
 }
@@ -43,7 +43,7 @@ Build Cube() {
   for (int k = 0; k < 24; ++k) v[k] = 24 - k;
   return test::Doubles({2, 3, 4}, v);
 }
-Build Strings() { return test::ListOf({Text("b"), Text("a"), Text("ab")}); }
+Build TextList() { return test::ListOf({Text("b"), Text("a"), Text("ab")}); }
 Build Column2Cell() { return test::CellOf({2, 1}, {Scalar(1), Text("a")}); }
 
 TEST(SortOpcode, ResultsAndRefusals) {
@@ -58,16 +58,16 @@ TEST(SortOpcode, ResultsAndRefusals) {
       {"characters", {Text("hello")}, 141, 1, kOk},
       {"logical", {test::Logicals({1, 3}, {1, 0, 1})}, 141, 2, kOk},
       {"N-dimensional along 3", {Cube(), Scalar(3)}, 141, 2, kOk},
-      {"string list", {Strings()}, 141, 2, kOk},
+      {"string list", {TextList()}, 141, 2, kOk},
       {"string cell", {test::CellOf({2, 1}, {Text("b"), Text("a")}), Text("d")}, 141, 1, kOk},
-      {"empty", {Empty()}, 141, 2, kOk},
+      {"empty", {EmptyMatrix()}, 141, 2, kOk},
       {"no output", {Row({2, 1})}, 141, 0, kOk},
       {"unknown direction", {Row({2, 1}), Text("x")}, 141, 1, kUnknownOption},
       {"direction not last", {Row({2, 1}), Text("d"), Scalar(1)}, 141, 1, kUnknownOption},
       {"three numeric inputs", {Row({2, 1}), Scalar(1), Scalar(2)}, 141, 1, kTooManyArgin},
       {"dimension 0", {Row({2, 1}), Scalar(0)}, 141, 1, kBadDim},
       {"a list with a number", {test::ListOf({Text("b"), Scalar(1)})}, 141, 2, kWrongType},
-      {"a list and a dimension", {Strings(), Scalar(1)}, 141, 1, kWrongType},
+      {"a list and a dimension", {TextList(), Scalar(1)}, 141, 1, kWrongType},
       {"a structure", {test::StructOneField()}, 141, 1, kWrongType},
       {"an object", {test::Object()}, 141, 1, kWrongTypeBuiltin},
   });
@@ -152,12 +152,12 @@ TEST(FlipOpcodes, ResultsAndRefusals) {
 
 TEST(ReshapeOpcodes, ResultsAndRefusals) {
   RunOpcodeCases({
-      {"reshape with sizes", {Row({1, 2, 3, 4, 5, 6}), Empty(), Scalar(3)}, 80, 1, kOk},
+      {"reshape with sizes", {Row({1, 2, 3, 4, 5, 6}), EmptyMatrix(), Scalar(3)}, 80, 1, kOk},
       {"reshape with a vector", {Row({1, 2, 3, 4}), Row({2, 2})}, 80, 1, kOk},
       {"reshape to a column", {Cube()}, 80, 1, kOk},
       {"reshape a list", {test::ListOfScalars({1, 2, 3, 4}), Scalar(2), Scalar(2)}, 80, 1, kOk},
-      {"reshape a bad count", {Row({1, 2, 3}), Scalar(2), Empty()}, 80, 1, kBadSize},
-      {"two placeholders", {Row({1, 2}), Empty(), Empty()}, 80, 1, kBadArg},
+      {"reshape a bad count", {Row({1, 2, 3}), Scalar(2), EmptyMatrix()}, 80, 1, kBadSize},
+      {"two placeholders", {Row({1, 2}), EmptyMatrix(), EmptyMatrix()}, 80, 1, kBadArg},
       {"squeeze", {test::Doubles({1, 1, 3}, {1, 2, 3})}, 81, 1, kOk},
       {"permute", {Cube(), Row({3, 1, 2})}, 82, 1, kOk},
       {"ipermute", {Cube(), Row({3, 1, 2})}, 83, 1, kOk},

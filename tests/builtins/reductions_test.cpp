@@ -23,18 +23,15 @@ namespace {
 
 using test::Build;
 
-constexpr double kNaN = __builtin_nan("");
+using test::kNaN;
 
-Build Row(std::vector<double> values) {
-  return test::Matrix(1, static_cast<int>(values.size()), values);
-}
+using test::Row;
 Build Int8(std::vector<int64_t> values) {
   return test::Integers(1, false, {1, static_cast<int32_t>(values.size())}, values);
 }
-Build Str(const std::string& text) { return test::Text(text); }
-Build Empty() { return test::Matrix(0, 0, {}); }
+using test::EmptyMatrix;
 
-struct Call {
+struct ReductionCall {
   const char* what;
   int opcode;
   std::vector<Build> args;
@@ -42,7 +39,7 @@ struct Call {
   int status;  // what it answers once it has room
 };
 
-void Sweep(const Call& call) {
+void SweepReduction(const ReductionCall& call) {
   SCOPED_TRACE(call.what);
   const int n = static_cast<int>(call.args.size());
   EXPECT_EQ(test::RunBuiltin(call.args, test::CallOpcode(call.opcode, n, call.outputs),
@@ -51,17 +48,17 @@ void Sweep(const Call& call) {
 }
 
 TEST(ReductionOpcodes, RefuseWithoutATrace) {
-  const Call calls[] = {
+  const ReductionCall calls[] = {
       {"any", 282, {test::Matrix(2, 2, {0, 1, 0, 0})}, 1, kOk},
       {"all along 2", 283, {test::Matrix(2, 2, {0, 1, 1, 1}), test::Scalar(2)}, 1, kOk},
-      {"any of nothing", 282, {Empty()}, 1, kOk},
+      {"any of nothing", 282, {EmptyMatrix()}, 1, kOk},
       {"any of a single", 282, {test::Singles({}, {1})}, 1, kWrongTypeBuiltin},
       {"all with dim 0", 283, {Row({1, 2}), test::Scalar(0)}, 1, kBadDim},
       {"sum", 189, {test::Matrix(2, 2, {1, 2, 3, 4})}, 1, kOk},
       {"sum of complex along 2", 189, {test::Matrix(1, 2, {1, 2}, {3, 4}), test::Scalar(2)}, 1, kOk},
       {"sum along a size of 1", 189, {Row({1, 2}), test::Scalar(1)}, 1, kOk},
-      {"sum of nothing", 189, {Empty()}, 1, kOk},
-      {"sum of nothing along 1", 189, {Empty(), test::Scalar(1)}, 1, kOk},
+      {"sum of nothing", 189, {EmptyMatrix()}, 1, kOk},
+      {"sum of nothing along 1", 189, {EmptyMatrix(), test::Scalar(1)}, 1, kOk},
       {"sum of int8", 189, {Int8({1, 2})}, 1, kWrongTypeBuiltin},
       {"sum of logical", 189, {test::Logicals({1, 2}, {1, 0})}, 1, kWrongTypeBuiltin},
       {"sum with dim 0", 189, {Row({1, 2}), test::Scalar(0)}, 1, kBadDim},
@@ -79,7 +76,7 @@ TEST(ReductionOpcodes, RefuseWithoutATrace) {
       {"kurtosis", 197, {Row({1, 2, 3, 10})}, 1, kOk},
       {"cumsum", 199, {test::Matrix(2, 2, {1, 2, 3, 4})}, 1, kOk},
       {"cumprod of complex along 2", 200, {test::Matrix(1, 2, {0, 0}, {1, 1}), test::Scalar(2)}, 1, kOk},
-      {"cumsum of characters", 199, {Str("ab")}, 1, kWrongTypeBuiltin},
+      {"cumsum of characters", 199, {test::Text("ab")}, 1, kWrongTypeBuiltin},
       {"cumsum with dim -1", 199, {Row({1}), test::Scalar(-1)}, 1, kBadDim},
       {"nnz", 289, {Row({0, kNaN, 1})}, 1, kOk},
       {"nnz of a list", 289, {test::ListOfScalars({1})}, 1, kWrongTypeBuiltin},
@@ -87,14 +84,14 @@ TEST(ReductionOpcodes, RefuseWithoutATrace) {
       {"cov", 198, {test::Matrix(3, 2, {1, 2, 3, 4, 5, 6})}, 1, kOk},
       {"cov of complex, normalized", 198, {test::Matrix(2, 2, {1, 0, 2, 0}, {0, 1, 0, 2}), test::Scalar(1)}, 1, kOk},
       {"cov of one row", 198, {Row({1, 2, 3})}, 1, kOk},
-      {"cov of characters", 198, {Str("ab")}, 1, kWrongTypeBuiltin},
+      {"cov of characters", 198, {test::Text("ab")}, 1, kWrongTypeBuiltin},
       {"cov with a row as norm", 198, {Row({1, 2}), Row({1, 2})}, 1, kWrongTypeBuiltin},
   };
-  for (const Call& call : calls) Sweep(call);
+  for (const ReductionCall& call : calls) SweepReduction(call);
 }
 
 TEST(MinMaxFindOpcodes, RefuseWithoutATrace) {
-  const Call calls[] = {
+  const ReductionCall calls[] = {
       {"min element-wise", 284, {Row({1, 5, 2}), test::Scalar(3)}, 1, kOk},
       {"max of complex and real", 285, {test::Complex(0, 1), test::Scalar(-1)}, 1, kOk},
       {"min of int8 and a double", 284, {Int8({5}), test::Scalar(2.5)}, 1, kOk},
@@ -103,33 +100,34 @@ TEST(MinMaxFindOpcodes, RefuseWithoutATrace) {
       {"max with a list", 285, {Row({1}), test::ListOfScalars({1})}, 1, kWrongTypeBuiltin},
       {"min element-wise, two outputs", 284, {Row({1}), Row({2})}, 2, kTooManyArgout},
       {"max with index", 285, {Row({1, 5, 5, 2})}, 2, kOk},
-      {"min of singles along 2", 284, {test::Singles({2, 2}, {1, 0, 3, 2}), Empty(), test::Scalar(2)}, 2, kOk},
+      {"min of singles along 2", 284, {test::Singles({2, 2}, {1, 0, 3, 2}), EmptyMatrix(), test::Scalar(2)}, 2, kOk},
       {"max of complex", 285, {test::Matrix(1, 2, {0, -1}, {1, 0})}, 2, kOk},
-      {"max of characters", 285, {Str("abc")}, 1, kOk},
-      {"min of nothing with index", 284, {Empty()}, 2, kOk},
+      {"max of characters", 285, {test::Text("abc")}, 1, kOk},
+      {"min of nothing with index", 284, {EmptyMatrix()}, 2, kOk},
       {"min with a middle value", 284, {Row({1, 2}), test::Scalar(5), test::Scalar(1)}, 1, kBadSize},
-      {"min with dim 0", 284, {Row({1, 2}), Empty(), test::Scalar(0)}, 1, kBadDim},
+      {"min with dim 0", 284, {Row({1, 2}), EmptyMatrix(), test::Scalar(0)}, 1, kBadDim},
       {"max of a structure", 285, {test::StructOneField()}, 1, kWrongTypeBuiltin},
       {"find", 288, {Row({0, 3, 0, 5})}, 1, kOk},
       {"find rows, columns, values", 288, {test::Matrix(2, 2, {0, 7, -2, 0}, {0, 1, 0, 0})}, 3, kOk},
-      {"find the last two", 288, {Row({1, 1, 1, 1}), test::Scalar(2), Str("last")}, 1, kOk},
-      {"find of characters, values", 288, {Str("a b")}, 3, kOk},
-      {"find in the middle", 288, {Row({1}), test::Scalar(1), Str("middle")}, 1, kUnknownOption},
+      {"find the last two", 288, {Row({1, 1, 1, 1}), test::Scalar(2), test::Text("last")}, 1, kOk},
+      {"find of characters, values", 288, {test::Text("a b")}, 3, kOk},
+      {"find in the middle", 288, {Row({1}), test::Scalar(1), test::Text("middle")}, 1,
+       kUnknownOption},
       {"find with a numeric direction", 288, {Row({1}), test::Scalar(1), test::Scalar(5)}, 1, kWrongTypeBuiltin},
       {"find rows of an N-d array", 288, {test::Doubles({1, 1, 2}, {1, 1})}, 2, kBadSize},
       {"find of an object", 288, {test::Object()}, 1, kWrongTypeBuiltin},
-      {"find of nothing", 288, {Empty()}, 2, kOk},
+      {"find of nothing", 288, {EmptyMatrix()}, 2, kOk},
       {"find with four outputs", 288, {Row({1})}, 4, kTooManyArgout},
       {"max with three outputs", 285, {Row({1})}, 3, kTooManyArgout},
   };
-  for (const Call& call : calls) Sweep(call);
+  for (const ReductionCall& call : calls) SweepReduction(call);
 }
 
 TEST(UnaryAndSignalOpcodes, RefuseWithoutATrace) {
-  const Call calls[] = {
+  const ReductionCall calls[] = {
       {"uminus", 127, {Row({1, -2})}, 1, kOk},
       {"uminus of int8", 127, {Int8({-128, 5})}, 1, kOk},
-      {"uminus of characters", 127, {Str("a")}, 1, kOk},
+      {"uminus of characters", 127, {test::Text("a")}, 1, kOk},
       {"uminus of logical", 127, {test::Logicals({1, 2}, {1, 0})}, 1, kOk},
       {"uminus of a complex single", 127, {test::Singles({1, 1}, {1}, {2})}, 1, kOk},
       {"uminus of a list", 127, {test::ListOfScalars({1})}, 1, kWrongTypeBuiltin},
@@ -137,23 +135,23 @@ TEST(UnaryAndSignalOpcodes, RefuseWithoutATrace) {
       {"conj of int8", 128, {Int8({5})}, 1, kOk},
       {"conj of null", 128, {test::Null()}, 1, kWrongTypeBuiltin},
       {"conv", 260, {Row({1, 2}), Row({1, 3})}, 1, kOk},
-      {"conv same", 260, {Row({1, 2, 3}), Row({1, 1}), Str("same")}, 1, kOk},
+      {"conv same", 260, {Row({1, 2, 3}), Row({1, 1}), test::Text("same")}, 1, kOk},
       {"conv of complex along 1", 260, {test::Matrix(2, 1, {1, 2}, {1, 0}), Row({1, 1, 1}), test::Scalar(1)}, 1, kOk},
-      {"conv with an empty operand", 260, {Row({1, 2}), Empty(), test::Scalar(1)}, 1, kOk},
-      {"conv sideways", 260, {Row({1, 2}), Row({1, 2}), Str("sideways")}, 1, kUnknownOption},
+      {"conv with an empty operand", 260, {Row({1, 2}), EmptyMatrix(), test::Scalar(1)}, 1, kOk},
+      {"conv sideways", 260, {Row({1, 2}), Row({1, 2}), test::Text("sideways")}, 1, kUnknownOption},
       {"conv along 3", 260, {Row({1, 2}), Row({1, 2}), test::Scalar(3)}, 1, kBadDim},
       {"conv of columns that differ", 260, {test::Matrix(2, 2, {1, 2, 3, 4}), test::Matrix(2, 3, {1, 2, 3, 4, 5, 6})}, 1, kIncompatibleSize},
       {"conv of int8", 260, {Int8({1}), Row({1})}, 1, kWrongTypeBuiltin},
       {"conv2", 261, {test::Matrix(2, 2, {1, 1, 1, 1}), test::Matrix(2, 2, {1, 1, 1, 1})}, 1, kOk},
-      {"conv2 same of complex", 261, {test::Matrix(2, 2, {1, 2, 3, 4}), test::Matrix(1, 2, {1, 1}, {1, 0}), Str("same")}, 1, kOk},
-      {"conv2 with an empty kernel", 261, {Row({1, 2}), Empty()}, 1, kOk},
-      {"conv2 valid, nothing left", 261, {Row({1, 2}), Row({1, 2, 3}), Str("v")}, 1, kOk},
-      {"conv2 of a shape word", 261, {Row({1}), Row({1}), Str("x")}, 1, kUnknownOption},
-      {"conv2 of characters", 261, {Row({1}), Str("a")}, 1, kWrongTypeBuiltin},
+      {"conv2 same of complex", 261, {test::Matrix(2, 2, {1, 2, 3, 4}), test::Matrix(1, 2, {1, 1}, {1, 0}), test::Text("same")}, 1, kOk},
+      {"conv2 with an empty kernel", 261, {Row({1, 2}), EmptyMatrix()}, 1, kOk},
+      {"conv2 valid, nothing left", 261, {Row({1, 2}), Row({1, 2, 3}), test::Text("v")}, 1, kOk},
+      {"conv2 of a shape word", 261, {Row({1}), Row({1}), test::Text("x")}, 1, kUnknownOption},
+      {"conv2 of characters", 261, {Row({1}), test::Text("a")}, 1, kWrongTypeBuiltin},
       {"deconv", 262, {Row({1, 5, 6}), Row({1, 2})}, 2, kOk},
       {"deconv of a short dividend", 262, {test::Scalar(5), Row({1, 2, 3})}, 2, kOk},
       {"deconv by complex", 262, {Row({1, 1}), test::Complex(0, 1)}, 2, kOk},
-      {"deconv by nothing", 262, {Row({1, 2}), Empty()}, 1, kIncompatibleSize},
+      {"deconv by nothing", 262, {Row({1, 2}), EmptyMatrix()}, 1, kIncompatibleSize},
       {"deconv of a matrix", 262, {test::Matrix(2, 2, {1, 2, 3, 4}), Row({1})}, 1, kIncompatibleSize},
       {"deconv of a list", 262, {test::ListOfScalars({1}), Row({1})}, 1, kWrongTypeBuiltin},
       {"filter", 263, {Row({1}), Row({1, -0.5}), Row({1, 1, 1})}, 1, kOk},
@@ -164,15 +162,16 @@ TEST(UnaryAndSignalOpcodes, RefuseWithoutATrace) {
       {"filter of int8", 263, {Row({1, 1}), Row({1}), Int8({1, 2})}, 1, kWrongType},
       {"filter with a wrong zi", 263, {Row({1, 1}), Row({1}), Row({1, 2, 3}), Row({5, 0})}, 1, kIncompatibleSize},
       {"filter with a column b", 263, {test::Matrix(2, 1, {1, 1}), Row({1}), Row({1})}, 1, kNonScalarArg},
-      {"filter with an empty b", 263, {Empty(), Row({1}), Row({1})}, 1, kBadSize},
-      {"filter along 0", 263, {Row({1}), Row({1}), Row({1}), Empty(), test::Scalar(0)}, 1, kBadDim},
+      {"filter with an empty b", 263, {EmptyMatrix(), Row({1}), Row({1})}, 1, kBadSize},
+      {"filter along 0", 263, {Row({1}), Row({1}), Row({1}), EmptyMatrix(), test::Scalar(0)}, 1,
+       kBadDim},
       {"filter of an object", 263, {Row({1}), Row({1}), test::Object()}, 1, kWrongTypeBuiltin},
       {"addpol", 264, {Row({1, 2, 3}), Row({1, 1})}, 1, kOk},
       {"addpol of complex", 264, {Row({1, 2}), test::Complex(0, 1)}, 1, kOk},
-      {"addpol of nothing", 264, {Empty(), Row({1, 2})}, 1, kOk},
-      {"addpol of characters", 264, {Str("a"), Row({1})}, 1, kWrongTypeBuiltin},
+      {"addpol of nothing", 264, {EmptyMatrix(), Row({1, 2})}, 1, kOk},
+      {"addpol of characters", 264, {test::Text("a"), Row({1})}, 1, kWrongTypeBuiltin},
   };
-  for (const Call& call : calls) Sweep(call);
+  for (const ReductionCall& call : calls) SweepReduction(call);
 }
 
 // A break asked for while conv2 runs stops it after the row in progress;
@@ -184,7 +183,7 @@ TEST(Conv2, UserBreakLeavesTheOperands) {
     ASSERT_EQ(engine.Run(test::Matrix(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9})), kOk);
     ASSERT_EQ(engine.Run(test::Matrix(2, 2, {1, 0, 0, 1}, {0, 1, 1, 0})), kOk);
     if (shapeWord) {
-      ASSERT_EQ(engine.Run(Str("same")), kOk);
+      ASSERT_EQ(engine.Run(test::Text("same")), kOk);
     }
     const int n = shapeWord ? 3 : 2;
     const test::UsedStacks before(ctx);

@@ -28,19 +28,16 @@ using test::Build;
 using test::Payload;
 using test::StoredValue;
 
-constexpr double kNaN = __builtin_nan("");
+using test::kNaN;
 
 Build Int(int size, bool isUnsigned, std::vector<int64_t> values) {
   return test::Integers(size, isUnsigned, {1, static_cast<int32_t>(values.size())}, values);
 }
-Build Row(std::vector<double> values) {
-  return test::Matrix(1, static_cast<int>(values.size()), values);
-}
-Build Str(const std::string& text) { return test::Text(text); }
+using test::Row;
 Build True() { return test::Logicals({}, {1}); }
 
 // One instruction on its arguments, the first argument deepest.
-struct Call {
+struct RelationalCall {
   const char* what;
   int opcode;
   std::vector<Build> args;
@@ -50,23 +47,23 @@ struct Call {
 // Each instruction is held to the contract of every builtin by the shared
 // harness: a refusal leaves every byte as it was, also when the room runs out
 // at any point, and the run that fits gives the same result as a roomy one.
-void Sweep(const Call& call) {
+void SweepRelational(const RelationalCall& call) {
   SCOPED_TRACE(call.what);
   const int n = static_cast<int>(call.args.size());
   EXPECT_EQ(test::RunBuiltin(call.args, test::CallOpcode(call.opcode, n)), call.status);
 }
 
 TEST(RelationalOpcodes, RefuseWithoutATrace) {
-  const Call calls[] = {
+  const RelationalCall calls[] = {
       {"eq of scalars", 269, {test::Scalar(1), test::Scalar(1)}, kOk},
       {"lt of a row and a scalar", 274, {Row({1, 2, 3}), test::Scalar(2)}, kOk},
-      {"ge of characters", 277, {Str("abc"), Str("abd")}, kOk},
+      {"ge of characters", 277, {test::Text("abc"), test::Text("abd")}, kOk},
       {"ne of integers", 270, {Int(1, false, {-1, 2}), Int(1, true, {255, 2})}, kOk},
       {"eq of complex values", 269, {test::Complex(1, 2), Row({1, 2})}, kOk},
       {"eq of null and a number", 269, {test::Null(), test::Scalar(0)}, kOk},
       {"lt with null", 274, {test::Null(), test::Scalar(0)}, kWrongTypeBuiltin},
       {"gt of a list", 275, {test::ListOfScalars({1}), test::Scalar(0)}, kWrongTypeBuiltin},
-      {"le of sizes that differ", 276, {Str("abc"), Str("ab")}, kIncompatibleSize},
+      {"le of sizes that differ", 276, {test::Text("abc"), test::Text("ab")}, kIncompatibleSize},
       {"and", 278, {Row({1, 0, kNaN}), True()}, kOk},
       {"or of integers", 279, {Int(2, false, {0, 3}), test::Scalar(0)}, kOk},
       {"xor", 280, {Row({1, 0, 1}), test::Scalar(1)}, kOk},
@@ -76,61 +73,61 @@ TEST(RelationalOpcodes, RefuseWithoutATrace) {
       {"isfinite", 293, {test::Matrix(1, 2, {1, 2}, {0, kNaN})}, kOk},
       {"isinf of an integer", 294, {Int(1, false, {1})}, kWrongTypeBuiltin},
       {"isnan", 295, {Row({1, kNaN})}, kOk},
-      {"same", 271, {Str("a"), test::Scalar(97)}, kOk},
+      {"same", 271, {test::Text("a"), test::Scalar(97)}, kOk},
       {"unsame", 272, {test::StructOneField(), test::StructOneField()}, kOk},
-      {"isequal of three", 273, {test::Scalar(1), Str("a"), test::Scalar(1)}, kOk},
+      {"isequal of three", 273, {test::Scalar(1), test::Text("a"), test::Scalar(1)}, kOk},
       {"isequal of lists", 273, {test::ListOfScalars({1, 2}), test::ListOfScalars({1, 2})}, kOk},
       {"isequal of null", 273, {test::Null(), test::Scalar(1)}, kWrongType},
       {"isequal of an object", 273, {test::Object(), test::Object()}, kWrongTypeBuiltin},
   };
-  for (const Call& call : calls) Sweep(call);
+  for (const RelationalCall& call : calls) SweepRelational(call);
 }
 
 TEST(TypeOpcodes, RefuseWithoutATrace) {
-  const Call calls[] = {
-      {"ischar", 212, {Str("a")}, kOk},
+  const RelationalCall calls[] = {
+      {"ischar", 212, {test::Text("a")}, kOk},
       {"islogical", 291, {test::ListOfScalars({1})}, kOk},
       {"isnumeric", 225, {Int(4, false, {1})}, kOk},
       {"isfloat", 226, {test::Singles({}, {1})}, kOk},
       {"isinteger", 227, {True()}, kOk},
-      {"isscalar", 228, {Str("ab")}, kOk},
+      {"isscalar", 228, {test::Text("ab")}, kOk},
       {"isscalar of a list", 228, {test::ListOfScalars({1})}, kWrongTypeBuiltin},
       {"isvector", 229, {test::Matrix(2, 2, {1, 2, 3, 4})}, kOk},
       {"iscolumn", 230, {Row({})}, kOk},
       {"isrow", 231, {test::Null()}, kWrongTypeBuiltin},
       {"ismatrix", 232, {test::Doubles({2, 1, 2}, {1, 2, 3, 4})}, kOk},
-      {"double of characters", 215, {Str("abc")}, kOk},
+      {"double of characters", 215, {test::Text("abc")}, kOk},
       {"double of a list", 215, {test::ListOfScalars({1})}, kWrongTypeBuiltin},
       {"single of a double", 216, {Row({1.5, 2})}, kOk},
       {"int8 of a double", 217, {Row({200, -129.7})}, kOk},
       {"uint64 of a double", 224, {test::Scalar(1e19)}, kOk},
-      {"int16 of characters", 218, {Str("ab")}, kOk},
+      {"int16 of characters", 218, {test::Text("ab")}, kOk},
       {"setstr", 213, {Row({65, 66})}, kOk},
-      {"char of three", 214, {test::Scalar(65), Row({66, 67}), Str("")}, kOk},
-      {"char of an N-d array and more", 214, {test::Doubles({1, 1, 2}, {1, 2}), Str("a")},
+      {"char of three", 214, {test::Scalar(65), Row({66, 67}), test::Text("")}, kOk},
+      {"char of an N-d array and more", 214, {test::Doubles({1, 1, 2}, {1, 2}), test::Text("a")},
        kBadSize},
-      {"char of a list first", 214, {test::ListOfScalars({1}), Str("a")}, kWrongType},
-      {"char of a list last", 214, {Str("a"), test::ListOfScalars({1})}, kWrongTypeBuiltin},
+      {"char of a list first", 214, {test::ListOfScalars({1}), test::Text("a")}, kWrongType},
+      {"char of a list last", 214, {test::Text("a"), test::ListOfScalars({1})}, kWrongTypeBuiltin},
       {"logical", 292, {Row({0, 2, kNaN})}, kOk},
       {"not", 281, {Int(2, false, {0, 5})}, kOk},
       {"not of a single", 281, {test::Singles({}, {1})}, kWrongTypeBuiltin},
-      {"uplus of characters", 126, {Str("a")}, kOk},
+      {"uplus of characters", 126, {test::Text("a")}, kOk},
       {"uplus of a list", 126, {test::ListOfScalars({1})}, kWrongTypeBuiltin},
       {"swapbytes of a complex double", 233, {test::Complex(1, 2)}, kOk},
       {"swapbytes of integers", 233, {Int(2, true, {1, 258})}, kOk},
-      {"cast", 234, {Row({300, -1}), Str("uint8")}, kOk},
-      {"cast to char", 234, {test::Scalar(65), Str("char")}, kOk},
-      {"cast to double", 234, {Int(1, false, {5}), Str("double")}, kOk},
-      {"cast to an unknown class", 234, {test::Scalar(1), Str("Int8")}, kUnknownOption},
-      {"cast of a list", 234, {test::ListOfScalars({1}), Str("int8")}, kWrongTypeBuiltin},
+      {"cast", 234, {Row({300, -1}), test::Text("uint8")}, kOk},
+      {"cast to char", 234, {test::Scalar(65), test::Text("char")}, kOk},
+      {"cast to double", 234, {Int(1, false, {5}), test::Text("double")}, kOk},
+      {"cast to an unknown class", 234, {test::Scalar(1), test::Text("Int8")}, kUnknownOption},
+      {"cast of a list", 234, {test::ListOfScalars({1}), test::Text("int8")}, kWrongTypeBuiltin},
       {"cast with a number for a name", 234, {test::Scalar(1), test::Scalar(2)},
        kWrongTypeBuiltin},
-      {"typecast", 235, {Int(1, true, {1, 2, 3, 4}), Str("uint32")}, kOk},
-      {"typecast to a column", 235, {test::Matrix(2, 1, {1, 2}), Str("single")}, kOk},
-      {"typecast of a byte count no multiple", 235, {Int(1, true, {1, 2, 3}), Str("uint16")},
+      {"typecast", 235, {Int(1, true, {1, 2, 3, 4}), test::Text("uint32")}, kOk},
+      {"typecast to a column", 235, {test::Matrix(2, 1, {1, 2}), test::Text("single")}, kOk},
+      {"typecast of a byte count no multiple", 235, {Int(1, true, {1, 2, 3}), test::Text("uint16")},
        kBadSize},
   };
-  for (const Call& call : calls) Sweep(call);
+  for (const RelationalCall& call : calls) SweepRelational(call);
 }
 
 // --- Results --------------------------------------------------------------------------
@@ -180,7 +177,7 @@ TEST(Comparisons, IntegerClassesAtTheirEnds) {
        Int(8, false, {int64_t{1} << 53}), {0}, {0}},
       {"uint32 and int32 meet as uint32", Int(4, true, {0xFFFFFFFF}), Int(4, false, {-1}), {1},
        {0}},
-      {"characters and logical values meet as uint16", Str("a"), True(), {0}, {0}},
+      {"characters and logical values meet as uint16", test::Text("a"), True(), {0}, {0}},
       {"an int64 and a double meet as double", Int(8, false, {(int64_t{1} << 53) + 1}),
        test::Scalar(9007199254740992.0), {1}, {0}},
   };

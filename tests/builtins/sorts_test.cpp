@@ -1,4 +1,5 @@
 #include "base/sorts.h"
+#include "support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@
 namespace oxe {
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 // Equal as keys: NaN equals NaN, -0 equals +0.
 bool SameKey(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
@@ -201,7 +202,7 @@ TEST(ShellSortDoublesWithPermutation, AscendingStableWithNaNLast) {
 
 // --- ShellSortComplex ---------------------------------------------------
 
-struct Complex {
+struct ComplexParts {
   double re;
   double im;
 };
@@ -265,20 +266,20 @@ TEST(ShellSortComplex, ValuesWithANaNPartGoLastInBothDirections) {
 TEST(ShellSortComplex, AgreesWithAStableReferenceSortOnRandomData) {
   std::mt19937_64 random(5);
   const double parts[] = {0, -0.0, 1, -1, 2, -2, 0.5, kNaN, kInf, 1e300, -1e-300};
-  auto magnitude = [](const Complex& c) { return std::hypot(c.re, c.im); };
+  auto magnitude = [](const ComplexParts& c) { return std::hypot(c.re, c.im); };
   for (int trial = 0; trial < 300; ++trial) {
     int n = static_cast<int>(random() % 200);
     bool descending = trial % 2 != 0;
     int stride = 1 + trial % 3;
-    std::vector<Complex> values(n);
-    for (Complex& c : values) c = {parts[random() % 11], parts[random() % 11]};
+    std::vector<ComplexParts> values(n);
+    for (ComplexParts& c : values) c = {parts[random() % 11], parts[random() % 11]};
     // hypot orders these magnitudes like the squared magnitude, without
     // overflow, for every pair drawn from the table.
     std::vector<int> expected(n);
     std::iota(expected.begin(), expected.end(), 0);
     std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-      const Complex& x = values[a];
-      const Complex& y = values[b];
+      const ComplexParts& x = values[a];
+      const ComplexParts& y = values[b];
       bool xNaN = std::isnan(x.re) || std::isnan(x.im);
       bool yNaN = std::isnan(y.re) || std::isnan(y.im);
       if (xNaN || yNaN) return !xNaN && yNaN;

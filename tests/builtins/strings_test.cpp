@@ -358,9 +358,9 @@ const BoundedAppendCase kBoundedAppendCases[] = {
     {8, -4, 3, 0},
 };
 
-// The buffer of a case starts kGuard elements into a sentinel-filled array,
+// The buffer of a case starts kGuardUnits elements into a sentinel-filled array,
 // so that a write before it or past `size` shows up.
-constexpr int kGuard = 8;
+constexpr int kGuardUnits = 8;
 constexpr int kArena = 40;
 
 template <typename Element, typename Append, typename Expected>
@@ -370,11 +370,11 @@ void CheckBoundedAppender(Element sentinel, Append append, Expected expected) {
                  " n " + std::to_string(c.n));
     Element arena[kArena];
     for (Element& e : arena) e = sentinel;
-    Element* buf = arena + kGuard;
+    Element* buf = arena + kGuardUnits;
     int position = c.start;
     append(buf, &position, c.n, c.size);
     EXPECT_EQ(position, c.start + c.stored);
-    for (int i = -kGuard; i < kArena - kGuard; ++i) {
+    for (int i = -kGuardUnits; i < kArena - kGuardUnits; ++i) {
       bool written = c.stored > 0 && i >= c.start && i < c.start + c.stored;
       EXPECT_EQ(buf[i], written ? expected(i - c.start) : sentinel) << "element " << i;
     }
@@ -528,11 +528,11 @@ TEST(AppendUtf8Char, NeedsThreeFreeBytesWhateverTheCharacter) {
                  " c " + std::to_string(c.c));
     char arena[kArena];
     for (char& b : arena) b = '#';
-    char* buf = arena + kGuard;
+    char* buf = arena + kGuardUnits;
     int position = c.start;
     AppendUtf8Char(buf, &position, c.c, c.size);
     EXPECT_EQ(position, c.start + c.stored);
-    for (int i = -kGuard; i < kArena - kGuard; ++i) {
+    for (int i = -kGuardUnits; i < kArena - kGuardUnits; ++i) {
       bool written = c.stored > 0 && i >= c.start && i < c.start + c.stored;
       if (!written) {
         EXPECT_EQ(buf[i], '#') << "byte " << i;

@@ -30,7 +30,7 @@ constexpr int kSetxorOpcode = 146;
 constexpr int kRmfieldOpcode = 311;
 constexpr int kSscanfOpcode = 49;
 
-Build Row(int n, double (*value)(int)) {
+Build ComputedRow(int n, double (*value)(int)) {
   std::vector<double> v;
   for (int k = 0; k < n; ++k) v.push_back(value(k));
   return test::Matrix(1, n, v);
@@ -70,16 +70,17 @@ test::BuiltinOutcome Roomy(const WorkAreaCase& c, int32_t* baseTop, int32_t* bas
 
 TEST(WorkAreas, RoomForTheResultButNotTheWorkAreaIsThreeAndTheRepeatSucceeds) {
   const std::vector<WorkAreaCase> cases = {
-      {"unique of 300 equal numbers", {Row(300, [](int) { return 5.0; })},
+      {"unique of 300 equal numbers", {ComputedRow(300, [](int) { return 5.0; })},
        test::CallOpcode(kUniqueOpcode, 1)},
       {"unique of 60 equal strings",
        {test::ListOf(std::vector<Build>(60, test::Text("same text")))},
        test::CallOpcode(kUniqueOpcode, 1)},
       {"intersect of disjoint rows",
-       {Row(200, [](int k) { return double(k); }), test::Scalar(-1)},
+       {ComputedRow(200, [](int k) { return double(k); }), test::Scalar(-1)},
        test::CallOpcode(kIntersectOpcode, 2)},
       {"setxor of a row with itself",
-       {Row(150, [](int k) { return double(k); }), Row(150, [](int k) { return double(k); })},
+       {ComputedRow(150, [](int k) { return double(k); }),
+        ComputedRow(150, [](int k) { return double(k); })},
        test::CallOpcode(kSetxorOpcode, 2)},
       {"rmfield of every field of 80", {ManyFields(80), NamesOfManyFields(80)},
        test::CallOpcode(kRmfieldOpcode, 2)},

@@ -21,8 +21,6 @@
 namespace oxe {
 namespace {
 
-constexpr int16_t kReturnInstruction = 344;
-
 class CodeAreaTest : public ::testing::Test {
  protected:
   InterpContext* ctx() { return engine_.ctx(); }
@@ -335,7 +333,7 @@ TEST_F(CodeAreaTest, CompiledBlocksStartOnMultiplesOfFour) {
     const int length = static_cast<int>(c.words.size()) + 16 * names + 1;
     const auto words = Words(code, length);
     EXPECT_EQ(std::vector<int16_t>(words.begin(), words.begin() + c.words.size()), c.words);
-    EXPECT_EQ(words.back(), kReturnInstruction);
+    EXPECT_EQ(words.back(), test::kReturnInstruction);
     EXPECT_EQ(ctx()->codeEnd, code + AlignCodeWords(length));
   }
 }

@@ -17,16 +17,15 @@
 namespace oxe {
 namespace {
 
-constexpr int16_t kReturnInstruction = 344;
 constexpr int16_t kEndInstruction = 345;
 
-struct Compiled {
+struct CompiledBody {
   int status;
   std::vector<int16_t> code;
 };
 
-Compiled Compile(test::TestEngine& engine, const std::string& text, int mode, int firstLine = 1,
-                 bool stripNames = false, int outputs = 0) {
+CompiledBody Compile(test::TestEngine& engine, const std::string& text, int mode, int firstLine = 1,
+                     bool stripNames = false, int outputs = 0) {
   test::EnsureScratch(engine, 1024, 256);
   std::vector<int16_t> buffer(2048, -7);
   int length = 0;
@@ -60,7 +59,7 @@ TEST(CompilerDriver, FunctionCodeStartsWithItsHeaderAndNames) {
   EXPECT_EQ(std::vector<int16_t>(out.code.begin(), out.code.begin() + 6),
             (std::vector<int16_t>{0, 2, 1, 1, 12, 1}));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.code.data() + 6), 2), std::string("y\0", 2));
-  EXPECT_EQ(out.code.back(), kReturnInstruction);
+  EXPECT_EQ(out.code.back(), test::kReturnInstruction);
   // Success clears the error location.
   EXPECT_EQ(ctx->errorFunction, -1);
   EXPECT_EQ(ctx->errorLine, 0);
@@ -71,7 +70,8 @@ TEST(CompilerDriver, StrippingRemovesTheNameTable) {
   test::TestEngine engine;
   const auto out = Compile(engine, "function [a, b] = f(x, ~)", 0, 1, true);
   ASSERT_EQ(out.status, kOk);
-  EXPECT_EQ(out.code, (std::vector<int16_t>{kFlagNoNameTable, 3, 2, 2, 1, 2, -1, kReturnInstruction}));
+  EXPECT_EQ(out.code,
+            (std::vector<int16_t>{kFlagNoNameTable, 3, 2, 2, 1, 2, -1, test::kReturnInstruction}));
 }
 
 TEST(CompilerDriver, InlineFunctionsHaveTheirOwnHeader) {
@@ -99,18 +99,20 @@ TEST(CompilerDriver, ParseErrorsKeepTheirLine) {
   EXPECT_EQ(engine.ctx()->errorLine, 3);
 }
 
-std::vector<std::string> gEvents;
-int RecordEvent(InterpContext*, int code, int, int, int, const char* text, int length, void*) {
-  gEvents.push_back(std::string(1, static_cast<char>(code)) + (text ? std::string(text, length) : ""));
+std::vector<std::string> gFunctionNotices;
+int RecordFunctionNotice(InterpContext*, int code, int, int, int, const char* text, int length,
+                         void*) {
+  gFunctionNotices.push_back(std::string(1, static_cast<char>(code)) +
+                             (text ? std::string(text, length) : ""));
   return 0;
 }
 
 TEST(CompilerDriver, NotifiesTheHostOfTheFunction) {
   test::TestEngine engine;
-  engine.ctx()->hostNotify = &RecordEvent;
-  gEvents.clear();
+  engine.ctx()->hostNotify = &RecordFunctionNotice;
+  gFunctionNotices.clear();
   ASSERT_EQ(Compile(engine, "function f(a)", 0).status, kOk);
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"{f", "ia", "}"}));
+  EXPECT_EQ(gFunctionNotices, (std::vector<std::string>{"{f", "ia", "}"}));
   engine.ctx()->hostNotify = nullptr;
 }
 
@@ -167,7 +169,7 @@ TEST(CompilerDriver, ManyFunctionsGrowTheCodeAreaAsNeeded) {
     const auto* header = reinterpret_cast<const int16_t*>(CodeArea(engine.ctx())) + code;
     EXPECT_EQ(header[kHeaderVariableCount], 5);
     EXPECT_EQ(header[kHeaderInputCount], 3);
-    EXPECT_EQ(header[5 + 3 + 16 * 5], kReturnInstruction);
+    EXPECT_EQ(header[5 + 3 + 16 * 5], test::kReturnInstruction);
   }
 }
 

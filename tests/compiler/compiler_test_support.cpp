@@ -10,10 +10,15 @@
 #include "compiler/statement_parser.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
+#include "engine/disassemble.h"
 #include "engine/identifiers.h"
 #include "engine/status.h"
 
 namespace oxe::test {
+
+std::string Show(const std::vector<int16_t>& code) {
+  return "\n" + Disassemble(code.data(), static_cast<int>(code.size()));
+}
 
 ::testing::AssertionResult CodeAreaIsConsistent(InterpContext* ctx) {
   std::ostringstream bad;

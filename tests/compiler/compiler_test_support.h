@@ -15,6 +15,17 @@
 
 namespace oxe::test {
 
+// The code word of a function's closing return, as compiled code ends.
+constexpr int16_t kReturnInstruction = 344;
+
+// Opcodes of builtins that the expected code of more than one file names.
+constexpr int kUminus = 127;
+constexpr int kGt = 275;
+
+// The code as the disassembler lists it, on lines of its own, for the
+// message of a failed comparison.
+std::string Show(const std::vector<int16_t>& code);
+
 // The function table, the code blocks and the identifiers are consistent:
 // entry 0 is the root library, every entry's words fit its kind, code blocks
 // start on multiples of 4 inside the code and do not overlap, the code ends

@@ -16,7 +16,6 @@
 #include "engine/code_layout.h"
 #include "engine/extensions.h"
 #include "engine/context.h"
-#include "engine/disassemble.h"
 #include "engine/errors.h"
 #include "engine/identifiers.h"
 #include "engine/opcodes.h"
@@ -28,7 +27,7 @@ namespace {
 using Words = std::vector<int16_t>;
 
 // Opcodes of the builtins the texts below call.
-constexpr int kUminus = 127;
+using test::kUminus;
 constexpr int kUplus = 126;
 constexpr int kCtranspose = 135;
 constexpr int kColon = 91;
@@ -38,10 +37,10 @@ constexpr int kRdivide = 256;
 constexpr int kEq = 269;
 constexpr int kNot = 281;
 constexpr int kOr = 279;
-constexpr int kGt = 275;
+using test::kGt;
 constexpr int kSin = 160;
 
-struct Compiled {
+struct CompiledExpression {
   int status = 0;
   Words code;
   int results = -1;
@@ -61,7 +60,7 @@ class ExpressionTest : public ::testing::Test {
  protected:
   InterpContext* ctx() { return engine_.ctx(); }
 
-  Compiled Compile(const std::string& text, const Options& setup = {}) {
+  CompiledExpression Compile(const std::string& text, const Options& setup = {}) {
     InterpContext* c = engine_.ctx();
     c->optimizationLevel = setup.level;
     std::vector<char> names(32 * setup.variables.size() + 32, 0);
@@ -77,7 +76,7 @@ class ExpressionTest : public ::testing::Test {
     state.codeBufferWord = -1;
     state.variableNames = names.data();
     state.variableCount = static_cast<int>(setup.variables.size());
-    Compiled out;
+    CompiledExpression out;
     out.status = GenerateExpressionCode(state, text.data(), &out.position,
                                         static_cast<int>(text.size()), stack.data(),
                                         static_cast<int>(stack.size()), setup.wanted,
@@ -87,7 +86,7 @@ class ExpressionTest : public ::testing::Test {
   }
 
   Words Code(const std::string& text, const Options& setup = {}) {
-    const Compiled out = Compile(text, setup);
+    const CompiledExpression out = Compile(text, setup);
     EXPECT_EQ(out.status, kOk) << text;
     return out.code;
   }
@@ -111,9 +110,7 @@ class ExpressionTest : public ::testing::Test {
   test::TestEngine engine_;
 };
 
-std::string Show(const Words& code) {
-  return "\n" + Disassemble(code.data(), static_cast<int>(code.size()));
-}
+using test::Show;
 
 // The double operand of the instruction at `at`.
 double DoubleAt(const Words& code, int at) {
@@ -312,7 +309,7 @@ TEST_F(ExpressionTest, SyntaxErrors) {
   for (const Row& row : rows) EXPECT_EQ(Status(row.text), row.status) << row.text;
   // A ',' at the top leaves the position on it, for callers that compile
   // lists one expression at a time.
-  const Compiled list = Compile("a,b");
+  const CompiledExpression list = Compile("a,b");
   EXPECT_EQ(list.status, kUnexpectedExprEnd);
   EXPECT_EQ(list.position, 1);
   EXPECT_EQ(list.code, (Words{96, 0}));
@@ -423,7 +420,7 @@ TEST_F(ExpressionTest, OperatorsCallRecordsOfTheirNames) {
 }
 
 TEST_F(ExpressionTest, UnknownNames) {
-  const Compiled unknown = Compile("nosuchname+1");
+  const CompiledExpression unknown = Compile("nosuchname+1");
   EXPECT_EQ(unknown.status, kUnknownFunction);
   char message[128];
   GetErrorText(ctx(), kUnknownFunction, true, message, sizeof message, nullptr);
@@ -435,17 +432,17 @@ TEST_F(ExpressionTest, UnknownNames) {
 }
 
 TEST_F(ExpressionTest, VariablesAndAssignmentTargets) {
-  const Compiled lone = Compile("x");
+  const CompiledExpression lone = Compile("x");
   EXPECT_EQ(lone.code, (Words{96, 3}));
   EXPECT_EQ(lone.target, 0);
   EXPECT_EQ(Compile("x+1").target, -1);
   // Targets: a plain variable, an indexed one.
-  const Compiled plain = Compile("x", {0, kAssignTarget});
+  const CompiledExpression plain = Compile("x", {0, kAssignTarget});
   EXPECT_EQ(plain.target, 0);
-  const Compiled indexed = Compile("x(2)", {0, kAssignTarget});
+  const CompiledExpression indexed = Compile("x(2)", {0, kAssignTarget});
   EXPECT_EQ(indexed.code, (Words{117, 3, 15, 2, 121, 1, 0}));
   EXPECT_EQ(indexed.target, 0);
-  const Compiled field = Compile("x.f", {0, kAssignTarget});
+  const CompiledExpression field = Compile("x.f", {0, kAssignTarget});
   EXPECT_EQ(field.code, (Words{117, 3, 106, static_cast<int16_t>(FindIdentifier(ctx(), "f", -1)), 120}));
 }
 
@@ -485,7 +482,7 @@ TEST_F(ExpressionTest, IsdefinedTestsAVariableWithoutReadingIt) {
 
 TEST_F(ExpressionTest, AssertionsVanishForAHostThatAsksSo) {
   ctx()->hostFlag = 1;
-  const Compiled dropped = Compile("assert(x>0)", {0, 0});
+  const CompiledExpression dropped = Compile("assert(x>0)", {0, 0});
   EXPECT_EQ(dropped.status, kOk);
   EXPECT_TRUE(dropped.code.empty());
   EXPECT_EQ(dropped.results, 0);

@@ -162,36 +162,37 @@ TEST(FunctionHeader, DefinitionsHoldOneExpression) {
   EXPECT_EQ(out.records, (std::vector<RecordView>{{kStatementDisplayed, 1, 0, "", "a-1"}}));
 }
 
-struct Event {
+struct HeaderNotice {
   char code;
   std::string text;
-  bool operator==(const Event&) const = default;
+  bool operator==(const HeaderNotice&) const = default;
 };
-std::vector<Event> gEvents;
+std::vector<HeaderNotice> gHeaderNotices;
 int gAbortAt = -1;
 
-int RecordEvent(InterpContext*, int code, int, int, int, const char* text, int length, void*) {
-  gEvents.push_back({static_cast<char>(code), text ? std::string(text, length) : ""});
-  return static_cast<int>(gEvents.size()) == gAbortAt ? 77 : 0;
+int RecordHeaderNotice(InterpContext*, int code, int, int, int, const char* text, int length,
+                       void*) {
+  gHeaderNotices.push_back({static_cast<char>(code), text ? std::string(text, length) : ""});
+  return static_cast<int>(gHeaderNotices.size()) == gAbortAt ? 77 : 0;
 }
 
 TEST(FunctionHeader, TheHostHearsNameArgumentsAndLocals) {
   test::TestEngine engine;
-  engine.ctx()->hostNotify = &RecordEvent;
-  gEvents.clear();
+  engine.ctx()->hostNotify = &RecordHeaderNotice;
+  gHeaderNotices.clear();
   gAbortAt = -1;
   ASSERT_EQ(ParseText(engine, "function [a, b] = Shape::area(s, ~)\n t = 1;", FunctionSetup()).status,
             kOk);
-  const std::vector<Event> expected = {{'{', "Shape::area"}, {'i', "s"}, {'i', "~"},
-                                       {'o', "a"},           {'o', "b"}, {'O', "t"}};
-  EXPECT_EQ(gEvents, expected);
+  const std::vector<HeaderNotice> expected = {{'{', "Shape::area"}, {'i', "s"}, {'i', "~"},
+                                              {'o', "a"},           {'o', "b"}, {'O', "t"}};
+  EXPECT_EQ(gHeaderNotices, expected);
 
-  gEvents.clear();
+  gHeaderNotices.clear();
   ASSERT_EQ(ParseText(engine, "define k = 1", FunctionSetup()).status, kOk);
-  EXPECT_EQ(gEvents, (std::vector<Event>{{'<', "k"}}));
+  EXPECT_EQ(gHeaderNotices, (std::vector<HeaderNotice>{{'<', "k"}}));
 
   // A non-zero answer stops the compilation with it.
-  gEvents.clear();
+  gHeaderNotices.clear();
   gAbortAt = 2;
   EXPECT_EQ(ParseText(engine, "function f(x, y)", FunctionSetup()).status, 77);
   engine.ctx()->hostNotify = nullptr;

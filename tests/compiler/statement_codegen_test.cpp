@@ -12,7 +12,6 @@
 #include "compiler_test_support.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
-#include "engine/disassemble.h"
 #include "engine/errors.h"
 #include "engine/identifiers.h"
 #include "engine/status.h"
@@ -22,9 +21,11 @@ namespace {
 
 using Words = std::vector<int16_t>;
 
+using test::kGt;
+using test::kUminus;
+using test::Show;
+
 constexpr int kFunction = 7;  // the function index line markers carry
-constexpr int kGt = 275;
-constexpr int kUminus = 127;
 
 struct Compiled {
   int status = 0;
@@ -79,10 +80,6 @@ class StatementCodegenTest : public ::testing::Test {
 
   test::TestEngine engine_;
 };
-
-std::string Show(const Words& code) {
-  return "\n" + Disassemble(code.data(), static_cast<int>(code.size()));
-}
 
 TEST_F(StatementCodegenTest, AnIfElseFunctionCompilesWordForWord) {
   const Compiled out =

@@ -310,21 +310,22 @@ TEST(StatementParser, OutputBlockFollowedByAnOperatorRecordGoesOn) {
   EXPECT_EQ(out.records, (Records{E(1, "{@a@}..b"), E(2, "c")}));
 }
 
-std::vector<std::string> gEvents;
+std::vector<std::string> gPragmaNotices;
 
-int RecordEvent(InterpContext*, int code, int, int, int, const char* text, int length, void*) {
-  gEvents.push_back(std::string(1, static_cast<char>(code)) + ":" +
-                    (text ? std::string(text, length) : std::string()));
+int RecordPragmaNotice(InterpContext*, int code, int, int, int, const char* text, int length,
+                       void*) {
+  gPragmaNotices.push_back(std::string(1, static_cast<char>(code)) + ":" +
+                           (text ? std::string(text, length) : std::string()));
   return 0;
 }
 
 TEST(StatementParser, APragmaThatEndsTheTextIsReported) {
   test::TestEngine engine;
-  engine.ctx()->hostNotify = &RecordEvent;
-  gEvents.clear();
+  engine.ctx()->hostNotify = &RecordPragmaNotice;
+  gPragmaNotices.clear();
   ASSERT_EQ(ParseText(engine, "x\n_pragma mode fast").status, kOk);
   ASSERT_EQ(ParseText(engine, "_pragma early\nx").status, kOk);
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"#:mode fast"}));
+  EXPECT_EQ(gPragmaNotices, (std::vector<std::string>{"#:mode fast"}));
   engine.ctx()->hostNotify = nullptr;
 }
 

@@ -25,7 +25,7 @@ namespace oxe {
 namespace {
 
 using test::Build;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
 
 // Pushes the value and a sentinel above it, runs `read` on the value (depth

@@ -94,7 +94,7 @@ TEST(EndWithoutResult, ArgumentsGoAndVoidOnlyForNoOutput) {
 }
 
 // A held area of `units`, filled with a pattern it must keep.
-void Fill(HeldScratch& held, uint64_t seed) {
+void FillHeld(HeldScratch& held, uint64_t seed) {
   for (int32_t k = 0; k < held.units(); ++k) held.Data()[k] = seed + k;
 }
 bool Kept(const HeldScratch& held, uint64_t seed) {
@@ -113,7 +113,7 @@ TEST(HeldScratch, ClosesTheFarEndWhilePushesGoOnBelowIt) {
     ASSERT_EQ(held.Take(20), kOk);
     EXPECT_EQ(ctx->dataCapacity, capacity - 20);
     EXPECT_EQ(held.Data(), DataStack(ctx) + capacity - 20);
-    Fill(held, 1000);
+    FillHeld(held, 1000);
     // A push that fits below it goes on; one that would reach it is refused
     // and changes nothing.
     double* re = nullptr;
@@ -139,7 +139,7 @@ TEST(HeldScratch, NestedAreasGoBackInTheReverseOrder) {
   const int32_t capacity = ctx->dataCapacity;
   HeldScratch outer(ctx);
   ASSERT_EQ(outer.Take(8), kOk);
-  Fill(outer, 10);
+  FillHeld(outer, 10);
   {
     HeldList<int32_t> list(ctx);
     ASSERT_EQ(list.Reserve(5), kOk);  // 3 units

@@ -32,7 +32,7 @@ using test::I;
 using test::NumericValue;
 using test::S;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 
 Build Int(const std::string& cls, std::vector<int32_t> dims, std::vector<int64_t> values) {
   const int32_t code = test::IntegerClassCode(cls);

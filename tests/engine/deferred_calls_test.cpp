@@ -20,7 +20,7 @@ namespace {
 
 std::vector<int> ran;
 
-int Record(InterpContext*, void* data) {
+int RecordRun(InterpContext*, void* data) {
   ran.push_back(static_cast<int>(reinterpret_cast<intptr_t>(data)));
   return kOk;
 }
@@ -38,12 +38,12 @@ TEST(DeferredCalls, SixteenPostsThenFalseUntilOneHasRun) {
   test::TestEngine engine;
   test::OxeSession session(engine);
   for (int k = 1; k <= kDeferredQueueSize; ++k)
-    EXPECT_TRUE(PostDeferredFunction(PosterOf(engine), &Record, Tag(k))) << k;
-  EXPECT_FALSE(PostDeferredFunction(PosterOf(engine), &Record, Tag(17)));
+    EXPECT_TRUE(PostDeferredFunction(PosterOf(engine), &RecordRun, Tag(k))) << k;
+  EXPECT_FALSE(PostDeferredFunction(PosterOf(engine), &RecordRun, Tag(17)));
   EXPECT_FALSE(PostDeferredFunction(PosterOf(engine), nullptr, Tag(18)));
   EXPECT_EQ(session.Run("x = 1;").status, kOk);
   ASSERT_FALSE(ran.empty());
-  EXPECT_TRUE(PostDeferredFunction(PosterOf(engine), &Record, Tag(19)));
+  EXPECT_TRUE(PostDeferredFunction(PosterOf(engine), &RecordRun, Tag(19)));
   session.Run("for k = 1:40, x = x + 1; end");
   // Every entry ran once, in posting order.
   std::vector<int> expected;
@@ -64,9 +64,9 @@ TEST(DeferredCalls, AResolverFindsTheContext) {
   }, &handle);
   const DeferredCallPoster poster = PosterOf(engine);
   EXPECT_EQ(poster.target, &handle);
-  EXPECT_TRUE(poster.postFunction(poster, &Record, Tag(7)));
+  EXPECT_TRUE(poster.postFunction(poster, &RecordRun, Tag(7)));
   handle = 1;  // the resolver no longer knows it
-  EXPECT_FALSE(poster.postFunction(poster, &Record, Tag(8)));
+  EXPECT_FALSE(poster.postFunction(poster, &RecordRun, Tag(8)));
   test::OxeSession session(engine);
   session.Run("x = 1;");
   EXPECT_EQ(ran, std::vector<int>{7});

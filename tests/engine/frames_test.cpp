@@ -65,14 +65,15 @@ int32_t Place(TestEngine& engine, const Function& f) {
   return at;
 }
 
-const int16_t* Header(InterpContext* ctx, int32_t at) {
+const int16_t* FunctionHeader(InterpContext* ctx, int32_t at) {
   return reinterpret_cast<const int16_t*>(CodeArea(ctx) + at);
 }
 
 int Call(TestEngine& engine, int32_t header, int nargin, int nargout) {
   return engine.Run([&](InterpContext* c) {
     const ExecPosition caller{1, 0, 40};
-    return PushCallFrame(c, &caller, Header(c, header), 0, 0, nargout, nargin, false, false, false);
+    return PushCallFrame(c, &caller, FunctionHeader(c, header), 0, 0, nargout, nargin, false, false,
+                         false);
   });
 }
 
@@ -84,13 +85,6 @@ double LocalScalar(TestEngine& engine, int i) {
   double x = -1;
   EXPECT_EQ(PopRealScalar(engine.ctx(), &x), kOk);
   return x;
-}
-
-int Id(TestEngine& engine, const char* name) {
-  int id = 0;
-  EXPECT_EQ(engine.Run([&](InterpContext* c) { return InternIdentifier(c, name, -1, 32, &id); }),
-            kOk);
-  return id;
 }
 
 void PushScalars(TestEngine& engine, std::initializer_list<double> values) {
@@ -133,8 +127,8 @@ TEST(PushCallFrame, PositionalArgumentsFillTheirInputs) {
 
 TEST(PushCallFrame, RefusalsLeaveStacksAndHeapAsTheyWere) {
   TestEngine engine;
-  const int x = Id(engine, "x");
-  const int z = Id(engine, "z");
+  const int x = test::InternedId(engine, "x");
+  const int z = test::InternedId(engine, "z");
   const int32_t f = Place(engine, TwoInputs());
   const int32_t named = Place(engine, {0, {"y", "x", "q"}, {1, 2}, 1});
   struct Case {
@@ -179,7 +173,8 @@ TEST(PushCallFrame, AHeapTooSmallForEveryArgumentLeavesNoBlockBehind) {
   ASSERT_EQ(AllocHeapCells(ctx, ctx->heapCells - 1 - 43 - 1 - 10, &filler), kOk);
   const int heap = GetHeapUsage(ctx);
   const test::StackSnapshot before(ctx);
-  EXPECT_EQ(PushCallFrame(ctx, nullptr, Header(ctx, f), 0, 0, 1, 2, false, false, false), kVarOverflow);
+  EXPECT_EQ(PushCallFrame(ctx, nullptr, FunctionHeader(ctx, f), 0, 0, 1, 2, false, false, false),
+            kVarOverflow);
   EXPECT_EQ(GetHeapUsage(ctx), heap);
   EXPECT_EQ(before.Differences(ctx).find("stack"), std::string::npos);
   EXPECT_EQ(ctx->typeTop, before.typeTop);
@@ -191,7 +186,7 @@ TEST(PushCallFrame, AHeapTooSmallForEveryArgumentLeavesNoBlockBehind) {
 
 TEST(PushCallFrame, NamedArgumentsGoToTheInputOfTheirName) {
   TestEngine engine;
-  const int x = Id(engine, "x");
+  const int x = test::InternedId(engine, "x");
   const int32_t f = Place(engine, {0, {"y", "w", "x"}, {1, 2}, 1});
   ASSERT_EQ(engine.Run(test::Scalar(1)), kOk);
   ASSERT_EQ(engine.Run(test::Marker(x)), kOk);
@@ -237,7 +232,7 @@ TEST(PushCallFrame, VararginCollectsTheRest) {
 
 TEST(PushCallFrame, NamedarginGathersNamedArgumentsIntoAStructure) {
   TestEngine engine;
-  const int k = Id(engine, "k");
+  const int k = test::InternedId(engine, "k");
   const int32_t f = Place(engine, {kFlagNamedargin, {"a", "opts"}, {0, 1}, 0});
   PushScalars(engine, {1});
   ASSERT_EQ(Call(engine, f, 1, 0), kOk);
@@ -439,7 +434,7 @@ TEST(Frames, CodeValuesCarryTheirSavedValueAsFirstArgument) {
 
 TEST(Frames, VariablesFromAListAndInlineResults) {
   TestEngine engine;
-  const int alpha = Id(engine, "alpha");
+  const int alpha = test::InternedId(engine, "alpha");
   PushScalars(engine, {1.5});
   ASSERT_EQ(engine.Run([](InterpContext* c) { return MakeList(c, 1, false, "alpha", -1); }), kOk);
   PushScalars(engine, {2.5});
@@ -482,7 +477,7 @@ TEST(Frames, ArgumentCountsAndNamedPairs) {
   EXPECT_EQ(n, 2);
 
   // Named pairs move above the positional values, each group in its order.
-  const int a = Id(engine, "a"), b = Id(engine, "b");
+  const int a = test::InternedId(engine, "a"), b = test::InternedId(engine, "b");
   ASSERT_EQ(engine.Run(test::Marker(a)), kOk);
   PushScalars(engine, {10, 1});
   ASSERT_EQ(engine.Run(test::Marker(b)), kOk);

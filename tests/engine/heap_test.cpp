@@ -22,7 +22,7 @@ int32_t Alloc(InterpContext* ctx, int cells) {
   return index;
 }
 
-uint32_t Header(InterpContext* ctx, int32_t index) { return HeapHeaderAt(ctx, index - 1); }
+uint32_t BlockHeader(InterpContext* ctx, int32_t index) { return HeapHeaderAt(ctx, index - 1); }
 
 // Writes a pattern into a block's body, and checks it.
 void Fill(InterpContext* ctx, int32_t index, int cells) {
@@ -78,11 +78,11 @@ TEST(Heap, FreeNeighboursMergeOnlyWhenASearchPassesThem) {
   FreeHeapCell(ctx, a);
   FreeHeapCell(ctx, b);
   // Freeing clears the in-use bit and nothing else.
-  EXPECT_EQ(Header(ctx, a), 3u);
-  EXPECT_EQ(Header(ctx, b), 4u);
+  EXPECT_EQ(BlockHeader(ctx, a), 3u);
+  EXPECT_EQ(BlockHeader(ctx, b), 4u);
   // 3 + 4 + the header between them serve a request of 8.
   EXPECT_EQ(Alloc(ctx, 8), a);
-  EXPECT_EQ(Header(ctx, a), 8u | kHeapInUseBit);
+  EXPECT_EQ(BlockHeader(ctx, a), 8u | kHeapInUseBit);
 
   // A run of three is folded into one before it is judged.
   const int32_t x = Alloc(ctx, 1);
@@ -106,7 +106,7 @@ TEST(Heap, ABlockThatFitsIsTakenWithoutFoldingItsFreeNeighbours) {
   FreeHeapCell(ctx, a);
   FreeHeapCell(ctx, b);
   EXPECT_EQ(Alloc(ctx, 3), a);
-  EXPECT_EQ(Header(ctx, b), 3u);
+  EXPECT_EQ(BlockHeader(ctx, b), 3u);
   EXPECT_EQ(Alloc(ctx, 2), b);
   EXPECT_EQ(HeapHeaderAt(ctx, b + 2), 0u);  // what is left: a lone header
   FreeHeapCell(ctx, a);
@@ -135,12 +135,12 @@ TEST(Heap, AFullHeapAnswersFiveAndLeavesBlocksInUseUntouched) {
   EXPECT_EQ(index, -1);  // not written
   for (size_t i = 0; i < blocks.size(); ++i) {
     if (i == 3 || i == 4 || i == 7) continue;
-    EXPECT_EQ(Header(ctx, blocks[i]), 10u | kHeapInUseBit) << "block " << i;
+    EXPECT_EQ(BlockHeader(ctx, blocks[i]), 10u | kHeapInUseBit) << "block " << i;
     EXPECT_TRUE(Intact(ctx, blocks[i], 10)) << "block " << i;
   }
   // The merge made while searching stays.
-  EXPECT_EQ(Header(ctx, blocks[3]), 21u);
-  EXPECT_EQ(Header(ctx, blocks[7]), 10u);
+  EXPECT_EQ(BlockHeader(ctx, blocks[3]), 21u);
+  EXPECT_EQ(BlockHeader(ctx, blocks[7]), 10u);
   EXPECT_EQ(CheckValueStacks(ctx), "");
   EXPECT_EQ(Alloc(ctx, 21), blocks[3]);
   EXPECT_EQ(Alloc(ctx, 10), blocks[7]);
@@ -170,7 +170,7 @@ TEST(Heap, BytesRoundUpToWholeCells) {
     InterpContext* ctx = engine.ctx();
     int32_t index = 0;
     ASSERT_EQ(AllocHeapBytes(ctx, row.bytes, &index), kOk);
-    EXPECT_EQ(Header(ctx, index), static_cast<uint32_t>(row.cells) | kHeapInUseBit);
+    EXPECT_EQ(BlockHeader(ctx, index), static_cast<uint32_t>(row.cells) | kHeapInUseBit);
   }
 }
 
@@ -196,7 +196,7 @@ TEST(Heap, AnAllocationClearsAStaleMarkBit) {
   FreeHeapCell(ctx, a);
   HeapHeaderAt(ctx, a - 1) |= kHeapMarkBit;  // as a sweep may leave it
   EXPECT_EQ(Alloc(ctx, 4), a);
-  EXPECT_EQ(Header(ctx, a), 4u | kHeapInUseBit);
+  EXPECT_EQ(BlockHeader(ctx, a), 4u | kHeapInUseBit);
 }
 
 TEST(Heap, RequestsNoHeapCanServeAreRefused) {

@@ -28,7 +28,7 @@ namespace {
 using test::Build;
 using test::TestEngine;
 
-void Push(TestEngine& engine, const std::vector<Build>& builds) {
+void PushValues(TestEngine& engine, const std::vector<Build>& builds) {
   for (const Build& b : builds) ASSERT_EQ(engine.Run(b), kOk);
 }
 
@@ -188,7 +188,7 @@ TEST(CheckIndexArguments, ConvertsIndicesAndMapsTheirFailures) {
   };
   for (const Case& c : cases) {
     TestEngine engine;
-    Push(engine, {Row({1, 2, 3}), c.index});
+    PushValues(engine, {Row({1, 2, 3}), c.index});
     const bool logical = IsLogical(engine.ctx(), 0);
     int m = -1;
     EXPECT_EQ(CheckIndexArguments(engine.ctx(), 1, 0, &m, false), c.status);
@@ -203,7 +203,7 @@ TEST(CheckIndexArguments, ConvertsIndicesAndMapsTheirFailures) {
 
 TEST(CheckIndexArguments, LeavesTheArgumentsOfACallableValue) {
   TestEngine engine;
-  Push(engine, {test::InlineFunction(), test::Scalar(2.5)});
+  PushValues(engine, {test::InlineFunction(), test::Scalar(2.5)});
   int m = 0;
   EXPECT_EQ(CheckIndexArguments(engine.ctx(), 2, 0b01, &m, true), kOk);
   EXPECT_EQ(m, 1);
@@ -258,7 +258,7 @@ TEST(AnalyseIndexSelection, Table) {
   for (const SelectionCase& c : cases) {
     SCOPED_TRACE(c.what);
     TestEngine engine;
-    Push(engine, c.indices);
+    PushValues(engine, c.indices);
     InterpContext* ctx = engine.ctx();
     IndexSelection sel;
     const int status = AnalyseIndexSelection(
@@ -322,7 +322,7 @@ TEST(AnalyseIndexSelection, RefusesMoreThanSixteenPositions) {
 
 TEST(AnalyseIndexSelection, ARefusalLeavesTheIndicesAsTheyCame) {
   TestEngine engine;
-  Push(engine, {Int32({1, 2}, {1, 2}), Int32({1, 1}, {9})});
+  PushValues(engine, {Int32({1, 2}, {1, 2}), Int32({1, 1}, {9})});
   const test::StackSnapshot before(engine.ctx());
   const int32_t dims[2] = {3, 3};
   IndexSelection sel;
@@ -348,10 +348,10 @@ TEST(SelectListElements, CopiesChosenElementsInIndexOrder) {
   for (const Case& c : cases) {
     TestEngine engine;
     const int32_t base = engine.ctx()->typeTop;
-    Push(engine, {test::ListOfScalars({10, 20, 30})});
+    PushValues(engine, {test::ListOfScalars({10, 20, 30})});
     const bool colon = c.index.empty();
     if (!colon)
-      Push(engine, {Int32({1, static_cast<int32_t>(c.index.size())}, c.index)});
+      PushValues(engine, {Int32({1, static_cast<int32_t>(c.index.size())}, c.index)});
     InterpContext* ctx = engine.ctx();
     const test::StackSnapshot before(ctx);
     const int depth = colon ? 0 : 1;
@@ -376,15 +376,15 @@ TEST(SelectListElements, CopiesChosenElementsInIndexOrder) {
 
 TEST(SelectListElements, RefusesAnIndexThatIsNoInt32Array) {
   TestEngine engine;
-  Push(engine, {test::ListOfScalars({10}), test::Scalar(1)});
+  PushValues(engine, {test::ListOfScalars({10}), test::Scalar(1)});
   const auto* first = static_cast<const unsigned char*>(PayloadAtDepth(engine.ctx(), 1));
   EXPECT_EQ(SelectListElements(engine.ctx(), first, 1, false), kIllegal);
 }
 
 TEST(GetCellElementOffsets, GivesTheFirstRecordOfEachElementInTheContainersShape) {
   TestEngine engine;
-  Push(engine, {test::CellOf({2, 2}, {test::Scalar(1), test::Text("ab"), test::Scalar(3),
-                                      test::Scalar(4)})});
+  PushValues(engine, {test::CellOf({2, 2}, {test::Scalar(1), test::Text("ab"), test::Scalar(3),
+                                            test::Scalar(4)})});
   ASSERT_EQ(engine.Run([](InterpContext* c) { return GetCellElementOffsets(c, 0, false); }), kOk);
   const Array shape = TopAsDoubles(engine.ctx());
   EXPECT_EQ(shape.dims, (std::vector<int32_t>{2, 2}));
@@ -394,11 +394,11 @@ TEST(GetCellElementOffsets, GivesTheFirstRecordOfEachElementInTheContainersShape
 
 TEST(ExtractCellElements, OnePositionOfACellArrayStaysACellArray) {
   TestEngine engine;
-  Push(engine, {test::CellOf({1, 3}, {test::Scalar(1), test::Scalar(2), test::Scalar(3)})});
+  PushValues(engine, {test::CellOf({1, 3}, {test::Scalar(1), test::Scalar(2), test::Scalar(3)})});
   ASSERT_EQ(engine.Run([](InterpContext* c) { return GetCellElementOffsets(c, 0, false); }), kOk);
   const int32_t second = TopInt32(engine.ctx())[1];
   DeleteValues(engine.ctx(), 0, 1);
-  Push(engine, {Int32({1, 1}, {second})});
+  PushValues(engine, {Int32({1, 1}, {second})});
   ASSERT_EQ(engine.Run([](InterpContext* c) { return ExtractCellElements(c, 1, 0, 0); }), kOk);
   InterpContext* ctx = engine.ctx();
   EXPECT_EQ(EntryAtDepth(ctx, 0)->aux, LIST_CELL);
@@ -416,11 +416,11 @@ TEST(ExtractCellElements, OnePositionOfACellArrayStaysACellArray) {
 
 TEST(ExtractCellElements, PositionsRelativeToTheDataStackBase) {
   TestEngine engine;
-  Push(engine, {test::CellOf({1, 3}, {test::Scalar(7), test::Scalar(8), test::Scalar(9)})});
+  PushValues(engine, {test::CellOf({1, 3}, {test::Scalar(7), test::Scalar(8), test::Scalar(9)})});
   ASSERT_EQ(engine.Run([](InterpContext* c) { return GetCellElementOffsets(c, 0, true); }), kOk);
   const std::vector<int32_t> offsets = TopInt32(engine.ctx());
   DeleteValues(engine.ctx(), 0, 1);
-  Push(engine, {Int32({2, 1}, {offsets[2], offsets[0]})});
+  PushValues(engine, {Int32({2, 1}, {offsets[2], offsets[0]})});
   ASSERT_EQ(engine.Run([](InterpContext* c) { return ExtractCellElements(c, -1, 0, -1); }), kOk);
   InterpContext* ctx = engine.ctx();
   int nd = 0, numel = 0;
@@ -453,14 +453,14 @@ TEST(ExtractCellElements, GroupsOfAStructureArray) {
     std::vector<std::vector<Field>> elements;
     for (double v : {10, 20, 30})
       elements.push_back({{"a", test::Scalar(v)}, {"b", test::Text("x")}});
-    Push(engine, {test::StructArrayOf({1, 3}, elements)});
+    PushValues(engine, {test::StructArrayOf({1, 3}, elements)});
     ASSERT_EQ(engine.Run([](InterpContext* x) { return GetCellElementOffsets(x, 0, false); }), kOk);
     const std::vector<int32_t> offsets = TopInt32(engine.ctx());
     DeleteValues(engine.ctx(), 0, 1);
     std::vector<int64_t> positions;
     for (int64_t p : c.picks) positions.push_back(offsets[p - 1]);
     const int32_t count = static_cast<int32_t>(positions.size());
-    Push(engine, {Int32({count > 0 ? 1 : 0, count}, positions)});
+    PushValues(engine, {Int32({count > 0 ? 1 : 0, count}, positions)});
     ASSERT_EQ(engine.Run([](InterpContext* x) { return ExtractCellElements(x, 1, 0, 0); }), kOk);
     InterpContext* ctx = engine.ctx();
     EXPECT_EQ(EntryAtDepth(ctx, 0)->aux, c.aux);
@@ -550,7 +550,7 @@ TEST(ReadIndexedArray, Table) {
     const int32_t base = engine.ctx()->typeTop;
     std::vector<Build> all = {c.array};
     all.insert(all.end(), c.indices.begin(), c.indices.end());
-    Push(engine, all);
+    PushValues(engine, all);
     const UsedStacks before(engine.ctx());
     int32_t bad = 0;
     const int status =
@@ -569,7 +569,7 @@ TEST(ReadIndexedArray, Table) {
 TEST(ReadIndexedArray, CharacterAndLogicalArraysKeepTheirKind) {
   for (const Build& b : {test::Text("hello"), test::Logicals({1, 5}, {1, 0, 1, 1, 0})}) {
     TestEngine engine;
-    Push(engine, {b, Int32({1, 2}, {5, 1})});
+    PushValues(engine, {b, Int32({1, 2}, {5, 1})});
     const int kind = EntryAtDepth(engine.ctx(), 1)->aux;
     ASSERT_EQ(engine.Run([](InterpContext* c) { return ReadTop(c, 1, 0, nullptr); }), kOk);
     EXPECT_EQ(EntryAtDepth(engine.ctx(), 0)->aux, kind);
@@ -581,8 +581,8 @@ TEST(ReadIndexedArray, CharacterAndLogicalArraysKeepTheirKind) {
 TEST(ReadIndexedArray, FailingForRoomLeavesTheStackAsOnEntry) {
   for (int room = 0; room < 80; room += 3) {
     TestEngine engine;
-    Push(engine, {test::Matrix(3, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
-                  Int32({1, 2}, {3, 1}), Int32({1, 3}, {4, 4, 2})});
+    PushValues(engine, {test::Matrix(3, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+                        Int32({1, 2}, {3, 1}), Int32({1, 3}, {4, 4, 2})});
     test::LimitRoom(engine, 64, room);
     const UsedStacks before(engine.ctx());
     const int status = ReadTop(engine.ctx(), 2, 0, nullptr);

@@ -33,20 +33,15 @@ void Push(TestEngine& engine, std::initializer_list<Build> builds) {
   for (const Build& b : builds) ASSERT_EQ(engine.Run(b), kOk);
 }
 
-int Id(TestEngine& engine, const char* name) {
-  int id = 0;
-  EXPECT_EQ(engine.Run([&](InterpContext* c) { return InternIdentifier(c, name, -1, 32, &id); }),
-            kOk);
-  return id;
-}
-
 ListElementHeader HeaderAt(const void* at) {
   ListElementHeader h;
   std::memcpy(&h, at, sizeof h);
   return h;
 }
 
-double TopScalar(InterpContext* ctx) { return *static_cast<double*>(PayloadAtDepth(ctx, 0)); }
+double TopPayloadDouble(InterpContext* ctx) {
+  return *static_cast<double*>(PayloadAtDepth(ctx, 0));
+}
 
 // Appending values to a list and taking them out again leaves the stacks as
 // they were, byte for byte; elements appended earlier stay.
@@ -84,9 +79,9 @@ TEST(PushElementAt, CopiesTheRecordsValue) {
   InterpContext* ctx = engine.ctx();
   // The second record follows the first (2 header units and 1 unit).
   ASSERT_EQ(PushElementAt(ctx, 0, 3), kOk);
-  EXPECT_EQ(TopScalar(ctx), 2);
+  EXPECT_EQ(TopPayloadDouble(ctx), 2);
   ASSERT_EQ(PushElementAt(ctx, 1, 0), kOk);
-  EXPECT_EQ(TopScalar(ctx), 1);
+  EXPECT_EQ(TopPayloadDouble(ctx), 1);
 }
 
 TEST(MakeList, PacksValuesInStackOrder) {
@@ -127,7 +122,7 @@ TEST(MakeList, NamedFieldsAndAppending) {
   EXPECT_EQ(EntryAtDepth(ctx, 0)->aux, LIST_STRUCT);
   const int y = FindIdentifier(ctx, "y", -1);
   ASSERT_EQ(engine.Run([&](InterpContext* c) { return PushStructField(c, 0, y); }), kOk);
-  EXPECT_EQ(TopScalar(engine.ctx()), 6.0);
+  EXPECT_EQ(TopPayloadDouble(engine.ctx()), 6.0);
   ctx = engine.ctx();
   DeleteValues(ctx, 0, 1);
   const char* text = nullptr;
@@ -166,7 +161,7 @@ TEST(MakeList, RefusalsLeaveTheStacksUnchanged) {
 
 TEST(AppendStructField, MovesTheTopValueIntoTheStructure) {
   TestEngine engine;
-  const int a = Id(engine, "a");
+  const int a = test::InternedId(engine, "a");
   Push(engine, {[](InterpContext* c) { return PushEmptyStruct(c); }, test::Text("hi")});
   ASSERT_EQ(engine.Run([&](InterpContext* c) { return AppendStructField(c, a); }), kOk);
   InterpContext* ctx = engine.ctx();
@@ -174,7 +169,7 @@ TEST(AppendStructField, MovesTheTopValueIntoTheStructure) {
   EXPECT_EQ(CheckValueStacks(ctx), "");
   ASSERT_EQ(engine.Run([&](InterpContext* c) { return PushStructField(c, 0, a); }), kOk);
   EXPECT_TRUE(IsString(engine.ctx(), 0));
-  EXPECT_EQ(PushStructField(engine.ctx(), 1, Id(engine, "nope")), kUndefinedField);
+  EXPECT_EQ(PushStructField(engine.ctx(), 1, test::InternedId(engine, "nope")), kUndefinedField);
   EXPECT_EQ(PushStructField(engine.ctx(), 1, 0), kUndefinedField);
   EXPECT_EQ(PushStructField(engine.ctx(), 0, a), kWrongType);
 }
@@ -262,14 +257,14 @@ TEST(PushListElement, ElementsGroupsAndRange) {
   InterpContext* ctx = engine.ctx();
   EXPECT_EQ(EntryAtDepth(ctx, 0)->aux, LIST_STRUCT);
   ASSERT_EQ(engine.Run([](InterpContext* c) { return PushStructField(c, 0, test::kFieldA); }), kOk);
-  EXPECT_EQ(TopScalar(engine.ctx()), 2.0);
+  EXPECT_EQ(TopPayloadDouble(engine.ctx()), 2.0);
   ctx = engine.ctx();
   DeleteValues(ctx, 0, 2);
   EXPECT_EQ(PushListElement(ctx, 0, 3), kIndexOutOfRange);
   EXPECT_EQ(PushListElement(ctx, 0, 0), kIndexOutOfRange);
   ASSERT_EQ(engine.Run([](InterpContext* c) { return PushStructArrayField(c, 0, 1, test::kFieldA); }),
             kOk);
-  EXPECT_EQ(TopScalar(engine.ctx()), 1.0);
+  EXPECT_EQ(TopPayloadDouble(engine.ctx()), 1.0);
   EXPECT_EQ(PushStructArrayField(engine.ctx(), 1, 3, test::kFieldA), kIndexOutOfRange);
   EXPECT_EQ(PushStructArrayField(engine.ctx(), 1, 1, test::kFieldB), kUndefinedField);
 
@@ -331,7 +326,7 @@ TEST(ListToStructArray, StacksStructuresIntoAColumn) {
   EXPECT_EQ(CheckValueStacks(ctx), "");
   const int a = FindIdentifier(ctx, "a", -1);
   ASSERT_EQ(engine.Run([&](InterpContext* c) { return PushStructArrayField(c, 0, 3, a); }), kOk);
-  EXPECT_EQ(TopScalar(engine.ctx()), 3.0);
+  EXPECT_EQ(TopPayloadDouble(engine.ctx()), 3.0);
 
   // Not all structures: 45 and nothing changes.
   Push(engine, {test::Scalar(1), test::Scalar(2)});

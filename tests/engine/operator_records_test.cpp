@@ -11,10 +11,8 @@
 #include "engine/operator_records.h"
 #include "vm_fixture.h"
 
-namespace oxe {
+namespace oxe::vm_test {
 namespace {
-
-using namespace vm_test;
 
 int gRecordCalls = 0;
 
@@ -114,4 +112,4 @@ TEST_F(OperatorInstructions, AnythingElseCallsTheRecord) {
 }
 
 }  // namespace
-}  // namespace oxe
+}  // namespace oxe::vm_test

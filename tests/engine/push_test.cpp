@@ -26,7 +26,7 @@
 namespace oxe {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 
 // The addresses a reserving push handed out.
 struct Handed {

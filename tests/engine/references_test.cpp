@@ -54,13 +54,6 @@ void Store(TestEngine& engine, int variable, const Build& value) {
   ASSERT_EQ(engine.Run([&](InterpContext* c) { return StoreVariable(c, variable); }), kOk);
 }
 
-int Id(TestEngine& engine, const char* name) {
-  int id = 0;
-  EXPECT_EQ(engine.Run([&](InterpContext* c) { return InternIdentifier(c, name, -1, 32, &id); }),
-            kOk);
-  return id;
-}
-
 double TopScalar(InterpContext* ctx) {
   double x = 0;
   EXPECT_EQ(GetRealScalarArg(ctx, 0, &x), kOk);
@@ -74,7 +67,7 @@ TEST(References, AChainReachesItsFinalPartAcrossMovesOfTheBlock) {
   Store(engine, kVarA,
         test::StructOf({{"b", test::CellOf({1, 3}, {test::Scalar(1), test::Scalar(2),
                                                     test::Matrix(1, 3, {5, 6, 7})})}}));
-  const int b = Id(engine, "b");
+  const int b = test::InternedId(engine, "b");
   const int32_t base = engine.ctx()->typeTop;
   auto step = [&](const std::function<int(InterpContext*)>& op) {
     ASSERT_TRUE(engine.Grow(kDataOverflow));
@@ -138,7 +131,7 @@ TEST(References, ClassAndBlobKindThroughAReference) {
   TestEngine engine;
   Store(engine, kVarA, test::ObjectOf("Shape", {{"w", test::Scalar(1)}}));
   Store(engine, kVarB, test::Text("ab"));
-  const int shape = Id(engine, "Shape");
+  const int shape = test::InternedId(engine, "Shape");
   ASSERT_EQ(engine.Run([](InterpContext* c) { return PushReference(c, kVarA, false); }), kOk);
   ASSERT_EQ(engine.Run([](InterpContext* c) { return PushReference(c, kVarB, false); }), kOk);
   ASSERT_EQ(engine.Run(test::Scalar(1)), kOk);

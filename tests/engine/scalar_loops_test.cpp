@@ -21,10 +21,8 @@
 #include "compiler/compiler.h"
 #include "vm_fixture.h"
 
-namespace oxe {
+namespace oxe::vm_test {
 namespace {
-
-using namespace vm_test;
 
 constexpr int kLt = 274, kGt = 275, kLe = 276, kGe = 277, kNe = 270, kEq = 269;
 constexpr int kMinus = 251, kTimes = 255, kRdivide = 256, kUminus = 127;
@@ -326,21 +324,22 @@ TEST_F(ScalarLoops, AJumpOutsideTheSegmentFailsAsItWouldOneByOne) {
 // Records standing for `*`, `/` and `\` (their selector words are the
 // operators' opcodes), and plain records that, put in front, take their
 // extension opcodes; each counts its calls and answers 7.
-int gRecordCalls = 0;
-int CountedRecord(InterpContext* ctx, int nargin, int, intptr_t) {
-  ++gRecordCalls;
+int gAnswerSevenCalls = 0;
+int CountedAnswerSeven(InterpContext* ctx, int nargin, int, intptr_t) {
+  ++gAnswerSevenCalls;
   DeleteValues(ctx, 0, nargin);
   return PushRealScalar(ctx, 7);
 }
-const ExtFunctionRecord kOperatorRecords[] = {{nullptr, 0, 0, "!ops", 0, 0, 0, 0},
-                                              {&CountedRecord, OP_MTIMES, 0, "mtimes", 2, 2, 1, 1},
-                                              {&CountedRecord, OP_MRDIVIDE, 0, "mrdivide", 2, 2, 1, 1},
-                                              {&CountedRecord, OP_MLDIVIDE, 0, "mldivide", 2, 2, 1, 1},
-                                              {}};
+const ExtFunctionRecord kOperatorRecords[] = {
+    {nullptr, 0, 0, "!ops", 0, 0, 0, 0},
+    {&CountedAnswerSeven, OP_MTIMES, 0, "mtimes", 2, 2, 1, 1},
+    {&CountedAnswerSeven, OP_MRDIVIDE, 0, "mrdivide", 2, 2, 1, 1},
+    {&CountedAnswerSeven, OP_MLDIVIDE, 0, "mldivide", 2, 2, 1, 1},
+    {}};
 const ExtFunctionRecord kPlainRecords[] = {{nullptr, 0, 0, "!plain", 0, 0, 0, 0},
-                                           {&CountedRecord, 0, 0, "f", 2, 2, 1, 1},
-                                           {&CountedRecord, 0, 0, "g", 2, 2, 1, 1},
-                                           {&CountedRecord, 0, 0, "h", 2, 2, 1, 1},
+                                           {&CountedAnswerSeven, 0, 0, "f", 2, 2, 1, 1},
+                                           {&CountedAnswerSeven, 0, 0, "g", 2, 2, 1, 1},
+                                           {&CountedAnswerSeven, 0, 0, "h", 2, 2, 1, 1},
                                            {}};
 constexpr int kTimesRecord = kFirstExtensionOpcode + 1, kRightRecord = kFirstExtensionOpcode + 2,
               kLeftRecord = kFirstExtensionOpcode + 3;
@@ -362,7 +361,7 @@ void OperatorRecordLoop(Assembler& code, int pairs) {
 
 TEST_F(ScalarLoops, OperatorRecordsAreStepsOfTheirOperators) {
   VmServices().CallExtensionInstruction = &CallExtensionInstruction;
-  gRecordCalls = 0;
+  gAnswerSevenCalls = 0;
   ASSERT_EQ(engine().Run([](InterpContext* c) { return AddExtensionTable(c, kOperatorRecords, true); }), kOk);
   // Decoded as steps in this context's tables; without them the extension
   // instructions end the body before its jump back.
@@ -382,12 +381,12 @@ TEST_F(ScalarLoops, OperatorRecordsAreStepsOfTheirOperators) {
               RunLoop(&OperatorRecordLoop, pairs, false, true, &breakOneByOne))
         << pairs;
   }
-  EXPECT_EQ(gRecordCalls, 0);
+  EXPECT_EQ(gAnswerSevenCalls, 0);
 }
 
 TEST_F(ScalarLoops, ALoopWhoseRecordsNoLongerStandForOperatorsCallsThem) {
   VmServices().CallExtensionInstruction = &CallExtensionInstruction;
-  gRecordCalls = 0;
+  gAnswerSevenCalls = 0;
   ASSERT_EQ(engine().Run([](InterpContext* c) { return AddExtensionTable(c, kOperatorRecords, true); }), kOk);
   Assembler code;
   OperatorRecordLoop(code, 0);
@@ -404,7 +403,7 @@ TEST_F(ScalarLoops, ALoopWhoseRecordsNoLongerStandForOperatorsCallsThem) {
       ASSERT_EQ(StoreVariable(ctx(), variable), kOk);
     }
     EXPECT_EQ(Execute(), kOk);
-    EXPECT_EQ(gRecordCalls, plainInFront ? 3 * 30000 : 0);
+    EXPECT_EQ(gAnswerSevenCalls, plainInFront ? 3 * 30000 : 0);
     EXPECT_EQ(Variable(0) == "7", plainInFront) << Variable(0);
   }
 }
@@ -422,9 +421,9 @@ enum OddCall {
   kPushesNothing
 };
 OddCall gOddCall = kNothingOdd;
-int gCalls = 0;
+int gSumCalls = 0;
 int SumRecord(InterpContext* ctx, int nargin, int, intptr_t selector) {
-  ++gCalls;
+  ++gSumCalls;
   double sum = 0;
   for (int depth = 0; depth < nargin; ++depth) {
     double x = 0;
@@ -432,7 +431,7 @@ int SumRecord(InterpContext* ctx, int nargin, int, intptr_t selector) {
     sum += x;
   }
   DeleteValues(ctx, 0, nargin);
-  if (selector != 1 || gCalls != 700) return PushRealScalar(ctx, sum);
+  if (selector != 1 || gSumCalls != 700) return PushRealScalar(ctx, sum);
   switch (gOddCall) {
     case kNothingOdd: return PushRealScalar(ctx, sum);
     case kFails: return kWrongType;
@@ -484,13 +483,13 @@ TEST_F(ScalarLoops, ExtensionCallsInsideTheLoopEndAsOneByOne) {
     for (int pairs = 0; pairs < 2; ++pairs) {
       for (const bool withBreak : {false, true}) {
         int pollsReplayed = 0, pollsOneByOne = 0;
-        gCalls = 0;
+        gSumCalls = 0;
         const std::string replayed = RunLoop(&CallingLoop, pairs, true, withBreak, &pollsReplayed);
-        const int callsReplayed = gCalls;
-        gCalls = 0;
+        const int callsReplayed = gSumCalls;
+        gSumCalls = 0;
         const std::string oneByOne = RunLoop(&CallingLoop, pairs, false, withBreak, &pollsOneByOne);
         EXPECT_EQ(replayed, oneByOne) << odd << ", " << pairs << " pairs, break " << withBreak;
-        EXPECT_EQ(callsReplayed, gCalls) << odd;
+        EXPECT_EQ(callsReplayed, gSumCalls) << odd;
       }
     }
   }
@@ -551,4 +550,4 @@ TEST_F(ScalarLoops, ABreakpointInsideTheLoopStopsAtItsLine) {
 }
 
 }  // namespace
-}  // namespace oxe
+}  // namespace oxe::vm_test

@@ -24,7 +24,6 @@ namespace {
 
 using test::StoredValue;
 
-
 std::vector<StoredValue> Values(InterpContext* ctx) {
   return test::ValuesFrom(ctx, kBaseFrameTop, 0);
 }
@@ -40,7 +39,7 @@ std::vector<double> Scalars(InterpContext* ctx) {
   return out;
 }
 
-test::TestEngine* PushScalars(test::TestEngine& engine, std::initializer_list<double> xs) {
+test::TestEngine* PushEachScalar(test::TestEngine& engine, std::initializer_list<double> xs) {
   for (double x : xs) EXPECT_EQ(engine.Run(test::Scalar(x)), kOk);
   return &engine;
 }
@@ -73,7 +72,7 @@ TEST(StackOps, TheExamplesThatFixTheirMeaning) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     test::TestEngine engine;
-    PushScalars(engine, {1, 2, 3, 4});
+    PushEachScalar(engine, {1, 2, 3, 4});
     InterpContext* ctx = engine.ctx();
     row.op(ctx);
     EXPECT_EQ(Scalars(ctx), row.after);

@@ -27,7 +27,6 @@ namespace {
 
 using test::StoredValue;
 
-
 StoredValue TopValue(InterpContext* ctx) { return test::ValuesFrom(ctx, kBaseFrameTop, 0).back(); }
 
 std::vector<uint64_t> ImageOf(InterpContext* ctx, int depth) {

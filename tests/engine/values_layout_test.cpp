@@ -24,7 +24,7 @@ static_assert(offsetof(TypedArrayHeader, dims) == 8);
 using test::Payload;
 
 // Pushes a hand-laid value through the growth protocol.
-void Push(test::TestEngine& engine, int32_t flags, int32_t aux, const Payload& payload) {
+void PushLaidOut(test::TestEngine& engine, int32_t flags, int32_t aux, const Payload& payload) {
   ASSERT_EQ(engine.Run([&](InterpContext* c) { return test::RawPush(c, flags, aux, payload); }),
             kOk);
 }
@@ -63,16 +63,16 @@ TEST(ValueLayout, ElementWidthsAndKinds) {
 TEST(ValueLayout, DepthAddressesEntriesAndPayloads) {
   test::TestEngine engine;
   const int base = engine.ctx()->dataUsed;
-  Push(engine, VAL_REAL, 1, Payload().Doubles({1}));
-  Push(engine, VAL_REAL, 1, Payload().Doubles({2}));
-  Push(engine, VAL_REAL, 1, Payload().Doubles({3}));
+  PushLaidOut(engine, VAL_REAL, 1, Payload().Doubles({1}));
+  PushLaidOut(engine, VAL_REAL, 1, Payload().Doubles({2}));
+  PushLaidOut(engine, VAL_REAL, 1, Payload().Doubles({3}));
   EXPECT_EQ(PayloadUnitAtDepth(engine.ctx(), 2), engine.ctx()->dataUsed - 3);
   EXPECT_EQ(PayloadUnitAtDepth(engine.ctx(), 2), base);
   EXPECT_EQ(*static_cast<double*>(PayloadAtDepth(engine.ctx(), 2)), 1.0);
   EXPECT_EQ(*static_cast<double*>(PayloadAtDepth(engine.ctx(), 0)), 3.0);
   EXPECT_EQ(EntryAtDepth(engine.ctx(), 1)->aux, 1);
   // A complex 2x2 matrix: 8 units, the imaginary plane from double 4 on.
-  Push(engine, VAL_COMPLEX, 2, Payload().Doubles({1, 2, 3, 4, 5, 6, 7, 8}));
+  PushLaidOut(engine, VAL_COMPLEX, 2, Payload().Doubles({1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(EntryAtDepth(engine.ctx(), 0)->size, 8);
   EXPECT_EQ(static_cast<double*>(PayloadAtDepth(engine.ctx(), 0))[4], 5.0);
   EXPECT_EQ(CheckValueStacks(engine.ctx()), "");
@@ -81,19 +81,19 @@ TEST(ValueLayout, DepthAddressesEntriesAndPayloads) {
 // Normal forms the checker accepts.
 TEST(ValueChecker, AcceptsEveryNormalForm) {
   test::TestEngine engine;
-  Push(engine, VAL_REAL, 0, Payload());                             // []
-  Push(engine, VAL_REAL, 3, Payload().Doubles({1, 2, 3, 4, 5, 6}));  // 2x3
-  Push(engine, VAL_COMPLEX, 1, Payload().Doubles({1, 2}));          // 1+2i
-  Push(engine, VAL_COMPLEX, 0, Payload());                          // complex []
+  PushLaidOut(engine, VAL_REAL, 0, Payload());                             // []
+  PushLaidOut(engine, VAL_REAL, 3, Payload().Doubles({1, 2, 3, 4, 5, 6}));  // 2x3
+  PushLaidOut(engine, VAL_COMPLEX, 1, Payload().Doubles({1, 2}));          // 1+2i
+  PushLaidOut(engine, VAL_COMPLEX, 0, Payload());                          // complex []
   // 2x3 int8: header of two units, one unit of data.
-  Push(engine, VAL_BLOB, BLOB_ARRAY,
+  PushLaidOut(engine, VAL_BLOB, BLOB_ARRAY,
           Payload().Words({ELEM_INT8, 2, 2, 3}).Bytes({1, 2, 3, 4, 5, 6}));
   // 2x3x4 int16: three header units, the last word zero.
   {
     Payload p;
     p.Words({ELEM_INT16, 3, 2, 3, 4, 0});
     for (int i = 0; i < 24; ++i) p.Bytes({static_cast<uint8_t>(i), 0});
-    Push(engine, VAL_BLOB, BLOB_ARRAY, p);
+    PushLaidOut(engine, VAL_BLOB, BLOB_ARRAY, p);
     EXPECT_EQ(EntryAtDepth(engine.ctx(), 0)->size, 3 + 6);
   }
   // 2x3x2 doubles: a typed array of code 64, 3 + 12 units.
@@ -101,20 +101,23 @@ TEST(ValueChecker, AcceptsEveryNormalForm) {
     Payload p;
     p.Words({ELEM_DOUBLE, 3, 2, 3, 2, 0});
     for (int i = 0; i < 12; ++i) p.Doubles({double(i)});
-    Push(engine, VAL_BLOB, BLOB_ARRAY, p);
+    PushLaidOut(engine, VAL_BLOB, BLOB_ARRAY, p);
     EXPECT_EQ(EntryAtDepth(engine.ctx(), 0)->size, 15);
   }
-  Push(engine, VAL_BLOB, BLOB_CHAR, Payload().Words({ELEM_UINT16, 2, 1, 2}).Bytes({'h', 0, 'i', 0}));
-  Push(engine, VAL_BLOB, BLOB_LOGICAL, Payload().Words({ELEM_UINT8, 2, 1, 3}).Bytes({1, 0, 1}));
-  Push(engine, VAL_BLOB, BLOB_NULL, Payload());
-  Push(engine, VAL_BLOB, BLOB_WORK, Payload().Bytes({9, 9, 9}));
+  PushLaidOut(engine, VAL_BLOB, BLOB_CHAR,
+              Payload().Words({ELEM_UINT16, 2, 1, 2}).Bytes({'h', 0, 'i', 0}));
+  PushLaidOut(engine, VAL_BLOB, BLOB_LOGICAL,
+              Payload().Words({ELEM_UINT8, 2, 1, 3}).Bytes({1, 0, 1}));
+  PushLaidOut(engine, VAL_BLOB, BLOB_NULL, Payload());
+  PushLaidOut(engine, VAL_BLOB, BLOB_WORK, Payload().Bytes({9, 9, 9}));
   // A list of two scalars and a structure with one named field.
-  Push(engine, VAL_LIST, LIST_PLAIN,
+  PushLaidOut(engine, VAL_LIST, LIST_PLAIN,
           Payload().Element(0, 1, 1, 0).Doubles({1}).Element(0, 1, 1, 0).Doubles({2}));
-  Push(engine, VAL_LIST, LIST_STRUCT, Payload().Element(0, 1, 1, engine.ctx()->idType).Doubles({7}));
-  Push(engine, VAL_LIST, LIST_PLAIN, Payload());  // empty list
+  PushLaidOut(engine, VAL_LIST, LIST_STRUCT,
+              Payload().Element(0, 1, 1, engine.ctx()->idType).Doubles({7}));
+  PushLaidOut(engine, VAL_LIST, LIST_PLAIN, Payload());  // empty list
   // A 2x2 cell of empty matrices: 13 units.
-  Push(engine, VAL_LIST, LIST_CELL,
+  PushLaidOut(engine, VAL_LIST, LIST_CELL,
           Payload()
               .Element(VAL_BLOB, 3, BLOB_ARRAY, 0)
               .Words({ELEM_INT32, 2, 1, 2, 2, 2})
@@ -124,7 +127,7 @@ TEST(ValueChecker, AcceptsEveryNormalForm) {
               .Element(0, 0, 0, 0));
   EXPECT_EQ(EntryAtDepth(engine.ctx(), 0)->size, 13);
   // A 1x2 structure array with one field: dimensions (1, 2) and field count 1.
-  Push(engine, VAL_LIST, LIST_STRUCT_ARRAY,
+  PushLaidOut(engine, VAL_LIST, LIST_STRUCT_ARRAY,
           Payload()
               .Element(VAL_BLOB, 4, BLOB_ARRAY, 0)
               .Words({ELEM_INT32, 2, 1, 3, 1, 2, 1, 0})
@@ -132,10 +135,10 @@ TEST(ValueChecker, AcceptsEveryNormalForm) {
               .Doubles({1})
               .Element(0, 1, 1, engine.ctx()->idId)
               .Doubles({2}));
-  Push(engine, VAL_VOID, 0, Payload());
-  Push(engine, VAL_NAMED, engine.ctx()->idTol, Payload());
-  Push(engine, VAL_REAL, 1, Payload().Doubles({1e-6}));
-  Push(engine, VAL_RESUME, 17, Payload());
+  PushLaidOut(engine, VAL_VOID, 0, Payload());
+  PushLaidOut(engine, VAL_NAMED, engine.ctx()->idTol, Payload());
+  PushLaidOut(engine, VAL_REAL, 1, Payload().Doubles({1e-6}));
+  PushLaidOut(engine, VAL_RESUME, 17, Payload());
   EXPECT_EQ(CheckValueStacks(engine.ctx()), "");
 }
 
@@ -185,8 +188,8 @@ TEST(ValueChecker, NamesTheFirstFault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TestEngine engine;
-      Push(engine, VAL_REAL, 1, Payload().Doubles({1}));
-    Push(engine, c.flags, c.aux, c.payload);
+      PushLaidOut(engine, VAL_REAL, 1, Payload().Doubles({1}));
+    PushLaidOut(engine, c.flags, c.aux, c.payload);
     const std::string fault = CheckValueStacks(engine.ctx());
     EXPECT_NE(fault.find(c.expect), std::string::npos) << fault;
   }
@@ -194,7 +197,7 @@ TEST(ValueChecker, NamesTheFirstFault) {
 
 TEST(ValueChecker, CatchesStacksThatDoNotAgree) {
   test::TestEngine engine;
-  Push(engine, VAL_REAL, 1, Payload().Doubles({1}));
+  PushLaidOut(engine, VAL_REAL, 1, Payload().Doubles({1}));
   engine.ctx()->dataUsed += 1;  // a unit that no entry owns
   EXPECT_NE(CheckValueStacks(engine.ctx()).find("payloads cover"), std::string::npos);
   engine.ctx()->dataUsed -= 1;

@@ -44,10 +44,8 @@
 #include "support/value_test_support.h"
 #include "engine/fd.h"
 
-namespace oxe {
+namespace oxe::vm_test {
 namespace {
-
-using namespace vm_test;
 
 // --- Straight-line code --------------------------------------------------------------------
 
@@ -1390,4 +1388,4 @@ TEST_F(Vm, CodeOnTheDataStackIsFoundAgainAfterACallMovedIt) {
 }
 
 }  // namespace
-}  // namespace oxe
+}  // namespace oxe::vm_test

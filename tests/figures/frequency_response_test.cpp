@@ -4,6 +4,7 @@
 
 #include "response_generators_test.h"
 #include "support/console.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
@@ -15,7 +16,7 @@ using test::TestEngine;
 using test::TransferFunction;
 using test::Window;
 
-constexpr double kPi = 3.141592653589793;
+using test::kPi;
 
 struct Bode : test::GeneratorCase {
   Bode() {

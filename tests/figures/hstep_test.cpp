@@ -26,8 +26,8 @@ struct Hstep {
   }
 };
 
-double T(const Window& w, int k) { return w.At(3, 13 + k); }
-double Y(const Window& w, int k) { return w.At(3, 13 + static_cast<int>(w.At(3, 12)) + k); }
+using test::PointTime;
+using test::PointValue;
 
 TEST(Hstep, ControllerFollowedByPlant) {
   struct Case {
@@ -52,15 +52,15 @@ TEST(Hstep, ControllerFollowedByPlant) {
     EXPECT_EQ(w.At(3, 0), 1) << c.name;
     EXPECT_EQ(w.At(3, 2), 4) << c.name;
     EXPECT_EQ(w.At(3, 3), 2 * c.points + 9) << c.name;
-    EXPECT_EQ(T(w, 0), 0);
-    EXPECT_EQ(Y(w, 0), 0);
-    EXPECT_EQ(T(w, 1), 0);
-    EXPECT_EQ(Y(w, 1), 0);
+    EXPECT_EQ(PointTime(w, 0), 0);
+    EXPECT_EQ(PointValue(w, 0), 0);
+    EXPECT_EQ(PointTime(w, 1), 0);
+    EXPECT_EQ(PointValue(w, 1), 0);
     for (int k = 0; k + 2 < c.points; k += 7) {
       const double t = k * c.fastPeriod;
-      EXPECT_NEAR(T(w, k + 2), t, 1e-12) << c.name << " point " << k;
+      EXPECT_NEAR(PointTime(w, k + 2), t, 1e-12) << c.name << " point " << k;
       const double want = t < c.delay - 1e-9 ? 0.0 : 1 - std::exp(-(t - c.delay));
-      EXPECT_NEAR(Y(w, k + 2), want, 1e-12) << c.name << " point " << k;
+      EXPECT_NEAR(PointValue(w, k + 2), want, 1e-12) << c.name << " point " << k;
     }
   }
 }
@@ -71,8 +71,8 @@ TEST(Hstep, PolesOnlyAtRestGiveTheFallbackRange) {
   Hstep hs{{1}, {1, -1}, {1}, {1, 0}};
   const Window w = RunWithGrowth(hs.Call());
   ASSERT_EQ(w.At(3, 12), 2 + 201);
-  EXPECT_NEAR(T(w, 202), 10, 1e-12);
-  for (int k = 0; k < 203; ++k) EXPECT_TRUE(std::isfinite(Y(w, k))) << k;
+  EXPECT_NEAR(PointTime(w, 202), 10, 1e-12);
+  for (int k = 0; k < 203; ++k) EXPECT_TRUE(std::isfinite(PointValue(w, k))) << k;
 }
 
 TEST(Hstep, Refusals) {

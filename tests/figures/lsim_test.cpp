@@ -38,16 +38,9 @@ struct Lsim {
   }
 };
 
-// Object j of equal objects from slot 3: its point count, point k.
-int32_t Count(const Window& w, int64_t stride = 0, int j = 0) {
-  return static_cast<int32_t>(w.At(static_cast<int32_t>(3 + j * stride), 12));
-}
-double T(const Window& w, int k, int64_t stride = 0, int j = 0) {
-  return w.At(static_cast<int32_t>(3 + j * stride), 13 + k);
-}
-double Y(const Window& w, int k, int64_t stride = 0, int j = 0) {
-  return w.At(static_cast<int32_t>(3 + j * stride), 13 + Count(w, stride, j) + k);
-}
+using test::PointCount;
+using test::PointTime;
+using test::PointValue;
 
 std::vector<double> Evenly(int n, double step, double from = 0.0) {
   std::vector<double> t(static_cast<size_t>(n));
@@ -64,23 +57,23 @@ TEST(Lsim, DiscreteTransferFunctionRunsOnTheGivenSamples) {
   r.Ts = 1;
   r.inputs = {1, 1, 1, 1};
   const Window w = RunWithGrowth(r.Call(engine));
-  ASSERT_EQ(Count(w), 4);
+  ASSERT_EQ(PointCount(w), 4);
   EXPECT_EQ(w.fill, 3 + 13 + 2 * 4);
   EXPECT_EQ(w.At(3, 0), 1);
   EXPECT_EQ(w.At(3, 2), 4);  // the caller's line index
   EXPECT_EQ(w.At(3, 3), 9 + 2 * 4);
   const double expected[] = {0, 1, 1.5, 1.75};
   for (int k = 0; k < 4; ++k) {
-    EXPECT_EQ(T(w, k), k);
-    EXPECT_EQ(Y(w, k), expected[k]);
+    EXPECT_EQ(PointTime(w, k), k);
+    EXPECT_EQ(PointValue(w, k), expected[k]);
   }
   // The stairs style doubles every point.
   r.styles[0] = LineStyle('-', StyleStairs);
   const Window s = RunWithGrowth(r.Call(engine));
-  ASSERT_EQ(Count(s), 8);
-  EXPECT_EQ(T(s, 2), 1);
-  EXPECT_EQ(T(s, 3), 2);
-  EXPECT_EQ(Y(s, 3), 1);
+  ASSERT_EQ(PointCount(s), 8);
+  EXPECT_EQ(PointTime(s, 2), 1);
+  EXPECT_EQ(PointTime(s, 3), 2);
+  EXPECT_EQ(PointValue(s, 3), 1);
 }
 
 TEST(Lsim, StateSpaceOutputsAreNumberedFromOne) {
@@ -93,18 +86,18 @@ TEST(Lsim, StateSpaceOutputsAreNumberedFromOne) {
   r.Ts = 0.5;
   r.inputs = {1, 0, 0};
   const Window w = RunWithGrowth(r.Call(engine));
-  const int32_t N = Count(w);
+  const int32_t N = PointCount(w);
   ASSERT_EQ(N, 3);
   const int64_t stride = 2 * N + 13;
   EXPECT_EQ(w.fill, 3 + 3 * stride);
   const double x1[] = {0, 1, 0.5}, x2[] = {0, 1, 0.25};
   for (int j = 0; j < 3; ++j) {
     EXPECT_EQ(w.At(static_cast<int32_t>(3 + j * stride), 2), j + 1);
-    EXPECT_EQ(Count(w, stride, j), N);
+    EXPECT_EQ(PointCount(w, stride, j), N);
     for (int k = 0; k < N; ++k) {
-      EXPECT_EQ(T(w, k, stride, j), 0.5 * k);
+      EXPECT_EQ(PointTime(w, k, stride, j), 0.5 * k);
       const double y = j == 0 ? x1[k] : j == 1 ? x2[k] : x1[k] + x2[k];
-      EXPECT_EQ(Y(w, k, stride, j), y) << "output " << j << " point " << k;
+      EXPECT_EQ(PointValue(w, k, stride, j), y) << "output " << j << " point " << k;
     }
   }
 }
@@ -119,12 +112,12 @@ TEST(Lsim, ContinuousRegularInputIsTheGrid) {
   r.times = Evenly(300, 0.01);
   r.inputs = r.times;
   const Window w = RunWithGrowth(r.Call(engine));
-  const int32_t N = Count(w);
+  const int32_t N = PointCount(w);
   ASSERT_GE(N, 300);
   EXPECT_LE(N, 301);
   for (int k = 0; k < 300; ++k) {
-    EXPECT_NEAR(T(w, k), k * 0.01, 1e-12);
-    EXPECT_NEAR(Y(w, k), T(w, k) - 1 + std::exp(-T(w, k)), 1e-12) << k;
+    EXPECT_NEAR(PointTime(w, k), k * 0.01, 1e-12);
+    EXPECT_NEAR(PointValue(w, k), PointTime(w, k) - 1 + std::exp(-PointTime(w, k)), 1e-12) << k;
   }
   // One spacing of 0.0101 instead: the input is resampled on a grid of
   // (tmax - tmin) / 200, still following the ramp.
@@ -133,10 +126,10 @@ TEST(Lsim, ContinuousRegularInputIsTheGrid) {
   r.inputs = r.times;
   const Window v = RunWithGrowth(r.Call(engine));
   const double h = (r.times.back() - r.times.front()) / 200;
-  EXPECT_NEAR(T(v, 1) - T(v, 0), h, 1e-15);
-  EXPECT_EQ(Count(v), 201);
+  EXPECT_NEAR(PointTime(v, 1) - PointTime(v, 0), h, 1e-15);
+  EXPECT_EQ(PointCount(v), 201);
   for (int k = 0; k < 201; ++k)
-    EXPECT_NEAR(Y(v, k), T(v, k) - 1 + std::exp(-T(v, k)), 1e-12) << k;
+    EXPECT_NEAR(PointValue(v, k), PointTime(v, k) - 1 + std::exp(-PointTime(v, k)), 1e-12) << k;
 }
 
 TEST(Lsim, TOnlyGivesOnePointPerSample) {
@@ -149,14 +142,14 @@ TEST(Lsim, TOnlyGivesOnePointPerSample) {
   r.optionDepth = 0;
   test::PushOptions(engine, {test::Text("tOnly"), test::Scalar(1)});
   const Window w = RunWithGrowth(r.Call(engine));
-  ASSERT_EQ(Count(w), 5);
+  ASSERT_EQ(PointCount(w), 5);
   EXPECT_EQ(w.fill, 3 + 13 + 2 * 5);
   EXPECT_EQ(w.At(3, 3), 9 + 2 * 5);
   for (int k = 0; k < 5; ++k) {
-    EXPECT_EQ(T(w, k), r.times[static_cast<size_t>(k)]);
+    EXPECT_EQ(PointTime(w, k), r.times[static_cast<size_t>(k)]);
     // Interpolated from a grid of 2.5 / 200: close to the exact ramp.
     const double t = r.times[static_cast<size_t>(k)];
-    EXPECT_NEAR(Y(w, k), t - 1 + std::exp(-t), 1e-5) << k;
+    EXPECT_NEAR(PointValue(w, k), t - 1 + std::exp(-t), 1e-5) << k;
   }
 }
 
@@ -171,11 +164,11 @@ TEST(Lsim, DelayShiftsTheResponse) {
   r.optionDepth = 0;
   test::PushOptions(engine, {test::Text("Delay"), test::Scalar(1)});
   const Window w = RunWithGrowth(r.Call(engine));
-  for (int k = 0; k < Count(w); ++k) {
-    const double t = T(w, k) - 1;
-    EXPECT_NEAR(Y(w, k), t <= 0 ? 0.0 : t - 1 + std::exp(-t), 1e-12) << k;
+  for (int k = 0; k < PointCount(w); ++k) {
+    const double t = PointTime(w, k) - 1;
+    EXPECT_NEAR(PointValue(w, k), t <= 0 ? 0.0 : t - 1 + std::exp(-t), 1e-12) << k;
   }
-  EXPECT_NEAR(T(w, Count(w) - 1), 10, 1e-9);
+  EXPECT_NEAR(PointTime(w, PointCount(w) - 1), 10, 1e-9);
 }
 
 TEST(Lsim, InitialStateOfAContinuousModel) {
@@ -189,11 +182,12 @@ TEST(Lsim, InitialStateOfAContinuousModel) {
   r.inputs.assign(11, 0.0);
   r.x0 = &x0;
   const Window w = RunWithGrowth(r.Call(engine));
-  const int32_t N = Count(w);
+  const int32_t N = PointCount(w);
   ASSERT_GT(N, 10);
   EXPECT_EQ(w.At(3, 2), 1);
-  for (int k = 0; k < N; ++k) EXPECT_NEAR(Y(w, k), 2 * std::exp(-T(w, k)), 1e-12) << k;
-  EXPECT_NEAR(T(w, N - 1), 5, 1e-9);
+  for (int k = 0; k < N; ++k)
+    EXPECT_NEAR(PointValue(w, k), 2 * std::exp(-PointTime(w, k)), 1e-12) << k;
+  EXPECT_NEAR(PointTime(w, N - 1), 5, 1e-9);
 }
 
 TEST(Lsim, OutputsArePushedAndNothingIsAppended) {

@@ -5,6 +5,7 @@
 
 #include "response_generators_test.h"
 #include "support/console.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
@@ -16,7 +17,7 @@ using test::TestEngine;
 using test::TransferFunction;
 using test::Window;
 
-constexpr double kPi = 3.141592653589793;
+using test::kPi;
 
 struct Curve : test::GeneratorCase {
   Curve() {
@@ -27,7 +28,7 @@ struct Curve : test::GeneratorCase {
 
 int N(const Window& w) { return static_cast<int>(w.At(3, 12)); }
 double X(const Window& w, int k) { return w.At(3, 13 + k); }
-double Y(const Window& w, int k) { return w.At(3, 13 + N(w) + k); }
+double NyquistY(const Window& w, int k) { return w.At(3, 13 + N(w) + k); }
 double F(const Window& w, int k) { return w.At(3, 13 + 2 * N(w) + k); }
 
 TEST(NyquistCurve, FirstOrderLag) {
@@ -48,13 +49,13 @@ TEST(NyquistCurve, FirstOrderLag) {
   // From (1, 0) at frequency 0 to the origin at infinity, on the circle
   // |G - 1/2| = 1/2 and below the axis.
   EXPECT_EQ(X(w, 0), 1);
-  EXPECT_EQ(Y(w, 0), 0);
+  EXPECT_EQ(NyquistY(w, 0), 0);
   EXPECT_EQ(F(w, 0), 0);
   EXPECT_NEAR(X(w, n - 1), 0, 1e-15);
   EXPECT_EQ(F(w, n - 1), HUGE_VAL);
   for (int k = 1; k < n - 1; ++k) {
-    EXPECT_NEAR(std::hypot(X(w, k) - 0.5, Y(w, k)), 0.5, 1e-12);
-    EXPECT_LT(Y(w, k), 0);
+    EXPECT_NEAR(std::hypot(X(w, k) - 0.5, NyquistY(w, k)), 0.5, 1e-12);
+    EXPECT_LT(NyquistY(w, k), 0);
     EXPECT_GT(F(w, k), F(w, k - 1));
     EXPECT_NEAR(X(w, k), 1 / (1 + F(w, k) * F(w, k)), 1e-12);
   }
@@ -75,7 +76,7 @@ TEST(NyquistCurve, NegativeFrequenciesAndOutputs) {
   ASSERT_EQ(N(mirrored), N(plain));
   for (int k = 0; k < N(plain); ++k) {
     EXPECT_EQ(X(mirrored, k), X(plain, k));
-    EXPECT_EQ(Y(mirrored, k), -Y(plain, k));
+    EXPECT_EQ(NyquistY(mirrored, k), -NyquistY(plain, k));
     EXPECT_EQ(F(mirrored, k), -F(plain, k));
   }
   // [re, im]: two columns of equal length, nothing appended; w alone: the
@@ -120,7 +121,7 @@ TEST(NyquistCurve, ConstantsGivenFrequenciesAndDiscreteTime) {
   EXPECT_EQ(w.At(3, 3), 3 * 3 + 1 + 8);
   const double g1re = (std::cos(1.0) - std::sin(1.0)) / 2, g1im = -(std::sin(1.0) + std::cos(1.0)) / 2;
   EXPECT_NEAR(X(w, 1), g1re, 1e-15);
-  EXPECT_NEAR(Y(w, 1), g1im, 1e-15);
+  EXPECT_NEAR(NyquistY(w, 1), g1im, 1e-15);
   EXPECT_EQ(F(w, 2), 2);
   // dnyquist samples theta from 0 to pi and says that the delay is ignored.
   console.clear();
@@ -160,7 +161,7 @@ TEST(NyquistCurve, LeavingAndComingBack) {
   const int n = N(w);
   int outside = 0;
   for (int k = 0; k < n; ++k)
-    if (X(w, k) < -2 || X(w, k) > 1 || Y(w, k) < -2 || Y(w, k) > 1) ++outside;
+    if (X(w, k) < -2 || X(w, k) > 1 || NyquistY(w, k) < -2 || NyquistY(w, k) > 1) ++outside;
   // The stretch outside costs a handful of points; the rest lies inside.
   EXPECT_LE(outside, 4);
   EXPECT_GT(n - outside, 20);
@@ -184,7 +185,7 @@ TEST(NicholsCurve, IntegratorAndDelay) {
   for (int k = 1; k < n - 1; ++k) {
     EXPECT_LT(X(w, k), -kPi / 2);
     EXPECT_GT(X(w, k), -kPi);
-    EXPECT_NEAR(Y(w, k), 1 / (F(w, k) * std::sqrt(1 + F(w, k) * F(w, k))), 1e-9);
+    EXPECT_NEAR(NyquistY(w, k), 1 / (F(w, k) * std::sqrt(1 + F(w, k) * F(w, k))), 1e-9);
   }
   // A pole at zero frequency: the y bounds run from the smallest magnitude
   // to 5.

@@ -45,6 +45,18 @@ struct Window {
   double At(int32_t start, int32_t k) const { return slots[static_cast<size_t>(start + k)]; }
 };
 
+// Object j of equal objects from slot 3, `stride` slots apart: its point
+// count, and its point k as (time, value).
+inline int32_t PointCount(const Window& w, int64_t stride = 0, int j = 0) {
+  return static_cast<int32_t>(w.At(static_cast<int32_t>(3 + j * stride), 12));
+}
+inline double PointTime(const Window& w, int k, int64_t stride = 0, int j = 0) {
+  return w.At(static_cast<int32_t>(3 + j * stride), 13 + k);
+}
+inline double PointValue(const Window& w, int k, int64_t stride = 0, int j = 0) {
+  return w.At(static_cast<int32_t>(3 + j * stride), 13 + PointCount(w, stride, j) + k);
+}
+
 // One generator call on a window of `capacity` slots.
 using GeneratorCall = std::function<int(double* list, int32_t capacity, int32_t* fill)>;
 

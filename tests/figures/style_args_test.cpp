@@ -76,10 +76,10 @@ Build List(std::vector<Build> items, bool toStructArray = false) {
 
 Build Str(std::string text) { return test::Text(std::move(text)); }
 Build Num(double v) { return test::Scalar(v); }
-Build True() {
+Build LogicalTrue() {
   return [](InterpContext* c) { return PushLogicalScalar(c, true); };
 }
-Build Empty() {
+Build EmptyArg() {
   return [](InterpContext* c) { return PushEmptyMatrix(c); };
 }
 
@@ -109,7 +109,7 @@ TEST_F(StyleArgs, ColourArgumentsByType) {
       {"column rgb", test::Matrix(3, 1, {0, 1, 0}), 0, true, 0xFF00FF00},
       {"too bright clamps", test::Matrix(1, 3, {2.0, -1.0, 0.25}), 0, true, 0xFF3F00FF},
       {"NaN is dark", test::Matrix(1, 1, {std::nan("")}), 0, true, 0xFF000000},
-      {"empty matrix", Empty(), 0, false, 0x12345678},
+      {"empty matrix", EmptyArg(), 0, false, 0x12345678},
       {"single", test::Singles({1, 3}, {0, 0, 1}), 0, true, 0xFFFF0000},
       {"uint8", test::Integers(1, true, {1, 3}, {255, 128, 0}), 0, true, 0xFF0080FF},
       {"uint16 high bytes", test::Integers(2, true, {1, 3}, {0xFF00, 0x8011, 0x00FF}), 0, true,
@@ -189,7 +189,7 @@ TEST_F(StyleArgs, WhatCountsAsPlotOptions) {
       {"empty structure", Struct({}), false},
       {"number", Num(1), false},
       {"empty list", List({}), false},
-      {"list of options", List({Struct({{"Fill", True()}}), Num(3)}), true},
+      {"list of options", List({Struct({{"Fill", LogicalTrue()}}), Num(3)}), true},
       {"list of a string", List({Str("b")}), true},
       {"list of numbers", List({Num(1)}), false},
       {"list in a list", List({List({Str("b")})}), true},
@@ -313,8 +313,8 @@ TEST_F(ReadStyles, StructuresFollowTheirFields) {
        StyleDefaultColor | StyleNoMarkerFace, 0, 0, 0xFF000000, 0xFF445566, 0xFF000000,
        0xFFFFFFFF},
       {"colour and fill: fill keeps its start",
-       Struct({{"Color", Str("red")}, {"Fill", True()}}), '_', 0, StyleFill | StyleNoMarkerFace,
-       0, 0, 0xFF0000FF, 0xFF445566, 0xFF0000FF, 0xFFFFFFFF},
+       Struct({{"Color", Str("red")}, {"Fill", LogicalTrue()}}), '_', 0,
+       StyleFill | StyleNoMarkerFace, 0, 0, 0xFF0000FF, 0xFF445566, 0xFF0000FF, 0xFFFFFFFF},
       {"fill colour alone colours the line", Struct({{"FillColor", Str("blue")}}), '_', 0,
        StyleFill | StyleNoMarkerFace, 0, 0, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFFFFFF},
       {"width gives a line to a marker", Struct({{"Marker", Str("x")}, {"LineWidth", Num(2.5)}}),
@@ -324,19 +324,20 @@ TEST_F(ReadStyles, StructuresFollowTheirFields) {
        StyleDefaultColor | StyleNoMarkerFace, 0, 4000000, 0xFF000000, 0xFF445566, 0xFF000000,
        0xFFFFFFFF},
       {"empty values keep defaults",
-       Struct({{"LineStyle", Empty()}, {"Size", Empty()}, {"Fill", Empty()}}), '_', 0,
+       Struct({{"LineStyle", EmptyArg()}, {"Size", EmptyArg()}, {"Fill", EmptyArg()}}), '_', 0,
        StyleDefaultColor | StyleNoMarkerFace, 0, 0, 0xFF000000, 0xFF445566, 0xFF000000,
        0xFFFFFFFF},
-      {"stems bring a marker and a line", Struct({{"Stems", True()}, {"LineStyle", Str(" ")}}),
-       '_', 'o', StyleDefaultColor | StyleStems | StyleNoMarkerFace, 0, 0, 0xFF000000,
+      {"stems bring a marker and a line",
+       Struct({{"Stems", LogicalTrue()}, {"LineStyle", Str(" ")}}), '_', 'o',
+       StyleDefaultColor | StyleStems | StyleNoMarkerFace, 0, 0, 0xFF000000,
        0xFF445566, 0xFF000000, 0xFFFFFFFF},
       {"marker colours",
        Struct({{"Marker", Str("[]")},
                {"MarkerEdgeColor", Str("green")},
                {"MarkerFaceColor", test::Matrix(1, 3, {1, 1, 0})},
                {"ArrowEnd", Num(1)},
-               {"ArrowStart", True()},
-               {"Stairs", True()}}),
+               {"ArrowStart", LogicalTrue()},
+               {"Stairs", LogicalTrue()}}),
        0, '[', StyleArrowEnd | StyleArrowStart | StyleStairs, 0, 0, 0xFF000000, 0xFF445566,
        0xFF008000, 0xFF00FFFF},
   };
@@ -421,8 +422,9 @@ TEST_F(ReadStyles, ArrowHeadsOfOptionsAndStrings) {
     Build value;
     int points;
   } cases[] = {
-      {"options without a face", Struct({{"ArrowEnd", True()}}), 3},
-      {"options with a face", Struct({{"ArrowEnd", True()}, {"MarkerFaceColor", Str("red")}}), 4},
+      {"options without a face", Struct({{"ArrowEnd", LogicalTrue()}}), 3},
+      {"options with a face",
+       Struct({{"ArrowEnd", LogicalTrue()}, {"MarkerFaceColor", Str("red")}}), 4},
       {"string", Str("a"), 4},
   };
   for (const Case& c : cases) {

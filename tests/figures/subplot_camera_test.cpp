@@ -10,13 +10,14 @@
 #include "figures/subplot_camera.h"
 #include "figures/subplot_zoom.h"
 #include "subplot_fixture.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kPi;
+using test::kInf;
+using test::kNaN;
 
 struct V3 {
   double x, y, z;

@@ -16,12 +16,13 @@
 #include "figures/subplot_camera.h"
 #include "figures/subplot_zoom.h"
 #include "subplot_fixture.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 constexpr unsigned char kGuardByte = 0xA5;
 

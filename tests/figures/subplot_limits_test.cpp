@@ -8,6 +8,7 @@
 #include "figures/subplot_transforms.h"
 #include "figures/subplot_zoom.h"
 #include "subplot_fixture.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
@@ -17,8 +18,8 @@ using test::SetLimits;
 using test::WindowX;
 using test::WindowY;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 TEST(SetAxisLimits, ValidPairsAreSetAndFixed) {
   struct Case {

@@ -7,6 +7,7 @@
 
 #include "figures/subplot_record.h"
 #include "figures/subplot_scale.h"
+#include "subplot_fixture.h"
 
 namespace oxe {
 namespace {
@@ -21,14 +22,10 @@ SubplotRecord Area() {
   return s;
 }
 
-void SetLimits(SubplotRecord* s, int axis, double lo, double hi, int32_t state = AxisAutomatic) {
-  s->currentMin[axis] = lo;
-  s->currentMax[axis] = hi;
-  s->axisState[axis] = state;
-}
+using test::SetLimits;
 
-double WindowX(const SubplotRecord& s, double u) { return s.xOffset + s.xFactor * u; }
-double WindowY(const SubplotRecord& s, double u) { return s.yOffset + s.yFactor * u; }
+double LinearWindowX(const SubplotRecord& s, double u) { return s.xOffset + s.xFactor * u; }
+double LinearWindowY(const SubplotRecord& s, double u) { return s.yOffset + s.yFactor * u; }
 
 TEST(SubplotScaleFactors, LinearAxes) {
   struct Case {
@@ -54,17 +51,17 @@ TEST(SubplotScaleFactors, DegenerateLimitsShowTwoUnits) {
   SubplotRecord s = Area();
   SetLimits(&s, AxisX, 5, 5);
   ComputeScaleFactors(&s, true, 0);
-  EXPECT_DOUBLE_EQ(WindowX(s, 4), 100);
-  EXPECT_DOUBLE_EQ(WindowX(s, 6), 600);
+  EXPECT_DOUBLE_EQ(LinearWindowX(s, 4), 100);
+  EXPECT_DOUBLE_EQ(LinearWindowX(s, 6), 600);
   ComputeScaleFactors(&s, true, 0.04);
-  EXPECT_DOUBLE_EQ(WindowX(s, 4), 110);
-  EXPECT_DOUBLE_EQ(WindowX(s, 6), 590);
+  EXPECT_DOUBLE_EQ(LinearWindowX(s, 4), 110);
+  EXPECT_DOUBLE_EQ(LinearWindowX(s, 6), 590);
 
   // y without data while x has some: -1 at the label side, 1 at the title side.
   SetLimits(&s, AxisX, 0, 10);
   ComputeScaleFactors(&s, true, 0);
-  EXPECT_DOUBLE_EQ(WindowY(s, -1), 450);
-  EXPECT_DOUBLE_EQ(WindowY(s, 1), 50);
+  EXPECT_DOUBLE_EQ(LinearWindowY(s, -1), 450);
+  EXPECT_DOUBLE_EQ(LinearWindowY(s, 1), 50);
 }
 
 TEST(SubplotScaleFactors, SmallestSpans) {
@@ -72,8 +69,8 @@ TEST(SubplotScaleFactors, SmallestSpans) {
   SubplotRecord s = Area();
   SetLimits(&s, AxisX, 1, 1 + 1e-9);
   ComputeScaleFactors(&s, true, 0);
-  EXPECT_NEAR(WindowX(s, 1), 100, 1e-4);
-  EXPECT_NEAR(WindowX(s, 1 + 1e-6), 600, 1e-4);
+  EXPECT_NEAR(LinearWindowX(s, 1), 100, 1e-4);
+  EXPECT_NEAR(LinearWindowX(s, 1 + 1e-6), 600, 1e-4);
   // User operations allow spans down to 1e-24; a factor that no longer
   // changes by adding 1 is replaced by 1e6 with offset 0.
   SetLimits(&s, AxisX, 0, 1e-20);
@@ -98,8 +95,8 @@ TEST(SubplotScaleFactors, LogarithmicAxes) {
     s.scaleFlags = ScaleLogX;
     SetLimits(&s, AxisX, c.lo, c.hi);
     ComputeScaleFactors(&s, c.automatic, 0);
-    EXPECT_NEAR(WindowX(s, std::log(c.shownLo)), 100, 1e-4) << c.lo << " " << c.hi;
-    EXPECT_NEAR(WindowX(s, std::log(c.shownHi)), 600, 1e-4) << c.lo << " " << c.hi;
+    EXPECT_NEAR(LinearWindowX(s, std::log(c.shownLo)), 100, 1e-4) << c.lo << " " << c.hi;
+    EXPECT_NEAR(LinearWindowX(s, std::log(c.shownHi)), 600, 1e-4) << c.lo << " " << c.hi;
   }
   // dB on y transforms like a logarithmic y.
   SubplotRecord s = Area();
@@ -107,7 +104,7 @@ TEST(SubplotScaleFactors, LogarithmicAxes) {
   SetLimits(&s, AxisX, 0, 1);
   SetLimits(&s, AxisY, 1, 100);
   ComputeScaleFactors(&s, true, 0);
-  EXPECT_NEAR(WindowY(s, std::log(100)), 50, 1e-9);
+  EXPECT_NEAR(LinearWindowY(s, std::log(100)), 50, 1e-9);
 }
 
 TEST(SubplotScaleFactors, NothingToShowFixedAxesAndZeroFactors) {
@@ -147,20 +144,20 @@ TEST(SubplotScaleFactors, EqualAndPixelScales) {
   ComputeScaleFactors(&s, true, 0);
   EXPECT_DOUBLE_EQ(s.xFactor, 10);
   EXPECT_DOUBLE_EQ(s.yFactor, -10);
-  EXPECT_DOUBLE_EQ(WindowX(s, 5), 350);  // the centre keeps its data value
-  EXPECT_DOUBLE_EQ(WindowY(s, 20), 250);
+  EXPECT_DOUBLE_EQ(LinearWindowX(s, 5), 350);  // the centre keeps its data value
+  EXPECT_DOUBLE_EQ(LinearWindowY(s, 20), 250);
 
   SetLimits(&s, AxisY, 0, 4);  // -100 pixels per unit: y gives way
   ComputeScaleFactors(&s, true, 0);
   EXPECT_DOUBLE_EQ(s.yFactor, -50);
-  EXPECT_DOUBLE_EQ(WindowY(s, 2), 250);
+  EXPECT_DOUBLE_EQ(LinearWindowY(s, 2), 250);
 
   s.scaleFlags = ScalePixel;
   ComputeScaleFactors(&s, true, 0);
   EXPECT_EQ(s.xFactor, 1);
   EXPECT_EQ(s.yFactor, -1);
-  EXPECT_DOUBLE_EQ(WindowX(s, 5), 350);
-  EXPECT_DOUBLE_EQ(WindowY(s, 2), 250);
+  EXPECT_DOUBLE_EQ(LinearWindowX(s, 5), 350);
+  EXPECT_DOUBLE_EQ(LinearWindowY(s, 2), 250);
 
   // Neither applies while x or y is fixed.
   s.scaleFlags = ScaleEqual;
@@ -195,11 +192,11 @@ TEST(SubplotViewport, FixedAxesKeepTheirVisibleRange) {
   s.axisState[AxisX] = AxisFixed;
   s.currentMax[AxisX] = 99;  // a fixed axis follows its transform, not its limits
   SetSubplotViewport(&s, 200, 400, 0, 100);
-  EXPECT_DOUBLE_EQ(WindowX(s, 0), 200);
-  EXPECT_DOUBLE_EQ(WindowX(s, 10), 400);
+  EXPECT_DOUBLE_EQ(LinearWindowX(s, 0), 200);
+  EXPECT_DOUBLE_EQ(LinearWindowX(s, 10), 400);
   // The automatic y is laid out again with the automatic margin.
-  EXPECT_DOUBLE_EQ(WindowY(s, 0), 98);
-  EXPECT_DOUBLE_EQ(WindowY(s, 4), 2);
+  EXPECT_DOUBLE_EQ(LinearWindowY(s, 0), 98);
+  EXPECT_DOUBLE_EQ(LinearWindowY(s, 4), 2);
   EXPECT_EQ(s.subplotRect[1], 400);
   EXPECT_EQ(s.plotArea[3], 100);
 }
@@ -213,8 +210,8 @@ TEST(SubplotViewport, ZeroSizedOldAreaLaysFixedAxesOutFromTheirLimits) {
   SetSubplotViewport(&s, 0, 500, 0, 400);
   EXPECT_DOUBLE_EQ(s.xFactor, 50);
   EXPECT_DOUBLE_EQ(s.xOffset, 0);
-  EXPECT_DOUBLE_EQ(WindowY(s, 0), 400);
-  EXPECT_DOUBLE_EQ(WindowY(s, 4), 0);
+  EXPECT_DOUBLE_EQ(LinearWindowY(s, 0), 400);
+  EXPECT_DOUBLE_EQ(LinearWindowY(s, 4), 0);
   EXPECT_TRUE(std::isfinite(s.altYFactor));
 }
 
@@ -230,7 +227,7 @@ TEST(SubplotViewport, EqualScalesResizeByTheSumOfSides) {
   SetSubplotViewport(&s, 0, 1000, 0, 800);  // 1800: twice as large
   EXPECT_DOUBLE_EQ(s.xFactor, 100);
   EXPECT_DOUBLE_EQ(s.yFactor, -100);
-  EXPECT_DOUBLE_EQ(WindowX(s, 5), 500);
+  EXPECT_DOUBLE_EQ(LinearWindowX(s, 5), 500);
 }
 
 TEST(SubplotViewport, MarginsAndAccessors) {

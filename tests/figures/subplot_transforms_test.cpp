@@ -11,12 +11,13 @@
 #include "figures/subplot_record.h"
 #include "figures/subplot_scale.h"
 #include "figures/subplot_transforms.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 // A fresh 2-D subplot, plot area x 100..600, y 50 (title side) .. 450, whose
 // axes start as a plot command finds them.

@@ -13,7 +13,7 @@ namespace oxe {
 namespace {
 
 // A 3-D subplot on the plot area x 0..400, y 0 (title side) .. 300.
-SubplotRecord Scene(double xSpan, double ySpan, double zSpan) {
+SubplotRecord BoxScene(double xSpan, double ySpan, double zSpan) {
   SubplotRecord s;
   std::memset(&s, 0, sizeof s);
   InitSubplot(&s);
@@ -53,18 +53,18 @@ TEST(SubplotView, DataAspectFromSpans) {
       {20, 10, 10, 2, 1, 1},
   };
   for (const Case& c : cases) {
-    const SubplotRecord s = Scene(c.x, c.y, c.z);
+    const SubplotRecord s = BoxScene(c.x, c.y, c.z);
     EXPECT_DOUBLE_EQ(s.dataAspect[0], c.ax) << c.y;
     EXPECT_DOUBLE_EQ(s.dataAspect[1], c.ay) << c.y;
     EXPECT_DOUBLE_EQ(s.dataAspect[2], c.az) << c.y;
     EXPECT_DOUBLE_EQ(s.inverseDataAspect[1], 1 / c.ay) << c.y;
   }
   // Equal scales, or an axis without data, give (1, 1, 1).
-  SubplotRecord e = Scene(10, 63, 10);
+  SubplotRecord e = BoxScene(10, 63, 10);
   e.scaleFlags = ScaleEqual;
   ComputeSubplotLayout(&e);
   EXPECT_EQ(e.dataAspect[1], 1);
-  SubplotRecord n = Scene(10, 63, 10);
+  SubplotRecord n = BoxScene(10, 63, 10);
   n.axisState[AxisZ] = 0;
   ComputeSubplotLayout(&n);
   EXPECT_EQ(n.dataAspect[1], 1);
@@ -88,7 +88,7 @@ void ExpectOrthonormal(const SubplotRecord& s) {
 }
 
 TEST(SubplotView, OrthographicCamera) {
-  const SubplotRecord s = Scene(10, 10, 10);
+  const SubplotRecord s = BoxScene(10, 10, 10);
   ExpectOrthonormal(s);
   EXPECT_EQ(s.viewMatrix[11], -1);
   EXPECT_EQ(s.cameraTarget[0], 5);
@@ -114,7 +114,7 @@ TEST(SubplotView, OrthographicCamera) {
 }
 
 TEST(SubplotView, YFactorSignFollowsTheDevice) {
-  SubplotRecord s = Scene(10, 10, 10);
+  SubplotRecord s = BoxScene(10, 10, 10);
   EXPECT_EQ(s.yFactor, -s.xFactor);
   s.plotArea[2] = 300;
   s.plotArea[3] = 0;
@@ -124,7 +124,7 @@ TEST(SubplotView, YFactorSignFollowsTheDevice) {
 }
 
 TEST(SubplotView, PerspectiveCamera) {
-  SubplotRecord s = Scene(10, 10, 10);
+  SubplotRecord s = BoxScene(10, 10, 10);
   s.orthographic = 0;
   ComputeSubplotLayout(&s);
   ExpectOrthonormal(s);
@@ -143,7 +143,7 @@ TEST(SubplotView, PerspectiveCamera) {
 
 TEST(SubplotView, UpParallelToTheViewingDirection) {
   // Camera straight above the target in orthographic projection: V = (0, 0, 1).
-  SubplotRecord s = Scene(10, 10, 10);
+  SubplotRecord s = BoxScene(10, 10, 10);
   s.cameraFlags = CameraAutoTarget;
   s.cameraPosition[0] = 0;
   s.cameraPosition[1] = 0;
@@ -172,7 +172,7 @@ TEST(SubplotView, UpParallelToTheViewingDirection) {
 }
 
 TEST(SubplotView, FrameMarginsReduceTheSize) {
-  SubplotRecord s = Scene(10, 10, 10);
+  SubplotRecord s = BoxScene(10, 10, 10);
   const double withoutFrame = s.xFactor;
   s.margins[0] = 5;  // 5 character widths of 12 on each side
   s.margins[3] = 2;  // 2 label lines of 20 above and below
@@ -185,7 +185,7 @@ TEST(SubplotView, FrameMarginsReduceTheSize) {
 }
 
 TEST(SubplotView, FillFitsTheProjectedBox) {
-  SubplotRecord s = Scene(10, 10, 10);
+  SubplotRecord s = BoxScene(10, 10, 10);
   s.cameraFlags |= CameraFill;
   ComputeSubplotLayout(&s);
   double largestX = 0, largestY = 0;
@@ -202,7 +202,7 @@ TEST(SubplotView, FillFitsTheProjectedBox) {
   EXPECT_LE(largestY, 150 + 1e-9);
 
   // A box seen edge-on has no vertical extent: the horizontal one decides.
-  SubplotRecord e = Scene(10, 0, 0);
+  SubplotRecord e = BoxScene(10, 0, 0);
   e.cameraFlags = CameraAutoTarget | CameraFill;
   const double side[3] = {0, -1, 0}, up[3] = {0, 0, 1};
   std::memcpy(e.cameraPosition, side, sizeof side);
@@ -212,7 +212,7 @@ TEST(SubplotView, FillFitsTheProjectedBox) {
   EXPECT_DOUBLE_EQ(e.yFactor, -40);
 
   // A box with no extent at all leaves the factors as they were, finite.
-  SubplotRecord p = Scene(0, 0, 0);
+  SubplotRecord p = BoxScene(0, 0, 0);
   const double before = p.xFactor;
   p.cameraFlags |= CameraFill;
   ComputeSubplotLayout(&p);
@@ -221,7 +221,7 @@ TEST(SubplotView, FillFitsTheProjectedBox) {
 }
 
 TEST(SubplotView, AutomaticViewAngleResetsTheViewFactor) {
-  SubplotRecord s = Scene(10, 10, 10);
+  SubplotRecord s = BoxScene(10, 10, 10);
   s.viewFactor = 2;
   ComputeSubplotLayout(&s);
   EXPECT_EQ(s.viewFactor, 1);

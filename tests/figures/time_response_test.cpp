@@ -22,9 +22,8 @@ struct Response : test::GeneratorCase {
   }
 };
 
-// Point k of the object at 3: (time, value).
-double T(const Window& w, int k) { return w.At(3, 13 + k); }
-double Y(const Window& w, int k) { return w.At(3, 13 + static_cast<int>(w.At(3, 12)) + k); }
+using test::PointTime;
+using test::PointValue;
 
 TEST(TimeResponse, StepOfAFirstOrderLag) {
   TestEngine engine;
@@ -44,13 +43,13 @@ TEST(TimeResponse, StepOfAFirstOrderLag) {
   // Two lead-in points, then 0, 0.05 ... 10 with 1 - e^-t, exact at the
   // grid points but for rounding: the recursion's steady state multiplies
   // the last bit of its pole by 1/(1 - e^-0.05), about 20.
-  EXPECT_EQ(T(w, 0), 0);
-  EXPECT_EQ(T(w, 1), 0);
-  EXPECT_EQ(Y(w, 0), 0);
-  EXPECT_EQ(Y(w, 1), 0);
+  EXPECT_EQ(PointTime(w, 0), 0);
+  EXPECT_EQ(PointTime(w, 1), 0);
+  EXPECT_EQ(PointValue(w, 0), 0);
+  EXPECT_EQ(PointValue(w, 1), 0);
   for (int k = 0; k <= 200; ++k) {
-    EXPECT_DOUBLE_EQ(T(w, 2 + k), k * 0.05);
-    EXPECT_NEAR(Y(w, 2 + k), 1 - std::exp(-k * 0.05), 4e-15);
+    EXPECT_DOUBLE_EQ(PointTime(w, 2 + k), k * 0.05);
+    EXPECT_NEAR(PointValue(w, 2 + k), 1 - std::exp(-k * 0.05), 4e-15);
   }
   EXPECT_EQ(subplot.currentMax[AxisX], 10);
 }
@@ -63,24 +62,24 @@ TEST(TimeResponse, OffsetDelayAndRange) {
   r.optionDepth = 0;
   test::PushOptions(engine, {test::Text("Offset"), test::Scalar(2)});
   Window w = RunWithGrowth(r.Call(engine));
-  EXPECT_EQ(Y(w, 0), 2);
-  EXPECT_EQ(Y(w, 1), 2);
-  EXPECT_NEAR(Y(w, 202), 3 - std::exp(-10.0), 4e-15);
+  EXPECT_EQ(PointValue(w, 0), 2);
+  EXPECT_EQ(PointValue(w, 1), 2);
+  EXPECT_NEAR(PointValue(w, 202), 3 - std::exp(-10.0), 4e-15);
   // Delay 1: the lead-in points are (0, 0) and (1, 0), the grid runs from 1.
   test::PushOptions(engine, {test::Text("Delay"), test::Scalar(1)});
   w = RunWithGrowth(r.Call(engine));
-  EXPECT_EQ(T(w, 0), 0);
-  EXPECT_EQ(T(w, 1), 1);
-  EXPECT_EQ(T(w, 2), 1);
-  EXPECT_DOUBLE_EQ(T(w, 202), 11);
-  EXPECT_NEAR(Y(w, 22), 1 - std::exp(-1.0), 1e-15);
+  EXPECT_EQ(PointTime(w, 0), 0);
+  EXPECT_EQ(PointTime(w, 1), 1);
+  EXPECT_EQ(PointTime(w, 2), 1);
+  EXPECT_DOUBLE_EQ(PointTime(w, 202), 11);
+  EXPECT_NEAR(PointValue(w, 22), 1 - std::exp(-1.0), 1e-15);
   // Range [2 4]: h = 0.01, 201 points from 2, no lead-in.
   test::PushOptions(engine, {test::Text("Range"), test::Matrix(1, 2, {2, 4})});
   w = RunWithGrowth(r.Call(engine));
   ASSERT_EQ(w.At(3, 12), 201);
-  EXPECT_EQ(T(w, 0), 2);
-  EXPECT_DOUBLE_EQ(T(w, 200), 4);
-  EXPECT_NEAR(Y(w, 0), 1 - std::exp(-2.0), 1e-14);
+  EXPECT_EQ(PointTime(w, 0), 2);
+  EXPECT_DOUBLE_EQ(PointTime(w, 200), 4);
+  EXPECT_NEAR(PointValue(w, 0), 1 - std::exp(-2.0), 1e-14);
 }
 
 TEST(TimeResponse, OutputsAndImpulse) {
@@ -102,22 +101,22 @@ TEST(TimeResponse, OutputsAndImpulse) {
   // The impulse response is the step response of s/(s + 1): e^-t.
   r.generator = ImpulseResponseData;
   const Window i = RunWithGrowth(r.Call(engine));
-  EXPECT_NEAR(Y(i, 2), 1, 1e-15);
-  EXPECT_NEAR(Y(i, 102), std::exp(-5.0), 1e-14);
+  EXPECT_NEAR(PointValue(i, 2), 1, 1e-15);
+  EXPECT_NEAR(PointValue(i, 102), std::exp(-5.0), 1e-14);
   // A pole at the origin: 1/(s (s + 1)) gives 1 - e^-t again; its final
   // time comes from the other pole alone.
   std::vector<double> integrating{1, 1, 0};
   r.model = TransferFunction(num, integrating);
   const Window j = RunWithGrowth(r.Call(engine));
-  EXPECT_DOUBLE_EQ(T(j, 202), 10);
-  EXPECT_NEAR(Y(j, 202), 1 - std::exp(-10.0), 1e-13);
+  EXPECT_DOUBLE_EQ(PointTime(j, 202), 10);
+  EXPECT_NEAR(PointValue(j, 202), 1 - std::exp(-10.0), 1e-13);
   // All poles at the origin: a final time of 10 all the same.
   std::vector<double> doubleIntegrator{1, 0, 0};
   r.generator = StepResponseData;
   r.model = TransferFunction(num, doubleIntegrator);
   const Window k = RunWithGrowth(r.Call(engine));
-  EXPECT_DOUBLE_EQ(T(k, 202), 10);
-  EXPECT_NEAR(Y(k, 202), 50, 1e-10);
+  EXPECT_DOUBLE_EQ(PointTime(k, 202), 10);
+  EXPECT_NEAR(PointValue(k, 202), 50, 1e-10);
 }
 
 TEST(TimeResponse, StateSpaceOutputs) {
@@ -151,27 +150,27 @@ TEST(TimeResponse, DiscreteSteps) {
   // Final time 10/ln 2 = 14.43: kmax = 15. A line has one lead-in point.
   Window w = RunWithGrowth(r.Call(engine));
   ASSERT_EQ(w.At(3, 12), 17);
-  EXPECT_EQ(T(w, 0), 0);
-  EXPECT_EQ(Y(w, 0), 0);
+  EXPECT_EQ(PointTime(w, 0), 0);
+  EXPECT_EQ(PointValue(w, 0), 0);
   const double expected[] = {0, 1, 1.5, 1.75};
   for (int k = 0; k < 4; ++k) {
-    EXPECT_EQ(T(w, 1 + k), k);
-    EXPECT_EQ(Y(w, 1 + k), expected[k]);
+    EXPECT_EQ(PointTime(w, 1 + k), k);
+    EXPECT_EQ(PointValue(w, 1 + k), expected[k]);
   }
-  EXPECT_EQ(T(w, 16), 15);
+  EXPECT_EQ(PointTime(w, 16), 15);
   // Stairs: two lead-in points and 2 kmax + 1.
   r.styles[0] = LineStyle('-', StyleStairs);
   w = RunWithGrowth(r.Call(engine));
   ASSERT_EQ(w.At(3, 12), 33);
-  EXPECT_EQ(T(w, 3), 1);
-  EXPECT_EQ(Y(w, 3), 0);
-  EXPECT_EQ(T(w, 4), 1);
-  EXPECT_EQ(Y(w, 4), 1);
+  EXPECT_EQ(PointTime(w, 3), 1);
+  EXPECT_EQ(PointValue(w, 3), 0);
+  EXPECT_EQ(PointTime(w, 4), 1);
+  EXPECT_EQ(PointValue(w, 4), 1);
   // Markers only: one point per sample.
   r.styles[0] = LineStyle(0);
   w = RunWithGrowth(r.Call(engine));
   EXPECT_EQ(w.At(3, 12), 16);
-  EXPECT_EQ(Y(w, 3), 1.75);
+  EXPECT_EQ(PointValue(w, 3), 1.75);
   // A visible range from -3.5: samples from -4 with the value Offset.
   SubplotRecord subplot = AutoSubplot();
   test::ShowX(&subplot, -3.5, 10);
@@ -181,17 +180,17 @@ TEST(TimeResponse, DiscreteSteps) {
   r.optionDepth = 0;
   w = RunWithGrowth(r.Call(engine));
   ASSERT_EQ(w.At(3, 12), 15);  // -4 .. 10
-  EXPECT_EQ(T(w, 0), -4);
-  EXPECT_EQ(Y(w, 0), 0.25);
-  EXPECT_EQ(Y(w, 3), 0.25);
-  EXPECT_EQ(T(w, 5), 1);
-  EXPECT_EQ(Y(w, 5), 1.25);
+  EXPECT_EQ(PointTime(w, 0), -4);
+  EXPECT_EQ(PointValue(w, 0), 0.25);
+  EXPECT_EQ(PointValue(w, 3), 0.25);
+  EXPECT_EQ(PointTime(w, 5), 1);
+  EXPECT_EQ(PointValue(w, 5), 1.25);
   // A line from -3.5: the points (-3.5, Offset) and (-1, Offset) lead in.
   r.styles[0] = LineStyle();
   w = RunWithGrowth(r.Call(engine));
-  EXPECT_NEAR(T(w, 0), -3.5, 1e-12);
-  EXPECT_EQ(T(w, 1), -1);
-  EXPECT_EQ(T(w, 2), 0);
+  EXPECT_NEAR(PointTime(w, 0), -3.5, 1e-12);
+  EXPECT_EQ(PointTime(w, 1), -1);
+  EXPECT_EQ(PointTime(w, 2), 0);
 }
 
 TEST(TimeResponse, DiscreteImpulseStateSpaceAndLimits) {
@@ -205,10 +204,10 @@ TEST(TimeResponse, DiscreteImpulseStateSpaceAndLimits) {
   r.discrete = true;
   r.styles[0] = LineStyle(0);
   Window w = RunWithGrowth(r.Call(engine));
-  EXPECT_EQ(Y(w, 0), 1);
-  EXPECT_EQ(Y(w, 1), 1);
-  EXPECT_EQ(Y(w, 2), 0.5);
-  EXPECT_EQ(Y(w, 3), 0.25);
+  EXPECT_EQ(PointValue(w, 0), 1);
+  EXPECT_EQ(PointValue(w, 1), 1);
+  EXPECT_EQ(PointValue(w, 2), 0.5);
+  EXPECT_EQ(PointValue(w, 3), 0.25);
   // Too many samples.
   test::PushOptions(engine, {test::Text("Range"), test::Matrix(1, 2, {0, 2e6}), test::Text("Delay"),
                              test::Scalar(1)});
@@ -244,7 +243,7 @@ TEST(TimeResponse, FreeResponseFromAnInitialState) {
   r.styles[0] = LineStyle(0);
   const Window d = RunWithGrowth(r.Call(engine));
   const double expected[] = {4, 2, 1, 0.5};
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(Y(d, k), expected[k]) << k;
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(PointValue(d, k), expected[k]) << k;
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 
 using test::TestFramework;
 
-constexpr char kApp[] = R"(title "data"
+constexpr char kDataApp[] = R"(title "data"
 variable a b
 init (a, b) = deal(1, 'two')
 figure "a"
@@ -33,8 +33,8 @@ figure "b"
 draw plot([2 1 3])
 )";
 
-int32_t Load(TestFramework& fw, const std::string& app, const std::string& data, const char* name = "app.vz",
-             bool keepSource = true) {
+int32_t LoadWithData(TestFramework& fw, const std::string& app, const std::string& data,
+                     const char* name = "app.vz", bool keepSource = true) {
   int32_t id = -2;
   const int status = fw.Run([&](FrameworkContext*) {
     return LoadAppText(fw.holder(), &id, name, -1, nullptr, app.data(), static_cast<int32_t>(app.size()),
@@ -77,7 +77,7 @@ const HostileCase kHostile[] = {
 TEST(DataImport, AFailingTextLeavesNothingBehind) {
   for (const HostileCase& c : kHostile) {
     TestFramework fw;
-    const int32_t id = Load(fw, kApp, std::string("%VZ app.vz\n\n") + c.data);
+    const int32_t id = LoadWithData(fw, kDataApp, std::string("%VZ app.vz\n\n") + c.data);
     const FunctionTableMark before = MarkFunctionTable(FrameworkInterp(fw.ctx()));
     EXPECT_EQ(StartInstance(fw.holder(), id), c.status) << c.what << "\n" << fw.err();
     EXPECT_FALSE(HasDataFunction(fw)) << c.what;
@@ -91,7 +91,7 @@ TEST(DataImport, AFailingTextLeavesNothingBehind) {
 
 TEST(DataImport, TheTextRunsSandboxedWhateverTheInstance) {
   TestFramework fw;
-  const int32_t id = Load(fw, kApp, "%VZ app.vz\n\nb = exist('fopen');\n");
+  const int32_t id = LoadWithData(fw, kDataApp, "%VZ app.vz\n\nb = exist('fopen');\n");
   EXPECT_EQ(StartInstance(fw.holder(), id), 0) << fw.err();
   EXPECT_FALSE(HasDataFunction(fw));
   // Nothing of the sandbox is left for the next run.
@@ -104,13 +104,13 @@ TEST(DataWriter, RefusalsAndAnInstanceWithoutName) {
   EXPECT_EQ(Saved(fw, 42, false, &status), "");
   EXPECT_EQ(status, kNonexistentInstance);
 
-  const int32_t withoutSource = Load(fw, kApp, "", "app.vz", false);
+  const int32_t withoutSource = LoadWithData(fw, kDataApp, "", "app.vz", false);
   ASSERT_EQ(StartInstance(fw.holder(), withoutSource), 0) << fw.err();
   EXPECT_EQ(Saved(fw, withoutSource, true, &status), "");
   EXPECT_EQ(status, kSourceNotAvailable);
 
   TestFramework nameless;
-  const int32_t id = Load(nameless, kApp, "", "");
+  const int32_t id = LoadWithData(nameless, kDataApp, "", "");
   ASSERT_EQ(StartInstance(nameless.holder(), id), 0) << nameless.err();
   const std::string saved = Saved(nameless, id);
   EXPECT_EQ(saved.substr(0, 7), "a = 1;\n") << saved;
@@ -203,12 +203,12 @@ TEST(DataWriter, RandomValuesAndLayoutsReadBackAsWritten) {
     RandomText random(seed);
     const std::string data = "%VZ app.vz\n\nv = " + random.Value() + ";\nw = " + random.Value() + ";\n" + random.Layout();
     TestFramework first;
-    const int32_t id = Load(first, kRoundTripApp, data);
+    const int32_t id = LoadWithData(first, kRoundTripApp, data);
     ASSERT_EQ(StartInstance(first.holder(), id), 0) << data << "\n" << first.err();
     const std::string saved = Saved(first, id);
 
     TestFramework second;
-    const int32_t again = Load(second, kRoundTripApp, saved);
+    const int32_t again = LoadWithData(second, kRoundTripApp, saved);
     ASSERT_EQ(StartInstance(second.holder(), again), 0) << saved << "\n" << second.err();
     EXPECT_EQ(Saved(second, again), saved) << "seed " << seed << "\n" << data;
     EXPECT_EQ(second.DumpFigures(), first.DumpFigures()) << "seed " << seed << "\n" << data;
@@ -216,7 +216,7 @@ TEST(DataWriter, RandomValuesAndLayoutsReadBackAsWritten) {
     // The VZ file with these values as its defaults reads back the same.
     const std::string vz = Saved(first, id, true);
     TestFramework third;
-    const int32_t fromVz = Load(third, vz, "");
+    const int32_t fromVz = LoadWithData(third, vz, "");
     ASSERT_EQ(StartInstance(third.holder(), fromVz), 0) << vz << "\n" << third.err();
     EXPECT_EQ(Saved(third, fromVz), saved) << "seed " << seed << "\n" << vz;
   }

@@ -21,7 +21,7 @@ namespace {
 
 using test::TestFramework;
 
-constexpr char kApp[] =
+constexpr char kDialogApp[] =
     "title \"dialogs\"\nvariable k x ok\ninit (k, x, ok) = deal(0, 3.5, false)\n"
     "idle k = k + 1\n"
     "keydown \"q\" ok = dialog('Continue?')\n"
@@ -52,8 +52,9 @@ struct DialogApp {
   int32_t id = -1;
   Prompted prompted;
   DialogApp() {
-    EXPECT_EQ(LoadAppText(fw.holder(), &id, "app", -1, nullptr, kApp, static_cast<int32_t>(sizeof kApp - 1), nullptr,
-                          0, false, nullptr, nullptr),
+    EXPECT_EQ(LoadAppText(fw.holder(), &id, "app", -1, nullptr, kDialogApp,
+                          static_cast<int32_t>(sizeof kDialogApp - 1), nullptr, 0, false, nullptr,
+                          nullptr),
               0)
         << fw.err();
     EXPECT_EQ(StartInstance(fw.holder(), id), 0) << fw.err();

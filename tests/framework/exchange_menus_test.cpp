@@ -39,7 +39,7 @@ namespace {
 
 using test::TestFramework;
 
-int32_t Started(TestFramework& fw, const std::string& text) {
+int32_t StartApp(TestFramework& fw, const std::string& text) {
   int32_t id = -2;
   EXPECT_EQ(LoadAppText(fw.holder(), &id, "app", -1, nullptr, text.data(), static_cast<int32_t>(text.size()),
                         nullptr, 0, false, nullptr, nullptr),
@@ -189,7 +189,7 @@ std::string Export(TestFramework& fw, int32_t id, const char* title, int32_t lin
 
 TEST(ExchangeTexts, LinkLinesAndLineEndsOfTheWriter) {
   TestFramework fw;
-  const int32_t id = Started(fw, kExchangeApp);
+  const int32_t id = StartApp(fw, kExchangeApp);
   ASSERT_LE(id, 99);
   char idText[3] = {static_cast<char>('0' + id / 10), static_cast<char>('0' + id % 10), 0};
   int status = 0;
@@ -207,8 +207,9 @@ TEST(ExchangeTexts, LinkLinesAndLineEndsOfTheWriter) {
 
 TEST(ExchangeTexts, AShortBufferFailsTheRunAndLeavesTheOtherOutputs) {
   TestFramework fw;
-  const int32_t id = Started(fw, std::string(kExchangeExports) + "export \"both\" (n, _xdata, k) = deal(1, m, 2)\n" +
-                                     kExchangeImports);
+  const int32_t id =
+      StartApp(fw, std::string(kExchangeExports) +
+                       "export \"both\" (n, _xdata, k) = deal(1, m, 2)\n" + kExchangeImports);
   int32_t item = -1, header = 0;
   ASSERT_EQ(FindMenuItemByTitle(fw.ctx(), id, 'e', "both", -1, &item), 0);
   ASSERT_EQ(FindInstanceHeaderRecord(fw.ctx(), id, &header), 0);
@@ -265,7 +266,7 @@ void ExpectLink(TestFramework& fw, int32_t id, int32_t item, int32_t instance, i
 
 TEST(ExchangeTexts, ImportsStoreTheLinkOfTheirText) {
   TestFramework fw;
-  const int32_t id = Started(fw, kExchangeApp);
+  const int32_t id = StartApp(fw, kExchangeApp);
   int32_t raw = -1, matrix = -1;
   ASSERT_EQ(FindMenuItemByTitle(fw.ctx(), id, 'i', "raw", -1, &raw), 0);
   ASSERT_EQ(FindMenuItemByTitle(fw.ctx(), id, 'i', "matrix", -1, &matrix), 0);
@@ -302,7 +303,7 @@ constexpr char kParamApp[] =
 
 TEST(MenuStates, ItemsThatUseTheParameterNeedOneSelectedSubplot) {
   TestFramework fw;
-  const int32_t id = Started(fw, kParamApp);
+  const int32_t id = StartApp(fw, kParamApp);
   const char* titles[] = {"Reads", "Writes", "Neither"};
   int32_t items[3] = {};
   for (int k = 0; k < 3; ++k) ASSERT_EQ(FindMenuItemByTitle(fw.ctx(), id, 'm', titles[k], -1, &items[k]), 0);
@@ -343,7 +344,7 @@ constexpr char kFlagsApp[] =
 
 TEST(MenuStates, AFailingFlagsFunctionLeavesEveryItemEnabledAndTheStatesStored) {
   TestFramework fw;
-  const int32_t id = Started(fw, kFlagsApp);
+  const int32_t id = StartApp(fw, kFlagsApp);
   int32_t a = -1;
   ASSERT_EQ(FindMenuItemByTitle(fw.ctx(), id, 'm', "A", -1, &a), 0);
   EXPECT_EQ(UpdateMenuStates(fw.ctx(), id, a, 0, nullptr, 0), 0);
@@ -362,7 +363,7 @@ TEST(MenuStates, AFailingFlagsFunctionLeavesEveryItemEnabledAndTheStatesStored) 
 
 TEST(MenuStates, MenuHandlersRestartRefuseAndReportFailures) {
   TestFramework fw;
-  const int32_t id = Started(fw, "title \"r\"\nvariable n\ninit fprintf('init\\n')\n"
+  const int32_t id = StartApp(fw, "title \"r\"\nvariable n\ninit fprintf('init\\n')\n"
                                  "menu \"Go\" n = 1\nmenu \"Bad\" error('bad')\n");
   int32_t go = -1, bad = -1;
   ASSERT_EQ(FindMenuItemByTitle(fw.ctx(), id, 'm', "Go", -1, &go), 0);
@@ -398,7 +399,7 @@ TEST(MenuStates, UserInterfaceOptions) {
   };
   for (const Case& c : cases) {
     TestFramework fw;
-    const int32_t id = Started(fw, std::string("title \"u\"\n") + c.line + "\n");
+    const int32_t id = StartApp(fw, std::string("title \"u\"\n") + c.line + "\n");
     std::string answers;
     for (int32_t option = 1; option <= 12; ++option)
       answers += IsUserInterfaceOptionEnabled(fw.ctx(), id, option) ? '1' : '0';

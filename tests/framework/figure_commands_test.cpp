@@ -41,7 +41,7 @@ using test::TestFramework;
 
 // "P" draws with a scale that lets the user choose log x and log y; "Q"
 // has no "draw" handler.
-constexpr char kApp[] =
+constexpr char kFigureApp[] =
     "title \"opts\"\n"
     "functions\n{@\n"
     "function show\n  scale('linlin/loglog'); plot(1:3);\n"
@@ -51,7 +51,9 @@ constexpr char kApp[] =
 
 constexpr int32_t kAllOf25 = (1 << 25) - 1;
 
-int32_t Code(const char* name) { return FigureCommandCode(name, static_cast<int32_t>(std::strlen(name))); }
+int32_t CommandCode(const char* name) {
+  return FigureCommandCode(name, static_cast<int32_t>(std::strlen(name)));
+}
 
 // The application on a 5 × 5 grid whose subplots all show "P", drawn and
 // painted so that every subplot has its plot area and a valid scale.
@@ -61,8 +63,9 @@ struct Grid {
   int32_t plotP = -1;
 
   Grid() {
-    EXPECT_EQ(LoadAppText(fw.holder(), &id, "app", -1, nullptr, kApp, static_cast<int32_t>(std::strlen(kApp)),
-                          nullptr, 0, false, nullptr, nullptr),
+    EXPECT_EQ(LoadAppText(fw.holder(), &id, "app", -1, nullptr, kFigureApp,
+                          static_cast<int32_t>(std::strlen(kFigureApp)), nullptr, 0, false, nullptr,
+                          nullptr),
               0)
         << fw.err();
     ResizeInstanceView(fw.holder(), id, 0, 1000, 0, 1000);
@@ -82,9 +85,11 @@ struct Grid {
     RecordingDevice device;
     PaintFigureOn(ctx(), id, &device.callbacks(), device.user());
   }
-  int Execute(const char* name) { return ExecuteFigureCommand(ctx(), id, Code(name)); }
-  bool Enabled(const char* name) { return FigureCommandEnabled(ctx(), id, Code(name)); }
-  bool Checked(const char* name, bool* mixed = nullptr) { return FigureCommandChecked(ctx(), id, Code(name), mixed); }
+  int Execute(const char* name) { return ExecuteFigureCommand(ctx(), id, CommandCode(name)); }
+  bool Enabled(const char* name) { return FigureCommandEnabled(ctx(), id, CommandCode(name)); }
+  bool Checked(const char* name, bool* mixed = nullptr) {
+    return FigureCommandChecked(ctx(), id, CommandCode(name), mixed);
+  }
 };
 
 TEST(FigureCommands, NamesAndCodes) {
@@ -99,7 +104,7 @@ TEST(FigureCommands, NamesAndCodes) {
       {"layout/2x3 ", 0},       {"layout/free", 67},    {"LAYOUT/FIXED", 68},  {"vz/sandbox", 40},
       {"scale-sync/xy", 23},    {"3D/Auto-Up-Vector", 28}, {"grid/z", 38},     {"layout/2x", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(Code(c.name), c.code) << '"' << c.name << '"';
+  for (const Case& c : cases) EXPECT_EQ(CommandCode(c.name), c.code) << '"' << c.name << '"';
   EXPECT_EQ(FigureCommandCode(nullptr, 0), 0);
   // The bytes need no terminator: only the length counts.
   EXPECT_EQ(FigureCommandCode("grid/nothing", 7), 33);

@@ -19,7 +19,7 @@
 namespace oxe {
 namespace {
 
-constexpr char kApp[] =
+constexpr char kInstanceApp[] =
     "title \"pub\"\nvariable a\ninit a = 1\n"
     "functions\n{@\n"
     "function y = twice(x)\n  y = 2 * x;\n"
@@ -34,8 +34,9 @@ struct App {
   test::TestFramework fw;
   int32_t id = -1;
   App() {
-    EXPECT_EQ(LoadAppText(fw.holder(), &id, "pub", -1, nullptr, kApp, static_cast<int32_t>(std::strlen(kApp)),
-                          nullptr, 0, false, nullptr, nullptr),
+    EXPECT_EQ(LoadAppText(fw.holder(), &id, "pub", -1, nullptr, kInstanceApp,
+                          static_cast<int32_t>(std::strlen(kInstanceApp)), nullptr, 0, false,
+                          nullptr, nullptr),
               0)
         << fw.err();
     EXPECT_EQ(StartInstance(fw.holder(), id), 0) << fw.err();

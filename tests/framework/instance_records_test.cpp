@@ -25,7 +25,7 @@ int32_t Create(AppFramework& app) {
   return id;
 }
 
-std::vector<int32_t> Ids(FrameworkContext* ctx) {
+std::vector<int32_t> ListedIds(FrameworkContext* ctx) {
   std::vector<int32_t> ids(GetInstanceCount(ctx));
   ids.resize(ListInstanceIds(ctx, ids.data()));
   return ids;
@@ -39,7 +39,7 @@ TEST(InstanceRecords, IdsAreNeverReused) {
   EXPECT_EQ(Create(app), 1);
   DeleteInstanceRecord(app.ctx(), 0);
   EXPECT_EQ(Create(app), 2);
-  EXPECT_EQ(Ids(app.ctx()), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(ListedIds(app.ctx()), (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(FindInstanceRecord(app.ctx(), 0), nullptr);
 }
 
@@ -51,7 +51,7 @@ TEST(InstanceRecords, DeletingTheMiddleKeepsTheOrderAndFreesARecordOfPlotMemory)
   const int32_t before = PlotSlots(app.ctx());
   DeleteInstanceRecord(app.ctx(), 1);
   EXPECT_EQ(PlotSlots(app.ctx()) - before, 3761);
-  EXPECT_EQ(Ids(app.ctx()), (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(ListedIds(app.ctx()), (std::vector<int32_t>{0, 2}));
   EXPECT_EQ(app.Record(0)->selection, 20);
   EXPECT_EQ(app.Record(2)->selection, 22);
   EXPECT_FALSE(StoreHasVariable(FrameworkVariableStore(app.ctx()), 1, kTitleVariable));

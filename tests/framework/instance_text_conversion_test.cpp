@@ -48,7 +48,7 @@ int FreeDataBytes(AppFramework& app) {
   return bytes;
 }
 
-struct TextCase {
+struct ConversionCase {
   const char* what;
   char which;
   char conversion;
@@ -60,7 +60,7 @@ struct TextCase {
 TEST(InstanceTextConversion, EachLetterPicksItsFormat) {
   const std::string help = "= Orbit\nDrag the **planet**.";
   const std::string version = "Version **2**\nof //Orbit//";
-  const std::vector<TextCase> cases = {
+  const std::vector<ConversionCase> cases = {
       {"help as stored", 'h', 'n', 10, 1, help},
       {"help as text", 'h', 't', 10, 1, "   Orbit\n\nDrag the planet.\n\n"},
       {"any other letter is text", 'h', 'x', 10, 1, "   Orbit\n\nDrag the planet.\n\n"},
@@ -92,7 +92,7 @@ TEST(InstanceTextConversion, EachLetterPicksItsFormat) {
   StoreText(app, id, 'v', version);
   StoreText(app, id, 'h', help);
   const int32_t depth = app.Depth();
-  for (const TextCase& c : cases) {
+  for (const ConversionCase& c : cases) {
     SCOPED_TRACE(c.what);
     app.ctx()->lineEndMode = c.lineEndMode;
     const std::string newline = c.lineEndMode == 2 ? "\r\n" : c.lineEndMode == 0 ? "\r" : "\n";
@@ -113,7 +113,7 @@ TEST(InstanceTextConversion, TheTextGoesOutAsUtf8) {
   // e acute, a CJK character and a brace: UTF-8 as stored and as text, the
   // RTF escapes of their code points.
   const std::string help = "\xC3\xA9 \xE6\x9C\xAC {x}";
-  const std::vector<TextCase> cases = {
+  const std::vector<ConversionCase> cases = {
       {"as stored", 'h', 'n', 10, 1, help},
       {"as text", 'h', 't', 10, 1, help + "\n\n"},
       {"as RTF", 'h', 'r', 0, 1,
@@ -123,7 +123,7 @@ TEST(InstanceTextConversion, TheTextGoesOutAsUtf8) {
   AppFramework app;
   const int32_t id = StartedInstance(app);
   StoreText(app, id, 'h', help);
-  for (const TextCase& c : cases) {
+  for (const ConversionCase& c : cases) {
     SCOPED_TRACE(c.what);
     const char* text = nullptr;
     int32_t length = 0;

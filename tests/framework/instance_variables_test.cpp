@@ -150,12 +150,12 @@ TEST(InstanceVariables, AValueTooLargeForTheStoreLeavesBothSidesAsTheyWere) {
   EXPECT_EQ(app.Value(instance, a), "5");
 }
 
-struct TextCase {
+struct VariableTextCase {
   char selector;
   int32_t variable;
   int32_t kind;  // of the record that gives the default
 };
-const TextCase kTexts[] = {
+const VariableTextCase kTexts[] = {
     {'t', kTitleVariable, kRecordTitle},
     {'v', kVersionVariable, kRecordVersion},
     {'h', kHelpVariable, kRecordHelp},
@@ -167,7 +167,7 @@ TEST(InstanceTexts, StoredTextsComeFirstThenTheApplicationsOwn) {
   const int32_t instance = app.AddInstance(), empty = app.AddInstance();
   RecordStream s;
   s.Header(instance, "app");
-  for (const TextCase& c : kTexts) s.Text(c.kind, std::string("record ") + c.selector);
+  for (const VariableTextCase& c : kTexts) s.Text(c.kind, std::string("record ") + c.selector);
   s.Header(empty, "empty");
   app.Place(s);
 
@@ -176,7 +176,7 @@ TEST(InstanceTexts, StoredTextsComeFirstThenTheApplicationsOwn) {
         app.Do([&](FrameworkContext* c) { return GetInstanceTextVariable(c, id, selector, storedOnly); });
     return status ? "status " + std::to_string(status) : app.Pop();
   };
-  for (const TextCase& c : kTexts) {
+  for (const VariableTextCase& c : kTexts) {
     const std::string fromRecord = std::string("'record ") + c.selector + "'";
     EXPECT_EQ(get(instance, c.selector, false), fromRecord);
     EXPECT_EQ(get(instance, c.selector, true), "status 10041");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/framework_context.h"
+#include "plot_style_texts.h"
 #include "support/framework_host.h"
 
 namespace oxe {
@@ -17,9 +18,7 @@ namespace {
 using test::TestFramework;
 
 // Style texts of the dump for the styles the cases use.
-const std::string kPlain =
-    "width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none edge=ff000000 "
-    "face=ffffffff";
+using test::kPlain;
 const std::string kRed =
     "width=0 line=_ flags=0 color=ff0000ff fill=ff000000 size=0 marker=none edge=ffffffff "
     "face=ffffffff";

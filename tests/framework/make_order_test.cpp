@@ -24,12 +24,12 @@ const char kCircular[] = "Circular make dependence for the following variable(s)
 // The records of one application, given its variables (declared a to e).
 using Compose = std::function<void(RecordStream&, const std::vector<int32_t>&)>;
 
-struct Loaded {
+struct OrderedLoad {
   int status;
   std::string err;
 };
 
-Loaded Order(const Compose& compose, bool secondLanguageCurrent = false) {
+OrderedLoad Order(const Compose& compose, bool secondLanguageCurrent = false) {
   AppFramework app;
   const int32_t id = app.AddInstance();
   const std::vector<int32_t> v = app.Declare(id, {"a", "b", "c", "d", "e"});
@@ -116,7 +116,7 @@ TEST(OrderMakeHandlers, NamesTheVariablesOfEveryCycle) {
        false, 0, ""},
   };
   for (const auto& c : cases) {
-    const Loaded loaded = Order(c.compose, c.secondLanguage);
+    const OrderedLoad loaded = Order(c.compose, c.secondLanguage);
     EXPECT_EQ(loaded.status, c.status) << c.what;
     EXPECT_EQ(loaded.err, c.err) << c.what;
   }

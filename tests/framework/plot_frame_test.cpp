@@ -12,6 +12,7 @@
 #include "framework/framework_tables.h"
 #include "framework/instance_records.h"
 #include "framework/plot_frame.h"
+#include "plot_style_texts.h"
 #include "support/framework_host.h"
 #include "support/test_host.h"
 
@@ -20,9 +21,7 @@ namespace {
 
 using test::TestFramework;
 
-const std::string kPlain =
-    "width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none edge=ff000000 "
-    "face=ffffffff";
+using test::kPlain;
 
 TEST(PlotFrame, APlotWithoutAnyInstanceMakesAPlainFigure) {
   TestFramework fw;

@@ -33,7 +33,7 @@ namespace {
 using test::RecordingDevice;
 using test::TestFramework;
 
-int32_t Load(TestFramework& fw, const std::string& text) {
+int32_t LoadApp(TestFramework& fw, const std::string& text) {
   int32_t id = -2;
   EXPECT_EQ(LoadAppText(fw.holder(), &id, "app", -1, nullptr, text.data(), static_cast<int32_t>(text.size()),
                         nullptr, 0, false, nullptr, nullptr),
@@ -43,7 +43,7 @@ int32_t Load(TestFramework& fw, const std::string& text) {
 }
 
 int32_t Started(TestFramework& fw, const std::string& text) {
-  const int32_t id = Load(fw, text);
+  const int32_t id = LoadApp(fw, text);
   EXPECT_EQ(StartInstance(fw.holder(), id), 0) << fw.err();
   return id;
 }
@@ -70,7 +70,7 @@ std::vector<int32_t> Plots(TestFramework& fw, int32_t id) {
 
 TEST(RedrawInstance, AnApplicationWithoutFiguresIsStartedOnceAndNotDrawn) {
   TestFramework fw;
-  const int32_t id = Load(fw, "title \"t\"\ninit fprintf('init\\n')\n");
+  const int32_t id = LoadApp(fw, "title \"t\"\ninit fprintf('init\\n')\n");
   EXPECT_EQ(RedrawInstance(fw.holder(), id), 0);
   EXPECT_EQ(fw.out(), "init\n");
   EXPECT_TRUE(Record(fw, id)->started);
@@ -419,13 +419,13 @@ TEST(ProcessPendingUpdates, RestartsAndRedrawsInStorageOrder) {
 namespace oxe {
 namespace {
 
-struct Shown {
+struct ShownPlot {
   std::vector<std::string> texts;
   int answer = 0;
 };
 
 int Collect(InterpContext*, int kind, const char* text, int32_t length, void* user) {
-  auto* shown = static_cast<Shown*>(user);
+  auto* shown = static_cast<ShownPlot*>(user);
   EXPECT_EQ(kind, 1);
   shown->texts.emplace_back(text, static_cast<size_t>(length));
   return shown->answer;
@@ -451,7 +451,7 @@ TEST(ExecuteCommandInFigure, ShowsTheOneResultThroughTheCallback) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    Shown shown;
+    ShownPlot shown;
     const int status = ExecuteCommandInFigure(fw.holder(), c.text, -1, &Collect, &shown);
     if (c.status >= 0)
       EXPECT_EQ(status, c.status) << fw.err();
@@ -463,7 +463,7 @@ TEST(ExecuteCommandInFigure, ShowsTheOneResultThroughTheCallback) {
     EXPECT_EQ(FrameworkInterp(fw.ctx())->typeTop, top);
   }
   // The callback's answer is the call's.
-  Shown refusing;
+  ShownPlot refusing;
   refusing.answer = 7;
   EXPECT_EQ(ExecuteCommandInFigure(fw.holder(), "5", -1, &Collect, &refusing), 7);
   EXPECT_EQ(refusing.texts, std::vector<std::string>{"         5\n"});

@@ -34,7 +34,7 @@ namespace {
 using test::TestFramework;
 
 // Handlers that say when they run; "restore" copies px into n.
-const char kApp[] =
+const char kStateApp[] =
     "title \"Saved\"\n"
     "version {@\n1.2\n@}\n"
     "variable px py n\n"
@@ -122,7 +122,8 @@ char* KeepText(int32_t length, void* user) {
   return text->data();
 }
 
-int32_t Started(TestFramework& fw, const char* text, ExtensionRequestFn extension = nullptr, void* user = nullptr) {
+int32_t StartSaved(TestFramework& fw, const char* text, ExtensionRequestFn extension = nullptr,
+                   void* user = nullptr) {
   int32_t id = -1;
   EXPECT_EQ(LoadAppText(fw.holder(), &id, "saved", -1, nullptr, text, static_cast<int32_t>(std::strlen(text)),
                         nullptr, 0, false, extension, user),
@@ -195,11 +196,11 @@ Image WithoutAreaSizes(Image image) {
 
 TEST(StateImage, ARunningApplicationRoundTripsIntoFreshFrameworksOfTheSameAndALargerBlock) {
   // Without restore handlers, the restored framework saves the same image.
-  std::string quiet = kApp;
+  std::string quiet = kStateApp;
   quiet.erase(quiet.find("restore n"), std::strlen("restore n = restored(px)\n"));
   for (const int64_t size : {int64_t{0}, int64_t{24} << 20}) {
     TestFramework saved;
-    const int32_t id = Started(saved, quiet.c_str());
+    const int32_t id = StartSaved(saved, quiet.c_str());
     ASSERT_EQ(HandleKeyDown(saved.holder(), id, kKeyRight), 0);
     saved.clearOutput();
     Image image = Save(saved);
@@ -232,7 +233,7 @@ TEST(StateImage, ARunningApplicationRoundTripsIntoFreshFrameworksOfTheSameAndALa
 
 TEST(StateImage, RestoreHandlersRunAfterTheWritesAndAfterTheRestoreWithoutARedrawThere) {
   TestFramework saved;
-  const int32_t id = Started(saved, kApp);
+  const int32_t id = StartSaved(saved, kStateApp);
   ASSERT_EQ(HandleKeyDown(saved.holder(), id, kKeyRight), 0);
   saved.clearOutput();
   Image image = Save(saved);
@@ -246,7 +247,9 @@ TEST(StateImage, RestoreHandlersRunAfterTheWritesAndAfterTheRestoreWithoutARedra
 
 TEST(StateImage, AnIdleHandlerIsOnAfterTheRestore) {
   TestFramework saved;
-  Started(saved, "variable t\nfunctions\n{@\nfunction t = tick(t)\n  t = t + 1;\n@}\ninit t = 0\nidle t = tick(t)\n");
+  StartSaved(saved,
+             "variable t\nfunctions\n{@\nfunction t = tick(t)\n  t = t + 1;\n@}\ninit t = 0\n"
+             "idle t = tick(t)\n");
   Image image = Save(saved);
   TestFramework restored;
   ASSERT_EQ(Restore(restored, image).status, 0);
@@ -266,7 +269,7 @@ TEST(StateImage, AnAreaTooSmallForThePlotsGrowsAloneWithThePlotStatus) {
     ASSERT_TRUE(GrowFrameworkMemory(saved.holder(), kPlotOverflow));
   const std::string text = "variable n\nfunctions\n{@\nfunction show(n)\n  x = 1:n;\n  plot(x, sin(x));\n@}\n"
                            "init n = " + std::to_string(freshArea / 8) + "\nfigure \"Many\"\ndraw show(n)\n";
-  Started(saved, text.c_str());
+  StartSaved(saved, text.c_str());
   Image image = Save(saved);
   ASSERT_GT(image.Header().plotBytes, freshArea);
 
@@ -293,12 +296,12 @@ TEST(StateImage, AnEmptyFrameworkHasNoRecordsAndAnEmptyInstanceField) {
   TestFramework restored;
   EXPECT_EQ(Restore(restored, image).status, 0);
   EXPECT_EQ(restored.ctx()->instanceCount, 0);
-  Started(restored, kApp);
+  StartSaved(restored, kStateApp);
 }
 
 TEST(StateImage, PositionsAreWhereTheHeaderAndTheInterpreterFieldsBegin) {
   TestFramework fw;
-  Started(fw, kApp);
+  StartSaved(fw, kStateApp);
   Image image;
   image.fields.assign(3, "x");  // fields of something written before
   ASSERT_EQ(SaveStateImage(fw.holder(), 0, "", 0, true, &Keep, &Position, &image), 0);
@@ -315,11 +318,11 @@ TEST(StateImage, PositionsAreWhereTheHeaderAndTheInterpreterFieldsBegin) {
 }
 
 TEST(StateImage, ASaveRunsBeforedumpRedrawsAsksTheSizeCollapsesWritesThenRunsRestore) {
-  const std::string text = std::string(kApp) +
+  const std::string text = std::string(kStateApp) +
                            "beforedump py = dumping(py)\n"
                            "functions\n{@\nfunction y = dumping(y)\n  fprintf('beforedump\\n'); y = y + 1;\n@}\n";
   TestFramework fw;
-  const int32_t id = Started(fw, text.c_str());
+  const int32_t id = StartSaved(fw, text.c_str());
   ASSERT_EQ(HandleKeyDown(fw.holder(), id, kKeyRight), 0);
   ASSERT_TRUE(CanUndo(fw.ctx(), id));
   fw.clearOutput();
@@ -348,9 +351,9 @@ TEST(StateImage, ASaveRunsBeforedumpRedrawsAsksTheSizeCollapsesWritesThenRunsRes
 }
 
 TEST(StateImage, AFailingBeforedumpDoesNotStopTheSaveAndAFailingWriteAnswers303) {
-  const std::string text = std::string(kApp) + "beforedump py = nosuchfunction(py)\n";
+  const std::string text = std::string(kStateApp) + "beforedump py = nosuchfunction(py)\n";
   TestFramework fw;
-  Started(fw, text.c_str());
+  StartSaved(fw, text.c_str());
   Image image;
   EXPECT_EQ(SaveStateImage(fw.holder(), 0, "", 0, true, &Keep, nullptr, &image), 0);
   EXPECT_EQ(image.fields.size(), size_t{kFieldCount});
@@ -365,7 +368,7 @@ TEST(StateImage, AFailingBeforedumpDoesNotStopTheSaveAndAFailingWriteAnswers303)
 }
 
 // The extension loader of the tests: the names it was called with.
-int RecordName(FrameworkContext*, const char* name, int32_t length, void* names) {
+int RecordExtensionName(FrameworkContext*, const char* name, int32_t length, void* names) {
   static_cast<std::vector<std::string>*>(names)->emplace_back(name, size_t(length));
   return 0;
 }
@@ -373,15 +376,16 @@ int RecordName(FrameworkContext*, const char* name, int32_t length, void* names)
 TEST(StateImage, TheExtensionListNamesEachExtensionOfEveryApplicationOnce) {
   std::vector<std::string> loaded;
   TestFramework fw(0, false);
-  Started(fw, "extension \"a\"\nextension \"b\"\nvariable x\ninit x = 1\n", &RecordName, &loaded);
-  Started(fw, "extension \"b\"\nvariable x\ninit x = 1\n", &RecordName, &loaded);
+  StartSaved(fw, "extension \"a\"\nextension \"b\"\nvariable x\ninit x = 1\n", &RecordExtensionName,
+             &loaded);
+  StartSaved(fw, "extension \"b\"\nvariable x\ninit x = 1\n", &RecordExtensionName, &loaded);
   Image image = Save(fw);
   ASSERT_EQ(image.fields.size(), size_t{kFieldCount} + 1);
   EXPECT_EQ(image.fields[2], "a;b;");
 
   std::vector<std::string> calls;
   TestFramework restored(0, false);
-  EXPECT_EQ(Restore(restored, image, &RecordName, &calls).status, 0) << restored.err();
+  EXPECT_EQ(Restore(restored, image, &RecordExtensionName, &calls).status, 0) << restored.err();
   EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
 
   // One name without its ";" is one call with the whole list.
@@ -389,12 +393,12 @@ TEST(StateImage, TheExtensionListNamesEachExtensionOfEveryApplicationOnce) {
   image.fields[2] = "a";
   calls.clear();
   TestFramework one(0, false);
-  EXPECT_EQ(Restore(one, image, &RecordName, &calls).status, 0);
+  EXPECT_EQ(Restore(one, image, &RecordExtensionName, &calls).status, 0);
   EXPECT_EQ(calls, std::vector<std::string>{"a"});
 
   // Without a loader the image is refused before anything changes.
   TestFramework none(0, false);
-  const int32_t kept = Started(none, kApp);
+  const int32_t kept = StartSaved(none, kStateApp);
   none.clearOutput();
   EXPECT_EQ(Restore(none, image).status, kIllegal);
   EXPECT_EQ(Ids(none), std::vector<int32_t>{kept});
@@ -485,7 +489,7 @@ TEST(StateImage, EachCorruptionIsRefusedAndLeavesAnEmptyFrameworkThatLoadsApplic
       {"a record field of one word more", [](Image& i) { i.fields[kRecordField] += "xxxx"; }, kInit},
   };
   TestFramework source;
-  Started(source, kApp);
+  StartSaved(source, kStateApp);
   const Image sound = Save(source);
   for (const Corruption& c : corruptions) {
     Image image = sound;
@@ -499,7 +503,7 @@ TEST(StateImage, EachCorruptionIsRefusedAndLeavesAnEmptyFrameworkThatLoadsApplic
     EXPECT_EQ(fw.out(), "") << c.what;
     EXPECT_TRUE(CheckVariableStore(FrameworkVariableStore(fw.ctx()))) << c.what;
     // A load into it works.
-    Started(fw, kApp);
+    StartSaved(fw, kStateApp);
     EXPECT_EQ(fw.out(), "init\ndraw 1 2\n") << c.what;
   }
   // A stream that ends at any field: 306 while the header, the list or
@@ -511,14 +515,14 @@ TEST(StateImage, EachCorruptionIsRefusedAndLeavesAnEmptyFrameworkThatLoadsApplic
     TestFramework fw;
     const int expected = k == kTrailerField ? 0 : k <= kEngineHeaderField ? kEndOfFile : kInit;
     EXPECT_EQ(Restore(fw, image).status, expected) << "ends before field " << k;
-    Started(fw, kApp);
+    StartSaved(fw, kStateApp);
   }
 }
 
 // The image in a file after other bytes, read through the image stream.
 TEST(StateImage, AnImageAppendedToAFileIsFoundByItsLastFourBytes) {
   TestFramework fw;
-  Started(fw, kApp);
+  StartSaved(fw, kStateApp);
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   std::fputs("runtime bytes", file);
@@ -551,7 +555,8 @@ TEST(StateImage, AnImageAppendedToAFileIsFoundByItsLastFourBytes) {
 TEST(StateImage, TheHostRecordsTheListedExtensionsAndKeepsItsTablesWhenTheyAreMissing) {
   std::vector<std::string> names;
   TestFramework fw;
-  Started(fw, "extension \"plotting\"\nextension \"solver\"\nvariable x\ninit x = 1\n", &RecordName, &names);
+  StartSaved(fw, "extension \"plotting\"\nextension \"solver\"\nvariable x\ninit x = 1\n",
+             &RecordExtensionName, &names);
   std::FILE* file = std::tmpfile();
   ASSERT_EQ(SaveStateImage(fw.holder(), 4 << 20, "", 0, true, &WriteImageField, &SeekImageStream, file), 0);
   std::rewind(file);

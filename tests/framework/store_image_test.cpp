@@ -58,18 +58,18 @@ std::string Describe(uint8_t* s) {
   return out;
 }
 
-struct Image {
+struct StoredImage {
   StoreImageSizes sizes;
   std::vector<uint8_t> bytes;
 };
 
-Image Save(uint8_t* s) {
-  Image image{MeasureVariableStore(s), {}};
+StoredImage SaveStore(uint8_t* s) {
+  StoredImage image{MeasureVariableStore(s), {}};
   EXPECT_EQ(SaveVariableStore(s, image.sizes, AppendImageBytes, &image.bytes), 0);
   return image;
 }
 
-int Load(StoreArea& area, const Image& image, int readsLeft = 1000) {
+int LoadStore(StoreArea& area, const StoredImage& image, int readsLeft = 1000) {
   ImageSource source{&image.bytes, 0, readsLeft};
   return LoadVariableStore(area.s(), image.sizes, ReadImageBytes, &source);
 }
@@ -105,12 +105,12 @@ TEST(StoreImage, ASavedStoreLoadsIntoALargerAreaWithTheRestFree) {
     StoreArea a(65536);
     Populate(a.s());
     const std::string before = Describe(a.s());
-    const Image image = Save(a.s());
+    const StoredImage image = SaveStore(a.s());
     EXPECT_EQ(image.bytes.size(), size_t(image.sizes.headBytes) + 8 * size_t(image.sizes.dataCells));
     EXPECT_EQ(image.sizes.entryCount, 2);
     StoreArea b(areaSize);
     EXPECT_EQ(LoadVariableStore(b.s(), image.sizes, nullptr, nullptr), 0) << areaSize;
-    ASSERT_EQ(Load(b, image), 0) << areaSize;
+    ASSERT_EQ(LoadStore(b, image), 0) << areaSize;
     EXPECT_EQ(Describe(b.s()), before) << areaSize;
     EXPECT_TRUE(CheckVariableStore(b.s())) << areaSize;
     const StoreHeader& h = b.header();
@@ -139,7 +139,7 @@ TEST(StoreImage, MeasuringACollapsedStoreCountsItsLiveCells) {
   for (int32_t id : {4, 9}) EXPECT_EQ(store::FindEntry(a.s(), id).head().rowsInUse, 1);
   // The saved header describes the saved store; the area's own is kept.
   const StoreHeader kept = a.header();
-  Image image{sizes, {}};
+  StoredImage image{sizes, {}};
   ASSERT_EQ(SaveVariableStore(a.s(), sizes, AppendImageBytes, &image.bytes), 0);
   StoreHeader saved;
   std::memcpy(&saved, image.bytes.data(), sizeof saved);
@@ -173,19 +173,19 @@ TEST(StoreImage, AStoreTooLargeForTheAreaAsksForMore) {
   StoreArea a(65536);
   Populate(a.s());
   ASSERT_EQ(Put(a.s(), 4, 0, 111, 1000, 77), 0);
-  const Image image = Save(a.s());
+  const StoredImage image = SaveStore(a.s());
   ASSERT_GT(image.sizes.dataCells, 900);
   StoreArea b(8192);
   const std::vector<uint64_t> before = b.cells;
   EXPECT_EQ(LoadVariableStore(b.s(), image.sizes, nullptr, nullptr), kVariableTooLargeForUndo);
-  EXPECT_EQ(Load(b, image), kVariableTooLargeForUndo);
+  EXPECT_EQ(LoadStore(b, image), kVariableTooLargeForUndo);
   EXPECT_TRUE(b.cells == before);
 }
 
 TEST(StoreImage, MalformedSizesAndFailedReadsLeaveAnEmptyStore) {
   StoreArea a(65536);
   Populate(a.s());
-  const Image image = Save(a.s());
+  const StoredImage image = SaveStore(a.s());
   struct Case {
     const char* what;
     StoreImageSizes sizes;
@@ -215,7 +215,7 @@ TEST(StoreImage, MalformedSizesAndFailedReadsLeaveAnEmptyStore) {
 // A small saved store: entry 1 with variables 109 and 110 and two rows; the
 // first value (3 cells, at cell 0) is in both rows, the second (2 cells, at
 // cell 4) in row 1 only. Word w of the directory lies at byte 28 + 4w.
-Image SmallImage() {
+StoredImage SmallImage() {
   StoreArea a(16384);
   EXPECT_EQ(AddStoreEntry(a.s(), 1), 0);
   EXPECT_EQ(DeclareStoreVariable(a.s(), 1, 109, false), 0);
@@ -224,56 +224,61 @@ Image SmallImage() {
   EXPECT_EQ(Put(a.s(), 1, 0, 109, 3, 1), 0);
   EXPECT_EQ(PushSnapshot(a.s(), 1, 5), 0);
   EXPECT_EQ(Put(a.s(), 1, 0, 110, 2, 2), 0);
-  return Save(a.s());
+  return SaveStore(a.s());
 }
 
-void SetWord(Image& image, int64_t byte, int32_t value) { std::memcpy(&image.bytes[size_t(byte)], &value, 4); }
+void SetWord(StoredImage& image, int64_t byte, int32_t value) {
+  std::memcpy(&image.bytes[size_t(byte)], &value, 4);
+}
 int64_t DirectoryWord(int32_t w) { return 28 + 4 * w; }
 int64_t HandleWord(int32_t row, int32_t variable) { return DirectoryWord(9 + 3 * row + 1 + variable); }
-int64_t CellWord(const Image& image, int32_t cell, int32_t half) {
+int64_t CellWord(const StoredImage& image, int32_t cell, int32_t half) {
   return image.sizes.headBytes + 8 * cell + 4 * half;
 }
 
 TEST(StoreImage, EachKindOfCorruptionIsRefused) {
-  const Image sound = SmallImage();
+  const StoredImage sound = SmallImage();
   ASSERT_EQ(sound.sizes.dataCells, 7);
   ASSERT_EQ(sound.sizes.headBytes, 28 + 4 * (5 + 4 + 16 * 3));
   struct Case {
     const char* what;
-    std::function<void(Image&)> corrupt;
+    std::function<void(StoredImage&)> corrupt;
   } cases[] = {
-      {"depth other than 16", [](Image& i) { SetWord(i, 4, 15); }},
-      {"entry longer than its parts", [](Image& i) { SetWord(i, DirectoryWord(0), 58); }},
-      {"entry past the directory", [](Image& i) { SetWord(i, DirectoryWord(0), 100000); }},
-      {"one variable more", [](Image& i) { SetWord(i, DirectoryWord(2), 3); }},
-      {"negative variable count", [](Image& i) { SetWord(i, DirectoryWord(2), -1); }},
-      {"no row in use", [](Image& i) { SetWord(i, DirectoryWord(3), 0); }},
-      {"seventeen rows in use", [](Image& i) { SetWord(i, DirectoryWord(3), 17); }},
-      {"current row past the rows in use", [](Image& i) { SetWord(i, DirectoryWord(4), 2); }},
-      {"negative current row", [](Image& i) { SetWord(i, DirectoryWord(4), -1); }},
-      {"a variable declared twice", [](Image& i) { SetWord(i, DirectoryWord(7), 109); }},
-      {"unknown variable flags", [](Image& i) { SetWord(i, DirectoryWord(6), 2); }},
-      {"handle into a block's data", [](Image& i) { SetWord(i, HandleWord(1, 1), 5); }},
-      {"handle past the heap", [](Image& i) { SetWord(i, HandleWord(1, 1), 100000); }},
-      {"handle below the marks", [](Image& i) { SetWord(i, HandleWord(0, 0), -4); }},
-      {"handle naming a block that is free", [](Image& i) { SetWord(i, CellWord(i, 4, 0), 0); }},
-      {"a value in a row past the ones in use", [](Image& i) { SetWord(i, HandleWord(5, 0), 0); }},
-      {"count above the handles", [](Image& i) { SetWord(i, CellWord(i, 0, 0), 3); }},
-      {"count below the handles", [](Image& i) { SetWord(i, CellWord(i, 0, 0), 1); }},
-      {"a block in use that no handle names", [](Image& i) { SetWord(i, HandleWord(1, 1), -2); }},
-      {"negative cell count", [](Image& i) { SetWord(i, CellWord(i, 4, 1), -1); }},
-      {"block past the heap", [](Image& i) { SetWord(i, CellWord(i, 4, 1), 100000); }},
+      {"depth other than 16", [](StoredImage& i) { SetWord(i, 4, 15); }},
+      {"entry longer than its parts", [](StoredImage& i) { SetWord(i, DirectoryWord(0), 58); }},
+      {"entry past the directory", [](StoredImage& i) { SetWord(i, DirectoryWord(0), 100000); }},
+      {"one variable more", [](StoredImage& i) { SetWord(i, DirectoryWord(2), 3); }},
+      {"negative variable count", [](StoredImage& i) { SetWord(i, DirectoryWord(2), -1); }},
+      {"no row in use", [](StoredImage& i) { SetWord(i, DirectoryWord(3), 0); }},
+      {"seventeen rows in use", [](StoredImage& i) { SetWord(i, DirectoryWord(3), 17); }},
+      {"current row past the rows in use", [](StoredImage& i) { SetWord(i, DirectoryWord(4), 2); }},
+      {"negative current row", [](StoredImage& i) { SetWord(i, DirectoryWord(4), -1); }},
+      {"a variable declared twice", [](StoredImage& i) { SetWord(i, DirectoryWord(7), 109); }},
+      {"unknown variable flags", [](StoredImage& i) { SetWord(i, DirectoryWord(6), 2); }},
+      {"handle into a block's data", [](StoredImage& i) { SetWord(i, HandleWord(1, 1), 5); }},
+      {"handle past the heap", [](StoredImage& i) { SetWord(i, HandleWord(1, 1), 100000); }},
+      {"handle below the marks", [](StoredImage& i) { SetWord(i, HandleWord(0, 0), -4); }},
+      {"handle naming a block that is free",
+       [](StoredImage& i) { SetWord(i, CellWord(i, 4, 0), 0); }},
+      {"a value in a row past the ones in use",
+       [](StoredImage& i) { SetWord(i, HandleWord(5, 0), 0); }},
+      {"count above the handles", [](StoredImage& i) { SetWord(i, CellWord(i, 0, 0), 3); }},
+      {"count below the handles", [](StoredImage& i) { SetWord(i, CellWord(i, 0, 0), 1); }},
+      {"a block in use that no handle names",
+       [](StoredImage& i) { SetWord(i, HandleWord(1, 1), -2); }},
+      {"negative cell count", [](StoredImage& i) { SetWord(i, CellWord(i, 4, 1), -1); }},
+      {"block past the heap", [](StoredImage& i) { SetWord(i, CellWord(i, 4, 1), 100000); }},
   };
   for (const Case& c : cases) {
-    Image image = sound;
+    StoredImage image = sound;
     c.corrupt(image);
     StoreArea b(32768);
-    EXPECT_EQ(Load(b, image), kInit) << c.what;
+    EXPECT_EQ(LoadStore(b, image), kInit) << c.what;
     EXPECT_TRUE(CheckVariableStore(b.s())) << c.what;
     EXPECT_EQ(b.header().entryCount, 0) << c.what;
   }
   StoreArea b(32768);
-  EXPECT_EQ(Load(b, sound), 0);
+  EXPECT_EQ(LoadStore(b, sound), 0);
 }
 
 TEST(StoreImage, TheCheckRefusesABrokenHeaderOrHeapEnd) {

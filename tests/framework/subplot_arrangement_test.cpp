@@ -36,11 +36,11 @@ constexpr char kFourPlots[] =
     "figure \"A\"\ndraw plot([0 1])\nfigure \"B\"\ndraw plot([1 0])\n"
     "figure \"C\"\ndraw plot([1 1])\nfigure \"D\"\ndraw plot([0 0])\n";
 
-struct Grid {
+struct FourPlotGrid {
   TestFramework fw;
   int32_t id = -1;
   std::vector<int32_t> plots;  // A, B, C and D
-  Grid() {
+  FourPlotGrid() {
     const std::string text = kFourPlots;
     EXPECT_EQ(LoadAppText(fw.holder(), &id, "app", -1, nullptr, text.data(), static_cast<int32_t>(text.size()),
                           nullptr, 0, false, nullptr, nullptr),
@@ -91,7 +91,7 @@ struct Grid {
 const std::vector<int32_t> kUnmoved{0, 1, 2, 3};
 
 TEST(SubplotArrangement, ADragOntoTheNextCellSwapsOrCopies) {
-  Grid g;
+  FourPlotGrid g;
   ASSERT_EQ(g.Press(0), 0);
   EXPECT_EQ(g.DragTo(g.Centre(1)), 0);
   EXPECT_EQ(g.Release(), 0);
@@ -113,7 +113,7 @@ TEST(SubplotArrangement, MovesThatCannotHappen) {
   {
     // Two cells of a row, the second in the last column, dragged right: the
     // shift is reduced to nothing.
-    Grid g;
+    FourPlotGrid g;
     ASSERT_EQ(g.Press(1), 0);
     ASSERT_EQ(g.Release(), 0);
     EXPECT_EQ(g.Press(0, true), kNoDragFollows);
@@ -126,7 +126,7 @@ TEST(SubplotArrangement, MovesThatCannotHappen) {
   }
   {
     // "noplotchoice": select-mode drags change nothing.
-    Grid g;
+    FourPlotGrid g;
     g.record()->userInterfaceOptions |= 4;
     ASSERT_EQ(g.Press(0), 0);
     EXPECT_EQ(g.DragTo(g.Centre(1)), 0);
@@ -137,7 +137,7 @@ TEST(SubplotArrangement, MovesThatCannotHappen) {
 }
 
 TEST(SubplotArrangement, BackAndForthPermutesOncePerCrossing) {
-  Grid g;
+  FourPlotGrid g;
   ASSERT_EQ(g.Press(0), 0);
   ASSERT_EQ(g.DragTo(g.Centre(1)), 0);
   EXPECT_EQ(g.Plots(), (std::vector<int32_t>{1, 0, 2, 3}));
@@ -157,7 +157,7 @@ TEST(SubplotArrangement, BackAndForthPermutesOncePerCrossing) {
 }
 
 TEST(SubplotArrangement, APressAndReleaseInTheCellLeavesNoUndoStep) {
-  Grid g;
+  FourPlotGrid g;
   ASSERT_EQ(g.Press(0), 0);
   ASSERT_EQ(g.DragTo(g.Centre(1)), 0);
   ASSERT_EQ(g.Release(), 0);

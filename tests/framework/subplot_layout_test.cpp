@@ -34,7 +34,7 @@ void MarkSubplots(InstanceRecord* r) {
   for (int k = 0; k < kInstanceSubplots; ++k) r->subplots[k].plot = 100 + k;
 }
 
-std::vector<int32_t> Plots(const InstanceRecord* r, int count) {
+std::vector<int32_t> PlotIds(const InstanceRecord* r, int count) {
   std::vector<int32_t> plots;
   for (int k = 0; k < count; ++k) plots.push_back(r->subplots[k].plot);
   return plots;
@@ -116,7 +116,7 @@ TEST(SubplotGrid, RecordsAreKeptOrCompacted) {
     r->selection = c.selection;
     SetSubplotGrid(app.ctx(), id, c.toRows, c.toColumns);
     r = app.Record(id);
-    EXPECT_EQ(Plots(r, static_cast<int>(c.expected.size())), c.expected) << c.name;
+    EXPECT_EQ(PlotIds(r, static_cast<int>(c.expected.size())), c.expected) << c.name;
     EXPECT_EQ(r->rows * 100 + r->columns, c.toRows * 100 + c.toColumns) << c.name;
     EXPECT_EQ(r->freeLayout, 0) << c.name;
     EXPECT_EQ(r->selection, 0) << c.name;
@@ -142,7 +142,7 @@ TEST(SubplotGrid, TheSameGridChangesNothing) {
   EXPECT_EQ(r->selection, 0b0101);
   EXPECT_EQ(r->changeFlags, 0);
   EXPECT_EQ(app.ctx()->commandSubplot, 3);
-  EXPECT_EQ(Plots(r, 4), (std::vector<int32_t>{100, 101, 102, 103}));
+  EXPECT_EQ(PlotIds(r, 4), (std::vector<int32_t>{100, 101, 102, 103}));
   // A changed grid starts over: no selection, command subplot 0, redraw.
   SetSubplotGrid(app.ctx(), id, 1, 2);
   EXPECT_EQ(r->changeFlags & kChangeRedraw, kChangeRedraw);

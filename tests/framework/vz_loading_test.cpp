@@ -18,7 +18,8 @@ namespace {
 
 using test::TestFramework;
 
-int Load(TestFramework& fw, const std::string& text, const char* name, bool keepSource, int32_t* id) {
+int LoadStatus(TestFramework& fw, const std::string& text, const char* name, bool keepSource,
+               int32_t* id) {
   return LoadAppText(fw.holder(), id, name, -1, nullptr, text.data(), static_cast<int32_t>(text.size()), nullptr, 0,
                      keepSource, nullptr, nullptr);
 }
@@ -124,7 +125,8 @@ TEST(Vzload, ACommandLineThatRanOutOfRecordsRoomRunsAgainAfterGrowth) {
 TEST(Vzload, SandboxedCodeLoadsASandboxedInstance) {
   TestFramework fw(0, false, true);
   int32_t id = -1;
-  ASSERT_EQ(Load(fw, "variable n\ninit vzload('title \"inner\"')", "outer", false, &id), 0) << fw.err();
+  ASSERT_EQ(LoadStatus(fw, "variable n\ninit vzload('title \"inner\"')", "outer", false, &id), 0)
+      << fw.err();
   FindInstanceRecord(fw.ctx(), id)->sandbox = 1;
   ASSERT_EQ(fw.Run([&](FrameworkContext*) { return 0; }), 0);
   // The outer instance's init handler runs sandboxed; what it loads is too.
@@ -159,7 +161,9 @@ TEST(VzParserNotifications, ALoadReportsItsProgress) {
   notes.clear();
   SetHostNotifyCallback(FrameworkInterp(fw.ctx()), &RecordNotification, nullptr);
   int32_t id = -1;
-  ASSERT_EQ(Load(fw, "title \"T\"\nvariable a\nfigure \"F\"\nmousedown 3 a = 1\ninit disp(1)", "app", false, &id), 0);
+  ASSERT_EQ(LoadStatus(fw, "title \"T\"\nvariable a\nfigure \"F\"\nmousedown 3 a = 1\ninit disp(1)",
+                       "app", false, &id),
+            0);
   const std::vector<std::string> expected = {
       "128 0 0 T", "133 0 0 F", "130 0 1", "132 0 1 a", "131 1 1", "56 0 1 3", "129 4 0 mousedown", "134 0 0",
       "130 0 1",   "131 0 1",   "129 3 0 init", "132 0 1 a", "99 1 0 $vzvar", "46 0 0",
@@ -168,7 +172,7 @@ TEST(VzParserNotifications, ALoadReportsItsProgress) {
   notes.clear();
   TestFramework script;
   SetHostNotifyCallback(FrameworkInterp(script.ctx()), &RecordNotification, nullptr);
-  ASSERT_EQ(Load(script, "x = 1;", "s", false, &id), 0);
+  ASSERT_EQ(LoadStatus(script, "x = 1;", "s", false, &id), 0);
   EXPECT_EQ(notes, (std::vector<std::string>{"135 0 0", "136 0 0"}));
   SetHostNotifyCallback(FrameworkInterp(script.ctx()), nullptr, nullptr);
 }
@@ -187,8 +191,10 @@ TEST(ReadAppLibrary, ServesTheFunctionBlocksOfTheNamedApplication) {
   TestFramework fw(0, false);
   const std::string app = "title \"a\"\n\nfunctions {@\nfunction r = one\n  r = 1;\n@}\n";
   int32_t id = -1;
-  ASSERT_EQ(Load(fw, app, "app", true, &id), 0);
-  ASSERT_EQ(Load(fw, "title \"b\"\nfunctions {@\nfunction r = two\n  r = 2;\n@}\n", "application", true, &id), 0);
+  ASSERT_EQ(LoadStatus(fw, app, "app", true, &id), 0);
+  ASSERT_EQ(LoadStatus(fw, "title \"b\"\nfunctions {@\nfunction r = two\n  r = 2;\n@}\n",
+                       "application", true, &id),
+            0);
   struct LibraryCase {
     const char* name;
     const char* suffix;
@@ -216,7 +222,7 @@ TEST(ReadAppLibrary, ServesTheFunctionBlocksOfTheNamedApplication) {
   }
   // A name that continues the application's with a full stop matches.
   TestFramework dotted(0, false);
-  ASSERT_EQ(Load(dotted, app, "app.x", true, &id), 0);
+  ASSERT_EQ(LoadStatus(dotted, app, "app.x", true, &id), 0);
   std::string text;
   int line = 0;
   EXPECT_EQ(ReadLibrary(dotted, "_VZ_app", "oxl", &text, &line, nullptr), 0);

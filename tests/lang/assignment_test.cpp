@@ -73,7 +73,7 @@ test::OxeOutcome RunLines(test::TestEngine& engine, test::OxeSession& session,
 }
 
 // Every table of this file runs statement by statement.
-void RunCases(const auto& cases) {
+void RunAssignmentCases(const auto& cases) {
   test::LangRun how;
   how.run = RunLines;
   test::RunLangCases(cases, how);
@@ -93,7 +93,7 @@ TEST(Assignment, CreationOfVariables) {
       {"a = int8([]); a(:) = [1 2]", "a =\n1x2 int8 array\n    1    2\n"},
       {"c = {}; c(:) = {1, 2}", "c =\n {1,2}\n"},
   };
-  RunCases(cases);
+  RunAssignmentCases(cases);
 }
 
 // The rows of growth and assignment into arrays.
@@ -130,7 +130,7 @@ TEST(Assignment, GrowthAndAssignmentOfArrays) {
       {"a = [1 2]; a(0) = 1", "", kIndexOutOfRange, "Index out of range (0) for variable 'a'"},
       {"a = [1 2]; a(1.5) = 1", "", 28, "Non-integer index for variable 'a'"},
   };
-  RunCases(cases);
+  RunAssignmentCases(cases);
 }
 
 // The rows of deletion from arrays.
@@ -152,7 +152,7 @@ TEST(Assignment, DeletionFromArrays) {
       {"a = [1 2 3] + 1i; a(2) = []", "a =\n       1 +      1j       3 +      1j\n"},
       {"a = int16([5 6 7]); a(1) = []", "a =\n1x2 int16 array\n      6      7\n"},
   };
-  RunCases(cases);
+  RunAssignmentCases(cases);
 }
 
 // Lists, cell arrays and structure arrays.
@@ -183,7 +183,7 @@ TEST(Assignment, ListsCellsAndStructures) {
       {"s.a = {}; s.a{2} = 'z';\ns.a", "ans =\n {[],'z'}\n"},
       {"c = {}; c{2, 2} = 1;\nsize(c)", "ans =\n         2         2\n"},
   };
-  RunCases(cases);
+  RunAssignmentCases(cases);
 }
 
 // A list that a parenthesis assignment grows becomes a cell array; one that
@@ -202,7 +202,7 @@ TEST(Assignment, GrownListsBecomeCellArrays) {
       {"c = {1, 2}; c(end+1) = {3};\nclass(c)\nnumel(c)", "ans =\ncell\nans =\n         3\n"},
       {"c = {1, 2}; c(4) = {5, 6}", "", 42},
   };
-  RunCases(cases);
+  RunAssignmentCases(cases);
 }
 
 // An assignment into an element that exists keeps what it holds; only what
@@ -220,7 +220,7 @@ TEST(Assignment, ExistingElementsKeepTheirContent) {
       {"x = ''; x(3) = 'c';\ndouble(x)", "ans =\n         0         0        99\n"},
       {"x = 3; x{2} = 1", "", 38},
   };
-  RunCases(cases);
+  RunAssignmentCases(cases);
 }
 
 // A nested element that grows moves the whole variable and keeps every
@@ -234,7 +234,7 @@ TEST(Assignment, NestedGrowthKeepsEnclosingSizes) {
       {"s.a = 1;\ns.b = 'text';\ns.a = [];\ns.b", "ans =\ntext\n"},
       {"c = {1, 2, 3};\nc{2} = zeros(1, 50);\nc{2} = 1;\nc{3}", "ans =\n         3\n"},
   };
-  RunCases(cases);
+  RunAssignmentCases(cases);
 }
 
 // A failing assignment leaves the variable as it was, and a variable it
@@ -244,7 +244,7 @@ TEST(Assignment, FailureLeavesNothingBehind) {
       {"x(0) = 5", "", kIndexOutOfRange},
       {"a = [1 2]; a(:) = [1 2 3]", "", 42},
   };
-  RunCases(cases);
+  RunAssignmentCases(cases);
   const char* undefinedAfter[] = {"x(0) = 5", "x{0} = 5", "x(1.5) = 1", "x.a(0) = 1",
                                   "x{2}.a(0) = 1", "x(2).a(0) = 1"};
   for (const char* text : undefinedAfter) {
@@ -281,7 +281,7 @@ TEST(Assignment, Subsasgn) {
       {"d.type = '[]'; d.subs = {1};\nsubsasgn([1 2], d, 9)", "", 108},
       {"d.type = '()'; d.subs = {3};\nsubsasgn({1}, d, 9)", "", kWrongTypeBuiltin},
   };
-  RunCases(cases);
+  RunAssignmentCases(cases);
 }
 
 // Appending keeps spare room in the variable's block: the block grows
@@ -301,7 +301,7 @@ TEST(Assignment, AppendsInPlace) {
       {"x = []; for k = 1:30, x(end+1) = k; end\nx(10:end) = [];\nx(end+1) = 1;\nsize(x)",
        "ans =\n         1        10\n"},
   };
-  RunCases(cases);
+  RunAssignmentCases(cases);
 }
 
 // Instruction 120 refuses what is not a reference on top: a value sequence
@@ -330,7 +330,7 @@ TEST(Assignment, CompiledCodeStoresOneValue) {
       {"e = {}; x = 1:3; x(2) = e{:}", "", 129},
       {"e = {7}; x = 1:3; x(2) = e{:}", "x =\n         1         7         3\n"},
   };
-  RunCases(cases);
+  RunAssignmentCases(cases);
 }
 
 TEST(Assignment, GlobalVariables) {
@@ -339,7 +339,7 @@ TEST(Assignment, GlobalVariables) {
        "g =\n         0         0         1         2\n"},
       {"global h; h.a{2} = 5;\nglobal h; h.a{2}", "ans =\n         5\n"},
   };
-  RunCases(cases);
+  RunAssignmentCases(cases);
 }
 
 // With the heap full, an assignment that must grow the variable answers 5

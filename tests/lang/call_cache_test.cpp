@@ -31,7 +31,7 @@ struct Step {
   void (*before)(TestEngine&) = nullptr;  // what the host changes first
 };
 
-void AddSources(TestEngine& engine) {
+void AddCallCacheSources(TestEngine& engine) {
   engine.addFunctionSource("f", "function y = f(x)\n  y = x + 1;\n");
   engine.addFunctionSource("g", "function r = g(x)\n  r = f(x);\n");
   engine.addFunctionSource("gh", "function r = gh(x)\n  r = h(x);\n");
@@ -53,7 +53,7 @@ void AddSources(TestEngine& engine) {
 template <size_t N>
 void RunSteps(const Step (&steps)[N]) {
   TestEngine engine;
-  AddSources(engine);
+  AddCallCacheSources(engine);
   OxeSession session(engine);
   for (const Step& step : steps) {
     if (step.before) step.before(engine);

@@ -19,7 +19,7 @@ namespace {
 using Case = test::LangCase;
 using test::TestEngine;
 
-void AddFunctions(TestEngine& engine) {
+void AddCallFrameFunctions(TestEngine& engine) {
   engine.addFunctionSource("two", "function [a, b] = two(x, y)\n  a = x;\n  b = y;\n");
   engine.addFunctionSource("cnt", "function r = cnt(a, b, c)\n  r = nargin;\n");
   engine.addFunctionSource("skip", "function r = skip(~, b)\n  r = b;\n");
@@ -55,7 +55,7 @@ TEST(CallFrames, PositionalCallsFillTheirInputs) {
       {"global g; g = 5; x = getg()", "x =\n         5\n"},
       {"[a, b] = vo(2)", "a =\n         1\nb =\n         2\n"},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddCallFrameFunctions);
 }
 
 TEST(CallFrames, CallsAndReturnsThatFailReportAsBefore) {
@@ -69,7 +69,7 @@ TEST(CallFrames, CallsAndReturnsThatFailReportAsBefore) {
       // After a failed call the caller goes on with its variables intact.
       {"s = 4; try, cnt(1, 2, 3, 4); catch, end; s = inc(s)", "s =\n         5\n"},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddCallFrameFunctions);
 }
 
 // Returns of one result: from the output's own block, asked for by a
@@ -77,7 +77,7 @@ TEST(CallFrames, CallsAndReturnsThatFailReportAsBefore) {
 // persistent, from a function with many locals, with no result asked for
 // and from an output never set, each with its result or error.
 void AddReturnFunctions(TestEngine& engine) {
-  AddFunctions(engine);
+  AddCallFrameFunctions(engine);
   engine.addFunctionSource("gout", "function g = gout(x)\n  global g\n  g = x * 2;\n");
   engine.addFunctionSource("pout",
                            "function p = pout(x)\n  persistent p\n  if isempty(p), p = 0; end\n"

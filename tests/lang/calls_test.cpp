@@ -16,7 +16,7 @@ namespace {
 
 using Case = test::LangCase;
 
-void AddSources(test::TestEngine& engine) {
+void AddCallSources(test::TestEngine& engine) {
   engine.addFunctionSource("sq", "function y = sq(x)\n  y = x * x;\n");
   engine.addFunctionSource("swap", "function [c, d] = swap(a, b)\n  c = b;\n  d = a;\n");
   engine.addFunctionSource("nargs", "function n = nargs(varargin)\n  n = length(varargin);\n");
@@ -30,7 +30,7 @@ void AddSources(test::TestEngine& engine) {
   engine.addFunctionSource("filesec", "function r = filesec(x)\n  r = sec(x);\n");
 }
 
-#define RUN_CASES(cases) test::RunLangCases(cases, &AddSources)
+#define RUN_CASES(cases) test::RunLangCases(cases, &AddCallSources)
 
 TEST(Calls, FevalCallsByName) {
   const Case cases[] = {
@@ -103,7 +103,7 @@ TEST(Calls, ARegisteredFunctionFileComesBeforeACommandLineFunction) {
   };
   RUN_CASES(cases);
   test::TestEngine engine;
-  AddSources(engine);
+  AddCallSources(engine);
   test::OxeSession session(engine);
   const char* steps[][2] = {
       {"disp(sq(3))", "         9\n"},
@@ -120,3 +120,5 @@ TEST(Calls, ARegisteredFunctionFileComesBeforeACommandLineFunction) {
 
 }  // namespace
 }  // namespace oxe
+
+#undef RUN_CASES

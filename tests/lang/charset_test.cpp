@@ -17,15 +17,15 @@
 namespace oxe {
 namespace {
 
-struct Case {
+struct CharsetCase {
   std::string text;
   std::string out;  // everything descriptor 1 receives
   int status = kOk;
   std::string err = "";  // a part of what descriptor 2 receives
 };
 
-void RunCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void RunCharsetCases(const std::vector<CharsetCase>& cases) {
+  for (const CharsetCase& c : cases) {
     test::TestEngine engine;
     test::OxeSession session(engine);
     const test::OxeOutcome run = session.Run(c.text);
@@ -36,7 +36,7 @@ void RunCases(const std::vector<Case>& cases) {
 }
 
 TEST(SourceCharset, LiteralsDecodeAsUtf8) {
-  RunCases({
+  RunCharsetCases({
       {"x = 'é' + 0", "x =\n       233\n"},
       {"x = '€' + 0", "x =\n      8364\n"},
       {"x = double('aé€')", "x =\n        97       233      8364\n"},
@@ -55,7 +55,7 @@ TEST(SourceCharset, LiteralsDecodeAsUtf8) {
 // Any byte that does not begin a valid sequence of those is dropped, and so
 // is every byte of a four-byte sequence (characters beyond 16 bits).
 TEST(SourceCharset, InvalidBytesAndLongSequencesAreDropped) {
-  RunCases({
+  RunCharsetCases({
       {"x = 'a\xFF" "b'", "x =\nab\n"},
       {"x = 'a\xE9" "b'", "x =\nab\n"},  // a Latin-1 byte is not UTF-8
       {"x = 'a\xC3'", "x =\na\n"},       // a sequence cut short by the quote
@@ -68,7 +68,7 @@ TEST(SourceCharset, InvalidBytesAndLongSequencesAreDropped) {
 // A string that must be a name holds a name's characters or names nothing:
 // its characters are never narrowed to bytes that spell another name.
 TEST(SourceCharset, NamesAreNeverNarrowed) {
-  RunCases({
+  RunCharsetCases({
       {"x = 1; clear('x\\u0100'); disp(x)", "         1\n"},
       {"x = 1; clear('x'); disp(x)", "", kUndefinedVariable, "'x'"},
       // Not an identifier (its third character is no ':'), so it is the message.

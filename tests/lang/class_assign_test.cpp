@@ -193,7 +193,7 @@ TEST(NativeClassDispatch, SuccessReleasesThePendingError) {
 
 // A class pt whose subsasgn stores the assigned value in x, and records
 // what it was given.
-constexpr char kPoint[] =
+constexpr char kAssigningPoint[] =
     "function r = pt::subsasgn(a, S, b)\n"
     "  a.x = b;\n"
     "  a.kind = S.type;\n"
@@ -204,19 +204,19 @@ constexpr char kPoint[] =
     "  r = a.x;\n"
     "endfunction\n";
 
-std::string WithPoint(const char* text) { return std::string(kPoint) + text; }
+std::string WithAssigningPoint(const char* text) { return std::string(kAssigningPoint) + text; }
 
 TEST(UserClassAssignment, IndexedAssignmentGoesThroughSubsasgn) {
   const std::string texts[] = {
-      WithPoint("p = class(struct('x', 3, 'kind', '', 'count', 0), 'pt'); p(2) = 5;"
-                " s = struct(p); disp(s.x); disp(s.kind); disp(s.count)"),
-      WithPoint("p = class(struct('x', 3, 'kind', '', 'count', 0), 'pt'); p(2, :) = 7;"
-                " s = struct(p); disp(s.x); disp(s.count); disp(class(p))"),
-      WithPoint("p = class(struct('x', 3, 'kind', '', 'count', 0), 'pt'); p{2} = 6;"
-                " s = struct(p); disp(s.x); disp(s.kind); disp(s.count)"),
+      WithAssigningPoint("p = class(struct('x', 3, 'kind', '', 'count', 0), 'pt'); p(2) = 5;"
+                         " s = struct(p); disp(s.x); disp(s.kind); disp(s.count)"),
+      WithAssigningPoint("p = class(struct('x', 3, 'kind', '', 'count', 0), 'pt'); p(2, :) = 7;"
+                         " s = struct(p); disp(s.x); disp(s.count); disp(class(p))"),
+      WithAssigningPoint("p = class(struct('x', 3, 'kind', '', 'count', 0), 'pt'); p{2} = 6;"
+                         " s = struct(p); disp(s.x); disp(s.kind); disp(s.count)"),
       // A field: S.subs is the name, a string of one row.
-      WithPoint("p = class(struct('x', 3, 'kind', '', 'count', 0), 'pt'); p.abc = 8;"
-                " s = struct(p); disp(s.x); disp(s.kind); disp(s.count)"),
+      WithAssigningPoint("p = class(struct('x', 3, 'kind', '', 'count', 0), 'pt'); p.abc = 8;"
+                         " s = struct(p); disp(s.x); disp(s.kind); disp(s.count)"),
   };
   const char* outs[] = {"         5\n()\n         1\n", "         7\n         2\npt\n",
                         "         6\n{}\n         1\n", "         8\n.\n         3\n"};

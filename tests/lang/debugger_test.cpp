@@ -195,3 +195,5 @@ TEST(Debugger, PauseStopsAtOnce) {
 
 }  // namespace
 }  // namespace oxe
+
+#undef RUN_CASES

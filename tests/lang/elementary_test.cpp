@@ -218,3 +218,6 @@ TEST(ElementaryLanguage, OtherArraysRunAgainAsDouble) {
 
 }  // namespace
 }  // namespace oxe
+
+#undef RUN_CASES
+#undef DIFF

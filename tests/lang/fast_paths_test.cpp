@@ -26,7 +26,7 @@ using test::TestEngine;
 
 constexpr int kNonIntegerIndex = 28;
 
-void AddFunctions(TestEngine& engine) {
+void AddFastPathFunctions(TestEngine& engine) {
   engine.addFunctionSource("inc", "function y = inc(x)\n  y = x + 1;\n");
   engine.addFunctionSource("fib",
                            "function r = fib(n)\n  if n < 2\n    r = n;\n  else\n"
@@ -67,9 +67,9 @@ void AddFunctions(TestEngine& engine) {
 // Runs the table as the loop runs it, then through the general path alone.
 template <size_t N>
 void RunBothWays(const Case (&cases)[N]) {
-  test::RunLangCases(cases, &AddFunctions);
+  test::RunLangCases(cases, &AddFastPathFunctions);
   test::LangRun general;
-  general.setUp = [](TestEngine& engine, test::OxeSession&) { AddFunctions(engine); };
+  general.setUp = [](TestEngine& engine, test::OxeSession&) { AddFastPathFunctions(engine); };
   general.run = [](TestEngine&, test::OxeSession& session, const std::string& text) {
     SetFastPathsEnabled(false);
     SetScalarRunsEnabled(false);

@@ -105,3 +105,5 @@ TEST(Faults, AWholeNumberPrintsAllItsDigitsUnderDAndI) {
 
 }  // namespace
 }  // namespace oxe
+
+#undef RUN_CASES

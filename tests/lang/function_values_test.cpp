@@ -136,7 +136,7 @@ TEST(Exist, UserFunctionsOnlyOnceCompiled) {
 
 
 // Function files the cases below call.
-void AddFunctions(test::TestEngine& engine) {
+void AddFunctionValueFunctions(test::TestEngine& engine) {
   engine.addFunctionSource("twoout", "function [u, v] = twoout(x)\n  u = x + 1;\n  v = 10 * x;\n");
   engine.addFunctionSource("cellsum",
                            "function r = cellsum(c)\n  r = sum(cellfun(@(y) 2 * y, c));\n");
@@ -175,7 +175,7 @@ TEST(AnonymousFunctions, CaptureCallAndDisplay) {
       {"x = fun2str(@(x) x + 1)", "x =\nfunction y=f(x);y=x+1;\n"},
       {"x = isfun(@(x) 1)", "x =\ntrue\n"},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddFunctionValueFunctions);
 }
 
 TEST(AnonymousFunctions, Refusals) {
@@ -191,7 +191,7 @@ TEST(AnonymousFunctions, Refusals) {
       {"f = @(x) x(5); try, y = f(1); catch, disp('caught'), end; z = 1",
        "caught\nz =\n         1\n"},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddFunctionValueFunctions);
 }
 
 // An anonymous function is compiled into half of the free data stack, its
@@ -256,7 +256,7 @@ TEST(Inline, ExpressionsAndFunctionTexts) {
       {"f = inline(3)", "", kWrongTypeBuiltin},
       {"f = inline('x +* 2'); y = 1", "", kUnrecognizedToken},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddFunctionValueFunctions);
 }
 
 TEST(Deal, CopiesAndSelections) {
@@ -284,7 +284,7 @@ TEST(Apply, CallsOnceWithTheListsElements) {
       {"r = apply(@plus, {1}, 1, 2)", "", kWrongTypeBuiltin},
       {"r = apply(@(x) x(5), {1})", "", kIndexOutOfRange},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddFunctionValueFunctions);
 }
 
 TEST(Cellfun, GathersScalarsIntoAnArray) {
@@ -322,7 +322,7 @@ TEST(Cellfun, GathersScalarsIntoAnArray) {
        "caught\nc =\n         1         2         3\n"},
       {"c = cellfun(@failslate, {1, 2, 3, 4})", "", kIndexOutOfRange},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddFunctionValueFunctions);
 }
 
 // An error in the called function, caught by the caller, leaves none of the
@@ -331,7 +331,7 @@ TEST(Cellfun, GathersScalarsIntoAnArray) {
 TEST(Cellfun, AnErrorLeavesNoWorkValues) {
   auto stackAfter = [](const char* function) {
     test::TestEngine engine;
-    AddFunctions(engine);
+    AddFunctionValueFunctions(engine);
     test::OxeSession session(engine);
     const std::string text = std::string("for k = 1:20, try, c = cellfun(@") + function +
                              ", {1, 2, 3, 4, 5}); catch, end, end; x = 1;";
@@ -354,7 +354,7 @@ TEST(Arrayfun, GathersEachOutput) {
       {"c = arrayfun(@(x) x * 2, {1, 2})", "c =\n         2         4\n"},
       {"c = arrayfun(@(x, y) x, [1 2], [1 2 3])", "", kIncompatibleSize},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddFunctionValueFunctions);
 }
 
 TEST(Map, GathersListsOfAnyValues) {
@@ -366,7 +366,7 @@ TEST(Map, GathersListsOfAnyValues) {
       {"c = map(@(x) x, {1, 2}, {1, 2, 3})", "", kIncompatibleSize},
       {"c = map(@(x) cellsum(x), {{1}, {2, 3}})", "c =\n {2,10}\n"},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddFunctionValueFunctions);
 }
 
 TEST(Fevalx, ExpandsToACommonSize) {
@@ -379,7 +379,7 @@ TEST(Fevalx, ExpandsToACommonSize) {
       {"c = fevalx(@(a, b) a, {1}, [1 2])", "", kWrongTypeBuiltin},
       {"c = fevalx(3, 1)", "", kWrongTypeBuiltin},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddFunctionValueFunctions);
 }
 
 TEST(Split, DropsEmptyPieces) {

@@ -43,7 +43,7 @@ void SetVariable(test::TestEngine& engine, test::OxeSession& session, const std:
 }
 
 // Runs a table with the host-built variables stored before each case.
-void RunCases(const Variables& variables, const auto& cases) {
+void RunIndexingCases(const Variables& variables, const auto& cases) {
   test::LangRun how;
   how.setUp = [&variables](test::TestEngine& engine, test::OxeSession& session) {
     for (const auto& [name, value] : variables) SetVariable(engine, session, name, value);
@@ -64,7 +64,7 @@ TEST(Indexing, StorageOrderFromLiterals) {
       {"a = [1 2; 3 4]; a(:)", "ans =\n         1\n         2\n         3\n         4\n"},
       {"a = [1 2; 3 4]; a(end)", "ans =\n         4\n"},
   };
-  RunCases({}, cases);
+  RunIndexingCases({}, cases);
 }
 
 // Reading arrays, lists and cell arrays written as literals.
@@ -114,7 +114,7 @@ TEST(Indexing, ReadsOfLiterals) {
       {"c = {1, 'two', 3}; subsref(c, 2)", "ans =\ntwo\n"},
       {"subsref([1 2 3], 4)", "", kIndexOutOfRange, "Index out of range"},
   };
-  RunCases({}, cases);
+  RunIndexingCases({}, cases);
 }
 
 TEST(Indexing, LinearIndicesRunInStorageOrder) {
@@ -125,7 +125,7 @@ TEST(Indexing, LinearIndicesRunInStorageOrder) {
       {"a(2, 1)", "ans =\n         3\n"},
       {"b = a(:)", "b =\n         1\n         2\n         3\n         4\n"},
   };
-  RunCases(vars, cases);
+  RunIndexingCases(vars, cases);
 }
 
 TEST(Indexing, ArrayReads) {
@@ -173,7 +173,7 @@ TEST(Indexing, ArrayReads) {
        "ans =\n         6\n"},
       {"function y = f(v)\ny = v(end - 1);\nendfunction\nf(7:9)", "ans =\n         8\n"},
   };
-  RunCases(vars, cases);
+  RunIndexingCases(vars, cases);
 }
 
 // end counts the values already pushed for the index it belongs to, also
@@ -211,7 +211,7 @@ TEST(Indexing, IndexKeywordsInEachPosition) {
       {"x = end", "", kMisplacedEnd, ""},
       {"a(1, matrixrow)", "", kWrongIndex, ""},
   };
-  RunCases(vars, cases);
+  RunIndexingCases(vars, cases);
 }
 
 TEST(Indexing, ArrayReadErrorsNameTheVariable) {
@@ -238,7 +238,7 @@ TEST(Indexing, ArrayReadErrorsNameTheVariable) {
       {"function y = f()\ny = 3;\nendfunction\nf(){1}", "", kWrongTypeBuiltin, "Wrong type"},
       {"function y = f()\ny = 3;\nendfunction\nf()(1)", "ans =\n         3\n"},
   };
-  RunCases(vars, cases);
+  RunIndexingCases(vars, cases);
 }
 
 TEST(Indexing, ListsAndCellArrays) {
@@ -280,7 +280,7 @@ TEST(Indexing, ListsAndCellArrays) {
       {"c(1)", "ans =\n {10}\n"},
       {"c2(4)", "ans =\n {4}\n"},
   };
-  RunCases(vars, cases);
+  RunIndexingCases(vars, cases);
 }
 
 TEST(Indexing, Structures) {
@@ -326,7 +326,7 @@ TEST(Indexing, Structures) {
       // Reading leaves the variable as it was.
       {"s.f; s", "s =\nf: 7\ng: 'gg'\n"},
   };
-  RunCases(vars, cases);
+  RunIndexingCases(vars, cases);
 }
 
 }  // namespace

@@ -236,3 +236,5 @@ TEST(Language, FunctionFromSource) {
 
 }  // namespace
 }  // namespace oxe
+
+#undef RUN_CASES

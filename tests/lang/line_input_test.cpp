@@ -44,15 +44,15 @@ int SourceRead(InterpContext*, int fd, char* buffer, int capacity, int* count, i
   return kOk;
 }
 
-struct Case {
+struct LineInputCase {
   std::string data;
   std::string text;
   std::string out;
   int status = kOk;
 };
 
-void RunCases(const std::vector<Case>& cases, bool stalls) {
-  for (const Case& c : cases) {
+void RunLineInputCases(const std::vector<LineInputCase>& cases, bool stalls) {
+  for (const LineInputCase& c : cases) {
     test::TestEngine engine;
     test::OxeSession session(engine);
     Source source{c.data, stalls};
@@ -68,8 +68,8 @@ void RunCases(const std::vector<Case>& cases, bool stalls) {
   }
 }
 
-const std::vector<Case>& LineCases() {
-  static const std::vector<Case> cases = {
+const std::vector<LineInputCase>& LineCases() {
+  static const std::vector<LineInputCase> cases = {
       {"ab\r\n", "disp(['[' fgetl(5) '][' fgetl(5) ']'])", "[ab][]\n"},
       {"ab\ncd", "disp(['[' fgets(5) '][' fgets(5) ']'])", "[ab\n][cd]\n"},
       {"", "x = fgetl(5); fprintf('%d %d', size(x))", "0 0"},
@@ -93,14 +93,14 @@ const std::vector<Case>& LineCases() {
   return cases;
 }
 
-TEST(Fgetl, ReadsLinesWithAndWithoutTheirEnds) { RunCases(LineCases(), false); }
+TEST(Fgetl, ReadsLinesWithAndWithoutTheirEnds) { RunLineInputCases(LineCases(), false); }
 
 // A hook that has no byte ready suspends the reader, which continues where
 // it stopped when the instruction runs again: the lines come out the same.
-TEST(Fgetl, WaitingReadsResumeWhereTheyStopped) { RunCases(LineCases(), true); }
+TEST(Fgetl, WaitingReadsResumeWhereTheyStopped) { RunLineInputCases(LineCases(), true); }
 
 TEST(Fscanf, ScansOneLineAtATime) {
-  const std::vector<Case> cases = {
+  const std::vector<LineInputCase> cases = {
       {"1 2 3\n4\n", "a = fscanf(5, '%d')'; b = fscanf(5, '%d'); fprintf('%d,', a, b)",
        "1,2,3,4,"},
       {"0.3 x\n", "[v, c] = fscanf(5, '%f %s'); fprintf('%d %d %d', v(1) == 0.3, v(2), c)",
@@ -108,9 +108,9 @@ TEST(Fscanf, ScansOneLineAtATime) {
       {"", "[v, c] = fscanf(5, '%d'); fprintf('%d %d %d', size(v), c)", "0 0 0"},
       {"7\n", "fscanf(5, 7)", "", kWrongTypeBuiltin},
   };
-  RunCases(cases, false);
+  RunLineInputCases(cases, false);
   // A wait in the middle of a line loses none of it.
-  RunCases(cases, true);
+  RunLineInputCases(cases, true);
 }
 
 }  // namespace

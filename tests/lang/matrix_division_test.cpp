@@ -116,3 +116,5 @@ TEST(MatrixLanguage, ElementaryFunctionsOfArrays) {
 
 }  // namespace
 }  // namespace oxe
+
+#undef RUN_CASES

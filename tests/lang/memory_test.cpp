@@ -10,20 +10,21 @@
 
 #include "engine/context.h"
 #include "engine/status.h"
+#include "support/byte_sizes.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
 
 namespace oxe {
 namespace {
 
-constexpr int64_t kMiB = int64_t{1} << 20;
+using test::kMiB;
 // Which area runs out first depends on how the block grew.
-constexpr int kAnyError = -1;
+constexpr int kAnyFailure = -1;
 
-struct Case {
+struct MemoryCase {
   std::string text;
   std::string out;          // everything descriptor 1 receives
-  int status = kOk;         // the status the text ends with, kAnyError: not 0
+  int status = kOk;         // the status the text ends with, kAnyFailure: not 0
   std::string err = "";     // a part of what descriptor 2 receives
   int64_t largest = 0;      // the host's largest block, 0 the test host's
   int64_t start = 0;        // the first block, 0 the test host's
@@ -31,14 +32,14 @@ struct Case {
   int growthsAtMost = -1;   // how often the block may grow, -1 unchecked
 };
 
-void RunCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void RunMemoryCases(const std::vector<MemoryCase>& cases) {
+  for (const MemoryCase& c : cases) {
     const std::string shown = c.text.substr(0, 120);
     test::TestEngine engine(c.start);
     if (c.largest > 0) engine.setLargestBlock(c.largest);
     test::OxeSession session(engine);
     const test::OxeOutcome run = session.Run(c.text);
-    if (c.status == kAnyError) EXPECT_NE(run.status, kOk) << shown;
+    if (c.status == kAnyFailure) EXPECT_NE(run.status, kOk) << shown;
     else EXPECT_EQ(run.status, c.status) << shown << "\n" << run.err;
     EXPECT_EQ(run.out, c.out) << shown;
     if (!c.err.empty()) {
@@ -79,7 +80,7 @@ const char kRecursion[] =
 const char kEndless[] = "function down(n)\ndown(n + 1);\nendfunction\n";
 
 TEST(Memory, AnInstructionShortOfRoomRunsAgainOnceTheBlockHasGrown) {
-  RunCases({
+  RunMemoryCases({
       // The string needs 10 MB: the statements before and after it run once.
       {"disp(0); x = sprintf('%*d', 5000000, 1); disp(1)", "         0\n         1\n"},
       // Recursion as deep as the block allows.
@@ -88,7 +89,7 @@ TEST(Memory, AnInstructionShortOfRoomRunsAgainOnceTheBlockHasGrown) {
 }
 
 TEST(Memory, PastTheHostsLargestBlockTheLackOfRoomIsAnError) {
-  RunCases({
+  RunMemoryCases({
       // A text whose length nobody knows before it is written (a precision
       // promises no length), far longer than the block.
       {"disp(0); x = sprintf('%.1000f', 1:2000); disp(1)", "         0\n", kDataOverflow,
@@ -99,7 +100,7 @@ TEST(Memory, PastTheHostsLargestBlockTheLackOfRoomIsAnError) {
        "e =\nmessage: 'Data stack overflow'\nidentifier: 'OXE:dataOverflow'\n         2\n", kOk, "",
        3 * kMiB},
       // An endless recursion ends with an error, not with success.
-      {std::string(kEndless) + "down(1)", "", kAnyError, "recursive calls", 2 * kMiB},
+      {std::string(kEndless) + "down(1)", "", kAnyFailure, "recursive calls", 2 * kMiB},
   });
 }
 
@@ -107,7 +108,7 @@ TEST(Memory, PastTheHostsLargestBlockTheLackOfRoomIsAnError) {
 // block the host makes could hold is refused at once (the block does not
 // grow for it), one that fits gets its room in one growth.
 TEST(Memory, RequestsOfKnownSize) {
-  RunCases({
+  RunMemoryCases({
       {"x = sprintf('%99999999999d', 1)", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
       // A field that a block could hold but no string can (2^28 - 1
       // characters at most): refused before the block grows.
@@ -136,7 +137,7 @@ TEST(Memory, RequestsOfKnownSize) {
 
 TEST(Memory, CompilationsShortOfRoomAreRepeatedAfterGrowth) {
   std::string ifBlock = "if 1\n" + Numbered("x = %d; y = %d;\n", 50) + "end\ndisp(x)";
-  RunCases({
+  RunMemoryCases({
       // Many short statements on one line: their records outgrow the block.
       {Numbered("x = %d; ", 9400) + "disp(x)", "      9399\n"},
       // A block of statements in the smallest block.
@@ -158,7 +159,7 @@ TEST(Memory, ACaughtErrorCarriesItsOwnMessageWhenTheHeapIsShort) {
   // stress mode more than the whole heap had.
   const std::string message = Repeat("z", 3000);
   const std::string shorter = "second";
-  RunCases({
+  RunMemoryCases({
       {"try, error('first'), catch, end\ntry, error('" + message + "'), catch, end\nm = lasterr",
        "m =\n" + message + "\n"},
       // The heap mostly taken by a variable.

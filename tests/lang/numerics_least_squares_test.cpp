@@ -10,7 +10,7 @@
 namespace oxe {
 namespace {
 
-void AddFunctions(test::TestEngine& engine) {
+void AddLeastSquaresFunctions(test::TestEngine& engine) {
   // Remembers the residual of every evaluation.
   engine.addFunctionSource("logres",
                            "function r = logres(x)\n  global last count\n"
@@ -78,7 +78,7 @@ TEST(NumericsLeastSquares, Fsolve) {
       {"x = fsolve('abcdefghijabcdefghijabcdefghijabc', 1)", "", 207},
       {"x = fsolve('', 1)", "", 211},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddLeastSquaresFunctions);
 }
 
 TEST(NumericsLeastSquares, Lsqnonlin) {
@@ -93,7 +93,7 @@ TEST(NumericsLeastSquares, Lsqnonlin) {
       {"x = lsqnonlin('shiftres', 1, [], 2, 1); fprintf('%.6f\\n', x)", "2.000000\n"},
       {"x = lsqnonlin(@(x) x, {1})", "", kWrongTypeBuiltin},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddLeastSquaresFunctions);
 }
 
 TEST(NumericsLeastSquares, Lsqcurvefit) {
@@ -116,7 +116,7 @@ TEST(NumericsLeastSquares, Lsqcurvefit) {
       {"p = lsqcurvefit(@(p, t) p * t, 1, 1:3, 'abc')", "", kWrongTypeBuiltin},
       {"p = lsqcurvefit(@(p, t) p * t, 1, 1:3)", "", kIncorrectNargin},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddLeastSquaresFunctions);
 }
 
 TEST(NumericsLeastSquares, Fmincon) {
@@ -177,7 +177,7 @@ TEST(NumericsLeastSquares, Fmincon) {
       {"x = fmincon(@(x) sum(x.^2), [0 0], TolX=1)", "", kUnknownNamedArg},
       {"x = fmincon(@(x) [x x], 1)", "", kNonScalarArg},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddLeastSquaresFunctions);
 }
 
 TEST(NumericsLeastSquares, TracesNestingAndErrors) {
@@ -215,7 +215,7 @@ TEST(NumericsLeastSquares, TracesNestingAndErrors) {
        "0.5000\n"},
       {"c = cellfun(@(c) fsolve(@(x) x - c, 0), {1, 2}); fprintf('%.4f ', c)", "1.0000 2.0000 "},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddLeastSquaresFunctions);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace oxe {
 namespace {
 
-void AddFunctions(test::TestEngine& engine) {
+void AddOdeFunctions(test::TestEngine& engine) {
   engine.addFunctionSource("decay", "function dy = decay(t, y, k)\n  dy = -k * y;\n");
   engine.addFunctionSource("scaled", "function dy = scaled(a, t, y)\n  dy = -a * y;\n");
   engine.addFunctionSource("failing",
@@ -56,7 +56,7 @@ TEST(NumericsOde, Odeset) {
       {"s = odeset(Reltol=1)", "", kUnknownNamedArg, "Unknown named argument"},
       {"s = odeset('x', 'RelTol', 1)", "", kWrongTypeBuiltin},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddOdeFunctions);
 }
 
 TEST(NumericsOde, ClosedForms) {
@@ -96,7 +96,7 @@ TEST(NumericsOde, ClosedForms) {
        "1\n"},
       {"t = ode45(@(t, y) -y, [2 3], 1); fprintf('%g %g %d\\n', t(1), t(end), size(t, 2))", "2 3 1\n"},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddOdeFunctions);
 }
 
 TEST(NumericsOde, StepsAndOutputs) {
@@ -145,7 +145,7 @@ TEST(NumericsOde, StepsAndOutputs) {
       {"[t, y, te, ye, ie] = ode45(@(t, y) -y, [0 1], 1); fprintf('%d %d %d\\n', isempty(te), isempty(ye), isempty(ie))",
        "1 1 1\n"},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddOdeFunctions);
 }
 
 TEST(NumericsOde, NestingAndErrors) {
@@ -159,7 +159,7 @@ TEST(NumericsOde, NestingAndErrors) {
        "my:ode\nafter\n"},
       {"[t, y] = ode45(@(t, y) undefinedthing(y), [0 1], 1)", "", kUndefinedFunction},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddOdeFunctions);
 }
 
 TEST(NumericsOde, Events) {
@@ -228,7 +228,7 @@ TEST(NumericsOde, Events) {
        "fprintf('%d %d\\n', all(calls > 0), sum(calls) == numel(t) - 1)",
        "1 1\n"},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddOdeFunctions);
 }
 
 TEST(NumericsOde, Refusals) {
@@ -257,7 +257,7 @@ TEST(NumericsOde, Refusals) {
       {"[t, y] = ode45('abcdefghijabcdefghijabcdefghijabc', [0 1], 1)", "", 207},
       {"[t, y] = ode45('', [0 1], 1)", "", 211},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddOdeFunctions);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace oxe {
 namespace {
 
-void AddFunctions(test::TestEngine& engine) {
+void AddSolverFunctions(test::TestEngine& engine) {
   engine.addFunctionSource("sq2", "function y = sq2(x)\n  y = x * x - 2;\n");
   engine.addFunctionSource("shifted", "function y = shifted(x, c, d)\n  y = (x - c) * (x - c) + d;\n");
   engine.addFunctionSource("failing", "function y = failing(x)\n  if x > 0.5\n    error('my:id', 'too far');\n  end\n  y = x - 1;\n");
@@ -72,7 +72,7 @@ TEST(NumericsSolvers, Fzero) {
       {"x = fzero('abcdefghijabcdefghijabcdefghijabc', 1)", "", 207},
       {"x = fzero('', 1)", "", 211},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddSolverFunctions);
 }
 
 TEST(NumericsSolvers, Fminbnd) {
@@ -99,7 +99,7 @@ TEST(NumericsSolvers, Fminbnd) {
       {"x = fminbnd(@(x) (x - 1)^2, [0 3], MaxFunEvals=-1)", "", kNoConvergence},
       {"x = fminbnd(@(x) NaN, [0 3])", "", kNoConvergence},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddSolverFunctions);
 }
 
 TEST(NumericsSolvers, Fminsearch) {
@@ -126,7 +126,7 @@ TEST(NumericsSolvers, Fminsearch) {
       {"x = fminsearch(@(c) (fminbnd(@(t) (t - c)^2, [-9 9]) - 2)^2, 0); fprintf('%.4f\\n', x)",
        "2.0000\n"},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddSolverFunctions);
 }
 
 TEST(NumericsSolvers, Quadrature) {
@@ -157,7 +157,7 @@ TEST(NumericsSolvers, Quadrature) {
       {"x = fzero(@(x) x - 1, 0.5, optimset('Display', 1));", "", kOk, "Extending upper limit ->"},
       {"x = fminbnd(@(x) (x - 1)^2, [0 3], Display=true);", "", kOk, "Initial bracketing: "},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddSolverFunctions);
 }
 
 TEST(NumericsSolvers, NestingAndErrors) {
@@ -176,7 +176,7 @@ TEST(NumericsSolvers, NestingAndErrors) {
       // A solver inside a loop of other solvers, and inside cellfun.
       {"c = cellfun(@(c) fzero(@(x) x - c, [-9 9]), {1, 2, 3}); fprintf('%g ', c)", "1 2 3 "},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddSolverFunctions);
 }
 
 }  // namespace

@@ -16,14 +16,14 @@
 namespace oxe {
 namespace {
 
-struct Case {
+struct SourceCharsetCase {
   std::string source;  // the library "words"
   std::string out;
   int status = kOk;
 };
 
 TEST(SourceCharsets, DeclaredSetsAreConvertedBeforeCompiling) {
-  for (const Case& c : std::vector<Case>{
+  for (const SourceCharsetCase& c : std::vector<SourceCharsetCase>{
            {"% charset=iso-8859-1\nfunction y = word()\ny = 'caf\xE9 \x80';\n",
             "99 97 102 233 32 8364 "},
            {"% words\n// charset=macintosh\nfunction y = word()\ny = '\x8E';\n", "233 "},

@@ -17,7 +17,7 @@ namespace {
 using Case = test::LangCase;
 using test::TestEngine;
 
-void AddFunctions(TestEngine& engine) {
+void AddSpeedPathFunctions(TestEngine& engine) {
   engine.addFunctionSource("sq", "function y = sq(x)\n  y = x * x;\n");
   engine.addFunctionSource("fib",
                            "function r = fib(n)\n  if n < 2\n    r = n;\n  else\n"
@@ -91,7 +91,7 @@ TEST(SpeedPaths, VariablesFollowFramesGlobalsAndClears) {
       {"x = 1; for i = 1:3, x = x + 1; clear x; x = i; end, x", "x =\n         3\n"},
       {"x = 1; for i = 1:3, y = x + i; clear x; end", "", kUndefinedVariable, "Undefined variable 'x'"},
   };
-  test::RunLangCases(cases, AddFunctions);
+  test::RunLangCases(cases, AddSpeedPathFunctions);
 }
 
 // A fused operator whose store is a local's first (the output of a fresh

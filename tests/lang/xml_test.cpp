@@ -18,8 +18,6 @@
 namespace oxe {
 namespace {
 
-const auto& kFileTable = test::kFileLibraryTable;
-
 // An error raised by identifier: its code is the identifier's, not fixed.
 constexpr int kAnyError = -1;
 
@@ -40,8 +38,10 @@ void RunXmlCases(const std::vector<XmlCase>& cases) {
     test::TestEngine engine;
     test::OxeSession session(engine);
     test::TempDirectory dir(true);
-    ASSERT_EQ(engine.Run([](InterpContext* ctx) { return AddExtensionTable(ctx, kFileTable, true); }),
-              kOk);
+    const auto addFiles = [](InterpContext* ctx) {
+      return AddExtensionTable(ctx, test::kFileLibraryTable, true);
+    };
+    ASSERT_EQ(engine.Run(addFiles), kOk);
     dir.Write("in.xml", c.document);
     const test::OxeOutcome run = session.Run(std::string("fd = fopen('in.xml', 'r'); ") + c.text);
     if (c.status == kAnyError) {

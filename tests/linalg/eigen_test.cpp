@@ -12,6 +12,7 @@
 
 #include "linalg/schur.h"
 #include "matrix_support.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
@@ -20,8 +21,8 @@ using test::Eigenvalue;
 using test::kEps;
 using test::Matrix;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 struct Spectrum {
   bool ok = false;

@@ -15,14 +15,9 @@ namespace {
 using test::CMatrix;
 using test::kEps;
 using test::Matrix;
+using test::Shape;
 
-// Sizes 1 to 60 and one of 200.
-std::vector<int> PropertySizes() {
-  std::vector<int> sizes;
-  for (int n = 1; n <= 60; ++n) sizes.push_back(n);
-  sizes.push_back(200);
-  return sizes;
-}
+using test::PropertySizes;
 
 // The matrix with its columns reordered: column j of the result is column
 // perm[j] of a.
@@ -102,11 +97,6 @@ TEST(HessenbergComplex, BelowThreeRowsGivesTheIdentityFactor) {
   EXPECT_EQ(q.re.a, test::Identity(2).a);
   EXPECT_EQ(q.im.a, std::vector<double>(4, 0.0));
 }
-
-struct Shape {
-  int m;
-  int n;
-};
 
 std::vector<Shape> QrShapes() {
   std::vector<Shape> shapes;

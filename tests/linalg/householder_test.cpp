@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "matrix_support.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
 
 using test::Matrix;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 
 // H x for a real vector, through the left application on a one-column matrix.
 std::vector<double> Reflect(const std::vector<double>& v, double beta, std::vector<double> x) {

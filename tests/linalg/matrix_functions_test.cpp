@@ -12,6 +12,7 @@
 
 #include "linalg/schur.h"
 #include "matrix_support.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
@@ -20,7 +21,7 @@ using test::CMatrix;
 using test::kEps;
 using test::Matrix;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 
 Matrix Expm(Matrix a) {
   const int n = a.rows;

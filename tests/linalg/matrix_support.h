@@ -23,6 +23,12 @@ struct Matrix {
   double* data() { return a.data(); }
 };
 
+// The size of a matrix a table of cases runs over.
+struct Shape {
+  int m;
+  int n;
+};
+
 // A complex matrix as its two planes.
 struct CMatrix {
   Matrix re;
@@ -176,6 +182,14 @@ inline std::vector<Eigenvalue> Pairs(const std::vector<double>& wr, const std::v
   std::vector<Eigenvalue> out;
   for (size_t i = 0; i < wr.size(); ++i) out.emplace_back(wr[i], wi[i]);
   return out;
+}
+
+// The sizes the property tables sweep: 1 to 60 and one of 200.
+inline std::vector<int> PropertySizes() {
+  std::vector<int> sizes;
+  for (int n = 1; n <= 60; ++n) sizes.push_back(n);
+  sizes.push_back(200);
+  return sizes;
 }
 
 }  // namespace oxe::test

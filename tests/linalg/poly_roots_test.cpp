@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "matrix_support.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
 
 using test::Eigenvalue;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 struct Roots {
   uint8_t result = 2;

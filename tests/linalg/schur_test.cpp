@@ -11,6 +11,7 @@
 
 #include "linalg/householder.h"
 #include "matrix_support.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
@@ -19,15 +20,10 @@ using test::CMatrix;
 using test::kEps;
 using test::Matrix;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
-std::vector<int> PropertySizes() {
-  std::vector<int> sizes;
-  for (int n = 1; n <= 60; ++n) sizes.push_back(n);
-  sizes.push_back(200);
-  return sizes;
-}
+using test::PropertySizes;
 
 struct RealSchurResult {
   bool ok = false;

@@ -2,6 +2,7 @@
 // transformations, phase 1, infeasible and unbounded problems, a problem
 // that cycles without the perturbation, and termination on NaN.
 #include "linalg/simplex.h"
+#include "support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@
 namespace oxe {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kInf;
+using test::kNaN;
 
 struct Program {
   const char* name;

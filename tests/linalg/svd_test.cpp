@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "matrix_support.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
@@ -17,9 +18,10 @@ namespace {
 using test::CMatrix;
 using test::kEps;
 using test::Matrix;
+using test::Shape;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 struct RealSvd {
   Matrix u;
@@ -53,10 +55,6 @@ void ExpectDescendingNonNegative(const std::vector<double>& w) {
     }
   }
 }
-
-struct Shape {
-  int m, n;
-};
 
 class SvdRealShapes : public ::testing::TestWithParam<Shape> {};
 

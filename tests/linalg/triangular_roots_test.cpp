@@ -14,6 +14,7 @@
 
 #include "linalg/matrix_functions.h"
 #include "matrix_support.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
@@ -21,8 +22,8 @@ namespace {
 using Complex = std::complex<double>;
 using test::CMatrix;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kInf;
+using test::kNaN;
 
 Complex At(const CMatrix& m, int i, int j) { return {m.re(i, j), m.im(i, j)}; }
 void Set(CMatrix& m, int i, int j, Complex z) {
@@ -124,7 +125,7 @@ CMatrix Upper(const std::vector<Complex>& diagonal, double scale, uint64_t seed)
   return t;
 }
 
-CMatrix Expm(const CMatrix& l) {
+CMatrix ComplexExpm(const CMatrix& l) {
   const int n = l.re.rows;
   const size_t nn = size_t(n) * n;
   std::vector<double> a(2 * nn), e(2 * nn), scratch(2 * n + 4 * nn);
@@ -270,7 +271,7 @@ TEST(TriangularLog, ExponentialGivesTheMatrixBack) {
     bool exists = false;
     const CMatrix l = Log(t, &exists);
     ASSERT_TRUE(exists);
-    EXPECT_LT(RelativeDistance(Expm(l), t), 1e-12) << c.scale << " " << c.diagonal[0];
+    EXPECT_LT(RelativeDistance(ComplexExpm(l), t), 1e-12) << c.scale << " " << c.diagonal[0];
     std::vector<double> scratch(8 * size_t(n) * n + 2 * n);
     EXPECT_LT(TriangularLogResidual(t.re.a.data(), t.im.a.data(), l.re.a.data(), l.im.a.data(), n,
                                     scratch.data()),

@@ -29,10 +29,6 @@ using test::RunBuiltin;
 using test::Scalar;
 using test::Text;
 
-test::StackOperation Call(test::RecordFn f, int nargin, int nargout = 1, intptr_t selector = 0) {
-  return test::CallRecord(f, nargin, nargout, selector);
-}
-
 std::vector<double> Ramp(int n, double scale = 1.0) {
   std::vector<double> v(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = std::sin(scale * (i + 1));
@@ -42,72 +38,121 @@ std::vector<double> Ramp(int n, double scale = 1.0) {
 TEST(NumericsBuiltins, ResultsAreTheSameWithAnyRoom) {
   const Build square = Matrix(3, 3, {2, 1, 0, 1, 3, 1, 0, 1, 4});
   const Build complexSquare = Matrix(2, 2, {1, 2, 3, 0}, {0, 0, 0, 4});
-  EXPECT_EQ(RunBuiltin({square}, Call(PolyBuiltin, 1)), kOk);
-  EXPECT_EQ(RunBuiltin({complexSquare}, Call(PolyBuiltin, 1)), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 1}, {2, -2})}, Call(PolyBuiltin, 1)), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(3, 2, {1, 1, -3, 0, 2, 1})}, Call(RootsBuiltin, 1)), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {1, 2, 3}, {0, 1, 0})}, Call(RootsBuiltin, 1)), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {1, 0, -1}), Matrix(1, 2, {1, 2})}, Call(PolyderBuiltin, 2, 2), 2), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {1, 0, -1}), Matrix(1, 2, {1, 2})}, Call(PolyderBuiltin, 2, 1)), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {3, 2, 1}), Complex(0, 2)}, Call(PolyintBuiltin, 2)), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 0}, {1, 0}), Matrix(1, 3, {1, 2, 3})}, Call(PolyvalBuiltin, 2)), kOk);
+  EXPECT_EQ(RunBuiltin({square}, test::CallRecord(PolyBuiltin, 1)), kOk);
+  EXPECT_EQ(RunBuiltin({complexSquare}, test::CallRecord(PolyBuiltin, 1)), kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 1}, {2, -2})}, test::CallRecord(PolyBuiltin, 1)), kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(3, 2, {1, 1, -3, 0, 2, 1})}, test::CallRecord(RootsBuiltin, 1)),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {1, 2, 3}, {0, 1, 0})}, test::CallRecord(RootsBuiltin, 1)),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {1, 0, -1}), Matrix(1, 2, {1, 2})},
+                       test::CallRecord(PolyderBuiltin, 2, 2), 2),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {1, 0, -1}), Matrix(1, 2, {1, 2})},
+                       test::CallRecord(PolyderBuiltin, 2, 1)),
+            kOk);
+  EXPECT_EQ(
+      RunBuiltin({Matrix(1, 3, {3, 2, 1}), Complex(0, 2)}, test::CallRecord(PolyintBuiltin, 2)),
+      kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 0}, {1, 0}), Matrix(1, 3, {1, 2, 3})},
+                       test::CallRecord(PolyvalBuiltin, 2)),
+            kOk);
   // Transforms: padding, a prime length, paired real columns, two dimensions.
-  EXPECT_EQ(RunBuiltin({Matrix(1, 5, Ramp(5)), Scalar(8)}, Call(FftBuiltin, 2, 1, 'f')), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 7, Ramp(7))}, Call(FftBuiltin, 1, 1, 'i')), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(6, 4, Ramp(24))}, Call(FftBuiltin, 1, 1, 'f')), kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 5, Ramp(5)), Scalar(8)}, test::CallRecord(FftBuiltin, 2, 1, 'f')),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 7, Ramp(7))}, test::CallRecord(FftBuiltin, 1, 1, 'i')), kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(6, 4, Ramp(24))}, test::CallRecord(FftBuiltin, 1, 1, 'f')), kOk);
   // Power-of-two lengths read the argument itself.
-  EXPECT_EQ(RunBuiltin({Matrix(8, 2, Ramp(16))}, Call(FftBuiltin, 1, 1, 'f')), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(2, 8, Ramp(16), Ramp(16, 3)), Matrix(0, 0, {}), Scalar(2)}, Call(FftBuiltin, 3, 1, 'i')), kOk);
-  EXPECT_EQ(RunBuiltin({Doubles({2, 3, 2}, Ramp(12)), Matrix(1, 3, {3, 3, 2})}, Call(FftMultiBuiltin, 2, 1, 'f')), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(3, 3, Ramp(9), Ramp(9, 2)), Scalar(2), Scalar(4)}, Call(FftMultiBuiltin, 3, 1, '2')), kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(8, 2, Ramp(16))}, test::CallRecord(FftBuiltin, 1, 1, 'f')), kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(2, 8, Ramp(16), Ramp(16, 3)), Matrix(0, 0, {}), Scalar(2)},
+                       test::CallRecord(FftBuiltin, 3, 1, 'i')),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Doubles({2, 3, 2}, Ramp(12)), Matrix(1, 3, {3, 3, 2})},
+                       test::CallRecord(FftMultiBuiltin, 2, 1, 'f')),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(3, 3, Ramp(9), Ramp(9, 2)), Scalar(2), Scalar(4)},
+                       test::CallRecord(FftMultiBuiltin, 3, 1, '2')),
+            kOk);
   // Element-wise builtins that push their results.
   EXPECT_EQ(RunBuiltin({Text("gamma"), Matrix(1, 4, {0.5, 1, 2, 3}), Scalar(2), Scalar(1.5)},
-                       Call(DistributionBuiltin, 4, 1, 'c')), kOk);
-  EXPECT_EQ(RunBuiltin({Text("norm"), Integers(1, false, {1, 3}, {-1, 0, 1})}, Call(DistributionBuiltin, 2, 1, 'p')), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {3, 1e300, 0}, {1, 0, 0}), Scalar(4)}, Call(HypotBuiltin, 2)), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 0}), Matrix(1, 2, {0, 2}), Scalar(1)}, Call(CoordinateTransformBuiltin, 3, 3, 's'), 3), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0.5, 1, 2}), Scalar(0.5)}, Call(JacobiEllipticBuiltin, 2, 3, 'j'), 3), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0, 0.5, 1})}, Call(EllipkeBuiltin, 1, 2), 2), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {0.3, 10}), Scalar(2)}, Call(EllipticIntegralBuiltin, 2, 1, 'e')), kOk);
-  EXPECT_EQ(RunBuiltin({Scalar(360)}, Call(FactorBuiltin, 1)), kOk);
-  EXPECT_EQ(RunBuiltin({Integers(2, true, {1, 4}, {2, 9, 97, 65535})}, Call(IsprimeBuiltin, 1)), kOk);
-  EXPECT_EQ(RunBuiltin({Integers(1, false, {1, 3}, {-1, 2, 2}), Scalar(300)}, Call(InthistBuiltin, 2)), kOk);
+                       test::CallRecord(DistributionBuiltin, 4, 1, 'c')), kOk);
+  EXPECT_EQ(RunBuiltin({Text("norm"), Integers(1, false, {1, 3}, {-1, 0, 1})},
+                       test::CallRecord(DistributionBuiltin, 2, 1, 'p')),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {3, 1e300, 0}, {1, 0, 0}), Scalar(4)},
+                       test::CallRecord(HypotBuiltin, 2)),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 0}), Matrix(1, 2, {0, 2}), Scalar(1)},
+                       test::CallRecord(CoordinateTransformBuiltin, 3, 3, 's'), 3),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0.5, 1, 2}), Scalar(0.5)},
+                       test::CallRecord(JacobiEllipticBuiltin, 2, 3, 'j'), 3),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0, 0.5, 1})}, test::CallRecord(EllipkeBuiltin, 1, 2), 2),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {0.3, 10}), Scalar(2)},
+                       test::CallRecord(EllipticIntegralBuiltin, 2, 1, 'e')),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Scalar(360)}, test::CallRecord(FactorBuiltin, 1)), kOk);
+  EXPECT_EQ(RunBuiltin({Integers(2, true, {1, 4}, {2, 9, 97, 65535})},
+                       test::CallRecord(IsprimeBuiltin, 1)),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Integers(1, false, {1, 3}, {-1, 2, 2}), Scalar(300)},
+                       test::CallRecord(InthistBuiltin, 2)),
+            kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 3, {1, 2, 4}), Matrix(3, 2, {1, 10, 2, 20, 3, 30}, {0, 1, 0, 1, 0, 1}),
                         Matrix(1, 3, {1.5, 3, 5}), Text("pchip"), Scalar(-1)},
-                       Call(Interp1Builtin, 5)),
+                       test::CallRecord(Interp1Builtin, 5)),
             kOk);
   EXPECT_EQ(RunBuiltin({Integers(1, false, {1, 3}, {1, 2, 3}), Matrix(1, 3, {1, 4, 9}), Matrix(1, 2, {1.5, 2.5}),
                         Text("cubic")},
-                       Call(Interp1Builtin, 4)),
+                       test::CallRecord(Interp1Builtin, 4)),
             kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 2, {2, 1}), Matrix(1, 3, {1, 2, 3}), Matrix(2, 3, {1, 2, 3, 4, 5, 6}),
                         Matrix(1, 3, {1.5, 1, 2}), Matrix(1, 3, {2.5, 3, 0})},
-                       Call(InterpnBuiltin, 5)),
+                       test::CallRecord(InterpnBuiltin, 5)),
             kOk);
   // In place.
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0, 4, 8}), Matrix(0, 0, {}), Scalar(2)}, Call(UnwrapBuiltin, 3)), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {5, 6, 7}), Scalar(2)}, Call(NchoosekBuiltin, 2)), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 2}, {1, 1})}, Call(ErrorFunctionBuiltin, 1, 1, 1)), kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0, 4, 8}), Matrix(0, 0, {}), Scalar(2)},
+                       test::CallRecord(UnwrapBuiltin, 3)),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {5, 6, 7}), Scalar(2)}, test::CallRecord(NchoosekBuiltin, 2)),
+            kOk);
+  EXPECT_EQ(
+      RunBuiltin({Matrix(1, 2, {1, 2}, {1, 1})}, test::CallRecord(ErrorFunctionBuiltin, 1, 1, 1)),
+      kOk);
 }
 
 TEST(NumericsBuiltins, RefusalsLeaveTheArgumentsAsTheyWere) {
   // The harness checks that every refusal leaves both stacks untouched.
-  EXPECT_EQ(RunBuiltin({Matrix(2, 3, {1, 1, 1, 1, 1, 1})}, Call(PolyBuiltin, 1)), kNonVector);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 2}), Scalar(3)}, Call(RootsBuiltin, 2)), kBadArg);
-  EXPECT_EQ(RunBuiltin({Text("unif"), Scalar(0.5), Scalar(2), Scalar(1)}, Call(DistributionBuiltin, 4, 1, 'c')),
+  EXPECT_EQ(RunBuiltin({Matrix(2, 3, {1, 1, 1, 1, 1, 1})}, test::CallRecord(PolyBuiltin, 1)),
+            kNonVector);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 2}), Scalar(3)}, test::CallRecord(RootsBuiltin, 2)),
+            kBadArg);
+  EXPECT_EQ(RunBuiltin({Text("unif"), Scalar(0.5), Scalar(2), Scalar(1)},
+                       test::CallRecord(DistributionBuiltin, 4, 1, 'c')),
             kNoConvergence);
-  EXPECT_EQ(RunBuiltin({Text("exp"), Scalar(0.5), Scalar(1)}, Call(DistributionBuiltin, 3, 1, 'i')), kNotSupported);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {5, 6}), Matrix(1, 2, {2, 7})}, Call(NchoosekBuiltin, 2)), kBadArg);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {4, 6}), Scalar(1.5)}, Call(GcdLcmBuiltin, 2, 1, 'd')), kBadArg);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {0.5, 1}), Scalar(-0.5)}, Call(JacobiEllipticBuiltin, 2, 3, 'j'), 3),
+  EXPECT_EQ(RunBuiltin({Text("exp"), Scalar(0.5), Scalar(1)},
+                       test::CallRecord(DistributionBuiltin, 3, 1, 'i')),
+            kNotSupported);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {5, 6}), Matrix(1, 2, {2, 7})},
+                       test::CallRecord(NchoosekBuiltin, 2)),
+            kBadArg);
+  EXPECT_EQ(
+      RunBuiltin({Matrix(1, 2, {4, 6}), Scalar(1.5)}, test::CallRecord(GcdLcmBuiltin, 2, 1, 'd')),
+      kBadArg);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {0.5, 1}), Scalar(-0.5)},
+                       test::CallRecord(JacobiEllipticBuiltin, 2, 3, 'j'), 3),
             kNoConvergence);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 2}), Scalar(1), Scalar(0)}, Call(FftBuiltin, 3, 1, 'f')), kBadDim);
-  EXPECT_EQ(RunBuiltin({Scalar(-1)}, Call(IsprimeBuiltin, 1)), kOutOfRangeArg);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 2}), Scalar(1), Scalar(0)},
+                       test::CallRecord(FftBuiltin, 3, 1, 'f')),
+            kBadDim);
+  EXPECT_EQ(RunBuiltin({Scalar(-1)}, test::CallRecord(IsprimeBuiltin, 1)), kOutOfRangeArg);
   EXPECT_EQ(RunBuiltin({Matrix(1, 3, {1, 2, 3}), Matrix(1, 3, {1, 2, 3}), Scalar(2), Text("spline")},
-                       Call(Interp1Builtin, 4)),
+                       test::CallRecord(Interp1Builtin, 4)),
             kUnknownOption);
   EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 2}), Matrix(1, 2, {1, 2}), Matrix(2, 2, {1, 2, 3, 4}), Scalar(1)},
-                       Call(InterpnBuiltin, 4)),
+                       test::CallRecord(InterpnBuiltin, 4)),
             kTooFewArgin);
 }
 
@@ -132,11 +177,11 @@ TEST(NumericsBuiltins, UserBreakDuringTransforms) {
   engine.setBreak(true);
   const int32_t top = engine.ctx()->typeTop;
   ASSERT_EQ(engine.Run(Matrix(1, 1031, std::vector<double>(1031, 1.0))), kOk);
-  EXPECT_EQ(engine.Run(Call(FftBuiltin, 1, 1, 'f')), kHalted);
+  EXPECT_EQ(engine.Run(test::CallRecord(FftBuiltin, 1, 1, 'f')), kHalted);
   EXPECT_EQ(engine.ctx()->typeTop, top + kEntryWords);  // the argument alone
   DeleteValues(engine.ctx(), 0, 1);
   ASSERT_EQ(engine.Run(Matrix(1, 1024, std::vector<double>(1024, 1.0))), kOk);
-  EXPECT_EQ(engine.Run(Call(FftBuiltin, 1, 1, 'f')), kOk);
+  EXPECT_EQ(engine.Run(test::CallRecord(FftBuiltin, 1, 1, 'f')), kOk);
 }
 
 }  // namespace

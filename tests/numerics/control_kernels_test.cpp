@@ -22,10 +22,6 @@ using test::RunBuiltin;
 using test::Scalar;
 using test::Text;
 
-test::StackOperation Call(test::RecordFn f, int nargin, int nargout) {
-  return test::CallRecord(f, nargin, nargout, 0);
-}
-
 TEST(ControlBuiltinContract, ResultsAreTheSameWithAnyRoom) {
   const Build num = Matrix(1, 2, {1, 2});
   const Build den = Matrix(1, 3, {1, 3, 2});
@@ -34,22 +30,40 @@ TEST(ControlBuiltinContract, ResultsAreTheSameWithAnyRoom) {
   const Build C = Matrix(1, 2, {1, 0});
   const Build D = Scalar(0.5);
   for (const char* method : {"z", "f", "t", "m"}) {
-    EXPECT_EQ(RunBuiltin({num, den, Scalar(0.1), Text(method)}, Call(C2dmBuiltin, 4, 2), 2), kOk) << method;
-    EXPECT_EQ(RunBuiltin({num, den, Scalar(0.1), Text(method)}, Call(C2dmBuiltin, 4, 1), 1), kOk) << method;
+    EXPECT_EQ(
+        RunBuiltin({num, den, Scalar(0.1), Text(method)}, test::CallRecord(C2dmBuiltin, 4, 2), 2),
+        kOk)
+        << method;
+    EXPECT_EQ(
+        RunBuiltin({num, den, Scalar(0.1), Text(method)}, test::CallRecord(C2dmBuiltin, 4, 1), 1),
+        kOk)
+        << method;
   }
   for (const char* method : {"z", "f", "t"})
-    EXPECT_EQ(RunBuiltin({A, B, C, D, Scalar(0.1), Text(method)}, Call(C2dmBuiltin, 6, 4), 4), kOk) << method;
-  EXPECT_EQ(RunBuiltin({num, den, Scalar(0.1)}, Call(D2cmBuiltin, 3, 2), 2), kOk);
-  EXPECT_EQ(RunBuiltin({A, B, C, D, Scalar(0.1)}, Call(D2cmBuiltin, 5, 3), 3), kOk);
-  EXPECT_EQ(RunBuiltin({A, B, C, D}, Call(Ss2tfBuiltin, 4, 2), 2), kOk);
-  EXPECT_EQ(RunBuiltin({A, B, C, D, Scalar(1)}, Call(Ss2tfBuiltin, 5, 1), 1), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(2, 3, {1, 2, 3, 0, 1, 1}), Matrix(1, 3, {2, 3, 4})}, Call(Tf2ssBuiltin, 2, 4), 4), kOk);
+    EXPECT_EQ(
+        RunBuiltin({A, B, C, D, Scalar(0.1), Text(method)}, test::CallRecord(C2dmBuiltin, 6, 4), 4),
+        kOk)
+        << method;
+  EXPECT_EQ(RunBuiltin({num, den, Scalar(0.1)}, test::CallRecord(D2cmBuiltin, 3, 2), 2), kOk);
+  EXPECT_EQ(RunBuiltin({A, B, C, D, Scalar(0.1)}, test::CallRecord(D2cmBuiltin, 5, 3), 3), kOk);
+  EXPECT_EQ(RunBuiltin({A, B, C, D}, test::CallRecord(Ss2tfBuiltin, 4, 2), 2), kOk);
+  EXPECT_EQ(RunBuiltin({A, B, C, D, Scalar(1)}, test::CallRecord(Ss2tfBuiltin, 5, 1), 1), kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(2, 3, {1, 2, 3, 0, 1, 1}), Matrix(1, 3, {2, 3, 4})},
+                       test::CallRecord(Tf2ssBuiltin, 2, 4), 4),
+            kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 1}, {1, -1}), Matrix(1, 3, {-1, -2, -3}), Scalar(2)},
-                       Call(Zp2ssBuiltin, 3, 4), 4), kOk);
-  EXPECT_EQ(RunBuiltin({Scalar(4), Matrix(1, 4, {1, 3, 3, 1})}, Call(MarginBuiltin, 2, 4), 4), kOk);
-  EXPECT_EQ(RunBuiltin({Scalar(10), Matrix(1, 4, {1, 3, 3, 1})}, Call(MarginBuiltin, 2, 3), 3), kOk);
-  EXPECT_EQ(RunBuiltin({Scalar(0.5), Matrix(1, 2, {1, -0.5}), Scalar(2)}, Call(DmarginBuiltin, 3, 4), 4), kOk);
-  EXPECT_EQ(RunBuiltin({Text("Offset"), Scalar(2)}, Call(ResponsesetBuiltin, 2, 1), 1), kOk);
+                       test::CallRecord(Zp2ssBuiltin, 3, 4), 4), kOk);
+  EXPECT_EQ(
+      RunBuiltin({Scalar(4), Matrix(1, 4, {1, 3, 3, 1})}, test::CallRecord(MarginBuiltin, 2, 4), 4),
+      kOk);
+  EXPECT_EQ(RunBuiltin({Scalar(10), Matrix(1, 4, {1, 3, 3, 1})},
+                       test::CallRecord(MarginBuiltin, 2, 3), 3),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Scalar(0.5), Matrix(1, 2, {1, -0.5}), Scalar(2)},
+                       test::CallRecord(DmarginBuiltin, 3, 4), 4),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Text("Offset"), Scalar(2)}, test::CallRecord(ResponsesetBuiltin, 2, 1), 1),
+            kOk);
 }
 
 TEST(ControlBuiltinContract, RefusalsLeaveTheArguments) {
@@ -71,7 +85,9 @@ TEST(ControlBuiltinContract, RefusalsLeaveTheArguments) {
       {{Scalar(1), Matrix(2, 1, {1, 1})}, MarginBuiltin, 1, 24},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(RunBuiltin(c.args, Call(c.fn, static_cast<int>(c.args.size()), c.nargout), c.nargout), c.status);
+    EXPECT_EQ(RunBuiltin(c.args, test::CallRecord(c.fn, static_cast<int>(c.args.size()), c.nargout),
+                         c.nargout),
+              c.status);
 }
 
 TEST(FrequencyKernels, RationalAtAPoint) {

@@ -27,12 +27,6 @@ using test::RunBuiltin;
 using test::Scalar;
 using test::Text;
 
-using Builtin = int (*)(InterpContext*, int, int, intptr_t);
-
-test::StackOperation Call(Builtin f, int nargin, int nargout = 1, intptr_t selector = 0) {
-  return [=](InterpContext* c) { return f(c, nargin, nargout, selector); };
-}
-
 // Points on a slightly perturbed grid: no four of them cocircular.
 std::vector<double> Scatter(int n, int d) {
   std::vector<double> p(static_cast<size_t>(n) * d);
@@ -41,52 +35,75 @@ std::vector<double> Scatter(int n, int d) {
 }
 
 TEST(GeometryBuiltins, DegreeTrigonometryWithAnyRoom) {
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {30, 90, 180})}, Call(DegreeTrigBuiltin, 1, 1, 's')), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {30, 1}, {10, -2})}, Call(DegreeTrigBuiltin, 1, 1, 'T')), kOk);
+  EXPECT_EQ(
+      RunBuiltin({Matrix(1, 3, {30, 90, 180})}, test::CallRecord(DegreeTrigBuiltin, 1, 1, 's')),
+      kOk);
+  EXPECT_EQ(
+      RunBuiltin({Matrix(1, 2, {30, 1}, {10, -2})}, test::CallRecord(DegreeTrigBuiltin, 1, 1, 'T')),
+      kOk);
   // A real argument turning complex needs room for its imaginary plane; it
   // is refused whole, without converted elements left behind.
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0.5, 2, -3})}, Call(InverseDegreeTrigBuiltin, 1, 1, 'c')), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0.5, 2, -3})}, Call(InverseDegreeTrigBuiltin, 1, 1, 'S')), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 2}, {1, 0})}, Call(InverseDegreeTrigBuiltin, 1, 1, 't')), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(2, 1, {1, 2}), Scalar(-1)}, Call(Atan2dBuiltin, 2)), kOk);
-  EXPECT_EQ(RunBuiltin({Scalar(1)}, Call(DegreeTrigBuiltin, 1, 1, 'x')), kIllegal);
-  EXPECT_EQ(RunBuiltin({Text("a")}, Call(InverseDegreeTrigBuiltin, 1, 1, 'c')), kWrongTypeBuiltin);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0.5, 2, -3})},
+                       test::CallRecord(InverseDegreeTrigBuiltin, 1, 1, 'c')),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 3, {0.5, 2, -3})},
+                       test::CallRecord(InverseDegreeTrigBuiltin, 1, 1, 'S')),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(1, 2, {1, 2}, {1, 0})},
+                       test::CallRecord(InverseDegreeTrigBuiltin, 1, 1, 't')),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(2, 1, {1, 2}), Scalar(-1)}, test::CallRecord(Atan2dBuiltin, 2)),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Scalar(1)}, test::CallRecord(DegreeTrigBuiltin, 1, 1, 'x')), kIllegal);
+  EXPECT_EQ(RunBuiltin({Text("a")}, test::CallRecord(InverseDegreeTrigBuiltin, 1, 1, 'c')),
+            kWrongTypeBuiltin);
 }
 
 TEST(GeometryBuiltins, TriangulationsWithAnyRoom) {
   const Build square = Matrix(5, 2, {0, 0, 1, 0, 0, 1, 1, 1, 0.5, 0.4});
-  EXPECT_EQ(RunBuiltin({square}, Call(DelaunaynBuiltin, 1, 1)), kOk);
-  EXPECT_EQ(RunBuiltin({square}, Call(DelaunaynBuiltin, 1, 2), 2), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(12, 3, Scatter(12, 3))}, Call(DelaunaynBuiltin, 1, 2), 2), kOk);
+  EXPECT_EQ(RunBuiltin({square}, test::CallRecord(DelaunaynBuiltin, 1, 1)), kOk);
+  EXPECT_EQ(RunBuiltin({square}, test::CallRecord(DelaunaynBuiltin, 1, 2), 2), kOk);
+  EXPECT_EQ(
+      RunBuiltin({Matrix(12, 3, Scatter(12, 3))}, test::CallRecord(DelaunaynBuiltin, 1, 2), 2),
+      kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 4, {0, 1, 0, 1}), Matrix(4, 1, {0, 0, 1, 1})},
-                       Call(DelaunayBuiltin, 2, 1)),
+                       test::CallRecord(DelaunayBuiltin, 2, 1)),
             kOk);
-  EXPECT_EQ(RunBuiltin({square}, Call(VoronoinBuiltin, 1, 2), 2), kOk);
+  EXPECT_EQ(RunBuiltin({square}, test::CallRecord(VoronoinBuiltin, 1, 2), 2), kOk);
   EXPECT_EQ(RunBuiltin({Matrix(1, 5, {0, 1, 0, 1, 0.5}), Matrix(1, 5, {0, 0, 1, 1, 0.4})},
-                       Call(VoronoiBuiltin, 2, 2), 2),
+                       test::CallRecord(VoronoiBuiltin, 2, 2), 2),
             kOk);
   // Degenerate sets end with an empty triangulation, not garbage.
-  EXPECT_EQ(RunBuiltin({Matrix(4, 2, {0, 0, 1, 1, 2, 2, 3, 3})}, Call(DelaunaynBuiltin, 1, 2), 2), kOk);
-  EXPECT_EQ(RunBuiltin({Matrix(2, 2, {0, 0, 1, 1})}, Call(VoronoinBuiltin, 1, 1)), kIncompatibleSize);
+  EXPECT_EQ(RunBuiltin({Matrix(4, 2, {0, 0, 1, 1, 2, 2, 3, 3})},
+                       test::CallRecord(DelaunaynBuiltin, 1, 2), 2),
+            kOk);
+  EXPECT_EQ(RunBuiltin({Matrix(2, 2, {0, 0, 1, 1})}, test::CallRecord(VoronoinBuiltin, 1, 1)),
+            kIncompatibleSize);
 }
 
 TEST(GeometryBuiltins, SearchAndInterpolationWithAnyRoom) {
   const Build points = Matrix(4, 2, {0, 0, 1, 0, 0, 1, 1, 1});
   const Build tri = Matrix(2, 3, {1, 3, 4, 1, 2, 4});
   const Build queries = Matrix(3, 2, {0.2, 0.1, 0.9, 0.8, 3, 3});
-  EXPECT_EQ(RunBuiltin({points, tri, queries}, Call(TsearchnBuiltin, 3, 1)), kOk);
-  EXPECT_EQ(RunBuiltin({points, tri, queries}, Call(TsearchnBuiltin, 3, 2), 2), kOk);
-  EXPECT_EQ(RunBuiltin({points, Matrix(4, 1, {1, 2, 3, 4}), queries}, Call(GriddatanBuiltin, 3, 1)), kOk);
+  EXPECT_EQ(RunBuiltin({points, tri, queries}, test::CallRecord(TsearchnBuiltin, 3, 1)), kOk);
+  EXPECT_EQ(RunBuiltin({points, tri, queries}, test::CallRecord(TsearchnBuiltin, 3, 2), 2), kOk);
+  EXPECT_EQ(RunBuiltin({points, Matrix(4, 1, {1, 2, 3, 4}), queries},
+                       test::CallRecord(GriddatanBuiltin, 3, 1)),
+            kOk);
   EXPECT_EQ(RunBuiltin({points, Matrix(4, 1, {1, 2, 3, 4}), queries, Text("n")},
-                       Call(GriddatanBuiltin, 4, 1)),
+                       test::CallRecord(GriddatanBuiltin, 4, 1)),
             kOk);
   const Build x = Matrix(1, 4, {0, 1, 0, 1}), y = Matrix(1, 4, {0, 0, 1, 1});
   const Build xi = Matrix(2, 2, {0.2, 0.9, 3, 0.1}), yi = Matrix(2, 2, {0.1, 0.8, 3, 0.2});
-  EXPECT_EQ(RunBuiltin({x, y, Matrix(4, 1, {1, 2, 3, 4}), xi, yi}, Call(ScatteredXYBuiltin, 5, 1, 'g')), kOk);
-  EXPECT_EQ(RunBuiltin({x, y, tri, xi, yi}, Call(ScatteredXYBuiltin, 5, 1, 't')), kOk);
-  EXPECT_EQ(RunBuiltin({points, Matrix(2, 3, {1, 3, 5, 1, 2, 4}), queries}, Call(TsearchnBuiltin, 3, 1)),
+  EXPECT_EQ(RunBuiltin({x, y, Matrix(4, 1, {1, 2, 3, 4}), xi, yi},
+                       test::CallRecord(ScatteredXYBuiltin, 5, 1, 'g')),
+            kOk);
+  EXPECT_EQ(RunBuiltin({x, y, tri, xi, yi}, test::CallRecord(ScatteredXYBuiltin, 5, 1, 't')), kOk);
+  EXPECT_EQ(RunBuiltin({points, Matrix(2, 3, {1, 3, 5, 1, 2, 4}), queries},
+                       test::CallRecord(TsearchnBuiltin, 3, 1)),
             kIndexOutOfRange);
-  EXPECT_EQ(RunBuiltin({x, y, tri, xi, yi}, Call(ScatteredXYBuiltin, 5, 1, 'q')), kIllegal);
+  EXPECT_EQ(RunBuiltin({x, y, tri, xi, yi}, test::CallRecord(ScatteredXYBuiltin, 5, 1, 'q')),
+            kIllegal);
 }
 
 // The break is polled after every inserted point: the call ends with 501
@@ -96,7 +113,7 @@ TEST(GeometryBuiltins, UserBreakDuringTriangulation) {
   engine.setBreak(true);
   const int32_t top = engine.ctx()->typeTop;
   ASSERT_EQ(engine.Run(Matrix(40, 2, Scatter(40, 2))), kOk);
-  EXPECT_EQ(engine.Run(Call(DelaunaynBuiltin, 1, 2)), kHalted);
+  EXPECT_EQ(engine.Run(test::CallRecord(DelaunaynBuiltin, 1, 2)), kHalted);
   EXPECT_EQ(engine.ctx()->typeTop, top + kEntryWords);
 }
 

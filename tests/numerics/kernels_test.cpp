@@ -15,33 +15,34 @@
 namespace oxe {
 namespace {
 
-using Complex = std::complex<double>;
+using StdComplex = std::complex<double>;
 constexpr double kPoison = -12345.678;
 
-std::vector<Complex> DirectDft(const std::vector<Complex>& x, bool inverse) {
+std::vector<StdComplex> DirectDft(const std::vector<StdComplex>& x, bool inverse) {
   const size_t n = x.size();
-  std::vector<Complex> out(n);
+  std::vector<StdComplex> out(n);
   for (size_t k = 0; k < n; ++k) {
-    Complex sum = 0;
+    StdComplex sum = 0;
     for (size_t j = 0; j < n; ++j) {
       const double angle = (inverse ? 2 : -2) * M_PI * static_cast<double>((j * k) % n) / static_cast<double>(n);
-      sum += x[j] * Complex(std::cos(angle), std::sin(angle));
+      sum += x[j] * StdComplex(std::cos(angle), std::sin(angle));
     }
     out[k] = inverse ? sum / static_cast<double>(n) : sum;
   }
   return out;
 }
 
-std::vector<Complex> TestSignal(size_t n) {
-  std::vector<Complex> x(n);
-  for (size_t j = 0; j < n; ++j) x[j] = Complex(std::sin(0.7 * j + 0.1), std::cos(1.3 * j) - 0.2);
+std::vector<StdComplex> TestSignal(size_t n) {
+  std::vector<StdComplex> x(n);
+  for (size_t j = 0; j < n; ++j)
+    x[j] = StdComplex(std::sin(0.7 * j + 0.1), std::cos(1.3 * j) - 0.2);
   return x;
 }
 
 // One line through FftMixedRadix with exactly the scratch it asks for,
 // followed by poison that must survive.
 void CheckLine(size_t n, bool inverse) {
-  const std::vector<Complex> x = TestSignal(n);
+  const std::vector<StdComplex> x = TestSignal(n);
   std::vector<double> re(n), im(n), outRe(n), outIm(n);
   for (size_t j = 0; j < n; ++j) re[j] = x[j].real(), im[j] = x[j].imag();
   const int64_t units = FftScratchUnits(static_cast<int64_t>(n));
@@ -51,11 +52,12 @@ void CheckLine(size_t n, bool inverse) {
             FftResult::kDone);
   for (size_t k = static_cast<size_t>(units); k < scratch.size(); ++k)
     ASSERT_EQ(scratch[k], kPoison) << "n " << n << ": scratch overrun at " << k;
-  const std::vector<Complex> want = DirectDft(x, inverse);
+  const std::vector<StdComplex> want = DirectDft(x, inverse);
   double scale = 0;
-  for (const Complex& w : want) scale = std::fmax(scale, std::abs(w));
+  for (const StdComplex& w : want) scale = std::fmax(scale, std::abs(w));
   for (size_t k = 0; k < n; ++k)
-    ASSERT_NEAR(std::abs(Complex(outRe[k], outIm[k]) - want[k]) / scale, 0.0, 1e-13) << "n " << n << " k " << k;
+    ASSERT_NEAR(std::abs(StdComplex(outRe[k], outIm[k]) - want[k]) / scale, 0.0, 1e-13)
+        << "n " << n << " k " << k;
 }
 
 TEST(FftKernel, LinesOfEveryFactorisationWithExactScratch) {
@@ -89,11 +91,12 @@ TEST(FftKernel, PairedRealLinesMatchTheComplexTransform) {
                           false, scratch.data(), FftScratchUnits(n), nullptr),
             FftResult::kDone);
   for (int64_t j = 0; j < columns; ++j) {
-    std::vector<Complex> line(n);
+    std::vector<StdComplex> line(n);
     for (int64_t k = 0; k < n; ++k) line[k] = input[k * columns + j];
-    const std::vector<Complex> want = DirectDft(line, false);
+    const std::vector<StdComplex> want = DirectDft(line, false);
     for (int64_t k = 0; k < n; ++k)
-      EXPECT_NEAR(std::abs(Complex(outRe[k * columns + j], outIm[k * columns + j]) - want[k]), 0.0, 1e-12)
+      EXPECT_NEAR(std::abs(StdComplex(outRe[k * columns + j], outIm[k * columns + j]) - want[k]),
+                  0.0, 1e-12)
           << "column " << j << " k " << k;
   }
 }
@@ -119,12 +122,13 @@ TEST(FftKernel, LongPowerOfTwoLines) {
     }
     EXPECT_NEAR(spectrum / static_cast<double>(n), energy, 1e-10 * energy);
     for (int64_t k : {int64_t{0}, int64_t{1}, int64_t{7}, n / 2 - 1, n / 2, n - 3}) {
-      Complex sum = 0;
+      StdComplex sum = 0;
       for (int64_t j = 0; j < n; ++j) {
         const double angle = -2 * M_PI * static_cast<double>((j * k) % n) / static_cast<double>(n);
-        sum += Complex(re[j], im[j]) * Complex(std::cos(angle), std::sin(angle));
+        sum += StdComplex(re[j], im[j]) * StdComplex(std::cos(angle), std::sin(angle));
       }
-      EXPECT_NEAR(std::abs(Complex(fr[k], fi[k]) - sum), 0.0, 1e-9 * std::sqrt(energy)) << n << " bin " << k;
+      EXPECT_NEAR(std::abs(StdComplex(fr[k], fi[k]) - sum), 0.0, 1e-9 * std::sqrt(energy))
+          << n << " bin " << k;
     }
   }
 }
@@ -133,7 +137,7 @@ TEST(FftKernel, Radix2ZeroExtendsBeyondCount) {
   const double srcRe[2] = {1, 2}, srcIm[2] = {0, 0};
   double re[4], im[4], twiddles[8];
   FftRadix2(srcRe, srcIm, 2, 1, re, im, 4, 1, false, twiddles);
-  const Complex want[4] = {{3, 0}, {1, -2}, {-1, 0}, {1, 2}};
+  const StdComplex want[4] = {{3, 0}, {1, -2}, {-1, 0}, {1, 2}};
   for (int k = 0; k < 4; ++k) {
     EXPECT_NEAR(re[k], want[k].real(), 1e-15) << k;
     EXPECT_NEAR(im[k], want[k].imag(), 1e-15) << k;
@@ -177,7 +181,7 @@ TEST(PolynomialKernels, CharacteristicPolynomials) {
   double er[4], ei[4], work3[12];
   EXPECT_TRUE(CharPolyComplex(dr, di, 3, er, ei, work3));
   // (x - i)(x - 2i)(x - 1) = x^3 - (1 + 3i) x^2 + (-2 + 3i) x + 2
-  const Complex wantC[4] = {{1, 0}, {-1, -3}, {-2, 3}, {2, 0}};
+  const StdComplex wantC[4] = {{1, 0}, {-1, -3}, {-2, 3}, {2, 0}};
   for (int k = 0; k < 4; ++k) {
     EXPECT_NEAR(er[k], wantC[k].real(), 1e-12) << k;
     EXPECT_NEAR(ei[k], wantC[k].imag(), 1e-12) << k;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,13 @@
 #include "support/recording_device.h"
 
 namespace oxe::test {
+
+// The bits of a subplot's axis options: frame, ticks, grid, labels and
+// custom ticks of each axis.
+inline constexpr uint32_t kFrameH = 0x1, kXTicks = 0x2, kXGrid = 0x4, kXLabels = 0x8,
+                          kXCustom = 0x10;
+inline constexpr uint32_t kFrameV = 0x20, kYTicks = 0x40, kYGrid = 0x80, kYLabels = 0x100,
+                          kYCustom = 0x200;
 
 // Plot area x0..x1, y0 (where ymax is shown) .. y1, inside a viewport 60
 // wider on the left and 30 taller on the title side; x from xmin to xmax and

@@ -14,6 +14,7 @@
 #include "render/grid_lines.h"
 #include "render/subplot_renderer.h"
 #include "render_fixture.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
@@ -25,8 +26,8 @@ using test::MakeAxesSubplot;
 using test::RecordingDevice;
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 struct Points {
   std::vector<double> x, y;
@@ -67,7 +68,7 @@ SubplotRecord UnitSubplot(uint32_t scaleFlags = 0) {
   return MakeAxesSubplot(p);
 }
 
-StyleRecord Grey() {
+StyleRecord GreyStyle() {
   StyleRecord s = test::LineStyle(0xFFC0C0C0);
   s.LineStyle = 'n';
   return s;
@@ -75,7 +76,7 @@ StyleRecord Grey() {
 
 TEST(ZGrid, BasicIsTheUnitCircle) {
   SubplotRecord s = UnitSubplot();
-  StyleRecord style = Grey();
+  StyleRecord style = GreyStyle();
   RecordingDevice d;
   DrawZGrid(&s, &style, false, 10, 10, &d.callbacks(), d.user());
   EXPECT_EQ(d.log(), "Ellipse 250,250 r=100,100 ls=n flags=00 w=0 color=FFC0C0C0 fill=FF000000\n");
@@ -90,7 +91,7 @@ TEST(ZGrid, BasicIsTheUnitCircle) {
 
 TEST(ZGrid, FullIsNineSpiralsAndTenFrequencyCurves) {
   SubplotRecord s = UnitSubplot();
-  StyleRecord style = Grey();
+  StyleRecord style = GreyStyle();
   RecordingDevice full, parts;
   DrawZGrid(&s, &style, true, 10, 10, &full.callbacks(), full.user());
   DrawUnitCircle(&s, &style, &parts.callbacks(), parts.user());
@@ -108,7 +109,7 @@ TEST(ZGrid, FullIsNineSpiralsAndTenFrequencyCurves) {
 TEST(ZDampingCurve, ChunksOfAtMostSixteenPointsEachWithItsMirror) {
   for (double zeta : {0.0, 0.1, 0.5, 0.9, 0.99}) {
     SubplotRecord s = UnitSubplot();
-    StyleRecord style = Grey();
+    StyleRecord style = GreyStyle();
     RecordingDevice d;
     DrawZDampingCurve(&s, &style, false, zeta, &d.callbacks(), d.user());
     const std::vector<Points> lines = Polylines(d);
@@ -144,7 +145,7 @@ TEST(ZDampingCurve, ChunksOfAtMostSixteenPointsEachWithItsMirror) {
 
 TEST(ZDampingCurve, OneIsTheSegmentToOneAndOutsideIsNothing) {
   SubplotRecord s = UnitSubplot();
-  StyleRecord style = Grey();
+  StyleRecord style = GreyStyle();
   struct Case {
     double zeta;
     const char* lines;
@@ -169,7 +170,7 @@ TEST(ZDampingCurve, OneIsTheSegmentToOneAndOutsideIsNothing) {
 
 TEST(ZFrequencyCurve, SixteenPointsToTheRealAxisAndTheirMirror) {
   SubplotRecord s = UnitSubplot();
-  StyleRecord style = Grey();
+  StyleRecord style = GreyStyle();
   RecordingDevice d;
   DrawZFrequencyCurve(&s, &style, false, kPi, &d.callbacks(), d.user());
   const std::vector<Points> lines = Polylines(d);
@@ -216,7 +217,7 @@ std::string Radii(const RecordingDevice& d) {
 }
 
 TEST(SGrid, FrequencySpacingFromTheLeftEndOfTheView) {
-  StyleRecord style = Grey();
+  StyleRecord style = GreyStyle();
   {
     // -3 .. 2 over 500 units: 100 per unit, circles of radius k pi / 10.
     SubplotRecord s = SPlane(-3, 2);
@@ -247,7 +248,7 @@ TEST(SGrid, FrequencySpacingFromTheLeftEndOfTheView) {
 }
 
 TEST(SGrid, LoopsThatCouldNotEndDrawNothing) {
-  StyleRecord style = Grey();
+  StyleRecord style = GreyStyle();
   struct Case {
     const char* name;
     double xmin, xmax;
@@ -283,7 +284,7 @@ TEST(SGrid, LoopsThatCouldNotEndDrawNothing) {
 
 TEST(SDampingLine, ZeroIsTheAxisAndAboveOneNothing) {
   SubplotRecord s = SPlane(-3, 2);
-  StyleRecord style = Grey();
+  StyleRecord style = GreyStyle();
   struct Case {
     double zeta;
     const char* lines;
@@ -324,7 +325,7 @@ SubplotRecord HallSubplot(uint32_t scaleFlags = 0) {
 
 TEST(HallGrid, ConstantPhaseCirclesWithinTheSizeTheViewShows) {
   SubplotRecord s = HallSubplot();
-  StyleRecord style = Grey();
+  StyleRecord style = GreyStyle();
   RecordingDevice basic;
   DrawHallGrid(&s, &style, false, &basic.callbacks(), basic.user());
   EXPECT_EQ(WithoutStyles(CallsOf(basic, "Ellipse")), "Ellipse 500,350 r=100,100\n");
@@ -359,7 +360,7 @@ TEST(HallGrid, ConstantPhaseCirclesWithinTheSizeTheViewShows) {
 TEST(HallGrid, LogarithmicAxesGetOnlyFiniteCircles) {
   SubplotRecord s = HallSubplot(ScaleLogX);
   s.currentMin[AxisX] = 0.01;
-  StyleRecord style = Grey();
+  StyleRecord style = GreyStyle();
   RecordingDevice d;
   DrawHallGrid(&s, &style, true, &d.callbacks(), d.user());
   for (const std::string& line : d.calls()) {
@@ -380,7 +381,7 @@ SubplotRecord NicholsSubplot(double xmin = -10, double xmax = 0) {
 
 TEST(NicholsGrid, EveryContourAtThePeriodsTheViewShows) {
   SubplotRecord s = NicholsSubplot();
-  StyleRecord style = Grey();
+  StyleRecord style = GreyStyle();
   RecordingDevice d;
   DrawNicholsGrid(&s, &style, true, &d.callbacks(), d.user());
   const std::vector<Points> lines = Polylines(d);
@@ -415,7 +416,7 @@ TEST(NicholsGrid, EveryContourAtThePeriodsTheViewShows) {
 }
 
 TEST(NicholsGrid, CopiesCountedAsWholeNumbers) {
-  StyleRecord style = Grey();
+  StyleRecord style = GreyStyle();
   struct Case {
     const char* name;
     double xmin, xmax;

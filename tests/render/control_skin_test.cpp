@@ -21,7 +21,7 @@ namespace {
 
 // A device with only Image (and, when asked, TextExtent and Text): it keeps
 // every image it is given.
-struct Picture {
+struct SkinPicture {
   double x = 0, y = 0;
   int columns = 0, rows = 0;
   std::vector<uint8_t> red, green, blue;
@@ -51,7 +51,7 @@ class ImageDevice {
     return {&BuiltinControlSkin(), &callbacks_, this, scratch_.data(), scratchBytes, background};
   }
   DrawingCallbacks& callbacks() { return callbacks_; }
-  std::vector<Picture> pictures;
+  std::vector<SkinPicture> pictures;
 
  private:
   DrawingCallbacks callbacks_{};
@@ -71,7 +71,7 @@ struct LocalCanvas {
   SkinCanvas canvas;
 };
 
-uint32_t Grey(int v) { return uint32_t(v) * 0x010101u; }
+uint32_t GreyColour(int v) { return uint32_t(v) * 0x010101u; }
 double Luminance(uint32_t rgb) {
   return 0.299 * (rgb & 0xFF) + 0.587 * ((rgb >> 8) & 0xFF) + 0.114 * ((rgb >> 16) & 0xFF);
 }
@@ -129,38 +129,38 @@ TEST(ControlSkin, ReductionAlphaAndStrips) {
   const SkinImage image{4, 4, grey, grey, grey, alpha};
   LocalCanvas at2(2, 2, 200);
   BlitSkinImage(image, 2, nullptr, false, 0, 0, &at2.canvas);
-  EXPECT_EQ(at2.Pixel(0, 0), Grey(100));
-  EXPECT_EQ(at2.Pixel(1, 0), Grey(200)) << "transparent pixels leave the background";
+  EXPECT_EQ(at2.Pixel(0, 0), GreyColour(100));
+  EXPECT_EQ(at2.Pixel(1, 0), GreyColour(200)) << "transparent pixels leave the background";
   // Mean alpha 63: the white pixel's own colour blended with the background.
-  EXPECT_EQ(at2.Pixel(0, 1), Grey((200 * (255 - 63) + 255 * 63) / 255));
-  EXPECT_EQ(at2.Pixel(1, 1), Grey((200 * 127) / 255)) << "half transparent black blends";
+  EXPECT_EQ(at2.Pixel(0, 1), GreyColour((200 * (255 - 63) + 255 * 63) / 255));
+  EXPECT_EQ(at2.Pixel(1, 1), GreyColour((200 * 127) / 255)) << "half transparent black blends";
 
   // Unreduced: the same rules pixel by pixel.
   LocalCanvas at1(4, 4, 200);
   BlitSkinImage(image, 1, nullptr, false, 0, 0, &at1.canvas);
-  EXPECT_EQ(at1.Pixel(2, 0), Grey(200));
-  EXPECT_EQ(at1.Pixel(2, 2), Grey(99));
+  EXPECT_EQ(at1.Pixel(2, 0), GreyColour(200));
+  EXPECT_EQ(at1.Pixel(2, 2), GreyColour(99));
 
   // A 1-pixel-long strip keeps its length: 1 x 4 gives 1 x 2, 4 x 1 gives 2 x 1.
   const uint8_t ramp[4] = {10, 30, 50, 70};
   LocalCanvas column(3, 3, 0);
   BlitSkinImage(SkinImage{1, 4, ramp, ramp, ramp, nullptr}, 2, nullptr, false, 1, 0,
                 &column.canvas);
-  EXPECT_EQ(column.Pixel(1, 0), Grey(20));
-  EXPECT_EQ(column.Pixel(1, 1), Grey(60));
+  EXPECT_EQ(column.Pixel(1, 0), GreyColour(20));
+  EXPECT_EQ(column.Pixel(1, 1), GreyColour(60));
   EXPECT_EQ(column.Pixel(2, 0), 0u);
   EXPECT_EQ(column.Pixel(1, 2), 0u);
   LocalCanvas row(3, 3, 0);
   BlitSkinImage(SkinImage{4, 1, ramp, ramp, ramp, nullptr}, 2, nullptr, false, 0, 1, &row.canvas);
-  EXPECT_EQ(row.Pixel(0, 1), Grey(20));
-  EXPECT_EQ(row.Pixel(1, 1), Grey(60));
+  EXPECT_EQ(row.Pixel(0, 1), GreyColour(20));
+  EXPECT_EQ(row.Pixel(1, 1), GreyColour(60));
   EXPECT_EQ(row.Pixel(0, 2), 0u);
 
   // Cut at the canvas edges, also at negative positions.
   LocalCanvas small(1, 1, 0);
   BlitSkinImage(SkinImage{4, 1, ramp, ramp, ramp, nullptr}, 1, nullptr, false, -2, 0,
                 &small.canvas);
-  EXPECT_EQ(small.Pixel(0, 0), Grey(50));
+  EXPECT_EQ(small.Pixel(0, 0), GreyColour(50));
 }
 
 TEST(ControlSkin, TintKeepsLuminanceAndTakesChrominance) {
@@ -173,7 +173,7 @@ TEST(ControlSkin, TintKeepsLuminanceAndTakesChrominance) {
       // Pure red's own luminance becomes pure red.
       {76, 0xFF0000FFu, 0x0000FEu},
       // A black tint (no chrominance) leaves grey unchanged.
-      {128, 0xFF000000u, Grey(128)},
+      {128, 0xFF000000u, GreyColour(128)},
   };
   for (const Case& c : cases) {
     const uint8_t g[1] = {uint8_t(c.grey)};
@@ -240,7 +240,7 @@ TEST(ControlSkin, CanvasOutsideTheScratchDrawsNothing) {
 
 TEST(ControlSkin, CheckedBoxShowsItsBlueMarkAndTheColourTintsIt) {
   const uint8_t white[3] = {255, 255, 255};
-  auto bluest = [](const Picture& p) {
+  auto bluest = [](const SkinPicture& p) {
     int best = -1000;
     for (int r = 0; r < p.rows; ++r)
       for (int c = 0; c < p.columns; ++c) {
@@ -273,8 +273,8 @@ TEST(ControlSkin, PressedButtonIsTheSameFrameAtHalfBrightness) {
   DrawPushButton(nullptr, 1, nullptr, 0, 0, false, "Go", 2, device.Device());
   DrawPushButton(nullptr, 1, nullptr, 0, 0, true, "Go", 2, device.Device());
   ASSERT_EQ(device.pictures.size(), 2u);
-  const Picture& up = device.pictures[0];
-  const Picture& down = device.pictures[1];
+  const SkinPicture& up = device.pictures[0];
+  const SkinPicture& down = device.pictures[1];
   ASSERT_EQ(up.columns, down.columns);
   ASSERT_EQ(up.rows, down.rows);
   EXPECT_EQ(up.Pixel(up.columns / 2, up.rows / 2), 0xE5E5E5u);
@@ -296,7 +296,7 @@ TEST(ControlSkin, SingleValuedSliderOutsideItsRangeShowsNoThumb) {
     DrawSliderControl(1, none, 0, 0, 100, false, narrow, v, count, device.Device(1 << 16, grey));
     return device.pictures.back();
   };
-  const Picture empty = draw(nullptr, 0, false);
+  const SkinPicture empty = draw(nullptr, 0, false);
   EXPECT_EQ(empty.columns, 110);
   EXPECT_EQ(empty.rows, 18);
   EXPECT_EQ(draw(&values[0], 1, false).red, empty.red);
@@ -315,7 +315,7 @@ TEST(ControlSkin, PopupListFrameWithItsHighlightedRow) {
   double textX = 0, right = 0, top = 0, bottom = 0;
   DrawPopupList(1, 100, 50, items, 13, 0, 1, 2, &textX, &right, &top, &bottom, device.Device());
   ASSERT_EQ(device.pictures.size(), 1u);
-  const Picture& p = device.pictures[0];
+  const SkinPicture& p = device.pictures[0];
   // The widest item (30) and 42 of rows inside the frame's insets.
   EXPECT_EQ(p.columns, 38);
   EXPECT_EQ(p.rows, 46);
@@ -337,7 +337,7 @@ TEST(ControlSkin, TextFieldSelectionInTheHighlightColour) {
   // the text's left edge (insets and margins 4 + 4 over 2) for 12 pixels.
   DrawTextField(nullptr, 1, nullptr, 0, 0, "abcd", 4, 40, 'l', 0, 2, device.Device());
   ASSERT_EQ(device.pictures.size(), 1u);
-  const Picture& p = device.pictures[0];
+  const SkinPicture& p = device.pictures[0];
   EXPECT_EQ(p.columns, 40 + 16 / 2);
   EXPECT_EQ(p.Pixel(4, 6), 0xFF9900u);
   EXPECT_EQ(p.Pixel(15, 6), 0xFF9900u);

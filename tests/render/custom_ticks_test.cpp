@@ -26,12 +26,12 @@ struct Ticks {
   std::string labels;
 };
 
-struct Drawn {
+struct TickDrawing {
   RecordingDevice device;
   StyleRecord frame;
   FontRecord font;
 
-  Drawn() {
+  TickDrawing() {
     InitStyleRecord(&frame);
     InitFontRecord(&font);
     std::strcpy(font.name, "Label");
@@ -59,7 +59,7 @@ TEST(DrawCustomTicks, LabelsCycleThroughTheLines) {
   Ticks t;
   t.majors = {1, 3, 5, 7, 9};
   t.labels = "a\nb";
-  Drawn d;
+  TickDrawing d;
   d.Draw(s, t);
   EXPECT_EQ(
       "Text 150,451.8 'a' flags=4\nText 250,451.8 'b' flags=4\nText 350,451.8 'a' flags=4\n"
@@ -76,7 +76,7 @@ TEST(DrawCustomTicks, PositionsOutsideTakeTheirLine) {
   // 10 a, 8 b. Neither -1 and 11 nor the range ends 0 and 10 are drawn.
   t.majors = {-1, 2, 11, 4, 0, 6, 10, 8};
   t.labels = "a\nb\nc\n";
-  Drawn d;
+  TickDrawing d;
   d.Draw(s, t);
   EXPECT_EQ("Text 200,451.8 'b' flags=4\nText 300,451.8 'a' flags=4\n"
             "Text 400,451.8 'c' flags=4\nText 500,451.8 'b' flags=4\n",
@@ -95,7 +95,7 @@ TEST(DrawCustomTicks, MinorsFirstWithoutLabels) {
   t.majors = {5};
   t.minors = {2.5, 7.5, 12};
   t.labels = "mid";
-  Drawn d;
+  TickDrawing d;
   d.Draw(s, t);
   EXPECT_EQ(
       "Polyline 2 [225,450 225,448]\nPolyline 2 [225,50 225,52]\n"
@@ -111,7 +111,7 @@ TEST(DrawCustomTicks, XLabelsStayClearOfTheTitle) {
   Ticks t;
   t.majors = {9, 9.5};
   t.labels = "p\nq";
-  Drawn d;
+  TickDrawing d;
   d.Draw(s, t);
   EXPECT_EQ("Text 550,451.8 'p' flags=4\nText 600,451.8 'abc' flags=6\n", d.Texts());
   EXPECT_EQ(4u, CallsOf(d.device, "Polyline").size());
@@ -140,7 +140,7 @@ TEST(DrawCustomTicks, YLabelsAndTheYAxisUpRule) {
     t.axis = 1;
     t.majors = {9.8, 9.5, 9};
     t.labels = "a\nb\nc";
-    Drawn d;
+    TickDrawing d;
     d.device.callbacks().YAxisUp = c.yAxisUp;
     d.Draw(s, t);
     EXPECT_EQ(c.texts, d.Texts()) << c.what;
@@ -159,7 +159,7 @@ TEST(DrawCustomTicks, AlternateAxisOnTheRightOnly) {
   t.labels = "half";
 
   // On the main axis 50 and 25 lie outside its range 0..10: only the title.
-  Drawn main;
+  TickDrawing main;
   main.Draw(s, t);
   EXPECT_EQ("", main.Lines());
   EXPECT_EQ("Text 97,50 'main' flags=6\n", main.Texts());
@@ -167,7 +167,7 @@ TEST(DrawCustomTicks, AlternateAxisOnTheRightOnly) {
   // The alternate axis (its transform selected) in its own range: right
   // segments, labels left-aligned right of x1, the third title.
   s.altYTransform = 1;
-  Drawn alt;
+  TickDrawing alt;
   alt.Draw(s, t);
   EXPECT_EQ("Polyline 2 [600,350 598,350]\nPolyline 2 [600,250 596,250]\n", alt.Lines());
   EXPECT_EQ("Text 603,250 'half' flags=1\nText 603,50 'other' flags=5\n", alt.Texts());
@@ -177,7 +177,7 @@ TEST(DrawCustomTicks, AlternateAxisOnTheRightOnly) {
   s.altYTransform = 0;
   t.majors = {5};
   t.minors = {2.5};
-  Drawn left;
+  TickDrawing left;
   left.Draw(s, t);
   EXPECT_EQ("Polyline 2 [100,350 102,350]\nPolyline 2 [100,250 104,250]\n", left.Lines());
 
@@ -185,11 +185,11 @@ TEST(DrawCustomTicks, AlternateAxisOnTheRightOnly) {
   s.scaleFlags |= ScaleDbY | ScaleDbAltY;
   Ticks none;
   none.axis = 1;
-  Drawn mainDb;
+  TickDrawing mainDb;
   mainDb.Draw(s, none);
   EXPECT_EQ("Text 97,50 'main' flags=6\nText 97,62 '[dB]' flags=6\n", mainDb.Texts());
   s.altYTransform = 1;
-  Drawn altDb;
+  TickDrawing altDb;
   altDb.Draw(s, none);
   EXPECT_EQ("Text 603,50 'other' flags=5\nText 603,62 '[dB]' flags=5\n", altDb.Texts());
 }
@@ -200,7 +200,7 @@ TEST(DrawCustomTicks, DecibelMarkBesideALoneBlankTitle) {
   test::SetTitles(&s, "", " ", "");
   Ticks t;
   t.axis = 1;
-  Drawn d;
+  TickDrawing d;
   d.Draw(s, t);
   EXPECT_EQ("Text 97,50 ' ' flags=6\nText 97,50 '[dB]' flags=6\n", d.Texts());
 }
@@ -212,7 +212,7 @@ TEST(DrawCustomTicks, WhatIsLeftOut) {
   {
     // Without Polyline: nothing at all.
     SubplotRecord s = Plot();
-    Drawn d;
+    TickDrawing d;
     d.device.callbacks().Polyline = nullptr;
     d.Draw(s, t);
     EXPECT_TRUE(d.device.calls().empty());
@@ -222,7 +222,7 @@ TEST(DrawCustomTicks, WhatIsLeftOut) {
     SubplotRecord s = Plot();
     s.optionWord = 0;
     test::SetTitles(&s, "x", "", "");
-    Drawn d;
+    TickDrawing d;
     d.Draw(s, t);
     EXPECT_EQ(2u, d.device.calls().size()) << d.device.log();
     EXPECT_EQ("", d.Texts());
@@ -230,7 +230,7 @@ TEST(DrawCustomTicks, WhatIsLeftOut) {
   {
     // Without Text: ticks only.
     SubplotRecord s = Plot();
-    Drawn d;
+    TickDrawing d;
     d.device.callbacks().Text = nullptr;
     d.Draw(s, t);
     EXPECT_EQ(2u, CallsOf(d.device, "Polyline").size());
@@ -240,7 +240,7 @@ TEST(DrawCustomTicks, WhatIsLeftOut) {
     SubplotRecord s = Plot();
     Ticks u = t;
     u.axis = axis;
-    Drawn d;
+    TickDrawing d;
     d.Draw(s, u);
     EXPECT_TRUE(d.device.calls().empty()) << axis;
   }
@@ -254,10 +254,10 @@ TEST(DrawCustomTicks, TitleSizeWithoutTextExtent) {
   t.axis = 1;
   t.majors = {9.5, 9};  // at 70 and 90
   t.labels = "a\nb";
-  Drawn measured;
+  TickDrawing measured;
   measured.Draw(s, t);
   EXPECT_EQ("Text 97,90 'b' flags=2\nText 97,50 't' flags=6\n", measured.Texts());
-  Drawn guessed;
+  TickDrawing guessed;
   guessed.device.callbacks().TextExtent = nullptr;
   guessed.Draw(s, t);
   EXPECT_EQ("Text 97,50 't' flags=6\n", guessed.Texts());

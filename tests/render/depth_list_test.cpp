@@ -16,9 +16,9 @@
 namespace oxe {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
 
-struct Drawn {
+struct DepthItem {
   int kind;  // 1 point, 2 line, 3 triangle
   int32_t object, data, value;
   float x[3], y[3], z[3];
@@ -26,25 +26,25 @@ struct Drawn {
   bool facing;
 };
 
-struct Log {
-  std::vector<Drawn> items;
+struct DepthLog {
+  std::vector<DepthItem> items;
 };
 
 void OnPoint(void* user, int32_t object, int32_t data, int32_t value, float x, float y, float z) {
-  Drawn d{1, object, data, value, {x}, {y}, {z}, {}, false};
-  static_cast<Log*>(user)->items.push_back(d);
+  DepthItem d{1, object, data, value, {x}, {y}, {z}, {}, false};
+  static_cast<DepthLog*>(user)->items.push_back(d);
 }
 void OnLine(void* user, int32_t object, int32_t data, int32_t value, const float* x,
             const float* y, const float* z, const int32_t* codes) {
-  Drawn d{2, object, data, value, {x[0], x[1]}, {y[0], y[1]}, {z[0], z[1]}, {codes[0], codes[1]},
-          false};
-  static_cast<Log*>(user)->items.push_back(d);
+  DepthItem d{2, object, data, value, {x[0], x[1]}, {y[0], y[1]}, {z[0], z[1]},
+              {codes[0], codes[1]}, false};
+  static_cast<DepthLog*>(user)->items.push_back(d);
 }
 void OnTriangle(void* user, int32_t object, int32_t data, int32_t value, const float* x,
                 const float* y, const float* z, const int32_t* codes, bool facing) {
-  Drawn d{3, object, data, value, {x[0], x[1], x[2]}, {y[0], y[1], y[2]}, {z[0], z[1], z[2]},
-          {codes[0], codes[1], codes[2]}, facing};
-  static_cast<Log*>(user)->items.push_back(d);
+  DepthItem d{3, object, data, value, {x[0], x[1], x[2]}, {y[0], y[1], y[2]}, {z[0], z[1], z[2]},
+              {codes[0], codes[1], codes[2]}, facing};
+  static_cast<DepthLog*>(user)->items.push_back(d);
 }
 
 struct Block {
@@ -53,8 +53,8 @@ struct Block {
   explicit Block(int items, bool yAscending = true)
       : memory(size_t(kDepthHeaderBytes + kDepthItemBytes * items) / 8 + 1),
         list(InitDepthList(memory.data(), kDepthHeaderBytes + kDepthItemBytes * items, yAscending)) {}
-  Log Draw() {
-    Log log;
+  DepthLog Draw() {
+    DepthLog log;
     DrawDepthList(list, &OnPoint, &OnLine, &OnTriangle, &log);
     return log;
   }
@@ -70,7 +70,7 @@ int AddTriangle(DepthList* l, int32_t object, V3 a, V3 b, V3 c, int edges = 7) {
 }
 
 // The depth of a drawn triangle at (x, y) when it covers the point.
-bool DepthAt(const Drawn& t, float x, float y, float* depth) {
+bool DepthAt(const DepthItem& t, float x, float y, float* depth) {
   const float d = (t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) - (t.x[2] - t.x[0]) * (t.y[1] - t.y[0]);
   if (std::fabs(d) < 1e-6f) return false;
   const float a = ((t.x[1] - x) * (t.y[2] - y) - (t.x[2] - x) * (t.y[1] - y)) / d;
@@ -84,13 +84,13 @@ bool DepthAt(const Drawn& t, float x, float y, float* depth) {
 
 // Sample points where the last triangle drawn is not the nearest one
 // (beyond a small tolerance near cuts).
-int WrongSamples(const Log& log, float x0, float x1, float y0, float y1) {
+int WrongSamples(const DepthLog& log, float x0, float x1, float y0, float y1) {
   int wrong = 0;
   for (float y = y0 + 0.137f; y < y1; y += 0.25f) {
     for (float x = x0 + 0.173f; x < x1; x += 0.25f) {
       float last = 0, nearest = -1e30f;
       bool any = false;
-      for (const Drawn& t : log.items) {
+      for (const DepthItem& t : log.items) {
         float depth = 0;
         if (t.kind != 3 || !DepthAt(t, x, y, &depth)) continue;
         last = depth;
@@ -130,10 +130,10 @@ TEST(DepthList, WhatAddingDrops) {
     int result;
     int stored;
   } cases[] = {
-      {"NaN depth", [](DepthList* l) { return AddDepthPoint(l, 0, -1, 0, 1, 1, kNaN); }, 0, 0},
+      {"NaN depth", [](DepthList* l) { return AddDepthPoint(l, 0, -1, 0, 1, 1, kNaNf); }, 0, 0},
       {"NaN line end",
-       [](DepthList* l) { return AddDepthLine(l, 0, -1, 0, 1, 1, 1, kNaN, 2, 2); }, 0, 0},
-      {"NaN vertex", [](DepthList* l) { return AddTriangle(l, 0, {0, 0, 0}, {1, kNaN, 0}, {0, 1, 0}); },
+       [](DepthList* l) { return AddDepthLine(l, 0, -1, 0, 1, 1, 1, kNaNf, 2, 2); }, 0, 0},
+      {"NaN vertex", [](DepthList* l) { return AddTriangle(l, 0, {0, 0, 0}, {1, kNaNf, 0}, {0, 1, 0}); },
        0, 0},
       {"infinite depth",
        [](DepthList* l) { return AddDepthPoint(l, 0, -1, 0, 1, 1, INFINITY); }, 0, 0},
@@ -202,7 +202,7 @@ TEST(DepthList, FacingFollowsTheWindingAndTheOrientation) {
     Block block(4, k.yAscending);
     AddDepthTriangle(block.list, 7, 3, 5, a, k.counterClockwise ? b : c,
                      k.counterClockwise ? c : b, k.keepFacing, k.keepBack, 7);
-    const Log log = block.Draw();
+    const DepthLog log = block.Draw();
     ASSERT_EQ(int(log.items.size()), k.stored) << k.yAscending << k.counterClockwise;
     if (k.stored == 0) continue;
     EXPECT_EQ(log.items[0].facing, k.facing) << k.yAscending << k.counterClockwise;
@@ -213,9 +213,9 @@ TEST(DepthList, FacingFollowsTheWindingAndTheOrientation) {
 }
 
 // The drawn edges of the triangles as unordered pairs of points.
-std::vector<std::string> DrawnEdges(const Log& log) {
+std::vector<std::string> DrawnEdges(const DepthLog& log) {
   std::vector<std::string> edges;
-  for (const Drawn& t : log.items) {
+  for (const DepthItem& t : log.items) {
     for (int e = 0; e < 3; ++e) {
       if (t.codes[e] != kEdgeDrawn) continue;
       const int n = (e + 1) % 3;
@@ -244,7 +244,7 @@ TEST(DepthList, QuadDrawsItsOuterEdgesNeverTheDiagonal) {
   for (const Case& c : cases) {
     Block block(4);
     AddDepthQuad(block.list, 0, -1, 0, v0, v1, v2, v3, true, true, c.flags);
-    const Log log = block.Draw();
+    const DepthLog log = block.Draw();
     ASSERT_EQ(log.items.size(), 2u);
     std::vector<std::string> expected = c.edges;
     std::sort(expected.begin(), expected.end());
@@ -264,14 +264,14 @@ TEST(DepthList, VerticesComeBackNearestFirstWithTheirCodes) {
   // Edge flags 1: only the edge from (0,0) to (4,0) is drawn.
   AddTriangle(block.list, 0, {0, 0, 1}, {4, 0, 2}, {0, 4, 3}, 1);
   AddDepthLine(block.list, 1, -1, 0, 10, 10, -5, 11, 11, 5);
-  const Log log = block.Draw();
+  const DepthLog log = block.Draw();
   ASSERT_EQ(log.items.size(), 2u);
-  const Drawn& t = log.items[0];
+  const DepthItem& t = log.items[0];
   EXPECT_EQ(t.z[0], 3);
   EXPECT_EQ(t.z[1], 2);
   EXPECT_EQ(t.z[2], 1);
   EXPECT_EQ(DrawnEdges(log), std::vector<std::string>{"0,0-4,0"});
-  const Drawn& line = log.items[1];
+  const DepthItem& line = log.items[1];
   EXPECT_EQ(line.kind, 2);
   EXPECT_EQ(line.z[0], 5);
   EXPECT_EQ(line.codes[0], 1);  // the second end as added comes first
@@ -285,9 +285,9 @@ TEST(DepthList, FarthestFirstWithoutOverlap) {
   AddDepthPoint(block.list, 2, -1, 0, 1, 1, -3);
   AddTriangle(block.list, 3, {10, 10, 4}, {12, 10, 4}, {10, 12, 4});
   AddDepthLine(block.list, 4, -1, 0, 20, 20, 0, 30, 30, 1);
-  const Log log = block.Draw();
+  const DepthLog log = block.Draw();
   std::vector<int32_t> order;
-  for (const Drawn& d : log.items) order.push_back(d.object);
+  for (const DepthItem& d : log.items) order.push_back(d.object);
   EXPECT_EQ(order, (std::vector<int32_t>{2, 4, 0, 3, 1}));
 }
 
@@ -308,14 +308,14 @@ TEST(DepthList, CrossingTrianglesAreCutUntilEachPieceIsOrdered) {
     Block block(32);
     AddTriangle(block.list, 0, {0, 0, 0}, {10, 0, 0}, {0, 10, 0});
     AddTriangle(block.list, 1, c.b[0], c.b[1], c.b[2]);
-    const Log log = block.Draw();
+    const DepthLog log = block.Draw();
     EXPECT_EQ(DepthItemCount(block.list), c.items) << c.name;
     EXPECT_EQ(int(log.items.size()), c.items) << c.name;
     EXPECT_EQ(WrongSamples(log, 0, 10, 0, 10), 0) << c.name;
     // The cut is never stroked: B's pieces draw only parts of B's edges,
     // which run from or to its vertex behind A.
     int drawnOfB = 0;
-    for (const Drawn& t : log.items)
+    for (const DepthItem& t : log.items)
       for (int e = 0; e < 3; ++e)
         if (t.object == 1 && t.codes[e] == kEdgeDrawn) {
           ++drawnOfB;
@@ -337,7 +337,7 @@ void AddCycle(DepthList* l) {
 TEST(DepthList, CyclicTripleIsDrawnAfterForcedSplits) {
   Block block(64);
   AddCycle(block.list);
-  const Log log = block.Draw();
+  const DepthLog log = block.Draw();
   EXPECT_GT(DepthItemCount(block.list), 3);
   EXPECT_EQ(WrongSamples(log, -1, 13, -3, 11), 0);
 }
@@ -345,11 +345,11 @@ TEST(DepthList, CyclicTripleIsDrawnAfterForcedSplits) {
 TEST(DepthList, CyclicTripleOnAFullListIsDrawnInTheOrderReached) {
   Block block(3);
   AddCycle(block.list);
-  const Log log = block.Draw();
+  const DepthLog log = block.Draw();
   EXPECT_EQ(DepthItemCount(block.list), 3);
   ASSERT_EQ(log.items.size(), 3u);
   std::vector<int32_t> objects;
-  for (const Drawn& d : log.items) objects.push_back(d.object);
+  for (const DepthItem& d : log.items) objects.push_back(d.object);
   std::sort(objects.begin(), objects.end());
   EXPECT_EQ(objects, (std::vector<int32_t>{0, 1, 2}));
 }
@@ -358,7 +358,7 @@ TEST(DepthList, LineThroughATriangleIsCutAtItsPlane) {
   Block block(8);
   AddTriangle(block.list, 0, {0, 0, 0}, {10, 0, 0}, {0, 10, 0});
   AddDepthLine(block.list, 1, 9, 4, 2, 2, -4, 4, 4, 4);
-  const Log log = block.Draw();
+  const DepthLog log = block.Draw();
   ASSERT_EQ(log.items.size(), 3u);
   // The part behind, the triangle, the part in front; the cut end is 3.
   EXPECT_EQ(log.items[0].kind, 2);
@@ -383,7 +383,7 @@ TEST(DepthList, CrossingLinesDrawTheNearerAtTheCrossingLast) {
   Block block(4);
   AddDepthLine(block.list, 0, -1, 0, 0, 0, 10, 10, 10, -10);
   AddDepthLine(block.list, 1, -1, 0, 0, 10, 1, 10, 0, 3);
-  const Log log = block.Draw();
+  const DepthLog log = block.Draw();
   ASSERT_EQ(log.items.size(), 2u);
   EXPECT_EQ(log.items[0].object, 0);
   EXPECT_EQ(log.items[1].object, 1);

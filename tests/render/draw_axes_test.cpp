@@ -21,17 +21,23 @@ using test::Joined;
 using test::MakeAxesSubplot;
 using test::RecordingDevice;
 
-constexpr uint32_t kFrameH = 0x1, kXTicks = 0x2, kXLabels = 0x8, kXCustom = 0x10;
-constexpr uint32_t kFrameV = 0x20, kYTicks = 0x40, kYLabels = 0x100, kYCustom = 0x200;
+using test::kFrameH;
+using test::kXTicks;
+using test::kXLabels;
+using test::kXCustom;
+using test::kFrameV;
+using test::kYTicks;
+using test::kYLabels;
+using test::kYCustom;
 constexpr uint32_t kXAll = kXTicks | kXLabels | OptionMargin;
 constexpr uint32_t kYAll = kYTicks | kYLabels | OptionMargin;
 
-struct Drawn {
+struct AxesDrawing {
   RecordingDevice device;
   StyleRecord frame;
   FontRecord font;
 
-  Drawn() {
+  AxesDrawing() {
     InitStyleRecord(&frame);
     frame.Color = 0xFF123456;
     InitFontRecord(&font);
@@ -53,7 +59,7 @@ bool IsHorizontal(const std::string& line) {
 }
 
 // Labels only, in order: "0 1 2".
-std::string LabelTexts(const Drawn& d) {
+std::string LabelTexts(const AxesDrawing& d) {
   std::string out;
   for (const std::string& line : CallsOf(d.device, "Text")) {
     const size_t a = line.find('\''), b = line.rfind('\'');
@@ -76,7 +82,7 @@ TEST(DrawAxes, FrameForms) {
     AxesPlot p;
     p.options = c.options;
     SubplotRecord s = MakeAxesSubplot(p);
-    Drawn d;
+    AxesDrawing d;
     d.Draw(&s);
     EXPECT_EQ(c.lines, d.Lines()) << c.options;
     // Every line in the frame style, after the label font.
@@ -93,7 +99,7 @@ TEST(DrawAxes, NothingWithoutPolyline) {
   AxesPlot p;
   p.options = OptionDefault;
   SubplotRecord s = MakeAxesSubplot(p);
-  Drawn d;
+  AxesDrawing d;
   d.device.callbacks().Polyline = nullptr;
   d.Draw(&s);
   EXPECT_TRUE(d.device.calls().empty()) << d.device.log();
@@ -123,7 +129,7 @@ TEST(DrawAxes, XTickSegmentsForBothOrdersOfY) {
     p.options = kXTicks;
     SubplotRecord s = MakeAxesSubplot(p);
     s.minTickSpacing = 100;  // minor ticks every 5, majors every 10
-    Drawn d;
+    AxesDrawing d;
     d.Draw(&s);
     EXPECT_EQ(c.lines, d.Lines()) << c.y0;
   }
@@ -152,7 +158,7 @@ TEST(DrawAxes, YTickSegmentsForBothOrdersOfY) {
     p.options = kYTicks;
     SubplotRecord s = MakeAxesSubplot(p);
     s.minTickSpacing = 100;
-    Drawn d;
+    AxesDrawing d;
     d.Draw(&s);
     EXPECT_EQ(c.lines, d.Lines()) << c.y0;
   }
@@ -163,7 +169,7 @@ TEST(DrawAxes, LabelsAndTitlesWithTheirAlignments) {
   p.options = kXAll | kYAll;
   SubplotRecord s = MakeAxesSubplot(p);
   test::SetTitles(&s, "time", "volts", "");
-  Drawn d;
+  AxesDrawing d;
   d.Draw(&s);
   std::string want;
   for (int v = 0; v <= 9; ++v) {
@@ -189,7 +195,7 @@ TEST(DrawAxes, LabelsAreSteppedValuesWithZeroSnapped) {
   p.xmax = 1;
   p.options = kXAll;
   SubplotRecord s = MakeAxesSubplot(p);
-  Drawn d;
+  AxesDrawing d;
   d.Draw(&s);
   // Five steps of 0.2 from -1 leave -1.1e-16, printed as 0.
   EXPECT_EQ("-1 -0.8 -0.6 -0.4 -0.2 0 0.2 0.4 0.6 0.8", LabelTexts(d));
@@ -203,7 +209,7 @@ TEST(DrawAxes, LogarithmicWalks) {
   p.scaleFlags = ScaleLogX;
   p.options = kXAll;
   SubplotRecord s = MakeAxesSubplot(p);
-  Drawn d;
+  AxesDrawing d;
   d.Draw(&s);
   EXPECT_EQ("1 2 5 10 20 50 100 200 500", LabelTexts(d));
   // Majors (4 long) once a decade, the decades equally spaced.
@@ -230,7 +236,7 @@ TEST(DrawAxes, LogarithmicWalks) {
   q.scaleFlags = ScaleLogY;
   q.options = kYAll;
   SubplotRecord t = MakeAxesSubplot(q);
-  Drawn e;
+  AxesDrawing e;
   e.Draw(&t);
   EXPECT_EQ("0.005 0.01 0.02 0.05 0.1 0.2", LabelTexts(e));
 }
@@ -240,7 +246,7 @@ TEST(DrawAxes, LabelScaleFactors) {
   p.options = kXAll | kYAll;
   SubplotRecord s = MakeAxesSubplot(p);
   SetSubplotScaleFactors(&s, 1000, 0.01, 1);
-  Drawn d;
+  AxesDrawing d;
   d.Draw(&s);
   const std::vector<std::string> texts = CallsOf(d.device, "Text");
   ASSERT_EQ(20u, texts.size());
@@ -282,7 +288,7 @@ TEST(DrawAxes, DecibelAxis) {
   };
   for (const Case& c : cases) {
     SubplotRecord s = DecibelPlot(c.title);
-    Drawn d;
+    AxesDrawing d;
     d.Draw(&s);
     std::vector<std::string> texts = CallsOf(d.device, "Text");
     std::string labels, titles;
@@ -307,7 +313,7 @@ TEST(DrawAxes, DecibelAxisWithoutPositiveMaximumDrawsNothing) {
   s.yFactor = 2e9;
   s.currentMin[AxisY] = -10;
   s.currentMax[AxisY] = -1;
-  Drawn d;
+  AxesDrawing d;
   d.Draw(&s);
   EXPECT_EQ("", d.Lines());
   EXPECT_EQ("", d.Texts());
@@ -320,7 +326,7 @@ TEST(DrawAxes, AlternateY) {
   s.minTickSpacing = 100;  // ticks at 0 and 5 on the left, 0 and 50 on the right
   test::AddAlternateY(&s, 0, 100, false);
   test::SetTitles(&s, "", "left", "right");
-  Drawn d;
+  AxesDrawing d;
   d.Draw(&s);
   EXPECT_EQ(
       "Polyline 2 [100,450 102,450]\nPolyline 2 [100,250 102,250]\n"
@@ -340,7 +346,7 @@ TEST(DrawAxes, AlternateYLogarithmicInItsOwnRange) {
   SubplotRecord s = MakeAxesSubplot(p);
   s.minTickSpacing = 140;  // a ratio of 5 between ticks: one a decade
   test::AddAlternateY(&s, 1, 100, true);
-  Drawn d;
+  AxesDrawing d;
   d.Draw(&s);
   // One decade tick every 200 units on the right, from the alternate transform.
   std::string right;
@@ -366,7 +372,7 @@ TEST(DrawAxes, PolarLabels) {
   test::SetTitles(&s, "x", "y", "");
   const char* formats[3] = {"%f", "%f", nullptr};
   const int lengths[3] = {2, 2, 0};
-  Drawn d;
+  AxesDrawing d;
   d.Draw(&s, formats, lengths);
   EXPECT_EQ("Polyline 5 [100,450 600,450 600,50 100,50 100,450]\n", d.Lines());
   EXPECT_EQ(
@@ -377,7 +383,7 @@ TEST(DrawAxes, PolarLabels) {
   p.xmax = 2;
   s = MakeAxesSubplot(p);
   s.polar = 1;
-  Drawn e;
+  AxesDrawing e;
   e.Draw(&s);
   EXPECT_EQ("Text 97,250 '0' flags=2\nText 97,150 '1' flags=2\n", e.Texts());
 
@@ -386,7 +392,7 @@ TEST(DrawAxes, PolarLabels) {
   p.ymin = 1;
   s = MakeAxesSubplot(p);
   s.polar = 1;
-  Drawn f;
+  AxesDrawing f;
   f.Draw(&s);
   EXPECT_EQ("", f.Texts());
 }
@@ -398,7 +404,7 @@ TEST(DrawAxes, TickFormatsAndPrecisions) {
   p.xmax = p.ymax = 1.2;
   p.options = kXAll | kYAll;
   SubplotRecord s = MakeAxesSubplot(p);
-  Drawn plain;
+  AxesDrawing plain;
   plain.Draw(&s);
   // Three decimals on x, one on a linear y.
   EXPECT_EQ("1 1.02 1.04 1.06 1.08 1.1 1.12 1.14 1.16 1.18 "
@@ -408,7 +414,7 @@ TEST(DrawAxes, TickFormatsAndPrecisions) {
   // A format of the axis, default precision 3; lengths are honoured.
   const char* formats[3] = {"%fXXX", "<%d>", nullptr};
   const int lengths[3] = {2, 4, 0};
-  Drawn formatted;
+  AxesDrawing formatted;
   formatted.Draw(&s, formats, lengths);
   EXPECT_EQ("1.000 1.020 1.040 1.060 1.080 1.100 1.120 1.140 1.160 1.180 "
             "<1> <1> <1> <1> <1> <1> <1> <1> <1> <1>",
@@ -432,7 +438,7 @@ TEST(DrawAxes, RefusedSpansLeaveTheAxisBare) {
     s.currentMin[AxisX] = c.lo;
     s.currentMax[AxisX] = c.hi;
     test::SetTitles(&s, "time", "volts", "");
-    Drawn d;
+    AxesDrawing d;
     d.Draw(&s);
     // Only y ticks: horizontal segments.
     for (const std::string& line : CallsOf(d.device, "Polyline")) {
@@ -460,7 +466,7 @@ TEST(DrawAxes, LogarithmicAxisOverUnshowableBoundsDrawsNoTicks) {
     s.currentMin[AxisX] = b[0];
     s.currentMax[AxisX] = b[1];
     test::SetTitles(&s, "f", "", "");
-    Drawn d;
+    AxesDrawing d;
     d.Draw(&s);
     for (const std::string& line : CallsOf(d.device, "Polyline")) {
       EXPECT_TRUE(IsHorizontal(line)) << b[0] << ": " << line;
@@ -478,9 +484,9 @@ TEST(DrawAxes, WithoutTextFrameAndTicksRemain) {
   p.options = kFrameH | kFrameV | kXAll | kYAll;
   SubplotRecord s = MakeAxesSubplot(p);
   test::SetTitles(&s, "time", "volts", "");
-  Drawn full;
+  AxesDrawing full;
   full.Draw(&s);
-  Drawn bare;
+  AxesDrawing bare;
   bare.device.callbacks().Text = nullptr;
   bare.Draw(&s);
   EXPECT_EQ(full.Lines(), bare.Lines());
@@ -489,7 +495,7 @@ TEST(DrawAxes, WithoutTextFrameAndTicksRemain) {
 
   // Without the margin option, the same: ticks without labels or titles.
   s.optionWord &= ~static_cast<uint32_t>(OptionMargin);
-  Drawn noMargin;
+  AxesDrawing noMargin;
   noMargin.Draw(&s);
   EXPECT_EQ(full.Lines(), noMargin.Lines());
   EXPECT_TRUE(CallsOf(noMargin.device, "Text").empty());
@@ -502,10 +508,10 @@ TEST(DrawAxes, TitleSizesWithoutTextExtent) {
   p.options = kXAll;
   SubplotRecord s = MakeAxesSubplot(p);
   test::SetTitles(&s, "a much longer title", "", "");
-  Drawn measured;
+  AxesDrawing measured;
   measured.Draw(&s);
   EXPECT_EQ("0 1 2 3 4 5 6 7 a much longer title", LabelTexts(measured));
-  Drawn guessed;
+  AxesDrawing guessed;
   guessed.device.callbacks().TextExtent = nullptr;
   guessed.Draw(&s);
   EXPECT_EQ("0 1 2 3 4 5 6 7 8 a much longer title", LabelTexts(guessed));
@@ -513,7 +519,7 @@ TEST(DrawAxes, TitleSizesWithoutTextExtent) {
   // A decibel y with a title: two lines measured (30 units) or twice the
   // title band (66 units).
   SubplotRecord db = DecibelPlot("gain");
-  Drawn dbGuessed;
+  AxesDrawing dbGuessed;
   dbGuessed.device.callbacks().TextExtent = nullptr;
   dbGuessed.Draw(&db);
   EXPECT_EQ("-30 -20 -10 0 10 gain [dB]", LabelTexts(dbGuessed));
@@ -553,7 +559,7 @@ TEST(DrawAxes, RestoresBothAlternateYBytesOnEveryPath) {
       AxesPlot p;
       p.options = OptionDefault;
       SubplotRecord s = MakeAxesSubplot(p);
-      Drawn d;
+      AxesDrawing d;
       c.setup(&s, &d.device.callbacks());
       s.dataToAltY = e[0];
       s.altYTransform = e[1];
@@ -571,10 +577,10 @@ TEST(DrawAxes, EachYAxisOnItsOwnTransformWhateverTheBytesOnEntry) {
   SubplotRecord s = MakeAxesSubplot(p);
   s.minTickSpacing = 100;
   test::AddAlternateY(&s, 0, 100, false);
-  Drawn first;
+  AxesDrawing first;
   first.Draw(&s);
   s.dataToAltY = s.altYTransform = 1;
-  Drawn second;
+  AxesDrawing second;
   second.Draw(&s);
   EXPECT_EQ(first.device.log(), second.device.log());
 }
@@ -589,7 +595,7 @@ TEST(DrawAxes, TinySpanFarFromZeroFinishes) {
   p.ymax = 1e10 + 1.5e-5;
   p.options = OptionDefault;
   SubplotRecord s = MakeAxesSubplot(p);
-  Drawn d;
+  AxesDrawing d;
   d.Draw(&s);
   EXPECT_LT(d.device.calls().size(), 100u);
   EXPECT_GE(CallsOf(d.device, "Polyline").size(), 1u);
@@ -601,11 +607,11 @@ TEST(DrawAxes, ZeroSpacingStaysBounded) {
   p.options = OptionDefault;
   SubplotRecord s = MakeAxesSubplot(p);
   s.minTickSpacing = 0;
-  Drawn d;
+  AxesDrawing d;
   d.Draw(&s);
   EXPECT_LT(d.device.calls().size(), 2000u);
   s.minTickSpacing = std::numeric_limits<double>::quiet_NaN();
-  Drawn e;
+  AxesDrawing e;
   e.Draw(&s);
   EXPECT_LT(e.device.calls().size(), 2000u);
 }
@@ -615,7 +621,7 @@ TEST(DrawAxes, CustomTickBitsLeaveTheirAxisToTheTicksObject) {
   p.options = kXAll | kYAll | kXCustom | kYCustom;
   SubplotRecord s = MakeAxesSubplot(p);
   test::SetTitles(&s, "time", "volts", "");
-  Drawn d;
+  AxesDrawing d;
   d.Draw(&s);
   EXPECT_EQ("", d.Lines());
   EXPECT_EQ("", d.Texts());

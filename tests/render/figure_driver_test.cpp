@@ -10,6 +10,7 @@
 
 #include "render/figure_driver.h"
 #include "render_fixture.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
@@ -18,7 +19,7 @@ using test::ListBuilder;
 using test::RecordingDevice;
 using test::RenderSubplot;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 
 // Four subplots of a 2 x 2 grid: the fixture's plot area moved right by
 // 700 for the second column and down by 500 for the second row.

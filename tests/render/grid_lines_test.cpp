@@ -12,6 +12,7 @@
 #include "axes_fixture.h"
 #include "render/axes.h"
 #include "render/grid_lines.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
@@ -22,9 +23,13 @@ using test::Joined;
 using test::MakeAxesSubplot;
 using test::RecordingDevice;
 
-constexpr uint32_t kXTicks = 0x2, kXGrid = 0x4, kXCustom = 0x10;
-constexpr uint32_t kYTicks = 0x40, kYGrid = 0x80, kYCustom = 0x200;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kXTicks;
+using test::kXGrid;
+using test::kXCustom;
+using test::kYTicks;
+using test::kYGrid;
+using test::kYCustom;
+using test::kNaN;
 
 struct Segment {
   double xa, ya, xb, yb;

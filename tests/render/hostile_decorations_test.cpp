@@ -14,14 +14,15 @@
 #include "render/control_grids.h"
 #include "render/grid_lines.h"
 #include "render/legend.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
 
 using test::RecordingDevice;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 // A small deterministic generator, so that a failure can be replayed.
 struct Generator {

@@ -16,6 +16,7 @@
 #include "render/colour_map.h"
 #include "render/image_objects.h"
 #include "render_fixture.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
@@ -24,10 +25,10 @@ using test::ListBuilder;
 using test::RecordingDevice;
 using test::RenderSubplot;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 
 // What the Image slot received.
-struct Picture {
+struct ImagePicture {
   int calls = 0;
   double x = 0, y = 0;
   int columns = 0, rows = 0;
@@ -38,11 +39,11 @@ struct Picture {
     return p[size_t(r) * columns + c];
   }
 };
-Picture* g_picture = nullptr;
+ImagePicture* g_picture = nullptr;
 
 void CaptureImage(double x, double y, int columns, int rows, int pw, int ph, const uint8_t* r,
                   const uint8_t* g, const uint8_t* b, void*) {
-  Picture& p = *g_picture;
+  ImagePicture& p = *g_picture;
   ++p.calls;
   EXPECT_EQ(pw, 1);
   EXPECT_EQ(ph, 1);
@@ -81,9 +82,9 @@ int32_t ImageObject(ListBuilder& list, int flags, int rows, int columns,
 
 // The fixture's subplot: window x = 100 + 50 x, y = 450 - 40 y, the plot
 // rectangle x 100..600, y 50..450.
-Picture Draw(ListBuilder& list, int32_t at, const ColorMap& map = {},
-             SubplotRecord s = RenderSubplot(), int64_t scratchSize = 1 << 20) {
-  Picture picture;
+ImagePicture Draw(ListBuilder& list, int32_t at, const ColorMap& map = {},
+                  SubplotRecord s = RenderSubplot(), int64_t scratchSize = 1 << 20) {
+  ImagePicture picture;
   g_picture = &picture;
   RecordingDevice device;
   device.callbacks().Image = &CaptureImage;
@@ -100,7 +101,7 @@ TEST(ImageObject, SourceRowZeroAtTheTopAndNearestSamples) {
   ListBuilder list;
   // 2 rows, 3 columns over x 0..3 (150 px) and y 0..2 (80 px).
   const int32_t at = ImageObject(list, 0, 2, 3, {10, 20, 30, 40, 50, 60}, 0, 0, 3, 2);
-  const Picture p = Draw(list, at);
+  const ImagePicture p = Draw(list, at);
   ASSERT_EQ(p.calls, 1);
   EXPECT_EQ(p.x, 100);
   EXPECT_EQ(p.y, 370);
@@ -119,7 +120,7 @@ TEST(ImageObject, WholeMultiplesCentredInTheRectangle) {
   // 50 x 40 device pixels for 3 x 3 samples: 48 x 39, one pixel in from the
   // left and half a pixel down.
   const int32_t at = ImageObject(list, 2, 3, 3, std::vector<int>(9, 7), 0, 0, 1, 1);
-  const Picture p = Draw(list, at);
+  const ImagePicture p = Draw(list, at);
   ASSERT_EQ(p.calls, 1);
   EXPECT_EQ(p.columns, 48);
   EXPECT_EQ(p.rows, 39);
@@ -141,7 +142,7 @@ TEST(ImageObject, CutAtThePlotsEdges) {
   for (const Case& c : cases) {
     ListBuilder list;
     const int32_t at = ImageObject(list, 0, 1, 2, {0, 255}, c.x0, 0, c.width, 1);
-    const Picture p = Draw(list, at);
+    const ImagePicture p = Draw(list, at);
     ASSERT_EQ(p.calls, 1) << c.x0;
     EXPECT_EQ(p.x, c.x) << c.x0;
     EXPECT_EQ(p.columns, c.columns) << c.x0;
@@ -165,13 +166,13 @@ TEST(ImageObject, CutAtThePlotsEdges) {
 TEST(ImageObject, SixteenBitGreyAndColourPlanes) {
   ListBuilder list;
   const int32_t grey = ImageObject(list, 0, 1, 2, {65535, 25700}, 0, 0, 1, 1, true);
-  const Picture g = Draw(list, grey);
+  const ImagePicture g = Draw(list, grey);
   EXPECT_FALSE(g.rgb);
   EXPECT_EQ(g.At(0, 0, 0), 255);
   EXPECT_EQ(g.At(0, 0, 49), 100);
   const int32_t colour =
       ImageObject(list, 1, 1, 1, {65535, 257 * 20, 257 * 30}, 0, 0, 1, 1, true);
-  const Picture c = Draw(list, colour);
+  const ImagePicture c = Draw(list, colour);
   ASSERT_TRUE(c.rgb);
   EXPECT_EQ(c.At(0, 0, 0), 255);
   EXPECT_EQ(c.At(1, 0, 0), 20);
@@ -183,14 +184,14 @@ TEST(ImageObject, ThroughTheColourMap) {
   const ColorMap map{entries, 2};
   ListBuilder list;
   const int32_t at = ImageObject(list, 0, 1, 2, {0, 255}, 0, 0, 1, 1);
-  const Picture p = Draw(list, at, map);
+  const ImagePicture p = Draw(list, at, map);
   ASSERT_TRUE(p.rgb);
   EXPECT_EQ(p.At(0, 0, 0), 255);
   EXPECT_EQ(p.At(2, 0, 0), 0);
   EXPECT_EQ(p.At(0, 0, 49), 0);
   EXPECT_EQ(p.At(2, 0, 49), 255);
   // Without room for the table every sample is looked up alone: the same.
-  const Picture small = Draw(list, at, map, RenderSubplot(), 900);
+  const ImagePicture small = Draw(list, at, map, RenderSubplot(), 900);
   ASSERT_EQ(small.calls, 1);
   EXPECT_EQ(small.blue, p.blue);
 }
@@ -202,8 +203,8 @@ TEST(ImageObject, BilinearAndCubicStayInTheSampleRange) {
   const std::vector<int> step = {0, 0, 255, 255};
   const int32_t linear = ImageObject(list, 1 << 2, 1, 4, step, 0, 0, 4, 1);
   const int32_t cubic = ImageObject(list, 3 << 2, 1, 4, step, 0, 0, 4, 1);
-  const Picture l = Draw(list, linear);
-  const Picture c = Draw(list, cubic);
+  const ImagePicture l = Draw(list, linear);
+  const ImagePicture c = Draw(list, cubic);
   ASSERT_EQ(l.columns, 200);
   ASSERT_EQ(c.columns, 200);
   for (int k = 1; k < 200; ++k) {
@@ -222,11 +223,11 @@ TEST(ImageObject, BilinearAndCubicStayInTheSampleRange) {
   // One-plane 16-bit samples with a colour map keep 65535 at the top.
   const double entries[6] = {0, 1, 0, 0, 0, 1};
   const int32_t wide = ImageObject(list, 3 << 2, 1, 4, {0, 0, 65535, 65535}, 0, 0, 4, 1, true);
-  const Picture w = Draw(list, wide, ColorMap{entries, 2});
+  const ImagePicture w = Draw(list, wide, ColorMap{entries, 2});
   for (int k = 140; k < 200; ++k) EXPECT_EQ(w.At(0, 0, k), 255) << k;
   // A source of one row or column repeats it.
   const int32_t single = ImageObject(list, 1 << 2, 1, 1, {99}, 0, 0, 2, 2);
-  const Picture s = Draw(list, single);
+  const ImagePicture s = Draw(list, single);
   ASSERT_EQ(s.calls, 1);
   for (uint8_t v : s.red) EXPECT_EQ(v, 99);
 }

@@ -16,6 +16,7 @@
 #include "render/legend.h"
 #include "render/subplot_renderer.h"
 #include "render_fixture.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
@@ -26,7 +27,7 @@ using test::Joined;
 using test::MakeAxesSubplot;
 using test::RecordingDevice;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 constexpr uint32_t kLeft = 0x400000, kBottom = 0x800000;
 
 // Plot area 100..600 by 50..450 (y growing downwards), or 450..50.
@@ -52,7 +53,7 @@ struct Box {
   double x = -7, y = -7, w = -7, h = -7;
 };
 
-struct Drawn {
+struct LegendDrawing {
   RecordingDevice device;
   Box box;
   void Draw(const SubplotRecord& s, const char* text, int entries,
@@ -166,7 +167,7 @@ TEST(DrawLegend, BoxSamplesAndTexts) {
   StyleRecord filled = test::LineStyle(0xFFFF0000, 0, StyleFill);
   filled.LineStyle = 0;
   filled.FillColor = 0xFFFF0000;
-  Drawn d;
+  LegendDrawing d;
   d.device.callbacks().TextExtent = nullptr;  // rows 30 high, samples 8 wide
   d.Draw(s, "a\nbb\nc", 3, {line, marked, filled}, true, nullptr);
   // W = 12 + 8 + 16 = 36, H = 90 + 8 = 98: centre (574, 107), samples at
@@ -210,7 +211,7 @@ TEST(DrawLegend, FontsOfTheFigureStyle) {
   table.fonts[kFontFigure].flags = 0;
   table.fonts[kFontFigure].color = 0xFF112233;
   SubplotRecord s = LegendSubplot();
-  Drawn d;
+  LegendDrawing d;
   d.Draw(s, "a", 1, Lines(1), true, &table);
   EXPECT_EQ(Joined(CallsOf(d.device, "Font")),
             "Font 'Small' 7 64\nFont 'Figure' 10 0 color=FF112233\n");
@@ -219,7 +220,7 @@ TEST(DrawLegend, FontsOfTheFigureStyle) {
             std::string::npos);
   // Too wide: the fonts as before, nothing drawn, the box's size 0.
   s.plotArea[1] = 120;
-  Drawn narrow;
+  LegendDrawing narrow;
   narrow.Draw(s, "a", 1, Lines(1), true, &table);
   EXPECT_EQ(narrow.device.log(),
             "Font 'Small' 7 64\nTextExtent 1\nTextExtent 1\nFont 'Figure' 10 0 color=FF112233\n");
@@ -242,7 +243,7 @@ TEST(DrawLegend, DraggedLegendLeavesAShadeAtItsPlace) {
     SubplotRecord s = LegendSubplot();
     s.legendX = 200;
     s.legendY = 300;
-    Drawn d;
+    LegendDrawing d;
     d.Draw(s, "alpha\nbe", 2, Lines(2), true, c.style);
     const std::vector<std::string> boxes = CallsOf(d.device, "Polyline 5");
     ASSERT_EQ(boxes.size(), 2u);
@@ -263,7 +264,7 @@ TEST(DrawLegend, DraggedLegendLeavesAShadeAtItsPlace) {
   SubplotRecord up = LegendSubplot(0, true);
   up.legendX = 200;
   up.legendY = 300;
-  Drawn d;
+  LegendDrawing d;
   d.Draw(up, "alpha\nbe", 2, Lines(2), true, nullptr);
   EXPECT_EQ(CallsOf(d.device, "Polyline 5")[1],
             "Polyline 5 [200,268 200,300 248,300 248,268 200,268]");
@@ -272,7 +273,7 @@ TEST(DrawLegend, DraggedLegendLeavesAShadeAtItsPlace) {
     SubplotRecord s = LegendSubplot();
     s.legendX = x;
     s.legendY = 300;
-    Drawn none;
+    LegendDrawing none;
     none.Draw(s, "alpha\nbe", 2, Lines(2), true, nullptr);
     EXPECT_EQ(CallsOf(none.device, "Polyline 5").size(), 1u) << x;
     EXPECT_EQ(none.box.x, 568) << x;

@@ -11,6 +11,7 @@
 
 #include "render/line_objects.h"
 #include "render_fixture.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
@@ -19,12 +20,12 @@ using test::ListBuilder;
 using test::RecordingDevice;
 using test::RenderSubplot;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 // The fixture's subplot maps x 0..10 to 100..600 and y 0..10 to 450..50:
 // window x = 100 + 50 x, window y = 450 - 40 y. Its limit is 90000.
-struct Drawn {
+struct LineObjectDrawing {
   RecordingDevice device;
   std::vector<double> scratch = std::vector<double>(1024);
 
@@ -50,7 +51,7 @@ std::string DrawCurve(const std::vector<double>& x, const std::vector<double>& y
   ListBuilder list;
   const int32_t at = list.Curve(style, x, y, type, type == 15 ? std::vector<double>(x.size(), 0)
                                                               : std::vector<double>{});
-  Drawn d;
+  LineObjectDrawing d;
   d.Draw(list, at, s);
   return d.Lines();
 }
@@ -127,7 +128,7 @@ TEST(PolylineObject, StemsOnBothSidesOfAGapAndNoJoiningLine) {
   const StyleRecord style = test::LineStyle(0xFF0000FF, 'x', StyleStems);
   ListBuilder list;
   const int32_t at = list.Curve(style, {0, 1, 2}, {1, kNaN, 3});
-  Drawn d;
+  LineObjectDrawing d;
   d.Draw(list, at, RenderSubplot());
   // Each stem from the baseline y = 0 (window 450) in the line style
   // without marker; the points themselves get markers only.
@@ -198,7 +199,7 @@ TEST(PolylineObject, ArrowHeadsNeedTheirTwoEndPointsFinite) {
 TEST(PolylineObject, DeviceWithoutPolylineGetsNothing) {
   ListBuilder list;
   const int32_t at = list.Curve(test::LineStyle(), {0, 1}, {0, 1});
-  Drawn d;
+  LineObjectDrawing d;
   d.device.callbacks().Polyline = nullptr;
   d.Draw(list, at, RenderSubplot());
   EXPECT_EQ(d.device.log(), "");
@@ -208,7 +209,7 @@ std::string DrawLine(double a, double b, double c, uint8_t flags = 0,
                      SubplotRecord s = RenderSubplot()) {
   ListBuilder list;
   const int32_t at = list.ShortStyled(5, test::LineStyle(0xFF0000FF, 0, flags), {a, b, c});
-  Drawn d;
+  LineObjectDrawing d;
   d.Draw(list, at, s);
   return d.Lines();
 }
@@ -272,7 +273,7 @@ TEST(CircleObject, EllipsesWhereTheAxesAllowThem) {
     const int32_t at = list.ShortStyled(6, test::LineStyle(),
                                         {3, 5, 1, kNaN, 5, 1, 1, 1, -2, 1});
     SubplotRecord s = c.scaleFlags ? RenderSubplot(0, c.scaleFlags, 1, 10, 1, 10) : RenderSubplot();
-    Drawn d;
+    LineObjectDrawing d;
     if (!c.ellipse) d.device.callbacks().Ellipse = nullptr;
     d.Draw(list, at, s);
     EXPECT_EQ(d.device.log(), c.calls) << c.name;
@@ -282,7 +283,7 @@ TEST(CircleObject, EllipsesWhereTheAxesAllowThem) {
 std::string DrawBars(const std::vector<double>& data) {
   ListBuilder list;
   const int32_t at = list.ShortStyled(8, test::LineStyle(), data);
-  Drawn d;
+  LineObjectDrawing d;
   d.Draw(list, at, RenderSubplot());
   return d.Lines();
 }
@@ -334,7 +335,7 @@ TEST(PolylineListObject, GroupsUntilANegativeCount) {
   for (const Case& c : cases) {
     ListBuilder list;
     const int32_t at = list.ShortStyled(9, test::LineStyle(), c.data);
-    Drawn d;
+    LineObjectDrawing d;
     d.Draw(list, at, RenderSubplot());
     EXPECT_EQ(d.Lines(), c.lines) << c.name;
   }

@@ -6,12 +6,13 @@
 #include <limits>
 
 #include "render/axis_ticks.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 struct Steps {
   double firstTick, tickStep, firstMajor, majorStep, firstLabel, labelStep;

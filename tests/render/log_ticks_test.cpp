@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "render/axis_ticks.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 // A group as text, up to and including its closing -q: "1 2 5 -10" (the
 // exact doubles are checked on their own).

@@ -20,6 +20,7 @@
 #include "render/scene_objects.h"
 #include "render/subplot_renderer.h"
 #include "render_fixture.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
@@ -29,7 +30,7 @@ using test::Joined;
 using test::ListBuilder;
 using test::RecordingDevice;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 
 // The fixture's subplot turned 3-D under an orthographic view from above,
 // tilted so that z moves a point up the window by half a y unit:
@@ -51,7 +52,7 @@ SubplotRecord Scene(uint32_t options = 0) {
   return s;
 }
 
-struct Pass {
+struct ScenePass {
   RecordingDevice device;
   std::vector<double> scratch = std::vector<double>(1 << 14);
   void Run(ListBuilder& list, SubplotRecord* s) {
@@ -124,7 +125,7 @@ TEST(Scene, TwoDimensionalCurveLiesInTheZeroPlane) {
   list.Marker(0);
   list.Curve(test::LineStyle(0xFF0000FF, 'o'), {0, 2, 4}, {0, 2, 0});
   SubplotRecord s = Scene();
-  Pass p;
+  ScenePass p;
   p.Run(list, &s);
   // Two segments and three markers, at the window points of z = 0, all at
   // one depth, in no particular order.
@@ -140,7 +141,7 @@ TEST(Scene, StemsRunFromTheBaseToEachPoint) {
   list.Marker(0);
   list.Curve(test::LineStyle(0xFF0000FF, 0, StyleStems), {0, 2}, {0, 0}, 15, {2, 4});
   SubplotRecord s = Scene();
-  Pass p;
+  ScenePass p;
   p.Run(list, &s);
   // Stems from z = 0 (window y 450) up to z = 2 (410) and z = 4 (370), and
   // the line through the points; all solid.
@@ -174,7 +175,7 @@ TEST(Scene, FacesAreFansUnlessCutByEars) {
     list.Marker(0);
     Mesh(list, style, c.flags, 4, x, y, z, {0, 1}, {0, 1, 2, 3});
     SubplotRecord s = Scene();
-    Pass p;
+    ScenePass p;
     p.Run(list, &s);
     std::vector<std::string> got;
     for (const std::string& line : FilledTriangles(p.device)) got.push_back(Canonical(line));
@@ -374,7 +375,7 @@ TEST(Scene, MaterialActsOnlyOnTheMeshesAfterIt) {
   list.Object(18, {0.5, 0.8, 1, 3, 1});
   Mesh(list, style, 0x400 | 0x20 | 0x80 | 3, 3, {4, 5, 4}, {0, 0, 1}, {1, 1, 1}, {1}, {0, 1, 2});
   SubplotRecord s = Scene();
-  Pass p;
+  ScenePass p;
   p.Run(list, &s);
   const std::vector<std::string> fills = FilledTriangles(p.device);
   ASSERT_EQ(fills.size(), 2u);
@@ -397,7 +398,7 @@ TEST(Scene, NearerFacetsAreDrawnLast) {
   Mesh(list, style, 0x400 | 0x40 | 0x80 | 3, 4, {0, 3, 3, 0}, {0, 0, 3, 3}, {0, 0, 0, 0},
        {1, 0, 0}, {0, 1, 2, 3});
   SubplotRecord s = Scene();
-  Pass p;
+  ScenePass p;
   p.Run(list, &s);
   const std::vector<std::string> fills = FilledTriangles(p.device);
   ASSERT_EQ(fills.size(), 4u);
@@ -435,7 +436,7 @@ TEST(Scene, MeshWhoseCountsDoNotFitIsSkipped) {
                             {0, 1}, {0, 1, 2});
     c.damage(list.slots(), at);
     SubplotRecord s = Scene();
-    Pass p;
+    ScenePass p;
     p.Run(list, &s);
     EXPECT_TRUE(FilledTriangles(p.device).empty()) << c.name;
   }
@@ -459,7 +460,7 @@ TEST(Scene, LineWhereTwoPlanesMeet) {
     list.Marker(0);
     list.ShortStyled(16, test::LineStyle(), c.planes);
     SubplotRecord s = Scene();
-    Pass p;
+    ScenePass p;
     p.Run(list, &s);
     const std::vector<std::string> calls = CanonicalCalls(p.device, "Polyline");
     if (c.line[0] == 0) {
@@ -477,7 +478,7 @@ TEST(Scene, LineOfTwoPlanesInATwoDimensionalSubplotIsDrawnAtOnce) {
   // x = 2 and y = 4 meet along z; seen in 2-D the line is the point (2, 4).
   list.ShortStyled(16, test::LineStyle(), {0, 1, 0, 4, 1, 0, 0, 2});
   SubplotRecord s = test::RenderSubplot();
-  Pass p;
+  ScenePass p;
   p.Run(list, &s);
   EXPECT_EQ(Joined(CallsOf(p.device, "Polyline")), "Polyline 2 [200,290 200,290]\n");
 }
@@ -496,7 +497,7 @@ TEST(Scene, TextsTakeTheirPlaceInTheScene) {
        {0, 1, 2});
   text(1, "front");
   SubplotRecord s = Scene();
-  Pass p;
+  ScenePass p;
   p.Run(list, &s);
   std::string order;
   for (const std::string& line : p.device.calls()) {
@@ -632,7 +633,7 @@ TEST(RenderSubplotItems, ThreeDimensionalLabelsBeforeOrAfterTheDataByProjection)
       s.orthographic = 0;
       s.viewMatrix[11] = -100;  // every point in front of the camera
     }
-    Pass p;
+    ScenePass p;
     p.Run(list, &s);
     int data = -1, firstLabel = -1;
     for (size_t k = 0; k < p.device.calls().size(); ++k) {

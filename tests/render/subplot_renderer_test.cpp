@@ -13,6 +13,7 @@
 #include "figures/subplot_transforms.h"
 #include "render/subplot_renderer.h"
 #include "render_fixture.h"
+#include "support/special_values.h"
 
 namespace oxe {
 namespace {
@@ -21,12 +22,12 @@ using test::ListBuilder;
 using test::RecordingDevice;
 using test::RenderSubplot;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 constexpr uint32_t kFramed = OptionFrame | OptionMargin | OptionLabel;
 // The horizontal and vertical frame edges of the axes.
 constexpr uint32_t kFrameEdges = 0x1 | 0x20;
 
-struct Pass {
+struct RendererPass {
   RecordingDevice device;
   std::vector<double> scratch = std::vector<double>(4096);
   int32_t index = 0;
@@ -48,7 +49,7 @@ TEST(RenderSubplotItems, FramedSubplotWithTitleAndOnePlot) {
   list.Curve(test::LineStyle(), {0, 5, 10}, {0, 10, 5});
   SubplotRecord s = RenderSubplot(kFramed | kFrameEdges);
   SetSubplotTitle(&s, "Title", -1);
-  Pass p;
+  RendererPass p;
   EXPECT_FALSE(p.Run(list, &s));
   EXPECT_EQ(p.index, list.count());
   // Clip to the plot area, the white "plotbg" filled, the curve through the
@@ -92,7 +93,7 @@ TEST(RenderSubplotItems, TitleNeedsMarginAndTitleBitsAndText) {
     list.Marker(0);
     SubplotRecord s = RenderSubplot(c.options);
     SetSubplotTitle(&s, c.title, -1);
-    Pass p;
+    RendererPass p;
     if (!c.withText) p.device.callbacks().Text = nullptr;
     p.Run(list, &s);
     EXPECT_EQ(p.device.log().find("Text 100,35 'T' flags=1") != std::string::npos, c.shown)
@@ -105,7 +106,7 @@ TEST(RenderSubplotItems, TitleOfFullLengthIsNotReadPastItsField) {
   list.Marker(0);
   SubplotRecord s = RenderSubplot(kFramed);
   std::memset(s.title, 'a', sizeof s.title);
-  Pass p;
+  RendererPass p;
   p.Run(list, &s);
   EXPECT_NE(p.device.log().find("'" + std::string(kSubplotTitleSize, 'a') + "'"),
             std::string::npos);
@@ -121,18 +122,18 @@ TEST(RenderSubplotItems, PartWithOnlyItsMarker) {
   const int32_t third = list.Marker(2);
   SubplotRecord s = RenderSubplot(kFramed | kFrameEdges);
   SetSubplotTitle(&s, "A", -1);
-  Pass p;
+  RendererPass p;
   EXPECT_TRUE(p.Run(list, &s));
   EXPECT_EQ(p.index, second);
   EXPECT_EQ(test::SlotsCalled(p.device),
             "TextExtent\nClipRect\nPolyline\nEndClip\nClipRect\nFont\nPolyline\nFont\nText\n"
             "EndClip\n");
   // The middle part ends at the third marker; the last part answers false.
-  Pass middle;
+  RendererPass middle;
   EXPECT_TRUE(middle.Run(list, &s, second));
   EXPECT_EQ(middle.index, third);
   EXPECT_EQ(test::CallsOf(middle.device, "Polyline").size(), 3u);
-  Pass last;
+  RendererPass last;
   EXPECT_FALSE(last.Run(list, &s, third));
   EXPECT_EQ(last.index, list.count());
 }
@@ -155,7 +156,7 @@ TEST(RenderSubplotItems, UnframedOrThreeDimensionalSubplotHasNoPlotBackground) {
     s.scaleValid = c.inUse;
     MarkSubplot3D(&s, c.is3D);
     s.metricsStale = 0;
-    Pass p;
+    RendererPass p;
     p.Run(list, &s);
     // No filled rectangle: a 3-D subplot draws its box instead.
     for (const std::string& call : test::CallsOf(p.device, "Polyline"))
@@ -180,7 +181,7 @@ TEST(RenderSubplotItems, AltscaleSwitchesTheYTransformForLaterObjects) {
   list.Object(65, {1});
   SubplotRecord s = RenderSubplot(0);
   test::AddAlternateY(&s, 0, 100, false);
-  Pass p;
+  RendererPass p;
   p.Run(list, &s);
   EXPECT_EQ(test::Joined(test::CallsOf(p.device, "Polyline")),
             "Polyline 2 [100,250 600,250]\n"
@@ -200,7 +201,7 @@ TEST(RenderSubplotItems, AltscaleAppliesToCustomTicksAndTheirGridWalk) {
   list.Object(63, {1, 1, 50, 0, 0});
   SubplotRecord s = RenderSubplot(kFramed | 0x200);
   test::AddAlternateY(&s, 0, 100, false);
-  Pass p;
+  RendererPass p;
   p.Run(list, &s);
   bool tickAt250 = false;
   for (const std::string& line : test::CallsOf(p.device, "Polyline"))
@@ -222,7 +223,7 @@ TEST(RenderSubplotItems, NoDrawCallsOnlyFontAndTextExtent) {
   SubplotRecord s = RenderSubplot(kFramed | kFrameEdges | 0x10);
   SetSubplotTitle(&s, "Title", -1);
   RequestSubplotMetrics(&s);
-  Pass p;
+  RendererPass p;
   EXPECT_TRUE(p.Run(list, &s, 0, true));
   EXPECT_EQ(p.index, list.count() - 5);
   for (const std::string& line : p.device.calls()) {
@@ -243,7 +244,7 @@ TEST(RenderSubplotItems, DeviceWithOnlyPolyline) {
   SubplotRecord s = RenderSubplot(kFramed | kFrameEdges);
   SetSubplotTitle(&s, "Title", -1);
   RequestSubplotMetrics(&s);
-  Pass p;
+  RendererPass p;
   DrawingCallbacks only{};
   only.Polyline = p.device.callbacks().Polyline;
   p.device.callbacks() = only;
@@ -267,7 +268,7 @@ TEST(RenderSubplotItems, UnknownCodesAreSteppedOver) {
     list.Object(code, {1, 2, 3});
   list.Curve(test::LineStyle(), {0, 10}, {0, 10});
   SubplotRecord s = RenderSubplot(0);
-  Pass p;
+  RendererPass p;
   EXPECT_FALSE(p.Run(list, &s));
   EXPECT_EQ(test::Joined(test::CallsOf(p.device, "Polyline")), "Polyline 2 [100,450 600,50]\n");
 }
@@ -293,7 +294,7 @@ TEST(RenderSubplotItems, CorruptedListsEndThePart) {
     list.Curve(test::LineStyle(), {0, 10}, {0, 10});
     list.Marker(1);
     SubplotRecord s = RenderSubplot(0);
-    Pass p;
+    RendererPass p;
     EXPECT_FALSE(p.Run(list, &s)) << c.name;
     EXPECT_EQ(p.index, list.count()) << c.name;
     EXPECT_TRUE(test::CallsOf(p.device, "Polyline").empty()) << c.name;
@@ -341,7 +342,7 @@ TEST(RenderSubplotItems, ObjectsWhoseCountsDoNotFitAreSkipped) {
     }
     list.Curve(test::LineStyle(), {0, 10}, {0, 10});
     SubplotRecord s = RenderSubplot(kFramed | 0x10 | 0x20000);
-    Pass p;
+    RendererPass p;
     p.Run(list, &s);
     const auto lines = test::CallsOf(p.device, "Polyline");
     ASSERT_EQ(lines.size(), 2u) << c.name << "\n" << p.device.log();
@@ -386,7 +387,7 @@ TEST(RenderSubplotItems, GridObjectsNeedAGridBitButSingleCurvesDoNot) {
     for (int code = 49; code <= 56; ++code) list.ShortStyled(code, test::LineStyle(), {0.5});
     list.Curve(test::LineStyle(), {0, 10}, {0, 10});
     SubplotRecord s = RenderSubplot(options);
-    Pass p;
+    RendererPass p;
     p.Run(list, &s);
     const std::vector<std::string> lines = test::CallsOf(p.device, "Polyline");
     ASSERT_FALSE(lines.empty());
@@ -404,7 +405,7 @@ TEST(RenderSubplotItems, ScrollMarksNeedAControlPanel) {
   s.scaleValid = 0;
   s.axisState[AxisY] = 2;
   s.yOffset = 5;
-  Pass p;
+  RendererPass p;
   p.Run(list, &s);
   EXPECT_TRUE(test::CallsOf(p.device, "Text").empty());
   EXPECT_TRUE(test::CallsOf(p.device, "Polyline").empty());
@@ -418,7 +419,7 @@ TEST(RenderSubplotItems, FigureStyleGivesThePlotBackground) {
   ListBuilder list;
   list.Marker(0);
   SubplotRecord s = RenderSubplot(kFramed);
-  Pass p;
+  RendererPass p;
   p.Run(list, &s, 0, false, &style);
   EXPECT_NE(p.device.log().find("Polyline 5 [100,50 600,50 600,450 100,450 100,50] ls=0 flags=04 "
                                 "w=0 color=FF00FF00 fill=FF00FF00"),

@@ -60,7 +60,7 @@ int32_t Field(ListBuilder& l, double column, const std::string& caption, const s
   return l.Object(72, Join({0, 0, 0, 0, column, 0, 1, 10, double(text.size())}, TextSlots(text)));
 }
 
-struct Pass {
+struct TextControlPass {
   RecordingDevice device;
   SubplotRecord s = RenderSubplot();
   std::vector<double> scratch = std::vector<double>(1 << 16);
@@ -115,7 +115,7 @@ TEST(ControlPanel, PrePassCountsRowsAndColumns) {
 }
 
 TEST(ControlPanel, SlidersOfOneRowShareItsCentreLine) {
-  Pass p;
+  TextControlPass p;
   ListBuilder l;
   l.Marker(0);
   const int32_t a = Slider(l, 0, {1}, 0, 10);
@@ -135,14 +135,14 @@ TEST(ControlPanel, SlidersOfOneRowShareItsCentreLine) {
     EXPECT_LT(v[at + 7], v[at + 8]);
   }
   // No-draw keeps the layout and draws nothing.
-  Pass q;
+  TextControlPass q;
   q.Run(l, true);
   EXPECT_EQ(CallsOfKinds(q.device, {"Polyline", "Text ", "Ellipse"}), "");
   EXPECT_EQ(l.data()[b + 9], v[a + 9]);
 }
 
 TEST(ControlPanel, TextFieldInTheRowBeforeAndBandsWrittenBack) {
-  Pass p;
+  TextControlPass p;
   ListBuilder l;
   l.Marker(0);
   const int32_t buttons = Buttons(l, 68, 0, "Go\tRun");
@@ -162,7 +162,7 @@ TEST(ControlPanel, TextFieldInTheRowBeforeAndBandsWrittenBack) {
 }
 
 TEST(ControlPanel, OpenPopupIsDrawnAgainOverTheRowsBelow) {
-  Pass p;
+  TextControlPass p;
   ListBuilder l;
   l.Marker(0);
   const int32_t popup = Popup(l, 2, 2, "Menu", std::string("aa\0bb\0cc\0", 9), 3);
@@ -183,7 +183,7 @@ TEST(ControlPanel, OpenPopupIsDrawnAgainOverTheRowsBelow) {
   EXPECT_LT(v[popup + 15], v[popup + 16]);
   EXPECT_GT(v[popup + 16], v[popup + 12]);
   // Slot 5 = 0: drawn again, closed.
-  Pass q;
+  TextControlPass q;
   ListBuilder m;
   m.Marker(0);
   Popup(m, 2, 0, "Menu", std::string("aa\0bb\0cc\0", 9), 3);
@@ -195,7 +195,7 @@ TEST(ControlPanel, OpenPopupIsDrawnAgainOverTheRowsBelow) {
 
 TEST(ControlPanel, SettabsPositions) {
   for (bool measured : {false, true}) {
-    Pass p;
+    TextControlPass p;
     if (!measured) p.device.callbacks().TextExtent = nullptr;
     ListBuilder l;
     l.Marker(0);
@@ -213,7 +213,7 @@ TEST(ControlPanel, SettabsPositions) {
     }
   }
   // Extra pieces are ignored: only k positions are written.
-  Pass p;
+  TextControlPass p;
   p.device.callbacks().TextExtent = nullptr;
   ListBuilder l;
   l.Marker(0);
@@ -225,7 +225,7 @@ TEST(ControlPanel, SettabsPositions) {
 }
 
 TEST(ControlPanel, FontObjectOfSizeZeroAndNoNameTakesTheFigureFont) {
-  Pass p;
+  TextControlPass p;
   std::strcpy(p.style.fonts[kFontFigure].name, "Fig");
   p.style.fonts[kFontFigure].size = 17;
   ListBuilder l;
@@ -235,7 +235,7 @@ TEST(ControlPanel, FontObjectOfSizeZeroAndNoNameTakesTheFigureFont) {
   p.Run(l);
   EXPECT_EQ(CallsOfKinds(p.device, {"Font 'Fig' 17"}), "Font 'Fig' 17 2 color=FF0000FF\nFont 'Fig' 17 64\n");
   // The figure font's own colour with style bit 0x40.
-  Pass q;
+  TextControlPass q;
   q.style.fonts[kFontFigure].flags = 0;
   q.style.fonts[kFontFigure].color = 0xFF00FF00u;
   ListBuilder m;
@@ -486,7 +486,7 @@ TEST(MathText, FailedLayoutsDrawNothing) {
 }
 
 TEST(ControlPanel, VerticalControlsDrawOnlySliders) {
-  Pass p;
+  TextControlPass p;
   ListBuilder l;
   l.Marker(0);
   l.Object(74, {1});
@@ -502,7 +502,7 @@ TEST(ControlPanel, VerticalControlsDrawOnlySliders) {
 }
 
 TEST(TextObjects, TextAtItsPointWithItsAlignment) {
-  Pass p;
+  TextControlPass p;
   ListBuilder l;
   l.Marker(0);
   l.Object(58, Join({5, 5, 0, 6, 2}, TextSlots("hi")));
@@ -518,7 +518,7 @@ TEST(TextObjects, TextAtItsPointWithItsAlignment) {
 TEST(TextObjects, ObjectsTooShortForTheirPointAreSkipped) {
   for (int type : {58, 59, 60, 61}) {
     for (int slots = 0; slots < (type == 60 || type == 61 ? 3 : 2); ++slots) {
-      Pass p;
+      TextControlPass p;
       ListBuilder l;
       l.Marker(0);
       l.Object(type, std::vector<double>(size_t(slots), 5.0));

@@ -21,11 +21,12 @@
 #include "framework/status.h"
 #include "shell/host/engine_host.h"
 #include "shell/host/host_startup.h"
+#include "support/byte_sizes.h"
 
 namespace oxe {
 namespace {
 
-constexpr int64_t kMiB = int64_t{1} << 20;
+using test::kMiB;
 
 // A heap that refuses blocks above a limit and records what it was asked.
 struct LimitedHeap {

@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "shell/host/mapped_block.h"
+#include "support/byte_sizes.h"
 
 namespace oxe {
 namespace {
 
-constexpr int64_t kMiB = int64_t{1} << 20;
-constexpr int64_t kGiB = int64_t{1} << 30;
+using test::kGiB;
+using test::kMiB;
 
 // A mark at both ends of the first `bytes` and in between.
 void Mark(char* block, int64_t bytes) {

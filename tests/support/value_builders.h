@@ -52,6 +52,14 @@ inline Build Matrix(int rows, int columns, std::vector<double> re, std::vector<d
   };
 }
 
+// The 0-by-0 matrix.
+inline Build EmptyMatrix() { return Matrix(0, 0, {}); }
+
+// A 1-by-n row of reals.
+inline Build Row(std::vector<double> values) {
+  return Matrix(1, static_cast<int>(values.size()), values);
+}
+
 inline Build Doubles(std::vector<int32_t> dims, std::vector<double> re,
                      std::vector<double> im = {}) {
   return [=](InterpContext* c) {

@@ -13,11 +13,21 @@
 #include <vector>
 
 #include "engine/context.h"
+#include "engine/identifiers.h"
 #include "engine/status.h"
 #include "engine/values.h"
+#include "support/special_values.h"
 #include "support/test_host.h"
 
 namespace oxe::test {
+
+// The identifier number of `name`, interned in the engine's table.
+inline int InternedId(TestEngine& engine, const char* name) {
+  int id = 0;
+  EXPECT_EQ(engine.Run([&](InterpContext* c) { return InternIdentifier(c, name, -1, 32, &id); }),
+            kOk);
+  return id;
+}
 
 // Every byte of the three areas a value operation may touch, with the fields
 // that say how much of them is in use.

@@ -3,17 +3,30 @@
 // markers ("Name:"), lists ("list{...}") and structures ("struct{A=1 B='x'}").
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <string>
 
+#include "engine/args.h"
 #include "engine/context.h"
 #include "engine/identifiers.h"
 #include "engine/status.h"
 #include "engine/values.h"
 
 namespace oxe::test {
+
+// The string on top of the stack, each unit narrowed to one byte.
+inline std::string TopText(InterpContext* ctx) {
+  uint16_t* chars = nullptr;
+  int n = 0;
+  EXPECT_EQ(GetStringArg(ctx, 0, &chars, &n), kOk);
+  std::string text;
+  for (int k = 0; k < n; ++k) text += static_cast<char>(chars[k]);
+  return text;
+}
 
 inline ListElementHeader RecordHeaderAt(const unsigned char* at) {
   ListElementHeader h;

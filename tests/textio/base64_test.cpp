@@ -10,6 +10,7 @@
 #include "engine/status.h"
 #include "support/builtin_harness.h"
 #include "support/value_builders.h"
+#include "support/value_text.h"
 #include "textio/base64.h"
 
 namespace oxe {
@@ -106,16 +107,9 @@ TEST(Base64Codec, SmallBuffersAreRefused) {
   EXPECT_EQ(n, 3);
 }
 
-std::string TopText(InterpContext* ctx) {
-  uint16_t* chars = nullptr;
-  int n = 0;
-  EXPECT_EQ(GetStringArg(ctx, 0, &chars, &n), kOk);
-  std::string text;
-  for (int k = 0; k < n; ++k) text += static_cast<char>(chars[k]);
-  return text;
-}
+using test::TopText;
 
-struct BuiltinCase {
+struct Base64Case {
   const char* what;
   bool encode;
   Build arg;
@@ -124,7 +118,7 @@ struct BuiltinCase {
 };
 
 TEST(Base64Builtins, StringsArraysAndRefusals) {
-  const std::vector<BuiltinCase> table = {
+  const std::vector<Base64Case> table = {
       {"encode 'Man'", true, test::Text("Man"), kOk, "TWFu"},
       {"encode ''", true, test::Text(""), kOk, ""},
       {"encode uint16(1) as its two bytes", true, test::Integers(2, true, {1, 1}, {1}), kOk, "AQA="},
@@ -136,7 +130,7 @@ TEST(Base64Builtins, StringsArraysAndRefusals) {
       {"decode uint8 text", false, test::Integers(1, true, {1, 4}, {'T', 'W', 'F', 'u'}), kOk, "Man"},
       {"decode a double", false, test::Matrix(1, 2, {1, 2}), kWrongTypeBuiltin, ""},
   };
-  for (const BuiltinCase& c : table) {
+  for (const Base64Case& c : table) {
     std::string text;
     const int status = test::RunBuiltin(
         {c.arg}, c.encode ? test::StackOperation(&Base64EncodeBuiltin) : test::StackOperation(&Base64DecodeBuiltin),

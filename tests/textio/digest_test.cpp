@@ -15,6 +15,7 @@
 #include "engine/status.h"
 #include "support/builtin_harness.h"
 #include "support/value_builders.h"
+#include "support/value_text.h"
 #include "textio/digests.h"
 #include "engine/fd.h"
 
@@ -138,14 +139,7 @@ TEST(DigestEngines, LengthFieldCarriesAllSixtyFourBits) {
   EXPECT_NE(s.state[0], t.state[0]);
 }
 
-std::string TopText(InterpContext* ctx) {
-  uint16_t* chars = nullptr;
-  int n = 0;
-  EXPECT_EQ(GetStringArg(ctx, 0, &chars, &n), kOk);
-  std::string text;
-  for (int k = 0; k < n; ++k) text += static_cast<char>(chars[k]);
-  return text;
-}
+using test::TopText;
 
 Build WideText(std::vector<uint16_t> units) {
   return [=](InterpContext* c) {
@@ -157,7 +151,7 @@ Build WideText(std::vector<uint16_t> units) {
   };
 }
 
-struct BuiltinCase {
+struct DigestCase {
   const char* what;
   Build arg;
   int status;
@@ -169,7 +163,7 @@ TEST(DigestBuiltins, StringsAndIntegerArrays) {
   const std::string md5A = Md5Of("A"), sha1A = Sha1Of("A");
   const std::string md5Bytes = Md5Of(std::string("\x01\x00\x02\x00", 4));
   const std::string sha1Bytes = Sha1Of(std::string("\x01\x00\x02\x00", 4));
-  const std::vector<BuiltinCase> table = {
+  const std::vector<DigestCase> table = {
       {"'abc'", test::Text("abc"), kOk, "900150983cd24fb0d6963f7d28e17f72",
        "a9993e364706816aba3e25717850c26c9cd0d89d"},
       {"''", test::Text(""), kOk, "d41d8cd98f00b204e9800998ecf8427e",
@@ -184,7 +178,7 @@ TEST(DigestBuiltins, StringsAndIntegerArrays) {
       {"a descriptor nobody serves", test::Scalar(9), kBadFileId, "", ""},
       {"a complex scalar is refused", test::Complex(1, 2), kWrongTypeBuiltin, "", ""},
   };
-  for (const BuiltinCase& c : table) {
+  for (const DigestCase& c : table) {
     for (int which = 0; which < 2; ++which) {
       std::string text;
       const int status = test::RunBuiltin(

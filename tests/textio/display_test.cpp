@@ -34,9 +34,9 @@ using test::Build;
 using test::Console;
 using test::TestEngine;
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kPi;
+using test::kInf;
+using test::kNaN;
 
 // One row of a display table: a value and the exact text it shows.
 struct DisplayCase {

@@ -29,10 +29,10 @@ namespace {
 
 using test::Build;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kInf;
+using test::kNaN;
 
-std::u16string TopText(InterpContext* ctx) {
+std::u16string TopWideText(InterpContext* ctx) {
   uint16_t* chars = nullptr;
   int n = 0;
   EXPECT_EQ(GetStringArg(ctx, 0, &chars, &n), kOk);
@@ -45,10 +45,10 @@ std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end(
 int DumpText(const std::vector<Build>& args, std::u16string* text) {
   const int n = static_cast<int>(args.size());
   return test::RunBuiltin(args, [n](InterpContext* c) { return DumpvarBuiltin(c, n, 1); }, 1,
-                          [&](InterpContext* ctx) { *text = TopText(ctx); });
+                          [&](InterpContext* ctx) { *text = TopWideText(ctx); });
 }
 
-Build Row(std::vector<double> v) { return test::Matrix(1, static_cast<int>(v.size()), v); }
+using test::Row;
 // The marker of a named argument; its value is the next argument.
 Build Marker(const char* name) {
   return [=](InterpContext* c) {
@@ -122,7 +122,7 @@ TEST(Dumpvar, RandomDoublesReadBackBitForBit) {
   for (double x : values) {
     ASSERT_EQ(engine.Run(test::Scalar(x)), kOk);
     ASSERT_EQ(engine.Run([](InterpContext* c) { return DumpvarBuiltin(c, 1, 1); }), kOk);
-    const std::u16string wide = TopText(engine.ctx());
+    const std::u16string wide = TopWideText(engine.ctx());
     DeleteValues(engine.ctx(), 0, 1);
     const std::string text(wide.begin(), wide.end());
     EXPECT_LE(text.size(), 24u) << text;

@@ -23,6 +23,7 @@
 #include "support/container_builders.h"
 #include "support/test_host.h"
 #include "support/value_builders.h"
+#include "support/value_text.h"
 #include "support/used_stacks.h"
 #include "support/value_test_support.h"
 #include "textio/display.h"
@@ -35,18 +36,11 @@ using test::Build;
 using test::Console;
 using test::TestEngine;
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kPi;
+using test::kInf;
+using test::kNaN;
 
-std::string TopText(InterpContext* ctx) {
-  uint16_t* chars = nullptr;
-  int n = 0;
-  EXPECT_EQ(GetStringArg(ctx, 0, &chars, &n), kOk);
-  std::string text;
-  for (int k = 0; k < n; ++k) text += static_cast<char>(chars[k]);
-  return text;
-}
+using test::TopText;
 
 // One row of a sprintf table: the format, the values after it, the text.
 struct PrintfCase {
@@ -75,9 +69,7 @@ void ExpectFormatted(const std::vector<PrintfCase>& table) {
     EXPECT_EQ(Sprintf(engine, c.format, c.values), c.text) << "format '" << c.format << "'";
 }
 
-Build Row(std::vector<double> values) {
-  return test::Matrix(1, static_cast<int>(values.size()), values);
-}
+using test::Row;
 Build Int(int size, bool isUnsigned, int64_t value) {
   return test::Integers(size, isUnsigned, {1, 1}, {value});
 }

@@ -20,15 +20,15 @@ using Outcome = oxe::test::RunnerOutcome;
 
 const char kUsage[] = "usage: oxe FILE | oxe -e TEXT | oxe - | oxe --help\n";
 
-class ProgramDirectory : public oxe::test::ProgramDirectory {
+class CommandLineDirectory : public oxe::test::ProgramDirectory {
  public:
-  ProgramDirectory() : oxe::test::ProgramDirectory("oxe_command_line") {}
+  CommandLineDirectory() : oxe::test::ProgramDirectory("oxe_command_line") {}
   Outcome Run(const std::vector<std::string>& arguments, const std::string& input = "") {
     return oxe::test::ProgramDirectory::Run(OXE_RUNNER, arguments, path(), input);
   }
 };
 
-struct Case {
+struct CommandLineCase {
   const char* what;
   std::vector<std::string> arguments;
   const char* input;  // standard input
@@ -37,14 +37,14 @@ struct Case {
   std::string err;
 };
 
-void Expect(const Outcome& outcome, const Case& c) {
+void Expect(const Outcome& outcome, const CommandLineCase& c) {
   EXPECT_EQ(outcome.exitCode, c.exitCode);
   EXPECT_EQ(outcome.out, c.out);
   EXPECT_EQ(outcome.err, c.err);
 }
 
 TEST(OxeCommandLine, HelpGoesToStandardOutput) {
-  ProgramDirectory dir;
+  CommandLineDirectory dir;
   const Outcome outcome = dir.Run({"--help"});
   EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_EQ(outcome.err, "");
@@ -56,7 +56,7 @@ TEST(OxeCommandLine, HelpGoesToStandardOutput) {
 }
 
 TEST(OxeCommandLine, OptionsAndStandardInput) {
-  const Case cases[] = {
+  const CommandLineCase cases[] = {
       {"a program on standard input after -", {"-"}, "x = 6;\ndisp(x * 7)\n", 0, "        42\n", ""},
       {"a program on standard input without arguments", {}, "disp('piped')\n", 0, "piped\n", ""},
       {"a byte-order mark before a program on standard input", {"-"}, "\xEF\xBB\xBF" "disp(1)", 0,
@@ -79,9 +79,9 @@ TEST(OxeCommandLine, OptionsAndStandardInput) {
       {"a file that is not there", {"nosuchfile.oxe"}, "", 2, "", "oxe: cannot read nosuchfile.oxe\n"},
       {"a directory for a file", {"."}, "", 2, "", "oxe: cannot read .\n"},
   };
-  for (const Case& c : cases) {
+  for (const CommandLineCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ProgramDirectory dir;
+    CommandLineDirectory dir;
     Expect(dir.Run(c.arguments, c.input), c);
   }
 }
@@ -93,7 +93,7 @@ TEST(OxeCommandLine, NoArgumentsOnATerminalShowTheUsage) {
   if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
     GTEST_SKIP() << "no pseudo-terminal";
   const std::string device = ::ptsname(terminal);
-  ProgramDirectory dir;
+  CommandLineDirectory dir;
   const Outcome outcome = dir.RunReading(OXE_RUNNER, {}, dir.path(), device);
   ::close(terminal);
   Expect(outcome, {"", {}, "", 2, "", std::string("oxe: no program given\n") + kUsage});
@@ -128,7 +128,7 @@ TEST(OxeCommandLine, AnErrorOfAFileProgramNamesTheFile) {
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ProgramDirectory dir;
+    CommandLineDirectory dir;
     dir.Write("half.oxe", "function y = half(x)\n  y = nosuch(x) / 2;\n");
     dir.Write("main.oxe", c.main);
     const Outcome outcome = dir.Run({"main.oxe"});
@@ -142,7 +142,7 @@ TEST(OxeCommandLine, ACompileErrorOfAFileProgramNamesTheFile) {
   // The message's location is the compiler's: only its start is fixed here.
   for (const char* text : {"x = 1 +", "disp(1)\ny = [1 2", "if 1\n  disp(2)\n"}) {
     SCOPED_TRACE(text);
-    ProgramDirectory dir;
+    CommandLineDirectory dir;
     std::filesystem::create_directory(dir.path() / "sub");
     dir.Write("sub/prog.oxe", text);
     const Outcome outcome = dir.Run({"sub/prog.oxe"});
@@ -170,7 +170,7 @@ const char kLimitLine[] =
 TEST(OxeCommandLine, TheLimitOfTheBlockIsNamedAfterTheError) {
   const MemoryLimit limit("3000000");
   const std::string line = kLimitLine;
-  const Case cases[] = {
+  const CommandLineCase cases[] = {
       {"a value larger than the limit", {"-e", "disp(0); x = zeros(1000); disp(1)"}, "", 1,
        "         0\n", "Data stack overflow 'zeros'\n" + line},
       {"a caught lack of room says nothing", {"-e", "try, x = zeros(1000); catch, disp(2), end"}, "",
@@ -183,16 +183,16 @@ TEST(OxeCommandLine, TheLimitOfTheBlockIsNamedAfterTheError) {
       {"a program within the limit says nothing", {"-e", "x = zeros(100); disp(size(x, 1))"}, "", 0,
        "       100\n", ""},
   };
-  for (const Case& c : cases) {
+  for (const CommandLineCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ProgramDirectory dir;
+    CommandLineDirectory dir;
     Expect(dir.Run(c.arguments, c.input), c);
   }
 }
 
 TEST(OxeCommandLine, TheLimitFollowsTheNameOfAFileProgramAndItsError) {
   const MemoryLimit limit("3000000");
-  ProgramDirectory dir;
+  CommandLineDirectory dir;
   dir.Write("main.oxe", "x = zeros(1000);");
   const Outcome outcome = dir.Run({"main.oxe"});
   EXPECT_EQ(outcome.exitCode, 1);
@@ -203,7 +203,7 @@ TEST(OxeCommandLine, TheLimitFollowsTheNameOfAFileProgramAndItsError) {
 TEST(OxeCommandLine, TheLimitIsNamedAfterATraceback) {
   // The recursion runs out of room deep down: the whole report comes first.
   const MemoryLimit limit("3000000");
-  ProgramDirectory dir;
+  CommandLineDirectory dir;
   const Outcome outcome =
       dir.Run({"-e", "function down(n)\n  down(n + 1);\nendfunction\ndown(1)"});
   EXPECT_EQ(outcome.exitCode, 1);

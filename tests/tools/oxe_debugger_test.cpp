@@ -13,9 +13,9 @@ namespace {
 using Outcome = oxe::test::RunnerOutcome;
 
 // The functions every case can call; each case runs main.oxe with its input.
-class ProgramDirectory : public oxe::test::ProgramDirectory {
+class DebuggerDirectory : public oxe::test::ProgramDirectory {
  public:
-  ProgramDirectory() : oxe::test::ProgramDirectory("oxe_debugger") {
+  DebuggerDirectory() : oxe::test::ProgramDirectory("oxe_debugger") {
     Write("f.oxe", "function y = f(x)\n  a = x + 1;\n  b = g(a);\n  y = b * 2;\n");
     Write("g.oxe", "function r = g(v)\n  r = v * 10;\n");
   }
@@ -27,7 +27,7 @@ class ProgramDirectory : public oxe::test::ProgramDirectory {
 
 using Case = oxe::test::RunnerCase;
 
-const Case kCases[] = {
+const Case kDebuggerCases[] = {
     {"a report before any profiling", "profiler('report')", 0, "No profile data is available.\n", ""},
     {"a command with a further argument", "profiler('on', 1)", 1, "", "Too many input arguments"},
     {"function without its name", "profiler('function')", 1, "", "Too few input arguments"},
@@ -43,16 +43,16 @@ const Case kCases[] = {
 };
 
 TEST(OxeDebugger, Commands) {
-  for (const Case& c : kCases) {
+  for (const Case& c : kDebuggerCases) {
     SCOPED_TRACE(c.what);
-    ProgramDirectory dir;
+    DebuggerDirectory dir;
     const Outcome outcome = dir.Run(c.main, "");
     oxe::test::ExpectOutcome(outcome, c);
   }
 }
 
 TEST(OxeDebugger, ABreakpointStopsAndStandardInputResumes) {
-  ProgramDirectory dir;
+  DebuggerDirectory dir;
   const Outcome outcome = dir.Run("dbbreak('f', 3);\ny = f(1)\ndisp('done')", "disp(a)\ndbresume\n");
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "<f:3>   b = g(a);\n");
@@ -60,7 +60,7 @@ TEST(OxeDebugger, ABreakpointStopsAndStandardInputResumes) {
 }
 
 TEST(OxeDebugger, EmptyLinesStepAndErrorsKeepTheStop) {
-  ProgramDirectory dir;
+  DebuggerDirectory dir;
   const Outcome outcome = dir.Run("dbbreak('f');\ny = f(1)", "\nnosuchname\n\ndbresume\n");
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_NE(outcome.err.find("<f:2>   a = x + 1;\n<f:3>   b = g(a);\n"), std::string::npos) << outcome.err;
@@ -70,14 +70,14 @@ TEST(OxeDebugger, EmptyLinesStepAndErrorsKeepTheStop) {
 }
 
 TEST(OxeDebugger, TheEndOfInputAbandonsTheStoppedRun) {
-  ProgramDirectory dir;
+  DebuggerDirectory dir;
   const Outcome outcome = dir.Run("dbbreak('g');\ny = f(1)\ndisp('not reached')", "dbframes\n");
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_EQ(outcome.out, "g;2\nf;3\n");
 }
 
 TEST(OxeDebugger, AProfileReportInTheDefaultFormat) {
-  ProgramDirectory dir;
+  DebuggerDirectory dir;
   const Outcome outcome =
       dir.Run("profiler('f');\nfor k = 1:200, y = f(k); end\nprofiler('report')", "");
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;

@@ -21,9 +21,9 @@ using Outcome = oxe::test::RunnerOutcome;
 // Runs the runner on `file` from another directory, so that only the main
 // file's directory can supply the files; or with -e from the program
 // directory itself.
-class ProgramDirectory : public oxe::test::ProgramDirectory {
+class FilesDirectory : public oxe::test::ProgramDirectory {
  public:
-  ProgramDirectory() : oxe::test::ProgramDirectory("oxe_files") {}
+  FilesDirectory() : oxe::test::ProgramDirectory("oxe_files") {}
   Outcome Run(const std::vector<std::string>& arguments, bool fromProgramDirectory) {
     return oxe::test::ProgramDirectory::Run(OXE_RUNNER, arguments,
                                             fromProgramDirectory ? path() : fs::path("/"));
@@ -50,7 +50,7 @@ const Files kLibrary = {
 
 using Case = oxe::test::RunnerCase;
 
-const Case kCases[] = {
+const Case kFileCases[] = {
     {"a function file called from the main file", "disp(sq(3))", 0, "         9\n", ""},
     {"a function file calling itself", "disp(fact(5))", 0, "       120\n", ""},
     {"function files calling each other", "disp(ping(3))", 0, "        12\n", ""},
@@ -73,9 +73,9 @@ const Case kCases[] = {
 };
 
 TEST(OxeFiles, ProgramsSplitOverFiles) {
-  for (const Case& c : kCases) {
+  for (const Case& c : kFileCases) {
     SCOPED_TRACE(c.what);
-    ProgramDirectory dir;
+    FilesDirectory dir;
     for (const auto& [name, text] : kLibrary) dir.Write(name, text);
     dir.Write("main.oxe", c.main);
     const Outcome outcome = dir.Run({dir.MainPath()}, false);
@@ -84,7 +84,7 @@ TEST(OxeFiles, ProgramsSplitOverFiles) {
 }
 
 TEST(OxeFiles, CommandTextReadsFilesOfTheCurrentDirectory) {
-  ProgramDirectory dir;
+  FilesDirectory dir;
   for (const auto& [name, text] : kLibrary) dir.Write(name, text);
   const Outcome outcome = dir.Run({"-e", "use mylib\ndisp(sq(pub(1)))"}, true);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
@@ -138,7 +138,7 @@ const SearchCase kSearchCases[] = {
 TEST(OxeFiles, FilesAreLookedForInTheCurrentDirectoryThenBesideTheMainFile) {
   for (const SearchCase& c : kSearchCases) {
     SCOPED_TRACE(c.what);
-    ProgramDirectory dir;
+    FilesDirectory dir;
     for (const auto& [name, text] : c.here) dir.Write(name, text);
     fs::create_directory(dir.path() / c.programDirectory);
     for (const auto& [name, text] : c.beside)
@@ -151,9 +151,9 @@ TEST(OxeFiles, FilesAreLookedForInTheCurrentDirectoryThenBesideTheMainFile) {
 
 TEST(OxeFiles, AFileOutsideTheDirectoryIsNotAFunctionFile) {
   // sq.oxe lies in the parent directory only: nothing reaches it.
-  ProgramDirectory outer;
+  FilesDirectory outer;
   outer.Write("sq.oxe", "function y = sq(x)\n  y = x;\n");
-  ProgramDirectory inner;
+  FilesDirectory inner;
   inner.Write("main.oxe", "disp(sq(2))");
   const Outcome outcome = inner.Run({inner.MainPath()}, false);
   EXPECT_EQ(outcome.exitCode, 1);
@@ -163,7 +163,7 @@ TEST(OxeFiles, AFileOutsideTheDirectoryIsNotAFunctionFile) {
 TEST(OxeFiles, ALargeLibraryIsReadAfterTheBlockGrows) {
   // A library text larger than the first block: the read answers that it
   // does not fit, the runner grows the block and repeats.
-  ProgramDirectory dir;
+  FilesDirectory dir;
   std::string big = "function r = big(x)\n  r = x + 1;\n";
   while (big.size() < (size_t{6} << 20)) big += "% padding padding padding padding padding padding\n";
   dir.Write("biglib.oxl", big);
@@ -176,7 +176,7 @@ TEST(OxeFiles, ALargeLibraryIsReadAfterTheBlockGrows) {
 TEST(OxeFiles, AMainTextOfTwentyThousandLinesCompiles) {
   // The whole main text is one command line, compiled at once: the runner
   // sizes its first block from the text.
-  ProgramDirectory dir;
+  FilesDirectory dir;
   std::string text;
   for (int line = 0; line < 20000; ++line)
     text += "x" + std::to_string(line % 50) + " = " + std::to_string(line) + " + 1;\n";
@@ -189,7 +189,7 @@ TEST(OxeFiles, AMainTextOfTwentyThousandLinesCompiles) {
 
 TEST(OxeFiles, ALibraryDeclaringItsCharacterSetIsConverted) {
   // The library is Latin-1: its byte E9 is one character, code 233.
-  ProgramDirectory dir;
+  FilesDirectory dir;
   dir.Write("latin.oxl", "% charset=iso-8859-1\nfunction y = word()\n  y = 'caf\xE9';\n");
   dir.Write("main.oxe", "use latin\ndisp(double(word()))");
   const Outcome outcome = dir.Run({dir.MainPath()}, false);
@@ -200,7 +200,7 @@ TEST(OxeFiles, ALibraryDeclaringItsCharacterSetIsConverted) {
 TEST(OxeFiles, ProgramsReadAndWriteFilesOfTheirOwn) {
   // Relative names are against the current directory; text mode writes
   // CR LF and reads it back as one line end.
-  ProgramDirectory dir;
+  FilesDirectory dir;
   dir.Write("data.bin", std::string("\x01\x02\x03\x04", 4));
   const Outcome outcome = dir.Run(
       {"-e",
@@ -237,7 +237,7 @@ TEST(OxeFiles, CompileErrorsAreLocatedInTheirFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ProgramDirectory dir;
+    FilesDirectory dir;
     for (const auto& [name, text] : files) dir.Write(name, text);
     dir.Write("main.oxe", c.main);
     oxe::test::ExpectOutcome(dir.Run({dir.MainPath()}, false), c);
@@ -256,7 +256,7 @@ TEST(OxeFiles, RecursionThroughEvalEndsInAnError) {
   setenv("OXE_MEM_MAX", "8388608", 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ProgramDirectory dir;
+    FilesDirectory dir;
     dir.Write("deeper.oxe", deeper);
     dir.Write("main.oxe", c.main);
     oxe::test::ExpectOutcome(dir.Run({dir.MainPath()}, false), c);

@@ -17,7 +17,7 @@ namespace {
 
 using Outcome = oxe::test::RunnerOutcome;
 
-const char kCounter[] =
+const char kPackedCounter[] =
     "title \"Counter\"\n"
     "variable k\n"
     "functions {@\n"
@@ -37,7 +37,7 @@ const char kCounter[] =
 // and paints it (the benchmark's variable ends it after that first paint).
 TEST(Vzpack, WindowPacksAfterTheWindowRuntime) {
   oxe::test::ProgramDirectory dir("vzpack-window");
-  dir.Write("counter.vz", kCounter);
+  dir.Write("counter.vz", kPackedCounter);
   const Outcome packed = dir.Run(VZPACK, {"counter.vz", "-o", "counter", "--window"}, dir.path());
   ASSERT_EQ(packed.exitCode, 0) << packed.err;
   const std::string runtime = oxe::test::ReadWholeFile(VZRUNTIME);
@@ -58,7 +58,7 @@ TEST(Vzpack, WindowPacksAfterTheWindowRuntime) {
 
 TEST(Vzpack, ThePackedProgramRestoresTheStartedApplicationAndDrawsAsVzrunDoes) {
   oxe::test::ProgramDirectory dir("vzpack");
-  dir.Write("counter.vz", kCounter);
+  dir.Write("counter.vz", kPackedCounter);
   const Outcome packed = dir.Run(VZPACK, {"counter.vz", "-o", "counter", "--about", "A counter"}, dir.path());
   ASSERT_EQ(packed.exitCode, 0) << packed.err;
   // The application starts in the packager, and its restore handler runs

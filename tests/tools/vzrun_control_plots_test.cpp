@@ -36,7 +36,7 @@ std::string ShortenDump(const std::string& dump) {
 
 using LineCase = oxe::test::VzrunLineCase;
 
-void RunLineCases(const std::vector<LineCase>& cases, bool dump) {
+void RunShortenedLineCases(const std::vector<LineCase>& cases, bool dump) {
   oxe::test::RunVzrunLineCases(cases, dump, &ShortenDump);
 }
 
@@ -46,7 +46,7 @@ void RunLineCases(const std::vector<LineCase>& cases, bool dump) {
 // system object (no style part), then the generator's curves; the
 // positional id, the frequency vector, the styles and the rows.
 TEST(VzrunControlPlots, SystemObjectsAndCurves) {
-  RunLineCases(
+  RunShortenedLineCases(
       {
           {"bodemag(1, [1 1])", 0,
            "figure 0\n77 -1 -1 1 | - | 0\n21 -1 1 5 | 0 1 1 1 1\n1 -1 1 409 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none edge=ff000000 face=ffffffff | 200 0 0.05025125628140704 ... (401)\n",
@@ -108,7 +108,7 @@ TEST(VzrunControlPlots, SystemObjectsAndCurves) {
 
 // The root plots, grids, hstep, initial, the simulations and erlocus.
 TEST(VzrunControlPlots, RootsGridsAndSimulations) {
-  RunLineCases(
+  RunShortenedLineCases(
       {
           {"plotroots([1 0 -1])", 0,
            "figure 0\n77 -1 -1 1 | - | 0\n45 -1 1 4 | 2 1 0 -1\n1 -1 1 13 | width=0 line=none flags=1 color=ff000000 fill=ff000000 size=0 marker=x edge=ff000000 face=ffffffff | 2 1 -1 0 0\n",
@@ -204,7 +204,7 @@ TEST(VzrunControlPlots, RootsGridsAndSimulations) {
 // With outputs the commands return the generators' data; the values with
 // closed forms are checked against them.
 TEST(VzrunControlPlots, OutputsAgainstClosedForms) {
-  RunLineCases(
+  RunShortenedLineCases(
       {
           {"[m, w] = bodemag(1, [1 1]); disp([size(m) size(w)]); disp([m(1) w(1) w(200)])", 0,
            "       200         1       200         1\n         1         0        10\n",
@@ -287,7 +287,7 @@ TEST(VzrunControlPlots, OutputsAgainstClosedForms) {
 
 // Refusals with their messages; a refused command appends nothing.
 TEST(VzrunControlPlots, Refusals) {
-  RunLineCases(
+  RunShortenedLineCases(
       {
           {"step([1 2 3], [1 1])", 1,
            "",

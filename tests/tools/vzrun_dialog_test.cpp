@@ -21,7 +21,7 @@ struct DialogCase {
   const char* err;  // what standard error contains
 };
 
-void RunCases(const std::vector<DialogCase>& cases) {
+void RunDialogCases(const std::vector<DialogCase>& cases) {
   for (const DialogCase& c : cases) {
     ProgramDirectory dir("vzrun_dialog");
     const Outcome outcome = dir.Run(VZRUN, c.args, dir.path());
@@ -35,7 +35,7 @@ void RunCases(const std::vector<DialogCase>& cases) {
 // Each run answers several dialogs, its answers taken in order: one
 // process a group, as each costs a start.
 TEST(VzrunDialog, EditedValuesComeBackThroughTheSafeEvaluation) {
-  RunCases({
+  RunDialogCases({
       {{"--answer", "7", "-e", "x = dialog('Value', 3.5); disp(x)",
         // Another count of values, a function outside the safe set, a
         // compile error and a run-time error show the dialog again with
@@ -59,7 +59,7 @@ TEST(VzrunDialog, EditedValuesComeBackThroughTheSafeEvaluation) {
 }
 
 TEST(VzrunDialog, CancelEndsTheHandlerOrAnswersFalse) {
-  RunCases({
+  RunDialogCases({
       {{"--cancel", "-e", "[ok, x] = dialog('Value', 3.5); disp(ok); disp(size(x))",
         // With the values only, Cancel ends the code quietly.
         "--cancel", "-e", "x = dialog('Value', 3.5); disp(5)", "-e", "disp(6)"},
@@ -72,7 +72,7 @@ TEST(VzrunDialog, CancelEndsTheHandlerOrAnswersFalse) {
 }
 
 TEST(VzrunDialog, MessagesAndQuestions) {
-  RunCases({
+  RunDialogCases({
       {{"--answer", "x", "-e", "dialog('Hello')", "--answer", "x", "-e", "ok = dialog('Continue?'); disp(ok)",
         "--cancel", "-e", "ok = dialog('Continue?'); disp(ok)", "--answer", "x", "-e",
         "dialog(dialogset('Title', 'T'))"},
@@ -82,7 +82,7 @@ TEST(VzrunDialog, MessagesAndQuestions) {
 }
 
 TEST(VzrunDialog, OptionsShapeTheText) {
-  RunCases({
+  RunDialogCases({
       // NoChangeIsCancel: confirming the initial text is a Cancel, which
       // shows what that text was.
       {{"--answer", "3.5", "-e", "[ok, x] = dialog(dialogset('NoChangeIsCancel', true, 'Prompt', 'P'), 3.5); disp(ok)",
@@ -99,7 +99,7 @@ TEST(VzrunDialog, OptionsShapeTheText) {
 }
 
 TEST(VzrunDialog, Refusals) {
-  RunCases({
+  RunDialogCases({
       {{"--answer", "1", "-e", "dialog('x', 1, 2)", "-e", "[a, b, c] = dialog('x', 4)", "-e", "x = dialog(3, 4)",
         "-e", "x = dialog(dialogset('Title', 3), 4)", "-e", "x = dialog('a', 4, Bad = 1)", "-e",
         "dialogset('Foo', 1)", "-e", "s = dialogset"},

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pixel_colours.h"
 #include "support/runner_process.h"
 
 namespace {
@@ -139,8 +140,8 @@ struct Spot {
   int count = 0;
 };
 
-bool IsRed(QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; }
-bool IsBlue(QRgb c) { return qBlue(c) > 180 && qRed(c) < 90 && qGreen(c) < 90; }
+using oxe::test::IsBlue;
+using oxe::test::IsRed;
 
 // The centre of the pixels of a colour.
 template <class Test>

@@ -15,7 +15,7 @@ namespace {
 
 using Outcome = oxe::test::RunnerOutcome;
 
-const std::string kMarker = "figure 0\n77 -1 -1 1 | - | 0\n";
+const std::string kEmptyFigureDump = "figure 0\n77 -1 -1 1 | - | 0\n";
 
 // The dump of the figures after the command line, each style part cut.
 Outcome DumpWithoutStyles(const std::string& text) {
@@ -34,7 +34,7 @@ void RunDumpCases(const std::vector<DumpCase>& cases) {
   for (const DumpCase& c : cases) {
     const Outcome outcome = DumpWithoutStyles(c.text);
     EXPECT_EQ(outcome.exitCode, 0) << c.text << "\n" << outcome.err;
-    EXPECT_EQ(outcome.out, kMarker + c.objects) << c.text;
+    EXPECT_EQ(outcome.out, kEmptyFigureDump + c.objects) << c.text;
   }
 }
 
@@ -151,7 +151,7 @@ TEST(VzrunFieldPlots, FilledContours) {
   const Outcome filled =
       DumpWithoutStyles("contour([0 0 0; 0 1 0; 0 0 0], [], [-1 0.5], 'f')");
   EXPECT_EQ(filled.out,
-            kMarker + "1 -1 -1 17 | 4 1 1 3 3 1 3 3 1\n"
+            kEmptyFigureDump + "1 -1 -1 17 | 4 1 1 3 3 1 3 3 1\n"
                       "1 -1 -1 27 | 9 2 2.5 2 1.5 2 2.5 2 1.5 2 2.5 2 1.5 2 2.5 2 1.5 2 2.5\n");
 }
 

@@ -14,14 +14,14 @@ namespace {
 
 using LineCase = oxe::test::VzrunLineCase;
 
-void RunLineCases(const std::vector<LineCase>& cases, bool dump) {
+void RunFrameLineCases(const std::vector<LineCase>& cases, bool dump) {
   oxe::test::RunVzrunLineCases(cases, dump);
 }
 
 using Outcome = oxe::test::RunnerOutcome;
 
 TEST(VzrunFrameCommands, ScaleKinds) {
-  RunLineCases(
+  RunFrameLineCases(
       {
           {"[l, k] = scale(); disp(size(l)); disp(k)", 0, "         0         0\nlinlin\n", ""},
           {"scale('logdb'); [l, k] = scale(); disp(k)", 0, "logdb\n", ""},
@@ -42,7 +42,7 @@ TEST(VzrunFrameCommands, ScaleKinds) {
 }
 
 TEST(VzrunFrameCommands, ScaleRefusals) {
-  RunLineCases(
+  RunFrameLineCases(
       {
           {"scale('linlin/xyz')", 1, "", "Unknown option 'scale'"},
           {"scale('linlin/equal')", 1, "", "Unknown option 'scale'"},
@@ -63,7 +63,7 @@ TEST(VzrunFrameCommands, ScaleRefusals) {
 }
 
 TEST(VzrunFrameCommands, ScaleLimitsAndLock) {
-  RunLineCases(
+  RunFrameLineCases(
       {
           {"scale([0 10 -1 1 0 5]); disp(scale())", 0,
            "         0        10        -1         1         0         5\n", ""},
@@ -100,7 +100,7 @@ TEST(VzrunFrameCommands, ScaleLimitsAndLock) {
 }
 
 TEST(VzrunFrameCommands, DataAspectAndScaleFactors) {
-  RunLineCases(
+  RunFrameLineCases(
       {
           {"daspect([1 2 3]); disp(daspect())", 0, "         1         2         3\n", ""},
           {"daspect([1 2 3]); daspect([]); disp(daspect())", 0, "         1         1         1\n", ""},
@@ -121,7 +121,7 @@ TEST(VzrunFrameCommands, DataAspectAndScaleFactors) {
 }
 
 TEST(VzrunFrameCommands, PlotOptionKeywordsAndTexts) {
-  RunLineCases(
+  RunFrameLineCases(
       {
           {"plotoption('noframe', 'tllegend')", 0, "", ""},
           {"plotoption()", 0, "", ""},
@@ -140,7 +140,7 @@ TEST(VzrunFrameCommands, PlotOptionKeywordsAndTexts) {
 }
 
 TEST(VzrunFrameCommands, FigureStyles) {
-  RunLineCases(
+  RunFrameLineCases(
       {
           {"figurestyle('titlefont')", 0,
            "ans =\nFont: ''\nSize: []\nBold: true\nItalic: false\nUnderline: false\n", ""},

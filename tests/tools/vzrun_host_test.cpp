@@ -24,7 +24,7 @@ namespace {
 
 using Outcome = oxe::test::RunnerOutcome;
 
-struct Case {
+struct HostCase {
   const char* what;
   const char* text;
   int exitCode;
@@ -38,9 +38,9 @@ Outcome RunText(const char* runner, const std::string& text) {
   return dir.Run(runner, {"-e", text}, dir.path());
 }
 
-void CheckCases(const char* runner, const Case* cases, size_t count) {
+void CheckCases(const char* runner, const HostCase* cases, size_t count) {
   for (size_t k = 0; k < count; ++k) {
-    const Case& c = cases[k];
+    const HostCase& c = cases[k];
     const Outcome outcome = RunText(runner, c.text);
     EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what << "\n" << outcome.err;
     EXPECT_EQ(outcome.out, c.out) << c.what;
@@ -52,7 +52,7 @@ void CheckCases(const char* runner, const Case* cases, size_t count) {
 }
 
 // What both runners have: the host's builtin libraries and the file library.
-const Case kBothRunners[] = {
+const HostCase kBothRunners[] = {
     {"the libraries a program can ask for",
      "fprintf('%d %d %d %d\\n', hasfeature('fileio'), hasfeature(''), hasfeature('nosuchlib'), "
      "hasfeature('FILEIO'))",
@@ -134,7 +134,7 @@ TEST(HostBuiltins, ClockReadsTheLocalTime) {
 }
 
 // Only the runtime has the host table: quit, the "=lapack" records.
-const Case kRuntimeOnly[] = {
+const HostCase kRuntimeOnly[] = {
     {"the runtime's libraries", "fprintf('%d %d\\n', hasfeature('lapack'), hasfeature('fileio'))", 0, "1 1\n", ""},
     {"quit ends the run after the current event", "fprintf('1\\n'); quit; fprintf('2\\n')", 0, "1\n2\n", ""},
     {"quit ends it successfully after an error", "quit; error('late')", 0, "", "late"},
@@ -201,8 +201,8 @@ TEST(HostBuiltins, LapackAnswersBesideTheCore) {
     rows += std::string(p.what) + "\n";
   }
   SCOPED_TRACE("the rows, one a line:\n" + rows);
-  const Case kLapackAnswers[] = {{"the LAPACK answers", text.c_str(), 0, lapack.c_str(), ""}};
-  const Case kCoreAnswers[] = {{"the core's answers", text.c_str(), 0, core.c_str(), ""}};
+  const HostCase kLapackAnswers[] = {{"the LAPACK answers", text.c_str(), 0, lapack.c_str(), ""}};
+  const HostCase kCoreAnswers[] = {{"the core's answers", text.c_str(), 0, core.c_str(), ""}};
   CheckCases(VZRUN, kLapackAnswers, std::size(kLapackAnswers));
   CheckCases(OXE_RUNNER, kCoreAnswers, std::size(kCoreAnswers));
 }

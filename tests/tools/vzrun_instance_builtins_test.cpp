@@ -29,7 +29,7 @@ constexpr char kCalls[] =
     "publichandler \"write\" _xdata = writes\n"
     "figure \"P\"\ndraw show\n";
 
-struct Case {
+struct InstanceCase {
   const char* what;
   std::vector<std::string> events;
   const char* out;
@@ -39,7 +39,7 @@ struct Case {
 const std::string kGrids = "g = [vzguicmd('grid/no', 'c') vzguicmd('grid/basic', 'c') vzguicmd('grid/full', 'c')]";
 
 // Four runs: the sandbox and the layout change stay for the later lines.
-const Case kCases[] = {
+const InstanceCase kInstanceCases[] = {
     {"vzcall stores the outputs, returns _xdata or [], and its data is the handler's _xdata; refusals; "
      "the instances and their titles",
      {"-e", "id = vzcurrentinstance; vzcall(id, 'report'); vzcall(id, 'swap'); vzcall(id, 'report')",
@@ -91,7 +91,7 @@ const Case kCases[] = {
 };
 
 TEST(VzrunInstanceBuiltins, CommandLinesInTheApplication) {
-  for (const Case& c : kCases) {
+  for (const InstanceCase& c : kInstanceCases) {
     oxe::test::ProgramDirectory dir("vzrun_instance");
     dir.Write("calls.vz", kCalls);
     std::vector<std::string> args{"calls.vz"};

@@ -18,7 +18,7 @@ using Outcome = oxe::test::RunnerOutcome;
 // where a picture-sized image does not fit and is skipped.
 bool SmallPlotMemory() { return std::getenv("OXE_TEST_STRESS") != nullptr; }
 
-QImage Paint(oxe::test::ProgramDirectory& dir, const std::string& text) {
+QImage PaintFields(oxe::test::ProgramDirectory& dir, const std::string& text) {
   const std::string folder = (dir.path() / "pictures").string();
   const Outcome outcome = dir.Run(VZRUN, {"-e", text, "--png", folder}, dir.path());
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
@@ -28,12 +28,12 @@ QImage Paint(oxe::test::ProgramDirectory& dir, const std::string& text) {
 }
 
 // The bounding box of the pixels of one colour.
-struct Box {
+struct FieldBox {
   int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
   int count = 0;
 };
-Box BoxOf(const QImage& image, QRgb colour) {
-  Box b;
+FieldBox BoxOf(const QImage& image, QRgb colour) {
+  FieldBox b;
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
       if ((image.pixel(x, y) & 0xFFFFFF) != (colour & 0xFFFFFF)) continue;
@@ -52,10 +52,10 @@ TEST(VzrunPngFields, ColourImageRowZeroAtTheTop) {
   oxe::test::ProgramDirectory dir("vzrun_png_fields");
   // Red at row 0, column 1 (top right); blue at row 1, column 1 (bottom right).
   const QImage image =
-      Paint(dir, "image(cat(3, [0 1; 0 0], [0 0; 0 0], [0 0; 0 1])); plotoption('noframe')");
-  const Box red = BoxOf(image, qRgb(255, 0, 0));
-  const Box blue = BoxOf(image, qRgb(0, 0, 255));
-  const Box black = BoxOf(image, qRgb(0, 0, 0));
+      PaintFields(dir, "image(cat(3, [0 1; 0 0], [0 0; 0 0], [0 0; 0 1])); plotoption('noframe')");
+  const FieldBox red = BoxOf(image, qRgb(255, 0, 0));
+  const FieldBox blue = BoxOf(image, qRgb(0, 0, 255));
+  const FieldBox black = BoxOf(image, qRgb(0, 0, 0));
   ASSERT_GT(red.count, 1000);
   ASSERT_GT(blue.count, 1000);
   // Right half: both start where the black left half ends.
@@ -71,17 +71,17 @@ TEST(VzrunPngFields, ColourImageRowZeroAtTheTop) {
 TEST(VzrunPngFields, GreyAndColourMappedCells) {
   oxe::test::ProgramDirectory dir("vzrun_png_fields");
   // One cell of mean 0.5: grey 127 without a colour map.
-  const QImage grey = Paint(dir, "pcolor([0.5 0.5; 0.5 0.5])");
+  const QImage grey = PaintFields(dir, "pcolor([0.5 0.5; 0.5 0.5])");
   EXPECT_GT(BoxOf(grey, qRgb(127, 127, 127)).count, 50000);
   // Through a two-entry map the same cell takes the second entry.
-  const QImage mapped = Paint(dir, "colormap([1 0 0; 0 1 0]); pcolor([0.5 0.5; 0.5 0.5])");
+  const QImage mapped = PaintFields(dir, "colormap([1 0 0; 0 1 0]); pcolor([0.5 0.5; 0.5 0.5])");
   EXPECT_GT(BoxOf(mapped, qRgb(0, 255, 0)).count, 50000);
   EXPECT_EQ(BoxOf(mapped, qRgb(127, 127, 127)).count, 0);
   // A grey image with the map: 0 red, 255 green.
   if (SmallPlotMemory()) return;
-  const QImage image = Paint(dir, "colormap([1 0 0; 0 1 0]); image(uint8([0 255]))");
-  const Box red = BoxOf(image, qRgb(255, 0, 0));
-  const Box green = BoxOf(image, qRgb(0, 255, 0));
+  const QImage image = PaintFields(dir, "colormap([1 0 0; 0 1 0]); image(uint8([0 255]))");
+  const FieldBox red = BoxOf(image, qRgb(255, 0, 0));
+  const FieldBox green = BoxOf(image, qRgb(0, 255, 0));
   ASSERT_GT(red.count, 1000);
   EXPECT_EQ(red.x1 + 1, green.x0);
 }
@@ -89,8 +89,8 @@ TEST(VzrunPngFields, GreyAndColourMappedCells) {
 TEST(VzrunPngFields, AreaFilledBelowItsCurve) {
   oxe::test::ProgramDirectory dir("vzrun_png_fields");
   // A triangle 0, 1, 0 over x 1..3, filled blue from the curve down to 0.
-  const QImage image = Paint(dir, "area([0; 1; 0])");
-  const Box blue = BoxOf(image, qRgb(0, 0, 255));
+  const QImage image = PaintFields(dir, "area([0; 1; 0])");
+  const FieldBox blue = BoxOf(image, qRgb(0, 0, 255));
   ASSERT_GT(blue.count, 10000);
   const int middle = (blue.x0 + blue.x1) / 2;
   const int quarter = (blue.x0 + middle) / 2;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pixel_colours.h"
 #include "support/runner_process.h"
 #include "support/test_host.h"
 
@@ -25,7 +26,8 @@ struct Pixel {
   int x, y;
 };
 
-bool IsRed(QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; }
+using oxe::test::IsBlue;
+using oxe::test::IsRed;
 
 std::vector<Pixel> RedPixels(const QImage& image) {
   std::vector<Pixel> out;
@@ -118,7 +120,6 @@ TEST(VzrunPng, OnePictureForEachFigureWithAList) {
 // --- Ticks, grids and legends --------------------------------------------------------
 
 bool IsBlack(QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60; }
-bool IsBlue(QRgb c) { return qBlue(c) > 180 && qRed(c) < 90 && qGreen(c) < 90; }
 // The "xygrid" style of the default figure style.
 bool IsGridGrey(QRgb c) { return c == 0xFFC0C0C0; }
 

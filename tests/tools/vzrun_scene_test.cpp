@@ -18,7 +18,7 @@ using Outcome = oxe::test::RunnerOutcome;
 
 // Each command line its own -e, run in order in one figure: short lines
 // leave room for the plot objects in the stress mode's smallest block.
-Outcome RunVzrun(const std::vector<std::string>& lines, bool dump) {
+Outcome RunSceneLines(const std::vector<std::string>& lines, bool dump) {
   oxe::test::ProgramDirectory dir("vzrun_scene");
   std::vector<std::string> args;
   for (const std::string& line : lines) {
@@ -42,13 +42,13 @@ std::vector<std::string> Tried(const std::vector<std::string>& lines) {
 }
 
 TEST(VzrunScene, MeshLightsMaterialAndSensors) {
-  const Outcome o = RunVzrun({"mesh([1 2 3 4; 5 6 7 8; 9 10 11 12])", "mesh([1 2 3])",
-                              "lightangle(0, 0)", "material(0.2)",
-                              "sensor3('p', [0 0 0 0 0 1], 5)",
-                              "sensor3('s', [1 2 3], 'p', [0 0 0 0 0 1], 7)",
-                              "lightangle([0 pi/2], [0 0], [1 0 0; 0 0.5 1])",
-                              "material([0.1 0.2 0.3 0.4 0.5])", "lightangle([], [])"},
-                             true);
+  const Outcome o = RunSceneLines({"mesh([1 2 3 4; 5 6 7 8; 9 10 11 12])", "mesh([1 2 3])",
+                                   "lightangle(0, 0)", "material(0.2)",
+                                   "sensor3('p', [0 0 0 0 0 1], 5)",
+                                   "sensor3('s', [1 2 3], 'p', [0 0 0 0 0 1], 7)",
+                                   "lightangle([0 pi/2], [0 0], [1 0 0; 0 0.5 1])",
+                                   "material([0.1 0.2 0.3 0.4 0.5])", "lightangle([], [])"},
+                                  true);
   EXPECT_EQ(o.exitCode, 0) << o.err;
   // The one-row z appends nothing; the material covers its nine slots; the
   // vertex numbers of the mesh show as integers.
@@ -70,7 +70,7 @@ TEST(VzrunScene, MeshLightsMaterialAndSensors) {
 }
 
 TEST(VzrunScene, SurfacesAndPolygons) {
-  const Outcome o = RunVzrun(
+  const Outcome o = RunSceneLines(
       {"surf([1 2 3 4], [10 20 30], [1 2 3 4; 5 6 7 8; 9 10 11 12])",
        "c = zeros(3, 4, 3); c(:) = 1:36; surf([1 2 3 4; 5 6 7 8; 9 10 11 12], c)",
        "surf(1:2, 1:2, [1 2; 3 4], 0.5, 'f', 'r-', 9)", "mesh(1:2, 1:2, [1 2; 3 4], 'b', 'r', 9)",
@@ -152,7 +152,7 @@ TEST(VzrunScene, Refusals) {
                                  "camroll([1 2])",
                              }))
     lines.push_back(line);
-  const Outcome o = RunVzrun(lines, true);
+  const Outcome o = RunSceneLines(lines, true);
   EXPECT_EQ(o.exitCode, 0) << o.err;
   const std::string messages =
       "Index out of range\nNon-integer index\nBad size\nBad size\nBad size\nBad size\n"
@@ -170,7 +170,7 @@ TEST(VzrunScene, Refusals) {
 }
 
 TEST(VzrunScene, CameraReadBack) {
-  const Outcome o = RunVzrun(
+  const Outcome o = RunSceneLines(
       {"mesh([1 2; 3 4])", "campos([1 2 3]); disp(campos()); p = campos; disp(p)",
        "campos('auto'); campos('manual'); camtarget([0.5 0.5 0.5]); disp(camtarget)",
        "camup([0 1 0]); disp(camup()); camproj('o'); disp(camproj())",
@@ -199,10 +199,10 @@ TEST(VzrunScene, CameraReadBack) {
 
 TEST(VzrunScene, CameraCommandsNeedASubplot) {
   const Outcome o =
-      RunVzrun(Tried({"campos", "campos([1 2 3])", "camtarget", "camup([0 0 1])",
-                      "camdolly([1 2 3])", "campan(0.1, 0.2)", "camorbit(0.1)", "camroll(0.1)",
-                      "camzoom(2)", "camva", "camproj('o')"}),
-               true);
+      RunSceneLines(Tried({"campos", "campos([1 2 3])", "camtarget", "camup([0 0 1])",
+                           "camdolly([1 2 3])", "campan(0.1, 0.2)", "camorbit(0.1)", "camroll(0.1)",
+                           "camzoom(2)", "camva", "camproj('o')"}),
+                    true);
   EXPECT_EQ(o.exitCode, 0) << o.err;
   std::string expected;
   for (int k = 0; k < 11; ++k) expected += "Bad context\n";

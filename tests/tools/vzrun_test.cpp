@@ -14,7 +14,7 @@ namespace {
 
 using Outcome = oxe::test::RunnerOutcome;
 
-struct Case {
+struct VzrunCase {
   const char* what;
   std::vector<std::pair<std::string, std::string>> files;  // name, text; the first one is run
   int exitCode;
@@ -35,7 +35,7 @@ const char kPoints[] =
     "draw disp(1)\n"
     "terminate fprintf('never\\n')\n";
 
-const Case kCases[] = {
+const VzrunCase kCases[] = {
     // The start ends with the first drawing: the draw handler runs once.
     {"an application whose init handler prints", {{"points.vz", kPoints}}, 0, "hello 41\n         1\n", ""},
     {"init handlers run in record order",
@@ -77,7 +77,7 @@ const Case kCases[] = {
 };
 
 TEST(Vzrun, RunsSmallApplications) {
-  for (const Case& c : kCases) {
+  for (const VzrunCase& c : kCases) {
     oxe::test::ProgramDirectory dir("vzrun");
     std::filesystem::create_directory(dir.path() / "sub");
     for (const auto& [name, text] : c.files) dir.Write(name, text);

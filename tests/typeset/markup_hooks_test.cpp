@@ -20,8 +20,8 @@ struct Recorder {
   int answer = 0;
 };
 
-int Record(char kind, int level, int item, int begin, const char* markup, int offset, int line, MarkupState*,
-           void* data) {
+int RecordHook(char kind, int level, int item, int begin, const char* markup, int offset, int line,
+               MarkupState*, void* data) {
   auto* r = static_cast<Recorder*>(data);
   std::string e = std::string(1, kind) + (begin ? "+" : "-") + markup + " " + std::to_string(level);
   if (kind == 'B') e += "," + std::to_string(item);
@@ -33,13 +33,13 @@ int Record(char kind, int level, int item, int begin, const char* markup, int of
 MarkupFormat WithEventHooks(const MarkupFormat& base, Recorder* recorder) {
   MarkupFormat f = base;
   f.structureHook = [](int l, int i, int b, const char* m, int o, int n, MarkupState* s, void* d) {
-    return Record('S', l, i, b, m, o, n, s, d);
+    return RecordHook('S', l, i, b, m, o, n, s, d);
   };
   f.blockHook = [](int l, int i, int b, const char* m, int o, int n, MarkupState* s, void* d) {
-    return Record('B', l, i, b, m, o, n, s, d);
+    return RecordHook('B', l, i, b, m, o, n, s, d);
   };
   f.inlineHook = [](int l, int i, int b, const char* m, int o, int n, MarkupState* s, void* d) {
-    return Record('I', l, i, b, m, o, n, s, d);
+    return RecordHook('I', l, i, b, m, o, n, s, d);
   };
   f.eventHookData = recorder;
   return f;

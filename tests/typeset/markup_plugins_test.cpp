@@ -47,7 +47,8 @@ struct PluginFormat {
   MarkupFormat format;
 };
 
-MarkupResult Convert(const std::string& source, const MarkupFormat& format, int workSize = -1) {
+MarkupResult ConvertWithFormat(const std::string& source, const MarkupFormat& format,
+                               int workSize = -1) {
   return ConvertMarkupText(source, &format, kMarkupNoDocument, "\n", 0, workSize);
 }
 
@@ -78,7 +79,7 @@ TEST(MarkupPlugins, EntriesAnswerByNameBracketsAndFlags) {
     SCOPED_TRACE(c.what);
     Plugin plugin;
     PluginFormat f(c.name, c.flags, &plugin);
-    const MarkupResult r = Convert(c.source, f.format);
+    const MarkupResult r = ConvertWithFormat(c.source, f.format);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.text, c.out);
     EXPECT_EQ(plugin.calls, c.calls);
@@ -112,7 +113,7 @@ TEST(MarkupPlugins, OutputConvertedAgainAndTheBlockAroundTheCall) {
     Plugin plugin;
     plugin.output = c.output;
     PluginFormat f("x", c.flags, &plugin);
-    const MarkupResult r = Convert(c.source, f.format);
+    const MarkupResult r = ConvertWithFormat(c.source, f.format);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.text, c.out);
   }
@@ -123,11 +124,11 @@ TEST(MarkupPlugins, AnAnswerEndsTheConversion) {
   plugin.output = "X";
   plugin.answer = 3;  // successfully: what is open is closed
   PluginFormat f("x", 0, &plugin);
-  MarkupResult r = Convert("a **b <<x>> c**\n\nd", f.format);
+  MarkupResult r = ConvertWithFormat("a **b <<x>> c**\n\nd", f.format);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.text, "<p>a <b>b X</b></p>\n");
   plugin.answer = 7;
-  r = Convert("a <<x>> c", f.format);
+  r = ConvertWithFormat("a <<x>> c", f.format);
   EXPECT_EQ(r.status, 7);
 }
 
@@ -138,8 +139,8 @@ TEST(MarkupPlugins, ReconvertedOutputNeedsRoomForTheRestOfTheSource) {
   plugin.output = "**bold** x";
   PluginFormat f("x", kPluginOutputIsMarkup, &plugin);
   const std::string source = "<<x>>" + std::string(40, 'a');
-  EXPECT_EQ(Convert(source, f.format, 90).status, 1);
-  const MarkupResult r = Convert(source, f.format, 200);
+  EXPECT_EQ(ConvertWithFormat(source, f.format, 90).status, 1);
+  const MarkupResult r = ConvertWithFormat(source, f.format, 200);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.text, "<p><b>bold</b> x" + std::string(40, 'a') + "</p>\n");
 }
@@ -150,7 +151,7 @@ TEST(MarkupPlugins, SelfCallsEndSixteenLevelsDeep) {
   Plugin plugin;
   plugin.output = "<<x>>";
   PluginFormat f("x", kPluginOutputIsMarkup, &plugin);
-  MarkupResult r = Convert("a <<x>> b", f.format);
+  MarkupResult r = ConvertWithFormat("a <<x>> b", f.format);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.text, "<p>a  b</p>\n");
   EXPECT_EQ(plugin.calls.size(), 16u);
@@ -161,11 +162,11 @@ TEST(MarkupPlugins, SelfCallsEndSixteenLevelsDeep) {
   limited.limit = 15;
   limited.last = "**end**";
   PluginFormat g("x", kPluginOutputIsMarkup, &limited);
-  r = Convert("a <<x>> b", g.format);
+  r = ConvertWithFormat("a <<x>> b", g.format);
   EXPECT_EQ(r.text, "<p>a <b>end</b> b</p>\n");
   // A call after the nested ones is at the top level again.
   plugin.calls.clear();
-  r = Convert("<<x>> <<x>>", f.format);
+  r = ConvertWithFormat("<<x>> <<x>>", f.format);
   EXPECT_EQ(plugin.calls.size(), 32u);
 }
 
@@ -200,20 +201,20 @@ struct HookFormat {
 TEST(MarkupTextHooks, ReplacementsAreMarkupNotOfferedAgain) {
   Replacement bold{"@@", "**b**"};
   HookFormat f(&bold);
-  EXPECT_EQ(Convert("x @@ y@@", f.format).text, "<p>x <b>b</b> y<b>b</b></p>\n");
+  EXPECT_EQ(ConvertWithFormat("x @@ y@@", f.format).text, "<p>x <b>b</b> y<b>b</b></p>\n");
   // Not with 0x40000, nor in preformatted lines.
   EXPECT_EQ(ConvertMarkupText("x @@", &f.format, kMarkupNoDocument | kMarkupNoPlugins).text, "<p>x @@</p>\n");
-  EXPECT_EQ(Convert("{{{\n@@\n}}}", f.format).text, "<pre>\n@@\n</pre>\n");
+  EXPECT_EQ(ConvertWithFormat("{{{\n@@\n}}}", f.format).text, "<pre>\n@@\n</pre>\n");
 
   // A hook offered its own output would grow it for ever.
   Replacement doubling{"@", "@@"};
   HookFormat g(&doubling);
-  EXPECT_EQ(Convert("a@b@", g.format).text, "<p>a@@b@@</p>\n");
+  EXPECT_EQ(ConvertWithFormat("a@b@", g.format).text, "<p>a@@b@@</p>\n");
 
   // The first hook that answers wins; the next is not asked there.
   Replacement first{"@", "1"}, second{"@", "2"};
   HookFormat h(&first, &second);
-  EXPECT_EQ(Convert("@", h.format).text, "<p>1</p>\n");
+  EXPECT_EQ(ConvertWithFormat("@", h.format).text, "<p>1</p>\n");
   EXPECT_EQ(second.offers, 0);
 }
 
@@ -226,7 +227,8 @@ TEST(MarkupTextHooks, TheRestOfTheSourceKeepsItsOffsets) {
     return 0;
   };
   f.format.eventHookData = &offsets;
-  EXPECT_EQ(Convert("@@x\n\nyz", f.format).text, "<h1>long heading</h1>\n<p>x</p>\n<p>yz</p>\n");
+  EXPECT_EQ(ConvertWithFormat("@@x\n\nyz", f.format).text,
+            "<h1>long heading</h1>\n<p>x</p>\n<p>yz</p>\n");
   EXPECT_EQ(offsets, (std::vector<int>{2, 5}));
 }
 
@@ -258,8 +260,8 @@ TEST(MarkupTextHooks, OutputChangedBetweenReplacementsComesThroughWhole) {
     f.format.textHooks = f.hooks;
     std::string replaced;
     for (char ch : c.source) replaced += ch == '@' ? std::string(c.to) : std::string(1, ch);
-    const MarkupResult hooked = Convert(c.source, f.format);
-    const MarkupResult plain = Convert(replaced, *c.format);
+    const MarkupResult hooked = ConvertWithFormat(c.source, f.format);
+    const MarkupResult plain = ConvertWithFormat(replaced, *c.format);
     ASSERT_EQ(hooked.status, 0);
     EXPECT_EQ(hooked.text, plain.text);
     EXPECT_EQ(hooked.chars, plain.chars);

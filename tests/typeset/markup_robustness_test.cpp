@@ -24,12 +24,15 @@ const MarkupFormat* const kFormats[] = {
     &kMarkupManFormat, &kMarkupStyleRunFormat,
 };
 
-// Pieces that mean something to the tokenizer, and some that do not.
+// Pieces that mean something to the tokenizer, and some that do not; the
+// empty piece stands for a NUL byte. (Not "\0": the compiler may share
+// those two zero bytes with a u"" of another file of the batch, placed at an
+// odd address.)
 const char* const kPieces[] = {
     "*", "#", ";", ":", "=", "==", "|", "|=", "{{{", "}}}", "}}}}", "[[", "]]", "{{", "}}", "<<", "<<<", ">>",
     ">>>", "$$", "~", "//", "**", "##", "__", "^^", ",,", "\\\\", "----", " ", "  ", "\t", "\n", "\n\n", "\r\n",
     "\r", "a", "word", "http://x.y", "\xC3\xA9", "\xE2\x9C\x90", "\xF0\x9F\x98\x80", "\x80", "\xF8", "%{1}", "\"",
-    "<", "&", "{", "\\", "\0",
+    "<", "&", "{", "\\", "",
 };
 
 std::string RandomDocument(std::mt19937& rng) {
@@ -69,8 +72,8 @@ void UnpoisonForSanitizer(const char* at, size_t size) {
 #endif
 }
 
-Converted Convert(const std::string& source, const MarkupFormat* format, uint32_t flags, const char* newline,
-                  int fontSize, int workSize) {
+Converted ConvertChecked(const std::string& source, const MarkupFormat* format, uint32_t flags, const char* newline,
+                         int fontSize, int workSize) {
   const int length = static_cast<int>(source.size());
   std::vector<char> work(static_cast<size_t>(workSize));
   const int half = workSize / 2;
@@ -107,10 +110,10 @@ TEST(MarkupRobustness, GeneratedDocumentsInEveryFormat) {
     for (const MarkupFormat* format : kFormats) {
       SCOPED_TRACE(testing::Message() << "round " << round << " flags " << flags);
       const int large = 256 * static_cast<int>(source.size()) + 8192;
-      const Converted whole = Convert(source, format, flags, newline, fontSize, large);
+      const Converted whole = ConvertChecked(source, format, flags, newline, fontSize, large);
       EXPECT_EQ(whole.status, 0);
       const int small = 8 + static_cast<int>(rng() % (2 * source.size() + 64));
-      const Converted tight = Convert(source, format, flags, newline, fontSize, small);
+      const Converted tight = ConvertChecked(source, format, flags, newline, fontSize, small);
       if (tight.status == 0) {
         EXPECT_EQ(tight.text, whole.text);
       }
@@ -141,13 +144,13 @@ TEST(MarkupRobustness, PlainRunsWriteWhatCharactersWouldWrite) {
       }
       if (round % 10 == 0) source += std::string(1000 + rng() % 100, 'z');
       const int large = 64 * static_cast<int>(source.size()) + 4096;
-      const Converted expected = Convert(source, &watched, 0, "\n", 0, large);
+      const Converted expected = ConvertChecked(source, &watched, 0, "\n", 0, large);
       ASSERT_EQ(expected.status, 0);
-      EXPECT_EQ(Convert(source, base, 0, "\n", 0, large).text, expected.text) << source;
+      EXPECT_EQ(ConvertChecked(source, base, 0, "\n", 0, large).text, expected.text) << source;
       for (int size = static_cast<int>(source.size()) * 2; size < 4 * static_cast<int>(source.size()) + 64;
            size += 1 + static_cast<int>(rng() % 60)) {
-        const Converted runs = Convert(source, base, 0, "\n", 0, size);
-        const Converted characters = Convert(source, &watched, 0, "\n", 0, size);
+        const Converted runs = ConvertChecked(source, base, 0, "\n", 0, size);
+        const Converted characters = ConvertChecked(source, &watched, 0, "\n", 0, size);
         EXPECT_EQ(runs.status, characters.status) << size;
         EXPECT_EQ(runs.text, characters.text) << size;
       }
@@ -160,12 +163,12 @@ TEST(MarkupRobustness, PlainRunsWriteWhatCharactersWouldWrite) {
 TEST(MarkupRobustness, EveryWorkSize) {
   const std::string source = "= T\n* a **b**\n## c\n|x|y\n{{{\np\tq\n}}}\n[[u|v]] \xF0\x9F\x98\x80 end";
   for (const MarkupFormat* format : kFormats) {
-    const Converted whole = Convert(source, format, 0, "\r\n", 0, 1 << 16);
+    const Converted whole = ConvertChecked(source, format, 0, "\r\n", 0, 1 << 16);
     ASSERT_EQ(whole.status, 0);
     bool fitted = false;
     for (int size = 8; size < 2 * static_cast<int>(whole.text.size()) + 2 * static_cast<int>(source.size()) + 8;
          ++size) {
-      const Converted c = Convert(source, format, 0, "\r\n", 0, size);
+      const Converted c = ConvertChecked(source, format, 0, "\r\n", 0, size);
       if (c.status == 0) {
         EXPECT_EQ(c.text, whole.text) << size;
         fitted = true;

@@ -58,7 +58,7 @@ void Measure(const void* text, int32_t length, int32_t level, uint8_t, uint8_t, 
   if (level == 0 && Units(text, length, d->utf8) == u"M") box->width = d->m_width;
 }
 
-void Record(Device* d, Call call, const uint8_t* colour) {
+void RecordCall(Device* d, Call call, const uint8_t* colour) {
   if (colour != nullptr) {
     call.coloured = true;
     std::memcpy(call.colour, colour, 3);
@@ -75,7 +75,7 @@ uint8_t DrawText(const void* text, int32_t length, int32_t level, uint8_t, uint8
   c.xs = {x};
   c.ys = {y};
   c.code = level;
-  Record(d, c, colour);
+  RecordCall(d, c, colour);
   int texts = 0;
   for (const Call& k : d->calls) texts += k.kind == "text";
   return texts - 1 == d->refuse_text_at ? 0 : 1;
@@ -90,7 +90,7 @@ uint8_t Points(const char* kind, const double* xs, const double* ys, int32_t n, 
   c.ys.assign(ys, ys + n);
   c.code = code;
   c.fill = fill;
-  Record(d, c, colour);
+  RecordCall(d, c, colour);
   int polys = 0;
   for (const Call& k : d->calls) polys += k.kind != "text";
   return polys - 1 == d->refuse_poly_at ? 0 : 1;

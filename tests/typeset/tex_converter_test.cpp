@@ -24,8 +24,8 @@ struct Conversion {
 };
 
 template <typename Char>
-Conversion Convert(const std::basic_string<Char>& text, int flags, int32_t units,
-                   TexTokenWriter writer = &WriteTexNodeMathML, int32_t skipUnits = 0) {
+Conversion ConvertTex(const std::basic_string<Char>& text, int flags, int32_t units,
+                      TexTokenWriter writer = &WriteTexNodeMathML, int32_t skipUnits = 0) {
   std::vector<uint16_t> area(static_cast<size_t>(units + skipUnits));
   uint16_t* start = area.data() + skipUnits;
   const TexReader reader = sizeof(Char) == 1 ? &ReadUtf8Char : &ReadUtf16Char;
@@ -47,7 +47,7 @@ Conversion Convert(const std::basic_string<Char>& text, int flags, int32_t units
 }
 
 Conversion Convert8(const std::string& text, int flags = 7, int32_t units = 4096) {
-  return Convert(text, flags, units);
+  return ConvertTex(text, flags, units);
 }
 
 // --- Reading ---------------------------------------------------------------------------
@@ -209,7 +209,7 @@ TEST(TexReaders, Utf16) {
   // would end the MathML text early.
   position = 0;
   EXPECT_EQ(ReadUtf16Char(text, 3, &position, &c), kTexReadChar);
-  EXPECT_EQ(Convert(std::u16string(u"x\0y", 3), 0, 4096).code, kTexInvalidToken);
+  EXPECT_EQ(ConvertTex(std::u16string(u"x\0y", 3), 0, 4096).code, kTexInvalidToken);
 }
 
 // --- Flags ---------------------------------------------------------------------------
@@ -260,7 +260,7 @@ TEST(TexConverter, SmallestWorkArea) {
   EXPECT_TRUE(Convert8("x", 7, 255).needsRoom);
   EXPECT_EQ(Convert8("x", 7, 256).mathml, "<mi>x</mi>");
   // An area that does not start on an 8-byte boundary.
-  EXPECT_EQ(Convert(std::string("x+y"), 7, 300, &WriteTexNodeMathML, 1).mathml,
+  EXPECT_EQ(ConvertTex(std::string("x+y"), 7, 300, &WriteTexNodeMathML, 1).mathml,
             "<mrow><mi>x</mi><mo>+</mo><mi>y</mi></mrow>");
 }
 
@@ -481,9 +481,9 @@ TEST(MathMLWriter, Utf8Output) {
   // A pair read from four bytes is written as four bytes again; a lone
   // surrogate (possible only in \hbox text of 16-bit input) as U+FFFD.
   EXPECT_EQ(Convert8("\\hbox{\xF0\x9F\x98\x80}").mathml, "<mtext>\xF0\x9F\x98\x80</mtext>");
-  EXPECT_EQ(Convert(std::u16string(u"\\hbox{\xD83D\xDE00}"), 7, 4096).mathml,
+  EXPECT_EQ(ConvertTex(std::u16string(u"\\hbox{\xD83D\xDE00}"), 7, 4096).mathml,
             "<mtext>\xF0\x9F\x98\x80</mtext>");
-  EXPECT_EQ(Convert(std::u16string(u"\\hbox{\xDE00\xD83D}"), 7, 4096).mathml,
+  EXPECT_EQ(ConvertTex(std::u16string(u"\\hbox{\xDE00\xD83D}"), 7, 4096).mathml,
             "<mtext>\xEF\xBF\xBD\xEF\xBF\xBD</mtext>");
   // No room left for the bytes behind the text: 7, which more room takes away.
   std::string euros;

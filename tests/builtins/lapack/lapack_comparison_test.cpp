@@ -29,7 +29,7 @@ enum Family : unsigned {
   kEmpty = 16,
 };
 
-struct Matrix {
+struct MatrixText {
   const char* name;
   unsigned family;
   std::string text;
@@ -44,8 +44,8 @@ std::string Random(int m, int n, bool complex) {
   return text + "; n = max(size(A));";
 }
 
-std::vector<Matrix> Matrices() {
-  std::vector<Matrix> all;
+std::vector<MatrixText> Matrices() {
+  std::vector<MatrixText> all;
   for (int n : {1, 2, 5, 17, 60})
     all.push_back({"random", kSquare, Random(n, n, false)});
   for (int n : {3, 17}) all.push_back({"complex", kSquare, Random(n, n, true)});
@@ -194,12 +194,12 @@ double Difference(const std::vector<double>& a, const std::vector<double>& b, bo
 }
 
 TEST(LapackComparison, AgainstTheCoreLibrary) {
-  const std::vector<Matrix> matrices = Matrices();
+  const std::vector<MatrixText> matrices = Matrices();
   std::printf("%-16s %-12s %12s %12s\n", "builtin", "matrix", "measured", "tolerance");
   for (const Row& row : kRows) {
     double worst = 0.0, worstTolerance = 0.0;
     const char* worstMatrix = "";
-    for (const Matrix& matrix : matrices) {
+    for (const MatrixText& matrix : matrices) {
       if ((row.families & matrix.family) == 0) continue;
       SCOPED_TRACE(std::string(row.builtin) + " on " + matrix.name + ": " + matrix.text);
       std::string error;

@@ -20,7 +20,7 @@ using namespace oxe::lapack;
 
 // A well-conditioned m-by-n matrix with distinct elements; complex when
 // asked, and symmetric positive definite when `spd` (square only).
-Build Sample(int m, int n, bool complex, bool spd = false) {
+Build WellConditioned(int m, int n, bool complex, bool spd = false) {
   std::vector<double> re, im;
   for (int i = 0; i < m; ++i)
     for (int j = 0; j < n; ++j) {
@@ -43,7 +43,7 @@ struct RoomCase {
   bool spd;
 };
 
-const RoomCase kCases[] = {
+const RoomCase kRoomCases[] = {
     {"lu", &LuBuiltin, 1, 1, true, false, false},
     {"lu 2", &LuBuiltin, 1, 2, true, false, false},
     {"lu 3", &LuBuiltin, 1, 3, true, false, false},
@@ -84,7 +84,7 @@ const RoomCase kCases[] = {
 
 TEST(LapackRoom, EveryCutLeavesTheArguments) {
   ClearLapackReports();
-  for (const RoomCase& c : kCases)
+  for (const RoomCase& c : kRoomCases)
     for (int n : {1, 2, 3, 7})
       for (int shape = 0; shape < (c.square ? 1 : 3); ++shape) {
         // The least-squares routine's rounding follows the workspace length
@@ -107,15 +107,15 @@ TEST(LapackRoom, EveryCutLeavesTheArguments) {
           const std::string where = std::string(c.what) + " " + std::to_string(m) + "x" +
                                     std::to_string(cols) + " kinds " + std::to_string(kinds);
           if (c.fn == &MtimesBuiltin) {
-            args = {Sample(m, cols, aComplex), Sample(cols, 2, bComplex)};
+            args = {WellConditioned(m, cols, aComplex), WellConditioned(cols, 2, bComplex)};
           } else if (c.fn == &MldivideBuiltin) {
-            args = {Sample(m, cols, aComplex), Sample(m, 3, bComplex)};
+            args = {WellConditioned(m, cols, aComplex), WellConditioned(m, 3, bComplex)};
           } else if (c.fn == &MrdivideBuiltin) {
-            args = {Sample(3, cols, bComplex), Sample(m, cols, aComplex)};
+            args = {WellConditioned(3, cols, bComplex), WellConditioned(m, cols, aComplex)};
           } else if (c.twoMatrices) {
-            args = {Sample(n, n, aComplex), Sample(n, n, bComplex, true)};
+            args = {WellConditioned(n, n, aComplex), WellConditioned(n, n, bComplex, true)};
           } else {
-            args = {Sample(m, cols, aComplex, c.spd)};
+            args = {WellConditioned(m, cols, aComplex, c.spd)};
           }
           SCOPED_TRACE(where);
           // The selectors are the names' first letters: cond, logm, sqrtm.
@@ -137,17 +137,17 @@ TEST(LapackRoom, RefusalsWithoutRoomChanges) {
     int inputs, outputs, status;
   };
   const Case cases[] = {
-      {"lu of a rectangle", {Sample(2, 3, false)}, &LuBuiltin, 1, 3, 21},
+      {"lu of a rectangle", {WellConditioned(2, 3, false)}, &LuBuiltin, 1, 3, 21},
       {"chol not definite", {Matrix(2, 2, {1, 2, 2, 1})}, &CholBuiltin, 1, 1, 107},
       {"chol complex not definite", {Matrix(2, 2, {1, 2, 2, 1}, {0, 1, -1, 0})}, &CholBuiltin,
        1, 1, 107},
-      {"mldivide rows differ", {Sample(2, 2, false), Sample(3, 1, true)}, &MldivideBuiltin, 2,
-       1, 20},
-      {"mrdivide columns differ", {Sample(1, 3, false), Sample(2, 2, true)}, &MrdivideBuiltin,
-       2, 1, 20},
-      {"mtimes inner sizes differ", {Sample(2, 3, true), Sample(2, 3, false)}, &MtimesBuiltin, 2,
-       1, 20},
-      {"mtimes of text", {Text("ab"), Sample(2, 2, false)}, &MtimesBuiltin, 2, 1, 46},
+      {"mldivide rows differ", {WellConditioned(2, 2, false), WellConditioned(3, 1, true)},
+       &MldivideBuiltin, 2, 1, 20},
+      {"mrdivide columns differ", {WellConditioned(1, 3, false), WellConditioned(2, 2, true)},
+       &MrdivideBuiltin, 2, 1, 20},
+      {"mtimes inner sizes differ", {WellConditioned(2, 3, true), WellConditioned(2, 3, false)},
+       &MtimesBuiltin, 2, 1, 20},
+      {"mtimes of text", {Text("ab"), WellConditioned(2, 2, false)}, &MtimesBuiltin, 2, 1, 46},
   };
   for (const Case& c : cases)
     EXPECT_EQ(RunBuiltin(c.args, CallRecord(c.fn, c.inputs, c.outputs), c.outputs), c.status)

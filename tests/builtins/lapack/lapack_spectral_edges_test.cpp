@@ -9,7 +9,7 @@
 namespace oxe::test {
 namespace {
 
-const LangCase kSingular[] = {
+const LangCase kSingularValues[] = {
     {"A = [1, 2; 3, 4; 5, 6; 7, 8]; [U, S, V] = svd(A, false); size(U), size(S), size(V)", "ans =\n         4         2\nans =\n         2         2\nans =\n         2         2\n"},
     {"A = [1, 2; 3, 4; 5, 6; 7, 8]; [U, S, V] = svd(A, false); norm(U * S * V' - A) < 1e-13, norm(U' * U - eye(2)) < 1e-14", "ans =\ntrue\nans =\ntrue\n"},
     {"A = [1, 2; 3, 4; 5, 6; 7, 8]; [U, S, V] = svd(A); size(U), size(S), size(V), norm(U * S * V' - A) < 1e-13", "ans =\n         4         4\nans =\n         4         2\nans =\n         2         2\nans =\ntrue\n"},
@@ -38,7 +38,7 @@ const LangCase kSingular[] = {
     {"orth(zeros(2))", "ans =\n []\n"},
 };
 
-TEST(LapackSpectralEdges, SingularValues) { RunLangCases(kSingular, &RegisterLapack); }
+TEST(LapackSpectralEdges, SingularValues) { RunLangCases(kSingularValues, &RegisterLapack); }
 
 const LangCase kEigen[] = {
     {"eig([0, 1; -1, 0])", "ans =\n       0 +      1j\n       0 -      1j\n"},
