@@ -62,31 +62,34 @@ inline int VariableFrameOf(InterpContext* ctx) {
 }
 
 // The double of variable `index` of the variables of `frame` when it is a
-// real double 1-by-1 value; null otherwise.
-[[gnu::always_inline]] inline unsigned char* RealScalarAt(InterpContext* ctx, int frame, int index) {
+// real double 1-by-1 value; null otherwise. `kStorable` also asks that a
+// block be of exactly the record and one unit (the block a store of a
+// scalar would take), so that a real scalar can be stored into it in place.
+template <bool kStorable>
+[[gnu::always_inline]] inline unsigned char* ScalarOfVariable(InterpContext* ctx, int frame, int index) {
   int32_t* const word = VariableWordOf(ctx, frame, index);
   if (word == nullptr) return nullptr;
   const int32_t block = *word;
   if (block == kSlotHeldScalar) return HeldScalarBytes(word);
   if (block <= 0 || block >= ctx->heapCells) return nullptr;
   uint64_t* const cells = HeapBase(ctx) + block;
+  if constexpr (kStorable) {
+    uint32_t header;
+    std::memcpy(&header, cells - 1, sizeof header);
+    if ((header & kHeapSizeMask) != kVariableRecordCells + 1) return nullptr;
+  }
   return IsRealScalarRecord(cells) ? reinterpret_cast<unsigned char*>(cells + kVariableRecordCells) : nullptr;
 }
 
+[[gnu::always_inline]] inline unsigned char* RealScalarAt(InterpContext* ctx, int frame, int index) {
+  return ScalarOfVariable<false>(ctx, frame, index);
+}
+
 // The double of a variable a real scalar can be stored into in place: its
-// cell holds one, or its block holds one and is of exactly the record and
-// one unit (the block a store of a scalar would take); null otherwise.
+// cell holds one, or its block holds one and is the size a scalar's store
+// would give it; null otherwise.
 [[gnu::always_inline]] inline unsigned char* StorableScalarAt(InterpContext* ctx, int frame, int index) {
-  int32_t* const word = VariableWordOf(ctx, frame, index);
-  if (word == nullptr) return nullptr;
-  const int32_t block = *word;
-  if (block == kSlotHeldScalar) return HeldScalarBytes(word);
-  if (block <= 0 || block >= ctx->heapCells) return nullptr;
-  uint64_t* const cells = HeapBase(ctx) + block;
-  uint32_t header;
-  std::memcpy(&header, cells - 1, sizeof header);
-  if ((header & kHeapSizeMask) != kVariableRecordCells + 1 || !IsRealScalarRecord(cells)) return nullptr;
-  return reinterpret_cast<unsigned char*>(cells + kVariableRecordCells);
+  return ScalarOfVariable<true>(ctx, frame, index);
 }
 
 inline double ReadScalarAt(const unsigned char* at) {
