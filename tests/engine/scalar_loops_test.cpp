@@ -519,7 +519,9 @@ TEST_F(ScalarLoops, BuiltinCallsInsideTheLoopEndAsOneByOne) {
       const std::string replayed = RunLoop(&BuiltinLoop, pairs, true, withBreak, &pollsReplayed);
       EXPECT_EQ(replayed, RunLoop(&BuiltinLoop, pairs, false, withBreak, &pollsOneByOne))
           << pairs << " pairs, break " << withBreak;
-      if (!withBreak) EXPECT_NE(replayed.find("1000"), std::string::npos) << replayed;
+      if (!withBreak) {
+        EXPECT_NE(replayed.find("1000"), std::string::npos) << replayed;
+      }
     }
   }
 }
