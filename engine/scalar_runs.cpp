@@ -779,12 +779,14 @@ ReplayEnd Replay(InterpContext* ctx, const ScalarRun& run, const ScalarRunSettin
   // everything again.
   auto stillBound = [&]() -> bool {
     if (run.containerCount != 0 || !RoomForScalars(ctx, run.room)) return false;
-    if (HeapBase(ctx) != boundAt[0] || TypeStack(ctx) != boundAt[1] || DataStack(ctx) != boundAt[2]) return false;
+    if (HeapBase(ctx) != boundAt[0] || TypeStack(ctx) != boundAt[1] || DataStack(ctx) != boundAt[2])
+      return false;
     if (run.hasLines && frame[kFrameDebugState] != 0) return false;
     if (row != nullptr && RealRowOnTop(ctx) != row) return false;
     for (int j = 0; j < run.variableCount; ++j) {
-      const unsigned char* const at = run.storable[j] ? StorableScalarAt(ctx, setting.variableFrame, run.variables[j])
-                                                      : RealScalarAt(ctx, setting.variableFrame, run.variables[j]);
+      const int v = run.variables[j];
+      const unsigned char* const at = run.storable[j] ? StorableScalarAt(ctx, setting.variableFrame, v)
+                                                      : RealScalarAt(ctx, setting.variableFrame, v);
       if (at != doubles[j]) return false;
     }
     for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
