@@ -39,13 +39,18 @@ int64_t WritableBytes(int64_t size) {
 // record of their own.
 int64_t ReservedBytes(int64_t size) { return std::max(kAddressRoom, RoundedUp(size, kLargePage)); }
 
-// A reservation of `bytes` starting on a large page, or null. A large
-// block is backed by large pages where the system offers them: a page fault
-// then brings in 2 MiB instead of 4 KiB, and a program that fills a large
-// block (a deep recursion, a large array) spends far less time in them. The
-// advice covers the whole reservation, so that the pages made writable
-// later have it as well; only whole aligned large pages inside the writable
-// part can be large, which keeps small blocks in small pages.
+// A large block is backed by large pages where the system offers them: a
+// page fault then brings in 2 MiB instead of 4 KiB, and a program that fills
+// a large block (a deep recursion, a large array) spends far less time in
+// them; in a virtual machine a small-page fault can cost 50 times more per
+// byte. The advice covers all the reserved room, so that the pages made
+// writable later have it as well; only whole aligned large pages inside the
+// writable part can be large, which keeps small blocks in small pages.
+void AdviseLargePages(char* from, int64_t bytes) {
+  if (bytes > 0) ::madvise(from, static_cast<size_t>(bytes), MADV_HUGEPAGE);
+}
+
+// A reservation of `bytes` starting on a large page, or null.
 char* Reserve(int64_t bytes) {
   const auto mapped = static_cast<size_t>(bytes + kLargePage);
   void* room = ::mmap(nullptr, mapped, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -56,7 +61,7 @@ char* Reserve(int64_t bytes) {
   const uintptr_t end = start + mapped, kept = aligned + static_cast<uintptr_t>(bytes);
   if (end > kept) ::munmap(reinterpret_cast<void*>(kept), end - kept);
   auto* block = reinterpret_cast<char*>(aligned);
-  ::madvise(block, static_cast<size_t>(bytes), MADV_HUGEPAGE);
+  AdviseLargePages(block, bytes);
   return block;
 }
 
@@ -66,9 +71,13 @@ bool MakeWritable(char* from, int64_t bytes) {
 
 // Gives the pages of [from, from + bytes) back to the system and reserves
 // their room again: they read as zero when they are made writable later.
+// The fresh mapping has no advice of its own, and a block that grows into
+// it again would be filled in small pages.
 void Unback(char* from, int64_t bytes) {
-  if (bytes > 0)
-    ::mmap(from, static_cast<size_t>(bytes), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+  if (bytes <= 0) return;
+  if (::mmap(from, static_cast<size_t>(bytes), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+      MAP_FAILED)
+    AdviseLargePages(from, bytes);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "shell/host/mapped_block.h"
 #include "support/byte_sizes.h"
@@ -79,6 +82,89 @@ TEST(MappedBlock, MovesWithItsContentsPastItsReservation) {
   EXPECT_EQ(CountMarksMissing(returned, first), 0);
   EXPECT_EQ(returned[back - 1], 0);
   UnmapBlock(returned, back);
+}
+
+// Sizes that cross the one from which a block is kept in whole large
+// pages, both ways, with shrinks between: what the smallest size held is
+// kept throughout, and the room each growth adds reads as zero though the
+// block had written there before it shrank.
+TEST(MappedBlock, KeepsItsContentsAcrossTheLargeBlockSize) {
+  const int64_t sizes[] = {64 << 10, 5 * kMiB + (64 << 10), 192 << 10, 4 * kMiB - (64 << 10),
+                           9 * kMiB, 128 << 10, 6 * kMiB};
+  const int64_t marked = 64 << 10;
+  const int64_t sample = 64 << 10;
+  char* block = MapBlock(sizes[0]);
+  ASSERT_NE(block, nullptr);
+  Mark(block, marked);
+  int64_t size = sizes[0];
+  for (const int64_t next : sizes) {
+    if (next == size) continue;
+    char* resized = RemapBlock(block, size, next);
+    ASSERT_EQ(resized, block) << next;
+    EXPECT_EQ(CountMarksMissing(block, marked), 0) << next;
+    // What the block held past its marks, at the end a large block's pages
+    // may round up to, is no longer part of it.
+    const int64_t freshFrom = (size + 2 * kMiB - 1) / (2 * kMiB) * (2 * kMiB);
+    int64_t stale = 0;
+    for (int64_t k = freshFrom; k < next; k += sample) stale += block[k] != 0;
+    EXPECT_EQ(stale, 0) << size << " -> " << next;
+    for (int64_t k = marked; k < next; k += sample) block[k] = 'x';
+    block[next - 1] = 'x';
+    size = next;
+  }
+  UnmapBlock(block, size);
+}
+
+// A growth the system cannot give leaves the block as it was: the host
+// reports the lack of room and goes on in the same block.
+TEST(MappedBlock, RefusedGrowthLeavesTheBlockAsItWas) {
+  const int64_t size = 8 * kMiB;
+  char* block = MapBlock(size);
+  ASSERT_NE(block, nullptr);
+  Mark(block, size);
+  EXPECT_EQ(RemapBlock(block, size, int64_t{1} << 62), nullptr);
+  EXPECT_EQ(CountMarksMissing(block, size), 0);
+  ASSERT_EQ(RemapBlock(block, size, 2 * size), block);
+  EXPECT_EQ(CountMarksMissing(block, size), 0);
+  UnmapBlock(block, 2 * size);
+}
+
+// The bytes of [block, block + bytes) that the system backs with large
+// pages, from its own account of the process's mappings.
+int64_t LargePageBytes(const char* block, int64_t bytes) {
+  std::ifstream maps("/proc/self/smaps");
+  const auto from = reinterpret_cast<uintptr_t>(block), to = from + static_cast<uintptr_t>(bytes);
+  bool inside = false;
+  int64_t total = 0;
+  for (std::string line; std::getline(maps, line);) {
+    const size_t dash = line.find('-');
+    const size_t space = line.find(' ');
+    if (dash != std::string::npos && space != std::string::npos && dash < space && line.find(':') > space) {
+      const uintptr_t start = std::strtoull(line.substr(0, dash).c_str(), nullptr, 16);
+      inside = start >= from && start < to;
+    } else if (inside && line.rfind("AnonHugePages:", 0) == 0) {
+      total += 1024 * std::strtoll(line.c_str() + 14, nullptr, 10);
+    }
+  }
+  return total;
+}
+
+// Room given back and taken again is backed by large pages as the rest of
+// the block is: filled in small pages it would cost many times more faults.
+TEST(MappedBlock, RoomTakenAgainKeepsLargePages) {
+  const int64_t size = 32 * kMiB, kept = 4 * kMiB;
+  char* block = MapBlock(size);
+  ASSERT_NE(block, nullptr);
+  for (int64_t k = 0; k < size; k += 4096) block[k] = 'x';
+  if (LargePageBytes(block, size) < size / 2) {
+    UnmapBlock(block, size);
+    GTEST_SKIP() << "the system gives this process no large pages";
+  }
+  ASSERT_EQ(RemapBlock(block, size, kept), block);
+  ASSERT_EQ(RemapBlock(block, kept, size), block);
+  for (int64_t k = 0; k < size; k += 4096) block[k] = 'y';
+  EXPECT_GE(LargePageBytes(block, size), size / 2);
+  UnmapBlock(block, size);
 }
 
 }  // namespace
