@@ -25,6 +25,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "shell/host/mapped_block.h"
 
@@ -41,8 +42,16 @@ struct ProcessRun {
 
 double Seconds(const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); }
 
-// Runs `oxe -e text`, its standard error discarded.
-bool RunOxe(const std::string& text, ProcessRun* run) {
+// Runs `oxe -e text`, its standard error discarded, with OXE_MEM_MAX set to
+// `memoryLimit` when that is given.
+bool RunOxe(const std::string& text, const char* memoryLimit, ProcessRun* run) {
+  std::vector<std::string> settings;
+  for (char** setting = environ; *setting != nullptr; ++setting)
+    if (std::strncmp(*setting, "OXE_MEM_MAX=", 12) != 0) settings.emplace_back(*setting);
+  if (memoryLimit != nullptr) settings.push_back(std::string("OXE_MEM_MAX=") + memoryLimit);
+  std::vector<char*> environment;
+  for (std::string& setting : settings) environment.push_back(setting.data());
+  environment.push_back(nullptr);
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return false;
   posix_spawn_file_actions_t actions;
@@ -54,7 +63,7 @@ bool RunOxe(const std::string& text, ProcessRun* run) {
                   nullptr};
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, OXE_RUNNER, &actions, nullptr, argv, environ);
+  const int spawned = posix_spawn(&pid, OXE_RUNNER, &actions, nullptr, argv, environment.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeEnds[1]);
   if (spawned != 0) {
@@ -80,6 +89,7 @@ struct FreshCase {
   const char* text;
   int exitStatus;  // 1: the program ends with its error
   bool timesStatement;  // prints the statement's toc
+  const char* memoryLimit = nullptr;  // OXE_MEM_MAX, or the default limit
 };
 
 // The statement's time is printed by the program itself; `1;` is the cost
@@ -92,6 +102,10 @@ const FreshCase kCases[] = {
     // Runaways up to the default limit of 2 GiB, ending with their error.
     {"runaway_recursion", "function down(n)\ndown(n + 1);\nendfunction\ndown(1)\n", 1, false},
     {"runaway_sprintf_width", "w = 1; while true, x = sprintf('%*d', w, 1); w = 2*w; end", 1, false},
+    // The same recursion up to a limit of 256 MiB: the path to the error at
+    // an eighth of the memory, quick enough to run while working on it.
+    {"runaway_recursion_256MiB", "function down(n)\ndown(n + 1);\nendfunction\ndown(1)\n", 1, false,
+     "268435456"},
 };
 
 void BM_FreshOxe(benchmark::State& state) {
@@ -100,7 +114,7 @@ void BM_FreshOxe(benchmark::State& state) {
   double wall = 0, user = 0, system = 0, statement = 0;
   for (auto _ : state) {
     ProcessRun run;
-    if (!RunOxe(c.text, &run) || run.exitStatus != c.exitStatus) {
+    if (!RunOxe(c.text, c.memoryLimit, &run) || run.exitStatus != c.exitStatus) {
       state.SkipWithError("oxe did not end as expected");
       return;
     }
@@ -161,6 +175,34 @@ void BM_MappedBlockFill(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MappedBlockFill)->Arg(200)->Arg(2047)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A mapped block of `range(0)` MiB filled, given back, and at once mapped
+// and filled again: the second fill mostly gets the pages the first gave
+// back, the first whatever the system has. Where the first is many times
+// slower, the system's fresh pages are dear (a virtual machine whose host
+// takes back the memory its guest frees), and so is every first touch of a
+// program's memory: the figure to read a slow runaway against.
+void BM_MappedBlockFillTwice(benchmark::State& state) {
+  const int64_t bytes = state.range(0) << 20;
+  double first = 0, again = 0;
+  for (auto _ : state) {
+    for (double* seconds : {&first, &again}) {
+      char* block = MapBlock(bytes);
+      if (block == nullptr) {
+        state.SkipWithError("no memory");
+        return;
+      }
+      const auto start = std::chrono::steady_clock::now();
+      Fill(reinterpret_cast<double*>(block), bytes / 8, 0.0);
+      *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      UnmapBlock(block, bytes);
+    }
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["first_ms"] = 1e3 * first / runs;
+  state.counters["again_ms"] = 1e3 * again / runs;
+}
+BENCHMARK(BM_MappedBlockFillTwice)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 }  // namespace oxe
