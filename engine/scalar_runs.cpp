@@ -931,14 +931,22 @@ call:
     {
       // Pushed as PushScalarInPlace pushes them; the room for them was
       // checked with the run's registers.
-      const uint8_t arguments[] = {step->left, step->right, step->source};
-      int32_t* entry = TypeStack(ctx) + top;
-      uint64_t* data = DataStack(ctx) + ctx->dataUsed;
-      for (int k = 0; k < nin; ++k, entry += kEntryWords) {
-        std::memcpy(data + k, &values[arguments[k]], sizeof(double));
+      int32_t* const entries = TypeStack(ctx) + top;
+      uint64_t* const data = DataStack(ctx) + ctx->dataUsed;
+      auto put = [&](int k, uint8_t value) __attribute__((always_inline)) {
+        std::memcpy(data + k, &values[value], sizeof(double));
+        int32_t* const entry = entries + kEntryWords * k;
         entry[0] = VAL_REAL;
         entry[1] = 1;
         entry[2] = 1;
+      };
+      // Written out for each count: a loop over the step's three fields
+      // cost more than the pushes themselves.
+      switch (nin) {
+        case 3: put(2, step->source); [[fallthrough]];
+        case 2: put(1, step->right); [[fallthrough]];
+        case 1: put(0, step->left); break;
+        default: break;
       }
       ctx->typeTop = top + kEntryWords * nin;
       ctx->dataUsed += nin;
@@ -949,8 +957,10 @@ call:
       result = {at, passStart + step->counted - 1 - skipped};
       goto finish;
     }
-    // Where the dispatch of the instruction would have noted the position.
-    if (!builtin) SetInstructionPointer(ctx, at + 3);
+    // Where the dispatch of the instruction would have noted the position,
+    // as SetInstructionPointer stores it: the run's segment starts at
+    // setting.begin, and no area has moved since the run found it.
+    if (!builtin) ctx->execOffset = static_cast<int32_t>(2 * (at + 3 - setting.begin));
     const int32_t segmentKind = ctx->segmentKind, offset = ctx->execOffset, callerFrame = ctx->currentFrame;
     const uint32_t names = ctx->nameGeneration;
     const int32_t sandboxed = callerFrame >= 0 ? FrameAt(ctx, callerFrame)[kFrameSandboxed] : 0;

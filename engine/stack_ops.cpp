@@ -147,12 +147,6 @@ int GetScratchSpace(InterpContext* ctx, int units, void** address) {
   return kOk;
 }
 
-void GetFreeDataSpace(InterpContext* ctx, int* bytes, void** address) {
-  const int64_t free = 8 * (int64_t{ctx->dataCapacity} - ctx->dataUsed);
-  *bytes = static_cast<int>(std::min<int64_t>(free, INT32_MAX));
-  if (address) *address = DataStack(ctx) + ctx->dataUsed;
-}
-
 // --- Named arguments -----------------------------------------------------------------
 
 bool HasNamedArgs(InterpContext* ctx, int nargs) {

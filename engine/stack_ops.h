@@ -36,7 +36,12 @@ void SinkTopValue(InterpContext* ctx, int n);
 // intact as long as later pushes leave them alone. 3 when fewer are free.
 int GetScratchSpace(InterpContext* ctx, int units, void** address);
 // Free bytes above the data stack and the address of the first free unit.
-void GetFreeDataSpace(InterpContext* ctx, int* bytes, void** address);
+// Inline: every call of a library function starts by asking.
+inline void GetFreeDataSpace(InterpContext* ctx, int* bytes, void** address) {
+  const int64_t free = 8 * (int64_t{ctx->dataCapacity} - ctx->dataUsed);
+  *bytes = static_cast<int>(free < INT32_MAX ? free : INT32_MAX);
+  if (address) *address = DataStack(ctx) + ctx->dataUsed;
+}
 
 // --- Named arguments -----------------------------------------------------------------
 // `nargs` is the builtin's argument count; a named argument takes two of them,

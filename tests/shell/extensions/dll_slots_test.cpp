@@ -1,9 +1,12 @@
 // The slot interface and the answers of a call that the language does not
 // show: libraries opened by path into 16 slots, their functions called by
 // name with the argument and output counts checked.
+#include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "engine/args.h"
+#include "engine/lists.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -311,6 +314,69 @@ TEST(ExtensionCall, TheApiTableCarriesItsVersionsAndTheContext) {
   double x = 0;
   EXPECT_EQ(call.api.ExtGetScalar(&call.api, 1, &x, nullptr), 0);
   EXPECT_EQ(call.api.error, kTooFewArgin);
+}
+
+// A function whose result is a scalar: real, real with a negative zero or
+// NaN for its imaginary part, or complex.
+double gPushedIm = 0;
+int PushScalarResult(::ExtensionApi* api, int, int) { return api->ExtPushScalar(api, 4.5, gPushedIm); }
+
+// A scalar result pushed where the stacks are all but full fits, or the call
+// fails with the full stack's status and leaves both stacks as they were.
+TEST(ExtensionCall, AScalarResultFitsOrFailsWithoutChange) {
+  TestFramework fw;
+  InterpContext* ctx = FrameworkInterp(fw.ctx());
+  const struct {
+    double im;
+    int needed;  // data units the push asks to find free beyond the last
+    int units;   // the result's payload
+  } kResults[] = {{0, 1, 1}, {-0.0, 1, 1}, {std::nan(""), 2, 1}, {2, 2, 2}};
+  // Calls the function on no arguments: whether its result fitted, having
+  // checked the outcome against the free room the stack had.
+  auto callFits = [&](int needed, int units, int free, int overflow) {
+    const int32_t typeTop = ctx->typeTop, dataUsed = ctx->dataUsed;
+    const int status = CallDllFunction(ctx, &PushScalarResult, 0, 1);
+    if (free <= needed) {
+      EXPECT_EQ(status, overflow);
+      EXPECT_EQ(ctx->typeTop, typeTop);
+      EXPECT_EQ(ctx->dataUsed, dataUsed);
+      return false;
+    }
+    EXPECT_EQ(status, kOk);
+    EXPECT_EQ(ctx->typeTop, typeTop + kEntryWords);
+    EXPECT_EQ(ctx->dataUsed, dataUsed + units);
+    double re = 0;
+    std::memcpy(&re, DataStack(ctx) + dataUsed, sizeof re);
+    EXPECT_EQ(re, 4.5);
+    DeleteValues(ctx, 0, 1);
+    return true;
+  };
+  for (const auto& r : kResults) {
+    SCOPED_TRACE(r.im);
+    gPushedIm = r.im;
+    // The data stack filled a unit at a time up to a few units from its end.
+    const int32_t typeTop = ctx->typeTop, dataUsed = ctx->dataUsed;
+    double* re = nullptr;
+    ASSERT_EQ(PushMatrix(ctx, 1, ctx->dataCapacity - ctx->dataUsed - 24, &re, nullptr), kOk);
+    bool refused = false;
+    while (!refused) {
+      const int free = ctx->dataCapacity - ctx->dataUsed;
+      if (free <= 6) refused = !callFits(r.needed, r.units, free, kDataOverflow);
+      if (!refused && PushRealScalar(ctx, 0) != kOk) break;
+    }
+    EXPECT_TRUE(refused);
+    DeleteValues(ctx, 0, (ctx->typeTop - typeTop) / kEntryWords);
+    ASSERT_EQ(ctx->dataUsed, dataUsed);
+    // The type stack filled an entry at a time.
+    refused = false;
+    while (!refused) {
+      const int free = ctx->typeCapacity - ctx->typeTop;
+      if (free <= 12) refused = !callFits(kEntryWords, r.units, free, kStackOverflow);
+      if (!refused && PushNull(ctx) != kOk) break;
+    }
+    EXPECT_TRUE(refused);
+    DeleteValues(ctx, 0, (ctx->typeTop - typeTop) / kEntryWords);
+  }
 }
 
 }  // namespace
