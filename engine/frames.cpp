@@ -747,6 +747,10 @@ constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
 // every word is computed where it is stored. kNotPlain, nothing changed,
 // for every other case (and when the heap has no block ready), which the
 // general push then makes.
+// kHeld: the argument is a real scalar, held in its cell. That push calls
+// nothing, so that its values stay in registers across it; an argument that
+// takes a block has a push of its own, out of line, around the allocation.
+template <bool kHeld>
 [[gnu::always_inline]] inline int EnterWithOneArgument(InterpContext* ctx, int32_t code, int owner,
                                                        int nargout) {
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
@@ -763,14 +767,16 @@ constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
   int32_t* const types = TypeStack(ctx);
   // The argument's entry, word by word: a copy of the record would go
   // through memory.
-  const int32_t argFlags = types[frameWord], argSize = types[frameWord + 1], argAux = types[frameWord + 2];
-  if (IsNamedMarker(argFlags) || (IsListFamily(argFlags) && IsUserClassAux(argAux))) return kNotPlain;
+  const int32_t argFlags = types[frameWord], argSize = kHeld ? 1 : types[frameWord + 1],
+                argAux = types[frameWord + 2];
+  if (!kHeld && (IsNamedMarker(argFlags) || (IsListFamily(argFlags) && IsUserClassAux(argAux))))
+    return kNotPlain;
   const int32_t frameData = ctx->dataUsed - argSize;
   const uint64_t* payload = DataStack(ctx) + frameData;
   // A real scalar, the commonest argument, is held in its cell: no block.
   int32_t block = kSlotHeldScalar;
   uint64_t scalar = 0;
-  if (argFlags == VAL_REAL && argSize == 1 && argAux == 1) {
+  if constexpr (kHeld) {
     scalar = *payload;
   } else {
     block = ArgumentBlock(ctx, argFlags, argSize, argAux, payload);
@@ -815,7 +821,7 @@ constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
   for (int i = 0; i < variables; ++i) *SlotWord(frame, i) = kSlotUndefined;
   int32_t* const word = SlotWord(frame, slot);
   *word = block;
-  if (block == kSlotHeldScalar) std::memcpy(HeldScalarBytes(word), &scalar, 8);
+  if constexpr (kHeld) std::memcpy(HeldScalarBytes(word), &scalar, 8);
   ctx->typeTop = frameWord + static_cast<int>(SlotOffset(variables));
   ctx->dataUsed = frameData;
   ctx->currentFrame = frameWord;
@@ -824,6 +830,18 @@ constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
   ctx->execOffset = 2 * (code + HeaderWordsOf(header));
   ctx->errorFunction = -1;
   return kOk;
+}
+
+// The one-argument push of an argument that takes a block.
+[[gnu::noinline]] int EnterWithOneBlockArgument(InterpContext* ctx, int32_t code, int owner, int nargout) {
+  return EnterWithOneArgument<false>(ctx, code, owner, nargout);
+}
+
+// Whether the top value is a real scalar, which a one-argument push holds
+// in the callee's cell.
+inline bool TopIsHeldScalar(InterpContext* ctx) {
+  const int32_t* top = TypeStack(ctx) + ctx->typeTop - kEntryWords;
+  return top[0] == VAL_REAL && top[1] == 1 && top[2] == 1;
 }
 
 // Any other plain call of EnterRememberedFunction. Out of line, so that the
@@ -852,7 +870,11 @@ int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int narg
   if (code <= 0) return kNotPlainCall;
   const int owner = OwnerLibrary(entry);
   // One argument, the most common count, has a push of its own.
-  if (nargin == 1 && EnterWithOneArgument(ctx, code, owner, nargout) == kOk) return kOk;
+  if (nargin == 1) {
+    const int status = TopIsHeldScalar(ctx) ? EnterWithOneArgument<true>(ctx, code, owner, nargout)
+                                            : EnterWithOneBlockArgument(ctx, code, owner, nargout);
+    if (status == kOk) return kOk;
+  }
   return EnterPlainFrame(ctx, code, owner, nargin, nargout);
 }
 

@@ -135,11 +135,12 @@ TEST(FastPaths, CallsBesideTheirGeneralForm) {
   RunBothWays(cases);
 }
 
-// A call of one argument has a push of its own: beside it, the calls of
-// one argument it leaves to the general push (more locals than it marks at
-// once, an input written "~", a function without inputs, varargout), values
-// of every kind passed, and an error in the first statement, whose line the
-// call notes.
+// A call of one argument has a push of its own (one for a real double
+// scalar, held in its cell, one for any other value): beside it, the calls
+// of one argument it leaves to the general push (more locals than it marks
+// at once, an input written "~", a function without inputs, varargout),
+// values of every kind passed, and an error in the first statement, whose
+// line the call notes.
 TEST(FastPaths, OneArgumentCalls) {
   const Case cases[] = {
       {"s = 0; for i = 1:3, s = wide(s); end, s", "s =\n        27\n"},
@@ -149,6 +150,9 @@ TEST(FastPaths, OneArgumentCalls) {
       {"y = inc('ab'), z = inc(int8(3)), w = inc(true)",
        "y =\n        98        99\nz =\n         4\nw =\n         2\n"},
       {"s.a = 5; y = getf(s)", "y =\n         5\n"},
+      // One element that is not a real double: a block, not a held scalar.
+      {"y = inc(2i), z = inc(single(2)), v = inc([])",
+       "y =\n       1 +      2j\nz =\n         3\nv =\n []\n"},
       {"s = 0; for i = 1:3, s = bad(s); end", "", kUndefinedFunction, "Undefined function 'nosuch' (bad;2)"},
   };
   RunBothWays(cases);
