@@ -739,6 +739,53 @@ constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
   return block;
 }
 
+// The header of a frame that EnterWithOneArgument or EnterWithHeldArguments
+// pushes for `nargin` arguments at word `frameWord`, every word where
+// PushPlainFrame and StartFunctionFrame would put it.
+[[gnu::always_inline]] inline int32_t* WriteEnteredHeader(InterpContext* ctx, int32_t* types, int frameWord,
+                                                          const int16_t* header, int32_t code, int owner,
+                                                          int nargout, int nargin) {
+  const int flags = header[kHeaderFlags];
+  const int inputs = header[kHeaderInputCount];
+  const int outputs = header[kHeaderOutputCount];
+  const int variables = header[kHeaderVariableCount];
+  const int current = ctx->currentFrame;
+  const int32_t* const below = CallerFrame(types, current);
+  const int nargoutRequested = nargout >= 0 ? nargout : (outputs > 0 ? -1 : -2);
+  int32_t* const frame = types + frameWord;
+  frame[kFrameCallerSegment] = ctx->segmentKind;
+  frame[kFrameCallerOffset] = ctx->execOffset;
+  frame[kFrameBackLink] = current >= 0 ? frameWord - current : frameWord + 1;
+  frame[kFrameHandlerSegment] = 0;  // no handler
+  frame[kFrameHandlerOffset] = 0;
+  frame[kFrameHandlerKeep] = 0;
+  frame[kFrameCodeOnStack] = 0;
+  frame[kFrameSuspendSegment] = 0;  // not suspended
+  frame[kFrameSuspendOffset] = 0;
+  frame[kFrameLibraryKey] = owner;
+  frame[kFrameClassKey] = 0;
+  frame[kFrameLocalCount] = variables;
+  frame[kFrameNargoutRequested] = nargoutRequested;
+  frame[kFrameNarginCount] = nargin;
+  frame[kFrameReturnCount] = (flags & kFlagVarargout) ? outputs - 1
+                             : nargoutRequested < 0   ? 1
+                                                      : nargoutRequested;
+  frame[kFrameInlineNameCount] = 0;
+  frame[kFrameResumeCaller] = 0;
+  // Sandboxed as the caller's frame is, unless the function's header says.
+  frame[kFrameSandboxed] = (flags & kFlagSandboxTrust) ? 0
+                           : (flags & kFlagSandboxed)  ? 1
+                                                       : below[kFrameSandboxed];
+  frame[kFrameCurrentLine] = -1;
+  frame[kFrameFunctionIndex] = -1;
+  frame[kFrameDebugState] = below[kFrameDebugState] == kDebugStepInto &&
+                                    !((flags & kFlagHidden) && !ctx->privateAccess)
+                                ? kDebugStopAtNextLine
+                                : 0;
+  frame[kFrameNamesAt] = (flags & kFlagNoNameTable) ? 0 : code + kCodeHeaderWords + inputs;
+  return frame;
+}
+
 // The frame of the commonest call of all, one argument given to a plain
 // function of at most kFewVariables locals whose input has a slot of its
 // own, pushed as PushPlainFrame pushes it, with the same block taken, and
@@ -784,44 +831,59 @@ template <bool kHeld>
   }
 
   // Nothing can fail from here on.
-  const int current = ctx->currentFrame;
-  const int32_t* const below = CallerFrame(types, current);
-  const int nargoutRequested = nargout >= 0 ? nargout : (outputs > 0 ? -1 : -2);
-  int32_t* const frame = types + frameWord;
-  frame[kFrameCallerSegment] = ctx->segmentKind;
-  frame[kFrameCallerOffset] = ctx->execOffset;
-  frame[kFrameBackLink] = current >= 0 ? frameWord - current : frameWord + 1;
-  frame[kFrameHandlerSegment] = 0;  // no handler
-  frame[kFrameHandlerOffset] = 0;
-  frame[kFrameHandlerKeep] = 0;
-  frame[kFrameCodeOnStack] = 0;
-  frame[kFrameSuspendSegment] = 0;  // not suspended
-  frame[kFrameSuspendOffset] = 0;
-  frame[kFrameLibraryKey] = owner;
-  frame[kFrameClassKey] = 0;
-  frame[kFrameLocalCount] = variables;
-  frame[kFrameNargoutRequested] = nargoutRequested;
-  frame[kFrameNarginCount] = 1;
-  frame[kFrameReturnCount] = (flags & kFlagVarargout) ? outputs - 1
-                             : nargoutRequested < 0   ? 1
-                                                      : nargoutRequested;
-  frame[kFrameInlineNameCount] = 0;
-  frame[kFrameResumeCaller] = 0;
-  // Sandboxed as the caller's frame is, unless the function's header says.
-  frame[kFrameSandboxed] = (flags & kFlagSandboxTrust) ? 0
-                           : (flags & kFlagSandboxed)  ? 1
-                                                       : below[kFrameSandboxed];
-  frame[kFrameCurrentLine] = -1;
-  frame[kFrameFunctionIndex] = -1;
-  frame[kFrameDebugState] = below[kFrameDebugState] == kDebugStepInto &&
-                                    !((flags & kFlagHidden) && !ctx->privateAccess)
-                                ? kDebugStopAtNextLine
-                                : 0;
-  frame[kFrameNamesAt] = (flags & kFlagNoNameTable) ? 0 : code + kCodeHeaderWords + inputs;
+  int32_t* const frame = WriteEnteredHeader(ctx, types, frameWord, header, code, owner, nargout, 1);
   for (int i = 0; i < variables; ++i) *SlotWord(frame, i) = kSlotUndefined;
   int32_t* const word = SlotWord(frame, slot);
   *word = block;
   if constexpr (kHeld) std::memcpy(HeldScalarBytes(word), &scalar, 8);
+  ctx->typeTop = frameWord + static_cast<int>(SlotOffset(variables));
+  ctx->dataUsed = frameData;
+  ctx->currentFrame = frameWord;
+  ctx->segmentKind = SEGMENT_CODE_AREA;
+  ctx->segmentFlag = 0;
+  ctx->execOffset = 2 * (code + HeaderWordsOf(header));
+  ctx->errorFunction = -1;
+  return kOk;
+}
+
+// The same push for kArgs arguments, every one a real scalar held in its
+// cell (the top values, checked by the caller): the small functions of
+// arithmetic take two or three. A function of its own rather than the
+// one-argument push made general: that push, written for any count,
+// compiled to more instructions for one.
+template <int kArgs>
+[[gnu::noinline]] int EnterWithHeldArguments(InterpContext* ctx, int32_t code, int owner, int nargout) {
+  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+  const int flags = header[kHeaderFlags];
+  const int inputs = header[kHeaderInputCount];
+  const int outputs = header[kHeaderOutputCount];
+  const int variables = header[kHeaderVariableCount];
+  int slots[kArgs];  // the inputs' slots
+  for (int i = 0; i < kArgs; ++i) slots[i] = header[kCodeHeaderWords + i];
+  if (flags & (kFlagVarargin | kFlagNamedargin | kFlagDefinition)) return kNotPlain;
+  if (inputs < kArgs || variables > kFewVariables) return kNotPlain;
+  for (int i = 0; i < kArgs; ++i) {
+    if (slots[i] < 0 || slots[i] >= variables) return kNotPlain;
+    for (int j = 0; j < i; ++j)
+      if (slots[j] == slots[i]) return kNotPlain;
+  }
+  if (!(flags & kFlagVarargout) && nargout > outputs) return kNotPlain;
+  const int frameWord = ctx->typeTop - kEntryWords * kArgs;
+  if (frameWord + SlotOffset(kFewVariables) > ctx->typeCapacity) return kNotPlain;
+  int32_t* const types = TypeStack(ctx);
+  const int32_t frameData = ctx->dataUsed - kArgs;
+  const uint64_t* payload = DataStack(ctx) + frameData;
+  uint64_t scalars[kArgs];
+  for (int i = 0; i < kArgs; ++i) scalars[i] = payload[i];
+
+  // Nothing can fail from here on.
+  int32_t* const frame = WriteEnteredHeader(ctx, types, frameWord, header, code, owner, nargout, kArgs);
+  for (int i = 0; i < variables; ++i) *SlotWord(frame, i) = kSlotUndefined;
+  for (int i = 0; i < kArgs; ++i) {
+    int32_t* const word = SlotWord(frame, slots[i]);
+    *word = kSlotHeldScalar;
+    std::memcpy(HeldScalarBytes(word), &scalars[i], 8);
+  }
   ctx->typeTop = frameWord + static_cast<int>(SlotOffset(variables));
   ctx->dataUsed = frameData;
   ctx->currentFrame = frameWord;
@@ -837,17 +899,29 @@ template <bool kHeld>
   return EnterWithOneArgument<false>(ctx, code, owner, nargout);
 }
 
-// Whether the top value is a real scalar, which a one-argument push holds
-// in the callee's cell.
+// Whether the top value is a real scalar, which a push holds in the
+// callee's cell; and the same for the top `n` values.
 inline bool TopIsHeldScalar(InterpContext* ctx) {
   const int32_t* top = TypeStack(ctx) + ctx->typeTop - kEntryWords;
   return top[0] == VAL_REAL && top[1] == 1 && top[2] == 1;
+}
+inline bool TopAreHeldScalars(InterpContext* ctx, int n) {
+  const int32_t* e = TypeStack(ctx) + ctx->typeTop - kEntryWords * n;
+  for (int i = 0; i < n; ++i, e += kEntryWords)
+    if (!(e[0] == VAL_REAL && e[1] == 1 && e[2] == 1)) return false;
+  return true;
 }
 
 // Any other plain call of EnterRememberedFunction. Out of line, so that the
 // one-argument push keeps its values in registers.
 [[gnu::noinline]] int EnterPlainFrame(InterpContext* ctx, int32_t code, int owner, int nargin,
                                       int nargout) {
+  // Two or three real scalars, as the arithmetic of small functions takes
+  // them, have pushes of their own.
+  if ((nargin == 2 || nargin == 3) && TopAreHeldScalars(ctx, nargin) &&
+      (nargin == 2 ? EnterWithHeldArguments<2>(ctx, code, owner, nargout)
+                   : EnterWithHeldArguments<3>(ctx, code, owner, nargout)) == kOk)
+    return kOk;
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
   const ExecPosition caller{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
   // An object of a user class among the arguments brings its class's
