@@ -847,10 +847,10 @@ template <bool kHeld>
 }
 
 // The same push for kArgs arguments, every one a real scalar held in its
-// cell (the top values, checked by the caller): the small functions of
-// arithmetic take two or three. A function of its own rather than the
-// one-argument push made general: that push, written for any count,
-// compiled to more instructions for one.
+// cell (the top values, checked by the caller), to a function of any count
+// of locals: the small functions of arithmetic take two or three. A
+// function of its own rather than the one-argument push made general: that
+// push, written for any count, compiled to more instructions for one.
 template <int kArgs>
 [[gnu::noinline]] int EnterWithHeldArguments(InterpContext* ctx, int32_t code, int owner, int nargout) {
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
@@ -861,7 +861,7 @@ template <int kArgs>
   int slots[kArgs];  // the inputs' slots
   for (int i = 0; i < kArgs; ++i) slots[i] = header[kCodeHeaderWords + i];
   if (flags & (kFlagVarargin | kFlagNamedargin | kFlagDefinition)) return kNotPlain;
-  if (inputs < kArgs || variables > kFewVariables) return kNotPlain;
+  if (inputs < kArgs) return kNotPlain;
   for (int i = 0; i < kArgs; ++i) {
     if (slots[i] < 0 || slots[i] >= variables) return kNotPlain;
     for (int j = 0; j < i; ++j)
@@ -869,7 +869,7 @@ template <int kArgs>
   }
   if (!(flags & kFlagVarargout) && nargout > outputs) return kNotPlain;
   const int frameWord = ctx->typeTop - kEntryWords * kArgs;
-  if (frameWord + SlotOffset(kFewVariables) > ctx->typeCapacity) return kNotPlain;
+  if (frameWord + SlotOffset(variables) > ctx->typeCapacity) return kNotPlain;
   int32_t* const types = TypeStack(ctx);
   const int32_t frameData = ctx->dataUsed - kArgs;
   const uint64_t* payload = DataStack(ctx) + frameData;
@@ -912,16 +912,10 @@ inline bool TopAreHeldScalars(InterpContext* ctx, int n) {
   return true;
 }
 
-// Any other plain call of EnterRememberedFunction. Out of line, so that the
-// one-argument push keeps its values in registers.
-[[gnu::noinline]] int EnterPlainFrame(InterpContext* ctx, int32_t code, int owner, int nargin,
-                                      int nargout) {
-  // Two or three real scalars, as the arithmetic of small functions takes
-  // them, have pushes of their own.
-  if ((nargin == 2 || nargin == 3) && TopAreHeldScalars(ctx, nargin) &&
-      (nargin == 2 ? EnterWithHeldArguments<2>(ctx, code, owner, nargout)
-                   : EnterWithHeldArguments<3>(ctx, code, owner, nargout)) == kOk)
-    return kOk;
+// Any other plain call of EnterRememberedFunction, made by the general
+// plain push.
+[[gnu::noinline]] int EnterGeneralFrame(InterpContext* ctx, int32_t code, int owner, int nargin,
+                                        int nargout) {
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
   const ExecPosition caller{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
   // An object of a user class among the arguments brings its class's
@@ -930,6 +924,28 @@ inline bool TopAreHeldScalars(InterpContext* ctx, int n) {
   if (status != kOk) return kNotPlainCall;
   StartFunctionFrame(ctx, code);
   return kOk;
+}
+
+// Any call of EnterRememberedFunction but the one-argument pushes. Out of
+// line, so that the one-argument push keeps its values in registers; and
+// calling the pushes only, so that it saves no registers of its own: a
+// call that the pushes of real scalars would refuse anyway (varargin, more
+// arguments than inputs, other values) reaches the general push for a few
+// tests.
+[[gnu::noinline]] int EnterPlainFrame(InterpContext* ctx, int32_t code, int owner, int nargin,
+                                      int nargout) {
+  if (nargin == 2 || nargin == 3) {
+    const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+    const int16_t* const inputSlots = header + kCodeHeaderWords;
+    const bool plain = !(header[kHeaderFlags] & (kFlagVarargin | kFlagNamedargin | kFlagDefinition)) &&
+                       nargin <= header[kHeaderInputCount] && inputSlots[0] >= 0 && inputSlots[1] >= 0 &&
+                       (nargin == 2 || inputSlots[2] >= 0);
+    if (plain && TopAreHeldScalars(ctx, nargin) &&
+        (nargin == 2 ? EnterWithHeldArguments<2>(ctx, code, owner, nargout)
+                     : EnterWithHeldArguments<3>(ctx, code, owner, nargout)) == kOk)
+      return kOk;
+  }
+  return EnterGeneralFrame(ctx, code, owner, nargin, nargout);
 }
 
 }  // namespace

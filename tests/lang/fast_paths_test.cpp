@@ -171,9 +171,9 @@ TEST(FastPaths, OneArgumentCalls) {
 
 // Two and three real scalars have a push of their own: each argument in
 // its own input (the digits tell which went where), fewer than the inputs,
-// and beside it the calls it leaves to the general push (an input written
-// "~", a value that is no real scalar among them, more locals than it marks
-// at once, more arguments than inputs) and an error in the first statement.
+// a function of many locals, and beside it the calls it leaves to the
+// general push (an input written "~", a value that is no real scalar among
+// them, more arguments than inputs) and an error in the first statement.
 TEST(FastPaths, ScalarArgumentCalls) {
   const Case cases[] = {
       {"y = add3(1, 2, 3), n = ins3(1, 2), m = ins3(1, 2, 3)",
