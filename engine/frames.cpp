@@ -311,8 +311,6 @@ struct FrameFields {
 }
 
 constexpr int kPlainCallMaxArgs = 16;
-// Locals a frame's fixed-size marking as undefined covers.
-constexpr int kFewVariables = 8;
 constexpr int kNotPlain = kNotPlainCall;
 
 // The frame of the common call: a function with an ordinary header and no
@@ -787,7 +785,7 @@ constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
 }
 
 // The frame of the commonest call of all, one argument given to a plain
-// function of at most kFewVariables locals whose input has a slot of its
+// function of any count of locals whose input has a slot of its
 // own, pushed as PushPlainFrame pushes it, with the same block taken, and
 // started as StartFunctionFrame starts it. Apart from the general push,
 // whose loops and plan keep more values live than there are registers: here
@@ -807,10 +805,10 @@ template <bool kHeld>
   const int variables = header[kHeaderVariableCount];
   const int slot = header[kCodeHeaderWords];  // the first input's slot
   if (flags & (kFlagVarargin | kFlagNamedargin | kFlagDefinition)) return kNotPlain;
-  if (inputs < 1 || slot < 0 || slot >= variables || variables > kFewVariables) return kNotPlain;
+  if (inputs < 1 || slot < 0 || slot >= variables) return kNotPlain;
   if (!(flags & kFlagVarargout) && nargout > outputs) return kNotPlain;
   const int frameWord = ctx->typeTop - kEntryWords;
-  if (frameWord + SlotOffset(kFewVariables) > ctx->typeCapacity) return kNotPlain;
+  if (frameWord + SlotOffset(variables) > ctx->typeCapacity) return kNotPlain;
   int32_t* const types = TypeStack(ctx);
   // The argument's entry, word by word: a copy of the record would go
   // through memory.
@@ -847,8 +845,7 @@ template <bool kHeld>
 }
 
 // The same push for kArgs arguments, every one a real scalar held in its
-// cell (the top values, checked by the caller), to a function of any count
-// of locals: the small functions of arithmetic take two or three. A
+// cell (the top values, checked by the caller): the small functions of arithmetic take two or three. A
 // function of its own rather than the one-argument push made general: that
 // push, written for any count, compiled to more instructions for one.
 template <int kArgs>

@@ -147,11 +147,11 @@ TEST(FastPaths, CallsBesideTheirGeneralForm) {
 }
 
 // A call of one argument has a push of its own (one for a real double
-// scalar, held in its cell, one for any other value): beside it, the calls
-// of one argument it leaves to the general push (more locals than it marks
-// at once, an input written "~", a function without inputs, varargout),
-// values of every kind passed, and an error in the first statement, whose
-// line the call notes.
+// scalar, held in its cell, one for any other value), to a function of
+// many locals too: beside it, the calls of one argument it leaves to the
+// general push (an input written "~", a function without inputs,
+// varargout), values of every kind passed, and an error in the first
+// statement, whose line the call notes.
 TEST(FastPaths, OneArgumentCalls) {
   const Case cases[] = {
       {"s = 0; for i = 1:3, s = wide(s); end, s", "s =\n        27\n"},
