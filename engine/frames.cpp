@@ -311,8 +311,6 @@ struct FrameFields {
 }
 
 constexpr int kPlainCallMaxArgs = 16;
-// Locals a frame's fixed-size marking as undefined covers.
-constexpr int kFewVariables = 8;
 constexpr int kNotPlain = kNotPlainCall;
 
 // The frame of the common call: a function with an ordinary header and no
@@ -739,45 +737,16 @@ constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
   return block;
 }
 
-// The frame of the commonest call of all, one argument given to a plain
-// function of at most kFewVariables locals whose input has a slot of its
-// own, pushed as PushPlainFrame pushes it, with the same block taken, and
-// started as StartFunctionFrame starts it. Apart from the general push,
-// whose loops and plan keep more values live than there are registers: here
-// every word is computed where it is stored. kNotPlain, nothing changed,
-// for every other case (and when the heap has no block ready), which the
-// general push then makes.
-[[gnu::always_inline]] inline int EnterWithOneArgument(InterpContext* ctx, int32_t code, int owner,
-                                                       int nargout) {
-  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+// The header of a frame that EnterWithOneArgument or EnterWithHeldArguments
+// pushes for `nargin` arguments at word `frameWord`, every word where
+// PushPlainFrame and StartFunctionFrame would put it.
+[[gnu::always_inline]] inline int32_t* WriteEnteredHeader(InterpContext* ctx, int32_t* types, int frameWord,
+                                                          const int16_t* header, int32_t code, int owner,
+                                                          int nargout, int nargin) {
   const int flags = header[kHeaderFlags];
   const int inputs = header[kHeaderInputCount];
   const int outputs = header[kHeaderOutputCount];
   const int variables = header[kHeaderVariableCount];
-  const int slot = header[kCodeHeaderWords];  // the first input's slot
-  if (flags & (kFlagVarargin | kFlagNamedargin | kFlagDefinition)) return kNotPlain;
-  if (inputs < 1 || slot < 0 || slot >= variables || variables > kFewVariables) return kNotPlain;
-  if (!(flags & kFlagVarargout) && nargout > outputs) return kNotPlain;
-  const int frameWord = ctx->typeTop - kEntryWords;
-  if (frameWord + SlotOffset(kFewVariables) > ctx->typeCapacity) return kNotPlain;
-  int32_t* const types = TypeStack(ctx);
-  // The argument's entry, word by word: a copy of the record would go
-  // through memory.
-  const int32_t argFlags = types[frameWord], argSize = types[frameWord + 1], argAux = types[frameWord + 2];
-  if (IsNamedMarker(argFlags) || (IsListFamily(argFlags) && IsUserClassAux(argAux))) return kNotPlain;
-  const int32_t frameData = ctx->dataUsed - argSize;
-  const uint64_t* payload = DataStack(ctx) + frameData;
-  // A real scalar, the commonest argument, is held in its cell: no block.
-  int32_t block = kSlotHeldScalar;
-  uint64_t scalar = 0;
-  if (argFlags == VAL_REAL && argSize == 1 && argAux == 1) {
-    scalar = *payload;
-  } else {
-    block = ArgumentBlock(ctx, argFlags, argSize, argAux, payload);
-    if (block <= 0) return kNotPlain;
-  }
-
-  // Nothing can fail from here on.
   const int current = ctx->currentFrame;
   const int32_t* const below = CallerFrame(types, current);
   const int nargoutRequested = nargout >= 0 ? nargout : (outputs > 0 ? -1 : -2);
@@ -795,7 +764,7 @@ constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
   frame[kFrameClassKey] = 0;
   frame[kFrameLocalCount] = variables;
   frame[kFrameNargoutRequested] = nargoutRequested;
-  frame[kFrameNarginCount] = 1;
+  frame[kFrameNarginCount] = nargin;
   frame[kFrameReturnCount] = (flags & kFlagVarargout) ? outputs - 1
                              : nargoutRequested < 0   ? 1
                                                       : nargoutRequested;
@@ -812,10 +781,59 @@ constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
                                 ? kDebugStopAtNextLine
                                 : 0;
   frame[kFrameNamesAt] = (flags & kFlagNoNameTable) ? 0 : code + kCodeHeaderWords + inputs;
+  return frame;
+}
+
+// The frame of the commonest call of all, one argument given to a plain
+// function of any count of locals whose input has a slot of its
+// own, pushed as PushPlainFrame pushes it, with the same block taken, and
+// started as StartFunctionFrame starts it. Apart from the general push,
+// whose loops and plan keep more values live than there are registers: here
+// every word is computed where it is stored. kNotPlain, nothing changed,
+// for every other case (and when the heap has no block ready), which the
+// general push then makes.
+// kHeld: the argument is a real scalar, held in its cell. That push calls
+// nothing, so that its values stay in registers across it; an argument that
+// takes a block has a push of its own, out of line, around the allocation.
+template <bool kHeld>
+[[gnu::always_inline]] inline int EnterWithOneArgument(InterpContext* ctx, int32_t code, int owner,
+                                                       int nargout) {
+  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+  const int flags = header[kHeaderFlags];
+  const int inputs = header[kHeaderInputCount];
+  const int outputs = header[kHeaderOutputCount];
+  const int variables = header[kHeaderVariableCount];
+  const int slot = header[kCodeHeaderWords];  // the first input's slot
+  if (flags & (kFlagVarargin | kFlagNamedargin | kFlagDefinition)) return kNotPlain;
+  if (inputs < 1 || slot < 0 || slot >= variables) return kNotPlain;
+  if (!(flags & kFlagVarargout) && nargout > outputs) return kNotPlain;
+  const int frameWord = ctx->typeTop - kEntryWords;
+  if (frameWord + SlotOffset(variables) > ctx->typeCapacity) return kNotPlain;
+  int32_t* const types = TypeStack(ctx);
+  // The argument's entry, word by word: a copy of the record would go
+  // through memory.
+  const int32_t argFlags = types[frameWord], argSize = kHeld ? 1 : types[frameWord + 1],
+                argAux = types[frameWord + 2];
+  if (!kHeld && (IsNamedMarker(argFlags) || (IsListFamily(argFlags) && IsUserClassAux(argAux))))
+    return kNotPlain;
+  const int32_t frameData = ctx->dataUsed - argSize;
+  const uint64_t* payload = DataStack(ctx) + frameData;
+  // A real scalar, the commonest argument, is held in its cell: no block.
+  int32_t block = kSlotHeldScalar;
+  uint64_t scalar = 0;
+  if constexpr (kHeld) {
+    scalar = *payload;
+  } else {
+    block = ArgumentBlock(ctx, argFlags, argSize, argAux, payload);
+    if (block <= 0) return kNotPlain;
+  }
+
+  // Nothing can fail from here on.
+  int32_t* const frame = WriteEnteredHeader(ctx, types, frameWord, header, code, owner, nargout, 1);
   for (int i = 0; i < variables; ++i) *SlotWord(frame, i) = kSlotUndefined;
   int32_t* const word = SlotWord(frame, slot);
   *word = block;
-  if (block == kSlotHeldScalar) std::memcpy(HeldScalarBytes(word), &scalar, 8);
+  if constexpr (kHeld) std::memcpy(HeldScalarBytes(word), &scalar, 8);
   ctx->typeTop = frameWord + static_cast<int>(SlotOffset(variables));
   ctx->dataUsed = frameData;
   ctx->currentFrame = frameWord;
@@ -826,10 +844,75 @@ constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
   return kOk;
 }
 
-// Any other plain call of EnterRememberedFunction. Out of line, so that the
-// one-argument push keeps its values in registers.
-[[gnu::noinline]] int EnterPlainFrame(InterpContext* ctx, int32_t code, int owner, int nargin,
-                                      int nargout) {
+// The same push for kArgs arguments, every one a real scalar held in its
+// cell (the top values, checked by the caller): the small functions of arithmetic take two or three. A
+// function of its own rather than the one-argument push made general: that
+// push, written for any count, compiled to more instructions for one.
+template <int kArgs>
+[[gnu::noinline]] int EnterWithHeldArguments(InterpContext* ctx, int32_t code, int owner, int nargout) {
+  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+  const int flags = header[kHeaderFlags];
+  const int inputs = header[kHeaderInputCount];
+  const int outputs = header[kHeaderOutputCount];
+  const int variables = header[kHeaderVariableCount];
+  int slots[kArgs];  // the inputs' slots
+  for (int i = 0; i < kArgs; ++i) slots[i] = header[kCodeHeaderWords + i];
+  if (flags & (kFlagVarargin | kFlagNamedargin | kFlagDefinition)) return kNotPlain;
+  if (inputs < kArgs) return kNotPlain;
+  for (int i = 0; i < kArgs; ++i) {
+    if (slots[i] < 0 || slots[i] >= variables) return kNotPlain;
+    for (int j = 0; j < i; ++j)
+      if (slots[j] == slots[i]) return kNotPlain;
+  }
+  if (!(flags & kFlagVarargout) && nargout > outputs) return kNotPlain;
+  const int frameWord = ctx->typeTop - kEntryWords * kArgs;
+  if (frameWord + SlotOffset(variables) > ctx->typeCapacity) return kNotPlain;
+  int32_t* const types = TypeStack(ctx);
+  const int32_t frameData = ctx->dataUsed - kArgs;
+  const uint64_t* payload = DataStack(ctx) + frameData;
+  uint64_t scalars[kArgs];
+  for (int i = 0; i < kArgs; ++i) scalars[i] = payload[i];
+
+  // Nothing can fail from here on.
+  int32_t* const frame = WriteEnteredHeader(ctx, types, frameWord, header, code, owner, nargout, kArgs);
+  for (int i = 0; i < variables; ++i) *SlotWord(frame, i) = kSlotUndefined;
+  for (int i = 0; i < kArgs; ++i) {
+    int32_t* const word = SlotWord(frame, slots[i]);
+    *word = kSlotHeldScalar;
+    std::memcpy(HeldScalarBytes(word), &scalars[i], 8);
+  }
+  ctx->typeTop = frameWord + static_cast<int>(SlotOffset(variables));
+  ctx->dataUsed = frameData;
+  ctx->currentFrame = frameWord;
+  ctx->segmentKind = SEGMENT_CODE_AREA;
+  ctx->segmentFlag = 0;
+  ctx->execOffset = 2 * (code + HeaderWordsOf(header));
+  ctx->errorFunction = -1;
+  return kOk;
+}
+
+// The one-argument push of an argument that takes a block.
+[[gnu::noinline]] int EnterWithOneBlockArgument(InterpContext* ctx, int32_t code, int owner, int nargout) {
+  return EnterWithOneArgument<false>(ctx, code, owner, nargout);
+}
+
+// Whether the top value is a real scalar, which a push holds in the
+// callee's cell; and the same for the top `n` values.
+inline bool TopIsHeldScalar(InterpContext* ctx) {
+  const int32_t* top = TypeStack(ctx) + ctx->typeTop - kEntryWords;
+  return top[0] == VAL_REAL && top[1] == 1 && top[2] == 1;
+}
+inline bool TopAreHeldScalars(InterpContext* ctx, int n) {
+  const int32_t* e = TypeStack(ctx) + ctx->typeTop - kEntryWords * n;
+  for (int i = 0; i < n; ++i, e += kEntryWords)
+    if (!(e[0] == VAL_REAL && e[1] == 1 && e[2] == 1)) return false;
+  return true;
+}
+
+// Any other plain call of EnterRememberedFunction, made by the general
+// plain push.
+[[gnu::noinline]] int EnterGeneralFrame(InterpContext* ctx, int32_t code, int owner, int nargin,
+                                        int nargout) {
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
   const ExecPosition caller{ctx->segmentKind, ctx->segmentFlag, ctx->execOffset};
   // An object of a user class among the arguments brings its class's
@@ -838,6 +921,28 @@ constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
   if (status != kOk) return kNotPlainCall;
   StartFunctionFrame(ctx, code);
   return kOk;
+}
+
+// Any call of EnterRememberedFunction but the one-argument pushes. Out of
+// line, so that the one-argument push keeps its values in registers; and
+// calling the pushes only, so that it saves no registers of its own: a
+// call that the pushes of real scalars would refuse anyway (varargin, more
+// arguments than inputs, other values) reaches the general push for a few
+// tests.
+[[gnu::noinline]] int EnterPlainFrame(InterpContext* ctx, int32_t code, int owner, int nargin,
+                                      int nargout) {
+  if (nargin == 2 || nargin == 3) {
+    const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+    const int16_t* const inputSlots = header + kCodeHeaderWords;
+    const bool plain = !(header[kHeaderFlags] & (kFlagVarargin | kFlagNamedargin | kFlagDefinition)) &&
+                       nargin <= header[kHeaderInputCount] && inputSlots[0] >= 0 && inputSlots[1] >= 0 &&
+                       (nargin == 2 || inputSlots[2] >= 0);
+    if (plain && TopAreHeldScalars(ctx, nargin) &&
+        (nargin == 2 ? EnterWithHeldArguments<2>(ctx, code, owner, nargout)
+                     : EnterWithHeldArguments<3>(ctx, code, owner, nargout)) == kOk)
+      return kOk;
+  }
+  return EnterGeneralFrame(ctx, code, owner, nargin, nargout);
 }
 
 }  // namespace
@@ -852,7 +957,11 @@ int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int narg
   if (code <= 0) return kNotPlainCall;
   const int owner = OwnerLibrary(entry);
   // One argument, the most common count, has a push of its own.
-  if (nargin == 1 && EnterWithOneArgument(ctx, code, owner, nargout) == kOk) return kOk;
+  if (nargin == 1) {
+    const int status = TopIsHeldScalar(ctx) ? EnterWithOneArgument<true>(ctx, code, owner, nargout)
+                                            : EnterWithOneBlockArgument(ctx, code, owner, nargout);
+    if (status == kOk) return kOk;
+  }
   return EnterPlainFrame(ctx, code, owner, nargin, nargout);
 }
 

@@ -85,7 +85,7 @@ int EnterCompiledFunction(InterpContext* ctx, int index, int classKey, int nargo
 // frame is a plain one (no varargin, no named arguments, at most the
 // inputs). Then the call is made as EnterCompiledFunction makes it, the
 // caller's position being the current one (one argument, the commonest
-// call, to a function of few locals has a push of its own). Otherwise
+// call, and two or three real scalars have pushes of their own). Otherwise
 // answers kNotPlainCall, having changed nothing: the general call decides,
 // and reports what fails.
 inline constexpr int kNotPlainCall = -1;

@@ -62,6 +62,17 @@ void AddFastPathFunctions(TestEngine& engine) {
       {"vo", "function varargout = vo(x)\n  varargout{1} = x;\n"},
   };
   for (const auto& function : kOneInput) engine.addFunctionSource(function[0], function[1]);
+  // Functions of two and three inputs for the push of real scalars and its
+  // edges.
+  static const char* const kScalarInputs[][2] = {
+      {"add3", "function y = add3(a, b, c)\n  y = a * 100 + b * 10 + c;\n"},
+      {"ins3", "function n = ins3(a, b, c)\n  n = nargin;\n"},
+      {"mid", "function y = mid(a, ~, c)\n  y = a - c;\n"},
+      {"wide2", "function y = wide2(x, z)\n  a = 1; b = 2; c = 3; d = 4; e = 5; f = 6; g = 7; h = 8;\n"
+                "  y = x - z + h;\n"},
+      {"bad2", "function y = bad2(x, z)\n  y = x + z + nosuch;\n"},
+  };
+  for (const auto& function : kScalarInputs) engine.addFunctionSource(function[0], function[1]);
 }
 
 // Runs the table as the loop runs it, then through the general path alone.
@@ -135,11 +146,12 @@ TEST(FastPaths, CallsBesideTheirGeneralForm) {
   RunBothWays(cases);
 }
 
-// A call of one argument has a push of its own: beside it, the calls of
-// one argument it leaves to the general push (more locals than it marks at
-// once, an input written "~", a function without inputs, varargout), values
-// of every kind passed, and an error in the first statement, whose line the
-// call notes.
+// A call of one argument has a push of its own (one for a real double
+// scalar, held in its cell, one for any other value), to a function of
+// many locals too: beside it, the calls of one argument it leaves to the
+// general push (an input written "~", a function without inputs,
+// varargout), values of every kind passed, and an error in the first
+// statement, whose line the call notes.
 TEST(FastPaths, OneArgumentCalls) {
   const Case cases[] = {
       {"s = 0; for i = 1:3, s = wide(s); end, s", "s =\n        27\n"},
@@ -149,7 +161,30 @@ TEST(FastPaths, OneArgumentCalls) {
       {"y = inc('ab'), z = inc(int8(3)), w = inc(true)",
        "y =\n        98        99\nz =\n         4\nw =\n         2\n"},
       {"s.a = 5; y = getf(s)", "y =\n         5\n"},
+      // One element that is not a real double: a block, not a held scalar.
+      {"y = inc(2i), z = inc(single(2)), v = inc([])",
+       "y =\n       1 +      2j\nz =\n         3\nv =\n []\n"},
       {"s = 0; for i = 1:3, s = bad(s); end", "", kUndefinedFunction, "Undefined function 'nosuch' (bad;2)"},
+  };
+  RunBothWays(cases);
+}
+
+// Two and three real scalars have a push of their own: each argument in
+// its own input (the digits tell which went where), fewer than the inputs,
+// a function of many locals, and beside it the calls it leaves to the
+// general push (an input written "~", a value that is no real scalar among
+// them, more arguments than inputs) and an error in the first statement.
+TEST(FastPaths, ScalarArgumentCalls) {
+  const Case cases[] = {
+      {"y = add3(1, 2, 3), n = ins3(1, 2), m = ins3(1, 2, 3)",
+       "y =\n       123\nn =\n         2\nm =\n         3\n"},
+      {"s = 0; for i = 1:4, s = add3(s, i, 1); end, s", "s =\n  11213141\n"},
+      {"[p, q] = swap(1, 2); for i = 1:3, [p, q] = swap(q, p + i); end, disp([p q])", "         8         1\n"},
+      {"y = mid(5, 1, 2), z = add3(1, [2 3], 4), w = add3(true, 2, int8(3)), v = add3(1i, 2, 3)",
+       "y =\n         3\nz =\n       124       134\nw =\n       123\nv =\n      23 +    100j\n"},
+      {"y = wide2(1, 2), s = 0; for i = 1:3, s = wide2(s, i); end, s", "y =\n         7\ns =\n        18\n"},
+      {"n = ins3(1, 2, 3, 4)", "", kTooManyArgin, "Too many input arguments"},
+      {"s = 0; for i = 1:3, s = bad2(s, i); end", "", kUndefinedFunction, "Undefined function 'nosuch' (bad2;2)"},
   };
   RunBothWays(cases);
 }
