@@ -1,0 +1,638 @@
+// Decoding scalar functions and running their calls without frames (see
+// scalar_calls.h).
+#include "engine/scalar_calls.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "engine/code_layout.h"
+#include "engine/frames.h"
+#include "engine/opcodes.h"
+#include "engine/scalar_variables.h"
+#include "engine/values.h"
+#include "engine/vm_internal.h"
+
+namespace oxe {
+
+namespace {
+
+inline constexpr int kCallMaxWords = 256;   // from the header to the last instruction
+inline constexpr int kCallMaxSteps = 64;
+inline constexpr int kCallMaxLocals = 64;   // one bit each in the set of locals given a value
+inline constexpr int kCallMaxRegisters = 8;
+inline constexpr int kCallMaxConstants = 8;
+inline constexpr int kCallMaxArguments = 16;  // as many as a plain frame takes
+inline constexpr int kCallMaxDepth = 10000;
+inline constexpr int kCallValueRoom = 1 << 18;
+
+enum CallStepKind : uint8_t {
+  kCallAdd,       // `target` = `left` op `right`
+  kCallSubtract,
+  kCallMultiply,
+  kCallDivide,
+  kCallNegate,    // `target` = -`left`
+  kCallStore,     // local `target` = `left`
+  kCallMove,      // register `target` = `left`
+  kCallBranch,    // compare `left` and `right`; when the answer is `jumpWhenTrue`, go to step `to`
+  kCallJump,      // go to step `to`
+  kCallCall,      // `target` = the function `nameId` resolves to, on the `nin` values from `left` on
+  kCallReturn,    // the output (local 0) is the result
+};
+
+struct CallStep {
+  uint8_t kind = kCallJump;
+  uint8_t target = 0;  // values: the locals, then the registers, then the literals
+  uint8_t left = 0;
+  uint8_t right = 0;
+  uint8_t counted = 0;  // the instructions of the step that count toward the break poll
+  uint8_t nin = 0;
+  bool jumpWhenTrue = false;
+  uint16_t comparison = 0;
+  int16_t to = -1;
+  int32_t nameId = 0;
+  uint64_t reads = 0;  // the locals the step loads, each of which must have a value
+};
+
+struct ScalarFunction {
+  const int16_t* site = nullptr;  // the code header; null for an empty slot
+  bool usable = false;
+  int wordCount = 0;              // words compared to find the code unchanged
+  int inputCount = 0;
+  int localCount = 0;
+  int valueCount = 0;             // locals, registers and literals
+  int constantCount = 0;
+  int16_t inputSlots[kCallMaxArguments] = {};
+  double constants[kCallMaxConstants] = {};
+  int16_t words[kCallMaxWords] = {};
+  CallStep steps[kCallMaxSteps];
+};
+
+// A decoded call in progress: its function, its values, the locals given a
+// value so far, and where its caller goes on (the caller's call step).
+struct Level {
+  const ScalarFunction* function;
+  double* values;
+  uint64_t set;
+  int owner;  // the library its calls resolve from
+  const CallStep* resume;
+};
+
+}  // namespace
+
+struct ScalarCallCache {
+  static constexpr int kSlots = 64;
+  ScalarFunction slots[kSlots];
+  Level levels[kCallMaxDepth];
+  double values[kCallValueRoom];
+};
+
+namespace {
+
+thread_local bool gScalarCallsEnabled = true;
+
+uint8_t ArithmeticKind(uint32_t opcode) {
+  switch (opcode) {
+    case OP_PLUS: return kCallAdd;
+    case OP_MINUS: return kCallSubtract;
+    case OP_MTIMES:
+    case OP_TIMES: return kCallMultiply;
+    case OP_RDIVIDE: return kCallDivide;
+    default: return 0xFF;
+  }
+}
+
+bool IsComparison(uint32_t opcode) {
+  switch (opcode) {
+    case OP_EQ:
+    case OP_NE:
+    case OP_LT:
+    case OP_GT:
+    case OP_LE:
+    case OP_GE: return true;
+    default: return false;
+  }
+}
+
+// Decodes the function whose header is at `header` (code up to `end`) into
+// `f`, marked unusable when it is no scalar function.
+class Decoder {
+ public:
+  Decoder(const int16_t* header, const int16_t* end, ScalarFunction* f) : header_(header), end_(end), f_(f) {
+    std::fill(std::begin(stepAtWord_), std::end(stepAtWord_), int16_t{-1});
+  }
+
+  void Decode() {
+    if (end_ - header_ < kCodeHeaderWords) return;
+    const int flags = header_[kHeaderFlags];
+    const int locals = header_[kHeaderVariableCount];
+    const int inputs = header_[kHeaderInputCount];
+    const int outputs = header_[kHeaderOutputCount];
+    if (flags & (kFlagVarargin | kFlagNamedargin | kFlagVarargout | kFlagDefinition)) return;
+    if (locals < 1 || locals > kCallMaxLocals || outputs < 1 || outputs > locals || inputs < 0 ||
+        inputs > kCallMaxArguments || end_ - header_ < kCodeHeaderWords + inputs)
+      return;
+    for (int i = 0; i < inputs; ++i) {
+      const int slot = header_[kCodeHeaderWords + i];
+      if (slot < 0 || slot >= locals) return;
+      f_->inputSlots[i] = static_cast<int16_t>(slot);
+    }
+    locals_ = locals;
+    const int first = HeaderWordsOf(header_);
+    if (first >= kCallMaxWords || end_ - header_ < first) return;
+    at_ = first;
+    // Until a return past which no jump lands.
+    for (;;) {
+      if (!DecodeOne()) return;
+      if (returned_ && !JumpsPast(at_)) break;
+    }
+    // Each jump goes forward to an instruction with nothing pending.
+    for (int k = 0; k < steps_; ++k) {
+      CallStep& step = f_->steps[k];
+      if (step.kind != kCallBranch && step.kind != kCallJump) continue;
+      const int word = exits_[k];
+      if (word <= jumpFrom_[k] || word >= at_ || stepAtWord_[word] < 0) return;
+      step.to = stepAtWord_[word];
+    }
+    f_->usable = true;
+    f_->wordCount = at_;
+    f_->inputCount = inputs;
+    f_->localCount = locals;
+    f_->constantCount = constants_;
+    f_->valueCount = locals + kCallMaxRegisters + constants_;
+    std::copy(header_, header_ + at_, f_->words);
+    // The registers follow the locals, the literals the registers.
+    for (int k = 0; k < steps_; ++k) {
+      CallStep& step = f_->steps[k];
+      for (uint8_t* value : {&step.target, &step.left, &step.right}) {
+        if (*value >= kConstantMark) *value = static_cast<uint8_t>(*value - kConstantMark + locals + kCallMaxRegisters);
+        else if (*value >= kRegisterMark) *value = static_cast<uint8_t>(*value - kRegisterMark + locals);
+      }
+    }
+  }
+
+ private:
+  // While decoding, values above the locals stand for registers and
+  // literals by number.
+  static constexpr uint8_t kRegisterMark = 0x40;
+  static constexpr uint8_t kConstantMark = 0x80;
+  static_assert(kCallMaxLocals <= kRegisterMark);
+
+  bool DecodeOne() {
+    const int16_t* p = header_ + at_;
+    const int64_t room = end_ - p;
+    if (room < 1) return false;
+    // A jump may land only where nothing is pending.
+    if (depth_ == 0) stepAtWord_[at_] = static_cast<int16_t>(steps_);
+    else if (JumpsTo(at_)) return false;
+    const uint32_t opcode = Unsigned(p[0]);
+    int length = 1;
+    CallStep step;
+    bool emits = true;
+    bool returned = false;
+    switch (opcode) {
+      case OP_NOP:
+        emits = false;
+        break;
+      case OP_LINE:
+        // No frame, no line to note: nothing sees it unless the call is
+        // abandoned, and then the instructions note it.
+        if (depth_ != 0) return false;
+        length = 3;
+        emits = false;
+        break;
+      case OP_LOAD: {
+        length = 2;
+        if (room < 2 || !Local(p[1])) return false;
+        reads_ |= uint64_t{1} << p[1];
+        if (!Push(static_cast<uint8_t>(p[1]))) return false;
+        weight_ += 1;
+        emits = false;
+        break;
+      }
+      case OP_PUSH_WORD:
+      case OP_PUSH_DOUBLE:
+      case OP_PUSH_ZERO:
+      case OP_PUSH_ONE: {
+        double x = opcode == OP_PUSH_ONE ? 1 : 0;
+        if (opcode == OP_PUSH_WORD) {
+          length = 2;
+          if (room < 2) return false;
+          x = p[1];
+        } else if (opcode == OP_PUSH_DOUBLE) {
+          length = 5;
+          if (room < 5) return false;
+          std::memcpy(&x, p + 1, sizeof x);
+        }
+        const int constant = Constant(x);
+        if (constant < 0 || !Push(static_cast<uint8_t>(kConstantMark + constant))) return false;
+        // The pushes of zero and one do not count toward the poll.
+        if (length > 1) weight_ += 1;
+        emits = false;
+        break;
+      }
+      case OP_UMINUS:
+        if (depth_ < 1) return false;
+        step.kind = kCallNegate;
+        step.left = stack_[depth_ - 1];
+        step.target = stack_[depth_ - 1] = Register(depth_ - 1);
+        weight_ += 1;
+        break;
+      case OP_STORE:
+        length = 2;
+        if (room < 2 || depth_ < 1 || !Local(p[1])) return false;
+        step.kind = kCallStore;
+        step.target = static_cast<uint8_t>(p[1]);
+        step.left = stack_[--depth_];
+        // A value still pending that stands for this local would see the
+        // new value instead of the one loaded.
+        for (int k = 0; k < depth_; ++k)
+          if (stack_[k] == step.target) return false;
+        weight_ += 1;
+        break;
+      case OP_JUMP:
+        length = 2;
+        if (room < 2 || depth_ != 0) return false;
+        step.kind = kCallJump;
+        Exit(at_ + 2 + p[1]);
+        break;
+      case OP_CALL_BY_NAME: {
+        length = 4;
+        if (room < 4) return false;
+        const int nin = p[2], nout = p[3];
+        if (p[1] >= 0 || nout != 1 || nin < 0 || nin > kCallMaxArguments || nin > depth_) return false;
+        step.kind = kCallCall;
+        step.nameId = p[1];
+        step.nin = static_cast<uint8_t>(nin);
+        // The arguments move to the registers they stand at.
+        const int base = depth_ - nin;
+        for (int k = 0; k < nin; ++k) {
+          if (!MoveToRegister(base + k)) return false;
+        }
+        depth_ = base;
+        step.left = Register(base);
+        if (!Push(Register(depth_))) return false;
+        step.target = Register(depth_ - 1);
+        weight_ += 1;
+        break;
+      }
+      case OP_RETURN:
+        if (depth_ != 0) return false;
+        step.kind = kCallReturn;
+        // The output must have a value.
+        reads_ |= 1;
+        weight_ += 1;
+        returned = true;
+        break;
+      default: {
+        if (const uint8_t arithmetic = ArithmeticKind(opcode); arithmetic != 0xFF) {
+          if (depth_ < 2) return false;
+          step.kind = arithmetic;
+          step.right = stack_[--depth_];
+          step.left = stack_[depth_ - 1];
+          step.target = stack_[depth_ - 1] = Register(depth_ - 1);
+          weight_ += 1;
+          break;
+        }
+        // A comparison only when a conditional jump takes its answer and
+        // nothing else is pending.
+        if (!IsComparison(opcode) || depth_ != 2 || room < 3) return false;
+        const uint32_t jump = Unsigned(p[1]);
+        if (jump != OP_JUMP_IF_TRUE && jump != OP_JUMP_IF_FALSE) return false;
+        length = 3;
+        step.kind = kCallBranch;
+        step.comparison = static_cast<uint16_t>(opcode);
+        step.jumpWhenTrue = jump == OP_JUMP_IF_TRUE;
+        step.left = stack_[0];
+        step.right = stack_[1];
+        depth_ = 0;
+        weight_ += 2;
+        Exit(at_ + 3 + p[2]);
+        break;
+      }
+    }
+    if (at_ + length > kCallMaxWords || length > room) return false;
+    if (emits) {
+      if (steps_ == kCallMaxSteps) return false;
+      step.counted = static_cast<uint8_t>(weight_);
+      step.reads = reads_;
+      weight_ = 0;
+      reads_ = 0;
+      jumpFrom_[steps_] = at_;
+      f_->steps[steps_++] = step;
+    }
+    at_ += length;
+    returned_ = returned;
+    return true;
+  }
+
+  bool Local(int index) const { return index >= 0 && index < locals_; }
+
+  static uint8_t Register(int k) { return static_cast<uint8_t>(kRegisterMark + k); }
+
+  // The value pending at depth k held in its own register: a call takes
+  // its arguments from consecutive registers, so a load or a literal
+  // pending as an argument is moved there by a step of its own.
+  bool MoveToRegister(int k) {
+    if (stack_[k] == Register(k)) return true;
+    if (steps_ == kCallMaxSteps) return false;
+    CallStep move;
+    move.kind = kCallMove;
+    move.target = Register(k);
+    move.left = stack_[k];
+    move.reads = reads_;
+    move.counted = static_cast<uint8_t>(weight_);
+    weight_ = 0;
+    reads_ = 0;
+    jumpFrom_[steps_] = at_;
+    f_->steps[steps_++] = move;
+    stack_[k] = Register(k);
+    return true;
+  }
+
+  bool Push(uint8_t value) {
+    if (depth_ >= kCallMaxRegisters) return false;
+    stack_[depth_++] = value;
+    return true;
+  }
+
+  int Constant(double x) {
+    for (int j = 0; j < constants_; ++j)
+      if (std::memcmp(&f_->constants[j], &x, sizeof x) == 0) return j;
+    if (constants_ == kCallMaxConstants) return -1;
+    f_->constants[constants_] = x;
+    return constants_++;
+  }
+
+  void Exit(int word) { exits_[steps_] = word; }
+
+  bool JumpsTo(int word) const {
+    for (int k = 0; k < steps_; ++k)
+      if ((f_->steps[k].kind == kCallBranch || f_->steps[k].kind == kCallJump) && exits_[k] == word) return true;
+    return false;
+  }
+
+  bool JumpsPast(int word) const {
+    for (int k = 0; k < steps_; ++k)
+      if ((f_->steps[k].kind == kCallBranch || f_->steps[k].kind == kCallJump) && exits_[k] >= word) return true;
+    return false;
+  }
+
+  const int16_t* const header_;
+  const int16_t* const end_;
+  ScalarFunction* const f_;
+  int locals_ = 0;
+  int at_ = 0;  // words from the header
+  int steps_ = 0;
+  int constants_ = 0;
+  int depth_ = 0;
+  int weight_ = 0;     // counted instructions folded into the next step
+  uint64_t reads_ = 0;  // locals loaded for the next step
+  bool returned_ = false;  // the last instruction decoded returns
+  uint8_t stack_[kCallMaxRegisters] = {};
+  int16_t stepAtWord_[kCallMaxWords];
+  int exits_[kCallMaxSteps] = {};
+  int jumpFrom_[kCallMaxSteps] = {};
+};
+
+// The decoded function whose code header is at `header`: decoded on first
+// sight or when the words there changed; null when it is no scalar function.
+const ScalarFunction* FindFunction(ScalarCallCache* cache, const int16_t* header, const int16_t* end) {
+  ScalarFunction& f = cache->slots[(reinterpret_cast<uintptr_t>(header) >> 3) & (ScalarCallCache::kSlots - 1)];
+  bool same = f.site == header && f.wordCount <= end - header;
+  if (same) {
+    // Four words at a time, the last four overlapping the ones before
+    // (every slot keeps at least the header's five words); the
+    // differences are gathered and looked at once.
+    const int n = f.wordCount;
+    auto differs = [&](int at) {
+      uint64_t now, then;
+      std::memcpy(&now, header + at, sizeof now);
+      std::memcpy(&then, f.words + at, sizeof then);
+      return now ^ then;
+    };
+    uint64_t difference = differs(n - 4);
+    for (int at = 0; at + 4 < n; at += 4) difference |= differs(at);
+    same = difference == 0;
+  }
+  if (!same) {
+    f = ScalarFunction{};
+    f.site = header;
+    Decoder(header, end, &f).Decode();
+      if (!f.usable) {
+      f.wordCount = static_cast<int>(std::min<int64_t>(end - header, kCodeHeaderWords));
+      std::copy(header, header + f.wordCount, f.words);
+    }
+  }
+  return f.usable ? &f : nullptr;
+}
+
+// The scalar function name `nameId` resolves to from library `library`, as
+// EnterRememberedFunction resolves it; *owner is the library its own calls
+// resolve from.
+const ScalarFunction* Resolve(InterpContext* ctx, ScalarCallCache* cache, int nameId, int library, int* owner) {
+  const int index = RememberedFunction(ctx, nameId, library);
+  if (index < 0) return nullptr;
+  const int32_t* entry = FunctionEntry(ctx, index);
+  const int32_t code = entry[kEntryCode];
+  if (code <= 0 || code >= ctx->codeEnd) return nullptr;
+  *owner = OwnerLibrary(entry);
+  const auto* base = reinterpret_cast<const int16_t*>(CodeArea(ctx));
+  return FindFunction(cache, base + code, base + ctx->codeEnd);
+}
+
+// What a host's answer to the poll may have changed: a decoded call goes on
+// only when all of it is as it was.
+struct Watched {
+  BlockOffset typeStack, dataStack, heap, codeArea;
+  int32_t codeEnd, functionCount;
+  uint32_t nameGeneration;
+  int32_t typeTop, dataUsed, currentFrame;
+
+  static Watched Of(const InterpContext* ctx) {
+    return {ctx->typeStack, ctx->dataStack,    ctx->heap,           ctx->codeArea, ctx->codeEnd,
+            ctx->functionCount, ctx->nameGeneration, ctx->typeTop, ctx->dataUsed, ctx->currentFrame};
+  }
+  bool operator==(const Watched&) const = default;
+};
+
+}  // namespace
+
+void SetScalarCallsEnabled(bool enabled) { gScalarCallsEnabled = enabled; }
+bool ScalarCallsEnabled() { return gScalarCallsEnabled; }
+
+ScalarCallCache* ThisThreadScalarCalls() {
+  thread_local std::unique_ptr<ScalarCallCache> cache;
+  if (cache == nullptr) cache.reset(new ScalarCallCache);
+  return cache.get();
+}
+
+ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int nameId, int nin, int nout,
+                            int pollCount, int skipLimit) {
+  constexpr ScalarCallEnd kNotTried{};
+  if (nout != 1 || nin < 0 || nin > kCallMaxArguments || skipLimit < 0 || pollCount > skipLimit) return kNotTried;
+  if (ctx->deferredCount > 0 || ctx->taskList != 0 || ctx->pendingError > 0) return kNotTried;
+  // The frame a call would push notes lines only when its caller's does
+  // not step into calls.
+  int library = 0;
+  if (ctx->currentFrame >= 0) {
+    const int32_t* caller = FrameAt(ctx, ctx->currentFrame);
+    if (caller[kFrameDebugState] != 0) return kNotTried;
+    library = std::max(caller[kFrameLibraryKey], 0);
+  }
+  int owner = 0;
+  const ScalarFunction* function = Resolve(ctx, cache, nameId, library, &owner);
+  if (function == nullptr || nin > function->inputCount) return kNotTried;
+  const int32_t* const types = TypeStack(ctx);
+  const uint64_t* const data = DataStack(ctx);
+  const int32_t firstArgument = ctx->typeTop - kEntryWords * nin;
+  for (int k = 0; k < nin; ++k)
+    if (!IsRealScalarRecord(types + firstArgument + kEntryWords * k)) return kNotTried;
+  // Room for the result where no argument leaves any.
+  if (nin == 0 && !RoomForScalars(ctx, 1)) return kNotTried;
+
+  int answers = 0;  // the host's answers to polls, all no but perhaps the last
+  bool lastAnswer = false;
+  int counted = pollCount;
+  // The instructions a step counts, one by one toward the poll as the
+  // loop counts them: straight on up to the limit; past it, a poll after
+  // the instruction. False when the call must be abandoned.
+  // Nothing changes between polls but the call's own doubles: the state
+  // before the poll is the state at the start.
+  auto poll = [&]() __attribute__((noinline)) -> bool {
+    const Watched watched = Watched::Of(ctx);
+    if (ctx->breakPoll != nullptr) {
+      ++answers;
+      lastAnswer = ctx->breakPoll(ctx->breakPollData);
+      if (lastAnswer) return false;
+    }
+    return ctx->deferredCount <= 0 && ctx->taskList == 0 && ctx->pendingError <= 0 && PlainLines(ctx) &&
+           Watched::Of(ctx) == watched;
+  };
+  auto count = [&](int n) __attribute__((always_inline)) -> bool {
+    if (counted + n <= skipLimit + 1) {
+      counted += n;
+      return true;
+    }
+    for (int k = 0; k < n; ++k) {
+      if (counted <= skipLimit) {
+        ++counted;
+        continue;
+      }
+      if (!poll()) return false;
+      counted = 0;
+    }
+    return true;
+  };
+
+  Level* const levels = cache->levels;
+  double* const valuesEnd = cache->values + kCallValueRoom;
+  int depth = 0;
+  Level* level = levels;
+  // Enters `f` with its first `n` inputs taken from `from`.
+  auto enter = [&](const ScalarFunction* f, int fOwner, const double* from, int n, double* at)
+                   __attribute__((always_inline)) {
+    std::memcpy(at + f->localCount + kCallMaxRegisters, f->constants, sizeof(double) * size_t(f->constantCount));
+    uint64_t set = 0;
+    for (int k = 0; k < n; ++k) {
+      at[f->inputSlots[k]] = from[k];
+      set |= uint64_t{1} << f->inputSlots[k];
+    }
+    level->function = f;
+    level->values = at;
+    level->set = set;
+    level->owner = fOwner;
+  };
+  {
+    double arguments[kCallMaxArguments];
+    for (int k = 0; k < nin; ++k) std::memcpy(&arguments[k], data + ctx->dataUsed - nin + k, sizeof(double));
+    // The call itself counts first; the caller made sure it goes straight on.
+    counted += 1;
+    enter(function, owner, arguments, nin, cache->values);
+  }
+  const CallStep* step = function->steps;
+  double* v = level->values;
+  double result = 0;
+  for (;;) {
+    if ((step->reads & ~level->set) != 0) goto abandon;
+    switch (step->kind) {
+      case kCallAdd:
+        v[step->target] = v[step->left] + v[step->right];
+        break;
+      case kCallSubtract:
+        v[step->target] = v[step->left] - v[step->right];
+        break;
+      case kCallMultiply:
+        v[step->target] = v[step->left] * v[step->right];
+        break;
+      case kCallDivide:
+        v[step->target] = v[step->left] / v[step->right];
+        break;
+      case kCallNegate:
+        v[step->target] = -v[step->left];
+        break;
+      case kCallStore:
+        v[step->target] = v[step->left];
+        level->set |= uint64_t{1} << step->target;
+        break;
+      case kCallMove:
+        v[step->target] = v[step->left];
+        break;
+      case kCallBranch:
+        if (!count(step->counted)) goto abandon;
+        if (CompareReals(step->comparison, v[step->left], v[step->right]) == step->jumpWhenTrue) {
+          step = level->function->steps + step->to;
+          continue;
+        }
+        ++step;
+        continue;
+      case kCallJump:
+        if (!count(step->counted)) goto abandon;
+        step = level->function->steps + step->to;
+        continue;
+      case kCallCall: {
+        // The arguments' instructions come before the call's.
+        if (!count(step->counted - 1)) goto abandon;
+        int calleeOwner = 0;
+        const ScalarFunction* callee = Resolve(ctx, cache, step->nameId, level->owner, &calleeOwner);
+        if (callee == nullptr || step->nin > callee->inputCount || depth + 1 == kCallMaxDepth) goto abandon;
+        double* at = level->values + level->function->valueCount;
+        if (at + callee->valueCount > valuesEnd) goto abandon;
+        if (!count(1)) goto abandon;
+        level->resume = step;
+        ++depth;
+        ++level;
+        enter(callee, calleeOwner, v + step->left, step->nin, at);
+        v = at;
+        step = callee->steps;
+        continue;
+      }
+      case kCallReturn:
+        if (!count(step->counted)) goto abandon;
+        result = v[0];
+        if (depth == 0) goto done;
+        --depth;
+        --level;
+        v = level->values;
+        step = level->resume;
+        v[step->target] = result;
+        ++step;
+        continue;
+    }
+    if (!count(step->counted)) goto abandon;
+    ++step;
+  }
+done:
+  ctx->typeTop = firstArgument;
+  ctx->dataUsed -= nin;
+  PushScalarInPlace(ctx, result);
+  return {ScalarCallResult::kDone, counted};
+abandon:
+  if (answers > 0) {
+    ctx->breakAnswersToReplay = answers;
+    ctx->lastBreakAnswer = lastAnswer;
+  }
+  return {ScalarCallResult::kAbandoned, pollCount};
+}
+
+}  // namespace oxe
