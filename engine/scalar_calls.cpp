@@ -38,26 +38,44 @@ enum CallStepKind : uint8_t {
   kCallJump,      // go to step `to`
   kCallCall,      // `target` = the function `nameId` resolves to, on the `nin` values from `left` on
   kCallReturn,    // the output (local 0) is the result
+  kCallSettle,    // ends a straight run of steps before an instruction a jump lands on
+  kCallStepKinds
 };
+
+// A straight run of steps is checked and counted once, by the step that
+// ends it (a branch, a jump, a call, a return or a settling step): nothing
+// before it is visible, so a call abandoned there is as one abandoned
+// where the instructions would have failed or polled.
+constexpr bool EndsRun(uint8_t kind) {
+  return kind == kCallBranch || kind == kCallJump || kind == kCallCall || kind == kCallReturn ||
+         kind == kCallSettle;
+}
 
 struct CallStep {
   uint8_t kind = kCallJump;
   uint8_t target = 0;  // values: the locals, then the registers, then the literals
   uint8_t left = 0;
   uint8_t right = 0;
-  uint8_t counted = 0;  // the instructions of the step that count toward the break poll
+  uint16_t counted = 0;  // the instructions of the straight run it ends that count toward the poll
   uint8_t nin = 0;
   bool jumpWhenTrue = false;
   uint16_t comparison = 0;
   int16_t to = -1;
   int32_t nameId = 0;
-  uint64_t reads = 0;  // the locals the step loads, each of which must have a value
+  uint64_t reads = 0;   // the locals the run it ends loads before storing them: they must have values
+  uint64_t stores = 0;  // the locals the run it ends stores
 };
 
 struct ScalarFunction {
   const int16_t* site = nullptr;  // the code header; null for an empty slot
   bool usable = false;
-  int wordCount = 0;              // words compared to find the code unchanged
+  // The words compared to find the code unchanged: the header's first
+  // `prefixCount` (its counts and input slots) and the instructions, from
+  // `bodyStart` to `bodyEnd`, kept one after the other. (The names of the
+  // locals between them change nothing a call does.)
+  int prefixCount = 0;
+  int bodyStart = 0;
+  int bodyEnd = 0;
   int inputCount = 0;
   int localCount = 0;
   int valueCount = 0;             // locals, registers and literals
@@ -155,12 +173,11 @@ class Decoder {
       step.to = stepAtWord_[word];
     }
     f_->usable = true;
-    f_->wordCount = at_;
+    KeepWords(kCodeHeaderWords + inputs, std::min(first, at_ - 4), at_);
     f_->inputCount = inputs;
     f_->localCount = locals;
     f_->constantCount = constants_;
     f_->valueCount = locals + kCallMaxRegisters + constants_;
-    std::copy(header_, header_ + at_, f_->words);
     // The registers follow the locals, the literals the registers.
     for (int k = 0; k < steps_; ++k) {
       CallStep& step = f_->steps[k];
@@ -176,15 +193,36 @@ class Decoder {
   // literals by number.
   static constexpr uint8_t kRegisterMark = 0x40;
   static constexpr uint8_t kConstantMark = 0x80;
+
+ public:
+  // Keeps the header's first `prefix` words and the words from `bodyStart`
+  // to `bodyEnd` (at least four of each).
+  void KeepWords(int prefix, int bodyStart, int bodyEnd) {
+    f_->prefixCount = prefix;
+    f_->bodyStart = bodyStart;
+    f_->bodyEnd = bodyEnd;
+    std::copy(header_, header_ + prefix, f_->words);
+    std::copy(header_ + bodyStart, header_ + bodyEnd, f_->words + prefix);
+  }
+
+ private:
   static_assert(kCallMaxLocals <= kRegisterMark);
 
   bool DecodeOne() {
     const int16_t* p = header_ + at_;
     const int64_t room = end_ - p;
     if (room < 1) return false;
-    // A jump may land only where nothing is pending.
+    // A jump may land only where nothing is pending, after the end of a
+    // straight run.
+    if (JumpsTo(at_)) {
+      if (depth_ != 0) return false;
+      if (steps_ > 0 && !EndsRun(f_->steps[steps_ - 1].kind)) {
+        CallStep settle;
+        settle.kind = kCallSettle;
+        if (!Emit(settle)) return false;
+      }
+    }
     if (depth_ == 0) stepAtWord_[at_] = static_cast<int16_t>(steps_);
-    else if (JumpsTo(at_)) return false;
     const uint32_t opcode = Unsigned(p[0]);
     int length = 1;
     CallStep step;
@@ -279,8 +317,6 @@ class Decoder {
       case OP_RETURN:
         if (depth_ != 0) return false;
         step.kind = kCallReturn;
-        // The output must have a value.
-        reads_ |= 1;
         weight_ += 1;
         returned = true;
         break;
@@ -312,15 +348,7 @@ class Decoder {
       }
     }
     if (at_ + length > kCallMaxWords || length > room) return false;
-    if (emits) {
-      if (steps_ == kCallMaxSteps) return false;
-      step.counted = static_cast<uint8_t>(weight_);
-      step.reads = reads_;
-      weight_ = 0;
-      reads_ = 0;
-      jumpFrom_[steps_] = at_;
-      f_->steps[steps_++] = step;
-    }
+    if (emits && !Emit(step)) return false;
     at_ += length;
     returned_ = returned;
     return true;
@@ -340,13 +368,29 @@ class Decoder {
     move.kind = kCallMove;
     move.target = Register(k);
     move.left = stack_[k];
-    move.reads = reads_;
-    move.counted = static_cast<uint8_t>(weight_);
+    if (!Emit(move)) return false;
+    stack_[k] = Register(k);
+    return true;
+  }
+
+  // Appends `step`, gathering what the straight run it belongs to loads,
+  // stores and counts into the step that ends the run.
+  bool Emit(CallStep step) {
+    if (steps_ == kCallMaxSteps) return false;
+    run_.reads |= reads_ & ~run_.stores;
+    if (step.kind == kCallStore) run_.stores |= uint64_t{1} << step.target;
+    run_.weight += weight_;
     weight_ = 0;
     reads_ = 0;
+    if (EndsRun(step.kind)) {
+      if (run_.weight > UINT16_MAX) return false;
+      step.reads = run_.reads;
+      step.stores = run_.stores;
+      step.counted = static_cast<uint16_t>(run_.weight);
+      run_ = {};
+    }
     jumpFrom_[steps_] = at_;
-    f_->steps[steps_++] = move;
-    stack_[k] = Register(k);
+    f_->steps[steps_++] = step;
     return true;
   }
 
@@ -388,6 +432,10 @@ class Decoder {
   int depth_ = 0;
   int weight_ = 0;     // counted instructions folded into the next step
   uint64_t reads_ = 0;  // locals loaded for the next step
+  struct {
+    uint64_t reads = 0, stores = 0;
+    int weight = 0;
+  } run_;  // the straight run of steps not yet ended
   bool returned_ = false;  // the last instruction decoded returns
   uint8_t stack_[kCallMaxRegisters] = {};
   int16_t stepAtWord_[kCallMaxWords];
@@ -395,42 +443,47 @@ class Decoder {
   int jumpFrom_[kCallMaxSteps] = {};
 };
 
+// The differences between `n` (at least four) words at `a` and at `b`,
+// compared four at a time, the last four overlapping the ones before, and
+// gathered to be looked at once.
+[[gnu::always_inline]] inline uint64_t Differences(const int16_t* a, const int16_t* b, int n) {
+  auto differs = [&](int at) {
+    uint64_t x, y;
+    std::memcpy(&x, a + at, sizeof x);
+    std::memcpy(&y, b + at, sizeof y);
+    return x ^ y;
+  };
+  uint64_t difference = differs(n - 4);
+  for (int at = 0; at + 4 < n; at += 4) difference |= differs(at);
+  return difference;
+}
+
+[[gnu::noinline]] void DecodeFunction(ScalarFunction* f, const int16_t* header, const int16_t* end) {
+  *f = ScalarFunction{};
+  f->site = header;
+  Decoder decoder(header, end, f);
+  decoder.Decode();
+  // A slot without a function keeps the header's words, which tell new
+  // code at the same place.
+  if (!f->usable) decoder.KeepWords(kCodeHeaderWords, 0, kCodeHeaderWords);
+}
+
 // The decoded function whose code header is at `header`: decoded on first
 // sight or when the words there changed; null when it is no scalar function.
-const ScalarFunction* FindFunction(ScalarCallCache* cache, const int16_t* header, const int16_t* end) {
+[[gnu::always_inline]] inline const ScalarFunction* FindFunction(ScalarCallCache* cache, const int16_t* header,
+                                                                 const int16_t* end) {
   ScalarFunction& f = cache->slots[(reinterpret_cast<uintptr_t>(header) >> 3) & (ScalarCallCache::kSlots - 1)];
-  bool same = f.site == header && f.wordCount <= end - header;
-  if (same) {
-    // Four words at a time, the last four overlapping the ones before
-    // (every slot keeps at least the header's five words); the
-    // differences are gathered and looked at once.
-    const int n = f.wordCount;
-    auto differs = [&](int at) {
-      uint64_t now, then;
-      std::memcpy(&now, header + at, sizeof now);
-      std::memcpy(&then, f.words + at, sizeof then);
-      return now ^ then;
-    };
-    uint64_t difference = differs(n - 4);
-    for (int at = 0; at + 4 < n; at += 4) difference |= differs(at);
-    same = difference == 0;
-  }
-  if (!same) {
-    f = ScalarFunction{};
-    f.site = header;
-    Decoder(header, end, &f).Decode();
-      if (!f.usable) {
-      f.wordCount = static_cast<int>(std::min<int64_t>(end - header, kCodeHeaderWords));
-      std::copy(header, header + f.wordCount, f.words);
-    }
-  }
+  if (f.site != header || f.bodyEnd > end - header ||
+      (Differences(header, f.words, f.prefixCount) |
+       Differences(header + f.bodyStart, f.words + f.prefixCount, f.bodyEnd - f.bodyStart)) != 0)
+    DecodeFunction(&f, header, end);
   return f.usable ? &f : nullptr;
 }
 
 // The scalar function name `nameId` resolves to from library `library`, as
 // EnterRememberedFunction resolves it; *owner is the library its own calls
 // resolve from.
-const ScalarFunction* Resolve(InterpContext* ctx, ScalarCallCache* cache, int nameId, int library, int* owner) {
+[[gnu::always_inline]] inline const ScalarFunction* Resolve(InterpContext* ctx, ScalarCallCache* cache, int nameId, int library, int* owner) {
   const int index = RememberedFunction(ctx, nameId, library);
   if (index < 0) return nullptr;
   const int32_t* entry = FunctionEntry(ctx, index);
@@ -525,103 +578,107 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
     return true;
   };
 
-  Level* const levels = cache->levels;
+  Level* level = cache->levels;
+  Level* const deepest = cache->levels + (kCallMaxDepth - 1);
   double* const valuesEnd = cache->values + kCallValueRoom;
-  int depth = 0;
-  Level* level = levels;
-  // Enters `f` with its first `n` inputs taken from `from`.
-  auto enter = [&](const ScalarFunction* f, int fOwner, const double* from, int n, double* at)
+  // Enters `f` with its first `n` inputs taken from `from`, at `at`.
+  auto enter = [&](const ScalarFunction* f, int fOwner, const void* from, int n, double* at)
                    __attribute__((always_inline)) {
-    std::memcpy(at + f->localCount + kCallMaxRegisters, f->constants, sizeof(double) * size_t(f->constantCount));
+    double* const constants = at + f->localCount + kCallMaxRegisters;
+    for (int k = 0; k < f->constantCount; ++k) constants[k] = f->constants[k];
     uint64_t set = 0;
     for (int k = 0; k < n; ++k) {
-      at[f->inputSlots[k]] = from[k];
+      std::memcpy(&at[f->inputSlots[k]], static_cast<const char*>(from) + 8 * k, sizeof(double));
       set |= uint64_t{1} << f->inputSlots[k];
     }
     level->function = f;
     level->values = at;
-    level->set = set;
     level->owner = fOwner;
+    return set;
   };
-  {
-    double arguments[kCallMaxArguments];
-    for (int k = 0; k < nin; ++k) std::memcpy(&arguments[k], data + ctx->dataUsed - nin + k, sizeof(double));
-    // The call itself counts first; the caller made sure it goes straight on.
-    counted += 1;
-    enter(function, owner, arguments, nin, cache->values);
-  }
+  // The call itself counts first; the caller made sure it goes straight on.
+  counted += 1;
+  uint64_t set = enter(function, owner, data + ctx->dataUsed - nin, nin, cache->values);
   const CallStep* step = function->steps;
   double* v = level->values;
   double result = 0;
-  for (;;) {
-    if ((step->reads & ~level->set) != 0) goto abandon;
-    switch (step->kind) {
-      case kCallAdd:
-        v[step->target] = v[step->left] + v[step->right];
-        break;
-      case kCallSubtract:
-        v[step->target] = v[step->left] - v[step->right];
-        break;
-      case kCallMultiply:
-        v[step->target] = v[step->left] * v[step->right];
-        break;
-      case kCallDivide:
-        v[step->target] = v[step->left] / v[step->right];
-        break;
-      case kCallNegate:
-        v[step->target] = -v[step->left];
-        break;
-      case kCallStore:
-        v[step->target] = v[step->left];
-        level->set |= uint64_t{1} << step->target;
-        break;
-      case kCallMove:
-        v[step->target] = v[step->left];
-        break;
-      case kCallBranch:
-        if (!count(step->counted)) goto abandon;
-        if (CompareReals(step->comparison, v[step->left], v[step->right]) == step->jumpWhenTrue) {
-          step = level->function->steps + step->to;
-          continue;
-        }
-        ++step;
-        continue;
-      case kCallJump:
-        if (!count(step->counted)) goto abandon;
-        step = level->function->steps + step->to;
-        continue;
-      case kCallCall: {
-        // The arguments' instructions come before the call's.
-        if (!count(step->counted - 1)) goto abandon;
-        int calleeOwner = 0;
-        const ScalarFunction* callee = Resolve(ctx, cache, step->nameId, level->owner, &calleeOwner);
-        if (callee == nullptr || step->nin > callee->inputCount || depth + 1 == kCallMaxDepth) goto abandon;
-        double* at = level->values + level->function->valueCount;
-        if (at + callee->valueCount > valuesEnd) goto abandon;
-        if (!count(1)) goto abandon;
-        level->resume = step;
-        ++depth;
-        ++level;
-        enter(callee, calleeOwner, v + step->left, step->nin, at);
-        v = at;
-        step = callee->steps;
-        continue;
-      }
-      case kCallReturn:
-        if (!count(step->counted)) goto abandon;
-        result = v[0];
-        if (depth == 0) goto done;
-        --depth;
-        --level;
-        v = level->values;
-        step = level->resume;
-        v[step->target] = result;
-        ++step;
-        continue;
-    }
-    if (!count(step->counted)) goto abandon;
-    ++step;
+  // The end of a straight run: the locals it loads have values, its stores
+  // give them, its instructions count.
+  auto endRun = [&]() __attribute__((always_inline)) {
+    if ((step->reads & ~set) != 0) return false;
+    set |= step->stores;
+    return true;
+  };
+  static const void* const kSteps[kCallStepKinds] = {&&add,    &&subtract, &&multiply, &&divide,
+                                                     &&negate, &&store,    &&move,     &&branch,
+                                                     &&jump,   &&call,     &&ret,      &&settle};
+#define OXE_STEP() goto* kSteps[step->kind]
+#define OXE_NEXT_STEP() \
+  ++step;               \
+  OXE_STEP()
+  OXE_STEP();
+add:
+  v[step->target] = v[step->left] + v[step->right];
+  OXE_NEXT_STEP();
+subtract:
+  v[step->target] = v[step->left] - v[step->right];
+  OXE_NEXT_STEP();
+multiply:
+  v[step->target] = v[step->left] * v[step->right];
+  OXE_NEXT_STEP();
+divide:
+  v[step->target] = v[step->left] / v[step->right];
+  OXE_NEXT_STEP();
+negate:
+  v[step->target] = -v[step->left];
+  OXE_NEXT_STEP();
+store:
+move:
+  v[step->target] = v[step->left];
+  OXE_NEXT_STEP();
+settle:
+  if (!endRun() || !count(step->counted)) goto abandon;
+  OXE_NEXT_STEP();
+branch:
+  if (!endRun() || !count(step->counted)) goto abandon;
+  if (CompareReals(step->comparison, v[step->left], v[step->right]) != step->jumpWhenTrue) {
+    OXE_NEXT_STEP();
   }
+  step = level->function->steps + step->to;
+  OXE_STEP();
+jump:
+  if (!endRun() || !count(step->counted)) goto abandon;
+  step = level->function->steps + step->to;
+  OXE_STEP();
+call: {
+  // The arguments' instructions come before the call's.
+  if (!endRun() || !count(step->counted - 1)) goto abandon;
+  int calleeOwner = 0;
+  const ScalarFunction* callee = Resolve(ctx, cache, step->nameId, level->owner, &calleeOwner);
+  if (callee == nullptr || step->nin > callee->inputCount || level == deepest) goto abandon;
+  double* const at = v + level->function->valueCount;
+  if (at + callee->valueCount > valuesEnd || !count(1)) goto abandon;
+  level->resume = step;
+  level->set = set;
+  ++level;
+  set = enter(callee, calleeOwner, v + step->left, step->nin, at);
+  v = at;
+  step = callee->steps;
+  OXE_STEP();
+}
+ret:
+  // The output must have a value.
+  if (!endRun() || (set & 1) == 0 || !count(step->counted)) goto abandon;
+  result = v[0];
+  if (level == cache->levels) goto done;
+  --level;
+  v = level->values;
+  set = level->set;
+  step = level->resume;
+  v[step->target] = result;
+  OXE_NEXT_STEP();
+#undef OXE_NEXT_STEP
+#undef OXE_STEP
 done:
   ctx->typeTop = firstArgument;
   ctx->dataUsed -= nin;
