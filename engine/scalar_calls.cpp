@@ -213,6 +213,7 @@ class Decoder {
   static_assert(kCallMaxLocals <= kRegisterMark);
 
   bool DecodeOne() {
+    if (at_ >= kCallMaxWords) return false;
     const int16_t* p = header_ + at_;
     const int64_t room = end_ - p;
     if (room < 1) return false;
@@ -535,7 +536,9 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
                             int pollCount, int skipLimit) {
   constexpr ScalarCallEnd kNotTried{};
   if (nout != 1 || nin < 0 || nin > kCallMaxArguments || skipLimit < 0 || pollCount > skipLimit) return kNotTried;
-  if (ctx->deferredCount > 0 || ctx->taskList != 0 || ctx->pendingError > 0) return kNotTried;
+  // (Answers still to replay belong to a call the instructions run again.)
+  if (ctx->deferredCount > 0 || ctx->taskList != 0 || ctx->pendingError > 0 || ctx->breakAnswersToReplay > 0)
+    return kNotTried;
   // The frame a call would push notes lines only when its caller's does
   // not step into calls.
   int library = 0;
