@@ -140,9 +140,11 @@ TEST(ScalarCalls, AFunctionRedefinedBetweenCallsIsRunAsItNowReads) {
     TestEngine engine;
     test::OxeSession session(engine);
     SetScalarCallsEnabled(frameless);
-    EXPECT_EQ(session.Run("function y = f(x)\ny = x + 1;\nendfunction\na = f(1)").out, "a =\n         2\n");
-    EXPECT_EQ(session.Run("function y = f(x)\ny = x * 10;\nendfunction\nb = f(1)").out, "b =\n        10\n");
-    EXPECT_EQ(session.Run("function y = f(x)\ny = x - 4;\nendfunction\nc = f(1)").out, "c =\n        -3\n");
+    // The first call of a name resolves it; the second may run without a
+    // frame.
+    EXPECT_EQ(session.Run("function y = f(x)\ny = x + 1;\nendfunction\na = f(1) + f(2)").out, "a =\n         5\n");
+    EXPECT_EQ(session.Run("function y = f(x)\ny = x * 10;\nendfunction\nb = f(1) + f(2)").out, "b =\n        30\n");
+    EXPECT_EQ(session.Run("function y = f(x)\ny = x - 4;\nendfunction\nc = f(1) + f(2)").out, "c =\n        -5\n");
     SetScalarCallsEnabled(true);
   }
 }
