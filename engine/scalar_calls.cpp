@@ -507,12 +507,10 @@ class Decoder {
   return FindFunction(cache, base + code, base + ctx->codeEnd);
 }
 
-// More than the type-stack words and the data units a frame of `f` and the
-// values its instructions push take.
-inline int64_t TypeWordsTaken(const ScalarFunction* f) {
-  return SlotOffset(std::max(f->localCount, 8)) + kEntryWords * (kCallMaxRegisters + 2);
-}
-inline int64_t DataUnitsTaken(const ScalarFunction* f) { return f->localCount + kCallMaxRegisters + 2; }
+// At least the type-stack words and the data units a frame of a scalar
+// function and the values its instructions push take.
+constexpr int64_t kTypeWordsPerLevel = SlotOffset(kCallMaxLocals) + kEntryWords * (kCallMaxRegisters + 2);
+constexpr int64_t kDataUnitsPerLevel = kCallMaxLocals + kCallMaxRegisters + 2;
 
 // What a host's answer to the poll may have changed: a decoded call goes on
 // only when all of it is as it was.
@@ -574,11 +572,12 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
   // the instruction. False when the call must be abandoned.
   // Nothing changes between polls but the call's own doubles: the state
   // before the poll is the state at the start.
-  // The room the instructions' frames would take, level by level, more
-  // than they take: past the room the stacks have, the instructions might
-  // fail for lack of it before the poll, which the host must then not see.
-  int64_t typeNeeded = ctx->typeTop, dataNeeded = ctx->dataUsed;
-  bool beyondRoom = false;
+  // The levels whose frames, and the values their instructions push, the
+  // stacks surely have room for: deeper, the instructions might fail for
+  // lack of room before a poll, which the host must then not see.
+  const int64_t levelsWithRoom = std::min((ctx->typeCapacity - int64_t{ctx->typeTop}) / kTypeWordsPerLevel,
+                                          (ctx->dataCapacity - int64_t{ctx->dataUsed}) / kDataUnitsPerLevel);
+  bool beyondRoom = levelsWithRoom < 1;
   auto poll = [&]() __attribute__((noinline)) -> bool {
     if (beyondRoom) return false;
     const Watched watched = Watched::Of(ctx);
@@ -622,9 +621,6 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
     level->function = f;
     level->values = at;
     level->owner = fOwner;
-    typeNeeded += TypeWordsTaken(f);
-    dataNeeded += DataUnitsTaken(f);
-    beyondRoom = beyondRoom || typeNeeded > ctx->typeCapacity || dataNeeded > ctx->dataCapacity;
     return set;
   };
   // The call itself counts first; the caller made sure it goes straight on.
@@ -692,6 +688,7 @@ call: {
   level->resume = step;
   level->set = set;
   ++level;
+  beyondRoom = beyondRoom || level - cache->levels >= levelsWithRoom;
   set = enter(callee, calleeOwner, v + step->left, step->nin, at);
   v = at;
   step = callee->steps;
@@ -702,8 +699,6 @@ ret:
   if (!endRun() || (set & 1) == 0 || !count(step->counted)) goto abandon;
   result = v[0];
   if (level == cache->levels) goto done;
-  typeNeeded -= TypeWordsTaken(level->function);
-  dataNeeded -= DataUnitsTaken(level->function);
   --level;
   v = level->values;
   set = level->set;
