@@ -255,6 +255,13 @@ struct InterpContext {
   // generation is forgotten.
   uint64_t listGeneration;
   ListMemory listMemory;
+
+  // Answers of the host to break polls that a call run without a frame
+  // asked for and then abandoned (scalar_calls.h): the instructions that
+  // run the call again take these instead of asking again, all no but the
+  // last, which is `lastBreakAnswer`.
+  int32_t breakAnswersToReplay;
+  uint8_t lastBreakAnswer;
 };
 
 // Bytes the context takes at the start of the block, rounded up to 8 so that

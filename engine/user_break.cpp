@@ -13,6 +13,12 @@ constexpr int kFrameDebugStateWord = 20;
 constexpr int kDebugStopAtNextLine = 2;
 
 bool BreakRequested(InterpContext* ctx) {
+  // The host answered this poll already, to a call that was abandoned and
+  // is now run again.
+  if (ctx->breakAnswersToReplay > 0) {
+    --ctx->breakAnswersToReplay;
+    return ctx->breakAnswersToReplay == 0 && ctx->lastBreakAnswer != 0;
+  }
   return ctx->breakPoll != nullptr && ctx->breakPoll(ctx->breakPollData);
 }
 

@@ -1,0 +1,226 @@
+// Calls of scalar functions run without frames beside the same calls run
+// by the instructions: every table runs with frameless calls on and off and
+// must write the same text and end with the same status. The cases sit
+// where a frameless call must hand over to the instructions (a value that
+// is no real scalar, an output never set, a local read before it is set,
+// a recursion deeper than a frameless call goes, more outputs or none), and
+// a break at every poll of a recursion must land where the instructions
+// land it, with the host asked as often.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/scalar_calls.h"
+#include "engine/status.h"
+#include "lang_cases.h"
+#include "support/oxe_runner.h"
+#include "support/test_host.h"
+
+namespace oxe {
+namespace {
+
+using Case = test::LangCase;
+using test::TestEngine;
+
+void AddScalarFunctions(TestEngine& engine) {
+  static const char* const kFunctions[][2] = {
+      {"inc", "function y = inc(x)\n  y = x + 1;\n"},
+      {"fib", "function r = fib(n)\n  if n < 2\n    r = n;\n  else\n    r = fib(n-1) + fib(n-2);\n  end\n"},
+      {"twice", "function y = twice(x)\n  y = inc(inc(x));\n"},
+      {"deep", "function r = deep(n)\n  if n == 0\n    r = 0;\n  else\n    r = deep(n - 1) + 1;\n  end\n"},
+      {"runaway", "function r = runaway(n)\n  r = runaway(n + 1);\n"},
+      // Every step a scalar function holds: literals of each kind, the four
+      // operators, negation, each comparison, an else, a jump over it.
+      {"mix", "function z = mix(a, b)\n  t = -a * 2.5 + b / 4 - 0;\n  if t >= 1\n    z = t;\n"
+              "  elseif t ~= -1\n    z = 1 - t;\n  else\n    z = 100;\n  end\n  if a <= b, z = z * 3; end\n"
+              "  if a == b, z = -z; end\n  if a > b, z = z + 7; end\n"},
+      {"unset", "function y = unset(x)\n  if x > 0, y = x; end\n"},
+      {"early", "function y = early(x)\n  if x > 0, t = 1; end\n  y = t + x;\n"},
+      {"first", "function z = first(a, b)\n  z = a;\n"},
+      {"both", "function z = both(a, b)\n  z = a + b;\n"},
+      {"pair", "function [c, d] = pair(a)\n  c = a;\n  d = -a;\n"},
+      {"callsmix", "function y = callsmix(x)\n  y = mix(x, 3) + inc(x) * twice(x);\n"},
+      {"callspair", "function y = callspair(x)\n  y = pair(x) + 1;\n"},
+      {"callsnone", "function y = callsnone(x)\n  y = both(x);\n"},
+      {"callsother", "function y = callsother(x)\n  y = inc(x) + numel(x);\n"},
+  };
+  for (const auto& function : kFunctions) engine.addFunctionSource(function[0], function[1]);
+}
+
+// Runs the table with frameless calls, then without.
+template <size_t N>
+void RunBothWays(const Case (&cases)[N]) {
+  test::RunLangCases(cases, &AddScalarFunctions);
+  test::LangRun instructions;
+  instructions.setUp = [](TestEngine& engine, test::OxeSession&) { AddScalarFunctions(engine); };
+  instructions.run = [](TestEngine&, test::OxeSession& session, const std::string& text) {
+    SetScalarCallsEnabled(false);
+    const test::OxeOutcome outcome = session.Run(text);
+    SetScalarCallsEnabled(true);
+    return outcome;
+  };
+  test::RunLangCases(cases, instructions);
+}
+
+TEST(ScalarCalls, ResultsAsTheInstructionsGiveThem) {
+  const Case cases[] = {
+      {"s = 0; for i = 1:5, s = inc(s); end, s", "s =\n         5\n"},
+      {"x = fib(15)", "x =\n       610\n"},
+      {"r = twice(1), s = 0; for i = 1:4, s = twice(s); end, s", "r =\n         3\ns =\n         8\n"},
+      {"r = [mix(1, 2), mix(2, 1), mix(2, 2), mix(-1, 0), mix(0.4, 0)]",
+       "r =\n         9     12.75     -16.5       7.5       107\n"},
+      {"y = callsmix(2)", "y =\n     27.75\n"},
+      // Fewer arguments than inputs: the one left out is never read.
+      {"z = first(4)", "z =\n         4\n"},
+      // Deeper than a frameless call goes: the instructions take the
+      // recursion from the top.
+      {"r = deep(12000)", "r =\n     12000\n"},
+      {"s = 0; for i = 1:3, s = s + deep(40); end, s", "s =\n       120\n"},
+  };
+  RunBothWays(cases);
+}
+
+TEST(ScalarCalls, ValuesAndOutputsTheInstructionsTake) {
+  const Case cases[] = {
+      // No real scalar among the arguments.
+      {"y = inc([1 2 3])", "y =\n         2         3         4\n"},
+      {"y = inc(1 + 2i)", "y =\n       2 +      2j\n"},
+      {"y = inc(true)", "y =\n         2\n"},
+      {"y = inc(int8(5)), class(y)", "y =\n         6\nans =\ndouble\n"},
+      {"y = fib(single(6)), class(y)", "y =\n         8\nans =\ndouble\n"},
+      {"y = inc('a')", "y =\n        98\n"},
+      // No output asked for, and more than one.
+      {"inc(3)", "ans =\n         4\n"},
+      {"inc(3);", ""},
+      {"[a, b] = pair(2)", "a =\n         2\nb =\n        -2\n"},
+      {"y = callspair(2)", "y =\n         3\n"},
+      // Callees that are no scalar functions.
+      {"y = callsother(2)", "y =\n         4\n"},
+      {"y = callsnone(2)", "", kUndefinedInputArgument, "Undefined input argument 'b' (both;2)"},
+      {"y = both(1, 2, 3)", "", kTooManyArgin, ""},
+  };
+  RunBothWays(cases);
+}
+
+TEST(ScalarCalls, ErrorsAsTheInstructionsReportThem) {
+  const Case cases[] = {
+      {"y = unset(1), y = unset(-1)", "y =\n         1\n", kUndefinedVariable, "Undefined variable 'y'"},
+      {"y = early(2), y = early(-2)", "y =\n         3\n", kUndefinedVariable, "'t'"},
+      {"s = 0; for i = 1:3, s = s + early(2 - i); end, s", "", kUndefinedVariable, "'t' (early;3)"},
+      {"y = inc(unset(-1))", "", kUndefinedVariable, "'y' (unset;2)"},
+  };
+  RunBothWays(cases);
+}
+
+// Counts the host's polls; never breaks.
+int gPollsAsked = 0;
+bool CountPoll(void*) {
+  ++gPollsAsked;
+  return false;
+}
+
+TEST(ScalarCalls, ARunawayRecursionEndsAsTheInstructionsEndIt) {
+  // Blocks that stop growing soon, one smaller than the room a frameless
+  // call may go down to: the instructions run out of room sooner, and the
+  // host must not be asked at polls they never reach.
+  int pollsSeen = 0;
+  for (const int64_t largest : {int64_t{8} << 20, int64_t{1} << 20}) {
+    std::string reports[2];
+    int statuses[2] = {}, polls[2] = {};
+    for (const bool frameless : {true, false}) {
+      TestEngine engine(largest);
+      engine.setLargestBlock(largest);
+      test::OxeSession session(engine);
+      AddScalarFunctions(engine);
+      ASSERT_EQ(session.Run("runaway(-1e9);").status, kStackOverflow);  // resolves the name
+      gPollsAsked = 0;
+      SetBreakPollCallback(engine.ctx(), &CountPoll, nullptr);
+      SetScalarCallsEnabled(frameless);
+      const test::OxeOutcome outcome = session.Run("x = runaway(1)");
+      SetScalarCallsEnabled(true);
+      // Which stack runs out first depends on how the block is laid out.
+      EXPECT_NE(outcome.status, kOk);
+      EXPECT_NE(outcome.err.find("Stack overflow"), std::string::npos) << outcome.err;
+      EXPECT_NE(outcome.err.find("runaway;2"), std::string::npos) << outcome.err;
+      statuses[frameless] = outcome.status;
+      reports[frameless] = outcome.err;
+      polls[frameless] = gPollsAsked;
+    }
+    EXPECT_EQ(statuses[0], statuses[1]) << largest;
+    EXPECT_EQ(reports[0], reports[1]) << largest;
+    EXPECT_EQ(polls[0], polls[1]) << largest;
+    pollsSeen += polls[1];
+  }
+  EXPECT_GT(pollsSeen, 0);
+}
+
+TEST(ScalarCalls, AFunctionRedefinedBetweenCallsIsRunAsItNowReads) {
+  for (const bool frameless : {true, false}) {
+    TestEngine engine;
+    test::OxeSession session(engine);
+    SetScalarCallsEnabled(frameless);
+    // The first call of a name resolves it; the second may run without a
+    // frame.
+    EXPECT_EQ(session.Run("function y = f(x)\ny = x + 1;\nendfunction\na = f(1) + f(2)").out, "a =\n         5\n");
+    EXPECT_EQ(session.Run("function y = f(x)\ny = x * 10;\nendfunction\nb = f(1) + f(2)").out, "b =\n        30\n");
+    EXPECT_EQ(session.Run("function y = f(x)\ny = x - 4;\nendfunction\nc = f(1) + f(2)").out, "c =\n        -5\n");
+    SetScalarCallsEnabled(true);
+  }
+}
+
+// The break poll of the host answers yes at its k-th question; it counts
+// every question.
+struct BreakAt {
+  int k = 0;
+  int asked = 0;
+  static bool Poll(void* data) {
+    auto* self = static_cast<BreakAt*>(data);
+    return ++self->asked == self->k;
+  }
+};
+
+struct BrokenRun {
+  test::OxeOutcome outcome;
+  int asked = 0;
+};
+
+BrokenRun RunWithBreakAt(const std::string& text, int k, bool frameless) {
+  TestEngine engine;
+  test::OxeSession session(engine);
+  AddScalarFunctions(engine);
+  // The functions are read and their names resolved before the polls are
+  // counted.
+  EXPECT_EQ(session.Run("fib(3); deep(3); twice(1); callsmix(1);").status, kOk);
+  BreakAt poll{k};
+  SetBreakPollCallback(engine.ctx(), &BreakAt::Poll, &poll);
+  SetScalarCallsEnabled(frameless);
+  BrokenRun run{session.Run(text), 0};
+  SetScalarCallsEnabled(true);
+  run.asked = poll.asked;
+  return run;
+}
+
+TEST(ScalarCalls, ABreakAtEveryPollLandsWhereTheInstructionsLandIt) {
+  const char* const texts[] = {
+      "r = fib(11)",
+      "s = 0; for i = 1:200, s = s + deep(mod(i, 7)) + callsmix(i); end",
+  };
+  for (const char* text : texts) {
+    const BrokenRun whole = RunWithBreakAt(text, 0, false);
+    ASSERT_EQ(whole.outcome.status, kOk) << text;
+    ASSERT_GT(whole.asked, 3) << text;
+    EXPECT_EQ(RunWithBreakAt(text, 0, true).asked, whole.asked) << text;
+    for (int k = 1; k <= whole.asked; ++k) {
+      const BrokenRun frameless = RunWithBreakAt(text, k, true);
+      const BrokenRun instructions = RunWithBreakAt(text, k, false);
+      EXPECT_EQ(frameless.outcome.status, kHalted) << text << ", break at poll " << k;
+      EXPECT_EQ(frameless.outcome.status, instructions.outcome.status) << text << ", break at poll " << k;
+      EXPECT_EQ(frameless.outcome.out, instructions.outcome.out) << text << ", break at poll " << k;
+      EXPECT_EQ(frameless.outcome.err, instructions.outcome.err) << text << ", break at poll " << k;
+      EXPECT_EQ(frameless.asked, instructions.asked) << text << ", break at poll " << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace oxe
