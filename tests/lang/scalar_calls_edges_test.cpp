@@ -365,5 +365,9 @@ TEST(ScalarCallEdges, ABreakWithTheDebuggerOnLandsAsWithoutFramelessCalls) {
   for (const char* text : kPolledTexts) ExpectSamePolledRuns(text, false, true);
 }
 
+TEST(ScalarCallEdges, ADeferredCallPostedAtAnyPollRunsWhereItWouldHaveRun) {
+  for (const char* text : kPolledTexts) ExpectSamePolledRuns(text, true, false);
+}
+
 }  // namespace
 }  // namespace oxe
