@@ -67,14 +67,26 @@ void AddEdgeFunctions(TestEngine& engine) {
       {"sc", "function y = sc(x)\n  y = x - 1;\n"},
       {"callsh", "function y = callsh(x)\n  y = sc(x) + 1;\n"},
       {"outer", "function y = outer(x)\n  y = lxcall(x) + sc(x);\n"},
+      // Values pending across calls, up to as many as a frameless call keeps
+      // and one more.
+      {"nest8", "function y = nest8(a)\n  y = a+(a+(a+(a+(a+(a+(a+(a*2)))))));\n"},
+      {"nest9", "function y = nest9(a)\n  y = a+(a+(a+(a+(a+(a+(a+(a+(a*2))))))));\n"},
+      {"pending", "function y = pending(a)\n  t = a * 3;\n  y = t - (a + divz(t, inc(a))) * (2 - divz(a, 1 + inc(t)));\n"},
+      {"args16", "function y = args16(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16)\n"
+                 "  y = a1 - a2 + a3 - a4 + a5 - a6 + a7 - a8 + a9 - a10 + a11 - a12 + a13 - a14 + a15 * a16;\n"},
+      {"args17", "function y = args17(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17)\n"
+                 "  y = a1 + a17;\n"},
+      {"calls16", "function y = calls16(x)\n  y = args16(x, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, x) + 1;\n"},
   };
   for (const auto& function : kFunctions) engine.addFunctionSource(function[0], function[1]);
   for (const int count : {63, 64, 65, 70}) {
     const std::string name = "chain" + std::to_string(count);
     engine.addFunctionSource(name, ChainOfLocals(name, count));
   }
-  engine.addLibrarySource("lx", "function r = lxcall(x)\n  r = sc(x) + 1;\nprivate\nfunction y = sc(x)\n  y = x * 100;\n");
-  engine.addLibrarySource("ly", "function y = sc(x)\n  y = x * 7;\nfunction r = lycall(x)\n  r = sc(x) + callsh(x);\n");
+  engine.addLibrarySource("lx", "function r = lxcall(x)\n  r = sc(x) + 1;\nfunction h = lxhandle()\n  h = @(x) sc(x) * 2;\n"
+                                "private\nfunction y = sc(x)\n  y = x * 100;\n");
+  engine.addLibrarySource("ly", "function y = sc(x)\n  y = x * 7;\nfunction r = lycall(x)\n  r = sc(x) + callsh(x);\n"
+                                "function h = lyhandle()\n  h = @(x) sc(x) + 1;\n");
 }
 
 // Steps of one session, separated by form feeds; `between` runs before
@@ -161,6 +173,11 @@ TEST(ScalarCallEdges, OutputsAnsAndTheDisplayOfTheResult) {
       {"disp(inc(2)); fprintf('%d\\n', fib(8)); x = sprintf('%g', inc(0.25))"},
       {"if inc(0) == 1, disp('yes'), end"},
       {"y = -inc(2) + fib(3) * ret2(-2)"},
+      {"y = [nest8(1) nest9(1) pending(2) pending(-1) pending(0)]"},
+      {"y = calls16(3), z = args16(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16)"},
+      {"y = args16(1, 2, 3), z = args17(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17)"},
+      {"y = args17(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16)"},
+      {"y = args16(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17)"},
   };
   ExpectSameBothWays(table);
 }
@@ -229,6 +246,9 @@ TEST(ScalarCallEdges, NamesShadowedRedefinedOrCleared) {
       {"y = callsh(1)\fuse lx\ny = [lxcall(1), sc(1), callsh(1), outer(2)]"},
       {"use ly\ny = [callsh(1), sc(1), lycall(1)]\fuse lx\ny = [outer(2) callsh(2) lycall(2)]"},
       {"use lx\nfor k = 1:3, y = [outer(k) lxcall(k) sc(k)]; disp(y), end"},
+      {"use lx\nh = lxhandle(); y = [h(1) sc(1)], eval('z = outer(2)'), w = feval('lxcall', 3)"},
+      {"use ly\nh = lyhandle(); y = [h(1) sc(1)]\fuse lx\ny = [h(2) lyhandle()(2)], g = lxhandle(); z = g(2)"},
+      {"h = @sc; use lx\ny = [h(1) sc(1)], f = @lxcall; z = f(1)"},
   };
   ExpectSameBothWays(table);
 }
