@@ -379,6 +379,9 @@ const char* const kPolledTexts[] = {
     "r = fib(10)",
     "s = 0; for i = 1:150, s = s + deep(mod(i, 9)) + ret2(-mod(i, 4)); end, s",
     "r = mutual(300)",
+    "y = arrayfun(@(x) inc(x) + fib(mod(x, 7)), 1:120);",
+    "for i = 1:40, eval('s = fib(6) + ret2(-3);'); end",
+    "s = 0; for i = 1:60, try, s = s + unset(mod(i, 3) - 1); catch, s = s + deep(4); end, end",
 };
 
 TEST(ScalarCallEdges, ABreakWithTheDebuggerOnLandsAsWithoutFramelessCalls) {
