@@ -95,6 +95,7 @@ struct Steps {
   const char* text;
   void (*between)(TestEngine&) = nullptr;
   void (*prepare)(TestEngine&) = nullptr;  // after the functions are added
+  int64_t blockBytes = 0;  // the engine's default unless set
 };
 
 std::vector<std::string> SplitSteps(const char* text) {
@@ -110,8 +111,7 @@ std::vector<std::string> SplitSteps(const char* text) {
 }
 
 std::vector<OxeOutcome> RunSteps(const Steps& steps, bool frameless) {
-  // A block large enough not to grow, so that a clock a case installs stays.
-  TestEngine engine(int64_t{32} << 20);
+  TestEngine engine(steps.blockBytes);
   AddEdgeFunctions(engine);
   if (steps.prepare != nullptr) steps.prepare(engine);
   OxeSession session(engine);
@@ -275,6 +275,9 @@ void AddDebugTools(TestEngine& engine) {
 
 double OneSecondPerReading(void*, bool, bool) { return 1.0; }
 
+// A block large enough not to grow, so that the clock installed stays.
+constexpr int64_t kNoGrowth = int64_t{32} << 20;
+
 void AddDebugToolsAndClock(TestEngine& engine) {
   AddDebugTools(engine);
   SetClockCallback(engine.ctx(), &OneSecondPerReading, nullptr, 0);
@@ -295,8 +298,9 @@ TEST(ScalarCallEdges, TheDebuggerAndTheProfilerSeeEveryCall) {
       {"x = 1; dbpause; y = fib(5) + mutual(3)\fdbstep\fdbstep('in')\fdbresume", nullptr, &AddDebugTools},
       {"profiler('fib'); y = fib(6); z = callsh(2) + fib(3);\fprofiler('report')\fprofiler('off'); y = fib(6);"
        "\fprofiler('report')\fprofiler('done'); y = fib(6)",
-       nullptr, &AddDebugToolsAndClock},
-      {"profiler('sc'); use lx\ny = [outer(2) callsh(1)];\fprofiler('report')", nullptr, &AddDebugToolsAndClock},
+       nullptr, &AddDebugToolsAndClock, kNoGrowth},
+      {"profiler('sc'); use lx\ny = [outer(2) callsh(1)];\fprofiler('report')", nullptr, &AddDebugToolsAndClock,
+       kNoGrowth},
   };
   ExpectSameBothWays(table);
 }
