@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "engine/code_layout.h"
 #include "engine/frames.h"
@@ -115,7 +116,10 @@ uint8_t ArithmeticKind(uint32_t opcode) {
     case OP_MINUS: return kCallSubtract;
     case OP_MTIMES:
     case OP_TIMES: return kCallMultiply;
-    case OP_RDIVIDE: return kCallDivide;
+    // On two real scalars the matrix divisions are the plain quotients.
+    case OP_RDIVIDE:
+    case OP_MRDIVIDE:
+    case OP_MLDIVIDE: return kCallDivide;
     default: return 0xFF;
   }
 }
@@ -209,6 +213,7 @@ class Decoder {
   static_assert(kCallMaxLocals <= kRegisterMark);
 
   bool DecodeOne() {
+    if (at_ >= kCallMaxWords) return false;
     const int16_t* p = header_ + at_;
     const int64_t room = end_ - p;
     if (room < 1) return false;
@@ -326,6 +331,8 @@ class Decoder {
           step.kind = arithmetic;
           step.right = stack_[--depth_];
           step.left = stack_[depth_ - 1];
+          // The left division divides its right operand by its left.
+          if (opcode == OP_MLDIVIDE) std::swap(step.left, step.right);
           step.target = stack_[depth_ - 1] = Register(depth_ - 1);
           weight_ += 1;
           break;
@@ -473,6 +480,11 @@ class Decoder {
 [[gnu::always_inline]] inline const ScalarFunction* FindFunction(ScalarCallCache* cache, const int16_t* header,
                                                                  const int16_t* end) {
   ScalarFunction& f = cache->slots[(reinterpret_cast<uintptr_t>(header) >> 3) & (ScalarCallCache::kSlots - 1)];
+  // A function found to be no scalar function is taken as none while its
+  // header reads the same: at worst a function rewritten in place into a
+  // scalar one runs with a frame.
+  if (f.site == header && !f.usable && f.bodyEnd <= end - header && Differences(header, f.words, 4) == 0)
+    return nullptr;
   if (f.site != header || f.bodyEnd > end - header ||
       (Differences(header, f.words, f.prefixCount) |
        Differences(header + f.bodyStart, f.words + f.prefixCount, f.bodyEnd - f.bodyStart)) != 0)
@@ -524,7 +536,9 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
                             int pollCount, int skipLimit) {
   constexpr ScalarCallEnd kNotTried{};
   if (nout != 1 || nin < 0 || nin > kCallMaxArguments || skipLimit < 0 || pollCount > skipLimit) return kNotTried;
-  if (ctx->deferredCount > 0 || ctx->taskList != 0 || ctx->pendingError > 0) return kNotTried;
+  // (Answers still to replay belong to a call the instructions run again.)
+  if (ctx->deferredCount > 0 || ctx->taskList != 0 || ctx->pendingError > 0 || ctx->breakAnswersToReplay > 0)
+    return kNotTried;
   // The frame a call would push notes lines only when its caller's does
   // not step into calls.
   int library = 0;
@@ -533,17 +547,17 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
     if (caller[kFrameDebugState] != 0) return kNotTried;
     library = std::max(caller[kFrameLibraryKey], 0);
   }
-  int owner = 0;
+  int owner = -1;  // set once the name resolves
   const ScalarFunction* function = Resolve(ctx, cache, nameId, library, &owner);
-  if (function == nullptr || nin > function->inputCount) return kNotTried;
+  if (function == nullptr) return {owner < 0 ? ScalarCallResult::kNotTried : ScalarCallResult::kNoScalarFunction};
+  if (nin > function->inputCount) return kNotTried;
   const int32_t* const types = TypeStack(ctx);
-  const uint64_t* const data = DataStack(ctx);
   const int32_t firstArgument = ctx->typeTop - kEntryWords * nin;
   for (int k = 0; k < nin; ++k)
     if (!IsRealScalarRecord(types + firstArgument + kEntryWords * k)) return kNotTried;
   // Room for the result where no argument leaves any.
   if (nin == 0 && !RoomForScalars(ctx, 1)) return kNotTried;
-
+  const uint64_t* const data = DataStack(ctx);
   int answers = 0;  // the host's answers to polls, all no but perhaps the last
   bool lastAnswer = false;
   int counted = pollCount;

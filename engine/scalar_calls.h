@@ -44,6 +44,7 @@ ScalarCallCache* ThisThreadScalarCalls();
 
 enum class ScalarCallResult : uint8_t {
   kNotTried,   // not a plain call of a scalar function: nothing changed
+  kNoScalarFunction,  // the same, the name resolving to a function that is no scalar function
   kDone,       // the call ran: its result replaces its arguments
   kAbandoned,  // the call began and was abandoned: nothing changed but the answers to replay
 };

@@ -193,6 +193,10 @@ int Run(RunState& run) {
   // machine is back in that frame.
   constexpr int32_t kNoAbandonedCall = INT32_MAX;
   int32_t abandonedIn = kNoAbandonedCall;
+  // The last call found to name a function that is no scalar function, and
+  // the name generation then: not looked up again while the names stand.
+  const int16_t* noScalarCallAt = nullptr;
+  uint32_t noScalarCallGeneration = 0;
   int status = kOk;
   const int16_t* instruction = nullptr;
   uint32_t opcode = 0;
@@ -735,17 +739,23 @@ int Run(RunState& run) {
     const int32_t after = static_cast<int32_t>(2 * (ip + 3 - begin));
     // A scalar function's call runs without a frame, and leaves what its
     // return would leave.
-    if (scalarCalls != nullptr && plainLines && ctx->currentFrame <= abandonedIn) {
+    if (scalarCalls != nullptr && plainLines && ctx->currentFrame <= abandonedIn &&
+        (ip != noScalarCallAt || ctx->nameGeneration != noScalarCallGeneration)) {
       abandonedIn = kNoAbandonedCall;
       const ScalarCallEnd call = RunScalarCall(ctx, scalarCalls, identifier, nin, nout, pollCount, skipLimit);
       if (call.result == ScalarCallResult::kDone) {
         ctx->execOffset = after;
         ctx->segmentFlag = 0;
+        ctx->errorFunction = -1;
         pollCount = call.pollCount;
         ip += 3;
         OXE_DISPATCH();
       }
       if (call.result == ScalarCallResult::kAbandoned) abandonedIn = ctx->currentFrame;
+      if (call.result == ScalarCallResult::kNoScalarFunction) {
+        noScalarCallAt = ip;
+        noScalarCallGeneration = ctx->nameGeneration;
+      }
     }
     const int32_t offsetBefore = ctx->execOffset;
     const int32_t segmentBefore = ctx->segmentKind;

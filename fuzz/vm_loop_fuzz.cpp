@@ -12,13 +12,17 @@
 // ones that need more of their frame (two outputs, varargin, a global, a
 // try block catching an error raised further down, an error nobody
 // catches, recursion deeper than the loop remembers its callers), and ones
-// that call code values, directly and per cell. Each
-// program runs three times in a fresh engine: its loops
-// replayed as decoded runs, one instruction at a time with the fast paths,
-// and through the general path alone. Whatever the code, nothing may reach
-// outside the code or the stacks, and all must end alike: the same status
-// (a program still running at the tenth break poll is halted there), the
-// same line noted in the frame and the same variables, byte for byte.
+// that call code values, directly and per cell; and scalar functions, whose
+// calls run without frames: nested, recursive, deeper than a frameless call
+// goes, with an output some paths leave unset or a local read before it is
+// set. Each program runs three times in a fresh engine: its loops replayed
+// as decoded runs and its scalar functions' calls without frames, one
+// instruction at a time with the fast paths, and through the general path
+// alone. Whatever the code, nothing may reach outside the code or the
+// stacks, and all must end alike: the same status (a program still running
+// at the break poll the input chooses is halted there), the host asked as
+// often, the same line noted in the frame and the same variables, byte for
+// byte.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +40,7 @@
 #include "engine/identifiers.h"
 #include "engine/opcodes.h"
 #include "engine/push.h"
+#include "engine/scalar_calls.h"
 #include "engine/scalar_runs.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -109,6 +114,11 @@ struct Names {
   int viaValue = 0;  // through code values, one with a saved value
   int perCell = 0;   // through cellfun
   int inCells = 0;   // scalar locals read and written every other way
+  int fib = 0;       // scalar functions: recursive
+  int deep = 0;      // recursive, deeper than a frameless call goes
+  int unset = 0;     // its output unset for some inputs
+  int early = 0;     // a local read before it is set for some inputs
+  int nest = 0;      // calls of scalar functions of two inputs, one given one
   int p = 0;
   int q = 0;
 };
@@ -117,7 +127,8 @@ Names gNames;
 // The functions of one output and one input, for calls inside expressions.
 int OneInOneOut(uint8_t b) {
   const int ids[] = {gNames.inc,   gNames.inc,  gNames.keep,     gNames.safe,   gNames.risky,
-                     gNames.down,  gNames.viaValue, gNames.perCell, gNames.inCells};
+                     gNames.down,  gNames.viaValue, gNames.perCell, gNames.inCells, gNames.fib,
+                     gNames.deep,  gNames.unset, gNames.early,    gNames.nest,   gNames.fib};
   return ids[b % (sizeof ids / sizeof ids[0])];
 }
 
@@ -487,7 +498,7 @@ bool LoopsWithoutCounting(const Program& p) {
 }
 
 int gPolls = 0;
-constexpr int kPollLimit = 10;
+int gPollLimit = 10;
 
 // How a program runs.
 enum class Mode { kReplayed, kFastPaths, kGeneral };
@@ -545,12 +556,23 @@ std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
                     "  x = y * 2;\n  w = x;\n  w(1) = w + 1;\n  v = 0;\n  eval('v = w + 3;');\n  gcells = v;\n"
                     "  global gcells\n  gcells = w;\n  y = gcells + x + v;\n",
          &gNames.inCells},
+        {"sfib", "function r = sfib(n)\n  r = -n;\n  if n >= 2\n    if n <= 12\n"
+                 "      r = sfib(n - 1) + sfib(n - 2);\n    end\n  end\n", &gNames.fib},
+        {"sdeep", "function r = sdeep(n)\n  if n < 1\n    r = n * 2;\n  elseif n > 12000\n    r = n * 2;\n"
+                  "  else\n    r = sdeep(n - 1) + 0.5;\n  end\n", &gNames.deep},
+        {"sunset", "function y = sunset(x)\n  if x > 0\n    y = x / 3;\n  end\n", &gNames.unset},
+        {"searly", "function y = searly(x)\n  if x ~= 1\n    t = x * x;\n  end\n  y = t - x;\n", &gNames.early},
+        {"stwo", "function z = stwo(a, b)\n  if a < 0, z = a - b; else, z = -a * b; end\n", nullptr},
+        {"snest", "function y = snest(x)\n  y = stwo(sfib(x), x) + inc(x) * sunset(x + 2);\n"
+                  "  if x > 3, y = y + stwo(x); end\n", &gNames.nest},
     };
     for (const Function& f : functions) {
       const int length = static_cast<int>(std::strlen(f.name));
       Check(DefineFunction(ctx, f.name, nullptr, 0, f.text, static_cast<int>(std::strlen(f.text)), 1, false) ==
             kOk);
-      Check(InternIdentifier(ctx, f.name, length, kMaxNameLength, f.id) == kOk);
+      int id = 0;
+      Check(InternIdentifier(ctx, f.name, length, kMaxNameLength, &id) == kOk);
+      if (f.id != nullptr) *f.id = id;
     }
     Check(InternIdentifier(ctx, "p", 1, kMaxNameLength, &gNames.p) == kOk);
     Check(InternIdentifier(ctx, "q", 1, kMaxNameLength, &gNames.q) == kOk);
@@ -560,20 +582,22 @@ std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
   int status = kOk;
   // Every poll counts; a program still running at the limit is halted.
   gPolls = 0;
-  SetBreakPollCallback(ctx, [](void*) { return ++gPolls > kPollLimit; }, nullptr);
+  SetBreakPollCallback(ctx, [](void*) { return ++gPolls > gPollLimit; }, nullptr);
   VmServices().staticCode = words.data();
   VmServices().staticCodeWords = static_cast<int>(words.size());
   SetExecPosition(ctx, SEGMENT_STATIC, 0);
   SetScalarRunsEnabled(mode == Mode::kReplayed);
+  SetScalarCallsEnabled(mode == Mode::kReplayed);
   SetFastPathsEnabled(mode != Mode::kGeneral);
   // The general path keeps its scalars in blocks: the two forms meet.
   SetScalarsHeldInCells(mode != Mode::kGeneral);
   status = ExecuteBytecode(ctx, false);
   while (status == kSuspended) status = ExecuteBytecode(ctx, false);
   SetScalarRunsEnabled(true);
+  SetScalarCallsEnabled(true);
   SetFastPathsEnabled(true);
   SetScalarsHeldInCells(true);
-  std::string outcome = "status " + std::to_string(status);
+  std::string outcome = "status " + std::to_string(status) + " polls " + std::to_string(gPolls);
   // The line the frame notes where the program stopped.
   if (ctx->currentFrame >= 0) {
     const int32_t* frame = TypeStack(ctx) + ctx->currentFrame;
@@ -611,6 +635,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const Program program = data[0] & 1 ? LoopWriter(data + 1, size - 1).Write() : Assemble(data + 1, size - 1);
   if (LoopsWithoutCounting(program)) return 0;
+  // The break comes at a poll the input chooses.
+  gPollLimit = 1 + (data[0] >> 1) % 16;
   const std::string replayed = RunCode(program.words, Mode::kReplayed);
   Check(replayed == RunCode(program.words, Mode::kFastPaths));
   Check(replayed == RunCode(program.words, Mode::kGeneral));

@@ -114,6 +114,7 @@ TEST(ScalarCalls, ErrorsAsTheInstructionsReportThem) {
 
 TEST(ScalarCalls, ARunawayRecursionEndsAsTheInstructionsEndIt) {
   std::string reports[2];
+  int statuses[2] = {};
   for (const bool frameless : {true, false}) {
     TestEngine engine;
     // A block that stops growing soon: the recursion runs out of room sooner.
@@ -123,10 +124,14 @@ TEST(ScalarCalls, ARunawayRecursionEndsAsTheInstructionsEndIt) {
     SetScalarCallsEnabled(frameless);
     const test::OxeOutcome outcome = session.Run("x = runaway(1)");
     SetScalarCallsEnabled(true);
-    EXPECT_EQ(outcome.status, kStackOverflow) << outcome.err;
+    // Which stack runs out first depends on how the block is laid out.
+    EXPECT_NE(outcome.status, kOk);
+    EXPECT_NE(outcome.err.find("Stack overflow"), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find("runaway;2"), std::string::npos) << outcome.err;
+    statuses[frameless] = outcome.status;
     reports[frameless] = outcome.err;
   }
+  EXPECT_EQ(statuses[0], statuses[1]);
   EXPECT_EQ(reports[0], reports[1]);
 }
 
