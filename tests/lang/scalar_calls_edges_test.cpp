@@ -42,6 +42,9 @@ void AddEdgeFunctions(TestEngine& engine) {
       {"fib", "function r = fib(n)\n  if n < 2\n    r = n;\n  else\n    r = fib(n-1) + fib(n-2);\n  end\n"},
       {"negz", "function y = negz(x)\n  y = -x;\n"},
       {"divz", "function y = divz(a, b)\n  y = a / b;\n"},
+      {"ldiv", "function y = ldiv(a, b)\n  y = a \\ b;\n"},
+      {"ediv", "function y = ediv(a, b)\n  y = a ./ b;\n"},
+      {"emul", "function y = emul(a, b)\n  y = a .* b - b * a;\n"},
       {"tiny", "function y = tiny(x)\n  y = x / 1e300 / 1e10;\n"},
       // The output is the input.
       {"same", "function x = same(x)\n  x = x * 1;\n"},
@@ -143,6 +146,9 @@ TEST(ScalarCallEdges, SpecialDoublesAndTheSignOfZero) {
   const Steps table[] = {
       {"a = negz(0); disp(1/a); disp(1/negz(-0)); y = negz(0)"},
       {"y = divz(1, negz(0)), z = divz(0, 0), w = [divz(1, 0) divz(-1, 0) divz(NaN, 1)]"},
+      {"y = [ldiv(0, 1) ldiv(-0, 1) ldiv(0, 0) ldiv(Inf, Inf) ldiv(NaN, 1) ldiv(2, 6) ldiv(1e-310, 1)]"},
+      {"y = [ediv(1, 0) ediv(1, -0) ediv(0, 0) ediv(Inf, Inf) ediv(6, 2) ediv(1, 1e-310)]"},
+      {"y = [emul(0, -1) emul(Inf, 0) emul(NaN, 1) emul(1e308, 10)], z = 1 / emul(-0, 1)"},
       {"y = [inc(Inf) inc(-Inf) inc(NaN) inc(realmax) inc(-realmax)]"},
       {"y = tiny(1), z = tiny(realmin), w = tiny(-1e-300), fprintf('%.17g %.17g\\n', tiny(3), tiny(-0))"},
       {"y = same(-0); disp(1/y); z = keep(-0); disp(1/z)"},
