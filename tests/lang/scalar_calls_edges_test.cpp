@@ -398,6 +398,14 @@ TEST(ScalarCallEdges, ABreakWithTheDebuggerOnLandsAsWithoutFramelessCalls) {
   for (const char* text : kPolledTexts) ExpectSamePolledRuns(text, false, true);
 }
 
+// The least case: the third poll of a recursion posts the call, which the
+// instructions run at the line they polled at.
+TEST(ScalarCallEdges, ADeferredCallPostedInsideARecursionRunsAtTheLineThatPolled) {
+  const PolledRun frameless = RunPolled("r = mutual(300)", 3, true, false, true);
+  const PolledRun instructions = RunPolled("r = mutual(300)", 3, true, false, false);
+  EXPECT_EQ(frameless.deferredRanAt, instructions.deferredRanAt);
+}
+
 TEST(ScalarCallEdges, ADeferredCallPostedAtAnyPollRunsWhereItWouldHaveRun) {
   for (const char* text : kPolledTexts) ExpectSamePolledRuns(text, true, false);
 }
