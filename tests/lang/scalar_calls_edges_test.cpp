@@ -45,6 +45,12 @@ void AddEdgeFunctions(TestEngine& engine) {
       {"ldiv", "function y = ldiv(a, b)\n  y = a \\ b;\n"},
       {"ediv", "function y = ediv(a, b)\n  y = a ./ b;\n"},
       {"emul", "function y = emul(a, b)\n  y = a .* b - b * a;\n"},
+      // Conditions of every shape, empty branches, loops.
+      {"shapes", "function y = shapes(a, b)\n  y = a;\n  if a > 0\n  end\n  if a < 0, else, y = -y; end\n"
+                 "  if (a + 1) * 2 == b, y = y + 100; end\n  if -a > b, y = y + 1000; end\n"
+                 "  if a < b < 1, y = y + 1e4; end\n"},
+      {"counts", "function y = counts(x)\n  y = 0;\n  while y < x\n    y = y + 1;\n  end\n"
+                 "  for k = 1:x\n    y = y + k;\n  end\n"},
       {"tiny", "function y = tiny(x)\n  y = x / 1e300 / 1e10;\n"},
       // The output is the input.
       {"same", "function x = same(x)\n  x = x * 1;\n"},
@@ -146,6 +152,8 @@ TEST(ScalarCallEdges, SpecialDoublesAndTheSignOfZero) {
   const Steps table[] = {
       {"a = negz(0); disp(1/a); disp(1/negz(-0)); y = negz(0)"},
       {"y = divz(1, negz(0)), z = divz(0, 0), w = [divz(1, 0) divz(-1, 0) divz(NaN, 1)]"},
+      {"y = [shapes(1, 4) shapes(-1, 0) shapes(0, 2) shapes(-3, 1) shapes(NaN, NaN) shapes(0.5, -2)]"},
+      {"y = [counts(0) counts(3) counts(2.5) counts(-1)], z = counts(NaN)"},
       {"y = [ldiv(0, 1) ldiv(-0, 1) ldiv(0, 0) ldiv(Inf, Inf) ldiv(NaN, 1) ldiv(2, 6) ldiv(1e-310, 1)]"},
       {"y = [ediv(1, 0) ediv(1, -0) ediv(0, 0) ediv(Inf, Inf) ediv(6, 2) ediv(1, 1e-310)]"},
       {"y = [emul(0, -1) emul(Inf, 0) emul(NaN, 1) emul(1e308, 10)], z = 1 / emul(-0, 1)"},
