@@ -406,6 +406,35 @@ TEST(ScalarCallEdges, ABreakWithTheDebuggerOnLandsAsWithoutFramelessCalls) {
   for (const char* text : kPolledTexts) ExpectSamePolledRuns(text, false, true);
 }
 
+// A recursion that runs out of room before it is as deep as a frameless
+// call goes (in a block that cannot grow, so that the host's poll stays
+// installed): the host is asked as often as the instructions ask it, during
+// the recursion and in the next command.
+TEST(ScalarCallEdges, ARecursionOutOfRoomAsksTheHostAsOften) {
+  int asked[2][2] = {};
+  std::string reports[2];
+  for (const bool frameless : {true, false}) {
+    TestEngine engine(int64_t{1} << 20);
+    engine.setLargestBlock(int64_t{1} << 20);
+    OxeSession session(engine);
+    AddEdgeFunctions(engine);
+    ASSERT_EQ(session.Run("deep(3);").status, kOk);
+    PollingHost host{engine.ctx()};
+    SetBreakPollCallback(engine.ctx(), &PollingHost::Poll, &host);
+    SetScalarCallsEnabled(frameless);
+    const OxeOutcome runaway = session.Run("x = deep(1e6)");
+    EXPECT_EQ(runaway.status, kStackOverflow) << runaway.err;
+    asked[frameless][0] = host.asked;
+    reports[frameless] = runaway.err;
+    EXPECT_EQ(session.Run("s = 0; for i = 1:3000, s = s + mod(i, 3); end, s").out, "s =\n      3000\n");
+    SetScalarCallsEnabled(true);
+    asked[frameless][1] = host.asked - asked[frameless][0];
+  }
+  EXPECT_EQ(reports[0], reports[1]);
+  EXPECT_EQ(asked[0][0], asked[1][0]) << "during the recursion";
+  EXPECT_EQ(asked[0][1], asked[1][1]) << "in the next command";
+}
+
 // The least case: the third poll of a recursion posts the call, which the
 // instructions run at the line they polled at.
 TEST(ScalarCallEdges, ADeferredCallPostedInsideARecursionRunsAtTheLineThatPolled) {
