@@ -521,6 +521,21 @@ struct Watched {
   bool operator==(const Watched&) const = default;
 };
 
+// Whether the frames the instructions would have pushed for the decoded
+// calls from `first` to `last`, and for a callee of `last` being entered,
+// surely fit in the stacks as they are: a frame each with its locals and
+// the most values a call can leave pending, counted generously.
+bool FramesFit(const InterpContext* ctx, const Level* first, const Level* last) {
+  constexpr int64_t kPendingValues = kCallMaxRegisters + kCallMaxArguments;
+  int64_t types = SlotOffset(kCallMaxLocals) + kEntryWords * kPendingValues;
+  int64_t data = kPendingValues;
+  for (const Level* l = first; l <= last; ++l) {
+    types += SlotOffset(l->function->localCount) + kEntryWords * kPendingValues;
+    data += kPendingValues;
+  }
+  return ctx->typeTop + types < ctx->typeCapacity && ctx->dataUsed + data < ctx->dataCapacity;
+}
+
 }  // namespace
 
 void SetScalarCallsEnabled(bool enabled) { gScalarCallsEnabled = enabled; }
@@ -566,9 +581,15 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
   // the instruction. False when the call must be abandoned.
   // Nothing changes between polls but the call's own doubles: the state
   // before the poll is the state at the start.
+  Level* level = cache->levels;
   auto poll = [&]() __attribute__((noinline)) -> bool {
     const Watched watched = Watched::Of(ctx);
     if (ctx->breakPoll != nullptr) {
+      // The instructions poll here only if they did not run out of room
+      // first: unless the frames of the calls in progress surely fit, the
+      // call is abandoned unasked, and the instructions poll, or fail,
+      // themselves.
+      if (!FramesFit(ctx, cache->levels, level)) return false;
       ++answers;
       lastAnswer = ctx->breakPoll(ctx->breakPollData);
       if (lastAnswer) return false;
@@ -592,7 +613,6 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
     return true;
   };
 
-  Level* level = cache->levels;
   Level* const deepest = cache->levels + (kCallMaxDepth - 1);
   double* const valuesEnd = cache->values + kCallValueRoom;
   // Enters `f` with its first `n` inputs taken from `from`, at `at`.
