@@ -582,14 +582,14 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
   // Nothing changes between polls but the call's own doubles: the state
   // before the poll is the state at the start.
   Level* level = cache->levels;
-  auto poll = [&]() __attribute__((noinline)) -> bool {
+  auto poll = [&](const Level* last) __attribute__((noinline)) -> bool {
     const Watched watched = Watched::Of(ctx);
     if (ctx->breakPoll != nullptr) {
       // The instructions poll here only if they did not run out of room
       // first: unless the frames of the calls in progress surely fit, the
       // call is abandoned unasked, and the instructions poll, or fail,
       // themselves.
-      if (!FramesFit(ctx, cache->levels, level)) return false;
+      if (!FramesFit(ctx, cache->levels, last)) return false;
       ++answers;
       lastAnswer = ctx->breakPoll(ctx->breakPollData);
       if (lastAnswer) return false;
@@ -607,7 +607,7 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
         ++counted;
         continue;
       }
-      if (!poll()) return false;
+      if (!poll(level)) return false;
       counted = 0;
     }
     return true;
