@@ -6,8 +6,9 @@
 // result and `ans`, arguments of every class, calls made from eval, feval,
 // handles, cellfun and arrayfun, errors inside try, functions shadowed,
 // redefined or cleared between calls, the same name in several libraries,
-// and hosts whose break poll breaks, arms the debugger or posts a deferred
-// call at any of its polls.
+// the debugger and the profiler, hosts whose break poll breaks, arms the
+// debugger or posts a deferred call at any of its polls, and a recursion
+// that runs out of room before a frameless call would give up on it.
 #include <gtest/gtest.h>
 
 #include <string>
