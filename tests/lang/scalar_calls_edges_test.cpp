@@ -54,7 +54,7 @@ void AddEdgeFunctions(TestEngine& engine) {
                  "  for k = 1:x\n    y = y + k;\n  end\n"},
       {"tiny", "function y = tiny(x)\n  y = x / 1e300 / 1e10;\n"},
       // The output is the input.
-      {"same", "function x = same(x)\n  x = x * 1;\n"},
+      {"selfout", "function x = selfout(x)\n  x = x * 1;\n"},
       {"keep", "function x = keep(x)\n"},
       {"addy", "function y = addy(x, y)\n  y = y + x;\n"},
       // Returns and comments.
@@ -160,7 +160,7 @@ TEST(ScalarCallEdges, SpecialDoublesAndTheSignOfZero) {
       {"y = [emul(0, -1) emul(Inf, 0) emul(NaN, 1) emul(1e308, 10)], z = 1 / emul(-0, 1)"},
       {"y = [inc(Inf) inc(-Inf) inc(NaN) inc(realmax) inc(-realmax)]"},
       {"y = tiny(1), z = tiny(realmin), w = tiny(-1e-300), fprintf('%.17g %.17g\\n', tiny(3), tiny(-0))"},
-      {"y = same(-0); disp(1/y); z = keep(-0); disp(1/z)"},
+      {"y = selfout(-0); disp(1/y); w = selfout(5); z = keep(-0); disp(1/z)"},
       {"r = [nancmp(NaN) nancmp(0) nancmp(2) nancmp(Inf) nancmp(-Inf) nancmp(-0)]"},
       {"y = inc(0.5), z = divz(1, 3), w = inc(1e10), v = inc(-1e-10), u = inc(2^53)"},
       {"fprintf('%.17g\\n', divz(2, 3)); format long\ny = divz(2, 3)"},
