@@ -353,10 +353,13 @@ struct PolledRun {
   std::vector<int> deferredRanAt;
 };
 
-PolledRun RunPolled(const std::string& text, int k, bool postInstead, bool debugger, bool frameless) {
+// `largest` (when set) is all the block may ever be.
+PolledRun RunPolled(const std::string& text, int k, bool postInstead, bool debugger, bool frameless,
+                    int64_t largest = 0) {
   // A block that never grows: a growth installs the test host's own poll
   // again.
-  TestEngine engine(int64_t{4} << 20);
+  TestEngine engine(largest > 0 ? largest : int64_t{4} << 20);
+  if (largest > 0) engine.setLargestBlock(largest);
   OxeSession session(engine);
   AddEdgeFunctions(engine);
   // The functions are read and their names resolved before the polls are
@@ -434,6 +437,22 @@ TEST(ScalarCallEdges, ARecursionOutOfRoomAsksTheHostAsOften) {
   EXPECT_EQ(reports[0], reports[1]);
   EXPECT_EQ(asked[0][0], asked[1][0]) << "during the recursion";
   EXPECT_EQ(asked[0][1], asked[1][1]) << "in the next command";
+}
+
+TEST(ScalarCallEdges, ABreakAtEveryPollOfARecursionOutOfRoomLandsAsWithoutFramelessCalls) {
+  constexpr int64_t kLargest = int64_t{1} << 20;
+  const char* const text = "x = deep(1e6)";
+  const PolledRun whole = RunPolled(text, 0, false, false, false, kLargest);
+  ASSERT_EQ(whole.outcome.status, kStackOverflow);
+  for (int k = 1; k <= whole.asked + 1; ++k) {
+    const PolledRun frameless = RunPolled(text, k, false, false, true, kLargest);
+    const PolledRun instructions = RunPolled(text, k, false, false, false, kLargest);
+    EXPECT_EQ(frameless.outcome.status, instructions.outcome.status) << k;
+    EXPECT_EQ(frameless.outcome.err, instructions.outcome.err) << k;
+    EXPECT_EQ(frameless.after.status, instructions.after.status) << k;
+    EXPECT_EQ(frameless.after.out, instructions.after.out) << k;
+    EXPECT_EQ(frameless.asked, instructions.asked) << k;
+  }
 }
 
 // The least case: the third poll of a recursion posts the call, which the
