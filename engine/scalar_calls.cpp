@@ -527,13 +527,17 @@ struct Watched {
 // the most values a call can leave pending, counted generously.
 bool FramesFit(const InterpContext* ctx, const Level* first, const Level* last) {
   constexpr int64_t kPendingValues = kCallMaxRegisters + kCallMaxArguments;
-  int64_t types = SlotOffset(kCallMaxLocals) + kEntryWords * kPendingValues;
-  int64_t data = kPendingValues;
-  for (const Level* l = first; l <= last; ++l) {
+  constexpr int64_t kLargestFrame = SlotOffset(kCallMaxLocals) + kEntryWords * kPendingValues;
+  const int64_t frames = last - first + 2;
+  const int64_t typeRoom = ctx->typeCapacity - ctx->typeTop;
+  if (ctx->dataUsed + frames * kPendingValues >= ctx->dataCapacity) return false;
+  // Mostly every frame fits even at the largest a frame can be: no need to
+  // go through the levels.
+  if (frames * kLargestFrame < typeRoom) return true;
+  int64_t types = kLargestFrame;
+  for (const Level* l = first; l <= last; ++l)
     types += SlotOffset(l->function->localCount) + kEntryWords * kPendingValues;
-    data += kPendingValues;
-  }
-  return ctx->typeTop + types < ctx->typeCapacity && ctx->dataUsed + data < ctx->dataCapacity;
+  return types < typeRoom;
 }
 
 }  // namespace
