@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/code_layout.h"
+#include "engine/frame_slots.h"
 #include "engine/frames.h"
 #include "engine/opcodes.h"
 #include "engine/scalar_variables.h"
@@ -506,6 +507,11 @@ class Decoder {
   return FindFunction(cache, base + code, base + ctx->codeEnd);
 }
 
+// At least the type-stack words and the data units a frame of a scalar
+// function and the values its instructions push take.
+constexpr int64_t kTypeWordsPerLevel = SlotOffset(kCallMaxLocals) + kEntryWords * (kCallMaxRegisters + 2);
+constexpr int64_t kDataUnitsPerLevel = kCallMaxLocals + kCallMaxRegisters + 2;
+
 // What a host's answer to the poll may have changed: a decoded call goes on
 // only when all of it is as it was.
 struct Watched {
@@ -520,25 +526,6 @@ struct Watched {
   }
   bool operator==(const Watched&) const = default;
 };
-
-// Whether the frames the instructions would have pushed for the decoded
-// calls from `first` to `last`, and for a callee of `last` being entered,
-// surely fit in the stacks as they are: a frame each with its locals and
-// the most values a call can leave pending, counted generously.
-bool FramesFit(const InterpContext* ctx, const Level* first, const Level* last) {
-  constexpr int64_t kPendingValues = kCallMaxRegisters + kCallMaxArguments;
-  constexpr int64_t kLargestFrame = SlotOffset(kCallMaxLocals) + kEntryWords * kPendingValues;
-  const int64_t frames = last - first + 2;
-  const int64_t typeRoom = ctx->typeCapacity - ctx->typeTop;
-  if (ctx->dataUsed + frames * kPendingValues >= ctx->dataCapacity) return false;
-  // Mostly every frame fits even at the largest a frame can be: no need to
-  // go through the levels.
-  if (frames * kLargestFrame < typeRoom) return true;
-  int64_t types = kLargestFrame;
-  for (const Level* l = first; l <= last; ++l)
-    types += SlotOffset(l->function->localCount) + kEntryWords * kPendingValues;
-  return types < typeRoom;
-}
 
 }  // namespace
 
@@ -585,15 +572,16 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
   // the instruction. False when the call must be abandoned.
   // Nothing changes between polls but the call's own doubles: the state
   // before the poll is the state at the start.
-  Level* level = cache->levels;
-  auto poll = [&](const Level* last) __attribute__((noinline)) -> bool {
+  // The levels whose frames, and the values their instructions push, the
+  // stacks surely have room for: deeper, the instructions might fail for
+  // lack of room before a poll, which the host must then not see.
+  const int64_t levelsWithRoom = std::min((ctx->typeCapacity - int64_t{ctx->typeTop}) / kTypeWordsPerLevel,
+                                          (ctx->dataCapacity - int64_t{ctx->dataUsed}) / kDataUnitsPerLevel);
+  bool beyondRoom = levelsWithRoom < 1;
+  auto poll = [&]() __attribute__((noinline)) -> bool {
+    if (beyondRoom) return false;
     const Watched watched = Watched::Of(ctx);
     if (ctx->breakPoll != nullptr) {
-      // The instructions poll here only if they did not run out of room
-      // first: unless the frames of the calls in progress surely fit, the
-      // call is abandoned unasked, and the instructions poll, or fail,
-      // themselves.
-      if (!FramesFit(ctx, cache->levels, last)) return false;
       ++answers;
       lastAnswer = ctx->breakPoll(ctx->breakPollData);
       if (lastAnswer) return false;
@@ -611,12 +599,13 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
         ++counted;
         continue;
       }
-      if (!poll(level)) return false;
+      if (!poll()) return false;
       counted = 0;
     }
     return true;
   };
 
+  Level* level = cache->levels;
   Level* const deepest = cache->levels + (kCallMaxDepth - 1);
   double* const valuesEnd = cache->values + kCallValueRoom;
   // Enters `f` with its first `n` inputs taken from `from`, at `at`.
@@ -699,6 +688,7 @@ call: {
   level->resume = step;
   level->set = set;
   ++level;
+  beyondRoom = beyondRoom || level - cache->levels >= levelsWithRoom;
   set = enter(callee, calleeOwner, v + step->left, step->nin, at);
   v = at;
   step = callee->steps;

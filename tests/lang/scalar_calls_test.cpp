@@ -112,27 +112,46 @@ TEST(ScalarCalls, ErrorsAsTheInstructionsReportThem) {
   RunBothWays(cases);
 }
 
+// Counts the host's polls; never breaks.
+int gPollsAsked = 0;
+bool CountPoll(void*) {
+  ++gPollsAsked;
+  return false;
+}
+
 TEST(ScalarCalls, ARunawayRecursionEndsAsTheInstructionsEndIt) {
-  std::string reports[2];
-  int statuses[2] = {};
-  for (const bool frameless : {true, false}) {
-    TestEngine engine;
-    // A block that stops growing soon: the recursion runs out of room sooner.
-    engine.setLargestBlock(int64_t{8} << 20);
-    test::OxeSession session(engine);
-    AddScalarFunctions(engine);
-    SetScalarCallsEnabled(frameless);
-    const test::OxeOutcome outcome = session.Run("x = runaway(1)");
-    SetScalarCallsEnabled(true);
-    // Which stack runs out first depends on how the block is laid out.
-    EXPECT_NE(outcome.status, kOk);
-    EXPECT_NE(outcome.err.find("Stack overflow"), std::string::npos) << outcome.err;
-    EXPECT_NE(outcome.err.find("runaway;2"), std::string::npos) << outcome.err;
-    statuses[frameless] = outcome.status;
-    reports[frameless] = outcome.err;
+  // Blocks that stop growing soon, one smaller than the room a frameless
+  // call may go down to: the instructions run out of room sooner, and the
+  // host must not be asked at polls they never reach.
+  int pollsSeen = 0;
+  for (const int64_t largest : {int64_t{8} << 20, int64_t{1} << 20}) {
+    std::string reports[2];
+    int statuses[2] = {}, polls[2] = {};
+    for (const bool frameless : {true, false}) {
+      TestEngine engine(largest);
+      engine.setLargestBlock(largest);
+      test::OxeSession session(engine);
+      AddScalarFunctions(engine);
+      ASSERT_EQ(session.Run("runaway(-1e9);").status, kStackOverflow);  // resolves the name
+      gPollsAsked = 0;
+      SetBreakPollCallback(engine.ctx(), &CountPoll, nullptr);
+      SetScalarCallsEnabled(frameless);
+      const test::OxeOutcome outcome = session.Run("x = runaway(1)");
+      SetScalarCallsEnabled(true);
+      // Which stack runs out first depends on how the block is laid out.
+      EXPECT_NE(outcome.status, kOk);
+      EXPECT_NE(outcome.err.find("Stack overflow"), std::string::npos) << outcome.err;
+      EXPECT_NE(outcome.err.find("runaway;2"), std::string::npos) << outcome.err;
+      statuses[frameless] = outcome.status;
+      reports[frameless] = outcome.err;
+      polls[frameless] = gPollsAsked;
+    }
+    EXPECT_EQ(statuses[0], statuses[1]) << largest;
+    EXPECT_EQ(reports[0], reports[1]) << largest;
+    EXPECT_EQ(polls[0], polls[1]) << largest;
+    pollsSeen += polls[1];
   }
-  EXPECT_EQ(statuses[0], statuses[1]);
-  EXPECT_EQ(reports[0], reports[1]);
+  EXPECT_GT(pollsSeen, 0);
 }
 
 TEST(ScalarCalls, AFunctionRedefinedBetweenCallsIsRunAsItNowReads) {
@@ -140,9 +159,11 @@ TEST(ScalarCalls, AFunctionRedefinedBetweenCallsIsRunAsItNowReads) {
     TestEngine engine;
     test::OxeSession session(engine);
     SetScalarCallsEnabled(frameless);
-    EXPECT_EQ(session.Run("function y = f(x)\ny = x + 1;\nendfunction\na = f(1)").out, "a =\n         2\n");
-    EXPECT_EQ(session.Run("function y = f(x)\ny = x * 10;\nendfunction\nb = f(1)").out, "b =\n        10\n");
-    EXPECT_EQ(session.Run("function y = f(x)\ny = x - 4;\nendfunction\nc = f(1)").out, "c =\n        -3\n");
+    // The first call of a name resolves it; the second may run without a
+    // frame.
+    EXPECT_EQ(session.Run("function y = f(x)\ny = x + 1;\nendfunction\na = f(1) + f(2)").out, "a =\n         5\n");
+    EXPECT_EQ(session.Run("function y = f(x)\ny = x * 10;\nendfunction\nb = f(1) + f(2)").out, "b =\n        30\n");
+    EXPECT_EQ(session.Run("function y = f(x)\ny = x - 4;\nendfunction\nc = f(1) + f(2)").out, "c =\n        -5\n");
     SetScalarCallsEnabled(true);
   }
 }
