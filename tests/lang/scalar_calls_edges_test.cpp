@@ -441,17 +441,21 @@ TEST(ScalarCallEdges, ARecursionOutOfRoomAsksTheHostAsOften) {
 
 TEST(ScalarCallEdges, ABreakAtEveryPollOfARecursionOutOfRoomLandsAsWithoutFramelessCalls) {
   constexpr int64_t kLargest = int64_t{1} << 20;
-  const char* const text = "x = deep(1e6)";
-  const PolledRun whole = RunPolled(text, 0, false, false, false, kLargest);
-  ASSERT_EQ(whole.outcome.status, kStackOverflow);
-  for (int k = 1; k <= whole.asked + 1; ++k) {
-    const PolledRun frameless = RunPolled(text, k, false, false, true, kLargest);
-    const PolledRun instructions = RunPolled(text, k, false, false, false, kLargest);
-    EXPECT_EQ(frameless.outcome.status, instructions.outcome.status) << k;
-    EXPECT_EQ(frameless.outcome.err, instructions.outcome.err) << k;
-    EXPECT_EQ(frameless.after.status, instructions.after.status) << k;
-    EXPECT_EQ(frameless.after.out, instructions.after.out) << k;
-    EXPECT_EQ(frameless.asked, instructions.asked) << k;
+  for (const char* text : {"x = deep(1e6)", "x = mutual(1e6)", "s = 0; for i = 1:5, s = s + mutual(i * 300); end"}) {
+    const PolledRun whole = RunPolled(text, 0, false, false, false, kLargest);
+    ASSERT_EQ(whole.outcome.status, kStackOverflow) << text;
+    for (int k = 1; k <= whole.asked + 1; ++k) {
+      const PolledRun frameless = RunPolled(text, k, false, false, true, kLargest);
+      const PolledRun instructions = RunPolled(text, k, false, false, false, kLargest);
+      EXPECT_EQ(frameless.outcome.status, instructions.outcome.status) << text << ", poll " << k;
+      // (Tracebacks a thousand calls long: compared whole, shown by their first line.)
+      EXPECT_TRUE(frameless.outcome.err == instructions.outcome.err)
+          << text << ", poll " << k << "\n" << frameless.outcome.err.substr(0, frameless.outcome.err.find('\n'))
+          << "\n" << instructions.outcome.err.substr(0, instructions.outcome.err.find('\n'));
+      EXPECT_EQ(frameless.after.status, instructions.after.status) << text << ", poll " << k;
+      EXPECT_EQ(frameless.after.out, instructions.after.out) << text << ", poll " << k;
+      EXPECT_EQ(frameless.asked, instructions.asked) << text << ", poll " << k;
+    }
   }
 }
 
