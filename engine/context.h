@@ -262,6 +262,11 @@ struct InterpContext {
   // last, which is `lastBreakAnswer`.
   int32_t breakAnswersToReplay;
   uint8_t lastBreakAnswer;
+  // Deferred calls and tasks the host made due while it answered those
+  // polls: for the instructions they become due only after the last
+  // replayed answer, where the host made them so (ReleaseHeldWork).
+  int32_t heldDeferredCount;
+  int32_t heldTaskList;
 };
 
 // Bytes the context takes at the start of the block, rounded up to 8 so that

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/status.h"
+#include "engine/user_break.h"
 #include "engine/value_image.h"
 #include "engine/values.h"
 
@@ -13,8 +14,9 @@ namespace {
 bool Post(const DeferredCallPoster& poster, DeferredFn callback, void* data) {
   InterpContext* ctx = poster.resolver ? poster.resolver(poster.target)
                                        : static_cast<InterpContext*>(poster.target);
-  if (ctx == nullptr || ctx->deferredCount < 0 || ctx->deferredCount >= kDeferredQueueSize)
-    return false;
+  if (ctx == nullptr) return false;
+  ReleaseHeldWork(ctx);
+  if (ctx->deferredCount < 0 || ctx->deferredCount >= kDeferredQueueSize) return false;
   ctx->deferredQueue[ctx->deferredCount++] = {callback, data};
   return true;
 }

@@ -12,6 +12,7 @@
 #include "engine/frames.h"
 #include "engine/opcodes.h"
 #include "engine/scalar_variables.h"
+#include "engine/user_break.h"
 #include "engine/values.h"
 #include "engine/vm_internal.h"
 
@@ -716,6 +717,7 @@ abandon:
   if (answers > 0) {
     ctx->breakAnswersToReplay = answers;
     ctx->lastBreakAnswer = lastAnswer;
+    HoldDueWork(ctx);
   }
   return {ScalarCallResult::kAbandoned, pollCount};
 }

@@ -9,6 +9,7 @@
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
+#include "engine/user_break.h"
 #include "engine/value_image.h"
 #include "engine/values.h"
 #include "engine/vm_calls.h"
@@ -223,6 +224,7 @@ int CreateTaskFrom(InterpContext* ctx, int stackSize, int libraryKey, const Task
     FreeHeapCell(ctx, task);
     return status;
   }
+  ReleaseHeldWork(ctx);
   r = ReadTaskRecord(ctx, task);
   r.id = ctx->nextTaskId++;
   r.next = ctx->taskList;

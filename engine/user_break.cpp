@@ -16,8 +16,9 @@ bool BreakRequested(InterpContext* ctx) {
   // The host answered this poll already, to a call that was abandoned and
   // is now run again.
   if (ctx->breakAnswersToReplay > 0) {
-    --ctx->breakAnswersToReplay;
-    return ctx->breakAnswersToReplay == 0 && ctx->lastBreakAnswer != 0;
+    if (--ctx->breakAnswersToReplay > 0) return false;
+    ReleaseHeldWork(ctx);
+    return ctx->lastBreakAnswer != 0;
   }
   return ctx->breakPoll != nullptr && ctx->breakPoll(ctx->breakPollData);
 }
@@ -42,6 +43,28 @@ bool PollUserBreak(InterpContext* ctx) {
   const bool wasPending = ctx->breakPending != 0;
   ctx->breakPending = !wasPending;
   return wasPending;
+}
+
+void HoldDueWork(InterpContext* ctx) {
+  if (ctx->deferredCount > 0) {
+    ctx->heldDeferredCount = ctx->deferredCount;
+    ctx->deferredCount = 0;
+  }
+  if (ctx->taskList != 0) {
+    ctx->heldTaskList = ctx->taskList;
+    ctx->taskList = 0;
+  }
+}
+
+void ReleaseHeldWork(InterpContext* ctx) {
+  if (ctx->heldDeferredCount > 0) {
+    ctx->deferredCount = ctx->heldDeferredCount;
+    ctx->heldDeferredCount = 0;
+  }
+  if (ctx->heldTaskList != 0) {
+    ctx->taskList = ctx->heldTaskList;
+    ctx->heldTaskList = 0;
+  }
 }
 
 int HandleUserBreak(InterpContext* ctx) {

@@ -193,6 +193,11 @@ bool IsBreakpoint(InterpContext* ctx, int function, int line, const int16_t* nex
 // --- Ends of a run -----------------------------------------------------------------------
 
 int Leave(RunState& run, int status) {
+  // Answers of the host left from an abandoned frameless call belong to
+  // polls this run never came to: the next run asks the host afresh, and
+  // what the host made due is due.
+  run.ctx->breakAnswersToReplay = 0;
+  ReleaseHeldWork(run.ctx);
   run.ctx->vmRunning = run.wasRunning;
   return status;
 }
