@@ -564,6 +564,16 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
     if (!IsRealScalarRecord(types + firstArgument + kEntryWords * k)) return kNotTried;
   // Room for the result where no argument leaves any.
   if (nin == 0 && !RoomForScalars(ctx, 1)) return kNotTried;
+  // The levels whose frames, and the values their instructions push, the
+  // stacks surely have room for. Deeper, the instructions might fail for
+  // lack of room, and a call run without frames must not succeed where
+  // they fail (nor ask the host a question they never reach): it is
+  // abandoned before it enters a level beyond them, and the instructions
+  // find out. (After a host refuses to grow the block, the call that ran
+  // out of room runs anew, and its callee might need no level more.)
+  const int64_t levelsWithRoom = std::min((ctx->typeCapacity - int64_t{ctx->typeTop}) / kTypeWordsPerLevel,
+                                          (ctx->dataCapacity - int64_t{ctx->dataUsed}) / kDataUnitsPerLevel);
+  if (levelsWithRoom < 1) return {ScalarCallResult::kAbandoned, pollCount};
   const uint64_t* const data = DataStack(ctx);
   int answers = 0;  // the host's answers to polls, all no but perhaps the last
   bool lastAnswer = false;
@@ -573,14 +583,7 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
   // the instruction. False when the call must be abandoned.
   // Nothing changes between polls but the call's own doubles: the state
   // before the poll is the state at the start.
-  // The levels whose frames, and the values their instructions push, the
-  // stacks surely have room for: deeper, the instructions might fail for
-  // lack of room before a poll, which the host must then not see.
-  const int64_t levelsWithRoom = std::min((ctx->typeCapacity - int64_t{ctx->typeTop}) / kTypeWordsPerLevel,
-                                          (ctx->dataCapacity - int64_t{ctx->dataUsed}) / kDataUnitsPerLevel);
-  bool beyondRoom = levelsWithRoom < 1;
   auto poll = [&]() __attribute__((noinline)) -> bool {
-    if (beyondRoom) return false;
     const Watched watched = Watched::Of(ctx);
     if (ctx->breakPoll != nullptr) {
       ++answers;
@@ -607,7 +610,7 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
   };
 
   Level* level = cache->levels;
-  Level* const deepest = cache->levels + (kCallMaxDepth - 1);
+  Level* const deepest = cache->levels + (std::min<int64_t>(kCallMaxDepth, levelsWithRoom) - 1);
   double* const valuesEnd = cache->values + kCallValueRoom;
   // Enters `f` with its first `n` inputs taken from `from`, at `at`.
   auto enter = [&](const ScalarFunction* f, int fOwner, const void* from, int n, double* at)
@@ -689,7 +692,6 @@ call: {
   level->resume = step;
   level->set = set;
   ++level;
-  beyondRoom = beyondRoom || level - cache->levels >= levelsWithRoom;
   set = enter(callee, calleeOwner, v + step->left, step->nin, at);
   v = at;
   step = callee->steps;
