@@ -443,7 +443,9 @@ TEST(ScalarCallEdges, ABreakAtEveryPollOfARecursionOutOfRoomLandsAsWithoutFramel
   constexpr int64_t kLargest = int64_t{1} << 20;
   for (const char* text : {"x = deep(1e6)", "x = mutual(1e6)", "s = 0; for i = 1:5, s = s + mutual(i * 300); end"}) {
     const PolledRun whole = RunPolled(text, 0, false, false, false, kLargest);
-    ASSERT_EQ(whole.outcome.status, kStackOverflow) << text;
+    // Which of the stacks runs out first follows the block's layout.
+    ASSERT_TRUE(whole.outcome.status == kStackOverflow || whole.outcome.status == kStackOverflow2)
+        << text << ": " << whole.outcome.status;
     for (int k = 1; k <= whole.asked + 1; ++k) {
       const PolledRun frameless = RunPolled(text, k, false, false, true, kLargest);
       const PolledRun instructions = RunPolled(text, k, false, false, false, kLargest);
