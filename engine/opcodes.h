@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace oxe {
 
@@ -243,5 +244,39 @@ enum Opcode : int {
   OP_ASSERT = 355,
   OP_END_TASK = 356,
 };
+
+// Whether `opcode` compares two values (==, ~=, <, >, <=, >=).
+inline bool IsComparisonOpcode(uint32_t opcode) {
+  switch (opcode) {
+    case OP_EQ:
+    case OP_NE:
+    case OP_LT:
+    case OP_GT:
+    case OP_LE:
+    case OP_GE: return true;
+    default: return false;
+  }
+}
+
+// The number the literal push at `p` stands for (0, 1, a 16-bit word or a
+// double in four words) and its length in words; false for any other
+// instruction and for one whose words pass `room`.
+inline bool ReadLiteralPush(const int16_t* p, int64_t room, double* x, int* length) {
+  switch (Unsigned(p[0])) {
+    case OP_PUSH_ZERO: *x = 0; *length = 1; return true;
+    case OP_PUSH_ONE: *x = 1; *length = 1; return true;
+    case OP_PUSH_WORD:
+      if (room < 2) return false;
+      *x = p[1];
+      *length = 2;
+      return true;
+    case OP_PUSH_DOUBLE:
+      if (room < 5) return false;
+      std::memcpy(x, p + 1, sizeof *x);
+      *length = 5;
+      return true;
+    default: return false;
+  }
+}
 
 }  // namespace oxe

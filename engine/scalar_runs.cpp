@@ -34,18 +34,6 @@ uint8_t ArithmeticStep(uint32_t opcode) {
   }
 }
 
-bool IsComparison(uint32_t opcode) {
-  switch (opcode) {
-    case OP_EQ:
-    case OP_NE:
-    case OP_LT:
-    case OP_GT:
-    case OP_LE:
-    case OP_GE: return true;
-    default: return false;
-  }
-}
-
 // What the decoder has found so far.
 struct Progress {
   int steps = 0;
@@ -193,16 +181,8 @@ class Decoder {
       case OP_PUSH_DOUBLE:
       case OP_PUSH_ZERO:
       case OP_PUSH_ONE: {
-        double x = opcode == OP_PUSH_ONE ? 1 : 0;
-        if (opcode == OP_PUSH_WORD) {
-          length = 2;
-          if (room < 2) return false;
-          x = p[1];
-        } else if (opcode == OP_PUSH_DOUBLE) {
-          length = 5;
-          if (room < 5) return false;
-          std::memcpy(&x, p + 1, sizeof x);
-        }
+        double x = 0;
+        if (!ReadLiteralPush(p, room, &x, &length)) return false;
         const int constant = Constant(x);
         if (constant < 0 || !Push(kFirstConstantValue + constant)) return false;
         // The pushes of zero and one do not count toward the poll.
@@ -379,7 +359,7 @@ class Decoder {
         }
         // A comparison only when a conditional jump takes its answer and
         // nothing else is pending.
-        if (!IsComparison(opcode) || depth_ != 2 || room < 3 || IsMark(0) || IsMark(1)) return false;
+        if (!IsComparisonOpcode(opcode) || depth_ != 2 || room < 3 || IsMark(0) || IsMark(1)) return false;
         {
           const uint32_t jump = Unsigned(p[1]);
           if (jump != OP_JUMP_IF_TRUE && jump != OP_JUMP_IF_FALSE) return false;

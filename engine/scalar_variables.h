@@ -105,6 +105,21 @@ inline bool RoomForScalars(InterpContext* ctx, int count) {
   return ctx->typeTop + kEntryWords * count < ctx->typeCapacity && ctx->dataUsed + count < ctx->dataCapacity;
 }
 
+// Pushes a real scalar: the fast path of the loop, its steps and the
+// extension callbacks; a refusal changes nothing.
+[[gnu::always_inline]] inline int PushScalarInPlace(InterpContext* ctx, double x) {
+  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) return kStackOverflow;
+  if (ctx->dataUsed + 1 >= ctx->dataCapacity) return kDataOverflow;
+  std::memcpy(DataStack(ctx) + ctx->dataUsed, &x, sizeof x);
+  ctx->dataUsed += 1;
+  int32_t* entry = TypeStack(ctx) + ctx->typeTop;
+  entry[0] = VAL_REAL;
+  entry[1] = 1;
+  entry[2] = 1;
+  ctx->typeTop += kEntryWords;
+  return kOk;
+}
+
 // Pops a real scalar on top into a variable that holds one already (in
 // place); the caller has checked that the frame owns a value on top.
 inline bool StoreRealScalar(InterpContext* ctx, int frame, int index) {

@@ -8,6 +8,7 @@
 
 #include "engine/context.h"
 #include "engine/opcodes.h"
+#include "engine/scalar_variables.h"
 #include "engine/status.h"
 #include "engine/values.h"
 
@@ -138,20 +139,6 @@ void EndTaskNow(InterpContext* ctx, int task);
 // (the frame's own debug state aside).
 inline bool PlainLines(InterpContext* ctx) {
   return ctx->profileCounters <= 0 && ctx->debugStopFunction == -1 && ctx->breakpointCount <= 0;
-}
-
-// Pushes a real scalar: the fast path of the loop and of the loop steps.
-[[gnu::always_inline]] inline int PushScalarInPlace(InterpContext* ctx, double x) {
-  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) return kStackOverflow;
-  if (ctx->dataUsed + 1 >= ctx->dataCapacity) return kDataOverflow;
-  std::memcpy(DataStack(ctx) + ctx->dataUsed, &x, sizeof x);
-  ctx->dataUsed += 1;
-  int32_t* entry = TypeStack(ctx) + ctx->typeTop;
-  entry[0] = VAL_REAL;
-  entry[1] = 1;
-  entry[2] = 1;
-  ctx->typeTop += kEntryWords;
-  return kOk;
 }
 
 // Pushes the text of a literal instruction (34: bytes, 35: 16-bit

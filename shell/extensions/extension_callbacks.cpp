@@ -499,18 +499,9 @@ int ExtApplyOptionArgs(::ExtensionApi* api, int n) { return Answer(api, ApplyOpt
 
 int ExtPushScalar(::ExtensionApi* api, double re, double im) {
   InterpContext* ctx = Ctx(api);
-  if (im == 0 && RoomForScalars(ctx, 1)) {
-    // A real scalar where there is room, the usual result, written as
-    // PushRealScalar writes it; without room that push gives the status.
-    std::memcpy(DataStack(ctx) + ctx->dataUsed, &re, sizeof re);
-    ctx->dataUsed += 1;
-    int32_t* entry = TypeStack(ctx) + ctx->typeTop;
-    entry[0] = VAL_REAL;
-    entry[1] = 1;
-    entry[2] = 1;
-    ctx->typeTop += kEntryWords;
-    return ClaimPushedValue(api);
-  }
+  // A real scalar where there is room, the usual result; without room the
+  // general push gives the status.
+  if (im == 0 && PushScalarInPlace(ctx, re) == kOk) return ClaimPushedValue(api);
   return Pushed(api, im == 0 ? PushRealScalar(ctx, re) : PushComplexScalar(ctx, re, im));
 }
 
