@@ -519,31 +519,44 @@ ScalarCallCache* ThisThreadScalarCalls() {
   return cache.get();
 }
 
-ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int nameId, int nin, int nout,
-                            int pollCount, int skipLimit) {
-  constexpr ScalarCallEnd kNotTried{};
-  if (nout != 1 || nin < 0 || nin > kCallMaxArguments || skipLimit < 0 || pollCount > skipLimit) return kNotTried;
+namespace {
+
+// The checks every call made without a frame begins with: the scalar
+// function the name resolves to (*owner the library its calls resolve
+// from), or null with the reason it is not tried.
+[[gnu::always_inline]] inline const ScalarFunction* Admit(InterpContext* ctx, ScalarCallCache* cache, int nameId, int nin, int pollCount,
+                            int skipLimit, int* owner, ScalarCallResult* refusal) {
+  *refusal = ScalarCallResult::kNotTried;
+  if (nin < 0 || nin > kCallMaxArguments || skipLimit < 0 || pollCount > skipLimit) return nullptr;
   // (Answers still to replay belong to a call the instructions run again.)
   if (ctx->deferredCount > 0 || ctx->taskList != 0 || ctx->pendingError > 0 || ctx->breakAnswersToReplay > 0)
-    return kNotTried;
+    return nullptr;
   // The frame a call would push notes lines only when its caller's does
   // not step into calls.
   int library = 0;
   if (ctx->currentFrame >= 0) {
     const int32_t* caller = FrameAt(ctx, ctx->currentFrame);
-    if (caller[kFrameDebugState] != 0) return kNotTried;
+    if (caller[kFrameDebugState] != 0) return nullptr;
     library = std::max(caller[kFrameLibraryKey], 0);
   }
-  int owner = -1;  // set once the name resolves
-  const ScalarFunction* function = Resolve(ctx, cache, nameId, library, &owner);
-  if (function == nullptr) return {owner < 0 ? ScalarCallResult::kNotTried : ScalarCallResult::kNoScalarFunction};
-  if (nin > function->inputCount) return kNotTried;
-  const int32_t* const types = TypeStack(ctx);
-  const int32_t firstArgument = ctx->typeTop - kEntryWords * nin;
-  for (int k = 0; k < nin; ++k)
-    if (!IsRealScalarRecord(types + firstArgument + kEntryWords * k)) return kNotTried;
-  // Room for the result where no argument leaves any.
-  if (nin == 0 && !RoomForScalars(ctx, 1)) return kNotTried;
+  *owner = -1;  // set once the name resolves
+  const ScalarFunction* function = Resolve(ctx, cache, nameId, library, owner);
+  if (function == nullptr) {
+    if (*owner >= 0) *refusal = ScalarCallResult::kNoScalarFunction;
+    return nullptr;
+  }
+  return nin > function->inputCount ? nullptr : function;
+}
+
+// Runs `function` on the `nin` doubles at `from`, the call's own
+// instruction counted at `pollCount`, its result in *result when it is
+// done. `pushed` is how many of the arguments the stacks do not hold yet,
+// whose room the instructions would take first. Without `mayPoll`, a poll
+// it would ask abandons it instead, the host asked nothing. (Made twice:
+// each copy keeps what it knows out of the steps' registers.)
+template <bool mayPoll>
+ScalarCallEnd Execute(InterpContext* ctx, ScalarCallCache* cache, const ScalarFunction* function, int owner,
+                      const void* from, int nin, int pushed, int pollCount, int skipLimit, double* result) {
   // The levels whose frames, and the values their instructions push, the
   // stacks surely have room for. Deeper, the instructions might fail for
   // lack of room, and a call run without frames must not succeed where
@@ -551,10 +564,10 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
   // abandoned before it enters a level beyond them, and the instructions
   // find out. (After a host refuses to grow the block, the call that ran
   // out of room runs anew, and its callee might need no level more.)
-  const int64_t levelsWithRoom = std::min((ctx->typeCapacity - int64_t{ctx->typeTop}) / kTypeWordsPerLevel,
-                                          (ctx->dataCapacity - int64_t{ctx->dataUsed}) / kDataUnitsPerLevel);
+  const int64_t levelsWithRoom =
+      std::min((ctx->typeCapacity - int64_t{ctx->typeTop} - int64_t{kEntryWords} * pushed) / kTypeWordsPerLevel,
+               (ctx->dataCapacity - int64_t{ctx->dataUsed} - pushed) / kDataUnitsPerLevel);
   if (levelsWithRoom < 1) return {ScalarCallResult::kAbandoned, pollCount};
-  const uint64_t* const data = DataStack(ctx);
   int answers = 0;  // the host's answers to polls, all no but perhaps the last
   bool lastAnswer = false;
   int counted = pollCount;
@@ -564,6 +577,7 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
   // Nothing changes between polls but the call's own doubles: the state
   // before the poll is the state at the start.
   auto poll = [&]() __attribute__((noinline)) -> bool {
+    if constexpr (!mayPoll) return false;
     const Watched watched = Watched::Of(ctx);
     if (ctx->breakPoll != nullptr) {
       ++answers;
@@ -609,10 +623,10 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
   };
   // The call itself counts first; the caller made sure it goes straight on.
   counted += 1;
-  uint64_t set = enter(function, owner, data + ctx->dataUsed - nin, nin, cache->values);
+  uint64_t set = enter(function, owner, from, nin, cache->values);
   const CallStep* step = function->steps;
   double* v = level->values;
-  double result = 0;
+  double returned = 0;  // the last callee's result (kept out of memory while the call goes on)
   // The end of a straight run: the locals it loads have values, its stores
   // give them, its instructions count.
   auto endRun = [&]() __attribute__((always_inline)) {
@@ -680,20 +694,18 @@ call: {
 ret:
   // The output must have a value.
   if (!endRun() || (set & 1) == 0 || !count(step->counted)) goto abandon;
-  result = v[0];
+  returned = v[0];
   if (level == cache->levels) goto done;
   --level;
   v = level->values;
   set = level->set;
   step = level->resume;
-  v[step->target] = result;
+  v[step->target] = returned;
   OXE_NEXT_STEP();
 #undef OXE_NEXT_STEP
 #undef OXE_STEP
 done:
-  ctx->typeTop = firstArgument;
-  ctx->dataUsed -= nin;
-  PushScalarInPlace(ctx, result);
+  *result = returned;
   return {ScalarCallResult::kDone, counted};
 abandon:
   if (answers > 0) {
@@ -702,6 +714,55 @@ abandon:
     HoldDueWork(ctx);
   }
   return {ScalarCallResult::kAbandoned, pollCount};
+}
+
+}  // namespace
+
+ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int nameId, int nin, int nout,
+                            int pollCount, int skipLimit) {
+  constexpr ScalarCallEnd kNotTried{};
+  if (nout != 1) return kNotTried;
+  int owner = -1;
+  ScalarCallResult refusal;
+  const ScalarFunction* function = Admit(ctx, cache, nameId, nin, pollCount, skipLimit, &owner, &refusal);
+  if (function == nullptr) return {refusal};
+  const int32_t* const types = TypeStack(ctx);
+  const int32_t firstArgument = ctx->typeTop - kEntryWords * nin;
+  for (int k = 0; k < nin; ++k)
+    if (!IsRealScalarRecord(types + firstArgument + kEntryWords * k)) return kNotTried;
+  // Room for the result where no argument leaves any.
+  if (nin == 0 && !RoomForScalars(ctx, 1)) return kNotTried;
+  double result = 0;
+  const ScalarCallEnd end = Execute<true>(ctx, cache, function, owner, DataStack(ctx) + ctx->dataUsed - nin, nin, 0,
+                                          pollCount, skipLimit, &result);
+  if (end.result == ScalarCallResult::kDone) {
+    ctx->typeTop = firstArgument;
+    ctx->dataUsed -= nin;
+    PushScalarInPlace(ctx, result);
+  }
+  return end;
+}
+
+ScalarCallEnd RunScalarCallOnValues(InterpContext* ctx, ScalarCallCache* cache, int nameId, const double* arguments,
+                                    int nin, int pollCount, int pollLimit, double* result) {
+  if (!gScalarCallsEnabled) return {};
+  int owner = -1;
+  ScalarCallResult refusal;
+  const ScalarFunction* function = Admit(ctx, cache, nameId, nin, pollCount, pollLimit, &owner, &refusal);
+  if (function == nullptr) return {refusal};
+  // The instructions would push the arguments and make room for the result.
+  if (!RoomForScalars(ctx, std::max(nin, 1))) return {};
+  return Execute<false>(ctx, cache, function, owner, arguments, nin, nin, pollCount, pollLimit, result);
+}
+
+ScalarCallee CalleeOfCall(InterpContext* ctx, int nameId, int nin) {
+  if (!gScalarCallsEnabled || nin < 0 || nin > kCallMaxArguments) return ScalarCallee::kOther;
+  int library = 0;
+  if (ctx->currentFrame >= 0) library = std::max(FrameAt(ctx, ctx->currentFrame)[kFrameLibraryKey], 0);
+  int owner = -1;
+  const ScalarFunction* function = Resolve(ctx, ThisThreadScalarCalls(), nameId, library, &owner);
+  if (function != nullptr) return nin <= function->inputCount ? ScalarCallee::kScalar : ScalarCallee::kOther;
+  return owner < 0 ? ScalarCallee::kUnknown : ScalarCallee::kOther;
 }
 
 }  // namespace oxe

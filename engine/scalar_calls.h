@@ -62,4 +62,18 @@ struct ScalarCallEnd {
 ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int nameId, int nin, int nout,
                             int pollCount, int skipLimit);
 
+// The same call from a scalar run, whose `nin` arguments (real scalars)
+// are the doubles at `arguments`, not yet pushed: *result is its result
+// when it is done. It never asks the host: where the instructions would
+// poll past `pollLimit` it is abandoned, having asked nothing, so that a
+// run can pass a limit that leaves room for the rest of its pass.
+ScalarCallEnd RunScalarCallOnValues(InterpContext* ctx, ScalarCallCache* cache, int nameId, const double* arguments,
+                                    int nin, int pollCount, int pollLimit, double* result);
+
+// What a call by name of `nameId` with `nin` arguments from the current
+// frame resolves to now: a scalar function that can take them, anything
+// else, or nothing known yet (the name is not remembered as resolved).
+enum class ScalarCallee : uint8_t { kUnknown, kScalar, kOther };
+ScalarCallee CalleeOfCall(InterpContext* ctx, int nameId, int nin);
+
 }  // namespace oxe

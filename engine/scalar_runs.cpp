@@ -14,6 +14,7 @@
 #include "engine/opcodes.h"
 #include "engine/operator_records.h"
 #include "engine/reentry.h"
+#include "engine/scalar_calls.h"
 #include "engine/scalar_variables.h"
 #include "engine/values.h"
 #include "engine/vm.h"
@@ -277,7 +278,7 @@ class Decoder {
           step.source = stack_[mark - 1];
           depth_ = mark - 1;
         }
-        Resumable(step);
+        if (!Resumable(step)) return false;
         weight_ += 1;
         break;
       }
@@ -302,6 +303,32 @@ class Decoder {
           depth_ = mark - 1;
         }
         weight_ += 2;
+        break;
+      }
+      case OP_CALL_BY_NAME: {
+        // Not a call of what resolves now to anything but a scalar
+        // function: it would leave the run on every pass. (A name not yet
+        // resolved, before the loop's first pass, is found out at the
+        // first replay.)
+        if (room < 4 || ctx_ == nullptr || p[3] != 1) return false;
+        const int n = p[2];
+        if (n < 0 || n > 3 || n != depth_ || CalleeOfCall(ctx_, p[1], n) == ScalarCallee::kOther) return false;
+        for (int k = 0; k < n; ++k)
+          if (IsMark(k)) return false;
+        length = 4;
+        step.kind = kStepScalarCall;
+        at_.calls = true;
+        step.function = p[1];
+        step.line = static_cast<int16_t>(at_.words);
+        step.container = static_cast<uint8_t>(n);
+        uint8_t* const arguments[] = {&step.left, &step.right, &step.source};
+        for (int k = 0; k < n; ++k) *arguments[k] = stack_[k];
+        if (!Resumable(step)) return false;
+        calledInStatement_ = true;
+        depth_ = 0;
+        if (!Push(0)) return false;
+        step.target = 0;
+        weight_ += 1;
         break;
       }
       case OP_JUMP:
@@ -397,6 +424,7 @@ class Decoder {
     if (depth_ == 0) {
       statementStart_ = at_.words;
       statementCounted_ = at_.total;
+      calledInStatement_ = false;
     }
     return true;
   }
@@ -521,9 +549,13 @@ class Decoder {
   }
 
   // A step that can fail leaves the run where its statement began.
-  void Resumable(ScalarStep& step) const {
+  // False after a call's step in the same statement: a pass left at the
+  // statement's start would have counted what the callee counted.
+  bool Resumable(ScalarStep& step) const {
+    if (calledInStatement_) return false;
     step.exit = statementStart_;
     step.resumeCounted = static_cast<uint16_t>(statementCounted_);
+    return true;
   }
 
   bool IsMark(int k) const { return k >= 0 && k < depth_ && stack_[k] == kReferenceMark; }
@@ -628,6 +660,7 @@ class Decoder {
   bool landedSinceStep_ = false;  // a jump lands after the last step decoded
   int statementStart_ = 0;     // the last word with nothing pending
   int statementCounted_ = 0;   // the instructions counted up to there
+  bool calledInStatement_ = false;  // a call's step since there
 };
 
 }  // namespace
@@ -795,6 +828,7 @@ ReplayEnd Replay(InterpContext* ctx, const ScalarRun& run, const ScalarRunSettin
   readRange();
   ReplayEnd result;
   bool called = false;
+  bool dropRun = false;
   std::memcpy(values + kFirstConstantValue, run.constants, sizeof run.constants);
 
   // Nothing the steps do can fail or change what was checked, so a run that
@@ -803,7 +837,7 @@ ReplayEnd Replay(InterpContext* ctx, const ScalarRun& run, const ScalarRunSettin
                                                       &&multiply, &&divide, &&negate, &&store,
                                                       &&branch, &&jump,   &&read,   &&write,
                                                       &&read_field, &&write_field, &&end, &&call,
-                                                      &&call};
+                                                      &&call, &&scalar_call};
   // The element of held[step->container] the subscripts of a step name, as
   // ReadIndexedThroughReference and AssignScalarInPlace find it: whole
   // numbers within the matrix, else -1.
@@ -985,6 +1019,38 @@ call:
     ctx->errorFunctionName[0] = '\0';
     OXE_NEXT_STEP();
   }
+scalar_call:
+  if constexpr (!kCalls) {
+    __builtin_unreachable();
+  } else {
+    // The callee's instructions count from the call's on, and must leave
+    // room for the rest of the pass, which goes on without a poll.
+    const int before = passStart + step->counted - 1 - skipped;
+    const int limit = setting.skipLimit - (run.mostCounted - step->counted) - 1;
+    if (!setting.plainLines) goto resume;
+    const double arguments[3] = {values[step->left], values[step->right], values[step->source]};
+    double x = 0;
+    const ScalarCallEnd call = RunScalarCallOnValues(ctx, ThisThreadScalarCalls(), step->function, arguments,
+                                                     step->container, before, limit, &x);
+    if (call.result != ScalarCallResult::kDone) {
+      // A call that resolves now to anything but a scalar function would
+      // leave every pass here: the loop is not replayed again. (One not yet
+      // resolved, before the loop's first call, is left to the instructions,
+      // which resolve it.)
+      if (call.result == ScalarCallResult::kNoScalarFunction ||
+          (call.result == ScalarCallResult::kNotTried &&
+           CalleeOfCall(ctx, step->function, step->container) == ScalarCallee::kOther))
+        dropRun = true;
+      goto resume;
+    }
+    values[step->target] = x;
+    passStart += call.pollCount - (before + 1);
+    // What the call instruction leaves noted, as a frameless call leaves it.
+    ctx->execOffset = static_cast<int32_t>(2 * (run.site + step->line + 4 - setting.begin));
+    ctx->segmentFlag = 0;
+    ctx->errorFunction = -1;
+    OXE_NEXT_STEP();
+  }
 read_field:
   std::memcpy(&values[step->target], held[step->container].data, sizeof(double));
   OXE_NEXT_STEP();
@@ -1023,6 +1089,7 @@ resume:
 finish:
   writeBack();
   result.called = called;
+  result.dropRun = dropRun;
   return result;
 #undef OXE_NEXT_STEP
 #undef OXE_STEP

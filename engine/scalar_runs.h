@@ -37,6 +37,15 @@
 // its start); otherwise it hands the machine the instruction's outcome, as
 // if the instruction had just been run by itself.
 //
+// A remembered call by name of a scalar function (scalar_calls.h) with one
+// output and all that is pending as its arguments is a step as well: it
+// runs the callee on the run's doubles without a frame, as the call
+// instruction would. When that cannot be done (the name resolves
+// otherwise now, the stacks might lack room, a poll would come within the
+// callee or before the end of the pass), the run leaves at the start of
+// the call's statement, having changed nothing of the pass, and the
+// instructions make the call.
+//
 // A run also holds elements of real matrices read and written by real
 // scalar subscripts (a(i), a(i, j), a(i) = x) and real scalar fields of
 // structures (t.f, t.f = x), in place in the variables' cells, and real
@@ -95,6 +104,10 @@ enum ScalarStepKind : uint8_t {
   kStepCall,      // `target` = extension instruction `comparison` (at word `exit`) on the
                   // `container` arguments `left`, `right`, `source`
   kStepBuiltin,   // the same for a builtin opcode of `line` words
+  kStepScalarCall,// `target` = the scalar function that name `function` resolves to, on the
+                  // `container` arguments `left`, `right`, `source` (the call at word `line`),
+                  // run without a frame, or the run leaves at `exit`, where the step's
+                  // statement begins
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;
@@ -196,6 +209,7 @@ struct ReplayEnd {
   bool handOver = false;
   int status = 0;
   const int16_t* instruction = nullptr;  // the call handed over
+  bool dropRun = false;  // the run is not worth replaying again (its code unchanged)
 };
 
 // Replays `run` from poll count `pollCount` when everything its
@@ -226,8 +240,8 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
 
 // The run that starts at `site`, decoded on first sight or when the code
 // there changed; null when there is none.
-[[gnu::always_inline]] inline const ScalarRun* FindScalarRun(InterpContext* ctx, ScalarRunCache* cache,
-                                                             const int16_t* site, const int16_t* end) {
+[[gnu::always_inline]] inline ScalarRun* FindScalarRun(InterpContext* ctx, ScalarRunCache* cache,
+                                                       const int16_t* site, const int16_t* end) {
   ScalarRun& run = cache->slots[(reinterpret_cast<uintptr_t>(site) >> 1) & (ScalarRunCache::kSlots - 1)];
   if (run.site != site) {
     DecodeScalarRun(ctx, site, end, &run);
@@ -244,8 +258,9 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const Scalar
 inline ReplayEnd EnterLoop(InterpContext* ctx, ScalarRunCache* cache, const int16_t* target,
                            const ScalarRunSetting& setting, int pollCount, const int16_t** noRun) {
   if (cache != nullptr && target != *noRun) {
-    if (const ScalarRun* loop = FindScalarRun(ctx, cache, target, setting.end)) {
+    if (ScalarRun* loop = FindScalarRun(ctx, cache, target, setting.end)) {
       const ReplayEnd end = ReplayScalarRun(ctx, *loop, setting, pollCount);
+      if (end.dropRun) loop->usable = false;
       if (end.next != nullptr) return end;
     } else {
       *noRun = target;

@@ -404,6 +404,10 @@ const char* const kPolledTexts[] = {
     "y = arrayfun(@(x) inc(x) + fib(mod(x, 7)), 1:120);",
     "for i = 1:40, eval('s = fib(6) + ret2(-3);'); end",
     "s = 0; for i = 1:60, try, s = s + unset(mod(i, 3) - 1); catch, s = s + deep(4); end, end",
+    // Loops replayed with their calls: polls between calls, and within a
+    // callee's recursion.
+    "s = 0; for i = 1:1500, s = inc(s); end, s",
+    "s = 0; for i = 1:120, t = fib(7); s = addy(t, s); end, s",
 };
 
 TEST(ScalarCallEdges, ABreakWithTheDebuggerOnLandsAsWithoutFramelessCalls) {

@@ -80,6 +80,29 @@ TEST(ScalarCalls, ResultsAsTheInstructionsGiveThem) {
   RunBothWays(cases);
 }
 
+// Loops whose bodies are scalar arithmetic and calls of scalar functions
+// replay the calls within the loop: the cases sit where a replayed call
+// must leave the loop to the instructions (a callee that resolves to
+// something else, one abandoned for its depth or for a local read before
+// it is set, results that are no numbers, the poll coming within a pass).
+TEST(ScalarCalls, LoopsReplayedAroundTheirCalls) {
+  const Case cases[] = {
+      {"s = 0; for i = 1:30000, s = inc(s); end, s", "s =\n     30000\n"},
+      {"s = 0; for i = 1:300, s = s + fib(8) - i; end, s", "s =\n    -38850\n"},
+      {"s = 0; for i = 1:5, s = both(s, i); s = first(s) * 2; end, s", "s =\n       114\n"},
+      {"s = 1; for i = 1:6, s = inc(s * 2 - i); if inc(s) > 20, s = s - 10; end, end, s", "s =\n         7\n"},
+      {"a = [1 2 3]; s = 0; for i = 1:3, t = a(i); s = both(s, t); end, s", "s =\n         6\n"},
+      // Calls within calls, an element read after a call in one statement.
+      {"a = [1 2 3]; s = 0; for i = 1:3, s = inc(inc(s)) + a(i); end, s", "s =\n        12\n"},
+      // Callees that are no scalar functions, or not always.
+      {"s = 0; for i = 1:4, s = callsother(s); end, s", "s =\n         8\n"},
+      {"s = 0; for i = 1:3, s = s + deep(11000 - i); end, s", "s =\n     32994\n"},
+      {"s = 0; for i = 1:4, s = inc(s / 0) - s; end, s", "s =\n       nan\n"},
+      {"s = 0; for i = 1:4, y = unset(3 - i); s = s + y; end, s", "", kUndefinedVariable, "'y' (unset;2)"},
+  };
+  RunBothWays(cases);
+}
+
 TEST(ScalarCalls, ValuesAndOutputsTheInstructionsTake) {
   const Case cases[] = {
       // No real scalar among the arguments.
