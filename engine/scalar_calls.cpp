@@ -549,14 +549,14 @@ namespace {
 }
 
 // Runs `function` on the `nin` doubles at `from`, the call's own
-// instruction counted at `pollCount`, its result in *result when it is
+// instruction counted at `pollCount`; the end holds its result when it is
 // done. `pushed` is how many of the arguments the stacks do not hold yet,
 // whose room the instructions would take first. Without `mayPoll`, a poll
 // it would ask abandons it instead, the host asked nothing. (Made twice:
 // each copy keeps what it knows out of the steps' registers.)
 template <bool mayPoll>
 ScalarCallEnd Execute(InterpContext* ctx, ScalarCallCache* cache, const ScalarFunction* function, int owner,
-                      const void* from, int nin, int pushed, int pollCount, int skipLimit, double* result) {
+                      const void* from, int nin, int pushed, int pollCount, int skipLimit) {
   // The levels whose frames, and the values their instructions push, the
   // stacks surely have room for. Deeper, the instructions might fail for
   // lack of room, and a call run without frames must not succeed where
@@ -705,8 +705,7 @@ ret:
 #undef OXE_NEXT_STEP
 #undef OXE_STEP
 done:
-  *result = returned;
-  return {ScalarCallResult::kDone, counted};
+  return {ScalarCallResult::kDone, counted, returned};
 abandon:
   if (answers > 0) {
     ctx->breakAnswersToReplay = answers;
@@ -732,19 +731,18 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
     if (!IsRealScalarRecord(types + firstArgument + kEntryWords * k)) return kNotTried;
   // Room for the result where no argument leaves any.
   if (nin == 0 && !RoomForScalars(ctx, 1)) return kNotTried;
-  double result = 0;
   const ScalarCallEnd end = Execute<true>(ctx, cache, function, owner, DataStack(ctx) + ctx->dataUsed - nin, nin, 0,
-                                          pollCount, skipLimit, &result);
+                                          pollCount, skipLimit);
   if (end.result == ScalarCallResult::kDone) {
     ctx->typeTop = firstArgument;
     ctx->dataUsed -= nin;
-    PushScalarInPlace(ctx, result);
+    PushScalarInPlace(ctx, end.value);
   }
   return end;
 }
 
 ScalarCallEnd RunScalarCallOnValues(InterpContext* ctx, ScalarCallCache* cache, int nameId, const double* arguments,
-                                    int nin, int pollCount, int pollLimit, double* result) {
+                                    int nin, int pollCount, int pollLimit) {
   if (!gScalarCallsEnabled) return {};
   int owner = -1;
   ScalarCallResult refusal;
@@ -752,7 +750,7 @@ ScalarCallEnd RunScalarCallOnValues(InterpContext* ctx, ScalarCallCache* cache, 
   if (function == nullptr) return {refusal};
   // The instructions would push the arguments and make room for the result.
   if (!RoomForScalars(ctx, std::max(nin, 1))) return {};
-  return Execute<false>(ctx, cache, function, owner, arguments, nin, nin, pollCount, pollLimit, result);
+  return Execute<false>(ctx, cache, function, owner, arguments, nin, nin, pollCount, pollLimit);
 }
 
 ScalarCallee CalleeOfCall(InterpContext* ctx, int nameId, int nin) {

@@ -52,6 +52,7 @@ enum class ScalarCallResult : uint8_t {
 struct ScalarCallEnd {
   ScalarCallResult result = ScalarCallResult::kNotTried;
   int pollCount = 0;  // after the call, when it ran
+  double value = 0;   // its result, when it ran (RunScalarCallOnValues)
 };
 
 // The call by name of identifier `nameId` with `nin` arguments on top and
@@ -63,12 +64,12 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int name
                             int pollCount, int skipLimit);
 
 // The same call from a scalar run, whose `nin` arguments (real scalars)
-// are the doubles at `arguments`, not yet pushed: *result is its result
-// when it is done. It never asks the host: where the instructions would
+// are the doubles at `arguments`, not yet pushed: the end's value is its
+// result when it is done. It never asks the host: where the instructions would
 // poll past `pollLimit` it is abandoned, having asked nothing, so that a
 // run can pass a limit that leaves room for the rest of its pass.
 ScalarCallEnd RunScalarCallOnValues(InterpContext* ctx, ScalarCallCache* cache, int nameId, const double* arguments,
-                                    int nin, int pollCount, int pollLimit, double* result);
+                                    int nin, int pollCount, int pollLimit);
 
 // What a call by name of `nameId` with `nin` arguments from the current
 // frame resolves to now: a scalar function that can take them, anything

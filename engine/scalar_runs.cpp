@@ -1029,9 +1029,8 @@ scalar_call:
     const int limit = setting.skipLimit - (run.mostCounted - step->counted) - 1;
     if (!setting.plainLines) goto resume;
     const double arguments[3] = {values[step->left], values[step->right], values[step->source]};
-    double x = 0;
     const ScalarCallEnd call = RunScalarCallOnValues(ctx, ThisThreadScalarCalls(), step->function, arguments,
-                                                     step->container, before, limit, &x);
+                                                     step->container, before, limit);
     if (call.result != ScalarCallResult::kDone) {
       // A call that resolves now to anything but a scalar function would
       // leave every pass here: the loop is not replayed again. (One not yet
@@ -1043,7 +1042,7 @@ scalar_call:
         dropRun = true;
       goto resume;
     }
-    values[step->target] = x;
+    values[step->target] = call.value;
     passStart += call.pollCount - (before + 1);
     // What the call instruction leaves noted, as a frameless call leaves it.
     ctx->execOffset = static_cast<int32_t>(2 * (run.site + step->line + 4 - setting.begin));
