@@ -754,6 +754,20 @@ constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
   return frame;
 }
 
+// Makes the frame just written at `frameWord`, with `variables` cells and
+// its values beginning at data unit `frameData`, the current one, and the
+// start of its code the position.
+[[gnu::always_inline]] inline void MakeEnteredFrameCurrent(InterpContext* ctx, int frameWord, int variables,
+                                                           int32_t frameData, int32_t code, const int16_t* header) {
+  ctx->typeTop = frameWord + static_cast<int>(SlotOffset(variables));
+  ctx->dataUsed = frameData;
+  ctx->currentFrame = frameWord;
+  ctx->segmentKind = SEGMENT_CODE_AREA;
+  ctx->segmentFlag = 0;
+  ctx->execOffset = 2 * (code + HeaderWordsOf(header));
+  ctx->errorFunction = -1;
+}
+
 // The frame of the commonest call of all, one argument given to a plain
 // function of any count of locals whose input has a slot of its
 // own, pushed as PushPlainFrame pushes it, with the same block taken, and
@@ -804,20 +818,15 @@ template <bool kHeld>
   int32_t* const word = SlotWord(frame, slot);
   *word = block;
   if constexpr (kHeld) std::memcpy(HeldScalarBytes(word), &scalar, 8);
-  ctx->typeTop = frameWord + static_cast<int>(SlotOffset(variables));
-  ctx->dataUsed = frameData;
-  ctx->currentFrame = frameWord;
-  ctx->segmentKind = SEGMENT_CODE_AREA;
-  ctx->segmentFlag = 0;
-  ctx->execOffset = 2 * (code + HeaderWordsOf(header));
-  ctx->errorFunction = -1;
+  MakeEnteredFrameCurrent(ctx, frameWord, variables, frameData, code, header);
   return kOk;
 }
 
 // The same push for kArgs arguments, every one a real scalar held in its
-// cell (the top values, checked by the caller): the small functions of arithmetic take two or three. A
-// function of its own rather than the one-argument push made general: that
-// push, written for any count, compiled to more instructions for one.
+// cell (the top values, checked by the caller): the small functions of
+// arithmetic take two or three. A function of its own rather than the
+// one-argument push made general: that push, written for any count,
+// compiled to more instructions for one.
 template <int kArgs>
 [[gnu::noinline]] int EnterWithHeldArguments(InterpContext* ctx, int32_t code, int owner, int nargout) {
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
@@ -851,13 +860,7 @@ template <int kArgs>
     *word = kSlotHeldScalar;
     std::memcpy(HeldScalarBytes(word), &scalars[i], 8);
   }
-  ctx->typeTop = frameWord + static_cast<int>(SlotOffset(variables));
-  ctx->dataUsed = frameData;
-  ctx->currentFrame = frameWord;
-  ctx->segmentKind = SEGMENT_CODE_AREA;
-  ctx->segmentFlag = 0;
-  ctx->execOffset = 2 * (code + HeaderWordsOf(header));
-  ctx->errorFunction = -1;
+  MakeEnteredFrameCurrent(ctx, frameWord, variables, frameData, code, header);
   return kOk;
 }
 
