@@ -68,7 +68,11 @@ int EngineHost::RestoreImage(ImageReaderFn read, ImageSeekFn seek, void* stream)
   setMemMax(std::min<int64_t>(memMax(), memorySize));
   about.resize(size_t(aboutLength));
   aboutText_ = about;
+  BuildApplicationText();
+  return 0;
+}
 
+void EngineHost::BuildApplicationText() {
   // Line ends follow the platform's: LF.
   applicationText_.clear();
   const int32_t app = FindFirstAppInstance();
@@ -78,7 +82,6 @@ int EngineHost::RestoreImage(ImageReaderFn read, ImageSeekFn seek, void* stream)
   applicationText_ += aboutText_;
   if (app >= 0 && GetInstanceVersion(app, 'p', 0, &text, &length) == 0)
     applicationText_.append("\n").append(text, size_t(length));
-  return 0;
 }
 
 }  // namespace oxe
