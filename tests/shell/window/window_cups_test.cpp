@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <QImage>
-#include <QRegularExpression>
 #include <QString>
 #include <chrono>
 #include <filesystem>
@@ -84,7 +83,10 @@ class PrintServer {
  public:
   explicit PrintServer(const fs::path& folder) : socket_((folder / "cups.sock").string()) {
     for (const char* sub : {"spool", "cache", "state", "tmp", "log"}) fs::create_directories(folder / sub);
-    // Filters run as the server's own user: they write their scratch here.
+    // Filters run as the server's own user: they reach the spool through
+    // the folders above and write their scratch in tmp.
+    for (fs::path up = folder; up.has_relative_path() && up != up.parent_path() && up != "/tmp"; up = up.parent_path())
+      ::chmod(up.c_str(), 0711);
     ::chmod((folder / "tmp").c_str(), 01777);
     std::ofstream(folder / "cupsd.conf") << "Listen " << socket_
                                          << "\nLogLevel info\nWebInterface No\nBrowsing No\n"
@@ -110,13 +112,28 @@ class PrintServer {
   bool ready_ = false;
 };
 
+// The height of the lowest band of rows with dark pixels: the x axis'
+// labels, which nothing is drawn under.
+int LowestInkRowsHeight(const QImage& image) {
+  auto inked = [&](int y) {
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 160) return true;
+    return false;
+  };
+  int bottom = image.height() - 1;
+  while (bottom >= 0 && !inked(bottom)) --bottom;
+  int top = bottom;
+  while (top > 0 && inked(top - 1)) --top;
+  return bottom - top + 1;
+}
+
 std::string FirstWindow(const std::string& namePattern) {
   const std::string id = CommandOutput("timeout 20 xdotool search --sync --name " + Quoted(namePattern) + " | head -1");
   return id.substr(0, id.find('\n'));
 }
 
 TEST(WindowThroughCups, FilePrintSendsTheFigureToTheDefaultPrinter) {
-  for (const char* program : {"Xvfb", "xdotool", "cupsd", "lpadmin", "lpstat", "pdftotext", "pdftoppm", "pdfinfo"})
+  for (const char* program : {"Xvfb", "xdotool", "cupsd", "lpadmin", "pdftoppm", "pdfinfo"})
     if (!ProgramInstalled(program)) GTEST_SKIP() << program << " is not installed";
   if (!fs::exists(kPdfBackend) || !fs::exists(kPdfDriver)) GTEST_SKIP() << "no PDF printer backend";
   oxe::test::ProgramDirectory dir("window-cups");
@@ -154,43 +171,46 @@ TEST(WindowThroughCups, FilePrintSendsTheFigureToTheDefaultPrinter) {
 
   // The job passes the server's filters and the backend writes the page.
   fs::path page;
+  std::string info;
   const bool printed = WaitFor(
       [&] {
-        for (const fs::path& file : PdfFiles(output))
-          if (!before.count(file) && CommandOutput("lpstat -o").empty()) page = file;
-        return !page.empty();
+        for (const fs::path& file : PdfFiles(output)) {
+          if (before.count(file)) continue;
+          page = file;
+          info = CommandOutput("pdfinfo " + Quoted(file.string()) + " 2>/dev/null");
+          if (info.find("Pages:") != std::string::npos) return true;
+        }
+        return false;
       },
       std::chrono::seconds(90));
   ASSERT_TRUE(printed) << oxe::test::ReadWholeFile(dir.path() / "cups" / "log" / "error_log");
-  const std::string info = CommandOutput("pdfinfo " + Quoted(page.string()));
-  EXPECT_NE(info.find("Pages:          1\n"), std::string::npos) << info;
-  // The axes' labels are on the page, in text of the screen's size (an
-  // 11-pixel figure font is 8.25 points; a word's box is a little taller).
-  const QString words = QString::fromStdString(CommandOutput("pdftotext -bbox " + Quoted(page.string()) + " -"));
-  static const QRegularExpression word(
-      QStringLiteral(R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([\d.]+)</word>)re"));
-  int labels = 0;
-  for (auto it = word.globalMatch(words); it.hasNext();) {
-    const auto m = it.next();
-    const double height = m.captured(2).toDouble() - m.captured(1).toDouble();
-    EXPECT_GT(height, 7.5) << m.captured(3).toStdString();
-    EXPECT_LT(height, 12.0) << m.captured(3).toStdString();
-    ++labels;
-  }
-  EXPECT_GE(labels, 6) << words.toStdString();
-  // The figure keeps the view's wide shape on the portrait page.
-  const std::string picture = (dir.path() / "page").string();
-  std::system(("pdftoppm -r 36 -png -singlefile " + Quoted(page.string()) + " " + Quoted(picture)).c_str());
-  const QImage image(QString::fromStdString(picture + ".png"));
-  ASSERT_FALSE(image.isNull());
-  QRect ink;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (qGray(image.pixel(x, y)) < 250) ink |= QRect(x, y, 1, 1);
-  EXPECT_GT(ink.width(), ink.height());
-  EXPECT_GT(ink.width(), image.width() * 3 / 5);
+  EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+  // The page at the screen's resolution against vzrun's picture of the
+  // figure: the axes' labels are as tall (the backend turns text into
+  // outlines, so they are measured as pixels), the figure keeps the
+  // view's wide shape on the portrait page, and no window background.
+  const std::string rendered = (dir.path() / "page").string();
+  std::system(("pdftoppm -r 96 -png -singlefile " + Quoted(page.string()) + " " + Quoted(rendered) + " 2>/dev/null").c_str());
   std::error_code ignored;
   fs::remove(page, ignored);
+  const QImage image(QString::fromStdString(rendered + ".png"));
+  ASSERT_FALSE(image.isNull());
+  const auto screen = dir.Run(VZRUN, {"print.vz", "--png", "screen"}, dir.path());
+  ASSERT_EQ(screen.exitCode, 0) << screen.err;
+  const QImage picture(QString::fromStdString((dir.path() / "screen" / "print.png").string()));
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_NEAR(LowestInkRowsHeight(image), LowestInkRowsHeight(picture), 2);
+  QRect ink;
+  int grey = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if (qGray(c) < 250) ink |= QRect(x, y, 1, 1);
+      grey += std::abs(qGray(c) - 238) <= 3;
+    }
+  EXPECT_GT(ink.width(), ink.height() * 5 / 4);
+  EXPECT_GT(ink.width(), image.width() * 4 / 5);
+  EXPECT_LT(grey, ink.width() * ink.height() / 100);
 }
 
 }  // namespace
