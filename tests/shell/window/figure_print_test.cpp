@@ -13,6 +13,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QTest>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
@@ -20,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/instance_records.h"
+#include "framework/plot_choice.h"
 #include "shell/platform/painter_callbacks.h"
 #include "shell/platform/painter_device.h"
 #include "shell/window/command_ids.h"
@@ -381,6 +384,31 @@ TEST_F(FigurePrintTest, TheCopiedPictureIsTheFigureAtTheViewsSize) {
   EXPECT_NEAR(copiedInk.bottom(), screenInk.bottom(), 3);
   EXPECT_GT(copiedInk.right(), png.width() - 12);
   EXPECT_GT(copiedInk.bottom(), png.height() - 12);
+}
+
+TEST_F(FigurePrintTest, ASelectedSubplotIsCopiedAloneFillingThePicture) {
+  // A 1 x 2 grid of the figure, the second subplot selected alone.
+  frame()->RunCommand(10151);
+  FindInstanceRecord(host().framework(), doc()->instance())->selection = 0x3;
+  const int32_t plot = GetSubplotPlot(host().framework(), doc()->instance(), 0, 0);
+  ASSERT_EQ(AssignPlot(host().framework(), doc()->instance(), -1, -1, plot, false), 0);
+  ASSERT_EQ(host().RedrawInstance(doc()->instance()), 0);
+  view()->repaint();
+  FindInstanceRecord(host().framework(), doc()->instance())->selection = 0x2;
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  host().GetViewLimits(doc()->instance(), &x0, &x1, &y0, &y1);
+  const QSize subplot(int(x1 - x0), int(std::fabs(y1 - y0)));
+  ASSERT_LT(subplot.width(), view()->width());
+  frame()->RunCommand(kCmdCopy);
+  const QImage png = qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData())
+                         .convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(png.size(), subplot);
+  // The subplot's axes and labels spread over the whole picture.
+  const QRect ink = InkBox(png, png.rect(), Dark);
+  EXPECT_GT(ink.right(), png.width() - 12);
+  EXPECT_GT(ink.bottom(), png.height() - 12);
+  EXPECT_LT(ink.left(), 40);
+  EXPECT_LT(ink.top(), 24);
 }
 
 }  // namespace
