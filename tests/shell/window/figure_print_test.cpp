@@ -366,6 +366,10 @@ TEST_F(FigurePrintTest, ThePrintDialogPrintsOnePageToTheChosenFile) {
   frame()->RunCommand(kCmdPrint);
   poll.stop();
   EXPECT_FALSE(QFile::exists(printer.outputFileName()));
+  // A file that cannot be written: nothing printed, the view unchanged.
+  printer.setOutputFileName(folder_.filePath(QStringLiteral("missing/page.pdf")));
+  EXPECT_FALSE(view()->PrintFigure(printer));
+  EXPECT_EQ(view()->lastWidth(), view()->width());
 }
 
 TEST_F(FigurePrintTest, TheCopiedPictureIsTheFigureAtTheViewsSize) {
