@@ -256,12 +256,14 @@ bool WindowExists(const std::string& namePattern) {
 void AnswerFileDialog(const std::string& namePattern, const std::string& typed, const char* key = "Return") {
   const std::string id = FirstWindow(namePattern);
   ASSERT_FALSE(id.empty()) << "no dialog " << namePattern;
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // A dialog fills its folder's list after it shows (slowly under the
+  // sanitizers): the keys wait for it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   std::system(("xdotool windowfocus --sync " + id).c_str());
   if (!typed.empty()) std::system(("xdotool key ctrl+a type --delay 20 '" + typed + "'").c_str());
-  for (int tries = 0; tries < 3 && WindowExists(namePattern); ++tries) {
-    std::system((std::string("xdotool key ") + key).c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  for (int tries = 0; tries < 6 && WindowExists(namePattern); ++tries) {
+    std::system(("xdotool windowfocus --sync " + id + " key " + key).c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   }
   EXPECT_FALSE(WindowExists(namePattern)) << "the dialog stays: " << namePattern;
 }
