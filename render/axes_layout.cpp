@@ -12,7 +12,7 @@ namespace oxe {
 namespace {
 
 // Text kept this far (in character widths) inside the subplot's rectangle.
-constexpr double kEdgeGap = 0.25;
+constexpr double kEdgeGap = 0.5;
 // Each layout can change the labels (fewer ticks, other digits): a few
 // rounds settle it.
 constexpr int kFitRounds = 3;

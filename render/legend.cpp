@@ -22,10 +22,10 @@ constexpr double kNoLegendPosition = -1e9;
 constexpr uint32_t kNoFigureShade = 0xFF636363;
 // Slots of a legend object from its type slot.
 constexpr int32_t kEntrySlot = 10, kSlotsPerEntry = 8;
-// A line sample is this many layout units long: enough for a whole period
-// of the longest dash pattern, with room for a marker in its middle that
-// stays clear of the text.
-constexpr double kSampleLengthUnits = 3;
+// A line sample is this many layout units long: more than a whole period of
+// the dash patterns (a dash, its gap and the next dash show), with room for
+// a marker in its middle that stays clear of the text.
+constexpr double kSampleLengthUnits = 4;
 
 // The length of the sample column: a line sample, never shorter than the
 // square of a filled sample.

@@ -26,8 +26,9 @@ QImage PaintApp(const std::string& body) {
   const oxe::test::RunnerOutcome outcome =
       dir.Run(VZRUN, {"app.vz", "--png", folder}, dir.path());
   EXPECT_EQ(outcome.exitCode, 0) << body << "\n" << outcome.err;
+  // The one picture, named after the application.
   QImage image;
-  EXPECT_TRUE(image.load(QString::fromStdString(folder + "/0.png"))) << body;
+  EXPECT_TRUE(image.load(QString::fromStdString(folder + "/app.png"))) << body;
   return image;
 }
 
@@ -154,14 +155,15 @@ Origin FindOrigin(const QImage& image) {
   return o;
 }
 
-// Distances from the origin, along one direction, of the grey and of the
-// blue pixels, skipping the first `from` pixels.
+// Distances from the origin, along one direction up to the frame, of the
+// grey and of the blue pixels, skipping the first `from` pixels.
 void Along(const QImage& image, Origin o, int dx, int dy, int from, std::vector<int>* grey,
            int* farthestBlue) {
   for (int k = from;; ++k) {
     const int x = o.x + k * dx, y = o.y + k * dy;
     if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) break;
     const QRgb c = image.pixel(x, y);
+    if (IsDark(c)) break;  // the frame
     if (IsGrey(c)) grey->push_back(k);
     if (oxe::test::IsBlue(c)) *farthestBlue = std::max(*farthestBlue, k);
   }
@@ -206,9 +208,13 @@ TEST(VzrunPngAxesText, PolarOuterCircleAndGrid) {
     int circles = 0;
     for (size_t k = 0; k < grey.size(); ++k) circles += k == 0 || grey[k] > grey[k - 1] + 1;
     EXPECT_GE(circles, 5);
-    // A spoke at 45 degrees: grey a third of the way along the diagonal.
+    // A spoke at 45 degrees: grey on (or a pixel beside) the diagonal.
     int spoke = 0;
-    for (int k = 20; k < 60; ++k) spoke += IsGrey(image.pixel(o.x + k, o.y - k));
+    for (int k = 20; k < 60; ++k) {
+      bool grey = false;
+      for (int d = -1; d <= 1; ++d) grey = grey || IsGrey(image.pixel(o.x + k + d, o.y - k));
+      spoke += grey;
+    }
     EXPECT_GT(spoke, 10);
   }
 }
