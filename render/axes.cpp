@@ -174,11 +174,16 @@ void DrawXLabels(const AxesPass& p, const LabelRun& run, double resolution, doub
     }
   }
   const double titleLeft = titleRoom > 0 ? s->plotArea[1] - titleRoom + 0.5 * cw : INFINITY;
+  // A label at either end of the axis moves inwards rather than out of the
+  // subplot, so that the plot keeps its width.
+  const double leftmost = s->subplotRect[0] + kTextInset * cw;
+  const double rightmost = s->subplotRect[1] - kTextInset * cw;
   for (int i = 0; i < run.count; ++i) {
     if (every > 1 && std::llround(run.value[i] / resolution) % every != 0) continue;
     const double half = TextWidth(p, texts.text[i], texts.length[i]) / 2;
     if (run.x[i] + half > titleLeft) continue;
-    p.cb->Text(run.x[i], run.y[i], texts.text[i], texts.length[i], 4, nullptr, p.user);
+    const double x = std::fmax(leftmost + half, std::fmin(rightmost - half, run.x[i]));
+    p.cb->Text(x, run.y[i], texts.text[i], texts.length[i], 4, nullptr, p.user);
   }
   DrawLabelOffset(p, texts.style, s->plotArea[1], run.y[0] + s->labelLineHeight, 6);
 }

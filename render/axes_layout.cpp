@@ -6,19 +6,20 @@
 #include "figures/subplot_record.h"
 #include "figures/subplot_scale.h"
 #include "render/axes.h"
+#include "render/axis_decoration.h"
 
 namespace oxe {
 
 namespace {
 
-// Text kept this far (in character widths) inside the subplot's rectangle.
-constexpr double kEdgeGap = 0.5;
 // Each layout can change the labels (fewer ticks, other digits): a few
 // rounds settle it.
 constexpr int kFitRounds = 3;
 // The x and y tick bits of the option word, without which the axes write
 // no text.
 constexpr uint32_t kTickBits = 0x2 | 0x40;
+// Text reaching less than this (window units) beyond its room has room.
+constexpr double kSettled = 0.01;
 // The part of the subplot's width and height the plot area keeps at least.
 constexpr double kLeast = 0.3;
 
@@ -101,7 +102,7 @@ void FitPlotAreaToAxes(SubplotRecord* s, const FontRecord* labelFont, const char
                      (rect[3] - area[3]) / s->labelLineHeight};
   // With two y axes one margin serves both sides.
   if (s->altYAxisShown) grown[0] = std::fmax(grown[0], grown[1]);
-  const double gap = kEdgeGap * cw;
+  const double gap = kTextInset * cw;
   const bool titleSideLow = rect[2] < rect[3];
   const double rectLow = std::fmin(rect[2], rect[3]), rectHigh = std::fmax(rect[2], rect[3]);
   for (int round = 0; round < kFitRounds; ++round) {
@@ -112,7 +113,7 @@ void FitPlotAreaToAxes(SubplotRecord* s, const FontRecord* labelFont, const char
     const double titleSide = titleSideLow ? low : high, labelSide = titleSideLow ? high : low;
     bool grows = false;
     auto grow = [&](int margin, double beyond, double unit) {
-      if (!(beyond > 0) || !std::isfinite(beyond)) return;
+      if (!(beyond > kSettled) || !std::isfinite(beyond)) return;
       grown[margin] += beyond / unit;
       grows = true;
     };
