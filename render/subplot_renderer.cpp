@@ -10,6 +10,7 @@
 #include "figures/subplot_camera.h"
 #include "figures/subplot_record.h"
 #include "render/axes.h"
+#include "render/axes_layout.h"
 #include "render/axes_box.h"
 #include "render/control_grids.h"
 #include "render/depth_list.h"
@@ -157,6 +158,8 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
   ColorMap colorMap;
   int32_t lights = -1;
   bool metricsMeasured = false;
+  TickFormats earlyFormats;
+  ClearTickFormats(&earlyFormats);
   WalkPart(list, count, marker, [&](const ListObject& object) {
     switch (object.type) {
       case kColorMapObject:
@@ -182,10 +185,17 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
       case kVertControls:
         if (object.length >= 1) pass.vertical = list[object.at + 4] != 0;
         break;
+      case kTickFormat:
+        if (object.length >= 2) ApplyTickFormatObject(list + object.at, &earlyFormats);
+        break;
       default:
         break;
     }
   });
+
+  // The labels' room is settled before anything depends on the transform.
+  if (draws && framed && !is3D)
+    FitPlotAreaToAxes(s, &fonts[kFontLabel], earlyFormats.text, earlyFormats.length, cb, user);
 
   LineDrawing lines{s, scratch, scratchSize, CoordinateLimit(s), cb, user};
   const double* plot = s->plotArea;

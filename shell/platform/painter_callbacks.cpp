@@ -343,6 +343,14 @@ void PainterFont(const char* name, double size, int style, const uint32_t* color
   const bool noName = name == nullptr || name[0] == 0;
   if (noName && size == 0 && color == nullptr) {
     d.restoreInitialFont();
+    if (style == 0) return;
+    // A font record that names no face, size or colour but a weight (the
+    // default title font is bold) is the initial font in that weight.
+    QFont font = d.currentFont();
+    font.setBold(style & 1);
+    font.setItalic(style & 2);
+    font.setUnderline(style & 4);
+    d.selectFont(font, nullptr);
     return;
   }
   // At most 31 bytes of the name, cut before a partial character.
