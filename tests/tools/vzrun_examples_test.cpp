@@ -53,6 +53,9 @@ Spot Find(const QImage& image, Pick is, Band band) {
 
 bool IsDrawn(QRgb c) { return c != kWindowBackground && c != kPlotBackground; }
 
+// The colour map's dark blue, as the light leaves it: darker than IsBlue's.
+bool IsDarkBlue(QRgb c) { return qBlue(c) > 90 && qRed(c) < 40 && qGreen(c) < 40; }
+
 // Runs vzrun on FILE of examples/ with the events given and paints after
 // each group of events: pictures[k] is the state after groups[0..k].
 std::vector<QImage> Paint(const std::string& file, const std::vector<std::vector<std::string>>& groups) {
@@ -121,7 +124,7 @@ TEST(VzrunExamples, TheLightTurnsOverTheSurface) {
   const Spot surface = Find(p[0], IsDrawn, {120, 360});
   EXPECT_GT(surface.count, 20000);
   EXPECT_GT(Find(p[0], IsRed, kWhole).count, 100);
-  EXPECT_GT(Find(p[0], IsBlue, kWhole).count, 100);
+  EXPECT_GT(Find(p[0], IsDarkBlue, kWhole).count, 100);
   // Turning the light shades the same surface differently.
   int changed = 0;
   for (int y = 120; y < 360; ++y)
