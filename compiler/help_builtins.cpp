@@ -272,7 +272,7 @@ int SearchHelpFile(const HelpRequest& r, const char* file, int fileLength) {
   FreeTypeSpace(r.ctx, &buffer, &capacity);
   Span text;
   if (const int status = ReadText(r.ctx, file, fileLength, r.ctx->helpExtension, buffer, capacity, &text))
-    return status;
+    return status == kDataOverflow ? kStackOverflow : status;  // the type stack is what was short
   int at = 0;
   HelpEntry entry;
   while (NextHelpFileEntry(text.text, text.length, &at, &entry)) {

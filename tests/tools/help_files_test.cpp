@@ -1,0 +1,190 @@
+// The core help file against the registries: every builtin name that a
+// runner knows has an entry that `help` finds in that runner, every entry
+// names a builtin, and every entry's example runs without an error in a
+// runner that has the builtin. The help file is the one the build put
+// beside the programs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/extensions.h"
+#include "engine/opcodes.h"
+#include "framework/framework_context.h"
+#include "library/core_library_table.h"
+#include "shell/host/host_builtins.h"
+#include "support/framework_host.h"
+#include "support/runner_process.h"
+
+namespace oxe::test {
+namespace {
+
+using NameSet = std::set<std::string>;
+
+// Builtins that have no entry yet; the list only shrinks.
+const NameSet kWithoutHelpYet = {
+};
+
+// A record that a program calls by name (not a hook, a library or class
+// marker).
+bool IsCallable(const char* name) {
+  const char c = name[0];
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+void AddTable(const ExtFunctionRecord* records, NameSet* names) {
+  for (int i = 0; records != nullptr && records[i].name[0] != '\0'; ++i)
+    if (IsCallable(records[i].name)) names->insert(std::string(records[i].name, strnlen(records[i].name, kRecordNameBytes)));
+}
+
+void AddCoreBuiltins(NameSet* names) {
+  for (const BuiltinRecord* r = BuiltinRecords(); r->name[0] != '\0'; ++r)
+    names->insert(std::string(r->name, strnlen(r->name, kBuiltinNameBytes)));
+}
+
+// What `oxe` registers besides its hooks.
+const NameSet& OxeNames() {
+  static const NameSet names = [] {
+    NameSet n;
+    AddCoreBuiltins(&n);
+    AddTable(CoreLibraryTable(), &n);
+    AddTable(DebugToolsTable(), &n);
+    AddTable(HostLibraryTable(), &n);
+    n.insert("fopen");
+    return n;
+  }();
+  return names;
+}
+
+// What the runtime's engine host registers, as `vzrun` starts it (with
+// figure windows), and the help builtins that vzrun adds.
+const NameSet& VzrunNames() {
+  static const NameSet names = [] {
+    NameSet n;
+    AddCoreBuiltins(&n);
+    TestFramework framework;
+    EXPECT_EQ(framework.EnableFigureWindows(), 0);
+    InterpContext* ctx = FrameworkInterp(framework.ctx());
+    for (int k = 0; k < ExtensionTableCount(ctx); ++k) AddTable(ExtensionTableRecords(ctx, k), &n);
+    n.insert({"help", "lookfor"});
+    return n;
+  }();
+  return names;
+}
+
+std::string CellOfNames(const NameSet& names) {
+  std::string cell;
+  for (const std::string& name : names) cell += (cell.empty() ? "{'" : ", '") + name + "'";
+  return cell + "}";
+}
+
+// The names of `names` that help does not find in the runner, one a line.
+std::string WithoutHelp(const char* runner, const NameSet& names) {
+  const std::string script = "names = " + CellOfNames(names) +
+                             ";\nfor k = 1:numel(names)\n  if ~help(names{k})\n    fprintf('%s\\n', names{k});\n"
+                             "  end\nend\n";
+  ProgramDirectory dir("help_walk");
+  const RunnerOutcome outcome = dir.Run(runner, {"-e", script}, dir.path());
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  return outcome.out;
+}
+
+std::string Expected(const NameSet& names) {
+  std::string lines;
+  for (const std::string& name : names)
+    if (kWithoutHelpYet.count(name)) lines += name + "\n";
+  return lines;
+}
+
+TEST(HelpFiles, EveryBuiltinOfEitherRunnerHasHelpThere) {
+  EXPECT_EQ(WithoutHelp(OXE_RUNNER, OxeNames()), Expected(OxeNames()));
+  EXPECT_EQ(WithoutHelp(VZRUN, VzrunNames()), Expected(VzrunNames()));
+}
+
+// --- The entries ------------------------------------------------------------------------
+
+struct Entry {
+  std::string name;
+  std::string example;  // the lines after "% Example:", without their markers
+};
+
+// The entries of the help file: a line that begins with a name, and its
+// comment lines. The example is the text after "Example:" on its line and
+// the lines after it that are indented by three blanks.
+std::vector<Entry> ReadEntries() {
+  const std::filesystem::path file = std::filesystem::path(OXE_RUNNER).parent_path() / "OXE.hlp";
+  std::istringstream in(ReadWholeFile(file));
+  std::vector<Entry> entries;
+  std::string line;
+  std::getline(in, line);  // the title
+  bool inExample = false;
+  constexpr char kExample[] = "% Example:";
+  while (std::getline(in, line)) {
+    if (line.empty() || line.starts_with("//")) {
+      inExample = false;
+      continue;
+    }
+    if (line[0] != '%' && line[0] != ' ') {
+      entries.push_back({line.substr(0, line.find(' ')), ""});
+      inExample = false;
+    } else if (!entries.empty() && line.starts_with(kExample)) {
+      inExample = true;
+      const size_t code = line.find_first_not_of(' ', sizeof kExample - 1);
+      if (code != std::string::npos) entries.back().example += line.substr(code) + "\n";
+    } else if (inExample && line.starts_with("%   ")) {
+      entries.back().example += line.substr(4) + "\n";
+    } else {
+      inExample = false;
+    }
+  }
+  return entries;
+}
+
+TEST(HelpFiles, EveryEntryNamesABuiltinOnceAndHasAnExample) {
+  std::map<std::string, int> seen;
+  for (const Entry& entry : ReadEntries()) {
+    EXPECT_TRUE(OxeNames().count(entry.name) || VzrunNames().count(entry.name)) << entry.name;
+    EXPECT_EQ(++seen[entry.name], 1) << entry.name << " has two entries";
+    EXPECT_NE(entry.example, "") << entry.name << " has no example";
+  }
+}
+
+// The example as one statement that cannot stop the others: its text runs
+// through eval (a syntax error is caught too) in a cleared workspace.
+std::string Guarded(const Entry& entry) {
+  std::string codes;
+  for (const unsigned char c : entry.example) codes += std::to_string(c) + " ";
+  return "clear\ntry\n  eval(char([" + codes + "]));\ncatch failure\n  fprintf('\\n!%s: %s\\n', '" + entry.name +
+         "', failure.message);\nend\n";
+}
+
+// The failures that the runner reported, one a line.
+std::string Failures(const std::string& out) {
+  std::string lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("!")) lines += line + "\n";
+  return lines;
+}
+
+TEST(HelpFiles, EveryExampleRuns) {
+  // In oxe what oxe has; the rest (figures, the framework) in vzrun.
+  std::string inOxe, inVzrun;
+  for (const Entry& entry : ReadEntries())
+    (OxeNames().count(entry.name) ? inOxe : inVzrun) += Guarded(entry);
+  ProgramDirectory dir("help_examples");
+  const RunnerOutcome oxe = dir.Run(OXE_RUNNER, {"-e", inOxe}, dir.path());
+  EXPECT_EQ(oxe.exitCode, 0) << oxe.err;
+  EXPECT_EQ(Failures(oxe.out), "");
+  const RunnerOutcome vzrun = dir.Run(VZRUN, {"-e", inVzrun}, dir.path());
+  EXPECT_EQ(vzrun.exitCode, 0) << vzrun.err;
+  EXPECT_EQ(Failures(vzrun.out), "");
+}
+
+}  // namespace
+}  // namespace oxe::test
