@@ -172,16 +172,29 @@ std::string Failures(const std::string& out) {
   return lines;
 }
 
+// Most builtins of the framework answer only inside an application: vzrun
+// runs each example as a command line of its own in a small one, so that
+// the figure an example makes current does not carry over to the next.
+constexpr char kApplication[] = "title \"Help examples\"\n";
+
 TEST(HelpFiles, EveryExampleRuns) {
   // In oxe what oxe has; the rest (figures, the framework) in vzrun.
-  std::string inOxe, inVzrun;
-  for (const Entry& entry : ReadEntries())
-    (OxeNames().count(entry.name) ? inOxe : inVzrun) += Guarded(entry);
+  std::string inOxe;
+  std::vector<std::string> vzrunArguments = {"app.vz"};
+  for (const Entry& entry : ReadEntries()) {
+    if (OxeNames().count(entry.name)) {
+      inOxe += Guarded(entry);
+    } else {
+      vzrunArguments.push_back("-e");
+      vzrunArguments.push_back(Guarded(entry));
+    }
+  }
   ProgramDirectory dir("help_examples");
   const RunnerOutcome oxe = dir.Run(OXE_RUNNER, {"-e", inOxe}, dir.path());
   EXPECT_EQ(oxe.exitCode, 0) << oxe.err;
   EXPECT_EQ(Failures(oxe.out), "");
-  const RunnerOutcome vzrun = dir.Run(VZRUN, {"-e", inVzrun}, dir.path());
+  dir.Write("app.vz", kApplication);
+  const RunnerOutcome vzrun = dir.Run(VZRUN, vzrunArguments, dir.path());
   EXPECT_EQ(vzrun.exitCode, 0) << vzrun.err;
   EXPECT_EQ(Failures(vzrun.out), "");
 }
