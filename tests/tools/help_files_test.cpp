@@ -26,10 +26,6 @@ namespace {
 
 using NameSet = std::set<std::string>;
 
-// Builtins that have no entry yet; the list only shrinks.
-const NameSet kWithoutHelpYet = {
-};
-
 // A record that a program calls by name (not a hook, a library or class
 // marker).
 bool IsCallable(const char* name) {
@@ -94,16 +90,9 @@ std::string WithoutHelp(const char* runner, const NameSet& names) {
   return outcome.out;
 }
 
-std::string Expected(const NameSet& names) {
-  std::string lines;
-  for (const std::string& name : names)
-    if (kWithoutHelpYet.count(name)) lines += name + "\n";
-  return lines;
-}
-
 TEST(HelpFiles, EveryBuiltinOfEitherRunnerHasHelpThere) {
-  EXPECT_EQ(WithoutHelp(OXE_RUNNER, OxeNames()), Expected(OxeNames()));
-  EXPECT_EQ(WithoutHelp(VZRUN, VzrunNames()), Expected(VzrunNames()));
+  EXPECT_EQ(WithoutHelp(OXE_RUNNER, OxeNames()), "");
+  EXPECT_EQ(WithoutHelp(VZRUN, VzrunNames()), "");
 }
 
 // --- The entries ------------------------------------------------------------------------
@@ -113,33 +102,36 @@ struct Entry {
   std::string example;  // the lines after "% Example:", without their markers
 };
 
-// The entries of the help file: a line that begins with a name, and its
-// comment lines. The example is the text after "Example:" on its line and
-// the lines after it that are indented by three blanks.
+// The entries of the help file: a line that holds a name, followed by its
+// text in a block comment. The example is the text after "Example:" on its
+// line and the lines after it that are indented by two blanks.
 std::vector<Entry> ReadEntries() {
   const std::filesystem::path file = std::filesystem::path(OXE_RUNNER).parent_path() / "OXE.hlp";
   std::istringstream in(ReadWholeFile(file));
   std::vector<Entry> entries;
   std::string line;
   std::getline(in, line);  // the title
-  bool inExample = false;
-  constexpr char kExample[] = "% Example:";
+  bool inBlock = false, inExample = false;
+  constexpr char kExample[] = "Example:";
   while (std::getline(in, line)) {
-    if (line.empty() || line.starts_with("//")) {
-      inExample = false;
-      continue;
-    }
-    if (line[0] != '%' && line[0] != ' ') {
-      entries.push_back({line.substr(0, line.find(' ')), ""});
-      inExample = false;
-    } else if (!entries.empty() && line.starts_with(kExample)) {
-      inExample = true;
-      const size_t code = line.find_first_not_of(' ', sizeof kExample - 1);
-      if (code != std::string::npos) entries.back().example += line.substr(code) + "\n";
-    } else if (inExample && line.starts_with("%   ")) {
-      entries.back().example += line.substr(4) + "\n";
-    } else {
-      inExample = false;
+    if (inBlock) {
+      if (line.starts_with("*/")) {
+        inBlock = inExample = false;
+      } else if (line.starts_with(kExample)) {
+        inExample = true;
+        const size_t code = line.find_first_not_of(' ', sizeof kExample - 1);
+        if (code != std::string::npos) entries.back().example += line.substr(code) + "\n";
+      } else if (inExample && line.starts_with("  ")) {
+        entries.back().example += line.substr(2) + "\n";
+      } else {
+        inExample = false;
+      }
+    } else if (line.starts_with("/*")) {
+      inBlock = !entries.empty();
+      EXPECT_TRUE(inBlock) << "a block before the first entry";
+    } else if (!line.empty() && line[0] != ' ' && line[0] != '\t' && !line.starts_with("//")) {
+      EXPECT_EQ(line.find(' '), std::string::npos) << "an entry is a name alone: " << line;
+      entries.push_back({line, ""});
     }
   }
   return entries;
