@@ -147,11 +147,12 @@ TEST(HelpFiles, EveryEntryNamesABuiltinOnceAndHasAnExample) {
 }
 
 // The example as one statement that cannot stop the others: its text runs
-// through eval (a syntax error is caught too) in a cleared workspace.
+// through eval (a syntax error is caught too) in a cleared workspace, with
+// the standard streams where they belong.
 std::string Guarded(const Entry& entry) {
   std::string codes;
   for (const unsigned char c : entry.example) codes += std::to_string(c) + " ";
-  return "clear\ntry\n  eval(char([" + codes + "]));\ncatch failure\n  fprintf('\\n!%s: %s\\n', '" + entry.name +
+  return "clear\nredirect(1, 1); redirect(2, 2);\ntry\n  eval(char([" + codes + "]));\ncatch failure\n  fprintf('\\n!%s: %s\\n', '" + entry.name +
          "', failure.message);\nend\n";
 }
 
