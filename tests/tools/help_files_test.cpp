@@ -192,5 +192,51 @@ TEST(HelpFiles, EveryExampleRuns) {
   EXPECT_EQ(Failures(vzrun.out), "");
 }
 
+
+// --- help and lookfor in the runners ----------------------------------------------------
+
+struct HelpCase {
+  const char* text;
+  const char* out;
+};
+
+// The same in both runners: the core help file is found beside the
+// programs, also for a builtin of another library (getenv) and for one that
+// only vzrun has (plot); lookfor lists name and short description.
+const HelpCase kHelpCases[] = {
+    {"help sin", "y = sin(x)\nSine of each element, in radians.\nExample: sin(pi/6)\n\n"},
+    {"help getenv",
+     "v = getenv(name)\nThe value of the environment variable, or '' when it is not set.\n"
+     "Example: getenv('NO_SUCH_VARIABLE_HERE')\n\n"},
+    {"help nosuchname", "Sorry, no help about nosuchname\n"},
+    {"disp([help('plot'), help('quaternion'), help('nosuchname')])", " T T F\n"},
+    {"lookfor cotangent",
+     "cot           Cotangent 1./tan(x) of each element, in radians.\n"
+     "acot          Arc cotangent in radians.\n"
+     "coth          Hyperbolic cotangent of each element.\n"
+     "acoth         Inverse hyperbolic cotangent of each element.\n"
+     "cotd          Cotangent of each element given in degrees.\n"
+     "acotd         Arc cotangent in degrees.\n"},
+    {"lookfor('RICCATI')",
+     "care          The solution of the continuous-time algebraic Riccati equation A'X + XA - XBR^-1B'X + Q = 0.\n"
+     "dare          The solution of the discrete-time algebraic Riccati equation.\n"},
+    // A help file of the current directory comes before the ones beside
+    // the programs.
+    {"help mytopic", "mytopic(x)\nMy own topic.\n\n"},
+    {"lookfor('own topic', fd=1)", "##[[help:mytopic|mytopic]]## My own topic.\n"},
+};
+
+TEST(HelpFiles, HelpAndLookforInBothRunners) {
+  for (const char* runner : {OXE_RUNNER, VZRUN}) {
+    ProgramDirectory dir("help_runner");
+    dir.Write("other.hlp", "Help of this directory\nmytopic\n/*\nmytopic(x)\nMy own topic.\n*/\n");
+    for (const HelpCase& c : kHelpCases) {
+      const RunnerOutcome outcome = dir.Run(runner, {"-e", c.text}, dir.path());
+      EXPECT_EQ(outcome.exitCode, 0) << runner << ": " << c.text << "\n" << outcome.err;
+      EXPECT_EQ(outcome.out, c.out) << runner << ": " << c.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace oxe::test
