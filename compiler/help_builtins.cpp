@@ -37,7 +37,7 @@ constexpr int kMarkupFd = 4;
 constexpr char kCoreHelp[] = "OXE";
 constexpr char kOtherHelp[] = "other";
 constexpr int kLineArea = 1024;  // the longest lookfor line written
-constexpr int kFound = 1;        // a help search's answer besides 0 and statuses
+constexpr int kFound = -1;       // a help search's answer besides 0 and the statuses
 
 struct Span {
   const char* text = nullptr;

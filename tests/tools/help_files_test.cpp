@@ -5,6 +5,7 @@
 // beside the programs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -148,11 +149,11 @@ TEST(HelpFiles, EveryEntryNamesABuiltinOnceAndHasAnExample) {
 
 // The example as one statement that cannot stop the others: its text runs
 // through eval (a syntax error is caught too) in a cleared workspace, with
-// the standard streams where they belong.
-std::string Guarded(const Entry& entry) {
+// the standard streams where they belong, after `prologue`.
+std::string Guarded(const Entry& entry, const std::string& prologue = "") {
   std::string codes;
   for (const unsigned char c : entry.example) codes += std::to_string(c) + " ";
-  return "clear\nredirect(1, 1); redirect(2, 2);\ntry\n  eval(char([" + codes + "]));\ncatch failure\n  fprintf('\\n!%s: %s\\n', '" + entry.name +
+  return "clear\nredirect(1, 1); redirect(2, 2);\n" + prologue + "try\n  eval(char([" + codes + "]));\ncatch failure\n  fprintf('\\n!%s: %s\\n', '" + entry.name +
          "', failure.message);\nend\n";
 }
 
@@ -179,7 +180,9 @@ TEST(HelpFiles, EveryExampleRuns) {
       inOxe += Guarded(entry);
     } else {
       vzrunArguments.push_back("-e");
-      vzrunArguments.push_back(Guarded(entry));
+      // On a cleared figure: what earlier examples drew would fill the
+      // plot memory of a small block.
+      vzrunArguments.push_back(Guarded(entry, "clf\n"));
     }
   }
   ProgramDirectory dir("help_examples");
@@ -187,7 +190,14 @@ TEST(HelpFiles, EveryExampleRuns) {
   EXPECT_EQ(oxe.exitCode, 0) << oxe.err;
   EXPECT_EQ(Failures(oxe.out), "");
   dir.Write("app.vz", kApplication);
+  // The smallest block of the stress mode has no room for a new figure:
+  // the figure examples run in vzrun's own block.
+  const char* stress = std::getenv("OXE_TEST_STRESS");
+  const std::string saved = stress != nullptr ? stress : "";
+  ::setenv("OXE_TEST_STRESS", "0", 1);
   const RunnerOutcome vzrun = dir.Run(VZRUN, vzrunArguments, dir.path());
+  if (stress != nullptr) ::setenv("OXE_TEST_STRESS", saved.c_str(), 1);
+  else ::unsetenv("OXE_TEST_STRESS");
   EXPECT_EQ(vzrun.exitCode, 0) << vzrun.err;
   EXPECT_EQ(Failures(vzrun.out), "");
 }
