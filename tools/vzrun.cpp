@@ -96,6 +96,7 @@
 #include "shell/host/image_stream.h"
 #include "shell/host/url_reader.h"
 #include "tools/figure_pictures.h"
+#include "tools/help_files.h"
 #include "tools/host_files.h"
 #include "tools/runtime_start.h"
 #include "tools/window_runtime.h"
@@ -742,6 +743,19 @@ int Main(int argc, char** argv) {
                       : options.packed        ? ExecutableDirectory()
                                               : std::string());
   if (const int status = RegisterRuntimeTables(host)) return Fail(host, status);
+  // help and lookfor with their files; a packed image counts on the tables
+  // it was saved with.
+  if (!options.packed) {
+    const int status = host.Run([](FrameworkContext* c) {
+      return AddExtensionTable(FrameworkInterp(c), HelpBuiltinTable(), true);
+    });
+    if (status != 0) return Fail(host, status);
+    // Behind the file library: a help file of the current directory comes first.
+    if (const int behind = host.Run([](FrameworkContext* c) {
+          return AddExtensionTable(FrameworkInterp(c), HelpFileTable(), false);
+        }))
+      return Fail(host, behind);
+  }
 
   int32_t app = -1;
   std::string pictureName;
