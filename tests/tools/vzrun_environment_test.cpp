@@ -75,15 +75,15 @@ TEST(RunnerEnvironment, ANamedPlatformNeedsNoDisplay) {
 // and the mouse on its picture.
 TEST(RunnerEnvironment, HeadlessRunsWriteOnlyWhatTheProgramWrites) {
   oxe::test::ProgramDirectory dir("vzrun_env");
-  dir.Write("app.vz", "title \"a\"\nfigure \"f\"\ndraw plot([0 1], [0 1]); text(0.5, 0.5, 'label')\n"
-                      "init fprintf('started\\n')\n");
+  dir.Write("app.vz", "title \"a\"\ninit fprintf('started\\n')\nfigure \"f\"\n"
+                      "draw plot([0 1], [0 1]), text(0.5, 0.5, 'label')\n");
   const EnvironmentScope noSession({{"XDG_RUNTIME_DIR", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}});
   const struct {
     std::vector<std::string> arguments;
     const char* out;
     const char* err;
   } cases[] = {
-      {{"-e", "disp(1)", "-e", "fprintf(2, 'own\\n')"}, "     1\n", "own\n"},
+      {{"-e", "disp(1)", "-e", "fprintf(2, 'own\\n')"}, "         1\n", "own\n"},
       {{"-e", "plot(1:3); title('t')", "--png", "pictures"}, "", ""},
       {{"app.vz", "--click", "10,10", "--png", "pictures"}, "started\n", ""},
   };

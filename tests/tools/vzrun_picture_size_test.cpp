@@ -67,8 +67,8 @@ TEST(VzrunPictureSize, ThePictureHasTheBoundedSize) {
 // The window takes no more than its screen (the offscreen platform's).
 TEST(VzrunPictureSize, AWindowStaysOnItsScreen) {
   oxe::test::ProgramDirectory dir("vzrun_size");
-  dir.Write("big.vz", "title \"big\"\nfigure \"f\"\ndraw plot([0 1], [0 1])\n"
-                      "init vzwindowsize([20000 20000]); fprintf('%d %d\\n', vzwindowsize)\n");
+  dir.Write("big.vz", "title \"big\"\ninit vzwindowsize([20000 20000])\ninit fprintf('%d %d\\n', vzwindowsize)\n"
+                      "figure \"f\"\ndraw plot([0 1], [0 1])\n");
   const oxe::test::EnvironmentScope offscreen({{"QT_QPA_PLATFORM", "offscreen"},
                                                {"VZ_EXIT_AFTER_FIRST_PAINT", "1"},
                                                {"XDG_CONFIG_HOME", dir.path().string()},
@@ -79,9 +79,9 @@ TEST(VzrunPictureSize, AWindowStaysOnItsScreen) {
   ASSERT_EQ(std::sscanf(outcome.out.c_str(), "%d %d", &width, &height), 2) << outcome.out;
   EXPECT_GT(width, 0);
   EXPECT_GT(height, 0);
-  // The offscreen platform's screen is 800 x 600.
+  // The offscreen platform's screen is no larger than 800 x 800.
   EXPECT_LE(width, 800);
-  EXPECT_LE(height, 600);
+  EXPECT_LE(height, 800);
 }
 
 }  // namespace

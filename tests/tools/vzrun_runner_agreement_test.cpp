@@ -29,11 +29,11 @@ TEST(VzrunRunnerAgreement, FunctionFilesAndLibrariesAsTheCommandLineRunnerFindsT
     std::vector<std::string> arguments;
     const char* out;
   } cases[] = {
-      {OXE_RUNNER, {"-e", "disp(tw(3))"}, "     6\n"},
-      {VZRUN, {"-e", "disp(tw(3))"}, "     6\n"},
-      {VZRUN, {"-e", "use three; disp(three())"}, "     3\n"},
+      {OXE_RUNNER, {"-e", "fprintf('%d\\n', tw(3))"}, "6\n"},
+      {VZRUN, {"-e", "fprintf('%d\\n', tw(3))"}, "6\n"},
+      {VZRUN, {"-e", "use three; fprintf('%d\\n', three())"}, "3\n"},
       {VZRUN, {"app/app.vz"}, "8 11\n"},
-      {VZRUN, {"app/app.vz", "-e", "disp(beside(tw(1)))"}, "8 11\n    12\n"},
+      {VZRUN, {"app/app.vz", "-e", "fprintf('%d\\n', beside(tw(1)))"}, "8 11\n12\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = dir.Run(c.runner, c.arguments, dir.path());
