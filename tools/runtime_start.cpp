@@ -12,6 +12,8 @@
 #include "shell/extensions/runtime_extensions.h"
 #include "shell/host/engine_host.h"
 #include "shell/host/host_hooks.h"
+#include "shell/host/picture_size.h"
+#include "tools/host_files.h"
 
 namespace oxe {
 namespace {
@@ -103,7 +105,9 @@ int RegisterRuntimeTables(EngineHost& host) {
   AttachRuntimeExtensions(host);
   return host.Run([](FrameworkContext* c) {
     saveSink.fd = AllocateFds(FrameworkInterp(c), 1);
-    return AddExtensionTable(FrameworkInterp(c), kVzFileTable, false);
+    if (const int status = AddExtensionTable(FrameworkInterp(c), kVzFileTable, false)) return status;
+    // Function files are found as the command-line runner finds them.
+    return AddExtensionTable(FrameworkInterp(c), FunctionFileTable(), false);
   });
 }
 
@@ -117,9 +121,11 @@ void SizeFirstView(EngineHost& host, PictureView& picture, int32_t id) {
   double askedWidth = 0, askedHeight = 0;
   if (GetRequestedWindowSize(host.framework(), id, &askedWidth, &askedHeight) && askedWidth >= 1 &&
       askedHeight >= 1) {
-    width = static_cast<int32_t>(askedWidth);
-    height = static_cast<int32_t>(askedHeight);
+    // A size restored from an image is held as a program's request is.
+    width = static_cast<int32_t>(std::min<double>(askedWidth, kLargestPictureSide));
+    height = static_cast<int32_t>(std::min<double>(askedHeight, kLargestPictureSide));
   }
+  BoundPictureSize(&width, &height);
   ResizeInstanceView(host.handle(), id, 0, width, 0, height);
 }
 
