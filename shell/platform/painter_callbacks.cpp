@@ -68,23 +68,24 @@ PenAndBrush StylePen(const StyleRecord& s) {
   if (s.LineStyle != 0) {
     pb.pen = QPen(Rgb(s.Color));
     pb.pen.setWidth(width);
-    // Patterns only at width 1, in pixels: dash 18/6, dot 3/3, dash-dot 9/6/3/6.
-    if (width == 1) {
-      if (s.LineStyle == '-') pb.pen.setDashPattern({18, 6});
-      else if (s.LineStyle == ':') pb.pen.setDashPattern({3, 3});
-      else if (s.LineStyle == '!') pb.pen.setDashPattern({9, 6, 3, 6});
-    }
+    // Patterns in pixels at every width: dash 18/6, dot 3/3, dash-dot
+    // 9/6/3/6. The pen counts its pattern in line widths.
+    const double w = width;
+    if (s.LineStyle == '-') pb.pen.setDashPattern({18 / w, 6 / w});
+    else if (s.LineStyle == ':') pb.pen.setDashPattern({3 / w, 3 / w});
+    else if (s.LineStyle == '!') pb.pen.setDashPattern({9 / w, 6 / w, 3 / w, 6 / w});
   } else {
     pb.pen = QPen(Rgb(s.FillColor));
     pb.pen.setWidth(1);
     width = 1;
   }
-  // Thin lines end before their last pixel; thick ones are round.
+  // Thin lines end before their last pixel; thick ones are round, but a
+  // patterned one ends its dashes flat: round ends would close its gaps.
   if (pb.pen.width() <= 1) {
     pb.pen.setCapStyle(Qt::FlatCap);
     pb.pen.setJoinStyle(Qt::MiterJoin);
   } else {
-    pb.pen.setCapStyle(Qt::RoundCap);
+    pb.pen.setCapStyle(pb.pen.style() == Qt::SolidLine ? Qt::RoundCap : Qt::FlatCap);
     pb.pen.setJoinStyle(Qt::RoundJoin);
   }
   return pb;

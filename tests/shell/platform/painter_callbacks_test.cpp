@@ -163,27 +163,33 @@ std::string Runs(const QImage& image, int y, int x0, int x1) {
   return out;
 }
 
-TEST(PainterPolyline, PatternsOnlyAtWidthOne) {
+TEST(PainterPolyline, PatternsInPixelsAtEveryWidth) {
   struct Case {
     uint8_t lineStyle;
     int32_t width;
+    bool thick;  // the Thick Lines preference
     const char* runs;  // along the first 48 pixels
   } cases[] = {
-      {':', 0, "3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ "},
-      {'-', 0, "18+ 6- 18+ "},
-      {'!', 0, "9+ 6- 3+ 6- 9+ 6- 3+ "},
-      {'_', 0, ""},
-      {'n', 0, ""},
-      {':', 2000000, ""},
-      {'-', 2000000, ""},
+      {':', 0, false, "3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ "},
+      {'-', 0, false, "18+ 6- 18+ "},
+      {'!', 0, false, "9+ 6- 3+ 6- 9+ 6- 3+ "},
+      {'_', 0, false, ""},
+      {'n', 0, false, ""},
+      {':', 2000000, false, "3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ "},
+      {'-', 2000000, false, "18+ 6- 18+ "},
+      {'!', 3000000, false, "9+ 6- 3+ 6- 9+ 6- 3+ "},
+      {'-', 0, true, "18+ 6- 18+ "},
+      {'_', 4000000, false, ""},
   };
   for (const Case& c : cases) {
+    SetThickLines(c.thick);
     Picture p;
     StyleRecord s = Line(c.lineStyle);
     s.LineWidth = c.width;
     Segment(p, 10, 20, 150, 20, s);
     EXPECT_EQ(Runs(p.done(), 20, 10, 58), c.runs) << c.lineStyle << " " << c.width;
   }
+  SetThickLines(false);
 }
 
 TEST(PainterPolyline, DefaultWidthsFollowBoldnessAndThickLines) {
