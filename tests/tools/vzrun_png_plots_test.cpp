@@ -1,5 +1,6 @@
 // Pictures of plots that once came out wrong, painted by vzrun --png and
-// read back: the head of an arrow line in the line's colour.
+// read back: the head of an arrow line in the line's colour, filled
+// contour bands nested whole in colours that follow their values.
 #include <QColor>
 #include <QImage>
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
 
 #include "pixel_colours.h"
 #include "support/runner_process.h"
@@ -57,6 +59,46 @@ TEST(VzrunPngPlots, ArrowHeadInTheLineColour) {
     for (Pixel p : red) near += std::hypot(p.x - tip.x, p.y - tip.y) < 12;
     EXPECT_GT(near, 45) << style;
   }
+}
+
+// The colours of the runs of at least `least` equal pixels along row y,
+// leaving out the window's and the frame's greys and black.
+std::vector<QRgb> ColourRuns(const QImage& image, int y, int least) {
+  std::vector<QRgb> out;
+  int x = 0;
+  while (x < image.width()) {
+    const QRgb c = image.pixel(x, y);
+    int end = x;
+    while (end < image.width() && image.pixel(end, y) == c) ++end;
+    const bool grey = qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && c != 0xFFFFFFFF;
+    if (end - x >= least && !grey && (out.empty() || out.back() != c)) out.push_back(c);
+    x = end;
+  }
+  return out;
+}
+
+TEST(VzrunPngPlots, FilledContourBandsNestedAndOrdered) {
+  oxe::test::ProgramDirectory dir("vzrun_png_plots");
+  // A bowl: along the middle row the heights fall to 0 and rise again to
+  // 4, crossing levels 0.5 to 3.5 on each side. Every band is filled (no
+  // white), the bands are whole rings (the same colours in mirror order),
+  // and no two bands share a colour.
+  const QImage image = Paint(dir,
+                             "[X, Y] = meshgrid(-2:0.05:2, -2:0.05:2); "
+                             "contour(X.^2 + Y.^2, [-2 2 -2 2], 0.5:5.5, 'f')");
+  std::vector<QRgb> runs = ColourRuns(image, image.height() / 2, 3);
+  // The plot area's white margin around the grid.
+  if (!runs.empty() && runs.back() == 0xFFFFFFFF) runs.pop_back();
+  if (!runs.empty() && runs.front() == 0xFFFFFFFF) runs.erase(runs.begin());
+  std::string seen;
+  for (QRgb c : runs) seen += QColor(c).name().toStdString() + " ";
+  ASSERT_EQ(runs.size(), 9u) << seen;
+  for (size_t k = 0; k < runs.size(); ++k) {
+    EXPECT_NE(runs[k], 0xFFFFFFFF) << k;
+    EXPECT_EQ(runs[k], runs[runs.size() - 1 - k]) << k;
+  }
+  for (size_t a = 0; a < 5; ++a)
+    for (size_t b = a + 1; b < 5; ++b) EXPECT_NE(runs[a], runs[b]) << a << " " << b;
 }
 
 }  // namespace oxe::test::png_plots
