@@ -117,7 +117,8 @@ TEST(PainterPolyline, WhatIsDrawnAndSkipped) {
       {"one end far left", -30000, 5, 100, 5, QRect(0, 5, 100, 1)},
       {"both far below", 5, 30000, 9, 25000, QRect()},
       {"beyond the integer range", -1e300, 10, 1e300, 10, QRect(0, 10, 200, 1)},
-      {"diagonal beyond the integer range", -1e12, -1e12, 3e12, 3e12, QRect(0, 0, 120, 120)},
+      // Smoothing touches the pixel beside the diagonal's last one.
+      {"diagonal beyond the integer range", -1e12, -1e12, 3e12, 3e12, QRect(0, 0, 121, 120)},
       {"NaN end", nan, 10, 50, 10, QRect()},
       {"infinite end", 10, 10, inf, 10, QRect()},
   };
