@@ -140,6 +140,29 @@ TEST(PainterPolyline, WhatIsDrawnAndSkipped) {
   EXPECT_EQ(InkCount(one.done()), 0);
 }
 
+TEST(PainterPolyline, SmoothDiagonalsCrispAxes) {
+  // A diagonal's edge pixels are partly covered; lines and a rectangle's
+  // outline along the axes cover whole pixels only.
+  const auto partial = [](const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        n += image.pixel(x, y) != kWhite && image.pixel(x, y) != kBlack;
+    return n;
+  };
+  Picture diagonal;
+  Segment(diagonal, 10, 10, 90, 50, Line());
+  EXPECT_GT(partial(diagonal.done()), 40);
+  Picture axes;
+  Segment(axes, 10, 10, 90, 10, Line());
+  Segment(axes, 20, 30, 20, 90, Line());
+  const double x[5] = {100, 150, 150, 100, 100}, y[5] = {20, 20, 60, 60, 20};
+  const StyleRecord s = Line();
+  PainterPolyline(x, y, 5, &s, axes.user());
+  EXPECT_EQ(partial(axes.done()), 0);
+  EXPECT_EQ(InkCount(axes.image), 80 + 60 + 2 * 50 + 2 * 40);
+}
+
 TEST(PainterPolyline, ColoursUseTheLowThreeBytes) {
   Picture p;
   Segment(p, 0, 0, 10, 0, Line('_', 0x12345678));
