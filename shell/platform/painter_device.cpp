@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPalette>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QSvgGenerator>
 
 namespace oxe::shell {
@@ -48,6 +49,8 @@ QPdfWriter* AtPrinterResolution(QPdfWriter* pdf) {
 
 PainterDevice::PainterDevice(QPdfWriter* pdf)
     : PainterDevice(AtPrinterResolution(pdf), DeviceKind::Pdf) {}
+
+PainterDevice::PainterDevice(QPrinter* printer) : PainterDevice(printer, DeviceKind::Pdf) {}
 
 PainterDevice::~PainterDevice() { finish(); }
 

@@ -1,5 +1,5 @@
 // The drawing device of the shell: one QPainter bound to a picture (QImage),
-// an SVG generator or a PDF writer, with the font state the drawing
+// an SVG generator, a PDF writer or a printer, with the font state the drawing
 // callbacks share. A device object is the user value of the callbacks.
 //
 // Process-wide preferences (thick lines, background colour) and the view's
@@ -12,10 +12,12 @@
 
 class QImage;
 class QPdfWriter;
+class QPrinter;
 class QSvgGenerator;
 
 namespace oxe::shell {
 
+// Pdf is any page device: a PDF writer or a printer.
 enum class DeviceKind { Image, Svg, Pdf };
 
 class PainterDevice {
@@ -26,6 +28,8 @@ class PainterDevice {
   explicit PainterDevice(QSvgGenerator* svg);
   // The PDF writer is set to 300 dots per inch, the printer's resolution.
   explicit PainterDevice(QPdfWriter* pdf);
+  // A printer (or its preview) at the resolution it was set to.
+  explicit PainterDevice(QPrinter* printer);
   ~PainterDevice();
   PainterDevice(const PainterDevice&) = delete;
   PainterDevice& operator=(const PainterDevice&) = delete;

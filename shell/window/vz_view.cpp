@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPageSetupDialog>
-#include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStatusBar>
@@ -23,6 +23,7 @@
 #include "shell/platform/painter_device.h"
 #include "shell/platform/platform_dialogs.h"
 #include "shell/platform/settings_store.h"
+#include "shell/window/figure_print.h"
 #include "shell/window/vz_doc.h"
 #include "shell/window/vz_main_frame.h"
 #include "shell/window/window_host.h"
@@ -73,6 +74,8 @@ VZView::VZView(WindowHost& host, VZDoc& doc, shell::SettingsStore& store, QWidge
   setFont(shell::DefaultFigureFont());
   StartTimer(20);
 }
+
+VZView::~VZView() = default;
 
 template <typename Event>
 int VZView::Bound(Event event) {
@@ -273,7 +276,9 @@ void VZView::Copy() {
     WriteScreenMetrics(margins, sizes, units);
     host_.SetDrawingCallbacks(&shell::ScreenDrawingCallbacks);
     host_.SetDrawingContext(svgDevice.user());
-    host_.ResizeInstanceView(id, 0, 0.95 * lastWidth_, 0, 0.95 * lastHeight_);
+    // Laid out at the view's size, the figure fills the picture, which is
+    // the figure's (or the selected subplot's) extent in the view.
+    host_.ResizeInstanceView(id, 0, lastWidth_, 0, lastHeight_);
     host_.RedrawInstance(id);
     host_.SetViewLimits(id, 0, x1 - x0, 0, std::fabs(y1 - y0));
     host_.PaintFigure(id);
@@ -293,55 +298,70 @@ void VZView::Copy() {
   DrawNow();
 }
 
-bool VZView::PrintToPdf(const QString& path) {
+QPrinter& VZView::printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *printer_;
+}
+
+bool VZView::PrintFigure(QPrinter& target) {
   const int id = doc_.instance();
-  QPdfWriter pdf(path);
-  pdf.setPageSize(QPageSize(QPageSize::A4));
+  const FigurePagePlacement place =
+      PlaceFigureOnPage(size(), QSizeF(logicalDpiX(), logicalDpiY()), QSize(target.width(), target.height()),
+                        QSizeF(target.logicalDpiX(), target.logicalDpiY()));
   {
-    shell::PainterDevice device(&pdf);
-    if (!device.painter().isActive()) return false;
-    host_.SetDrawingCallbacks(&shell::PrinterDrawingCallbacks);
+    shell::PainterDevice device(&target);
+    QPainter& painter = device.painter();
+    if (!painter.isActive()) return false;
+    // Screen pixels on the page: the figure is laid out with the view's own
+    // metrics and font, so that it reads as it does on the screen.
+    painter.translate(place.origin);
+    painter.scale(place.scaleX, place.scaleY);
+    painter.setClipRect(QRect(QPoint(0, 0), place.layout));
+    GdiRenderer(host_);
     host_.SetDrawingContext(device.user());
     InvalidateSubplots(host_.framework(), id);
     // The next screen paint lays the instance out for the view again.
     lastWidth_ = lastHeight_ = 1;
-    const QRect page(0, 0, pdf.width(), pdf.height());
-    host_.ResizeInstanceView(id, page.left(), page.right(), page.top(), page.bottom());
+    host_.ResizeInstanceView(id, 0, place.layout.width(), 0, place.layout.height());
     host_.RedrawInstance(id);
     InvalidateSubplots(host_.framework(), id);
-    QFont font(shell::ResolveFontFamily("Arial"));
-    font.setPointSize(10);
-    device.selectFont(font, nullptr);
-    host_.PaintFigure(id);
+    // Paper is not a window: the figure's parts without the frame in the
+    // window style (nor the marks of a selection) that the screen paints.
+    if (host_.HasFramework()) {
+      int32_t index = 0;
+      while (DrawSubplotItems(host_.framework(), id, &index, false, &shell::ScreenDrawingCallbacks, device.user())) {
+      }
+    }
     InvalidateSubplots(host_.framework(), id);
     host_.SetDrawingContext(nullptr);
   }
-  GdiRenderer(host_);
   update();
   return true;
 }
 
 void VZView::Print() {
-  // Without a printer system here, the page goes to a PDF file.
-  const QString path = shell::SaveFileDialog(this, QStringLiteral("Print to File"), QStringLiteral("PDF (*.pdf)"));
-  if (path.isEmpty()) return;
-  if (!PrintToPdf(path)) shell::MessageDialog(this, QStringLiteral("Cannot write '%1'").arg(path));
+  QPrinter& target = printer();
+  QPrintDialog dialog(&target, this);
+  // The figure is one page.
+  dialog.setMinMax(1, 1);
+  dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                    QAbstractPrintDialog::PrintShowPageSize);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (PrintFigure(target)) return;
+  const QString file = target.outputFileName();
+  shell::MessageDialog(this, file.isEmpty() ? QStringLiteral("Cannot print to '%1'").arg(target.printerName())
+                                            : QStringLiteral("Cannot write '%1'").arg(file));
 }
 
 void VZView::PrintPreview() {
-  QPrinter printer;
-  QPrintPreviewDialog preview(&printer, this);
-  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this](QPrinter* target) {
-    // The preview shows the view's picture on the page.
-    QPainter painter(target);
-    painter.drawImage(target->pageRect(QPrinter::DevicePixel).toRect(), StoredBuffer());
-  });
+  QPrintPreviewDialog preview(&printer(), this);
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                   [this](QPrinter* target) { PrintFigure(*target); });
   preview.exec();
 }
 
 void VZView::PageSetup() {
-  QPrinter printer;
-  QPageSetupDialog dialog(&printer, this);
+  QPageSetupDialog dialog(&printer(), this);
   dialog.exec();
 }
 

@@ -8,9 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "shell/host/host_hooks.h"
 #include "shell/platform/view_window.h"
+
+class QPrinter;
 
 namespace oxe {
 
@@ -34,6 +37,7 @@ void UnbindRenderer(WindowHost& host);
 class VZView : public shell::ViewWindow, public FigureView {
  public:
   VZView(WindowHost& host, VZDoc& doc, shell::SettingsStore& store, QWidget* parent);
+  ~VZView() override;
 
   // The figure painted into the back buffer (the instance resized first
   // when the view's size changed); nothing is painted while the framework
@@ -46,10 +50,17 @@ class VZView : public shell::ViewWindow, public FigureView {
   void SelectAll();
   void Undo(bool redo);
   void Copy();
-  bool PrintToPdf(const QString& path);
+  // The print dialog, then the figure on one page of the chosen printer
+  // (or PDF file).
   void Print();
   void PrintPreview();
   void PageSetup();
+  // The figure on one page of the printer, as in the view at the page's
+  // physical size; false when the printer cannot be painted on. The next
+  // screen paint lays the instance out for the view again.
+  bool PrintFigure(QPrinter& printer);
+  // The printer that page setup, print preview and print share.
+  QPrinter& printer();
   void ChooseFigureFont();
 
   // FigureView: what the application's figure-window requests act on.
@@ -90,6 +101,7 @@ class VZView : public shell::ViewWindow, public FigureView {
   bool dragging_ = false;
   int paints_ = 0;
   bool inEvent_ = false;
+  std::unique_ptr<QPrinter> printer_;
 };
 
 }  // namespace oxe

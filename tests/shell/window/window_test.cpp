@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPrinter>
 #include <QSettings>
 #include <QStatusBar>
 #include <QSvgRenderer>
@@ -330,7 +331,10 @@ TEST_F(WindowTest, PrintsOnePageThenLaysOutForTheScreenAgain) {
   ASSERT_TRUE(Start());
   view()->repaint();
   const QString path = folder_.filePath(QStringLiteral("page.pdf"));
-  ASSERT_TRUE(view()->PrintToPdf(path));
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+  ASSERT_TRUE(view()->PrintFigure(printer));
   EXPECT_EQ(view()->lastWidth(), 1);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
