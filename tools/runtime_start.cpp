@@ -13,6 +13,7 @@
 #include "shell/host/engine_host.h"
 #include "shell/host/host_hooks.h"
 #include "shell/host/picture_size.h"
+#include "textio/posix_file.h"
 #include "tools/host_files.h"
 
 namespace oxe {
@@ -81,17 +82,17 @@ const ExtFunctionRecord kVzFileTable[] = {
 }  // namespace
 
 bool ReadApplicationFile(const char* path, std::string* text) {
-  std::FILE* in = std::fopen(path, "rb");
-  if (in == nullptr) return false;
+  // Only a regular file: opening a pipe or a device could wait for a
+  // writer for ever, before any break is looked at.
+  PosixFile in;
+  if (!in.Open(path, FileOpenMode::kRead)) return false;
   char buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-    text->append(buffer, n);
+  int64_t n = 0;
+  while ((n = in.Read(buffer, sizeof buffer)) > 0) {
+    text->append(buffer, static_cast<size_t>(n));
     if (static_cast<int64_t>(text->size()) > kLargestText) break;
   }
-  const bool ok = !std::ferror(in) && static_cast<int64_t>(text->size()) <= kLargestText;
-  std::fclose(in);
-  return ok;
+  return n >= 0 && static_cast<int64_t>(text->size()) <= kLargestText;
 }
 
 std::string DirectoryOf(const char* path) {

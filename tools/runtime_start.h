@@ -23,7 +23,8 @@ struct SaveSink {
 };
 SaveSink& RuntimeSaveSink();
 
-// The whole file, at most 64 MiB; false when it cannot be read or is longer.
+// The whole file, at most 64 MiB; false when it is no regular file (a pipe
+// or a device is never opened for long), cannot be read or is longer.
 bool ReadApplicationFile(const char* path, std::string* text);
 // The path's directory with its trailing '/', or "" for a bare name.
 std::string DirectoryOf(const char* path);
