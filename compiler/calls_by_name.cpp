@@ -586,7 +586,7 @@ int CallFunctionArg(InterpContext* ctx, int argIndex, int nargin, int nargout,
   if (IsBlobOfKind(designator, BLOB_FUNCREF)) {
     int library = 0;
     if (const int status = ReadFunctionRef(ctx, argIndex, name, &library)) return status;
-    const SandboxedCallScope scope(ctx, IsSandboxMadeReference(ctx, argIndex) && IsWithinSandbox(ctx));
+    const SandboxedCallScope scope(ctx, ReferenceCallRunsSandboxed(ctx, argIndex));
     return CallByName(ctx, name, library, nargin, nargout, false, false, true, resumeBuiltin);
   }
   if (const int status = ReadNameArg(ctx, argIndex, kFunctionNotFound, name)) {
