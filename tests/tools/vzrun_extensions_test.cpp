@@ -93,7 +93,9 @@ TEST(VzrunExtensions, CallsWithoutArgumentsWorkInsideApplicationFunctions) {
                                   dir.path(), "a line\n");
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_EQ(outcome.out, "key 1 100\n1\n2 1\ngot a line\n");
-  EXPECT_EQ(outcome.err, "");
+  // Nothing but the notes of the block's growth (stress mode).
+  for (size_t at = 0; at < outcome.err.size(); at = outcome.err.find('\n', at) + 1)
+    EXPECT_EQ(outcome.err.compare(at, 18, "VZ memory expanded"), 0) << outcome.err;
 }
 
 TEST(VzrunExtensions, AnApplicationNamingAMissingExtensionIsRefused) {
