@@ -1,7 +1,10 @@
 #include "render/subplot_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "base/convert.h"
 #include "figures/display_list.h"
@@ -29,6 +32,10 @@ namespace {
 constexpr uint32_t kCustomTickBits = 0x10 | 0x200 | 0x4000;
 constexpr uint32_t kGridBits = 0x60000;
 constexpr uint32_t kFullGridBit = 0x40000;
+// A scene ordered in memory of its own gets this many items per primitive
+// (the rest holds the pieces of cuts), and a few more.
+constexpr int64_t kSceneCutRoom = 2;
+constexpr int64_t kSceneSpareItems = 1024;
 
 enum ObjectType : int32_t {
   kCurve = 1, kQuiver = 2, kArea = 4, kInfiniteLine = 5, kCircle = 6, kBars = 8,
@@ -160,7 +167,9 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
   bool metricsMeasured = false;
   TickFormats earlyFormats;
   ClearTickFormats(&earlyFormats);
+  SceneNeeds sceneNeeds;
   WalkPart(list, count, marker, [&](const ListObject& object) {
+    if (is3D && draws) MeasureSceneObject(list, object, &sceneNeeds);
     switch (object.type) {
       case kColorMapObject:
         if (draws) ReadColorMapObject(list, object, &colorMap);
@@ -233,12 +242,32 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
     }
   }
 
-  // A 3-D scene takes the upper half of the scratch memory.
+  // A 3-D scene takes the upper half of the scratch memory. A scene that
+  // does not fit there is ordered in memory of its own, with room for the
+  // pieces its cuts make: no facet is ever left out for want of room.
   DepthList* scene = nullptr;
+  std::unique_ptr<double[]> sceneMemory;
   if (is3D) {
     const int64_t half = scratchSize / 2;
     lines.scratchSize = half;
-    if (draws) scene = InitDepthList(scratch + half, half * 8, plot[2] < plot[3]);
+    if (draws) {
+      const bool fits = DepthListCapacity(half * 8) >= sceneNeeds.items &&
+                        half >= sceneNeeds.workDoubles;
+      if (!fits) {
+        const int64_t items = std::max(kSceneCutRoom * sceneNeeds.items + kSceneSpareItems,
+                                       DepthListCapacity(half * 8));
+        const int64_t listDoubles = (kDepthHeaderBytes + items * kDepthItemBytes) / 8 + 1;
+        const int64_t work = std::max(half, sceneNeeds.workDoubles);
+        if (items <= INT32_MAX)
+          sceneMemory.reset(new (std::nothrow) double[size_t(work + listDoubles)]);
+        if (sceneMemory) {
+          lines.scratch = sceneMemory.get();
+          lines.scratchSize = work;
+          scene = InitDepthList(sceneMemory.get() + work, listDoubles * 8, plot[2] < plot[3]);
+        }
+      }
+      if (!sceneMemory) scene = InitDepthList(scratch + half, half * 8, plot[2] < plot[3]);
+    }
   }
 
   pass.scratch = lines.scratch;
