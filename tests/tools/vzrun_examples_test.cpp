@@ -18,26 +18,26 @@ namespace {
 using oxe::test::IsBlue;
 using oxe::test::IsRed;
 
-constexpr int kWidth = 640, kHeight = 480;
-constexpr QRgb kWindowBackground = 0xFFEEEEEE, kPlotBackground = 0xFFFFFFFF;
+constexpr int kExampleWidth = 640, kExampleHeight = 480;
+constexpr QRgb kExampleWindowBackground = 0xFFEEEEEE, kExamplePlotBackground = 0xFFFFFFFF;
 
 // The rows of the picture that a test looks at: the upper and lower subplot
 // of a two-row application.
-struct Band {
+struct RowBand {
   int top, bottom;
 };
-constexpr Band kWhole{0, kHeight}, kUpper{0, kHeight / 2}, kLower{kHeight / 2, kHeight};
+constexpr RowBand kAllRows{0, kExampleHeight}, kUpperHalf{0, kExampleHeight / 2}, kLowerHalf{kExampleHeight / 2, kExampleHeight};
 
-struct Spot {
+struct PixelSpread {
   double x = 0, y = 0;
   int count = 0;
-  int top = kHeight, bottom = -1;
+  int top = kExampleHeight, bottom = -1;
 };
 
 // The centre and the vertical extent of the pixels that `is` picks in a band.
 template <class Pick>
-Spot Find(const QImage& image, Pick is, Band band) {
-  Spot s;
+PixelSpread Spread(const QImage& image, Pick is, RowBand band) {
+  PixelSpread s;
   for (int y = band.top; y < band.bottom; ++y)
     for (int x = 0; x < image.width(); ++x)
       if (is(image.pixel(x, y))) {
@@ -51,14 +51,14 @@ Spot Find(const QImage& image, Pick is, Band band) {
   return s;
 }
 
-bool IsDrawn(QRgb c) { return c != kWindowBackground && c != kPlotBackground; }
+bool IsPainted(QRgb c) { return c != kExampleWindowBackground && c != kExamplePlotBackground; }
 
 // The colour map's dark blue, as the light leaves it: darker than IsBlue's.
-bool IsDarkBlue(QRgb c) { return qBlue(c) > 90 && qRed(c) < 40 && qGreen(c) < 40; }
+bool IsTroughBlue(QRgb c) { return qBlue(c) > 90 && qRed(c) < 40 && qGreen(c) < 40; }
 
 // Runs vzrun on FILE of examples/ with the events given and paints after
 // each group of events: pictures[k] is the state after groups[0..k].
-std::vector<QImage> Paint(const std::string& file, const std::vector<std::vector<std::string>>& groups) {
+std::vector<QImage> PaintExample(const std::string& file, const std::vector<std::vector<std::string>>& groups) {
   oxe::test::ProgramDirectory dir("vzrun_examples");
   std::vector<std::string> args{std::string(OXE_EXAMPLES) + "/" + file};
   std::vector<std::string> folders;
@@ -74,8 +74,8 @@ std::vector<QImage> Paint(const std::string& file, const std::vector<std::vector
   for (const std::string& folder : folders) {
     QImage image;
     EXPECT_TRUE(image.load(QString::fromStdString(folder + "/" + name + ".png"))) << file;
-    EXPECT_EQ(image.width(), kWidth) << file;
-    EXPECT_EQ(image.height(), kHeight) << file;
+    EXPECT_EQ(image.width(), kExampleWidth) << file;
+    EXPECT_EQ(image.height(), kExampleHeight) << file;
     pictures.push_back(image);
   }
   return pictures;
@@ -84,31 +84,31 @@ std::vector<QImage> Paint(const std::string& file, const std::vector<std::vector
 TEST(VzrunExamples, TheCurveFollowsItsPointKeyAndSlider) {
   // The slider's thumb sits at a = 1, halfway along its track in the lower
   // subplot; dragged to the track's right end it doubles the amplitude.
-  const std::vector<QImage> p = Paint("curve_slider.vz", {{}, {"--key", "right"}, {"--drag", "485,360,640,360"}});
+  const std::vector<QImage> p = PaintExample("curve_slider.vz", {{}, {"--key", "right"}, {"--drag", "485,360,640,360"}});
   ASSERT_EQ(p.size(), 3u);
-  const Spot curve = Find(p[0], IsBlue, kUpper), point = Find(p[0], IsRed, kUpper);
+  const PixelSpread curve = Spread(p[0], IsBlue, kUpperHalf), point = Spread(p[0], IsRed, kUpperHalf);
   ASSERT_GT(curve.count, 200);
   ASSERT_GT(point.count, 4);
-  EXPECT_EQ(Find(p[0], IsBlue, kLower).count, 0) << "the curve stays in its subplot";
-  EXPECT_GT(Find(p[0], IsDrawn, kLower).count, 50) << "the slider is drawn";
+  EXPECT_EQ(Spread(p[0], IsBlue, kLowerHalf).count, 0) << "the curve stays in its subplot";
+  EXPECT_GT(Spread(p[0], IsPainted, kLowerHalf).count, 50) << "the slider is drawn";
   // The key moves the point half a unit to the right, along the curve.
-  const Spot moved = Find(p[1], IsRed, kUpper);
+  const PixelSpread moved = Spread(p[1], IsRed, kUpperHalf);
   ASSERT_GT(moved.count, 4);
   EXPECT_GT(moved.x, point.x + 20);
   // The slider's drag stretches the curve upwards and downwards.
-  const Spot taller = Find(p[2], IsBlue, kUpper);
+  const PixelSpread taller = Spread(p[2], IsBlue, kUpperHalf);
   EXPECT_LT(taller.top, curve.top - 10);
   EXPECT_GT(taller.bottom, curve.bottom + 10);
 }
 
 TEST(VzrunExamples, TheGainFollowsADraggedPole) {
   // The pole at -1 is the red cross nearer the right of the lower subplot.
-  const std::vector<QImage> p = Paint("bode_poles.vz", {{}, {"--drag", "569,360,440,360"}});
+  const std::vector<QImage> p = PaintExample("bode_poles.vz", {{}, {"--drag", "569,360,440,360"}});
   ASSERT_EQ(p.size(), 2u);
-  const Spot poles = Find(p[0], IsRed, kLower), gain = Find(p[0], IsBlue, kUpper);
+  const PixelSpread poles = Spread(p[0], IsRed, kLowerHalf), gain = Spread(p[0], IsBlue, kUpperHalf);
   ASSERT_GT(poles.count, 10);
   ASSERT_GT(gain.count, 200);
-  const Spot movedPoles = Find(p[1], IsRed, kLower), newGain = Find(p[1], IsBlue, kUpper);
+  const PixelSpread movedPoles = Spread(p[1], IsRed, kLowerHalf), newGain = Spread(p[1], IsBlue, kUpperHalf);
   EXPECT_LT(movedPoles.x, poles.x - 30) << "one cross went left";
   EXPECT_NEAR(movedPoles.y, poles.y, 2) << "along the real axis";
   // Two faster poles attenuate less: the gain curve lies higher on the
@@ -117,32 +117,32 @@ TEST(VzrunExamples, TheGainFollowsADraggedPole) {
 }
 
 TEST(VzrunExamples, TheLightTurnsOverTheSurface) {
-  const std::vector<QImage> p = Paint("lit_surface.vz", {{}, {"--key", "right"}});
+  const std::vector<QImage> p = PaintExample("lit_surface.vz", {{}, {"--key", "right"}});
   ASSERT_EQ(p.size(), 2u);
   // The surface fills the middle of the picture, coloured by height from
   // the colour map's dark blue trough to its red peak.
-  const Spot surface = Find(p[0], IsDrawn, {120, 360});
+  const PixelSpread surface = Spread(p[0], IsPainted, {120, 360});
   EXPECT_GT(surface.count, 20000);
-  EXPECT_GT(Find(p[0], IsRed, kWhole).count, 100);
-  EXPECT_GT(Find(p[0], IsDarkBlue, kWhole).count, 100);
+  EXPECT_GT(Spread(p[0], IsRed, kAllRows).count, 100);
+  EXPECT_GT(Spread(p[0], IsTroughBlue, kAllRows).count, 100);
   // Turning the light shades the same surface differently.
   int changed = 0;
   for (int y = 120; y < 360; ++y)
-    for (int x = 0; x < kWidth; ++x)
+    for (int x = 0; x < kExampleWidth; ++x)
       if (p[0].pixel(x, y) != p[1].pixel(x, y)) ++changed;
   EXPECT_GT(changed, 2000);
-  EXPECT_NEAR(Find(p[1], IsDrawn, {120, 360}).count, surface.count, surface.count / 10);
+  EXPECT_NEAR(Spread(p[1], IsPainted, {120, 360}).count, surface.count, surface.count / 10);
 }
 
 TEST(VzrunExamples, TheDataFileReplacesTheDefaults) {
-  const std::vector<QImage> own = Paint("measurements.vz", {{}});
-  const std::vector<QImage> data = Paint("measurements.vzd", {{}});
+  const std::vector<QImage> own = PaintExample("measurements.vz", {{}});
+  const std::vector<QImage> data = PaintExample("measurements.vzd", {{}});
   ASSERT_EQ(own.size(), 1u);
   ASSERT_EQ(data.size(), 1u);
   // Both show the blue measurements and the red line through them.
   for (const QImage* image : {&own[0], &data[0]}) {
-    EXPECT_GT(Find(*image, IsBlue, kWhole).count, 100);
-    EXPECT_GT(Find(*image, IsRed, kWhole).count, 100);
+    EXPECT_GT(Spread(*image, IsBlue, kAllRows).count, 100);
+    EXPECT_GT(Spread(*image, IsRed, kAllRows).count, 100);
   }
   EXPECT_NE(own[0], data[0]) << "the data file's measurements are drawn, not the defaults";
 }
