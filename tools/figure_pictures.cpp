@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ namespace oxe {
 
 namespace {
 
-constexpr int kPictureWidth = 640, kPictureHeight = 480;
+constexpr double kLeastDpi = 24, kMostDpi = 2400;
 
 bool HasDisplayList(FrameworkContext* ctx, int32_t id) {
   int32_t data = 0, n = 0;
@@ -30,24 +31,55 @@ bool HasDisplayList(FrameworkContext* ctx, int32_t id) {
 
 }  // namespace
 
+bool ParsePictureSize(const char* text, int* width, int* height) {
+  const auto side = [](const char* at, char** end, int* value) {
+    if (*at < '0' || *at > '9') return false;
+    const long n = std::strtol(at, end, 10);
+    if (n < 1 || n > kLargestPictureSide) return false;
+    *value = static_cast<int>(n);
+    return true;
+  };
+  char* end = nullptr;
+  int w = 0, h = 0;
+  if (!side(text, &end, &w) || *end != 'x') return false;
+  if (!side(end + 1, &end, &h) || *end != '\0') return false;
+  *width = w;
+  *height = h;
+  return true;
+}
+
+bool ParsePictureDpi(const char* text, double* dpi) {
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(value >= kLeastDpi && value <= kMostDpi)) return false;
+  *dpi = value;
+  return true;
+}
+
+int LayoutPixels(int pixels, double dpi) {
+  return std::max(1, static_cast<int>(std::lround(pixels * kScreenDpi / dpi)));
+}
+
 // Paints and writes the pictures; an application object exists.
 static int PaintFigurePictures(FrameworkContext** holder, const char* directory, int32_t namedId,
-                               const char* name);
+                               const char* name, const PictureSettings& settings);
 
-int WriteFigurePictures(FrameworkContext** holder, const char* directory, int32_t namedId, const char* name) {
+int WriteFigurePictures(FrameworkContext** holder, const char* directory, int32_t namedId, const char* name,
+                        const PictureSettings& settings) {
   // Text needs the font machinery of an application object, which lives
   // while the pictures are painted; pictures need no display.
-  if (QGuiApplication::instance() != nullptr) return PaintFigurePictures(holder, directory, namedId, name);
+  if (QGuiApplication::instance() != nullptr)
+    return PaintFigurePictures(holder, directory, namedId, name, settings);
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int argc = 1;
   char program[] = "vzrun";
   char* argv[] = {program, nullptr};
   QGuiApplication application(argc, argv);
-  return PaintFigurePictures(holder, directory, namedId, name);
+  return PaintFigurePictures(holder, directory, namedId, name, settings);
 }
 
 static int PaintFigurePictures(FrameworkContext** holder, const char* directory, int32_t namedId,
-                               const char* name) {
+                               const char* name, const PictureSettings& settings) {
   const QString folder = QString::fromUtf8(directory);
   if (!QDir().mkpath(folder)) {
     std::fprintf(stderr, "vzrun: cannot make the folder '%s'\n", directory);
@@ -59,20 +91,36 @@ static int PaintFigurePictures(FrameworkContext** holder, const char* directory,
   for (int32_t id : ids) {
     const bool named = id == namedId && name != nullptr;
     if (!named && !HasDisplayList(*holder, id)) continue;
-    int width = kPictureWidth, height = kPictureHeight;
+    // The layout's size in the screen's pixels, the picture's in its own.
+    const double scale = settings.dpi / kScreenDpi;
+    int layoutWidth = LayoutPixels(settings.width, settings.dpi);
+    int layoutHeight = LayoutPixels(settings.height, settings.dpi);
     if (named) {
       // The application's view was sized when it started.
       double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
       GetFigureExtents(*holder, id, &x0, &x1, &y0, &y1);
-      width = std::max(1, static_cast<int>(std::lround(std::fabs(x1 - x0))));
-      height = std::max(1, static_cast<int>(std::lround(std::fabs(y1 - y0))));
+      layoutWidth = std::max(1, static_cast<int>(std::lround(std::fabs(x1 - x0))));
+      layoutHeight = std::max(1, static_cast<int>(std::lround(std::fabs(y1 - y0))));
     } else {
-      ResizeInstanceView(holder, id, 0, kPictureWidth, 0, kPictureHeight);
+      ResizeInstanceView(holder, id, 0, layoutWidth, 0, layoutHeight);
+    }
+    // Scaled back, a layout made for the picture's size has that size exactly.
+    const bool given = !named || (settings.sizeGiven && layoutWidth == LayoutPixels(settings.width, settings.dpi) &&
+                                  layoutHeight == LayoutPixels(settings.height, settings.dpi));
+    const int width = given ? settings.width : std::max(1, static_cast<int>(std::lround(layoutWidth * scale)));
+    const int height = given ? settings.height : std::max(1, static_cast<int>(std::lround(layoutHeight * scale)));
+    if (width > kLargestPictureSide || height > kLargestPictureSide) {
+      std::fprintf(stderr, "vzrun: a picture of %d x %d pixels is larger than %d on a side\n", width, height,
+                   kLargestPictureSide);
+      status = 1;
+      continue;
     }
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
       shell::PainterDevice device(&image);
+      // Laid out at the screen's resolution, painted at the picture's.
+      device.painter().scale(scale, scale);
       PaintFigureOn(*holder, id, &shell::ScreenDrawingCallbacks, device.user());
     }
     const QString path =
