@@ -43,7 +43,7 @@ const ExtFunctionRecord kLibrary[] = {
     /* 259 */ {&PlotCommandBuiltin<PlotCommand::Legend>, 0, 0, "legend", 1, 2, 0, 0},
     /* 260 */ {&PlotCommandBuiltin<PlotCommand::Figurestyle>, 0, 0, "figurestyle", 1, kAnyCountNamed, 0, 1},
     /* 261 */ {&PlotCommandBuiltin<PlotCommand::Plot>, 0, 0, "plot", 1, kAnyCountNamed, 0, 0},
-    /* 262 */ {&NotBuiltExtension, 0, 0, "plotset", 0, kAnyCountNamed, 1, 1},
+    /* 262 */ {&plotset, 0, 0, "plotset", 0, kAnyCountNamed, 1, 1},
     /* 263 */ {&PlotCommandBuiltin<PlotCommand::Area>, 0, 0, "area", 1, kAnyCountNamed, 0, 0},
     /* 264 */ {&PlotCommandBuiltin<PlotCommand::Fplot>, 0, 0, "fplot", 1, kAnyCountNamed, 0, 0},
     /* 265 */ {&PlotCommandBuiltin<PlotCommand::Polar>, 0, 0, "polar", 2, kAnyCountNamed, 0, 0},

@@ -14,8 +14,6 @@ struct FrameworkContext;
 // The resolution at which a figure's text and line widths are laid out, in
 // dots per inch: a picture at this resolution is the screen's view.
 inline constexpr double kScreenDpi = 96;
-// A side of a picture painted without a display, in pixels.
-inline constexpr int kLargestPictureSide = 16384;
 
 // How pictures are painted: figures other than the application at
 // width x height pixels, every figure at dpi, so that at twice the screen's
@@ -27,8 +25,8 @@ struct PictureSettings {
   bool sizeGiven = false;  // the application's view too was laid out for width x height
 };
 
-// "WxH" (e.g. "1280x960"), each side from 1 to kLargestPictureSide; false
-// for anything else.
+// "WxH" (e.g. "1280x960"), each side a size a picture may have; false for
+// anything else.
 bool ParsePictureSize(const char* text, int* width, int* height);
 // A resolution from 24 to 2400 dots per inch; false for anything else.
 bool ParsePictureDpi(const char* text, double* dpi);
@@ -36,11 +34,12 @@ bool ParsePictureDpi(const char* text, double* dpi);
 int LayoutPixels(int pixels, double dpi);
 
 // 0, or 1 after reporting on standard error a picture that could not be
-// written. Starts the picture machinery (without a display) when needed.
-// namedId (-1: none) is the application's instance, name its NAME; the
-// application is painted at the size of its view, scaled to the resolution.
+// made or written. Starts the picture machinery (without a display) when needed.
+// namedId (-1: none) is the application's instance, name its NAME, painted
+// at the size of its view scaled to the resolution;
+// `painted` (when given) receives the count of figures painted.
 int WriteFigurePictures(FrameworkContext** holder, const char* directory, int32_t namedId = -1,
-                        const char* name = nullptr, const PictureSettings& settings = {});
+                        const char* name = nullptr, int* painted = nullptr, const PictureSettings& settings = {});
 
 }  // namespace oxe
 
@@ -53,7 +52,8 @@ namespace oxe {
 // device still bound) `after`, the updates the host owes, and the repaint
 // into the picture, so that the next event sees the layout and control
 // boxes of this paint; the callbacks are cleared again at the end. The
-// event's status, else after's.
+// event's status, else after's; -1 after a message on standard error when
+// the picture cannot be made (a size past kLargestPictureSide, no memory).
 int RunOnPicture(FrameworkContext** holder, int32_t id, int (*event)(FrameworkContext** holder, void* data),
                  int (*after)(void* data), void* data);
 

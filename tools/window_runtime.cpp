@@ -12,6 +12,7 @@
 #include "shell/file_registration.h"
 #include "shell/host/file_reader.h"
 #include "shell/host/host_startup.h"
+#include "shell/platform/markup_links.h"
 #include "shell/window/vz_doc.h"
 #include "shell/window/vz_view.h"
 #include "tools/host_files.h"
@@ -38,6 +39,9 @@ int LoadApplicationText(WindowHost& host, VZApp& app, const char* file) {
                                        static_cast<int32_t>(text.size()), true, &isDataFile, &LoadRequestedExtension,
                                        nullptr);
   if (status != 0 || id < 0) return status;
+  // The About window shows the application's title as it does for a
+  // packed program.
+  host.BuildApplicationText();
   app.doc()->ApplyLoadedApplication(id);
   // Started at the view's size, so that the start's redraw is the first
   // paint's.
@@ -63,6 +67,11 @@ int WindowRuntime::Start(const WindowRunRequest& request) {
   parts.hooks.writer = request.writer;
   parts.hooks.writerData = request.writerData;
   parts.hooks.quit = &RequestWindowQuit;
+  // In the window getfile and putfile ask the user, and launchurl starts
+  // the desktop's opener.
+  parts.hooks.library.dialog = &WindowHost::AskForFile;
+  parts.hooks.library.dialogData = host_.get();
+  parts.hooks.library.launch = &shell::StartDesktopOpener;
   parts.cancel = &PollCtrlBreak;
   parts.view = app_.figureView();
   int status = StartEngineHost(*host_, parts);

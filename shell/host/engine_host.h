@@ -178,6 +178,9 @@ class EngineHost : public EngineHostBase {
   // application instance (its title and a line end when it has one, the
   // about text, then a line end and its version when it has one).
   int RestoreImage(ImageReaderFn read, ImageSeekFn seek, void* stream);
+  // The application text built again as the restore builds it, for an
+  // application loaded from its text (whose about text is empty).
+  void BuildApplicationText();
   // The extension loader of the restore (and of an `extension` statement):
   // the name is recorded (when a host is given), and the platform's loader
   // is asked for the libraries of that name in the folder "VZRuntimeExt"

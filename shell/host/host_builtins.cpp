@@ -1,8 +1,6 @@
 #include "shell/host/host_builtins.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,8 +15,6 @@
 #include "engine/text_args.h"
 #include "shell/host/host_records.h"
 #include "shell/wide_strings.h"
-
-extern char** environ;
 
 namespace oxe {
 namespace {
@@ -65,7 +61,10 @@ constexpr FileType kFileTypes[] = {
     {"jpg", "image/jpeg"},          {"mdl", "application/x-simulink-mdl"},
 };
 
-constexpr const char* kLaunchablePrefixes[] = {"http:", "ftp:", "gopher:", "nntp:", "news:", "mailto:", "file:"};
+// Secure web addresses are the common case today: "https:" is taken as
+// "http:" is.
+constexpr const char* kLaunchablePrefixes[] = {"http:", "https:", "ftp:", "gopher:", "nntp:",
+                                               "news:", "mailto:", "file:"};
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -127,17 +126,6 @@ bool WriteLaunchNotice(const char* url, void*) {
   std::fprintf(stderr, "launchurl: %s\n", url);
   std::fflush(stderr);
   return true;
-}
-
-bool OpenWithDesktopOpener(const char* url, void*) {
-  char program[] = "xdg-open";
-  std::string argument(url);
-  char* argv[] = {program, argument.data(), nullptr};
-  pid_t child = 0;
-  if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0) return false;
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool IsLaunchableUrl(const std::string& url) {

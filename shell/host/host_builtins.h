@@ -32,10 +32,9 @@ struct HostLibraryState {
   int64_t ticMoment = -1;  // monotonic nanoseconds; -1 until tic
 };
 
-// Launchers: the headless one writes "launchurl: URL" on standard error
-// and opens nothing; the desktop one runs xdg-open on the URL, no shell.
+// The headless launcher: writes "launchurl: URL" on standard error and
+// opens nothing (the window's starts the desktop's opener).
 bool WriteLaunchNotice(const char* url, void* user);
-bool OpenWithDesktopOpener(const char* url, void* user);
 
 // Whether launchurl passes the URL on: one of its prefixes, exactly; a
 // "file:" URL naming an executable file is refused.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/status.h"
+#include "framework/framework_hooks.h"
 #include "framework/host_interface.h"
 #include "framework/instance_records.h"
 #include "framework/instance_texts.h"
@@ -45,7 +46,10 @@ int EngineHost::LoadListedExtension(FrameworkContext* ctx, const char* name, int
                                     &CountListedLibrary, &libraries);
   // Code compiled against the name calls its records by position: without
   // all of them it would call others.
-  if (status != 0 || libraries.loaded == 0 || libraries.refused > 0) return kInit;
+  if (status != 0 || libraries.loaded == 0 || libraries.refused > 0) {
+    NameFrameworkFailure(ctx, kInit, name, length, folder.c_str());
+    return kInit;
+  }
   return 0;
 }
 
@@ -68,7 +72,11 @@ int EngineHost::RestoreImage(ImageReaderFn read, ImageSeekFn seek, void* stream)
   setMemMax(std::min<int64_t>(memMax(), memorySize));
   about.resize(size_t(aboutLength));
   aboutText_ = about;
+  BuildApplicationText();
+  return 0;
+}
 
+void EngineHost::BuildApplicationText() {
   // Line ends follow the platform's: LF.
   applicationText_.clear();
   const int32_t app = FindFirstAppInstance();
@@ -78,7 +86,6 @@ int EngineHost::RestoreImage(ImageReaderFn read, ImageSeekFn seek, void* stream)
   applicationText_ += aboutText_;
   if (app >= 0 && GetInstanceVersion(app, 'p', 0, &text, &length) == 0)
     applicationText_.append("\n").append(text, size_t(length));
-  return 0;
 }
 
 }  // namespace oxe

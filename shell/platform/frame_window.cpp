@@ -12,6 +12,11 @@
 #include <vector>
 
 namespace oxe::shell {
+namespace {
+
+const QString kIdleStatus = QStringLiteral("Ready");
+
+}  // namespace
 
 FrameWindow::FrameWindow() {
   setMinimumSize(320, 240);
@@ -20,7 +25,7 @@ FrameWindow::FrameWindow() {
   toolBar_->setIconSize(QSize(16, 15));
   QStatusBar* bar = statusBar();
   bar->setSizeGripEnabled(false);
-  panes_[0] = new QLabel(QStringLiteral("Ready"), bar);
+  panes_[0] = new QLabel(kIdleStatus, bar);
   panes_[1] = new QLabel(bar);
   panes_[1]->setFixedWidth(64);
   bar->addWidget(panes_[0], 1);
@@ -58,6 +63,7 @@ void FrameWindow::BuildMenus(const MenuRow* rows, int count, const CommandPrompt
         open.assign(1, menuBar()->addMenu(QString::fromUtf8(row.text)));
         QMenu* menu = open.back();
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuStates(menu); });
+        connect(menu, &QMenu::aboutToHide, this, [this] { OnMenuClosed(); });
         break;
       }
       case MenuRow::kItem:
@@ -94,6 +100,7 @@ QMenu* FrameWindow::BuildPopup(const MenuRow* rows, int count, QWidget* parent) 
     open.push_back(submenu);
   }
   connect(popup, &QMenu::aboutToShow, this, [this, popup] { UpdateMenuStates(popup); });
+  connect(popup, &QMenu::aboutToHide, this, [this] { OnMenuClosed(); });
   return popup;
 }
 
@@ -132,6 +139,8 @@ void FrameWindow::SetPaneText(int pane, const QString& text) {
   panes_[pane]->setText(text);
   if (panes_[pane]->isVisible()) panes_[pane]->repaint();
 }
+
+void FrameWindow::ShowIdleStatus() { SetPaneText(0, kIdleStatus); }
 
 QString FrameWindow::PaneText(int pane) const { return pane >= 0 && pane <= 1 ? panes_[pane]->text() : QString(); }
 

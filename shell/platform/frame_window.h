@@ -69,6 +69,8 @@ class FrameWindow : public QMainWindow {
   // The pane's text, repainted at once.
   void SetPaneText(int pane, const QString& text);
   QString PaneText(int pane) const;
+  // Pane 0 with nothing to say: "Ready".
+  void ShowIdleStatus();
 
   Placement GetPlacement() const;
   void SetPlacement(const Placement& placement);
@@ -89,6 +91,9 @@ class FrameWindow : public QMainWindow {
     return {};
   }
   virtual void OnTimer() {}
+  // A menu of the bar or a popup closed: the prompts of its items leave
+  // pane 0 (before a chosen command runs).
+  virtual void OnMenuClosed() { ShowIdleStatus(); }
   // Before the window closes; false keeps it open.
   virtual bool OnClose() { return true; }
 

@@ -1,11 +1,13 @@
 #include "shell/platform/markup_links.h"
 
+#include <QProcess>
+#include <QStringList>
 #include <string>
 
 namespace oxe::shell {
 namespace {
 
-UrlLauncherFn linkLauncher = &OpenWithDesktopOpener;
+UrlLauncherFn linkLauncher = &StartDesktopOpener;
 void* linkLauncherData = nullptr;
 
 }  // namespace
@@ -27,8 +29,16 @@ bool OpenMarkupLink(const char* target) {
 }
 
 void SetMarkupLinkLauncher(UrlLauncherFn launch, void* data) {
-  linkLauncher = launch != nullptr ? launch : &OpenWithDesktopOpener;
+  linkLauncher = launch != nullptr ? launch : &StartDesktopOpener;
   linkLauncherData = data;
+}
+
+bool StartDesktopOpener(const char* url, void*) {
+  if (url == nullptr) return false;
+  // The opener may keep running as long as what it opened does: it is not
+  // waited for, and the address goes to it as an argument, never through a
+  // shell.
+  return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{QString::fromUtf8(url)});
 }
 
 }  // namespace oxe::shell

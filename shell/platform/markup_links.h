@@ -33,4 +33,9 @@ bool OpenMarkupLink(const char* target);
 // The launcher of OpenMarkupLink: the desktop opener until set.
 void SetMarkupLinkLauncher(UrlLauncherFn launch, void* data);
 
+// The desktop opener: xdg-open started on the URL (UTF-8) as its one
+// argument, without a shell and without waiting for it; true when the
+// program could be started. Also the window's launcher of launchurl.
+bool StartDesktopOpener(const char* url, void* data);
+
 }  // namespace oxe::shell

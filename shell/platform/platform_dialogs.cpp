@@ -52,16 +52,30 @@ bool ChooseColorDialog(QWidget* parent, uint32_t* color) {
   return true;
 }
 
-QString OpenFileDialog(QWidget* parent, const QString& caption) {
+QString OpenFileDialog(QWidget* parent, const QString& caption, const QString& filter) {
   QString answer;
   if (TakeAnswer(&answer)) return answer;
-  return QFileDialog::getOpenFileName(parent, caption);
+  return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
-QString SaveFileDialog(QWidget* parent, const QString& caption, const QString& filter) {
+QString SaveFileDialog(QWidget* parent, const QString& caption, const QString& filter,
+                       const QString& initialName) {
   QString answer;
   if (TakeAnswer(&answer)) return answer;
-  return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+  return QFileDialog::getSaveFileName(parent, caption, initialName, filter);
+}
+
+QString QtFileFilter(const QString& pairs) {
+  const QStringList parts = pairs.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype k = 0; k + 1 < parts.size(); k += 2) {
+    if (parts[k].isEmpty() && parts[k + 1].isEmpty()) break;  // the list's end
+    QStringList patterns = parts[k + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& pattern : patterns)
+      if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+    filters.push_back(parts[k] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+  }
+  return filters.join(QStringLiteral(";;"));
 }
 
 void MessageDialog(QWidget* parent, const QString& text) {

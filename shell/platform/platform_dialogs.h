@@ -20,10 +20,19 @@ namespace oxe::shell {
 
 // 0x00BBGGRR in and out; false when cancelled.
 bool ChooseColorDialog(QWidget* parent, uint32_t* color);
-// An existing file's path, or empty when cancelled.
-QString OpenFileDialog(QWidget* parent, const QString& caption);
-// A path to write, or empty when cancelled.
-QString SaveFileDialog(QWidget* parent, const QString& caption, const QString& filter);
+// An existing file's path, or empty when cancelled. Filters in Qt's form
+// ("Text (*.txt);;All files (*)"); an empty caption leaves the dialog's own.
+QString OpenFileDialog(QWidget* parent, const QString& caption, const QString& filter = QString());
+// A path to write, or empty when cancelled; the name field starts with the
+// initial name (in the current folder) when one is given.
+QString SaveFileDialog(QWidget* parent, const QString& caption, const QString& filter,
+                       const QString& initialName = QString());
+// A file filter of description and pattern pairs separated by "|", the
+// patterns of a pair by ";" and the list ended by "||"
+// ("html|*.html;*.htm|All files|*.*||"), in Qt's form
+// ("html (*.html *.htm);;All files (*)"); "*.*" becomes "*", which also
+// matches names without a dot.
+QString QtFileFilter(const QString& pairs);
 void MessageDialog(QWidget* parent, const QString& text);
 // A message box with the caption over its owner: OK and Cancel, or OK
 // alone; true when OK was chosen.

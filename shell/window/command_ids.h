@@ -7,6 +7,8 @@ enum CommandId : int {
   kCmdResetData = 10002,
   kCmdManipulate = 10020,
   kCmdSelectMode = 10024,
+  kCmdFirstLayout = 10150,
+  kCmdLastLayout = 10160,
   kCmdInteractiveHighlight = 10108,
   kCmdThickLines = 10109,
   kCmdFigureFont = 10110,

@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "shell/host/picture_size.h"
 #include "shell/platform/menu_items.h"
 #include "shell/platform/platform_dialogs.h"
 #include "shell/platform/settings_store.h"
@@ -23,9 +24,17 @@ namespace oxe {
 namespace {
 
 // Pane 0 shows the framework's messages: a handler's first line and the
-// hover hints.
+// hover hints; an empty one leaves the idle text.
 void ShowStatusMessage(FrameworkContext*, int32_t, const char* text, void* frame) {
-  static_cast<VZMainFrame*>(frame)->SetPaneText(0, QString::fromUtf8(text != nullptr ? text : ""));
+  auto* mainFrame = static_cast<VZMainFrame*>(frame);
+  if (text == nullptr || text[0] == '\0') mainFrame->ShowIdleStatus();
+  else mainFrame->SetPaneText(0, QString::fromUtf8(text));
+}
+
+// Commands after which the hint under the pointer is another: the mouse
+// modes and the layouts.
+bool ChangesTheHint(int id) {
+  return (id >= kCmdManipulate && id <= kCmdSelectMode) || (id >= kCmdFirstLayout && id <= kCmdLastLayout);
 }
 
 // The view starts at vzrun's picture size unless a placement was saved.
@@ -73,6 +82,11 @@ VZMainFrame::~VZMainFrame() {
 void VZMainFrame::FitViewTo(int width, int height) {
   if (layout() != nullptr) layout()->activate();
   const int frameWidth = this->width() - view_->width(), frameHeight = this->height() - view_->height();
+  // The window stays on its screen, whatever size the application asks for.
+  if (const QScreen* shown = screen()) {
+    const QSize room = shown->availableGeometry().size();
+    BoundPictureSize(&width, &height, room.width() - frameWidth, room.height() - frameHeight);
+  }
   const bool fixed = minimumSize() == maximumSize();
   if (fixed) setFixedSize(width + frameWidth, height + frameHeight);
   else resize(width + frameWidth, height + frameHeight);
@@ -120,8 +134,18 @@ void VZMainFrame::ShowFigureMenu(const QPoint& globalPoint, bool figureOptions, 
   plots->deleteLater();
 }
 
+void VZMainFrame::ShowCurrentHint() {
+  ShowIdleStatus();
+  if (view_ != nullptr) view_->HoverWherePointerIs();
+}
+
+void VZMainFrame::OnMenuClosed() { ShowCurrentHint(); }
+
 void VZMainFrame::OnCommand(int id) {
-  if (app_.OnCommand(id) || doc_.OnCommand(id)) return;
+  if (app_.OnCommand(id) || doc_.OnCommand(id)) {
+    if (ChangesTheHint(id)) ShowCurrentHint();
+    return;
+  }
   switch (id) {
     case kCmdPrint: view_->Print(); break;
     case kCmdPrintPreview: view_->PrintPreview(); break;

@@ -33,6 +33,9 @@ class VZMainFrame : public shell::FrameWindow {
   // plot choice the "&Plots" menu first (or alone).
   void ShowFigureMenu(const QPoint& globalPoint, bool figureOptions, bool plotChoice);
   void RunCommand(int id) { OnCommand(id); }
+  // Pane 0 with what the current mouse mode says under the pointer when it
+  // is over the view, else the idle text.
+  void ShowCurrentHint();
   shell::CommandState CommandStateOf(int id) { return OnUpdateCommand(id); }
 
  protected:
@@ -40,6 +43,7 @@ class VZMainFrame : public shell::FrameWindow {
   shell::CommandState OnUpdateCommand(int id) override;
   void OnTimer() override;
   bool OnClose() override;
+  void OnMenuClosed() override;
 
  private:
   VZApp& app_;

@@ -149,12 +149,27 @@ void VZView::OnMouseMove(double x, double y, bool left, bool middle, bool shift)
     if (r != 0) DrawNow();
     return;
   }
+  pointerInside_ = true;
+  pointerX_ = x, pointerY_ = y;
   Bound([&] { return MouseHover(host_.handle(), id, x, y, shift); });
   doc_.RefreshChangedViews();
   if (dragging_) {
     releaseMouse();
     dragging_ = false;
   }
+}
+
+void VZView::HoverWherePointerIs() {
+  if (!pointerInside_ || dragging_ || PumpingInsideFramework()) return;
+  const bool shift = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
+  const int id = doc_.instance();
+  Bound([&] { return MouseHover(host_.handle(), id, pointerX_, pointerY_, shift); });
+  doc_.RefreshChangedViews();
+}
+
+void VZView::leaveEvent(QEvent* event) {
+  pointerInside_ = false;
+  shell::ViewWindow::leaveEvent(event);
 }
 
 void VZView::OnMouseUp(double, double, bool shift) {

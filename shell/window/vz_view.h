@@ -70,6 +70,10 @@ class VZView : public shell::ViewWindow, public FigureView {
   void RepaintNow() override;
 
   void SetFrame(VZMainFrame* frame) { frame_ = frame; }
+  // The hover run again where the pointer last moved over the view (after
+  // a change of mode or layout, for the status bar's hint); nothing when
+  // it has left the view or a drag is on.
+  void HoverWherePointerIs();
   bool dragging() const { return dragging_; }
   int paints() const { return paints_; }
   int lastWidth() const { return lastWidth_; }
@@ -86,6 +90,7 @@ class VZView : public shell::ViewWindow, public FigureView {
   bool OnCharacter(uint16_t unit) override;
   void OnUpdateCursor() override;
   void OnTimer() override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   // Runs an event with the renderer bound to the back buffer.
@@ -99,6 +104,9 @@ class VZView : public shell::ViewWindow, public FigureView {
   int lastWidth_ = 0;
   int lastHeight_ = 0;
   bool dragging_ = false;
+  // Where the pointer last moved over the view, while it is there.
+  bool pointerInside_ = false;
+  double pointerX_ = 0, pointerY_ = 0;
   int paints_ = 0;
   bool inEvent_ = false;
   std::unique_ptr<QPrinter> printer_;

@@ -7,6 +7,7 @@
 
 #include "framework/dialogs.h"
 #include "shell/platform/frame_window.h"
+#include "shell/platform/platform_dialogs.h"
 #include "shell/window/prompt_input.h"
 
 namespace oxe {
@@ -57,6 +58,21 @@ bool WindowHost::PromptInput(InterpContext*, const void* dialog) {
   const bool answered = PromptForInput(*static_cast<const DialogPrompt*>(dialog), statusFrame_);
   pumping = wasPumping;
   return answered;
+}
+
+bool WindowHost::AskForFile(bool save, const std::string& title, const std::string& filterOrName, std::string* path,
+                            void* host) {
+  QWidget* owner = static_cast<WindowHost*>(host)->statusFrame_;
+  const QString caption = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+  const QString second = QString::fromUtf8(filterOrName.data(), static_cast<qsizetype>(filterOrName.size()));
+  const bool wasPumping = pumping;
+  pumping = true;
+  const QString chosen = save ? shell::SaveFileDialog(owner, caption, QString(), second)
+                              : shell::OpenFileDialog(owner, caption, shell::QtFileFilter(second));
+  pumping = wasPumping;
+  if (chosen.isEmpty()) return false;
+  *path = chosen.toStdString();
+  return true;
 }
 
 void WindowHost::ShowBusy(bool on, double) {

@@ -7,6 +7,8 @@
 // out of the framework while its code runs.
 #pragma once
 
+#include <string>
+
 #include "shell/host/engine_host.h"
 
 namespace oxe {
@@ -24,8 +26,15 @@ class WindowHost : public EngineHost {
   bool PromptInput(InterpContext* ictx, const void* dialog) override;
   void ShowBusy(bool on, double elapsed) override;
   // The frame whose status bar shows the busy state and which owns the
-  // message boxes; null: none.
+  // message boxes and file dialogs; null: none.
   void SetStatusFrame(shell::FrameWindow* frame) { statusFrame_ = frame; }
+
+  // The file dialogs of getfile and putfile (the host library's dialog
+  // hook; data: the WindowHost): the open dialog with the filter, the save
+  // dialog with the initial name, both over the frame and held from the
+  // framework's events as the prompt is. True with the chosen path.
+  static bool AskForFile(bool save, const std::string& title, const std::string& filterOrName, std::string* path,
+                         void* host);
 
  private:
   shell::FrameWindow* statusFrame_ = nullptr;

@@ -209,8 +209,6 @@ TEST(FrameworkTables, PositionsOfTheMainAndFigureTables) {
   EXPECT_STREQ(RecordName(ctx, kMain + 335), "plot3");
   EXPECT_STREQ(RecordName(ctx, kMain + 354), "daspect");
   EXPECT_STREQ(RecordName(ctx, kMain + 430), "_auto");
-  // A record not built answers 1000.
-  EXPECT_EQ(fw.Eval("plotset()"), 1000);
   // The host's records of functions built elsewhere keep them working.
   EXPECT_EQ(fw.Eval("fprintf('%g %g\\n', inv(4), det([2 0; 0 3]))"), 0);
   EXPECT_EQ(fw.out(), "0.25 6\n");

@@ -228,8 +228,9 @@ TEST(HostBuiltinHelpers, LaunchableUrls) {
   const Row rows[] = {
       {"http://example.org", true},    {"ftp://example.org", true},  {"gopher://x", true},
       {"nntp://x", true},              {"news:x", true},             {"mailto:a@b", true},
-      {"file://" + text, true},        {"file:" + text, true},       {"https://example.org", false},
-      {"HTTP://example.org", false},   {"javascript:x", false},      {"", false},
+      {"file://" + text, true},        {"file:" + text, true},       {"https://example.org", true},
+      {"HTTP://example.org", false},   {"HTTPS://example.org", false}, {"https//example.org", false},
+      {"javascript:x", false},         {"", false},
       {"file://" + program, false},    {"file:" + program, false},   {"file://localhost" + program, false},
       {"file://" + dir.path().string() + "/run%2Esh", false},
   };

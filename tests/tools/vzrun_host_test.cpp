@@ -74,9 +74,11 @@ const HostCase kBothRunners[] = {
     {"launchurl as a statement", "launchurl('mailto:someone@example.org')", 0, "",
      "launchurl: mailto:someone@example.org\n"},
     {"launchurl refuses other beginnings, upper case included",
-     "fprintf('%d %d %d\\n', launchurl('HTTP://example.org'), launchurl('https://example.org'), "
+     "fprintf('%d %d %d\\n', launchurl('HTTP://example.org'), launchurl('HTTPS://example.org'), "
      "launchurl('javascript:x'))",
      0, "0 0 0\n", "", "launchurl:"},
+    {"launchurl of a secure web address", "disp(launchurl('https://example.org/?q=1&r=2'))", 0, "true\n",
+     "launchurl: https://example.org/?q=1&r=2\n"},
     {"launchurl refuses a file URL naming a program",
      "fprintf('%d %d\\n', launchurl('file:///bin/sh'), launchurl('file:///bin/%73h'))", 0, "0 0\n", "",
      "launchurl:"},

@@ -1,98 +1,87 @@
-// The size of vzrun's pictures: the size --size gives, else the one the
-// application asks for in its init handlers, else 640 x 480; --dpi draws the
-// same layout larger. Bad values are refused with the usage.
-#include <QImage>
+// The size an application asks for is held to what a picture can be: a
+// few bytes of text (vzwindowsize, a data file's _winsize) must not make
+// the runtime paint gigabytes. Headless a side is at most 16384 pixels; a
+// window stays on its screen.
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <gtest/gtest.h>
 
+#include "support/environment_scope.h"
 #include "support/runner_process.h"
 
 namespace {
 
 using Outcome = oxe::test::RunnerOutcome;
 
-const char kPlain[] =
-    "functions\n{@\nfunction drawn\n  plot([0 1], [0 1], 'b');\n@}\nfigure \"Plain\"\ndraw drawn\n";
-const char kAsking[] =
-    "functions\n{@\nfunction drawn\n  plot([0 1], [0 1], 'b');\nfunction sized\n  subplotsize(1280, 960);\n@}\n"
-    "init sized\nfigure \"Asking\"\ndraw drawn\n";
+// The size is printed as the application reads it back.
+const char kSizedApp[] =
+    "title \"sized\"\n"
+    "variable k\n"
+    "init k = 0\n"
+    "figure \"f\"\n"
+    "draw plot([0 1], [0 1])\n"
+    "keydown \"s\" fprintf('%d %d\\n', vzwindowsize)\n"
+    "keydown \"w\" vzwindowsize([20000 30])\n"
+    "keydown \"h\" vzwindowsize([1e6 1e6])\n"
+    "keydown \"n\" vzwindowsize([300 200])\n";
 
-// The width of the plot's frame on a row through the picture's middle: the
-// run from the first to the last black pixel.
-int FrameWidth(const QImage& image) {
-  const int y = image.height() / 2;
-  int first = -1, last = -1;
-  for (int x = 0; x < image.width(); ++x)
-    if (qGray(image.pixel(x, y)) < 64) {
-      if (first < 0) first = x;
-      last = x;
-    }
-  return first < 0 ? 0 : last - first;
-}
-
-TEST(VzrunPictureSize, TheSizeAskedForAndTheResolution) {
-  struct Case {
-    const char* what;
-    const char* app;
-    std::vector<std::string> options;
-    int width, height;
-  };
-  const Case kCases[] = {
-      {"the default", kPlain, {}, 640, 480},
-      {"the size the init handler asks for", kAsking, {}, 1280, 960},
-      {"--size", kPlain, {"--size", "1000x300"}, 1000, 300},
-      {"--size before the application's own", kAsking, {"--size", "800x600"}, 800, 600},
-      {"--dpi scales the application's size", kAsking, {"--dpi", "48"}, 640, 480},
-      {"--size at --dpi", kPlain, {"--size", "1000x700", "--dpi", "144"}, 1000, 700},
-  };
-  for (const Case& c : kCases) {
-    oxe::test::ProgramDirectory dir("vzrun_size");
-    dir.Write("app.vz", c.app);
-    std::vector<std::string> args{"app.vz", "--png", "out"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    const Outcome outcome = dir.Run(VZRUN, args, dir.path());
-    EXPECT_EQ(outcome.exitCode, 0) << c.what << "\n" << outcome.err;
-    QImage image;
-    ASSERT_TRUE(image.load(QString::fromStdString((dir.path() / "out" / "app.png").string()))) << c.what;
-    EXPECT_EQ(image.width(), c.width) << c.what;
-    EXPECT_EQ(image.height(), c.height) << c.what;
-  }
-}
-
-// At twice the resolution the layout is the same, drawn twice as large: the
-// frame spans (about) the same share of the picture, and its line is wider.
-TEST(VzrunPictureSize, TwiceTheResolutionDrawsTheSameLayoutTwiceAsLarge) {
+TEST(VzrunPictureSize, RequestsAreHeldToTheLargestPicture) {
   oxe::test::ProgramDirectory dir("vzrun_size");
-  dir.Write("app.vz", kPlain);
-  QImage pictures[2];
-  const char* dpis[] = {"96", "192"};
-  for (int k = 0; k < 2; ++k) {
-    const std::string folder = std::string("out") + dpis[k];
-    const Outcome outcome = dir.Run(VZRUN, {"app.vz", "--png", folder, "--size", "640x480", "--dpi", dpis[k]},
-                                    dir.path());
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-    ASSERT_TRUE(pictures[k].load(QString::fromStdString((dir.path() / folder / "app.png").string())));
+  dir.Write("sized.vz", kSizedApp);
+  dir.Write("wide.vzd", "%VZ sized.vz\r\n\r\n_winsize = [20000 20000];\r\n");
+  dir.Write("huge.vzd", "%VZ sized.vz\r\n\r\n_winsize = [1e300 1e6];\r\n");
+  const struct {
+    std::vector<std::string> arguments;
+    const char* out;
+  } cases[] = {
+      {{"sized.vz", "--key", "s", "--key", "h", "--key", "s", "--key", "n", "--key", "s"},
+       "640 480\n16384 16384\n300 200\n"},
+      {{"wide.vzd", "--key", "s"}, "16384 16384\n"},
+      {{"huge.vzd", "--key", "s", "--key", "n", "--key", "s"}, "16384 16384\n300 200\n"},
+      {{"-e", "figure; vzwindowsize([1e9 77]); fprintf('%d %d\\n', vzwindowsize)"}, "16384 77\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = dir.Run(VZRUN, c.arguments, dir.path());
+    EXPECT_EQ(outcome.exitCode, 0) << c.arguments.front() << "\n" << outcome.err;
+    EXPECT_EQ(outcome.out, c.out) << c.arguments.front();
+    EXPECT_EQ(outcome.err, "") << c.arguments.front();
   }
-  // The 192 dpi picture holds a 320 x 240 layout: its frame is a larger share
-  // of the picture than the 640 x 480 layout's (whose margins are fixed).
-  EXPECT_EQ(pictures[1].size(), pictures[0].size());
-  EXPECT_LT(FrameWidth(pictures[1]), FrameWidth(pictures[0]));
 }
 
-TEST(VzrunPictureSize, BadValuesAreRefused) {
+// The picture is painted at the bounded size (a narrow one, to stay small).
+TEST(VzrunPictureSize, ThePictureHasTheBoundedSize) {
   oxe::test::ProgramDirectory dir("vzrun_size");
-  dir.Write("app.vz", kPlain);
-  for (const std::vector<std::string>& options :
-       {std::vector<std::string>{"--size", "0x480"}, {"--size", "640"}, {"--size", "640x480x2"},
-        {"--size", "16385x10"}, {"--size", "-5x10"}, {"--dpi", "0"}, {"--dpi", "96dpi"}, {"--dpi", "1e9"}}) {
-    std::vector<std::string> args{"app.vz"};
-    args.insert(args.end(), options.begin(), options.end());
-    const Outcome outcome = dir.Run(VZRUN, args, dir.path());
-    EXPECT_EQ(outcome.exitCode, 2) << options[1];
-    EXPECT_NE(outcome.err.find("usage: vzrun"), std::string::npos) << options[1];
-  }
+  dir.Write("sized.vz", kSizedApp);
+  const Outcome outcome = dir.Run(VZRUN, {"sized.vz", "--key", "w", "--png", "pictures"}, dir.path());
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  const QImage picture((dir.path() / "pictures" / "sized.png").c_str());
+  EXPECT_EQ(picture.width(), 16384);
+  EXPECT_EQ(picture.height(), 30);
+}
+
+// The window takes no more than its screen (the offscreen platform's).
+TEST(VzrunPictureSize, AWindowStaysOnItsScreen) {
+  oxe::test::ProgramDirectory dir("vzrun_size");
+  dir.Write("big.vz", "title \"big\"\ninit vzwindowsize([20000 20000])\ninit fprintf('%d %d\\n', vzwindowsize)\n"
+                      "figure \"f\"\ndraw plot([0 1], [0 1])\n");
+  const oxe::test::EnvironmentScope offscreen({{"QT_QPA_PLATFORM", "offscreen"},
+                                               {"VZ_EXIT_AFTER_FIRST_PAINT", "1"},
+                                               {"XDG_CONFIG_HOME", dir.path().string()},
+                                               {"XDG_DATA_HOME", dir.path().string()}});
+  const Outcome outcome = dir.Run(VZRUN, {"--window", "big.vz"}, dir.path());
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(outcome.out.c_str(), "%d %d", &width, &height), 2) << outcome.out;
+  EXPECT_GT(width, 0);
+  EXPECT_GT(height, 0);
+  // The offscreen platform's screen is no larger than 800 x 800.
+  EXPECT_LE(width, 800);
+  EXPECT_LE(height, 800);
 }
 
 }  // namespace

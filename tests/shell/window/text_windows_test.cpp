@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <string>
 
 #include "framework/instance_texts.h"
+#include "shell/platform/about_window.h"
 #include "shell/platform/platform_dialogs.h"
 #include "shell/platform/text_window.h"
 #include "shell/window/text_windows.h"
@@ -141,6 +143,24 @@ TEST_F(TextWindowsTest, AboutShowsOurPictureAndTheRuntimesNotice) {
       if (qGray(picture.pixel(x, y)) < 100) right = std::max(right, x);
   EXPECT_GE(right, 498);
   EXPECT_LE(right, 505);
+}
+
+TEST_F(TextWindowsTest, AboutShowsTheTitleOfAnApplicationLoadedFromItsText) {
+  ASSERT_EQ(Start(kHelpful), 0);
+  EXPECT_EQ(runtime_->host().applicationText(), "Sums\n");
+  shell::QueueDialogAnswer(QStringLiteral("x"));
+  ShowAboutWindow(*runtime_->app().frame());
+  const QImage shown = shell::ShownDialogs().last().picture.convertToFormat(QImage::Format_RGB32);
+  // The body's lines stand between the heading's place and the footer.
+  auto bodyRows = [](const QImage& picture) { return picture.copy(0, 140, shell::kAboutWidth, 180); };
+  auto painted = [&](const QString& body) {
+    QImage picture(shown.size(), QImage::Format_RGB32);
+    QPainter painter(&picture);
+    shell::PaintAboutWindow(painter, shell::AboutPicture(), {QString(), body, QString()});
+    return picture;
+  };
+  EXPECT_EQ(bodyRows(shown), bodyRows(painted(QStringLiteral("Sums\n"))));
+  EXPECT_NE(bodyRows(shown), bodyRows(painted(QString())));
 }
 
 TEST_F(TextWindowsTest, DialogAsksThroughTheWindowsPrompt) {

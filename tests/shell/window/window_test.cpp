@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
 #include <QSettings>
@@ -221,6 +222,47 @@ TEST_F(WindowTest, HoverHintsAndBusyStateInTheStatusBar) {
   EXPECT_EQ(frame()->PaneText(1), QStringLiteral("Running"));
   runtime_->host().ShowBusy(false, 0);
   EXPECT_EQ(frame()->PaneText(1), QString());
+}
+
+TEST_F(WindowTest, TheStatusBarShowsTheHintOfTheCurrentModeElseReady) {
+  ASSERT_TRUE(Start());
+  view()->repaint();
+  const QString drag = QStringLiteral("Drag (hold down the Shift key to drag along x axis)");
+  // A move to where the pointer already is (after another test) is no move.
+  QTest::mouseMove(view(), QPoint(300, 100));
+  QTest::mouseMove(view(), QPoint(155, 284));
+  EXPECT_EQ(frame()->PaneText(0), QStringLiteral("over 1"));
+  // A change of mode or of layout says at once what the pointer would do.
+  const struct {
+    int command;
+    QString pane;
+  } kSteps[] = {
+      {10023, drag},                         // drag mode
+      {10020, QStringLiteral("over 1")},     // manipulate: the mouseover handler's message
+      {10023, drag},
+      {10153, QStringLiteral("Ready")},      // a 2 x 2 layout: an empty subplot under the pointer
+      {10150, drag},                         // 1 x 1: the figure again
+  };
+  for (const auto& step : kSteps) {
+    frame()->RunCommand(step.command);
+    EXPECT_EQ(frame()->PaneText(0), step.pane) << step.command;
+  }
+  // With the pointer gone from the view, nothing is under it.
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(view(), &leave);
+  frame()->RunCommand(10020);
+  EXPECT_EQ(frame()->PaneText(0), QStringLiteral("Ready"));
+  // A menu item's prompt lasts as long as its menu.
+  QMenu* figure = frame()->action(10020)->associatedObjects().value(0) != nullptr
+                      ? qobject_cast<QMenu*>(frame()->action(10020)->associatedObjects().value(0))
+                      : nullptr;
+  ASSERT_NE(figure, nullptr);
+  figure->popup(frame()->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(figure));
+  emit frame()->action(10023)->hovered();
+  EXPECT_EQ(frame()->PaneText(0), QStringLiteral("Drags (shift to drag along the X axis)"));
+  figure->hide();
+  EXPECT_EQ(frame()->PaneText(0), QStringLiteral("Ready"));
 }
 
 TEST_F(WindowTest, CursorCode24KeepsTheCursor) {
