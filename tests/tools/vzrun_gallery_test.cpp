@@ -2,7 +2,8 @@
 // gallery/*.vz), painted by vzrun at a size of the command line's. Each
 // picture is kept under build/<config>/gallery for a look and checked for
 // what holds for every plot: it runs without a message, has the size asked
-// for, and nothing reaches the picture's edge (text or lines cut there). Not
+// for, nothing reaches the picture's edge (text or lines cut there), and
+// lines are antialiased. Not
 // run in stress mode: growth has tests of its own.
 #include <QColor>
 #include <QImage>
@@ -92,16 +93,10 @@ TEST(VzrunGallery, EveryPlotKindIsPaintedWholeAtTheSizeAskedFor) {
     ASSERT_TRUE(image.load(QString::fromStdString((pictures / (name + ".png")).string()))) << name;
     EXPECT_EQ(image.width(), kWidth) << name;
     EXPECT_EQ(image.height(), kHeight) << name;
-    // The last x tick label of the bars is cut at the right edge today; the
-    // margin that holds it comes with the layout's mending of cut text.
-    const bool edgeCutKnown = name == "bars";
-    if (!edgeCutKnown) EXPECT_EQ(InkOnTheEdge(image), "") << name << ": ink on the picture's edge";
+    EXPECT_EQ(InkOnTheEdge(image), "") << name << ": ink on the picture's edge";
     if (name == "lines" || name == "million_points") {
       // Antialiased lines blend into the background; aliased ones do not.
-      // Until the painter antialiases, this only reports what it found.
-      const int blended = BlendedBluePixels(image);
-      RecordProperty(name + "_blended_pixels", blended);
-      if (blended == 0) std::printf("note: %s has no antialiased edge pixels\n", name.c_str());
+      EXPECT_GT(BlendedBluePixels(image), 0) << name << ": no antialiased edge pixels";
     }
   }
 }
