@@ -5,7 +5,8 @@
 # The first lines of a block may be comments that steer the run:
 #   % file: NAME     the block is kept as NAME in WORK (function files,
 #                    libraries, data files a later block of the page reads)
-#   % vzrun: OPTIONS options given to vzrun (split at blanks)
+#   % vzrun: OPTIONS options given to vzrun, split at blanks as a shell
+#                    would (quotes keep words together), without a shell
 # An oxe block runs as a program file with oxe, an "oxe vzrun" block as
 # vzrun -e TEXT, a vz block as vzrun FILE. OUT receives standard output,
 # then standard error; the function answers the runner's exit status.
@@ -16,17 +17,23 @@ run_example() {
   re_kind=$(cat "$re_examples/$re_k.kind")
   re_text="$re_examples/$re_k.text"
   re_file=$(example_file_name "$re_text")
+  # The options, then the caller's, one argument a line, back into "$@".
   re_options=$(sed -n 's/^%[ \t]*vzrun:[ \t]*//p' "$re_text" | head -n 1)
+  : >"$re_out.args"
+  [ -z "$re_options" ] || printf '%s' "$re_options" | xargs printf '%s\n' >"$re_out.args"
+  for re_a in "$@"; do printf '%s\n' "$re_a"; done >>"$re_out.args"
+  set --
+  while IFS= read -r re_a; do set -- "$@" "$re_a"; done <"$re_out.args"
+  rm -f "$re_out.args"
   case "$re_kind" in
     oxe) [ -n "$re_file" ] || re_file=example.oxe ;;
     vz) [ -n "$re_file" ] || re_file=$(cat "$re_examples/$re_k.picture" 2>/dev/null || echo app).vz ;;
   esac
   [ -z "$re_file" ] || cp "$re_text" "$re_work/$re_file"
-  # shellcheck disable=SC2086
   case "$re_kind" in
     oxe) (cd "$re_work" && "$re_oxe" "$re_file" >"$re_out.1" 2>"$re_out.2") ;;
-    oxe-vzrun) (cd "$re_work" && "$re_vzrun" -e "$(cat "$re_text")" $re_options "$@" >"$re_out.1" 2>"$re_out.2") ;;
-    vz) (cd "$re_work" && "$re_vzrun" "$re_file" $re_options "$@" >"$re_out.1" 2>"$re_out.2") ;;
+    oxe-vzrun) (cd "$re_work" && "$re_vzrun" -e "$(cat "$re_text")" "$@" >"$re_out.1" 2>"$re_out.2") ;;
+    vz) (cd "$re_work" && "$re_vzrun" "$re_file" "$@" >"$re_out.1" 2>"$re_out.2") ;;
     *) echo "unknown kind $re_kind" >"$re_out.2"; : >"$re_out.1"; false ;;
   esac
   re_status=$?
