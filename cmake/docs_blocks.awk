@@ -3,9 +3,10 @@
 # that follows it directly (blank lines between are allowed) is its expected
 # output, and a line ![...](pictures/NAME.png) after it names its picture. A
 # picture line elsewhere on the page paints the earlier block whose first
-# lines say "% file: NAME.vz".
+# lines say "% file: NAME.vz". A block tagged "help TOOL" is the text that
+# TOOL --help prints, and is its own expected output.
 # For each example K of the page it writes into the directory OUT:
-#   K.kind      oxe, oxe-vzrun or vz
+#   K.kind      oxe, oxe-vzrun, vz or help-TOOL
 #   K.text      the block's text
 #   K.expected  the expected output, when there is one
 #   K.picture   NAME, when a picture follows
@@ -26,6 +27,7 @@ BEGIN { count = 0; state = "text"; current = ""; hasExpected = 0 }
       byFile[file] = current
     }
     print line > (current ".text")
+    if (hasExpected) print line > (current ".expected")
     next
   }
   if (state == "output") {
@@ -59,7 +61,7 @@ BEGIN { count = 0; state = "text"; current = ""; hasExpected = 0 }
     if (name in byFile) { print name > (byFile[name] ".picture"); close(byFile[name] ".picture") }
     next
   }
-  if (line ~ /^```(oxe|oxe vzrun|vz)[ \t]*$/) {
+  if (line ~ /^```(oxe|oxe vzrun|vz|help [a-z-]+)[ \t]*$/) {
     finish()
     tag = line
     sub(/^```/, "", tag); sub(/[ \t]*$/, "", tag); gsub(/ /, "-", tag)
@@ -68,6 +70,7 @@ BEGIN { count = 0; state = "text"; current = ""; hasExpected = 0 }
     hasExpected = 0
     print tag > (current ".kind"); close(current ".kind")
     printf "" > (current ".text")
+    if (tag ~ /^help-/) { hasExpected = 1; printf "" > (current ".expected") }
     print count, NR
     state = "code"
     next

@@ -8,7 +8,8 @@
 #   % vzrun: OPTIONS options given to vzrun, split at blanks as a shell
 #                    would (quotes keep words together), without a shell
 # An oxe block runs as a program file with oxe, an "oxe vzrun" block as
-# vzrun -e TEXT, a vz block as vzrun FILE. OUT receives standard output,
+# vzrun -e TEXT, a vz block as vzrun FILE, a "help TOOL" block runs
+# TOOL --help (TOOL beside oxe). OUT receives standard output,
 # then standard error; the function answers the runner's exit status.
 # Its variables start with re_: a shell function shares the caller's.
 run_example() {
@@ -29,11 +30,13 @@ run_example() {
     oxe) [ -n "$re_file" ] || re_file=example.oxe ;;
     vz) [ -n "$re_file" ] || re_file=$(cat "$re_examples/$re_k.picture" 2>/dev/null || echo app).vz ;;
   esac
+  case "$re_kind" in help-*) re_file="" ;; esac
   [ -z "$re_file" ] || cp "$re_text" "$re_work/$re_file"
   case "$re_kind" in
     oxe) (cd "$re_work" && "$re_oxe" "$re_file" >"$re_out.1" 2>"$re_out.2") ;;
     oxe-vzrun) (cd "$re_work" && "$re_vzrun" -e "$(cat "$re_text")" "$@" >"$re_out.1" 2>"$re_out.2") ;;
     vz) (cd "$re_work" && "$re_vzrun" "$re_file" "$@" >"$re_out.1" 2>"$re_out.2") ;;
+    help-*) "$(dirname "$re_oxe")/${re_kind#help-}" --help >"$re_out.1" 2>"$re_out.2" ;;
     *) echo "unknown kind $re_kind" >"$re_out.2"; : >"$re_out.1"; false ;;
   esac
   re_status=$?
