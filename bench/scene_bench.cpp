@@ -4,6 +4,8 @@
 //     painted whole (box, depth list, facets and edges) into a 1000 x 800
 //     picture (target: at most 50 ms).
 //   Surf100x100IntoPicture: the same for a 100 x 100 grid (19,602 facets).
+//   Surf200x200IntoPicture: the same for a 200 x 200 grid (79,202 facets),
+//     more than the scratch memory's scene holds (target: at most 0.4 s).
 //   DepthListRandomTriangles: 5,000 random triangles in a 400 x 400 window,
 //     added to a depth list and ordered, drawn into nothing: the ordering's
 //     own cost (reported, with the pieces cut).
@@ -62,6 +64,9 @@ BENCHMARK(Surf40x40IntoPicture)->Unit(benchmark::kMillisecond);
 
 void Surf100x100IntoPicture(benchmark::State& state) { SurfIntoPicture(state, 100); }
 BENCHMARK(Surf100x100IntoPicture)->Unit(benchmark::kMillisecond);
+
+void Surf200x200IntoPicture(benchmark::State& state) { SurfIntoPicture(state, 200); }
+BENCHMARK(Surf200x200IntoPicture)->Unit(benchmark::kMillisecond);
 
 int64_t drawn = 0;
 

@@ -550,7 +550,10 @@ int CallFunctionById(InterpContext* ctx, int nameId, int library, int nargin, in
   // itself changed the names (a function file registered) is not trusted.
   const uint32_t generation = ctx->nameGeneration;
   Resolved r;
-  if (const int status = ResolveFunctionName(ctx, name, library, nargin, -1, &r.index,
+  // With the outputs asked for: a name that only an extension function
+  // bears, called for more outputs than it has (the compiler left such a
+  // call to a function that might take them), is refused for that, by name.
+  if (const int status = ResolveFunctionName(ctx, name, library, nargin, nargout, &r.index,
                                              &r.classKey, &r.record, &r.opcode, &r.builtin))
     return status;
   if (r.index >= 0 && r.classKey == 0 && plainArguments && nameId != 0)
@@ -586,7 +589,7 @@ int CallFunctionArg(InterpContext* ctx, int argIndex, int nargin, int nargout,
   if (IsBlobOfKind(designator, BLOB_FUNCREF)) {
     int library = 0;
     if (const int status = ReadFunctionRef(ctx, argIndex, name, &library)) return status;
-    const SandboxedCallScope scope(ctx, IsSandboxMadeReference(ctx, argIndex) && IsWithinSandbox(ctx));
+    const SandboxedCallScope scope(ctx, ReferenceCallRunsSandboxed(ctx, argIndex));
     return CallByName(ctx, name, library, nargin, nargout, false, false, true, resumeBuiltin);
   }
   if (const int status = ReadNameArg(ctx, argIndex, kFunctionNotFound, name)) {

@@ -111,10 +111,12 @@ int GetFunctionRefName(InterpContext* ctx, int argIndex, char* buffer, int* name
 // most 32 characters kept), resolved in `library` when called.
 int PushFunctionRef(InterpContext* ctx, const char* name, int length, int library);
 
-// Whether the function reference at `depth` was made by sandboxed code (a
-// byte of 1 after its name's NUL). Called on behalf of a sandbox, by a
-// trusted function, it runs sandboxed; outside any sandbox it is a name.
-bool IsSandboxMadeReference(InterpContext* ctx, int depth);
+// Whether a call of the function reference at `depth` runs sandboxed, from
+// the mark after its name's NUL. One that sandboxed code made runs
+// sandboxed when called on behalf of a sandbox (by a trusted function);
+// outside any sandbox it is a name. One that a text checked as safe code
+// made (data from outside) runs sandboxed wherever it is called.
+bool ReferenceCallRunsSandboxed(InterpContext* ctx, int depth);
 
 // The name string on top becomes a reference to that function, resolved in
 // `library` when it is called: str2fun and the @name literal.

@@ -18,6 +18,7 @@
 #include "engine/opcodes.h"
 #include "engine/push.h"
 #include "engine/references.h"
+#include "engine/safe_code.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/text_args.h"
@@ -176,16 +177,23 @@ int GetFunctionRefName(InterpContext* ctx, int argIndex, char* buffer, int* name
 
 namespace {
 
-constexpr unsigned char kMadeInSandbox = 1;
+// The mark after a reference's name: who made it (none for trusted code).
+enum ReferenceMark : unsigned char { kMadeByTrustedCode = 0, kMadeInSandbox = 1, kMadeFromData = 2 };
+
+ReferenceMark MarkForNewValue(InterpContext* ctx) {
+  if (IsRunningSafeCode(ctx)) return kMadeFromData;
+  return IsCurrentFrameSandboxed(ctx) ? kMadeInSandbox : kMadeByTrustedCode;
+}
 
 // {int16 name length, int16 library word, the name, NUL}, then the mark of
-// a reference made by sandboxed code.
+// a reference that sandboxed code or a safe-code text made.
 int PushReferenceData(InterpContext* ctx, const char* name, int length, int library,
-                      bool madeInSandbox) {
+                      ReferenceMark mark) {
   if (length < 0) length = static_cast<int>(std::strlen(name));
   if (length > kMaxNameLength) length = kMaxNameLength;
+  const int marked = mark != kMadeByTrustedCode ? 1 : 0;
   void* payload = nullptr;
-  if (const int status = PushBlob(ctx, BLOB_FUNCREF, length + 5 + (madeInSandbox ? 1 : 0), &payload))
+  if (const int status = PushBlob(ctx, BLOB_FUNCREF, length + 5 + marked, &payload))
     return status;
   auto* data = static_cast<unsigned char*>(payload);
   const int16_t n = static_cast<int16_t>(length);
@@ -194,25 +202,26 @@ int PushReferenceData(InterpContext* ctx, const char* name, int length, int libr
   std::memcpy(data + 2, &lib, 2);
   std::memcpy(data + 4, name, length);
   data[4 + length] = '\0';
-  if (madeInSandbox) data[5 + length] = kMadeInSandbox;
+  if (marked) data[5 + length] = mark;
   return kOk;
 }
 
 }  // namespace
 
 int PushFunctionRef(InterpContext* ctx, const char* name, int length, int library) {
-  return PushReferenceData(ctx, name, length, library, false);
+  return PushReferenceData(ctx, name, length, library, kMadeByTrustedCode);
 }
 
-bool IsSandboxMadeReference(InterpContext* ctx, int depth) {
+bool ReferenceCallRunsSandboxed(InterpContext* ctx, int depth) {
   const ValueEntry& e = *EntryAtDepth(ctx, depth);
   if (!IsBlobOfKind(e, BLOB_FUNCREF)) return false;
   const auto* data = static_cast<const unsigned char*>(PayloadAtDepth(ctx, depth));
   const char* text = nullptr;
   int length = 0;
   GetFunctionRefText(data, 8 * e.size, &text, &length);
-  return text != nullptr && 5 + int64_t{length} < 8 * int64_t{e.size} &&
-         data[5 + length] == kMadeInSandbox;
+  if (text == nullptr || 5 + int64_t{length} >= 8 * int64_t{e.size}) return false;
+  const unsigned char mark = data[5 + length];
+  return mark == kMadeFromData || (mark == kMadeInSandbox && IsWithinSandbox(ctx));
 }
 
 int Str2funBuiltin(InterpContext* ctx, BuiltinCall call) {
@@ -220,7 +229,7 @@ int Str2funBuiltin(InterpContext* ctx, BuiltinCall call) {
   if (!StackHolds(ctx, 1)) return kIllegal;
   char name[kNameBufferBytes];
   if (const int status = ReadDesignatorName(ctx, 0, name)) return status;
-  if (const int status = PushReferenceData(ctx, name, -1, library, IsCurrentFrameSandboxed(ctx)))
+  if (const int status = PushReferenceData(ctx, name, -1, library, MarkForNewValue(ctx)))
     return status;
   DeleteValues(ctx, 1, 1);
   return kOk;
@@ -266,10 +275,10 @@ int CallFunctionValue(InterpContext* ctx, bool builtinsOnly, int library, int co
     return CallFunctionByName(ctx, name, library, count, nargout, false, false, saveSegment);
   }
   int callLibrary = library;
-  bool sandboxMade = false;
+  bool sandboxed = false;
   if (!builtinsOnly && IsBlobOfKind(designator, BLOB_FUNCREF)) {
     if (const int status = ReadReference(ctx, depth, name, &callLibrary)) return status;
-    sandboxMade = IsSandboxMadeReference(ctx, depth);
+    sandboxed = ReferenceCallRunsSandboxed(ctx, depth);
   } else if (const int status = ReadDesignatorName(ctx, depth, name)) {
     return status;
   }
@@ -277,7 +286,7 @@ int CallFunctionValue(InterpContext* ctx, bool builtinsOnly, int library, int co
   RemoveKeeping(ctx, depth, &saved);
   int status = kOk;
   {
-    const SandboxedCallScope scope(ctx, sandboxMade && IsWithinSandbox(ctx));
+    const SandboxedCallScope scope(ctx, sandboxed);
     status = CallFunctionByName(ctx, name, callLibrary, count - 1, nargout, false, builtinsOnly,
                                 saveSegment);
   }

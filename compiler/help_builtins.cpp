@@ -37,7 +37,7 @@ constexpr int kMarkupFd = 4;
 constexpr char kCoreHelp[] = "OXE";
 constexpr char kOtherHelp[] = "other";
 constexpr int kLineArea = 1024;  // the longest lookfor line written
-constexpr int kFound = 1;        // a help search's answer besides 0 and statuses
+constexpr int kFound = -1;       // a help search's answer besides 0 and the statuses
 
 struct Span {
   const char* text = nullptr;
@@ -272,7 +272,7 @@ int SearchHelpFile(const HelpRequest& r, const char* file, int fileLength) {
   FreeTypeSpace(r.ctx, &buffer, &capacity);
   Span text;
   if (const int status = ReadText(r.ctx, file, fileLength, r.ctx->helpExtension, buffer, capacity, &text))
-    return status;
+    return status == kDataOverflow ? kStackOverflow : status;  // the type stack is what was short
   int at = 0;
   HelpEntry entry;
   while (NextHelpFileEntry(text.text, text.length, &at, &entry)) {
@@ -469,6 +469,16 @@ class Lookfor {
     textsRoom_ = bytes - 2 * eighth;
   }
 
+  // A text too long for the room is no reason to list less, and a listing
+  // cut short by a growth of the block would be written twice: a first
+  // pass writes nothing and only finds out whether every text fits.
+  int Measure() {
+    measuring_ = true;
+    Run();
+    measuring_ = false;
+    return tooLong_ ? kDataOverflow : kOk;
+  }
+
   void Run() {
     SetFdBuffering(ctx_, fd_, 1);
     if (SearchLibraries() && SearchMarkedLibraries() && SearchHelp(kCoreHelp, 3)) SearchHelp(kOtherHelp, 5);
@@ -490,8 +500,7 @@ class Lookfor {
       std::memcpy(library, name, static_cast<size_t>(length));
       Remember(library, length);
       Span text;
-      if (ReadText(ctx_, library, length, ctx_->libraryExtension, texts_, textsRoom_, &text) == kOk)
-        MatchFunctions(text);
+      if (Read(library, length, ctx_->libraryExtension, &text)) MatchFunctions(text);
       SearchHelp(library, length);
       if (PollUserBreak(ctx_)) return false;
     }
@@ -520,12 +529,18 @@ class Lookfor {
   // False when the file cannot be read.
   bool SearchHelp(const char* file, int length) {
     Span text;
-    if (ReadText(ctx_, file, length, ctx_->helpExtension, texts_, textsRoom_, &text) != kOk) return false;
+    if (!Read(file, length, ctx_->helpExtension, &text)) return false;
     int at = 0;
     HelpEntry entry;
     while (NextHelpFileEntry(text.text, text.length, &at, &entry))
       if (entry.comment >= 0) Match(text, entry.comment, entry.name, entry.qualifier);
     return true;
+  }
+
+  bool Read(const char* name, int length, const char* extension, Span* text) {
+    const int status = ReadText(ctx_, name, length, extension, texts_, textsRoom_, text);
+    if (status == kDataOverflow) tooLong_ = true;
+    return status == kOk;
   }
 
   void MatchFunctions(const Span& text) {
@@ -576,7 +591,7 @@ class Lookfor {
     qualified(name);
     AppendCString(line, &pos, "]]## ", kLineArea);
     const int linkLength = pos;
-    if (AlreadyPrinted(line, linkLength)) return;
+    if (measuring_ || AlreadyPrinted(line, linkLength)) return;
     AppendBytes(line, &pos, description.text, description.length, kLineArea);
     WriteToFd(ctx_, fd_, line, pos);
     WriteNewlineToFd(ctx_, fd_);
@@ -629,6 +644,8 @@ class Lookfor {
   int searchedRoom_ = 0, searchedUsed_ = 0;
   char* texts_ = nullptr;
   int textsRoom_ = 0;
+  bool measuring_ = false;
+  bool tooLong_ = false;
 };
 
 }  // namespace
@@ -640,6 +657,7 @@ int LookforBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   char needle[kTopicBytes];
   int length = 0;
   if (const int status = ReadTextArg(ctx, positional, needle, &length)) return status;
+  if (const int status = Lookfor(ctx, needle, length, fd).Measure()) return status;
   Lookfor(ctx, needle, length, fd).Run();
   return EndWithoutResult(ctx, nargin, nargout);
 }

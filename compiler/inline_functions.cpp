@@ -24,6 +24,7 @@
 #include "engine/identifiers.h"
 #include "engine/lists.h"
 #include "engine/push.h"
+#include "engine/safe_code.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/text_args.h"
@@ -259,8 +260,9 @@ int CompileInlineValue(InterpContext* ctx, int library, int boundDepth, bool var
   auto* out = reinterpret_cast<unsigned char*>(DataStack(ctx) + codeUnit);
   const int16_t codeWords = static_cast<int16_t>(words);
   std::memcpy(out, &codeWords, 2);
-  // A function made by sandboxed code stays sandboxed wherever it is called.
-  if (words >= kCodeHeaderWords && IsCurrentFrameSandboxed(ctx)) {
+  // A function made by sandboxed code, or by a text taken as data, stays
+  // sandboxed wherever it is called.
+  if (words >= kCodeHeaderWords && (IsCurrentFrameSandboxed(ctx) || IsRunningSafeCode(ctx))) {
     int16_t flags = 0;
     std::memcpy(&flags, out + kCodeLengthBytes + 2 * kHeaderFlags, 2);
     flags = static_cast<int16_t>(flags | kFlagSandboxed);

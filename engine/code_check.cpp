@@ -11,6 +11,9 @@
 namespace oxe {
 namespace {
 
+// The length word in front of the code of an inline function value.
+constexpr int kCodeLengthBytes = 2;
+
 // What an operand word of an instruction stands for.
 enum Role : uint8_t {
   kAnyWord,       // a literal, a mask, a line number: any value
@@ -141,13 +144,10 @@ int64_t BlockEnd(InterpContext* ctx, int32_t start) {
   return end;
 }
 
-}  // namespace
-
-bool CompiledFunctionIsSound(InterpContext* ctx, int32_t start) {
-  const int64_t end = BlockEnd(ctx, start);
-  const auto* code = reinterpret_cast<const int16_t*>(CodeArea(ctx));
-  if (start < int64_t{kEntryCodeUnits} * ctx->functionCapacity || start + int64_t{kCodeHeaderWords} > end)
-    return false;
+// The body whose code header is at word `start` of `code`, which it may
+// not leave at word `end`.
+bool BodyIsSound(InterpContext* ctx, const int16_t* code, int64_t start, int64_t end) {
+  if (start + int64_t{kCodeHeaderWords} > end) return false;
   const int16_t* header = code + start;
   const int variables = header[kHeaderVariableCount];
   const int inputs = header[kHeaderInputCount];
@@ -219,6 +219,23 @@ bool CompiledFunctionIsSound(InterpContext* ctx, int32_t start) {
     if ((opcode == OP_RETURN || opcode == OP_END) && farthest <= at) return true;
     at += length;
   }
+}
+
+}  // namespace
+
+bool CompiledFunctionIsSound(InterpContext* ctx, int32_t start) {
+  if (start < int64_t{kEntryCodeUnits} * ctx->functionCapacity) return false;
+  return BodyIsSound(ctx, reinterpret_cast<const int16_t*>(CodeArea(ctx)), start, BlockEnd(ctx, start));
+}
+
+bool InlineCodeIsSound(InterpContext* ctx, const void* payload, int64_t bytes) {
+  // {int16 length n, n code words, ...}: the words are read in place, so
+  // they must start on a word.
+  if (bytes < kCodeLengthBytes || reinterpret_cast<uintptr_t>(payload) % alignof(int16_t) != 0) return false;
+  const auto* words = static_cast<const int16_t*>(payload);
+  const int64_t count = words[0];
+  if (count < 0 || kCodeLengthBytes + 2 * count > bytes) return false;
+  return BodyIsSound(ctx, words + 1, 0, count);
 }
 
 }  // namespace oxe

@@ -1,7 +1,8 @@
-// Compiled functions that come from outside (an engine image) are examined
-// before they are accepted: the virtual machine checks what it must while it
-// runs, but a body that could never have been compiled is refused whole, at
-// once, instead of failing somewhere later.
+// Compiled functions that come from outside (an engine image, the handlers
+// of a state image) are examined before they are accepted: the virtual
+// machine checks what it must while it runs, but a body that could never
+// have been compiled is refused whole, at once, instead of failing
+// somewhere later.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +20,10 @@ struct InterpContext;
 // counts not negative). The body ends at the first return or end
 // instruction that no jump before it passes.
 bool CompiledFunctionIsSound(InterpContext* ctx, int32_t start);
+
+// The same measures for the code of an inline function value: `payload`
+// (its `bytes` bytes, word-aligned) holds the code's length in words, then
+// the code, which may not leave those words.
+bool InlineCodeIsSound(InterpContext* ctx, const void* payload, int64_t bytes);
 
 }  // namespace oxe

@@ -96,4 +96,6 @@ bool IsSafeCode(InterpContext* ctx) {
   return false;
 }
 
+bool IsRunningSafeCode(const InterpContext* ctx) { return ctx->segmentFlag != 0; }
+
 }  // namespace oxe

@@ -13,4 +13,10 @@ struct InterpContext;
 // instructions only. Sets the context's safe-code flag when it does.
 bool IsSafeCode(InterpContext* ctx);
 
+// Whether the code running now is such a checked text. It came from outside
+// as data: a function value it makes (an anonymous or inline function, a
+// reference) runs sandboxed wherever it is called later, so that data can
+// hand back no code with the rights of whoever reads it.
+bool IsRunningSafeCode(const InterpContext* ctx);
+
 }  // namespace oxe

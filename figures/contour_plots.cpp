@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "base/sorts.h"
 #include "engine/args.h"
@@ -119,6 +120,11 @@ bool TraceIsoLine(const ContourGrid& grid, double level, bool closeAlongBoundary
   int startPosition = 0;
   const int startSide = SideOf(grid, d, i0, j0, &startPosition);
   const int32_t R = grid.rows, C = grid.columns;
+  // A polygon enters the grid at most once through each boundary edge; a
+  // walk that keeps entering has gone round (levels equal to boundary
+  // values can hide the start from it) and ends.
+  const int64_t boundaryEdges = 2 * (int64_t{R} - 1) + 2 * (int64_t{C} - 1);
+  int64_t walks = 0;
   bool complete = false;
   while (2 * *count + 1 < bufferSize) {
     switch (d) {
@@ -153,6 +159,7 @@ bool TraceIsoLine(const ContourGrid& grid, double level, bool closeAlongBoundary
                           (d == 1 && i == R - 1) || (d == 3 && i == 0);
     if (!boundary) continue;
     if (!closeAlongBoundary) { complete = true; break; }
+    if (++walks > boundaryEdges) { complete = true; break; }
 
     // Clockwise along the boundary to the next entering line.
     int position = 0;
@@ -256,6 +263,41 @@ void OrderByArea(InterpContext* ctx, const PlotWindow& window, int32_t start) {
 
 int CountOrFlat(const PlotMatrix& m) { return m.rows * m.columns; }
 
+// The colour of band b of `bands` (0 below the lowest level) of a filled
+// command whose style brings no colour: a ramp from dark blue through cyan
+// and yellow to dark red, so that the colours follow the values.
+uint32_t BandColour(int band, int bands) {
+  struct Stop {
+    double at;
+    double r, g, b;
+  };
+  static constexpr Stop kRamp[] = {{0, 0, 0, 143},          {0.125, 0, 0, 255},
+                                   {0.375, 0, 255, 255},    {0.625, 255, 255, 0},
+                                   {0.875, 255, 0, 0},      {1, 128, 0, 0}};
+  const double t = bands > 1 ? static_cast<double>(band) / (bands - 1) : 0.5;
+  int k = 1;
+  while (k + 1 < static_cast<int>(std::size(kRamp)) && t > kRamp[k].at) ++k;
+  const Stop& a = kRamp[k - 1];
+  const Stop& b = kRamp[k];
+  const double u = std::clamp((t - a.at) / (b.at - a.at), 0.0, 1.0);
+  const auto channel = [&](double from, double to) {
+    return static_cast<uint32_t>(std::lround(from + u * (to - from)));
+  };
+  // Colours are stored red in the low byte.
+  return 0xFF000000u | channel(a.r, b.r) | channel(a.g, b.g) << 8 | channel(a.b, b.b) << 16;
+}
+
+// Twice the signed area of a traced polygon: positive when it turns
+// anticlockwise with x to the right and y up.
+double SignedArea(const double* x, const double* y, int64_t n) {
+  double sum = 0;
+  for (int64_t k = 0; k < n; ++k) {
+    const int64_t next = k + 1 == n ? 0 : k + 1;
+    sum += x[k] * y[next] - x[next] * y[k];
+  }
+  return sum;
+}
+
 }  // namespace
 
 int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,
@@ -348,13 +390,65 @@ int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is
   uint8_t* visited = static_cast<uint8_t*>(free);
   const int32_t start = *window.fill;
   const int32_t R = grid.rows, C = grid.columns;
+
+  // Filled levels paint bands: a polygon whose inside lies above its level
+  // takes the colour of the band above the level, one that encloses lower
+  // values (a hole) the colour of the band below it. Painted from the
+  // largest polygon to the smallest, each place shows the band just inside
+  // the innermost polygon around it; places inside none lie below every
+  // level and show the lowest band.
   bool filled = false;
-  for (int k = 0; k < levelCount; ++k) {
+  bool defaultColours = false;
+  for (int k = 0; k < levelCount && !is3D; ++k) {
+    StyleRecord style = styleCount > 0 ? styles[k % styleCount] : *base;
+    if (style.Flags & StyleFill) {
+      filled = true;
+      defaultColours = defaultColours || (style.Flags & StyleDefaultColor);
+    }
+  }
+  // Levels by value: the bands' order. Tracing follows it for a filled
+  // command, so that polygons of equal area are painted upwards.
+  int levelOrder[kMostLevels];
+  int levelRank[kMostLevels];
+  for (int k = 0; k < levelCount; ++k) levelOrder[k] = k;
+  // Insertion keeps equal levels in their given order.
+  for (int k = 1; filled && k < levelCount; ++k)
+    for (int m = k; m > 0 && levelAt(levelOrder[m]) < levelAt(levelOrder[m - 1]); --m)
+      std::swap(levelOrder[m], levelOrder[m - 1]);
+  for (int k = 0; k < levelCount; ++k) levelRank[levelOrder[k]] = k;
+  // The style of band b (0 below the lowest level): the band above level
+  // k is k's own.
+  const auto bandStyle = [&](int band, StyleRecord* style) {
+    if (band == 0) {
+      levelStyle(levelOrder[0], style);
+      style->Color = style->FillColor = kColorWhite;
+    } else {
+      levelStyle(levelOrder[band - 1], style);
+    }
+    const int owner = levelOrder[band == 0 ? 0 : band - 1];
+    const StyleRecord& given = styleCount > 0 ? styles[owner % styleCount] : *base;
+    if ((given.Flags & StyleDefaultColor) && (style->Flags & StyleFill))
+      style->Color = style->FillColor = BandColour(band, levelCount + 1);
+  };
+  if (filled && defaultColours && int64_t{*window.fill} + 21 < window.capacity) {
+    StyleRecord style;
+    bandStyle(0, &style);
+    double* d = window.base + *window.fill + kDataStart;
+    const double rect[9] = {4, grid.xmin, grid.xmin, grid.xmax, grid.xmax,
+                            grid.ymin, grid.ymax, grid.ymax, grid.ymin};
+    std::copy(rect, rect + 9, d);
+    AppendIsoLine(window.base, window.fill, *window.fill + kDataStart + 9, kCurveType, &style);
+  }
+  // Polygons turn clockwise around values above their level when x grows
+  // to the right and y upwards; limits given the other way round turn them.
+  const double turn = ((grid.xmax > grid.xmin) == (grid.ymax > grid.ymin)) ? 1 : -1;
+
+  for (int ordinal = 0; ordinal < levelCount; ++ordinal) {
+    const int k = levelOrder[ordinal];
     const double e = levelAt(k);
     StyleRecord style;
     levelStyle(k, &style);
     const bool close = !is3D && (style.Flags & StyleFill);
-    filled = filled || close;
     std::memset(visited, 0, static_cast<size_t>(values));
 
     const auto trace = [&](int32_t i0, int32_t j0, int direction) -> int {
@@ -370,10 +464,16 @@ int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is
       std::memmove(xs + count, ys, count * sizeof(double));
       if (is3D) std::fill(xs + 2 * count, xs + 3 * count, e);
       window.base[fill + kDataStart] = static_cast<double>(count);
+      StyleRecord drawn = style;
+      if (close) {
+        const bool aboveInside = turn * SignedArea(xs, xs + count, count) <= 0;
+        bandStyle(levelRank[k] + (aboveInside ? 1 : 0), &drawn);
+      }
       AppendIsoLine(window.base, window.fill, fill + kDataStart + 1 + coordinates * count,
-                    is3D ? kCurve3DType : kCurveType, &style);
+                    is3D ? kCurve3DType : kCurveType, &drawn);
       return kOk;
     };
+    const int32_t levelStart = *window.fill;
     const auto Z = [&](int32_t i, int32_t j) { return z.re[int64_t{i} * C + j]; };
     for (int32_t j = 0; j + 1 < C; ++j)
       if (Z(0, j) <= e && e < Z(0, j + 1))
@@ -387,31 +487,30 @@ int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is
     for (int32_t i = 0; i + 1 < R; ++i)
       if (Z(i, C - 1) <= e && e < Z(i + 1, C - 1))
         if (const int status = trace(i, C - 1, 2)) return status;
+    const bool boundaryCrossed = *window.fill != levelStart;
     for (int32_t i = 0; i + 1 < R; ++i)
       for (int32_t j = 1; j + 1 < C; ++j)
-        if (!visited[int64_t{i} * C + j] && Z(i + 1, j) < e && e <= Z(i, j))
+        if (!visited[int64_t{i} * C + j] && Z(i + 1, j) < e && e <= Z(i, j)) {
+          // A closed polygon ends where it comes back to its first edge, so
+          // that no stretch of it is painted twice.
+          if (close) visited[int64_t{i} * C + j] = 1;
           if (const int status = trace(i, j, 0)) return status;
-  }
-
-  if (filled) {
-    // The region above every level below the grid's values covers the grid.
-    int chosen = -1;
-    for (int k = 0; k < levelCount; ++k) {
-      if (styleCount == 0 || !(styles[k % styleCount].Flags & StyleFill)) continue;
-      const double e = levelAt(k);
-      if (e < zmin && (chosen < 0 || e > levelAt(chosen))) chosen = k;
-    }
-    if (chosen >= 0 && int64_t{*window.fill} + 21 < window.capacity) {
-      StyleRecord style;
-      levelStyle(chosen, &style);
+        }
+    // No line meets the boundary and the boundary lies above the level: the
+    // region above the level is the whole grid but for its holes.
+    if (close && !boundaryCrossed && Z(0, 0) > e) {
+      if (int64_t{*window.fill} + 21 >= window.capacity) return kPlotOverflow;
+      StyleRecord drawn;
+      bandStyle(levelRank[k] + 1, &drawn);
       double* d = window.base + *window.fill + kDataStart;
       const double rect[9] = {4, grid.xmin, grid.xmin, grid.xmax, grid.xmax,
                               grid.ymin, grid.ymax, grid.ymax, grid.ymin};
       std::copy(rect, rect + 9, d);
-      AppendIsoLine(window.base, window.fill, *window.fill + kDataStart + 9, kCurveType, &style);
+      AppendIsoLine(window.base, window.fill, *window.fill + kDataStart + 9, kCurveType, &drawn);
     }
-    OrderByArea(ctx, window, start);
   }
+
+  if (filled) OrderByArea(ctx, window, start);
   DeleteValues(ctx, 0, n);
   return kOk;
 }

@@ -3,9 +3,10 @@
 // Every traced line is one object of id -1 and line index -1 with the full
 // style: type 1 (n, x[n], y[n]) for contour, type 15 (n, x[n], y[n], z[n],
 // every z the level) for contour3. A filled level closes its lines along the
-// grid boundary into polygons, and the polygons of a filled command are
-// ordered from the largest to the smallest area so that nested ones stay
-// visible.
+// grid boundary into polygons, each coloured as the band just inside it (the
+// band above its level, or below it for a hole), and the polygons of a
+// filled command are ordered from the largest to the smallest area over the
+// lowest band, so that nested bands stay whole.
 #pragma once
 
 #include <cstdint>

@@ -213,6 +213,20 @@ int ReadLineFormHead(InterpContext* ctx, int* n, const FigureStyleTable* figureS
   return kOk;
 }
 
+// A polar plot is viewed about its origin: the bounds take the square of
+// the largest radius, so that every circle about the origin up to the
+// data's reach is whole.
+void WidenToPolarSquare(SubplotRecord* subplot, const double* xs, const double* ys, int n) {
+  double reach = 0;
+  for (int j = 0; j < n; ++j) {
+    const double r = std::hypot(xs[j], ys[j]);
+    if (std::isfinite(r)) reach = std::fmax(reach, r);
+  }
+  if (!(reach > 0)) return;
+  const double corners[2] = {-reach, reach};
+  AccumulateDataBounds(subplot, corners, corners, nullptr, 2);
+}
+
 }  // namespace
 
 int PlotPolar(InterpContext* ctx, int nargin, SubplotRecord* subplot, const PlotWindow& window,
@@ -259,6 +273,7 @@ int PlotPolar(InterpContext* ctx, int nargin, SubplotRecord* subplot, const Plot
     if (subplot) {
       subplot->polar = 1;
       AccumulateDataBounds(subplot, xs, ys, nullptr, points);
+      WidenToPolarSquare(subplot, xs, ys, points);
       if (style->Flags & StyleStems) IncludeBaselineInBounds(subplot, true, true, false);
     }
   }

@@ -66,6 +66,30 @@ void EvaluateGiven(const ResponseModel& m, bool discrete, double Ts, double dela
   data[0] = count;
 }
 
+// The view of a Nyquist curve: the curve's extent, but no further than
+// kNyquistView from the origin, where a curve that runs off to infinity (a
+// pole on the imaginary axis) would leave nothing else to see.
+constexpr double kNyquistView = 5;
+
+void WidenWithNyquistCurve(SubplotRecord* subplot, const double* x, const double* y, int32_t n,
+                           const StyleRecord* style) {
+  double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+  for (int32_t k = 0; k < n; ++k) {
+    if (!std::isfinite(x[k]) || !std::isfinite(y[k])) continue;
+    lo[0] = std::fmin(lo[0], x[k]);
+    hi[0] = std::fmax(hi[0], x[k]);
+    lo[1] = std::fmin(lo[1], y[k]);
+    hi[1] = std::fmax(hi[1], y[k]);
+  }
+  if (!(lo[0] <= hi[0])) return;
+  for (int i = 0; i < 2; ++i) {
+    lo[i] = std::fmax(lo[i], -kNyquistView);
+    hi[i] = std::fmin(hi[i], kNyquistView);
+  }
+  const double px[2] = {lo[0], hi[0]}, py[2] = {lo[1], hi[1]};
+  WidenBounds(subplot, px, py, 2, style);
+}
+
 int CurveResponseData(InterpContext* ctx, int nargout, double* list, int32_t capacity,
                       int32_t* fill, ResponseModel* model, bool discrete, double Ts,
                       int32_t optionDepth, const double* freqs, int32_t nFreqs,
@@ -157,8 +181,7 @@ int CurveResponseData(InterpContext* ctx, int nargout, double* list, int32_t cap
   WriteCurveHeader(list, start, kResponseCurveType, id, lineIndex, &styles[0], slots + 8);
   if (subplot) {
     if (kind == Curve::Nyquist) {
-      const double corners[2] = {-5, 5};
-      WidenBounds(subplot, corners, corners, 2, &styles[0]);
+      WidenWithNyquistCurve(subplot, x, y, N, &styles[0]);
     } else {
       double sum = 0.0;
       for (int32_t i = 0; i <= d; ++i) sum += m.den[i];

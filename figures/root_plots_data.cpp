@@ -68,15 +68,55 @@ void LocusAxis(const SubplotRecord* subplot, int axis, double* lo, double* hi,
 }
 
 // Widens the bounds with the roots of a polynomial of the given degree,
-// worked out at `at` (3 degree + 1 slots).
+// worked out at `at` (3 degree + 1 slots), and the box with their finite
+// places (with subplot null only the box).
 void WidenWithRoots(SubplotRecord* subplot, const double* p, int32_t degree, double* at,
-                    const StyleRecord* style) {
+                    const StyleRecord* style, LocusBox* roots) {
   if (degree <= 0) return;
   std::memcpy(at, p, static_cast<size_t>(degree + 1) * sizeof(double));
   double* re = at + degree + 1;
   double* im = re + degree;
   PolyRootsBairstow(at, degree, re, im);
-  WidenBounds(subplot, re, im, degree, style);
+  if (subplot) WidenBounds(subplot, re, im, degree, style);
+  for (int32_t k = 0; k < degree; ++k) {
+    if (!std::isfinite(re[k]) || !std::isfinite(im[k])) continue;
+    roots->xmin = std::fmin(roots->xmin, re[k]);
+    roots->xmax = std::fmax(roots->xmax, re[k]);
+    roots->ymin = std::fmin(roots->ymin, im[k]);
+    roots->ymax = std::fmax(roots->ymax, im[k]);
+  }
+}
+
+// Where an automatic axis traces the locus: a square about the poles and
+// zeros, twice as wide as they lie apart (at least 2), so that the branches
+// show where they leave the roots and cross the axes; the view then widens
+// to what was traced. Tracing within the previous view instead would widen
+// the view a little more at every redraw.
+void AutomaticLocusAxes(const SubplotRecord* subplot, const LocusBox& roots, LocusBox* box,
+                        double* resolution) {
+  if (!(roots.xmin <= roots.xmax)) return;
+  const double half = std::fmax(
+      1.0, std::fmax(roots.xmax - roots.xmin, roots.ymax - roots.ymin));
+  const double cx = (roots.xmin + roots.xmax) / 2, cy = (roots.ymin + roots.ymax) / 2;
+  if (subplot->axisState[AxisX] < AxisCommanded) {
+    box->xmin = cx - half;
+    box->xmax = cx + half;
+  }
+  if (subplot->axisState[AxisY] < AxisCommanded) {
+    box->ymin = cy - half;
+    box->ymax = cy + half;
+  }
+  // About ten pixels of a 500-pixel plot.
+  *resolution = std::fmax(*resolution, 0.1 + half / 25);
+}
+
+// Widens the bounds with every point of the traced branches.
+void WidenWithLocus(SubplotRecord* subplot, const double* area, const StyleRecord* style) {
+  for (int64_t at = 0; area[at] >= 0;) {
+    const auto c = static_cast<int32_t>(area[at]);
+    WidenBounds(subplot, area + at + 1, area + at + 1 + c, c, style);
+    at += 2 * int64_t{c} + 1;
+  }
 }
 
 }  // namespace
@@ -92,14 +132,17 @@ int RootLocusPlotData(InterpContext* ctx, int nargout, double* list, int32_t cap
   if (int64_t{start} + 4 * int64_t{d} + 11 >= capacity) return kPlotOverflow;
   const bool autoScaled =
       !subplot || subplot->axisState[AxisX] < AxisCommanded || subplot->axisState[AxisY] < AxisCommanded;
-  if (autoScaled && nargout <= 0 && subplot) {
-    WidenWithRoots(subplot, m.den, m.denDegree, list + start, &styles[0]);
-    WidenWithRoots(subplot, m.num, m.numDegree, list + start, &styles[0]);
+  const bool widens = autoScaled && nargout <= 0 && subplot;
+  LocusBox roots{INFINITY, -INFINITY, INFINITY, -INFINITY};
+  if (widens) {
+    WidenWithRoots(subplot, m.den, m.denDegree, list + start, &styles[0], &roots);
+    WidenWithRoots(subplot, m.num, m.numDegree, list + start, &styles[0], &roots);
   }
   double resolution = 0.1;
   LocusBox box{};
   LocusAxis(subplot, AxisX, &box.xmin, &box.xmax, &resolution);
   LocusAxis(subplot, AxisY, &box.ymin, &box.ymax, &resolution);
+  if (widens) AutomaticLocusAxes(subplot, roots, &box, &resolution);
   resolution *= 0.2;
   const int64_t room = int64_t{capacity} - start - 8;
   const int64_t max = room < 1000 * int64_t{d} ? room / 2 : 500 * int64_t{d};
@@ -122,6 +165,7 @@ int RootLocusPlotData(InterpContext* ctx, int nargout, double* list, int32_t cap
     }
     return kOk;
   }
+  if (widens) WidenWithLocus(subplot, area, &styles[0]);
   double* o = list + start;
   o[0] = kRootLocusType;
   o[1] = id;

@@ -158,6 +158,11 @@ int ApplyStyle(const ParsedStyle& p, StyleRecord* style) {
     }
   }
   if (p.bold && r.LineStyle == 'n') r.LineStyle = '_';
+  // An arrow's head is drawn in its line's colour, whichever of the arrow
+  // and the colour comes first.
+  const bool arrow = (r.Flags & (StyleArrowStart | StyleArrowEnd)) != 0;
+  if (arrow && r.Marker == 0 && (!p.hasKind || p.kind == 'a' || p.kind == 'A'))
+    r.MarkerEdgeColor = r.MarkerFaceColor = r.Color;
   *style = r;
   return kOk;
 }

@@ -8,9 +8,19 @@
 namespace oxe {
 namespace {
 
+// The smallest linear span for limits lo..hi: h itself for data of
+// magnitude 1 and above, h times the magnitude below it, so that data far
+// smaller than h still fills the plot instead of lying flat in a box of h.
+double SmallestLinearSpan(double lo, double hi, double h) {
+  const double magnitude = std::fmax(std::fabs(lo), std::fabs(hi));
+  const double relative = h * std::fmin(1.0, magnitude);
+  return relative > 0 ? relative : h;
+}
+
 // The transform of one axis mapping its limits onto W0..W1, leaving the
 // fraction m of the span free (half on each side); h is the smallest
-// relative range of a logarithmic axis and the smallest linear span.
+// relative range of a logarithmic axis and the smallest linear span of data
+// of magnitude 1 (SmallestLinearSpan).
 void AxisTransform(double lo, double hi, bool logarithmic, double w0, double w1, double m,
                    double h, double* offset, double* factor) {
   const double usable = (1 - m) * (w1 - w0);
@@ -21,7 +31,7 @@ void AxisTransform(double lo, double hi, bool logarithmic, double w0, double w1,
     *factor = usable / std::log(b / a);
     *offset = start - *factor * std::log(a);
   } else if (hi > lo) {
-    const double b = std::fmax(hi, lo + h);
+    const double b = std::fmax(hi, lo + SmallestLinearSpan(lo, hi, h));
     *factor = usable / (b - lo);
     if (*factor + 1 == *factor) {
       *factor = 1e6;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/value_image.h"
 #include "framework/instance_records.h"
 #include "framework/status.h"
 
@@ -23,10 +24,16 @@ Start FindStart(FrameworkContext* ctx, int32_t instance) {
   return start;
 }
 
-// The word after the payload's IDs, when it lies within `limit` words.
+// Whether the payload's IDs and the image of its compiled code lie within
+// `limit` words: the code is copied onto the stacks as its image says.
 bool HandlerFits(const int32_t* payload, int64_t limit) {
+  constexpr int64_t kImageHeaderWords = int64_t{sizeof(ValueImage)} / 4;
   if (limit < 2 || payload[0] < 0 || payload[1] < 0) return false;
-  return 2 + int64_t{payload[0]} + payload[1] <= limit;
+  const int64_t code = 2 + int64_t{payload[0]} + payload[1];
+  if (code + kImageHeaderWords > limit) return false;
+  ValueImage image{};
+  std::memcpy(&image, payload + code, sizeof image);
+  return image.size >= 0 && code + kImageHeaderWords + 2 * int64_t{image.size} <= limit;
 }
 
 // The record after the header, when it belongs to the instance.

@@ -112,11 +112,12 @@ struct HandlerPayload {
 // Whether records of the kind carry a handler payload.
 bool IsHandlerRecordKind(int32_t kind);
 // The payload of a record of a handler kind; false for other kinds and for
-// a payload that does not fit the record.
+// a payload (its IDs and the image of its code) that does not fit the
+// record.
 bool ReadRecordHandler(const int32_t* record, int32_t size, HandlerPayload* handler);
 // The payload at a position relative to the instance's header (how handlers
-// are addressed); 10042 without header, 10041 when its words do not lie
-// within the words in use.
+// are addressed); 10042 without header, 10041 when its words (its code's
+// image included) do not lie within the words in use.
 int ReadHandlerAt(FrameworkContext* ctx, int32_t instance, int32_t relative, HandlerPayload* handler);
 // The compiled code after the payload's IDs.
 const int32_t* GetHandlerCode(const int32_t* payload);

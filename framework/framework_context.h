@@ -95,6 +95,8 @@ enum EventValidity : int32_t {
 };
 
 inline constexpr int kAreaCount = 5;
+// Room for what a failure's message ends with (a name, a folder).
+inline constexpr int kFailureDetailBytes = 240;
 inline constexpr int32_t kInstanceRecordBytes = 30088;
 inline constexpr int32_t kFrameworkDescriptorBlock = 1024;
 
@@ -173,6 +175,11 @@ struct FrameworkContext {
   const ExtensionLoaderHooks* extensionLoader;  // the host's; null: none
   void* extensionLoaderUser;
   EventRecord event;
+  // The last failure that said what it was about (the word, the variable,
+  // the menu item, the library): its status and the words its message then
+  // ends with; status 0: none.
+  int32_t detailedStatus;
+  char failureDetail[kFailureDetailBytes];
 };
 
 // What the context reserves at the block's start.

@@ -13,10 +13,22 @@ struct ErrMsgRecord;
 inline constexpr int kFrameworkMessageCount = 63;  // codes 10000 to 10062
 const ErrMsgRecord* FrameworkMessageTable();
 
-// The text of a status, composed in one process-wide buffer of 256 bytes that
+// The text of a status, composed in one process-wide buffer of 512 bytes that
 // every call overwrites (hosts call it on their one user-interface thread).
-// ctx may be null.
+// ctx may be null. When the status is the one last named (below), the
+// message is followed by what it was about, before its line.
 const char* GetFrameworkErrorText(FrameworkContext* ctx, int status);
+
+// What a failure with this status was about, quoted as the engine quotes a
+// name: its message reads "TEXT 'NAME' (line N)", or "TEXT 'NAME' in
+// 'WHERE'" with the place it was looked for. A length < 0 means a
+// NUL-terminated name.
+void NameFrameworkFailure(FrameworkContext* ctx, int status, const char* name, int32_t length,
+                          const char* where = nullptr);
+// The same with words of the caller's own: "TEXT: REASON (line N)".
+void ExplainFrameworkFailure(FrameworkContext* ctx, int status, const char* reason);
+// Forgets the name or reason, before an operation that may give another.
+void ForgetFrameworkFailureDetail(FrameworkContext* ctx);
 
 // "+read" for standard input (descriptor 0) of command lines: 400 unless a
 // figure is addressed directly; 503 while no text has been handed over (the

@@ -161,15 +161,28 @@ void MoveAreas(FrameworkContext* ctx, const int32_t sizes[kAreaCount]) {
 
 namespace {
 
-// The block size at which the operation that answered `status` fits, when
-// it said how much room it lacks: the interpreter notes the size of its own
-// block that holds the request, a plot command the capacity its list needs.
+// The bytes the areas take with the header: the block's size, less what a
+// growth that could not serve its request left in reserve.
+int64_t AreasExtent(const FrameworkContext* ctx) {
+  int64_t bytes = kFrameworkHeaderBytes;
+  for (const int32_t size : ctx->areaSize) bytes += size;
+  return bytes;
+}
+
+// What a growth for the operation that answered `status` asks, when it said
+// how much room it lacks: the interpreter notes the size of its own block
+// that holds the request, a plot command the capacity its list needs.
+struct BlockWanted {
+  int64_t least = 0;  // the areas' extent at which it fits; 0 unknown
+  int64_t size = 0;   // what the block grows to for it
+};
+
 // The area that ran out gets all of a growth, so the block grows by what
 // that area lacks and an eighth more, so that the small requests that follow
-// (the next push, a call's frame) find room as well. 0 when unknown: the
-// host takes its own step. Either note is used once; an operation that runs
-// out again notes afresh.
-int64_t BlockWantedFor(FrameworkContext* ctx, int status) {
+// (the next push, a call's frame) find room as well. Unknown: the host takes
+// its own step. Either note is used once; an operation that runs out again
+// notes afresh.
+BlockWanted BlockWantedFor(FrameworkContext* ctx, int status) {
   InterpContext* ictx = FrameworkInterp(ctx);
   const int64_t engineWanted = ictx->roomWanted;
   const int64_t plotSlots = ctx->plotSlotsWanted;
@@ -182,7 +195,9 @@ int64_t BlockWantedFor(FrameworkContext* ctx, int status) {
   // end of plot memory, which the new slots join; its size slot and the ID
   // come on top, and a granule for the rounding of the areas.
   if (area == 1 && plotSlots > 0) lacking = 8 * (plotSlots + 2) + kAreaGranule;
-  return lacking > 0 ? ctx->blockSize + lacking + ctx->blockSize / 8 : 0;
+  if (lacking <= 0) return {};
+  const int64_t extent = AreasExtent(ctx);
+  return {extent + lacking, extent + lacking + extent / 8};
 }
 
 // The notice of a growth on the error descriptor ("VZ memory expanded to ...").
@@ -314,15 +329,31 @@ bool GrowFrameworkMemory(FrameworkContext** holder, int status) {
   if (ctx->memoryGrowth == nullptr) return false;
   void* block = ctx;
   int64_t size = ctx->blockSize;
-  ctx->blockWanted = BlockWantedFor(ctx, status);
-  DetachContext(FrameworkInterp(ctx));
-  const bool answered = ctx->memoryGrowth(&block, &size, ctx->growthUser);
-  *holder = ctx = static_cast<FrameworkContext*>(block);
-  ctx->blockWanted = 0;
+  const BlockWanted wanted = BlockWantedFor(ctx, status);
+  // Room a growth left in reserve serves first.
+  const bool inReserve = wanted.least > 0 && wanted.least <= ctx->blockSize;
+  bool answered = false;
+  if (!inReserve) {
+    ctx->blockWanted = wanted.size;
+    DetachContext(FrameworkInterp(ctx));
+    answered = ctx->memoryGrowth(&block, &size, ctx->growthUser);
+    *holder = ctx = static_cast<FrameworkContext*>(block);
+    ctx->blockWanted = 0;
+  }
   // Whatever the split makes of it, the block now has the size the host gave.
   if (answered && size > ctx->blockSize) ctx->blockSize = size;
-  if (!ResizeAreas(ctx, answered ? size : 0, status)) return false;
-  ReportGrowth(ctx, size);
+  if (wanted.least > ctx->blockSize) {
+    // No block the host gives holds the request: it is refused, and what
+    // the block grew by stays in reserve instead of going to the one area
+    // (where nothing else could use it), for later requests of any area.
+    ReattachInterp(ctx, 0, status);
+    if (answered) ReportGrowth(ctx, size);
+    return false;
+  }
+  // Of a reserve, what the request asks; otherwise the whole block.
+  const int64_t newSize = wanted.least > 0 ? std::min(wanted.size, ctx->blockSize) : ctx->blockSize;
+  if (!ResizeAreas(ctx, newSize, status)) return false;
+  if (answered) ReportGrowth(ctx, size);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "framework/framework_hooks.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/errors.h"
 #include "engine/messages.h"
@@ -78,20 +79,43 @@ const ErrMsgRecord kMessages[] = {
 static_assert(sizeof kMessages / sizeof kMessages[0] == kFrameworkMessageCount + 1);
 
 // One buffer for every caller: the text stays valid until the next call.
-char gErrorText[256];
+char gErrorText[512];
 
 }  // namespace
+
+void NameFrameworkFailure(FrameworkContext* ctx, int status, const char* name, int32_t length, const char* where) {
+  if (ctx == nullptr) return;
+  if (name == nullptr) name = "";
+  if (length < 0) length = static_cast<int32_t>(std::strlen(name));
+  const int written = std::snprintf(ctx->failureDetail, sizeof ctx->failureDetail, " '%.*s'",
+                                    static_cast<int>(length), name);
+  if (where != nullptr && written > 0 && written < static_cast<int>(sizeof ctx->failureDetail))
+    std::snprintf(ctx->failureDetail + written, sizeof ctx->failureDetail - size_t(written), " in '%s'", where);
+  ctx->detailedStatus = status;
+}
+
+void ExplainFrameworkFailure(FrameworkContext* ctx, int status, const char* reason) {
+  if (ctx == nullptr) return;
+  std::snprintf(ctx->failureDetail, sizeof ctx->failureDetail, ": %s", reason);
+  ctx->detailedStatus = status;
+}
+
+void ForgetFrameworkFailureDetail(FrameworkContext* ctx) {
+  if (ctx != nullptr) ctx->detailedStatus = 0;
+}
 
 const ErrMsgRecord* FrameworkMessageTable() { return kMessages; }
 
 const char* GetFrameworkErrorText(FrameworkContext* ctx, int status) {
+  const char* detail = ctx != nullptr && ctx->detailedStatus == status && status != 0 ? ctx->failureDetail : "";
   if (status == 600) {
-    std::snprintf(gErrorText, sizeof gErrorText, "Initialization error");
+    std::snprintf(gErrorText, sizeof gErrorText, "Initialization error%s", detail);
   } else if (status >= 10000) {
     const char* message = FindErrorCodeInTable(status, kMessages);
     int length = message != nullptr
-                     ? std::snprintf(gErrorText, sizeof gErrorText, "%s", message)
-                     : std::snprintf(gErrorText, sizeof gErrorText, "Error %d", status);
+                     ? std::snprintf(gErrorText, sizeof gErrorText, "%s%s", message, detail)
+                     : std::snprintf(gErrorText, sizeof gErrorText, "Error %d%s", status, detail);
+    if (length >= static_cast<int>(sizeof gErrorText)) length = static_cast<int>(sizeof gErrorText) - 1;
     const int line =
         ctx != nullptr ? GetErrorLocation(FrameworkInterp(ctx), nullptr, 0, nullptr, 0) : 0;
     if (line > 0 && length < static_cast<int>(sizeof gErrorText))

@@ -150,11 +150,43 @@ int OrderMakeHandlers(FrameworkContext* ctx, int32_t instance) {
   const uint8_t* store = FrameworkVariableStore(ctx);
   const int32_t n = StoreVariableCount(store, instance);
   if (n <= 0) return 0;
-  const int32_t rowWords = (n + 63) / 64;
-  const int64_t units = int64_t{n} * rowWords;
-  if (units > INT32_MAX) return kDataOverflow;
+  // Only a variable that some make handler sets and some make handler
+  // reads can depend on itself: the relation is built over those alone,
+  // so that an application of many variables and few make handlers costs
+  // a walk over its variables, not their square.
+  constexpr int32_t kSet = 1, kRead = 2;
+  int32_t* place = nullptr;  // per variable: its marks, then its row or -1
+  {
+    void* scratch = nullptr;
+    if (const int status = GetScratchSpace(ictx, static_cast<int>((int64_t{n} + 1) / 2), &scratch)) return status;
+    place = static_cast<int32_t*>(scratch);
+  }
+  std::memset(place, 0, 4 * size_t(n));
+  const auto mark = [&](const int32_t* ids, int32_t count, int32_t bit) {
+    for (int32_t k = 0; k < count; ++k) {
+      if (IsConstantId(ids[k])) continue;
+      const int32_t index = StoreVariableIndex(store, instance, ids[k]);
+      if (index >= 0) place[index] |= bit;
+    }
+  };
+  if (const int status = ForEachRecordHandler(ctx, instance, kRecordMake, [&](const HandlerPayload& make) {
+        mark(make.outputIds(), make.outputs, kSet);
+        mark(make.inputIds(), make.inputs, kRead);
+      }))
+    return status;
+  int32_t m = 0;
+  for (int32_t j = 0; j < n; ++j) place[j] = place[j] == (kSet | kRead) ? m++ : -1;
+  if (m == 0) return 0;
+
+  const int32_t rowWords = (m + 63) / 64;
+  const int64_t units = int64_t{m} * rowWords;
+  // Scratch space ends where the data stack's capacity does: the rows go
+  // in front of the places, which stay where they are.
+  const int64_t placeUnits = (int64_t{n} + 1) / 2;
+  if (units + placeUnits > INT32_MAX) return kDataOverflow;
   void* scratch = nullptr;
-  if (const int status = GetScratchSpace(ictx, static_cast<int>(units), &scratch)) return status;
+  if (const int status = GetScratchSpace(ictx, static_cast<int>(placeUnits + units), &scratch)) return status;
+  place = reinterpret_cast<int32_t*>(static_cast<uint64_t*>(scratch) + units);
   const BitMatrix relation{static_cast<uint64_t*>(scratch), rowWords};
   std::memset(relation.bits, 0, 8 * size_t(units));
 
@@ -163,21 +195,21 @@ int OrderMakeHandlers(FrameworkContext* ctx, int32_t instance) {
       const int32_t id = make.inputIds()[k];
       if (IsConstantId(id)) continue;
       const int32_t input = StoreVariableIndex(store, instance, id);
-      if (input < 0) continue;
-      for (int32_t m = 0; m < make.outputs; ++m) {
-        const int32_t output = StoreVariableIndex(store, instance, make.outputIds()[m]);
-        if (output >= 0) relation.Set(output, input);
+      if (input < 0 || place[input] < 0) continue;
+      for (int32_t o = 0; o < make.outputs; ++o) {
+        const int32_t output = StoreVariableIndex(store, instance, make.outputIds()[o]);
+        if (output >= 0 && place[output] >= 0) relation.Set(place[output], place[input]);
       }
     }
   });
   if (status) return status;
-  relation.Close(n);
+  relation.Close(m);
 
   // The writes push nothing, so the relation stays intact in the scratch
   // space while the names are written.
   bool circular = false;
   for (int32_t j = 0; j < n; ++j) {
-    if (!relation.Test(j, j)) continue;
+    if (place[j] < 0 || !relation.Test(place[j], place[j])) continue;
     if (!circular) {
       WriteToFd(ictx, kErrorFd, "Circular make dependence for the following variable(s):", -1);
       WriteNewlineToFd(ictx, kErrorFd);

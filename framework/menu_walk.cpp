@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/app_records.h"
+#include "framework/framework_hooks.h"
 #include "framework/instance_records.h"
 #include "framework/status.h"
 
@@ -233,7 +234,10 @@ int FindMenuItemByTitle(FrameworkContext* ctx, int32_t id, char kind, const char
   if (kind == 'I') kind = 'i';
   for (int32_t p = -1;;) {
     MenuWalkStep step;
-    if (const int status = NextMenuItem(ctx, id, kind, &p, &step, false, false)) return status;
+    if (const int status = NextMenuItem(ctx, id, kind, &p, &step, false, false)) {
+      if (status == kUndefinedElement) NameFrameworkFailure(ctx, status, title, length);
+      return status;
+    }
     if (step.title == nullptr || step.menu || step.submenu || step.titleLength != length) continue;
     if (length == 0 || std::memcmp(step.title, title, static_cast<size_t>(length)) == 0) {
       *position = p;

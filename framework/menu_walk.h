@@ -26,7 +26,7 @@ struct MenuWalkStep {
 int NextMenuItem(FrameworkContext* ctx, int32_t id, char kind, int32_t* position, MenuWalkStep* step,
                  bool askSubmenus, bool askMenus);
 // The first item of the kind whose title equals the text exactly; 10041
-// when none.
+// when none, its message then naming the title.
 int FindMenuItemByTitle(FrameworkContext* ctx, int32_t id, char kind, const char* title, int32_t length,
                         int32_t* position);
 // Whether `relative` is the position of one of the instance's records of the

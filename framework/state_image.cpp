@@ -6,9 +6,12 @@
 
 #include "base/distinct_values.h"
 #include "compiler/compiler.h"
+#include "engine/code_check.h"
 #include "engine/context.h"
 #include "engine/extensions.h"
 #include "engine/status.h"
+#include "engine/value_image.h"
+#include "engine/values.h"
 #include "figures/plot_memory.h"
 #include "framework/app_records.h"
 #include "framework/instance_lifecycle.h"
@@ -273,8 +276,21 @@ bool IsInterpreterRoomStatus(int status) {
   return status == kStackOverflow || status == kDataOverflow || status == kVarOverflow || status == kCodeOverflow;
 }
 
+// A handler runs its compiled code with the application's rights, and the
+// virtual machine trusts code it is given to hold together: the code must
+// be an inline function value whose body passes the check that compiled
+// functions of an engine image pass.
+bool HandlerCodeIsSound(InterpContext* ictx, const HandlerPayload& handler) {
+  const int32_t* code = GetHandlerCode(handler.words);
+  ValueImage image{};
+  std::memcpy(&image, code, sizeof image);
+  if (image.flags != VAL_BLOB || image.aux != BLOB_INLINE) return false;
+  return InlineCodeIsSound(ictx, code + sizeof image / 4, 8 * int64_t{image.size});
+}
+
 // Every record lies whole within the words in use, each instance's header
-// names a distinct ID, and every handler's counts lie inside its record.
+// names a distinct ID, and every handler's counts and code lie inside its
+// record, the code sound.
 bool RecordsHoldTogether(FrameworkContext* ctx) {
   const int32_t used = ctx->recordWords;
   const int32_t* words = AppRecordWords(ctx);
@@ -284,7 +300,9 @@ bool RecordsHoldTogether(FrameworkContext* ctx) {
     const int32_t kind = words[p];
     if (kind == kRecordInstance && size < kInstanceHeaderWords) return false;
     HandlerPayload handler{};
-    if (IsHandlerRecordKind(kind) && !ReadRecordHandler(words + p, size, &handler)) return false;
+    if (IsHandlerRecordKind(kind) &&
+        (!ReadRecordHandler(words + p, size, &handler) || !HandlerCodeIsSound(FrameworkInterp(ctx), handler)))
+      return false;
     p += size;
   }
   return AllDistinct([used, words](auto visit) {
@@ -308,6 +326,22 @@ bool ReferenceInside(int32_t reference, int32_t header, int32_t end) {
   return header >= 0 && int64_t{header} + reference < end;
 }
 
+// A subplot's handler: none (negative, down to the marks), or the payload
+// of a handler record among the instance's records, where a run reads it.
+bool HandlerReferenceIsSound(FrameworkContext* ctx, int32_t reference, int32_t header, int32_t end) {
+  if (reference < 0) return reference >= -3;
+  if (header < 0) return false;
+  const int32_t* words = AppRecordWords(ctx);
+  bool found = false;
+  ForEachInstanceRecord(ctx, header, [&](int32_t p, int32_t kind, int32_t size) {
+    HandlerPayload handler{};
+    found = p < end && IsHandlerRecordKind(kind) && ReadRecordHandler(words + p, size, &handler) &&
+            handler.words - words == int64_t{header} + reference;
+    return p < end && !found;
+  });
+  return found;
+}
+
 bool InstanceRecordIsSound(FrameworkContext* ctx, const InstanceRecord& r) {
   if (r.id < 0 || r.id >= ctx->nextInstanceId) return false;
   if (r.rows < 0 || r.columns < 0 || r.rows > kInstanceSubplots || r.columns > kInstanceSubplots ||
@@ -321,10 +355,17 @@ bool InstanceRecordIsSound(FrameworkContext* ctx, const InstanceRecord& r) {
   int32_t end = 0;
   if (FindInstanceHeaderRecord(ctx, r.id, &header) == 0) end = InstanceRecordsEnd(ctx, header);
   if (r.currentLanguage != kNoCurrentLanguage && !ReferenceInside(r.currentLanguage, header, end)) return false;
-  for (const SubplotRecord& s : r.subplots) {
-    if (!ReferenceInside(s.plot, header, end) || !ReferenceInside(s.drawHandler, header, end)) return false;
+  // The subplots of the grid run their handlers; the others are set
+  // afresh when the grid grows over them.
+  for (int32_t k = 0; k < kInstanceSubplots; ++k) {
+    const SubplotRecord& s = r.subplots[k];
+    const bool inGrid = k < r.rows * r.columns;
+    const auto handlerIsSound = [&](int32_t handler) {
+      return inGrid ? HandlerReferenceIsSound(ctx, handler, header, end) : ReferenceInside(handler, header, end);
+    };
+    if (!ReferenceInside(s.plot, header, end) || !handlerIsSound(s.drawHandler)) return false;
     for (int32_t handler : s.mouseHandlers)
-      if (!ReferenceInside(handler, header, end)) return false;
+      if (!handlerIsSound(handler)) return false;
   }
   return true;
 }

@@ -13,7 +13,8 @@
 // stream position where the header began (-1 without a position callback).
 //
 // The image is outside input: restoring checks every count of the header
-// before anything changes, and every area it read before a handler runs;
+// before anything changes, and every area it read before a handler runs,
+// the compiled code of every handler as an engine image's functions are;
 // a refused image leaves a reset framework and interpreter and no table
 // that its extension list brought in.
 #pragma once
@@ -87,7 +88,8 @@ struct StateImageSource {
 // 0 with *memorySize the image's; 306 when the header or the extension
 // list cannot be read; 600 for counts that describe no image of this
 // runtime, tables other than the ones the image was made against, a later
-// field that cannot be read or areas that do not hold together; 12 when
+// field that cannot be read, areas that do not hold together or handler
+// code that could not have been compiled; 12 when
 // the image lists extensions and there is no loader; a memory status when
 // an area cannot be made large enough. On any refusal nothing of the image
 // stays.

@@ -47,13 +47,19 @@ bool AcceptsStandardOutput(int32_t kind, int32_t id) {
 int ResolveOutput(VzParse& p, int32_t kind, const VzSpan& name, int32_t* id) {
   const uint8_t* names = FrameworkNameTable(p.ctx);
   if (FindVariableIdByName(names, name.text, name.length, id) != 0) {
-    if (!p.implicit) return kVariableNotFound;
+    if (!p.implicit) {
+      p.failedName = name;
+      return kVariableNotFound;
+    }
     return DeclareVariable(p, name, false, id);
   }
   if (StoreHasVariable(FrameworkVariableStore(p.ctx), p.instance, *id)) return 0;
   if (AcceptsStandardOutput(kind, *id)) return 0;
   if (*id >= 1 && *id <= kLastEventVariableId) return kVzUnexpectedStandardVariable;
-  if (!p.implicit) return kVariableNotFound;
+  if (!p.implicit) {
+    p.failedName = name;
+    return kVariableNotFound;
+  }
   const int status = DeclareStoreVariable(FrameworkVariableStore(p.ctx), p.instance, *id, false);
   return status == kVariableDuplicate ? 0 : status;
 }

@@ -5,9 +5,11 @@
 // The text is assembled in the largest free region of plot memory. Its
 // declaration line is padded to 4096 characters; a longer one (many
 // variables) is kept whole, so that the function is made all the same.
+#include <cstdio>
 #include <cstring>
 
 #include "figures/plot_memory.h"
+#include "framework/framework_hooks.h"
 #include "framework/name_table.h"
 #include "framework/text_buffer.h"
 #include "framework/variable_store.h"
@@ -76,7 +78,13 @@ void AddBody(VzParse& p, TextBuffer& out) {
 }  // namespace
 
 int AddMenuFlagItem(VzParse& p, char kind, const VzSpan& enable, const VzSpan& check) {
-  if (p.menuItemCount >= kMaxMenuFlagItems) return kPlotOverflow;
+  if (p.menuItemCount >= kMaxMenuFlagItems) {
+    // The message says which limit it was: more memory would not help.
+    char reason[64];
+    std::snprintf(reason, sizeof reason, "menus too long, more than %d items", kMaxMenuFlagItems);
+    ExplainFrameworkFailure(p.ctx, kPlotOverflow, reason);
+    return kPlotOverflow;
+  }
   const char* text = p.cursor.text;
   p.menuItems[p.menuItemCount++] = MenuFlagItem{kind, static_cast<int32_t>(enable.text - text), enable.length,
                                                 static_cast<int32_t>(check.text - text), check.length};

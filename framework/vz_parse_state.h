@@ -57,6 +57,9 @@ struct VzParse {
   int32_t blockLength = -1;
   int32_t blockLine = 0;
   bool flagSeen = false;
+  // The word a failure is about (an unknown keyword, a variable not found),
+  // named in its message; empty: none.
+  VzSpan failedName;
   int menuItemCount = 0;
   MenuFlagItem menuItems[kMaxMenuFlagItems];
 };

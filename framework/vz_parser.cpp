@@ -16,6 +16,7 @@
 #include "engine/vm.h"
 #include "figures/subplot_record.h"
 #include "framework/figure_painting.h"
+#include "framework/framework_hooks.h"
 #include "framework/instance_records.h"
 #include "framework/instance_variables.h"
 #include "framework/make_order.h"
@@ -258,6 +259,7 @@ int ParseAppText(ParseRequest& r) {
   InterpContext* ictx = FrameworkInterp(ctx);
   *r.instance = -1;
   r.line = 1;
+  ForgetFrameworkFailureDetail(ctx);
   const char* text = r.text;
   int32_t length = std::max(r.textLength, 0);
   if (text != nullptr) {
@@ -317,6 +319,9 @@ int ParseAppText(ParseRequest& r) {
     const VzKeyword keyword = ReadVzKeyword(c);
     if (keyword == kVzNone) {
       status = IsVzLetter(lead) || lead == '_' ? kVzUnknownKeyword : kVzUnexpectedCharacter;
+      VzCursor word = c;
+      word.pos = start;
+      if (status == kVzUnknownKeyword) ReadVzIdentifier(word, &p.failedName);
       break;
     }
     status = ReadStatement(p, keyword, start, &libraryText);
@@ -340,6 +345,7 @@ int ParseAppText(ParseRequest& r) {
 
   if (status >= 10000 && !IsFrameworkMemoryStatus(status) && !p.created && text != nullptr) {
     TakeBack(p, undo);
+    p.failedName = VzSpan{};
     p.header = ctx->recordWords;
     status = RunAsPlainScript(p, text, length, stackMark, segment, offset);
   }
@@ -347,6 +353,7 @@ int ParseAppText(ParseRequest& r) {
     const int32_t line = p.cursor.line;
     TakeBack(p, undo);
     if (status >= 10000) RecordErrorLocation(ictx, status, line);
+    if (p.failedName.length > 0) NameFrameworkFailure(ctx, status, p.failedName.text, p.failedName.length);
     return status;
   }
   InstanceRecord* record = FindInstanceRecord(ctx, p.instance);

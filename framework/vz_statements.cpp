@@ -410,7 +410,10 @@ int Watch(VzParse& p, int32_t at) {
     const bool known = FindVariableIdByName(FrameworkNameTable(p.ctx), name.text, name.length, &id) == 0 &&
                        StoreHasVariable(FrameworkVariableStore(p.ctx), p.instance, id);
     if (!known) {
-      if (!p.implicit) return kVariableNotFound;
+      if (!p.implicit) {
+        p.failedName = name;
+        return kVariableNotFound;
+      }
       if (const int status = DeclareVariable(p, name, false, &id)) return status;
     }
     if (const int status = AppendWord(p, id)) return status;

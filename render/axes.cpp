@@ -1,12 +1,14 @@
 #include "render/axes.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "figures/drawing_callbacks.h"
 #include "figures/styles.h"
 #include "figures/subplot_transforms.h"
 #include "render/axis_decoration.h"
 #include "render/axis_ticks.h"
+#include "render/tick_labels.h"
 
 namespace oxe {
 
@@ -37,6 +39,58 @@ void DrawLabel(const AxesPass& p, double x, double y, int flags, double v, int a
   const char* format = axis >= 0 ? p.format[axis] : nullptr;
   const int n = FormatTickLabel(v, format, axis >= 0 ? p.formatLength[axis] : 0, precision, buffer);
   p.cb->Text(x, y, buffer, n, flags, nullptr, p.user);
+}
+
+// The labels of one axis, gathered before any is written so that they
+// share one notation.
+struct LabelRun {
+  double value[kMaxAxisLabels];
+  double x[kMaxAxisLabels];
+  double y[kMaxAxisLabels];
+  int count = 0;
+  void Add(double v, double wx, double wy) {
+    if (count == kMaxAxisLabels) return;
+    value[count] = v;
+    x[count] = wx;
+    y[count] = wy;
+    ++count;
+  }
+};
+
+double TextWidth(const AxesPass& p, const char* text, int n) {
+  if (!p.cb->TextExtent) return 0;
+  double width = 0;
+  p.cb->TextExtent(text, n, &width, nullptr, nullptr, nullptr, p.user);
+  return width;
+}
+
+// The texts of a run: through the axis's format when it has one, else in
+// the axis's own notation (resolution: the label step of a linear axis, 0
+// on a logarithmic one), whose offset the caller writes once.
+struct LabelTexts {
+  char text[kMaxAxisLabels][kTickLabelBuffer];
+  int length[kMaxAxisLabels];
+  AxisLabelStyle style;
+};
+
+void FormatLabels(const AxesPass& p, const LabelRun& run, int axis, double resolution,
+                  int precision, LabelTexts* out) {
+  const bool formatted = p.format[axis] != nullptr;
+  out->style = AxisLabelStyle{};
+  if (!formatted) out->style = ChooseAxisLabelStyle(run.value, run.count, resolution, precision);
+  for (int i = 0; i < run.count; ++i) {
+    out->length[i] = formatted ? FormatTickLabel(run.value[i], p.format[axis],
+                                                 p.formatLength[axis], precision, out->text[i])
+                               : FormatAxisLabel(run.value[i], out->style, out->text[i]);
+  }
+}
+
+// The offset of an axis's labels, written once at (x, y) with the flags.
+void DrawLabelOffset(const AxesPass& p, const AxisLabelStyle& style, double x, double y,
+                     int flags) {
+  char buffer[kTickLabelBuffer];
+  const int n = FormatAxisOffset(style, buffer);
+  if (n > 0) p.cb->Text(x, y, buffer, n, flags, nullptr, p.user);
 }
 
 void DrawFrame(const AxesPass& p) {
@@ -96,6 +150,44 @@ void DrawPolarLabels(const AxesPass& p, double xmin, double xmax, double ymin, d
   }
 }
 
+// The x labels of a run: on a linear axis (resolution, the label step, not
+// 0) only every k-th one (k of 1, 2, 5, 10) when the widest label and a
+// character's gap would not fit between neighbours; none that would reach
+// the title, whose room from the right end is titleRoom (its width and a
+// character). The offset, if any, goes one line below the labels at the
+// right end.
+void DrawXLabels(const AxesPass& p, const LabelRun& run, double resolution, double titleRoom) {
+  if (run.count == 0) return;
+  const SubplotRecord* s = p.s;
+  const double cw = s->charWidth;
+  static thread_local LabelTexts texts;
+  FormatLabels(p, run, 0, resolution, 3, &texts);
+  double widest = 0;
+  for (int i = 0; i < run.count; ++i)
+    widest = std::fmax(widest, TextWidth(p, texts.text[i], texts.length[i]));
+  int every = 1;
+  if (resolution > 0 && run.count > 1) {
+    const double apart = std::fabs(run.x[1] - run.x[0]);
+    for (int k : {1, 2, 5, 10}) {
+      every = k;
+      if (k * apart >= widest + cw) break;
+    }
+  }
+  const double titleLeft = titleRoom > 0 ? s->plotArea[1] - titleRoom + 0.5 * cw : INFINITY;
+  // A label at either end of the axis moves inwards rather than out of the
+  // subplot, so that the plot keeps its width.
+  const double leftmost = s->subplotRect[0] + kTextInset * cw;
+  const double rightmost = s->subplotRect[1] - kTextInset * cw;
+  for (int i = 0; i < run.count; ++i) {
+    if (every > 1 && std::llround(run.value[i] / resolution) % every != 0) continue;
+    const double half = TextWidth(p, texts.text[i], texts.length[i]) / 2;
+    if (run.x[i] + half > titleLeft) continue;
+    const double x = std::fmax(leftmost + half, std::fmin(rightmost - half, run.x[i]));
+    p.cb->Text(x, run.y[i], texts.text[i], texts.length[i], 4, nullptr, p.user);
+  }
+  DrawLabelOffset(p, texts.style, s->plotArea[1], run.y[0] + s->labelLineHeight, 6);
+}
+
 void DrawXAxis(const AxesPass& p, double xmin, double xmax, AxisTitle title) {
   const SubplotRecord* s = p.s;
   const double fx = s->tickValueFactors[0], factor = std::fabs(s->xFactor);
@@ -104,6 +196,8 @@ void DrawXAxis(const AxesPass& p, double xmin, double xmax, AxisTitle title) {
   const double labelY = s->plotArea[3] + 0.15 * s->labelLineHeight;
   const bool labels = (s->optionWord & kXLabels) && p.margin && p.text;
   const double w = XTitleWidth(s, title, p.cb, p.user);
+  LabelRun run;
+  double resolution = 0;
   auto tickAt = [&](double length) {
     return [&, length](double v) {
       DrawXTickSegments(s, WindowXOf(s, v / fx), length, p.frame, p.cb, p.user);
@@ -123,8 +217,9 @@ void DrawXAxis(const AxesPass& p, double xmin, double xmax, AxisTitle title) {
     if (labels) {
       WalkTicks(firstLabel, labelStep, fx * labelLimit, [&](double v) {
         v = SnapToZero(v, labelStep);
-        DrawLabel(p, WindowXOf(s, v / fx), labelY, 4, v, 0, 3);
+        run.Add(v, WindowXOf(s, v / fx), labelY);
       });
+      resolution = labelStep;
     }
   } else {
     const double labelLimit = xmax * std::exp(-std::fabs(w / s->xFactor));
@@ -143,13 +238,33 @@ void DrawXAxis(const AxesPass& p, double xmin, double xmax, AxisTitle title) {
     WalkLogSequence(base, majors, fx * xmax, shown(major));
     if (labels) {
       WalkLogSequence(base, labelSequence, fx * labelLimit, [&](double v) {
-        if (v / fx >= xmin && v / fx <= labelLimit) {
-          DrawLabel(p, WindowXOf(s, v / fx), labelY, 4, v, 0, 3);
-        }
+        if (v / fx >= xmin && v / fx <= labelLimit) run.Add(v, WindowXOf(s, v / fx), labelY);
       });
     }
   }
+  if (labels) DrawXLabels(p, run, resolution, w);
   if (p.margin && p.text) DrawXTitle(s, title, p.cb, p.user);
+}
+
+// The y labels of a run, at the x and with the flags the run gives. An
+// offset goes below the title (titleRoom: the title's height and half a
+// line, 0 without one), and labels give it a line of room.
+void DrawYLabels(const AxesPass& p, const LabelRun& run, double resolution, int precision,
+                 int flags, double titleRoom) {
+  if (run.count == 0) return;
+  const SubplotRecord* s = p.s;
+  const double ch = s->labelLineHeight, line = std::fabs(ch);
+  static thread_local LabelTexts texts;
+  FormatLabels(p, run, 1, resolution, precision, &texts);
+  const double y0 = s->plotArea[2];
+  const bool offset = texts.style.hasOffset;
+  const double clear = titleRoom > 0 ? titleRoom + line : 1.5 * line;
+  for (int i = 0; i < run.count; ++i) {
+    if (offset && std::fabs(run.y[i] - y0) < clear) continue;
+    p.cb->Text(run.x[i], run.y[i], texts.text[i], texts.length[i], flags, nullptr, p.user);
+  }
+  const double below = titleRoom > 0 ? titleRoom - 0.5 * line : 0;
+  DrawLabelOffset(p, texts.style, run.x[0], y0 + std::copysign(below, ch), flags | 4);
 }
 
 // One y axis on the transform and range the alternate-y bytes select.
@@ -170,6 +285,9 @@ void DrawYAxis(const AxesPass& p, bool alternate, AxisTitle title) {
   const int labelFlags = alternate ? 1 : 2;
   const bool labels = (s->optionWord & kYLabels) && p.margin && p.text;
   const double h = YTitleHeight(s, title, decibel, false, p.cb, p.user);
+  LabelRun run;
+  double resolution = 0;
+  int precision = 1;
   auto segmentsAt = [&](double length) {
     return [&, length](double windowY) {
       DrawYTickSegments(s, windowY, length, left, right, p.frame, p.cb, p.user);
@@ -199,8 +317,9 @@ void DrawYAxis(const AxesPass& p, bool alternate, AxisTitle title) {
     if (labels) {
       WalkTicks(firstLabel, labelStep, labelLimit + g, [&](double v) {
         v = SnapToZero(v, labelStep);
-        DrawLabel(p, labelX, (v - g) * perDb + offset, labelFlags, v, 1, 1);
+        run.Add(v, labelX, (v - g) * perDb + offset);
       });
+      resolution = labelStep;
     }
   } else if (!logarithmic) {
     const double labelLimit = ymax - std::fabs(h / factor);
@@ -218,8 +337,9 @@ void DrawYAxis(const AxesPass& p, bool alternate, AxisTitle title) {
     if (labels) {
       WalkTicks(firstLabel, labelStep, fy * labelLimit, [&](double v) {
         v = SnapToZero(v, labelStep);
-        DrawLabel(p, labelX, WindowYOf(s, v / fy), labelFlags, v, 1, 1);
+        run.Add(v, labelX, WindowYOf(s, v / fy));
       });
+      resolution = labelStep;
     }
   } else {
     const double labelLimit = ymax * std::exp(-std::fabs(h / factor));
@@ -239,12 +359,12 @@ void DrawYAxis(const AxesPass& p, bool alternate, AxisTitle title) {
     WalkLogSequence(base, majors, fy * ymax, shown(major));
     if (labels) {
       WalkLogSequence(base, labelSequence, fy * labelLimit, [&](double v) {
-        if (v / fy >= ymin && v / fy <= labelLimit) {
-          DrawLabel(p, labelX, WindowYOf(s, v / fy), labelFlags, v, 1, 3);
-        }
+        if (v / fy >= ymin && v / fy <= labelLimit) run.Add(v, labelX, WindowYOf(s, v / fy));
       });
+      precision = 3;
     }
   }
+  if (labels) DrawYLabels(p, run, resolution, precision, labelFlags, h);
   if (p.margin && p.text) DrawYTitle(s, title, alternate, decibel, p.cb, p.user);
 }
 

@@ -12,6 +12,8 @@ struct StyleRecord;
 
 // Label text of one tick value goes into a buffer of this size.
 inline constexpr int kTickLabelBuffer = 20;
+// The axes' text keeps this many character widths inside its subplot.
+inline constexpr double kTextInset = 0.5;
 
 struct AxisTitle {
   const char* text;

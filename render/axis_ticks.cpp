@@ -104,7 +104,10 @@ bool ComputeLinearTicks(double lo, double hi, double labelLimit, double minTickS
     if (firstLabel) *firstLabel = *labelStep = 1.0;
     return false;
   }
-  if (std::fabs(d) < 1e-8 || std::fabs(d) > 1e18) {
+  // Too narrow to step through: below 1e-8, or below 1e-8 of the bounds'
+  // magnitude when that is smaller than 1 (data of size 1e-9 has ticks).
+  const double magnitude = std::fmin(1.0, std::fmax(std::fabs(lo), std::fabs(hi)));
+  if (std::fabs(d) < 1e-8 * magnitude || d == 0 || std::fabs(d) > 1e18) {
     *firstMajor = *firstTick = (lo + hi) / 2;
     *majorStep = *tickStep = 1.0;
     if (firstLabel) {

@@ -1,8 +1,12 @@
 #include "render/depth_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
+
+#include "render/box_grid.h"
 
 namespace oxe {
 
@@ -314,14 +318,49 @@ void SortPositions(DepthList* l, int32_t from) {
   }
 }
 
-int32_t AppendPiece(DepthList* l, const DepthItem& piece) {
+// What the ordering keeps beside the list while it runs: the position of
+// every item in the order (kNowhere once it left the active range), and the
+// grid that finds the items whose boxes may overlap an item's. A pair whose
+// boxes do not overlap is never tested further, so searching the neighbours
+// in the order of their positions reaches the decisions a scan of every
+// position would.
+constexpr int32_t kNowhere = INT32_MAX;
+
+struct Ordering {
+  DepthList* list;
+  std::vector<int32_t> position;
+  BoxGrid grid;
+  std::vector<int32_t> near;
+
+  Ordering(DepthList* l, float xmin, float xmax, float ymin, float ymax)
+      : list(l),
+        position(size_t(l->capacity), kNowhere),
+        grid(xmin, xmax, ymin, ymax, l->count, l->capacity) {}
+
+  void Place(int32_t from, int32_t to) {
+    const int32_t* order = Order(list);
+    for (int32_t k = from; k < to; ++k) position[size_t(order[k])] = k;
+  }
+  void Forget(int32_t from, int32_t to) {
+    const int32_t* order = Order(list);
+    for (int32_t k = from; k < to; ++k) position[size_t(order[k])] = kNowhere;
+  }
+  void List(int32_t number) {
+    const DepthItem& it = Items(list)[number];
+    grid.Add(number, it.xmin, it.xmax, it.ymin, it.ymax);
+  }
+};
+
+int32_t AppendPiece(DepthList* l, const DepthItem& piece, Ordering* o) {
   const int32_t number = l->count++;
   DepthItem* it = Items(l) + number;
   *it = piece;
   it->moved = 0;
   ComputeBox(it);
   Normalise(it);
+  o->position[size_t(number)] = l->active;
   Order(l)[l->active++] = number;
+  o->List(number);
   return number;
 }
 
@@ -341,7 +380,7 @@ int LoneVertex(const int s[3]) {
   return -1;
 }
 
-bool SplitTriangle(DepthList* l, DepthItem* a, DepthItem* b, bool forced) {
+bool SplitTriangle(DepthList* l, DepthItem* a, DepthItem* b, bool forced, Ordering* o) {
   Plane plane = PlaneOf(*a);
   float value[3];
   int sign[3];
@@ -356,6 +395,8 @@ bool SplitTriangle(DepthList* l, DepthItem* a, DepthItem* b, bool forced) {
   if (k < 0) {
     if (!forced) return false;
     std::swap(*a, *b);
+    o->List(static_cast<int32_t>(a - Items(l)));
+    o->List(static_cast<int32_t>(b - Items(l)));
     plane = PlaneOf(*a);
     k = classify();
     if (k < 0) return false;
@@ -397,7 +438,7 @@ bool SplitTriangle(DepthList* l, DepthItem* a, DepthItem* b, bool forced) {
   first.codes[1] = kEdgeHidden;
   first.codes[2] = old.codes[k];
   if (sign[k2] == 0) {
-    AppendPiece(l, first);
+    AppendPiece(l, first, o);
     return true;
   }
   DepthItem second = old;
@@ -413,12 +454,12 @@ bool SplitTriangle(DepthList* l, DepthItem* a, DepthItem* b, bool forced) {
   second.codes[0] = kEdgeHidden;
   second.codes[1] = kEdgeHidden;
   second.codes[2] = old.codes[k2];
-  AppendPiece(l, first);
-  AppendPiece(l, second);
+  AppendPiece(l, first, o);
+  AppendPiece(l, second, o);
   return true;
 }
 
-bool SplitLine(DepthList* l, const DepthItem& a, DepthItem* b, bool forced) {
+bool SplitLine(DepthList* l, const DepthItem& a, DepthItem* b, bool forced, Ordering* o) {
   const Plane plane = PlaneOf(a);
   const float along = plane.a * (b->x[0] - b->x[1]) + plane.b * (b->y[0] - b->y[1]) +
                       plane.c * (b->z[0] - b->z[1]);
@@ -440,11 +481,11 @@ bool SplitLine(DepthList* l, const DepthItem& a, DepthItem* b, bool forced) {
   b->moved = 0;
   ComputeBox(b);
   Normalise(b);
-  AppendPiece(l, piece);
+  AppendPiece(l, piece, o);
   return true;
 }
 
-bool SplitDepthItem(DepthList* l, int32_t an, int32_t bn, bool forced) {
+bool SplitDepthItem(DepthList* l, int32_t an, int32_t bn, bool forced, Ordering* o) {
   DepthItem* items = Items(l);
   DepthItem* a = items + an;
   DepthItem* b = items + bn;
@@ -452,8 +493,8 @@ bool SplitDepthItem(DepthList* l, int32_t an, int32_t bn, bool forced) {
   if (a->count == 2 && b->count == 2) return false;
   if (l->capacity - l->count < 2) return false;
   if (a->count == 2) std::swap(a, b);
-  if (b->count == 2) return SplitLine(l, *a, b, forced);
-  return SplitTriangle(l, a, b, forced);
+  if (b->count == 2) return SplitLine(l, *a, b, forced, o);
+  return SplitTriangle(l, a, b, forced, o);
 }
 
 // Whether P at position r may lie over Q; false when the tests show it
@@ -595,20 +636,50 @@ void DrawDepthList(DepthList* l, DepthPointFunction point, DepthLineFunction lin
   if (l == nullptr) return;
   DepthItem* items = Items(l);
   int32_t* order = Order(l);
+  float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   for (int32_t k = 0; k < l->count; ++k) {
     Normalise(items + k);
     order[k] = k;
+    const DepthItem& it = items[k];
+    xmin = k == 0 ? it.xmin : std::fmin(xmin, it.xmin);
+    xmax = k == 0 ? it.xmax : std::fmax(xmax, it.xmax);
+    ymin = k == 0 ? it.ymin : std::fmin(ymin, it.ymin);
+    ymax = k == 0 ? it.ymax : std::fmax(ymax, it.ymax);
   }
+  Ordering o(l, xmin, xmax, ymin, ymax);
+  for (int32_t k = 0; k < l->count; ++k) o.List(k);
   l->active = l->count;
   SortPositions(l, 0);
+  o.Place(0, l->active);
   int32_t lowest = l->active;
   int32_t r = l->active - 1;
 
   // After a split the scan starts again from the end of the active range.
   const auto restartAfterSplit = [&](int32_t a, int32_t b) {
     r = l->active - 1;
-    SortPositions(l, a < b ? a : b);
+    const int32_t from = a < b ? a : b;
+    SortPositions(l, from);
+    o.Place(from, l->active);
     lowest = l->active;
+  };
+
+  // The items P may lie over: those at positions below r whose boxes
+  // overlap P's, nearest position first.
+  std::vector<int32_t>& near = o.near;
+  const auto findNear = [&](const DepthItem& p) {
+    near.clear();
+    if (!o.grid.Near(p.xmin, p.xmax, p.ymin, p.ymax, &near))
+      for (int32_t j = 0; j < r; ++j) near.push_back(order[j]);
+    const auto below = [&](int32_t q) {
+      const DepthItem& it = items[q];
+      return o.position[size_t(q)] < r && p.xmin < it.xmax && p.xmax > it.xmin &&
+             p.ymin < it.ymax && p.ymax > it.ymin;
+    };
+    near.erase(std::remove_if(near.begin(), near.end(), [&](int32_t q) { return !below(q); }),
+               near.end());
+    std::sort(near.begin(), near.end(), [&](int32_t a, int32_t b) {
+      return o.position[size_t(a)] > o.position[size_t(b)];
+    });
   };
 
   while (r >= 0) {
@@ -618,12 +689,12 @@ void DrawDepthList(DepthList* l, DepthPointFunction point, DepthLineFunction lin
     if (IsTriangle(p)) pp = PlaneOf(p);
     int32_t obscured = -1;
     bool restarted = false;
-    for (int32_t j = r - 1; j >= 0; --j) {
-      const int32_t qn = order[j];
+    findNear(p);
+    for (const int32_t qn : near) {
       const DepthItem& q = items[qn];
       float ox = 0, oy = 0;
       if (!MayObscure(p, IsTriangle(p) ? &pp : nullptr, q, &ox, &oy)) continue;
-      if (SplitDepthItem(l, pn, qn, false)) {
+      if (SplitDepthItem(l, pn, qn, false, &o)) {
         restartAfterSplit(pn, qn);
         restarted = true;
         break;
@@ -632,7 +703,7 @@ void DrawDepthList(DepthList* l, DepthPointFunction point, DepthLineFunction lin
         const Plane qp = PlaneOf(q);
         if (qp.DepthAt(ox, oy) >= pp.DepthAt(ox, oy)) continue;
       }
-      obscured = j;
+      obscured = o.position[size_t(qn)];
       break;
     }
     if (restarted) continue;
@@ -644,6 +715,7 @@ void DrawDepthList(DepthList* l, DepthPointFunction point, DepthLineFunction lin
         if (j < lowest) lowest = j;
         for (int32_t k = j; k < r; ++k) order[k] = order[k + 1];
         order[r] = qn;
+        o.Place(j, r + 1);
         p.moved = 1;
         continue;
       }
@@ -651,7 +723,7 @@ void DrawDepthList(DepthList* l, DepthPointFunction point, DepthLineFunction lin
       bool split = false;
       for (int32_t k = j; k >= 0 && !split; --k) {
         const int32_t other = order[k];
-        if (items[other].moved && SplitDepthItem(l, pn, other, true)) {
+        if (items[other].moved && SplitDepthItem(l, pn, other, true, &o)) {
           restartAfterSplit(pn, other);
           split = true;
         }
@@ -659,7 +731,7 @@ void DrawDepthList(DepthList* l, DepthPointFunction point, DepthLineFunction lin
       for (int32_t a = r - 1; a >= 0 && !split; --a)
         for (int32_t b = a - 1; b >= 0 && !split; --b) {
           const int32_t an = order[a], bn = order[b];
-          if (SplitDepthItem(l, an, bn, true)) {
+          if (SplitDepthItem(l, an, bn, true, &o)) {
             restartAfterSplit(an, bn);
             split = true;
           }
@@ -669,8 +741,10 @@ void DrawDepthList(DepthList* l, DepthPointFunction point, DepthLineFunction lin
 
     DrawItem(items[order[r]], point, line, triangle, user);
     if (lowest < r) {
+      o.Forget(r, l->active);
       l->active = r;
       SortPositions(l, lowest);
+      o.Place(lowest, l->active);
       lowest = l->active;
     }
     --r;

@@ -6,7 +6,10 @@
 // plane.
 //
 // The list lives entirely in a block the caller gives (plot memory, which
-// may move or be saved): it allocates nothing and stores no address. The
+// may move or be saved) and stores no address; only the ordering, while it
+// runs, keeps an index of its own (item positions and a grid that finds the
+// items near an item), so that an item is tested against its neighbours
+// rather than against every other item. The
 // caller's object and datum are 32-bit numbers (list positions), handed back
 // untouched. It knows nothing of display lists.
 #pragma once

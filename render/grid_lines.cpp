@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "figures/drawing_callbacks.h"
+#include "figures/subplot_scale.h"
 #include "figures/subplot_transforms.h"
 #include "render/axis_decoration.h"
 #include "render/axis_ticks.h"
@@ -173,7 +174,12 @@ void DrawPolarAxes(const SubplotRecord* s, const StyleRecord* style, const Drawi
     DrawVerticalDataLine(s, style, 0, cb, user);
   }
   if (!(options & kYTicks) || (options & kYGrid) || !cb->Ellipse) return;
-  const double extent = std::fmax(std::fabs(xmax), std::fabs(ymax));
+  // The largest circle about the origin that the view shows whole; with the
+  // origin outside the view, the farther upper edge.
+  const bool originInside = xmin < 0 && xmax > 0 && ymin < 0 && ymax > 0;
+  const double extent =
+      originInside ? std::fmin(std::fmin(-xmin, xmax), std::fmin(-ymin, ymax))
+                   : std::fmax(std::fabs(xmax), std::fabs(ymax));
   const double fy = s->tickValueFactors[1];
   double tickStep, labelStep;
   if (xmax > ymax) {
@@ -191,6 +197,12 @@ void DrawPolarAxes(const SubplotRecord* s, const StyleRecord* style, const Drawi
                          &majorStep, &label, &chosenLabelStep)) {
     radius = std::floor(fy * extent / chosenLabelStep) * chosenLabelStep / fy;
   }
+  // In a view fitted to the data (up to its margin), a labelled radius
+  // well inside the view would cut through the data: the circle then goes
+  // round the view.
+  const bool fitted = !IsFixedAxisState(s->axisState[AxisX]) && !IsFixedAxisState(s->axisState[AxisY]);
+  const double dataReach = (1 - kAutomaticMargin) * extent * (1 - 1e-9);
+  if (fitted && originInside && radius < dataReach) radius = extent;
   DrawDataCircle(s, style, 0, 0, radius, cb, user);
 }
 

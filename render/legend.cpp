@@ -22,6 +22,14 @@ constexpr double kNoLegendPosition = -1e9;
 constexpr uint32_t kNoFigureShade = 0xFF636363;
 // Slots of a legend object from its type slot.
 constexpr int32_t kEntrySlot = 10, kSlotsPerEntry = 8;
+// A line sample is this many layout units long: more than a whole period of
+// the dash patterns (a dash, its gap and the next dash show), with room for
+// a marker in its middle that stays clear of the text.
+constexpr double kSampleLengthUnits = 4;
+
+// The length of the sample column: a line sample, never shorter than the
+// square of a filled sample.
+double SampleLength(double ux, double side) { return std::fmax(kSampleLengthUnits * ux, side); }
 
 // Line `index` of the text: its start and length; empty past the last line.
 int TextLine(const char* text, int length, int index, const char** start) {
@@ -103,7 +111,10 @@ bool LayoutLegend(const SubplotRecord* s, int entries, int textLength, const cha
     side = ux;
     h = std::fabs(py0 - s->subplotRect[2]);
   }
-  const double W = 1.5 * ux + side + widest, H = entries * h + uy;
+  // Half a unit before the sample and after the text, a whole unit between
+  // them.
+  const double length = SampleLength(ux, side);
+  const double W = 2 * ux + length + widest, H = entries * h + uy;
   const double mx = framed ? 2 * ux : 2, my = framed ? 2 * uy : 2;
   // Also false when the plot area or the metrics are not numbers.
   if (!(W <= (px1 - px0) - mx && H <= std::fabs(py0 - py1) - my)) return false;
@@ -124,7 +135,7 @@ bool LayoutLegend(const SubplotRecord* s, int entries, int textLength, const cha
     step = -h;
   }
   // A plot area that is not finite has no corner to put the legend in.
-  const double sample = cx + (side + ux - W) / 2;
+  const double sample = cx - W / 2 + (ux + length) / 2;
   for (double v : {cx, cy, W, H, sample, first, step})
     if (!std::isfinite(v)) return false;
   if (centreX) *centreX = cx;
@@ -186,6 +197,7 @@ void DrawLegend(const SubplotRecord* s, int entries, int textLength, const char*
 
   const StyleRecord* defaults = figureStyle ? &figureStyle->styles[kStyleDraw] : nullptr;
   const double ux = cb->LayoutUnit[0];
+  const double length = SampleLength(ux, side);
   for (int i = 0; i < entries; ++i, rowY += rowStep) {
     // The entry's eight slots read as if they followed a header of their own.
     double entry[4 + kSlotsPerEntry] = {};
@@ -205,7 +217,7 @@ void DrawLegend(const SubplotRecord* s, int entries, int textLength, const char*
     part.Flags &= static_cast<uint8_t>(~StyleFill);
     if (lineStyle != 0) {
       part.LineStyle = lineStyle;
-      const double x[2] = {sampleX - side / 2, sampleX + side / 2}, y[2] = {rowY, rowY};
+      const double x[2] = {sampleX - length / 2, sampleX + length / 2}, y[2] = {rowY, rowY};
       cb->Polyline(x, y, 2, &part, user);
       part.LineStyle = 0;
     }
@@ -216,7 +228,7 @@ void DrawLegend(const SubplotRecord* s, int entries, int textLength, const char*
     if (cb->Text) {
       const char* line;
       const int n = TextLine(text, textLength, i, &line);
-      cb->Text(sampleX + (side + ux) / 2, rowY, line, n, 1, nullptr, user);
+      cb->Text(sampleX + length / 2 + ux, rowY, line, n, 1, nullptr, user);
     }
   }
   if (figureStyle) SelectFont(figureStyle, kFontFigure, cb, user);

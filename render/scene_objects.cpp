@@ -1,5 +1,6 @@
 #include "render/scene_objects.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "figures/drawing_callbacks.h"
@@ -213,6 +214,45 @@ void AddMeshObject(const double* list, const ListObject& object, int32_t materia
       faceY[k] = Y[w[k]];
     }
     CutFaceIntoEars(faceX, faceY, p, work, &EmitTriangle, &sink);
+  }
+}
+
+void MeasureSceneObject(const double* list, const ListObject& object, SceneNeeds* needs) {
+  switch (object.type) {
+    case 1:
+    case 2:
+    case 4:
+    case 15: {
+      if (object.length < kCurveDataSlot - 4 + 1) return;
+      const int dims = object.type == 15 ? 3 : 2;
+      int32_t n = 0;
+      if (!ReadSlotCount(list[object.at + kCurveDataSlot], (object.length - kCurveDataSlot + 3) / dims,
+                         &n))
+        return;
+      // A segment after every point, its marker and its stem.
+      needs->items += 3 * int64_t{n};
+      needs->workDoubles = std::max(needs->workDoubles, 3 * int64_t{n});
+      return;
+    }
+    case 16:
+      needs->items += 2;
+      return;
+    case 17: {
+      MeshView m;
+      if (!ReadMeshView(list, object, false, &m) || m.perFace < 3) return;
+      needs->items += int64_t{m.faces} * (m.perFace - 2);
+      needs->workDoubles =
+          std::max(needs->workDoubles, 3 * int64_t{m.vertices} + 6 * int64_t{m.perFace} + 1);
+      return;
+    }
+    case 58:
+    case 59:
+    case 60:
+    case 61:
+      needs->items += 1;
+      return;
+    default:
+      return;
   }
 }
 

@@ -36,6 +36,17 @@ void DrawScene(DepthList* scene, const double* list, int32_t count, const ColorM
                const double* lights, int32_t lightCount, double* scratch, int64_t scratchSize,
                const DrawingCallbacks* callbacks, void* user);
 
+// What the 3-D objects of a subplot need of the scene: depth-list items
+// (an upper bound: every segment, marker, stem, facet triangle and text)
+// and the doubles of window coordinates the largest object works in.
+struct SceneNeeds {
+  int64_t items = 0;
+  int64_t workDoubles = 0;
+};
+// Adds the needs of one object of the part (objects that add nothing to a
+// scene add nothing).
+void MeasureSceneObject(const double* list, const ListObject& object, SceneNeeds* needs);
+
 // Cuts a face of `n` window points into triangles by its ears; `work`
 // holds 6 n doubles. emit(a, b, c, edgeCode) for each triangle, vertex
 // numbers into the face, edge bit i set where edge i is an edge of the face.

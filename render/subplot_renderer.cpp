@@ -1,7 +1,10 @@
 #include "render/subplot_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "base/convert.h"
 #include "figures/display_list.h"
@@ -10,6 +13,7 @@
 #include "figures/subplot_camera.h"
 #include "figures/subplot_record.h"
 #include "render/axes.h"
+#include "render/axes_layout.h"
 #include "render/axes_box.h"
 #include "render/control_grids.h"
 #include "render/depth_list.h"
@@ -28,6 +32,10 @@ namespace {
 constexpr uint32_t kCustomTickBits = 0x10 | 0x200 | 0x4000;
 constexpr uint32_t kGridBits = 0x60000;
 constexpr uint32_t kFullGridBit = 0x40000;
+// A scene ordered in memory of its own gets this many items per primitive
+// (the rest holds the pieces of cuts), and a few more.
+constexpr int64_t kSceneCutRoom = 2;
+constexpr int64_t kSceneSpareItems = 1024;
 
 enum ObjectType : int32_t {
   kCurve = 1, kQuiver = 2, kArea = 4, kInfiniteLine = 5, kCircle = 6, kBars = 8,
@@ -157,7 +165,11 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
   ColorMap colorMap;
   int32_t lights = -1;
   bool metricsMeasured = false;
+  TickFormats earlyFormats;
+  ClearTickFormats(&earlyFormats);
+  SceneNeeds sceneNeeds;
   WalkPart(list, count, marker, [&](const ListObject& object) {
+    if (is3D && draws) MeasureSceneObject(list, object, &sceneNeeds);
     switch (object.type) {
       case kColorMapObject:
         if (draws) ReadColorMapObject(list, object, &colorMap);
@@ -182,10 +194,17 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
       case kVertControls:
         if (object.length >= 1) pass.vertical = list[object.at + 4] != 0;
         break;
+      case kTickFormat:
+        if (object.length >= 2) ApplyTickFormatObject(list + object.at, &earlyFormats);
+        break;
       default:
         break;
     }
   });
+
+  // The labels' room is settled before anything depends on the transform.
+  if (draws && framed && !is3D)
+    FitPlotAreaToAxes(s, &fonts[kFontLabel], earlyFormats.text, earlyFormats.length, cb, user);
 
   LineDrawing lines{s, scratch, scratchSize, CoordinateLimit(s), cb, user};
   const double* plot = s->plotArea;
@@ -223,12 +242,32 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
     }
   }
 
-  // A 3-D scene takes the upper half of the scratch memory.
+  // A 3-D scene takes the upper half of the scratch memory. A scene that
+  // does not fit there is ordered in memory of its own, with room for the
+  // pieces its cuts make: no facet is ever left out for want of room.
   DepthList* scene = nullptr;
+  std::unique_ptr<double[]> sceneMemory;
   if (is3D) {
     const int64_t half = scratchSize / 2;
     lines.scratchSize = half;
-    if (draws) scene = InitDepthList(scratch + half, half * 8, plot[2] < plot[3]);
+    if (draws) {
+      const bool fits = DepthListCapacity(half * 8) >= sceneNeeds.items &&
+                        half >= sceneNeeds.workDoubles;
+      if (!fits) {
+        const int64_t items = std::max(kSceneCutRoom * sceneNeeds.items + kSceneSpareItems,
+                                       DepthListCapacity(half * 8));
+        const int64_t listDoubles = (kDepthHeaderBytes + items * kDepthItemBytes) / 8 + 1;
+        const int64_t work = std::max(half, sceneNeeds.workDoubles);
+        if (items <= INT32_MAX)
+          sceneMemory.reset(new (std::nothrow) double[size_t(work + listDoubles)]);
+        if (sceneMemory) {
+          lines.scratch = sceneMemory.get();
+          lines.scratchSize = work;
+          scene = InitDepthList(sceneMemory.get() + work, listDoubles * 8, plot[2] < plot[3]);
+        }
+      }
+      if (!sceneMemory) scene = InitDepthList(scratch + half, half * 8, plot[2] < plot[3]);
+    }
   }
 
   pass.scratch = lines.scratch;

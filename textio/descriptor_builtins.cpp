@@ -191,6 +191,12 @@ void SeekBack(InterpContext* ctx, int fd, int start) {
   if (start >= 0) IoControlFd(ctx, fd, kIocSeekStart, start, nullptr, nullptr);
 }
 
+// What a descriptor tells of the bytes before its end.
+struct BytesAhead {
+  int64_t count = -1;     // -1: it cannot tell
+  bool atLeast = false;   // there may be more: the end lies past 2^31 - 1
+};
+
 // The bytes between the position and the end, from seeks: tell, seek to the
 // end, tell, and back; the first failing step ends the sequence.
 int BytesToEndFromSeeks(InterpContext* ctx, int fd, int* count) {
@@ -203,14 +209,28 @@ int BytesToEndFromSeeks(InterpContext* ctx, int fd, int* count) {
   return status;
 }
 
+// The same for a read to the end, the position left to the caller when a
+// step fails. A descriptor that told the position and reached the end but
+// cannot tell where that is has its end past what a 32-bit position tells:
+// at least the bytes up to there lie ahead.
+BytesAhead BytesAheadFromSeeks(InterpContext* ctx, int fd) {
+  int position = 0, end = 0;
+  if (IoControlFd(ctx, fd, kIocTell, 0, &position, nullptr) != kOk || position < 0) return {};
+  if (IoControlFd(ctx, fd, kIocSeekEnd, 0, nullptr, nullptr) != kOk) return {};
+  if (IoControlFd(ctx, fd, kIocTell, 0, &end, nullptr) != kOk)
+    return BytesAhead{int64_t{INT32_MAX} + 1 - position, true};
+  if (IoControlFd(ctx, fd, kIocSeekStart, position, nullptr, nullptr) != kOk || end < position) return {};
+  return BytesAhead{int64_t{end} - position, false};
+}
+
 // The bytes a read to the end will find, when the descriptor can tell them
-// (control code 8, or seeks); -1 when it cannot, the position kept.
-int64_t BytesLeft(InterpContext* ctx, int fd, int start) {
+// (control code 8, or seeks); the position is kept.
+BytesAhead BytesLeft(InterpContext* ctx, int fd, int start) {
   int count = 0;
-  if (IoControlFd(ctx, fd, kIocAvailable, 0, &count, nullptr) == kOk && count >= 0) return count;
-  if (BytesToEndFromSeeks(ctx, fd, &count) == kOk && count >= 0) return count;
-  SeekBack(ctx, fd, start);
-  return -1;
+  if (IoControlFd(ctx, fd, kIocAvailable, 0, &count, nullptr) == kOk && count >= 0) return {count, false};
+  const BytesAhead ahead = BytesAheadFromSeeks(ctx, fd);
+  if (ahead.count < 0 || ahead.atLeast) SeekBack(ctx, fd, start);
+  return ahead;
 }
 
 }  // namespace
@@ -285,22 +305,25 @@ int FreadBuiltin(InterpContext* ctx, BuiltinCall call) {
     IoControlFd(ctx, fd, kIocTell, 0, &start, nullptr);
     IoControlFd(ctx, fd, kIocBeforeBinaryRead, 0, nullptr, nullptr);
     int64_t want = 0;
-    const int64_t left = rows >= 0 ? -1 : BytesLeft(ctx, fd, start);
+    const BytesAhead ahead = rows >= 0 ? BytesAhead{} : BytesLeft(ctx, fd, start);
+    const bool exact = rows < 0 && ahead.count >= 0 && !ahead.atLeast;
     if (rows >= 0) {
       want = rows * rowBytes;
       if (want > INT32_MAX || rows > kMaxIntegerElements) return kObjectTooLarge;
-    } else if (left >= 0) {
+    } else if (ahead.count >= 0) {
       // To the end of what the descriptor holds: the bytes, and the result
       // laid over them, must find room, which is asked for whole (or
       // refused at once when no block could hold it). At the end one byte
       // is asked for, so that the read answers the end of the data.
-      want = left > 0 ? left : 1;
+      want = ahead.count > 0 ? ahead.count : 1;
       const int64_t elements = want / rowBytes * width;
       const int64_t resultBytes = elements * (p.keepType ? (p.isChar ? 2 : p.size) : 8);
       const int64_t units = TypedHeaderUnits(2) + (std::max(want, resultBytes) + 7) / 8;
       if (units > int64_t{ctx->dataCapacity} - ctx->dataUsed - 1) return LackOfDataRoom(ctx, units);
-    } else {
-      // As much as the free data space holds, as bytes of one column.
+    }
+    if (rows < 0 && !exact) {
+      // As much as the free data space holds, as bytes of one column (once
+      // it holds the least the descriptor told, when it told one).
       int freeBytes = 0;
       void* freeStart = nullptr;
       GetFreeDataSpace(ctx, &freeBytes, &freeStart);
@@ -319,7 +342,7 @@ int FreadBuiltin(InterpContext* ctx, BuiltinCall call) {
       if (status != kEndOfFile) SeekBack(ctx, fd, start);
       return status;
     }
-    if (rows < 0 && left < 0 && got == want) {  // the free space may not have held it all
+    if (rows < 0 && !exact && got == want) {  // the free space may not have held it all
       DeleteValues(ctx, 0, 1);
       SeekBack(ctx, fd, start);
       return kDataOverflow;

@@ -7,6 +7,7 @@
 // within its length, and the text is built in the free data stack with its
 // room checked at every character, so that a format can ask for anything and
 // at worst gets 3 "Data stack overflow".
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -247,9 +248,12 @@ void FormatDecimal(PrintfOutput* out, const Conversion& c, const PrintfValue& v)
 
 // Writes one conversion. Answers kOk, kNoMoreValues when it found no value,
 // an error, or kNotAConversion (the caller then writes the '%' and goes on
-// with that letter as text).
+// with that letter as text). *least receives the characters the conversion
+// writes at the least beyond its width: the digits a precision asks of a
+// fixed fraction, a mantissa or a whole number.
 int Convert(InterpContext* ctx, PrintfCursor* cursor, PrintfOutput* out, const Conversion& c,
-            bool* consumed) {
+            bool* consumed, int64_t* least) {
+  *least = 0;
   const uint16_t letter = c.letter;
   if (letter == '%') {
     out->Put('%');
@@ -286,6 +290,7 @@ int Convert(InterpContext* ctx, PrintfCursor* cursor, PrintfOutput* out, const C
     case 'X':
     case 'o':
       if (finite && v.number >= 0) {
+        if (c.minDigitsGiven) *least = c.precision;
         FormatHexOrOctal(out, c, v);
         return kOk;
       }
@@ -293,6 +298,7 @@ int Convert(InterpContext* ctx, PrintfCursor* cursor, PrintfOutput* out, const C
     case 'd':
     case 'i':
       if (finite) {
+        if (c.minDigitsGiven) *least = c.precision;
         FormatDecimal(out, c, v);
         return kOk;
       }
@@ -300,6 +306,8 @@ int Convert(InterpContext* ctx, PrintfCursor* cursor, PrintfOutput* out, const C
     default:
       break;
   }
+  // 'g' and its kin drop trailing zeros: their precision is only a bound.
+  if (finite && IsOneOf(static_cast<uint16_t>(RealConversion(letter)), "fenP")) *least = c.precision;
   FormatAsReal(out, c, v.number);
   return kOk;
 }
@@ -379,8 +387,10 @@ int WalkFormat(InterpContext* ctx, const uint16_t* format, int length, PrintfCur
     }
     c.letter = format[k];
     const int before = out->length();
-    const int status = Convert(ctx, cursor, out, c, &consumed);
-    if (status == kOk && c.width > 0) out->NoteWanted(int64_t{before} + c.width);
+    int64_t least = 0;
+    const int status = Convert(ctx, cursor, out, c, &consumed, &least);
+    const int64_t known = std::max<int64_t>(c.width, least);
+    if (status == kOk && known > 0) out->NoteWanted(int64_t{before} + known);
     if (status == kNoMoreValues) return kOk;
     if (status == kNotAConversion) {
       out->Put('%');

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QtGlobal>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "framework/framework_context.h"
 #include "framework/instance_records.h"
 #include "framework/subplot_layout.h"
+#include "shell/host/picture_size.h"
 #include "shell/platform/painter_callbacks.h"
 #include "shell/platform/painter_device.h"
 
@@ -23,31 +25,87 @@ namespace {
 
 constexpr int kPictureWidth = 640, kPictureHeight = 480;
 
+// The platform warns, at each start of an application object, when
+// XDG_RUNTIME_DIR is not set (it looks there for a sandbox's marker while
+// it chooses a theme). A headless run needs no session directory and
+// writes on standard error only what the program writes: that warning is
+// dropped, every other message goes on to the handler before.
+QtMessageHandler formerHandler = nullptr;
+
+void DropRuntimeDirectoryWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+  if (formerHandler != nullptr) formerHandler(type, context, message);
+  else std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+}
+
+// What an application object needs first without a display: the offscreen
+// platform unless one is named, and the warning above dropped.
+void PrepareHeadlessApplication() {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static const bool installed = [] {
+    formerHandler = qInstallMessageHandler(&DropRuntimeDirectoryWarning);
+    return true;
+  }();
+  (void)installed;
+}
+
 bool HasDisplayList(FrameworkContext* ctx, int32_t id) {
   int32_t data = 0, n = 0;
   return FindPlotBlock(FrameworkPlotMemory(ctx), id, &data, &n) || ctx->window.owner == id;
+}
+
+// The size of the figure's view as it was laid out; false when it is no
+// size a picture can have.
+bool ViewPictureSize(FrameworkContext* ctx, int32_t id, int* width, int* height) {
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  GetFigureExtents(ctx, id, &x0, &x1, &y0, &y1);
+  const double w = std::max(1.0, std::round(std::fabs(x1 - x0))), h = std::max(1.0, std::round(std::fabs(y1 - y0)));
+  if (!IsPictureSizeAllowed(w, h)) {
+    std::fprintf(stderr, "vzrun: cannot make a picture of %.0f x %.0f pixels (at most %d a side)\n", w, h,
+                 kLargestPictureSide);
+    return false;
+  }
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
+
+// A white picture of that size; false after a message when there is no
+// room for it.
+bool MakePicture(int width, int height, QImage* image) {
+  *image = QImage(width, height, QImage::Format_RGB32);
+  if (image->isNull()) {
+    std::fprintf(stderr, "vzrun: cannot make a picture of %d x %d pixels: not enough memory\n", width, height);
+    return false;
+  }
+  image->fill(Qt::white);
+  return true;
 }
 
 }  // namespace
 
 // Paints and writes the pictures; an application object exists.
 static int PaintFigurePictures(FrameworkContext** holder, const char* directory, int32_t namedId,
-                               const char* name);
+                               const char* name, int* painted);
 
-int WriteFigurePictures(FrameworkContext** holder, const char* directory, int32_t namedId, const char* name) {
+int WriteFigurePictures(FrameworkContext** holder, const char* directory, int32_t namedId, const char* name,
+                        int* painted) {
+  int count = 0;
+  if (painted == nullptr) painted = &count;
+  *painted = 0;
   // Text needs the font machinery of an application object, which lives
   // while the pictures are painted; pictures need no display.
-  if (QGuiApplication::instance() != nullptr) return PaintFigurePictures(holder, directory, namedId, name);
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (QGuiApplication::instance() != nullptr) return PaintFigurePictures(holder, directory, namedId, name, painted);
+  PrepareHeadlessApplication();
   int argc = 1;
   char program[] = "vzrun";
   char* argv[] = {program, nullptr};
   QGuiApplication application(argc, argv);
-  return PaintFigurePictures(holder, directory, namedId, name);
+  return PaintFigurePictures(holder, directory, namedId, name, painted);
 }
 
 static int PaintFigurePictures(FrameworkContext** holder, const char* directory, int32_t namedId,
-                               const char* name) {
+                               const char* name, int* painted) {
   const QString folder = QString::fromUtf8(directory);
   if (!QDir().mkpath(folder)) {
     std::fprintf(stderr, "vzrun: cannot make the folder '%s'\n", directory);
@@ -60,17 +118,14 @@ static int PaintFigurePictures(FrameworkContext** holder, const char* directory,
     const bool named = id == namedId && name != nullptr;
     if (!named && !HasDisplayList(*holder, id)) continue;
     int width = kPictureWidth, height = kPictureHeight;
-    if (named) {
-      // The application's view was sized when it started.
-      double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-      GetFigureExtents(*holder, id, &x0, &x1, &y0, &y1);
-      width = std::max(1, static_cast<int>(std::lround(std::fabs(x1 - x0))));
-      height = std::max(1, static_cast<int>(std::lround(std::fabs(y1 - y0))));
-    } else {
-      ResizeInstanceView(holder, id, 0, kPictureWidth, 0, kPictureHeight);
+    // The application's view was sized when it started.
+    if (!named) ResizeInstanceView(holder, id, 0, kPictureWidth, 0, kPictureHeight);
+    else if (!ViewPictureSize(*holder, id, &width, &height)) width = 0;
+    QImage image;
+    if (width == 0 || !MakePicture(width, height, &image)) {
+      status = 1;
+      continue;
     }
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
     {
       shell::PainterDevice device(&image);
       PaintFigureOn(*holder, id, &shell::ScreenDrawingCallbacks, device.user());
@@ -80,6 +135,8 @@ static int PaintFigurePictures(FrameworkContext** holder, const char* directory,
     if (!image.save(path, "PNG")) {
       std::fprintf(stderr, "vzrun: cannot write '%s'\n", path.toUtf8().constData());
       status = 1;
+    } else {
+      ++*painted;
     }
   }
   return status;
@@ -98,15 +155,16 @@ MousePicture& ThePicture() {
   return picture;
 }
 
-void PaintPicture(FrameworkContext* ctx, int32_t id) {
+// False after a message when the picture cannot be made.
+bool PaintPicture(FrameworkContext* ctx, int32_t id) {
   MousePicture& picture = ThePicture();
-  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  GetFigureExtents(ctx, id, &x0, &x1, &y0, &y1);
-  const int width = std::max(1, static_cast<int>(std::lround(std::fabs(x1 - x0))));
-  const int height = std::max(1, static_cast<int>(std::lround(std::fabs(y1 - y0))));
-  if (picture.image.width() != width || picture.image.height() != height)
-    picture.image = QImage(width, height, QImage::Format_RGB32);
-  picture.image.fill(Qt::white);
+  int width = 0, height = 0;
+  if (!ViewPictureSize(ctx, id, &width, &height)) return false;
+  if (picture.image.width() != width || picture.image.height() != height) {
+    if (!MakePicture(width, height, &picture.image)) return false;
+  } else {
+    picture.image.fill(Qt::white);
+  }
   shell::PainterDevice device(&picture.image);
   const DrawingCallbacks* saved = ctx->drawing;
   void* savedContext = ctx->drawingContext;
@@ -116,6 +174,7 @@ void PaintPicture(FrameworkContext* ctx, int32_t id) {
   ctx->drawing = saved;
   ctx->drawingContext = savedContext;
   picture.painted = true;
+  return true;
 }
 
 }  // namespace
@@ -123,14 +182,14 @@ void PaintPicture(FrameworkContext* ctx, int32_t id) {
 int RunOnPicture(FrameworkContext** holder, int32_t id, int (*event)(FrameworkContext** holder, void* data),
                  int (*after)(void* data), void* data) {
   if (QGuiApplication::instance() == nullptr) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareHeadlessApplication();
     static int argc = 1;
     static char program[] = "vzrun";
     static char* argv[] = {program, nullptr};
     // Lives for the run: every later event and picture uses its fonts.
     static QGuiApplication application(argc, argv);
   }
-  if (!ThePicture().painted) PaintPicture(*holder, id);
+  if (!ThePicture().painted && !PaintPicture(*holder, id)) return -1;
   int status = 0;
   {
     // The device of the picture; what handlers draw or measure during the
@@ -146,7 +205,7 @@ int RunOnPicture(FrameworkContext** holder, int32_t id, int (*event)(FrameworkCo
     (*holder)->drawing = saved;
     (*holder)->drawingContext = savedContext;
   }
-  PaintPicture(*holder, id);
+  if (!PaintPicture(*holder, id) && status == 0) status = -1;
   return status;
 }
 

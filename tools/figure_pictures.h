@@ -11,10 +11,11 @@ namespace oxe {
 struct FrameworkContext;
 
 // 0, or 1 after reporting on standard error a picture that could not be
-// written. Starts the picture machinery (without a display) when needed.
-// namedId (-1: none) is the application's instance, name its NAME.
+// made or written. Starts the picture machinery (without a display) when needed.
+// namedId (-1: none) is the application's instance, name its NAME;
+// `painted` (when given) receives the count of figures painted.
 int WriteFigurePictures(FrameworkContext** holder, const char* directory, int32_t namedId = -1,
-                        const char* name = nullptr);
+                        const char* name = nullptr, int* painted = nullptr);
 
 }  // namespace oxe
 
@@ -27,7 +28,8 @@ namespace oxe {
 // device still bound) `after`, the updates the host owes, and the repaint
 // into the picture, so that the next event sees the layout and control
 // boxes of this paint; the callbacks are cleared again at the end. The
-// event's status, else after's.
+// event's status, else after's; -1 after a message on standard error when
+// the picture cannot be made (a size past kLargestPictureSide, no memory).
 int RunOnPicture(FrameworkContext** holder, int32_t id, int (*event)(FrameworkContext** holder, void* data),
                  int (*after)(void* data), void* data);
 

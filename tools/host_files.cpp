@@ -70,10 +70,11 @@ int ReadWholeFile(const char* path, char* buffer, int bufferSize, int* length) {
 }
 
 // "+readfn": function NAME is the first NAME.oxe along the search
-// directories, whatever suffix the engine asks for.
-int ReadFunctionFile(InterpContext*, const char* name, const char*, const char*, char* buffer,
+// directories, whatever suffix the engine asks for but a VZ file's (which
+// the runtimes serve themselves).
+int ReadFunctionFile(InterpContext*, const char* name, const char* suffix, const char*, char* buffer,
                      int bufferSize, int* length, int* firstLine, int* sandboxed, intptr_t) {
-  if (!IsIdentifier(name)) return kFileNotFound;
+  if (!IsIdentifier(name) || (suffix != nullptr && std::strcmp(suffix, ".vz") == 0)) return kFileNotFound;
   for (const std::string& directory : searchDirectories) {
     std::string path = directory;
     if (!path.empty() && path.back() != '/') path += '/';

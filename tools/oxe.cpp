@@ -50,6 +50,7 @@
 #include "library/core_library_table.h"
 #include "shell/host/host_builtins.h"
 #include "textio/file_library.h"
+#include "tools/help_files.h"
 #include "tools/host_files.h"
 #include "shell/host/mapped_block.h"
 
@@ -288,7 +289,10 @@ bool InstallProgramFiles(Engine& engine, const std::string& directory) {
   SetProgramDirectory(directory);
   if (engine.Run([](InterpContext* c) { return AddExtensionTable(c, FunctionFileTable(), true); }) != kOk)
     return false;
-  return engine.Run([](InterpContext* c) { return AddExtensionTable(c, FileLibraryTable(), true); }) == kOk;
+  if (engine.Run([](InterpContext* c) { return AddExtensionTable(c, FileLibraryTable(), true); }) != kOk)
+    return false;
+  // Behind the file library: a help file of the current directory comes first.
+  return engine.Run([](InterpContext* c) { return AddExtensionTable(c, HelpFileTable(), false); }) == kOk;
 }
 
 // Compiles one command line (past a byte-order mark when it is the main

@@ -12,6 +12,9 @@
 #include "shell/extensions/runtime_extensions.h"
 #include "shell/host/engine_host.h"
 #include "shell/host/host_hooks.h"
+#include "shell/host/picture_size.h"
+#include "textio/posix_file.h"
+#include "tools/host_files.h"
 
 namespace oxe {
 namespace {
@@ -79,17 +82,17 @@ const ExtFunctionRecord kVzFileTable[] = {
 }  // namespace
 
 bool ReadApplicationFile(const char* path, std::string* text) {
-  std::FILE* in = std::fopen(path, "rb");
-  if (in == nullptr) return false;
+  // Only a regular file: opening a pipe or a device could wait for a
+  // writer for ever, before any break is looked at.
+  PosixFile in;
+  if (!in.Open(path, FileOpenMode::kRead)) return false;
   char buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-    text->append(buffer, n);
+  int64_t n = 0;
+  while ((n = in.Read(buffer, sizeof buffer)) > 0) {
+    text->append(buffer, static_cast<size_t>(n));
     if (static_cast<int64_t>(text->size()) > kLargestText) break;
   }
-  const bool ok = !std::ferror(in) && static_cast<int64_t>(text->size()) <= kLargestText;
-  std::fclose(in);
-  return ok;
+  return n >= 0 && static_cast<int64_t>(text->size()) <= kLargestText;
 }
 
 std::string DirectoryOf(const char* path) {
@@ -103,7 +106,9 @@ int RegisterRuntimeTables(EngineHost& host) {
   AttachRuntimeExtensions(host);
   return host.Run([](FrameworkContext* c) {
     saveSink.fd = AllocateFds(FrameworkInterp(c), 1);
-    return AddExtensionTable(FrameworkInterp(c), kVzFileTable, false);
+    if (const int status = AddExtensionTable(FrameworkInterp(c), kVzFileTable, false)) return status;
+    // Function files are found as the command-line runner finds them.
+    return AddExtensionTable(FrameworkInterp(c), FunctionFileTable(), false);
   });
 }
 
@@ -117,9 +122,11 @@ void SizeFirstView(EngineHost& host, PictureView& picture, int32_t id) {
   double askedWidth = 0, askedHeight = 0;
   if (GetRequestedWindowSize(host.framework(), id, &askedWidth, &askedHeight) && askedWidth >= 1 &&
       askedHeight >= 1) {
-    width = static_cast<int32_t>(askedWidth);
-    height = static_cast<int32_t>(askedHeight);
+    // A size restored from an image is held as a program's request is.
+    width = static_cast<int32_t>(std::min<double>(askedWidth, kLargestPictureSide));
+    height = static_cast<int32_t>(std::min<double>(askedHeight, kLargestPictureSide));
   }
+  BoundPictureSize(&width, &height);
   ResizeInstanceView(host.handle(), id, 0, width, 0, height);
 }
 

@@ -23,14 +23,16 @@ struct SaveSink {
 };
 SaveSink& RuntimeSaveSink();
 
-// The whole file, at most 64 MiB; false when it cannot be read or is longer.
+// The whole file, at most 64 MiB; false when it is no regular file (a pipe
+// or a device is never opened for long), cannot be read or is longer.
 bool ReadApplicationFile(const char* path, std::string* text);
 // The path's directory with its trailing '/', or "" for a bare name.
 std::string DirectoryOf(const char* path);
 // Attaches the extension loader and registers the runtime's own "+readfn"
-// (NAME.vz beside a data file that names it) and the save descriptor's
-// "+write", "+iocontrol" and "+iocbuffering", after the host's start-up;
-// its status.
+// (NAME.vz beside a data file that names it), the save descriptor's
+// "+write", "+iocontrol" and "+iocbuffering", and the function files
+// (NAME.oxe in the current directory, then the program's), after the
+// host's start-up; its status.
 int RegisterRuntimeTables(EngineHost& host);
 // The extension request of a VZ file that is loaded from text: the
 // libraries of that name in "VZRuntimeExt" beside the executable, loaded
@@ -38,7 +40,7 @@ int RegisterRuntimeTables(EngineHost& host);
 int LoadRequestedExtension(FrameworkContext* ctx, const char* name, int32_t length, void* user);
 // What the window's first paint does, before the start so that the redraw
 // the start ends with is that paint's: the view at the size the
-// application asks for, else the picture's.
+// application asks for, else the picture's, held to kLargestPictureSide.
 void SizeFirstView(EngineHost& host, PictureView& picture, int32_t id);
 
 }  // namespace oxe

@@ -8,11 +8,14 @@
 // collapsed, after a copy of the vzrun beside this program, into OUT, which
 // is made executable. Run without arguments, OUT restores the application
 // and draws it; it takes vzrun's options. --memory is the largest block the
-// packed program may use (default 128 MiB, vzrun's own limit), --about the
+// packed program may use (8 MiB to 128 MiB, vzrun's own limit, which is
+// also the default), --about the
 // text its about window shows; with --window OUT is a copy of vzruntime
 // instead, which shows the application in a window. What the application
-// writes while it starts goes to standard output and standard error. Exit status 0 when OUT was
-// written, 1 when the application or OUT failed, 2 for a bad command line.
+// writes while it starts goes to standard output and standard error. OUT
+// may not be APP.vz itself (nor the runtime copied into it) under any name.
+// Exit status 0 when OUT was written, 1 when the application or OUT failed,
+// 2 for a bad command line.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -52,14 +55,17 @@ constexpr char kHelp[] =
     "Options:\n"
     "  -o OUT          the program to write (required)\n"
     "  --memory BYTES  the largest block the packed program may use, 8388608\n"
-    "                  (8 MiB) to 2147483647; default 134217728 (128 MiB)\n"
+    "                  (8 MiB) to 134217728 (128 MiB, the default)\n"
     "  --about TEXT    the text the packed program's About window shows\n"
     "  --window        OUT is a copy of vzruntime instead: the application in a\n"
     "                  window\n"
     "  --help          print this help and exit\n"
     "\n"
+    "OUT may not be APP.vz itself nor the runtime it copies.\n"
+    "\n"
     "Exit status: 0 when OUT was written, 1 when the application failed or OUT\n"
-    "could not be written, 2 for a bad command line or an unreadable APP.vz.\n";
+    "could not be written, 2 for a bad command line, an unreadable APP.vz or an\n"
+    "OUT that is APP.vz or the runtime.\n";
 
 struct PackOptions {
   const char* app = nullptr;
@@ -76,12 +82,12 @@ int Usage(const char* complaint, const char* argument) {
   return 2;
 }
 
-// A block size from the smallest framework up to what a 32-bit header holds.
+// A block size within what vzrun, which runs the packed program, grows to.
 bool ParseMemory(const char* text, int64_t* bytes) {
   char* end = nullptr;
   errno = 0;
   const long long n = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || errno != 0 || n < kMemMin || n > INT32_MAX) return false;
+  if (end == text || *end != '\0' || errno != 0 || n < kMemMin || n > kMemMax) return false;
   *bytes = n;
   return true;
 }
@@ -96,7 +102,7 @@ int ParseArguments(int argc, char** argv, PackOptions* options) {
       const char* value = argv[++k];
       if (word[1] == 'o') options->out = value;
       else if (word[2] == 'a') options->about = value;
-      else if (!ParseMemory(value, &options->memory)) return Usage("not a block size in bytes (8 MiB to 2 GiB):", value);
+      else if (!ParseMemory(value, &options->memory)) return Usage("not a block size in bytes (8 MiB to 128 MiB):", value);
     } else if (std::strcmp(word, "--window") == 0) {
       options->window = true;
     } else if (word[0] == '-' && word[1] != '\0') {
@@ -109,6 +115,32 @@ int ParseArguments(int argc, char** argv, PackOptions* options) {
   }
   if (options->app == nullptr) return Usage("no application given", nullptr);
   if (options->out == nullptr) return Usage("no output given (-o OUT)", nullptr);
+  return 0;
+}
+
+// Whether two paths name one file, through symbolic and hard links alike;
+// false when either is not there.
+bool SameFile(const char* a, const char* b) {
+  struct stat first, second;
+  return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+std::string RuntimePath(const PackOptions& options) {
+  return ExecutableDirectory() + (options.window ? "vzruntime" : "vzrun");
+}
+
+// Writing OUT truncates it first: OUT must be neither the application's
+// file nor the runtime that is copied into it. 0, or 2 after a message.
+int RefuseOutputOverInput(const PackOptions& options) {
+  if (SameFile(options.out, options.app)) {
+    std::fprintf(stderr, "vzpack: the output '%s' is the application '%s' itself\n", options.out, options.app);
+    return 2;
+  }
+  if (SameFile(options.out, RuntimePath(options).c_str())) {
+    std::fprintf(stderr, "vzpack: the output '%s' is the runtime itself\n", options.out);
+    return 2;
+  }
   return 0;
 }
 
@@ -136,7 +168,7 @@ bool CopyFile(std::FILE* from, std::FILE* to) {
 // OUT: the runtime's bytes, then the image, whose positions are offsets
 // in OUT; 0 or 1 after a message.
 int WritePackedProgram(EngineHost& host, const PackOptions& options) {
-  const std::string runtime = ExecutableDirectory() + (options.window ? "vzruntime" : "vzrun");
+  const std::string runtime = RuntimePath(options);
   std::FILE* in = std::fopen(runtime.c_str(), "rb");
   if (in == nullptr) {
     std::fprintf(stderr, "vzpack: cannot read the runtime '%s'\n", runtime.c_str());
@@ -175,6 +207,7 @@ int Main(int argc, char** argv) {
     return 0;
   }
   if (const int bad = ParseArguments(argc, argv, &options)) return bad;
+  if (const int bad = RefuseOutputOverInput(options)) return bad;
   std::string text;
   if (!ReadApplicationFile(options.app, &text)) {
     std::fprintf(stderr, "vzpack: cannot read '%s'\n", options.app);

@@ -26,7 +26,8 @@
 //                  handed to the import item T; a language by code or name
 //   vzrun --window [FILE]
 //                  opens FILE (or the application packed after this
-//                  executable) in the runtime's window instead
+//                  executable) in the runtime's window instead; without a
+//                  display, a message and status 2
 //   vzrun --help   prints the usage, the options and the environment
 //   vzrun [options] without FILE and -e: restores the application packed
 //                  after this executable (vzpack), draws each instance and
@@ -39,7 +40,8 @@
 // ends with is the first paint's; after each event the restarts and
 // redraws it asked for are done, as the window does them. A failed event
 // prints its message and the run goes on; the exit status is then 1 (a key
-// nothing handles and an idle tick that is not due are no failures). With a FILE no window can be created; without
+// nothing handles and an idle tick that is not due are no failures; an
+// event with nothing to act on is one). With a FILE no window can be created; without
 // one it acts as a host with a command window, whose windows are always
 // granted, so that `figure` makes plain figures. What the application
 // writes on descriptors 1 and 2 goes to standard output and standard error
@@ -47,8 +49,8 @@
 // (descriptor 0) reads vzrun's own, a line at a time; extension libraries
 // come from the folder "VZRuntimeExt" beside vzrun; `quit` ends the run after the current
 // event with status 0; an interrupt (SIGINT) stops the running code with
-// the break message, status 1. Library files are looked for in the
-// current directory and the application's. The block starts at 8 MiB and
+// the break message, status 1. Function files and library files are looked
+// for in the current directory, then the application's. The block starts at 8 MiB and
 // grows up to 128 MiB. A failure prints the framework's text of its status
 // (with its line) on standard error and the exit status is 1; a bad command
 // line exits with 2. With OXE_TEST_STRESS=1 the block starts at the
@@ -95,7 +97,9 @@
 #include "shell/host/host_startup.h"
 #include "shell/host/image_stream.h"
 #include "shell/host/url_reader.h"
+#include "tools/display_check.h"
 #include "tools/figure_pictures.h"
+#include "tools/help_files.h"
 #include "tools/host_files.h"
 #include "tools/runtime_start.h"
 #include "tools/window_runtime.h"
@@ -120,6 +124,7 @@ struct VzrunStep {
   } kind;
   const char* value;
   const char* second = nullptr;  // --paste's file
+  const char* word = nullptr;    // the option as given, for messages
 };
 
 struct VzrunOptions {
@@ -299,7 +304,9 @@ int ParseArguments(int argc, char** argv, VzrunOptions* options) {
         if (k + 1 >= argc) return Usage("this option needs a value:", word);
         value = argv[++k];
       }
+      const size_t steps = options->steps.size();
       row->apply(options, value);
+      if (options->steps.size() > steps) options->steps.back().word = row->word;
       if (row->takesSecondValue) {
         if (k + 1 >= argc) return Usage("this option needs two values:", word);
         options->steps.back().second = argv[++k];
@@ -598,9 +605,10 @@ int RunItemStep(EngineHost& host, const VzrunStep& step, int32_t target) {
   return RunImportHandler(host.handle(), target, item, bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
-// The scripted input prompt of --answer and --cancel: each dialog takes
-// the next answer (none left: Cancel) and is printed as
-// "dialog ok[/cancel]: PROMPT[ = TEXT]", the text being the answer's.
+// The scripted input prompt of --answer and --cancel: each dialog is
+// printed as "dialog ok[/cancel]: PROMPT[ = TEXT]", TEXT being what its
+// field offers (the values, or the text edited before when it shows
+// again), and then takes the next answer (none left: Cancel).
 struct ScriptedAnswers {
   const std::vector<const char*>* answers;
   size_t next = 0;
@@ -613,13 +621,16 @@ bool AnswerDialog(InterpContext*, const void* request, void* user) {
   if (script.next < script.answers->size()) ++script.next;
   std::printf("dialog %s: %.*s", p.showCancel ? "ok/cancel" : "ok", static_cast<int>(p.promptLength),
               p.prompt != nullptr ? p.prompt : "");
+  if (p.editText != nullptr && p.editLength != nullptr) {
+    const int offered = std::clamp(*p.editLength, 0, p.editCapacity);
+    std::printf(" = %.*s", offered, p.editText);
+  }
+  std::printf("\n");
   if (answer != nullptr && p.editText != nullptr) {
     const size_t length = std::min(std::strlen(answer), static_cast<size_t>(p.editCapacity));
     std::memcpy(p.editText, answer, length);
     *p.editLength = static_cast<int32_t>(length);
-    std::printf(" = %.*s", static_cast<int>(length), answer);
   }
-  std::printf("\n");
   return answer != nullptr;
 }
 
@@ -643,10 +654,40 @@ int FeedStandardInput(EngineHost& host) {
   return status;
 }
 
+// An event that has nothing to act on is a failure the user is told of,
+// not a quiet success: the mouse needs the application's picture, the
+// other events the application or a figure. -1 after the message, else 0.
+int RefuseWithoutTarget(EngineHost& host, const VzrunStep& step, int32_t app, int32_t target) {
+  const char* missing = nullptr;
+  switch (step.kind) {
+    case VzrunStep::kCommandLine:
+    case VzrunStep::kPictures:
+    case VzrunStep::kSaveData:
+    case VzrunStep::kSaveVz:
+      return 0;
+    case VzrunStep::kClick:
+    case VzrunStep::kDrag:
+    case VzrunStep::kDoubleClick:
+    case VzrunStep::kWheel:
+    case VzrunStep::kHover:
+      if (app < 0) missing = "no application";
+      break;
+    default:
+      if (target < 0 || !InstanceExists(host.framework(), target)) missing = "no application or figure";
+      break;
+  }
+  if (missing == nullptr) return 0;
+  std::fflush(stdout);
+  std::fprintf(stderr, "vzrun: %s%s%s: %s to act on\n", step.word, step.value != nullptr ? " " : "",
+               step.value != nullptr ? step.value : "", missing);
+  return -1;
+}
+
 // One event of the command line and the updates it asks for; its status.
 int RunStep(EngineHost& host, const VzrunStep& step, int32_t app, const std::string& pictureName,
             int* tick) {
   const int32_t target = app >= 0 ? app : host.framework()->currentInstance;
+  if (RefuseWithoutTarget(host, step, app, target) != 0) return -1;
   int status = 0;
   switch (step.kind) {
     case VzrunStep::kCommandLine:
@@ -690,10 +731,15 @@ int RunStep(EngineHost& host, const VzrunStep& step, int32_t app, const std::str
     case VzrunStep::kLanguage:
       status = SelectLanguageByName(host.framework(), target, step.value, -1);
       break;
-    case VzrunStep::kPictures:
-      return WriteFigurePictures(host.handle(), step.value, app, app >= 0 ? pictureName.c_str() : nullptr) != 0
-                 ? -1
-                 : 0;
+    case VzrunStep::kPictures: {
+      int painted = 0;
+      if (WriteFigurePictures(host.handle(), step.value, app, app >= 0 ? pictureName.c_str() : nullptr, &painted) != 0)
+        return -1;
+      if (painted > 0) return 0;
+      std::fflush(stdout);
+      std::fprintf(stderr, "vzrun: --png %s: no figure to paint\n", step.value);
+      return -1;
+    }
   }
   return status != 0 ? status : host.ProcessPendingUpdates();
 }
@@ -706,6 +752,7 @@ int Main(int argc, char** argv) {
     return 0;
   }
   if (options.window) {
+    if (const int refused = RefuseWithoutDisplay(argv[0])) return refused;
     WindowRunRequest request;
     request.file = options.file;
     request.writer = &WriteStandardStream;
@@ -742,6 +789,19 @@ int Main(int argc, char** argv) {
                       : options.packed        ? ExecutableDirectory()
                                               : std::string());
   if (const int status = RegisterRuntimeTables(host)) return Fail(host, status);
+  // help and lookfor with their files; a packed image counts on the tables
+  // it was saved with.
+  if (!options.packed) {
+    const int status = host.Run([](FrameworkContext* c) {
+      return AddExtensionTable(FrameworkInterp(c), HelpBuiltinTable(), true);
+    });
+    if (status != 0) return Fail(host, status);
+    // Behind the file library: a help file of the current directory comes first.
+    if (const int behind = host.Run([](FrameworkContext* c) {
+          return AddExtensionTable(FrameworkInterp(c), HelpFileTable(), false);
+        }))
+      return Fail(host, behind);
+  }
 
   int32_t app = -1;
   std::string pictureName;

@@ -2,6 +2,7 @@
 // loop, and the results left in place of the arguments.
 #include "engine/context.h"
 #include "engine/fd.h"
+#include "engine/frames.h"
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
@@ -110,9 +111,14 @@ int FinishCall(InterpContext* ctx, ExtensionCall* call, int values, int nargout)
   return status;
 }
 
-// Whether the top value is the marker of a call that waited for a line.
-bool WaitingForLine(InterpContext* ctx) {
-  if (ctx->typeTop < kEntryWords) return false;
+// Whether the top value is the marker of a call that waited for a line. It
+// lies above the call's arguments, among the current frame's own values:
+// with no argument, what lies below them is the frame itself, whose words
+// are no value, whatever their bits.
+bool WaitingForLine(InterpContext* ctx, int nargin) {
+  const bool above = ctx->currentFrame >= 0 ? CountFrameValues(ctx) > nargin
+                                            : ctx->typeTop >= kEntryWords * (nargin + 1);
+  if (!above) return false;
   const ValueEntry* top = EntryAtDepth(ctx, 0);
   return IsResumeMarker(top->flags) && top->aux == kWaitingForLine;
 }
@@ -122,7 +128,7 @@ bool WaitingForLine(InterpContext* ctx) {
 int CallDllFunction(InterpContext* ctx, DllFunction function, int nargin, int nargout) {
   ExtensionCall call;
   StartCall(ctx, &call, nargin, nargout);
-  if (WaitingForLine(ctx)) return CallWithInputLines(ctx, &call, function, nargin, nargout, true);
+  if (WaitingForLine(ctx, nargin)) return CallWithInputLines(ctx, &call, function, nargin, nargout, true);
   const int r = function(&call.api, nargin, nargout);
   if (r == 0) {
     DropResults(ctx, &call);

@@ -9,6 +9,7 @@
 #include "shell/host/file_reader.h"
 #include "shell/host/host_records.h"
 #include "shell/host/lapack_records.h"
+#include "shell/host/picture_size.h"
 #include "framework/host_interface.h"
 #include "textio/charsets.h"
 #include "textio/file_library.h"
@@ -109,6 +110,8 @@ bool HandleFigureWindowRequest(FrameworkContext*, int32_t, int code, const char*
   switch (code) {
     case 'S':
       if (values == nullptr) return false;
+      // What a program asks for is held to what a picture can be.
+      BoundPictureSize(&values[0], &values[1]);
       view->Resize(values[0], values[1]);
       return true;
     case 's':

@@ -110,7 +110,8 @@ class HostHooks {
 double ReadClock(void* slot, bool cpuTime, bool reset);
 
 // The figure-notification callback over the FigureView given as data:
-// 'S' resize to values[0] by values[1], 's' read the size, 't' title from
+// 'S' resize to values[0] by values[1] (held to kLargestPictureSide a
+// side), 's' read the size, 't' title from
 // UTF-8, 'u' repaint at once; true when served, false for any other code or
 // a missing argument.
 bool HandleFigureWindowRequest(FrameworkContext* ctx, int32_t instance, int code, const char* text,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/status.h"
+#include "framework/framework_hooks.h"
 #include "framework/host_interface.h"
 #include "framework/instance_records.h"
 #include "framework/instance_texts.h"
@@ -45,7 +46,10 @@ int EngineHost::LoadListedExtension(FrameworkContext* ctx, const char* name, int
                                     &CountListedLibrary, &libraries);
   // Code compiled against the name calls its records by position: without
   // all of them it would call others.
-  if (status != 0 || libraries.loaded == 0 || libraries.refused > 0) return kInit;
+  if (status != 0 || libraries.loaded == 0 || libraries.refused > 0) {
+    NameFrameworkFailure(ctx, kInit, name, length, folder.c_str());
+    return kInit;
+  }
   return 0;
 }
 

@@ -1,9 +1,11 @@
 // Drawing-callback slots on QPainter. The pixel rules are those of a classic
 // raster device: coordinates truncated toward zero, rectangles and ellipses
-// exclude their right and bottom edges, lines their last pixel, and no
-// anti-aliasing of geometry on pictures. Values that no device coordinate can
-// hold (NaN, infinities, far beyond the device) draw nothing instead of
-// reaching an undefined conversion.
+// exclude their right and bottom edges, lines their last pixel. Geometry is
+// antialiased; the truncated points are snapped so that lines along the axes
+// still cover whole pixels, the same ones as without smoothing (frames, ticks
+// and grids stay crisp). Values that no device coordinate can hold (NaN,
+// infinities, far beyond the device) draw nothing instead of reaching an
+// undefined conversion.
 #include "shell/platform/painter_callbacks.h"
 
 #include <QFontMetrics>
@@ -11,6 +13,7 @@
 #include <QPen>
 #include <QPolygon>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -68,23 +71,24 @@ PenAndBrush StylePen(const StyleRecord& s) {
   if (s.LineStyle != 0) {
     pb.pen = QPen(Rgb(s.Color));
     pb.pen.setWidth(width);
-    // Patterns only at width 1, in pixels: dash 18/6, dot 3/3, dash-dot 9/6/3/6.
-    if (width == 1) {
-      if (s.LineStyle == '-') pb.pen.setDashPattern({18, 6});
-      else if (s.LineStyle == ':') pb.pen.setDashPattern({3, 3});
-      else if (s.LineStyle == '!') pb.pen.setDashPattern({9, 6, 3, 6});
-    }
+    // Patterns in pixels at every width: dash 18/6, dot 3/3, dash-dot
+    // 9/6/3/6. The pen counts its pattern in line widths.
+    const double w = width;
+    if (s.LineStyle == '-') pb.pen.setDashPattern({18 / w, 6 / w});
+    else if (s.LineStyle == ':') pb.pen.setDashPattern({3 / w, 3 / w});
+    else if (s.LineStyle == '!') pb.pen.setDashPattern({9 / w, 6 / w, 3 / w, 6 / w});
   } else {
     pb.pen = QPen(Rgb(s.FillColor));
     pb.pen.setWidth(1);
     width = 1;
   }
-  // Thin lines end before their last pixel; thick ones are round.
+  // Thin lines end before their last pixel; thick ones are round, but a
+  // patterned one ends its dashes flat: round ends would close its gaps.
   if (pb.pen.width() <= 1) {
     pb.pen.setCapStyle(Qt::FlatCap);
     pb.pen.setJoinStyle(Qt::MiterJoin);
   } else {
-    pb.pen.setCapStyle(Qt::RoundCap);
+    pb.pen.setCapStyle(pb.pen.style() == Qt::SolidLine ? Qt::RoundCap : Qt::FlatCap);
     pb.pen.setJoinStyle(Qt::RoundJoin);
   }
   return pb;
@@ -159,6 +163,45 @@ std::vector<QPointF> ClipPolygon(std::vector<QPointF> poly) {
 
 QPoint Truncated(double x, double y) { return QPoint(int(x), int(y)); }
 
+// A truncated point where a pen of `width` pixels covers whole pixels: odd
+// widths on the pixel's centre, even ones on its corner.
+QPointF Snapped(QPoint p, int width) {
+  const double offset = width % 2 ? 0.5 : 0.0;
+  return QPointF(p.x() + offset, p.y() + offset);
+}
+
+// A thin solid line through snapped points, a segment at a time, each moved
+// back half a pixel along itself: it then covers its first pixel and not
+// its last, and a line along an axis covers exactly the pixels a classic
+// raster line does.
+void DrawThinSegments(QPainter& p, const QPolygonF& run) {
+  for (qsizetype k = 1; k < run.size(); ++k) {
+    const QPointF a = run[k - 1], b = run[k];
+    const QPointF d = b - a;
+    const double length = std::hypot(d.x(), d.y());
+    if (!(length > 0)) continue;
+    const QPointF back = d * (0.5 / length);
+    p.drawLine(QLineF(a - back, b - back));
+  }
+}
+
+// A run of joined points: thin solid lines segment by segment (see above),
+// others as one polyline so that patterns continue across vertices.
+void DrawRun(QPainter& p, const QPen& pen, const QPolygonF& run) {
+  if (run.size() < 2) return;
+  if (pen.width() <= 1 && pen.style() == Qt::SolidLine) {
+    DrawThinSegments(p, run);
+  } else if (pen.style() != Qt::SolidLine && std::max(pen.width(), 1) % 2 == 1) {
+    // Dashes start on a pixel's edge, as a thin line does (points of odd
+    // widths lie on pixel centres).
+    const QPointF d = run[1] - run[0];
+    const double length = std::hypot(d.x(), d.y());
+    p.drawPolyline(length > 0 ? run.translated(-d * (0.5 / length)) : run);
+  } else {
+    p.drawPolyline(run);
+  }
+}
+
 bool BothBeyond(double a, double b) {
   const bool belowA = !(a >= -kSegmentCull), belowB = !(b >= -kSegmentCull);
   return (belowA && belowB) || (a > kSegmentCull && b > kSegmentCull);
@@ -172,8 +215,12 @@ void DrawBoxRect(QPainter& p, const PenAndBrush& pb, int left, int top, int righ
   p.setBrush(Qt::NoBrush);
   const int w = pb.pen.width() < 1 ? 1 : pb.pen.width();
   const QRect inner(left + w / 2, top + w / 2, right - left - w, bottom - top - w);
-  if (inner.width() >= 0 && inner.height() >= 0) p.drawRect(inner);
-  else p.fillRect(QRect(left, top, right - left, bottom - top), pb.pen.color());
+  if (inner.width() >= 0 && inner.height() >= 0) {
+    const double offset = w % 2 ? 0.5 : 0.0;
+    p.drawRect(QRectF(inner).translated(offset, offset));
+  } else {
+    p.fillRect(QRect(left, top, right - left, bottom - top), pb.pen.color());
+  }
 }
 
 }  // namespace
@@ -212,10 +259,18 @@ void PainterPolyline(const double* x, const double* y, int n, const StyleRecord*
       polygon.reserve(qsizetype(clipped.size()));
       for (const QPointF& q : clipped) polygon.append(Truncated(q.x(), q.y()));
       if (polygon.size() >= 2) {
-        p.setPen(pb.pen);
+        // The inside on the truncated points, the outline snapped like a
+        // line's.
+        p.setPen(Qt::NoPen);
         p.setBrush(pb.fillColor);
         p.drawPolygon(polygon, Qt::OddEvenFill);
         p.setBrush(Qt::NoBrush);
+        p.setPen(pb.pen);
+        QPolygonF outline;
+        outline.reserve(polygon.size() + 1);
+        for (const QPoint& q : polygon) outline.append(Snapped(q, pb.pen.width()));
+        outline.append(outline.front());
+        DrawRun(p, pb.pen, outline);
       }
     }
   }
@@ -223,10 +278,10 @@ void PainterPolyline(const double* x, const double* y, int n, const StyleRecord*
   p.setPen(pb.pen);
   // Runs of joined segments go out as one polyline each, so that dash
   // patterns continue across vertices.
-  QPolygon run;
+  QPolygonF run;
   run.reserve(n);
   auto flush = [&] {
-    if (run.size() >= 2) p.drawPolyline(run);
+    DrawRun(p, pb.pen, run);
     run.clear();
   };
   QPoint last;
@@ -246,9 +301,9 @@ void PainterPolyline(const double* x, const double* y, int n, const StyleRecord*
     const QPoint a = Truncated(ax, ay), b = Truncated(bx, by);
     if (run.isEmpty() || a != last) {
       flush();
-      run.append(a);
+      run.append(Snapped(a, pb.pen.width()));
     }
-    run.append(b);
+    run.append(Snapped(b, pb.pen.width()));
     last = b;
     if (!inside) flush();  // the clipped end is not the next segment's start
   }
@@ -268,14 +323,18 @@ void PainterEllipse(double cx, double cy, double rx, double ry, const StyleRecor
   p.setPen(pb.pen);
   if (rx >= 1 && ry >= 1) {
     p.setBrush(pb.fill ? QBrush(pb.fillColor) : QBrush(Qt::NoBrush));
-    // The box [l, r) x [t, b): Qt's outline covers one pixel more.
-    if (r - l >= 2 && b - t >= 2) p.drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
-    else DrawBoxRect(p, pb, l, t, r, b);
+    // The box [l, r) x [t, b): the outline's centre runs through the
+    // pixels of its edges.
+    const double offset = pb.pen.width() % 2 ? 0.5 : 0.0;
+    if (r - l >= 2 && b - t >= 2)
+      p.drawEllipse(QRectF(l + offset, t + offset, r - l - 1, b - t - 1));
+    else
+      DrawBoxRect(p, pb, l, t, r, b);
     p.setBrush(Qt::NoBrush);
   } else if (rx >= 1) {
-    p.drawLine(l, icy, r, icy);
+    DrawThinSegments(p, QPolygonF({QPointF(l + 0.5, icy + 0.5), QPointF(r + 0.5, icy + 0.5)}));
   } else if (ry >= 1) {
-    p.drawLine(icx, t, icx, b);
+    DrawThinSegments(p, QPolygonF({QPointF(icx + 0.5, t + 0.5), QPointF(icx + 0.5, b + 0.5)}));
   } else if (rx > 0.6 && ry > 0.6) {
     DrawBoxRect(p, pb, icx - 1, icy - 1, icx + 1, icy + 1);
   } else {
@@ -343,6 +402,14 @@ void PainterFont(const char* name, double size, int style, const uint32_t* color
   const bool noName = name == nullptr || name[0] == 0;
   if (noName && size == 0 && color == nullptr) {
     d.restoreInitialFont();
+    if (style == 0) return;
+    // A font record that names no face, size or colour but a weight (the
+    // default title font is bold) is the initial font in that weight.
+    QFont font = d.currentFont();
+    font.setBold(style & 1);
+    font.setItalic(style & 2);
+    font.setUnderline(style & 4);
+    d.selectFont(font, nullptr);
     return;
   }
   // At most 31 bytes of the name, cut before a partial character.
@@ -415,6 +482,8 @@ void PainterFocusRect(double x0, double y0, double x1, double y1, void* user) {
     if (right - 1 > left && right - 1 >= 0 && right - 1 < w) dot(right - 1, py);
   }
   p.save();
+  // Inverting needs whole pixels: each dot exactly once.
+  p.setRenderHint(QPainter::Antialiasing, false);
   p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   p.setPen(QPen(Qt::white, 1));
   p.drawPoints(dots.data(), int(dots.size()));

@@ -29,9 +29,9 @@ Preferences& Prefs() {
 
 PainterDevice::PainterDevice(QPaintDevice* target, DeviceKind kind) : kind_(kind) {
   painter_.begin(target);
-  // Geometry keeps the exact pixels of the integer coordinates; text stays
-  // smooth.
-  painter_.setRenderHint(QPainter::Antialiasing, false);
+  // Geometry and text are smoothed; the drawing callbacks snap points so
+  // that lines along the axes stay crisp.
+  painter_.setRenderHint(QPainter::Antialiasing, true);
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter_.setRenderHint(QPainter::TextAntialiasing, true);
   restoreInitialFont();

@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "shell/host/picture_size.h"
 #include "shell/platform/menu_items.h"
 #include "shell/platform/platform_dialogs.h"
 #include "shell/platform/settings_store.h"
@@ -81,6 +82,11 @@ VZMainFrame::~VZMainFrame() {
 void VZMainFrame::FitViewTo(int width, int height) {
   if (layout() != nullptr) layout()->activate();
   const int frameWidth = this->width() - view_->width(), frameHeight = this->height() - view_->height();
+  // The window stays on its screen, whatever size the application asks for.
+  if (const QScreen* shown = screen()) {
+    const QSize room = shown->availableGeometry().size();
+    BoundPictureSize(&width, &height, room.width() - frameWidth, room.height() - frameHeight);
+  }
   const bool fixed = minimumSize() == maximumSize();
   if (fixed) setFixedSize(width + frameWidth, height + frameHeight);
   else resize(width + frameWidth, height + frameHeight);

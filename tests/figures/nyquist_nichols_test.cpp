@@ -59,9 +59,27 @@ TEST(NyquistCurve, FirstOrderLag) {
     EXPECT_GT(F(w, k), F(w, k - 1));
     EXPECT_NEAR(X(w, k), 1 / (1 + F(w, k) * F(w, k)), 1e-12);
   }
-  // The bounds grow only to the box [-5, 5] x [-5, 5].
-  EXPECT_EQ(subplot.currentMin[AxisX], -5);
-  EXPECT_EQ(subplot.currentMax[AxisY], 5);
+  // The bounds hold the curve: x from the origin to 1, y from the circle's
+  // lowest point -1/2 up to 0.
+  EXPECT_NEAR(subplot.currentMin[AxisX], 0, 1e-15);
+  EXPECT_EQ(subplot.currentMax[AxisX], 1);
+  EXPECT_NEAR(subplot.currentMin[AxisY], -0.5, 1e-3);
+  EXPECT_EQ(subplot.currentMax[AxisY], 0);
+}
+
+// A curve that runs off to infinity (an integrator) widens the bounds no
+// further than 5 from the origin.
+TEST(NyquistCurve, UnboundedCurveStopsAtTheViewBox) {
+  TestEngine engine;
+  std::vector<double> num{1}, den{1, 1, 0};
+  Curve c;
+  c.model = TransferFunction(num, den);
+  SubplotRecord subplot = AutoSubplot();
+  c.subplot = &subplot;
+  RunWithGrowth(c.Call(engine), 20000);
+  EXPECT_EQ(subplot.currentMin[AxisY], -5);
+  EXPECT_LE(subplot.currentMax[AxisX], 5);
+  EXPECT_GE(subplot.currentMin[AxisX], -5);
 }
 
 TEST(NyquistCurve, NegativeFrequenciesAndOutputs) {

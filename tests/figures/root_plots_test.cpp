@@ -86,6 +86,43 @@ TEST(RootLocus, TwoPolesMeetAndPart) {
   EXPECT_EQ(subplot.currentMin[AxisX], -2);
 }
 
+// An automatic view holds what was traced: for 1/(s (s + 1) (s + 2)) the
+// pair that leaves the axis crosses the imaginary axis at +-sqrt(2), beyond
+// the poles' own box (y 0, shown as -1..1), and the view reaches past it.
+// Traced about the poles rather than within the last view, the bounds are
+// the same when the locus is drawn again.
+TEST(RootLocus, AutomaticViewHoldsTheBranches) {
+  TestEngine engine;
+  std::vector<double> num{1}, den{1, 3, 2, 0};
+  SubplotRecord subplot = AutoSubplot();
+  Locus l;
+  l.model = TransferFunction(num, den);
+  l.subplot = &subplot;
+  l.initial = subplot;
+  const Window w = test::RunAmple(l.Call(engine));
+  const std::vector<Branch> branches = Branches(w);
+  ASSERT_EQ(branches.size(), 3u);
+  double top = 0, bottom = 0;
+  for (const Branch& b : branches) {
+    for (size_t k = 0; k < b.im.size(); ++k) {
+      top = std::fmax(top, b.im[k]);
+      bottom = std::fmin(bottom, b.im[k]);
+    }
+  }
+  EXPECT_GT(top, std::sqrt(2.0));
+  EXPECT_LT(bottom, -std::sqrt(2.0));
+  EXPECT_GE(subplot.currentMax[AxisY], top);
+  EXPECT_LE(subplot.currentMin[AxisY], bottom);
+  const double bounds[4] = {subplot.currentMin[AxisX], subplot.currentMax[AxisX],
+                            subplot.currentMin[AxisY], subplot.currentMax[AxisY]};
+  l.initial = subplot;
+  test::RunAmple(l.Call(engine));
+  EXPECT_EQ(subplot.currentMin[AxisX], bounds[0]);
+  EXPECT_EQ(subplot.currentMax[AxisX], bounds[1]);
+  EXPECT_EQ(subplot.currentMin[AxisY], bounds[2]);
+  EXPECT_EQ(subplot.currentMax[AxisY], bounds[3]);
+}
+
 TEST(RootLocus, ZeroAndDoublePole) {
   TestEngine engine;
   // (s + 1)/s^2: a pair from 0 returns to the axis at -2; one branch ends at

@@ -95,8 +95,9 @@ TEST(StyleStrings, SelectedStyleSetsColoursKindAndFlags) {
       {"r,z", 1, Init(), 108, 0, 0, 0, 0, 0, 0},
       // 'a' replaces the flags: no default colour although none was given.
       {"a", 0, Init(), 0, '_', 0, StyleArrowEnd, 0xFF000000, 0xFF000000, 0xFF000000},
+      // An arrow's head takes the line's colour.
       {"RA", 0, Init(), 0, '_', 0, StyleArrowStart | StyleArrowEnd | StyleBold, 0xFF0000FF,
-       0xFF000000, 0xFF000000},
+       0xFF000000, 0xFF0000FF},
       {"f", 0, Init(), 0, 0, 0, StyleFill | StyleDefaultColor, 0xFF000000, 0xFF000000,
        0xFF000000},
       {"bf", 0, Init(), 0, 0, 0, StyleFill, 0xFFFF0000, 0xFFFF0000, 0xFF000000},
@@ -121,7 +122,9 @@ TEST(StyleStrings, SelectedStyleSetsColoursKindAndFlags) {
     EXPECT_EQ(a.r.Color, c.color);
     EXPECT_EQ(a.r.FillColor, c.fill);
     EXPECT_EQ(a.r.MarkerEdgeColor, c.edge);
-    EXPECT_EQ(a.r.MarkerFaceColor, c.start.MarkerFaceColor) << "strings never set the face";
+    const bool arrow = (c.flags & (StyleArrowStart | StyleArrowEnd)) != 0;
+    EXPECT_EQ(a.r.MarkerFaceColor, arrow ? c.color : c.start.MarkerFaceColor)
+        << "strings set no face but an arrow head's";
   }
 }
 

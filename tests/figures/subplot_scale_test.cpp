@@ -65,12 +65,25 @@ TEST(SubplotScaleFactors, DegenerateLimitsShowTwoUnits) {
 }
 
 TEST(SubplotScaleFactors, SmallestSpans) {
-  // Automatic: a linear span below 1e-6 is widened to 1e-6 from the minimum.
+  // Automatic: a linear span below 1e-6 of data of magnitude 1 is widened to
+  // 1e-6 from the minimum.
   SubplotRecord s = Area();
   SetLimits(&s, AxisX, 1, 1 + 1e-9);
   ComputeScaleFactors(&s, true, 0);
   EXPECT_NEAR(LinearWindowX(s, 1), 100, 1e-4);
   EXPECT_NEAR(LinearWindowX(s, 1 + 1e-6), 600, 1e-4);
+  // For data smaller than 1 the smallest span shrinks with the data's
+  // magnitude: spans of 2e-7 and 6e-9 fill the axis; a span far below its
+  // data's magnitude still gets the relative minimum.
+  struct Small {
+    double lo, hi, shownTo;
+  } const small[] = {{0, 2e-7, 2e-7}, {-3e-9, 3e-9, 3e-9}, {0.01, 0.01 + 1e-12, 0.01 + 1e-8}};
+  for (const Small& c : small) {
+    SetLimits(&s, AxisX, c.lo, c.hi);
+    ComputeScaleFactors(&s, true, 0);
+    EXPECT_NEAR(LinearWindowX(s, c.lo), 100, 1e-4) << c.hi;
+    EXPECT_NEAR(LinearWindowX(s, c.shownTo), 600, 1e-4) << c.hi;
+  }
   // User operations allow spans down to 1e-24; a factor that no longer
   // changes by adding 1 is replaced by 1e6 with offset 0.
   SetLimits(&s, AxisX, 0, 1e-20);

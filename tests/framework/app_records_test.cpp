@@ -207,7 +207,9 @@ TEST(AppRecordText, PartsTakeTheirWordsAndStayInTheirRecord) {
 
 TEST(AppRecordHandlers, PayloadsOfEveryLayoutReadTheirIds) {
   const RecordWords outputs = {110, 32}, inputs = {111, 1 << 30};
-  const RecordWords handler = test::HandlerWords(outputs, inputs, {1, 2, 3, 4});
+  // The code's image: flags, a size of one unit, its kind, a reserved
+  // word, then the unit.
+  const RecordWords handler = test::HandlerWords(outputs, inputs, {1, 1, 3, 0, 5, 6});
   const struct {
     int32_t kind;
     std::vector<RecordWords> before;  // the parts in front of the handler
@@ -240,8 +242,11 @@ TEST(AppRecordHandlers, PayloadsOfEveryLayoutReadTheirIds) {
     EXPECT_EQ(RecordWords(h.outputIds(), h.outputIds() + h.outputs), outputs) << c.kind;
     EXPECT_EQ(RecordWords(h.inputIds(), h.inputIds() + h.inputs), inputs) << c.kind;
     EXPECT_EQ(GetHandlerCode(h.words), record.data() + at + 6) << c.kind;
-    // Cut by a word, the IDs no longer fit.
+    // Cut by a word, the IDs no longer fit; cut inside the code's image,
+    // the code no longer does.
     EXPECT_FALSE(ReadRecordHandler(record.data(), at + 5, &h)) << c.kind;
+    EXPECT_FALSE(ReadRecordHandler(record.data(), record[1] - 1, &h)) << c.kind;
+    EXPECT_FALSE(ReadRecordHandler(record.data(), at + 9, &h)) << c.kind;
   }
   // Kinds without handler, and counts that do not fit.
   const RecordWords title = {kRecordTitle, 4, 1, 0x41};
@@ -250,6 +255,8 @@ TEST(AppRecordHandlers, PayloadsOfEveryLayoutReadTheirIds) {
   for (const RecordWords& bad : std::vector<RecordWords>{{kRecordInit, 4, -1, 0},
                                                          {kRecordInit, 4, 0, -1},
                                                          {kRecordInit, 4, INT32_MAX, INT32_MAX},
+                                                         {kRecordInit, 8, 0, 0, 0, -1, 3, 0},
+                                                         {kRecordInit, 8, 0, 0, 0, 1, 3, 0},
                                                          {kRecordWatch, 5, 9, 0, 0},
                                                          {kRecordWatch, 5, -1, 0, 0}})
     EXPECT_FALSE(ReadRecordHandler(bad.data(), bad[1], &h)) << bad[0] << " " << bad[2];

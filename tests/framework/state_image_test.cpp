@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/code_layout.h"
 #include "engine/status.h"
+#include "engine/value_image.h"
+#include "engine/values.h"
 #include "figures/plot_memory.h"
 #include "framework/app_records.h"
 #include "framework/instance_lifecycle.h"
@@ -428,6 +431,20 @@ size_t FindRecord(Image& image, int32_t kind) {
   return 0;
 }
 
+// The word where the image of the compiled code of the first handler of
+// the kind begins: after the record's kind and size, the payload's counts
+// and IDs (a kind whose payload comes first: init, restore, draw).
+size_t HandlerCode(Image& image, int32_t kind) {
+  const size_t p = FindRecord(image, kind);
+  const int32_t* w = image.At<int32_t>(kRecordField, 0);
+  return p + 4 + size_t(w[p + 2]) + size_t(w[p + 3]);
+}
+
+// The code words of that handler: its length word, then the code.
+int16_t* HandlerCodeWords(Image& image, int32_t kind) {
+  return image.At<int16_t>(kRecordField, 4 * HandlerCode(image, kind) + sizeof(ValueImage));
+}
+
 TEST(StateImage, EachCorruptionIsRefusedAndLeavesAnEmptyFrameworkThatLoadsApplications) {
   const auto header = [](std::function<void(StateImageHeader&)> edit) {
     return [edit](Image& image) { EditHeader(image, edit); };
@@ -477,6 +494,22 @@ TEST(StateImage, EachCorruptionIsRefusedAndLeavesAnEmptyFrameworkThatLoadsApplic
        [](Image& i) { i.At<int32_t>(kRecordField, 0)[2] = 77; }, kInit},
       {"a handler's counts outside its record",
        [](Image& i) { i.At<int32_t>(kRecordField, 0)[FindRecord(i, kRecordInit) + 2] = 1 << 20; }, kInit},
+      {"a handler's code claiming more than its record",
+       [](Image& i) { i.At<ValueImage>(kRecordField, 4 * HandlerCode(i, kRecordInit))->size += 1 << 16; }, kInit},
+      {"a handler's code that is no inline function",
+       [](Image& i) { i.At<ValueImage>(kRecordField, 4 * HandlerCode(i, kRecordDraw))->aux = BLOB_FUNCREF; }, kInit},
+      {"a handler's code longer than its value",
+       [](Image& i) { HandlerCodeWords(i, kRecordDraw)[0] += 64; }, kInit},
+      {"a handler's first instruction of no known opcode",
+       [](Image& i) {
+         int16_t* code = HandlerCodeWords(i, kRecordInit) + 1;
+         code[HeaderWordsOf(code)] = INT16_MAX;
+       },
+       kInit},
+      {"a handler's code header of negative inputs",
+       [](Image& i) { HandlerCodeWords(i, kRecordRestore)[1 + kHeaderInputCount] = -1; }, kInit},
+      {"a draw handler inside its record",
+       [](Image& i) { i.At<InstanceRecord>(kInstanceField, 0)->subplots[0].drawHandler += 1; }, kInit},
       {"a name count other than the saved bytes", [](Image& i) { i.At<int32_t>(kNameField, 0)[1] += 1; }, kInit},
       {"a store of another history depth", [](Image& i) { i.At<StoreHeader>(kStoreHeadField, 0)->depth = 3; },
        kInit},

@@ -334,6 +334,36 @@ TEST(DescriptorBuiltins, ReadingToTheEndIsSizedFromTheFile) {
   }
 }
 
+// A file longer than a 32-bit position can tell (a sparse one, made at
+// once): the bytes up to that limit are the least a read to its end finds,
+// more than any value holds from the start, more than the host's largest
+// block from further on. Each read is refused at once, the block not grown,
+// the position kept.
+TEST(DescriptorBuiltins, ReadingToTheEndOfAFileBeyondTwoGigabytesIsRefusedAtOnce) {
+  const struct {
+    const char* text;
+    const char* after;  // the position afterwards, and a read from there
+  } cases[] = {
+      {"fd = fopen('big.bin'); x = fread(fd, Inf)", "0 3"},
+      {"fd = fopen('big.bin'); x = fread(fd, Inf, '*uint8')", "0 3"},
+      {"fd = fopen('big.bin'); fseek(fd, 2000000000, 'bof'); x = fread(fd, Inf, '*uint8')", "2000000000 3"},
+  };
+  for (const int64_t length : {int64_t{1} << 31, (int64_t{1} << 32) + 5}) {
+    for (const auto& c : cases) {
+      FileRun run;
+      run.engine.setLargestBlock(64 << 20);
+      run.dir.Write("big.bin", "");
+      std::filesystem::resize_file(run.dir.File("big.bin"), static_cast<uintmax_t>(length));
+      const int before = run.engine.growths();
+      const test::OxeOutcome outcome = run.session.Run(c.text);
+      EXPECT_EQ(outcome.status, kObjectTooLarge) << c.text << " of " << length << "\n" << outcome.err;
+      EXPECT_EQ(run.engine.growths(), before) << c.text;
+      const test::OxeOutcome after = run.session.Run("fprintf('%d %d', ftell(fd), numel(fread(fd, 3)));");
+      EXPECT_EQ(after.out, c.after) << c.text;
+    }
+  }
+}
+
 TEST(DescriptorBuiltins, Redirection) {
   RunFileCases({
       {"the settings at the start", "", "disp(redirect)", "         1         0\n         2         0\n"},

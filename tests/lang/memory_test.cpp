@@ -90,13 +90,13 @@ TEST(Memory, AnInstructionShortOfRoomRunsAgainOnceTheBlockHasGrown) {
 
 TEST(Memory, PastTheHostsLargestBlockTheLackOfRoomIsAnError) {
   RunMemoryCases({
-      // A text whose length nobody knows before it is written (a precision
-      // promises no length), far longer than the block.
-      {"disp(0); x = sprintf('%.1000f', 1:2000); disp(1)", "         0\n", kDataOverflow,
+      // A text whose length nobody knows before it is written (numbers
+      // without a width or precision), far longer than the block.
+      {"disp(0); x = sprintf('%d,', 1e9 * (1:1e5)); disp(1)", "         0\n", kDataOverflow,
        "Data stack overflow", 3 * kMiB},
       // A try handler takes it like any error, with its own message, and the
       // code goes on.
-      {"try, x = sprintf('%.1000f', 1:2000); catch e, e, end, disp(2)",
+      {"try, x = sprintf('%d,', 1e9 * (1:1e5)); catch e, e, end, disp(2)",
        "e =\nmessage: 'Data stack overflow'\nidentifier: 'OXE:dataOverflow'\n         2\n", kOk, "",
        3 * kMiB},
       // An endless recursion ends with an error, not with success.
@@ -117,9 +117,14 @@ TEST(Memory, RequestsOfKnownSize) {
       {"x(1e6, 1e6) = 1", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
       {"x = zeros(1e5)", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
       {"x = kron(ones(1e3), ones(1e3))", "", kObjectTooLarge, "Object too large", 0, 0, 24 * kMiB},
+      // So is a precision: the digits it asks for are written.
+      {"x = sprintf('%.99999999999f', 5)", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
       // Past the host's largest block, not only past the engine's.
       {"x = sprintf('%*d', 5000000, 1)", "", kObjectTooLarge, "Object too large", 3 * kMiB, 0,
        2 * kMiB},
+      {"x = sprintf('%.5000000f', 1)", "", kObjectTooLarge, "Object too large", 3 * kMiB, 0,
+       2 * kMiB},
+      {"x = sprintf('%.1000f', 1:2000)", "", kObjectTooLarge, "Object too large", 3 * kMiB},
       {"x = ones(1000)", "", kObjectTooLarge, "Object too large", 3 * kMiB, 0, 2 * kMiB},
       // Two values that fit one at a time but not both: the second
       // variable's heap block cannot be had beside the first.
@@ -132,6 +137,8 @@ TEST(Memory, RequestsOfKnownSize) {
       {"x = zeros(1, 3e6); disp(size(x))", "         1   3000000\n", kOk, "", 0, 0, 0, 4},
       {"x = sprintf('%*d', 5000000, 1); disp(size(x))", "         1   5000000\n", kOk, "", 0, 0,
        0, 4},
+      {"x = sprintf('%.5000000f', 1); disp(size(x))", "         1   5000002\n", kOk, "", 0, 0, 0,
+       4},
   });
 }
 

@@ -74,14 +74,41 @@ TEST(Str2obj, RunsNoOtherCode) {
        kSecurityViolation, "Security violation"},
       {"sandboxtrust('runit'); sandbox('x = runit(str2obj(''@info''))')", "", kSecurityViolation,
        "Security violation"},
-      // Outside any sandbox such values have the host's rights.
-      {"disp(runit(str2obj('@info')))", "OXE 6.1\n"},
+      // Outside any sandbox too: the text came from outside as data, and
+      // what it makes has no rights of whoever calls it.
+      {"runit(str2obj('@info'))", "", kSecurityViolation, "Security violation"},
   };
   for (const LangCase& c : cases) {
     const std::string text = std::string(kSpyClass) + c.text;
     const LangCase one[] = {{text.c_str(), c.out, c.status, c.err}};
     test::RunLangCases(one);
   }
+}
+
+// Every function value a text makes, in any of its forms, runs sandboxed
+// wherever it is called later: calling it is no way to run code with the
+// caller's rights. What it may do in a sandbox it still does.
+TEST(Str2obj, FunctionValuesItMakesRunSandboxed) {
+  const LangCase cases[] = {
+      {"f = str2obj('@info'); f()", "", kSecurityViolation, "Security violation 'info'"},
+      {"f = str2obj('@() info()'); f()", "", kSecurityViolation, "Security violation"},
+      {"f = str2obj('@(varargin) info()'); f(1)", "", kSecurityViolation, "Security violation"},
+      {"f = str2obj('str2fun(''info'')'); f()", "", kSecurityViolation, "Security violation"},
+      {"f = str2obj('inline(''info()'')'); f()", "", kSecurityViolation, "Security violation"},
+      // Through every way of calling a value, and in copies.
+      {"f = str2obj('@info'); feval(f)", "", kSecurityViolation, "Security violation"},
+      {"c = str2obj('{@info}'); g = c{1}; g()", "", kSecurityViolation, "Security violation"},
+      {"s.f = str2obj('@() info()'); t = s; t.f()", "", kSecurityViolation, "Security violation"},
+      {"f = str2obj('@info'); cellfun(f, {1, 2})", "", kSecurityViolation, "Security violation"},
+      // Harmless functions work as before.
+      {"f = str2obj('@(x) 2 * x'); disp(f(3))", "         6\n"},
+      {"f = str2obj('@sin'); disp(f(0))", "         0\n"},
+      {"f = str2obj('inline(''x + 1'')'); disp(f(1))", "         2\n"},
+      // The host's own values keep its rights.
+      {"f = @info; disp(f())", "OXE 6.1\n"},
+      {"f = str2fun('info'); disp(feval(f))", "OXE 6.1\n"},
+  };
+  test::RunLangCases(cases);
 }
 
 // A text that fails while it runs fails once: its error is reported once, a

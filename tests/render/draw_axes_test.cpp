@@ -2,6 +2,7 @@
 // the calls they make on a recording device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -183,9 +184,13 @@ TEST(DrawAxes, LabelsAndTitlesWithTheirAlignments) {
   }
   want += "Text 97,50 'volts' flags=6\n";
   EXPECT_EQ(want, d.Texts());
-  // The titles were measured: the x title's width, the y title's height.
+  // The titles were measured (the x title's width, the y title's height),
+  // and the x labels, which must keep clear of each other and of the title.
   const std::vector<std::string> extents = CallsOf(d.device, "TextExtent");
-  EXPECT_EQ(std::vector<std::string>({"TextExtent 4", "TextExtent 5"}), extents);
+  ASSERT_FALSE(extents.empty());
+  EXPECT_EQ(extents.front(), "TextExtent 4");
+  EXPECT_EQ(extents.back(), "TextExtent 5");
+  EXPECT_EQ(std::count(extents.begin(), extents.end(), "TextExtent 1"), 20);
 }
 
 // The label is the stepped value; the one that lands a hair off 0 is 0.
@@ -406,9 +411,9 @@ TEST(DrawAxes, TickFormatsAndPrecisions) {
   SubplotRecord s = MakeAxesSubplot(p);
   AxesDrawing plain;
   plain.Draw(&s);
-  // Three decimals on x, one on a linear y.
+  // Each axis carries the digits that tell its labels apart.
   EXPECT_EQ("1 1.02 1.04 1.06 1.08 1.1 1.12 1.14 1.16 1.18 "
-            "1 1 1 1.1 1.1 1.1 1.1 1.1 1.2 1.2",
+            "1 1.02 1.04 1.06 1.08 1.1 1.12 1.14 1.16 1.18",
             LabelTexts(plain));
 
   // A format of the axis, default precision 3; lengths are honoured.

@@ -258,18 +258,25 @@ TEST(DrawPolarAxes, OuterCircleAtTheLastWholeLabelStep) {
   struct Case {
     double extent;
     uint32_t options;
+    bool fixed;
     const char* calls;
   } cases[] = {
-      // Labels every 0.5: 2.3 rounds down to 2.
-      {2.3, kYTicks, "Ellipse 300,250 r=173.913,173.913\n"},
-      {2, kYTicks, "Ellipse 300,250 r=200,200\n"},
+      // Labels every 0.5: in a view the user set, 2.3 rounds down to 2.
+      {2.3, kYTicks, true, "Ellipse 300,250 r=173.913,173.913\n"},
+      {2, kYTicks, true, "Ellipse 300,250 r=200,200\n"},
+      // In a view fitted to the data, whose reach is 96 % of it, a circle at
+      // 2 would cut through the data: it goes round the view instead; at 2.05
+      // the whole step of 2 lies beyond the data's reach.
+      {2.3, kYTicks, false, "Ellipse 300,250 r=200,200\n"},
+      {2.05, kYTicks, false, "Ellipse 300,250 r=195.122,195.122\n"},
       // The grid's circles replace it; no y ticks, no circle.
-      {2.3, kYTicks | kYGrid, ""},
-      {2.3, 0, ""},
-      {2.3, kXTicks, "Polyline 2 [100,250 500,250]\nPolyline 2 [300,450 300,50]\n"},
+      {2.3, kYTicks | kYGrid, false, ""},
+      {2.3, 0, false, ""},
+      {2.3, kXTicks, false, "Polyline 2 [100,250 500,250]\nPolyline 2 [300,450 300,50]\n"},
   };
   for (const Case& c : cases) {
     SubplotRecord s = PolarSubplot(c.options, c.extent);
+    if (c.fixed) s.axisState[AxisX] = s.axisState[AxisY] = AxisFixed;
     StyleRecord grid = GridStyle();
     RecordingDevice d;
     DrawPolarAxes(&s, &grid, &d.callbacks(), d.user());

@@ -71,24 +71,25 @@ std::vector<StyleRecord> Lines(int n) {
   return out;
 }
 
-// "alpha" and "be": 30 units wide, 12 high; W = 1.5 * 8 + 6 + 30 = 48,
-// H = 2 * 12 + 8 = 32.
+// "alpha" and "be": 30 units wide, 12 high; a sample column of 4 * 8 = 32
+// between half-unit edges and a unit's gap before the text: W = 2 * 8 + 32 +
+// 30 = 78, H = 2 * 12 + 8 = 32.
 TEST(LayoutLegend, CornersAndInsets) {
   struct Case {
     uint32_t options;
     bool yUp, framed;
     double x, y, sampleX, firstRow, step;
   } cases[] = {
-      {0, false, true, 568, 74, 551, 68, 12},
-      {kLeft, false, true, 132, 74, 115, 68, 12},
-      {kBottom, false, true, 568, 426, 551, 420, 12},
-      {kLeft | kBottom, false, true, 132, 426, 115, 420, 12},
+      {0, false, true, 553, 74, 534, 68, 12},
+      {kLeft, false, true, 147, 74, 128, 68, 12},
+      {kBottom, false, true, 553, 426, 534, 420, 12},
+      {kLeft | kBottom, false, true, 147, 426, 128, 420, 12},
       // Not framed: one unit from the edges.
-      {0, false, false, 575, 67, 558, 61, 12},
-      {kLeft | kBottom, false, false, 125, 433, 108, 427, 12},
+      {0, false, false, 560, 67, 541, 61, 12},
+      {kLeft | kBottom, false, false, 140, 433, 121, 427, 12},
       // y growing upwards: the top edge is y0.
-      {0, true, true, 568, 426, 551, 432, -12},
-      {kBottom, true, true, 568, 74, 551, 80, -12},
+      {0, true, true, 553, 426, 534, 432, -12},
+      {kBottom, true, true, 553, 74, 534, 80, -12},
   };
   for (const Case& c : cases) {
     SubplotRecord s = LegendSubplot(c.options, c.yUp);
@@ -98,7 +99,7 @@ TEST(LayoutLegend, CornersAndInsets) {
                              &w, &h, &sampleX, &firstRow, &step, &side));
     EXPECT_EQ(x, c.x) << c.options << c.yUp << c.framed;
     EXPECT_EQ(y, c.y) << c.options << c.yUp << c.framed;
-    EXPECT_EQ(w, 24);
+    EXPECT_EQ(w, 39);
     EXPECT_EQ(h, 16);
     EXPECT_EQ(sampleX, c.sampleX) << c.options;
     EXPECT_EQ(firstRow, c.firstRow) << c.options << c.yUp;
@@ -111,21 +112,21 @@ TEST(LayoutLegend, SizesFromTheTextOrTheLayoutUnit) {
   SubplotRecord s = LegendSubplot();
   RecordingDevice d;
   double x, y, w, h;
-  // Without TextExtent: 1.5 * 8 + 8 + 5 * 8 = 60 wide; rows as high as the
+  // Without TextExtent: 2 * 8 + 32 + 5 * 8 = 88 wide; rows as high as the
   // title margin (30).
   d.callbacks().TextExtent = nullptr;
   ASSERT_TRUE(LayoutLegend(&s, 3, 13, "ab\nhello\nxyz", true, &d.callbacks(), d.user(), &x, &y,
                            &w, &h, nullptr, nullptr, nullptr, nullptr));
-  EXPECT_EQ(w, 30);
+  EXPECT_EQ(w, 44);
   EXPECT_EQ(h, (3 * 30 + 8) / 2.0);
   // Only the first n lines count; missing lines are empty.
   RecordingDevice e;
   ASSERT_TRUE(LayoutLegend(&s, 1, 16, "ab\nmuch longer..", true, &e.callbacks(), e.user(), &x,
                            &y, &w, &h, nullptr, nullptr, nullptr, nullptr));
-  EXPECT_EQ(w, (12 + 6 + 12) / 2.0);
+  EXPECT_EQ(w, (16 + 32 + 12) / 2.0);
   ASSERT_TRUE(LayoutLegend(&s, 3, 2, "ab", true, &e.callbacks(), e.user(), &x, &y, &w, &h,
                            nullptr, nullptr, nullptr, nullptr));
-  EXPECT_EQ(w, (12 + 6 + 12) / 2.0);
+  EXPECT_EQ(w, (16 + 32 + 12) / 2.0);
   EXPECT_EQ(h, (3 * 12 + 8) / 2.0);
 }
 
@@ -135,10 +136,11 @@ TEST(LayoutLegend, DoesNotFit) {
     double x1, y1;
     bool framed, fits;
   } cases[] = {
-      // 48 wide: fits in 64 framed (48 <= 64 - 16), not in 63.
-      {"just fits", 164, 450, true, true},
-      {"one too narrow", 163, 450, true, false},
-      {"unframed margin 2", 150, 450, false, true},
+      // 78 wide: fits in 94 framed (78 <= 94 - 16), not in 93.
+      {"just fits", 194, 450, true, true},
+      {"one too narrow", 193, 450, true, false},
+      {"unframed margin 2", 180, 450, false, true},
+      {"unframed, one too narrow", 179, 450, false, false},
       // 32 high: 48 framed.
       {"just high enough", 600, 98, true, true},
       {"too low", 600, 97, true, false},
@@ -168,36 +170,37 @@ TEST(DrawLegend, BoxSamplesAndTexts) {
   filled.LineStyle = 0;
   filled.FillColor = 0xFFFF0000;
   LegendDrawing d;
-  d.device.callbacks().TextExtent = nullptr;  // rows 30 high, samples 8 wide
+  d.device.callbacks().TextExtent = nullptr;  // rows 30 high, squares 8 wide
   d.Draw(s, "a\nbb\nc", 3, {line, marked, filled}, true, nullptr);
-  // W = 12 + 8 + 16 = 36, H = 90 + 8 = 98: centre (574, 107), samples at
-  // x 564, rows at 77, 107, 137.
-  EXPECT_EQ(d.box.x, 574);
+  // W = 16 + 32 + 16 = 64, H = 90 + 8 = 98: centre (560, 107), samples
+  // centred at x 548, rows at 77, 107, 137.
+  EXPECT_EQ(d.box.x, 560);
   EXPECT_EQ(d.box.y, 107);
-  EXPECT_EQ(d.box.w, 18);
+  EXPECT_EQ(d.box.w, 32);
   EXPECT_EQ(d.box.h, 49);
   const std::string log = d.device.log();
   EXPECT_EQ(log.substr(0, log.find("Polyline 2")),
             "Font '' 0 0\n"
-            "Polyline 5 [556,58 556,156 592,156 592,58 556,58] ls=_ flags=01 w=0 color=FF000000 "
+            "Polyline 5 [528,58 528,156 592,156 592,58 528,58] ls=_ flags=01 w=0 color=FF000000 "
             "fill=FF000000\n");
-  // A line from x - 4 to x + 4; a line with its marker in the middle; a
-  // filled square of side 8; each text left-aligned beside its sample.
+  // A line 32 long (four units: more than a dash period); a line with its
+  // marker in the middle; a filled square of side 8; each text a unit after
+  // the end of its sample.
   const std::vector<std::string> lines = CallsOf(d.device, "Polyline");
   ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(lines[1], "Polyline 2 [560,77 568,77]");
-  EXPECT_EQ(lines[2], "Polyline 2 [560,107 568,107]");
-  EXPECT_EQ(lines.back(), "Polyline 4 [560,133 568,133 568,141 560,141]");
-  EXPECT_NE(log.find("Polyline 4 [560,133 568,133 568,141 560,141] ls=0 flags=04 w=0 "
+  EXPECT_EQ(lines[1], "Polyline 2 [532,77 564,77]");
+  EXPECT_EQ(lines[2], "Polyline 2 [532,107 564,107]");
+  EXPECT_EQ(lines.back(), "Polyline 4 [544,133 552,133 552,141 544,141]");
+  EXPECT_NE(log.find("Polyline 4 [544,133 552,133 552,141 544,141] ls=0 flags=04 w=0 "
                      "color=FFFF0000 fill=FFFF0000"),
             std::string::npos);
   EXPECT_EQ(Joined(CallsOf(d.device, "Text")),
             "Text 572,77 'a' flags=1\nText 572,107 'bb' flags=1\nText 572,137 'c' flags=1\n");
   // The marker alone at the sample's centre, between the line and the text.
-  const size_t second = log.find("Polyline 2 [560,107 568,107]");
+  const size_t second = log.find("Polyline 2 [532,107 564,107]");
   const std::string marker = log.substr(second, log.find("Text 572,107") - second);
   const size_t afterLine = marker.find('\n') + 1;
-  EXPECT_NE(marker.substr(afterLine).find("564,107"), std::string::npos) << marker;
+  EXPECT_NE(marker.substr(afterLine).find("548,107"), std::string::npos) << marker;
 }
 
 TEST(DrawLegend, FontsOfTheFigureStyle) {
@@ -249,16 +252,16 @@ TEST(DrawLegend, DraggedLegendLeavesAShadeAtItsPlace) {
     ASSERT_EQ(boxes.size(), 2u);
     // The automatic place shaded, then the box with its top-left corner at
     // the position; the moved box is what the slots keep.
-    EXPECT_EQ(boxes[0], "Polyline 5 [544,58 544,90 592,90 592,58 544,58]");
-    EXPECT_EQ(boxes[1], "Polyline 5 [200,300 200,332 248,332 248,300 200,300]");
+    EXPECT_EQ(boxes[0], "Polyline 5 [514,58 514,90 592,90 592,58 514,58]");
+    EXPECT_EQ(boxes[1], "Polyline 5 [200,300 200,332 278,332 278,300 200,300]");
     EXPECT_NE(d.device.log().find("ls=0 flags=04 w=0 color=FF000000 " + std::string(c.shade)),
               std::string::npos);
-    EXPECT_EQ(d.box.x, 224);
+    EXPECT_EQ(d.box.x, 239);
     EXPECT_EQ(d.box.y, 316);
-    EXPECT_EQ(d.box.w, 24);
+    EXPECT_EQ(d.box.w, 39);
     // Samples and texts moved along.
     EXPECT_EQ(Joined(CallsOf(d.device, "Text")),
-              "Text 214,310 'alpha' flags=1\nText 214,322 'be' flags=1\n");
+              "Text 244,310 'alpha' flags=1\nText 244,322 'be' flags=1\n");
   }
   // y growing upwards: the top edge is the larger y.
   SubplotRecord up = LegendSubplot(0, true);
@@ -267,7 +270,7 @@ TEST(DrawLegend, DraggedLegendLeavesAShadeAtItsPlace) {
   LegendDrawing d;
   d.Draw(up, "alpha\nbe", 2, Lines(2), true, nullptr);
   EXPECT_EQ(CallsOf(d.device, "Polyline 5")[1],
-            "Polyline 5 [200,268 200,300 248,300 248,268 200,268]");
+            "Polyline 5 [200,268 200,300 278,300 278,268 200,268]");
   // Positions that are none: no shade, the automatic place.
   for (double x : {-1e9, kNaN, std::numeric_limits<double>::infinity(), 1e300}) {
     SubplotRecord s = LegendSubplot();
@@ -276,7 +279,7 @@ TEST(DrawLegend, DraggedLegendLeavesAShadeAtItsPlace) {
     LegendDrawing none;
     none.Draw(s, "alpha\nbe", 2, Lines(2), true, nullptr);
     EXPECT_EQ(CallsOf(none.device, "Polyline 5").size(), 1u) << x;
-    EXPECT_EQ(none.box.x, 568) << x;
+    EXPECT_EQ(none.box.x, 553) << x;
   }
 }
 
@@ -319,9 +322,9 @@ TEST(LegendObject, DrawnWithTheLegendOptionIntoItsSlots) {
                        &index, nullptr, nullptr, {}, false, &d.callbacks(), d.user());
     const double* o = list.data() + at;
     if (c.drawn) {
-      EXPECT_EQ(o[6], 568) << c.name;
+      EXPECT_EQ(o[6], 553) << c.name;
       EXPECT_EQ(o[7], 74) << c.name;
-      EXPECT_EQ(o[8], 24) << c.name;
+      EXPECT_EQ(o[8], 39) << c.name;
       EXPECT_EQ(o[9], 16) << c.name;
       EXPECT_EQ(Joined(CallsOf(d, "Text")),
                 "Text 558,68 'alpha' flags=1\nText 558,80 'be' flags=1\n");

@@ -115,6 +115,32 @@ TEST(ComputeLinearTicks, LabelOutputsOnlyWhenAsked) {
 // lies in the span and on a multiple of its step, minor steps divide the
 // major step, and a label step is never finer than asked unless only one
 // label is left.
+// Spans below 1e-8 have ticks when their bounds are as small as they are:
+// the narrowest span is 1e-8 of the bounds' magnitude, capped at 1.
+TEST(ComputeLinearTicks, NarrowSpansOfSmallData) {
+  struct Case {
+    double lo, hi;
+    bool ticks;
+  } const cases[] = {
+      {0, 2e-9, true},           {-3e-9, 3e-9, true},      {1e-9, 1.5e-9, true},
+      {1e-9, 1e-9 + 1e-18, false}, {1, 1 + 1e-9, false},     {5, 5, false},
+      {0, 0, false},             {1e-300, 2e-300, true},
+  };
+  for (const Case& c : cases) {
+    Steps s{};
+    EXPECT_EQ(ComputeLinearTicks(c.lo, c.hi, c.hi, (c.hi - c.lo) / 50, (c.hi - c.lo) / 5,
+                                 &s.firstTick, &s.tickStep, &s.firstMajor, &s.majorStep,
+                                 &s.firstLabel, &s.labelStep),
+              c.ticks)
+        << c.lo << " " << c.hi;
+    if (!c.ticks) continue;
+    EXPECT_GT(s.tickStep, 0);
+    EXPECT_GE(s.firstTick, c.lo - 1e-9 * (c.hi - c.lo));
+    EXPECT_LE(s.firstTick, c.hi);
+    EXPECT_GE(s.labelStep, (c.hi - c.lo) / 5 * (1 - 1e-12));
+  }
+}
+
 TEST(ComputeLinearTicks, StepsAreConsistentOverManySpans) {
   const double scales[] = {1e-7, 3e-3, 0.25, 1, 7, 1e3, 4.5e8, 1e15};
   const double offsets[] = {-5.5, -1, 0, 0.3, 2, 100};

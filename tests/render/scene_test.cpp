@@ -407,6 +407,40 @@ TEST(Scene, NearerFacetsAreDrawnLast) {
   for (int k = 2; k < 4; ++k) EXPECT_NE(fills[k].find("fill=FFFF0000"), std::string::npos) << fills[k];
 }
 
+TEST(Scene, EveryFacetOfAMeshLargerThanTheScratchIsDrawn) {
+  // A 20 x 20 grid of quadrilaterals (722 facets) in a plane: no cuts. The
+  // small scratch's half holds neither the 400 vertices' window coordinates
+  // nor 84 facets, yet every facet is drawn, in the order a scratch that
+  // holds them all gives.
+  constexpr int kSide = 20;
+  std::vector<double> x, y, z;
+  for (int i = 0; i < kSide; ++i)
+    for (int j = 0; j < kSide; ++j) {
+      x.push_back(j * 0.1);
+      y.push_back(i * 0.1);
+      z.push_back(0.02 * i);
+    }
+  std::vector<int32_t> faces;
+  for (int i = 0; i + 1 < kSide; ++i)
+    for (int j = 0; j + 1 < kSide; ++j) {
+      const int32_t v = i * kSide + j;
+      faces.insert(faces.end(), {v, v + 1, v + 1 + kSide, v + kSide});
+    }
+  const auto draw = [&](size_t scratchDoubles) {
+    ListBuilder list;
+    list.Marker(0);
+    Mesh(list, test::LineStyle(), 0x400 | 0x10 | 3, 4, x, y, z, {0, 1}, faces);
+    SubplotRecord s = Scene();
+    ScenePass p;
+    p.scratch.assign(scratchDoubles, 0.0);
+    p.Run(list, &s);
+    return FilledTriangles(p.device);
+  };
+  const std::vector<std::string> small = draw(2048);
+  EXPECT_EQ(small.size(), size_t{2 * (kSide - 1) * (kSide - 1)});
+  EXPECT_EQ(small, draw(size_t{1} << 16));
+}
+
 TEST(Scene, MeshWhoseCountsDoNotFitIsSkipped) {
   const StyleRecord style = test::LineStyle();
   struct Case {

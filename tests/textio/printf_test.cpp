@@ -215,9 +215,9 @@ TEST(Sprintf, PercentSignsAndBrokenConversions) {
 
 TEST(Sprintf, FormatsThatAskForTooMuchRunOutOfRoom) {
   // Each is refused and leaves its arguments as they were. A field width is
-  // a length the text must have: two billion characters can never fit, 109
-  // at once. A precision is no such promise (an infinity prints three
-  // characters): 3, and the host would grow the block and try again.
+  // a length the text must have, and so are the digits a precision asks of
+  // a number's fraction, mantissa or whole digits: two billion characters
+  // can never fit, 109 at once.
   struct Case {
     PrintfCase printf;
     int status;
@@ -227,8 +227,12 @@ TEST(Sprintf, FormatsThatAskForTooMuchRunOutOfRoom) {
       {{"%99999999999999999999d", {Scalar(1)}, ""}, kObjectTooLarge},
       {{"%*c", {Scalar(2000000000), Scalar(65)}, ""}, kObjectTooLarge},
       {{"%-2000000000s", {Text("ab")}, ""}, kObjectTooLarge},
-      {{"%.2000000000f", {Scalar(1)}, ""}, kDataOverflow},
-      {{"%.2000000000d", {Scalar(1)}, ""}, kDataOverflow},
+      {{"%.2000000000f", {Scalar(1)}, ""}, kObjectTooLarge},
+      {{"%.99999999999f", {Scalar(5)}, ""}, kObjectTooLarge},
+      {{"%.2000000000e", {Scalar(1)}, ""}, kObjectTooLarge},
+      {{"%.*f", {Scalar(2000000000), Scalar(1)}, ""}, kObjectTooLarge},
+      {{"%.2000000000d", {Scalar(1)}, ""}, kObjectTooLarge},
+      {{"%.2000000000x", {Scalar(1)}, ""}, kObjectTooLarge},
   };
   TestEngine engine;
   for (const Case& k : cases) {

@@ -108,7 +108,12 @@ TEST(Vzpack, ItsCommandLineIsChecked) {
       {{}, 2, std::string("vzpack: no application given\n") + kUsage},
       {{"app.vz"}, 2, std::string("vzpack: no output given (-o OUT)\n") + kUsage},
       {{"app.vz", "-o", "out", "--memory", "12"}, 2,
-       std::string("vzpack: not a block size in bytes (8 MiB to 2 GiB): '12'\n") + kUsage},
+       std::string("vzpack: not a block size in bytes (8 MiB to 128 MiB): '12'\n") + kUsage},
+      // Above vzrun's largest block, which runs the packed program.
+      {{"app.vz", "-o", "out", "--memory", "500000000"}, 2,
+       std::string("vzpack: not a block size in bytes (8 MiB to 128 MiB): '500000000'\n") + kUsage},
+      {{"app.vz", "-o", "out", "--memory", "134217729"}, 2,
+       std::string("vzpack: not a block size in bytes (8 MiB to 128 MiB): '134217729'\n") + kUsage},
       {{"missing.vz", "-o", "out"}, 2, "vzpack: cannot read 'missing.vz'\n"},
   };
   for (const auto& c : cases) {
@@ -116,6 +121,50 @@ TEST(Vzpack, ItsCommandLineIsChecked) {
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
     EXPECT_EQ(outcome.err, c.err);
   }
+}
+
+// The largest block allowed packs.
+TEST(Vzpack, TheLargestBlockIsVzrunsOwn) {
+  oxe::test::ProgramDirectory dir("vzpack");
+  dir.Write("counter.vz", kPackedCounter);
+  const Outcome packed = dir.Run(VZPACK, {"counter.vz", "-o", "counter", "--memory", "134217728"}, dir.path());
+  EXPECT_EQ(packed.exitCode, 0) << packed.err;
+}
+
+// The output is opened for writing before anything is copied: an output
+// that is the application under any name would be lost, and so would the
+// runtime. The file stays as it was.
+TEST(Vzpack, AnOutputThatIsTheInputIsRefused) {
+  oxe::test::ProgramDirectory dir("vzpack");
+  dir.Write("counter.vz", kPackedCounter);
+  std::filesystem::create_symlink("counter.vz", dir.path() / "link.vz");
+  std::filesystem::create_hard_link(dir.path() / "counter.vz", dir.path() / "hard.vz");
+  std::filesystem::create_directory(dir.path() / "sub");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{"counter.vz", "-o", "counter.vz"}, "vzpack: the output 'counter.vz' is the application 'counter.vz' itself\n"},
+      {{"counter.vz", "-o", "./sub/../counter.vz"},
+       "vzpack: the output './sub/../counter.vz' is the application 'counter.vz' itself\n"},
+      {{"counter.vz", "-o", "link.vz"}, "vzpack: the output 'link.vz' is the application 'counter.vz' itself\n"},
+      {{"link.vz", "-o", "hard.vz"}, "vzpack: the output 'hard.vz' is the application 'link.vz' itself\n"},
+      {{"counter.vz", "-o", "bin/vzrun"}, "vzpack: the output 'bin/vzrun' is the runtime itself\n"},
+      {{"counter.vz", "-o", "bin/vzruntime", "--window"},
+       "vzpack: the output 'bin/vzruntime' is the runtime itself\n"},
+  };
+  // Copies, so that a packager that overwrote its runtime spoils no other test.
+  std::filesystem::create_directory(dir.path() / "bin");
+  for (const char* program : {VZPACK, VZRUN, VZRUNTIME})
+    std::filesystem::copy_file(program, dir.path() / "bin" / std::filesystem::path(program).filename());
+  const std::string packager = (dir.path() / "bin" / "vzpack").string();
+  for (const auto& c : cases) {
+    const Outcome outcome = dir.Run(packager.c_str(), c.arguments, dir.path());
+    EXPECT_EQ(outcome.exitCode, 2) << c.arguments[2];
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.out, "") << c.arguments[2];
+  }
+  EXPECT_EQ(oxe::test::ReadWholeFile(dir.path() / "counter.vz"), kPackedCounter);
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST(VzrunControlPlots, SystemObjectsAndCurves) {
            "figure 0\n77 -1 -1 1 | - | 0\n24 -1 1 5 | 0 1 1 1 1\n2 -1 1 18 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none edge=ff000000 face=ffffffff | 3 0 -0.7853981633974483 -1.1071487177940904 1 0.7071067811865476 0.447213595499958 0 1 2\n",
            ""},
           {"rlocus(1, [1 2 0])", 0,
-           "figure 0\n77 -1 -1 1 | - | 0\n47 -1 1 6 | 0 2 1 1 2 0\n9 -1 1 239 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 | 58 -2 -1 ... (235)\n",
+           "figure 0\n77 -1 -1 1 | - | 0\n47 -1 1 6 | 0 2 1 1 2 0\n9 -1 1 347 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 | 85 -2 -1 ... (343)\n",
            ""},
           {"plot(1:2); bodemag(1, [1 1])", 0,
            "figure 0\n77 -1 -1 1 | - | 0\n1 -1 1 13 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none edge=ff000000 face=ffffffff | 2 1 2 1 2\n21 -1 1 5 | 0 1 1 1 1\n1 -1 1 409 | width=0 line=_ flags=1 color=ff000000 fill=ff000000 size=0 marker=none edge=ff000000 face=ffffffff | 200 0 0.05025125628140704 ... (401)\n",

@@ -1,7 +1,8 @@
 // Dialogs through the headless runtime's scripted prompt: --answer TEXT
 // and --cancel answer the dialogs in order and each shown dialog prints
-// its buttons, its prompt and the answer's text; without them there is no
-// prompt and every dialog answers as Cancel.
+// its buttons, its prompt and the text its field offers before the answer
+// is taken; without them there is no prompt and every dialog answers as
+// Cancel.
 #include <string>
 #include <vector>
 
@@ -48,12 +49,13 @@ TEST(VzrunDialog, EditedValuesComeBackThroughTheSafeEvaluation) {
         // Answers run out: Cancel.
         "--answer", "1, 2", "-e", "[ok, x] = dialog('V', 3); disp(ok)"},
        0,
-       "dialog ok/cancel: Value = 7\n         7\n"
-       "dialog ok/cancel: Value = 1, 2\ndialog ok/cancel: Value = sin(1)\ndialog ok/cancel: Value = [1 2\n"
-       "dialog ok/cancel: Value = [1 2] * [3 4]\ndialog ok/cancel: Value = [1 2]+1\n         2         3\n"
-       "dialog ok/cancel: Two = 'abc', {1}\nchar\n {1}\n"
-       "dialog ok/cancel: V = 4\ntrue\n         4\n"
-       "dialog ok/cancel: V = 1, 2\ndialog ok/cancel: V\nfalse\n",
+       // The field offers the values; shown again, what was edited.
+       "dialog ok/cancel: Value = 3.5\n         7\n"
+       "dialog ok/cancel: Value = 3.5\ndialog ok/cancel: Value = 1, 2\ndialog ok/cancel: Value = sin(1)\n"
+       "dialog ok/cancel: Value = [1 2\ndialog ok/cancel: Value = [1 2] * [3 4]\n         2         3\n"
+       "dialog ok/cancel: Two = 3.14159265358979, 'x'\nchar\n {1}\n"
+       "dialog ok/cancel: V = 3\ntrue\n         4\n"
+       "dialog ok/cancel: V = 3\ndialog ok/cancel: V = 1, 2\nfalse\n",
        ""},
   });
 }
@@ -63,7 +65,7 @@ TEST(VzrunDialog, CancelEndsTheHandlerOrAnswersFalse) {
       {{"--cancel", "-e", "[ok, x] = dialog('Value', 3.5); disp(ok); disp(size(x))",
         // With the values only, Cancel ends the code quietly.
         "--cancel", "-e", "x = dialog('Value', 3.5); disp(5)", "-e", "disp(6)"},
-       1, "dialog ok/cancel: Value\nfalse\n         0         0\ndialog ok/cancel: Value\n         6\n", ""},
+       1, "dialog ok/cancel: Value = 3.5\nfalse\n         0         0\ndialog ok/cancel: Value = 3.5\n         6\n", ""},
       // Without a prompt every dialog is a Cancel, and none is printed.
       {{"-e", "[ok, x] = dialog('Value', 3.5); disp(ok)", "-e", "ok = dialog('Continue?'); disp(ok)", "-e",
         "x = dialog(3, 4)", "-e", "disp(1)"},
@@ -83,8 +85,7 @@ TEST(VzrunDialog, MessagesAndQuestions) {
 
 TEST(VzrunDialog, OptionsShapeTheText) {
   RunDialogCases({
-      // NoChangeIsCancel: confirming the initial text is a Cancel, which
-      // shows what that text was.
+      // NoChangeIsCancel: confirming the text offered is a Cancel.
       {{"--answer", "3.5", "-e", "[ok, x] = dialog(dialogset('NoChangeIsCancel', true, 'Prompt', 'P'), 3.5); disp(ok)",
         "--answer", "3.6", "-e", "[ok, x] = dialog(dialogset('NoChangeIsCancel', true, 'Prompt', 'P'), 3.5); disp(ok)",
         // Several values on one line; NPrec digits, held to 1 to 17.
@@ -92,7 +93,7 @@ TEST(VzrunDialog, OptionsShapeTheText) {
         "--answer", "3.1415926535897931", "-e", "[ok, a] = dialog('P', pi, NPrec=40, NoChangeIsCancel=true); disp(ok)",
         "--answer", "3", "-e", "[ok, a] = dialog('P', pi, NPrec=0, NoChangeIsCancel=true); disp(ok)"},
        0,
-       "dialog ok/cancel: P = 3.5\nfalse\ndialog ok/cancel: P = 3.6\ntrue\ndialog ok/cancel: P = 3.14, 'x'\nfalse\n"
+       "dialog ok/cancel: P = 3.5\nfalse\ndialog ok/cancel: P = 3.5\ntrue\ndialog ok/cancel: P = 3.14, 'x'\nfalse\n"
        "dialog ok/cancel: P = 3.1415926535897931\nfalse\ndialog ok/cancel: P = 3\nfalse\n",
        ""},
   });

@@ -71,6 +71,33 @@ TEST(VzrunExtensions, TheExamplesAnswerAnApplicationsCalls) {
   }
 }
 
+// Calls without arguments inside the application's own functions: from its
+// init handler, a key handler and command lines, one of them waiting for a
+// line of standard input. Nothing below the call's frame is taken for the
+// call's own state.
+TEST(VzrunExtensions, CallsWithoutArgumentsWorkInsideApplicationFunctions) {
+  oxe::test::ProgramDirectory dir("vzrun_ext");
+  dir.Write("z.vz",
+            "extension \"vzdemo\"\nvariable a\n"
+            "functions {@\n"
+            "function y = three()\n  y = demo_three();\nendfunction\n"
+            "function report(a)\n  s = demo_opts;\n  fprintf('key %g %g\\n', a, s.MaxIter);\nendfunction\n"
+            "function y = line()\n  y = demo_line();\nendfunction\n"
+            "function [p, q] = two()\n  [p, q] = demo_three();\nendfunction\n"
+            "@}\n"
+            "init a = three\n"
+            "keydown \"k\" report(a)\n");
+  const Outcome outcome = dir.Run(VZRUN,
+                                  {"z.vz", "--key", "k", "-e", "fprintf('%g\\n', three())", "-e",
+                                   "[p, q] = two(); fprintf('%g %g\\n', p, q)", "-e", "fprintf('%s\\n', line())"},
+                                  dir.path(), "a line\n");
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "key 1 100\n1\n2 1\ngot a line\n");
+  // Nothing but the notes of the block's growth (stress mode).
+  for (size_t at = 0; at < outcome.err.size(); at = outcome.err.find('\n', at) + 1)
+    EXPECT_EQ(outcome.err.compare(at, 18, "VZ memory expanded"), 0) << outcome.err;
+}
+
 TEST(VzrunExtensions, AnApplicationNamingAMissingExtensionIsRefused) {
   oxe::test::ProgramDirectory dir("vzrun_ext");
   dir.Write("missing.vz", "extension \"nosuchextension\"\nvariable x\ninit x = 1\n");

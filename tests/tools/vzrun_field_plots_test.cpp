@@ -146,13 +146,21 @@ TEST(VzrunFieldPlots, Contours) {
 }
 
 TEST(VzrunFieldPlots, FilledContours) {
-  // A filled level below every value gives the rectangle over the grid,
-  // which comes first after the ordering by area.
-  const Outcome filled =
-      DumpWithoutStyles("contour([0 0 0; 0 1 0; 0 0 0], [], [-1 0.5], 'f')");
-  EXPECT_EQ(filled.out,
-            kEmptyFigureDump + "1 -1 -1 17 | 4 1 1 3 3 1 3 3 1\n"
-                      "1 -1 -1 27 | 9 2 2.5 2 1.5 2 2.5 2 1.5 2 2.5 2 1.5 2 2.5 2 1.5 2 2.5\n");
+  RunDumpCases({
+      // The lowest band under everything; a level below every value gives
+      // the rectangle over the grid, before the polygons of smaller area;
+      // a closed line ends where it began.
+      {"contour([0 0 0; 0 1 0; 0 0 0], [], [-1 0.5], 'f')",
+       "1 -1 -1 17 | 4 1 1 3 3 1 3 3 1\n"
+       "1 -1 -1 17 | 4 1 1 3 3 1 3 3 1\n"
+       "1 -1 -1 19 | 5 2 2.5 2 1.5 2 2.5 2 1.5 2 2.5\n"},
+      // A boundary above the level that no line meets: the band above it
+      // over the grid, its hole around the low value after it.
+      {"contour([1 1 1; 1 0 1; 1 1 1], [], [0.5 0.5], 'f')",
+       "1 -1 -1 17 | 4 1 1 3 3 1 3 3 1\n"
+       "1 -1 -1 17 | 4 1 1 3 3 1 3 3 1\n"
+       "1 -1 -1 19 | 5 2 2.5 2 1.5 2 1.5 2 2.5 2 1.5\n"},
+  });
 }
 
 TEST(VzrunFieldPlots, Images) {

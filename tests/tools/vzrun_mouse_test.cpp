@@ -166,11 +166,11 @@ TEST(VzrunMouse, ALegendDraggedToAnotherCorner) {
     const char* out;
     const char* centre;
   } cases[] = {
-      {{"--hover", "10,10"}, "hover 0\n", "603.925 47.75"},
+      {{"--hover", "10,10"}, "hover 0\n", "589.5 47.75"},
       {{"--hover", "600,50", "--drag", "600,50,60,440", "--hover", "600,50", "--hover", "60,440"},
-       "hover 1 Drag legend\nhover 1\nhover 1 Drag legend\n", "67.575 432.25"},
-      {{"--key", "2", "--hover", "600,50", "--drag", "600,50,60,440"}, "hover 1 Drag legend\n", "67.575 432.25"},
-      {{"--drag", "600,50,500,60"}, "", "603.925 47.75"},
+       "hover 1 Drag legend\nhover 1\nhover 1 Drag legend\n", "82 432.25"},
+      {{"--key", "2", "--hover", "600,50", "--drag", "600,50,60,440"}, "hover 1 Drag legend\n", "82 432.25"},
+      {{"--drag", "600,50,500,60"}, "", "589.5 47.75"},
   };
   for (const Case& c : cases) {
     oxe::test::ProgramDirectory dir("vzrun_mouse");

@@ -122,6 +122,11 @@ TEST(VzrunPng, OnePictureForEachFigureWithAList) {
 bool IsBlack(QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60; }
 // The "xygrid" style of the default figure style.
 bool IsGridGrey(QRgb c) { return c == 0xFFC0C0C0; }
+// A pixel that a smoothed grid line covers in part: a grey between the
+// line's and white.
+bool IsGridGreyCoverage(QRgb c) {
+  return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qRed(c) >= 0xC0 && qRed(c) < 0xF0;
+}
 
 struct Frame {
   int left = -1, right = -1, top = -1, bottom = -1;
@@ -329,8 +334,8 @@ TEST(VzrunPng, TwelvePolarLinesThroughTheOrigin) {
     // corner: the pixel's right and lower neighbours count too.
     const int x = int(std::lround(cx + 0.5 * r * std::cos(a)));
     const int y = int(std::lround(cy - 0.5 * r * std::sin(a)));
-    if (!IsGridGrey(image.pixel(x, y)) && !IsGridGrey(image.pixel(x + 1, y)) &&
-        !IsGridGrey(image.pixel(x, y + 1))) {
+    if (!IsGridGreyCoverage(image.pixel(x, y)) && !IsGridGreyCoverage(image.pixel(x + 1, y)) &&
+        !IsGridGreyCoverage(image.pixel(x, y + 1))) {
       continue;
     }
     if (degrees - last > 2) crossings.push_back(degrees);
@@ -345,7 +350,7 @@ TEST(VzrunPng, TwelvePolarLinesThroughTheOrigin) {
   const QImage plain = Paint(dir, "polar(linspace(0, 6.3, 64), ones(1, 64), 'r')");
   const QRgb at30 = plain.pixel(int(std::lround(cx + 0.5 * r * std::cos(M_PI / 6))),
                                 int(std::lround(cy - 0.5 * r * std::sin(M_PI / 6))));
-  EXPECT_FALSE(IsGridGrey(at30));
+  EXPECT_FALSE(IsGridGreyCoverage(at30));
 }
 
 struct LegendBox {

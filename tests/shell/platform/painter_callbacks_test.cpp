@@ -117,7 +117,8 @@ TEST(PainterPolyline, WhatIsDrawnAndSkipped) {
       {"one end far left", -30000, 5, 100, 5, QRect(0, 5, 100, 1)},
       {"both far below", 5, 30000, 9, 25000, QRect()},
       {"beyond the integer range", -1e300, 10, 1e300, 10, QRect(0, 10, 200, 1)},
-      {"diagonal beyond the integer range", -1e12, -1e12, 3e12, 3e12, QRect(0, 0, 120, 120)},
+      // Smoothing touches the pixel beside the diagonal's last one.
+      {"diagonal beyond the integer range", -1e12, -1e12, 3e12, 3e12, QRect(0, 0, 121, 120)},
       {"NaN end", nan, 10, 50, 10, QRect()},
       {"infinite end", 10, 10, inf, 10, QRect()},
   };
@@ -137,6 +138,29 @@ TEST(PainterPolyline, WhatIsDrawnAndSkipped) {
   none.Marker = 'o';
   Segment(one, 0, 0, 50, 50, none);
   EXPECT_EQ(InkCount(one.done()), 0);
+}
+
+TEST(PainterPolyline, SmoothDiagonalsCrispAxes) {
+  // A diagonal's edge pixels are partly covered; lines and a rectangle's
+  // outline along the axes cover whole pixels only.
+  const auto partial = [](const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        n += image.pixel(x, y) != kWhite && image.pixel(x, y) != kBlack;
+    return n;
+  };
+  Picture diagonal;
+  Segment(diagonal, 10, 10, 90, 50, Line());
+  EXPECT_GT(partial(diagonal.done()), 40);
+  Picture axes;
+  Segment(axes, 10, 10, 90, 10, Line());
+  Segment(axes, 20, 30, 20, 90, Line());
+  const double x[5] = {100, 150, 150, 100, 100}, y[5] = {20, 20, 60, 60, 20};
+  const StyleRecord s = Line();
+  PainterPolyline(x, y, 5, &s, axes.user());
+  EXPECT_EQ(partial(axes.done()), 0);
+  EXPECT_EQ(InkCount(axes.image), 80 + 60 + 2 * 50 + 2 * 40);
 }
 
 TEST(PainterPolyline, ColoursUseTheLowThreeBytes) {
@@ -163,27 +187,33 @@ std::string Runs(const QImage& image, int y, int x0, int x1) {
   return out;
 }
 
-TEST(PainterPolyline, PatternsOnlyAtWidthOne) {
+TEST(PainterPolyline, PatternsInPixelsAtEveryWidth) {
   struct Case {
     uint8_t lineStyle;
     int32_t width;
+    bool thick;  // the Thick Lines preference
     const char* runs;  // along the first 48 pixels
   } cases[] = {
-      {':', 0, "3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ "},
-      {'-', 0, "18+ 6- 18+ "},
-      {'!', 0, "9+ 6- 3+ 6- 9+ 6- 3+ "},
-      {'_', 0, ""},
-      {'n', 0, ""},
-      {':', 2000000, ""},
-      {'-', 2000000, ""},
+      {':', 0, false, "3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ "},
+      {'-', 0, false, "18+ 6- 18+ "},
+      {'!', 0, false, "9+ 6- 3+ 6- 9+ 6- 3+ "},
+      {'_', 0, false, ""},
+      {'n', 0, false, ""},
+      {':', 2000000, false, "3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ 3- 3+ "},
+      {'-', 2000000, false, "18+ 6- 18+ "},
+      {'!', 3000000, false, "9+ 6- 3+ 6- 9+ 6- 3+ "},
+      {'-', 0, true, "18+ 6- 18+ "},
+      {'_', 4000000, false, ""},
   };
   for (const Case& c : cases) {
+    SetThickLines(c.thick);
     Picture p;
     StyleRecord s = Line(c.lineStyle);
     s.LineWidth = c.width;
     Segment(p, 10, 20, 150, 20, s);
     EXPECT_EQ(Runs(p.done(), 20, 10, 58), c.runs) << c.lineStyle << " " << c.width;
   }
+  SetThickLines(false);
 }
 
 TEST(PainterPolyline, DefaultWidthsFollowBoldnessAndThickLines) {
