@@ -5,12 +5,12 @@
 // alternatives chosen by its flags. The interpreter's stacks must be as
 // they were after every failed read and after every import.
 //
-// The text's length chooses the import item (a blank more or less at the
+// The text's length chooses the import item: a blank more or less at the
 // end chooses another, so that a typed text, which starts with its header,
-// reaches each of them); the third item keeps the value
-// and a key then calls it when it is a function value (`@(varargin) ...`,
-// `@name`, `inline`, `str2fun`), with a name, a number and nothing. Code
-// that came from outside runs sandboxed wherever it is called: the record
+// reaches each of them. The third item keeps the value, and a key then
+// calls it when it is a function value (`@(varargin) ...`, `@name`,
+// `inline`, `str2fun`) with a name, a number and nothing. Code that came
+// from outside runs sandboxed wherever it is called: the record
 // `fuzzescape`, which nothing of the application calls and which is in no
 // group a sandbox may call, must never run.
 #include <cstdint>
