@@ -386,7 +386,7 @@ def seed_from_programs(tools, fuzz, vz):
                 parts = work / f"{name}.parts"
                 parts.mkdir()
                 done = subprocess.run([str(splitter), "-runs=0"], cwd=work, capture_output=True, timeout=120,
-                                      env={"STATE_IMAGE_FUZZ_PACKED": str(packed),
+                                      env={"STATE_IMAGE_FUZZ_APP": str(app),
                                            "STATE_IMAGE_FUZZ_PARTS": str(parts), "PATH": "/usr/bin:/bin",
                                            "ASAN_OPTIONS": "detect_leaks=0"})
                 for part in ("engine_image", "plot_memory", "variable_store"):

@@ -20,9 +20,10 @@ constexpr size_t kGuardBytes = 64;
 constexpr uint8_t kGuard = 0xA5;
 constexpr size_t kSmallestArena = 1024;
 constexpr size_t kLargestArena = kSmallestArena + (4u << 20);
+constexpr size_t kAlignment = 16;
 
 // One buffer for every input: a fresh one of up to 4 MB per input made the
-// run crawl at a few inputs a second. The arena lies at the buffer's end
+// run crawl at a few inputs a second. The arena lies near the buffer's end
 // between two guards, and what lies before the first guard is poisoned, so
 // that the sanitizer sees any access outside the arena as it would in a
 // buffer of its own. What an input was handed is filled with the guard byte
@@ -105,11 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::vector<uint8_t>& buffer = Buffer();
-  const size_t unused = buffer.size() - (arena_size + 2 * kGuardBytes);
+  // The arena starts aligned as an allocation would; the bytes after the
+  // last guard, fewer than the alignment, are poisoned too.
+  const size_t unused = (buffer.size() - (arena_size + 2 * kGuardBytes)) & ~size_t{kAlignment - 1};
+  const size_t end = unused + arena_size + 2 * kGuardBytes;
   Arena arena;
   arena.memory = buffer.data() + unused;
   arena.size = arena_size;
   ASAN_POISON_MEMORY_REGION(buffer.data(), unused);
+  ASAN_POISON_MEMORY_REGION(buffer.data() + end, buffer.size() - end);
   Device device{!wide};
   oxe::MathRenderer renderer;
   oxe::InitMathRenderer(&renderer, wide ? 0 : 1);
@@ -136,6 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < kGuardBytes; ++i)
     if (arena.memory[i] != kGuard || arena.memory[kGuardBytes + arena_size + i] != kGuard) std::abort();
   std::memset(arena.memory + kGuardBytes, kGuard, arena.used);
-  ASAN_UNPOISON_MEMORY_REGION(buffer.data(), unused);
+  ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size());
   return 0;
 }

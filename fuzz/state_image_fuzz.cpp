@@ -68,9 +68,10 @@ const char kApp[] =
     "keydown \"right\" px = inc(px)\n";
 
 struct Host {
-  EngineHost host{kSmallBlock, kLargestBlock};
+  EngineHost host;
   PictureView picture;
-  Host() {
+  explicit Host(int64_t firstBlock = kSmallBlock, int64_t largestBlock = kLargestBlock)
+      : host(firstBlock, largestBlock) {
     HostParts parts;
     parts.hooks.writer = [](int, const char*, int, void*) {};
     parts.view = &picture;
@@ -169,27 +170,25 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::fclose(file);
 }
 
-// The parts of a packed program's image that the engine-image, plot-memory
-// and variable-store targets read, each in the form its target reads it:
-// the engine image's fields as plain bytes, the plot memory's used slots,
-// and the store's three sizes followed by its stream.
-void WriteImageParts(const char* packed, const std::string& folder) {
-  std::FILE* file = std::fopen(packed, "rb");
-  int64_t offset = 0;
-  Check(file != nullptr && FindAppendedImage(file, &offset));
-  Host restored;
-  std::string text;
-  StateImageSource source;
-  source.loadExtension = &LoadNothing;
-  source.hostText = &KeepText;
-  source.hostTextUser = &text;
-  source.read = &ReadImageField;
-  source.seek = &SeekImageStream;
-  source.user = file;
-  const int status = RestoreStateImage(restored.host.handle(), source, nullptr, nullptr);
+// The parts of a started application's image that the engine-image,
+// plot-memory and variable-store targets read, each in the form its target
+// reads it: the engine image's fields as plain bytes, the plot memory's
+// used slots, and the store's three sizes followed by its stream.
+void WriteImageParts(const char* app, const std::string& folder) {
+  std::FILE* file = std::fopen(app, "rb");
+  Check(file != nullptr);
+  std::string source;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) source.append(chunk, n);
   std::fclose(file);
+  Host restored(kLargestBlock, kLargestBlock);
+  int32_t id = -1;
+  bool isData = false;
+  int status = LoadAppOrDataText(restored.host.handle(), &id, app, -1, nullptr, source.data(),
+                                 static_cast<int32_t>(source.size()), true, &isData, nullptr, nullptr);
+  if (status == 0) status = restored.host.StartInstance(id);
   if (status != 0) {
-    std::fprintf(stderr, "%s: the image does not restore (%d)\n", packed, status);
+    std::fprintf(stderr, "%s: the application does not start (%d)\n", app, status);
     std::exit(1);
   }
   FrameworkContext* ctx = restored.host.framework();
@@ -214,11 +213,11 @@ void WriteImageParts(const char* packed, const std::string& folder) {
 
 // With STATE_IMAGE_FUZZ_SEED set, the sound image is written there in the
 // first form (a 0 byte, then the encoded fields), as a seed of the corpus.
-// With STATE_IMAGE_FUZZ_PACKED (a program vzpack wrote) and
-// STATE_IMAGE_FUZZ_PARTS (a folder), the parts of its image are written
-// into the folder for the other targets' corpora, and the run ends.
+// With STATE_IMAGE_FUZZ_APP (a VZ file) and STATE_IMAGE_FUZZ_PARTS (a
+// folder), the parts of the started application's image are written into
+// the folder for the other targets' corpora, and the run ends.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* packed = std::getenv("STATE_IMAGE_FUZZ_PACKED");
+  const char* packed = std::getenv("STATE_IMAGE_FUZZ_APP");
   const char* parts = std::getenv("STATE_IMAGE_FUZZ_PARTS");
   if (packed != nullptr && parts != nullptr) {
     WriteImageParts(packed, parts);
