@@ -132,7 +132,7 @@ static int PaintFigurePictures(FrameworkContext** holder, const char* directory,
     }
     const QString path =
         folder + "/" + (named ? QString::fromUtf8(name) : QString::number(id)) + ".png";
-    if (!image.save(path, "PNG")) {
+    if (!image.save(path, "PNG", kPngSaveQuality)) {
       std::fprintf(stderr, "vzrun: cannot write '%s'\n", path.toUtf8().constData());
       status = 1;
     } else {
