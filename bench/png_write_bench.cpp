@@ -1,6 +1,7 @@
 // Writing a figure's picture as vzrun --png does: a 640 x 480 picture with
-// lines, filled areas and text, in the runner's pixel format, saved as PNG to memory at the
-// runner's quality and, beside it, at the default compression level.
+// lines, filled areas and text, in the runner's pixel format, encoded as PNG
+// in memory by the runner's encoder and, beside it, saved by the picture
+// library at its default compression.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -9,13 +10,12 @@
 #include <QPainter>
 #include <cmath>
 
-#include "tools/figure_pictures.h"
+#include "shell/host/png_encoder.h"
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr int kDefaultQuality = -1;
 
 QImage FigureLikePicture() {
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
@@ -37,23 +37,35 @@ QImage FigureLikePicture() {
   return image;
 }
 
-void SavePng(benchmark::State& state, int quality) {
+void SavePng(benchmark::State& state) {
   const QImage image = FigureLikePicture();
   qint64 bytes = 0;
   for (auto _ : state) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG", quality)) state.SkipWithError("not saved");
+    if (!image.save(&buffer, "PNG")) state.SkipWithError("not saved");
     bytes = buffer.size();
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void BM_SavePngRunnerQuality(benchmark::State& state) { SavePng(state, oxe::kPngSaveQuality); }
-void BM_SavePngDefaultLevel(benchmark::State& state) { SavePng(state, kDefaultQuality); }
-BENCHMARK(BM_SavePngRunnerQuality)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SavePngDefaultLevel)->Unit(benchmark::kMillisecond);
+void EncodeRunnerPng(benchmark::State& state) {
+  const QImage image = FigureLikePicture();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::string png;
+    const auto* pixels = reinterpret_cast<const uint32_t*>(image.constBits());
+    if (!oxe::EncodePng(pixels, image.width(), image.height(), image.bytesPerLine() / 4, &png))
+      state.SkipWithError("not encoded");
+    bytes = png.size();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
 
+void BM_PngRunnerEncoder(benchmark::State& state) { EncodeRunnerPng(state); }
+void BM_PngLibraryDefault(benchmark::State& state) { SavePng(state); }
+BENCHMARK(BM_PngRunnerEncoder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngLibraryDefault)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

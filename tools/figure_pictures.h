@@ -10,11 +10,6 @@ namespace oxe {
 
 struct FrameworkContext;
 
-// The quality a picture is saved with: a fast compression level. A PNG
-// stays lossless at every level; the default level spends most of the time
-// of writing a picture in the compressor for files a fifth smaller.
-inline constexpr int kPngSaveQuality = 80;
-
 // 0, or 1 after reporting on standard error a picture that could not be
 // made or written. Starts the picture machinery (without a display) when needed.
 // namedId (-1: none) is the application's instance, name its NAME;
