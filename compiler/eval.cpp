@@ -76,11 +76,15 @@ bool IsWorkspaceFrame(InterpContext* ctx, int frame) {
 bool IsAns(const char* name) { return std::strncmp(name, "ans", kLocalNameBytes) == 0; }
 
 // Drops the workspace's variables that hold nothing, except a first "ans".
+// The slots given up become free ones again: a name compiled later takes
+// such a slot as it finds it, and a word left behind there would be a copy
+// of a block another variable owns, or one already given back.
 void CompactVariableTable(InterpContext* ctx, int frame) {
   int32_t* f = FrameAt(ctx, frame);
   char* names = InlineNames(ctx, frame);
+  const int count = f[kFrameLocalCount];
   int kept = 0;
-  for (int i = 0; i < f[kFrameLocalCount]; ++i) {
+  for (int i = 0; i < count; ++i) {
     if (*SlotWord(f, i) == kSlotUndefined && !(i == 0 && IsAns(names))) continue;
     if (kept != i) {
       std::memcpy(SlotWord(f, kept), SlotWord(f, i), 4 * kSlotWords);
@@ -88,6 +92,8 @@ void CompactVariableTable(InterpContext* ctx, int frame) {
     }
     ++kept;
   }
+  for (int i = kept; i < count; ++i) *SlotWord(f, i) = kSlotUndefined;
+  std::memset(names + kLocalNameBytes * kept, 0, static_cast<size_t>(kLocalNameBytes) * (count - kept));
   f[kFrameLocalCount] = kept;
 }
 

@@ -124,6 +124,24 @@ TEST_F(EvalTest, VariablesThatNeverGotAValueAreDroppedFromTheWorkspace) {
   EXPECT_EQ(WorkspaceNames(), (std::vector<std::string>{"ans", "a", "c"}));
 }
 
+// Dropping emptied variables moves the others down: the slots given up must
+// be free ones again, since a name an eval text adds later takes its slot as
+// it finds it (a word left there was a second owner of another variable's
+// block).
+TEST_F(EvalTest, SlotsGivenUpWhenTheWorkspaceIsCompactedAreFreeAgain) {
+  ASSERT_EQ(session_.Run("a = 1; b = [1 2 3]; c = 4; clear a").status, kOk);
+  ASSERT_EQ(session_.Run("b;").status, kOk);
+  EXPECT_EQ(WorkspaceNames(), (std::vector<std::string>{"ans", "b", "c"}));
+  const int32_t* base = FrameAt(ctx(), 0);
+  for (int i = base[kFrameLocalCount]; i < base[kFrameInlineNameCount]; ++i)
+    EXPECT_EQ(*SlotWord(base, i), kSlotUndefined) << "slot " << i;
+  // An eval text run by a command line names q in the first free slot.
+  const test::OxeOutcome run = session_.Run("eval('q = [7 8 9];'); disp(b)");
+  ASSERT_EQ(run.status, kOk) << run.err;
+  EXPECT_EQ(run.out, "         1         2         3\n");
+  EXPECT_EQ(Workspace("c"), 4);
+}
+
 TEST_F(EvalTest, ASyntaxErrorIsPrintedWithItsLineAndLeavesNoFrame) {
   const test::OxeOutcome run = session_.Run("x = 1;\ny = 2 +;\n");
   EXPECT_EQ(run.status, kIncompleteExpr);
