@@ -105,6 +105,11 @@ struct FrameworkContext {
   int32_t areaSize[kAreaCount];  // bytes of areas 0 to 4
   int32_t recordWords;           // words of area 2 in use
   uint8_t busy;                  // a top-level handler runs
+  // A plot command that overflows its list inside a handler run that will
+  // grow the block answers as the interpreter's own areas do (no report,
+  // the run is repeated after growth); Noted says plot memory is what ran short.
+  uint8_t plotShortageQuiet;
+  uint8_t plotShortageNoted;
   const char* charsetName;       // for "// charset=" in written VZ files; may be null
   int32_t lineEndMode;           // 0 CR, 1 LF, 2 CR LF
   uint8_t singleInstance;

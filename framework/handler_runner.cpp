@@ -9,7 +9,9 @@
 #include "engine/vm.h"
 #include "engine/fd.h"
 #include "engine/args.h"
+#include "engine/context.h"
 #include "engine/text_args.h"
+#include "figures/display_list.h"
 #include "figures/plot_memory.h"
 #include "framework/app_records.h"
 #include "framework/exchange_text.h"
@@ -159,7 +161,8 @@ int TakeOutputs(FrameworkContext* ctx, const HandlerRun& run, const HandlerPaylo
 // One attempt: steps 5 to 13. *noRetry when an output failure is not to
 // be answered by growing the block; *plotMemoryShort when an exchange text
 // did not fit the free plot memory, which the growth is then to enlarge.
-int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry, bool* plotMemoryShort) {
+int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry, bool* plotMemoryShort,
+            bool* quietShortage) {
   FrameworkContext* ctx = *holder;
   InterpContext* ictx = FrameworkInterp(ctx);
   int32_t header = 0;
@@ -181,6 +184,9 @@ int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry, boo
   ctx->cancelRequested = 0;
 
   const int32_t outputs = handler.outputs;
+  const uint8_t outerQuiet = ctx->plotShortageQuiet;
+  ctx->plotShortageQuiet = run.retry ? 1 : 0;
+  ctx->plotShortageNoted = 0;
   int status = PushValueCopy(ictx, GetHandlerCode(handler.words));
   if (status == 0) {
     status = CallFunctionValue(ictx, false, library, 1, outputs, false);
@@ -205,6 +211,12 @@ int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry, boo
   } else {
     PrintError(ictx, status, true);
   }
+  ctx->plotShortageQuiet = outerQuiet;
+  // A lack of room the machine did not report is answered by growth and a
+  // new run: no message, unless growth is refused and a last run reports it.
+  *quietShortage = run.retry && IsMemoryExhaustion(status) && !ictx->growthRefused;
+  if (*quietShortage && ctx->plotShortageNoted) *plotMemoryShort = true;
+  ctx->plotShortageNoted = 0;
   if (status == kSuspended) {
     RecordErrorLocation(ictx, status, -1);
     PrintError(ictx, status, true);
@@ -216,7 +228,7 @@ int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry, boo
     WriteNewlineToFd(ictx, 2);
     DumpVariablesToFd(ictx, 2, false, false, ictx->displayDigits);
     UnwindFrames(ictx, 0);
-  } else if (status != 0 && status != kQuietStop && run.name != nullptr) {
+  } else if (status != 0 && status != kQuietStop && !*quietShortage && run.name != nullptr) {
     WriteToFd(ictx, 2, "in ", -1);
     WriteToFd(ictx, 2, run.name, -1);
     WriteToFd(ictx, 2, " handler", -1);
@@ -264,6 +276,22 @@ int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry, boo
   return status;
 }
 
+// After a growth the free run behind the open list is larger, or the list
+// has to move to find the room: the window is committed at its restored
+// fill and opened again on the list, so that the next attempt sees all the
+// room there is.
+int ReopenGrownWindow(FrameworkContext* ctx) {
+  DisplayListWindow& window = ctx->window;
+  if (window.owner < 0) return 0;
+  const int32_t owner = window.owner;
+  const int32_t subplot = window.currentSubplot;
+  double* pm = FrameworkPlotMemory(ctx);
+  CommitDisplayList(pm, &window);
+  if (const int status = SelectDisplayList(pm, &window, owner, false)) return status;
+  SetCurrentSubplot(&window, subplot);
+  return 0;
+}
+
 }  // namespace
 
 int RunHandler(FrameworkContext** holder, const HandlerRun& run) {
@@ -295,16 +323,32 @@ int RunHandler(FrameworkContext** holder, const HandlerRun& run) {
 
   const DisplayListWindow kept = ctx->window;
   int status = 0;
+  bool refusedPass = false;
   for (;;) {
     (*holder)->window.fill = kept.fill;
     bool noRetry = false;
     bool plotMemoryShort = false;
-    status = Attempt(holder, run, &noRetry, &plotMemoryShort);
+    bool quietShortage = false;
+    status = Attempt(holder, run, &noRetry, &plotMemoryShort, &quietShortage);
+    if (noRetry || !run.retry || !IsFrameworkMemoryStatus(status) || refusedPass) break;
     const int growFor = plotMemoryShort ? kPlotOverflow : status;
-    if (!noRetry && run.retry && IsFrameworkMemoryStatus(status) && GrowFrameworkMemory(holder, growFor))
+    if (GrowFrameworkMemory(holder, growFor)) {
+      (*holder)->window.fill = kept.fill;
+      if ((status = ReopenGrownWindow(*holder))) break;
       continue;
-    break;
+    }
+    if (!quietShortage) break;
+    // The block is at its limit: a last run with growth refused reports
+    // the lack of room where it arose.
+    refusedPass = true;
+    SetGrowthRefused(FrameworkInterp(*holder), true);
   }
+  ctx = *holder;
+  if (refusedPass) SetGrowthRefused(FrameworkInterp(ctx), false);
+  // What did not fit leaves nothing half drawn: the list is as it was
+  // before the handler.
+  if (run.retry && IsFrameworkMemoryStatus(status) && ctx->window.owner >= 0 && ctx->window.owner == kept.owner)
+    ctx->window.fill = kept.fill;
   // Every ending, a failed `_msg`, `_cursor` or idle output included,
   // leaves no handler context behind for the next command.
   ctx = *holder;

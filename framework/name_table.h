@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace oxe {
 
@@ -46,5 +47,28 @@ int AddNameWithNewId(uint8_t* table, const char* name, int32_t length, int32_t* 
 int FindVariableIdByName(const uint8_t* table, const char* name, int32_t length, int32_t* id);
 // *name points at the 28-byte field, not always terminated; 10010 when absent.
 int GetNameById(const uint8_t* table, int32_t id, const char** name);
+
+// A lookup over one name table for a run of many finds and additions (one
+// parse of a VZ text), which the table's own linear search would make
+// quadratic: a hash from the kept name to its slot, and the largest ID. It
+// lives in host memory for that run only and is no state: the table stays
+// as it is stored. Slots that other code appended meanwhile are taken in at
+// the next use; a table with fewer slots than were indexed is indexed afresh.
+class NameTableIndex {
+ public:
+  // As FindVariableIdByName.
+  int Find(const uint8_t* table, const char* name, int32_t length, int32_t* id);
+  // As AddNameWithNewId.
+  int AddWithNewId(uint8_t* table, const char* name, int32_t length, int32_t* id);
+
+ private:
+  void CatchUp(const uint8_t* table);
+  void Insert(const uint8_t* table, int32_t slot);
+  int32_t SlotOf(const uint8_t* table, const char* name, int32_t kept) const;
+
+  std::vector<int32_t> buckets_;  // slot + 1; 0 for an empty bucket
+  int32_t indexed_ = 0;           // slots taken in
+  int32_t largest_ = -1;          // largest ID among them
+};
 
 }  // namespace oxe

@@ -1,8 +1,10 @@
 #include "framework/plot_frame.h"
 
+#include "engine/context.h"
 #include "engine/push.h"
 #include "engine/status.h"
 #include "figures/display_list.h"
+#include "figures/plot_memory.h"
 #include "figures/contour_plots.h"
 #include "figures/field_plots.h"
 #include "figures/line_plots.h"
@@ -219,6 +221,12 @@ const PlotFrameVariant& PlotFrameFor(PlotCommand command) {
   return kVariants[static_cast<size_t>(command)];
 }
 
+// How an overflowing plot command stops a handler that will be run again
+// after growth: a status of the interpreter's own areas, which the machine
+// answers without a report and without unwinding. The runner reads
+// plotShortageNoted to grow plot memory rather than the data stack.
+constexpr int kQuietPlotShortage = kDataOverflow;
+
 int RunPlotFrame(const PlotFrameVariant& v, InterpContext* interp, int nargin, int nargout,
                  intptr_t cookie) {
   if (v.worker == nullptr || v.kind == K::Own) return kNotSupported;
@@ -261,6 +269,12 @@ int RunPlotFrame(const PlotFrameVariant& v, InterpContext* interp, int nargin, i
   }
 
   const int status = v.worker(call);
+  if (status == kPlotOverflow && ctx->plotShortageQuiet && !interp->growthRefused) {
+    // The runner grows plot memory and runs the handler again: the lack of
+    // room is no error to report, as for the interpreter's own areas.
+    ctx->plotShortageNoted = 1;
+    return kQuietPlotShortage;
+  }
   if (status != kOk || call.calling) return status;
   if (ChangesFigure(v, nargin, nargout)) {
     if (v.kind == K::FigureStyle && call.subplot != nullptr) RequestSubplotMetrics(call.subplot);

@@ -58,6 +58,28 @@ bool DrawSubplotRange(FrameworkContext** holder, int32_t id, int32_t from, int32
 
 namespace {
 
+// The painter draws from scratch room beside the list, the largest free
+// run of plot memory: a curve of n points takes 3n slots there, a 3-D
+// scene half of it. Twice the list's slots hold what any of its objects
+// asks, so plot memory grows with the figure's content (within the block's
+// limit; without room the painter leaves out what does not fit, as before).
+constexpr int64_t kScratchPerListSlot = 2;
+
+void GrowForPainting(FrameworkContext** holder, int32_t id) {
+  for (;;) {
+    FrameworkContext* ctx = *holder;
+    double* pm = FrameworkPlotMemory(ctx);
+    int32_t data = 0, n = 0;
+    if (ctx->window.owner >= 0 || !FindPlotBlock(pm, id, &data, &n)) return;
+    const int64_t wanted = kScratchPerListSlot * n;
+    int64_t bytes = 0;
+    GetLargestFreePlotBlock(pm, &data, &bytes);
+    if (bytes / 8 >= wanted) return;
+    ctx->plotSlotsWanted = wanted;
+    if (!GrowFrameworkMemory(holder, kPlotOverflow)) return;
+  }
+}
+
 int32_t GridCells(const InstanceRecord* record) {
   const int64_t cells = int64_t{record->rows} * record->columns;
   return cells < 0 ? 0 : cells > kInstanceSubplots ? kInstanceSubplots : static_cast<int32_t>(cells);
@@ -71,6 +93,8 @@ int RedrawPlainScript(FrameworkContext** holder, int32_t id) {
   const int status = RunPlainScript(holder, id);
   ctx = *holder;
   CommitDisplayList(FrameworkPlotMemory(ctx), &ctx->window);
+  GrowForPainting(holder, id);
+  ctx = *holder;
   record = FindInstanceRecord(ctx, id);
   if (record == nullptr) return kNonexistentInstance;
   record->firstRun = 0;
@@ -114,6 +138,8 @@ int RedrawInstance(FrameworkContext** holder, int32_t id) {
   ctx = *holder;
   CommitDisplayList(FrameworkPlotMemory(ctx), &ctx->window);
   SetCurrentSubplot(&ctx->window, -1);
+  GrowForPainting(holder, id);
+  ctx = *holder;
   SaveFigureLayoutVariables(ctx, id);
   record = FindInstanceRecord(ctx, id);
   if (record == nullptr) return kNonexistentInstance;
@@ -132,6 +158,7 @@ int RunDrawHandlers(FrameworkContext** holder, int32_t id) {
   ctx = *holder;
   CommitDisplayList(FrameworkPlotMemory(ctx), &ctx->window);
   SetCurrentSubplot(&ctx->window, -1);
+  GrowForPainting(holder, id);
   return failed;
 }
 

@@ -88,10 +88,12 @@ int SetStoreEntryId(uint8_t* store, int32_t id, int32_t newId) {
   return 0;
 }
 
-int DeclareStoreVariable(uint8_t* store, int32_t id, int32_t variableId, bool nondumpable) {
+namespace {
+
+int AddStoreVariable(uint8_t* store, int32_t id, int32_t variableId, bool nondumpable, bool fresh) {
   Entry entry = FindEntry(store, id);
   if (!entry) return kNonexistentUndoSet;
-  if (VariablePosition(entry, variableId) >= 0) return kVariableDuplicate;
+  if (!fresh && VariablePosition(entry, variableId) >= 0) return kVariableDuplicate;
   const int32_t n = entry.variables();
   // Enough for this pair and, later, the rows of every variable declared so far.
   const int64_t needed = int64_t{DirectoryWordsUsed(store)} + HistoryWords(n) + kDirectoryReserve;
@@ -114,6 +116,16 @@ int DeclareStoreVariable(uint8_t* store, int32_t id, int32_t variableId, bool no
   entry.head().variableCount = n + 1;
   entry.head().length += growth;
   return 0;
+}
+
+}  // namespace
+
+int DeclareStoreVariable(uint8_t* store, int32_t id, int32_t variableId, bool nondumpable) {
+  return AddStoreVariable(store, id, variableId, nondumpable, false);
+}
+
+int DeclareNewStoreVariable(uint8_t* store, int32_t id, int32_t variableId, bool nondumpable) {
+  return AddStoreVariable(store, id, variableId, nondumpable, true);
 }
 
 bool StoreHasVariable(const uint8_t* store, int32_t id, int32_t variableId) {

@@ -84,6 +84,9 @@ int RemoveStoreEntry(uint8_t* store, int32_t id);
 int SetStoreEntryId(uint8_t* store, int32_t id, int32_t newId);
 // An entry that is not the last grows by moving the entries after it.
 int DeclareStoreVariable(uint8_t* store, int32_t id, int32_t variableId, bool nondumpable);
+// The same for a variable ID the caller knows the store does not hold yet
+// (one the name table has just given out): no search of the entry.
+int DeclareNewStoreVariable(uint8_t* store, int32_t id, int32_t variableId, bool nondumpable);
 bool StoreHasVariable(const uint8_t* store, int32_t id, int32_t variableId);
 // The index-th variable in declaration order, or among the dumpable ones;
 // kVariableNotFound past the last.

@@ -44,8 +44,7 @@ bool AcceptsStandardOutput(int32_t kind, int32_t id) {
 
 // The ID an output name stands for.
 int ResolveOutput(VzParse& p, int32_t kind, const VzSpan& name, int32_t* id) {
-  const uint8_t* names = FrameworkNameTable(p.ctx);
-  if (FindVariableIdByName(names, name.text, name.length, id) != 0) {
+  if (p.names.Find(FrameworkNameTable(p.ctx), name.text, name.length, id) != 0) {
     if (!p.implicit) {
       p.failedName = name;
       return kVariableNotFound;
@@ -118,9 +117,12 @@ int ReportNames(VzParse& p, int32_t first, int32_t count) {
 }  // namespace
 
 int DeclareVariable(VzParse& p, const VzSpan& name, bool nondumpable, int32_t* id) {
-  int status = AddNameWithNewId(FrameworkNameTable(p.ctx), name.text, name.length, id);
-  if (status != 0 && status != kVariableDuplicate) return status;
-  status = DeclareStoreVariable(FrameworkVariableStore(p.ctx), p.instance, *id, nondumpable);
+  const int added = p.names.AddWithNewId(FrameworkNameTable(p.ctx), name.text, name.length, id);
+  if (added != 0 && added != kVariableDuplicate) return added;
+  // A name new to the table is new to the store as well.
+  uint8_t* store = FrameworkVariableStore(p.ctx);
+  const int status = added == 0 ? DeclareNewStoreVariable(store, p.instance, *id, nondumpable)
+                                : DeclareStoreVariable(store, p.instance, *id, nondumpable);
   return status == kVariableDuplicate ? 0 : status;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "framework/app_records.h"
 #include "framework/instance_variables.h"
@@ -62,6 +64,11 @@ struct VzParse {
   VzSpan failedName;
   int menuItemCount = 0;
   MenuFlagItem menuItems[kMaxMenuFlagItems];
+  // Lookups for this parse only, in host memory: the names of the name
+  // table, and the first beginlanguage record of each language name
+  // (relative to the header).
+  NameTableIndex names;
+  std::unordered_map<std::string, int32_t> languages;
 };
 
 // --- Records (each checks its room first: 10006) --------------------------------

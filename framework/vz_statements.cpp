@@ -118,19 +118,8 @@ VzSpan LanguageName(const char* text, int32_t length) {
 // The first beginlanguage record of this text with the same name, relative
 // to the header; -1 when none.
 int32_t FindLanguageSection(VzParse& p, const VzSpan& name) {
-  const int32_t* words = AppRecordWords(p.ctx);
-  for (int32_t at = p.header; at < p.ctx->recordWords;) {
-    const int32_t size = words[at + 1];
-    if (size < 2) break;
-    TextPart part{};
-    if (words[at] == kRecordBeginLanguage && ReadTextPart(words + at, size, 2, &part)) {
-      const VzSpan other = LanguageName(part.text, part.length);
-      if (other.length == name.length && std::memcmp(other.text, name.text, static_cast<size_t>(name.length)) == 0)
-        return at - p.header;
-    }
-    at += size;
-  }
-  return -1;
+  const auto found = p.languages.find(std::string(name.text, static_cast<size_t>(name.length)));
+  return found == p.languages.end() ? -1 : found->second;
 }
 
 int BeginLanguage(VzParse& p) {
@@ -148,6 +137,8 @@ int BeginLanguage(VzParse& p) {
   if (const int status = BeginRecord(p, kRecordBeginLanguage, &at)) return status;
   if (const int status = AppendText(p, value.text, value.length)) return status;
   EndRecord(p, at);
+  const VzSpan name = LanguageName(value.text, value.length);
+  p.languages.emplace(std::string(name.text, static_cast<size_t>(name.length)), at - p.header);
   if (!p.languageSeen) {
     p.languageSeen = true;
     FindInstanceRecord(p.ctx, p.instance)->currentLanguage = at - p.header;
@@ -406,7 +397,7 @@ int Watch(VzParse& p, int32_t at) {
     VzSpan name;
     if (!ReadVzIdentifier(c, &name)) return kVzUnexpectedCharInVariableList;
     int32_t id = 0;
-    const bool known = FindVariableIdByName(FrameworkNameTable(p.ctx), name.text, name.length, &id) == 0 &&
+    const bool known = p.names.Find(FrameworkNameTable(p.ctx), name.text, name.length, &id) == 0 &&
                        StoreHasVariable(FrameworkVariableStore(p.ctx), p.instance, id);
     if (!known) {
       if (!p.implicit) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ namespace oxe {
 
 namespace {
 
-constexpr int kPictureWidth = 640, kPictureHeight = 480;
+constexpr double kLeastDpi = 24, kMostDpi = 2400;
 
 // The platform warns, at each start of an application object, when
 // XDG_RUNTIME_DIR is not set (it looks there for a sandbox's marker while
@@ -54,12 +55,21 @@ bool HasDisplayList(FrameworkContext* ctx, int32_t id) {
   return FindPlotBlock(FrameworkPlotMemory(ctx), id, &data, &n) || ctx->window.owner == id;
 }
 
-// The size of the figure's view as it was laid out; false when it is no
-// size a picture can have.
-bool ViewPictureSize(FrameworkContext* ctx, int32_t id, int* width, int* height) {
+// The size of the application's picture: its view as it was laid out,
+// scaled to the resolution (exactly the size given when the view was laid
+// out for it); false when it is no size a picture can have.
+bool ViewPictureSize(FrameworkContext* ctx, int32_t id, const PictureSettings& settings, int* width, int* height) {
   double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
   GetFigureExtents(ctx, id, &x0, &x1, &y0, &y1);
-  const double w = std::max(1.0, std::round(std::fabs(x1 - x0))), h = std::max(1.0, std::round(std::fabs(y1 - y0)));
+  const double layoutWidth = std::max(1.0, std::round(std::fabs(x1 - x0)));
+  const double layoutHeight = std::max(1.0, std::round(std::fabs(y1 - y0)));
+  const double scale = settings.dpi / kScreenDpi;
+  double w = std::max(1.0, std::round(layoutWidth * scale)), h = std::max(1.0, std::round(layoutHeight * scale));
+  if (settings.sizeGiven && layoutWidth == LayoutPixels(settings.width, settings.dpi) &&
+      layoutHeight == LayoutPixels(settings.height, settings.dpi)) {
+    w = settings.width;
+    h = settings.height;
+  }
   if (!IsPictureSizeAllowed(w, h)) {
     std::fprintf(stderr, "vzrun: cannot make a picture of %.0f x %.0f pixels (at most %d a side)\n", w, h,
                  kLargestPictureSide);
@@ -84,28 +94,57 @@ bool MakePicture(int width, int height, QImage* image) {
 
 }  // namespace
 
+bool ParsePictureSize(const char* text, int* width, int* height) {
+  const auto side = [](const char* at, char** end, long* value) {
+    if (*at < '0' || *at > '9') return false;
+    *value = std::strtol(at, end, 10);
+    return true;
+  };
+  char* end = nullptr;
+  long w = 0, h = 0;
+  if (!side(text, &end, &w) || *end != 'x') return false;
+  if (!side(end + 1, &end, &h) || *end != '\0') return false;
+  if (!IsPictureSizeAllowed(static_cast<double>(w), static_cast<double>(h))) return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
+
+bool ParsePictureDpi(const char* text, double* dpi) {
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(value >= kLeastDpi && value <= kMostDpi)) return false;
+  *dpi = value;
+  return true;
+}
+
+int LayoutPixels(int pixels, double dpi) {
+  return std::max(1, static_cast<int>(std::lround(pixels * kScreenDpi / dpi)));
+}
+
 // Paints and writes the pictures; an application object exists.
 static int PaintFigurePictures(FrameworkContext** holder, const char* directory, int32_t namedId,
-                               const char* name, int* painted);
+                               const char* name, int* painted, const PictureSettings& settings);
 
 int WriteFigurePictures(FrameworkContext** holder, const char* directory, int32_t namedId, const char* name,
-                        int* painted) {
+                        int* painted, const PictureSettings& settings) {
   int count = 0;
   if (painted == nullptr) painted = &count;
   *painted = 0;
   // Text needs the font machinery of an application object, which lives
   // while the pictures are painted; pictures need no display.
-  if (QGuiApplication::instance() != nullptr) return PaintFigurePictures(holder, directory, namedId, name, painted);
+  if (QGuiApplication::instance() != nullptr)
+    return PaintFigurePictures(holder, directory, namedId, name, painted, settings);
   PrepareHeadlessApplication();
   int argc = 1;
   char program[] = "vzrun";
   char* argv[] = {program, nullptr};
   QGuiApplication application(argc, argv);
-  return PaintFigurePictures(holder, directory, namedId, name, painted);
+  return PaintFigurePictures(holder, directory, namedId, name, painted, settings);
 }
 
 static int PaintFigurePictures(FrameworkContext** holder, const char* directory, int32_t namedId,
-                               const char* name, int* painted) {
+                               const char* name, int* painted, const PictureSettings& settings) {
   const QString folder = QString::fromUtf8(directory);
   if (!QDir().mkpath(folder)) {
     std::fprintf(stderr, "vzrun: cannot make the folder '%s'\n", directory);
@@ -117,10 +156,12 @@ static int PaintFigurePictures(FrameworkContext** holder, const char* directory,
   for (int32_t id : ids) {
     const bool named = id == namedId && name != nullptr;
     if (!named && !HasDisplayList(*holder, id)) continue;
-    int width = kPictureWidth, height = kPictureHeight;
-    // The application's view was sized when it started.
-    if (!named) ResizeInstanceView(holder, id, 0, kPictureWidth, 0, kPictureHeight);
-    else if (!ViewPictureSize(*holder, id, &width, &height)) width = 0;
+    int width = settings.width, height = settings.height;
+    // The application's view was sized when it started; the others are laid
+    // out in the screen's pixels for the picture's size.
+    if (!named)
+      ResizeInstanceView(holder, id, 0, LayoutPixels(width, settings.dpi), 0, LayoutPixels(height, settings.dpi));
+    else if (!ViewPictureSize(*holder, id, settings, &width, &height)) width = 0;
     QImage image;
     if (width == 0 || !MakePicture(width, height, &image)) {
       status = 1;
@@ -128,6 +169,9 @@ static int PaintFigurePictures(FrameworkContext** holder, const char* directory,
     }
     {
       shell::PainterDevice device(&image);
+      // Laid out at the screen's resolution, painted at the picture's.
+      const double scale = settings.dpi / kScreenDpi;
+      device.painter().scale(scale, scale);
       PaintFigureOn(*holder, id, &shell::ScreenDrawingCallbacks, device.user());
     }
     const QString path =
@@ -159,7 +203,7 @@ MousePicture& ThePicture() {
 bool PaintPicture(FrameworkContext* ctx, int32_t id) {
   MousePicture& picture = ThePicture();
   int width = 0, height = 0;
-  if (!ViewPictureSize(ctx, id, &width, &height)) return false;
+  if (!ViewPictureSize(ctx, id, PictureSettings{}, &width, &height)) return false;
   if (picture.image.width() != width || picture.image.height() != height) {
     if (!MakePicture(width, height, &picture.image)) return false;
   } else {

@@ -1,7 +1,8 @@
 // Pictures of every figure for vzrun's --png option: the application's
 // figure at the size its view has, written as DIR/NAME.png (NAME the
 // application file's name without its extension); every other figure with
-// a display list laid out at 640 x 480 and written as DIR/ID.png.
+// a display list laid out at the picture size (640 x 480 unless vzrun's
+// --size says otherwise) and written as DIR/ID.png.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +11,35 @@ namespace oxe {
 
 struct FrameworkContext;
 
+// The resolution at which a figure's text and line widths are laid out, in
+// dots per inch: a picture at this resolution is the screen's view.
+inline constexpr double kScreenDpi = 96;
+
+// How pictures are painted: figures other than the application at
+// width x height pixels, every figure at dpi, so that at twice the screen's
+// resolution text and lines are twice as large in the same number of pixels.
+struct PictureSettings {
+  int width = 640;
+  int height = 480;
+  double dpi = kScreenDpi;
+  bool sizeGiven = false;  // the application's view too was laid out for width x height
+};
+
+// "WxH" (e.g. "1280x960"), each side a size a picture may have; false for
+// anything else.
+bool ParsePictureSize(const char* text, int* width, int* height);
+// A resolution from 24 to 2400 dots per inch; false for anything else.
+bool ParsePictureDpi(const char* text, double* dpi);
+// The layout size of a picture of the given pixels at dpi (at least 1).
+int LayoutPixels(int pixels, double dpi);
+
 // 0, or 1 after reporting on standard error a picture that could not be
 // made or written. Starts the picture machinery (without a display) when needed.
-// namedId (-1: none) is the application's instance, name its NAME;
+// namedId (-1: none) is the application's instance, name its NAME, painted
+// at the size of its view scaled to the resolution;
 // `painted` (when given) receives the count of figures painted.
 int WriteFigurePictures(FrameworkContext** holder, const char* directory, int32_t namedId = -1,
-                        const char* name = nullptr, int* painted = nullptr);
+                        const char* name = nullptr, int* painted = nullptr, const PictureSettings& settings = {});
 
 }  // namespace oxe
 

@@ -135,6 +135,11 @@ struct VzrunOptions {
   bool idleTicks = false;
   bool packed = false;  // no FILE and no -e: the application packed after this executable
   bool window = false;
+  // --size and --dpi: the picture's pixels (the application's own request
+  // gives way to them) and the resolution it is laid out at.
+  const char* size = nullptr;
+  const char* dpi = nullptr;
+  PictureSettings pictures;
   // The scripted prompt: one answer per dialog, in order (null: Cancel).
   bool scriptedPrompt = false;
   std::vector<const char*> answers;
@@ -162,6 +167,10 @@ const OptionRow kOptions[] = {
      "N ticks of the view timer; the clock reads 0.1 s more at each"},
     {"--png", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kPictures, v}); },
      "paint the application into DIR/NAME.png, other figures into DIR/ID.png"},
+    {"--size", true, [](VzrunOptions* o, const char* v) { o->size = v; },
+     "WxH: pictures of W x H pixels (default: the size the application asks for, else 640x480)"},
+    {"--dpi", true, [](VzrunOptions* o, const char* v) { o->dpi = v; },
+     "N: lay pictures out at N dots per inch (default 96: text and lines as on the screen)"},
     {"--click", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kClick, v}); },
      "X,Y[,shift]: press and release the mouse at picture pixel (X, Y)"},
     {"--drag", true, [](VzrunOptions* o, const char* v) { o->steps.push_back({VzrunStep::kDrag, v}); },
@@ -209,7 +218,7 @@ const OptionRow kOptions[] = {
 constexpr char kUsage[] =
     "usage: vzrun FILE | vzrun [FILE] -e TEXT [--dump-figures] | vzrun --help\n"
     "       vzrun FILE [--key K | --idle N | --png DIR | -e TEXT | --save-data FILE |\n"
-    "                   --save-vz FILE]...\n";
+    "                   --save-vz FILE]... [--size WxH] [--dpi N]\n";
 
 // A key by name (an arrow) or as one character; false for anything else.
 bool ParseKey(const char* text, uint16_t* key) {
@@ -324,6 +333,12 @@ int ParseArguments(int argc, char** argv, VzrunOptions* options) {
     if (step.kind == VzrunStep::kIdle && ParseTicks(step.value) < 0) return Usage("not a tick count:", step.value);
     if (!ValidMouseStep(step)) return Usage("not a pointer position:", step.value);
   }
+  if (options->size != nullptr &&
+      !ParsePictureSize(options->size, &options->pictures.width, &options->pictures.height))
+    return Usage("not a picture size (WxH, each side from 1 pixel to the largest picture):", options->size);
+  options->pictures.sizeGiven = options->size != nullptr;
+  if (options->dpi != nullptr && !ParsePictureDpi(options->dpi, &options->pictures.dpi))
+    return Usage("not a resolution (24 to 2400 dots per inch):", options->dpi);
   options->packed = !options->help && options->file == nullptr && !commandLine;
   if (options->window && !options->steps.empty()) return Usage("--window takes no other options", nullptr);
   return 0;
@@ -399,9 +414,27 @@ std::string PictureName(const char* file) {
   return name;
 }
 
+// The application's first layout: the size --size gives, else the one it
+// asks for (before it starts: a data file's; when it starts: its init
+// handlers'), else the picture's default. The picture view takes it, so
+// that the size stays at the later events.
+void SizeView(EngineHost& host, PictureView& picture, int32_t id, const VzrunOptions& options) {
+  if (options.size != nullptr) {
+    int32_t width = 640, height = 480;
+    picture.GetSize(&width, &height);
+    ResizeInstanceView(host.handle(), id, 0, width, 0, height);
+    return;
+  }
+  SizeFirstView(host, picture, id);
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  if (GetFigureExtents(host.framework(), id, &x0, &x1, &y0, &y1) == 0)
+    picture.Resize(static_cast<int32_t>(std::lround(x1 - x0)), static_cast<int32_t>(std::lround(std::fabs(y1 - y0))));
+}
+
 // The application packed after this executable, restored and drawn as
 // the window draws it; the restore's status.
-int RestoreOwnImage(EngineHost& host, PictureView& picture, int32_t* app, std::string* pictureName) {
+int RestoreOwnImage(EngineHost& host, PictureView& picture, int32_t* app, std::string* pictureName,
+                    const VzrunOptions& options) {
   std::FILE* self = std::fopen("/proc/self/exe", "rb");
   if (self == nullptr) return kFileNotFound;
   int64_t offset = 0;
@@ -416,7 +449,7 @@ int RestoreOwnImage(EngineHost& host, PictureView& picture, int32_t* app, std::s
     *pictureName = PictureName(std::string(name, size_t(length)).c_str());
   for (int32_t k = 0; k < host.framework()->instanceCount; ++k) {
     const int32_t id = InstanceRecordAt(host.framework(), k)->id;
-    SizeFirstView(host, picture, id);
+    SizeView(host, picture, id, options);
     if (const int redrawn = host.RedrawInstance(id)) return redrawn;
   }
   return 0;
@@ -685,7 +718,7 @@ int RefuseWithoutTarget(EngineHost& host, const VzrunStep& step, int32_t app, in
 
 // One event of the command line and the updates it asks for; its status.
 int RunStep(EngineHost& host, const VzrunStep& step, int32_t app, const std::string& pictureName,
-            int* tick) {
+            const PictureSettings& pictures, int* tick) {
   const int32_t target = app >= 0 ? app : host.framework()->currentInstance;
   if (RefuseWithoutTarget(host, step, app, target) != 0) return -1;
   int status = 0;
@@ -733,7 +766,8 @@ int RunStep(EngineHost& host, const VzrunStep& step, int32_t app, const std::str
       break;
     case VzrunStep::kPictures: {
       int painted = 0;
-      if (WriteFigurePictures(host.handle(), step.value, app, app >= 0 ? pictureName.c_str() : nullptr, &painted) != 0)
+      if (WriteFigurePictures(host.handle(), step.value, app, app >= 0 ? pictureName.c_str() : nullptr, &painted,
+                              pictures) != 0)
         return -1;
       if (painted > 0) return 0;
       std::fflush(stdout);
@@ -770,7 +804,10 @@ int Main(int argc, char** argv) {
   EngineHostSettings settings;
   settings.memory = stress ? &MovingBlockMemory() : &HeapBlockMemory();
   EngineHost host(stress ? kSmallestBlock : kMemMin, kMemMax, settings);
-  PictureView picture;
+  // The view is laid out in the screen's pixels: at a higher resolution the
+  // same picture holds a smaller layout, drawn larger.
+  PictureView picture(LayoutPixels(options.pictures.width, options.pictures.dpi),
+                      LayoutPixels(options.pictures.height, options.pictures.dpi));
   HostParts parts;
   parts.hooks.writer = &WriteStandardStream;
   parts.hooks.quit = &RequestQuit;
@@ -817,15 +854,23 @@ int Main(int argc, char** argv) {
     if (id >= 0) {
       app = id;
       pictureName = PictureName(options.file);
-      SizeFirstView(host, picture, id);
+      SizeView(host, picture, id, options);
       status = host.StartInstance(id);
-      if (status == 0) FollowViewSize(host, picture, id);
+      if (status == 0) {
+        // A size asked for by the init handlers counts as asked before.
+        int32_t width = 0, height = 0, nowWidth = 0, nowHeight = 0;
+        picture.GetSize(&width, &height);
+        SizeView(host, picture, id, options);
+        picture.GetSize(&nowWidth, &nowHeight);
+        if (nowWidth != width || nowHeight != height) host.ProcessPendingUpdates();
+        FollowViewSize(host, picture, id);
+      }
     }
     std::fflush(stdout);
     if (status != 0) return Fail(host, status);
   }
   if (options.packed) {
-    const int status = RestoreOwnImage(host, picture, &app, &pictureName);
+    const int status = RestoreOwnImage(host, picture, &app, &pictureName, options);
     std::fflush(stdout);
     if (status != 0) {
       std::fprintf(stderr, "vzrun: no application could be restored from this executable: %s\n",
@@ -837,7 +882,7 @@ int Main(int argc, char** argv) {
   int tick = 0;
   for (const VzrunStep& step : options.steps) {
     if (quitRequested) break;
-    int status = RunStep(host, step, app, pictureName, &tick);
+    int status = RunStep(host, step, app, pictureName, options.pictures, &tick);
     if (status == 0) status = FeedStandardInput(host);
     if (app >= 0) FollowViewSize(host, picture, app);
     if (status == 0) continue;

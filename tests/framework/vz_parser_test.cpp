@@ -366,6 +366,44 @@ TEST(VzParser, HandlersReadAndWriteTheApplicationsVariables) {
   }
 }
 
+// Many names and sections in one text: each name keeps its own ID (names
+// alike in their first 28 characters share one), an output finds the ID its
+// declaration gave, and a language section refers to the first section of
+// its name however many lie between.
+TEST(VzParser, ManyNamesAndSectionsResolveToTheirFirstDeclaration) {
+  TestFramework fw;
+  constexpr int kCount = 300;
+  const std::string longName(kNameBytes, 'q');
+  std::string text = "variable";
+  for (int k = 0; k < kCount; ++k) text += " v" + std::to_string(k);
+  text += " " + longName + "1 " + longName + "2\n";
+  for (int k = 0; k < kCount; ++k) text += "beginlanguage \"c" + std::to_string(k) + ";L" + std::to_string(k) + "\"\nendlanguage\n";
+  text += "beginlanguage \"x;L7\"\nendlanguage\ninit (v299, v0) = deal(5, 6)\ninit fprintf('%d %d\\n', v299, v0)\n";
+  const Loaded app = Load(fw, text);
+  ASSERT_EQ(app.status, 0) << fw.err();
+  const uint8_t* names = FrameworkNameTable(fw.ctx());
+  int32_t first = 0, last = 0, longOne = 0, longTwo = 0;
+  ASSERT_EQ(FindVariableIdByName(names, "v0", 0, &first), 0);
+  ASSERT_EQ(FindVariableIdByName(names, "v299", 0, &last), 0);
+  EXPECT_EQ(last - first, kCount - 1);
+  ASSERT_EQ(FindVariableIdByName(names, (longName + "1").c_str(), 0, &longOne), 0);
+  ASSERT_EQ(FindVariableIdByName(names, (longName + "2").c_str(), 0, &longTwo), 0);
+  EXPECT_EQ(longOne, longTwo);
+  int32_t header = 0;
+  ASSERT_EQ(FindInstanceHeaderRecord(fw.ctx(), app.id, &header), 0);
+  const int32_t* w = AppRecordWords(fw.ctx());
+  int32_t seventh = -1, sections = 0, continuation = -1;
+  for (int32_t at = header; at < fw.ctx()->recordWords; at += AppRecordSizeAt(fw.ctx(), at)) {
+    if (w[at] == kRecordBeginLanguage && sections++ == 7) seventh = at - header;
+    if (w[at] == kRecordLanguageContinuation) continuation = w[at + 2];
+  }
+  EXPECT_EQ(sections, kCount);
+  EXPECT_EQ(continuation, seventh);
+  if (!InputsCollected(fw)) return;
+  ASSERT_EQ(StartInstance(fw.holder(), app.id), 0) << fw.err();
+  EXPECT_EQ(fw.out(), "5 6\n");
+}
+
 TEST(VzParser, AContinuationGoesOnWithTheVariableList) {
   TestFramework fw;
   ASSERT_EQ(Load(fw, "variable a ... % the rest\n\n  b, c % comment\nvariable _nondumpable d ... e").status, 0);

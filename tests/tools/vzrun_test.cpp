@@ -93,7 +93,7 @@ TEST(Vzrun, ItsCommandLineIsCheckedInOnePlace) {
   const char kUsage[] =
       "usage: vzrun FILE | vzrun [FILE] -e TEXT [--dump-figures] | vzrun --help\n"
       "       vzrun FILE [--key K | --idle N | --png DIR | -e TEXT | --save-data FILE |\n"
-      "                   --save-vz FILE]...\n";
+      "                   --save-vz FILE]... [--size WxH] [--dpi N]\n";
   // Without FILE and -e it looks for a packed application after itself.
   Outcome none = dir.Run(VZRUN, {}, dir.path());
   EXPECT_EQ(none.exitCode, 1);
