@@ -21,7 +21,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kBadIndexType = 27;
 constexpr int kNonIntegerIndex = 28;
 constexpr int kWrongNumInd = 32;
 constexpr int kIncompSize = 33;

@@ -35,7 +35,6 @@ int CountListElements(int32_t size, const unsigned char* payload) {
 
 namespace {
 
-constexpr int kBadIndexType = 27;
 constexpr int kNonIntegerIndex = 28;
 constexpr int kWrongNumInd = 32;
 constexpr int kFieldOfNonStruct = 37;

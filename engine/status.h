@@ -21,6 +21,7 @@ enum Status : int {
   kBadSize = 21,
   kNonColumnVector = 23,  // a column vector was expected
   kNonSquare = 26,         // a square-only operation met another shape
+  kBadIndexType = 27,      // an index of a kind that cannot index
   kIndexOutOfRange = 29,
   kBadDim = 34,            // more dimensions than an array may have
   kWrongVarType = 35,      // a variable of a kind the operation does not take

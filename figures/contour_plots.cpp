@@ -9,6 +9,7 @@
 #include "engine/args.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
+#include "figures/display_list.h"
 #include "figures/line_plots.h"
 #include "figures/plot_memory.h"
 #include "figures/styles.h"
@@ -19,9 +20,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kHeaderSlots = 4;
-constexpr int kFullStyleSlots = 8;
-constexpr int kDataStart = kHeaderSlots + kFullStyleSlots;  // the slot of n
 constexpr int kDefaultLevels = 7;
 constexpr int kMostLevels = 100;
 
@@ -210,7 +208,7 @@ void AppendIsoLine(double* base, int32_t* fill, int64_t end, int type, const Sty
   object[0] = type;
   object[1] = -1;
   object[2] = -1;
-  object[3] = static_cast<double>(end - *fill - kHeaderSlots);
+  object[3] = static_cast<double>(end - *fill - kObjectHeaderSlots);
   WriteObjectStyle(base, *fill, style, false);
   *fill = static_cast<int32_t>(end);
 }
@@ -218,8 +216,8 @@ void AppendIsoLine(double* base, int32_t* fill, int64_t end, int type, const Sty
 namespace {
 
 double PolygonArea(const double* object) {
-  const int64_t n = static_cast<int64_t>(object[kDataStart]);
-  const double* x = object + kDataStart + 1;
+  const int64_t n = static_cast<int64_t>(object[kFullDataSlot]);
+  const double* x = object + kFullDataSlot + 1;
   const double* y = x + n;
   double sum = 0;
   for (int64_t k = 0; k < n; ++k) {
@@ -234,7 +232,7 @@ double PolygonArea(const double* object) {
 void OrderByArea(InterpContext* ctx, const PlotWindow& window, int32_t start) {
   const int64_t fill = *window.fill;
   int64_t objects = 0;
-  for (int64_t at = start; at < fill; at += kHeaderSlots + static_cast<int64_t>(window.base[at + 3]))
+  for (int64_t at = start; at < fill; at += kObjectHeaderSlots + static_cast<int64_t>(window.base[at + 3]))
     ++objects;
   int bytes = 0;
   void* free = nullptr;
@@ -245,7 +243,7 @@ void OrderByArea(InterpContext* ctx, const PlotWindow& window, int32_t start) {
   double* keys = window.base + fill;
   double* copy = keys + objects;
   int64_t k = 0;
-  for (int64_t at = start; at < fill; at += kHeaderSlots + static_cast<int64_t>(window.base[at + 3])) {
+  for (int64_t at = start; at < fill; at += kObjectHeaderSlots + static_cast<int64_t>(window.base[at + 3])) {
     keys[k] = -PolygonArea(window.base + at);
     positions[k] = static_cast<int32_t>(at);
     ++k;
@@ -254,7 +252,7 @@ void OrderByArea(InterpContext* ctx, const PlotWindow& window, int32_t start) {
   int64_t out = 0;
   for (k = 0; k < objects; ++k) {
     const double* object = window.base + positions[k];
-    const int64_t slots = kHeaderSlots + static_cast<int64_t>(object[3]);
+    const int64_t slots = kObjectHeaderSlots + static_cast<int64_t>(object[3]);
     std::memcpy(copy + out, object, slots * sizeof(double));
     out += slots;
   }
@@ -433,11 +431,11 @@ int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is
   if (filled && defaultColours && int64_t{*window.fill} + 21 < window.capacity) {
     StyleRecord style;
     bandStyle(0, &style);
-    double* d = window.base + *window.fill + kDataStart;
+    double* d = window.base + *window.fill + kFullDataSlot;
     const double rect[9] = {4, grid.xmin, grid.xmin, grid.xmax, grid.xmax,
                             grid.ymin, grid.ymax, grid.ymax, grid.ymin};
     std::copy(rect, rect + 9, d);
-    AppendIsoLine(window.base, window.fill, *window.fill + kDataStart + 9, kCurveType, &style);
+    AppendIsoLine(window.base, window.fill, *window.fill + kFullDataSlot + 9, kCurveType, &style);
   }
   // Polygons turn clockwise around values above their level when x grows
   // to the right and y upwards; limits given the other way round turn them.
@@ -454,22 +452,22 @@ int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is
     const auto trace = [&](int32_t i0, int32_t j0, int direction) -> int {
       const int64_t fill = *window.fill;
       const int64_t half = (int64_t{window.capacity} - fill - 17) / 2;
-      double* xs = window.base + fill + kDataStart + 1;
+      double* xs = window.base + fill + kFullDataSlot + 1;
       double* ys = xs + std::max<int64_t>(half, 0);
       int64_t count = 0;
       if (!TraceIsoLine(grid, e, close, i0, j0, &direction, visited, xs, ys, 2 * half, &count))
         return kPlotOverflow;  // a line cut short would be lost data: grow and repeat
       const int64_t coordinates = is3D ? 3 : 2;
-      if (fill + kDataStart + 1 + coordinates * count >= window.capacity) return kPlotOverflow;
+      if (fill + kFullDataSlot + 1 + coordinates * count >= window.capacity) return kPlotOverflow;
       std::memmove(xs + count, ys, count * sizeof(double));
       if (is3D) std::fill(xs + 2 * count, xs + 3 * count, e);
-      window.base[fill + kDataStart] = static_cast<double>(count);
+      window.base[fill + kFullDataSlot] = static_cast<double>(count);
       StyleRecord drawn = style;
       if (close) {
         const bool aboveInside = turn * SignedArea(xs, xs + count, count) <= 0;
         bandStyle(levelRank[k] + (aboveInside ? 1 : 0), &drawn);
       }
-      AppendIsoLine(window.base, window.fill, fill + kDataStart + 1 + coordinates * count,
+      AppendIsoLine(window.base, window.fill, fill + kFullDataSlot + 1 + coordinates * count,
                     is3D ? kCurve3DType : kCurveType, &drawn);
       return kOk;
     };
@@ -502,11 +500,11 @@ int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is
       if (int64_t{*window.fill} + 21 >= window.capacity) return kPlotOverflow;
       StyleRecord drawn;
       bandStyle(levelRank[k] + 1, &drawn);
-      double* d = window.base + *window.fill + kDataStart;
+      double* d = window.base + *window.fill + kFullDataSlot;
       const double rect[9] = {4, grid.xmin, grid.xmin, grid.xmax, grid.xmax,
                               grid.ymin, grid.ymax, grid.ymax, grid.ymin};
       std::copy(rect, rect + 9, d);
-      AppendIsoLine(window.base, window.fill, *window.fill + kDataStart + 9, kCurveType, &drawn);
+      AppendIsoLine(window.base, window.fill, *window.fill + kFullDataSlot + 9, kCurveType, &drawn);
     }
   }
 

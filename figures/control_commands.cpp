@@ -24,23 +24,11 @@
 namespace oxe {
 namespace {
 
-constexpr int kHeaderSlots = 4;
-
-void WriteHeader(double* object, int type, double id, double lineIndex, int64_t length) {
-  object[0] = type;
-  object[1] = id;
-  object[2] = lineIndex;
-  object[3] = static_cast<double>(length);
-}
-
-int64_t MarkerSlots(const PlotWindow& window) {
-  return *window.fill == 0 ? kSubplotMarkerSlots : 0;
-}
 
 // Appends the object whose header and data the caller has written at the
 // window's fill.
 void Commit(const PlotWindow& window, int64_t length) {
-  *window.fill += static_cast<int32_t>(kHeaderSlots + length);
+  *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
 }
 
 // Successive segments of a label.
@@ -177,11 +165,11 @@ int AddActiveRegion(InterpContext* ctx, int nargin, SubplotRecord* subplot,
     const int64_t count = int64_t{x.rows} * x.columns;
     if (count != int64_t{y.rows} * y.columns) return kIncompatibleSize;
     const int64_t length = 1 + 2 * count;
-    if (const int status = CheckPlotRoom(window, MarkerSlots(window) + kHeaderSlots + length))
+    if (const int status = CheckPlotRoom(window, WithSubplotMarker(window, 0) + kObjectHeaderSlots + length))
       return status;
     if (const int status = BeginFigureObjects(window, subplot)) return status;
     double* object = window.base + *window.fill;
-    WriteHeader(object, kActiveRegionType, id, -1, length);
+    WriteObjectHeader(object, kActiveRegionType, id, -1, length);
     object[4] = static_cast<double>(count);
     std::copy(x.re, x.re + count, object + 5);
     std::copy(y.re, y.re + count, object + 5 + count);
@@ -191,11 +179,11 @@ int AddActiveRegion(InterpContext* ctx, int nargin, SubplotRecord* subplot,
     for (int k = 0; k < 4; ++k)
       if (const int status = GetRealScalarArg(ctx, ArgDepth(n, k), &v[k])) return status;
     const int64_t length = 9;
-    if (const int status = CheckPlotRoom(window, MarkerSlots(window) + kHeaderSlots + length))
+    if (const int status = CheckPlotRoom(window, WithSubplotMarker(window, 0) + kObjectHeaderSlots + length))
       return status;
     if (const int status = BeginFigureObjects(window, subplot)) return status;
     double* object = window.base + *window.fill;
-    WriteHeader(object, kActiveRegionType, id, -1, length);
+    WriteObjectHeader(object, kActiveRegionType, id, -1, length);
     const double corners[9] = {4, v[0], v[1], v[1], v[0], v[2], v[2], v[3], v[3]};
     std::copy(corners, corners + 9, object + 4);
     Commit(window, length);
@@ -238,12 +226,12 @@ int SetControlTabs(InterpContext* ctx, SubplotRecord* subplot, const PlotWindow&
     for (int j = 0; j < count; ++j) t += letters(re[j]) + 1;
   }
   if (const int status =
-          CheckPlotRoom(window, MarkerSlots(window) + 4 + k + TextSlots(t) + 2))
+          CheckPlotRoom(window, WithSubplotMarker(window, 0) + 4 + k + TextSlots(t) + 2))
     return status;
   if (const int status = BeginFigureObjects(window, subplot)) return status;
   const int64_t length = 1 + k + 1 + TextSlots(t);
   double* object = window.base + *window.fill;
-  WriteHeader(object, kSetTabsType, -1, -1, length);
+  WriteObjectHeader(object, kSetTabsType, -1, -1, length);
   object[4] = static_cast<double>(k);
   std::fill(object + 5, object + 5 + k, 0.0);
   object[5 + k] = static_cast<double>(t);
@@ -269,11 +257,11 @@ int SetVerticalControls(InterpContext* ctx, SubplotRecord* subplot, const PlotWi
   uint8_t truth = 0;
   if (RefuseObjectArgs(ctx, 1) != kOk || GetBoolArg(ctx, 0, &truth) != kOk)
     return kWrongTypeBuiltin;
-  if (const int status = CheckPlotRoom(window, MarkerSlots(window) + kHeaderSlots + 1))
+  if (const int status = CheckPlotRoom(window, WithSubplotMarker(window, 0) + kObjectHeaderSlots + 1))
     return status;
   if (const int status = BeginFigureObjects(window, subplot)) return status;
   double* object = window.base + *window.fill;
-  WriteHeader(object, kVertControlsType, -1, -1, 1);
+  WriteObjectHeader(object, kVertControlsType, -1, -1, 1);
   object[4] = truth ? 1 : 0;
   Commit(window, 1);
   DeleteValues(ctx, 0, 1);
@@ -317,7 +305,7 @@ int SliderCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
   ConvertedBytes(ctx, ArgDepth(n, 0), &labelLength);
   const int64_t p = values.columns;
   if (const int status = CheckPlotRoom(
-          window, MarkerSlots(window) + (p + 15) * values.rows + labelLength / 8))
+          window, WithSubplotMarker(window, 0) + (p + 15) * values.rows + labelLength / 8))
     return status;
   if (const int status = BeginFigureObjects(window, subplot)) return status;
 
@@ -340,12 +328,12 @@ int SliderCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
     bool tab = false;
     label.Next(&caption, &captionLength, &tab);
     const int64_t length = 7 + 1 + 2 * p + 1 + TextSlots(captionLength);
-    if (const int status = CheckPlotRoom(window, kHeaderSlots + length)) return status;
+    if (const int status = CheckPlotRoom(window, kObjectHeaderSlots + length)) return status;
     const int range = ranges.rows == 1 ? 0 : i;
     const char letter = kindLength > 0 ? static_cast<char>(kind[i % kindLength]) : 0;
     const int type = letter == 'l' || letter == 'L' ? kLogSliderType : kSliderType;
     double* object = window.base + *window.fill;
-    WriteHeader(object, type, id, i + 1, length);
+    WriteObjectHeader(object, type, id, i + 1, length);
     object[4] = ranges.At(range, 0);
     object[5] = ranges.At(range, 1);
     object[6] = tab || column > 0 ? static_cast<double>(column) : -1;
@@ -424,7 +412,7 @@ int ButtonCommand(InterpContext* ctx, int nargin, bool pushbutton, SubplotRecord
                                     : stateCount;
   if (!pushbutton)
     if (const int status = CheckPlotRoom(
-            window, MarkerSlots(window) + 15 * objects + label.length / 8))
+            window, WithSubplotMarker(window, 0) + 15 * objects + label.length / 8))
       return status;
   if (objects > 0)
     if (const int status = BeginFigureObjects(window, subplot)) return status;
@@ -442,9 +430,9 @@ int ButtonCommand(InterpContext* ctx, int nargin, bool pushbutton, SubplotRecord
     bool tab = false;
     label.Next(&caption, &captionLength, &tab);
     const int64_t length = 7 + TextSlots(captionLength);
-    if (const int status = CheckPlotRoom(window, kHeaderSlots + length)) return status;
+    if (const int status = CheckPlotRoom(window, kObjectHeaderSlots + length)) return status;
     double* object = window.base + *window.fill;
-    WriteHeader(object, type, id, static_cast<double>(i + 1), length);
+    WriteObjectHeader(object, type, id, static_cast<double>(i + 1), length);
     object[4] = kind == 0 ? 0 : states.re[i];
     std::fill(object + 5, object + 9, 0.0);
     object[9] = color;
@@ -478,7 +466,7 @@ int PopupMenuCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
   if (const int status = StyleColorAt(ctx, styleDepth, 0, nullptr, &color)) return status;
   int labelLength = 0;
   ConvertedBytes(ctx, ArgDepth(n, 0), &labelLength);
-  if (const int status = CheckPlotRoom(window, MarkerSlots(window) + labelLength / 8 + 15))
+  if (const int status = CheckPlotRoom(window, WithSubplotMarker(window, 0) + labelLength / 8 + 15))
     return status;
 
   // The items' bytes, each pushed and converted in turn: first their sizes.
@@ -493,7 +481,7 @@ int PopupMenuCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
     DeleteValues(ctx, 0, 1);
     if (status != kOk) return status;
     itemBytes += length + 1;
-    if (CheckPlotRoom(window, MarkerSlots(window) + 18 + TextSlots(labelLength + itemBytes)) !=
+    if (CheckPlotRoom(window, WithSubplotMarker(window, 0) + 18 + TextSlots(labelLength + itemBytes)) !=
         kOk)
       return kPlotOverflow;
   }
@@ -501,7 +489,7 @@ int PopupMenuCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
   const int64_t textBytes = labelLength + itemBytes;
   const int64_t length = 14 + TextSlots(textBytes);
   double* object = window.base + *window.fill;
-  WriteHeader(object, kPopupMenuType, id, 0, length);
+  WriteObjectHeader(object, kPopupMenuType, id, 0, length);
   object[4] = selected;
   object[5] = -1;
   object[6] = items;
@@ -557,7 +545,7 @@ int TextFieldCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
   bool previousTab = false;
   for (int64_t i = 0; i < count; ++i) {
     if (const int status =
-            CheckPlotRoom(window, MarkerSlots(window) + (label.length - label.at) / 8 + 16))
+            CheckPlotRoom(window, WithSubplotMarker(window, 0) + (label.length - label.at) / 8 + 16))
       return status;
     double color = 1;
     if (const int status = StyleColorAt(ctx, styleDepth, static_cast<int>(i), drawStyle, &color))
@@ -576,11 +564,11 @@ int TextFieldCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
     written = std::clamp(written, 0, 15);
     const int64_t textLength = int64_t{captionLength} + 18;
     const int64_t length = 9 + TextSlots(textLength);
-    if (const int status = CheckPlotRoom(window, MarkerSlots(window) + kHeaderSlots + length))
+    if (const int status = CheckPlotRoom(window, WithSubplotMarker(window, 0) + kObjectHeaderSlots + length))
       return status;
     if (const int status = BeginFigureObjects(window, subplot)) return status;
     double* object = window.base + *window.fill;
-    WriteHeader(object, kTextFieldType, id, static_cast<double>(i + 1), length);
+    WriteObjectHeader(object, kTextFieldType, id, static_cast<double>(i + 1), length);
     std::fill(object + 4, object + 8, 0.0);
     object[8] = static_cast<double>(column);
     object[9] = values.re[i];

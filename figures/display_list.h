@@ -24,6 +24,22 @@ struct GraphicsObjectHeader {
 };
 static_assert(sizeof(GraphicsObjectHeader) == 32);
 
+// The slot counts of an object: its header, then the full (8) or short (4)
+// style form; a full-style object's data begin with a count n.
+inline constexpr int kObjectHeaderSlots = sizeof(GraphicsObjectHeader) / sizeof(double);
+inline constexpr int kFullStyleSlots = 8;
+inline constexpr int kShortStyleSlots = 4;
+inline constexpr int kFullDataSlot = kObjectHeaderSlots + kFullStyleSlots;  // the slot of n
+inline constexpr int kShortDataSlot = kObjectHeaderSlots + kShortStyleSlots;
+
+inline void WriteObjectHeader(double* object, int type, double id, double lineIndex,
+                              int64_t length) {
+  object[0] = type;
+  object[1] = id;
+  object[2] = lineIndex;
+  object[3] = static_cast<double>(length);
+}
+
 inline constexpr int kSubplotMarkerType = 77;
 struct SubplotMarker {
   GraphicsObjectHeader header;  // {77, -1, -1, 1}

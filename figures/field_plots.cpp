@@ -19,20 +19,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kHeaderSlots = 4;
-constexpr int kShortStyleSlots = 4;
-constexpr int kFullStyleSlots = 8;
-
-void WriteHeader(double* object, int type, double id, int lineIndex, int64_t length) {
-  object[0] = type;
-  object[1] = id;
-  object[2] = lineIndex;
-  object[3] = static_cast<double>(length);
-}
-
-int64_t WithMarker(const PlotWindow& window, int64_t objects) {
-  return objects + (*window.fill == 0 ? kSubplotMarkerSlots : 0);
-}
 
 // --- image -------------------------------------------------------------------------
 
@@ -214,7 +200,7 @@ int ImageCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const P
   const int64_t samples = int64_t{planeCount} * rows * columns;
   const int64_t sampleBytes = samples * (words ? 2 : 1);
   const int64_t length = (sampleBytes + 7) / 8 + 7;
-  if (const int status = CheckPlotRoom(window, WithMarker(window, kHeaderSlots + length)))
+  if (const int status = CheckPlotRoom(window, WithSubplotMarker(window, kObjectHeaderSlots + length)))
     return status;
   if (!rect) {
     extent[1] = columns;
@@ -223,7 +209,7 @@ int ImageCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const P
   if (const int status = BeginFigureObjects(window, subplot)) return status;
 
   double* object = window.base + *window.fill;
-  WriteHeader(object, words ? kImage16Type : kImage8Type, id, 0, length);
+  WriteObjectHeader(object, words ? kImage16Type : kImage8Type, id, 0, length);
   object[4] = flags;
   object[5] = rows;
   object[6] = columns;
@@ -231,7 +217,7 @@ int ImageCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const P
   object[8] = extent[2];
   object[9] = extent[1] - extent[0];
   object[10] = extent[3] - extent[2];
-  if (length > 7) object[kHeaderSlots + length - 1] = 0;  // the bytes after the last sample
+  if (length > 7) object[kObjectHeaderSlots + length - 1] = 0;  // the bytes after the last sample
   auto* bytes = reinterpret_cast<uint8_t*>(object + kImageSampleSlot);
   const int64_t area = int64_t{rows} * columns;
   int64_t out = 0;
@@ -246,7 +232,7 @@ int ImageCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const P
       }
     }
   }
-  *window.fill += static_cast<int32_t>(kHeaderSlots + length);
+  *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
   if (subplot) {
     const double xs[2] = {extent[0], extent[1]};
     const double ys[2] = {extent[2], extent[3]};
@@ -335,7 +321,7 @@ int PcolorCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const 
   }
   const int64_t values = int64_t{c.rows} * c.columns;
   const int64_t length = 7 + x.count + y.count + values;
-  if (const int status = CheckPlotRoom(window, WithMarker(window, kHeaderSlots + length)))
+  if (const int status = CheckPlotRoom(window, WithSubplotMarker(window, kObjectHeaderSlots + length)))
     return status;
   if (const int status = BeginFigureObjects(window, subplot)) return status;
 
@@ -347,9 +333,9 @@ int PcolorCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const 
     style.LineStyle = 0;  // cells without outlines
   }
   double* object = window.base + *window.fill;
-  WriteHeader(object, kPcolorType, id, 0, length);
+  WriteObjectHeader(object, kPcolorType, id, 0, length);
   WriteObjectStyle(window.base, *window.fill, &style, true);
-  double* d = object + kHeaderSlots + kShortStyleSlots;
+  double* d = object + kObjectHeaderSlots + kShortStyleSlots;
   d[0] = (x.v ? (x.full ? 2 : 1) : 0) + (y.v ? (y.full ? 8 : 4) : 0);
   d[1] = c.rows;
   d[2] = c.columns;
@@ -357,7 +343,7 @@ int PcolorCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const 
   if (x.v) out = std::copy(x.v, x.v + x.count, out);
   if (y.v) out = std::copy(y.v, y.v + y.count, out);
   std::copy(c.re, c.re + values, out);
-  *window.fill += static_cast<int32_t>(kHeaderSlots + length);
+  *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
   if (subplot) {
     const double xs[2] = {1, static_cast<double>(c.columns)};
     const double ys[2] = {1, static_cast<double>(c.rows)};
@@ -376,11 +362,11 @@ namespace {
 template <typename Visit>
 void WalkObjects(const double* list, int64_t fill, Visit visit) {
   int64_t at = 0;
-  while (at + kHeaderSlots <= fill) {
+  while (at + kObjectHeaderSlots <= fill) {
     const double length = list[at + 3];
-    if (!(length >= 0) || at + kHeaderSlots + length > fill) return;
+    if (!(length >= 0) || at + kObjectHeaderSlots + length > fill) return;
     visit(at, static_cast<int64_t>(length));
-    at += kHeaderSlots + static_cast<int64_t>(length);
+    at += kObjectHeaderSlots + static_cast<int64_t>(length);
   }
 }
 
@@ -413,13 +399,13 @@ int ColormapCommand(InterpContext* ctx, int nargin, int nargout, SubplotRecord* 
   for (int64_t k = 0; k < count; ++k)
     if (!(m.re[k] >= 0 && m.re[k] <= 1)) return kOutOfRangeArg;
   const int64_t entries = m.rows;
-  if (const int status = CheckPlotRoom(window, WithMarker(window, 3 * entries + 5))) return status;
+  if (const int status = CheckPlotRoom(window, WithSubplotMarker(window, 3 * entries + 5))) return status;
 
   if (*window.fill > 0) {
     // The list keeps one colour map: the earlier ones go, the rest slides down.
     int64_t out = 0;
     WalkObjects(window.base, *window.fill, [&](int64_t at, int64_t length) {
-      const int64_t slots = kHeaderSlots + length;
+      const int64_t slots = kObjectHeaderSlots + length;
       if (window.base[at] != kColorMapType) {
         if (out != at) std::memmove(window.base + out, window.base + at, slots * sizeof(double));
         out += slots;
@@ -429,7 +415,7 @@ int ColormapCommand(InterpContext* ctx, int nargin, int nargout, SubplotRecord* 
   }
   if (const int status = BeginFigureObjects(window, subplot)) return status;
   double* object = window.base + *window.fill;
-  WriteHeader(object, kColorMapType, -1, -1, 3 * entries + 1);
+  WriteObjectHeader(object, kColorMapType, -1, -1, 3 * entries + 1);
   object[4] = static_cast<double>(entries);
   for (int64_t i = 0; i < entries; ++i)
     for (int k = 0; k < 3; ++k) object[5 + k * entries + i] = m.re[3 * i + k];
@@ -475,14 +461,14 @@ int QuiverCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const 
   }
   const int rows = u.rows, columns = u.columns;
   const int64_t arrows = int64_t{rows} * columns;
-  constexpr int64_t kShaftSlots = kHeaderSlots + kFullStyleSlots + 5;
-  constexpr int64_t kHeadSlots = kHeaderSlots + kFullStyleSlots + 7;
+  constexpr int64_t kShaftSlots = kObjectHeaderSlots + kFullStyleSlots + 5;
+  constexpr int64_t kHeadSlots = kObjectHeaderSlots + kFullStyleSlots + 7;
   if (arrows == 0) {
     DeleteValues(ctx, 0, n);
     return kOk;
   }
   if (const int status =
-          CheckPlotRoom(window, WithMarker(window, arrows * (kShaftSlots + kHeadSlots))))
+          CheckPlotRoom(window, WithSubplotMarker(window, arrows * (kShaftSlots + kHeadSlots))))
     return status;
   if (const int status = BeginFigureObjects(window, subplot)) return status;
 
@@ -527,17 +513,17 @@ int QuiverCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const 
       const double x1 = x0 + k * uv, y1 = y0 + k * vv;
       const double hx = h * uv, hy = h * vv;
       double* shaft = window.base + *window.fill;
-      WriteHeader(shaft, kCurveType, -1, -1, kShaftSlots - kHeaderSlots);
+      WriteObjectHeader(shaft, kCurveType, -1, -1, kShaftSlots - kObjectHeaderSlots);
       WriteObjectStyle(window.base, *window.fill, style, false);
       const double line[5] = {2, x0, x1, y0, y1};
-      std::copy(line, line + 5, shaft + kHeaderSlots + kFullStyleSlots);
+      std::copy(line, line + 5, shaft + kObjectHeaderSlots + kFullStyleSlots);
       *window.fill += static_cast<int32_t>(kShaftSlots);
       double* head = window.base + *window.fill;
-      WriteHeader(head, kCurveType, -1, -1, kHeadSlots - kHeaderSlots);
+      WriteObjectHeader(head, kCurveType, -1, -1, kHeadSlots - kObjectHeaderSlots);
       WriteObjectStyle(window.base, *window.fill, style, false);
       const double tip[7] = {3,  x1 - hx - hy / 2, x1, x1 - hx + hy / 2,
                              y1 - hy + hx / 2, y1, y1 - hy - hx / 2};
-      std::copy(tip, tip + 7, head + kHeaderSlots + kFullStyleSlots);
+      std::copy(tip, tip + 7, head + kObjectHeaderSlots + kFullStyleSlots);
       *window.fill += static_cast<int32_t>(kHeadSlots);
     }
   }

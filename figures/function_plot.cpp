@@ -13,6 +13,7 @@
 #include "engine/push.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
+#include "figures/display_list.h"
 #include "figures/line_plots.h"
 #include "figures/plot_memory.h"
 #include "figures/styles.h"
@@ -38,8 +39,7 @@ enum SamplingSlot {
   kSamplingSlots,
 };
 
-constexpr int kCurveDataStart = 12;         // header and full style
-constexpr int kSampleStart = kCurveDataStart + 1;
+constexpr int kSampleStart = kFullDataSlot + 1;
 constexpr int kFirstRoom = 22;              // room asked before sampling
 constexpr double kRejectPixels = 0.5;       // a prediction this far off halves the step
 constexpr double kSmoothPixels = 0.2;       // ... this close doubles it
@@ -164,7 +164,7 @@ int FinishCurve(InterpContext* ctx, int n, int32_t distance, int32_t k, SubplotR
   object[2] = 1;
   object[3] = 8 + 1 + 2.0 * k;
   WriteObjectStyle(window.base, *window.fill, style, false);
-  object[kCurveDataStart] = k;
+  object[kFullDataSlot] = k;
   *window.fill += kSampleStart + 2 * k;
   if (subplot) {
     AccumulateDataBounds(subplot, xs, xs + k, nullptr, k);

@@ -20,17 +20,9 @@
 namespace oxe {
 namespace {
 
-constexpr int kHeaderSlots = 4;
 constexpr int kStyleGroupSlots = 8;
 constexpr uint32_t kTicksGivenX = 0x10;
 constexpr uint32_t kTicksGivenY = 0x200;
-
-void WriteHeader(double* object, int type, int64_t length) {
-  object[0] = type;
-  object[1] = -1;
-  object[2] = -1;
-  object[3] = static_cast<double>(length);
-}
 
 // Objects that only the renderer reads bring the subplot marker into an
 // empty list (without it they would hide the whole figure from the
@@ -38,8 +30,6 @@ void WriteHeader(double* object, int type, int64_t length) {
 void AppendMarkerWhenEmpty(const PlotWindow& window) {
   if (*window.fill == 0) AppendSubplotMarker(window.base, window.capacity, window.fill, 0);
 }
-
-int64_t MarkerSlots(const PlotWindow& window) { return *window.fill == 0 ? kSubplotMarkerSlots : 0; }
 
 struct ValuesArg {
   int count = 0;
@@ -137,14 +127,14 @@ int TicksCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
   }
   const int na = values.count, nb = second ? values2.count : 0;
   if (const int status =
-          CheckPlotRoom(window, MarkerSlots(window) + int64_t{na} + nb + t + 8))
+          CheckPlotRoom(window, WithSubplotMarker(window, 0) + int64_t{na} + nb + t + 8))
     return status;
   AppendMarkerWhenEmpty(window);
 
   double* object = window.base + *window.fill;
   const int64_t length = int64_t{na} + nb + TextSlots(t) + 4;
-  WriteHeader(object, kTicksObjectType, length);
-  double* p = object + kHeaderSlots;
+  WriteObjectHeader(object, kTicksObjectType, -1, -1, length);
+  double* p = object + kObjectHeaderSlots;
   *p++ = axis;
   *p++ = na;
   if (na > 0) std::memcpy(p, values.values, sizeof(double) * na);
@@ -154,7 +144,7 @@ int TicksCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
   p += nb;
   *p++ = t;
   WriteTextSlots(p, label, t);
-  *window.fill += static_cast<int32_t>(kHeaderSlots + length);
+  *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
 
   // The renderer draws these ticks instead of computed ones.
   const uint32_t given = axis == 0 ? kTicksGivenX : kTicksGivenY;
@@ -170,17 +160,17 @@ int TickFormatCommand(InterpContext* ctx, int nargin, SubplotRecord*,
   if (const int status = ConvertText(ctx, 0)) return status;
   int t = 0;
   const uint8_t* format = ConvertedBytes(ctx, 0, &t);
-  if (const int status = CheckPlotRoom(window, MarkerSlots(window) + int64_t{t} + 6))
+  if (const int status = CheckPlotRoom(window, WithSubplotMarker(window, 0) + int64_t{t} + 6))
     return status;
   AppendMarkerWhenEmpty(window);
 
   double* object = window.base + *window.fill;
   const int64_t length = TextSlots(t) + 2;
-  WriteHeader(object, kTickFormatType, length);
+  WriteObjectHeader(object, kTickFormatType, -1, -1, length);
   object[4] = axis;
   object[5] = t;
   WriteTextSlots(object + 6, format, t);
-  *window.fill += static_cast<int32_t>(kHeaderSlots + length);
+  *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
   DeleteValues(ctx, 0, nargin);
   return kOk;
 }
@@ -219,12 +209,12 @@ int LegendCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const 
   if (text[t - 1] == 10) --lines;
   const int64_t length = kStyleGroupSlots * lines + TextSlots(t) + 6;
   const int64_t marker = *window.fill == 0 ? kSubplotMarkerSlots : 0;
-  if (const int status = CheckPlotRoom(window, marker + kHeaderSlots + length)) return status;
+  if (const int status = CheckPlotRoom(window, marker + kObjectHeaderSlots + length)) return status;
   if (const int status = BeginFigureObjects(window, subplot)) return status;
 
   const int32_t start = *window.fill;
   double* object = window.base + start;
-  WriteHeader(object, kLegendObjectType, length);
+  WriteObjectHeader(object, kLegendObjectType, -1, -1, length);
   object[4] = static_cast<double>(lines);
   object[5] = t;
   std::fill(object + 6, object + 10, 0.0);
@@ -233,10 +223,10 @@ int LegendCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const 
     const int32_t group = start + 10 + static_cast<int32_t>(kStyleGroupSlots * j);
     std::fill(window.base + group, window.base + group + kStyleGroupSlots, 0.0);
     const StyleRecord* style = StyleForLine(styles, styleCount, static_cast<int>(j), defaultStyle);
-    WriteObjectStyle(window.base, group - kHeaderSlots, style, false);
+    WriteObjectStyle(window.base, group - kObjectHeaderSlots, style, false);
   }
   WriteTextSlots(object + 10 + kStyleGroupSlots * lines, text, t);
-  *window.fill += static_cast<int32_t>(kHeaderSlots + length);
+  *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
 
   SetApplicableOptions(subplot, GetSubplotStyleFlags(subplot) | OptionLegend);
   DeleteValues(ctx, 0, nargin);

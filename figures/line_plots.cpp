@@ -18,10 +18,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kHeaderSlots = 4;
-constexpr int kFullStyleSlots = 8;
-constexpr int kShortStyleSlots = 4;
-constexpr int kCurveDataStart = kHeaderSlots + kFullStyleSlots;  // the slot of n
 
 const StyleRecord* DrawingStyle(const FigureStyleTable* figureStyle, StyleRecord* plain) {
   if (figureStyle) return &figureStyle->styles[0];
@@ -29,19 +25,8 @@ const StyleRecord* DrawingStyle(const FigureStyleTable* figureStyle, StyleRecord
   return plain;
 }
 
-void WriteHeader(double* object, int type, double id, int lineIndex, int64_t length) {
-  object[0] = type;
-  object[1] = id;
-  object[2] = lineIndex;
-  object[3] = static_cast<double>(length);
-}
-
 // The slots a command needs: the marker when the list is empty, then its
 // objects. The estimates of the commands are rough; this is what is written.
-int64_t WithMarker(const PlotWindow& window, int64_t objects) {
-  return objects + (*window.fill == 0 ? kSubplotMarkerSlots : 0);
-}
-
 // Row `line` of a data matrix of 1 or L rows, point `j` of 1 or n columns.
 double Point(const PlotMatrix& m, int line, int j) {
   return m.At(m.rows == 1 ? 0 : line, m.columns == 1 ? 0 : j);
@@ -130,10 +115,10 @@ int PlotLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,
   // A stairs line doubles its inner points; one of no points stays empty.
   const int64_t stored = !is3D && stairs && points > 0 ? 2 * int64_t{points} - 1 : points;
   const int64_t coordinates = is3D ? 3 : 2;
-  const int64_t objectSlots = kCurveDataStart + 1 + coordinates * stored;
+  const int64_t objectSlots = kFullDataSlot + 1 + coordinates * stored;
   const int64_t estimate = 4 * int64_t{lines} * (points + 1);
   if (const int status = CheckPlotRoom(
-          window, std::max(estimate, WithMarker(window, int64_t{lines} * objectSlots))))
+          window, std::max(estimate, WithSubplotMarker(window, int64_t{lines} * objectSlots))))
     return status;
   if (const int status = BeginFigureObjects(window, subplot)) return status;
 
@@ -143,11 +128,11 @@ int PlotLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,
     const bool lineStairs = !is3D && (style->Flags & StyleStairs) && points > 0;
     const int64_t count = lineStairs ? 2 * int64_t{points} - 1 : points;
     double* object = window.base + *window.fill;
-    WriteHeader(object, is3D ? kCurve3DType : kCurveType, args.id, i + 1,
+    WriteObjectHeader(object, is3D ? kCurve3DType : kCurveType, args.id, i + 1,
                 kFullStyleSlots + 1 + coordinates * count);
     WriteObjectStyle(window.base, *window.fill, style, false);
-    object[kCurveDataStart] = static_cast<double>(count);
-    double* xs = object + kCurveDataStart + 1;
+    object[kFullDataSlot] = static_cast<double>(count);
+    double* xs = object + kFullDataSlot + 1;
     double* ys = xs + count;
     double* zs = is3D ? ys + count : nullptr;
     const auto xAt = [&](int j) { return x ? Point(*x, i, j) : j + 1.0; };
@@ -171,7 +156,7 @@ int PlotLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,
       CopyPoints(y, i, points, ys);
       if (zs) CopyPoints(*z, i, points, zs);
     }
-    *window.fill += static_cast<int32_t>(kHeaderSlots + kFullStyleSlots + 1 + coordinates * count);
+    *window.fill += static_cast<int32_t>(kObjectHeaderSlots + kFullStyleSlots + 1 + coordinates * count);
     if (subplot) {
       if (is3D) MarkSubplot3D(subplot, true);
       AccumulateDataBounds(subplot, xs, ys, zs, static_cast<int>(count));
@@ -248,9 +233,9 @@ int PlotPolar(InterpContext* ctx, int nargin, SubplotRecord* subplot, const Plot
   const int points = theta.columns;
 
   const int64_t estimate = 2 * int64_t{lines} * (points + 2);
-  const int64_t objectSlots = kCurveDataStart + 1 + 2 * int64_t{points};
+  const int64_t objectSlots = kFullDataSlot + 1 + 2 * int64_t{points};
   if (const int status =
-          CheckPlotRoom(window, std::max(estimate, WithMarker(window, lines * objectSlots))))
+          CheckPlotRoom(window, std::max(estimate, WithSubplotMarker(window, lines * objectSlots))))
     return status;
   if (const int status = BeginFigureObjects(window, subplot)) return status;
   if (subplot) subplot->scaleFlags |= ScaleEqual;
@@ -258,10 +243,10 @@ int PlotPolar(InterpContext* ctx, int nargin, SubplotRecord* subplot, const Plot
   for (int i = 0; i < lines && theta.rows > 0 && rho.rows > 0; ++i) {
     const StyleRecord* style = StyleForLine(styles, styleCount, i, base);
     double* object = window.base + *window.fill;
-    WriteHeader(object, kCurveType, id, i + 1, kFullStyleSlots + 1 + 2 * int64_t{points});
+    WriteObjectHeader(object, kCurveType, id, i + 1, kFullStyleSlots + 1 + 2 * int64_t{points});
     WriteObjectStyle(window.base, *window.fill, style, false);
-    object[kCurveDataStart] = points;
-    double* xs = object + kCurveDataStart + 1;
+    object[kFullDataSlot] = points;
+    double* xs = object + kFullDataSlot + 1;
     double* ys = xs + points;
     for (int j = 0; j < points; ++j) {
       const double t = theta.At(theta.rows == 1 ? 0 : i, j);
@@ -358,11 +343,11 @@ int PlotInfiniteLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bo
 
   // line3 with constants pairs its rows; every other form is a row an object.
   const int objects = is3D && !points ? (rows + 1) / 2 : rows;
-  const int64_t objectSlots = kHeaderSlots + kShortStyleSlots + (is3D ? 8 : 3);
+  const int64_t objectSlots = kObjectHeaderSlots + kShortStyleSlots + (is3D ? 8 : 3);
   const int64_t estimate =
       !is3D ? 7 * int64_t{first.rows} : 12 * ((int64_t{first.rows} + 1) / 2);
   if (const int status =
-          CheckPlotRoom(window, std::max(estimate, WithMarker(window, objects * objectSlots))))
+          CheckPlotRoom(window, std::max(estimate, WithSubplotMarker(window, objects * objectSlots))))
     return status;
   const bool firstObjects = *window.fill == 0;
   if (const int status = BeginFigureObjects(window, subplot)) return status;
@@ -376,7 +361,7 @@ int PlotInfiniteLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bo
   for (int k = 0; k < objects; ++k) {
     const int r = is3D && !points ? 2 * k : k;
     double* object = window.base + *window.fill;
-    double* data = object + kHeaderSlots + kShortStyleSlots;
+    double* data = object + kObjectHeaderSlots + kShortStyleSlots;
     const double* a = row(first, r);
     const double* s = row(second, r);
     if (!is3D && !points) {
@@ -400,8 +385,8 @@ int PlotInfiniteLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bo
         std::fill(data + 4, data + 8, 0.0);
       }
     }
-    WriteHeader(object, is3D ? kPlaneType : kInfiniteLineType, id, k + 1,
-                objectSlots - kHeaderSlots);
+    WriteObjectHeader(object, is3D ? kPlaneType : kInfiniteLineType, id, k + 1,
+                objectSlots - kObjectHeaderSlots);
     WriteObjectStyle(window.base, *window.fill, StyleForLine(styles, styleCount, r, base), true);
     *window.fill += static_cast<int32_t>(objectSlots);
   }

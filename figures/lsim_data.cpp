@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/status.h"
+#include "figures/display_list.h"
 #include "figures/plot_memory.h"
 #include "figures/response_generators.h"
 #include "figures/response_objects.h"
@@ -34,7 +35,7 @@ constexpr int64_t kFineGridRoom = 15 * 201;
 // A grid beyond any display list is refused as too large rather than asking
 // plot memory to grow without end.
 constexpr double kMostGridPoints = 1e8;
-constexpr int32_t kHeaderSlots = 13;  // header, style and point count
+constexpr int32_t kCurvePrefixSlots = kFullDataSlot + 1;  // header, style and point count
 
 // The time range the curve covers.
 void ChooseRange(const ResponseOptionValues& options, SubplotRecord* subplot, bool discrete,
@@ -109,7 +110,7 @@ int SimulateTf(const ResponseModel& m, bool discrete, int32_t nSamples, double T
                const double* times, const double* inputs, double tmin, double tmax,
                const ResponseOptionValues& options, bool stairs, double* list, int32_t capacity,
                int32_t start, Curves* out) {
-  const int32_t countSlot = start + kHeaderSlots - 1;
+  const int32_t countSlot = start + kCurvePrefixSlots - 1;
   if (countSlot >= capacity) return kPlotOverflow;
   int32_t simulated = countSlot;
   if (discrete) {
@@ -168,7 +169,7 @@ int SimulateSs(const ResponseModel& m, bool discrete, int32_t nSamples, double T
                double tmax, const ResponseOptionValues& options, bool stairs, double* list,
                int32_t capacity, int32_t start, Curves* out) {
   const int32_t n = m.n, nu = m.nu, ny = m.ny;
-  const int64_t at = int64_t{start} + kHeaderSlots;
+  const int64_t at = int64_t{start} + kCurvePrefixSlots;
   if (at >= capacity) return kPlotOverflow;
   double* dest = list + at;
   out->block = dest;
@@ -217,13 +218,13 @@ int SimulateSs(const ResponseModel& m, bool discrete, int32_t nSamples, double T
 // times. Last output first: every block moves up, never onto one that is
 // still to move.
 void SpreadIntoObjects(double* list, int32_t start, const Curves& c) {
-  const int64_t N = c.points, stride = 2 * N + kHeaderSlots;
+  const int64_t N = c.points, stride = 2 * N + kCurvePrefixSlots;
   const double* times = c.block;
   for (int32_t j = c.curves - 1; j >= 0; --j) {
     double* object = list + start + j * stride;
-    std::memmove(object + kHeaderSlots + N, c.block + (1 + j) * N,
+    std::memmove(object + kCurvePrefixSlots + N, c.block + (1 + j) * N,
                  static_cast<size_t>(N) * sizeof(double));
-    if (j > 0) std::memcpy(object + kHeaderSlots, times, static_cast<size_t>(N) * sizeof(double));
+    if (j > 0) std::memcpy(object + kCurvePrefixSlots, times, static_cast<size_t>(N) * sizeof(double));
   }
 }
 
@@ -266,16 +267,16 @@ int LsimResponseData(InterpContext* ctx, int nargout, double* list, int32_t capa
       if (const int s = PushColumns(ctx, curves.block, static_cast<int32_t>(N), 1, 0)) return s;
     return PushColumns(ctx, curves.block + N, static_cast<int32_t>(N), curves.curves, N);
   }
-  const int64_t stride = 2 * N + kHeaderSlots;
+  const int64_t stride = 2 * N + kCurvePrefixSlots;
   if (start + curves.curves * stride > capacity) return kPlotOverflow;
   if (m.kind != 0) SpreadIntoObjects(list, start, curves);
   for (int32_t j = 0; j < curves.curves; ++j) {
     const int64_t at = start + j * stride;
-    list[at + kHeaderSlots - 1] = static_cast<double>(N);
+    list[at + kCurvePrefixSlots - 1] = static_cast<double>(N);
     WriteCurveHeader(list, static_cast<int32_t>(at), kLineObjectType, id,
                      m.kind == 0 ? lineIndex : j + 1, &styles[j],
                      static_cast<int32_t>(stride - 4));
-    WidenBounds(subplot, list + at + kHeaderSlots, list + at + kHeaderSlots + N,
+    WidenBounds(subplot, list + at + kCurvePrefixSlots, list + at + kCurvePrefixSlots + N,
                 static_cast<int32_t>(N), &styles[0]);
   }
   *fill = static_cast<int32_t>(start + curves.curves * stride);

@@ -12,6 +12,10 @@
 
 namespace oxe {
 
+int64_t WithSubplotMarker(const PlotWindow& window, int64_t objects) {
+  return objects + (*window.fill == 0 ? kSubplotMarkerSlots : 0);
+}
+
 int RefuseObjectArgs(InterpContext* ctx, int nargin) {
   return CheckArgSignature(ctx, nargin, nullptr);
 }

@@ -30,6 +30,10 @@ struct PlotWindow {
   int64_t* wanted = nullptr;
 };
 
+// The slots a command needs: the subplot marker when the list is empty,
+// then its objects.
+int64_t WithSubplotMarker(const PlotWindow& window, int64_t objects);
+
 // The depth of argument k (0-based) of n.
 constexpr int ArgDepth(int n, int k) { return n - 1 - k; }
 

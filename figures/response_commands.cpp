@@ -21,7 +21,6 @@ namespace oxe {
 namespace {
 
 constexpr int kMultipleInputs = 47;
-constexpr int kHeaderSlots = 4;
 constexpr int kMinimumFreeBytes = 512;
 
 const ResponseCommandRow kRows[kResponseCommandCount] = {
@@ -316,19 +315,19 @@ int ResponsePlotCommand(InterpContext* ctx, int nargin, int nargout, SubplotReco
       const int denDegree = den.columns - 1 - zd;
       if (appending) {
         const int64_t length = int64_t{numDegree} + denDegree + 4 + tsSlots;
-        if (const int status = CheckPlotRoom(window, kHeaderSlots + length)) return status;
+        if (const int status = CheckPlotRoom(window, kObjectHeaderSlots + length)) return status;
         double* o = window.base + *window.fill;
         o[0] = row.tfType;
         o[1] = id;
         o[2] = i + 1;
         o[3] = static_cast<double>(length);
-        double* d = o + kHeaderSlots;
+        double* d = o + kObjectHeaderSlots;
         if (row.readsTs) *d++ = Ts;
         *d++ = numDegree;
         *d++ = denDegree;
         WriteValues(d, numRow + zn, numDegree + 1);
         WriteValues(d + numDegree + 1, denRow + zd, denDegree + 1);
-        *window.fill += static_cast<int32_t>(kHeaderSlots + length);
+        *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
       }
       ResponseModel model;
       model.kind = 0;
@@ -367,13 +366,13 @@ int ResponsePlotCommand(InterpContext* ctx, int nargin, int nargout, SubplotReco
     if (const int status = BeginFigureObjects(window, subplot)) return status;
     const int64_t length = tsSlots + 2 + (storesInputs ? 1 : 0) + A.Count() + B.Count() +
                            C.Count() + D.Count();
-    if (const int status = CheckPlotRoom(window, kHeaderSlots + length)) return status;
+    if (const int status = CheckPlotRoom(window, kObjectHeaderSlots + length)) return status;
     double* o = window.base + *window.fill;
     o[0] = row.ssType;
     o[1] = id;
     o[2] = 1;
     o[3] = static_cast<double>(length);
-    double* d = o + kHeaderSlots;
+    double* d = o + kObjectHeaderSlots;
     if (row.readsTs) *d++ = Ts;
     *d++ = states;
     *d++ = ny;
@@ -382,7 +381,7 @@ int ResponsePlotCommand(InterpContext* ctx, int nargin, int nargout, SubplotReco
       WriteValues(d, m->re, m->Count());
       d += m->Count();
     }
-    *window.fill += static_cast<int32_t>(kHeaderSlots + length);
+    *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
   }
   StyleRecord* records = nullptr;
   const int64_t recordCount = std::max<int64_t>(curves, 1);
@@ -655,13 +654,13 @@ int InitialResponseCommand(bool discrete, InterpContext* ctx, int nargin, int na
   if (appending) {
     if (const int status = BeginFigureObjects(window, subplot)) return status;
     const int64_t length = d + 2 + A.Count() + int64_t{ny} * states + states;
-    if (const int status = CheckPlotRoom(window, kHeaderSlots + length)) return status;
+    if (const int status = CheckPlotRoom(window, kObjectHeaderSlots + length)) return status;
     double* o = window.base + *window.fill;
     o[0] = 43 + d;
     o[1] = id;
     o[2] = 1;
     o[3] = static_cast<double>(length);
-    double* w = o + kHeaderSlots;
+    double* w = o + kObjectHeaderSlots;
     if (discrete) *w++ = Ts;
     *w++ = states;
     *w++ = ny;
@@ -671,7 +670,7 @@ int InitialResponseCommand(bool discrete, InterpContext* ctx, int nargin, int na
     else std::fill(w, w + int64_t{ny} * states, 0.0);
     w += int64_t{ny} * states;
     WriteValues(w, x0.re, states);
-    *window.fill += static_cast<int32_t>(kHeaderSlots + length);
+    *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
   }
   StyleRecord* records = nullptr;
   const int64_t recordCount = std::max(ny, 1);

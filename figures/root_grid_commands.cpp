@@ -19,8 +19,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kHeaderSlots = 4;
-constexpr int kShortStyleSlots = 4;
 constexpr int kNonVector = 22;
 constexpr int kNonRowVector = 24;
 constexpr int kErlocusType = 48;
@@ -41,11 +39,6 @@ int ReadArg(InterpContext* ctx, int n, int k, Arg* a) {
 
 const double* RowOf(const Arg& a, int i) {
   return a.re + int64_t{a.rows == 1 ? 0 : i} * a.columns;
-}
-
-// The slots a command appends, with the subplot marker of an empty list.
-int64_t WithMarker(const PlotWindow& window, int64_t slots) {
-  return slots + (*window.fill == 0 ? kSubplotMarkerSlots : 0);
 }
 
 }  // namespace
@@ -147,7 +140,7 @@ int PlotRootsCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
       while (z + 1 < p.columns && re[z] == 0.0 && (!im || im[z] == 0.0)) ++z;
       const int degree = p.columns - 1 - z;
       const int64_t length = 1 + int64_t{degree + 1} * (complex ? 2 : 1);
-      if (const int status = CheckPlotRoom(window, kHeaderSlots + length)) return status;
+      if (const int status = CheckPlotRoom(window, kObjectHeaderSlots + length)) return status;
       double* o = window.base + *window.fill;
       o[0] = complex ? 46 : 45;
       o[1] = id;
@@ -156,7 +149,7 @@ int PlotRootsCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
       o[4] = degree;
       std::copy(re + z, re + p.columns, o + 5);
       if (complex) std::copy(im + z, im + p.columns, o + 5 + degree + 1);
-      *window.fill += static_cast<int32_t>(kHeaderSlots + length);
+      *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
       const StyleRecord* style = StyleForLine(styles, styleCount, i, &marks);
       if (const int status = RootsPlotData(window.base, window.capacity, window.fill, re + z,
                                            complex ? im + z : nullptr, degree, style, id, i + 1,
@@ -200,8 +193,8 @@ int ErlocusCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
   // finder may overwrite.
   const int64_t colourSlots = (3 * s + 7) / 8;
   const int64_t length = size + size * size + s + colourSlots + 3;
-  const int64_t needed = kHeaderSlots + length + 2 * size + size + 1;
-  if (const int status = CheckPlotRoom(window, WithMarker(window, needed))) return status;
+  const int64_t needed = kObjectHeaderSlots + length + 2 * size + size + 1;
+  if (const int status = CheckPlotRoom(window, WithSubplotMarker(window, needed))) return status;
   // Like every command that appends, it opens the subplot's part: without
   // the marker nothing after it would be drawn.
   if (const int status = BeginFigureObjects(window, subplot)) return status;
@@ -210,7 +203,7 @@ int ErlocusCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
   o[1] = -1;
   o[2] = 1;
   o[3] = static_cast<double>(length);
-  double* w = o + kHeaderSlots;
+  double* w = o + kObjectHeaderSlots;
   *w++ = static_cast<double>(size);
   std::copy(c.re, c.re + size + 1, w);
   w += size + 1;
@@ -229,7 +222,7 @@ int ErlocusCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
       v = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
       bytes[3 * j + k] = static_cast<unsigned char>(255.0 * v);
     }
-  *window.fill += static_cast<int32_t>(kHeaderSlots + length);
+  *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
 
   double* re = window.base + *window.fill;
   double* im = re + size;
@@ -287,7 +280,7 @@ int ControlGridCommand(InterpContext* ctx, char plane, int nargin, SubplotRecord
   // Every object is checked before it is written, the marker with the first.
   const StyleRecord copy = *style;
   if (values == 0) {
-    if (const int status = CheckPlotRoom(window, WithMarker(window, 8))) return status;
+    if (const int status = CheckPlotRoom(window, WithSubplotMarker(window, 8))) return status;
   }
   if (const int status = BeginFigureObjects(window, subplot)) return status;
   if (subplot && subplot->scaleValid == 0) {
@@ -310,13 +303,13 @@ int ControlGridCommand(InterpContext* ctx, char plane, int nargin, SubplotRecord
     o[0] = type;
     o[1] = -1;
     o[2] = -1;
-    o[3] = static_cast<double>(slots - kHeaderSlots);
+    o[3] = static_cast<double>(slots - kObjectHeaderSlots);
     WriteObjectStyle(window.base, *window.fill, &copy, true);
-    if (value) o[kHeaderSlots + kShortStyleSlots] = *value;
+    if (value) o[kObjectHeaderSlots + kShortStyleSlots] = *value;
     *window.fill += static_cast<int32_t>(slots);
   };
   if (values == 0) {
-    append(gridType, kHeaderSlots + kShortStyleSlots, nullptr);
+    append(gridType, kObjectHeaderSlots + kShortStyleSlots, nullptr);
   } else {
     for (int k = values - 1; k >= 0; --k) {
       const Arg& a = args[k];

@@ -19,17 +19,9 @@ namespace {
 constexpr int kLightsType = 19;
 constexpr int kMaterialType = 18;
 constexpr int kSensorType = 20;
-constexpr int kHeaderSlots = 4;
 // The material command keeps room for more parameters than it writes.
 constexpr int kMaterialRoom = 15;
 constexpr int kMaterialParameters = 5;
-
-void WriteHeader(double* object, int type, double id, int lineIndex, int64_t length) {
-  object[0] = type;
-  object[1] = id;
-  object[2] = lineIndex;
-  object[3] = static_cast<double>(length);
-}
 
 // Plain doubles of any shape (characters, integers and logicals refused:
 // 45 from the getter is answered 46).
@@ -116,11 +108,11 @@ int LightAngleCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
 
   if (const int status = BeginFigureObjects(window, subplot)) return status;
   const int64_t length = 6 * int64_t{lights};
-  if (const int status = CheckPlotRoom(window, kHeaderSlots + length)) return status;
+  if (const int status = CheckPlotRoom(window, kObjectHeaderSlots + length)) return status;
   double* object = window.base + *window.fill;
-  WriteHeader(object, kLightsType, -1, -1, length);
+  WriteObjectHeader(object, kLightsType, -1, -1, length);
   for (int i = 0; i < lights; ++i) {
-    double* light = object + kHeaderSlots + 6 * i;
+    double* light = object + kObjectHeaderSlots + 6 * i;
     const double a = azimuths[i], e = elevations[i];
     light[0] = std::cos(a) * std::cos(e);
     light[1] = std::sin(a) * std::cos(e);
@@ -128,7 +120,7 @@ int LightAngleCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
     const double* rgb = colours ? colours + 3 * (colourRows > 1 ? i : 0) : nullptr;
     for (int k = 0; k < 3; ++k) light[3 + k] = rgb ? rgb[k] : 1.0;
   }
-  *window.fill += static_cast<int32_t>(kHeaderSlots + length);
+  *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
   DeleteValues(ctx, 0, nargin);
   return kOk;
 }
@@ -142,13 +134,13 @@ int MaterialCommand(InterpContext* ctx, SubplotRecord* subplot, const PlotWindow
   if (const int status = BeginFigureObjects(window, subplot)) return status;
   if (const int status = CheckPlotRoom(window, kMaterialRoom)) return status;
   double* object = window.base + *window.fill;
-  WriteHeader(object, kMaterialType, -1, -1, kMaterialParameters);
+  WriteObjectHeader(object, kMaterialType, -1, -1, kMaterialParameters);
   const double defaults[kMaterialParameters] = {0, 0.8, 1, 3, 1};
   for (int k = 0; k < kMaterialParameters; ++k)
-    object[kHeaderSlots + k] = k < count ? p[k] : defaults[k];
+    object[kObjectHeaderSlots + k] = k < count ? p[k] : defaults[k];
   // Only the written slots are the object's: a walk by lengths meets
   // nothing unwritten.
-  *window.fill += kHeaderSlots + kMaterialParameters;
+  *window.fill += kObjectHeaderSlots + kMaterialParameters;
   DeleteValues(ctx, 0, 1);
   return kOk;
 }
@@ -177,13 +169,13 @@ int AppendSensorPart(InterpContext* ctx, int kindDepth, double id, int part,
   if (const int status = ReadSensorPart(ctx, kindDepth, &kind, &values, &count)) return status;
   if (const int status = BeginFigureObjects(window, subplot)) return status;
   const int64_t length = 2 + count;
-  if (const int status = CheckPlotRoom(window, kHeaderSlots + length)) return status;
+  if (const int status = CheckPlotRoom(window, kObjectHeaderSlots + length)) return status;
   double* object = window.base + *window.fill;
-  WriteHeader(object, kSensorType, id, 0, length);
+  WriteObjectHeader(object, kSensorType, id, 0, length);
   object[4] = kind;
   object[5] = part;
   std::memcpy(object + 6, values, sizeof(double) * count);
-  *window.fill += static_cast<int32_t>(kHeaderSlots + length);
+  *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
   return kOk;
 }
 
@@ -205,7 +197,7 @@ int Sensor3Command(InterpContext* ctx, int nargin, SubplotRecord* subplot,
     if (const int status = ReadSensorPart(ctx, ArgDepth(nargin, 2), &kind2, &values, &count2))
       return status;
     const int64_t marker = *window.fill == 0 ? kSubplotMarkerSlots : 0;
-    if (const int status = CheckPlotRoom(window, marker + 2 * kHeaderSlots + 4 + count + count2))
+    if (const int status = CheckPlotRoom(window, marker + 2 * kObjectHeaderSlots + 4 + count + count2))
       return status;
   }
   if (const int status =

@@ -16,21 +16,7 @@
 namespace oxe {
 namespace {
 
-constexpr int kHeaderSlots = 4;
-constexpr int kFullStyleSlots = 8;
-constexpr int kShortStyleSlots = 4;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-void WriteHeader(double* object, int type, double id, int64_t lineIndex, int64_t length) {
-  object[0] = type;
-  object[1] = id;
-  object[2] = static_cast<double>(lineIndex);
-  object[3] = static_cast<double>(length);
-}
-
-int64_t WithMarker(const PlotWindow& window, int64_t objects) {
-  return objects + (*window.fill == 0 ? kSubplotMarkerSlots : 0);
-}
 
 // A shape without a fill of its own is filled with the cycle's colour.
 void FillFromCycle(StyleRecord* style, int k) {
@@ -93,10 +79,10 @@ int PlotAreas(InterpContext* ctx, int nargin, SubplotRecord* subplot, const Plot
   const int64_t areas = std::max(xc, y.columns);
   const int64_t points = xr;
   const int64_t m = points + 2;
-  const int64_t objectSlots = kHeaderSlots + kFullStyleSlots + 1 + 2 * m;
+  const int64_t objectSlots = kObjectHeaderSlots + kFullStyleSlots + 1 + 2 * m;
   const int64_t estimate = 4 * areas + 2 * (areas + 2) * points;
   if (const int status =
-          CheckPlotRoom(window, std::max(estimate, WithMarker(window, areas * objectSlots))))
+          CheckPlotRoom(window, std::max(estimate, WithSubplotMarker(window, areas * objectSlots))))
     return status;
   if (const int status = BeginFigureObjects(window, subplot)) return status;
 
@@ -107,10 +93,10 @@ int PlotAreas(InterpContext* ctx, int nargin, SubplotRecord* subplot, const Plot
   const auto objectOf = [&](int64_t j) { return first + (areas - 1 - j) * objectSlots; };
   for (int64_t j = 0; j < areas; ++j) {
     double* object = objectOf(j);
-    double* xs = object + kHeaderSlots + kFullStyleSlots + 1;
+    double* xs = object + kObjectHeaderSlots + kFullStyleSlots + 1;
     double* ys = xs + m;
     const int yc = y.columns == 1 ? 0 : static_cast<int>(j);
-    const double* below = stacked && j > 0 ? objectOf(j - 1) + kHeaderSlots + kFullStyleSlots + 1 + m
+    const double* below = stacked && j > 0 ? objectOf(j - 1) + kObjectHeaderSlots + kFullStyleSlots + 1 + m
                                            : nullptr;
     for (int64_t i = 0; i < points; ++i) {
       const double v = y.At(static_cast<int>(i), yc);
@@ -133,12 +119,12 @@ int PlotAreas(InterpContext* ctx, int nargin, SubplotRecord* subplot, const Plot
       style.LineStyle = 0;
     }
     if (!(style.Flags & StyleFill)) FillFromCycle(&style, static_cast<int>(j % 7));
-    WriteHeader(object, kAreaType, id, j + 1, objectSlots - kHeaderSlots);
+    WriteObjectHeader(object, kAreaType, id, j + 1, objectSlots - kObjectHeaderSlots);
     WriteObjectStyle(window.base, static_cast<int>(object - window.base), &style, false);
-    object[kHeaderSlots + kFullStyleSlots] = static_cast<double>(m);
+    object[kObjectHeaderSlots + kFullStyleSlots] = static_cast<double>(m);
     *window.fill += static_cast<int32_t>(objectSlots);
     if (subplot) {
-      double* xs = object + kHeaderSlots + kFullStyleSlots + 1;
+      double* xs = object + kObjectHeaderSlots + kFullStyleSlots + 1;
       AccumulateDataBounds(subplot, xs, xs + m, nullptr, static_cast<int>(m));
     }
   }
@@ -253,16 +239,16 @@ int PlotBars(InterpContext* ctx, bool isHorizontal, int nargin, SubplotRecord* s
   }
 
   const int64_t valueSlots = kind == kInterval ? 2 * l : l;
-  const int64_t objectSlots = kHeaderSlots + kShortStyleSlots + 3 + l + valueSlots;
+  const int64_t objectSlots = kObjectHeaderSlots + kShortStyleSlots + 3 + l + valueSlots;
   const int64_t estimate = (3 * l + 7) * objects;
   if (const int status =
-          CheckPlotRoom(window, std::max(estimate, WithMarker(window, objects * objectSlots))))
+          CheckPlotRoom(window, std::max(estimate, WithSubplotMarker(window, objects * objectSlots))))
     return status;
   if (const int status = BeginFigureObjects(window, subplot)) return status;
 
   double* first = window.base + *window.fill;
   const auto objectAt = [&](int64_t k) { return first + k * objectSlots; };
-  const auto valuesAt = [&](int64_t k) { return objectAt(k) + kHeaderSlots + kShortStyleSlots + 3 + l; };
+  const auto valuesAt = [&](int64_t k) { return objectAt(k) + kObjectHeaderSlots + kShortStyleSlots + 3 + l; };
   const auto yRow = [&](int64_t r) { return y.re + r * l; };
   // Values first: stacked rows are summed from the first row on, into the
   // objects that take them from the last row on.
@@ -301,9 +287,9 @@ int PlotBars(InterpContext* ctx, bool isHorizontal, int nargin, SubplotRecord* s
       }
     }
     const int64_t lineIndex = kind == kStacked ? objects - k : kind == kInterval ? 2 * k + 1 : k + 1;
-    WriteHeader(object, kBarType, id, lineIndex, objectSlots - kHeaderSlots);
+    WriteObjectHeader(object, kBarType, id, lineIndex, objectSlots - kObjectHeaderSlots);
     WriteObjectStyle(window.base, static_cast<int>(object - window.base), &style, true);
-    double* d = object + kHeaderSlots + kShortStyleSlots;
+    double* d = object + kObjectHeaderSlots + kShortStyleSlots;
     d[0] = (isHorizontal ? 1 : 0) + (kind == kInterval ? 2 : 0);
     d[1] = width;
     d[2] = static_cast<double>(l);
@@ -336,7 +322,7 @@ int PlotBars(InterpContext* ctx, bool isHorizontal, int nargin, SubplotRecord* s
     };
     widen(positions, values, 2);
     for (int64_t k = 0; k < objects; ++k) {
-      const double* d = objectAt(k) + kHeaderSlots + kShortStyleSlots;
+      const double* d = objectAt(k) + kObjectHeaderSlots + kShortStyleSlots;
       widen(d + 3, d + 3 + l, static_cast<int>(l));
       if (kind == kInterval) widen(d + 3, d + 3 + 2 * l, static_cast<int>(l));
     }
@@ -400,7 +386,7 @@ int PlotCircles(InterpContext* ctx, int nargin, SubplotRecord* subplot, const Pl
   const bool several = styleCount > 1;
   const int64_t objectSlots = several ? 12 : 9 + 3 * count;
   const int64_t total = several ? 12 * count : objectSlots;
-  if (const int status = CheckPlotRoom(window, WithMarker(window, total))) return status;
+  if (const int status = CheckPlotRoom(window, WithSubplotMarker(window, total))) return status;
   if (const int status = BeginFigureObjects(window, subplot)) return status;
 
   if (subplot) {
@@ -414,9 +400,9 @@ int PlotCircles(InterpContext* ctx, int nargin, SubplotRecord* subplot, const Pl
   if (several) {
     for (int64_t i = 0; i < count; ++i) {
       double* object = window.base + *window.fill;
-      WriteHeader(object, kCircleType, id, i + 1, 8);
+      WriteObjectHeader(object, kCircleType, id, i + 1, 8);
       WriteObjectStyle(window.base, *window.fill, &styles[i % styleCount], true);
-      double* d = object + kHeaderSlots + kShortStyleSlots;
+      double* d = object + kObjectHeaderSlots + kShortStyleSlots;
       d[0] = 1;
       d[1] = at(0, i);
       d[2] = at(1, i);
@@ -425,9 +411,9 @@ int PlotCircles(InterpContext* ctx, int nargin, SubplotRecord* subplot, const Pl
     }
   } else {
     double* object = window.base + *window.fill;
-    WriteHeader(object, kCircleType, id, -1, objectSlots - kHeaderSlots);
+    WriteObjectHeader(object, kCircleType, id, -1, objectSlots - kObjectHeaderSlots);
     WriteObjectStyle(window.base, *window.fill, styleCount == 1 ? &styles[0] : base, true);
-    double* d = object + kHeaderSlots + kShortStyleSlots;
+    double* d = object + kObjectHeaderSlots + kShortStyleSlots;
     d[0] = static_cast<double>(count);
     for (int64_t i = 0; i < count; ++i) {
       d[1 + i] = at(0, i);

@@ -1,6 +1,7 @@
 // Default style and font records and the default figure style table.
 #include <cstring>
 
+#include "figures/display_list.h"
 #include "figures/styles.h"
 
 namespace oxe {
@@ -83,7 +84,6 @@ const char* FigureFontName(int index) {
 
 namespace {
 
-constexpr int kStyleSlotBase = 4;  // after the object's four header slots
 
 void PutBytes(double* slot, const void* bytes, size_t count) { std::memcpy(slot, bytes, count); }
 template <typename T>
@@ -96,7 +96,7 @@ T GetBytes(const double* slot) {
 }  // namespace
 
 void WriteObjectStyle(double* list, int objectStart, const StyleRecord* style, bool shortForm) {
-  double* s = list + objectStart + kStyleSlotBase;
+  double* s = list + objectStart + kObjectHeaderSlots;
   s[0] = style->LineWidth;
   const uint8_t lineAndFlags[2] = {style->LineStyle, style->Flags};
   PutBytes(&s[1], lineAndFlags, 2);
@@ -126,7 +126,7 @@ void ReadObjectStyle(const double* list, int objectStart, bool shortForm,
                      const StyleRecord* defaults, StyleRecord* out) {
   StyleRecord r;
   if (defaults) r = *defaults; else InitStyleRecord(&r);
-  const double* s = list + objectStart + kStyleSlotBase;
+  const double* s = list + objectStart + kObjectHeaderSlots;
   r.LineWidth = SlotInteger(s[0]);
   const auto lineAndFlags = GetBytes<uint16_t>(&s[1]);
   r.LineStyle = static_cast<uint8_t>(lineAndFlags & 0xFF);

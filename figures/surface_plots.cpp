@@ -19,8 +19,6 @@ namespace oxe {
 namespace {
 
 constexpr int kMeshType = 17;
-constexpr int kHeaderSlots = 4;
-constexpr int kFullStyleSlots = 8;
 constexpr int kNonIntegerIndex = 28;
 
 // A double array argument of up to three dimensions.
@@ -84,7 +82,7 @@ int ReadKindLetters(InterpContext* ctx, int depth, bool polygons, int32_t* flags
 // Room for the object: the command's own estimate, and never less than
 // what it writes, so that nothing lands past the capacity.
 int CheckMeshRoom(const PlotWindow& window, int64_t estimate, int64_t length) {
-  int64_t slots = std::max(estimate, kHeaderSlots + length);
+  int64_t slots = std::max(estimate, kObjectHeaderSlots + length);
   if (*window.fill == 0) slots += kSubplotMarkerSlots;
   return CheckPlotRoom(window, slots);
 }
@@ -107,9 +105,9 @@ void FinishMesh(const PlotWindow& window, SubplotRecord* subplot, double id, Sty
   object[2] = 1;
   object[3] = static_cast<double>(length);
   WriteObjectStyle(window.base, *window.fill, &style, false);
-  *window.fill += static_cast<int32_t>(kHeaderSlots + length);
+  *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
   if (subplot) {
-    const double* x = object + kHeaderSlots + kFullStyleSlots + 3;
+    const double* x = object + kObjectHeaderSlots + kFullStyleSlots + 3;
     MarkSubplot3D(subplot, true);
     AccumulateDataBounds(subplot, x, x + n, x + 2 * n, static_cast<int>(n));
   }
@@ -239,7 +237,7 @@ int PlotSurface(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool isS
   if (const int status = BeginFigureObjects(window, subplot)) return status;
 
   double* object = window.base + *window.fill;
-  MeshWriter w{object + kHeaderSlots + kFullStyleSlots};
+  MeshWriter w{object + kObjectHeaderSlots + kFullStyleSlots};
   w.Value(flags);
   w.Value(4);
   w.Value(static_cast<double>(vertices));
@@ -384,7 +382,7 @@ int PlotPolygons(InterpContext* ctx, int nargin, SubplotRecord* subplot, const P
   if (const int status = BeginFigureObjects(window, subplot)) return status;
 
   double* object = window.base + *window.fill;
-  MeshWriter w{object + kHeaderSlots + kFullStyleSlots};
+  MeshWriter w{object + kObjectHeaderSlots + kFullStyleSlots};
   w.Value(flags);
   w.Value(static_cast<double>(perPolygon));
   w.Value(static_cast<double>(vertices));

@@ -21,15 +21,7 @@
 namespace oxe {
 namespace {
 
-constexpr int kHeaderSlots = 4;
 constexpr uint32_t kFormulaDefaultColor = 0xFF000000u;
-
-void WriteHeader(double* object, int type, int64_t length) {
-  object[0] = type;
-  object[1] = -1;
-  object[2] = -1;
-  object[3] = static_cast<double>(length);
-}
 
 // "l" left, "r" right, "t" top, "b" bottom, "c" centre; at most two.
 int ReadAlignment(InterpContext* ctx, int depth, int* flags) {
@@ -84,15 +76,15 @@ int TexToMathML(InterpContext* ctx, const uint8_t* tex, int length, const uint8_
 int AppendFontObject(const PlotWindow& window, const FontRecord& font) {
   const int64_t nameLength = static_cast<int64_t>(strnlen(font.name, sizeof font.name));
   const int64_t length = 3 + (nameLength + 8) / 8;
-  if (const int status = CheckPlotRoom(window, kHeaderSlots + length)) return status;
+  if (const int status = CheckPlotRoom(window, kObjectHeaderSlots + length)) return status;
   double* object = window.base + *window.fill;
-  WriteHeader(object, kObjectFontType, length);
+  WriteObjectHeader(object, kObjectFontType, -1, -1, length);
   object[4] = font.size;
   object[5] = font.flags;
   object[6] = font.color;
   // The name with its NUL: the rest of the slots is zero.
   WriteTextSlots(object + 7, reinterpret_cast<const uint8_t*>(font.name), nameLength + 1);
-  *window.fill += static_cast<int32_t>(kHeaderSlots + length);
+  *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
   return kOk;
 }
 
@@ -157,18 +149,18 @@ int MakeTextObject(InterpContext* ctx, bool isMath, int nargin, SubplotRecord* s
 
   // Slots before the length: position and alignment, and a formula's font.
   const int64_t before = !positioned ? 0 : isMath ? 7 : 4;
-  const int64_t lengthSlot = int64_t{*window.fill} + kHeaderSlots + before;
+  const int64_t lengthSlot = int64_t{*window.fill} + kObjectHeaderSlots + before;
   if (t >= 8 * (int64_t{window.capacity} - lengthSlot) - 80) return kPlotOverflow;
   const int64_t length = before + 1 + TextSlots(t);
-  const int64_t fontEnd = !isMath && hasFont ? kHeaderSlots : 0;
-  if (const int status = CheckPlotRoom(window, kHeaderSlots + length + fontEnd)) return status;
+  const int64_t fontEnd = !isMath && hasFont ? kObjectHeaderSlots : 0;
+  if (const int status = CheckPlotRoom(window, kObjectHeaderSlots + length + fontEnd)) return status;
 
   int type = kLabelRowType;
   if (positioned) type = isMath ? (is3D ? kFormula3DType : kFormula2DType)
                                 : (is3D ? kText3DType : kText2DType);
   double* object = window.base + *window.fill;
-  WriteHeader(object, type, length);
-  double* data = object + kHeaderSlots;
+  WriteObjectHeader(object, type, -1, -1, length);
+  double* data = object + kObjectHeaderSlots;
   if (positioned) {
     data[0] = point[0];
     data[1] = point[1];
@@ -182,14 +174,14 @@ int MakeTextObject(InterpContext* ctx, bool isMath, int nargin, SubplotRecord* s
   }
   data[before] = t;
   WriteTextSlots(data + before + 1, text, t);
-  *window.fill += static_cast<int32_t>(kHeaderSlots + length);
+  *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
   if (positioned) {
     AccumulateDataBounds(subplot, &point[0], &point[1], is3D ? &point[2] : nullptr, 1);
     if (is3D) MarkSubplot3D(subplot, true);
   }
   if (fontEnd != 0) {
-    WriteHeader(window.base + *window.fill, kFontEndType, 0);
-    *window.fill += kHeaderSlots;
+    WriteObjectHeader(window.base + *window.fill, kFontEndType, -1, -1, 0);
+    *window.fill += kObjectHeaderSlots;
   }
   DeleteValues(ctx, 0, n);
   return kOk;

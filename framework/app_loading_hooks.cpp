@@ -14,7 +14,6 @@
 #include "framework/instance_records.h"
 #include "framework/status.h"
 #include "framework/vz_parser.h"
-#include "framework/vz_status.h"
 
 namespace oxe {
 namespace {

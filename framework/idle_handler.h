@@ -6,12 +6,9 @@
 #include <cstdint>
 
 #include "framework/framework_context.h"
+#include "framework/status.h"
 
 namespace oxe {
-
-// Not due and another handler running both answer this: the host tries
-// again at its next tick.
-inline constexpr int kIdleNotDue = 10201;
 
 // A tick of the host: 10201 while a handler runs, else RunIdleHandler with
 // the redraw.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "framework/framework_context.h"
+#include "framework/status.h"
 
 namespace oxe {
 
@@ -27,7 +28,5 @@ int CloseInstance(FrameworkContext** holder, int32_t id);
 // the instance is to be drawn again. The language-changed flag gives way
 // to menus-changed, so that the host rebuilds its menus.
 void RerunLanguageInitHandlers(FrameworkContext** holder, int32_t id);
-
-inline constexpr int kInstanceInitFailed = 10062;
 
 }  // namespace oxe

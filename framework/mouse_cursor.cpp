@@ -43,23 +43,23 @@ int32_t OverviewGripCursor(int32_t g) {
 int32_t OperationCursor(SubplotRecord* s, int32_t op, bool modifier, int32_t layoutGrip, bool askZoom) {
   switch (op) {
     case 2: case 6:
-      if ((s->scaleFlags & 0x200u) || (askZoom && !EnsureNonEmptyLimits(s, !ZoomOutForm(op, modifier)))) return 0;
+      if ((s->scaleFlags & ScalePixel) || (askZoom && !EnsureNonEmptyLimits(s, !ZoomOutForm(op, modifier)))) return 0;
       return ZoomOutForm(op, modifier) ? 3 : 2;
     case 3: case 7:
-      if ((s->scaleFlags & 0x240u) || (askZoom && !CanZoom(s, !ZoomOutForm(op, modifier)))) return 0;
+      if ((s->scaleFlags & (ScaleEqual | ScalePixel)) || (askZoom && !CanZoom(s, !ZoomOutForm(op, modifier)))) return 0;
       return ZoomOutForm(op, modifier) ? 5 : 4;
     case 4: case 8:
       if (!s->scaleValid) return 0;
-      if (IsSubplot3D(s)) return modifier ? 20 : 18;
+      if (IsSubplot3D(s)) return modifier ? kCursorRoll : kCursorOrbit;
       return (op == 4 && modifier) || (op == 8 && !modifier) ? 7 : 6;
     case 5:
       return layoutGrip >= 1 && layoutGrip <= 4 ? 13 + layoutGrip : 9;
-    case 11: return modifier ? 19 : 18;
-    case 12: return 21;
-    case 13: return 20;
-    case 14: return 22;
-    case 15: return 23;
-    case 16: return 1;
+    case kMouseOrbit: return modifier ? kCursorOrbitWithModifier : kCursorOrbit;
+    case kMouseCameraPan: return kCursorCameraPan;
+    case kMouseRoll: return kCursorRoll;
+    case kMouseDollySideways: return kCursorDollySideways;
+    case kMouseDollyForward: return kCursorDollyForward;
+    case kMouseLegend: return 1;
     default: return 0;
   }
 }
@@ -88,7 +88,7 @@ int32_t GetCursorAtPoint(FrameworkContext* ctx, int32_t id, double x, double y, 
   if (op != 1) return OperationCursor(&r->subplots[i], op, modifier, layoutGrip, true);
   EventRecord probe = ctx->event;
   if (script) {
-    if (!PickObjectAtPoint(ctx, id, i, x, y, ContextPickDistance(ctx), modifier, false, &probe)) return 24;
+    if (!PickObjectAtPoint(ctx, id, i, x, y, ContextPickDistance(ctx), modifier, false, &probe)) return kCursorNoPickYet;
     if (probe.flags & kPickLegend) return 6;
     return probe.id >= 0 ? 1 : 0;
   }
@@ -99,7 +99,7 @@ int32_t GetCursorAtPoint(FrameworkContext* ctx, int32_t id, double x, double y, 
                    handlers[3] != kNoHandler || interactive;
   if (!any) return 0;
   if (!r->subplots[i].scaleValid) {
-    if (!PickObjectAtPoint(ctx, id, i, x, y, ContextPickDistance(ctx), modifier, false, &probe)) return 24;
+    if (!PickObjectAtPoint(ctx, id, i, x, y, ContextPickDistance(ctx), modifier, false, &probe)) return kCursorNoPickYet;
     r = FindInstanceRecord(ctx, id);
     if (probe.id < 0) return r->subplots[i].axisState[AxisY] != 0 ? 6 : 0;
     ctx->cursorFlag = 1;

@@ -14,6 +14,16 @@ struct SubplotRecord;
 // 0 nothing, 1 an active element, 2 to 5 zooms, 6 to 8 moves, 9 select,
 // 10 to 17 resizing, 18 to 23 camera moves, 24 no pick was possible yet
 // (the view keeps its cursor).
+// The camera cursors and the answer before any pick.
+enum CursorCode : int32_t {
+  kCursorOrbit = 18,
+  kCursorOrbitWithModifier = 19,
+  kCursorRoll = 20,
+  kCursorCameraPan = 21,
+  kCursorDollySideways = 22,
+  kCursorDollyForward = 23,
+  kCursorNoPickYet = 24,
+};
 int32_t GetCursorAtPoint(FrameworkContext* ctx, int32_t id, double x, double y, bool modifier);
 // Area n (from 0): its codes without and with the modifier and its bounds.
 // 29 past the last area, 10042 for an unknown instance.

@@ -532,7 +532,7 @@ int MouseDown(FrameworkContext** holder, int32_t id, double x, double y, bool mo
     case 2: case 6: case 3: case 7: {
       const bool xOnly = op == 3 || op == 7;
       const bool zoomIn = ZoomInSense(op, modifier);
-      if ((s->scaleFlags & (xOnly ? 0x240u : 0x200u)) != 0 ||
+      if ((s->scaleFlags & (xOnly ? ScaleEqual | ScalePixel : ScalePixel)) != 0 ||
           !(xOnly ? CanZoom(s, zoomIn) : EnsureNonEmptyLimits(s, zoomIn)))
         return fail();
       status = PushSnapshotGrowing(holder, id, kZoomAction);
@@ -748,7 +748,7 @@ int MouseDrag(FrameworkContext** holder, int32_t id, double x, double y, bool mo
       r->changeFlags |= kChangeRepaint;
       return 0;
     case 3: case 7:
-      if (s->scaleFlags & 0x240u) {
+      if (s->scaleFlags & (ScaleEqual | ScalePixel)) {
         EndDrag(ctx);
         return kNoDragFollows;
       }
@@ -850,7 +850,7 @@ int MouseUp(FrameworkContext** holder, int32_t id, bool modifier) {
     }
     case 2: case 6: case 3: case 7: {
       const bool xOnly = op == 3 || op == 7;
-      if (xOnly && (r->subplots[d].scaleFlags & 0x240u)) {
+      if (xOnly && (r->subplots[d].scaleFlags & (ScaleEqual | ScalePixel))) {
         ctx->mouseAction = 0;
         return kNoDragFollows;
       }
@@ -937,10 +937,10 @@ const char* OperationHint(FrameworkContext* ctx, int32_t id, int32_t i, int32_t 
   SubplotRecord* s = &FindInstanceRecord(ctx, id)->subplots[i];
   switch (op) {
     case 2: case 6: case 9:
-      if (op != 9 && ((s->scaleFlags & 0x200u) || !EnsureNonEmptyLimits(s, ZoomInSense(op, modifier)))) return nullptr;
+      if (op != 9 && ((s->scaleFlags & ScalePixel) || !EnsureNonEmptyLimits(s, ZoomInSense(op, modifier)))) return nullptr;
       return "Zoom (hold down the Shift key to zoom out)";
     case 3: case 7:
-      if ((s->scaleFlags & 0x240u) || !CanZoom(s, ZoomInSense(op, modifier))) return nullptr;
+      if ((s->scaleFlags & (ScaleEqual | ScalePixel)) || !CanZoom(s, ZoomInSense(op, modifier))) return nullptr;
       return "Zoom along x axis (hold down the Shift key to zoom out)";
     case 4: case 8: return "Drag (hold down the Shift key to drag along x axis)";
     case 5: return ctx->selectionState != 0 ? "Resize" : "Select (hold down the Shift key for multiple selection)";

@@ -8,14 +8,12 @@
 #include <cstdint>
 
 #include "framework/framework_context.h"
+#include "framework/status.h"
 
 namespace oxe {
 
 struct SubplotRecord;
 
-inline constexpr int kNoDragFollows = 10200;
-inline constexpr int kTextFieldHasFocus = 10201;
-inline constexpr int kMouseEventTooSoon = 10202;
 
 // Gestures a press starts.
 enum MouseOperation : int32_t {

@@ -17,14 +17,12 @@
 #include "framework/frame_command_workers.h"
 #include "framework/framework_context.h"
 #include "framework/instance_records.h"
+#include "framework/status.h"
 #include "framework/text_control_workers.h"
 #include "framework/variable_store.h"
 
 namespace oxe {
 namespace {
-
-constexpr int kCreateFigureUnsupported = 10043;
-constexpr int kCannotCreateFigure = 10044;
 
 int PlotWorker(PlotFrameCall& c) {
   return PlotLines(c.interp, c.nargin, c.subplot, c.variant == 1, c.window, c.figureStyle);
@@ -179,7 +177,7 @@ bool ChangesFigure(const PlotFrameVariant& v, int nargin, int nargout) {
 }  // namespace
 
 int CreateDefaultFigure(FrameworkContext* ctx) {
-  if (ctx->createWindow == nullptr && !ctx->singleInstance) return kCreateFigureUnsupported;
+  if (ctx->createWindow == nullptr && !ctx->singleInstance) return kVzCreateFigureUnsupported;
   int32_t id = -1;
   if (const int status = CreateInstanceRecord(ctx, &id)) return status;
   // One row of variables, so that the figure's texts can be set.
@@ -191,7 +189,7 @@ int CreateDefaultFigure(FrameworkContext* ctx) {
     intptr_t window = -1;
     if (!ctx->createWindow(ctx, id, &window, ctx->figureUser)) {
       DeleteInstanceRecord(ctx, id);
-      return kCannotCreateFigure;
+      return kVzCannotCreateFigure;
     }
     FindInstanceRecord(ctx, id)->hostWindow = static_cast<int32_t>(window);
   }

@@ -8,7 +8,6 @@
 #include "framework/status.h"
 #include "framework/variable_store.h"
 #include "framework/vz_parse_state.h"
-#include "framework/vz_status.h"
 
 namespace oxe {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framework/vz_status.h"
+#include "framework/status.h"
 
 namespace oxe {
 namespace {

@@ -3,18 +3,17 @@
 #include <cstring>
 
 #include "engine/context.h"
+#include "figures/plot_memory.h"
 #include "framework/app_records.h"
 #include "framework/instance_lifecycle.h"
 #include "framework/instance_records.h"
 #include "framework/status.h"
 #include "framework/variable_store.h"
 #include "framework/vz_parser.h"
-#include "framework/vz_status.h"
 
 namespace oxe {
 namespace {
 
-constexpr int kExhaustedResources = 10000;
 // The loader's buffer for the VZ file name of a data file: any file name
 // (at most 255 bytes) and its end.
 constexpr int32_t kDataNameCapacity = 256;

@@ -10,7 +10,6 @@
 #include "framework/variable_store.h"
 #include "framework/vz_parse_state.h"
 #include "framework/vz_statements.h"
-#include "framework/vz_status.h"
 
 namespace oxe {
 namespace {

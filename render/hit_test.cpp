@@ -5,9 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "figures/frame_commands.h"
 #include "figures/subplot_camera.h"
 #include "figures/subplot_record.h"
 #include "figures/subplot_transforms.h"
+#include "figures/text_control_commands.h"
 #include "numerics/control/frequency_eval.h"
 #include "render/control_rows.h"
 #include "render/display_list_walk.h"
@@ -459,7 +461,7 @@ bool PickInList(const PickList& part, SubplotRecord* s, int32_t subplot, double 
     if (IsSubplotMarkerType(o[0])) break;
     at = ob.next;
     switch (ob.type) {
-      case 62:
+      case kLegendObjectType:
         if ((s->optionWord & OptionLegend) && ob.length >= 6 && InsideHalfBox(x, y, o[6], o[7], o[8], o[9])) {
           e->x0 = o[6] - o[8];
           e->y0 = s->plotArea[2] >= s->plotArea[3] ? o[7] + o[9] : o[7] - o[9];
@@ -470,13 +472,13 @@ bool PickInList(const PickList& part, SubplotRecord* s, int32_t subplot, double 
           return true;
         }
         continue;
-      case 65:
+      case kAltScaleObjectType:
         if (ob.length >= 1) {
           w.altScale = o[4] != 0 ? 1 : 0;
           SelectAltYScale(s, w.altScale != 0);
         }
         continue;
-      case 73: {
+      case kSetTabsType: {
         int32_t k = 0;
         if (ob.length >= 1 && ReadSlotCount(o[4], ob.length - 1, &k)) {
           w.tabs = o + 5;
@@ -484,7 +486,7 @@ bool PickInList(const PickList& part, SubplotRecord* s, int32_t subplot, double 
         }
         continue;
       }
-      case 74:
+      case kVertControlsType:
         if (ob.length >= 1) w.vertical = o[4] != 0;
         continue;
       default:
@@ -500,7 +502,8 @@ bool PickInList(const PickList& part, SubplotRecord* s, int32_t subplot, double 
       case 12: PickColourGrid(w, ob, o, e); break;
       case 14: PickActiveRegion(w, ob, o, e); break;
       case 21: case 22: case 25: case 26: PickTransferFunction(w, ob, o, e); break;
-      case 66: case 67: case 68: case 69: case 70: case 71: case 72: {
+      case kSliderType: case kLogSliderType: case kPushButtonType: case kCheckBoxType:
+      case kRadioButtonType: case kPopupMenuType: case kTextFieldType: {
         const int taken = PickControl(w, ob, o, subplot, apply, e, fx);
         if (taken < 0) drawn = false;
         if (taken > 0) w.level = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "figures/display_list.h"
 #include "figures/drawing_callbacks.h"
 #include "figures/styled_lines.h"
 #include "figures/styles.h"
@@ -275,20 +276,19 @@ struct PcolorSource {
 };
 
 bool ReadPcolorSource(const double* list, const ListObject& object, PcolorSource* p) {
-  constexpr int kData = 8;  // after the header and the four style slots
   if (object.length < 7) return false;
   const double* o = list + object.at;
   int32_t flags = 0;
-  if (!ReadSlotCount(o[kData], 15, &flags)) return false;
+  if (!ReadSlotCount(o[kShortDataSlot], 15, &flags)) return false;
   const int64_t room = int64_t{object.length} - 7;
-  if (!ReadSlotCount(o[kData + 1], room, &p->rows) || !ReadSlotCount(o[kData + 2], room, &p->columns))
+  if (!ReadSlotCount(o[kShortDataSlot + 1], room, &p->rows) || !ReadSlotCount(o[kShortDataSlot + 2], room, &p->columns))
     return false;
   const int64_t values = int64_t{p->rows} * p->columns;
   const int64_t nx = flags & 2 ? values : flags & 1 ? p->columns : 0;
   const int64_t ny = flags & 8 ? values : flags & 4 ? p->rows : 0;
   if (nx + ny + values > room) return false;
   p->flags = flags;
-  const double* data = o + kData + 3;
+  const double* data = o + kShortDataSlot + 3;
   p->x = nx ? data : nullptr;
   p->y = ny ? data + nx : nullptr;
   p->z = data + nx + ny;

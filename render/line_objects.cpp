@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/convert.h"
+#include "figures/display_list.h"
 #include "figures/drawing_callbacks.h"
 #include "figures/styled_lines.h"
 #include "figures/styles.h"
@@ -14,13 +15,6 @@ namespace oxe {
 
 namespace {
 
-// Slots from an object's start: the full style ends before slot 12, the
-// short one before slot 8.
-constexpr int32_t kFullDataSlot = 12;
-constexpr int32_t kShortDataSlot = 8;
-// The same as counts of slots after the header.
-constexpr int32_t kFullDataOffset = kFullDataSlot - 4;
-constexpr int32_t kShortDataOffset = kShortDataSlot - 4;
 
 bool Finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 
@@ -90,11 +84,11 @@ void ClampToLimit(double limit, double* x, double* y) {
 }
 
 void DrawPolylineObject(const double* list, const ListObject& object, const LineDrawing& d) {
-  if (object.length < kFullDataOffset + 1) return;
+  if (object.length < kFullStyleSlots + 1) return;
   const double* o = list + object.at;
   const int dims = object.type == 15 ? 3 : 2;
   int32_t n = 0;
-  if (!ReadSlotCount(o[kFullDataSlot], (object.length - kFullDataOffset - 1) / dims, &n)) return;
+  if (!ReadSlotCount(o[kFullDataSlot], (object.length - kFullStyleSlots - 1) / dims, &n)) return;
   StyleRecord style;
   ReadObjectStyle(list, object.at, false, nullptr, &style);
   if (3 * int64_t{n} > d.scratchSize) return;
@@ -134,7 +128,7 @@ void DrawPolylineObject(const double* list, const ListObject& object, const Line
 }
 
 void DrawInfiniteLineObject(const double* list, const ListObject& object, const LineDrawing& d) {
-  if (object.length < kShortDataOffset + 3) return;
+  if (object.length < kShortStyleSlots + 3) return;
   const double* o = list + object.at;
   const double a = o[kShortDataSlot], b = o[kShortDataSlot + 1], c = o[kShortDataSlot + 2];
   StyleRecord style;
@@ -171,10 +165,10 @@ void DrawCircleObject(const double* list, const ListObject& object, const LineDr
   const SubplotRecord* s = d.subplot;
   // A radius has no length on a logarithmic axis.
   if (LogX(s) || LogY(s) || d.callbacks->Ellipse == nullptr) return;
-  if (object.length < kShortDataOffset + 1) return;
+  if (object.length < kShortStyleSlots + 1) return;
   const double* o = list + object.at;
   int32_t n = 0;
-  if (!ReadSlotCount(o[kShortDataSlot], (object.length - kShortDataOffset - 1) / 3, &n)) return;
+  if (!ReadSlotCount(o[kShortDataSlot], (object.length - kShortStyleSlots - 1) / 3, &n)) return;
   StyleRecord style;
   ReadObjectStyle(list, object.at, true, nullptr, &style);
   if (4 * int64_t{n} > d.scratchSize) return;
@@ -195,14 +189,14 @@ void DrawCircleObject(const double* list, const ListObject& object, const LineDr
 }
 
 void DrawBarObject(const double* list, const ListObject& object, const LineDrawing& d) {
-  if (object.length < kShortDataOffset + 3) return;
+  if (object.length < kShortStyleSlots + 3) return;
   const double* o = list + object.at;
   const int32_t flags = DoubleToInt32(o[kShortDataSlot]);
   const bool horizontal = flags & 1, bases = flags & 2;
   const double h = o[kShortDataSlot + 1] / 2;
   int32_t n = 0;
   const int arrays = bases ? 3 : 2;
-  if (!ReadSlotCount(o[kShortDataSlot + 2], (object.length - kShortDataOffset - 3) / arrays, &n))
+  if (!ReadSlotCount(o[kShortDataSlot + 2], (object.length - kShortStyleSlots - 3) / arrays, &n))
     return;
   if (d.callbacks->Polyline == nullptr) return;
   StyleRecord style;
@@ -245,7 +239,7 @@ void DrawBarObject(const double* list, const ListObject& object, const LineDrawi
 
 void DrawPolylineListObject(const double* list, const ListObject& object, const LineDrawing& d) {
   if (d.callbacks->Polyline == nullptr) return;
-  if (object.length < kShortDataOffset) return;
+  if (object.length < kShortStyleSlots) return;
   StyleRecord style;
   ReadObjectStyle(list, object.at, true, nullptr, &style);
   const double* o = list + object.at;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "figures/display_list.h"
 #include "figures/drawing_callbacks.h"
 #include "figures/styled_lines.h"
 #include "figures/styles.h"
@@ -13,7 +14,6 @@
 namespace oxe {
 namespace {
 
-constexpr int32_t kMeshDataSlot = 12;
 
 bool IsCurveType(int32_t type) { return type == 1 || type == 2 || type == 4 || type == 15; }
 
@@ -94,15 +94,15 @@ int EdgePath(const int32_t* codes, int order[4]) {
 }  // namespace
 
 bool ReadMeshView(const double* list, const ListObject& object, bool checkIndices, MeshView* m) {
-  if (object.length < kMeshDataSlot - 4 + 3) return false;
+  if (object.length < kFullDataSlot - 4 + 3) return false;
   const double* o = list + object.at;
   const int64_t end = int64_t{object.length} + 4;
-  const double flags = o[kMeshDataSlot];
+  const double flags = o[kFullDataSlot];
   if (!(flags >= 0 && flags < 65536)) return false;
   m->flags = static_cast<int32_t>(flags);
-  if (!ReadSlotCount(o[kMeshDataSlot + 1], end, &m->perFace)) return false;
-  if (!ReadSlotCount(o[kMeshDataSlot + 2], end / 3, &m->vertices)) return false;
-  int64_t at = kMeshDataSlot + 3;
+  if (!ReadSlotCount(o[kFullDataSlot + 1], end, &m->perFace)) return false;
+  if (!ReadSlotCount(o[kFullDataSlot + 2], end / 3, &m->vertices)) return false;
+  int64_t at = kFullDataSlot + 3;
   const int64_t n = m->vertices;
   if (at + 3 * n > end) return false;
   m->x = o + at;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/display_list.h"
 #include "figures/drawing_callbacks.h"
 #include "figures/styles.h"
 #include "figures/subplot_camera.h"
@@ -15,7 +16,6 @@
 namespace oxe {
 namespace {
 
-constexpr int32_t kCurveDataSlot = 12;
 constexpr uint32_t kLogZScaleBits = 0x4 | 0x20;
 
 bool Finite2(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
@@ -100,15 +100,15 @@ int32_t CutFaceIntoEars(const double* x, const double* y, int32_t n, double* wor
 void Add3DPolylineObject(const double* list, const ListObject& object, int32_t material,
                          const SubplotRecord* s, DepthList* scene, double* scratch,
                          int64_t scratchSize) {
-  if (scene == nullptr || object.length < kCurveDataSlot - 4 + 1) return;
+  if (scene == nullptr || object.length < kFullDataSlot - 4 + 1) return;
   const double* o = list + object.at;
   const int dims = object.type == 15 ? 3 : 2;
   int32_t n = 0;
-  if (!ReadSlotCount(o[kCurveDataSlot], (object.length - kCurveDataSlot + 3) / dims, &n)) return;
+  if (!ReadSlotCount(o[kFullDataSlot], (object.length - kFullDataSlot + 3) / dims, &n)) return;
   if (3 * int64_t{n} > scratchSize) return;
   StyleRecord style;
   ReadObjectStyle(list, object.at, false, nullptr, &style);
-  const double* x = o + kCurveDataSlot + 1;
+  const double* x = o + kFullDataSlot + 1;
   const double* y = x + n;
   const double* z = dims == 3 ? y + n : nullptr;
   double* X = scratch;
@@ -223,10 +223,10 @@ void MeasureSceneObject(const double* list, const ListObject& object, SceneNeeds
     case 2:
     case 4:
     case 15: {
-      if (object.length < kCurveDataSlot - 4 + 1) return;
+      if (object.length < kFullDataSlot - 4 + 1) return;
       const int dims = object.type == 15 ? 3 : 2;
       int32_t n = 0;
-      if (!ReadSlotCount(list[object.at + kCurveDataSlot], (object.length - kCurveDataSlot + 3) / dims,
+      if (!ReadSlotCount(list[object.at + kFullDataSlot], (object.length - kFullDataSlot + 3) / dims,
                          &n))
         return;
       // A segment after every point, its marker and its stem.

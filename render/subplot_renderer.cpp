@@ -45,7 +45,7 @@ enum ObjectType : int32_t {
   kZDamping = 54, kSFrequency = 55, kSDamping = 56, kLabelRow = 57, kText2D = 58,
   kFormula2D = 59, kText3D = 60, kFormula3D = 61, kLegend = 62, kTicks = 63,
   kTickFormat = 64, kAltScale = 65, kSliderFirst = 66, kSliderLast = 67, kPushButtons = 68,
-  kRadioButtons = 70, kPopupMenu = 71, kTextField = 72, kSetTabs = 73, kVertControls = 74,
+  kCheckBoxes = 69, kRadioButtons = 70, kPopupMenu = 71, kTextField = 72, kSetTabs = 73, kVertControls = 74,
   kObjectFont = 75, kFigureFont = 76,
 };
 
@@ -181,7 +181,7 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
       case kSliderFirst:
       case kSliderLast:
       case kPushButtons:
-      case 69:
+      case kCheckBoxes:
       case kRadioButtons:
       case kPopupMenu:
       case kTextField:
@@ -392,7 +392,7 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
         DrawLegend(list, object, &pass, cb, user);
         break;
       case kPushButtons:
-      case 69:
+      case kCheckBoxes:
       case kRadioButtons:
         DrawButtonRow(list, object, &pass, cb, user);
         break;

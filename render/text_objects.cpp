@@ -8,6 +8,7 @@
 #include "figures/drawing_callbacks.h"
 #include "figures/subplot_record.h"
 #include "figures/subplot_transforms.h"
+#include "figures/text_control_commands.h"
 #include "render/control_rows.h"
 #include "render/depth_list.h"
 #include "render/figure_style_entries.h"
@@ -123,9 +124,9 @@ void MeasureControlObject(const double* list, const ListObject& object, ControlP
       pass->columns = std::max({pass->columns, 2, column + 2});
       return;
     }
-    case 68:
-    case 69:
-    case 70: {
+    case kPushButtonType:
+    case kCheckBoxType:
+    case kRadioButtonType: {
       const char* text = nullptr;
       int32_t length = 0;
       if (v || !ReadObjectText(list, object, 10, &text, &length)) return;

@@ -21,18 +21,18 @@ namespace {
 
 const FileType kVzFile = {"Vizimath.VZFile", "Vizimath VZ File", ".vz", "application/x-vizimath",
                           "application-x-vizimath"};
-// The Part gives the second type no content type: it gets one of its own,
-// so that a desktop never takes a data file for an application.
+// Data files get a content type of their own, so that a desktop never
+// takes a data file for an application.
 const FileType kVzdFile = {"Vizimath.VZDFile", "Vizimath VZD File", ".vzd", "application/x-vizimath-vzd",
                            "application-x-vizimath-vzd"};
 
 constexpr char kDefaultsSection[] = "[Default Applications]";
 
 std::string DesktopEntryPath(const RegistrationPlace& place, const FileType& type) {
-  return place.dataHome + "/applications/" + type.progId + ".desktop";
+  return place.dataHome + "/applications/" + type.desktopId + ".desktop";
 }
 std::string MimePackagePath(const RegistrationPlace& place, const FileType& type) {
-  return place.dataHome + "/mime/packages/" + type.progId + ".xml";
+  return place.dataHome + "/mime/packages/" + type.desktopId + ".xml";
 }
 std::string IconPath(const RegistrationPlace& place, const FileType& type) {
   return place.dataHome + "/icons/hicolor/scalable/mimetypes/" + type.icon + ".svg";
@@ -126,7 +126,7 @@ std::string QuotedExecArgument(const std::string& path) {
 // section, every other line kept.
 std::string WithDefaultApplication(const std::string& text, const FileType& type) {
   const std::string key = std::string(type.mimeType) + "=";
-  const std::string line = key + type.progId + ".desktop";
+  const std::string line = key + type.desktopId + ".desktop";
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) lines.push_back(l);

@@ -11,7 +11,7 @@
 namespace oxe {
 
 struct FileType {
-  const char* progId;       // also the desktop entry's file name
+  const char* desktopId;       // also the desktop entry's file name
   const char* description;  // the entry's name and the type's comment
   const char* extension;    // ".vz"
   const char* mimeType;

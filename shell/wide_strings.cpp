@@ -7,9 +7,9 @@
 
 namespace oxe {
 
-WideString Utf8ToWide(const char* text, int length) {
+Utf16String Utf8ToWide(const char* text, int length) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  WideString result;
+  Utf16String result;
   int position = 0;
   while (position < length) {
     int next = position;
@@ -24,11 +24,11 @@ WideString Utf8ToWide(const char* text, int length) {
   return result;
 }
 
-WideString Utf8zToWide(const char* text) {
-  return text ? Utf8ToWide(text, static_cast<int>(std::strlen(text))) : WideString();
+Utf16String Utf8zToWide(const char* text) {
+  return text ? Utf8ToWide(text, static_cast<int>(std::strlen(text))) : Utf16String();
 }
 
-std::string WideToUtf8(const WideString& text) {
+std::string WideToUtf8(const Utf16String& text) {
   std::string result;
   result.reserve(text.size());
   for (char16_t c : text) {

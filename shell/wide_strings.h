@@ -6,12 +6,12 @@
 
 namespace oxe {
 
-using WideString = std::u16string;
+using Utf16String = std::u16string;
 
 // Invalid bytes are skipped.
-WideString Utf8ToWide(const char* bytes, int length);
-WideString Utf8zToWide(const char* bytes);
-std::string WideToUtf8(const WideString& text);
+Utf16String Utf8ToWide(const char* bytes, int length);
+Utf16String Utf8zToWide(const char* bytes);
+std::string WideToUtf8(const Utf16String& text);
 
 // The length of the longest start of the bytes that holds at most `most`
 // bytes and ends at a character boundary: a sequence that would be cut is

@@ -20,8 +20,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kBadIndexType = 27;
-
 // A ^DOMNode value's data.
 struct DomNodeData {
   int32_t slot;

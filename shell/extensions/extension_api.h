@@ -26,6 +26,6 @@ void FillExtensionApi(InterpContext* ctx, ExtensionCall* call);
 // Calls a library function on the top nargin values and leaves its results
 // in their place; the status (503 while it waits for a line of input, the
 // call then runs again once the line has come).
-int CallDllFunction(InterpContext* ctx, DllFunction function, int nargin, int nargout);
+int CallExtensionFunction(InterpContext* ctx, ExtensionFunction function, int nargin, int nargout);
 
 }  // namespace oxe

@@ -84,7 +84,7 @@ int FinishCall(InterpContext* ctx, ExtensionCall* call, int values, int nargout)
 // The call waited for a line (its resume marker is on top), or the function
 // asked for one: lines are read and the function called again until it
 // answers otherwise. Kept apart from the common call, which never gets here.
-[[gnu::noinline]] int CallWithInputLines(InterpContext* ctx, ExtensionCall* call, DllFunction function,
+[[gnu::noinline]] int CallWithInputLines(InterpContext* ctx, ExtensionCall* call, ExtensionFunction function,
                                          int nargin, int nargout, bool resumed) {
   if (resumed) {
     DeleteValues(ctx, 0, 1);
@@ -125,7 +125,7 @@ bool WaitingForLine(InterpContext* ctx, int nargin) {
 
 }  // namespace
 
-int CallDllFunction(InterpContext* ctx, DllFunction function, int nargin, int nargout) {
+int CallExtensionFunction(InterpContext* ctx, ExtensionFunction function, int nargin, int nargout) {
   ExtensionCall call;
   StartCall(ctx, &call, nargin, nargout);
   if (WaitingForLine(ctx, nargin)) return CallWithInputLines(ctx, &call, function, nargin, nargout, true);

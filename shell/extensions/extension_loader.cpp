@@ -32,10 +32,10 @@ namespace {
 using Protocol1VersionFn = int (*)();
 using Protocol1InstallFn = void (*)(void* ctx, int code, const ExtFunctionRecord** table);
 using Protocol1ShutdownFn = void (*)(void* ctx);
-using Protocol2InstallFn = int (*)(::ExtensionApi* api, DllFunctionInfo** entries);
+using Protocol2InstallFn = int (*)(::ExtensionApi* api, ExtensionFunctionInfo** entries);
 using Protocol2ShutdownFn = void (*)(::ExtensionApi* api);
 
-constexpr int kUsableRecords = kDllTableRecords - 1;  // the last stays free for the closing record
+constexpr int kUsableRecords = kExtensionTableRecords - 1;  // the last stays free for the closing record
 
 template <typename Fn>
 Fn Entry(void* handle, const char* name) {
@@ -65,7 +65,7 @@ bool Protocol1TableHolds(const ExtFunctionRecord* table) {
 
 bool CountsHold(int least, int most) { return least >= 0 && least <= most && most <= 255; }
 
-bool Protocol2EntryHolds(const DllFunctionInfo& e) {
+bool Protocol2EntryHolds(const ExtensionFunctionInfo& e) {
   return NameHolds(e.name, e.name[0] == '<' ? 1 : 0) && e.function != nullptr &&
          CountsHold(e.minInputs, e.maxInputs) && CountsHold(e.minOutputs, e.maxOutputs);
 }
@@ -93,12 +93,12 @@ std::vector<std::string> SharedObjectsIn(const std::string& folder) {
 
 int LoadThroughFramework(FrameworkContext* ctx, int version, const char* folder, const char* singleFile,
                          const char* filter, int filterLength, ExtensionLoadedFn callback, void* data, void* user) {
-  return static_cast<ExtensionLoader*>(user)->LoadExtensionDlls(ctx, version, folder, singleFile, filter,
+  return static_cast<ExtensionLoader*>(user)->LoadExtensionLibraries(ctx, version, folder, singleFile, filter,
                                                                 filterLength, callback, data);
 }
 
 void ShutdownThroughFramework(FrameworkContext* ctx, void* user) {
-  static_cast<ExtensionLoader*>(user)->ShutdownExtensionDlls(ctx);
+  static_cast<ExtensionLoader*>(user)->ShutdownExtensionLibraries(ctx);
 }
 
 const ExtensionLoaderHooks kLoaderHooks = {&LoadThroughFramework, &ShutdownThroughFramework};
@@ -114,8 +114,8 @@ bool ExtensionNameMatches(const char* fileName, const char* filter, int filterLe
   return fileName[filterLength] == '\0' || fileName[filterLength] == '.';
 }
 
-int DllFunctionTrampoline(InterpContext* ctx, int nargin, int nargout, intptr_t selector) {
-  return CallDllFunction(ctx, reinterpret_cast<DllFunction>(selector), nargin, nargout);
+int ExtensionFunctionTrampoline(InterpContext* ctx, int nargin, int nargout, intptr_t selector) {
+  return CallExtensionFunction(ctx, reinterpret_cast<ExtensionFunction>(selector), nargin, nargout);
 }
 
 ExtensionLoader::~ExtensionLoader() {
@@ -126,18 +126,18 @@ ExtensionLoader::~ExtensionLoader() {
 
 void ExtensionLoader::Attach(FrameworkContext* ctx) { SetExtensionLoader(ctx, &kLoaderHooks, this); }
 
-int ExtensionLoader::LoadExtensionDlls(FrameworkContext* ctx, int code, const char* folder, const char* singleFile,
+int ExtensionLoader::LoadExtensionLibraries(FrameworkContext* ctx, int code, const char* folder, const char* singleFile,
                                        const char* filter, int filterLength, ExtensionLoadedFn notify, void* data) {
   const int first = tableCount_;
   int status = 0;
   if (singleFile != nullptr) {
-    status = LoadExtensionDll(ctx, code, singleFile, filter, filterLength, notify, data);
+    status = LoadExtensionLibrary(ctx, code, singleFile, filter, filterLength, notify, data);
   } else {
     const std::string dir = folder != nullptr && folder[0] != '\0' ? std::string(folder)
                                                                    : ExecutableDirectory() + "OXEExt";
     for (const std::string& name : SharedObjectsIn(dir)) {
       if (protocol1Count_ >= kLoaderListLength) break;
-      LoadExtensionDll(ctx, code, dir + "/" + name, filter, filterLength, notify, data);
+      LoadExtensionLibrary(ctx, code, dir + "/" + name, filter, filterLength, notify, data);
     }
   }
   if (tableCount_ == first) return status;
@@ -152,7 +152,7 @@ int ExtensionLoader::LoadExtensionDlls(FrameworkContext* ctx, int code, const ch
   return status;
 }
 
-int ExtensionLoader::LoadExtensionDll(FrameworkContext* ctx, int code, const std::string& path, const char* filter,
+int ExtensionLoader::LoadExtensionLibrary(FrameworkContext* ctx, int code, const std::string& path, const char* filter,
                                       int filterLength, ExtensionLoadedFn notify, void* data) {
   const char* fileName = FileNameOf(path);
   if (filter != nullptr && filterLength > 0 && !ExtensionNameMatches(fileName, filter, filterLength)) return 0;
@@ -191,7 +191,7 @@ int ExtensionLoader::LoadProtocol2(FrameworkContext* ctx, void* handle, const st
   const auto shutdown = Entry<Protocol2ShutdownFn>(handle, "ShutdownFn");
   ExtensionCall call;
   FillExtensionApi(FrameworkInterp(ctx), &call);
-  DllFunctionInfo* entries = nullptr;
+  ExtensionFunctionInfo* entries = nullptr;
   const int n = Entry<Protocol2InstallFn>(handle, "InstallFn")(&call.api, &entries);
   const int first = tableCount_;
   // Only the entries that find a record are read: the rest are dropped.
@@ -213,10 +213,10 @@ int ExtensionLoader::LoadProtocol2(FrameworkContext* ctx, void* handle, const st
       library.name[i + 1] = fileName[size_t(i)];
   }
   for (int i = 0; i < used; ++i) {
-    const DllFunctionInfo& e = entries[i];
+    const ExtensionFunctionInfo& e = entries[i];
     ExtFunctionRecord& r = table_[tableCount_++];
     r = ExtFunctionRecord{};
-    r.function = &DllFunctionTrampoline;
+    r.function = &ExtensionFunctionTrampoline;
     r.cookie = reinterpret_cast<intptr_t>(e.function);
     const bool method = e.name[0] == '<';
     r.classWord = method ? 1 : -1;
@@ -243,7 +243,7 @@ void ExtensionLoader::TakeBackRecords(FrameworkContext* ctx, int first) {
   table_[first] = ExtFunctionRecord{};
 }
 
-void ExtensionLoader::ShutdownExtensionDlls(FrameworkContext* ctx) {
+void ExtensionLoader::ShutdownExtensionLibraries(FrameworkContext* ctx) {
   InterpContext* interp = FrameworkInterp(ctx);
   while (protocol1Count_ > 0) {
     const Protocol1Entry& entry = protocol1_[--protocol1Count_];

@@ -25,8 +25,8 @@ struct FrameworkContext;
 struct InterpContext;
 
 inline constexpr int kLoaderListLength = 64;
-inline constexpr int kDllTableRecords = 256;
-inline constexpr int kDllSlots = 16;
+inline constexpr int kExtensionTableRecords = 256;
+inline constexpr int kExtensionSlots = 16;
 inline constexpr int kLongestProtocol1Table = 4096;
 inline constexpr int kProtocol1Version = VZEXT_PROTOCOL1_VERSION;
 
@@ -46,21 +46,21 @@ class ExtensionLoader {
   // of the protocol-2 libraries of the scan as one table. The single
   // file's status, or the registration's, or 0. `notify` hears of each
   // library that passed the filter, with its status.
-  int LoadExtensionDlls(FrameworkContext* ctx, int code, const char* folder, const char* singleFile,
+  int LoadExtensionLibraries(FrameworkContext* ctx, int code, const char* folder, const char* singleFile,
                         const char* filter, int filterLength, ExtensionLoadedFn notify, void* data);
   // One library: 0 loaded (or skipped by the filter), 600 refused, the
   // library then closed and nothing of it registered.
-  int LoadExtensionDll(FrameworkContext* ctx, int code, const std::string& path, const char* filter,
+  int LoadExtensionLibrary(FrameworkContext* ctx, int code, const std::string& path, const char* filter,
                        int filterLength, ExtensionLoadedFn notify, void* data);
   // Unregisters every table the loader registered, each once, and calls
   // the libraries' shutdown entries, newest first.
-  void ShutdownExtensionDlls(FrameworkContext* ctx);
+  void ShutdownExtensionLibraries(FrameworkContext* ctx);
 
   // The slot interface, called like builtins on the value stack.
-  int OpenDllSlot(InterpContext* ctx, int nargin, int nargout);
-  int CloseDllSlotArg(InterpContext* ctx, int nargin, int nargout);
-  int CallDllSlotFunction(InterpContext* ctx, int nargin, int nargout);
-  void CloseDllSlot(InterpContext* ctx, int slot);
+  int OpenExtensionSlot(InterpContext* ctx, int nargin, int nargout);
+  int CloseExtensionSlotArg(InterpContext* ctx, int nargin, int nargout);
+  int CallExtensionSlotFunction(InterpContext* ctx, int nargin, int nargout);
+  void CloseExtensionSlot(InterpContext* ctx, int slot);
 
   // What was built, for inspection.
   int tableCount() const { return tableCount_; }
@@ -79,7 +79,7 @@ class ExtensionLoader {
   };
   struct Slot {
     void* handle;
-    DllFunctionInfo* entries;
+    ExtensionFunctionInfo* entries;
     int count;
     bool inUse;
   };
@@ -91,20 +91,20 @@ class ExtensionLoader {
   void TakeBackRecords(FrameworkContext* ctx, int first);
   void KeepOpen(void* handle) { handles_.push_back(handle); }
 
-  std::array<ExtFunctionRecord, kDllTableRecords> table_{};
+  std::array<ExtFunctionRecord, kExtensionTableRecords> table_{};
   int tableCount_ = 0;
   std::array<Protocol1Entry, kLoaderListLength> protocol1_{};
   int protocol1Count_ = 0;
   std::array<Protocol2Entry, kLoaderListLength> protocol2_{};
   int protocol2Count_ = 0;
   std::vector<int> runs_;  // first records of the registered runs, oldest first
-  std::array<Slot, kDllSlots> slots_{};
+  std::array<Slot, kExtensionSlots> slots_{};
   std::vector<void*> handles_;  // every library kept, closed with the loader
 };
 
 // The record function of every protocol-2 record: calls the library
 // function held in the selector word.
-int DllFunctionTrampoline(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int ExtensionFunctionTrampoline(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 
 // True when a file name passes the filter: its first filterLength bytes
 // equal the filter's with ASCII letters folded, followed by the name's end

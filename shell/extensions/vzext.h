@@ -6,7 +6,7 @@
    that name, optionally followed by '.' and more (vzdemo.so, vzdemo.v2.so).
 
    Protocol 2 (the simple one): export
-     int  InstallFn(ExtensionApi *api, DllFunctionInfo **entries);
+     int  InstallFn(ExtensionApi *api, ExtensionFunctionInfo **entries);
      void ShutdownFn(ExtensionApi *api);                  (optional)
    InstallFn hands over an array of entries and answers their number. Each
    function receives a fresh ExtensionApi per call, reads its arguments and
@@ -116,18 +116,23 @@ typedef void (*VzDeleteValuesFn)(VzInterp *ctx, int keep, int count);
 
 typedef struct ExtensionApi ExtensionApi;
 
-typedef int (*DllFunction)(ExtensionApi *api, int nargin, int nargout);
+typedef int (*ExtensionFunction)(ExtensionApi *api, int nargin, int nargout);
 
 /* A name starting with '<' is a method of the library's class (the '<' is
    not part of the name). Names are NUL-terminated within their 32 bytes. */
-typedef struct DllFunctionInfo {
+typedef struct ExtensionFunctionInfo {
   char name[32];
-  DllFunction function;
+  ExtensionFunction function;
   int32_t minInputs;
   int32_t maxInputs;
   int32_t minOutputs;
   int32_t maxOutputs;
-} DllFunctionInfo;
+} ExtensionFunctionInfo;
+
+/* Deprecated: the former names of the two types above, kept so that an
+   extension written against them still compiles. The layout is the same. */
+typedef ExtensionFunction DllFunction;
+typedef ExtensionFunctionInfo DllFunctionInfo;
 
 /* kind: 0 other, 1 numeric, character or logical array, 2 list,
    3 structure, 4 structure array. */

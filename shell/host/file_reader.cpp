@@ -84,7 +84,7 @@ int ReadLibraryFileOrUrl(const char* name, uint8_t schemeFlag, char* buffer, int
   return status;
 }
 
-int64_t Utf8Length(const WideString& text) {
+int64_t Utf8Length(const Utf16String& text) {
   int64_t bytes = 0;
   for (const char16_t c : text) bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
   return bytes;
@@ -144,7 +144,7 @@ int ReadFileNextToExe(const char* fileName, void* buffer, int64_t capacity, int6
   return read ? 1 : 0;
 }
 
-void SetLibraryPathFromLines(const WideString& text) {
+void SetLibraryPathFromLines(const Utf16String& text) {
   SetLibraryPath("", 0);
   size_t start = 0;
   while (start < text.size()) {

@@ -42,24 +42,24 @@ class MappedFile {
 
 // Bytes of the UTF-8 form of a 16-bit string, counting each unit alone:
 // 1 below 0x80, 2 below 0x800, else 3 (a surrogate pair counts 6).
-int64_t Utf8Length(const WideString& text);
+int64_t Utf8Length(const Utf16String& text);
 
 // A 16-bit string with a UTF-8 copy made when asked for.
 class Utf8StringPair {
  public:
   Utf8StringPair() = default;
-  explicit Utf8StringPair(WideString text) : wide_(std::move(text)) {}
+  explicit Utf8StringPair(Utf16String text) : wide_(std::move(text)) {}
   Utf8StringPair& operator=(const Utf8StringPair& other) {
     wide_ = other.wide_;
     utf8_.clear();
     return *this;
   }
-  const WideString& wide() const { return wide_; }
+  const Utf16String& wide() const { return wide_; }
   // Makes the UTF-8 copy again from the 16-bit string.
   const char* GetUtf8();
 
  private:
-  WideString wide_;
+  Utf16String wide_;
   std::string utf8_;
 };
 
@@ -73,7 +73,7 @@ int ReadFileNextToExe(const char* fileName, void* buffer, int64_t capacity, int6
 
 // Replaces the library search path by the lines of the text (lines end at
 // CR, a LF right after it skipped, or at a lone LF).
-void SetLibraryPathFromLines(const WideString& text);
+void SetLibraryPathFromLines(const Utf16String& text);
 
 // What follows the last '/' or '\' of a path (the path itself without one).
 const char16_t* FileNamePart(const char16_t* path);

@@ -210,7 +210,7 @@ int LaunchurlBuiltin(InterpContext* ctx, int, int nargout, intptr_t cookie) {
   uint16_t* chars = nullptr;
   int length = 0;
   if (GetStringArg(ctx, 0, &chars, &length) != kOk) return kWrongTypeBuiltin;
-  const std::string url = WideToUtf8(WideString(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length)));
+  const std::string url = WideToUtf8(Utf16String(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length)));
   DeleteValues(ctx, 0, 1);
   const HostLibraryParts& parts = StateOf(cookie).parts;
   const UrlLauncherFn launch = parts.launch != nullptr ? parts.launch : &WriteLaunchNotice;

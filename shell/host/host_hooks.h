@@ -23,7 +23,7 @@ class FigureView {
   virtual ~FigureView() = default;
   virtual void GetSize(int32_t* width, int32_t* height) = 0;
   virtual void Resize(int32_t width, int32_t height) = 0;
-  virtual void SetTitle(const WideString& title) = 0;
+  virtual void SetTitle(const Utf16String& title) = 0;
   virtual void RepaintNow() = 0;
 };
 
@@ -41,15 +41,15 @@ class PictureView : public FigureView {
     width_ = width;
     height_ = height;
   }
-  void SetTitle(const WideString& title) override { titles_.push_back(title); }
+  void SetTitle(const Utf16String& title) override { titles_.push_back(title); }
   void RepaintNow() override { ++repaints_; }
-  const std::vector<WideString>& titles() const { return titles_; }
+  const std::vector<Utf16String>& titles() const { return titles_; }
   int repaints() const { return repaints_; }
 
  private:
   int32_t width_ = 640;
   int32_t height_ = 480;
-  std::vector<WideString> titles_;
+  std::vector<Utf16String> titles_;
   int repaints_ = 0;
 };
 

@@ -117,7 +117,7 @@ bool ThickLines() { return Prefs().thickLines; }
 void SetBackgroundColor(uint32_t color) { Prefs().backgroundColor = color; }
 uint32_t GetBackgroundColor() { return Prefs().backgroundColor; }
 
-void PrepareFigureDC(PainterDevice& device) {
+void PrepareFigureDevice(PainterDevice& device) {
   QPainter& p = device.painter();
   const QRect box = p.hasClipping() ? p.clipBoundingRect().toAlignedRect()
                                     : QRect(0, 0, p.device()->width(), p.device()->height());

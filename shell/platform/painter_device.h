@@ -95,6 +95,6 @@ uint32_t GetBackgroundColor();
 // Fills the device's clip box (the whole device when unclipped) with white,
 // unless it is empty. Text is placed
 // by the bottom of its cell on every device.
-void PrepareFigureDC(PainterDevice& device);
+void PrepareFigureDevice(PainterDevice& device);
 
 }  // namespace oxe::shell

@@ -105,7 +105,7 @@ void VZApp::ViewProxy::Resize(int32_t width, int32_t height) {
   if (VZView* view = app_.view()) view->Resize(width, height);
 }
 
-void VZApp::ViewProxy::SetTitle(const WideString& title) {
+void VZApp::ViewProxy::SetTitle(const Utf16String& title) {
   if (VZView* view = app_.view()) view->SetTitle(title);
 }
 

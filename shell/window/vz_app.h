@@ -54,7 +54,7 @@ class VZApp {
     explicit ViewProxy(VZApp& app) : app_(app) {}
     void GetSize(int32_t* width, int32_t* height) override;
     void Resize(int32_t width, int32_t height) override;
-    void SetTitle(const WideString& title) override;
+    void SetTitle(const Utf16String& title) override;
     void RepaintNow() override;
 
    private:

@@ -61,7 +61,7 @@ void GdiRenderer(WindowHost& host) {
   host.SetDrawingCallbacks(&shell::ScreenDrawingCallbacks);
 }
 
-void BindRendererToDC(WindowHost& host, shell::PainterDevice& device) {
+void BindRendererToPainter(WindowHost& host, shell::PainterDevice& device) {
   GdiRenderer(host);
   host.SetDrawingContext(device.user());
 }
@@ -84,7 +84,7 @@ int VZView::Bound(Event event) {
   int status = 0;
   {
     shell::PainterDevice device(&BackBuffer());
-    BindRendererToDC(host_, device);
+    BindRendererToPainter(host_, device);
     status = event();
     UnbindRenderer(host_);
   }
@@ -105,7 +105,7 @@ void VZView::PaintFigureView() {
   QImage& buffer = BackBuffer();
   shell::PainterDevice device(&buffer);
   host_.SetDrawingContext(device.user());
-  shell::PrepareFigureDC(device);
+  shell::PrepareFigureDevice(device);
   host_.PaintFigure(doc_.instance());
   // The device ends with this paint: the framework must not keep it.
   UnbindRenderer(host_);
@@ -264,7 +264,7 @@ void VZView::Resize(int32_t width, int32_t height) {
   if (frame_ != nullptr) frame_->FitViewTo(width, height);
 }
 
-void VZView::SetTitle(const WideString& title) {
+void VZView::SetTitle(const Utf16String& title) {
   doc_.SetTitle(QString::fromUtf16(title.data(), static_cast<qsizetype>(title.size())));
 }
 

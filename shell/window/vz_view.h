@@ -31,7 +31,7 @@ class SettingsStore;
 void GdiRenderer(WindowHost& host);
 // The renderer over a device for one event; UnbindRenderer clears the
 // device again.
-void BindRendererToDC(WindowHost& host, shell::PainterDevice& device);
+void BindRendererToPainter(WindowHost& host, shell::PainterDevice& device);
 void UnbindRenderer(WindowHost& host);
 
 class VZView : public shell::ViewWindow, public FigureView {
@@ -66,7 +66,7 @@ class VZView : public shell::ViewWindow, public FigureView {
   // FigureView: what the application's figure-window requests act on.
   void GetSize(int32_t* width, int32_t* height) override;
   void Resize(int32_t width, int32_t height) override;
-  void SetTitle(const WideString& title) override;
+  void SetTitle(const Utf16String& title) override;
   void RepaintNow() override;
 
   void SetFrame(VZMainFrame* frame) { frame_ = frame; }

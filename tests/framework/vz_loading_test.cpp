@@ -92,7 +92,7 @@ TEST(Vzload, WithAWindowTheInstanceWaitsForItsStart) {
       << fw.err();
   EXPECT_EQ(fw.out(), "0\n");
   EXPECT_EQ(fw.windowsMade(), std::vector<int32_t>{0});
-  EXPECT_EQ(fw.picture().titles(), std::vector<WideString>{u"Loaded"});
+  EXPECT_EQ(fw.picture().titles(), std::vector<Utf16String>{u"Loaded"});
   const InstanceRecord* record = FindInstanceRecord(fw.ctx(), 0);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->changeFlags, kChangeRestart);

@@ -375,7 +375,7 @@ TEST(HostHooks, FigureWindowRequests) {
   EXPECT_EQ(values[0], 500);
   EXPECT_EQ(values[1], 400);
   EXPECT_TRUE(HandleFigureWindowRequest(nullptr, 0, 't', "Caf\xC3\xA9 \xE2\x82\xAC", nullptr, 0, &view));
-  EXPECT_EQ(view.titles(), std::vector<WideString>{u"Caf\u00E9 \u20AC"});
+  EXPECT_EQ(view.titles(), std::vector<Utf16String>{u"Caf\u00E9 \u20AC"});
   EXPECT_TRUE(HandleFigureWindowRequest(nullptr, 0, 'u', nullptr, nullptr, 0, &view));
   EXPECT_EQ(view.repaints(), 1);
   struct Refused {

@@ -53,7 +53,7 @@ static int draw(ExtensionApi *api, int nargin, int nargout) {
   return api->ExtPrintLine(api, "drawn") == 0;
 }
 
-static DllFunctionInfo functions[] = {
+static ExtensionFunctionInfo functions[] = {
     {"demo_add", demo_add, 2, 2, 0, 1},
     {"demo_three", demo_three, 0, 0, 0, 3},
     {"demo_opts", demo_opts, 0, 63, 0, 1},
@@ -61,7 +61,7 @@ static DllFunctionInfo functions[] = {
     {"<draw", draw, 1, 1, 0, 0},
 };
 
-int InstallFn(ExtensionApi *api, DllFunctionInfo **entries) {
+int InstallFn(ExtensionApi *api, ExtensionFunctionInfo **entries) {
   (void)api;
   *entries = functions;
   return (int)(sizeof functions / sizeof functions[0]);

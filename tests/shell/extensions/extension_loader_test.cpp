@@ -79,7 +79,7 @@ struct LoaderHost {
 // record.
 std::string BuiltRecords(const ExtensionLoader& loader) {
   std::string text;
-  for (int i = 0; i <= loader.tableCount() && i < kDllTableRecords; ++i) {
+  for (int i = 0; i <= loader.tableCount() && i < kExtensionTableRecords; ++i) {
     const ExtFunctionRecord& r = loader.table()[i];
     if (!text.empty()) text += ' ';
     text += r.name[0] == '\0' ? std::string("|") : std::string(r.name) + ":" + std::to_string(r.classWord);
@@ -220,8 +220,8 @@ TEST(ExtensionLoader, BeyondTheTablesRoomRecordsAreDropped) {
   folder.AddObject("p2_shape8", "many.so");
   folder.AddObject("p2_shape7", "next.so");
   ASSERT_EQ(h.LoadFolder(folder.path()), 0);
-  EXPECT_EQ(h.loader.tableCount(), kDllTableRecords - 1);
-  EXPECT_EQ(ExtensionTableSize(h.interp(), 0), kDllTableRecords - 1);
+  EXPECT_EQ(h.loader.tableCount(), kExtensionTableRecords - 1);
+  EXPECT_EQ(ExtensionTableSize(h.interp(), 0), kExtensionTableRecords - 1);
   EXPECT_EQ(h.loader.protocol2Count(), 2);
 }
 

@@ -579,13 +579,13 @@ TEST(PainterTextExtent, MeasuresInTheCurrentFont) {
   EXPECT_LT(w3, w6);
 }
 
-TEST(PrepareFigureDC, FillsTheClipBoxWithWhite) {
+TEST(PrepareFigureDevice, FillsTheClipBoxWithWhite) {
   QImage image(50, 40, QImage::Format_RGB32);
   image.fill(qRgb(1, 2, 3));
   {
     PainterDevice d(&image);
     PainterClipRect(10, 20, 10, 20, d.user());
-    PrepareFigureDC(d);
+    PrepareFigureDevice(d);
     PainterEndClip(d.user());
   }
   const QRgb window = qRgb(255, 255, 255);
@@ -593,7 +593,7 @@ TEST(PrepareFigureDC, FillsTheClipBoxWithWhite) {
   EXPECT_EQ(image.pixel(5, 5), qRgb(1, 2, 3));
   {
     PainterDevice d(&image);
-    PrepareFigureDC(d);
+    PrepareFigureDevice(d);
   }
   EXPECT_EQ(image.pixel(5, 5), window);
 }

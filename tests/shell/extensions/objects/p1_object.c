@@ -63,8 +63,8 @@ static int area(ExtensionApi *api, int nargin, int nargout) {
   (void)nargout;
   return api->ExtPushScalar(api, 3, 0);
 }
-static DllFunctionInfo entries[] = {{"p1_as_p2", area, 0, 0, 0, 1}};
-int InstallFn(ExtensionApi *api, DllFunctionInfo **out) {
+static ExtensionFunctionInfo entries[] = {{"p1_as_p2", area, 0, 0, 0, 1}};
+int InstallFn(ExtensionApi *api, ExtensionFunctionInfo **out) {
   (void)api;
   *out = entries;
   return 1;

@@ -76,30 +76,30 @@ __attribute__((unused)) static int spread(ExtensionApi *api, int nargin, int nar
 }
 
 #if SHAPE == 1 /* a sound library: a function and a method */
-static DllFunctionInfo entries[] = {{"area", area, 0, 0, 1, 1},
+static ExtensionFunctionInfo entries[] = {{"area", area, 0, 0, 1, 1},
                                     {"<draw", say, 1, 1, 0, 0},
                                     {"fit_columns", fit_columns, 0, 0, 0, 1},
                                     {"nothing", nothing, 0, 0, 0, 1},
                                     {"scratch_clash", scratch_clash, 0, 0, 0, 1}};
 #elif SHAPE == 2 /* installs nothing */
-static DllFunctionInfo entries[] = {{"unused", area, 0, 0, 0, 1}};
+static ExtensionFunctionInfo entries[] = {{"unused", area, 0, 0, 0, 1}};
 #elif SHAPE == 3 /* a name that fills its 32 bytes */
-static DllFunctionInfo entries[] = {{"area", area, 0, 0, 0, 1}, {"abcdefghijklmnopqrstuvwxyzabcdef", area, 0, 0, 0, 1}};
+static ExtensionFunctionInfo entries[] = {{"area", area, 0, 0, 0, 1}, {"abcdefghijklmnopqrstuvwxyzabcdef", area, 0, 0, 0, 1}};
 #elif SHAPE == 4 /* more inputs at least than at most */
-static DllFunctionInfo entries[] = {{"area", area, 3, 2, 0, 1}};
+static ExtensionFunctionInfo entries[] = {{"area", area, 3, 2, 0, 1}};
 #elif SHAPE == 5 /* an empty name, which would end the table */
-static DllFunctionInfo entries[] = {{"area", area, 0, 0, 0, 1}, {"", area, 0, 0, 0, 1}};
+static ExtensionFunctionInfo entries[] = {{"area", area, 0, 0, 0, 1}, {"", area, 0, 0, 0, 1}};
 #elif SHAPE == 6 /* a function that is not there */
-static DllFunctionInfo entries[] = {{"area", NULL, 0, 0, 0, 1}};
+static ExtensionFunctionInfo entries[] = {{"area", NULL, 0, 0, 0, 1}};
 #elif SHAPE == 7 /* a second sound library */
-static DllFunctionInfo entries[] = {{"second", say, 0, 0, 0, 1}};
+static ExtensionFunctionInfo entries[] = {{"second", say, 0, 0, 0, 1}};
 #elif SHAPE == 9 /* functions that look at their table and their arguments */
-static DllFunctionInfo entries[] = {{"fresh_table", fresh_table, 0, 3, 0, 1}, {"spread", spread, 2, 2, 0, 1}};
+static ExtensionFunctionInfo entries[] = {{"fresh_table", fresh_table, 0, 3, 0, 1}, {"spread", spread, 2, 2, 0, 1}};
 #elif SHAPE == 8 /* more entries than the table holds */
-static DllFunctionInfo entries[300];
+static ExtensionFunctionInfo entries[300];
 #endif
 
-int InstallFn(ExtensionApi *api, DllFunctionInfo **out) {
+int InstallFn(ExtensionApi *api, ExtensionFunctionInfo **out) {
   (void)api;
 #if SHAPE == 8
   for (int i = 0; i < 300; ++i) {

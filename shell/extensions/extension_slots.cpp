@@ -19,7 +19,7 @@ namespace {
 constexpr int kTooManyOpenFiles = 305;
 constexpr int kLongestPath = 4096;
 
-using InstallFn = int (*)(::ExtensionApi* api, DllFunctionInfo** entries);
+using InstallFn = int (*)(::ExtensionApi* api, ExtensionFunctionInfo** entries);
 using ShutdownFn = void (*)(::ExtensionApi* api);
 
 int TypeStatus(int status) { return status == kWrongType ? kWrongTypeBuiltin : status; }
@@ -28,18 +28,18 @@ int TypeStatus(int status) { return status == kWrongType ? kWrongTypeBuiltin : s
 int SlotNumberArg(InterpContext* ctx, int depth, int* slot, bool inUse) {
   double x = 0;
   if (const int status = GetRealScalarArg(ctx, depth, &x)) return TypeStatus(status);
-  if (!(x >= 0 && x < kDllSlots) || x != static_cast<int>(x) || !inUse) return kBadArg;
+  if (!(x >= 0 && x < kExtensionSlots) || x != static_cast<int>(x) || !inUse) return kBadArg;
   *slot = static_cast<int>(x);
   return kOk;
 }
 
 }  // namespace
 
-int ExtensionLoader::OpenDllSlot(InterpContext* ctx, int nargin, int) {
+int ExtensionLoader::OpenExtensionSlot(InterpContext* ctx, int nargin, int) {
   if (nargin != 1) return kIncorrectNargin;
   int free = 0;
-  while (free < kDllSlots && slots_[free].inUse) ++free;
-  if (free == kDllSlots) return kTooManyOpenFiles;
+  while (free < kExtensionSlots && slots_[free].inUse) ++free;
+  if (free == kExtensionSlots) return kTooManyOpenFiles;
   char path[kLongestPath];
   int length = 0;
   if (const int status = GetPathStringArg(ctx, 0, path, sizeof path, &length)) return TypeStatus(status);
@@ -59,14 +59,14 @@ int ExtensionLoader::OpenDllSlot(InterpContext* ctx, int nargin, int) {
   DeleteValues(ctx, 0, 1);
   const int status = PushRealScalar(ctx, free);
   if (status != kOk) {
-    CloseDllSlot(ctx, free);
+    CloseExtensionSlot(ctx, free);
     return status;
   }
   slot.inUse = true;
   return kOk;
 }
 
-void ExtensionLoader::CloseDllSlot(InterpContext* ctx, int number) {
+void ExtensionLoader::CloseExtensionSlot(InterpContext* ctx, int number) {
   Slot& slot = slots_[number];
   if (slot.handle == nullptr) return;
   if (const auto shutdown = reinterpret_cast<ShutdownFn>(::dlsym(slot.handle, "ShutdownFn"))) {
@@ -78,25 +78,25 @@ void ExtensionLoader::CloseDllSlot(InterpContext* ctx, int number) {
   slot = Slot{};
 }
 
-int ExtensionLoader::CloseDllSlotArg(InterpContext* ctx, int nargin, int) {
+int ExtensionLoader::CloseExtensionSlotArg(InterpContext* ctx, int nargin, int) {
   if (nargin != 1) return kIncorrectNargin;
   double x = -1;
   if (const int status = GetRealScalarArg(ctx, 0, &x)) return TypeStatus(status);
-  const bool named = x >= 0 && x < kDllSlots && x == static_cast<int>(x);
+  const bool named = x >= 0 && x < kExtensionSlots && x == static_cast<int>(x);
   int slot = 0;
   if (const int status = SlotNumberArg(ctx, 0, &slot, named && slots_[static_cast<int>(x)].inUse)) return status;
   DeleteValues(ctx, 0, 1);
-  CloseDllSlot(ctx, slot);
+  CloseExtensionSlot(ctx, slot);
   return kOk;
 }
 
-int ExtensionLoader::CallDllSlotFunction(InterpContext* ctx, int nargin, int nargout) {
+int ExtensionLoader::CallExtensionSlotFunction(InterpContext* ctx, int nargin, int nargout) {
   if (nargin < 2) return kIncorrectNargin;
   const int slotDepth = nargin - 1;
   const int nameDepth = nargin - 2;
   double x = -1;
   if (const int status = GetRealScalarArg(ctx, slotDepth, &x)) return TypeStatus(status);
-  const bool named = x >= 0 && x < kDllSlots && x == static_cast<int>(x);
+  const bool named = x >= 0 && x < kExtensionSlots && x == static_cast<int>(x);
   int number = 0;
   if (const int status = SlotNumberArg(ctx, slotDepth, &number, named && slots_[static_cast<int>(x)].inUse))
     return status;
@@ -106,7 +106,7 @@ int ExtensionLoader::CallDllSlotFunction(InterpContext* ctx, int nargin, int nar
     return status == kObjectTooLarge ? kUndefinedFunction : TypeStatus(status);
   name[length] = '\0';
   const Slot& slot = slots_[number];
-  const DllFunctionInfo* entry = nullptr;
+  const ExtensionFunctionInfo* entry = nullptr;
   for (int i = 0; i < slot.count && entry == nullptr; ++i)
     if (std::strncmp(slot.entries[i].name, name, kRecordNameBytes) == 0) entry = &slot.entries[i];
   if (entry == nullptr) return kUndefinedFunction;
@@ -116,7 +116,7 @@ int ExtensionLoader::CallDllSlotFunction(InterpContext* ctx, int nargin, int nar
   // counts against the minimum.
   if ((nargout < 0 ? 1 : nargout) < entry->minOutputs) return kIncorrectNargout;
   DeleteValues(ctx, inputs, 2);
-  return CallDllFunction(ctx, entry->function, inputs, nargout);
+  return CallExtensionFunction(ctx, entry->function, inputs, nargout);
 }
 
 }  // namespace oxe

@@ -33,7 +33,7 @@ struct SlotHost {
   // The slot number, or -1 with the status.
   int Open(const std::string& path, int* status) {
     PushByteString(ctx(), static_cast<int>(path.size()), path.data());
-    *status = loader.OpenDllSlot(ctx(), 1, 1);
+    *status = loader.OpenExtensionSlot(ctx(), 1, 1);
     if (*status != kOk) {
       DeleteValues(ctx(), 0, 1);
       return -1;
@@ -44,7 +44,7 @@ struct SlotHost {
   }
   int Close(double slot) {
     PushRealScalar(ctx(), slot);
-    const int status = loader.CloseDllSlotArg(ctx(), 1, 0);
+    const int status = loader.CloseExtensionSlotArg(ctx(), 1, 0);
     if (status != kOk) DeleteValues(ctx(), 0, 1);
     return status;
   }
@@ -54,7 +54,7 @@ struct SlotHost {
     PushByteString(ctx(), -1, name);
     for (const double x : inputs) PushRealScalar(ctx(), x);
     const int nargin = 2 + static_cast<int>(inputs.size());
-    const int status = loader.CallDllSlotFunction(ctx(), nargin, nargout);
+    const int status = loader.CallExtensionSlotFunction(ctx(), nargin, nargout);
     if (status != kOk) {
       DeleteValues(ctx(), 0, nargin);
       return status;
@@ -64,17 +64,17 @@ struct SlotHost {
   }
 };
 
-TEST(DllSlots, SixteenLibrariesOpenAndTheSeventeenthIsRefused) {
+TEST(ExtensionSlots, SixteenLibrariesOpenAndTheSeventeenthIsRefused) {
   SlotHost h;
   int status = 0;
-  for (int i = 0; i < kDllSlots; ++i) EXPECT_EQ(h.Open(kDemo, &status), i);
+  for (int i = 0; i < kExtensionSlots; ++i) EXPECT_EQ(h.Open(kDemo, &status), i);
   EXPECT_EQ(h.Open(kDemo, &status), -1);
   EXPECT_EQ(status, 305);
   EXPECT_EQ(h.Close(3), kOk);
   EXPECT_EQ(h.Open(kDemo, &status), 3);
 }
 
-TEST(DllSlots, OpeningTakesAPathToASimpleLibrary) {
+TEST(ExtensionSlots, OpeningTakesAPathToASimpleLibrary) {
   SlotHost h;
   int status = 0;
   EXPECT_EQ(h.Open("", &status), -1);
@@ -85,10 +85,10 @@ TEST(DllSlots, OpeningTakesAPathToASimpleLibrary) {
   EXPECT_EQ(h.Open(std::string(EXAMPLE_EXTENSIONS) + "/vzdemo1.so", &status), -1);
   EXPECT_EQ(status, kReadWriteError);
   PushRealScalar(h.ctx(), 1);
-  EXPECT_EQ(h.loader.OpenDllSlot(h.ctx(), 1, 1), kWrongTypeBuiltin);
+  EXPECT_EQ(h.loader.OpenExtensionSlot(h.ctx(), 1, 1), kWrongTypeBuiltin);
 }
 
-TEST(DllSlots, CallsAreCheckedAgainstTheEntry) {
+TEST(ExtensionSlots, CallsAreCheckedAgainstTheEntry) {
   SlotHost h;
   int status = 0;
   const int demo = h.Open(kDemo, &status);
@@ -133,7 +133,7 @@ TEST(ExtensionCall, NothingPushedForAnOptionalResultLeavesVoid) {
   PushRealScalar(h.ctx(), shapes);
   PushByteString(h.ctx(), -1, "nothing");
   const int32_t top = h.ctx()->typeTop;
-  ASSERT_EQ(h.loader.CallDllSlotFunction(h.ctx(), 2, -1), kOk);
+  ASSERT_EQ(h.loader.CallExtensionSlotFunction(h.ctx(), 2, -1), kOk);
   EXPECT_EQ(h.ctx()->typeTop, top - 2 * kEntryWords + kEntryWords);
   EXPECT_EQ(EntryAtDepth(h.ctx(), 0)->flags, VAL_VOID);
   DeleteValues(h.ctx(), 0, 1);
@@ -150,7 +150,7 @@ TEST(ExtensionCall, AnOpenDimensionIsAnsweredWithWhatFits) {
   int freeBytes = 0;
   void* start = nullptr;
   GetFreeDataSpace(h.ctx(), &freeBytes, &start);
-  ASSERT_EQ(h.loader.CallDllSlotFunction(h.ctx(), 2, 1), kOk);
+  ASSERT_EQ(h.loader.CallExtensionSlotFunction(h.ctx(), 2, 1), kOk);
   int rows = 0, columns = 0;
   double* re = nullptr;
   double* im = nullptr;
@@ -240,7 +240,7 @@ TEST(ExtensionCall, ResultsTakeTheArgumentsPlaceOnEveryPath) {
     PushRealScalar(ctx, c.slot);
     PushByteString(ctx, -1, c.name);
     for (const double x : c.inputs) PushRealScalar(ctx, x);
-    ASSERT_EQ(h.loader.CallDllSlotFunction(ctx, 2 + static_cast<int>(c.inputs.size()), c.nargout), kOk);
+    ASSERT_EQ(h.loader.CallExtensionSlotFunction(ctx, 2 + static_cast<int>(c.inputs.size()), c.nargout), kOk);
     ASSERT_EQ(ctx->typeTop, typeTop + kEntryWords * static_cast<int>(c.results.size()));
     for (const auto& expected : c.results) EXPECT_EQ(PopElements(ctx), expected);
     double below = 0;
@@ -285,7 +285,7 @@ TEST(ExtensionCall, ArgumentsAreFoundBelowTheResults) {
     PushByteString(ctx, -1, "spread");
     PushRealScalar(ctx, 10);
     c.pushSecond();
-    ASSERT_EQ(h.loader.CallDllSlotFunction(ctx, 4, 1), c.status);
+    ASSERT_EQ(h.loader.CallExtensionSlotFunction(ctx, 4, 1), c.status);
     if (c.status != kOk) {
       // Refused: the results are gone, the arguments stay.
       EXPECT_EQ(ctx->typeTop, typeTop + 2 * kEntryWords);
@@ -335,7 +335,7 @@ TEST(ExtensionCall, AScalarResultFitsOrFailsWithoutChange) {
   // checked the outcome against the free room the stack had.
   auto callFits = [&](int needed, int units, int free, int overflow) {
     const int32_t typeTop = ctx->typeTop, dataUsed = ctx->dataUsed;
-    const int status = CallDllFunction(ctx, &PushScalarResult, 0, 1);
+    const int status = CallExtensionFunction(ctx, &PushScalarResult, 0, 1);
     if (free <= needed) {
       EXPECT_EQ(status, overflow);
       EXPECT_EQ(ctx->typeTop, typeTop);
