@@ -157,6 +157,22 @@ void BM_CommandEigVectors(benchmark::State& state) { RunCommand(state, "[V, D] =
 void BM_CommandSvdValues(benchmark::State& state) { RunCommand(state, "s = svd(A);"); }
 void BM_CommandSvdFactors(benchmark::State& state) { RunCommand(state, "[U, S, V] = svd(A);"); }
 
+// eig of a symmetric matrix, which goes to the symmetric driver, beside the
+// same matrix with one element nudged by an ulp off symmetry, which goes to
+// the general routine: the pair shows what the choice of routine gains.
+void RunSymmetricEig(benchmark::State& state, const char* text, bool nudged) {
+  const std::string n = std::to_string(N(state));
+  std::string setUp = "A = 2 * rand(" + n + ") - 1; A = A + A';";
+  if (nudged) setUp += " A(1, 2) = A(1, 2) + eps(A(1, 2));";
+  RunText(state, true, setUp, text, 1e6, "ms");
+}
+void BM_CommandSymmetricEigValues(benchmark::State& state) { RunSymmetricEig(state, "e = eig(A);", false); }
+void BM_CommandSymmetricEigVectors(benchmark::State& state) {
+  RunSymmetricEig(state, "[V, D] = eig(A);", false);
+}
+void BM_CommandNudgedEigValues(benchmark::State& state) { RunSymmetricEig(state, "e = eig(A);", true); }
+void BM_CommandNudgedEigVectors(benchmark::State& state) { RunSymmetricEig(state, "[V, D] = eig(A);", true); }
+
 #define LAPACK_BENCH(name) \
   BENCHMARK(name)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest)
 
@@ -172,6 +188,12 @@ LAPACK_BENCH(BM_CommandEigValues);
 LAPACK_BENCH(BM_CommandEigVectors);
 LAPACK_BENCH(BM_CommandSvdValues);
 LAPACK_BENCH(BM_CommandSvdFactors);
+#define SYMMETRIC_BENCH(name) \
+  BENCHMARK(name)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest)
+SYMMETRIC_BENCH(BM_CommandSymmetricEigValues);
+SYMMETRIC_BENCH(BM_CommandSymmetricEigVectors);
+SYMMETRIC_BENCH(BM_CommandNudgedEigValues);
+SYMMETRIC_BENCH(BM_CommandNudgedEigVectors);
 BENCHMARK(BM_ScalarLoopLibraryRecord)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScalarLoopCoreOperator)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -4,12 +4,22 @@
 // small application whose import items read the value and the type, with
 // alternatives chosen by its flags. The interpreter's stacks must be as
 // they were after every failed read and after every import.
+//
+// The text's length chooses the import item: a blank more or less at the
+// end chooses another, so that a typed text, which starts with its header,
+// reaches each of them. The third item keeps the value, and a key then
+// calls it when it is a function value (`@(varargin) ...`, `@name`,
+// `inline`, `str2fun`) with a name, a number and nothing. Code that came
+// from outside runs sandboxed wherever it is called: the record
+// `fuzzescape`, which nothing of the application calls and which is in no
+// group a sandbox may call, must never run.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "engine/context.h"
+#include "engine/extensions.h"
 #include "engine/frames.h"
 #include "engine/stack_ops.h"
 #include "engine/values.h"
@@ -31,15 +41,35 @@ void Check(bool condition) {
 }
 
 constexpr char kApp[] =
-    "title \"fuzz\"\nvariable m, t\ninit (m, t) = deal(0, '')\n"
+    "title \"fuzz\"\nvariable m, t, f\ninit (m, t, f) = deal(0, '', 0)\n"
+    "functions\n{@\n"
+    "function calloutside(f)\n"
+    "  if isfun(f)\n"
+    "    try\n      disp(f('HOME'));\n    catch\n    end\n"
+    "    try\n      disp(f(1));\n    catch\n    end\n"
+    "    try\n      disp(f());\n    catch\n    end\n"
+    "  end\n"
+    "@}\n"
     "import \"matrix\" _enable(strcmp(_xdatatype, 'matrix')) m = _xdata\n"
     "import \"\" _enable(strcmp(_xdatatype, 'text')) t = _xdata\n"
-    "import \"type\" t = _xdatatype\n";
+    "import \"type\" t = _xdatatype\n"
+    "import \"code\" f = _xdata\n"
+    "keydown \"c\" calloutside(f)\n";
+
+// Reached only by code that escaped its sandbox.
+int Escaped(InterpContext*, int, int, intptr_t) {
+  std::abort();
+}
+
+const ExtFunctionRecord kEscapeCanary[] = {
+    {&Escaped, 0, 0, "fuzzescape", 0, kAnyCount, 0, 1},
+    {},
+};
 
 struct Fixture {
   EngineHost host{kFrameworkHeaderBytes + 53248, int64_t{64} << 20};
   int32_t id = -1;
-  int32_t items[2] = {-1, -1};
+  int32_t items[3] = {-1, -1, -1};
 };
 
 Fixture& Setup() {
@@ -47,11 +77,13 @@ Fixture& Setup() {
     auto* made = new Fixture;
     HostParts parts;
     Check(StartEngineHost(made->host, parts) == 0);
+    Check(AddExtensionTable(FrameworkInterp(made->host.framework()), kEscapeCanary, false) == 0);
     Check(LoadAppText(made->host.handle(), &made->id, "fuzz.vz", -1, nullptr, kApp,
                       static_cast<int32_t>(sizeof kApp - 1), nullptr, 0, false, nullptr, nullptr) == 0);
     Check(StartInstance(made->host.handle(), made->id) == 0);
     Check(FindMenuItemByTitle(made->host.framework(), made->id, 'i', "matrix", -1, &made->items[0]) == 0);
     Check(FindMenuItemByTitle(made->host.framework(), made->id, 'i', "type", -1, &made->items[1]) == 0);
+    Check(FindMenuItemByTitle(made->host.framework(), made->id, 'i', "code", -1, &made->items[2]) == 0);
     return made;
   }();
   return *fixture;
@@ -86,8 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(Same(StacksOf(ictx), before));
   }
   const Stacks before = StacksOf(FrameworkInterp(f.host.framework()));
-  const int32_t item = f.items[size > 0 ? data[0] % 2 : 0];
-  RunImportHandler(f.host.handle(), f.id, item, text.get(), length);
+  const int choice = static_cast<int>(size % 3);
+  RunImportHandler(f.host.handle(), f.id, f.items[choice], text.get(), length);
   Check(Same(StacksOf(FrameworkInterp(f.host.framework())), before));
+  if (choice == 2) {
+    f.host.HandleKeyDown(f.id, 'c');
+    Check(Same(StacksOf(FrameworkInterp(f.host.framework())), before));
+  }
   return 0;
 }

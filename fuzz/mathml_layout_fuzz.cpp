@@ -4,6 +4,8 @@
 // one of the engine's or the parser's, nothing written outside the arena,
 // and FreeMathLayout must leave the renderer empty. Seed it with the
 // outputs of the TeX converter and of the mathml builtins.
+#include <sanitizer/asan_interface.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,18 +18,32 @@ namespace {
 
 constexpr size_t kGuardBytes = 64;
 constexpr uint8_t kGuard = 0xA5;
+constexpr size_t kSmallestArena = 1024;
+constexpr size_t kLargestArena = kSmallestArena + (4u << 20);
+constexpr size_t kAlignment = 16;
 
+// One buffer for every input: a fresh one of up to 4 MB per input made the
+// run crawl at a few inputs a second. The arena lies near the buffer's end
+// between two guards, and what lies before the first guard is poisoned, so
+// that the sanitizer sees any access outside the arena as it would in a
+// buffer of its own. What an input was handed is filled with the guard byte
+// again afterwards, so that every input starts from the same bytes.
 struct Arena {
-  std::vector<uint8_t> memory;  // guard, arena, guard
+  uint8_t* memory = nullptr;  // guard, arena, guard
   size_t size = 0;
   size_t used = 0;
 };
+
+std::vector<uint8_t>& Buffer() {
+  static std::vector<uint8_t> buffer(kLargestArena + 2 * kGuardBytes, kGuard);
+  return buffer;
+}
 
 void* Allocate(size_t size, void* user) {
   auto* a = static_cast<Arena*>(user);
   const size_t rounded = (size + 7) & ~size_t{7};
   if (rounded < size || rounded > a->size - a->used) return nullptr;
-  void* block = a->memory.data() + kGuardBytes + a->used;
+  void* block = a->memory + kGuardBytes + a->used;
   a->used += rounded;
   return block;
 }
@@ -79,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool debug = (data[0] & 4) != 0;
   // Mostly small arenas, where every kind of exhaustion happens.
   const uint32_t pick = data[1] | (uint32_t{data[2]} << 8);
-  const size_t arena_size = (data[0] & 8) ? 1024 + (size_t{pick} * 64) % (4u << 20) : 1024 + pick % 16384;
+  const size_t arena_size =
+      (data[0] & 8) ? kSmallestArena + (size_t{pick} * 64) % (4u << 20) : kSmallestArena + pick % 16384;
   const uint8_t* text = data + 3;
   size_t length = size - 3;
   std::vector<char16_t> units;
@@ -88,9 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!units.empty()) std::memcpy(units.data(), text, units.size() * 2);
   }
 
+  std::vector<uint8_t>& buffer = Buffer();
+  // The arena starts aligned as an allocation would; the bytes after the
+  // last guard, fewer than the alignment, are poisoned too.
+  const size_t unused = (buffer.size() - (arena_size + 2 * kGuardBytes)) & ~size_t{kAlignment - 1};
+  const size_t end = unused + arena_size + 2 * kGuardBytes;
   Arena arena;
+  arena.memory = buffer.data() + unused;
   arena.size = arena_size;
-  arena.memory.assign(arena_size + 2 * kGuardBytes, kGuard);
+  ASAN_POISON_MEMORY_REGION(buffer.data(), unused);
+  ASAN_POISON_MEMORY_REGION(buffer.data() + end, buffer.size() - end);
   Device device{!wide};
   oxe::MathRenderer renderer;
   oxe::InitMathRenderer(&renderer, wide ? 0 : 1);
@@ -116,5 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (renderer.layout != nullptr || renderer.buffer != nullptr) std::abort();
   for (size_t i = 0; i < kGuardBytes; ++i)
     if (arena.memory[i] != kGuard || arena.memory[kGuardBytes + arena_size + i] != kGuard) std::abort();
+  std::memset(arena.memory + kGuardBytes, kGuard, arena.used);
+  ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size());
   return 0;
 }

@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_image.h"
 #include "engine/status.h"
+#include "figures/plot_memory.h"
 #include "framework/figure_dump.h"
 #include "framework/idle_handler.h"
 #include "framework/instance_records.h"
@@ -66,9 +68,10 @@ const char kApp[] =
     "keydown \"right\" px = inc(px)\n";
 
 struct Host {
-  EngineHost host{kSmallBlock, kLargestBlock};
+  EngineHost host;
   PictureView picture;
-  Host() {
+  explicit Host(int64_t firstBlock = kSmallBlock, int64_t largestBlock = kLargestBlock)
+      : host(firstBlock, largestBlock) {
     HostParts parts;
     parts.hooks.writer = [](int, const char*, int, void*) {};
     parts.view = &picture;
@@ -129,9 +132,97 @@ bool IsRestoreStatus(int status) {
 
 }  // namespace
 
+namespace {
+
+// Bytes written and rewritten at a cursor, as into a file.
+struct Sink {
+  std::vector<uint8_t> bytes;
+  size_t at = 0;
+};
+
+bool WriteSink(const void* data, int length, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  if (length < 0) return false;
+  if (sink->bytes.size() < sink->at + size_t(length)) sink->bytes.resize(sink->at + size_t(length));
+  std::memcpy(sink->bytes.data() + sink->at, data, size_t(length));
+  sink->at += size_t(length);
+  return true;
+}
+
+bool WriteStoreSink(const void* data, size_t length, void* user) {
+  return WriteSink(data, static_cast<int>(length), user);
+}
+
+bool SeekSink(int operation, int64_t* position, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  if (operation == 0) {
+    *position = int64_t(sink->at);
+    return true;
+  }
+  if (operation != 1 || *position < 0 || size_t(*position) > sink->bytes.size()) return false;
+  sink->at = size_t(*position);
+  return true;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  Check(file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+  std::fclose(file);
+}
+
+// The parts of a started application's image that the engine-image,
+// plot-memory and variable-store targets read, each in the form its target
+// reads it: the engine image's fields as plain bytes, the plot memory's
+// used slots, and the store's three sizes followed by its stream.
+void WriteImageParts(const char* app, const std::string& folder) {
+  std::FILE* file = std::fopen(app, "rb");
+  Check(file != nullptr);
+  std::string source;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) source.append(chunk, n);
+  std::fclose(file);
+  Host restored(kLargestBlock, kLargestBlock);
+  int32_t id = -1;
+  bool isData = false;
+  int status = LoadAppOrDataText(restored.host.handle(), &id, app, -1, nullptr, source.data(),
+                                 static_cast<int32_t>(source.size()), true, &isData, nullptr, nullptr);
+  if (status == 0) status = restored.host.StartInstance(id);
+  if (status != 0) {
+    std::fprintf(stderr, "%s: the application does not start (%d)\n", app, status);
+    std::exit(1);
+  }
+  FrameworkContext* ctx = restored.host.framework();
+  Sink engine;
+  Check(SaveEngineImage(FrameworkInterp(ctx), &WriteSink, &SeekSink, &engine) == 0);
+  WriteFile(folder + "/engine_image", engine.bytes);
+
+  double* pm = FrameworkPlotMemory(ctx);
+  const size_t plotBytes = 8 * (size_t(CompactPlotMemory(pm)) + 1);
+  const auto* plotFirst = reinterpret_cast<const uint8_t*>(pm);
+  WriteFile(folder + "/plot_memory", std::vector<uint8_t>(plotFirst, plotFirst + plotBytes));
+
+  uint8_t* store = FrameworkVariableStore(ctx);
+  const StoreImageSizes sizes = MeasureVariableStore(store);
+  Sink stream;
+  Check(WriteSink(&sizes, sizeof sizes, &stream));
+  Check(SaveVariableStore(store, sizes, &WriteStoreSink, &stream) == 0);
+  WriteFile(folder + "/variable_store", stream.bytes);
+}
+
+}  // namespace
+
 // With STATE_IMAGE_FUZZ_SEED set, the sound image is written there in the
 // first form (a 0 byte, then the encoded fields), as a seed of the corpus.
+// With STATE_IMAGE_FUZZ_APP (a VZ file) and STATE_IMAGE_FUZZ_PARTS (a
+// folder), the parts of the started application's image are written into
+// the folder for the other targets' corpora, and the run ends.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* packed = std::getenv("STATE_IMAGE_FUZZ_APP");
+  const char* parts = std::getenv("STATE_IMAGE_FUZZ_PARTS");
+  if (packed != nullptr && parts != nullptr) {
+    WriteImageParts(packed, parts);
+    std::exit(0);
+  }
   const char* path = std::getenv("STATE_IMAGE_FUZZ_SEED");
   if (path == nullptr) return 0;
   Host made;

@@ -36,8 +36,10 @@ uint32_t Opaque(const uint8_t* rgb) {
   return 0xFF000000u | uint32_t{rgb[2]} << 16 | uint32_t{rgb[1]} << 8 | rgb[0];
 }
 
+// Back to the device's initial font: a fixed size here would leave every
+// text drawn after the formula in a face of no style's size.
 void ResetFont(const MathTextContext* m) {
-  if (m->callbacks->Font) m->callbacks->Font(nullptr, 10, 0, nullptr, m->user);
+  if (m->callbacks->Font) m->callbacks->Font(nullptr, 0, 0, nullptr, m->user);
 }
 
 }  // namespace

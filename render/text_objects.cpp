@@ -302,6 +302,7 @@ void ApplySetTabs(double* list, const ListObject& object, ControlPass* pass,
 void SelectObjectFont(const double* list, const ListObject& object, ControlPass* pass,
                       const DrawingCallbacks* callbacks, void* user) {
   if (object.length < 4) return;
+  pass->fontObject = object;
   const double colorSlot = Slot(list, object, 6);
   pass->fontColor = colorSlot >= 0 && colorSlot <= 4294967295.0 ? uint32_t(colorSlot) : 0xFF000000u;
   pass->fontStyle = static_cast<uint8_t>(DoubleToInt32(Slot(list, object, 5)));
@@ -325,6 +326,8 @@ void SelectObjectFont(const double* list, const ListObject& object, ControlPass*
 void RestoreFigureFont(ControlPass* pass, const DrawingCallbacks* callbacks, void* user) {
   pass->fontStyle = 0;
   pass->fontColor = 0xFF000000u;
+  pass->fontObject.at = -1;
+  pass->figureFontSelected = true;
   if (!callbacks->Font) return;
   const FontRecord* figure = &pass->figureStyle->fonts[kFontFigure];
   SelectTextFont(figure, figure, callbacks, user);
@@ -400,9 +403,29 @@ void DrawFormulaObject(const double* list, const ListObject& object, ControlPass
   if (AddTextToScene(list, object, pass->subplot, scene)) return;
   double x = 0, y = 0;
   if (!TextPoint(list, object, object.type == 61, pass->subplot, &x, &y)) return;
+  // Objects are drawn clipped to the plot area; a formula, like the labels
+  // round the frame, may reach out to the subplot's edge.
+  const SubplotRecord* s = pass->subplot;
+  const bool widen = callbacks->ClipRect && callbacks->EndClip;
+  if (widen) {
+    callbacks->EndClip(user);
+    const double* view = s->subplotRect;
+    callbacks->ClipRect(view[0], view[1], view[2], view[3], user);
+  }
   DrawTextObjectAt(list, object, x, y, pass->scratch,
                    pass->scratch ? size_t(pass->scratchSize) * sizeof(double) : 0, callbacks,
                    user);
+  if (widen) {
+    callbacks->EndClip(user);
+    const double* plot = s->plotArea;
+    callbacks->ClipRect(plot[0], plot[1], plot[2], plot[3], user);
+  }
+  // The formula left the device's initial font; texts after it keep theirs.
+  if (pass->fontObject.at >= 0) {
+    SelectObjectFont(list, pass->fontObject, pass, callbacks, user);
+  } else if (pass->figureFontSelected) {
+    RestoreFigureFont(pass, callbacks, user);
+  }
 }
 
 

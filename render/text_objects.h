@@ -54,6 +54,10 @@ struct ControlPass {
   double rowStart = 0;  // y of the last control that started a row
   uint8_t fontStyle = 0;
   uint32_t fontColor = 0xFF000000u;
+  // The font object (code 75) in force (none while `at` is -1): a formula
+  // selects faces of its own, and the text after it goes on in this one.
+  ListObject fontObject = {-1, 0, 0, 0};
+  bool figureFontSelected = false;
   // An open pop-up menu, drawn again over everything after the walk.
   int32_t openPopup = -1;
   double openPopupY = 0;

@@ -187,10 +187,15 @@ int ParseTag(XmlParser* p, int32_t i, int32_t lines, bool at_end) {
         const int code = DecodeReference(p, text, i, fill, &area[a], capacity - 2 - a, &length, &written);
         if (code == kXmlEndOfFile) return Incomplete(at_end);
         if (code != kXmlOk) return code;
+        // The attribute list separates names and values by NUL characters:
+        // a NUL inside a value would split it and end the list early.
+        for (int32_t k = 0; k < written; ++k)
+          if (area[a + k] == 0) return kXmlInvalidLiteralEntity;
         a += written;
         i += length;
         continue;
       }
+      if (text[i] == 0) return kXmlBadTag;
       if (EndsLine(text, i)) ++lines;
       area[a++] = text[i++];
     }

@@ -16,6 +16,21 @@ namespace {
 
 constexpr size_t kMaxWords = size_t{1} << 24;
 
+constexpr char kUsage[] = "usage: oxe-disasm [-b] [FILE]\n";
+
+constexpr char kHelp[] =
+    "Prints compiled code words as instructions. The words are read from FILE,\n"
+    "or from standard input without one, as numbers separated by blanks or\n"
+    "commas (decimal, or hexadecimal with 0x), each a signed or unsigned 16-bit\n"
+    "value.\n"
+    "\n"
+    "Options:\n"
+    "  -b      the input is raw little-endian 16-bit words instead of text\n"
+    "  --help  print this help and exit\n"
+    "\n"
+    "Exit status: 0 when the listing was written, 1 when the input cannot be\n"
+    "read or holds something that is not a word, 2 for a bad command line.\n";
+
 bool ReadAll(std::FILE* in, std::string* bytes) {
   char buffer[65536];
   size_t n;
@@ -68,12 +83,16 @@ int main(int argc, char** argv) {
   bool binary = false;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf("%s\n%s", kUsage, kHelp);
+      return 0;
+    }
     if (std::strcmp(argv[i], "-b") == 0) {
       binary = true;
     } else if (path == nullptr && argv[i][0] != '-') {
       path = argv[i];
     } else {
-      std::fprintf(stderr, "usage: oxe-disasm [-b] [file]\n");
+      std::fprintf(stderr, "%s", kUsage);
       return 2;
     }
   }

@@ -1,6 +1,7 @@
 #include "tools/figure_pictures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QtGlobal>
@@ -17,6 +18,7 @@
 #include "framework/instance_records.h"
 #include "framework/subplot_layout.h"
 #include "shell/host/picture_size.h"
+#include "shell/host/png_encoder.h"
 #include "shell/platform/painter_callbacks.h"
 #include "shell/platform/painter_device.h"
 
@@ -90,6 +92,17 @@ bool MakePicture(int width, int height, QImage* image) {
   }
   image->fill(Qt::white);
   return true;
+}
+
+// The picture (of MakePicture's format) as a PNG file at `path`.
+bool WritePng(const QImage& image, const QString& path) {
+  std::string png;
+  const auto* pixels = reinterpret_cast<const uint32_t*>(image.constBits());
+  if (!EncodePng(pixels, image.width(), image.height(), image.bytesPerLine() / 4, &png)) return false;
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+         file.write(png.data(), static_cast<qint64>(png.size())) == static_cast<qint64>(png.size()) &&
+         file.flush();
 }
 
 }  // namespace
@@ -176,7 +189,7 @@ static int PaintFigurePictures(FrameworkContext** holder, const char* directory,
     }
     const QString path =
         folder + "/" + (named ? QString::fromUtf8(name) : QString::number(id)) + ".png";
-    if (!image.save(path, "PNG")) {
+    if (!WritePng(image, path)) {
       std::fprintf(stderr, "vzrun: cannot write '%s'\n", path.toUtf8().constData());
       status = 1;
     } else {

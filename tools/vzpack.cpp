@@ -44,6 +44,29 @@ constexpr int64_t kMemMax = int64_t{128} << 20;
 
 constexpr char kUsage[] = "usage: vzpack APP.vz -o OUT [--memory BYTES] [--about TEXT] [--window]\n";
 
+constexpr char kHelp[] =
+    "Packs an application into a program of its own: APP.vz (or a data file naming\n"
+    "its VZ file) is loaded and started as vzrun starts it (init handlers, data and\n"
+    "the first drawing; what they write appears), and OUT is written: an executable\n"
+    "copy of the vzrun beside vzpack followed by the application's saved state.\n"
+    "OUT run without FILE restores the application, draws it and takes vzrun's\n"
+    "options.\n"
+    "\n"
+    "Options:\n"
+    "  -o OUT          the program to write (required)\n"
+    "  --memory BYTES  the largest block the packed program may use, 8388608\n"
+    "                  (8 MiB) to 134217728 (128 MiB, the default)\n"
+    "  --about TEXT    the text the packed program's About window shows\n"
+    "  --window        OUT is a copy of vzruntime instead: the application in a\n"
+    "                  window\n"
+    "  --help          print this help and exit\n"
+    "\n"
+    "OUT may not be APP.vz itself nor the runtime it copies.\n"
+    "\n"
+    "Exit status: 0 when OUT was written, 1 when the application failed or OUT\n"
+    "could not be written, 2 for a bad command line, an unreadable APP.vz or an\n"
+    "OUT that is APP.vz or the runtime.\n";
+
 struct PackOptions {
   const char* app = nullptr;
   const char* out = nullptr;
@@ -180,7 +203,7 @@ int WritePackedProgram(EngineHost& host, const PackOptions& options) {
 int Main(int argc, char** argv) {
   PackOptions options;
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::printf("%s", kUsage);
+    std::printf("%s\n%s", kUsage, kHelp);
     return 0;
   }
   if (const int bad = ParseArguments(argc, argv, &options)) return bad;

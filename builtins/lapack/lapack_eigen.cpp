@@ -54,6 +54,98 @@ int AddPlane(InterpContext* ctx, int depth) {
   return status;
 }
 
+// A finite matrix equal to its (conjugate) transpose, with some element off
+// the diagonal: the symmetric driver's, several times faster than the general
+// one and exact in giving real eigenvalues. A diagonal matrix stays with the
+// general routine, which answers its diagonal in place and in its order.
+bool IsSymmetricNotDiagonal(const PlainMatrix& a) {
+  const int64_t n = a.rows;
+  bool offDiagonal = false;
+  for (int64_t i = 0; i < n; ++i) {
+    if (a.im != nullptr && a.im[i * n + i] != 0.0) return false;
+    for (int64_t j = 0; j < i; ++j) {
+      const int64_t ij = i * n + j, ji = j * n + i;
+      if (a.re[ij] != a.re[ji] || !std::isfinite(a.re[ij])) return false;
+      if (a.im != nullptr && (a.im[ij] != -a.im[ji] || !std::isfinite(a.im[ij]))) return false;
+      offDiagonal = offDiagonal || a.re[ij] != 0.0 || (a.im != nullptr && a.im[ij] != 0.0);
+    }
+    if (!std::isfinite(a.re[i * n + i])) return false;
+  }
+  return offDiagonal;
+}
+
+// Workspace of the symmetric drivers beyond the arrays: per order n,
+// ISUPPZ and IWORK integers, and RWORK doubles of the Hermitian one.
+constexpr int64_t kSupportIntsPerOrder = 2;
+constexpr int64_t kIntWorkPerOrder = 10;
+constexpr int64_t kRealWorkPerOrder = 26;
+constexpr int64_t kHermitianRealWorkPerOrder = 24;
+constexpr int64_t kHermitianWorkPerOrder = 2;
+constexpr int64_t kAlignmentSlack = 64;
+
+// eig of a symmetric or Hermitian A on top: real eigenvalues in ascending
+// order, and orthonormal eigenvectors when asked.
+int EigOfSymmetric(InterpContext* ctx, int outs, const PlainMatrix& fetched) {
+  PlainMatrix a = fetched;
+  const Int n = a.rows;
+  const bool vectors = outs >= 2, complex = a.complex();
+  const int64_t n64 = n, nn = n64 * n64, v = vectors ? 1 : 0;
+  const char* jobz = vectors ? "V" : "N";
+  const StackMark mark(ctx);
+  double *vRe = nullptr, *vIm = nullptr;
+  if (vectors)
+    if (const int status = PushMatrix(ctx, n, n, &vRe, complex ? &vIm : nullptr)) return status;
+  FetchMatrix(ctx, v, &a);
+  FreeArea area(ctx);
+  const int64_t element = complex ? 16 : 8;
+  const int64_t ints = (kSupportIntsPerOrder + kIntWorkPerOrder) * n64 * 4;
+  const int64_t work = complex ? kHermitianRealWorkPerOrder * n64 * 8 + kHermitianWorkPerOrder * n64 * 16
+                               : kRealWorkPerOrder * n64 * 8;
+  if (const int status = area.Require(ctx, (1 + v) * nn * element + n64 * 8 + ints + work + kAlignmentSlack))
+    return mark.Restore(ctx, status);
+  const double unused = 0.0;
+  const Int noIndex = 0, liwork = static_cast<Int>(kIntWorkPerOrder * n64);
+  Int found = 0, info = 0;
+  double* w = area.Take<double>(n64);
+  Int* isuppz = area.Take<Int>(kSupportIntsPerOrder * n64);
+  Int* iwork = area.Take<Int>(liwork);
+  if (complex) {
+    Complex* copy = area.Take<Complex>(nn);
+    Complex* z = area.Take<Complex>(v * nn);
+    const Int lrwork = static_cast<Int>(kHermitianRealWorkPerOrder * n64);
+    double* rwork = area.Take<double>(lrwork);
+    const Int lwork = area.Rest<Complex>();
+    Complex* zwork = area.Take<Complex>(0);
+    PackComplex(a.re, a.im, n, n, copy);
+    zheevr_(jobz, "A", "L", &n, copy, &n, &unused, &unused, &noIndex, &noIndex, &unused, &found, w, z,
+            &n, isuppz, zwork, &lwork, rwork, &lrwork, iwork, &liwork, &info, 1, 1, 1);
+    if (info != 0) return mark.Restore(ctx, kNoConvergence);
+    if (vectors) UnpackComplex(z, n, n, vRe, vIm);
+  } else {
+    double* copy = area.Take<double>(nn);
+    double* z = area.Take<double>(v * nn);
+    const Int lwork = area.Rest<double>();
+    double* dwork = area.Take<double>(0);
+    PackReal(a.re, n, n, copy);
+    dsyevr_(jobz, "A", "L", &n, copy, &n, &unused, &unused, &noIndex, &noIndex, &unused, &found, w, z, &n,
+            isuppz, dwork, &lwork, iwork, &liwork, &info, 1, 1, 1);
+    if (info != 0) return mark.Restore(ctx, kNoConvergence);
+    if (vectors) UnpackReal(z, n, n, vRe);
+  }
+  if (vectors) {
+    // A's storage takes D, real.
+    UnpackDiagonalReal(w, n, n, a.re);
+    if (complex) DropAddedPlane(ctx, 1);
+    return kOk;
+  }
+  // The column is no larger than A and falls into its storage, below w.
+  DeleteValues(ctx, 0, 1);
+  double* re = nullptr;
+  if (const int status = PushMatrix(ctx, n, 1, &re, nullptr)) return status;
+  UnpackReal(w, n, 1, re);
+  return kOk;
+}
+
 int EigOfMatrix(InterpContext* ctx, int outs) {
   PlainMatrix a;
   if (const int status = FetchMatrix(ctx, 0, &a)) return status;
@@ -61,6 +153,7 @@ int EigOfMatrix(InterpContext* ctx, int outs) {
   const Int n = a.rows;
   const bool vectors = outs >= 2;
   if (n == 0) return vectors ? PushEmptyMatrix(ctx) : kOk;
+  if (IsSymmetricNotDiagonal(a)) return EigOfSymmetric(ctx, outs, a);
   const int64_t n64 = n, nn = n64 * n64, k = vectors ? 2 : 1;
   const char* jobvr = vectors ? "V" : "N";
   Int info = 0;

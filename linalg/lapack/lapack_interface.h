@@ -106,6 +106,17 @@ void zgesvd_(const char* jobu, const char* jobvt, const Int* m, const Int* n, Co
 // The selection functions of the Schur routines are never called: every call
 // passes SORT = "N" and a null function.
 using SelectFn = Int (*)(...);
+// The symmetric and Hermitian drivers: eigenvalues in ascending order.
+void dsyevr_(const char* jobz, const char* range, const char* uplo, const Int* n, double* a,
+             const Int* lda, const double* vl, const double* vu, const Int* il, const Int* iu,
+             const double* abstol, Int* m, double* w, double* z, const Int* ldz, Int* isuppz,
+             double* work, const Int* lwork, Int* iwork, const Int* liwork, Int* info,
+             CharLength, CharLength, CharLength);
+void zheevr_(const char* jobz, const char* range, const char* uplo, const Int* n, Complex* a,
+             const Int* lda, const double* vl, const double* vu, const Int* il, const Int* iu,
+             const double* abstol, Int* m, double* w, Complex* z, const Int* ldz, Int* isuppz,
+             Complex* work, const Int* lwork, double* rwork, const Int* lrwork, Int* iwork,
+             const Int* liwork, Int* info, CharLength, CharLength, CharLength);
 void dgeev_(const char* jobvl, const char* jobvr, const Int* n, double* a, const Int* lda,
             double* wr, double* wi, double* vl, const Int* ldvl, double* vr, const Int* ldvr,
             double* work, const Int* lwork, Int* info, CharLength, CharLength);

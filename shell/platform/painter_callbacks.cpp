@@ -3,7 +3,8 @@
 // exclude their right and bottom edges, lines their last pixel. Geometry is
 // antialiased; the truncated points are snapped so that lines along the axes
 // still cover whole pixels, the same ones as without smoothing (frames, ticks
-// and grids stay crisp). Values that no device coordinate can hold (NaN,
+// and grids stay crisp); only shapes outlined thinner than a pixel keep
+// their exact points. Values that no device coordinate can hold (NaN,
 // infinities, far beyond the device) draw nothing instead of reaching an
 // undefined conversion.
 #include "shell/platform/painter_callbacks.h"
@@ -32,6 +33,8 @@ constexpr double kCoordinateLimit = 32767;
 // Texts, ellipses and images placed beyond this lie on no device: nothing is
 // drawn. Clip and focus rectangles are clamped to it.
 constexpr double kPositionLimit = 1 << 24;
+// A style's line width counts millionths of a pixel.
+constexpr int32_t kPixelMillionths = 1000000;
 
 bool ToDevice(double v, int* out) {
   if (!(v > -kPositionLimit && v < kPositionLimit)) return false;
@@ -62,7 +65,7 @@ struct PenAndBrush {
 PenAndBrush StylePen(const StyleRecord& s) {
   int width;
   if (s.LineWidth > 0) {
-    width = s.LineWidth / 1000000;
+    width = s.LineWidth / kPixelMillionths;
   } else {
     width = (s.Flags & StyleBold) ? 2 : 1;
     if (ThickLines()) width *= 2;
@@ -223,6 +226,29 @@ void DrawBoxRect(QPainter& p, const PenAndBrush& pb, int left, int top, int righ
   }
 }
 
+// A filled shape outlined thinner than a pixel (a formula's integral sign,
+// radical or brace) is finer than the pixel grid: truncating its points
+// would bend its strokes and swell its ends, so it is filled and outlined
+// where its points lie, with the pen it asks for.
+bool IsFineOutline(const StyleRecord& s) {
+  return (s.Flags & StyleFill) && s.LineWidth > 0 && s.LineWidth < kPixelMillionths;
+}
+
+void DrawFineOutline(QPainter& p, const StyleRecord& s, const std::vector<QPointF>& points) {
+  if (points.size() < 2) return;
+  const QPolygonF shape(QList<QPointF>(points.begin(), points.end()));
+  if (s.LineStyle != 0) {
+    QPen pen(Rgb(s.Color), s.LineWidth / double(kPixelMillionths));
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+  } else {
+    p.setPen(Qt::NoPen);
+  }
+  p.setBrush(Rgb(s.FillColor));
+  p.drawPolygon(shape, Qt::OddEvenFill);
+  p.setBrush(Qt::NoBrush);
+}
+
 }  // namespace
 
 // --- Slots ------------------------------------------------------------------------------
@@ -252,6 +278,10 @@ void PainterPolyline(const double* x, const double* y, int n, const StyleRecord*
     for (int i = 0; i < n && finite; ++i) {
       finite = std::isfinite(x[i]) && std::isfinite(y[i]);
       points.emplace_back(x[i], y[i]);
+    }
+    if (finite && IsFineOutline(*style)) {
+      DrawFineOutline(p, *style, ClipPolygon(std::move(points)));
+      return;
     }
     if (finite) {
       const std::vector<QPointF> clipped = ClipPolygon(std::move(points));
@@ -422,10 +452,11 @@ void PainterFont(const char* name, double size, int style, const uint32_t* color
     for (int k = 0; k < n; ++k) face[k] = name[k];
   }
   QFont font(ResolveFontFamily(face));
-  // Sizes are whole pixels; sizes no face can have fall back to the figure
-  // font's size.
+  // Sizes are whole pixels, the nearest one (a formula's scripts come at
+  // three quarters of its size); sizes no face can have fall back to the
+  // figure font's size.
   const double pixels = std::fabs(size);
-  int px = pixels >= 1 && pixels <= 4096 ? int(pixels) : 0;
+  int px = pixels >= 1 && pixels <= 4096 ? int(std::lround(pixels)) : 0;
   if (px == 0) {
     const QFont initial = DefaultFigureFont();
     px = initial.pixelSize() > 0 ? initial.pixelSize() : 11;

@@ -220,6 +220,16 @@ TEST(XmlParser, ErrorCodes) {
   for (const ErrorCase& c : cases) EXPECT_EQ(Parse(c.document).code, c.code) << c.document;
 }
 
+// Attribute values are kept NUL-separated: a NUL character in a value,
+// written or referenced, is refused rather than splitting the list (whose
+// readers would then walk past its end).
+TEST(XmlParser, ANulCharacterInAnAttributeValueIsRefused) {
+  EXPECT_EQ(Parse(std::string("<mo stretchy=\"false\0\x04\">]</mo>", 29)).code, kXmlBadTag);
+  EXPECT_EQ(Parse("<a v='x&#0;y'/>").code, kXmlInvalidLiteralEntity);
+  EXPECT_EQ(Parse("<a v='x&#x0;'/>").code, kXmlInvalidLiteralEntity);
+  EXPECT_EQ(Parse("<a>x&#0;y</a>").code, 0);
+}
+
 TEST(XmlParser, ConstructsLongerThanTheBufferEndInErrors) {
   const Options small{.memory = 32};  // 16-character text buffer
   EXPECT_EQ(Parse("<r>" + std::string(15, 'x') + "</r>", small).code, 0);

@@ -264,6 +264,38 @@ TEST(PainterPolyline, FilledPolygons) {
   EXPECT_EQ(InkCount(r.done()), 0);
 }
 
+// A filled shape outlined thinner than a pixel (a formula's stretched
+// symbol) lies where its points are; other fills keep whole-pixel edges.
+TEST(PainterPolyline, ShapesOutlinedThinnerThanAPixelKeepTheirExactPoints) {
+  StyleRecord fine = Line('_', 0xFF0000FF);
+  fine.Flags = StyleFill;
+  fine.FillColor = 0xFF0000FF;
+  fine.LineWidth = 400000;  // 0.4 pixel
+  StyleRecord whole = fine;
+  whole.LineStyle = 0;
+  whole.LineWidth = 0;
+  // A rectangle from x 10.6 to 30.6.
+  const double x[4] = {10.6, 30.6, 30.6, 10.6}, y[4] = {10, 10, 30, 30};
+  Picture p, q;
+  PainterPolyline(x, y, 4, &fine, p.user());
+  PainterPolyline(x, y, 4, &whole, q.user());
+  const QImage& exact = p.done();
+  const QImage& truncated = q.done();
+  // The column at x 10 is covered by its right part only: a partial red.
+  const QRgb edge = exact.pixel(10, 20);
+  EXPECT_EQ(qRed(edge), 255);
+  EXPECT_GT(qGreen(edge), 30);
+  EXPECT_LT(qGreen(edge), 225);
+  EXPECT_EQ(exact.pixel(20, 20), qRgb(255, 0, 0));
+  // The column at x 30 is covered by its left part; the next one is white.
+  EXPECT_LT(qGreen(exact.pixel(30, 20)), 225);
+  EXPECT_EQ(exact.pixel(32, 20), kWhite);
+  // Without the fine outline the edges fall on whole pixels.
+  EXPECT_EQ(truncated.pixel(10, 20), qRgb(255, 0, 0));
+  EXPECT_EQ(truncated.pixel(31, 20), kWhite);
+  EXPECT_EQ(truncated.pixel(9, 20), kWhite);
+}
+
 TEST(PainterEllipse, SmallAndLargeRadii) {
   StyleRecord outline = Line();
   struct Case {
@@ -446,6 +478,12 @@ TEST(PainterFont, FamiliesSizesAndTheInitialFont) {
     EXPECT_FALSE(p.device->currentFont().bold());
     EXPECT_EQ(p.device->fontColor(), nullptr);
   }
+  // Fractional sizes take the nearest whole pixel (a formula's scripts
+  // come at three quarters of its size).
+  PainterFont("Times", 8.58, 0, nullptr, p.user());
+  EXPECT_EQ(p.device->currentFont().pixelSize(), 9);
+  PainterFont("Times", 11.44, 0, nullptr, p.user());
+  EXPECT_EQ(p.device->currentFont().pixelSize(), 11);
   // A size with no name keeps the default face; absurd sizes fall back.
   PainterFont(nullptr, 1e300, 0, nullptr, p.user());
   EXPECT_EQ(p.device->currentFont().pixelSize(), 11);
