@@ -7,6 +7,7 @@
 #include "compiler/scanner.h"
 #include "engine/code_layout.h"
 #include "engine/context.h"
+#include "engine/frames.h"
 #include "engine/identifiers.h"
 #include "engine/status.h"
 
@@ -31,11 +32,19 @@ struct FunctionQuery {
   bool anyClass;    // no class given and any qualifier accepted
 };
 
+// Whether a frame of the active chain runs function `index`.
+bool IsRunning(InterpContext* ctx, int index) {
+  for (int frame = ctx->currentFrame; frame >= 0; frame = PreviousFrame(ctx, frame))
+    if (FrameAt(ctx, frame)[kFrameFunctionIndex] == index) return true;
+  return false;
+}
+
 int FindInLibrary(InterpContext* ctx, const FunctionQuery& q, int library, bool ownLibrary,
                   int32_t* qualifier) {
   for (int i = 0; i < ctx->functionCount; ++i) {
     const int32_t* entry = FunctionEntry(ctx, i);
     if (entry[kEntryKey] != q.nameId || OwnerLibrary(entry) != library) continue;
+    if (i == ctx->closedFunction && IsRunning(ctx, i)) continue;
     const int32_t entryClass = entry[kEntryQualifier];
     // Without a class, a plain function or the constructor of a class of
     // that name; with one, only its methods.

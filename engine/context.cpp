@@ -133,6 +133,7 @@ void SetDefaults(InterpContext* ctx) {
   ctx->profiledFunction = -1;
   ctx->profileCounters = -1;
   ctx->debugStopFunction = -1;
+  ctx->closedFunction = -1;
 }
 
 // Lays the areas out in the order data stack, heap, type stack, code area,

@@ -241,6 +241,11 @@ struct InterpContext {
   // remembered resolution stale.
   uint32_t nameGeneration;
   ResolvedName resolvedNames[kResolvedNameSlots];
+  // A function that is not re-entrant (-1: none): while a frame runs it, no
+  // name, reference or call by name reaches it, as if it did not exist. The
+  // host sets it for a generated function that runs outside text, which
+  // could otherwise call itself until the block is at its largest.
+  int32_t closedFunction;
   HookRecordMemory writeHooks;      // the "+write" records
   HookRecordMemory bufferingHooks;  // the "+iocbuffering" records
 

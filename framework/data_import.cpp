@@ -243,6 +243,11 @@ int RunDataFunction(FrameworkContext** holder, int32_t instance, const char* nam
   const int32_t base = ictx->typeTop;
   int run = kOk;
   {
+    // The text may name the function it runs in: a call of itself, by
+    // whatever way, finds nothing, or the import would recurse until the
+    // block is at its largest.
+    const int32_t closedBefore = ictx->closedFunction;
+    ictx->closedFunction = FindFunctionEntry(ictx, name, -1, nullptr, 0, 0, false, nullptr);
     // Whatever the instance's own state: the text comes from outside.
     run = RunFunctionByName(ictx, name, 0, 0, outputs, true, true);
     while (run == kSuspended) {
@@ -254,6 +259,7 @@ int RunDataFunction(FrameworkContext** holder, int32_t instance, const char* nam
       PrintError(ictx, run, true);
     }
     if (run != kOk) UnwindFrames(ictx, 0);
+    ictx->closedFunction = closedBefore;
   }
   if (remove) RemoveLastFunction(ictx);
   int result = run;

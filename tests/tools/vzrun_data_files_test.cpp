@@ -257,6 +257,7 @@ const ImportCase kImports[] = {
     {"a layout text that is no text", kDataApp, "a = 7; _plots = 5;\n", 1, "", "Wrong type"},
     {"props of the wrong shape", kDataApp, "_plotprops = [1 2 3];\n", 1, "", "Bad size"},
     {"an unknown builtin", kDataApp, "system('touch made.txt');\n", 1, "", "Undefined function 'system'"},
+    {"a call of the generated function itself", kDataApp, "a = 5; _d_;\n", 1, "", "Undefined function '_d_' (_d_;3)"},
 };
 
 TEST(VzrunDataFiles, DataFilesAreImportedAtTheStart) {
