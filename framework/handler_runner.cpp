@@ -329,6 +329,11 @@ int RunHandler(FrameworkContext** holder, const HandlerRun& run) {
     bool noRetry = false;
     bool plotMemoryShort = false;
     bool quietShortage = false;
+    // The notes of how much room was lacking describe this attempt alone: a
+    // note left by a refused request (kept at its size, as the largest
+    // lack) would make the next handler's growth ask for it again.
+    FrameworkInterp(*holder)->roomWanted = 0;
+    (*holder)->plotSlotsWanted = 0;
     status = Attempt(holder, run, &noRetry, &plotMemoryShort, &quietShortage);
     if (noRetry || !run.retry || !IsFrameworkMemoryStatus(status) || refusedPass) break;
     const int growFor = plotMemoryShort ? kPlotOverflow : status;
