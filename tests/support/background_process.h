@@ -48,6 +48,20 @@ class BackgroundProcess {
     pid_ = -1;
     return false;
   }
+  // Waits up to the given time for the process to end by itself; its exit
+  // status, or -1 when it is still running (it is ended with the test).
+  int Wait(std::chrono::milliseconds longest) {
+    for (auto waited = std::chrono::milliseconds(0); pid_ > 0 && waited < longest;
+         waited += std::chrono::milliseconds(50)) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
 
  private:
   pid_t pid_ = -1;

@@ -25,9 +25,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/background_process.h"
 #include "support/runner_process.h"
 
-extern char** environ;
 
 namespace {
 
@@ -41,56 +41,11 @@ constexpr char kPoint[] =
     "figure \"Point\"\ndraw show(px, py)\n"
     "mousedrag 1 (px, py) = dragto(_x1, _y1)\n";
 
-bool Installed(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
+using Background = oxe::test::BackgroundProcess;
 
-// A process started in the background, ended (by its id) with the test.
-class Background {
- public:
-  explicit Background(const std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-  }
-  Background(Background&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
-  Background(const Background&) = delete;
-  Background& operator=(const Background&) = delete;
-  ~Background() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  bool started() const { return pid_ > 0; }
-  // Waits up to the given time for the process to end by itself; its exit
-  // status, or -1 when it is still running (it is ended with the test).
-  int Wait(std::chrono::milliseconds longest) {
-    for (auto waited = std::chrono::milliseconds(0); pid_ > 0 && waited < longest; waited += std::chrono::milliseconds(50)) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-  }
+bool Installed(const char* program) { return oxe::test::ProgramInstalled(program); }
 
- private:
-  pid_t pid_ = -1;
-};
-
-std::string Output(const std::string& command) {
-  std::string text;
-  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-    ::pclose(pipe);
-  }
-  return text;
-}
+std::string Output(const std::string& command) { return oxe::test::CommandOutput(command); }
 
 uint32_t Big32(const std::string& bytes, size_t at) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
