@@ -1,28 +1,22 @@
-// Decoding and replaying scalar runs (see scalar_runs.h).
-#include "engine/scalar_runs.h"
-
+// The scalar tier's decoding (scalar_steps.h): the body of a loop from its
+// first word and the body of a function from its code header, each into the
+// one step set.
 #include <algorithm>
-#include <bit>
-#include <memory>
+#include <iterator>
+#include <cstring>
+#include <utility>
 
 #include "engine/builtin_table.h"
-#include "engine/frame_slots.h"
-#include "engine/frames.h"
-#include "engine/heap.h"
-#include "engine/identifiers.h"
-#include "engine/list_memory.h"
+#include "engine/code_layout.h"
 #include "engine/opcodes.h"
 #include "engine/operator_records.h"
-#include "engine/reentry.h"
 #include "engine/scalar_calls.h"
-#include "engine/scalar_variables.h"
-#include "engine/values.h"
-#include "engine/vm.h"
-#include "engine/vm_calls.h"
+#include "engine/scalar_steps.h"
 #include "engine/vm_internal.h"
 
 namespace oxe {
 namespace {
+
 
 uint8_t ArithmeticStep(uint32_t opcode) {
   switch (opcode) {
@@ -54,9 +48,9 @@ struct Progress {
   int operatorCalls = 0;
 };
 
-class Decoder {
+class LoopDecoder {
  public:
-  Decoder(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run)
+  LoopDecoder(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run)
       : ctx_(ctx), site_(site), end_(end), run_(run) {
     std::fill(std::begin(stepAtWord_), std::end(stepAtWord_), -1);
   }
@@ -80,8 +74,8 @@ class Decoder {
     const bool loops = at_.closes;
     if (!loops || at_.total < 2 || at_.words < 4) {
       // No run: the first words still tell new code at this place.
-      run_->wordCount = end_ - site_ >= 4 ? 4 : 0;
-      std::copy(site_, site_ + run_->wordCount, run_->words);
+      run_->bodyEnd = end_ - site_ >= 4 ? 4 : 0;
+      std::copy(site_, site_ + run_->bodyEnd, run_->words);
       return;
     }
     DropUnseenLines();
@@ -98,7 +92,7 @@ class Decoder {
     run_->hasLines = at_.hasLines;
     run_->yields = at_.yields;
     run_->calls = at_.calls;
-    run_->wordCount = static_cast<uint8_t>(at_.words);
+    run_->bodyEnd = static_cast<int16_t>(at_.words);
     run_->variableCount = static_cast<uint8_t>(at_.variables);
     run_->containerCount = static_cast<uint8_t>(at_.containers);
     run_->room = static_cast<uint8_t>(at_.room);
@@ -663,442 +657,346 @@ class Decoder {
   bool calledInStatement_ = false;  // a call's step since there
 };
 
-}  // namespace
 
-namespace {
-thread_local bool gScalarRunsEnabled = true;
-}  // namespace
-
-void SetScalarRunsEnabled(bool enabled) { gScalarRunsEnabled = enabled; }
-bool ScalarRunsEnabled() { return gScalarRunsEnabled; }
-
-ScalarRunCache* ThisThreadScalarRuns() {
-  thread_local std::unique_ptr<ScalarRunCache> cache;
-  if (cache == nullptr) cache = std::make_unique<ScalarRunCache>();
-  return cache.get();
+uint8_t FunctionArithmeticStep(uint32_t opcode) {
+  switch (opcode) {
+    case OP_PLUS: return kStepAdd;
+    case OP_MINUS: return kStepSubtract;
+    case OP_MTIMES:
+    case OP_TIMES: return kStepMultiply;
+    // On two real scalars the matrix divisions are the plain quotients.
+    case OP_RDIVIDE:
+    case OP_MRDIVIDE:
+    case OP_MLDIVIDE: return kStepDivide;
+    default: return 0xFF;
+  }
 }
+
+// Decodes the function whose header is at `header` (code up to `end`) into
+// `f`, marked unusable when it is no scalar function.
+class FunctionDecoder {
+ public:
+  FunctionDecoder(const int16_t* header, const int16_t* end, ScalarRun* f) : header_(header), end_(end), f_(f) {
+    std::fill(std::begin(stepAtWord_), std::end(stepAtWord_), int16_t{-1});
+  }
+
+  void Decode() {
+    if (end_ - header_ < kCodeHeaderWords) return;
+    const int flags = header_[kHeaderFlags];
+    const int locals = header_[kHeaderVariableCount];
+    const int inputs = header_[kHeaderInputCount];
+    const int outputs = header_[kHeaderOutputCount];
+    if (flags & (kFlagVarargin | kFlagNamedargin | kFlagVarargout | kFlagDefinition)) return;
+    if (locals < 1 || locals > kBodyMaxLocals || outputs < 1 || outputs > locals || inputs < 0 ||
+        inputs > kBodyMaxArguments || end_ - header_ < kCodeHeaderWords + inputs)
+      return;
+    for (int i = 0; i < inputs; ++i) {
+      const int slot = header_[kCodeHeaderWords + i];
+      if (slot < 0 || slot >= locals) return;
+      f_->inputSlots[i] = static_cast<int16_t>(slot);
+    }
+    locals_ = locals;
+    const int first = HeaderWordsOf(header_);
+    if (first >= kBodyMaxWords || end_ - header_ < first) return;
+    at_ = first;
+    // Until a return past which no jump lands.
+    for (;;) {
+      if (!DecodeOne()) return;
+      if (returned_ && !JumpsPast(at_)) break;
+    }
+    // Each jump goes forward to an instruction with nothing pending.
+    for (int k = 0; k < steps_; ++k) {
+      ScalarStep& step = f_->steps[k];
+      if (step.kind != kStepBodyBranch && step.kind != kStepBodyJump) continue;
+      const int word = exits_[k];
+      if (word <= jumpFrom_[k] || word >= at_ || stepAtWord_[word] < 0) return;
+      step.to = stepAtWord_[word];
+    }
+    f_->usable = true;
+    KeepWords(kCodeHeaderWords + inputs, std::min(first, at_ - 4), at_);
+    f_->inputCount = static_cast<uint8_t>(inputs);
+    f_->localCount = static_cast<uint8_t>(locals);
+    f_->constantCount = static_cast<uint8_t>(constants_);
+    f_->valueCount = static_cast<uint8_t>(locals + kBodyMaxRegisters + constants_);
+    // The registers follow the locals, the literals the registers.
+    for (int k = 0; k < steps_; ++k) {
+      ScalarStep& step = f_->steps[k];
+      for (uint8_t* value : {&step.target, &step.left, &step.right}) {
+        if (*value >= kConstantMark) *value = static_cast<uint8_t>(*value - kConstantMark + locals + kBodyMaxRegisters);
+        else if (*value >= kRegisterMark) *value = static_cast<uint8_t>(*value - kRegisterMark + locals);
+      }
+    }
+  }
+
+ private:
+  // While decoding, values above the locals stand for registers and
+  // literals by number.
+  static constexpr uint8_t kRegisterMark = 0x40;
+  static constexpr uint8_t kConstantMark = 0x80;
+
+ public:
+  // Keeps the header's first `prefix` words and the words from `bodyStart`
+  // to `bodyEnd` (at least four of each).
+  void KeepWords(int prefix, int bodyStart, int bodyEnd) {
+    f_->keptPrefix = static_cast<int16_t>(prefix);
+    f_->bodyStart = static_cast<int16_t>(bodyStart);
+    f_->bodyEnd = static_cast<int16_t>(bodyEnd);
+    std::copy(header_, header_ + prefix, f_->words);
+    std::copy(header_ + bodyStart, header_ + bodyEnd, f_->words + prefix);
+  }
+
+ private:
+  static_assert(kBodyMaxLocals <= kRegisterMark);
+
+  bool DecodeOne() {
+    if (at_ >= kBodyMaxWords) return false;
+    const int16_t* p = header_ + at_;
+    const int64_t room = end_ - p;
+    if (room < 1) return false;
+    // A jump may land only where nothing is pending, after the end of a
+    // straight run.
+    if (JumpsTo(at_)) {
+      if (depth_ != 0) return false;
+      if (steps_ > 0 && !EndsStraightRun(f_->steps[steps_ - 1].kind)) {
+        ScalarStep settle;
+        settle.kind = kStepSettle;
+        if (!Emit(settle)) return false;
+      }
+    }
+    if (depth_ == 0) stepAtWord_[at_] = static_cast<int16_t>(steps_);
+    const uint32_t opcode = Unsigned(p[0]);
+    int length = 1;
+    ScalarStep step;
+    bool emits = true;
+    bool returned = false;
+    switch (opcode) {
+      case OP_NOP:
+        emits = false;
+        break;
+      case OP_LINE:
+        // No frame, no line to note: nothing sees it unless the call is
+        // abandoned, and then the instructions note it.
+        if (depth_ != 0) return false;
+        length = 3;
+        emits = false;
+        break;
+      case OP_LOAD: {
+        length = 2;
+        if (room < 2 || !Local(p[1])) return false;
+        reads_ |= uint64_t{1} << p[1];
+        if (!Push(static_cast<uint8_t>(p[1]))) return false;
+        weight_ += 1;
+        emits = false;
+        break;
+      }
+      case OP_PUSH_WORD:
+      case OP_PUSH_DOUBLE:
+      case OP_PUSH_ZERO:
+      case OP_PUSH_ONE: {
+        double x = 0;
+        if (!ReadLiteralPush(p, room, &x, &length)) return false;
+        const int constant = Constant(x);
+        if (constant < 0 || !Push(static_cast<uint8_t>(kConstantMark + constant))) return false;
+        // The pushes of zero and one do not count toward the poll.
+        if (length > 1) weight_ += 1;
+        emits = false;
+        break;
+      }
+      case OP_UMINUS:
+        if (depth_ < 1) return false;
+        step.kind = kStepNegate;
+        step.left = stack_[depth_ - 1];
+        step.target = stack_[depth_ - 1] = Register(depth_ - 1);
+        weight_ += 1;
+        break;
+      case OP_STORE:
+        length = 2;
+        if (room < 2 || depth_ < 1 || !Local(p[1])) return false;
+        step.kind = kStepStore;
+        step.target = static_cast<uint8_t>(p[1]);
+        step.left = stack_[--depth_];
+        // A value still pending that stands for this local would see the
+        // new value instead of the one loaded.
+        for (int k = 0; k < depth_; ++k)
+          if (stack_[k] == step.target) return false;
+        weight_ += 1;
+        break;
+      case OP_JUMP:
+        length = 2;
+        if (room < 2 || depth_ != 0) return false;
+        step.kind = kStepBodyJump;
+        Exit(at_ + 2 + p[1]);
+        break;
+      case OP_CALL_BY_NAME: {
+        length = 4;
+        if (room < 4) return false;
+        const int nin = p[2], nout = p[3];
+        if (p[1] >= 0 || nout != 1 || nin < 0 || nin > kBodyMaxArguments || nin > depth_) return false;
+        step.kind = kStepBodyCall;
+        step.function = p[1];
+        step.container = static_cast<uint8_t>(nin);
+        // The arguments move to the registers they stand at.
+        const int base = depth_ - nin;
+        for (int k = 0; k < nin; ++k) {
+          if (!MoveToRegister(base + k)) return false;
+        }
+        depth_ = base;
+        step.left = Register(base);
+        if (!Push(Register(depth_))) return false;
+        step.target = Register(depth_ - 1);
+        weight_ += 1;
+        break;
+      }
+      case OP_RETURN:
+        if (depth_ != 0) return false;
+        step.kind = kStepReturn;
+        weight_ += 1;
+        returned = true;
+        break;
+      default: {
+        if (const uint8_t arithmetic = FunctionArithmeticStep(opcode); arithmetic != 0xFF) {
+          if (depth_ < 2) return false;
+          step.kind = arithmetic;
+          step.right = stack_[--depth_];
+          step.left = stack_[depth_ - 1];
+          // The left division divides its right operand by its left.
+          if (opcode == OP_MLDIVIDE) std::swap(step.left, step.right);
+          step.target = stack_[depth_ - 1] = Register(depth_ - 1);
+          weight_ += 1;
+          break;
+        }
+        // A comparison only when a conditional jump takes its answer and
+        // nothing else is pending.
+        if (!IsComparisonOpcode(opcode) || depth_ != 2 || room < 3) return false;
+        const uint32_t jump = Unsigned(p[1]);
+        if (jump != OP_JUMP_IF_TRUE && jump != OP_JUMP_IF_FALSE) return false;
+        length = 3;
+        step.kind = kStepBodyBranch;
+        step.comparison = static_cast<uint16_t>(opcode);
+        step.jumpWhenTrue = jump == OP_JUMP_IF_TRUE;
+        step.left = stack_[0];
+        step.right = stack_[1];
+        depth_ = 0;
+        weight_ += 2;
+        Exit(at_ + 3 + p[2]);
+        break;
+      }
+    }
+    if (at_ + length > kBodyMaxWords || length > room) return false;
+    if (emits && !Emit(step)) return false;
+    at_ += length;
+    returned_ = returned;
+    return true;
+  }
+
+  bool Local(int index) const { return index >= 0 && index < locals_; }
+
+  static uint8_t Register(int k) { return static_cast<uint8_t>(kRegisterMark + k); }
+
+  // The value pending at depth k held in its own register: a call takes
+  // its arguments from consecutive registers, so a load or a literal
+  // pending as an argument is moved there by a step of its own.
+  bool MoveToRegister(int k) {
+    if (stack_[k] == Register(k)) return true;
+    if (steps_ == kBodyMaxSteps) return false;
+    ScalarStep move;
+    move.kind = kStepMove;
+    move.target = Register(k);
+    move.left = stack_[k];
+    if (!Emit(move)) return false;
+    stack_[k] = Register(k);
+    return true;
+  }
+
+  // Appends `step`, gathering what the straight run it belongs to loads,
+  // stores and counts into the step that ends the run.
+  bool Emit(ScalarStep step) {
+    if (steps_ == kBodyMaxSteps) return false;
+    run_.reads |= reads_ & ~run_.stores;
+    if (step.kind == kStepStore) run_.stores |= uint64_t{1} << step.target;
+    run_.weight += weight_;
+    weight_ = 0;
+    reads_ = 0;
+    if (EndsStraightRun(step.kind)) {
+      if (run_.weight > UINT16_MAX) return false;
+      step.reads = run_.reads;
+      step.stores = run_.stores;
+      step.counted = static_cast<uint16_t>(run_.weight);
+      run_ = {};
+    }
+    jumpFrom_[steps_] = at_;
+    f_->steps[steps_++] = step;
+    return true;
+  }
+
+  bool Push(uint8_t value) {
+    if (depth_ >= kBodyMaxRegisters) return false;
+    stack_[depth_++] = value;
+    return true;
+  }
+
+  int Constant(double x) {
+    for (int j = 0; j < constants_; ++j)
+      if (std::memcmp(&f_->constants[j], &x, sizeof x) == 0) return j;
+    if (constants_ == kBodyMaxConstants) return -1;
+    f_->constants[constants_] = x;
+    return constants_++;
+  }
+
+  void Exit(int word) { exits_[steps_] = word; }
+
+  bool JumpsTo(int word) const {
+    for (int k = 0; k < steps_; ++k)
+      if ((f_->steps[k].kind == kStepBodyBranch || f_->steps[k].kind == kStepBodyJump) && exits_[k] == word) return true;
+    return false;
+  }
+
+  bool JumpsPast(int word) const {
+    for (int k = 0; k < steps_; ++k)
+      if ((f_->steps[k].kind == kStepBodyBranch || f_->steps[k].kind == kStepBodyJump) && exits_[k] >= word) return true;
+    return false;
+  }
+
+  const int16_t* const header_;
+  const int16_t* const end_;
+  ScalarRun* const f_;
+  int locals_ = 0;
+  int at_ = 0;  // words from the header
+  int steps_ = 0;
+  int constants_ = 0;
+  int depth_ = 0;
+  int weight_ = 0;     // counted instructions folded into the next step
+  uint64_t reads_ = 0;  // locals loaded for the next step
+  struct {
+    uint64_t reads = 0, stores = 0;
+    int weight = 0;
+  } run_;  // the straight run of steps not yet ended
+  bool returned_ = false;  // the last instruction decoded returns
+  uint8_t stack_[kBodyMaxRegisters] = {};
+  int16_t stepAtWord_[kBodyMaxWords];
+  int exits_[kBodyMaxSteps] = {};
+  int jumpFrom_[kBodyMaxSteps] = {};
+};
+
+// The differences between `n` (at least four) words at `a` and at `b`,
+// compared four at a time, the last four overlapping the ones before, and
+}  // namespace
 
 void DecodeScalarRun(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run) {
   *run = ScalarRun{};
   run->site = site;
-  Decoder(ctx, site, end, run).Decode();
+  LoopDecoder(ctx, site, end, run).Decode();
 }
 
-namespace {
-
-// The replay of a run; `kCalls` when it has call steps. A run without them
-// calls nothing while it replays, so its checks are made once, in line, and
-// its state (the range, the poll counts, the frame) stays in registers; a
-// run with calls repeats them after each call, in one binding kept out of
-// line.
-template <bool kCalls>
-ReplayEnd Replay(InterpContext* ctx, const ScalarRun& run, const ScalarRunSetting& setting, int pollCount) {
-  constexpr ReplayEnd kRefused{nullptr, 0};
-  // Everything the instructions would check, before anything changes.
-  if (pollCount + run.mostCounted > setting.skipLimit) return kRefused;
-  if ((run.site - setting.begin) + run.firstJump < 0 || setting.end - run.site <= run.lastJump) return kRefused;
-  if (run.yields && setting.yieldOnBackwardJump) return kRefused;
-  // The elements and fields the run holds, where they lie; each variable's
-  // own value (no link), a real matrix with elements or a structure whose
-  // field is a real scalar.
-  struct Held {
-    unsigned char* data;
-    int64_t rows, columns;
-    uint64_t* cell;       // the variable's cell (a matrix's record, which an append changes)
-    int64_t spare;        // units the cell holds past its record
-  } held[kRunMaxContainers];
-  int32_t* frame = nullptr;
-  uint64_t* row = nullptr;
-  // The range's start, step and count stay as they are while the run
-  // replays; the count taken so far is kept here, and so are the values of
-  // the variables the run stores into (`stored`, one bit each): both are
-  // written back when the run ends, which is where anything can next read
-  // them.
-  double rangeStart = 0, rangeStep = 0, rangeCount = 0, rangeTaken = 0;
-  uint32_t stored = 0;
-  double values[kRunValueCount];
-  unsigned char* doubles[kRunMaxVariables];  // where each variable's value lies
-  // Where bind found the areas, for the check after a call.
-  const void* boundAt[3] = {};
-  // Where everything the run works on lies, and the variables' values:
-  // found at the start and again after each call, which may have changed
-  // or moved any of it. False when anything is not the plain case.
-  // The operators the extension instructions stand for are checked again
-  // after a call only when it may have changed them (the tables, a record's
-  // selector, the frame's sandbox).
-  auto bind = [&](bool checkOperators) -> bool {
-    if (!RoomForScalars(ctx, run.room)) return false;
-    if (checkOperators)
-      for (int k = 0; k < run.operatorCallCount; ++k)
-        if (ScalarOperatorOfInstruction(ctx, run.operatorCalls[k]) != run.operatorOpcodes[k]) return false;
-    if (run.hasLines) {
-      if (!setting.plainLines || ctx->currentFrame < 0) return false;
-      frame = TypeStack(ctx) + ctx->currentFrame;
-      if (frame[kFrameDebugState] != 0) return false;
-    }
-    if (run.steps[0].kind == kStepRange) {
-      if (ctx->typeTop - setting.valuesStart < kEntryWords) return false;
-      row = RealRowOnTop(ctx);
-      if (row == nullptr) return false;
-    }
-    for (int j = 0; j < run.variableCount; ++j) {
-      doubles[j] = run.storable[j] ? StorableScalarAt(ctx, setting.variableFrame, run.variables[j])
-                                   : RealScalarAt(ctx, setting.variableFrame, run.variables[j]);
-      if (doubles[j] == nullptr) return false;
-    }
-    for (int j = 0; j < run.containerCount; ++j) {
-      const RunContainer& c = run.containers[j];
-      const int frameWord = setting.variableFrame;
-      if (frameWord < 0) return false;
-      const int32_t* f = TypeStack(ctx) + frameWord;
-      if (static_cast<uint32_t>(c.variable) >= static_cast<uint32_t>(f[kFrameLocalCount])) return false;
-      const int32_t block = *SlotWord(f, c.variable);
-      if (block <= 0 || block >= ctx->heapCells) return false;
-      const uint32_t blockCells = HeapHeaderAt(ctx, block - 1) & kHeapSizeMask;
-      auto* cell = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block);
-      const ListElementHeader record = ReadElementHeader(cell);
-      if (record.size < 0 || kVariableRecordCells + int64_t{record.size} > blockCells) return false;
-      unsigned char* payload = cell + 8 * kVariableRecordCells;
-      if (c.field == 0) {
-        if (record.flags != VAL_REAL || record.aux <= 0) return false;
-        held[j] = {payload, record.size / record.aux, record.aux, reinterpret_cast<uint64_t*>(cell),
-                   int64_t{blockCells} - kVariableRecordCells - record.size};
-        continue;
-      }
-      if (!IsListFamily(record.flags) || record.aux != LIST_STRUCT || !IsIdentifier(ctx, c.field)) return false;
-      const unsigned char* end = payload + 8 * int64_t{record.size};
-      unsigned char* field = nullptr;
-      for (unsigned char* r = payload; r + 16 <= end; r = const_cast<unsigned char*>(NextElementRecord(r)))
-        if (ReadElementHeader(r).name == c.field) {
-          field = r;
-          break;
-        }
-      if (field == nullptr || !IsRealScalarRecord(field)) return false;
-      held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0};
-    }
-    for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
-    if constexpr (kCalls) {
-      boundAt[0] = HeapBase(ctx);
-      boundAt[1] = TypeStack(ctx);
-      boundAt[2] = DataStack(ctx);
-    }
-    return true;
-  };
-  // After a plain call that left the tables bind reads as they were, what
-  // bind found holds still when no area has moved and each variable's value
-  // still lies where bind found it, as a real scalar (a call may store into
-  // any of them, in place or anew): only the values are read again. False
-  // when that is not plain to see (elements and fields too): bind then finds
-  // everything again.
-  auto stillBound = [&]() -> bool {
-    if (run.containerCount != 0 || !RoomForScalars(ctx, run.room)) return false;
-    if (HeapBase(ctx) != boundAt[0] || TypeStack(ctx) != boundAt[1] || DataStack(ctx) != boundAt[2])
-      return false;
-    if (run.hasLines && frame[kFrameDebugState] != 0) return false;
-    if (row != nullptr && RealRowOnTop(ctx) != row) return false;
-    for (int j = 0; j < run.variableCount; ++j) {
-      const int v = run.variables[j];
-      const unsigned char* const at = run.storable[j] ? StorableScalarAt(ctx, setting.variableFrame, v)
-                                                      : RealScalarAt(ctx, setting.variableFrame, v);
-      if (at != doubles[j]) return false;
-    }
-    for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
-    return true;
-  };
-  // The range's values where bind found its row. (Kept out of bind, which
-  // a run with calls does not inline, so that the steps keep them in
-  // registers.)
-  auto readRange = [&]() __attribute__((always_inline)) {
-    if (row == nullptr) return;
-    std::memcpy(&rangeStart, row, sizeof rangeStart);
-    std::memcpy(&rangeStep, row + 1, sizeof rangeStep);
-    std::memcpy(&rangeCount, row + 2, sizeof rangeCount);
-    std::memcpy(&rangeTaken, row + 3, sizeof rangeTaken);
-  };
-  // What the run keeps aside, written where the instructions keep it.
-  auto writeBack = [&]() __attribute__((always_inline)) {
-    if (row != nullptr) std::memcpy(row + 3, &rangeTaken, sizeof rangeTaken);
-    for (uint32_t left = stored; left != 0; left &= left - 1) {
-      const int j = std::countr_zero(left);
-      WriteScalarAt(doubles[j], values[kFirstVariableValue + j]);
-    }
-    stored = 0;
-  };
-  if (!bind(true)) return kRefused;
-  readRange();
-  ReplayEnd result;
-  bool called = false;
-  bool dropRun = false;
-  std::memcpy(values + kFirstConstantValue, run.constants, sizeof run.constants);
-
-  // Nothing the steps do can fail or change what was checked, so a run that
-  // jumps back to its own start goes round again while the poll allows.
-  static const void* const kSteps[kStepKindCount] = {&&range,  &&line,   &&add,    &&subtract,
-                                                      &&multiply, &&divide, &&negate, &&store,
-                                                      &&branch, &&jump,   &&read,   &&write,
-                                                      &&read_field, &&write_field, &&end, &&call,
-                                                      &&call, &&scalar_call};
-  // The element of held[step->container] the subscripts of a step name, as
-  // ReadIndexedThroughReference and AssignScalarInPlace find it: whole
-  // numbers within the matrix, else -1.
-  auto element = [&](const ScalarStep& at) -> int64_t {
-    const Held& h = held[at.container];
-    const double i = values[at.left];
-    if (at.right == kNoSubscript) {
-      if (!(i >= 1 && i <= double(h.rows * h.columns))) return -1;
-      const auto k = static_cast<int64_t>(i);
-      return double(k) == i ? k - 1 : -1;
-    }
-    const double j = values[at.right];
-    if (!(i >= 1 && i <= double(h.rows)) || !(j >= 1 && j <= double(h.columns))) return -1;
-    const auto a = static_cast<int64_t>(i), b = static_cast<int64_t>(j);
-    return double(a) == i && double(b) == j ? (a - 1) * h.columns + b - 1 : -1;
-  };
-  // Steps count toward the poll in the order they stand; a jump forward
-  // takes off what the steps it passes over count.
-  int passStart = pollCount;
-  int skipped = 0;
-  const ScalarStep* step = run.steps;
-#define OXE_STEP() goto* kSteps[step->kind]
-#define OXE_NEXT_STEP() \
-  ++step;               \
-  OXE_STEP()
-  OXE_STEP();
-range:
-  if (!(rangeTaken < rangeCount)) goto leave;
-  values[step->target] = rangeStart + rangeTaken * rangeStep;
-  rangeTaken += 1;
-  OXE_NEXT_STEP();
-line:
-  frame[kFrameFunctionIndex] = step->function;
-  frame[kFrameCurrentLine] = step->line;
-  OXE_NEXT_STEP();
-add:
-  values[step->target] = values[step->left] + values[step->right];
-  OXE_NEXT_STEP();
-subtract:
-  values[step->target] = values[step->left] - values[step->right];
-  OXE_NEXT_STEP();
-multiply:
-  values[step->target] = values[step->left] * values[step->right];
-  OXE_NEXT_STEP();
-divide:
-  values[step->target] = values[step->left] / values[step->right];
-  OXE_NEXT_STEP();
-negate:
-  values[step->target] = -values[step->left];
-  OXE_NEXT_STEP();
-store:
-  values[step->target] = values[step->left];
-  stored |= step->comparison;
-  OXE_NEXT_STEP();
-read : {
-  const int64_t p = element(*step);
-  if (p < 0) goto resume;
-  std::memcpy(&values[step->target], held[step->container].data + 8 * p, sizeof(double));
-  OXE_NEXT_STEP();
-}
-write : {
-  int64_t p = element(*step);
-  Held& h = held[step->container];
-  if (p < 0) {
-    // One past the end of a vector (AssignScalarInPlace's append), within
-    // the cell's spare room: the record grows by the element.
-    const double i = values[step->left];
-    if (step->right == kNoSubscript) {
-      if (i != double(h.rows * h.columns + 1) || !(h.rows <= 1 || h.columns == 1)) goto resume;
-    } else {
-      if (i != double(h.rows + 1) || h.columns != 1 || values[step->right] != 1) goto resume;
-    }
-    if (h.spare < 1 || h.rows * h.columns == 0) goto resume;
-    p = h.rows * h.columns;
-    ListElementHeader r = ReadElementHeader(reinterpret_cast<const unsigned char*>(h.cell));
-    r.size += 1;
-    if (h.rows == 1 && step->right == kNoSubscript) {
-      r.aux = static_cast<int32_t>(h.columns + 1);
-      h.columns += 1;
-    } else {
-      h.rows += 1;
-    }
-    std::memcpy(h.cell, &r, sizeof r);
-    h.spare -= 1;
-  }
-  std::memcpy(h.data + 8 * p, &values[step->source], sizeof(double));
-  OXE_NEXT_STEP();
-}
-end : {
-  const Held& h = held[step->container];
-  const int k = step->left, n = step->right;
-  values[step->target] = double(k < n ? (k == 1 ? h.rows : h.columns) : (k == 1 ? h.rows * h.columns : h.columns));
-  OXE_NEXT_STEP();
-}
-call:
-  if constexpr (!kCalls) {
-    __builtin_unreachable();
-  } else {
-    // Everything the callee may see as the instructions would have left it.
-    writeBack();
-    const int16_t* const at = run.site + step->exit;
-    const bool builtin = step->kind == kStepBuiltin;
-    const int nin = step->container;
-    const int32_t top = ctx->typeTop;
-    {
-      // Pushed as PushScalarInPlace pushes them; the room for them was
-      // checked with the run's registers.
-      int32_t* const entries = TypeStack(ctx) + top;
-      uint64_t* const data = DataStack(ctx) + ctx->dataUsed;
-      auto put = [&](int k, uint8_t value) __attribute__((always_inline)) {
-        std::memcpy(data + k, &values[value], sizeof(double));
-        int32_t* const entry = entries + kEntryWords * k;
-        entry[0] = VAL_REAL;
-        entry[1] = 1;
-        entry[2] = 1;
-      };
-      // Written out for each count: a loop over the step's three fields
-      // cost more than the pushes themselves.
-      switch (nin) {
-        case 3: put(2, step->source); [[fallthrough]];
-        case 2: put(1, step->right); [[fallthrough]];
-        case 1: put(0, step->left); break;
-        default: break;
-      }
-      ctx->typeTop = top + kEntryWords * nin;
-      ctx->dataUsed += nin;
-    }
-    // Only a call without arguments can find a marker on top.
-    if (nin == 0 && ReentryPending(ctx)) {
-      // The call would take it as its own: the instruction runs by itself.
-      result = {at, passStart + step->counted - 1 - skipped};
-      goto finish;
-    }
-    // Where the dispatch of the instruction would have noted the position,
-    // as SetInstructionPointer stores it: the run's segment starts at
-    // setting.begin, and no area has moved since the run found it.
-    if (!builtin) ctx->execOffset = static_cast<int32_t>(2 * (at + 3 - setting.begin));
-    const int32_t segmentKind = ctx->segmentKind, offset = ctx->execOffset, callerFrame = ctx->currentFrame;
-    const uint32_t names = ctx->nameGeneration;
-    const int32_t sandboxed = callerFrame >= 0 ? FrameAt(ctx, callerFrame)[kFrameSandboxed] : 0;
-    ForgetListMemory(ctx);
-    int status = kOk;
-    if (builtin) {
-      status = CallBuiltinOpcode(ctx, step->comparison, nin, 1, FrameWord(ctx, kFrameLibraryKey, 0));
-    } else {
-      auto function = VmServices().CallExtensionInstruction;
-      status = function != nullptr ? function(ctx, step->comparison, nin, 1) : kNotSupported;
-    }
-    ForgetListMemory(ctx);
-    called = true;
-    // The plain outcome: one real scalar in place of the arguments, the
-    // position, frame and area as they were, nothing due at the cycle start.
-    bool plain = status == kOk && ctx->segmentKind == segmentKind && ctx->execOffset == offset &&
-                 ctx->currentFrame == callerFrame && (setting.area == nullptr || *setting.area == setting.areaAt) &&
-                 ctx->pendingError <= 0 && ctx->deferredCount <= 0 && ctx->taskList == 0 &&
-                 ctx->typeTop == top + kEntryWords && (!run.hasLines || PlainLines(ctx)) &&
-                 IsRealScalarRecord(TypeStack(ctx) + top) && SameWords(run, run.site, setting.end);
-    if (plain) {
-      double x = 0;
-      std::memcpy(&x, DataStack(ctx) + ctx->dataUsed - 1, sizeof x);
-      ctx->typeTop = top;
-      ctx->dataUsed -= 1;
-      const bool checkOperators =
-          ctx->nameGeneration != names || (callerFrame >= 0 && FrameAt(ctx, callerFrame)[kFrameSandboxed] != sandboxed);
-      plain = (!checkOperators && stillBound()) || bind(checkOperators);
-      if (plain) {
-        readRange();
-        values[step->target] = x;
-      } else {
-        PushScalarInPlace(ctx, x);
-      }
-    }
-    if (!plain)
-      return {builtin ? at + step->line : at + 1, passStart + step->counted - 1 - skipped, true, true, status, at};
-    // What the cycle start after the instruction clears.
-    ctx->errorFunction = -1;
-    ctx->errorLine = -1;
-    ctx->errorLocationFlag = 0;
-    ctx->errorFunctionName[0] = '\0';
-    OXE_NEXT_STEP();
-  }
-scalar_call:
-  if constexpr (!kCalls) {
-    __builtin_unreachable();
-  } else {
-    // The callee's instructions count from the call's on, and must leave
-    // room for the rest of the pass, which goes on without a poll.
-    const int before = passStart + step->counted - 1 - skipped;
-    const int limit = setting.skipLimit - (run.mostCounted - step->counted) - 1;
-    if (!setting.plainLines) goto resume;
-    const double arguments[3] = {values[step->left], values[step->right], values[step->source]};
-    const ScalarCallEnd call = RunScalarCallOnValues(ctx, ThisThreadScalarCalls(), step->function, arguments,
-                                                     step->container, before, limit);
-    if (call.result != ScalarCallResult::kDone) {
-      // A call that resolves now to anything but a scalar function would
-      // leave every pass here: the loop is not replayed again. (One not yet
-      // resolved, before the loop's first call, is left to the instructions,
-      // which resolve it.)
-      if (call.result == ScalarCallResult::kNoScalarFunction ||
-          (call.result == ScalarCallResult::kNotTried &&
-           CalleeOfCall(ctx, step->function, step->container) == ScalarCallee::kOther))
-        dropRun = true;
-      goto resume;
-    }
-    values[step->target] = call.value;
-    passStart += call.pollCount - (before + 1);
-    // What the call instruction leaves noted, as a frameless call leaves it.
-    ctx->execOffset = static_cast<int32_t>(2 * (run.site + step->line + 4 - setting.begin));
-    ctx->segmentFlag = 0;
-    ctx->errorFunction = -1;
-    OXE_NEXT_STEP();
-  }
-read_field:
-  std::memcpy(&values[step->target], held[step->container].data, sizeof(double));
-  OXE_NEXT_STEP();
-write_field:
-  std::memcpy(held[step->container].data, &values[step->source], sizeof(double));
-  OXE_NEXT_STEP();
-branch:
-  if (CompareReals(step->comparison, values[step->left], values[step->right]) != step->jumpWhenTrue) {
-    OXE_NEXT_STEP();
-  }
-jump:
-  if (step->to >= 0) {
-    skipped += run.steps[step->to - 1].counted - step->counted;
-    step = run.steps + step->to;
-    OXE_STEP();
-  }
-  if (step->exit == 0) {
-    // Back to the start: round again when the next pass, whichever way it
-    // goes, still fits before the poll.
-    passStart += step->counted - skipped;
-    skipped = 0;
-    if (passStart + run.mostCounted <= setting.skipLimit) {
-      step = run.steps;
-      OXE_STEP();
-    }
-    result = {run.site, passStart};
-    goto finish;
-  }
-leave:
-  result = {run.site + step->exit, passStart + step->counted - skipped};
-  goto finish;
-resume:
-  // A subscript the step cannot take: from the start of its statement the
-  // instructions meet it one by one.
-  result = {run.site + step->exit, passStart + step->resumeCounted - skipped};
-finish:
-  writeBack();
-  result.called = called;
-  result.dropRun = dropRun;
-  return result;
-#undef OXE_NEXT_STEP
-#undef OXE_STEP
-}
-
-}  // namespace
-
-ReplayEnd ReplayScalarRun(InterpContext* ctx, const ScalarRun& run, const ScalarRunSetting& setting,
-                          int pollCount) {
-  return run.calls ? Replay<true>(ctx, run, setting, pollCount) : Replay<false>(ctx, run, setting, pollCount);
+void DecodeScalarFunction(const int16_t* header, const int16_t* end, ScalarRun* run) {
+  *run = ScalarRun{};
+  run->site = header;
+  run->function = true;
+  FunctionDecoder decoder(header, end, run);
+  decoder.Decode();
+  // A slot without a function keeps the header's words, which tell new
+  // code at the same place.
+  if (!run->usable) decoder.KeepWords(0, 0, kCodeHeaderWords);
 }
 
 }  // namespace oxe
