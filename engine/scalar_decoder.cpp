@@ -18,15 +18,24 @@ namespace oxe {
 namespace {
 
 
-uint8_t ArithmeticStep(uint32_t opcode) {
+// The arithmetic step of an operator's own opcode. On two real scalars the
+// matrix divisions are the plain quotients: a function's body takes them as
+// such (a loop's leaves them to the instructions).
+uint8_t ArithmeticStep(uint32_t opcode, bool function) {
   switch (opcode) {
     case OP_PLUS: return kStepAdd;
     case OP_MINUS: return kStepSubtract;
     case OP_MTIMES:
     case OP_TIMES: return kStepMultiply;
     case OP_RDIVIDE: return kStepDivide;
+    case OP_MRDIVIDE:
+    case OP_MLDIVIDE: return function ? kStepDivide : kStepKindCount;
     default: return kStepKindCount;
   }
+}
+
+bool IsJumpStep(uint8_t kind) {
+  return kind == kStepBranch || kind == kStepJump || kind == kStepBodyBranch || kind == kStepBodyJump;
 }
 
 // What the decoder has found so far.
@@ -48,14 +57,19 @@ struct Progress {
   int operatorCalls = 0;
 };
 
-class LoopDecoder {
+// Decodes a loop's body (extension instructions read in the tables of
+// `ctx`, when there is one) or a function's into `run`. Both go instruction
+// by instruction through the one decoding of each instruction, a loop's
+// holding more kinds (ranges, line markers, elements and fields, calls of
+// builtins and extensions) and a function's its locals and its return.
+class Decoder {
  public:
-  LoopDecoder(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run)
-      : ctx_(ctx), site_(site), end_(end), run_(run) {
-    std::fill(std::begin(stepAtWord_), std::end(stepAtWord_), -1);
+  Decoder(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run, bool function)
+      : ctx_(ctx), site_(site), end_(end), run_(run), function_(function) {
+    std::fill(std::begin(stepAtWord_), std::end(stepAtWord_), int16_t{-1});
   }
 
-  void Decode() {
+  void DecodeLoop() {
     // The run ends at the last jump decoded (nothing may fall through into
     // code it does not hold); past one that nothing jumps over, the body is
     // complete.
@@ -104,6 +118,66 @@ class LoopDecoder {
     std::copy(site_, site_ + at_.words, run_->words);
   }
 
+  void DecodeFunction() {
+    if (end_ - site_ < kCodeHeaderWords) return;
+    const int flags = site_[kHeaderFlags];
+    const int locals = site_[kHeaderVariableCount];
+    const int inputs = site_[kHeaderInputCount];
+    const int outputs = site_[kHeaderOutputCount];
+    if (flags & (kFlagVarargin | kFlagNamedargin | kFlagVarargout | kFlagDefinition)) return;
+    if (locals < 1 || locals > kBodyMaxLocals || outputs < 1 || outputs > locals || inputs < 0 ||
+        inputs > kBodyMaxArguments || end_ - site_ < kCodeHeaderWords + inputs)
+      return;
+    for (int i = 0; i < inputs; ++i) {
+      const int slot = site_[kCodeHeaderWords + i];
+      if (slot < 0 || slot >= locals) return;
+      run_->inputSlots[i] = static_cast<int16_t>(slot);
+    }
+    locals_ = locals;
+    const int first = HeaderWordsOf(site_);
+    if (first >= kBodyMaxWords || end_ - site_ < first) return;
+    at_.words = first;
+    // Until a return past which no jump lands.
+    for (;;) {
+      if (!DecodeOne()) return;
+      if (returned_ && !Pending()) break;
+    }
+    // Each jump goes forward to an instruction with nothing pending.
+    for (int k = 0; k < at_.steps; ++k) {
+      ScalarStep& step = run_->steps[k];
+      if (!IsJumpStep(step.kind)) continue;
+      const int word = step.exit;
+      if (word <= jumpFrom_[k] || word >= at_.words || stepAtWord_[word] < 0) return;
+      step.to = stepAtWord_[word];
+    }
+    run_->usable = true;
+    KeepWords(kCodeHeaderWords + inputs, std::min(first, at_.words - 4), at_.words);
+    run_->inputCount = static_cast<uint8_t>(inputs);
+    run_->localCount = static_cast<uint8_t>(locals);
+    run_->constantCount = static_cast<uint8_t>(at_.constants);
+    run_->valueCount = static_cast<uint8_t>(locals + kBodyMaxRegisters + at_.constants);
+    // The registers follow the locals, the literals the registers.
+    for (int k = 0; k < at_.steps; ++k) {
+      ScalarStep& step = run_->steps[k];
+      for (uint8_t* value : {&step.target, &step.left, &step.right}) {
+        if (*value >= kConstantMark)
+          *value = static_cast<uint8_t>(*value - kConstantMark + locals + kBodyMaxRegisters);
+        else if (*value >= kRegisterMark)
+          *value = static_cast<uint8_t>(*value - kRegisterMark + locals);
+      }
+    }
+  }
+
+  // Keeps the first `prefix` words and the words from `bodyStart` to
+  // `bodyEnd` (at least four of each, or no prefix).
+  void KeepWords(int prefix, int bodyStart, int bodyEnd) {
+    run_->keptPrefix = static_cast<int16_t>(prefix);
+    run_->bodyStart = static_cast<int16_t>(bodyStart);
+    run_->bodyEnd = static_cast<int16_t>(bodyEnd);
+    std::copy(site_, site_ + prefix, run_->words);
+    std::copy(site_ + bodyStart, site_ + bodyEnd, run_->words + prefix);
+  }
+
  private:
   // Decodes the instruction at the current word; false when it is not one a
   // run can hold (or does not fit), which ends the run.
@@ -111,26 +185,35 @@ class LoopDecoder {
     const int16_t* p = site_ + at_.words;
     const int64_t room = end_ - p;
     if (room < 1 || !FitsWords(1)) return false;
-    // A jump into the body may land here: only where no value is pending,
-    // and a line marker here is a step of its own.
-    const bool landing = Pending(at_.words);
-    if (depth_ == 0) stepAtWord_[at_.words] = static_cast<int8_t>(at_.steps);
-    else if (landing) return false;
-    if (landing) {
-      MeetJumps();
-      landedSinceStep_ = true;
+    // A jump into the body may land here: only where no value is pending.
+    // In a loop a line marker here is a step of its own; in a function the
+    // straight run before ends here.
+    if (Pending(at_.words)) {
+      if (depth_ != 0) return false;
+      if (function_) {
+        if (at_.steps > 0 && !EndsStraightRun(run_->steps[at_.steps - 1].kind)) {
+          ScalarStep settle;
+          settle.kind = kStepSettle;
+          if (!Emit(settle)) return false;
+        }
+      } else {
+        MeetJumps();
+        landedSinceStep_ = true;
+      }
     }
+    if (depth_ == 0) stepAtWord_[at_.words] = static_cast<int16_t>(at_.steps);
     const uint32_t opcode = Unsigned(p[0]);
     int length = 1;
     ScalarStep step;
     bool emits = true;
+    bool returned = false;
     switch (opcode) {
       case OP_NOP:  // the compiler's padding in front of a double literal
         emits = false;
         break;
       case OP_FOR_RANGE:
         // It advances the range on top of the stack: only the first.
-        if (at_.words != 0 || room < 2) return false;
+        if (function_ || at_.words != 0 || room < 2) return false;
         length = 2;
         step.kind = kStepRange;
         if (!Push(depth_)) return false;
@@ -141,6 +224,12 @@ class LoopDecoder {
       case OP_LINE:
         if (depth_ != 0 || room < 3) return false;
         length = 3;
+        if (function_) {
+          // No frame, no line to note: nothing sees it unless the call is
+          // abandoned, and then the instructions note it.
+          emits = false;
+          break;
+        }
         if (!FitsWords(length)) return false;
         at_.hasLines = true;
         // A marker of the line the frame notes already on every way here
@@ -166,8 +255,14 @@ class LoopDecoder {
       case OP_LOAD: {
         if (room < 2) return false;
         length = 2;
-        const int variable = Variable(p[1], false);
-        if (variable < 0 || !Push(kFirstVariableValue + variable)) return false;
+        if (function_) {
+          if (!Local(p[1])) return false;
+          reads_ |= uint64_t{1} << p[1];
+          if (!Push(p[1])) return false;
+        } else {
+          const int variable = Variable(p[1], false);
+          if (variable < 0 || !Push(kFirstVariableValue + variable)) return false;
+        }
         weight_ += 1;
         emits = false;
         break;
@@ -179,7 +274,7 @@ class LoopDecoder {
         double x = 0;
         if (!ReadLiteralPush(p, room, &x, &length)) return false;
         const int constant = Constant(x);
-        if (constant < 0 || !Push(kFirstConstantValue + constant)) return false;
+        if (constant < 0 || !Push(ConstantValue(constant))) return false;
         // The pushes of zero and one do not count toward the poll.
         if (length > 1) weight_ += 1;
         emits = false;
@@ -189,18 +284,23 @@ class LoopDecoder {
         if (depth_ < 1 || IsMark(depth_ - 1)) return false;
         step.kind = kStepNegate;
         step.left = stack_[depth_ - 1];
-        step.target = stack_[depth_ - 1] = static_cast<uint8_t>(depth_ - 1);
+        step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
         weight_ += 1;
         break;
       case OP_STORE: {
         if (room < 2 || depth_ < 1) return false;
         length = 2;
         if (IsMark(depth_ - 1)) return false;
-        const int variable = Variable(p[1], true);
-        if (variable < 0) return false;
         step.kind = kStepStore;
-        step.target = static_cast<uint8_t>(kFirstVariableValue + variable);
-        step.comparison = static_cast<uint16_t>(1u << variable);
+        if (function_) {
+          if (!Local(p[1])) return false;
+          step.target = static_cast<uint8_t>(p[1]);
+        } else {
+          const int variable = Variable(p[1], true);
+          if (variable < 0) return false;
+          step.target = static_cast<uint8_t>(kFirstVariableValue + variable);
+          step.comparison = static_cast<uint16_t>(1u << variable);
+        }
         step.left = stack_[--depth_];
         // A value still pending that stands for this variable would see the
         // new value instead of the one loaded: no run holds that.
@@ -213,7 +313,7 @@ class LoopDecoder {
       case OP_PUSH_TARGET_REFERENCE:
         // The start of an element's or a field's read or assignment; what
         // ends it makes the step.
-        if (room < 2 || depth_ >= kRunMaxRegisters) return false;
+        if (function_ || room < 2 || depth_ >= kRunMaxRegisters) return false;
         length = 2;
         refVariable_[depth_] = p[1];
         refTarget_[depth_] = opcode == OP_PUSH_TARGET_REFERENCE;
@@ -228,7 +328,7 @@ class LoopDecoder {
         // `end` of subscript k of n of the matrix below the subscripts
         // already pushed.
         length = 4;
-        if (room < 4) return false;
+        if (function_ || room < 4) return false;
         const int d = p[1], k = p[2], n = p[3];
         const int mark = depth_ - 1 - d;
         if (d < 0 || !IsMark(mark) || k != d + 1 || n < 1 || n > 2 || k > n) return false;
@@ -250,7 +350,7 @@ class LoopDecoder {
       case OP_ASSIGN_INDEXED_REFERENCE: {
         const bool read = opcode == OP_READ_INDEXED_REFERENCE;
         length = read ? 4 : 3;
-        if (room < length || p[2] != 0 || (read && p[3] != 1)) return false;
+        if (function_ || room < length || p[2] != 0 || (read && p[3] != 1)) return false;
         const int n = p[1];
         if (n < 1 || n > 2 || depth_ < n + (read ? 1 : 2)) return false;
         const int mark = depth_ - n - 1;
@@ -279,7 +379,7 @@ class LoopDecoder {
       case OP_READ_FIELD: {
         // t.f read (the reference resolved at once) or assigned (a store
         // through the reference at once).
-        if (room < 3 || depth_ < 1 || !IsMark(depth_ - 1)) return false;
+        if (function_ || room < 3 || depth_ < 1 || !IsMark(depth_ - 1)) return false;
         length = 3;
         const int mark = depth_ - 1;
         const uint32_t next = Unsigned(p[2]);
@@ -300,11 +400,31 @@ class LoopDecoder {
         break;
       }
       case OP_CALL_BY_NAME: {
+        if (room < 4) return false;
+        if (function_) {
+          length = 4;
+          const int nin = p[2], nout = p[3];
+          if (p[1] >= 0 || nout != 1 || nin < 0 || nin > kBodyMaxArguments || nin > depth_) return false;
+          step.kind = kStepBodyCall;
+          step.function = p[1];
+          step.container = static_cast<uint8_t>(nin);
+          // The arguments move to the registers they stand at.
+          const int base = depth_ - nin;
+          for (int k = 0; k < nin; ++k) {
+            if (!MoveToRegister(base + k)) return false;
+          }
+          depth_ = base;
+          step.left = RegisterValue(base);
+          if (!Push(RegisterValue(depth_))) return false;
+          step.target = RegisterValue(depth_ - 1);
+          weight_ += 1;
+          break;
+        }
         // Not a call of what resolves now to anything but a scalar
         // function: it would leave the run on every pass. (A name not yet
         // resolved, before the loop's first pass, is found out at the
         // first replay.)
-        if (room < 4 || ctx_ == nullptr || p[3] != 1) return false;
+        if (ctx_ == nullptr || p[3] != 1) return false;
         const int n = p[2];
         if (n < 0 || n > 3 || n != depth_ || CalleeOfCall(ctx_, p[1], n) == ScalarCallee::kOther) return false;
         for (int k = 0; k < n; ++k)
@@ -325,11 +445,22 @@ class LoopDecoder {
         weight_ += 1;
         break;
       }
+      case OP_RETURN:
+        if (!function_ || depth_ != 0) return false;
+        step.kind = kStepReturn;
+        weight_ += 1;
+        returned = true;
+        break;
       case OP_JUMP:
         // Back to the start, forward (over an else, out of the loop), or
         // anywhere else, which leaves the run.
         if (depth_ != 0 || room < 2) return false;
         length = 2;
+        if (function_) {
+          step.kind = kStepBodyJump;
+          step.exit = at_.words + 2 + p[1];
+          break;
+        }
         step.kind = kStepJump;
         // A jump back counts toward the poll; one forward does not.
         if (p[1] < 0) {
@@ -340,10 +471,13 @@ class LoopDecoder {
         if (step.exit == 0) at_.closes = true;
         break;
       default:
-        if (uint8_t arithmetic = ArithmeticStep(opcode); arithmetic != kStepKindCount || IsOperatorCall(p, room)) {
+        if (uint8_t arithmetic = ArithmeticStep(opcode, function_);
+            arithmetic != kStepKindCount || IsOperatorCall(p, room)) {
           if (depth_ < 2 || IsMark(depth_ - 1) || IsMark(depth_ - 2)) return false;
           step.right = stack_[--depth_];
           step.left = stack_[depth_ - 1];
+          // The left division divides its right operand by its left.
+          if (opcode == OP_MLDIVIDE) std::swap(step.left, step.right);
           if (arithmetic == kStepKindCount) {
             // A library's record of an operator: its two input and one
             // output counts follow the opcode. The left division divides
@@ -355,12 +489,13 @@ class LoopDecoder {
             if (op == OP_MLDIVIDE) std::swap(step.left, step.right);
           }
           step.kind = arithmetic;
-          step.target = stack_[depth_ - 1] = static_cast<uint8_t>(depth_ - 1);
+          step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
           weight_ += 1;
           break;
         }
         int n = 0;
-        if (const int builtinLength = BuiltinCallLength(p, room, &n); builtinLength > 0 || IsCall(p, room)) {
+        if (const int builtinLength = function_ ? 0 : BuiltinCallLength(p, room, &n);
+            builtinLength > 0 || IsCall(p, room)) {
           length = builtinLength > 0 ? builtinLength : 3;
           if (builtinLength == 0) n = p[1];
           if (!FitsWords(length) || (builtinLength == 0 && n == 2 && !NoteOperatorCall(opcode, 0))) return false;
@@ -385,11 +520,18 @@ class LoopDecoder {
           const uint32_t jump = Unsigned(p[1]);
           if (jump != OP_JUMP_IF_TRUE && jump != OP_JUMP_IF_FALSE) return false;
           length = 3;
-          step.kind = kStepBranch;
           step.comparison = static_cast<uint16_t>(opcode);
           step.jumpWhenTrue = jump == OP_JUMP_IF_TRUE;
           step.left = stack_[0];
           step.right = stack_[1];
+          if (function_) {
+            step.kind = kStepBodyBranch;
+            depth_ = 0;
+            weight_ += 2;
+            step.exit = at_.words + 3 + p[2];
+            break;
+          }
+          step.kind = kStepBranch;
           // The answer would have been pushed as a logical.
           at_.room = std::max(at_.room, depth_ + 1);
           depth_ = 0;
@@ -400,20 +542,10 @@ class LoopDecoder {
         }
         break;
     }
-    if (!FitsWords(length)) return false;
-    if (emits) {
-      // The loads and literals folded into the step count with it.
-      at_.total += weight_;
-      weight_ = 0;
-      step.counted = static_cast<uint16_t>(at_.total);
-      // What a jump's landing learns of the line; a call may note another.
-      lineAtStep_[at_.steps] = line_;
-      if (step.kind == kStepCall || step.kind == kStepBuiltin) line_.known = false;
-      if (step.kind == kStepJump) line_.unreachable = true;
-      run_->steps[at_.steps++] = step;
-      landedSinceStep_ = false;
-    }
+    if (!FitsWords(length) || length > room) return false;
+    if (emits && !Emit(step)) return false;
     at_.words += length;
+    returned_ = returned;
     // Nothing pending: a statement may begin here.
     if (depth_ == 0) {
       statementStart_ = at_.words;
@@ -570,6 +702,67 @@ class LoopDecoder {
     return at_.containers++;
   }
 
+  // Appends `step`. A loop's counts what it and the loads and literals
+  // folded into it count toward the poll, in order; a function's gathers
+  // what the straight run it belongs to loads, stores and counts into the
+  // step that ends the run.
+  bool Emit(ScalarStep step) {
+    if (at_.steps == (function_ ? kBodyMaxSteps : kRunMaxSteps)) return false;
+    if (function_) {
+      straight_.reads |= reads_ & ~straight_.stores;
+      if (step.kind == kStepStore) straight_.stores |= uint64_t{1} << step.target;
+      straight_.weight += weight_;
+      weight_ = 0;
+      reads_ = 0;
+      if (EndsStraightRun(step.kind)) {
+        if (straight_.weight > UINT16_MAX) return false;
+        step.reads = straight_.reads;
+        step.stores = straight_.stores;
+        step.counted = static_cast<uint16_t>(straight_.weight);
+        straight_ = {};
+      }
+    } else {
+      at_.total += weight_;
+      weight_ = 0;
+      step.counted = static_cast<uint16_t>(at_.total);
+      // What a jump's landing learns of the line; a call may note another.
+      lineAtStep_[at_.steps] = line_;
+      if (step.kind == kStepCall || step.kind == kStepBuiltin) line_.known = false;
+      if (step.kind == kStepJump) line_.unreachable = true;
+      landedSinceStep_ = false;
+    }
+    jumpFrom_[at_.steps] = at_.words;
+    run_->steps[at_.steps++] = step;
+    return true;
+  }
+
+  bool Local(int index) const { return index >= 0 && index < locals_; }
+
+  // While a function is decoded, values above its locals stand for
+  // registers and literals by number; a loop's are numbered at once.
+  static constexpr uint8_t kRegisterMark = 0x40;
+  static constexpr uint8_t kConstantMark = 0x80;
+  static_assert(kBodyMaxLocals <= kRegisterMark);
+
+  uint8_t RegisterValue(int k) const { return static_cast<uint8_t>(function_ ? kRegisterMark + k : k); }
+  uint8_t ConstantValue(int j) const {
+    return static_cast<uint8_t>(function_ ? kConstantMark + j : kFirstConstantValue + j);
+  }
+
+  // The value pending at depth k held in its own register: a function's
+  // call takes its arguments from consecutive registers, so a load or a
+  // literal pending as an argument is moved there by a step of its own.
+  bool MoveToRegister(int k) {
+    if (stack_[k] == RegisterValue(k)) return true;
+    ScalarStep move;
+    move.kind = kStepMove;
+    move.target = RegisterValue(k);
+    move.left = stack_[k];
+    if (!Emit(move)) return false;
+    stack_[k] = RegisterValue(k);
+    return true;
+  }
+
   // Whether step k always goes elsewhere (a jump, not a branch).
   bool Unconditional(int k) const { return k >= 0 && run_->steps[k].kind == kStepJump; }
 
@@ -578,13 +771,13 @@ class LoopDecoder {
   bool Pending(int at = -1) const {
     for (int k = 0; k < at_.steps; ++k) {
       const ScalarStep& step = run_->steps[k];
-      if (step.kind != kStepBranch && step.kind != kStepJump) continue;
+      if (!IsJumpStep(step.kind)) continue;
       if (at >= 0 ? step.exit == at : step.exit >= at_.words) return true;
     }
     return false;
   }
 
-  bool FitsWords(int length) const { return at_.words + length <= kRunMaxWords; }
+  bool FitsWords(int length) const { return at_.words + length <= (function_ ? kBodyMaxWords : kRunMaxWords); }
 
   // A value on the stack, held as `value` (a register, variable or literal).
   bool Push(int value) {
@@ -631,8 +824,10 @@ class LoopDecoder {
   const int16_t* const site_;
   const int16_t* const end_;
   ScalarRun* const run_;
+  const bool function_;  // a function's body, not a loop's
   Progress at_;
-  int8_t stepAtWord_[kRunMaxWords];  // the step an instruction with nothing pending begins at
+  int16_t stepAtWord_[kScalarMaxWords];  // the step an instruction with nothing pending begins at
+  int jumpFrom_[kScalarMaxSteps] = {};   // the word each step was decoded at
   // A reference pending below the subscripts of its element.
   static constexpr uint8_t kReferenceMark = 0xFE;
   uint8_t stack_[kRunMaxRegisters] = {};  // where each pending value is held
@@ -655,345 +850,33 @@ class LoopDecoder {
   int statementStart_ = 0;     // the last word with nothing pending
   int statementCounted_ = 0;   // the instructions counted up to there
   bool calledInStatement_ = false;  // a call's step since there
-};
-
-
-uint8_t FunctionArithmeticStep(uint32_t opcode) {
-  switch (opcode) {
-    case OP_PLUS: return kStepAdd;
-    case OP_MINUS: return kStepSubtract;
-    case OP_MTIMES:
-    case OP_TIMES: return kStepMultiply;
-    // On two real scalars the matrix divisions are the plain quotients.
-    case OP_RDIVIDE:
-    case OP_MRDIVIDE:
-    case OP_MLDIVIDE: return kStepDivide;
-    default: return 0xFF;
-  }
-}
-
-// Decodes the function whose header is at `header` (code up to `end`) into
-// `f`, marked unusable when it is no scalar function.
-class FunctionDecoder {
- public:
-  FunctionDecoder(const int16_t* header, const int16_t* end, ScalarRun* f) : header_(header), end_(end), f_(f) {
-    std::fill(std::begin(stepAtWord_), std::end(stepAtWord_), int16_t{-1});
-  }
-
-  void Decode() {
-    if (end_ - header_ < kCodeHeaderWords) return;
-    const int flags = header_[kHeaderFlags];
-    const int locals = header_[kHeaderVariableCount];
-    const int inputs = header_[kHeaderInputCount];
-    const int outputs = header_[kHeaderOutputCount];
-    if (flags & (kFlagVarargin | kFlagNamedargin | kFlagVarargout | kFlagDefinition)) return;
-    if (locals < 1 || locals > kBodyMaxLocals || outputs < 1 || outputs > locals || inputs < 0 ||
-        inputs > kBodyMaxArguments || end_ - header_ < kCodeHeaderWords + inputs)
-      return;
-    for (int i = 0; i < inputs; ++i) {
-      const int slot = header_[kCodeHeaderWords + i];
-      if (slot < 0 || slot >= locals) return;
-      f_->inputSlots[i] = static_cast<int16_t>(slot);
-    }
-    locals_ = locals;
-    const int first = HeaderWordsOf(header_);
-    if (first >= kBodyMaxWords || end_ - header_ < first) return;
-    at_ = first;
-    // Until a return past which no jump lands.
-    for (;;) {
-      if (!DecodeOne()) return;
-      if (returned_ && !JumpsPast(at_)) break;
-    }
-    // Each jump goes forward to an instruction with nothing pending.
-    for (int k = 0; k < steps_; ++k) {
-      ScalarStep& step = f_->steps[k];
-      if (step.kind != kStepBodyBranch && step.kind != kStepBodyJump) continue;
-      const int word = exits_[k];
-      if (word <= jumpFrom_[k] || word >= at_ || stepAtWord_[word] < 0) return;
-      step.to = stepAtWord_[word];
-    }
-    f_->usable = true;
-    KeepWords(kCodeHeaderWords + inputs, std::min(first, at_ - 4), at_);
-    f_->inputCount = static_cast<uint8_t>(inputs);
-    f_->localCount = static_cast<uint8_t>(locals);
-    f_->constantCount = static_cast<uint8_t>(constants_);
-    f_->valueCount = static_cast<uint8_t>(locals + kBodyMaxRegisters + constants_);
-    // The registers follow the locals, the literals the registers.
-    for (int k = 0; k < steps_; ++k) {
-      ScalarStep& step = f_->steps[k];
-      for (uint8_t* value : {&step.target, &step.left, &step.right}) {
-        if (*value >= kConstantMark) *value = static_cast<uint8_t>(*value - kConstantMark + locals + kBodyMaxRegisters);
-        else if (*value >= kRegisterMark) *value = static_cast<uint8_t>(*value - kRegisterMark + locals);
-      }
-    }
-  }
-
- private:
-  // While decoding, values above the locals stand for registers and
-  // literals by number.
-  static constexpr uint8_t kRegisterMark = 0x40;
-  static constexpr uint8_t kConstantMark = 0x80;
-
- public:
-  // Keeps the header's first `prefix` words and the words from `bodyStart`
-  // to `bodyEnd` (at least four of each).
-  void KeepWords(int prefix, int bodyStart, int bodyEnd) {
-    f_->keptPrefix = static_cast<int16_t>(prefix);
-    f_->bodyStart = static_cast<int16_t>(bodyStart);
-    f_->bodyEnd = static_cast<int16_t>(bodyEnd);
-    std::copy(header_, header_ + prefix, f_->words);
-    std::copy(header_ + bodyStart, header_ + bodyEnd, f_->words + prefix);
-  }
-
- private:
-  static_assert(kBodyMaxLocals <= kRegisterMark);
-
-  bool DecodeOne() {
-    if (at_ >= kBodyMaxWords) return false;
-    const int16_t* p = header_ + at_;
-    const int64_t room = end_ - p;
-    if (room < 1) return false;
-    // A jump may land only where nothing is pending, after the end of a
-    // straight run.
-    if (JumpsTo(at_)) {
-      if (depth_ != 0) return false;
-      if (steps_ > 0 && !EndsStraightRun(f_->steps[steps_ - 1].kind)) {
-        ScalarStep settle;
-        settle.kind = kStepSettle;
-        if (!Emit(settle)) return false;
-      }
-    }
-    if (depth_ == 0) stepAtWord_[at_] = static_cast<int16_t>(steps_);
-    const uint32_t opcode = Unsigned(p[0]);
-    int length = 1;
-    ScalarStep step;
-    bool emits = true;
-    bool returned = false;
-    switch (opcode) {
-      case OP_NOP:
-        emits = false;
-        break;
-      case OP_LINE:
-        // No frame, no line to note: nothing sees it unless the call is
-        // abandoned, and then the instructions note it.
-        if (depth_ != 0) return false;
-        length = 3;
-        emits = false;
-        break;
-      case OP_LOAD: {
-        length = 2;
-        if (room < 2 || !Local(p[1])) return false;
-        reads_ |= uint64_t{1} << p[1];
-        if (!Push(static_cast<uint8_t>(p[1]))) return false;
-        weight_ += 1;
-        emits = false;
-        break;
-      }
-      case OP_PUSH_WORD:
-      case OP_PUSH_DOUBLE:
-      case OP_PUSH_ZERO:
-      case OP_PUSH_ONE: {
-        double x = 0;
-        if (!ReadLiteralPush(p, room, &x, &length)) return false;
-        const int constant = Constant(x);
-        if (constant < 0 || !Push(static_cast<uint8_t>(kConstantMark + constant))) return false;
-        // The pushes of zero and one do not count toward the poll.
-        if (length > 1) weight_ += 1;
-        emits = false;
-        break;
-      }
-      case OP_UMINUS:
-        if (depth_ < 1) return false;
-        step.kind = kStepNegate;
-        step.left = stack_[depth_ - 1];
-        step.target = stack_[depth_ - 1] = Register(depth_ - 1);
-        weight_ += 1;
-        break;
-      case OP_STORE:
-        length = 2;
-        if (room < 2 || depth_ < 1 || !Local(p[1])) return false;
-        step.kind = kStepStore;
-        step.target = static_cast<uint8_t>(p[1]);
-        step.left = stack_[--depth_];
-        // A value still pending that stands for this local would see the
-        // new value instead of the one loaded.
-        for (int k = 0; k < depth_; ++k)
-          if (stack_[k] == step.target) return false;
-        weight_ += 1;
-        break;
-      case OP_JUMP:
-        length = 2;
-        if (room < 2 || depth_ != 0) return false;
-        step.kind = kStepBodyJump;
-        Exit(at_ + 2 + p[1]);
-        break;
-      case OP_CALL_BY_NAME: {
-        length = 4;
-        if (room < 4) return false;
-        const int nin = p[2], nout = p[3];
-        if (p[1] >= 0 || nout != 1 || nin < 0 || nin > kBodyMaxArguments || nin > depth_) return false;
-        step.kind = kStepBodyCall;
-        step.function = p[1];
-        step.container = static_cast<uint8_t>(nin);
-        // The arguments move to the registers they stand at.
-        const int base = depth_ - nin;
-        for (int k = 0; k < nin; ++k) {
-          if (!MoveToRegister(base + k)) return false;
-        }
-        depth_ = base;
-        step.left = Register(base);
-        if (!Push(Register(depth_))) return false;
-        step.target = Register(depth_ - 1);
-        weight_ += 1;
-        break;
-      }
-      case OP_RETURN:
-        if (depth_ != 0) return false;
-        step.kind = kStepReturn;
-        weight_ += 1;
-        returned = true;
-        break;
-      default: {
-        if (const uint8_t arithmetic = FunctionArithmeticStep(opcode); arithmetic != 0xFF) {
-          if (depth_ < 2) return false;
-          step.kind = arithmetic;
-          step.right = stack_[--depth_];
-          step.left = stack_[depth_ - 1];
-          // The left division divides its right operand by its left.
-          if (opcode == OP_MLDIVIDE) std::swap(step.left, step.right);
-          step.target = stack_[depth_ - 1] = Register(depth_ - 1);
-          weight_ += 1;
-          break;
-        }
-        // A comparison only when a conditional jump takes its answer and
-        // nothing else is pending.
-        if (!IsComparisonOpcode(opcode) || depth_ != 2 || room < 3) return false;
-        const uint32_t jump = Unsigned(p[1]);
-        if (jump != OP_JUMP_IF_TRUE && jump != OP_JUMP_IF_FALSE) return false;
-        length = 3;
-        step.kind = kStepBodyBranch;
-        step.comparison = static_cast<uint16_t>(opcode);
-        step.jumpWhenTrue = jump == OP_JUMP_IF_TRUE;
-        step.left = stack_[0];
-        step.right = stack_[1];
-        depth_ = 0;
-        weight_ += 2;
-        Exit(at_ + 3 + p[2]);
-        break;
-      }
-    }
-    if (at_ + length > kBodyMaxWords || length > room) return false;
-    if (emits && !Emit(step)) return false;
-    at_ += length;
-    returned_ = returned;
-    return true;
-  }
-
-  bool Local(int index) const { return index >= 0 && index < locals_; }
-
-  static uint8_t Register(int k) { return static_cast<uint8_t>(kRegisterMark + k); }
-
-  // The value pending at depth k held in its own register: a call takes
-  // its arguments from consecutive registers, so a load or a literal
-  // pending as an argument is moved there by a step of its own.
-  bool MoveToRegister(int k) {
-    if (stack_[k] == Register(k)) return true;
-    if (steps_ == kBodyMaxSteps) return false;
-    ScalarStep move;
-    move.kind = kStepMove;
-    move.target = Register(k);
-    move.left = stack_[k];
-    if (!Emit(move)) return false;
-    stack_[k] = Register(k);
-    return true;
-  }
-
-  // Appends `step`, gathering what the straight run it belongs to loads,
-  // stores and counts into the step that ends the run.
-  bool Emit(ScalarStep step) {
-    if (steps_ == kBodyMaxSteps) return false;
-    run_.reads |= reads_ & ~run_.stores;
-    if (step.kind == kStepStore) run_.stores |= uint64_t{1} << step.target;
-    run_.weight += weight_;
-    weight_ = 0;
-    reads_ = 0;
-    if (EndsStraightRun(step.kind)) {
-      if (run_.weight > UINT16_MAX) return false;
-      step.reads = run_.reads;
-      step.stores = run_.stores;
-      step.counted = static_cast<uint16_t>(run_.weight);
-      run_ = {};
-    }
-    jumpFrom_[steps_] = at_;
-    f_->steps[steps_++] = step;
-    return true;
-  }
-
-  bool Push(uint8_t value) {
-    if (depth_ >= kBodyMaxRegisters) return false;
-    stack_[depth_++] = value;
-    return true;
-  }
-
-  int Constant(double x) {
-    for (int j = 0; j < constants_; ++j)
-      if (std::memcmp(&f_->constants[j], &x, sizeof x) == 0) return j;
-    if (constants_ == kBodyMaxConstants) return -1;
-    f_->constants[constants_] = x;
-    return constants_++;
-  }
-
-  void Exit(int word) { exits_[steps_] = word; }
-
-  bool JumpsTo(int word) const {
-    for (int k = 0; k < steps_; ++k)
-      if ((f_->steps[k].kind == kStepBodyBranch || f_->steps[k].kind == kStepBodyJump) && exits_[k] == word) return true;
-    return false;
-  }
-
-  bool JumpsPast(int word) const {
-    for (int k = 0; k < steps_; ++k)
-      if ((f_->steps[k].kind == kStepBodyBranch || f_->steps[k].kind == kStepBodyJump) && exits_[k] >= word) return true;
-    return false;
-  }
-
-  const int16_t* const header_;
-  const int16_t* const end_;
-  ScalarRun* const f_;
+  // A function's: its locals, those loaded for the next step, the straight
+  // run of steps not yet ended, and whether the last instruction decoded
+  // returns.
   int locals_ = 0;
-  int at_ = 0;  // words from the header
-  int steps_ = 0;
-  int constants_ = 0;
-  int depth_ = 0;
-  int weight_ = 0;     // counted instructions folded into the next step
-  uint64_t reads_ = 0;  // locals loaded for the next step
+  uint64_t reads_ = 0;
   struct {
     uint64_t reads = 0, stores = 0;
     int weight = 0;
-  } run_;  // the straight run of steps not yet ended
-  bool returned_ = false;  // the last instruction decoded returns
-  uint8_t stack_[kBodyMaxRegisters] = {};
-  int16_t stepAtWord_[kBodyMaxWords];
-  int exits_[kBodyMaxSteps] = {};
-  int jumpFrom_[kBodyMaxSteps] = {};
+  } straight_;
+  bool returned_ = false;
 };
 
-// The differences between `n` (at least four) words at `a` and at `b`,
-// compared four at a time, the last four overlapping the ones before, and
+
 }  // namespace
 
 void DecodeScalarRun(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run) {
   *run = ScalarRun{};
   run->site = site;
-  LoopDecoder(ctx, site, end, run).Decode();
+  Decoder(ctx, site, end, run, false).DecodeLoop();
 }
 
 void DecodeScalarFunction(const int16_t* header, const int16_t* end, ScalarRun* run) {
   *run = ScalarRun{};
   run->site = header;
   run->function = true;
-  FunctionDecoder decoder(header, end, run);
-  decoder.Decode();
+  Decoder decoder(nullptr, header, end, run, true);
+  decoder.DecodeFunction();
   // A slot without a function keeps the header's words, which tell new
   // code at the same place.
   if (!run->usable) decoder.KeepWords(0, 0, kCodeHeaderWords);
