@@ -879,7 +879,7 @@ void DecodeScalarFunction(const int16_t* header, const int16_t* end, ScalarRun* 
   decoder.DecodeFunction();
   // A slot without a function keeps the header's words, which tell new
   // code at the same place.
-  if (!run->usable) decoder.KeepWords(0, 0, kCodeHeaderWords);
+  if (!run->usable) decoder.KeepWords(kCodeHeaderWords, 0, kCodeHeaderWords);
 }
 
 }  // namespace oxe

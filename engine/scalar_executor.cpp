@@ -68,7 +68,7 @@ struct Watched {
 [[gnu::always_inline]] inline const ScalarRun* FindFunction(ScalarTier* cache, const int16_t* header,
                                                             const int16_t* end, const ScalarLevel* busyEnd) {
   ScalarRun* const f = &cache->FunctionSlot(header);
-  if (f->site != header || !SameWords(*f, header, end)) return DecodeFunction(cache, f, header, end, busyEnd);
+  if (f->site != header || !SameWords<true>(*f, header, end)) return DecodeFunction(cache, f, header, end, busyEnd);
   return f->usable ? f : nullptr;
 }
 
@@ -151,7 +151,7 @@ struct CallRan {
 // abandoned, having written only its own doubles.
 template <Entry kEntry>
 auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const ScalarRunSetting& setting,
-             int pollCount, const CallStart& start) {
+             int pollCount, const CallStart* start) {
   constexpr bool kLoop = kEntry != Entry::kCall;
   constexpr bool kCalls = kEntry == Entry::kLoopWithCalls;
   constexpr bool kFunctions = kEntry != Entry::kLoop;
@@ -415,7 +415,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     deepest = cache->levels + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
     counted = pollCount + 1;
     countLimit = setting.skipLimit;
-    set = enter(&run, start.owner, start.from, start.nin, cache->values);
+    set = enter(&run, start->owner, start->from, start->nin, cache->values);
     v = cache->values;
   }
 #define OXE_STEP() goto* kSteps[step->kind]
@@ -560,7 +560,7 @@ call:
                  ctx->currentFrame == callerFrame && (setting.area == nullptr || *setting.area == setting.areaAt) &&
                  ctx->pendingError <= 0 && ctx->deferredCount <= 0 && ctx->taskList == 0 &&
                  ctx->typeTop == top + kEntryWords && (!run.hasLines || PlainLines(ctx)) &&
-                 IsRealScalarRecord(TypeStack(ctx) + top) && SameWords(run, run.site, setting.end);
+                 IsRealScalarRecord(TypeStack(ctx) + top) && SameWords<false>(run, run.site, setting.end);
     if (plain) {
       double x = 0;
       std::memcpy(&x, DataStack(ctx) + ctx->dataUsed - 1, sizeof x);
@@ -783,8 +783,8 @@ ScalarTier* ThisThreadScalarTier() {
 
 ReplayEnd ReplayScalarRun(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run,
                           const ScalarRunSetting& setting, int pollCount) {
-  return run.calls ? Execute<Entry::kLoopWithCalls>(ctx, cache, run, setting, pollCount, {})
-                   : Execute<Entry::kLoop>(ctx, cache, run, setting, pollCount, {});
+  return run.calls ? Execute<Entry::kLoopWithCalls>(ctx, cache, run, setting, pollCount, nullptr)
+                   : Execute<Entry::kLoop>(ctx, cache, run, setting, pollCount, nullptr);
 }
 
 ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarTier* cache, int nameId, int nin, int nout, int pollCount,
@@ -803,8 +803,8 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarTier* cache, int nameId, i
   if (nin == 0 && !RoomForScalars(ctx, 1)) return kNotTried;
   ScalarRunSetting setting{};
   setting.skipLimit = skipLimit;
-  const CallRan end = Execute<Entry::kCall>(ctx, cache, *function, setting, pollCount,
-                                            {owner, DataStack(ctx) + ctx->dataUsed - nin, nin});
+  const CallStart start{owner, DataStack(ctx) + ctx->dataUsed - nin, nin};
+  const CallRan end = Execute<Entry::kCall>(ctx, cache, *function, setting, pollCount, &start);
   if (end.result == ScalarCallResult::kDone) {
     ctx->typeTop = firstArgument;
     ctx->dataUsed -= nin;

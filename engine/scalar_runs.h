@@ -114,7 +114,7 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, ScalarTier* cache, const ScalarRun
   ScalarRun& run = cache->LoopSlot(site);
   if (run.site != site) {
     DecodeScalarRun(ctx, site, end, &run);
-  } else if (run.bodyEnd != 0 && !SameWords(run, site, end)) {
+  } else if (run.bodyEnd != 0 && !SameWords<false>(run, site, end)) {
     DecodeScalarRun(ctx, site, end, &run);
   }
   return run.usable ? &run : nullptr;
@@ -124,8 +124,8 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, ScalarTier* cache, const ScalarRun
 // scalar run. Where execution goes on (`target` itself when nothing ran).
 // *noRun is the last loop start found to make no run, which is not looked
 // up again (the caller forgets it whenever the code may have changed).
-inline ReplayEnd EnterLoop(InterpContext* ctx, ScalarTier* cache, const int16_t* target,
-                           const ScalarRunSetting& setting, int pollCount, const int16_t** noRun) {
+[[gnu::always_inline]] inline ReplayEnd EnterLoop(InterpContext* ctx, ScalarTier* cache, const int16_t* target,
+                                                  const ScalarRunSetting& setting, int pollCount, const int16_t** noRun) {
   if (cache != nullptr && target != *noRun) {
     if (ScalarRun* loop = FindScalarRun(ctx, cache, target, setting.end)) {
       const ReplayEnd end = ReplayScalarRun(ctx, cache, *loop, setting, pollCount);

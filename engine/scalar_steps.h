@@ -141,7 +141,8 @@ struct ScalarRun {
   // `bodyEnd`, kept one after the other. (The names of a function's locals
   // between them change nothing a call does.) A body has at least four
   // words; a slot without one keeps the first four (none near the segment
-  // end), so that new code at the same place is decoded afresh.
+  // end; a function's its header), so that new code at the same place is
+  // decoded afresh.
   int16_t keptPrefix = 0;
   int16_t bodyStart = 0;
   int16_t bodyEnd = 0;
@@ -191,13 +192,14 @@ struct ScalarRun {
   return difference;
 }
 
-// Whether the code at `site` still reads as the body's kept words.
+// Whether the code at `site` still reads as the body's kept words: a
+// function's (`kFunction`) keep a prefix, a loop's are the first ones.
+template <bool kFunction>
 [[gnu::always_inline]] inline bool SameWords(const ScalarRun& run, const int16_t* site, const int16_t* end) {
   if (end - site < run.bodyEnd) return false;
-  uint64_t difference =
-      WordDifferences(site + run.bodyStart, run.words + run.keptPrefix, run.bodyEnd - run.bodyStart);
-  if (run.keptPrefix != 0) difference |= WordDifferences(site, run.words, run.keptPrefix);
-  return difference == 0;
+  if constexpr (!kFunction) return WordDifferences(site, run.words, run.bodyEnd) == 0;
+  return (WordDifferences(site, run.words, run.keptPrefix) |
+          WordDifferences(site + run.bodyStart, run.words + run.keptPrefix, run.bodyEnd - run.bodyStart)) == 0;
 }
 
 // A function's call in progress: its body, its values, the locals given a
