@@ -54,21 +54,21 @@ struct Watched {
 // sight or when the words there changed; null when it is no scalar
 // function. A function found to be none is taken as none while its header
 // reads the same: at worst a function rewritten in place into a scalar one
-// runs with a frame. The levels below `busyEnd` are calls in progress,
-// whose bodies must stay as they are: a function whose slot one of them
-// holds is none for now.
-[[gnu::noinline]] const ScalarRun* DecodeFunction(ScalarTier* cache, ScalarRun* f, const int16_t* header,
-                                                  const int16_t* end, const ScalarLevel* busyEnd) {
-  for (const ScalarLevel* l = cache->levels; l < busyEnd; ++l)
-    if (l->function == f) return nullptr;
+// runs with a frame.
+[[gnu::noinline, gnu::cold]] const ScalarRun* DecodeFunction(ScalarRun* f, const int16_t* header, const int16_t* end) {
   DecodeScalarFunction(header, end, f);
   return f->usable ? f : nullptr;
 }
 
+// (Out of line: in line, its registers crowd the steps' out.)
+[[gnu::noinline]] bool SameFunctionWords(const ScalarRun* f, const int16_t* header, const int16_t* end) {
+  return SameWords<true>(*f, header, end);
+}
+
 [[gnu::always_inline]] inline const ScalarRun* FindFunction(ScalarTier* cache, const int16_t* header,
-                                                            const int16_t* end, const ScalarLevel* busyEnd) {
+                                                            const int16_t* end) {
   ScalarRun* const f = &cache->FunctionSlot(header);
-  if (f->site != header || !SameWords<true>(*f, header, end)) return DecodeFunction(cache, f, header, end, busyEnd);
+  if (f->site != header || !SameFunctionWords(f, header, end)) return DecodeFunction(f, header, end);
   return f->usable ? f : nullptr;
 }
 
@@ -76,7 +76,7 @@ struct Watched {
 // EnterRememberedFunction resolves it; *owner is the library its own calls
 // resolve from.
 [[gnu::always_inline]] inline const ScalarRun* Resolve(InterpContext* ctx, ScalarTier* cache, int nameId,
-                                                       int library, int* owner, const ScalarLevel* busyEnd) {
+                                                       int library, int* owner) {
   const int index = RememberedFunction(ctx, nameId, library);
   if (index < 0) return nullptr;
   const int32_t* entry = FunctionEntry(ctx, index);
@@ -84,7 +84,7 @@ struct Watched {
   if (code <= 0 || code >= ctx->codeEnd) return nullptr;
   *owner = OwnerLibrary(entry);
   const auto* base = reinterpret_cast<const int16_t*>(CodeArea(ctx));
-  return FindFunction(cache, base + code, base + ctx->codeEnd, busyEnd);
+  return FindFunction(cache, base + code, base + ctx->codeEnd);
 }
 
 // The checks every call made without a frame begins with: the scalar
@@ -107,7 +107,7 @@ struct Watched {
     library = std::max(caller[kFrameLibraryKey], 0);
   }
   *owner = -1;  // set once the name resolves
-  const ScalarRun* function = Resolve(ctx, cache, nameId, library, owner, cache->levels);
+  const ScalarRun* function = Resolve(ctx, cache, nameId, library, owner);
   if (function == nullptr) {
     if (*owner >= 0) *refusal = ScalarCallResult::kNoScalarFunction;
     return nullptr;
@@ -651,7 +651,7 @@ body_call:
     // The arguments' instructions come before the call's.
     if (!endRun(step) || !count(step->counted - 1)) goto abandon;
     int calleeOwner = 0;
-    const ScalarRun* callee = Resolve(ctx, cache, step->function, level->owner, &calleeOwner, level + 1);
+    const ScalarRun* callee = Resolve(ctx, cache, step->function, level->owner, &calleeOwner);
     if (callee == nullptr || step->container > callee->inputCount || level == deepest) goto abandon;
     double* const at = v + level->function->valueCount;
     if (at + callee->valueCount > valuesEnd || !count(1)) goto abandon;
@@ -819,7 +819,7 @@ ScalarCallee CalleeOfCall(InterpContext* ctx, int nameId, int nin) {
   if (ctx->currentFrame >= 0) library = std::max(FrameAt(ctx, ctx->currentFrame)[kFrameLibraryKey], 0);
   int owner = -1;
   ScalarTier* const cache = ThisThreadScalarTier();
-  const ScalarRun* function = Resolve(ctx, cache, nameId, library, &owner, cache->levels);
+  const ScalarRun* function = Resolve(ctx, cache, nameId, library, &owner);
   if (function != nullptr) return nin <= function->inputCount ? ScalarCallee::kScalar : ScalarCallee::kOther;
   return owner < 0 ? ScalarCallee::kUnknown : ScalarCallee::kOther;
 }

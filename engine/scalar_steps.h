@@ -219,8 +219,8 @@ inline constexpr int kScalarValueRoom = 1 << 18;
 // The calling thread's decoded bodies, keyed by code address and checked
 // against the words, so one cache serves every context of the thread; and
 // the levels and values of the calls it runs. Loops and functions keep to
-// slots of their own: a loop's decoding looks its calls up, and a call's
-// body must not take the slot of a body still running.
+// slots of their own: a loop's decoding looks its calls up, which must not
+// take the slot of the loop being decoded.
 struct ScalarTier {
   static constexpr int kLoopSlots = 256;
   static constexpr int kFunctionSlots = 64;
