@@ -2,9 +2,9 @@
 // variables (line markers, loads, literals, the four operators and
 // negation, stores, comparisons deciding conditional jumps within the body
 // or out of it, jumps forward, a range step at its head, the jump back) is
-// decoded once into steps on a few registers and then replayed, round after
-// round, in one dispatch of the loop of the virtual machine, entered at the
-// jump back to its start.
+// decoded once into the scalar tier's steps (scalar_steps.h) on a few
+// registers and then replayed, round after round, in one dispatch of the
+// loop of the virtual machine, entered at the jump back to its start.
 //
 // A run is found again by the address of its first word and is used only
 // while the code there still reads word for word as it did when it was
