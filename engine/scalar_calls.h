@@ -2,10 +2,11 @@
 // arithmetic on its own locals (line markers, loads, literals, the four
 // operators and negation, stores, comparisons deciding forward jumps) and
 // remembered calls by name of such functions, with one output, is decoded
-// once into steps on an array of doubles. A call of it whose arguments are
-// real scalars then runs those steps without pushing a frame: nothing of
-// it is visible but its result, which is left on the stack as the return
-// leaves it.
+// once into the scalar tier's steps (scalar_steps.h) on an array of
+// doubles. A call of it whose arguments are real scalars then runs those
+// steps without pushing a frame, in the dispatch that replays loops (whose
+// calls of it are steps too): nothing of it is visible but its result,
+// which is left on the stack as the return leaves it.
 //
 // As with scalar runs (scalar_runs.h), a function is found again by the
 // address of its code and used only while the code there reads word for
@@ -27,6 +28,7 @@
 #include <cstdint>
 
 #include "engine/context.h"
+#include "engine/scalar_steps.h"
 
 namespace oxe {
 
@@ -35,12 +37,6 @@ namespace oxe {
 // instructions run one by one.
 void SetScalarCallsEnabled(bool enabled);
 bool ScalarCallsEnabled();
-
-struct ScalarCallCache;
-
-// The calling thread's cache of decoded functions, keyed by code address
-// and checked against the words, so one cache serves every context.
-ScalarCallCache* ThisThreadScalarCalls();
 
 enum class ScalarCallResult : uint8_t {
   kNotTried,   // not a plain call of a scalar function: nothing changed
@@ -52,7 +48,6 @@ enum class ScalarCallResult : uint8_t {
 struct ScalarCallEnd {
   ScalarCallResult result = ScalarCallResult::kNotTried;
   int pollCount = 0;  // after the call, when it ran
-  double value = 0;   // its result, when it ran (RunScalarCallOnValues)
 };
 
 // The call by name of identifier `nameId` with `nin` arguments on top and
@@ -60,16 +55,8 @@ struct ScalarCallEnd {
 // (`skipLimit` as the loop has it: the count up to which instructions go
 // straight on, negative when something is due). The caller has checked
 // that the line markers are plain and that the arguments lie in the frame.
-ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarCallCache* cache, int nameId, int nin, int nout,
+ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarTier* cache, int nameId, int nin, int nout,
                             int pollCount, int skipLimit);
-
-// The same call from a scalar run, whose `nin` arguments (real scalars)
-// are the doubles at `arguments`, not yet pushed: the end's value is its
-// result when it is done. It never asks the host: where the instructions would
-// poll past `pollLimit` it is abandoned, having asked nothing, so that a
-// run can pass a limit that leaves room for the rest of its pass.
-ScalarCallEnd RunScalarCallOnValues(InterpContext* ctx, ScalarCallCache* cache, int nameId, const double* arguments,
-                                    int nin, int pollCount, int pollLimit);
 
 // What a call by name of `nameId` with `nin` arguments from the current
 // frame resolves to now: a scalar function that can take them, anything

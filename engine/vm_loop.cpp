@@ -185,8 +185,8 @@ int Run(RunState& run) {
   // breakpoint wants them), as of the last cycle start or general line
   // marker; false after the general dispatch, whose code may change that.
   bool plainLines = false;
-  ScalarRunCache* const scalarRuns = ScalarRunsEnabled() ? ThisThreadScalarRuns() : nullptr;
-  ScalarCallCache* const scalarCalls = ScalarCallsEnabled() ? ThisThreadScalarCalls() : nullptr;
+  ScalarTier* const scalarRuns = ScalarRunsEnabled() ? ThisThreadScalarTier() : nullptr;
+  ScalarTier* const scalarCalls = ScalarCallsEnabled() ? ThisThreadScalarTier() : nullptr;
   // The frame a call run without a frame was abandoned in: the calls the
   // instructions make while they run it again are not run so (a recursion
   // too deep would otherwise be tried again at every level) until the

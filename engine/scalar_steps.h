@@ -1,0 +1,249 @@
+// The scalar tier's decoded code: one step set and one record for the two
+// kinds of code it runs, the body of a scalar loop (scalar_runs.h) and the
+// body of a scalar function (scalar_calls.h), kept in one cache per thread.
+//
+// A record is found again by the address of its code and is used only while
+// the code there still reads word for word as it did when it was decoded,
+// so code rewritten in place never runs from a stale decoding.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/context.h"
+
+namespace oxe {
+
+// A loop's body: its words from the loop start, its steps and the values
+// and containers they use.
+inline constexpr int kRunMaxWords = 96;
+inline constexpr int kRunMaxSteps = 48;
+inline constexpr int kRunMaxRegisters = 8;
+inline constexpr int kRunMaxVariables = 8;
+inline constexpr int kRunMaxConstants = 8;
+inline constexpr int kRunMaxContainers = 4;
+inline constexpr int kRunMaxOperatorCalls = 4;
+
+// A function's body: its words from the code header, its steps, its locals
+// (one bit each in the set of locals given a value) and the arguments a
+// plain frame takes.
+inline constexpr int kBodyMaxWords = 256;
+inline constexpr int kBodyMaxSteps = 64;
+inline constexpr int kBodyMaxLocals = 64;
+inline constexpr int kBodyMaxRegisters = 8;
+inline constexpr int kBodyMaxConstants = 8;
+inline constexpr int kBodyMaxArguments = 16;
+
+inline constexpr int kScalarMaxWords = kBodyMaxWords > kRunMaxWords ? kBodyMaxWords : kRunMaxWords;
+inline constexpr int kScalarMaxSteps = kBodyMaxSteps > kRunMaxSteps ? kBodyMaxSteps : kRunMaxSteps;
+inline constexpr int kScalarMaxConstants = kBodyMaxConstants > kRunMaxConstants ? kBodyMaxConstants : kRunMaxConstants;
+
+// The values a loop's step reads and writes are numbered in one space: the
+// registers that stand for the stack, then the variables the run uses (kept
+// in step with their blocks), then its literals. A function's are its
+// locals, then its registers, then its literals. A load or a literal is no
+// step of its own: the step that takes the value reads it where it is.
+inline constexpr int kFirstVariableValue = kRunMaxRegisters;
+inline constexpr int kFirstConstantValue = kFirstVariableValue + kRunMaxVariables;
+inline constexpr int kRunValueCount = kFirstConstantValue + kRunMaxConstants;
+
+enum ScalarStepKind : uint8_t {
+  // Steps of both kinds of body.
+  kStepAdd,       // `target` = `left` op `right`
+  kStepSubtract,
+  kStepMultiply,
+  kStepDivide,
+  kStepNegate,    // `target` = -`left`
+  kStepStore,     // value `target` = `left`; a loop's variable in its block too (bit `comparison`)
+  kStepMove,      // register `target` = `left`
+  // Steps of a loop's body, whose poll count is known at each step.
+  kStepRange,     // the range on top gives its next value into `target`, or the run leaves at `exit`
+  kStepLine,      // the frame notes `function` and `line`
+  kStepBranch,    // compare `left` and `right`; when the answer is `jumpWhenTrue`, jump as
+                  // kStepJump does
+  kStepJump,      // go to step `to`; without one, back to the start (`exit` 0) while the poll
+                  // allows, or leave at `exit`
+  kStepRead,      // `target` = element (`left`) or (`left`, `right`) of matrix `container`, or
+                  // the run leaves at `exit`, where the step's statement begins
+  kStepWrite,     // element (`left`) or (`left`, `right`) of matrix `container` = `source`,
+                  // appended to a vector within its spare room, or the run leaves at `exit`
+  kStepReadField, // `target` = the field that is `container`
+  kStepWriteField,// the field that is `container` = `source`
+  kStepEnd,       // `target` = `end` of subscript `left` of `right` on matrix `container`
+  kStepCall,      // `target` = extension instruction `comparison` (at word `exit`) on the
+                  // `container` arguments `left`, `right`, `source`
+  kStepBuiltin,   // the same for a builtin opcode of `line` words
+  kStepScalarCall,// `target` = the scalar function that name `function` resolves to, on the
+                  // `container` arguments `left`, `right`, `source` (the call at word `line`),
+                  // run without a frame, or the run leaves at `exit`, where the step's
+                  // statement begins
+  // Steps of a function's body, which counts toward the poll at the end of
+  // each straight run of steps (see below).
+  kStepSettle,    // ends a straight run before an instruction a jump lands on
+  kStepBodyBranch,// compare `left` and `right`; when the answer is `jumpWhenTrue`, go to step `to`
+  kStepBodyJump,  // go to step `to`
+  kStepBodyCall,  // `target` = the scalar function that name `function` resolves to, on the
+                  // `container` values from `left` on
+  kStepReturn,    // the output (local 0) is the result
+  kStepKindCount
+};
+inline constexpr uint8_t kNoSubscript = 0xFF;
+
+// A function's straight run of steps is checked and counted once, by the
+// step that ends it: nothing before it is visible, so a call abandoned
+// there is as one abandoned where the instructions would have failed or
+// polled.
+constexpr bool EndsStraightRun(uint8_t kind) {
+  return kind == kStepBodyBranch || kind == kStepBodyJump || kind == kStepBodyCall || kind == kStepReturn ||
+         kind == kStepSettle;
+}
+
+struct ScalarStep {
+  uint8_t kind = kStepJump;
+  uint8_t target = 0;        // values, numbered as above
+  uint8_t left = 0;
+  uint8_t right = 0;
+  uint16_t comparison = 0;   // the comparison's opcode; a store's bit among a loop's variables
+  bool jumpWhenTrue = false;
+  uint8_t container = 0;     // an element's or a field's variable, in the run's containers; a
+                             // call's argument count
+  uint16_t counted = 0;      // a loop: instructions counted toward the break poll up to here, in
+                             // order; a function: those of the straight run the step ends
+  int16_t to = -1;           // a jump's step inside the body
+  int16_t function = 0;      // a line marker's words; a call's name
+  int16_t line = 0;
+  int32_t exit = 0;          // where a jump goes, in words from the run's first word; for an
+                             // element's read or write, where the step's statement begins
+  uint8_t source = 0;        // the value an element or a field is given
+  uint16_t resumeCounted = 0;  // instructions counted up to the start of the step's statement
+  // A function's step that ends a straight run: the locals the run loads
+  // before storing them (they must have values) and those it stores.
+  uint64_t reads = 0;
+  uint64_t stores = 0;
+};
+static_assert(sizeof(ScalarStep) == 40);
+
+// A variable whose elements (a real matrix) or whose real scalar field
+// (`field`, a structure) a loop's run reads or writes.
+struct RunContainer {
+  int16_t variable = 0;
+  int32_t field = 0;  // 0: the elements of a matrix
+};
+
+// A decoded body: a loop's (its first word at `site`) or a function's (its
+// code header at `site`).
+struct ScalarRun {
+  const int16_t* site = nullptr;  // null for an empty slot
+  bool usable = false;            // false: the code at `site` makes no body worth running
+  bool function = false;          // a function's body
+  // The words compared to find the code unchanged: the first `keptPrefix`
+  // (a function's counts and input slots) and those from `bodyStart` to
+  // `bodyEnd`, kept one after the other. (The names of a function's locals
+  // between them change nothing a call does.) A body has at least four
+  // words; a slot without one keeps the first four (none near the segment
+  // end; a function's its header), so that new code at the same place is
+  // decoded afresh.
+  int16_t keptPrefix = 0;
+  int16_t bodyStart = 0;
+  int16_t bodyEnd = 0;
+  int16_t words[kScalarMaxWords] = {};
+  double constants[kScalarMaxConstants] = {};
+  ScalarStep steps[kScalarMaxSteps];
+
+  // A loop's body.
+  bool hasLines = false;
+  bool yields = false;            // has a backward jump that a yielding run must see
+  bool calls = false;             // has call steps
+  uint8_t variableCount = 0;
+  uint8_t room = 0;               // scalars the stacks must have room for
+  uint16_t mostCounted = 0;       // the instructions all steps count: at least any pass
+  int32_t firstJump = 0;          // the lowest and highest jump exits
+  int32_t lastJump = 0;
+  int16_t variables[kRunMaxVariables] = {};
+  bool storable[kRunMaxVariables] = {};  // the run stores into it
+  uint8_t containerCount = 0;
+  RunContainer containers[kRunMaxContainers];
+  // The extension instructions with two inputs and one output, and the
+  // operator each stood for (0 for a call).
+  uint8_t operatorCallCount = 0;
+  uint16_t operatorCalls[kRunMaxOperatorCalls] = {};
+  uint16_t operatorOpcodes[kRunMaxOperatorCalls] = {};
+
+  // A function's body.
+  uint8_t inputCount = 0;
+  uint8_t localCount = 0;
+  uint8_t constantCount = 0;
+  uint8_t valueCount = 0;         // locals, registers and literals
+  int16_t inputSlots[kBodyMaxArguments] = {};
+};
+
+// The differences between `n` (at least four) words at `a` and at `b`,
+// compared four at a time, the last four overlapping the ones before, and
+// gathered to be looked at once.
+[[gnu::always_inline]] inline uint64_t WordDifferences(const int16_t* a, const int16_t* b, int n) {
+  auto differs = [&](int at) {
+    uint64_t x, y;
+    std::memcpy(&x, a + at, sizeof x);
+    std::memcpy(&y, b + at, sizeof y);
+    return x ^ y;
+  };
+  uint64_t difference = differs(n - 4);
+  for (int at = 0; at + 4 < n; at += 4) difference |= differs(at);
+  return difference;
+}
+
+// Whether the code at `site` still reads as the body's kept words: a
+// function's (`kFunction`) keep a prefix, a loop's are the first ones.
+template <bool kFunction>
+[[gnu::always_inline]] inline bool SameWords(const ScalarRun& run, const int16_t* site, const int16_t* end) {
+  if (end - site < run.bodyEnd) return false;
+  if constexpr (!kFunction) return WordDifferences(site, run.words, run.bodyEnd) == 0;
+  return (WordDifferences(site, run.words, run.keptPrefix) |
+          WordDifferences(site + run.bodyStart, run.words + run.keptPrefix, run.bodyEnd - run.bodyStart)) == 0;
+}
+
+// A function's call in progress: its body, its values, the locals given a
+// value so far, the library its calls resolve from and where its caller goes
+// on (the caller's call step).
+struct ScalarLevel {
+  const ScalarRun* function;
+  double* values;
+  uint64_t set;
+  int owner;
+  const ScalarStep* resume;
+};
+
+inline constexpr int kScalarMaxDepth = 10000;
+inline constexpr int kScalarValueRoom = 1 << 18;
+
+// The calling thread's decoded bodies, keyed by code address and checked
+// against the words, so one cache serves every context of the thread; and
+// the levels and values of the calls it runs. Loops and functions keep to
+// slots of their own: a loop's decoding looks its calls up, which must not
+// take the slot of the loop being decoded.
+struct ScalarTier {
+  static constexpr int kLoopSlots = 256;
+  static constexpr int kFunctionSlots = 64;
+  ScalarRun slots[kLoopSlots + kFunctionSlots];
+  ScalarLevel levels[kScalarMaxDepth];
+  double values[kScalarValueRoom];
+
+  ScalarRun& LoopSlot(const int16_t* site) {
+    return slots[(reinterpret_cast<uintptr_t>(site) >> 1) & (kLoopSlots - 1)];
+  }
+  ScalarRun& FunctionSlot(const int16_t* header) {
+    return slots[kLoopSlots + ((reinterpret_cast<uintptr_t>(header) >> 3) & (kFunctionSlots - 1))];
+  }
+};
+
+ScalarTier* ThisThreadScalarTier();
+
+// Decodes the loop body starting at `site` into `run` (marked unusable when
+// the code there makes none); extension instructions are read in `ctx`'s
+// tables, and calls by name resolved as they are now.
+void DecodeScalarRun(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run);
+
+// Decodes the function whose code header is at `header` into `run`.
+void DecodeScalarFunction(const int16_t* header, const int16_t* end, ScalarRun* run);
+
+}  // namespace oxe
