@@ -43,24 +43,43 @@ void Rehome(InterpContext* ctx, int refDepth, int32_t block) {
   ReferenceWords(ctx, refDepth)[kRefBlock] = block;
 }
 
+// Records that begin past `offset` in `block` have moved by delta and the
+// root list's size word reads `rootUnits`: what is remembered of the root
+// list follows.
+void FollowShift(InterpContext* ctx, int32_t block, int32_t offset, int32_t delta, int32_t rootUnits) {
+  ListMemory& m = ctx->listMemory;
+  if (m.generation != 0 && m.generation == ctx->listGeneration && m.block == block && m.offset == 0) {
+    m.units = rootUnits;
+    if (m.last > offset) m.last += delta;
+  }
+  ReachedRecord& r = ctx->reachedRecord;
+  if (r.generation != 0 && r.generation == ctx->listGeneration && r.block == block) {
+    r.units = rootUnits;
+    if (r.at > offset) r.at += delta;
+  }
+}
+
 // Adds delta to the size words of the records that enclose the record at
-// `offset`. When that record lies in the last element of the list
-// remembered at the root of the block (list_memory.h), the root is the only
-// one, found without walking the list, and the memory follows the new
-// size; otherwise the records are walked and the memory is forgotten.
+// `offset`. When that record is an element record of the list at the root
+// of the block, known as the record last reached or as one of the group of
+// the list's remembered last element (list_memory.h), the root is the only
+// one, found without walking the list, and what is remembered follows the
+// new size; otherwise the records are walked and the memory is forgotten.
 void AdjustEnclosing(InterpContext* ctx, int32_t block, uint64_t* cell, int32_t offset, int32_t delta) {
+  bool rootOnly = IsReachedRecord(ctx, block, offset) && ctx->reachedRecord.units == HeaderAt(cell).size;
   int32_t group = 0;
-  if (offset > 0 && InRememberedLastElement(ctx, block, offset, &group)) {
-    ListElementHeader root = HeaderAt(cell);
-    const int64_t end = kRecordCells + int64_t{root.size};
+  if (!rootOnly && offset > 0 && InRememberedLastElement(ctx, block, offset, &group)) {
+    const int64_t end = kRecordCells + int64_t{HeaderAt(cell).size};
     int64_t at = group;
     while (at < offset && at < end) at += kRecordCells + int64_t{HeaderAt(cell + at).size};
-    if (at == offset) {
-      root.size += delta;
-      std::memcpy(cell, &root, sizeof root);
-      ctx->listMemory.units = root.size;
-      return;
-    }
+    rootOnly = at == offset;
+  }
+  if (rootOnly) {
+    ListElementHeader root = HeaderAt(cell);
+    root.size += delta;
+    std::memcpy(cell, &root, sizeof root);
+    FollowShift(ctx, block, offset, delta, root.size);
+    return;
   }
   AdjustEnclosingSizes(cell, offset, delta);
   ForgetListMemory(ctx);
@@ -133,10 +152,11 @@ int GrowRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, int32_
     // would forget it).
     const uint64_t generation = ctx->listGeneration;
     FreeHeapCell(ctx, *block);
-    if (ctx->listMemory.block == *block && ctx->listMemory.generation == generation) {
-      ctx->listGeneration = generation;
-      ctx->listMemory.block = fresh;
-    }
+    const bool listMoves = ctx->listMemory.block == *block && ctx->listMemory.generation == generation;
+    const bool reachedMoves = ctx->reachedRecord.block == *block && ctx->reachedRecord.generation == generation;
+    if (listMoves || reachedMoves) ctx->listGeneration = generation;
+    if (listMoves) ctx->listMemory.block = fresh;
+    if (reachedMoves) ctx->reachedRecord.block = fresh;
     *block = fresh;
     cell = to;
   }
@@ -179,7 +199,8 @@ int ReplaceRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, con
   // A value put in place of the remembered list, or of a record that
   // encloses it, may hold another number of records.
   int32_t group = 0;
-  if (offset == 0 || !InRememberedLastElement(ctx, *block, offset, &group)) ForgetListMemory(ctx);
+  if (offset == 0 || (!IsReachedRecord(ctx, *block, offset) && !InRememberedLastElement(ctx, *block, offset, &group)))
+    ForgetListMemory(ctx);
   ListElementHeader h = HeaderAt(cell + offset);
   h.flags = value.flags;
   h.size = value.size;
@@ -190,9 +211,12 @@ int ReplaceRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, con
 }
 
 int ReplaceDesignated(InterpContext* ctx, int refDepth, int valueDepth) {
+  return ReplaceDesignatedWith(ctx, refDepth, *EntryAtDepth(ctx, valueDepth), PayloadAtDepth(ctx, valueDepth));
+}
+
+int ReplaceDesignatedWith(InterpContext* ctx, int refDepth, const ValueEntry& value, const void* payload) {
   Designated e;
   if (const int status = FindDesignated(ctx, refDepth, &e)) return status;
-  const ValueEntry value = *EntryAtDepth(ctx, valueDepth);
   if (e.block == 0) {
     // The variable comes to exist with its first successful edit.
     int32_t fresh = 0;
@@ -201,7 +225,7 @@ int ReplaceDesignated(InterpContext* ctx, int refDepth, int valueDepth) {
     uint64_t* cell = CellOf(ctx, fresh);
     const ListElementHeader h{value.flags, value.size, value.aux, 0};
     std::memcpy(cell, &h, sizeof h);
-    std::memcpy(cell + kRecordCells, PayloadAtDepth(ctx, valueDepth), 8 * size_t(value.size));
+    std::memcpy(cell + kRecordCells, payload, 8 * size_t(value.size));
     Rehome(ctx, refDepth, fresh);
     ReferenceWords(ctx, refDepth)[kRefOffset] = 0;
     ReferenceWords(ctx, refDepth)[kRefOpen] = 0;
@@ -210,7 +234,7 @@ int ReplaceDesignated(InterpContext* ctx, int refDepth, int valueDepth) {
     return kOk;
   }
   int32_t block = e.block;
-  const int status = ReplaceRecordInBlock(ctx, &block, e.offset, value, PayloadAtDepth(ctx, valueDepth));
+  const int status = ReplaceRecordInBlock(ctx, &block, e.offset, value, payload);
   if (block != e.block) Rehome(ctx, refDepth, block);
   if (status != kOk) return status;
   ReferenceWords(ctx, refDepth)[kRefOpen] = 0;
