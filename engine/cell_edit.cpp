@@ -1,6 +1,7 @@
 // In-cell editing of variables' values through references.
 #include "engine/cell_edit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/context.h"
@@ -57,6 +58,41 @@ void FollowShift(InterpContext* ctx, int32_t block, int32_t offset, int32_t delt
     r.units = rootUnits;
     if (r.at > offset) r.at += delta;
   }
+}
+
+// The run of empty records that ends the cell in `block` (see
+// ReachedRecord), while what is remembered of the list at its root holds
+// (its size word reads `rootUnits`): where it begins, or -1.
+int64_t KnownEmptyRun(InterpContext* ctx, int32_t block, int32_t rootUnits) {
+  const ReachedRecord* r = ReachedInList(ctx, block, rootUnits);
+  return r != nullptr ? r->emptyFrom : -1;
+}
+
+// The same, looked for when not known: the cell's units from `recordEnd`
+// (the end of a record) to `used` all zero make such a run. Only a run long
+// enough to be worth the look is remembered.
+int64_t EmptyRunFrom(InterpContext* ctx, int32_t block, const uint64_t* cell, int32_t rootUnits, int64_t recordEnd,
+                     int64_t used) {
+  constexpr int64_t kShortestRunLookedFor = 64;
+  auto* r = const_cast<ReachedRecord*>(ReachedInList(ctx, block, rootUnits));
+  if (r == nullptr) return -1;
+  if (r->emptyFrom < 0) {
+    if (used - recordEnd < kShortestRunLookedFor) return -1;
+    int64_t k = used;
+    while (k > recordEnd && cell[k - 1] == 0) --k;
+    if (k != recordEnd) return -1;
+    r->emptyFrom = static_cast<int32_t>(recordEnd);
+  }
+  return r->emptyFrom;
+}
+
+// The record that ended at `recordEnd` has grown (or shrunk) by delta: the
+// run of empty records after it moves with it, or, when it was in the run,
+// begins after it.
+void FollowEmptyRun(InterpContext* ctx, int32_t block, int32_t rootUnits, int64_t recordEnd, int32_t delta) {
+  auto* r = const_cast<ReachedRecord*>(ReachedInList(ctx, block, rootUnits));
+  if (r == nullptr || r->emptyFrom < 0) return;
+  r->emptyFrom = static_cast<int32_t>(recordEnd <= r->emptyFrom ? r->emptyFrom + delta : recordEnd + delta);
 }
 
 // Adds delta to the size words of the records that enclose the record at
@@ -137,10 +173,18 @@ int GrowRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, int32_
   const ListElementHeader target = HeaderAt(cell + offset);
   const int64_t used = kRecordCells + int64_t{root.size};
   const int64_t needed = used + n;
+  const int64_t recordEnd = offset + kRecordCells + int64_t{target.size};
   const int64_t gap = offset + kRecordCells + (gapAt < 0 ? target.size : gapAt);
   if (needed > kHeapSizeMask) return kObjectTooLarge;
   if (needed <= CellBlockCells(ctx, *block)) {
-    std::memmove(cell + gap + n, cell + gap, 8 * size_t(used - gap));
+    const int64_t emptyFrom = EmptyRunFrom(ctx, *block, cell, root.size, recordEnd, used);
+    if (emptyFrom >= 0 && emptyFrom <= gap) {
+      // Everything from the gap on is zero units: moved, it reads the same
+      // but for n more zero units at the end.
+      std::memset(cell + used, 0, 8 * size_t(n));
+    } else {
+      std::memmove(cell + gap + n, cell + gap, 8 * size_t(used - gap));
+    }
   } else {
     int32_t fresh = 0;
     if (const int status = AllocCellBlock(ctx, needed, &fresh)) return status;
@@ -160,6 +204,7 @@ int GrowRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, int32_
     *block = fresh;
     cell = to;
   }
+  FollowEmptyRun(ctx, *block, root.size, recordEnd, n);
   ListElementHeader h = HeaderAt(cell + offset);
   h.size += n;
   std::memcpy(cell + offset, &h, sizeof h);
@@ -187,9 +232,18 @@ int ReplaceRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, con
     if (const int status = GrowRecordInBlock(ctx, block, offset, delta, -1)) return status;
   uint64_t* cell = CellOf(ctx, *block);
   if (delta < 0) {
-    const int64_t used = kRecordCells + int64_t{HeaderAt(cell).size};
+    const int32_t rootUnits = HeaderAt(cell).size;
+    const int64_t used = kRecordCells + int64_t{rootUnits};
     const int64_t end = offset + kRecordCells + int64_t{size};
-    std::memmove(cell + end + delta, cell + end, 8 * size_t(used - end));
+    const int64_t emptyFrom = KnownEmptyRun(ctx, *block, rootUnits);
+    if (emptyFrom >= 0 && emptyFrom <= end) {
+      // What follows is zero units: moved back, it reads the same once the
+      // units it comes to cover are zero.
+      std::memset(cell + end + delta, 0, 8 * size_t(-delta));
+    } else {
+      std::memmove(cell + end + delta, cell + end, 8 * size_t(used - end));
+    }
+    FollowEmptyRun(ctx, *block, rootUnits, end, delta);
     AdjustEnclosing(ctx, *block, cell, offset, delta);
     // Spare room stays unless the block has become much too large.
     const int64_t now = used + delta;
@@ -201,6 +255,10 @@ int ReplaceRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, con
   int32_t group = 0;
   if (offset == 0 || (!IsReachedRecord(ctx, *block, offset) && !InRememberedLastElement(ctx, *block, offset, &group)))
     ForgetListMemory(ctx);
+  // The value's record is no longer part of a run of empty records.
+  if (auto* r = const_cast<ReachedRecord*>(ReachedInList(ctx, *block, HeaderAt(cell).size));
+      r != nullptr && r->emptyFrom >= 0)
+    r->emptyFrom = static_cast<int32_t>(std::max<int64_t>(r->emptyFrom, offset + kRecordCells + int64_t{value.size}));
   ListElementHeader h = HeaderAt(cell + offset);
   h.flags = value.flags;
   h.size = value.size;

@@ -94,6 +94,10 @@ struct ReachedRecord {
   int32_t units;        // the root list's size word when remembered
   int32_t index;        // the record's place among the list's element records
   int32_t at;           // where it begins, in units from the block's start
+  // Where the run of empty records that ends the cell begins, records []
+  // of a cell array whose units are all zero (-1: not known): moving them
+  // to make room before them is writing as many zero units at the end.
+  int32_t emptyFrom;
 };
 
 struct InterpContext {

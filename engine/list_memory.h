@@ -75,7 +75,9 @@ inline const ReachedRecord* ReachedInList(const InterpContext* ctx, int32_t bloc
 inline void RememberReached(InterpContext* ctx, int32_t block, int32_t units, int32_t index, int32_t at) {
   if (!FastPathsEnabled()) return;
   if (ctx->listGeneration == 0) ctx->listGeneration = 1;
-  ctx->reachedRecord = ReachedRecord{ctx->listGeneration, block, units, index, at};
+  const ReachedRecord* known = ReachedInList(ctx, block, units);
+  const int32_t emptyFrom = known != nullptr ? known->emptyFrom : -1;
+  ctx->reachedRecord = ReachedRecord{ctx->listGeneration, block, units, index, at, emptyFrom};
 }
 
 // Whether the record at `offset` of `block` is the one remembered as

@@ -487,6 +487,17 @@ TEST(FastPaths, CellElementsWrittenInPlace) {
       // A cell inside the 1x1 cell put in place.
       {"c = cell(1, 2); c(1) = {{1, 2}}; disp(isequal(c, reshape({{1, 2}, []}, 1, 2))), class(c{1})",
        "true\nans =\nlist\n"},
+      // Empty elements after the one written need no moving: an element
+      // written ahead of the others, {} in place of [], elements that
+      // shrink back to [], writes from the end.
+      {"c = cell(1, 300); c{250} = 'z'; for i = 1:300, if i ~= 250, c{i} = i; end, end, s = 0; for i = [1:249 251:300], s = s + c{i}; end, disp(c{250}), disp(s)",
+       "z\n     44900\n"},
+      {"c = cell(1, 300); for i = 1:100, c{i} = i; end, c{200} = {}; c{50} = 'long text'; c{10} = []; for i = [101:199 201:300], c{i} = -i; end, class(c{200}), disp(c{50}), disp(c{300}), disp(isempty(c{10}))",
+       "ans =\nlist\nlong text\n      -300\ntrue\n"},
+      {"c = cell(1, 300); for i = 1:300, c{i} = zeros(1, 20); end, for i = 1:300, c{i} = []; end, for i = 1:300, c{i} = i; end, disp(isequal(c, num2cell(1:300)))",
+       "true\n"},
+      {"c = cell(1, 300); for i = 1:150, c{i} = i; end, for i = 150:-1:1, c{i} = []; end, for i = 300:-1:1, c{i} = i; end, disp(isequal(c, num2cell(1:300)))",
+       "true\n"},
       // What the plain element step does not take: the general path.
       {"c = cell(1, 3); c{5} = 1; size(c)",
        "ans =\n         1         5\n"},
