@@ -29,7 +29,7 @@ void ComputeDataAspect(SubplotRecord* s) {
   }
 }
 
-// Step 16: scale so that the projected data box just fills the available
+// Last of the view's set-up: scale so that the projected data box just fills the available
 // size. An axis without projected extent sets no bound; with none at all
 // (or a box that does not project to finite points) the factors stay.
 void FitProjectedBox(SubplotRecord* s, double width, double height) {

@@ -80,7 +80,7 @@ int HoldText(InterpContext* ictx, const char** text, int32_t* length) {
   return kOk;
 }
 
-// Step 4: the prompt, or the options structure, at the depth. On success
+// The prompt, or the options structure, at the depth. On success
 // the title and the prompt lie on top (kHeldTexts values); on failure the
 // stack is as it was.
 int ReadSettings(InterpContext* ictx, int depth, DialogSettings* s) {
@@ -114,7 +114,7 @@ int ReadSettings(InterpContext* ictx, int depth, DialogSettings* s) {
   return kOk;
 }
 
-// Step 1 with a prompt string in front: the named options become one
+// Named options after a prompt string: they become one
 // structure, which takes the prompt as its Prompt option and the place of
 // the first argument.
 int GatherNamedOptions(InterpContext* ictx, int* nargin) {
@@ -135,8 +135,7 @@ int GatherNamedOptions(InterpContext* ictx, int* nargin) {
   return kOk;
 }
 
-// The outputs of a dialog that answered Cancel (step 8); the arguments are
-// gone.
+// The outputs of a dialog that answered Cancel; the arguments are gone.
 int AnswerCancel(InterpContext* ictx, int values, int nargout) {
   if (nargout <= 0) return nargout < 0 ? PushVoid(ictx) : kOk;
   if (nargout == values) return kQuietStop;
@@ -166,7 +165,7 @@ DialogPrompt BasePrompt(const DialogSettings& s) {
   return p;
 }
 
-// Step 6: the values at depths values-1 .. 0 written as source text into
+// The values at depths values-1 .. 0 written as source text into
 // the scratch block, as bytes from its start; the byte length.
 int WriteEditText(InterpContext* ictx, int lineEnd, const DialogSettings& s, int values, uint8_t* block,
                   int64_t bytes, int32_t* length) {
@@ -213,7 +212,7 @@ int WriteEditText(InterpContext* ictx, int lineEnd, const DialogSettings& s, int
 
 enum class Evaluation { kDone, kAgain, kFailed };
 
-// Step 7 for a confirmed text: compiled, counted, checked and run; on
+// A confirmed text: compiled, counted, checked and run; on
 // success the N values lie on top in text order. Anything else leaves the
 // stacks and the execution position as they were. A lack of memory is the
 // caller's to report: the block grows and the handler runs again.

@@ -5,6 +5,7 @@
 
 #include "compiler/debugger.h"
 #include "compiler/eval.h"
+#include "engine/context.h"
 #include "engine/errors.h"
 #include "engine/fd.h"
 #include "figures/plot_memory.h"
@@ -37,6 +38,7 @@ int PrepareCurrentFigure(FrameworkContext* ctx) {
 }
 
 int RunFigureCommandLine(FrameworkContext** holder, const char* text, int32_t length) {
+  bool refusedPass = false;
   for (;;) {
     FrameworkContext* ctx = *holder;
     const int32_t firstNewId = ctx->nextInstanceId;
@@ -46,8 +48,15 @@ int RunFigureCommandLine(FrameworkContext** holder, const char* text, int32_t le
     const DisplayListWindow kept = ctx->window;
     if (status == kOk) {
       InterpContext* interp = FrameworkInterp(ctx);
+      // A plot that runs short of room is repeated in a grown block, as a
+      // lack of the interpreter's own room is: neither is reported when the
+      // repeat succeeds, and the caller reports the status when it fails.
+      const uint8_t outerQuiet = ctx->plotShortageQuiet;
+      ctx->plotShortageQuiet = 1;
+      ctx->shortageNoted = 0;
       status = ExecuteCommandLine(interp, text, length, true);
       while (status == kSuspended) status = ExecuteBytecode(interp, false);
+      ctx->plotShortageQuiet = outerQuiet;
       // A line waiting for standard input goes on when the host hands it over.
       if (status != kOk && status != kDebugging && status != kRunAgain) UnwindFrames(interp, -1);
     }
@@ -66,7 +75,19 @@ int RunFigureCommandLine(FrameworkContext** holder, const char* text, int32_t le
       ctx->commandSubplot = keptSubplot;
       SetCurrentFigureContext(ctx, keptCurrent, 1);
     }
-    if (repeat && GrowFrameworkMemory(holder, status)) continue;
+    // A plot's quiet shortage asks its own area to grow; when the block
+    // cannot, a last run reports it.
+    const int noted = repeat ? ctx->shortageNoted : 0;
+    ctx->shortageNoted = 0;
+    if (repeat && !refusedPass && GrowFrameworkMemory(holder, noted != 0 ? noted : status)) continue;
+    if (repeat && !refusedPass && noted != 0) {
+      // The block is at its limit: a last run with growth refused reports
+      // the lack of room where it arose.
+      refusedPass = true;
+      SetGrowthRefused(FrameworkInterp(*holder), true);
+      continue;
+    }
+    if (refusedPass) SetGrowthRefused(FrameworkInterp(*holder), false);
     return status;
   }
 }

@@ -105,11 +105,13 @@ struct FrameworkContext {
   int32_t areaSize[kAreaCount];  // bytes of areas 0 to 4
   int32_t recordWords;           // words of area 2 in use
   uint8_t busy;                  // a top-level handler runs
-  // A plot command that overflows its list inside a handler run that will
-  // grow the block answers as the interpreter's own areas do (no report,
-  // the run is repeated after growth); Noted says plot memory is what ran short.
+  // A plot command that runs short of the framework's room inside a run that
+  // will grow the block (a handler, a command line) answers as the
+  // interpreter's own areas do (no report, the run is repeated after
+  // growth); shortageNoted is the framework status the growth is for (plot
+  // memory's, or the store's for a figure made on the way), 0 none.
   uint8_t plotShortageQuiet;
-  uint8_t plotShortageNoted;
+  int32_t shortageNoted;
   const char* charsetName;       // for "// charset=" in written VZ files; may be null
   int32_t lineEndMode;           // 0 CR, 1 LF, 2 CR LF
   uint8_t singleInstance;

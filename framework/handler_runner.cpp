@@ -158,10 +158,12 @@ int TakeOutputs(FrameworkContext* ctx, const HandlerRun& run, const HandlerPaylo
   return 0;
 }
 
-// One attempt: steps 5 to 13. *noRetry when an output failure is not to
-// be answered by growing the block; *plotMemoryShort when an exchange text
-// did not fit the free plot memory, which the growth is then to enlarge.
-int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry, bool* plotMemoryShort,
+// One run of the handler, from its inputs to its outputs. *noRetry when an
+// output failure is not to be answered by growing the block; *growFor the
+// framework status the growth is for when it is not the run's status (an
+// exchange text that did not fit the free plot memory, a plot command's
+// quiet shortage).
+int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry, int* growFor,
             bool* quietShortage) {
   FrameworkContext* ctx = *holder;
   InterpContext* ictx = FrameworkInterp(ctx);
@@ -186,7 +188,7 @@ int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry, boo
   const int32_t outputs = handler.outputs;
   const uint8_t outerQuiet = ctx->plotShortageQuiet;
   ctx->plotShortageQuiet = run.retry ? 1 : 0;
-  ctx->plotShortageNoted = 0;
+  ctx->shortageNoted = 0;
   int status = PushValueCopy(ictx, GetHandlerCode(handler.words));
   if (status == 0) {
     status = CallFunctionValue(ictx, false, library, 1, outputs, false);
@@ -215,8 +217,8 @@ int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry, boo
   // A lack of room the machine did not report is answered by growth and a
   // new run: no message, unless growth is refused and a last run reports it.
   *quietShortage = run.retry && IsMemoryExhaustion(status) && !ictx->growthRefused;
-  if (*quietShortage && ctx->plotShortageNoted) *plotMemoryShort = true;
-  ctx->plotShortageNoted = 0;
+  if (*quietShortage && ctx->shortageNoted != 0) *growFor = ctx->shortageNoted;
+  ctx->shortageNoted = 0;
   if (status == kSuspended) {
     RecordErrorLocation(ictx, status, -1);
     PrintError(ictx, status, true);
@@ -263,7 +265,7 @@ int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry, boo
   status = WriteExchangeOutputs(ctx, run, handler, exchange);
   if (status != 0) {
     // Growth enlarges plot memory; a buffer of the caller's stays as it is.
-    *plotMemoryShort = status == kExhaustedResources && run.plotMemorySlot != nullptr;
+    if (status == kExhaustedResources && run.plotMemorySlot != nullptr) *growFor = kPlotOverflow;
     *noRetry = status == kExhaustedResources && run.plotMemorySlot == nullptr;
     DeleteValues(ictx, 0, handler.outputs);
     return status;
@@ -327,17 +329,16 @@ int RunHandler(FrameworkContext** holder, const HandlerRun& run) {
   for (;;) {
     (*holder)->window.fill = kept.fill;
     bool noRetry = false;
-    bool plotMemoryShort = false;
+    int growFor = 0;  // the status itself
     bool quietShortage = false;
     // The notes of how much room was lacking describe this attempt alone: a
     // note left by a refused request (kept at its size, as the largest
     // lack) would make the next handler's growth ask for it again.
     FrameworkInterp(*holder)->roomWanted = 0;
     (*holder)->plotSlotsWanted = 0;
-    status = Attempt(holder, run, &noRetry, &plotMemoryShort, &quietShortage);
+    status = Attempt(holder, run, &noRetry, &growFor, &quietShortage);
     if (noRetry || !run.retry || !IsFrameworkMemoryStatus(status) || refusedPass) break;
-    const int growFor = plotMemoryShort ? kPlotOverflow : status;
-    if (GrowFrameworkMemory(holder, growFor)) {
+    if (GrowFrameworkMemory(holder, growFor != 0 ? growFor : status)) {
       (*holder)->window.fill = kept.fill;
       if ((status = ReopenGrownWindow(*holder))) break;
       continue;

@@ -224,7 +224,8 @@ const PlotFrameVariant& PlotFrameFor(PlotCommand command) {
 // How an overflowing plot command stops a handler that will be run again
 // after growth: a status of the interpreter's own areas, which the machine
 // answers without a report and without unwinding. The runner reads
-// plotShortageNoted to grow plot memory rather than the data stack.
+// shortageNoted to grow the framework's area that ran short rather than the
+// data stack.
 constexpr int kQuietPlotShortage = kDataOverflow;
 
 int RunPlotFrame(const PlotFrameVariant& v, InterpContext* interp, int nargin, int nargout,
@@ -242,8 +243,18 @@ int RunPlotFrame(const PlotFrameVariant& v, InterpContext* interp, int nargin, i
     return v.worker(call);
   }
 
-  if (v.kind != K::Camera)
-    if (const int status = EnsureCurrentFigure(ctx, record->instance)) return status;
+  if (v.kind != K::Camera) {
+    const int status = EnsureCurrentFigure(ctx, record->instance);
+    // A figure made here takes its record from plot memory's area and a row
+    // of the store: when either is short, the runner grows it and runs
+    // again, as for the plot itself.
+    if (IsFrameworkMemoryStatus(status) && status >= kExhaustedResources && ctx->plotShortageQuiet &&
+        !interp->growthRefused) {
+      ctx->shortageNoted = status;
+      return kQuietPlotShortage;
+    }
+    if (status != kOk) return status;
+  }
   // A figure made just now has put its own ID into the record.
   const int32_t id = record->instance;
   const bool subplotCurrent = HasSubplot(ctx);
@@ -272,7 +283,7 @@ int RunPlotFrame(const PlotFrameVariant& v, InterpContext* interp, int nargin, i
   if (status == kPlotOverflow && ctx->plotShortageQuiet && !interp->growthRefused) {
     // The runner grows plot memory and runs the handler again: the lack of
     // room is no error to report, as for the interpreter's own areas.
-    ctx->plotShortageNoted = 1;
+    ctx->shortageNoted = kPlotOverflow;
     return kQuietPlotShortage;
   }
   if (status != kOk || call.calling) return status;

@@ -391,7 +391,8 @@ bool NameTableHoldsTogether(const uint8_t* table, int32_t bytes) {
   return header.count == (bytes - 8) / 32 && header.capacity >= header.count;
 }
 
-// Steps 7 on: the areas, read over the ones the framework had.
+// After the header and the tables: the areas, read over the ones the
+// framework had.
 int ReadAreas(Restore& restore, const StateImageHeader& h) {
   FrameworkContext* ctx = *restore.holder;
   const StateImageSource& source = restore.source;

@@ -331,7 +331,8 @@ bool PickSliderThumb(const double* o, int32_t thumbs, bool logarithmic, double a
   return true;
 }
 
-// A control of steps 15 and 16: 1 taken, 0 not, -1 never drawn.
+// A control (check box, push button) under the pointer: 1 taken, 0 not,
+// -1 never drawn.
 int PickControl(Walk& w, const ListObject& ob, double* o, int32_t subplot, bool apply, PickEvent* e,
                 PickEffects* fx) {
   const double* area = w.s->plotArea;
