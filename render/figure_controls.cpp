@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/strings.h"
 #include "figures/drawing_callbacks.h"
 #include "figures/styles.h"
 #include "render/control_skin.h"
@@ -52,8 +53,6 @@ double TextWidth(const char* text, int length, const ControlDevice& d) {
   MeasureControlText(text, length, &w, &h, d);
   return w;
 }
-
-bool IsContinuation(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -258,12 +257,12 @@ void FitControlText(const char* text, int* start, int* length, double* width, ch
     // One character less: a UTF-8 sequence goes whole.
     int drop = 1;
     if (alignment == 'r') {
-      while (drop < *length && IsContinuation(text[*start + drop])) ++drop;
+      while (drop < *length && IsUtf8Continuation(text[*start + drop])) ++drop;
       *start += drop;
       *selectionStart = std::max(*selectionStart - drop, *selectionStart < 0 ? -1 : 0);
       if (*selectionEnd >= 0) *selectionEnd = std::max(*selectionEnd - drop, 0);
     } else {
-      while (drop < *length && IsContinuation(text[*start + *length - drop])) ++drop;
+      while (drop < *length && IsUtf8Continuation(text[*start + *length - drop])) ++drop;
     }
     *length -= drop;
     if (*length < *selectionStart) {
