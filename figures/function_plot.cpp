@@ -141,8 +141,10 @@ int FinishCurve(InterpContext* ctx, int n, int32_t distance, int32_t k, SubplotR
                 const PlotWindow& window, const FigureStyleTable* figureStyle) {
   double id = -1;
   bool named = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &named)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  // The arguments were checked when the command began.
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &named, OtherNamedArgs::plotProperties,
+                                             kAnyArgs))
+    return status;
   if (!named && n >= 4)
     if (const int status = ReadPositionalId(ctx, ArgDepth(n, 3), &id)) return status;
   StyleRecord plain;

@@ -73,11 +73,9 @@ int FindStyleAndId(InterpContext* ctx, int nargin, PlotArgs* args, bool namedId)
 int PlotLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,
               const PlotWindow& window, const FigureStyleTable* figureStyle) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   PlotArgs args;
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &args.id, &namedId)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &args.id, &namedId)) return status;
   if (const int status = FindStyleAndId(ctx, n, &args, namedId)) return status;
   if (is3D ? args.data != 3 : args.data != 1 && args.data != 2) return kWrongType;
 
@@ -182,11 +180,12 @@ struct LineFormHead {
   int styleCount = 0;
 };
 
-int ReadLineFormHead(InterpContext* ctx, int* n, const FigureStyleTable* figureStyle,
-                     LineFormHead* head) {
+int ReadLineFormHead(InterpContext* ctx, int* n, const char* signature,
+                     const FigureStyleTable* figureStyle, LineFormHead* head) {
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, n, &head->id, &namedId)) return status;
-  if (const int status = GatherPlotProperties(ctx, n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, n, &head->id, &namedId,
+                                             OtherNamedArgs::plotProperties, signature))
+    return status;
   if (*n > 4) return kTooManyArgin;
   if (*n == 4) {
     if (const int status = ReadPositionalIdUnlessNamed(ctx, 0, namedId, &head->id))
@@ -217,9 +216,8 @@ void WidenToPolarSquare(SubplotRecord* subplot, const double* xs, const double* 
 int PlotPolar(InterpContext* ctx, int nargin, SubplotRecord* subplot, const PlotWindow& window,
               const FigureStyleTable* figureStyle) {
   int n = nargin;
-  if (const int status = CheckArgSignature(ctx, n, "AA")) return status;
   LineFormHead head;
-  if (const int status = ReadLineFormHead(ctx, &n, figureStyle, &head)) return status;
+  if (const int status = ReadLineFormHead(ctx, &n, "AA", figureStyle, &head)) return status;
   const double id = head.id;
   const StyleRecord* base = head.base;
   StyleRecord* styles = head.styles;
@@ -317,9 +315,8 @@ void SeedLineBounds(SubplotRecord* subplot, bool points, double a, double b, dou
 int PlotInfiniteLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,
                       const PlotWindow& window, const FigureStyleTable* figureStyle) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   LineFormHead head;
-  if (const int status = ReadLineFormHead(ctx, &n, figureStyle, &head)) return status;
+  if (const int status = ReadLineFormHead(ctx, &n, nullptr, figureStyle, &head)) return status;
   const double id = head.id;
   const StyleRecord* base = head.base;
   StyleRecord* styles = head.styles;

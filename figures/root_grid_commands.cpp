@@ -46,11 +46,9 @@ const double* RowOf(const Arg& a, int i) {
 int HybridStepCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
                       const PlotWindow& window, const StyleRecord* defaultStyle) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   double id = -1;
   bool idGiven = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &idGiven)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &idGiven)) return status;
   if (n < 5) return kBadArg;
 
   // From the last argument back to the sixth: a style, else the id. The
@@ -108,11 +106,9 @@ int HybridStepCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
 int PlotRootsCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
                      const PlotWindow& window, const StyleRecord* defaultStyle) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   double id = -1;
   bool idGiven = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &idGiven)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &idGiven)) return status;
   if (n > 3) return kTooManyArgin;
   if (n == 3) {
     double positional = -1;

@@ -28,11 +28,9 @@ void FillFromCycle(StyleRecord* style, int k) {
 
 int PlotAreas(InterpContext* ctx, int nargin, SubplotRecord* subplot, const PlotWindow& window) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   double id = -1;
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &namedId)) return status;
 
   int data = n, styleDepth = -1;
   for (int k = 0; k < n; ++k) {
@@ -153,11 +151,9 @@ int ReadBarKind(InterpContext* ctx, int depth, BarKind* kind) {
 int PlotBars(InterpContext* ctx, bool isHorizontal, int nargin, SubplotRecord* subplot,
              const PlotWindow& window) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   double id = -1;
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &namedId)) return status;
 
   // The positional arguments, without a trailing id.
   int args = n;
@@ -334,11 +330,9 @@ int PlotBars(InterpContext* ctx, bool isHorizontal, int nargin, SubplotRecord* s
 int PlotCircles(InterpContext* ctx, int nargin, SubplotRecord* subplot, const PlotWindow& window,
                 const FigureStyleTable* figureStyle) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   double id = -1;
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &namedId)) return status;
   if (n > 5) return kTooManyArgin;
   if (n < 3) return kTooFewArgin;
   if (n == 5) {

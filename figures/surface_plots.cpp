@@ -162,11 +162,11 @@ int32_t FaceStyleBits(bool styleGiven, const StyleRecord& style, bool coloured) 
 int PlotSurface(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool isSurf,
                 const PlotWindow& window) {
   int n = nargin;
-  if (const int status = CheckArgSignature(ctx, n, "$a*")) return status;
   double id = -1;
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &namedId,
+                                             OtherNamedArgs::plotProperties, "$a*"))
+    return status;
 
   const bool grid = n > 2 && IsDoubleMatrixArg(ctx, ArgDepth(n, 1));
   int next = grid ? 3 : 1;
@@ -276,11 +276,11 @@ int PlotSurface(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool isS
 
 int PlotPolygons(InterpContext* ctx, int nargin, SubplotRecord* subplot, const PlotWindow& window) {
   int n = nargin;
-  if (const int status = CheckArgSignature(ctx, n, "$aaa*")) return status;
   double id = -1;
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &namedId,
+                                             OtherNamedArgs::plotProperties, "$aaa*"))
+    return status;
   if (n < 4) return kWrongTypeBuiltin;
 
   const bool hasColour = n >= 5 && !IsString(ctx, ArgDepth(n, 4)) && !IsStruct(ctx, ArgDepth(n, 4));
