@@ -54,8 +54,8 @@ struct Segments {
 // The colour slot of a control: 1 for the default colour, else the colour
 // (a colour of exactly 1 stored as 0).
 double ControlColorSlot(const StyleRecord& style) {
-  if (style.Flags & StyleDefaultColor) return 1;
-  return style.Color == 1 ? 0 : static_cast<double>(style.Color);
+  if (style.flags & StyleDefaultColor) return 1;
+  return style.color == 1 ? 0 : static_cast<double>(style.color);
 }
 
 // Style i of an optional style-string argument (converted to bytes).
@@ -346,9 +346,9 @@ int SliderCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
       double color = 1;
       if (styleCount > 0) {
         const StyleRecord& style = styles[j % styleCount];
-        color = (style.Flags & StyleDefaultColor) ? double(kColorBlack)
-                : style.Color == 1                ? 0
-                                                  : double(style.Color);
+        color = (style.flags & StyleDefaultColor) ? double(kColorBlack)
+                : style.color == 1                ? 0
+                                                  : double(style.color);
       }
       object[12 + p + j] = color;
     }

@@ -331,7 +331,7 @@ int PcolorCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const 
     style = styles[0];
   } else {
     style = plain;
-    style.LineStyle = 0;  // cells without outlines
+    style.lineStyle = 0;  // cells without outlines
   }
   double* object = window.base + *window.fill;
   WriteObjectHeader(object, kPcolorType, id, 0, length);

@@ -170,7 +170,7 @@ int FinishCurve(InterpContext* ctx, int n, int32_t distance, int32_t k, SubplotR
   *window.fill += kSampleStart + 2 * k;
   if (subplot) {
     AccumulateDataBounds(subplot, xs, xs + k, nullptr, k);
-    if (style->Flags & StyleStems) IncludeBaselineInBounds(subplot, false, true, false);
+    if (style->flags & StyleStems) IncludeBaselineInBounds(subplot, false, true, false);
   }
   DeleteValues(ctx, 0, n);
   return kOk;

@@ -107,8 +107,8 @@ int PlotLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,
   bool stairs = false, stems = false;
   for (int i = 0; i < std::max(styleCount, 1); ++i) {
     const StyleRecord* style = StyleForLine(styles, styleCount, i, base);
-    stairs = stairs || (style->Flags & StyleStairs);
-    stems = stems || (style->Flags & StyleStems);
+    stairs = stairs || (style->flags & StyleStairs);
+    stems = stems || (style->flags & StyleStems);
   }
   // A stairs line doubles its inner points; one of no points stays empty.
   const int64_t stored = !is3D && stairs && points > 0 ? 2 * int64_t{points} - 1 : points;
@@ -123,7 +123,7 @@ int PlotLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,
   const bool empty = (x && x->rows == 0) || y.rows == 0 || (z && z->rows == 0);
   for (int i = 0; i < lines && !empty; ++i) {
     const StyleRecord* style = StyleForLine(styles, styleCount, i, base);
-    const bool lineStairs = !is3D && (style->Flags & StyleStairs) && points > 0;
+    const bool lineStairs = !is3D && (style->flags & StyleStairs) && points > 0;
     const int64_t count = lineStairs ? 2 * int64_t{points} - 1 : points;
     double* object = window.base + *window.fill;
     WriteObjectHeader(object, is3D ? kCurve3DType : kCurveType, args.id, i + 1,
@@ -158,8 +158,8 @@ int PlotLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,
     if (subplot) {
       if (is3D) MarkSubplot3D(subplot, true);
       AccumulateDataBounds(subplot, xs, ys, zs, static_cast<int>(count));
-      if (is3D && (style->Flags & StyleStairs)) IncludeBaselineInBounds(subplot, false, false, true);
-      if (!is3D && (style->Flags & StyleStems)) IncludeBaselineInBounds(subplot, false, true, false);
+      if (is3D && (style->flags & StyleStairs)) IncludeBaselineInBounds(subplot, false, false, true);
+      if (!is3D && (style->flags & StyleStems)) IncludeBaselineInBounds(subplot, false, true, false);
     }
   }
   DeleteValues(ctx, 0, n);
@@ -257,7 +257,7 @@ int PlotPolar(InterpContext* ctx, int nargin, SubplotRecord* subplot, const Plot
       subplot->polar = 1;
       AccumulateDataBounds(subplot, xs, ys, nullptr, points);
       WidenToPolarSquare(subplot, xs, ys, points);
-      if (style->Flags & StyleStems) IncludeBaselineInBounds(subplot, true, true, false);
+      if (style->flags & StyleStems) IncludeBaselineInBounds(subplot, true, true, false);
     }
   }
   DeleteValues(ctx, 0, n);

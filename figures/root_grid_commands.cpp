@@ -117,8 +117,8 @@ int PlotRootsCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
   }
   // Roots are marks, not a path.
   StyleRecord marks = *defaultStyle;
-  marks.LineStyle = 0;
-  marks.Marker = 'x';
+  marks.lineStyle = 0;
+  marks.marker = 'x';
   StyleRecord* styles = nullptr;
   int styleCount = 0;
   if (n >= 2)

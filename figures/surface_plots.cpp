@@ -98,7 +98,7 @@ struct MeshWriter {
 
 void FinishMesh(const PlotWindow& window, SubplotRecord* subplot, double id, StyleRecord style,
                 int32_t flags, int64_t length, int64_t n) {
-  if ((flags & kMeshFlagEdgesStyled) && style.LineStyle == 0) style.LineStyle = '_';
+  if ((flags & kMeshFlagEdgesStyled) && style.lineStyle == 0) style.lineStyle = '_';
   double* object = window.base + *window.fill;
   object[0] = kMeshType;
   object[1] = id;
@@ -151,8 +151,8 @@ int ReadIdAndStyle(InterpContext* ctx, int n, int idArg, int styleArg, bool name
 // The bits of the colour and style rules shared by surf and plotpoly.
 int32_t FaceStyleBits(bool styleGiven, const StyleRecord& style, bool coloured) {
   int32_t bits = 0;
-  if (styleGiven && !(style.Flags & StyleFill)) bits |= kMeshFlagEdgesStyled;
-  if (!coloured && (style.Flags & StyleFill)) bits |= kMeshFlagFacesStyled;
+  if (styleGiven && !(style.flags & StyleFill)) bits |= kMeshFlagEdgesStyled;
+  if (!coloured && (style.flags & StyleFill)) bits |= kMeshFlagFacesStyled;
   else bits |= kMeshFlagFacesColoured;
   return bits;
 }
@@ -372,7 +372,7 @@ int PlotPolygons(InterpContext* ctx, int nargin, SubplotRecord* subplot, const P
   }
   if (!colour.given) flags |= kMeshFlagHeight;
   flags |= FaceStyleBits(styleGiven, style, colour.given);
-  if (style.LineStyle != 0) flags |= kMeshFlagEdgesStyled;
+  if (style.lineStyle != 0) flags |= kMeshFlagEdgesStyled;
 
   const int64_t indexCount = polygons * perPolygon;
   const int64_t length = kFullStyleSlots + 3 + 3 * vertices + ColourSlots(flags, vertices) + 1 +

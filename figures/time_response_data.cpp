@@ -177,8 +177,8 @@ int DiscreteResponse(double* list, int32_t capacity, const ResponseModel& m, boo
   if (kmaxf > kMostSamples) return kObjectTooLarge;
   const int64_t kmax = kmaxf > 0 ? static_cast<int64_t>(kmaxf) : 0;
   const bool leadIn = tmin <= 0;
-  const bool stairs = (style.Flags & StyleStairs) != 0;
-  const bool samples = style.LineStyle == 0 || (style.Flags & StyleStems) != 0;
+  const bool stairs = (style.flags & StyleStairs) != 0;
+  const bool samples = style.lineStyle == 0 || (style.flags & StyleStems) != 0;
   int64_t ks = 0;
   int64_t points = 0;
   if (stairs) {

@@ -119,7 +119,7 @@ void FillBand(const SubplotRecord* s, double height, const StyleRecord* style,
   }
   const double x[5] = {x0, x1, x1, x0, x0};
   const double y[5] = {y0, y0, y1, y1, y0};
-  cb->Polyline(x, y, 5, style, user);
+  cb->polyline(x, y, 5, style, user);
 }
 
 }  // namespace
@@ -152,13 +152,13 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
   pass.figureStyle = &fs;
   pass.subplot = s;
   pass.edit = edit;
-  if (cb->TextExtent) {
+  if (cb->textExtent) {
     double height = 0;
-    cb->TextExtent("M", 1, nullptr, &height, nullptr, nullptr, user);
+    cb->textExtent("M", 1, nullptr, &height, nullptr, nullptr, user);
     pass.scale = height / 10;
   }
   pass.skin = skin;
-  pass.background = framed ? styles[kStylePlotbg].FillColor : styles[kStyleControlbg].FillColor;
+  pass.background = framed ? styles[kStylePlotbg].fillColor : styles[kStyleControlbg].fillColor;
   for (int k = 0; k < 3; ++k) pass.backgroundRgb[k] = static_cast<uint8_t>(pass.background >> (8 * k));
 
   // Pre-pass: what the whole part shares, whatever its place in the part.
@@ -210,12 +210,12 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
   const double* plot = s->plotArea;
 
   if (draws) {
-    if (cb->ClipRect) cb->ClipRect(plot[0], plot[1], plot[2], plot[3], user);
-    if (cb->Polyline && framed && !is3D) {
+    if (cb->clipRect) cb->clipRect(plot[0], plot[1], plot[2], plot[3], user);
+    if (cb->polyline && framed && !is3D) {
       const double x[5] = {plot[0], plot[1], plot[1], plot[0], plot[0]};
       const double y[5] = {plot[2], plot[2], plot[3], plot[3], plot[2]};
-      cb->Polyline(x, y, 5, &styles[kStylePlotbg], user);
-    } else if (pass.panelHeight != 0 && cb->Polyline) {
+      cb->polyline(x, y, 5, &styles[kStylePlotbg], user);
+    } else if (pass.panelHeight != 0 && cb->polyline) {
       FillBand(s, pass.panelHeight, &styles[kStyleControlbg], cb, user);
     }
     if (framed && is3D) {
@@ -424,13 +424,13 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
     if (pass.openPopup >= 0) RedrawOpenPopupMenu(list, count, &pass, cb, user);
     if (framed && is3D && !IsPerspective(s))
       Draw3DAxisLabels(s, &styles[kStyleFrame], &styles[kStyleXygrid], cb, user);
-    if (cb->EndClip) cb->EndClip(user);
+    if (cb->endClip) cb->endClip(user);
   }
   *index = stop;
 
   if (draws) {
     const double* view = s->subplotRect;
-    if (cb->ClipRect) cb->ClipRect(view[0], view[1], view[2], view[3], user);
+    if (cb->clipRect) cb->clipRect(view[0], view[1], view[2], view[3], user);
     if (framed && !is3D) {
       DrawAxes(s, &styles[kStyleFrame], &fonts[kFontLabel], formats.text, formats.length, cb,
                user);
@@ -447,16 +447,16 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
     }
     const uint32_t titleBits = OptionMargin | OptionLabel;
     const size_t titleLength = strnlen(s->title, kSubplotTitleSize);
-    if ((s->optionWord & titleBits) == titleBits && titleLength > 0 && cb->Text) {
+    if ((s->optionWord & titleBits) == titleBits && titleLength > 0 && cb->text) {
       SelectTextFont(&fonts[kFontTitle], nullptr, cb, user);
-      cb->Text(plot[0], (plot[2] + view[2]) / 2, s->title, static_cast<int>(titleLength), 1,
+      cb->text(plot[0], (plot[2] + view[2]) / 2, s->title, static_cast<int>(titleLength), 1,
                nullptr, user);
     }
-    if (pass.panelHeight != 0 && !s->scaleValid && s->axisState[AxisY] != 0 && cb->Text) {
-      if (s->yOffset > 0) cb->Text(plot[1], (plot[2] + view[2]) / 2, "...", 3, 2, nullptr, user);
-      if (s->yOffset < s->currentMax[AxisY]) cb->Text(plot[1], plot[3], "...", 3, 6, nullptr, user);
+    if (pass.panelHeight != 0 && !s->scaleValid && s->axisState[AxisY] != 0 && cb->text) {
+      if (s->yOffset > 0) cb->text(plot[1], (plot[2] + view[2]) / 2, "...", 3, 2, nullptr, user);
+      if (s->yOffset < s->currentMax[AxisY]) cb->text(plot[1], plot[3], "...", 3, 6, nullptr, user);
     }
-    if (cb->EndClip) cb->EndClip(user);
+    if (cb->endClip) cb->endClip(user);
   }
   SelectAltYScale(s, false);
   return stop < count;
