@@ -116,6 +116,10 @@ int AreaForStatus(int status) {
   switch (status) {
     case kPlotOverflow: return 1;
     case kRecordsAreaTooSmall: return 2;
+    // A full directory and a full heap are both the store's: growing the
+    // other areas with it would spend most of the block where it is not
+    // needed and stop a long declaration at the host's limit.
+    case kTooManyVariablesForUndo:
     case kVariableTooLargeForUndo: return 4;
     default: return -1;
   }

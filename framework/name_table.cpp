@@ -145,6 +145,7 @@ void NameTableIndex::Insert(const uint8_t* table, int32_t slot) {
   size_t b = HashName(s.name, SlotNameLength(s)) & mask;
   while (buckets_[b] != 0) b = (b + 1) & mask;
   buckets_[b] = slot + 1;
+  slotOfId_.emplace(s.id, slot);
   if (s.id > largest_) largest_ = s.id;
 }
 
@@ -155,6 +156,7 @@ void NameTableIndex::CatchUp(const uint8_t* table) {
     size_t buckets = kFirstBucketCount;
     while (buckets <= size_t{static_cast<uint32_t>(count)} * 4) buckets *= 2;
     buckets_.assign(buckets, 0);
+    slotOfId_.clear();
     indexed_ = 0;
     largest_ = -1;
   }
@@ -166,6 +168,14 @@ int NameTableIndex::Find(const uint8_t* table, const char* name, int32_t length,
   const int32_t slot = SlotOf(table, name, KeptLength(name, length));
   if (slot < 0) return kVariableNotFound;
   *id = Slots(table)[slot].id;
+  return 0;
+}
+
+int NameTableIndex::NameOf(const uint8_t* table, int32_t id, const char** name) {
+  CatchUp(table);
+  const auto found = slotOfId_.find(id);
+  if (found == slotOfId_.end()) return kVariableNotFound;
+  *name = Slots(table)[found->second].name;
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace oxe {
@@ -60,6 +61,8 @@ class NameTableIndex {
   int Find(const uint8_t* table, const char* name, int32_t length, int32_t* id);
   // As AddNameWithNewId.
   int AddWithNewId(uint8_t* table, const char* name, int32_t length, int32_t* id);
+  // As GetNameById.
+  int NameOf(const uint8_t* table, int32_t id, const char** name);
 
  private:
   void CatchUp(const uint8_t* table);
@@ -67,6 +70,7 @@ class NameTableIndex {
   int32_t SlotOf(const uint8_t* table, const char* name, int32_t kept) const;
 
   std::vector<int32_t> buckets_;  // slot + 1; 0 for an empty bucket
+  std::unordered_map<int32_t, int32_t> slotOfId_;
   int32_t indexed_ = 0;           // slots taken in
   int32_t largest_ = -1;          // largest ID among them
 };

@@ -106,7 +106,7 @@ int ReadOutputList(VzParse& p, int32_t kind, int32_t payload) {
 int ReportNames(VzParse& p, int32_t first, int32_t count) {
   for (int32_t k = 0; k < count; ++k) {
     const char* name = nullptr;
-    if (GetNameById(FrameworkNameTable(p.ctx), AppRecordWords(p.ctx)[first + k], &name) != 0) continue;
+    if (p.names.NameOf(FrameworkNameTable(p.ctx), AppRecordWords(p.ctx)[first + k], &name) != 0) continue;
     int32_t n = 0;
     while (n < kNameBytes && name[n] != '\0') ++n;
     if (const int answer = Notify(p, 132, 0, 1, name, n)) return answer;

@@ -91,7 +91,7 @@ int ForEachAppVariableName(VzParse& p, Visit visit) {
     if (GetStoreVariableId(FrameworkVariableStore(p.ctx), p.instance, index, false, &id) != 0) return 0;
     if (id <= kDataPathVariable) continue;
     const char* name = nullptr;
-    if (GetNameById(FrameworkNameTable(p.ctx), id, &name) != 0) continue;
+    if (p.names.NameOf(FrameworkNameTable(p.ctx), id, &name) != 0) continue;
     int32_t length = 0;
     while (length < kNameBytes && name[length] != '\0') ++length;
     if (const int answer = visit(name, length)) return answer;

@@ -172,7 +172,7 @@ TEST(FrameworkMemory, TheStatusChoosesTheAreaThatGrows) {
   struct Case {
     int status;
     int area;
-  } cases[] = {{kPlotOverflow, 1}, {10006, 2}, {kVariableTooLargeForUndo, 4}, {3, 0}, {205, 0}};
+  } cases[] = {{kPlotOverflow, 1}, {10006, 2}, {kTooManyVariablesForUndo, 4}, {kVariableTooLargeForUndo, 4}, {3, 0}, {205, 0}};
   for (const Case& c : cases) {
     TestFramework fw(2 << 20);
     int32_t before[kAreaCount];

@@ -76,6 +76,22 @@ TEST(VzrunGrowth, AHandlerThatRanShortRunsAgainWithoutMessages) {
   }
 }
 
+// A declaration of many names fills the store's directory long before the
+// rest of the block: the store grows alone, so 64,000 names fit the default
+// limit of 128 MiB (growing every area with it stopped at the limit).
+TEST(VzrunGrowth, ALongDeclarationFitsTheDefaultLimit) {
+  constexpr int kCount = 64000;
+  std::string app = "variable";
+  for (int k = 0; k < kCount; ++k) app += " v" + std::to_string(k);
+  app += "\ninit v63999 = 7\ninit fprintf('%d\\n', v63999)\n";
+  oxe::test::ProgramDirectory dir("vzrun");
+  dir.Write("names.vz", app);
+  const Outcome outcome = dir.Run(VZRUN, {"names.vz"}, dir.path());
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(WithoutGrowthLines(outcome.err), "");
+  EXPECT_EQ(outcome.out, "7\n");
+}
+
 // Drawn small at the start; the key b makes the draw handler ask for more.
 std::string GrowingApplication(const std::string& large) {
   return "variable n\nfunctions\n{@\nfunction drawn(n)\n  plot([0 1], [0 1], 'r');\n  if n > 0\n    " + large +
