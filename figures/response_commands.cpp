@@ -13,6 +13,7 @@
 #include "engine/values.h"
 #include "figures/control_plot_commands.h"
 #include "figures/display_list.h"
+#include "figures/object_types.h"
 #include "figures/plot_memory.h"
 #include "figures/styles.h"
 #include "numerics/control/response_options.h"
@@ -38,7 +39,7 @@ const ResponseCommandRow kRows[kResponseCommandCount] = {
     {"step", 36, 40, &StepResponseData, 1, true, false, false, false, true},
     {"dimpulse", 37, 41, &ImpulseResponseData, 1, true, true, true, false, true},
     {"dstep", 38, 42, &StepResponseData, 1, true, true, true, false, true},
-    {"rlocus", 47, 0, &RootLocusPlotData, 0, false, false, false, false, false},
+    {"rlocus", kRootLocusSystemType, 0, &RootLocusPlotData, 0, false, false, false, false, false},
 };
 
 // A matrix argument: shape and the real plane.

@@ -10,6 +10,7 @@
 #include "engine/status.h"
 #include "figures/control_plot_commands.h"
 #include "figures/display_list.h"
+#include "figures/object_types.h"
 #include "figures/plot_memory.h"
 #include "figures/styles.h"
 #include "figures/subplot_record.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int kNonVector = 22;
 constexpr int kNonRowVector = 24;
-constexpr int kErlocusType = 48;
 constexpr uint32_t kGridStyles = 0x70000;
 constexpr uint32_t kBasicGrid = 0x20000;
 

@@ -10,6 +10,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "figures/display_list.h"
+#include "figures/object_types.h"
 #include "figures/styles.h"
 #include "figures/subplot_camera.h"
 #include "figures/subplot_record.h"
@@ -18,7 +19,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kMeshType = 17;
 constexpr int kNonIntegerIndex = 28;
 
 // A double array argument of up to three dimensions.

@@ -312,7 +312,7 @@ int TimeResponseData(InterpContext* ctx, int nargout, double* list, int32_t capa
     double* o = layout.Object(list, j);
     if (j > 0) std::memcpy(o + 13, layout.Times(list), static_cast<size_t>(N) * sizeof(double));
     o[12] = N;
-    WriteCurveHeader(list, static_cast<int32_t>(layout.start + j * layout.stride), kLineObjectType,
+    WriteCurveHeader(list, static_cast<int32_t>(layout.start + j * layout.stride), kCurveType,
                      id, lineIndex, &styles[j], static_cast<int32_t>(layout.stride - 4));
     WidenBounds(subplot, o + 13, o + 13 + N, N, &styles[0]);
   }

@@ -269,7 +269,7 @@ TEST(DrawCustomTicks, TitleSizeWithoutTextExtent) {
 std::vector<double> TickFormatObject(double axis, const std::string& text, double length = -1) {
   const size_t slots = (text.size() + 7) / 8;
   std::vector<double> object(6 + slots, 0.0);
-  object[0] = kTickFormatObjectType;
+  object[0] = kTickFormatType;
   object[1] = object[2] = -1;
   object[3] = double(2 + slots);
   object[4] = axis;
