@@ -107,6 +107,21 @@ void SetWholeDigits(IntegerField& field, double magnitude) {
 
 }  // namespace
 
+int WriteDecimal(int64_t value, char* out) {
+  // The magnitude as unsigned, so that the most negative value has one too.
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  char reversed[kInt64DecimalLength];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  int k = 0;
+  if (value < 0) out[k++] = '-';
+  while (n > 0) out[k++] = reversed[--n];
+  return k;
+}
+
 bool FormatWholeDoubleDecimal(char* buf, int* pos, double value, int width, bool left,
                               bool plusSign, bool space, int minDigits, int capacity) {
   const double magnitude = std::fabs(value);

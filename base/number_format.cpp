@@ -77,12 +77,6 @@ bool FractionAwayFromDigitBoundary(DecimalExpansion& exact, int window, int64_t 
   return aboveLower && window < 999999;
 }
 
-int DecimalLength(int64_t magnitude) {
-  int length = 1;
-  for (; magnitude >= 10; magnitude /= 10) ++length;
-  return length;
-}
-
 void WriteNonFinite(FormatOutput& out, double x, int width, bool left, bool upperCase,
                     bool plusSign, bool space) {
   const char* word;
@@ -196,12 +190,7 @@ void WriteExponent(FormatOutput& out, int start, int64_t exponent, char conversi
   int length = 0;
   text[length++] = upperCase ? 'E' : 'e';
   if (exponent < 0) text[length++] = '-';
-  int64_t magnitude = exponent < 0 ? -exponent : exponent;
-  int digits = DecimalLength(magnitude);
-  for (int k = digits - 1; k >= 0; --k, magnitude /= 10) {
-    text[length + k] = static_cast<char>('0' + magnitude % 10);
-  }
-  length += digits;
+  length += WriteDecimal(exponent < 0 ? -exponent : exponent, text + length);
 
   if (!out.HasRoom(length)) {
     out.complete = false;

@@ -89,6 +89,11 @@ bool FormatInt32Binary(char* buf, int* pos, uint32_t value, int width, bool left
 bool FormatInt64Binary(char* buf, int* pos, uint64_t value, int width, bool left, bool prefix,
                        int minDigits, int capacity);
 
+// The decimal digits of value, after a '-' when it is negative, written at
+// out with no NUL (at most kInt64DecimalLength bytes); answers the count.
+inline constexpr int kInt64DecimalLength = 20;
+int WriteDecimal(int64_t value, char* out);
+
 // Reads one decimal number at text[*pos] (position 0 when pos is null):
 // blanks and tabs, an optional sign, digits with an optional '.', an optional
 // exponent ('e' or 'E', optional sign, digits; an 'e' without digits counts

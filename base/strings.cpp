@@ -159,13 +159,13 @@ bool DecodeUtf8Char(const unsigned char* data, int len, int* position, uint16_t*
     *at = p + 1;
     return true;
   }
-  if (available >= 2 && (b0 & 0xE0) == 0xC0 && (data[p + 1] & 0xC0) == 0x80) {
+  if (available >= 2 && (b0 & 0xE0) == 0xC0 && IsUtf8Continuation(data[p + 1])) {
     *c = static_cast<uint16_t>(((b0 & 0x1F) << 6) | (data[p + 1] & 0x3F));
     *at = p + 2;
     return true;
   }
-  if (available >= 3 && (b0 & 0xF0) == 0xE0 && (data[p + 1] & 0xC0) == 0x80 &&
-      (data[p + 2] & 0xC0) == 0x80) {
+  if (available >= 3 && (b0 & 0xF0) == 0xE0 && IsUtf8Continuation(data[p + 1]) &&
+      IsUtf8Continuation(data[p + 2])) {
     *c = static_cast<uint16_t>(((b0 & 0x0F) << 12) | ((data[p + 1] & 0x3F) << 6) |
                                (data[p + 2] & 0x3F));
     *at = p + 3;

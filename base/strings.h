@@ -29,6 +29,8 @@ void AppendCString(char* buf, int* position, const char* s, int size);
 void AppendBytes(char* buf, int* position, const char* src, int n, int size);
 void AppendRepeatedChar(char* buf, int* position, char c, int n, int size);
 void AppendRepeatedChar16(uint16_t* buf, int* position, uint16_t c, int n, int size);
+// A byte that continues a UTF-8 sequence (10xxxxxx) rather than starting one.
+inline bool IsUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 // Writes the 1- to 3-byte UTF-8 form of c when at least 3 bytes are free.
 void AppendUtf8Char(char* buf, int* position, uint16_t c, int size);
 // Decodes one character at data[*position] (position 0 when null); on an

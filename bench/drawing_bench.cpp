@@ -28,7 +28,7 @@ void Polyline10000Points(benchmark::State& state) {
   }
   StyleRecord style;
   InitStyleRecord(&style);
-  style.Color = 0xFFFF0000;
+  style.color = 0xFFFF0000;
   for (auto _ : state) PainterPolyline(x.data(), y.data(), 10000, &style, device.user());
 }
 BENCHMARK(Polyline10000Points)->Unit(benchmark::kMillisecond);

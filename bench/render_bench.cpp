@@ -54,7 +54,7 @@ void MillionPointCurve(benchmark::State& state) {
   const int32_t id = fw.ctx()->currentInstance;
   ResizeInstanceView(fw.holder(), id, 0, 1000, 0, 800);
   DrawingCallbacks device{};
-  device.Polyline = [](const double*, const double*, int n, const StyleRecord*, void*) {
+  device.polyline = [](const double*, const double*, int n, const StyleRecord*, void*) {
     if (n == 1000000) ++polylineCalls;
   };
   int32_t data = 0;

@@ -27,7 +27,7 @@ struct Call {
   Call() {
     for (StyleRecord& s : styles) {
       InitStyleRecord(&s);
-      s.LineStyle = '-';
+      s.lineStyle = '-';
     }
     std::memset(&subplot, 0, sizeof subplot);
     InitSubplot(&subplot);

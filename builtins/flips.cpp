@@ -19,8 +19,6 @@
 namespace oxe {
 namespace {
 
-int AsBuiltinStatus(int status) { return status == kWrongType ? kWrongTypeBuiltin : status; }
-
 // Reverses the top value along the 0-based dimension `dim`; a dimension
 // beyond the value's or of length 1 leaves it as it is.
 int FlipTop(InterpContext* ctx, int dim) {

@@ -21,8 +21,6 @@ namespace {
 
 constexpr int kNotPermutation = 106;
 
-int AsBuiltinStatus(int status) { return status == kWrongType ? kWrongTypeBuiltin : status; }
-
 bool IsEmptyMatrixArg(InterpContext* ctx, int depth) {
   const ValueEntry* e = EntryAtDepth(ctx, depth);
   return IsPlainNumeric(e->flags) && e->size == 0;

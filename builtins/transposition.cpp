@@ -19,8 +19,6 @@
 namespace oxe {
 namespace {
 
-int AsBuiltinStatus(int status) { return status == kWrongType ? kWrongTypeBuiltin : status; }
-
 // The first two dimensions exchanged, the others in place.
 int ExchangeFirstTwoDimensions(InterpContext* ctx) {
   int nd = 0;

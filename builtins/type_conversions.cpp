@@ -37,8 +37,6 @@ const char* ElementClassName(int32_t code) {
 
 namespace {
 
-int AsBuiltinStatus(int status) { return status == kWrongType ? kWrongTypeBuiltin : status; }
-
 // A numeric, character or logical argument as the conversions read it: its
 // element code (the real code of a complex one), shape and real plane.
 struct Source {

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "base/number_format.h"
 #include "compiler/calls_by_name.h"
 #include "compiler/compiler.h"
 #include "compiler/compiler_state.h"
@@ -50,13 +51,8 @@ struct TextWriter {
   }
   void Add(const char* text) { Add(text, static_cast<int64_t>(std::strlen(text))); }
   void AddNumber(int64_t k) {
-    char digits[24];
-    int n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + k % 10);
-      k /= 10;
-    } while (k > 0);
-    while (n > 0) Add(&digits[--n], 1);
+    char digits[kInt64DecimalLength];
+    Add(digits, WriteDecimal(k, digits));
   }
 };
 

@@ -289,6 +289,40 @@ int LocatedInLibrary(InterpContext* ctx, int library, int status) {
   return status;
 }
 
+// The function headers of a library text one after another, with what the
+// last one said: its name and class, where it stands, and the directives
+// (private, hidden) in force for it.
+struct FunctionHeaders {
+  const char* text = nullptr;
+  int length = 0;
+  bool headersRequired = false;
+  int line = 1;
+  int position = -1;  // the last header's keyword; -1 before the first
+  int isPrivate = 0;
+  int hidden = 0;
+  const char* name = nullptr;
+  const char* className = nullptr;
+  int nameLength = 0;
+  int classLength = 0;
+
+  // The next header: kOk, kEndOfFile past the last, or the scan's fault.
+  int Next(InterpContext* ctx) {
+    name = nullptr;
+    className = nullptr;
+    nameLength = 0;
+    classLength = 0;
+    return ScanFunctionHeader(ctx, text, length, &position, &line, &name, &nameLength, &className,
+                              &classLength, &isPrivate, &hidden, headersRequired, false);
+  }
+
+  // Registers the function of the last header in `library`; its entry at *index.
+  int Register(InterpContext* ctx, int library, bool sandboxed, int alternativeLibrary,
+               int* index) const {
+    return RegisterFunction(ctx, name, nameLength, className, classLength, library,
+                            isPrivate != 0, sandboxed, hidden != 0, alternativeLibrary, index);
+  }
+};
+
 int RegisterText(InterpContext* ctx, int library, const char* text, int length,
                  const char* reference, int firstLine, bool reloadUsed, bool headersRequired,
                  bool isTopText, int alternativeLibrary, bool sandboxed) {
@@ -299,26 +333,16 @@ int RegisterText(InterpContext* ctx, int library, const char* text, int length,
   }
   // Without headers required, a text that cannot hold one registers nothing.
   if (!headersRequired && !MayHoldFunctionHeader(text, length)) return kOk;
-  int position = -1;
-  int line = firstLine;
-  int isPrivate = 0;
-  int hidden = 0;
+  FunctionHeaders headers{text, length, headersRequired, firstLine};
   for (;;) {
-    const char* name = nullptr;
-    const char* className = nullptr;
-    int nameLength = 0;
-    int classLength = 0;
-    const int status = ScanFunctionHeader(ctx, text, length, &position, &line, &name, &nameLength,
-                                          &className, &classLength, &isPrivate, &hidden,
-                                          headersRequired, false);
+    const int status = headers.Next(ctx);
     if (status == kEndOfFile) return kOk;
     if (status != kOk) return LocatedInLibrary(ctx, library, status);
     int index = -1;
-    const bool isNew = FindFunctionEntry(ctx, name, nameLength, className, classLength, library,
-                                         false, nullptr) < 0;
+    const bool isNew = FindFunctionEntry(ctx, headers.name, headers.nameLength, headers.className,
+                                         headers.classLength, library, false, nullptr) < 0;
     if (const int registered =
-            RegisterFunction(ctx, name, nameLength, className, classLength, library,
-                             isPrivate != 0, sandboxed, hidden != 0, alternativeLibrary, &index))
+            headers.Register(ctx, library, sandboxed, alternativeLibrary, &index))
       return registered;
     int32_t* entry = FunctionEntry(ctx, index);
     if (isNew && entry[kEntryCode] == kCodePending) entry[kEntryCode] = kCodeKnown;
@@ -658,38 +682,29 @@ int LoadLibraryText(InterpContext* ctx, int library, const char* text, int lengt
     return status;
   if (allowStatements && !MayHoldFunctionHeader(text, length) && !MayHoldUseDirective(text, length))
     return FinishStatementsText(ctx, text, length);
-  int position = -1;
-  int line = firstLine;
-  int isPrivate = 0;
-  int hidden = 0;
+  FunctionHeaders headers{text, length, !allowStatements, firstLine};
   for (;;) {
-    const char* name = nullptr;
-    const char* className = nullptr;
-    int nameLength = 0;
-    int classLength = 0;
-    const int status = ScanFunctionHeader(ctx, text, length, &position, &line, &name, &nameLength,
-                                          &className, &classLength, &isPrivate, &hidden,
-                                          !allowStatements, false);
+    const int status = headers.Next(ctx);
     if (status == kEndOfFile) break;
     if (status != kOk) return status;
-    if (nameLength > kMaxNameLength || classLength > kMaxNameLength) {
-      const Name shown = CopyName(nameLength > kMaxNameLength ? name : className, kMaxNameLength);
+    if (headers.nameLength > kMaxNameLength || headers.classLength > kMaxNameLength) {
+      const Name shown = CopyName(
+          headers.nameLength > kMaxNameLength ? headers.name : headers.className, kMaxNameLength);
       return RaiseDetailedError(ctx, kNameTooLong, -1, 0, shown.length, shown.text);
     }
     int index = -1;
-    if (const int registered =
-            RegisterFunction(ctx, name, nameLength, className, classLength, library,
-                             isPrivate != 0, sandboxed, hidden != 0, -1, &index))
+    if (const int registered = headers.Register(ctx, library, sandboxed, -1, &index))
       return registered;
     // Registration above made the entry first, without the flag: the
     // functions of a sandboxed text must not run with full rights.
     if (sandboxed) FunctionEntry(ctx, index)[kEntryOwner] |= static_cast<int32_t>(kSandboxedFunctionBit);
     if (deleteOldCode && FunctionEntry(ctx, index)[kEntryCode] > 0) DeleteFunctionCode(ctx, index);
-    if (const int compiled = CompileFunctionEntry(ctx, index, text + position, length - position,
-                                                  true, line, false))
+    if (const int compiled =
+            CompileFunctionEntry(ctx, index, text + headers.position, length - headers.position,
+                                 true, headers.line, false))
       return compiled;
   }
-  if (position <= 0) return kOk;
+  if (headers.position <= 0) return kOk;
   return LoadPendingFunctions(ctx, false);
 }
 

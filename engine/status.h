@@ -153,4 +153,10 @@ inline bool IsMemoryExhaustion(int status) {
          status == kTooManyUserFunctions;
 }
 
+// A getter's "wrong type" (45) as a builtin's answer (46), so that class
+// dispatch applies; other statuses pass unchanged.
+inline int AsBuiltinStatus(int status) {
+  return status == kWrongType ? kWrongTypeBuiltin : status;
+}
+
 }  // namespace oxe

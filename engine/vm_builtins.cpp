@@ -7,14 +7,6 @@
 #include "engine/status.h"
 
 namespace oxe {
-namespace {
-
-// The value API reports a wrong kind as 45; as a builtin's answer it is 46,
-// so that class dispatch applies to these instructions too.
-int AsBuiltinStatus(int status) { return status == kWrongType ? kWrongTypeBuiltin : status; }
-
-}  // namespace
-
 int CallBuiltinOpcode(InterpContext* ctx, int opcode, int n, int m, int key) {
   const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
   // The slot of BuiltinFamily::none stays empty.

@@ -379,9 +379,9 @@ int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is
 
   const auto levelStyle = [&](int k, StyleRecord* style) {
     *style = styleCount > 0 ? styles[k % styleCount] : *base;
-    if (style->Flags & StyleDefaultColor) {
-      style->Flags &= static_cast<uint8_t>(~StyleDefaultColor);
-      style->Color = style->FillColor = kContourColorCycle[k % 7];
+    if (style->flags & StyleDefaultColor) {
+      style->flags &= static_cast<uint8_t>(~StyleDefaultColor);
+      style->color = style->fillColor = kContourColorCycle[k % 7];
     }
   };
 
@@ -399,9 +399,9 @@ int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is
   bool defaultColours = false;
   for (int k = 0; k < levelCount && !is3D; ++k) {
     StyleRecord style = styleCount > 0 ? styles[k % styleCount] : *base;
-    if (style.Flags & StyleFill) {
+    if (style.flags & StyleFill) {
       filled = true;
-      defaultColours = defaultColours || (style.Flags & StyleDefaultColor);
+      defaultColours = defaultColours || (style.flags & StyleDefaultColor);
     }
   }
   // Levels by value: the bands' order. Tracing follows it for a filled
@@ -419,14 +419,14 @@ int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is
   const auto bandStyle = [&](int band, StyleRecord* style) {
     if (band == 0) {
       levelStyle(levelOrder[0], style);
-      style->Color = style->FillColor = kColorWhite;
+      style->color = style->fillColor = kColorWhite;
     } else {
       levelStyle(levelOrder[band - 1], style);
     }
     const int owner = levelOrder[band == 0 ? 0 : band - 1];
     const StyleRecord& given = styleCount > 0 ? styles[owner % styleCount] : *base;
-    if ((given.Flags & StyleDefaultColor) && (style->Flags & StyleFill))
-      style->Color = style->FillColor = BandColour(band, levelCount + 1);
+    if ((given.flags & StyleDefaultColor) && (style->flags & StyleFill))
+      style->color = style->fillColor = BandColour(band, levelCount + 1);
   };
   if (filled && defaultColours && int64_t{*window.fill} + 21 < window.capacity) {
     StyleRecord style;
@@ -446,7 +446,7 @@ int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is
     const double e = levelAt(k);
     StyleRecord style;
     levelStyle(k, &style);
-    const bool close = !is3D && (style.Flags & StyleFill);
+    const bool close = !is3D && (style.flags & StyleFill);
     std::memset(visited, 0, static_cast<size_t>(values));
 
     const auto trace = [&](int32_t i0, int32_t j0, int direction) -> int {

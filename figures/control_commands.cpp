@@ -54,8 +54,8 @@ struct Segments {
 // The colour slot of a control: 1 for the default colour, else the colour
 // (a colour of exactly 1 stored as 0).
 double ControlColorSlot(const StyleRecord& style) {
-  if (style.Flags & StyleDefaultColor) return 1;
-  return style.Color == 1 ? 0 : static_cast<double>(style.Color);
+  if (style.flags & StyleDefaultColor) return 1;
+  return style.color == 1 ? 0 : static_cast<double>(style.color);
 }
 
 // Style i of an optional style-string argument (converted to bytes).
@@ -85,8 +85,9 @@ int ConvertStringArg(InterpContext* ctx, int depth) {
 // the count is the full one.
 int ReadControlId(InterpContext* ctx, int* n, int full, bool positionalAfterNamed, double* id) {
   bool named = false;
-  if (const int status = TakeNamedId(ctx, n, id, &named)) return status;
-  if (HasNamedArgs(ctx, *n)) return kUnknownNamedArg;
+  if (const int status =
+          ReadPlotCommandHead(ctx, n, id, &named, OtherNamedArgs::refused, kAnyArgs))
+    return status;
   if (*n == full && (!named || positionalAfterNamed)) {
     if (const int status = ReadPositionalId(ctx, 0, id)) return status;
     DeleteValues(ctx, 0, 1);
@@ -147,11 +148,11 @@ int ParseFieldFormat(const uint8_t* text, int length, FormatItem* items, int cap
 int AddActiveRegion(InterpContext* ctx, int nargin, SubplotRecord* subplot,
                     const PlotWindow& window) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   double id = -1;
   bool named = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &named)) return status;
-  if (HasNamedArgs(ctx, n)) return kUnknownNamedArg;
+  if (const int status =
+          ReadPlotCommandHead(ctx, &n, &id, &named, OtherNamedArgs::refused))
+    return status;
   int total = n + (named ? 1 : 0);
   if (!named) {
     if (n < 1) return kTooFewArgin;
@@ -276,8 +277,9 @@ int SliderCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
   if (const int status = ConvertStringArg(ctx, ArgDepth(n, 0))) return status;
   double id = -1;
   bool named = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &named)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &named, OtherNamedArgs::plotProperties,
+                                             kAnyArgs))
+    return status;
   if (n == 6) {
     if (const int status = ReadPositionalId(ctx, 0, &id)) return status;
     DeleteValues(ctx, 0, 1);
@@ -344,9 +346,9 @@ int SliderCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
       double color = 1;
       if (styleCount > 0) {
         const StyleRecord& style = styles[j % styleCount];
-        color = (style.Flags & StyleDefaultColor) ? double(kColorBlack)
-                : style.Color == 1                ? 0
-                                                  : double(style.Color);
+        color = (style.flags & StyleDefaultColor) ? double(kColorBlack)
+                : style.color == 1                ? 0
+                                                  : double(style.color);
       }
       object[12 + p + j] = color;
     }

@@ -147,11 +147,11 @@ int ReadOptionText(InterpContext* ctx, int depth, int* flags) {
 int ImageCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const PlotWindow& window) {
   const int n0 = nargin;
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   double id = -1;
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
-  if (HasNamedArgs(ctx, n)) return kUnknownNamedArg;
+  if (const int status =
+          ReadPlotCommandHead(ctx, &n, &id, &namedId, OtherNamedArgs::refused))
+    return status;
   (void)n0;
 
   int flags = 0;
@@ -283,8 +283,9 @@ int PcolorCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const 
   if (IsString(ctx, ArgDepth(n, 0))) return kWrongTypeBuiltin;
   double id = -1;
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &namedId, OtherNamedArgs::plotProperties,
+                                             kAnyArgs))
+    return status;
 
   StyleRecord* styles = nullptr;
   int styleCount = 0;
@@ -330,7 +331,7 @@ int PcolorCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const 
     style = styles[0];
   } else {
     style = plain;
-    style.LineStyle = 0;  // cells without outlines
+    style.lineStyle = 0;  // cells without outlines
   }
   double* object = window.base + *window.fill;
   WriteObjectHeader(object, kPcolorType, id, 0, length);

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "figures/object_types.h"
 #include "figures/plot_args.h"
 
 namespace oxe {
@@ -25,11 +26,6 @@ namespace oxe {
 struct InterpContext;
 struct StyleRecord;
 struct SubplotRecord;
-
-inline constexpr int kImage8Type = 10;
-inline constexpr int kImage16Type = 11;
-inline constexpr int kPcolorType = 12;
-inline constexpr int kColorMapType = 13;
 
 // Slots of an image object before its samples, and the sample bytes that
 // a slot packs.

@@ -18,6 +18,7 @@
 // keyword, the subplot part that scale opened).
 #pragma once
 
+#include "figures/object_types.h"
 #include "figures/plot_args.h"
 
 namespace oxe {
@@ -26,11 +27,6 @@ struct FigureStyleTable;
 struct InterpContext;
 struct StyleRecord;
 struct SubplotRecord;
-
-inline constexpr int kLegendObjectType = 62;
-inline constexpr int kTicksObjectType = 63;
-inline constexpr int kTickFormatType = 64;
-inline constexpr int kAltScaleObjectType = 65;
 
 // --- Scale ---------------------------------------------------------------------------
 

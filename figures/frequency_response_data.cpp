@@ -186,7 +186,7 @@ int FrequencyResponseData(InterpContext* ctx, int nargout, double* list, int32_t
     double* o = curve(j);
     if (j > 0)
       for (int32_t k = 0; k < N; ++k) o[13 + k] = x0[k];
-    WriteCurveHeader(list, start + static_cast<int32_t>(j * S), kLineObjectType, id, lineIndex,
+    WriteCurveHeader(list, start + static_cast<int32_t>(j * S), kCurveType, id, lineIndex,
                      &styles[j], static_cast<int32_t>(S - 4));
     const double* y = o + 13 + N;
     if (subplot) {

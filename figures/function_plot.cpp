@@ -141,8 +141,10 @@ int FinishCurve(InterpContext* ctx, int n, int32_t distance, int32_t k, SubplotR
                 const PlotWindow& window, const FigureStyleTable* figureStyle) {
   double id = -1;
   bool named = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &named)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  // The arguments were checked when the command began.
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &named, OtherNamedArgs::plotProperties,
+                                             kAnyArgs))
+    return status;
   if (!named && n >= 4)
     if (const int status = ReadPositionalId(ctx, ArgDepth(n, 3), &id)) return status;
   StyleRecord plain;
@@ -168,7 +170,7 @@ int FinishCurve(InterpContext* ctx, int n, int32_t distance, int32_t k, SubplotR
   *window.fill += kSampleStart + 2 * k;
   if (subplot) {
     AccumulateDataBounds(subplot, xs, xs + k, nullptr, k);
-    if (style->Flags & StyleStems) IncludeBaselineInBounds(subplot, false, true, false);
+    if (style->flags & StyleStems) IncludeBaselineInBounds(subplot, false, true, false);
   }
   DeleteValues(ctx, 0, n);
   return kOk;

@@ -117,7 +117,7 @@ int HstepResponseData(double* list, int32_t capacity, int32_t* fill, const doubl
     }
   }
   object[12] = static_cast<double>(points);
-  WriteCurveHeader(list, static_cast<int32_t>(start), kLineObjectType, id, lineIndex, style,
+  WriteCurveHeader(list, static_cast<int32_t>(start), kCurveType, id, lineIndex, style,
                    static_cast<int32_t>(slots - 4));
   WidenBounds(subplot, times, values, static_cast<int32_t>(points), style);
   *fill = static_cast<int32_t>(start + slots);

@@ -73,11 +73,9 @@ int FindStyleAndId(InterpContext* ctx, int nargin, PlotArgs* args, bool namedId)
 int PlotLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,
               const PlotWindow& window, const FigureStyleTable* figureStyle) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   PlotArgs args;
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &args.id, &namedId)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &args.id, &namedId)) return status;
   if (const int status = FindStyleAndId(ctx, n, &args, namedId)) return status;
   if (is3D ? args.data != 3 : args.data != 1 && args.data != 2) return kWrongType;
 
@@ -109,8 +107,8 @@ int PlotLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,
   bool stairs = false, stems = false;
   for (int i = 0; i < std::max(styleCount, 1); ++i) {
     const StyleRecord* style = StyleForLine(styles, styleCount, i, base);
-    stairs = stairs || (style->Flags & StyleStairs);
-    stems = stems || (style->Flags & StyleStems);
+    stairs = stairs || (style->flags & StyleStairs);
+    stems = stems || (style->flags & StyleStems);
   }
   // A stairs line doubles its inner points; one of no points stays empty.
   const int64_t stored = !is3D && stairs && points > 0 ? 2 * int64_t{points} - 1 : points;
@@ -125,7 +123,7 @@ int PlotLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,
   const bool empty = (x && x->rows == 0) || y.rows == 0 || (z && z->rows == 0);
   for (int i = 0; i < lines && !empty; ++i) {
     const StyleRecord* style = StyleForLine(styles, styleCount, i, base);
-    const bool lineStairs = !is3D && (style->Flags & StyleStairs) && points > 0;
+    const bool lineStairs = !is3D && (style->flags & StyleStairs) && points > 0;
     const int64_t count = lineStairs ? 2 * int64_t{points} - 1 : points;
     double* object = window.base + *window.fill;
     WriteObjectHeader(object, is3D ? kCurve3DType : kCurveType, args.id, i + 1,
@@ -160,8 +158,8 @@ int PlotLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,
     if (subplot) {
       if (is3D) MarkSubplot3D(subplot, true);
       AccumulateDataBounds(subplot, xs, ys, zs, static_cast<int>(count));
-      if (is3D && (style->Flags & StyleStairs)) IncludeBaselineInBounds(subplot, false, false, true);
-      if (!is3D && (style->Flags & StyleStems)) IncludeBaselineInBounds(subplot, false, true, false);
+      if (is3D && (style->flags & StyleStairs)) IncludeBaselineInBounds(subplot, false, false, true);
+      if (!is3D && (style->flags & StyleStems)) IncludeBaselineInBounds(subplot, false, true, false);
     }
   }
   DeleteValues(ctx, 0, n);
@@ -182,11 +180,12 @@ struct LineFormHead {
   int styleCount = 0;
 };
 
-int ReadLineFormHead(InterpContext* ctx, int* n, const FigureStyleTable* figureStyle,
-                     LineFormHead* head) {
+int ReadLineFormHead(InterpContext* ctx, int* n, const char* signature,
+                     const FigureStyleTable* figureStyle, LineFormHead* head) {
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, n, &head->id, &namedId)) return status;
-  if (const int status = GatherPlotProperties(ctx, n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, n, &head->id, &namedId,
+                                             OtherNamedArgs::plotProperties, signature))
+    return status;
   if (*n > 4) return kTooManyArgin;
   if (*n == 4) {
     if (const int status = ReadPositionalIdUnlessNamed(ctx, 0, namedId, &head->id))
@@ -217,9 +216,8 @@ void WidenToPolarSquare(SubplotRecord* subplot, const double* xs, const double* 
 int PlotPolar(InterpContext* ctx, int nargin, SubplotRecord* subplot, const PlotWindow& window,
               const FigureStyleTable* figureStyle) {
   int n = nargin;
-  if (const int status = CheckArgSignature(ctx, n, "AA")) return status;
   LineFormHead head;
-  if (const int status = ReadLineFormHead(ctx, &n, figureStyle, &head)) return status;
+  if (const int status = ReadLineFormHead(ctx, &n, "AA", figureStyle, &head)) return status;
   const double id = head.id;
   const StyleRecord* base = head.base;
   StyleRecord* styles = head.styles;
@@ -259,7 +257,7 @@ int PlotPolar(InterpContext* ctx, int nargin, SubplotRecord* subplot, const Plot
       subplot->polar = 1;
       AccumulateDataBounds(subplot, xs, ys, nullptr, points);
       WidenToPolarSquare(subplot, xs, ys, points);
-      if (style->Flags & StyleStems) IncludeBaselineInBounds(subplot, true, true, false);
+      if (style->flags & StyleStems) IncludeBaselineInBounds(subplot, true, true, false);
     }
   }
   DeleteValues(ctx, 0, n);
@@ -317,9 +315,8 @@ void SeedLineBounds(SubplotRecord* subplot, bool points, double a, double b, dou
 int PlotInfiniteLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,
                       const PlotWindow& window, const FigureStyleTable* figureStyle) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   LineFormHead head;
-  if (const int status = ReadLineFormHead(ctx, &n, figureStyle, &head)) return status;
+  if (const int status = ReadLineFormHead(ctx, &n, nullptr, figureStyle, &head)) return status;
   const double id = head.id;
   const StyleRecord* base = head.base;
   StyleRecord* styles = head.styles;

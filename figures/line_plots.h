@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "figures/object_types.h"
 #include "figures/plot_args.h"
 
 namespace oxe {
@@ -23,11 +24,6 @@ namespace oxe {
 struct FigureStyleTable;
 struct InterpContext;
 struct SubplotRecord;
-
-inline constexpr int kCurveType = 1;
-inline constexpr int kInfiniteLineType = 5;
-inline constexpr int kCurve3DType = 15;
-inline constexpr int kPlaneType = 16;
 
 // plot(y), plot(x, y), plot3(x, y, z), each [style [, id]].
 int PlotLines(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is3D,

@@ -243,7 +243,7 @@ int LsimResponseData(InterpContext* ctx, int nargout, double* list, int32_t capa
   const int32_t start = *fill;
   double tmin = 0.0, tmax = 0.0;
   ChooseRange(options, subplot, discrete != 0, nSamples, Ts, times, &tmin, &tmax);
-  const bool stairs = (styles[0].Flags & StyleStairs) != 0;
+  const bool stairs = (styles[0].flags & StyleStairs) != 0;
   Curves curves;
   const int status =
       m.kind == 0 ? SimulateTf(m, discrete != 0, nSamples, Ts, times, inputs, tmin, tmax, options,
@@ -273,7 +273,7 @@ int LsimResponseData(InterpContext* ctx, int nargout, double* list, int32_t capa
   for (int32_t j = 0; j < curves.curves; ++j) {
     const int64_t at = start + j * stride;
     list[at + kCurvePrefixSlots - 1] = static_cast<double>(N);
-    WriteCurveHeader(list, static_cast<int32_t>(at), kLineObjectType, id,
+    WriteCurveHeader(list, static_cast<int32_t>(at), kCurveType, id,
                      m.kind == 0 ? lineIndex : j + 1, &styles[j],
                      static_cast<int32_t>(stride - 4));
     WidenBounds(subplot, list + at + kCurvePrefixSlots, list + at + kCurvePrefixSlots + N,

@@ -144,28 +144,28 @@ int StyleToOptions(InterpContext* ctx, const StyleRecord* style) {
   const StyleRecord r = *style;
   if (const int status = PushEmptyStruct(ctx)) return status;
   int s = kOk;
-  const bool fill = r.Flags & StyleFill;
-  const char lineText = r.LineStyle == 0 ? ' ' : char(r.LineStyle);
-  const char markerText = char(r.Marker);
-  if (!s && (r.Flags & StyleArrowEnd)) s = SetBoolField(ctx, "ArrowEnd", true);
-  if (!s && (r.Flags & StyleArrowStart)) s = SetBoolField(ctx, "ArrowStart", true);
-  if (!s) s = SetColorField(ctx, "Color", r.Color);
+  const bool fill = r.flags & StyleFill;
+  const char lineText = r.lineStyle == 0 ? ' ' : char(r.lineStyle);
+  const char markerText = char(r.marker);
+  if (!s && (r.flags & StyleArrowEnd)) s = SetBoolField(ctx, "ArrowEnd", true);
+  if (!s && (r.flags & StyleArrowStart)) s = SetBoolField(ctx, "ArrowStart", true);
+  if (!s) s = SetColorField(ctx, "Color", r.color);
   if (!s && fill) s = SetBoolField(ctx, "Fill", true);
-  if (!s && fill) s = SetColorField(ctx, "FillColor", r.FillColor);
-  if (!s && (!fill || (r.LineStyle != 0 && r.LineStyle != ' ')))
+  if (!s && fill) s = SetColorField(ctx, "FillColor", r.fillColor);
+  if (!s && (!fill || (r.lineStyle != 0 && r.lineStyle != ' ')))
     s = SetStringField(ctx, "LineStyle", &lineText, 1);
-  if (!s && r.LineWidth != 0) s = SetRealField(ctx, "LineWidth", r.LineWidth * 1e-6);
-  if (!s && r.Marker != 0) {
+  if (!s && r.lineWidth != 0) s = SetRealField(ctx, "LineWidth", r.lineWidth * 1e-6);
+  if (!s && r.marker != 0) {
     s = SetStringField(ctx, "Marker", &markerText, 1);
-    if (!s && !(r.Flags & StyleDefaultColor)) {
-      s = SetColorField(ctx, "MarkerEdgeColor", r.MarkerEdgeColor);
-      if (!s) s = SetColorField(ctx, "MarkerFaceColor", r.MarkerFaceColor);
+    if (!s && !(r.flags & StyleDefaultColor)) {
+      s = SetColorField(ctx, "MarkerEdgeColor", r.markerEdgeColor);
+      if (!s) s = SetColorField(ctx, "MarkerFaceColor", r.markerFaceColor);
     }
   }
-  const bool hasHead = r.Marker != 0 || (r.Flags & (StyleArrowStart | StyleArrowEnd));
-  if (!s && r.MarkerSize != 0 && hasHead) s = SetRealField(ctx, "Size", r.MarkerSize * 1e-6);
-  if (!s && (r.Flags & StyleStairs)) s = SetBoolField(ctx, "Stairs", true);
-  if (!s && (r.Flags & StyleStems)) s = SetBoolField(ctx, "Stems", true);
+  const bool hasHead = r.marker != 0 || (r.flags & (StyleArrowStart | StyleArrowEnd));
+  if (!s && r.markerSize != 0 && hasHead) s = SetRealField(ctx, "Size", r.markerSize * 1e-6);
+  if (!s && (r.flags & StyleStairs)) s = SetBoolField(ctx, "Stairs", true);
+  if (!s && (r.flags & StyleStems)) s = SetBoolField(ctx, "Stems", true);
   return Finish(ctx, s);
 }
 

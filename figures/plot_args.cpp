@@ -36,6 +36,20 @@ int GatherPlotProperties(InterpContext* ctx, int* nargin) {
   return HasNamedArgs(ctx, *nargin) ? kUnknownNamedArg : kOk;
 }
 
+int ReadPlotCommandHead(InterpContext* ctx, int* nargin, double* id, bool* namedId,
+                        OtherNamedArgs others, const char* signature) {
+  if (const int status = CheckArgSignature(ctx, *nargin, signature)) return status;
+  bool given = false;
+  if (const int status = TakeNamedId(ctx, nargin, id, &given)) return status;
+  if (given) *namedId = true;
+  switch (others) {
+    case OtherNamedArgs::plotProperties: return GatherPlotProperties(ctx, nargin);
+    case OtherNamedArgs::refused: return HasNamedArgs(ctx, *nargin) ? kUnknownNamedArg : kOk;
+    case OtherNamedArgs::kept: break;
+  }
+  return kOk;
+}
+
 int ReadPositionalId(InterpContext* ctx, int depth, double* id) {
   return GetRealScalarArg(ctx, depth, id);
 }

@@ -48,6 +48,20 @@ int TakeNamedId(InterpContext* ctx, int* nargin, double* id, bool* given);
 // their place); any other named argument is refused with 130.
 int GatherPlotProperties(InterpContext* ctx, int* nargin);
 
+// What a plot command does with the named arguments other than `id`.
+enum class OtherNamedArgs { plotProperties, refused, kept };
+
+// What every plot command reads first, in the same order so that the
+// commands answer alike: the arguments checked against `signature` (nullptr:
+// only objects refused, 46); the named `id` taken out (*id and *namedId stay
+// as they are when it is absent); then the other named arguments, gathered
+// as plot properties, refused with 130, or kept for the command.
+// The signature of a command whose arguments were checked before.
+inline constexpr const char* kAnyArgs = "*";
+int ReadPlotCommandHead(InterpContext* ctx, int* nargin, double* id, bool* namedId,
+                        OtherNamedArgs others = OtherNamedArgs::plotProperties,
+                        const char* signature = nullptr);
+
 // A positional id: a real scalar (104 for more elements, 45 for another kind).
 int ReadPositionalId(InterpContext* ctx, int depth, double* id);
 // The same, checked always, but it replaces *id only when no named id was

@@ -201,22 +201,22 @@ int Absent(int status) { return status == kUndefinedField ? kOk : status; }
 // Identifiers of the plot properties (0 for a name never interned, which no
 // structure can then hold), looked up once per read.
 struct PlotFieldIds {
-  int Marker, LineWidth, LineStyle, Stairs, Fill, Stems, ArrowEnd, ArrowStart, Size, FillColor,
-      Color, MarkerEdgeColor, MarkerFaceColor;
+  int marker, lineWidth, lineStyle, stairs, fill, stems, arrowEnd, arrowStart, size, fillColor,
+      color, markerEdgeColor, markerFaceColor;
   explicit PlotFieldIds(InterpContext* ctx)
-      : Marker(FieldId(ctx, "Marker")),
-        LineWidth(FieldId(ctx, "LineWidth")),
-        LineStyle(FieldId(ctx, "LineStyle")),
-        Stairs(FieldId(ctx, "Stairs")),
-        Fill(FieldId(ctx, "Fill")),
-        Stems(FieldId(ctx, "Stems")),
-        ArrowEnd(FieldId(ctx, "ArrowEnd")),
-        ArrowStart(FieldId(ctx, "ArrowStart")),
-        Size(FieldId(ctx, "Size")),
-        FillColor(FieldId(ctx, "FillColor")),
-        Color(FieldId(ctx, "Color")),
-        MarkerEdgeColor(FieldId(ctx, "MarkerEdgeColor")),
-        MarkerFaceColor(FieldId(ctx, "MarkerFaceColor")) {}
+      : marker(FieldId(ctx, "Marker")),
+        lineWidth(FieldId(ctx, "LineWidth")),
+        lineStyle(FieldId(ctx, "LineStyle")),
+        stairs(FieldId(ctx, "Stairs")),
+        fill(FieldId(ctx, "Fill")),
+        stems(FieldId(ctx, "Stems")),
+        arrowEnd(FieldId(ctx, "ArrowEnd")),
+        arrowStart(FieldId(ctx, "ArrowStart")),
+        size(FieldId(ctx, "Size")),
+        fillColor(FieldId(ctx, "FillColor")),
+        color(FieldId(ctx, "Color")),
+        markerEdgeColor(FieldId(ctx, "MarkerEdgeColor")),
+        markerFaceColor(FieldId(ctx, "MarkerFaceColor")) {}
 };
 
 int ReadStyleElement(InterpContext* ctx, const PlotFieldIds& ids, int depth, int e,
@@ -225,76 +225,76 @@ int ReadStyleElement(InterpContext* ctx, const PlotFieldIds& ids, int depth, int
   bool given = false, truth = false;
   double real = 0;
   int s;
-  if ((s = Absent(ReadCharOption(ctx, depth, e, ids.Marker, MarkerNameTable, &letter,
+  if ((s = Absent(ReadCharOption(ctx, depth, e, ids.marker, MarkerNameTable, &letter,
                                  &given))))
     return s;
-  if (given) r->Marker = letter, r->LineStyle = 0;
+  if (given) r->marker = letter, r->lineStyle = 0;
   real = 0;
-  if ((s = Absent(ReadRealOption(ctx, depth, e, ids.LineWidth, 0, &real)))) return s;
-  r->LineWidth = Millionths(real);
-  if (real > 0 && r->LineStyle == 0) r->LineStyle = '_';
+  if ((s = Absent(ReadRealOption(ctx, depth, e, ids.lineWidth, 0, &real)))) return s;
+  r->lineWidth = Millionths(real);
+  if (real > 0 && r->lineStyle == 0) r->lineStyle = '_';
   given = false;
-  if ((s = Absent(ReadCharOption(ctx, depth, e, ids.LineStyle, LineStyleNameTable,
+  if ((s = Absent(ReadCharOption(ctx, depth, e, ids.lineStyle, LineStyleNameTable,
                                  &letter, &given))))
     return s;
-  if (given) r->LineStyle = letter;
+  if (given) r->lineStyle = letter;
   struct FlagField {
     int id;
     uint8_t flag;
   };
-  for (const FlagField f : {FlagField{ids.Stairs, StyleStairs}, FlagField{ids.Fill, StyleFill}}) {
+  for (const FlagField f : {FlagField{ids.stairs, StyleStairs}, FlagField{ids.fill, StyleFill}}) {
     truth = false;
     if ((s = Absent(ReadBoolOption(ctx, depth, e, f.id, false, &truth)))) return s;
-    if (truth) r->Flags |= f.flag; else r->Flags &= uint8_t(~f.flag);
+    if (truth) r->flags |= f.flag; else r->flags &= uint8_t(~f.flag);
   }
   truth = false;
-  if ((s = Absent(ReadBoolOption(ctx, depth, e, ids.Stems, false, &truth)))) return s;
+  if ((s = Absent(ReadBoolOption(ctx, depth, e, ids.stems, false, &truth)))) return s;
   if (truth) {
-    r->Flags |= StyleStems;
-    if (r->Marker == 0) r->Marker = 'o';
-    if (r->LineStyle == 0) r->LineStyle = '_';
+    r->flags |= StyleStems;
+    if (r->marker == 0) r->marker = 'o';
+    if (r->lineStyle == 0) r->lineStyle = '_';
   }
   for (const FlagField f :
-       {FlagField{ids.ArrowEnd, StyleArrowEnd}, FlagField{ids.ArrowStart, StyleArrowStart}}) {
+       {FlagField{ids.arrowEnd, StyleArrowEnd}, FlagField{ids.arrowStart, StyleArrowStart}}) {
     truth = false;
     if ((s = Absent(ReadBoolOption(ctx, depth, e, f.id, false, &truth)))) return s;
-    if (truth) r->Flags |= f.flag;
+    if (truth) r->flags |= f.flag;
   }
   real = 0;
-  if ((s = Absent(ReadRealOption(ctx, depth, e, ids.Size, 0, &real)))) return s;
-  r->MarkerSize = Millionths(real);
+  if ((s = Absent(ReadRealOption(ctx, depth, e, ids.size, 0, &real)))) return s;
+  r->markerSize = Millionths(real);
   uint32_t color = 0;
   given = false;
-  if ((s = Absent(ReadColorOption(ctx, depth, e, ids.FillColor, &color, &given))))
+  if ((s = Absent(ReadColorOption(ctx, depth, e, ids.fillColor, &color, &given))))
     return s;
   if (given) {
-    r->FillColor = color;
-    r->Flags = uint8_t((r->Flags | StyleFill) & ~StyleDefaultColor);
+    r->fillColor = color;
+    r->flags = uint8_t((r->flags | StyleFill) & ~StyleDefaultColor);
   }
   given = false;
-  if ((s = Absent(ReadColorOption(ctx, depth, e, ids.Color, &color, &given)))) return s;
+  if ((s = Absent(ReadColorOption(ctx, depth, e, ids.color, &color, &given)))) return s;
   if (given) {
-    r->Color = color;
-    r->Flags &= uint8_t(~StyleDefaultColor);
-  } else if (r->Flags & StyleFill) {
-    r->Color = r->FillColor;
-    r->LineStyle = '_';
-    r->Flags &= uint8_t(~StyleBold);
+    r->color = color;
+    r->flags &= uint8_t(~StyleDefaultColor);
+  } else if (r->flags & StyleFill) {
+    r->color = r->fillColor;
+    r->lineStyle = '_';
+    r->flags &= uint8_t(~StyleBold);
   }
   given = false;
-  if ((s = Absent(ReadColorOption(ctx, depth, e, ids.MarkerEdgeColor,
-                                  &r->MarkerEdgeColor, &given))))
+  if ((s = Absent(ReadColorOption(ctx, depth, e, ids.markerEdgeColor,
+                                  &r->markerEdgeColor, &given))))
     return s;
-  if (given) r->Flags &= uint8_t(~StyleDefaultColor); else r->MarkerEdgeColor = r->Color;
+  if (given) r->flags &= uint8_t(~StyleDefaultColor); else r->markerEdgeColor = r->color;
   given = false;
-  if ((s = Absent(ReadColorOption(ctx, depth, e, ids.MarkerFaceColor,
-                                  &r->MarkerFaceColor, &given))))
+  if ((s = Absent(ReadColorOption(ctx, depth, e, ids.markerFaceColor,
+                                  &r->markerFaceColor, &given))))
     return s;
   if (given) {
-    r->Flags &= uint8_t(~StyleDefaultColor);
+    r->flags &= uint8_t(~StyleDefaultColor);
   } else {
-    r->MarkerFaceColor = kColorWhite;
-    r->Flags |= StyleNoMarkerFace;
+    r->markerFaceColor = kColorWhite;
+    r->flags |= StyleNoMarkerFace;
   }
   return kOk;
 }

@@ -13,6 +13,7 @@
 #include "engine/values.h"
 #include "figures/control_plot_commands.h"
 #include "figures/display_list.h"
+#include "figures/object_types.h"
 #include "figures/plot_memory.h"
 #include "figures/styles.h"
 #include "numerics/control/response_options.h"
@@ -38,7 +39,7 @@ const ResponseCommandRow kRows[kResponseCommandCount] = {
     {"step", 36, 40, &StepResponseData, 1, true, false, false, false, true},
     {"dimpulse", 37, 41, &ImpulseResponseData, 1, true, true, true, false, true},
     {"dstep", 38, 42, &StepResponseData, 1, true, true, true, false, true},
-    {"rlocus", 47, 0, &RootLocusPlotData, 0, false, false, false, false, false},
+    {"rlocus", kRootLocusSystemType, 0, &RootLocusPlotData, 0, false, false, false, false, false},
 };
 
 // A matrix argument: shape and the real plane.
@@ -210,10 +211,11 @@ int ResponsePlotCommand(InterpContext* ctx, int nargin, int nargout, SubplotReco
                         const PlotWindow& window, const StyleRecord* defaultStyle,
                         const ResponseCommandRow& row) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   double id = -1;
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
+  if (const int status =
+          ReadPlotCommandHead(ctx, &n, &id, &namedId, OtherNamedArgs::kept))
+    return status;
 
   // The form: two plain numeric arguments after the transfer function's
   // make it a state-space model.
@@ -411,10 +413,11 @@ int LsimCommand(bool discrete, InterpContext* ctx, int nargin, int nargout,
                 SubplotRecord* subplot, const PlotWindow& window,
                 const StyleRecord* defaultStyle) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   double id = -1;
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
+  if (const int status =
+          ReadPlotCommandHead(ctx, &n, &id, &namedId, OtherNamedArgs::kept))
+    return status;
 
   const bool ss =
       n > 5 && IsPlainNumeric(ctx, ArgDepth(n, 4)) && IsPlainNumeric(ctx, ArgDepth(n, 5));
@@ -582,10 +585,11 @@ int InitialResponseCommand(bool discrete, InterpContext* ctx, int nargin, int na
                            SubplotRecord* subplot, const PlotWindow& window,
                            const StyleRecord* defaultStyle) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   double id = -1;
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
+  if (const int status =
+          ReadPlotCommandHead(ctx, &n, &id, &namedId, OtherNamedArgs::kept))
+    return status;
   const int d = discrete ? 1 : 0;
   const bool full = n >= 5 + d && IsPlainNumeric(ctx, ArgDepth(n, 3 + d));
   const int positional = full ? 5 + d : 3 + d;

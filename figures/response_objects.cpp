@@ -21,7 +21,7 @@ void WidenBounds(SubplotRecord* subplot, const double* x, const double* y, int32
                  const StyleRecord* style) {
   if (!subplot) return;
   AccumulateDataBounds(subplot, x, y, nullptr, n);
-  if (style && (style->Flags & StyleStems)) IncludeBaselineInBounds(subplot, false, true, false);
+  if (style && (style->flags & StyleStems)) IncludeBaselineInBounds(subplot, false, true, false);
 }
 
 int PushColumns(InterpContext* ctx, const double* data, int32_t n, int32_t columns,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include "figures/object_types.h"
 
 namespace oxe {
 
@@ -12,9 +13,6 @@ struct StyleRecord;
 struct SubplotRecord;
 
 inline constexpr int32_t kCurveHeaderSlots = 12;  // header and full style
-inline constexpr int kLineObjectType = 1;
-inline constexpr int kResponseCurveType = 2;
-inline constexpr int kRootLocusType = 9;
 
 // Slots 0 to 11 of the object at `start`: type, id, line index, length (the
 // slots after slot 3) and the full style.

@@ -10,6 +10,7 @@
 #include "engine/status.h"
 #include "figures/control_plot_commands.h"
 #include "figures/display_list.h"
+#include "figures/object_types.h"
 #include "figures/plot_memory.h"
 #include "figures/styles.h"
 #include "figures/subplot_record.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int kNonVector = 22;
 constexpr int kNonRowVector = 24;
-constexpr int kErlocusType = 48;
 constexpr uint32_t kGridStyles = 0x70000;
 constexpr uint32_t kBasicGrid = 0x20000;
 
@@ -46,11 +46,9 @@ const double* RowOf(const Arg& a, int i) {
 int HybridStepCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
                       const PlotWindow& window, const StyleRecord* defaultStyle) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   double id = -1;
   bool idGiven = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &idGiven)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &idGiven)) return status;
   if (n < 5) return kBadArg;
 
   // From the last argument back to the sixth: a style, else the id. The
@@ -108,11 +106,9 @@ int HybridStepCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
 int PlotRootsCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
                      const PlotWindow& window, const StyleRecord* defaultStyle) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   double id = -1;
   bool idGiven = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &idGiven)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &idGiven)) return status;
   if (n > 3) return kTooManyArgin;
   if (n == 3) {
     double positional = -1;
@@ -121,8 +117,8 @@ int PlotRootsCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
   }
   // Roots are marks, not a path.
   StyleRecord marks = *defaultStyle;
-  marks.LineStyle = 0;
-  marks.Marker = 'x';
+  marks.lineStyle = 0;
+  marks.marker = 'x';
   StyleRecord* styles = nullptr;
   int styleCount = 0;
   if (n >= 2)

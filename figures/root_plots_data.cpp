@@ -43,7 +43,7 @@ int RootsPlotData(double* list, int32_t capacity, int32_t* fill, const double* r
       PolyRootsCompanionReal(coefficients, static_cast<int32_t>(n), o + 13, o + 13 + n, scratch);
     }
   }
-  WriteCurveHeader(list, start, kLineObjectType, id, lineIndex, style, static_cast<int32_t>(2 * n + 9));
+  WriteCurveHeader(list, start, kCurveType, id, lineIndex, style, static_cast<int32_t>(2 * n + 9));
   WidenBounds(subplot, o + 13, o + 13 + n, static_cast<int32_t>(n), style);
   *fill = start + static_cast<int32_t>(2 * n + 13);
   return kOk;

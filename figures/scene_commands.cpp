@@ -9,6 +9,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "figures/display_list.h"
+#include "figures/object_types.h"
 #include "figures/subplot_camera.h"
 #include "figures/subplot_record.h"
 #include "figures/subplot_scale.h"
@@ -16,9 +17,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kLightsType = 19;
-constexpr int kMaterialType = 18;
-constexpr int kSensorType = 20;
 // The material command keeps room for more parameters than it writes.
 constexpr int kMaterialRoom = 15;
 constexpr int kMaterialParameters = 5;

@@ -20,19 +20,17 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A shape without a fill of its own is filled with the cycle's colour.
 void FillFromCycle(StyleRecord* style, int k) {
-  style->Flags = static_cast<uint8_t>((style->Flags | StyleFill) & ~StyleDefaultColor);
-  style->FillColor = kAreaColorCycle[k % 7];
+  style->flags = static_cast<uint8_t>((style->flags | StyleFill) & ~StyleDefaultColor);
+  style->fillColor = kAreaColorCycle[k % 7];
 }
 
 }  // namespace
 
 int PlotAreas(InterpContext* ctx, int nargin, SubplotRecord* subplot, const PlotWindow& window) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   double id = -1;
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &namedId)) return status;
 
   int data = n, styleDepth = -1;
   for (int k = 0; k < n; ++k) {
@@ -49,7 +47,7 @@ int PlotAreas(InterpContext* ctx, int nargin, SubplotRecord* subplot, const Plot
   }
   StyleRecord filled;
   InitStyleRecord(&filled);
-  filled.Flags |= StyleFill;
+  filled.flags |= StyleFill;
   StyleRecord* styles = nullptr;
   int styleCount = 0;
   if (styleDepth >= 0)
@@ -116,9 +114,9 @@ int PlotAreas(InterpContext* ctx, int nargin, SubplotRecord* subplot, const Plot
       style = styles[j % styleCount];
     } else {
       InitStyleRecord(&style);
-      style.LineStyle = 0;
+      style.lineStyle = 0;
     }
-    if (!(style.Flags & StyleFill)) FillFromCycle(&style, static_cast<int>(j % 7));
+    if (!(style.flags & StyleFill)) FillFromCycle(&style, static_cast<int>(j % 7));
     WriteObjectHeader(object, kAreaType, id, j + 1, objectSlots - kObjectHeaderSlots);
     WriteObjectStyle(window.base, static_cast<int>(object - window.base), &style, false);
     object[kObjectHeaderSlots + kFullStyleSlots] = static_cast<double>(m);
@@ -153,11 +151,9 @@ int ReadBarKind(InterpContext* ctx, int depth, BarKind* kind) {
 int PlotBars(InterpContext* ctx, bool isHorizontal, int nargin, SubplotRecord* subplot,
              const PlotWindow& window) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   double id = -1;
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &namedId)) return status;
 
   // The positional arguments, without a trailing id.
   int args = n;
@@ -187,14 +183,14 @@ int PlotBars(InterpContext* ctx, bool isHorizontal, int nargin, SubplotRecord* s
   if (styleArg < args) {
     StyleRecord base;
     InitStyleRecord(&base);
-    base.LineStyle = 0;
+    base.lineStyle = 0;
     if (const int status = ReadStyleArg(ctx, ArgDepth(n, styleArg), &base, &styles, &styleCount))
       return status;
     for (int k = 0; k < styleCount; ++k) {
       StyleRecord& s = styles[k];
-      if (s.LineStyle == 0 && !(s.Flags & StyleDefaultColor)) {
-        s.FillColor = s.Color;
-        s.Flags |= StyleFill;
+      if (s.lineStyle == 0 && !(s.flags & StyleDefaultColor)) {
+        s.fillColor = s.color;
+        s.flags |= StyleFill;
       }
     }
   }
@@ -278,12 +274,12 @@ int PlotBars(InterpContext* ctx, bool isHorizontal, int nargin, SubplotRecord* s
         style = styles[0];
       } else {
         InitStyleRecord(&style);
-        style.Flags |= StyleFill;
-        style.LineStyle = 0;
+        style.flags |= StyleFill;
+        style.lineStyle = 0;
       }
-      if (style.Flags & StyleDefaultColor) {
-        style.Flags &= static_cast<uint8_t>(~StyleDefaultColor);
-        style.Color = style.FillColor = kAreaColorCycle[r % 7];
+      if (style.flags & StyleDefaultColor) {
+        style.flags &= static_cast<uint8_t>(~StyleDefaultColor);
+        style.color = style.fillColor = kAreaColorCycle[r % 7];
       }
     }
     const int64_t lineIndex = kind == kStacked ? objects - k : kind == kInterval ? 2 * k + 1 : k + 1;
@@ -334,11 +330,9 @@ int PlotBars(InterpContext* ctx, bool isHorizontal, int nargin, SubplotRecord* s
 int PlotCircles(InterpContext* ctx, int nargin, SubplotRecord* subplot, const PlotWindow& window,
                 const FigureStyleTable* figureStyle) {
   int n = nargin;
-  if (const int status = RefuseObjectArgs(ctx, n)) return status;
   double id = -1;
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &namedId)) return status;
   if (n > 5) return kTooManyArgin;
   if (n < 3) return kTooFewArgin;
   if (n == 5) {

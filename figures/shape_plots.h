@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "figures/object_types.h"
 #include "figures/plot_args.h"
 
 namespace oxe {
@@ -20,10 +21,6 @@ namespace oxe {
 struct FigureStyleTable;
 struct InterpContext;
 struct SubplotRecord;
-
-inline constexpr int kAreaType = 4;
-inline constexpr int kCircleType = 6;
-inline constexpr int kBarType = 8;
 
 // The fill colours of shapes that bring none: shape k takes entry k mod 7
 // (blue, red, green, yellow, black, cyan, magenta).

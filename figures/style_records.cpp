@@ -8,12 +8,12 @@ namespace oxe {
 
 void InitStyleRecord(StyleRecord* style) {
   *style = StyleRecord{};
-  style->LineStyle = '_';
-  style->Flags = StyleDefaultColor;
-  style->Color = kColorBlack;
-  style->FillColor = kColorBlack;
-  style->MarkerEdgeColor = kColorBlack;
-  style->MarkerFaceColor = kColorWhite;
+  style->lineStyle = '_';
+  style->flags = StyleDefaultColor;
+  style->color = kColorBlack;
+  style->fillColor = kColorBlack;
+  style->markerEdgeColor = kColorBlack;
+  style->markerFaceColor = kColorWhite;
 }
 
 void InitFontRecord(FontRecord* font) {
@@ -55,13 +55,13 @@ void CopyDefaultFigureStyles(FigureStyleTable* destination) {
   for (int i = 0; i < kFigureStyleCount; ++i) {
     const DefaultStyle& d = kDefaultStyles[i];
     StyleRecord& s = table.styles[i];
-    s.LineStyle = d.lineStyle;
-    s.Flags = d.flags;
+    s.lineStyle = d.lineStyle;
+    s.flags = d.flags;
     s.reserved = d.reserved;
-    s.Color = d.color;
-    s.FillColor = d.fill;
-    s.MarkerEdgeColor = d.edge;
-    s.MarkerFaceColor = d.face;
+    s.color = d.color;
+    s.fillColor = d.fill;
+    s.markerEdgeColor = d.edge;
+    s.markerFaceColor = d.face;
   }
   for (int i = 0; i < kFigureFontCount; ++i) {
     InitFontRecord(&table.fonts[i]);
@@ -97,16 +97,16 @@ T GetBytes(const double* slot) {
 
 void WriteObjectStyle(double* list, int objectStart, const StyleRecord* style, bool shortForm) {
   double* s = list + objectStart + kObjectHeaderSlots;
-  s[0] = style->LineWidth;
-  const uint8_t lineAndFlags[2] = {style->LineStyle, style->Flags};
+  s[0] = style->lineWidth;
+  const uint8_t lineAndFlags[2] = {style->lineStyle, style->flags};
   PutBytes(&s[1], lineAndFlags, 2);
-  PutBytes(&s[2], &style->Color, 4);
-  PutBytes(&s[3], &style->FillColor, 4);
+  PutBytes(&s[2], &style->color, 4);
+  PutBytes(&s[3], &style->fillColor, 4);
   if (shortForm) return;
-  s[4] = style->MarkerSize;
-  PutBytes(&s[5], &style->Marker, 1);
-  PutBytes(&s[6], &style->MarkerEdgeColor, 4);
-  PutBytes(&s[7], &style->MarkerFaceColor, 4);
+  s[4] = style->markerSize;
+  PutBytes(&s[5], &style->marker, 1);
+  PutBytes(&s[6], &style->markerEdgeColor, 4);
+  PutBytes(&s[7], &style->markerFaceColor, 4);
 }
 
 namespace {
@@ -127,24 +127,24 @@ void ReadObjectStyle(const double* list, int objectStart, bool shortForm,
   StyleRecord r;
   if (defaults) r = *defaults; else InitStyleRecord(&r);
   const double* s = list + objectStart + kObjectHeaderSlots;
-  r.LineWidth = SlotInteger(s[0]);
+  r.lineWidth = SlotInteger(s[0]);
   const auto lineAndFlags = GetBytes<uint16_t>(&s[1]);
-  r.LineStyle = static_cast<uint8_t>(lineAndFlags & 0xFF);
-  r.Flags = static_cast<uint8_t>(lineAndFlags >> 8);
-  const bool ownColors = (r.Flags & StyleDefaultColor) == 0;
+  r.lineStyle = static_cast<uint8_t>(lineAndFlags & 0xFF);
+  r.flags = static_cast<uint8_t>(lineAndFlags >> 8);
+  const bool ownColors = (r.flags & StyleDefaultColor) == 0;
   if (ownColors) {
-    r.Color = GetBytes<uint32_t>(&s[2]);
-    r.FillColor = GetBytes<uint32_t>(&s[3]);
+    r.color = GetBytes<uint32_t>(&s[2]);
+    r.fillColor = GetBytes<uint32_t>(&s[3]);
   }
   if (!shortForm) {
-    r.MarkerSize = SlotInteger(s[4]);
-    r.Marker = GetBytes<uint8_t>(&s[5]);
+    r.markerSize = SlotInteger(s[4]);
+    r.marker = GetBytes<uint8_t>(&s[5]);
     if (ownColors) {
-      r.MarkerEdgeColor = GetBytes<uint32_t>(&s[6]);
-      r.MarkerFaceColor = GetBytes<uint32_t>(&s[7]);
-    } else if (r.Marker != 0) {
-      r.MarkerEdgeColor = kColorBlack;
-      r.MarkerFaceColor = kColorWhite;
+      r.markerEdgeColor = GetBytes<uint32_t>(&s[6]);
+      r.markerFaceColor = GetBytes<uint32_t>(&s[7]);
+    } else if (r.marker != 0) {
+      r.markerEdgeColor = kColorBlack;
+      r.markerFaceColor = kColorWhite;
     }
   }
   *out = r;

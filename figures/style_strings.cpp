@@ -108,61 +108,61 @@ int ApplyStyle(const ParsedStyle& p, StyleRecord* style) {
   StyleRecord r = *style;
   const uint32_t c = p.hasColor ? p.color : kColorBlack;
   const uint8_t bold = p.bold ? StyleBold : 0;
-  if (p.hasColor) r.Flags &= ~StyleDefaultColor;
+  if (p.hasColor) r.flags &= ~StyleDefaultColor;
   if (!p.hasKind) {
-    r.Color = c;
-    if (r.Marker) r.MarkerEdgeColor = c;
-    if (r.Flags & StyleFill) r.FillColor = c;
-    r.Flags |= bold;
+    r.color = c;
+    if (r.marker) r.markerEdgeColor = c;
+    if (r.flags & StyleFill) r.fillColor = c;
+    r.flags |= bold;
   } else {
     const char k = p.kind;
     switch (k) {
       case ' ':
-        r.LineStyle = 0;
-        r.Marker = 0;
+        r.lineStyle = 0;
+        r.marker = 0;
         break;
       case '_': case '-': case ':': case '!': case 'n':
-        r.LineStyle = uint8_t(k);
-        r.Marker = 0;
-        if (p.hasColor) r.Color = c;
-        r.Flags |= bold;
+        r.lineStyle = uint8_t(k);
+        r.marker = 0;
+        if (p.hasColor) r.color = c;
+        r.flags |= bold;
         break;
       case '.': case 'o': case 'x': case '+': case '*': case '^': case 'v': case '[': case '<':
-        r.LineStyle = 0;
-        r.Marker = k == '<' ? 'd' : uint8_t(k);  // '<' has always meant the diamond here
-        if (p.hasColor) r.MarkerEdgeColor = c;
-        r.Flags |= bold;
+        r.lineStyle = 0;
+        r.marker = k == '<' ? 'd' : uint8_t(k);  // '<' has always meant the diamond here
+        if (p.hasColor) r.markerEdgeColor = c;
+        r.flags |= bold;
         break;
       case 'a': case 'A': case 's':
-        r.LineStyle = '_';
-        r.Marker = 0;
-        if (p.hasColor) r.Color = c;
-        r.Flags = uint8_t((k == 'a' ? StyleArrowEnd
+        r.lineStyle = '_';
+        r.marker = 0;
+        if (p.hasColor) r.color = c;
+        r.flags = uint8_t((k == 'a' ? StyleArrowEnd
                            : k == 'A' ? StyleArrowStart | StyleArrowEnd
                                       : StyleStairs) | bold);
         break;
       case 'f':
-        r.LineStyle = 0;
-        r.Marker = 0;
-        if (p.hasColor) r.Color = r.FillColor = c;
-        r.Flags = uint8_t(StyleFill | (p.hasColor ? 0 : StyleDefaultColor));
+        r.lineStyle = 0;
+        r.marker = 0;
+        if (p.hasColor) r.color = r.fillColor = c;
+        r.flags = uint8_t(StyleFill | (p.hasColor ? 0 : StyleDefaultColor));
         break;
       case 't':
-        r.LineStyle = '_';
-        r.Marker = 'o';
-        if (p.hasColor) r.Color = r.MarkerEdgeColor = c;
-        r.Flags = uint8_t(StyleStems | bold);
+        r.lineStyle = '_';
+        r.marker = 'o';
+        if (p.hasColor) r.color = r.markerEdgeColor = c;
+        r.flags = uint8_t(StyleStems | bold);
         break;
       default:
         return kUnknownOption;
     }
   }
-  if (p.bold && r.LineStyle == 'n') r.LineStyle = '_';
+  if (p.bold && r.lineStyle == 'n') r.lineStyle = '_';
   // An arrow's head is drawn in its line's colour, whichever of the arrow
   // and the colour comes first.
-  const bool arrow = (r.Flags & (StyleArrowStart | StyleArrowEnd)) != 0;
-  if (arrow && r.Marker == 0 && (!p.hasKind || p.kind == 'a' || p.kind == 'A'))
-    r.MarkerEdgeColor = r.MarkerFaceColor = r.Color;
+  const bool arrow = (r.flags & (StyleArrowStart | StyleArrowEnd)) != 0;
+  if (arrow && r.marker == 0 && (!p.hasKind || p.kind == 'a' || p.kind == 'A'))
+    r.markerEdgeColor = r.markerFaceColor = r.color;
   *style = r;
   return kOk;
 }

@@ -16,12 +16,12 @@ constexpr double kDefaultMarkerSize = 8;
 constexpr double kDefaultArrowSize = 6;
 
 double SizeOf(const StyleRecord& style, double fallback) {
-  return style.MarkerSize > 0 ? style.MarkerSize * 1e-6 : fallback;
+  return style.markerSize > 0 ? style.markerSize * 1e-6 : fallback;
 }
 
 void Line(const DrawingCallbacks* cb, void* user, const StyleRecord* style,
           std::initializer_list<double> xs, std::initializer_list<double> ys) {
-  cb->Polyline(xs.begin(), ys.begin(), int(xs.size()), style, user);
+  cb->polyline(xs.begin(), ys.begin(), int(xs.size()), style, user);
 }
 
 void DrawMarker(char letter, double x, double y, double s, const StyleRecord* m,
@@ -29,7 +29,7 @@ void DrawMarker(char letter, double x, double y, double s, const StyleRecord* m,
   const double h = s / 2, t = s / 3;
   switch (letter) {
     case 'o':
-      cb->Ellipse(x, y, h, h, m, user);
+      cb->ellipse(x, y, h, h, m, user);
       break;
     case 'x':
       Line(cb, user, m, {x - h, x + h}, {y - h, y + h});
@@ -71,29 +71,29 @@ void DrawMarker(char letter, double x, double y, double s, const StyleRecord* m,
 
 void DrawStyledPolyline(const double* x, const double* y, int n, const StyleRecord* style,
                         const DrawingCallbacks* callbacks, void* user) {
-  if (callbacks == nullptr || callbacks->Polyline == nullptr) return;
-  callbacks->Polyline(x, y, n, style, user);
-  if (callbacks->LinesOnly) return;
+  if (callbacks == nullptr || callbacks->polyline == nullptr) return;
+  callbacks->polyline(x, y, n, style, user);
+  if (callbacks->linesOnly) return;
   double s = SizeOf(*style, kDefaultMarkerSize);
   StyleRecord marker = *style;
-  marker.Color = style->MarkerEdgeColor;
-  marker.LineStyle = '_';
-  marker.Flags |= StyleFill;
-  marker.FillColor = style->MarkerFaceColor;
-  char letter = char(style->Marker);
+  marker.color = style->markerEdgeColor;
+  marker.lineStyle = '_';
+  marker.flags |= StyleFill;
+  marker.fillColor = style->markerFaceColor;
+  char letter = char(style->marker);
   if (letter == '.') {
     letter = 'o';
     s /= 5;
-    marker.FillColor = style->MarkerEdgeColor;
+    marker.fillColor = style->markerEdgeColor;
   }
-  if (letter == 'o' && callbacks->Ellipse == nullptr) letter = 'd';
-  if (callbacks->YAxisUp && (letter == '^' || letter == 'v')) letter = letter == '^' ? 'v' : '^';
+  if (letter == 'o' && callbacks->ellipse == nullptr) letter = 'd';
+  if (callbacks->yAxisUp && (letter == '^' || letter == 'v')) letter = letter == '^' ? 'v' : '^';
   for (int i = 0; i < n; ++i) DrawMarker(letter, x[i], y[i], s, &marker, callbacks, user);
 }
 
 void DrawArrowHead(double tipX, double tipY, double neighbourX, double neighbourY,
                    const StyleRecord* style, const DrawingCallbacks* callbacks, void* user) {
-  if (callbacks == nullptr || callbacks->Polyline == nullptr) return;
+  if (callbacks == nullptr || callbacks->polyline == nullptr) return;
   const double length = SizeOf(*style, kDefaultArrowSize);
   const double dx = tipX - neighbourX, dy = tipY - neighbourY;
   const double norm = std::sqrt(dx * dx + dy * dy);
@@ -104,14 +104,14 @@ void DrawArrowHead(double tipX, double tipY, double neighbourX, double neighbour
   const double b1x = tipX + k * (-2 * dx - dy), b1y = tipY + k * (dx - 2 * dy);
   const double b2x = tipX + k * (-2 * dx + dy), b2y = tipY + k * (-dx - 2 * dy);
   StyleRecord head = *style;
-  head.Color = style->MarkerEdgeColor;
-  head.Marker = 0;
-  head.LineStyle = '_';
-  if (style->Flags & StyleNoMarkerFace) {
+  head.color = style->markerEdgeColor;
+  head.marker = 0;
+  head.lineStyle = '_';
+  if (style->flags & StyleNoMarkerFace) {
     Line(callbacks, user, &head, {b1x, tipX, b2x}, {b1y, tipY, b2y});
   } else {
-    head.FillColor = style->MarkerFaceColor;
-    head.Flags |= StyleFill;
+    head.fillColor = style->markerFaceColor;
+    head.flags |= StyleFill;
     Line(callbacks, user, &head, {b1x, tipX, b2x, b1x}, {b1y, tipY, b2y, b1y});
   }
 }

@@ -32,16 +32,16 @@ enum StyleFlags : uint8_t {
 // Stored byte for byte in figure style tables and state images.
 #pragma pack(push, 1)
 struct StyleRecord {
-  int32_t LineWidth;   // millionths of a window unit; 0 = device default
-  int32_t MarkerSize;  // millionths; 0 = default (8 for markers, 6 for arrow heads)
-  uint8_t LineStyle;   // '_' '-' ':' '!' 'n' or 0 (no line)
-  uint8_t Marker;      // '.' 'o' 'x' '+' '*' '^' 'v' '<' '>' 'd' '[' or 0
-  uint8_t Flags;       // StyleFlags
+  int32_t lineWidth;   // millionths of a window unit; 0 = device default
+  int32_t markerSize;  // millionths; 0 = default (8 for markers, 6 for arrow heads)
+  uint8_t lineStyle;   // '_' '-' ':' '!' 'n' or 0 (no line)
+  uint8_t marker;      // '.' 'o' 'x' '+' '*' '^' 'v' '<' '>' 'd' '[' or 0
+  uint8_t flags;       // StyleFlags
   uint8_t reserved;
-  uint32_t Color;
-  uint32_t FillColor;
-  uint32_t MarkerEdgeColor;
-  uint32_t MarkerFaceColor;
+  uint32_t color;
+  uint32_t fillColor;
+  uint32_t markerEdgeColor;
+  uint32_t markerFaceColor;
 };
 
 enum FontFlags : uint8_t {

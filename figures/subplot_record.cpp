@@ -127,7 +127,7 @@ void SetSubplotFontMetrics(SubplotRecord* s, double charWidth, double labelLineH
 
 void SelectTextFont(const FontRecord* font, const FontRecord* fallback,
                     const DrawingCallbacks* callbacks, void* user) {
-  if (!callbacks || !callbacks->Font || !font) return;
+  if (!callbacks || !callbacks->font || !font) return;
   const double size = font->size != 0 || !fallback ? font->size : fallback->size;
   const uint32_t* color = nullptr;
   if (!(font->flags & FontNoColor)) {
@@ -141,32 +141,32 @@ void SelectTextFont(const FontRecord* font, const FontRecord* fallback,
   } else if (fallback && fallback->name[0]) {
     name = fallback->name;
   }
-  callbacks->Font(name, size, font->flags, color, user);
+  callbacks->font(name, size, font->flags, color, user);
 }
 
 void UpdateSubplotMetrics(SubplotRecord* s, const FontRecord* labelFont,
                           const FontRecord* titleFont, const DrawingCallbacks* callbacks,
                           void* user) {
   double charWidth = 10.0, labelHeight = 12.0, titleHeight = 12.0;
-  if (callbacks && callbacks->TextExtent) {
+  if (callbacks && callbacks->textExtent) {
     double width = 0, height = 0;
-    if (callbacks->Font && labelFont && titleFont) {
-      callbacks->Font(titleFont->name, titleFont->size, titleFont->flags, &titleFont->color, user);
-      callbacks->TextExtent("0", 1, nullptr, &height, nullptr, nullptr, user);
+    if (callbacks->font && labelFont && titleFont) {
+      callbacks->font(titleFont->name, titleFont->size, titleFont->flags, &titleFont->color, user);
+      callbacks->textExtent("0", 1, nullptr, &height, nullptr, nullptr, user);
       titleHeight = height;
-      callbacks->Font(labelFont->name, labelFont->size, labelFont->flags, &labelFont->color, user);
-      callbacks->TextExtent("0", 1, &width, &height, nullptr, nullptr, user);
+      callbacks->font(labelFont->name, labelFont->size, labelFont->flags, &labelFont->color, user);
+      callbacks->textExtent("0", 1, &width, &height, nullptr, nullptr, user);
       charWidth = width;
       labelHeight = height;
     } else {
-      callbacks->TextExtent("0", 1, &width, &height, nullptr, nullptr, user);
+      callbacks->textExtent("0", 1, &width, &height, nullptr, nullptr, user);
       charWidth = width;
       labelHeight = titleHeight = height;
     }
   }
   SetSubplotFontMetrics(s, charWidth, labelHeight, titleHeight);
   if (callbacks) {
-    const double* f = callbacks->MarginFactors;
+    const double* f = callbacks->marginFactors;
     SetSubplotMargins(s, f[0], f[1], f[2], f[3]);
   } else {
     SetSubplotMargins(s, 5.0, 0.5, 1.5, 1.5);

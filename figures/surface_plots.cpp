@@ -10,6 +10,7 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "figures/display_list.h"
+#include "figures/object_types.h"
 #include "figures/styles.h"
 #include "figures/subplot_camera.h"
 #include "figures/subplot_record.h"
@@ -18,7 +19,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kMeshType = 17;
 constexpr int kNonIntegerIndex = 28;
 
 // A double array argument of up to three dimensions.
@@ -98,7 +98,7 @@ struct MeshWriter {
 
 void FinishMesh(const PlotWindow& window, SubplotRecord* subplot, double id, StyleRecord style,
                 int32_t flags, int64_t length, int64_t n) {
-  if ((flags & kMeshFlagEdgesStyled) && style.LineStyle == 0) style.LineStyle = '_';
+  if ((flags & kMeshFlagEdgesStyled) && style.lineStyle == 0) style.lineStyle = '_';
   double* object = window.base + *window.fill;
   object[0] = kMeshType;
   object[1] = id;
@@ -151,8 +151,8 @@ int ReadIdAndStyle(InterpContext* ctx, int n, int idArg, int styleArg, bool name
 // The bits of the colour and style rules shared by surf and plotpoly.
 int32_t FaceStyleBits(bool styleGiven, const StyleRecord& style, bool coloured) {
   int32_t bits = 0;
-  if (styleGiven && !(style.Flags & StyleFill)) bits |= kMeshFlagEdgesStyled;
-  if (!coloured && (style.Flags & StyleFill)) bits |= kMeshFlagFacesStyled;
+  if (styleGiven && !(style.flags & StyleFill)) bits |= kMeshFlagEdgesStyled;
+  if (!coloured && (style.flags & StyleFill)) bits |= kMeshFlagFacesStyled;
   else bits |= kMeshFlagFacesColoured;
   return bits;
 }
@@ -162,11 +162,11 @@ int32_t FaceStyleBits(bool styleGiven, const StyleRecord& style, bool coloured) 
 int PlotSurface(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool isSurf,
                 const PlotWindow& window) {
   int n = nargin;
-  if (const int status = CheckArgSignature(ctx, n, "$a*")) return status;
   double id = -1;
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &namedId,
+                                             OtherNamedArgs::plotProperties, "$a*"))
+    return status;
 
   const bool grid = n > 2 && IsDoubleMatrixArg(ctx, ArgDepth(n, 1));
   int next = grid ? 3 : 1;
@@ -276,11 +276,11 @@ int PlotSurface(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool isS
 
 int PlotPolygons(InterpContext* ctx, int nargin, SubplotRecord* subplot, const PlotWindow& window) {
   int n = nargin;
-  if (const int status = CheckArgSignature(ctx, n, "$aaa*")) return status;
   double id = -1;
   bool namedId = false;
-  if (const int status = TakeNamedId(ctx, &n, &id, &namedId)) return status;
-  if (const int status = GatherPlotProperties(ctx, &n)) return status;
+  if (const int status = ReadPlotCommandHead(ctx, &n, &id, &namedId,
+                                             OtherNamedArgs::plotProperties, "$aaa*"))
+    return status;
   if (n < 4) return kWrongTypeBuiltin;
 
   const bool hasColour = n >= 5 && !IsString(ctx, ArgDepth(n, 4)) && !IsStruct(ctx, ArgDepth(n, 4));
@@ -372,7 +372,7 @@ int PlotPolygons(InterpContext* ctx, int nargin, SubplotRecord* subplot, const P
   }
   if (!colour.given) flags |= kMeshFlagHeight;
   flags |= FaceStyleBits(styleGiven, style, colour.given);
-  if (style.LineStyle != 0) flags |= kMeshFlagEdgesStyled;
+  if (style.lineStyle != 0) flags |= kMeshFlagEdgesStyled;
 
   const int64_t indexCount = polygons * perPolygon;
   const int64_t length = kFullStyleSlots + 3 + 3 * vertices + ColourSlots(flags, vertices) + 1 +

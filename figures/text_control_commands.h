@@ -23,6 +23,7 @@
 // same command failed.
 #pragma once
 
+#include "figures/object_types.h"
 #include "figures/plot_args.h"
 
 namespace oxe {
@@ -30,24 +31,6 @@ namespace oxe {
 struct InterpContext;
 struct StyleRecord;
 struct SubplotRecord;
-
-inline constexpr int kActiveRegionType = 14;
-inline constexpr int kLabelRowType = 57;
-inline constexpr int kText2DType = 58;
-inline constexpr int kFormula2DType = 59;
-inline constexpr int kText3DType = 60;
-inline constexpr int kFormula3DType = 61;
-inline constexpr int kSliderType = 66;
-inline constexpr int kLogSliderType = 67;
-inline constexpr int kPushButtonType = 68;
-inline constexpr int kCheckBoxType = 69;
-inline constexpr int kRadioButtonType = 70;
-inline constexpr int kPopupMenuType = 71;
-inline constexpr int kTextFieldType = 72;
-inline constexpr int kSetTabsType = 73;
-inline constexpr int kVertControlsType = 74;
-inline constexpr int kObjectFontType = 75;
-inline constexpr int kFontEndType = 76;
 
 // text(...) (isMath false) and math(...).
 int MakeTextObject(InterpContext* ctx, bool isMath, int nargin, SubplotRecord* subplot,

@@ -177,8 +177,8 @@ int DiscreteResponse(double* list, int32_t capacity, const ResponseModel& m, boo
   if (kmaxf > kMostSamples) return kObjectTooLarge;
   const int64_t kmax = kmaxf > 0 ? static_cast<int64_t>(kmaxf) : 0;
   const bool leadIn = tmin <= 0;
-  const bool stairs = (style.Flags & StyleStairs) != 0;
-  const bool samples = style.LineStyle == 0 || (style.Flags & StyleStems) != 0;
+  const bool stairs = (style.flags & StyleStairs) != 0;
+  const bool samples = style.lineStyle == 0 || (style.flags & StyleStems) != 0;
   int64_t ks = 0;
   int64_t points = 0;
   if (stairs) {
@@ -312,7 +312,7 @@ int TimeResponseData(InterpContext* ctx, int nargout, double* list, int32_t capa
     double* o = layout.Object(list, j);
     if (j > 0) std::memcpy(o + 13, layout.Times(list), static_cast<size_t>(N) * sizeof(double));
     o[12] = N;
-    WriteCurveHeader(list, static_cast<int32_t>(layout.start + j * layout.stride), kLineObjectType,
+    WriteCurveHeader(list, static_cast<int32_t>(layout.start + j * layout.stride), kCurveType,
                      id, lineIndex, &styles[j], static_cast<int32_t>(layout.stride - 4));
     WidenBounds(subplot, o + 13, o + 13 + N, N, &styles[0]);
   }

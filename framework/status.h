@@ -4,6 +4,10 @@
 // (10200 and above) have no text: the host reads them as "try again".
 #pragma once
 
+// 10041 and 10042 are answers of the record services that the embedded-file
+// library reads too: named below the framework.
+#include "textio/record_status.h"
+
 namespace oxe {
 
 enum FrameworkStatus : int {
@@ -17,8 +21,6 @@ enum FrameworkStatus : int {
   kVariableTooLargeForUndo = 10009,  // "VZ:varTooLargeForUndo": the store's heap is full
   kVariableNotFound = 10010,         // "VZ:varNotFound"
   kVariableDuplicate = 10011,        // "VZ:varDuplicate"
-  kUndefinedElement = 10041,         // "VZ:undefElement"
-  kNonexistentInstance = 10042,      // "VZ:nonexistentInstance"
   kInvalidFigureId = 10045,          // "VZ:invalidFigureId"
   kNonexistentUndoSet = 10046,       // "VZ:nonexistentUndoSet"
   kSourceNotAvailable = 10059,       // "VZ:VZSrcNotAvailable"

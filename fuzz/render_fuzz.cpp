@@ -43,14 +43,14 @@ void CheckedPolyline(const double* x, const double* y, int n, const StyleRecord*
                      void* user) {
   for (int i = 0; i < n; ++i)
     if (!std::isfinite(x[i]) || !std::isfinite(y[i])) std::abort();
-  recorded.Polyline(x, y, n, style, user);
+  recorded.polyline(x, y, n, style, user);
 }
 
 void CheckedEllipse(double cx, double cy, double rx, double ry, const StyleRecord* style,
                     void* user) {
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry))
     std::abort();
-  recorded.Ellipse(cx, cy, rx, ry, style, user);
+  recorded.ellipse(cx, cy, rx, ry, style, user);
 }
 
 SubplotRecord BaseSubplot() {
@@ -108,8 +108,8 @@ void AppendSceneObjects(Input& in, std::vector<double>* list) {
     const uint8_t kind = in.Byte();
     StyleRecord style;
     InitStyleRecord(&style);
-    style.Marker = (kind & 8) ? 'o' : 0;
-    style.Flags = (kind & 16) ? StyleStems : 0;
+    style.marker = (kind & 8) ? 'o' : 0;
+    style.flags = (kind & 16) ? StyleStems : 0;
     const size_t at = list->size();
     switch (kind % 5) {
       case 0: {  // two planes
@@ -238,17 +238,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   test::RecordingDevice device;
   recorded = device.callbacks();
-  device.callbacks().Polyline = CheckedPolyline;
-  device.callbacks().Ellipse = CheckedEllipse;
+  device.callbacks().polyline = CheckedPolyline;
+  device.callbacks().ellipse = CheckedEllipse;
   if (withoutSlots) {
     DrawingCallbacks& cb = device.callbacks();
-    cb.ClipRect = nullptr;
-    cb.EndClip = nullptr;
-    cb.Ellipse = nullptr;
-    cb.Text = nullptr;
-    cb.TextExtent = nullptr;
-    cb.Font = nullptr;
-    cb.FocusRect = nullptr;
+    cb.clipRect = nullptr;
+    cb.endClip = nullptr;
+    cb.ellipse = nullptr;
+    cb.text = nullptr;
+    cb.textExtent = nullptr;
+    cb.font = nullptr;
+    cb.focusRect = nullptr;
   }
   int32_t index = 0;
   // Each part moves the index forward, so the loop ends.

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       anyFailed |= s != 0;
       if (s != 0) continue;
       if (count <= 64 && allStatus == 0 && std::memcmp(&r, &all[i], sizeof r) != 0) std::abort();
-      if (r.LineStyle && !std::strchr("_-:!n", r.LineStyle)) std::abort();
-      if (r.Marker && !std::strchr(".ox+*^vd[", r.Marker)) std::abort();
+      if (r.lineStyle && !std::strchr("_-:!n", r.lineStyle)) std::abort();
+      if (r.marker && !std::strchr(".ox+*^vd[", r.marker)) std::abort();
     }
     if (count <= 64 && anyFailed != (allStatus != 0)) std::abort();
   }

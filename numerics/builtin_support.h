@@ -1,7 +1,8 @@
-// What the numerical builtins share in reading their arguments: the status
-// a builtin reports for a getter's "wrong type", and the element-wise
-// operands of the builtins that write their result over one argument. An
-// array of any class is read with ReadArrayArg (engine/builtin_support.h).
+// What the numerical builtins share in reading their arguments: the
+// element-wise operands of the builtins that write their result over one
+// argument. An array of any class is read with ReadArrayArg
+// (engine/builtin_support.h); a getter's status becomes a builtin's with
+// AsBuiltinStatus (engine/status.h).
 #pragma once
 
 #include <cstdint>
@@ -15,11 +16,6 @@ struct InterpContext;
 
 // Statuses of the numerical builtins that the engine's list does not name.
 inline constexpr int kNonVector = 22;  // "Non-vector array"
-
-// A getter's 45 is the builtin's 46; other statuses pass unchanged.
-inline int AsBuiltinStatus(int status) {
-  return status == kWrongType ? kWrongTypeBuiltin : status;
-}
 
 inline constexpr int kMaxElementwiseArgs = 3;
 

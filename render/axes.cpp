@@ -38,7 +38,7 @@ void DrawLabel(const AxesPass& p, double x, double y, int flags, double v, int a
   char buffer[kTickLabelBuffer];
   const char* format = axis >= 0 ? p.format[axis] : nullptr;
   const int n = FormatTickLabel(v, format, axis >= 0 ? p.formatLength[axis] : 0, precision, buffer);
-  p.cb->Text(x, y, buffer, n, flags, nullptr, p.user);
+  p.cb->text(x, y, buffer, n, flags, nullptr, p.user);
 }
 
 // The labels of one axis, gathered before any is written so that they
@@ -58,9 +58,9 @@ struct LabelRun {
 };
 
 double TextWidth(const AxesPass& p, const char* text, int n) {
-  if (!p.cb->TextExtent) return 0;
+  if (!p.cb->textExtent) return 0;
   double width = 0;
-  p.cb->TextExtent(text, n, &width, nullptr, nullptr, nullptr, p.user);
+  p.cb->textExtent(text, n, &width, nullptr, nullptr, nullptr, p.user);
   return width;
 }
 
@@ -90,7 +90,7 @@ void DrawLabelOffset(const AxesPass& p, const AxisLabelStyle& style, double x, d
                      int flags) {
   char buffer[kTickLabelBuffer];
   const int n = FormatAxisOffset(style, buffer);
-  if (n > 0) p.cb->Text(x, y, buffer, n, flags, nullptr, p.user);
+  if (n > 0) p.cb->text(x, y, buffer, n, flags, nullptr, p.user);
 }
 
 void DrawFrame(const AxesPass& p) {
@@ -100,12 +100,12 @@ void DrawFrame(const AxesPass& p) {
   const bool horizontal = options & kFrameHorizontal, vertical = options & kFrameVertical;
   if (horizontal && vertical) {
     const double x[5] = {x0, x1, x1, x0, x0}, y[5] = {y1, y1, y0, y0, y1};
-    p.cb->Polyline(x, y, 5, p.frame, p.user);
+    p.cb->polyline(x, y, 5, p.frame, p.user);
     return;
   }
   auto edge = [&](double xa, double ya, double xb, double yb) {
     const double x[2] = {xa, xb}, y[2] = {ya, yb};
-    p.cb->Polyline(x, y, 2, p.frame, p.user);
+    p.cb->polyline(x, y, 2, p.frame, p.user);
   };
   if (horizontal) {
     edge(x0, y1, x1, y1);
@@ -183,7 +183,7 @@ void DrawXLabels(const AxesPass& p, const LabelRun& run, double resolution, doub
     const double half = TextWidth(p, texts.text[i], texts.length[i]) / 2;
     if (run.x[i] + half > titleLeft) continue;
     const double x = std::fmax(leftmost + half, std::fmin(rightmost - half, run.x[i]));
-    p.cb->Text(x, run.y[i], texts.text[i], texts.length[i], 4, nullptr, p.user);
+    p.cb->text(x, run.y[i], texts.text[i], texts.length[i], 4, nullptr, p.user);
   }
   DrawLabelOffset(p, texts.style, s->plotArea[1], run.y[0] + s->labelLineHeight, 6);
 }
@@ -261,7 +261,7 @@ void DrawYLabels(const AxesPass& p, const LabelRun& run, double resolution, int 
   const double clear = titleRoom > 0 ? titleRoom + line : 1.5 * line;
   for (int i = 0; i < run.count; ++i) {
     if (offset && std::fabs(run.y[i] - y0) < clear) continue;
-    p.cb->Text(run.x[i], run.y[i], texts.text[i], texts.length[i], flags, nullptr, p.user);
+    p.cb->text(run.x[i], run.y[i], texts.text[i], texts.length[i], flags, nullptr, p.user);
   }
   const double below = titleRoom > 0 ? titleRoom - 0.5 * line : 0;
   DrawLabelOffset(p, texts.style, run.x[0], y0 + std::copysign(below, ch), flags | 4);
@@ -373,10 +373,10 @@ void DrawYAxis(const AxesPass& p, bool alternate, AxisTitle title) {
 void DrawAxes(SubplotRecord* s, const StyleRecord* frame, const FontRecord* labelFont,
               const char* const* formats, const int* formatLengths,
               const DrawingCallbacks* callbacks, void* user) {
-  if (!callbacks || !callbacks->Polyline) return;
+  if (!callbacks || !callbacks->polyline) return;
   if (labelFont) SelectTextFont(labelFont, nullptr, callbacks, user);
   AxesPass p{s, frame, callbacks, user, (s->optionWord & OptionMargin) != 0,
-             callbacks->Text != nullptr, {nullptr, nullptr}, {0, 0}};
+             callbacks->text != nullptr, {nullptr, nullptr}, {0, 0}};
   for (int axis = 0; axis < 2; ++axis) {
     if (formats && formats[axis]) {
       p.format[axis] = formats[axis];

@@ -4,7 +4,7 @@
 // labels of a polar plot, and the ticks of a ticks object at positions of its
 // own. Every line is drawn with the frame style, every label in the label
 // font; both are drawn through the drawing callbacks and draw nothing
-// without a Polyline slot.
+// without a polyline slot.
 #pragma once
 
 namespace oxe {

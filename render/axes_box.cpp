@@ -63,7 +63,7 @@ void Segment(const SubplotRecord* s, const Point3& a, const Point3& c, const Sty
   if (!std::isfinite(x[0]) || !std::isfinite(y[0]) || !std::isfinite(x[1]) ||
       !std::isfinite(y[1]))
     return;
-  cb->Polyline(x, y, 2, style, user);
+  cb->polyline(x, y, 2, style, user);
 }
 
 // A point with the given coordinate on axis i, j and k.
@@ -133,9 +133,9 @@ void ComputeBoxOutline(const SubplotRecord* s, double lo[3], double hi[3], doubl
 
 void Draw3DBox(const SubplotRecord* s, const StyleRecord* frame, const StyleRecord* grid,
                const StyleRecord* background, const DrawingCallbacks* cb, void* user) {
-  if (!cb->Polyline) return;
+  if (!cb->polyline) return;
   const Box b = MakeBox(s);
-  cb->Polyline(b.outlineX, b.outlineY, 7, background, user);
+  cb->polyline(b.outlineX, b.outlineY, 7, background, user);
   for (int i = 0; i < 3; ++i) {
     const int j = (i + 1) % 3, k = (i + 2) % 3;
     Point3 a = At(i, b.lo[i], b.back[j], b.back[k]);
@@ -175,10 +175,10 @@ void Draw3DBox(const SubplotRecord* s, const StyleRecord* frame, const StyleReco
 
 void Draw3DAxisLabels(const SubplotRecord* s, const StyleRecord* frame, const StyleRecord*,
                       const DrawingCallbacks* cb, void* user) {
-  if (!cb->Polyline) return;
+  if (!cb->polyline) return;
   const Box b = MakeBox(s);
-  cb->Polyline(b.outlineX, b.outlineY, 7, frame, user);
-  if (!cb->Text) return;
+  cb->polyline(b.outlineX, b.outlineY, 7, frame, user);
+  if (!cb->text) return;
   const char* titles[3];
   int titleLengths[3];
   GetSubplotLabels(s, &titles[0], &titleLengths[0], &titles[1], &titleLengths[1], &titles[2],
@@ -188,7 +188,7 @@ void Draw3DAxisLabels(const SubplotRecord* s, const StyleRecord* frame, const St
     if (std::isnan(b.scale[i]) || !(s->optionWord & kLabelBits[i])) continue;
     const int j = (i + 1) % 3, k = (i + 2) % 3;
     double w = titleLengths[i] * cw, h = std::fabs(ch);
-    if (cb->TextExtent) cb->TextExtent(titles[i], titleLengths[i], &w, &h, nullptr, nullptr, user);
+    if (cb->textExtent) cb->textExtent(titles[i], titleLengths[i], &w, &h, nullptr, nullptr, user);
     double ex0, ey0, ex1, ey1;
     ToWindow(s, Point3{{b.back[0], b.back[1], b.back[2]}}, &ex0, &ey0);
     ToWindow(s, At(i, b.front[i], b.back[j], b.back[k]), &ex1, &ey1);
@@ -233,13 +233,13 @@ void Draw3DAxisLabels(const SubplotRecord* s, const StyleRecord* frame, const St
                  sizeof text);
       double x, y;
       ToWindow(s, labelPoint(v / f, c), &x, &y);
-      if (std::isfinite(x) && std::isfinite(y)) cb->Text(x, y, text, length, alignment, nullptr, user);
+      if (std::isfinite(x) && std::isfinite(y)) cb->text(x, y, text, length, alignment, nullptr, user);
     });
     if (titleLengths[i] > 0) {
       double x, y;
       ToWindow(s, labelPoint(b.hi[i], c), &x, &y);
       if (std::isfinite(x) && std::isfinite(y))
-        cb->Text(x, y, titles[i], titleLengths[i], alignment, nullptr, user);
+        cb->text(x, y, titles[i], titleLengths[i], alignment, nullptr, user);
     }
   }
 }

@@ -36,10 +36,10 @@ void MeasureText(double x, double y, const char* text, int length, int flags, co
                  void* user) {
   TextBounds& b = *static_cast<TextBounds*>(user);
   double width = 0, height = 0;
-  b.device->TextExtent(text, length, &width, &height, nullptr, nullptr, b.user);
+  b.device->textExtent(text, length, &width, &height, nullptr, nullptr, b.user);
   const double left = (flags & 1) ? x : (flags & 2) ? x - width : x - width / 2;
   // "Top" is the smaller y unless the device's y grows upwards.
-  const double down = b.device->YAxisUp ? -height : height;
+  const double down = b.device->yAxisUp ? -height : height;
   double a = y - down / 2, c = y + down / 2;
   if (flags & 4) {
     a = y;
@@ -57,26 +57,26 @@ void MeasureText(double x, double y, const char* text, int length, int flags, co
 void ForwardExtent(const char* text, int length, double* width, double* height, double* descent,
                    double* axisHeight, void* user) {
   const TextBounds& b = *static_cast<const TextBounds*>(user);
-  b.device->TextExtent(text, length, width, height, descent, axisHeight, b.user);
+  b.device->textExtent(text, length, width, height, descent, axisHeight, b.user);
 }
 
 void ForwardFont(const char* name, double size, int style, const uint32_t* color, void* user) {
   const TextBounds& b = *static_cast<const TextBounds*>(user);
-  if (b.device->Font) b.device->Font(name, size, style, color, b.user);
+  if (b.device->font) b.device->font(name, size, style, color, b.user);
 }
 
 TextBounds MeasureAxes(SubplotRecord* s, const FontRecord* labelFont, const char* const* formats,
                        const int* formatLengths, const DrawingCallbacks* cb, void* user) {
   DrawingCallbacks measuring = *cb;
-  measuring.ClipRect = nullptr;
-  measuring.EndClip = nullptr;
-  measuring.Polyline = NoLine;
-  measuring.Ellipse = nullptr;
-  measuring.Text = MeasureText;
-  measuring.TextExtent = ForwardExtent;
-  measuring.Font = ForwardFont;
-  measuring.FocusRect = nullptr;
-  measuring.Image = nullptr;
+  measuring.clipRect = nullptr;
+  measuring.endClip = nullptr;
+  measuring.polyline = NoLine;
+  measuring.ellipse = nullptr;
+  measuring.text = MeasureText;
+  measuring.textExtent = ForwardExtent;
+  measuring.font = ForwardFont;
+  measuring.focusRect = nullptr;
+  measuring.image = nullptr;
   TextBounds bounds{cb, user};
   DrawAxes(s, nullptr, labelFont, formats, formatLengths, &measuring, &bounds);
   return bounds;
@@ -86,7 +86,7 @@ TextBounds MeasureAxes(SubplotRecord* s, const FontRecord* labelFont, const char
 
 void FitPlotAreaToAxes(SubplotRecord* s, const FontRecord* labelFont, const char* const* formats,
                        const int* formatLengths, const DrawingCallbacks* cb, void* user) {
-  if (!(s->optionWord & OptionMargin) || !cb->TextExtent || !cb->Polyline) return;
+  if (!(s->optionWord & OptionMargin) || !cb->textExtent || !cb->polyline) return;
   // Axes without ticks write no labels and no titles: nothing to measure.
   if (!(s->optionWord & kTickBits) && !s->polar) return;
   const double* rect = s->subplotRect;

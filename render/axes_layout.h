@@ -14,7 +14,7 @@ struct SubplotRecord;
 // axes would draw (with the label font and the tick formats DrawAxes takes)
 // and widens the margins for this layout as far as that text needs. The
 // stored margins do not change; the plot area and the transforms do, as on
-// a resize. Nothing happens without the margin option or a TextExtent slot.
+// a resize. Nothing happens without the margin option or a textExtent slot.
 void FitPlotAreaToAxes(SubplotRecord* s, const FontRecord* labelFont,
                        const char* const* formats, const int* formatLengths,
                        const DrawingCallbacks* callbacks, void* user);

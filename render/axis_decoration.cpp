@@ -17,7 +17,7 @@ void DrawSegment(double xa, double ya, double xb, double yb, const StyleRecord* 
   if (!std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb))
     return;
   const double x[2] = {xa, xb}, y[2] = {ya, yb};
-  callbacks->Polyline(x, y, 2, style, user);
+  callbacks->polyline(x, y, 2, style, user);
 }
 
 }  // namespace
@@ -48,9 +48,9 @@ void DrawYTickSegments(const SubplotRecord* s, double y, double length, bool lef
 double XTitleWidth(const SubplotRecord* s, AxisTitle title, const DrawingCallbacks* callbacks,
                    void* user) {
   if (title.length <= 0) return 0;
-  if (callbacks->TextExtent) {
+  if (callbacks->textExtent) {
     double width = 0;
-    callbacks->TextExtent(title.text, title.length, &width, nullptr, nullptr, nullptr, user);
+    callbacks->textExtent(title.text, title.length, &width, nullptr, nullptr, nullptr, user);
     return width + s->charWidth;
   }
   // Unmeasured: as wide as the left margin, a cautious guess.
@@ -62,9 +62,9 @@ double YTitleHeight(const SubplotRecord* s, AxisTitle title, bool decibel, bool 
   const bool hasTitle = title.length > 0;
   if (!hasTitle && !decibel) return 0;
   const double ch = s->labelLineHeight;
-  if (callbacks->TextExtent) {
+  if (callbacks->textExtent) {
     double height = 0;
-    callbacks->TextExtent(title.text, title.length, nullptr, &height, nullptr, nullptr, user);
+    callbacks->textExtent(title.text, title.length, nullptr, &height, nullptr, nullptr, user);
     const bool twoLines = hasTitle && decibel && !(blankTakesOneLine && IsLoneBlank(title));
     return (twoLines ? 2 * height : height) + 0.5 * std::fabs(ch);
   }
@@ -76,7 +76,7 @@ double YTitleHeight(const SubplotRecord* s, AxisTitle title, bool decibel, bool 
 void DrawXTitle(const SubplotRecord* s, AxisTitle title, const DrawingCallbacks* callbacks,
                 void* user) {
   if (title.length <= 0) return;
-  callbacks->Text(s->plotArea[1], s->plotArea[3] + 0.15 * s->labelLineHeight, title.text,
+  callbacks->text(s->plotArea[1], s->plotArea[3] + 0.15 * s->labelLineHeight, title.text,
                   title.length, 6, nullptr, user);
 }
 
@@ -87,10 +87,10 @@ void DrawYTitle(const SubplotRecord* s, AxisTitle title, bool alternate, bool de
                              : s->plotArea[0] - 0.5 * s->charWidth;
   const int flags = alternate ? 5 : 6;
   const double y0 = s->plotArea[2];
-  callbacks->Text(x, y0, title.text, title.length, flags, nullptr, user);
+  callbacks->text(x, y0, title.text, title.length, flags, nullptr, user);
   if (!decibel) return;
   const double y = IsLoneBlank(title) ? y0 : y0 + s->labelLineHeight;
-  callbacks->Text(x, y, "[dB]", 4, flags, nullptr, user);
+  callbacks->text(x, y, "[dB]", 4, flags, nullptr, user);
 }
 
 int FormatTickLabel(double v, const char* format, int formatLength, int precision, char* buffer) {

@@ -102,7 +102,7 @@ void DrawNicholsContour(const SubplotRecord* s, const StyleRecord* style, double
 
 void DrawZGrid(const SubplotRecord* s, const StyleRecord* style, bool fullGrid, int dampingLines,
                int frequencyLines, const DrawingCallbacks* cb, void* user) {
-  if (!cb || !cb->Polyline) return;
+  if (!cb || !cb->polyline) return;
   DrawUnitCircle(s, style, cb, user);
   if (!fullGrid) return;
   // Fewer than one line would leave the loops below without a step.
@@ -122,7 +122,7 @@ void DrawZGrid(const SubplotRecord* s, const StyleRecord* style, bool fullGrid, 
 
 void DrawZDampingCurve(const SubplotRecord* s, const StyleRecord* style, bool, double zeta,
                        const DrawingCallbacks* cb, void* user) {
-  if (!cb || !cb->Polyline || !(zeta >= 0 && zeta <= 1)) return;
+  if (!cb || !cb->polyline || !(zeta >= 0 && zeta <= 1)) return;
   if (zeta == 1.0) {
     const double x[2] = {0, 1}, y[2] = {0, 0};
     DrawDataPolyline(s, style, x, y, 2, 0, cb, user);
@@ -157,7 +157,7 @@ void DrawZDampingCurve(const SubplotRecord* s, const StyleRecord* style, bool, d
 
 void DrawZFrequencyCurve(const SubplotRecord* s, const StyleRecord* style, bool, double wn,
                          const DrawingCallbacks* cb, void* user) {
-  if (!cb || !cb->Polyline) return;
+  if (!cb || !cb->polyline) return;
   double x[kDataPolylinePoints], y[kDataPolylinePoints];
   for (int i = 0; i < 15; ++i) {
     const double a = i * kPi / 30;
@@ -172,7 +172,7 @@ void DrawZFrequencyCurve(const SubplotRecord* s, const StyleRecord* style, bool,
 
 void DrawSGrid(const SubplotRecord* s, const StyleRecord* style, bool fullGrid, int dampingLines,
                int frequencyLines, const DrawingCallbacks* cb, void* user) {
-  if (!cb || !cb->Polyline) return;
+  if (!cb || !cb->polyline) return;
   DrawVerticalDataLine(s, style, 0, cb, user);
   if (!fullGrid) return;
   if (dampingLines >= 1) {
@@ -186,7 +186,7 @@ void DrawSGrid(const SubplotRecord* s, const StyleRecord* style, bool fullGrid, 
   double xmin, xmax;
   GetVisibleXRange(s, &xmin, &xmax);
   const double reach = std::fabs(xmin);
-  if (frequencyLines < 1 || !(reach > 0) || !std::isfinite(reach) || !cb->Ellipse) return;
+  if (frequencyLines < 1 || !(reach > 0) || !std::isfinite(reach) || !cb->ellipse) return;
   double w = kPi;
   for (int n = 0; n < 400 && reach < w; ++n) w /= 10;
   for (int n = 0; n < 400 && w < reach; ++n) w *= 10;
@@ -196,7 +196,7 @@ void DrawSGrid(const SubplotRecord* s, const StyleRecord* style, bool fullGrid, 
 
 void DrawSDampingLine(const SubplotRecord* s, const StyleRecord* style, bool, double zeta,
                       const DrawingCallbacks* cb, void* user) {
-  if (!cb || !cb->Polyline) return;
+  if (!cb || !cb->polyline) return;
   if (zeta == 0) {
     DrawVerticalDataLine(s, style, 0, cb, user);
     return;
@@ -210,13 +210,13 @@ void DrawSDampingLine(const SubplotRecord* s, const StyleRecord* style, bool, do
 
 void DrawSFrequencyCircle(const SubplotRecord* s, const StyleRecord* style, bool, double wn,
                           const DrawingCallbacks* cb, void* user) {
-  if (!cb || !cb->Ellipse) return;
+  if (!cb || !cb->ellipse) return;
   DrawDataCircle(s, style, 0, 0, wn, cb, user);
 }
 
 void DrawHallGrid(const SubplotRecord* s, const StyleRecord* style, bool fullGrid,
                   const DrawingCallbacks* cb, void* user) {
-  if (!cb || !cb->Polyline || !cb->Ellipse) return;
+  if (!cb || !cb->polyline || !cb->ellipse) return;
   DrawUnitCircle(s, style, cb, user);
   DrawHorizontalDataLine(s, style, 0, cb, user);
   if (!fullGrid) return;
@@ -244,7 +244,7 @@ void DrawHallGrid(const SubplotRecord* s, const StyleRecord* style, bool fullGri
 
 void DrawNicholsGrid(const SubplotRecord* s, const StyleRecord* style, bool fullGrid,
                      const DrawingCallbacks* cb, void* user) {
-  if (!cb || !cb->Polyline) return;
+  if (!cb || !cb->polyline) return;
   for (int k = 0; k <= 4; ++k) DrawVerticalDataLine(s, style, -kPi - kTwoPi * k, cb, user);
   DrawHorizontalDataLine(s, style, 1, cb, user);
   if (!fullGrid) return;

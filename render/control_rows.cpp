@@ -12,8 +12,8 @@ namespace {
 
 constexpr int kCaptionFlags = kControlFontNoStyle;
 
-bool YUp(const ControlRows& r) { return r.device.callbacks->YAxisUp != 0; }
-// Rows move towards larger y, or smaller with YAxisUp.
+bool YUp(const ControlRows& r) { return r.device.callbacks->yAxisUp != 0; }
+// Rows move towards larger y, or smaller with yAxisUp.
 double Down(const ControlRows& r) { return YUp(r) ? -1 : 1; }
 
 double Column(const ControlRows& r, int32_t k) {
@@ -173,7 +173,7 @@ void DrawPopupRow(const ControlRows& r, double* y, double menuX, const char* cap
     int32_t end = at;
     while (end < itemsLength && items[end] != 0) ++end;
     double w = 0, hh = 0;
-    if (d.callbacks->TextExtent) MeasureControlText(items + at, end - at, &w, &hh, d);
+    if (d.callbacks->textExtent) MeasureControlText(items + at, end - at, &w, &hh, d);
     else w = (end - at) * charWidth;
     widest = std::max(widest, w);
     if (j == chosen) {
@@ -212,7 +212,7 @@ void DrawTextFieldRow(const ControlRows& r, double y, int32_t column, const char
   out[0] = fx0;
   out[1] = fx1;
   Band(r, y, above + below, &out[2], &out[3]);
-  if (noDraw || !r.device.callbacks->Text) return;
+  if (noDraw || !r.device.callbacks->text) return;
   const auto* nul = static_cast<const char*>(std::memchr(text, 0, static_cast<size_t>(length)));
   const int32_t captionLength = nul ? static_cast<int32_t>(nul - text) : length;
   const char* value = nul ? nul + 1 : text + length;

@@ -1,5 +1,5 @@
 // The control panel of a subplot laid out as rows from the top of the plot
-// rectangle downwards (upwards in value with YAxisUp): label rows, slider
+// rectangle downwards (upwards in value with yAxisUp): label rows, slider
 // rows, rows of push buttons, check boxes or radio buttons, pop-up menu rows
 // and text-field rows. Columns come from tab positions (settabs) or from an
 // even split of the plot width, at least 80 units apart. Each row operation

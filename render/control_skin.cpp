@@ -182,8 +182,8 @@ void ReplicateCanvasLines(SkinCanvas* canvas, int32_t x, int32_t y, bool horizon
 
 void ShowSkinCanvas(const SkinCanvas& canvas, double x, double y,
                     const DrawingCallbacks* callbacks, void* user) {
-  if (!callbacks->Image) return;
-  callbacks->Image(x, y, canvas.width, canvas.height, 1, 1, canvas.red, canvas.green, canvas.blue,
+  if (!callbacks->image) return;
+  callbacks->image(x, y, canvas.width, canvas.height, 1, 1, canvas.red, canvas.green, canvas.blue,
                    user);
 }
 

@@ -39,12 +39,12 @@ void DrawCustomTicks(const SubplotRecord* s, const StyleRecord* frame, const Fon
                      int axis, int majorCount, const double* majors, int minorCount,
                      const double* minors, int labelLength, const char* labels,
                      const DrawingCallbacks* callbacks, void* user) {
-  if (!callbacks || !callbacks->Polyline) return;
+  if (!callbacks || !callbacks->polyline) return;
   if (axis != 0 && axis != 1) return;
   const bool alternate = axis == 1 && s->altYTransform;
   const int titleIndex = alternate ? 2 : axis;
   const bool margin = (s->optionWord & OptionMargin) != 0;
-  const bool text = callbacks->Text != nullptr;
+  const bool text = callbacks->text != nullptr;
   if (!text || !margin) {
     labelLength = 0;
   } else if (labelFont) {
@@ -96,17 +96,17 @@ void DrawCustomTicks(const SubplotRecord* s, const StyleRecord* frame, const Fon
     const double at = tick(majors[i], s->majorTickLength);
     if (!hasLabel || n == 0) continue;
     if (axis == 0) {
-      if (w <= 0 || at < x1 - 2 * w) callbacks->Text(at, y1 + 0.15 * ch, line, n, 4, nullptr, user);
+      if (w <= 0 || at < x1 - 2 * w) callbacks->text(at, y1 + 0.15 * ch, line, n, 4, nullptr, user);
       continue;
     }
     // A y label stays clear of the title above the axis.
-    const bool clear = h <= 0 || (callbacks->YAxisUp ? at <= y0 - h - 0.5 * ch
+    const bool clear = h <= 0 || (callbacks->yAxisUp ? at <= y0 - h - 0.5 * ch
                                                      : at >= y0 + h + 0.5 * ch);
     if (!clear) continue;
     if (alternate) {
-      callbacks->Text(x1 + 0.5 * cw, at, line, n, 1, nullptr, user);
+      callbacks->text(x1 + 0.5 * cw, at, line, n, 1, nullptr, user);
     } else {
-      callbacks->Text(x0 - 0.5 * cw, at, line, n, 2, nullptr, user);
+      callbacks->text(x0 - 0.5 * cw, at, line, n, 2, nullptr, user);
     }
   }
   if (!text || !margin) return;

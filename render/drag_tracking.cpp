@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/object_types.h"
 #include "figures/scale_overview.h"
 #include "figures/subplot_camera.h"
 #include "figures/subplot_record.h"
@@ -183,7 +184,7 @@ void TrackInList(const PickList& part, SubplotRecord* s, double x, double y, boo
   for (int32_t at = ob.next; ReadListObject(part.list, part.count, at, &ob); at = ob.next) {
     double* o = part.list + ob.at;
     if (IsSubplotMarkerType(o[0])) break;
-    if (ob.type == 73) {
+    if (ob.type == kSetTabsType) {
       int32_t k = 0;
       if (ob.length >= 1 && ReadSlotCount(o[4], ob.length - 1, &k)) {
         tabs = o + 5;
@@ -191,21 +192,21 @@ void TrackInList(const PickList& part, SubplotRecord* s, double x, double y, boo
       }
       continue;
     }
-    if (ob.type == 74) {
+    if (ob.type == kVertControlsType) {
       if (ob.length >= 1) vertical = o[4] != 0;
       continue;
     }
     if (!(o[1] >= 0) || SlotToInt(o[1]) != e->id) continue;
     const bool sameLine = SlotToInt(o[2]) == e->nb;
     switch (ob.type) {
-      case 20:
+      case kSensorType:
         // A sphere holds only its centre after the mode; a plane two vectors.
         if (ob.length >= 5 && (SlotToInt(o[5]) & (modifier ? 2 : 1)) != 0) {
           if (o[4] == 'p' && ob.length >= 8) TrackPlaneSensor(s, o, x, y, e);
           if (o[4] == 's') TrackSphereSensor(s, o, x, y, e);
         }
         break;
-      case 47: {
+      case kRootLocusSystemType: {
         int32_t da = 0, db = 0;
         if (ob.length < 2 || !ReadSlotCount(o[4], ob.length, &da) || !ReadSlotCount(o[5], ob.length, &db) ||
             int64_t{da} + db + 4 > ob.length)
@@ -219,16 +220,16 @@ void TrackInList(const PickList& part, SubplotRecord* s, double x, double y, boo
         e->flags |= 0x100;
         break;
       }
-      case 66: case 67:
-        if (sameLine && ob.length >= 8) TrackSlider(o, ob.type == 67, vertical ? y : x, e);
+      case kSliderType: case kLogSliderType:
+        if (sameLine && ob.length >= 8) TrackSlider(o, ob.type == kLogSliderType, vertical ? y : x, e);
         break;
-      case 68: case 69: case 70: {
+      case kPushButtonType: case kCheckBoxType: case kRadioButtonType: {
         int32_t columns = 0;
         if (!sameLine || ob.length < 5 || !ReadSlotCount(o[6], int32_t{1} << 20, &columns)) break;
-        const char kind = ob.type == 68 ? 'b' : ob.type == 69 ? 'c' : 'r';
+        const char kind = ob.type == kPushButtonType ? 'b' : ob.type == kCheckBoxType ? 'c' : 'r';
         const bool inside = TrackButtonRow(x, y, s->plotArea[0], s->plotArea[1], columns, tabs, tabCount,
                                            e->controlBox[0], e->controlBox[1], kind, e);
-        const double pressed = !inside ? 0 : ob.type == 69 ? double(SlotToInt(o[4]) ^ SlotToInt(e->x)) : e->x;
+        const double pressed = !inside ? 0 : ob.type == kCheckBoxType ? double(SlotToInt(o[4]) ^ SlotToInt(e->x)) : e->x;
         if (o[5] != pressed && changed != nullptr) *changed = true;
         o[5] = pressed;
         if (e->flags & 0x800) {
@@ -237,7 +238,7 @@ void TrackInList(const PickList& part, SubplotRecord* s, double x, double y, boo
         }
         break;
       }
-      case 71: {
+      case kPopupMenuType: {
         int32_t n = 0;
         if (ob.length < 13 || !ReadSlotCount(o[6], int32_t{1} << 20, &n)) break;
         const double top = o[15], bottom = o[16];

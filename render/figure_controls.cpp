@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/strings.h"
 #include "figures/drawing_callbacks.h"
 #include "figures/styles.h"
 #include "render/control_skin.h"
@@ -19,18 +20,18 @@ StyleRecord LineStyle(const uint32_t* color, double width) {
   StyleRecord style;
   InitStyleRecord(&style);
   if (color && *color != 1) {
-    style.Color = *color;
-    style.Flags = 0;
+    style.color = *color;
+    style.flags = 0;
   }
-  style.LineWidth = static_cast<int32_t>(width * 1e6);
+  style.lineWidth = static_cast<int32_t>(width * 1e6);
   return style;
 }
 
 StyleRecord FilledStyle(uint32_t fill, bool outline, const uint32_t* color, double width) {
   StyleRecord style = LineStyle(color, width);
-  style.Flags |= StyleFill;
-  style.FillColor = fill;
-  if (!outline) style.LineStyle = 0;
+  style.flags |= StyleFill;
+  style.fillColor = fill;
+  if (!outline) style.lineStyle = 0;
   return style;
 }
 
@@ -38,12 +39,12 @@ void Rectangle(double x0, double x1, double y0, double y1, const StyleRecord& st
                const ControlDevice& d) {
   const double x[5] = {x0, x1, x1, x0, x0};
   const double y[5] = {y0, y0, y1, y1, y0};
-  d.callbacks->Polyline(x, y, 5, &style, d.user);
+  d.callbacks->polyline(x, y, 5, &style, d.user);
 }
 
 // Thick outlines (pressed controls): the device's bold line.
 StyleRecord Thick(StyleRecord style, bool thick) {
-  if (thick) style.Flags |= StyleBold;
+  if (thick) style.flags |= StyleBold;
   return style;
 }
 
@@ -53,14 +54,12 @@ double TextWidth(const char* text, int length, const ControlDevice& d) {
   return w;
 }
 
-bool IsContinuation(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
-
 }  // namespace
 
-bool DrawsSkinned(const ControlDevice& d) { return d.skin && d.callbacks->Image; }
+bool DrawsSkinned(const ControlDevice& d) { return d.skin && d.callbacks->image; }
 
 void SetControlFont(const FontRecord* font, const FontRecord* fallback, const ControlDevice& d) {
-  if (!d.callbacks->Font) return;
+  if (!d.callbacks->font) return;
   const char* name = nullptr;
   double size = 0;
   int bits = 0;
@@ -72,21 +71,21 @@ void SetControlFont(const FontRecord* font, const FontRecord* fallback, const Co
     if (!(f->flags & kControlFontNoStyle)) bits = f->flags & 7;
     if (!(f->flags & kControlFontNoColor)) color = &f->color;
   }
-  d.callbacks->Font(name, size, bits, color, d.user);
+  d.callbacks->font(name, size, bits, color, d.user);
 }
 
 void MeasureControlText(const char* text, int length, double* width, double* height,
                         const ControlDevice& d) {
-  if (!d.callbacks->TextExtent) {
+  if (!d.callbacks->textExtent) {
     *width = text ? 8.0 * length : 0;
     *height = 10;
     return;
   }
   double w = 0, h = 0;
   if (text) {
-    d.callbacks->TextExtent(text, length, &w, &h, nullptr, nullptr, d.user);
+    d.callbacks->textExtent(text, length, &w, &h, nullptr, nullptr, d.user);
   } else {
-    d.callbacks->TextExtent("M", 1, nullptr, &h, nullptr, nullptr, d.user);
+    d.callbacks->textExtent("M", 1, nullptr, &h, nullptr, nullptr, d.user);
   }
   *width = w;
   *height = h;
@@ -115,14 +114,14 @@ void LabelMetrics(const FontRecord* font, double s, const char* text, int length
 
 void DrawControlLabel(const FontRecord* font, double s, double x, double y, const char* text,
                       int length, int flags, const uint32_t* color, const ControlDevice& d) {
-  if (length <= 0 || !d.callbacks->Text) return;
+  if (length <= 0 || !d.callbacks->text) return;
   static const uint32_t kLabelColor = kColorBlack;
   if (flags & (kControlFontNoStyle | kControlFontNoColor))
     color = d.skin ? &d.skin->labelFont.color : &kLabelColor;
   const FontRecord* fallback = d.skin ? &d.skin->labelFont : nullptr;
   SetControlFont(font, fallback, d);
   const double left = d.skin ? d.skin->labelInsets.left / ChooseSkinDivisor(s, d).d : 5;
-  d.callbacks->Text(x + left, y, text, length, 1, color, d.user);
+  d.callbacks->text(x + left, y, text, length, 1, color, d.user);
 }
 
 namespace {
@@ -163,7 +162,7 @@ void DrawCheckBox(double s, const uint32_t* color, double x, double y, int state
     DrawSkinIcon(d.skin->checkBox, state, s, x, y, GivenColor(color), d);
     return;
   }
-  if (!d.callbacks->Polyline) return;
+  if (!d.callbacks->polyline) return;
   static const uint32_t kBlack = kColorBlack;
   if (!color || *color == 1) color = &kBlack;
   const double x0 = x + 5 * s, x1 = x + 17 * s, y0 = y - 6 * s, y1 = y + 6 * s;
@@ -172,8 +171,8 @@ void DrawCheckBox(double s, const uint32_t* color, double x, double y, int state
     const StyleRecord line = LineStyle(color, 0);
     const double ax[2] = {x0, x1}, ay[2] = {y0, y1};
     const double bx[2] = {x0, x1}, by[2] = {y1, y0};
-    d.callbacks->Polyline(ax, ay, 2, &line, d.user);
-    d.callbacks->Polyline(bx, by, 2, &line, d.user);
+    d.callbacks->polyline(ax, ay, 2, &line, d.user);
+    d.callbacks->polyline(bx, by, 2, &line, d.user);
   }
 }
 
@@ -183,7 +182,7 @@ void DrawRadioButton(double s, const uint32_t* color, double x, double y, int st
     DrawSkinIcon(d.skin->radioButton, state, s, x, y, GivenColor(color), d);
     return;
   }
-  if (!d.callbacks->Ellipse) {
+  if (!d.callbacks->ellipse) {
     DrawCheckBox(s, color, x, y, state, d);
     return;
   }
@@ -191,11 +190,11 @@ void DrawRadioButton(double s, const uint32_t* color, double x, double y, int st
   if (!color || *color == 1) color = &kBlack;
   const double r = 6 * s;
   const StyleRecord ring = Thick(FilledStyle(kColorWhite, true, color, 0), state == 2);
-  d.callbacks->Ellipse(x + 11 * s, y, r, r, &ring, d.user);
+  d.callbacks->ellipse(x + 11 * s, y, r, r, &ring, d.user);
   if (state == 1) {
     const double dot = r > 10 ? 0.7 * r : r > 8 ? r - 3 : r - 2;
     const StyleRecord disc = FilledStyle(*color, true, color, 0);
-    if (dot > 0) d.callbacks->Ellipse(x + 11 * s, y, dot, dot, &disc, d.user);
+    if (dot > 0) d.callbacks->ellipse(x + 11 * s, y, dot, dot, &disc, d.user);
   }
 }
 
@@ -258,12 +257,12 @@ void FitControlText(const char* text, int* start, int* length, double* width, ch
     // One character less: a UTF-8 sequence goes whole.
     int drop = 1;
     if (alignment == 'r') {
-      while (drop < *length && IsContinuation(text[*start + drop])) ++drop;
+      while (drop < *length && IsUtf8Continuation(text[*start + drop])) ++drop;
       *start += drop;
       *selectionStart = std::max(*selectionStart - drop, *selectionStart < 0 ? -1 : 0);
       if (*selectionEnd >= 0) *selectionEnd = std::max(*selectionEnd - drop, 0);
     } else {
-      while (drop < *length && IsContinuation(text[*start + *length - drop])) ++drop;
+      while (drop < *length && IsUtf8Continuation(text[*start + *length - drop])) ++drop;
     }
     *length -= drop;
     if (*length < *selectionStart) {
@@ -289,7 +288,7 @@ FramedText LayoutFramedText(const char* text, int length, double width, char ali
   auto at = [&](int i) {
     return alignment == 'l' ? TextWidth(t.text, i, d) : t.width - TextWidth(t.text + i, length - i, d);
   };
-  if (selectionStart < selectionEnd && d.callbacks->TextExtent) {
+  if (selectionStart < selectionEnd && d.callbacks->textExtent) {
     t.selected = true;
     t.selectionFrom = at(selectionStart);
     t.selectionTo = at(selectionEnd);
@@ -302,15 +301,15 @@ FramedText LayoutFramedText(const char* text, int length, double width, char ali
 
 void DrawFramedText(const FramedText& t, double u, double y, char alignment,
                     const uint32_t* color, const uint32_t* caretColor, const ControlDevice& d) {
-  if (d.callbacks->Text && t.length > 0) {
-    if (alignment == 'c') d.callbacks->Text(u + t.width / 2, y, t.text, t.length, 0, color, d.user);
-    else if (alignment == 'l') d.callbacks->Text(u, y, t.text, t.length, 1, color, d.user);
-    else d.callbacks->Text(u + t.width, y, t.text, t.length, 2, color, d.user);
+  if (d.callbacks->text && t.length > 0) {
+    if (alignment == 'c') d.callbacks->text(u + t.width / 2, y, t.text, t.length, 0, color, d.user);
+    else if (alignment == 'l') d.callbacks->text(u, y, t.text, t.length, 1, color, d.user);
+    else d.callbacks->text(u + t.width, y, t.text, t.length, 2, color, d.user);
   }
-  if (t.caret && d.callbacks->Polyline) {
+  if (t.caret && d.callbacks->polyline) {
     const double lx[2] = {u + t.caretX, u + t.caretX}, ly[2] = {y - t.height / 2, y + t.height / 2};
     const StyleRecord caret = LineStyle(caretColor, 0);
-    d.callbacks->Polyline(lx, ly, 2, &caret, d.user);
+    d.callbacks->polyline(lx, ly, 2, &caret, d.user);
   }
 }
 
@@ -320,7 +319,7 @@ namespace {
 void DrawFramed(const FontRecord* font, double s, const uint32_t* color, double x, double y,
                 const char* text, int length, double width, char alignment, int selectionStart,
                 int selectionEnd, bool pressed, const ControlDevice& d) {
-  if (!d.callbacks->Polyline) return;
+  if (!d.callbacks->polyline) return;
   SetControlFont(font, nullptr, d);
   const FramedText t =
       LayoutFramedText(text, length, width, alignment, selectionStart, selectionEnd, d);
@@ -420,7 +419,7 @@ void DrawPopupList(double s, double x, double y, const char* items, int length, 
   double width = 0, above = 0, below = 0;
   int count = 0;
   PopupListMetrics(s, items, length, separator, chosen, &width, &above, &below, &count, d);
-  const bool up = d.callbacks->YAxisUp != 0;
+  const bool up = d.callbacks->yAxisUp != 0;
   const double sign = up ? 1 : -1;  // towards the upper side
   const double upper = y + sign * above, lower = y - sign * below;
   const double tx = x + 5 * s;
@@ -430,7 +429,7 @@ void DrawPopupList(double s, double x, double y, const char* items, int length, 
   if (bottom) *bottom = lower;
   if (count == 0) return;
   const double row = (above + below) / count;
-  if (d.callbacks->Polyline) {
+  if (d.callbacks->polyline) {
     Rectangle(x, x + width, upper, lower, FilledStyle(kColorWhite, false, nullptr, 0), d);
     if (highlighted >= 0 && highlighted < count) {
       const double r0 = upper - sign * highlighted * row;
@@ -441,11 +440,11 @@ void DrawPopupList(double s, double x, double y, const char* items, int length, 
     static const uint32_t kBlack = kColorBlack;
     Rectangle(x, x + width, upper, lower, LineStyle(&kBlack, 0), d);
   }
-  if (!d.callbacks->Text) return;
+  if (!d.callbacks->text) return;
   static const uint32_t kBlack = kColorBlack;
   ForEachListItem(items, length, separator, [&](int j, const char* text, int len) {
     const double distance = above - (j + 0.5) * row;
-    d.callbacks->Text(tx, y + sign * distance, text, len, 1, &kBlack, d.user);
+    d.callbacks->text(tx, y + sign * distance, text, len, 1, &kBlack, d.user);
   });
 }
 
@@ -482,14 +481,14 @@ void DrawSliderControl(double s, const uint32_t* colors, double x, double y, int
     DrawSkinSlider(s, colors, x, y, length, dimmed, narrow, values, count, d);
     return;
   }
-  if (length < 0 || !d.callbacks->Polyline) return;
+  if (length < 0 || !d.callbacks->polyline) return;
   const double x0 = x + 5 * s;
   Rectangle(x0, x0 + length, y - 3 * s, y + 3 * s, LineStyle(nullptr, 0), d);
   for (int k = 0; k < std::min(count, 10); ++k) {
     const double tx = x0 + length * values[k];
     const double lx[2] = {tx, tx}, ly[2] = {y - 6 * s, y + 6 * s};
     const StyleRecord thumb = LineStyle(colors ? &colors[k] : nullptr, std::max(3 * s, 1.0));
-    d.callbacks->Polyline(lx, ly, 2, &thumb, d.user);
+    d.callbacks->polyline(lx, ly, 2, &thumb, d.user);
   }
 }
 

@@ -4,7 +4,7 @@
 // how it is drawn at a position. With a skin and a device that has the
 // Image slot a control is composed from the skin's bitmaps and drawn as one
 // image (render/skinned_controls.h); otherwise it is drawn in vector form
-// through Polyline, Ellipse and Text, with sizes proportional to the control
+// through polyline, ellipse and text, with sizes proportional to the control
 // scale s (device units per control unit). A null colour means that none is
 // given.
 #pragma once
@@ -50,7 +50,7 @@ bool DrawsSkinned(const ControlDevice& d);
 
 void SetControlFont(const FontRecord* font, const FontRecord* fallback, const ControlDevice& d);
 // Width and height of a text; a null text measures "M" for the height and
-// has width 0. Without TextExtent 8 units per character and 10 high.
+// has width 0. Without textExtent 8 units per character and 10 high.
 void MeasureControlText(const char* text, int length, double* width, double* height,
                         const ControlDevice& d);
 

@@ -17,14 +17,14 @@ void FivePointOutline(double x0, double x1, double y0, double y1, const StyleRec
                       const DrawingCallbacks* cb, void* user) {
   const double x[5] = {x0, x1, x1, x0, x0};
   const double y[5] = {y0, y0, y1, y1, y0};
-  cb->Polyline(x, y, 5, style, user);
+  cb->polyline(x, y, 5, style, user);
 }
 
-// The rectangle of a drag on a device without FocusRect: dashed black.
+// The rectangle of a drag on a device without focusRect: dashed black.
 StyleRecord DragRectangleStyle() {
   StyleRecord style{};
-  style.LineStyle = '-';
-  style.Color = kColorBlack;
+  style.lineStyle = '-';
+  style.color = kColorBlack;
   return style;
 }
 
@@ -32,15 +32,15 @@ StyleRecord DragRectangleStyle() {
 
 void DrawClippedFrame(double x0, double x1, double y0, double y1, const StyleRecord* style,
                       const DrawingCallbacks* cb, void* user) {
-  if (cb == nullptr || cb->Polyline == nullptr) return;
-  if (cb->ClipRect) cb->ClipRect(x0, x1, y0, y1, user);
+  if (cb == nullptr || cb->polyline == nullptr) return;
+  if (cb->clipRect) cb->clipRect(x0, x1, y0, y1, user);
   FivePointOutline(x0, x1, y0, y1, style, cb, user);
-  if (cb->EndClip) cb->EndClip(user);
+  if (cb->endClip) cb->endClip(user);
 }
 
 void DrawRectangleOutline(double x0, double x1, double y0, double y1, const StyleRecord* style,
                           const DrawingCallbacks* cb, void* user) {
-  if (cb == nullptr || cb->Polyline == nullptr) return;
+  if (cb == nullptr || cb->polyline == nullptr) return;
   FivePointOutline(x0, x1, y0, y1, style, cb, user);
 }
 
@@ -67,8 +67,8 @@ void DrawDragRectangles(const DragRectangles& drag, SubplotRecord* subplots,
     // A corner that is not a number (a drag record restored from outside,
     // a subplot without a layout) gives no rectangle a device could draw.
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) continue;
-    if (cb->FocusRect) {
-      cb->FocusRect(x1, y1, x2, y2, user);
+    if (cb->focusRect) {
+      cb->focusRect(x1, y1, x2, y2, user);
     } else {
       DrawRectangleOutline(x1, x2, y1, y2, &dashed, cb, user);
     }

@@ -31,7 +31,7 @@ void DrawSegment(const SubplotRecord* s, double xa, double ya, double xb, double
   ClampToLimit(limit, &x[1], &y[1]);
   // Checked after the clamp: a plot area that is not finite has no limit.
   if (!Finite(x[0]) || !Finite(y[0]) || !Finite(x[1]) || !Finite(y[1])) return;
-  cb->Polyline(x, y, 2, style, user);
+  cb->polyline(x, y, 2, style, user);
 }
 
 // Vertical and horizontal lines over the whole plot area at window x or y.
@@ -124,7 +124,7 @@ void DrawPolarGrid(const SubplotRecord* s, double xmin, double xmax, double ymin
       DrawLineAcrossPlot(s, style, std::cos(angle), std::sin(angle), 0, cb, user);
     }
   }
-  if ((options & kYGrid) && cb->Ellipse) {
+  if ((options & kYGrid) && cb->ellipse) {
     const double fy = s->tickValueFactors[1], factor = std::fabs(s->xFactor);
     const double R = std::sqrt(std::fmax(xmin * xmin, xmax * xmax) +
                                std::fmax(ymin * ymin, ymax * ymax));
@@ -143,7 +143,7 @@ void DrawPolarGrid(const SubplotRecord* s, double xmin, double xmax, double ymin
 
 void DrawGridLines(const SubplotRecord* subplot, const StyleRecord* style,
                    const DrawingCallbacks* cb, void* user) {
-  if (!cb || !cb->Polyline) return;
+  if (!cb || !cb->polyline) return;
   const uint32_t options = subplot->optionWord;
   const bool xGrid = (options & kXGrid) && !(options & kXCustomTicks);
   if (!xGrid && !(options & (kYGrid | kYCustomTicks))) return;
@@ -169,11 +169,11 @@ void DrawPolarAxes(const SubplotRecord* s, const StyleRecord* style, const Drawi
   GetVisibleXRange(s, &xmin, &xmax);
   GetVisibleYRange(s, &ymin, &ymax);
   const uint32_t options = s->optionWord;
-  if ((options & kXTicks) && cb->Polyline) {
+  if ((options & kXTicks) && cb->polyline) {
     DrawHorizontalDataLine(s, style, 0, cb, user);
     DrawVerticalDataLine(s, style, 0, cb, user);
   }
-  if (!(options & kYTicks) || (options & kYGrid) || !cb->Ellipse) return;
+  if (!(options & kYTicks) || (options & kYGrid) || !cb->ellipse) return;
   // The largest circle about the origin that the view shows whole; with the
   // origin outside the view, the farther upper edge.
   const bool originInside = xmin < 0 && xmax > 0 && ymin < 0 && ymax > 0;
@@ -208,7 +208,7 @@ void DrawPolarAxes(const SubplotRecord* s, const StyleRecord* style, const Drawi
 
 void DrawCustomGridLines(const SubplotRecord* s, const StyleRecord* style, int axis, int count,
                          const double* positions, const DrawingCallbacks* cb, void* user) {
-  if (!cb || !cb->Polyline || axis < 0 || axis > 1) return;
+  if (!cb || !cb->polyline || axis < 0 || axis > 1) return;
   const uint32_t bit = axis == 0 ? kXGrid : kYGrid;
   if (!(s->optionWord & bit)) return;
   // Ticks of the alternate y axis have their own scale: no grid for them.
@@ -232,7 +232,7 @@ void DrawCustomGridLines(const SubplotRecord* s, const StyleRecord* style, int a
 
 void DrawScaleOverviewBox(const SubplotRecord* s, const StyleRecord* style,
                           const DrawingCallbacks* cb, void* user) {
-  if (!cb || !cb->Polyline || !s->overviewShown || s->is3D) return;
+  if (!cb || !cb->polyline || !s->overviewShown || s->is3D) return;
   const double* o = s->overview;
   double X[2], Y[2];
   const double x[2] = {o[0], o[1]}, y[2] = {o[2], o[3]};
@@ -253,7 +253,7 @@ void DrawScaleOverviewBox(const SubplotRecord* s, const StyleRecord* style,
   }
   const double bx[5] = {X[0], X[1], X[1], X[0], X[0]};
   const double by[5] = {Y[0], Y[0], Y[1], Y[1], Y[0]};
-  cb->Polyline(bx, by, 5, style, user);
+  cb->polyline(bx, by, 5, style, user);
 }
 
 bool LineEndsAcrossPlot(const SubplotRecord* s, double a, double b, double c, double x[2],
@@ -273,7 +273,7 @@ bool LineEndsAcrossPlot(const SubplotRecord* s, double a, double b, double c, do
 
 void DrawLineAcrossPlot(const SubplotRecord* s, const StyleRecord* style, double a, double b,
                         double c, const DrawingCallbacks* cb, void* user) {
-  if (!cb || !cb->Polyline || (s->scaleFlags & kBentScales)) return;
+  if (!cb || !cb->polyline || (s->scaleFlags & kBentScales)) return;
   double x[2], y[2];
   LineEndsAcrossPlot(s, a, b, c, x, y);
   DataToWindow(s, x, y, nullptr, 2, x, y, nullptr);
@@ -288,17 +288,17 @@ void DrawDataCircle(const SubplotRecord* s, const StyleRecord* style, double x, 
   rx = std::fabs(rx);
   ry = std::fabs(ry);
   if (!Finite(cx) || !Finite(cy) || !Finite(rx) || !Finite(ry)) return;
-  cb->Ellipse(cx, cy, rx, ry, style, user);
+  cb->ellipse(cx, cy, rx, ry, style, user);
 }
 
 void DrawUnitCircle(const SubplotRecord* s, const StyleRecord* style, const DrawingCallbacks* cb,
                     void* user) {
-  if (!cb || !cb->Ellipse || (s->scaleFlags & (ScaleLogX | ScaleLogY))) return;
+  if (!cb || !cb->ellipse || (s->scaleFlags & (ScaleLogX | ScaleLogY))) return;
   double x = 0, y = 0, cx, cy;
   DataToWindow(s, &x, &y, nullptr, 1, &cx, &cy, nullptr);
   const double rx = std::fabs(s->xFactor), ry = std::fabs(s->yFactor);
   if (!Finite(cx) || !Finite(cy) || !Finite(rx) || !Finite(ry)) return;
-  cb->Ellipse(cx, cy, rx, ry, style, user);
+  cb->ellipse(cx, cy, rx, ry, style, user);
 }
 
 void DrawHorizontalDataLine(const SubplotRecord* s, const StyleRecord* style, double y,
@@ -323,7 +323,7 @@ void DrawDataPolyline(const SubplotRecord* s, const StyleRecord* style, const do
     if (Finite(X[i]) && Finite(Y[i])) ClampToLimit(limit, &X[i], &Y[i]);
   }
   ForEachFiniteRun(X, Y, n, [&](int32_t first, int32_t count) {
-    if (count >= 2) cb->Polyline(X + first, Y + first, count, style, user);
+    if (count >= 2) cb->polyline(X + first, Y + first, count, style, user);
   });
 }
 

@@ -100,14 +100,14 @@ void DrawImageObject(const double* list, const ListObject& object, const Subplot
                      const ColorMap& map, double* scratch, int64_t scratchSize,
                      const DrawingCallbacks* callbacks, void* user) {
   ImageSource image;
-  if (!callbacks->Image || IsSubplot3D(s) || !ReadImageSource(list, object, &image)) return;
+  if (!callbacks->image || IsSubplot3D(s) || !ReadImageSource(list, object, &image)) return;
   const double cornerX[2] = {image.x, image.x + image.width};
   const double cornerY[2] = {image.y, image.y + image.height};
   double wx[2], wy[2];
   DataToWindow(s, cornerX, cornerY, nullptr, 2, wx, wy, nullptr);
   if (!std::isfinite(wx[0] + wx[1] + wy[0] + wy[1])) return;
   double fx = 1, fy = 1;
-  if (callbacks->ResolutionFactors) callbacks->ResolutionFactors(&fx, &fy, user);
+  if (callbacks->resolutionFactors) callbacks->resolutionFactors(&fx, &fy, user);
   if (!(fx > 0) || !(fy > 0)) fx = fy = 1;
 
   const double* plot = s->plotArea;
@@ -252,7 +252,7 @@ void DrawImageObject(const double* list, const ListObject& object, const Subplot
     }
   }
   const bool rgb = colour || mapped;
-  callbacks->Image(left + static_cast<double>(c0) * fx, top + down * static_cast<double>(r0) * fy,
+  callbacks->image(left + static_cast<double>(c0) * fx, top + down * static_cast<double>(r0) * fy,
                    static_cast<int>(vc), static_cast<int>(vr), 1, 1, p0, rgb ? p1 : nullptr,
                    rgb ? p2 : nullptr, user);
 }
@@ -301,7 +301,7 @@ void DrawPcolorObject(const double* list, const ListObject& object, const Subplo
                       const ColorMap& map, double* scratch, int64_t scratchSize,
                       const DrawingCallbacks* callbacks, void* user) {
   PcolorSource p;
-  if (!callbacks->Polyline || IsSubplot3D(s) || !ReadPcolorSource(list, object, &p)) return;
+  if (!callbacks->polyline || IsSubplot3D(s) || !ReadPcolorSource(list, object, &p)) return;
   StyleRecord style;
   ReadObjectStyle(list, object.at, true, nullptr, &style);
   const int64_t m = p.rows, n = p.columns;
@@ -317,7 +317,7 @@ void DrawPcolorObject(const double* list, const ListObject& object, const Subplo
     }
   }
   StyleRecord cell{};
-  cell.Flags = StyleFill;
+  cell.flags = StyleFill;
   for (int64_t i = 1; i < m; ++i) {
     for (int64_t j = 1; j < n; ++j) {
       const int64_t corners[4] = {(i - 1) * n + j - 1, (i - 1) * n + j, i * n + j, i * n + j - 1};
@@ -330,23 +330,23 @@ void DrawPcolorObject(const double* list, const ListObject& object, const Subplo
       }
       v /= 4;
       if (map.count >= 1 && map.entries) {
-        cell.FillColor = ColourFromMapRgba(map.entries, map.count, v);
+        cell.fillColor = ColourFromMapRgba(map.entries, map.count, v);
       } else {
         const double g = v * 255.49;
         const uint32_t grey = !(g > 0) ? 0 : g >= 255 ? 255 : static_cast<uint32_t>(g);
-        cell.FillColor = 0xFF000000u | grey << 16 | grey << 8 | grey;
+        cell.fillColor = 0xFF000000u | grey << 16 | grey << 8 | grey;
       }
-      cell.Color = cell.FillColor;
-      callbacks->Polyline(cx, cy, 4, &cell, user);
+      cell.color = cell.fillColor;
+      callbacks->polyline(cx, cy, 4, &cell, user);
     }
   }
-  if (style.LineStyle == 0 && style.Marker == 0) return;
+  if (style.lineStyle == 0 && style.marker == 0) return;
   StyleRecord lines = style;
-  lines.Marker = 0;
-  lines.Flags &= static_cast<uint8_t>(~StyleFill);
+  lines.marker = 0;
+  lines.flags &= static_cast<uint8_t>(~StyleFill);
   double* cx = scratch + 2 * points;
   double* cy = cx + m;
-  if (style.LineStyle != 0) {
+  if (style.lineStyle != 0) {
     // Rows: a segment from the smallest to the largest x at a row's y, or the
     // row's polyline when y is a matrix; the columns likewise.
     for (int64_t i = 0; i < m; ++i) {
@@ -384,10 +384,10 @@ void DrawPcolorObject(const double* list, const ListObject& object, const Subplo
       DrawStyledPolyline(sx, sy, 2, &lines, callbacks, user);
     }
   }
-  if (style.Marker != 0) {
+  if (style.marker != 0) {
     StyleRecord marks = style;
-    marks.LineStyle = 0;
-    marks.Flags &= static_cast<uint8_t>(~StyleFill);
+    marks.lineStyle = 0;
+    marks.flags &= static_cast<uint8_t>(~StyleFill);
     DrawStyledPolyline(wx, wy, static_cast<int>(points), &marks, callbacks, user);
   }
 }
@@ -431,9 +431,9 @@ void DrawRootStatisticMap(const double* p, const double* q, int32_t d, int32_t k
                           const double* levels, const uint8_t* colours, double* scratch,
                           int64_t scratchSize, const SubplotRecord* s,
                           const DrawingCallbacks* callbacks, void* user) {
-  if (!callbacks->Image) return;
+  if (!callbacks->image) return;
   double fx = 1, fy = 1;
-  if (callbacks->ResolutionFactors) callbacks->ResolutionFactors(&fx, &fy, user);
+  if (callbacks->resolutionFactors) callbacks->resolutionFactors(&fx, &fy, user);
   if (!(fx > 0) || !(fy > 0)) fx = fy = 1;
   double xa = 0, xb = 0, ya = 0, yb = 0, dx = 0, dy = 0;
   GetVisibleXRange(s, &xa, &xb);
@@ -507,9 +507,9 @@ void DrawRootStatisticMap(const double* p, const double* q, int32_t d, int32_t k
     const double above = axisY - static_cast<double>(r) * fy;
     const double below = axisY + static_cast<double>(r) * fy;
     if (above > top && above < bottom)
-      callbacks->Image(plot[0], above, static_cast<int>(cols), 1, 1, 1, red, green, blue, user);
+      callbacks->image(plot[0], above, static_cast<int>(cols), 1, 1, 1, red, green, blue, user);
     if (r > 0 && below > top && below < bottom)
-      callbacks->Image(plot[0], below, static_cast<int>(cols), 1, 1, 1, red, green, blue, user);
+      callbacks->image(plot[0], below, static_cast<int>(cols), 1, 1, 1, red, green, blue, user);
   }
 }
 

@@ -50,11 +50,11 @@ int TextLine(const char* text, int length, int index, const char** start) {
 
 void SelectFont(const FigureStyleTable* figureStyle, int font, const DrawingCallbacks* cb,
                 void* user) {
-  if (!cb->Font) return;
+  if (!cb->font) return;
   if (figureStyle) {
     SelectTextFont(&figureStyle->fonts[font], nullptr, cb, user);
   } else {
-    cb->Font(nullptr, 0, 0, nullptr, user);
+    cb->font(nullptr, 0, 0, nullptr, user);
   }
 }
 
@@ -65,7 +65,7 @@ uint32_t ShadeColor(const FigureStyleTable* figureStyle) {
   const StyleRecord& legend = figureStyle->styles[kStyleLegend];
   uint32_t out = 0xFF000000u;
   for (int shift = 0; shift < 24; shift += 8) {
-    const uint32_t line = (legend.Color >> shift) & 0xFF, fill = (legend.FillColor >> shift) & 0xFF;
+    const uint32_t line = (legend.color >> shift) & 0xFF, fill = (legend.fillColor >> shift) & 0xFF;
     out |= ((line + 3 * fill) / 4) << shift;
   }
   return out;
@@ -75,7 +75,7 @@ void DrawBox(double cx, double cy, double hw, double hh, const StyleRecord* styl
              const DrawingCallbacks* cb, void* user) {
   const double x0 = cx - hw, x1 = cx + hw, y0 = cy - hh, y1 = cy + hh;
   const double x[5] = {x0, x0, x1, x1, x0}, y[5] = {y0, y1, y1, y0, y0};
-  cb->Polyline(x, y, 5, style, user);
+  cb->polyline(x, y, 5, style, user);
 }
 
 }  // namespace
@@ -84,21 +84,21 @@ bool LayoutLegend(const SubplotRecord* s, int entries, int textLength, const cha
                   bool framed, const DrawingCallbacks* cb, void* user, double* centreX,
                   double* centreY, double* halfWidth, double* halfHeight, double* sampleX,
                   double* firstRowY, double* rowStep, double* sampleSize) {
-  const double ux = cb->LayoutUnit[0], uy = cb->LayoutUnit[1];
+  const double ux = cb->layoutUnit[0], uy = cb->layoutUnit[1];
   const double px0 = s->plotArea[0], px1 = s->plotArea[1];
   const double py0 = s->plotArea[2], py1 = s->plotArea[3];
   double widest = 0, h = 0, side = 0;
-  if (cb->TextExtent) {
+  if (cb->textExtent) {
     for (int i = 0; i < entries; ++i) {
       const char* line;
       const int n = TextLine(text, textLength, i, &line);
       double w = 0, height = 0;
-      cb->TextExtent(line, n, &w, &height, nullptr, nullptr, user);
+      cb->textExtent(line, n, &w, &height, nullptr, nullptr, user);
       widest = std::fmax(widest, w);
       h = std::fmax(h, height);
     }
     double height = 0;
-    cb->TextExtent("M", 1, nullptr, &height, nullptr, nullptr, user);
+    cb->textExtent("M", 1, nullptr, &height, nullptr, nullptr, user);
     side = height / 2;
   } else {
     int characters = 0;
@@ -153,7 +153,7 @@ void DrawLegend(const SubplotRecord* s, int entries, int textLength, const char*
                 const double* entryStyles, bool framed, const FigureStyleTable* figureStyle,
                 double* centreX, double* centreY, double* halfWidth, double* halfHeight,
                 const DrawingCallbacks* cb, void* user) {
-  if (!cb || !cb->Polyline) return;
+  if (!cb || !cb->polyline) return;
   SelectFont(figureStyle, kFontLegend, cb, user);
   double sampleX, rowY, rowStep, side;
   if (!LayoutLegend(s, entries, textLength, text, framed, cb, user, centreX, centreY, halfWidth,
@@ -173,9 +173,9 @@ void DrawLegend(const SubplotRecord* s, int entries, int textLength, const char*
   if (px != kNoLegendPosition && std::fabs(px) <= limit && std::fabs(py) <= limit) {
     StyleRecord shade;
     InitStyleRecord(&shade);
-    shade.LineStyle = 0;
-    shade.Flags = StyleFill;
-    shade.FillColor = ShadeColor(figureStyle);
+    shade.lineStyle = 0;
+    shade.flags = StyleFill;
+    shade.fillColor = ShadeColor(figureStyle);
     DrawBox(cx, cy, hw, hh, &shade, cb, user);
     const double top = s->plotArea[2] < s->plotArea[3] ? cy - hh : cy + hh;
     const double moveX = px - (cx - hw), moveY = py - top;
@@ -196,7 +196,7 @@ void DrawLegend(const SubplotRecord* s, int entries, int textLength, const char*
   DrawBox(cx, cy, hw, hh, &box, cb, user);
 
   const StyleRecord* defaults = figureStyle ? &figureStyle->styles[kStyleDraw] : nullptr;
-  const double ux = cb->LayoutUnit[0];
+  const double ux = cb->layoutUnit[0];
   const double length = SampleLength(ux, side);
   for (int i = 0; i < entries; ++i, rowY += rowStep) {
     // The entry's eight slots read as if they followed a header of their own.
@@ -204,31 +204,31 @@ void DrawLegend(const SubplotRecord* s, int entries, int textLength, const char*
     for (int k = 0; k < kSlotsPerEntry; ++k) entry[4 + k] = entryStyles[kSlotsPerEntry * i + k];
     StyleRecord style;
     ReadObjectStyle(entry, 0, false, defaults, &style);
-    const uint8_t lineStyle = style.LineStyle, marker = style.Marker;
-    style.LineStyle = 0;
-    style.Marker = 0;
-    if (style.Flags & StyleFill) {
+    const uint8_t lineStyle = style.lineStyle, marker = style.marker;
+    style.lineStyle = 0;
+    style.marker = 0;
+    if (style.flags & StyleFill) {
       const double h = side / 2;
       const double x[4] = {sampleX - h, sampleX + h, sampleX + h, sampleX - h};
       const double y[4] = {rowY - h, rowY - h, rowY + h, rowY + h};
-      cb->Polyline(x, y, 4, &style, user);
+      cb->polyline(x, y, 4, &style, user);
     }
     StyleRecord part = style;
-    part.Flags &= static_cast<uint8_t>(~StyleFill);
+    part.flags &= static_cast<uint8_t>(~StyleFill);
     if (lineStyle != 0) {
-      part.LineStyle = lineStyle;
+      part.lineStyle = lineStyle;
       const double x[2] = {sampleX - length / 2, sampleX + length / 2}, y[2] = {rowY, rowY};
-      cb->Polyline(x, y, 2, &part, user);
-      part.LineStyle = 0;
+      cb->polyline(x, y, 2, &part, user);
+      part.lineStyle = 0;
     }
     if (marker != 0) {
-      part.Marker = marker;
+      part.marker = marker;
       DrawStyledPolyline(&sampleX, &rowY, 1, &part, cb, user);
     }
-    if (cb->Text) {
+    if (cb->text) {
       const char* line;
       const int n = TextLine(text, textLength, i, &line);
-      cb->Text(sampleX + length / 2 + ux, rowY, line, n, 1, nullptr, user);
+      cb->text(sampleX + length / 2 + ux, rowY, line, n, 1, nullptr, user);
     }
   }
   if (figureStyle) SelectFont(figureStyle, kFontFigure, cb, user);

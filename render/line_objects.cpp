@@ -44,13 +44,13 @@ void DrawStems(const double* X, const double* Y, int32_t n, const StyleRecord& s
   double baseX = LogX(s) ? 1 : 0, baseY = LogY(s) ? 1 : 0;
   DataToWindow(s, &baseX, &baseY, nullptr, 1, &baseX, &baseY, nullptr);
   StyleRecord stem = style;
-  stem.Marker = 0;
+  stem.marker = 0;
   for (int32_t i = 0; i < n; ++i) {
     double x[2] = {s->polar ? baseX : X[i], X[i]};
     double y[2] = {baseY, Y[i]};
     if (!Finite(x[0], y[0])) continue;
     ClampToLimit(d.limit, &x[0], &y[0]);
-    d.callbacks->Polyline(x, y, 2, &stem, d.user);
+    d.callbacks->polyline(x, y, 2, &stem, d.user);
   }
 }
 
@@ -99,11 +99,11 @@ void DrawPolylineObject(const double* list, const ListObject& object, const Line
   const double* y = x + n;
   const double* z = dims == 3 ? y + n : nullptr;
   DataToWindow(d.subplot, x, y, z, n, X, Y, z ? Z : nullptr);
-  if (d.callbacks->Polyline == nullptr) return;
+  if (d.callbacks->polyline == nullptr) return;
 
-  const bool stems = (style.Flags & StyleStems) != 0;
+  const bool stems = (style.flags & StyleStems) != 0;
   StyleRecord markersOnly = style;
-  markersOnly.LineStyle = 0;
+  markersOnly.lineStyle = 0;
   const auto drawRun = [&](int32_t first, int32_t count) {
     if (stems) {
       DrawStems(X + first, Y + first, count, style, d);
@@ -121,9 +121,9 @@ void DrawPolylineObject(const double* list, const ListObject& object, const Line
     });
   }
   if (n < 2) return;
-  if ((style.Flags & StyleArrowStart) && Finite(X[0], Y[0]) && Finite(X[1], Y[1]))
+  if ((style.flags & StyleArrowStart) && Finite(X[0], Y[0]) && Finite(X[1], Y[1]))
     DrawArrowHead(X[0], Y[0], X[1], Y[1], &style, d.callbacks, d.user);
-  if ((style.Flags & StyleArrowEnd) && Finite(X[n - 1], Y[n - 1]) && Finite(X[n - 2], Y[n - 2]))
+  if ((style.flags & StyleArrowEnd) && Finite(X[n - 1], Y[n - 1]) && Finite(X[n - 2], Y[n - 2]))
     DrawArrowHead(X[n - 1], Y[n - 1], X[n - 2], Y[n - 2], &style, d.callbacks, d.user);
 }
 
@@ -143,7 +143,7 @@ void DrawInfiniteLineObject(const double* list, const ListObject& object, const 
   // draw: its ends are NaN or infinite.
   if (!Finite(x[0], y[0]) || !Finite(x[1], y[1])) return;
   int n = 2;
-  if (style.Flags & StyleFill) {
+  if (style.flags & StyleFill) {
     // The side where a x + b y < c with both axes the usual way round.
     if (alongY) {
       const double e = a <= 0 ? s->plotArea[1] : s->plotArea[0];
@@ -158,13 +158,13 @@ void DrawInfiniteLineObject(const double* list, const ListObject& object, const 
     }
     n = 4;
   }
-  if (d.callbacks->Polyline) d.callbacks->Polyline(x, y, n, &style, d.user);
+  if (d.callbacks->polyline) d.callbacks->polyline(x, y, n, &style, d.user);
 }
 
 void DrawCircleObject(const double* list, const ListObject& object, const LineDrawing& d) {
   const SubplotRecord* s = d.subplot;
   // A radius has no length on a logarithmic axis.
-  if (LogX(s) || LogY(s) || d.callbacks->Ellipse == nullptr) return;
+  if (LogX(s) || LogY(s) || d.callbacks->ellipse == nullptr) return;
   if (object.length < kShortStyleSlots + 1) return;
   const double* o = list + object.at;
   int32_t n = 0;
@@ -184,7 +184,7 @@ void DrawCircleObject(const double* list, const ListObject& object, const LineDr
   for (int32_t i = 0; i < n; ++i) {
     const double rx = std::fabs(RX[i]), ry = std::fabs(RY[i]);
     if (!Finite(X[i], Y[i]) || !Finite(rx, ry)) continue;
-    d.callbacks->Ellipse(X[i], Y[i], rx, ry, &style, d.user);
+    d.callbacks->ellipse(X[i], Y[i], rx, ry, &style, d.user);
   }
 }
 
@@ -198,7 +198,7 @@ void DrawBarObject(const double* list, const ListObject& object, const LineDrawi
   const int arrays = bases ? 3 : 2;
   if (!ReadSlotCount(o[kShortDataSlot + 2], (object.length - kShortStyleSlots - 3) / arrays, &n))
     return;
-  if (d.callbacks->Polyline == nullptr) return;
+  if (d.callbacks->polyline == nullptr) return;
   StyleRecord style;
   ReadObjectStyle(list, object.at, true, nullptr, &style);
   const double* p = o + kShortDataSlot + 3;
@@ -238,7 +238,7 @@ void DrawBarObject(const double* list, const ListObject& object, const LineDrawi
 }
 
 void DrawPolylineListObject(const double* list, const ListObject& object, const LineDrawing& d) {
-  if (d.callbacks->Polyline == nullptr) return;
+  if (d.callbacks->polyline == nullptr) return;
   if (object.length < kShortStyleSlots) return;
   StyleRecord style;
   ReadObjectStyle(list, object.at, true, nullptr, &style);
@@ -256,7 +256,7 @@ void DrawPolylineListObject(const double* list, const ListObject& object, const 
     DataToWindow(d.subplot, o + at + 1, o + at + 1 + k, nullptr, k, X, Y, nullptr);
     ForEachFiniteRun(X, Y, k, [&](int32_t first, int32_t n) {
       ClampRun(d.limit, X + first, Y + first, n);
-      d.callbacks->Polyline(X + first, Y + first, n, &style, d.user);
+      d.callbacks->polyline(X + first, Y + first, n, &style, d.user);
     });
     at += 2 * k + 1;
   }

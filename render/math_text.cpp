@@ -39,7 +39,7 @@ uint32_t Opaque(const uint8_t* rgb) {
 // Back to the device's initial font: a fixed size here would leave every
 // text drawn after the formula in a face of no style's size.
 void ResetFont(const MathTextContext* m) {
-  if (m->callbacks->Font) m->callbacks->Font(nullptr, 0, 0, nullptr, m->user);
+  if (m->callbacks->font) m->callbacks->font(nullptr, 0, 0, nullptr, m->user);
 }
 
 }  // namespace
@@ -49,15 +49,15 @@ void MeasureMathText(const void* text, int32_t length, int32_t level, uint8_t it
   auto* m = static_cast<MathTextContext*>(user);
   const DrawingCallbacks* cb = m->callbacks;
   const auto* chars = static_cast<const char*>(text);
-  if (!cb->TextExtent) {
+  if (!cb->textExtent) {
     box->lower = -5;
     box->upper = 20;
     box->width = 10.0 * length;
     return;
   }
-  if (cb->Font) cb->Font(kMathFont, RunSize(m, level), StyleBits(italic, bold), &m->color, m->user);
+  if (cb->font) cb->font(kMathFont, RunSize(m, level), StyleBits(italic, bold), &m->color, m->user);
   double w = 0, h = 0, d = 0, a = 0;
-  cb->TextExtent(chars, length, &w, &h, &d, &a, m->user);
+  cb->textExtent(chars, length, &w, &h, &d, &a, m->user);
   ResetFont(m);
   box->lower = d - a;
   box->upper = 0.8 * h + d - a;
@@ -71,18 +71,18 @@ uint8_t DrawMathTextRun(const void* text, int32_t length, int32_t level, uint8_t
                         uint8_t bold, const uint8_t* rgb, double x, double y, void* user) {
   auto* m = static_cast<MathTextContext*>(user);
   const DrawingCallbacks* cb = m->callbacks;
-  if (!cb->Text) return 1;
-  const bool up = cb->YAxisUp != 0;
+  if (!cb->text) return 1;
+  const bool up = cb->yAxisUp != 0;
   if (!up) y = -y;
   const uint32_t color = rgb ? Opaque(rgb) : m->color;
-  if (cb->Font) cb->Font(kMathFont, RunSize(m, level), StyleBits(italic, bold), &color, m->user);
+  if (cb->font) cb->font(kMathFont, RunSize(m, level), StyleBits(italic, bold), &color, m->user);
   const auto* chars = static_cast<const char*>(text);
-  if (cb->TextExtent) {
+  if (cb->textExtent) {
     double d = 0, a = 0;
-    cb->TextExtent(chars, length, nullptr, nullptr, &d, &a, m->user);
-    cb->Text(x, y + (d - a) * (up ? 1 : -1), chars, length, 9, &color, m->user);
+    cb->textExtent(chars, length, nullptr, nullptr, &d, &a, m->user);
+    cb->text(x, y + (d - a) * (up ? 1 : -1), chars, length, 9, &color, m->user);
   } else {
-    cb->Text(x, y, chars, length, 1, &color, m->user);
+    cb->text(x, y, chars, length, 1, &color, m->user);
   }
   ResetFont(m);
   return 1;
@@ -92,28 +92,28 @@ uint8_t DrawMathPolyline(const double* xs, const double* ys, int32_t count, int3
                          const uint8_t* rgb, uint8_t fill, void* user) {
   auto* m = static_cast<MathTextContext*>(user);
   const DrawingCallbacks* cb = m->callbacks;
-  const bool up = cb->YAxisUp != 0;
+  const bool up = cb->yAxisUp != 0;
   StyleRecord style;
   InitStyleRecord(&style);
   const double width =
       widthCode == 1000 ? 1.0 : (widthCode < 1 ? 0.066666 : 0.055555) * m->fontSize;
-  style.LineWidth = static_cast<int32_t>(width * 1e6);
-  style.Color = rgb ? Opaque(rgb) : m->color;
-  style.Flags = 0;
-  if (count == 1 && cb->Ellipse) {
-    style.FillColor = style.Color;
-    style.Flags = StyleFill;
-    style.LineStyle = 0;
-    cb->Ellipse(xs[0], up ? ys[0] : -ys[0], width / 2, width / 2, &style, m->user);
+  style.lineWidth = static_cast<int32_t>(width * 1e6);
+  style.color = rgb ? Opaque(rgb) : m->color;
+  style.flags = 0;
+  if (count == 1 && cb->ellipse) {
+    style.fillColor = style.color;
+    style.flags = StyleFill;
+    style.lineStyle = 0;
+    cb->ellipse(xs[0], up ? ys[0] : -ys[0], width / 2, width / 2, &style, m->user);
     return 1;
   }
-  if (!cb->Polyline || count < 1) return 1;
+  if (!cb->polyline || count < 1) return 1;
   if (fill) {
-    style.Flags = StyleFill;
-    style.FillColor = style.Color;
+    style.flags = StyleFill;
+    style.fillColor = style.color;
   }
   if (up) {
-    cb->Polyline(xs, ys, count, &style, m->user);
+    cb->polyline(xs, ys, count, &style, m->user);
     return 1;
   }
   // The flipped points go into the arena for the time of the call, so that
@@ -124,13 +124,13 @@ uint8_t DrawMathPolyline(const double* xs, const double* ys, int32_t count, int3
   auto* flipped = static_cast<double*>(MathArenaAlloc(bytes, m));
   if (flipped) {
     for (int32_t k = 0; k < count; ++k) flipped[k] = -ys[k];
-    cb->Polyline(xs, flipped, count, &style, m->user);
+    cb->polyline(xs, flipped, count, &style, m->user);
     m->used = mark;
     return 1;
   }
   const int32_t n = count < 20 ? count : 20;
   for (int32_t k = 0; k < n; ++k) m->buffer[k] = -ys[k];
-  cb->Polyline(xs, m->buffer, n, &style, m->user);
+  cb->polyline(xs, m->buffer, n, &style, m->user);
   return 1;
 }
 
@@ -155,9 +155,9 @@ int DrawMathText(double x, double y, int alignment, const char* text, int32_t le
   m.user = user;
   if (size > 0) {
     m.fontSize = size;
-  } else if (callbacks->TextExtent) {
+  } else if (callbacks->textExtent) {
     double h = 0;
-    callbacks->TextExtent("M", 1, nullptr, &h, nullptr, nullptr, user);
+    callbacks->textExtent("M", 1, nullptr, &h, nullptr, nullptr, user);
     m.fontSize = h / 1.25;
   } else {
     m.fontSize = 14;
@@ -174,7 +174,7 @@ int DrawMathText(double x, double y, int alignment, const char* text, int32_t le
   if (status == 0 && box != nullptr) {
     const double width = box->width;
     box->x = (alignment & 1) ? x : (alignment & 2) ? x - width : x - width / 2;
-    double by = callbacks->YAxisUp ? y : -y;
+    double by = callbacks->yAxisUp ? y : -y;
     if (alignment & 4) by -= box->upper;
     else if (alignment & 8) by -= box->lower;
     box->y = by;

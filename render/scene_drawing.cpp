@@ -166,11 +166,11 @@ double FacetIntensity(double nx, double ny, double nz, bool facing, const double
 void AddLineToDepthList(int32_t object, const double* x, const double* y, const double* z,
                         int32_t count, const StyleRecord* style, int32_t datum, DepthList* list) {
   if (list == nullptr) return;
-  if (style->LineStyle != 0)
+  if (style->lineStyle != 0)
     for (int32_t i = 0; i + 1 < count; ++i)
       AddDepthLine(list, object, datum, i, float(x[i]), float(y[i]), float(z[i]),
                    float(x[i + 1]), float(y[i + 1]), float(z[i + 1]));
-  if (style->Marker != 0)
+  if (style->marker != 0)
     for (int32_t i = 0; i < count; ++i)
       AddDepthPoint(list, object, datum, i, float(x[i]), float(y[i]), float(z[i]));
 }
@@ -185,10 +185,10 @@ void DrawDepthPoint(void* scene, int32_t at, int32_t, int32_t, float x, float y,
   ListObject object;
   if (!FiniteWindow(&x, &y, 1) || !FindObject(c, at, &object)) return;
   if (IsCurveType(object.type)) {
-    if (object.length < 8 || !c->callbacks->Polyline) return;
+    if (object.length < 8 || !c->callbacks->polyline) return;
     StyleRecord style;
     ReadObjectStyle(c->list, object.at, false, nullptr, &style);
-    style.LineStyle = 0;
+    style.lineStyle = 0;
     const double px = x, py = y;
     DrawStyledPolyline(&px, &py, 1, &style, c->callbacks, c->user);
     return;
@@ -202,15 +202,15 @@ void DrawDepthLine(void* scene, int32_t at, int32_t, int32_t, const float* x, co
                    const float*, const int32_t*) {
   const auto* c = static_cast<const SceneContext*>(scene);
   ListObject object;
-  if (!FiniteWindow(x, y, 2) || !FindObject(c, at, &object) || !c->callbacks->Polyline) return;
+  if (!FiniteWindow(x, y, 2) || !FindObject(c, at, &object) || !c->callbacks->polyline) return;
   if (!IsCurveType(object.type) && object.type != 16 && object.type != 17) return;
   const bool shortForm = object.type == 16;
   if (object.length < (shortForm ? 4 : 8)) return;
   StyleRecord style;
   ReadObjectStyle(c->list, object.at, shortForm, nullptr, &style);
-  if (style.Flags & StyleStems) style.LineStyle = '_';
+  if (style.flags & StyleStems) style.lineStyle = '_';
   const double px[2] = {x[0], x[1]}, py[2] = {y[0], y[1]};
-  c->callbacks->Polyline(px, py, 2, &style, c->user);
+  c->callbacks->polyline(px, py, 2, &style, c->user);
 }
 
 void DrawDepthTriangle(void* scene, int32_t at, int32_t material, int32_t facet, const float* x,
@@ -218,7 +218,7 @@ void DrawDepthTriangle(void* scene, int32_t at, int32_t material, int32_t facet,
   const auto* c = static_cast<const SceneContext*>(scene);
   ListObject object;
   if (!FiniteWindow(x, y, 3) || !FindObject(c, at, &object) || object.type != 17 ||
-      !c->callbacks->Polyline)
+      !c->callbacks->polyline)
     return;
   MeshView m;
   if (!ReadMeshView(c->list, object, false, &m)) return;
@@ -246,14 +246,14 @@ void DrawDepthTriangle(void* scene, int32_t at, int32_t material, int32_t facet,
   const double px[4] = {x[0], x[1], x[2], x[0]}, py[4] = {y[0], y[1], y[2], y[0]};
   if (flags & kMeshFillComputed) {
     StyleRecord fill = style;
-    fill.LineWidth = 0;
-    fill.LineStyle = 0;
-    fill.Flags = StyleFill;
-    fill.FillColor = colour;
-    fill.Marker = 0;
-    c->callbacks->Polyline(px, py, 3, &fill, c->user);
+    fill.lineWidth = 0;
+    fill.lineStyle = 0;
+    fill.flags = StyleFill;
+    fill.fillColor = colour;
+    fill.marker = 0;
+    c->callbacks->polyline(px, py, 3, &fill, c->user);
   } else if (flags & kMeshFillStyled) {
-    c->callbacks->Polyline(px, py, 4, &style, c->user);
+    c->callbacks->polyline(px, py, 4, &style, c->user);
   }
 
   int order[4];
@@ -265,14 +265,14 @@ void DrawDepthTriangle(void* scene, int32_t at, int32_t material, int32_t facet,
     ey[k] = y[order[k]];
   }
   StyleRecord edges = style;
-  edges.Marker = 0;
+  edges.marker = 0;
   if (!(flags & kMeshEdgesStyled)) {
     // Edges under the computed colour: an open line in that colour, never
     // a filled shape.
-    edges.Color = colour;
-    edges.Flags &= static_cast<uint8_t>(~(StyleFill | StyleDefaultColor));
+    edges.color = colour;
+    edges.flags &= static_cast<uint8_t>(~(StyleFill | StyleDefaultColor));
   }
-  c->callbacks->Polyline(ex, ey, count, &edges, c->user);
+  c->callbacks->polyline(ex, ey, count, &edges, c->user);
 }
 
 }  // namespace oxe

@@ -116,10 +116,10 @@ void Add3DPolylineObject(const double* list, const ListObject& object, int32_t m
   double* Z = Y + n;
   DataToWindow(s, x, y, z, n, X, Y, Z);
   const int32_t datum = material;
-  const bool stems = (style.Flags & StyleStems) != 0;
+  const bool stems = (style.flags & StyleStems) != 0;
   StyleRecord stem = style;
-  stem.LineStyle = '_';
-  stem.Marker = 0;
+  stem.lineStyle = '_';
+  stem.marker = 0;
   const double base = (s->scaleFlags & kLogZScaleBits) ? 1 : 0;
   ForEachFiniteRun(X, Y, n, [&](int32_t first, int32_t count) {
     if (stems) {
@@ -171,8 +171,8 @@ void AddLine3Object(const double* list, const ListObject& object, int32_t materi
   ReadObjectStyle(list, object.at, true, nullptr, &style);
   if (IsSubplot3D(s)) {
     AddLineToDepthList(object.at, X, Y, Z, 2, &style, material, scene);
-  } else if (callbacks && callbacks->Polyline && Finite2(X[0], Y[0]) && Finite2(X[1], Y[1])) {
-    callbacks->Polyline(X, Y, 2, &style, user);
+  } else if (callbacks && callbacks->polyline && Finite2(X[0], Y[0]) && Finite2(X[1], Y[1])) {
+    callbacks->polyline(X, Y, 2, &style, user);
   }
 }
 

@@ -66,9 +66,9 @@ int32_t Rounded(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
 SkinScale ChooseSkinDivisor(double s, const ControlDevice& dev) {
   SkinScale k;
   if (!dev.skin) return k;
-  if (dev.callbacks->ResolutionFactors) {
+  if (dev.callbacks->resolutionFactors) {
     double fx = 1, fy = 1;
-    dev.callbacks->ResolutionFactors(&fx, &fy, dev.user);
+    dev.callbacks->resolutionFactors(&fx, &fy, dev.user);
     // A device whose pixel sizes are not positive keeps unit factors.
     if (fx > 0 && fy > 0 && std::isfinite(fx) && std::isfinite(fy)) {
       k.fx = fx;
@@ -155,7 +155,7 @@ void ComposeSkinFrame(const SkinFrame& frame, SkinBox* margins, const SkinBox& i
                    frame.highlight, nullptr, false, &canvas);
   }
 
-  const int32_t above = dev.callbacks->YAxisUp ? margins->bottom + insets.bottom
+  const int32_t above = dev.callbacks->yAxisUp ? margins->bottom + insets.bottom
                                                : margins->top + insets.top;
   ShowSkinCanvas(canvas, x + k.fx * outer.left / d, y - std::floor(height) / 2 - k.fy * above / d,
                  dev.callbacks, dev.user);
@@ -222,7 +222,7 @@ void DrawSkinPopupList(double s, double x, double y, const char* items, int leng
   int count = 0;
   SkinPopupListMetrics(s, items, length, separator, chosen, &width, &above, &below, &count, d);
   const SkinScale k = ChooseSkinDivisor(s, d);
-  const bool up = d.callbacks->YAxisUp != 0;
+  const bool up = d.callbacks->yAxisUp != 0;
   const double sign = up ? 1 : -1;  // towards the upper side
   const SkinBox& in = skin.popupListInsets;
   const SkinBox& margin = skin.popupListMargins;
@@ -233,7 +233,7 @@ void DrawSkinPopupList(double s, double x, double y, const char* items, int leng
   if (bottom) *bottom = y - sign * below;
   if (count == 0) return;
   const double row = (above + below) / count;
-  if (d.callbacks->Image) {
+  if (d.callbacks->image) {
     // The frame is centred on the list, which is placed so that the chosen
     // item's centre lies at y.
     const double half = (count - 1) / 2.0;
@@ -248,12 +248,12 @@ void DrawSkinPopupList(double s, double x, double y, const char* items, int leng
                      x + skin.popupListOffset / k.d, y + shift, widest, above + below, nullptr,
                      nullptr, selection, d);
   }
-  if (!d.callbacks->Text) return;
+  if (!d.callbacks->text) return;
   ForEachListItem(items, length, separator, [&](int j, const char* text, int len) {
     const double distance = above - (j + 0.5) * row;
     const uint32_t* color =
         j == highlighted ? &skin.highlightedItemText : &skin.popupListFrame.text;
-    d.callbacks->Text(tx, y + sign * distance, text, len, 1, color, d.user);
+    d.callbacks->text(tx, y + sign * distance, text, len, 1, color, d.user);
   });
 }
 
@@ -296,7 +296,7 @@ void DrawSkinSlider(double s, const uint32_t* colors, double x, double y, int le
                   centred(thumb), &canvas);
   }
 
-  const int32_t above = dev.callbacks->YAxisUp ? g.bottomInset : g.topInset;
+  const int32_t above = dev.callbacks->yAxisUp ? g.bottomInset : g.topInset;
   ShowSkinCanvas(canvas, x + g.leftMargin * k.fx / d, y - above * k.fy / d, dev.callbacks,
                  dev.user);
 }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "base/convert.h"
+#include "figures/object_types.h"
 #include "figures/display_list.h"
 #include "figures/drawing_callbacks.h"
 #include "figures/styles.h"
@@ -36,18 +37,6 @@ constexpr uint32_t kFullGridBit = 0x40000;
 // (the rest holds the pieces of cuts), and a few more.
 constexpr int64_t kSceneCutRoom = 2;
 constexpr int64_t kSceneSpareItems = 1024;
-
-enum ObjectType : int32_t {
-  kCurve = 1, kQuiver = 2, kArea = 4, kInfiniteLine = 5, kCircle = 6, kBars = 8,
-  kPolylineList = 9, kImage8 = 10, kImage16 = 11, kPcolor = 12, kColorMapObject = 13,
-  kCurve3D = 15, kLine3 = 16, kMesh = 17, kMaterial = 18, kLights = 19, kErlocus = 48,
-  kZGrid = 49, kSGrid = 50, kHallGrid = 51, kNicholsGrid = 52, kZFrequency = 53,
-  kZDamping = 54, kSFrequency = 55, kSDamping = 56, kLabelRow = 57, kText2D = 58,
-  kFormula2D = 59, kText3D = 60, kFormula3D = 61, kLegend = 62, kTicks = 63,
-  kTickFormat = 64, kAltScale = 65, kSliderFirst = 66, kSliderLast = 67, kPushButtons = 68,
-  kCheckBoxes = 69, kRadioButtons = 70, kPopupMenu = 71, kTextField = 72, kSetTabs = 73, kVertControls = 74,
-  kObjectFont = 75, kFigureFont = 76,
-};
 
 // visit(object) for each object of the part after its marker. Answers where
 // the part ends: the next marker, or count at the list's end or at an
@@ -119,7 +108,7 @@ void FillBand(const SubplotRecord* s, double height, const StyleRecord* style,
   }
   const double x[5] = {x0, x1, x1, x0, x0};
   const double y[5] = {y0, y0, y1, y1, y0};
-  cb->Polyline(x, y, 5, style, user);
+  cb->polyline(x, y, 5, style, user);
 }
 
 }  // namespace
@@ -152,13 +141,13 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
   pass.figureStyle = &fs;
   pass.subplot = s;
   pass.edit = edit;
-  if (cb->TextExtent) {
+  if (cb->textExtent) {
     double height = 0;
-    cb->TextExtent("M", 1, nullptr, &height, nullptr, nullptr, user);
+    cb->textExtent("M", 1, nullptr, &height, nullptr, nullptr, user);
     pass.scale = height / 10;
   }
   pass.skin = skin;
-  pass.background = framed ? styles[kStylePlotbg].FillColor : styles[kStyleControlbg].FillColor;
+  pass.background = framed ? styles[kStylePlotbg].fillColor : styles[kStyleControlbg].fillColor;
   for (int k = 0; k < 3; ++k) pass.backgroundRgb[k] = static_cast<uint8_t>(pass.background >> (8 * k));
 
   // Pre-pass: what the whole part shares, whatever its place in the part.
@@ -171,30 +160,30 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
   WalkPart(list, count, marker, [&](const ListObject& object) {
     if (is3D && draws) MeasureSceneObject(list, object, &sceneNeeds);
     switch (object.type) {
-      case kColorMapObject:
+      case kColorMapType:
         if (draws) ReadColorMapObject(list, object, &colorMap);
         break;
-      case kLights:
+      case kLightsType:
         lights = object.at;
         break;
-      case kLabelRow:
-      case kSliderFirst:
-      case kSliderLast:
-      case kPushButtons:
-      case kCheckBoxes:
-      case kRadioButtons:
-      case kPopupMenu:
-      case kTextField:
+      case kLabelRowType:
+      case kSliderType:
+      case kLogSliderType:
+      case kPushButtonType:
+      case kCheckBoxType:
+      case kRadioButtonType:
+      case kPopupMenuType:
+      case kTextFieldType:
         // Measured once, and only for a part that has controls.
         if (!metricsMeasured)
           ControlMetricsTable(skin, &fonts[kFontControl], pass.scale, pass.metrics, cb, user);
         metricsMeasured = true;
         MeasureControlObject(list, object, &pass, cb, user);
         break;
-      case kVertControls:
+      case kVertControlsType:
         if (object.length >= 1) pass.vertical = list[object.at + 4] != 0;
         break;
-      case kTickFormat:
+      case kTickFormatType:
         if (object.length >= 2) ApplyTickFormatObject(list + object.at, &earlyFormats);
         break;
       default:
@@ -210,12 +199,12 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
   const double* plot = s->plotArea;
 
   if (draws) {
-    if (cb->ClipRect) cb->ClipRect(plot[0], plot[1], plot[2], plot[3], user);
-    if (cb->Polyline && framed && !is3D) {
+    if (cb->clipRect) cb->clipRect(plot[0], plot[1], plot[2], plot[3], user);
+    if (cb->polyline && framed && !is3D) {
       const double x[5] = {plot[0], plot[1], plot[1], plot[0], plot[0]};
       const double y[5] = {plot[2], plot[2], plot[3], plot[3], plot[2]};
-      cb->Polyline(x, y, 5, &styles[kStylePlotbg], user);
-    } else if (pass.panelHeight != 0 && cb->Polyline) {
+      cb->polyline(x, y, 5, &styles[kStylePlotbg], user);
+    } else if (pass.panelHeight != 0 && cb->polyline) {
       FillBand(s, pass.panelHeight, &styles[kStyleControlbg], cb, user);
     }
     if (framed && is3D) {
@@ -229,10 +218,10 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
         SelectAltYScale(s, false);
         WalkPart(list, count, marker, [&](const ListObject& object) {
           TicksObject t;
-          if (object.type == kTicks && ReadTickPositions(list, object, &t)) {
+          if (object.type == kTicksObjectType && ReadTickPositions(list, object, &t)) {
             DrawCustomGridLines(s, &styles[kStyleXygrid], t.axis, t.majorCount, t.majors, cb,
                                 user);
-          } else if (object.type == kAltScale) {
+          } else if (object.type == kAltScaleObjectType) {
             ApplyAltScale(s, list, object);
           }
         });
@@ -282,26 +271,26 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
     const int32_t type = object.type;
     // Actions that keep layout or state run with and without drawing.
     switch (type) {
-      case kTickFormat:
+      case kTickFormatType:
         if (object.length >= 2) ApplyTickFormatObject(list + object.at, &formats);
         return;
-      case kAltScale:
+      case kAltScaleObjectType:
         ApplyAltScale(s, list, object);
         return;
-      case kSliderFirst:
-      case kSliderLast:
+      case kSliderType:
+      case kLogSliderType:
         DrawSlider(list, object, &pass, noDraw, cb, user);
         return;
-      case kSetTabs:
+      case kSetTabsType:
         ApplySetTabs(list, object, &pass, cb, user);
         return;
-      case kObjectFont:
+      case kObjectFontType:
         SelectObjectFont(list, object, &pass, cb, user);
         return;
-      case kFigureFont:
+      case kFontEndType:
         RestoreFigureFont(&pass, cb, user);
         return;
-      case kMaterial:
+      case kMaterialType:
         material = object.at;
         return;
       default:
@@ -309,10 +298,10 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
     }
     if (noDraw) return;
     switch (type) {
-      case kCurve:
-      case kQuiver:
-      case kArea:
-      case kCurve3D:
+      case kCurveType:
+      case kResponseCurveType:
+      case kAreaType:
+      case kCurve3DType:
         if (is3D) {
           Add3DPolylineObject(list, object, material, s, scene, lines.scratch,
                               lines.scratchSize);
@@ -320,86 +309,86 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
           DrawPolylineObject(list, object, lines);
         }
         break;
-      case kInfiniteLine:
+      case kInfiniteLineType:
         DrawInfiniteLineObject(list, object, lines);
         break;
-      case kCircle:
+      case kCircleType:
         if (!is3D) DrawCircleObject(list, object, lines);
         break;
-      case kBars:
+      case kBarType:
         if (!is3D) DrawBarObject(list, object, lines);
         break;
-      case kPolylineList:
+      case kRootLocusType:
         if (!is3D) DrawPolylineListObject(list, object, lines);
         break;
-      case kImage8:
-      case kImage16:
+      case kImage8Type:
+      case kImage16Type:
         DrawImageObject(list, object, s, colorMap, lines.scratch, lines.scratchSize, cb, user);
         break;
-      case kPcolor:
+      case kPcolorType:
         DrawPcolorObject(list, object, s, colorMap, lines.scratch, lines.scratchSize, cb, user);
         break;
-      case kErlocus:
+      case kErlocusType:
         DrawErlocusObject(list, object, s, colorMap, lines.scratch, lines.scratchSize, cb, user);
         break;
-      case kLine3:
+      case kPlaneType:
         AddLine3Object(list, object, material, s, scene, cb, user);
         break;
-      case kMesh:
+      case kMeshType:
         if (is3D)
           AddMeshObject(list, object, material, s, colorMap, scene, lines.scratch,
                         lines.scratchSize);
         break;
-      case kZGrid:
-      case kSGrid:
-      case kHallGrid:
-      case kNicholsGrid:
-      case kZFrequency:
-      case kZDamping:
-      case kSFrequency:
-      case kSDamping: {
+      case kZGridType:
+      case kSGridType:
+      case kHallGridType:
+      case kNicholsGridType:
+      case kZFrequencyType:
+      case kZDampingType:
+      case kSFrequencyType:
+      case kSDampingType: {
         if (is3D || object.length < 4) break;
-        const bool curve = type >= kZFrequency;
+        const bool curve = type >= kZFrequencyType;
         if (!curve && !gridLevel) break;
         if (curve && object.length < 5) break;
         StyleRecord style;
         ReadObjectStyle(list, object.at, true, &styles[kStyleGrid], &style);
         const double value = curve ? list[object.at + 8] : 0;
         switch (type) {
-          case kZGrid: DrawZGrid(s, &style, fullGrid, 10, 10, cb, user); break;
-          case kSGrid: DrawSGrid(s, &style, fullGrid, 10, 10, cb, user); break;
-          case kHallGrid: DrawHallGrid(s, &style, fullGrid, cb, user); break;
-          case kNicholsGrid: DrawNicholsGrid(s, &style, fullGrid, cb, user); break;
-          case kZFrequency: DrawZFrequencyCurve(s, &style, fullGrid, value, cb, user); break;
-          case kZDamping: DrawZDampingCurve(s, &style, fullGrid, value, cb, user); break;
-          case kSFrequency: DrawSFrequencyCircle(s, &style, fullGrid, value, cb, user); break;
+          case kZGridType: DrawZGrid(s, &style, fullGrid, 10, 10, cb, user); break;
+          case kSGridType: DrawSGrid(s, &style, fullGrid, 10, 10, cb, user); break;
+          case kHallGridType: DrawHallGrid(s, &style, fullGrid, cb, user); break;
+          case kNicholsGridType: DrawNicholsGrid(s, &style, fullGrid, cb, user); break;
+          case kZFrequencyType: DrawZFrequencyCurve(s, &style, fullGrid, value, cb, user); break;
+          case kZDampingType: DrawZDampingCurve(s, &style, fullGrid, value, cb, user); break;
+          case kSFrequencyType: DrawSFrequencyCircle(s, &style, fullGrid, value, cb, user); break;
           default: DrawSDampingLine(s, &style, fullGrid, value, cb, user); break;
         }
         break;
       }
-      case kLabelRow:
+      case kLabelRowType:
         DrawControlLabelRow(list, object, &pass, cb, user);
         break;
-      case kText2D:
-      case kText3D:
+      case kText2DType:
+      case kText3DType:
         DrawTextObject(list, object, &pass, scene, cb, user);
         break;
-      case kFormula2D:
-      case kFormula3D:
+      case kFormula2DType:
+      case kFormula3DType:
         DrawFormulaObject(list, object, &pass, scene, cb, user);
         break;
-      case kLegend:
+      case kLegendObjectType:
         DrawLegend(list, object, &pass, cb, user);
         break;
-      case kPushButtons:
-      case kCheckBoxes:
-      case kRadioButtons:
+      case kPushButtonType:
+      case kCheckBoxType:
+      case kRadioButtonType:
         DrawButtonRow(list, object, &pass, cb, user);
         break;
-      case kPopupMenu:
+      case kPopupMenuType:
         DrawPopupMenu(list, object, &pass, cb, user);
         break;
-      case kTextField:
+      case kTextFieldType:
         DrawTextField(list, object, &pass, cb, user);
         break;
       default:
@@ -424,22 +413,22 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
     if (pass.openPopup >= 0) RedrawOpenPopupMenu(list, count, &pass, cb, user);
     if (framed && is3D && !IsPerspective(s))
       Draw3DAxisLabels(s, &styles[kStyleFrame], &styles[kStyleXygrid], cb, user);
-    if (cb->EndClip) cb->EndClip(user);
+    if (cb->endClip) cb->endClip(user);
   }
   *index = stop;
 
   if (draws) {
     const double* view = s->subplotRect;
-    if (cb->ClipRect) cb->ClipRect(view[0], view[1], view[2], view[3], user);
+    if (cb->clipRect) cb->clipRect(view[0], view[1], view[2], view[3], user);
     if (framed && !is3D) {
       DrawAxes(s, &styles[kStyleFrame], &fonts[kFontLabel], formats.text, formats.length, cb,
                user);
       WalkPart(list, count, marker, [&](const ListObject& object) {
         TicksObject t;
-        if (object.type == kTicks && ReadTicksObject(list, object, &t)) {
+        if (object.type == kTicksObjectType && ReadTicksObject(list, object, &t)) {
           DrawCustomTicks(s, &styles[kStyleFrame], &fonts[kFontLabel], t.axis, t.majorCount,
                           t.majors, t.minorCount, t.minors, t.labelLength, t.labels, cb, user);
-        } else if (object.type == kAltScale) {
+        } else if (object.type == kAltScaleObjectType) {
           ApplyAltScale(s, list, object);
         }
       });
@@ -447,16 +436,16 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
     }
     const uint32_t titleBits = OptionMargin | OptionLabel;
     const size_t titleLength = strnlen(s->title, kSubplotTitleSize);
-    if ((s->optionWord & titleBits) == titleBits && titleLength > 0 && cb->Text) {
+    if ((s->optionWord & titleBits) == titleBits && titleLength > 0 && cb->text) {
       SelectTextFont(&fonts[kFontTitle], nullptr, cb, user);
-      cb->Text(plot[0], (plot[2] + view[2]) / 2, s->title, static_cast<int>(titleLength), 1,
+      cb->text(plot[0], (plot[2] + view[2]) / 2, s->title, static_cast<int>(titleLength), 1,
                nullptr, user);
     }
-    if (pass.panelHeight != 0 && !s->scaleValid && s->axisState[AxisY] != 0 && cb->Text) {
-      if (s->yOffset > 0) cb->Text(plot[1], (plot[2] + view[2]) / 2, "...", 3, 2, nullptr, user);
-      if (s->yOffset < s->currentMax[AxisY]) cb->Text(plot[1], plot[3], "...", 3, 6, nullptr, user);
+    if (pass.panelHeight != 0 && !s->scaleValid && s->axisState[AxisY] != 0 && cb->text) {
+      if (s->yOffset > 0) cb->text(plot[1], (plot[2] + view[2]) / 2, "...", 3, 2, nullptr, user);
+      if (s->yOffset < s->currentMax[AxisY]) cb->text(plot[1], plot[3], "...", 3, 6, nullptr, user);
     }
-    if (cb->EndClip) cb->EndClip(user);
+    if (cb->endClip) cb->endClip(user);
   }
   SelectAltYScale(s, false);
   return stop < count;

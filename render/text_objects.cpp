@@ -251,7 +251,7 @@ void DrawTextField(double* list, const ListObject& object, ControlPass* pass,
   if (pass->vertical || !ReadObjectText(list, object, 12, &text, &length)) return;
   EnsurePlaced(pass);
   const ControlRows rows = RowsOf(pass, callbacks, user);
-  const double step = Height(pass->metrics, kControlTextField) * (callbacks->YAxisUp ? -1 : 1);
+  const double step = Height(pass->metrics, kControlTextField) * (callbacks->yAxisUp ? -1 : 1);
   const int32_t column = Column(Slot(list, object, 8));
   if (column >= 1) pass->y -= step;
   int32_t start = -1, end = -1;
@@ -280,14 +280,14 @@ void ApplySetTabs(double* list, const ListObject& object, ControlPass* pass,
     const char* p = text + at;
     int32_t pieceLength = end - at;
     double width = 0;
-    if (callbacks->TextExtent) {
+    if (callbacks->textExtent) {
       double extra = 0;
       if (pieceLength > 0 && p[0] == 8) {
         ++p;
         --pieceLength;
         extra = 30 * pass->scale;
       }
-      callbacks->TextExtent(p, pieceLength, &width, nullptr, nullptr, nullptr, user);
+      callbacks->textExtent(p, pieceLength, &width, nullptr, nullptr, nullptr, user);
       width += extra;
     } else {
       width = 10.0 * pieceLength;
@@ -307,7 +307,7 @@ void SelectObjectFont(const double* list, const ListObject& object, ControlPass*
   const double colorSlot = Slot(list, object, 6);
   pass->fontColor = colorSlot >= 0 && colorSlot <= 4294967295.0 ? uint32_t(colorSlot) : 0xFF000000u;
   pass->fontStyle = static_cast<uint8_t>(DoubleToInt32(Slot(list, object, 5)));
-  if (!callbacks->Font) return;
+  if (!callbacks->font) return;
   const FontRecord& figure = pass->figureStyle->fonts[kFontFigure];
   // The name lies in the object's own slots; an unterminated one is cut at
   // the object's end.
@@ -321,7 +321,7 @@ void SelectObjectFont(const double* list, const ListObject& object, ControlPass*
   const double size = Slot(list, object, 4) != 0 ? Slot(list, object, 4) : figure.size;
   const uint32_t* color = &pass->fontColor;
   if (pass->fontStyle & 0x40) color = (figure.flags & FontNoColor) ? nullptr : &figure.color;
-  callbacks->Font(face, size, pass->fontStyle & 7, color, user);
+  callbacks->font(face, size, pass->fontStyle & 7, color, user);
 }
 
 void RestoreFigureFont(ControlPass* pass, const DrawingCallbacks* callbacks, void* user) {
@@ -329,7 +329,7 @@ void RestoreFigureFont(ControlPass* pass, const DrawingCallbacks* callbacks, voi
   pass->fontColor = 0xFF000000u;
   pass->fontObject.at = -1;
   pass->figureFontSelected = true;
-  if (!callbacks->Font) return;
+  if (!callbacks->font) return;
   const FontRecord* figure = &pass->figureStyle->fonts[kFontFigure];
   SelectTextFont(figure, figure, callbacks, user);
 }
@@ -377,11 +377,11 @@ void DrawTextObjectAt(const double* list, const ListObject& object, double x, do
   const bool formula = object.type == 59 || object.type == 61;
   const char* text = nullptr;
   int32_t length = 0;
-  if (!callbacks->Text || !ReadObjectText(list, object, formula ? 11 : 8, &text, &length)) return;
+  if (!callbacks->text || !ReadObjectText(list, object, formula ? 11 : 8, &text, &length)) return;
   if (!std::isfinite(x) || !std::isfinite(y)) return;
   const int alignment = DoubleToInt32(Slot(list, object, 7)) & 15;
   if (!formula) {
-    callbacks->Text(x, y, text, length, alignment, nullptr, user);
+    callbacks->text(x, y, text, length, alignment, nullptr, user);
     return;
   }
   const double colorSlot = Slot(list, object, 9);
@@ -407,19 +407,19 @@ void DrawFormulaObject(const double* list, const ListObject& object, ControlPass
   // Objects are drawn clipped to the plot area; a formula, like the labels
   // round the frame, may reach out to the subplot's edge.
   const SubplotRecord* s = pass->subplot;
-  const bool widen = callbacks->ClipRect && callbacks->EndClip;
+  const bool widen = callbacks->clipRect && callbacks->endClip;
   if (widen) {
-    callbacks->EndClip(user);
+    callbacks->endClip(user);
     const double* view = s->subplotRect;
-    callbacks->ClipRect(view[0], view[1], view[2], view[3], user);
+    callbacks->clipRect(view[0], view[1], view[2], view[3], user);
   }
   DrawTextObjectAt(list, object, x, y, pass->scratch,
                    pass->scratch ? size_t(pass->scratchSize) * sizeof(double) : 0, callbacks,
                    user);
   if (widen) {
-    callbacks->EndClip(user);
+    callbacks->endClip(user);
     const double* plot = s->plotArea;
-    callbacks->ClipRect(plot[0], plot[1], plot[2], plot[3], user);
+    callbacks->clipRect(plot[0], plot[1], plot[2], plot[3], user);
   }
   // The formula left the device's initial font; texts after it keep theirs.
   if (pass->fontObject.at >= 0) {

@@ -3,9 +3,9 @@
 // the third axis) a text inside the display list and its length.
 #pragma once
 
-namespace oxe {
+#include "figures/object_types.h"
 
-inline constexpr int kTickFormatObjectType = 64;
+namespace oxe {
 
 struct TickFormats {
   const char* text[3];  // null: the axis has no format

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/strings.h"
 #include "engine/status.h"
 
 namespace oxe {
@@ -52,8 +53,6 @@ bool IsKnownSource(int code) {
   return code == kCharsetAscii || code == kCharsetUtf8 || IsUtf16(code) ||
          code == kCharsetLatin1 || code == kCharsetMacRoman;
 }
-
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // One character of `code` at bytes[*position]; false at the end or for an
 // unknown code.
@@ -327,7 +326,7 @@ bool IsValidUtf8Step(const unsigned char* bytes, int length, int* position) {
   else return false;
   if (size > length - p) return false;
   for (int i = 1; i < size; ++i)
-    if (!IsContinuation(bytes[p + i])) return false;
+    if (!IsUtf8Continuation(bytes[p + i])) return false;
   *position = p + size;
   return true;
 }

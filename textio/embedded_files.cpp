@@ -267,7 +267,7 @@ int EfopenBuiltin(InterpContext* ctx, int nargin, int /*nargout*/, intptr_t cook
     const int32_t before = index;
     const int s = call->services->nextAppRecordOfKind(call->framework, call->instance, &index,
                                                       kEmbeddedFileRecordKind);
-    if (s == kNoMoreAppRecords) break;
+    if (s == kUndefinedElement) break;
     if (s != kOk) return kBadContext;
     if (index <= before) break;  // a walk that does not advance ends here
     int32_t count = 0;

@@ -19,6 +19,8 @@
 
 #include <cstdint>
 
+#include "textio/record_status.h"
+
 namespace oxe {
 
 struct InterpContext;
@@ -26,8 +28,6 @@ struct InterpContext;
 // Record kinds and answers of the framework's record services.
 inline constexpr int32_t kInstanceHeaderRecordKind = 1;
 inline constexpr int32_t kEmbeddedFileRecordKind = 48;
-inline constexpr int kNoMoreAppRecords = 10041;
-inline constexpr int kNoSuchInstance = 10042;
 
 // What the library needs of the framework: its application records, a
 // stream of 32-bit words, each record starting with its kind and its size in

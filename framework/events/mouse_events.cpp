@@ -222,7 +222,7 @@ void SetInteractionMode(FrameworkContext* ctx, int32_t mode) {
 int32_t GetInteractionMode(const FrameworkContext* ctx) { return ctx->interactionMode; }
 
 double ContextPickDistance(const FrameworkContext* ctx) {
-  return ctx->drawing != nullptr ? ctx->drawing->PickDistance : 20.0;
+  return ctx->drawing != nullptr ? ctx->drawing->pickDistance : 20.0;
 }
 
 int32_t FindSubplotAtPoint(FrameworkContext* ctx, int32_t id, double x, double y, bool viewport) {

@@ -5,6 +5,7 @@
 
 #include "base/number_format.h"
 #include "engine/status.h"
+#include "figures/object_types.h"
 #include "framework/events/key_events.h"
 #include "framework/figure/figure_painting.h"
 #include "framework/figure/plot_choice.h"
@@ -20,7 +21,6 @@
 namespace oxe {
 namespace {
 
-constexpr int32_t kTextFieldType = 72;
 // The edit text's buffer with its terminator, and the longest text typed.
 constexpr int32_t kEditBuffer = 16;
 // A selection end that stands for the end of the text.

@@ -49,15 +49,15 @@ void WriteStyle(Writer& w, const double* list, int64_t start, int slots) {
   ReadObjectStyle(list, static_cast<int>(start), slots == 4, nullptr, &r);
   char text[160];
   char line[16];
-  LetterOrNone(line, sizeof line, "line", r.LineStyle);
+  LetterOrNone(line, sizeof line, "line", r.lineStyle);
   std::snprintf(text, sizeof text, "width=%d%s flags=%d color=%08x fill=%08x",
-                static_cast<int>(r.LineWidth), line, r.Flags, r.Color, r.FillColor);
+                static_cast<int>(r.lineWidth), line, r.flags, r.color, r.fillColor);
   w.Text(text);
   if (slots == 4) return;
   char marker[16];
-  LetterOrNone(marker, sizeof marker, "marker", r.Marker);
+  LetterOrNone(marker, sizeof marker, "marker", r.marker);
   std::snprintf(text, sizeof text, " size=%d%s edge=%08x face=%08x",
-                static_cast<int>(r.MarkerSize), marker, r.MarkerEdgeColor, r.MarkerFaceColor);
+                static_cast<int>(r.markerSize), marker, r.markerEdgeColor, r.markerFaceColor);
   w.Text(text);
 }
 

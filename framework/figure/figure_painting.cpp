@@ -61,20 +61,20 @@ void DrawSelectionMark(const FrameworkContext* ctx, const InstanceRecord* record
     y1 += ctx->offset[1];
   }
   StyleRecord black{};
-  black.LineStyle = '-';
-  if (callbacks->FocusRect != nullptr) {
-    callbacks->FocusRect(x0, y0, x1, y1, user);
-  } else if (callbacks->Polyline != nullptr) {
+  black.lineStyle = '-';
+  if (callbacks->focusRect != nullptr) {
+    callbacks->focusRect(x0, y0, x1, y1, user);
+  } else if (callbacks->polyline != nullptr) {
     const double xs[] = {x0, x1, x1, x0, x0}, ys[] = {y0, y0, y1, y1, y0};
-    callbacks->Polyline(xs, ys, 5, &black, user);
+    callbacks->polyline(xs, ys, 5, &black, user);
   }
-  if (!record->freeLayout || callbacks->Polyline == nullptr) return;
-  black.LineStyle = '_';
+  if (!record->freeLayout || callbacks->polyline == nullptr) return;
+  black.lineStyle = '_';
   const double corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
   for (const auto& c : corners) {
     const double a = c[0] - 3, b = c[0] + 3, p = c[1] - 3, q = c[1] + 3;
     const double xs[] = {a, b, b, a, a}, ys[] = {p, p, q, q, p};
-    callbacks->Polyline(xs, ys, 5, &black, user);
+    callbacks->polyline(xs, ys, 5, &black, user);
   }
 }
 

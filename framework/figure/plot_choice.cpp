@@ -171,7 +171,7 @@ bool AddFreeSubplot(const FrameworkContext* ctx, InstanceRecord* record) {
   if (n >= kInstanceSubplots) return false;
   SubplotRecord* s = &record->subplots[n];
   EmptySubplot(s);
-  const double* unit = ctx->drawing != nullptr ? ctx->drawing->LayoutUnit : nullptr;
+  const double* unit = ctx->drawing != nullptr ? ctx->drawing->layoutUnit : nullptr;
   const double dx = unit ? unit[0] : 8, dy = unit ? unit[1] : 8;
   const double* first = record->subplots[0].subplotRect;
   s->subplotRect[0] = first[0] + dx;

@@ -29,8 +29,8 @@ int FreeLayoutDrag(FrameworkContext** holder, int32_t id, double x, double y) {
   FrameworkContext* ctx = *holder;
   InstanceRecord* r = FindInstanceRecord(ctx, id);
   const int32_t grip = ctx->selectionState;
-  const double unitX = ctx->drawing != nullptr ? ctx->drawing->LayoutUnit[0] : 0;
-  const double unitY = ctx->drawing != nullptr ? ctx->drawing->LayoutUnit[1] : 0;
+  const double unitX = ctx->drawing != nullptr ? ctx->drawing->layoutUnit[0] : 0;
+  const double unitY = ctx->drawing != nullptr ? ctx->drawing->layoutUnit[1] : 0;
   double* last = ctx->dragRectangle + 2;
   const auto mask = static_cast<uint32_t>(ctx->rectangleSelection);
   for (int32_t k = 0, n = std::min(ShownSubplotCount(r), kInstanceSubplots); k < n; ++k) {

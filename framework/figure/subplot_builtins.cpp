@@ -80,9 +80,9 @@ PositionUnits UnitsOf(const FrameworkContext* ctx) {
   PositionUnits units;
   if (const DrawingCallbacks* d = ctx->drawing) {
     // A unit that could not divide keeps the window's.
-    if (std::isfinite(d->LayoutUnit[0]) && d->LayoutUnit[0] > 0) units.x = d->LayoutUnit[0];
-    if (std::isfinite(d->LayoutUnit[1]) && d->LayoutUnit[1] > 0) units.y = d->LayoutUnit[1];
-    units.yUp = d->YAxisUp != 0;
+    if (std::isfinite(d->layoutUnit[0]) && d->layoutUnit[0] > 0) units.x = d->layoutUnit[0];
+    if (std::isfinite(d->layoutUnit[1]) && d->layoutUnit[1] > 0) units.y = d->layoutUnit[1];
+    units.yUp = d->yAxisUp != 0;
   }
   return units;
 }

@@ -107,7 +107,7 @@ double DirectionOf(double from, double to) { return to >= from ? 1 : -1; }
 void FollowSprings(const FrameworkContext* ctx, InstanceRecord* record, const double* newExtents,
                    const double* laidOutFor) {
   const double* old = record->figureExtents;
-  const bool yUp = ctx->drawing != nullptr && ctx->drawing->YAxisUp;
+  const bool yUp = ctx->drawing != nullptr && ctx->drawing->yAxisUp;
   // y distances run from the title side, or from the label side when the
   // device's y axis points up.
   const double oldYNear = yUp ? old[3] : old[2], oldYFar = yUp ? old[2] : old[3];

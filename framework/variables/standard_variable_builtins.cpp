@@ -165,7 +165,7 @@ int PushKey(InterpContext* ictx, const Caller& c) {
 double FigureExtent(const Caller& c, int which) {
   const double* e = c.record->figureExtents;
   const DrawingCallbacks* drawing = c.ctx->drawing;
-  const double factor = drawing != nullptr ? drawing->SizeFactors[which] : 1.0;
+  const double factor = drawing != nullptr ? drawing->sizeFactors[which] : 1.0;
   return which == 0 ? (e[1] - e[0]) * factor : std::fabs(e[2] - e[3]) * factor;
 }
 

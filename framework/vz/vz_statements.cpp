@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/number_format.h"
 #include "framework/instances/instance_records.h"
 #include "framework/status.h"
 #include "framework/variables/name_table.h"
@@ -163,22 +164,6 @@ bool FindDefine(VzParse& p, const VzSpan& name, int32_t* value) {
   return false;
 }
 
-// Decimal digits of a value of at most 32 bits, with its sign; the count.
-int32_t FormatDecimal(int64_t value, char* out) {
-  char digits[24];
-  int32_t n = 0;
-  const bool negative = value < 0;
-  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  int32_t k = 0;
-  if (negative) out[k++] = '-';
-  while (n > 0) out[k++] = digits[--n];
-  return k;
-}
-
 int Define(VzParse& p) {
   VzCursor& c = p.cursor;
   SkipOnLine(p);
@@ -214,7 +199,7 @@ int Define(VzParse& p) {
   std::memcpy(text + 7, name.text, static_cast<size_t>(name.length));
   int32_t n = 7 + name.length;
   text[n++] = '=';
-  n += FormatDecimal(value, text + n);
+  n += WriteDecimal(value, text + n);
   return CompileIntoLibrary(p, text, n, c.line);
 }
 

@@ -22,12 +22,10 @@ constexpr int kLongestPath = 4096;
 using InstallFn = int (*)(::ExtensionApi* api, ExtensionFunctionInfo** entries);
 using ShutdownFn = void (*)(::ExtensionApi* api);
 
-int TypeStatus(int status) { return status == kWrongType ? kWrongTypeBuiltin : status; }
-
 // The slot number of the value at `depth`: a real scalar naming a slot in use.
 int SlotNumberArg(InterpContext* ctx, int depth, int* slot, bool inUse) {
   double x = 0;
-  if (const int status = GetRealScalarArg(ctx, depth, &x)) return TypeStatus(status);
+  if (const int status = GetRealScalarArg(ctx, depth, &x)) return AsBuiltinStatus(status);
   if (!(x >= 0 && x < kExtensionSlots) || x != static_cast<int>(x) || !inUse) return kBadArg;
   *slot = static_cast<int>(x);
   return kOk;
@@ -42,7 +40,7 @@ int ExtensionLoader::OpenExtensionSlot(InterpContext* ctx, int nargin, int) {
   if (free == kExtensionSlots) return kTooManyOpenFiles;
   char path[kLongestPath];
   int length = 0;
-  if (const int status = GetPathStringArg(ctx, 0, path, sizeof path, &length)) return TypeStatus(status);
+  if (const int status = GetPathStringArg(ctx, 0, path, sizeof path, &length)) return AsBuiltinStatus(status);
   if (length == 0) return kBadArg;
   void* handle = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
   const auto install = handle != nullptr ? reinterpret_cast<InstallFn>(::dlsym(handle, "InstallFn")) : nullptr;
@@ -81,7 +79,7 @@ void ExtensionLoader::CloseExtensionSlot(InterpContext* ctx, int number) {
 int ExtensionLoader::CloseExtensionSlotArg(InterpContext* ctx, int nargin, int) {
   if (nargin != 1) return kIncorrectNargin;
   double x = -1;
-  if (const int status = GetRealScalarArg(ctx, 0, &x)) return TypeStatus(status);
+  if (const int status = GetRealScalarArg(ctx, 0, &x)) return AsBuiltinStatus(status);
   const bool named = x >= 0 && x < kExtensionSlots && x == static_cast<int>(x);
   int slot = 0;
   if (const int status = SlotNumberArg(ctx, 0, &slot, named && slots_[static_cast<int>(x)].inUse)) return status;
@@ -95,7 +93,7 @@ int ExtensionLoader::CallExtensionSlotFunction(InterpContext* ctx, int nargin, i
   const int slotDepth = nargin - 1;
   const int nameDepth = nargin - 2;
   double x = -1;
-  if (const int status = GetRealScalarArg(ctx, slotDepth, &x)) return TypeStatus(status);
+  if (const int status = GetRealScalarArg(ctx, slotDepth, &x)) return AsBuiltinStatus(status);
   const bool named = x >= 0 && x < kExtensionSlots && x == static_cast<int>(x);
   int number = 0;
   if (const int status = SlotNumberArg(ctx, slotDepth, &number, named && slots_[static_cast<int>(x)].inUse))
@@ -103,7 +101,7 @@ int ExtensionLoader::CallExtensionSlotFunction(InterpContext* ctx, int nargin, i
   char name[kRecordNameBytes];
   int length = 0;
   if (const int status = GetByteStringArg(ctx, nameDepth, name, sizeof name - 1, &length))
-    return status == kObjectTooLarge ? kUndefinedFunction : TypeStatus(status);
+    return status == kObjectTooLarge ? kUndefinedFunction : AsBuiltinStatus(status);
   name[length] = '\0';
   const Slot& slot = slots_[number];
   const ExtensionFunctionInfo* entry = nullptr;

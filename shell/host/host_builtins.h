@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "engine/extensions.h"
+#include "shell/launchable_urls.h"
 
 namespace oxe {
 
-// Opens a URL that passed the checks of launchurl; true when it was opened.
-using UrlLauncherFn = bool (*)(const char* url, void* user);
 // A file dialog: open (save false) or save; the title, and the filter
 // (open) or the default name (save). True with the chosen path, false when
 // cancelled.
@@ -35,10 +34,6 @@ struct HostLibraryState {
 // The headless launcher: writes "launchurl: URL" on standard error and
 // opens nothing (the window's starts the desktop's opener).
 bool WriteLaunchNotice(const char* url, void* user);
-
-// Whether launchurl passes the URL on: one of its prefixes, exactly; a
-// "file:" URL naming an executable file is refused.
-bool IsLaunchableUrl(const std::string& url);
 
 // The filter of an open-file dialog for MIME types, one per line (lines
 // separated by control characters): "" when no type is known.

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "shell/host/host_builtins.h"
+#include "shell/launchable_urls.h"
 
 namespace oxe::shell {
 

@@ -64,24 +64,24 @@ struct PenAndBrush {
 
 PenAndBrush StylePen(const StyleRecord& s) {
   int width;
-  if (s.LineWidth > 0) {
-    width = s.LineWidth / kPixelMillionths;
+  if (s.lineWidth > 0) {
+    width = s.lineWidth / kPixelMillionths;
   } else {
-    width = (s.Flags & StyleBold) ? 2 : 1;
+    width = (s.flags & StyleBold) ? 2 : 1;
     if (ThickLines()) width *= 2;
   }
-  PenAndBrush pb{QPen(), (s.Flags & StyleFill) != 0, Rgb(s.FillColor)};
-  if (s.LineStyle != 0) {
-    pb.pen = QPen(Rgb(s.Color));
+  PenAndBrush pb{QPen(), (s.flags & StyleFill) != 0, Rgb(s.fillColor)};
+  if (s.lineStyle != 0) {
+    pb.pen = QPen(Rgb(s.color));
     pb.pen.setWidth(width);
     // Patterns in pixels at every width: dash 18/6, dot 3/3, dash-dot
     // 9/6/3/6. The pen counts its pattern in line widths.
     const double w = width;
-    if (s.LineStyle == '-') pb.pen.setDashPattern({18 / w, 6 / w});
-    else if (s.LineStyle == ':') pb.pen.setDashPattern({3 / w, 3 / w});
-    else if (s.LineStyle == '!') pb.pen.setDashPattern({9 / w, 6 / w, 3 / w, 6 / w});
+    if (s.lineStyle == '-') pb.pen.setDashPattern({18 / w, 6 / w});
+    else if (s.lineStyle == ':') pb.pen.setDashPattern({3 / w, 3 / w});
+    else if (s.lineStyle == '!') pb.pen.setDashPattern({9 / w, 6 / w, 3 / w, 6 / w});
   } else {
-    pb.pen = QPen(Rgb(s.FillColor));
+    pb.pen = QPen(Rgb(s.fillColor));
     pb.pen.setWidth(1);
     width = 1;
   }
@@ -231,20 +231,20 @@ void DrawBoxRect(QPainter& p, const PenAndBrush& pb, int left, int top, int righ
 // would bend its strokes and swell its ends, so it is filled and outlined
 // where its points lie, with the pen it asks for.
 bool IsFineOutline(const StyleRecord& s) {
-  return (s.Flags & StyleFill) && s.LineWidth > 0 && s.LineWidth < kPixelMillionths;
+  return (s.flags & StyleFill) && s.lineWidth > 0 && s.lineWidth < kPixelMillionths;
 }
 
 void DrawFineOutline(QPainter& p, const StyleRecord& s, const std::vector<QPointF>& points) {
   if (points.size() < 2) return;
   const QPolygonF shape(QList<QPointF>(points.begin(), points.end()));
-  if (s.LineStyle != 0) {
-    QPen pen(Rgb(s.Color), s.LineWidth / double(kPixelMillionths));
+  if (s.lineStyle != 0) {
+    QPen pen(Rgb(s.color), s.lineWidth / double(kPixelMillionths));
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
   } else {
     p.setPen(Qt::NoPen);
   }
-  p.setBrush(Rgb(s.FillColor));
+  p.setBrush(Rgb(s.fillColor));
   p.drawPolygon(shape, Qt::OddEvenFill);
   p.setBrush(Qt::NoBrush);
 }
@@ -267,8 +267,8 @@ void PainterEndClip(void* user) { PainterDevice::Of(user).popClip(); }
 
 void PainterPolyline(const double* x, const double* y, int n, const StyleRecord* style, void* user) {
   if (n < 2 || style == nullptr) return;
-  const bool fill = style->Flags & StyleFill;
-  if (style->LineStyle == 0 && !fill) return;
+  const bool fill = style->flags & StyleFill;
+  if (style->lineStyle == 0 && !fill) return;
   QPainter& p = PainterDevice::Of(user).painter();
   const PenAndBrush pb = StylePen(*style);
   if (fill) {
@@ -304,7 +304,7 @@ void PainterPolyline(const double* x, const double* y, int n, const StyleRecord*
       }
     }
   }
-  if (style->LineStyle == 0) return;
+  if (style->lineStyle == 0) return;
   p.setPen(pb.pen);
   // Runs of joined segments go out as one polyline each, so that dash
   // patterns continue across vertices.
@@ -343,7 +343,7 @@ void PainterPolyline(const double* x, const double* y, int n, const StyleRecord*
 void PainterEllipse(double cx, double cy, double rx, double ry, const StyleRecord* style, void* user) {
   if (style == nullptr) return;
   if (!(rx <= 5000) || !(ry <= 5000)) return;  // also NaN
-  if (!(style->Flags & StyleFill) && style->LineStyle == 0) return;
+  if (!(style->flags & StyleFill) && style->lineStyle == 0) return;
   int l, t, r, b, icx, icy;
   if (!ToDevice(cx - rx, &l) || !ToDevice(cy - ry, &t) || !ToDevice(cx + rx, &r) ||
       !ToDevice(cy + ry, &b) || !ToDevice(cx, &icx) || !ToDevice(cy, &icy))

@@ -39,8 +39,8 @@ const DrawingCallbacks& ScreenMetrics() {
 
 void WriteScreenMetrics(const double margins[4], const double sizes[2], const double units[2]) {
   DrawingCallbacks& screen = shell::ScreenDrawingCallbacks;
-  for (int k = 0; k < 4; ++k) screen.MarginFactors[k] = margins[k];
-  for (int k = 0; k < 2; ++k) screen.SizeFactors[k] = sizes[k], screen.LayoutUnit[k] = units[k];
+  for (int k = 0; k < 4; ++k) screen.marginFactors[k] = margins[k];
+  for (int k = 0; k < 2; ++k) screen.sizeFactors[k] = sizes[k], screen.layoutUnit[k] = units[k];
 }
 
 QFont FigureFontFromSettings(shell::SettingsStore& store) {
@@ -57,7 +57,7 @@ QFont FigureFontFromSettings(shell::SettingsStore& store) {
 
 void GdiRenderer(WindowHost& host) {
   const DrawingCallbacks& m = ScreenMetrics();
-  WriteScreenMetrics(m.MarginFactors, m.SizeFactors, m.LayoutUnit);
+  WriteScreenMetrics(m.marginFactors, m.sizeFactors, m.layoutUnit);
   host.SetDrawingCallbacks(&shell::ScreenDrawingCallbacks);
 }
 

@@ -778,5 +778,31 @@ TEST(FormatIntegers, CutToTheBufferAndSaySo) {
   EXPECT_TRUE(w.complete);
 }
 
+// The plain decimal writer writes exactly its digits and nothing after them:
+// the byte past the count keeps its canary, and the extremes of 64 bits
+// (whose magnitude a signed negation cannot hold) come out whole.
+TEST(WriteDecimal, WritesTheSignedDigitsAndNoMore) {
+  const struct {
+    int64_t value;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {7, "7"},
+      {-7, "-7"},
+      {10, "10"},
+      {-32768, "-32768"},
+      {INT64_MAX, "9223372036854775807"},
+      {INT64_MIN, "-9223372036854775808"},
+  };
+  for (const auto& c : cases) {
+    char out[kInt64DecimalLength + kGuardBytes];
+    std::memset(out, kCanary, sizeof out);
+    const int n = WriteDecimal(c.value, out);
+    EXPECT_EQ(std::string(out, static_cast<size_t>(n)), c.text) << c.value;
+    EXPECT_LE(n, kInt64DecimalLength);
+    EXPECT_EQ(out[n], kCanary) << c.value;
+  }
+}
+
 }  // namespace
 }  // namespace oxe

@@ -91,7 +91,7 @@ TEST(FrequencyResponse, StateSpaceCurvesAndSingularValues) {
   // The styles follow the outputs.
   StyleRecord second;
   ReadObjectStyle(w.slots.data(), 3 + S, false, nullptr, &second);
-  EXPECT_EQ(second.LineStyle, ':');
+  EXPECT_EQ(second.lineStyle, ':');
   // Two inputs: two singular values, the larger first.
   std::vector<double> A2{-1, 0, 0, -2}, B2{1, 0, 0, 1}, C2{1, 0, 0, 1};
   Bode sigma;

@@ -102,8 +102,8 @@ inline Window RunAmple(const GeneratorCall& call, int32_t ample = 200000, int32_
 inline StyleRecord LineStyle(uint8_t line = '-', uint8_t flags = 0) {
   StyleRecord s;
   InitStyleRecord(&s);
-  s.LineStyle = line;
-  s.Flags = flags;
+  s.lineStyle = line;
+  s.flags = flags;
   return s;
 }
 

@@ -219,7 +219,7 @@ TEST(RootLocus, RefusesWithoutRoomAndKeepsFixedAxes) {
 TEST(RootsPlot, RootsOfAPolynomial) {
   const double p[] = {1, 0, 1};
   StyleRecord style = LineStyle(0);
-  style.Marker = 'x';
+  style.marker = 'x';
   SubplotRecord subplot = AutoSubplot();
   const SubplotRecord initial = subplot;
   const Window w = RunWithGrowth([&](double* list, int32_t capacity, int32_t* fill) {
@@ -236,8 +236,8 @@ TEST(RootsPlot, RootsOfAPolynomial) {
   EXPECT_NEAR(w.At(3, 15) + w.At(3, 16), 0, 1e-15);
   StyleRecord read;
   ReadObjectStyle(w.slots.data(), 3, false, nullptr, &read);
-  EXPECT_EQ(read.Marker, 'x');
-  EXPECT_EQ(read.LineStyle, 0);
+  EXPECT_EQ(read.marker, 'x');
+  EXPECT_EQ(read.lineStyle, 0);
   EXPECT_EQ(subplot.currentMax[AxisY], 1);
   // Complex coefficients: (z - j)(z - 2) = z^2 - (2 + j) z + 2j.
   const double cre[] = {1, -2, 0}, cim[] = {0, -1, 2};

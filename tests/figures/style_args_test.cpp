@@ -255,17 +255,17 @@ TEST_F(ReadStyles, StringsGiveOneRecordPerStyle) {
   const StyleRead r = Read(Str("r-,bo,k:"));
   ASSERT_EQ(r.status, kOk);
   ASSERT_EQ(r.records.size(), 3u);
-  EXPECT_EQ(r.records[0].LineStyle, '-');
-  EXPECT_EQ(r.records[1].Marker, 'o');
-  EXPECT_EQ(r.records[1].MarkerEdgeColor, 0xFFFF0000);
-  EXPECT_EQ(r.records[2].LineStyle, ':');
+  EXPECT_EQ(r.records[0].lineStyle, '-');
+  EXPECT_EQ(r.records[1].marker, 'o');
+  EXPECT_EQ(r.records[1].markerEdgeColor, 0xFFFF0000);
+  EXPECT_EQ(r.records[2].lineStyle, ':');
   EXPECT_EQ(Read(Str("")).records.size(), 0u);
   StyleRecord start;
   InitStyleRecord(&start);
-  start.LineWidth = 3000000;
+  start.lineWidth = 3000000;
   const StyleRead withDefault = Read(Str("g"), &start);
   ASSERT_EQ(withDefault.records.size(), 1u);
-  EXPECT_EQ(withDefault.records[0].LineWidth, 3000000);
+  EXPECT_EQ(withDefault.records[0].lineWidth, 3000000);
 }
 
 TEST_F(ReadStyles, BadArgumentsLeaveTheStackAlone) {
@@ -300,8 +300,8 @@ TEST_F(ReadStyles, BadArgumentsLeaveTheStackAlone) {
 TEST_F(ReadStyles, StructuresFollowTheirFields) {
   StyleRecord start;
   InitStyleRecord(&start);
-  start.LineWidth = 7000000;
-  start.FillColor = 0xFF445566;
+  start.lineWidth = 7000000;
+  start.fillColor = 0xFF445566;
   struct Case {
     const char* what;
     Build value;
@@ -347,15 +347,15 @@ TEST_F(ReadStyles, StructuresFollowTheirFields) {
     ASSERT_EQ(r.status, kOk);
     ASSERT_EQ(r.records.size(), 1u);
     const StyleRecord& s = r.records[0];
-    EXPECT_EQ(s.LineStyle, c.lineStyle);
-    EXPECT_EQ(s.Marker, c.marker);
-    EXPECT_EQ(s.Flags, c.flags);
-    EXPECT_EQ(s.LineWidth, c.width);
-    EXPECT_EQ(s.MarkerSize, c.size);
-    EXPECT_EQ(s.Color, c.color);
-    EXPECT_EQ(s.FillColor, c.fill);
-    EXPECT_EQ(s.MarkerEdgeColor, c.edge);
-    EXPECT_EQ(s.MarkerFaceColor, c.face);
+    EXPECT_EQ(s.lineStyle, c.lineStyle);
+    EXPECT_EQ(s.marker, c.marker);
+    EXPECT_EQ(s.flags, c.flags);
+    EXPECT_EQ(s.lineWidth, c.width);
+    EXPECT_EQ(s.markerSize, c.size);
+    EXPECT_EQ(s.color, c.color);
+    EXPECT_EQ(s.fillColor, c.fill);
+    EXPECT_EQ(s.markerEdgeColor, c.edge);
+    EXPECT_EQ(s.markerFaceColor, c.face);
   }
 }
 
@@ -365,13 +365,13 @@ TEST_F(ReadStyles, ListsAndStructureArraysGiveOneRecordPerElement) {
                                  Struct({{"Color", Str("#0f0")}})}));
   ASSERT_EQ(r.status, kOk);
   ASSERT_EQ(r.records.size(), 3u);
-  EXPECT_EQ(r.records[0].Color, 0xFF0000FF);
-  EXPECT_EQ(r.records[1].Color, 0xFFFF0000);
-  EXPECT_EQ(r.records[2].Color, 0xFF00FF00);
+  EXPECT_EQ(r.records[0].color, 0xFF0000FF);
+  EXPECT_EQ(r.records[1].color, 0xFFFF0000);
+  EXPECT_EQ(r.records[2].color, 0xFF00FF00);
   const StyleRead array = Read(List({Struct({{"Size", Num(2)}}), Struct({{"Size", Num(3)}})}, true));
   ASSERT_EQ(array.status, kOk);
   ASSERT_EQ(array.records.size(), 2u);
-  EXPECT_EQ(array.records[1].MarkerSize, 3000000);
+  EXPECT_EQ(array.records[1].markerSize, 3000000);
   EXPECT_EQ(Read(List({})).records.size(), 0u);
   // Lists whose structures differ in fields are refused as they are.
   EXPECT_NE(Read(List({Struct({{"Size", Num(2)}}), Struct({{"Color", Num(1)}})})).status, kOk);
@@ -430,7 +430,7 @@ TEST_F(ReadStyles, ArrowHeadsOfOptionsAndStrings) {
   for (const Case& c : cases) {
     const StyleRead r = Read(c.value);
     ASSERT_EQ(r.records.size(), 1u) << c.what;
-    EXPECT_TRUE(r.records[0].Flags & StyleArrowEnd) << c.what;
+    EXPECT_TRUE(r.records[0].flags & StyleArrowEnd) << c.what;
     test::RecordingDevice device;
     DrawArrowHead(10, 0, 0, 0, &r.records[0], &device.callbacks(), device.user());
     ASSERT_EQ(device.calls().size(), 1u);
@@ -490,19 +490,19 @@ TEST_F(StyleArgs, StylesAndFontsAsOptionsStructures) {
   StyleRecord init;
   InitStyleRecord(&init);
   StyleRecord full = init;
-  full.Flags = StyleArrowEnd | StyleFill | StyleStairs | StyleStems;
-  full.LineStyle = '-';
-  full.LineWidth = 1500000;
-  full.Marker = 'o';
-  full.MarkerSize = 6000000;
-  full.Color = 0x80FF0000;
-  full.FillColor = 0xFF123456;
-  full.MarkerEdgeColor = 0xFFFFFF00;
-  full.MarkerFaceColor = 0xFF808080;
+  full.flags = StyleArrowEnd | StyleFill | StyleStairs | StyleStems;
+  full.lineStyle = '-';
+  full.lineWidth = 1500000;
+  full.marker = 'o';
+  full.markerSize = 6000000;
+  full.color = 0x80FF0000;
+  full.fillColor = 0xFF123456;
+  full.markerEdgeColor = 0xFFFFFF00;
+  full.markerFaceColor = 0xFF808080;
   StyleRecord fillOnly = init;
-  fillOnly.Flags = StyleFill | StyleDefaultColor;
-  fillOnly.LineStyle = 0;
-  fillOnly.MarkerSize = 2000000;  // no marker and no arrow: no size
+  fillOnly.flags = StyleFill | StyleDefaultColor;
+  fillOnly.lineStyle = 0;
+  fillOnly.markerSize = 2000000;  // no marker and no arrow: no size
   struct Case {
     const char* what;
     StyleRecord style;
@@ -528,13 +528,13 @@ TEST_F(StyleArgs, StylesAndFontsAsOptionsStructures) {
               }),
               kOk);
     ASSERT_EQ(count, 1);
-    EXPECT_EQ(back->Color, c.style.Color);
+    EXPECT_EQ(back->color, c.style.color);
     // Without a LineStyle field (a fill without a line) the default's stays.
-    if (c.style.LineStyle) {
-      EXPECT_EQ(back->LineStyle, c.style.LineStyle);
+    if (c.style.lineStyle) {
+      EXPECT_EQ(back->lineStyle, c.style.lineStyle);
     }
-    EXPECT_EQ(back->Flags & ~(StyleNoMarkerFace | StyleDefaultColor),
-              c.style.Flags & ~StyleDefaultColor);
+    EXPECT_EQ(back->flags & ~(StyleNoMarkerFace | StyleDefaultColor),
+              c.style.flags & ~StyleDefaultColor);
     DeleteValues(ctx(), 0, 1);
   }
 

@@ -16,11 +16,11 @@ using test::RecordingDevice;
 StyleRecord Marked(uint8_t marker, int32_t size = 0) {
   StyleRecord s;
   InitStyleRecord(&s);
-  s.Marker = marker;
-  s.MarkerSize = size;
-  s.Color = 0xFF0000FF;
-  s.MarkerEdgeColor = 0xFF00FF00;
-  s.MarkerFaceColor = 0xFFFF0000;
+  s.marker = marker;
+  s.markerSize = size;
+  s.color = 0xFF0000FF;
+  s.markerEdgeColor = 0xFF00FF00;
+  s.markerFaceColor = 0xFFFF0000;
   return s;
 }
 
@@ -75,7 +75,7 @@ TEST(StyledPolyline, MarkerShapesAndSizes) {
 
 TEST(StyledPolyline, DeviceWithoutEllipseDrawsDiamonds) {
   RecordingDevice device;
-  device.callbacks().Ellipse = nullptr;
+  device.callbacks().ellipse = nullptr;
   EXPECT_EQ(Draw(Marked('.'), device),
             std::string(kLine) +
                 "Polyline 5 [10.8,20 10,20.8 9.2,20 10,19.2 10.8,20] ls=_ flags=05 w=0 "
@@ -88,12 +88,12 @@ TEST(StyledPolyline, DeviceWithoutEllipseDrawsDiamonds) {
 
 TEST(StyledPolyline, DeviceSettings) {
   RecordingDevice device;
-  device.callbacks().LinesOnly = 1;
+  device.callbacks().linesOnly = 1;
   EXPECT_EQ(Draw(Marked('x'), device), kLine);
 
   // With y up, '^' takes the shape of 'v' and the reverse; nothing else moves.
   RecordingDevice up;
-  up.callbacks().YAxisUp = 1;
+  up.callbacks().yAxisUp = 1;
   for (uint8_t letter : {'^', 'v', '<', 'x'}) {
     RecordingDevice down;
     const uint8_t swapped = letter == '^' ? 'v' : letter == 'v' ? '^' : letter;
@@ -103,7 +103,7 @@ TEST(StyledPolyline, DeviceSettings) {
 
   // Without a polyline slot nothing is drawn at all.
   RecordingDevice bare;
-  bare.callbacks().Polyline = nullptr;
+  bare.callbacks().polyline = nullptr;
   EXPECT_EQ(Draw(Marked('o'), bare), "");
 }
 
@@ -117,9 +117,9 @@ TEST(StyledPolyline, NoPointsStillCallsTheLineOnce) {
 TEST(StyledPolyline, MarkersKeepTheLineWidthAndBoldness) {
   RecordingDevice device;
   StyleRecord s = Marked('+');
-  s.LineWidth = 3000000;
-  s.Flags = StyleBold;
-  s.LineStyle = ':';
+  s.lineWidth = 3000000;
+  s.flags = StyleBold;
+  s.lineStyle = ':';
   const double x[2] = {0, 1}, y[2] = {0, 1};
   DrawStyledPolyline(x, y, 2, &s, &device.callbacks(), device.user());
   ASSERT_EQ(device.calls().size(), 5u);
@@ -132,9 +132,9 @@ TEST(StyledPolyline, MarkersKeepTheLineWidthAndBoldness) {
 TEST(ArrowHeads, CornersFillAndOpenHeads) {
   StyleRecord filled = Marked(0);
   StyleRecord open = filled;
-  open.Flags |= StyleNoMarkerFace;
+  open.flags |= StyleNoMarkerFace;
   StyleRecord big = filled;
-  big.MarkerSize = 3000000;
+  big.markerSize = 3000000;
   struct Case {
     const char* what;
     StyleRecord style;

@@ -51,11 +51,11 @@ Applied Select(const std::string& text, int i, const StyleRecord& start) {
 
 TEST(StyleStrings, SelectedStyleSetsColoursKindAndFlags) {
   StyleRecord withMarker = Init();
-  withMarker.Marker = 'x';
+  withMarker.marker = 'x';
   StyleRecord filled = Init();
-  filled.Flags |= StyleFill;
+  filled.flags |= StyleFill;
   StyleRecord grid = Init();
-  grid.LineStyle = 'n';
+  grid.lineStyle = 'n';
   struct Case {
     const char* text;
     int index;
@@ -116,14 +116,14 @@ TEST(StyleStrings, SelectedStyleSetsColoursKindAndFlags) {
     SCOPED_TRACE(std::string("'") + c.text + "' #" + std::to_string(c.index));
     ASSERT_EQ(a.status, c.status);
     if (c.status) continue;
-    EXPECT_EQ(a.r.LineStyle, c.lineStyle);
-    EXPECT_EQ(a.r.Marker, c.marker);
-    EXPECT_EQ(a.r.Flags, c.flags);
-    EXPECT_EQ(a.r.Color, c.color);
-    EXPECT_EQ(a.r.FillColor, c.fill);
-    EXPECT_EQ(a.r.MarkerEdgeColor, c.edge);
+    EXPECT_EQ(a.r.lineStyle, c.lineStyle);
+    EXPECT_EQ(a.r.marker, c.marker);
+    EXPECT_EQ(a.r.flags, c.flags);
+    EXPECT_EQ(a.r.color, c.color);
+    EXPECT_EQ(a.r.fillColor, c.fill);
+    EXPECT_EQ(a.r.markerEdgeColor, c.edge);
     const bool arrow = (c.flags & (StyleArrowStart | StyleArrowEnd)) != 0;
-    EXPECT_EQ(a.r.MarkerFaceColor, arrow ? c.color : c.start.MarkerFaceColor)
+    EXPECT_EQ(a.r.markerFaceColor, arrow ? c.color : c.start.markerFaceColor)
         << "strings set no face but an arrow head's";
   }
 }
@@ -134,7 +134,7 @@ TEST(StyleStrings, AllStylesAtOnceMatchOneByOne) {
   ASSERT_EQ(CountStyles(text.data(), int(text.size()), &n), 0);
   std::vector<StyleRecord> all(static_cast<size_t>(n));
   StyleRecord start = Init();
-  start.MarkerFaceColor = 0xFF00FF00;
+  start.markerFaceColor = 0xFF00FF00;
   ASSERT_EQ(GetAllStylesFromString(text.data(), int(text.size()), &start, all.data()), 0);
   for (int i = 0; i < n; ++i) {
     StyleRecord one;
@@ -148,7 +148,7 @@ TEST(StyleStrings, AllStylesAtOnceMatchOneByOne) {
   std::vector<StyleRecord> many(100000);
   EXPECT_EQ(GetAllStylesFromString(longText.data(), int(longText.size()), nullptr, many.data()),
             0);
-  EXPECT_EQ(many.back().LineStyle, '-');
+  EXPECT_EQ(many.back().lineStyle, '-');
 }
 
 TEST(StyleStrings, FailedSelectionLeavesTheOutputAlone) {
@@ -195,9 +195,9 @@ TEST(ColorTexts, NamesOfColoursPreferTheFirstEntry) {
 
 TEST(StyleRecords, DefaultsAndTheFigureStyleTable) {
   const StyleRecord r = Init();
-  EXPECT_EQ(r.LineStyle, '_');
-  EXPECT_EQ(r.Flags, StyleDefaultColor);
-  EXPECT_EQ(r.MarkerFaceColor, kColorWhite);
+  EXPECT_EQ(r.lineStyle, '_');
+  EXPECT_EQ(r.flags, StyleDefaultColor);
+  EXPECT_EQ(r.markerFaceColor, kColorWhite);
   FontRecord f;
   InitFontRecord(&f);
   EXPECT_EQ(f.name[0], 0);
@@ -211,10 +211,10 @@ TEST(StyleRecords, DefaultsAndTheFigureStyleTable) {
   EXPECT_EQ(bytes[224 + 8], '_');
   EXPECT_EQ(bytes[224 + 10], 0x05);
   EXPECT_EQ(bytes[224 + 11], 3);
-  EXPECT_EQ(t.styles[8].FillColor, 0xFFFFFFFF);
-  EXPECT_EQ(t.styles[7].Color, 0xFF0000FF);  // hilight is red
-  EXPECT_EQ(t.styles[4].LineStyle, 'n');
-  EXPECT_EQ(t.styles[9].LineStyle, 0);
+  EXPECT_EQ(t.styles[8].fillColor, 0xFFFFFFFF);
+  EXPECT_EQ(t.styles[7].color, 0xFF0000FF);  // hilight is red
+  EXPECT_EQ(t.styles[4].lineStyle, 'n');
+  EXPECT_EQ(t.styles[9].lineStyle, 0);
   // Title font bold with no colour, the others only without colour; no
   // stray bytes anywhere in the fonts.
   EXPECT_EQ(bytes[280 + 44], 0x41);
@@ -230,18 +230,18 @@ TEST(StyleRecords, DefaultsAndTheFigureStyleTable) {
 
 TEST(ObjectStyleSlots, RoundTripsAndDefaultColours) {
   StyleRecord s = Init();
-  s.LineWidth = 2500000;
-  s.MarkerSize = 4000000;
-  s.LineStyle = ':';
-  s.Marker = '^';
-  s.Flags = StyleBold | StyleFill;
-  s.Color = 0x11223344;
-  s.FillColor = 0x55667788;
-  s.MarkerEdgeColor = 0x99AABBCC;
-  s.MarkerFaceColor = 0xDDEEFF00;
+  s.lineWidth = 2500000;
+  s.markerSize = 4000000;
+  s.lineStyle = ':';
+  s.marker = '^';
+  s.flags = StyleBold | StyleFill;
+  s.color = 0x11223344;
+  s.fillColor = 0x55667788;
+  s.markerEdgeColor = 0x99AABBCC;
+  s.markerFaceColor = 0xDDEEFF00;
   StyleRecord other = Init();
-  other.Color = 0xFF0000FF;
-  other.FillColor = 0xFF00FF00;
+  other.color = 0xFF0000FF;
+  other.fillColor = 0xFF00FF00;
 
   struct Case {
     bool shortForm;
@@ -253,7 +253,7 @@ TEST(ObjectStyleSlots, RoundTripsAndDefaultColours) {
     double list[20];
     for (double& v : list) v = -7.25;
     StyleRecord in = s;
-    in.Flags = c.flags;
+    in.flags = c.flags;
     WriteObjectStyle(list, 3, &in, c.shortForm);
     EXPECT_EQ(list[3 + 3], -7.25) << "header slots untouched";
     EXPECT_EQ(list[3 + 4], 2500000.0);
@@ -262,19 +262,19 @@ TEST(ObjectStyleSlots, RoundTripsAndDefaultColours) {
     StyleRecord out;
     ReadObjectStyle(list, 3, c.shortForm, &other, &out);
     const bool own = !(c.flags & StyleDefaultColor);
-    EXPECT_EQ(out.LineWidth, in.LineWidth);
-    EXPECT_EQ(out.LineStyle, in.LineStyle);
-    EXPECT_EQ(out.Flags, in.Flags);
-    EXPECT_EQ(out.Color, own ? in.Color : other.Color);
-    EXPECT_EQ(out.FillColor, own ? in.FillColor : other.FillColor);
+    EXPECT_EQ(out.lineWidth, in.lineWidth);
+    EXPECT_EQ(out.lineStyle, in.lineStyle);
+    EXPECT_EQ(out.flags, in.flags);
+    EXPECT_EQ(out.color, own ? in.color : other.color);
+    EXPECT_EQ(out.fillColor, own ? in.fillColor : other.fillColor);
     if (c.shortForm) {
-      EXPECT_EQ(out.Marker, other.Marker);
-      EXPECT_EQ(out.MarkerSize, other.MarkerSize);
+      EXPECT_EQ(out.marker, other.marker);
+      EXPECT_EQ(out.markerSize, other.markerSize);
     } else {
-      EXPECT_EQ(out.Marker, '^');
-      EXPECT_EQ(out.MarkerSize, 4000000);
-      EXPECT_EQ(out.MarkerEdgeColor, own ? in.MarkerEdgeColor : 0xFF000000);
-      EXPECT_EQ(out.MarkerFaceColor, own ? in.MarkerFaceColor : 0xFFFFFFFF);
+      EXPECT_EQ(out.marker, '^');
+      EXPECT_EQ(out.markerSize, 4000000);
+      EXPECT_EQ(out.markerEdgeColor, own ? in.markerEdgeColor : 0xFF000000);
+      EXPECT_EQ(out.markerFaceColor, own ? in.markerFaceColor : 0xFFFFFFFF);
     }
   }
 }
@@ -285,8 +285,8 @@ TEST(ObjectStyleSlots, DamagedWidthsSaturate) {
   list[8] = std::nan("");
   StyleRecord out;
   ReadObjectStyle(list, 0, false, nullptr, &out);
-  EXPECT_EQ(out.LineWidth, INT32_MAX);
-  EXPECT_EQ(out.MarkerSize, 0);
+  EXPECT_EQ(out.lineWidth, INT32_MAX);
+  EXPECT_EQ(out.markerSize, 0);
 }
 
 }  // namespace

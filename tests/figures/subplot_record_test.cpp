@@ -325,7 +325,7 @@ TEST(SubplotRecordMetrics, MeasuredThroughTheDevice) {
 
   // No font slot: the current font is measured once.
   device.clear();
-  device.callbacks().Font = nullptr;
+  device.callbacks().font = nullptr;
   RequestSubplotMetrics(&s);
   UpdateSubplotMetrics(&s, &label, &title, &device.callbacks(), device.user());
   EXPECT_EQ(device.log(), "TextExtent 1\n");
@@ -396,7 +396,7 @@ TEST(SubplotRecordMetrics, SelectTextFontFallbacks) {
   SelectTextFont(&font, &fallback, &device.callbacks(), device.user());
   EXPECT_EQ(device.log(), "Font '' 11 0 color=FF000000\n");
   device.clear();
-  device.callbacks().Font = nullptr;
+  device.callbacks().font = nullptr;
   SelectTextFont(&font, &fallback, &device.callbacks(), device.user());
   EXPECT_EQ(device.log(), "");
 }

@@ -291,7 +291,7 @@ TEST(PaintFigure, FrameSubplotsAndSelectionMarks) {
 
   // Without an inverting rectangle: a dashed black outline.
   device.clear();
-  device.callbacks().FocusRect = nullptr;
+  device.callbacks().focusRect = nullptr;
   PaintFigureOn(fw.ctx(), id, &device.callbacks(), device.user());
   EXPECT_EQ(device.calls().back(),
             "Polyline 5 [300,0 600,0 600,400 300,400 300,0] ls=- flags=00 w=0 color=00000000 fill=00000000");

@@ -217,8 +217,8 @@ TEST(StandardVariables, TheFiguresSize) {
     e[0] = 20, e[1] = 420, e[2] = 300, e[3] = 0;
   };
   static DrawingCallbacks scaled{};
-  scaled.SizeFactors[0] = 2;
-  scaled.SizeFactors[1] = 0.5;
+  scaled.sizeFactors[0] = 2;
+  scaled.sizeFactors[1] = 0.5;
   RunEventCases({
       {"the extents in pixels", {}, kDraw, "fprintf('%g %g', _width, _height)", "400 300", kOk, 0, extents},
       {"scaled by the device's metrics", {}, kDraw, "fprintf('%g %g', _width, _height)", "800 150", kOk, 0,

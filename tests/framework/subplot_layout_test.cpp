@@ -247,8 +247,8 @@ TEST(FreeLayout, EachPositionFollowsItsOwnSprings) {
 
 TEST(FreeLayout, WithYUpDistancesRunFromTheLabelSide) {
   static DrawingCallbacks yUp{};
-  yUp.LayoutUnit[0] = yUp.LayoutUnit[1] = 8;
-  yUp.YAxisUp = 1;
+  yUp.layoutUnit[0] = yUp.layoutUnit[1] = 8;
+  yUp.yAxisUp = 1;
   AppFramework app;
   // y0 is the title side, above y1 on a device whose y axis points up.
   const int32_t id = FreeSubplot(app, {0, 100, 100, 0}, {10, 30, 90, 60}, kAnchored);

@@ -270,7 +270,7 @@ TEST(EmbeddedFiles, AnswersWhenItsRecordIsGone) {
     EmbeddedRun run(Joined({HeaderRecord(1), FileRecord("f.txt", "abc")}));
     ASSERT_EQ(run.session.Run("fd = efopen('f.txt');").status, kOk);
     run.records.words()[2] = 5;  // the header now names instance 5
-    EXPECT_EQ(run.session.Run("fread(fd, 1)").status, kNoSuchInstance);
+    EXPECT_EQ(run.session.Run("fread(fd, 1)").status, kNonexistentInstance);
   }
   {
     SCOPED_TRACE("the record no longer holds the file");

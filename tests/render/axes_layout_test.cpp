@@ -29,8 +29,8 @@ struct TextBoxes {
   std::vector<Box> boxes;
 
   TextBoxes() {
-    callbacks.Polyline = [](const double*, const double*, int, const StyleRecord*, void*) {};
-    callbacks.Text = [](double x, double y, const char* text, int length, int flags,
+    callbacks.polyline = [](const double*, const double*, int, const StyleRecord*, void*) {};
+    callbacks.text = [](double x, double y, const char* text, int length, int flags,
                         const uint32_t*, void* user) {
       const double w = kCharWidth * length;
       const double left = (flags & 1) ? x : (flags & 2) ? x - w : x - w / 2;
@@ -38,7 +38,7 @@ struct TextBoxes {
       static_cast<TextBoxes*>(user)->boxes.push_back(
           {std::string(text, size_t(length)), left, left + w, top, top + kTextHeight});
     };
-    callbacks.TextExtent = [](const char*, int length, double* w, double* h, double* d,
+    callbacks.textExtent = [](const char*, int length, double* w, double* h, double* d,
                               double* a, void*) {
       if (w) *w = kCharWidth * length;
       if (h) *h = kTextHeight;

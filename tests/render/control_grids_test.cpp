@@ -70,7 +70,7 @@ SubplotRecord UnitSubplot(uint32_t scaleFlags = 0) {
 
 StyleRecord GreyStyle() {
   StyleRecord s = test::LineStyle(0xFFC0C0C0);
-  s.LineStyle = 'n';
+  s.lineStyle = 'n';
   return s;
 }
 
@@ -303,7 +303,7 @@ TEST(SDampingLine, ZeroIsTheAxisAndAboveOneNothing) {
   RecordingDevice d;
   DrawSFrequencyCircle(&s, &style, false, 2, &d.callbacks(), d.user());
   EXPECT_EQ(Radii(d), "200 ");
-  d.callbacks().Ellipse = nullptr;
+  d.callbacks().ellipse = nullptr;
   d.clear();
   DrawSFrequencyCircle(&s, &style, false, 2, &d.callbacks(), d.user());
   EXPECT_EQ(d.log(), "");
@@ -352,7 +352,7 @@ TEST(HallGrid, ConstantPhaseCirclesWithinTheSizeTheViewShows) {
   EXPECT_EQ(d.calls()[7].substr(0, 27), "Polyline 2 [450,650 450,50]");
   // Both slots are needed.
   RecordingDevice none;
-  none.callbacks().Ellipse = nullptr;
+  none.callbacks().ellipse = nullptr;
   DrawHallGrid(&s, &style, true, &none.callbacks(), none.user());
   EXPECT_EQ(none.log(), "");
 }

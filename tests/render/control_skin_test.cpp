@@ -34,13 +34,13 @@ struct SkinPicture {
 class ImageDevice {
  public:
   ImageDevice() {
-    callbacks_.Image = [](double x, double y, int columns, int rows, int, int,
+    callbacks_.image = [](double x, double y, int columns, int rows, int, int,
                           const uint8_t* r, const uint8_t* g, const uint8_t* b, void* u) {
       const size_t n = size_t(columns) * rows;
       static_cast<ImageDevice*>(u)->pictures.push_back(
           {x, y, columns, rows, {r, r + n}, {g, g + n}, {b, b + n}});
     };
-    callbacks_.TextExtent = [](const char*, int length, double* w, double* h, double*, double*,
+    callbacks_.textExtent = [](const char*, int length, double* w, double* h, double*, double*,
                                void*) {
       if (w) *w = 6.0 * length;
       if (h) *h = 12;
@@ -79,7 +79,7 @@ double Luminance(uint32_t rgb) {
 TEST(ControlSkin, DivisorForTheControlScale) {
   struct Case {
     double s;
-    double resolution;  // 0: the device has no ResolutionFactors
+    double resolution;  // 0: the device has no resolutionFactors
     int32_t d;
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -105,7 +105,7 @@ TEST(ControlSkin, DivisorForTheControlScale) {
     if (c.resolution > 0) {
       static double factor;
       factor = c.resolution;
-      device.callbacks().ResolutionFactors = [](double* fx, double* fy, void*) {
+      device.callbacks().resolutionFactors = [](double* fx, double* fy, void*) {
         *fx = *fy = factor;
       };
     }
@@ -265,7 +265,7 @@ TEST(ControlSkin, CheckedBoxShowsItsBlueMarkAndTheColourTintsIt) {
 TEST(ControlSkin, PressedButtonIsTheSameFrameAtHalfBrightness) {
   ImageDevice device;
   // A tall text, so that the frame's fill shows between its edges.
-  device.callbacks().TextExtent = [](const char*, int length, double* w, double* h, double*,
+  device.callbacks().textExtent = [](const char*, int length, double* w, double* h, double*,
                                      double*, void*) {
     if (w) *w = 6.0 * length;
     if (h) *h = 40;
@@ -347,7 +347,7 @@ TEST(ControlSkin, TextFieldSelectionInTheHighlightColour) {
 
 TEST(ControlSkin, SkinnedPopupListWithoutImagesDrawsItsTexts) {
   RecordingDevice d;
-  d.callbacks().Image = nullptr;
+  d.callbacks().image = nullptr;
   const ControlDevice device{&BuiltinControlSkin(), &d.callbacks(), d.user()};
   double textX = 0, right = 0, top = 0, bottom = 0;
   const char items[] = "one\0two\0three";

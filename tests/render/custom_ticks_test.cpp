@@ -141,7 +141,7 @@ TEST(DrawCustomTicks, YLabelsAndTheYAxisUpRule) {
     t.majors = {9.8, 9.5, 9};
     t.labels = "a\nb\nc";
     TickDrawing d;
-    d.device.callbacks().YAxisUp = c.yAxisUp;
+    d.device.callbacks().yAxisUp = c.yAxisUp;
     d.Draw(s, t);
     EXPECT_EQ(c.texts, d.Texts()) << c.what;
     EXPECT_EQ(6u, CallsOf(d.device, "Polyline").size()) << c.what;
@@ -213,7 +213,7 @@ TEST(DrawCustomTicks, WhatIsLeftOut) {
     // Without Polyline: nothing at all.
     SubplotRecord s = Plot();
     TickDrawing d;
-    d.device.callbacks().Polyline = nullptr;
+    d.device.callbacks().polyline = nullptr;
     d.Draw(s, t);
     EXPECT_TRUE(d.device.calls().empty());
   }
@@ -231,7 +231,7 @@ TEST(DrawCustomTicks, WhatIsLeftOut) {
     // Without Text: ticks only.
     SubplotRecord s = Plot();
     TickDrawing d;
-    d.device.callbacks().Text = nullptr;
+    d.device.callbacks().text = nullptr;
     d.Draw(s, t);
     EXPECT_EQ(2u, CallsOf(d.device, "Polyline").size());
     EXPECT_TRUE(CallsOf(d.device, "Font").empty());
@@ -258,7 +258,7 @@ TEST(DrawCustomTicks, TitleSizeWithoutTextExtent) {
   measured.Draw(s, t);
   EXPECT_EQ("Text 97,90 'b' flags=2\nText 97,50 't' flags=6\n", measured.Texts());
   TickDrawing guessed;
-  guessed.device.callbacks().TextExtent = nullptr;
+  guessed.device.callbacks().textExtent = nullptr;
   guessed.Draw(s, t);
   EXPECT_EQ("Text 97,50 't' flags=6\n", guessed.Texts());
 }
@@ -269,7 +269,7 @@ TEST(DrawCustomTicks, TitleSizeWithoutTextExtent) {
 std::vector<double> TickFormatObject(double axis, const std::string& text, double length = -1) {
   const size_t slots = (text.size() + 7) / 8;
   std::vector<double> object(6 + slots, 0.0);
-  object[0] = kTickFormatObjectType;
+  object[0] = kTickFormatType;
   object[1] = object[2] = -1;
   object[3] = double(2 + slots);
   object[4] = axis;

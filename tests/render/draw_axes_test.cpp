@@ -40,7 +40,7 @@ struct AxesDrawing {
 
   AxesDrawing() {
     InitStyleRecord(&frame);
-    frame.Color = 0xFF123456;
+    frame.color = 0xFF123456;
     InitFontRecord(&font);
     std::strcpy(font.name, "Label");
     font.size = 9;
@@ -101,7 +101,7 @@ TEST(DrawAxes, NothingWithoutPolyline) {
   p.options = OptionDefault;
   SubplotRecord s = MakeAxesSubplot(p);
   AxesDrawing d;
-  d.device.callbacks().Polyline = nullptr;
+  d.device.callbacks().polyline = nullptr;
   d.Draw(&s);
   EXPECT_TRUE(d.device.calls().empty()) << d.device.log();
 }
@@ -492,7 +492,7 @@ TEST(DrawAxes, WithoutTextFrameAndTicksRemain) {
   AxesDrawing full;
   full.Draw(&s);
   AxesDrawing bare;
-  bare.device.callbacks().Text = nullptr;
+  bare.device.callbacks().text = nullptr;
   bare.Draw(&s);
   EXPECT_EQ(full.Lines(), bare.Lines());
   EXPECT_GT(CallsOf(bare.device, "Polyline").size(), 40u);
@@ -517,7 +517,7 @@ TEST(DrawAxes, TitleSizesWithoutTextExtent) {
   measured.Draw(&s);
   EXPECT_EQ("0 1 2 3 4 5 6 7 a much longer title", LabelTexts(measured));
   AxesDrawing guessed;
-  guessed.device.callbacks().TextExtent = nullptr;
+  guessed.device.callbacks().textExtent = nullptr;
   guessed.Draw(&s);
   EXPECT_EQ("0 1 2 3 4 5 6 7 8 a much longer title", LabelTexts(guessed));
 
@@ -525,7 +525,7 @@ TEST(DrawAxes, TitleSizesWithoutTextExtent) {
   // title band (66 units).
   SubplotRecord db = DecibelPlot("gain");
   AxesDrawing dbGuessed;
-  dbGuessed.device.callbacks().TextExtent = nullptr;
+  dbGuessed.device.callbacks().textExtent = nullptr;
   dbGuessed.Draw(&db);
   EXPECT_EQ("-30 -20 -10 0 10 gain [dB]", LabelTexts(dbGuessed));
 }
@@ -535,7 +535,7 @@ TEST(DrawAxes, RestoresBothAlternateYBytesOnEveryPath) {
     const char* what;
     void (*setup)(SubplotRecord* s, DrawingCallbacks* cb);
   } cases[] = {
-      {"no polyline", [](SubplotRecord*, DrawingCallbacks* cb) { cb->Polyline = nullptr; }},
+      {"no polyline", [](SubplotRecord*, DrawingCallbacks* cb) { cb->polyline = nullptr; }},
       {"polar", [](SubplotRecord* s, DrawingCallbacks*) { s->polar = 1; }},
       {"plain", [](SubplotRecord*, DrawingCallbacks*) {}},
       {"alternate",

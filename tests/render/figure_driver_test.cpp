@@ -162,7 +162,7 @@ TEST(DrawFigurePart, DragRectangleDashedWithoutFocusRect) {
   Figure f(list, 1);
   f.parts.drag = {true, 200, 100, 300, 200, 0, 0};
   RecordingDevice device;
-  device.callbacks().FocusRect = nullptr;
+  device.callbacks().focusRect = nullptr;
   f.PaintAll(device);
   EXPECT_EQ(device.calls().back(),
             "Polyline 5 [200,100 300,100 300,200 200,200 200,100] ls=- flags=00 w=0 "
@@ -202,12 +202,12 @@ TEST(DrawClippedFrame, ClipsFillsAndEndsTheClip) {
             "EndClip\n");
   // Without the clip slots the outline alone; without Polyline nothing.
   RecordingDevice bare;
-  bare.callbacks().ClipRect = nullptr;
-  bare.callbacks().EndClip = nullptr;
+  bare.callbacks().clipRect = nullptr;
+  bare.callbacks().endClip = nullptr;
   DrawClippedFrame(0, 1, 0, 1, &style, &bare.callbacks(), bare.user());
   EXPECT_EQ(test::SlotsCalled(bare), "Polyline\n");
   RecordingDevice none;
-  none.callbacks().Polyline = nullptr;
+  none.callbacks().polyline = nullptr;
   DrawClippedFrame(0, 1, 0, 1, &style, &none.callbacks(), none.user());
   DrawRectangleOutline(0, 1, 0, 1, &style, &none.callbacks(), none.user());
   EXPECT_EQ(none.log(), "");

@@ -60,8 +60,8 @@ std::set<double> Positions(const std::vector<Segment>& segments, bool vertical, 
 StyleRecord GridStyle() {
   StyleRecord style;
   InitStyleRecord(&style);
-  style.LineStyle = 'n';
-  style.Color = 0xFFC0C0C0;
+  style.lineStyle = 'n';
+  style.color = 0xFFC0C0C0;
   return style;
 }
 
@@ -412,8 +412,8 @@ TEST(GridDecorations, NothingWithoutTheirSlots) {
   for (bool polar : {true, false}) {
     s.polar = polar;
     RecordingDevice d;
-    d.callbacks().Polyline = nullptr;
-    d.callbacks().Ellipse = nullptr;
+    d.callbacks().polyline = nullptr;
+    d.callbacks().ellipse = nullptr;
     DrawGridLines(&s, &grid, &d.callbacks(), d.user());
     DrawPolarAxes(&s, &grid, &d.callbacks(), d.user());
     DrawCustomGridLines(&s, &grid, 0, 1, positions, &d.callbacks(), d.user());
@@ -422,7 +422,7 @@ TEST(GridDecorations, NothingWithoutTheirSlots) {
   }
   // Without Ellipse the polar lines remain and the circles go.
   RecordingDevice d;
-  d.callbacks().Ellipse = nullptr;
+  d.callbacks().ellipse = nullptr;
   s.polar = 1;
   DrawGridLines(&s, &grid, &d.callbacks(), d.user());
   DrawPolarAxes(&s, &grid, &d.callbacks(), d.user());

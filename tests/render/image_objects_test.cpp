@@ -87,7 +87,7 @@ ImagePicture Draw(ListBuilder& list, int32_t at, const ColorMap& map = {},
   ImagePicture picture;
   g_picture = &picture;
   RecordingDevice device;
-  device.callbacks().Image = &CaptureImage;
+  device.callbacks().image = &CaptureImage;
   std::vector<double> scratch(size_t(scratchSize) + 1);
   ListObject object;
   EXPECT_TRUE(ReadListObject(list.data(), list.count(), at, &object));
@@ -300,7 +300,7 @@ std::string DrawCells(const std::vector<double>& data, const ColorMap& map = {},
                       const StyleRecord& style = [] {
                         StyleRecord s;
                         InitStyleRecord(&s);
-                        s.LineStyle = 0;
+                        s.lineStyle = 0;
                         return s;
                       }()) {
   ListBuilder list;
@@ -375,7 +375,7 @@ TEST(RootStatistic, MapIsSymmetricAboutTheRealAxis) {
   std::vector<Row> rows;
   g_rows = &rows;
   RecordingDevice device;
-  device.callbacks().Image = &CaptureRow;
+  device.callbacks().image = &CaptureRow;
   std::vector<double> scratch(4096);
   const SubplotRecord s = RenderSubplot(0, 0, -1, 1, -2, 2);  // y 0 at window 250
   ListObject object;

@@ -114,7 +114,7 @@ TEST(LayoutLegend, SizesFromTheTextOrTheLayoutUnit) {
   double x, y, w, h;
   // Without TextExtent: 2 * 8 + 32 + 5 * 8 = 88 wide; rows as high as the
   // title margin (30).
-  d.callbacks().TextExtent = nullptr;
+  d.callbacks().textExtent = nullptr;
   ASSERT_TRUE(LayoutLegend(&s, 3, 13, "ab\nhello\nxyz", true, &d.callbacks(), d.user(), &x, &y,
                            &w, &h, nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(w, 44);
@@ -167,10 +167,10 @@ TEST(DrawLegend, BoxSamplesAndTexts) {
   StyleRecord line = test::LineStyle(0xFF0000FF);
   StyleRecord marked = test::LineStyle(0xFF00FF00, 'o');
   StyleRecord filled = test::LineStyle(0xFFFF0000, 0, StyleFill);
-  filled.LineStyle = 0;
-  filled.FillColor = 0xFFFF0000;
+  filled.lineStyle = 0;
+  filled.fillColor = 0xFFFF0000;
   LegendDrawing d;
-  d.device.callbacks().TextExtent = nullptr;  // rows 30 high, squares 8 wide
+  d.device.callbacks().textExtent = nullptr;  // rows 30 high, squares 8 wide
   d.Draw(s, "a\nbb\nc", 3, {line, marked, filled}, true, nullptr);
   // W = 16 + 32 + 16 = 64, H = 90 + 8 = 98: centre (560, 107), samples
   // centred at x 548, rows at 77, 107, 137.

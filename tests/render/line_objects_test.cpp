@@ -200,7 +200,7 @@ TEST(PolylineObject, DeviceWithoutPolylineGetsNothing) {
   ListBuilder list;
   const int32_t at = list.Curve(test::LineStyle(), {0, 1}, {0, 1});
   LineObjectDrawing d;
-  d.device.callbacks().Polyline = nullptr;
+  d.device.callbacks().polyline = nullptr;
   d.Draw(list, at, RenderSubplot());
   EXPECT_EQ(d.device.log(), "");
 }
@@ -274,7 +274,7 @@ TEST(CircleObject, EllipsesWhereTheAxesAllowThem) {
                                         {3, 5, 1, kNaN, 5, 1, 1, 1, -2, 1});
     SubplotRecord s = c.scaleFlags ? RenderSubplot(0, c.scaleFlags, 1, 10, 1, 10) : RenderSubplot();
     LineObjectDrawing d;
-    if (!c.ellipse) d.device.callbacks().Ellipse = nullptr;
+    if (!c.ellipse) d.device.callbacks().ellipse = nullptr;
     d.Draw(list, at, s);
     EXPECT_EQ(d.device.log(), c.calls) << c.name;
   }

@@ -59,10 +59,10 @@ inline StyleRecord LineStyle(uint32_t color = 0xFF0000FF, uint8_t marker = 0,
                              uint8_t flags = 0) {
   StyleRecord s;
   InitStyleRecord(&s);
-  s.LineStyle = '_';
-  s.Flags = flags;
-  s.Color = color;
-  s.Marker = marker;
+  s.lineStyle = '_';
+  s.flags = flags;
+  s.color = color;
+  s.marker = marker;
   return s;
 }
 

@@ -94,7 +94,7 @@ TEST(RenderSubplotItems, TitleNeedsMarginAndTitleBitsAndText) {
     SubplotRecord s = RenderSubplot(c.options);
     SetSubplotTitle(&s, c.title, -1);
     RendererPass p;
-    if (!c.withText) p.device.callbacks().Text = nullptr;
+    if (!c.withText) p.device.callbacks().text = nullptr;
     p.Run(list, &s);
     EXPECT_EQ(p.device.log().find("Text 100,35 'T' flags=1") != std::string::npos, c.shown)
         << c.options << " '" << c.title << "' " << c.withText;
@@ -246,7 +246,7 @@ TEST(RenderSubplotItems, DeviceWithOnlyPolyline) {
   RequestSubplotMetrics(&s);
   RendererPass p;
   DrawingCallbacks only{};
-  only.Polyline = p.device.callbacks().Polyline;
+  only.polyline = p.device.callbacks().polyline;
   p.device.callbacks() = only;
   p.Run(list, &s);
   // Background, curve, two 'o' markers as diamonds, frame; no circle, no text.
@@ -414,8 +414,8 @@ TEST(RenderSubplotItems, ScrollMarksNeedAControlPanel) {
 TEST(RenderSubplotItems, FigureStyleGivesThePlotBackground) {
   FigureStyleTable style;
   CopyDefaultFigureStyles(&style);
-  style.styles[2].FillColor = 0xFF00FF00;
-  style.styles[2].Color = 0xFF00FF00;
+  style.styles[2].fillColor = 0xFF00FF00;
+  style.styles[2].color = 0xFF00FF00;
   ListBuilder list;
   list.Marker(0);
   SubplotRecord s = RenderSubplot(kFramed);

@@ -196,7 +196,7 @@ TEST(ControlPanel, OpenPopupIsDrawnAgainOverTheRowsBelow) {
 TEST(ControlPanel, SettabsPositions) {
   for (bool measured : {false, true}) {
     TextControlPass p;
-    if (!measured) p.device.callbacks().TextExtent = nullptr;
+    if (!measured) p.device.callbacks().textExtent = nullptr;
     ListBuilder l;
     l.Marker(0);
     const std::string text = std::string("xxx\t") + "\b" + "xxxxx\t";
@@ -214,7 +214,7 @@ TEST(ControlPanel, SettabsPositions) {
   }
   // Extra pieces are ignored: only k positions are written.
   TextControlPass p;
-  p.device.callbacks().TextExtent = nullptr;
+  p.device.callbacks().textExtent = nullptr;
   ListBuilder l;
   l.Marker(0);
   const int32_t tabs = l.Object(73, Join({1, 0, 5}, TextSlots("ab\tcd")));
@@ -256,7 +256,7 @@ TEST(ControlRows, LabelRowPiecesAndRows) {
   r.x1 = 400;
   r.columns = 2;
   double y = 100;
-  d.callbacks().Font = nullptr;
+  d.callbacks().font = nullptr;
   DrawLabelRow(r, &y, "a\tb\nc\n", 6, 0, nullptr);
   EXPECT_EQ(CallsOfKinds(d, {"Text "}),
             "Text 5,110 'a' flags=1\nText 205,110 'b' flags=1\nText 5,130 'c' flags=1\n");
@@ -265,7 +265,7 @@ TEST(ControlRows, LabelRowPiecesAndRows) {
 
 TEST(Controls, CheckBoxRowWithValueFiveAndPressedItem) {
   RecordingDevice d;
-  d.callbacks().TextExtent = nullptr;
+  d.callbacks().textExtent = nullptr;
   double metrics[kControlMetricsCount];
   ControlMetricsTable(nullptr, nullptr, 1, metrics, &d.callbacks(), d.user());
   ControlRows r;
@@ -296,7 +296,7 @@ TEST(Controls, RadioButtonFallsBackToABoxWithoutEllipse) {
   DrawRadioButton(1, nullptr, 0, 0, 1, {nullptr, &d.callbacks(), d.user()});
   EXPECT_EQ(SlotsCalled(d), "Ellipse\nEllipse\n");
   d.clear();
-  d.callbacks().Ellipse = nullptr;
+  d.callbacks().ellipse = nullptr;
   DrawRadioButton(1, nullptr, 0, 0, 1, {nullptr, &d.callbacks(), d.user()});
   EXPECT_EQ(SlotsCalled(d), "Polyline\nPolyline\nPolyline\n");
 }
@@ -427,7 +427,7 @@ TEST(MathText, MeasuresOfRuns) {
   d.clear();
   MeasureMathText("x", 1, 1, 1, 0, &box, &m);
   EXPECT_EQ(d.calls().front(), "Font 'Times' 7.5 2 color=FF000000");
-  d.callbacks().TextExtent = nullptr;
+  d.callbacks().textExtent = nullptr;
   MeasureMathText("abc", 3, 0, 0, 0, &box, &m);
   EXPECT_EQ(box.lower, -5);
   EXPECT_EQ(box.upper, 20);
@@ -458,7 +458,7 @@ TEST(MathText, PolylinesKeepAllTheirPointsOnAYDownDevice) {
   EXPECT_EQ(d.calls()[0].rfind("Polyline 20 ", 0), 0u);
   // Upwards the points go unchanged.
   d.clear();
-  d.callbacks().YAxisUp = 1;
+  d.callbacks().yAxisUp = 1;
   DrawMathPolyline(xs, ys, 25, 1000, nullptr, 0, &m);
   EXPECT_EQ(d.calls()[0].rfind("Polyline 25 [0,0 1,2", 0), 0u);
 }

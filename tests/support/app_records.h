@@ -63,7 +63,7 @@ class StandInAppRecords {
         return 0;
       }
     }
-    return kNoSuchInstance;
+    return kNonexistentInstance;
   }
   // An instance's records run up to the next header or the end.
   static int NextOfKind(void* self, int32_t instance, int32_t* index, int32_t kind) {
@@ -72,9 +72,9 @@ class StandInAppRecords {
     if (const int s = FindHeader(self, instance, &header)) return s;
     size_t i = static_cast<size_t>(*index < 0 ? header : *index);
     for (;;) {
-      if (i + 1 >= w.size() || w[i + 1] < 2) return kNoMoreAppRecords;
+      if (i + 1 >= w.size() || w[i + 1] < 2) return kUndefinedElement;
       i += static_cast<size_t>(w[i + 1]);
-      if (i >= w.size() || w[i] == kInstanceHeaderRecordKind) return kNoMoreAppRecords;
+      if (i >= w.size() || w[i] == kInstanceHeaderRecordKind) return kUndefinedElement;
       if (w[i] == kind) {
         *index = static_cast<int32_t>(i);
         return 0;

@@ -4,14 +4,14 @@
 // lines may be broken.
 #include <cstring>
 
+#include "base/number_format.h"
+#include "base/strings.h"
 #include "typeset/markup/markup_char_hooks.h"
 #include "typeset/markup/markup_services.h"
 #include "typeset/markup/markup_state.h"
 
 namespace oxe {
 namespace {
-
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Writes bytes whose room the caller checked; each byte is one column.
 void PutBytes(MarkupState& s, const char* bytes, int n) {
@@ -21,20 +21,10 @@ void PutBytes(MarkupState& s, const char* bytes, int n) {
 
 // "\u", the 16-bit unit as a signed decimal, "?".
 void PutRtfUnit(MarkupState& s, unsigned unit) {
-  int value = unit > 32767 ? static_cast<int>(unit) - 65536 : static_cast<int>(unit);
+  const int value = unit > 32767 ? static_cast<int>(unit) - 65536 : static_cast<int>(unit);
   char text[10] = {'\\', 'u'};
   int n = 2;
-  if (value < 0) {
-    text[n++] = '-';
-    value = -value;
-  }
-  char digits[6];
-  int d = 0;
-  do {
-    digits[d++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (d > 0) text[n++] = digits[--d];
+  n += WriteDecimal(value, text + n);
   text[n++] = '?';
   PutBytes(s, text, n);
 }
@@ -100,15 +90,15 @@ int EscapeRtfChar(const char* source, int sourceLength, int* position, MarkupSta
   }
   unsigned code = 0;
   int length = 0;
-  if ((b & 0xE0) == 0xC0 && p + 1 < sourceLength && IsContinuation(source[p + 1])) {
+  if ((b & 0xE0) == 0xC0 && p + 1 < sourceLength && IsUtf8Continuation(source[p + 1])) {
     code = (b & 0x1Fu) << 6 | (source[p + 1] & 0x3Fu);
     length = 2;
-  } else if ((b & 0xF0) == 0xE0 && p + 2 < sourceLength && IsContinuation(source[p + 1]) &&
-             IsContinuation(source[p + 2])) {
+  } else if ((b & 0xF0) == 0xE0 && p + 2 < sourceLength && IsUtf8Continuation(source[p + 1]) &&
+             IsUtf8Continuation(source[p + 2])) {
     code = (b & 0x0Fu) << 12 | (source[p + 1] & 0x3Fu) << 6 | (source[p + 2] & 0x3Fu);
     length = 3;
-  } else if ((b & 0xF8) == 0xF0 && p + 3 < sourceLength && IsContinuation(source[p + 1]) &&
-             IsContinuation(source[p + 2]) && IsContinuation(source[p + 3])) {
+  } else if ((b & 0xF8) == 0xF0 && p + 3 < sourceLength && IsUtf8Continuation(source[p + 1]) &&
+             IsUtf8Continuation(source[p + 2]) && IsUtf8Continuation(source[p + 3])) {
     code = (b & 0x07u) << 18 | (source[p + 1] & 0x3Fu) << 12 | (source[p + 2] & 0x3Fu) << 6 |
            (source[p + 3] & 0x3Fu);
     if (code >= 0x10000 && code <= 0x10FFFF) length = 4;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/number_format.h"
 #include "typeset/markup/markup_services.h"
 #include "typeset/markup/markup_state.h"
 
@@ -183,21 +184,6 @@ int32_t Evaluate(const char* text, int length, MarkupState* s) {
   }
 }
 
-// Decimal digits of v with a minus sign; answers the count.
-int FormatDecimal(int32_t v, char* digits) {
-  char reversed[12];
-  int n = 0;
-  uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  do {
-    reversed[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  int k = 0;
-  if (v < 0) digits[k++] = '-';
-  while (n > 0) digits[k++] = reversed[--n];
-  return k;
-}
-
 int FindByte(const char* t, int from, int length, char c) {
   for (int k = from; k < length; ++k)
     if (t[k] == c) return k;
@@ -230,8 +216,8 @@ int Expand(const char* t, int length, int escape, MarkupState& s, bool allowBodi
         const int close = FindByte(t, k + 2, length, '}');
         if (close < 0) return 1;  // the rest of the template is ignored
         if (!MarkupHasRoom(s, 12)) return 0;
-        char digits[12];
-        const int n = FormatDecimal(Evaluate(t + k + 2, close - k - 2, &s), digits);
+        char digits[kInt64DecimalLength];
+        const int n = WriteDecimal(Evaluate(t + k + 2, close - k - 2, &s), digits);
         for (int d = 0; d < n; ++d) MarkupPutByte(s, digits[d]);
         s.column += n;
         k = close + 1;

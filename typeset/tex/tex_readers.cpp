@@ -1,10 +1,9 @@
 // The two readers of formula text: 16-bit characters, and UTF-8 bytes.
+#include "base/strings.h"
 #include "typeset/tex/tex_converter.h"
 
 namespace oxe {
 namespace {
-
-bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
 // The byte at i, or -1 past the end of the text (by length, or at a zero
 // byte when the length is -1).
@@ -23,7 +22,7 @@ uint32_t FourByteCodePoint(const uint8_t* bytes, int32_t length, int32_t i) {
   for (int k = 0; k < 3; ++k) {
     // A zero byte ends a terminated text before the bytes after it are read.
     b[k] = ByteAt(bytes, length, i + 1 + k);
-    if (b[k] < 0 || !IsContinuation(static_cast<uint8_t>(b[k]))) return 0;
+    if (b[k] < 0 || !IsUtf8Continuation(static_cast<uint8_t>(b[k]))) return 0;
   }
   const uint32_t c = (uint32_t(b0 & 0x07) << 18) | (uint32_t(b[0] & 0x3F) << 12) |
                      (uint32_t(b[1] & 0x3F) << 6) | uint32_t(b[2] & 0x3F);
@@ -51,7 +50,7 @@ int ReadUtf8Char(const void* text, int32_t length, int32_t* position, uint16_t* 
     *position = i + 1;
     return kTexReadChar;
   }
-  if (IsContinuation(static_cast<uint8_t>(b0))) {
+  if (IsUtf8Continuation(static_cast<uint8_t>(b0))) {
     // Inside a four-byte sequence whose high surrogate was read: its low one.
     if (i > 0) {
       const uint32_t cp = FourByteCodePoint(bytes, length, i - 1);
@@ -74,7 +73,7 @@ int ReadUtf8Char(const void* text, int32_t length, int32_t* position, uint16_t* 
   uint32_t cp = uint32_t(b0) & (count == 3 ? 0x0F : 0x1F);
   for (int k = 1; k < count; ++k) {
     const int b = ByteAt(bytes, length, i + k);
-    if (b < 0 || !IsContinuation(static_cast<uint8_t>(b))) return kTexInvalidToken;
+    if (b < 0 || !IsUtf8Continuation(static_cast<uint8_t>(b))) return kTexInvalidToken;
     cp = (cp << 6) | uint32_t(b & 0x3F);
   }
   // Overlong forms and encoded surrogates are not UTF-8.

@@ -29,8 +29,8 @@ constexpr QRgb kBlack = 0xFF000000;
 StyleRecord Line(uint8_t lineStyle = '_', uint32_t color = 0xFF000000) {
   StyleRecord s;
   InitStyleRecord(&s);
-  s.LineStyle = lineStyle;
-  s.Color = color;
+  s.lineStyle = lineStyle;
+  s.color = color;
   return s;
 }
 
@@ -75,26 +75,26 @@ void Segment(Picture& p, double x0, double y0, double x1, double y1, const Style
 TEST(PainterRecords, SlotsAndMetrics) {
   for (const DrawingCallbacks* r :
        {static_cast<const DrawingCallbacks*>(&ScreenDrawingCallbacks), &PrinterDrawingCallbacks}) {
-    EXPECT_EQ(r->ClipRect, &PainterClipRect);
-    EXPECT_EQ(r->Polyline, &PainterPolyline);
-    EXPECT_EQ(r->FocusRect, &PainterFocusRect);
-    EXPECT_EQ(r->ResolutionFactors, &PainterResolutionFactors);
-    EXPECT_EQ(r->Unused5, nullptr);
-    EXPECT_EQ(r->Unused12, nullptr);
-    EXPECT_EQ(r->MarginFactors[0], 5.0);
-    EXPECT_EQ(r->MarginFactors[1], 0.5);
-    EXPECT_EQ(r->MarginFactors[2], 1.5);
-    EXPECT_EQ(r->MarginFactors[3], 1.5);
-    EXPECT_EQ(r->SizeFactors[0], 1.0);
-    EXPECT_EQ(r->SizeFactors[1], 1.0);
-    EXPECT_EQ(r->PickDistance, 20.0);
-    EXPECT_EQ(r->YAxisUp, 0);
-    EXPECT_EQ(r->LinesOnly, 0);
+    EXPECT_EQ(r->clipRect, &PainterClipRect);
+    EXPECT_EQ(r->polyline, &PainterPolyline);
+    EXPECT_EQ(r->focusRect, &PainterFocusRect);
+    EXPECT_EQ(r->resolutionFactors, &PainterResolutionFactors);
+    EXPECT_EQ(r->unused5, nullptr);
+    EXPECT_EQ(r->unused12, nullptr);
+    EXPECT_EQ(r->marginFactors[0], 5.0);
+    EXPECT_EQ(r->marginFactors[1], 0.5);
+    EXPECT_EQ(r->marginFactors[2], 1.5);
+    EXPECT_EQ(r->marginFactors[3], 1.5);
+    EXPECT_EQ(r->sizeFactors[0], 1.0);
+    EXPECT_EQ(r->sizeFactors[1], 1.0);
+    EXPECT_EQ(r->pickDistance, 20.0);
+    EXPECT_EQ(r->yAxisUp, 0);
+    EXPECT_EQ(r->linesOnly, 0);
   }
-  EXPECT_EQ(ScreenDrawingCallbacks.LayoutUnit[0], 8.0);
-  EXPECT_EQ(ScreenDrawingCallbacks.LayoutUnit[1], 8.0);
-  EXPECT_EQ(PrinterDrawingCallbacks.LayoutUnit[0], 24.0);
-  EXPECT_EQ(PrinterDrawingCallbacks.LayoutUnit[1], 24.0);
+  EXPECT_EQ(ScreenDrawingCallbacks.layoutUnit[0], 8.0);
+  EXPECT_EQ(ScreenDrawingCallbacks.layoutUnit[1], 8.0);
+  EXPECT_EQ(PrinterDrawingCallbacks.layoutUnit[0], 24.0);
+  EXPECT_EQ(PrinterDrawingCallbacks.layoutUnit[1], 24.0);
   double fx = 0, fy = 0;
   Picture p;
   PainterResolutionFactors(&fx, &fy, p.user());
@@ -135,7 +135,7 @@ TEST(PainterPolyline, WhatIsDrawnAndSkipped) {
   StyleRecord s = Line();
   PainterPolyline(x, y, 1, &s, one.user());
   StyleRecord none = Line(0);
-  none.Marker = 'o';
+  none.marker = 'o';
   Segment(one, 0, 0, 50, 50, none);
   EXPECT_EQ(InkCount(one.done()), 0);
 }
@@ -209,7 +209,7 @@ TEST(PainterPolyline, PatternsInPixelsAtEveryWidth) {
     SetThickLines(c.thick);
     Picture p;
     StyleRecord s = Line(c.lineStyle);
-    s.LineWidth = c.width;
+    s.lineWidth = c.width;
     Segment(p, 10, 20, 150, 20, s);
     EXPECT_EQ(Runs(p.done(), 20, 10, 58), c.runs) << c.lineStyle << " " << c.width;
   }
@@ -230,8 +230,8 @@ TEST(PainterPolyline, DefaultWidthsFollowBoldnessAndThickLines) {
     SetThickLines(c.thick);
     Picture p;
     StyleRecord s = Line();
-    s.Flags = c.flags;
-    s.LineWidth = c.width;
+    s.flags = c.flags;
+    s.lineWidth = c.width;
     Segment(p, 20, 50, 100, 50, s);
     const QRect box = InkBox(p.done());
     EXPECT_EQ(box.height(), c.rows) << c.thick << " " << int(c.flags) << " " << c.width;
@@ -243,14 +243,14 @@ TEST(PainterPolyline, DefaultWidthsFollowBoldnessAndThickLines) {
 TEST(PainterPolyline, FilledPolygons) {
   Picture p;
   StyleRecord s = Line(0);
-  s.Flags = StyleFill;
-  s.FillColor = 0xFF0000FF;  // red
+  s.flags = StyleFill;
+  s.fillColor = 0xFF0000FF;  // red
   const double x[4] = {10, 30, 30, 10}, y[4] = {10, 10, 30, 30};
   PainterPolyline(x, y, 4, &s, p.user());
   // A huge polygon is clipped in doubles and still covers the picture.
   const double bx[3] = {-1e200, 1e200, 0}, by[3] = {119, 119, -1e200};
   StyleRecord blue = s;
-  blue.FillColor = 0xFFFF0000;
+  blue.fillColor = 0xFFFF0000;
   Picture q(40, 40);
   PainterPolyline(bx, by, 3, &blue, q.user());
   const QImage& image = p.done();
@@ -268,12 +268,12 @@ TEST(PainterPolyline, FilledPolygons) {
 // symbol) lies where its points are; other fills keep whole-pixel edges.
 TEST(PainterPolyline, ShapesOutlinedThinnerThanAPixelKeepTheirExactPoints) {
   StyleRecord fine = Line('_', 0xFF0000FF);
-  fine.Flags = StyleFill;
-  fine.FillColor = 0xFF0000FF;
-  fine.LineWidth = 400000;  // 0.4 pixel
+  fine.flags = StyleFill;
+  fine.fillColor = 0xFF0000FF;
+  fine.lineWidth = 400000;  // 0.4 pixel
   StyleRecord whole = fine;
-  whole.LineStyle = 0;
-  whole.LineWidth = 0;
+  whole.lineStyle = 0;
+  whole.lineWidth = 0;
   // A rectangle from x 10.6 to 30.6.
   const double x[4] = {10.6, 30.6, 30.6, 10.6}, y[4] = {10, 10, 30, 30};
   Picture p, q;
@@ -326,8 +326,8 @@ TEST(PainterEllipse, SmallAndLargeRadii) {
   // Filled without a line: the inside takes the fill colour.
   Picture f;
   StyleRecord fill = Line(0);
-  fill.Flags = StyleFill;
-  fill.FillColor = 0xFF00FF00;
+  fill.flags = StyleFill;
+  fill.fillColor = 0xFF00FF00;
   PainterEllipse(50, 50, 10, 10, &fill, f.user());
   EXPECT_EQ(f.done().pixel(50, 50), qRgb(0, 255, 0));
   // Neither line nor fill: nothing.
@@ -339,7 +339,7 @@ TEST(PainterEllipse, SmallAndLargeRadii) {
 
 TEST(PainterClip, NestedClipsAndTheirArgumentOrder) {
   StyleRecord fill = Line(0);
-  fill.Flags = StyleFill;
+  fill.flags = StyleFill;
   const double x[4] = {0, 200, 200, 0}, y[4] = {0, 0, 120, 120};
   {
     Picture p;
@@ -356,7 +356,7 @@ TEST(PainterClip, NestedClipsAndTheirArgumentOrder) {
     PainterPolyline(x, y, 4, &fill, p.user());
     PainterEndClip(p.user());
     EXPECT_EQ(p.device->clipDepth(), 1);
-    fill.FillColor = 0xFF0000FF;
+    fill.fillColor = 0xFF0000FF;
     Segment(p, 0, 0, 0, 0, fill);
     PainterEndClip(p.user());
     PainterEndClip(p.user());  // unpaired: ignored

@@ -176,7 +176,7 @@ class FigurePrintTest : public test::WindowFixture {
   std::vector<DrawnText> ScreenTexts() {
     std::vector<DrawnText> texts;
     DrawingCallbacks recorder = shell::ScreenDrawingCallbacks;
-    recorder.Text = &RecordText;
+    recorder.text = &RecordText;
     QImage picture(view()->size(), QImage::Format_RGB32);
     {
       shell::PainterDevice device(&picture);
