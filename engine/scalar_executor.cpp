@@ -170,6 +170,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     int64_t rows, columns;
     uint64_t* cell;       // the variable's cell (a matrix's record, which an append changes)
     int64_t spare;        // units the cell holds past its record
+    const ScalarRun* function;  // a function value's scalar function
   } held[kRunMaxContainers];
   int32_t* frame = nullptr;
   uint64_t* row = nullptr;
@@ -222,11 +223,21 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       auto* cell = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block);
       const ListElementHeader record = ReadElementHeader(cell);
       if (record.size < 0 || kVariableRecordCells + int64_t{record.size} > blockCells) return false;
+      if (c.field == kCodeValueField) {
+        // A function value whose code is a scalar function's, run without a
+        // frame (or, with such calls off, by the instructions).
+        const VariableCode code = CodeOfVariable(ctx, frameWord, c.variable);
+        if (!gScalarCallsEnabled || code.header == nullptr) return false;
+        const ScalarRun* const function = FindFunction(cache, code.header, code.end);
+        if (function == nullptr) return false;
+        held[j] = {nullptr, 0, 0, nullptr, 0, function};
+        continue;
+      }
       unsigned char* payload = cell + 8 * kVariableRecordCells;
       if (c.field == 0) {
         if (record.flags != VAL_REAL || record.aux <= 0) return false;
         held[j] = {payload, record.size / record.aux, record.aux, reinterpret_cast<uint64_t*>(cell),
-                   int64_t{blockCells} - kVariableRecordCells - record.size};
+                   int64_t{blockCells} - kVariableRecordCells - record.size, nullptr};
         continue;
       }
       if (!IsListFamily(record.flags) || record.aux != LIST_STRUCT || !IsIdentifier(ctx, c.field)) return false;
@@ -238,7 +249,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
           break;
         }
       if (field == nullptr || !IsRealScalarRecord(field)) return false;
-      held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0};
+      held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0, nullptr};
     }
     for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
     if constexpr (kCalls) {
@@ -386,7 +397,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&add,         &&subtract,   &&multiply,    &&divide,      &&negate,      &&store,     &&store,
       &&range,       &&line,       &&branch,      &&jump,        &&read,        &&write,     &&read_field,
       &&write_field, &&end,        &&call,        &&call,        &&scalar_call, &&settle,    &&body_branch,
-      &&body_jump,   &&body_call,  &&ret};
+      &&body_jump,   &&body_call,  &&ret,         &&value_call};
   // The element of held[step->container] the subscripts of a step name, as
   // ReadIndexedThroughReference and AssignScalarInPlace find it: whole
   // numbers within the matrix, else -1.
@@ -622,6 +633,40 @@ scalar_call:
     callStep = step;
     callStart = before;
     const double arguments[3] = {values[step->left], values[step->right], values[step->source]};
+    set = enter(callee, calleeOwner, arguments, n, cache->values);
+    v = cache->values;
+    step = callee->steps;
+    OXE_STEP();
+  }
+value_call:
+  if constexpr (!kCalls) {
+    __builtin_unreachable();
+  } else {
+    // As a scalar function's call by name, the callee found by the value
+    // the variable holds (bind found it) rather than by a name, resolving
+    // its own calls from the caller's library.
+    const int before = passStart + step->counted - 1 - skipped;
+    const int limit = setting.skipLimit - (run.mostCounted - step->counted) - 1;
+    const ScalarRun* const callee = held[step->container].function;
+    const int n = step->right == kNoSubscript ? 1 : 2;
+    if (!setting.plainLines || limit < 0 || before > limit || n > callee->inputCount) goto resume;
+    if (ctx->deferredCount > 0 || ctx->taskList != 0 || ctx->pendingError > 0 || ctx->breakAnswersToReplay > 0)
+      goto resume;
+    int calleeOwner = 0;
+    if (ctx->currentFrame >= 0) {
+      const int32_t* const caller = FrameAt(ctx, ctx->currentFrame);
+      if (caller[kFrameDebugState] != 0) goto resume;
+      calleeOwner = std::max(caller[kFrameLibraryKey], 0);
+    }
+    const int64_t room = levelsWithRoom(n);
+    if (room < 1 || !RoomForScalars(ctx, n)) goto resume;
+    level = cache->levels;
+    deepest = level + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
+    counted = before + 1;
+    countLimit = limit;
+    callStep = step;
+    callStart = before;
+    const double arguments[2] = {values[step->left], n == 2 ? values[step->right] : 0.0};
     set = enter(callee, calleeOwner, arguments, n, cache->values);
     v = cache->values;
     step = callee->steps;
