@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/fd.h"
-#include "framework/data_writer.h"
-#include "framework/instance_lifecycle.h"
-#include "framework/vz_parser.h"
+#include "framework/data/data_writer.h"
+#include "framework/instances/instance_lifecycle.h"
+#include "framework/vz/vz_parser.h"
 #include "support/framework_host.h"
 
 namespace oxe {

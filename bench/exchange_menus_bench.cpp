@@ -16,12 +16,12 @@
 #include "engine/frames.h"
 #include "engine/stack_ops.h"
 #include "engine/vm.h"
-#include "framework/exchange_text.h"
-#include "framework/instance_lifecycle.h"
-#include "framework/instance_records.h"
-#include "framework/menu_states.h"
-#include "framework/menu_walk.h"
-#include "framework/vz_parser.h"
+#include "framework/data/exchange_text.h"
+#include "framework/events/menu_states.h"
+#include "framework/events/menu_walk.h"
+#include "framework/instances/instance_lifecycle.h"
+#include "framework/instances/instance_records.h"
+#include "framework/vz/vz_parser.h"
 #include "support/framework_host.h"
 
 namespace oxe {

@@ -7,7 +7,7 @@
 
 #include "figures/display_list.h"
 #include "framework/framework_context.h"
-#include "framework/instance_records.h"
+#include "framework/instances/instance_records.h"
 #include "support/framework_host.h"
 
 namespace oxe::bench {

@@ -13,15 +13,15 @@
 #include <cstring>
 
 #include "engine/push.h"
-#include "framework/figure_commands.h"
+#include "framework/figure/figure_commands.h"
+#include "framework/figure/plot_choice.h"
+#include "framework/figure/redraw.h"
+#include "framework/figure/subplot_layout.h"
 #include "framework/framework_context.h"
-#include "framework/instance_builtins.h"
-#include "framework/instance_lifecycle.h"
-#include "framework/instance_records.h"
-#include "framework/plot_choice.h"
-#include "framework/redraw.h"
-#include "framework/subplot_layout.h"
-#include "framework/vz_parser.h"
+#include "framework/instances/instance_builtins.h"
+#include "framework/instances/instance_lifecycle.h"
+#include "framework/instances/instance_records.h"
+#include "framework/vz/vz_parser.h"
 #include "support/framework_host.h"
 
 namespace oxe {

@@ -5,6 +5,11 @@
 // The variable keeps spare room in its heap block, so each append costs the
 // same however long x is: the time of 4e5 appends stays near four times
 // that of 1e5. The counter ns_per_append is the time of one loop pass.
+//
+// Then the elements of a cell array that already has them, written in
+// order (c{k} = k, c(k) = {k}) at 1e4 and 4e4 elements: reaching element k
+// walks on from the element written before, so what grows with the length
+// is only the move of the elements after one that grows.
 #include <cstdint>
 #include <string>
 
@@ -28,9 +33,26 @@ void BM_Append4e5(benchmark::State& state) {
 void BM_LoopWithoutAppend1e5(benchmark::State& state) {
   RunAppends(state, "x = 0; for k = 1:1e5, x = k; end", 1e5);
 }
+void BM_CellBraceWrites1e4(benchmark::State& state) {
+  RunAppends(state, "c = cell(1, 1e4); for k = 1:1e4, c{k} = k; end", 1e4);
+}
+void BM_CellBraceWrites4e4(benchmark::State& state) {
+  RunAppends(state, "c = cell(1, 4e4); for k = 1:4e4, c{k} = k; end", 4e4);
+}
+void BM_CellParenWrites4e4(benchmark::State& state) {
+  RunAppends(state, "c = cell(1, 4e4); for k = 1:4e4, c(k) = {k}; end", 4e4);
+}
+// The same values written again: no element changes size, nothing moves.
+void BM_CellRewrites1e5(benchmark::State& state) {
+  RunAppends(state, "c = num2cell(zeros(1, 1e5)); for k = 1:1e5, c{k} = k; end", 1e5);
+}
 BENCHMARK(BM_Append1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Append4e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoopWithoutAppend1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellBraceWrites1e4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellBraceWrites4e4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellParenWrites4e4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellRewrites1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

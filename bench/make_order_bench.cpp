@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/framework_context.h"
-#include "framework/make_order.h"
+#include "framework/instances/make_order.h"
 #include "framework/status.h"
 #include "library/framework_main_table.h"
 #include "support/app_record_builder.h"

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "bench/figure_bench.h"
-#include "framework/figure_command_line.h"
+#include "framework/figure/figure_command_line.h"
 #include "framework/framework_context.h"
-#include "framework/instance_records.h"
+#include "framework/instances/instance_records.h"
 #include "support/framework_host.h"
 
 namespace oxe {

@@ -1,5 +1,6 @@
 // Cost of the reductions and the signal builtins on large operands: sum,
-// cumsum and max over a million doubles, the median of a million random and
+// cumsum and max over a million doubles, find over a million doubles and
+// over a million logical values (about half of either nonzero), the median of a million random and
 // of a million sorted values, filter over a million samples, and conv2 of a
 // 500x500 matrix by a 15x15 kernel (which polls the user break per row).
 // Operands are copied outside the timing; each builtin consumes its copy.
@@ -11,6 +12,7 @@
 
 #include "builtins/reductions.h"
 #include "builtins/signal.h"
+#include "engine/args.h"
 #include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/push.h"
@@ -86,6 +88,30 @@ void BM_Max(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_Max)->Unit(benchmark::kMicrosecond);
+
+// Every other element nonzero, at random.
+void BM_Find(benchmark::State& state) {
+  Engine engine(4 * kCount + 64);
+  PushMatrixOf(engine.ctx(), 1, kCount, Fill::kRandom);
+  double* re = nullptr;
+  GetRealMatrixArg(engine.ctx(), 0, nullptr, nullptr, &re, nullptr);
+  for (int k = 0; k < kCount; ++k) re[k] = re[k] < 0.5 ? 0.0 : re[k];
+  RunOnCopies(state, engine.ctx(), 1, 1, [&] { return FindBuiltin(engine.ctx(), {.nargin = 1, .nargout = 1}); });
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_Find)->Unit(benchmark::kMicrosecond);
+
+void BM_FindLogical(benchmark::State& state) {
+  Engine engine(4 * kCount + 64);
+  uint8_t* bytes = nullptr;
+  const int32_t dims[2] = {1, kCount};
+  if (PushLogicalArray(engine.ctx(), 2, dims, &bytes) != 0) std::abort();
+  uint64_t seed = 12345;
+  for (int k = 0; k < kCount; ++k) bytes[k] = Random(&seed) < 0.5 ? 0 : 1;
+  RunOnCopies(state, engine.ctx(), 1, 1, [&] { return FindBuiltin(engine.ctx(), {.nargin = 1, .nargout = 1}); });
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_FindLogical)->Unit(benchmark::kMicrosecond);
 
 void BM_MedianRandom(benchmark::State& state) {
   Engine engine(3 * kCount + 64);

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "bench/offscreen_main.h"
-#include "framework/figure_painting.h"
+#include "framework/figure/figure_painting.h"
+#include "framework/figure/subplot_layout.h"
 #include "framework/framework_context.h"
-#include "framework/subplot_layout.h"
 #include "render/depth_list.h"
 #include "shell/platform/painter_callbacks.h"
 #include "shell/platform/painter_device.h"

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "framework/instance_records.h"
-#include "framework/redraw.h"
-#include "framework/state_image.h"
-#include "framework/vz_parser.h"
+#include "framework/data/state_image.h"
+#include "framework/figure/redraw.h"
+#include "framework/instances/instance_records.h"
+#include "framework/vz/vz_parser.h"
 #include "shell/host/image_stream.h"
 #include "support/framework_host.h"
 

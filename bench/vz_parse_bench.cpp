@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "framework/instance_lifecycle.h"
-#include "framework/vz_parser.h"
+#include "framework/instances/instance_lifecycle.h"
+#include "framework/vz/vz_parser.h"
 #include "support/framework_host.h"
 
 namespace oxe {

@@ -291,20 +291,78 @@ int ReduceMinMax(InterpContext* ctx, bool max, int nargin, int nargout) {
 
 // --- find -------------------------------------------------------------------------------
 
-bool IsNonZero(const ArrayView& v, int64_t k) {
-  switch (v.code) {
-    case ELEM_DOUBLE:
-    case ELEM_DOUBLE_COMPLEX:
-      return !(Load<double>(v.re, k) == 0) || (v.im && !(Load<double>(v.im, k) == 0));
-    case ELEM_SINGLE:
-    case ELEM_SINGLE_COMPLEX:
-      return !(Load<float>(v.re, k) == 0) || (v.im && !(Load<float>(v.im, k) == 0));
-    default: {
-      const unsigned char* p = v.re + v.width * k;
-      for (int b = 0; b < v.width; ++b)
-        if (p[b] != 0) return true;
-      return false;
-    }
+// The nonzero tests, one per element class, so that each pass of find runs
+// a loop of its own class instead of asking every element its class. A NaN
+// is nonzero; integer, character and logical elements are read as unsigned
+// integers of their width.
+template <typename T>
+struct RealNonZero {
+  const unsigned char* re;
+  bool operator()(int64_t k) const { return !(Load<T>(re, k) == 0); }
+};
+
+template <typename T>
+struct ComplexNonZero {
+  const unsigned char* re;
+  const unsigned char* im;
+  bool operator()(int64_t k) const { return !(Load<T>(re, k) == 0) || !(Load<T>(im, k) == 0); }
+};
+
+// Elements of a width no integer type has.
+struct AnyByteNonZero {
+  const unsigned char* re;
+  int width;
+  bool operator()(int64_t k) const {
+    const unsigned char* p = re + int64_t{width} * k;
+    for (int b = 0; b < width; ++b)
+      if (p[b] != 0) return true;
+    return false;
+  }
+};
+
+// `visit` called with the nonzero test of the array's class.
+template <typename Visit>
+void WithNonZeroTest(const ArrayView& x, Visit&& visit) {
+  if (IsDoubleView(x)) {
+    if (x.im) return visit(ComplexNonZero<double>{x.re, x.im});
+    return visit(RealNonZero<double>{x.re});
+  }
+  if (IsSingleView(x)) {
+    if (x.im) return visit(ComplexNonZero<float>{x.re, x.im});
+    return visit(RealNonZero<float>{x.re});
+  }
+  switch (x.width) {
+    case 1: return visit(RealNonZero<uint8_t>{x.re});
+    case 2: return visit(RealNonZero<uint16_t>{x.re});
+    case 4: return visit(RealNonZero<uint32_t>{x.re});
+    case 8: return visit(RealNonZero<uint64_t>{x.re});
+    default: return visit(AnyByteNonZero{x.re, x.width});
+  }
+}
+
+// The nonzero elements from the first, up to `limit` of them (all when it
+// is negative).
+template <typename Test>
+int64_t CountNonZero(const Test& nonZero, int64_t numel, int64_t limit) {
+  int64_t count = 0;
+  if (limit < 0) {
+    // Without a branch per element.
+    for (int64_t k = 0; k < numel; ++k) count += nonZero(k) ? 1 : 0;
+    return count;
+  }
+  for (int64_t k = 0; k < numel && count != limit; ++k) count += nonZero(k) ? 1 : 0;
+  return count;
+}
+
+// The first `count` positions (from 1) of nonzero elements: each position
+// is written and the slot moves on only for a nonzero element, so that the
+// loop does not branch on the elements.
+template <typename Test>
+void FirstPositions(const Test& nonZero, int64_t numel, int64_t count, double* positions) {
+  int64_t slot = 0;
+  for (int64_t k = 0; k < numel && slot < count; ++k) {
+    positions[slot] = static_cast<double>(k + 1);
+    slot += nonZero(k) ? 1 : 0;
   }
 }
 
@@ -357,7 +415,7 @@ int FindBuiltin(InterpContext* ctx, BuiltinCall call) {
   if (outputs >= 2 && x.nd > 2) return kBadSize;
 
   int64_t count = 0;
-  for (int64_t k = 0; k < x.numel && count != limit; ++k) count += IsNonZero(x, k) ? 1 : 0;
+  WithNonZeroTest(x, [&](const auto& nonZero) { count = CountNonZero(nonZero, x.numel, limit); });
   const bool row = x.nd == 2 && x.dims[0] == 1;
   int32_t dims[2] = {row ? 1 : static_cast<int32_t>(count), row ? static_cast<int32_t>(count) : 1};
   if (count == 0) dims[0] = dims[1] = 0;
@@ -393,15 +451,19 @@ int FindBuiltin(InterpContext* ctx, BuiltinCall call) {
       if (valuesIm) std::memcpy(valuesIm + width * slot, x.im + width * position, width);
     }
   };
-  if (!last) {
-    int64_t slot = 0;
-    for (int64_t k = 0; k < x.numel && slot < count; ++k)
-      if (IsNonZero(x, k)) record(k, slot++);
-  } else {
-    int64_t slot = count;
-    for (int64_t k = x.numel - 1; k >= 0 && slot > 0; --k)
-      if (IsNonZero(x, k)) record(k, --slot);
-  }
+  WithNonZeroTest(x, [&](const auto& nonZero) {
+    if (!last && outputs == 1) {
+      FirstPositions(nonZero, x.numel, count, first);
+    } else if (!last) {
+      int64_t slot = 0;
+      for (int64_t k = 0; k < x.numel && slot < count; ++k)
+        if (nonZero(k)) record(k, slot++);
+    } else {
+      int64_t slot = count;
+      for (int64_t k = x.numel - 1; k >= 0 && slot > 0; --k)
+        if (nonZero(k)) record(k, --slot);
+    }
+  });
   DeleteValues(ctx, outputs, nargin);
   return kOk;
 }

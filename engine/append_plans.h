@@ -144,6 +144,25 @@ inline void WriteChar(unsigned char* payload, int32_t size, const CharWrite& w) 
   std::memcpy(payload + 16 + 2 * w.p, &w.ch, sizeof w.ch);
 }
 
+// The one element record of v, a 1x1 cell or a list of one element, whose
+// payload is `valuePayload`: at *record, *units long. False for any other
+// value.
+inline bool SingleElementRecord(const ValueEntry& value, const unsigned char* valuePayload,
+                                const unsigned char** record, int32_t* units) {
+  if (!IsListFamily(value.flags) || (value.aux != LIST_PLAIN && value.aux != LIST_CELL)) return false;
+  const unsigned char* r = valuePayload;
+  const unsigned char* end = valuePayload + 8 * int64_t{value.size};
+  if (value.aux == LIST_CELL) {
+    int32_t valueDims[2];
+    if (!ReadDims(valuePayload, value.size, 2, valueDims) || valueDims[0] != 1 || valueDims[1] != 1) return false;
+    r = NextElementRecord(valuePayload);
+  }
+  if (r >= end || NextElementRecord(r) != end) return false;
+  *record = r;
+  *units = static_cast<int32_t>((end - r) / 8);
+  return true;
+}
+
 // c(p + 1) = {v} on a cell array, v a 1x1 cell or a list of one element.
 struct CellAppend {
   const unsigned char* record = nullptr;  // v's element record, appended
@@ -155,20 +174,14 @@ struct CellAppend {
 // column of more than one element.
 inline bool PlanCellAppend(const unsigned char* payload, int32_t size, const ValueEntry& value,
                            const unsigned char* valuePayload, int64_t p, CellAppend* a) {
-  if (!IsListFamily(value.flags) || (value.aux != LIST_PLAIN && value.aux != LIST_CELL)) return false;
-  const unsigned char* record = valuePayload;
-  const unsigned char* end = valuePayload + 8 * int64_t{value.size};
-  if (value.aux == LIST_CELL) {
-    int32_t valueDims[2];
-    if (!ReadDims(valuePayload, value.size, 2, valueDims) || valueDims[0] != 1 || valueDims[1] != 1) return false;
-    record = NextElementRecord(valuePayload);
-  }
-  if (record >= end || NextElementRecord(record) != end) return false;
+  const unsigned char* record = nullptr;
+  int32_t units = 0;
+  if (!SingleElementRecord(value, valuePayload, &record, &units)) return false;
   int32_t dims[2];
   if (!ReadDims(payload, size, 2, dims) || p != int64_t{dims[0]} * dims[1] || !LongerVector(dims, false, a->longer))
     return false;
   a->record = record;
-  a->units = static_cast<int32_t>((end - record) / 8);
+  a->units = units;
   return true;
 }
 

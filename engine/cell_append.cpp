@@ -131,6 +131,28 @@ bool AssignElementInPlace(InterpContext* ctx, int n, int mask, int* status) {
     DeleteValues(ctx, 0, 3);
     return true;
   }
+  const unsigned char* single = nullptr;
+  int32_t singleUnits = 0;
+  int32_t dims[2];
+  if (IsListFamily(e.flags) && e.aux == LIST_CELL && ReadDims(e.payload, e.size, 2, dims) &&
+      p < int64_t{dims[0]} * dims[1] && SingleElementRecord(rhs, value, &single, &singleUnits)) {
+    // A 1x1 cell (or a list of one element) in place of an element of a
+    // cell array, which keeps its shape: the element is replaced by the
+    // one inside it, found from where the last step reached.
+    const unsigned char* record = ReachHeldRecord(ctx, e, NextElementRecord(e.payload), p);
+    if (record == nullptr) return false;
+    MoveReference(ctx, 1, e, record);
+    const ListElementHeader h = ReadElementHeader(single);
+    *status = ReplaceDesignatedWith(ctx, 1, ValueEntry{h.flags, h.size, h.aux}, single + 8 * kElementHeaderUnits);
+    if (*status != kOk) {
+      // The host may grow its memory and run the assignment again, which
+      // must find the reference as it was.
+      static_cast<int32_t*>(PayloadAtDepth(ctx, 1))[kRefOffset] = e.offset;
+      return true;
+    }
+    DeleteValues(ctx, 0, 3);
+    return true;
+  }
   return false;
 }
 

@@ -1,6 +1,7 @@
 // In-cell editing of variables' values through references.
 #include "engine/cell_edit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/context.h"
@@ -43,24 +44,78 @@ void Rehome(InterpContext* ctx, int refDepth, int32_t block) {
   ReferenceWords(ctx, refDepth)[kRefBlock] = block;
 }
 
+// Records that begin past `offset` in `block` have moved by delta and the
+// root list's size word reads `rootUnits`: what is remembered of the root
+// list follows.
+void FollowShift(InterpContext* ctx, int32_t block, int32_t offset, int32_t delta, int32_t rootUnits) {
+  ListMemory& m = ctx->listMemory;
+  if (m.generation != 0 && m.generation == ctx->listGeneration && m.block == block && m.offset == 0) {
+    m.units = rootUnits;
+    if (m.last > offset) m.last += delta;
+  }
+  ReachedRecord& r = ctx->reachedRecord;
+  if (r.generation != 0 && r.generation == ctx->listGeneration && r.block == block) {
+    r.units = rootUnits;
+    if (r.at > offset) r.at += delta;
+  }
+}
+
+// The run of empty records that ends the cell in `block` (see
+// ReachedRecord), while what is remembered of the list at its root holds
+// (its size word reads `rootUnits`): where it begins, or -1.
+int64_t KnownEmptyRun(InterpContext* ctx, int32_t block, int32_t rootUnits) {
+  const ReachedRecord* r = ReachedInList(ctx, block, rootUnits);
+  return r != nullptr ? r->emptyFrom : -1;
+}
+
+// The same, looked for when not known: the cell's units from `recordEnd`
+// (the end of a record) to `used` all zero make such a run. Only a run long
+// enough to be worth the look is remembered.
+int64_t EmptyRunFrom(InterpContext* ctx, int32_t block, const uint64_t* cell, int32_t rootUnits, int64_t recordEnd,
+                     int64_t used) {
+  constexpr int64_t kShortestRunLookedFor = 64;
+  auto* r = const_cast<ReachedRecord*>(ReachedInList(ctx, block, rootUnits));
+  if (r == nullptr) return -1;
+  if (r->emptyFrom < 0) {
+    if (used - recordEnd < kShortestRunLookedFor) return -1;
+    int64_t k = used;
+    while (k > recordEnd && cell[k - 1] == 0) --k;
+    if (k != recordEnd) return -1;
+    r->emptyFrom = static_cast<int32_t>(recordEnd);
+  }
+  return r->emptyFrom;
+}
+
+// The record that ended at `recordEnd` has grown (or shrunk) by delta: the
+// run of empty records after it moves with it, or, when it was in the run,
+// begins after it.
+void FollowEmptyRun(InterpContext* ctx, int32_t block, int32_t rootUnits, int64_t recordEnd, int32_t delta) {
+  auto* r = const_cast<ReachedRecord*>(ReachedInList(ctx, block, rootUnits));
+  if (r == nullptr || r->emptyFrom < 0) return;
+  r->emptyFrom = static_cast<int32_t>(recordEnd <= r->emptyFrom ? r->emptyFrom + delta : recordEnd + delta);
+}
+
 // Adds delta to the size words of the records that enclose the record at
-// `offset`. When that record lies in the last element of the list
-// remembered at the root of the block (list_memory.h), the root is the only
-// one, found without walking the list, and the memory follows the new
-// size; otherwise the records are walked and the memory is forgotten.
+// `offset`. When that record is an element record of the list at the root
+// of the block, known as the record last reached or as one of the group of
+// the list's remembered last element (list_memory.h), the root is the only
+// one, found without walking the list, and what is remembered follows the
+// new size; otherwise the records are walked and the memory is forgotten.
 void AdjustEnclosing(InterpContext* ctx, int32_t block, uint64_t* cell, int32_t offset, int32_t delta) {
+  bool rootOnly = IsReachedRecord(ctx, block, offset) && ctx->reachedRecord.units == HeaderAt(cell).size;
   int32_t group = 0;
-  if (offset > 0 && InRememberedLastElement(ctx, block, offset, &group)) {
-    ListElementHeader root = HeaderAt(cell);
-    const int64_t end = kRecordCells + int64_t{root.size};
+  if (!rootOnly && offset > 0 && InRememberedLastElement(ctx, block, offset, &group)) {
+    const int64_t end = kRecordCells + int64_t{HeaderAt(cell).size};
     int64_t at = group;
     while (at < offset && at < end) at += kRecordCells + int64_t{HeaderAt(cell + at).size};
-    if (at == offset) {
-      root.size += delta;
-      std::memcpy(cell, &root, sizeof root);
-      ctx->listMemory.units = root.size;
-      return;
-    }
+    rootOnly = at == offset;
+  }
+  if (rootOnly) {
+    ListElementHeader root = HeaderAt(cell);
+    root.size += delta;
+    std::memcpy(cell, &root, sizeof root);
+    FollowShift(ctx, block, offset, delta, root.size);
+    return;
   }
   AdjustEnclosingSizes(cell, offset, delta);
   ForgetListMemory(ctx);
@@ -118,10 +173,18 @@ int GrowRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, int32_
   const ListElementHeader target = HeaderAt(cell + offset);
   const int64_t used = kRecordCells + int64_t{root.size};
   const int64_t needed = used + n;
+  const int64_t recordEnd = offset + kRecordCells + int64_t{target.size};
   const int64_t gap = offset + kRecordCells + (gapAt < 0 ? target.size : gapAt);
   if (needed > kHeapSizeMask) return kObjectTooLarge;
   if (needed <= CellBlockCells(ctx, *block)) {
-    std::memmove(cell + gap + n, cell + gap, 8 * size_t(used - gap));
+    const int64_t emptyFrom = EmptyRunFrom(ctx, *block, cell, root.size, recordEnd, used);
+    if (emptyFrom >= 0 && emptyFrom <= gap) {
+      // Everything from the gap on is zero units: moved, it reads the same
+      // but for n more zero units at the end.
+      std::memset(cell + used, 0, 8 * size_t(n));
+    } else {
+      std::memmove(cell + gap + n, cell + gap, 8 * size_t(used - gap));
+    }
   } else {
     int32_t fresh = 0;
     if (const int status = AllocCellBlock(ctx, needed, &fresh)) return status;
@@ -133,13 +196,15 @@ int GrowRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, int32_
     // would forget it).
     const uint64_t generation = ctx->listGeneration;
     FreeHeapCell(ctx, *block);
-    if (ctx->listMemory.block == *block && ctx->listMemory.generation == generation) {
-      ctx->listGeneration = generation;
-      ctx->listMemory.block = fresh;
-    }
+    const bool listMoves = ctx->listMemory.block == *block && ctx->listMemory.generation == generation;
+    const bool reachedMoves = ctx->reachedRecord.block == *block && ctx->reachedRecord.generation == generation;
+    if (listMoves || reachedMoves) ctx->listGeneration = generation;
+    if (listMoves) ctx->listMemory.block = fresh;
+    if (reachedMoves) ctx->reachedRecord.block = fresh;
     *block = fresh;
     cell = to;
   }
+  FollowEmptyRun(ctx, *block, root.size, recordEnd, n);
   ListElementHeader h = HeaderAt(cell + offset);
   h.size += n;
   std::memcpy(cell + offset, &h, sizeof h);
@@ -167,9 +232,18 @@ int ReplaceRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, con
     if (const int status = GrowRecordInBlock(ctx, block, offset, delta, -1)) return status;
   uint64_t* cell = CellOf(ctx, *block);
   if (delta < 0) {
-    const int64_t used = kRecordCells + int64_t{HeaderAt(cell).size};
+    const int32_t rootUnits = HeaderAt(cell).size;
+    const int64_t used = kRecordCells + int64_t{rootUnits};
     const int64_t end = offset + kRecordCells + int64_t{size};
-    std::memmove(cell + end + delta, cell + end, 8 * size_t(used - end));
+    const int64_t emptyFrom = KnownEmptyRun(ctx, *block, rootUnits);
+    if (emptyFrom >= 0 && emptyFrom <= end) {
+      // What follows is zero units: moved back, it reads the same once the
+      // units it comes to cover are zero.
+      std::memset(cell + end + delta, 0, 8 * size_t(-delta));
+    } else {
+      std::memmove(cell + end + delta, cell + end, 8 * size_t(used - end));
+    }
+    FollowEmptyRun(ctx, *block, rootUnits, end, delta);
     AdjustEnclosing(ctx, *block, cell, offset, delta);
     // Spare room stays unless the block has become much too large.
     const int64_t now = used + delta;
@@ -179,7 +253,12 @@ int ReplaceRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, con
   // A value put in place of the remembered list, or of a record that
   // encloses it, may hold another number of records.
   int32_t group = 0;
-  if (offset == 0 || !InRememberedLastElement(ctx, *block, offset, &group)) ForgetListMemory(ctx);
+  if (offset == 0 || (!IsReachedRecord(ctx, *block, offset) && !InRememberedLastElement(ctx, *block, offset, &group)))
+    ForgetListMemory(ctx);
+  // The value's record is no longer part of a run of empty records.
+  if (auto* r = const_cast<ReachedRecord*>(ReachedInList(ctx, *block, HeaderAt(cell).size));
+      r != nullptr && r->emptyFrom >= 0)
+    r->emptyFrom = static_cast<int32_t>(std::max<int64_t>(r->emptyFrom, offset + kRecordCells + int64_t{value.size}));
   ListElementHeader h = HeaderAt(cell + offset);
   h.flags = value.flags;
   h.size = value.size;
@@ -190,9 +269,12 @@ int ReplaceRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, con
 }
 
 int ReplaceDesignated(InterpContext* ctx, int refDepth, int valueDepth) {
+  return ReplaceDesignatedWith(ctx, refDepth, *EntryAtDepth(ctx, valueDepth), PayloadAtDepth(ctx, valueDepth));
+}
+
+int ReplaceDesignatedWith(InterpContext* ctx, int refDepth, const ValueEntry& value, const void* payload) {
   Designated e;
   if (const int status = FindDesignated(ctx, refDepth, &e)) return status;
-  const ValueEntry value = *EntryAtDepth(ctx, valueDepth);
   if (e.block == 0) {
     // The variable comes to exist with its first successful edit.
     int32_t fresh = 0;
@@ -201,7 +283,7 @@ int ReplaceDesignated(InterpContext* ctx, int refDepth, int valueDepth) {
     uint64_t* cell = CellOf(ctx, fresh);
     const ListElementHeader h{value.flags, value.size, value.aux, 0};
     std::memcpy(cell, &h, sizeof h);
-    std::memcpy(cell + kRecordCells, PayloadAtDepth(ctx, valueDepth), 8 * size_t(value.size));
+    std::memcpy(cell + kRecordCells, payload, 8 * size_t(value.size));
     Rehome(ctx, refDepth, fresh);
     ReferenceWords(ctx, refDepth)[kRefOffset] = 0;
     ReferenceWords(ctx, refDepth)[kRefOpen] = 0;
@@ -210,7 +292,7 @@ int ReplaceDesignated(InterpContext* ctx, int refDepth, int valueDepth) {
     return kOk;
   }
   int32_t block = e.block;
-  const int status = ReplaceRecordInBlock(ctx, &block, e.offset, value, PayloadAtDepth(ctx, valueDepth));
+  const int status = ReplaceRecordInBlock(ctx, &block, e.offset, value, payload);
   if (block != e.block) Rehome(ctx, refDepth, block);
   if (status != kOk) return status;
   ReferenceWords(ctx, refDepth)[kRefOpen] = 0;

@@ -43,6 +43,8 @@ void ShrinkCellBlock(InterpContext* ctx, int32_t block, int32_t cells);
 // The value stays on the stack; the reference keeps designating the
 // element, which is no longer open.
 int ReplaceDesignated(InterpContext* ctx, int refDepth, int valueDepth);
+// The same with the value {value, payload}, which must not lie in the heap.
+int ReplaceDesignatedWith(InterpContext* ctx, int refDepth, const ValueEntry& value, const void* payload);
 
 // The same for the record at `offset` of the cell in heap block *block
 // (which changes when the cell moves) and a value {value, payload} that

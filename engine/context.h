@@ -85,6 +85,21 @@ struct ListMemory {
   int32_t last;         // where its last element (group) begins; -1 none
 };
 
+// The element record of the list at the root of a variable's heap cell that
+// the last step into it reached (list_memory.h), so that a step to the same
+// record or a later one walks on from there.
+struct ReachedRecord {
+  uint64_t generation;  // that of ListMemory; 0: nothing remembered
+  int32_t block;        // the variable's heap block
+  int32_t units;        // the root list's size word when remembered
+  int32_t index;        // the record's place among the list's element records
+  int32_t at;           // where it begins, in units from the block's start
+  // Where the run of empty records that ends the cell begins, records []
+  // of a cell array whose units are all zero (-1: not known): moving them
+  // to make room before them is writing as many zero units at the end.
+  int32_t emptyFrom;
+};
+
 struct InterpContext {
   EngineApi api;  // must stay first: extension libraries call through it
 
@@ -260,6 +275,7 @@ struct InterpContext {
   // generation is forgotten.
   uint64_t listGeneration;
   ListMemory listMemory;
+  ReachedRecord reachedRecord;
 
   // Answers of the host to break polls that a call run without a frame
   // asked for and then abandoned (scalar_calls.h): the instructions that

@@ -685,8 +685,10 @@ int StepIntoContainer(InterpContext* ctx, bool fieldMode, int n, int mask, int f
       int64_t numel = 1;
       for (int k = 0; k < nd; ++k) numel *= dims[k];
       record = RememberedLastElement(ctx, e, numel, group, p);
+      if (record == nullptr) record = ReachHeldRecord(ctx, e, first, p * group);
+    } else {
+      record = ElementRecord(first, end, p, group);
     }
-    if (record == nullptr) record = ElementRecord(first, end, p, group);
   }
   if (record == nullptr) return outOfRange(static_cast<int32_t>(p + 1));
   if (fieldMode) {

@@ -351,13 +351,34 @@ int GrowHeld(InterpContext* ctx, Held& held, int32_t units, int32_t* at) {
   return kOk;
 }
 
-// c(i) = {v} appended to a cell array (AssignElementInPlace).
-int AppendCell(InterpContext* ctx, Held& held, const Subscripts& s, const Value& v, bool* done) {
+// c(i) = {v} appended to a cell array, or in place of one of its elements
+// (AssignElementInPlace).
+int AssignCell(InterpContext* ctx, Held& held, int variable, const Subscripts& s, const Value& v, bool* done) {
   if (s.n != 1 || !IsListFamily(held.record.flags) || held.record.aux != LIST_CELL || !IsWholeIndex(s.values[0]))
     return kOk;
   const int64_t p = int64_t(s.values[0]) - 1;
   CellAppend a;
-  if (!PlanCellAppend(held.payload, held.record.size, v.entry, v.payload, p, &a)) return kOk;
+  if (!PlanCellAppend(held.payload, held.record.size, v.entry, v.payload, p, &a)) {
+    const unsigned char* single = nullptr;
+    int32_t units = 0;
+    int32_t dims[2];
+    if (!ReadDims(held.payload, held.record.size, 2, dims) || p >= int64_t{dims[0]} * dims[1] ||
+        !SingleElementRecord(v.entry, v.payload, &single, &units))
+      return kOk;
+    const unsigned char* record =
+        ReachHeldRecord(ctx, DesignatedOf(held, variable), NextElementRecord(held.payload), p);
+    if (record == nullptr) return kOk;
+    const ListElementHeader h = HeaderAt(single);
+    if (!HasSpareRoom(ctx, held, int64_t{h.size} - HeaderAt(record).size)) return kOk;
+    const auto* cell = reinterpret_cast<const unsigned char*>(HeapBase(ctx) + held.block);
+    int32_t block = held.block;
+    const int status = ReplaceRecordInBlock(ctx, &block, static_cast<int32_t>((record - cell) / 8),
+                                            ValueEntry{h.flags, h.size, h.aux}, single + 8 * kRecordCells);
+    if (block != held.block) Rehome(held, block);
+    if (status != kOk) return status;
+    *done = true;
+    return kOk;
+  }
   int32_t at = 0;
   if (const int status = GrowHeld(ctx, held, a.units, &at)) return status;
   uint64_t* cell = HeapBase(ctx) + held.block;
@@ -436,6 +457,12 @@ int AssignElement(InterpContext* ctx, Held& held, int variable, const Subscripts
     HeldListRecords(ctx, DesignatedOf(held, variable), group, &count, &last);
     if (last < 0 || count != numel * group) return kOk;
     groupAt = last;
+  } else if (p < numel) {
+    // Any other element, walked to from where the last step reached.
+    const unsigned char* first = aux == LIST_PLAIN ? held.payload : NextElementRecord(held.payload);
+    const unsigned char* record = ReachHeldRecord(ctx, DesignatedOf(held, variable), first, p * group);
+    if (record == nullptr) return kOk;
+    groupAt = static_cast<int32_t>((record - reinterpret_cast<const unsigned char*>(HeapBase(ctx) + held.block)) / 8);
   } else {
     return kOk;
   }
@@ -639,7 +666,7 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
     if (counted > mostCounted) return kNothing;
     status = AssignReal(ctx, held, s, v, &done);
     if (status == kOk && !done) status = AssignChar(ctx, held, s, v, &done);
-    if (status == kOk && !done) status = AppendCell(ctx, held, s, v, &done);
+    if (status == kOk && !done) status = AssignCell(ctx, held, variable, s, v, &done);
   } else if ((op == OP_STEP_BRACE && room >= 4 && p[1] == 1 && p[2] == 0 && Unsigned(p[3]) == OP_STORE_THROUGH_REFERENCE) ||
              (op == OP_STEP_PAREN_FIELD && room >= 5 && p[1] == 1 && p[2] == 0 &&
               Unsigned(p[4]) == OP_STORE_THROUGH_REFERENCE)) {

@@ -29,4 +29,26 @@ void HeldListRecords(InterpContext* ctx, const Designated& e, int group, int32_t
   RememberList(ctx, e.block, e.offset, e.size, count, lastAt);
 }
 
+const unsigned char* ReachHeldRecord(InterpContext* ctx, const Designated& e, const unsigned char* first,
+                                     int64_t index) {
+  const unsigned char* end = e.payload + 8 * int64_t{e.size};
+  const auto* cell = reinterpret_cast<const unsigned char*>(HeapBase(ctx) + e.block);
+  const bool root = e.block != 0 && e.offset == 0;
+  const unsigned char* r = first;
+  int64_t k = 0;
+  if (root)
+    if (const ReachedRecord* m = ReachedInList(ctx, e.block, e.size); m != nullptr && m->index <= index) {
+      r = cell + 8 * int64_t{m->at};
+      k = m->index;
+    }
+  for (; k < index; ++k) {
+    if (r >= end) return nullptr;
+    r = NextElementRecord(r);
+  }
+  if (r >= end) return nullptr;
+  if (root && index <= INT32_MAX)
+    RememberReached(ctx, e.block, e.size, static_cast<int32_t>(index), static_cast<int32_t>((r - cell) / 8));
+  return r;
+}
+
 }  // namespace oxe

@@ -61,6 +61,34 @@ inline bool InRememberedLastElement(const InterpContext* ctx, int32_t block, int
   return true;
 }
 
+// The element record the last step into the list at the root of `block`
+// reached, when that list's size word still reads `units`; null otherwise.
+inline const ReachedRecord* ReachedInList(const InterpContext* ctx, int32_t block, int32_t units) {
+  const ReachedRecord& r = ctx->reachedRecord;
+  if (r.generation == 0 || r.generation != ctx->listGeneration || r.block != block || r.units != units)
+    return nullptr;
+  return &r;
+}
+
+// Remembers that a step reached element record `index`, at `at`, of the list
+// at the root of `block` whose size word reads `units`.
+inline void RememberReached(InterpContext* ctx, int32_t block, int32_t units, int32_t index, int32_t at) {
+  if (!FastPathsEnabled()) return;
+  if (ctx->listGeneration == 0) ctx->listGeneration = 1;
+  const ReachedRecord* known = ReachedInList(ctx, block, units);
+  const int32_t emptyFrom = known != nullptr ? known->emptyFrom : -1;
+  ctx->reachedRecord = ReachedRecord{ctx->listGeneration, block, units, index, at, emptyFrom};
+}
+
+// Whether the record at `offset` of `block` is the one remembered as
+// reached: an element record of the list at the root, which is then the
+// only record that encloses it.
+inline bool IsReachedRecord(const InterpContext* ctx, int32_t block, int32_t offset) {
+  const ReachedRecord& r = ctx->reachedRecord;
+  return r.generation != 0 && r.generation == ctx->listGeneration && r.block == block && r.at == offset &&
+         offset > 0;
+}
+
 // The instructions whose general paths edit cells only through cell_edit.h,
 // which keeps what list_memory.h remembers in step with the cells (and read
 // the stacks otherwise): the indexing ones, loads, jumps and line markers.
@@ -103,5 +131,13 @@ struct Designated;
 // records begins (-1 when it has none): from memory, or from one walk over
 // its records, which is then remembered.
 void HeldListRecords(InterpContext* ctx, const Designated& e, int group, int32_t* records, int32_t* last);
+
+// Element record `index` (a dims element not counted) of the list-family
+// element `e`, whose first element record is `first`: walked from the
+// record a step last reached when `e` is the root of its cell and that
+// record lies at or before it, else from the first; remembered as reached.
+// Null past the end.
+const unsigned char* ReachHeldRecord(InterpContext* ctx, const Designated& e, const unsigned char* first,
+                                     int64_t index);
 
 }  // namespace oxe

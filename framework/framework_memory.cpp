@@ -13,10 +13,10 @@
 #include "engine/status.h"
 #include "figures/plot_memory.h"
 #include "framework/framework_context.h"
-#include "framework/name_table.h"
-#include "framework/standard_variables.h"
 #include "framework/status.h"
-#include "framework/variable_store.h"
+#include "framework/variables/name_table.h"
+#include "framework/variables/standard_variables.h"
+#include "framework/variables/variable_store.h"
 #include "textio/embedded_files.h"
 
 namespace oxe {

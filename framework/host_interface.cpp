@@ -6,7 +6,7 @@
 #include "engine/fd.h"
 #include "engine/status.h"
 #include "framework/framework_tables.h"
-#include "framework/instance_records.h"
+#include "framework/instances/instance_records.h"
 #include "textio/dump.h"
 
 namespace oxe {

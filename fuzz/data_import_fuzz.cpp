@@ -20,12 +20,12 @@
 
 #include "compiler/calls_by_name.h"
 #include "engine/fd.h"
-#include "framework/data_import.h"
-#include "framework/data_writer.h"
+#include "framework/data/data_import.h"
+#include "framework/data/data_writer.h"
 #include "framework/framework_context.h"
-#include "framework/instance_lifecycle.h"
-#include "framework/instance_records.h"
-#include "framework/vz_parser.h"
+#include "framework/instances/instance_lifecycle.h"
+#include "framework/instances/instance_records.h"
+#include "framework/vz/vz_parser.h"
 #include "shell/host/engine_host.h"
 #include "shell/host/host_startup.h"
 

@@ -12,12 +12,12 @@
 #include <cstring>
 
 #include "engine/context.h"
-#include "framework/dialogs.h"
+#include "framework/events/key_events.h"
 #include "framework/framework_context.h"
 #include "framework/host_interface.h"
-#include "framework/instance_lifecycle.h"
-#include "framework/key_events.h"
-#include "framework/vz_parser.h"
+#include "framework/instances/dialogs.h"
+#include "framework/instances/instance_lifecycle.h"
+#include "framework/vz/vz_parser.h"
 #include "shell/host/engine_host.h"
 #include "shell/host/host_startup.h"
 

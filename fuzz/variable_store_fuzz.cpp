@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/variable_store.h"
+#include "framework/variables/variable_store.h"
 
 namespace {
 

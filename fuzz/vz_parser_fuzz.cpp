@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "framework/framework_context.h"
-#include "framework/instance_records.h"
-#include "framework/vz_parser.h"
+#include "framework/instances/instance_records.h"
+#include "framework/vz/vz_parser.h"
 #include "shell/host/engine_host.h"
 #include "shell/host/host_startup.h"
 

@@ -3,7 +3,7 @@
 // mouse drag, finding a subplot's part in a display list, and two small
 // helpers of the mouse code (a drag scaled to a plot area, an item of a
 // comma-separated list). The framework hands in what it keeps in its own
-// records (framework/figure_painting.h); nothing here reads them.
+// records (framework/figure/figure_painting.h); nothing here reads them.
 #pragma once
 
 #include <cstdint>

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "figures/plot_memory.h"
-#include "framework/figure_painting.h"
+#include "framework/figure/figure_painting.h"
+#include "framework/figure/subplot_layout.h"
 #include "framework/framework_context.h"
-#include "framework/instance_records.h"
-#include "framework/subplot_layout.h"
+#include "framework/instances/instance_records.h"
 #include "shell/host/picture_size.h"
 #include "shell/host/png_encoder.h"
 #include "shell/platform/painter_callbacks.h"

@@ -46,6 +46,7 @@
 #include "engine/messages.h"
 #include "engine/status.h"
 #include "engine/vm.h"
+#include "builtins/lapack/lapack_builtins.h"
 #include "library/builtin_library.h"
 #include "library/core_library_table.h"
 #include "shell/host/host_builtins.h"
@@ -151,6 +152,11 @@ class Engine {
     if (Run([](InterpContext* c) { return AddExtensionTable(c, DebugToolsTable(), true); }) != kOk)
       return false;
     if (Run([](InterpContext* c) { return RegisterCoreLibraryTable(c); }) != kOk) return false;
+    // The dense matrix builtins on LAPACK and BLAS, in front of the core
+    // library's of the same names, as the application runners have them: both
+    // kinds of runner give the same numbers at the same speed.
+    if (Run([](InterpContext* c) { return AddExtensionTable(c, LapackBuiltinTable(), true); }) != kOk)
+      return false;
     EnableProfiling(ctx_, true);
     InstallClock();
     SetHostSettings(ctx_, 4, false);

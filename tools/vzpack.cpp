@@ -25,10 +25,10 @@
 #include <string>
 
 #include "engine/status.h"
+#include "framework/data/state_image.h"
 #include "framework/framework_hooks.h"
-#include "framework/state_image.h"
 #include "framework/status.h"
-#include "framework/vz_parser.h"
+#include "framework/vz/vz_parser.h"
 #include "shell/host/engine_host.h"
 #include "shell/host/file_reader.h"
 #include "shell/host/host_startup.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/vz_parser.h"
+#include "framework/vz/vz_parser.h"
 #include "shell/file_registration.h"
 #include "shell/host/file_reader.h"
 #include "shell/host/host_startup.h"

@@ -1,8 +1,12 @@
 #include "builtins/lapack/lapack_frame.h"
 
+#include "builtins/lapack/lapack_builtins.h"
 #include "engine/args.h"
+#include "engine/builtin_table.h"
 #include "engine/context.h"
 #include "engine/conversions.h"
+#include "engine/extensions.h"
+#include "engine/opcodes.h"
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 
@@ -33,6 +37,27 @@ int FetchSquareArgument(InterpContext* ctx, int nargin, PlainMatrix* a) {
   if (const int status = CheckArgSignature(ctx, nargin, "C")) return status;
   if (const int status = FetchMatrix(ctx, 0, a)) return status;
   return a->rows == a->columns ? kOk : kBadSize;
+}
+
+bool IsDoubleArray(InterpContext* ctx, int depth) {
+  int ndims = 0, numel = 0;
+  int32_t dims[16];
+  return GetDoubleArrayArg(ctx, depth, &ndims, dims, &numel, nullptr, nullptr) == kOk;
+}
+
+int CallCoreBuiltin(InterpContext* ctx, const char* name, int nargin, int nargout) {
+  // The LAPACK record may stand in a host's own table, copied there: it is
+  // told apart by its function.
+  const ExtFunctionRecord* own = LapackBuiltinRecord(name);
+  for (const ExtFunctionRecord* r = FindExtensionRecord(ctx, name, nullptr, 0, nullptr); r != nullptr;
+       r = FindExtensionRecord(ctx, name, r, 0, nullptr)) {
+    if (r->function == nullptr || r->classWord != 0) continue;
+    if (own != nullptr && r->function == own->function) continue;
+    return r->function(ctx, nargin, nargout, RecordCookie(ctx, r));
+  }
+  const BuiltinRecord* builtin = FindBuiltinByName(name, -1);
+  if (builtin == nullptr) return kWrongTypeBuiltin;
+  return CallBuiltinOpcode(ctx, builtin->opcode, nargin, nargout, 0);
 }
 
 bool IsRealDoubleScalar(InterpContext* ctx, int depth, double* value) {

@@ -72,6 +72,16 @@ int RequireSpareTypeEntry(const InterpContext* ctx);
 // signature "C", the fetch, and 21 for a rectangular one.
 int FetchSquareArgument(InterpContext* ctx, int nargin, PlainMatrix* a);
 
+// Whether the value at `depth` is a double array, real or complex (a plain
+// matrix or an N-d array): an operand the routines own. Integer, single,
+// character and logical values keep the class rules of the core's builtins,
+// which the routines' double planes would lose.
+bool IsDoubleArray(InterpContext* ctx, int depth);
+// The core's builtin of that name run on the same arguments: the first
+// plain record of the name that is not the LAPACK one, else the engine's
+// builtin of the name. 46 when there is neither.
+int CallCoreBuiltin(InterpContext* ctx, const char* name, int nargin, int nargout);
+
 // 1 when both operands are double scalars without an imaginary part (N-d
 // arrays of one element count).
 bool IsRealDoubleScalar(InterpContext* ctx, int depth, double* value);

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/status.h"
+#include "framework/data/state_image.h"
 #include "framework/framework_hooks.h"
 #include "framework/host_interface.h"
-#include "framework/instance_records.h"
-#include "framework/instance_texts.h"
-#include "framework/state_image.h"
+#include "framework/instances/instance_records.h"
+#include "framework/instances/instance_texts.h"
 #include "shell/host/engine_host.h"
 #include "shell/host/file_reader.h"
 

@@ -43,11 +43,18 @@ int64_t ReservedBytes(int64_t size) { return std::max(kAddressRoom, RoundedUp(si
 // page fault then brings in 2 MiB instead of 4 KiB, and a program that fills
 // a large block (a deep recursion, a large array) spends far less time in
 // them; in a virtual machine a small-page fault can cost 50 times more per
-// byte. The advice covers all the reserved room, so that the pages made
-// writable later have it as well; only whole aligned large pages inside the
-// writable part can be large, which keeps small blocks in small pages.
-void AdviseLargePages(char* from, int64_t bytes) {
-  if (bytes > 0) ::madvise(from, static_cast<size_t>(bytes), MADV_HUGEPAGE);
+// byte. The advice covers all the reserved room past the block's first
+// kSmallPagedPart bytes, so that the pages made writable later have it as
+// well. The first part stays in small pages: every program's stacks, names
+// and variables lie there sparsely, and a large page would make each 2 MiB
+// that holds a few of their bytes resident (a program that starts and ends
+// at once would hold its whole default block).
+constexpr int64_t kSmallPagedPart = int64_t{4} << 20;
+
+// Advises [block + from, block + to) beyond the small-paged part.
+void AdviseLargePages(char* block, int64_t from, int64_t to) {
+  if (from < kSmallPagedPart) from = kSmallPagedPart;
+  if (to > from) ::madvise(block + from, static_cast<size_t>(to - from), MADV_HUGEPAGE);
 }
 
 // A reservation of `bytes` starting on a large page, or null.
@@ -61,7 +68,7 @@ char* Reserve(int64_t bytes) {
   const uintptr_t end = start + mapped, kept = aligned + static_cast<uintptr_t>(bytes);
   if (end > kept) ::munmap(reinterpret_cast<void*>(kept), end - kept);
   auto* block = reinterpret_cast<char*>(aligned);
-  AdviseLargePages(block, bytes);
+  AdviseLargePages(block, 0, bytes);
   return block;
 }
 
@@ -69,15 +76,15 @@ bool MakeWritable(char* from, int64_t bytes) {
   return bytes <= 0 || ::mprotect(from, static_cast<size_t>(bytes), PROT_READ | PROT_WRITE) == 0;
 }
 
-// Gives the pages of [from, from + bytes) back to the system and reserves
-// their room again: they read as zero when they are made writable later.
-// The fresh mapping has no advice of its own, and a block that grows into
-// it again would be filled in small pages.
-void Unback(char* from, int64_t bytes) {
+// Gives the pages of [block + from, block + from + bytes) back to the
+// system and reserves their room again: they read as zero when they are
+// made writable later. The fresh mapping has no advice of its own, and a
+// block that grows into it again would be filled in small pages.
+void Unback(char* block, int64_t from, int64_t bytes) {
   if (bytes <= 0) return;
-  if (::mmap(from, static_cast<size_t>(bytes), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
-      MAP_FAILED)
-    AdviseLargePages(from, bytes);
+  if (::mmap(block + from, static_cast<size_t>(bytes), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1,
+             0) != MAP_FAILED)
+    AdviseLargePages(block, from, from + bytes);
 }
 
 }  // namespace
@@ -99,7 +106,7 @@ char* RemapBlock(char* block, int64_t oldSize, int64_t newSize) {
   const int64_t reserved = ReservedBytes(oldSize);
   if (ReservedBytes(newSize) == reserved) {
     if (newWritable > oldWritable) return MakeWritable(block + oldWritable, newWritable - oldWritable) ? block : nullptr;
-    Unback(block + newWritable, oldWritable - newWritable);
+    Unback(block, newWritable, oldWritable - newWritable);
     return block;
   }
   // Past the reservation (or back below it): the pages that stay move to a

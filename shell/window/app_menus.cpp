@@ -5,10 +5,10 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "framework/app_commands.h"
-#include "framework/languages.h"
-#include "framework/menu_states.h"
-#include "framework/menu_walk.h"
+#include "framework/events/app_commands.h"
+#include "framework/events/menu_states.h"
+#include "framework/events/menu_walk.h"
+#include "framework/instances/languages.h"
 #include "shell/host/engine_host.h"
 #include "shell/platform/clipboard_text.h"
 #include "shell/platform/frame_window.h"

@@ -1,6 +1,6 @@
 #include "shell/window/figure_menu_commands.h"
 
-#include "framework/figure_options.h"
+#include "framework/figure/figure_options.h"
 #include "shell/host/engine_host.h"
 
 namespace oxe {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/dialogs.h"
+#include "framework/instances/dialogs.h"
 #include "shell/platform/platform_dialogs.h"
 #include "shell/platform/prompt_dialog.h"
 #include "shell/window/application_texts.h"

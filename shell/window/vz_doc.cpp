@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QToolBar>
 
-#include "framework/menu_states.h"
-#include "framework/mouse_events.h"
-#include "framework/subplot_layout.h"
+#include "framework/events/menu_states.h"
+#include "framework/events/mouse_events.h"
+#include "framework/figure/subplot_layout.h"
 #include "shell/host/image_stream.h"
 #include "shell/platform/platform_dialogs.h"
 #include "shell/window/application_texts.h"

@@ -14,11 +14,11 @@
 #include <QSvgGenerator>
 #include <cmath>
 
-#include "framework/figure_painting.h"
-#include "framework/menu_states.h"
-#include "framework/mouse_cursor.h"
-#include "framework/mouse_events.h"
-#include "framework/subplot_layout.h"
+#include "framework/events/menu_states.h"
+#include "framework/events/mouse_cursor.h"
+#include "framework/events/mouse_events.h"
+#include "framework/figure/figure_painting.h"
+#include "framework/figure/subplot_layout.h"
 #include "shell/platform/painter_callbacks.h"
 #include "shell/platform/painter_device.h"
 #include "shell/platform/platform_dialogs.h"

@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 
-#include "framework/dialogs.h"
+#include "framework/instances/dialogs.h"
 #include "shell/platform/frame_window.h"
 #include "shell/platform/platform_dialogs.h"
 #include "shell/window/prompt_input.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app_records.h"
+#include "framework/instances/app_records.h"
 #include "framework/status.h"
 #include "tests/framework/app_fixture.h"
 

@@ -12,11 +12,11 @@
 #include "compiler/calls_by_name.h"
 #include "compiler/compiler.h"
 #include "engine/status.h"
-#include "framework/data_import.h"
-#include "framework/data_writer.h"
-#include "framework/instance_lifecycle.h"
+#include "framework/data/data_import.h"
+#include "framework/data/data_writer.h"
+#include "framework/instances/instance_lifecycle.h"
 #include "framework/status.h"
-#include "framework/vz_parser.h"
+#include "framework/vz/vz_parser.h"
 #include "support/framework_host.h"
 
 namespace oxe {

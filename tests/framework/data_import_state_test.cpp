@@ -11,12 +11,12 @@
 
 #include "engine/context.h"
 #include "engine/heap.h"
-#include "framework/data_import.h"
-#include "framework/data_writer.h"
-#include "framework/instance_lifecycle.h"
+#include "framework/data/data_import.h"
+#include "framework/data/data_writer.h"
+#include "framework/instances/instance_lifecycle.h"
 #include "framework/status.h"
-#include "framework/variable_store.h"
-#include "framework/vz_parser.h"
+#include "framework/variables/variable_store.h"
+#include "framework/vz/vz_parser.h"
 #include "support/framework_host.h"
 
 namespace oxe {

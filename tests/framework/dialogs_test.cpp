@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/dialogs.h"
+#include "framework/events/key_events.h"
 #include "framework/host_interface.h"
-#include "framework/instance_lifecycle.h"
-#include "framework/instance_records.h"
-#include "framework/key_events.h"
-#include "framework/vz_parser.h"
+#include "framework/instances/dialogs.h"
+#include "framework/instances/instance_lifecycle.h"
+#include "framework/instances/instance_records.h"
+#include "framework/vz/vz_parser.h"
 #include "support/framework_host.h"
 
 namespace oxe {

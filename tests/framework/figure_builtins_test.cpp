@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/status.h"
+#include "framework/figure/plot_frame.h"
 #include "framework/framework_context.h"
-#include "framework/instance_records.h"
-#include "framework/plot_frame.h"
+#include "framework/instances/instance_records.h"
 #include "support/framework_host.h"
 #include "support/test_host.h"
 

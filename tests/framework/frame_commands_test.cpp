@@ -12,7 +12,7 @@
 #include "figures/plot_memory.h"
 #include "figures/subplot_record.h"
 #include "framework/framework_context.h"
-#include "framework/instance_records.h"
+#include "framework/instances/instance_records.h"
 #include "support/framework_host.h"
 
 namespace oxe {

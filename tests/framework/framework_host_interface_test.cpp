@@ -10,8 +10,8 @@
 #include "framework/framework_hooks.h"
 #include "framework/framework_tables.h"
 #include "framework/host_interface.h"
-#include "framework/name_table.h"
-#include "framework/standard_variables.h"
+#include "framework/variables/name_table.h"
+#include "framework/variables/standard_variables.h"
 #include "shell/host/host_hooks.h"
 #include "support/framework_host.h"
 

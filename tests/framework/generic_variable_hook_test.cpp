@@ -9,11 +9,11 @@
 #include "engine/stack_ops.h"
 #include "engine/status.h"
 #include "engine/value_image.h"
-#include "framework/generic_variable_hook.h"
-#include "framework/handler_runner.h"
-#include "framework/instance_records.h"
+#include "framework/instances/handler_runner.h"
+#include "framework/instances/instance_records.h"
 #include "framework/status.h"
-#include "framework/variable_store.h"
+#include "framework/variables/generic_variable_hook.h"
+#include "framework/variables/variable_store.h"
 #include "tests/framework/app_fixture.h"
 
 namespace oxe {

@@ -14,12 +14,12 @@
 #include "engine/status.h"
 #include "engine/stack_ops.h"
 #include "engine/value_image.h"
-#include "framework/handler_runner.h"
+#include "framework/instances/handler_runner.h"
 #include "framework/host_interface.h"
-#include "framework/instance_lifecycle.h"
-#include "framework/instance_records.h"
+#include "framework/instances/instance_lifecycle.h"
+#include "framework/instances/instance_records.h"
 #include "framework/status.h"
-#include "framework/variable_store.h"
+#include "framework/variables/variable_store.h"
 #include "tests/framework/app_fixture.h"
 
 namespace oxe {

@@ -7,12 +7,12 @@
 
 #include "engine/push.h"
 #include "engine/stack_ops.h"
-#include "framework/instance_builtins.h"
-#include "framework/instance_lifecycle.h"
-#include "framework/instance_variables.h"
-#include "framework/key_events.h"
-#include "framework/variable_store.h"
-#include "framework/vz_parser.h"
+#include "framework/events/key_events.h"
+#include "framework/instances/instance_builtins.h"
+#include "framework/instances/instance_lifecycle.h"
+#include "framework/variables/instance_variables.h"
+#include "framework/variables/variable_store.h"
+#include "framework/vz/vz_parser.h"
 #include "support/framework_host.h"
 #include "support/value_text.h"
 

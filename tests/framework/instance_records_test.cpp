@@ -8,8 +8,8 @@
 #include "figures/display_list.h"
 #include "figures/plot_memory.h"
 #include "framework/host_interface.h"
-#include "framework/instance_records.h"
-#include "framework/instance_texts.h"
+#include "framework/instances/instance_records.h"
+#include "framework/instances/instance_texts.h"
 #include "framework/status.h"
 #include "tests/framework/app_fixture.h"
 

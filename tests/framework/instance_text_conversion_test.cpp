@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/stack_ops.h"
-#include "framework/instance_records.h"
-#include "framework/instance_texts.h"
+#include "framework/instances/instance_records.h"
+#include "framework/instances/instance_texts.h"
 #include "framework/status.h"
 #include "support/markup_html_head.h"
 #include "tests/framework/app_fixture.h"

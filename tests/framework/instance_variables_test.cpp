@@ -8,9 +8,9 @@
 #include "engine/frames.h"
 #include "engine/status.h"
 #include "engine/values.h"
-#include "framework/instance_variables.h"
 #include "framework/status.h"
-#include "framework/variable_store.h"
+#include "framework/variables/instance_variables.h"
+#include "framework/variables/variable_store.h"
 #include "tests/framework/app_fixture.h"
 
 namespace oxe {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/make_marks.h"
+#include "framework/instances/make_marks.h"
 #include "framework/status.h"
-#include "framework/variable_store.h"
+#include "framework/variables/variable_store.h"
 #include "tests/framework/app_fixture.h"
 
 namespace oxe {

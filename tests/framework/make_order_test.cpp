@@ -8,7 +8,7 @@
 
 #include "engine/extensions.h"
 #include "engine/status.h"
-#include "framework/make_order.h"
+#include "framework/instances/make_order.h"
 #include "framework/status.h"
 #include "tests/framework/app_fixture.h"
 

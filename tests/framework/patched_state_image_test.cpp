@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/status.h"
-#include "framework/app_records.h"
-#include "framework/instance_records.h"
-#include "framework/state_image.h"
-#include "framework/variable_store.h"
-#include "framework/vz_parser.h"
+#include "framework/data/state_image.h"
+#include "framework/instances/app_records.h"
+#include "framework/instances/instance_records.h"
+#include "framework/variables/variable_store.h"
+#include "framework/vz/vz_parser.h"
 #include "shell/host/engine_host.h"
 #include "shell/host/host_startup.h"
 

@@ -8,12 +8,12 @@
 
 #include "figures/subplot_record.h"
 #include "figures/subplot_zoom.h"
-#include "framework/app_records.h"
-#include "framework/instance_records.h"
-#include "framework/instance_variables.h"
-#include "framework/plot_choice.h"
-#include "framework/subplot_layout.h"
-#include "framework/variable_store.h"
+#include "framework/figure/plot_choice.h"
+#include "framework/figure/subplot_layout.h"
+#include "framework/instances/app_records.h"
+#include "framework/instances/instance_records.h"
+#include "framework/variables/instance_variables.h"
+#include "framework/variables/variable_store.h"
 #include "tests/framework/app_fixture.h"
 
 namespace oxe {

@@ -9,11 +9,11 @@
 
 #include "engine/status.h"
 #include "figures/drawing_callbacks.h"
-#include "framework/handler_runner.h"
 #include "framework/host_interface.h"
-#include "framework/instance_records.h"
-#include "framework/instance_variables.h"
-#include "framework/variable_store.h"
+#include "framework/instances/handler_runner.h"
+#include "framework/instances/instance_records.h"
+#include "framework/variables/instance_variables.h"
+#include "framework/variables/variable_store.h"
 #include "tests/framework/app_fixture.h"
 
 namespace oxe {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/store_layout.h"
-#include "framework/variable_store.h"
+#include "framework/variables/store_layout.h"
+#include "framework/variables/variable_store.h"
 
 namespace oxe::test {
 

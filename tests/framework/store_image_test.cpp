@@ -8,8 +8,8 @@
 
 #include "engine/status.h"
 #include "framework/status.h"
-#include "framework/store_layout.h"
-#include "framework/variable_store.h"
+#include "framework/variables/store_layout.h"
+#include "framework/variables/variable_store.h"
 #include "tests/framework/store_fixture.h"
 
 namespace oxe {

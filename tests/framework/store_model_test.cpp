@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "framework/status.h"
-#include "framework/store_layout.h"
-#include "framework/variable_store.h"
+#include "framework/variables/store_layout.h"
+#include "framework/variables/variable_store.h"
 #include "support/randomised_model.h"
 #include "tests/framework/store_fixture.h"
 

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "framework/figure_painting.h"
-#include "framework/instance_lifecycle.h"
-#include "framework/instance_records.h"
-#include "framework/menu_walk.h"
-#include "framework/mouse_events.h"
-#include "framework/plot_choice.h"
-#include "framework/redraw.h"
-#include "framework/subplot_arrangement.h"
-#include "framework/subplot_layout.h"
-#include "framework/undo_redo.h"
-#include "framework/vz_parser.h"
+#include "framework/events/menu_walk.h"
+#include "framework/events/mouse_events.h"
+#include "framework/figure/figure_painting.h"
+#include "framework/figure/plot_choice.h"
+#include "framework/figure/redraw.h"
+#include "framework/figure/subplot_arrangement.h"
+#include "framework/figure/subplot_layout.h"
+#include "framework/instances/instance_lifecycle.h"
+#include "framework/instances/instance_records.h"
+#include "framework/variables/undo_redo.h"
+#include "framework/vz/vz_parser.h"
 #include "support/framework_host.h"
 #include "support/recording_device.h"
 

@@ -9,10 +9,10 @@
 
 #include "figures/drawing_callbacks.h"
 #include "figures/subplot_record.h"
-#include "framework/app_records.h"
-#include "framework/instance_records.h"
-#include "framework/subplot_layout.h"
-#include "framework/variable_store.h"
+#include "framework/figure/subplot_layout.h"
+#include "framework/instances/app_records.h"
+#include "framework/instances/instance_records.h"
+#include "framework/variables/variable_store.h"
 #include "tests/framework/app_fixture.h"
 
 namespace oxe {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/user_break.h"
-#include "framework/app_loading_hooks.h"
-#include "framework/app_records.h"
-#include "framework/instance_lifecycle.h"
-#include "framework/instance_records.h"
-#include "framework/vz_parser.h"
+#include "framework/instances/app_records.h"
+#include "framework/instances/instance_lifecycle.h"
+#include "framework/instances/instance_records.h"
+#include "framework/vz/app_loading_hooks.h"
+#include "framework/vz/vz_parser.h"
 #include "support/framework_host.h"
 
 namespace oxe {

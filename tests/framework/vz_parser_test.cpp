@@ -7,13 +7,13 @@
 
 #include "engine/errors.h"
 #include "engine/extensions.h"
-#include "framework/app_records.h"
 #include "framework/framework_hooks.h"
-#include "framework/instance_lifecycle.h"
-#include "framework/instance_records.h"
-#include "framework/name_table.h"
-#include "framework/vz_lexer.h"
-#include "framework/vz_parser.h"
+#include "framework/instances/app_records.h"
+#include "framework/instances/instance_lifecycle.h"
+#include "framework/instances/instance_records.h"
+#include "framework/variables/name_table.h"
+#include "framework/vz/vz_lexer.h"
+#include "framework/vz/vz_parser.h"
 #include "support/framework_host.h"
 
 namespace oxe {

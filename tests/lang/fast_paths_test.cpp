@@ -25,6 +25,7 @@ using Case = test::LangCase;
 using test::TestEngine;
 
 constexpr int kNonIntegerIndex = 28;
+constexpr int kIncompatibleAssignment = 42;
 
 void AddFastPathFunctions(TestEngine& engine) {
   engine.addFunctionSource("inc", "function y = inc(x)\n  y = x + 1;\n");
@@ -437,6 +438,90 @@ TEST(FastPaths, CellsAndStructureArraysGrowAtTheirEnd) {
       {"for i = 1:3, r(i).f = i; end, r(end + 1).h = 1; size(r), r(4).h", "ans =\n         1         4\nans =\n         1\n"},
       {"c = {}; for i = 1:300, c{end + 1} = i; end, s = 0; for i = 1:300, s = s + c{i}; end, s",
        "s =\n     45150\n"},
+  };
+  RunBothWays(cases);
+}
+
+// Elements of a cell array written where they lie, c{i} = v and c(i) = {v},
+// reached from the element the last step reached: beside the same cells
+// built through the general forms.
+TEST(FastPaths, CellElementsWrittenInPlace) {
+  const Case cases[] = {
+      // The same cell built element by element, through the list form,
+      // and by num2cell and a range assignment (general paths).
+      {"n = 50; c = cell(1, n); d = c; for i = 1:n, c{i} = i; end, for i = 1:n, d(i) = {i}; end, e = num2cell(1:n); f = cell(1, n); f(1:n) = e; disp(isequal(c, d)), disp(isequal(c, e)), disp(isequal(c, f)), disp(c{n}), size(c)",
+       "true\ntrue\ntrue\n        50\nans =\n         1        50\n"},
+      // Elements reached out of order, forwards and backwards.
+      {"c = cell(1, 8); for i = [3 1 8 2 7 4 6 5], c{i} = i * 10; end, disp(isequal(c, num2cell(10:10:80)))",
+       "true\n"},
+      {"c = cell(1, 5); for i = 5:-1:1, c(i) = {i * i}; end, disp(isequal(c, reshape({1, 4, 9, 16, 25}, 1, 5)))",
+       "true\n"},
+      // Elements that grow, shrink and change kind.
+      {"c = num2cell(1:6); c{2} = 'long text here'; c{3} = []; c(4) = {ones(3)}; c{2} = 7; c(5) = {'five'}; disp(isequal(c, reshape({1, 7, [], ones(3), 'five', 6}, 1, 6))), c{4}",
+       "true\nans =\n         1         1         1\n         1         1         1\n         1         1         1\n"},
+      // Cells and structure arrays inside elements.
+      {"c = cell(1, 4); for i = 1:4, c{i} = {i, 'x'}; end, c{2}{2} = 'yy'; c{3} = {}; disp(isequal(c, reshape({{1, 'x'}, {2, 'yy'}, {}, {4, 'x'}}, 1, 4))), c{2}{2}",
+       "true\nans =\nyy\n"},
+      {"s(2).f = 3; c = cell(1, 3); for i = 1:3, c{i} = s; end, c{2}(1).f = 'a'; disp(c{2}(1).f), disp(isequal(c{1}, s)), disp(isequal(c{3}, s)), disp(isequal(c{2}, s)), c(3) = {c{2}}; disp(isequal(c{3}, c{2}))",
+       "a\ntrue\ntrue\nfalse\ntrue\n"},
+      {"c = cell(3, 2); for i = 1:6, c{i} = i; end, d = cell(3, 2); for j = 1:2, for i = 1:3, d{i, j} = 2 * (i - 1) + j; end, end, disp(isequal(c, d)), disp(isequal(c, reshape(num2cell(1:6), 3, 2)))",
+       "true\ntrue\n"},
+      // Reads between the writes, behind the element last reached.
+      {"c = cell(1, 5); s = 0; for i = 1:5, c{i} = i; s = s + c{i} * 10 + c{1}; end, s",
+       "s =\n       155\n"},
+      // Two variables written in turn; a copy written after it was taken.
+      {"c = cell(1, 4); d = cell(1, 4); for i = 1:4, c{i} = i; d{5 - i} = -i; end, disp(isequal(c, num2cell(1:4))), disp(isequal(d, num2cell(-4:-1)))",
+       "true\ntrue\n"},
+      {"c = cell(1, 3); c{1} = 1; d = c; c{2} = 'b'; d{3} = 3; disp(isequal(c, reshape({1, 'b', []}, 1, 3))), disp(isequal(d, reshape({1, [], 3}, 1, 3)))",
+       "true\ntrue\n"},
+      // Long enough for the cell to move to a larger block.
+      {"n = 3000; c = cell(1, n); for i = 1:n, c{i} = [i i]; end, disp(isequal(c{n}, [n n])), disp(sum(cellfun(@numel, c))), disp(c{1234})",
+       "true\n      6000\n      1234      1234\n"},
+      {"n = 3000; c = cell(1, n); for i = 1:n, c(i) = {'ab'}; end, for i = 1:2:n, c(i) = {i}; end, disp(isequal(c{n}, 'ab')), disp(c{n - 1}), disp(sum(cellfun(@ischar, c)))",
+       "true\n      2999\n      1500\n"},
+      // A list, and the fields of a structure array's elements.
+      {"l = {1, 2, 3}; for i = 1:3, l{i} = i * 2; end, disp(isequal(l, {2, 4, 6})), class(l)",
+       "true\nans =\nlist\n"},
+      {"for i = 1:4, r(i).f = 0; r(i).g = 0; end, for i = [2 1 4 3], r(i).g = i; r(i).f = -i; end, disp([r.g]), disp([r.f])",
+       "         1         2         3         4\n        -1        -2        -3        -4\n"},
+      // A cell inside the 1x1 cell put in place.
+      {"c = cell(1, 2); c(1) = {{1, 2}}; disp(isequal(c, reshape({{1, 2}, []}, 1, 2))), class(c{1})",
+       "true\nans =\nlist\n"},
+      // Empty elements after the one written need no moving: an element
+      // written ahead of the others, {} in place of [], elements that
+      // shrink back to [], writes from the end.
+      {"c = cell(1, 300); c{250} = 'z'; for i = 1:300, if i ~= 250, c{i} = i; end, end, s = 0; for i = [1:249 251:300], s = s + c{i}; end, disp(c{250}), disp(s)",
+       "z\n     44900\n"},
+      {"c = cell(1, 300); for i = 1:100, c{i} = i; end, c{200} = {}; c{50} = 'long text'; c{10} = []; for i = [101:199 201:300], c{i} = -i; end, class(c{200}), disp(c{50}), disp(c{300}), disp(isempty(c{10}))",
+       "ans =\nlist\nlong text\n      -300\ntrue\n"},
+      {"c = cell(1, 300); for i = 1:300, c{i} = zeros(1, 20); end, for i = 1:300, c{i} = []; end, for i = 1:300, c{i} = i; end, disp(isequal(c, num2cell(1:300)))",
+       "true\n"},
+      {"c = cell(1, 300); for i = 1:150, c{i} = i; end, for i = 150:-1:1, c{i} = []; end, for i = 300:-1:1, c{i} = i; end, disp(isequal(c, num2cell(1:300)))",
+       "true\n"},
+      // What the plain element step does not take: the general path.
+      {"c = cell(1, 3); c{5} = 1; size(c)",
+       "ans =\n         1         5\n"},
+      {"c = cell(2, 2); c(5) = {1}", "", kIndexOutOfRange, "Index out of range (5) for variable 'c'"},
+      {"c = cell(1, 3); c(1.5) = {1}", "", kNonIntegerIndex, "Non-integer index for variable 'c'"},
+      {"c = cell(1, 3); c(2) = {}",
+       "c =\n1x2 cell array\n"},
+      {"c = cell(1, 3); c(2) = {1, 2}", "", kIncompatibleAssignment, "Incompatible size of right-hand side expression in assignment"},
+      {"c = cell(1, 3); c(0) = {1}", "", kIndexOutOfRange, "Index out of range (0) for variable 'c'"},
+      {"c = cell(1, 3); c(2) = 5", "", kWrongTypeBuiltin, "Wrong type"},
+      // A write before the last element right after an append: the last
+      // element is then read and written where it has moved to.
+      {"c = cell(1, 2); u = 'ab'; y = []; for i = 1:4, c{end + 1} = i; c{1} = u; x = c{end}; y(end + 1) = x; u = [u u]; end, y, disp(c{1})",
+       "y =\n         1         2         3         4\nabababababababab\n"},
+      {"c = {}; u = 'ab'; for i = 1:4, c{end + 1} = i; c{1} = u; c{end} = 7; u = [u u]; end, c{2}, c{3}, c{4}",
+       "ans =\n         7\nans =\n         7\nans =\n         7\n"},
+      // Appends and writes before the last element, in turn; a cell that
+      // shrinks to much less than its block; a copy taken before the writes.
+      {"c = cell(1, 3); for i = 1:6, c{end + 1} = i; c{2} = repmat('a', 1, i); c(1) = {-i}; end, disp(c{1}), disp(c{2}), disp(c{9}), size(c)",
+       "        -6\naaaaaa\n         6\nans =\n         1         9\n"},
+      {"c = cell(1, 200); for i = 1:200, c{i} = zeros(1, 50); end, c{100} = 1; for i = 1:200, c(i) = {i}; end, disp(isequal(c, num2cell(1:200)))",
+       "true\n"},
+      {"c = cell(1, 4); c{3} = 'x'; x = c; for i = 1:4, c{i} = i; end, disp(isequal(x, reshape({[], [], 'x', []}, 1, 4))), disp(isequal(c, num2cell(1:4)))",
+       "true\ntrue\n"},
   };
   RunBothWays(cases);
 }

@@ -11,11 +11,11 @@
 
 #include "figures/plot_memory.h"
 #include "figures/subplot_transforms.h"
-#include "framework/figure_painting.h"
+#include "framework/figure/figure_painting.h"
+#include "framework/figure/plot_frame.h"
+#include "framework/figure/subplot_layout.h"
 #include "framework/framework_context.h"
-#include "framework/instance_records.h"
-#include "framework/plot_frame.h"
-#include "framework/subplot_layout.h"
+#include "framework/instances/instance_records.h"
 #include "render_fixture.h"
 #include "support/framework_host.h"
 

@@ -167,5 +167,22 @@ TEST(MappedBlock, RoomTakenAgainKeepsLargePages) {
   UnmapBlock(block, size);
 }
 
+// A block's first 4 MiB stay in small pages: a program that touches a few
+// bytes here and there in it (every program's stacks and variables) holds
+// those pages only, not whole 2 MiB large pages around them. The room past
+// them still gets large pages.
+TEST(MappedBlock, TheFirstPartStaysInSmallPages) {
+  const int64_t size = 32 * kMiB, small = 4 * kMiB;
+  char* block = MapBlock(size);
+  ASSERT_NE(block, nullptr);
+  for (int64_t k = 0; k < size; k += kMiB / 2) block[k] = 'x';
+  EXPECT_EQ(LargePageBytes(block, small), 0);
+  for (int64_t k = small; k < size; k += 4096) block[k] = 'y';
+  const int64_t large = LargePageBytes(block, size);
+  UnmapBlock(block, size);
+  if (large == 0) GTEST_SKIP() << "the system gives this process no large pages";
+  EXPECT_GE(large, (size - small) / 2);
+}
+
 }  // namespace
 }  // namespace oxe

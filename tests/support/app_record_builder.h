@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "figures/plot_memory.h"
-#include "framework/app_records.h"
 #include "framework/framework_context.h"
-#include "framework/instance_records.h"
-#include "framework/instance_variables.h"
-#include "framework/name_table.h"
+#include "framework/instances/app_records.h"
+#include "framework/instances/instance_records.h"
 #include "framework/status.h"
-#include "framework/variable_store.h"
+#include "framework/variables/instance_variables.h"
+#include "framework/variables/name_table.h"
+#include "framework/variables/variable_store.h"
 
 namespace oxe::test {
 

@@ -88,7 +88,7 @@ class TestFramework {
   // A command line run in the current figure, as the command window runs
   // it: the figure prepared, the line run, the list committed, with growth.
   int RunInFigure(const std::string& text);
-  // The display lists of every figure as text (see framework/figure_dump.h).
+  // The display lists of every figure as text (see framework/figure/figure_dump.h).
   std::string DumpFigures();
 
  private:

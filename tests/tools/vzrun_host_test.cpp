@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "builtins/lapack/lapack_partings.h"
 #include "support/runner_process.h"
 
 namespace {
@@ -163,50 +164,20 @@ const HostCase kRuntimeOnly[] = {
 
 TEST(HostBuiltins, ThroughTheRuntime) { CheckCases(VZRUN, kRuntimeOnly, std::size(kRuntimeOnly)); }
 
-// Where the LAPACK builtins part from the core library's, each answer
-// beside the core's: all run as one text in each runner.
-struct Parting {
-  const char* what;
-  const char* text;
-  const char* lapack;
-  const char* core;
-};
-const Parting kParting[] = {
-    {"cond of an empty matrix", "fprintf('%g\\n', cond([]))", "inf\n", "0\n"},
-    {"rank with the machine epsilon instead of 1e-12", "fprintf('%g\\n', rank(diag([1, 1, 1e-13])))", "3\n",
-     "2\n"},
-    {"a singular system solved by the operators: all +Inf",
-     "fprintf('%g ', [1 0; 0 0] \\ [1; 1], [1 1] / [1 0; 0 0]); fprintf('\\n')", "inf inf inf inf \n",
-     "1 inf 1 inf \n"},
-    {"a rectangular argument of a square-only builtin: 21, where the core says 26",
-     "try, inv([1 2 3]), catch e, disp(e.message), end", "Bad size\n", "Non-square matrix\n"},
-    {"qr with one output: the packed factor", "fprintf('%g ', qr([3, 1; 4, 2])); fprintf('\\n')",
-     "-5 -2.2 0.5 0.4 \n", "-5 -2.2 0 -0.4 \n"},
-    {"pinv's tolerance, relative to the largest singular value",
-     "fprintf('%g ', pinv([10, 0; 0, 0.5], 0.1)); fprintf('\\n')", "0.1 0 0 0 \n", "0.1 0 0 2 \n"},
-    {"balance never permutes", "[T, B] = balance([1 0 0; 1 2 0; 1 1 3]); fprintf('%g ', T); fprintf('\\n')",
-     "1 0 0 0 1 0 0 0 1 \n", "0.5 0 0 0 1 0 0 0 1 \n"},
-    {"inv of a singular complex matrix: a real matrix of +Inf",
-     "Y = inv([1i, 2; 2i, 4]); fprintf('%g %d\\n', Y(1), all(imag(Y(:)) == 0))", "inf 1\n", "nan 0\n"},
-    {"det of an exactly singular matrix: 0", "fprintf('%d\\n', det([1 2 3; 4 5 6; 7 8 9]) == 0)", "1\n", "0\n"},
-    {"the empty products, as the core gives them",
-     "fprintf('%g ', size(zeros(2, 0) * zeros(0, 3)), size(mtimes(ones(2, 3), ones(3, 0)))); fprintf('\\n')",
-     "0 0 0 0 \n", "0 0 0 0 \n"},
-};
-
-TEST(HostBuiltins, LapackAnswersBesideTheCore) {
-  std::string text, lapack, core, rows;
-  for (const Parting& p : kParting) {
+// Both runners give the LAPACK builtins' answers where they part from the
+// core's (each case beside the core's answer in the library's tests): all
+// run as one text.
+TEST(HostBuiltins, LapackAnswersInBothRunners) {
+  std::string text, lapack, rows;
+  for (const oxe::test::Parting& p : oxe::test::kLapackPartings) {
     text += std::string(p.text) + "\n";
     lapack += p.lapack;
-    core += p.core;
     rows += std::string(p.what) + "\n";
   }
   SCOPED_TRACE("the rows, one a line:\n" + rows);
   const HostCase kLapackAnswers[] = {{"the LAPACK answers", text.c_str(), 0, lapack.c_str(), ""}};
-  const HostCase kCoreAnswers[] = {{"the core's answers", text.c_str(), 0, core.c_str(), ""}};
   CheckCases(VZRUN, kLapackAnswers, std::size(kLapackAnswers));
-  CheckCases(OXE_RUNNER, kCoreAnswers, std::size(kCoreAnswers));
+  CheckCases(OXE_RUNNER, kLapackAnswers, std::size(kLapackAnswers));
 }
 
 TEST(HostBuiltins, QuitInAnApplicationEndsBeforeTheCommandLine) {

@@ -1,9 +1,8 @@
 // Which routine a division calls, and with how many right sides: this
 // program's own DGESV and ZGESV record each call and hand it on to the
-// library's (the executable's definitions take precedence, as they do for
-// xerbla_). A real divisor with a complex dividend solves the dividend's
+// library's (the executable's definitions take precedence over the weak
+// ones that open the library). A real divisor with a complex dividend solves the dividend's
 // two planes as extra columns of one real call.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +11,7 @@
 #include "lang/lang_cases.h"
 #include "lapack_support.h"
 #include "linalg/lapack/lapack_interface.h"
+#include "linalg/lapack/lapack_loader.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::vector<SolveCall>& CallLog() {
 
 template <typename Fn>
 Fn Library(const char* name) {
-  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+  return reinterpret_cast<Fn>(oxe::lapack::LapackLibraryRoutine(name));
 }
 
 }  // namespace

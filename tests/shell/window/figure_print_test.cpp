@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/instance_records.h"
-#include "framework/plot_choice.h"
+#include "framework/figure/plot_choice.h"
+#include "framework/instances/instance_records.h"
 #include "shell/platform/painter_callbacks.h"
 #include "shell/platform/painter_device.h"
 #include "shell/window/command_ids.h"

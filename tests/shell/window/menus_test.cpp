@@ -18,9 +18,9 @@
 #include <string>
 
 #include "figures/subplot_record.h"
-#include "framework/instance_records.h"
-#include "framework/plot_choice.h"
-#include "framework/subplot_layout.h"
+#include "framework/figure/plot_choice.h"
+#include "framework/figure/subplot_layout.h"
+#include "framework/instances/instance_records.h"
 #include "shell/platform/clipboard_text.h"
 #include "shell/platform/command_actions.h"
 #include "shell/platform/menu_items.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "framework/dialogs.h"
+#include "framework/instances/dialogs.h"
 #include "shell/platform/platform_dialogs.h"
 #include "shell/window/application_texts.h"
 #include "shell/window/prompt_input.h"

@@ -11,7 +11,7 @@
 #include <QTextEdit>
 #include <string>
 
-#include "framework/instance_texts.h"
+#include "framework/instances/instance_texts.h"
 #include "shell/platform/about_window.h"
 #include "shell/platform/platform_dialogs.h"
 #include "shell/platform/text_window.h"
