@@ -152,7 +152,12 @@ class Decoder {
       if (word <= jumpFrom_[k] || word >= at_.words || stepAtWord_[word] < 0) return;
       step.to = stepAtWord_[word];
     }
+    // A function that runs sandboxed whoever calls it checks the group of
+    // each record it calls: its operators' records are not taken as
+    // operators.
+    if ((flags & kFlagSandboxed) && at_.operatorCalls > 0) return;
     run_->usable = true;
+    run_->operatorCallCount = static_cast<uint8_t>(at_.operatorCalls);
     KeepWords(kCodeHeaderWords + inputs, std::min(first, at_.words - 4), at_.words);
     run_->inputCount = static_cast<uint8_t>(inputs);
     run_->localCount = static_cast<uint8_t>(locals);
@@ -633,7 +638,7 @@ class Decoder {
   // Whether the instruction at `p` is an extension call with one output
   // whose arguments (at most three) are all the values pending.
   bool IsCall(const int16_t* p, int64_t room) const {
-    if (ctx_ == nullptr || Unsigned(p[0]) < kFirstExtensionOpcode || room < 3 || p[2] != 1) return false;
+    if (function_ || ctx_ == nullptr || Unsigned(p[0]) < kFirstExtensionOpcode || room < 3 || p[2] != 1) return false;
     const int n = p[1];
     if (n < 0 || n > 3 || n != depth_) return false;
     for (int k = 0; k < n; ++k)
@@ -884,11 +889,11 @@ void DecodeScalarRun(InterpContext* ctx, const int16_t* site, const int16_t* end
   Decoder(ctx, site, end, run, false, variableFrame).DecodeLoop();
 }
 
-void DecodeScalarFunction(const int16_t* header, const int16_t* end, ScalarRun* run) {
+void DecodeScalarFunction(InterpContext* ctx, const int16_t* header, const int16_t* end, ScalarRun* run) {
   *run = ScalarRun{};
   run->site = header;
   run->function = true;
-  Decoder decoder(nullptr, header, end, run, true);
+  Decoder decoder(ctx, header, end, run, true);
   decoder.DecodeFunction();
   // A slot without a function keeps the header's words, which tell new
   // code at the same place.

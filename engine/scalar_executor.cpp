@@ -55,8 +55,9 @@ struct Watched {
 // function. A function found to be none is taken as none while its header
 // reads the same: at worst a function rewritten in place into a scalar one
 // runs with a frame.
-[[gnu::noinline, gnu::cold]] const ScalarRun* DecodeFunction(ScalarRun* f, const int16_t* header, const int16_t* end) {
-  DecodeScalarFunction(header, end, f);
+[[gnu::noinline, gnu::cold]] const ScalarRun* DecodeFunction(InterpContext* ctx, ScalarRun* f, const int16_t* header,
+                                                              const int16_t* end) {
+  DecodeScalarFunction(ctx, header, end, f);
   return f->usable ? f : nullptr;
 }
 
@@ -65,11 +66,26 @@ struct Watched {
   return SameWords<true>(*f, header, end);
 }
 
-[[gnu::always_inline]] inline const ScalarRun* FindFunction(ScalarTier* cache, const int16_t* header,
-                                                            const int16_t* end) {
-  ScalarRun* const f = &cache->FunctionSlot(header);
-  if (f->site != header || !SameFunctionWords(f, header, end)) return DecodeFunction(f, header, end);
-  return f->usable ? f : nullptr;
+// Whether each library record of an operator the function calls stands
+// for the operator it stood for when the function was decoded, as the
+// caller's frame sees it (a call without a frame runs as sandboxed as its
+// caller).
+[[gnu::noinline]] bool SameOperators(InterpContext* ctx, const ScalarRun* f) {
+  for (int k = 0; k < f->operatorCallCount; ++k)
+    if (ScalarOperatorOfInstruction(ctx, f->operatorCalls[k]) != f->operatorOpcodes[k]) return false;
+  return true;
+}
+
+[[gnu::always_inline]] inline const ScalarRun* FindFunction(InterpContext* ctx, ScalarTier* cache,
+                                                            const int16_t* header, const int16_t* end) {
+  ScalarRun* f = &cache->FunctionSlot(header);
+  if (f->site != header || !SameFunctionWords(f, header, end)) {
+    f = const_cast<ScalarRun*>(DecodeFunction(ctx, f, header, end));
+    if (f == nullptr) return nullptr;
+  } else if (!f->usable) {
+    return nullptr;
+  }
+  return f->operatorCallCount == 0 || SameOperators(ctx, f) ? f : nullptr;
 }
 
 // The scalar function name `nameId` resolves to from library `library`, as
@@ -84,7 +100,7 @@ struct Watched {
   if (code <= 0 || code >= ctx->codeEnd) return nullptr;
   *owner = OwnerLibrary(entry);
   const auto* base = reinterpret_cast<const int16_t*>(CodeArea(ctx));
-  return FindFunction(cache, base + code, base + ctx->codeEnd);
+  return FindFunction(ctx, cache, base + code, base + ctx->codeEnd);
 }
 
 // The checks every call made without a frame begins with: the scalar
@@ -228,7 +244,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
         // frame (or, with such calls off, by the instructions).
         const VariableCode code = CodeOfVariable(ctx, frameWord, c.variable);
         if (!gScalarCallsEnabled || code.header == nullptr) return false;
-        const ScalarRun* const function = FindFunction(cache, code.header, code.end);
+        const ScalarRun* const function = FindFunction(ctx, cache, code.header, code.end);
         if (function == nullptr) return false;
         held[j] = {nullptr, 0, 0, nullptr, 0, function};
         continue;

@@ -171,7 +171,8 @@ struct ScalarRun {
   uint8_t containerCount = 0;
   RunContainer containers[kRunMaxContainers];
   // The extension instructions with two inputs and one output, and the
-  // operator each stood for (0 for a call).
+  // operator each stood for (0 for a call); a function's stand for
+  // operators only.
   uint8_t operatorCallCount = 0;
   uint16_t operatorCalls[kRunMaxOperatorCalls] = {};
   uint16_t operatorOpcodes[kRunMaxOperatorCalls] = {};
@@ -253,7 +254,9 @@ ScalarTier* ThisThreadScalarTier();
 void DecodeScalarRun(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run,
                      int variableFrame = -1);
 
-// Decodes the function whose code header is at `header` into `run`.
-void DecodeScalarFunction(const int16_t* header, const int16_t* end, ScalarRun* run);
+// Decodes the function whose code header is at `header` into `run`; a
+// library's record of an operator is taken for the operator it stands for
+// in `ctx` now, which each call checks again.
+void DecodeScalarFunction(InterpContext* ctx, const int16_t* header, const int16_t* end, ScalarRun* run);
 
 }  // namespace oxe
