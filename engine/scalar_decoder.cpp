@@ -12,6 +12,7 @@
 #include "engine/operator_records.h"
 #include "engine/scalar_calls.h"
 #include "engine/scalar_steps.h"
+#include "engine/scalar_variables.h"
 #include "engine/vm_internal.h"
 
 namespace oxe {
@@ -64,8 +65,9 @@ struct Progress {
 // builtins and extensions) and a function's its locals and its return.
 class Decoder {
  public:
-  Decoder(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run, bool function)
-      : ctx_(ctx), site_(site), end_(end), run_(run), function_(function) {
+  Decoder(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run, bool function,
+          int variableFrame = -1)
+      : ctx_(ctx), site_(site), end_(end), run_(run), function_(function), variableFrame_(variableFrame) {
     std::fill(std::begin(stepAtWord_), std::end(stepAtWord_), int16_t{-1});
   }
 
@@ -150,7 +152,12 @@ class Decoder {
       if (word <= jumpFrom_[k] || word >= at_.words || stepAtWord_[word] < 0) return;
       step.to = stepAtWord_[word];
     }
+    // A function that runs sandboxed whoever calls it checks the group of
+    // each record it calls: its operators' records are not taken as
+    // operators.
+    if ((flags & kFlagSandboxed) && at_.operatorCalls > 0) return;
     run_->usable = true;
+    run_->operatorCallCount = static_cast<uint8_t>(at_.operatorCalls);
     KeepWords(kCodeHeaderWords + inputs, std::min(first, at_.words - 4), at_.words);
     run_->inputCount = static_cast<uint8_t>(inputs);
     run_->localCount = static_cast<uint8_t>(locals);
@@ -358,10 +365,18 @@ class Decoder {
           return false;
         for (int k = mark + 1; k < depth_; ++k)
           if (IsMark(k)) return false;
-        const int container = Container(refVariable_[mark], 0);
+        // A variable that holds a function value now is called: its value
+        // is looked at again each time the run starts.
+        const bool call = read && ctx_ != nullptr &&
+                          CodeOfVariable(ctx_, variableFrame_, refVariable_[mark]).header != nullptr;
+        const int container = Container(refVariable_[mark], call ? kCodeValueField : 0);
         if (container < 0) return false;
-        step.kind = read ? kStepRead : kStepWrite;
+        step.kind = call ? kStepValueCall : read ? kStepRead : kStepWrite;
         step.container = static_cast<uint8_t>(container);
+        if (call) {
+          at_.calls = true;
+          step.line = static_cast<int16_t>(at_.words);
+        }
         step.left = stack_[mark + 1];
         step.right = n == 2 ? stack_[mark + 2] : kNoSubscript;
         if (read) {
@@ -373,6 +388,7 @@ class Decoder {
           depth_ = mark - 1;
         }
         if (!Resumable(step)) return false;
+        if (call) calledInStatement_ = true;
         weight_ += 1;
         break;
       }
@@ -622,7 +638,7 @@ class Decoder {
   // Whether the instruction at `p` is an extension call with one output
   // whose arguments (at most three) are all the values pending.
   bool IsCall(const int16_t* p, int64_t room) const {
-    if (ctx_ == nullptr || Unsigned(p[0]) < kFirstExtensionOpcode || room < 3 || p[2] != 1) return false;
+    if (function_ || ctx_ == nullptr || Unsigned(p[0]) < kFirstExtensionOpcode || room < 3 || p[2] != 1) return false;
     const int n = p[1];
     if (n < 0 || n > 3 || n != depth_) return false;
     for (int k = 0; k < n; ++k)
@@ -850,6 +866,7 @@ class Decoder {
   int statementStart_ = 0;     // the last word with nothing pending
   int statementCounted_ = 0;   // the instructions counted up to there
   bool calledInStatement_ = false;  // a call's step since there
+  const int variableFrame_;  // a loop's: the frame whose slots its variables are
   // A function's: its locals, those loaded for the next step, the straight
   // run of steps not yet ended, and whether the last instruction decoded
   // returns.
@@ -865,17 +882,18 @@ class Decoder {
 
 }  // namespace
 
-void DecodeScalarRun(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run) {
+void DecodeScalarRun(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run,
+                     int variableFrame) {
   *run = ScalarRun{};
   run->site = site;
-  Decoder(ctx, site, end, run, false).DecodeLoop();
+  Decoder(ctx, site, end, run, false, variableFrame).DecodeLoop();
 }
 
-void DecodeScalarFunction(const int16_t* header, const int16_t* end, ScalarRun* run) {
+void DecodeScalarFunction(InterpContext* ctx, const int16_t* header, const int16_t* end, ScalarRun* run) {
   *run = ScalarRun{};
   run->site = header;
   run->function = true;
-  Decoder decoder(nullptr, header, end, run, true);
+  Decoder decoder(ctx, header, end, run, true);
   decoder.DecodeFunction();
   // A slot without a function keeps the header's words, which tell new
   // code at the same place.

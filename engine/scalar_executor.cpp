@@ -55,8 +55,9 @@ struct Watched {
 // function. A function found to be none is taken as none while its header
 // reads the same: at worst a function rewritten in place into a scalar one
 // runs with a frame.
-[[gnu::noinline, gnu::cold]] const ScalarRun* DecodeFunction(ScalarRun* f, const int16_t* header, const int16_t* end) {
-  DecodeScalarFunction(header, end, f);
+[[gnu::noinline, gnu::cold]] const ScalarRun* DecodeFunction(InterpContext* ctx, ScalarRun* f, const int16_t* header,
+                                                              const int16_t* end) {
+  DecodeScalarFunction(ctx, header, end, f);
   return f->usable ? f : nullptr;
 }
 
@@ -65,11 +66,26 @@ struct Watched {
   return SameWords<true>(*f, header, end);
 }
 
-[[gnu::always_inline]] inline const ScalarRun* FindFunction(ScalarTier* cache, const int16_t* header,
-                                                            const int16_t* end) {
-  ScalarRun* const f = &cache->FunctionSlot(header);
-  if (f->site != header || !SameFunctionWords(f, header, end)) return DecodeFunction(f, header, end);
-  return f->usable ? f : nullptr;
+// Whether each library record of an operator the function calls stands
+// for the operator it stood for when the function was decoded, as the
+// caller's frame sees it (a call without a frame runs as sandboxed as its
+// caller).
+[[gnu::noinline]] bool SameOperators(InterpContext* ctx, const ScalarRun* f) {
+  for (int k = 0; k < f->operatorCallCount; ++k)
+    if (ScalarOperatorOfInstruction(ctx, f->operatorCalls[k]) != f->operatorOpcodes[k]) return false;
+  return true;
+}
+
+[[gnu::always_inline]] inline const ScalarRun* FindFunction(InterpContext* ctx, ScalarTier* cache,
+                                                            const int16_t* header, const int16_t* end) {
+  ScalarRun* f = &cache->FunctionSlot(header);
+  if (f->site != header || !SameFunctionWords(f, header, end)) {
+    f = const_cast<ScalarRun*>(DecodeFunction(ctx, f, header, end));
+    if (f == nullptr) return nullptr;
+  } else if (!f->usable) {
+    return nullptr;
+  }
+  return f->operatorCallCount == 0 || SameOperators(ctx, f) ? f : nullptr;
 }
 
 // The scalar function name `nameId` resolves to from library `library`, as
@@ -84,7 +100,7 @@ struct Watched {
   if (code <= 0 || code >= ctx->codeEnd) return nullptr;
   *owner = OwnerLibrary(entry);
   const auto* base = reinterpret_cast<const int16_t*>(CodeArea(ctx));
-  return FindFunction(cache, base + code, base + ctx->codeEnd);
+  return FindFunction(ctx, cache, base + code, base + ctx->codeEnd);
 }
 
 // The checks every call made without a frame begins with: the scalar
@@ -170,6 +186,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     int64_t rows, columns;
     uint64_t* cell;       // the variable's cell (a matrix's record, which an append changes)
     int64_t spare;        // units the cell holds past its record
+    const ScalarRun* function;  // a function value's scalar function
   } held[kRunMaxContainers];
   int32_t* frame = nullptr;
   uint64_t* row = nullptr;
@@ -222,11 +239,21 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       auto* cell = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block);
       const ListElementHeader record = ReadElementHeader(cell);
       if (record.size < 0 || kVariableRecordCells + int64_t{record.size} > blockCells) return false;
+      if (c.field == kCodeValueField) {
+        // A function value whose code is a scalar function's, run without a
+        // frame (or, with such calls off, by the instructions).
+        const VariableCode code = CodeOfVariable(ctx, frameWord, c.variable);
+        if (!gScalarCallsEnabled || code.header == nullptr) return false;
+        const ScalarRun* const function = FindFunction(ctx, cache, code.header, code.end);
+        if (function == nullptr) return false;
+        held[j] = {nullptr, 0, 0, nullptr, 0, function};
+        continue;
+      }
       unsigned char* payload = cell + 8 * kVariableRecordCells;
       if (c.field == 0) {
         if (record.flags != VAL_REAL || record.aux <= 0) return false;
         held[j] = {payload, record.size / record.aux, record.aux, reinterpret_cast<uint64_t*>(cell),
-                   int64_t{blockCells} - kVariableRecordCells - record.size};
+                   int64_t{blockCells} - kVariableRecordCells - record.size, nullptr};
         continue;
       }
       if (!IsListFamily(record.flags) || record.aux != LIST_STRUCT || !IsIdentifier(ctx, c.field)) return false;
@@ -238,7 +265,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
           break;
         }
       if (field == nullptr || !IsRealScalarRecord(field)) return false;
-      held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0};
+      held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0, nullptr};
     }
     for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
     if constexpr (kCalls) {
@@ -386,7 +413,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&add,         &&subtract,   &&multiply,    &&divide,      &&negate,      &&store,     &&store,
       &&range,       &&line,       &&branch,      &&jump,        &&read,        &&write,     &&read_field,
       &&write_field, &&end,        &&call,        &&call,        &&scalar_call, &&settle,    &&body_branch,
-      &&body_jump,   &&body_call,  &&ret};
+      &&body_jump,   &&body_call,  &&ret,         &&value_call};
   // The element of held[step->container] the subscripts of a step name, as
   // ReadIndexedThroughReference and AssignScalarInPlace find it: whole
   // numbers within the matrix, else -1.
@@ -622,6 +649,40 @@ scalar_call:
     callStep = step;
     callStart = before;
     const double arguments[3] = {values[step->left], values[step->right], values[step->source]};
+    set = enter(callee, calleeOwner, arguments, n, cache->values);
+    v = cache->values;
+    step = callee->steps;
+    OXE_STEP();
+  }
+value_call:
+  if constexpr (!kCalls) {
+    __builtin_unreachable();
+  } else {
+    // As a scalar function's call by name, the callee found by the value
+    // the variable holds (bind found it) rather than by a name, resolving
+    // its own calls from the caller's library.
+    const int before = passStart + step->counted - 1 - skipped;
+    const int limit = setting.skipLimit - (run.mostCounted - step->counted) - 1;
+    const ScalarRun* const callee = held[step->container].function;
+    const int n = step->right == kNoSubscript ? 1 : 2;
+    if (!setting.plainLines || limit < 0 || before > limit || n > callee->inputCount) goto resume;
+    if (ctx->deferredCount > 0 || ctx->taskList != 0 || ctx->pendingError > 0 || ctx->breakAnswersToReplay > 0)
+      goto resume;
+    int calleeOwner = 0;
+    if (ctx->currentFrame >= 0) {
+      const int32_t* const caller = FrameAt(ctx, ctx->currentFrame);
+      if (caller[kFrameDebugState] != 0) goto resume;
+      calleeOwner = std::max(caller[kFrameLibraryKey], 0);
+    }
+    const int64_t room = levelsWithRoom(n);
+    if (room < 1 || !RoomForScalars(ctx, n)) goto resume;
+    level = cache->levels;
+    deepest = level + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
+    counted = before + 1;
+    countLimit = limit;
+    callStep = step;
+    callStart = before;
+    const double arguments[2] = {values[step->left], n == 2 ? values[step->right] : 0.0};
     set = enter(callee, calleeOwner, arguments, n, cache->values);
     v = cache->values;
     step = callee->steps;

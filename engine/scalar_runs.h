@@ -110,12 +110,13 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, ScalarTier* cache, const ScalarRun
 // The run that starts at `site`, decoded on first sight or when the code
 // there changed; null when there is none.
 [[gnu::always_inline]] inline ScalarRun* FindScalarRun(InterpContext* ctx, ScalarTier* cache,
-                                                       const int16_t* site, const int16_t* end) {
+                                                       const int16_t* site, const int16_t* end,
+                                                       int variableFrame = -1) {
   ScalarRun& run = cache->LoopSlot(site);
   if (run.site != site) {
-    DecodeScalarRun(ctx, site, end, &run);
+    DecodeScalarRun(ctx, site, end, &run, variableFrame);
   } else if (run.bodyEnd != 0 && !SameWords<false>(run, site, end)) {
-    DecodeScalarRun(ctx, site, end, &run);
+    DecodeScalarRun(ctx, site, end, &run, variableFrame);
   }
   return run.usable ? &run : nullptr;
 }
@@ -127,7 +128,7 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, ScalarTier* cache, const ScalarRun
 [[gnu::always_inline]] inline ReplayEnd EnterLoop(InterpContext* ctx, ScalarTier* cache, const int16_t* target,
                                                   const ScalarRunSetting& setting, int pollCount, const int16_t** noRun) {
   if (cache != nullptr && target != *noRun) {
-    if (ScalarRun* loop = FindScalarRun(ctx, cache, target, setting.end)) {
+    if (ScalarRun* loop = FindScalarRun(ctx, cache, target, setting.end, setting.variableFrame)) {
       const ReplayEnd end = ReplayScalarRun(ctx, cache, *loop, setting, pollCount);
       if (end.dropRun) loop->usable = false;
       if (end.next != nullptr) return end;

@@ -85,6 +85,11 @@ enum ScalarStepKind : uint8_t {
   kStepBodyCall,  // `target` = the scalar function that name `function` resolves to, on the
                   // `container` values from `left` on
   kStepReturn,    // the output (local 0) is the result
+  // A loop's step again.
+  kStepValueCall, // `target` = the scalar function that the function value held in `container`
+                  // stands for, on `left` (and `right` unless it is kNoSubscript) (the call at
+                  // word `line`), run without a frame, or the run leaves at `exit`, where the
+                  // step's statement begins
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;
@@ -124,7 +129,9 @@ struct ScalarStep {
 static_assert(sizeof(ScalarStep) == 40);
 
 // A variable whose elements (a real matrix) or whose real scalar field
-// (`field`, a structure) a loop's run reads or writes.
+// (`field`, a structure) a loop's run reads or writes, or whose function
+// value it calls (`field` kCodeValueField).
+inline constexpr int32_t kCodeValueField = -1;
 struct RunContainer {
   int16_t variable = 0;
   int32_t field = 0;  // 0: the elements of a matrix
@@ -164,7 +171,8 @@ struct ScalarRun {
   uint8_t containerCount = 0;
   RunContainer containers[kRunMaxContainers];
   // The extension instructions with two inputs and one output, and the
-  // operator each stood for (0 for a call).
+  // operator each stood for (0 for a call); a function's stand for
+  // operators only.
   uint8_t operatorCallCount = 0;
   uint16_t operatorCalls[kRunMaxOperatorCalls] = {};
   uint16_t operatorOpcodes[kRunMaxOperatorCalls] = {};
@@ -240,10 +248,15 @@ ScalarTier* ThisThreadScalarTier();
 
 // Decodes the loop body starting at `site` into `run` (marked unusable when
 // the code there makes none); extension instructions are read in `ctx`'s
-// tables, and calls by name resolved as they are now.
-void DecodeScalarRun(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run);
+// tables, calls by name resolved as they are now, and an indexing of a
+// variable of `variableFrame` that holds a function value now decoded as a
+// call of that value.
+void DecodeScalarRun(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run,
+                     int variableFrame = -1);
 
-// Decodes the function whose code header is at `header` into `run`.
-void DecodeScalarFunction(const int16_t* header, const int16_t* end, ScalarRun* run);
+// Decodes the function whose code header is at `header` into `run`; a
+// library's record of an operator is taken for the operator it stands for
+// in `ctx` now, which each call checks again.
+void DecodeScalarFunction(InterpContext* ctx, const int16_t* header, const int16_t* end, ScalarRun* run);
 
 }  // namespace oxe

@@ -92,6 +92,40 @@ template <bool kStorable>
   return ScalarOfVariable<true>(ctx, frame, index);
 }
 
+// The code of a variable that holds a function value made from a text (an
+// anonymous or inline function) carrying no bound value: its code words,
+// the code header first, and their end. Null when the variable holds
+// anything else, or a value whose code does not lie inside it.
+struct VariableCode {
+  const int16_t* header = nullptr;
+  const int16_t* end = nullptr;
+};
+[[gnu::always_inline]] inline VariableCode CodeOfVariable(InterpContext* ctx, int frame, int index) {
+  const int32_t* const word = VariableWordOf(ctx, frame, index);
+  if (word == nullptr || *word <= 0 || *word >= ctx->heapCells) return {};
+  const uint64_t* const cells = HeapBase(ctx) + *word;
+  int32_t record[3];
+  std::memcpy(record, cells, sizeof record);
+  // (A link to a global or persistent value has VAL_REF besides.)
+  if (record[0] != VAL_BLOB || record[2] != BLOB_INLINE || record[1] < 1) return {};
+  uint32_t header;
+  std::memcpy(&header, cells - 1, sizeof header);
+  if (kVariableRecordCells + int64_t{record[1]} > (header & kHeapSizeMask)) return {};
+  // {int16 code length n, n code words, int16 text length m, m bytes, zero
+  // bytes to a multiple of 8, the bound value's image when there is one}.
+  const auto* payload = reinterpret_cast<const unsigned char*>(cells + kVariableRecordCells);
+  const int64_t bytes = 8 * int64_t{record[1]};
+  int16_t words = 0, textLength = 0;
+  std::memcpy(&words, payload, 2);
+  if (words < 1 || 2 + 2 * int64_t{words} + 2 > bytes) return {};
+  std::memcpy(&textLength, payload + 2 + 2 * words, 2);
+  if (textLength < 0) return {};
+  const int64_t boundAt = (4 + 2 * int64_t{words} + textLength + 7) / 8 * 8;
+  if (boundAt + 16 <= bytes) return {};
+  const auto* code = reinterpret_cast<const int16_t*>(payload + 2);
+  return {code, code + words};
+}
+
 inline double ReadScalarAt(const unsigned char* at) {
   double x;
   std::memcpy(&x, at, sizeof x);

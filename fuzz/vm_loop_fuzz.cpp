@@ -5,7 +5,9 @@
 // text or none, jumps in and out of the code, and a jump back at the end;
 // and on loops as the compiler writes them, whose statements also read and
 // write elements of matrices and fields of a structure by subscripts that
-// may fall outside, append to a vector, a text and a list, call the
+// may fall outside, call the function values two variables hold (with the
+// count of arguments they take or another, and stored over by the loop),
+// append to a vector, a text and a list, call the
 // builtins max and sqrt and an extension record that now and then stores
 // into the variables or fails, and call user
 // functions: plain ones the loop calls and returns from on its own, and
@@ -58,8 +60,8 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-// a..f, g..l, made by the command line below in that order of slots.
-constexpr int kVariables = 12;
+// a..f, g..l, m, n, made by the command line below in that order of slots.
+constexpr int kVariables = 14;
 constexpr int kMaxOpcode = 285, kSqrtOpcode = 186;  // the builtins max and sqrt
 constexpr int kRow = 6;        // g, a row of four
 constexpr int kMatrix = 7;     // h, 3-by-2
@@ -67,6 +69,8 @@ constexpr int kStructure = 8;  // t, fields p (a scalar) and q
 constexpr int kVector = 9;     // x, [] growing
 constexpr int kText = 10;      // s, 'ab'
 constexpr int kList = 11;      // l, {1, 2}
+constexpr int kValueOfOne = 12;  // m, @(v) v * 2 + 1
+constexpr int kValueOfTwo = 13;  // n, @(v, w) v - w * 3
 
 // The extension record oddsum(x, y): x + y, except that for some x it
 // first stores into a variable the loop may hold (a real scalar, a logical
@@ -436,10 +440,24 @@ class LoopWriter {
     else Op(OP_ASSIGN_INDEXED_REFERENCE, {n, 0});
   }
 
+  // A call of the value m or n holds (unless the loop stored over it),
+  // mostly with the arguments it takes, now and then with one more or less.
+  void ValueCall() {
+    const bool two = Byte() & 1;
+    Op(OP_PUSH_REFERENCE, {two ? kValueOfTwo : kValueOfOne});
+    const int n = (Byte() & 3) != 0 ? (two ? 2 : 1) : (two ? 1 : 2);
+    for (int k = 0; k < n; ++k) {
+      if ((Byte() & 15) == 0) Op(OP_INDEX_END, {k, k + 1, n});
+      else Subscript();
+    }
+    Op(OP_READ_INDEXED_REFERENCE, {n, 0, 1});
+  }
+
   void Expression(int depth) {
     const int kind = Byte() % 9;
     if (depth > 0 && kind == 6) {
-      Subscripted(OP_PUSH_REFERENCE);
+      if ((Byte() & 3) == 0) ValueCall();
+      else Subscripted(OP_PUSH_REFERENCE);
     } else if (depth > 0 && kind == 7) {
       Op(OP_PUSH_REFERENCE, {kStructure});
       Op(OP_READ_FIELD, {Byte() & 1 ? gNames.q : gNames.p});
@@ -520,7 +538,7 @@ std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
     Check(AddExtensionTable(ctx, kOddSumRecords, true) == kOk);
     static const char kLine[] =
         "a = 1; b = 2.5; c = -3; d = 0; e = [1 2]; f = 'x'; g = [1 2 3 4]; h = [1 2; 3 4; 5 6]; "
-        "t.p = 1; t.q = 's'; x = []; s = 'ab'; l = {1, 2};";
+        "t.p = 1; t.q = 's'; x = []; s = 'ab'; l = {1, 2}; m = @(v) v * 2 + 1; n = @(v, w) v - w * 3;";
     int made = ExecuteCommandLine(ctx, kLine, static_cast<int>(sizeof kLine - 1), true);
     while (made == kSuspended) made = ExecuteBytecode(ctx, false);
     Check(made == kOk);

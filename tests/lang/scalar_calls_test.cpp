@@ -227,6 +227,8 @@ TEST(ScalarCalls, ABreakAtEveryPollLandsWhereTheInstructionsLandIt) {
   const char* const texts[] = {
       "r = fib(11)",
       "s = 0; for i = 1:200, s = s + deep(mod(i, 7)) + callsmix(i); end",
+      // Calls of function values the replayed loop makes.
+      "f = @(x) mix(x, 1) * 2; s = 0; for i = 1:300, s = s + f(i) - inc(i); end",
   };
   for (const char* text : texts) {
     const BrokenRun whole = RunWithBreakAt(text, 0, false);
