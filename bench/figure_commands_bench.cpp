@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/push.h"
+#include "engine/values/push.h"
 #include "framework/figure_commands.h"
 #include "framework/framework_context.h"
 #include "framework/instance_builtins.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/fd.h"
-#include "engine/frames.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/descriptors/fd.h"
+#include "engine/frames/frames.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "framework/app_records.h"
 #include "framework/figure_builtins.h"
 #include "framework/handler_runner.h"

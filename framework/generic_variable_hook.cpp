@@ -1,8 +1,8 @@
 #include "framework/generic_variable_hook.h"
 
-#include "engine/builtin_support.h"
+#include "engine/arguments/builtin_support.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
+#include "engine/values/text_args.h"
 #include "framework/app_records.h"
 #include "framework/instance_records.h"
 #include "framework/instance_variables.h"

@@ -1,8 +1,8 @@
 #include "framework/instance_texts.h"
 
 #include "base/convert.h"
-#include "engine/args.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "framework/instance_records.h"
 #include "framework/instance_variables.h"

@@ -1,8 +1,8 @@
 // Handler declarations: the output list, the expression, its compilation
 // into a code value of the application's library and the payload words.
 #include "compiler/eval.h"
-#include "engine/stack_ops.h"
-#include "engine/value_image.h"
+#include "engine/values/stack_ops.h"
+#include "engine/images/value_image.h"
 #include "framework/instance_records.h"
 #include "framework/name_table.h"
 #include "framework/status.h"

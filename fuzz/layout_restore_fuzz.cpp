@@ -17,8 +17,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "figures/subplot_record.h"
 #include "framework/framework_context.h"
 #include "framework/instance_records.h"

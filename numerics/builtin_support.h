@@ -1,12 +1,12 @@
 // What the numerical builtins share in reading their arguments: the status
 // a builtin reports for a getter's "wrong type", and the element-wise
 // operands of the builtins that write their result over one argument. An
-// array of any class is read with ReadArrayArg (engine/builtin_support.h).
+// array of any class is read with ReadArrayArg (engine/arguments/builtin_support.h).
 #pragma once
 
 #include <cstdint>
 
-#include "engine/builtin_support.h"
+#include "engine/arguments/builtin_support.h"
 #include "engine/status.h"
 
 namespace oxe {

@@ -1,9 +1,9 @@
 #include "builtins/lapack/lapack_frame.h"
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/conversions.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 
 namespace oxe::lapack {

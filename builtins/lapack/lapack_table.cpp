@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "builtins/lapack/lapack_builtins.h"
-#include "engine/opcodes.h"
+#include "engine/code/opcodes.h"
 
 namespace oxe {
 namespace {

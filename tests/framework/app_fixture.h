@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "compiler/eval.h"
-#include "engine/stack_ops.h"
-#include "engine/value_image.h"
+#include "engine/values/stack_ops.h"
+#include "engine/images/value_image.h"
 #include "framework/app_records.h"
 #include "framework/handler_runner.h"
 #include "framework/instance_records.h"

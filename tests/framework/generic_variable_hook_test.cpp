@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "compiler/eval.h"
-#include "engine/stack_ops.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/value_image.h"
+#include "engine/images/value_image.h"
 #include "framework/generic_variable_hook.h"
 #include "framework/handler_runner.h"
 #include "framework/instance_records.h"

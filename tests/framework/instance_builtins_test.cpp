@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "framework/instance_builtins.h"
 #include "framework/instance_lifecycle.h"
 #include "framework/instance_variables.h"

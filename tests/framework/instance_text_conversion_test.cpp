@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/stack_ops.h"
+#include "engine/values/stack_ops.h"
 #include "framework/instance_records.h"
 #include "framework/instance_texts.h"
 #include "framework/status.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/user_break.h"
+#include "engine/tasks/user_break.h"
 #include "framework/app_loading_hooks.h"
 #include "framework/app_records.h"
 #include "framework/instance_lifecycle.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/extensions.h"
+#include "engine/errors/errors.h"
+#include "engine/extensions/extensions.h"
 #include "framework/app_records.h"
 #include "framework/framework_hooks.h"
 #include "framework/instance_lifecycle.h"
