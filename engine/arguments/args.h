@@ -1,3 +1,8 @@
+// engine/arguments/ is what a builtin does with its arguments; this header
+// is its entry. Also here: conversions.h (signatures, element-wise operands
+// and class conversions in place) and builtin_support.h (the argument count,
+// array arguments, results and scratch from the block).
+//
 // Reading and popping arguments: the type checks at the boundary of every
 // library. A getter finds the value at a depth (0 = the top), checks its kind
 // and hands out its shape, the addresses of its data or a converted scalar; it

@@ -1,3 +1,11 @@
+// engine/code/ describes compiled code and the code area; this header, the
+// instruction set, is its entry. Also here: builtin_table.h (the builtin
+// opcodes as data), operator_table.h (the language's operators),
+// code_layout.h (the code area and its function table), identifiers.h (the
+// identifier table), code_reach.h and code_check.h (code from outside
+// examined before it runs), safe_code.h (data texts held to harmless
+// instructions) and disassemble.h (a developer's listing).
+//
 // The instruction set. Compiled code is an array of signed 16-bit words: an
 // opcode word, then its operand words. Opcodes 0 to 356 are the core opcodes
 // that two constant tables describe: one descriptor per opcode (how its

@@ -1,3 +1,5 @@
+// engine/descriptors/ is this header and its source alone.
+//
 // Numbered file descriptors: 0 input, 1 output, 2 error output, 3 the command
 // prompt, 6 capture into a buffer the host installs; libraries reserve further
 // numbers in blocks. The interpreter opens nothing itself: every request is

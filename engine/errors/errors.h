@@ -1,3 +1,6 @@
+// engine/errors/ holds errors and their messages; this header is its entry.
+// Also here: messages.h (the message tables).
+//
 // Errors: what a status code means, the pending and the last error, where an
 // error happened, and how it is printed.
 //

@@ -1,3 +1,9 @@
+// engine/extensions/ keeps the registered extension tables and calls their
+// records; this header is its entry. Also here: extension_index.h (the
+// by-name index of the records), operator_records.h (library records of the
+// matrix operators) and not_built.h (a record kept in place without its
+// function).
+//
 // Extension tables: every library reaches the interpreter as a static table of
 // function records. The engine keeps the ordered list of registered tables;
 // compiled code calls a record by its global position over that list, the

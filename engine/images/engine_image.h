@@ -1,3 +1,6 @@
+// engine/images/ saves language state and reads it back; this header is its
+// entry. Also here: value_image.h (one value copied off the stacks).
+//
 // Engine images: the language state of a context (stacks, heap in use,
 // function table, bytecode, identifiers, display format) written through host
 // callbacks and read back into another context of any size that holds it.

@@ -1,3 +1,12 @@
+// engine/indexing/ reads and assigns parts of values; this header, the
+// references that indexing a variable starts from, is its entry. Also here:
+// index_arith.h (subscripts and positions), index_read.h and index_assign.h
+// (indexed reading, assignment and deletion), indexed_steps.h (scalar
+// subscripts in one step of the loop), cell_edit.h, cell_append.h and
+// append_plans.h (editing and growing a value in its heap cell),
+// array_view.h (one array where it lies) and index_description.h (the
+// run-time index of subsref and subsasgn).
+//
 // References: a small value on the stacks that designates a variable, or an
 // element nested inside a variable's heap cell, without copying it. The
 // compiler pushes one when a variable is followed by an index, a brace or a

@@ -1,3 +1,5 @@
+// engine/options/ is this header and its source alone.
+//
 // Option tables: how a library function that takes options (a solver, a
 // dialog, a font, a plot style) describes them once, statically, and turns
 // its caller's arguments into an options structure, or reads single options

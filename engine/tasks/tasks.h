@@ -1,3 +1,8 @@
+// engine/tasks/ holds the work that runs beside the program; this header,
+// the cooperative tasks, is its entry. Also here: task_builtins.h (the task
+// and semaphore builtins), deferred_calls.h (calls posted from outside the
+// interpreter) and user_break.h (the host's interrupt).
+//
 // Cooperative tasks: several language tasks inside one context, without
 // operating-system threads. Each task is a function call with its own type
 // and data stacks inside one heap block; the virtual machine switches between

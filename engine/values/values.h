@@ -1,3 +1,12 @@
+// engine/values/ holds the language's values: on the two stacks, in the
+// heap of variable cells and in variables; this header is its entry. Also
+// here: heap.h (the heap of variable cells), push.h (pushing values),
+// lists.h and list_memory.h (lists, cells and structures, and what a cell
+// remembers of them), stack_ops.h (rearranging values in place),
+// variables.h, text_args.h and charset.h (text across the API and the
+// source character set), transpose.h and value_check.h (the diagnostic walk
+// over the stacks).
+//
 // Values on the stacks. Every value is one ValueEntry of three words on the
 // type stack and a payload of `size` 8-byte units on the data stack; the
 // payloads lie back to back in the order of their entries. This header fixes

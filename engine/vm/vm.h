@@ -1,3 +1,11 @@
+// engine/vm/ runs compiled code; this header, the virtual machine, is its
+// entry. Also here: vm_internal.h and vm_calls.h (what the loop's files
+// share, and the service table to the parts above), vm_service_steps.h,
+// hot_paths.h, scalar_operators.h and scalar_variables.h (the loop's fast
+// paths), scalar_steps.h, scalar_runs.h and scalar_calls.h (the scalar tier:
+// loops and frameless calls decoded into one step set), range_count.h (the
+// count of a range) and double_retry.h (an instruction run again on doubles).
+//
 // The virtual machine: runs compiled code from the execution position until
 // the code returns to the host, an error is not caught, execution is
 // suspended or halted, or the debugger stops it.
