@@ -12,10 +12,10 @@
 
 #include "compiler/eval.h"
 #include "engine/context.h"
-#include "engine/extensions.h"
-#include "engine/messages.h"
+#include "engine/extensions/extensions.h"
+#include "engine/errors/messages.h"
 #include "engine/status.h"
-#include "engine/vm.h"
+#include "engine/vm/vm.h"
 #include "library/builtin_library.h"
 #include "library/core_library_table.h"
 

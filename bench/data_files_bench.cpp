@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/fd.h"
+#include "engine/descriptors/fd.h"
 #include "framework/data/data_writer.h"
 #include "framework/instances/instance_lifecycle.h"
 #include "framework/vz/vz_parser.h"

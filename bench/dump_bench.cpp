@@ -7,10 +7,10 @@
 #include <random>
 
 #include "bench_engine.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "textio/dump.h"
 
 namespace oxe {

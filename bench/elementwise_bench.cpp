@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "builtins/arithmetic.h"
-#include "engine/builtin_table.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/vm.h"
+#include "engine/vm/vm.h"
 #include "bench_engine.h"
 #include "command_line_bench.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "command_line_bench.h"
-#include "engine/engine_image.h"
+#include "engine/images/engine_image.h"
 
 namespace oxe::bench {
 namespace {

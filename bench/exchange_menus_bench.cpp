@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "compiler/eval.h"
-#include "engine/frames.h"
-#include "engine/stack_ops.h"
-#include "engine/vm.h"
+#include "engine/frames/frames.h"
+#include "engine/values/stack_ops.h"
+#include "engine/vm/vm.h"
 #include "framework/data/exchange_text.h"
 #include "framework/events/menu_states.h"
 #include "framework/events/menu_walk.h"

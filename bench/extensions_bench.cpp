@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/scalar_runs.h"
+#include "engine/vm/scalar_runs.h"
 #include "framework/host_interface.h"
 #include "shell/extensions/extension_loader.h"
 #include "support/framework_host.h"

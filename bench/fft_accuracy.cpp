@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bench_engine.h"
-#include "engine/args.h"
-#include "engine/push.h"
+#include "engine/arguments/args.h"
+#include "engine/values/push.h"
 #include "numerics/numerics.h"
 
 int main(int argc, char** argv) {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/push.h"
+#include "engine/values/push.h"
 #include "framework/figure/figure_commands.h"
 #include "framework/figure/plot_choice.h"
 #include "framework/figure/redraw.h"

@@ -27,8 +27,8 @@
 #include "bench/bench_data.h"
 #include "builtins/lapack/lapack_builtins.h"
 #include "command_line_bench.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 
 namespace oxe {
 namespace {

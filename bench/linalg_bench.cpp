@@ -15,9 +15,9 @@
 #include "builtins/arithmetic.h"
 #include "builtins/elementary.h"
 #include "builtins/matrix_ops.h"
-#include "engine/builtin_table.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/code/builtin_table.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "linalg/elimination.h"
 
 namespace oxe {

@@ -24,8 +24,8 @@
 #include "builtins/matrix_function_builtins.h"
 #include "builtins/singular_value_builtins.h"
 #include "command_line_bench.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 
 namespace oxe {
 namespace {

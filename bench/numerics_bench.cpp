@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bench_engine.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "numerics/numerics.h"
 
 namespace oxe {

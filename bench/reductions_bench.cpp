@@ -12,11 +12,11 @@
 
 #include "builtins/reductions.h"
 #include "builtins/signal.h"
-#include "engine/args.h"
-#include "engine/builtin_table.h"
+#include "engine/arguments/args.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "bench_engine.h"
 

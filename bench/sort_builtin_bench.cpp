@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "builtins/sorting.h"
-#include "engine/builtin_table.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
-#include "engine/extensions.h"
-#include "engine/messages.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/extensions/extensions.h"
+#include "engine/errors/messages.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/vm.h"
+#include "engine/vm/vm.h"
 #include "library/builtin_library.h"
 
 namespace oxe {

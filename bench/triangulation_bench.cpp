@@ -12,8 +12,8 @@
 #include <cstdlib>
 
 #include "bench_engine.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "numerics/triangulation.h"
 
 namespace oxe {

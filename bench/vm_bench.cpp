@@ -14,18 +14,18 @@
 #include <vector>
 
 #include "builtins/arithmetic.h"
-#include "engine/args.h"
-#include "engine/code_layout.h"
+#include "engine/arguments/args.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
-#include "engine/builtin_table.h"
-#include "engine/frames.h"
-#include "engine/opcodes.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
-#include "engine/values.h"
+#include "engine/code/builtin_table.h"
+#include "engine/frames/frames.h"
+#include "engine/code/opcodes.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
+#include "engine/values/values.h"
 #include "engine/status.h"
-#include "engine/vm.h"
-#include "engine/vm_calls.h"
+#include "engine/vm/vm.h"
+#include "engine/vm/vm_calls.h"
 #include "library/builtin_library.h"
 
 namespace oxe {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/command_line_bench.h"
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "textio/file_library.h"
 #include "textio/xml_dom.h"
 #include "textio/xml_parser.h"

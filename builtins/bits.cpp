@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "base/convert.h"
-#include "engine/args.h"
-#include "engine/conversions.h"
-#include "engine/index_arith.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/conversions.h"
+#include "engine/indexing/index_arith.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 
 namespace oxe {

@@ -7,17 +7,17 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/builtin_support.h"
-#include "engine/builtin_table.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
-#include "engine/conversions.h"
+#include "engine/arguments/conversions.h"
 #include "base/convert.h"
-#include "engine/lists.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/lists.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 
 namespace oxe {
 namespace {

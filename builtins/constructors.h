@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "engine/values.h"
+#include "engine/values/values.h"
 
 namespace oxe {
 

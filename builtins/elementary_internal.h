@@ -1,9 +1,9 @@
 // The in-place argument of the one-argument elementary builtins.
 #pragma once
 
-#include "engine/args.h"
-#include "engine/builtin_support.h"
-#include "engine/conversions.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
+#include "engine/arguments/conversions.h"
 #include "engine/status.h"
 
 namespace oxe::elementary {

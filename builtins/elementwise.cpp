@@ -9,14 +9,14 @@
 
 #include "builtins/arithmetic.h"
 #include "builtins/elementwise_internal.h"
-#include "engine/builtin_table.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
-#include "engine/conversions.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
-#include "engine/vm.h"
+#include "engine/values/values.h"
+#include "engine/vm/vm.h"
 
 namespace oxe {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "builtins/elementwise_internal.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 
 namespace oxe::elementwise {
 namespace {

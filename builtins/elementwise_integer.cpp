@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "builtins/elementwise_internal.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 
 namespace oxe::elementwise {
 namespace {

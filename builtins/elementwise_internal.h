@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "engine/conversions.h"
-#include "engine/values.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/values.h"
 
 namespace oxe::elementwise {
 

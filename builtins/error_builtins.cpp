@@ -3,20 +3,20 @@
 #include <cstring>
 
 #include "base/strings.h"
-#include "engine/args.h"
-#include "engine/builtin_support.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
 #include "engine/context.h"
-#include "engine/errors.h"
-#include "engine/fd.h"
-#include "engine/frames.h"
-#include "engine/heap.h"
-#include "engine/identifiers.h"
-#include "engine/lists.h"
-#include "engine/stack_ops.h"
+#include "engine/errors/errors.h"
+#include "engine/descriptors/fd.h"
+#include "engine/frames/frames.h"
+#include "engine/values/heap.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/lists.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
-#include "engine/values.h"
-#include "engine/vm_calls.h"
+#include "engine/values/text_args.h"
+#include "engine/values/values.h"
+#include "engine/vm/vm_calls.h"
 
 namespace oxe {
 namespace {

@@ -2,7 +2,7 @@
 // beyond the matrix builtin support.
 #pragma once
 
-#include "engine/stack_ops.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 
 namespace oxe::matrix_builtins {

@@ -8,10 +8,10 @@
 #include "builtins/equation_builtins.h"
 #include "builtins/matrix_builtin_support.h"
 #include "engine/context.h"
-#include "engine/conversions.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/transpose.h"
+#include "engine/values/transpose.h"
 #include "linalg/simplex.h"
 
 namespace oxe {

@@ -7,8 +7,8 @@
 #include "builtins/equation_builtins.h"
 #include "builtins/matrix_builtin_support.h"
 #include "engine/context.h"
-#include "engine/conversions.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "linalg/lyapunov.h"
 

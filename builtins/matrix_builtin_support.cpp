@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 
 namespace oxe::matrix_builtins {

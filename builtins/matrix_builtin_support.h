@@ -2,7 +2,7 @@
 // matrix argument with the status each builtin reports for other kinds,
 // pushing results, and the small reshufflings of results (a value list
 // spread onto a diagonal, a block of columns copied between matrices). Their
-// scratch comes from engine/builtin_support.h.
+// scratch comes from engine/arguments/builtin_support.h.
 //
 // The discipline these serve: a builtin pushes its results before its kernel
 // runs, takes the scratch last (a later push would land on it), and checks
@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "engine/builtin_support.h"
+#include "engine/arguments/builtin_support.h"
 
 namespace oxe {
 

@@ -4,15 +4,15 @@
 
 #include "builtins/arithmetic.h"
 #include "builtins/matrix_ops_internal.h"
-#include "engine/builtin_table.h"
-#include "engine/args.h"
+#include "engine/code/builtin_table.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/conversions.h"
-#include "engine/extensions.h"
-#include "engine/not_built.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/conversions.h"
+#include "engine/extensions/extensions.h"
+#include "engine/extensions/not_built.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 
 namespace oxe::matrix_ops {
 

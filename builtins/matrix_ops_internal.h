@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/context.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 
 namespace oxe::matrix_ops {
 

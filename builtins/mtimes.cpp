@@ -7,14 +7,14 @@
 #include "builtins/arithmetic.h"
 #include "builtins/matrix_ops_internal.h"
 #include "builtins/matrix_product.h"
-#include "engine/builtin_table.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
-#include "engine/conversions.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
-#include "engine/builtin_support.h"
+#include "engine/values/values.h"
+#include "engine/arguments/builtin_support.h"
 
 namespace oxe {
 namespace {

@@ -7,13 +7,13 @@
 
 #include "builtins/linalg_builtins.h"
 #include "builtins/matrix_builtin_support.h"
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/conversions.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/builtin_support.h"
+#include "engine/arguments/builtin_support.h"
 #include "linalg/svd.h"
 
 namespace oxe {

@@ -6,14 +6,14 @@
 
 #include "builtins/constructors.h"
 #include "base/strings.h"
-#include "engine/args.h"
-#include "engine/builtin_support.h"
-#include "engine/builtin_table.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
 #include "base/convert.h"
-#include "engine/conversions.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 
 namespace oxe {

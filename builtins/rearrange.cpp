@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "engine/context.h"
-#include "engine/lists.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/lists.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/builtin_support.h"
+#include "engine/arguments/builtin_support.h"
 
 namespace oxe {
 namespace {

@@ -11,10 +11,10 @@
 
 #include <cstdint>
 
-#include "engine/builtin_support.h"
-#include "engine/index_arith.h"
-#include "engine/stack_ops.h"
-#include "engine/values.h"
+#include "engine/arguments/builtin_support.h"
+#include "engine/indexing/index_arith.h"
+#include "engine/values/stack_ops.h"
+#include "engine/values/values.h"
 
 namespace oxe {
 

@@ -12,15 +12,15 @@
 #include <utility>
 
 #include "builtins/elementwise_internal.h"
-#include "engine/args.h"
-#include "engine/builtin_table.h"
+#include "engine/arguments/args.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
-#include "engine/conversions.h"
-#include "engine/lists.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/lists.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 
 namespace oxe {
 namespace {

@@ -14,15 +14,15 @@
 #include <limits>
 
 #include "builtins/matrix_builtin_support.h"
-#include "engine/args.h"
-#include "engine/builtin_support.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
 #include "engine/context.h"
-#include "engine/conversions.h"
-#include "engine/lists.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/lists.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "linalg/svd.h"
 
 namespace oxe {

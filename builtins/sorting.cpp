@@ -7,14 +7,14 @@
 
 #include "builtins/rearrange.h"
 #include "base/sorts.h"
-#include "engine/args.h"
-#include "engine/builtin_support.h"
-#include "engine/builtin_table.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
-#include "engine/conversions.h"
-#include "engine/lists.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/lists.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 
 namespace oxe {

@@ -7,15 +7,15 @@
 #include <cstring>
 
 #include "builtins/types.h"
-#include "engine/args.h"
-#include "engine/builtin_table.h"
+#include "engine/arguments/args.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
-#include "engine/conversions.h"
+#include "engine/arguments/conversions.h"
 #include "base/convert.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 
 namespace oxe {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "builtins/reduction_walk.h"
-#include "engine/builtin_table.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 
 namespace oxe {
 namespace {

@@ -5,12 +5,12 @@
 
 #include "base/strings.h"
 #include "builtins/unicode_table.h"
-#include "engine/args.h"
-#include "engine/conversions.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
+#include "engine/values/text_args.h"
 
 namespace oxe {
 namespace {

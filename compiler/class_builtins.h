@@ -38,7 +38,7 @@ int InferiortoBuiltin(InterpContext* ctx, BuiltinCall call);
 // After `instruction` failed with `status`: calls the method of the
 // object's class standing in for it or, without an object among the
 // operands, runs the instruction again with its numeric operands as double
-// (engine/double_retry.h). Answers the status that stands (0 when handled).
+// (engine/vm/double_retry.h). Answers the status that stands (0 when handled).
 int DispatchToClassMethod(InterpContext* ctx, const int16_t* instruction, int status,
                           bool* reload);
 

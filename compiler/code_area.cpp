@@ -8,9 +8,9 @@
 #include "base/strings.h"
 #include "compiler/compiler.h"
 #include "compiler/frames_walk.h"
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
-#include "engine/identifiers.h"
+#include "engine/code/identifiers.h"
 #include "engine/status.h"
 
 namespace oxe {

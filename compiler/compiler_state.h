@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "engine/operator_table.h"
+#include "engine/code/operator_table.h"
 #include "engine/status.h"
 
 namespace oxe {

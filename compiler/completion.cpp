@@ -4,11 +4,11 @@
 
 #include "compiler/enumerators.h"
 #include "engine/context.h"
-#include "engine/extensions.h"
-#include "engine/frame_slots.h"
-#include "engine/frames.h"
-#include "engine/identifiers.h"
-#include "engine/opcodes.h"
+#include "engine/extensions/extensions.h"
+#include "engine/frames/frame_slots.h"
+#include "engine/frames/frames.h"
+#include "engine/code/identifiers.h"
+#include "engine/code/opcodes.h"
 #include "engine/status.h"
 
 namespace oxe {

@@ -9,9 +9,9 @@
 #include "compiler/calls_by_name.h"
 #include "compiler/stages.h"
 #include "engine/context.h"
-#include "engine/errors.h"
-#include "engine/frames.h"
-#include "engine/heap.h"
+#include "engine/errors/errors.h"
+#include "engine/frames/frames.h"
+#include "engine/values/heap.h"
 #include "engine/status.h"
 
 namespace oxe {

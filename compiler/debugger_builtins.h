@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 
 namespace oxe {
 

@@ -1,10 +1,10 @@
 #include "compiler/debugger_support.h"
 
 #include "compiler/debugger.h"
-#include "engine/args.h"
-#include "engine/errors.h"
+#include "engine/arguments/args.h"
+#include "engine/errors/errors.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
+#include "engine/values/text_args.h"
 
 namespace oxe {
 namespace {

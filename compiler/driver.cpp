@@ -9,10 +9,10 @@
 #include "compiler/stages.h"
 #include "compiler/statement_parser.h"
 #include "compiler/variable_index.h"
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
-#include "engine/errors.h"
-#include "engine/identifiers.h"
+#include "engine/errors/errors.h"
+#include "engine/code/identifiers.h"
 #include "engine/status.h"
 
 namespace oxe {

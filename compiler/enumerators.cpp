@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/extensions.h"
-#include "engine/opcodes.h"
-#include "engine/operator_table.h"
+#include "engine/extensions/extensions.h"
+#include "engine/code/opcodes.h"
+#include "engine/code/operator_table.h"
 
 namespace oxe {
 namespace {

@@ -5,18 +5,18 @@
 
 #include "compiler/calls_by_name.h"
 #include "compiler/compiler.h"
-#include "engine/builtin_support.h"
-#include "engine/builtin_table.h"
-#include "engine/code_layout.h"
+#include "engine/arguments/builtin_support.h"
+#include "engine/code/builtin_table.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
-#include "engine/extensions.h"
-#include "engine/frames.h"
-#include "engine/opcodes.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/extensions/extensions.h"
+#include "engine/frames/frames.h"
+#include "engine/code/opcodes.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
-#include "engine/variables.h"
+#include "engine/values/text_args.h"
+#include "engine/values/variables.h"
 
 namespace oxe {
 namespace {

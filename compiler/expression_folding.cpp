@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "compiler/expression.h"
-#include "engine/opcodes.h"
+#include "engine/code/opcodes.h"
 
 namespace oxe {
 namespace {

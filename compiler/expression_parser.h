@@ -9,7 +9,7 @@
 
 #include "compiler/compiler_state.h"
 #include "compiler/expression.h"
-#include "engine/opcodes.h"
+#include "engine/code/opcodes.h"
 
 namespace oxe {
 

@@ -1,8 +1,8 @@
 #include "compiler/frames_walk.h"
 
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
-#include "engine/frames.h"
+#include "engine/frames/frames.h"
 
 namespace oxe {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "compiler/parser_internal.h"
 #include "compiler/scanner.h"
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
 #include "engine/status.h"
 

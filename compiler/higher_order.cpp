@@ -2,7 +2,7 @@
 // call, its outputs as a list), cellfun, arrayfun and map (one call per
 // element) and fevalx (one call on arguments expanded to a common size),
 // and split. They never run the function themselves: each sets a call up
-// and is re-entered with its results (engine/reentry.h).
+// and is re-entered with its results (engine/frames/reentry.h).
 //
 // The per-element builtins keep, above their arguments, the results of the
 // calls made so far and then four scalars: the argument count m, the
@@ -19,19 +19,19 @@
 
 #include "builtins/reshaping.h"
 #include "compiler/calls_by_name.h"
-#include "engine/builtin_support.h"
-#include "engine/builtin_table.h"
-#include "engine/args.h"
+#include "engine/arguments/builtin_support.h"
+#include "engine/code/builtin_table.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/index_arith.h"
-#include "engine/lists.h"
-#include "engine/push.h"
-#include "engine/repeated_calls.h"
-#include "engine/scalar_variables.h"
-#include "engine/stack_ops.h"
+#include "engine/indexing/index_arith.h"
+#include "engine/values/lists.h"
+#include "engine/values/push.h"
+#include "engine/frames/repeated_calls.h"
+#include "engine/vm/scalar_variables.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
-#include "engine/vm.h"
+#include "engine/values/values.h"
+#include "engine/vm/vm.h"
 
 namespace oxe {
 namespace {
@@ -295,7 +295,7 @@ int PushArrayElement(InterpContext* ctx, int depth, int64_t i) {
 // The direct loop: when the first call's results are real double scalars,
 // cellfun and arrayfun make room in the list for every call's results at
 // once (real scalar records, filled as the calls return) and mark the frame
-// of the second call repeated (engine/repeated_calls.h): its returns then
+// of the second call repeated (engine/frames/repeated_calls.h): its returns then
 // hand their results over and run the next call in the same frame, without
 // re-entering the builtin. Whatever the direct steps do not take returns
 // the ordinary way; the re-entry first cuts the list back to the results

@@ -1,5 +1,5 @@
 // Library builtins that call a function argument and are re-entered with
-// its results (see engine/reentry.h for the protocol): apply, cellfun,
+// its results (see engine/frames/reentry.h for the protocol): apply, cellfun,
 // arrayfun, map. Each has the extension-record signature
 // fn(ctx, nargin, nargout, cookie); a negative nargin is a re-entry.
 #pragma once

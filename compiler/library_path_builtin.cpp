@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "compiler/library_path.h"
-#include "engine/builtin_support.h"
+#include "engine/arguments/builtin_support.h"
 #include "engine/context.h"
-#include "engine/fd.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/descriptors/fd.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
-#include "engine/values.h"
+#include "engine/values/text_args.h"
+#include "engine/values/values.h"
 
 namespace oxe {
 namespace {

@@ -11,11 +11,11 @@
 #include "compiler/compiler.h"
 #include "compiler/scanner.h"
 #include "compiler/stages.h"
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
-#include "engine/errors.h"
-#include "engine/extensions.h"
-#include "engine/identifiers.h"
+#include "engine/errors/errors.h"
+#include "engine/extensions/extensions.h"
+#include "engine/code/identifiers.h"
 #include "engine/status.h"
 
 namespace oxe {

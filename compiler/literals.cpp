@@ -8,11 +8,11 @@
 #include "base/number_format.h"
 #include "compiler/expression_parser.h"
 #include "compiler/scanner.h"
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
-#include "engine/errors.h"
-#include "engine/extensions.h"
-#include "engine/opcodes.h"
+#include "engine/errors/errors.h"
+#include "engine/extensions/extensions.h"
+#include "engine/code/opcodes.h"
 #include "engine/status.h"
 
 namespace oxe {

@@ -5,10 +5,10 @@
 
 #include "compiler/compiler.h"
 #include "compiler/scanner.h"
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
-#include "engine/frames.h"
-#include "engine/identifiers.h"
+#include "engine/frames/frames.h"
+#include "engine/code/identifiers.h"
 #include "engine/status.h"
 
 namespace oxe {

@@ -11,12 +11,12 @@
 #include "compiler/expression_parser.h"
 #include "compiler/scanner.h"
 #include "compiler/variable_index.h"
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
-#include "engine/errors.h"
-#include "engine/extensions.h"
-#include "engine/identifiers.h"
-#include "engine/opcodes.h"
+#include "engine/errors/errors.h"
+#include "engine/extensions/extensions.h"
+#include "engine/code/identifiers.h"
+#include "engine/code/opcodes.h"
 #include "engine/status.h"
 
 namespace oxe {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "compiler/stages.h"
-#include "engine/opcodes.h"
+#include "engine/code/opcodes.h"
 
 namespace oxe {
 namespace {

@@ -8,12 +8,12 @@
 #include "compiler/source_lines.h"
 #include "compiler/stages.h"
 #include "engine/context.h"
-#include "engine/errors.h"
-#include "engine/fd.h"
-#include "engine/heap.h"
-#include "engine/stack_ops.h"
+#include "engine/errors/errors.h"
+#include "engine/descriptors/fd.h"
+#include "engine/values/heap.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/user_break.h"
+#include "engine/tasks/user_break.h"
 
 namespace oxe {
 namespace {

@@ -4,9 +4,9 @@
 #include "compiler/debugger_builtins.h"
 #include "compiler/debugger_support.h"
 #include "compiler/profiler.h"
-#include "engine/args.h"
-#include "engine/builtin_support.h"
-#include "engine/push.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
+#include "engine/values/push.h"
 #include "engine/status.h"
 
 namespace oxe {

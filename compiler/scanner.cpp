@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "base/strings.h"
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
-#include "engine/errors.h"
+#include "engine/errors/errors.h"
 #include "engine/status.h"
 
 namespace oxe {

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "base/char_class.h"
-#include "engine/frames.h"
+#include "engine/frames/frames.h"
 
 namespace oxe {
 

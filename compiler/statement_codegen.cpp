@@ -10,12 +10,12 @@
 #include "compiler/expression.h"
 #include "compiler/scanner.h"
 #include "compiler/stages.h"
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
-#include "engine/errors.h"
-#include "engine/frames.h"
-#include "engine/identifiers.h"
-#include "engine/opcodes.h"
+#include "engine/errors/errors.h"
+#include "engine/frames/frames.h"
+#include "engine/code/identifiers.h"
+#include "engine/code/opcodes.h"
 #include "engine/status.h"
 
 namespace oxe {

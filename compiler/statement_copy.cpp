@@ -9,7 +9,7 @@
 #include "compiler/scanner.h"
 #include "compiler/statement_parser.h"
 #include "engine/context.h"
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "engine/status.h"
 
 namespace oxe {

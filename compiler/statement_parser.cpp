@@ -6,7 +6,7 @@
 #include "compiler/compiler_state.h"
 #include "compiler/scanner.h"
 #include "engine/context.h"
-#include "engine/errors.h"
+#include "engine/errors/errors.h"
 #include "engine/status.h"
 
 namespace oxe {

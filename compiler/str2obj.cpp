@@ -3,16 +3,16 @@
 #include <cstring>
 
 #include "compiler/eval.h"
-#include "engine/args.h"
-#include "engine/builtin_support.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
 #include "engine/context.h"
-#include "engine/errors.h"
-#include "engine/frames.h"
-#include "engine/safe_code.h"
-#include "engine/stack_ops.h"
+#include "engine/errors/errors.h"
+#include "engine/frames/frames.h"
+#include "engine/code/safe_code.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
-#include "engine/vm.h"
+#include "engine/values/text_args.h"
+#include "engine/vm/vm.h"
 
 namespace oxe {
 

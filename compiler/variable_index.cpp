@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "compiler/scanner.h"
-#include "engine/code_layout.h"
-#include "engine/frames.h"
+#include "engine/code/code_layout.h"
+#include "engine/frames/frames.h"
 
 namespace oxe {
 namespace {

@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "base/strings.h"
-#include "engine/code_layout.h"
-#include "engine/frame_slots.h"
-#include "engine/frames.h"
-#include "engine/heap.h"
-#include "engine/identifiers.h"
-#include "engine/opcodes.h"
+#include "engine/code/code_layout.h"
+#include "engine/frames/frame_slots.h"
+#include "engine/frames/frames.h"
+#include "engine/values/heap.h"
+#include "engine/code/identifiers.h"
+#include "engine/code/opcodes.h"
 #include "engine/startup_names.h"
 #include "engine/status.h"
-#include "engine/tasks.h"
+#include "engine/tasks/tasks.h"
 
 namespace oxe {
 namespace {

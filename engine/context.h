@@ -265,7 +265,7 @@ struct InterpContext {
   HookRecordMemory bufferingHooks;  // the "+iocbuffering" records
 
   // The by-name index of the extension records that serves this table set
-  // (engine/extension_index.h): the name generation it was found at, its
+  // (engine/extensions/extension_index.h): the name generation it was found at, its
   // slot in the thread's cache and the build number the slot had then.
   uint32_t extIndexGeneration;
   int32_t extIndexSlot;

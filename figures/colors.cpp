@@ -2,9 +2,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/errors.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/errors/errors.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "figures/styles.h"
 

@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "base/sorts.h"
-#include "engine/args.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "figures/display_list.h"
 #include "figures/line_plots.h"

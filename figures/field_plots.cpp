@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/conversions.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "figures/display_list.h"
 #include "figures/line_plots.h"

@@ -2,11 +2,11 @@
 // read as an options structure and replaced by a style or a font.
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/lists.h"
-#include "engine/options.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/values/lists.h"
+#include "engine/options/options.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "figures/frame_commands.h"
 #include "figures/styles.h"

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/conversions.h"
-#include "engine/lists.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/lists.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
+#include "engine/values/text_args.h"
 #include "figures/display_list.h"
 #include "figures/frame_commands.h"
 #include "figures/object_texts.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/args.h"
-#include "engine/conversions.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "figures/display_list.h"
 #include "figures/plot_memory.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/builtin_support.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "linalg/poly_roots.h"
 

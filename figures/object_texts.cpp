@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/text_args.h"
+#include "engine/arguments/args.h"
+#include "engine/values/text_args.h"
 
 namespace oxe {
 

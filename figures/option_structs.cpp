@@ -3,13 +3,13 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "engine/args.h"
-#include "engine/identifiers.h"
-#include "engine/lists.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/lists.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
+#include "engine/values/text_args.h"
 #include "figures/styles.h"
 
 namespace oxe {

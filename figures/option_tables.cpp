@@ -1,9 +1,9 @@
 // The option tables of figure styles and fonts, the gathering of named plot
 // properties into a plot-options argument, and the builtin plotset.
-#include "engine/lists.h"
-#include "engine/options.h"
+#include "engine/values/lists.h"
+#include "engine/options/options.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "figures/styles.h"
 
 namespace oxe {

@@ -1,9 +1,9 @@
 #include "figures/plot_args.h"
 
-#include "engine/args.h"
-#include "engine/conversions.h"
-#include "engine/identifiers.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/conversions.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "figures/display_list.h"
 #include "figures/plot_memory.h"

@@ -2,9 +2,9 @@
 // legend and its corner, grids, ticks, the 3-D fill) by keyword.
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/conversions.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "figures/frame_commands.h"
 #include "figures/subplot_record.h"

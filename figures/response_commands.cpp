@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/options.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/options/options.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "figures/control_plot_commands.h"
 #include "figures/display_list.h"
 #include "figures/object_types.h"

@@ -1,6 +1,6 @@
 #include "figures/response_objects.h"
 
-#include "engine/push.h"
+#include "engine/values/push.h"
 #include "engine/status.h"
 #include "figures/styles.h"
 #include "figures/subplot_transforms.h"

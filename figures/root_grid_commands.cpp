@@ -4,9 +4,9 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/args.h"
-#include "engine/lists.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/values/lists.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "figures/control_plot_commands.h"
 #include "figures/display_list.h"

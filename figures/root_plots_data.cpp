@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/lists.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/lists.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "figures/plot_memory.h"
 #include "figures/response_generators.h"

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "base/convert.h"
-#include "engine/args.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
+#include "engine/values/text_args.h"
 #include "figures/display_list.h"
 #include "figures/frame_commands.h"
 #include "figures/plot_memory.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/args.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "figures/display_list.h"
 #include "figures/plot_memory.h"

@@ -2,11 +2,11 @@
 // here, so that the display list only ever holds MathML.
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/errors.h"
-#include "engine/identifiers.h"
-#include "engine/options.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/errors/errors.h"
+#include "engine/code/identifiers.h"
+#include "engine/options/options.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "figures/display_list.h"
 #include "figures/object_texts.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "builtins/string_builtins.h"
-#include "engine/builtin_table.h"
-#include "engine/fd.h"
+#include "engine/code/builtin_table.h"
+#include "engine/descriptors/fd.h"
 #include "engine/status.h"
 #include "framework/framework_context.h"
 

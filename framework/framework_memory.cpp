@@ -8,8 +8,8 @@
 
 #include "compiler/compiler.h"
 #include "engine/context.h"
-#include "engine/extensions.h"
-#include "engine/fd.h"
+#include "engine/extensions/extensions.h"
+#include "engine/descriptors/fd.h"
 #include "engine/status.h"
 #include "figures/plot_memory.h"
 #include "framework/framework_context.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/errors.h"
-#include "engine/messages.h"
+#include "engine/errors/errors.h"
+#include "engine/errors/messages.h"
 #include "framework/framework_context.h"
 
 namespace oxe {

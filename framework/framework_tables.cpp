@@ -1,7 +1,7 @@
 #include "framework/framework_tables.h"
 
-#include "engine/messages.h"
-#include "engine/not_built.h"
+#include "engine/errors/messages.h"
+#include "engine/extensions/not_built.h"
 #include "figures/move_zero.h"
 #include "framework/vz/app_loading_hooks.h"
 #include "framework/figure/control_plot_workers.h"

@@ -10,7 +10,7 @@
 // to the library floor, which assembles the whole table.
 #pragma once
 
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 
 namespace oxe {
 

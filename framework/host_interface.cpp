@@ -1,9 +1,9 @@
 #include "framework/host_interface.h"
 
-#include "engine/charset.h"
-#include "engine/errors.h"
-#include "engine/extensions.h"
-#include "engine/fd.h"
+#include "engine/values/charset.h"
+#include "engine/errors/errors.h"
+#include "engine/extensions/extensions.h"
+#include "engine/descriptors/fd.h"
 #include "engine/status.h"
 #include "framework/framework_tables.h"
 #include "framework/instances/instance_records.h"

@@ -14,9 +14,9 @@
 #include "compiler/eval.h"
 #include "compiler/expression.h"
 #include "engine/context.h"
-#include "engine/frame_slots.h"
-#include "engine/frames.h"
-#include "engine/opcodes.h"
+#include "engine/frames/frame_slots.h"
+#include "engine/frames/frames.h"
+#include "engine/code/opcodes.h"
 #include "engine/status.h"
 #include "library/builtin_library.h"
 

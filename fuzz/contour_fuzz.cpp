@@ -15,8 +15,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "figures/contour_plots.h"
 #include "figures/styles.h"
 #include "figures/subplot_record.h"

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "compiler/calls_by_name.h"
-#include "engine/fd.h"
+#include "engine/descriptors/fd.h"
 #include "framework/data/data_import.h"
 #include "framework/data/data_writer.h"
 #include "framework/framework_context.h"

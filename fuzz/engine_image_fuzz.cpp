@@ -10,10 +10,10 @@
 
 #include "compiler/eval.h"
 #include "engine/context.h"
-#include "engine/engine_image.h"
-#include "engine/frames.h"
+#include "engine/images/engine_image.h"
+#include "engine/frames/frames.h"
 #include "engine/status.h"
-#include "engine/vm.h"
+#include "engine/vm/vm.h"
 #include "library/builtin_library.h"
 
 namespace {

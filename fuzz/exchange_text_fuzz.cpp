@@ -19,10 +19,10 @@
 #include <memory>
 
 #include "engine/context.h"
-#include "engine/extensions.h"
-#include "engine/frames.h"
-#include "engine/stack_ops.h"
-#include "engine/values.h"
+#include "engine/extensions/extensions.h"
+#include "engine/frames/frames.h"
+#include "engine/values/stack_ops.h"
+#include "engine/values/values.h"
 #include "framework/data/exchange_text.h"
 #include "framework/events/app_commands.h"
 #include "framework/events/menu_walk.h"

@@ -7,14 +7,14 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/builtin_table.h"
-#include "engine/args.h"
+#include "engine/code/builtin_table.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/lists.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/lists.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "library/builtin_library.h"
 #include "textio/textio.h"
 

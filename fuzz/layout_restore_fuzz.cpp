@@ -17,8 +17,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "figures/subplot_record.h"
 #include "framework/figure/layout_variables.h"
 #include "framework/figure/plot_choice.h"

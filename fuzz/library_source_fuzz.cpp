@@ -12,7 +12,7 @@
 #include "compiler/compiler.h"
 #include "compiler/library_source.h"
 #include "engine/context.h"
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "engine/status.h"
 #include "library/builtin_library.h"
 

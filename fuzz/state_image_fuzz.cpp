@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_image.h"
+#include "engine/images/engine_image.h"
 #include "engine/status.h"
 #include "figures/plot_memory.h"
 #include "framework/data/state_image.h"

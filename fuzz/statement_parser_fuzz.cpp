@@ -12,7 +12,7 @@
 #include "compiler/compiler_state.h"
 #include "compiler/scanner.h"
 #include "compiler/statement_parser.h"
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
 #include "engine/status.h"
 #include "library/builtin_library.h"

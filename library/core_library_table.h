@@ -10,7 +10,7 @@
 // ahead of their own tables, the way the framework registers its main table.
 #pragma once
 
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 
 namespace oxe {
 

@@ -2,7 +2,7 @@
 // records and the framework's own, for the hosts that start a framework.
 #pragma once
 
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 
 namespace oxe {
 

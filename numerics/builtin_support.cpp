@@ -1,8 +1,8 @@
 #include "numerics/builtin_support.h"
 
-#include "engine/args.h"
-#include "engine/conversions.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/stack_ops.h"
 
 namespace oxe {
 

@@ -1,13 +1,13 @@
 // What the numerical builtins share in reading their arguments: the
 // element-wise operands of the builtins that write their result over one
 // argument. An array of any class is read with ReadArrayArg
-// (engine/builtin_support.h); a getter's status becomes a builtin's with
+// (engine/arguments/builtin_support.h); a getter's status becomes a builtin's with
 // AsBuiltinStatus (engine/status.h).
 #pragma once
 
 #include <cstdint>
 
-#include "engine/builtin_support.h"
+#include "engine/arguments/builtin_support.h"
 #include "engine/status.h"
 
 namespace oxe {

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/conversions.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/push.h"
+#include "engine/values/push.h"
 #include "numerics/builtin_support.h"
 
 namespace oxe {

@@ -3,11 +3,11 @@
 // output (the last output first, so that the first ends on top) and then
 // delete their inputs. An element that does not converge takes the pushed
 // outputs away again: the arguments stay as they were.
-#include "engine/args.h"
-#include "engine/builtin_support.h"
-#include "engine/conversions.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "numerics/builtin_support.h"
 #include "numerics/elliptic.h"
 #include "numerics/numerics.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/user_break.h"
+#include "engine/tasks/user_break.h"
 
 namespace oxe {
 namespace {

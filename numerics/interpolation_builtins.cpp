@@ -6,14 +6,14 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/args.h"
-#include "engine/builtin_support.h"
-#include "engine/conversions.h"
-#include "engine/errors.h"
-#include "engine/index_arith.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
-#include "engine/values.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
+#include "engine/arguments/conversions.h"
+#include "engine/errors/errors.h"
+#include "engine/indexing/index_arith.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
+#include "engine/values/values.h"
 #include "numerics/builtin_support.h"
 #include "numerics/interpolation.h"
 #include "numerics/numerics.h"

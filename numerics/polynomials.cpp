@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/push.h"
+#include "engine/values/push.h"
 #include "engine/status.h"
 #include "linalg/eigen.h"
 #include "linalg/schur.h"

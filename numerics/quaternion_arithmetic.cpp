@@ -10,11 +10,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "numerics/builtin_support.h"
 #include "numerics/quaternion.h"
 

@@ -3,9 +3,9 @@
 // assembles its four results, so that every shape rule is the core's own.
 #include <cstring>
 
-#include "engine/builtin_support.h"
-#include "engine/builtin_table.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/builtin_support.h"
+#include "engine/code/builtin_table.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "numerics/quaternion.h"
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/args.h"
-#include "engine/conversions.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "numerics/builtin_support.h"
 #include "numerics/numerics.h"
 #include "numerics/special_functions.h"

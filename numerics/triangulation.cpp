@@ -12,12 +12,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/user_break.h"
+#include "engine/tasks/user_break.h"
 #include "linalg/svd.h"
 #include "numerics/builtin_support.h"
 

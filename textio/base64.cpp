@@ -1,8 +1,8 @@
 #include "textio/base64.h"
 
-#include "engine/stack_ops.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
+#include "engine/values/text_args.h"
 #include "textio/byte_args.h"
 
 namespace oxe {

@@ -1,6 +1,6 @@
 #include "textio/byte_args.h"
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/status.h"
 
 namespace oxe {

@@ -1,13 +1,13 @@
 // The md5 and sha1 builtins over strings, integer arrays and descriptors.
-#include "engine/args.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
+#include "engine/values/text_args.h"
 #include "textio/byte_args.h"
 #include "textio/digests.h"
-#include "engine/fd.h"
-#include "engine/user_break.h"
-#include "engine/builtin_support.h"
+#include "engine/descriptors/fd.h"
+#include "engine/tasks/user_break.h"
+#include "engine/arguments/builtin_support.h"
 
 namespace oxe {
 namespace {

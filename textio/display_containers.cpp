@@ -8,10 +8,10 @@
 #include "base/number_format.h"
 #include "base/strings.h"
 #include "engine/context.h"
-#include "engine/identifiers.h"
-#include "engine/lists.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/lists.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "textio/display.h"
 
 namespace oxe {

@@ -1,11 +1,11 @@
 // The format builtin: how numbers look in displays.
 #include <cstring>
 
-#include "engine/builtin_table.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
-#include "engine/stack_ops.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
+#include "engine/values/text_args.h"
 #include "textio/textio.h"
 
 namespace oxe {

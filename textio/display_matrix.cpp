@@ -10,7 +10,7 @@
 #include "base/number_format.h"
 #include "base/strings.h"
 #include "engine/context.h"
-#include "engine/conversions.h"
+#include "engine/arguments/conversions.h"
 #include "base/convert.h"
 #include "textio/display.h"
 

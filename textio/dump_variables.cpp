@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/builtin_table.h"
-#include "engine/code_layout.h"
+#include "engine/code/builtin_table.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
-#include "engine/fd.h"
-#include "engine/frame_slots.h"
-#include "engine/heap.h"
-#include "engine/values.h"
+#include "engine/descriptors/fd.h"
+#include "engine/frames/frame_slots.h"
+#include "engine/values/heap.h"
+#include "engine/values/values.h"
 
-#include "engine/args.h"
-#include "engine/frames.h"
-#include "engine/identifiers.h"
-#include "engine/lists.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/frames/frames.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/lists.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/variables.h"
+#include "engine/values/variables.h"
 #include "textio/dump.h"
 
 namespace oxe {

@@ -3,13 +3,13 @@
 #include <climits>
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/fd.h"
-#include "engine/builtin_support.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/descriptors/fd.h"
+#include "engine/arguments/builtin_support.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
+#include "engine/values/text_args.h"
 #include "textio/base64.h"
 
 namespace oxe {

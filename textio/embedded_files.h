@@ -61,7 +61,7 @@ struct FrameworkCall {
 // open.
 int EfopenBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t cookie);
 
-// The hooks, with the signatures of engine/fd.h; a descriptor outside the
+// The hooks, with the signatures of engine/descriptors/fd.h; a descriptor outside the
 // library's block, and a free slot, is passed on with 302.
 // "+write": 303 for every descriptor of the block, open or not.
 int EmbeddedFileWriteHook(InterpContext* ctx, int fd, const char* bytes, int length,

@@ -27,7 +27,7 @@ struct InterpContext;
 // text mode. 305 when 32 files are open, 108 for another first character.
 int FopenBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t cookie);
 
-// The hooks, with the signatures of engine/fd.h. Every descriptor that is
+// The hooks, with the signatures of engine/descriptors/fd.h. Every descriptor that is
 // not an open file of the library is passed on with 302. 303 stands for an
 // error of the system; the control hook answers 12 for the codes it does not
 // know (6 clear, 7 and 8 included).

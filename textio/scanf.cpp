@@ -13,15 +13,15 @@
 #include <cstring>
 
 #include "base/number_format.h"
-#include "engine/args.h"
-#include "engine/builtin_support.h"
-#include "engine/builtin_table.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
-#include "engine/fd.h"
+#include "engine/values/values.h"
+#include "engine/descriptors/fd.h"
 #include "base/char_class.h"
 
 namespace oxe {

@@ -1,5 +1,5 @@
 // The text, data and I/O library as the interpreter sees it: numbered
-// descriptors (engine/fd.h), the display of values and results, formatted output,
+// descriptors (engine/descriptors/fd.h), the display of values and results, formatted output,
 // and the builtins that the virtual machine calls by opcode.
 //
 // Builtins take the context and the instruction's input count n (and output
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <climits>
 
-#include "engine/fd.h"
+#include "engine/descriptors/fd.h"
 
 namespace oxe {
 

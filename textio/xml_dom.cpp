@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "engine/errors.h"
-#include "engine/heap.h"
-#include "engine/lists.h"
-#include "engine/push.h"
+#include "engine/errors/errors.h"
+#include "engine/values/heap.h"
+#include "engine/values/lists.h"
+#include "engine/values/push.h"
 #include "engine/status.h"
 #include "textio/xml_parser.h"
 

@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/builtin_support.h"
-#include "engine/errors.h"
-#include "engine/fd.h"
-#include "engine/identifiers.h"
-#include "engine/lists.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
+#include "engine/errors/errors.h"
+#include "engine/descriptors/fd.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/lists.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
-#include "engine/values.h"
+#include "engine/values/text_args.h"
+#include "engine/values/values.h"
 #include "textio/xml_dom.h"
 #include "textio/xml_parser.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/disassemble.h"
+#include "engine/code/disassemble.h"
 
 namespace {
 

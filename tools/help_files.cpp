@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "compiler/debugger_builtins.h"
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "engine/status.h"
 #include "shell/host/file_reader.h"
 #include "tools/host_files.h"

@@ -8,8 +8,8 @@
 
 #include "compiler/library_path.h"
 #include "engine/context.h"
-#include "engine/extensions.h"
-#include "engine/fd.h"
+#include "engine/extensions/extensions.h"
+#include "engine/descriptors/fd.h"
 #include "engine/status.h"
 #include "textio/charsets.h"
 #include "textio/file_library.h"

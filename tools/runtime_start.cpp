@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/extensions.h"
-#include "engine/fd.h"
+#include "engine/extensions/extensions.h"
+#include "engine/descriptors/fd.h"
 #include "engine/status.h"
 #include "framework/figure/subplot_layout.h"
 #include "framework/framework_context.h"

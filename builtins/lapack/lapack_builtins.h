@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 
 namespace oxe {
 

@@ -1,13 +1,13 @@
 #include "builtins/lapack/lapack_frame.h"
 
 #include "builtins/lapack/lapack_builtins.h"
-#include "engine/args.h"
-#include "engine/builtin_table.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/conversions.h"
+#include "engine/code/builtin_table.h"
+#include "engine/code/opcodes.h"
 #include "engine/context.h"
-#include "engine/conversions.h"
-#include "engine/extensions.h"
-#include "engine/opcodes.h"
-#include "engine/stack_ops.h"
+#include "engine/extensions/extensions.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 
 namespace oxe::lapack {

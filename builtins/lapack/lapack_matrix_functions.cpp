@@ -6,11 +6,11 @@
 
 #include "builtins/lapack/lapack_builtins.h"
 #include "builtins/lapack/lapack_frame.h"
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/conversions.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "linalg/lapack/layout.h"
 

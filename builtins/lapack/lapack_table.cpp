@@ -3,7 +3,7 @@
 
 #include "builtins/lapack/lapack_builtins.h"
 #include "builtins/lapack/lapack_frame.h"
-#include "engine/opcodes.h"
+#include "engine/code/opcodes.h"
 
 namespace oxe {
 namespace {

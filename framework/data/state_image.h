@@ -7,7 +7,7 @@
 //
 // Fields in order: the header below; the extension list's length L and,
 // when L > 0, the list ("name;" per extension); the interpreter's fields
-// (engine/engine_image.h); plot memory (P bytes from its first slot); the
+// (engine/images/engine_image.h); plot memory (P bytes from its first slot); the
 // instance records in memory order; the application records; the used part
 // of the name table; the store's head and used heap; the host text; the
 // stream position where the header began (-1 without a position callback).
@@ -22,7 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/engine_image.h"
+#include "engine/images/engine_image.h"
 #include "figures/styles.h"
 #include "framework/framework_context.h"
 #include "framework/vz/vz_parser.h"

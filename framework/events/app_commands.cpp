@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/stack_ops.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "figures/plot_memory.h"
 #include "framework/data/exchange_text.h"

@@ -1,6 +1,6 @@
 #include "framework/figure/frame_command_workers.h"
 
-#include "engine/push.h"
+#include "engine/values/push.h"
 #include "engine/status.h"
 #include "figures/frame_commands.h"
 #include "figures/styles.h"

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/lists.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
-#include "engine/value_image.h"
+#include "engine/arguments/args.h"
+#include "engine/values/lists.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
+#include "engine/images/value_image.h"
 #include "base/convert.h"
 #include "figures/scale_overview.h"
 #include "figures/subplot_camera.h"

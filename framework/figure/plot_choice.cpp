@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/errors.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/errors/errors.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "figures/drawing_callbacks.h"
 #include "figures/plot_memory.h"
 #include "figures/subplot_record.h"

@@ -1,7 +1,7 @@
 #include "framework/figure/plot_frame.h"
 
 #include "engine/context.h"
-#include "engine/push.h"
+#include "engine/values/push.h"
 #include "engine/status.h"
 #include "figures/display_list.h"
 #include "figures/plot_memory.h"

@@ -1,6 +1,6 @@
 #include "framework/figure/text_control_workers.h"
 
-#include "engine/push.h"
+#include "engine/values/push.h"
 #include "engine/status.h"
 #include "figures/display_list.h"
 #include "figures/text_control_commands.h"

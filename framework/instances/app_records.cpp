@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/value_image.h"
+#include "engine/images/value_image.h"
 #include "framework/instances/instance_records.h"
 #include "framework/status.h"
 

@@ -1,8 +1,8 @@
 #include "framework/instances/instance_texts.h"
 
 #include "base/convert.h"
-#include "engine/args.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "framework/instances/instance_records.h"
 #include "framework/status.h"

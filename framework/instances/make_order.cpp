@@ -3,8 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "engine/fd.h"
-#include "engine/stack_ops.h"
+#include "engine/descriptors/fd.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "framework/instances/app_records.h"
 #include "framework/instances/instance_records.h"

@@ -1,9 +1,9 @@
 #include "framework/instances/plain_script.h"
 
 #include "compiler/eval.h"
-#include "engine/frames.h"
+#include "engine/frames/frames.h"
 #include "engine/status.h"
-#include "engine/vm.h"
+#include "engine/vm/vm.h"
 #include "figures/display_list.h"
 #include "framework/instances/app_records.h"
 #include "framework/instances/instance_records.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/frames.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/frames/frames.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
+#include "engine/values/text_args.h"
 #include "framework/instances/app_records.h"
 #include "framework/instances/instance_records.h"
 #include "framework/status.h"

@@ -1,9 +1,10 @@
 // Handler declarations: the output list, the expression, its compilation
 // into a code value of the application's library and the payload words.
 #include "compiler/eval.h"
-#include "engine/stack_ops.h"
-#include "engine/value_image.h"
+#include "engine/images/value_image.h"
+#include "engine/values/stack_ops.h"
 #include "framework/instances/instance_records.h"
+#include "framework/variables/name_table.h"
 #include "framework/status.h"
 #include "framework/variables/name_table.h"
 #include "framework/variables/variable_store.h"

@@ -5,12 +5,12 @@
 // were.
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/builtin_support.h"
-#include "engine/conversions.h"
-#include "engine/errors.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
+#include "engine/arguments/conversions.h"
+#include "engine/errors/errors.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "linalg/elimination.h"
 #include "numerics/control/control.h"
 #include "numerics/control/lti_kernels.h"

@@ -2,11 +2,11 @@
 // under unit negative feedback, continuous or discrete.
 #include <cmath>
 
-#include "engine/args.h"
-#include "engine/builtin_support.h"
-#include "engine/conversions.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "numerics/control/control.h"
 #include "numerics/control/frequency_eval.h"
 

@@ -1,11 +1,11 @@
 // responseset and the reader of the response options.
 #include "numerics/control/response_options.h"
 
-#include "engine/args.h"
-#include "engine/conversions.h"
-#include "engine/fd.h"
-#include "engine/options.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/conversions.h"
+#include "engine/descriptors/fd.h"
+#include "engine/options/options.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "numerics/control/control.h"
 

@@ -8,7 +8,7 @@
 // out and [] stands for an absent constraint. Matrices are real and stored
 // row by row; x is taken in storage order whatever its shape.
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/status.h"
 #include "numerics/solvers/simplex_variants.h"
 #include "numerics/solvers/solver_protocol.h"

@@ -4,8 +4,8 @@
 // the two shapes). Only real parts count; a result of another kind than a
 // double array is refused with the getter's status.
 
-#include "engine/args.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "numerics/solvers/simplex_variants.h"
 #include "numerics/solvers/solver_protocol.h"

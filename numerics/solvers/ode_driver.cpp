@@ -1,7 +1,7 @@
 // ode45 and ode23: the state machine's record, tables and calls of the
 // user's functions, the integration with an embedded Runge-Kutta pair and
 // adaptive steps, one evaluation of a user's function per re-entry
-// (solver_protocol.h, engine/reentry.h), the re-entry and the first call.
+// (solver_protocol.h, engine/frames/reentry.h), the re-entry and the first call.
 // The event mode's own transitions are in ode_events.cpp; the stack layout
 // and the record are described in ode_machine.h.
 
@@ -9,18 +9,18 @@
 #include <cstring>
 
 #include "compiler/calls_by_name.h"
-#include "engine/args.h"
-#include "engine/builtin_support.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
 #include "engine/context.h"
-#include "engine/errors.h"
-#include "engine/identifiers.h"
-#include "engine/lists.h"
-#include "engine/options.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/errors/errors.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/lists.h"
+#include "engine/options/options.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
-#include "engine/values.h"
+#include "engine/values/text_args.h"
+#include "engine/values/values.h"
 #include "numerics/builtin_support.h"
 #include "numerics/solvers/ode_machine.h"
 #include "numerics/solvers/runge_kutta.h"

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/options.h"
-#include "engine/stack_ops.h"
+#include "engine/options/options.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "numerics/solvers/runge_kutta.h"
 #include "numerics/solvers/solver_protocol.h"
 

@@ -1,6 +1,6 @@
 // odeset and the option table of ode45 and ode23.
 
-#include "engine/options.h"
+#include "engine/options/options.h"
 #include "numerics/solvers/runge_kutta.h"
 #include "numerics/solvers/solvers.h"
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/builtin_support.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
 #include "engine/context.h"
-#include "engine/options.h"
+#include "engine/options/options.h"
 #include "engine/status.h"
 #include "numerics/builtin_support.h"
 #include "numerics/solvers/solver_protocol.h"

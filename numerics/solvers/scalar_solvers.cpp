@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/builtin_support.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
 #include "engine/context.h"
 #include "engine/status.h"
 #include "numerics/solvers/solver_protocol.h"

@@ -17,13 +17,13 @@
 #include <cstring>
 
 #include "compiler/calls_by_name.h"
-#include "engine/args.h"
-#include "engine/builtin_support.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
 #include "engine/context.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "numerics/solvers/simplex_variants.h"
 #include "numerics/solvers/solver_protocol.h"
 #include "numerics/solvers/solvers.h"

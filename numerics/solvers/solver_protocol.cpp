@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "compiler/calls_by_name.h"
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/fd.h"
-#include "engine/options.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/descriptors/fd.h"
+#include "engine/options/options.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 
 namespace oxe {
 

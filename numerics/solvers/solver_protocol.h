@@ -3,7 +3,7 @@
 // is set up and its result taken back, how a run finishes, and the trace
 // lines they write on descriptor 2.
 //
-// A solver is re-entrant (engine/reentry.h): its first call checks the
+// A solver is re-entrant (engine/frames/reentry.h): its first call checks the
 // arguments, pushes one state record (a real row of doubles) above them and
 // sets up the first evaluation; each re-entry finds the function's result
 // above the record, advances the state machine by one step and either sets

@@ -1,7 +1,7 @@
 // The solvers that evaluate a function given by the caller: root finding,
 // minimisation, least squares and quadrature, with the optimisation option set.
 // Each is an extension function fn(ctx, nargin, nargout, selector) and is
-// re-entrant (engine/reentry.h, solver_protocol.h): nargin < 0 is the
+// re-entrant (engine/frames/reentry.h, solver_protocol.h): nargin < 0 is the
 // re-entry with the function's result on top.
 #pragma once
 

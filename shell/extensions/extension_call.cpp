@@ -1,13 +1,13 @@
 // One call of a protocol-2 function: its answer interpreted, the input
 // loop, and the results left in place of the arguments.
 #include "engine/context.h"
-#include "engine/fd.h"
-#include "engine/frames.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/descriptors/fd.h"
+#include "engine/frames/frames.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
-#include "engine/values.h"
+#include "engine/values/text_args.h"
+#include "engine/values/values.h"
 #include "shell/extensions/extension_api.h"
 
 namespace oxe {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "framework/host_interface.h"
 #include "shell/extensions/vzext.h"
 

@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "engine/identifiers.h"
-#include "engine/lists.h"
-#include "engine/stack_ops.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/lists.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
-#include "engine/values.h"
+#include "engine/values/text_args.h"
+#include "engine/values/values.h"
 
 namespace oxe {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
+#include "engine/values/text_args.h"
 #include "shell/extensions/extension_api.h"
 #include "shell/extensions/extension_loader.h"
 

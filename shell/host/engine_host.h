@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_image.h"
-#include "engine/extensions.h"
+#include "engine/images/engine_image.h"
+#include "engine/extensions/extensions.h"
 #include "framework/framework_context.h"
 #include "shell/host/host_hooks.h"
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/args.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
+#include "engine/values/text_args.h"
 #include "shell/host/host_records.h"
 #include "shell/launchable_urls.h"
 #include "shell/wide_strings.h"

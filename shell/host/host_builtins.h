@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "shell/launchable_urls.h"
 
 namespace oxe {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/fd.h"
+#include "engine/descriptors/fd.h"
 #include "engine/status.h"
 #include "shell/host/engine_host.h"
 #include "shell/host/file_reader.h"

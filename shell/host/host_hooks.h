@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "compiler/library_path.h"
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "framework/framework_context.h"
 #include "shell/host/host_builtins.h"
 #include "shell/wide_strings.h"

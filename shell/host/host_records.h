@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 
 namespace oxe {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 
 namespace oxe {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "builtins/bits.h"
-#include "engine/args.h"
-#include "engine/conversions.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/conversions.h"
 #include "engine/status.h"
 #include "support/builtin_harness.h"
 #include "support/value_builders.h"

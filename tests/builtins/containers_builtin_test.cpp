@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/identifiers.h"
-#include "engine/lists.h"
+#include "engine/arguments/args.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/lists.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "support/builtin_harness.h"
 #include "support/container_builders.h"
 #include "support/test_host.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "elementwise_test_support.h"
-#include "engine/builtin_table.h"
-#include "engine/stack_ops.h"
+#include "engine/code/builtin_table.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 
 namespace oxe {

@@ -11,13 +11,13 @@
 
 #include "builtins/arithmetic.h"
 #include "elementwise_test_support.h"
-#include "engine/builtin_table.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
-#include "engine/vm.h"
+#include "engine/values/values.h"
+#include "engine/vm/vm.h"
 
 namespace oxe {
 namespace {

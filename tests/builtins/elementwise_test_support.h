@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "builtins/arithmetic.h"
-#include "engine/builtin_table.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
 #include "engine/status.h"
-#include "engine/value_check.h"
+#include "engine/values/value_check.h"
 #include "numeric_test_values.h"
 #include "support/test_host.h"
 #include "support/value_builders.h"

@@ -4,19 +4,19 @@
 #include <string>
 
 #include "builtins/error_builtins.h"
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/frame_slots.h"
-#include "engine/errors.h"
-#include "engine/identifiers.h"
-#include "engine/lists.h"
-#include "engine/stack_ops.h"
+#include "engine/frames/frame_slots.h"
+#include "engine/errors/errors.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/lists.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/value_check.h"
+#include "engine/values/value_check.h"
 #include "support/console.h"
 #include "support/test_host.h"
 #include "support/value_builders.h"
-#include "engine/text_args.h"
+#include "engine/values/text_args.h"
 
 namespace oxe {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "builtins/integer_calendar.h"
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
 #include "engine/status.h"
 #include "support/builtin_harness.h"

@@ -14,7 +14,7 @@
 #include "builtins/matrix_function_builtins.h"
 #include "builtins/singular_value_builtins.h"
 #include "engine/context.h"
-#include "engine/push.h"
+#include "engine/values/push.h"
 #include "engine/status.h"
 #include "support/builtin_harness.h"
 #include "support/test_host.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "builtins/linalg_builtins.h"
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
 #include "engine/status.h"
 #include "support/builtin_harness.h"

@@ -9,10 +9,10 @@
 
 #include "builtins/matrix_ops.h"
 #include "elementwise_test_support.h"
-#include "engine/builtin_table.h"
-#include "engine/extensions.h"
+#include "engine/code/builtin_table.h"
+#include "engine/extensions/extensions.h"
 #include "engine/status.h"
-#include "engine/transpose.h"
+#include "engine/values/transpose.h"
 #include "support/builtin_harness.h"
 #include "support/used_stacks.h"
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/conversions.h"
-#include "engine/values.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/values.h"
 
 namespace oxe::test {
 

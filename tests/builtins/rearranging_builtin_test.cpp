@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 
 #include "engine/status.h"
 #include "support/builtin_harness.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "engine/push.h"
+#include "engine/values/push.h"
 #include "engine/status.h"
-#include "engine/value_check.h"
-#include "engine/values.h"
-#include "engine/vm_internal.h"
+#include "engine/values/value_check.h"
+#include "engine/values/values.h"
+#include "engine/vm/vm_internal.h"
 #include "support/builtin_harness.h"
 #include "support/test_host.h"
 #include "support/value_builders.h"

@@ -10,10 +10,10 @@
 
 #include "builtins/random.h"
 #include "builtins/string_builtins.h"
-#include "engine/builtin_table.h"
-#include "engine/args.h"
+#include "engine/code/builtin_table.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/push.h"
+#include "engine/values/push.h"
 #include "engine/status.h"
 #include "support/builtin_harness.h"
 #include "support/container_builders.h"

@@ -11,7 +11,7 @@
 #include "compiler/str2obj.h"
 #include "engine/context.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "support/builtin_harness.h"
 #include "support/container_builders.h"
 #include "support/test_host.h"

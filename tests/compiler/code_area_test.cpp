@@ -10,12 +10,12 @@
 
 #include "compiler/compiler.h"
 #include "compiler/frames_walk.h"
-#include "engine/code_layout.h"
-#include "engine/frames.h"
+#include "engine/code/code_layout.h"
+#include "engine/frames/frames.h"
 #include "compiler_test_support.h"
 #include "engine/context.h"
-#include "engine/errors.h"
-#include "engine/identifiers.h"
+#include "engine/errors/errors.h"
+#include "engine/code/identifiers.h"
 #include "engine/status.h"
 
 namespace oxe {

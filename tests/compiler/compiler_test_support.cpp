@@ -8,10 +8,10 @@
 
 #include "compiler/scanner.h"
 #include "compiler/statement_parser.h"
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
-#include "engine/disassemble.h"
-#include "engine/identifiers.h"
+#include "engine/code/disassemble.h"
+#include "engine/code/identifiers.h"
 #include "engine/status.h"
 
 namespace oxe::test {

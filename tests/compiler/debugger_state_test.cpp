@@ -10,7 +10,7 @@
 
 #include "compiler/profiler.h"
 #include "engine/context.h"
-#include "engine/heap.h"
+#include "engine/values/heap.h"
 #include "engine/status.h"
 #include "support/test_host.h"
 

@@ -13,12 +13,12 @@
 #include "compiler/compiler_state.h"
 #include "compiler/expression.h"
 #include "compiler_test_support.h"
-#include "engine/code_layout.h"
-#include "engine/extensions.h"
+#include "engine/code/code_layout.h"
+#include "engine/extensions/extensions.h"
 #include "engine/context.h"
-#include "engine/errors.h"
-#include "engine/identifiers.h"
-#include "engine/opcodes.h"
+#include "engine/errors/errors.h"
+#include "engine/code/identifiers.h"
+#include "engine/code/opcodes.h"
 #include "engine/status.h"
 
 namespace oxe {

@@ -8,7 +8,7 @@
 
 #include "compiler/compiler.h"
 #include "compiler_test_support.h"
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
 #include "engine/status.h"
 

@@ -6,7 +6,7 @@
 
 #include "compiler/library_path.h"
 #include "compiler/library_path_builtin.h"
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
 #include "engine/status.h"
 #include "support/builtin_harness.h"

@@ -9,9 +9,9 @@
 #include "compiler/compiler.h"
 #include "compiler/library_source.h"
 #include "compiler_test_support.h"
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
-#include "engine/identifiers.h"
+#include "engine/code/identifiers.h"
 #include "engine/status.h"
 
 namespace oxe {

@@ -9,9 +9,9 @@
 #include "compiler/compiler.h"
 #include "compiler/stages.h"
 #include "compiler_test_support.h"
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
-#include "engine/disassemble.h"
+#include "engine/code/disassemble.h"
 #include "engine/status.h"
 
 namespace oxe {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/context.h"
-#include "engine/heap.h"
+#include "engine/values/heap.h"
 #include "engine/status.h"
 #include "library/core_library_table.h"
 #include "support/console.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "compiler/scanner.h"
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
 #include "engine/status.h"
 #include "support/test_host.h"

@@ -9,8 +9,8 @@
 #include "compiler/statement_parser.h"
 #include "compiler_test_support.h"
 #include "engine/context.h"
-#include "engine/errors.h"
-#include "engine/extensions.h"
+#include "engine/errors/errors.h"
+#include "engine/extensions/extensions.h"
 #include "engine/status.h"
 
 namespace oxe {

@@ -9,7 +9,7 @@
 
 #include "compiler/scanner.h"
 #include "compiler/variable_index.h"
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 
 namespace oxe {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "engine/api.h"
 #include "engine/context.h"
-#include "engine/identifiers.h"
+#include "engine/code/identifiers.h"
 #include "engine/status.h"
 #include "support/test_host.h"
 

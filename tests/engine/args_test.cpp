@@ -9,14 +9,14 @@
 #include <limits>
 #include <vector>
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/value_check.h"
-#include "engine/value_image.h"
-#include "engine/values.h"
+#include "engine/values/value_check.h"
+#include "engine/images/value_image.h"
+#include "engine/values/values.h"
 #include "support/test_host.h"
 #include "support/value_builders.h"
 #include "support/value_test_support.h"

@@ -6,12 +6,12 @@
 
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/builtin_support.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/builtin_support.h"
 #include "engine/context.h"
-#include "engine/push.h"
+#include "engine/values/push.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "support/test_host.h"
 #include "support/used_stacks.h"
 #include "support/value_builders.h"

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/charset.h"
-#include "engine/code_layout.h"
+#include "engine/values/charset.h"
+#include "engine/code/code_layout.h"
 #include "engine/context.h"
-#include "engine/frame_slots.h"
-#include "engine/heap.h"
-#include "engine/identifiers.h"
+#include "engine/frames/frame_slots.h"
+#include "engine/values/heap.h"
+#include "engine/code/identifiers.h"
 #include "engine/status.h"
-#include "engine/value_check.h"
+#include "engine/values/value_check.h"
 #include "support/test_host.h"
 
 namespace oxe {

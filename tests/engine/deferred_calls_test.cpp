@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "engine/deferred_calls.h"
-#include "engine/stack_ops.h"
+#include "engine/tasks/deferred_calls.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
 #include "support/value_builders.h"

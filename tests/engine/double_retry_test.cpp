@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "compiler/class_builtins.h"
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "support/builtin_harness.h"
 #include "support/value_builders.h"
 

@@ -1,7 +1,7 @@
 // Engine images: the language state written through the host's writer and
 // read back into fresh contexts of other sizes, and the refusals of images
 // that are truncated, corrupted or made for other extension tables.
-#include "engine/engine_image.h"
+#include "engine/images/engine_image.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "engine/extensions.h"
-#include "engine/opcodes.h"
+#include "engine/extensions/extensions.h"
+#include "engine/code/opcodes.h"
 #include "engine/status.h"
-#include "engine/value_check.h"
+#include "engine/values/value_check.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "engine/extensions.h"
-#include "engine/identifiers.h"
+#include "engine/extensions/extensions.h"
+#include "engine/code/identifiers.h"
 #include "engine/status.h"
-#include "engine/user_break.h"
-#include "engine/value_check.h"
+#include "engine/tasks/user_break.h"
+#include "engine/values/value_check.h"
 #include "support/test_host.h"
 
 namespace oxe {

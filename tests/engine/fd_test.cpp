@@ -10,8 +10,8 @@
 
 #include "engine/api.h"
 #include "engine/context.h"
-#include "engine/extensions.h"
-#include "engine/fd.h"
+#include "engine/extensions/extensions.h"
+#include "engine/descriptors/fd.h"
 #include "engine/status.h"
 #include "support/console.h"
 #include "support/test_host.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/cell_edit.h"
+#include "engine/indexing/cell_edit.h"
 #include "engine/context.h"
-#include "engine/heap.h"
+#include "engine/values/heap.h"
 #include "engine/status.h"
-#include "engine/value_check.h"
+#include "engine/values/value_check.h"
 #include "support/test_host.h"
 #include "support/value_test_support.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/context.h"
-#include "engine/identifiers.h"
+#include "engine/code/identifiers.h"
 #include "engine/status.h"
 #include "support/test_host.h"
 

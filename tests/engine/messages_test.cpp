@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "engine/errors.h"
-#include "engine/extensions.h"
-#include "engine/messages.h"
+#include "engine/errors/errors.h"
+#include "engine/extensions/extensions.h"
+#include "engine/errors/messages.h"
 #include "engine/status.h"
 #include "support/test_host.h"
 

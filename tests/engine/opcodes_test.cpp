@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtin_table.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
-#include "engine/disassemble.h"
-#include "engine/extensions.h"
-#include "engine/identifiers.h"
-#include "engine/opcodes.h"
-#include "engine/operator_table.h"
+#include "engine/code/disassemble.h"
+#include "engine/extensions/extensions.h"
+#include "engine/code/identifiers.h"
+#include "engine/code/opcodes.h"
+#include "engine/code/operator_table.h"
 #include "engine/status.h"
 #include "support/test_host.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/extensions.h"
-#include "engine/operator_records.h"
+#include "engine/extensions/extensions.h"
+#include "engine/extensions/operator_records.h"
 #include "vm_fixture.h"
 
 namespace oxe::vm_test {

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "engine/api.h"
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/frame_slots.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/frames/frame_slots.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/value_check.h"
-#include "engine/value_image.h"
-#include "engine/values.h"
+#include "engine/values/value_check.h"
+#include "engine/images/value_image.h"
+#include "engine/values/values.h"
 #include "support/test_host.h"
 #include "support/value_test_support.h"
 

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/frames.h"
-#include "engine/args.h"
-#include "engine/extensions.h"
-#include "engine/heap.h"
-#include "engine/push.h"
-#include "engine/scalar_runs.h"
-#include "engine/stack_ops.h"
-#include "engine/user_break.h"
-#include "engine/variables.h"
+#include "engine/frames/frames.h"
+#include "engine/arguments/args.h"
+#include "engine/extensions/extensions.h"
+#include "engine/values/heap.h"
+#include "engine/values/push.h"
+#include "engine/vm/scalar_runs.h"
+#include "engine/values/stack_ops.h"
+#include "engine/tasks/user_break.h"
+#include "engine/values/variables.h"
 #include "compiler/compiler.h"
 #include "vm_fixture.h"
 

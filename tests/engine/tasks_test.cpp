@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "engine/engine_image.h"
+#include "engine/images/engine_image.h"
 #include "engine/status.h"
-#include "engine/tasks.h"
+#include "engine/tasks/tasks.h"
 #include "support/engine_builtins_table.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/charset.h"
+#include "engine/arguments/args.h"
+#include "engine/values/charset.h"
 #include "engine/context.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
-#include "engine/value_check.h"
-#include "engine/values.h"
+#include "engine/values/text_args.h"
+#include "engine/values/value_check.h"
+#include "engine/values/values.h"
 #include "support/test_host.h"
 #include "support/value_builders.h"
 #include "support/value_test_support.h"

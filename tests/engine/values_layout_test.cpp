@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "engine/value_check.h"
-#include "engine/values.h"
+#include "engine/values/value_check.h"
+#include "engine/values/values.h"
 #include "support/test_host.h"
 #include "support/value_test_support.h"
 

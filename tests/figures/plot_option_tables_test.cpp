@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/identifiers.h"
-#include "engine/options.h"
-#include "engine/push.h"
+#include "engine/code/identifiers.h"
+#include "engine/options/options.h"
+#include "engine/values/push.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "figures/styles.h"
 #include "support/container_builders.h"
 #include "support/test_host.h"

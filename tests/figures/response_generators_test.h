@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/status.h"
 #include "figures/plot_memory.h"
 #include "figures/response_generators.h"

@@ -2,7 +2,7 @@
 // display-list window, and the branch matching underneath.
 #include <cmath>
 
-#include "engine/lists.h"
+#include "engine/values/lists.h"
 #include "numerics/control/root_locus.h"
 #include "response_generators_test.h"
 

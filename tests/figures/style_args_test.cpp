@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/errors.h"
-#include "engine/identifiers.h"
-#include "engine/lists.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/errors/errors.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/lists.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "figures/styled_lines.h"
 #include "figures/styles.h"
 #include "support/recording_device.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "compiler/eval.h"
-#include "engine/stack_ops.h"
-#include "engine/value_image.h"
+#include "engine/images/value_image.h"
+#include "engine/values/stack_ops.h"
 #include "framework/instances/app_records.h"
 #include "framework/instances/handler_runner.h"
 #include "framework/instances/instance_records.h"

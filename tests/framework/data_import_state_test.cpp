@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/context.h"
-#include "engine/heap.h"
+#include "engine/values/heap.h"
 #include "framework/data/data_import.h"
 #include "framework/data/data_writer.h"
 #include "framework/instances/instance_lifecycle.h"

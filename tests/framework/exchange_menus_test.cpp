@@ -11,9 +11,9 @@
 #include <string>
 
 #include "engine/context.h"
-#include "engine/frames.h"
-#include "engine/stack_ops.h"
-#include "engine/values.h"
+#include "engine/frames/frames.h"
+#include "engine/values/stack_ops.h"
+#include "engine/values/values.h"
 #include "engine/status.h"
 #include "figures/plot_memory.h"
 #include "framework/events/app_commands.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/status.h"
-#include "engine/stack_ops.h"
+#include "engine/values/stack_ops.h"
 #include "figures/subplot_camera.h"
 #include "figures/subplot_record.h"
 #include "figures/subplot_zoom.h"

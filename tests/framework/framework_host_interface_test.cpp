@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/errors.h"
-#include "engine/extensions.h"
-#include "engine/fd.h"
+#include "engine/errors/errors.h"
+#include "engine/extensions/extensions.h"
+#include "engine/descriptors/fd.h"
 #include "engine/status.h"
 #include "framework/framework_context.h"
 #include "framework/framework_hooks.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/context.h"
-#include "engine/errors.h"
+#include "engine/errors/errors.h"
 #include "engine/status.h"
 #include "figures/plot_memory.h"
 #include "framework/framework_context.h"

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "compiler/eval.h"
-#include "engine/stack_ops.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/value_image.h"
+#include "engine/images/value_image.h"
 #include "framework/instances/handler_runner.h"
 #include "framework/instances/instance_records.h"
+#include "framework/variables/generic_variable_hook.h"
 #include "framework/status.h"
 #include "framework/variables/generic_variable_hook.h"
 #include "framework/variables/variable_store.h"

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "framework/events/key_events.h"
 #include "framework/instances/instance_builtins.h"
 #include "framework/instances/instance_lifecycle.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/stack_ops.h"
+#include "engine/values/stack_ops.h"
 #include "framework/instances/instance_records.h"
 #include "framework/instances/instance_texts.h"
 #include "framework/status.h"

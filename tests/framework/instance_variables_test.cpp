@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/frames.h"
+#include "engine/errors/errors.h"
+#include "engine/frames/frames.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
+#include "framework/variables/instance_variables.h"
 #include "framework/status.h"
 #include "framework/variables/instance_variables.h"
 #include "framework/variables/variable_store.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/values/stack_ops.h"
 #include "figures/scale_overview.h"
 #include "figures/subplot_record.h"
 #include "figures/subplot_zoom.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "engine/status.h"
 #include "framework/instances/make_order.h"
 #include "framework/status.h"

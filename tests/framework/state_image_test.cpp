@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/code_layout.h"
+#include "engine/code/code_layout.h"
 #include "engine/status.h"
-#include "engine/value_image.h"
-#include "engine/values.h"
+#include "engine/images/value_image.h"
+#include "engine/values/values.h"
 #include "figures/plot_memory.h"
 #include "framework/data/state_image.h"
 #include "framework/events/key_events.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/user_break.h"
+#include "engine/tasks/user_break.h"
 #include "framework/instances/app_records.h"
 #include "framework/instances/instance_lifecycle.h"
 #include "framework/instances/instance_records.h"

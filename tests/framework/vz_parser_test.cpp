@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/extensions.h"
+#include "engine/errors/errors.h"
+#include "engine/extensions/extensions.h"
+#include "framework/instances/app_records.h"
 #include "framework/framework_hooks.h"
 #include "framework/instances/app_records.h"
 #include "framework/instances/instance_lifecycle.h"

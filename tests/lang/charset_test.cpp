@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/status.h"
-#include "engine/variables.h"
+#include "engine/values/variables.h"
 #include "support/container_builders.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"

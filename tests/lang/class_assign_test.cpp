@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/extensions.h"
-#include "engine/heap.h"
-#include "engine/lists.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
-#include "engine/values.h"
+#include "engine/extensions/extensions.h"
+#include "engine/values/heap.h"
+#include "engine/values/lists.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
+#include "engine/values/values.h"
 #include "lang_cases.h"
 
 namespace oxe {

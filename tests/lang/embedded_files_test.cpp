@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "engine/status.h"
 #include "support/app_records.h"
 #include "support/oxe_runner.h"

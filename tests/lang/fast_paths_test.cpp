@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "engine/scalar_runs.h"
+#include "engine/vm/scalar_runs.h"
 #include "engine/status.h"
-#include "engine/vm.h"
+#include "engine/vm/vm.h"
 #include "lang_cases.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"

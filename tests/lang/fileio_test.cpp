@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "engine/status.h"
 #include "support/console.h"
 #include "support/file_library_table.h"

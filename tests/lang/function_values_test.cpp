@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/context.h"
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "engine/status.h"
 #include "lang_cases.h"
 #include "library/core_library_table.h"

@@ -11,7 +11,7 @@
 
 #include "engine/context.h"
 #include "engine/status.h"
-#include "engine/variables.h"
+#include "engine/values/variables.h"
 #include "support/container_builders.h"
 #include "lang_cases.h"
 #include "support/oxe_runner.h"

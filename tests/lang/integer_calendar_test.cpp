@@ -6,7 +6,7 @@
 #include <string>
 
 #include "builtins/integer_calendar.h"
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "engine/status.h"
 #include "lang_cases.h"
 #include "support/oxe_runner.h"

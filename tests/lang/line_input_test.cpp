@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/extensions.h"
-#include "engine/fd.h"
+#include "engine/extensions/extensions.h"
+#include "engine/descriptors/fd.h"
 #include "engine/status.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"

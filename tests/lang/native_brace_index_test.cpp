@@ -4,10 +4,10 @@
 // local) and whatever follows the read.
 #include <gtest/gtest.h>
 
-#include "engine/args.h"
-#include "engine/extensions.h"
-#include "engine/lists.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/extensions/extensions.h"
+#include "engine/values/lists.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "lang_cases.h"
 

@@ -16,9 +16,9 @@
 
 #include "engine/context.h"
 #include "library/core_library_table.h"
-#include "engine/deferred_calls.h"
-#include "engine/frames.h"
-#include "engine/scalar_calls.h"
+#include "engine/tasks/deferred_calls.h"
+#include "engine/frames/frames.h"
+#include "engine/vm/scalar_calls.h"
 #include "engine/status.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "engine/scalar_calls.h"
+#include "engine/vm/scalar_calls.h"
 #include "engine/status.h"
 #include "lang_cases.h"
 #include "support/oxe_runner.h"

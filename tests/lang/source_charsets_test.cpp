@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "engine/status.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"

@@ -1,7 +1,7 @@
 // Unicode character data and the UTF-8 builtins written as OXE text.
 #include <gtest/gtest.h>
 
-#include "engine/charset.h"
+#include "engine/values/charset.h"
 #include "lang_cases.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/stack_ops.h"
-#include "engine/values.h"
+#include "engine/values/stack_ops.h"
+#include "engine/values/values.h"
 #include "engine/status.h"
 #include "numerics/builtin_support.h"
 #include "numerics/numerics.h"

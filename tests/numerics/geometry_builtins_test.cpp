@@ -7,11 +7,11 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/stack_ops.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "numerics/degree_trigonometry.h"
 #include "numerics/triangulation.h"
 #include "support/builtin_harness.h"

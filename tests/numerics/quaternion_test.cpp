@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/extensions.h"
-#include "engine/identifiers.h"
-#include "engine/push.h"
-#include "engine/text_args.h"
-#include "engine/lists.h"
-#include "engine/stack_ops.h"
+#include "engine/extensions/extensions.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/push.h"
+#include "engine/values/text_args.h"
+#include "engine/values/lists.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "numerics/quaternion.h"
 #include "library/core_library_table.h"

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "builtins/lapack/lapack_builtins.h"
-#include "engine/extensions.h"
-#include "engine/operator_records.h"
+#include "engine/extensions/extensions.h"
+#include "engine/extensions/operator_records.h"
 #include "engine/status.h"
 #include "framework/framework_context.h"
 #include "framework/status.h"

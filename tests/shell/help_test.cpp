@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "engine/status.h"
 #include "library/core_library_table.h"
 #include "support/console.h"

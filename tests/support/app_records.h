@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "textio/embedded_files.h"
 
 namespace oxe::test {

@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtin_table.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
 #include "engine/status.h"
-#include "engine/value_check.h"
-#include "engine/values.h"
-#include "engine/vm_internal.h"
+#include "engine/values/value_check.h"
+#include "engine/values/values.h"
+#include "engine/vm/vm_internal.h"
 #include "support/test_host.h"
 #include "support/used_stacks.h"
 #include "support/value_builders.h"

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "engine/context.h"
-#include "engine/extensions.h"
-#include "engine/fd.h"
+#include "engine/extensions/extensions.h"
+#include "engine/descriptors/fd.h"
 #include "engine/status.h"
 #include "support/test_host.h"
 

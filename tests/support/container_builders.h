@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "engine/identifiers.h"
-#include "engine/lists.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/lists.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "support/value_builders.h"
 
 namespace oxe::test {

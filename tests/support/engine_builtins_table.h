@@ -4,8 +4,8 @@
 // text.
 #pragma once
 
-#include "engine/extensions.h"
-#include "engine/task_builtins.h"
+#include "engine/extensions/extensions.h"
+#include "engine/tasks/task_builtins.h"
 #include "textio/directory_builtins.h"
 
 namespace oxe::test {

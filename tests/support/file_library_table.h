@@ -2,7 +2,7 @@
 // registers them, for tests that open files from OXE text.
 #pragma once
 
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "textio/file_library.h"
 
 namespace oxe::test {

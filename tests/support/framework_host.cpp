@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "compiler/eval.h"
-#include "engine/frames.h"
+#include "engine/frames/frames.h"
 #include "engine/status.h"
-#include "engine/vm.h"
+#include "engine/vm/vm.h"
 #include "framework/figure/figure_command_line.h"
 #include "framework/figure/figure_dump.h"
 #include "framework/host_interface.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "framework/framework_context.h"
 #include "shell/host/engine_host.h"
 

@@ -1,11 +1,11 @@
 #include "support/oxe_runner.h"
 
 #include "compiler/eval.h"
-#include "engine/charset.h"
+#include "engine/values/charset.h"
 #include "engine/context.h"
-#include "engine/frames.h"
+#include "engine/frames/frames.h"
 #include "engine/status.h"
-#include "engine/vm.h"
+#include "engine/vm/vm.h"
 
 namespace oxe::test {
 

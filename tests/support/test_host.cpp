@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/extensions.h"
-#include "engine/fd.h"
-#include "engine/messages.h"
+#include "engine/extensions/extensions.h"
+#include "engine/descriptors/fd.h"
+#include "engine/errors/messages.h"
 #include "engine/status.h"
 #include "library/builtin_library.h"
 #include "library/core_library_table.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "engine/context.h"
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 
 namespace oxe::test {
 

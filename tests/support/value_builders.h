@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "engine/push.h"
+#include "engine/values/push.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "support/value_test_support.h"
 
 namespace oxe::test {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "engine/identifiers.h"
+#include "engine/code/identifiers.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "support/special_values.h"
 #include "support/test_host.h"
 

@@ -10,11 +10,11 @@
 #include <sstream>
 #include <string>
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/context.h"
-#include "engine/identifiers.h"
+#include "engine/code/identifiers.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 
 namespace oxe::test {
 

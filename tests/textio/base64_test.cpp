@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/status.h"
 #include "support/builtin_harness.h"
 #include "support/value_builders.h"

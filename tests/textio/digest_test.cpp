@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/extensions.h"
-#include "engine/stack_ops.h"
-#include "engine/push.h"
+#include "engine/arguments/args.h"
+#include "engine/extensions/extensions.h"
+#include "engine/values/stack_ops.h"
+#include "engine/values/push.h"
 #include "engine/status.h"
 #include "support/builtin_harness.h"
 #include "support/value_builders.h"
 #include "support/value_text.h"
 #include "textio/digests.h"
-#include "engine/fd.h"
+#include "engine/descriptors/fd.h"
 
 namespace oxe {
 namespace {

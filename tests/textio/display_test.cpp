@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtin_table.h"
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
-#include "engine/frame_slots.h"
-#include "engine/frames.h"
-#include "engine/identifiers.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/frames/frame_slots.h"
+#include "engine/frames/frames.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/values.h"
+#include "engine/values/values.h"
 #include "support/console.h"
 #include "support/container_builders.h"
 #include "support/test_host.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/identifiers.h"
-#include "engine/lists.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/lists.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "support/builtin_harness.h"
 #include "support/console.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/extensions.h"
-#include "engine/opcodes.h"
+#include "engine/extensions/extensions.h"
+#include "engine/code/opcodes.h"
 #include "framework/framework_context.h"
 #include "library/core_library_table.h"
 #include "shell/host/host_builtins.h"

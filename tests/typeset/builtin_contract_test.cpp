@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/identifiers.h"
-#include "engine/push.h"
+#include "engine/arguments/args.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/push.h"
 #include "engine/status.h"
 #include "support/builtin_harness.h"
 #include "support/value_builders.h"

@@ -1,8 +1,8 @@
 #include "typeset/mathml/builtin_args.h"
 
-#include "engine/args.h"
-#include "engine/identifiers.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 
 namespace oxe {

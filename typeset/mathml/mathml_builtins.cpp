@@ -3,11 +3,11 @@
 // string reserved over the free data stack, which the commit only shortens.
 // A text that would not fit answers 3, so that the host grows the memory and
 // calls again, rather than a cut text.
-#include "engine/args.h"
-#include "engine/conversions.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/conversions.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
+#include "engine/values/text_args.h"
 #include "typeset/mathml/builtin_args.h"
 #include "typeset/mathml/value_mathml.h"
 

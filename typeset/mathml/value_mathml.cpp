@@ -7,7 +7,7 @@
 #endif
 
 #include "base/number_format.h"
-#include "engine/args.h"
+#include "engine/arguments/args.h"
 #include "engine/status.h"
 
 namespace oxe {

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "engine/args.h"
-#include "engine/conversions.h"
-#include "engine/errors.h"
-#include "engine/identifiers.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/arguments/conversions.h"
+#include "engine/errors/errors.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
+#include "engine/values/text_args.h"
 #include "typeset/mathml/builtin_args.h"
 #include "typeset/tex/mathml_writer.h"
 #include "typeset/tex/tex_converter.h"

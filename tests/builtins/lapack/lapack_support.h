@@ -3,7 +3,7 @@
 #pragma once
 
 #include "builtins/lapack/lapack_builtins.h"
-#include "engine/extensions.h"
+#include "engine/extensions/extensions.h"
 #include "support/test_host.h"
 
 namespace oxe::test {

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/engine_image.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/images/engine_image.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "framework/framework_context.h"
 #include "framework/host_interface.h"

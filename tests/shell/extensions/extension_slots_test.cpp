@@ -5,13 +5,13 @@
 #include <cstring>
 #include <functional>
 
-#include "engine/args.h"
-#include "engine/lists.h"
-#include "engine/push.h"
-#include "engine/stack_ops.h"
+#include "engine/arguments/args.h"
+#include "engine/values/lists.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
-#include "engine/text_args.h"
-#include "engine/values.h"
+#include "engine/values/text_args.h"
+#include "engine/values/values.h"
 #include "framework/framework_context.h"
 #include "shell/extensions/extension_api.h"
 #include "shell/extensions/extension_loader.h"

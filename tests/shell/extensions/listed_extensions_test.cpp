@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_image.h"
-#include "engine/extensions.h"
+#include "engine/images/engine_image.h"
+#include "engine/extensions/extensions.h"
 #include "engine/status.h"
 #include "framework/data/state_image.h"
 #include "framework/framework_context.h"

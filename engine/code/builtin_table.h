@@ -1,0 +1,109 @@
+// The builtin opcodes as data. Each core opcode that behaves as a call names
+// the builtin family that runs it and the selector that tells the family's
+// members apart; its name and counts are in the same rows (opcodes.cpp). The
+// engine keeps one function slot per family, all of one signature, and knows
+// none of the functions: the library floor fills the slots, and an empty
+// slot makes its instruction fail with 1000 "Not supported".
+#pragma once
+
+#include <cstdint>
+
+#include "engine/code/opcodes.h"
+#include "engine/status.h"
+
+namespace oxe {
+
+// What a builtin opcode passes to its family function: the instruction's
+// input and output counts, the selector and variant of the opcode's row, and
+// the library key of the calling frame (a function reference passes its
+// library operand).
+// Sixteen bytes, passed by value in two registers, so that the opcode's
+// dispatch hands it on without a store.
+struct BuiltinCall {
+  int32_t nargin = 0;
+  int32_t nargout = 1;
+  int16_t selector = 0;  // a letter's code or a small number, per family
+  int16_t variant = 0;   // a second axis: reciprocal functions, unsigned integer types
+  int32_t key = 0;
+};
+static_assert(sizeof(BuiltinCall) == 16);
+
+using BuiltinFunction = int (*)(InterpContext* ctx, BuiltinCall call);
+
+// The families, named after their functions. list_literal and join_list run
+// the list instructions 71 and 73, which carry no builtin name.
+enum class BuiltinFamily : uint8_t {
+  none,
+  // Constants and constructors.
+  constant, eps, true_, horzcat, structmerge, list_literal, join_list, join, zeros, rand,
+  randi, magic, colon, sub2ind, ind2sub,
+  // Sizes and shapes.
+  ndims, size, length, reshape, permute, deal,
+  // Reductions, grids and products.
+  sum, cov, cumsum, diag, tril, repmat, ndgrid, linspace, trace, diff, kron, min, cross, dot,
+  find, nnz,
+  // Unary operators and elementary functions.
+  uplus, uminus, conj, complex, real, imag, abs, angle, sign, ctranspose, transpose, fliplr,
+  flipud, rot90, sort, unique, union_, intersect, setdiff, setxor, ismember, fix, roundn, exp,
+  reallog, sin, sinh, atan2, det,
+  // Binary operators, convolution and polynomials.
+  plus, mtimes, mrdivide, mldivide, conv, conv2, deconv, filter, addpol, mpower, inv,
+  // Types, strings and tests.
+  ischar, setstr, double_, single, integer, isnumeric, isfloat, isinteger, isscalar, isvector,
+  swapbytes, cast, isletter, upper, strcmp, strfind, strmatch, strrep, deblank, strtok,
+  // Relational and logical operators.
+  eq, same, isequal, and_, not_, any, isempty, islogical, isfinite,
+  // Lists, cells and structures.
+  num2list, num2cell, list2num, islist, replist, struct_, structarray, struct2cell,
+  cell2struct, isstruct, isfield, getfield, setfield, rmfield, fieldnames, orderfields,
+  // Function values and calls that may enter new code.
+  eval, feval, str2fun, fun2str, isfun, argcount, exist, inline_,
+  // Text, data and I/O.
+  disp, rat, format, sprintf, fprintf, sscanf, fscanf, fgetl, fread, fwrite, fclose, redirect,
+  fflush, fseek, ftell, feof, clc, variables,
+  // Indexing builtins and classes.
+  subsref, subsasgn, class_, isobject, isa, methods, superclasses, inferiorto, superiorto,
+  isnull,
+  count_
+};
+
+inline constexpr int kBuiltinFamilyCount = static_cast<int>(BuiltinFamily::count_);
+
+// The family row of one core opcode.
+struct BuiltinOpcode {
+  BuiltinFamily family = BuiltinFamily::none;
+  int16_t selector = 0;
+  int16_t variant = 0;
+};
+
+// The family rows indexed by opcode (BuiltinFamily::none for the opcodes the
+// loop runs itself), made from the builtin rows of opcodes.cpp.
+struct BuiltinOpcodeTable {
+  BuiltinOpcode of[kCoreOpcodeCount];
+};
+extern const BuiltinOpcodeTable kBuiltinOpcodes;
+
+// The function slots: code addresses only, shared by every context of the
+// process. Tests put stand-ins in and take them out again.
+struct BuiltinFunctionTable {
+  BuiltinFunction slot[kBuiltinFamilyCount];
+  constexpr BuiltinFunction& operator[](BuiltinFamily f) { return slot[static_cast<int>(f)]; }
+  constexpr BuiltinFunction operator[](BuiltinFamily f) const { return slot[static_cast<int>(f)]; }
+};
+
+// Empty until the library floor fills it (InstallBuiltinLibrary).
+extern BuiltinFunctionTable builtinFunctionTable;
+inline BuiltinFunctionTable& BuiltinFunctions() { return builtinFunctionTable; }
+
+// A family called directly (the loop's own uses: list literals, displays,
+// case values); 1000 when its slot is empty.
+inline int CallBuiltinFamily(InterpContext* ctx, BuiltinFamily family, BuiltinCall call) {
+  const BuiltinFunction fn = builtinFunctionTable[family];
+  return fn != nullptr ? fn(ctx, call) : kNotSupported;
+}
+
+// A core builtin opcode run with the instruction's counts; n and m are its
+// input and output counts, key the current frame's library key.
+int CallBuiltinOpcode(InterpContext* ctx, int opcode, int n, int m, int key);
+
+}  // namespace oxe

@@ -1,0 +1,697 @@
+// Indexing statements done in one step (see indexed_steps.h). Each form
+// below repeats, for its plain case, what the instructions do one by one:
+// PushReference, the subscripts' pushes, PushIndexEnd, then
+// ReadIndexedThroughReference's real-matrix case, ReadField and
+// ResolveReference, IndexedAssignThroughReference's in-place cases
+// (AssignScalarInPlace, AssignElementInPlace), StepIntoElement with
+// StoreThroughReference, on the variable's cell directly.
+#include "engine/indexing/indexed_steps.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/indexing/append_plans.h"
+#include "engine/indexing/cell_edit.h"
+#include "engine/context.h"
+#include "engine/frames/frame_slots.h"
+#include "engine/frames/frames.h"
+#include "engine/values/heap.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/list_memory.h"
+#include "engine/code/opcodes.h"
+#include "engine/indexing/references.h"
+#include "engine/vm/scalar_variables.h"
+#include "engine/values/values.h"
+
+namespace oxe {
+namespace {
+
+constexpr int32_t kRecordCells = kElementHeaderUnits;
+constexpr int kMostSubscripts = 2;
+
+
+ListElementHeader HeaderAt(const void* at) {
+  ListElementHeader h;
+  std::memcpy(&h, at, sizeof h);
+  return h;
+}
+
+// A local variable's own value: its slot, its block and its record.
+struct Held {
+  int32_t* slot = nullptr;
+  int32_t block = 0;
+  ListElementHeader record{};
+  unsigned char* payload = nullptr;
+  // A list's records and last element, once asked for (HeldListRecords).
+  int32_t records = -1;
+  int32_t last = -1;
+};
+
+bool HeldValue(InterpContext* ctx, int frame, int index, Held* held) {
+  if (frame < 0) return false;
+  int32_t* f = TypeStack(ctx) + frame;
+  if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(f[kFrameLocalCount])) return false;
+  held->slot = SlotWord(f, index);
+  held->block = *held->slot;
+  if (held->block <= 0 || held->block >= ctx->heapCells) return false;
+  const uint32_t cells = HeapHeaderAt(ctx, held->block - 1) & kHeapSizeMask;
+  uint64_t* cell = HeapBase(ctx) + held->block;
+  held->record = HeaderAt(cell);
+  // A link to a global or persistent value leads elsewhere.
+  if ((held->record.flags & VAL_REF) != 0 || held->record.size < 0 ||
+      kRecordCells + int64_t{held->record.size} > cells)
+    return false;
+  held->payload = reinterpret_cast<unsigned char*>(cell + kRecordCells);
+  return true;
+}
+
+// The reference the general path would make to it, as Designated.
+Designated DesignatedOf(const Held& held, int variable) {
+  Designated e;
+  e.flags = held.record.flags;
+  e.size = held.record.size;
+  e.aux = held.record.aux;
+  e.payload = held.payload;
+  e.block = held.block;
+  e.offset = 0;
+  e.variable = variable;
+  return e;
+}
+
+// A held list's records and where its last element begins.
+void ListRecords(InterpContext* ctx, Held& held, int variable, int32_t* records, int32_t* last) {
+  if (held.records < 0) HeldListRecords(ctx, DesignatedOf(held, variable), 1, &held.records, &held.last);
+  *records = held.records;
+  *last = held.last;
+}
+
+// The shape `end` reads (IndexedShape) for the plain kinds: a real matrix,
+// a character array, a list, a two-dimensional cell or structure array.
+bool ShapeOf(InterpContext* ctx, Held& held, int variable, int32_t* dims) {
+  const ListElementHeader& r = held.record;
+  if (r.flags == VAL_REAL) {
+    dims[0] = r.aux > 0 ? r.size / r.aux : 0;
+    dims[1] = r.aux;
+    return true;
+  }
+  if (r.flags == VAL_BLOB && r.aux == BLOB_CHAR && r.size >= 2) {
+    int32_t head[4];
+    std::memcpy(head, held.payload, sizeof head);
+    if (head[0] != ELEM_UINT16 || head[1] != 2) return false;
+    dims[0] = head[2], dims[1] = head[3];
+    return true;
+  }
+  if (!IsListFamily(r.flags)) return false;
+  if (r.aux == LIST_PLAIN) {
+    int32_t records = 0, last = -1;
+    ListRecords(ctx, held, variable, &records, &last);
+    dims[0] = records > 0 ? 1 : 0;
+    dims[1] = records;
+    return true;
+  }
+  int32_t values[3];
+  if (r.aux == LIST_CELL && ReadDims(held.payload, r.size, 2, values)) {
+    dims[0] = values[0], dims[1] = values[1];
+    return true;
+  }
+  if (r.aux == LIST_STRUCT_ARRAY && ReadDims(held.payload, r.size, 3, values)) {
+    dims[0] = values[0], dims[1] = values[1];
+    return true;
+  }
+  return false;
+}
+
+// A value the general path stores as it is (SingleValueAt leaves it).
+bool IsStorableValue(const ValueEntry& v) {
+  if (v.flags == VAL_VOID || (v.flags & (VAL_REF | VAL_NAMED | VAL_RESUME)) != 0) return false;
+  return !(IsListFamily(v.flags) && v.aux == LIST_FIELD_VALUES);
+}
+
+bool IsWholeIndex(double x) { return x >= 1 && x < 2e9 && x == std::floor(x); }
+
+// What the subscripts decoded to.
+struct Subscripts {
+  int n = 0;
+  double values[kMostSubscripts] = {};
+  int counted = 0;
+  const int16_t* next = nullptr;  // the instruction after them
+};
+
+// Decodes the subscript pushes from `p`: each a variable holding a real
+// scalar, a literal, or `end` (IndexedShape's value for position k of n)
+// with a literal added or taken away. `n` is not known before the final
+// instruction, which DecodeSubscripts' caller checks against each end's.
+bool DecodeSubscripts(InterpContext* ctx, int frame, Held& held, int variable, const int16_t* p,
+                      const int16_t* end, Subscripts* s, int* endN) {
+  *endN = -1;
+  for (;;) {
+    if (end - p < 1) return false;
+    const uint32_t op = Unsigned(p[0]);
+    double x = 0;
+    switch (op) {
+      case OP_LOAD: {
+        if (end - p < 2) return false;
+        const unsigned char* const value = RealScalarAt(ctx, frame, p[1]);
+        if (value == nullptr) return false;
+        x = ReadScalarAt(value);
+        p += 2;
+        s->counted += 1;
+        break;
+      }
+      case OP_PUSH_WORD:
+        if (end - p < 2) return false;
+        x = p[1];
+        p += 2;
+        s->counted += 1;
+        break;
+      case OP_PUSH_ONE:
+      case OP_PUSH_ZERO:
+        x = op == OP_PUSH_ONE ? 1 : 0;
+        p += 1;
+        break;
+      case OP_INDEX_END: {
+        if (end - p < 4) return false;
+        const int depth = p[1], k = p[2], n = p[3];
+        // end of position k of n, the reference below the subscripts before it
+        if (depth != s->n || k != s->n + 1 || n < 1 || n > kMostSubscripts || (*endN >= 0 && *endN != n))
+          return false;
+        *endN = n;
+        int32_t dims[2];
+        if (!ShapeOf(ctx, held, variable, dims)) return false;
+        x = k < n ? dims[k - 1] : (k == 1 ? double(dims[0]) * dims[1] : dims[1]);
+        p += 4;
+        s->counted += 1;
+        // end + c, end - c
+        if (end - p >= 3 && (Unsigned(p[0]) == OP_PUSH_ONE || Unsigned(p[0]) == OP_PUSH_WORD)) {
+          const bool word = Unsigned(p[0]) == OP_PUSH_WORD;
+          const int16_t* q = p + (word ? 2 : 1);
+          const uint32_t arithmetic = end - q >= 1 ? Unsigned(q[0]) : 0;
+          if (arithmetic == OP_PLUS || arithmetic == OP_MINUS) {
+            const double c = word ? p[1] : 1;
+            x = arithmetic == OP_PLUS ? x + c : x - c;
+            s->counted += (word ? 1 : 0) + 1;
+            p = q + 1;
+          }
+        }
+        break;
+      }
+      default:
+        s->next = p;
+        return true;
+    }
+    if (s->n == kMostSubscripts) return false;
+    s->values[s->n++] = x;
+  }
+}
+
+// --- Reads -------------------------------------------------------------------------------------
+
+// a(i), a(i, j) from a real matrix (ReadIndexedThroughReference's hot case).
+bool ReadReal(InterpContext* ctx, const Held& held, const Subscripts& s, double* x) {
+  const ListElementHeader& r = held.record;
+  if (r.flags != VAL_REAL || r.aux <= 0) return false;
+  const int64_t columns = r.aux, rows = r.size / r.aux;
+  int64_t p = 0;
+  if (s.n == 1) {
+    const double i = s.values[0];
+    if (!(i >= 1 && i <= double(rows * columns)) || i != std::floor(i)) return false;
+    p = int64_t(i) - 1;
+  } else {
+    const double i = s.values[0], j = s.values[1];
+    if (!(i >= 1 && i <= double(rows)) || i != std::floor(i)) return false;
+    if (!(j >= 1 && j <= double(columns)) || j != std::floor(j)) return false;
+    p = (int64_t(i) - 1) * columns + int64_t(j) - 1;
+  }
+  std::memcpy(x, held.payload + 8 * p, sizeof *x);
+  (void)ctx;
+  return true;
+}
+
+bool PushReal(InterpContext* ctx, double x) {
+  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity || ctx->dataUsed + 1 >= ctx->dataCapacity) return false;
+  std::memcpy(DataStack(ctx) + ctx->dataUsed, &x, sizeof x);
+  ctx->dataUsed += 1;
+  int32_t* entry = TypeStack(ctx) + ctx->typeTop;
+  entry[0] = VAL_REAL, entry[1] = 1, entry[2] = 1;
+  ctx->typeTop += kEntryWords;
+  return true;
+}
+
+// The record of field `field` of a structure's payload, or null.
+const unsigned char* FieldRecord(const Held& held, int field) {
+  const unsigned char* end = held.payload + 8 * int64_t{held.record.size};
+  for (const unsigned char* r = held.payload; r < end; r = NextElementRecord(r))
+    if (HeaderAt(r).name == field && field != 0) return r;
+  return nullptr;
+}
+
+// --- Assignments ---------------------------------------------------------------------------------
+
+// The value to assign, on top of the stack.
+struct Value {
+  ValueEntry entry;
+  const unsigned char* payload;
+};
+
+void PopValue(InterpContext* ctx, const Value& v) {
+  ctx->typeTop -= kEntryWords;
+  ctx->dataUsed -= v.entry.size;
+}
+
+// Points the variable at its cell again after the cell moved.
+void Rehome(const Held& held, int32_t block) { *held.slot = block; }
+
+// a(i) = x, a(i, j) = x into a real matrix (AssignScalarInPlace).
+int AssignReal(InterpContext* ctx, Held& held, const Subscripts& s, const Value& v, bool* done) {
+  if (v.entry.flags != VAL_REAL || v.entry.size != 1 || v.entry.aux != 1) return kOk;
+  if (held.record.flags != VAL_REAL) return kOk;
+  for (int k = 0; k < s.n; ++k)
+    if (!IsWholeIndex(s.values[k])) return kOk;
+  const int64_t columns = held.record.aux, rows = columns > 0 ? held.record.size / columns : 0;
+  const int64_t numel = rows * columns;
+  int64_t p = 0;
+  bool append = false;
+  if (s.n == 1) {
+    p = int64_t(s.values[0]) - 1;
+    if (p > numel) return kOk;
+    append = p == numel;
+    if (append && !(rows <= 1 || columns == 1)) return kOk;
+  } else {
+    const int64_t i = int64_t(s.values[0]) - 1, j = int64_t(s.values[1]) - 1;
+    if (j >= columns || i > rows) return kOk;
+    if (i == rows) {
+      if (columns != 1) return kOk;
+      append = true;
+    }
+    p = i * columns + j;
+  }
+  double x;
+  std::memcpy(&x, v.payload, sizeof x);
+  if (append) {
+    const uint32_t cells = HeapHeaderAt(ctx, held.block - 1) & kHeapSizeMask;
+    uint64_t* cell = HeapBase(ctx) + held.block;
+    if (cells > kRecordCells + int64_t{held.record.size}) {
+      // The variable grows into its spare room.
+      ListElementHeader h = HeaderAt(cell);
+      h.size += 1;
+      std::memcpy(cell, &h, sizeof h);
+    } else {
+      int32_t block = held.block;
+      if (const int status = GrowRecordInBlock(ctx, &block, 0, 1, -1)) return status;
+      Rehome(held, block);
+      held.block = block;
+      cell = HeapBase(ctx) + block;
+    }
+    ListElementHeader h = HeaderAt(cell);
+    if (numel == 0) h.aux = 1;
+    else if (rows == 1 && !(columns == 1 && s.n == 2)) h.aux = static_cast<int32_t>(columns + 1);
+    std::memcpy(cell, &h, sizeof h);
+    held.payload = reinterpret_cast<unsigned char*>(cell + kRecordCells);
+  }
+  std::memcpy(held.payload + 8 * p, &x, sizeof x);
+  *done = true;
+  return kOk;
+}
+
+// s(i) = ch into a character array (AssignElementInPlace).
+int AssignChar(InterpContext* ctx, Held& held, const Subscripts& s, const Value& v, bool* done) {
+  if (s.n != 1 || held.record.flags != VAL_BLOB || held.record.aux != BLOB_CHAR || !IsWholeIndex(s.values[0]))
+    return kOk;
+  CharWrite w;
+  if (!PlanCharWrite(held.payload, held.record.size, v.entry, v.payload, int64_t(s.values[0]) - 1, &w)) return kOk;
+  if (w.units > 0) {
+    int32_t block = held.block;
+    if (const int status = GrowRecordInBlock(ctx, &block, 0, w.units, -1)) return status;
+    Rehome(held, block);
+    held.block = block;
+    held.payload = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block + kRecordCells);
+  }
+  WriteChar(held.payload, held.record.size, w);
+  *done = true;
+  return kOk;
+}
+
+// Whether the held value's block has room for `units` more without moving.
+bool HasSpareRoom(InterpContext* ctx, const Held& held, int64_t units) {
+  const uint32_t cells = HeapHeaderAt(ctx, held.block - 1) & kHeapSizeMask;
+  return kRecordCells + int64_t{held.record.size} + (units > 0 ? units : 0) <= cells;
+}
+
+// Grows the held value's root record by `units` at its end; the new room
+// begins at the returned unit offset from the cell's start.
+int GrowHeld(InterpContext* ctx, Held& held, int32_t units, int32_t* at) {
+  *at = kRecordCells + held.record.size;
+  int32_t block = held.block;
+  if (const int status = GrowRecordInBlock(ctx, &block, 0, units, -1)) return status;
+  Rehome(held, block);
+  held.block = block;
+  uint64_t* cell = HeapBase(ctx) + block;
+  held.record = HeaderAt(cell);
+  held.payload = reinterpret_cast<unsigned char*>(cell + kRecordCells);
+  return kOk;
+}
+
+// c(i) = {v} appended to a cell array, or in place of one of its elements
+// (AssignElementInPlace).
+int AssignCell(InterpContext* ctx, Held& held, int variable, const Subscripts& s, const Value& v, bool* done) {
+  if (s.n != 1 || !IsListFamily(held.record.flags) || held.record.aux != LIST_CELL || !IsWholeIndex(s.values[0]))
+    return kOk;
+  const int64_t p = int64_t(s.values[0]) - 1;
+  CellAppend a;
+  if (!PlanCellAppend(held.payload, held.record.size, v.entry, v.payload, p, &a)) {
+    const unsigned char* single = nullptr;
+    int32_t units = 0;
+    int32_t dims[2];
+    if (!ReadDims(held.payload, held.record.size, 2, dims) || p >= int64_t{dims[0]} * dims[1] ||
+        !SingleElementRecord(v.entry, v.payload, &single, &units))
+      return kOk;
+    const unsigned char* record =
+        ReachHeldRecord(ctx, DesignatedOf(held, variable), NextElementRecord(held.payload), p);
+    if (record == nullptr) return kOk;
+    const ListElementHeader h = HeaderAt(single);
+    if (!HasSpareRoom(ctx, held, int64_t{h.size} - HeaderAt(record).size)) return kOk;
+    const auto* cell = reinterpret_cast<const unsigned char*>(HeapBase(ctx) + held.block);
+    int32_t block = held.block;
+    const int status = ReplaceRecordInBlock(ctx, &block, static_cast<int32_t>((record - cell) / 8),
+                                            ValueEntry{h.flags, h.size, h.aux}, single + 8 * kRecordCells);
+    if (block != held.block) Rehome(held, block);
+    if (status != kOk) return status;
+    *done = true;
+    return kOk;
+  }
+  int32_t at = 0;
+  if (const int status = GrowHeld(ctx, held, a.units, &at)) return status;
+  uint64_t* cell = HeapBase(ctx) + held.block;
+  std::memcpy(cell + at, a.record, 8 * size_t(a.units));
+  std::memcpy(held.payload + 32, a.longer, sizeof a.longer);
+  if (p + 1 <= INT32_MAX) RememberList(ctx, held.block, 0, held.record.size, static_cast<int32_t>(p + 1), at);
+  *done = true;
+  return kOk;
+}
+
+// c{i} = v, r(i).f = v: the element just past the end of a vector is
+// appended as the element step appends it (a [] record, a group of []
+// records named like the first element's) and then receives the value,
+// as the store through the reference puts it there; the last element
+// receives it in place.
+int AssignElement(InterpContext* ctx, Held& held, int variable, const Subscripts& s, const Value& v,
+                  bool fieldMode, int field, bool* done) {
+  if (s.n != 1 || !IsListFamily(held.record.flags) || !IsStorableValue(v.entry)) return kOk;
+  const double i = s.values[0];
+  // The step converts the subscript to an integer and wants it at least 1.
+  if (!(i >= 1 && i <= 2147483647.0) || i != std::floor(i)) return kOk;
+  const int64_t p = int64_t(i) - 1;
+  const int32_t aux = held.record.aux;
+  // Elements of a list or a cell array, fields of a structure array's.
+  if (fieldMode ? aux != LIST_STRUCT_ARRAY : (aux != LIST_PLAIN && aux != LIST_CELL)) return kOk;
+  int32_t records = 0, last = -1;
+  if (aux == LIST_PLAIN) ListRecords(ctx, held, variable, &records, &last);
+  ElementVector vector;
+  if (!ReadElementVector(aux, held.payload, held.record.size, records, &vector)) return kOk;
+  const int64_t numel = vector.numel;
+  const int group = vector.group;
+  // The field's place in a group, from the first element's names.
+  int32_t names[kMostAppendedFields];  // set for a structure array's group
+  int fieldAt = 0;
+  if (fieldMode) {
+    if (!FirstElementNames(held.payload, held.record.size, group, names)) return kOk;
+    fieldAt = -1;
+    for (int f = 0; f < group && fieldAt < 0; ++f)
+      if (names[f] == field && field != 0) fieldAt = f;
+    if (fieldAt < 0) return kOk;
+  }
+  int32_t groupAt = 0;  // where the element's group begins, in units from the cell's start
+  if (p == numel) {
+    int32_t longer[3];
+    if (!LongerElementVector(aux, vector, longer)) return kOk;
+    // The element (its [] records, named in a structure array) and the
+    // value put in its place, within the spare room of the cell: the bytes
+    // the two growths of the general path write, where they write them.
+    const int64_t units = int64_t{kRecordCells} * group + v.entry.size;
+    if (!HasSpareRoom(ctx, held, units)) return kOk;
+    uint64_t* cell = HeapBase(ctx) + held.block;
+    groupAt = kRecordCells + held.record.size;
+    uint64_t* at = cell + groupAt;
+    for (int f = 0; f < group; ++f) {
+      const bool given = f == fieldAt;
+      const ListElementHeader r{given ? v.entry.flags : VAL_REAL, given ? v.entry.size : 0,
+                                given ? v.entry.aux : 0, fieldMode ? names[f] : 0};
+      std::memcpy(at, &r, sizeof r);
+      at += kRecordCells;
+      if (given) {
+        std::memcpy(at, v.payload, 8 * size_t(v.entry.size));
+        at += v.entry.size;
+      }
+    }
+    held.record.size += static_cast<int32_t>(units);
+    std::memcpy(cell, &held.record, sizeof held.record);
+    if (aux != LIST_PLAIN) std::memcpy(held.payload + 32, longer, 4 * size_t(aux == LIST_STRUCT_ARRAY ? 3 : 2));
+    const int64_t total = aux == LIST_PLAIN ? int64_t{records} + 1 : (numel + 1) * group;
+    if (total <= INT32_MAX) RememberList(ctx, held.block, 0, held.record.size, static_cast<int32_t>(total), groupAt);
+    else ForgetListMemory(ctx);
+    *done = true;
+    return kOk;
+  } else if (p == numel - 1) {
+    // The last element, found from what is remembered of the list.
+    int32_t count = 0;
+    HeldListRecords(ctx, DesignatedOf(held, variable), group, &count, &last);
+    if (last < 0 || count != numel * group) return kOk;
+    groupAt = last;
+  } else if (p < numel) {
+    // Any other element, walked to from where the last step reached.
+    const unsigned char* first = aux == LIST_PLAIN ? held.payload : NextElementRecord(held.payload);
+    const unsigned char* record = ReachHeldRecord(ctx, DesignatedOf(held, variable), first, p * group);
+    if (record == nullptr) return kOk;
+    groupAt = static_cast<int32_t>((record - reinterpret_cast<const unsigned char*>(HeapBase(ctx) + held.block)) / 8);
+  } else {
+    return kOk;
+  }
+  // The record that receives the value: the element, or its field.
+  int32_t target = groupAt;
+  uint64_t* cell = HeapBase(ctx) + held.block;
+  for (int f = 0; f < fieldAt; ++f) target += kRecordCells + HeaderAt(cell + target).size;
+  if (p != numel && !HasSpareRoom(ctx, held, int64_t{v.entry.size} - HeaderAt(cell + target).size)) return kOk;
+  int32_t block = held.block;
+  const int status = ReplaceRecordInBlock(ctx, &block, target, v.entry, v.payload);
+  if (block != held.block) Rehome(held, block);
+  if (status != kOk) return status;
+  *done = true;
+  return kOk;
+}
+
+// t.f = v into a structure's field (the field step and the store).
+int AssignField(InterpContext* ctx, Held& held, int field, const Value& v, bool* done) {
+  if (!IsListFamily(held.record.flags) || held.record.aux != LIST_STRUCT || !IsStorableValue(v.entry)) return kOk;
+  const unsigned char* record = FieldRecord(held, field);
+  if (record == nullptr || !HasSpareRoom(ctx, held, int64_t{v.entry.size} - HeaderAt(record).size)) return kOk;
+  const auto* cell = reinterpret_cast<const unsigned char*>(HeapBase(ctx) + held.block);
+  int32_t block = held.block;
+  const int status = ReplaceRecordInBlock(ctx, &block, static_cast<int32_t>((record - cell) / 8), v.entry, v.payload);
+  if (block != held.block) Rehome(held, block);
+  if (status != kOk) return status;
+  *done = true;
+  return kOk;
+}
+
+// A row of characters held by a variable: its length, where its
+// characters lie.
+bool CharRow(const Held& held, int64_t* length, uint16_t** chars) {
+  if (held.record.flags != VAL_BLOB || held.record.aux != BLOB_CHAR || held.record.size < 2) return false;
+  int32_t head[4];
+  std::memcpy(head, held.payload, sizeof head);
+  if (head[0] != ELEM_UINT16 || head[1] != 2 || head[2] != 1 || head[3] < 1) return false;
+  if (held.record.size != 2 + (2 * int64_t{head[3]} + 7) / 8) return false;
+  *length = head[3];
+  *chars = reinterpret_cast<uint16_t*>(held.payload + 16);
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The characters a planned concatenation appends: the other variable's
+// row, or the literal's (bytes widened as PushByteString widens them).
+struct Appended {
+  int64_t length = 0;
+  const uint16_t* words = nullptr;
+  const unsigned char* bytes = nullptr;
+};
+
+bool AppendedChars(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, Appended* out) {
+  const int16_t* p = plan.operand;
+  const uint32_t op = Unsigned(p[0]);
+  if (op == OP_LOAD) {
+    Held other;
+    uint16_t* chars = nullptr;
+    if (p[1] == plan.variable || !HeldValue(ctx, variableFrame, p[1], &other) || !CharRow(other, &out->length, &chars))
+      return false;
+    out->words = chars;
+    return true;
+  }
+  out->length = Unsigned(p[1]);
+  if (op == OP_PUSH_WORD_STRING) out->words = reinterpret_cast<const uint16_t*>(p + 2);
+  else out->bytes = reinterpret_cast<const unsigned char*>(p + 2);
+  return out->length >= 1;
+}
+
+}  // namespace
+
+bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
+                       ConcatenationPlan* plan) {
+  if (end - at < 4) return false;
+  const int variable = at[1];
+  // The second operand: a variable or a literal of bytes or words.
+  const int16_t* p = at + 2;
+  const uint32_t op = Unsigned(p[0]);
+  int length = 0;
+  if (op == OP_LOAD) length = 2;
+  else if (op == OP_PUSH_BYTE_STRING || op == OP_PUSH_WORD_STRING) length = GetInstructionLength(p);
+  else return false;
+  if (length < 2 || end - p < length + 4) return false;
+  const int16_t* concat = p + length;
+  if (Unsigned(concat[0]) != OP_HORZCAT || concat[1] != 2 || Unsigned(concat[2]) != OP_STORE ||
+      concat[3] != variable)
+    return false;
+  *plan = ConcatenationPlan{variable, p, static_cast<int>(concat + 4 - at), false};
+  Held held;
+  int64_t n = 0;
+  uint16_t* chars = nullptr;
+  Appended appended;
+  if (!HeldValue(ctx, variableFrame, variable, &held) || !CharRow(held, &n, &chars) ||
+      !AppendedChars(ctx, variableFrame, *plan, &appended) || n + appended.length > kMaxIntegerElements)
+    return false;
+  const int64_t units = 2 + (2 * (n + appended.length) + 7) / 8;
+  plan->inPlace = HasSpareRoom(ctx, held, units - held.record.size);
+  return true;
+}
+
+bool RunConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan) {
+  Held held;
+  int64_t n = 0;
+  uint16_t* chars = nullptr;
+  Appended appended;
+  if (!HeldValue(ctx, variableFrame, plan.variable, &held) || !CharRow(held, &n, &chars) ||
+      !AppendedChars(ctx, variableFrame, plan, &appended))
+    return false;
+  const int64_t total = n + appended.length;
+  if (total > kMaxIntegerElements) return false;
+  const int64_t units = 2 + (2 * total + 7) / 8;
+  const int32_t more = static_cast<int32_t>(units - held.record.size);
+  if (more > 0) {
+    // The other variable's characters stay where they are (the heap does
+    // not move; the cell that grows is another block).
+    int32_t block = held.block;
+    if (GrowRecordInBlock(ctx, &block, 0, more, -1) != kOk) return false;
+    Rehome(held, block);
+    held.block = block;
+    held.payload = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block + kRecordCells);
+    chars = reinterpret_cast<uint16_t*>(held.payload + 16);
+  }
+  if (appended.words != nullptr) std::memmove(chars + n, appended.words, 2 * size_t(appended.length));
+  else
+    for (int64_t i = 0; i < appended.length; ++i) chars[n + i] = appended.bytes[i];
+  // The unit the last character ends in is zero-filled past it.
+  auto* tail = reinterpret_cast<unsigned char*>(chars + total);
+  std::memset(tail, 0, size_t(held.payload + 8 * units - tail));
+  const int32_t columns = static_cast<int32_t>(total);
+  std::memcpy(held.payload + 12, &columns, sizeof columns);
+  return true;
+}
+
+IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
+                                 int32_t valuesStart, int mostCounted) {
+  constexpr IndexedStepResult kNothing{};
+  if (end - at < 2) return kNothing;
+  const bool target = Unsigned(at[0]) == OP_PUSH_TARGET_REFERENCE;
+  const int variable = at[1];
+  Held held;
+  if (!HeldValue(ctx, variableFrame, variable, &held)) return kNothing;
+  // The room the instructions would have wanted on the way: the reference,
+  // the subscripts and what `end` pushes, an index converted to an integer,
+  // and the value read.
+  if (ctx->typeTop + kEntryWords * 6 >= ctx->typeCapacity || ctx->dataUsed + 16 >= ctx->dataCapacity) return kNothing;
+  Subscripts s;
+  s.counted = 1;  // the reference push
+  int endN = -1;
+  if (!DecodeSubscripts(ctx, variableFrame, held, variable, at + 2, end, &s, &endN)) return kNothing;
+  const int16_t* p = s.next;
+  const int64_t room = end - p;
+  const uint32_t op = room >= 1 ? Unsigned(p[0]) : 0;
+  int words = 0;
+  int counted = s.counted;
+  if (endN >= 0 && endN != s.n) return kNothing;
+
+  if (!target) {
+    if (op == OP_READ_INDEXED_REFERENCE && room >= 4 && p[1] == s.n && p[2] == 0 && p[3] == 1 && s.n >= 1) {
+      // a(i), a(i, j)
+      double x;
+      if (counted + 1 > mostCounted || !ReadReal(ctx, held, s, &x) || !PushReal(ctx, x)) return kNothing;
+      return {static_cast<int>(p + 4 - at), counted + 1};
+    }
+    if (op == OP_READ_FIELD && s.n == 0 && room >= 3 && Unsigned(p[2]) == OP_RESOLVE_REFERENCE) {
+      // t.f
+      const int field = p[1];
+      if (counted + 2 > mostCounted || !IsListFamily(held.record.flags) || held.record.aux != LIST_STRUCT ||
+          !IsIdentifier(ctx, field))
+        return kNothing;
+      const unsigned char* record = FieldRecord(held, field);
+      if (record == nullptr) return kNothing;
+      const ListElementHeader h = HeaderAt(record);
+      // ResolveReference's room: the reference's own units given back.
+      if (int64_t{ctx->dataUsed} + h.size > ctx->dataCapacity - 16) return kNothing;
+      std::memcpy(DataStack(ctx) + ctx->dataUsed, record + 16, 8 * size_t(h.size));
+      ctx->dataUsed += h.size;
+      auto* entry = reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop);
+      *entry = {h.flags, h.size, h.aux};
+      ctx->typeTop += kEntryWords;
+      return {static_cast<int>(p + 3 - at), counted + 2};
+    }
+    return kNothing;
+  }
+
+  // An assignment: the value lies just below where the reference would go,
+  // among the frame's own values.
+  if (ctx->typeTop - valuesStart < kEntryWords) return kNothing;
+  Value v;
+  v.entry = *EntryAtDepth(ctx, 0);
+  if (v.entry.size < 0 || v.entry.size > ctx->dataUsed) return kNothing;
+  v.payload = reinterpret_cast<const unsigned char*>(DataStack(ctx) + ctx->dataUsed - v.entry.size);
+  bool done = false;
+  int status = kOk;
+  if (op == OP_ASSIGN_INDEXED_REFERENCE && room >= 3 && p[1] == s.n && p[2] == 0 && s.n >= 1) {
+    // a(i) = x, a(i, j) = x, s(i) = ch, c(i) = {v}
+    words = static_cast<int>(p + 3 - at);
+    counted += 1;
+    if (counted > mostCounted) return kNothing;
+    status = AssignReal(ctx, held, s, v, &done);
+    if (status == kOk && !done) status = AssignChar(ctx, held, s, v, &done);
+    if (status == kOk && !done) status = AssignCell(ctx, held, variable, s, v, &done);
+  } else if ((op == OP_STEP_BRACE && room >= 4 && p[1] == 1 && p[2] == 0 && Unsigned(p[3]) == OP_STORE_THROUGH_REFERENCE) ||
+             (op == OP_STEP_PAREN_FIELD && room >= 5 && p[1] == 1 && p[2] == 0 &&
+              Unsigned(p[4]) == OP_STORE_THROUGH_REFERENCE)) {
+    // c{i} = v, r(i).f = v
+    const bool fieldMode = op == OP_STEP_PAREN_FIELD;
+    const int field = fieldMode ? p[3] : 0;
+    if (s.n != 1 || (fieldMode && !IsIdentifier(ctx, field))) return kNothing;
+    words = static_cast<int>(p + (fieldMode ? 5 : 4) - at);
+    counted += 2;
+    if (counted > mostCounted) return kNothing;
+    status = AssignElement(ctx, held, variable, s, v, fieldMode, field, &done);
+  } else if (op == OP_READ_FIELD && s.n == 0 && room >= 3 && Unsigned(p[2]) == OP_STORE_THROUGH_REFERENCE) {
+    // t.f = v
+    const int field = p[1];
+    if (!IsIdentifier(ctx, field)) return kNothing;
+    words = static_cast<int>(p + 3 - at);
+    counted += 2;
+    if (counted > mostCounted) return kNothing;
+    status = AssignField(ctx, held, field, v, &done);
+  }
+  // A refusal for want of room changed nothing: the instructions run one
+  // by one and meet it themselves.
+  if (status != kOk || !done) return kNothing;
+  PopValue(ctx, v);
+  return {words, counted};
+}
+
+}  // namespace oxe

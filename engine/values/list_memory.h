@@ -1,0 +1,143 @@
+// What the engine remembers of one list-family value held in a variable's
+// heap cell (a list, a cell array or a structure array): how many element
+// records it has and where its last element begins. Appending to such a
+// value one element at a time (c{end+1} = v, c(i) = {v}, s(i).f = v) then
+// finds its length and its end without walking its records, and the edit of
+// the element just appended knows that only the list encloses it, so that
+// each append costs the same however long the list is.
+//
+// The memory holds while the context's list generation stays the same and
+// the list's size word still reads what it read: every block freed, every
+// edit of a cell that these paths do not follow, and every instruction of
+// the virtual machine other than the indexing ones advances the generation
+// (ForgetListMemory), so that nothing remembered outlives a change it did
+// not see.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/context.h"
+#include "engine/values/heap.h"
+#include "engine/code/opcodes.h"
+#include "engine/values/values.h"
+#include "engine/vm/vm.h"
+
+namespace oxe {
+
+inline void ForgetListMemory(InterpContext* ctx) { ++ctx->listGeneration; }
+
+// The remembered record count of the list record at `offset` of `block`
+// whose size word reads `units`, or -1.
+inline int32_t RememberedListRecords(const InterpContext* ctx, int32_t block, int32_t offset, int32_t units) {
+  const ListMemory& m = ctx->listMemory;
+  if (m.generation == 0 || m.generation != ctx->listGeneration || m.block != block || m.offset != offset ||
+      m.units != units)
+    return -1;
+  return m.records;
+}
+
+// Remembers the list record at `offset` of `block`: its size word, its
+// records and where its last element begins (-1: not known).
+inline void RememberList(InterpContext* ctx, int32_t block, int32_t offset, int32_t units, int32_t records,
+                         int32_t last) {
+  // Where the fast paths are off (to compare), nothing is remembered.
+  if (!FastPathsEnabled()) return;
+  if (ctx->listGeneration == 0) ctx->listGeneration = 1;
+  ctx->listMemory = ListMemory{ctx->listGeneration, block, offset, units, records, last};
+}
+
+// Whether the record at `offset` of `block` lies in the last element of the
+// remembered list, which is the root record of the block: then that list's
+// record is the only one that encloses the element's group, and a record
+// of the group at `offset` is found by walking the group alone. *record is
+// set to where the group begins.
+inline bool InRememberedLastElement(const InterpContext* ctx, int32_t block, int32_t offset, int32_t* group) {
+  const ListMemory& m = ctx->listMemory;
+  if (m.generation == 0 || m.generation != ctx->listGeneration || m.block != block || m.offset != 0 ||
+      m.last < 0 || offset < m.last)
+    return false;
+  *group = m.last;
+  return true;
+}
+
+// The element record the last step into the list at the root of `block`
+// reached, when that list's size word still reads `units`; null otherwise.
+inline const ReachedRecord* ReachedInList(const InterpContext* ctx, int32_t block, int32_t units) {
+  const ReachedRecord& r = ctx->reachedRecord;
+  if (r.generation == 0 || r.generation != ctx->listGeneration || r.block != block || r.units != units)
+    return nullptr;
+  return &r;
+}
+
+// Remembers that a step reached element record `index`, at `at`, of the list
+// at the root of `block` whose size word reads `units`.
+inline void RememberReached(InterpContext* ctx, int32_t block, int32_t units, int32_t index, int32_t at) {
+  if (!FastPathsEnabled()) return;
+  if (ctx->listGeneration == 0) ctx->listGeneration = 1;
+  const ReachedRecord* known = ReachedInList(ctx, block, units);
+  const int32_t emptyFrom = known != nullptr ? known->emptyFrom : -1;
+  ctx->reachedRecord = ReachedRecord{ctx->listGeneration, block, units, index, at, emptyFrom};
+}
+
+// Whether the record at `offset` of `block` is the one remembered as
+// reached: an element record of the list at the root, which is then the
+// only record that encloses it.
+inline bool IsReachedRecord(const InterpContext* ctx, int32_t block, int32_t offset) {
+  const ReachedRecord& r = ctx->reachedRecord;
+  return r.generation != 0 && r.generation == ctx->listGeneration && r.block == block && r.at == offset &&
+         offset > 0;
+}
+
+// The instructions whose general paths edit cells only through cell_edit.h,
+// which keeps what list_memory.h remembers in step with the cells (and read
+// the stacks otherwise): the indexing ones, loads, jumps and line markers.
+// Every other instruction makes the engine forget it, before it runs and
+// after, since it may change a variable in any way.
+inline bool KeepsListMemory(uint32_t opcode) {
+  switch (opcode) {
+    case OP_NOP:
+    case OP_LINE:
+    case OP_LOAD:
+    case OP_JUMP:
+    case OP_JUMP_IF_TRUE:
+    case OP_JUMP_IF_FALSE:
+    case OP_FOR_RANGE:
+    case OP_PUSH_ZERO:
+    case OP_PUSH_ONE:
+    case OP_PUSH_WORD:
+    case OP_PUSH_DOUBLE:
+    case OP_READ_FIELD:
+    case OP_READ_INDEXED_REFERENCE:
+    case OP_STEP_BRACE:
+    case OP_STEP_PAREN_FIELD:
+    case OP_INDEX_END:
+    case OP_PUSH_REFERENCE:
+    case OP_PUSH_TARGET_REFERENCE:
+    case OP_RESOLVE_REFERENCE:
+    case OP_STORE_THROUGH_REFERENCE:
+    case OP_ASSIGN_INDEXED_REFERENCE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct Designated;
+
+// The element records of the list-family element `e` (designated through a
+// reference: it lies in a variable's cell), a cell's or structure array's
+// dims element not counted, and where its last element group of `group`
+// records begins (-1 when it has none): from memory, or from one walk over
+// its records, which is then remembered.
+void HeldListRecords(InterpContext* ctx, const Designated& e, int group, int32_t* records, int32_t* last);
+
+// Element record `index` (a dims element not counted) of the list-family
+// element `e`, whose first element record is `first`: walked from the
+// record a step last reached when `e` is the root of its cell and that
+// record lies at or before it, else from the first; remembered as reached.
+// Null past the end.
+const unsigned char* ReachHeldRecord(InterpContext* ctx, const Designated& e, const unsigned char* first,
+                                     int64_t index);
+
+}  // namespace oxe

@@ -1,0 +1,196 @@
+#include "engine/values/stack_ops.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/arguments/args.h"
+#include "engine/context.h"
+#include "engine/status.h"
+#include "engine/values/values.h"
+
+namespace oxe {
+namespace {
+
+// Payload units of the `count` values from depth `first` down.
+int64_t PayloadUnits(InterpContext* ctx, int first, int count) {
+  int64_t units = 0;
+  const ValueEntry* entry = EntryAtDepth(ctx, first);
+  for (int k = 0; k < count; ++k) units += entry[-k].size;
+  return units;
+}
+
+// First entry word of the top n values.
+int32_t* TopEntries(InterpContext* ctx, int n) {
+  return TypeStack(ctx) + ctx->typeTop - kEntryWords * n;
+}
+
+// Reads a named argument with `read` (given the depth of its value) and, on
+// success, deletes the value and its marker.
+template <typename Read>
+int TakeNamedArg(InterpContext* ctx, int nargs, int name, Read read) {
+  const int depth = FindNamedArg(ctx, nargs, name);
+  if (depth < 0) return kUnknownNamedArg;
+  if (const int status = read(depth)) return status;
+  DeleteValues(ctx, depth, 2);
+  return kOk;
+}
+
+}  // namespace
+
+// --- Rearranging -------------------------------------------------------------------
+
+namespace {
+
+// The kept values moved down over the removed ones, in general.
+[[gnu::noinline]] void MoveKeptValuesDown(InterpContext* ctx, int keep, int count, int64_t kept, int64_t removed) {
+  uint64_t* keptPayloads = DataStack(ctx) + ctx->dataUsed - kept;
+  std::memmove(keptPayloads - removed, keptPayloads, 8 * size_t(kept));
+  int32_t* keptEntries = TopEntries(ctx, keep);
+  std::memmove(keptEntries - kEntryWords * count, keptEntries, 4 * size_t(kEntryWords * keep));
+}
+
+[[gnu::noinline]] void DeleteValuesInGeneral(InterpContext* ctx, int keep, int count) {
+  const int64_t kept = PayloadUnits(ctx, 0, keep);
+  const int64_t removed = PayloadUnits(ctx, keep, count);
+  if (keep > 0) MoveKeptValuesDown(ctx, keep, count, kept, removed);
+  ctx->dataUsed -= static_cast<int32_t>(removed);
+  ctx->typeTop -= kEntryWords * count;
+}
+
+}  // namespace
+
+void DeleteValues(InterpContext* ctx, int keep, int count) {
+  if (count <= 0) return;
+  ValueEntry* top = EntryAtDepth(ctx, 0);
+  if (keep != 1 || top->size != 1) return DeleteValuesInGeneral(ctx, keep, count);
+  // One kept scalar, a builtin's usual result (and an extension function's),
+  // copied by hand in one walk over the removed entries: calls of memmove
+  // for a word and an entry, and the general walks, cost more than the rest
+  // of the deletion. Its entry lies apart from where it goes (count >= 1).
+  int64_t removed = 0;
+  for (int k = 1; k <= count; ++k) removed += top[-k].size;
+  uint64_t* payload = DataStack(ctx) + ctx->dataUsed - 1;
+  payload[-removed] = payload[0];
+  top[-count] = *top;
+  ctx->dataUsed -= static_cast<int32_t>(removed);
+  ctx->typeTop -= kEntryWords * count;
+}
+
+void RestorePoppedValue(InterpContext* ctx) {
+  const auto* entry = reinterpret_cast<const ValueEntry*>(TypeStack(ctx) + ctx->typeTop);
+  ctx->typeTop += kEntryWords;
+  ctx->dataUsed += entry->size;
+}
+
+void RollValues(InterpContext* ctx, int n, int k) {
+  if (k <= 0 || k >= n) return;
+  // In place, without a temporary copy: the payloads of the k deeper values
+  // rotate past those of the n-k above them, then the entries do the same.
+  const int64_t upper = PayloadUnits(ctx, 0, n - k);
+  const int64_t all = upper + PayloadUnits(ctx, n - k, k);
+  uint64_t* group = DataStack(ctx) + ctx->dataUsed - all;
+  std::rotate(group, group + (all - upper), group + all);
+  int32_t* entries = TopEntries(ctx, n);
+  std::rotate(entries, entries + kEntryWords * k, entries + kEntryWords * n);
+}
+
+void ReverseValues(InterpContext* ctx, int n) {
+  if (n <= 1) return;
+  // Reversing the whole run of payloads (and of entry words) puts the values
+  // in reverse order, each one itself reversed; reversing every value's own
+  // part then restores its contents.
+  const int64_t units = PayloadUnits(ctx, 0, n);
+  uint64_t* payload = DataStack(ctx) + ctx->dataUsed - units;
+  int32_t* entries = TopEntries(ctx, n);
+  std::reverse(payload, payload + units);
+  std::reverse(entries, entries + kEntryWords * n);
+  for (int i = 0; i < n; ++i) {
+    int32_t* entry = entries + kEntryWords * i;
+    std::reverse(entry, entry + kEntryWords);
+    const int32_t size = reinterpret_cast<const ValueEntry*>(entry)->size;
+    std::reverse(payload, payload + size);
+    payload += size;
+  }
+}
+
+int DuplicateValues(InterpContext* ctx, int depth, int count) {
+  if (count <= 0) return kOk;
+  // Both tests allow the copies to fill the stacks exactly.
+  if (ctx->typeTop + int64_t{kEntryWords} * count > ctx->typeCapacity) return kStackOverflow;
+  const int64_t above = PayloadUnits(ctx, 0, depth);
+  const int64_t units = PayloadUnits(ctx, depth, count);
+  if (ctx->dataUsed + units > ctx->dataCapacity) return LackOfDataRoom(ctx, units);
+  uint64_t* data = DataStack(ctx);
+  std::memcpy(data + ctx->dataUsed, data + ctx->dataUsed - above - units, 8 * size_t(units));
+  ctx->dataUsed += static_cast<int32_t>(units);
+  int32_t* source = TopEntries(ctx, depth + count);
+  std::memcpy(TypeStack(ctx) + ctx->typeTop, source, 4 * size_t(kEntryWords * count));
+  ctx->typeTop += kEntryWords * count;
+  return kOk;
+}
+
+void SinkTopValue(InterpContext* ctx, int n) {
+  if (n <= 1) return;
+  const int32_t topUnits = EntryAtDepth(ctx, 0)->size;
+  const int64_t below = PayloadUnits(ctx, 1, n - 1);
+  uint64_t* start = DataStack(ctx) + ctx->dataUsed - topUnits - below;
+  std::memmove(start + topUnits, start, 8 * size_t(below));
+  int32_t* entries = TopEntries(ctx, n);
+  std::rotate(entries, entries + kEntryWords * (n - 1), entries + kEntryWords * n);
+}
+
+// --- Free data-stack memory ----------------------------------------------------------
+
+int GetScratchSpace(InterpContext* ctx, int units, void** address) {
+  if (ctx->dataCapacity < int64_t{ctx->dataUsed} + units) return LackOfDataRoom(ctx, units);
+  if (address) *address = DataStack(ctx) + (ctx->dataCapacity - units);
+  return kOk;
+}
+
+// --- Named arguments -----------------------------------------------------------------
+
+bool HasNamedArgs(InterpContext* ctx, int nargs) {
+  for (int depth = nargs - 1; depth >= 1; --depth)
+    if (IsNamedMarker(EntryAtDepth(ctx, depth)->flags)) return true;
+  return false;
+}
+
+ArgumentCounts CountArguments(InterpContext* ctx, int nargs) {
+  ArgumentCounts counts;
+  for (int depth = nargs - 1; depth >= 0; --depth) {
+    if (depth >= 1 && IsNamedArgMarker(ctx, depth)) {
+      ++counts.named;
+      --depth;  // the value below the marker
+      continue;
+    }
+    if (counts.positional++ == 0) counts.firstPositional = depth;
+  }
+  return counts;
+}
+
+int FindNamedArg(InterpContext* ctx, int nargs, int name) {
+  if (name == 0) return -1;
+  for (int depth = nargs - 1; depth >= 1; --depth) {
+    const ValueEntry* entry = EntryAtDepth(ctx, depth);
+    if (IsNamedMarker(entry->flags) && entry->aux == name) return depth - 1;
+  }
+  return -1;
+}
+
+int GetNamedRealScalar(InterpContext* ctx, int nargs, int name, double* x) {
+  return TakeNamedArg(ctx, nargs, name,
+                      [&](int depth) { return GetRealScalarArg(ctx, depth, x); });
+}
+
+int GetNamedIntScalar(InterpContext* ctx, int nargs, int name, bool isUnsigned,
+                      int32_t* value) {
+  return TakeNamedArg(ctx, nargs, name,
+                      [&](int depth) { return GetIntScalarArg(ctx, depth, isUnsigned, value); });
+}
+
+int GetNamedBool(InterpContext* ctx, int nargs, int name, uint8_t* truth) {
+  return TakeNamedArg(ctx, nargs, name,
+                      [&](int depth) { return GetBoolArg(ctx, depth, truth); });
+}
+
+}  // namespace oxe

@@ -1,0 +1,903 @@
+// The scalar tier's decoding (scalar_steps.h): the body of a loop from its
+// first word and the body of a function from its code header, each into the
+// one step set.
+#include <algorithm>
+#include <iterator>
+#include <cstring>
+#include <utility>
+
+#include "engine/code/builtin_table.h"
+#include "engine/code/code_layout.h"
+#include "engine/code/opcodes.h"
+#include "engine/extensions/operator_records.h"
+#include "engine/vm/scalar_calls.h"
+#include "engine/vm/scalar_steps.h"
+#include "engine/vm/scalar_variables.h"
+#include "engine/vm/vm_internal.h"
+
+namespace oxe {
+namespace {
+
+
+// The arithmetic step of an operator's own opcode. On two real scalars the
+// matrix divisions are the plain quotients: a function's body takes them as
+// such (a loop's leaves them to the instructions).
+uint8_t ArithmeticStep(uint32_t opcode, bool function) {
+  switch (opcode) {
+    case OP_PLUS: return kStepAdd;
+    case OP_MINUS: return kStepSubtract;
+    case OP_MTIMES:
+    case OP_TIMES: return kStepMultiply;
+    case OP_RDIVIDE: return kStepDivide;
+    case OP_MRDIVIDE:
+    case OP_MLDIVIDE: return function ? kStepDivide : kStepKindCount;
+    default: return kStepKindCount;
+  }
+}
+
+bool IsJumpStep(uint8_t kind) {
+  return kind == kStepBranch || kind == kStepJump || kind == kStepBodyBranch || kind == kStepBodyJump;
+}
+
+// What the decoder has found so far.
+struct Progress {
+  int steps = 0;
+  int words = 0;
+  int total = 0;  // the instructions counted toward the poll over all steps
+  int room = 0;
+  int variables = 0;
+  int constants = 0;
+  int containers = 0;
+  int firstJump = 0;
+  int lastJump = 0;
+  bool storable[kRunMaxVariables] = {};
+  bool yields = false;
+  bool hasLines = false;
+  bool closes = false;  // has a jump back to the start
+  bool calls = false;   // has a call step
+  int operatorCalls = 0;
+};
+
+// Decodes a loop's body (extension instructions read in the tables of
+// `ctx`, when there is one) or a function's into `run`. Both go instruction
+// by instruction through the one decoding of each instruction, a loop's
+// holding more kinds (ranges, line markers, elements and fields, calls of
+// builtins and extensions) and a function's its locals and its return.
+class Decoder {
+ public:
+  Decoder(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run, bool function,
+          int variableFrame = -1)
+      : ctx_(ctx), site_(site), end_(end), run_(run), function_(function), variableFrame_(variableFrame) {
+    std::fill(std::begin(stepAtWord_), std::end(stepAtWord_), int16_t{-1});
+  }
+
+  void DecodeLoop() {
+    // The run ends at the last jump decoded (nothing may fall through into
+    // code it does not hold); past one that nothing jumps over, the body is
+    // complete.
+    Progress lastJump;
+    for (;;) {
+      const int before = at_.steps;
+      if (at_.steps == kRunMaxSteps || !DecodeOne()) break;
+      if (at_.steps > before && Unconditional(at_.steps - 1)) {
+        lastJump = at_;
+        if (!Pending()) break;
+      }
+    }
+    at_ = lastJump;
+    // Only a loop that comes back to where it began gains from a replay:
+    // anything shorter costs about what its instructions cost one by one.
+    const bool loops = at_.closes;
+    if (!loops || at_.total < 2 || at_.words < 4) {
+      // No run: the first words still tell new code at this place.
+      run_->bodyEnd = end_ - site_ >= 4 ? 4 : 0;
+      std::copy(site_, site_ + run_->bodyEnd, run_->words);
+      return;
+    }
+    DropUnseenLines();
+    // A jump forward to an instruction the run holds goes to its step; any
+    // other leaves the run there.
+    for (int k = 0; k < at_.steps; ++k) {
+      ScalarStep& step = run_->steps[k];
+      const bool jumps = step.kind == kStepBranch || (step.kind == kStepJump && step.exit != 0);
+      const int at = step.exit;
+      if (jumps && at > 0 && at < at_.words && stepAtWord_[at] > k && stepAtWord_[at] < at_.steps)
+        step.to = static_cast<int16_t>(stepAtWord_[at]);
+    }
+    run_->usable = true;
+    run_->hasLines = at_.hasLines;
+    run_->yields = at_.yields;
+    run_->calls = at_.calls;
+    run_->bodyEnd = static_cast<int16_t>(at_.words);
+    run_->variableCount = static_cast<uint8_t>(at_.variables);
+    run_->containerCount = static_cast<uint8_t>(at_.containers);
+    run_->room = static_cast<uint8_t>(at_.room);
+    run_->mostCounted = static_cast<uint16_t>(at_.total);
+    run_->firstJump = at_.firstJump;
+    run_->lastJump = at_.lastJump;
+    run_->operatorCallCount = static_cast<uint8_t>(at_.operatorCalls);
+    std::copy(at_.storable, at_.storable + kRunMaxVariables, run_->storable);
+    std::copy(site_, site_ + at_.words, run_->words);
+  }
+
+  void DecodeFunction() {
+    if (end_ - site_ < kCodeHeaderWords) return;
+    const int flags = site_[kHeaderFlags];
+    const int locals = site_[kHeaderVariableCount];
+    const int inputs = site_[kHeaderInputCount];
+    const int outputs = site_[kHeaderOutputCount];
+    if (flags & (kFlagVarargin | kFlagNamedargin | kFlagVarargout | kFlagDefinition)) return;
+    if (locals < 1 || locals > kBodyMaxLocals || outputs < 1 || outputs > locals || inputs < 0 ||
+        inputs > kBodyMaxArguments || end_ - site_ < kCodeHeaderWords + inputs)
+      return;
+    for (int i = 0; i < inputs; ++i) {
+      const int slot = site_[kCodeHeaderWords + i];
+      if (slot < 0 || slot >= locals) return;
+      run_->inputSlots[i] = static_cast<int16_t>(slot);
+    }
+    locals_ = locals;
+    const int first = HeaderWordsOf(site_);
+    if (first >= kBodyMaxWords || end_ - site_ < first) return;
+    at_.words = first;
+    // Until a return past which no jump lands.
+    for (;;) {
+      if (!DecodeOne()) return;
+      if (returned_ && !Pending()) break;
+    }
+    // Each jump goes forward to an instruction with nothing pending.
+    for (int k = 0; k < at_.steps; ++k) {
+      ScalarStep& step = run_->steps[k];
+      if (!IsJumpStep(step.kind)) continue;
+      const int word = step.exit;
+      if (word <= jumpFrom_[k] || word >= at_.words || stepAtWord_[word] < 0) return;
+      step.to = stepAtWord_[word];
+    }
+    // A function that runs sandboxed whoever calls it checks the group of
+    // each record it calls: its operators' records are not taken as
+    // operators.
+    if ((flags & kFlagSandboxed) && at_.operatorCalls > 0) return;
+    run_->usable = true;
+    run_->operatorCallCount = static_cast<uint8_t>(at_.operatorCalls);
+    KeepWords(kCodeHeaderWords + inputs, std::min(first, at_.words - 4), at_.words);
+    run_->inputCount = static_cast<uint8_t>(inputs);
+    run_->localCount = static_cast<uint8_t>(locals);
+    run_->constantCount = static_cast<uint8_t>(at_.constants);
+    run_->valueCount = static_cast<uint8_t>(locals + kBodyMaxRegisters + at_.constants);
+    // The registers follow the locals, the literals the registers.
+    for (int k = 0; k < at_.steps; ++k) {
+      ScalarStep& step = run_->steps[k];
+      for (uint8_t* value : {&step.target, &step.left, &step.right}) {
+        if (*value >= kConstantMark)
+          *value = static_cast<uint8_t>(*value - kConstantMark + locals + kBodyMaxRegisters);
+        else if (*value >= kRegisterMark)
+          *value = static_cast<uint8_t>(*value - kRegisterMark + locals);
+      }
+    }
+  }
+
+  // Keeps the first `prefix` words and the words from `bodyStart` to
+  // `bodyEnd` (at least four of each, or no prefix).
+  void KeepWords(int prefix, int bodyStart, int bodyEnd) {
+    run_->keptPrefix = static_cast<int16_t>(prefix);
+    run_->bodyStart = static_cast<int16_t>(bodyStart);
+    run_->bodyEnd = static_cast<int16_t>(bodyEnd);
+    std::copy(site_, site_ + prefix, run_->words);
+    std::copy(site_ + bodyStart, site_ + bodyEnd, run_->words + prefix);
+  }
+
+ private:
+  // Decodes the instruction at the current word; false when it is not one a
+  // run can hold (or does not fit), which ends the run.
+  bool DecodeOne() {
+    const int16_t* p = site_ + at_.words;
+    const int64_t room = end_ - p;
+    if (room < 1 || !FitsWords(1)) return false;
+    // A jump into the body may land here: only where no value is pending.
+    // In a loop a line marker here is a step of its own; in a function the
+    // straight run before ends here.
+    if (Pending(at_.words)) {
+      if (depth_ != 0) return false;
+      if (function_) {
+        if (at_.steps > 0 && !EndsStraightRun(run_->steps[at_.steps - 1].kind)) {
+          ScalarStep settle;
+          settle.kind = kStepSettle;
+          if (!Emit(settle)) return false;
+        }
+      } else {
+        MeetJumps();
+        landedSinceStep_ = true;
+      }
+    }
+    if (depth_ == 0) stepAtWord_[at_.words] = static_cast<int16_t>(at_.steps);
+    const uint32_t opcode = Unsigned(p[0]);
+    int length = 1;
+    ScalarStep step;
+    bool emits = true;
+    bool returned = false;
+    switch (opcode) {
+      case OP_NOP:  // the compiler's padding in front of a double literal
+        emits = false;
+        break;
+      case OP_FOR_RANGE:
+        // It advances the range on top of the stack: only the first.
+        if (function_ || at_.words != 0 || room < 2) return false;
+        length = 2;
+        step.kind = kStepRange;
+        if (!Push(depth_)) return false;
+        step.target = static_cast<uint8_t>(depth_ - 1);
+        weight_ += 1;
+        Leave(step, at_.words + 2 + p[1]);
+        break;
+      case OP_LINE:
+        if (depth_ != 0 || room < 3) return false;
+        length = 3;
+        if (function_) {
+          // No frame, no line to note: nothing sees it unless the call is
+          // abandoned, and then the instructions note it.
+          emits = false;
+          break;
+        }
+        if (!FitsWords(length)) return false;
+        at_.hasLines = true;
+        // A marker of the line the frame notes already on every way here
+        // within the pass changes nothing: no step of its own (the markers
+        // that a run holds only note the line).
+        if (line_.known && !line_.unreachable && line_.function == p[1] && line_.line == p[2]) {
+          emits = false;
+          break;
+        }
+        line_ = {false, true, p[1], p[2]};
+        // Markers with nothing between them (no jump landing after the
+        // first either): only the last one shows.
+        if (!landedSinceStep_ && at_.steps > 0 && run_->steps[at_.steps - 1].kind == kStepLine) {
+          run_->steps[at_.steps - 1].function = p[1];
+          run_->steps[at_.steps - 1].line = p[2];
+          emits = false;
+          break;
+        }
+        step.kind = kStepLine;
+        step.function = p[1];
+        step.line = p[2];
+        break;
+      case OP_LOAD: {
+        if (room < 2) return false;
+        length = 2;
+        if (function_) {
+          if (!Local(p[1])) return false;
+          reads_ |= uint64_t{1} << p[1];
+          if (!Push(p[1])) return false;
+        } else {
+          const int variable = Variable(p[1], false);
+          if (variable < 0 || !Push(kFirstVariableValue + variable)) return false;
+        }
+        weight_ += 1;
+        emits = false;
+        break;
+      }
+      case OP_PUSH_WORD:
+      case OP_PUSH_DOUBLE:
+      case OP_PUSH_ZERO:
+      case OP_PUSH_ONE: {
+        double x = 0;
+        if (!ReadLiteralPush(p, room, &x, &length)) return false;
+        const int constant = Constant(x);
+        if (constant < 0 || !Push(ConstantValue(constant))) return false;
+        // The pushes of zero and one do not count toward the poll.
+        if (length > 1) weight_ += 1;
+        emits = false;
+        break;
+      }
+      case OP_UMINUS:
+        if (depth_ < 1 || IsMark(depth_ - 1)) return false;
+        step.kind = kStepNegate;
+        step.left = stack_[depth_ - 1];
+        step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
+        weight_ += 1;
+        break;
+      case OP_STORE: {
+        if (room < 2 || depth_ < 1) return false;
+        length = 2;
+        if (IsMark(depth_ - 1)) return false;
+        step.kind = kStepStore;
+        if (function_) {
+          if (!Local(p[1])) return false;
+          step.target = static_cast<uint8_t>(p[1]);
+        } else {
+          const int variable = Variable(p[1], true);
+          if (variable < 0) return false;
+          step.target = static_cast<uint8_t>(kFirstVariableValue + variable);
+          step.comparison = static_cast<uint16_t>(1u << variable);
+        }
+        step.left = stack_[--depth_];
+        // A value still pending that stands for this variable would see the
+        // new value instead of the one loaded: no run holds that.
+        for (int k = 0; k < depth_; ++k)
+          if (stack_[k] == step.target) return false;
+        weight_ += 1;
+        break;
+      }
+      case OP_PUSH_REFERENCE:
+      case OP_PUSH_TARGET_REFERENCE:
+        // The start of an element's or a field's read or assignment; what
+        // ends it makes the step.
+        if (function_ || room < 2 || depth_ >= kRunMaxRegisters) return false;
+        length = 2;
+        refVariable_[depth_] = p[1];
+        refTarget_[depth_] = opcode == OP_PUSH_TARGET_REFERENCE;
+        refEnds_[depth_] = -1;
+        stack_[depth_++] = kReferenceMark;
+        // A reference takes four units where a scalar takes one.
+        at_.room = std::max(at_.room, depth_ + 3);
+        weight_ += 1;
+        emits = false;
+        break;
+      case OP_INDEX_END: {
+        // `end` of subscript k of n of the matrix below the subscripts
+        // already pushed.
+        length = 4;
+        if (function_ || room < 4) return false;
+        const int d = p[1], k = p[2], n = p[3];
+        const int mark = depth_ - 1 - d;
+        if (d < 0 || !IsMark(mark) || k != d + 1 || n < 1 || n > 2 || k > n) return false;
+        for (int j = mark + 1; j < depth_; ++j)
+          if (IsMark(j)) return false;
+        if (refEnds_[mark] >= 0 && refEnds_[mark] != n) return false;
+        refEnds_[mark] = static_cast<int8_t>(n);
+        const int container = Container(refVariable_[mark], 0);
+        if (container < 0 || !Push(depth_)) return false;
+        step.kind = kStepEnd;
+        step.container = static_cast<uint8_t>(container);
+        step.left = static_cast<uint8_t>(k);
+        step.right = static_cast<uint8_t>(n);
+        step.target = static_cast<uint8_t>(depth_ - 1);
+        weight_ += 1;
+        break;
+      }
+      case OP_READ_INDEXED_REFERENCE:
+      case OP_ASSIGN_INDEXED_REFERENCE: {
+        const bool read = opcode == OP_READ_INDEXED_REFERENCE;
+        length = read ? 4 : 3;
+        if (function_ || room < length || p[2] != 0 || (read && p[3] != 1)) return false;
+        const int n = p[1];
+        if (n < 1 || n > 2 || depth_ < n + (read ? 1 : 2)) return false;
+        const int mark = depth_ - n - 1;
+        if (!IsMark(mark) || refTarget_[mark] == read || (refEnds_[mark] >= 0 && refEnds_[mark] != n))
+          return false;
+        for (int k = mark + 1; k < depth_; ++k)
+          if (IsMark(k)) return false;
+        // A variable that holds a function value now is called: its value
+        // is looked at again each time the run starts.
+        const bool call = read && ctx_ != nullptr &&
+                          CodeOfVariable(ctx_, variableFrame_, refVariable_[mark]).header != nullptr;
+        const int container = Container(refVariable_[mark], call ? kCodeValueField : 0);
+        if (container < 0) return false;
+        step.kind = call ? kStepValueCall : read ? kStepRead : kStepWrite;
+        step.container = static_cast<uint8_t>(container);
+        if (call) {
+          at_.calls = true;
+          step.line = static_cast<int16_t>(at_.words);
+        }
+        step.left = stack_[mark + 1];
+        step.right = n == 2 ? stack_[mark + 2] : kNoSubscript;
+        if (read) {
+          step.target = stack_[mark] = static_cast<uint8_t>(mark);
+          depth_ = mark + 1;
+        } else {
+          if (IsMark(mark - 1)) return false;
+          step.source = stack_[mark - 1];
+          depth_ = mark - 1;
+        }
+        if (!Resumable(step)) return false;
+        if (call) calledInStatement_ = true;
+        weight_ += 1;
+        break;
+      }
+      case OP_READ_FIELD: {
+        // t.f read (the reference resolved at once) or assigned (a store
+        // through the reference at once).
+        if (function_ || room < 3 || depth_ < 1 || !IsMark(depth_ - 1)) return false;
+        length = 3;
+        const int mark = depth_ - 1;
+        const uint32_t next = Unsigned(p[2]);
+        const bool read = !refTarget_[mark];
+        if (next != (read ? OP_RESOLVE_REFERENCE : OP_STORE_THROUGH_REFERENCE)) return false;
+        const int container = Container(refVariable_[mark], p[1]);
+        if (container < 0 || p[1] == 0) return false;
+        step.kind = read ? kStepReadField : kStepWriteField;
+        step.container = static_cast<uint8_t>(container);
+        if (read) {
+          step.target = stack_[mark] = static_cast<uint8_t>(mark);
+        } else {
+          if (mark < 1 || IsMark(mark - 1)) return false;
+          step.source = stack_[mark - 1];
+          depth_ = mark - 1;
+        }
+        weight_ += 2;
+        break;
+      }
+      case OP_CALL_BY_NAME: {
+        if (room < 4) return false;
+        if (function_) {
+          length = 4;
+          const int nin = p[2], nout = p[3];
+          if (p[1] >= 0 || nout != 1 || nin < 0 || nin > kBodyMaxArguments || nin > depth_) return false;
+          step.kind = kStepBodyCall;
+          step.function = p[1];
+          step.container = static_cast<uint8_t>(nin);
+          // The arguments move to the registers they stand at.
+          const int base = depth_ - nin;
+          for (int k = 0; k < nin; ++k) {
+            if (!MoveToRegister(base + k)) return false;
+          }
+          depth_ = base;
+          step.left = RegisterValue(base);
+          if (!Push(RegisterValue(depth_))) return false;
+          step.target = RegisterValue(depth_ - 1);
+          weight_ += 1;
+          break;
+        }
+        // Not a call of what resolves now to anything but a scalar
+        // function: it would leave the run on every pass. (A name not yet
+        // resolved, before the loop's first pass, is found out at the
+        // first replay.)
+        if (ctx_ == nullptr || p[3] != 1) return false;
+        const int n = p[2];
+        if (n < 0 || n > 3 || n != depth_ || CalleeOfCall(ctx_, p[1], n) == ScalarCallee::kOther) return false;
+        for (int k = 0; k < n; ++k)
+          if (IsMark(k)) return false;
+        length = 4;
+        step.kind = kStepScalarCall;
+        at_.calls = true;
+        step.function = p[1];
+        step.line = static_cast<int16_t>(at_.words);
+        step.container = static_cast<uint8_t>(n);
+        uint8_t* const arguments[] = {&step.left, &step.right, &step.source};
+        for (int k = 0; k < n; ++k) *arguments[k] = stack_[k];
+        if (!Resumable(step)) return false;
+        calledInStatement_ = true;
+        depth_ = 0;
+        if (!Push(0)) return false;
+        step.target = 0;
+        weight_ += 1;
+        break;
+      }
+      case OP_RETURN:
+        if (!function_ || depth_ != 0) return false;
+        step.kind = kStepReturn;
+        weight_ += 1;
+        returned = true;
+        break;
+      case OP_JUMP:
+        // Back to the start, forward (over an else, out of the loop), or
+        // anywhere else, which leaves the run.
+        if (depth_ != 0 || room < 2) return false;
+        length = 2;
+        if (function_) {
+          step.kind = kStepBodyJump;
+          step.exit = at_.words + 2 + p[1];
+          break;
+        }
+        step.kind = kStepJump;
+        // A jump back counts toward the poll; one forward does not.
+        if (p[1] < 0) {
+          at_.yields = true;
+          weight_ += 1;
+        }
+        Leave(step, at_.words + 2 + p[1]);
+        if (step.exit == 0) at_.closes = true;
+        break;
+      default:
+        if (uint8_t arithmetic = ArithmeticStep(opcode, function_);
+            arithmetic != kStepKindCount || IsOperatorCall(p, room)) {
+          if (depth_ < 2 || IsMark(depth_ - 1) || IsMark(depth_ - 2)) return false;
+          step.right = stack_[--depth_];
+          step.left = stack_[depth_ - 1];
+          // The left division divides its right operand by its left.
+          if (opcode == OP_MLDIVIDE) std::swap(step.left, step.right);
+          if (arithmetic == kStepKindCount) {
+            // A library's record of an operator: its two input and one
+            // output counts follow the opcode. The left division divides
+            // its right operand by its left.
+            length = 3;
+            const uint32_t op = ScalarOperatorOfInstruction(ctx_, opcode);
+            if (!FitsWords(length) || !NoteOperatorCall(opcode, op)) return false;
+            arithmetic = op == OP_MTIMES ? kStepMultiply : kStepDivide;
+            if (op == OP_MLDIVIDE) std::swap(step.left, step.right);
+          }
+          step.kind = arithmetic;
+          step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
+          weight_ += 1;
+          break;
+        }
+        int n = 0;
+        if (const int builtinLength = function_ ? 0 : BuiltinCallLength(p, room, &n);
+            builtinLength > 0 || IsCall(p, room)) {
+          length = builtinLength > 0 ? builtinLength : 3;
+          if (builtinLength == 0) n = p[1];
+          if (!FitsWords(length) || (builtinLength == 0 && n == 2 && !NoteOperatorCall(opcode, 0))) return false;
+          step.kind = builtinLength > 0 ? kStepBuiltin : kStepCall;
+          at_.calls = true;
+          step.line = static_cast<int16_t>(length);
+          step.comparison = static_cast<uint16_t>(opcode);
+          step.container = static_cast<uint8_t>(n);
+          uint8_t* const arguments[] = {&step.left, &step.right, &step.source};
+          for (int k = 0; k < n; ++k) *arguments[k] = stack_[k];
+          step.exit = at_.words;
+          depth_ = 0;
+          if (!Push(0)) return false;
+          step.target = 0;
+          weight_ += 1;
+          break;
+        }
+        // A comparison only when a conditional jump takes its answer and
+        // nothing else is pending.
+        if (!IsComparisonOpcode(opcode) || depth_ != 2 || room < 3 || IsMark(0) || IsMark(1)) return false;
+        {
+          const uint32_t jump = Unsigned(p[1]);
+          if (jump != OP_JUMP_IF_TRUE && jump != OP_JUMP_IF_FALSE) return false;
+          length = 3;
+          step.comparison = static_cast<uint16_t>(opcode);
+          step.jumpWhenTrue = jump == OP_JUMP_IF_TRUE;
+          step.left = stack_[0];
+          step.right = stack_[1];
+          if (function_) {
+            step.kind = kStepBodyBranch;
+            depth_ = 0;
+            weight_ += 2;
+            step.exit = at_.words + 3 + p[2];
+            break;
+          }
+          step.kind = kStepBranch;
+          // The answer would have been pushed as a logical.
+          at_.room = std::max(at_.room, depth_ + 1);
+          depth_ = 0;
+          if (jump == OP_JUMP_IF_FALSE && p[2] < 0) at_.yields = true;
+          weight_ += 2;
+          Leave(step, at_.words + 3 + p[2]);
+          if (step.exit == 0) at_.closes = true;
+        }
+        break;
+    }
+    if (!FitsWords(length) || length > room) return false;
+    if (emits && !Emit(step)) return false;
+    at_.words += length;
+    returned_ = returned;
+    // Nothing pending: a statement may begin here.
+    if (depth_ == 0) {
+      statementStart_ = at_.words;
+      statementCounted_ = at_.total;
+      calledInStatement_ = false;
+    }
+    return true;
+  }
+
+  // A line step followed by another before any step that may leave the run
+  // or call notes a line nothing can see (an error, a poll, a callee): it is
+  // no step. A jump that landed on it goes to the step after it.
+  void DropUnseenLines() {
+    int8_t renumbered[kRunMaxSteps + 1];
+    int kept = 0;
+    for (int k = 0; k < at_.steps; ++k) {
+      renumbered[k] = static_cast<int8_t>(kept);
+      if (!Unseen(k)) run_->steps[kept++] = run_->steps[k];
+    }
+    renumbered[at_.steps] = static_cast<int8_t>(kept);
+    for (int w = 0; w < at_.words; ++w)
+      if (stepAtWord_[w] >= 0 && stepAtWord_[w] <= at_.steps) stepAtWord_[w] = renumbered[stepAtWord_[w]];
+    at_.steps = kept;
+  }
+
+  bool Unseen(int k) const {
+    const ScalarStep* steps = run_->steps;
+    // (A marker counts toward nothing: a step that does stays.)
+    if (steps[k].kind != kStepLine || steps[k].counted != (k > 0 ? steps[k - 1].counted : 0)) return false;
+    for (int m = k + 1; m < at_.steps; ++m) {
+      switch (steps[m].kind) {
+        case kStepLine: return true;
+        case kStepAdd:
+        case kStepSubtract:
+        case kStepMultiply:
+        case kStepDivide:
+        case kStepNegate:
+        case kStepStore:
+        case kStepReadField:
+        case kStepWriteField:
+        case kStepEnd: continue;
+        default: return false;
+      }
+    }
+    return false;
+  }
+
+  // At a word jumps land on, what the frame notes of the line is known
+  // when every way here (the jumps and the step before, unless it jumps
+  // away) leaves the same line.
+  void MeetJumps() {
+    for (int k = 0; k < at_.steps; ++k) {
+      const ScalarStep& step = run_->steps[k];
+      if ((step.kind == kStepBranch || step.kind == kStepJump) && step.exit == at_.words) {
+        const NotedLine& way = lineAtStep_[k];
+        if (line_.unreachable) {
+          line_ = way;
+        } else if (!way.unreachable && !(way.known && line_.known && way.function == line_.function &&
+                                         way.line == line_.line)) {
+          line_.known = false;
+        }
+      }
+    }
+  }
+
+  // Whether the extension instruction at `p` calls a record that stands for
+  // an operator, with two inputs and one output.
+  bool IsOperatorCall(const int16_t* p, int64_t room) const {
+    const uint32_t opcode = Unsigned(p[0]);
+    return ctx_ != nullptr && opcode >= kFirstExtensionOpcode && room >= 3 && p[1] == 2 && p[2] == 1 &&
+           ScalarOperatorOfInstruction(ctx_, opcode) != 0;
+  }
+
+  // Whether the instruction at `p` is an extension call with one output
+  // whose arguments (at most three) are all the values pending.
+  bool IsCall(const int16_t* p, int64_t room) const {
+    if (function_ || ctx_ == nullptr || Unsigned(p[0]) < kFirstExtensionOpcode || room < 3 || p[2] != 1) return false;
+    const int n = p[1];
+    if (n < 0 || n > 3 || n != depth_) return false;
+    for (int k = 0; k < n; ++k)
+      if (IsMark(k)) return false;
+    return true;
+  }
+
+  // The words of the builtin instruction at `p` when it is a call of one of
+  // the numeric builtins that never enter code, with one output and all
+  // the values pending as its arguments (*n of them); 0 otherwise.
+  int BuiltinCallLength(const int16_t* p, int64_t room, int* n) const {
+    const uint32_t opcode = Unsigned(p[0]);
+    if (opcode >= kCoreOpcodeCount) return 0;
+    switch (kBuiltinOpcodes.of[opcode].family) {
+      case BuiltinFamily::min:
+      case BuiltinFamily::abs:
+      case BuiltinFamily::sign:
+      case BuiltinFamily::fix:
+      case BuiltinFamily::roundn:
+      case BuiltinFamily::exp:
+      case BuiltinFamily::reallog:
+      case BuiltinFamily::sin:
+      case BuiltinFamily::sinh:
+      case BuiltinFamily::atan2: break;
+      default: return 0;
+    }
+    const OpcodeDescriptor& d = OpcodeDescriptors()[opcode];
+    const int length = 1 + d.operandCount;
+    if (room < length) return 0;
+    const bool variableIn = (d.arity >> 4) == kCountFromOperand;
+    const bool variableOut = (d.arity & 15) == kCountFromOperand;
+    if ((variableIn || variableOut) && d.operandCount < variableIn + variableOut) return 0;
+    const int in = variableIn ? p[1] : d.arity >> 4;
+    const int out = variableOut ? p[variableIn ? 2 : 1] : d.arity & 15;
+    if (out != 1 || in < 0 || in > 3 || in != depth_) return 0;
+    for (int k = 0; k < in; ++k)
+      if (IsMark(k)) return 0;
+    *n = in;
+    return length;
+  }
+
+  // Keeps the operator an extension instruction stands for, for the replay
+  // to check; false when the run holds no more of them.
+  bool NoteOperatorCall(uint32_t opcode, uint32_t op) {
+    if (at_.operatorCalls == kRunMaxOperatorCalls) return false;
+    run_->operatorCalls[at_.operatorCalls] = static_cast<uint16_t>(opcode);
+    run_->operatorOpcodes[at_.operatorCalls] = static_cast<uint16_t>(op);
+    ++at_.operatorCalls;
+    return true;
+  }
+
+  // A step that can fail leaves the run where its statement began.
+  // False after a call's step in the same statement: a pass left at the
+  // statement's start would have counted what the callee counted.
+  bool Resumable(ScalarStep& step) const {
+    if (calledInStatement_) return false;
+    step.exit = statementStart_;
+    step.resumeCounted = static_cast<uint16_t>(statementCounted_);
+    return true;
+  }
+
+  bool IsMark(int k) const { return k >= 0 && k < depth_ && stack_[k] == kReferenceMark; }
+
+  // The run's number for the elements (field 0) or field of variable slot
+  // `index`; -1 when there is no room for another, or when the variable is
+  // one of the run's scalar variables too (whose values it keeps aside) or
+  // is held here in another way.
+  int Container(int16_t index, int32_t field) {
+    for (int j = 0; j < at_.variables; ++j)
+      if (run_->variables[j] == index) return -1;
+    for (int j = 0; j < at_.containers; ++j) {
+      const RunContainer& c = run_->containers[j];
+      if (c.variable == index) return c.field == field ? j : -1;
+    }
+    if (at_.containers == kRunMaxContainers) return -1;
+    run_->containers[at_.containers] = RunContainer{index, field};
+    return at_.containers++;
+  }
+
+  // Appends `step`. A loop's counts what it and the loads and literals
+  // folded into it count toward the poll, in order; a function's gathers
+  // what the straight run it belongs to loads, stores and counts into the
+  // step that ends the run.
+  bool Emit(ScalarStep step) {
+    if (at_.steps == (function_ ? kBodyMaxSteps : kRunMaxSteps)) return false;
+    if (function_) {
+      straight_.reads |= reads_ & ~straight_.stores;
+      if (step.kind == kStepStore) straight_.stores |= uint64_t{1} << step.target;
+      straight_.weight += weight_;
+      weight_ = 0;
+      reads_ = 0;
+      if (EndsStraightRun(step.kind)) {
+        if (straight_.weight > UINT16_MAX) return false;
+        step.reads = straight_.reads;
+        step.stores = straight_.stores;
+        step.counted = static_cast<uint16_t>(straight_.weight);
+        straight_ = {};
+      }
+    } else {
+      at_.total += weight_;
+      weight_ = 0;
+      step.counted = static_cast<uint16_t>(at_.total);
+      // What a jump's landing learns of the line; a call may note another.
+      lineAtStep_[at_.steps] = line_;
+      if (step.kind == kStepCall || step.kind == kStepBuiltin) line_.known = false;
+      if (step.kind == kStepJump) line_.unreachable = true;
+      landedSinceStep_ = false;
+    }
+    jumpFrom_[at_.steps] = at_.words;
+    run_->steps[at_.steps++] = step;
+    return true;
+  }
+
+  bool Local(int index) const { return index >= 0 && index < locals_; }
+
+  // While a function is decoded, values above its locals stand for
+  // registers and literals by number; a loop's are numbered at once.
+  static constexpr uint8_t kRegisterMark = 0x40;
+  static constexpr uint8_t kConstantMark = 0x80;
+  static_assert(kBodyMaxLocals <= kRegisterMark);
+
+  uint8_t RegisterValue(int k) const { return static_cast<uint8_t>(function_ ? kRegisterMark + k : k); }
+  uint8_t ConstantValue(int j) const {
+    return static_cast<uint8_t>(function_ ? kConstantMark + j : kFirstConstantValue + j);
+  }
+
+  // The value pending at depth k held in its own register: a function's
+  // call takes its arguments from consecutive registers, so a load or a
+  // literal pending as an argument is moved there by a step of its own.
+  bool MoveToRegister(int k) {
+    if (stack_[k] == RegisterValue(k)) return true;
+    ScalarStep move;
+    move.kind = kStepMove;
+    move.target = RegisterValue(k);
+    move.left = stack_[k];
+    if (!Emit(move)) return false;
+    stack_[k] = RegisterValue(k);
+    return true;
+  }
+
+  // Whether step k always goes elsewhere (a jump, not a branch).
+  bool Unconditional(int k) const { return k >= 0 && run_->steps[k].kind == kStepJump; }
+
+  // Whether a jump decoded so far lands at word `at` (any word still ahead
+  // when `at` is -1).
+  bool Pending(int at = -1) const {
+    for (int k = 0; k < at_.steps; ++k) {
+      const ScalarStep& step = run_->steps[k];
+      if (!IsJumpStep(step.kind)) continue;
+      if (at >= 0 ? step.exit == at : step.exit >= at_.words) return true;
+    }
+    return false;
+  }
+
+  bool FitsWords(int length) const { return at_.words + length <= (function_ ? kBodyMaxWords : kRunMaxWords); }
+
+  // A value on the stack, held as `value` (a register, variable or literal).
+  bool Push(int value) {
+    if (depth_ >= kRunMaxRegisters) return false;
+    stack_[depth_++] = static_cast<uint8_t>(value);
+    at_.room = std::max(at_.room, depth_);
+    return true;
+  }
+
+  // The run's number for variable slot `index`, added on first use; -1 when
+  // the run has no room for another.
+  int Variable(int16_t index, bool stored) {
+    for (int j = 0; j < at_.containers; ++j)
+      if (run_->containers[j].variable == index) return -1;
+    for (int j = 0; j < at_.variables; ++j) {
+      if (run_->variables[j] == index) {
+        at_.storable[j] = at_.storable[j] || stored;
+        return j;
+      }
+    }
+    if (at_.variables == kRunMaxVariables) return -1;
+    run_->variables[at_.variables] = index;
+    at_.storable[at_.variables] = stored;
+    return at_.variables++;
+  }
+
+  // The run's number for literal `x` (the same bits share one); -1 when
+  // there is no room for another.
+  int Constant(double x) {
+    for (int j = 0; j < at_.constants; ++j)
+      if (std::memcmp(&run_->constants[j], &x, sizeof x) == 0) return j;
+    if (at_.constants == kRunMaxConstants) return -1;
+    run_->constants[at_.constants] = x;
+    return at_.constants++;
+  }
+
+  void Leave(ScalarStep& step, int exit) {
+    step.exit = exit;
+    at_.firstJump = std::min(at_.firstJump, exit);
+    at_.lastJump = std::max(at_.lastJump, exit);
+  }
+
+  InterpContext* const ctx_;
+  const int16_t* const site_;
+  const int16_t* const end_;
+  ScalarRun* const run_;
+  const bool function_;  // a function's body, not a loop's
+  Progress at_;
+  int16_t stepAtWord_[kScalarMaxWords];  // the step an instruction with nothing pending begins at
+  int jumpFrom_[kScalarMaxSteps] = {};   // the word each step was decoded at
+  // A reference pending below the subscripts of its element.
+  static constexpr uint8_t kReferenceMark = 0xFE;
+  uint8_t stack_[kRunMaxRegisters] = {};  // where each pending value is held
+  int16_t refVariable_[kRunMaxRegisters] = {};
+  bool refTarget_[kRunMaxRegisters] = {};
+  int8_t refEnds_[kRunMaxRegisters] = {};  // the subscript count an `end` below it was for
+  int depth_ = 0;
+  int weight_ = 0;  // counted instructions folded into the next step
+  // What the frame notes of the line where decoding has come, and where
+  // each step was decoded (for the jumps).
+  struct NotedLine {
+    bool unreachable = false;  // only jumps come here (none yet)
+    bool known = false;        // every way here noted `function` and `line`
+    int16_t function = 0;
+    int16_t line = 0;
+  };
+  NotedLine line_;
+  NotedLine lineAtStep_[kRunMaxSteps];
+  bool landedSinceStep_ = false;  // a jump lands after the last step decoded
+  int statementStart_ = 0;     // the last word with nothing pending
+  int statementCounted_ = 0;   // the instructions counted up to there
+  bool calledInStatement_ = false;  // a call's step since there
+  const int variableFrame_;  // a loop's: the frame whose slots its variables are
+  // A function's: its locals, those loaded for the next step, the straight
+  // run of steps not yet ended, and whether the last instruction decoded
+  // returns.
+  int locals_ = 0;
+  uint64_t reads_ = 0;
+  struct {
+    uint64_t reads = 0, stores = 0;
+    int weight = 0;
+  } straight_;
+  bool returned_ = false;
+};
+
+
+}  // namespace
+
+void DecodeScalarRun(InterpContext* ctx, const int16_t* site, const int16_t* end, ScalarRun* run,
+                     int variableFrame) {
+  *run = ScalarRun{};
+  run->site = site;
+  Decoder(ctx, site, end, run, false, variableFrame).DecodeLoop();
+}
+
+void DecodeScalarFunction(InterpContext* ctx, const int16_t* header, const int16_t* end, ScalarRun* run) {
+  *run = ScalarRun{};
+  run->site = header;
+  run->function = true;
+  Decoder decoder(ctx, header, end, run, true);
+  decoder.DecodeFunction();
+  // A slot without a function keeps the header's words, which tell new
+  // code at the same place.
+  if (!run->usable) decoder.KeepWords(kCodeHeaderWords, 0, kCodeHeaderWords);
+}
+
+}  // namespace oxe

@@ -1,0 +1,888 @@
+// The scalar tier's one executor (scalar_steps.h): loops replayed
+// (scalar_runs.h) and calls of scalar functions run without frames
+// (scalar_calls.h), in one dispatch over the one step set.
+#include <algorithm>
+#include <bit>
+#include <memory>
+
+#include "engine/code/builtin_table.h"
+#include "engine/code/code_layout.h"
+#include "engine/frames/frame_slots.h"
+#include "engine/frames/frames.h"
+#include "engine/values/heap.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/list_memory.h"
+#include "engine/code/opcodes.h"
+#include "engine/extensions/operator_records.h"
+#include "engine/frames/reentry.h"
+#include "engine/vm/scalar_calls.h"
+#include "engine/vm/scalar_runs.h"
+#include "engine/vm/scalar_variables.h"
+#include "engine/tasks/user_break.h"
+#include "engine/values/values.h"
+#include "engine/vm/vm.h"
+#include "engine/vm/vm_calls.h"
+#include "engine/vm/vm_internal.h"
+
+namespace oxe {
+namespace {
+
+thread_local bool gScalarRunsEnabled = true;
+thread_local bool gScalarCallsEnabled = true;
+
+// At least the type-stack words and the data units a frame of a scalar
+// function and the values its instructions push take.
+constexpr int64_t kTypeWordsPerLevel = SlotOffset(kBodyMaxLocals) + kEntryWords * (kBodyMaxRegisters + 2);
+constexpr int64_t kDataUnitsPerLevel = kBodyMaxLocals + kBodyMaxRegisters + 2;
+
+// What a host's answer to the poll may have changed: a decoded call goes on
+// only when all of it is as it was.
+struct Watched {
+  BlockOffset typeStack, dataStack, heap, codeArea;
+  int32_t codeEnd, functionCount;
+  uint32_t nameGeneration;
+  int32_t typeTop, dataUsed, currentFrame;
+
+  static Watched Of(const InterpContext* ctx) {
+    return {ctx->typeStack, ctx->dataStack,    ctx->heap,           ctx->codeArea, ctx->codeEnd,
+            ctx->functionCount, ctx->nameGeneration, ctx->typeTop, ctx->dataUsed, ctx->currentFrame};
+  }
+  bool operator==(const Watched&) const = default;
+};
+
+// The decoded function whose code header is at `header`: decoded on first
+// sight or when the words there changed; null when it is no scalar
+// function. A function found to be none is taken as none while its header
+// reads the same: at worst a function rewritten in place into a scalar one
+// runs with a frame.
+[[gnu::noinline, gnu::cold]] const ScalarRun* DecodeFunction(InterpContext* ctx, ScalarRun* f, const int16_t* header,
+                                                              const int16_t* end) {
+  DecodeScalarFunction(ctx, header, end, f);
+  return f->usable ? f : nullptr;
+}
+
+// (Out of line: in line, its registers crowd the steps' out.)
+[[gnu::noinline]] bool SameFunctionWords(const ScalarRun* f, const int16_t* header, const int16_t* end) {
+  return SameWords<true>(*f, header, end);
+}
+
+// Whether each library record of an operator the function calls stands
+// for the operator it stood for when the function was decoded, as the
+// caller's frame sees it (a call without a frame runs as sandboxed as its
+// caller).
+[[gnu::noinline]] bool SameOperators(InterpContext* ctx, const ScalarRun* f) {
+  for (int k = 0; k < f->operatorCallCount; ++k)
+    if (ScalarOperatorOfInstruction(ctx, f->operatorCalls[k]) != f->operatorOpcodes[k]) return false;
+  return true;
+}
+
+[[gnu::always_inline]] inline const ScalarRun* FindFunction(InterpContext* ctx, ScalarTier* cache,
+                                                            const int16_t* header, const int16_t* end) {
+  ScalarRun* f = &cache->FunctionSlot(header);
+  if (f->site != header || !SameFunctionWords(f, header, end)) {
+    f = const_cast<ScalarRun*>(DecodeFunction(ctx, f, header, end));
+    if (f == nullptr) return nullptr;
+  } else if (!f->usable) {
+    return nullptr;
+  }
+  return f->operatorCallCount == 0 || SameOperators(ctx, f) ? f : nullptr;
+}
+
+// The scalar function name `nameId` resolves to from library `library`, as
+// EnterRememberedFunction resolves it; *owner is the library its own calls
+// resolve from.
+[[gnu::always_inline]] inline const ScalarRun* Resolve(InterpContext* ctx, ScalarTier* cache, int nameId,
+                                                       int library, int* owner) {
+  const int index = RememberedFunction(ctx, nameId, library);
+  if (index < 0) return nullptr;
+  const int32_t* entry = FunctionEntry(ctx, index);
+  const int32_t code = entry[kEntryCode];
+  if (code <= 0 || code >= ctx->codeEnd) return nullptr;
+  *owner = OwnerLibrary(entry);
+  const auto* base = reinterpret_cast<const int16_t*>(CodeArea(ctx));
+  return FindFunction(ctx, cache, base + code, base + ctx->codeEnd);
+}
+
+// The checks every call made without a frame begins with: the scalar
+// function the name resolves to (*owner the library its calls resolve
+// from), or null with the reason it is not tried.
+[[gnu::always_inline]] inline const ScalarRun* Admit(InterpContext* ctx, ScalarTier* cache, int nameId, int nin,
+                                                     int pollCount, int skipLimit, int* owner,
+                                                     ScalarCallResult* refusal) {
+  *refusal = ScalarCallResult::kNotTried;
+  if (nin < 0 || nin > kBodyMaxArguments || skipLimit < 0 || pollCount > skipLimit) return nullptr;
+  // (Answers still to replay belong to a call the instructions run again.)
+  if (ctx->deferredCount > 0 || ctx->taskList != 0 || ctx->pendingError > 0 || ctx->breakAnswersToReplay > 0)
+    return nullptr;
+  // The frame a call would push notes lines only when its caller's does
+  // not step into calls.
+  int library = 0;
+  if (ctx->currentFrame >= 0) {
+    const int32_t* caller = FrameAt(ctx, ctx->currentFrame);
+    if (caller[kFrameDebugState] != 0) return nullptr;
+    library = std::max(caller[kFrameLibraryKey], 0);
+  }
+  *owner = -1;  // set once the name resolves
+  const ScalarRun* function = Resolve(ctx, cache, nameId, library, owner);
+  if (function == nullptr) {
+    if (*owner >= 0) *refusal = ScalarCallResult::kNoScalarFunction;
+    return nullptr;
+  }
+  return nin > function->inputCount ? nullptr : function;
+}
+
+enum class Entry : uint8_t { kLoop, kLoopWithCalls, kCall };
+
+// A call's start: the library its calls resolve from and its `nin`
+// arguments, the doubles at `from`.
+struct CallStart {
+  int owner = 0;
+  const void* from = nullptr;
+  int nin = 0;
+};
+
+// How a call made from the loop ended, and its result when it ran.
+struct CallRan {
+  ScalarCallResult result;
+  int pollCount;
+  double value = 0;
+};
+
+// The one executor of the tier: a loop's body replayed (`kLoop`, or
+// `kLoopWithCalls` when it has call steps) or a call of a function's body
+// made from the loop (`kCall`). A call step of a loop enters its callee's
+// steps in the same dispatch, as a call step of a function does; the
+// arithmetic and store steps are the same for both. A loop without calls
+// calls nothing while it replays, so its checks are made once, in line, and
+// its state (the range, the poll counts, the frame) stays in registers; a
+// loop with calls repeats them after each call of anything but a scalar
+// function, in one binding kept out of line. (Each entry is made apart, so
+// that each keeps what it knows out of the steps' registers.)
+//
+// A call's levels count the instructions the calls would have counted
+// toward the poll, from `counted`: straight on up to `countLimit`, past it
+// a poll after the instruction, which only a call made from the loop
+// itself asks (for a loop's call the limit leaves room for the rest of its
+// pass, which goes on without a poll); a call that cannot go on is
+// abandoned, having written only its own doubles.
+template <Entry kEntry>
+auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const ScalarRunSetting& setting,
+             int pollCount, const CallStart* start) {
+  constexpr bool kLoop = kEntry != Entry::kCall;
+  constexpr bool kCalls = kEntry == Entry::kLoopWithCalls;
+  constexpr bool kFunctions = kEntry != Entry::kLoop;
+  constexpr ReplayEnd kRefused{nullptr, 0};
+  // Everything the instructions would check, before anything changes.
+  if constexpr (kLoop) {
+    if (pollCount + run.mostCounted > setting.skipLimit) return kRefused;
+    if ((run.site - setting.begin) + run.firstJump < 0 || setting.end - run.site <= run.lastJump) return kRefused;
+    if (run.yields && setting.yieldOnBackwardJump) return kRefused;
+  }
+  // The elements and fields the run holds, where they lie; each variable's
+  // own value (no link), a real matrix with elements or a structure whose
+  // field is a real scalar.
+  struct Held {
+    unsigned char* data;
+    int64_t rows, columns;
+    uint64_t* cell;       // the variable's cell (a matrix's record, which an append changes)
+    int64_t spare;        // units the cell holds past its record
+    const ScalarRun* function;  // a function value's scalar function
+  } held[kRunMaxContainers];
+  int32_t* frame = nullptr;
+  uint64_t* row = nullptr;
+  // The range's start, step and count stay as they are while the run
+  // replays; the count taken so far is kept here, and so are the values of
+  // the variables the run stores into (`stored`, one bit each): both are
+  // written back when the run ends, which is where anything can next read
+  // them.
+  double rangeStart = 0, rangeStep = 0, rangeCount = 0, rangeTaken = 0;
+  uint32_t stored = 0;
+  double values[kRunValueCount];
+  unsigned char* doubles[kRunMaxVariables];  // where each variable's value lies
+  // Where bind found the areas, for the check after a call.
+  const void* boundAt[3] = {};
+  // Where everything the run works on lies, and the variables' values:
+  // found at the start and again after each call, which may have changed
+  // or moved any of it. False when anything is not the plain case.
+  // The operators the extension instructions stand for are checked again
+  // after a call only when it may have changed them (the tables, a record's
+  // selector, the frame's sandbox).
+  auto bind = [&](bool checkOperators) -> bool {
+    if (!RoomForScalars(ctx, run.room)) return false;
+    if (checkOperators)
+      for (int k = 0; k < run.operatorCallCount; ++k)
+        if (ScalarOperatorOfInstruction(ctx, run.operatorCalls[k]) != run.operatorOpcodes[k]) return false;
+    if (run.hasLines) {
+      if (!setting.plainLines || ctx->currentFrame < 0) return false;
+      frame = TypeStack(ctx) + ctx->currentFrame;
+      if (frame[kFrameDebugState] != 0) return false;
+    }
+    if (run.steps[0].kind == kStepRange) {
+      if (ctx->typeTop - setting.valuesStart < kEntryWords) return false;
+      row = RealRowOnTop(ctx);
+      if (row == nullptr) return false;
+    }
+    for (int j = 0; j < run.variableCount; ++j) {
+      doubles[j] = run.storable[j] ? StorableScalarAt(ctx, setting.variableFrame, run.variables[j])
+                                   : RealScalarAt(ctx, setting.variableFrame, run.variables[j]);
+      if (doubles[j] == nullptr) return false;
+    }
+    for (int j = 0; j < run.containerCount; ++j) {
+      const RunContainer& c = run.containers[j];
+      const int frameWord = setting.variableFrame;
+      if (frameWord < 0) return false;
+      const int32_t* f = TypeStack(ctx) + frameWord;
+      if (static_cast<uint32_t>(c.variable) >= static_cast<uint32_t>(f[kFrameLocalCount])) return false;
+      const int32_t block = *SlotWord(f, c.variable);
+      if (block <= 0 || block >= ctx->heapCells) return false;
+      const uint32_t blockCells = HeapHeaderAt(ctx, block - 1) & kHeapSizeMask;
+      auto* cell = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block);
+      const ListElementHeader record = ReadElementHeader(cell);
+      if (record.size < 0 || kVariableRecordCells + int64_t{record.size} > blockCells) return false;
+      if (c.field == kCodeValueField) {
+        // A function value whose code is a scalar function's, run without a
+        // frame (or, with such calls off, by the instructions).
+        const VariableCode code = CodeOfVariable(ctx, frameWord, c.variable);
+        if (!gScalarCallsEnabled || code.header == nullptr) return false;
+        const ScalarRun* const function = FindFunction(ctx, cache, code.header, code.end);
+        if (function == nullptr) return false;
+        held[j] = {nullptr, 0, 0, nullptr, 0, function};
+        continue;
+      }
+      unsigned char* payload = cell + 8 * kVariableRecordCells;
+      if (c.field == 0) {
+        if (record.flags != VAL_REAL || record.aux <= 0) return false;
+        held[j] = {payload, record.size / record.aux, record.aux, reinterpret_cast<uint64_t*>(cell),
+                   int64_t{blockCells} - kVariableRecordCells - record.size, nullptr};
+        continue;
+      }
+      if (!IsListFamily(record.flags) || record.aux != LIST_STRUCT || !IsIdentifier(ctx, c.field)) return false;
+      const unsigned char* end = payload + 8 * int64_t{record.size};
+      unsigned char* field = nullptr;
+      for (unsigned char* r = payload; r + 16 <= end; r = const_cast<unsigned char*>(NextElementRecord(r)))
+        if (ReadElementHeader(r).name == c.field) {
+          field = r;
+          break;
+        }
+      if (field == nullptr || !IsRealScalarRecord(field)) return false;
+      held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0, nullptr};
+    }
+    for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
+    if constexpr (kCalls) {
+      boundAt[0] = HeapBase(ctx);
+      boundAt[1] = TypeStack(ctx);
+      boundAt[2] = DataStack(ctx);
+    }
+    return true;
+  };
+  // After a plain call that left the tables bind reads as they were, what
+  // bind found holds still when no area has moved and each variable's value
+  // still lies where bind found it, as a real scalar (a call may store into
+  // any of them, in place or anew): only the values are read again. False
+  // when that is not plain to see (elements and fields too): bind then finds
+  // everything again.
+  auto stillBound = [&]() -> bool {
+    if (run.containerCount != 0 || !RoomForScalars(ctx, run.room)) return false;
+    if (HeapBase(ctx) != boundAt[0] || TypeStack(ctx) != boundAt[1] || DataStack(ctx) != boundAt[2])
+      return false;
+    if (run.hasLines && frame[kFrameDebugState] != 0) return false;
+    if (row != nullptr && RealRowOnTop(ctx) != row) return false;
+    for (int j = 0; j < run.variableCount; ++j) {
+      const int v = run.variables[j];
+      const unsigned char* const at = run.storable[j] ? StorableScalarAt(ctx, setting.variableFrame, v)
+                                                      : RealScalarAt(ctx, setting.variableFrame, v);
+      if (at != doubles[j]) return false;
+    }
+    for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
+    return true;
+  };
+  // The range's values where bind found its row. (Kept out of bind, which
+  // a run with calls does not inline, so that the steps keep them in
+  // registers.)
+  auto readRange = [&]() __attribute__((always_inline)) {
+    if (row == nullptr) return;
+    std::memcpy(&rangeStart, row, sizeof rangeStart);
+    std::memcpy(&rangeStep, row + 1, sizeof rangeStep);
+    std::memcpy(&rangeCount, row + 2, sizeof rangeCount);
+    std::memcpy(&rangeTaken, row + 3, sizeof rangeTaken);
+  };
+  // What the run keeps aside, written where the instructions keep it.
+  auto writeBack = [&]() __attribute__((always_inline)) {
+    if (row != nullptr) std::memcpy(row + 3, &rangeTaken, sizeof rangeTaken);
+    for (uint32_t left = stored; left != 0; left &= left - 1) {
+      const int j = std::countr_zero(left);
+      WriteScalarAt(doubles[j], values[kFirstVariableValue + j]);
+    }
+    stored = 0;
+  };
+  ReplayEnd result;
+  bool called = false;
+  bool dropRun = false;
+  if constexpr (kLoop) {
+    if (!bind(true)) return kRefused;
+    readRange();
+    std::memcpy(values + kFirstConstantValue, run.constants, sizeof(double) * kRunMaxConstants);
+  }
+
+  // The calls in progress: the level of the innermost, the values it works
+  // on, the locals it gave a value, and the last callee's result (kept out
+  // of memory while the call goes on).
+  ScalarLevel* level = cache->levels;
+  ScalarLevel* deepest = level;
+  double* const valuesEnd = cache->values + kScalarValueRoom;
+  double* v = values;
+  uint64_t set = 0;
+  double returned = 0;
+  int counted = 0;
+  int countLimit = 0;
+  int answers = 0;  // the host's answers to polls, all no but perhaps the last
+  bool lastAnswer = false;
+  // A loop's call step while its callee runs, and the poll count before it.
+  const ScalarStep* callStep = nullptr;
+  int callStart = 0;
+  // The levels whose frames, and the values their instructions push, the
+  // stacks surely have room for, `pushed` scalars (the arguments the
+  // stacks do not hold yet) taken first. Deeper, the instructions might
+  // fail for lack of room, and a call run without frames must not succeed
+  // where they fail (nor ask the host a question they never reach): it is
+  // abandoned before it enters a level beyond them, and the instructions
+  // find out. (After a host refuses to grow the block, the call that ran
+  // out of room runs anew, and its callee might need no level more.)
+  auto levelsWithRoom = [&](int pushed) __attribute__((always_inline)) {
+    return std::min((ctx->typeCapacity - int64_t{ctx->typeTop} - int64_t{kEntryWords} * pushed) / kTypeWordsPerLevel,
+                    (ctx->dataCapacity - int64_t{ctx->dataUsed} - pushed) / kDataUnitsPerLevel);
+  };
+  // The host's answer to a poll, asked only from a call the loop makes
+  // itself; false when the call must be abandoned. Nothing changes between
+  // polls but the call's own doubles: the state before the poll is the
+  // state at the start.
+  auto poll = [&]() __attribute__((noinline)) -> bool {
+    if constexpr (kLoop) return false;
+    const Watched watched = Watched::Of(ctx);
+    if (ctx->breakPoll != nullptr) {
+      ++answers;
+      lastAnswer = ctx->breakPoll(ctx->breakPollData);
+      if (lastAnswer) return false;
+    }
+    return ctx->deferredCount <= 0 && ctx->taskList == 0 && ctx->pendingError <= 0 && PlainLines(ctx) &&
+           Watched::Of(ctx) == watched;
+  };
+  // The instructions a step counts, one by one toward the poll as the
+  // loop counts them. False when the call must be abandoned.
+  auto count = [&](int n) __attribute__((always_inline)) -> bool {
+    if (counted + n <= countLimit + 1) {
+      counted += n;
+      return true;
+    }
+    for (int k = 0; k < n; ++k) {
+      if (counted <= countLimit) {
+        ++counted;
+        continue;
+      }
+      if (!poll()) return false;
+      counted = 0;
+    }
+    return true;
+  };
+  // Enters `f` with its first `n` inputs taken from `from`, at `at`.
+  auto enter = [&](const ScalarRun* f, int fOwner, const void* from, int n, double* at)
+                   __attribute__((always_inline)) {
+    double* const constants = at + f->localCount + kBodyMaxRegisters;
+    for (int k = 0; k < f->constantCount; ++k) constants[k] = f->constants[k];
+    uint64_t given = 0;
+    for (int k = 0; k < n; ++k) {
+      std::memcpy(&at[f->inputSlots[k]], static_cast<const char*>(from) + 8 * k, sizeof(double));
+      given |= uint64_t{1} << f->inputSlots[k];
+    }
+    level->function = f;
+    level->values = at;
+    level->owner = fOwner;
+    return given;
+  };
+  // The end of a function's straight run: the locals it loads have values,
+  // its stores give them.
+  auto endRun = [&](const ScalarStep* at) __attribute__((always_inline)) {
+    if ((at->reads & ~set) != 0) return false;
+    set |= at->stores;
+    return true;
+  };
+
+  // Nothing the steps do can fail or change what was checked, so a run that
+  // jumps back to its own start goes round again while the poll allows.
+  static const void* const kSteps[kStepKindCount] = {
+      &&add,         &&subtract,   &&multiply,    &&divide,      &&negate,      &&store,     &&store,
+      &&range,       &&line,       &&branch,      &&jump,        &&read,        &&write,     &&read_field,
+      &&write_field, &&end,        &&call,        &&call,        &&scalar_call, &&settle,    &&body_branch,
+      &&body_jump,   &&body_call,  &&ret,         &&value_call};
+  // The element of held[step->container] the subscripts of a step name, as
+  // ReadIndexedThroughReference and AssignScalarInPlace find it: whole
+  // numbers within the matrix, else -1.
+  auto element = [&](const ScalarStep& at) -> int64_t {
+    const Held& h = held[at.container];
+    const double i = values[at.left];
+    if (at.right == kNoSubscript) {
+      if (!(i >= 1 && i <= double(h.rows * h.columns))) return -1;
+      const auto k = static_cast<int64_t>(i);
+      return double(k) == i ? k - 1 : -1;
+    }
+    const double j = values[at.right];
+    if (!(i >= 1 && i <= double(h.rows)) || !(j >= 1 && j <= double(h.columns))) return -1;
+    const auto a = static_cast<int64_t>(i), b = static_cast<int64_t>(j);
+    return double(a) == i && double(b) == j ? (a - 1) * h.columns + b - 1 : -1;
+  };
+  // Steps count toward the poll in the order they stand; a jump forward
+  // takes off what the steps it passes over count.
+  int passStart = pollCount;
+  int skipped = 0;
+  const ScalarStep* step = run.steps;
+  if constexpr (!kLoop) {
+    // The call itself counts first; the caller made sure it goes straight on.
+    const int64_t room = levelsWithRoom(0);
+    if (room < 1) return CallRan{ScalarCallResult::kAbandoned, pollCount};
+    deepest = cache->levels + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
+    counted = pollCount + 1;
+    countLimit = setting.skipLimit;
+    set = enter(&run, start->owner, start->from, start->nin, cache->values);
+    v = cache->values;
+  }
+#define OXE_STEP() goto* kSteps[step->kind]
+#define OXE_NEXT_STEP() \
+  ++step;               \
+  OXE_STEP()
+  OXE_STEP();
+add:
+  v[step->target] = v[step->left] + v[step->right];
+  OXE_NEXT_STEP();
+subtract:
+  v[step->target] = v[step->left] - v[step->right];
+  OXE_NEXT_STEP();
+multiply:
+  v[step->target] = v[step->left] * v[step->right];
+  OXE_NEXT_STEP();
+divide:
+  v[step->target] = v[step->left] / v[step->right];
+  OXE_NEXT_STEP();
+negate:
+  v[step->target] = -v[step->left];
+  OXE_NEXT_STEP();
+store:
+  // (A move and a function's store have no bit: the loop's variables are
+  // not theirs.)
+  v[step->target] = v[step->left];
+  if constexpr (kLoop) stored |= step->comparison;
+  OXE_NEXT_STEP();
+range:
+  if constexpr (!kLoop) __builtin_unreachable();
+  if (!(rangeTaken < rangeCount)) goto leave;
+  values[step->target] = rangeStart + rangeTaken * rangeStep;
+  rangeTaken += 1;
+  OXE_NEXT_STEP();
+line:
+  if constexpr (!kLoop) __builtin_unreachable();
+  frame[kFrameFunctionIndex] = step->function;
+  frame[kFrameCurrentLine] = step->line;
+  OXE_NEXT_STEP();
+read : {
+  if constexpr (!kLoop) __builtin_unreachable();
+  const int64_t p = element(*step);
+  if (p < 0) goto resume;
+  std::memcpy(&values[step->target], held[step->container].data + 8 * p, sizeof(double));
+  OXE_NEXT_STEP();
+}
+write : {
+  if constexpr (!kLoop) __builtin_unreachable();
+  int64_t p = element(*step);
+  Held& h = held[step->container];
+  if (p < 0) {
+    // One past the end of a vector (AssignScalarInPlace's append), within
+    // the cell's spare room: the record grows by the element.
+    const double i = values[step->left];
+    if (step->right == kNoSubscript) {
+      if (i != double(h.rows * h.columns + 1) || !(h.rows <= 1 || h.columns == 1)) goto resume;
+    } else {
+      if (i != double(h.rows + 1) || h.columns != 1 || values[step->right] != 1) goto resume;
+    }
+    if (h.spare < 1 || h.rows * h.columns == 0) goto resume;
+    p = h.rows * h.columns;
+    ListElementHeader r = ReadElementHeader(reinterpret_cast<const unsigned char*>(h.cell));
+    r.size += 1;
+    if (h.rows == 1 && step->right == kNoSubscript) {
+      r.aux = static_cast<int32_t>(h.columns + 1);
+      h.columns += 1;
+    } else {
+      h.rows += 1;
+    }
+    std::memcpy(h.cell, &r, sizeof r);
+    h.spare -= 1;
+  }
+  std::memcpy(h.data + 8 * p, &values[step->source], sizeof(double));
+  OXE_NEXT_STEP();
+}
+end : {
+  if constexpr (!kLoop) __builtin_unreachable();
+  const Held& h = held[step->container];
+  const int k = step->left, n = step->right;
+  values[step->target] = double(k < n ? (k == 1 ? h.rows : h.columns) : (k == 1 ? h.rows * h.columns : h.columns));
+  OXE_NEXT_STEP();
+}
+call:
+  if constexpr (!kCalls) {
+    __builtin_unreachable();
+  } else {
+    // Everything the callee may see as the instructions would have left it.
+    writeBack();
+    const int16_t* const at = run.site + step->exit;
+    const bool builtin = step->kind == kStepBuiltin;
+    const int nin = step->container;
+    const int32_t top = ctx->typeTop;
+    {
+      // Pushed as PushScalarInPlace pushes them; the room for them was
+      // checked with the run's registers.
+      int32_t* const entries = TypeStack(ctx) + top;
+      uint64_t* const data = DataStack(ctx) + ctx->dataUsed;
+      auto put = [&](int k, uint8_t value) __attribute__((always_inline)) {
+        std::memcpy(data + k, &values[value], sizeof(double));
+        int32_t* const entry = entries + kEntryWords * k;
+        entry[0] = VAL_REAL;
+        entry[1] = 1;
+        entry[2] = 1;
+      };
+      // Written out for each count: a loop over the step's three fields
+      // cost more than the pushes themselves.
+      switch (nin) {
+        case 3: put(2, step->source); [[fallthrough]];
+        case 2: put(1, step->right); [[fallthrough]];
+        case 1: put(0, step->left); break;
+        default: break;
+      }
+      ctx->typeTop = top + kEntryWords * nin;
+      ctx->dataUsed += nin;
+    }
+    // Only a call without arguments can find a marker on top.
+    if (nin == 0 && ReentryPending(ctx)) {
+      // The call would take it as its own: the instruction runs by itself.
+      result = {at, passStart + step->counted - 1 - skipped};
+      goto finish;
+    }
+    // Where the dispatch of the instruction would have noted the position,
+    // as SetInstructionPointer stores it: the run's segment starts at
+    // setting.begin, and no area has moved since the run found it.
+    if (!builtin) ctx->execOffset = static_cast<int32_t>(2 * (at + 3 - setting.begin));
+    const int32_t segmentKind = ctx->segmentKind, offset = ctx->execOffset, callerFrame = ctx->currentFrame;
+    const uint32_t names = ctx->nameGeneration;
+    const int32_t sandboxed = callerFrame >= 0 ? FrameAt(ctx, callerFrame)[kFrameSandboxed] : 0;
+    ForgetListMemory(ctx);
+    int status = kOk;
+    if (builtin) {
+      status = CallBuiltinOpcode(ctx, step->comparison, nin, 1, FrameWord(ctx, kFrameLibraryKey, 0));
+    } else {
+      auto function = VmServices().CallExtensionInstruction;
+      status = function != nullptr ? function(ctx, step->comparison, nin, 1) : kNotSupported;
+    }
+    ForgetListMemory(ctx);
+    called = true;
+    // The plain outcome: one real scalar in place of the arguments, the
+    // position, frame and area as they were, nothing due at the cycle start.
+    bool plain = status == kOk && ctx->segmentKind == segmentKind && ctx->execOffset == offset &&
+                 ctx->currentFrame == callerFrame && (setting.area == nullptr || *setting.area == setting.areaAt) &&
+                 ctx->pendingError <= 0 && ctx->deferredCount <= 0 && ctx->taskList == 0 &&
+                 ctx->typeTop == top + kEntryWords && (!run.hasLines || PlainLines(ctx)) &&
+                 IsRealScalarRecord(TypeStack(ctx) + top) && SameWords<false>(run, run.site, setting.end);
+    if (plain) {
+      double x = 0;
+      std::memcpy(&x, DataStack(ctx) + ctx->dataUsed - 1, sizeof x);
+      ctx->typeTop = top;
+      ctx->dataUsed -= 1;
+      const bool checkOperators =
+          ctx->nameGeneration != names || (callerFrame >= 0 && FrameAt(ctx, callerFrame)[kFrameSandboxed] != sandboxed);
+      plain = (!checkOperators && stillBound()) || bind(checkOperators);
+      if (plain) {
+        readRange();
+        values[step->target] = x;
+      } else {
+        PushScalarInPlace(ctx, x);
+      }
+    }
+    if (!plain)
+      return ReplayEnd{builtin ? at + step->line : at + 1, passStart + step->counted - 1 - skipped, true, true, status, at};
+    // What the cycle start after the instruction clears.
+    ctx->errorFunction = -1;
+    ctx->errorLine = -1;
+    ctx->errorLocationFlag = 0;
+    ctx->errorFunctionName[0] = '\0';
+    OXE_NEXT_STEP();
+  }
+scalar_call:
+  if constexpr (!kCalls) {
+    __builtin_unreachable();
+  } else {
+    // The callee's instructions count from the call's on, and must leave
+    // room for the rest of the pass, which goes on without a poll.
+    const int before = passStart + step->counted - 1 - skipped;
+    const int limit = setting.skipLimit - (run.mostCounted - step->counted) - 1;
+    if (!setting.plainLines) goto resume;
+    const int n = step->container;
+    int calleeOwner = -1;
+    ScalarCallResult refusal = ScalarCallResult::kNotTried;
+    const ScalarRun* callee = nullptr;
+    if (gScalarCallsEnabled) {
+      callee = Admit(ctx, cache, step->function, n, before, limit, &calleeOwner, &refusal);
+      // The instructions would push the arguments and make room for the result.
+      if (callee != nullptr && !RoomForScalars(ctx, std::max(n, 1))) callee = nullptr;
+    }
+    if (callee == nullptr) {
+      // A call that resolves now to anything but a scalar function would
+      // leave every pass here: the loop is not replayed again. (One not yet
+      // resolved, before the loop's first call, is left to the instructions,
+      // which resolve it.)
+      if (refusal == ScalarCallResult::kNoScalarFunction ||
+          (refusal == ScalarCallResult::kNotTried && CalleeOfCall(ctx, step->function, n) == ScalarCallee::kOther))
+        dropRun = true;
+      goto resume;
+    }
+    const int64_t room = levelsWithRoom(n);
+    if (room < 1) goto resume;
+    level = cache->levels;
+    deepest = level + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
+    counted = before + 1;
+    countLimit = limit;
+    callStep = step;
+    callStart = before;
+    const double arguments[3] = {values[step->left], values[step->right], values[step->source]};
+    set = enter(callee, calleeOwner, arguments, n, cache->values);
+    v = cache->values;
+    step = callee->steps;
+    OXE_STEP();
+  }
+value_call:
+  if constexpr (!kCalls) {
+    __builtin_unreachable();
+  } else {
+    // As a scalar function's call by name, the callee found by the value
+    // the variable holds (bind found it) rather than by a name, resolving
+    // its own calls from the caller's library.
+    const int before = passStart + step->counted - 1 - skipped;
+    const int limit = setting.skipLimit - (run.mostCounted - step->counted) - 1;
+    const ScalarRun* const callee = held[step->container].function;
+    const int n = step->right == kNoSubscript ? 1 : 2;
+    if (!setting.plainLines || limit < 0 || before > limit || n > callee->inputCount) goto resume;
+    if (ctx->deferredCount > 0 || ctx->taskList != 0 || ctx->pendingError > 0 || ctx->breakAnswersToReplay > 0)
+      goto resume;
+    int calleeOwner = 0;
+    if (ctx->currentFrame >= 0) {
+      const int32_t* const caller = FrameAt(ctx, ctx->currentFrame);
+      if (caller[kFrameDebugState] != 0) goto resume;
+      calleeOwner = std::max(caller[kFrameLibraryKey], 0);
+    }
+    const int64_t room = levelsWithRoom(n);
+    if (room < 1 || !RoomForScalars(ctx, n)) goto resume;
+    level = cache->levels;
+    deepest = level + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
+    counted = before + 1;
+    countLimit = limit;
+    callStep = step;
+    callStart = before;
+    const double arguments[2] = {values[step->left], n == 2 ? values[step->right] : 0.0};
+    set = enter(callee, calleeOwner, arguments, n, cache->values);
+    v = cache->values;
+    step = callee->steps;
+    OXE_STEP();
+  }
+settle:
+  if constexpr (!kFunctions) __builtin_unreachable();
+  if (!endRun(step) || !count(step->counted)) goto abandon;
+  OXE_NEXT_STEP();
+body_branch:
+  if constexpr (!kFunctions) __builtin_unreachable();
+  if (!endRun(step) || !count(step->counted)) goto abandon;
+  if (CompareReals(step->comparison, v[step->left], v[step->right]) != step->jumpWhenTrue) {
+    OXE_NEXT_STEP();
+  }
+  step = level->function->steps + step->to;
+  OXE_STEP();
+body_jump:
+  if constexpr (!kFunctions) __builtin_unreachable();
+  if (!endRun(step) || !count(step->counted)) goto abandon;
+  step = level->function->steps + step->to;
+  OXE_STEP();
+body_call:
+  if constexpr (!kFunctions) {
+    __builtin_unreachable();
+  } else {
+    // The arguments' instructions come before the call's.
+    if (!endRun(step) || !count(step->counted - 1)) goto abandon;
+    int calleeOwner = 0;
+    const ScalarRun* callee = Resolve(ctx, cache, step->function, level->owner, &calleeOwner);
+    if (callee == nullptr || step->container > callee->inputCount || level == deepest) goto abandon;
+    double* const at = v + level->function->valueCount;
+    if (at + callee->valueCount > valuesEnd || !count(1)) goto abandon;
+    level->resume = step;
+    level->set = set;
+    ++level;
+    set = enter(callee, calleeOwner, v + step->left, step->container, at);
+    v = at;
+    step = callee->steps;
+    OXE_STEP();
+  }
+ret:
+  if constexpr (!kFunctions) {
+    __builtin_unreachable();
+  } else {
+    // The output must have a value.
+    if (!endRun(step) || (set & 1) == 0 || !count(step->counted)) goto abandon;
+    returned = v[0];
+    if (level == cache->levels) {
+      if constexpr (!kLoop) {
+        goto done;
+      } else {
+        step = callStep;
+        v = values;
+        values[step->target] = returned;
+        passStart += counted - (callStart + 1);
+        // What the call instruction leaves noted, as a frameless call leaves it.
+        ctx->execOffset = static_cast<int32_t>(2 * (run.site + step->line + 4 - setting.begin));
+        ctx->segmentFlag = 0;
+        ctx->errorFunction = -1;
+        OXE_NEXT_STEP();
+      }
+    }
+    --level;
+    v = level->values;
+    set = level->set;
+    step = level->resume;
+    v[step->target] = returned;
+    OXE_NEXT_STEP();
+  }
+read_field:
+  if constexpr (!kLoop) __builtin_unreachable();
+  std::memcpy(&values[step->target], held[step->container].data, sizeof(double));
+  OXE_NEXT_STEP();
+write_field:
+  if constexpr (!kLoop) __builtin_unreachable();
+  std::memcpy(held[step->container].data, &values[step->source], sizeof(double));
+  OXE_NEXT_STEP();
+branch:
+  if constexpr (!kLoop) __builtin_unreachable();
+  if (CompareReals(step->comparison, values[step->left], values[step->right]) != step->jumpWhenTrue) {
+    OXE_NEXT_STEP();
+  }
+jump:
+  if (step->to >= 0) {
+    skipped += run.steps[step->to - 1].counted - step->counted;
+    step = run.steps + step->to;
+    OXE_STEP();
+  }
+  if (step->exit == 0) {
+    // Back to the start: round again when the next pass, whichever way it
+    // goes, still fits before the poll.
+    passStart += step->counted - skipped;
+    skipped = 0;
+    if (passStart + run.mostCounted <= setting.skipLimit) {
+      step = run.steps;
+      OXE_STEP();
+    }
+    result = {run.site, passStart};
+    goto finish;
+  }
+leave:
+  if constexpr (!kLoop) __builtin_unreachable();
+  result = {run.site + step->exit, passStart + step->counted - skipped};
+  goto finish;
+resume:
+  if constexpr (!kLoop) __builtin_unreachable();
+  // A subscript the step cannot take: from the start of its statement the
+  // instructions meet it one by one.
+  result = {run.site + step->exit, passStart + step->resumeCounted - skipped};
+finish:
+  if constexpr (kLoop) {
+    writeBack();
+    result.called = called;
+    result.dropRun = dropRun;
+    return result;
+  } else {
+    __builtin_unreachable();
+  }
+abandon:
+  if constexpr (kLoop) {
+    // The loop goes on from the start of the call's statement, which
+    // nothing of the pass has changed yet.
+    step = callStep;
+    v = values;
+    goto resume;
+  } else {
+    if (answers > 0) {
+      ctx->breakAnswersToReplay = answers;
+      ctx->lastBreakAnswer = lastAnswer;
+      HoldDueWork(ctx);
+    }
+    return CallRan{ScalarCallResult::kAbandoned, pollCount};
+  }
+// (Reached from a call the loop makes itself only.)
+[[maybe_unused]] done:
+  if constexpr (kLoop) {
+    __builtin_unreachable();
+  } else {
+    return CallRan{ScalarCallResult::kDone, counted, returned};
+  }
+#undef OXE_NEXT_STEP
+#undef OXE_STEP
+}
+
+
+}  // namespace
+
+void SetScalarRunsEnabled(bool enabled) { gScalarRunsEnabled = enabled; }
+bool ScalarRunsEnabled() { return gScalarRunsEnabled; }
+void SetScalarCallsEnabled(bool enabled) { gScalarCallsEnabled = enabled; }
+bool ScalarCallsEnabled() { return gScalarCallsEnabled; }
+
+ScalarTier* ThisThreadScalarTier() {
+  thread_local std::unique_ptr<ScalarTier> cache;
+  if (cache == nullptr) cache.reset(new ScalarTier);
+  return cache.get();
+}
+
+ReplayEnd ReplayScalarRun(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run,
+                          const ScalarRunSetting& setting, int pollCount) {
+  return run.calls ? Execute<Entry::kLoopWithCalls>(ctx, cache, run, setting, pollCount, nullptr)
+                   : Execute<Entry::kLoop>(ctx, cache, run, setting, pollCount, nullptr);
+}
+
+ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarTier* cache, int nameId, int nin, int nout, int pollCount,
+                            int skipLimit) {
+  constexpr ScalarCallEnd kNotTried{};
+  if (nout != 1) return kNotTried;
+  int owner = -1;
+  ScalarCallResult refusal;
+  const ScalarRun* function = Admit(ctx, cache, nameId, nin, pollCount, skipLimit, &owner, &refusal);
+  if (function == nullptr) return {refusal};
+  const int32_t* const types = TypeStack(ctx);
+  const int32_t firstArgument = ctx->typeTop - kEntryWords * nin;
+  for (int k = 0; k < nin; ++k)
+    if (!IsRealScalarRecord(types + firstArgument + kEntryWords * k)) return kNotTried;
+  // Room for the result where no argument leaves any.
+  if (nin == 0 && !RoomForScalars(ctx, 1)) return kNotTried;
+  ScalarRunSetting setting{};
+  setting.skipLimit = skipLimit;
+  const CallStart start{owner, DataStack(ctx) + ctx->dataUsed - nin, nin};
+  const CallRan end = Execute<Entry::kCall>(ctx, cache, *function, setting, pollCount, &start);
+  if (end.result == ScalarCallResult::kDone) {
+    ctx->typeTop = firstArgument;
+    ctx->dataUsed -= nin;
+    PushScalarInPlace(ctx, end.value);
+  }
+  return {end.result, end.pollCount};
+}
+
+ScalarCallee CalleeOfCall(InterpContext* ctx, int nameId, int nin) {
+  if (!gScalarCallsEnabled || nin < 0 || nin > kBodyMaxArguments) return ScalarCallee::kOther;
+  int library = 0;
+  if (ctx->currentFrame >= 0) library = std::max(FrameAt(ctx, ctx->currentFrame)[kFrameLibraryKey], 0);
+  int owner = -1;
+  ScalarTier* const cache = ThisThreadScalarTier();
+  const ScalarRun* function = Resolve(ctx, cache, nameId, library, &owner);
+  if (function != nullptr) return nin <= function->inputCount ? ScalarCallee::kScalar : ScalarCallee::kOther;
+  return owner < 0 ? ScalarCallee::kUnknown : ScalarCallee::kOther;
+}
+
+}  // namespace oxe

@@ -1,0 +1,193 @@
+// Loads and stores of real double scalars, the variables of nearly every
+// scalar loop, inlined into the loop of the virtual machine. Each answers
+// false, having changed nothing, whenever the case is not the plain one (an
+// undefined variable, a link to a global, another kind of value, a stack
+// without room); the general routines of variables.h then do the work and
+// report the errors, so that behaviour is theirs in every case.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/context.h"
+#include "engine/frames/frame_slots.h"
+#include "engine/frames/frames.h"
+#include "engine/values/heap.h"
+#include "engine/status.h"
+#include "engine/values/values.h"
+
+namespace oxe {
+
+// A variable's heap block: the value record {flags, size, aux, 0} in two
+// cells, then the payload.
+inline constexpr int kVariableRecordCells = 2;
+
+// Whether the three words {flags, size, aux} of a value record or a stack
+// entry say a real double 1-by-1 matrix; read as one 64-bit and one 32-bit
+// word (the layouts are little-endian).
+inline bool IsRealScalarRecord(const void* words) {
+  uint64_t flagsAndSize;
+  uint32_t aux;
+  std::memcpy(&flagsAndSize, words, sizeof flagsAndSize);
+  std::memcpy(&aux, static_cast<const char*>(words) + 8, sizeof aux);
+  return flagsAndSize == (uint64_t{1} << 32 | static_cast<uint32_t>(VAL_REAL)) && aux == 1;
+}
+
+// The type-stack word of the frame whose slots the variables of the current
+// frame are: itself, or the nearest frame below it that has variables (code
+// compiled from text runs in frames without variables of their own); -1
+// none.
+inline int VariableFrameOf(InterpContext* ctx) {
+  const int32_t* types = TypeStack(ctx);
+  int frame = ctx->currentFrame;
+  while (frame >= 0 && types[frame + kFrameLocalCount] <= 0) {
+    const int32_t backLink = types[frame + kFrameBackLink];
+    frame = backLink > 0 && frame - backLink >= 0 ? frame - backLink : -1;
+  }
+  return frame;
+}
+
+// Where the value of a real double 1-by-1 variable lies: the double of its
+// cell when the cell holds it, the payload of its heap block otherwise (an
+// unaligned address: read and written with ReadScalarAt/WriteScalarAt).
+// Both stay where they are until the next allocation.
+
+// The slot word of variable `index` of the variables of `frame` (from
+// VariableFrameOf); null when there is none.
+[[gnu::always_inline]] inline int32_t* VariableWordOf(InterpContext* ctx, int frame, int index) {
+  if (frame < 0) return nullptr;
+  int32_t* const f = TypeStack(ctx) + frame;
+  if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(f[kFrameLocalCount])) return nullptr;
+  return SlotWord(f, index);
+}
+
+// The double of variable `index` of the variables of `frame` when it is a
+// real double 1-by-1 value; null otherwise. `kStorable` also asks that a
+// block be of exactly the record and one unit (the block a store of a
+// scalar would take), so that a real scalar can be stored into it in place.
+template <bool kStorable>
+[[gnu::always_inline]] inline unsigned char* ScalarOfVariable(InterpContext* ctx, int frame, int index) {
+  int32_t* const word = VariableWordOf(ctx, frame, index);
+  if (word == nullptr) return nullptr;
+  const int32_t block = *word;
+  if (block == kSlotHeldScalar) return HeldScalarBytes(word);
+  if (block <= 0 || block >= ctx->heapCells) return nullptr;
+  uint64_t* const cells = HeapBase(ctx) + block;
+  if constexpr (kStorable) {
+    uint32_t header;
+    std::memcpy(&header, cells - 1, sizeof header);
+    if ((header & kHeapSizeMask) != kVariableRecordCells + 1) return nullptr;
+  }
+  return IsRealScalarRecord(cells) ? reinterpret_cast<unsigned char*>(cells + kVariableRecordCells) : nullptr;
+}
+
+[[gnu::always_inline]] inline unsigned char* RealScalarAt(InterpContext* ctx, int frame, int index) {
+  return ScalarOfVariable<false>(ctx, frame, index);
+}
+
+// The double of a variable a real scalar can be stored into in place: its
+// cell holds one, or its block holds one and is the size a scalar's store
+// would give it; null otherwise.
+[[gnu::always_inline]] inline unsigned char* StorableScalarAt(InterpContext* ctx, int frame, int index) {
+  return ScalarOfVariable<true>(ctx, frame, index);
+}
+
+// The code of a variable that holds a function value made from a text (an
+// anonymous or inline function) carrying no bound value: its code words,
+// the code header first, and their end. Null when the variable holds
+// anything else, or a value whose code does not lie inside it.
+struct VariableCode {
+  const int16_t* header = nullptr;
+  const int16_t* end = nullptr;
+};
+[[gnu::always_inline]] inline VariableCode CodeOfVariable(InterpContext* ctx, int frame, int index) {
+  const int32_t* const word = VariableWordOf(ctx, frame, index);
+  if (word == nullptr || *word <= 0 || *word >= ctx->heapCells) return {};
+  const uint64_t* const cells = HeapBase(ctx) + *word;
+  int32_t record[3];
+  std::memcpy(record, cells, sizeof record);
+  // (A link to a global or persistent value has VAL_REF besides.)
+  if (record[0] != VAL_BLOB || record[2] != BLOB_INLINE || record[1] < 1) return {};
+  uint32_t header;
+  std::memcpy(&header, cells - 1, sizeof header);
+  if (kVariableRecordCells + int64_t{record[1]} > (header & kHeapSizeMask)) return {};
+  // {int16 code length n, n code words, int16 text length m, m bytes, zero
+  // bytes to a multiple of 8, the bound value's image when there is one}.
+  const auto* payload = reinterpret_cast<const unsigned char*>(cells + kVariableRecordCells);
+  const int64_t bytes = 8 * int64_t{record[1]};
+  int16_t words = 0, textLength = 0;
+  std::memcpy(&words, payload, 2);
+  if (words < 1 || 2 + 2 * int64_t{words} + 2 > bytes) return {};
+  std::memcpy(&textLength, payload + 2 + 2 * words, 2);
+  if (textLength < 0) return {};
+  const int64_t boundAt = (4 + 2 * int64_t{words} + textLength + 7) / 8 * 8;
+  if (boundAt + 16 <= bytes) return {};
+  const auto* code = reinterpret_cast<const int16_t*>(payload + 2);
+  return {code, code + words};
+}
+
+inline double ReadScalarAt(const unsigned char* at) {
+  double x;
+  std::memcpy(&x, at, sizeof x);
+  return x;
+}
+
+inline void WriteScalarAt(unsigned char* at, double x) { std::memcpy(at, &x, sizeof x); }
+
+// Whether `count` more real scalars can be pushed.
+inline bool RoomForScalars(InterpContext* ctx, int count) {
+  return ctx->typeTop + kEntryWords * count < ctx->typeCapacity && ctx->dataUsed + count < ctx->dataCapacity;
+}
+
+// Pushes a real scalar: the fast path of the loop, its steps and the
+// extension callbacks; a refusal changes nothing.
+[[gnu::always_inline]] inline int PushScalarInPlace(InterpContext* ctx, double x) {
+  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) return kStackOverflow;
+  if (ctx->dataUsed + 1 >= ctx->dataCapacity) return kDataOverflow;
+  std::memcpy(DataStack(ctx) + ctx->dataUsed, &x, sizeof x);
+  ctx->dataUsed += 1;
+  int32_t* entry = TypeStack(ctx) + ctx->typeTop;
+  entry[0] = VAL_REAL;
+  entry[1] = 1;
+  entry[2] = 1;
+  ctx->typeTop += kEntryWords;
+  return kOk;
+}
+
+// Pops a real scalar on top into a variable that holds one already (in
+// place); the caller has checked that the frame owns a value on top.
+inline bool StoreRealScalar(InterpContext* ctx, int frame, int index) {
+  if (!IsRealScalarRecord(TypeStack(ctx) + ctx->typeTop - kEntryWords)) return false;
+  unsigned char* const at = StorableScalarAt(ctx, frame, index);
+  if (at == nullptr) return false;
+  std::memcpy(at, DataStack(ctx) + ctx->dataUsed - 1, sizeof(double));
+  ctx->dataUsed -= 1;
+  ctx->typeTop -= kEntryWords;
+  return true;
+}
+
+// Writes real scalar `x` into a variable of `frame` that has no value yet
+// (the first store into a local of a fresh call): its cell holds it, no
+// block is taken. False, nothing changed, when the variable has a value or
+// a link: the general store then decides.
+[[gnu::always_inline]] inline bool WriteNewRealScalar(InterpContext* ctx, int frame, int index, double x) {
+  int32_t* const word = VariableWordOf(ctx, frame, index);
+  if (word == nullptr || (*word > 0 && *word < ctx->heapCells)) return false;
+  HoldScalar(word, x);
+  return true;
+}
+
+// Pops a real scalar on top into a variable that has no value yet, as
+// WriteNewRealScalar writes it; the caller has checked that the frame owns a
+// value on top.
+inline bool StoreNewRealScalar(InterpContext* ctx, int frame, int index) {
+  if (!IsRealScalarRecord(TypeStack(ctx) + ctx->typeTop - kEntryWords)) return false;
+  double x;
+  std::memcpy(&x, DataStack(ctx) + ctx->dataUsed - 1, sizeof x);
+  if (!WriteNewRealScalar(ctx, frame, index, x)) return false;
+  ctx->dataUsed -= 1;
+  ctx->typeTop -= kEntryWords;
+  return true;
+}
+
+}  // namespace oxe

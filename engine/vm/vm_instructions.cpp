@@ -1,0 +1,265 @@
+// The bodies of the instructions that do more than a few lines of work:
+// literals, value sequences, displaying, calls through feval, assert, and the
+// profiler's charge at a line marker or a return; and of those whose work
+// lies in other parts (calls by name, errors) or in the frame (declarations,
+// handlers).
+#include <cstring>
+
+#include "engine/arguments/args.h"
+#include "engine/code/builtin_table.h"
+#include "engine/context.h"
+#include "engine/frames/frames.h"
+#include "engine/values/heap.h"
+#include "engine/code/identifiers.h"
+#include "engine/values/lists.h"
+#include "engine/code/opcodes.h"
+#include "engine/values/push.h"
+#include "engine/values/stack_ops.h"
+#include "engine/status.h"
+#include "engine/values/text_args.h"
+#include "engine/values/values.h"
+#include "engine/values/variables.h"
+#include "engine/vm/vm.h"
+#include "engine/vm/vm_calls.h"
+#include "engine/vm/vm_internal.h"
+
+namespace oxe {
+namespace {
+
+double DoubleOperand(const int16_t* at) {
+  double x;
+  std::memcpy(&x, at, sizeof x);
+  return x;
+}
+
+
+int PushIntegerScalar(InterpContext* ctx, int size, bool isUnsigned, const int16_t* words) {
+  const int32_t dims[2] = {1, 1};
+  void* element = nullptr;
+  if (const int status = PushIntegerArray(ctx, 2, dims, size, isUnsigned, &element)) return status;
+  std::memcpy(element, words, size);  // the operand words, low word first
+  return kOk;
+}
+
+int PushSingleScalar(InterpContext* ctx, float value, bool imaginary) {
+  const int32_t dims[2] = {1, 1};
+  float *re = nullptr, *im = nullptr;
+  if (const int status = PushSingleArray(ctx, 2, dims, &re, imaginary ? &im : nullptr)) return status;
+  if (imaginary) {
+    *re = 0;
+    *im = value;
+  } else {
+    *re = value;
+  }
+  return kOk;
+}
+
+int IntegerLiteral(InterpContext* ctx, int size, bool isUnsigned, int16_t word) {
+  auto push = VmServices().PushIntegerLiteral;
+  return push ? push(ctx, size, isUnsigned ? 1 : 0, word) : kNotSupported;
+}
+
+}  // namespace
+
+int PushLiteral(InterpContext* ctx, int opcode, const int16_t* operands) {
+  switch (opcode) {
+    case OP_IMAGINARY_UNIT: return PushComplexScalar(ctx, 0, 1);
+    case OP_NULL: return PushNull(ctx);
+    case OP_PUSH_IMAGINARY_WORD: return PushComplexScalar(ctx, 0, operands[0]);
+    case OP_PUSH_IMAGINARY_DOUBLE: return PushComplexScalar(ctx, 0, DoubleOperand(operands));
+    case OP_PUSH_SINGLE: return PushSingleScalar(ctx, static_cast<float>(DoubleOperand(operands)), false);
+    case OP_PUSH_IMAGINARY_SINGLE:
+      return PushSingleScalar(ctx, static_cast<float>(DoubleOperand(operands)), true);
+    case OP_PUSH_INT8: return IntegerLiteral(ctx, 1, false, operands[0]);
+    case OP_PUSH_INT16: return IntegerLiteral(ctx, 2, false, operands[0]);
+    case OP_PUSH_INT32_WORD: return IntegerLiteral(ctx, 4, false, operands[0]);
+    case OP_PUSH_UINT8: return IntegerLiteral(ctx, 1, true, operands[0]);
+    case OP_PUSH_UINT16: return IntegerLiteral(ctx, 2, true, operands[0]);
+    case OP_PUSH_UINT32_WORD: return IntegerLiteral(ctx, 4, true, operands[0]);
+    case OP_PUSH_INT64_WORD: return IntegerLiteral(ctx, 8, false, operands[0]);
+    case OP_PUSH_UINT64_WORD: return IntegerLiteral(ctx, 8, true, operands[0]);
+    case OP_PUSH_INT32: return PushIntegerScalar(ctx, 4, false, operands);
+    case OP_PUSH_UINT32: return PushIntegerScalar(ctx, 4, true, operands);
+    case OP_PUSH_INT64: return PushIntegerScalar(ctx, 8, false, operands);
+    case OP_PUSH_UINT64: return PushIntegerScalar(ctx, 8, true, operands);
+    case OP_PUSH_RANGE: {
+      auto push = VmServices().PushRangeLiteral;
+      return push ? push(ctx, operands[0], operands[1], operands[2], 0) : kNotSupported;
+    }
+    case OP_PUSH_BYTE_STRING:
+      return PushByteString(ctx, static_cast<int>(Unsigned(operands[0])),
+                            reinterpret_cast<const char*>(operands + 1));
+    case OP_PUSH_WORD_STRING: {
+      const int length = static_cast<int>(Unsigned(operands[0]));
+      uint16_t* chars = nullptr;
+      if (const int status = PushString(ctx, length, &chars)) return status;
+      if (length > 0) std::memcpy(chars, operands + 1, 2 * size_t(length));
+      return kOk;
+    }
+    case OP_PUSH_BYTE_ARRAY: {
+      const int64_t length = int64_t{Unsigned(operands[0])} + 65536 * int64_t{Unsigned(operands[1])};
+      if (length > INT32_MAX) return kObjectTooLarge;
+      const int32_t dims[2] = {static_cast<int32_t>(length), length > 0 ? 1 : 0};
+      void* bytes = nullptr;
+      if (const int status = PushIntegerArray(ctx, 2, dims, 1, true, &bytes)) return status;
+      if (length > 0) std::memcpy(bytes, operands + 2, size_t(length));
+      return kOk;
+    }
+    case OP_PUSH_VOID: return PushVoid(ctx);
+    case OP_PUSH_NAMED_MARKER:
+      return IsIdentifier(ctx, operands[0]) ? PushNamedArgMarker(ctx, operands[0]) : kIllegal;
+    case OP_EMPTY_MATRIX: return PushEmptyMatrix(ctx);
+    case OP_INFO: return PushByteString(ctx, -1, "OXE 6.1");
+    default: return kIllegal;
+  }
+}
+
+int ExpandSequences(InterpContext* ctx, int n, int* count) {
+  int position = 0, values = 0;
+  for (int i = 0; i < n; ++i) {
+    const ValueEntry* e = EntryAtDepth(ctx, position);
+    if (!IsListFamily(e->flags) || e->aux != LIST_FIELD_VALUES) {
+      ++position;
+      ++values;
+      continue;
+    }
+    // The sequence comes to the top, is replaced by its elements, and the
+    // values that were above it go back on top of them.
+    RollValues(ctx, position + 1, 1);
+    int m = 0;
+    if (const int status = ExpandList(ctx, &m)) {
+      RollValues(ctx, position + 1, position);
+      *count = values + (n - i);
+      return status;
+    }
+    RollValues(ctx, position + m, position);
+    position += m;
+    values += m;
+  }
+  *count = values;
+  return kOk;
+}
+
+int StoreAndDisplay(InterpContext* ctx, int variable) {
+  const ValueEntry* top = EntryAtDepth(ctx, 0);
+  if (top->flags == VAL_VOID) {
+    DeleteValues(ctx, 0, 1);
+    return kOk;
+  }
+  if (IsListFamily(top->flags) && top->aux == LIST_FIELD_VALUES) {
+    int count = 0;
+    if (const int status = ExpandList(ctx, &count)) return status;
+    if (count == 0) return kOk;
+    // The first element on top; all but the last are shown, the last stored.
+    ReverseValues(ctx, count);
+    for (int i = 0; i + 1 < count; ++i) {
+      if (const int status = CallBuiltinFamily(ctx, BuiltinFamily::disp, {1, 0, 0, 0, 0})) return status;
+    }
+  }
+  if (const int status = StoreVariable(ctx, variable)) return status;
+  if (const int status = LoadVariable(ctx, variable)) return status;
+  auto display = VmServices().DisplayNamedResult;
+  return display ? display(ctx, variable, false, true) : kNotSupported;
+}
+
+int PrepareFevalCall(InterpContext* ctx, int n, int* count, bool* droppedEmpty) {
+  const ValueEntry* top = EntryAtDepth(ctx, 0);
+  int values = 0;
+  *droppedEmpty = top->flags == VAL_REAL && top->size == 0;
+  if (*droppedEmpty) {
+    // The function is the first of the other values.
+    DeleteValues(ctx, 0, 1);
+    const int status = ExpandSequences(ctx, n - 1, &values);
+    *count = values;
+    return status;
+  }
+  RollValues(ctx, n, n - 1);
+  const int status = ExpandSequences(ctx, n - 1, &values);
+  *count = values + 1;
+  return status;
+}
+
+bool UndoFevalCall(InterpContext* ctx, int n, int count, bool droppedEmpty) {
+  if (droppedEmpty) return count == n - 1 && PushEmptyMatrix(ctx) == kOk;
+  if (count != n) return false;
+  RollValues(ctx, n, 1);
+  return true;
+}
+
+int Assert(InterpContext* ctx, int n) {
+  uint8_t truth = 0;
+  if (const int status = GetConditionArg(ctx, n - 1, &truth)) return status;
+  // Whatever happens, exactly the n arguments leave the stack.
+  const int32_t below = ctx->typeTop - kEntryWords * n;
+  if (!truth) {
+    if (n == 1) return kAssertionFailed;
+    auto raise = VmServices().ErrorBuiltin;
+    if (raise == nullptr) return kNotSupported;
+    if (const int status = raise(ctx, n - 1, false)) return status;
+  }
+  if (ctx->typeTop > below) DeleteValues(ctx, 0, (ctx->typeTop - below) / kEntryWords);
+  return kOk;
+}
+
+void ChargeProfiledLine(InterpContext* ctx, int function, int nextLine) {
+  if (ctx->profileCounters <= 0 || ctx->profiledFunction == -1 || ctx->profiledFunction != function)
+    return;
+  if (ctx->clock != nullptr) {
+    void* slot = ctx->clockData ? static_cast<char*>(ctx->clockData) + ctx->clockStride : nullptr;
+    const double seconds = ctx->clock(slot, true, true);
+    const int line = ctx->profileLine;
+    if (ctx->profilingOn && line >= 0 && line < ctx->profileLineCount) {
+      unsigned char* counter = reinterpret_cast<unsigned char*>(GetHeapCell(ctx, ctx->profileCounters) + line);
+      double total;
+      std::memcpy(&total, counter, 8);
+      total += seconds;
+      std::memcpy(counter, &total, 8);
+    }
+  }
+  ctx->profileLine = nextLine;
+}
+
+int DeclareVariable(InterpContext* ctx, int variable, int persistent) {
+  if (FrameWord(ctx, kFrameSandboxed, 0) != 0) return kSecurityViolationGlobal;
+  const int key = persistent != 0 ? FrameWord(ctx, kFrameFunctionIndex, -1) : -1;
+  return DeclareGlobalVariable(ctx, variable, key);
+}
+
+void SetTryHandler(InterpContext* ctx, const int16_t* target, const int16_t* begin, int keep) {
+  if (ctx->currentFrame < 0) return;
+  int32_t* frame = FrameAt(ctx, ctx->currentFrame);
+  if (target != nullptr) {
+    frame[kFrameHandlerSegment] = ctx->segmentKind;
+    frame[kFrameHandlerOffset] = static_cast<int32_t>(2 * (target - begin));
+  } else {
+    frame[kFrameHandlerSegment] = SEGMENT_NONE;
+  }
+  frame[kFrameHandlerKeep] = keep;
+}
+
+int CallFunctionNamed(InterpContext* ctx, int identifier, int nin, int nout) {
+  auto call = VmServices().CallFunctionById;
+  if (call == nullptr) return kNotSupported;
+  return call(ctx, identifier, FrameWord(ctx, kFrameLibraryKey, 0), nin, nout);
+}
+
+int CallFeval(InterpContext* ctx, int n, int nout) {
+  return CallBuiltinFamily(ctx, BuiltinFamily::feval, {n, nout, 0, 0, FrameWord(ctx, kFrameLibraryKey, 0)});
+}
+
+int RaiseErrorOrWarning(InterpContext* ctx, int n, bool warning) {
+  auto raise = VmServices().ErrorBuiltin;
+  return raise ? raise(ctx, n, warning) : kNotSupported;
+}
+
+int RethrowError(InterpContext* ctx, int n) {
+  auto rethrow = VmServices().rethrow;
+  return rethrow ? rethrow(ctx, n) : kNotSupported;
+}
+
+int PushLastError(InterpContext* ctx, int nargout, char selector) {
+  auto read = VmServices().LastError;
+  return read ? read(ctx, nargout, selector) : kNotSupported;
+}
+
+}  // namespace oxe

@@ -1,0 +1,1428 @@
+// The loop of the virtual machine: one dispatch on the opcode with the
+// instruction pointer in a local. The cheapest instructions go straight back
+// to the fetch; every other one ends at the completion step, which feeds the
+// task scheduler, and the cycle start, which drops a stale pending error,
+// runs deferred calls and polls for a user break every 503 cycles. A jump
+// back to the start of a loop whose body is scalar arithmetic replays that
+// body as a decoded run (scalar_runs.h), round after round.
+//
+// The code of the position is read as a range of words: no instruction reads
+// or jumps outside its segment, and every operand that addresses the stacks
+// (a variable index, a count of values) is checked against the frame, so
+// that code that came from outside cannot reach past what it owns.
+//
+// The fast paths and the general dispatch stay in one function, so that ip
+// and the segment's bounds live in registers; what they only consult lies
+// apart: the fast-path table and its shared steps (hot_paths.h), the checks
+// that keep an instruction inside its segment (code_reach.h), and the
+// instructions served through the service table (vm_service_steps.h).
+#include <cmath>
+#include <cstring>
+
+#include "engine/arguments/args.h"
+#include "engine/code/builtin_table.h"
+#include "engine/code/code_reach.h"
+#include "engine/context.h"
+#include "engine/errors/errors.h"
+#include "engine/descriptors/fd.h"
+#include "engine/frames/frames.h"
+#include "engine/values/heap.h"
+#include "engine/vm/hot_paths.h"
+#include "engine/code/identifiers.h"
+#include "engine/indexing/indexed_steps.h"
+#include "engine/values/list_memory.h"
+#include "engine/values/lists.h"
+#include "engine/code/opcodes.h"
+#include "engine/extensions/operator_records.h"
+#include "engine/values/push.h"
+#include "engine/frames/reentry.h"
+#include "engine/vm/scalar_calls.h"
+#include "engine/vm/scalar_operators.h"
+#include "engine/vm/scalar_runs.h"
+#include "engine/vm/scalar_variables.h"
+#include "engine/values/stack_ops.h"
+#include "engine/status.h"
+#include "engine/tasks/user_break.h"
+#include "engine/values/values.h"
+#include "engine/values/variables.h"
+#include "engine/vm/vm.h"
+#include "engine/vm/vm_calls.h"
+#include "engine/vm/vm_internal.h"
+#include "engine/vm/vm_service_steps.h"
+
+namespace oxe {
+namespace {
+
+constexpr int kPollEvery = 501;              // a poll at the 503rd cycle start, then every 503
+constexpr double kPi = 3.141592653589793;
+
+
+// The type-stack word where the current frame's values begin.
+int32_t FrameValuesStart(InterpContext* ctx) {
+  return ctx->currentFrame >= 0 ? FrameEnd(ctx, ctx->currentFrame) : 0;
+}
+
+// After an operation that may have entered new code, the position is read
+// again when it succeeded, suspended or stopped for the debugger.
+bool Reenters(int status) { return status == kOk || status == kSuspended || status == kDebugging; }
+
+// The field of the context that holds where the area of the current segment
+// begins; null for code outside the block.
+const BlockOffset* SegmentArea(InterpContext* ctx) {
+  switch (ctx->segmentKind) {
+    case SEGMENT_CODE_AREA: return &ctx->codeArea;
+    case SEGMENT_DATA_STACK: return &ctx->dataStack;
+    case SEGMENT_HEAP: return &ctx->heap;
+    default: return nullptr;
+  }
+}
+
+// The position in the code area, the segment of compiled functions, read
+// in line with the checks ResolvePosition makes for any segment: calls and
+// returns read the position again every time.
+[[gnu::always_inline]] inline CodePosition CodeAreaPosition(InterpContext* ctx) {
+  const auto* base = reinterpret_cast<const int16_t*>(CodeArea(ctx));
+  // As unsigned, a negative offset is past any size.
+  const uint64_t offset = static_cast<uint64_t>(int64_t{ctx->execOffset});
+  if ((offset & 1) != 0 || offset / 2 >= static_cast<uint64_t>(int64_t{ctx->codeSize})) return {};
+  return {base + offset / 2, base, base + ctx->codeSize};
+}
+
+// The builtins that may enter new code: the position after them is stored
+// first and read again afterwards.
+bool EntersCode(uint32_t opcode) {
+  return opcode == OP_SUBSASGN || (opcode >= OP_EVAL && opcode <= OP_BUILTIN);
+}
+
+thread_local bool gFastPathsEnabled = true;
+
+// The last address from which the longest fixed-length instruction still
+// ends at or before `end`: an instruction starting at ip fits without a
+// check while ip is at most that address (end - ip >= the longest length).
+[[gnu::always_inline]] inline intptr_t LastRoomyAddress(const int16_t* end) {
+  return reinterpret_cast<intptr_t>(end) - intptr_t{kLongestFixedInstruction} * 2;
+}
+
+
+int Run(RunState& run) {
+  InterpContext* const ctx = run.ctx;
+  const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
+  const int16_t* ip = nullptr;     // the next code word
+  const int16_t* begin = nullptr;  // the current segment's code
+  const int16_t* end = nullptr;
+  // The address past which an instruction may reach beyond end, kept with
+  // end so that the fetch makes one comparison.
+  intptr_t roomyUpTo = LastRoomyAddress(end);
+  int32_t valuesStart = 0;         // where the current frame's values begin
+  const BlockOffset* area = nullptr;  // the context field that places the segment's area
+  BlockOffset areaAt = 0;             // and where that area began when ip was read
+  // The frame whose slots the variables are, found again whenever the
+  // current frame is another than the one it was found for; a reload and the
+  // general dispatch forget it, as the code they enter may change the frames.
+  constexpr int kNoFrame = -2;
+  int variableFrame = -1;
+  int variableFrameFor = kNoFrame;
+  auto variables = [&]() __attribute__((always_inline)) {
+    if (ctx->currentFrame != variableFrameFor) {
+      variableFrame = VariableFrameOf(ctx);
+      variableFrameFor = ctx->currentFrame;
+    }
+    return variableFrame;
+  };
+  // The last loop start found to make no scalar run: the same jump back
+  // does not look it up again until anything else ran.
+  const int16_t* noRunAt = nullptr;
+  // What the loop knew of the caller of each call made by the fast path,
+  // innermost last, so that its plain return goes on there without reading
+  // the position and the frame again. Only fast calls and returns change the
+  // frames between two reloads, and they push and pop in order: a reload
+  // (after anything else that may have changed the frames, or moved or
+  // rewritten code) forgets them all, and a return whose frame is not the
+  // innermost one remembered reads everything again.
+  struct Caller {
+    int frame;  // the callee's frame
+    int32_t segmentKind, offset;
+    const int16_t* ip;
+    const int16_t* begin;
+    const int16_t* end;
+    const BlockOffset* area;
+    BlockOffset areaAt;
+    int32_t valuesStart;
+    int variableFrame, variableFrameFor;
+  };
+  constexpr int kCallersKept = 64;
+  Caller callers[kCallersKept];
+  int callerCount = 0;
+  // After anything that may have moved the position or changed the frames.
+  auto reload = [&]() __attribute__((always_inline)) {
+    noRunAt = nullptr;
+    callerCount = 0;
+    variableFrameFor = kNoFrame;
+    const CodePosition position =
+        ctx->segmentKind == SEGMENT_CODE_AREA ? CodeAreaPosition(ctx) : ResolvePosition(ctx);
+    ip = position.ip;
+    begin = position.begin;
+    end = position.end;
+    roomyUpTo = LastRoomyAddress(end);
+    valuesStart = FrameValuesStart(ctx);
+    area = SegmentArea(ctx);
+    areaAt = area != nullptr ? *area : 0;
+  };
+  auto hasValues = [&](int64_t n) __attribute__((always_inline)) {
+    return n >= 0 && int64_t{ctx->typeTop} - valuesStart >= kEntryWords * n;
+  };
+  // Each opcode's fast path; none where fast paths are off.
+  const uint8_t* const hotPaths = FastPathsEnabled() ? kHotPaths.path : kNoHotPaths.path;
+  reload();
+
+  int pollCount = 0;
+  // The highest poll count at which an instruction may go straight to the
+  // next fetch: kPollEvery while no deferred call and no task is due, -1
+  // otherwise. Only code called out of the loop changes what is due, so it
+  // is set again at the cycle start and after the general dispatch.
+  int skipLimit = -1;
+  // Whether line markers only note the line (no profiler, debugger or
+  // breakpoint wants them), as of the last cycle start or general line
+  // marker; false after the general dispatch, whose code may change that.
+  bool plainLines = false;
+  ScalarTier* const scalarRuns = ScalarRunsEnabled() ? ThisThreadScalarTier() : nullptr;
+  ScalarTier* const scalarCalls = ScalarCallsEnabled() ? ThisThreadScalarTier() : nullptr;
+  // The frame a call run without a frame was abandoned in: the calls the
+  // instructions make while they run it again are not run so (a recursion
+  // too deep would otherwise be tried again at every level) until the
+  // machine is back in that frame.
+  constexpr int32_t kNoAbandonedCall = INT32_MAX;
+  int32_t abandonedIn = kNoAbandonedCall;
+  // The last call found to name a function that is no scalar function, and
+  // the name generation then: not looked up again while the names stand.
+  const int16_t* noScalarCallAt = nullptr;
+  uint32_t noScalarCallGeneration = 0;
+  int status = kOk;
+  const int16_t* instruction = nullptr;
+  uint32_t opcode = 0;
+  // Whether the failed instruction left the stacks as it found them, so
+  // that it can run again once the block has grown.
+  bool repeatable = true;
+  // A call out of the loop (a builtin, a hook, the host) may move the areas
+  // inside the block (extension storage and tables are placed in front of
+  // the data stack), also when it fails: the code pointers follow the area of
+  // their segment.
+  auto followArea = [&]() __attribute__((always_inline)) {
+    if (area == nullptr || *area == areaAt) return;
+    const int64_t shift = *area - areaAt;
+    auto move = [shift](const int16_t*& p) __attribute__((always_inline)) {
+      if (p != nullptr)
+        p = reinterpret_cast<const int16_t*>(reinterpret_cast<const char*>(p) + shift);
+    };
+    move(ip);
+    move(begin);
+    move(end);
+    roomyUpTo = LastRoomyAddress(end);
+    move(instruction);
+    areaAt = *area;
+  };
+  // The break poll: true when the user's break halts the run (the position
+  // to report is then the instruction the poll came before).
+  auto pollForBreak = [&]() __attribute__((always_inline)) {
+    pollCount = 0;
+    callerCount = 0;  // the host may change anything
+    const bool halted = PollUserBreak(ctx);
+    followArea();
+    return halted;
+  };
+  // What the cycle start notes of what is due: whether instructions may go
+  // straight on to the next fetch, and whether line markers only note the
+  // line.
+  auto noteWhatIsDue = [&]() __attribute__((always_inline)) {
+    skipLimit = ctx->deferredCount <= 0 && ctx->taskList == 0 ? kPollEvery : -1;
+    plainLines = PlainLines(ctx);
+  };
+  // An instruction that succeeded without entering code goes straight to
+  // the next fetch when nothing is due at the cycle start (a break poll, a
+  // deferred call, a task switch): it counts toward the poll as before, and
+  // the error state the cycle start clears is still clear.
+#define OXE_NEXT_OR_COMPLETE()                                                             \
+  followArea();                                                                            \
+  if (pollCount <= kPollEvery && ctx->deferredCount <= 0 && ctx->taskList == 0) {          \
+    skipLimit = kPollEvery;                                                                \
+    ++pollCount;                                                                           \
+    goto fetch;                                                                            \
+  }                                                                                        \
+  break
+  // The same after a fast path, which calls nothing and so changes nothing
+  // of what is due and moves nothing.
+#define OXE_HOT_NEXT()                                                                     \
+  if (pollCount <= skipLimit) {                                                            \
+    ++pollCount;                                                                           \
+    OXE_DISPATCH();                                                                        \
+  }                                                                                        \
+  goto completion
+  // A jump back to `target`, the start of a loop: its body, when it is a
+  // scalar run, replays there (and round again while the poll allows); ip
+  // goes where execution goes on.
+  // A run whose calls may have changed the frames makes the loop forget
+  // what it knew of them; one that hands over a call's outcome goes on as
+  // the general dispatch does after the call. A loop start already found
+  // to make no run goes on at once, without gathering the run's setting.
+#define OXE_ENTER_LOOP(target)                                                                     \
+  do {                                                                                             \
+    const int16_t* const loopStart = (target);                                                     \
+    if (loopStart == noRunAt) {                                                                    \
+      ip = loopStart;                                                                              \
+      break;                                                                                       \
+    }                                                                                              \
+    const ReplayEnd replayed = EnterLoop(ctx, scalarRuns, loopStart,                               \
+                                         {variables(), valuesStart, begin, end, skipLimit, plainLines, \
+                                          run.yieldOnBackwardJump, area, areaAt},                  \
+                                         pollCount, &noRunAt);                                     \
+    ip = replayed.next;                                                                            \
+    pollCount = replayed.pollCount;                                                                \
+    if (replayed.called) {                                                                         \
+      noRunAt = nullptr;                                                                           \
+      callerCount = 0;                                                                             \
+      variableFrameFor = kNoFrame;                                                                 \
+      status = replayed.status;                                                                    \
+      instruction = replayed.instruction;                                                          \
+      if (replayed.handOver) goto run_call_returned;                                               \
+    }                                                                                              \
+  } while (false)
+#if defined(__GNUC__)
+  // Computed goto: each fast path ends in a dispatch of its own.
+  static const void* const kHotLabels[kHotPathCount] = {
+      &&general,       &&hot_load,  &&hot_store,  &&hot_push_zero, &&hot_push_one,   &&hot_push_word,    &&hot_push_double,
+      &&hot_plus,      &&hot_minus, &&hot_times,         &&hot_divide,       &&hot_left_divide, &&hot_compare,
+      &&hot_jump,      &&hot_jump_if_false, &&hot_jump_if_true, &&hot_for_range, &&hot_line,
+      &&hot_call,      &&hot_return,        &&hot_indexing,     &&hot_text,      &&hot_list_of_one};
+#define OXE_HOT_DISPATCH(path) goto* kHotLabels[path]
+#else
+#define OXE_HOT_DISPATCH(path)                     \
+  switch (path) {                                  \
+    case kHotLoad: goto hot_load;                  \
+    case kHotStore: goto hot_store;                \
+    case kHotPushZero: goto hot_push_zero;         \
+    case kHotPushOne: goto hot_push_one;           \
+    case kHotPushWord: goto hot_push_word;         \
+    case kHotPushDouble: goto hot_push_double;     \
+    case kHotPlus: goto hot_plus;                  \
+    case kHotMinus: goto hot_minus;                \
+    case kHotTimes: goto hot_times;                \
+    case kHotDivide: goto hot_divide;              \
+    case kHotLeftDivide: goto hot_left_divide;     \
+    case kHotCompare: goto hot_compare;            \
+    case kHotJump: goto hot_jump;                  \
+    case kHotJumpIfFalse: goto hot_jump_if_false;  \
+    case kHotJumpIfTrue: goto hot_jump_if_true;    \
+    case kHotForRange: goto hot_for_range;         \
+    case kHotLine: goto hot_line;                  \
+    case kHotCall: goto hot_call;                  \
+    case kHotReturn: goto hot_return;              \
+    case kHotIndexing: goto hot_indexing;          \
+    case kHotText: goto hot_text;                  \
+    case kHotListOfOne: goto hot_list_of_one;      \
+    default: goto general;                         \
+  }
+#endif
+  // The fetch as the fast paths end: the common case, an instruction away
+  // from the segment's end, dispatched where the path ends, so that each
+  // path's next instruction is predicted on its own; near the end, the
+  // fetch's checks.
+#if defined(__GNUC__)
+#define OXE_DISPATCH()                                                 \
+  do {                                                                 \
+    if (reinterpret_cast<intptr_t>(ip) > roomyUpTo) goto fetch;        \
+    OXE_HOT_DISPATCH(hotPaths[Unsigned(*ip++)]);                       \
+  } while (false)
+#else
+#define OXE_DISPATCH() goto fetch
+#endif
+  for (;;) {
+    // --- Cycle start.
+    if (ip == nullptr) return LeaveWithoutCode(run);
+    if (ctx->pendingError > 0) {
+      FreeHeapCell(ctx, ctx->pendingError);
+      ctx->pendingError = -1;
+    }
+    ctx->errorFunction = -1;
+    ctx->errorLine = -1;
+    ctx->errorLocationFlag = 0;
+    ctx->errorFunctionName[0] = '\0';
+    if (ctx->deferredCount > 0) {
+      SetInstructionPointer(ctx, ip);
+      RunDeferredCall(ctx);
+      reload();
+      if (ip == nullptr) continue;
+    }
+    if (pollCount++ > kPollEvery && pollForBreak()) goto halted;
+    noteWhatIsDue();
+
+  fetch:
+    // Only in the last words of the segment can an instruction run past its
+    // end: there its length is checked, from the table when the opcode fixes
+    // it, from its operands otherwise (and nothing fits at or past the end).
+    if (reinterpret_cast<intptr_t>(ip) > roomyUpTo) {
+      const int64_t room = end - ip;
+      const int length = room >= 1 ? FixedInstructionLengths()[Unsigned(*ip)] : 0;
+      if ((length == 0 || length > room) && !InstructionFits(ip, end)) {
+        instruction = ip;
+        opcode = ip < end ? Unsigned(*ip) : 0;
+        status = kIllegal;
+        goto failed;
+      }
+    }
+    // The opcode is read again where it is needed (ip[-1]), so that the
+    // fast paths keep nothing of it.
+    OXE_HOT_DISPATCH(hotPaths[Unsigned(*ip++)]);
+
+    // --- Fast paths: each does the plain case in place or leaves the
+    // instruction untouched to the general dispatch.
+  hot_load: {
+    const int frame = variables();
+    const unsigned char* const value = RealScalarAt(ctx, frame, ip[0]);
+    if (value == nullptr) {
+      // v = [v t] on a row of characters, as one step (indexed_steps.h).
+      ConcatenationPlan plan;
+      if (skipLimit < 0 || !PlanConcatenation(ctx, frame, ip - 1, end, &plan)) goto general;
+      const int16_t* const at = ip - 1;
+      // The instructions the poll lets go straight on, and the one after
+      // which the cycle start polls when that falls inside the statement.
+      const int straight = skipLimit - pollCount + 1;
+      if (straight < kConcatenationCounted - 1) {
+        // The poll comes before the store, the only one of the four that
+        // changes anything: it is made first, as the cycle start after the
+        // instruction it follows would make it, when nothing can keep the
+        // statement from being done after it.
+        if (!plan.inPlace) goto general;
+        // After the load, the second operand, the concatenation: where the
+        // poll comes, in words from the load.
+        const int64_t polledAt[3] = {plan.operand - at, plan.words - 4, plan.words - 2};
+        const int k = straight + 1;  // 1 .. 3
+        // ip, still after the load's opcode, follows the area if the poll
+        // moves it.
+        if (pollForBreak()) {
+          ip += polledAt[k - 1] - 1;
+          goto halted;
+        }
+        noteWhatIsDue();
+        // What the poll's host did may have changed what the statement meets.
+        const int16_t* const load = ip - 1;
+        if (!PlanConcatenation(ctx, frame, load, end, &plan) || !RunConcatenation(ctx, frame, plan)) goto general;
+        ip = load + plan.words;
+        pollCount = kConcatenationCounted - k;
+        if (skipLimit < 0) goto completion;
+        OXE_DISPATCH();
+      }
+      if (!RunConcatenation(ctx, frame, plan)) goto general;
+      ip = at + plan.words;
+      if (straight == kConcatenationCounted - 1) {
+        // The poll follows the store.
+        pollCount += kConcatenationCounted - 1;
+        goto completion;
+      }
+      pollCount += kConcatenationCounted;
+      OXE_DISPATCH();
+    }
+    const double a = ReadScalarAt(value);
+    // Fused: the load, a second operand (a real scalar variable or a
+    // literal), an operator on both and a store of its result or a
+    // conditional jump on it, run as one dispatch without the values going
+    // through the stack. Only when every one of them would have taken its
+    // fast path and gone on without the cycle start (and the stacks have
+    // the room the pushes would have needed); the poll count advances by the
+    // instructions that count toward it.
+    if (RoomForScalars(ctx, 2)) {
+      const int16_t* const second = ip + 1;  // the second operand's instruction
+      const uint32_t secondOpcode = end - second >= 2 ? Unsigned(*second) : 0;
+      // Its length, and whether it counts toward the poll (the pushes of
+      // zero and one do not).
+      int length = 0, counted = 1;
+      switch (secondOpcode) {
+        case OP_LOAD:
+        case OP_PUSH_WORD: length = 2, counted = 2; break;
+        case OP_PUSH_DOUBLE: length = 5, counted = 2; break;
+        case OP_PUSH_ONE:
+        case OP_PUSH_ZERO: length = 1; break;
+        default: break;
+      }
+      const int16_t* p = second + length;  // the operator
+      const uint32_t op = length > 0 && end - p >= 1 ? Unsigned(*p) : 0;
+      const uint8_t path = HotPathOf(op);
+      double b = 0;
+      bool operand = path >= kHotPlus && path <= kHotCompare && pollCount + counted <= skipLimit;
+      if (operand) {
+        switch (secondOpcode) {
+          case OP_LOAD: {
+            const unsigned char* const value2 = RealScalarAt(ctx, frame, second[1]);
+            operand = value2 != nullptr;
+            if (operand) b = ReadScalarAt(value2);
+            break;
+          }
+          case OP_PUSH_WORD: b = second[1]; break;
+          case OP_PUSH_DOUBLE:
+            operand = end - second >= 5;
+            if (operand) std::memcpy(&b, second + 1, sizeof b);
+            break;
+          case OP_PUSH_ONE: b = 1; break;
+          default: b = 0; break;
+        }
+      }
+      if (operand) {
+        if (path >= kHotPlus && path <= kHotLeftDivide) {
+          const double result = ApplyArithmetic(path, a, b);
+          p += 1;
+          ++counted;
+          if (end - p >= 2 && Unsigned(*p) == OP_STORE && pollCount + counted <= skipLimit) {
+            unsigned char* const target = StorableScalarAt(ctx, frame, p[1]);
+            // A variable without a value yet (a local's first store) gets it
+            // as the store's own fast path would give it.
+            if (target != nullptr || WriteNewRealScalar(ctx, frame, p[1], result)) {
+              if (target != nullptr) WriteScalarAt(target, result);
+              ip = p + 2;
+              pollCount += counted + 1;
+              OXE_DISPATCH();
+            }
+          }
+          // Chained: the result is the right operand of an operator on the
+          // real scalar on top (the s + of s + i*2), which would have taken
+          // its fast path (and its store's) right after: done here as well,
+          // without the result going through the stack.
+          const uint8_t next = end - p >= 1 ? HotPathOf(Unsigned(*p)) : uint8_t{kHotGeneral};
+          if (next >= kHotPlus && next <= kHotLeftDivide && pollCount + counted <= skipLimit &&
+              hasValues(1) && IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
+            uint64_t* top = DataStack(ctx) + ctx->dataUsed - 1;
+            double left;
+            std::memcpy(&left, top, sizeof left);
+            const double chained = ApplyArithmetic(next, left, result);
+            p += 1;
+            if (end - p >= 2 && Unsigned(*p) == OP_STORE && pollCount + counted < skipLimit) {
+              unsigned char* const target = StorableScalarAt(ctx, frame, p[1]);
+              if (target != nullptr) {
+                ctx->typeTop -= kEntryWords;
+                ctx->dataUsed -= 1;
+                WriteScalarAt(target, chained);
+                ip = p + 2;
+                pollCount += counted + 2;
+                OXE_DISPATCH();
+              }
+            }
+            std::memcpy(top, &chained, sizeof chained);
+            ip = p;
+            pollCount += counted + 1;
+            OXE_DISPATCH();
+          }
+          PushScalarInPlace(ctx, result);
+          ip = p;
+          pollCount += counted;
+          OXE_DISPATCH();
+        }
+        // The comparison would have needed room for its logical value.
+        if (path == kHotCompare && pollCount + counted + 1 <= skipLimit &&
+            ctx->dataUsed + 3 < ctx->dataCapacity) {
+          bool jumpWhenTrue = false;
+          const int16_t* target = nullptr;
+          if (ConditionalJumpAt(p + 1, begin, end, run.yieldOnBackwardJump, &jumpWhenTrue, &target)) {
+            pollCount += counted + 2;
+            if (CompareReals(op, a, b) != jumpWhenTrue) {
+              ip = p + 3;
+            } else {
+              if (target < p) OXE_ENTER_LOOP(target);
+              else ip = target;
+            }
+            OXE_DISPATCH();
+          }
+        }
+      }
+    }
+    // Room for two would have been room for one: the push checks for one.
+    if (PushScalarInPlace(ctx, a) != kOk) goto general;
+    ip += 1;
+    OXE_HOT_NEXT();
+  }
+  hot_store:
+    if (!hasValues(1) ||
+        !(StoreRealScalar(ctx, variables(), ip[0]) || StoreNewRealScalar(ctx, variables(), ip[0])))
+      goto general;
+    ip += 1;
+    OXE_HOT_NEXT();
+  // These two went straight back to the fetch before there were fast
+  // paths, without counting toward the poll; they still do.
+  hot_push_zero:
+    if (PushScalarInPlace(ctx, 0.0) != kOk) goto general;
+    OXE_DISPATCH();
+  hot_push_one:
+    if (PushScalarInPlace(ctx, 1.0) != kOk) goto general;
+    OXE_DISPATCH();
+  hot_push_word:
+    if (PushScalarInPlace(ctx, ip[0]) != kOk) goto general;
+    ip += 1;
+    OXE_HOT_NEXT();
+  hot_push_double: {
+    double x;
+    std::memcpy(&x, ip, sizeof x);
+    if (PushScalarInPlace(ctx, x) != kOk) goto general;
+    ip += 4;
+    OXE_HOT_NEXT();
+  }
+  // Fused with a store of the result right after it, as the load is.
+#define OXE_HOT_ARITHMETIC(expression)                                                       \
+  {                                                                                          \
+    double a, b;                                                                             \
+    if (!hasValues(2) || !ReadTwoRealScalars(ctx, &a, &b)) goto general;                     \
+    const double result = expression;                                                        \
+    if (pollCount < skipLimit && end - ip >= 2 && Unsigned(ip[0]) == OP_STORE) {             \
+      unsigned char* const target = StorableScalarAt(ctx, variables(), ip[1]);               \
+      if (target != nullptr || WriteNewRealScalar(ctx, variables(), ip[1], result)) {        \
+        ReplaceTwoByNothing(ctx);                                                            \
+        if (target != nullptr) WriteScalarAt(target, result);                                \
+        ip += 2;                                                                             \
+        pollCount += 2;                                                                      \
+        OXE_DISPATCH();                                                                          \
+      }                                                                                      \
+    }                                                                                        \
+    ReplaceTwoByReal(ctx, result);                                                           \
+    OXE_HOT_NEXT();                                                                          \
+  }
+  hot_plus:
+    OXE_HOT_ARITHMETIC(a + b)
+  hot_minus:
+    OXE_HOT_ARITHMETIC(a - b)
+  hot_times:
+    OXE_HOT_ARITHMETIC(a * b)
+  hot_divide:
+    OXE_HOT_ARITHMETIC(a / b)
+  hot_left_divide:
+    OXE_HOT_ARITHMETIC(b / a)
+#undef OXE_HOT_ARITHMETIC
+  hot_compare: {
+    const uint32_t comparison = Unsigned(ip[-1]);
+    double a, b;
+    if (!hasValues(2) || !ReadTwoRealScalars(ctx, &a, &b)) goto general;
+    // Fused with a conditional jump right after it, when that jump would
+    // take the logical value and go on without the cycle start: the answer
+    // decides the jump without being pushed, and the poll count advances by
+    // both instructions.
+    // Only where the logical value would have found room.
+    if (pollCount < skipLimit && ctx->dataUsed + 1 < ctx->dataCapacity) {
+      bool jumpWhenTrue = false;
+      const int16_t* target = nullptr;
+      if (ConditionalJumpAt(ip, begin, end, run.yieldOnBackwardJump, &jumpWhenTrue, &target)) {
+        ReplaceTwoByNothing(ctx);
+        pollCount += 2;
+        if (CompareReals(comparison, a, b) != jumpWhenTrue) {
+          ip += 2;
+        } else {
+          if (target < ip) OXE_ENTER_LOOP(target);
+          else ip = target;
+        }
+        OXE_DISPATCH();
+      }
+    }
+    if (!RealScalarBinary(ctx, comparison)) goto general;
+    OXE_HOT_NEXT();
+  }
+  hot_jump: {
+    const int16_t offset = ip[0];
+    const int16_t* target = JumpTarget(ip + 1, offset, begin, end);
+    if (target == nullptr || (offset < 0 && run.yieldOnBackwardJump)) goto general;
+    if (offset >= 0) {
+      ip = target;
+      OXE_DISPATCH();
+    }
+    // A jump back counts toward the poll: every loop passes one, so no code,
+    // however it was made, can loop without reaching the poll.
+    if (pollCount <= skipLimit) {
+      ++pollCount;
+      OXE_ENTER_LOOP(target);
+      OXE_DISPATCH();
+    }
+    ip = target;
+    goto completion;
+  }
+  hot_jump_if_false:
+  hot_jump_if_true: {
+    const bool jumpWhenTrue = Unsigned(ip[-1]) == OP_JUMP_IF_TRUE;
+    const int16_t offset = ip[0];
+    const int16_t* target = JumpTarget(ip + 1, offset, begin, end);
+    if (target == nullptr || !hasValues(1) || (!jumpWhenTrue && offset < 0 && run.yieldOnBackwardJump))
+      goto general;
+    const int truth = PopScalarCondition(ctx);
+    if (truth < 0) goto general;
+    if ((truth != 0) != jumpWhenTrue) {
+      ip += 1;
+      OXE_HOT_NEXT();
+    }
+    if (offset < 0 && pollCount <= skipLimit) {
+      ++pollCount;
+      OXE_ENTER_LOOP(target);
+      OXE_DISPATCH();
+    }
+    ip = target;
+    OXE_HOT_NEXT();
+  }
+  hot_for_range: {
+    const int16_t* target = JumpTarget(ip + 1, ip[0], begin, end);
+    if (target == nullptr || !hasValues(1)) goto general;
+    uint64_t* row = RealRowOnTop(ctx);
+    if (row == nullptr) goto general;
+    double start, step, count, taken;  // the row [start step count k]
+    std::memcpy(&start, row, sizeof start);
+    std::memcpy(&step, row + 1, sizeof step);
+    std::memcpy(&count, row + 2, sizeof count);
+    std::memcpy(&taken, row + 3, sizeof taken);
+    if (!(taken < count)) {
+      ip = target;
+      OXE_HOT_NEXT();
+    }
+    const double value = start + taken * step;
+    taken += 1;
+    // Fused with the store of the loop value that follows, as the load is,
+    // where the value would have found room.
+    if (pollCount < skipLimit && end - ip >= 3 && Unsigned(ip[1]) == OP_STORE && RoomForScalars(ctx, 1)) {
+      unsigned char* const target = StorableScalarAt(ctx, variables(), ip[2]);
+      if (target != nullptr) {
+        WriteScalarAt(target, value);
+        std::memcpy(row + 3, &taken, sizeof taken);
+        ip += 3;
+        pollCount += 2;
+        OXE_DISPATCH();
+      }
+    }
+    if (PushScalarInPlace(ctx, value) != kOk) goto general;
+    std::memcpy(row + 3, &taken, sizeof taken);
+    ip += 1;
+    OXE_HOT_NEXT();
+  }
+  hot_line: {
+    if (!plainLines || ctx->currentFrame < 0) goto general;
+    int32_t* frame = TypeStack(ctx) + ctx->currentFrame;
+    if (frame[kFrameDebugState] != 0) goto general;
+    frame[kFrameFunctionIndex] = ip[0];
+    frame[kFrameCurrentLine] = ip[1];
+    ip += 2;
+    OXE_DISPATCH();
+  }
+
+  // Indexing of a variable by scalar subscripts, read or assigned, as one
+  // step (indexed_steps.h), when none of its instructions would reach the
+  // break poll.
+  hot_indexing: {
+    const IndexedStepResult done =
+        RunIndexedStep(ctx, variables(), ip - 1, end, valuesStart, skipLimit - pollCount + 1);
+    if (done.words == 0) goto general;
+    ip += done.words - 1;
+    pollCount += done.counted;
+    OXE_DISPATCH();
+  }
+
+  // A text literal, and a list literal of one value.
+  hot_text: {
+    if (!PushTextLiteral(ctx, ip - 1, end)) goto general;
+    const int length = Unsigned(ip[0]);
+    ip += 1 + (Unsigned(ip[-1]) == OP_PUSH_BYTE_STRING ? (length + 1) / 2 : length);
+    OXE_HOT_NEXT();
+  }
+  hot_list_of_one:
+    if (ip[0] != 1 || !hasValues(1) || !ListOfOneInPlace(ctx)) goto general;
+    ip += 1;
+    OXE_HOT_NEXT();
+
+  // A call and a return run as the general dispatch runs them, and what
+  // follows a successful one is what the cycle start would do: the error
+  // state it clears is cleared, and the next instruction is fetched at once
+  // when nothing is due. A failure ends as the general dispatch ends it.
+  hot_call: {
+    const int identifier = ip[0], nin = ip[1], nout = ip[2];
+    // A name remembered as resolved is an identifier: the table of
+    // identifiers is never made anew without the remembered names going
+    // stale. Any other operand takes the general dispatch, which checks it.
+    if (!hasValues(nin)) goto general;
+    // The position after the call, as SetInstructionPointer stores it.
+    const int32_t after = static_cast<int32_t>(2 * (ip + 3 - begin));
+    // A scalar function's call runs without a frame, and leaves what its
+    // return would leave.
+    if (scalarCalls != nullptr && plainLines && ctx->currentFrame <= abandonedIn &&
+        (ip != noScalarCallAt || ctx->nameGeneration != noScalarCallGeneration)) {
+      abandonedIn = kNoAbandonedCall;
+      const ScalarCallEnd call = RunScalarCall(ctx, scalarCalls, identifier, nin, nout, pollCount, skipLimit);
+      if (call.result == ScalarCallResult::kDone) {
+        ctx->execOffset = after;
+        ctx->segmentFlag = 0;
+        ctx->errorFunction = -1;
+        pollCount = call.pollCount;
+        ip += 3;
+        OXE_DISPATCH();
+      }
+      if (call.result == ScalarCallResult::kAbandoned) abandonedIn = ctx->currentFrame;
+      if (call.result == ScalarCallResult::kNoScalarFunction) {
+        noScalarCallAt = ip;
+        noScalarCallGeneration = ctx->nameGeneration;
+      }
+    }
+    const int32_t offsetBefore = ctx->execOffset;
+    const int32_t segmentBefore = ctx->segmentKind;
+    ctx->execOffset = after;
+    if (EnterRememberedFunction(ctx, identifier, nin, nout) != kOk) {
+      ctx->execOffset = offsetBefore;
+      goto general;
+    }
+    // Pushing the frame ran no code: nothing became due, no error was
+    // raised, the lines are noted as before. The callee's code lies in the
+    // code area; its values begin right above the frame just pushed.
+    const CodePosition position = CodeAreaPosition(ctx);
+    if (position.ip == nullptr) {
+      reload();
+      goto entered;
+    }
+    if (callerCount < kCallersKept) {
+      callers[callerCount++] = {ctx->currentFrame, segmentBefore, after, ip + 3, begin, end, area,
+                                areaAt, valuesStart, variableFrame, variableFrameFor};
+    }
+    ip = position.ip;
+    begin = position.begin;
+    end = position.end;
+    roomyUpTo = LastRoomyAddress(end);
+    area = &ctx->codeArea;
+    areaAt = ctx->codeArea;
+    valuesStart = ctx->typeTop;
+    // A plain frame has slots of its own when the function has variables.
+    if (TypeStack(ctx)[ctx->currentFrame + kFrameLocalCount] > 0) {
+      variableFrame = variableFrameFor = ctx->currentFrame;
+    } else {
+      variableFrameFor = kNoFrame;
+    }
+    if (pollCount > skipLimit) goto completion;
+    ++pollCount;
+    // The callee's first line marker, when it would only note the line (its
+    // fast path, right after the call's), is noted here without a dispatch
+    // of its own: it does not count toward the poll either way.
+    if (plainLines && end - ip >= 3 && Unsigned(ip[0]) == OP_LINE) {
+      int32_t* frame = TypeStack(ctx) + ctx->currentFrame;
+      if (frame[kFrameDebugState] == 0) {
+        frame[kFrameFunctionIndex] = ip[1];
+        frame[kFrameCurrentLine] = ip[2];
+        ip += 3;
+      }
+    }
+    OXE_DISPATCH();
+  }
+  hot_return: {
+    // A profiled line is charged by the general dispatch.
+    if (!plainLines) goto general;
+    const int leaving = ctx->currentFrame;
+    status = ReturnFromCall(ctx);
+    if (status != kOk) {
+      instruction = ip - 1;
+      opcode = OP_RETURN;
+      repeatable = true;
+      variableFrameFor = kNoFrame;
+      skipLimit = -1;
+      plainLines = false;
+      goto failed;
+    }
+    if (ctx->currentFrame == leaving && leaving >= 0) {
+      // A repeated call went on with its next call in the same frame
+      // (repeated_calls.h): the re-entry of its builtin it spared counts as
+      // the cycle it would have taken.
+      reload();
+      if (pollCount++ > kPollEvery && pollForBreak()) goto halted;
+      OXE_HOT_NEXT();
+    }
+    // Back to a caller the fast call remembered, at the place it left.
+    if (callerCount > 0 && callers[callerCount - 1].frame == leaving) {
+      const Caller& c = callers[--callerCount];
+      if (ctx->segmentKind == c.segmentKind && ctx->execOffset == c.offset &&
+          (c.area == nullptr || *c.area == c.areaAt)) {
+        ip = c.ip;
+        begin = c.begin;
+        end = c.end;
+        roomyUpTo = LastRoomyAddress(end);
+        area = c.area;
+        areaAt = c.areaAt;
+        valuesStart = c.valuesStart;
+        variableFrame = c.variableFrame;
+        variableFrameFor = c.variableFrameFor;
+        OXE_HOT_NEXT();
+      }
+    }
+    reload();
+    if (ip == nullptr) {
+      // Back to the host: the general dispatch's way.
+      instruction = nullptr;
+      opcode = OP_RETURN;
+      skipLimit = -1;
+      plainLines = false;
+      if (!EndReturnedTask(ctx)) return Leave(run, kOk);
+      reload();
+      goto completion;
+    }
+    // Leaving the frame ran no code either.
+    OXE_HOT_NEXT();
+  }
+  entered:
+    ctx->errorFunction = -1;
+    ctx->errorLine = -1;
+    ctx->errorLocationFlag = 0;
+    ctx->errorFunctionName[0] = '\0';
+    if (ip == nullptr || ctx->pendingError > 0) {
+      skipLimit = -1;
+      plainLines = false;
+      goto completion;
+    }
+    noteWhatIsDue();
+    OXE_HOT_NEXT();
+
+  general:
+    // The fast paths leave the instruction untouched: ip is still on the
+    // word after its opcode.
+    instruction = ip - 1;
+    opcode = Unsigned(*instruction);
+    // A library's record of `*`, `/` or `\` on two real scalars: the
+    // operator's fast path (what an extension opcode names depends on the
+    // context's tables, so it has no row in the table of fast paths).
+    if (opcode >= kFirstExtensionOpcode && ip[0] == 2 && ip[1] == 1 && hasValues(2) &&
+        RunScalarOperatorInstruction(ctx, opcode)) {
+      ip += 2;
+      OXE_HOT_NEXT();
+    }
+    status = kOk;
+    repeatable = true;
+    variableFrameFor = kNoFrame;
+    noRunAt = nullptr;
+    callerCount = 0;
+    skipLimit = -1;
+    plainLines = false;
+    if (!KeepsListMemory(opcode)) ForgetListMemory(ctx);
+    switch (opcode) {
+      // --- The cheapest instructions: straight back to the fetch.
+      case OP_NOP:
+        goto fetch;
+      case OP_PUSH_ZERO:
+      case OP_PUSH_ONE:
+        status = PushScalarInPlace(ctx, opcode == OP_PUSH_ONE ? 1.0 : 0.0);
+        if (status != kOk) break;
+        goto fetch;
+      case OP_DROP: {
+        if (!hasValues(1)) {
+          status = kIllegal;
+          break;
+        }
+        ctx->typeTop -= kEntryWords;
+        ctx->dataUsed -= TypeStack(ctx)[ctx->typeTop + 1];
+        goto fetch;
+      }
+      case OP_JUMP: {
+        const int16_t offset = ip[0];
+        const int16_t* target = JumpTarget(ip + 1, offset, begin, end);
+        if (target == nullptr) {
+          status = kIllegal;
+          break;
+        }
+        ip = target;
+        if (offset < 0 && run.yieldOnBackwardJump) {
+          status = HandleUserBreak(ctx);
+          break;
+        }
+        if (offset < 0) break;  // counts toward the poll at the cycle start
+        goto fetch;
+      }
+      case OP_SKIP:
+        ip += 1;
+        goto fetch;
+      case OP_LINE: {
+        const int function = ip[0], line = ip[1];
+        ip += 2;
+        if (ctx->currentFrame < 0) goto fetch;
+        int32_t* frame = TypeStack(ctx) + ctx->currentFrame;
+        frame[kFrameFunctionIndex] = function;
+        frame[kFrameCurrentLine] = line;
+        plainLines = PlainLines(ctx);
+        if (plainLines && frame[kFrameDebugState] == 0) goto fetch;
+        if (RunLineMarker(run, function, line, ip) == kDebugging) return Leave(run, kDebugging);
+        plainLines = false;
+        followArea();
+        goto fetch;
+      }
+
+      // --- Literals and constants.
+      case OP_PI:
+        status = PushScalarInPlace(ctx, kPi);
+        break;
+      case OP_GOLDEN_RATIO:
+        status = PushScalarInPlace(ctx, (std::sqrt(5.0) + 1) / 2);
+        break;
+      case OP_PUSH_WORD:
+        status = PushScalarInPlace(ctx, ip[0]);
+        ip += 1;
+        if (status != kOk) break;
+        OXE_NEXT_OR_COMPLETE();
+      case OP_PUSH_DOUBLE: {
+        double x;
+        std::memcpy(&x, ip, sizeof x);
+        status = PushScalarInPlace(ctx, x);
+        ip += 4;
+        if (status != kOk) break;
+        OXE_NEXT_OR_COMPLETE();
+      }
+      case OP_IMAGINARY_UNIT:
+      case OP_NULL:
+      case OP_PUSH_IMAGINARY_WORD:
+      case OP_PUSH_IMAGINARY_DOUBLE:
+      case OP_PUSH_SINGLE:
+      case OP_PUSH_IMAGINARY_SINGLE:
+      case OP_PUSH_INT8:
+      case OP_PUSH_INT16:
+      case OP_PUSH_INT32_WORD:
+      case OP_PUSH_UINT8:
+      case OP_PUSH_UINT16:
+      case OP_PUSH_UINT32_WORD:
+      case OP_PUSH_INT32:
+      case OP_PUSH_UINT32:
+      case OP_PUSH_INT64_WORD:
+      case OP_PUSH_UINT64_WORD:
+      case OP_PUSH_INT64:
+      case OP_PUSH_UINT64:
+      case OP_PUSH_RANGE:
+      case OP_PUSH_VOID:
+      case OP_PUSH_NAMED_MARKER:
+      case OP_EMPTY_MATRIX:
+      case OP_INFO:
+        status = PushLiteral(ctx, static_cast<int>(opcode), ip);
+        ip = instruction + GetInstructionLength(instruction);
+        break;
+      case OP_PUSH_BYTE_STRING:
+      case OP_PUSH_WORD_STRING:
+      case OP_PUSH_BYTE_ARRAY:
+        if (!StringFits(instruction, end)) {
+          status = kIllegal;
+          break;
+        }
+        status = PushLiteral(ctx, static_cast<int>(opcode), ip);
+        ip = instruction + GetInstructionLength(instruction);
+        break;
+      case OP_PRINT_BYTES:
+      case OP_PRINT_CHARS: {
+        if (!StringFits(instruction, end)) {
+          status = kIllegal;
+          break;
+        }
+        const int64_t length = int64_t{Unsigned(ip[0])} * (opcode == OP_PRINT_CHARS ? 2 : 1);
+        status = WriteToFd(ctx, kFdOutput, reinterpret_cast<const char*>(ip + 1), static_cast<int>(length));
+        ip = instruction + GetInstructionLength(instruction);
+        break;
+      }
+
+      // --- Rearranging values.
+      case OP_DUPLICATE:
+      case OP_ROLL: {
+        const int n = ip[0], k = ip[1];
+        ip += 2;
+        if (k < 0 || k > n || !hasValues(n)) {
+          status = kIllegal;
+          break;
+        }
+        if (opcode == OP_DUPLICATE) status = DuplicateValues(ctx, n - k, k);
+        else RollValues(ctx, n, k);
+        break;
+      }
+      case OP_HORZCAT:
+      case OP_LIST_LITERAL: {
+        const int n = ip[0];
+        ip += 1;
+        if (!hasValues(n)) {
+          status = kIllegal;
+          break;
+        }
+        int count = 0;
+        status = ExpandSequences(ctx, n, &count);
+        // Repeated on what the expansion left, the instruction takes the
+        // same values only when their number did not change.
+        repeatable = count == n;
+        if (status != kOk) break;
+        const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
+        status = CallBuiltinFamily(ctx, row.family, {count, 1, row.selector, 0, 0});
+        break;
+      }
+      case OP_APPEND_TO_LIST:
+        status = hasValues(2) ? MakeList(ctx, 1, true, nullptr, 0) : kIllegal;
+        break;
+      case OP_JOIN_LIST: {
+        const int n = ip[0];
+        ip += 1;
+        if (!hasValues(int64_t{n} + 1)) status = kIllegal;
+        else status = CallBuiltinFamily(ctx, BuiltinFamily::join_list, {n, 1, 0, 0, 0});
+        break;
+      }
+
+      // --- Variables.
+      case OP_LOAD:
+        status = AsUndefinedInput(ctx, LoadVariable(ctx, ip[0]), ip[0]);
+        ip += 1;
+        if (status != kOk) break;
+        OXE_NEXT_OR_COMPLETE();
+      case OP_STORE:
+        status = hasValues(1) ? StoreVariable(ctx, ip[0]) : kIllegal;
+        ip += 1;
+        if (status != kOk) break;
+        OXE_NEXT_OR_COMPLETE();
+      case OP_INCREMENT:
+      case OP_DECREMENT:
+        status = StepVariable(ctx, ip[0], opcode == OP_INCREMENT ? 1.0 : -1.0);
+        ip += 1;
+        break;
+      case OP_CLEAR_VARIABLE:
+        status = ClearVariable(ctx, ip[0]);
+        ip += 1;
+        break;
+      case OP_ISDEFINED:
+        status = IsVariableDefined(ctx, ip[0]);
+        ip += 1;
+        break;
+      case OP_DECLARE_GLOBAL:
+        status = DeclareVariable(ctx, ip[0], ip[1]);
+        ip += 2;
+        break;
+      case OP_CLEAR: {
+        const int n = ip[0];
+        ip += 1;
+        status = hasValues(n) ? clear(ctx, n) : kIllegal;
+        break;
+      }
+      case OP_STORE_AND_DISPLAY: {
+        if (!hasValues(1)) {
+          status = kIllegal;
+          break;
+        }
+        // A sequence is shown element by element before the last is stored:
+        // what was shown cannot be taken back.
+        const ValueEntry* top = EntryAtDepth(ctx, 0);
+        repeatable = !(IsListFamily(top->flags) && top->aux == LIST_FIELD_VALUES);
+        status = StoreAndDisplay(ctx, ip[0]);
+        ip += 1;
+        break;
+      }
+
+      // --- Displaying, fields, indexing and references: through the
+      // service table (vm_service_steps.h).
+      case OP_DISPLAY_VARIABLE:
+      case OP_DISPLAY_TOP:
+      case OP_READ_FIELD:
+      case OP_READ_DYNAMIC_FIELD:
+      case OP_READ_INDEXED:
+      case OP_READ_INDEXED_REFERENCE:
+      case OP_STEP_BRACE:
+      case OP_STEP_PAREN_FIELD:
+      case OP_STEP_DYNAMIC_FIELD:
+      case OP_INDEX_BEGINNING:
+      case OP_INDEX_END:
+      case OP_MATRIX_ROW:
+      case OP_MATRIX_COL:
+      case OP_PUSH_REFERENCE:
+      case OP_PUSH_TARGET_REFERENCE:
+      case OP_RESOLVE_REFERENCE:
+      case OP_STORE_THROUGH_REFERENCE:
+      case OP_ASSIGN_INDEXED_REFERENCE: {
+        const ServiceStep step = RunServiceInstruction(ctx, opcode, ip, valuesStart);
+        status = step.status;
+        ip = step.next;
+        if (step.mayEnter && Reenters(status)) reload();
+        break;
+      }
+
+      // --- Jumps, switch and for.
+      case OP_JUMP_IF_TRUE:
+      case OP_JUMP_IF_FALSE:
+      case OP_OR_ELSE:
+      case OP_AND_THEN: {
+        const int16_t offset = ip[0];
+        const int16_t* target = JumpTarget(ip + 1, offset, begin, end);
+        ip += 1;
+        if (target == nullptr || !hasValues(1)) {
+          status = kIllegal;
+          break;
+        }
+        uint8_t truth = 0;
+        status = PopCondition(ctx, &truth);
+        if (status != kOk) break;
+        const bool jumpWhen = opcode == OP_JUMP_IF_TRUE || opcode == OP_OR_ELSE;
+        if ((truth != 0) != jumpWhen) {
+          OXE_NEXT_OR_COMPLETE();
+        }
+        if (opcode == OP_OR_ELSE || opcode == OP_AND_THEN) RestorePoppedValue(ctx);
+        ip = target;
+        if (opcode == OP_JUMP_IF_FALSE && offset < 0 && run.yieldOnBackwardJump) {
+          status = HandleUserBreak(ctx);
+          break;
+        }
+        OXE_NEXT_OR_COMPLETE();
+      }
+      case OP_CASE:
+      case OP_FOR_ARRAY:
+      case OP_FOR_RANGE: {
+        const int16_t* target = JumpTarget(ip + 1, ip[0], begin, end);
+        ip += 1;
+        if (target == nullptr || !hasValues(opcode == OP_CASE ? 2 : 1)) {
+          status = kIllegal;
+          break;
+        }
+        bool jump = false;
+        if (opcode == OP_CASE) {
+          bool match = false;
+          status = TestCase(ctx, &match);
+          jump = !match;
+        } else {
+          status = opcode == OP_FOR_ARRAY ? StepForArray(ctx, &jump) : StepForRange(ctx, &jump);
+        }
+        if (status != kOk) break;
+        if (jump) ip = target;
+        if (opcode != OP_FOR_RANGE) break;
+        OXE_NEXT_OR_COMPLETE();
+      }
+      case OP_MAKE_RANGE: {
+        const int n = ip[0];
+        ip += 1;
+        status = hasValues(n) ? MakeRange(ctx, n) : kIllegal;
+        break;
+      }
+      case OP_RANGE_LAST:
+        status = hasValues(1) ? ReplaceRangeByLast(ctx) : kIllegal;
+        break;
+
+      // --- Calls and returns.
+      case OP_CALL_BY_NAME: {
+        const int identifier = ip[0], nin = ip[1], nout = ip[2];
+        ip += 3;
+        if (!hasValues(nin) || !IsIdentifier(ctx, identifier)) {
+          status = kIllegal;
+          break;
+        }
+        // The position after the call, as SetInstructionPointer stores it:
+        // begin is where the current segment's code begins.
+        ctx->execOffset = static_cast<int32_t>(2 * (ip - begin));
+        status = CallFunctionNamed(ctx, identifier, nin, nout);
+        if (Reenters(status)) reload();
+        break;
+      }
+      case OP_CALL_FEVAL: {
+        const int n = ip[0], nout = ip[1];
+        ip += 2;
+        if (n < 1 || !hasValues(n)) {
+          status = kIllegal;
+          break;
+        }
+        int count = 0;
+        bool droppedEmpty = false;
+        status = PrepareFevalCall(ctx, n, &count, &droppedEmpty);
+        if (status == kOk) {
+          SetInstructionPointer(ctx, ip);
+          status = CallFeval(ctx, count, nout);
+          if (Reenters(status)) reload();
+        }
+        if (status != kOk && !Reenters(status))
+          repeatable = UndoFevalCall(ctx, n, count, droppedEmpty);
+        break;
+      }
+      case OP_RETURN: {
+        ChargeProfiledLine(ctx, FrameWord(ctx, kFrameFunctionIndex, -1), -1);
+        const int leaving = ctx->currentFrame;
+        status = ReturnFromCall(ctx);
+        if (status != kOk) break;
+        if (ctx->currentFrame == leaving && leaving >= 0) {
+          // A repeated call's next call: the spared re-entry's cycle, as above.
+          reload();
+          if (pollCount++ > kPollEvery && pollForBreak()) goto halted;
+          break;
+        }
+        goto returned;
+      }
+      case OP_END:
+        status = ReturnFromInlineCall(ctx);
+        if (status != kOk) break;
+      returned:
+        reload();
+        if (ip == nullptr) {
+          if (!EndReturnedTask(ctx)) return Leave(run, kOk);
+          reload();
+        }
+        break;
+      case OP_END_TASK:
+        if (!EndOfTask(ctx)) return Leave(run, kOk);
+        reload();
+        break;
+      case OP_TRY: {
+        const int16_t offset = ip[0];
+        const int keep = ip[1];
+        ip += 2;
+        const int16_t* handler = nullptr;
+        if (offset > 0 && (handler = JumpTarget(ip, offset, begin, end)) == nullptr) {
+          status = kIllegal;
+          break;
+        }
+        SetTryHandler(ctx, handler, begin, keep);
+        break;
+      }
+      case OP_FUNCTION_REFERENCE: {
+        // The function reference passes its library operand as the key.
+        status = !hasValues(1) ? kIllegal
+                               : CallBuiltinFamily(ctx, BuiltinFamily::str2fun, {1, 1, 0, 0, ip[0]});
+        ip += 1;
+        break;
+      }
+
+      // --- Errors.
+      case OP_ERROR:
+      case OP_WARNING:
+      case OP_RETHROW: {
+        const int n = ip[0];
+        ip += 1;
+        if (!hasValues(n)) status = kIllegal;
+        else if (opcode == OP_RETHROW) status = RethrowError(ctx, n);
+        else status = RaiseErrorOrWarning(ctx, n, opcode == OP_WARNING);
+        break;
+      }
+      case OP_LASTERR:
+        status = PushLastError(ctx, ip[0], 'l');
+        ip += 1;
+        break;
+      case OP_LASTERROR:
+        status = PushLastError(ctx, 1, 'L');
+        break;
+      case OP_PUSH_LAST_ERROR:
+        status = PushLastError(ctx, 1, 'M');
+        break;
+      case OP_ASSERT: {
+        const int n = ip[0];
+        ip += 1;
+        status = n >= 1 && hasValues(n) ? Assert(ctx, n) : kIllegal;
+        break;
+      }
+
+      // --- Operators on real scalars, done in place when both are plain.
+      case OP_PLUS:
+      case OP_MINUS:
+      case OP_MTIMES:
+      case OP_TIMES:
+      case OP_RDIVIDE:
+      case OP_EQ:
+      case OP_NE:
+      case OP_LT:
+      case OP_GT:
+      case OP_LE:
+      case OP_GE:
+        if (!hasValues(2) || !RealScalarBinary(ctx, opcode)) goto builtin;
+        OXE_NEXT_OR_COMPLETE();
+      case OP_UMINUS:
+        if (!hasValues(1) || !RealScalarNegate(ctx)) goto builtin;
+        OXE_NEXT_OR_COMPLETE();
+
+      // --- Builtins and extension functions.
+      case OP_RESERVED:
+        status = kNotSupported;
+        break;
+      default:
+      builtin: {
+        if (opcode >= kFirstExtensionOpcode) {
+          const int nin = ip[0], nout = ip[1];
+          auto call = VmServices().CallExtensionInstruction;
+          // A re-entry finds the builtin's own arrangement of its
+          // arguments, which may be fewer than the instruction passed.
+          if (!hasValues(nin) && !(hasValues(1) && ReentryPending(ctx))) {
+            status = kIllegal;
+            break;
+          }
+          SetInstructionPointer(ctx, ip + 2);
+          status = call ? call(ctx, static_cast<int>(opcode), nin, nout) : kNotSupported;
+          if (Reenters(status)) reload();
+          break;
+        }
+        const OpcodeDescriptor& d = descriptors[opcode];
+        const bool variableIn = (d.arity >> 4) == kCountFromOperand;
+        const bool variableOut = (d.arity & 15) == kCountFromOperand;
+        const int n = variableIn ? ip[0] : d.arity >> 4;
+        const int m = variableOut ? ip[variableIn ? 1 : 0] : d.arity & 15;
+        ip += d.operandCount;
+        if (!hasValues(n)) {
+          status = kIllegal;
+          break;
+        }
+        const int key = FrameWord(ctx, kFrameLibraryKey, 0);
+        if (EntersCode(opcode)) {
+          SetInstructionPointer(ctx, ip);
+          status = CallBuiltinOpcode(ctx, static_cast<int>(opcode), n, m, key);
+          if (Reenters(status)) reload();
+        } else {
+          status = CallBuiltinOpcode(ctx, static_cast<int>(opcode), n, m, key);
+        }
+        break;
+      }
+    }
+    followArea();
+    if (!KeepsListMemory(opcode)) ForgetListMemory(ctx);
+    if (status != kOk) goto failed;
+
+    // --- Completion step.
+  completion:
+    if (ctx->taskList != 0 && SliceIsOver(ctx)) {
+      SetInstructionPointer(ctx, ip);
+      if (SliceExpired(ctx)) return Leave(run, kOk);
+      reload();
+    }
+    continue;
+
+  run_call_returned:
+    // A scalar run's call that the run could not go on from: ip is where
+    // the general dispatch leaves it after the call.
+    opcode = Unsigned(*instruction);
+    repeatable = true;
+    skipLimit = -1;
+    plainLines = false;
+    if (opcode >= kFirstExtensionOpcode && Reenters(status)) reload();
+    followArea();
+    if (status != kOk) goto failed;
+    goto completion;
+
+  halted:
+    // The user's break, polled before the instruction at ip.
+    instruction = ip;
+    opcode = Unsigned(*ip);
+    status = kHalted;
+  failed: {
+    ForgetListMemory(ctx);
+    const Recovery recovery =
+        HandleFailure(run, status, instruction, ip, static_cast<int>(opcode), repeatable);
+    if (!recovery.resume) return recovery.status;
+    reload();
+  }
+  }
+#undef OXE_NEXT_OR_COMPLETE
+#undef OXE_ENTER_LOOP
+#undef OXE_HOT_NEXT
+#undef OXE_HOT_DISPATCH
+#undef OXE_DISPATCH
+}
+
+}  // namespace
+
+void SetFastPathsEnabled(bool enabled) { gFastPathsEnabled = enabled; }
+bool FastPathsEnabled() { return gFastPathsEnabled; }
+
+int ExecuteBytecode(InterpContext* ctx, bool yieldOnBackwardJump) {
+  // A run inside a running machine only for code that passed the safe-code check.
+  if (ctx->vmRunning && !ctx->segmentFlag) return kOk;
+  if (ctx->errorLocationCode == kDebugging) return kDebugging;
+  RunDeferredCall(ctx);
+  if (ctx->segmentKind == SEGMENT_NONE) {
+    if (ctx->taskList == 0) return kOk;
+    SwitchTaskTo(ctx, -1);
+  }
+  if (ctx->clock != nullptr && ctx->taskList != 0) ctx->clock(ctx->clockData, false, true);
+  RunState run{ctx, yieldOnBackwardJump, ctx->vmRunning};
+  ctx->vmRunning = 1;
+  // The host may have changed any variable since the last run.
+  ForgetListMemory(ctx);
+  return Run(run);
+}
+
+// The operations built in other parts, empty until the library floor fills
+// them.
+constinit VmServiceFunctions vmServiceTable{};
+
+}  // namespace oxe
