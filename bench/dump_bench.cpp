@@ -28,7 +28,7 @@ void BM_DumpvarMatrix(benchmark::State& state, bool integers) {
   int64_t characters = 0;
   for (auto _ : state) {
     if (DuplicateValues(ctx, 0, 1) != kOk) std::abort();
-    if (DumpvarBuiltin(ctx, 1, 1) != kOk) std::abort();
+    if (DumpvarBuiltin(ctx, 1, 1, 0) != kOk) std::abort();
     characters = int64_t{EntryAtDepth(ctx, 0)->size} * 4;  // 16-bit characters
     DeleteValues(ctx, 0, 1);
   }

@@ -171,7 +171,7 @@ int NoCheck(const BitOperand*, int) { return kOk; }
 
 }  // namespace
 
-int BitgetBuiltin(InterpContext* ctx) {
+int BitgetBuiltin(InterpContext* ctx, int, int, intptr_t) {
   BitOperand ops[2];
   if (const int status = GetOperands(ctx, 2, ops)) return status;
   return RunElementwise(ctx, 2, ClassOf(ops[0]), ops, &CheckBitNumber,
@@ -180,7 +180,7 @@ int BitgetBuiltin(InterpContext* ctx) {
                         });
 }
 
-int BitsetBuiltin(InterpContext* ctx, int n) {
+int BitsetBuiltin(InterpContext* ctx, int n, int, intptr_t) {
   if (n < 2 || n > 3) return kWrongTypeBuiltin;
   BitOperand ops[3];
   if (const int status = GetOperands(ctx, n, ops)) return status;
@@ -193,7 +193,8 @@ int BitsetBuiltin(InterpContext* ctx, int n) {
                         });
 }
 
-int BitLogicBuiltin(InterpContext* ctx, char sel) {
+int BitLogicBuiltin(InterpContext* ctx, int, int, intptr_t selector) {
+  const char sel = static_cast<char>(selector);
   BitOperand ops[2];
   if (const int status = GetOperands(ctx, 2, ops)) return status;
   ResultClass common = ClassOf(ops[0]);
@@ -221,7 +222,7 @@ int BitLogicBuiltin(InterpContext* ctx, char sel) {
                         });
 }
 
-int BitcmpBuiltin(InterpContext* ctx, int n) {
+int BitcmpBuiltin(InterpContext* ctx, int n, int, intptr_t) {
   if (n < 1 || n > 2) return kWrongTypeBuiltin;
   BitOperand ops[2];
   if (const int status = GetOperands(ctx, n, ops)) return status;
@@ -238,7 +239,7 @@ int BitcmpBuiltin(InterpContext* ctx, int n) {
   });
 }
 
-int BitshiftBuiltin(InterpContext* ctx, int n) {
+int BitshiftBuiltin(InterpContext* ctx, int n, int, intptr_t) {
   if (n < 2 || n > 3) return kWrongTypeBuiltin;
   BitOperand ops[3];
   if (const int status = GetOperands(ctx, n, ops)) return status;
@@ -274,7 +275,8 @@ int BitshiftBuiltin(InterpContext* ctx, int n) {
   });
 }
 
-int GraycodeBuiltin(InterpContext* ctx, char sel) {
+int GraycodeBuiltin(InterpContext* ctx, int, int, intptr_t selector) {
+  const char sel = static_cast<char>(selector);
   BitOperand ops[1];
   if (const int status = GetOperands(ctx, 1, ops)) return status;
   return RunElementwise(ctx, 1, ClassOf(ops[0]), ops, &NoCheck,
@@ -292,7 +294,8 @@ int GraycodeBuiltin(InterpContext* ctx, char sel) {
                         });
 }
 
-int BitReduceBuiltin(InterpContext* ctx, char sel, int n) {
+int BitReduceBuiltin(InterpContext* ctx, int n, int, intptr_t selector) {
+  const char sel = static_cast<char>(selector);
   if (n < 1 || n > 2) return kWrongTypeBuiltin;
   BitOperand x;
   if (GetBitOperand(ctx, n - 1, &x) != kOk) return kWrongTypeBuiltin;

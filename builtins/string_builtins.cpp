@@ -293,7 +293,7 @@ int DeblankBuiltin(InterpContext* ctx, BuiltinCall call) {
 
 // --- Splitting -----------------------------------------------------------------------
 
-int SplitBuiltin(InterpContext* ctx) {
+int SplitBuiltin(InterpContext* ctx, int, int, intptr_t) {
   if (CheckArgSignature(ctx, 2, "SS") != kOk) return kWrongTypeBuiltin;
   const StackMark mark(ctx);
   uint16_t *text = nullptr, *sep = nullptr;

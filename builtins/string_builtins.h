@@ -48,7 +48,7 @@ int StrtokBuiltin(InterpContext* ctx, BuiltinCall call);
 
 // split(s, sep): the list of the non-empty pieces of s between occurrences
 // of sep (matched from the left, never overlapping); an empty sep gives s
-// whole.
-int SplitBuiltin(InterpContext* ctx);
+// whole. A library record's function.
+int SplitBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 
 }  // namespace oxe

@@ -79,7 +79,7 @@ const char* UnicodeCategoryName(int category) {
   return category >= 0 && category <= 29 ? kCategoryNames[category] : "Cn";
 }
 
-int Utf8EncodeBuiltin(InterpContext* ctx) {
+int Utf8EncodeBuiltin(InterpContext* ctx, int, int, intptr_t) {
   uint16_t* chars = nullptr;
   int length = 0;
   if (!IsString(ctx, 0)) return kWrongTypeBuiltin;
@@ -116,7 +116,7 @@ int DecodeUtf8Units(const unsigned char* data, int count, uint16_t* out) {
 
 }  // namespace
 
-int Utf8DecodeBuiltin(InterpContext* ctx) {
+int Utf8DecodeBuiltin(InterpContext* ctx, int, int, intptr_t) {
   int ndims = 0, numel = 0, elementSize = 0;
   int32_t dims[16];
   uint8_t isUnsigned = 0;
@@ -135,7 +135,7 @@ int Utf8DecodeBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int UnicodeClassBuiltin(InterpContext* ctx) {
+int UnicodeClassBuiltin(InterpContext* ctx, int, int, intptr_t) {
   if (CheckArgSignature(ctx, 1, "s") != kOk) return kWrongTypeBuiltin;
   uint16_t* chars = nullptr;
   int length = 0;
@@ -146,7 +146,8 @@ int UnicodeClassBuiltin(InterpContext* ctx) {
   return kOk;
 }
 
-int UnicodeCaseBuiltin(InterpContext* ctx, bool toUpper) {
+int UnicodeCaseBuiltin(InterpContext* ctx, int, int, intptr_t selector) {
+  const bool toUpper = selector == 'u';
   if (CheckArgSignature(ctx, 1, "S") != kOk) return kWrongTypeBuiltin;
   uint16_t* chars = nullptr;
   int length = 0;

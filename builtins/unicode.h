@@ -20,10 +20,14 @@ uint16_t MapUnicodeCase(uint16_t c, bool toUpper);
 // The two-letter name of a category ("Lu" .. "Cn").
 const char* UnicodeCategoryName(int category);
 
-// Each replaces its argument by its result.
-int Utf8EncodeBuiltin(InterpContext* ctx);     // string -> uint8 row
-int Utf8DecodeBuiltin(InterpContext* ctx);     // int8/uint8/logical bytes -> string
-int UnicodeClassBuiltin(InterpContext* ctx);   // one character -> "Lu" ..
-int UnicodeCaseBuiltin(InterpContext* ctx, bool toUpper);  // lower, upper in place
+// Library record functions; each replaces its argument by its result.
+// string -> uint8 row
+int Utf8EncodeBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+// int8/uint8/logical bytes -> string
+int Utf8DecodeBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+// one character -> "Lu" ..
+int UnicodeClassBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+// lower (selector 'l') and upper ('u'), in place
+int UnicodeCaseBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 
 }  // namespace oxe

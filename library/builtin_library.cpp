@@ -1,6 +1,7 @@
 // The library floor's installation of the engine's tables: every builtin
 // family's function in its slot of the builtin table, and the engine
-// operations built in other parts in the service table. Both tables are
+// operations built in other parts in the service table (and the XML
+// builtins' lookup of their class keys). Both tables are
 // built here as constants and copied into the engine's tables once for the
 // process, before the host creates its first context; the loop indexes them
 // and never looks a function up by name.
@@ -39,6 +40,7 @@
 #include "engine/tasks/tasks.h"
 #include "engine/vm/vm_calls.h"
 #include "library/builtin_library.h"
+#include "library/core_library_table.h"
 #include "textio/descriptor_builtins.h"
 #include "textio/dump.h"
 #include "textio/scanf.h"
@@ -286,6 +288,7 @@ void InstallBuiltinLibrary() {
     vmServiceTable = kInstalledServices;
     vmServiceTable.staticCode = staticCode;
     vmServiceTable.staticCodeWords = staticCodeWords;
+    SetXmlClassKeyLookup(&CoreLibraryXmlClassKey);
     return true;
   }();
   (void)installed;

@@ -33,65 +33,13 @@
 namespace oxe {
 namespace {
 
-int Utf8Encode(InterpContext* ctx, int, int, intptr_t) { return Utf8EncodeBuiltin(ctx); }
-int Utf8Decode(InterpContext* ctx, int, int, intptr_t) { return Utf8DecodeBuiltin(ctx); }
-int UnicodeClass(InterpContext* ctx, int, int, intptr_t) { return UnicodeClassBuiltin(ctx); }
-int UnicodeCase(InterpContext* ctx, int, int, intptr_t selector) {
-  return UnicodeCaseBuiltin(ctx, selector == 'u');
-}
-int Dumpvar(InterpContext* ctx, int nargin, int nargout, intptr_t) {
-  return DumpvarBuiltin(ctx, nargin, nargout);
-}
-int Base64Encode(InterpContext* ctx, int, int, intptr_t) { return Base64EncodeBuiltin(ctx); }
-int Base64Decode(InterpContext* ctx, int, int, intptr_t) { return Base64DecodeBuiltin(ctx); }
-int Md5(InterpContext* ctx, int, int, intptr_t) { return Md5Builtin(ctx); }
-int Split(InterpContext* ctx, int, int, intptr_t) { return SplitBuiltin(ctx); }
-int Sha1(InterpContext* ctx, int, int, intptr_t) { return Sha1Builtin(ctx); }
-int Bitget(InterpContext* ctx, int, int, intptr_t) { return BitgetBuiltin(ctx); }
-int Bitset(InterpContext* ctx, int nargin, int, intptr_t) { return BitsetBuiltin(ctx, nargin); }
-int Bitcmp(InterpContext* ctx, int nargin, int, intptr_t) { return BitcmpBuiltin(ctx, nargin); }
-int Bitshift(InterpContext* ctx, int nargin, int, intptr_t) {
-  return BitshiftBuiltin(ctx, nargin);
-}
-int BitLogic(InterpContext* ctx, int, int, intptr_t selector) {
-  return BitLogicBuiltin(ctx, static_cast<char>(selector));
-}
-int BitReduce(InterpContext* ctx, int nargin, int, intptr_t selector) {
-  return BitReduceBuiltin(ctx, static_cast<char>(selector), nargin);
-}
-int XmlImport(InterpContext* ctx, int nargin, int, intptr_t) { return XmlImportBuiltin(ctx, nargin); }
-// DOM nodes and attribute lists carry the class keys of their class records.
+// Class words: 1 quaternion, 2 DOM nodes, 3 DOM attributes, 4 SAX parsers.
+// The records that give the XML classes their keys: the class markers of the
+// DOM classes and the first method of the SAX parsers.
 constexpr int kDomNodeRecord = 228;
 constexpr int kDomAttributesRecord = 237;
-DomClasses DomClassKeys(InterpContext* ctx) {
-  return {NativeClassKey(ctx, &CoreLibraryTable()[kDomNodeRecord]),
-          NativeClassKey(ctx, &CoreLibraryTable()[kDomAttributesRecord])};
-}
-template <int (*Builtin)(InterpContext*, DomClasses)>
-int Dom(InterpContext* ctx, int, int, intptr_t) {
-  return Builtin(ctx, DomClassKeys(ctx));
-}
+constexpr int kSaxParserRecord = 243;
 
-// SAX parser objects carry the class key of the records of class word 4.
-constexpr int kSaxDispRecord = 243;
-int SaxClassKey(InterpContext* ctx) { return NativeClassKey(ctx, &CoreLibraryTable()[kSaxDispRecord]); }
-int SaxNew(InterpContext* ctx, int nargin, int, intptr_t) { return SaxNewBuiltin(ctx, nargin, SaxClassKey(ctx)); }
-int SaxNext(InterpContext* ctx, int, int, intptr_t) { return SaxNextBuiltin(ctx, SaxClassKey(ctx)); }
-int SaxCurrentLine(InterpContext* ctx, int, int, intptr_t) {
-  return SaxCurrentLineBuiltin(ctx, SaxClassKey(ctx));
-}
-int SaxRelease(InterpContext* ctx, int, int nargout, intptr_t) {
-  return SaxReleaseBuiltin(ctx, nargout, SaxClassKey(ctx));
-}
-int SaxDisp(InterpContext* ctx, int, int nargout, intptr_t) { return SaxDispBuiltin(ctx, nargout, SaxClassKey(ctx)); }
-int MathML(InterpContext* ctx, int nargin, int, intptr_t) { return MathMLBuiltin(ctx, nargin); }
-int MathMLPoly(InterpContext* ctx, int nargin, int, intptr_t) { return MathMLPolyBuiltin(ctx, nargin); }
-int Latex2MathML(InterpContext* ctx, int nargin, int, intptr_t) { return Latex2MathMLBuiltin(ctx, nargin); }
-int Graycode(InterpContext* ctx, int, int, intptr_t selector) {
-  return GraycodeBuiltin(ctx, static_cast<char>(selector));
-}
-
-// Class words: 1 quaternion, 2 DOM nodes, 3 DOM attributes, 4 SAX parsers.
 const ExtFunctionRecord kCoreLibrary[] = {
     /*   0 */ {nullptr, 0, 0, "+read", 0, 0, 0, 0},
     /*   1 */ {nullptr, 0, 0, "+errmsgtable", 0, 0, 0, 0},
@@ -111,29 +59,29 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /*  15 */ {nullptr, 0, 0, "!OXE", 0, 0, 0, 0},
     /*  16 */ {&NotBuiltExtension, 0, 0, "findstr", 0, kAnyCount, 0, kAnyCount},
     /*  17 */ {&IskeywordBuiltin, 0, 0, "iskeyword", 0, 1, 0, 1},
-    /*  18 */ {&Dumpvar, 0, 0, "dumpvar", 1, kAnyCountNamed, 0, 1},
+    /*  18 */ {&DumpvarBuiltin, 0, 0, "dumpvar", 1, kAnyCountNamed, 0, 1},
     /*  19 */ {&IntmaxBuiltin, 'a', 0, "intmax", 0, 1, 0, 1},
     /*  20 */ {&IntmaxBuiltin, 'i', 0, "intmin", 0, 1, 0, 1},
     /*  21 */ {&Map2intBuiltin, 0, 0, "map2int", 1, 4, 0, 1},
     /*  22 */ {&Str2objBuiltin, 0, 0, "str2obj", 1, 1, 1, kAnyCount},
-    /*  23 */ {&Split, 0, 0, "split", 2, 2, 1, 1},
+    /*  23 */ {&SplitBuiltin, 0, 0, "split", 2, 2, 1, 1},
     /*  24 */ {&ArrayfunBuiltin, 0, 0, "arrayfun", 2, kAnyCount, 0, kAnyCount},
     /*  25 */ {&FevalxBuiltin, 0, 0, "fevalx", 2, 6, 0, 5},
     /*  26 */ {&ApplyBuiltin, 0, 0, "apply", 2, 4, 1, 1},
     /*  27 */ {&MapBuiltin, 'm', 0, "map", 2, kAnyCount, 0, kAnyCount},
     /*  28 */ {&CellfunBuiltin, 'c', 0, "cellfun", 2, kAnyCount, 1, 1},
-    /*  29 */ {&Base64Encode, 0, 0, "base64encode", 1, 1, 0, 1},
-    /*  30 */ {&Base64Decode, 0, 0, "base64decode", 1, 1, 0, 1},
-    /*  31 */ {&Utf8Encode, 0, 0, "utf8encode", 1, 1, 0, 1},
-    /*  32 */ {&Utf8Decode, 0, 0, "utf8decode", 1, 1, 0, 1},
-    /*  33 */ {&UnicodeClass, 0, 0, "unicodeclass", 1, 1, 0, 1},
-    /*  34 */ {&UnicodeCase, 'l', 0, "lower", 1, 1, 0, 1},
-    /*  35 */ {&UnicodeCase, 'u', 0, "upper", 1, 1, 0, 1},
-    /*  36 */ {&Md5, 0, 0, "md5", 1, 1, 0, 1},
-    /*  37 */ {&Sha1, 0, 0, "sha1", 1, 1, 0, 1},
-    /*  38 */ {&MathML, 0, 0, "mathml", 1, kAnyCountNamed, 1, 1},
-    /*  39 */ {&MathMLPoly, 0, 0, "mathmlpoly", 1, kAnyCountNamed, 1, 1},
-    /*  40 */ {&Latex2MathML, 0, 0, "latex2mathml", 1, kAnyCountNamed, 1, 1},
+    /*  29 */ {&Base64EncodeBuiltin, 0, 0, "base64encode", 1, 1, 0, 1},
+    /*  30 */ {&Base64DecodeBuiltin, 0, 0, "base64decode", 1, 1, 0, 1},
+    /*  31 */ {&Utf8EncodeBuiltin, 0, 0, "utf8encode", 1, 1, 0, 1},
+    /*  32 */ {&Utf8DecodeBuiltin, 0, 0, "utf8decode", 1, 1, 0, 1},
+    /*  33 */ {&UnicodeClassBuiltin, 0, 0, "unicodeclass", 1, 1, 0, 1},
+    /*  34 */ {&UnicodeCaseBuiltin, 'l', 0, "lower", 1, 1, 0, 1},
+    /*  35 */ {&UnicodeCaseBuiltin, 'u', 0, "upper", 1, 1, 0, 1},
+    /*  36 */ {&Md5Builtin, 0, 0, "md5", 1, 1, 0, 1},
+    /*  37 */ {&Sha1Builtin, 0, 0, "sha1", 1, 1, 0, 1},
+    /*  38 */ {&MathMLBuiltin, 0, 0, "mathml", 1, kAnyCountNamed, 1, 1},
+    /*  39 */ {&MathMLPolyBuiltin, 0, 0, "mathmlpoly", 1, kAnyCountNamed, 1, 1},
+    /*  40 */ {&Latex2MathMLBuiltin, 0, 0, "latex2mathml", 1, kAnyCountNamed, 1, 1},
     /*  41 */ {&PolyvalBuiltin, 0, 0, "polyval", 2, 2, 1, 1},
     /*  42 */ {&RootsBuiltin, 0, 0, "roots", 1, 2, 1, 1},
     /*  43 */ {&PolyBuiltin, 0, 0, "poly", 1, 1, 1, 1},
@@ -240,17 +188,17 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /* 144 */ {&OdesetBuiltin, 0, 0, "odeset", 0, kAnyCountNamed, 1, 1},
     /* 145 */ {&OdeBuiltin, 45, 0, "ode45", 3, kAnyCountNamed, 0, 5},
     /* 146 */ {&OdeBuiltin, 23, 0, "ode23", 3, kAnyCountNamed, 0, 5},
-    /* 147 */ {&Bitget, 0, 0, "bitget", 2, 2, 0, 1},
-    /* 148 */ {&Bitset, 0, 0, "bitset", 2, 3, 0, 1},
-    /* 149 */ {&BitLogic, '&', 0, "bitand", 2, 2, 0, 1},
-    /* 150 */ {&BitLogic, '|', 0, "bitor", 2, 2, 0, 1},
-    /* 151 */ {&BitLogic, '^', 0, "bitxor", 2, 2, 0, 1},
-    /* 152 */ {&Bitcmp, 0, 0, "bitcmp", 1, 2, 0, 1},
-    /* 153 */ {&Bitshift, 0, 0, "bitshift", 2, 3, 0, 1},
-    /* 154 */ {&BitReduce, '&', 0, "bitall", 1, 2, 0, 1},
-    /* 155 */ {&BitReduce, '|', 0, "bitany", 1, 2, 0, 1},
-    /* 156 */ {&Graycode, 'g', 0, "graycode", 1, 1, 0, 1},
-    /* 157 */ {&Graycode, 'i', 0, "igraycode", 1, 1, 0, 1},
+    /* 147 */ {&BitgetBuiltin, 0, 0, "bitget", 2, 2, 0, 1},
+    /* 148 */ {&BitsetBuiltin, 0, 0, "bitset", 2, 3, 0, 1},
+    /* 149 */ {&BitLogicBuiltin, '&', 0, "bitand", 2, 2, 0, 1},
+    /* 150 */ {&BitLogicBuiltin, '|', 0, "bitor", 2, 2, 0, 1},
+    /* 151 */ {&BitLogicBuiltin, '^', 0, "bitxor", 2, 2, 0, 1},
+    /* 152 */ {&BitcmpBuiltin, 0, 0, "bitcmp", 1, 2, 0, 1},
+    /* 153 */ {&BitshiftBuiltin, 0, 0, "bitshift", 2, 3, 0, 1},
+    /* 154 */ {&BitReduceBuiltin, '&', 0, "bitall", 1, 2, 0, 1},
+    /* 155 */ {&BitReduceBuiltin, '|', 0, "bitany", 1, 2, 0, 1},
+    /* 156 */ {&GraycodeBuiltin, 'g', 0, "graycode", 1, 1, 0, 1},
+    /* 157 */ {&GraycodeBuiltin, 'i', 0, "igraycode", 1, 1, 0, 1},
     /* 158 */ {nullptr, 0, 0, "!OXE", 0, 0, 0, 0},
     /* 159 */ {&Cal2julianBuiltin, 0, 0, "cal2julian", 1, 6, 0, 1},
     /* 160 */ {&Julian2calBuiltin, 0, 0, "julian2cal", 1, 1, 0, 6},
@@ -320,26 +268,26 @@ const ExtFunctionRecord kCoreLibrary[] = {
     /* 224 */ {AsExtFn(&QuaternionDumpHook), 0, 1, "+dump", 0, 0, 0, 0},
     /* 225 */ {nullptr, 0, 0, "!xml", 0, 0, 0, 0},
     /* 226 */ {nullptr, 0, 0, "=xml", 0, 0, 0, 0},
-    /* 227 */ {&XmlImport, 0, 0, "xmlimport", 1, kAnyCountNamed, 0, 1},
+    /* 227 */ {&XmlImportBuiltin, 0, 0, "xmlimport", 1, kAnyCountNamed, 0, 1},
     /* 228 */ {nullptr, 0, 2, "^DOMNode", 0, 0, 0, 0},
-    /* 229 */ {&Dom<XmlReadBuiltin>, 0, 0, "xmlread", 1, 1, 0, 1},
-    /* 230 */ {&Dom<XmlReadStringBuiltin>, 0, 0, "xmlreadstring", 1, 1, 0, 1},
-    /* 231 */ {&Dom<DomNodeDispBuiltin>, 0, 2, "disp", 1, 1, 0, 0},
-    /* 232 */ {&Dom<DomNodeFieldnamesBuiltin>, 0, 2, "fieldnames", 1, 1, 0, 1},
-    /* 233 */ {&Dom<GetElementByIdBuiltin>, 0, 2, "getElementById", 2, 2, 0, 1},
-    /* 234 */ {&Dom<GetElementsByTagNameBuiltin>, 0, 2, "getElementsByTagName", 2, 2, 0, 1},
-    /* 235 */ {&Dom<DomNodeSubsrefBuiltin>, 0, 2, "subsref", 2, 2, 0, 1},
-    /* 236 */ {&Dom<XmlReleaseBuiltin>, 0, 2, "xmlrelease", 1, 1, 0, 0},
+    /* 229 */ {&XmlReadBuiltin, 0, 0, "xmlread", 1, 1, 0, 1},
+    /* 230 */ {&XmlReadStringBuiltin, 0, 0, "xmlreadstring", 1, 1, 0, 1},
+    /* 231 */ {&DomNodeDispBuiltin, 0, 2, "disp", 1, 1, 0, 0},
+    /* 232 */ {&DomNodeFieldnamesBuiltin, 0, 2, "fieldnames", 1, 1, 0, 1},
+    /* 233 */ {&GetElementByIdBuiltin, 0, 2, "getElementById", 2, 2, 0, 1},
+    /* 234 */ {&GetElementsByTagNameBuiltin, 0, 2, "getElementsByTagName", 2, 2, 0, 1},
+    /* 235 */ {&DomNodeSubsrefBuiltin, 0, 2, "subsref", 2, 2, 0, 1},
+    /* 236 */ {&XmlReleaseBuiltin, 0, 2, "xmlrelease", 1, 1, 0, 0},
     /* 237 */ {nullptr, 0, 3, "^DOMAttributes", 0, 0, 0, 0},
-    /* 238 */ {&Dom<DomAttributesDispBuiltin>, 0, 3, "disp", 1, 1, 0, 0},
-    /* 239 */ {&Dom<DomAttributesFieldnamesBuiltin>, 0, 3, "fieldnames", 1, 1, 0, 1},
-    /* 240 */ {&Dom<DomAttributesLengthBuiltin>, 0, 3, "length", 1, 1, 0, 1},
-    /* 241 */ {&Dom<DomAttributesSubsrefBuiltin>, 0, 3, "subsref", 2, 2, 0, 1},
-    /* 242 */ {&SaxNew, 0, 0, "saxnew", 0, kAnyCountNamed, 0, 1},
-    /* 243 */ {&SaxDisp, 0, 4, "disp", 1, 1, 0, 0},
-    /* 244 */ {&SaxNext, 0, 0, "saxnext", 1, 1, 0, 1},
-    /* 245 */ {&SaxCurrentLine, 0, 0, "saxcurrentline", 1, 1, 0, 1},
-    /* 246 */ {&SaxRelease, 0, 0, "saxrelease", 1, 1, 0, 0},
+    /* 238 */ {&DomAttributesDispBuiltin, 0, 3, "disp", 1, 1, 0, 0},
+    /* 239 */ {&DomAttributesFieldnamesBuiltin, 0, 3, "fieldnames", 1, 1, 0, 1},
+    /* 240 */ {&DomAttributesLengthBuiltin, 0, 3, "length", 1, 1, 0, 1},
+    /* 241 */ {&DomAttributesSubsrefBuiltin, 0, 3, "subsref", 2, 2, 0, 1},
+    /* 242 */ {&SaxNewBuiltin, 0, 0, "saxnew", 0, kAnyCountNamed, 0, 1},
+    /* 243 */ {&SaxDispBuiltin, 0, 4, "disp", 1, 1, 0, 0},
+    /* 244 */ {&SaxNextBuiltin, 0, 0, "saxnext", 1, 1, 0, 1},
+    /* 245 */ {&SaxCurrentLineBuiltin, 0, 0, "saxcurrentline", 1, 1, 0, 1},
+    /* 246 */ {&SaxReleaseBuiltin, 0, 0, "saxrelease", 1, 1, 0, 0},
     /* 247 */ {nullptr, 0, 0, "+readlib", 0, 0, 0, 0},
     {},
 };
@@ -348,6 +296,16 @@ static_assert(sizeof kCoreLibrary / sizeof kCoreLibrary[0] == kCoreLibraryRecord
 }  // namespace
 
 const ExtFunctionRecord* CoreLibraryTable() { return kCoreLibrary; }
+
+int CoreLibraryXmlClassKey(InterpContext* ctx, XmlClass which) {
+  int record = 0;
+  switch (which) {
+    case XmlClass::domNode: record = kDomNodeRecord; break;
+    case XmlClass::domAttributes: record = kDomAttributesRecord; break;
+    case XmlClass::saxParser: record = kSaxParserRecord; break;
+  }
+  return NativeClassKey(ctx, &kCoreLibrary[record]);
+}
 
 int RegisterCoreLibraryTable(InterpContext* ctx) {
   return AddExtensionTable(ctx, kCoreLibrary, true);

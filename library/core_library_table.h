@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/extensions/extensions.h"
+#include "textio/xml_classes.h"
 
 namespace oxe {
 
@@ -21,6 +22,10 @@ const ExtFunctionRecord* CoreLibraryTable();
 
 // Registers the core library table at the front of the table list.
 int RegisterCoreLibraryTable(InterpContext* ctx);
+
+// The key of an XML class in ctx, from the class's record in this table: the
+// lookup the XML builtins are given when the library is installed.
+int CoreLibraryXmlClassKey(InterpContext* ctx, XmlClass which);
 
 // The records of the debugger, profiler, help and lookfor builtins, ended by
 // the terminator, for a host that registers them.

@@ -157,7 +157,7 @@ int CodecBuiltin(InterpContext* ctx, bool encode) {
 
 }  // namespace
 
-int Base64EncodeBuiltin(InterpContext* ctx) { return CodecBuiltin(ctx, true); }
-int Base64DecodeBuiltin(InterpContext* ctx) { return CodecBuiltin(ctx, false); }
+int Base64EncodeBuiltin(InterpContext* ctx, int, int, intptr_t) { return CodecBuiltin(ctx, true); }
+int Base64DecodeBuiltin(InterpContext* ctx, int, int, intptr_t) { return CodecBuiltin(ctx, false); }
 
 }  // namespace oxe

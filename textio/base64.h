@@ -31,7 +31,8 @@ bool Base64Decode(const char* text, int64_t length, uint8_t* out, int64_t size, 
 // base64encode(x), base64decode(x): x a string (low bytes) or an integer or
 // logical array (its bytes); replaced by a string of the output bytes. 46
 // for another value, 3 when the result does not fit the data stack.
-int Base64EncodeBuiltin(InterpContext* ctx);
-int Base64DecodeBuiltin(InterpContext* ctx);
+// Library record functions.
+int Base64EncodeBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int Base64DecodeBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 
 }  // namespace oxe

@@ -60,11 +60,11 @@ int DigestBuiltin(InterpContext* ctx, void (*init)(Context*),
 
 }  // namespace
 
-int Md5Builtin(InterpContext* ctx) {
+int Md5Builtin(InterpContext* ctx, int, int, intptr_t) {
   return DigestBuiltin<Md5Context, 32>(ctx, &Md5Init, &Md5Update, &Md5Final, &Md5HexDigest);
 }
 
-int Sha1Builtin(InterpContext* ctx) {
+int Sha1Builtin(InterpContext* ctx, int, int, intptr_t) {
   return DigestBuiltin<Sha1Context, 40>(ctx, &Sha1Init, &Sha1Update, &Sha1Final, &Sha1HexDigest);
 }
 

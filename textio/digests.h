@@ -53,8 +53,8 @@ void WriteHexBytes(const uint8_t* bytes, int count, char* out);
 // integer scalar naming a descriptor, of which everything that can still be
 // read is hashed; replaced by the digest's hexadecimal text. 46 for another
 // value, the descriptor layer's status on a read error (302 for a descriptor
-// nobody serves), 501 on a user break.
-int Md5Builtin(InterpContext* ctx);
-int Sha1Builtin(InterpContext* ctx);
+// nobody serves), 501 on a user break. Library record functions.
+int Md5Builtin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int Sha1Builtin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 
 }  // namespace oxe

@@ -842,7 +842,7 @@ int DumpOntoStack(InterpContext* ctx, const ValueEntry& entry, const void* paylo
 
 }  // namespace
 
-int DumpvarBuiltin(InterpContext* ctx, int n, int m) {
+int DumpvarBuiltin(InterpContext* ctx, int n, int m, intptr_t) {
   // Named arguments first: fd (only without an output) and NPrec.
   int fd = 1;
   int32_t precision = 0;

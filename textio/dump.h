@@ -71,10 +71,11 @@ struct NumericArray {
 int DumpNumericArray(const NumericArray& array, DumpRequest* request);
 
 // dumpvar(value), dumpvar(name, value), dumpvar(fd, name, value), with the
-// named arguments fd (no output only) and NPrec. With one output (m = 1) the
-// text is returned as a string; otherwise it is written on the descriptor
-// (1 by default) and, when m < 0, the void value is pushed.
-int DumpvarBuiltin(InterpContext* ctx, int n, int m);
+// named arguments fd (no output only) and NPrec. With one output (nargout =
+// 1) the text is returned as a string; otherwise it is written on the
+// descriptor (1 by default) and, when nargout < 0, the void value is pushed.
+// A library record's function.
+int DumpvarBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 
 // The variables builtin (opcode 125): a structure with one field per variable
 // of the calling frame that has a value (declared globals and persistents

@@ -81,23 +81,20 @@ int NavigateXml(InterpContext* ctx, int32_t slot, const XmlNode& node, DomReques
 // Closes every document (between tests and engine lifetimes).
 void ResetXmlDocuments();
 
-// The language surface; `nodeClass` and `attributesClass` are the native
-// class keys of ^DOMNode and ^DOMAttributes.
-struct DomClasses {
-  int node;
-  int attributes;
-};
-int XmlReadStringBuiltin(InterpContext* ctx, DomClasses classes);
-int XmlReadBuiltin(InterpContext* ctx, DomClasses classes);
-int XmlReleaseBuiltin(InterpContext* ctx, DomClasses classes);
-int DomNodeDispBuiltin(InterpContext* ctx, DomClasses classes);
-int DomNodeFieldnamesBuiltin(InterpContext* ctx, DomClasses classes);
-int DomNodeSubsrefBuiltin(InterpContext* ctx, DomClasses classes);
-int GetElementByIdBuiltin(InterpContext* ctx, DomClasses classes);
-int GetElementsByTagNameBuiltin(InterpContext* ctx, DomClasses classes);
-int DomAttributesDispBuiltin(InterpContext* ctx, DomClasses classes);
-int DomAttributesFieldnamesBuiltin(InterpContext* ctx, DomClasses classes);
-int DomAttributesLengthBuiltin(InterpContext* ctx, DomClasses classes);
-int DomAttributesSubsrefBuiltin(InterpContext* ctx, DomClasses classes);
+// The language surface, as library record functions. Nodes and attribute
+// lists carry the native class keys of ^DOMNode and ^DOMAttributes
+// (textio/xml_classes.h).
+int XmlReadStringBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int XmlReadBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int XmlReleaseBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int DomNodeDispBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int DomNodeFieldnamesBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int DomNodeSubsrefBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int GetElementByIdBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int GetElementsByTagNameBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int DomAttributesDispBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int DomAttributesFieldnamesBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int DomAttributesLengthBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int DomAttributesSubsrefBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 
 }  // namespace oxe

@@ -14,11 +14,22 @@
 #include "engine/status.h"
 #include "engine/values/text_args.h"
 #include "engine/values/values.h"
+#include "textio/xml_classes.h"
 #include "textio/xml_dom.h"
 #include "textio/xml_parser.h"
 
 namespace oxe {
 namespace {
+
+// The native class keys of the two DOM classes in a context.
+struct DomClasses {
+  int node;
+  int attributes;
+};
+
+DomClasses DomClassesOf(InterpContext* ctx) {
+  return {XmlClassKey(ctx, XmlClass::domNode), XmlClassKey(ctx, XmlClass::domAttributes)};
+}
 
 // A ^DOMNode value's data.
 struct DomNodeData {
@@ -326,11 +337,13 @@ int GetAttributesArg(InterpContext* ctx, int depth, const DomClasses& classes, c
 
 }  // namespace
 
-int XmlReadStringBuiltin(InterpContext* ctx, DomClasses classes) {
+int XmlReadStringBuiltin(InterpContext* ctx, int, int, intptr_t) {
+  const DomClasses classes = DomClassesOf(ctx);
   return OpenTopString(ctx, classes, 1);
 }
 
-int XmlReadBuiltin(InterpContext* ctx, DomClasses classes) {
+int XmlReadBuiltin(InterpContext* ctx, int, int, intptr_t) {
+  const DomClasses classes = DomClassesOf(ctx);
   int32_t fd = 0;
   if (const int s = GetIntScalarArg(ctx, 0, false, &fd)) return s == kWrongType ? kWrongTypeBuiltin : s;
   int32_t start = -1;
@@ -386,7 +399,8 @@ int XmlReadBuiltin(InterpContext* ctx, DomClasses classes) {
   return ReplaceArgs(ctx, 1, kOk);
 }
 
-int XmlReleaseBuiltin(InterpContext* ctx, DomClasses classes) {
+int XmlReleaseBuiltin(InterpContext* ctx, int, int, intptr_t) {
+  const DomClasses classes = DomClassesOf(ctx);
   DomNodeData data{};
   if (const int s = GetNodeArg(ctx, 0, classes, &data)) return s;
   if (data.node.kind == kXmlDocumentNode) ReleaseXmlDocument(ctx, data.slot);
@@ -394,7 +408,8 @@ int XmlReleaseBuiltin(InterpContext* ctx, DomClasses classes) {
   return kOk;
 }
 
-int DomNodeDispBuiltin(InterpContext* ctx, DomClasses classes) {
+int DomNodeDispBuiltin(InterpContext* ctx, int, int, intptr_t) {
+  const DomClasses classes = DomClassesOf(ctx);
   DomNodeData data{};
   if (const int s = GetNodeArg(ctx, 0, classes, &data)) return s;
   const char* text = data.node.kind == kXmlDocumentNode ? "DOM document"
@@ -406,14 +421,16 @@ int DomNodeDispBuiltin(InterpContext* ctx, DomClasses classes) {
   return kOk;
 }
 
-int DomNodeFieldnamesBuiltin(InterpContext* ctx, DomClasses classes) {
+int DomNodeFieldnamesBuiltin(InterpContext* ctx, int, int, intptr_t) {
+  const DomClasses classes = DomClassesOf(ctx);
   DomNodeData data{};
   if (const int s = GetNodeArg(ctx, 0, classes, &data)) return s;
   const char* extra = data.node.kind == kXmlDocumentNode ? "documentElement" : nullptr;
   return ReplaceArgs(ctx, 1, PushNameList(ctx, kElementProperties, kElementPropertyCount, extra));
 }
 
-int DomNodeSubsrefBuiltin(InterpContext* ctx, DomClasses classes) {
+int DomNodeSubsrefBuiltin(InterpContext* ctx, int, int, intptr_t) {
+  const DomClasses classes = DomClassesOf(ctx);
   DomNodeData data{};
   if (const int s = GetNodeArg(ctx, 1, classes, &data)) return s;
   bool dot = false;
@@ -433,7 +450,8 @@ int DomNodeSubsrefBuiltin(InterpContext* ctx, DomClasses classes) {
   return ReplaceArgs(ctx, 2, PushProperty(ctx, classes, data, property, length));
 }
 
-int GetElementByIdBuiltin(InterpContext* ctx, DomClasses classes) {
+int GetElementByIdBuiltin(InterpContext* ctx, int, int, intptr_t) {
+  const DomClasses classes = DomClassesOf(ctx);
   DomNodeData data{};
   if (const int s = GetNodeArg(ctx, 1, classes, &data)) return s;
   uint16_t* id = nullptr;
@@ -445,7 +463,8 @@ int GetElementByIdBuiltin(InterpContext* ctx, DomClasses classes) {
   return ReplaceArgs(ctx, 2, kOk);
 }
 
-int GetElementsByTagNameBuiltin(InterpContext* ctx, DomClasses classes) {
+int GetElementsByTagNameBuiltin(InterpContext* ctx, int, int, intptr_t) {
+  const DomClasses classes = DomClassesOf(ctx);
   DomNodeData data{};
   if (const int s = GetNodeArg(ctx, 1, classes, &data)) return s;
   uint16_t* name = nullptr;
@@ -457,7 +476,8 @@ int GetElementsByTagNameBuiltin(InterpContext* ctx, DomClasses classes) {
   return ReplaceArgs(ctx, 2, kOk);
 }
 
-int DomAttributesDispBuiltin(InterpContext* ctx, DomClasses classes) {
+int DomAttributesDispBuiltin(InterpContext* ctx, int, int, intptr_t) {
+  const DomClasses classes = DomClassesOf(ctx);
   const char16_t* list = nullptr;
   if (const int s = GetAttributesArg(ctx, 0, classes, &list)) return s;
   const int32_t count = CountXmlAttributes(list);
@@ -469,7 +489,8 @@ int DomAttributesDispBuiltin(InterpContext* ctx, DomClasses classes) {
   return kOk;
 }
 
-int DomAttributesFieldnamesBuiltin(InterpContext* ctx, DomClasses classes) {
+int DomAttributesFieldnamesBuiltin(InterpContext* ctx, int, int, intptr_t) {
+  const DomClasses classes = DomClassesOf(ctx);
   const char16_t* list = nullptr;
   if (const int s = GetAttributesArg(ctx, 0, classes, &list)) return s;
   const StackMark mark(ctx);
@@ -486,13 +507,15 @@ int DomAttributesFieldnamesBuiltin(InterpContext* ctx, DomClasses classes) {
   return ReplaceArgs(ctx, 1, kOk);
 }
 
-int DomAttributesLengthBuiltin(InterpContext* ctx, DomClasses classes) {
+int DomAttributesLengthBuiltin(InterpContext* ctx, int, int, intptr_t) {
+  const DomClasses classes = DomClassesOf(ctx);
   const char16_t* list = nullptr;
   if (const int s = GetAttributesArg(ctx, 0, classes, &list)) return s;
   return ReplaceArgs(ctx, 1, PushRealScalar(ctx, CountXmlAttributes(list)));
 }
 
-int DomAttributesSubsrefBuiltin(InterpContext* ctx, DomClasses classes) {
+int DomAttributesSubsrefBuiltin(InterpContext* ctx, int, int, intptr_t) {
+  const DomClasses classes = DomClassesOf(ctx);
   const char16_t* list = nullptr;
   if (const int s = GetAttributesArg(ctx, 1, classes, &list)) return s;
   bool dot = false;

@@ -236,7 +236,7 @@ int ReadArguments(InterpContext* ctx, int nargin, int32_t* fd, int* ignoreDepth,
 
 }  // namespace
 
-int XmlImportBuiltin(InterpContext* ctx, int nargin) {
+int XmlImportBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
   int32_t fd = 0;
   int ignoreDepth = -1, filterDepth = -1;
   if (const int s = ReadArguments(ctx, nargin, &fd, &ignoreDepth, &filterDepth)) return s;

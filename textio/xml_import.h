@@ -47,7 +47,7 @@ inline constexpr int kXmlImportMaxDepth = 1000;
 // document's top-level nodes; an element is {tag, attr, children}, a text a
 // string. A parse error raises "xml:sax" with the parser's message; a
 // document or result that does not fit answers 3 with the descriptor put
-// back where it was.
-int XmlImportBuiltin(InterpContext* ctx, int nargin);
+// back where it was. A library record's function.
+int XmlImportBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 
 }  // namespace oxe

@@ -15,6 +15,7 @@
 #include "engine/status.h"
 #include "engine/values/text_args.h"
 #include "engine/values/values.h"
+#include "textio/xml_classes.h"
 #include "textio/xml_import.h"
 #include "textio/xml_parser.h"
 
@@ -198,7 +199,8 @@ int RaiseSaxError(InterpContext* ctx, const char* text) {
 
 // The block of the parser object at the top of the stack, or null (with the
 // status in *status) when it is no parser of this class or a released one.
-SaxBlock* TakeBlock(InterpContext* ctx, int classKey, int* status) {
+SaxBlock* TakeBlock(InterpContext* ctx, int* status) {
+  const int classKey = XmlClassKey(ctx, XmlClass::saxParser);
   const ValueEntry* entry = EntryAtDepth(ctx, 0);
   int kind = 0, bytes = 0;
   void* payload = nullptr;
@@ -219,7 +221,8 @@ SaxBlock* TakeBlock(InterpContext* ctx, int classKey, int* status) {
 
 }  // namespace
 
-int SaxNewBuiltin(InterpContext* ctx, int nargin, int classKey) {
+int SaxNewBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
+  const int classKey = XmlClassKey(ctx, XmlClass::saxParser);
   if (const int s = CheckArgSignature(ctx, nargin, nullptr)) return s;
   const int trimId = FindIdentifier(ctx, "trim", -1);
   const int trimDepth = trimId ? FindNamedArg(ctx, nargin, trimId) : -1;
@@ -262,9 +265,9 @@ int SaxNewBuiltin(InterpContext* ctx, int nargin, int classKey) {
   return kOk;
 }
 
-int SaxNextBuiltin(InterpContext* ctx, int classKey) {
+int SaxNextBuiltin(InterpContext* ctx, int, int, intptr_t) {
   int status = kOk;
-  SaxBlock* block = TakeBlock(ctx, classKey, &status);
+  SaxBlock* block = TakeBlock(ctx, &status);
   if (block == nullptr) return status;
   const StackMark mark(ctx);
   SaxCall call{ctx, block, {}, {}};
@@ -291,18 +294,18 @@ int SaxNextBuiltin(InterpContext* ctx, int classKey) {
   return kOk;
 }
 
-int SaxCurrentLineBuiltin(InterpContext* ctx, int classKey) {
+int SaxCurrentLineBuiltin(InterpContext* ctx, int, int, intptr_t) {
   int status = kOk;
-  SaxBlock* block = TakeBlock(ctx, classKey, &status);
+  SaxBlock* block = TakeBlock(ctx, &status);
   if (block == nullptr) return status;
   if (const int s = PushRealScalar(ctx, block->line)) return s;
   DeleteValues(ctx, 1, 1);
   return kOk;
 }
 
-int SaxReleaseBuiltin(InterpContext* ctx, int, int classKey) {
+int SaxReleaseBuiltin(InterpContext* ctx, int, int, intptr_t) {
   int status = kOk;
-  SaxBlock* block = TakeBlock(ctx, classKey, &status);
+  SaxBlock* block = TakeBlock(ctx, &status);
   if (block == nullptr) return status;
   SaxHandle handle;
   std::memcpy(&handle, PayloadAtDepth(ctx, 0), sizeof handle);
@@ -313,7 +316,8 @@ int SaxReleaseBuiltin(InterpContext* ctx, int, int classKey) {
   return kOk;
 }
 
-int SaxDispBuiltin(InterpContext* ctx, int, int classKey) {
+int SaxDispBuiltin(InterpContext* ctx, int, int, intptr_t) {
+  const int classKey = XmlClassKey(ctx, XmlClass::saxParser);
   const ValueEntry* entry = EntryAtDepth(ctx, 0);
   if (!IsBlob(entry->flags) || entry->aux != classKey) return kWrongTypeBuiltin;
   if (const int s = WriteToFd(ctx, 1, "SAX parser", 10)) return s;

@@ -17,11 +17,12 @@ struct XmlEntity;
 // the predefined five.
 extern const XmlEntity kSaxEntities[];
 
-// `classKey` is the native class key of the parser objects.
-int SaxNewBuiltin(InterpContext* ctx, int nargin, int classKey);
-int SaxNextBuiltin(InterpContext* ctx, int classKey);
-int SaxCurrentLineBuiltin(InterpContext* ctx, int classKey);
-int SaxReleaseBuiltin(InterpContext* ctx, int nargout, int classKey);
-int SaxDispBuiltin(InterpContext* ctx, int nargout, int classKey);
+// Library record functions. Parser objects carry the native class key of
+// the SAX parser class (textio/xml_classes.h).
+int SaxNewBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int SaxNextBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int SaxCurrentLineBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int SaxReleaseBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int SaxDispBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 
 }  // namespace oxe

@@ -70,12 +70,12 @@ void ExpectTable(const std::vector<BitCase>& table) {
   }
 }
 
-const test::StackOperation kBitget = [](InterpContext* c) { return BitgetBuiltin(c); };
-test::StackOperation Bitset(int n) { return [n](InterpContext* c) { return BitsetBuiltin(c, n); }; }
-test::StackOperation Logic(char sel) { return [sel](InterpContext* c) { return BitLogicBuiltin(c, sel); }; }
-test::StackOperation Bitcmp(int n) { return [n](InterpContext* c) { return BitcmpBuiltin(c, n); }; }
-test::StackOperation Bitshift(int n) { return [n](InterpContext* c) { return BitshiftBuiltin(c, n); }; }
-test::StackOperation Gray(char sel) { return [sel](InterpContext* c) { return GraycodeBuiltin(c, sel); }; }
+const test::StackOperation kBitget = test::CallRecord(&BitgetBuiltin, 2);
+test::StackOperation Bitset(int n) { return test::CallRecord(&BitsetBuiltin, n); }
+test::StackOperation Logic(char sel) { return test::CallRecord(&BitLogicBuiltin, 2, 1, sel); }
+test::StackOperation Bitcmp(int n) { return test::CallRecord(&BitcmpBuiltin, n); }
+test::StackOperation Bitshift(int n) { return test::CallRecord(&BitshiftBuiltin, n); }
+test::StackOperation Gray(char sel) { return test::CallRecord(&GraycodeBuiltin, 1, 1, sel); }
 
 TEST(BitBuiltins, GetAndSet) {
   ExpectTable({
@@ -165,7 +165,7 @@ TEST(BitBuiltins, GrayCode) {
 }
 
 test::StackOperation Reduce(char sel, int n) {
-  return [sel, n](InterpContext* c) { return BitReduceBuiltin(c, sel, n); };
+  return test::CallRecord(&BitReduceBuiltin, n, 1, sel);
 }
 
 TEST(BitBuiltins, Reductions) {
@@ -192,8 +192,8 @@ TEST(BitBuiltins, GrayCodeInvertsOverTheWholeUint32Range) {
   const int32_t n = static_cast<int32_t>(values.size());
   test::TestEngine engine;
   ASSERT_EQ(engine.Run(test::Integers(4, true, {1, n}, values)), kOk);
-  ASSERT_EQ(engine.Run([](InterpContext* c) { return GraycodeBuiltin(c, 'g'); }), kOk);
-  ASSERT_EQ(engine.Run([](InterpContext* c) { return GraycodeBuiltin(c, 'i'); }), kOk);
+  ASSERT_EQ(engine.Run(Gray('g')), kOk);
+  ASSERT_EQ(engine.Run(Gray('i')), kOk);
   std::string expected = "uint32[";
   for (int i = 0; i < n; ++i) expected += (i ? " " : "") + std::to_string(values[i]);
   EXPECT_EQ(ResultText(engine.ctx()), expected + "]");

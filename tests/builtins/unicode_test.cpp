@@ -89,10 +89,10 @@ TEST(UnicodeRunTable, CaseMappingsRoundTripForSimplePairs) {
 
 TEST(UnicodeBuiltins, ResultsAndRefusalsAtEveryCut) {
   using test::Text;
-  const auto encode = [](InterpContext* c) { return Utf8EncodeBuiltin(c); };
-  const auto decode = [](InterpContext* c) { return Utf8DecodeBuiltin(c); };
-  const auto category = [](InterpContext* c) { return UnicodeClassBuiltin(c); };
-  const auto upper = [](InterpContext* c) { return UnicodeCaseBuiltin(c, true); };
+  const auto encode = test::CallRecord(&Utf8EncodeBuiltin, 1);
+  const auto decode = test::CallRecord(&Utf8DecodeBuiltin, 1);
+  const auto category = test::CallRecord(&UnicodeClassBuiltin, 1);
+  const auto upper = test::CallRecord(&UnicodeCaseBuiltin, 1, 1, 'u');
   EXPECT_EQ(test::RunBuiltin({Text("h\xC3\xA9llo \xE2\x82\xAC")}, encode), kOk);
   EXPECT_EQ(test::RunBuiltin({Text("")}, encode), kOk);
   EXPECT_EQ(test::RunBuiltin({Text("a")}, category), kOk);

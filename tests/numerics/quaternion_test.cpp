@@ -213,7 +213,7 @@ TEST(QuaternionRecords, ShapesAndJoinsAtEveryRoom) {
 // dumpvar(q) with one output: the text of the hook, at every room.
 std::string DumpOf(const Build& value, int* status) {
   std::string text;
-  *status = test::RunBuiltin({value}, [](InterpContext* c) { return DumpvarBuiltin(c, 1, 1); }, 1,
+  *status = test::RunBuiltin({value}, test::CallRecord(&DumpvarBuiltin, 1), 1,
                              [&](InterpContext* ctx) {
                                uint16_t* chars = nullptr;
                                int n = 0;
@@ -278,7 +278,7 @@ const Build kThing = [](InterpContext* c) -> int {
 
 std::u16string WideDumpOf(const Build& value) {
   std::u16string text;
-  EXPECT_EQ(test::RunBuiltin({value}, [](InterpContext* c) { return DumpvarBuiltin(c, 1, 1); }, 1,
+  EXPECT_EQ(test::RunBuiltin({value}, test::CallRecord(&DumpvarBuiltin, 1), 1,
                              [&](InterpContext* ctx) {
                                uint16_t* chars = nullptr;
                                int n = 0;

@@ -133,7 +133,7 @@ TEST(Base64Builtins, StringsArraysAndRefusals) {
   for (const Base64Case& c : table) {
     std::string text;
     const int status = test::RunBuiltin(
-        {c.arg}, c.encode ? test::StackOperation(&Base64EncodeBuiltin) : test::StackOperation(&Base64DecodeBuiltin),
+        {c.arg}, test::CallRecord(c.encode ? &Base64EncodeBuiltin : &Base64DecodeBuiltin, 1),
         1, [&](InterpContext* ctx) { text = TopText(ctx); });
     EXPECT_EQ(status, c.status) << c.what;
     if (c.status == kOk) {

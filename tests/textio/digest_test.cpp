@@ -182,7 +182,7 @@ TEST(DigestBuiltins, StringsAndIntegerArrays) {
     for (int which = 0; which < 2; ++which) {
       std::string text;
       const int status = test::RunBuiltin(
-          {c.arg}, which == 0 ? test::StackOperation(&Md5Builtin) : test::StackOperation(&Sha1Builtin), 1,
+          {c.arg}, test::CallRecord(which == 0 ? &Md5Builtin : &Sha1Builtin, 1), 1,
           [&](InterpContext* ctx) { text = TopText(ctx); });
       EXPECT_EQ(status, c.status) << c.what;
       if (c.status == kOk) {
@@ -220,13 +220,14 @@ TEST(DigestBuiltins, ReadEverythingLeftOnADescriptor) {
     std::strncpy(table[0].name, "+read", sizeof table[0].name - 1);
     ASSERT_EQ(engine.Run([&](InterpContext* c) { return AddExtensionTable(c, table, true); }), kOk);
     ASSERT_EQ(engine.Run(test::Scalar(7)), kOk);
-    ASSERT_EQ(engine.Run([which](InterpContext* c) { return which == 0 ? Md5Builtin(c) : Sha1Builtin(c); }), kOk);
+    const test::StackOperation digest = test::CallRecord(which == 0 ? &Md5Builtin : &Sha1Builtin, 1);
+    ASSERT_EQ(engine.Run(digest), kOk);
     EXPECT_EQ(TopText(engine.ctx()), which == 0 ? Md5Of("message digest") : Sha1Of("message digest"));
     EXPECT_GT(file.reads, 3);  // the text came in pieces
     // At its end the descriptor gives the digest of nothing.
     DeleteValues(engine.ctx(), 0, 1);
     ASSERT_EQ(engine.Run(test::Scalar(7)), kOk);
-    ASSERT_EQ(engine.Run([which](InterpContext* c) { return which == 0 ? Md5Builtin(c) : Sha1Builtin(c); }), kOk);
+    ASSERT_EQ(engine.Run(digest), kOk);
     EXPECT_EQ(TopText(engine.ctx()), which == 0 ? Md5Of("") : Sha1Of(""));
   }
 }

@@ -44,7 +44,7 @@ std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end(
 // dumpvar(args...) with one output, through the harness.
 int DumpText(const std::vector<Build>& args, std::u16string* text) {
   const int n = static_cast<int>(args.size());
-  return test::RunBuiltin(args, [n](InterpContext* c) { return DumpvarBuiltin(c, n, 1); }, 1,
+  return test::RunBuiltin(args, test::CallRecord(&DumpvarBuiltin, n), 1,
                           [&](InterpContext* ctx) { *text = TopWideText(ctx); });
 }
 
@@ -121,7 +121,7 @@ TEST(Dumpvar, RandomDoublesReadBackBitForBit) {
   test::TestEngine engine;
   for (double x : values) {
     ASSERT_EQ(engine.Run(test::Scalar(x)), kOk);
-    ASSERT_EQ(engine.Run([](InterpContext* c) { return DumpvarBuiltin(c, 1, 1); }), kOk);
+    ASSERT_EQ(engine.Run(test::CallRecord(&DumpvarBuiltin, 1)), kOk);
     const std::u16string wide = TopWideText(engine.ctx());
     DeleteValues(engine.ctx(), 0, 1);
     const std::string text(wide.begin(), wide.end());
@@ -304,7 +304,7 @@ TEST(Dumpvar, WritesOnDescriptors) {
   const auto run = [&](const std::vector<Build>& args, int m) {
     for (const Build& b : args) EXPECT_EQ(engine.Run(b), kOk);
     const int n = static_cast<int>(args.size());
-    return engine.Run([n, m](InterpContext* c) { return DumpvarBuiltin(c, n, m); });
+    return engine.Run(test::CallRecord(&DumpvarBuiltin, n, m));
   };
   EXPECT_EQ(run({test::Matrix(2, 3, {1, 2, 3, 4, 5, 6})}, 0), kOk);
   EXPECT_EQ(console.out(1), "[1:3\r\n4:6]");

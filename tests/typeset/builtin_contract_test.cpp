@@ -42,7 +42,7 @@ std::string TopText(InterpContext* ctx) {
 struct ContractCase {
   const char* what;
   std::vector<Build> args;
-  int (*builtin)(InterpContext*, int);
+  test::RecordFn builtin;
   const char* text;  // the result; null when the call must fail
 };
 
@@ -50,10 +50,9 @@ void RunContractCases(const std::vector<ContractCase>& cases) {
   for (const ContractCase& c : cases) {
     SCOPED_TRACE(c.what);
     const int n = static_cast<int>(c.args.size());
-    auto* builtin = c.builtin;
     std::string text;
     const int status = test::RunBuiltin(
-        c.args, [=](InterpContext* ctx) { return builtin(ctx, n); }, 1,
+        c.args, test::CallRecord(c.builtin, n), 1,
         [&](InterpContext* ctx) { text = TopText(ctx); });
     if (c.text == nullptr) {
       EXPECT_NE(status, kOk);

@@ -64,7 +64,7 @@ int ReadLeadingArgs(InterpContext* ctx, int nargin, LeadingArgs* args) {
 
 }  // namespace
 
-int MathMLBuiltin(InterpContext* ctx, int nargin) {
+int MathMLBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
   if (const int status = CheckArgSignature(ctx, nargin, "C*")) return status;
   LeadingArgs args;
   if (const int status = ReadLeadingArgs(ctx, nargin, &args)) return status;
@@ -81,7 +81,7 @@ int MathMLBuiltin(InterpContext* ctx, int nargin) {
   });
 }
 
-int MathMLPolyBuiltin(InterpContext* ctx, int nargin) {
+int MathMLPolyBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
   if (const int status = CheckArgSignature(ctx, nargin, nullptr)) return status;
   LeadingArgs args;
   if (const int status = ReadLeadingArgs(ctx, nargin, &args)) return status;

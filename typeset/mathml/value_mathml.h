@@ -41,8 +41,8 @@ void MathMLPolynomial(MathMLText* text, const double* re, const double* im, int3
                       const double* powers, const uint16_t* variable, int32_t variableLength,
                       bool wrap, char letter, int precision);
 
-// The builtins `mathml` and `mathmlpoly`.
-int MathMLBuiltin(InterpContext* ctx, int nargin);
-int MathMLPolyBuiltin(InterpContext* ctx, int nargin);
+// The builtins `mathml` and `mathmlpoly`, as library record functions.
+int MathMLBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
+int MathMLPolyBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 
 }  // namespace oxe

@@ -69,7 +69,7 @@ int SubstituteTexParameter(int kind, int step, int childCount, int childIndex,
   return kTexOk;
 }
 
-int Latex2MathMLBuiltin(InterpContext* ctx, int nargin) {
+int Latex2MathMLBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
   if (const int status = CheckArgSignature(ctx, nargin, nullptr)) return status;
   uint8_t displayMath = 1;
   const int displayName = FindIdentifier(ctx, "displaymath", -1);

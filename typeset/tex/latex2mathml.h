@@ -8,7 +8,7 @@ namespace oxe {
 
 struct InterpContext;
 
-int Latex2MathMLBuiltin(InterpContext* ctx, int nargin);
+int Latex2MathMLBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t selector);
 
 // The token writer of latex2mathml: the default one, except that a macro
 // parameter #d is replaced by the d-th text after the formula, unchanged.
