@@ -15,6 +15,7 @@
 #include "engine/extensions/extensions.h"
 #include "engine/extensions/not_built.h"
 #include "engine/status.h"
+#include "library/framework_main_table.h"
 #include "numerics/degree_trigonometry.h"
 #include "numerics/numerics.h"
 #include "numerics/quaternion.h"
@@ -304,7 +305,10 @@ int CoreLibraryXmlClassKey(InterpContext* ctx, XmlClass which) {
     case XmlClass::domAttributes: record = kDomAttributesRecord; break;
     case XmlClass::saxParser: record = kSaxParserRecord; break;
   }
-  return NativeClassKey(ctx, &kCoreLibrary[record]);
+  // A host that runs the framework registers the framework's main table in
+  // place of this one; it holds copies of these records at their positions.
+  const int key = NativeClassKey(ctx, &kCoreLibrary[record]);
+  return key >= 0 ? key : NativeClassKey(ctx, &FrameworkMainTable()[record]);
 }
 
 int RegisterCoreLibraryTable(InterpContext* ctx) {
