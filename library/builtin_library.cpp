@@ -1,10 +1,10 @@
 // The library floor's installation of the engine's tables: every builtin
 // family's function in its slot of the builtin table, and the engine
-// operations built in other parts in the service table (and the XML
-// builtins' lookup of their class keys). Both tables are
+// operations built in other parts in the service table. Both tables are
 // built here as constants and copied into the engine's tables once for the
 // process, before the host creates its first context; the loop indexes them
-// and never looks a function up by name.
+// and never looks a function up by name. The same step gives the XML
+// builtins the lookup of their class keys.
 #include "builtins/arithmetic.h"
 #include "builtins/concatenation.h"
 #include "builtins/constructors.h"
