@@ -110,6 +110,8 @@ inline int ElementWidth(int32_t code) {
 inline bool IsComplexElementCode(int32_t code) {
   return code == ELEM_DOUBLE_COMPLEX || code == ELEM_SINGLE_COMPLEX;
 }
+inline bool IsDoubleCode(int32_t code) { return code == ELEM_DOUBLE || code == ELEM_DOUBLE_COMPLEX; }
+inline bool IsSingleCode(int32_t code) { return code == ELEM_SINGLE || code == ELEM_SINGLE_COMPLEX; }
 inline bool IsIntegerElementCode(int32_t code) {
   const int32_t width = code & 0x7F;
   return (code & ~0xFF) == 0 && (width == 1 || width == 2 || width == 4 || width == 8);
@@ -143,7 +145,7 @@ inline constexpr int kElementHeaderUnits = 2;
 
 // The header of the element record at `at` (records need not be aligned for
 // the header type), and the record that follows it.
-inline ListElementHeader ReadElementHeader(const unsigned char* at) {
+inline ListElementHeader ReadElementHeader(const void* at) {
   ListElementHeader h;
   std::memcpy(&h, at, sizeof h);
   return h;
