@@ -87,6 +87,7 @@ inline constexpr uint32_t kMaxFloatElements = 0x3FFFFFFF;
 // The kind tests the engine uses everywhere.
 inline bool IsPlainNumeric(int32_t flags) { return (flags & 0x7E) == 0; }
 inline bool IsBlob(int32_t flags) { return (flags & VAL_BLOB) != 0; }
+inline bool IsBlobOfKind(const ValueEntry& e, int kind) { return IsBlob(e.flags) && e.aux == kind; }
 inline bool IsListFamily(int32_t flags) { return (flags & VAL_LIST) != 0; }
 // The aux of a list-family value that is an object of a user class.
 inline bool IsUserClassAux(int32_t aux) { return aux < 0 || aux > LIST_FIELD_VALUES; }

@@ -27,10 +27,6 @@ namespace {
 
 constexpr int kTraceFd = 2;
 
-bool StackHolds(const InterpContext* ctx, int64_t values) {
-  return values >= 0 && kEntryWords * values <= ctx->typeTop;
-}
-
 // Room for what a first call pushes once its arguments are rearranged: the
 // record, the point, the copies of the extra parameters, the options
 // structure growing, and the frame of the call. Asked for before anything
