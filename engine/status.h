@@ -130,6 +130,7 @@ enum Status : int {
   kFileNotFound = 300,
   kBadFileId = 302,        // also: a hook passes the request on
   kReadWriteError = 303,
+  kTooManyOpenFiles = 305,
   kEndOfFile = 306,
   kBadContext = 400,
   kAssertionFailed = 401,

@@ -31,7 +31,7 @@ namespace {
 
 // Option bits read here beyond the named ones.
 constexpr uint32_t kCustomTickBits = 0x10 | 0x200 | 0x4000;
-constexpr uint32_t kGridBits = 0x60000;
+constexpr uint32_t kGridLevelBits = 0x60000;
 constexpr uint32_t kFullGridBit = 0x40000;
 // A scene ordered in memory of its own gets this many items per primitive
 // (the rest holds the pieces of cuts), and a few more.
@@ -265,7 +265,7 @@ bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t sc
   TickFormats formats;
   ClearTickFormats(&formats);
   int32_t material = -1;
-  const bool gridLevel = (s->optionWord & kGridBits) != 0;
+  const bool gridLevel = (s->optionWord & kGridLevelBits) != 0;
   const bool fullGrid = (s->optionWord & kFullGridBit) != 0;
   const int32_t stop = WalkPart(list, count, marker, [&](const ListObject& object) {
     const int32_t type = object.type;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/context.h"
+#include "engine/values/values.h"
 
 namespace oxe {
 
