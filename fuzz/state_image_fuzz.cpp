@@ -32,6 +32,7 @@
 #include "shell/host/engine_host.h"
 #include "shell/host/host_startup.h"
 #include "shell/host/image_stream.h"
+#include "tools/runtime_start.h"
 
 namespace {
 
@@ -76,6 +77,10 @@ struct Host {
     parts.hooks.writer = [](int, const char*, int, void*) {};
     parts.view = &picture;
     Check(StartEngineHost(host, parts) == 0);
+    // The tables vzrun and vzpack register after the start: an image
+    // records them and is refused by a host whose tables differ, so that
+    // without them no packed program would restore here.
+    Check(RegisterRuntimeTables(host) == 0);
   }
   int LoadAndStart() {
     int32_t id = -1;
@@ -192,14 +197,26 @@ void WriteImageParts(const char* app, const std::string& folder) {
     std::exit(1);
   }
   FrameworkContext* ctx = restored.host.framework();
+  // Every figure drawn, so that the plot memory holds the display lists
+  // its plot commands make.
+  for (int32_t k = 0; k < ctx->instanceCount; ++k) restored.host.RedrawInstance(InstanceRecordAt(ctx, k)->id);
+  restored.host.ProcessPendingUpdates();
+  ctx = restored.host.framework();
   Sink engine;
   Check(SaveEngineImage(FrameworkInterp(ctx), &WriteSink, &SeekSink, &engine) == 0);
   WriteFile(folder + "/engine_image", engine.bytes);
 
+  // As a state image holds it: the used blocks compacted to the front, the
+  // region's count cut to them (the target's area is sized to the input).
   double* pm = FrameworkPlotMemory(ctx);
-  const size_t plotBytes = 8 * (size_t(CompactPlotMemory(pm)) + 1);
+  const int32_t usedSlots = CompactPlotMemory(pm) - 2;
   const auto* plotFirst = reinterpret_cast<const uint8_t*>(pm);
-  WriteFile(folder + "/plot_memory", std::vector<uint8_t>(plotFirst, plotFirst + plotBytes));
+  std::vector<uint8_t> plot(plotFirst, plotFirst + 8 * (size_t(usedSlots) + 3));
+  PlotMemoryHeader header{};
+  std::memcpy(&header, plot.data(), sizeof header);
+  header.count = usedSlots;
+  std::memcpy(plot.data(), &header, sizeof header);
+  WriteFile(folder + "/plot_memory", plot);
 
   uint8_t* store = FrameworkVariableStore(ctx);
   const StoreImageSizes sizes = MeasureVariableStore(store);
