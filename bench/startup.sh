@@ -12,7 +12,7 @@
 # Usage: bench/startup.sh [BUILD_DIR] [RUNS] [headless|window|both]
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build/release}
+build=$(cd "${1:-$top/build/release}" && pwd)
 runs=${2:-21}
 which=${3:-both}
 work=$(mktemp -d)
