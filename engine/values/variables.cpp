@@ -310,7 +310,7 @@ int StoreVariable(InterpContext* ctx, int index) {
   uint64_t* cell = Cells(ctx, block);
   const Record r{value.flags, value.size, value.aux, 0};
   std::memcpy(cell, &r, sizeof r);
-  CopyUnits(cell + kRecordCells, DataStack(ctx) + ctx->dataUsed - value.size, value.size);
+  MoveTopPayload(ctx, cell + kRecordCells, value.size);
   PopTop(ctx);
   return kOk;
 }
