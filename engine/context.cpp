@@ -387,6 +387,7 @@ void AttachMainAreas(InterpContext* ctx, int64_t newSize, int mode) {
   CopyHeapCells(oldHeap, heapInUse, reinterpret_cast<uint64_t*>(base + heap),
                 static_cast<int>(s.heap));
   if (ctx->heapSearchFrom > heapInUse) ctx->heapSearchFrom = heapInUse;
+  if (ctx->heapFitFrom > heapInUse) ctx->heapFitFrom = 0;
   ctx->heap = heap;
   ctx->heapCells = static_cast<int32_t>(s.heap);
 
@@ -428,7 +429,7 @@ void AttachContext(InterpContext* ctx, int64_t newSize, int mode) {
 // --- Resets -----------------------------------------------------------------
 
 void SweepHeapKeepGlobals(InterpContext* ctx) {
-  ctx->heapSearchFrom = 0;
+  ForgetHeapSearchStarts(ctx);
   EmptyStacks(ctx);
   DropRunState(ctx);
   ctx->breakEntersDebugger = 0;

@@ -256,6 +256,13 @@ struct InterpContext {
   // a block lowers it, and the check of the stacks verifies it: a search
   // from here that finds nothing is final.
   int32_t heapSearchFrom;
+  // Where a search for at least `heapFitCells` cells may start (0: no such
+  // place known): every free run before this block is smaller, and the
+  // block before it is in use. A block freed before it forgets it. Without
+  // it, a small hole early in a heap filled by a deep recursion made every
+  // allocation walk all the blocks in use after the hole.
+  int32_t heapFitFrom;
+  int32_t heapFitCells;
 
   // Calls by name remember what a name resolved to, per name identifier.
   // Every change that can make a name resolve to another user function (the

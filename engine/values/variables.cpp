@@ -141,11 +141,6 @@ bool HasCallerInCode(const int32_t* frame) {
   return frame[kFrameCallerSegment] != 0 && frame[kFrameBackLink] >= 0;
 }
 
-bool IsHiddenFunction(InterpContext* ctx, int index) {
-  const int32_t* entry = FunctionEntryAt(ctx, index);
-  return entry != nullptr && IsFunctionEntry(entry) && HasOwnerFlag(entry, kHiddenFunctionBit);
-}
-
 // "-> lib/Class::name;line" for a frame of named or inline code.
 void PrintTracebackLine(InterpContext* ctx, const int32_t* frame) {
   char line[192];
@@ -194,10 +189,11 @@ void PrintRecursion(InterpContext* ctx, int repeats) {
 // function, so that nothing of its implementation shows.
 int HideImplementation(InterpContext* ctx, int start) {
   int hidden = -1;
+  HiddenFunctionTest isHidden;
   for (int frame = ctx->currentFrame; frame >= 0; frame = PreviousFrame(ctx, frame)) {
     const int32_t* f = FrameAt(ctx, frame);
     if (f[kFrameCallerSegment] == 0) break;
-    if (IsHiddenFunction(ctx, f[kFrameFunctionIndex])) hidden = frame;
+    if (isHidden(ctx, f[kFrameFunctionIndex])) hidden = frame;
   }
   if (hidden < 0) return start;
   const int below = PreviousFrame(ctx, hidden);
