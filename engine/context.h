@@ -40,6 +40,11 @@ using BomDetectorFn = int (*)(const unsigned char* text, int length);
 using CharDecoderFn = bool (*)(const unsigned char* bytes, uint16_t* character, int* position,
                                int length);
 using CharEncoderFn = bool (*)(uint16_t character, char* buffer, int* position, int capacity);
+// Gives the whole pages within [start, start + bytes) back to the system:
+// the engine no longer needs their contents, and they may read as anything
+// (zero, as a rule) when it uses the room again. The engine itself makes no
+// system calls; a host without such pages sets none.
+using RoomReleaseFn = void (*)(void* start, int64_t bytes, void* data);
 
 struct DeferredCall {
   DeferredFn callback;
@@ -193,6 +198,9 @@ struct InterpContext {
   BreakPollFn breakPoll;
   void* breakPollData;
 
+  RoomReleaseFn roomRelease;  // null: the room stays as it is
+  void* roomReleaseData;
+
   BomDetectorFn bomDetector;
   CharDecoderFn charDecoder;
   CharEncoderFn charEncoder;
@@ -248,6 +256,13 @@ struct InterpContext {
   // a block lowers it, and the check of the stacks verifies it: a search
   // from here that finds nothing is final.
   int32_t heapSearchFrom;
+  // Where a search for at least `heapFitCells` cells may start (0: no such
+  // place known): every free run before this block is smaller, and the
+  // block before it is in use. A block freed before it forgets it. Without
+  // it, a small hole early in a heap filled by a deep recursion made every
+  // allocation walk all the blocks in use after the hole.
+  int32_t heapFitFrom;
+  int32_t heapFitCells;
 
   // Calls by name remember what a name resolved to, per name identifier.
   // Every change that can make a name resolve to another user function (the
@@ -418,6 +433,9 @@ void ResetStacks(InterpContext* ctx);
 void SetClockCallback(InterpContext* ctx, ClockFn clock, void* data, int stride);
 void SetTaskSwitchCallback(InterpContext* ctx, TaskSwitchFn callback, int argument);
 void* SetBreakPollCallback(InterpContext* ctx, BreakPollFn poll, void* data);
+// The host's way of taking back the pages of a large value the engine has
+// moved off the data stack (null: none); see RoomReleaseFn.
+void SetRoomReleaseCallback(InterpContext* ctx, RoomReleaseFn release, void* data);
 void SetContextResolver(InterpContext* ctx, ContextResolverFn resolver, void* data);
 void EnableProfiling(InterpContext* ctx, bool allowed);
 void SetHostSettings(InterpContext* ctx, int level, bool flag);
