@@ -67,8 +67,14 @@ struct ExecPosition {
 // The header of the frame at type-stack word `frame` (in line: every call,
 // return and variable access asks for it).
 inline int32_t* FrameAt(InterpContext* ctx, int frame) { return TypeStack(ctx) + frame; }
-// The frame that was current when `frame` was pushed; -1 when there is none.
-int PreviousFrame(InterpContext* ctx, int frame);
+// The frame that was current when `frame` was pushed; -1 when there is none
+// (in line: every return asks for it).
+inline int PreviousFrame(InterpContext* ctx, int frame) {
+  const int32_t backLink = FrameAt(ctx, frame)[kFrameBackLink];
+  if (backLink <= 0) return -1;
+  const int previous = frame - backLink;
+  return previous >= 0 ? previous : -1;
+}
 // Word just after the frame's slots (and inline names).
 int FrameEnd(InterpContext* ctx, int frame);
 
