@@ -66,6 +66,18 @@ struct ResolvedName {
 };
 inline constexpr int kResolvedNameSlots = 64;  // a power of two
 
+// The operator an extension instruction's record stands for
+// (operator_records.h), 0 for none, valid while the context's name
+// generation (which every change of the extension tables and of a record's
+// selector advances) is still `generation`: a call without a frame checks
+// the records its function calls at every call.
+struct OperatorOfInstruction {
+  uint32_t generation;
+  uint32_t opcode;  // 0: empty
+  uint32_t op;
+};
+inline constexpr int kOperatorMemoSlots = 8;  // a power of two
+
 // The global positions of the records a hook name names, in table order,
 // valid while the context's name generation is still `generation` (which
 // every change of the extension tables advances). Output asks its hooks at
@@ -271,6 +283,7 @@ struct InterpContext {
   // remembered resolution stale.
   uint32_t nameGeneration;
   ResolvedName resolvedNames[kResolvedNameSlots];
+  OperatorOfInstruction operatorsOfInstructions[kOperatorMemoSlots];
   // A function that is not re-entrant (-1: none): while a frame runs it, no
   // name, reference or call by name reaches it, as if it did not exist. The
   // host sets it for a generated function that runs outside text, which
@@ -353,6 +366,7 @@ inline int RememberedFunction(const InterpContext* ctx, int nameId, int library)
 // Makes every remembered name resolution stale (see nameGeneration). A
 // generation that comes round again after 2^32 changes starts a clean memory.
 inline void NoteNamesChanged(InterpContext* ctx) {
+  for (OperatorOfInstruction& slot : ctx->operatorsOfInstructions) slot = OperatorOfInstruction{};
   if (++ctx->nameGeneration == 0) {
     for (ResolvedName& slot : ctx->resolvedNames) slot = ResolvedName{};
     ctx->writeHooks = HookRecordMemory{};

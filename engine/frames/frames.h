@@ -70,8 +70,8 @@ struct ExecPosition {
 // return and variable access asks for it).
 inline int32_t* FrameAt(InterpContext* ctx, int frame) { return TypeStack(ctx) + frame; }
 // The frame that was current when `frame` was pushed; -1 when there is none.
-// In line: the walks over the frames of a deep recursion take one step per
-// frame.
+// In line: every return asks for it, and the walks over the frames of a deep
+// recursion take one step per frame.
 inline int PreviousFrame(InterpContext* ctx, int frame) {
   const int32_t backLink = FrameAt(ctx, frame)[kFrameBackLink];
   if (backLink <= 0) return -1;
