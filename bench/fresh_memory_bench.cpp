@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +39,7 @@ struct ProcessRun {
   std::string output;  // standard output
   int exitStatus = -1;
   double wallSeconds = 0, userSeconds = 0, systemSeconds = 0;
+  double peakMegabytes = 0;  // the largest resident set the process had
 };
 
 double Seconds(const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); }
@@ -80,6 +82,7 @@ bool RunOxe(const std::string& text, const char* memoryLimit, ProcessRun* run) {
   run->wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run->userSeconds = Seconds(usage.ru_utime);
   run->systemSeconds = Seconds(usage.ru_stime);
+  run->peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
   run->exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return true;
 }
@@ -106,12 +109,18 @@ const FreshCase kCases[] = {
     // an eighth of the memory, quick enough to run while working on it.
     {"runaway_recursion_256MiB", "function down(n)\ndown(n + 1);\nendfunction\ndown(1)\n", 1, false,
      "268435456"},
+    // A global read at every level of a deep recursion: each level's
+    // declaration takes a block while an early hole lies in the heap.
+    {"global_in_recursion_2e4",
+     "global G\nG = 3;\nfunction r = g(n)\nglobal G\nif n == 0\nr = 0;\nelse\nr = g(n - 1) + G;\nend\n"
+     "endfunction\ndisp(g(20000))\n",
+     0, false},
 };
 
 void BM_FreshOxe(benchmark::State& state) {
   const FreshCase& c = kCases[state.range(0)];
   state.SetLabel(c.name);
-  double wall = 0, user = 0, system = 0, statement = 0;
+  double wall = 0, user = 0, system = 0, statement = 0, peak = 0;
   for (auto _ : state) {
     ProcessRun run;
     if (!RunOxe(c.text, c.memoryLimit, &run) || run.exitStatus != c.exitStatus) {
@@ -121,12 +130,14 @@ void BM_FreshOxe(benchmark::State& state) {
     wall += run.wallSeconds;
     user += run.userSeconds;
     system += run.systemSeconds;
+    peak = std::max(peak, run.peakMegabytes);
     if (c.timesStatement) statement += std::strtod(run.output.c_str(), nullptr);
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["wall_ms"] = 1e3 * wall / runs;
   state.counters["user_ms"] = 1e3 * user / runs;
   state.counters["sys_ms"] = 1e3 * system / runs;
+  state.counters["peak_MB"] = peak;
   if (c.timesStatement) state.counters["statement_ms"] = 1e3 * statement / runs;
 }
 BENCHMARK(BM_FreshOxe)

@@ -387,10 +387,13 @@ void AttachMainAreas(InterpContext* ctx, int64_t newSize, int mode) {
   CopyHeapCells(oldHeap, heapInUse, reinterpret_cast<uint64_t*>(base + heap),
                 static_cast<int>(s.heap));
   if (ctx->heapSearchFrom > heapInUse) ctx->heapSearchFrom = heapInUse;
+  if (ctx->heapFitFrom > heapInUse) ctx->heapFitFrom = 0;
   ctx->heap = heap;
   ctx->heapCells = static_cast<int32_t>(s.heap);
 
-  std::memmove(base + data, DataStack(ctx), 8 * size_t(ctx->dataUsed));
+  // A growth of the heap or of the areas above it leaves the data stack
+  // where it is: a large value on it is not read and written again.
+  if (data != ctx->dataStack) std::memmove(base + data, DataStack(ctx), 8 * size_t(ctx->dataUsed));
   ctx->dataStack = data;
   ctx->dataCapacity = static_cast<int32_t>(s.data);
 }
@@ -426,7 +429,7 @@ void AttachContext(InterpContext* ctx, int64_t newSize, int mode) {
 // --- Resets -----------------------------------------------------------------
 
 void SweepHeapKeepGlobals(InterpContext* ctx) {
-  ctx->heapSearchFrom = 0;
+  ForgetHeapSearchStarts(ctx);
   EmptyStacks(ctx);
   DropRunState(ctx);
   ctx->breakEntersDebugger = 0;
@@ -527,6 +530,11 @@ void* SetBreakPollCallback(InterpContext* ctx, BreakPollFn poll, void* data) {
   ctx->breakPoll = poll;
   ctx->breakPollData = data;
   return data;
+}
+
+void SetRoomReleaseCallback(InterpContext* ctx, RoomReleaseFn release, void* data) {
+  ctx->roomRelease = release;
+  ctx->roomReleaseData = data;
 }
 
 void SetContextResolver(InterpContext* ctx, ContextResolverFn resolver, void* data) {

@@ -40,6 +40,11 @@ using BomDetectorFn = int (*)(const unsigned char* text, int length);
 using CharDecoderFn = bool (*)(const unsigned char* bytes, uint16_t* character, int* position,
                                int length);
 using CharEncoderFn = bool (*)(uint16_t character, char* buffer, int* position, int capacity);
+// Gives the whole pages within [start, start + bytes) back to the system:
+// the engine no longer needs their contents, and they may read as anything
+// (zero, as a rule) when it uses the room again. The engine itself makes no
+// system calls; a host without such pages sets none.
+using RoomReleaseFn = void (*)(void* start, int64_t bytes, void* data);
 
 struct DeferredCall {
   DeferredFn callback;
@@ -60,6 +65,18 @@ struct ResolvedName {
   int32_t function;  // function-table index
 };
 inline constexpr int kResolvedNameSlots = 64;  // a power of two
+
+// The operator an extension instruction's record stands for
+// (operator_records.h), 0 for none, valid while the context's name
+// generation (which every change of the extension tables and of a record's
+// selector advances) is still `generation`: a call without a frame checks
+// the records its function calls at every call.
+struct OperatorOfInstruction {
+  uint32_t generation;
+  uint32_t opcode;  // 0: empty
+  uint32_t op;
+};
+inline constexpr int kOperatorMemoSlots = 8;  // a power of two
 
 // The global positions of the records a hook name names, in table order,
 // valid while the context's name generation is still `generation` (which
@@ -193,6 +210,9 @@ struct InterpContext {
   BreakPollFn breakPoll;
   void* breakPollData;
 
+  RoomReleaseFn roomRelease;  // null: the room stays as it is
+  void* roomReleaseData;
+
   BomDetectorFn bomDetector;
   CharDecoderFn charDecoder;
   CharEncoderFn charEncoder;
@@ -248,6 +268,13 @@ struct InterpContext {
   // a block lowers it, and the check of the stacks verifies it: a search
   // from here that finds nothing is final.
   int32_t heapSearchFrom;
+  // Where a search for at least `heapFitCells` cells may start (0: no such
+  // place known): every free run before this block is smaller, and the
+  // block before it is in use. A block freed before it forgets it. Without
+  // it, a small hole early in a heap filled by a deep recursion made every
+  // allocation walk all the blocks in use after the hole.
+  int32_t heapFitFrom;
+  int32_t heapFitCells;
 
   // Calls by name remember what a name resolved to, per name identifier.
   // Every change that can make a name resolve to another user function (the
@@ -256,6 +283,7 @@ struct InterpContext {
   // remembered resolution stale.
   uint32_t nameGeneration;
   ResolvedName resolvedNames[kResolvedNameSlots];
+  OperatorOfInstruction operatorsOfInstructions[kOperatorMemoSlots];
   // A function that is not re-entrant (-1: none): while a frame runs it, no
   // name, reference or call by name reaches it, as if it did not exist. The
   // host sets it for a generated function that runs outside text, which
@@ -338,6 +366,7 @@ inline int RememberedFunction(const InterpContext* ctx, int nameId, int library)
 // Makes every remembered name resolution stale (see nameGeneration). A
 // generation that comes round again after 2^32 changes starts a clean memory.
 inline void NoteNamesChanged(InterpContext* ctx) {
+  for (OperatorOfInstruction& slot : ctx->operatorsOfInstructions) slot = OperatorOfInstruction{};
   if (++ctx->nameGeneration == 0) {
     for (ResolvedName& slot : ctx->resolvedNames) slot = ResolvedName{};
     ctx->writeHooks = HookRecordMemory{};
@@ -418,6 +447,9 @@ void ResetStacks(InterpContext* ctx);
 void SetClockCallback(InterpContext* ctx, ClockFn clock, void* data, int stride);
 void SetTaskSwitchCallback(InterpContext* ctx, TaskSwitchFn callback, int argument);
 void* SetBreakPollCallback(InterpContext* ctx, BreakPollFn poll, void* data);
+// The host's way of taking back the pages of a large value the engine has
+// moved off the data stack (null: none); see RoomReleaseFn.
+void SetRoomReleaseCallback(InterpContext* ctx, RoomReleaseFn release, void* data);
 void SetContextResolver(InterpContext* ctx, ContextResolverFn resolver, void* data);
 void EnableProfiling(InterpContext* ctx, bool allowed);
 void SetHostSettings(InterpContext* ctx, int level, bool flag);

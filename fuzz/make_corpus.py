@@ -4,9 +4,11 @@ NAME is the target's name without "_fuzz".
 
 The seeds come from the project's own texts (examples, test fixtures, the
 literals the tests hand to the converters) and from running the real
-programs on them: vzpack's packed programs give the state images, and the
-state-image target splits those into the engine images, plot memories and
-variable stores the other targets read; vzrun writes data files and
+programs on them: vzpack's packed programs give the state images (the
+state-image target must restore each, else the script ends with status 1
+after the run), and that target splits the started and drawn applications
+into the engine images, plot memories and variable stores the other
+targets read; vzrun writes data files and
 exchange texts; oxe turns TeX into MathML. Every seed carries the setting
 bytes its target reads first. Files already in a corpus folder stay (they
 may be findings kept as regression inputs); seeds of the same content are
@@ -30,6 +32,7 @@ CORPUS = TOP / "fuzz" / "corpus"
 LARGEST_SEED = 64 * 1024
 
 written = {}  # target -> set of content digests
+refused = []  # applications whose packed image the state-image target refuses
 
 
 def corpus_name(target):
@@ -381,8 +384,17 @@ def seed_from_programs(tools, fuzz, vz):
                 continue
             image = packed.read_bytes()
             start = struct.unpack("<I", image[-4:])[0]
-            put("state_image_fuzz", name, b"\x00" + image[start:])
+            seed = work / f"{name}.image"
+            seed.write_bytes(b"\x00" + image[start:])
+            put("state_image_fuzz", name, seed.read_bytes())
             if splitter and splitter.exists():
+                # A seed the target refuses would stop at the header checks.
+                done = subprocess.run([str(splitter), "-runs=0"], cwd=work, capture_output=True, timeout=120,
+                                      env={"STATE_IMAGE_FUZZ_CHECK": str(seed), "PATH": "/usr/bin:/bin",
+                                           "ASAN_OPTIONS": "detect_leaks=0"})
+                if done.returncode != 0:
+                    refused.append(name)
+                    sys.stderr.write(done.stderr.decode(errors="replace"))
                 parts = work / f"{name}.parts"
                 parts.mkdir()
                 done = subprocess.run([str(splitter), "-runs=0"], cwd=work, capture_output=True, timeout=120,
@@ -431,6 +443,8 @@ def main():
     for target in sorted(written):
         files = list((CORPUS / corpus_name(target)).iterdir())
         print(f"{target}: {len(files)} files, {sum(p.stat().st_size for p in files)} bytes")
+    if refused:
+        sys.exit(f"make_corpus: the state-image target refuses the images of {', '.join(refused)}")
 
 
 if __name__ == "__main__":

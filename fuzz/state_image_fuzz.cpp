@@ -32,6 +32,7 @@
 #include "shell/host/engine_host.h"
 #include "shell/host/host_startup.h"
 #include "shell/host/image_stream.h"
+#include "tools/runtime_start.h"
 
 namespace {
 
@@ -76,6 +77,10 @@ struct Host {
     parts.hooks.writer = [](int, const char*, int, void*) {};
     parts.view = &picture;
     Check(StartEngineHost(host, parts) == 0);
+    // The tables vzrun and vzpack register after the start: an image
+    // records them and is refused by a host whose tables differ, so that
+    // without them no packed program would restore here.
+    Check(RegisterRuntimeTables(host) == 0);
   }
   int LoadAndStart() {
     int32_t id = -1;
@@ -192,14 +197,26 @@ void WriteImageParts(const char* app, const std::string& folder) {
     std::exit(1);
   }
   FrameworkContext* ctx = restored.host.framework();
+  // Every figure drawn, so that the plot memory holds the display lists
+  // its plot commands make.
+  for (int32_t k = 0; k < ctx->instanceCount; ++k) restored.host.RedrawInstance(InstanceRecordAt(ctx, k)->id);
+  restored.host.ProcessPendingUpdates();
+  ctx = restored.host.framework();
   Sink engine;
   Check(SaveEngineImage(FrameworkInterp(ctx), &WriteSink, &SeekSink, &engine) == 0);
   WriteFile(folder + "/engine_image", engine.bytes);
 
+  // As a state image holds it: the used blocks compacted to the front, the
+  // region's count cut to them (the target's area is sized to the input).
   double* pm = FrameworkPlotMemory(ctx);
-  const size_t plotBytes = 8 * (size_t(CompactPlotMemory(pm)) + 1);
+  const int32_t usedSlots = CompactPlotMemory(pm) - 2;
   const auto* plotFirst = reinterpret_cast<const uint8_t*>(pm);
-  WriteFile(folder + "/plot_memory", std::vector<uint8_t>(plotFirst, plotFirst + plotBytes));
+  std::vector<uint8_t> plot(plotFirst, plotFirst + 8 * (size_t(usedSlots) + 3));
+  PlotMemoryHeader header{};
+  std::memcpy(&header, plot.data(), sizeof header);
+  header.count = usedSlots;
+  std::memcpy(plot.data(), &header, sizeof header);
+  WriteFile(folder + "/plot_memory", plot);
 
   uint8_t* store = FrameworkVariableStore(ctx);
   const StoreImageSizes sizes = MeasureVariableStore(store);
@@ -211,12 +228,51 @@ void WriteImageParts(const char* app, const std::string& folder) {
 
 }  // namespace
 
+namespace {
+
+// The first form's restore: the encoded fields as a file would hold them.
+// Its status, or -1 when there is nothing to read.
+int RestoreEncoded(Host& fresh, StateImageSource& source, const uint8_t* fields, size_t size) {
+  std::FILE* stream = size > 0 ? fmemopen(const_cast<uint8_t*>(fields), size, "rb") : nullptr;
+  if (stream == nullptr) return -1;
+  source.read = &ReadImageField;
+  source.seek = &SeekImageStream;
+  source.user = stream;
+  const int status = RestoreStateImage(fresh.host.handle(), source, nullptr, nullptr);
+  std::fclose(stream);
+  return status;
+}
+
+// STATE_IMAGE_FUZZ_CHECK's seed restored as the target restores it; the
+// run ends with status 0 when it was accepted, else 1 after a message.
+[[noreturn]] void CheckSeed(const char* path) {
+  std::vector<uint8_t> seed;
+  if (std::FILE* file = std::fopen(path, "rb")) {
+    for (int c; (c = std::fgetc(file)) != EOF;) seed.push_back(static_cast<uint8_t>(c));
+    std::fclose(file);
+  }
+  Host fresh;
+  std::string text;
+  StateImageSource source;
+  source.loadExtension = &LoadNothing;
+  source.hostText = &KeepText;
+  source.hostTextUser = &text;
+  const int status = seed.empty() || seed[0] % 2 != 0 ? -1 : RestoreEncoded(fresh, source, seed.data() + 1, seed.size() - 1);
+  if (status != 0) std::fprintf(stderr, "%s: the seed's image is refused (%d)\n", path, status);
+  std::exit(status == 0 ? 0 : 1);
+}
+
+}  // namespace
+
 // With STATE_IMAGE_FUZZ_SEED set, the sound image is written there in the
 // first form (a 0 byte, then the encoded fields), as a seed of the corpus.
 // With STATE_IMAGE_FUZZ_APP (a VZ file) and STATE_IMAGE_FUZZ_PARTS (a
 // folder), the parts of the started application's image are written into
-// the folder for the other targets' corpora, and the run ends.
+// the folder for the other targets' corpora, and the run ends. With
+// STATE_IMAGE_FUZZ_CHECK (a seed of the first form), the seed is restored
+// and the run ends: status 1 when its image is refused.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* seed = std::getenv("STATE_IMAGE_FUZZ_CHECK")) CheckSeed(seed);
   const char* packed = std::getenv("STATE_IMAGE_FUZZ_APP");
   const char* parts = std::getenv("STATE_IMAGE_FUZZ_PARTS");
   if (packed != nullptr && parts != nullptr) {
@@ -244,13 +300,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   source.hostTextUser = &text;
   int status = 0;
   if (data[0] % 2 == 0) {
-    std::FILE* stream = size > 1 ? fmemopen(const_cast<uint8_t*>(data + 1), size - 1, "rb") : nullptr;
-    if (stream == nullptr) return 0;
-    source.read = &ReadImageField;
-    source.seek = &SeekImageStream;
-    source.user = stream;
-    status = RestoreStateImage(fresh.host.handle(), source, nullptr, nullptr);
-    std::fclose(stream);
+    status = RestoreEncoded(fresh, source, data + 1, size - 1);
+    if (status < 0) return 0;
   } else {
     std::vector<uint8_t> bytes = SoundFields();
     for (size_t k = 1; k + 4 <= size; k += 4) {

@@ -10,7 +10,9 @@
 // append to a vector, a text and a list, call the
 // builtins max and sqrt and an extension record that now and then stores
 // into the variables or fails, and call user
-// functions: plain ones the loop calls and returns from on its own, and
+// functions: plain ones the loop calls and returns from on its own (some
+// calling builtins, and a plain function, between the call and the
+// return), and
 // ones that need more of their frame (two outputs, varargin, a global, a
 // try block catching an error raised further down, an error nobody
 // catches, recursion deeper than the loop remembers its callers), and ones
@@ -118,6 +120,8 @@ struct Names {
   int viaValue = 0;  // through code values, one with a saved value
   int perCell = 0;   // through cellfun
   int inCells = 0;   // scalar locals read and written every other way
+  int viaBuiltins = 0;  // builtins between the plain call and its return
+  int mixed = 0;        // a builtin, then a plain call, in a plain call
   int fib = 0;       // scalar functions: recursive
   int deep = 0;      // recursive, deeper than a frameless call goes
   int unset = 0;     // its output unset for some inputs
@@ -132,7 +136,8 @@ Names gNames;
 int OneInOneOut(uint8_t b) {
   const int ids[] = {gNames.inc,   gNames.inc,  gNames.keep,     gNames.safe,   gNames.risky,
                      gNames.down,  gNames.viaValue, gNames.perCell, gNames.inCells, gNames.fib,
-                     gNames.deep,  gNames.unset, gNames.early,    gNames.nest,   gNames.fib};
+                     gNames.deep,  gNames.unset, gNames.early,    gNames.nest,   gNames.fib,
+                     gNames.viaBuiltins, gNames.mixed};
   return ids[b % (sizeof ids / sizeof ids[0])];
 }
 
@@ -574,6 +579,8 @@ std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
                     "  x = y * 2;\n  w = x;\n  w(1) = w + 1;\n  v = 0;\n  eval('v = w + 3;');\n  gcells = v;\n"
                     "  global gcells\n  gcells = w;\n  y = gcells + x + v;\n",
          &gNames.inCells},
+        {"viabuiltins", "function y = viabuiltins(x)\n  y = max(abs(x), 1) + floor(x / 2);\n", &gNames.viaBuiltins},
+        {"mixed", "function y = mixed(x)\n  y = inc(abs(x)) - viabuiltins(x) * sqrt(2);\n", &gNames.mixed},
         {"sfib", "function r = sfib(n)\n  r = -n;\n  if n >= 2\n    if n <= 12\n"
                  "      r = sfib(n - 1) + sfib(n - 2);\n    end\n  end\n", &gNames.fib},
         {"sdeep", "function r = sdeep(n)\n  if n < 1\n    r = n * 2;\n  elseif n > 12000\n    r = n * 2;\n"

@@ -25,6 +25,7 @@ struct PictureSettings {
   bool sizeGiven = false;  // the application's view too was laid out for width x height
 };
 
+// Read without Qt (picture_settings.cpp): vzrun's options.
 // "WxH" (e.g. "1280x960"), each side a size a picture may have; false for
 // anything else.
 bool ParsePictureSize(const char* text, int* width, int* height);
@@ -33,6 +34,7 @@ bool ParsePictureDpi(const char* text, double* dpi);
 // The layout size of a picture of the given pixels at dpi (at least 1).
 int LayoutPixels(int pixels, double dpi);
 
+// Painted with Qt, in vzrun's Qt part (tools/qt_part.h).
 // 0, or 1 after reporting on standard error a picture that could not be
 // made or written. Starts the picture machinery (without a display) when needed.
 // namedId (-1: none) is the application's instance, name its NAME, painted

@@ -136,6 +136,8 @@ class Engine {
     block_ = stress_ ? static_cast<char*>(std::calloc(1, static_cast<size_t>(size_))) : MapBlock(size_);
     InstallBuiltinLibrary();
     if (block_ == nullptr || InitEngine(block_, size_, &ctx_) != kOk) return false;
+    // A large value stored in a variable leaves the data stack page by page.
+    SetRoomReleaseCallback(ctx_, [](void* start, int64_t bytes, void*) { ReleasePages(start, bytes); }, nullptr);
     // The engine refuses at once only what no block it takes could hold.
     // A request that a larger OXE_MEM_MAX would let through goes the way of
     // growth instead, up to the limit, so that its error is followed by the

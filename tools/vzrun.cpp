@@ -57,6 +57,9 @@
 // smallest size and moves to a fresh allocation at every growth, as in the
 // tests' stress mode.
 //
+// Pictures, the picture the mouse events act on and the window are vzrun's
+// Qt part (tools/qt_part.h), loaded by the first event that needs them.
+//
 // Options are read in one place (ParseArguments) into VzrunOptions; a new
 // option adds a row to kOptions and a field there.
 #include <algorithm>
@@ -101,8 +104,8 @@
 #include "tools/figure_pictures.h"
 #include "tools/help_files.h"
 #include "tools/host_files.h"
+#include "tools/qt_part.h"
 #include "tools/runtime_start.h"
-#include "tools/window_runtime.h"
 
 namespace oxe {
 namespace {
@@ -525,7 +528,9 @@ int RunMouseStep(EngineHost& host, const VzrunStep& step, int32_t app) {
   bool shift = false;
   MouseShape(step.kind, &count, &shift);
   ParseMouse(step.value, count, &m.a);
-  return RunOnPicture(host.handle(), app, &RunMouseEvent,
+  const VzrunQtPart* qt = LoadVzrunQtPart();
+  if (qt == nullptr) return -1;
+  return qt->runOnPicture(host.handle(), app, &RunMouseEvent,
                       [](void* data) { return static_cast<MouseStep*>(data)->host->ProcessPendingUpdates(); }, &m);
 }
 
@@ -766,7 +771,9 @@ int RunStep(EngineHost& host, const VzrunStep& step, int32_t app, const std::str
       break;
     case VzrunStep::kPictures: {
       int painted = 0;
-      if (WriteFigurePictures(host.handle(), step.value, app, app >= 0 ? pictureName.c_str() : nullptr, &painted,
+      const VzrunQtPart* qt = LoadVzrunQtPart();
+      if (qt == nullptr) return -1;
+      if (qt->writeFigurePictures(host.handle(), step.value, app, app >= 0 ? pictureName.c_str() : nullptr, &painted,
                               pictures) != 0)
         return -1;
       if (painted > 0) return 0;
@@ -787,10 +794,8 @@ int Main(int argc, char** argv) {
   }
   if (options.window) {
     if (const int refused = RefuseWithoutDisplay(argv[0])) return refused;
-    WindowRunRequest request;
-    request.file = options.file;
-    request.writer = &WriteStandardStream;
-    return RunWindowRuntime(argc, argv, request);
+    const VzrunQtPart* qt = LoadVzrunQtPart();
+    return qt != nullptr ? qt->runWindow(argc, argv, options.file, &WriteStandardStream) : 1;
   }
   std::string text;
   if (options.file != nullptr && !ReadApplicationFile(options.file, &text)) {

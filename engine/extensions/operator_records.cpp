@@ -33,10 +33,15 @@ uint32_t ScalarOperatorOfRecord(const ExtFunctionRecord& record) {
 
 uint32_t ScalarOperatorOfInstruction(InterpContext* ctx, uint32_t opcode) {
   if (opcode < kFirstExtensionOpcode) return 0;
-  const ExtFunctionRecord* record =
-      GetExtensionRecordByIndex(ctx, static_cast<int>(opcode - kFirstExtensionOpcode));
-  if (record == nullptr) return 0;
-  const uint32_t op = ScalarOperatorOfRecord(*record);
+  // What the record stands for changes only with the tables or a selector,
+  // which advance the name generation: found once per generation.
+  OperatorOfInstruction& known = ctx->operatorsOfInstructions[opcode & (kOperatorMemoSlots - 1)];
+  if (known.opcode != opcode || known.generation != ctx->nameGeneration) {
+    const ExtFunctionRecord* record =
+        GetExtensionRecordByIndex(ctx, static_cast<int>(opcode - kFirstExtensionOpcode));
+    known = {ctx->nameGeneration, opcode, record != nullptr ? ScalarOperatorOfRecord(*record) : 0};
+  }
+  const uint32_t op = known.op;
   if (op != 0 && ctx->currentFrame >= 0 && FrameAt(ctx, ctx->currentFrame)[kFrameSandboxed] != 0)
     return 0;
   return op;

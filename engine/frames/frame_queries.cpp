@@ -68,15 +68,18 @@ bool IsInFunction(InterpContext* ctx) {
   return false;
 }
 
+bool IsHiddenFunctionIndex(InterpContext* ctx, int index) {
+  if (index < 0) return false;
+  const int32_t* entry = FunctionEntryAt(ctx, index);
+  return entry != nullptr && IsFunctionEntry(entry) && HasOwnerFlag(entry, kHiddenFunctionBit);
+}
+
 bool IsInHiddenFunction(InterpContext* ctx) {
   if (ctx->privateAccess) return false;
+  HiddenFunctionTest isHidden;
   for (int frame = ctx->currentFrame; frame >= 0; frame = PreviousFrame(ctx, frame)) {
     const int32_t* f = FrameAt(ctx, frame);
-    const int index = f[kFrameFunctionIndex];
-    if (index >= 0) {
-      const int32_t* entry = FunctionEntryAt(ctx, index);
-      if (entry && IsFunctionEntry(entry) && HasOwnerFlag(entry, kHiddenFunctionBit)) return true;
-    }
+    if (isHidden(ctx, f[kFrameFunctionIndex])) return true;
     const bool isBase = f[kFrameCallerSegment] == kBaseFrameMark && f[kFrameBackLink] < 0;
     if (isBase || f[kFrameCallerSegment] == 0) break;
   }

@@ -201,13 +201,6 @@ int PlanArguments(InterpContext* ctx, const int16_t* header, CallPlan& plan, con
 
 }  // namespace
 
-int PreviousFrame(InterpContext* ctx, int frame) {
-  const int32_t backLink = FrameAt(ctx, frame)[kFrameBackLink];
-  if (backLink <= 0) return -1;
-  const int previous = frame - backLink;
-  return previous >= 0 ? previous : -1;
-}
-
 int FrameEnd(InterpContext* ctx, int frame) {
   const int32_t* f = FrameAt(ctx, frame);
   // The base frame reserves 48 words after its names (they move up when the

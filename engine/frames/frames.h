@@ -70,7 +70,34 @@ struct ExecPosition {
 // return and variable access asks for it).
 inline int32_t* FrameAt(InterpContext* ctx, int frame) { return TypeStack(ctx) + frame; }
 // The frame that was current when `frame` was pushed; -1 when there is none.
-int PreviousFrame(InterpContext* ctx, int frame);
+// In line: every return asks for it, and the walks over the frames of a deep
+// recursion take one step per frame.
+inline int PreviousFrame(InterpContext* ctx, int frame) {
+  const int32_t backLink = FrameAt(ctx, frame)[kFrameBackLink];
+  if (backLink <= 0) return -1;
+  const int previous = frame - backLink;
+  return previous >= 0 ? previous : -1;
+}
+
+// Whether function-table entry `index` is a function marked hidden (false
+// for a code value, -2, and any index that names no function).
+bool IsHiddenFunctionIndex(InterpContext* ctx, int index);
+// The same, remembering the last answer: a walk over a deep recursion meets
+// the same function frame after frame, and looks its entry up once.
+class HiddenFunctionTest {
+ public:
+  bool operator()(InterpContext* ctx, int index) {
+    if (index != index_) {
+      index_ = index;
+      hidden_ = IsHiddenFunctionIndex(ctx, index);
+    }
+    return hidden_;
+  }
+
+ private:
+  int index_ = -1;  // no function: not hidden
+  bool hidden_ = false;
+};
 // Word just after the frame's slots (and inline names).
 int FrameEnd(InterpContext* ctx, int frame);
 

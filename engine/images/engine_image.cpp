@@ -328,7 +328,7 @@ int LoadEngineImage(InterpContext* ctx, ImageReaderFn reader, void* user) {
     *reinterpret_cast<uint32_t*>(cell) =
         static_cast<uint32_t>(ctx->heapCells - h[kImageHeapCells] - 1) & kHeapSizeMask;
   }
-  ctx->heapSearchFrom = 0;
+  ForgetHeapSearchStarts(ctx);
 
   if (ctx->functionCapacity < h[kImageFunctionCount]) ctx->functionCapacity = h[kImageFunctionCount];
   if (!Read(reader, FunctionEntry(ctx, 0), int64_t{kFunctionEntryBytes} * h[kImageFunctionCount],

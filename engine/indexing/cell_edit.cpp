@@ -155,8 +155,7 @@ void ShrinkCellBlock(InterpContext* ctx, int32_t block, int32_t cells) {
   *rest = 0;
   *reinterpret_cast<uint32_t*>(rest) = static_cast<uint32_t>(have - cells - 1) & kHeapSizeMask;
   // The allocator's search starts at the first block that may be free.
-  const int32_t restHeader = block + cells;
-  if (restHeader < ctx->heapSearchFrom) ctx->heapSearchFrom = restHeader;
+  NoteFreeHeapHeader(ctx, block + cells);
 }
 
 int GrowRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, int32_t n, int32_t gapAt) {

@@ -52,7 +52,7 @@ int LackOfRoomFor(InterpContext* ctx, int n) {
 uint32_t& HeapHeaderAt(InterpContext* ctx, int32_t cell) { return HeaderWord(HeapBase(ctx), cell); }
 
 void ClearHeap(InterpContext* ctx) {
-  ctx->heapSearchFrom = 0;
+  ForgetHeapSearchStarts(ctx);
   if (ctx->heapCells > 0) WriteFreeHeader(HeapBase(ctx), 0, ctx->heapCells - 1);
 }
 
@@ -73,6 +73,15 @@ int SearchHeapCells(InterpContext* ctx, int n, int32_t* index) {
   // allocation that finds it full.
   int32_t c = FirstBlockThatMayBeFree(ctx);
   bool prefixInUse = true;  // every block before c is in use
+  // Every free run before c is smaller than this; none before where the
+  // search starts.
+  int32_t smallerThan = n;
+  const int32_t fit = ctx->heapFitFrom;
+  if (fit > c && fit < total && n >= ctx->heapFitCells) {
+    c = fit;
+    prefixInUse = false;
+    smallerThan = ctx->heapFitCells;
+  }
   while (c < total) {
     const uint32_t header = HeaderWord(cells, c);
     const int32_t d = static_cast<int32_t>(header & kHeapSizeMask);
@@ -99,6 +108,10 @@ int SearchHeapCells(InterpContext* ctx, int n, int32_t* index) {
     }
     TakeHeapBlock(cells, c, d, n);
     if (prefixInUse) ctx->heapSearchFrom = c + n + 1;
+    // Every free block passed was folded with its free neighbours and was
+    // still too small, and the walk reaches c only from a block in use.
+    ctx->heapFitFrom = c;
+    ctx->heapFitCells = smallerThan;
     *index = c + 1;
     return kOk;
   }

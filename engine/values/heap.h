@@ -35,6 +35,19 @@ int SearchHeapCells(InterpContext* ctx, int n, int32_t* index);
   std::memcpy(cells + c, &taken, sizeof taken);
 }
 
+// A free block now begins at header cell `cell` (a block given up, the rest
+// of one shrunk): the places where the searches start must not pass it.
+[[gnu::always_inline]] inline void NoteFreeHeapHeader(InterpContext* ctx, int32_t cell) {
+  if (cell < ctx->heapSearchFrom) ctx->heapSearchFrom = cell;
+  if (cell < ctx->heapFitFrom) ctx->heapFitFrom = 0;
+}
+// Forgets where the searches may start: any block may be free (a reset, a
+// heap written anew).
+inline void ForgetHeapSearchStarts(InterpContext* ctx) {
+  ctx->heapSearchFrom = 0;
+  ctx->heapFitFrom = 0;
+}
+
 // Allocates n body cells; n = 0 gives index 0. 5 when nothing fits. In line,
 // the common case of every call: the block where the search starts (every
 // block before it is in use) is free and large enough, and is taken as the
@@ -70,7 +83,7 @@ void FreeHeapCell(InterpContext* ctx, int32_t index);
   std::memcpy(&header, HeapBase(ctx) + index - 1, sizeof header);
   header &= ~kHeapInUseBit;
   std::memcpy(HeapBase(ctx) + index - 1, &header, sizeof header);
-  if (index - 1 < ctx->heapSearchFrom) ctx->heapSearchFrom = index - 1;
+  NoteFreeHeapHeader(ctx, index - 1);
 }
 // Whether `index` names a block in use of at least `bytes` bytes: the heap is
 // walked from its start, so an index kept by outside code (a handle inside a

@@ -82,6 +82,32 @@ void RestorePoppedValue(InterpContext* ctx) {
   ctx->dataUsed += entry->size;
 }
 
+namespace {
+
+// The step of a move that gives pages back: chunk boundaries lie on
+// multiples of it in the address space, so that every chunk but the first
+// and the last covers whole pages, large pages included.
+constexpr uintptr_t kReleasedMoveChunk = uintptr_t{2} << 20;
+
+}  // namespace
+
+void MoveLargeTopPayload(InterpContext* ctx, uint64_t* to, int32_t units) {
+  const uint64_t* from = DataStack(ctx) + ctx->dataUsed - units;
+  const int64_t bytes = 8 * int64_t{units};
+  const auto* source = reinterpret_cast<const char*>(from);
+  auto* destination = reinterpret_cast<char*>(to);
+  const auto start = reinterpret_cast<uintptr_t>(source);
+  // From the end down: the chunk copied is the top of what is left of the
+  // value, so what is given back is always the popped side of the stack.
+  for (int64_t end = bytes; end > 0;) {
+    const uintptr_t boundary = (start + static_cast<uintptr_t>(end) - 1) & ~(kReleasedMoveChunk - 1);
+    const int64_t begin = boundary > start ? static_cast<int64_t>(boundary - start) : 0;
+    std::memcpy(destination + begin, source + begin, static_cast<size_t>(end - begin));
+    ctx->roomRelease(const_cast<char*>(source) + begin, end - begin, ctx->roomReleaseData);
+    end = begin;
+  }
+}
+
 void RollValues(InterpContext* ctx, int n, int k) {
   if (k <= 0 || k >= n) return;
   // In place, without a temporary copy: the payloads of the k deeper values

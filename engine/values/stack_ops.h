@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/context.h"
 #include "engine/values/values.h"
@@ -31,6 +32,23 @@ int DuplicateValues(InterpContext* ctx, int depth, int count);
 // its contents: it serves to place a freshly reserved buffer under a
 // builtin's arguments before anything is written into it.
 void SinkTopValue(InterpContext* ctx, int n);
+
+// --- Moving a value off the stack ------------------------------------------------
+// Copies the payload of the top value, `units` long, to `to` outside the data
+// stack, for a caller that pops the value right after (a store). A payload
+// of at least kReleasedMoveBytes is copied from its end in chunks, and the
+// pages of each chunk copied go back to the host (roomRelease), so that the
+// value is resident about once while it moves, not twice.
+inline constexpr int64_t kReleasedMoveBytes = int64_t{8} << 20;
+void MoveLargeTopPayload(InterpContext* ctx, uint64_t* to, int32_t units);
+// In line: stores of scalars and small values copy without a call.
+inline void MoveTopPayload(InterpContext* ctx, uint64_t* to, int32_t units) {
+  const uint64_t* from = DataStack(ctx) + ctx->dataUsed - units;
+  if (units == 1) *to = *from;
+  else if (8 * int64_t{units} < kReleasedMoveBytes || ctx->roomRelease == nullptr)
+    std::memcpy(to, from, 8 * size_t(units));
+  else MoveLargeTopPayload(ctx, to, units);
+}
 
 // --- Free data-stack memory ----------------------------------------------------------
 // The last `units` units of the data stack's capacity, not reserved: they stay

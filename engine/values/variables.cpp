@@ -140,11 +140,6 @@ bool HasCallerInCode(const int32_t* frame) {
   return frame[kFrameCallerSegment] != 0 && frame[kFrameBackLink] >= 0;
 }
 
-bool IsHiddenFunction(InterpContext* ctx, int index) {
-  const int32_t* entry = FunctionEntryAt(ctx, index);
-  return entry != nullptr && IsFunctionEntry(entry) && HasOwnerFlag(entry, kHiddenFunctionBit);
-}
-
 // "-> lib/Class::name;line" for a frame of named or inline code.
 void PrintTracebackLine(InterpContext* ctx, const int32_t* frame) {
   char line[192];
@@ -193,10 +188,11 @@ void PrintRecursion(InterpContext* ctx, int repeats) {
 // function, so that nothing of its implementation shows.
 int HideImplementation(InterpContext* ctx, int start) {
   int hidden = -1;
+  HiddenFunctionTest isHidden;
   for (int frame = ctx->currentFrame; frame >= 0; frame = PreviousFrame(ctx, frame)) {
     const int32_t* f = FrameAt(ctx, frame);
     if (f[kFrameCallerSegment] == 0) break;
-    if (IsHiddenFunction(ctx, f[kFrameFunctionIndex])) hidden = frame;
+    if (isHidden(ctx, f[kFrameFunctionIndex])) hidden = frame;
   }
   if (hidden < 0) return start;
   const int below = PreviousFrame(ctx, hidden);
@@ -309,7 +305,7 @@ int StoreVariable(InterpContext* ctx, int index) {
   uint64_t* cell = Cells(ctx, block);
   const Record r{value.flags, value.size, value.aux, 0};
   std::memcpy(cell, &r, sizeof r);
-  CopyUnits(cell + kVariableRecordCells, DataStack(ctx) + ctx->dataUsed - value.size, value.size);
+  MoveTopPayload(ctx, cell + kVariableRecordCells, value.size);
   PopTop(ctx);
   return kOk;
 }

@@ -153,6 +153,16 @@ int Run(RunState& run) {
   constexpr int kCallersKept = 64;
   Caller callers[kCallersKept];
   int callerCount = 0;
+  // What the general dispatch set aside of the callers and of the variables'
+  // frame: a builtin that enters no code and succeeds pushes and pops no
+  // frame, so the loop knows them still after it (the plain return then
+  // goes on in its caller without reading the position again).
+  // The last loop start found to make no run is kept too: such a builtin
+  // changes no code (and a loop start forgotten or kept only decides
+  // whether its run is looked up again).
+  int callersKept = 0;
+  int variableFrameKept = kNoFrame;
+  const int16_t* noRunKept = nullptr;
   // After anything that may have moved the position or changed the frames.
   auto reload = [&]() __attribute__((always_inline)) {
     noRunAt = nullptr;
@@ -885,8 +895,11 @@ int Run(RunState& run) {
     }
     status = kOk;
     repeatable = true;
+    variableFrameKept = variableFrameFor;
     variableFrameFor = kNoFrame;
+    noRunKept = noRunAt;
     noRunAt = nullptr;
+    callersKept = callerCount;
     callerCount = 0;
     skipLimit = -1;
     plainLines = false;
@@ -1350,6 +1363,11 @@ int Run(RunState& run) {
           if (Reenters(status)) reload();
         } else {
           status = CallBuiltinOpcode(ctx, static_cast<int>(opcode), n, m, key);
+          if (status == kOk) {
+            callerCount = callersKept;
+            variableFrameFor = variableFrameKept;
+            noRunAt = noRunKept;
+          }
         }
         break;
       }

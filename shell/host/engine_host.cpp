@@ -7,6 +7,7 @@
 #include "framework/figure/figure_command_line.h"
 #include "framework/figure/figure_commands.h"
 #include "framework/figure/figure_painting.h"
+#include "framework/framework_context.h"
 #include "framework/framework_hooks.h"
 #include "framework/events/idle_handler.h"
 #include "framework/host_interface.h"
@@ -108,6 +109,9 @@ EngineHostBase::EngineHostBase(int64_t memMin, int64_t memMax, const EngineHostS
     return;
   }
   SetMemoryGrowthCallback(handle_, &GrowEngineMemory, this);
+  // A large value stored in a variable leaves the data stack page by page.
+  SetRoomReleaseCallback(FrameworkInterp(handle_), [](void* start, int64_t bytes, void*) { ReleasePages(start, bytes); },
+                         nullptr);
   SetInputCallback(handle_, &ForwardInputPrompt, this);
   SetBusyCallback(handle_, &ForwardBusyState, this);
 }

@@ -128,4 +128,13 @@ void UnmapBlock(char* block, int64_t size) {
   if (block != nullptr) ::munmap(block, static_cast<size_t>(ReservedBytes(size)));
 }
 
+void ReleasePages(void* start, int64_t bytes) {
+  if (start == nullptr || bytes <= 0) return;
+  const auto page = static_cast<uintptr_t>(PageSize());
+  const auto from = reinterpret_cast<uintptr_t>(start);
+  const uintptr_t first = (from + page - 1) & ~(page - 1);
+  const uintptr_t end = (from + static_cast<uintptr_t>(bytes)) & ~(page - 1);
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
 }  // namespace oxe

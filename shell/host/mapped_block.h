@@ -19,5 +19,10 @@ char* MapBlock(int64_t size);
 char* RemapBlock(char* block, int64_t oldSize, int64_t newSize);
 // `size` is the block's present size.
 void UnmapBlock(char* block, int64_t size);
+// Gives the whole pages within [start, start + bytes) of writable private
+// memory (a mapped block or one from the C heap) back to the system; the
+// pages stay writable and read as zero when next touched. The partial pages
+// at either end are left alone.
+void ReleasePages(void* start, int64_t bytes);
 
 }  // namespace oxe

@@ -290,6 +290,60 @@ TEST(Heap, FirstFitHoldsWhateverWasFreedBelowTheBlocksInUse) {
   EXPECT_EQ(CheckValueStacks(ctx), "");
 }
 
+// A small hole early in the heap does not make every later search walk the
+// blocks in use after it: a search for a size the hole cannot serve starts
+// where the last one of that size or more took its block. First fit still
+// holds: whatever is freed or cut short below that place is found.
+TEST(Heap, ASearchPastASmallHoleStartsWhereTheLastOneTookItsBlock) {
+  struct Row {
+    const char* what;
+    int freedBefore;  // a position in `blocks` freed before the request; -1 none
+    bool freeTaken;   // the block the previous search took is freed
+    int shrunk;       // a position in `blocks` cut to one cell first; -1 none
+    int cells;
+    const char* expected;  // "hole", "taken", "after", "blockN", "restN"
+  };
+  const Row rows[] = {
+      {"nothing freed", -1, false, -1, 3, "after"},
+      {"a smaller request still finds the hole", -1, false, -1, 1, "hole"},
+      {"a block freed below the place", 2, false, -1, 3, "block2"},
+      {"the block taken there freed", -1, true, -1, 3, "taken"},
+      {"a block freed below merges with the hole's neighbour", 0, false, -1, 5, "hole"},
+      {"a rest cut short below merges with the freed block taken", -1, true, 5, 5, "rest5"},
+  };
+  for (const Row& row : rows) {
+    test::TestEngine engine(0, false);
+    InterpContext* ctx = engine.ctx();
+    const int32_t hole = Alloc(ctx, 1);
+    std::vector<int32_t> blocks;
+    for (int i = 0; i < 6; ++i) blocks.push_back(Alloc(ctx, 3));
+    FreeHeapCell(ctx, hole);
+    const int32_t taken = Alloc(ctx, 3);  // past the hole
+    ASSERT_EQ(taken, blocks.back() + 4) << row.what;
+    if (row.shrunk >= 0) ShrinkCellBlock(ctx, blocks[row.shrunk], 1);
+    if (row.freedBefore >= 0) FreeHeapCell(ctx, blocks[row.freedBefore]);
+    if (row.freeTaken) FreeHeapCell(ctx, taken);
+    ASSERT_EQ(CheckValueStacks(ctx), "") << row.what;
+    const std::string want = row.expected;
+    int32_t expected = taken + 4;
+    if (want == "hole") expected = hole;
+    if (want == "taken") expected = taken;
+    if (want.rfind("block", 0) == 0) expected = blocks[want[5] - '0'];
+    if (want.rfind("rest", 0) == 0) expected = blocks[want[4] - '0'] + 2;
+    EXPECT_EQ(Alloc(ctx, row.cells), expected) << row.what;
+    EXPECT_EQ(CheckValueStacks(ctx), "") << row.what;
+  }
+  // Many blocks after the hole: every one is taken where the last ended.
+  test::TestEngine engine(0, false);
+  InterpContext* ctx = engine.ctx();
+  const int32_t hole = Alloc(ctx, 1);
+  const int32_t first = Alloc(ctx, 3);
+  FreeHeapCell(ctx, hole);
+  for (int i = 1; i < 50; ++i) EXPECT_EQ(Alloc(ctx, 3), first + 4 * i);
+  EXPECT_EQ(ctx->heapSearchFrom, hole - 1);
+  EXPECT_EQ(CheckValueStacks(ctx), "");
+}
+
 // A search that finds nothing after its start is final: the whole heap is
 // not walked again before the block grows, however many blocks are in use
 // below it. The check of the stacks finds a block freed behind the

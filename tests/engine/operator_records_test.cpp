@@ -111,5 +111,28 @@ TEST_F(OperatorInstructions, AnythingElseCallsTheRecord) {
   EXPECT_EQ(gRecordCalls, 3);
 }
 
+// What a record stands for is found once per set of tables: a table
+// registered in front moves every record, and the same opcode then names a
+// record that makes no promise, which is called.
+const ExtFunctionRecord kRecordsWithoutPromise[] = {
+    {nullptr, 0, 0, "!plain", 0, 0, 0, 0},
+    {&CountedRecord, 0, 0, "mtimes", 2, 2, 1, 1},
+    {nullptr, 0, 0, "", 0, 0, 0, 0},
+};
+
+TEST_F(OperatorInstructions, WhatARecordStandsForFollowsTheTables) {
+  EXPECT_EQ(Run(1, test::Scalar(6), test::Scalar(4)), "24");
+  EXPECT_EQ(ScalarOperatorOfInstruction(ctx(), Opcode(1)), OP_MTIMES);
+  EXPECT_EQ(gRecordCalls, 0);
+  ASSERT_EQ(engine().Run([](InterpContext* c) { return AddExtensionTable(c, kRecordsWithoutPromise, true); }), kOk);
+  EXPECT_EQ(ScalarOperatorOfInstruction(ctx(), Opcode(1)), 0u);
+  EXPECT_EQ(Run(1, test::Scalar(6), test::Scalar(4)), "-1");
+  EXPECT_EQ(gRecordCalls, 1);
+  // Taken out again, the opcode names the promising record once more.
+  RemoveOneExtensionTable(ctx(), kRecordsWithoutPromise);
+  EXPECT_EQ(Run(1, test::Scalar(6), test::Scalar(4)), "24");
+  EXPECT_EQ(gRecordCalls, 1);
+}
+
 }  // namespace
 }  // namespace oxe::vm_test

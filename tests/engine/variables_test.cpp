@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/compiler.h"
@@ -157,6 +158,55 @@ TEST_F(Variables, StoreAndLoadCopyValuesInAndOut) {
   EXPECT_EQ(Value(x), "8");
   DeleteValues(ctx(), 0, 1);
   EXPECT_EQ(CheckValueStacks(ctx()), "");
+}
+
+// A value too large to be resident twice leaves the data stack as it is
+// copied: the host is asked to take back only bytes of the value itself,
+// every byte of it once, and the variable holds the value exactly.
+TEST_F(Variables, ALargeStoreGivesTheCopiedStackBackToTheHost) {
+  struct Released {
+    std::vector<std::pair<const char*, int64_t>> ranges;
+  } released;
+  SetRoomReleaseCallback(
+      ctx(),
+      [](void* start, int64_t bytes, void* data) {
+        static_cast<Released*>(data)->ranges.emplace_back(static_cast<const char*>(start), bytes);
+      },
+      &released);
+  const int x = AddCommandLineVariable("x");
+  const int small = 16, large = static_cast<int>(kReleasedMoveBytes / 8) + 1000;
+  for (const int count : {small, large}) {
+    std::vector<double> values(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) values[static_cast<size_t>(k)] = 0.5 * k;
+    ASSERT_EQ(engine().Run(test::Matrix(1, count, values)), kOk);
+    // The store may need the block grown, which moves the stack: where the
+    // value lies is read at the try that succeeds.
+    const char* payload = nullptr;
+    int64_t bytes = 0;
+    ASSERT_EQ(engine().Run([&](InterpContext* c) {
+      payload = static_cast<const char*>(PayloadAtDepth(c, 0));
+      bytes = 8 * int64_t{EntryAtDepth(c, 0)->size};
+      released.ranges.clear();
+      return StoreVariable(c, x);
+    }),
+              kOk);
+    int64_t covered = 0;
+    for (const auto& [start, length] : released.ranges) {
+      EXPECT_GE(start, payload) << count;
+      EXPECT_LE(start + length, payload + bytes) << count;
+      covered += length;
+    }
+    EXPECT_EQ(covered, count == large ? bytes : 0) << count;
+    ValueEntry entry{};
+    const unsigned char* stored = nullptr;
+    ASSERT_EQ(InspectVariable(ctx(), x, &entry, &stored), 2);
+    ASSERT_EQ(entry.size, count);  // a real matrix: its doubles alone
+    std::vector<double> got(static_cast<size_t>(count));
+    std::memcpy(got.data(), stored, 8 * size_t(count));
+    EXPECT_EQ(got, values) << count;
+  }
+  EXPECT_EQ(CheckValueStacks(ctx()), "");
+  SetRoomReleaseCallback(ctx(), nullptr, nullptr);
 }
 
 TEST_F(Variables, AStoreWithoutABlockKeepsTheOldValue) {

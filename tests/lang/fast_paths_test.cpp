@@ -73,6 +73,22 @@ void AddFastPathFunctions(TestEngine& engine) {
       {"bad2", "function y = bad2(x, z)\n  y = x + z + nosuch;\n"},
   };
   for (const auto& function : kScalarInputs) engine.addFunctionSource(function[0], function[1]);
+  // Functions whose bodies call builtins: the builtin takes the general
+  // dispatch between the plain call and the plain return.
+  static const char* const kCallingBuiltins[][2] = {
+      {"absinc", "function y = absinc(x)\n  y = abs(x) + 1;\n"},
+      {"mx", "function [m, n] = mx(a, b)\n  if nargin < 2, b = floor(a / 2); end\n  m = max(a, b);\n  n = nargout;\n"},
+      {"vsum", "function varargout = vsum(varargin)\n  for k = 1:nargin, varargout{k} = abs(varargin{k}); end\n"},
+      {"sqbad", "function y = sqbad(x)\n  v = abs(x);\n  y = v(3);\n"},
+      {"fact", "function r = fact(n)\n  if n <= 1\n    r = 1;\n  else\n    r = n * fact(abs(n) - 1);\n  end\n"},
+      {"gabs", "function y = gabs(x)\n  global g\n  g = max(g, abs(x));\n  y = g;\n"},
+      {"ptick", "function y = ptick(x)\n  persistent n\n  if isempty(n), n = 0; end\n  n = n + abs(x);\n  y = n;\n"},
+      {"early", "function y = early(x)\n  y = abs(x);\n  if y > 2, return; end\n  y = -y;\n"},
+      {"outer", "function y = outer(x)\n  y = absinc(floor(x)) + absinc(x);\n"},
+      {"errb", "function y = errb(x)\n  y = abs(x);\n  if y > 3, error('over %d', y); end\n"},
+      {"viacf", "function y = viacf(x)\n  y = sum(cellfun(@absinc, {x, -x}));\n"},
+  };
+  for (const auto& function : kCallingBuiltins) engine.addFunctionSource(function[0], function[1]);
 }
 
 // Runs the table as the loop runs it, then through the general path alone.
@@ -185,6 +201,38 @@ TEST(FastPaths, ScalarArgumentCalls) {
       {"y = wide2(1, 2), s = 0; for i = 1:3, s = wide2(s, i); end, s", "y =\n         7\ns =\n        18\n"},
       {"n = ins3(1, 2, 3, 4)", "", kTooManyArgin, "Too many input arguments"},
       {"s = 0; for i = 1:3, s = bad2(s, i); end", "", kUndefinedFunction, "Undefined function 'nosuch' (bad2;2)"},
+  };
+  RunBothWays(cases);
+}
+
+// Calls of functions whose bodies call builtins, in loops: the loop goes on
+// in the caller after the plain return as it went on before the builtin
+// ran. Beside them their general forms: fewer arguments, more outputs,
+// varargin and varargout, an error inside the callee (caught or not, with
+// its place), recursion, a global, a persistent, an early return, a callee
+// that calls another, and one whose builtin calls functions itself.
+TEST(FastPaths, CallsOfFunctionsThatCallBuiltins) {
+  const Case cases[] = {
+      {"s = 0; for i = 1:5, s = absinc(s - 3); end, s", "s =\n         2\n"},
+      {"[m, n] = mx(7), m = mx(3, 9), for i = 1:3, [m, n] = mx(-i); end, disp([m n])",
+       "m =\n         7\nn =\n         2\nm =\n         9\n        -2         2\n"},
+      {"[a, b] = vsum(-1, -2), s = 0; for i = 1:3, s = s + vsum(-i); end, s",
+       "a =\n         1\nb =\n         2\ns =\n         6\n"},
+      {"[a, b, c] = vsum(1, -2)", "", kNotEnoughVarargout, "Not enough elements in varargout (vsum;2)"},
+      {"y = sqbad([1 2])", "", kIndexOutOfRange, "Index out of range (3) for variable 'v' (sqbad;3)"},
+      {"s = 0; for i = 1:3, s = s + sqbad(-[i i i]); end, s", "s =\n         6\n"},
+      {"x = fact(6), s = 0; for i = 1:4, s = s + fact(i); end, s", "x =\n       720\ns =\n        33\n"},
+      {"global g; g = 0; for i = [3 -5 2], y = gabs(i); end, g, y", "g =\n         5\ny =\n         5\n"},
+      {"for i = 1:4, y = ptick(-i); end, y", "y =\n        10\n"},
+      {"s = 0; for i = -4:4, s = s + early(i); end, s", "s =\n         8\n"},
+      {"s = 0; for i = 1:3, s = s + outer(-i - 0.5); end, s", "s =\n      22.5\n"},
+      {"s = 0; for i = 1:6, try, s = s + errb(i); catch e, disp(e.message), end, end, s",
+       "over 4\nover 5\nover 6\ns =\n         6\n"},
+      {"y = errb(5)", "", kUserError, "over 5 (errb;3)"},
+      {"s = 0; for i = 1:3, s = s + viacf(i); end, s", "s =\n        18\n"},
+      // Long enough for the break poll to fall between the call and its
+      // return, in the builtin's cycle and elsewhere.
+      {"s = 0; for i = 1:3000, s = absinc(s - 1) + early(1); end, s", "s =\n         0\n"},
   };
   RunBothWays(cases);
 }

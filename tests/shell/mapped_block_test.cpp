@@ -49,6 +49,37 @@ TEST(MappedBlock, GrowsInPlaceUpToItsLargestSize) {
   UnmapBlock(block, size);
 }
 
+// Pages given back inside a block read as zero and stay writable; the
+// partial pages at either end of the range keep their bytes, in a mapped
+// block and in a block from the C heap alike.
+TEST(MappedBlock, ReleasedPagesReadAsZeroAndThePartialEndsKeepTheirBytes) {
+  const int64_t bytes = 8 * kMiB;
+  char* mapped = MapBlock(bytes);
+  ASSERT_NE(mapped, nullptr);
+  auto* heap = static_cast<char*>(std::malloc(static_cast<size_t>(bytes)));
+  ASSERT_NE(heap, nullptr);
+  for (char* block : {mapped, heap}) {
+    for (int64_t k = 0; k < bytes; ++k) block[k] = 'x';
+    // From 100 bytes into the second megabyte to 100 bytes short of the
+    // sixth: whole pages between, partial ones at the ends.
+    const int64_t from = kMiB + 100, to = 6 * kMiB - 100;
+    ReleasePages(block + from, to - from);
+    EXPECT_EQ(block[from], 'x');
+    EXPECT_EQ(block[to - 1], 'x');
+    EXPECT_EQ(block[from - 101], 'x');
+    EXPECT_EQ(block[to], 'x');
+    EXPECT_EQ(block[2 * kMiB], 0);
+    EXPECT_EQ(block[5 * kMiB], 0);
+    block[3 * kMiB] = 'y';
+    EXPECT_EQ(block[3 * kMiB], 'y');
+    ReleasePages(block, 0);
+    ReleasePages(block + 10, 100);  // within one page: nothing given back
+    EXPECT_EQ(block[10], 'x');
+  }
+  std::free(heap);
+  UnmapBlock(mapped, bytes);
+}
+
 TEST(MappedBlock, GivenBackRoomReadsAsZeroWhenTakenAgain) {
   const int64_t size = 64 * kMiB, kept = 3 * kMiB;
   char* block = MapBlock(size);

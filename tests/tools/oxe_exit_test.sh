@@ -45,6 +45,11 @@ check "a known size past any block" 1 '         0\n' "Object too large" \
   env OXE_MEM_MAX=3000000 "$oxe" -e "disp(0); x = sprintf('%99999999999d', 1); disp(1)"
 check "caught past the largest block" 0 '         2\n' "" \
   env OXE_MEM_MAX=3000000 "$oxe" -e "try, x = sprintf('%*d', 5000000, 1); catch, end, disp(2)"
+# A value too large to be resident twice leaves the data stack page by page
+# as it is stored: what the variables hold afterwards is the value.
+check "a large value stored" 0 '      2e12\n      2e12\n   1999999\n' "" \
+  "$oxe" -e "x = reshape(1:2e6, 1000, 2000); y = x; x(1) = 0; disp(sum(y(:))); disp(sum(x(:)) + 1); disp(y(end - 1))"
+check "a global in a deep recursion" 0 '     60000\n' "" sh -c "printf 'global G\\nG = 3;\\nfunction r = g(n)\\nglobal G\\nif n == 0\\nr = 0;\\nelse\\nr = g(n - 1) + G;\\nend\\nendfunction\\ndisp(g(20000))\\n' >'$work/global.oxe'; '$oxe' '$work/global.oxe'"
 check "endless recursion" 1 '' "recursive calls" env OXE_MEM_MAX=2000000 "$oxe" "$work/endless.oxe"
 check "deep recursion" 0 '     20000\n' "" "$oxe" "$work/deep.oxe"
 check "a compilation that needs room" 0 'x =\n       300\n' "" \
