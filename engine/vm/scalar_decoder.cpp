@@ -2,6 +2,8 @@
 // first word and the body of a function from its code header, each into the
 // one step set.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <cstring>
 #include <utility>
@@ -104,17 +106,26 @@ class Decoder {
       const int at = step.exit;
       if (jumps && at > 0 && at < at_.words && stepAtWord_[at] > k && stepAtWord_[at] < at_.steps)
         step.to = static_cast<int16_t>(stepAtWord_[at]);
-      if (step.kind == kStepJump && step.exit == 0)
-        step.kind = run_->steps[0].kind == kStepRange ? kStepLoopBackToRange : kStepLoopBack;
+    }
+    FoldFirstLine();
+    const uint8_t first = run_->steps[0].kind;
+    const uint8_t back = first == kStepRange       ? kStepLoopBackToRange
+                         : first == kStepRangeLine ? kStepLoopBackToRangeLine
+                         : first == kStepLine      ? kStepLoopBackToLine
+                                                   : kStepLoopBack;
+    for (int k = 0; k < at_.steps; ++k) {
+      ScalarStep& step = run_->steps[k];
+      if (step.kind == kStepJump && step.exit == 0 && step.to < 0) step.kind = back;
       // What surely completes once the step begins: all but an element's
       // read or write, which may fail; a range step, which may end the
       // loop, only itself.
       const bool mayFail = step.kind == kStepRead || step.kind == kStepWrite;
-      run_->pollSure[k] = step.kind == kStepRange ? step.resumeCounted
+      run_->pollSure[k] = step.kind == kStepRange || step.kind == kStepRangeLine ? step.resumeCounted
                           : mayFail               ? static_cast<uint16_t>(step.counted - 1)
                                                   : step.counted;
     }
     run_->watchable = !at_.calls && !at_.unwatchable;
+    if (getenv("P2F_DUMP")) { for (int k = 0; k < at_.steps; ++k) { const ScalarStep& t = run_->steps[k]; fprintf(stderr, "%d: kind %d t%d l%d r%d to%d exit%d counted%d line%d\n", k, t.kind, t.target, t.left, t.right, t.to, t.exit, t.counted, t.line);} fprintf(stderr, "watch %d\n", run_->watchable); }
     run_->usable = true;
     run_->hasLines = at_.hasLines;
     run_->yields = at_.yields;
@@ -603,6 +614,26 @@ class Decoder {
     for (int w = 0; w < at_.words; ++w)
       if (stepAtWord_[w] >= 0 && stepAtWord_[w] <= at_.steps) stepAtWord_[w] = renumbered[stepAtWord_[w]];
     at_.steps = kept;
+  }
+
+  // A loop's range step followed by its first line marker, where no jump
+  // lands on the marker, is one step: a dispatch less in each pass.
+  void FoldFirstLine() {
+    ScalarStep* const steps = run_->steps;
+    if (at_.steps < 3 || steps[0].kind != kStepRange || steps[1].kind != kStepLine) return;
+    for (int k = 0; k < at_.steps; ++k)
+      if (steps[k].to == 1) return;
+    steps[0].kind = kStepRangeLine;
+    steps[0].function = steps[1].function;
+    steps[0].line = steps[1].line;
+    for (int k = 1; k + 1 < at_.steps; ++k) {
+      steps[k] = steps[k + 1];
+      run_->statementStart[k] = run_->statementStart[k + 1];
+      run_->statementCounted[k] = run_->statementCounted[k + 1];
+    }
+    --at_.steps;
+    for (int k = 0; k < at_.steps; ++k)
+      if (steps[k].to > 1) --steps[k].to;
   }
 
   bool Unseen(int k) const {

@@ -228,7 +228,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       frame = TypeStack(ctx) + ctx->currentFrame;
       if (frame[kFrameDebugState] != 0) return false;
     }
-    if (run.steps[0].kind == kStepRange) {
+    if (run.steps[0].kind == kStepRange || run.steps[0].kind == kStepRangeLine) {
       if (ctx->typeTop - setting.valuesStart < kEntryWords) return false;
       row = RealRowOnTop(ctx);
       if (row == nullptr) return false;
@@ -423,13 +423,15 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&add,         &&subtract,   &&multiply,    &&divide,      &&negate,      &&store,     &&store,
       &&range,       &&line,       &&branch,      &&jump,        &&read,        &&write,     &&read_field,
       &&write_field, &&end,        &&call,        &&call,        &&scalar_call, &&settle,    &&body_branch,
-      &&body_jump,   &&body_call,  &&ret,         &&value_call,  &&loop_back, &&loop_back_to_range};
+      &&body_jump,   &&body_call,  &&ret,         &&value_call,  &&loop_back, &&loop_back_to_range,
+      &&loop_back_to_range_line, &&loop_back_to_line, &&range_line};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
+      &&watch, &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -489,13 +491,22 @@ store:
   OXE_NEXT_STEP();
 range:
   if constexpr (!kLoop) __builtin_unreachable();
-  if (!(rangeTaken < rangeCount)) {
-    result = {run.site + step->exit, passStart + step->resumeCounted - skipped};
-    goto finish;
-  }
+  if (!(rangeTaken < rangeCount)) goto range_end;
   values[step->target] = rangeStart + rangeTaken * rangeStep;
   rangeTaken += 1;
   OXE_NEXT_STEP();
+range_line:
+  if constexpr (!kLoop) __builtin_unreachable();
+  if (!(rangeTaken < rangeCount)) goto range_end;
+  values[step->target] = rangeStart + rangeTaken * rangeStep;
+  rangeTaken += 1;
+  frame[kFrameFunctionIndex] = step->function;
+  frame[kFrameCurrentLine] = step->line;
+  OXE_NEXT_STEP();
+range_end:
+  if constexpr (!kLoop) __builtin_unreachable();
+  result = {run.site + step->exit, passStart + step->resumeCounted - skipped};
+  goto finish;
 line:
   if constexpr (!kLoop) __builtin_unreachable();
   frame[kFrameFunctionIndex] = step->function;
@@ -814,6 +825,26 @@ loop_back_to_range:
   skipped = 0;
   step = run.steps;
   if (passStart + run.mostCounted <= setting.skipLimit) goto range;
+  goto near_poll;
+loop_back_to_range_line:
+  if constexpr (!kLoop) __builtin_unreachable();
+  passStart += step->counted - skipped;
+  skipped = 0;
+  step = run.steps;
+  if (passStart + run.mostCounted <= setting.skipLimit) goto range_line;
+  goto near_poll;
+loop_back_to_line:
+  if constexpr (!kLoop) __builtin_unreachable();
+  passStart += step->counted - skipped;
+  skipped = 0;
+  step = run.steps;
+  if (passStart + run.mostCounted <= setting.skipLimit) {
+    // The marker counts nothing, and the poll is not near: noted here.
+    frame[kFrameFunctionIndex] = step->function;
+    frame[kFrameCurrentLine] = step->line;
+    ++step;
+    OXE_STEP();
+  }
 near_poll:
   // The next pass may reach the break poll. A loop without calls goes on,
   // watching each step for the poll (unless answers of the host are still
@@ -837,7 +868,14 @@ watch:
     // poll limit and one more: after the cycle start that polls, the count
     // starts again from 0.
     const int pollAt = setting.skipLimit + 2;
-    if (passStart + run.pollSure[k] - skipped < pollAt) goto* kSteps[step->kind];
+    if (passStart + run.pollSure[k] - skipped < pollAt) {
+      if (passStart + step->counted - skipped < pollAt) goto* kSteps[step->kind];
+      // The poll comes after an instruction of the step that may fail or
+      // leave the loop: the instructions meet it from the step's statement
+      // on.
+      result = {run.site + run.statementStart[k], passStart + run.statementCounted[k] - skipped};
+      goto finish;
+    }
     // The poll comes within the instructions the step surely completes:
     // the host is asked now, with the variables where the instructions
     // keep them. It answers as it would there, and the count goes on as

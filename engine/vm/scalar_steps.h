@@ -93,9 +93,15 @@ enum ScalarStepKind : uint8_t {
                   // word `line`), run without a frame, or the run leaves at `exit`, where the
                   // step's statement begins
   // A loop's jump back to its start (kStepJump without `to`, `exit` 0),
-  // and the same where the loop starts with its range step.
+  // and the same where the loop starts with a range step, with one that
+  // notes a line, or with a line marker (whose line it notes at once).
   kStepLoopBack,
   kStepLoopBackToRange,
+  kStepLoopBackToRangeLine,
+  kStepLoopBackToLine,
+  // A range step with the line marker that follows it: after the range
+  // gives its value, the frame notes `function` and `line`.
+  kStepRangeLine,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;
