@@ -2,8 +2,6 @@
 // first word and the body of a function from its code header, each into the
 // one step set.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <cstring>
 #include <utility>
@@ -125,7 +123,6 @@ class Decoder {
                                                   : step.counted;
     }
     run_->watchable = !at_.calls && !at_.unwatchable;
-    if (getenv("P2F_DUMP")) { for (int k = 0; k < at_.steps; ++k) { const ScalarStep& t = run_->steps[k]; fprintf(stderr, "%d: kind %d t%d l%d r%d to%d exit%d counted%d line%d\n", k, t.kind, t.target, t.left, t.right, t.to, t.exit, t.counted, t.line);} fprintf(stderr, "watch %d\n", run_->watchable); }
     run_->usable = true;
     run_->hasLines = at_.hasLines;
     run_->yields = at_.yields;
