@@ -203,6 +203,81 @@ void WriteValues(double* to, const double* from, int64_t count) {
   std::copy(from, from + count, to);
 }
 
+// Row i of a matrix of coefficient rows, or its only row for every i.
+const double* RowOf(const Arg& a, int i) {
+  return a.re + int64_t{a.rows == 1 ? 0 : i} * a.columns;
+}
+
+// A transfer function from rows of numerator and denominator coefficients,
+// their leading zeros dropped.
+ResponseModel TransferFunctionModel(const Arg& num, const Arg& den, int i) {
+  const double* numRow = RowOf(num, i);
+  const double* denRow = RowOf(den, i);
+  const int zn = LeadingZeros(numRow, num.columns);
+  const int zd = LeadingZeros(denRow, den.columns);
+  ResponseModel model;
+  model.kind = 0;
+  model.num = const_cast<double*>(numRow + zn);
+  model.den = const_cast<double*>(denRow + zd);
+  model.numDegree = num.columns - 1 - zn;
+  model.denDegree = den.columns - 1 - zd;
+  return model;
+}
+
+// A state-space model of A.rows states; an empty D is no feedthrough.
+ResponseModel StateSpaceModel(const Arg& A, const Arg& B, const Arg& C, const Arg& D, int nu,
+                              int ny) {
+  ResponseModel model;
+  model.kind = 1;
+  model.A = A.re;
+  model.B = B.re;
+  model.C = C.re;
+  model.D = D.Count() > 0 ? D.re : nullptr;
+  model.n = A.rows;
+  model.nu = nu;
+  model.ny = ny;
+  return model;
+}
+
+// Room for a system object of `length` data slots at the end of the
+// figure's list, taken at once, with its header; answers where its data go.
+int AppendSystemObject(const PlotWindow& window, int type, double id, double line,
+                       int64_t length, double** data) {
+  if (const int status = CheckPlotRoom(window, kObjectHeaderSlots + length)) return status;
+  double* o = window.base + *window.fill;
+  WriteObjectHeader(o, type, id, line, length);
+  *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
+  *data = o + kObjectHeaderSlots;
+  return kOk;
+}
+
+// generate(target) runs a curve generator, which writes into the target
+// and pushes its results above the arguments; then the n arguments go.
+template <class Generate>
+int GenerateCurves(InterpContext* ctx, int n, int nargout, const Target& target,
+                   Generate generate) {
+  const int32_t topBefore = ctx->typeTop;
+  if (const int status = generate(target)) return TargetStatus(target, status);
+  return FinishCommand(ctx, n, nargout, topBefore);
+}
+
+// The style records of the curves of one state-space system (at least one
+// record) and where its generator writes them.
+struct SystemCurves {
+  StyleRecord* records = nullptr;
+  Target target;
+};
+
+int PrepareSystemCurves(const PlotWindow& window, const Scratch& scratch, int64_t curves,
+                        const StyleRecord* styles, int styleCount,
+                        const StyleRecord* defaultStyle, SystemCurves* out) {
+  const int64_t recordCount = std::max<int64_t>(curves, 1);
+  if (const int status =
+          BuildStyles(scratch, recordCount, styles, styleCount, defaultStyle, &out->records))
+    return status;
+  return ChooseTarget(window, scratch, recordCount, &out->target);
+}
+
 }  // namespace
 
 const ResponseCommandRow& ResponseCommandAt(int row) { return kRows[row]; }
@@ -309,34 +384,18 @@ int ResponsePlotCommand(InterpContext* ctx, int nargin, int nargout, SubplotReco
     if (const int status = ChooseTarget(window, scratch, 0, &target)) return status;
     const int32_t topBefore = ctx->typeTop;
     for (int i = 0; i < num.rows; ++i) {
-      const double* numRow = num.re + int64_t{i} * num.columns;
-      const double* denRow = den.re + int64_t{i} * den.columns;
-      const int zn = LeadingZeros(numRow, num.columns);
-      const int zd = LeadingZeros(denRow, den.columns);
-      const int numDegree = num.columns - 1 - zn;
-      const int denDegree = den.columns - 1 - zd;
+      ResponseModel model = TransferFunctionModel(num, den, i);
       if (appending) {
-        const int64_t length = int64_t{numDegree} + denDegree + 4 + tsSlots;
-        if (const int status = CheckPlotRoom(window, kObjectHeaderSlots + length)) return status;
-        double* o = window.base + *window.fill;
-        o[0] = row.tfType;
-        o[1] = id;
-        o[2] = i + 1;
-        o[3] = static_cast<double>(length);
-        double* d = o + kObjectHeaderSlots;
+        const int64_t length = int64_t{model.numDegree} + model.denDegree + 4 + tsSlots;
+        double* d = nullptr;
+        if (const int status = AppendSystemObject(window, row.tfType, id, i + 1, length, &d))
+          return status;
         if (row.readsTs) *d++ = Ts;
-        *d++ = numDegree;
-        *d++ = denDegree;
-        WriteValues(d, numRow + zn, numDegree + 1);
-        WriteValues(d + numDegree + 1, denRow + zd, denDegree + 1);
-        *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
+        *d++ = model.numDegree;
+        *d++ = model.denDegree;
+        WriteValues(d, model.num, model.numDegree + 1);
+        WriteValues(d + model.numDegree + 1, model.den, model.denDegree + 1);
       }
-      ResponseModel model;
-      model.kind = 0;
-      model.num = const_cast<double*>(numRow + zn);
-      model.den = const_cast<double*>(denRow + zd);
-      model.numDegree = numDegree;
-      model.denDegree = denDegree;
       const StyleRecord* style = StyleForLine(styles, styleCount, i, defaultStyle);
       if (const int status = row.generator(ctx, generatorOut, target.base, target.capacity,
                                            target.fill, &model, row.discrete, Ts, optionDepth,
@@ -368,13 +427,9 @@ int ResponsePlotCommand(InterpContext* ctx, int nargin, int nargout, SubplotReco
     if (const int status = BeginFigureObjects(window, subplot)) return status;
     const int64_t length = tsSlots + 2 + (storesInputs ? 1 : 0) + A.Count() + B.Count() +
                            C.Count() + D.Count();
-    if (const int status = CheckPlotRoom(window, kObjectHeaderSlots + length)) return status;
-    double* o = window.base + *window.fill;
-    o[0] = row.ssType;
-    o[1] = id;
-    o[2] = 1;
-    o[3] = static_cast<double>(length);
-    double* d = o + kObjectHeaderSlots;
+    double* d = nullptr;
+    if (const int status = AppendSystemObject(window, row.ssType, id, 1, length, &d))
+      return status;
     if (row.readsTs) *d++ = Ts;
     *d++ = states;
     *d++ = ny;
@@ -383,30 +438,16 @@ int ResponsePlotCommand(InterpContext* ctx, int nargin, int nargout, SubplotReco
       WriteValues(d, m->re, m->Count());
       d += m->Count();
     }
-    *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
   }
-  StyleRecord* records = nullptr;
-  const int64_t recordCount = std::max<int64_t>(curves, 1);
+  SystemCurves out;
   if (const int status =
-          BuildStyles(scratch, recordCount, styles, styleCount, defaultStyle, &records))
+          PrepareSystemCurves(window, scratch, curves, styles, styleCount, defaultStyle, &out))
     return status;
-  Target target;
-  if (const int status = ChooseTarget(window, scratch, recordCount, &target)) return status;
-  ResponseModel model;
-  model.kind = 1;
-  model.A = A.re;
-  model.B = B.re;
-  model.C = C.re;
-  model.D = D.Count() > 0 ? D.re : nullptr;
-  model.n = states;
-  model.nu = nu;
-  model.ny = ny;
-  const int32_t topBefore = ctx->typeTop;
-  if (const int status = row.generator(ctx, generatorOut, target.base, target.capacity,
-                                       target.fill, &model, row.discrete, Ts, optionDepth, freqs,
-                                       nFreqs, records, id, 1, subplot))
-    return TargetStatus(target, status);
-  return FinishCommand(ctx, n, nargout, topBefore);
+  ResponseModel model = StateSpaceModel(A, B, C, D, nu, ny);
+  return GenerateCurves(ctx, n, nargout, out.target, [&](const Target& t) {
+    return row.generator(ctx, generatorOut, t.base, t.capacity, t.fill, &model, row.discrete, Ts,
+                         optionDepth, freqs, nFreqs, out.records, id, 1, subplot);
+  });
 }
 
 int LsimCommand(bool discrete, InterpContext* ctx, int nargin, int nargout,
@@ -492,8 +533,8 @@ int LsimCommand(bool discrete, InterpContext* ctx, int nargin, int nargout,
     const int systems = std::max(num.rows, den.rows);
     const bool empty = num.rows == 0 || den.rows == 0 || num.columns == 0 || den.columns == 0;
     for (int i = 0; i < systems && !empty; ++i) {
-      const double* numRow = num.re + int64_t{num.rows == 1 ? 0 : i} * num.columns;
-      const double* denRow = den.re + int64_t{den.rows == 1 ? 0 : i} * den.columns;
+      const double* numRow = RowOf(num, i);
+      const double* denRow = RowOf(den, i);
       if (den.columns - LeadingZeros(denRow, den.columns) <
           num.columns - LeadingZeros(numRow, num.columns))
         return kIncompatibleSize;
@@ -504,16 +545,7 @@ int LsimCommand(bool discrete, InterpContext* ctx, int nargin, int nargout,
     if (const int status = ChooseTarget(window, scratch, 0, &target)) return status;
     const int32_t topBefore = ctx->typeTop;
     for (int i = 0; i < systems && !empty; ++i) {
-      const double* numRow = num.re + int64_t{num.rows == 1 ? 0 : i} * num.columns;
-      const double* denRow = den.re + int64_t{den.rows == 1 ? 0 : i} * den.columns;
-      const int zn = LeadingZeros(numRow, num.columns);
-      const int zd = LeadingZeros(denRow, den.columns);
-      ResponseModel model;
-      model.kind = 0;
-      model.num = const_cast<double*>(numRow + zn);
-      model.den = const_cast<double*>(denRow + zd);
-      model.numDegree = num.columns - 1 - zn;
-      model.denDegree = den.columns - 1 - zd;
+      ResponseModel model = TransferFunctionModel(num, den, i);
       const StyleRecord* style = StyleForLine(styles, styleCount, i, defaultStyle);
       if (const int status = LsimResponseData(
               ctx, generatorOut, target.base, target.capacity, target.fill, &model, discrete,
@@ -556,29 +588,16 @@ int LsimCommand(bool discrete, InterpContext* ctx, int nargin, int nargout,
   if (B.rows != A.rows || B.columns != inputs) return kIncompatibleSize;
   if (appending && window.base)
     if (const int status = BeginFigureObjects(window, subplot)) return status;
-  StyleRecord* records = nullptr;
-  const int64_t recordCount = std::max(ny, 1);
+  SystemCurves out;
   if (const int status =
-          BuildStyles(scratch, recordCount, styles, styleCount, defaultStyle, &records))
+          PrepareSystemCurves(window, scratch, ny, styles, styleCount, defaultStyle, &out))
     return status;
-  Target target;
-  if (const int status = ChooseTarget(window, scratch, recordCount, &target)) return status;
-  ResponseModel model;
-  model.kind = 1;
-  model.A = A.re;
-  model.B = B.re;
-  model.C = C.re;
-  model.D = D.Count() > 0 ? D.re : nullptr;
-  model.n = A.rows;
-  model.nu = inputs;
-  model.ny = ny;
-  const int32_t topBefore = ctx->typeTop;
-  if (const int status = LsimResponseData(ctx, generatorOut, target.base, target.capacity,
-                                          target.fill, &model, discrete,
-                                          static_cast<int32_t>(samples), Ts, times, u.re, x0,
-                                          optionDepth, records, id, 1, subplot))
-    return TargetStatus(target, status);
-  return FinishCommand(ctx, n, nargout, topBefore);
+  ResponseModel model = StateSpaceModel(A, B, C, D, inputs, ny);
+  return GenerateCurves(ctx, n, nargout, out.target, [&](const Target& t) {
+    return LsimResponseData(ctx, generatorOut, t.base, t.capacity, t.fill, &model, discrete,
+                            static_cast<int32_t>(samples), Ts, times, u.re, x0, optionDepth,
+                            out.records, id, 1, subplot);
+  });
 }
 
 int InitialResponseCommand(bool discrete, InterpContext* ctx, int nargin, int nargout,
@@ -658,13 +677,8 @@ int InitialResponseCommand(bool discrete, InterpContext* ctx, int nargin, int na
   if (appending) {
     if (const int status = BeginFigureObjects(window, subplot)) return status;
     const int64_t length = d + 2 + A.Count() + int64_t{ny} * states + states;
-    if (const int status = CheckPlotRoom(window, kObjectHeaderSlots + length)) return status;
-    double* o = window.base + *window.fill;
-    o[0] = 43 + d;
-    o[1] = id;
-    o[2] = 1;
-    o[3] = static_cast<double>(length);
-    double* w = o + kObjectHeaderSlots;
+    double* w = nullptr;
+    if (const int status = AppendSystemObject(window, 43 + d, id, 1, length, &w)) return status;
     if (discrete) *w++ = Ts;
     *w++ = states;
     *w++ = ny;
@@ -674,7 +688,6 @@ int InitialResponseCommand(bool discrete, InterpContext* ctx, int nargin, int na
     else std::fill(w, w + int64_t{ny} * states, 0.0);
     w += int64_t{ny} * states;
     WriteValues(w, x0.re, states);
-    *window.fill += static_cast<int32_t>(kObjectHeaderSlots + length);
   }
   StyleRecord* records = nullptr;
   const int64_t recordCount = std::max(ny, 1);
@@ -685,20 +698,15 @@ int InitialResponseCommand(bool discrete, InterpContext* ctx, int nargin, int na
   const int64_t workUnits = int64_t{states} + ny;
   if (StyleUnits(recordCount) + workUnits > scratch.units) return kDataOverflow;
   double* work = scratch.start + scratch.units - StyleUnits(recordCount) - workUnits;
-  ResponseModel model;
-  model.kind = 1;
-  model.A = A.re;
-  model.C = C.re;
-  model.n = states;
-  model.nu = nu;
-  model.ny = ny;
+  // The free response reads neither B nor D.
+  const ResponseModel model = StateSpaceModel(A, Arg{}, C, Arg{}, nu, ny);
   ResponseModel initial = InitialStateModel(model, x0.re, discrete, work);
-  const int32_t topBefore = ctx->typeTop;
-  if (const int status = ImpulseResponseData(ctx, appending ? 0 : nargout, window.base,
-                                             window.capacity, window.fill, &initial, d, Ts,
-                                             optionDepth, nullptr, 0, records, id, 1, subplot))
-    return status;
-  return FinishCommand(ctx, n, nargout, topBefore);
+  // The generator writes into the figure's list itself.
+  const Target figure{window.base, window.capacity, window.fill};
+  return GenerateCurves(ctx, n, nargout, figure, [&](const Target& t) {
+    return ImpulseResponseData(ctx, appending ? 0 : nargout, t.base, t.capacity, t.fill, &initial,
+                               d, Ts, optionDepth, nullptr, 0, records, id, 1, subplot);
+  });
 }
 
 }  // namespace oxe

@@ -84,9 +84,19 @@ bool DrawFigurePart(FigureParts& f, int32_t* index, bool noDraw, const DrawingCa
   if (!ReadListObject(f.list, f.count, at, &marker) || marker.length < 1) return false;
   int32_t subplot = 0;
   if (!ReadSlotCount(f.list[at + 4], int64_t{f.subplotCount} - 1, &subplot)) return false;
-  const bool more = RenderSubplotItems(f.list, f.count, f.scratch, f.scratchSize,
-                                       &f.subplots[subplot], index, f.figureStyle, f.skin, f.edit,
-                                       noDraw, cb, user);
+  SubplotPart part;
+  part.list = f.list;
+  part.count = f.count;
+  part.scratch = f.scratch;
+  part.scratchSize = f.scratchSize;
+  part.subplot = &f.subplots[subplot];
+  part.figureStyle = f.figureStyle;
+  part.skin = f.skin;
+  part.edit = f.edit;
+  part.noDraw = noDraw;
+  part.callbacks = cb;
+  part.user = user;
+  const bool more = RenderSubplotItems(part, index);
   if (more) return true;
   if (!noDraw) DrawDragRectangles(f.drag, f.subplots, f.subplotCount, f.gridCells, cb, user);
   return false;

@@ -6,12 +6,12 @@
 
 #include "figures/display_list.h"
 #include "figures/drawing_callbacks.h"
-#include "figures/styled_lines.h"
 #include "figures/styles.h"
 #include "figures/subplot_camera.h"
 #include "figures/subplot_record.h"
 #include "figures/subplot_transforms.h"
 #include "render/colour_map.h"
+#include "render/styled_lines.h"
 
 namespace oxe {
 

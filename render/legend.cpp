@@ -4,12 +4,12 @@
 #include <initializer_list>
 
 #include "figures/drawing_callbacks.h"
-#include "figures/styled_lines.h"
 #include "figures/styles.h"
 #include "figures/subplot_record.h"
 #include "render/display_list_walk.h"
 #include "render/figure_style_entries.h"
 #include "render/line_objects.h"
+#include "render/styled_lines.h"
 #include "render/text_objects.h"
 
 namespace oxe {

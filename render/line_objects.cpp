@@ -6,10 +6,10 @@
 #include "base/convert.h"
 #include "figures/display_list.h"
 #include "figures/drawing_callbacks.h"
-#include "figures/styled_lines.h"
 #include "figures/styles.h"
 #include "figures/subplot_transforms.h"
 #include "render/grid_lines.h"
+#include "render/styled_lines.h"
 
 namespace oxe {
 

@@ -5,10 +5,10 @@
 
 #include "figures/display_list.h"
 #include "figures/drawing_callbacks.h"
-#include "figures/styled_lines.h"
 #include "figures/styles.h"
 #include "render/colour_map.h"
 #include "render/depth_list.h"
+#include "render/styled_lines.h"
 #include "render/text_objects.h"
 
 namespace oxe {

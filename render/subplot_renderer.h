@@ -22,19 +22,30 @@ struct DrawingCallbacks;
 struct FigureStyleTable;
 struct SubplotRecord;
 
+// What drawing one subplot's part needs.
+struct SubplotPart {
+  double* list = nullptr;
+  int32_t count = 0;
+  double* scratch = nullptr;
+  int64_t scratchSize = 0;  // doubles
+  SubplotRecord* subplot = nullptr;
+  const FigureStyleTable* figureStyle = nullptr;  // null: the default table
+  const ControlSkin* skin = nullptr;
+  TextEditState edit{};
+  // Nothing is drawn; the metrics, tick formats, scale selections, tab
+  // stops, font objects and slider layouts are still updated.
+  bool noDraw = false;
+  const DrawingCallbacks* callbacks = nullptr;
+  void* user = nullptr;
+};
+
 // The table used when a figure gives none.
 const FigureStyleTable& DefaultRenderFigureStyle();
 
 // *index: in, the position of the part's marker; out, where the walk
 // stopped (the next marker, or count). An object whose header or counts do
 // not fit the list ends the walk at count: nothing after it can be found.
-// figureStyle null: the default table. With noDraw nothing is drawn; the
-// metrics, tick formats, scale selections, tab stops, font objects and
-// slider layouts are still updated. True when objects follow the part.
-bool RenderSubplotItems(double* list, int32_t count, double* scratch, int64_t scratchSize,
-                        SubplotRecord* subplot, int32_t* index,
-                        const FigureStyleTable* figureStyle, const ControlSkin* skin,
-                        const TextEditState& edit, bool noDraw,
-                        const DrawingCallbacks* callbacks, void* user);
+// True when objects follow the part.
+bool RenderSubplotItems(const SubplotPart& part, int32_t* index);
 
 }  // namespace oxe

@@ -3,8 +3,11 @@
 // (scalar_calls.h), in one dispatch over the one step set.
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 #include "engine/code/builtin_table.h"
 #include "engine/code/code_layout.h"
@@ -958,9 +961,21 @@ bool ScalarRunsEnabled() { return gScalarRunsEnabled; }
 void SetScalarCallsEnabled(bool enabled) { gScalarCallsEnabled = enabled; }
 bool ScalarCallsEnabled() { return gScalarCallsEnabled; }
 
+// The tier's slots fill about a megabyte and a run uses few of them. Zeroed
+// pages from the system hold empty slots (a null site; each decode starts
+// from a default run), so the pages a run never decodes into are never
+// touched, where constructing the slots would write them all.
+static_assert(std::is_trivially_copyable_v<ScalarTier> && std::is_trivially_destructible_v<ScalarTier>,
+              "zeroed storage holds a ScalarTier of empty slots");
 ScalarTier* ThisThreadScalarTier() {
-  thread_local std::unique_ptr<ScalarTier> cache;
-  if (cache == nullptr) cache.reset(new ScalarTier);
+  struct Release {
+    void operator()(ScalarTier* tier) const { std::free(tier); }
+  };
+  thread_local std::unique_ptr<ScalarTier, Release> cache;
+  if (cache == nullptr) {
+    cache.reset(static_cast<ScalarTier*>(std::calloc(1, sizeof(ScalarTier))));
+    if (cache == nullptr) throw std::bad_alloc();
+  }
   return cache.get();
 }
 

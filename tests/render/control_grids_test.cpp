@@ -485,8 +485,10 @@ TEST(ControlGridObjects, DrawnByTheRendererUnderTheirConditions) {
     RecordingDevice d;
     std::vector<double> scratch(4096);
     int32_t index = 0;
-    RenderSubplotItems(list.data(), list.count(), scratch.data(), int64_t(scratch.size()), &s,
-                       &index, nullptr, nullptr, {}, false, &d.callbacks(), d.user());
+    const SubplotPart part{.list = list.data(), .count = list.count(), .scratch = scratch.data(),
+                           .scratchSize = int64_t(scratch.size()), .subplot = &s,
+                           .callbacks = &d.callbacks(), .user = d.user()};
+    RenderSubplotItems(part, &index);
     EXPECT_EQ(test::CallsOfKinds(d, {"Ellipse", "Polyline"}), c.calls) << c.name;
   }
 }

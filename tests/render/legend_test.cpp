@@ -318,8 +318,10 @@ TEST(LegendObject, DrawnWithTheLegendOptionIntoItsSlots) {
     RecordingDevice d;
     std::vector<double> scratch(1024);
     int32_t index = 0;
-    RenderSubplotItems(list.data(), list.count(), scratch.data(), int64_t(scratch.size()), &s,
-                       &index, nullptr, nullptr, {}, false, &d.callbacks(), d.user());
+    const SubplotPart part{.list = list.data(), .count = list.count(), .scratch = scratch.data(),
+                           .scratchSize = int64_t(scratch.size()), .subplot = &s,
+                           .callbacks = &d.callbacks(), .user = d.user()};
+    RenderSubplotItems(part, &index);
     const double* o = list.data() + at;
     if (c.drawn) {
       EXPECT_EQ(o[6], 553) << c.name;

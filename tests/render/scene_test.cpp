@@ -57,8 +57,10 @@ struct ScenePass {
   std::vector<double> scratch = std::vector<double>(1 << 14);
   void Run(ListBuilder& list, SubplotRecord* s) {
     int32_t index = 0;
-    RenderSubplotItems(list.data(), list.count(), scratch.data(), int64_t(scratch.size()), s,
-                       &index, nullptr, nullptr, {}, false, &device.callbacks(), device.user());
+    const SubplotPart part{.list = list.data(), .count = list.count(), .scratch = scratch.data(),
+                           .scratchSize = int64_t(scratch.size()), .subplot = s,
+                           .callbacks = &device.callbacks(), .user = device.user()};
+    RenderSubplotItems(part, &index);
   }
 };
 

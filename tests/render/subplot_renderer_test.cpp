@@ -36,9 +36,11 @@ struct RendererPass {
   bool Run(ListBuilder& list, SubplotRecord* s, int32_t start = 0, bool noDraw = false,
            const FigureStyleTable* style = nullptr) {
     index = start;
-    more = RenderSubplotItems(list.data(), list.count(), scratch.data(),
-                              int64_t(scratch.size()), s, &index, style, nullptr, {}, noDraw,
-                              &device.callbacks(), device.user());
+    const SubplotPart part{.list = list.data(), .count = list.count(), .scratch = scratch.data(),
+                           .scratchSize = int64_t(scratch.size()), .subplot = s,
+                           .figureStyle = style, .noDraw = noDraw, .callbacks = &device.callbacks(),
+                           .user = device.user()};
+    more = RenderSubplotItems(part, &index);
     return more;
   }
 };
@@ -368,8 +370,10 @@ TEST(RenderSubplotItems, ObjectsThatDoNotFitTheScratchAreSkipped) {
     RecordingDevice device;
     std::vector<double> scratch(size_t(c.scratch) + 1);
     int32_t index = 0;
-    RenderSubplotItems(list.data(), list.count(), scratch.data(), c.scratch, &s, &index, nullptr,
-                       nullptr, {}, false, &device.callbacks(), device.user());
+    const SubplotPart part{.list = list.data(), .count = list.count(), .scratch = scratch.data(),
+                           .scratchSize = c.scratch, .subplot = &s,
+                           .callbacks = &device.callbacks(), .user = device.user()};
+    RenderSubplotItems(part, &index);
     int drawn = 0;
     for (const std::string& line : device.calls())
       if (line.rfind("Polyline", 0) == 0 || line.rfind("Ellipse", 0) == 0) ++drawn;

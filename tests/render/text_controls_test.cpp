@@ -67,8 +67,11 @@ struct TextControlPass {
   FigureStyleTable style = DefaultRenderFigureStyle();
   void Run(ListBuilder& list, bool noDraw = false) {
     int32_t index = 0;
-    RenderSubplotItems(list.data(), list.count(), scratch.data(), int64_t(scratch.size()), &s,
-                       &index, &style, nullptr, {}, noDraw, &device.callbacks(), device.user());
+    const SubplotPart part{.list = list.data(), .count = list.count(), .scratch = scratch.data(),
+                           .scratchSize = int64_t(scratch.size()), .subplot = &s,
+                           .figureStyle = &style, .noDraw = noDraw,
+                           .callbacks = &device.callbacks(), .user = device.user()};
+    RenderSubplotItems(part, &index);
   }
 };
 
@@ -524,8 +527,11 @@ TEST(TextObjects, ObjectsTooShortForTheirPointAreSkipped) {
       l.Object(type, std::vector<double>(size_t(slots), 5.0));
       std::vector<double> exact(l.data(), l.data() + l.count());
       int32_t index = 0;
-      RenderSubplotItems(exact.data(), int32_t(exact.size()), p.scratch.data(), int64_t(p.scratch.size()), &p.s,
-                         &index, &p.style, nullptr, {}, false, &p.device.callbacks(), p.device.user());
+      const SubplotPart part{.list = exact.data(), .count = int32_t(exact.size()),
+                             .scratch = p.scratch.data(), .scratchSize = int64_t(p.scratch.size()),
+                             .subplot = &p.s, .figureStyle = &p.style,
+                             .callbacks = &p.device.callbacks(), .user = p.device.user()};
+      RenderSubplotItems(part, &index);
       EXPECT_EQ(CallsOfKinds(p.device, {"Text "}), "") << type << " with " << slots;
     }
   }

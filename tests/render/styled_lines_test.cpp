@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "figures/styled_lines.h"
 #include "figures/styles.h"
+#include "render/styled_lines.h"
 #include "support/recording_device.h"
 
 namespace oxe {

@@ -1,6 +1,6 @@
 // Markers are polygons (or a circle) around each point; arrow heads are a
 // triangle whose sides make atan(1/2) with the segment.
-#include "figures/styled_lines.h"
+#include "render/styled_lines.h"
 
 #include <cmath>
 #include <initializer_list>
