@@ -12,6 +12,15 @@ template <typename Char>
 constexpr bool IsDecimalDigit(Char c) {
   return c >= '0' && c <= '9';
 }
+// The value of a digit in bases up to 36 (letters of either case from 10);
+// 99 for any other character.
+template <typename Char>
+constexpr int DigitValue(Char c) {
+  if (IsDecimalDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 99;
+}
 // The characters that may begin a name, and those that may continue it.
 template <typename Char>
 constexpr bool IsNameStart(Char c) {

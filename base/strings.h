@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace oxe {
 
@@ -31,6 +32,13 @@ void AppendRepeatedChar(char* buf, int* position, char c, int n, int size);
 void AppendRepeatedChar16(uint16_t* buf, int* position, uint16_t c, int n, int size);
 // A byte that continues a UTF-8 sequence (10xxxxxx) rather than starting one.
 inline bool IsUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of a text passed with its length, or with a negative length
+// when NUL-terminated; 0 for no text.
+inline int TextLength(const char* text, int length) {
+  if (text == nullptr) return 0;
+  return length < 0 ? static_cast<int>(std::strlen(text)) : length;
+}
 // Writes the 1- to 3-byte UTF-8 form of c when at least 3 bytes are free.
 void AppendUtf8Char(char* buf, int* position, uint16_t c, int size);
 // Decodes one character at data[*position] (position 0 when null); on an

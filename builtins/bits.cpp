@@ -110,20 +110,20 @@ int ExpandedShape(const BitOperand* ops, int count, const BitOperand** shape) {
 }
 
 // The class of a result: a double, or an integer class.
-struct ResultClass {
+struct BitsResultClass {
   bool isDouble;
   int width;
   bool isUnsigned;
 };
 
-ResultClass ClassOf(const BitOperand& op) { return {op.isDouble, op.width, op.isUnsigned}; }
+BitsResultClass ClassOf(const BitOperand& op) { return {op.isDouble, op.width, op.isUnsigned}; }
 
 // Reads the top `count` arguments (the deepest first in `ops`), checks them
 // with `check` (which may refuse), pushes the result of `resultClass` in the
 // expanded shape, reads the arguments again (now below the result), fills it
 // with compute(ops, i) as the result's pattern, and removes the arguments.
 template <typename Check, typename Compute>
-int RunElementwise(InterpContext* ctx, int count, ResultClass resultClass, BitOperand* ops,
+int RunElementwise(InterpContext* ctx, int count, BitsResultClass resultClass, BitOperand* ops,
                    Check check, Compute compute) {
   const BitOperand* shape = nullptr;
   if (const int status = ExpandedShape(ops, count, &shape)) return status;
@@ -196,7 +196,7 @@ int BitsetBuiltin(InterpContext* ctx, int n) {
 int BitLogicBuiltin(InterpContext* ctx, char sel) {
   BitOperand ops[2];
   if (const int status = GetOperands(ctx, 2, ops)) return status;
-  ResultClass common = ClassOf(ops[0]);
+  BitsResultClass common = ClassOf(ops[0]);
   if (ops[0].isDouble) {
     common = ClassOf(ops[1]);
   } else if (!ops[1].isDouble) {

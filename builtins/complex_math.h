@@ -10,6 +10,12 @@ namespace oxe::complex_math {
 inline constexpr double kPi = 3.141592653589793;
 inline constexpr double kHalfPi = 1.5707963267948966;
 
+// A complex number as its two parts.
+struct Complex {
+  double re;
+  double im;
+};
+
 // |x + iy| without overflow of the squares: 0 for 0; the larger part times
 // sqrt(1 + ratio^2).
 inline double ScaledAbs(double x, double y) {

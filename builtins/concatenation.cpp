@@ -437,7 +437,7 @@ class OperandWalk {
 };
 
 // The operand holding result element r, and the element's index in it.
-struct Source {
+struct ConcatSource {
   int operand;
   int64_t index;
 };
@@ -449,7 +449,7 @@ struct Source {
 // with the operands). A column of many rows thus costs time in proportion
 // to its elements, not to their square.
 template <typename ShapeOf, typename StartOf>
-Source SourceOf(const Layout& layout, int count, int64_t r, ShapeOf shapeOf, StartOf startOf,
+ConcatSource SourceOf(const Layout& layout, int count, int64_t r, ShapeOf shapeOf, StartOf startOf,
                 int* last) {
   const int dim = layout.dim;
   const int64_t inner = InnerCount(layout.result, dim);
@@ -575,7 +575,7 @@ int ConcatenateCells(InterpContext* ctx, int count, int extra, int dim) {
   const auto startOf = [&](int k) { return slots[kSlots * k]; };
   int last = 0;
   for (int64_t r = 0; r < layout.numel; ++r) {
-    const Source s = SourceOf(layout, count, r, lengthOf, startOf, &last);
+    const ConcatSource s = SourceOf(layout, count, r, lengthOf, startOf, &last);
     if (s.operand < 0) return mark.Restore(ctx, kIllegal);
     const int32_t at = positions[slots[kSlots * s.operand + 2] + s.index];
     ListElementHeader h;
@@ -701,7 +701,7 @@ int ConcatenateStructs(InterpContext* ctx, int count, int extra, int dim) {
   int pushed = 0;
   int last = 0;
   for (int64_t r = 0; r < layout.numel; ++r) {
-    const Source s = SourceOf(layout, count, r, lengthOf, startOf, &last);
+    const ConcatSource s = SourceOf(layout, count, r, lengthOf, startOf, &last);
     if (s.operand < 0) return mark.Restore(ctx, kIllegal);
     if (const int status = PushEmptyStruct(ctx)) return mark.Restore(ctx, status);
     const int64_t* slots = table() + kSlots * s.operand;

@@ -30,18 +30,18 @@ constexpr double kMaxElements = 2147483647.0;
 
 enum class Kind { kDouble, kSingle, kInteger, kLogical, kCell };
 
-struct ResultClass {
+struct ConstructorResultClass {
   Kind kind = Kind::kDouble;
   int elementSize = 8;
   bool isUnsigned = false;
 };
 
 // Class names that zeros, ones and eye accept, compared exactly.
-struct ClassName {
+struct ConstructorClassName {
   const char* name;
-  ResultClass cls;
+  ConstructorResultClass cls;
 };
-constexpr ClassName kClassNames[] = {
+constexpr ConstructorClassName kClassNames[] = {
     {"int8", {Kind::kInteger, 1, false}},   {"int16", {Kind::kInteger, 2, false}},
     {"int32", {Kind::kInteger, 4, false}},  {"uint8", {Kind::kInteger, 1, true}},
     {"uint16", {Kind::kInteger, 2, true}},  {"uint32", {Kind::kInteger, 4, true}},
@@ -62,8 +62,8 @@ bool StringArgIs(InterpContext* ctx, int depth, const char* name) {
 }
 
 // 108 for a name outside the table.
-int LookUpClassName(InterpContext* ctx, int depth, ResultClass* cls) {
-  for (const ClassName& c : kClassNames) {
+int LookUpClassName(InterpContext* ctx, int depth, ConstructorResultClass* cls) {
+  for (const ConstructorClassName& c : kClassNames) {
     if (StringArgIs(ctx, depth, c.name)) {
       *cls = c.cls;
       return kOk;
@@ -151,7 +151,7 @@ int64_t ElementCount(const Sizes& s) {
 
 // Pushes an array of the class with the sizes' dimensions; *elements is its
 // first element (null when empty).
-int PushSized(InterpContext* ctx, const ResultClass& cls, const Sizes& s, void** elements) {
+int PushSized(InterpContext* ctx, const ConstructorResultClass& cls, const Sizes& s, void** elements) {
   *elements = nullptr;
   switch (cls.kind) {
     case Kind::kDouble: {
@@ -180,7 +180,7 @@ int PushSized(InterpContext* ctx, const ResultClass& cls, const Sizes& s, void**
 }
 
 // Writes `value` into each of `numel` elements of the class.
-void Fill(const ResultClass& cls, void* elements, int64_t numel, double value) {
+void Fill(const ConstructorResultClass& cls, void* elements, int64_t numel, double value) {
   if (elements == nullptr || numel == 0) return;
   switch (cls.kind) {
     case Kind::kDouble:
@@ -208,7 +208,7 @@ void Fill(const ResultClass& cls, void* elements, int64_t numel, double value) {
 }
 
 // Pushes the sized result filled with `value` and removes the n arguments.
-int PushFilled(InterpContext* ctx, int n, const ResultClass& cls, const Sizes& s, double value,
+int PushFilled(InterpContext* ctx, int n, const ConstructorResultClass& cls, const Sizes& s, double value,
                bool emptyMatrixWhenEmpty) {
   int status;
   void* elements = nullptr;
@@ -291,7 +291,7 @@ int ZerosBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
   if (selector != 'z' && selector != 'o' && selector != 'e' && selector != 'c') return kNotSupported;
   if (const int status = CheckArgSignature(ctx, n, nullptr)) return status;
-  ResultClass cls;
+  ConstructorResultClass cls;
   if (selector == 'c') cls.kind = Kind::kCell;
   int offset = 0;
   if (selector != 'c' && n > 0 && IsString(ctx, 0)) {
@@ -337,7 +337,7 @@ int TrueBuiltin(InterpContext* ctx, BuiltinCall call) {
     if (!IsPlainNumeric(ctx, depth)) return kWrongTypeBuiltin;
   Sizes s;
   if (const int status = ReadSizeArguments(ctx, 0, n, &s)) return status;
-  const ResultClass cls{Kind::kLogical, 1, true};
+  const ConstructorResultClass cls{Kind::kLogical, 1, true};
   return PushFilled(ctx, n, cls, s, selector == 't' ? 1 : 0, false);
 }
 
@@ -373,7 +373,7 @@ int ConstantBuiltin(InterpContext* ctx, BuiltinCall call) {
   }
   Sizes s;
   if (const int status = ReadSizeArguments(ctx, offset, n - offset, &s)) return status;
-  const ResultClass cls = single ? ResultClass{Kind::kSingle, 4, false} : ResultClass{};
+  const ConstructorResultClass cls = single ? ConstructorResultClass{Kind::kSingle, 4, false} : ConstructorResultClass{};
   return PushFilled(ctx, n, cls, s, single ? singleValue : value, false);
 }
 

@@ -49,19 +49,19 @@ template <typename T>
 using Wide = std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>;
 
 template <typename T>
-T Add(Wide<T> x, Wide<T> y) {
+T IntegerAdd(Wide<T> x, Wide<T> y) {
   return static_cast<T>(static_cast<uint64_t>(x) + static_cast<uint64_t>(y));
 }
 template <typename T>
-T Subtract(Wide<T> x, Wide<T> y) {
+T IntegerSubtract(Wide<T> x, Wide<T> y) {
   return static_cast<T>(static_cast<uint64_t>(x) - static_cast<uint64_t>(y));
 }
 template <typename T>
-T Multiply(Wide<T> x, Wide<T> y) {
+T IntegerMultiply(Wide<T> x, Wide<T> y) {
   return static_cast<T>(static_cast<uint64_t>(x) * static_cast<uint64_t>(y));
 }
 template <typename T>
-T Divide(Wide<T> x, Wide<T> y) {
+T IntegerDivide(Wide<T> x, Wide<T> y) {
   if (y == 0) return 0;
   if constexpr (std::is_signed_v<T>) {
     if (y == -1) return static_cast<T>(0 - static_cast<uint64_t>(x));  // wraps at the minimum
@@ -70,7 +70,7 @@ T Divide(Wide<T> x, Wide<T> y) {
 }
 // The remainder of the truncating division, with the sign of x.
 template <typename T>
-T Remainder(Wide<T> x, Wide<T> y) {
+T IntegerRemainder(Wide<T> x, Wide<T> y) {
   if (y == 0) return 0;
   if constexpr (std::is_signed_v<T>) {
     if (y == -1) return 0;
@@ -80,7 +80,7 @@ T Remainder(Wide<T> x, Wide<T> y) {
 // The remainder of the floored division, zero or with the sign of y; x when y
 // is 0. For unsigned classes it is the remainder, and 0 when y is 0.
 template <typename T>
-T Modulus(Wide<T> x, Wide<T> y) {
+T IntegerModulus(Wide<T> x, Wide<T> y) {
   if constexpr (std::is_signed_v<T>) {
     if (y == 0) return static_cast<T>(x);
     if (y == -1) return 0;
@@ -88,7 +88,7 @@ T Modulus(Wide<T> x, Wide<T> y) {
     if (r != 0 && (r < 0) != (y < 0)) r += y;  // opposite signs: no overflow
     return static_cast<T>(r);
   } else {
-    return Remainder<T>(x, y);
+    return IntegerRemainder<T>(x, y);
   }
 }
 
@@ -111,12 +111,12 @@ void RunIn(char op, const Operand& x, const Operand& y, int numel, T* result) {
   using Loop = void (*)(const int64_t*, int, const int64_t*, int, T*, int);
   Loop loop = nullptr;
   switch (op) {
-    case '+': loop = &IntegerLoop<T, &Add<T>>; break;
-    case '-': loop = &IntegerLoop<T, &Subtract<T>>; break;
-    case '*': loop = &IntegerLoop<T, &Multiply<T>>; break;
-    case '/': loop = &IntegerLoop<T, &Divide<T>>; break;
-    case '%': loop = &IntegerLoop<T, &Remainder<T>>; break;
-    default: loop = &IntegerLoop<T, &Modulus<T>>; break;
+    case '+': loop = &IntegerLoop<T, &IntegerAdd<T>>; break;
+    case '-': loop = &IntegerLoop<T, &IntegerSubtract<T>>; break;
+    case '*': loop = &IntegerLoop<T, &IntegerMultiply<T>>; break;
+    case '/': loop = &IntegerLoop<T, &IntegerDivide<T>>; break;
+    case '%': loop = &IntegerLoop<T, &IntegerRemainder<T>>; break;
+    default: loop = &IntegerLoop<T, &IntegerModulus<T>>; break;
   }
   int64_t xBuffer[kBlock], yBuffer[kBlock];
   for (int start = 0; start < numel; start += kBlock) {

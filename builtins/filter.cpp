@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "builtins/complex_math.h"
 #include "builtins/reduction_walk.h"
 #include "builtins/signal.h"
 #include "engine/arguments/args.h"
@@ -29,10 +30,7 @@ int ReadCoefficients(InterpContext* ctx, int depth, ArrayView* v) {
   return kOk;
 }
 
-struct Complex {
-  double re;
-  double im;
-};
+using complex_math::Complex;
 
 // The filter of one signal: n samples at x[i * step], outputs at y[i * step],
 // states z(i) at z[i * zStep].

@@ -69,7 +69,7 @@ namespace elementwise {
 namespace {
 
 // An exponent that rounds to itself; a NaN counts as one.
-bool IsIntegerValued(double y) { return std::floor(y + 0.5) == y || std::isnan(y); }
+bool IsIntegerValuedOrNaN(double y) { return std::floor(y + 0.5) == y || std::isnan(y); }
 // An even exponent; NaN and infinite ones count as even.
 bool IsEven(double y) {
   const double r = std::fmod(y, 2);
@@ -82,7 +82,7 @@ void RealPowerElement(double x, double y, double* re, double* im) {
   *im = 0;
   if (x >= 0) {
     *re = std::pow(x, y);
-  } else if (IsIntegerValued(y)) {
+  } else if (IsIntegerValuedOrNaN(y)) {
     const double magnitude = std::pow(std::fabs(x), y);
     *re = IsEven(y) ? magnitude : -magnitude;
   } else if (x < 0) {
@@ -107,7 +107,7 @@ void RealPowerKernel(const FloatBlock& b) {
       if (b.outIm) std::fill(b.outIm, b.outIm + n, 0.0);
       return;
     }
-    if (IsIntegerValued(y)) {
+    if (IsIntegerValuedOrNaN(y)) {
       const bool even = IsEven(y);
       for (int i = 0; i < n; ++i) {
         const double x = b.xr[i * b.xs];
@@ -163,7 +163,7 @@ bool RealPowerNeedsComplex(const Operand& x, const Operand& y, int numel, bool s
     const double* xr = ReadPlane(x, x.re, start, n, single, xBuffer);
     const double* yr = ReadPlane(y, y.re, start, n, single, yBuffer);
     for (int i = 0; i < n; ++i)
-      if (xr[i * x.step] < 0 && !IsIntegerValued(yr[i * y.step])) return true;
+      if (xr[i * x.step] < 0 && !IsIntegerValuedOrNaN(yr[i * y.step])) return true;
   }
   return false;
 }

@@ -20,9 +20,9 @@
 namespace oxe {
 namespace {
 
-enum class Shape { kFull, kSame, kValid };
+enum class ConvolutionShape { kFull, kSame, kValid };
 
-int ReadShape(InterpContext* ctx, int depth, Shape* shape) {
+int ReadConvolutionShape(InterpContext* ctx, int depth, ConvolutionShape* shape) {
   uint16_t* chars = nullptr;
   int length = 0;
   if (GetStringArg(ctx, depth, &chars, &length) != kOk) return kWrongTypeBuiltin;
@@ -33,9 +33,9 @@ int ReadShape(InterpContext* ctx, int depth, Shape* shape) {
       if (chars[k] != static_cast<unsigned char>(word[k])) return false;
     return true;
   };
-  if (length == 0 || is("f") || is("full")) *shape = Shape::kFull;
-  else if (is("s") || is("same")) *shape = Shape::kSame;
-  else if (is("v") || is("valid")) *shape = Shape::kValid;
+  if (length == 0 || is("f") || is("full")) *shape = ConvolutionShape::kFull;
+  else if (is("s") || is("same")) *shape = ConvolutionShape::kSame;
+  else if (is("v") || is("valid")) *shape = ConvolutionShape::kValid;
   else return kUnknownOption;
   return kOk;
 }
@@ -48,7 +48,7 @@ struct Matrix {
   double* im = nullptr;
 };
 
-Matrix MatrixAt(InterpContext* ctx, int depth) {
+Matrix SignalMatrixAt(InterpContext* ctx, int depth) {
   Matrix m;
   GetRealMatrixArg(ctx, depth, &m.rows, &m.columns, &m.re, &m.im);
   return m;
@@ -56,11 +56,11 @@ Matrix MatrixAt(InterpContext* ctx, int depth) {
 
 // Length and offset of a convolution result along one dimension, for
 // operands of lengths la and lb.
-void ResultExtent(Shape shape, int64_t la, int64_t lb, int64_t* m, int64_t* offset) {
+void ResultExtent(ConvolutionShape shape, int64_t la, int64_t lb, int64_t* m, int64_t* offset) {
   switch (shape) {
-    case Shape::kFull: *m = la + lb - 1, *offset = 0; break;
-    case Shape::kSame: *m = la, *offset = (lb - 1) / 2; break;
-    case Shape::kValid: *m = la - lb + 1, *offset = lb - 1; break;
+    case ConvolutionShape::kFull: *m = la + lb - 1, *offset = 0; break;
+    case ConvolutionShape::kSame: *m = la, *offset = (lb - 1) / 2; break;
+    case ConvolutionShape::kValid: *m = la - lb + 1, *offset = lb - 1; break;
   }
 }
 
@@ -99,11 +99,11 @@ int ConvBuiltin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
   if (const int status = CheckArgCount(nargin, 2, 3)) return status;
   if (const int status = CheckArgSignature(ctx, nargin, "CC*")) return status;
-  Shape shape = Shape::kFull;
+  ConvolutionShape shape = ConvolutionShape::kFull;
   int dim = 0;
   if (nargin == 3) {
     if (IsString(ctx, 0)) {
-      if (const int status = ReadShape(ctx, 0, &shape)) return status;
+      if (const int status = ReadConvolutionShape(ctx, 0, &shape)) return status;
     } else {
       int32_t d = 0;
       if (const int status = GetIntScalarArg(ctx, 0, false, &d)) return status;
@@ -111,7 +111,7 @@ int ConvBuiltin(InterpContext* ctx, BuiltinCall call) {
       dim = d;
     }
   }
-  Matrix a = MatrixAt(ctx, nargin - 1), b = MatrixAt(ctx, nargin - 2);
+  Matrix a = SignalMatrixAt(ctx, nargin - 1), b = SignalMatrixAt(ctx, nargin - 2);
   if (dim == 0) dim = a.rows == 1 && b.rows == 1 ? 2 : 1;
   if (a.rows == 0 || b.rows == 0) {
     return ReplaceArgs(ctx, nargin, PushEmptyMatrix(ctx));
@@ -130,9 +130,9 @@ int ConvBuiltin(InterpContext* ctx, BuiltinCall call) {
   const int rows = static_cast<int>(down ? m : vectors), columns = static_cast<int>(down ? vectors : m);
   if (const int status = PushZeroMatrix(ctx, rows, columns, complex && m > 0)) return status;
   if (m > 0) {
-    const Matrix out = MatrixAt(ctx, 0);
-    a = MatrixAt(ctx, nargin);
-    b = MatrixAt(ctx, nargin - 1);
+    const Matrix out = SignalMatrixAt(ctx, 0);
+    a = SignalMatrixAt(ctx, nargin);
+    b = SignalMatrixAt(ctx, nargin - 1);
     for (int64_t v = 0; v < vectors; ++v) {
       const int64_t va = na == 1 ? 0 : v, vb = nb == 1 ? 0 : v;
       // Down the columns neighbours are a row apart; along the rows, adjacent.
@@ -177,25 +177,25 @@ int Conv2Builtin(InterpContext* ctx, BuiltinCall call) {
   int nargin = call.nargin;
   if (const int status = CheckArgCount(nargin, 2, 3)) return status;
   if (const int status = CheckArgSignature(ctx, nargin, "CC[S")) return status;
-  Shape shape = Shape::kFull;
+  ConvolutionShape shape = ConvolutionShape::kFull;
   if (nargin == 3)
-    if (const int status = ReadShape(ctx, 0, &shape)) return status;
-  Matrix a = MatrixAt(ctx, nargin - 1), k = MatrixAt(ctx, nargin - 2);
+    if (const int status = ReadConvolutionShape(ctx, 0, &shape)) return status;
+  Matrix a = SignalMatrixAt(ctx, nargin - 1), k = SignalMatrixAt(ctx, nargin - 2);
   if (a.rows == 0 || a.columns == 0 || k.rows == 0 || k.columns == 0) {
     DeleteValues(ctx, 0, nargin - 1);  // A is the result
     return kOk;
   }
   int64_t rows = 0, columns = 0, rowOffset = 0, columnOffset = 0;
   switch (shape) {
-    case Shape::kFull:
+    case ConvolutionShape::kFull:
       rows = int64_t{a.rows} + k.rows - 1, columns = int64_t{a.columns} + k.columns - 1;
       rowOffset = 1 - k.rows, columnOffset = 1 - k.columns;
       break;
-    case Shape::kSame:
+    case ConvolutionShape::kSame:
       rows = a.rows, columns = a.columns;
       rowOffset = -(k.rows / 2), columnOffset = -(k.columns / 2);
       break;
-    case Shape::kValid:
+    case ConvolutionShape::kValid:
       rows = int64_t{a.rows} - k.rows + 1, columns = int64_t{a.columns} - k.columns + 1;
       break;
   }
@@ -207,9 +207,9 @@ int Conv2Builtin(InterpContext* ctx, BuiltinCall call) {
     return status;
   for (int64_t i = 0; i < rows; ++i) {
     // Fetched again for every row: the break poll runs hooks.
-    const Matrix out = MatrixAt(ctx, 0);
-    a = MatrixAt(ctx, nargin);
-    k = MatrixAt(ctx, nargin - 1);
+    const Matrix out = SignalMatrixAt(ctx, 0);
+    a = SignalMatrixAt(ctx, nargin);
+    k = SignalMatrixAt(ctx, nargin - 1);
     double* rowRe = out.re + i * columns;
     double* rowIm = out.im ? out.im + i * columns : nullptr;
     for (int64_t o = std::max<int64_t>(0, -(i + rowOffset)); o < k.rows; ++o) {
@@ -258,7 +258,7 @@ int DeconvBuiltin(InterpContext* ctx, BuiltinCall call) {
   if (nargout > 2) return kTooManyArgout;
   const int outputs = nargout == 2 ? 2 : 1;
   if (!IsPlainNumeric(ctx, 0) || !IsPlainNumeric(ctx, 1)) return kWrongTypeBuiltin;
-  Matrix y = MatrixAt(ctx, 1), a = MatrixAt(ctx, 0);
+  Matrix y = SignalMatrixAt(ctx, 1), a = SignalMatrixAt(ctx, 0);
   int64_t ly = 0, la = 0;
   if (y.rows == 1) ly = y.columns;
   else if (y.columns <= 1) ly = y.rows;
@@ -291,8 +291,8 @@ int DeconvBuiltin(InterpContext* ctx, BuiltinCall call) {
     DeleteValues(ctx, 0, outputs);
     return status;
   }
-  y = MatrixAt(ctx, outputs + 2);
-  a = MatrixAt(ctx, outputs + 1);
+  y = SignalMatrixAt(ctx, outputs + 2);
+  a = SignalMatrixAt(ctx, outputs + 1);
   auto* wRe = static_cast<double*>(PayloadAtDepth(ctx, outputs));
   double* wIm = complex ? wRe + work : nullptr;
   for (int64_t i = 0; i < work; ++i) {
@@ -337,7 +337,7 @@ int DeconvBuiltin(InterpContext* ctx, BuiltinCall call) {
 
 int AddpolBuiltin(InterpContext* ctx, BuiltinCall) {
   if (!IsPlainNumeric(ctx, 0) || !IsPlainNumeric(ctx, 1)) return kWrongTypeBuiltin;
-  Matrix p = MatrixAt(ctx, 1), q = MatrixAt(ctx, 0);
+  Matrix p = SignalMatrixAt(ctx, 1), q = SignalMatrixAt(ctx, 0);
   if (q.rows == 0) {
     DeleteValues(ctx, 0, 1);
     return kOk;
@@ -349,9 +349,9 @@ int AddpolBuiltin(InterpContext* ctx, BuiltinCall) {
   const int rows = std::max(p.rows, q.rows), columns = std::max(p.columns, q.columns);
   const bool complex = p.im || q.im;
   if (const int status = PushZeroMatrix(ctx, rows, columns, complex)) return status;
-  const Matrix out = MatrixAt(ctx, 0);
-  p = MatrixAt(ctx, 2);
-  q = MatrixAt(ctx, 1);
+  const Matrix out = SignalMatrixAt(ctx, 0);
+  p = SignalMatrixAt(ctx, 2);
+  q = SignalMatrixAt(ctx, 1);
   // p is copied into place and q added to it, each aligned on the last row
   // and column.
   for (int pass = 0; pass < 2; ++pass) {

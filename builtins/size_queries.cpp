@@ -16,14 +16,14 @@
 namespace oxe {
 namespace {
 
-struct Shape {
+struct QueriedShape {
   int ndims = 2;  // 1 for lists and structures
   int32_t dims[kMaxDims] = {0, 0};
   int numel = 0;
 };
 
 // The shape of the value at `depth`; 46 for a value without one.
-int ReadShape(InterpContext* ctx, int depth, Shape* s) {
+int ReadQueriedShape(InterpContext* ctx, int depth, QueriedShape* s) {
   const int status = GetArraySize(ctx, depth, &s->ndims, s->dims, &s->numel);
   return status == kWrongType ? kWrongTypeBuiltin : status;
 }
@@ -31,7 +31,7 @@ int ReadShape(InterpContext* ctx, int depth, Shape* s) {
 // Dimension j (1-based) as size reports it: beyond the value's dimensions,
 // 1 when it has elements and 0 when empty. Lists and structures count as
 // [1 n] (or [0 0]).
-double Dimension(const Shape& s, int j) {
+double Dimension(const QueriedShape& s, int j) {
   const int known = s.ndims < 2 ? 2 : s.ndims;
   if (j <= known) return s.dims[j - 1];
   return s.numel > 0 ? 1 : 0;
@@ -40,8 +40,8 @@ double Dimension(const Shape& s, int j) {
 }  // namespace
 
 int NdimsBuiltin(InterpContext* ctx, BuiltinCall) {
-  Shape s;
-  if (const int status = ReadShape(ctx, 0, &s)) return status;
+  QueriedShape s;
+  if (const int status = ReadQueriedShape(ctx, 0, &s)) return status;
   return ReplaceArgs(ctx, 1, PushRealScalar(ctx, s.ndims));
 }
 
@@ -50,15 +50,15 @@ int SizeBuiltin(InterpContext* ctx, BuiltinCall call) {
   int m = call.nargout;
   if (n == 2) {
     if (m > 1) return kTooManyArgout;
-    Shape s;
-    if (const int status = ReadShape(ctx, 1, &s)) return status;
+    QueriedShape s;
+    if (const int status = ReadQueriedShape(ctx, 1, &s)) return status;
     int32_t dim = 0;
     if (const int status = GetIntScalarArg(ctx, 0, false, &dim)) return status;
     if (dim < 1) return kBadDim;
     return ReplaceArgs(ctx, 2, PushRealScalar(ctx, Dimension(s, dim)));
   }
-  Shape s;
-  if (const int status = ReadShape(ctx, 0, &s)) return status;
+  QueriedShape s;
+  if (const int status = ReadQueriedShape(ctx, 0, &s)) return status;
   const int known = s.ndims < 2 ? 2 : s.ndims;
   if (m <= 1) {
     double* row = nullptr;
@@ -78,8 +78,8 @@ int SizeBuiltin(InterpContext* ctx, BuiltinCall call) {
 
 int LengthBuiltin(InterpContext* ctx, BuiltinCall call) {
   int numel = call.selector;
-  Shape s;
-  if (const int status = ReadShape(ctx, 0, &s)) return status;
+  QueriedShape s;
+  if (const int status = ReadQueriedShape(ctx, 0, &s)) return status;
   double result = s.numel;
   if (!numel) {
     result = 0;
@@ -100,8 +100,8 @@ int IsEmptyBuiltin(InterpContext* ctx, BuiltinCall) {
     empty = e->size == 0;
   } else {
     // Cell arrays, structure arrays and typed arrays: no element.
-    Shape s;
-    if (const int status = ReadShape(ctx, 0, &s)) return status;
+    QueriedShape s;
+    if (const int status = ReadQueriedShape(ctx, 0, &s)) return status;
     empty = s.numel == 0;
   }
   return ReplaceArgs(ctx, 1, PushLogicalScalar(ctx, empty));

@@ -1,4 +1,5 @@
 // The statistics of one vector and the median selection.
+#include "builtins/complex_math.h"
 #include "builtins/statistics.h"
 
 #include <cmath>
@@ -11,10 +12,7 @@ namespace oxe {
 namespace statistics {
 namespace {
 
-struct Complex {
-  double re;
-  double im;
-};
+using complex_math::Complex;
 
 Complex Mean(const Vector& v) {
   double re = 0, im = 0;

@@ -39,7 +39,7 @@ namespace {
 
 // A numeric, character or logical argument as the conversions read it: its
 // element code (the real code of a complex one), shape and real plane.
-struct Source {
+struct ConversionSource {
   int32_t code;
   int ndims;
   int32_t dims[kMaxDims];
@@ -48,7 +48,7 @@ struct Source {
   bool complex;
 };
 
-int ReadSource(InterpContext* ctx, int depth, Source* s) {
+int ReadSource(InterpContext* ctx, int depth, ConversionSource* s) {
   double *dre = nullptr, *dim = nullptr;
   if (GetDoubleArrayArg(ctx, depth, &s->ndims, s->dims, &s->numel, &dre, &dim) == kOk) {
     s->code = ELEM_DOUBLE;
@@ -77,7 +77,7 @@ int ReadSource(InterpContext* ctx, int depth, Source* s) {
 
 // Element k of a source as a 16-bit character code: a floating value
 // truncated through a 64-bit integer, an integer's low 16 bits.
-uint16_t CharCodeOf(const Source& s, int64_t k) {
+uint16_t CharCodeOf(const ConversionSource& s, int64_t k) {
   if (s.code == ELEM_DOUBLE) {
     double x;
     std::memcpy(&x, s.re + 8 * k, 8);
@@ -96,7 +96,7 @@ uint16_t CharCodeOf(const Source& s, int64_t k) {
 
 enum class Target { kDouble, kSingle, kChar, kLogical, kInteger };
 
-struct ClassName {
+struct ConversionClassName {
   Target target;
   int width;  // bytes of one element
   bool isUnsigned;
@@ -113,7 +113,7 @@ bool ParseIntegerSuffix(const char* suffix, int* width) {
 
 // Reads the class name on top; 108 for anything but the twelve names, exactly
 // written (a character beyond 7-bit text names no class).
-int ReadClassName(InterpContext* ctx, ClassName* name) {
+int ReadClassName(InterpContext* ctx, ConversionClassName* name) {
   uint16_t* chars = nullptr;
   int length = 0;
   if (GetStringArg(ctx, 0, &chars, &length) != kOk) return kWrongTypeBuiltin;
@@ -148,7 +148,7 @@ int CheckCastArguments(InterpContext* ctx) {
   return status;
 }
 
-int Cast(InterpContext* ctx, const ClassName& name) {
+int Cast(InterpContext* ctx, const ConversionClassName& name) {
   int status = kOk;
   switch (name.target) {
     case Target::kDouble:
@@ -172,8 +172,8 @@ int Cast(InterpContext* ctx, const ClassName& name) {
   return kOk;
 }
 
-int Typecast(InterpContext* ctx, const ClassName& name) {
-  Source x;
+int Typecast(InterpContext* ctx, const ConversionClassName& name) {
+  ConversionSource x;
   if (const int status = ReadSource(ctx, 1, &x)) return AsBuiltinStatus(status);
   const int64_t bytes = int64_t{x.numel} * ElementWidth(x.code);
   if (bytes % name.width != 0) return kBadSize;
@@ -238,11 +238,11 @@ int CharBuiltin(InterpContext* ctx, BuiltinCall call) {
   // Every argument is read before anything changes, the first one first.
   int rows = 0, width = 0;
   for (int depth = nargin - 1; depth >= 0; --depth) {
-    Source s;
+    ConversionSource s;
     if (ReadSource(ctx, depth, &s) != kOk) return depth == 0 ? kWrongTypeBuiltin : kWrongType;
   }
   for (int depth = nargin - 1; depth >= 0 && nargin > 1; --depth) {
-    Source s;
+    ConversionSource s;
     ReadSource(ctx, depth, &s);
     if (s.ndims != 2) return kBadSize;
     if (s.numel == 0) continue;
@@ -250,7 +250,7 @@ int CharBuiltin(InterpContext* ctx, BuiltinCall call) {
     width = std::max(width, static_cast<int>(s.dims[1]));
   }
   if (nargin == 1) {
-    Source s;
+    ConversionSource s;
     ReadSource(ctx, 0, &s);
     ValueEntry* entry = EntryAtDepth(ctx, 0);
     if (IsBlob(entry->flags) && entry->aux == BLOB_CHAR) return kOk;
@@ -267,7 +267,7 @@ int CharBuiltin(InterpContext* ctx, BuiltinCall call) {
   // The arguments lie below the result now, one deeper each.
   int row = 0;
   for (int depth = nargin; depth >= 1; --depth) {
-    Source s;
+    ConversionSource s;
     ReadSource(ctx, depth, &s);
     for (int r = 0; r < (s.numel > 0 ? s.dims[0] : 0); ++r, ++row) {
       uint16_t* line = chars + int64_t{row} * width;
@@ -301,7 +301,7 @@ int UplusBuiltin(InterpContext* ctx, BuiltinCall) {
       // The elements are uint16 and uint8 already: only the kind changes.
       case BLOB_CHAR:
       case BLOB_LOGICAL: {
-        Source s;
+        ConversionSource s;
         if (ReadSource(ctx, 0, &s) != kOk) return kWrongTypeBuiltin;
         entry->aux = BLOB_ARRAY;
         return kOk;
@@ -313,7 +313,7 @@ int UplusBuiltin(InterpContext* ctx, BuiltinCall) {
 }
 
 int SwapbytesBuiltin(InterpContext* ctx, BuiltinCall) {
-  Source s;
+  ConversionSource s;
   if (ReadSource(ctx, 0, &s) != kOk) return kWrongTypeBuiltin;
   if (s.code == ELEM_DOUBLE || s.code == ELEM_SINGLE) {
     if (const int status = DropImaginaryPart(ctx)) return AsBuiltinStatus(status);
@@ -328,7 +328,7 @@ int SwapbytesBuiltin(InterpContext* ctx, BuiltinCall) {
 int CastBuiltin(InterpContext* ctx, BuiltinCall call) {
   int reinterpret = call.selector;
   if (const int status = CheckCastArguments(ctx)) return status;
-  ClassName name;
+  ConversionClassName name;
   if (const int status = ReadClassName(ctx, &name)) return status;
   return reinterpret ? Typecast(ctx, name) : Cast(ctx, name);
 }

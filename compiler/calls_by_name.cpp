@@ -62,7 +62,6 @@ int CopyValueUnderTop(InterpContext* ctx, int depth, int n) {
 }
 
 constexpr int kUnlimitedExtensionCount = 64;  // maxIn/maxOut >= 64: any number
-constexpr int kNameBufferBytes = kMaxNameLength + 1;
 constexpr int kRootLibrary = 0;  // function files belong to the root library
 
 // --- Values seen as designators ----------------------------------------------------
@@ -78,7 +77,6 @@ int32_t NativeKey(const ValueEntry& e) {
   return IsBlob(e.flags) && e.aux >= BLOB_NATIVE_BASE ? e.aux : 0;
 }
 
-bool IsBlobOfKind(const ValueEntry& e, int kind) { return IsBlob(e.flags) && e.aux == kind; }
 
 // A function reference at `depth`: its name (cut to 32 characters) and library.
 int ReadFunctionRef(InterpContext* ctx, int depth, char (&name)[kNameBufferBytes], int* library) {

@@ -555,7 +555,7 @@ bool InSafeGroup(const ExtFunctionRecord* records, int index) {
   return safe;
 }
 
-bool CountWithin(int count, int minimum, int maximum) {
+bool MethodCountWithin(int count, int minimum, int maximum) {
   return count >= minimum && (maximum >= kOpenCount || count <= maximum);
 }
 
@@ -571,8 +571,8 @@ const ExtFunctionRecord* FindNativeMethod(InterpContext* ctx, int32_t key, const
       const ExtFunctionRecord& record = records[r];
       const int32_t word = record.classWord < 0 ? -record.classWord : record.classWord;
       if (128 * t + word + BLOB_NATIVE_BASE != key || record.function == nullptr) continue;
-      if (!CountWithin(nin, record.minInputs, record.maxInputs)) continue;
-      if (nout >= 0 ? !CountWithin(nout, record.minOutputs, record.maxOutputs)
+      if (!MethodCountWithin(nin, record.minInputs, record.maxInputs)) continue;
+      if (nout >= 0 ? !MethodCountWithin(nout, record.minOutputs, record.maxOutputs)
                     : record.minOutputs > 1)
         continue;
       if (std::strncmp(record.name, method, kRecordNameBytes) != 0) continue;

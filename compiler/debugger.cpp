@@ -18,7 +18,7 @@ namespace oxe {
 namespace {
 
 constexpr int kBreakpointGrowth = 8;  // pairs added whenever the list is full
-constexpr int kLongestName = 63;      // longer names resolve to nothing
+constexpr int kLongestDebugName = 63;      // longer names resolve to nothing
 constexpr int kPlainNameRoom = 32;    // room up to which a plain name is given
 
 int32_t* BreakpointPairs(InterpContext* ctx) {
@@ -54,8 +54,8 @@ void FilterBreakpoints(InterpContext* ctx, Keep keep) {
 
 // A name that resolves to nothing raises 121 with the name.
 int RaiseUndefined(InterpContext* ctx, const char* name, int nameLength) {
-  char text[kLongestName + 1];
-  const int n = nameLength < kLongestName ? nameLength : kLongestName;
+  char text[kLongestDebugName + 1];
+  const int n = nameLength < kLongestDebugName ? nameLength : kLongestDebugName;
   std::memcpy(text, name, static_cast<size_t>(n > 0 ? n : 0));
   text[n > 0 ? n : 0] = '\0';
   return RaiseDetailedError(ctx, kUndefinedFunction, -1, 0, -1, text);
@@ -67,10 +67,10 @@ int FindDebugTarget(InterpContext* ctx, const char* name, int nameLength, int* f
                     bool* isNative) {
   *function = -1;
   if (isNative) *isNative = false;
-  if (name == nullptr || nameLength <= 0 || nameLength > kLongestName ||
+  if (name == nullptr || nameLength <= 0 || nameLength > kLongestDebugName ||
       std::memchr(name, '\0', static_cast<size_t>(nameLength)) != nullptr)
     return RaiseUndefined(ctx, name, nameLength < 0 ? 0 : nameLength);
-  char text[kLongestName + 1];
+  char text[kLongestDebugName + 1];
   std::memcpy(text, name, static_cast<size_t>(nameLength));
   text[nameLength] = '\0';
   int index = -1, opcode = 0;

@@ -27,7 +27,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kNameBytes = 64;
 constexpr int kQualifiedNameBytes = 120;
 
 // --- Frames the commands look at --------------------------------------------------------
@@ -68,7 +67,7 @@ bool Is(const char* text, int length, const char* word) {
 // An option word, compared whatever its case; 108 for any other value.
 int ReadOption(InterpContext* ctx, int depth, char* buffer, int* length) {
   if (!IsString(ctx, depth) || !IsByteStringArgLossless(ctx, depth)) return kUnknownOption;
-  if (GetByteStringArg(ctx, depth, buffer, kNameBytes, length) != kOk) return kUnknownOption;
+  if (GetByteStringArg(ctx, depth, buffer, kDebuggerNameBytes, length) != kOk) return kUnknownOption;
   return kOk;
 }
 
@@ -144,7 +143,7 @@ int DbframesBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   if (const int status = CheckArgCount(nargin, 0, 1)) return status;
   bool all = false;
   if (nargin == 1) {
-    char option[kNameBytes];
+    char option[kDebuggerNameBytes];
     int length = 0;
     if (ReadOption(ctx, 0, option, &length) != kOk || !Is(option, length, "all")) return kUnknownOption;
     all = true;
@@ -192,7 +191,7 @@ int DbstepBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
   if (const int status = CheckArgCount(nargin, 0, 1)) return status;
   enum { kNext, kIn, kOut } how = kNext;
   if (nargin == 1) {
-    char option[kNameBytes];
+    char option[kDebuggerNameBytes];
     int length = 0;
     if (ReadOption(ctx, 0, option, &length) != kOk) return kUnknownOption;
     if (Is(option, length, "in"))
@@ -235,7 +234,7 @@ int DbabortBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
 int DbbreakBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   if (const int status = CheckArgCount(nargin, 1, 2)) return status;
   const int nameDepth = nargin - 1;
-  char name[kNameBytes];
+  char name[kDebuggerNameBytes];
   int length = 0;
   if (const int status = ReadNameArg(ctx, nameDepth, name, &length)) return status;
   int line = 0;
@@ -259,7 +258,7 @@ int DbunbreakBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     RemoveBreakpoint(ctx, nullptr, 0, -1);
     return EndWithoutResult(ctx, nargin, nargout);
   }
-  char name[kNameBytes];
+  char name[kDebuggerNameBytes];
   int length = 0;
   if (const int status = ReadNameArg(ctx, nargin - 1, name, &length)) return status;
   if (Is(name, length, "-interrupt")) {
@@ -280,7 +279,7 @@ int DbbreaksBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   if (const int status = CheckArgCount(nargin, 0, 1)) return status;
   int only = -1;
   if (nargin == 1) {
-    char name[kNameBytes];
+    char name[kDebuggerNameBytes];
     int length = 0;
     if (const int status = ReadNameArg(ctx, 0, name, &length)) return status;
     if (const int status = FindDebugTarget(ctx, name, length, &only, nullptr)) return status;
@@ -357,7 +356,7 @@ int DblistBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     // The name is the one argument that is no named pair.
     int depth = nargin - 1;
     while (depth >= 1 && IsNamedArgMarker(ctx, depth)) depth -= 2;
-    char name[kNameBytes];
+    char name[kDebuggerNameBytes];
     int length = 0;
     if (const int status = ReadNameArg(ctx, depth, name, &length)) return status;
     if (const int status = CheckDebugTarget(ctx, name, length, true, &function)) return status;
@@ -409,7 +408,7 @@ int DbtraceBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
   const int depth = nargin - rest;  // the state, just before the descriptor
   bool on = false;
   if (IsString(ctx, depth)) {
-    char option[kNameBytes];
+    char option[kDebuggerNameBytes];
     int length = 0;
     if (ReadOption(ctx, depth, option, &length) != kOk) return kUnknownOption;
     if (EqualStrings(option, length, "on", 2, true))
@@ -421,7 +420,7 @@ int DbtraceBuiltin(InterpContext* ctx, int nargin, int nargout, intptr_t) {
     if (const int status = GetBoolArg(ctx, depth, &truth)) return status == kWrongType ? kWrongTypeBuiltin : status;
     on = truth != 0;
   }
-  char name[kNameBytes];
+  char name[kDebuggerNameBytes];
   int length = 0;
   if (rest == 2) {
     if (const int status = ReadNameArg(ctx, depth + 1, name, &length)) return status;

@@ -9,7 +9,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kNameBytes = 64;
 constexpr int kLineDigits = 10;
 
 int RaiseUndefFun(InterpContext* ctx, const char* message) {
@@ -21,7 +20,7 @@ int RaiseUndefFun(InterpContext* ctx, const char* message) {
 int ReadNameArg(InterpContext* ctx, int depth, char* buffer, int* length) {
   if (!IsString(ctx, depth)) return kWrongTypeBuiltin;
   if (!IsByteStringArgLossless(ctx, depth)) return kBadArg;
-  return GetByteStringArg(ctx, depth, buffer, kNameBytes - 1, length);
+  return GetByteStringArg(ctx, depth, buffer, kDebuggerNameBytes - 1, length);
 }
 
 int ReadLineArg(InterpContext* ctx, int depth, int* line) {
@@ -32,7 +31,7 @@ int ReadLineArg(InterpContext* ctx, int depth, int* line) {
     *line = value;
     return kOk;
   }
-  char digits[kNameBytes];
+  char digits[kDebuggerNameBytes];
   int length = 0;
   if (!IsByteStringArgLossless(ctx, depth) ||
       GetByteStringArg(ctx, depth, digits, sizeof digits, &length) != kOk || length == 0 ||

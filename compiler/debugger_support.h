@@ -7,6 +7,9 @@ namespace oxe {
 
 struct InterpContext;
 
+// The buffer of a name the debugger reads: 63 bytes and the NUL.
+inline constexpr int kDebuggerNameBytes = 64;
+
 // A string argument as 8-bit text of at most 63 bytes: 46 for no string,
 // 107 for a character that does not narrow to a byte, 109 when too long.
 int ReadNameArg(InterpContext* ctx, int depth, char* buffer, int* length);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "base/strings.h"
 #include "compiler/calls_by_name.h"
 #include "compiler/compiler.h"
 #include "compiler/compiler_state.h"
@@ -40,11 +41,6 @@ constexpr int kVariablesOpcode = 125;   // pushes the structure of the frame's v
 // pass, up to the largest first reserve.
 constexpr int kTextBytesPerReservedName = 64;
 constexpr int kLargestFirstReserve = 1024;
-
-int TextLength(const char* text, int length) {
-  if (text == nullptr) return 0;
-  return length < 0 ? static_cast<int>(std::strlen(text)) : length;
-}
 
 // The free slots the first pass asks for. A pass that fills the table is
 // compiled again with twice the room: a long text naming many variables

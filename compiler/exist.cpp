@@ -22,12 +22,12 @@ namespace oxe {
 namespace {
 
 // Longer texts name nothing: no slot, entry or record holds more.
-constexpr int kLongestName = 64;
+constexpr int kLongestQueriedName = 64;
 
-int ReadText(InterpContext* ctx, int depth, char (&text)[kLongestName + 1], int* length,
+int ReadText(InterpContext* ctx, int depth, char (&text)[kLongestQueriedName + 1], int* length,
              bool* tooLong) {
   *tooLong = false;
-  const int status = GetByteStringArg(ctx, depth, text, kLongestName + 1, length);
+  const int status = GetByteStringArg(ctx, depth, text, kLongestQueriedName + 1, length);
   if (status == kObjectTooLarge) {
     *tooLong = true;
     return kOk;
@@ -81,13 +81,13 @@ int ExistBuiltin(InterpContext* ctx, BuiltinCall call) {
   int library = call.key;
   int n = call.nargin;
   if (n < 1 || n > 2) return kIllegal;
-  char name[kLongestName + 1] = {};
+  char name[kLongestQueriedName + 1] = {};
   int length = 0;
   bool tooLong = false;
   if (const int status = ReadText(ctx, n - 1, name, &length, &tooLong)) return status;
   char kind = 'a';
   if (n == 2) {
-    char kindText[kLongestName + 1] = {};
+    char kindText[kLongestQueriedName + 1] = {};
     int kindLength = 0;
     bool kindTooLong = false;
     if (const int status = ReadText(ctx, 0, kindText, &kindLength, &kindTooLong)) return status;

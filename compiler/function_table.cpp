@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/strings.h"
 #include "compiler/compiler.h"
 #include "compiler/compiler_state.h"
 #include "compiler/scanner.h"
@@ -16,11 +17,6 @@
 
 namespace oxe {
 namespace {
-
-int TextLength(const char* text, int length) {
-  if (text == nullptr) return 0;
-  return length < 0 ? static_cast<int>(std::strlen(text)) : length;
-}
 
 int32_t SetBit(int32_t word, uint32_t bit, bool on) {
   const uint32_t bits = static_cast<uint32_t>(word);

@@ -27,17 +27,11 @@
 namespace oxe {
 namespace {
 
-constexpr int kNameBufferBytes = kMaxNameLength + 1;
 constexpr int kMarkerFlag = 64;
 // Room to keep a designator aside while its call is prepared: a name of up
 // to 32 characters or a function reference needs far less.
 constexpr int kSavedPayloadBytes = 512;
 
-bool IsBlobOfKind(const ValueEntry& e, int kind) { return IsBlob(e.flags) && e.aux == kind; }
-
-bool StackHolds(const InterpContext* ctx, int values) {
-  return values >= 0 && int64_t{kEntryWords} * values <= ctx->typeTop;
-}
 
 // A value removed from under the arguments of a call, kept so that a call
 // that fails can put it back as it was: a failing builtin leaves its inputs.

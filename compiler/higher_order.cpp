@@ -36,10 +36,6 @@
 namespace oxe {
 namespace {
 
-bool StackHolds(const InterpContext* ctx, int64_t values) {
-  return values >= 0 && kEntryWords * values <= ctx->typeTop;
-}
-
 double ScalarAt(InterpContext* ctx, int depth) {
   double x = 0;
   std::memcpy(&x, PayloadAtDepth(ctx, depth), 8);

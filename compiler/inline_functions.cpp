@@ -36,7 +36,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kCodeLengthBytes = 2;
 // "Inline function error": the expression of a variable-outputs form did
 // not compile.
 constexpr int kInlineError = 151;

@@ -33,7 +33,6 @@ namespace oxe {
 namespace {
 
 constexpr char kEngineVersion[] = "OXE 6.1";
-constexpr int kNameBufferBytes = kMaxNameLength + 1;
 constexpr int kLineBytes = 160;
 
 // --- Arguments ----------------------------------------------------------------------

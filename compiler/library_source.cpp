@@ -35,24 +35,24 @@ using ConvertCharsetHookFn = int (*)(InterpContext* ctx, char* buffer, int buffe
 // hook cut (a cut name could read another file).
 constexpr int kMaxSourceNameLength = 255;
 
-struct Name {
+struct SourceName {
   char text[kMaxSourceNameLength + 1];
   int length;
 };
 
-Name CopyName(const char* text, int length) {
-  Name name{};
+SourceName CopySourceName(const char* text, int length) {
+  SourceName name{};
   name.length = std::clamp(length, 0, kMaxSourceNameLength);
   std::memcpy(name.text, text, name.length);
   name.text[name.length] = '\0';
   return name;
 }
 
-Name IdentifierName(InterpContext* ctx, int id) {
+SourceName SourceIdentifierName(InterpContext* ctx, int id) {
   const char* text = nullptr;
   int length = 0;
-  if (id == 0 || GetIdentifierText(ctx, id, &text, &length) != kOk) return CopyName("", 0);
-  return CopyName(text, length);
+  if (id == 0 || GetIdentifierText(ctx, id, &text, &length) != kOk) return CopySourceName("", 0);
+  return CopySourceName(text, length);
 }
 
 // The scans walk a local position: a character read through `text` could
@@ -94,13 +94,13 @@ bool MayHoldFunctionHeader(const char* text, int length) {
          TextContains(text, length, "include");
 }
 
-int RaiseNotFound(InterpContext* ctx, bool isLibrary, const Name& name) {
+int RaiseNotFound(InterpContext* ctx, bool isLibrary, const SourceName& name) {
   return RaiseDetailedError(ctx, isLibrary ? kLibraryNotFound : kSourceNotFound, -1, 0,
                             name.length, name.text);
 }
 
 // Calls the reading hooks in order, each with every suffix, until one reads.
-int CallReadHooks(InterpContext* ctx, const Name& name, const char* suffixes, bool isLibrary,
+int CallReadHooks(InterpContext* ctx, const SourceName& name, const char* suffixes, bool isLibrary,
                   const char* reference, char* buffer, int bufferSize, int* length,
                   int* firstLine, int* sandboxed) {
   const char* hookName = isLibrary ? "+readlib" : "+readfn";
@@ -126,7 +126,7 @@ int CallReadHooks(InterpContext* ctx, const Name& name, const char* suffixes, bo
 
 // Replaces each "include" directive of the text by "\n_pragma line 0\n" and
 // the text it names, read into the buffer after the text.
-int ExpandIncludes(InterpContext* ctx, const Name& textName, const char* suffixes,
+int ExpandIncludes(InterpContext* ctx, const SourceName& textName, const char* suffixes,
                    bool isLibrary, const char* reference, int includeDepth, bool convertCharset,
                    char* buffer, int bufferSize, int* length, int* sandboxed) {
   int pos = 0;
@@ -357,7 +357,7 @@ int ReadSource(InterpContext* ctx, const char* name, int nameLength, const char*
                bool isLibrary, const char* reference, int includeDepth, bool convertCharset,
                char* buffer, int bufferSize, int* length, int* firstLine, int* sandboxed) {
   if (nameLength < 0) nameLength = static_cast<int>(std::strlen(name));
-  const Name wanted = CopyName(name, nameLength);
+  const SourceName wanted = CopySourceName(name, nameLength);
   if (sandboxed != nullptr) *sandboxed = 0;
   if (nameLength > kMaxSourceNameLength) return RaiseNotFound(ctx, isLibrary, wanted);
   int read = 0;
@@ -616,7 +616,7 @@ int RegisterLibrarySource(InterpContext* ctx, int library, const char* text, int
       if (IsLibraryEntry(entry) && entry[kEntryCode] == kCodePending) unread = i;
     }
     if (unread < 0) return remembered;
-    const Name name = IdentifierName(ctx, FunctionEntry(ctx, unread)[kEntryOwner]);
+    const SourceName name = SourceIdentifierName(ctx, FunctionEntry(ctx, unread)[kEntryOwner]);
     char suffixes[16] = {};
     std::strncpy(suffixes, ctx->libraryExtension ? ctx->libraryExtension : "", sizeof suffixes - 2);
     char* buffer = reinterpret_cast<char*>(DataStack(ctx) + ctx->dataUsed);
@@ -688,7 +688,7 @@ int LoadLibraryText(InterpContext* ctx, int library, const char* text, int lengt
     if (status == kEndOfFile) break;
     if (status != kOk) return status;
     if (headers.nameLength > kMaxNameLength || headers.classLength > kMaxNameLength) {
-      const Name shown = CopyName(
+      const SourceName shown = CopySourceName(
           headers.nameLength > kMaxNameLength ? headers.name : headers.className, kMaxNameLength);
       return RaiseDetailedError(ctx, kNameTooLong, -1, 0, shown.length, shown.text);
     }
@@ -715,8 +715,8 @@ int GetFunctionSourceText(InterpContext* ctx, int index, char* buffer, int buffe
   const int32_t* entry = FunctionEntryAt(ctx, index);
   if (entry == nullptr || !IsFunctionEntry(entry)) return kUndefinedFunOrVar;
   if (firstLine != nullptr) *firstLine = 1;
-  const Name name = IdentifierName(ctx, entry[kEntryKey]);
-  const Name qualifier = IdentifierName(ctx, entry[kEntryQualifier]);
+  const SourceName name = SourceIdentifierName(ctx, entry[kEntryKey]);
+  const SourceName qualifier = SourceIdentifierName(ctx, entry[kEntryQualifier]);
   const int library = OwnerLibrary(entry);
   if (library == 0)
     return ReadSource(ctx, name.text, name.length, kFunctionFileSuffixes, false, nullptr, -1,
@@ -724,7 +724,7 @@ int GetFunctionSourceText(InterpContext* ctx, int index, char* buffer, int buffe
 
   const int32_t* libraryEntry = FunctionEntryAt(ctx, library);
   if (libraryEntry == nullptr || !IsLibraryEntry(libraryEntry)) return kUndefinedFunOrVar;
-  const Name libraryName = IdentifierName(ctx, libraryEntry[kEntryOwner]);
+  const SourceName libraryName = SourceIdentifierName(ctx, libraryEntry[kEntryOwner]);
   char suffixes[16] = {};
   std::strncpy(suffixes, ctx->libraryExtension ? ctx->libraryExtension : "", sizeof suffixes - 2);
   int read = 0;

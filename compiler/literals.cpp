@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/char_class.h"
 #include "base/number_format.h"
 #include "compiler/expression_parser.h"
 #include "compiler/scanner.h"
@@ -26,13 +27,6 @@ namespace {
 
 // A string operand's length word holds at most this many characters.
 constexpr int kMaxLiteralLength = INT16_MAX;
-
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  return 99;
-}
 
 bool IsDigitOfBase(char c, int base) { return DigitValue(c) < base; }
 

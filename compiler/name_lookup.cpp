@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/strings.h"
 #include "compiler/compiler.h"
 #include "compiler/scanner.h"
 #include "engine/code/code_layout.h"
@@ -13,11 +14,6 @@
 
 namespace oxe {
 namespace {
-
-int TextLength(const char* text, int length) {
-  if (text == nullptr) return 0;
-  return length < 0 ? static_cast<int>(std::strlen(text)) : length;
-}
 
 // Identifier of the leading name characters of text, 0 when there are none
 // or they were never interned.

@@ -23,7 +23,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kNameBufferBytes = kMaxNameLength + 1;
 
 // A value copied out of the stacks whole, so that a refusal can put it back.
 struct HeldValue {

@@ -70,7 +70,7 @@ void WalkList(const void* tok, const TokenizerHeader& h, int32_t head, Visit vis
   }
 }
 
-int TextLength(const char* text, int length) {
+int SourceTextLength(const char* text, int length) {
   if (length != -1) return length;
   return text != nullptr ? static_cast<int>(std::strlen(text)) : 0;
 }
@@ -121,12 +121,12 @@ int AddEntries(void* tok, int32_t TokenizerHeader::*head, ForEach forEach) {
 }
 
 int AddOne(void* tok, int32_t TokenizerHeader::*head, int value, const char* text, int length) {
-  const NewEntry entry{value, text, TextLength(text, length)};
+  const NewEntry entry{value, text, SourceTextLength(text, length)};
   return AddEntries(tok, head, [&](auto visit) { visit(entry); });
 }
 
 int AddWordList(void* tok, int32_t TokenizerHeader::*head, const char* text, int length) {
-  length = TextLength(text, length);
+  length = SourceTextLength(text, length);
   if (length < 0 || (length > 0 && text == nullptr)) return kTokNoRoom;
   if (std::all_of(text, text + length, [](char c) { return c == ' '; })) return kTokOk;
   // The words are walked twice by AddEntries, so that all are added or none.
@@ -248,13 +248,6 @@ bool SkipComment(const void* tok, TokenizerHeader& h) {
   return skipped;
 }
 
-
-int DigitValue(char c) {
-  if (IsDecimalDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  return 99;
-}
 
 bool DigitAt(const TokenizerHeader& h, int64_t position) {
   return position < h.length && IsDecimalDigit(h.text[position]);
@@ -457,7 +450,7 @@ int AddBlockComment(void* tok, const char* text, int length) {
 
 int AddStringDelimiters(void* tok, int escapeMode, bool multiLine, bool holdEnd, const char* chars,
                         int length) {
-  length = TextLength(chars, length);
+  length = SourceTextLength(chars, length);
   if (chars == nullptr || length < 1) return kTokNoRoom;
   const char pair[2] = {chars[0], length >= 2 ? chars[1] : chars[0]};
   const int value = escapeMode + (multiLine ? kMultiLineBit : 0) + (holdEnd ? kHoldEndBit : 0);
@@ -466,7 +459,7 @@ int AddStringDelimiters(void* tok, int escapeMode, bool multiLine, bool holdEnd,
 
 int SetTokenizerText(void* tok, const char* text, int length) {
   TokenizerHeader h = LoadHeader(tok);
-  length = TextLength(text, length);
+  length = SourceTextLength(text, length);
   h.text = length >= 0 ? text : nullptr;
   h.length = text != nullptr && length > 0 ? length : 0;
   h.position = 0;

@@ -394,6 +394,10 @@ void SetLargestBlock(InterpContext* ctx, int64_t bytes);
 // in roomWanted, so that the host grows straight to it; 109 when not even
 // the host's largest block would, all other areas kept as they are.
 int LackOfDataRoom(InterpContext* ctx, int64_t units);
+// Whether `units` more units fit on the data stack.
+inline bool HasDataRoom(const InterpContext* ctx, int64_t units) {
+  return ctx->dataUsed + units <= ctx->dataCapacity;
+}
 // The same for a heap block that no free run holds, which `growth` more heap
 // cells would give one: 5, or 109 when a heap of `leastCells` cells, fewer
 // than no heap can hold it in (the blocks in use, which never move, and the

@@ -22,7 +22,9 @@ enum Status : int {
   kNonColumnVector = 23,  // a column vector was expected
   kNonSquare = 26,         // a square-only operation met another shape
   kBadIndexType = 27,      // an index of a kind that cannot index
+  kNonIntegerIndex = 28,   // an index that is not a whole number
   kIndexOutOfRange = 29,
+  kWrongNumInd = 32,       // more indices than the value has dimensions
   kBadDim = 34,            // more dimensions than an array may have
   kWrongVarType = 35,      // a variable of a kind the operation does not take
   kVarargoutNotList = 36,
@@ -128,6 +130,7 @@ enum Status : int {
   kFileNotFound = 300,
   kBadFileId = 302,        // also: a hook passes the request on
   kReadWriteError = 303,
+  kTooManyOpenFiles = 305,
   kEndOfFile = 306,
   kBadContext = 400,
   kAssertionFailed = 401,

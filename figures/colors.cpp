@@ -68,7 +68,7 @@ namespace {
 // A component given as a fraction from 0 to 1. Values outside that range (and
 // NaN) are clamped, so that 2.0 is full intensity rather than spilling into
 // the next component.
-uint32_t FractionToByte(double v) {
+uint32_t ColorFractionToByte(double v) {
   const double scaled = 255.9 * v;
   if (!(scaled >= 0)) return 0;
   if (scaled >= 255) return 255;
@@ -126,12 +126,12 @@ int GetColorArg(InterpContext* ctx, uint32_t* color, bool* given) {
     if (im) return kWrongType;
     count = numel;
     if (count == 1 || count == 3 || count == 4)
-      for (int k = 0; k < count; ++k) c[k] = FractionToByte(re[k]);
+      for (int k = 0; k < count; ++k) c[k] = ColorFractionToByte(re[k]);
   } else if (GetSingleArrayArg(ctx, 0, &ndims, dims, &numel, &fre, &fim) == kOk) {
     if (fim) return kWrongType;
     count = numel;
     if (count == 1 || count == 3 || count == 4)
-      for (int k = 0; k < count; ++k) c[k] = FractionToByte(fre[k]);
+      for (int k = 0; k < count; ++k) c[k] = ColorFractionToByte(fre[k]);
   } else if (GetIntegerArrayArg(ctx, 0, &ndims, dims, &numel, &elementSize, &isUnsigned,
                                 &elements) == kOk) {
     if (!isUnsigned || (elementSize != 1 && elementSize != 2)) return kWrongType;

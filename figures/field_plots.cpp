@@ -31,7 +31,7 @@ struct Plane {
 
 // A double or single fraction becomes a byte: values are clamped to 0..1
 // first, so that 1.01 stays white instead of wrapping to black, and NaN is 0.
-uint8_t FractionToByte(double v) {
+uint8_t FieldFractionToByte(double v) {
   if (!(v > 0)) return 0;
   if (v >= 1) return 255;
   return static_cast<uint8_t>(static_cast<int>(255.9 * v));
@@ -39,8 +39,8 @@ uint8_t FractionToByte(double v) {
 
 uint16_t SampleAt(const Plane& p, int64_t k) {
   switch (p.kind) {
-    case kDoubles: return FractionToByte(static_cast<const double*>(p.data)[k]);
-    case kSingles: return FractionToByte(static_cast<const float*>(p.data)[k]);
+    case kDoubles: return FieldFractionToByte(static_cast<const double*>(p.data)[k]);
+    case kSingles: return FieldFractionToByte(static_cast<const float*>(p.data)[k]);
     case kBytes: return static_cast<const uint8_t*>(p.data)[k];
     case kWords: return static_cast<const uint16_t*>(p.data)[k];
     default: return static_cast<const uint8_t*>(p.data)[k] ? 255 : 0;

@@ -2,6 +2,7 @@
 // read as an options structure and replaced by a style or a font.
 #include <cstring>
 
+#include "base/strings.h"
 #include "engine/arguments/args.h"
 #include "engine/values/lists.h"
 #include "engine/options/options.h"
@@ -14,13 +15,6 @@
 namespace oxe {
 namespace {
 
-bool SameText(const uint16_t* chars, int n, const char* word) {
-  if (std::strlen(word) != static_cast<size_t>(n)) return false;
-  for (int i = 0; i < n; ++i)
-    if (chars[i] != static_cast<unsigned char>(word[i])) return false;
-  return true;
-}
-
 struct StyleEntry {
   bool font = false;
   int index = -1;
@@ -29,13 +23,13 @@ struct StyleEntry {
 // The names of the table, compared exactly.
 bool FindStyleEntry(const uint16_t* chars, int n, StyleEntry* entry) {
   for (int i = 0; i < kFigureStyleCount; ++i) {
-    if (SameText(chars, n, FigureStyleName(i))) {
+    if (EqualsAsciiWord(chars, n, FigureStyleName(i))) {
       *entry = {false, i};
       return true;
     }
   }
   for (int i = 0; i < kFigureFontCount; ++i) {
-    if (SameText(chars, n, FigureFontName(i))) {
+    if (EqualsAsciiWord(chars, n, FigureFontName(i))) {
       *entry = {true, i};
       return true;
     }

@@ -13,12 +13,11 @@
 #include "linalg/eigen.h"
 #include "numerics/control/frequency_eval.h"
 #include "numerics/control/response_options.h"
+#include "numerics/math_constants.h"
 
 namespace oxe {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 constexpr int32_t kDefaultPoints = 200;
 // Where the phase of a response that is infinite at zero frequency is taken.
 constexpr double kNearZero = 1e-9;

@@ -20,9 +20,6 @@ namespace {
 constexpr double kFastPoints = 200;
 constexpr double kFewestPerPeriod = 6;
 constexpr double kMostFastSamples = 100000;
-// Every pole at the origin or at z = 1 gives no final time: the range of a
-// model without poles is used instead, so that the period count is never 0.
-constexpr double kFallbackFinalTime = 10.0;
 
 }  // namespace
 

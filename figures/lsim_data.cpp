@@ -25,7 +25,7 @@
 namespace oxe {
 namespace {
 
-constexpr double kGridIntervals = 200;
+constexpr double kLsimGridIntervals = 200;
 constexpr int32_t kRegularSamples = 200;
 constexpr double kRegularTolerance = 1e-5;
 // A state-space model follows a fine input more closely, up to this many
@@ -124,7 +124,7 @@ int SimulateTf(const ResponseModel& m, bool discrete, int32_t nSamples, double T
     const int32_t dd = m.denDegree;
     double h = 1.0, N = 1.0;
     if (tmax > tmin) {
-      h = (tmax - tmin) / kGridIntervals;
+      h = (tmax - tmin) / kLsimGridIntervals;
       N = std::floor((tmax - (tmin < 0 ? tmin : 0.0)) / h + 0.5) + 1;
     }
     // An input sampled evenly is the grid itself, applied from its first
@@ -178,8 +178,8 @@ int SimulateSs(const ResponseModel& m, bool discrete, int32_t nSamples, double T
     return SimulateDiscreteSs(m.A, m.B, m.C, m.D, n, nu, ny, inputs, nSamples, Ts, tmin, tmax, 0.0,
                               x0, stairs, dest, capacity - at, &out->points);
   }
-  double h = (tmax - tmin) / kGridIntervals;
-  double N = kGridIntervals + 1;
+  double h = (tmax - tmin) / kLsimGridIntervals;
+  double N = kLsimGridIntervals + 1;
   if (capacity - start > kFineGridRoom) {
     const double smallest = SmallestSpacing(times, nSamples, h);
     if (smallest < h) {

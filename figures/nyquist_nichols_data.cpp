@@ -13,12 +13,11 @@
 #include "numerics/control/curve_samplers.h"
 #include "numerics/control/frequency_eval.h"
 #include "numerics/control/response_options.h"
+#include "numerics/math_constants.h"
 
 namespace oxe {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kUnboundedBox = 1e18;
 // Room the Nichols sampler needs at the least: the count and its stacks.
 constexpr int32_t kSamplerMinimum = 1 + 32;

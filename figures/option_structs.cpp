@@ -16,8 +16,6 @@ namespace oxe {
 
 namespace {
 
-int Absent(int status) { return status == kUndefinedField ? kOk : status; }
-
 // The first `room` bytes of the UTF-8 form of a string, cut before a
 // character that would not fit whole.
 int Utf8Prefix(const uint16_t* chars, int length, char* out, int room) {
@@ -56,7 +54,7 @@ int ReadFontOptions(InterpContext* ctx, int depth, FontRecord* font) {
       if (s == kOk) Utf8Prefix(chars, length, f.name, int(sizeof f.name) - 1);
       DeleteValues(ctx, 0, 1);
     }
-    if ((s = Absent(s))) return s;
+    if ((s = AbsentFieldOk(s))) return s;
   }
   struct FlagField {
     const char* name;
@@ -66,14 +64,14 @@ int ReadFontOptions(InterpContext* ctx, int depth, FontRecord* font) {
                             FlagField{"Underline", FontUnderline},
                             FlagField{"Outline", FontOutline}}) {
     bool truth = false;
-    if ((s = Absent(ReadBoolOption(ctx, depth, 1, FindIdentifier(ctx, b.name, -1), false, &truth))))
+    if ((s = AbsentFieldOk(ReadBoolOption(ctx, depth, 1, FindIdentifier(ctx, b.name, -1), false, &truth))))
       return s;
     if (truth) f.flags |= b.flag;
   }
-  if ((s = Absent(ReadRealOption(ctx, depth, 1, FindIdentifier(ctx, "Size", -1), 0, &f.size))))
+  if ((s = AbsentFieldOk(ReadRealOption(ctx, depth, 1, FindIdentifier(ctx, "Size", -1), 0, &f.size))))
     return s;
   bool given = false;
-  if ((s = Absent(ReadColorOption(ctx, depth, 1, FindIdentifier(ctx, "Color", -1), &f.color,
+  if ((s = AbsentFieldOk(ReadColorOption(ctx, depth, 1, FindIdentifier(ctx, "Color", -1), &f.color,
                                   &given))))
     return s;
   if (!given) f.flags |= FontNoColor;

@@ -195,9 +195,6 @@ int ReadColorOption(InterpContext* ctx, int depth, int element, int field, uint3
 
 namespace {
 
-// Absent fields (39) keep the default; every other failure ends the reading.
-int Absent(int status) { return status == kUndefinedField ? kOk : status; }
-
 // Identifiers of the plot properties (0 for a name never interned, which no
 // structure can then hold), looked up once per read.
 struct PlotFieldIds {
@@ -225,16 +222,16 @@ int ReadStyleElement(InterpContext* ctx, const PlotFieldIds& ids, int depth, int
   bool given = false, truth = false;
   double real = 0;
   int s;
-  if ((s = Absent(ReadCharOption(ctx, depth, e, ids.marker, MarkerNameTable, &letter,
+  if ((s = AbsentFieldOk(ReadCharOption(ctx, depth, e, ids.marker, MarkerNameTable, &letter,
                                  &given))))
     return s;
   if (given) r->marker = letter, r->lineStyle = 0;
   real = 0;
-  if ((s = Absent(ReadRealOption(ctx, depth, e, ids.lineWidth, 0, &real)))) return s;
+  if ((s = AbsentFieldOk(ReadRealOption(ctx, depth, e, ids.lineWidth, 0, &real)))) return s;
   r->lineWidth = Millionths(real);
   if (real > 0 && r->lineStyle == 0) r->lineStyle = '_';
   given = false;
-  if ((s = Absent(ReadCharOption(ctx, depth, e, ids.lineStyle, LineStyleNameTable,
+  if ((s = AbsentFieldOk(ReadCharOption(ctx, depth, e, ids.lineStyle, LineStyleNameTable,
                                  &letter, &given))))
     return s;
   if (given) r->lineStyle = letter;
@@ -244,11 +241,11 @@ int ReadStyleElement(InterpContext* ctx, const PlotFieldIds& ids, int depth, int
   };
   for (const FlagField f : {FlagField{ids.stairs, StyleStairs}, FlagField{ids.fill, StyleFill}}) {
     truth = false;
-    if ((s = Absent(ReadBoolOption(ctx, depth, e, f.id, false, &truth)))) return s;
+    if ((s = AbsentFieldOk(ReadBoolOption(ctx, depth, e, f.id, false, &truth)))) return s;
     if (truth) r->flags |= f.flag; else r->flags &= uint8_t(~f.flag);
   }
   truth = false;
-  if ((s = Absent(ReadBoolOption(ctx, depth, e, ids.stems, false, &truth)))) return s;
+  if ((s = AbsentFieldOk(ReadBoolOption(ctx, depth, e, ids.stems, false, &truth)))) return s;
   if (truth) {
     r->flags |= StyleStems;
     if (r->marker == 0) r->marker = 'o';
@@ -257,22 +254,22 @@ int ReadStyleElement(InterpContext* ctx, const PlotFieldIds& ids, int depth, int
   for (const FlagField f :
        {FlagField{ids.arrowEnd, StyleArrowEnd}, FlagField{ids.arrowStart, StyleArrowStart}}) {
     truth = false;
-    if ((s = Absent(ReadBoolOption(ctx, depth, e, f.id, false, &truth)))) return s;
+    if ((s = AbsentFieldOk(ReadBoolOption(ctx, depth, e, f.id, false, &truth)))) return s;
     if (truth) r->flags |= f.flag;
   }
   real = 0;
-  if ((s = Absent(ReadRealOption(ctx, depth, e, ids.size, 0, &real)))) return s;
+  if ((s = AbsentFieldOk(ReadRealOption(ctx, depth, e, ids.size, 0, &real)))) return s;
   r->markerSize = Millionths(real);
   uint32_t color = 0;
   given = false;
-  if ((s = Absent(ReadColorOption(ctx, depth, e, ids.fillColor, &color, &given))))
+  if ((s = AbsentFieldOk(ReadColorOption(ctx, depth, e, ids.fillColor, &color, &given))))
     return s;
   if (given) {
     r->fillColor = color;
     r->flags = uint8_t((r->flags | StyleFill) & ~StyleDefaultColor);
   }
   given = false;
-  if ((s = Absent(ReadColorOption(ctx, depth, e, ids.color, &color, &given)))) return s;
+  if ((s = AbsentFieldOk(ReadColorOption(ctx, depth, e, ids.color, &color, &given)))) return s;
   if (given) {
     r->color = color;
     r->flags &= uint8_t(~StyleDefaultColor);
@@ -282,12 +279,12 @@ int ReadStyleElement(InterpContext* ctx, const PlotFieldIds& ids, int depth, int
     r->flags &= uint8_t(~StyleBold);
   }
   given = false;
-  if ((s = Absent(ReadColorOption(ctx, depth, e, ids.markerEdgeColor,
+  if ((s = AbsentFieldOk(ReadColorOption(ctx, depth, e, ids.markerEdgeColor,
                                   &r->markerEdgeColor, &given))))
     return s;
   if (given) r->flags &= uint8_t(~StyleDefaultColor); else r->markerEdgeColor = r->color;
   given = false;
-  if ((s = Absent(ReadColorOption(ctx, depth, e, ids.markerFaceColor,
+  if ((s = AbsentFieldOk(ReadColorOption(ctx, depth, e, ids.markerFaceColor,
                                   &r->markerFaceColor, &given))))
     return s;
   if (given) {

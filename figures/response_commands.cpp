@@ -43,14 +43,14 @@ const ResponseCommandRow kRows[kResponseCommandCount] = {
 };
 
 // A matrix argument: shape and the real plane.
-struct Arg {
+struct ResponseArg {
   int rows = 0;
   int columns = 0;
   double* re = nullptr;
   int64_t Count() const { return int64_t{rows} * columns; }
 };
 
-int ReadArg(InterpContext* ctx, int n, int k, Arg* a) {
+int ReadResponseArg(InterpContext* ctx, int n, int k, ResponseArg* a) {
   return GetRealMatrixArg(ctx, ArgDepth(n, k), &a->rows, &a->columns, &a->re, nullptr);
 }
 
@@ -348,9 +348,9 @@ int ResponsePlotCommand(InterpContext* ctx, int nargin, int nargout, SubplotReco
   const int tsSlots = row.readsTs ? 1 : 0;
 
   if (!ss) {
-    Arg num, den;
-    if (const int status = ReadArg(ctx, n, 0, &num)) return status;
-    if (const int status = ReadArg(ctx, n, 1, &den)) return status;
+    ResponseArg num, den;
+    if (const int status = ReadResponseArg(ctx, n, 0, &num)) return status;
+    if (const int status = ReadResponseArg(ctx, n, 1, &den)) return status;
     if (num.rows != den.rows) return kIncompatibleSize;
     if (!appending && num.rows != 1) return kBadSize;
     if (num.rows == 0 || num.columns == 0 || den.columns == 0) {
@@ -405,18 +405,18 @@ int ResponsePlotCommand(InterpContext* ctx, int nargin, int nargout, SubplotReco
     return FinishCommand(ctx, n, nargout, topBefore);
   }
 
-  Arg A, B, C, D;
-  if (const int status = ReadArg(ctx, n, 3, &D)) return status;
+  ResponseArg A, B, C, D;
+  if (const int status = ReadResponseArg(ctx, n, 3, &D)) return status;
   const int ny = D.rows, nu = D.columns;
   if (row.singleInput && nu != 1) return kMultipleInputs;
-  if (const int status = ReadArg(ctx, n, 2, &C)) return status;
+  if (const int status = ReadResponseArg(ctx, n, 2, &C)) return status;
   if (C.columns != 0 && C.rows != ny) return kIncompatibleSize;
   const int states = C.columns;
-  if (const int status = ReadArg(ctx, n, 1, &B)) return status;
+  if (const int status = ReadResponseArg(ctx, n, 1, &B)) return status;
   if (B.rows != states || (B.columns != 0 && B.columns != nu)) return kIncompatibleSize;
   // Inputs that D counts need columns of B to act through.
   if (B.columns == 0 && states > 0 && nu > 0) return kIncompatibleSize;
-  if (const int status = ReadArg(ctx, n, 0, &A)) return status;
+  if (const int status = ReadResponseArg(ctx, n, 0, &A)) return status;
   if (A.rows != states || A.columns != states) return kIncompatibleSize;
   if (row.properness == 2)
     for (int64_t j = 0; j < D.Count(); ++j)
@@ -434,7 +434,7 @@ int ResponsePlotCommand(InterpContext* ctx, int nargin, int nargout, SubplotReco
     *d++ = states;
     *d++ = ny;
     if (storesInputs) *d++ = nu;
-    for (const Arg* m : {&A, &B, &C, &D}) {
+    for (const ResponseArg* m : {&A, &B, &C, &D}) {
       WriteValues(d, m->re, m->Count());
       d += m->Count();
     }
@@ -490,8 +490,8 @@ int LsimCommand(bool discrete, InterpContext* ctx, int nargin, int nargout,
   if (const int status = GetScratch(ctx, &scratch)) return status;
 
   const int uArg = ss ? 4 : 2;
-  Arg u;
-  if (const int status = ReadArg(ctx, n, uArg, &u)) return status;
+  ResponseArg u;
+  if (const int status = ReadResponseArg(ctx, n, uArg, &u)) return status;
   int64_t samples = ss ? u.rows : u.Count();
   int inputs = ss ? u.columns : 1;
   const double* times = nullptr;
@@ -524,9 +524,9 @@ int LsimCommand(bool discrete, InterpContext* ctx, int nargin, int nargout,
   const bool appending = nargout <= 0;
   const int generatorOut = appending ? 0 : nargout;
   if (!ss) {
-    Arg num, den;
-    if (const int status = ReadArg(ctx, n, 0, &num)) return status;
-    if (const int status = ReadArg(ctx, n, 1, &den)) return status;
+    ResponseArg num, den;
+    if (const int status = ReadResponseArg(ctx, n, 0, &num)) return status;
+    if (const int status = ReadResponseArg(ctx, n, 1, &den)) return status;
     if (num.rows > 1 && den.rows > 1 && num.rows != den.rows) return kIncompatibleSize;
     if (den.columns < num.columns) return kIncompatibleSize;
     if (!appending && (num.rows != 1 || den.rows != 1)) return kBadSize;
@@ -558,9 +558,9 @@ int LsimCommand(bool discrete, InterpContext* ctx, int nargin, int nargout,
     return nargout < 0 ? PushVoid(ctx) : kOk;
   }
 
-  Arg A, B, C, D;
+  ResponseArg A, B, C, D;
   const double* x0 = nullptr;
-  if (const int status = ReadArg(ctx, n, 0, &A)) return status;
+  if (const int status = ReadResponseArg(ctx, n, 0, &A)) return status;
   if (A.rows != A.columns) return kIncompatibleSize;
   if (hasX0) {
     int ndims = 0, numel = 0;
@@ -572,7 +572,7 @@ int LsimCommand(bool discrete, InterpContext* ctx, int nargin, int nargout,
     if (numel != A.rows) return kIncompatibleSize;
     x0 = re;
   }
-  if (const int status = ReadArg(ctx, n, 3, &D)) return status;
+  if (const int status = ReadResponseArg(ctx, n, 3, &D)) return status;
   int ny = D.rows;
   if (D.rows > 0 && D.columns != inputs) {
     // A row of samples for a single input, read as a column.
@@ -581,10 +581,10 @@ int LsimCommand(bool discrete, InterpContext* ctx, int nargin, int nargout,
     samples = u.columns;
     inputs = 1;
   }
-  if (const int status = ReadArg(ctx, n, 2, &C)) return status;
+  if (const int status = ReadResponseArg(ctx, n, 2, &C)) return status;
   if (ny == 0) ny = C.rows;
   if (C.rows != ny || C.columns != A.rows) return kIncompatibleSize;
-  if (const int status = ReadArg(ctx, n, 1, &B)) return status;
+  if (const int status = ReadResponseArg(ctx, n, 1, &B)) return status;
   if (B.rows != A.rows || B.columns != inputs) return kIncompatibleSize;
   if (appending && window.base)
     if (const int status = BeginFigureObjects(window, subplot)) return status;
@@ -644,8 +644,8 @@ int InitialResponseCommand(bool discrete, InterpContext* ctx, int nargin, int na
     if (const int status = ReadPlotStyles(ctx, styleDepth, defaultStyle, &styles, &styleCount))
       return status;
 
-  Arg x0, A, C, D, B;
-  if (const int status = ReadArg(ctx, n, positional - 1, &x0)) return status;
+  ResponseArg x0, A, C, D, B;
+  if (const int status = ReadResponseArg(ctx, n, positional - 1, &x0)) return status;
   if (x0.columns > 1) return kNonColumnVector;
   const int states = x0.rows;
   double Ts = 1.0;
@@ -655,22 +655,22 @@ int InitialResponseCommand(bool discrete, InterpContext* ctx, int nargin, int na
   }
   int ny = -1, nu = 0;
   if (full) {
-    if (const int status = ReadArg(ctx, n, 3, &D)) return status;
+    if (const int status = ReadResponseArg(ctx, n, 3, &D)) return status;
     if (D.rows > 0) ny = D.rows;
     nu = D.columns;
   }
-  if (const int status = ReadArg(ctx, n, full ? 2 : 1, &C)) return status;
+  if (const int status = ReadResponseArg(ctx, n, full ? 2 : 1, &C)) return status;
   if (ny < 0) ny = C.rows;
   // C must cover every output and state that the response reads.
   if (C.rows != ny || C.columns != states) {
     if (C.Count() != 0 || (int64_t{ny} * states) != 0) return kIncompatibleSize;
   }
   if (full) {
-    if (const int status = ReadArg(ctx, n, 1, &B)) return status;
+    if (const int status = ReadResponseArg(ctx, n, 1, &B)) return status;
     if ((B.columns != 0 && B.columns != nu) || (B.rows != 0 && B.rows != states))
       return kIncompatibleSize;
   }
-  if (const int status = ReadArg(ctx, n, 0, &A)) return status;
+  if (const int status = ReadResponseArg(ctx, n, 0, &A)) return status;
   if (A.rows != states || A.columns != states) return kIncompatibleSize;
 
   const bool appending = nargout <= 0;

@@ -16,6 +16,11 @@
 
 namespace oxe {
 
+// The final time of a model that gives none (every pole at the origin, or at
+// z = 1): the range of a model without poles, so that a time response has
+// time to show and a period count is never 0.
+inline constexpr double kFallbackFinalTime = 10.0;
+
 struct InterpContext;
 struct StyleRecord;
 struct SubplotRecord;

@@ -25,7 +25,7 @@ constexpr int kNonRowVector = 24;
 constexpr uint32_t kGridStyles = 0x70000;
 constexpr uint32_t kBasicGrid = 0x20000;
 
-struct Arg {
+struct GridArg {
   int rows = 0;
   int columns = 0;
   double* re = nullptr;
@@ -33,11 +33,11 @@ struct Arg {
   int64_t Count() const { return int64_t{rows} * columns; }
 };
 
-int ReadArg(InterpContext* ctx, int n, int k, Arg* a) {
+int ReadGridArg(InterpContext* ctx, int n, int k, GridArg* a) {
   return GetRealMatrixArg(ctx, ArgDepth(n, k), &a->rows, &a->columns, &a->re, &a->im);
 }
 
-const double* RowOf(const Arg& a, int i) {
+const double* RowOf(const GridArg& a, int i) {
   return a.re + int64_t{a.rows == 1 ? 0 : i} * a.columns;
 }
 
@@ -70,16 +70,16 @@ int HybridStepCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
     idGiven = true;
   }
 
-  Arg num1, den1, num2, den2;
-  if (const int status = ReadArg(ctx, n, 4, &den2)) return status;
-  if (const int status = ReadArg(ctx, n, 3, &num2)) return status;
+  GridArg num1, den1, num2, den2;
+  if (const int status = ReadGridArg(ctx, n, 4, &den2)) return status;
+  if (const int status = ReadGridArg(ctx, n, 3, &num2)) return status;
   if (num2.rows != den2.rows) return kIncompatibleSize;
   double Ts = 0;
   if (const int status = GetRealScalarArg(ctx, ArgDepth(n, 2), &Ts)) return status;
   // The period divides the time axis into the held samples.
   if (!std::isfinite(Ts) || !(Ts > 0)) return kOutOfRangeArg;
-  if (const int status = ReadArg(ctx, n, 1, &den1)) return status;
-  if (const int status = ReadArg(ctx, n, 0, &num1)) return status;
+  if (const int status = ReadGridArg(ctx, n, 1, &den1)) return status;
+  if (const int status = ReadGridArg(ctx, n, 0, &num1)) return status;
   if (num1.rows != den1.rows) return kIncompatibleSize;
   if (num1.rows > 1 && num2.rows > 1 && num1.rows != num2.rows) return kIncompatibleSize;
   // A pair without rows, or a polynomial without coefficients, has nothing
@@ -124,8 +124,8 @@ int PlotRootsCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
   if (n >= 2)
     if (const int status = ReadPlotStyles(ctx, ArgDepth(n, 1), &marks, &styles, &styleCount))
       return status;
-  Arg p;
-  if (const int status = ReadArg(ctx, n, 0, &p)) return status;
+  GridArg p;
+  if (const int status = ReadGridArg(ctx, n, 0, &p)) return status;
   if (p.columns >= 2 && p.rows > 0) {
     if (const int status = BeginFigureObjects(window, subplot)) return status;
     const bool complex = p.im != nullptr;
@@ -162,19 +162,19 @@ int ErlocusCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot,
   const int n = nargin;
   if (const int status = RefuseObjectArgs(ctx, n)) return status;
   if (n != 2 && n != 4) return kTooManyArgin;
-  Arg values, colours;
+  GridArg values, colours;
   int64_t s = 0;
   if (n == 4) {
-    if (const int status = ReadArg(ctx, n, 3, &colours)) return status;
+    if (const int status = ReadGridArg(ctx, n, 3, &colours)) return status;
     if (colours.rows == 0 || colours.columns != 3) return kBadSize;
     s = colours.rows;
-    if (const int status = ReadArg(ctx, n, 2, &values)) return status;
+    if (const int status = ReadGridArg(ctx, n, 2, &values)) return status;
     if (values.rows > 1 && values.columns > 1) return kNonVector;
     if (values.Count() != s) return kIncompatibleSize;
   }
-  Arg M, c;
-  if (const int status = ReadArg(ctx, n, 1, &M)) return status;
-  if (const int status = ReadArg(ctx, n, 0, &c)) return status;
+  GridArg M, c;
+  if (const int status = ReadGridArg(ctx, n, 1, &M)) return status;
+  if (const int status = ReadGridArg(ctx, n, 0, &c)) return status;
   if (M.rows == 0) {
     if (c.columns >= 2) return kIncompatibleSize;
     DeleteValues(ctx, 0, n);
@@ -270,9 +270,9 @@ int ControlGridCommand(InterpContext* ctx, char plane, int nargin, SubplotRecord
     values = n - 1;
   }
   if (values > valueArgs) return kTooManyArgin;
-  Arg args[2];
+  GridArg args[2];
   for (int k = 0; k < values; ++k)
-    if (const int status = ReadArg(ctx, n, k, &args[k])) return status;
+    if (const int status = ReadGridArg(ctx, n, k, &args[k])) return status;
   // Every object is checked before it is written, the marker with the first.
   const StyleRecord copy = *style;
   if (values == 0) {
@@ -308,7 +308,7 @@ int ControlGridCommand(InterpContext* ctx, char plane, int nargin, SubplotRecord
     append(gridType, kObjectHeaderSlots + kShortStyleSlots, nullptr);
   } else {
     for (int k = values - 1; k >= 0; --k) {
-      const Arg& a = args[k];
+      const GridArg& a = args[k];
       if (const int status = CheckPlotRoom(window, 9 * a.Count())) return status;
       for (int64_t j = 0; j < a.Count(); ++j) append(k == 0 ? firstType : secondType, 9, &a.re[j]);
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/convert.h"
+#include "base/strings.h"
 #include "engine/arguments/args.h"
 #include "engine/values/push.h"
 #include "engine/values/stack_ops.h"
@@ -37,17 +38,9 @@ const ScaleKind ScaleKindTable[] = {
     {"logdb", ScaleLogX | ScaleDbY, ScaleUserChangeable},
 };
 
-bool SameText(const uint16_t* chars, int n, const char* word) {
-  const size_t length = std::strlen(word);
-  if (static_cast<size_t>(n) != length) return false;
-  for (int i = 0; i < n; ++i)
-    if (chars[i] != static_cast<unsigned char>(word[i])) return false;
-  return true;
-}
-
 const ScaleKind* FindScaleKind(const uint16_t* chars, int n) {
   for (const ScaleKind& kind : ScaleKindTable)
-    if (SameText(chars, n, kind.keyword)) return &kind;
+    if (EqualsAsciiWord(chars, n, kind.keyword)) return &kind;
   return nullptr;
 }
 
@@ -80,7 +73,7 @@ int ReadScaleText(InterpContext* ctx, int depth, ScaleRequest* r) {
   uint16_t* chars = nullptr;
   int n = 0;
   if (const int status = GetStringArg(ctx, depth, &chars, &n)) return status;
-  if (SameText(chars, n, "lock")) {
+  if (EqualsAsciiWord(chars, n, "lock")) {
     r->lock = true;
     return kOk;
   }

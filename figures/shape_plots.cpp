@@ -12,11 +12,11 @@
 #include "figures/styles.h"
 #include "figures/subplot_record.h"
 #include "figures/subplot_transforms.h"
+#include "numerics/math_constants.h"
 
 namespace oxe {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A shape without a fill of its own is filled with the cycle's colour.
 void FillFromCycle(StyleRecord* style, int k) {

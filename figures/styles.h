@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/status.h"
+
 namespace oxe {
 
 struct InterpContext;
@@ -59,6 +61,10 @@ struct FontRecord {
   uint8_t flags;  // FontFlags
   uint8_t reserved[3];
 };
+
+// A status of reading an option field: an absent field (39) keeps the
+// default and reads as success; every other failure ends the reading.
+inline int AbsentFieldOk(int status) { return status == kUndefinedField ? kOk : status; }
 
 inline constexpr int kFigureStyleCount = 10;
 inline constexpr int kFigureFontCount = 5;

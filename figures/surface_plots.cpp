@@ -19,7 +19,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kNonIntegerIndex = 28;
 
 // A double array argument of up to three dimensions.
 struct Colours {

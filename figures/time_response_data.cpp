@@ -19,11 +19,8 @@
 namespace oxe {
 namespace {
 
-constexpr int32_t kGridIntervals = 200;
+constexpr int32_t kResponseGridIntervals = 200;
 constexpr double kMostSamples = 1000000;
-// A final time of zero (every pole at the origin) would leave no time to
-// show: the range of a model without poles is used instead.
-constexpr double kFallbackFinalTime = 10.0;
 
 struct Layout {
   int32_t start = 0;
@@ -67,7 +64,7 @@ int ContinuousResponse(double* list, int32_t capacity, const ResponseModel& m, b
     tmin -= delay;
     tmax -= delay;
   }
-  double h = (tmax - tmin) / kGridIntervals;
+  double h = (tmax - tmin) / kResponseGridIntervals;
   double k0f = std::trunc(tmin / h);
   if (!(k0f > 0)) {
     k0f = 0;
@@ -77,7 +74,7 @@ int ContinuousResponse(double* list, int32_t capacity, const ResponseModel& m, b
   if (!(k0f < 1e9)) return kObjectTooLarge;
   const int64_t k0 = static_cast<int64_t>(k0f);
   const bool leadIn = tmin <= 0;
-  layout->points = kGridIntervals + 1 + (leadIn ? 2 : 0);
+  layout->points = kResponseGridIntervals + 1 + (leadIn ? 2 : 0);
   layout->stride = 2 * int64_t{layout->points} + 13;
   const int32_t n = m.n, ny = m.ny;
   int64_t work = 0;
@@ -95,7 +92,7 @@ int ContinuousResponse(double* list, int32_t capacity, const ResponseModel& m, b
     times[p++] = tmin + delay;
     times[p++] = delay;
   }
-  for (int64_t k = k0; k <= k0 + kGridIntervals; ++k) times[p++] = static_cast<double>(k) * h + delay;
+  for (int64_t k = k0; k <= k0 + kResponseGridIntervals; ++k) times[p++] = static_cast<double>(k) * h + delay;
   for (int32_t j = 0; j < layout->lines; ++j) {
     double* values = layout->Values(list, j);
     if (leadIn) values[0] = values[1] = options.offset;
@@ -122,7 +119,7 @@ int ContinuousResponse(double* list, int32_t capacity, const ResponseModel& m, b
     double* history = dend + dd + 2;
     double* zohWork = history + dd + 2;
     ZohDiscretizeTf(num, nn, m.den, dd, h, numd, dend, zohWork);
-    RunStepRecursion(numd, dn, dend, dd, k0, kGridIntervals + 1, options.offset,
+    RunStepRecursion(numd, dn, dend, dd, k0, kResponseGridIntervals + 1, options.offset,
                      layout->Values(list, 0) + first, history);
     return kOk;
   }
@@ -152,7 +149,7 @@ int ContinuousResponse(double* list, int32_t capacity, const ResponseModel& m, b
     Dp[j] = d;
   }
   for (int32_t i = 0; i < n; ++i) x[i] = 0.0;
-  for (int64_t k = 0; k <= k0 + kGridIntervals; ++k) {
+  for (int64_t k = 0; k <= k0 + kResponseGridIntervals; ++k) {
     if (k >= k0) {
       for (int32_t j = 0; j < ny; ++j) {
         double y = options.offset + Dp[j];

@@ -51,6 +51,11 @@ struct FigureCallRecord {
   int32_t reserved;
 };
 
+// The record a table's cookie points to.
+inline const FigureCallRecord& FigureCallOf(intptr_t cookie) {
+  return *reinterpret_cast<const FigureCallRecord*>(cookie);
+}
+
 // The event a running handler sees, through the standard-variable
 // builtins. Not saved with the state.
 struct EventRecord {

@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstddef>
 
+#include "linalg/dense_common.h"
 #include "linalg/eigen.h"
 
 namespace oxe {
 
 namespace {
+
+using dense::At;
 
 constexpr double kLow = 1.0 / 562949953421312.0;  // 2^-49
 constexpr double kHigh = 562949953421312.0;       // 2^49
@@ -17,9 +20,7 @@ constexpr double kHigh = 562949953421312.0;       // 2^49
 // A balancing sweep reduces the off-diagonal sum strictly, so the sweeps end
 // on their own; the cap only guards against a cycle through rounding in the
 // sums of extreme inputs.
-constexpr int kMaxSweeps = 1000;
-
-inline ptrdiff_t At(int32_t n, int32_t i, int32_t j) { return static_cast<ptrdiff_t>(i) * n + j; }
+constexpr int kMaxBalanceSweeps = 1000;
 
 // Adds |value| to sum and raises largest to it.
 inline void Accumulate(double value, double& sum, double& largest) {
@@ -33,7 +34,7 @@ inline void Accumulate(double value, double& sum, double& largest) {
 void BalanceMatrix(double* Ar, double* Ai, int32_t n, double* d) {
   for (int32_t i = 0; i < n; ++i) d[i] = 1.0;
   bool changed = true;
-  for (int sweep = 0; changed && sweep < kMaxSweeps; ++sweep) {
+  for (int sweep = 0; changed && sweep < kMaxBalanceSweeps; ++sweep) {
     changed = false;
     for (int32_t i = 0; i < n; ++i) {
       double c = 0.0, cMax = 0.0, r = 0.0, rMax = 0.0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "linalg/dense_common.h"
 #include "linalg/eigen.h"
 #include "linalg/scaling.h"
 
@@ -15,9 +16,9 @@ namespace oxe {
 
 namespace {
 
-constexpr double kEps = 2.220446049250313e-16;  // 2^-52
+using dense::At;
+using dense::kEps;
 
-inline ptrdiff_t At(int32_t n, int32_t i, int32_t j) { return static_cast<ptrdiff_t>(i) * n + j; }
 
 }  // namespace
 

@@ -10,15 +10,16 @@
 #include <cstddef>
 #include <utility>
 
+#include "linalg/dense_common.h"
 #include "linalg/eigen.h"
 
 namespace oxe {
 
 namespace {
 
-constexpr int kMaxSweeps = 50;
+using dense::At;
 
-inline ptrdiff_t At(int32_t n, int32_t i, int32_t j) { return static_cast<ptrdiff_t>(i) * n + j; }
+constexpr int kMaxJacobiSweeps = 50;
 
 // A NaN anywhere in the part read, or an infinite element off the diagonal,
 // leaves the eigenvalues undefined: no rotation could remove it, and the
@@ -64,7 +65,7 @@ void EigenSymmetricJacobi(double* A, int32_t n, double* d, double* V, double* sc
     d[i] = b[i] = A[At(n, i, i)];
     z[i] = 0.0;
   }
-  for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
+  for (int sweep = 0; sweep < kMaxJacobiSweeps; ++sweep) {
     double offDiagonal = 0.0;
     for (int32_t p = 0; p < n - 1; ++p) {
       for (int32_t q = p + 1; q < n; ++q) offDiagonal += std::fabs(A[At(n, p, q)]);

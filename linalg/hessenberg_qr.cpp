@@ -2,6 +2,7 @@
 // and complex. The zeros a reflector produces are written as exact zeros
 // (below the subdiagonal at once, below the diagonal of R at the end)
 // instead of being left as rounding residue.
+#include "linalg/dense_common.h"
 #include "linalg/householder.h"
 #include "linalg/scaling.h"
 
@@ -12,9 +13,7 @@ namespace oxe {
 
 namespace {
 
-inline ptrdiff_t At(int32_t columns, int32_t i, int32_t j) {
-  return static_cast<ptrdiff_t>(i) * columns + j;
-}
+using dense::At;
 
 void SetIdentity(double* Q, int32_t n) {
   std::fill(Q, Q + static_cast<ptrdiff_t>(n) * n, 0.0);

@@ -1,5 +1,6 @@
 // Polynomial roots by Laguerre's method with deflation, and through the
 // eigenvalues of the companion matrix.
+#include "linalg/dense_common.h"
 #include "linalg/poly_roots.h"
 
 #include <cmath>
@@ -13,20 +14,21 @@
 namespace oxe {
 namespace {
 
-constexpr int kMaxSteps = 200;
+using dense::kNaN;
+
+constexpr int kMaxRootSteps = 200;
 constexpr int kMaxStarts = 30;
 constexpr double kStartTolerance = 1e-7;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct Complex {
+struct ComplexPair {
   double re;
   double im;
 };
 
-Complex Mul(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+ComplexPair Mul(ComplexPair a, ComplexPair b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
 
 // u / w, scaled by the larger part of w.
-Complex Div(Complex u, Complex w) {
+ComplexPair Div(ComplexPair u, ComplexPair w) {
   if (std::fabs(w.re) > std::fabs(w.im)) {
     const double r = w.im / w.re, d = w.re + w.im * r;
     return {(u.re + u.im * r) / d, (u.im - u.re * r) / d};
@@ -41,8 +43,8 @@ double ToleranceFor(double tolerance, int32_t n) {
 }
 
 // sqrt of D, the sign chosen so that p' + s has the larger magnitude.
-Complex LaguerreRootTerm(Complex D, Complex dp) {
-  Complex s{0.0, 0.0};
+ComplexPair LaguerreRootTerm(ComplexPair D, ComplexPair dp) {
+  ComplexPair s{0.0, 0.0};
   if (D.re != 0.0 || D.im != 0.0) {
     const double mag = std::hypot(D.re, D.im);
     if (D.re >= 0.0) {
@@ -58,13 +60,13 @@ Complex LaguerreRootTerm(Complex D, Complex dp) {
 }
 
 // p, p', p'' at z for complex coefficients (ci may be null).
-void Evaluate(const double* cr, const double* ci, int32_t n, Complex z, Complex& p, Complex& dp,
-              Complex& d2p) {
+void Evaluate(const double* cr, const double* ci, int32_t n, ComplexPair z, ComplexPair& p, ComplexPair& dp,
+              ComplexPair& d2p) {
   p = {cr[0], ci ? ci[0] : 0.0};
   dp = {0.0, 0.0};
-  Complex half{0.0, 0.0};
+  ComplexPair half{0.0, 0.0};
   for (int32_t k = 1; k <= n; ++k) {
-    const Complex h = Mul(half, z), d = Mul(dp, z), q = Mul(p, z);
+    const ComplexPair h = Mul(half, z), d = Mul(dp, z), q = Mul(p, z);
     half = {h.re + dp.re, h.im + dp.im};
     dp = {d.re + p.re, d.im + p.im};
     p = {q.re + cr[k], q.im + (ci ? ci[k] : 0.0)};
@@ -73,8 +75,8 @@ void Evaluate(const double* cr, const double* ci, int32_t n, Complex z, Complex&
 }
 
 // One complex Laguerre step from z; true when converged.
-bool ComplexStep(int32_t n, Complex p, Complex dp, Complex s, double eps, Complex& z) {
-  const Complex a = Div({n * p.re, n * p.im}, {dp.re + s.re, dp.im + s.im});
+bool ComplexStep(int32_t n, ComplexPair p, ComplexPair dp, ComplexPair s, double eps, ComplexPair& z) {
+  const ComplexPair a = Div({n * p.re, n * p.im}, {dp.re + s.re, dp.im + s.im});
   if (std::isnan(a.re) || std::isnan(a.im)) {
     // The iteration cannot go on; the point becomes NaN so that the start
     // counts as failed instead of leaving the start point as a root.
@@ -86,9 +88,9 @@ bool ComplexStep(int32_t n, Complex p, Complex dp, Complex s, double eps, Comple
   return false;
 }
 
-Complex LaguerreTerm(int32_t n, Complex p, Complex dp, Complex d2p) {
+ComplexPair LaguerreTerm(int32_t n, ComplexPair p, ComplexPair dp, ComplexPair d2p) {
   const double m = n - 1.0;
-  const Complex dp2 = Mul(dp, dp), pp = Mul(p, d2p);
+  const ComplexPair dp2 = Mul(dp, dp), pp = Mul(p, d2p);
   return {m * (m * dp2.re - n * pp.re), m * (m * dp2.im - n * pp.im)};
 }
 
@@ -101,10 +103,10 @@ void FillNaN(double* re, double* im, int32_t count) {
 uint8_t LaguerreRoot(const double* c, int32_t n, double* x, double* y, double tolerance) {
   const double eps = ToleranceFor(tolerance, n);
   bool complexMode = !(*y < 0.0);
-  Complex z{*x, *y};
+  ComplexPair z{*x, *y};
   bool converged = false;
-  for (int step = 0; step < kMaxSteps && !converged; ++step) {
-    Complex p, dp, d2p;
+  for (int step = 0; step < kMaxRootSteps && !converged; ++step) {
+    ComplexPair p, dp, d2p;
     if (!complexMode) {
       Evaluate(c, nullptr, n, {z.re, 0.0}, p, dp, d2p);
       const double D = LaguerreTerm(n, p, dp, d2p).re;
@@ -123,7 +125,7 @@ uint8_t LaguerreRoot(const double* c, int32_t n, double* x, double* y, double to
       continue;
     }
     Evaluate(c, nullptr, n, z, p, dp, d2p);
-    const Complex s = LaguerreRootTerm(LaguerreTerm(n, p, dp, d2p), dp);
+    const ComplexPair s = LaguerreRootTerm(LaguerreTerm(n, p, dp, d2p), dp);
     converged = ComplexStep(n, p, dp, s, eps, z);
   }
   *x = z.re;
@@ -151,12 +153,12 @@ uint8_t LaguerreRoot(const double* c, int32_t n, double* x, double* y, double to
 uint8_t LaguerreRootComplex(const double* cr, const double* ci, int32_t n, double* x, double* y,
                             double tolerance) {
   const double eps = ToleranceFor(tolerance, n);
-  Complex z{*x, *y};
+  ComplexPair z{*x, *y};
   bool converged = false;
-  for (int step = 0; step < kMaxSteps && !converged; ++step) {
-    Complex p, dp, d2p;
+  for (int step = 0; step < kMaxRootSteps && !converged; ++step) {
+    ComplexPair p, dp, d2p;
     Evaluate(cr, ci, n, z, p, dp, d2p);
-    const Complex s = LaguerreRootTerm(LaguerreTerm(n, p, dp, d2p), dp);
+    const ComplexPair s = LaguerreRootTerm(LaguerreTerm(n, p, dp, d2p), dp);
     converged = ComplexStep(n, p, dp, s, eps, z);
   }
   *x = z.re;
@@ -256,14 +258,14 @@ void PolyRootsComplexLaguerre(double* cr, double* ci, int32_t n, double* re, dou
     re[n - 1] = x;
     im[n - 1] = y;
     for (int32_t k = 0; k <= n - 1; ++k) {
-      const Complex t = Mul({x, y}, {cr[k], ci[k]});
+      const ComplexPair t = Mul({x, y}, {cr[k], ci[k]});
       cr[k + 1] += t.re;
       ci[k + 1] += t.im;
     }
     --n;
   }
   if (n == 1) {
-    const Complex r = Div({-cr[1], -ci[1]}, {cr[0], ci[0]});
+    const ComplexPair r = Div({-cr[1], -ci[1]}, {cr[0], ci[0]});
     re[0] = r.re;
     im[0] = r.im;
   }
@@ -306,7 +308,7 @@ void PolyRootsCompanionComplex(double* cr, double* ci, int32_t n, double* re, do
   }
   if (n <= 0) return;
   if (n == 1) {
-    const Complex r = Div({-cr[1], -ci[1]}, {cr[0], ci[0]});
+    const ComplexPair r = Div({-cr[1], -ci[1]}, {cr[0], ci[0]});
     re[0] = r.re;
     im[0] = r.im;
     return;
@@ -316,7 +318,7 @@ void PolyRootsCompanionComplex(double* cr, double* ci, int32_t n, double* re, do
   double* Ai = scratch + nn;
   std::memset(scratch, 0, sizeof(double) * 2 * nn);
   for (int32_t i = 0; i < n; ++i) {
-    const Complex v = Div({-cr[i + 1], -ci[i + 1]}, {cr[0], ci[0]});
+    const ComplexPair v = Div({-cr[i + 1], -ci[i + 1]}, {cr[0], ci[0]});
     Ar[i] = v.re;
     Ai[i] = v.im;
   }

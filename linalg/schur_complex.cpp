@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "linalg/dense_common.h"
 #include "linalg/householder.h"
 #include "linalg/scaling.h"
 #include "linalg/schur.h"
@@ -14,10 +15,10 @@ namespace oxe {
 
 namespace {
 
-constexpr double kEps = 2.220446049250313e-16;             // 2^-52
-constexpr double kFinalTolerance = 4.440892098500626e-13;  // 2000 eps
+using dense::At;
+using dense::kEps;
 
-inline ptrdiff_t At(int32_t n, int32_t i, int32_t j) { return static_cast<ptrdiff_t>(i) * n + j; }
+constexpr double kComplexFinalTolerance = 4.440892098500626e-13;  // 2000 eps
 
 // Plain complex arithmetic, written out so that every operation is the
 // textbook formula (no special handling of infinities).
@@ -35,7 +36,7 @@ inline double Abs2(Cx a) { return a.re * a.re + a.im * a.im; }
 inline double Abs1(Cx a) { return std::fabs(a.re) + std::fabs(a.im); }
 
 // Element (i, j) of a matrix held as two planes.
-struct Planes {
+struct SchurPlanes {
   double* re;
   double* im;
   int32_t n;
@@ -53,7 +54,7 @@ struct Planes {
 };
 
 // The principal square root, with the modulus computed without overflow.
-Cx PrincipalSqrt(Cx z) {
+Cx CxPrincipalSqrt(Cx z) {
   const double ar = std::fabs(z.re), ai = std::fabs(z.im);
   double m = 0.0;
   if (ar >= ai) {
@@ -76,7 +77,7 @@ Cx PrincipalSqrt(Cx z) {
 
 // Columns j-1, j of all rows := (e col j-1 + conj(g) col j, -g col j-1 +
 // conj(e) col j).
-void TransformColumns(const Planes& M, int32_t j, Cx e, Cx g) {
+void TransformColumns(const SchurPlanes& M, int32_t j, Cx e, Cx g) {
   for (int32_t i = 0; i < M.n; ++i) {
     const Cx left = M.Get(i, j - 1), right = M.Get(i, j);
     M.Set(i, j - 1, e * left + Conj(g) * right);
@@ -87,7 +88,7 @@ void TransformColumns(const Planes& M, int32_t j, Cx e, Cx g) {
 // Triangularises the 2-by-2 block at rows and columns j-1, j: the new first
 // basis vector is the block's eigenvector (E, conj(c)) / N, E chosen as the
 // larger-magnitude root so that nothing cancels.
-void TriangulariseBlock(const Planes& A, const Planes* U, int32_t j) {
+void TriangulariseBlock(const SchurPlanes& A, const SchurPlanes* U, int32_t j) {
   const Cx a = A.Get(j - 1, j - 1), b = A.Get(j - 1, j), c = A.Get(j, j - 1), d = A.Get(j, j);
   // w = conj(c) / c, a number of modulus one.
   Cx w;
@@ -97,7 +98,7 @@ void TriangulariseBlock(const Planes& A, const Planes* U, int32_t j) {
   const Cx D = (a - d) * w;
   const Cx P = Conj(c) * w;
   const Cx delta = D * D + 4.0 * (P * b);
-  const Cx S = PrincipalSqrt(delta);
+  const Cx S = CxPrincipalSqrt(delta);
   const Cx E = D.re < 0.0 ? 0.5 * (D - S) : 0.5 * (D + S);
   const double norm = std::sqrt(Abs2(E) + Abs2(c));
   const Cx e = {E.re / norm, E.im / norm};
@@ -115,7 +116,7 @@ void TriangulariseBlock(const Planes& A, const Planes* U, int32_t j) {
 
 void DoubleShiftSweepComplex(double* Ar, double* Ai, int32_t n, int32_t b, int32_t k, double shift,
                              double* Ur, double* Ui) {
-  const Planes A{Ar, Ai, n};
+  const SchurPlanes A{Ar, Ai, n};
   const int32_t e = n - 1 - k;
   const Cx shiftValue = {shift, 0.0};
   const Cx s1 = A.Get(e - 1, e - 1) + A.Get(e, e) + shiftValue;
@@ -168,7 +169,7 @@ bool ComplexSchur(double* Ar, double* Ai, int32_t n, double* Ur, double* Ui, dou
 static bool ComplexSchurUnscaled(double* Ar, double* Ai, int32_t n, double* Ur, double* Ui,
                                  double* scratch) {
   HessenbergComplex(Ar, Ai, n, Ur, Ui, scratch);
-  const Planes A{Ar, Ai, n};
+  const SchurPlanes A{Ar, Ai, n};
   const int64_t limit = 100 * static_cast<int64_t>(n);
   bool settled = false;
   for (int64_t sweep = 0; sweep < limit; ++sweep) {
@@ -193,9 +194,9 @@ static bool ComplexSchurUnscaled(double* Ar, double* Ai, int32_t n, double* Ur, 
 
   // Subdiagonal elements that pass the final tolerance keep their value;
   // the others mark 2-by-2 blocks, each triangularised directly.
-  const Planes U{Ur, Ui, n};
+  const SchurPlanes U{Ur, Ui, n};
   for (int32_t j = 1; j < n;) {
-    if (Abs1(A.Get(j, j - 1)) <= kFinalTolerance * (Abs1(A.Get(j - 1, j - 1)) + Abs1(A.Get(j, j)))) {
+    if (Abs1(A.Get(j, j - 1)) <= kComplexFinalTolerance * (Abs1(A.Get(j - 1, j - 1)) + Abs1(A.Get(j, j)))) {
       ++j;
       continue;
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "linalg/dense_common.h"
 #include "linalg/householder.h"
 #include "linalg/scaling.h"
 #include "linalg/schur.h"
@@ -16,10 +17,10 @@ namespace oxe {
 
 namespace {
 
-constexpr double kEps = 2.220446049250313e-16;        // 2^-52
-constexpr double kFinalTolerance = 4.440892098500626e-16;  // 2^-51
+using dense::At;
+using dense::kEps;
 
-inline ptrdiff_t At(int32_t n, int32_t i, int32_t j) { return static_cast<ptrdiff_t>(i) * n + j; }
+constexpr double kRealFinalTolerance = 4.440892098500626e-16;  // 2^-51
 
 // Whether subdiagonal element r (A[r][r-1]) is exactly zero.
 inline bool SubdiagonalZero(const double* A, int32_t n, int32_t r) {
@@ -118,7 +119,7 @@ static bool RealSchurUnscaled(double* A, int32_t n, double* Q, uint8_t* complexF
   bool hasComplexBlock = false;
   for (int32_t j = 1; j < n;) {
     const double p0 = a(j - 1, j - 1), b0 = a(j - 1, j), c0 = a(j, j - 1), d0 = a(j, j);
-    if (std::fabs(c0) <= kFinalTolerance * (std::fabs(p0) + std::fabs(d0))) {
+    if (std::fabs(c0) <= kRealFinalTolerance * (std::fabs(p0) + std::fabs(d0))) {
       a(j, j - 1) = 0.0;
       ++j;
       continue;
@@ -182,7 +183,7 @@ void RealToComplexSchur(double* T, double* Ti, double* U, double* Ui, int32_t n)
   };
   for (int32_t j = 1; j < n;) {
     const double a0 = t(j - 1, j - 1), b0 = t(j - 1, j), c0 = t(j, j - 1), d0 = t(j, j);
-    if (std::fabs(c0) <= kFinalTolerance * (std::fabs(a0) + std::fabs(d0))) {
+    if (std::fabs(c0) <= kRealFinalTolerance * (std::fabs(a0) + std::fabs(d0))) {
       t(j, j - 1) = 0.0;
       ++j;
       continue;

@@ -3,6 +3,7 @@
 // pivots; the prices c_B B^-1 are formed once per step in the work column.
 // Cycling on degenerate steps is broken by a small pseudo-random
 // perturbation of b.
+#include "linalg/dense_common.h"
 #include "linalg/simplex.h"
 
 #include <cmath>
@@ -13,9 +14,10 @@
 namespace oxe {
 namespace {
 
+using dense::kNaN;
+
 constexpr double kInfeasible = 2.220446049250313e-15;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool IsArtificial(int32_t var, int32_t m, int32_t n) { return var >= n + m; }
 

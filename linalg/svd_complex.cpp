@@ -9,16 +9,18 @@
 #include <limits>
 #include <utility>
 
+#include "linalg/dense_common.h"
 #include "linalg/svd.h"
 
 namespace oxe {
 namespace {
 
-constexpr double kTiny = 1.0020959530862092e-292;
-constexpr double kEps = 2.220446049250313e-16;
-constexpr int kMaxSteps = 70;
+using dense::kEps;
 
-struct Planes {
+constexpr double kTiny = 1.0020959530862092e-292;
+constexpr int kMaxComplexSvdSteps = 70;
+
+struct SvdPlanes {
   double* re;
   double* im;
   int32_t cols;
@@ -26,7 +28,7 @@ struct Planes {
   double& Im(int32_t i, int32_t j) const { return im[size_t(i) * cols + j]; }
 };
 
-void RotateRealColumns(const Planes& M, int32_t rows, int32_t p, int32_t q, double c, double s) {
+void RotateRealColumns(const SvdPlanes& M, int32_t rows, int32_t p, int32_t q, double c, double s) {
   for (int32_t j = 0; j < rows; ++j) {
     double& x = M.Re(j, p);
     double& z = M.Re(j, q);
@@ -36,14 +38,14 @@ void RotateRealColumns(const Planes& M, int32_t rows, int32_t p, int32_t q, doub
   }
 }
 
-void SwapColumns(const Planes& M, int32_t rows, int32_t p, int32_t q) {
+void SwapPlaneColumns(const SvdPlanes& M, int32_t rows, int32_t p, int32_t q) {
   for (int32_t r = 0; r < rows; ++r) {
     std::swap(M.Re(r, p), M.Re(r, q));
     std::swap(M.Im(r, p), M.Im(r, q));
   }
 }
 
-void SetIdentityColumns(const Planes& M, int32_t rows) {
+void SetIdentityColumns(const SvdPlanes& M, int32_t rows) {
   for (int32_t i = 0; i < rows; ++i) {
     for (int32_t j = 0; j < M.cols; ++j) {
       M.Re(i, j) = i == j ? 1.0 : 0.0;
@@ -55,7 +57,7 @@ void SetIdentityColumns(const Planes& M, int32_t rows) {
 // Reduces A (m-by-n, m >= n) to the real bidiagonal (b, c); the reflector of
 // column k stays in column k from the diagonal down, that of row k in row k
 // right of the diagonal.
-void Bidiagonalise(const Planes& A, int32_t m, int32_t n, double* b, double* c) {
+void Bidiagonalise(const SvdPlanes& A, int32_t m, int32_t n, double* b, double* c) {
   c[0] = 0.0;
   for (int32_t k = 0; k < n; ++k) {
     double ss = 0.0;
@@ -138,10 +140,10 @@ void Bidiagonalise(const Planes& A, int32_t m, int32_t n, double* b, double* c) 
 
 // QR sweeps on the bidiagonal (S, T); the rotations act on the real planes
 // of U (when given) and V (when given) in rows 0 .. n-1.
-bool Diagonalise(double* S, double* T, int32_t n, const Planes* U, const Planes* V, double tol) {
+bool Diagonalise(double* S, double* T, int32_t n, const SvdPlanes* U, const SvdPlanes* V, double tol) {
   for (int32_t k = n - 1; k >= 0; --k) {
     for (int steps = 0;; ++steps) {
-      if (steps > kMaxSteps) return false;
+      if (steps > kMaxComplexSvdSteps) return false;
       int32_t l = k;
       bool cancel = false;
       for (; l > 0; --l) {
@@ -219,7 +221,7 @@ bool Diagonalise(double* S, double* T, int32_t n, const Planes* U, const Planes*
   return true;
 }
 
-void BackTransformU(const Planes& A, int32_t m, int32_t n, const double* b, const Planes& U,
+void BackTransformU(const SvdPlanes& A, int32_t m, int32_t n, const double* b, const SvdPlanes& U,
                     int32_t nu) {
   for (int32_t k = n - 1; k >= 0; --k) {
     if (b[k] == 0.0) continue;
@@ -249,7 +251,7 @@ void BackTransformU(const Planes& A, int32_t m, int32_t n, const double* b, cons
   }
 }
 
-void BackTransformV(const Planes& A, int32_t n, const double* c, const Planes& V, int32_t nv) {
+void BackTransformV(const SvdPlanes& A, int32_t n, const double* c, const SvdPlanes& V, int32_t nv) {
   for (int32_t k = n - 2; k >= 0; --k) {
     if (c[k + 1] == 0.0) continue;
     const double mag = std::hypot(A.Re(k, k + 1), A.Im(k, k + 1));
@@ -313,9 +315,9 @@ uint8_t SvdComplex(double* Ar, double* Ai, int32_t m, int32_t n, double* s, doub
   const bool wantV = Vr != nullptr && nv > 0;
   const size_t square = size_t(n) * n;
   double* next = scratch;
-  Planes A{Ar, Ai, n};
-  Planes U{Ur, Ui, nu};
-  Planes V{Vr, Vi, nv};
+  SvdPlanes A{Ar, Ai, n};
+  SvdPlanes U{Ur, Ui, nu};
+  SvdPlanes V{Vr, Vi, nv};
   const int32_t mIn = m, nuIn = nu, nvIn = nv;
   bool uMoved = false, vMoved = false;
   if (m < n) {
@@ -360,8 +362,8 @@ uint8_t SvdComplex(double* Ar, double* Ai, int32_t m, int32_t n, double* s, doub
     }
     if (best == i) continue;
     std::swap(S[i], S[best]);
-    if (wantU) SwapColumns(U, n, i, best);
-    if (wantV) SwapColumns(V, n, i, best);
+    if (wantU) SwapPlaneColumns(U, n, i, best);
+    if (wantV) SwapPlaneColumns(V, n, i, best);
   }
   if (wantU) {
     BackTransformU(A, m, n, b, U, nu);

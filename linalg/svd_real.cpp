@@ -11,7 +11,7 @@
 namespace oxe {
 namespace {
 
-constexpr int kMaxSteps = 30;
+constexpr int kMaxRealSvdSteps = 30;
 
 double SignOf(double magnitude, double sign) {
   return sign >= 0.0 ? std::fabs(magnitude) : -std::fabs(magnitude);
@@ -158,7 +158,7 @@ bool Diagonalise(double* A, int32_t m, int32_t n, double* w, double* V, double* 
   bool converged = true;
   for (int32_t k = n - 1; k >= 0; --k) {
     bool done = false;
-    for (int step = 0; step < kMaxSteps; ++step) {
+    for (int step = 0; step < kMaxRealSvdSteps; ++step) {
       // Split where a superdiagonal element is negligible; cancel the
       // superdiagonal first when a diagonal element is. rv1[0] is zero, so
       // the search ends at l = 0 (also when anorm is NaN).

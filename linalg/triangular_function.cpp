@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstddef>
 
+#include "linalg/dense_common.h"
 #include "linalg/matrix_functions.h"
 
 namespace oxe {
 namespace {
 
-constexpr double kEps = 2.220446049250313e-16;  // 2^-52
+using dense::kEps;
+
 
 // The larger absolute part times sqrt(1 + ratio^2).
 double Magnitude(double re, double im) {

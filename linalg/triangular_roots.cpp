@@ -2,6 +2,7 @@
 // that stay right where the Parlett recurrence fails: the square-root
 // recurrence divides by r_ii + r_jj, which vanishes only for two zero roots,
 // and the logarithm never divides by a difference of eigenvalues at all.
+#include "linalg/dense_common.h"
 #include "linalg/triangular_roots.h"
 
 #include <cmath>
@@ -14,9 +15,10 @@
 namespace oxe {
 namespace {
 
+using dense::kEps;
+
 using Complex = std::complex<double>;
 
-constexpr double kEps = 2.220446049250313e-16;  // 2^-52
 // Two coupled eigenvalues closer than this part of the larger modulus make
 // the Parlett recurrence lose too much of its accuracy to be kept.
 constexpr double kSeparation = 0.1;
@@ -35,7 +37,7 @@ constexpr double kNodes[4] = {0.1834346424956498, 0.5255324099163290, 0.79666647
 constexpr double kWeights[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
                                 0.1012285362903763};
 
-struct Planes {
+struct RootPlanes {
   double* re;
   double* im;
   int32_t n;
@@ -56,7 +58,7 @@ Complex Root(Complex z) {
 }
 
 // The largest column sum of |T - I| over the upper triangle.
-double DistanceFromIdentity(const Planes& t) {
+double DistanceFromIdentity(const RootPlanes& t) {
   double largest = 0;
   for (int32_t j = 0; j < t.n; ++j) {
     double sum = 0;
@@ -89,7 +91,7 @@ double Clamped(double residual, double norm) {
 // X := log(I + X) by the Pade sum, column by column from the last: column c
 // of each (I + x X)^-1 X needs X's columns up to c only, so the result can
 // replace X's columns behind the one being done. scratch: 4n doubles.
-void LogOfIdentityPlus(const Planes& x, double* scratch) {
+void LogOfIdentityPlus(const RootPlanes& x, double* scratch) {
   const int32_t n = x.n;
   double* yr = scratch;
   double* yi = yr + n;
@@ -155,7 +157,7 @@ bool ParlettSeparates(const double* Tr, const double* Ti, int32_t n, uint8_t* co
 }
 
 bool TriangularSqrt(double* Tr, double* Ti, int32_t n) {
-  const Planes t{Tr, Ti, n};
+  const RootPlanes t{Tr, Ti, n};
   for (int32_t j = 0; j < n; ++j) {
     const Complex rjj = Root(t.get(j, j));
     t.set(j, j, rjj);
@@ -176,7 +178,7 @@ bool TriangularSqrt(double* Tr, double* Ti, int32_t n) {
 }
 
 bool TriangularLog(double* Tr, double* Ti, int32_t n, double* scratch) {
-  const Planes t{Tr, Ti, n};
+  const RootPlanes t{Tr, Ti, n};
   double* logRe = scratch;
   double* logIm = scratch + n;
   for (int32_t k = 0; k < n; ++k) {
@@ -205,8 +207,8 @@ bool TriangularLog(double* Tr, double* Ti, int32_t n, double* scratch) {
 
 bool TriangularPower(double* T, int32_t n, double pr, double pi, double* F, double* scratch) {
   const size_t nn = size_t(n) * n;
-  const Planes t{T, T + nn, n};
-  const Planes f{F, F + nn, n};
+  const RootPlanes t{T, T + nn, n};
+  const RootPlanes f{F, F + nn, n};
   double* diagonal = scratch;  // F's given diagonal, n complex values
   for (int32_t k = 0; k < n; ++k) {
     diagonal[k] = F[f.at(k, k)];

@@ -4,15 +4,12 @@
 #include <cstring>
 #include <limits>
 
+#include "numerics/math_constants.h"
 #include "numerics/special_functions.h"
 
 namespace oxe {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kPi = 3.141592653589793;
-constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double kSqrtTwoPi = 2.5066282746310007;
 constexpr double kNewtonTolerance = 5.684341886080802e-14;  // 2^-44
 constexpr int kNewtonSteps = 100;

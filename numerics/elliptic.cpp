@@ -1,4 +1,5 @@
 #include "numerics/elliptic.h"
+#include "numerics/math_constants.h"
 
 #include <cmath>
 #include <limits>
@@ -6,11 +7,7 @@
 namespace oxe {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Relative size below which a Landen step changes nothing any more.
 constexpr double kLandenTolerance = 1.1102230246251565e-15;
 constexpr int kCompleteSteps = 64;

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "engine/tasks/user_break.h"
+#include "numerics/math_constants.h"
 
 namespace oxe {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 // While odd factors are combined, the user break is polled after about this
 // many multiply-adds, and after each level.
 constexpr int64_t kPollWork = int64_t{1} << 20;

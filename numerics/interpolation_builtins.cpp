@@ -16,13 +16,12 @@
 #include "engine/values/values.h"
 #include "numerics/builtin_support.h"
 #include "numerics/interpolation.h"
+#include "numerics/math_constants.h"
 #include "numerics/numerics.h"
 
 namespace oxe {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 constexpr int kMaxGridDims = 16;
 
 int RaiseUnsorted(InterpContext* ctx) {

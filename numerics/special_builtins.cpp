@@ -11,14 +11,13 @@
 #include "engine/values/push.h"
 #include "engine/values/stack_ops.h"
 #include "numerics/builtin_support.h"
+#include "numerics/math_constants.h"
 #include "numerics/numerics.h"
 #include "numerics/special_functions.h"
 
 namespace oxe {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Replaces every element of the top double array by f(element), in place.
 template <typename F>

@@ -1,3 +1,4 @@
+#include "numerics/math_constants.h"
 #include "numerics/special_functions.h"
 
 #include <cmath>
@@ -7,10 +8,7 @@ namespace oxe {
 namespace {
 
 constexpr double kTwoOverSqrtPi = 1.1283791670955126;
-constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double kSqrtTwoOverPi = 0.7978845608028654;
-constexpr double kPi = 3.141592653589793;
-constexpr double kEpsilon = 2.220446049250313e-16;  // 2^-52
 // Lentz's guard against a zero denominator: the smallest normal double.
 constexpr double kFpMin = 2.2251e-308;
 constexpr int kSeriesLimit = 100;

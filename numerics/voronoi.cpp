@@ -16,12 +16,12 @@
 #include "engine/status.h"
 #include "engine/tasks/user_break.h"
 #include "numerics/builtin_support.h"
+#include "numerics/math_constants.h"
 #include "numerics/triangulation.h"
 
 namespace oxe {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 // Sorts the vertex at infinity after every finite angle in [0, 2 pi).
 constexpr double kInfiniteVertexAngle = 10;
 

@@ -14,8 +14,8 @@ namespace oxe {
 
 namespace {
 
-constexpr uint32_t kFrameHorizontal = 0x1, kXTicks = 0x2, kXLabels = 0x8, kXCustomTicks = 0x10;
-constexpr uint32_t kFrameVertical = 0x20, kYTicks = 0x40, kYLabels = 0x100, kYCustomTicks = 0x200;
+constexpr uint32_t kFrameHorizontal = 0x1, kXLabels = 0x8;
+constexpr uint32_t kFrameVertical = 0x20, kYLabels = 0x100;
 
 // What every part of one DrawAxes call reads.
 struct AxesPass {

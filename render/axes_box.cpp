@@ -14,8 +14,8 @@
 namespace oxe {
 namespace {
 
-constexpr uint32_t kTickBits[3] = {0x2, 0x40, 0x800};
-constexpr uint32_t kGridBits[3] = {0x4, 0x80, 0x1000};
+constexpr uint32_t kAxisTickBits[3] = {0x2, 0x40, 0x800};
+constexpr uint32_t kAxisGridBits[3] = {0x4, 0x80, 0x1000};
 constexpr uint32_t kLabelBits[3] = {0x8, 0x100, 0x2000};
 
 struct Box {
@@ -144,7 +144,7 @@ void Draw3DBox(const SubplotRecord* s, const StyleRecord* frame, const StyleReco
   }
   const uint32_t options = s->optionWord;
   for (int i = 0; i < 3; ++i) {
-    if (!(options & (kTickBits[i] | kGridBits[i])) || std::isnan(b.scale[i])) continue;
+    if (!(options & (kAxisTickBits[i] | kAxisGridBits[i])) || std::isnan(b.scale[i])) continue;
     const double f = b.factor[i];
     double firstTick, tickStep, firstMajor, majorStep;
     if (!ComputeLinearTicks(f * b.lo[i], f * b.hi[i], f * b.hi[i], f * s->minTickSpacing / b.scale[i],
@@ -153,7 +153,7 @@ void Draw3DBox(const SubplotRecord* s, const StyleRecord* frame, const StyleReco
       continue;
     const int j = (i + 1) % 3, k = (i + 2) % 3;
     const double limit = f * b.hi[i];
-    if (options & kGridBits[i]) {
+    if (options & kAxisGridBits[i]) {
       WalkTicks(firstMajor, majorStep, limit, [&](double v) {
         const double at = v / f;
         Segment(s, At(i, at, b.front[j], b.back[k]), At(i, at, b.back[j], b.back[k]), grid, cb,
@@ -162,7 +162,7 @@ void Draw3DBox(const SubplotRecord* s, const StyleRecord* frame, const StyleReco
                 user);
       });
     }
-    if (options & kTickBits[i]) {
+    if (options & kAxisTickBits[i]) {
       WalkTicks(firstTick, tickStep, limit, [&](double v) {
         TickPair(s, b, i, v / f, s->minorTickLength, frame, cb, user);
       });

@@ -17,7 +17,7 @@ namespace {
 constexpr int kFitRounds = 3;
 // The x and y tick bits of the option word, without which the axes write
 // no text.
-constexpr uint32_t kTickBits = 0x2 | 0x40;
+constexpr uint32_t kXYTickBits = 0x2 | 0x40;
 // Text reaching less than this (window units) beyond its room has room.
 constexpr double kSettled = 0.01;
 // The part of the subplot's width and height the plot area keeps at least.
@@ -88,7 +88,7 @@ void FitPlotAreaToAxes(SubplotRecord* s, const FontRecord* labelFont, const char
                        const int* formatLengths, const DrawingCallbacks* cb, void* user) {
   if (!(s->optionWord & OptionMargin) || !cb->textExtent || !cb->polyline) return;
   // Axes without ticks write no labels and no titles: nothing to measure.
-  if (!(s->optionWord & kTickBits) && !s->polar) return;
+  if (!(s->optionWord & kXYTickBits) && !s->polar) return;
   const double* rect = s->subplotRect;
   const double cw = std::fabs(s->charWidth);
   const double titleLine = std::fabs(s->titleLineHeight), labelLine = std::fabs(s->labelLineHeight);

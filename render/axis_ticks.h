@@ -10,7 +10,14 @@
 // that no subplot content can make drawing hang.
 #pragma once
 
+#include <cstdint>
+
 namespace oxe {
+
+// Bits of a subplot's option word: the ticks of an axis, and its ticks at
+// the given values rather than the computed steps.
+inline constexpr uint32_t kXTicks = 0x2, kXCustomTicks = 0x10;
+inline constexpr uint32_t kYTicks = 0x40, kYCustomTicks = 0x200;
 
 inline constexpr int kMaxTickSteps = 10000;
 

@@ -4,14 +4,13 @@
 
 #include "figures/drawing_callbacks.h"
 #include "figures/subplot_transforms.h"
+#include "numerics/math_constants.h"
 #include "render/grid_lines.h"
 
 namespace oxe {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 2 * kPi;
 // Phase advanced by one step of a damping spiral, in radians.
 constexpr double kSpiralStep = 0.05;
 // A spiral reaches the negative real axis within half a turn, about 63

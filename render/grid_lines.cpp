@@ -5,6 +5,7 @@
 #include "figures/drawing_callbacks.h"
 #include "figures/subplot_scale.h"
 #include "figures/subplot_transforms.h"
+#include "numerics/math_constants.h"
 #include "render/axis_decoration.h"
 #include "render/axis_ticks.h"
 #include "render/line_objects.h"
@@ -13,9 +14,8 @@ namespace oxe {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr uint32_t kXTicks = 0x2, kXGrid = 0x4, kXCustomTicks = 0x10;
-constexpr uint32_t kYTicks = 0x40, kYGrid = 0x80, kYCustomTicks = 0x200;
+constexpr uint32_t kXGrid = 0x4;
+constexpr uint32_t kYGrid = 0x80;
 // Scales on which a straight data line is not straight in the window.
 constexpr uint32_t kBentScales = ScaleLogX | ScaleLogY | ScaleDbX | ScaleDbY;
 

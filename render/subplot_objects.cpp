@@ -20,7 +20,7 @@ namespace {
 
 // Option bits of the subplot: a grid level (whole control grids are drawn
 // only with one) and the full grid.
-constexpr uint32_t kGridBits = 0x60000;
+constexpr uint32_t kGridLevelBits = 0x60000;
 constexpr uint32_t kFullGridBit = 0x40000;
 // A control grid draws this many lines of constant damping and frequency.
 constexpr int kGridDampingLines = 10;
@@ -149,7 +149,7 @@ void DrawGridFamilyObject(const ListObject& object, SubplotPass* p) {
   const SubplotRecord* s = p->subplot;
   if (p->is3D || object.length < 4) return;
   const bool curve = type >= kZFrequencyType;
-  if (!curve && (s->optionWord & kGridBits) == 0) return;
+  if (!curve && (s->optionWord & kGridLevelBits) == 0) return;
   if (curve && object.length < 5) return;
   const bool fullGrid = (s->optionWord & kFullGridBit) != 0;
   StyleRecord style;

@@ -1,4 +1,5 @@
 // The MD5 engine: 64-byte blocks compressed by four rounds of sixteen steps.
+#include <bit>
 #include <cstring>
 
 #include "textio/digest_blocks.h"
@@ -7,7 +8,6 @@
 namespace oxe {
 namespace {
 
-inline uint32_t RotateLeft(uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
 
 inline uint32_t LoadLittle32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -29,7 +29,7 @@ constexpr uint32_t kSine[64] = {
 // One step: a = b + ((a + f(b, c, d) + word + constant) <<< shift).
 #define MD5_STEP(f, a, b, c, d, word, constant, shift) \
   a += f(b, c, d) + (word) + (constant);               \
-  a = RotateLeft(a, shift) + b
+  a = std::rotl(a, shift) + b
 
 inline uint32_t F(uint32_t b, uint32_t c, uint32_t d) { return d ^ (b & (c ^ d)); }
 inline uint32_t G(uint32_t b, uint32_t c, uint32_t d) { return c ^ (d & (b ^ c)); }
@@ -38,7 +38,7 @@ inline uint32_t I(uint32_t b, uint32_t c, uint32_t d) { return c ^ (b | ~d); }
 
 // The four rounds written out: the loop form with a switch per step runs at
 // half the speed.
-void Compress(uint32_t state[4], const uint8_t* block) {
+void Md5Compress(uint32_t state[4], const uint8_t* block) {
   uint32_t x[16];
   for (int i = 0; i < 16; ++i) x[i] = LoadLittle32(block + 4 * i);
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
@@ -87,7 +87,7 @@ void Md5Init(Md5Context* c) {
 }
 
 void Md5Update(Md5Context* c, const void* bytes, int64_t count) {
-  FeedDigestBlocks(c, bytes, count, Compress);
+  FeedDigestBlocks(c, bytes, count, Md5Compress);
 }
 
 void Md5UpdateSkipBlanks(Md5Context* c, const void* bytes, int64_t count) {
@@ -108,12 +108,12 @@ void Md5Final(Md5Context* c) {
   c->block[c->held++] = 0x80;
   if (c->held > 56) {
     std::memset(c->block + c->held, 0, static_cast<size_t>(64 - c->held));
-    Compress(c->state, c->block);
+    Md5Compress(c->state, c->block);
     c->held = 0;
   }
   std::memset(c->block + c->held, 0, static_cast<size_t>(56 - c->held));
   for (int i = 0; i < 8; ++i) c->block[56 + i] = static_cast<uint8_t>(bits >> (8 * i));
-  Compress(c->state, c->block);
+  Md5Compress(c->state, c->block);
   c->held = 0;
 }
 

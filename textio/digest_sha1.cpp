@@ -1,5 +1,6 @@
 // The SHA-1 engine: 64-byte blocks expanded to an 80-word schedule (with its
 // one-bit rotation) and compressed in four rounds of twenty steps.
+#include <bit>
 #include <cstring>
 
 #include "textio/digest_blocks.h"
@@ -8,23 +9,22 @@
 namespace oxe {
 namespace {
 
-inline uint32_t RotateLeft(uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
 
 // The schedule is kept in a ring of 16 words, and each round's steps are
 // unrolled five at a time so that the variables rotate by renaming instead
 // of by moves.
 #define SHA1_STEP(f, k, a, b, c, d, e, word) \
-  e += RotateLeft(a, 5) + (f) + (k) + (word);  \
-  b = RotateLeft(b, 30)
+  e += std::rotl(a, 5) + (f) + (k) + (word);  \
+  b = std::rotl(b, 30)
 
-void Compress(uint32_t state[5], const uint8_t* block) {
+void Sha1Compress(uint32_t state[5], const uint8_t* block) {
   uint32_t w[16];
   for (int i = 0; i < 16; ++i) {
     const uint8_t* p = block + 4 * i;
     w[i] = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
   }
   const auto next = [&w](int i) {
-    return w[i & 15] = RotateLeft(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
+    return w[i & 15] = std::rotl(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
   };
   const auto word = [&](int i) { return i < 16 ? w[i] : next(i); };
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
@@ -78,7 +78,7 @@ void Sha1Init(Sha1Context* c) {
 }
 
 void Sha1Update(Sha1Context* c, const void* bytes, int64_t count) {
-  FeedDigestBlocks(c, bytes, count, Compress);
+  FeedDigestBlocks(c, bytes, count, Sha1Compress);
 }
 
 void Sha1Final(Sha1Context* c) {
@@ -86,12 +86,12 @@ void Sha1Final(Sha1Context* c) {
   c->block[c->held++] = 0x80;
   if (c->held > 56) {
     std::memset(c->block + c->held, 0, static_cast<size_t>(64 - c->held));
-    Compress(c->state, c->block);
+    Sha1Compress(c->state, c->block);
     c->held = 0;
   }
   std::memset(c->block + c->held, 0, static_cast<size_t>(56 - c->held));
   for (int i = 0; i < 8; ++i) c->block[63 - i] = static_cast<uint8_t>(bits >> (8 * i));
-  Compress(c->state, c->block);
+  Sha1Compress(c->state, c->block);
   c->held = 0;
 }
 

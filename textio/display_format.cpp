@@ -11,7 +11,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kTooManyInputs = 124;
 constexpr int kWordBytes = 16;  // longer words are no format words
 
 bool Is(const char* word, const char* expected) { return std::strcmp(word, expected) == 0; }
@@ -20,7 +19,7 @@ bool Is(const char* word, const char* expected) { return std::strcmp(word, expec
 
 int FormatBuiltin(InterpContext* ctx, BuiltinCall call) {
   int n = call.nargin;
-  if (n > 2) return kTooManyInputs;
+  if (n > 2) return kTooManyArgin;
   char words[2][kWordBytes] = {};
   for (int i = 0; i < n; ++i) {
     // A word is taken only whole: a character narrowed to a letter (or to a

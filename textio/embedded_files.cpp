@@ -15,8 +15,7 @@
 namespace oxe {
 namespace {
 
-constexpr int kSlotCount = 32;
-constexpr int kTooManyOpenFiles = 305;
+constexpr int kEmbeddedSlotCount = 32;
 // The longest name looked for, in UTF-8 bytes with the NUL.
 constexpr int kLongestName = 4096;
 // Base64 seeks decode and drop the bytes they pass, this many at a time.
@@ -40,18 +39,18 @@ struct Slot {
   bool end = false;             // a group came out short: nothing follows
 };
 
-Slot slots[kSlotCount];
-int firstFd = -1;  // reserved on the first efopen
+Slot embeddedSlots[kEmbeddedSlotCount];
+int firstEmbeddedFd = -1;  // reserved on the first efopen
 
-Slot* SlotOf(int fd) {
-  if (firstFd < 0 || fd < firstFd || fd - firstFd >= kSlotCount) return nullptr;
-  return &slots[fd - firstFd];
+Slot* EmbeddedSlotOf(int fd) {
+  if (firstEmbeddedFd < 0 || fd < firstEmbeddedFd || fd - firstEmbeddedFd >= kEmbeddedSlotCount) return nullptr;
+  return &embeddedSlots[fd - firstEmbeddedFd];
 }
 
-bool InBlock(int fd) { return SlotOf(fd) != nullptr; }
+bool InBlock(int fd) { return EmbeddedSlotOf(fd) != nullptr; }
 
 Slot* OpenSlotOf(int fd) {
-  Slot* slot = SlotOf(fd);
+  Slot* slot = EmbeddedSlotOf(fd);
   return slot != nullptr && slot->inUse ? slot : nullptr;
 }
 
@@ -110,7 +109,7 @@ int LocateData(const FrameworkCall* call, const Slot& slot, const char** data) {
   return kOk;
 }
 
-int ReadText(Slot* slot, const char* data, char* buffer, int capacity) {
+int ReadEmbeddedText(Slot* slot, const char* data, char* buffer, int capacity) {
   int n = 0;
   while (slot->position < slot->length && n < capacity) {
     const char c = data[slot->position++];
@@ -158,7 +157,7 @@ int ReadBase64(Slot* slot, const char* data, char* buffer, int capacity) {
 // One read into the buffer: the count, 306 when nothing came.
 int ReadSlot(Slot* slot, const char* data, char* buffer, int capacity, int* count) {
   const int n = slot->base64 ? ReadBase64(slot, data, buffer, capacity)
-                             : ReadText(slot, data, buffer, capacity);
+                             : ReadEmbeddedText(slot, data, buffer, capacity);
   *count = n;
   if (n == 0) return kEndOfFile;
   slot->logicalPosition += n;
@@ -236,7 +235,7 @@ int ControlText(Slot* slot, const FrameworkCall* call, int code, int32_t value) 
 
 int EfopenBuiltin(InterpContext* ctx, int nargin, int /*nargout*/, intptr_t cookie) {
   if (const int status = CheckArgCount(nargin, 1, 2)) return status;
-  if (firstFd < 0) firstFd = AllocateFds(ctx, 1024);
+  if (firstEmbeddedFd < 0) firstEmbeddedFd = AllocateFds(ctx, 1024);
   // Every check comes before the inputs go.
   bool base64 = false;
   if (nargin == 2) {
@@ -282,11 +281,11 @@ int EfopenBuiltin(InterpContext* ctx, int nargin, int /*nargout*/, intptr_t cook
   }
   if (foundIndex < 0) return kFileNotFound;
   int k = 0;
-  while (k < kSlotCount && slots[k].inUse) ++k;
-  if (k == kSlotCount) return kTooManyOpenFiles;
+  while (k < kEmbeddedSlotCount && embeddedSlots[k].inUse) ++k;
+  if (k == kEmbeddedSlotCount) return kTooManyOpenFiles;
   // The answer first, so that a full stack leaves everything as it was.
-  if (const int s = PushRealScalar(ctx, firstFd + k)) return s;
-  Slot& slot = slots[k];
+  if (const int s = PushRealScalar(ctx, firstEmbeddedFd + k)) return s;
+  Slot& slot = embeddedSlots[k];
   slot = Slot{};
   slot.inUse = true;
   slot.base64 = base64;
@@ -352,12 +351,12 @@ int EmbeddedFileIoControlHook(InterpContext*, int fd, int code, int32_t* value,
 }
 
 void ClearEmbeddedFileTable() {
-  for (Slot& slot : slots) slot = Slot{};
+  for (Slot& slot : embeddedSlots) slot = Slot{};
 }
 
 void ResetEmbeddedFiles() {
   ClearEmbeddedFileTable();
-  firstFd = -1;
+  firstEmbeddedFd = -1;
 }
 
 }  // namespace oxe

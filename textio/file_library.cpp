@@ -15,8 +15,7 @@
 namespace oxe {
 namespace {
 
-constexpr int kSlotCount = 32;
-constexpr int kTooManyOpenFiles = 305;
+constexpr int kFileSlotCount = 32;
 // Longest path taken, in UTF-8 bytes with the NUL; a longer one cannot be a
 // name the system opens.
 constexpr int kLongestPath = 4096;
@@ -31,12 +30,12 @@ struct OpenFile {
   bool writePendingCr = false;
 };
 
-OpenFile slots[kSlotCount];
-int firstFd = -1;  // reserved on the first fopen
+OpenFile fileSlots[kFileSlotCount];
+int firstFileFd = -1;  // reserved on the first fopen
 
-OpenFile* SlotOf(int fd) {
-  if (firstFd < 0 || fd < firstFd || fd - firstFd >= kSlotCount) return nullptr;
-  OpenFile* slot = &slots[fd - firstFd];
+OpenFile* FileSlotOf(int fd) {
+  if (firstFileFd < 0 || fd < firstFileFd || fd - firstFileFd >= kFileSlotCount) return nullptr;
+  OpenFile* slot = &fileSlots[fd - firstFileFd];
   return slot->file.IsOpen() ? slot : nullptr;
 }
 
@@ -88,7 +87,7 @@ int WriteText(OpenFile* slot, const char* bytes, int length) {
   return flush() ? kOk : kReadWriteError;
 }
 
-int ReadText(OpenFile* slot, char* buffer, int capacity, int* count) {
+int ReadFileText(OpenFile* slot, char* buffer, int capacity, int* count) {
   int converted = 0;
   while (converted < capacity) {
     const int64_t n = slot->file.Read(buffer + converted, static_cast<size_t>(capacity - converted));
@@ -117,7 +116,7 @@ int ReadText(OpenFile* slot, char* buffer, int capacity, int* count) {
 
 int FopenBuiltin(InterpContext* ctx, int nargin, int /*nargout*/, intptr_t /*cookie*/) {
   if (const int status = CheckArgCount(nargin, 1, 2)) return status;
-  if (firstFd < 0) firstFd = AllocateFds(ctx, 1024);
+  if (firstFileFd < 0) firstFileFd = AllocateFds(ctx, 1024);
   // Every check comes before the inputs go.
   if (!IsString(ctx, nargin - 1)) return kWrongType;
   FileOpenMode mode = FileOpenMode::kRead;
@@ -129,26 +128,26 @@ int FopenBuiltin(InterpContext* ctx, int nargin, int /*nargout*/, intptr_t /*coo
     if (const int status = DecodeMode(chars, length, &mode, &text)) return status;
   }
   int k = 0;
-  while (k < kSlotCount && slots[k].file.IsOpen()) ++k;
-  if (k == kSlotCount) return kTooManyOpenFiles;
+  while (k < kFileSlotCount && fileSlots[k].file.IsOpen()) ++k;
+  if (k == kFileSlotCount) return kTooManyOpenFiles;
   char path[kLongestPath];
   int length = 0;
   // A name that is not exactly the string (a NUL, an unpaired surrogate) or
   // that no system path can be opens nothing.
   const bool named = GetPathStringArg(ctx, nargin - 1, path, sizeof path, &length) == kOk &&
                      path[0] != '\0';
-  OpenFile& slot = slots[k];
+  OpenFile& slot = fileSlots[k];
   slot.textMode = text;
   slot.readPendingCr = slot.writePendingCr = false;
   bool opened = named && slot.file.Open(path, mode);
   if (opened && mode == FileOpenMode::kReadWrite) opened = slot.file.Seek(0, 2) >= 0;
   if (!opened) slot.file.Close();
   DeleteValues(ctx, 0, nargin);
-  return PushRealScalar(ctx, opened ? firstFd + k : -1);
+  return PushRealScalar(ctx, opened ? firstFileFd + k : -1);
 }
 
 int FileWriteHook(InterpContext*, int fd, const char* bytes, int length, intptr_t) {
-  OpenFile* slot = SlotOf(fd);
+  OpenFile* slot = FileSlotOf(fd);
   if (slot == nullptr) return kBadFileId;
   if (length <= 0) return kOk;
   slot->readPendingCr = false;
@@ -157,12 +156,12 @@ int FileWriteHook(InterpContext*, int fd, const char* bytes, int length, intptr_
 }
 
 int FileReadHook(InterpContext*, int fd, char* buffer, int capacity, int* count, intptr_t) {
-  OpenFile* slot = SlotOf(fd);
+  OpenFile* slot = FileSlotOf(fd);
   if (slot == nullptr) return kBadFileId;
   *count = 0;
   if (capacity <= 0) return kOk;
   slot->writePendingCr = false;
-  if (slot->textMode) return ReadText(slot, buffer, capacity, count);
+  if (slot->textMode) return ReadFileText(slot, buffer, capacity, count);
   const int64_t n = slot->file.Read(buffer, static_cast<size_t>(capacity));
   if (n < 0) return kReadWriteError;
   if (n == 0) return kEndOfFile;
@@ -175,7 +174,7 @@ int FileCloseHook(InterpContext*, int fd, intptr_t) {
     CloseAllFiles();
     return kOk;
   }
-  OpenFile* slot = SlotOf(fd);
+  OpenFile* slot = FileSlotOf(fd);
   if (slot == nullptr) return kBadFileId;
   // The slot is free whatever the system answers; a failure is reported,
   // since what was written may not have reached the file.
@@ -183,7 +182,7 @@ int FileCloseHook(InterpContext*, int fd, intptr_t) {
 }
 
 int FileIoControlHook(InterpContext*, int fd, int code, int32_t* value, intptr_t) {
-  OpenFile* slot = SlotOf(fd);
+  OpenFile* slot = FileSlotOf(fd);
   if (slot == nullptr) return kBadFileId;
   PosixFile& file = slot->file;
   switch (code) {
@@ -210,12 +209,12 @@ int FileIoControlHook(InterpContext*, int fd, int code, int32_t* value, intptr_t
 }
 
 void CloseAllFiles() {
-  for (OpenFile& slot : slots) slot.file.Close();
+  for (OpenFile& slot : fileSlots) slot.file.Close();
 }
 
 void ResetFileLibrary() {
   CloseAllFiles();
-  firstFd = -1;
+  firstFileFd = -1;
 }
 
 }  // namespace oxe

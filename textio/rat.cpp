@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kDisplayTerms = 9;  // terms of a fraction in the display
 constexpr int kRatTerms = 21;     // terms of the rat builtin
-constexpr int kTooManyInputs = 124;
 // Numerators and denominators are written as 64-bit integers while they fit.
 constexpr double kInt64Limit = 9223372036854775808.0;
 
@@ -60,7 +59,7 @@ int ReadRatArgs(InterpContext* ctx, int nargs, RatArgs* args) {
       tolDepth = --depth;
       continue;
     }
-    if (count == 2) return kTooManyInputs;
+    if (count == 2) return kTooManyArgin;
     positional[count++] = depth;
   }
   if (const int status = CheckArgCount(count, 1, kUnboundedArgs)) return status;

@@ -143,7 +143,7 @@ bool OnStart(const char16_t* name, int32_t length, const char16_t* attributes, b
   return true;
 }
 
-bool OnCharacters(const char16_t* text, int32_t length, void* user) {
+bool OnDomCharacters(const char16_t* text, int32_t length, void* user) {
   auto* n = static_cast<Navigator*>(user);
   const int32_t d = n->parser.depth, t = n->target_depth;
   const int32_t offset = n->parser.offset, own = n->reference.offset;
@@ -260,7 +260,7 @@ int NavigateXml(InterpContext* ctx, int32_t slot, const XmlNode& node, DomReques
   SetXmlReadUserData(&n.parser, &n.source);
   SetXmlStartElementCallback(&n.parser, &OnStart);
   SetXmlEndElementCallback(&n.parser, &OnEnd);
-  SetXmlCharactersCallback(&n.parser, &OnCharacters);
+  SetXmlCharactersCallback(&n.parser, &OnDomCharacters);
   SetXmlCallbackUserData(&n.parser, &n);
   if (FromDocumentStart(request)) {
     n.source = XmlMemorySource{text, s.length, 0};

@@ -185,7 +185,7 @@ bool OnEndElement(const char16_t* name, int32_t n, bool, void* user) {
   return Finish(call, s);
 }
 
-bool OnCharacters(const char16_t* text, int32_t n, void* user) {
+bool OnSaxCharacters(const char16_t* text, int32_t n, void* user) {
   auto* call = static_cast<SaxCall*>(user);
   int s = BeginEvent(call, "text");
   if (!s) s = AddTextField(call, kText, text, n);
@@ -273,7 +273,7 @@ int SaxNextBuiltin(InterpContext* ctx, int classKey) {
   SetXmlEndDocCallback(&call.parser, &OnEndDocument);
   SetXmlStartElementCallback(&call.parser, &OnStartElement);
   SetXmlEndElementCallback(&call.parser, &OnEndElement);
-  SetXmlCharactersCallback(&call.parser, &OnCharacters);
+  SetXmlCharactersCallback(&call.parser, &OnSaxCharacters);
   // Comments, instructions and declarations give no event: step again.
   do {
     block->event_ready = 0;

@@ -15,7 +15,6 @@
 namespace oxe::lapack {
 namespace {
 
-int64_t Max(int64_t a, int64_t b) { return a > b ? a : b; }
 
 // The sizes of one qr call; q is the number of columns of Q.
 struct QrShape {

@@ -18,7 +18,6 @@
 namespace oxe::lapack {
 namespace {
 
-int64_t Max(int64_t a, int64_t b) { return a > b ? a : b; }
 
 bool AnyNonzero(const double* v, int n) {
   for (int i = 0; i < n; ++i)

@@ -15,7 +15,6 @@
 namespace oxe::lapack {
 namespace {
 
-constexpr double kEpsilon = 2.220446049250313e-16;  // 2^-52
 
 int PushOutput(InterpContext* ctx, int n, bool complex, double** re, double** im) {
   return PushMatrix(ctx, n, n, re, complex ? im : nullptr);

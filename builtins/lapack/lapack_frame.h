@@ -15,6 +15,11 @@ struct InterpContext;
 
 namespace lapack {
 
+inline constexpr double kEpsilon = 2.220446049250313e-16;  // 2^-52
+
+// The larger of two sizes (of mixed integer types at the call).
+inline int64_t Max(int64_t a, int64_t b) { return a > b ? a : b; }
+
 // The free space above the top value, handed out front to back.
 class FreeArea {
  public:

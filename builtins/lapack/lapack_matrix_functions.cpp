@@ -17,7 +17,6 @@
 namespace oxe::lapack {
 namespace {
 
-constexpr double kEpsilon = 2.220446049250313e-16;  // 2^-52
 
 // An exact zero times an infinity counts as zero, as in the core's products:
 // a zero eigenvalue's infinite logarithm must not spread NaN over the result.

@@ -17,7 +17,6 @@
 namespace oxe::lapack {
 namespace {
 
-constexpr double kEpsilon = 2.220446049250313e-16;  // 2^-52
 
 // The element-wise builtin of that name run at once on the two operands, as
 // its instruction runs it.

@@ -18,10 +18,8 @@
 namespace oxe::lapack {
 namespace {
 
-constexpr double kEpsilon = 2.220446049250313e-16;  // 2^-52
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-int64_t Max(int64_t a, int64_t b) { return a > b ? a : b; }
 int64_t Min(int64_t a, int64_t b) { return a < b ? a : b; }
 
 // The sizes every builtin here derives from an m-by-n argument.

@@ -6,15 +6,14 @@
 #include "engine/code/opcodes.h"
 
 namespace oxe {
+namespace lapack {
 namespace {
-
-using namespace lapack;
 
 // A name as a template argument.
 template <size_t N>
-struct RecordName {
+struct BuiltinRecordName {
   char text[N];
-  constexpr RecordName(const char (&name)[N]) {
+  constexpr BuiltinRecordName(const char (&name)[N]) {
     for (size_t k = 0; k < N; ++k) text[k] = name[k];
   }
 };
@@ -24,7 +23,7 @@ struct RecordName {
 // to the core's builtin of the name, whose class rules (an integer quotient,
 // a single or logical result, a refusal) the routines would lose in their
 // double planes. The two runners then print what the core prints for them.
-template <ExtFn kBuiltin, RecordName kName, int kMatrices>
+template <ExtFn kBuiltin, BuiltinRecordName kName, int kMatrices>
 int UnlessCoreOperands(InterpContext* ctx, int nargin, int nargout, intptr_t selector) {
   for (int k = 0; k < kMatrices && k < nargin; ++k)
     if (!IsDoubleArray(ctx, nargin - 1 - k)) return CallCoreBuiltin(ctx, kName.text, nargin, nargout);
@@ -32,9 +31,9 @@ int UnlessCoreOperands(InterpContext* ctx, int nargin, int nargout, intptr_t sel
 }
 
 // One matrix argument, or the two operands of an operator.
-template <ExtFn kBuiltin, RecordName kName>
+template <ExtFn kBuiltin, BuiltinRecordName kName>
 constexpr ExtFn kOne = &UnlessCoreOperands<kBuiltin, kName, 1>;
-template <ExtFn kBuiltin, RecordName kName>
+template <ExtFn kBuiltin, BuiltinRecordName kName>
 constexpr ExtFn kTwo = &UnlessCoreOperands<kBuiltin, kName, 2>;
 
 // qz and rcond have no core builtin: they are the routines' alone.
@@ -71,11 +70,12 @@ constexpr ExtFunctionRecord kTable[] = {
 static_assert(sizeof kTable / sizeof kTable[0] == kLapackBuiltinCount + 3);
 
 }  // namespace
+}  // namespace lapack
 
-const ExtFunctionRecord* LapackBuiltinTable() { return kTable; }
+const ExtFunctionRecord* LapackBuiltinTable() { return lapack::kTable; }
 
 const ExtFunctionRecord* LapackBuiltinRecord(const char* name) {
-  for (const ExtFunctionRecord& r : kTable)
+  for (const ExtFunctionRecord& r : lapack::kTable)
     if (r.function != nullptr && std::strcmp(r.name, name) == 0) return &r;
   return nullptr;
 }

@@ -15,14 +15,14 @@ namespace oxe {
 namespace {
 
 // A value found by depth: its entry words and the start of its payload.
-struct Value {
+struct ArgValue {
   int32_t flags;
   int32_t size;
   int32_t aux;
   unsigned char* payload;
 };
 
-Value ValueAt(InterpContext* ctx, int depth) {
+ArgValue ValueAt(InterpContext* ctx, int depth) {
   const ValueEntry* entry = EntryAtDepth(ctx, depth);
   return {entry->flags, entry->size, entry->aux,
           static_cast<unsigned char*>(PayloadAtDepth(ctx, depth))};
@@ -44,7 +44,7 @@ bool IsZero(double x) { return x == 0 || std::isnan(x); }
 
 // Shape of a plain matrix: aux is the column count, size the units of both
 // planes.
-int PlainRows(const Value& v) {
+int PlainRows(const ArgValue& v) {
   if (v.aux == 0) return 0;
   return v.size / (v.aux * (IsComplexFlag(v.flags) ? 2 : 1));
 }
@@ -60,7 +60,7 @@ struct TypedArray {
 
 // False for any other value, and for a header that does not describe its own
 // payload, so that no reader hands out more elements than the value holds.
-bool ReadTypedArray(const Value& v, TypedArray* a) {
+bool ReadTypedArray(const ArgValue& v, TypedArray* a) {
   if (!IsBlob(v.flags) || (v.aux != BLOB_ARRAY && v.aux != BLOB_CHAR && v.aux != BLOB_LOGICAL))
     return false;
   if (v.size < 1) return false;
@@ -165,7 +165,7 @@ void Pop(InterpContext* ctx) { DeleteValues(ctx, 0, 1); }
 // --- Arrays and shapes ---------------------------------------------------------------
 
 int GetArraySize(InterpContext* ctx, int depth, int* ndims, int32_t* dims, int* numel) {
-  const Value v = ValueAt(ctx, depth);
+  const ArgValue v = ValueAt(ctx, depth);
   if (IsPlainNumeric(v.flags)) {
     const int32_t shape[2] = {PlainRows(v), v.aux};
     CopyDims(shape, 2, ndims, dims);
@@ -191,7 +191,7 @@ int GetArraySize(InterpContext* ctx, int depth, int* ndims, int32_t* dims, int* 
 
 int GetRealMatrixArg(InterpContext* ctx, int depth, int* rows, int* columns, double** re,
                      double** im) {
-  const Value v = ValueAt(ctx, depth);
+  const ArgValue v = ValueAt(ctx, depth);
   if (!IsPlainNumeric(v.flags)) return kWrongType;
   if (rows) *rows = PlainRows(v);
   if (columns) *columns = v.aux;
@@ -209,7 +209,7 @@ int PopRealMatrix(InterpContext* ctx, int* rows, int* columns, double** re, doub
 
 int GetDoubleArrayArg(InterpContext* ctx, int depth, int* ndims, int32_t* dims, int* numel,
                       double** re, double** im) {
-  const Value v = ValueAt(ctx, depth);
+  const ArgValue v = ValueAt(ctx, depth);
   if (IsPlainNumeric(v.flags)) {
     int rows = 0, columns = 0;
     GetRealMatrixArg(ctx, depth, &rows, &columns, re, im);
@@ -232,7 +232,7 @@ int GetDoubleArrayArg(InterpContext* ctx, int depth, int* ndims, int32_t* dims, 
 
 int GetSingleArrayArg(InterpContext* ctx, int depth, int* ndims, int32_t* dims, int* numel,
                       float** re, float** im) {
-  const Value v = ValueAt(ctx, depth);
+  const ArgValue v = ValueAt(ctx, depth);
   TypedArray a;
   if (!ReadTypedArray(v, &a) || v.aux != BLOB_ARRAY ||
       (a.code != ELEM_SINGLE && a.code != ELEM_SINGLE_COMPLEX))
@@ -247,7 +247,7 @@ int GetSingleArrayArg(InterpContext* ctx, int depth, int* ndims, int32_t* dims, 
 
 int GetIntegerArrayArg(InterpContext* ctx, int depth, int* ndims, int32_t* dims, int* numel,
                        int* elementSize, uint8_t* isUnsigned, void** elements) {
-  const Value v = ValueAt(ctx, depth);
+  const ArgValue v = ValueAt(ctx, depth);
   TypedArray a;
   if (!ReadTypedArray(v, &a) || !IsIntegerElementCode(a.code)) return kWrongType;
   CopyDims(a.dims, a.ndims, ndims, dims);
@@ -259,7 +259,7 @@ int GetIntegerArrayArg(InterpContext* ctx, int depth, int* ndims, int32_t* dims,
 }
 
 int GetStringArg(InterpContext* ctx, int depth, uint16_t** chars, int* length) {
-  const Value v = ValueAt(ctx, depth);
+  const ArgValue v = ValueAt(ctx, depth);
   TypedArray a;
   if (v.aux != BLOB_CHAR || !ReadTypedArray(v, &a) || a.code != ELEM_UINT16) return kWrongType;
   if (chars) *chars = reinterpret_cast<uint16_t*>(a.elements);
@@ -271,7 +271,7 @@ int GetInlineFunctionArg(InterpContext* ctx, int depth, uint16_t** code, char** 
                          int* textLength, void** savedValue) {
   // Payload: int16 code length L, L code words, int16 text length T, T bytes,
   // zeros up to a multiple of 8 bytes, then an optional saved value image.
-  const Value v = ValueAt(ctx, depth);
+  const ArgValue v = ValueAt(ctx, depth);
   if (!IsBlob(v.flags) || v.aux != BLOB_INLINE) return kWrongType;
   const int64_t bytes = 8 * int64_t{v.size};
   int16_t codeWords = 0, textBytes = 0;
@@ -293,7 +293,7 @@ int GetInlineFunctionArg(InterpContext* ctx, int depth, uint16_t** code, char** 
 // --- Scalars ---------------------------------------------------------------------------
 
 int GetRealScalarArg(InterpContext* ctx, int depth, double* x) {
-  const Value v = ValueAt(ctx, depth);
+  const ArgValue v = ValueAt(ctx, depth);
   if (!IsPlainNumeric(v.flags)) return kWrongType;
   const bool complex = IsComplexFlag(v.flags);
   if (v.aux != 1 || v.size != (complex ? 2 : 1)) return kNonScalarArg;
@@ -309,7 +309,7 @@ int PopRealScalar(InterpContext* ctx, double* x) {
 }
 
 int GetComplexScalarArg(InterpContext* ctx, int depth, double* pair) {
-  const Value v = ValueAt(ctx, depth);
+  const ArgValue v = ValueAt(ctx, depth);
   if (!IsPlainNumeric(v.flags)) return kWrongType;
   const bool complex = IsComplexFlag(v.flags);
   if (v.aux != 1 || v.size != (complex ? 2 : 1)) return kNonScalarArg;
@@ -372,7 +372,7 @@ int PopIntScalar(InterpContext* ctx, bool isUnsigned, int32_t* value) {
 }
 
 int GetBoolArg(InterpContext* ctx, int depth, uint8_t* truth) {
-  const Value v = ValueAt(ctx, depth);
+  const ArgValue v = ValueAt(ctx, depth);
   bool result = false;
   if (IsPlainNumeric(v.flags)) {
     // A real scalar only: a complex or larger value is refused.
@@ -403,7 +403,7 @@ int PopBool(InterpContext* ctx, uint8_t* truth) {
 }
 
 int GetConditionArg(InterpContext* ctx, int depth, uint8_t* truth) {
-  const Value v = ValueAt(ctx, depth);
+  const ArgValue v = ValueAt(ctx, depth);
   bool result = false;
   if (IsBlob(v.flags) && v.aux == BLOB_NULL) {
     result = false;

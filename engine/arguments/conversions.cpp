@@ -24,8 +24,6 @@
 namespace oxe {
 namespace {
 
-bool IsDoubleCode(int32_t code) { return code == ELEM_DOUBLE || code == ELEM_DOUBLE_COMPLEX; }
-bool IsSingleCode(int32_t code) { return code == ELEM_SINGLE || code == ELEM_SINGLE_COMPLEX; }
 
 int PlanesOf(int32_t code) { return IsComplexElementCode(code) ? 2 : 1; }
 

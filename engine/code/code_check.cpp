@@ -11,9 +11,6 @@
 namespace oxe {
 namespace {
 
-// The length word in front of the code of an inline function value.
-constexpr int kCodeLengthBytes = 2;
-
 // What an operand word of an instruction stands for.
 enum Role : uint8_t {
   kAnyWord,       // a literal, a mask, a line number: any value

@@ -24,6 +24,10 @@
 
 namespace oxe {
 
+// A code value's payload: {int16 code length, code, ...}; the length word in
+// front of the code of an inline function value.
+inline constexpr int kCodeLengthBytes = 2;
+
 // --- Function-table entries ------------------------------------------------
 
 inline constexpr int kFunctionEntryWords = 4;  // 32-bit words per entry

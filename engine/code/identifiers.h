@@ -14,6 +14,8 @@ struct InterpContext;
 inline constexpr int kIdentifierTableLimit = 32766;
 // Maximum lengths the callers pass.
 inline constexpr int kMaxNameLength = 32;
+// A buffer for such a name and its NUL.
+inline constexpr int kNameBufferBytes = kMaxNameLength + 1;
 inline constexpr int kMaxErrorIdLength = 127;
 
 // Id of an interned name, 0 when absent. A negative length means NUL-terminated.

@@ -24,14 +24,14 @@ struct TableKey {
 };
 
 // Looked up by the caller's text without making a string of it.
-struct NameHash {
+struct ExtensionNameHash {
   using is_transparent = void;
   size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
-struct NameIndex {
+struct ExtensionNameIndex {
   std::vector<TableKey> tables;
-  std::unordered_map<std::string, std::vector<int32_t>, NameHash, std::equal_to<>> positions;
+  std::unordered_map<std::string, std::vector<int32_t>, ExtensionNameHash, std::equal_to<>> positions;
   uint64_t lastUse = 0;
   uint64_t build = 0;  // unique over all threads; 0 while the slot is empty
 };
@@ -40,7 +40,7 @@ struct NameIndex {
 // turn keep theirs.
 constexpr int kKeptIndexes = 4;
 struct IndexCache {
-  std::array<NameIndex, kKeptIndexes> slots;
+  std::array<ExtensionNameIndex, kKeptIndexes> slots;
   uint64_t clock = 0;
 };
 
@@ -72,7 +72,7 @@ bool KeyOf(InterpContext* ctx, std::vector<TableKey>* key) {
   return true;
 }
 
-void Build(NameIndex* index, std::vector<TableKey>&& key) {
+void Build(ExtensionNameIndex* index, std::vector<TableKey>&& key) {
   index->positions.clear();
   int32_t global = 0;
   for (const TableKey& table : key) {
@@ -91,7 +91,7 @@ void Build(NameIndex* index, std::vector<TableKey>&& key) {
 const std::vector<int32_t>* RecordPositionsNamed(InterpContext* ctx, const char* name,
                                                  bool* indexed) {
   IndexCache& cache = ThisThreadIndexes();
-  NameIndex* found = nullptr;
+  ExtensionNameIndex* found = nullptr;
   // The context remembers its index until a table is added or removed.
   if (ctx->extIndexGeneration == ctx->nameGeneration && ctx->extIndexSlot >= 0 &&
       ctx->extIndexSlot < kKeptIndexes && ctx->extIndexBuild != 0 &&
@@ -101,11 +101,11 @@ const std::vector<int32_t>* RecordPositionsNamed(InterpContext* ctx, const char*
     thread_local std::vector<TableKey> key;
     *indexed = KeyOf(ctx, &key);
     if (!*indexed) return nullptr;
-    for (NameIndex& slot : cache.slots)
+    for (ExtensionNameIndex& slot : cache.slots)
       if (slot.build != 0 && slot.tables == key) found = &slot;
     if (found == nullptr) {
       found = &cache.slots[0];
-      for (NameIndex& slot : cache.slots)
+      for (ExtensionNameIndex& slot : cache.slots)
         if (slot.lastUse < found->lastUse) found = &slot;
       Build(found, std::move(key));
       key.clear();

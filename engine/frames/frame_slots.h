@@ -77,8 +77,10 @@ inline constexpr int64_t InlineTableWords(int64_t inlineNames) {
 }
 
 // The command line's base frame: the header, room for 16 variables and
-// their names, then 48 reserved words; the type stack's top after a reset.
+// their names, then the reserved words; the type stack's top after a reset.
 inline constexpr int kBaseFrameSlots = 16;
-inline constexpr int kBaseFrameTop = static_cast<int>(kFrameHeaderWords + InlineTableWords(kBaseFrameSlots) + 48);
+inline constexpr int kBaseFrameReservedWords = 48;
+inline constexpr int kBaseFrameTop =
+    static_cast<int>(kFrameHeaderWords + InlineTableWords(kBaseFrameSlots) + kBaseFrameReservedWords);
 
 }  // namespace oxe

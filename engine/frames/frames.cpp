@@ -24,10 +24,7 @@
 namespace oxe {
 namespace {
 
-constexpr int kDebugStopAtNextLine = 2;
 constexpr int kDebugStepInto = 3;
-
-constexpr int kBaseFrameReservedWords = 48;
 
 // Where one argument's value comes from: an entry on the stack or the saved
 // value of a code value.

@@ -46,6 +46,8 @@ enum FrameHeaderWord : int {
 };
 
 inline constexpr int kFrameHeaderWords = 22;
+// A kFrameDebugState value: the debugger stops at the frame's next line.
+inline constexpr int kDebugStopAtNextLine = 2;
 inline constexpr int32_t kBaseFrameMark = 6;
 inline constexpr int kLocalNameBytes = 32;
 inline constexpr int kLocalNameWords = kLocalNameBytes / 4;

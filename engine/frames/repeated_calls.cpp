@@ -10,6 +10,7 @@
 
 #include "engine/code/code_layout.h"
 #include "engine/context.h"
+#include "engine/frames/frame_records.h"
 #include "engine/frames/frame_slots.h"
 #include "engine/frames/frames.h"
 #include "engine/values/heap.h"
@@ -24,10 +25,6 @@ namespace {
 // builtin, so the general return still re-enters it.
 constexpr int32_t kRepeatedMark = 0x5250;
 
-// A value record in a heap block: {flags, size, aux, 0}, then the payload.
-constexpr int kRecordCells = 2;
-// A code value's payload: {int16 code length, code, ...}.
-constexpr int kCodeLengthBytes = 2;
 
 std::atomic<const RepeatedCallSteps*> gSteps[kRepeatedCallIds];
 

@@ -14,13 +14,6 @@
 namespace oxe {
 namespace {
 
-constexpr int32_t kRecordCells = kElementHeaderUnits;
-
-ListElementHeader HeaderAt(const uint64_t* at) {
-  ListElementHeader h;
-  std::memcpy(&h, at, sizeof h);
-  return h;
-}
 
 int32_t* ReferenceWords(InterpContext* ctx, int depth) {
   return static_cast<int32_t*>(PayloadAtDepth(ctx, depth));
@@ -102,16 +95,16 @@ void FollowEmptyRun(InterpContext* ctx, int32_t block, int32_t rootUnits, int64_
 // one, found without walking the list, and what is remembered follows the
 // new size; otherwise the records are walked and the memory is forgotten.
 void AdjustEnclosing(InterpContext* ctx, int32_t block, uint64_t* cell, int32_t offset, int32_t delta) {
-  bool rootOnly = IsReachedRecord(ctx, block, offset) && ctx->reachedRecord.units == HeaderAt(cell).size;
+  bool rootOnly = IsReachedRecord(ctx, block, offset) && ctx->reachedRecord.units == ReadElementHeader(cell).size;
   int32_t group = 0;
   if (!rootOnly && offset > 0 && InRememberedLastElement(ctx, block, offset, &group)) {
-    const int64_t end = kRecordCells + int64_t{HeaderAt(cell).size};
+    const int64_t end = kElementHeaderUnits + int64_t{ReadElementHeader(cell).size};
     int64_t at = group;
-    while (at < offset && at < end) at += kRecordCells + int64_t{HeaderAt(cell + at).size};
+    while (at < offset && at < end) at += kElementHeaderUnits + int64_t{ReadElementHeader(cell + at).size};
     rootOnly = at == offset;
   }
   if (rootOnly) {
-    ListElementHeader root = HeaderAt(cell);
+    ListElementHeader root = ReadElementHeader(cell);
     root.size += delta;
     std::memcpy(cell, &root, sizeof root);
     FollowShift(ctx, block, offset, delta, root.size);
@@ -132,20 +125,20 @@ int64_t CellBlockCells(InterpContext* ctx, int32_t block) {
 void AdjustEnclosingSizes(uint64_t* cell, int32_t offset, int32_t delta) {
   int64_t at = 0;  // the record walked down from the root
   while (at != offset) {
-    ListElementHeader h = HeaderAt(cell + at);
+    ListElementHeader h = ReadElementHeader(cell + at);
     // Only list-family records hold element records; a reference always
     // designates one of those, so anything else ends the walk.
-    if (!IsListFamily(h.flags) || offset < at || offset >= at + kRecordCells + h.size) return;
+    if (!IsListFamily(h.flags) || offset < at || offset >= at + kElementHeaderUnits + h.size) return;
     h.size += delta;
     std::memcpy(cell + at, &h, sizeof h);
     // The child record whose extent holds the target (sizes below are
     // still the old ones, except the target's own which is not read).
-    int64_t child = at + kRecordCells;
+    int64_t child = at + kElementHeaderUnits;
     for (;;) {
       if (child == offset) break;
-      const int32_t size = HeaderAt(cell + child).size;
+      const int32_t size = ReadElementHeader(cell + child).size;
       if (size < 0) return;
-      const int64_t next = child + kRecordCells + size;
+      const int64_t next = child + kElementHeaderUnits + size;
       if (offset < next) break;
       child = next;
     }
@@ -169,12 +162,12 @@ void ShrinkCellBlock(InterpContext* ctx, int32_t block, int32_t cells) {
 int GrowRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, int32_t n, int32_t gapAt) {
   if (n < 0 || *block <= 0) return kIllegal;
   uint64_t* cell = CellOf(ctx, *block);
-  const ListElementHeader root = HeaderAt(cell);
-  const ListElementHeader target = HeaderAt(cell + offset);
-  const int64_t used = kRecordCells + int64_t{root.size};
+  const ListElementHeader root = ReadElementHeader(cell);
+  const ListElementHeader target = ReadElementHeader(cell + offset);
+  const int64_t used = kElementHeaderUnits + int64_t{root.size};
   const int64_t needed = used + n;
-  const int64_t recordEnd = offset + kRecordCells + int64_t{target.size};
-  const int64_t gap = offset + kRecordCells + (gapAt < 0 ? target.size : gapAt);
+  const int64_t recordEnd = offset + kElementHeaderUnits + int64_t{target.size};
+  const int64_t gap = offset + kElementHeaderUnits + (gapAt < 0 ? target.size : gapAt);
   if (needed > kHeapSizeMask) return kObjectTooLarge;
   if (needed <= CellBlockCells(ctx, *block)) {
     const int64_t emptyFrom = EmptyRunFrom(ctx, *block, cell, root.size, recordEnd, used);
@@ -205,7 +198,7 @@ int GrowRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, int32_
     cell = to;
   }
   FollowEmptyRun(ctx, *block, root.size, recordEnd, n);
-  ListElementHeader h = HeaderAt(cell + offset);
+  ListElementHeader h = ReadElementHeader(cell + offset);
   h.size += n;
   std::memcpy(cell + offset, &h, sizeof h);
   AdjustEnclosing(ctx, *block, cell, offset, n);
@@ -226,15 +219,15 @@ int GrowElementInCell(InterpContext* ctx, int refDepth, int32_t offset, int32_t 
 
 int ReplaceRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, const ValueEntry& value,
                          const void* payload) {
-  const int32_t size = HeaderAt(CellOf(ctx, *block) + offset).size;
+  const int32_t size = ReadElementHeader(CellOf(ctx, *block) + offset).size;
   const int32_t delta = value.size - size;
   if (delta > 0)
     if (const int status = GrowRecordInBlock(ctx, block, offset, delta, -1)) return status;
   uint64_t* cell = CellOf(ctx, *block);
   if (delta < 0) {
-    const int32_t rootUnits = HeaderAt(cell).size;
-    const int64_t used = kRecordCells + int64_t{rootUnits};
-    const int64_t end = offset + kRecordCells + int64_t{size};
+    const int32_t rootUnits = ReadElementHeader(cell).size;
+    const int64_t used = kElementHeaderUnits + int64_t{rootUnits};
+    const int64_t end = offset + kElementHeaderUnits + int64_t{size};
     const int64_t emptyFrom = KnownEmptyRun(ctx, *block, rootUnits);
     if (emptyFrom >= 0 && emptyFrom <= end) {
       // What follows is zero units: moved back, it reads the same once the
@@ -256,15 +249,15 @@ int ReplaceRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, con
   if (offset == 0 || (!IsReachedRecord(ctx, *block, offset) && !InRememberedLastElement(ctx, *block, offset, &group)))
     ForgetListMemory(ctx);
   // The value's record is no longer part of a run of empty records.
-  if (auto* r = const_cast<ReachedRecord*>(ReachedInList(ctx, *block, HeaderAt(cell).size));
+  if (auto* r = const_cast<ReachedRecord*>(ReachedInList(ctx, *block, ReadElementHeader(cell).size));
       r != nullptr && r->emptyFrom >= 0)
-    r->emptyFrom = static_cast<int32_t>(std::max<int64_t>(r->emptyFrom, offset + kRecordCells + int64_t{value.size}));
-  ListElementHeader h = HeaderAt(cell + offset);
+    r->emptyFrom = static_cast<int32_t>(std::max<int64_t>(r->emptyFrom, offset + kElementHeaderUnits + int64_t{value.size}));
+  ListElementHeader h = ReadElementHeader(cell + offset);
   h.flags = value.flags;
   h.size = value.size;
   h.aux = value.aux;
   std::memcpy(cell + offset, &h, sizeof h);
-  std::memcpy(cell + offset + kRecordCells, payload, 8 * size_t(value.size));
+  std::memcpy(cell + offset + kElementHeaderUnits, payload, 8 * size_t(value.size));
   return kOk;
 }
 
@@ -278,12 +271,12 @@ int ReplaceDesignatedWith(InterpContext* ctx, int refDepth, const ValueEntry& va
   if (e.block == 0) {
     // The variable comes to exist with its first successful edit.
     int32_t fresh = 0;
-    if (const int status = AllocCellBlock(ctx, kRecordCells + int64_t{value.size}, &fresh))
+    if (const int status = AllocCellBlock(ctx, kElementHeaderUnits + int64_t{value.size}, &fresh))
       return status;
     uint64_t* cell = CellOf(ctx, fresh);
     const ListElementHeader h{value.flags, value.size, value.aux, 0};
     std::memcpy(cell, &h, sizeof h);
-    std::memcpy(cell + kRecordCells, payload, 8 * size_t(value.size));
+    std::memcpy(cell + kElementHeaderUnits, payload, 8 * size_t(value.size));
     Rehome(ctx, refDepth, fresh);
     ReferenceWords(ctx, refDepth)[kRefOffset] = 0;
     ReferenceWords(ctx, refDepth)[kRefOpen] = 0;

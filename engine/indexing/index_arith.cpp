@@ -21,8 +21,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kNonIntegerIndex = 28;
-constexpr int kWrongNumInd = 32;
 constexpr int kIncompSize = 33;
 
 int64_t RecordUnits(const unsigned char* record) {

@@ -34,7 +34,7 @@ int32_t* RefWords(InterpContext* ctx, int depth) {
   return static_cast<int32_t*>(PayloadAtDepth(ctx, depth));
 }
 
-int Named(InterpContext* ctx, int status, int variable, int number = -1) {
+int NamedForAssignment(InterpContext* ctx, int status, int variable, int number = -1) {
   switch (status) {
     case 27: case 28: case kIndexOutOfRange: case 32: case 33: case kWrongVarType:
     case 37: case 38: case kIncompatibleAssignment:
@@ -146,8 +146,6 @@ struct ArrayClass {
   bool isUnsigned;
 };
 
-bool IsDoubleCode(int32_t c) { return c == ELEM_DOUBLE || c == ELEM_DOUBLE_COMPLEX; }
-bool IsSingleCode(int32_t c) { return c == ELEM_SINGLE || c == ELEM_SINGLE_COMPLEX; }
 
 int PushArrayOfClass(InterpContext* ctx, const ArrayClass& c, bool complex, int nd,
                      const int32_t* dims) {
@@ -284,7 +282,7 @@ int PlanElementDeletion(InterpContext* ctx, int nd, const int32_t* dims, int idx
 int DeleteFromArray(InterpContext* ctx, int tDepth, int idx, int n, int mask, int m,
                     int variable) {
   ArrayView t;
-  if (tDepth >= 0 && !ViewAt(ctx, tDepth, &t)) return Named(ctx, kWrongVarType, variable);
+  if (tDepth >= 0 && !ViewAt(ctx, tDepth, &t)) return NamedForAssignment(ctx, kWrongVarType, variable);
   if (tDepth < 0) {
     t = ArrayView{};
     t.code = ELEM_DOUBLE;
@@ -297,7 +295,7 @@ int DeleteFromArray(InterpContext* ctx, int tDepth, int idx, int n, int mask, in
   int status = PlanElementDeletion(ctx, t.nd, t.dims, idx, n, mask, m, &plan, &bad);
   if (status != kOk) {
     mark.Restore(ctx);
-    return Named(ctx, status, variable, bad);
+    return NamedForAssignment(ctx, status, variable, bad);
   }
   const ArrayClass c{t.code, t.kind, t.width, t.isUnsigned};
   if (plan.nothing) {
@@ -330,11 +328,11 @@ int AssignIndexedArray(InterpContext* ctx, int rDepth, int tDepth, int idx, int 
                   int variable) {
   ArrayView t;
   const bool hasTarget = tDepth >= 0;
-  if (hasTarget && !ViewAt(ctx, tDepth, &t)) return Named(ctx, kWrongVarType, variable);
+  if (hasTarget && !ViewAt(ctx, tDepth, &t)) return NamedForAssignment(ctx, kWrongVarType, variable);
   const StackMark mark(ctx);
   auto fail = [&](int status, int32_t bad = -1) {
     mark.Restore(ctx);
-    return Named(ctx, status, variable, bad);
+    return NamedForAssignment(ctx, status, variable, bad);
   };
   // The right-hand side converted to the target's class, as a copy.
   int status = DuplicateValues(ctx, rDepth, 1);
@@ -530,7 +528,7 @@ int ResizeContainerInCell(InterpContext* ctx, int refDepth, int gnd, const int32
 int DeleteFromContainer(InterpContext* ctx, int tDepth, int idx, int n, int mask, int m,
                         int variable) {
   ListShape shape;
-  if (!ContainerShape(ctx, tDepth, &shape)) return Named(ctx, kWrongVarType, variable);
+  if (!ContainerShape(ctx, tDepth, &shape)) return NamedForAssignment(ctx, kWrongVarType, variable);
   const int32_t aux = EntryAtDepth(ctx, tDepth)->aux;
   const StackMark mark(ctx);
   DeletionResult plan;
@@ -538,7 +536,7 @@ int DeleteFromContainer(InterpContext* ctx, int tDepth, int idx, int n, int mask
   const int status = PlanElementDeletion(ctx, shape.ndims, shape.dims, idx, n, mask, m, &plan, &bad);
   if (status != kOk) {
     mark.Restore(ctx);
-    return Named(ctx, status, variable, bad);
+    return NamedForAssignment(ctx, status, variable, bad);
   }
   if (plan.nothing) return DuplicateValues(ctx, tDepth, 1);
   const bool structs = aux == LIST_STRUCT || aux == LIST_STRUCT_ARRAY;
@@ -573,11 +571,11 @@ int AssignToContainer(InterpContext* ctx, int rDepth, int tDepth, int idx, int n
     return kWrongTypeBuiltin;
   ListShape rs, ts;
   if (!ContainerShape(ctx, rDepth, &rs) || rs.fieldCount >= 0) return kWrongTypeBuiltin;
-  if (!ContainerShape(ctx, tDepth, &ts)) return Named(ctx, kWrongVarType, variable);
+  if (!ContainerShape(ctx, tDepth, &ts)) return NamedForAssignment(ctx, kWrongVarType, variable);
   const StackMark mark(ctx);
   auto fail = [&](int status, int32_t bad = -1) {
     mark.Restore(ctx);
-    return Named(ctx, status, variable, bad);
+    return NamedForAssignment(ctx, status, variable, bad);
   };
   if (m == 0 && ts.numel == 0) {
     // c(:) = d on an empty c takes d's shape.
@@ -826,7 +824,7 @@ int IndexedAssignThroughReference(InterpContext* ctx, int n, int mask) {
   if (!(IsListFamily(e.flags) && IsUserClassAux(e.aux)) &&
       (status = CheckIndexArguments(ctx, n, mask, &checked, false))) {
     ForgetCreatedVariable(ctx, m, status);
-    return Named(ctx, status, e.variable);
+    return NamedForAssignment(ctx, status, e.variable);
   }
   FindDesignated(ctx, m, &e);
   const bool open = RefWords(ctx, m)[kRefOpen] != 0;

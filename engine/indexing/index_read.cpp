@@ -35,8 +35,6 @@ int CountListElements(int32_t size, const unsigned char* payload) {
 
 namespace {
 
-constexpr int kNonIntegerIndex = 28;
-constexpr int kWrongNumInd = 32;
 constexpr int kFieldOfNonStruct = 37;
 constexpr int kElementOfNonList = 38;
 constexpr int kPrivateField = 41;
@@ -47,7 +45,7 @@ bool IsCallable(int32_t flags, int32_t aux) {
 
 // The detailed forms that name the variable, for errors met through a
 // reference.
-int Named(InterpContext* ctx, int status, int variable, int number = -1, int field = 0) {
+int NamedForReference(InterpContext* ctx, int status, int variable, int number = -1, int field = 0) {
   switch (status) {
     case kBadIndexType: case kNonIntegerIndex: case kIndexOutOfRange: case kWrongNumInd:
     case 33: case kWrongVarType: case kFieldOfNonStruct: case kElementOfNonList:
@@ -191,11 +189,11 @@ int IndexedShape(InterpContext* ctx, int depth, int* nd, int32_t* dims) {
     }
     if (IsListFamily(e.flags)) {
       const int status = ListDims(v, e.payload, true, nd, dims);
-      return status == kWrongVarType ? Named(ctx, status, e.variable) : status;
+      return status == kWrongVarType ? NamedForReference(ctx, status, e.variable) : status;
     }
     ArrayView view;
     if (const int status = DescribeArray(e.flags, e.size, e.aux, e.payload, &view))
-      return Named(ctx, status, e.variable);
+      return NamedForReference(ctx, status, e.variable);
     *nd = view.nd;
     std::copy(view.dims, view.dims + view.nd, dims);
     return kOk;
@@ -405,7 +403,7 @@ int ReadIndexedThroughReference(InterpContext* ctx, int n, int mask, int nargout
   }
   int checked = 0;
   if (const int status = CheckIndexArguments(ctx, n, mask, &checked, true))
-    return Named(ctx, status, e.variable);
+    return NamedForReference(ctx, status, e.variable);
   FindDesignated(ctx, m, &e);
   const StackMark mark(ctx);
   int status = kOk;
@@ -415,10 +413,10 @@ int ReadIndexedThroughReference(InterpContext* ctx, int n, int mask, int nargout
     // Read where it lies, in the variable's cell.
     int32_t bad = -1;
     status = ReadIndexedArray(ctx, view, n, mask, &bad);
-    if (status != kOk) return Named(ctx, status, e.variable, bad);
+    if (status != kOk) return NamedForReference(ctx, status, e.variable, bad);
     below = 1;
   } else if (!IsListFamily(e.flags)) {
-    return Named(ctx, kWrongVarType, e.variable);
+    return NamedForReference(ctx, kWrongVarType, e.variable);
   } else if ((e.aux == LIST_PLAIN || e.aux == LIST_CELL) && n == 1 && !IsLogical(ctx, 0)) {
     // Straight from the variable: only the chosen elements are copied.
     const unsigned char* first = e.payload;
@@ -435,10 +433,10 @@ int ReadIndexedThroughReference(InterpContext* ctx, int n, int mask, int nargout
       void* values = nullptr;
       if (GetIntegerArrayArg(ctx, 0, &ind, idims, &picks, &size, &isUnsigned, &values) != kOk ||
           size != 4)
-        return Named(ctx, kBadIndexType, e.variable);
+        return NamedForReference(ctx, kBadIndexType, e.variable);
       for (int i = 0; i < picks; ++i) {
         const int32_t k = static_cast<const int32_t*>(values)[i];
-        if (k < 1 || k > count) return Named(ctx, kIndexOutOfRange, e.variable, k);
+        if (k < 1 || k > count) return NamedForReference(ctx, kIndexOutOfRange, e.variable, k);
       }
       // The selection consumes a copy, so that the indices stay until the end.
       if ((status = DuplicateValues(ctx, 0, 1)) != kOk) return status;
@@ -458,7 +456,7 @@ int ReadIndexedThroughReference(InterpContext* ctx, int n, int mask, int nargout
       status = ReadIndexedValue(ctx, n, mask, false, key, nargout == 0 ? 1 : nargout, &bad);
     if (status != kOk) {
       mark.Restore(ctx);
-      return Named(ctx, status, e.variable, bad);
+      return NamedForReference(ctx, status, e.variable, bad);
     }
   }
   DeleteValues(ctx, 1, below);
@@ -505,7 +503,7 @@ int ReadFieldThroughReference(InterpContext* ctx, int field, int classKey) {
   }
   if (!IsListFamily(e.flags) || e.aux == LIST_PLAIN || e.aux == LIST_CELL ||
       e.aux == LIST_FIELD_VALUES)
-    return Named(ctx, kFieldOfNonStruct, e.variable, -1, field);
+    return NamedForReference(ctx, kFieldOfNonStruct, e.variable, -1, field);
   if (e.aux == LIST_STRUCT_ARRAY) {
     const StackMark mark(ctx);
     int status = PushDesignatedCopy(ctx, e);
@@ -573,7 +571,7 @@ int StepIntoContainer(InterpContext* ctx, bool fieldMode, int n, int mask, int f
   int checked = 0;
   if (!(IsListFamily(flags) && IsUserClassAux(aux)))
     if (const int status = CheckIndexArguments(ctx, n, mask, &checked, false))
-      return throughReference ? Named(ctx, status, e.variable) : status;
+      return throughReference ? NamedForReference(ctx, status, e.variable) : status;
   const bool create =
       throughReference && static_cast<int32_t*>(PayloadAtDepth(ctx, m))[kRefCreate] != 0;
   if (create)
@@ -591,7 +589,7 @@ int StepIntoContainer(InterpContext* ctx, bool fieldMode, int n, int mask, int f
     if (!throughReference) return kWrongTypeBuiltin;
     int32_t last = -1;
     if (m > 0) GetIntScalarArg(ctx, 0, false, &last);
-    return Named(ctx, kElementOfNonList, e.variable, last);
+    return NamedForReference(ctx, kElementOfNonList, e.variable, last);
   }
   // Scalar subscripts of at least 1, else a selection.
   int32_t subs[kMaxIndexPositions] = {};
@@ -653,10 +651,10 @@ int StepIntoContainer(InterpContext* ctx, bool fieldMode, int n, int mask, int f
   }
   const int variable = throughReference ? e.variable : -1;
   auto outOfRange = [&](int32_t value) {
-    return throughReference ? Named(ctx, kIndexOutOfRange, variable, value) : kIndexOutOfRange;
+    return throughReference ? NamedForReference(ctx, kIndexOutOfRange, variable, value) : kIndexOutOfRange;
   };
   if (n >= 2 && n < nd)
-    return throughReference ? Named(ctx, kWrongNumInd, variable, n) : kWrongNumInd;
+    return throughReference ? NamedForReference(ctx, kWrongNumInd, variable, n) : kWrongNumInd;
   // A list answers to (i, 1) and (1, i) alike; a cell array keeps its
   // subscripts, so that c{1, 3} on a 2x2 array never wraps to another element.
   const bool twoWithAZero = aux == LIST_PLAIN && n == 2 && (subs[0] == 0 || subs[1] == 0);

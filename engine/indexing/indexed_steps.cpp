@@ -26,15 +26,8 @@
 namespace oxe {
 namespace {
 
-constexpr int32_t kRecordCells = kElementHeaderUnits;
 constexpr int kMostSubscripts = 2;
 
-
-ListElementHeader HeaderAt(const void* at) {
-  ListElementHeader h;
-  std::memcpy(&h, at, sizeof h);
-  return h;
-}
 
 // A local variable's own value: its slot, its block and its record.
 struct Held {
@@ -56,12 +49,12 @@ bool HeldValue(InterpContext* ctx, int frame, int index, Held* held) {
   if (held->block <= 0 || held->block >= ctx->heapCells) return false;
   const uint32_t cells = HeapHeaderAt(ctx, held->block - 1) & kHeapSizeMask;
   uint64_t* cell = HeapBase(ctx) + held->block;
-  held->record = HeaderAt(cell);
+  held->record = ReadElementHeader(cell);
   // A link to a global or persistent value leads elsewhere.
   if ((held->record.flags & VAL_REF) != 0 || held->record.size < 0 ||
-      kRecordCells + int64_t{held->record.size} > cells)
+      kElementHeaderUnits + int64_t{held->record.size} > cells)
     return false;
-  held->payload = reinterpret_cast<unsigned char*>(cell + kRecordCells);
+  held->payload = reinterpret_cast<unsigned char*>(cell + kElementHeaderUnits);
   return true;
 }
 
@@ -241,19 +234,19 @@ bool PushReal(InterpContext* ctx, double x) {
 const unsigned char* FieldRecord(const Held& held, int field) {
   const unsigned char* end = held.payload + 8 * int64_t{held.record.size};
   for (const unsigned char* r = held.payload; r < end; r = NextElementRecord(r))
-    if (HeaderAt(r).name == field && field != 0) return r;
+    if (ReadElementHeader(r).name == field && field != 0) return r;
   return nullptr;
 }
 
 // --- Assignments ---------------------------------------------------------------------------------
 
 // The value to assign, on top of the stack.
-struct Value {
+struct StepValue {
   ValueEntry entry;
   const unsigned char* payload;
 };
 
-void PopValue(InterpContext* ctx, const Value& v) {
+void PopValue(InterpContext* ctx, const StepValue& v) {
   ctx->typeTop -= kEntryWords;
   ctx->dataUsed -= v.entry.size;
 }
@@ -262,7 +255,7 @@ void PopValue(InterpContext* ctx, const Value& v) {
 void Rehome(const Held& held, int32_t block) { *held.slot = block; }
 
 // a(i) = x, a(i, j) = x into a real matrix (AssignScalarInPlace).
-int AssignReal(InterpContext* ctx, Held& held, const Subscripts& s, const Value& v, bool* done) {
+int AssignReal(InterpContext* ctx, Held& held, const Subscripts& s, const StepValue& v, bool* done) {
   if (v.entry.flags != VAL_REAL || v.entry.size != 1 || v.entry.aux != 1) return kOk;
   if (held.record.flags != VAL_REAL) return kOk;
   for (int k = 0; k < s.n; ++k)
@@ -290,9 +283,9 @@ int AssignReal(InterpContext* ctx, Held& held, const Subscripts& s, const Value&
   if (append) {
     const uint32_t cells = HeapHeaderAt(ctx, held.block - 1) & kHeapSizeMask;
     uint64_t* cell = HeapBase(ctx) + held.block;
-    if (cells > kRecordCells + int64_t{held.record.size}) {
+    if (cells > kElementHeaderUnits + int64_t{held.record.size}) {
       // The variable grows into its spare room.
-      ListElementHeader h = HeaderAt(cell);
+      ListElementHeader h = ReadElementHeader(cell);
       h.size += 1;
       std::memcpy(cell, &h, sizeof h);
     } else {
@@ -302,11 +295,11 @@ int AssignReal(InterpContext* ctx, Held& held, const Subscripts& s, const Value&
       held.block = block;
       cell = HeapBase(ctx) + block;
     }
-    ListElementHeader h = HeaderAt(cell);
+    ListElementHeader h = ReadElementHeader(cell);
     if (numel == 0) h.aux = 1;
     else if (rows == 1 && !(columns == 1 && s.n == 2)) h.aux = static_cast<int32_t>(columns + 1);
     std::memcpy(cell, &h, sizeof h);
-    held.payload = reinterpret_cast<unsigned char*>(cell + kRecordCells);
+    held.payload = reinterpret_cast<unsigned char*>(cell + kElementHeaderUnits);
   }
   std::memcpy(held.payload + 8 * p, &x, sizeof x);
   *done = true;
@@ -314,7 +307,7 @@ int AssignReal(InterpContext* ctx, Held& held, const Subscripts& s, const Value&
 }
 
 // s(i) = ch into a character array (AssignElementInPlace).
-int AssignChar(InterpContext* ctx, Held& held, const Subscripts& s, const Value& v, bool* done) {
+int AssignChar(InterpContext* ctx, Held& held, const Subscripts& s, const StepValue& v, bool* done) {
   if (s.n != 1 || held.record.flags != VAL_BLOB || held.record.aux != BLOB_CHAR || !IsWholeIndex(s.values[0]))
     return kOk;
   CharWrite w;
@@ -324,7 +317,7 @@ int AssignChar(InterpContext* ctx, Held& held, const Subscripts& s, const Value&
     if (const int status = GrowRecordInBlock(ctx, &block, 0, w.units, -1)) return status;
     Rehome(held, block);
     held.block = block;
-    held.payload = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block + kRecordCells);
+    held.payload = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block + kElementHeaderUnits);
   }
   WriteChar(held.payload, held.record.size, w);
   *done = true;
@@ -334,26 +327,26 @@ int AssignChar(InterpContext* ctx, Held& held, const Subscripts& s, const Value&
 // Whether the held value's block has room for `units` more without moving.
 bool HasSpareRoom(InterpContext* ctx, const Held& held, int64_t units) {
   const uint32_t cells = HeapHeaderAt(ctx, held.block - 1) & kHeapSizeMask;
-  return kRecordCells + int64_t{held.record.size} + (units > 0 ? units : 0) <= cells;
+  return kElementHeaderUnits + int64_t{held.record.size} + (units > 0 ? units : 0) <= cells;
 }
 
 // Grows the held value's root record by `units` at its end; the new room
 // begins at the returned unit offset from the cell's start.
 int GrowHeld(InterpContext* ctx, Held& held, int32_t units, int32_t* at) {
-  *at = kRecordCells + held.record.size;
+  *at = kElementHeaderUnits + held.record.size;
   int32_t block = held.block;
   if (const int status = GrowRecordInBlock(ctx, &block, 0, units, -1)) return status;
   Rehome(held, block);
   held.block = block;
   uint64_t* cell = HeapBase(ctx) + block;
-  held.record = HeaderAt(cell);
-  held.payload = reinterpret_cast<unsigned char*>(cell + kRecordCells);
+  held.record = ReadElementHeader(cell);
+  held.payload = reinterpret_cast<unsigned char*>(cell + kElementHeaderUnits);
   return kOk;
 }
 
 // c(i) = {v} appended to a cell array, or in place of one of its elements
 // (AssignElementInPlace).
-int AssignCell(InterpContext* ctx, Held& held, int variable, const Subscripts& s, const Value& v, bool* done) {
+int AssignCell(InterpContext* ctx, Held& held, int variable, const Subscripts& s, const StepValue& v, bool* done) {
   if (s.n != 1 || !IsListFamily(held.record.flags) || held.record.aux != LIST_CELL || !IsWholeIndex(s.values[0]))
     return kOk;
   const int64_t p = int64_t(s.values[0]) - 1;
@@ -368,12 +361,12 @@ int AssignCell(InterpContext* ctx, Held& held, int variable, const Subscripts& s
     const unsigned char* record =
         ReachHeldRecord(ctx, DesignatedOf(held, variable), NextElementRecord(held.payload), p);
     if (record == nullptr) return kOk;
-    const ListElementHeader h = HeaderAt(single);
-    if (!HasSpareRoom(ctx, held, int64_t{h.size} - HeaderAt(record).size)) return kOk;
+    const ListElementHeader h = ReadElementHeader(single);
+    if (!HasSpareRoom(ctx, held, int64_t{h.size} - ReadElementHeader(record).size)) return kOk;
     const auto* cell = reinterpret_cast<const unsigned char*>(HeapBase(ctx) + held.block);
     int32_t block = held.block;
     const int status = ReplaceRecordInBlock(ctx, &block, static_cast<int32_t>((record - cell) / 8),
-                                            ValueEntry{h.flags, h.size, h.aux}, single + 8 * kRecordCells);
+                                            ValueEntry{h.flags, h.size, h.aux}, single + 8 * kElementHeaderUnits);
     if (block != held.block) Rehome(held, block);
     if (status != kOk) return status;
     *done = true;
@@ -394,7 +387,7 @@ int AssignCell(InterpContext* ctx, Held& held, int variable, const Subscripts& s
 // records named like the first element's) and then receives the value,
 // as the store through the reference puts it there; the last element
 // receives it in place.
-int AssignElement(InterpContext* ctx, Held& held, int variable, const Subscripts& s, const Value& v,
+int AssignElement(InterpContext* ctx, Held& held, int variable, const Subscripts& s, const StepValue& v,
                   bool fieldMode, int field, bool* done) {
   if (s.n != 1 || !IsListFamily(held.record.flags) || !IsStorableValue(v.entry)) return kOk;
   const double i = s.values[0];
@@ -427,17 +420,17 @@ int AssignElement(InterpContext* ctx, Held& held, int variable, const Subscripts
     // The element (its [] records, named in a structure array) and the
     // value put in its place, within the spare room of the cell: the bytes
     // the two growths of the general path write, where they write them.
-    const int64_t units = int64_t{kRecordCells} * group + v.entry.size;
+    const int64_t units = int64_t{kElementHeaderUnits} * group + v.entry.size;
     if (!HasSpareRoom(ctx, held, units)) return kOk;
     uint64_t* cell = HeapBase(ctx) + held.block;
-    groupAt = kRecordCells + held.record.size;
+    groupAt = kElementHeaderUnits + held.record.size;
     uint64_t* at = cell + groupAt;
     for (int f = 0; f < group; ++f) {
       const bool given = f == fieldAt;
       const ListElementHeader r{given ? v.entry.flags : VAL_REAL, given ? v.entry.size : 0,
                                 given ? v.entry.aux : 0, fieldMode ? names[f] : 0};
       std::memcpy(at, &r, sizeof r);
-      at += kRecordCells;
+      at += kElementHeaderUnits;
       if (given) {
         std::memcpy(at, v.payload, 8 * size_t(v.entry.size));
         at += v.entry.size;
@@ -469,8 +462,8 @@ int AssignElement(InterpContext* ctx, Held& held, int variable, const Subscripts
   // The record that receives the value: the element, or its field.
   int32_t target = groupAt;
   uint64_t* cell = HeapBase(ctx) + held.block;
-  for (int f = 0; f < fieldAt; ++f) target += kRecordCells + HeaderAt(cell + target).size;
-  if (p != numel && !HasSpareRoom(ctx, held, int64_t{v.entry.size} - HeaderAt(cell + target).size)) return kOk;
+  for (int f = 0; f < fieldAt; ++f) target += kElementHeaderUnits + ReadElementHeader(cell + target).size;
+  if (p != numel && !HasSpareRoom(ctx, held, int64_t{v.entry.size} - ReadElementHeader(cell + target).size)) return kOk;
   int32_t block = held.block;
   const int status = ReplaceRecordInBlock(ctx, &block, target, v.entry, v.payload);
   if (block != held.block) Rehome(held, block);
@@ -480,10 +473,10 @@ int AssignElement(InterpContext* ctx, Held& held, int variable, const Subscripts
 }
 
 // t.f = v into a structure's field (the field step and the store).
-int AssignField(InterpContext* ctx, Held& held, int field, const Value& v, bool* done) {
+int AssignField(InterpContext* ctx, Held& held, int field, const StepValue& v, bool* done) {
   if (!IsListFamily(held.record.flags) || held.record.aux != LIST_STRUCT || !IsStorableValue(v.entry)) return kOk;
   const unsigned char* record = FieldRecord(held, field);
-  if (record == nullptr || !HasSpareRoom(ctx, held, int64_t{v.entry.size} - HeaderAt(record).size)) return kOk;
+  if (record == nullptr || !HasSpareRoom(ctx, held, int64_t{v.entry.size} - ReadElementHeader(record).size)) return kOk;
   const auto* cell = reinterpret_cast<const unsigned char*>(HeapBase(ctx) + held.block);
   int32_t block = held.block;
   const int status = ReplaceRecordInBlock(ctx, &block, static_cast<int32_t>((record - cell) / 8), v.entry, v.payload);
@@ -585,7 +578,7 @@ bool RunConcatenation(InterpContext* ctx, int variableFrame, const Concatenation
     if (GrowRecordInBlock(ctx, &block, 0, more, -1) != kOk) return false;
     Rehome(held, block);
     held.block = block;
-    held.payload = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block + kRecordCells);
+    held.payload = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block + kElementHeaderUnits);
     chars = reinterpret_cast<uint16_t*>(held.payload + 16);
   }
   if (appended.words != nullptr) std::memmove(chars + n, appended.words, 2 * size_t(appended.length));
@@ -637,7 +630,7 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
         return kNothing;
       const unsigned char* record = FieldRecord(held, field);
       if (record == nullptr) return kNothing;
-      const ListElementHeader h = HeaderAt(record);
+      const ListElementHeader h = ReadElementHeader(record);
       // ResolveReference's room: the reference's own units given back.
       if (int64_t{ctx->dataUsed} + h.size > ctx->dataCapacity - 16) return kNothing;
       std::memcpy(DataStack(ctx) + ctx->dataUsed, record + 16, 8 * size_t(h.size));
@@ -653,7 +646,7 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
   // An assignment: the value lies just below where the reference would go,
   // among the frame's own values.
   if (ctx->typeTop - valuesStart < kEntryWords) return kNothing;
-  Value v;
+  StepValue v;
   v.entry = *EntryAtDepth(ctx, 0);
   if (v.entry.size < 0 || v.entry.size > ctx->dataUsed) return kNothing;
   v.payload = reinterpret_cast<const unsigned char*>(DataStack(ctx) + ctx->dataUsed - v.entry.size);

@@ -8,6 +8,7 @@
 #include "engine/context.h"
 #include "engine/errors/errors.h"
 #include "engine/frames/frame_slots.h"
+#include "engine/frames/frame_records.h"
 #include "engine/values/heap.h"
 #include "engine/status.h"
 #include "engine/values/values.h"
@@ -16,9 +17,6 @@
 namespace oxe {
 namespace {
 
-// A variable's block begins with its value record, two cells like the
-// header of a list element record.
-constexpr int kRecordCells = 2;
 
 int32_t* Words(InterpContext* ctx, int depth) {
   return static_cast<int32_t*>(PayloadAtDepth(ctx, depth));
@@ -40,7 +38,7 @@ int32_t* BlockWord(InterpContext* ctx, const int32_t* ref) {
   return nullptr;
 }
 
-uint32_t BlockCells(InterpContext* ctx, int32_t block) {
+uint32_t ReferencedBlockCells(InterpContext* ctx, int32_t block) {
   uint32_t header;
   std::memcpy(&header, HeapBase(ctx) + block - 1, sizeof header);
   return header & kHeapSizeMask;
@@ -81,7 +79,7 @@ int FindDesignated(InterpContext* ctx, int depth, Designated* out) {
   }
   if (block <= 0 || block >= ctx->heapCells) return kIllegal;
   ref[kRefBlock] = block;
-  const int64_t cells = BlockCells(ctx, block);
+  const int64_t cells = ReferencedBlockCells(ctx, block);
   const int32_t offset = ref[kRefOffset];
   if (offset < 0 || offset + int64_t{kRecordCells} > cells) return kIllegal;
   const auto* record = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block + offset);

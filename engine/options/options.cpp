@@ -30,10 +30,6 @@ bool HasEntryRoom(InterpContext* ctx, int entries) {
   return ctx->typeTop + kEntryWords * entries < ctx->typeCapacity;
 }
 
-bool HasDataRoom(InterpContext* ctx, int64_t units) {
-  return ctx->dataUsed + units <= ctx->dataCapacity;
-}
-
 bool IsEmptyPlain(const ValueEntry* e) { return IsPlainNumeric(e->flags) && e->size == 0; }
 bool IsStructure(const ValueEntry* e) { return e->flags == VAL_LIST && e->aux == LIST_STRUCT; }
 

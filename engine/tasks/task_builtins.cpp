@@ -157,25 +157,25 @@ int TaskOptionsFn(InterpContext* ctx, int nargin, int) {
 
 namespace {
 
-struct Slot {
+struct SemaphoreSlot {
   int32_t id;
   int32_t count;
 };
 
-Slot* Slots(InterpContext* ctx) { return reinterpret_cast<Slot*>(GetHeapCell(ctx, ctx->semaphoreTable)); }
+SemaphoreSlot* SemaphoreSlots(InterpContext* ctx) { return reinterpret_cast<SemaphoreSlot*>(GetHeapCell(ctx, ctx->semaphoreTable)); }
 
-Slot* FindSemaphore(InterpContext* ctx, int32_t id) {
+SemaphoreSlot* FindSemaphore(InterpContext* ctx, int32_t id) {
   if (ctx->semaphoreTable <= 0 || id == 0) return nullptr;
-  Slot* slots = Slots(ctx);
+  SemaphoreSlot* slots = SemaphoreSlots(ctx);
   for (int i = 0; i < ctx->semaphoreCapacity; ++i)
     if (slots[i].id == id) return &slots[i];
   return nullptr;
 }
 
 // The table with at least one free slot: made or doubled as needed.
-int FreeSlot(InterpContext* ctx, int* index) {
+int FreeSemaphoreSlot(InterpContext* ctx, int* index) {
   if (ctx->semaphoreTable > 0) {
-    Slot* slots = Slots(ctx);
+    SemaphoreSlot* slots = SemaphoreSlots(ctx);
     for (int i = 0; i < ctx->semaphoreCapacity; ++i)
       if (slots[i].id == 0) {
         *index = i;
@@ -185,11 +185,11 @@ int FreeSlot(InterpContext* ctx, int* index) {
   const int old = ctx->semaphoreTable > 0 ? ctx->semaphoreCapacity : 0;
   const int capacity = old == 0 ? kFirstSemaphoreSlots : 2 * old;
   int32_t table = 0;
-  if (const int status = AllocHeapBytes(ctx, capacity * static_cast<int>(sizeof(Slot)), &table)) return status;
-  auto* fresh = reinterpret_cast<Slot*>(GetHeapCell(ctx, table));
-  std::memset(fresh, 0, sizeof(Slot) * static_cast<size_t>(capacity));
+  if (const int status = AllocHeapBytes(ctx, capacity * static_cast<int>(sizeof(SemaphoreSlot)), &table)) return status;
+  auto* fresh = reinterpret_cast<SemaphoreSlot*>(GetHeapCell(ctx, table));
+  std::memset(fresh, 0, sizeof(SemaphoreSlot) * static_cast<size_t>(capacity));
   if (old > 0) {
-    std::memcpy(fresh, Slots(ctx), sizeof(Slot) * static_cast<size_t>(old));
+    std::memcpy(fresh, SemaphoreSlots(ctx), sizeof(SemaphoreSlot) * static_cast<size_t>(old));
     FreeHeapCell(ctx, ctx->semaphoreTable);
   }
   ctx->semaphoreTable = table;
@@ -198,7 +198,7 @@ int FreeSlot(InterpContext* ctx, int* index) {
   return kOk;
 }
 
-int SemaphoreArg(InterpContext* ctx, int nargin, Slot** slot) {
+int SemaphoreArg(InterpContext* ctx, int nargin, SemaphoreSlot** slot) {
   if (nargin != 1) return kTooFewArgin;
   int32_t id = 0;
   if (GetIntScalarArg(ctx, 0, false, &id) != kOk) return kWrongTypeBuiltin;
@@ -210,23 +210,23 @@ int SemaphoreArg(InterpContext* ctx, int nargin, Slot** slot) {
 
 int SemaphoreNewFn(InterpContext* ctx, int, int) {
   int index = 0;
-  if (const int status = FreeSlot(ctx, &index)) return status;
+  if (const int status = FreeSemaphoreSlot(ctx, &index)) return status;
   const int32_t id = ctx->lastSemaphoreId + 1;
   if (const int status = PushRealScalar(ctx, id)) return status;  // the slot stays free
-  Slots(ctx)[index] = {id, 0};
+  SemaphoreSlots(ctx)[index] = {id, 0};
   ctx->lastSemaphoreId = id;
   return kOk;
 }
 
 int SemaphoreDeleteFn(InterpContext* ctx, int nargin, int nargout) {
-  Slot* slot = nullptr;
+  SemaphoreSlot* slot = nullptr;
   if (const int status = SemaphoreArg(ctx, nargin, &slot)) return status;
   *slot = {0, 0};
   return EndWithoutResult(ctx, 1, nargout);
 }
 
 int SemaphoreLockFn(InterpContext* ctx, int nargin, int nargout) {
-  Slot* slot = nullptr;
+  SemaphoreSlot* slot = nullptr;
   if (const int status = SemaphoreArg(ctx, nargin, &slot)) return status;
   if (slot->count != 0) {
     if (nargout == 1) {
@@ -256,7 +256,7 @@ int SemaphoreLockFn(InterpContext* ctx, int nargin, int nargout) {
 }
 
 int SemaphoreUnlockFn(InterpContext* ctx, int nargin, int nargout) {
-  Slot* slot = nullptr;
+  SemaphoreSlot* slot = nullptr;
   if (const int status = SemaphoreArg(ctx, nargin, &slot)) return status;
   if (slot->count == 0) return kSemaphoreAlreadyUnlocked;
   --slot->count;

@@ -4,13 +4,13 @@
 
 #include "engine/context.h"
 #include "engine/extensions/extensions.h"
+#include "engine/frames/frames.h"
 #include "engine/status.h"
 
 namespace oxe {
 namespace {
 
 constexpr int kFrameDebugStateWord = 20;
-constexpr int kDebugStopAtNextLine = 2;
 
 bool BreakRequested(InterpContext* ctx) {
   // The host answered this poll already, to a call that was abandoned and

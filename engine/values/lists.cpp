@@ -27,10 +27,6 @@ bool HasRoomForEntries(InterpContext* ctx, int entries) {
   return ctx->typeTop + kEntryWords * entries < ctx->typeCapacity;
 }
 
-bool HasDataRoom(InterpContext* ctx, int64_t units) {
-  return ctx->dataUsed + units <= ctx->dataCapacity;
-}
-
 void PushEntry(InterpContext* ctx, int32_t flags, int32_t size, int32_t aux) {
   auto* entry = reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop);
   *entry = {flags, size, aux};
@@ -562,7 +558,7 @@ int PushListElement(InterpContext* ctx, int depth, int n) {
 namespace {
 
 // Finds field `name` among `count` records from `record`; null when absent.
-const unsigned char* FindField(const unsigned char* record, const unsigned char* end, int name) {
+const unsigned char* FindFieldRecord(const unsigned char* record, const unsigned char* end, int name) {
   if (name == 0) return nullptr;
   for (; record < end; record = NextElementRecord(record))
     if (ReadElementHeader(record).name == name) return record;
@@ -582,7 +578,7 @@ int PushStructField(InterpContext* ctx, int depth, int name) {
   const ValueEntry* entry = EntryAtDepth(ctx, depth);
   if (entry->flags != VAL_LIST || entry->aux != LIST_STRUCT) return kWrongType;
   const auto* payload = static_cast<const unsigned char*>(PayloadAtDepth(ctx, depth));
-  const unsigned char* field = FindField(payload, payload + 8 * int64_t{entry->size}, name);
+  const unsigned char* field = FindFieldRecord(payload, payload + 8 * int64_t{entry->size}, name);
   if (field == nullptr) return kUndefinedField;
   return PushFieldRecord(ctx, field);
 }
@@ -601,7 +597,7 @@ int PushStructArrayField(InterpContext* ctx, int depth, int n, int name) {
   for (int i = 0; i < (n - 1) * shape.fieldCount; ++i) group = NextElementRecord(group);
   const unsigned char* end = group;
   for (int i = 0; i < shape.fieldCount; ++i) end = NextElementRecord(end);
-  const unsigned char* field = FindField(group, end, name);
+  const unsigned char* field = FindFieldRecord(group, end, name);
   if (field == nullptr) return kUndefinedField;
   return PushFieldRecord(ctx, field);
 }

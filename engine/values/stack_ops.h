@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/context.h"
+#include "engine/values/values.h"
 
 namespace oxe {
 
@@ -35,6 +36,11 @@ void SinkTopValue(InterpContext* ctx, int n);
 // The last `units` units of the data stack's capacity, not reserved: they stay
 // intact as long as later pushes leave them alone. 3 when fewer are free.
 int GetScratchSpace(InterpContext* ctx, int units, void** address);
+// Whether the type stack holds at least `values` entries.
+inline bool StackHolds(const InterpContext* ctx, int64_t values) {
+  return values >= 0 && kEntryWords * values <= ctx->typeTop;
+}
+
 // Free bytes above the data stack and the address of the first free unit.
 // Inline: every call of a library function starts by asking.
 inline void GetFreeDataSpace(InterpContext* ctx, int* bytes, void** address) {

@@ -14,8 +14,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kBaseFrameReservedWords = 48;
-
 // Walks the stacks from the top down, frame by frame, so that it needs no
 // list of the frames: it runs on stacks read from outside (an engine image)
 // before they are accepted, and takes nothing from the process heap.

@@ -87,6 +87,7 @@ inline constexpr uint32_t kMaxFloatElements = 0x3FFFFFFF;
 // The kind tests the engine uses everywhere.
 inline bool IsPlainNumeric(int32_t flags) { return (flags & 0x7E) == 0; }
 inline bool IsBlob(int32_t flags) { return (flags & VAL_BLOB) != 0; }
+inline bool IsBlobOfKind(const ValueEntry& e, int kind) { return IsBlob(e.flags) && e.aux == kind; }
 inline bool IsListFamily(int32_t flags) { return (flags & VAL_LIST) != 0; }
 // The aux of a list-family value that is an object of a user class.
 inline bool IsUserClassAux(int32_t aux) { return aux < 0 || aux > LIST_FIELD_VALUES; }
@@ -110,6 +111,8 @@ inline int ElementWidth(int32_t code) {
 inline bool IsComplexElementCode(int32_t code) {
   return code == ELEM_DOUBLE_COMPLEX || code == ELEM_SINGLE_COMPLEX;
 }
+inline bool IsDoubleCode(int32_t code) { return code == ELEM_DOUBLE || code == ELEM_DOUBLE_COMPLEX; }
+inline bool IsSingleCode(int32_t code) { return code == ELEM_SINGLE || code == ELEM_SINGLE_COMPLEX; }
 inline bool IsIntegerElementCode(int32_t code) {
   const int32_t width = code & 0x7F;
   return (code & ~0xFF) == 0 && (width == 1 || width == 2 || width == 4 || width == 8);
@@ -143,7 +146,7 @@ inline constexpr int kElementHeaderUnits = 2;
 
 // The header of the element record at `at` (records need not be aligned for
 // the header type), and the record that follows it.
-inline ListElementHeader ReadElementHeader(const unsigned char* at) {
+inline ListElementHeader ReadElementHeader(const void* at) {
   ListElementHeader h;
   std::memcpy(&h, at, sizeof h);
   return h;

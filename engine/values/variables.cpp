@@ -27,7 +27,6 @@ namespace {
 
 
 // A variable's block: the value record (two cells), then the payload.
-constexpr int kRecordCells = kVariableRecordCells;
 // A link block: the record {8, 4, 0, 0}, then eight payload words of which
 // word 1 says that word 2 is a function-table entry and word 6 names the
 // local (for messages).
@@ -48,14 +47,14 @@ bool IsBlock(InterpContext* ctx, int32_t block) { return block > 0 && block < ct
 
 uint64_t* Cells(InterpContext* ctx, int32_t block) { return HeapBase(ctx) + block; }
 
-Record ReadRecord(InterpContext* ctx, int32_t block) {
+Record ReadVariableRecord(InterpContext* ctx, int32_t block) {
   Record r;
   std::memcpy(&r, Cells(ctx, block), sizeof r);
   return r;
 }
 
 // The body size of a block, from the first word of its header cell.
-int32_t BlockCells(InterpContext* ctx, int32_t block) {
+int32_t VariableBlockCells(InterpContext* ctx, int32_t block) {
   uint32_t header;
   std::memcpy(&header, Cells(ctx, block - 1), sizeof header);
   return static_cast<int32_t>(header & kHeapSizeMask);
@@ -69,11 +68,11 @@ void PopTop(InterpContext* ctx) {
 // The function-table entry a link block names, or -1 when the block is no
 // link (or a malformed one).
 int LinkedEntry(InterpContext* ctx, int32_t block) {
-  if (!IsBlock(ctx, block) || BlockCells(ctx, block) < kRecordCells + kLinkPayloadUnits) return -1;
-  const Record r = ReadRecord(ctx, block);
+  if (!IsBlock(ctx, block) || VariableBlockCells(ctx, block) < kVariableRecordCells + kLinkPayloadUnits) return -1;
+  const Record r = ReadVariableRecord(ctx, block);
   if ((r.flags & VAL_REF) == 0 || r.size != kLinkPayloadUnits) return -1;
   int32_t words[2 * kLinkPayloadUnits];
-  std::memcpy(words, Cells(ctx, block) + kRecordCells, sizeof words);
+  std::memcpy(words, Cells(ctx, block) + kVariableRecordCells, sizeof words);
   if (words[kLinkKindWord] != kLinkToEntry) return -1;
   const int32_t* entry = FunctionEntryAt(ctx, words[kLinkEntryWord]);
   return entry != nullptr && IsVariableEntry(entry) ? words[kLinkEntryWord] : -1;
@@ -237,7 +236,7 @@ int32_t* FindVariableSlot(InterpContext* ctx, int index, bool followLinks) {
 int MaterializeCell(InterpContext* ctx, int32_t* word) {
   if (*word != kSlotHeldScalar) return kOk;
   int32_t block = 0;
-  if (const int status = AllocHeapCells(ctx, kRecordCells + 1, &block)) return status;
+  if (const int status = AllocHeapCells(ctx, kVariableRecordCells + 1, &block)) return status;
   CopyHeldScalar(word, Cells(ctx, block));
   *word = block;
   return kOk;
@@ -250,13 +249,13 @@ int LoadVariable(InterpContext* ctx, int index) {
   const int32_t block = *word;
   const bool held = block == kSlotHeldScalar;
   if (!held && !IsBlock(ctx, block)) return Undefined(ctx, index);
-  const Record r = held ? Record{VAL_REAL, 1, 1, 0} : ReadRecord(ctx, block);
+  const Record r = held ? Record{VAL_REAL, 1, 1, 0} : ReadVariableRecord(ctx, block);
   if (ctx->typeTop + kEntryWords >= ctx->typeCapacity)
     return RaiseDetailedError(ctx, kStackOverflow2, index, 0, -1, nullptr);
   if (int64_t{ctx->dataUsed} + r.size >= ctx->dataCapacity)
     return RaiseDetailedError(ctx, kDataOverflow2, index, 0, -1, nullptr);
   if (held) std::memcpy(DataStack(ctx) + ctx->dataUsed, HeldScalarBytes(word), 8);
-  else CopyUnits(DataStack(ctx) + ctx->dataUsed, Cells(ctx, block) + kRecordCells, r.size);
+  else CopyUnits(DataStack(ctx) + ctx->dataUsed, Cells(ctx, block) + kVariableRecordCells, r.size);
   ctx->dataUsed += r.size;
   int32_t* entry = TypeStack(ctx) + ctx->typeTop;
   entry[0] = r.flags;
@@ -294,9 +293,9 @@ int StoreVariable(InterpContext* ctx, int index) {
     PopTop(ctx);
     return kOk;
   }
-  const int64_t cells = int64_t{kRecordCells} + value.size;
+  const int64_t cells = int64_t{kVariableRecordCells} + value.size;
   int32_t block = *word;
-  if (!IsBlock(ctx, block) || BlockCells(ctx, block) != cells) {
+  if (!IsBlock(ctx, block) || VariableBlockCells(ctx, block) != cells) {
     // The new block is taken before the old one is given up, so that a
     // refusal leaves the variable as it was.
     int32_t fresh = 0;
@@ -310,7 +309,7 @@ int StoreVariable(InterpContext* ctx, int index) {
   uint64_t* cell = Cells(ctx, block);
   const Record r{value.flags, value.size, value.aux, 0};
   std::memcpy(cell, &r, sizeof r);
-  CopyUnits(cell + kRecordCells, DataStack(ctx) + ctx->dataUsed - value.size, value.size);
+  CopyUnits(cell + kVariableRecordCells, DataStack(ctx) + ctx->dataUsed - value.size, value.size);
   PopTop(ctx);
   return kOk;
 }
@@ -344,11 +343,11 @@ int StepVariable(InterpContext* ctx, int index, double step) {
     return kOk;
   }
   if (!IsBlock(ctx, block)) return Undefined(ctx, index);
-  const Record r = ReadRecord(ctx, block);
+  const Record r = ReadVariableRecord(ctx, block);
   if (!IsPlainNumeric(r.flags)) return RaiseDetailedError(ctx, kWrongVarType, index, 0, -1, nullptr);
   // The real plane: every unit of a real matrix, the first half of a complex one.
   const int32_t elements = IsComplexFlag(r.flags) ? r.size / 2 : r.size;
-  unsigned char* data = reinterpret_cast<unsigned char*>(GetHeapCell(ctx, block) + kRecordCells);
+  unsigned char* data = reinterpret_cast<unsigned char*>(GetHeapCell(ctx, block) + kVariableRecordCells);
   for (int32_t i = 0; i < elements; ++i) {
     double x;
     std::memcpy(&x, data + 8 * size_t(i), 8);
@@ -379,11 +378,11 @@ int DeclareGlobalVariable(InterpContext* ctx, int index, int key) {
   // Both blocks are taken before anything changes, so that a refusal leaves
   // the local and the global as they were.
   int32_t link = 0;
-  if (const int status = AllocHeapCells(ctx, kRecordCells + kLinkPayloadUnits, &link)) return status;
+  if (const int status = AllocHeapCells(ctx, kVariableRecordCells + kLinkPayloadUnits, &link)) return status;
   int32_t empty = 0;
   const bool firstDeclaration = !IsBlock(ctx, FunctionEntry(ctx, entry)[kEntryCode]);
   if (firstDeclaration) {
-    if (const int status = AllocHeapCells(ctx, kRecordCells, &empty)) {
+    if (const int status = AllocHeapCells(ctx, kVariableRecordCells, &empty)) {
       FreeHeapCell(ctx, link);
       return status;
     }
@@ -398,7 +397,7 @@ int DeclareGlobalVariable(InterpContext* ctx, int index, int key) {
   words[kLinkKindWord] = kLinkToEntry;
   words[kLinkEntryWord] = entry;
   words[kLinkLocalWord] = index;
-  std::memcpy(cells + kRecordCells, words, sizeof words);
+  std::memcpy(cells + kVariableRecordCells, words, sizeof words);
   int32_t* slot = FindVariableSlot(ctx, index, false);
   if (IsBlock(ctx, *slot)) FreeHeapCell(ctx, *slot);
   *slot = link;
@@ -465,14 +464,14 @@ void GetVariableTable(InterpContext* ctx, const char** names, int* count) {
 int GetVariableListKind(InterpContext* ctx, int index) {
   const int32_t* word = FindVariableSlot(ctx, index, true);
   if (word == nullptr || !IsBlock(ctx, *word)) return 0;
-  const Record r = ReadRecord(ctx, *word);
+  const Record r = ReadVariableRecord(ctx, *word);
   return IsListFamily(r.flags) ? r.aux : 0;
 }
 
 int GetVariableBlobKind(InterpContext* ctx, int index) {
   const int32_t* word = FindVariableSlot(ctx, index, true);
   if (word == nullptr || !IsBlock(ctx, *word)) return 0;
-  const Record r = ReadRecord(ctx, *word);
+  const Record r = ReadVariableRecord(ctx, *word);
   return IsBlob(r.flags) ? r.aux : 0;
 }
 
@@ -521,10 +520,10 @@ int InspectVariable(InterpContext* ctx, int index, ValueEntry* entry,
     return 2;
   }
   if (slot == nullptr || !IsBlock(ctx, *slot)) return 0;
-  const Record r = ReadRecord(ctx, *slot);
+  const Record r = ReadVariableRecord(ctx, *slot);
   if (r.flags & VAL_REF) return LinkedEntry(ctx, *slot) >= 0 ? 1 : 0;
   if (entry) *entry = ValueEntry{r.flags, r.size, r.aux};
-  if (payload) *payload = reinterpret_cast<const unsigned char*>(Cells(ctx, *slot) + kRecordCells);
+  if (payload) *payload = reinterpret_cast<const unsigned char*>(Cells(ctx, *slot) + kVariableRecordCells);
   return 2;
 }
 

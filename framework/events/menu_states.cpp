@@ -24,13 +24,13 @@
 #include "framework/status.h"
 #include "framework/variables/instance_variables.h"
 #include "framework/variables/standard_variable_builtins.h"
+#include "framework/variables/standard_variables.h"
 #include "framework/variables/variable_store.h"
 
 namespace oxe {
 namespace {
 
 constexpr char kMenuFlagsFunction[] = "_menuFlags";
-constexpr int32_t kParamId = 32;
 constexpr int32_t kStoredStates = 64;
 // Flags read per kind: two per stored menu state, and enough import
 // records for 64 slots of alternatives.

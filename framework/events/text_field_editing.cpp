@@ -27,7 +27,7 @@ constexpr int32_t kEditBuffer = 16;
 constexpr int32_t kSelectionToEnd = 32000;
 constexpr int32_t kTextFieldAction = 8;
 constexpr int32_t kRadixSlot = 11, kTextLengthSlot = 12;
-constexpr int32_t kIdleStopped = 1, kIdleActive = 2;
+constexpr int32_t kIdleStopped = 1;
 
 // The focused field in the instance's list: its object and its edit text's
 // 16-byte buffer.

@@ -25,13 +25,9 @@ namespace {
 // Codes of the figure-notify callback.
 constexpr int kNotifyCurrent = 'f';
 constexpr int kNotifyPaint = 'u';
-constexpr int kNotifyTitle = 't';
+constexpr int kNotifyFigureTitle = 't';
 constexpr int kNotifyReadSize = 's';
 constexpr int kNotifyResize = 'S';
-
-const FigureCallRecord& CallOf(intptr_t cookie) {
-  return *reinterpret_cast<const FigureCallRecord*>(cookie);
-}
 
 bool Notify(FrameworkContext* ctx, int32_t id, int code, const char* text, int32_t* size) {
   if (ctx->notifyFigure == nullptr) return false;
@@ -54,7 +50,7 @@ int NothingToShow(InterpContext* interp, int nargout) {
 
 int InstanceTextBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie,
                         char letter) {
-  const FigureCallRecord& call = CallOf(cookie);
+  const FigureCallRecord& call = FigureCallOf(cookie);
   FrameworkContext* ctx = call.context;
   if (FindInstanceRecord(ctx, call.instance) == nullptr) return kBadContext;
   if (nargin >= 1) {
@@ -83,7 +79,7 @@ int InstanceTextBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t
 }  // namespace
 
 int FigureBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie) {
-  FrameworkContext* ctx = CallOf(cookie).context;
+  FrameworkContext* ctx = FigureCallOf(cookie).context;
   if (nargin == 0) {
     if (const int status = CreateDefaultFigure(ctx)) return status;
     return nargout != 0 ? PushRealScalar(interp, ctx->currentInstance) : kOk;
@@ -99,7 +95,7 @@ int FigureBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cooki
 }
 
 int CurrentfigureBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie) {
-  FrameworkContext* ctx = CallOf(cookie).context;
+  FrameworkContext* ctx = FigureCallOf(cookie).context;
   if (nargin == 0) return PushRealScalar(interp, ctx->currentInstance);
   int32_t id = 0;
   if (const int status = GetIntScalarArg(interp, 0, false, &id)) return status;
@@ -113,7 +109,7 @@ int CurrentfigureBuiltin(InterpContext* interp, int nargin, int nargout, intptr_
 }
 
 int DrawnowBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie) {
-  FrameworkContext* ctx = CallOf(cookie).context;
+  FrameworkContext* ctx = FigureCallOf(cookie).context;
   int32_t id = ctx->currentInstance;
   if (nargin >= 1)
     if (const int status = GetIntScalarArg(interp, 0, false, &id)) return status;
@@ -123,18 +119,18 @@ int DrawnowBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cook
 }
 
 int FiguretitleBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie) {
-  FrameworkContext* ctx = CallOf(cookie).context;
+  FrameworkContext* ctx = FigureCallOf(cookie).context;
   if (ctx->currentInstance == -1) return kIllegal;
   if (!IsString(interp, 0)) return kWrongTypeBuiltin;
   uint8_t* bytes = nullptr;
   int length = 0;
   if (const int status = ConvertArgToByteString(interp, 0, true, &bytes, &length)) return status;
-  Notify(ctx, ctx->currentInstance, kNotifyTitle, reinterpret_cast<const char*>(bytes), nullptr);
+  Notify(ctx, ctx->currentInstance, kNotifyFigureTitle, reinterpret_cast<const char*>(bytes), nullptr);
   return EndWithoutResult(interp, nargin, nargout);
 }
 
 int ClfBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie) {
-  const FigureCallRecord& call = CallOf(cookie);
+  const FigureCallRecord& call = FigureCallOf(cookie);
   FrameworkContext* ctx = call.context;
   if (call.figureFlag != 1) return kBadContext;
   InstanceRecord* record = FindInstanceRecord(ctx, call.instance);
@@ -152,7 +148,7 @@ int ClfBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie) 
 }
 
 int RedrawBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie) {
-  const FigureCallRecord& call = CallOf(cookie);
+  const FigureCallRecord& call = FigureCallOf(cookie);
   if (call.figureFlag != 1) return kBadContext;
   if (call.instance != -1)
     if (int32_t* flags = GetInstanceFlags(call.context, call.instance)) *flags |= kChangeRedraw;
@@ -163,7 +159,7 @@ int CancelBuiltin(InterpContext* interp, int nargin, int, intptr_t cookie) {
   if (nargin >= 1) {
     uint8_t truth = 1;
     if (const int status = GetBoolArg(interp, 0, &truth)) return status;
-    if (!truth) CallOf(cookie).context->cancelRequested = 1;
+    if (!truth) FigureCallOf(cookie).context->cancelRequested = 1;
   }
   return kQuietStop;
 }
@@ -182,7 +178,7 @@ int VzfilepathBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t c
 }
 
 int VzwindowsizeBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie) {
-  const FigureCallRecord& call = CallOf(cookie);
+  const FigureCallRecord& call = FigureCallOf(cookie);
   FrameworkContext* ctx = call.context;
   InstanceRecord* record = FindInstanceRecord(ctx, call.instance);
   if (record == nullptr) return kBadContext;
@@ -218,7 +214,7 @@ int VzwindowsizeBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t
 }
 
 int IdlestateBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie) {
-  const FigureCallRecord& call = CallOf(cookie);
+  const FigureCallRecord& call = FigureCallOf(cookie);
   InstanceRecord* record = FindInstanceRecord(call.context, call.instance);
   if (record == nullptr) return kBadContext;
   if (nargin >= 1) {
@@ -233,7 +229,7 @@ int IdlestateBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t co
 }
 
 int VzcurrentlanguageBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie) {
-  const FigureCallRecord& call = CallOf(cookie);
+  const FigureCallRecord& call = FigureCallOf(cookie);
   FrameworkContext* ctx = call.context;
   if (FindInstanceRecord(ctx, call.instance) == nullptr) return kBadContext;
   if (nargin >= 1) {

@@ -213,12 +213,6 @@ bool IsWhole(double x, double low, double high) {
   return std::isfinite(x) && x == std::trunc(x) && x >= low && x <= high;
 }
 
-bool AllFinite(const double* v, int n) {
-  for (int k = 0; k < n; ++k)
-    if (!std::isfinite(v[k])) return false;
-  return true;
-}
-
 // What _pl says, checked against itself; valid only when every count,
 // length and flag word fits.
 struct SavedLayout {

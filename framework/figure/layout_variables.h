@@ -12,11 +12,19 @@
 // the layout is passed over, never used to address anything.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "framework/framework_context.h"
 
 namespace oxe {
+
+// Whether the n values are all finite.
+inline bool AllFinite(const double* v, int n) {
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(v[k])) return false;
+  return true;
+}
 
 struct InstanceRecord;
 struct SubplotRecord;

@@ -42,12 +42,10 @@ constexpr uint32_t kPropsScaleMask = ScaleLogX | ScaleLogY | ScaleDbY;
 // Room a layout text needs after a cell before another may follow.
 constexpr int kLayoutTextReserve = 10;
 
-const FigureCallRecord& CallOf(intptr_t cookie) { return *reinterpret_cast<const FigureCallRecord*>(cookie); }
-
 // The instance whose code runs, with a default figure made for a command
 // line that has none; 400 without an instance record.
 int OpenFrame(intptr_t cookie, FrameworkContext** ctx, int32_t* id) {
-  const FigureCallRecord& call = CallOf(cookie);
+  const FigureCallRecord& call = FigureCallOf(cookie);
   *ctx = call.context;
   if (const int status = EnsureCurrentFigure(*ctx, call.instance)) return status;
   // A figure made just now has put its own ID into the record.
@@ -62,12 +60,6 @@ int RealMatrixArg(InterpContext* interp, int depth, int* rows, int* columns, dou
   double* im = nullptr;
   if (GetRealMatrixArg(interp, depth, rows, columns, re, &im) != kOk) return kWrongTypeBuiltin;
   return kOk;
-}
-
-bool AllFinite(const double* v, int n) {
-  for (int k = 0; k < n; ++k)
-    if (!std::isfinite(v[k])) return false;
-  return true;
 }
 
 // Window units per position unit, and whether the device's y axis points up.
@@ -602,7 +594,7 @@ int ReadSubplotCode(InterpContext* interp, int nargin, int32_t* rows, int32_t* c
 }  // namespace
 
 int SubplotsBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie) {
-  const FigureCallRecord& call = CallOf(cookie);
+  const FigureCallRecord& call = FigureCallOf(cookie);
   FrameworkContext* ctx = call.context;
   const int32_t id = call.instance;
   if (id == -1 || FindInstanceRecord(ctx, id) == nullptr) return kBadContext;
@@ -693,7 +685,7 @@ int SubplotsizeBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t 
 }
 
 int SubplotparamBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie) {
-  const FigureCallRecord& call = CallOf(cookie);
+  const FigureCallRecord& call = FigureCallOf(cookie);
   FrameworkContext* ctx = call.context;
   const int32_t id = call.instance;
   if (id == -1 || FindInstanceRecord(ctx, id) == nullptr) return kBadContext;
@@ -710,7 +702,7 @@ int SubplotparamBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t
 }
 
 int ScalesyncBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie) {
-  const FigureCallRecord& call = CallOf(cookie);
+  const FigureCallRecord& call = FigureCallOf(cookie);
   FrameworkContext* ctx = call.context;
   const int32_t id = call.instance;
   if (id == -1) return kBadContext;
@@ -753,7 +745,7 @@ int ScaleoverviewBuiltin(InterpContext* interp, int nargin, int nargout, intptr_
 }
 
 int SubplotBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie) {
-  const FigureCallRecord& call = CallOf(cookie);
+  const FigureCallRecord& call = FigureCallOf(cookie);
   FrameworkContext* ctx = call.context;
   if (const int status = EnsureCurrentFigure(ctx, call.instance)) return status;
   const int32_t id = call.instance;

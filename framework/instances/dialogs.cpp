@@ -47,8 +47,6 @@ constexpr int64_t kLeastScratchBytes = 100;
 // Room (characters) a value needs before it is written, and below which
 // the text ends with "...".
 constexpr int64_t kValueRoom = 50, kEllipsisRoom = 30;
-// The idle state of an instance whose idle handler runs.
-constexpr int32_t kIdleActive = 2;
 
 struct DialogSettings {
   int precision = kDefaultPrecision;

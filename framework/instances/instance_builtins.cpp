@@ -38,7 +38,7 @@ constexpr char kTitleId[] = "vz:title";
 constexpr char kTitleText[] = "Cannot get title of VZ instance";
 constexpr int kLongestHandlerName = 256;
 
-FigureCallRecord& CallOf(intptr_t cookie) { return *reinterpret_cast<FigureCallRecord*>(cookie); }
+FigureCallRecord& InstanceCallOf(intptr_t cookie) { return *reinterpret_cast<FigureCallRecord*>(cookie); }
 
 int BuiltinStatus(int status) { return status == kWrongType ? kWrongTypeBuiltin : status; }
 
@@ -92,7 +92,7 @@ int ClearExchangeData(FrameworkContext* ctx, int32_t id) {
 // vzcall's first call: the data into the target's `_xdata`, the state of
 // the call pushed, the handler's code entered with the resume flag.
 int StartPublicHandler(InterpContext* interp, int nargin, intptr_t cookie) {
-  FigureCallRecord& call = CallOf(cookie);
+  FigureCallRecord& call = InstanceCallOf(cookie);
   FrameworkContext* ctx = call.context;
   if (const int status = CheckArgSignature(interp, nargin, nullptr)) return status;
   int32_t target = 0;
@@ -138,7 +138,7 @@ int StartPublicHandler(InterpContext* interp, int nargin, intptr_t cookie) {
 // vzcall's second call: `results` values on top (the first on top), then
 // the code, the payload position, the caller's ID and the three arguments.
 int FinishPublicHandler(InterpContext* interp, int results, int nargout, intptr_t cookie) {
-  FigureCallRecord& call = CallOf(cookie);
+  FigureCallRecord& call = InstanceCallOf(cookie);
   FrameworkContext* ctx = call.context;
   double caller = 0, position = 0, targetValue = 0;
   GetRealScalarArg(interp, results + 2, &caller);
@@ -213,11 +213,11 @@ int VzcallBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cooki
 }
 
 int VzcurrentinstanceBuiltin(InterpContext* interp, int, int, intptr_t cookie) {
-  return PushRealScalar(interp, CallOf(cookie).instance);
+  return PushRealScalar(interp, InstanceCallOf(cookie).instance);
 }
 
 int VzinstancesBuiltin(InterpContext* interp, int, int, intptr_t cookie) {
-  FrameworkContext* ctx = CallOf(cookie).context;
+  FrameworkContext* ctx = InstanceCallOf(cookie).context;
   const int32_t count = GetInstanceCount(ctx);
   double* re = nullptr;
   if (const int status = PushMatrix(interp, count > 0 ? 1 : 0, count, &re, nullptr)) return status;
@@ -226,7 +226,7 @@ int VzinstancesBuiltin(InterpContext* interp, int, int, intptr_t cookie) {
 }
 
 int VzinstancetitleBuiltin(InterpContext* interp, int, int, intptr_t cookie) {
-  FrameworkContext* ctx = CallOf(cookie).context;
+  FrameworkContext* ctx = InstanceCallOf(cookie).context;
   int32_t id = 0;
   if (const int status = InstanceIdArg(interp, 0, &id)) return status;
   DeleteValues(interp, 0, 1);
@@ -244,9 +244,9 @@ int VzinstancetitleBuiltin(InterpContext* interp, int, int, intptr_t cookie) {
 }
 
 int VzguicmdBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie) {
-  FrameworkContext* ctx = CallOf(cookie).context;
+  FrameworkContext* ctx = InstanceCallOf(cookie).context;
   if (const int status = CheckArgSignature(interp, nargin, nullptr)) return status;
-  int32_t id = CallOf(cookie).instance;
+  int32_t id = InstanceCallOf(cookie).instance;
   int first = 0;  // the argument the command is
   if (nargin >= 2 && !IsString(interp, nargin - 1)) {
     if (const int status = GetIntScalarArg(interp, nargin - 1, false, &id)) return BuiltinStatus(status);
@@ -286,8 +286,8 @@ int VzguicmdBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t coo
 }
 
 int VzselectBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t cookie) {
-  FrameworkContext* ctx = CallOf(cookie).context;
-  const int32_t id = CallOf(cookie).instance;
+  FrameworkContext* ctx = InstanceCallOf(cookie).context;
+  const int32_t id = InstanceCallOf(cookie).instance;
   InstanceRecord* record = FindInstanceRecord(ctx, id);
   if (record == nullptr) return kBadContext;
   if (nargin >= 1) {

@@ -38,6 +38,9 @@ enum InstanceChangeFlags : int32_t {
 // No "beginlanguage" record is current.
 inline constexpr int32_t kNoCurrentLanguage = -2;
 
+// The idle state of an instance whose idle handler runs.
+inline constexpr int32_t kIdleActive = 2;
+
 struct InstanceRecord {
   int32_t id;
   uint8_t application;

@@ -7,8 +7,8 @@
 namespace oxe {
 namespace {
 
-NameTableHeader* Header(uint8_t* table) { return reinterpret_cast<NameTableHeader*>(table); }
-const NameTableHeader* Header(const uint8_t* table) {
+NameTableHeader* TableHeader(uint8_t* table) { return reinterpret_cast<NameTableHeader*>(table); }
+const NameTableHeader* TableHeader(const uint8_t* table) {
   return reinterpret_cast<const NameTableHeader*>(table);
 }
 NameSlot* Slots(uint8_t* table) { return reinterpret_cast<NameSlot*>(table + sizeof(NameTableHeader)); }
@@ -29,13 +29,13 @@ bool SlotHoldsName(const NameSlot& slot, const char* name, int32_t kept) {
 
 const NameSlot* FindName(const uint8_t* table, const char* name, int32_t kept) {
   const NameSlot* slots = Slots(table);
-  for (int32_t k = 0; k < Header(table)->count; ++k)
+  for (int32_t k = 0; k < TableHeader(table)->count; ++k)
     if (SlotHoldsName(slots[k], name, kept)) return &slots[k];
   return nullptr;
 }
 
 void Append(uint8_t* table, int32_t id, const char* name, int32_t kept) {
-  NameSlot& slot = Slots(table)[Header(table)->count++];
+  NameSlot& slot = Slots(table)[TableHeader(table)->count++];
   std::memset(&slot, 0, sizeof slot);
   slot.id = id;
   std::memcpy(slot.name, name, kept);
@@ -47,35 +47,35 @@ int32_t NameTableCapacity(int32_t size) { return (size - 40) / 32 + 1; }
 
 int InitNameTable(uint8_t* table, int32_t size) {
   if (size < kMinNameTableBytes) return kTooSmallNameBuffer;
-  Header(table)->capacity = NameTableCapacity(size);
-  Header(table)->count = 0;
+  TableHeader(table)->capacity = NameTableCapacity(size);
+  TableHeader(table)->count = 0;
   return 0;
 }
 
 int32_t NameTableBytes(const uint8_t* table) {
-  return static_cast<int32_t>(sizeof(NameTableHeader)) + 32 * Header(table)->count;
+  return static_cast<int32_t>(sizeof(NameTableHeader)) + 32 * TableHeader(table)->count;
 }
 
 int ResizeNameTable(uint8_t* table, int32_t size) {
   const int32_t capacity = NameTableCapacity(size);
-  if (capacity < Header(table)->count) return kTooSmallNameBuffer;
-  Header(table)->capacity = capacity;
+  if (capacity < TableHeader(table)->count) return kTooSmallNameBuffer;
+  TableHeader(table)->capacity = capacity;
   return 0;
 }
 
 int AddName(uint8_t* table, int32_t id, const char* name, int32_t length) {
-  if (Header(table)->count >= Header(table)->capacity) return kNoMoreNameSlot;
+  if (TableHeader(table)->count >= TableHeader(table)->capacity) return kNoMoreNameSlot;
   if (id < kLowestVariableId || id > kHighestVariableId) return kVariableDuplicate;
   const int32_t kept = KeptLength(name, length);
   const NameSlot* slots = Slots(table);
-  for (int32_t k = 0; k < Header(table)->count; ++k)
+  for (int32_t k = 0; k < TableHeader(table)->count; ++k)
     if (slots[k].id == id || SlotHoldsName(slots[k], name, kept)) return kVariableDuplicate;
   Append(table, id, name, kept);
   return 0;
 }
 
 int AddNameWithNewId(uint8_t* table, const char* name, int32_t length, int32_t* id) {
-  if (Header(table)->count >= Header(table)->capacity) return kNoMoreNameSlot;
+  if (TableHeader(table)->count >= TableHeader(table)->capacity) return kNoMoreNameSlot;
   const int32_t kept = KeptLength(name, length);
   if (const NameSlot* found = FindName(table, name, kept)) {
     *id = found->id;
@@ -83,7 +83,7 @@ int AddNameWithNewId(uint8_t* table, const char* name, int32_t length, int32_t* 
   }
   int32_t largest = -1;
   const NameSlot* slots = Slots(table);
-  for (int32_t k = 0; k < Header(table)->count; ++k)
+  for (int32_t k = 0; k < TableHeader(table)->count; ++k)
     if (slots[k].id > largest) largest = slots[k].id;
   // The next ID must stay a variable ID, never one read as a constant.
   if (largest >= kHighestVariableId) return kNoMoreNameSlot;
@@ -101,7 +101,7 @@ int FindVariableIdByName(const uint8_t* table, const char* name, int32_t length,
 
 int GetNameById(const uint8_t* table, int32_t id, const char** name) {
   const NameSlot* slots = Slots(table);
-  for (int32_t k = 0; k < Header(table)->count; ++k) {
+  for (int32_t k = 0; k < TableHeader(table)->count; ++k) {
     if (slots[k].id == id) {
       *name = slots[k].name;
       return 0;
@@ -150,7 +150,7 @@ void NameTableIndex::Insert(const uint8_t* table, int32_t slot) {
 }
 
 void NameTableIndex::CatchUp(const uint8_t* table) {
-  const int32_t count = Header(table)->count;
+  const int32_t count = TableHeader(table)->count;
   if (count < indexed_ || buckets_.empty() || size_t{static_cast<uint32_t>(count)} * 2 >= buckets_.size()) {
     // Indexed afresh into enough buckets for twice the slots.
     size_t buckets = kFirstBucketCount;
@@ -181,7 +181,7 @@ int NameTableIndex::NameOf(const uint8_t* table, int32_t id, const char** name) 
 
 int NameTableIndex::AddWithNewId(uint8_t* table, const char* name, int32_t length, int32_t* id) {
   CatchUp(table);
-  if (Header(table)->count >= Header(table)->capacity) return kNoMoreNameSlot;
+  if (TableHeader(table)->count >= TableHeader(table)->capacity) return kNoMoreNameSlot;
   const int32_t kept = KeptLength(name, length);
   if (const int32_t slot = SlotOf(table, name, kept); slot >= 0) {
     *id = Slots(table)[slot].id;

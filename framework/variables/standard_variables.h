@@ -15,6 +15,8 @@ static_assert(sizeof(StandardVariableEntry) == 16);
 
 inline constexpr int kStandardVariableCount = 51;
 inline constexpr int32_t kFirstApplicationVariableId = 109;
+// The id of `_param`, the subplot parameter of the running handler.
+inline constexpr int32_t kParamId = 32;
 
 // 51 entries and the terminator.
 const StandardVariableEntry* StandardVariableTable();

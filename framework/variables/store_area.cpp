@@ -42,12 +42,10 @@ void SpreadStore(uint8_t* store, int32_t size, const StoreLayout& layout) {
 
 }  // namespace store
 
-using namespace store;
-
 int InitVariableStore(uint8_t* area, int32_t size) {
   if (size < kMinStoreBytes) return kTooSmallUndoBuffer;
-  const StoreLayout layout = LayoutFor(size, 0, 1);
-  StoreHeader* header = Header(area);
+  const store::StoreLayout layout = store::LayoutFor(size, 0, 1);
+  StoreHeader* header = store::Header(area);
   std::memset(static_cast<void*>(header), 0, sizeof *header);
   header->size = size;
   header->depth = kHistoryDepth;
@@ -56,19 +54,19 @@ int InitVariableStore(uint8_t* area, int32_t size) {
   header->heapCells = layout.heapCells;
   header->heapStart = layout.heapStart;
   header->compact = 1;
-  *Block(area, 0) = {0, layout.heapCells - 1};
+  *store::Block(area, 0) = {0, layout.heapCells - 1};
   return 0;
 }
 
 int ResizeVariableStore(uint8_t* store, int32_t newSize) {
-  const StoreHeader* header = Header(store);
+  const StoreHeader* header = store::Header(store);
   if (newSize < header->size) return kTooSmallUndoBuffer;
   if (newSize == header->size) return 0;
   // The directory keeps its entries in place and the heap every cell it has;
   // both only grow.
-  const StoreLayout layout = LayoutFor(newSize, header->directoryCapacity, header->heapCells);
+  const store::StoreLayout layout = store::LayoutFor(newSize, header->directoryCapacity, header->heapCells);
   if (!layout.ok) return kTooSmallUndoBuffer;
-  SpreadStore(store, newSize, layout);
+  store::SpreadStore(store, newSize, layout);
   return 0;
 }
 
@@ -78,26 +76,26 @@ namespace {
 // of them when the last block is in use): nothing reads a free block's
 // cells, and copying them would touch pages that hold nothing.
 int32_t HeapCellsToCopy(const uint8_t* store) {
-  const int32_t cells = Header(store)->heapCells;
+  const int32_t cells = store::Header(store)->heapCells;
   int32_t last = 0;
   for (int32_t h = 0; h < cells;) {
-    const StoreBlockHeader* block = Block(store, h);
+    const StoreBlockHeader* block = store::Block(store, h);
     if (block->cells < 0) return cells;
     last = h;
     h += 1 + block->cells;
   }
-  return Block(store, last)->count >= 1 ? cells : last + 1;
+  return store::Block(store, last)->count >= 1 ? cells : last + 1;
 }
 
 }  // namespace
 
 int MoveVariableStore(const uint8_t* from, uint8_t* to, int32_t newSize) {
-  const StoreHeader* header = Header(from);
+  const StoreHeader* header = store::Header(from);
   // A store whose area keeps its size (another area grew) keeps its layout.
-  const StoreLayout layout =
+  const store::StoreLayout layout =
       newSize == header->size
-          ? StoreLayout{true, header->directoryCapacity, header->heapCells, header->heapStart}
-          : LayoutFor(newSize, header->directoryCapacity, header->heapCells);
+          ? store::StoreLayout{true, header->directoryCapacity, header->heapCells, header->heapStart}
+          : store::LayoutFor(newSize, header->directoryCapacity, header->heapCells);
   if (newSize < header->size || !layout.ok || layout.heapStart < header->heapStart) {
     // As a plain copy of the whole store, which then keeps its layout.
     std::memmove(to, from, size_t(header->size));
@@ -109,15 +107,15 @@ int MoveVariableStore(const uint8_t* from, uint8_t* to, int32_t newSize) {
   // the directory's copy cannot overwrite it.
   const int32_t oldCells = header->heapCells;
   const int32_t oldStart = header->heapStart;
-  const int64_t directoryBytes = int64_t{sizeof(StoreHeader)} + 4 * int64_t{DirectoryWordsUsed(from)};
+  const int64_t directoryBytes = int64_t{sizeof(StoreHeader)} + 4 * int64_t{store::DirectoryWordsUsed(from)};
   std::memmove(to + 8 * int64_t{layout.heapStart}, from + 8 * int64_t{oldStart}, 8 * size_t(HeapCellsToCopy(from)));
   std::memmove(to, from, size_t(directoryBytes));
-  StoreHeader* moved = Header(to);
+  StoreHeader* moved = store::Header(to);
   moved->size = newSize;
   moved->directoryCapacity = layout.capacity;
   moved->heapStart = layout.heapStart;
   moved->heapCells = layout.heapCells;
-  if (layout.heapCells > oldCells) *Block(to, oldCells) = {0, layout.heapCells - oldCells - 1};
+  if (layout.heapCells > oldCells) *store::Block(to, oldCells) = {0, layout.heapCells - oldCells - 1};
   return 0;
 }
 

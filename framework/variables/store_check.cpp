@@ -8,8 +8,6 @@
 
 namespace oxe {
 
-using namespace store;
-
 namespace {
 
 bool LayoutIsSound(const StoreHeader& h) {
@@ -21,10 +19,10 @@ bool LayoutIsSound(const StoreHeader& h) {
 
 // Blocks cover the heap exactly and the last one is free.
 bool HeapIsSound(const uint8_t* store) {
-  const int32_t cells = Header(store)->heapCells;
+  const int32_t cells = store::Header(store)->heapCells;
   bool lastFree = false;
   for (int32_t h = 0; h < cells;) {
-    const StoreBlockHeader* block = Block(store, h);
+    const StoreBlockHeader* block = store::Block(store, h);
     if (block->cells < 0 || int64_t{h} + 1 + block->cells > cells) return false;
     lastFree = block->count < 1;
     h += 1 + block->cells;
@@ -38,18 +36,18 @@ bool HandleIsSound(int32_t handle, int32_t heapCells) { return handle >= kMarked
 // variable declared once; handles are in range, rows past the ones in use
 // hold no values.
 bool DirectoryIsSound(const uint8_t* store) {
-  const StoreHeader& header = *Header(store);
-  const int32_t* dir = Directory(store);
+  const StoreHeader& header = *store::Header(store);
+  const int32_t* dir = store::Directory(store);
   int64_t offset = 0;
   for (int32_t e = 0; e < header.entryCount; ++e) {
     if (offset + 5 > header.directoryCapacity) return false;
-    const Entry entry{static_cast<int32_t>(offset), const_cast<int32_t*>(dir + offset)};
+    const store::Entry entry{static_cast<int32_t>(offset), const_cast<int32_t*>(dir + offset)};
     const StoreEntryHead& head = entry.head();
     const int64_t n = head.variableCount;
     if (n < 0 || head.length < 5 || offset + head.length > header.directoryCapacity) return false;
-    if (head.length == EntryBaseWords(n)) {
+    if (head.length == store::EntryBaseWords(n)) {
       if (head.rowsInUse != 0 || head.currentRow != 0) return false;
-    } else if (head.length == EntryBaseWords(n) + HistoryWords(n)) {
+    } else if (head.length == store::EntryBaseWords(n) + store::HistoryWords(n)) {
       if (head.rowsInUse < 1 || head.rowsInUse > kHistoryDepth || head.currentRow < 0 ||
           head.currentRow >= head.rowsInUse) {
         return false;
@@ -84,20 +82,20 @@ bool CountsAreSound(const uint8_t* store) {
   constexpr int kChunk = 1024;
   int32_t positions[kChunk];
   int32_t references[kChunk];
-  const int32_t heapCells = Header(store)->heapCells;
+  const int32_t heapCells = store::Header(store)->heapCells;
   uint8_t* writable = const_cast<uint8_t*>(store);  // visited, never written
   for (int32_t from = 0; from < heapCells;) {
     int blocks = 0;
     int32_t h = from;
-    for (; h < heapCells && blocks < kChunk; h += 1 + Block(store, h)->cells) {
-      if (Block(store, h)->count >= 1) {
+    for (; h < heapCells && blocks < kChunk; h += 1 + store::Block(store, h)->cells) {
+      if (store::Block(store, h)->count >= 1) {
         positions[blocks] = h;
         references[blocks++] = 0;
       }
     }
     const int32_t to = h;
     bool sound = true;
-    ForEachHandle(writable, [&](int32_t& handle) {
+    store::ForEachHandle(writable, [&](int32_t& handle) {
       if (handle < from || handle >= to) return;
       const int32_t* found = std::lower_bound(positions, positions + blocks, handle);
       if (found == positions + blocks || *found != handle) {
@@ -108,7 +106,7 @@ bool CountsAreSound(const uint8_t* store) {
     });
     if (!sound) return false;
     for (int i = 0; i < blocks; ++i) {
-      if (Block(store, positions[i])->count != references[i]) return false;
+      if (store::Block(store, positions[i])->count != references[i]) return false;
     }
     from = to;
   }
@@ -118,7 +116,7 @@ bool CountsAreSound(const uint8_t* store) {
 }  // namespace
 
 bool CheckVariableStore(const uint8_t* store) {
-  return LayoutIsSound(*Header(store)) && HeapIsSound(store) && DirectoryIsSound(store) && CountsAreSound(store);
+  return LayoutIsSound(*store::Header(store)) && HeapIsSound(store) && DirectoryIsSound(store) && CountsAreSound(store);
 }
 
 }  // namespace oxe

@@ -48,8 +48,6 @@ int32_t VariablePosition(const Entry& entry, int32_t variableId) {
 
 }  // namespace store
 
-using namespace store;
-
 namespace {
 
 // Room an entry keeps for its own rows, and the directory for entries still
@@ -59,30 +57,30 @@ constexpr int64_t kDirectoryReserve = 128;
 }  // namespace
 
 int AddStoreEntry(uint8_t* store, int32_t id) {
-  const int32_t used = DirectoryWordsUsed(store);
-  if (Header(store)->directoryCapacity < used + kDirectoryReserve) return kTooManyVariablesForUndo;
-  StoreEntryHead* head = reinterpret_cast<StoreEntryHead*>(Directory(store) + used);
+  const int32_t used = store::DirectoryWordsUsed(store);
+  if (store::Header(store)->directoryCapacity < used + kDirectoryReserve) return kTooManyVariablesForUndo;
+  StoreEntryHead* head = reinterpret_cast<StoreEntryHead*>(store::Directory(store) + used);
   *head = {5, id, 0, 0, 0};
-  ++Header(store)->entryCount;
+  ++store::Header(store)->entryCount;
   return 0;
 }
 
 int RemoveStoreEntry(uint8_t* store, int32_t id) {
-  const Entry entry = FindEntry(store, id);
+  const store::Entry entry = store::FindEntry(store, id);
   if (!entry) return kNonexistentUndoSet;
   if (entry.hasHistory()) {
-    for (int32_t r = 0; r < entry.head().rowsInUse; ++r) ReleaseRow(store, entry, r);
+    for (int32_t r = 0; r < entry.head().rowsInUse; ++r) store::ReleaseRow(store, entry, r);
   }
-  const int32_t used = DirectoryWordsUsed(store);
+  const int32_t used = store::DirectoryWordsUsed(store);
   const int32_t end = entry.offset + entry.head().length;
-  int32_t* dir = Directory(store);
+  int32_t* dir = store::Directory(store);
   std::memmove(dir + entry.offset, dir + end, 4 * size_t(used - end));
-  --Header(store)->entryCount;
+  --store::Header(store)->entryCount;
   return 0;
 }
 
 int SetStoreEntryId(uint8_t* store, int32_t id, int32_t newId) {
-  const Entry entry = FindEntry(store, id);
+  const store::Entry entry = store::FindEntry(store, id);
   if (!entry) return kNonexistentUndoSet;
   entry.head().instanceId = newId;
   return 0;
@@ -91,20 +89,20 @@ int SetStoreEntryId(uint8_t* store, int32_t id, int32_t newId) {
 namespace {
 
 int AddStoreVariable(uint8_t* store, int32_t id, int32_t variableId, bool nondumpable, bool fresh) {
-  Entry entry = FindEntry(store, id);
+  store::Entry entry = store::FindEntry(store, id);
   if (!entry) return kNonexistentUndoSet;
-  if (!fresh && VariablePosition(entry, variableId) >= 0) return kVariableDuplicate;
+  if (!fresh && store::VariablePosition(entry, variableId) >= 0) return kVariableDuplicate;
   const int32_t n = entry.variables();
   // Enough for this pair and, later, the rows of every variable declared so far.
-  const int64_t needed = int64_t{DirectoryWordsUsed(store)} + HistoryWords(n) + kDirectoryReserve;
-  if (Header(store)->directoryCapacity < needed) return kTooManyVariablesForUndo;
+  const int64_t needed = int64_t{store::DirectoryWordsUsed(store)} + store::HistoryWords(n) + kDirectoryReserve;
+  if (store::Header(store)->directoryCapacity < needed) return kTooManyVariablesForUndo;
   const bool history = entry.hasHistory();
   const int32_t growth = 2 + (history ? kHistoryDepth : 0);
-  OpenDirectoryGap(store, entry.offset + entry.head().length, growth);
+  store::OpenDirectoryGap(store, entry.offset + entry.head().length, growth);
   if (history) {
     // Every row gains a word: move them apart from the last one down, each
     // two words further for the new pair; the new variable has no value.
-    int32_t* oldRows = entry.words + EntryBaseWords(n);
+    int32_t* oldRows = entry.words + store::EntryBaseWords(n);
     int32_t* newRows = oldRows + 2;
     for (int32_t r = kHistoryDepth - 1; r >= 0; --r) {
       int32_t* to = newRows + int64_t{r} * (n + 2);
@@ -129,12 +127,12 @@ int DeclareNewStoreVariable(uint8_t* store, int32_t id, int32_t variableId, bool
 }
 
 bool StoreHasVariable(const uint8_t* store, int32_t id, int32_t variableId) {
-  const Entry entry = FindEntry(store, id);
-  return entry && VariablePosition(entry, variableId) >= 0;
+  const store::Entry entry = store::FindEntry(store, id);
+  return entry && store::VariablePosition(entry, variableId) >= 0;
 }
 
 int GetStoreVariableId(const uint8_t* store, int32_t id, int32_t index, bool dumpableOnly, int32_t* variableId) {
-  const Entry entry = FindEntry(store, id);
+  const store::Entry entry = store::FindEntry(store, id);
   if (!entry) return kNonexistentUndoSet;
   const int32_t n = entry.variables();
   if (index < 0 || index >= n) return kVariableNotFound;
@@ -161,13 +159,13 @@ int FindStoreVariable(const uint8_t* store, int32_t id, int32_t variableId, int3
 }
 
 int32_t StoreVariableCount(const uint8_t* store, int32_t id) {
-  const Entry entry = FindEntry(store, id);
+  const store::Entry entry = store::FindEntry(store, id);
   return entry ? entry.variables() : -1;
 }
 
 int32_t StoreVariableIndex(const uint8_t* store, int32_t id, int32_t variableId) {
-  const Entry entry = FindEntry(store, id);
-  return entry ? VariablePosition(entry, variableId) : -1;
+  const store::Entry entry = store::FindEntry(store, id);
+  return entry ? store::VariablePosition(entry, variableId) : -1;
 }
 
 }  // namespace oxe

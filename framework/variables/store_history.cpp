@@ -34,40 +34,38 @@ void ShiftRowsDown(const Entry& entry, int32_t rows) {
 
 }  // namespace store
 
-using namespace store;
-
 namespace {
 
 // The entry of id when its history is allocated.
-Entry EntryWithHistory(uint8_t* store, int32_t id) {
-  const Entry entry = FindEntry(store, id);
-  return entry && entry.head().rowsInUse > 0 ? entry : Entry{};
+store::Entry EntryWithHistory(uint8_t* store, int32_t id) {
+  const store::Entry entry = store::FindEntry(store, id);
+  return entry && entry.head().rowsInUse > 0 ? entry : store::Entry{};
 }
 
 // Releases the rows after the current one.
-void DropRedoRows(uint8_t* store, const Entry& entry) {
+void DropRedoRows(uint8_t* store, const store::Entry& entry) {
   StoreEntryHead& head = entry.head();
-  for (int32_t r = head.currentRow + 1; r < head.rowsInUse; ++r) ReleaseRow(store, entry, r);
+  for (int32_t r = head.currentRow + 1; r < head.rowsInUse; ++r) store::ReleaseRow(store, entry, r);
   head.rowsInUse = head.currentRow + 1;
 }
 
 }  // namespace
 
 int ResetHistory(uint8_t* store, int32_t id) {
-  Entry entry = FindEntry(store, id);
+  store::Entry entry = store::FindEntry(store, id);
   if (!entry) return kNonexistentUndoSet;
   const int32_t n = entry.variables();
   if (entry.hasHistory()) {
-    for (int32_t r = 0; r < kHistoryDepth; ++r) ReleaseRow(store, entry, r);
+    for (int32_t r = 0; r < kHistoryDepth; ++r) store::ReleaseRow(store, entry, r);
   } else {
     // The rows are allocated at the entry's end; an entry that is not the
     // last moves the ones after it.
-    const int64_t words = HistoryWords(n);
-    if (!OpenDirectoryGap(store, entry.offset + entry.head().length, static_cast<int32_t>(words))) {
+    const int64_t words = store::HistoryWords(n);
+    if (!store::OpenDirectoryGap(store, entry.offset + entry.head().length, static_cast<int32_t>(words))) {
       return kTooManyVariablesForUndo;
     }
     entry.head().length += static_cast<int32_t>(words);
-    for (int32_t r = 0; r < kHistoryDepth; ++r) ClearRow(entry, r);
+    for (int32_t r = 0; r < kHistoryDepth; ++r) store::ClearRow(entry, r);
   }
   entry.head().rowsInUse = 1;
   entry.head().currentRow = 0;
@@ -75,13 +73,13 @@ int ResetHistory(uint8_t* store, int32_t id) {
 }
 
 int PushSnapshot(uint8_t* store, int32_t id, int32_t action) {
-  const Entry entry = EntryWithHistory(store, id);
+  const store::Entry entry = EntryWithHistory(store, id);
   if (!entry) return kNonexistentUndoSet;
   StoreEntryHead& head = entry.head();
   DropRedoRows(store, entry);
   if (head.rowsInUse == kHistoryDepth) {
-    ReleaseRow(store, entry, 0);
-    ShiftRowsDown(entry, 1);
+    store::ReleaseRow(store, entry, 0);
+    store::ShiftRowsDown(entry, 1);
     head.rowsInUse = kHistoryDepth - 1;
   }
   const int32_t n = entry.variables();
@@ -91,7 +89,7 @@ int PushSnapshot(uint8_t* store, int32_t id, int32_t action) {
   for (int32_t v = 1; v <= n; ++v) {
     const int32_t handle = from[v];
     to[v] = handle;
-    if (handle >= 0) ++Block(store, handle)->count;
+    if (handle >= 0) ++store::Block(store, handle)->count;
   }
   head.currentRow = head.rowsInUse;
   ++head.rowsInUse;
@@ -100,16 +98,16 @@ int PushSnapshot(uint8_t* store, int32_t id, int32_t action) {
 
 namespace {
 
-void Collapse(uint8_t* store, const Entry& entry) {
+void Collapse(uint8_t* store, const store::Entry& entry) {
   StoreEntryHead& head = entry.head();
   if (head.rowsInUse == 0) return;
   DropRedoRows(store, entry);
   if (head.rowsInUse <= 1) return;
   const int32_t current = head.currentRow;
-  for (int32_t r = 0; r < current; ++r) ReleaseRow(store, entry, r);
+  for (int32_t r = 0; r < current; ++r) store::ReleaseRow(store, entry, r);
   // The current row's handles pass to row 0 with their counts.
   std::memcpy(entry.row(0), entry.row(current), 4 * size_t(entry.variables() + 1));
-  for (int32_t r = 1; r < head.rowsInUse; ++r) ClearRow(entry, r);
+  for (int32_t r = 1; r < head.rowsInUse; ++r) store::ClearRow(entry, r);
   head.rowsInUse = 1;
   head.currentRow = 0;
 }
@@ -117,43 +115,43 @@ void Collapse(uint8_t* store, const Entry& entry) {
 }  // namespace
 
 int CollapseHistory(uint8_t* store, int32_t id) {
-  const Entry entry = FindEntry(store, id);
+  const store::Entry entry = store::FindEntry(store, id);
   if (!entry) return kNonexistentUndoSet;
   Collapse(store, entry);
   return 0;
 }
 
 void CollapseAllHistories(uint8_t* store) {
-  const int32_t entries = Header(store)->entryCount;
+  const int32_t entries = store::Header(store)->entryCount;
   int32_t offset = 0;
   for (int32_t e = 0; e < entries; ++e) {
-    const Entry entry{offset, Directory(store) + offset};
+    const store::Entry entry{offset, store::Directory(store) + offset};
     Collapse(store, entry);
     offset += entry.head().length;
   }
 }
 
 int DropSnapshot(uint8_t* store, int32_t id) {
-  const Entry entry = FindEntry(store, id);
+  const store::Entry entry = store::FindEntry(store, id);
   if (!entry || entry.head().rowsInUse < 2) return kNonexistentUndoSet;
   StoreEntryHead& head = entry.head();
-  ReleaseRow(store, entry, head.rowsInUse - 1);
+  store::ReleaseRow(store, entry, head.rowsInUse - 1);
   --head.rowsInUse;
   if (head.currentRow >= head.rowsInUse) head.currentRow = head.rowsInUse - 1;
   return 0;
 }
 
 int RemoveHistoryRow(uint8_t* store, int32_t id, int32_t k) {
-  const Entry entry = FindEntry(store, id);
+  const store::Entry entry = store::FindEntry(store, id);
   if (!entry) return kNonexistentUndoSet;
   StoreEntryHead& head = entry.head();
   // The only row stays: an allocated history always has one.
   if (k < 0 || k >= head.rowsInUse || head.rowsInUse < 2) return kNonexistentUndoSet;
   const int32_t j = head.rowsInUse - 1 - k;
-  ReleaseRow(store, entry, j);
+  store::ReleaseRow(store, entry, j);
   const size_t rowBytes = 4 * size_t(entry.variables() + 1);
   std::memmove(entry.row(j), entry.row(j + 1), rowBytes * size_t(head.rowsInUse - 1 - j));
-  ClearRow(entry, head.rowsInUse - 1);
+  store::ClearRow(entry, head.rowsInUse - 1);
   // The current row keeps pointing at the same state when it lay above.
   if (head.currentRow > j) --head.currentRow;
   --head.rowsInUse;
@@ -162,19 +160,19 @@ int RemoveHistoryRow(uint8_t* store, int32_t id, int32_t k) {
 }
 
 int32_t GetSnapshotAction(const uint8_t* store, int32_t id) {
-  const Entry entry = FindEntry(store, id);
+  const store::Entry entry = store::FindEntry(store, id);
   if (!entry || entry.head().rowsInUse == 0) return 0;
   return entry.row(entry.head().currentRow)[0];
 }
 
 int32_t GetRedoAction(const uint8_t* store, int32_t id) {
-  const Entry entry = FindEntry(store, id);
+  const store::Entry entry = store::FindEntry(store, id);
   if (!entry || entry.head().currentRow + 1 >= entry.head().rowsInUse) return 0;
   return entry.row(entry.head().currentRow + 1)[0];
 }
 
 int StepHistoryBack(uint8_t* store, int32_t id) {
-  const Entry entry = FindEntry(store, id);
+  const store::Entry entry = store::FindEntry(store, id);
   if (!entry) return kNonexistentUndoSet;
   if (entry.head().currentRow <= 0) return kCannotUndo;
   --entry.head().currentRow;
@@ -182,7 +180,7 @@ int StepHistoryBack(uint8_t* store, int32_t id) {
 }
 
 int StepHistoryForward(uint8_t* store, int32_t id) {
-  const Entry entry = FindEntry(store, id);
+  const store::Entry entry = store::FindEntry(store, id);
   if (!entry) return kNonexistentUndoSet;
   if (entry.head().currentRow + 1 >= entry.head().rowsInUse) return kCannotRedo;
   ++entry.head().currentRow;
@@ -190,12 +188,12 @@ int StepHistoryForward(uint8_t* store, int32_t id) {
 }
 
 bool HistoryCanStepBack(const uint8_t* store, int32_t id) {
-  const Entry entry = FindEntry(store, id);
+  const store::Entry entry = store::FindEntry(store, id);
   return entry && entry.head().currentRow > 0;
 }
 
 bool HistoryCanStepForward(const uint8_t* store, int32_t id) {
-  const Entry entry = FindEntry(store, id);
+  const store::Entry entry = store::FindEntry(store, id);
   return entry && entry.head().currentRow < entry.head().rowsInUse - 1;
 }
 

@@ -5,13 +5,11 @@
 
 namespace oxe {
 
-using namespace store;
-
 namespace {
 
 struct RowSlot {
   int status;
-  Entry entry;
+  store::Entry entry;
   int32_t row = 0;
   int32_t variable = 0;  // position among the entry's variables
 };
@@ -20,7 +18,7 @@ struct RowSlot {
 // A negative back means row 0 where allowed, and is refused elsewhere, so
 // that no row outside the ones in use is addressed.
 RowSlot FindRowSlot(const uint8_t* store, int32_t id, int32_t back, bool negativeIsRowZero) {
-  const Entry entry = FindEntry(store, id);
+  const store::Entry entry = store::FindEntry(store, id);
   if (!entry || entry.head().rowsInUse == 0) return {kNonexistentUndoSet, {}};
   const int32_t current = entry.head().currentRow;
   if (back < 0) {
@@ -35,7 +33,7 @@ RowSlot FindRowSlot(const uint8_t* store, int32_t id, int32_t back, bool negativ
 RowSlot FindVariableSlot(const uint8_t* store, int32_t id, int32_t back, int32_t variableId, bool negativeIsRowZero) {
   RowSlot slot = FindRowSlot(store, id, back, negativeIsRowZero);
   if (slot.status) return slot;
-  slot.variable = VariablePosition(slot.entry, variableId);
+  slot.variable = store::VariablePosition(slot.entry, variableId);
   if (slot.variable < 0) slot.status = kVariableNotFound;
   return slot;
 }
@@ -49,7 +47,9 @@ int32_t& HandleAt(const RowSlot& slot) { return slot.entry.row(slot.row)[1 + slo
 class RoomPlan {
  public:
   RoomPlan(uint8_t* store, int32_t cells)
-      : store_(store), live_(LiveHeapCells(store)), limit_(int64_t{Header(store)->heapCells} - cells - 2) {}
+      : store_(store),
+        live_(store::LiveHeapCells(store)),
+        limit_(int64_t{store::Header(store)->heapCells} - cells - 2) {}
 
   // After compaction the heap is its live blocks and one free block, which
   // must keep cells + 1 data cells: the rule of AllocateStoreBlock.
@@ -58,18 +58,18 @@ class RoomPlan {
 
   void Release(int32_t handle) {
     if (handle < 0) return;
-    StoreBlockHeader* block = Block(store_, handle);
+    StoreBlockHeader* block = store::Block(store_, handle);
     if (--block->count == 0) live_ -= 1 + block->cells;
     released_ = true;
   }
-  void ReleaseRow(const Entry& entry, int32_t r) {
+  void ReleaseRow(const store::Entry& entry, int32_t r) {
     const int32_t* row = entry.row(r);
     for (int32_t v = 1; v <= entry.variables(); ++v) Release(row[v]);
   }
   void Restore(int32_t handle) {
-    if (handle >= 0) ++Block(store_, handle)->count;
+    if (handle >= 0) ++store::Block(store_, handle)->count;
   }
-  void RestoreRow(const Entry& entry, int32_t r) {
+  void RestoreRow(const store::Entry& entry, int32_t r) {
     const int32_t* row = entry.row(r);
     for (int32_t v = 1; v <= entry.variables(); ++v) Restore(row[v]);
   }
@@ -92,7 +92,7 @@ int GetStoredValue(uint8_t* store, int32_t id, int32_t back, int32_t variableId,
     *data = nullptr;
     return 0;
   }
-  StoreBlockHeader* block = Block(store, handle);
+  StoreBlockHeader* block = store::Block(store, handle);
   *cells = block->cells;
   *data = block + 1;
   return 0;
@@ -102,7 +102,7 @@ int PutStoredValue(uint8_t* store, int32_t id, int32_t back, int32_t variableId,
   *data = nullptr;
   const RowSlot slot = FindVariableSlot(store, id, back, variableId, true);
   if (slot.status) return slot.status;
-  const Entry& entry = slot.entry;
+  const store::Entry& entry = slot.entry;
   StoreEntryHead& head = entry.head();
   const int32_t old = HandleAt(slot);
   if (cells < 1) {
@@ -110,7 +110,7 @@ int PutStoredValue(uint8_t* store, int32_t id, int32_t back, int32_t variableId,
     HandleAt(slot) = kEmptyValue;
     return 0;
   }
-  if (int64_t{cells} + 2 > Header(store)->heapCells) return kVariableTooLargeForUndo;
+  if (int64_t{cells} + 2 > store::Header(store)->heapCells) return kVariableTooLargeForUndo;
 
   // The price of room: the old value, then for a nondumpable variable every
   // row before the target (it cannot be undone past its write), then the
@@ -135,19 +135,19 @@ int PutStoredValue(uint8_t* store, int32_t id, int32_t back, int32_t variableId,
   }
 
   // Certain to fit: make the releases real.
-  if (plan.Released()) Header(store)->compact = 0;
+  if (plan.Released()) store::Header(store)->compact = 0;
   HandleAt(slot) = kNoValue;
-  for (int32_t r = 0; r < oldest; ++r) ClearRow(entry, r);
-  ShiftRowsDown(entry, oldest);
+  for (int32_t r = 0; r < oldest; ++r) store::ClearRow(entry, r);
+  store::ShiftRowsDown(entry, oldest);
   head.rowsInUse -= oldest;
   head.currentRow -= oldest;
-  for (int32_t k = 0; k < newest; ++k) ClearRow(entry, head.rowsInUse - 1 - k);
+  for (int32_t k = 0; k < newest; ++k) store::ClearRow(entry, head.rowsInUse - 1 - k);
   head.rowsInUse -= newest;
 
   int32_t handle = kNoValue;
   if (const int status = AllocateStoreBlock(store, cells, &handle)) return status;
   entry.row(target - oldest)[1 + slot.variable] = handle;
-  *data = Block(store, handle) + 1;
+  *data = store::Block(store, handle) + 1;
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "framework/variables/name_table.h"
 #include "framework/status.h"
 #include "framework/variables/name_table.h"
+#include "framework/variables/standard_variables.h"
 #include "framework/variables/variable_store.h"
 #include "framework/vz/vz_parse_state.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 // Standard outputs with destinations of their own.
 enum : int32_t {
-  kParamId = 32,
   kXDataId = 38,
   kXDataTypeId = 39,
   kMessageId = 40,

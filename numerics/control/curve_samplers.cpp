@@ -6,6 +6,7 @@
 
 #include "numerics/control/frequency_eval.h"
 #include "numerics/control/lti_kernels.h"
+#include "numerics/math_constants.h"
 
 namespace oxe {
 namespace {
@@ -14,10 +15,8 @@ constexpr double kStep = 0.05;
 constexpr double kSmallestStep = 0.0001953125;  // kStep / 256
 constexpr double kRelativeTolerance = 2.220446049250313e-15;
 constexpr double kCurvature = 3.0;
-constexpr int kLevels = 8;
+constexpr int kSampleLevels = 8;
 constexpr int32_t kStackSlots = 32;
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kNoPhaseMagnitude = 1e-9;
 
 struct Point {
@@ -114,9 +113,9 @@ double Unwrap(double phase, double previous) {
 }
 
 // The levels of subdivision: interval ends and the candidate at each end.
-struct Levels {
-  double start[kLevels], end[kLevels];
-  Point candidate[kLevels];
+struct SampleLevels {
+  double start[kSampleLevels], end[kSampleLevels];
+  Point candidate[kSampleLevels];
   int j = 0;  // the level whose candidate is examined
 
   // Halves the interval of level j: its first half becomes level j + 1.
@@ -233,7 +232,7 @@ int32_t SampleNyquistCurve(const Circle& c, double theta0, double theta1, double
   }
   int32_t i = 1;
   int H = t, P1 = t, P2 = t;
-  Levels L;
+  SampleLevels L;
   L.start[0] = thetaStart;
   L.end[0] = std::fmin(thetaStart + kStep, theta1);
   bool evaluate = true;
@@ -314,7 +313,7 @@ int32_t SampleNicholsCurve(const Circle& c, double theta0, double theta1, double
   };
   int32_t i = 1;
   int H = 0, P1 = 0, P2 = 0;
-  Levels L;
+  SampleLevels L;
   L.start[0] = theta0;
   L.end[0] = std::fmin(theta0 + kStep, theta1);
   bool evaluate = true;

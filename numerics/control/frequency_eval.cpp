@@ -9,6 +9,7 @@
 #include "linalg/poly_roots.h"
 #include "linalg/svd.h"
 #include "numerics/control/lti_kernels.h"
+#include "numerics/math_constants.h"
 
 namespace oxe {
 
@@ -196,8 +197,6 @@ namespace {
 
 constexpr double kScanStep = 0.015707963267948967;  // pi / 200
 constexpr double kScanEnd = 3.173008580125691;      // pi + 2 step
-constexpr double kPi = 3.141592653589793;
-constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr int kBisections = 20;
 
 struct Loop {

@@ -156,7 +156,7 @@ double MatchLocusBranches(const double* prevRe, const double* prevIm, int32_t nP
 namespace {
 
 constexpr double kStepParameter = 0.02;
-constexpr int kLevels = 10;
+constexpr int kLocusLevels = 10;
 constexpr double kUnset = 1e9;
 constexpr double kNearStep = 0.0002;
 constexpr double kMeetingTolerance = 1e-9;
@@ -173,7 +173,7 @@ struct Tracer {
   double* assign;
   double* work;
   double* partial;
-  double* rootsRe;  // kLevels blocks of a
+  double* rootsRe;  // kLocusLevels blocks of a
   double* rootsIm;
   double* start;
   double* end;
@@ -238,9 +238,9 @@ int32_t TraceRootLocus(const double* den, int32_t dd, const double* num, int32_t
   t.work = t.assign + a;
   t.partial = t.work + a;
   t.rootsRe = t.partial + a;
-  t.rootsIm = t.rootsRe + kLevels * int64_t{a};
-  t.start = t.rootsIm + kLevels * int64_t{a};
-  t.end = t.start + kLevels;
+  t.rootsIm = t.rootsRe + kLocusLevels * int64_t{a};
+  t.start = t.rootsIm + kLocusLevels * int64_t{a};
+  t.end = t.start + kLocusLevels;
   // The roots at x = 0 start the branches.
   FormLocusPolynomial(P, a, Q, b, 0.0, t.poly);
   PolyRootsBairstow(t.poly, a, t.rootsRe, t.rootsIm);
@@ -296,7 +296,7 @@ int32_t TraceRootLocus(const double* den, int32_t dd, const double* num, int32_t
       return cost;
     };
     double cost = match(nr, ni, count, t.end[L] >= 1);
-    if (L + 1 < kLevels && largest > resolution && cost < 100 * reference) {
+    if (L + 1 < kLocusLevels && largest > resolution && cost < 100 * reference) {
       t.start[L + 1] = t.start[L];
       t.end[L + 1] = (t.start[L] + t.end[L]) / 2;
       reference = cost;

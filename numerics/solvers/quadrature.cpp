@@ -12,13 +12,13 @@
 #include "engine/options/options.h"
 #include "engine/status.h"
 #include "numerics/builtin_support.h"
+#include "numerics/math_constants.h"
 #include "numerics/solvers/solver_protocol.h"
 #include "numerics/solvers/solvers.h"
 
 namespace oxe {
 namespace {
 
-constexpr double kSqrtEps = 1.4901161193847656e-08;
 constexpr int kMinTestedLevel = 4;
 constexpr int kLastLevel = 13;
 
@@ -32,19 +32,19 @@ Pair Scale(Pair x, double s) { return {x.re * s, x.im * s}; }
 Pair Mul(Pair x, Pair y) { return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re}; }
 
 // The levels shared by both builtins.
-struct Levels {
+struct QuadratureLevels {
   double level, count, done;  // level k, its new points n, points evaluated in it
   Pair a, b, point, sum, t, tPrev, sPrev;
 };
 
 // Point i (0-based) of the current level.
-Pair PointOf(const Levels& q, int i) {
+Pair PointOf(const QuadratureLevels& q, int i) {
   const Pair length = Sub(q.b, q.a);
   if (q.level == 1) return i == 0 ? q.a : q.b;
   return Add(q.a, Scale(length, (2.0 * i + 1) / (2 * q.count)));
 }
 
-void StartLevels(Levels& q) {
+void StartLevels(QuadratureLevels& q) {
   q.level = 1;
   q.count = 2;
   q.done = 0;
@@ -56,7 +56,7 @@ void StartLevels(Levels& q) {
 
 // Adds f at the pending point. True when the level is complete: *t and *s
 // are then T_k and S_k.
-bool AddValue(Levels& q, Pair f, Pair* t, Pair* s) {
+bool AddValue(QuadratureLevels& q, Pair f, Pair* t, Pair* s) {
   q.sum = Add(q.sum, f);
   q.done += 1;
   if (q.done < q.count) {
@@ -71,7 +71,7 @@ bool AddValue(Levels& q, Pair f, Pair* t, Pair* s) {
   return true;
 }
 
-void NextLevel(Levels& q, Pair t, Pair s) {
+void NextLevel(QuadratureLevels& q, Pair t, Pair s) {
   q.tPrev = t;
   q.sPrev = s;
   q.level += 1;
@@ -82,7 +82,7 @@ void NextLevel(Levels& q, Pair t, Pair s) {
 }
 
 // "Phase k: n points, y=S" on descriptor 2, held as one block.
-void TracePhase(InterpContext* ctx, const Levels& q, Pair s, bool complex) {
+void TracePhase(InterpContext* ctx, const QuadratureLevels& q, Pair s, bool complex) {
   TraceHold(ctx, true);
   TraceText(ctx, "Phase ");
   TraceNumber(ctx, q.level);
@@ -115,8 +115,8 @@ constexpr int kQuadLength = sizeof(QuadRecord) / sizeof(double);
 static_assert(kQuadLength == 13);
 constexpr int kQuadExtrasAfter = 5;
 
-Levels LevelsOf(const QuadRecord& r) {
-  Levels q;
+QuadratureLevels LevelsOf(const QuadRecord& r) {
+  QuadratureLevels q;
   q.level = r.level;
   q.count = r.count;
   q.done = r.done;
@@ -130,7 +130,7 @@ Levels LevelsOf(const QuadRecord& r) {
   return q;
 }
 
-void StoreLevels(const Levels& q, QuadRecord& r) {
+void StoreLevels(const QuadratureLevels& q, QuadRecord& r) {
   r.level = q.level;
   r.count = q.count;
   r.done = q.done;
@@ -165,7 +165,7 @@ int StartQuad(InterpContext* ctx, int nargin) {
     return status;
   if (!(r.tol >= kSqrtEps)) r.tol = kSqrtEps;
   r.trace = r.trace != 0 ? 1 : 0;
-  Levels q = LevelsOf(r);
+  QuadratureLevels q = LevelsOf(r);
   StartLevels(q);
   StoreLevels(q, r);
   double record[kQuadLength];
@@ -182,7 +182,7 @@ int ReenterQuad(InterpContext* ctx, int k) {
   double f = 0;
   if (const int status = TakeScalarResult(ctx, k, &f, nullptr)) return status;
   if (!std::isfinite(f)) return kNoConvergence;
-  Levels q = LevelsOf(r);
+  QuadratureLevels q = LevelsOf(r);
   Pair t, s;
   if (AddValue(q, Pair{f, 0}, &t, &s)) {
     if (q.level >= kMinTestedLevel &&
@@ -219,8 +219,8 @@ struct IntegralRecord {
 constexpr int kIntegralLength = sizeof(IntegralRecord) / sizeof(double);
 static_assert(kIntegralLength == 21);
 
-Levels LevelsOf(const IntegralRecord& r) {
-  Levels q;
+QuadratureLevels LevelsOf(const IntegralRecord& r) {
+  QuadratureLevels q;
   q.level = r.level;
   q.count = r.count;
   q.done = r.done;
@@ -234,7 +234,7 @@ Levels LevelsOf(const IntegralRecord& r) {
   return q;
 }
 
-void StoreLevels(const Levels& q, IntegralRecord& r) {
+void StoreLevels(const QuadratureLevels& q, IntegralRecord& r) {
   r.level = q.level;
   r.count = q.count;
   r.done = q.done;
@@ -271,7 +271,7 @@ int StartIntegral(InterpContext* ctx, int nargin) {
   if (r.relTol < 0) r.relTol = 0;
   if (r.absTol < 100 * 2.220446049250313e-16 && r.relTol < kSqrtEps) r.relTol = kSqrtEps;
   r.display = r.display != 0 && r.display == r.display ? 1 : 0;
-  Levels q = LevelsOf(r);
+  QuadratureLevels q = LevelsOf(r);
   StartLevels(q);
   StoreLevels(q, r);
   double record[kIntegralLength];
@@ -289,7 +289,7 @@ int ReenterIntegral(InterpContext* ctx, int k) {
   Pair f;
   if (const int status = TakeScalarResult(ctx, k, &f.re, &f.im)) return status;
   if (!Finite(f)) return kNoConvergence;
-  Levels q = LevelsOf(r);
+  QuadratureLevels q = LevelsOf(r);
   Pair t, s;
   if (AddValue(q, f, &t, &s)) {
     if (q.level >= kMinTestedLevel) {

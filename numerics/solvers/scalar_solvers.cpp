@@ -12,6 +12,7 @@
 #include "engine/arguments/builtin_support.h"
 #include "engine/context.h"
 #include "engine/status.h"
+#include "numerics/math_constants.h"
 #include "numerics/solvers/solver_protocol.h"
 #include "numerics/solvers/solvers.h"
 
@@ -26,7 +27,6 @@ void TraceLimit(InterpContext* ctx, const char* text, double limit) {
 }
 
 constexpr double kEps = 2.220446049250313e-16;          // 2^-52
-constexpr double kSqrtEps = 1.4901161193847656e-08;     // sqrt(2^-52)
 constexpr int kOptionsPosition = 3;
 
 // The interval or starting point: argument 2, one or two real elements.

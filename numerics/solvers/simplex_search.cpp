@@ -24,6 +24,7 @@
 #include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values/values.h"
+#include "numerics/math_constants.h"
 #include "numerics/solvers/simplex_variants.h"
 #include "numerics/solvers/solver_protocol.h"
 #include "numerics/solvers/solvers.h"
@@ -31,7 +32,6 @@
 namespace oxe {
 namespace {
 
-constexpr double kSqrtEps = 1.4901161193847656e-08;
 constexpr int kMaxVariables = 32;
 
 // `pending` is set when setting up an evaluation was refused after the
@@ -348,10 +348,6 @@ int PushPointAndCall(InterpContext* ctx, const SimplexVariant& v, const SolverAr
   return CallFunctionArg(ctx, args.ArgDepth(1, pushed + extra), pushed + extra, 1, true);
 }
 
-void WriteRecord(InterpContext* ctx, int depth, const double* record, int length) {
-  std::memcpy(PayloadAtDepth(ctx, depth), record, 8 * size_t(length));
-}
-
 // Re-entry: the result on top gives way to the next point. A refusal puts
 // back a real scalar result and the record as they were; any other result
 // cannot be rebuilt, so a placeholder takes its place and the record is
@@ -364,17 +360,17 @@ int EvaluateNextPoint(InterpContext* ctx, const SimplexVariant& v, const SolverA
                           rows == 1 && columns == 1 && im == nullptr;
   const double result = realScalar ? *re : 0;
   DeleteValues(ctx, 0, 1);
-  WriteRecord(ctx, 0, record, length);
+  WriteSolverRecord(ctx, 0, record, length);
   const StackMark mark(ctx);
   const int status = PushPointAndCall(ctx, v, args, s);
   if (status == kOk) return kOk;
   mark.Restore(ctx);
   if (realScalar) {
-    WriteRecord(ctx, 0, previous, length);
+    WriteSolverRecord(ctx, 0, previous, length);
     PushRealScalar(ctx, result);
   } else {
     record[offsetof(SimplexHeader, pending) / sizeof(double)] = 1;
-    WriteRecord(ctx, 0, record, length);
+    WriteSolverRecord(ctx, 0, record, length);
     PushEmptyMatrix(ctx);
   }
   return status;

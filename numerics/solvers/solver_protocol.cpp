@@ -27,10 +27,6 @@ namespace {
 
 constexpr int kTraceFd = 2;
 
-bool StackHolds(const InterpContext* ctx, int64_t values) {
-  return values >= 0 && kEntryWords * values <= ctx->typeTop;
-}
-
 // Room for what a first call pushes once its arguments are rearranged: the
 // record, the point, the copies of the extra parameters, the options
 // structure growing, and the frame of the call. Asked for before anything
@@ -123,11 +119,11 @@ int PushPoint(InterpContext* ctx, const SolverPoint& point) {
   return status;
 }
 
-void WriteRecord(InterpContext* ctx, int depth, const double* record, int length) {
+}  // namespace
+
+void WriteSolverRecord(InterpContext* ctx, int depth, const double* record, int length) {
   std::memcpy(PayloadAtDepth(ctx, depth), record, 8 * size_t(length));
 }
-
-}  // namespace
 
 int StartEvaluations(InterpContext* ctx, const SolverArgs& args, const double* record,
                      int length, const SolverPoint& point) {
@@ -182,14 +178,14 @@ int EvaluateNext(InterpContext* ctx, const SolverArgs& args, int k, const double
     RestorePoppedValue(ctx);
     return status;
   }
-  WriteRecord(ctx, 1, record, length);
+  WriteSolverRecord(ctx, 1, record, length);
   SolverArgs inside = args;
   inside.above = 1;
   status = CallUserFunction(ctx, inside, 1);
   if (status == kOk) return kOk;
   // The point's room takes the result it replaced (a failed push of a
   // larger point was undone above).
-  WriteRecord(ctx, 1, previousRecord, length);
+  WriteSolverRecord(ctx, 1, previousRecord, length);
   DeleteValues(ctx, 0, 1);
   if (complexResult) PushComplexScalar(ctx, result[0], result[1]);
   else PushRealScalar(ctx, result[0]);

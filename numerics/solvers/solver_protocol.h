@@ -69,6 +69,10 @@ struct SolverPoint {
   static SolverPoint Real(double x) { return SolverPoint{x}; }
 };
 
+// Copies the record (`length` doubles) over the payload of the value at
+// `depth`.
+void WriteSolverRecord(InterpContext* ctx, int depth, const double* record, int length);
+
 // First call: pushes the record (`length` doubles) and the point, then
 // calls the function. On refusal nothing stays.
 int StartEvaluations(InterpContext* ctx, const SolverArgs& args, const double* record,

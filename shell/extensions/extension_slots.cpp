@@ -16,7 +16,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kTooManyOpenFiles = 305;
 constexpr int kLongestPath = 4096;
 
 using InstallFn = int (*)(::ExtensionApi* api, ExtensionFunctionInfo** entries);

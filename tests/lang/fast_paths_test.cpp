@@ -24,7 +24,6 @@ namespace {
 using Case = test::LangCase;
 using test::TestEngine;
 
-constexpr int kNonIntegerIndex = 28;
 constexpr int kIncompatibleAssignment = 42;
 
 void AddFastPathFunctions(TestEngine& engine) {

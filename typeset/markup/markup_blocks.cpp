@@ -45,10 +45,6 @@ const char* ItemMarkup(MarkupLevelKind kind) {
   }
 }
 
-bool IsRow(MarkupLevelKind kind) {
-  return kind == MarkupLevelKind::kRowCell || kind == MarkupLevelKind::kRowHeaderCell;
-}
-
 MarkupLevelKind KindOfMark(char mark, bool indentation) {
   if (indentation) return MarkupLevelKind::kIndentation;
   if (mark == '*') return MarkupLevelKind::kBullet;
@@ -264,7 +260,7 @@ int CloseMarkupLevel(MarkupState& s, int at) {
     default: end = f.tableEnd; break;
   }
   if (const int status = WriteMarkupTemplate(s, end, depth)) return status;
-  if (const int status = MarkupStructureEvent(s, StructureMarkup(kind), false, IsRow(kind) ? 0 : depth, at))
+  if (const int status = MarkupStructureEvent(s, StructureMarkup(kind), false, IsTableRowLevel(kind) ? 0 : depth, at))
     return status;
   --s.depth;
   s.listMarkers[s.depth] = 0;
@@ -301,7 +297,7 @@ int EndMarkupBlock(MarkupState& s, bool all, int at) {
     case MarkupLevelKind::kIndentation: status = WriteMarkupTemplate(s, f.indentParagraphEnd, depth); break;
   }
   if (status == 0) status = WrapMarkupLine(s);
-  if (status == 0 && !IsRow(kind))
+  if (status == 0 && !IsTableRowLevel(kind))
     status = MarkupBlockEvent(s, ItemMarkup(kind), false, depth,
                               kind == MarkupLevelKind::kNumbered ? level.item : 0, at);
   if (status != 0) return status;

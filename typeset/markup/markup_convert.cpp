@@ -16,11 +16,7 @@ namespace {
 using Token = MarkupTokenType;
 using Block = MarkupBlockState;
 
-bool IsRow(MarkupLevelKind kind) {
-  return kind == MarkupLevelKind::kRowCell || kind == MarkupLevelKind::kRowHeaderCell;
-}
-
-bool DeepestIsRow(const MarkupState& s) { return s.depth > 0 && IsRow(s.levels[s.depth - 1].kind); }
+bool DeepestIsRow(const MarkupState& s) { return s.depth > 0 && IsTableRowLevel(s.levels[s.depth - 1].kind); }
 
 // Decides which bytes of running text can be copied in runs: those that
 // begin no token in text or headings, and that the format's character hook
@@ -107,7 +103,7 @@ int PlainRun(MarkupState& s) {
 
 // A character of running text and the wrap check after it, and the plain
 // characters that follow it.
-int Character(MarkupState& s) {
+int ConvertCharacter(MarkupState& s) {
   if (const int status = WriteMarkupChar(s, s.sourceLength)) return status;
   if (const int status = WrapMarkupLine(s)) return status;
   return PlainRun(s);
@@ -263,7 +259,7 @@ int OnBetween(MarkupState& s, const MarkupToken& t) {
     case Token::kChar:
       if (const int status = BeginParagraph(s, t.position)) return status;
       s.block = Block::kText;
-      return Character(s);
+      return ConvertCharacter(s);
     case Token::kLineBreak:
       if (const int status = BeginParagraph(s, t.position)) return status;
       s.block = Block::kText;
@@ -300,7 +296,7 @@ int OnBetween(MarkupState& s, const MarkupToken& t) {
 int OnText(MarkupState& s, const MarkupToken& t) {
   const MarkupFormat& f = *s.format;
   switch (t.type) {
-    case Token::kChar: return Character(s);
+    case Token::kChar: return ConvertCharacter(s);
     case Token::kBlank:
     case Token::kTab:
       SkipMarkupBlanks(s);
@@ -414,7 +410,7 @@ int EndHeading(MarkupState& s, int at) {
 
 int OnHeading(MarkupState& s, const MarkupToken& t) {
   switch (t.type) {
-    case Token::kChar: return Character(s);
+    case Token::kChar: return ConvertCharacter(s);
     case Token::kBlank:
     case Token::kTab:
       // Every blank counts, except one just before the end of the line.

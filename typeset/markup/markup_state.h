@@ -35,6 +35,10 @@ enum class MarkupLevelKind : uint8_t {
   kRowHeaderCell,  // ... a header cell
 };
 
+inline bool IsTableRowLevel(MarkupLevelKind kind) {
+  return kind == MarkupLevelKind::kRowCell || kind == MarkupLevelKind::kRowHeaderCell;
+}
+
 struct MarkupLevel {
   MarkupLevelKind kind;
   int item;  // number of the current item of a numbered list

@@ -15,10 +15,6 @@ bool IsTermOrDefinition(MarkupLevelKind kind) {
   return kind == MarkupLevelKind::kTerm || kind == MarkupLevelKind::kDefinition;
 }
 
-bool IsRow(MarkupLevelKind kind) {
-  return kind == MarkupLevelKind::kRowCell || kind == MarkupLevelKind::kRowHeaderCell;
-}
-
 bool IsUrlSchemeChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
          c == '-' || c == '.';
@@ -84,7 +80,7 @@ void ListMarkRun(MarkupState& s, MarkupToken& t) {
 
 // The helpers fill the caller's token in place and are used as
 // `return Helper(...);` from the functions that read a token.
-void Character(MarkupState& s, MarkupToken& t, int at) {
+void CharacterToken(MarkupState& s, MarkupToken& t, int at) {
   t.type = MarkupTokenType::kChar;
   t.position = at;
   s.position = at;
@@ -130,7 +126,7 @@ void StarOrHash(MarkupState& s, MarkupToken& t) {
   }
   if (run) return ListMarkRun(s, t);
   if (doubled && !pairIsList) return InlineMark(s, t, element, 2);
-  return Character(s, t, p);
+  return CharacterToken(s, t, p);
 }
 
 void Colon(MarkupState& s, MarkupToken& t) {
@@ -154,7 +150,7 @@ void Colon(MarkupState& s, MarkupToken& t) {
     SkipMarkupBlanks(s);
     return;
   }
-  return Character(s, t, p);
+  return CharacterToken(s, t, p);
 }
 
 void Bar(MarkupState& s, MarkupToken& t) {
@@ -199,7 +195,7 @@ void NextMarkupToken(MarkupState& s, MarkupToken& t) {
     // Raw text up to the closing marks; of "}}}}" the first brace is text.
     if (c == '}' && p + 2 < n && src[p + 1] == '}' && src[p + 2] == '}' && !(p + 3 < n && src[p + 3] == '}'))
       return InlineMark(s, t, MarkupInline::kNowiki, 3);
-    return Character(s, t, p);
+    return CharacterToken(s, t, p);
   }
 
   const MarkupBlockState block = s.block;
@@ -213,7 +209,7 @@ void NextMarkupToken(MarkupState& s, MarkupToken& t) {
     }
     if (block == MarkupBlockState::kPreStart && c == '}' && p + 2 < n && src[p + 1] == '}' && src[p + 2] == '}')
       return Take(s, t, MarkupTokenType::kPreDelimiter, 3);
-    return Character(s, t, p);
+    return CharacterToken(s, t, p);
   }
 
   if (block == MarkupBlockState::kHeading && IsMarkupBlank(c)) {
@@ -323,17 +319,17 @@ void NextMarkupToken(MarkupState& s, MarkupToken& t) {
       break;
     case '|':
       if ((flags & kMarkupNoTables) == 0 &&
-          (atStart || (block == MarkupBlockState::kText && s.depth > 0 && IsRow(s.levels[s.depth - 1].kind))))
+          (atStart || (block == MarkupBlockState::kText && s.depth > 0 && IsTableRowLevel(s.levels[s.depth - 1].kind))))
         return Bar(s, t);
       break;
     case '~':
       if ((flags & kMarkupNoTildeEscape) == 0 && p + 1 < n && !IsMarkupBlank(src[p + 1]) && !IsMarkupLineEnd(src[p + 1]))
-        return Character(s, t, p + 1);
+        return CharacterToken(s, t, p + 1);
       break;
     default:
       break;
   }
-  Character(s, t, p);
+  CharacterToken(s, t, p);
 }
 
 }  // namespace oxe
