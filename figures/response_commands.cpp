@@ -204,13 +204,13 @@ void WriteValues(double* to, const double* from, int64_t count) {
 }
 
 // Row i of a matrix of coefficient rows, or its only row for every i.
-const double* RowOf(const Arg& a, int i) {
+const double* RowOf(const ResponseArg& a, int i) {
   return a.re + int64_t{a.rows == 1 ? 0 : i} * a.columns;
 }
 
 // A transfer function from rows of numerator and denominator coefficients,
 // their leading zeros dropped.
-ResponseModel TransferFunctionModel(const Arg& num, const Arg& den, int i) {
+ResponseModel TransferFunctionModel(const ResponseArg& num, const ResponseArg& den, int i) {
   const double* numRow = RowOf(num, i);
   const double* denRow = RowOf(den, i);
   const int zn = LeadingZeros(numRow, num.columns);
@@ -225,7 +225,7 @@ ResponseModel TransferFunctionModel(const Arg& num, const Arg& den, int i) {
 }
 
 // A state-space model of A.rows states; an empty D is no feedthrough.
-ResponseModel StateSpaceModel(const Arg& A, const Arg& B, const Arg& C, const Arg& D, int nu,
+ResponseModel StateSpaceModel(const ResponseArg& A, const ResponseArg& B, const ResponseArg& C, const ResponseArg& D, int nu,
                               int ny) {
   ResponseModel model;
   model.kind = 1;
@@ -699,7 +699,7 @@ int InitialResponseCommand(bool discrete, InterpContext* ctx, int nargin, int na
   if (StyleUnits(recordCount) + workUnits > scratch.units) return kDataOverflow;
   double* work = scratch.start + scratch.units - StyleUnits(recordCount) - workUnits;
   // The free response reads neither B nor D.
-  const ResponseModel model = StateSpaceModel(A, Arg{}, C, Arg{}, nu, ny);
+  const ResponseModel model = StateSpaceModel(A, ResponseArg{}, C, ResponseArg{}, nu, ny);
   ResponseModel initial = InitialStateModel(model, x0.re, discrete, work);
   // The generator writes into the figure's list itself.
   const Target figure{window.base, window.capacity, window.fill};
