@@ -55,6 +55,7 @@ struct Progress {
   bool hasLines = false;
   bool closes = false;  // has a jump back to the start
   bool calls = false;   // has a call step
+  bool unwatchable = false;  // a step follows a store within its statement
   int operatorCalls = 0;
 };
 
@@ -104,6 +105,24 @@ class Decoder {
       if (jumps && at > 0 && at < at_.words && stepAtWord_[at] > k && stepAtWord_[at] < at_.steps)
         step.to = static_cast<int16_t>(stepAtWord_[at]);
     }
+    FoldFirstLine();
+    const uint8_t first = run_->steps[0].kind;
+    const uint8_t back = first == kStepRange       ? kStepLoopBackToRange
+                         : first == kStepRangeLine ? kStepLoopBackToRangeLine
+                         : first == kStepLine      ? kStepLoopBackToLine
+                                                   : kStepLoopBack;
+    for (int k = 0; k < at_.steps; ++k) {
+      ScalarStep& step = run_->steps[k];
+      if (step.kind == kStepJump && step.exit == 0 && step.to < 0) step.kind = back;
+      // What surely completes once the step begins: all but an element's
+      // read or write, which may fail; a range step, which may end the
+      // loop, only itself.
+      const bool mayFail = step.kind == kStepRead || step.kind == kStepWrite;
+      run_->pollSure[k] = step.kind == kStepRange || step.kind == kStepRangeLine ? step.resumeCounted
+                          : mayFail               ? static_cast<uint16_t>(step.counted - 1)
+                                                  : step.counted;
+    }
+    run_->watchable = !at_.calls && !at_.unwatchable;
     run_->usable = true;
     run_->hasLines = at_.hasLines;
     run_->yields = at_.yields;
@@ -306,7 +325,6 @@ class Decoder {
           const int variable = Variable(p[1], true);
           if (variable < 0) return false;
           step.target = static_cast<uint8_t>(kFirstVariableValue + variable);
-          step.comparison = static_cast<uint16_t>(1u << variable);
         }
         step.left = stack_[--depth_];
         // A value still pending that stands for this variable would see the
@@ -314,6 +332,7 @@ class Decoder {
         for (int k = 0; k < depth_; ++k)
           if (stack_[k] == step.target) return false;
         weight_ += 1;
+        if (FoldStore(step.left, step.target)) emits = false;
         break;
       }
       case OP_PUSH_REFERENCE:
@@ -567,6 +586,7 @@ class Decoder {
       statementStart_ = at_.words;
       statementCounted_ = at_.total;
       calledInStatement_ = false;
+      changedInStatement_ = false;
     }
     return true;
   }
@@ -579,12 +599,38 @@ class Decoder {
     int kept = 0;
     for (int k = 0; k < at_.steps; ++k) {
       renumbered[k] = static_cast<int8_t>(kept);
-      if (!Unseen(k)) run_->steps[kept++] = run_->steps[k];
+      if (Unseen(k)) continue;
+      run_->steps[kept] = run_->steps[k];
+      run_->statementStart[kept] = run_->statementStart[k];
+      run_->statementCounted[kept] = run_->statementCounted[k];
+      ++kept;
     }
     renumbered[at_.steps] = static_cast<int8_t>(kept);
+    // A poll asked within the pass would see the line a dropped marker notes.
+    if (kept < at_.steps) at_.unwatchable = true;
     for (int w = 0; w < at_.words; ++w)
       if (stepAtWord_[w] >= 0 && stepAtWord_[w] <= at_.steps) stepAtWord_[w] = renumbered[stepAtWord_[w]];
     at_.steps = kept;
+  }
+
+  // A loop's range step followed by its first line marker, where no jump
+  // lands on the marker, is one step: a dispatch less in each pass.
+  void FoldFirstLine() {
+    ScalarStep* const steps = run_->steps;
+    if (at_.steps < 3 || steps[0].kind != kStepRange || steps[1].kind != kStepLine) return;
+    for (int k = 0; k < at_.steps; ++k)
+      if (steps[k].to == 1) return;
+    steps[0].kind = kStepRangeLine;
+    steps[0].function = steps[1].function;
+    steps[0].line = steps[1].line;
+    for (int k = 1; k + 1 < at_.steps; ++k) {
+      steps[k] = steps[k + 1];
+      run_->statementStart[k] = run_->statementStart[k + 1];
+      run_->statementCounted[k] = run_->statementCounted[k + 1];
+    }
+    --at_.steps;
+    for (int k = 0; k < at_.steps; ++k)
+      if (steps[k].to > 1) --steps[k].to;
   }
 
   bool Unseen(int k) const {
@@ -741,6 +787,14 @@ class Decoder {
       at_.total += weight_;
       weight_ = 0;
       step.counted = static_cast<uint16_t>(at_.total);
+      // A range step that ends the loop counts only itself, also when a
+      // store is folded into it later.
+      if (step.kind == kStepRange) step.resumeCounted = step.counted;
+      if (changedInStatement_) at_.unwatchable = true;
+      run_->statementStart[at_.steps] = static_cast<int16_t>(statementStart_);
+      run_->statementCounted[at_.steps] = static_cast<uint16_t>(statementCounted_);
+      if (step.kind == kStepStore || step.kind == kStepWrite || step.kind == kStepWriteField)
+        changedInStatement_ = true;
       // What a jump's landing learns of the line; a call may note another.
       lineAtStep_[at_.steps] = line_;
       if (step.kind == kStepCall || step.kind == kStepBuiltin) line_.known = false;
@@ -749,6 +803,32 @@ class Decoder {
     }
     jumpFrom_[at_.steps] = at_.words;
     run_->steps[at_.steps++] = step;
+    return true;
+  }
+
+  // A store of the value the last step just gave its register: that step
+  // gives it to the store's target instead, and the store is no step of its
+  // own (a dispatch less in each pass). Only where the step always completes
+  // once begun (arithmetic, and a loop's range step, whose own count a pass
+  // that leaves there stops at): a step that may leave the run must not
+  // have stored yet.
+  bool FoldStore(uint8_t value, uint8_t target) {
+    if (at_.steps == 0) return false;
+    ScalarStep& last = run_->steps[at_.steps - 1];
+    const bool folds = last.kind == kStepAdd || last.kind == kStepSubtract || last.kind == kStepMultiply ||
+                       last.kind == kStepDivide || last.kind == kStepNegate || (!function_ && last.kind == kStepRange);
+    const bool fromRegister = function_ ? value >= kRegisterMark && value < kConstantMark : value < kFirstVariableValue;
+    if (!folds || !fromRegister || last.target != value) return false;
+    last.target = target;
+    changedInStatement_ = true;
+    if (function_) {
+      straight_.stores |= uint64_t{1} << target;
+      straight_.weight += weight_;
+    } else {
+      at_.total += weight_;
+      last.counted = static_cast<uint16_t>(at_.total);
+    }
+    weight_ = 0;
     return true;
   }
 
@@ -866,6 +946,7 @@ class Decoder {
   int statementStart_ = 0;     // the last word with nothing pending
   int statementCounted_ = 0;   // the instructions counted up to there
   bool calledInStatement_ = false;  // a call's step since there
+  bool changedInStatement_ = false;  // a store's step since there
   const int variableFrame_;  // a loop's: the frame whose slots its variables are
   // A function's: its locals, those loaded for the next step, the straight
   // run of steps not yet ended, and whether the last instruction decoded

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -176,8 +177,16 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   constexpr bool kFunctions = kEntry != Entry::kLoop;
   constexpr ReplayEnd kRefused{nullptr, 0};
   // Everything the instructions would check, before anything changes.
+  // A pass that may reach the break poll: a loop without calls watches for
+  // it from the start.
+  bool watchFromStart = false;
   if constexpr (kLoop) {
-    if (pollCount + run.mostCounted > setting.skipLimit) return kRefused;
+    if (pollCount + run.mostCounted > setting.skipLimit) {
+      if (kEntry != Entry::kLoop || setting.skipLimit < 0 || pollCount > setting.skipLimit + 1 || !run.watchable ||
+          ctx->breakAnswersToReplay > 0)
+        return kRefused;
+      watchFromStart = true;
+    }
     if ((run.site - setting.begin) + run.firstJump < 0 || setting.end - run.site <= run.lastJump) return kRefused;
     if (run.yields && setting.yieldOnBackwardJump) return kRefused;
   }
@@ -195,11 +204,13 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   uint64_t* row = nullptr;
   // The range's start, step and count stay as they are while the run
   // replays; the count taken so far is kept here, and so are the values of
-  // the variables the run stores into (`stored`, one bit each): both are
-  // written back when the run ends, which is where anything can next read
-  // them.
+  // the variables the run stores into: both are written back when the run
+  // ends (or calls), which is where anything can next read them. A variable
+  // not stored in this replay is written back as it was read, bit for bit.
   double rangeStart = 0, rangeStep = 0, rangeCount = 0, rangeTaken = 0;
-  uint32_t stored = 0;
+  uint32_t storable = 0;
+  if constexpr (kLoop)
+    for (int j = 0; j < run.variableCount; ++j) storable |= uint32_t{run.storable[j]} << j;
   double values[kRunValueCount];
   unsigned char* doubles[kRunMaxVariables];  // where each variable's value lies
   // Where bind found the areas, for the check after a call.
@@ -220,7 +231,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       frame = TypeStack(ctx) + ctx->currentFrame;
       if (frame[kFrameDebugState] != 0) return false;
     }
-    if (run.steps[0].kind == kStepRange) {
+    if (run.steps[0].kind == kStepRange || run.steps[0].kind == kStepRangeLine) {
       if (ctx->typeTop - setting.valuesStart < kEntryWords) return false;
       row = RealRowOnTop(ctx);
       if (row == nullptr) return false;
@@ -312,11 +323,10 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   // What the run keeps aside, written where the instructions keep it.
   auto writeBack = [&]() __attribute__((always_inline)) {
     if (row != nullptr) std::memcpy(row + 3, &rangeTaken, sizeof rangeTaken);
-    for (uint32_t left = stored; left != 0; left &= left - 1) {
+    for (uint32_t left = storable; left != 0; left &= left - 1) {
       const int j = std::countr_zero(left);
       WriteScalarAt(doubles[j], values[kFirstVariableValue + j]);
     }
-    stored = 0;
   };
   ReplayEnd result;
   bool called = false;
@@ -416,7 +426,18 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&add,         &&subtract,   &&multiply,    &&divide,      &&negate,      &&store,     &&store,
       &&range,       &&line,       &&branch,      &&jump,        &&read,        &&write,     &&read_field,
       &&write_field, &&end,        &&call,        &&call,        &&scalar_call, &&settle,    &&body_branch,
-      &&body_jump,   &&body_call,  &&ret,         &&value_call};
+      &&body_jump,   &&body_call,  &&ret,         &&value_call,  &&loop_back, &&loop_back_to_range,
+      &&loop_back_to_range_line, &&loop_back_to_line, &&range_line};
+  // The same while a loop without calls watches for the break poll: each
+  // step is looked at first.
+  static const void* const kWatchedSteps[kStepKindCount] = {
+      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
+      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
+      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
+      &&watch, &&watch, &&watch};
+  static_assert(std::size(kWatchedSteps) == kStepKindCount);
+  static_assert(std::size(kSteps) == kStepKindCount);
+  const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
   // The element of held[step->container] the subscripts of a step name, as
   // ReadIndexedThroughReference and AssignScalarInPlace find it: whole
   // numbers within the matrix, else -1.
@@ -448,7 +469,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     set = enter(&run, start->owner, start->from, start->nin, cache->values);
     v = cache->values;
   }
-#define OXE_STEP() goto* kSteps[step->kind]
+#define OXE_STEP() goto* table[step->kind]
 #define OXE_NEXT_STEP() \
   ++step;               \
   OXE_STEP()
@@ -469,17 +490,26 @@ negate:
   v[step->target] = -v[step->left];
   OXE_NEXT_STEP();
 store:
-  // (A move and a function's store have no bit: the loop's variables are
-  // not theirs.)
   v[step->target] = v[step->left];
-  if constexpr (kLoop) stored |= step->comparison;
   OXE_NEXT_STEP();
 range:
   if constexpr (!kLoop) __builtin_unreachable();
-  if (!(rangeTaken < rangeCount)) goto leave;
+  if (!(rangeTaken < rangeCount)) goto range_end;
   values[step->target] = rangeStart + rangeTaken * rangeStep;
   rangeTaken += 1;
   OXE_NEXT_STEP();
+range_line:
+  if constexpr (!kLoop) __builtin_unreachable();
+  if (!(rangeTaken < rangeCount)) goto range_end;
+  values[step->target] = rangeStart + rangeTaken * rangeStep;
+  rangeTaken += 1;
+  frame[kFrameFunctionIndex] = step->function;
+  frame[kFrameCurrentLine] = step->line;
+  OXE_NEXT_STEP();
+range_end:
+  if constexpr (!kLoop) __builtin_unreachable();
+  result = {run.site + step->exit, passStart + step->resumeCounted - skipped};
+  goto finish;
 line:
   if constexpr (!kLoop) __builtin_unreachable();
   frame[kFrameFunctionIndex] = step->function;
@@ -780,12 +810,104 @@ jump:
     // goes, still fits before the poll.
     passStart += step->counted - skipped;
     skipped = 0;
-    if (passStart + run.mostCounted <= setting.skipLimit) {
-      step = run.steps;
+    step = run.steps;
+    if (passStart + run.mostCounted <= setting.skipLimit) OXE_STEP();
+    goto near_poll;
+  }
+  goto leave;
+loop_back:
+  if constexpr (!kLoop) __builtin_unreachable();
+  passStart += step->counted - skipped;
+  skipped = 0;
+  step = run.steps;
+  if (passStart + run.mostCounted <= setting.skipLimit) OXE_STEP();
+  goto near_poll;
+loop_back_to_range:
+  if constexpr (!kLoop) __builtin_unreachable();
+  passStart += step->counted - skipped;
+  skipped = 0;
+  step = run.steps;
+  if (passStart + run.mostCounted <= setting.skipLimit) goto range;
+  goto near_poll;
+loop_back_to_range_line:
+  if constexpr (!kLoop) __builtin_unreachable();
+  passStart += step->counted - skipped;
+  skipped = 0;
+  step = run.steps;
+  if (passStart + run.mostCounted <= setting.skipLimit) goto range_line;
+  goto near_poll;
+loop_back_to_line:
+  if constexpr (!kLoop) __builtin_unreachable();
+  passStart += step->counted - skipped;
+  skipped = 0;
+  step = run.steps;
+  if (passStart + run.mostCounted <= setting.skipLimit) {
+    // The marker counts nothing, and the poll is not near: noted here.
+    frame[kFrameFunctionIndex] = step->function;
+    frame[kFrameCurrentLine] = step->line;
+    ++step;
+    OXE_STEP();
+  }
+near_poll:
+  // The next pass may reach the break poll. A loop without calls goes on,
+  // watching each step for the poll (unless answers of the host are still
+  // to be replayed, which the instructions take); any other leaves, and
+  // the instructions meet the poll.
+  if constexpr (kEntry == Entry::kLoop) {
+    if (table == kWatchedSteps) OXE_STEP();
+    if (run.watchable && ctx->breakAnswersToReplay <= 0) {
+      table = kWatchedSteps;
       OXE_STEP();
     }
-    result = {run.site, passStart};
-    goto finish;
+  }
+  result = {run.site, passStart};
+  goto finish;
+watch:
+  if constexpr (kEntry != Entry::kLoop) {
+    __builtin_unreachable();
+  } else {
+    const auto k = step - run.steps;
+    // A poll comes after the instruction that brings the count to the
+    // poll limit and one more: after the cycle start that polls, the count
+    // starts again from 0.
+    const int pollAt = setting.skipLimit + 2;
+    if (passStart + run.pollSure[k] - skipped < pollAt) {
+      if (passStart + step->counted - skipped < pollAt) goto* kSteps[step->kind];
+      // The poll comes after an instruction of the step that may fail or
+      // leave the loop: the instructions meet it from the step's statement
+      // on.
+      result = {run.site + run.statementStart[k], passStart + run.statementCounted[k] - skipped};
+      goto finish;
+    }
+    // The poll comes within the instructions the step surely completes:
+    // the host is asked now, with the variables where the instructions
+    // keep them. It answers as it would there, and the count goes on as
+    // after that poll.
+    writeBack();
+    called = true;  // the machine forgets what it knew of the frames, as after its own poll
+    if (ctx->breakPoll != nullptr) {
+      const Watched watched = Watched::Of(ctx);
+      const bool answer = ctx->breakPoll(ctx->breakPollData);
+      const bool plain = !answer && ctx->deferredCount <= 0 && ctx->taskList == 0 && ctx->pendingError <= 0 &&
+                         PlainLines(ctx) == setting.plainLines && Watched::Of(ctx) == watched &&
+                         (setting.area == nullptr || *setting.area == setting.areaAt) &&
+                         SameWords<false>(run, run.site, setting.end) && bind(true);
+      if (!plain) {
+        // The instructions go on from the start of the step's statement
+        // and take the host's answer at the poll; what the host made due
+        // is held until then.
+        ctx->breakAnswersToReplay = 1;
+        ctx->lastBreakAnswer = answer;
+        HoldDueWork(ctx);
+        ReplayEnd out{run.site + run.statementStart[k], passStart + run.statementCounted[k] - skipped};
+        out.called = true;
+        return out;
+      }
+      readRange();
+    }
+    passStart -= pollAt;
+    table = kSteps;
+    goto* kSteps[step->kind];
   }
 leave:
   if constexpr (!kLoop) __builtin_unreachable();

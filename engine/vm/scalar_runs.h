@@ -20,6 +20,17 @@
 // notes another before any step that may leave the run or call: nothing
 // sees what it would note.)
 //
+// A loop without calls goes on past the break poll: the replay asks the
+// host itself, before the step within whose instructions the poll comes
+// (when they surely complete once the step begins), with the variables
+// written back, and counts on from there as the machine counts after its
+// own poll. When the host says stop, or changes what the replay relies on,
+// the instructions go on from the start of the step's statement and take
+// the host's answer when they reach the poll (the answer replayed, as for
+// an abandoned frameless call); a poll that comes right after an
+// instruction that may fail or leave the loop is left to the instructions
+// from that statement on, unasked.
+//
 // The extension instruction of a library's record of `*`, `/` or `\` that
 // stands for the operator (operator_records.h) is a step like the
 // operator's own opcode. What record an extension instruction names
@@ -76,7 +87,9 @@ struct ScalarRunSetting {
   int32_t valuesStart;        // the type-stack word where the frame's values begin
   const int16_t* begin;       // the segment
   const int16_t* end;
-  int skipLimit;              // the poll count up to which instructions go straight on
+  int skipLimit;              // the poll count up to which instructions go straight on; the
+                              // instruction that finds the count one past it reaches the poll,
+                              // after which the count starts again from 0
   bool plainLines;            // line markers only note the line
   bool yieldOnBackwardJump;
   const BlockOffset* area;    // the context field that places the segment's area, and its value

@@ -49,15 +49,17 @@ inline constexpr int kRunValueCount = kFirstConstantValue + kRunMaxConstants;
 
 enum ScalarStepKind : uint8_t {
   // Steps of both kinds of body.
-  kStepAdd,       // `target` = `left` op `right`
+  kStepAdd,       // `target` = `left` op `right` (a register, or the variable or local a store
+                  // right after the step would have given the value)
   kStepSubtract,
   kStepMultiply,
   kStepDivide,
   kStepNegate,    // `target` = -`left`
-  kStepStore,     // value `target` = `left`; a loop's variable in its block too (bit `comparison`)
+  kStepStore,     // value `target` = `left`
   kStepMove,      // register `target` = `left`
   // Steps of a loop's body, whose poll count is known at each step.
-  kStepRange,     // the range on top gives its next value into `target`, or the run leaves at `exit`
+  kStepRange,     // the range on top gives its next value into `target` (as kStepAdd's), or the
+                  // run leaves at `exit`, having counted `resumeCounted`
   kStepLine,      // the frame notes `function` and `line`
   kStepBranch,    // compare `left` and `right`; when the answer is `jumpWhenTrue`, jump as
                   // kStepJump does
@@ -90,6 +92,16 @@ enum ScalarStepKind : uint8_t {
                   // stands for, on `left` (and `right` unless it is kNoSubscript) (the call at
                   // word `line`), run without a frame, or the run leaves at `exit`, where the
                   // step's statement begins
+  // A loop's jump back to its start (kStepJump without `to`, `exit` 0),
+  // and the same where the loop starts with a range step, with one that
+  // notes a line, or with a line marker (whose line it notes at once).
+  kStepLoopBack,
+  kStepLoopBackToRange,
+  kStepLoopBackToRangeLine,
+  kStepLoopBackToLine,
+  // A range step with the line marker that follows it: after the range
+  // gives its value, the frame notes `function` and `line`.
+  kStepRangeLine,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;
@@ -108,7 +120,7 @@ struct ScalarStep {
   uint8_t target = 0;        // values, numbered as above
   uint8_t left = 0;
   uint8_t right = 0;
-  uint16_t comparison = 0;   // the comparison's opcode; a store's bit among a loop's variables
+  uint16_t comparison = 0;   // the comparison's opcode
   bool jumpWhenTrue = false;
   uint8_t container = 0;     // an element's or a field's variable, in the run's containers; a
                              // call's argument count
@@ -176,6 +188,18 @@ struct ScalarRun {
   uint8_t operatorCallCount = 0;
   uint16_t operatorCalls[kRunMaxOperatorCalls] = {};
   uint16_t operatorOpcodes[kRunMaxOperatorCalls] = {};
+  // A loop without calls that reaches the break poll goes on replaying
+  // (watched): the poll is asked before the step within whose instructions
+  // it falls, when all of them up to `pollSure` (counted as `counted` is)
+  // surely complete once the step begins; a pass left there goes on from
+  // the start of the step's statement (its word and count), which nothing
+  // of the pass has changed yet. Not `watchable` when some statement stores
+  // before its last step, nor when a line marker that only such a poll
+  // would see is no step.
+  bool watchable = false;
+  uint16_t pollSure[kRunMaxSteps] = {};
+  int16_t statementStart[kRunMaxSteps] = {};
+  uint16_t statementCounted[kRunMaxSteps] = {};
 
   // A function's body.
   uint8_t inputCount = 0;

@@ -1,0 +1,211 @@
+// Scalar loops replayed beside the same loops run one instruction at a
+// time. Each step that does the work of more than one instruction (an
+// operation and the store after it, a range step with the store of the
+// loop variable and the line marker after them, a jump back with the work
+// of the step it goes to) stands next to its general form, on whole,
+// fractional, complex and NaN values, values that change kind inside the
+// loop and errors inside the loop with their line. Long loops meet the
+// break poll while they are replayed: a break, or a deferred call posted,
+// at each of the host's questions must land alike.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/context.h"
+#include "engine/frames/frames.h"
+#include "engine/status.h"
+#include "engine/tasks/deferred_calls.h"
+#include "engine/vm/scalar_runs.h"
+#include "lang_cases.h"
+#include "support/oxe_runner.h"
+#include "support/test_host.h"
+
+namespace oxe {
+namespace {
+
+using Case = test::LangCase;
+using test::OxeOutcome;
+using test::OxeSession;
+using test::TestEngine;
+
+constexpr int kLoopNonIntegerIndex = 28;
+
+// Runs the table with the loops replayed, then one instruction at a time.
+template <size_t N>
+void RunLoopsReplayedAndNot(const Case (&cases)[N]) {
+  test::RunLangCases(cases);
+  test::LangRun oneByOne;
+  oneByOne.run = [](TestEngine&, OxeSession& session, const std::string& text) {
+    SetScalarRunsEnabled(false);
+    const OxeOutcome outcome = session.Run(text);
+    SetScalarRunsEnabled(true);
+    return outcome;
+  };
+  test::RunLangCases(cases, oneByOne);
+}
+
+// An operation whose value a store takes at once is one step; a store of a
+// loaded value or a literal stays a store of its own.
+TEST(ScalarLoopSteps, StoresFoldedIntoTheirOperationBesidePlainStores) {
+  const Case cases[] = {
+      {"s = 0; for i = 1:6, s = s + i * 2; end, s", "s =\n        42\n"},
+      {"s = 0; t = 0; for i = 1:6, t = i; s = s + t; end, s, t", "s =\n        21\nt =\n         6\n"},
+      {"s = 0; for i = 1:6, s = 7; end, s", "s =\n         7\n"},
+      // Every operator and the negation, with their last bits shown.
+      {"a = 1; b = 2; c = 3; d = 4; for i = 1:5, a = a + 0.1; b = b - 0.3; c = c * 1.1; d = d / 3; end, "
+       "fprintf('%g %g %g %g\\n', a - 1.5, b - 0.5, c - 4.83153, d * 243 - 4)",
+       "4.4409e-16 -1.6653e-16 1.7764e-15 -4.4409e-16\n"},
+      {"k = 0; for i = 1:3, k = -k; end, 1 / k", "ans =\n      -inf\n"},
+      {"s = NaN; for i = 1:3, s = s + i; end, s", "s =\n       nan\n"},
+      {"s = Inf; for i = 1:3, s = s - Inf; end, s", "s =\n       nan\n"},
+      // Values the steps do not hold: the instructions take them.
+      {"s = 1i; for i = 1:3, s = s * 2 + i; end, s", "s =\n      11 +      8j\n"},
+      {"s = int8(100); for i = 1:3, s = s + 20; end, s", "s =\n       160\n"},
+      // A value that changes kind inside the loop.
+      {"s = 0; for i = 1:4, if i == 3, s = 'ab'; end, s = s + i; end, s", "s =\n       104       105\n"},
+      {"s = 0; for i = 1:4, s = s + i; if i == 2, s = [s s]; end, end, s", "s =\n        10        10\n"},
+      {"s = 0; for i = 1:4, s = s + i; if i == 2, s = s + 1i; end, end, s", "s =\n      10 +      1j\n"},
+  };
+  RunLoopsReplayedAndNot(cases);
+}
+
+// The range step gives the loop variable its value (the store folded in)
+// and notes the line of the marker after it.
+TEST(ScalarLoopSteps, RangeStepsBesideTheirGeneralForm) {
+  const Case cases[] = {
+      {"s = 0; for i = 5:-2:0, s = s * 10 + i; end, s, i", "s =\n       531\ni =\n         1\n"},
+      {"s = 0; for i = 0.5:0.25:1.5, s = s + i; end, s", "s =\n         5\n"},
+      {"s = 0; for i = 1:0, s = s + 1; end, s", "s =\n         0\n"},
+      {"s = 0; for i = NaN:3, s = s + 1; end, s", "s =\n         0\n"},
+      // The body gives the loop variable another value; the next pass
+      // takes the range's next value.
+      {"s = 0; for i = 1:3, i = i * 10; s = s + i; end, s, i", "s =\n        60\ni =\n        30\n"},
+      // Not a range: the columns of a matrix.
+      {"s = 0; for v = [1 2 3; 4 5 6], s = s + v(2); end, s", "s =\n        15\n"},
+      {"s = 0; for k = 1:3, for j = 1:4, s = s + k * j; end, end, s", "s =\n        60\n"},
+  };
+  RunLoopsReplayedAndNot(cases);
+}
+
+// The jump back does the work of the step it goes to (a line marker, a
+// range step); a branch compares and jumps as one step.
+TEST(ScalarLoopSteps, JumpsBackAndBranchesBesideTheirGeneralForm) {
+  const Case cases[] = {
+      {"k = 10; while k > 0, k = k - 3; end, k", "k =\n        -2\n"},
+      {"k = 0; while k < 5, k = k + 0.5; end, k", "k =\n         5\n"},
+      // NaN compares false either way.
+      {"k = NaN; n = 0; while k > 0, k = k - 1; n = n + 1; end, n", "n =\n         0\n"},
+      {"k = NaN; n = 0; while ~(k > 0), n = n + 1; if n == 4, k = 1; end, end, n", "n =\n         4\n"},
+      {"k = 3 + 4i; n = 0; while k > 0, k = k - 1; n = n + 1; end, n, k", "n =\n         3\nk =\n       0 +      4j\n"},
+      {"s = 0; for i = 1:10, if s > 5, s = 0; end, s = s + i; end, s", "s =\n        10\n"},
+      {"s = 0; i = 0; while true, i = i + 1; if i > 4, break; end, s = s + i; end, s", "s =\n        10\n"},
+      {"s = 0; for i = 1:6, if i < 3, continue; end, s = s + i; end, s", "s =\n        18\n"},
+  };
+  RunLoopsReplayedAndNot(cases);
+}
+
+// An error inside a replayed loop is met by the instructions from the start
+// of its statement: the same message, the same line, the variables as the
+// passes before left them.
+TEST(ScalarLoopSteps, ErrorsInsideLoopsKeepTheirLine) {
+  const Case cases[] = {
+      {"s = 0;\na = [1 2 3];\nfor i = 1:5\n  s = s + i;\n  s = s + a(i);\nend", "", kIndexOutOfRange,
+       "Index out of range (4) for variable 'a' (5)"},
+      {"a = zeros(1, 3);\nk = 0;\nfor i = 1:3\n  k = k + 1;\n  a(i - 0.5) = k;\nend", "", kLoopNonIntegerIndex,
+       "Non-integer index for variable 'a' (5)"},
+      {"s = 0;\nfor i = 1:3\n  s = s + i;\n  t = s + nosuch;\nend", "", kUndefinedFunction, "nosuch"},
+      {"a = [1 2];\nk = 3;\nwhile k > 0\n  k = k - 1;\n  x = a(k);\nend", "", kIndexOutOfRange,
+       "Index out of range (0) for variable 'a' (5)"},
+      {"s = 0; a = [1 2 3];\ntry\n  for i = 1:5\n    s = s + a(i);\n  end\ncatch e\n  disp(e.message)\nend\ns",
+       "Index out of range (4) for variable 'a'\ns =\n         6\n"},
+  };
+  RunLoopsReplayedAndNot(cases);
+}
+
+// The host's break poll: yes at its k-th question (never when k is 0), or a
+// deferred call posted there instead; every question counted, and where each
+// deferred call ran (the question and the line).
+struct LoopPollingHost {
+  InterpContext* ctx = nullptr;
+  int k = 0;
+  bool postInstead = false;
+  int asked = 0;
+  std::vector<int> deferredRanAt;
+  static bool Poll(void* data) {
+    auto* self = static_cast<LoopPollingHost*>(data);
+    if (++self->asked != self->k) return false;
+    if (!self->postInstead) return true;
+    DeferredCallPoster poster{};
+    GetDeferredCallPoster(self->ctx, &poster);
+    EXPECT_TRUE(PostDeferredFunction(poster, &Deferred, self));
+    return false;
+  }
+  static int Deferred(InterpContext* ctx, void* data) {
+    auto* self = static_cast<LoopPollingHost*>(data);
+    self->deferredRanAt.push_back(self->asked);
+    self->deferredRanAt.push_back(ctx->currentFrame >= 0 ? FrameAt(ctx, ctx->currentFrame)[kFrameCurrentLine] : -2);
+    return kOk;
+  }
+};
+
+struct PolledLoopRun {
+  OxeOutcome outcome;
+  OxeOutcome after;  // a plain command after it, in the same session
+  int asked = 0;
+  std::vector<int> deferredRanAt;
+};
+
+PolledLoopRun RunPolledLoop(const std::string& text, int k, bool postInstead, bool replayed) {
+  TestEngine engine(int64_t{4} << 20);
+  OxeSession session(engine);
+  LoopPollingHost host{engine.ctx(), k, postInstead};
+  host.ctx = engine.ctx();
+  SetBreakPollCallback(engine.ctx(), &LoopPollingHost::Poll, &host);
+  SetScalarRunsEnabled(replayed);
+  PolledLoopRun run;
+  run.outcome = session.Run(text);
+  run.after = session.Run("disp(s)");
+  SetScalarRunsEnabled(true);
+  run.asked = host.asked;
+  run.deferredRanAt = host.deferredRanAt;
+  return run;
+}
+
+std::vector<std::string> PolledLoops() {
+  std::vector<std::string> texts = {
+      "s = 0; for i = 1:1500, s = s + i * 2; end, s",
+      "s = 0;\nfor i = 1:900\n  s = s + i;\n  if s > 100\n    s = s - 99;\n  end\nend\ns",
+      "a = ones(1, 50); s = 0;\nfor k = 1:40\n  for j = 1:50\n    s = s + a(j);\n  end\nend\ns",
+      "s = 1500;\nwhile s > 0\n  s = s - 1;\nend",
+      "a = zeros(1, 40); s = 0;\nfor k = 1:50, for j = 1:40, a(j) = k + j; end, end\ns = a(40);",
+      "s = 0;\nfor i = 1:700\n  if s < 50, s = s + i; else, s = 0; end\nend",
+  };
+  // Loops whose last pass ends at each place before and after a poll.
+  for (int n = 66; n <= 78; ++n) texts.push_back("s = 0; for i = 1:" + std::to_string(n) + ", s = s + i; end");
+  return texts;
+}
+
+TEST(ScalarLoopSteps, ABreakOrADeferredCallAtEachPollLandsAsOneByOne) {
+  for (const std::string& text : PolledLoops()) {
+    const PolledLoopRun whole = RunPolledLoop(text, 0, false, false);
+    ASSERT_EQ(whole.outcome.status, kOk) << text << ": " << whole.outcome.err;
+    ASSERT_GT(whole.asked, 0) << text;
+    for (const bool postInstead : {false, true}) {
+      for (int k = 1; k <= whole.asked + 1; ++k) {
+        const PolledLoopRun replayed = RunPolledLoop(text, k, postInstead, true);
+        const PolledLoopRun oneByOne = RunPolledLoop(text, k, postInstead, false);
+        const std::string where = text + (postInstead ? ", posted at poll " : ", break at poll ") + std::to_string(k);
+        EXPECT_EQ(replayed.outcome.status, oneByOne.outcome.status) << where;
+        EXPECT_EQ(replayed.outcome.out, oneByOne.outcome.out) << where;
+        EXPECT_EQ(replayed.outcome.err, oneByOne.outcome.err) << where;
+        EXPECT_EQ(replayed.after.out, oneByOne.after.out) << where;
+        EXPECT_EQ(replayed.asked, oneByOne.asked) << where;
+        EXPECT_EQ(replayed.deferredRanAt, oneByOne.deferredRanAt) << where;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace oxe
