@@ -5,9 +5,10 @@
 
 #include <cmath>
 
+#include "base/math_constants.h"
+
 namespace oxe::complex_math {
 
-inline constexpr double kPi = 3.141592653589793;
 inline constexpr double kHalfPi = 1.5707963267948966;
 
 // A complex number as its two parts.

@@ -17,7 +17,6 @@
 namespace oxe {
 namespace {
 
-using complex_math::kPi;
 using complex_math::ScaledAbs;
 using elementary::FetchTop;
 using elementary::PromoteWhen;

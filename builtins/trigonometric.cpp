@@ -19,7 +19,6 @@ namespace oxe {
 namespace {
 
 using complex_math::kHalfPi;
-using complex_math::kPi;
 using complex_math::ScaledAbs;
 using elementary::FetchTop;
 using elementary::PromoteWhen;

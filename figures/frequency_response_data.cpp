@@ -13,7 +13,7 @@
 #include "linalg/eigen.h"
 #include "numerics/control/frequency_eval.h"
 #include "numerics/control/response_options.h"
-#include "numerics/math_constants.h"
+#include "base/math_constants.h"
 
 namespace oxe {
 namespace {

@@ -12,7 +12,7 @@
 #include "figures/styles.h"
 #include "figures/subplot_record.h"
 #include "figures/subplot_transforms.h"
-#include "numerics/math_constants.h"
+#include "base/math_constants.h"
 
 namespace oxe {
 namespace {

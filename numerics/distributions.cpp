@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "numerics/math_constants.h"
+#include "base/math_constants.h"
 #include "numerics/special_functions.h"
 
 namespace oxe {

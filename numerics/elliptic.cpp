@@ -1,5 +1,5 @@
 #include "numerics/elliptic.h"
-#include "numerics/math_constants.h"
+#include "base/math_constants.h"
 
 #include <cmath>
 #include <limits>

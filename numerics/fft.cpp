@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/tasks/user_break.h"
-#include "numerics/math_constants.h"
+#include "base/math_constants.h"
 
 namespace oxe {
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/values/values.h"
 #include "numerics/builtin_support.h"
 #include "numerics/interpolation.h"
-#include "numerics/math_constants.h"
+#include "base/math_constants.h"
 #include "numerics/numerics.h"
 
 namespace oxe {

@@ -11,7 +11,7 @@
 #include "engine/values/push.h"
 #include "engine/values/stack_ops.h"
 #include "numerics/builtin_support.h"
-#include "numerics/math_constants.h"
+#include "base/math_constants.h"
 #include "numerics/numerics.h"
 #include "numerics/special_functions.h"
 

@@ -1,4 +1,4 @@
-#include "numerics/math_constants.h"
+#include "base/math_constants.h"
 #include "numerics/special_functions.h"
 
 #include <cmath>

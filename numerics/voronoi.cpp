@@ -16,7 +16,7 @@
 #include "engine/status.h"
 #include "engine/tasks/user_break.h"
 #include "numerics/builtin_support.h"
-#include "numerics/math_constants.h"
+#include "base/math_constants.h"
 #include "numerics/triangulation.h"
 
 namespace oxe {

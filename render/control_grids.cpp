@@ -4,7 +4,7 @@
 
 #include "figures/drawing_callbacks.h"
 #include "figures/subplot_transforms.h"
-#include "numerics/math_constants.h"
+#include "base/math_constants.h"
 #include "render/grid_lines.h"
 
 namespace oxe {

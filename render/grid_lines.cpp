@@ -5,7 +5,7 @@
 #include "figures/drawing_callbacks.h"
 #include "figures/subplot_scale.h"
 #include "figures/subplot_transforms.h"
-#include "numerics/math_constants.h"
+#include "base/math_constants.h"
 #include "render/axis_decoration.h"
 #include "render/axis_ticks.h"
 #include "render/line_objects.h"

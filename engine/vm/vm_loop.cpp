@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/math_constants.h"
 #include "engine/arguments/args.h"
 #include "engine/code/builtin_table.h"
 #include "engine/code/code_reach.h"
@@ -54,7 +55,6 @@ namespace oxe {
 namespace {
 
 constexpr int kPollEvery = 501;              // a poll at the 503rd cycle start, then every 503
-constexpr double kPi = 3.141592653589793;
 
 
 // The type-stack word where the current frame's values begin.

@@ -6,7 +6,7 @@
 
 #include "numerics/control/frequency_eval.h"
 #include "numerics/control/lti_kernels.h"
-#include "numerics/math_constants.h"
+#include "base/math_constants.h"
 
 namespace oxe {
 namespace {

@@ -9,7 +9,7 @@
 #include "linalg/poly_roots.h"
 #include "linalg/svd.h"
 #include "numerics/control/lti_kernels.h"
-#include "numerics/math_constants.h"
+#include "base/math_constants.h"
 
 namespace oxe {
 

@@ -12,7 +12,7 @@
 #include "engine/options/options.h"
 #include "engine/status.h"
 #include "numerics/builtin_support.h"
-#include "numerics/math_constants.h"
+#include "base/math_constants.h"
 #include "numerics/solvers/solver_protocol.h"
 #include "numerics/solvers/solvers.h"
 

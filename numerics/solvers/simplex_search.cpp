@@ -24,7 +24,7 @@
 #include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values/values.h"
-#include "numerics/math_constants.h"
+#include "base/math_constants.h"
 #include "numerics/solvers/simplex_variants.h"
 #include "numerics/solvers/solver_protocol.h"
 #include "numerics/solvers/solvers.h"

@@ -1,4 +1,4 @@
-// Constants of the numeric routines, written once: pi and its double, the
+// Constants of the numeric routines, written once for every floor: pi and its double, the
 // square root of two, the spacing of doubles at 1 and its square root, and
 // the two special values.
 #pragma once
