@@ -274,6 +274,24 @@ constexpr VmServiceFunctions InstalledServices() {
   return table;
 }
 
+// An instruction's arity of one input and one output, fixed by its opcode.
+constexpr int32_t kOneInOneOut = (1 << 4) | 1;
+
+// The in-place forms of the builtins of one input and one output, without
+// operands, that have one for a real scalar.
+RealScalarKernelTable InstalledRealScalarKernels() {
+  RealScalarKernelTable table{};
+  const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
+  for (int opcode = 0; opcode < kCoreOpcodeCount; ++opcode) {
+    const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
+    if (row.family == BuiltinFamily::none || descriptors[opcode].arity != kOneInOneOut ||
+        descriptors[opcode].operandCount != 0)
+      continue;
+    table.of[opcode] = ElementaryRealScalarKernel(row.family, row.selector);
+  }
+  return table;
+}
+
 }  // namespace
 
 constexpr BuiltinFunctionTable kInstalledBuiltins = InstalledBuiltins();
@@ -282,6 +300,7 @@ constexpr VmServiceFunctions kInstalledServices = InstalledServices();
 void InstallBuiltinLibrary() {
   static const bool installed = [] {
     builtinFunctionTable = kInstalledBuiltins;
+    realScalarKernels = InstalledRealScalarKernels();
     // The program's static code is the host's to set, before or after.
     const int16_t* staticCode = vmServiceTable.staticCode;
     const int staticCodeWords = vmServiceTable.staticCodeWords;

@@ -183,6 +183,8 @@ int Run(RunState& run) {
   };
   // Each opcode's fast path; none where fast paths are off.
   const uint8_t* const hotPaths = FastPathsEnabled() ? kHotPaths.path : kNoHotPaths.path;
+  // The builtins' in-place forms on a real scalar; none where fast paths are off.
+  const RealScalarKernel* const scalarKernels = FastPathsEnabled() ? realScalarKernels.of : nullptr;
   reload();
 
   int pollCount = 0;
@@ -892,6 +894,21 @@ int Run(RunState& run) {
         RunScalarOperatorInstruction(ctx, opcode)) {
       ip += 2;
       OXE_HOT_NEXT();
+    }
+    // A builtin of one input and one output with an in-place form for a
+    // real scalar (abs, sign, the roundings) on one: computed where the value
+    // lies, without the call and the cycle start that follows it. The
+    // builtin would have answered the same value and changed nothing else.
+    if (scalarKernels != nullptr && opcode < kCoreOpcodeCount) {
+      const RealScalarKernel kernel = scalarKernels[opcode];
+      if (kernel != nullptr && hasValues(1) && IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
+        uint64_t* const top = DataStack(ctx) + ctx->dataUsed - 1;
+        double x;
+        std::memcpy(&x, top, sizeof x);
+        x = kernel(x);
+        std::memcpy(top, &x, sizeof x);
+        OXE_HOT_NEXT();
+      }
     }
     status = kOk;
     repeatable = true;

@@ -87,6 +87,7 @@ void AddFastPathFunctions(TestEngine& engine) {
       {"outer", "function y = outer(x)\n  y = absinc(floor(x)) + absinc(x);\n"},
       {"errb", "function y = errb(x)\n  y = abs(x);\n  if y > 3, error('over %d', y); end\n"},
       {"viacf", "function y = viacf(x)\n  y = sum(cellfun(@absinc, {x, -x}));\n"},
+      {"rounds", "function y = rounds(x)\n  y = [abs(x) sign(x) floor(x) ceil(x) fix(x) round(x)];\n"},
   };
   for (const auto& function : kCallingBuiltins) engine.addFunctionSource(function[0], function[1]);
 }
@@ -233,6 +234,39 @@ TEST(FastPaths, CallsOfFunctionsThatCallBuiltins) {
       // Long enough for the break poll to fall between the call and its
       // return, in the builtin's cycle and elsewhere.
       {"s = 0; for i = 1:3000, s = absinc(s - 1) + early(1); end, s", "s =\n         0\n"},
+  };
+  RunBothWays(cases);
+}
+
+// The builtins of one real scalar computed where the value lies (abs, sign,
+// the roundings): the signs of zeros, NaN and the infinities as the builtins
+// give them, and every other value (integers, logicals, singles, complex
+// numbers, vectors, text, a cell) left to the builtin, inside functions and
+// loops, with its failure reported where the builtin is.
+TEST(FastPaths, BuiltinsOfOneRealScalar) {
+  const Case cases[] = {
+      {"v = [-0 -0.5 -0.5 -0.4 -0 -0]; "
+       "disp([1/abs(v(1)) 1/fix(v(2)) 1/ceil(v(3)) 1/round(v(4)) 1/sign(v(5)) 1/floor(v(6))])",
+       "       inf      -inf      -inf       inf       inf      -inf\n"},
+      {"for x = [-2.5 -3 NaN Inf -Inf 2.5 0.5 -0.5 1e300], disp(rounds(x)), end",
+       "       2.5        -1        -3        -2        -2        -2\n"
+       "         3        -1        -3        -3        -3        -3\n"
+       "       nan       nan       nan       nan       nan       nan\n"
+       "       inf         1       inf       inf       inf       inf\n"
+       "       inf        -1      -inf      -inf      -inf      -inf\n"
+       "       2.5         1         2         3         2         3\n"
+       "       0.5         1         0         1         0         1\n"
+       "       0.5        -1        -1         0         0         0\n"
+       "     1e300         1     1e300     1e300     1e300     1e300\n"},
+      {"c = {int8(-128), true, single(-2.5), 3-4i, [-1.5 2.5], 'a'}; "
+       "for k = 1:6, y = abs(c{k}); z = floor(c{k}); disp(class(y)), disp(z), end",
+       "double\n      -128\ndouble\n         1\ndouble\n        -3\ndouble\n       3 -      4j\n"
+       "double\n        -2         2\ndouble\n        97\n"},
+      {"s = 0; for i = 1:3000, s = s + sign(i - 1500) + floor(-i / 7); end, s", "s =\n   -644357\n"},
+      {"c = {-1, -2, {3}}; s = 0; for k = 1:3, s = s + absinc(c{k}); end", "", kWrongTypeBuiltin,
+       "Wrong type (absinc;2) 'abs'"},
+      {"c = {-1, -2, {3}}; s = 0; for k = 1:3, try, s = s + absinc(c{k}); catch e, disp(e.message), end, end, s",
+       "Wrong type\ns =\n         5\n"},
   };
   RunBothWays(cases);
 }
