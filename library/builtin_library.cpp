@@ -274,6 +274,14 @@ constexpr VmServiceFunctions InstalledServices() {
   return table;
 }
 
+
+}  // namespace
+
+constexpr BuiltinFunctionTable kInstalledBuiltins = InstalledBuiltins();
+constexpr VmServiceFunctions kInstalledServices = InstalledServices();
+
+namespace {
+
 // An instruction's arity of one input and one output, fixed by its opcode.
 constexpr int32_t kOneInOneOut = (1 << 4) | 1;
 
@@ -287,15 +295,13 @@ RealScalarKernelTable InstalledRealScalarKernels() {
     if (row.family == BuiltinFamily::none || descriptors[opcode].arity != kOneInOneOut ||
         descriptors[opcode].operandCount != 0)
       continue;
-    table.of[opcode] = ElementaryRealScalarKernel(row.family, row.selector);
+    const RealScalarKernel kernel = ElementaryRealScalarKernel(row.family, row.selector);
+    if (kernel != nullptr) table.of[opcode] = {kInstalledBuiltins[row.family], kernel};
   }
   return table;
 }
 
 }  // namespace
-
-constexpr BuiltinFunctionTable kInstalledBuiltins = InstalledBuiltins();
-constexpr VmServiceFunctions kInstalledServices = InstalledServices();
 
 void InstallBuiltinLibrary() {
   static const bool installed = [] {

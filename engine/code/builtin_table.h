@@ -100,10 +100,16 @@ inline BuiltinFunctionTable& BuiltinFunctions() { return builtinFunctionTable; }
 // it, with no other effect: the loop then computes it in place, without the
 // builtin's call (the same function computes each element in the builtin,
 // so that both give the same bits). Empty entries, the most, call the
-// builtin; the library floor fills the others.
+// builtin; the library floor fills the others. A kernel stands for the
+// builtin beside it only while the family's slot holds that builtin (a test's
+// stand-in is called).
 using RealScalarKernel = double (*)(double);
+struct RealScalarForm {
+  BuiltinFunction builtin = nullptr;
+  RealScalarKernel kernel = nullptr;
+};
 struct RealScalarKernelTable {
-  RealScalarKernel of[kCoreOpcodeCount];
+  RealScalarForm of[kCoreOpcodeCount];
 };
 extern RealScalarKernelTable realScalarKernels;
 

@@ -26,6 +26,7 @@
 #include "engine/context.h"
 #include "engine/errors/errors.h"
 #include "engine/descriptors/fd.h"
+#include "engine/frames/frame_slots.h"
 #include "engine/frames/frames.h"
 #include "engine/values/heap.h"
 #include "engine/vm/hot_paths.h"
@@ -184,7 +185,7 @@ int Run(RunState& run) {
   // Each opcode's fast path; none where fast paths are off.
   const uint8_t* const hotPaths = FastPathsEnabled() ? kHotPaths.path : kNoHotPaths.path;
   // The builtins' in-place forms on a real scalar; none where fast paths are off.
-  const RealScalarKernel* const scalarKernels = FastPathsEnabled() ? realScalarKernels.of : nullptr;
+  const RealScalarForm* const scalarKernels = FastPathsEnabled() ? realScalarKernels.of : nullptr;
   reload();
 
   int pollCount = 0;
@@ -900,8 +901,10 @@ int Run(RunState& run) {
     // lies, without the call and the cycle start that follows it. The
     // builtin would have answered the same value and changed nothing else.
     if (scalarKernels != nullptr && opcode < kCoreOpcodeCount) {
-      const RealScalarKernel kernel = scalarKernels[opcode];
-      if (kernel != nullptr && hasValues(1) && IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
+      const RealScalarForm& form = scalarKernels[opcode];
+      const RealScalarKernel kernel = form.kernel;
+      if (kernel != nullptr && builtinFunctionTable[kBuiltinOpcodes.of[opcode].family] == form.builtin &&
+          hasValues(1) && IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
         uint64_t* const top = DataStack(ctx) + ctx->dataUsed - 1;
         double x;
         std::memcpy(&x, top, sizeof x);

@@ -88,6 +88,9 @@ void AddFastPathFunctions(TestEngine& engine) {
       {"errb", "function y = errb(x)\n  y = abs(x);\n  if y > 3, error('over %d', y); end\n"},
       {"viacf", "function y = viacf(x)\n  y = sum(cellfun(@absinc, {x, -x}));\n"},
       {"rounds", "function y = rounds(x)\n  y = [abs(x) sign(x) floor(x) ceil(x) fix(x) round(x)];\n"},
+      {"deeps", "function r = deeps(n)\n  if n == 0, r = nosuch; end\n  r = deeps(n - 1);\n"},
+      {"deept", "function r = deept(n, s)\n  t = [s 'x'];\n  if n == 0, error('bottom %d', numel(t)); end\n"
+                "  r = deept(n - 1, t);\n"},
   };
   for (const auto& function : kCallingBuiltins) engine.addFunctionSource(function[0], function[1]);
 }
@@ -267,6 +270,23 @@ TEST(FastPaths, BuiltinsOfOneRealScalar) {
        "Wrong type (absinc;2) 'abs'"},
       {"c = {-1, -2, {3}}; s = 0; for k = 1:3, try, s = s + absinc(c{k}); catch e, disp(e.message), end, end, s",
        "Wrong type\ns =\n         5\n"},
+  };
+  RunBothWays(cases);
+}
+
+// An error deep in a recursion unwinds every frame, those of scalars held in
+// their cells and those whose variables have blocks: the report names the
+// place and folds the repeated calls into one line, a handler gets the
+// message with the stacks as they were at its try, and what follows runs
+// as before.
+TEST(FastPaths, ErrorsDeepInARecursion) {
+  const Case cases[] = {
+      {"deeps(300)", "", kUndefinedFunction,
+       "Undefined function 'nosuch' (deeps;2)\n-> deeps;3\n300 recursive calls\n"},
+      {"x = deept(200, 'a')", "", kUserError, "bottom 202 (deept;3)\n-> deept;4\n200 recursive calls\n"},
+      {"try, deept(200, 'a'); catch e, disp(e.message), end, s = 0; "
+       "for i = 1:3, try, deeps(50 * i); catch, s = s + i; end, end, s, t = deept(0, 'ab')",
+       "bottom 202\ns =\n         6\n", kUserError, "bottom 3 (deept;3)\n"},
   };
   RunBothWays(cases);
 }
