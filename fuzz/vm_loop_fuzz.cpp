@@ -482,8 +482,11 @@ class LoopWriter {
     } else if (kind == 2) {
       Constant();
     } else if (kind == 3) {
+      // -e, or abs(e) and the like: on a loaded variable, fused with what
+      // follows it
       Expression(depth - 1);
-      Op(OP_UMINUS);
+      const int unary = Byte() % (std::size(kInPlaceOpcodes) + 1);
+      Op(unary == 0 ? OP_UMINUS : kInPlaceOpcodes[unary - 1]);
     } else {
       static const int kOperators[] = {OP_PLUS,    OP_MINUS,   OP_MTIMES,  OP_TIMES,
                                        OP_RDIVIDE, OP_MRDIVIDE, OP_MLDIVIDE};

@@ -434,7 +434,23 @@ int Run(RunState& run) {
       pollCount += kConcatenationCounted;
       OXE_DISPATCH();
     }
-    const double a = ReadScalarAt(value);
+    double a = ReadScalarAt(value);
+    // A builtin with an in-place form right after the load (the abs of
+    // abs(x) + 1) is applied to the value as its own step would apply it
+    // on top of the stack, when both would have gone on without the cycle
+    // start: what follows fuses with its answer as with a loaded value.
+    // `lead` is its length, and it counts toward the poll.
+    int lead = 0;
+    if (scalarKernels != nullptr && pollCount < skipLimit && end - ip >= 2) {
+      const uint32_t next = Unsigned(ip[1]);
+      if (next < kCoreOpcodeCount) {
+        const RealScalarForm& form = scalarKernels[next];
+        if (form.kernel != nullptr && builtinFunctionTable[kBuiltinOpcodes.of[next].family] == form.builtin) {
+          a = form.kernel(a);
+          lead = 1;
+        }
+      }
+    }
     // Fused: the load, a second operand (a real scalar variable or a
     // literal), an operator on both and a store of its result or a
     // conditional jump on it, run as one dispatch without the values going
@@ -443,15 +459,15 @@ int Run(RunState& run) {
     // the room the pushes would have needed); the poll count advances by the
     // instructions that count toward it.
     if (RoomForScalars(ctx, 2)) {
-      const int16_t* const second = ip + 1;  // the second operand's instruction
+      const int16_t* const second = ip + 1 + lead;  // the second operand's instruction
       const uint32_t secondOpcode = end - second >= 2 ? Unsigned(*second) : 0;
       // Its length, and whether it counts toward the poll (the pushes of
       // zero and one do not).
-      int length = 0, counted = 1;
+      int length = 0, counted = 1 + lead;
       switch (secondOpcode) {
         case OP_LOAD:
-        case OP_PUSH_WORD: length = 2, counted = 2; break;
-        case OP_PUSH_DOUBLE: length = 5, counted = 2; break;
+        case OP_PUSH_WORD: length = 2, counted = 2 + lead; break;
+        case OP_PUSH_DOUBLE: length = 5, counted = 2 + lead; break;
         case OP_PUSH_ONE:
         case OP_PUSH_ZERO: length = 1; break;
         default: break;
@@ -547,6 +563,12 @@ int Run(RunState& run) {
     }
     // Room for two would have been room for one: the push checks for one.
     if (PushScalarInPlace(ctx, a) != kOk) goto general;
+    if (lead > 0) {
+      // Both counted, and both within the poll's allowance.
+      ip += 1 + lead;
+      pollCount += 1 + lead;
+      OXE_DISPATCH();
+    }
     ip += 1;
     OXE_HOT_NEXT();
   }

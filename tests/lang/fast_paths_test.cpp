@@ -274,6 +274,37 @@ TEST(FastPaths, BuiltinsOfOneRealScalar) {
   RunBothWays(cases);
 }
 
+// A builtin of one real scalar right after the load of a variable, applied
+// to the loaded value and fused with what follows it: each kind of second
+// operand (a variable, a small and a large literal, zero and one), a store,
+// a chained operator, a comparison deciding a jump, nothing to fuse with;
+// values the in-place form leaves to the builtin (other classes, a row, a
+// name without a value, a cell); loops long enough that the break poll
+// falls on every instruction of the statement.
+TEST(FastPaths, BuiltinOfOneRealScalarAfterALoad) {
+  const Case cases[] = {
+      {"s = 0; for i = -1500:1500, s = s + abs(i) * 2; end, s", "s =\n   4503000\n"},
+      {"n = 0; for i = -1000:1000, if abs(i) < 500, n = n + 1; end, end, n", "n =\n       999\n"},
+      {"n = 0; for i = -1000:1000, x = i / 3; if round(x) ~= fix(x), n = n + 1; end, end, n",
+       "n =\n       666\n"},
+      {"s = 0; for i = -600:600, y = i / 4; s = s + (floor(y) + 0.25) - ceil(y); end, s",
+       "s =\n   -599.75\n"},
+      {"s = 0; t = 3; for i = -700:700, s = s + sign(i) - t; end, s", "s =\n     -4203\n"},
+      {"n = 0; for i = -700:700, n = n + (sign(i) == 0) + (abs(i) + 1 > 0); end, n",
+       "n =\n      1402\n"},
+      {"for i = 1:1200, y = round(i / 8); z = abs(-i); end, y, z", "y =\n       150\nz =\n      1200\n"},
+      {"z = -0; y = 1 / abs(z), w = 1 / fix(-0.5), v = floor(NaN) + 1, u = abs(-Inf) - 1",
+       "y =\n       inf\nw =\n      -inf\nv =\n       nan\nu =\n       inf\n"},
+      {"c = {int8(-7), single(-2.5), true, 3 - 4i, [-1 2]}; "
+       "for k = 1:5, x = c{k}; y = abs(x) + 1; disp(class(y)), disp(y), end",
+       "double\n         8\ndouble\n       3.5\ndouble\n         2\ndouble\n         6\n"
+       "double\n         2         3\n"},
+      {"y = abs(nosuch) + 1", "", kUndefinedFunction, "Undefined function 'nosuch'"},
+      {"x = {1}; y = round(x) + 1", "", kWrongTypeBuiltin, "Wrong type 'round'"},
+  };
+  RunBothWays(cases);
+}
+
 // An error deep in a recursion unwinds every frame, those of scalars held in
 // their cells and those whose variables have blocks: the report names the
 // place and folds the repeated calls into one line, a handler gets the
