@@ -188,8 +188,19 @@ template <bool kResume, int kOutputs = -1>
   }
   ctx->typeTop = top;
   ctx->dataUsed = used;
-  for (int i = 0; i < locals; ++i)
+  // Few functions have many variables: up to four slots are looked at
+  // without a loop, in the same order.
+  auto release = [&](int i) __attribute__((always_inline)) {
     if (slots[i] > 0) ReleaseHeapBlock(ctx, slots[i]);
+  };
+  if (locals > 4) {
+    for (int i = 0; i < locals; ++i) release(i);
+  } else {
+    if (locals > 0) release(0);
+    if (locals > 1) release(1);
+    if (locals > 2) release(2);
+    if (locals > 3) release(3);
+  }
   if (kResume) ArmReentry(ctx, n);
   return kOk;
 }

@@ -801,6 +801,122 @@ template <bool kHeld>
   return kOk;
 }
 
+// What the one-argument push of a real scalar writes that follows from the
+// function and the count of outputs asked for alone: the header it starts
+// with, and the place its code starts. A later call of the same function
+// with the same count copies the header and writes only the words that
+// differ per call (the caller's place, the back link, what the frame takes
+// from the frame below), without the header's checks and sums again. It is
+// found again by everything it was made from (the function's header words
+// included), so that it cannot outlive a change of the code.
+struct EnteredFrameTemplate {
+  const InterpContext* ctx = nullptr;
+  int32_t code = 0;
+  int owner = 0;
+  int nargout = 0;
+  uint64_t headerWords = 0;  // flags and the counts of variables, inputs and outputs
+  int slot = 0;              // the input's slot
+  bool inheritsSandbox = false;
+  bool hidden = false;
+  int32_t startOffset = 0;  // the position of the function's first instruction
+  int32_t words[kFrameHeaderWords] = {};
+};
+thread_local EnteredFrameTemplate gEnteredFrame;
+
+[[gnu::always_inline]] inline uint64_t CountingHeaderWords(const int16_t* header) {
+  static_assert(kHeaderFlags == 0 && kHeaderOutputCount == 3, "the four words read as one");
+  uint64_t words;
+  std::memcpy(&words, header, sizeof words);
+  return words;
+}
+
+// The template's push, as EnterWithOneArgument<true> pushes the same call.
+[[gnu::always_inline]] inline int EnterFromTemplate(InterpContext* ctx, const EnteredFrameTemplate& t) {
+  const int variables = t.words[kFrameLocalCount];
+  const int frameWord = ctx->typeTop - kEntryWords;
+  if (frameWord + SlotOffset(variables) > ctx->typeCapacity) return kNotPlain;
+  int32_t* const types = TypeStack(ctx);
+  const int32_t frameData = ctx->dataUsed - 1;
+  uint64_t scalar;
+  std::memcpy(&scalar, DataStack(ctx) + frameData, sizeof scalar);
+  const int current = ctx->currentFrame;
+  const int32_t* const below = CallerFrame(types, current);
+  int32_t* const frame = types + frameWord;
+  // In pieces of four words: a copy of the whole, left to the compiler,
+  // became a string move, slow to start for so few words.
+  static_assert(kFrameHeaderWords == 22, "five pieces of four words and one of two");
+  std::memcpy(frame, t.words, 16);
+  std::memcpy(frame + 4, t.words + 4, 16);
+  std::memcpy(frame + 8, t.words + 8, 16);
+  std::memcpy(frame + 12, t.words + 12, 16);
+  std::memcpy(frame + 16, t.words + 16, 16);
+  std::memcpy(frame + 20, t.words + 20, 8);
+  frame[kFrameCallerSegment] = ctx->segmentKind;
+  frame[kFrameCallerOffset] = ctx->execOffset;
+  frame[kFrameBackLink] = current >= 0 ? frameWord - current : frameWord + 1;
+  if (t.inheritsSandbox) frame[kFrameSandboxed] = below[kFrameSandboxed];
+  if (below[kFrameDebugState] == kDebugStepInto && !(t.hidden && !ctx->privateAccess))
+    frame[kFrameDebugState] = kDebugStopAtNextLine;
+  // Few functions have many variables: the slots of the first four are
+  // marked without a loop.
+  int32_t* const slots = SlotWord(frame, 0);
+  switch (variables) {
+    default:
+      for (int i = 4; i < variables; ++i) *SlotWord(frame, i) = kSlotUndefined;
+      [[fallthrough]];
+    case 4: slots[3 * kSlotWords] = kSlotUndefined; [[fallthrough]];
+    case 3: slots[2 * kSlotWords] = kSlotUndefined; [[fallthrough]];
+    case 2: slots[kSlotWords] = kSlotUndefined; [[fallthrough]];
+    case 1: slots[0] = kSlotUndefined; [[fallthrough]];
+    case 0: break;
+  }
+  int32_t* const word = SlotWord(frame, t.slot);
+  *word = kSlotHeldScalar;
+  std::memcpy(HeldScalarBytes(word), &scalar, 8);
+  ctx->typeTop = frameWord + static_cast<int>(SlotOffset(variables));
+  ctx->dataUsed = frameData;
+  ctx->currentFrame = frameWord;
+  ctx->segmentKind = SEGMENT_CODE_AREA;
+  ctx->segmentFlag = 0;
+  ctx->execOffset = t.startOffset;
+  ctx->errorFunction = -1;
+  return kOk;
+}
+
+// The one-argument push of a real scalar in full, and then the template
+// made from the frame it pushed.
+[[gnu::noinline]] int EnterAndKeepTemplate(InterpContext* ctx, int32_t code, int owner, int nargout) {
+  const int status = EnterWithOneArgument<true>(ctx, code, owner, nargout);
+  if (status != kOk) return status;
+  EnteredFrameTemplate& t = gEnteredFrame;
+  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+  const int flags = header[kHeaderFlags];
+  t.ctx = ctx;
+  t.code = code;
+  t.owner = owner;
+  t.nargout = nargout;
+  t.headerWords = CountingHeaderWords(header);
+  t.slot = header[kCodeHeaderWords];
+  t.inheritsSandbox = !(flags & (kFlagSandboxTrust | kFlagSandboxed));
+  t.hidden = (flags & kFlagHidden) != 0;
+  t.startOffset = ctx->execOffset;
+  std::memcpy(t.words, TypeStack(ctx) + ctx->currentFrame, sizeof t.words);
+  t.words[kFrameDebugState] = 0;  // set per call from the frame below
+  return kOk;
+}
+
+// The one-argument push of a real scalar, from the template when it was
+// made for this call.
+[[gnu::always_inline]] inline int EnterWithOneHeldArgument(InterpContext* ctx, int32_t code, int owner,
+                                                           int nargout) {
+  const EnteredFrameTemplate& t = gEnteredFrame;
+  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+  if (t.ctx == ctx && t.code == code && t.owner == owner && t.nargout == nargout &&
+      t.headerWords == CountingHeaderWords(header) && t.slot == header[kCodeHeaderWords])
+    return EnterFromTemplate(ctx, t);
+  return EnterAndKeepTemplate(ctx, code, owner, nargout);
+}
+
 // The same push for kArgs arguments, every one a real scalar held in its
 // cell (the top values, checked by the caller): the small functions of
 // arithmetic take two or three. A function of its own rather than the
@@ -910,7 +1026,7 @@ int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int narg
   const int owner = OwnerLibrary(entry);
   // One argument, the most common count, has a push of its own.
   if (nargin == 1) {
-    const int status = TopIsHeldScalar(ctx) ? EnterWithOneArgument<true>(ctx, code, owner, nargout)
+    const int status = TopIsHeldScalar(ctx) ? EnterWithOneHeldArgument(ctx, code, owner, nargout)
                                             : EnterWithOneBlockArgument(ctx, code, owner, nargout);
     if (status == kOk) return kOk;
   }

@@ -60,6 +60,14 @@ void AddFastPathFunctions(TestEngine& engine) {
       {"bad", "function y = bad(x)\n  y = x + nosuch;\n"},
       {"getf", "function y = getf(s)\n  y = s.a;\n"},
       {"vo", "function varargout = vo(x)\n  varargout{1} = x;\n"},
+      // Of the same shape as absinc, with other code; with four and seven
+      // variables, some of them blocks.
+      {"halfabs", "function y = halfabs(x)\n  y = abs(x) / 2;\n"},
+      {"four", "function y = four(x)\n  a = [x x];\n  b = abs(x);\n  y = sum(a) + b;\n"},
+      {"seven", "function y = seven(x)\n  a = [x x]; b = 2; c = 3; d = [1 2 3]; e = abs(x);\n"
+                "  y = sum(a) + sum(d) + b + c + e;\n"},
+      {"nest", "function y = nest(x)\n  if x > 0\n    y = nest(x - 1) + four(x);\n  else\n"
+               "    y = seven(x);\n  end\n"},
   };
   for (const auto& function : kOneInput) engine.addFunctionSource(function[0], function[1]);
   // Functions of two and three inputs for the push of real scalars and its
@@ -301,6 +309,23 @@ TEST(FastPaths, BuiltinOfOneRealScalarAfterALoad) {
        "double\n         2         3\n"},
       {"y = abs(nosuch) + 1", "", kUndefinedFunction, "Undefined function 'nosuch'"},
       {"x = {1}; y = round(x) + 1", "", kWrongTypeBuiltin, "Wrong type 'round'"},
+  };
+  RunBothWays(cases);
+}
+
+// The one-argument push remembers the frame it made for a function and a
+// count of outputs, and copies it for the next such call: functions of the
+// same shape alternating, one function asked for two, one and no outputs in
+// turn, frames of many variables whose blocks go at the return, calls from
+// the base frame and from ever deeper frames.
+TEST(FastPaths, RememberedFramesOfOneArgument) {
+  const Case cases[] = {
+      {"s = 5; for i = 1:4, s = absinc(s); s = halfabs(s); end, s", "s =\n      1.25\n"},
+      {"for k = 1:2, [a, b] = outs(k); c = outs(k + 10); [d, e] = outs(k); outs(k); disp([a b c d e]), end",
+       "         1         2        11         1         2\n         2         2        12         2         2\n"},
+      {"s = 0; for i = 1:300, s = s + four(i) - seven(-i); end, s", "s =\n    177300\n"},
+      {"y = nest(3), z = nest(0), w = four(2)", "y =\n        29\nz =\n        11\nw =\n         6\n"},
+      {"s = 0; for i = 1:3, s = s + nest(i); end, s", "s =\n        63\n"},
   };
   RunBothWays(cases);
 }
