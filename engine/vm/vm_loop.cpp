@@ -185,7 +185,8 @@ int Run(RunState& run) {
   // Each opcode's fast path; none where fast paths are off.
   const uint8_t* const hotPaths = FastPathsEnabled() ? kHotPaths.path : kNoHotPaths.path;
   // The builtins' in-place forms on a real scalar; none where fast paths are off.
-  const RealScalarForm* const scalarKernels = FastPathsEnabled() ? realScalarKernels.of : nullptr;
+  static constexpr RealScalarKernelTable kNoScalarKernels{};
+  const RealScalarForm* const scalarKernels = FastPathsEnabled() ? realScalarKernels.of : kNoScalarKernels.of;
   reload();
 
   int pollCount = 0;
@@ -435,22 +436,6 @@ int Run(RunState& run) {
       OXE_DISPATCH();
     }
     double a = ReadScalarAt(value);
-    // A builtin with an in-place form right after the load (the abs of
-    // abs(x) + 1) is applied to the value as its own step would apply it
-    // on top of the stack, when both would have gone on without the cycle
-    // start: what follows fuses with its answer as with a loaded value.
-    // `lead` is its length, and it counts toward the poll.
-    int lead = 0;
-    if (scalarKernels != nullptr && pollCount < skipLimit && end - ip >= 2) {
-      const uint32_t next = Unsigned(ip[1]);
-      if (next < kCoreOpcodeCount) {
-        const RealScalarForm& form = scalarKernels[next];
-        if (form.kernel != nullptr && builtinFunctionTable[kBuiltinOpcodes.of[next].family] == form.builtin) {
-          a = form.kernel(a);
-          lead = 1;
-        }
-      }
-    }
     // Fused: the load, a second operand (a real scalar variable or a
     // literal), an operator on both and a store of its result or a
     // conditional jump on it, run as one dispatch without the values going
@@ -458,19 +443,41 @@ int Run(RunState& run) {
     // fast path and gone on without the cycle start (and the stacks have
     // the room the pushes would have needed); the poll count advances by the
     // instructions that count toward it.
+    // A builtin with an in-place form right after the load (the abs of
+    // abs(x) + 1) is applied to the value as its own step would apply it on
+    // top of the stack, when both would have gone on without the cycle
+    // start: what follows fuses with its answer as with a loaded value.
+    // `lead` is its length; it counts toward the poll.
+    int lead = 0;
     if (RoomForScalars(ctx, 2)) {
-      const int16_t* const second = ip + 1 + lead;  // the second operand's instruction
-      const uint32_t secondOpcode = end - second >= 2 ? Unsigned(*second) : 0;
+      const int16_t* second = ip + 1;  // the second operand's instruction
+      uint32_t secondOpcode = end - second >= 2 ? Unsigned(*second) : 0;
       // Its length, and whether it counts toward the poll (the pushes of
       // zero and one do not).
-      int length = 0, counted = 1 + lead;
-      switch (secondOpcode) {
-        case OP_LOAD:
-        case OP_PUSH_WORD: length = 2, counted = 2 + lead; break;
-        case OP_PUSH_DOUBLE: length = 5, counted = 2 + lead; break;
-        case OP_PUSH_ONE:
-        case OP_PUSH_ZERO: length = 1; break;
-        default: break;
+      int length = 0, counted = 1;
+      auto measureOperand = [&]() __attribute__((always_inline)) {
+        switch (secondOpcode) {
+          case OP_LOAD:
+          case OP_PUSH_WORD: length = 2, counted = 2 + lead; break;
+          case OP_PUSH_DOUBLE: length = 5, counted = 2 + lead; break;
+          case OP_PUSH_ONE:
+          case OP_PUSH_ZERO: length = 1, counted = 1 + lead; break;
+          default: break;
+        }
+      };
+      measureOperand();
+      // Looked for only where no operand follows the load.
+      if (length == 0 && secondOpcode < kCoreOpcodeCount && pollCount < skipLimit) {
+        const RealScalarForm& form = scalarKernels[secondOpcode];
+        if (form.kernel != nullptr &&
+            builtinFunctionTable[kBuiltinOpcodes.of[secondOpcode].family] == form.builtin) {
+          a = form.kernel(a);
+          lead = 1;
+          counted = 2;
+          second += 1;
+          secondOpcode = end - second >= 2 ? Unsigned(*second) : 0;
+          measureOperand();
+        }
       }
       const int16_t* p = second + length;  // the operator
       const uint32_t op = length > 0 && end - p >= 1 ? Unsigned(*p) : 0;
@@ -922,7 +929,7 @@ int Run(RunState& run) {
     // real scalar (abs, sign, the roundings) on one: computed where the value
     // lies, without the call and the cycle start that follows it. The
     // builtin would have answered the same value and changed nothing else.
-    if (scalarKernels != nullptr && opcode < kCoreOpcodeCount) {
+    if (opcode < kCoreOpcodeCount) {
       const RealScalarForm& form = scalarKernels[opcode];
       const RealScalarKernel kernel = form.kernel;
       if (kernel != nullptr && builtinFunctionTable[kBuiltinOpcodes.of[opcode].family] == form.builtin &&
