@@ -905,17 +905,14 @@ thread_local EnteredFrameTemplate gEnteredFrame;
   return kOk;
 }
 
-// The one-argument push of a real scalar, from the template when it was
-// made for this call.
-[[gnu::always_inline]] inline int EnterWithOneHeldArgument(InterpContext* ctx, int32_t code, int owner,
-                                                           int nargout) {
-  const EnteredFrameTemplate& t = gEnteredFrame;
+// Whether the template was made for this call.
+[[gnu::always_inline]] inline bool TemplateFits(InterpContext* ctx, const EnteredFrameTemplate& t, int32_t code,
+                                                int owner, int nargout) {
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
-  if (t.ctx == ctx && t.code == code && t.owner == owner && t.nargout == nargout &&
-      t.headerWords == CountingHeaderWords(header) && t.slot == header[kCodeHeaderWords])
-    return EnterFromTemplate(ctx, t);
-  return EnterAndKeepTemplate(ctx, code, owner, nargout);
+  return t.ctx == ctx && t.code == code && t.owner == owner && t.nargout == nargout &&
+         t.headerWords == CountingHeaderWords(header) && t.slot == header[kCodeHeaderWords];
 }
+
 
 // The same push for kArgs arguments, every one a real scalar held in its
 // cell (the top values, checked by the caller): the small functions of
@@ -1015,7 +1012,10 @@ inline bool TopAreHeldScalars(InterpContext* ctx, int n) {
 
 }  // namespace
 
-int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int nargout) {
+// Every push of EnterRememberedFunction but the one from a template: out of
+// line, so that the push from a template calls nothing and saves no
+// registers.
+[[gnu::noinline]] int EnterRememberedInFull(InterpContext* ctx, int nameId, int nargin, int nargout) {
   int library = CallerFrame(TypeStack(ctx), ctx->currentFrame)[kFrameLibraryKey];
   if (library < 0) library = 0;  // the base frame's key: the root library
   const int index = RememberedFunction(ctx, nameId, library);
@@ -1026,11 +1026,29 @@ int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int narg
   const int owner = OwnerLibrary(entry);
   // One argument, the most common count, has a push of its own.
   if (nargin == 1) {
-    const int status = TopIsHeldScalar(ctx) ? EnterWithOneHeldArgument(ctx, code, owner, nargout)
+    const int status = TopIsHeldScalar(ctx) ? EnterAndKeepTemplate(ctx, code, owner, nargout)
                                             : EnterWithOneBlockArgument(ctx, code, owner, nargout);
     if (status == kOk) return kOk;
   }
   return EnterPlainFrame(ctx, code, owner, nargin, nargout);
+}
+
+int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int nargout) {
+  // One real scalar to a function called before with the same count of
+  // outputs, the commonest call: its frame from the template.
+  if (nargin == 1 && TopIsHeldScalar(ctx)) {
+    int library = CallerFrame(TypeStack(ctx), ctx->currentFrame)[kFrameLibraryKey];
+    if (library < 0) library = 0;
+    const int index = RememberedFunction(ctx, nameId, library);
+    if (index >= 0) {
+      const int32_t* entry = FunctionEntry(ctx, index);
+      const int32_t code = entry[kEntryCode];
+      const EnteredFrameTemplate& t = gEnteredFrame;
+      if (code > 0 && TemplateFits(ctx, t, code, OwnerLibrary(entry), nargout) && EnterFromTemplate(ctx, t) == kOk)
+        return kOk;
+    }
+  }
+  return EnterRememberedInFull(ctx, nameId, nargin, nargout);
 }
 
 }  // namespace oxe
