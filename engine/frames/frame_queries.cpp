@@ -51,8 +51,15 @@ SandboxedCallScope::~SandboxedCallScope() {
 }
 
 bool IsWithinSandbox(InterpContext* ctx) {
-  for (int frame = ctx->currentFrame; frame >= 0; frame = PreviousFrame(ctx, frame))
-    if (FrameAt(ctx, frame)[kFrameSandboxed] != 0) return true;
+  // Every frame down to the first, at each error: the stack's place is read
+  // once.
+  const int32_t* const types = TypeStack(ctx);
+  for (int frame = ctx->currentFrame; frame >= 0;) {
+    const int32_t* const f = types + frame;
+    if (f[kFrameSandboxed] != 0) return true;
+    const int32_t backLink = f[kFrameBackLink];
+    frame = backLink > 0 && frame - backLink >= 0 ? frame - backLink : -1;  // PreviousFrame
+  }
   return false;
 }
 

@@ -393,13 +393,23 @@ int UnwindFrames(InterpContext* ctx, int target) {
     const int end = FrameEnd(ctx, frame);
     for (int w = end; w < top; w += kEntryWords) used -= EntryAtWord(ctx, w)->size;
     const int locals = f[kFrameLocalCount];
-    for (int i = 0; i < locals; ++i) {
+    auto freeSlot = [&](int i) __attribute__((always_inline)) {
       int32_t* const slot = SlotWord(FrameAt(ctx, frame), i);
-      if (*slot <= 0) continue;
+      if (*slot <= 0) return;
       ctx->typeTop = end;
       ctx->dataUsed = static_cast<int32_t>(used);
       ctx->currentFrame = frame;
       FreeSlot(ctx, slot);
+    };
+    // Up to four slots without a loop, in the same order, as the return
+    // looks at them.
+    if (locals > 4) {
+      for (int i = 0; i < locals; ++i) freeSlot(i);
+    } else {
+      if (locals > 0) freeSlot(0);
+      if (locals > 1) freeSlot(1);
+      if (locals > 2) freeSlot(2);
+      if (locals > 3) freeSlot(3);
     }
     top = frame;
     frame = PreviousFrame(ctx, frame);

@@ -68,6 +68,8 @@ void AddFastPathFunctions(TestEngine& engine) {
                 "  y = sum(a) + sum(d) + b + c + e;\n"},
       {"nest", "function y = nest(x)\n  if x > 0\n    y = nest(x - 1) + four(x);\n  else\n"
                "    y = seven(x);\n  end\n"},
+      {"deepwide", "function y = deepwide(x)\n  a = [x x]; b = 2; c = 3; d = [1 2 3]; e = abs(x);\n"
+                   "  if x > 50, error('deep %d', x); end\n  y = deepwide(x + 1) + sum(a) + b;\n"},
   };
   for (const auto& function : kOneInput) engine.addFunctionSource(function[0], function[1]);
   // Functions of two and three inputs for the push of real scalars and its
@@ -317,7 +319,7 @@ TEST(FastPaths, BuiltinOfOneRealScalarAfterALoad) {
 // count of outputs, and copies it for the next such call: functions of the
 // same shape alternating, one function asked for two, one and no outputs in
 // turn, frames of many variables whose blocks go at the return, calls from
-// the base frame and from ever deeper frames.
+// the base frame and from ever deeper frames, an error deep in them.
 TEST(FastPaths, RememberedFramesOfOneArgument) {
   const Case cases[] = {
       {"s = 5; for i = 1:4, s = absinc(s); s = halfabs(s); end, s", "s =\n      1.25\n"},
@@ -326,6 +328,11 @@ TEST(FastPaths, RememberedFramesOfOneArgument) {
       {"s = 0; for i = 1:300, s = s + four(i) - seven(-i); end, s", "s =\n    177300\n"},
       {"y = nest(3), z = nest(0), w = four(2)", "y =\n        29\nz =\n        11\nw =\n         6\n"},
       {"s = 0; for i = 1:3, s = s + nest(i); end, s", "s =\n        63\n"},
+      // An error deep in frames of seven variables, blocks among them: the
+      // unwinding gives their blocks back, and what follows runs as before.
+      {"deepwide(1)", "", kUserError, "deep 51 (deepwide;3)\n-> deepwide;4\n50 recursive calls\n"},
+      {"try, deepwide(1); catch e, disp(e.message), end, s = 0; for i = 1:3, s = s + four(i); end, s",
+       "deep 51\ns =\n        18\n"},
   };
   RunBothWays(cases);
 }
