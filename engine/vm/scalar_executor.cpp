@@ -19,6 +19,8 @@
 #include "engine/code/opcodes.h"
 #include "engine/extensions/operator_records.h"
 #include "engine/frames/reentry.h"
+#include "engine/indexing/append_plans.h"
+#include "engine/indexing/references.h"
 #include "engine/vm/scalar_calls.h"
 #include "engine/vm/scalar_runs.h"
 #include "engine/vm/scalar_variables.h"
@@ -199,6 +201,16 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     uint64_t* cell;       // the variable's cell (a matrix's record, which an append changes)
     int64_t spare;        // units the cell holds past its record
     const ScalarRun* function;  // a function value's scalar function
+    // A cell array's or a list's elements: its block, where its first
+    // element record lies and the one last reached (`reached`; in units
+    // from the cell's start), where its last element begins and where the
+    // run of empty records that ends it begins (-1 each when not known), as
+    // list_memory.h keeps them for the instructions; whether the run wrote
+    // into it.
+    int32_t block;
+    bool list;
+    int64_t first, reachedIndex, reached, last, emptyFrom;
+    bool written;
   } held[kRunMaxContainers];
   int32_t* frame = nullptr;
   uint64_t* row = nullptr;
@@ -215,6 +227,61 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   unsigned char* doubles[kRunMaxVariables];  // where each variable's value lies
   // Where bind found the areas, for the check after a call.
   const void* boundAt[3] = {};
+  // A cell array's or a list's elements (a list a row of them): the
+  // record last reached and the empty run from what list_memory.h
+  // remembers of the cell, else its first element.
+  auto bindCell = [&](Held& h, int32_t block, uint32_t blockCells, const ListElementHeader& record)
+                      __attribute__((noinline)) -> bool {
+    if ((record.flags & VAL_REF) != 0 || !IsListFamily(record.flags)) return false;
+    auto* cell = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block);
+    unsigned char* payload = cell + 8 * kVariableRecordCells;
+    int32_t dims[2];
+    int32_t last = -1;
+    const bool list = record.aux == LIST_PLAIN;
+    if (list) {
+      Designated e;
+      e.flags = record.flags, e.size = record.size, e.aux = record.aux, e.payload = payload, e.block = block;
+      int32_t records = 0;
+      HeldListRecords(ctx, e, 1, &records, &last);
+      dims[0] = records > 0 ? 1 : 0;
+      dims[1] = records;
+    } else if (record.aux != LIST_CELL || !ReadDims(payload, record.size, 2, dims)) {
+      return false;
+    }
+    const int64_t first = ((list ? payload : NextElementRecord(payload)) - cell) / 8;
+    h = Held{nullptr, dims[0], dims[1], reinterpret_cast<uint64_t*>(cell),
+             int64_t{blockCells} - kVariableRecordCells - record.size, nullptr, block, list, first, 0, first, -1, -1,
+             false};
+    if (const ReachedRecord* r = ReachedInList(ctx, block, record.size)) {
+      h.reachedIndex = r->index;
+      h.reached = r->at;
+      h.emptyFrom = r->emptyFrom;
+    }
+    if (list) h.last = last;
+    else if (RememberedListRecords(ctx, block, 0, record.size) == dims[0] * int64_t{dims[1]})
+      h.last = ctx->listMemory.last;
+    return true;
+  };
+  // What the run knows of the cells it wrote, remembered as the
+  // instructions remember it (list_memory.h).
+  auto syncCells = [&]() __attribute__((noinline)) {
+    ForgetListMemory(ctx);
+    for (int j = 0; j < run.containerCount; ++j) {
+      Held& h = held[j];
+      if (run.containers[j].field != kCellElementsField || !h.written) continue;
+      const int32_t units = ReadElementHeader(h.cell).size;
+      const int64_t numel = h.rows * h.columns;
+      if (h.reachedIndex < numel) {
+        RememberReached(ctx, h.block, units, static_cast<int32_t>(h.reachedIndex), static_cast<int32_t>(h.reached));
+        if (ctx->reachedRecord.block == h.block) ctx->reachedRecord.emptyFrom = static_cast<int32_t>(h.emptyFrom);
+      }
+      const int64_t last = h.reachedIndex == numel - 1 ? h.reached : h.last;
+      if (last >= 0 && numel <= INT32_MAX)
+        RememberList(ctx, h.block, 0, units, static_cast<int32_t>(numel), static_cast<int32_t>(last));
+      h.written = false;
+    }
+  };
+  bool cellsWritten = false;
   // Where everything the run works on lies, and the variables' values:
   // found at the start and again after each call, which may have changed
   // or moved any of it. False when anything is not the plain case.
@@ -260,14 +327,18 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
         if (!gScalarCallsEnabled || code.header == nullptr) return false;
         const ScalarRun* const function = FindFunction(ctx, cache, code.header, code.end);
         if (function == nullptr) return false;
-        held[j] = {nullptr, 0, 0, nullptr, 0, function};
+        held[j] = {nullptr, 0, 0, nullptr, 0, function, 0, false, 0, 0, 0, -1, -1, false};
         continue;
       }
       unsigned char* payload = cell + 8 * kVariableRecordCells;
+      if (c.field == kCellElementsField) {
+        if (!bindCell(held[j], block, blockCells, record)) return false;
+        continue;
+      }
       if (c.field == 0) {
         if (record.flags != VAL_REAL || record.aux <= 0) return false;
         held[j] = {payload, record.size / record.aux, record.aux, reinterpret_cast<uint64_t*>(cell),
-                   int64_t{blockCells} - kVariableRecordCells - record.size, nullptr};
+                   int64_t{blockCells} - kVariableRecordCells - record.size, nullptr, 0, false, 0, 0, 0, -1, -1, false};
         continue;
       }
       if (!IsListFamily(record.flags) || record.aux != LIST_STRUCT || !IsIdentifier(ctx, c.field)) return false;
@@ -279,7 +350,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
           break;
         }
       if (field == nullptr || !IsRealScalarRecord(field)) return false;
-      held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0, nullptr};
+      held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0, nullptr, 0, false, 0, 0, 0, -1, -1, false};
     }
     for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
     if constexpr (kCalls) {
@@ -322,6 +393,10 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   };
   // What the run keeps aside, written where the instructions keep it.
   auto writeBack = [&]() __attribute__((always_inline)) {
+    if (cellsWritten) {
+      syncCells();
+      cellsWritten = false;
+    }
     if (row != nullptr) std::memcpy(row + 3, &rangeTaken, sizeof rangeTaken);
     for (uint32_t left = storable; left != 0; left &= left - 1) {
       const int j = std::countr_zero(left);
@@ -427,14 +502,14 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&range,       &&line,       &&branch,      &&jump,        &&read,        &&write,     &&read_field,
       &&write_field, &&end,        &&call,        &&call,        &&scalar_call, &&settle,    &&body_branch,
       &&body_jump,   &&body_call,  &&ret,         &&value_call,  &&loop_back, &&loop_back_to_range,
-      &&loop_back_to_range_line, &&loop_back_to_line, &&range_line};
+      &&loop_back_to_range_line, &&loop_back_to_line, &&range_line, &&write_cell};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -549,6 +624,78 @@ write : {
     h.spare -= 1;
   }
   std::memcpy(h.data + 8 * p, &values[step->source], sizeof(double));
+  OXE_NEXT_STEP();
+}
+write_cell : {
+  if constexpr (!kLoop) __builtin_unreachable();
+  // As the element step and the store through the reference do it (or the
+  // assignment of a cell of one): the element's record takes the value in
+  // place when it has one unit of data already, or none where only empty
+  // records follow it to the end of the cell (they move up by a unit of
+  // zeros, which reads the same); an element just past the end of a
+  // vector is appended within the spare room. Anything else the
+  // instructions do from the start of the statement.
+  Held& h = held[step->container];
+  const double i = values[step->left];
+  const int64_t numel = h.rows * h.columns;
+  if (!(i >= 1 && i <= double(numel + 1))) goto resume;
+  const auto p = static_cast<int64_t>(i) - 1;
+  if (double(p + 1) != i) goto resume;
+  uint64_t* const cell = h.cell;
+  ListElementHeader root = ReadElementHeader(cell);
+  const int64_t used = kVariableRecordCells + int64_t{root.size};
+  const ListElementHeader scalar{VAL_REAL, 1, 1, 0};
+  if (p < numel) {
+    // The element's record, walked to from the one last reached.
+    const int64_t first = h.first;
+    if (h.reachedIndex > p) h.reachedIndex = 0, h.reached = first;
+    while (h.reachedIndex < p && h.reached < used) {
+      h.reached += kElementHeaderUnits + int64_t{ReadElementHeader(cell + h.reached).size};
+      ++h.reachedIndex;
+    }
+    const int64_t at = h.reached;
+    ListElementHeader r = ReadElementHeader(cell + (at + kElementHeaderUnits <= used ? at : 0));
+    if (at + kElementHeaderUnits > used || r.size < 0 || at + kElementHeaderUnits + r.size > used) {
+      // (Records that do not add up to the elements: the instructions say so.)
+      h.reachedIndex = 0, h.reached = first;
+      goto resume;
+    }
+    if (r.size == 0) {
+      if (h.emptyFrom < 0 || h.emptyFrom > at || h.spare < 1) goto resume;
+      cell[used] = 0;
+      root.size += 1;
+      std::memcpy(cell, &root, sizeof root);
+      h.spare -= 1;
+      h.emptyFrom = at + kElementHeaderUnits + 1;
+      if (h.last > at) h.last += 1;
+    } else if (r.size != 1) {
+      goto resume;
+    }
+    r.flags = scalar.flags;
+    r.size = scalar.size;
+    r.aux = scalar.aux;
+    std::memcpy(cell + at, &r, sizeof r);
+    std::memcpy(cell + at + kElementHeaderUnits, &values[step->source], sizeof(double));
+  } else {
+    // A list stays a row; a cell of one given to a list is left to the
+    // instructions.
+    int32_t dims[2] = {static_cast<int32_t>(h.rows), static_cast<int32_t>(h.columns)}, longer[2] = {1, dims[1] + 1};
+    if (h.list ? step->jumpWhenTrue : !LongerVector(dims, !step->jumpWhenTrue, longer)) goto resume;
+    if (h.spare < kElementHeaderUnits + 1) goto resume;
+    std::memcpy(cell + used, &scalar, sizeof scalar);
+    std::memcpy(cell + used + kElementHeaderUnits, &values[step->source], sizeof(double));
+    root.size += kElementHeaderUnits + 1;
+    std::memcpy(cell, &root, sizeof root);
+    // The dims element's values follow its header and its int32 head.
+    if (!h.list) std::memcpy(reinterpret_cast<unsigned char*>(cell + kVariableRecordCells) + 32, longer, sizeof longer);
+    h.rows = longer[0];
+    h.columns = longer[1];
+    h.spare -= kElementHeaderUnits + 1;
+    h.last = used;
+    if (h.emptyFrom >= 0) h.emptyFrom = used + kElementHeaderUnits + 1;
+  }
+  h.written = true;
+  cellsWritten = true;
   OXE_NEXT_STEP();
 }
 end : {
