@@ -56,7 +56,7 @@ struct Progress {
   bool closes = false;  // has a jump back to the start
   bool calls = false;   // has a call step
   bool unwatchable = false;  // a step follows a store within its statement
-  bool cellWrites = false;   // has a cell's element write
+  bool elementWrites = false;   // has a cell's element write
   int operatorCalls = 0;
 };
 
@@ -93,7 +93,7 @@ class Decoder {
     // A call may forget what is known of a cell's records, which a cell's
     // write would then find again by walking them, each pass: such a loop
     // stays with the instructions, which keep that knowledge.
-    if (!loops || at_.total < 2 || at_.words < 4 || (at_.calls && at_.cellWrites)) {
+    if (!loops || at_.total < 2 || at_.words < 4 || (at_.calls && at_.elementWrites)) {
       // No run: the first words still tell new code at this place.
       run_->bodyEnd = end_ - site_ >= 4 ? 4 : 0;
       std::copy(site_, site_ + run_->bodyEnd, run_->words);
@@ -121,7 +121,8 @@ class Decoder {
       // What surely completes once the step begins: all but an element's
       // read or write, which may fail; a range step, which may end the
       // loop, only itself.
-      const bool mayFail = step.kind == kStepRead || step.kind == kStepWrite || step.kind == kStepWriteCell;
+      const bool mayFail = step.kind == kStepRead || step.kind == kStepWrite || step.kind == kStepWriteElement ||
+                           step.kind == kStepWriteElementField;
       run_->pollSure[k] = step.kind == kStepRange || step.kind == kStepRangeLine ? step.resumeCounted
                           : mayFail               ? static_cast<uint16_t>(step.counted - 1)
                                                   : step.counted;
@@ -390,7 +391,7 @@ class Decoder {
           if (IsMark(k)) return false;
         // c(i) = {x}: the value boxed as a cell of one goes into element i.
         if (!read && boxedAt_ >= 0) {
-          if (n != 1 || boxedAt_ != mark - 1 || !CellWrite(mark, true, &step)) return false;
+          if (n != 1 || boxedAt_ != mark - 1 || !ElementWrite(mark, true, &step)) return false;
           weight_ += 1;
           break;
         }
@@ -452,16 +453,18 @@ class Decoder {
         weight_ += 1;
         emits = false;
         break;
-      case OP_STEP_BRACE: {
-        // c{i} = x: the step into the element and the store through the
-        // reference.
-        if (function_ || room < 4 || p[1] != 1 || p[2] != 0 || Unsigned(p[3]) != OP_STORE_THROUGH_REFERENCE ||
-            depth_ < 3)
+      case OP_STEP_BRACE:
+      case OP_STEP_PAREN_FIELD: {
+        // c{i} = x, r(i).f = x: the step into the element (and its field)
+        // and the store through the reference.
+        const bool field = opcode == OP_STEP_PAREN_FIELD;
+        length = field ? 5 : 4;
+        if (function_ || room < length || p[1] != 1 || p[2] != 0 ||
+            Unsigned(p[length - 1]) != OP_STORE_THROUGH_REFERENCE || (field && p[3] == 0) || depth_ < 3)
           return false;
-        length = 4;
         const int mark = depth_ - 2;
         if (!IsReference(mark) || !refTarget_[mark] || (refEnds_[mark] >= 0 && refEnds_[mark] != 1) ||
-            IsMark(mark + 1) || IsMark(mark - 1) || !CellWrite(mark, false, &step))
+            IsMark(mark + 1) || IsMark(mark - 1) || !ElementWrite(mark, false, &step, field ? p[3] : 0))
           return false;
         weight_ += 2;
         break;
@@ -800,49 +803,51 @@ class Decoder {
   }
 
   // The container whose shape `end` reads for variable slot `index`: its
-  // cell array's elements when a write already holds them, else a matrix.
+  // elements when a write already holds them, else a matrix.
   int ShapeContainer(int16_t index) {
     for (int j = 0; j < at_.containers; ++j)
-      if (run_->containers[j].variable == index && run_->containers[j].field == kCellElementsField) return j;
+      if (run_->containers[j].variable == index && run_->containers[j].field == kElementsField) return j;
     return Container(index, 0);
   }
 
-  // The container of variable slot `index`'s cell array elements: one that
-  // only `end` steps took for a matrix so far becomes it.
-  int CellContainer(int16_t index) {
+  // The container of variable slot `index`'s elements (a list, a cell
+  // array or a structure array): one that only `end` steps took for a
+  // matrix so far becomes it.
+  int ElementsContainer(int16_t index) {
     for (int j = 0; j < at_.containers; ++j) {
       RunContainer& c = run_->containers[j];
       if (c.variable != index || c.field != 0) continue;
       for (int k = 0; k < at_.steps; ++k)
         if (run_->steps[k].container == j && run_->steps[k].kind != kStepEnd && UsesContainer(run_->steps[k].kind))
           return -1;
-      c.field = kCellElementsField;
+      c.field = kElementsField;
       return j;
     }
-    return Container(index, kCellElementsField);
+    return Container(index, kElementsField);
   }
 
   static bool UsesContainer(uint8_t kind) {
     return kind == kStepRead || kind == kStepWrite || kind == kStepReadField || kind == kStepWriteField ||
-           kind == kStepEnd || kind == kStepValueCall || kind == kStepWriteCell;
+           kind == kStepEnd || kind == kStepValueCall || kind == kStepWriteElement || kind == kStepWriteElementField;
   }
 
   // The write of the value below the reference at `mark`, by the one
-  // subscript above it, into the cell array's element (`boxed`: the value
-  // was given as a cell of one).
-  bool CellWrite(int mark, bool boxed, ScalarStep* step) {
+  // subscript above it, into the element (`boxed`: the value was given as a
+  // cell of one) or into its field `field`.
+  bool ElementWrite(int mark, bool boxed, ScalarStep* step, int field = 0) {
     if (mark < 1 || depth_ != mark + 2) return false;
-    const int container = CellContainer(refVariable_[mark]);
+    const int container = ElementsContainer(refVariable_[mark]);
     if (container < 0) return false;
-    step->kind = kStepWriteCell;
+    step->kind = field != 0 ? kStepWriteElementField : kStepWriteElement;
     step->container = static_cast<uint8_t>(container);
     step->jumpWhenTrue = boxed;
+    step->function = static_cast<int16_t>(field);
     step->left = stack_[mark + 1];
     step->right = kNoSubscript;
     step->source = stack_[mark - 1];
     depth_ = mark - 1;
     boxedAt_ = -1;
-    at_.cellWrites = true;
+    at_.elementWrites = true;
     return Resumable(*step);
   }
 
@@ -876,7 +881,7 @@ class Decoder {
       run_->statementStart[at_.steps] = static_cast<int16_t>(statementStart_);
       run_->statementCounted[at_.steps] = static_cast<uint16_t>(statementCounted_);
       if (step.kind == kStepStore || step.kind == kStepWrite || step.kind == kStepWriteField ||
-          step.kind == kStepWriteCell)
+          step.kind == kStepWriteElement || step.kind == kStepWriteElementField)
         changedInStatement_ = true;
       // What a jump's landing learns of the line; a call may note another.
       lineAtStep_[at_.steps] = line_;

@@ -201,15 +201,15 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     uint64_t* cell;       // the variable's cell (a matrix's record, which an append changes)
     int64_t spare;        // units the cell holds past its record
     const ScalarRun* function;  // a function value's scalar function
-    // A cell array's or a list's elements: its block, where its first
-    // element record lies and the one last reached (`reached`; in units
+    // A list's, cell array's or structure array's elements (`aux`), each
+    // a group of `group` records: its block, where its first record lies
+    // and the one last reached (`reached`, record `reachedIndex`; in units
     // from the cell's start), where its last element begins and where the
     // run of empty records that ends it begins (-1 each when not known), as
     // list_memory.h keeps them for the instructions; whether the run wrote
     // into it.
-    int32_t block;
-    bool list;
-    int64_t first, reachedIndex, reached, last, emptyFrom;
+    int32_t block, aux;
+    int64_t group, first, reachedIndex, reached, last, emptyFrom;
     bool written;
   } held[kRunMaxContainers];
   int32_t* frame = nullptr;
@@ -227,61 +227,57 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   unsigned char* doubles[kRunMaxVariables];  // where each variable's value lies
   // Where bind found the areas, for the check after a call.
   const void* boundAt[3] = {};
-  // A cell array's or a list's elements (a list a row of them): the
-  // record last reached and the empty run from what list_memory.h
-  // remembers of the cell, else its first element.
-  auto bindCell = [&](Held& h, int32_t block, uint32_t blockCells, const ListElementHeader& record)
-                      __attribute__((noinline)) -> bool {
+  // A list's (a row of them), a cell array's or a structure array's
+  // elements: the record last reached and the empty run from what
+  // list_memory.h remembers of the cell, else its first element.
+  auto bindElements = [&](Held& h, int32_t block, uint32_t blockCells, const ListElementHeader& record)
+                          __attribute__((noinline)) -> bool {
     if ((record.flags & VAL_REF) != 0 || !IsListFamily(record.flags)) return false;
     auto* cell = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block);
     unsigned char* payload = cell + 8 * kVariableRecordCells;
-    int32_t dims[2];
-    int32_t last = -1;
-    const bool list = record.aux == LIST_PLAIN;
-    if (list) {
+    ElementVector vector;
+    int32_t records = 0, last = -1;
+    if (record.aux == LIST_PLAIN) {
       Designated e;
       e.flags = record.flags, e.size = record.size, e.aux = record.aux, e.payload = payload, e.block = block;
-      int32_t records = 0;
       HeldListRecords(ctx, e, 1, &records, &last);
-      dims[0] = records > 0 ? 1 : 0;
-      dims[1] = records;
-    } else if (record.aux != LIST_CELL || !ReadDims(payload, record.size, 2, dims)) {
-      return false;
     }
-    const int64_t first = ((list ? payload : NextElementRecord(payload)) - cell) / 8;
-    h = Held{nullptr, dims[0], dims[1], reinterpret_cast<uint64_t*>(cell),
-             int64_t{blockCells} - kVariableRecordCells - record.size, nullptr, block, list, first, 0, first, -1, -1,
-             false};
+    if (!ReadElementVector(record.aux, payload, record.size, records, &vector) || vector.group > kMostAppendedFields)
+      return false;
+    const int64_t first = ((record.aux == LIST_PLAIN ? payload : NextElementRecord(payload)) - cell) / 8;
+    h = Held{nullptr, vector.dims[0], vector.dims[1], reinterpret_cast<uint64_t*>(cell),
+             int64_t{blockCells} - kVariableRecordCells - record.size, nullptr, block, record.aux, vector.group, first, 0,
+             first, -1, -1, false};
     if (const ReachedRecord* r = ReachedInList(ctx, block, record.size)) {
       h.reachedIndex = r->index;
       h.reached = r->at;
       h.emptyFrom = r->emptyFrom;
     }
-    if (list) h.last = last;
-    else if (RememberedListRecords(ctx, block, 0, record.size) == dims[0] * int64_t{dims[1]})
+    if (record.aux == LIST_PLAIN) h.last = last;
+    else if (RememberedListRecords(ctx, block, 0, record.size) == vector.numel * vector.group)
       h.last = ctx->listMemory.last;
     return true;
   };
   // What the run knows of the cells it wrote, remembered as the
   // instructions remember it (list_memory.h).
-  auto syncCells = [&]() __attribute__((noinline)) {
+  auto syncElements = [&]() __attribute__((noinline)) {
     ForgetListMemory(ctx);
     for (int j = 0; j < run.containerCount; ++j) {
       Held& h = held[j];
-      if (run.containers[j].field != kCellElementsField || !h.written) continue;
+      if (run.containers[j].field != kElementsField || !h.written) continue;
       const int32_t units = ReadElementHeader(h.cell).size;
-      const int64_t numel = h.rows * h.columns;
-      if (h.reachedIndex < numel) {
+      const int64_t records = h.rows * h.columns * h.group;
+      if (h.reachedIndex < records) {
         RememberReached(ctx, h.block, units, static_cast<int32_t>(h.reachedIndex), static_cast<int32_t>(h.reached));
         if (ctx->reachedRecord.block == h.block) ctx->reachedRecord.emptyFrom = static_cast<int32_t>(h.emptyFrom);
       }
-      const int64_t last = h.reachedIndex == numel - 1 ? h.reached : h.last;
-      if (last >= 0 && numel <= INT32_MAX)
-        RememberList(ctx, h.block, 0, units, static_cast<int32_t>(numel), static_cast<int32_t>(last));
+      const int64_t last = h.reachedIndex == records - h.group ? h.reached : h.last;
+      if (last >= 0 && records <= INT32_MAX)
+        RememberList(ctx, h.block, 0, units, static_cast<int32_t>(records), static_cast<int32_t>(last));
       h.written = false;
     }
   };
-  bool cellsWritten = false;
+  bool elementsWritten = false;
   // Where everything the run works on lies, and the variables' values:
   // found at the start and again after each call, which may have changed
   // or moved any of it. False when anything is not the plain case.
@@ -327,18 +323,18 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
         if (!gScalarCallsEnabled || code.header == nullptr) return false;
         const ScalarRun* const function = FindFunction(ctx, cache, code.header, code.end);
         if (function == nullptr) return false;
-        held[j] = {nullptr, 0, 0, nullptr, 0, function, 0, false, 0, 0, 0, -1, -1, false};
+        held[j] = {nullptr, 0, 0, nullptr, 0, function, 0, 0, 1, 0, 0, 0, -1, -1, false};
         continue;
       }
       unsigned char* payload = cell + 8 * kVariableRecordCells;
-      if (c.field == kCellElementsField) {
-        if (!bindCell(held[j], block, blockCells, record)) return false;
+      if (c.field == kElementsField) {
+        if (!bindElements(held[j], block, blockCells, record)) return false;
         continue;
       }
       if (c.field == 0) {
         if (record.flags != VAL_REAL || record.aux <= 0) return false;
         held[j] = {payload, record.size / record.aux, record.aux, reinterpret_cast<uint64_t*>(cell),
-                   int64_t{blockCells} - kVariableRecordCells - record.size, nullptr, 0, false, 0, 0, 0, -1, -1, false};
+                   int64_t{blockCells} - kVariableRecordCells - record.size, nullptr, 0, 0, 1, 0, 0, 0, -1, -1, false};
         continue;
       }
       if (!IsListFamily(record.flags) || record.aux != LIST_STRUCT || !IsIdentifier(ctx, c.field)) return false;
@@ -350,7 +346,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
           break;
         }
       if (field == nullptr || !IsRealScalarRecord(field)) return false;
-      held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0, nullptr, 0, false, 0, 0, 0, -1, -1, false};
+      held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0, nullptr, 0, 0, 1, 0, 0, 0, -1, -1, false};
     }
     for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
     if constexpr (kCalls) {
@@ -393,9 +389,9 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   };
   // What the run keeps aside, written where the instructions keep it.
   auto writeBack = [&]() __attribute__((always_inline)) {
-    if (cellsWritten) {
-      syncCells();
-      cellsWritten = false;
+    if (elementsWritten) {
+      syncElements();
+      elementsWritten = false;
     }
     if (row != nullptr) std::memcpy(row + 3, &rangeTaken, sizeof rangeTaken);
     for (uint32_t left = storable; left != 0; left &= left - 1) {
@@ -495,6 +491,110 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     return true;
   };
 
+  // The record of field `fieldAt` (0 for a list's or a cell array's
+  // element) of element `p` of the elements `h`, walked to from the record
+  // last reached, which becomes the element's first; -1 when the records
+  // do not add up to the elements (the instructions then say so).
+  auto reachElement = [&](Held& h, int64_t p, int64_t fieldAt) __attribute__((always_inline)) -> int64_t {
+    const uint64_t* const cell = h.cell;
+    const int64_t used = kVariableRecordCells + int64_t{ReadElementHeader(cell).size};
+    const int64_t index = p * h.group;
+    if (h.reachedIndex > index) h.reachedIndex = 0, h.reached = h.first;
+    while (h.reachedIndex < index && h.reached < used) {
+      h.reached += kElementHeaderUnits + int64_t{ReadElementHeader(cell + h.reached).size};
+      ++h.reachedIndex;
+    }
+    int64_t at = h.reached;
+    for (int64_t f = 0; f < fieldAt && at < used; ++f)
+      at += kElementHeaderUnits + int64_t{ReadElementHeader(cell + at).size};
+    if (at + kElementHeaderUnits > used ||
+        at + kElementHeaderUnits + int64_t{ReadElementHeader(cell + at).size} > used ||
+        ReadElementHeader(cell + at).size < 0) {
+      h.reachedIndex = 0, h.reached = h.first;
+      return -1;
+    }
+    return at;
+  };
+  // The real scalar x in the record at `at` in place: over one unit of
+  // data, or into an empty record from which only empty records follow.
+  // False, nothing changed, for any other.
+  auto writeInPlace = [&](Held& h, int64_t at, double x) __attribute__((always_inline)) -> bool {
+    uint64_t* const cell = h.cell;
+    ListElementHeader r = ReadElementHeader(cell + at);
+    if (r.size == 0) {
+      if (h.emptyFrom < 0 || h.emptyFrom > at || h.spare < 1) return false;
+      ListElementHeader root = ReadElementHeader(cell);
+      cell[kVariableRecordCells + int64_t{root.size}] = 0;
+      root.size += 1;
+      std::memcpy(cell, &root, sizeof root);
+      h.spare -= 1;
+      h.emptyFrom = at + kElementHeaderUnits + 1;
+      if (h.last > at) h.last += 1;
+    } else if (r.size != 1) {
+      return false;
+    }
+    r.flags = VAL_REAL;
+    r.size = 1;
+    r.aux = 1;
+    std::memcpy(cell + at, &r, sizeof r);
+    std::memcpy(cell + at + kElementHeaderUnits, &x, sizeof x);
+    return true;
+  };
+  // A group of records appended to the elements `h` of a vector, within
+  // the spare room: empty ones but for field `fieldAt`, the real scalar x,
+  // named as the first element's in a structure array; an empty cell array
+  // grows to a row when `emptyGrowsToRow`. False, nothing changed, when it
+  // is not that plain.
+  auto append = [&](Held& h, int64_t fieldAt, double x, bool emptyGrowsToRow) __attribute__((always_inline)) -> bool {
+    int32_t dims[2] = {static_cast<int32_t>(h.rows), static_cast<int32_t>(h.columns)}, longer[2] = {1, dims[1] + 1};
+    if (h.aux != LIST_PLAIN && !LongerVector(dims, emptyGrowsToRow, longer)) return false;
+    const int64_t units = kElementHeaderUnits * h.group + 1;
+    if (h.spare < units) return false;
+    uint64_t* const cell = h.cell;
+    ListElementHeader root = ReadElementHeader(cell);
+    const int64_t used = kVariableRecordCells + int64_t{root.size};
+    uint64_t* to = cell + used;
+    if (h.aux != LIST_STRUCT_ARRAY) {
+      const ListElementHeader r{VAL_REAL, 1, 1, 0};
+      std::memcpy(to, &r, sizeof r);
+      std::memcpy(to + kElementHeaderUnits, &x, sizeof x);
+    }
+    int64_t named = h.first;  // the first element's record of the same field
+    for (int64_t f = 0; f < h.group && h.aux == LIST_STRUCT_ARRAY; ++f) {
+      const bool given = f == fieldAt;
+      const ListElementHeader name = ReadElementHeader(cell + named);
+      const ListElementHeader r{VAL_REAL, given ? 1 : 0, given ? 1 : 0, name.name};
+      named += kElementHeaderUnits + int64_t{name.size};
+      std::memcpy(to, &r, sizeof r);
+      to += kElementHeaderUnits;
+      if (given) std::memcpy(to++, &x, sizeof x);
+    }
+    root.size += static_cast<int32_t>(units);
+    std::memcpy(cell, &root, sizeof root);
+    // The dims element's values follow its header and its int32 head (a
+    // structure array's field count after them stays).
+    if (h.aux != LIST_PLAIN)
+      std::memcpy(reinterpret_cast<unsigned char*>(cell + kVariableRecordCells) + 32, longer, sizeof longer);
+    h.rows = longer[0];
+    h.columns = longer[1];
+    h.spare -= units;
+    h.last = used;
+    if (h.emptyFrom >= 0) h.emptyFrom = used + units;
+    return true;
+  };
+  // The place of field `field` in a structure array's group, from its
+  // first element's names; -1 when it has none of that name.
+  auto fieldOf = [&](const Held& h, int field) -> int64_t {
+    int64_t r = h.first;
+    for (int64_t f = 0; f < h.group; ++f) {
+      const ListElementHeader record = ReadElementHeader(h.cell + r);
+      if (record.name == field) return f;
+      r += kElementHeaderUnits + int64_t{record.size};
+    }
+    return -1;
+  };
+  int64_t at = 0;
+
   // Nothing the steps do can fail or change what was checked, so a run that
   // jumps back to its own start goes round again while the poll allows.
   static const void* const kSteps[kStepKindCount] = {
@@ -502,14 +602,14 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&range,       &&line,       &&branch,      &&jump,        &&read,        &&write,     &&read_field,
       &&write_field, &&end,        &&call,        &&call,        &&scalar_call, &&settle,    &&body_branch,
       &&body_jump,   &&body_call,  &&ret,         &&value_call,  &&loop_back, &&loop_back_to_range,
-      &&loop_back_to_range_line, &&loop_back_to_line, &&range_line, &&write_cell};
+      &&loop_back_to_range_line, &&loop_back_to_line, &&range_line, &&write_element, &&write_element_field};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch, &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -626,7 +726,7 @@ write : {
   std::memcpy(h.data + 8 * p, &values[step->source], sizeof(double));
   OXE_NEXT_STEP();
 }
-write_cell : {
+write_element : {
   if constexpr (!kLoop) __builtin_unreachable();
   // As the element step and the store through the reference do it (or the
   // assignment of a cell of one): the element's record takes the value in
@@ -636,66 +736,47 @@ write_cell : {
   // vector is appended within the spare room. Anything else the
   // instructions do from the start of the statement.
   Held& h = held[step->container];
+  if (h.aux == LIST_STRUCT_ARRAY || (step->jumpWhenTrue && h.aux != LIST_CELL)) goto resume;
   const double i = values[step->left];
   const int64_t numel = h.rows * h.columns;
   if (!(i >= 1 && i <= double(numel + 1))) goto resume;
   const auto p = static_cast<int64_t>(i) - 1;
   if (double(p + 1) != i) goto resume;
-  uint64_t* const cell = h.cell;
-  ListElementHeader root = ReadElementHeader(cell);
-  const int64_t used = kVariableRecordCells + int64_t{root.size};
-  const ListElementHeader scalar{VAL_REAL, 1, 1, 0};
   if (p < numel) {
-    // The element's record, walked to from the one last reached.
-    const int64_t first = h.first;
-    if (h.reachedIndex > p) h.reachedIndex = 0, h.reached = first;
-    while (h.reachedIndex < p && h.reached < used) {
-      h.reached += kElementHeaderUnits + int64_t{ReadElementHeader(cell + h.reached).size};
-      ++h.reachedIndex;
-    }
-    const int64_t at = h.reached;
-    ListElementHeader r = ReadElementHeader(cell + (at + kElementHeaderUnits <= used ? at : 0));
-    if (at + kElementHeaderUnits > used || r.size < 0 || at + kElementHeaderUnits + r.size > used) {
-      // (Records that do not add up to the elements: the instructions say so.)
-      h.reachedIndex = 0, h.reached = first;
-      goto resume;
-    }
-    if (r.size == 0) {
-      if (h.emptyFrom < 0 || h.emptyFrom > at || h.spare < 1) goto resume;
-      cell[used] = 0;
-      root.size += 1;
-      std::memcpy(cell, &root, sizeof root);
-      h.spare -= 1;
-      h.emptyFrom = at + kElementHeaderUnits + 1;
-      if (h.last > at) h.last += 1;
-    } else if (r.size != 1) {
-      goto resume;
-    }
-    r.flags = scalar.flags;
-    r.size = scalar.size;
-    r.aux = scalar.aux;
-    std::memcpy(cell + at, &r, sizeof r);
-    std::memcpy(cell + at + kElementHeaderUnits, &values[step->source], sizeof(double));
+    at = reachElement(h, p, 0);
+    if (at < 0 || !writeInPlace(h, at, values[step->source])) goto resume;
   } else {
     // A list stays a row; a cell of one given to a list is left to the
-    // instructions.
-    int32_t dims[2] = {static_cast<int32_t>(h.rows), static_cast<int32_t>(h.columns)}, longer[2] = {1, dims[1] + 1};
-    if (h.list ? step->jumpWhenTrue : !LongerVector(dims, !step->jumpWhenTrue, longer)) goto resume;
-    if (h.spare < kElementHeaderUnits + 1) goto resume;
-    std::memcpy(cell + used, &scalar, sizeof scalar);
-    std::memcpy(cell + used + kElementHeaderUnits, &values[step->source], sizeof(double));
-    root.size += kElementHeaderUnits + 1;
-    std::memcpy(cell, &root, sizeof root);
-    // The dims element's values follow its header and its int32 head.
-    if (!h.list) std::memcpy(reinterpret_cast<unsigned char*>(cell + kVariableRecordCells) + 32, longer, sizeof longer);
-    h.rows = longer[0];
-    h.columns = longer[1];
-    h.spare -= kElementHeaderUnits + 1;
-    h.last = used;
-    if (h.emptyFrom >= 0) h.emptyFrom = used + kElementHeaderUnits + 1;
+    // instructions (above).
+    if (!append(h, 0, values[step->source], !step->jumpWhenTrue)) goto resume;
   }
   h.written = true;
-  cellsWritten = true;
+  elementsWritten = true;
+  OXE_NEXT_STEP();
+}
+write_element_field : {
+  if constexpr (!kLoop) __builtin_unreachable();
+  // r(i).f = x, as write_element does it on the field's record; an element
+  // appended is a group of empty fields named as the first element's, the
+  // one written given the value.
+  Held& h = held[step->container];
+  if (h.aux != LIST_STRUCT_ARRAY) goto resume;
+  const double i = values[step->left];
+  const int64_t numel = h.rows * h.columns;
+  if (!(i >= 1 && i <= double(numel + 1))) goto resume;
+  const auto p = static_cast<int64_t>(i) - 1;
+  if (double(p + 1) != i) goto resume;
+  // The field's place in a group, from the first element's names.
+  const int64_t fieldAt = fieldOf(h, step->function);
+  if (fieldAt < 0) goto resume;
+  if (p < numel) {
+    at = reachElement(h, p, fieldAt);
+    if (at < 0 || !writeInPlace(h, at, values[step->source])) goto resume;
+  } else {
+    if (!append(h, fieldAt, values[step->source], true)) goto resume;
+  }
+  h.written = true;
+  elementsWritten = true;
   OXE_NEXT_STEP();
 }
 end : {

@@ -1,5 +1,6 @@
-// Writes of cell elements inside loops, c{i} = x and c(i) = {x}, which a
-// replayed loop does as a step of its own: each case runs replayed, with
+// Writes of cell elements inside loops, c{i} = x and c(i) = {x}, and of
+// structure array elements' fields, r(i).f = x, which a replayed loop does
+// as a step of its own: each case runs replayed, with
 // the loops run one instruction at a time, and with every fast path off,
 // and must write the same, end with the same status and message, and leave
 // the same stored bytes. The cases put real scalars in place of elements of
@@ -186,6 +187,30 @@ TEST(CellWriteSteps, ErrorsOnALaterPass) {
   RunInEveryMode(cases);
 }
 
+// r(i).f = x on a structure array: the field among others, appended
+// elements whose other fields are empty, a field the elements lack, and
+// the array made by the loop's first pass.
+TEST(CellWriteSteps, FieldsOfStructureArrayElements) {
+  const Case cases[] = {
+      {"for i = 1:5, r(i).f = i; end, dumpvar(r)", "cell2struct(reshape({1,\n2,\n3,\n4,\n5},[1,1,5]),{'f'})"},
+      {"r = struct('a', 'x', 'f', 0, 'b', {{}}); for i = 1:4, r(i).f = -i; end, r(2).f = 'two'; "
+       "for i = 1:4, r(i).a = i; end, dumpvar(r)",
+       "cell2struct(reshape({1,\n-1,\n{{}},\n2,\n'two',\n[],\n3,\n-3,\n[],\n4,\n-4,\n[]},[3,1,4]),{'a','f','b'})"},
+      {"r(3).f = 'z'; for i = 1:5, r(i).f = i * 2; end, dumpvar(r)",
+       "cell2struct(reshape({2,\n4,\n6,\n8,\n10},[1,1,5]),{'f'})"},
+      {"r.f = 1; r.g = 2; for i = 2:4, r(i).g = i; end, for i = 1:4, r(i).f = r(i).g * 10; end, dumpvar(r)",
+       "cell2struct(reshape({20,\n2,\n20,\n2,\n30,\n3,\n40,\n4},[2,1,4]),{'f','g'})"},
+      {"r = struct('f', {1, 2, 3}); for i = 1:3, r(i).f = 0; end, size(r), dumpvar(r)",
+       "ans =\n         1         3\ncell2struct(reshape({0,\n0,\n0},[1,1,3]),{'f'})"},
+      {"r.f = 1;\nfor i = 1:4\n  r(i).g = i;\nend\nr(4).g + isempty(r(3).f)", "ans =\n         5\n"},
+      {"r.f = 1;\nfor i = 1:4\n  r(2 - i).f = i;\nend", "", kIndexOutOfRange,
+       "Index out of range (0) for variable 'r' (3)"},
+      {"r = 5;\nfor i = 1:4\n  r(i).f = i;\nend", "", kNotAList,
+       "Attempt to access to element 1 of non-list variable 'r' (3)"},
+  };
+  RunInEveryMode(cases);
+}
+
 // The variable's stored bytes after loops that write its elements, in each
 // mode: its record and every unit of its value.
 struct Stored {
@@ -218,6 +243,8 @@ TEST(CellWriteSteps, StoredBytesAsTheGeneralPathLeavesThem) {
       "c = num2cell(1:700); c{5} = 'text'; c{9} = {1, 2}; for i = 1:700, c{i} = i; end",
       "c = cell(1, 2); for i = 1:700, c{end + 1} = i; c{2} = i; end",
       "for i = 1:700, c{i} = i; end",
+      "for i = 1:700, c(i).f = i; end",
+      "c = struct('a', 'x', 'f', 0); for i = 1:700, c(i).f = i; end, for i = 1:2:700, c(i).a = -i; end",
   };
   for (const char* program : programs) {
     Stored stored[3];
@@ -291,6 +318,7 @@ TEST(CellWriteSteps, ABreakOrADeferredCallAtEachPollLandsAsOneByOne) {
       "c = {};\nfor i = 1:600\n  c{end + 1} = i;\nend",
       "c = {};\nfor i = 1:600\n  c(i) = {i};\nend",
       "c = cell(1, 2); x = 1;\nfor i = 1:500\n  c{end + 1} = i;\n  c{2} = i;\nend",
+      "c = struct('a', 1, 'f', 2);\nfor i = 1:600\n  c(i).f = i;\nend",
   };
   for (const char* text : texts) {
     const PolledRun whole = RunPolled(text, 0, false, false);
