@@ -20,6 +20,7 @@
 #include "engine/extensions/operator_records.h"
 #include "engine/frames/reentry.h"
 #include "engine/indexing/append_plans.h"
+#include "engine/indexing/cell_edit.h"
 #include "engine/indexing/references.h"
 #include "engine/vm/scalar_calls.h"
 #include "engine/vm/scalar_runs.h"
@@ -211,6 +212,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     int32_t block, aux;
     int64_t group, first, reachedIndex, reached, last, emptyFrom;
     bool written;
+    int32_t* slot;  // the variable's slot word, which names the block
   } held[kRunMaxContainers];
   int32_t* frame = nullptr;
   uint64_t* row = nullptr;
@@ -230,8 +232,8 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   // A list's (a row of them), a cell array's or a structure array's
   // elements: the record last reached and the empty run from what
   // list_memory.h remembers of the cell, else its first element.
-  auto bindElements = [&](Held& h, int32_t block, uint32_t blockCells, const ListElementHeader& record)
-                          __attribute__((noinline)) -> bool {
+  auto bindElements = [&](Held& h, int32_t* slot, int32_t block, uint32_t blockCells,
+                          const ListElementHeader& record) __attribute__((noinline)) -> bool {
     if ((record.flags & VAL_REF) != 0 || !IsListFamily(record.flags)) return false;
     auto* cell = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block);
     unsigned char* payload = cell + 8 * kVariableRecordCells;
@@ -247,7 +249,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     const int64_t first = ((record.aux == LIST_PLAIN ? payload : NextElementRecord(payload)) - cell) / 8;
     h = Held{nullptr, vector.dims[0], vector.dims[1], reinterpret_cast<uint64_t*>(cell),
              int64_t{blockCells} - kVariableRecordCells - record.size, nullptr, block, record.aux, vector.group, first, 0,
-             first, -1, -1, false};
+             first, -1, -1, false, slot};
     if (const ReachedRecord* r = ReachedInList(ctx, block, record.size)) {
       h.reachedIndex = r->index;
       h.reached = r->at;
@@ -323,18 +325,19 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
         if (!gScalarCallsEnabled || code.header == nullptr) return false;
         const ScalarRun* const function = FindFunction(ctx, cache, code.header, code.end);
         if (function == nullptr) return false;
-        held[j] = {nullptr, 0, 0, nullptr, 0, function, 0, 0, 1, 0, 0, 0, -1, -1, false};
+        held[j] = {nullptr, 0, 0, nullptr, 0, function, 0, 0, 1, 0, 0, 0, -1, -1, false, nullptr};
         continue;
       }
       unsigned char* payload = cell + 8 * kVariableRecordCells;
       if (c.field == kElementsField) {
-        if (!bindElements(held[j], block, blockCells, record)) return false;
+        if (!bindElements(held[j], SlotWord(TypeStack(ctx) + frameWord, c.variable), block, blockCells, record))
+          return false;
         continue;
       }
       if (c.field == 0) {
         if (record.flags != VAL_REAL || record.aux <= 0) return false;
         held[j] = {payload, record.size / record.aux, record.aux, reinterpret_cast<uint64_t*>(cell),
-                   int64_t{blockCells} - kVariableRecordCells - record.size, nullptr, 0, 0, 1, 0, 0, 0, -1, -1, false};
+                   int64_t{blockCells} - kVariableRecordCells - record.size, nullptr, 0, 0, 1, 0, 0, 0, -1, -1, false, nullptr};
         continue;
       }
       if (!IsListFamily(record.flags) || record.aux != LIST_STRUCT || !IsIdentifier(ctx, c.field)) return false;
@@ -346,7 +349,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
           break;
         }
       if (field == nullptr || !IsRealScalarRecord(field)) return false;
-      held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0, nullptr, 0, 0, 1, 0, 0, 0, -1, -1, false};
+      held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0, nullptr, 0, 0, 1, 0, 0, 0, -1, -1, false, nullptr};
     }
     for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
     if constexpr (kCalls) {
@@ -541,15 +544,28 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     return true;
   };
   // A group of records appended to the elements `h` of a vector, within
-  // the spare room: empty ones but for field `fieldAt`, the real scalar x,
-  // named as the first element's in a structure array; an empty cell array
-  // grows to a row when `emptyGrowsToRow`. False, nothing changed, when it
-  // is not that plain.
+  // the spare room (the cell moved to a larger block when it has too
+  // little): empty ones but for field `fieldAt`, the real scalar x, named
+  // as the first element's in a structure array; an empty cell array grows
+  // to a row when `emptyGrowsToRow`. False, no value changed, when it is
+  // not that plain.
   auto append = [&](Held& h, int64_t fieldAt, double x, bool emptyGrowsToRow) __attribute__((always_inline)) -> bool {
     int32_t dims[2] = {static_cast<int32_t>(h.rows), static_cast<int32_t>(h.columns)}, longer[2] = {1, dims[1] + 1};
     if (h.aux != LIST_PLAIN && !LongerVector(dims, emptyGrowsToRow, longer)) return false;
     const int64_t units = kElementHeaderUnits * h.group + 1;
-    if (h.spare < units) return false;
+    if (h.spare < units) {
+      // The cell moves to a block with room, as large as the instructions'
+      // growth makes it: by the empty element first (a cell of one at
+      // once), then by its value.
+      const int64_t used = kVariableRecordCells + int64_t{ReadElementHeader(h.cell).size};
+      int32_t block = h.block;
+      if (MoveCellToRoomierBlock(ctx, &block, used + (emptyGrowsToRow ? units - 1 : units)) != kOk) return false;
+      *h.slot = block;
+      h.block = block;
+      h.cell = HeapBase(ctx) + block;
+      h.spare = CellBlockCells(ctx, block) - used;
+      if (h.spare < units) return false;
+    }
     uint64_t* const cell = h.cell;
     ListElementHeader root = ReadElementHeader(cell);
     const int64_t used = kVariableRecordCells + int64_t{root.size};
