@@ -158,18 +158,41 @@ void RoundPlane(double* p, int n, Round round) {
   for (int i = 0; i < n; ++i) p[i] = round(p[i]);
 }
 
+double FloorOf(double v) { return std::floor(v); }
+double CeilOf(double v) { return std::ceil(v); }
+double TowardZero(double v) { return v >= 0 ? std::floor(v) : std::ceil(v); }
+// Halves toward +Inf, the sum in double.
+double RoundHalfUp(double v) { return std::floor(v + 0.5); }
+
 void RoundPlane(char sel, double* p, int n) {
   switch (sel) {
-    case 'f': return RoundPlane(p, n, [](double v) { return std::floor(v); });
-    case 'c': return RoundPlane(p, n, [](double v) { return std::ceil(v); });
-    case 't':
-      return RoundPlane(p, n, [](double v) { return v >= 0 ? std::floor(v) : std::ceil(v); });
-    default:  // 'r': halves toward +Inf, the sum in double
-      return RoundPlane(p, n, [](double v) { return std::floor(v + 0.5); });
+    case 'f': return RoundPlane(p, n, [](double v) { return FloorOf(v); });
+    case 'c': return RoundPlane(p, n, [](double v) { return CeilOf(v); });
+    case 't': return RoundPlane(p, n, [](double v) { return TowardZero(v); });
+    default: return RoundPlane(p, n, [](double v) { return RoundHalfUp(v); });  // 'r'
   }
 }
 
+double AbsOfReal(double x) { return std::fabs(x); }
+double SignOfReal(double x) { return x > 0 ? 1 : x < 0 ? -1 : x == 0 ? 0 : x; }  // NaN stays NaN
+
 }  // namespace
+
+RealScalarKernel ElementaryRealScalarKernel(BuiltinFamily family, int selector) {
+  switch (family) {
+    case BuiltinFamily::abs: return AbsOfReal;
+    case BuiltinFamily::sign: return SignOfReal;
+    case BuiltinFamily::fix:
+      switch (selector) {
+        case 'f': return FloorOf;
+        case 'c': return CeilOf;
+        case 't': return TowardZero;
+        case 'r': return RoundHalfUp;
+        default: return nullptr;
+      }
+    default: return nullptr;
+  }
+}
 
 int AbsBuiltin(InterpContext* ctx, BuiltinCall) {
   DoubleArrayView a;
@@ -178,7 +201,7 @@ int AbsBuiltin(InterpContext* ctx, BuiltinCall) {
     for (int i = 0; i < a.numel; ++i) a.re[i] = ScaledAbs(a.re[i], a.im[i]);
     return DropImaginaryPart(ctx);
   }
-  for (int i = 0; i < a.numel; ++i) a.re[i] = std::fabs(a.re[i]);
+  for (int i = 0; i < a.numel; ++i) a.re[i] = AbsOfReal(a.re[i]);
   return kOk;
 }
 
@@ -202,8 +225,7 @@ int SignBuiltin(InterpContext* ctx, BuiltinCall) {
   if (const int status = FetchTop(ctx, &a)) return status;
   if (!a.im) {
     for (int i = 0; i < a.numel; ++i) {
-      const double x = a.re[i];
-      a.re[i] = x > 0 ? 1 : x < 0 ? -1 : x == 0 ? 0 : x;  // NaN stays NaN
+      a.re[i] = SignOfReal(a.re[i]);
     }
     return kOk;
   }

@@ -7,10 +7,18 @@
 // the argument as it was. Any class but double answers 46.
 #pragma once
 
+#include "engine/code/builtin_table.h"
+
 namespace oxe {
 
 struct BuiltinCall;
 struct InterpContext;
+
+// The function that computes one element of a real plane for the builtin
+// opcode of `family` and `selector`, when the builtin answers a real double
+// scalar for one (abs, sign and the roundings): the loop's in-place form of
+// the call. Null for every other builtin.
+RealScalarKernel ElementaryRealScalarKernel(BuiltinFamily family, int selector);
 
 int AbsBuiltin(InterpContext* ctx, BuiltinCall call);  // real result
 int AngleBuiltin(InterpContext* ctx, BuiltinCall call);  // real result

@@ -8,8 +8,9 @@
 // may fall outside, call the function values two variables hold (with the
 // count of arguments they take or another, and stored over by the loop),
 // append to a vector, a text, a list, a cell array and a structure array
-// and write elements of the last three in place, call the
-// builtins max and sqrt and an extension record that now and then stores
+// and write elements of the last three in place, call the builtins max and
+// sqrt (and abs, sign, floor and round, which the loop computes in place on
+// a real scalar) and an extension record that now and then stores
 // into the variables or fails, and call user
 // functions: plain ones the loop calls and returns from on its own (some
 // calling builtins, and a plain function, between the call and the
@@ -67,6 +68,9 @@ void Check(bool condition) {
 // slots.
 constexpr int kVariables = 16;
 constexpr int kMaxOpcode = 285, kSqrtOpcode = 186;  // the builtins max and sqrt
+// Builtins of one value that the loop computes in place on a real scalar:
+// abs, sign, floor and round.
+constexpr int kInPlaceOpcodes[] = {132, 134, 149, 151};
 constexpr int kRow = 6;        // g, a row of four
 constexpr int kMatrix = 7;     // h, 3-by-2
 constexpr int kStructure = 8;  // t, fields p (a scalar) and q
@@ -341,12 +345,15 @@ class LoopWriter {
               Op(call == 4 ? kMaxOpcode : kOddSumOpcode, {2, 1});
               Op(OP_STORE, {Variable()});
               break;
-            case 5:
-              // v = sqrt(v), complex for a negative v
+            case 5: {
+              // v = sqrt(v), complex for a negative v; or v = abs(v) and the
+              // like, done in place on a real scalar
               Expression(2);
-              Op(kSqrtOpcode);
+              const int which = Byte() % (std::size(kInPlaceOpcodes) + 1);
+              Op(which == 0 ? kSqrtOpcode : kInPlaceOpcodes[which - 1]);
               Op(OP_STORE, {Variable()});
               break;
+            }
             case 0:
               // [v, w] = pair(v)
               Expression(2);

@@ -274,14 +274,39 @@ constexpr VmServiceFunctions InstalledServices() {
   return table;
 }
 
+
 }  // namespace
 
 constexpr BuiltinFunctionTable kInstalledBuiltins = InstalledBuiltins();
 constexpr VmServiceFunctions kInstalledServices = InstalledServices();
 
+namespace {
+
+// An instruction's arity of one input and one output, fixed by its opcode.
+constexpr int32_t kOneInOneOut = (1 << 4) | 1;
+
+// The in-place forms of the builtins of one input and one output, without
+// operands, that have one for a real scalar.
+RealScalarKernelTable InstalledRealScalarKernels() {
+  RealScalarKernelTable table{};
+  const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
+  for (int opcode = 0; opcode < kCoreOpcodeCount; ++opcode) {
+    const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
+    if (row.family == BuiltinFamily::none || descriptors[opcode].arity != kOneInOneOut ||
+        descriptors[opcode].operandCount != 0)
+      continue;
+    const RealScalarKernel kernel = ElementaryRealScalarKernel(row.family, row.selector);
+    if (kernel != nullptr) table.of[opcode] = {kInstalledBuiltins[row.family], kernel};
+  }
+  return table;
+}
+
+}  // namespace
+
 void InstallBuiltinLibrary() {
   static const bool installed = [] {
     builtinFunctionTable = kInstalledBuiltins;
+    realScalarKernels = InstalledRealScalarKernels();
     // The program's static code is the host's to set, before or after.
     const int16_t* staticCode = vmServiceTable.staticCode;
     const int staticCodeWords = vmServiceTable.staticCodeWords;

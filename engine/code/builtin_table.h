@@ -95,6 +95,24 @@ struct BuiltinFunctionTable {
 extern BuiltinFunctionTable builtinFunctionTable;
 inline BuiltinFunctionTable& BuiltinFunctions() { return builtinFunctionTable; }
 
+// A builtin opcode of one input and one output whose answer for a real
+// double scalar is always the real double scalar the kernel computes from
+// it, with no other effect: the loop then computes it in place, without the
+// builtin's call (the same function computes each element in the builtin,
+// so that both give the same bits). Empty entries, the most, call the
+// builtin; the library floor fills the others. A kernel stands for the
+// builtin beside it only while the family's slot holds that builtin (a test's
+// stand-in is called).
+using RealScalarKernel = double (*)(double);
+struct RealScalarForm {
+  BuiltinFunction builtin = nullptr;
+  RealScalarKernel kernel = nullptr;
+};
+struct RealScalarKernelTable {
+  RealScalarForm of[kCoreOpcodeCount];
+};
+extern RealScalarKernelTable realScalarKernels;
+
 // A family called directly (the loop's own uses: list literals, displays,
 // case values); 1000 when its slot is empty.
 inline int CallBuiltinFamily(InterpContext* ctx, BuiltinFamily family, BuiltinCall call) {

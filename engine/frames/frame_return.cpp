@@ -29,19 +29,27 @@ namespace oxe {
 namespace {
 
 // Drops the values above the frame's locals (entries and payloads).
-void DropFrameValues(InterpContext* ctx, int frame) {
+[[gnu::always_inline]] inline void DropFrameValues(InterpContext* ctx, int frame) {
   const int end = FrameEnd(ctx, frame);
   ctx->dataUsed -= static_cast<int32_t>(UnitsAbove(ctx, end));
   ctx->typeTop = end;
 }
 
-void FreeSlots(InterpContext* ctx, int frame) {
-  int32_t* f = FrameAt(ctx, frame);
-  for (int i = 0; i < f[kFrameLocalCount]; ++i) FreeSlot(ctx, SlotWord(f, i));
+// The count is read once: a slot's store could otherwise be the count's.
+// Only the slots that name a block are touched (the others hold nothing to
+// give back: an unwound recursion of scalars writes nothing).
+[[gnu::always_inline]] inline void FreeSlots(InterpContext* ctx, int frame) {
+  int32_t* const f = FrameAt(ctx, frame);
+  const int locals = f[kFrameLocalCount];
+  for (int i = 0; i < locals; ++i) {
+    int32_t* const slot = SlotWord(f, i);
+    if (*slot > 0) FreeSlot(ctx, slot);
+  }
 }
 
 // Pops the current frame: its values, its slots' blocks, the frame itself.
-void PopFrame(InterpContext* ctx) {
+// In line: an unwound recursion pops every one of its frames.
+[[gnu::always_inline]] inline void PopFrame(InterpContext* ctx) {
   const int frame = ctx->currentFrame;
   DropFrameValues(ctx, frame);
   FreeSlots(ctx, frame);
@@ -358,16 +366,37 @@ int AbortCall(InterpContext* ctx) {
 
 int UnwindFrames(InterpContext* ctx, int target) {
   if (target == 0) ctx->segmentKind = 0;
-  while (ctx->currentFrame >= 0) {
-    const int frame = ctx->currentFrame;
-    const int32_t* f = FrameAt(ctx, frame);
+  // The tops are kept in locals while frames of scalars go (a runaway
+  // recursion unwinds millions of them), and stored before a block is given
+  // back and at the end.
+  int frame = ctx->currentFrame;
+  int top = ctx->typeTop;
+  int64_t used = ctx->dataUsed;
+  while (frame >= 0) {
+    int32_t* const f = FrameAt(ctx, frame);
     if (f[kFrameCallerSegment] == kBaseFrameMark && f[kFrameBackLink] < 0) break;
     if (target == -1 && f[kFrameSuspendSegment] != 0) break;
     if (target > 0 && frame < target) break;
     const bool last = f[kFrameBackLink] <= 0;
-    PopFrame(ctx);
+    // The values above the locals, then the slots' blocks.
+    const int end = FrameEnd(ctx, frame);
+    for (int w = end; w < top; w += kEntryWords) used -= EntryAtWord(ctx, w)->size;
+    const int locals = f[kFrameLocalCount];
+    for (int i = 0; i < locals; ++i) {
+      int32_t* const slot = SlotWord(FrameAt(ctx, frame), i);
+      if (*slot <= 0) continue;
+      ctx->typeTop = end;
+      ctx->dataUsed = static_cast<int32_t>(used);
+      ctx->currentFrame = frame;
+      FreeSlot(ctx, slot);
+    }
+    top = frame;
+    frame = PreviousFrame(ctx, frame);
     if (last) break;
   }
+  ctx->typeTop = top;
+  ctx->dataUsed = static_cast<int32_t>(used);
+  ctx->currentFrame = frame;
   return kOk;
 }
 

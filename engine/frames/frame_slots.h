@@ -83,4 +83,17 @@ inline constexpr int kBaseFrameReservedWords = 48;
 inline constexpr int kBaseFrameTop =
     static_cast<int>(kFrameHeaderWords + InlineTableWords(kBaseFrameSlots) + kBaseFrameReservedWords);
 
+// Word just after the frame's slots (and inline names). In line: every pop
+// asks for it, once per frame of an unwound recursion.
+inline int FrameEnd(InterpContext* ctx, int frame) {
+  const int32_t* f = FrameAt(ctx, frame);
+  const int names = f[kFrameInlineNameCount];
+  // The base frame reserves words after its names (they move up when the
+  // command line's table of names grows).
+  if (f[kFrameCallerSegment] == kBaseFrameMark && f[kFrameBackLink] < 0)
+    return frame + kFrameHeaderWords + static_cast<int>(InlineTableWords(names)) + kBaseFrameReservedWords;
+  return frame + kFrameHeaderWords +
+         static_cast<int>(names > 0 ? InlineTableWords(names) : SlotAreaWords(f[kFrameLocalCount]));
+}
+
 }  // namespace oxe

@@ -201,17 +201,6 @@ int PlanArguments(InterpContext* ctx, const int16_t* header, CallPlan& plan, con
 
 }  // namespace
 
-int FrameEnd(InterpContext* ctx, int frame) {
-  const int32_t* f = FrameAt(ctx, frame);
-  // The base frame reserves 48 words after its names (they move up when the
-  // command line's table of names grows).
-  if (f[kFrameCallerSegment] == kBaseFrameMark && f[kFrameBackLink] < 0)
-    return frame + kFrameHeaderWords +
-           static_cast<int>(InlineTableWords(f[kFrameInlineNameCount])) + kBaseFrameReservedWords;
-  const int names = f[kFrameInlineNameCount];
-  return frame + kFrameHeaderWords +
-         static_cast<int>(names > 0 ? InlineTableWords(names) : SlotAreaWords(f[kFrameLocalCount]));
-}
 
 // ---------------------------------------------------------------------------
 // Pushing a frame

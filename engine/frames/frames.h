@@ -98,8 +98,7 @@ class HiddenFunctionTest {
   int index_ = -1;  // no function: not hidden
   bool hidden_ = false;
 };
-// Word just after the frame's slots (and inline names).
-int FrameEnd(InterpContext* ctx, int frame);
+// FrameEnd, the word just after a frame's slots, is in frame_slots.h.
 
 // Pushes a frame for code whose FunctionCodeHeader is `header` (null: code
 // without one), moving the top `nargin` arguments into local slots. A failed

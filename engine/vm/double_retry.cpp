@@ -12,6 +12,7 @@
 #include "engine/arguments/args.h"
 #include "engine/context.h"
 #include "engine/arguments/conversions.h"
+#include "engine/frames/frame_slots.h"
 #include "engine/frames/frames.h"
 #include "engine/code/opcodes.h"
 #include "engine/status.h"

@@ -7,6 +7,10 @@
 #include "engine/status.h"
 
 namespace oxe {
+
+// Empty until the library floor fills it: every builtin is then called.
+constinit RealScalarKernelTable realScalarKernels{};
+
 int CallBuiltinOpcode(InterpContext* ctx, int opcode, int n, int m, int key) {
   const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
   // The slot of BuiltinFamily::none stays empty.

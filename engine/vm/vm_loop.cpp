@@ -26,6 +26,7 @@
 #include "engine/context.h"
 #include "engine/errors/errors.h"
 #include "engine/descriptors/fd.h"
+#include "engine/frames/frame_slots.h"
 #include "engine/frames/frames.h"
 #include "engine/values/heap.h"
 #include "engine/vm/hot_paths.h"
@@ -183,6 +184,8 @@ int Run(RunState& run) {
   };
   // Each opcode's fast path; none where fast paths are off.
   const uint8_t* const hotPaths = FastPathsEnabled() ? kHotPaths.path : kNoHotPaths.path;
+  // The builtins' in-place forms on a real scalar; none where fast paths are off.
+  const RealScalarForm* const scalarKernels = FastPathsEnabled() ? realScalarKernels.of : nullptr;
   reload();
 
   int pollCount = 0;
@@ -892,6 +895,23 @@ int Run(RunState& run) {
         RunScalarOperatorInstruction(ctx, opcode)) {
       ip += 2;
       OXE_HOT_NEXT();
+    }
+    // A builtin of one input and one output with an in-place form for a
+    // real scalar (abs, sign, the roundings) on one: computed where the value
+    // lies, without the call and the cycle start that follows it. The
+    // builtin would have answered the same value and changed nothing else.
+    if (scalarKernels != nullptr && opcode < kCoreOpcodeCount) {
+      const RealScalarForm& form = scalarKernels[opcode];
+      const RealScalarKernel kernel = form.kernel;
+      if (kernel != nullptr && builtinFunctionTable[kBuiltinOpcodes.of[opcode].family] == form.builtin &&
+          hasValues(1) && IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
+        uint64_t* const top = DataStack(ctx) + ctx->dataUsed - 1;
+        double x;
+        std::memcpy(&x, top, sizeof x);
+        x = kernel(x);
+        std::memcpy(top, &x, sizeof x);
+        OXE_HOT_NEXT();
+      }
     }
     status = kOk;
     repeatable = true;

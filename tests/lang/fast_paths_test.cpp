@@ -87,6 +87,10 @@ void AddFastPathFunctions(TestEngine& engine) {
       {"outer", "function y = outer(x)\n  y = absinc(floor(x)) + absinc(x);\n"},
       {"errb", "function y = errb(x)\n  y = abs(x);\n  if y > 3, error('over %d', y); end\n"},
       {"viacf", "function y = viacf(x)\n  y = sum(cellfun(@absinc, {x, -x}));\n"},
+      {"rounds", "function y = rounds(x)\n  y = [abs(x) sign(x) floor(x) ceil(x) fix(x) round(x)];\n"},
+      {"deeps", "function r = deeps(n)\n  if n == 0, r = nosuch; end\n  r = deeps(n - 1);\n"},
+      {"deept", "function r = deept(n, s)\n  t = [s 'x'];\n  if n == 0, error('bottom %d', numel(t)); end\n"
+                "  r = deept(n - 1, t);\n"},
   };
   for (const auto& function : kCallingBuiltins) engine.addFunctionSource(function[0], function[1]);
 }
@@ -233,6 +237,56 @@ TEST(FastPaths, CallsOfFunctionsThatCallBuiltins) {
       // Long enough for the break poll to fall between the call and its
       // return, in the builtin's cycle and elsewhere.
       {"s = 0; for i = 1:3000, s = absinc(s - 1) + early(1); end, s", "s =\n         0\n"},
+  };
+  RunBothWays(cases);
+}
+
+// The builtins of one real scalar computed where the value lies (abs, sign,
+// the roundings): the signs of zeros, NaN and the infinities as the builtins
+// give them, and every other value (integers, logicals, singles, complex
+// numbers, vectors, text, a cell) left to the builtin, inside functions and
+// loops, with its failure reported where the builtin is.
+TEST(FastPaths, BuiltinsOfOneRealScalar) {
+  const Case cases[] = {
+      {"v = [-0 -0.5 -0.5 -0.4 -0 -0]; "
+       "disp([1/abs(v(1)) 1/fix(v(2)) 1/ceil(v(3)) 1/round(v(4)) 1/sign(v(5)) 1/floor(v(6))])",
+       "       inf      -inf      -inf       inf       inf      -inf\n"},
+      {"for x = [-2.5 -3 NaN Inf -Inf 2.5 0.5 -0.5 1e300], disp(rounds(x)), end",
+       "       2.5        -1        -3        -2        -2        -2\n"
+       "         3        -1        -3        -3        -3        -3\n"
+       "       nan       nan       nan       nan       nan       nan\n"
+       "       inf         1       inf       inf       inf       inf\n"
+       "       inf        -1      -inf      -inf      -inf      -inf\n"
+       "       2.5         1         2         3         2         3\n"
+       "       0.5         1         0         1         0         1\n"
+       "       0.5        -1        -1         0         0         0\n"
+       "     1e300         1     1e300     1e300     1e300     1e300\n"},
+      {"c = {int8(-128), true, single(-2.5), 3-4i, [-1.5 2.5], 'a'}; "
+       "for k = 1:6, y = abs(c{k}); z = floor(c{k}); disp(class(y)), disp(z), end",
+       "double\n      -128\ndouble\n         1\ndouble\n        -3\ndouble\n       3 -      4j\n"
+       "double\n        -2         2\ndouble\n        97\n"},
+      {"s = 0; for i = 1:3000, s = s + sign(i - 1500) + floor(-i / 7); end, s", "s =\n   -644357\n"},
+      {"c = {-1, -2, {3}}; s = 0; for k = 1:3, s = s + absinc(c{k}); end", "", kWrongTypeBuiltin,
+       "Wrong type (absinc;2) 'abs'"},
+      {"c = {-1, -2, {3}}; s = 0; for k = 1:3, try, s = s + absinc(c{k}); catch e, disp(e.message), end, end, s",
+       "Wrong type\ns =\n         5\n"},
+  };
+  RunBothWays(cases);
+}
+
+// An error deep in a recursion unwinds every frame, those of scalars held in
+// their cells and those whose variables have blocks: the report names the
+// place and folds the repeated calls into one line, a handler gets the
+// message with the stacks as they were at its try, and what follows runs
+// as before.
+TEST(FastPaths, ErrorsDeepInARecursion) {
+  const Case cases[] = {
+      {"deeps(300)", "", kUndefinedFunction,
+       "Undefined function 'nosuch' (deeps;2)\n-> deeps;3\n300 recursive calls\n"},
+      {"x = deept(200, 'a')", "", kUserError, "bottom 202 (deept;3)\n-> deept;4\n200 recursive calls\n"},
+      {"try, deept(200, 'a'); catch e, disp(e.message), end, s = 0; "
+       "for i = 1:3, try, deeps(50 * i); catch, s = s + i; end, end, s, t = deept(0, 'ab')",
+       "bottom 202\ns =\n         6\n", kUserError, "bottom 3 (deept;3)\n"},
   };
   RunBothWays(cases);
 }
