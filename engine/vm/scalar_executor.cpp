@@ -202,18 +202,21 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     uint64_t* cell;       // the variable's cell (a matrix's record, which an append changes)
     int64_t spare;        // units the cell holds past its record
     const ScalarRun* function;  // a function value's scalar function
-    // A list's, cell array's or structure array's elements (`aux`), each
-    // a group of `group` records: its block, where its first record lies
-    // and the one last reached (`reached`, record `reachedIndex`; in units
-    // from the cell's start), where its last element begins and where the
-    // run of empty records that ends it begins (-1 each when not known), as
-    // list_memory.h keeps them for the instructions; whether the run wrote
-    // into it.
+  } held[kRunMaxContainers];
+  // More of a list's, cell array's or structure array's elements (`aux`),
+  // each a group of `group` records: its slot word and block, where its
+  // first record lies and the one last reached (`reached`, record
+  // `reachedIndex`; in units from the cell's start), where its last element
+  // begins and where the run of empty records that ends it begins (-1 each
+  // when not known), as list_memory.h keeps them for the instructions;
+  // whether the run wrote into it. (Apart from Held, which the other steps
+  // index.)
+  struct Elements {
+    int32_t* slot;
     int32_t block, aux;
     int64_t group, first, reachedIndex, reached, last, emptyFrom;
     bool written;
-    int32_t* slot;  // the variable's slot word, which names the block
-  } held[kRunMaxContainers];
+  } elements[kRunMaxContainers];
   int32_t* frame = nullptr;
   uint64_t* row = nullptr;
   // The range's start, step and count stay as they are while the run
@@ -232,7 +235,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   // A list's (a row of them), a cell array's or a structure array's
   // elements: the record last reached and the empty run from what
   // list_memory.h remembers of the cell, else its first element.
-  auto bindElements = [&](Held& h, int32_t* slot, int32_t block, uint32_t blockCells,
+  auto bindElements = [&](Held& h, Elements& e, int32_t* slot, int32_t block, uint32_t blockCells,
                           const ListElementHeader& record) __attribute__((noinline)) -> bool {
     if ((record.flags & VAL_REF) != 0 || !IsListFamily(record.flags)) return false;
     auto* cell = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block);
@@ -240,24 +243,24 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     ElementVector vector;
     int32_t records = 0, last = -1;
     if (record.aux == LIST_PLAIN) {
-      Designated e;
-      e.flags = record.flags, e.size = record.size, e.aux = record.aux, e.payload = payload, e.block = block;
-      HeldListRecords(ctx, e, 1, &records, &last);
+      Designated d;
+      d.flags = record.flags, d.size = record.size, d.aux = record.aux, d.payload = payload, d.block = block;
+      HeldListRecords(ctx, d, 1, &records, &last);
     }
     if (!ReadElementVector(record.aux, payload, record.size, records, &vector) || vector.group > kMostAppendedFields)
       return false;
     const int64_t first = ((record.aux == LIST_PLAIN ? payload : NextElementRecord(payload)) - cell) / 8;
     h = Held{nullptr, vector.dims[0], vector.dims[1], reinterpret_cast<uint64_t*>(cell),
-             int64_t{blockCells} - kVariableRecordCells - record.size, nullptr, block, record.aux, vector.group, first, 0,
-             first, -1, -1, false, slot};
+             int64_t{blockCells} - kVariableRecordCells - record.size, nullptr};
+    e = Elements{slot, block, record.aux, vector.group, first, 0, first, -1, -1, false};
     if (const ReachedRecord* r = ReachedInList(ctx, block, record.size)) {
-      h.reachedIndex = r->index;
-      h.reached = r->at;
-      h.emptyFrom = r->emptyFrom;
+      e.reachedIndex = r->index;
+      e.reached = r->at;
+      e.emptyFrom = r->emptyFrom;
     }
-    if (record.aux == LIST_PLAIN) h.last = last;
+    if (record.aux == LIST_PLAIN) e.last = last;
     else if (RememberedListRecords(ctx, block, 0, record.size) == vector.numel * vector.group)
-      h.last = ctx->listMemory.last;
+      e.last = ctx->listMemory.last;
     return true;
   };
   // What the run knows of the cells it wrote, remembered as the
@@ -265,18 +268,19 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   auto syncElements = [&]() __attribute__((noinline)) {
     ForgetListMemory(ctx);
     for (int j = 0; j < run.containerCount; ++j) {
-      Held& h = held[j];
-      if (run.containers[j].field != kElementsField || !h.written) continue;
+      const Held& h = held[j];
+      Elements& e = elements[j];
+      if (run.containers[j].field != kElementsField || !e.written) continue;
       const int32_t units = ReadElementHeader(h.cell).size;
-      const int64_t records = h.rows * h.columns * h.group;
-      if (h.reachedIndex < records) {
-        RememberReached(ctx, h.block, units, static_cast<int32_t>(h.reachedIndex), static_cast<int32_t>(h.reached));
-        if (ctx->reachedRecord.block == h.block) ctx->reachedRecord.emptyFrom = static_cast<int32_t>(h.emptyFrom);
+      const int64_t records = h.rows * h.columns * e.group;
+      if (e.reachedIndex < records) {
+        RememberReached(ctx, e.block, units, static_cast<int32_t>(e.reachedIndex), static_cast<int32_t>(e.reached));
+        if (ctx->reachedRecord.block == e.block) ctx->reachedRecord.emptyFrom = static_cast<int32_t>(e.emptyFrom);
       }
-      const int64_t last = h.reachedIndex == records - h.group ? h.reached : h.last;
+      const int64_t last = e.reachedIndex == records - e.group ? e.reached : e.last;
       if (last >= 0 && records <= INT32_MAX)
-        RememberList(ctx, h.block, 0, units, static_cast<int32_t>(records), static_cast<int32_t>(last));
-      h.written = false;
+        RememberList(ctx, e.block, 0, units, static_cast<int32_t>(records), static_cast<int32_t>(last));
+      e.written = false;
     }
   };
   bool elementsWritten = false;
@@ -325,19 +329,20 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
         if (!gScalarCallsEnabled || code.header == nullptr) return false;
         const ScalarRun* const function = FindFunction(ctx, cache, code.header, code.end);
         if (function == nullptr) return false;
-        held[j] = {nullptr, 0, 0, nullptr, 0, function, 0, 0, 1, 0, 0, 0, -1, -1, false, nullptr};
+        held[j] = {nullptr, 0, 0, nullptr, 0, function};
         continue;
       }
       unsigned char* payload = cell + 8 * kVariableRecordCells;
       if (c.field == kElementsField) {
-        if (!bindElements(held[j], SlotWord(TypeStack(ctx) + frameWord, c.variable), block, blockCells, record))
+        if (!bindElements(held[j], elements[j], SlotWord(TypeStack(ctx) + frameWord, c.variable), block, blockCells,
+                          record))
           return false;
         continue;
       }
       if (c.field == 0) {
         if (record.flags != VAL_REAL || record.aux <= 0) return false;
         held[j] = {payload, record.size / record.aux, record.aux, reinterpret_cast<uint64_t*>(cell),
-                   int64_t{blockCells} - kVariableRecordCells - record.size, nullptr, 0, 0, 1, 0, 0, 0, -1, -1, false, nullptr};
+                   int64_t{blockCells} - kVariableRecordCells - record.size, nullptr};
         continue;
       }
       if (!IsListFamily(record.flags) || record.aux != LIST_STRUCT || !IsIdentifier(ctx, c.field)) return false;
@@ -349,7 +354,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
           break;
         }
       if (field == nullptr || !IsRealScalarRecord(field)) return false;
-      held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0, nullptr, 0, 0, 1, 0, 0, 0, -1, -1, false, nullptr};
+      held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0, nullptr};
     }
     for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
     if constexpr (kCalls) {
@@ -498,22 +503,22 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   // element) of element `p` of the elements `h`, walked to from the record
   // last reached, which becomes the element's first; -1 when the records
   // do not add up to the elements (the instructions then say so).
-  auto reachElement = [&](Held& h, int64_t p, int64_t fieldAt) __attribute__((always_inline)) -> int64_t {
+  auto reachElement = [&](Held& h, Elements& e, int64_t p, int64_t fieldAt) __attribute__((always_inline)) -> int64_t {
     const uint64_t* const cell = h.cell;
     const int64_t used = kVariableRecordCells + int64_t{ReadElementHeader(cell).size};
-    const int64_t index = p * h.group;
-    if (h.reachedIndex > index) h.reachedIndex = 0, h.reached = h.first;
-    while (h.reachedIndex < index && h.reached < used) {
-      h.reached += kElementHeaderUnits + int64_t{ReadElementHeader(cell + h.reached).size};
-      ++h.reachedIndex;
+    const int64_t index = p * e.group;
+    if (e.reachedIndex > index) e.reachedIndex = 0, e.reached = e.first;
+    while (e.reachedIndex < index && e.reached < used) {
+      e.reached += kElementHeaderUnits + int64_t{ReadElementHeader(cell + e.reached).size};
+      ++e.reachedIndex;
     }
-    int64_t at = h.reached;
+    int64_t at = e.reached;
     for (int64_t f = 0; f < fieldAt && at < used; ++f)
       at += kElementHeaderUnits + int64_t{ReadElementHeader(cell + at).size};
     if (at + kElementHeaderUnits > used ||
         at + kElementHeaderUnits + int64_t{ReadElementHeader(cell + at).size} > used ||
         ReadElementHeader(cell + at).size < 0) {
-      h.reachedIndex = 0, h.reached = h.first;
+      e.reachedIndex = 0, e.reached = e.first;
       return -1;
     }
     return at;
@@ -521,18 +526,18 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   // The real scalar x in the record at `at` in place: over one unit of
   // data, or into an empty record from which only empty records follow.
   // False, nothing changed, for any other.
-  auto writeInPlace = [&](Held& h, int64_t at, double x) __attribute__((always_inline)) -> bool {
+  auto writeInPlace = [&](Held& h, Elements& e, int64_t at, double x) __attribute__((always_inline)) -> bool {
     uint64_t* const cell = h.cell;
     ListElementHeader r = ReadElementHeader(cell + at);
     if (r.size == 0) {
-      if (h.emptyFrom < 0 || h.emptyFrom > at || h.spare < 1) return false;
+      if (e.emptyFrom < 0 || e.emptyFrom > at || h.spare < 1) return false;
       ListElementHeader root = ReadElementHeader(cell);
       cell[kVariableRecordCells + int64_t{root.size}] = 0;
       root.size += 1;
       std::memcpy(cell, &root, sizeof root);
       h.spare -= 1;
-      h.emptyFrom = at + kElementHeaderUnits + 1;
-      if (h.last > at) h.last += 1;
+      e.emptyFrom = at + kElementHeaderUnits + 1;
+      if (e.last > at) e.last += 1;
     } else if (r.size != 1) {
       return false;
     }
@@ -549,19 +554,19 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   // as the first element's in a structure array; an empty cell array grows
   // to a row when `emptyGrowsToRow`. False, no value changed, when it is
   // not that plain.
-  auto append = [&](Held& h, int64_t fieldAt, double x, bool emptyGrowsToRow) __attribute__((always_inline)) -> bool {
+  auto append = [&](Held& h, Elements& e, int64_t fieldAt, double x, bool emptyGrowsToRow) __attribute__((always_inline)) -> bool {
     int32_t dims[2] = {static_cast<int32_t>(h.rows), static_cast<int32_t>(h.columns)}, longer[2] = {1, dims[1] + 1};
-    if (h.aux != LIST_PLAIN && !LongerVector(dims, emptyGrowsToRow, longer)) return false;
-    const int64_t units = kElementHeaderUnits * h.group + 1;
+    if (e.aux != LIST_PLAIN && !LongerVector(dims, emptyGrowsToRow, longer)) return false;
+    const int64_t units = kElementHeaderUnits * e.group + 1;
     if (h.spare < units) {
       // The cell moves to a block with room, as large as the instructions'
       // growth makes it: by the empty element first (a cell of one at
       // once), then by its value.
       const int64_t used = kVariableRecordCells + int64_t{ReadElementHeader(h.cell).size};
-      int32_t block = h.block;
+      int32_t block = e.block;
       if (MoveCellToRoomierBlock(ctx, &block, used + (emptyGrowsToRow ? units - 1 : units)) != kOk) return false;
-      *h.slot = block;
-      h.block = block;
+      *e.slot = block;
+      e.block = block;
       h.cell = HeapBase(ctx) + block;
       h.spare = CellBlockCells(ctx, block) - used;
       if (h.spare < units) return false;
@@ -570,13 +575,13 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     ListElementHeader root = ReadElementHeader(cell);
     const int64_t used = kVariableRecordCells + int64_t{root.size};
     uint64_t* to = cell + used;
-    if (h.aux != LIST_STRUCT_ARRAY) {
+    if (e.aux != LIST_STRUCT_ARRAY) {
       const ListElementHeader r{VAL_REAL, 1, 1, 0};
       std::memcpy(to, &r, sizeof r);
       std::memcpy(to + kElementHeaderUnits, &x, sizeof x);
     }
-    int64_t named = h.first;  // the first element's record of the same field
-    for (int64_t f = 0; f < h.group && h.aux == LIST_STRUCT_ARRAY; ++f) {
+    int64_t named = e.first;  // the first element's record of the same field
+    for (int64_t f = 0; f < e.group && e.aux == LIST_STRUCT_ARRAY; ++f) {
       const bool given = f == fieldAt;
       const ListElementHeader name = ReadElementHeader(cell + named);
       const ListElementHeader r{VAL_REAL, given ? 1 : 0, given ? 1 : 0, name.name};
@@ -589,27 +594,63 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     std::memcpy(cell, &root, sizeof root);
     // The dims element's values follow its header and its int32 head (a
     // structure array's field count after them stays).
-    if (h.aux != LIST_PLAIN)
+    if (e.aux != LIST_PLAIN)
       std::memcpy(reinterpret_cast<unsigned char*>(cell + kVariableRecordCells) + 32, longer, sizeof longer);
     h.rows = longer[0];
     h.columns = longer[1];
     h.spare -= units;
-    h.last = used;
-    if (h.emptyFrom >= 0) h.emptyFrom = used + units;
+    e.last = used;
+    if (e.emptyFrom >= 0) e.emptyFrom = used + units;
     return true;
   };
   // The place of field `field` in a structure array's group, from its
   // first element's names; -1 when it has none of that name.
-  auto fieldOf = [&](const Held& h, int field) -> int64_t {
-    int64_t r = h.first;
-    for (int64_t f = 0; f < h.group; ++f) {
+  auto fieldOf = [&](const Held& h, const Elements& e, int field) -> int64_t {
+    int64_t r = e.first;
+    for (int64_t f = 0; f < e.group; ++f) {
       const ListElementHeader record = ReadElementHeader(h.cell + r);
       if (record.name == field) return f;
       r += kElementHeaderUnits + int64_t{record.size};
     }
     return -1;
   };
-  int64_t at = 0;
+  // c{i} = x, c(i) = {x} (kStepWriteElement) and r(i).f = x
+  // (kStepWriteElementField), as the element step and the store through the
+  // reference do them (or the assignment of a cell of one): the record
+  // takes the value in place when it has one unit of data already, or none
+  // where only empty records follow it to the end of the cell (they move up
+  // by a unit of zeros, which reads the same); an element just past the end
+  // of a vector is appended, a structure array's as a group of empty fields
+  // named as the first element's, the one written given the value. False,
+  // no value changed, for anything else, which the instructions do from the
+  // start of the statement. (Out of line: in line, its registers crowd the
+  // other steps' out.)
+  auto writeElement = [&](const ScalarStep& at) __attribute__((noinline)) -> bool {
+    Held& h = held[at.container];
+    Elements& e = elements[at.container];
+    const bool field = at.kind == kStepWriteElementField;
+    if (field ? e.aux != LIST_STRUCT_ARRAY : e.aux == LIST_STRUCT_ARRAY || (at.jumpWhenTrue && e.aux != LIST_CELL))
+      return false;
+    const double i = values[at.left];
+    const int64_t numel = h.rows * h.columns;
+    if (!(i >= 1 && i <= double(numel + 1))) return false;
+    const auto p = static_cast<int64_t>(i) - 1;
+    if (double(p + 1) != i) return false;
+    // The field's place in a group, from the first element's names.
+    const int64_t fieldAt = field ? fieldOf(h, e, at.function) : 0;
+    if (fieldAt < 0) return false;
+    if (p < numel) {
+      const int64_t record = reachElement(h, e, p, fieldAt);
+      if (record < 0 || !writeInPlace(h, e, record, values[at.source])) return false;
+    } else if (!append(h, e, fieldAt, values[at.source], !at.jumpWhenTrue)) {
+      // (A list stays a row; a cell of one given to a list is left to the
+      // instructions, above.)
+      return false;
+    }
+    e.written = true;
+    elementsWritten = true;
+    return true;
+  };
 
   // Nothing the steps do can fail or change what was checked, so a run that
   // jumps back to its own start goes round again while the poll allows.
@@ -742,59 +783,11 @@ write : {
   std::memcpy(h.data + 8 * p, &values[step->source], sizeof(double));
   OXE_NEXT_STEP();
 }
-write_element : {
+write_element:
+write_element_field:
   if constexpr (!kLoop) __builtin_unreachable();
-  // As the element step and the store through the reference do it (or the
-  // assignment of a cell of one): the element's record takes the value in
-  // place when it has one unit of data already, or none where only empty
-  // records follow it to the end of the cell (they move up by a unit of
-  // zeros, which reads the same); an element just past the end of a
-  // vector is appended within the spare room. Anything else the
-  // instructions do from the start of the statement.
-  Held& h = held[step->container];
-  if (h.aux == LIST_STRUCT_ARRAY || (step->jumpWhenTrue && h.aux != LIST_CELL)) goto resume;
-  const double i = values[step->left];
-  const int64_t numel = h.rows * h.columns;
-  if (!(i >= 1 && i <= double(numel + 1))) goto resume;
-  const auto p = static_cast<int64_t>(i) - 1;
-  if (double(p + 1) != i) goto resume;
-  if (p < numel) {
-    at = reachElement(h, p, 0);
-    if (at < 0 || !writeInPlace(h, at, values[step->source])) goto resume;
-  } else {
-    // A list stays a row; a cell of one given to a list is left to the
-    // instructions (above).
-    if (!append(h, 0, values[step->source], !step->jumpWhenTrue)) goto resume;
-  }
-  h.written = true;
-  elementsWritten = true;
+  if (!writeElement(*step)) goto resume;
   OXE_NEXT_STEP();
-}
-write_element_field : {
-  if constexpr (!kLoop) __builtin_unreachable();
-  // r(i).f = x, as write_element does it on the field's record; an element
-  // appended is a group of empty fields named as the first element's, the
-  // one written given the value.
-  Held& h = held[step->container];
-  if (h.aux != LIST_STRUCT_ARRAY) goto resume;
-  const double i = values[step->left];
-  const int64_t numel = h.rows * h.columns;
-  if (!(i >= 1 && i <= double(numel + 1))) goto resume;
-  const auto p = static_cast<int64_t>(i) - 1;
-  if (double(p + 1) != i) goto resume;
-  // The field's place in a group, from the first element's names.
-  const int64_t fieldAt = fieldOf(h, step->function);
-  if (fieldAt < 0) goto resume;
-  if (p < numel) {
-    at = reachElement(h, p, fieldAt);
-    if (at < 0 || !writeInPlace(h, at, values[step->source])) goto resume;
-  } else {
-    if (!append(h, fieldAt, values[step->source], true)) goto resume;
-  }
-  h.written = true;
-  elementsWritten = true;
-  OXE_NEXT_STEP();
-}
 end : {
   if constexpr (!kLoop) __builtin_unreachable();
   const Held& h = held[step->container];
