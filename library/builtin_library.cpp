@@ -274,7 +274,6 @@ constexpr VmServiceFunctions InstalledServices() {
   return table;
 }
 
-
 }  // namespace
 
 constexpr BuiltinFunctionTable kInstalledBuiltins = InstalledBuiltins();
