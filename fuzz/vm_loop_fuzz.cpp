@@ -7,9 +7,10 @@
 // write elements of matrices and fields of a structure by subscripts that
 // may fall outside, call the function values two variables hold (with the
 // count of arguments they take or another, and stored over by the loop),
-// append to a vector, a text and a list, call the builtins max and sqrt
-// (and abs, sign, floor and round, which the loop computes in place on a
-// real scalar) and an extension record that now and then stores
+// append to a vector, a text, a list, a cell array and a structure array
+// and write elements of the last three in place, call the builtins max and
+// sqrt (and abs, sign, floor and round, which the loop computes in place on
+// a real scalar) and an extension record that now and then stores
 // into the variables or fails, and call user
 // functions: plain ones the loop calls and returns from on its own (some
 // calling builtins, and a plain function, between the call and the
@@ -63,8 +64,9 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-// a..f, g..l, m, n, made by the command line below in that order of slots.
-constexpr int kVariables = 14;
+// a..f, g..l, m, n, o, r, made by the command line below in that order of
+// slots.
+constexpr int kVariables = 16;
 constexpr int kMaxOpcode = 285, kSqrtOpcode = 186;  // the builtins max and sqrt
 // Builtins of one value that the loop computes in place on a real scalar:
 // abs, sign, floor and round.
@@ -77,6 +79,8 @@ constexpr int kText = 10;      // s, 'ab'
 constexpr int kList = 11;      // l, {1, 2}
 constexpr int kValueOfOne = 12;  // m, @(v) v * 2 + 1
 constexpr int kValueOfTwo = 13;  // n, @(v, w) v - w * 3
+constexpr int kCellArray = 14;   // o, a 1-by-4 cell array: [], text, [] and a cell
+constexpr int kStructArray = 15; // r, a 1-by-2 structure array, fields p and q
 
 // The extension record oddsum(x, y): x + y, except that for some x it
 // first stores into a variable the loop may hold (a real scalar, a logical
@@ -293,10 +297,14 @@ class LoopWriter {
           Op(OP_HORZCAT, {2});
           Op(OP_STORE, {kText});
           break;
-        case 14:
-          // l{end+1} = v, l{i} = v
+        case 14: {
+          // l{end+1} = v, l{i} = v, and the same on the cell array o, whose
+          // elements are also given as cells of one: o(i) = {v}
+          const bool cellArray = Byte() & 1;
+          const bool boxed = cellArray && (Byte() & 1);
           Expression(2);
-          Op(OP_PUSH_TARGET_REFERENCE, {kList});
+          if (boxed) Op(OP_LIST_LITERAL, {1});
+          Op(OP_PUSH_TARGET_REFERENCE, {cellArray ? kCellArray : kList});
           if (Byte() & 1) {
             Op(OP_INDEX_END, {0, 1, 1});
             Op(OP_PUSH_ONE);
@@ -304,9 +312,28 @@ class LoopWriter {
           } else {
             Subscript();
           }
-          Op(OP_STEP_BRACE, {1, 0});
-          Op(OP_STORE_THROUGH_REFERENCE);
+          if (boxed) {
+            Op(OP_ASSIGN_INDEXED_REFERENCE, {1, 0});
+          } else {
+            Op(OP_STEP_BRACE, {1, 0});
+            Op(OP_STORE_THROUGH_REFERENCE);
+          }
+          // now and then, r(i).p = v or r(end+1).q = v on the structure array
+          if ((Byte() & 3) == 0) {
+            Expression(2);
+            Op(OP_PUSH_TARGET_REFERENCE, {kStructArray});
+            if (Byte() & 1) {
+              Op(OP_INDEX_END, {0, 1, 1});
+              Op(OP_PUSH_ONE);
+              Op(OP_PLUS);
+            } else {
+              Subscript();
+            }
+            Op(OP_STEP_PAREN_FIELD, {1, 0, Byte() & 1 ? gNames.q : gNames.p});
+            Op(OP_STORE_THROUGH_REFERENCE);
+          }
           break;
+        }
         case 15:
           switch (const int call = Byte() % 7; call) {
             case 4:
@@ -553,7 +580,8 @@ std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
     Check(AddExtensionTable(ctx, kOddSumRecords, true) == kOk);
     static const char kLine[] =
         "a = 1; b = 2.5; c = -3; d = 0; e = [1 2]; f = 'x'; g = [1 2 3 4]; h = [1 2; 3 4; 5 6]; "
-        "t.p = 1; t.q = 's'; x = []; s = 'ab'; l = {1, 2}; m = @(v) v * 2 + 1; n = @(v, w) v - w * 3;";
+        "t.p = 1; t.q = 's'; x = []; s = 'ab'; l = {1, 2}; m = @(v) v * 2 + 1; n = @(v, w) v - w * 3; "
+        "o = cell(1, 4); o{2} = 'text'; o{4} = {5}; r(2).p = 1; r(1).q = 's';";
     int made = ExecuteCommandLine(ctx, kLine, static_cast<int>(sizeof kLine - 1), true);
     while (made == kSuspended) made = ExecuteBytecode(ctx, false);
     Check(made == kOk);

@@ -114,9 +114,35 @@ void AdjustEnclosing(InterpContext* ctx, int32_t block, uint64_t* cell, int32_t 
   ForgetListMemory(ctx);
 }
 
+// Frees the block *block whose cell now lies in block `fresh`, which takes
+// its place: what is remembered of the cell moves with it (freeing the old
+// block would forget it).
+void FreeMovedCell(InterpContext* ctx, int32_t* block, int32_t fresh) {
+  const uint64_t generation = ctx->listGeneration;
+  FreeHeapCell(ctx, *block);
+  const bool listMoves = ctx->listMemory.block == *block && ctx->listMemory.generation == generation;
+  const bool reachedMoves = ctx->reachedRecord.block == *block && ctx->reachedRecord.generation == generation;
+  if (listMoves || reachedMoves) ctx->listGeneration = generation;
+  if (listMoves) ctx->listMemory.block = fresh;
+  if (reachedMoves) ctx->reachedRecord.block = fresh;
+  *block = fresh;
+}
+
 }  // namespace
 
 uint64_t* CellOf(InterpContext* ctx, int32_t block) { return HeapBase(ctx) + block; }
+
+int MoveCellToRoomierBlock(InterpContext* ctx, int32_t* block, int64_t cells) {
+  if (*block <= 0) return kIllegal;
+  const int64_t used = kElementHeaderUnits + int64_t{ReadElementHeader(CellOf(ctx, *block)).size};
+  if (cells < used) cells = used;
+  if (cells > kHeapSizeMask) return kObjectTooLarge;
+  int32_t fresh = 0;
+  if (const int status = AllocCellBlock(ctx, cells, &fresh)) return status;
+  std::memcpy(CellOf(ctx, fresh), CellOf(ctx, *block), 8 * size_t(used));
+  FreeMovedCell(ctx, block, fresh);
+  return kOk;
+}
 
 int64_t CellBlockCells(InterpContext* ctx, int32_t block) {
   return HeapHeaderAt(ctx, block - 1) & kHeapSizeMask;
@@ -184,16 +210,7 @@ int GrowRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, int32_
     uint64_t* to = CellOf(ctx, fresh);
     std::memcpy(to, from, 8 * size_t(gap));
     std::memcpy(to + gap + n, from + gap, 8 * size_t(used - gap));
-    // What is remembered of the cell moves with it (freeing the old block
-    // would forget it).
-    const uint64_t generation = ctx->listGeneration;
-    FreeHeapCell(ctx, *block);
-    const bool listMoves = ctx->listMemory.block == *block && ctx->listMemory.generation == generation;
-    const bool reachedMoves = ctx->reachedRecord.block == *block && ctx->reachedRecord.generation == generation;
-    if (listMoves || reachedMoves) ctx->listGeneration = generation;
-    if (listMoves) ctx->listMemory.block = fresh;
-    if (reachedMoves) ctx->reachedRecord.block = fresh;
-    *block = fresh;
+    FreeMovedCell(ctx, block, fresh);
     cell = to;
   }
   FollowEmptyRun(ctx, *block, root.size, recordEnd, n);

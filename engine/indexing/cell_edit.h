@@ -30,6 +30,11 @@ int GrowElementInCell(InterpContext* ctx, int refDepth, int32_t offset, int32_t 
 // The same on the cell in heap block *block, whose index changes when the
 // cell moves to a larger block (the caller points the variable at it).
 int GrowRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, int32_t n, int32_t gapAt);
+// Moves the cell in heap block *block, unchanged, to a new block of at
+// least `cells` cells, about half as large again as a growth to that many
+// makes it (*block changes; the caller points the variable at it). 5 when
+// the heap has no room, nothing changed.
+int MoveCellToRoomierBlock(InterpContext* ctx, int32_t* block, int64_t cells);
 // Adds delta to the size word of every record that encloses the record at
 // `offset` (not to that record itself).
 void AdjustEnclosingSizes(uint64_t* cell, int32_t offset, int32_t delta);

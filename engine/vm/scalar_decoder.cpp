@@ -56,6 +56,7 @@ struct Progress {
   bool closes = false;  // has a jump back to the start
   bool calls = false;   // has a call step
   bool unwatchable = false;  // a step follows a store within its statement
+  bool elementWrites = false;   // has a cell's element write
   int operatorCalls = 0;
 };
 
@@ -89,7 +90,10 @@ class Decoder {
     // Only a loop that comes back to where it began gains from a replay:
     // anything shorter costs about what its instructions cost one by one.
     const bool loops = at_.closes;
-    if (!loops || at_.total < 2 || at_.words < 4) {
+    // A call may forget what is known of a cell's records, which a cell's
+    // write would then find again by walking them, each pass: such a loop
+    // stays with the instructions, which keep that knowledge.
+    if (!loops || at_.total < 2 || at_.words < 4 || (at_.calls && at_.elementWrites)) {
       // No run: the first words still tell new code at this place.
       run_->bodyEnd = end_ - site_ >= 4 ? 4 : 0;
       std::copy(site_, site_ + run_->bodyEnd, run_->words);
@@ -117,7 +121,8 @@ class Decoder {
       // What surely completes once the step begins: all but an element's
       // read or write, which may fail; a range step, which may end the
       // loop, only itself.
-      const bool mayFail = step.kind == kStepRead || step.kind == kStepWrite;
+      const bool mayFail = step.kind == kStepRead || step.kind == kStepWrite || step.kind == kStepWriteElement ||
+                           step.kind == kStepWriteElementField;
       run_->pollSure[k] = step.kind == kStepRange || step.kind == kStepRangeLine ? step.resumeCounted
                           : mayFail               ? static_cast<uint16_t>(step.counted - 1)
                                                   : step.counted;
@@ -357,12 +362,12 @@ class Decoder {
         if (function_ || room < 4) return false;
         const int d = p[1], k = p[2], n = p[3];
         const int mark = depth_ - 1 - d;
-        if (d < 0 || !IsMark(mark) || k != d + 1 || n < 1 || n > 2 || k > n) return false;
+        if (d < 0 || !IsReference(mark) || k != d + 1 || n < 1 || n > 2 || k > n) return false;
         for (int j = mark + 1; j < depth_; ++j)
           if (IsMark(j)) return false;
         if (refEnds_[mark] >= 0 && refEnds_[mark] != n) return false;
         refEnds_[mark] = static_cast<int8_t>(n);
-        const int container = Container(refVariable_[mark], 0);
+        const int container = ShapeContainer(refVariable_[mark]);
         if (container < 0 || !Push(depth_)) return false;
         step.kind = kStepEnd;
         step.container = static_cast<uint8_t>(container);
@@ -380,10 +385,16 @@ class Decoder {
         const int n = p[1];
         if (n < 1 || n > 2 || depth_ < n + (read ? 1 : 2)) return false;
         const int mark = depth_ - n - 1;
-        if (!IsMark(mark) || refTarget_[mark] == read || (refEnds_[mark] >= 0 && refEnds_[mark] != n))
+        if (!IsReference(mark) || refTarget_[mark] == read || (refEnds_[mark] >= 0 && refEnds_[mark] != n))
           return false;
         for (int k = mark + 1; k < depth_; ++k)
           if (IsMark(k)) return false;
+        // c(i) = {x}: the value boxed as a cell of one goes into element i.
+        if (!read && boxedAt_ >= 0) {
+          if (n != 1 || boxedAt_ != mark - 1 || !ElementWrite(mark, true, &step)) return false;
+          weight_ += 1;
+          break;
+        }
         // A variable that holds a function value now is called: its value
         // is looked at again each time the run starts.
         const bool call = read && ctx_ != nullptr &&
@@ -414,7 +425,7 @@ class Decoder {
       case OP_READ_FIELD: {
         // t.f read (the reference resolved at once) or assigned (a store
         // through the reference at once).
-        if (function_ || room < 3 || depth_ < 1 || !IsMark(depth_ - 1)) return false;
+        if (function_ || room < 3 || depth_ < 1 || !IsReference(depth_ - 1)) return false;
         length = 3;
         const int mark = depth_ - 1;
         const uint32_t next = Unsigned(p[2]);
@@ -431,6 +442,30 @@ class Decoder {
           step.source = stack_[mark - 1];
           depth_ = mark - 1;
         }
+        weight_ += 2;
+        break;
+      }
+      case OP_LIST_LITERAL:
+        // {x}: a value boxed as a cell of one, for c(i) = {x} to take.
+        if (function_ || room < 2 || p[1] != 1 || depth_ < 1 || IsMark(depth_ - 1) || boxedAt_ >= 0) return false;
+        length = 2;
+        boxedAt_ = depth_ - 1;
+        weight_ += 1;
+        emits = false;
+        break;
+      case OP_STEP_BRACE:
+      case OP_STEP_PAREN_FIELD: {
+        // c{i} = x, r(i).f = x: the step into the element (and its field)
+        // and the store through the reference.
+        const bool field = opcode == OP_STEP_PAREN_FIELD;
+        length = field ? 5 : 4;
+        if (function_ || room < length || p[1] != 1 || p[2] != 0 ||
+            Unsigned(p[length - 1]) != OP_STORE_THROUGH_REFERENCE || (field && p[3] == 0) || depth_ < 3)
+          return false;
+        const int mark = depth_ - 2;
+        if (!IsReference(mark) || !refTarget_[mark] || (refEnds_[mark] >= 0 && refEnds_[mark] != 1) ||
+            IsMark(mark + 1) || IsMark(mark - 1) || !ElementWrite(mark, false, &step, field ? p[3] : 0))
+          return false;
         weight_ += 2;
         break;
       }
@@ -746,7 +781,10 @@ class Decoder {
     return true;
   }
 
-  bool IsMark(int k) const { return k >= 0 && k < depth_ && stack_[k] == kReferenceMark; }
+  // A reference pending below its subscripts; a mark is that or a value
+  // boxed as a cell of one, which only an element's assignment takes.
+  bool IsReference(int k) const { return k >= 0 && k < depth_ && stack_[k] == kReferenceMark; }
+  bool IsMark(int k) const { return IsReference(k) || (k >= 0 && k == boxedAt_); }
 
   // The run's number for the elements (field 0) or field of variable slot
   // `index`; -1 when there is no room for another, or when the variable is
@@ -762,6 +800,55 @@ class Decoder {
     if (at_.containers == kRunMaxContainers) return -1;
     run_->containers[at_.containers] = RunContainer{index, field};
     return at_.containers++;
+  }
+
+  // The container whose shape `end` reads for variable slot `index`: its
+  // elements when a write already holds them, else a matrix.
+  int ShapeContainer(int16_t index) {
+    for (int j = 0; j < at_.containers; ++j)
+      if (run_->containers[j].variable == index && run_->containers[j].field == kElementsField) return j;
+    return Container(index, 0);
+  }
+
+  // The container of variable slot `index`'s elements (a list, a cell
+  // array or a structure array): one that only `end` steps took for a
+  // matrix so far becomes it.
+  int ElementsContainer(int16_t index) {
+    for (int j = 0; j < at_.containers; ++j) {
+      RunContainer& c = run_->containers[j];
+      if (c.variable != index || c.field != 0) continue;
+      for (int k = 0; k < at_.steps; ++k)
+        if (run_->steps[k].container == j && run_->steps[k].kind != kStepEnd && UsesContainer(run_->steps[k].kind))
+          return -1;
+      c.field = kElementsField;
+      return j;
+    }
+    return Container(index, kElementsField);
+  }
+
+  static bool UsesContainer(uint8_t kind) {
+    return kind == kStepRead || kind == kStepWrite || kind == kStepReadField || kind == kStepWriteField ||
+           kind == kStepEnd || kind == kStepValueCall || kind == kStepWriteElement || kind == kStepWriteElementField;
+  }
+
+  // The write of the value below the reference at `mark`, by the one
+  // subscript above it, into the element (`boxed`: the value was given as a
+  // cell of one) or into its field `field`.
+  bool ElementWrite(int mark, bool boxed, ScalarStep* step, int field = 0) {
+    if (mark < 1 || depth_ != mark + 2) return false;
+    const int container = ElementsContainer(refVariable_[mark]);
+    if (container < 0) return false;
+    step->kind = field != 0 ? kStepWriteElementField : kStepWriteElement;
+    step->container = static_cast<uint8_t>(container);
+    step->jumpWhenTrue = boxed;
+    step->function = static_cast<int16_t>(field);
+    step->left = stack_[mark + 1];
+    step->right = kNoSubscript;
+    step->source = stack_[mark - 1];
+    depth_ = mark - 1;
+    boxedAt_ = -1;
+    at_.elementWrites = true;
+    return Resumable(*step);
   }
 
   // Appends `step`. A loop's counts what it and the loads and literals
@@ -793,7 +880,8 @@ class Decoder {
       if (changedInStatement_) at_.unwatchable = true;
       run_->statementStart[at_.steps] = static_cast<int16_t>(statementStart_);
       run_->statementCounted[at_.steps] = static_cast<uint16_t>(statementCounted_);
-      if (step.kind == kStepStore || step.kind == kStepWrite || step.kind == kStepWriteField)
+      if (step.kind == kStepStore || step.kind == kStepWrite || step.kind == kStepWriteField ||
+          step.kind == kStepWriteElement || step.kind == kStepWriteElementField)
         changedInStatement_ = true;
       // What a jump's landing learns of the line; a call may note another.
       lineAtStep_[at_.steps] = line_;
@@ -931,6 +1019,7 @@ class Decoder {
   bool refTarget_[kRunMaxRegisters] = {};
   int8_t refEnds_[kRunMaxRegisters] = {};  // the subscript count an `end` below it was for
   int depth_ = 0;
+  int boxedAt_ = -1;  // the depth of a value pending as a cell of one, or -1
   int weight_ = 0;  // counted instructions folded into the next step
   // What the frame notes of the line where decoding has come, and where
   // each step was decoded (for the jumps).

@@ -19,6 +19,9 @@
 #include "engine/code/opcodes.h"
 #include "engine/extensions/operator_records.h"
 #include "engine/frames/reentry.h"
+#include "engine/indexing/append_plans.h"
+#include "engine/indexing/cell_edit.h"
+#include "engine/indexing/references.h"
 #include "engine/vm/scalar_calls.h"
 #include "engine/vm/scalar_runs.h"
 #include "engine/vm/scalar_variables.h"
@@ -200,6 +203,20 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     int64_t spare;        // units the cell holds past its record
     const ScalarRun* function;  // a function value's scalar function
   } held[kRunMaxContainers];
+  // More of a list's, cell array's or structure array's elements (`aux`),
+  // each a group of `group` records: its slot word and block, where its
+  // first record lies and the one last reached (`reached`, record
+  // `reachedIndex`; in units from the cell's start), where its last element
+  // begins and where the run of empty records that ends it begins (-1 each
+  // when not known), as list_memory.h keeps them for the instructions;
+  // whether the run wrote into it. (Apart from Held, which the other steps
+  // index.)
+  struct Elements {
+    int32_t* slot;
+    int32_t block, aux;
+    int64_t group, first, reachedIndex, reached, last, emptyFrom;
+    bool written;
+  } elements[kRunMaxContainers];
   int32_t* frame = nullptr;
   uint64_t* row = nullptr;
   // The range's start, step and count stay as they are while the run
@@ -215,6 +232,58 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   unsigned char* doubles[kRunMaxVariables];  // where each variable's value lies
   // Where bind found the areas, for the check after a call.
   const void* boundAt[3] = {};
+  // A list's (a row of them), a cell array's or a structure array's
+  // elements: the record last reached and the empty run from what
+  // list_memory.h remembers of the cell, else its first element.
+  auto bindElements = [&](Held& h, Elements& e, int32_t* slot, int32_t block, uint32_t blockCells,
+                          const ListElementHeader& record) __attribute__((noinline)) -> bool {
+    if ((record.flags & VAL_REF) != 0 || !IsListFamily(record.flags)) return false;
+    auto* cell = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block);
+    unsigned char* payload = cell + 8 * kVariableRecordCells;
+    ElementVector vector;
+    int32_t records = 0, last = -1;
+    if (record.aux == LIST_PLAIN) {
+      Designated d;
+      d.flags = record.flags, d.size = record.size, d.aux = record.aux, d.payload = payload, d.block = block;
+      HeldListRecords(ctx, d, 1, &records, &last);
+    }
+    if (!ReadElementVector(record.aux, payload, record.size, records, &vector) || vector.group > kMostAppendedFields)
+      return false;
+    const int64_t first = ((record.aux == LIST_PLAIN ? payload : NextElementRecord(payload)) - cell) / 8;
+    h = Held{nullptr, vector.dims[0], vector.dims[1], reinterpret_cast<uint64_t*>(cell),
+             int64_t{blockCells} - kVariableRecordCells - record.size, nullptr};
+    e = Elements{slot, block, record.aux, vector.group, first, 0, first, -1, -1, false};
+    if (const ReachedRecord* r = ReachedInList(ctx, block, record.size)) {
+      e.reachedIndex = r->index;
+      e.reached = r->at;
+      e.emptyFrom = r->emptyFrom;
+    }
+    if (record.aux == LIST_PLAIN) e.last = last;
+    else if (RememberedListRecords(ctx, block, 0, record.size) == vector.numel * vector.group)
+      e.last = ctx->listMemory.last;
+    return true;
+  };
+  // What the run knows of the cells it wrote, remembered as the
+  // instructions remember it (list_memory.h).
+  auto syncElements = [&]() __attribute__((noinline)) {
+    ForgetListMemory(ctx);
+    for (int j = 0; j < run.containerCount; ++j) {
+      const Held& h = held[j];
+      Elements& e = elements[j];
+      if (run.containers[j].field != kElementsField || !e.written) continue;
+      const int32_t units = ReadElementHeader(h.cell).size;
+      const int64_t records = h.rows * h.columns * e.group;
+      if (e.reachedIndex < records) {
+        RememberReached(ctx, e.block, units, static_cast<int32_t>(e.reachedIndex), static_cast<int32_t>(e.reached));
+        if (ctx->reachedRecord.block == e.block) ctx->reachedRecord.emptyFrom = static_cast<int32_t>(e.emptyFrom);
+      }
+      const int64_t last = e.reachedIndex == records - e.group ? e.reached : e.last;
+      if (last >= 0 && records <= INT32_MAX)
+        RememberList(ctx, e.block, 0, units, static_cast<int32_t>(records), static_cast<int32_t>(last));
+      e.written = false;
+    }
+  };
+  bool elementsWritten = false;
   // Where everything the run works on lies, and the variables' values:
   // found at the start and again after each call, which may have changed
   // or moved any of it. False when anything is not the plain case.
@@ -264,6 +333,12 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
         continue;
       }
       unsigned char* payload = cell + 8 * kVariableRecordCells;
+      if (c.field == kElementsField) {
+        if (!bindElements(held[j], elements[j], SlotWord(TypeStack(ctx) + frameWord, c.variable), block, blockCells,
+                          record))
+          return false;
+        continue;
+      }
       if (c.field == 0) {
         if (record.flags != VAL_REAL || record.aux <= 0) return false;
         held[j] = {payload, record.size / record.aux, record.aux, reinterpret_cast<uint64_t*>(cell),
@@ -322,6 +397,10 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   };
   // What the run keeps aside, written where the instructions keep it.
   auto writeBack = [&]() __attribute__((always_inline)) {
+    if (elementsWritten) {
+      syncElements();
+      elementsWritten = false;
+    }
     if (row != nullptr) std::memcpy(row + 3, &rangeTaken, sizeof rangeTaken);
     for (uint32_t left = storable; left != 0; left &= left - 1) {
       const int j = std::countr_zero(left);
@@ -420,6 +499,159 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     return true;
   };
 
+  // The record of field `fieldAt` (0 for a list's or a cell array's
+  // element) of element `p` of the elements `h`, walked to from the record
+  // last reached, which becomes the element's first; -1 when the records
+  // do not add up to the elements (the instructions then say so).
+  auto reachElement = [&](Held& h, Elements& e, int64_t p, int64_t fieldAt) __attribute__((always_inline)) -> int64_t {
+    const uint64_t* const cell = h.cell;
+    const int64_t used = kVariableRecordCells + int64_t{ReadElementHeader(cell).size};
+    const int64_t index = p * e.group;
+    if (e.reachedIndex > index) e.reachedIndex = 0, e.reached = e.first;
+    while (e.reachedIndex < index && e.reached < used) {
+      e.reached += kElementHeaderUnits + int64_t{ReadElementHeader(cell + e.reached).size};
+      ++e.reachedIndex;
+    }
+    int64_t at = e.reached;
+    for (int64_t f = 0; f < fieldAt && at < used; ++f)
+      at += kElementHeaderUnits + int64_t{ReadElementHeader(cell + at).size};
+    if (at + kElementHeaderUnits > used ||
+        at + kElementHeaderUnits + int64_t{ReadElementHeader(cell + at).size} > used ||
+        ReadElementHeader(cell + at).size < 0) {
+      e.reachedIndex = 0, e.reached = e.first;
+      return -1;
+    }
+    return at;
+  };
+  // The real scalar x in the record at `at` in place: over one unit of
+  // data, or into an empty record from which only empty records follow.
+  // False, nothing changed, for any other.
+  auto writeInPlace = [&](Held& h, Elements& e, int64_t at, double x) __attribute__((always_inline)) -> bool {
+    uint64_t* const cell = h.cell;
+    ListElementHeader r = ReadElementHeader(cell + at);
+    if (r.size == 0) {
+      if (e.emptyFrom < 0 || e.emptyFrom > at || h.spare < 1) return false;
+      ListElementHeader root = ReadElementHeader(cell);
+      cell[kVariableRecordCells + int64_t{root.size}] = 0;
+      root.size += 1;
+      std::memcpy(cell, &root, sizeof root);
+      h.spare -= 1;
+      e.emptyFrom = at + kElementHeaderUnits + 1;
+      if (e.last > at) e.last += 1;
+    } else if (r.size != 1) {
+      return false;
+    }
+    r.flags = VAL_REAL;
+    r.size = 1;
+    r.aux = 1;
+    std::memcpy(cell + at, &r, sizeof r);
+    std::memcpy(cell + at + kElementHeaderUnits, &x, sizeof x);
+    return true;
+  };
+  // A group of records appended to the elements `h` of a vector, within
+  // the spare room (the cell moved to a larger block when it has too
+  // little): empty ones but for field `fieldAt`, the real scalar x, named
+  // as the first element's in a structure array; an empty cell array grows
+  // to a row when `emptyGrowsToRow`. False, no value changed, when it is
+  // not that plain.
+  auto append = [&](Held& h, Elements& e, int64_t fieldAt, double x, bool emptyGrowsToRow) __attribute__((always_inline)) -> bool {
+    int32_t dims[2] = {static_cast<int32_t>(h.rows), static_cast<int32_t>(h.columns)}, longer[2] = {1, dims[1] + 1};
+    if (e.aux != LIST_PLAIN && !LongerVector(dims, emptyGrowsToRow, longer)) return false;
+    const int64_t units = kElementHeaderUnits * e.group + 1;
+    if (h.spare < units) {
+      // The cell moves to a block with room, as large as the instructions'
+      // growth makes it: by the empty element first (a cell of one at
+      // once), then by its value.
+      const int64_t used = kVariableRecordCells + int64_t{ReadElementHeader(h.cell).size};
+      int32_t block = e.block;
+      if (MoveCellToRoomierBlock(ctx, &block, used + (emptyGrowsToRow ? units - 1 : units)) != kOk) return false;
+      *e.slot = block;
+      e.block = block;
+      h.cell = HeapBase(ctx) + block;
+      h.spare = CellBlockCells(ctx, block) - used;
+      if (h.spare < units) return false;
+    }
+    uint64_t* const cell = h.cell;
+    ListElementHeader root = ReadElementHeader(cell);
+    const int64_t used = kVariableRecordCells + int64_t{root.size};
+    uint64_t* to = cell + used;
+    if (e.aux != LIST_STRUCT_ARRAY) {
+      const ListElementHeader r{VAL_REAL, 1, 1, 0};
+      std::memcpy(to, &r, sizeof r);
+      std::memcpy(to + kElementHeaderUnits, &x, sizeof x);
+    }
+    int64_t named = e.first;  // the first element's record of the same field
+    for (int64_t f = 0; f < e.group && e.aux == LIST_STRUCT_ARRAY; ++f) {
+      const bool given = f == fieldAt;
+      const ListElementHeader name = ReadElementHeader(cell + named);
+      const ListElementHeader r{VAL_REAL, given ? 1 : 0, given ? 1 : 0, name.name};
+      named += kElementHeaderUnits + int64_t{name.size};
+      std::memcpy(to, &r, sizeof r);
+      to += kElementHeaderUnits;
+      if (given) std::memcpy(to++, &x, sizeof x);
+    }
+    root.size += static_cast<int32_t>(units);
+    std::memcpy(cell, &root, sizeof root);
+    // The dims element's values follow its header and its int32 head (a
+    // structure array's field count after them stays).
+    if (e.aux != LIST_PLAIN)
+      std::memcpy(reinterpret_cast<unsigned char*>(cell + kVariableRecordCells) + 32, longer, sizeof longer);
+    h.rows = longer[0];
+    h.columns = longer[1];
+    h.spare -= units;
+    e.last = used;
+    if (e.emptyFrom >= 0) e.emptyFrom = used + units;
+    return true;
+  };
+  // The place of field `field` in a structure array's group, from its
+  // first element's names; -1 when it has none of that name.
+  auto fieldOf = [&](const Held& h, const Elements& e, int field) -> int64_t {
+    int64_t r = e.first;
+    for (int64_t f = 0; f < e.group; ++f) {
+      const ListElementHeader record = ReadElementHeader(h.cell + r);
+      if (record.name == field) return f;
+      r += kElementHeaderUnits + int64_t{record.size};
+    }
+    return -1;
+  };
+  // c{i} = x, c(i) = {x} (kStepWriteElement) and r(i).f = x
+  // (kStepWriteElementField), as the element step and the store through the
+  // reference do them (or the assignment of a cell of one): the record
+  // takes the value in place when it has one unit of data already, or none
+  // where only empty records follow it to the end of the cell (they move up
+  // by a unit of zeros, which reads the same); an element just past the end
+  // of a vector is appended, a structure array's as a group of empty fields
+  // named as the first element's, the one written given the value. False,
+  // no value changed, for anything else, which the instructions do from the
+  // start of the statement. (Out of line: in line, its registers crowd the
+  // other steps' out.)
+  auto writeElement = [&](const ScalarStep& at) __attribute__((noinline)) -> bool {
+    Held& h = held[at.container];
+    Elements& e = elements[at.container];
+    const bool field = at.kind == kStepWriteElementField;
+    if (field ? e.aux != LIST_STRUCT_ARRAY : e.aux == LIST_STRUCT_ARRAY || (at.jumpWhenTrue && e.aux != LIST_CELL))
+      return false;
+    const double i = values[at.left];
+    const int64_t numel = h.rows * h.columns;
+    if (!(i >= 1 && i <= double(numel + 1))) return false;
+    const auto p = static_cast<int64_t>(i) - 1;
+    if (double(p + 1) != i) return false;
+    // The field's place in a group, from the first element's names.
+    const int64_t fieldAt = field ? fieldOf(h, e, at.function) : 0;
+    if (fieldAt < 0) return false;
+    if (p < numel) {
+      const int64_t record = reachElement(h, e, p, fieldAt);
+      if (record < 0 || !writeInPlace(h, e, record, values[at.source])) return false;
+    } else if (!append(h, e, fieldAt, values[at.source], !at.jumpWhenTrue)) {
+      // (A list stays a row; a cell of one given to a list is left to the
+      // instructions, above.)
+      return false;
+    }
+    e.written = true;
+    elementsWritten = true;
+    return true;
+  };
+
   // Nothing the steps do can fail or change what was checked, so a run that
   // jumps back to its own start goes round again while the poll allows.
   static const void* const kSteps[kStepKindCount] = {
@@ -427,14 +659,14 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&range,       &&line,       &&branch,      &&jump,        &&read,        &&write,     &&read_field,
       &&write_field, &&end,        &&call,        &&call,        &&scalar_call, &&settle,    &&body_branch,
       &&body_jump,   &&body_call,  &&ret,         &&value_call,  &&loop_back, &&loop_back_to_range,
-      &&loop_back_to_range_line, &&loop_back_to_line, &&range_line};
+      &&loop_back_to_range_line, &&loop_back_to_line, &&range_line, &&write_element, &&write_element_field};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -551,6 +783,11 @@ write : {
   std::memcpy(h.data + 8 * p, &values[step->source], sizeof(double));
   OXE_NEXT_STEP();
 }
+write_element:
+write_element_field:
+  if constexpr (!kLoop) __builtin_unreachable();
+  if (!writeElement(*step)) goto resume;
+  OXE_NEXT_STEP();
 end : {
   if constexpr (!kLoop) __builtin_unreachable();
   const Held& h = held[step->container];

@@ -61,7 +61,12 @@
 // scalar subscripts (a(i), a(i, j), a(i) = x) and real scalar fields of
 // structures (t.f, t.f = x), in place in the variables' cells, and real
 // scalars appended to real vectors (x(end+1) = k) within the spare room of
-// their cells. A subscript
+// their cells; and real scalars written into elements of lists and cell
+// arrays and into fields of structure arrays' elements (c{i} = x,
+// c(i) = {x}, r(i).f = x), in place or appended, the cell moving to a
+// larger block when it has no room left, and what list_memory.h
+// remembers of such a cell kept for the instructions that follow. A
+// subscript
 // is known only when its step comes: one that is not a whole number within
 // the matrix leaves the run at the start of its statement, which nothing
 // of the pass has changed yet (a statement's steps before its store or

@@ -102,6 +102,15 @@ enum ScalarStepKind : uint8_t {
   // A range step with the line marker that follows it: after the range
   // gives its value, the frame notes `function` and `line`.
   kStepRangeLine,
+  // Element `left` of the list or cell array `container` = the real
+  // scalar `source` (c{i} = x, or c(i) = {x} when `jumpWhenTrue`), in place
+  // where the record has room for it, or appended to a vector within the
+  // cell's spare room; or the run leaves at `exit`, where the step's
+  // statement begins.
+  kStepWriteElement,
+  // The same for field `function` of element `left` of the structure array
+  // `container` (r(i).f = x).
+  kStepWriteElementField,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;
@@ -141,9 +150,12 @@ struct ScalarStep {
 static_assert(sizeof(ScalarStep) == 40);
 
 // A variable whose elements (a real matrix) or whose real scalar field
-// (`field`, a structure) a loop's run reads or writes, or whose function
-// value it calls (`field` kCodeValueField).
+// (`field`, a structure) a loop's run reads or writes, whose function
+// value it calls (`field` kCodeValueField), or whose list's, cell array's
+// or structure array's elements it writes (`field` kElementsField; `end`
+// reads its shape as a matrix's).
 inline constexpr int32_t kCodeValueField = -1;
+inline constexpr int32_t kElementsField = -2;
 struct RunContainer {
   int16_t variable = 0;
   int32_t field = 0;  // 0: the elements of a matrix
