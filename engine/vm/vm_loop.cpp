@@ -466,8 +466,10 @@ int Run(RunState& run) {
         }
       };
       measureOperand();
-      // Looked for only where no operand follows the load.
-      if (length == 0 && secondOpcode < kCoreOpcodeCount && pollCount < skipLimit) {
+      // Looked for only where no operand follows the load, and no
+      // instruction with a fast path of its own (a call, a store).
+      if (length == 0 && HotPathOf(secondOpcode) == kHotGeneral && secondOpcode < kCoreOpcodeCount &&
+          pollCount < skipLimit) {
         const RealScalarForm& form = scalarKernels[secondOpcode];
         if (form.kernel != nullptr &&
             builtinFunctionTable[kBuiltinOpcodes.of[secondOpcode].family] == form.builtin) {
