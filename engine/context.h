@@ -78,6 +78,28 @@ struct OperatorOfInstruction {
 };
 inline constexpr int kOperatorMemoSlots = 8;  // a power of two
 
+// The words of a frame's header (engine/frames/frames.h names them).
+inline constexpr int kFrameHeaderWords = 22;
+
+// The frame the last call of a user function with one real scalar pushed
+// (engine/frames/frames.cpp): the next call of the same function with the
+// same count of outputs copies its header and writes only the words that
+// differ per call. Valid while the context's name generation (which every
+// change of the code area and the function table advances) is still
+// `generation`; code 0: empty.
+struct EnteredFrameTemplate {
+  uint32_t generation;
+  int32_t code;
+  int32_t owner;
+  int32_t nargout;
+  uint64_t headerWords;  // the function's flags and counts of variables, inputs and outputs
+  int32_t slot;          // the input's slot
+  int32_t startOffset;   // the position of the function's first instruction
+  bool inheritsSandbox;
+  bool hidden;
+  int32_t words[kFrameHeaderWords];
+};
+
 // The global positions of the records a hook name names, in table order,
 // valid while the context's name generation is still `generation` (which
 // every change of the extension tables advances). Output asks its hooks at
@@ -284,6 +306,7 @@ struct InterpContext {
   uint32_t nameGeneration;
   ResolvedName resolvedNames[kResolvedNameSlots];
   OperatorOfInstruction operatorsOfInstructions[kOperatorMemoSlots];
+  EnteredFrameTemplate enteredFrame;
   // A function that is not re-entrant (-1: none): while a frame runs it, no
   // name, reference or call by name reaches it, as if it did not exist. The
   // host sets it for a generated function that runs outside text, which

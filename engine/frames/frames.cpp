@@ -801,27 +801,12 @@ template <bool kHeld>
   return kOk;
 }
 
-// What the one-argument push of a real scalar writes that follows from the
-// function and the count of outputs asked for alone: the header it starts
-// with, and the place its code starts. A later call of the same function
-// with the same count copies the header and writes only the words that
-// differ per call (the caller's place, the back link, what the frame takes
-// from the frame below), without the header's checks and sums again. It is
-// found again by everything it was made from (the function's header words
-// included), so that it cannot outlive a change of the code.
-struct EnteredFrameTemplate {
-  const InterpContext* ctx = nullptr;
-  int32_t code = 0;
-  int owner = 0;
-  int nargout = 0;
-  uint64_t headerWords = 0;  // flags and the counts of variables, inputs and outputs
-  int slot = 0;              // the input's slot
-  bool inheritsSandbox = false;
-  bool hidden = false;
-  int32_t startOffset = 0;  // the position of the function's first instruction
-  int32_t words[kFrameHeaderWords] = {};
-};
-thread_local EnteredFrameTemplate gEnteredFrame;
+// A call of one real scalar pushes its frame from the context's template
+// (context.h) when the template was made for the same function and count
+// of outputs, without the header's checks and sums again. It is found again
+// by everything it was made from (the function's header words included)
+// and by the name generation, so that it cannot outlive a change of the
+// code.
 
 [[gnu::always_inline]] inline uint64_t CountingHeaderWords(const int16_t* header) {
   static_assert(kHeaderFlags == 0 && kHeaderOutputCount == 3, "the four words read as one");
@@ -888,10 +873,10 @@ thread_local EnteredFrameTemplate gEnteredFrame;
 [[gnu::noinline]] int EnterAndKeepTemplate(InterpContext* ctx, int32_t code, int owner, int nargout) {
   const int status = EnterWithOneArgument<true>(ctx, code, owner, nargout);
   if (status != kOk) return status;
-  EnteredFrameTemplate& t = gEnteredFrame;
+  EnteredFrameTemplate& t = ctx->enteredFrame;
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
   const int flags = header[kHeaderFlags];
-  t.ctx = ctx;
+  t.generation = ctx->nameGeneration;
   t.code = code;
   t.owner = owner;
   t.nargout = nargout;
@@ -909,10 +894,9 @@ thread_local EnteredFrameTemplate gEnteredFrame;
 [[gnu::always_inline]] inline bool TemplateFits(InterpContext* ctx, const EnteredFrameTemplate& t, int32_t code,
                                                 int owner, int nargout) {
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
-  return t.ctx == ctx && t.code == code && t.owner == owner && t.nargout == nargout &&
+  return t.generation == ctx->nameGeneration && t.code == code && t.owner == owner && t.nargout == nargout &&
          t.headerWords == CountingHeaderWords(header) && t.slot == header[kCodeHeaderWords];
 }
-
 
 // The same push for kArgs arguments, every one a real scalar held in its
 // cell (the top values, checked by the caller): the small functions of
@@ -1043,7 +1027,7 @@ int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int narg
     if (index >= 0) {
       const int32_t* entry = FunctionEntry(ctx, index);
       const int32_t code = entry[kEntryCode];
-      const EnteredFrameTemplate& t = gEnteredFrame;
+      const EnteredFrameTemplate& t = ctx->enteredFrame;
       if (code > 0 && TemplateFits(ctx, t, code, OwnerLibrary(entry), nargout) && EnterFromTemplate(ctx, t) == kOk)
         return kOk;
     }

@@ -45,7 +45,6 @@ enum FrameHeaderWord : int {
                        // byte offset from the data-stack base; -1 none
 };
 
-inline constexpr int kFrameHeaderWords = 22;
 // A kFrameDebugState value: the debugger stops at the frame's next line.
 inline constexpr int kDebugStopAtNextLine = 2;
 inline constexpr int32_t kBaseFrameMark = 6;
