@@ -28,6 +28,7 @@ enum Status : int {
   kBadDim = 34,            // more dimensions than an array may have
   kWrongVarType = 35,      // a variable of a kind the operation does not take
   kVarargoutNotList = 36,
+  kElementOfNonList = 38,  // an element of a value that is no list
   kUndefinedField = 39,
   kInvalidKey = 40,
   kWrongBoolType = 44,     // a value that cannot serve as a condition

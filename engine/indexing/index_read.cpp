@@ -36,7 +36,6 @@ int CountListElements(int32_t size, const unsigned char* payload) {
 namespace {
 
 constexpr int kFieldOfNonStruct = 37;
-constexpr int kElementOfNonList = 38;
 constexpr int kPrivateField = 41;
 
 bool IsCallable(int32_t flags, int32_t aux) {

@@ -91,7 +91,7 @@ int subsasgn(InterpContext* ctx, BuiltinCall) {
       // c{i} = b stores b itself: it is assigned as the one element of a list.
       const ValueEntry* a = EntryAtDepth(ctx, m + 2);
       if (!IsListFamily(a->flags) || (a->aux != LIST_PLAIN && a->aux != LIST_CELL))
-        return fail(38);
+        return fail(kElementOfNonList);
       status = DuplicateValues(ctx, m, 1);
       if (status == kOk) status = MakeList(ctx, 1, false, nullptr, 0);
       if (status == kOk) status = AssignIndexedValue(ctx, 0, m + 3, 1, count, mask, -1);

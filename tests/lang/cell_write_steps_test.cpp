@@ -33,8 +33,6 @@ using test::OxeOutcome;
 using test::OxeSession;
 using test::TestEngine;
 
-constexpr int kNotAList = 38;  // an element of a value that is no list
-
 enum class Mode { kReplayed, kOneByOne, kGeneral };
 constexpr Mode kModes[] = {Mode::kReplayed, Mode::kOneByOne, Mode::kGeneral};
 
@@ -175,13 +173,13 @@ TEST(CellWriteSteps, ErrorsOnALaterPass) {
       {"c = cell(1, 3); k = 0;\ntry\n  for i = 3:-1:-1\n    c{i} = i; k = k + 1;\n  end\ncatch e\n  disp(e.message)\nend\n"
        "dumpvar(c), k",
        "Index out of range (0) for variable 'c'\nreshape({1,\n2,\n3},[1,3])k =\n         3\n"},
-      {"a = zeros(1, 3);\nfor i = 1:3\n  a{i} = i;\nend", "", kNotAList,
+      {"a = zeros(1, 3);\nfor i = 1:3\n  a{i} = i;\nend", "", kElementOfNonList,
        "Attempt to access to element 1 of non-list variable 'a' (3)"},
       {"a = zeros(1, 3);\nfor i = 1:3\n  a(i) = {i};\nend", "", kWrongType, "Wrong type (3)"},
       {"c = cell(2, 2);\nfor i = 1:6\n  c(end + 1) = {i};\nend", "", kIndexOutOfRange,
        "Index out of range (5) for variable 'c' (3)"},
       // The cell becomes another kind of value inside the loop.
-      {"c = cell(1, 4);\nfor i = 1:4\n  c{i} = i;\n  if i == 2, c = 'text'; end\nend", "", kNotAList,
+      {"c = cell(1, 4);\nfor i = 1:4\n  c{i} = i;\n  if i == 2, c = 'text'; end\nend", "", kElementOfNonList,
        "Attempt to access to element 3 of non-list variable 'c' (3)"},
   };
   RunInEveryMode(cases);
@@ -205,7 +203,7 @@ TEST(CellWriteSteps, FieldsOfStructureArrayElements) {
       {"r.f = 1;\nfor i = 1:4\n  r(i).g = i;\nend\nr(4).g + isempty(r(3).f)", "ans =\n         5\n"},
       {"r.f = 1;\nfor i = 1:4\n  r(2 - i).f = i;\nend", "", kIndexOutOfRange,
        "Index out of range (0) for variable 'r' (3)"},
-      {"r = 5;\nfor i = 1:4\n  r(i).f = i;\nend", "", kNotAList,
+      {"r = 5;\nfor i = 1:4\n  r(i).f = i;\nend", "", kElementOfNonList,
        "Attempt to access to element 1 of non-list variable 'r' (3)"},
   };
   RunInEveryMode(cases);
