@@ -278,9 +278,7 @@ class LoopWriter {
           // x(end+1) = v
           Expression(2);
           Op(OP_PUSH_TARGET_REFERENCE, {kVector});
-          Op(OP_INDEX_END, {0, 1, 1});
-          Op(OP_PUSH_ONE);
-          Op(OP_PLUS);
+          EndPlusOne();
           Op(OP_ASSIGN_INDEXED_REFERENCE, {1, 0});
           break;
         case 12:
@@ -305,13 +303,7 @@ class LoopWriter {
           Expression(2);
           if (boxed) Op(OP_LIST_LITERAL, {1});
           Op(OP_PUSH_TARGET_REFERENCE, {cellArray ? kCellArray : kList});
-          if (Byte() & 1) {
-            Op(OP_INDEX_END, {0, 1, 1});
-            Op(OP_PUSH_ONE);
-            Op(OP_PLUS);
-          } else {
-            Subscript();
-          }
+          AppendingOrSubscript();
           if (boxed) {
             Op(OP_ASSIGN_INDEXED_REFERENCE, {1, 0});
           } else {
@@ -322,13 +314,7 @@ class LoopWriter {
           if ((Byte() & 3) == 0) {
             Expression(2);
             Op(OP_PUSH_TARGET_REFERENCE, {kStructArray});
-            if (Byte() & 1) {
-              Op(OP_INDEX_END, {0, 1, 1});
-              Op(OP_PUSH_ONE);
-              Op(OP_PLUS);
-            } else {
-              Subscript();
-            }
+            AppendingOrSubscript();
             Op(OP_STEP_PAREN_FIELD, {1, 0, Byte() & 1 ? gNames.q : gNames.p});
             Op(OP_STORE_THROUGH_REFERENCE);
           }
@@ -463,6 +449,19 @@ class LoopWriter {
     if (b < 128) Op(OP_PUSH_WORD, {b % 6 - 1});
     else if (b < 224) Op(OP_LOAD, {b % 4});
     else Expression(1);
+  }
+
+  // The one subscript end+1, which appends.
+  void EndPlusOne() {
+    Op(OP_INDEX_END, {0, 1, 1});
+    Op(OP_PUSH_ONE);
+    Op(OP_PLUS);
+  }
+
+  // end+1 or a subscript, even odds.
+  void AppendingOrSubscript() {
+    if (Byte() & 1) EndPlusOne();
+    else Subscript();
   }
 
   // A reference to g (one subscript) or h (two), its subscripts, and the

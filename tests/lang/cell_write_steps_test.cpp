@@ -17,11 +17,11 @@
 
 #include "engine/context.h"
 #include "engine/status.h"
-#include "engine/tasks/deferred_calls.h"
 #include "engine/values/variables.h"
 #include "engine/vm/scalar_runs.h"
 #include "engine/vm/vm.h"
 #include "lang_cases.h"
+#include "polling_host.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
 
@@ -31,6 +31,8 @@ namespace {
 using Case = test::LangCase;
 using test::OxeOutcome;
 using test::OxeSession;
+using test::PolledRun;
+using test::PollingHost;
 using test::TestEngine;
 
 enum class Mode { kReplayed, kOneByOne, kGeneral };
@@ -260,43 +262,14 @@ TEST(CellWriteSteps, StoredBytesAsTheGeneralPathLeavesThem) {
   }
 }
 
-// The host's break poll, yes at its k-th question (never when k is 0) or a
-// deferred call posted there instead, inside loops whose statement writes a
-// cell's element: seven or eight instructions a pass, so that the polls,
-// 503 instructions apart, come at each of them in turn.
-struct PollingHost {
-  InterpContext* ctx = nullptr;
-  int k = 0;
-  bool postInstead = false;
-  int asked = 0;
-  std::vector<int> deferredRanAt;
-  static bool Poll(void* data) {
-    auto* self = static_cast<PollingHost*>(data);
-    if (++self->asked != self->k) return false;
-    if (!self->postInstead) return true;
-    DeferredCallPoster poster{};
-    GetDeferredCallPoster(self->ctx, &poster);
-    EXPECT_TRUE(PostDeferredFunction(poster, &Deferred, self));
-    return false;
-  }
-  static int Deferred(InterpContext*, void* data) {
-    auto* self = static_cast<PollingHost*>(data);
-    self->deferredRanAt.push_back(self->asked);
-    return kOk;
-  }
-};
-
-struct PolledRun {
-  OxeOutcome outcome;
-  OxeOutcome after;  // the cell as the loop left it
-  int asked = 0;
-  std::vector<int> deferredRanAt;
-};
-
+// A run of `text` with the host breaking or posting at its k-th poll, inside
+// loops whose statement writes a cell's element: seven or eight
+// instructions a pass, so that the polls, 503 instructions apart, come at
+// each of them in turn. `after` shows the cell as the loop left it.
 PolledRun RunPolled(const std::string& text, int k, bool postInstead, bool replayed) {
   TestEngine engine(int64_t{4} << 20);
   OxeSession session(engine);
-  PollingHost host{engine.ctx(), k, postInstead};
+  PollingHost host(engine.ctx(), k, postInstead);
   SetBreakPollCallback(engine.ctx(), &PollingHost::Poll, &host);
   PolledRun run;
   {

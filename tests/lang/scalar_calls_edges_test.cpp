@@ -16,10 +16,10 @@
 
 #include "engine/context.h"
 #include "library/core_library_table.h"
-#include "engine/tasks/deferred_calls.h"
 #include "engine/frames/frames.h"
 #include "engine/vm/scalar_calls.h"
 #include "engine/status.h"
+#include "polling_host.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
 
@@ -28,6 +28,8 @@ namespace {
 
 using test::OxeOutcome;
 using test::OxeSession;
+using test::PolledRun;
+using test::PollingHost;
 using test::TestEngine;
 
 // A function of `count` locals chained one after the other.
@@ -320,39 +322,6 @@ TEST(ScalarCallEdges, TheDebuggerAndTheProfilerSeeEveryCall) {
   ExpectSameBothWays(table);
 }
 
-// The host's break poll: it answers yes at its k-th question (never when k
-// is 0), and may post a deferred call there instead; it counts every
-// question.
-struct PollingHost {
-  InterpContext* ctx = nullptr;
-  int k = 0;
-  bool postInstead = false;
-  int asked = 0;
-  std::vector<int> deferredRanAt;  // the questions asked when each deferred call ran, and its line
-  static bool Poll(void* data) {
-    auto* self = static_cast<PollingHost*>(data);
-    if (++self->asked != self->k) return false;
-    if (!self->postInstead) return true;
-    DeferredCallPoster poster{};
-    GetDeferredCallPoster(self->ctx, &poster);
-    EXPECT_TRUE(PostDeferredFunction(poster, &Deferred, self));
-    return false;
-  }
-  static int Deferred(InterpContext* ctx, void* data) {
-    auto* self = static_cast<PollingHost*>(data);
-    self->deferredRanAt.push_back(self->asked);
-    self->deferredRanAt.push_back(ctx->currentFrame >= 0 ? FrameAt(ctx, ctx->currentFrame)[kFrameCurrentLine] : -2);
-    return kOk;
-  }
-};
-
-struct PolledRun {
-  OxeOutcome outcome;
-  OxeOutcome after;  // a plain step after it, in the same session
-  int asked = 0;
-  std::vector<int> deferredRanAt;
-};
-
 // `largest` (when set) is all the block may ever be.
 PolledRun RunPolled(const std::string& text, int k, bool postInstead, bool debugger, bool frameless,
                     int64_t largest = 0) {
@@ -365,7 +334,7 @@ PolledRun RunPolled(const std::string& text, int k, bool postInstead, bool debug
   // The functions are read and their names resolved before the polls are
   // counted.
   { const OxeOutcome warm = session.Run("fib(3); deep(3); ret2(-2); mutual(3);"); EXPECT_EQ(warm.status, kOk) << warm.err; }
-  PollingHost host{engine.ctx(), k, postInstead};
+  PollingHost host(engine.ctx(), k, postInstead);
   SetBreakPollCallback(engine.ctx(), &PollingHost::Poll, &host);
   engine.ctx()->breakEntersDebugger = debugger ? 1 : 0;
   SetScalarCallsEnabled(frameless);
@@ -427,7 +396,7 @@ TEST(ScalarCallEdges, ARecursionOutOfRoomAsksTheHostAsOften) {
     OxeSession session(engine);
     AddEdgeFunctions(engine);
     ASSERT_EQ(session.Run("deep(3);").status, kOk);
-    PollingHost host{engine.ctx()};
+    PollingHost host(engine.ctx());
     SetBreakPollCallback(engine.ctx(), &PollingHost::Poll, &host);
     SetScalarCallsEnabled(frameless);
     const OxeOutcome runaway = session.Run("x = deep(1e6)");

@@ -15,9 +15,9 @@
 #include "engine/context.h"
 #include "engine/frames/frames.h"
 #include "engine/status.h"
-#include "engine/tasks/deferred_calls.h"
 #include "engine/vm/scalar_runs.h"
 #include "lang_cases.h"
+#include "polling_host.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
 
@@ -27,6 +27,8 @@ namespace {
 using Case = test::LangCase;
 using test::OxeOutcome;
 using test::OxeSession;
+using test::PolledRun;
+using test::PollingHost;
 using test::TestEngine;
 
 constexpr int kLoopNonIntegerIndex = 28;
@@ -123,47 +125,14 @@ TEST(ScalarLoopSteps, ErrorsInsideLoopsKeepTheirLine) {
   RunLoopsReplayedAndNot(cases);
 }
 
-// The host's break poll: yes at its k-th question (never when k is 0), or a
-// deferred call posted there instead; every question counted, and where each
-// deferred call ran (the question and the line).
-struct LoopPollingHost {
-  InterpContext* ctx = nullptr;
-  int k = 0;
-  bool postInstead = false;
-  int asked = 0;
-  std::vector<int> deferredRanAt;
-  static bool Poll(void* data) {
-    auto* self = static_cast<LoopPollingHost*>(data);
-    if (++self->asked != self->k) return false;
-    if (!self->postInstead) return true;
-    DeferredCallPoster poster{};
-    GetDeferredCallPoster(self->ctx, &poster);
-    EXPECT_TRUE(PostDeferredFunction(poster, &Deferred, self));
-    return false;
-  }
-  static int Deferred(InterpContext* ctx, void* data) {
-    auto* self = static_cast<LoopPollingHost*>(data);
-    self->deferredRanAt.push_back(self->asked);
-    self->deferredRanAt.push_back(ctx->currentFrame >= 0 ? FrameAt(ctx, ctx->currentFrame)[kFrameCurrentLine] : -2);
-    return kOk;
-  }
-};
-
-struct PolledLoopRun {
-  OxeOutcome outcome;
-  OxeOutcome after;  // a plain command after it, in the same session
-  int asked = 0;
-  std::vector<int> deferredRanAt;
-};
-
-PolledLoopRun RunPolledLoop(const std::string& text, int k, bool postInstead, bool replayed) {
+PolledRun RunPolledLoop(const std::string& text, int k, bool postInstead, bool replayed) {
   TestEngine engine(int64_t{4} << 20);
   OxeSession session(engine);
-  LoopPollingHost host{engine.ctx(), k, postInstead};
+  PollingHost host(engine.ctx(), k, postInstead);
   host.ctx = engine.ctx();
-  SetBreakPollCallback(engine.ctx(), &LoopPollingHost::Poll, &host);
+  SetBreakPollCallback(engine.ctx(), &PollingHost::Poll, &host);
   SetScalarRunsEnabled(replayed);
-  PolledLoopRun run;
+  PolledRun run;
   run.outcome = session.Run(text);
   run.after = session.Run("disp(s)");
   SetScalarRunsEnabled(true);
@@ -188,13 +157,13 @@ std::vector<std::string> PolledLoops() {
 
 TEST(ScalarLoopSteps, ABreakOrADeferredCallAtEachPollLandsAsOneByOne) {
   for (const std::string& text : PolledLoops()) {
-    const PolledLoopRun whole = RunPolledLoop(text, 0, false, false);
+    const PolledRun whole = RunPolledLoop(text, 0, false, false);
     ASSERT_EQ(whole.outcome.status, kOk) << text << ": " << whole.outcome.err;
     ASSERT_GT(whole.asked, 0) << text;
     for (const bool postInstead : {false, true}) {
       for (int k = 1; k <= whole.asked + 1; ++k) {
-        const PolledLoopRun replayed = RunPolledLoop(text, k, postInstead, true);
-        const PolledLoopRun oneByOne = RunPolledLoop(text, k, postInstead, false);
+        const PolledRun replayed = RunPolledLoop(text, k, postInstead, true);
+        const PolledRun oneByOne = RunPolledLoop(text, k, postInstead, false);
         const std::string where = text + (postInstead ? ", posted at poll " : ", break at poll ") + std::to_string(k);
         EXPECT_EQ(replayed.outcome.status, oneByOne.outcome.status) << where;
         EXPECT_EQ(replayed.outcome.out, oneByOne.outcome.out) << where;
