@@ -130,6 +130,16 @@ char* KeepText(int32_t length, void* user) {
 
 int LoadNothing(FrameworkContext*, const char*, int32_t, void*) { return 0; }
 
+// What a restore asks of its host here: no extensions, and the host's text
+// kept in `text`.
+StateImageSource SourceKeepingText(std::string* text) {
+  StateImageSource source;
+  source.loadExtension = &LoadNothing;
+  source.hostText = &KeepText;
+  source.hostTextUser = text;
+  return source;
+}
+
 bool IsRestoreStatus(int status) {
   return status == 0 || status == kEndOfFile || status == kInit || status == kIllegal ||
          IsFrameworkMemoryStatus(status);
@@ -253,10 +263,7 @@ int RestoreEncoded(Host& fresh, StateImageSource& source, const uint8_t* fields,
   }
   Host fresh;
   std::string text;
-  StateImageSource source;
-  source.loadExtension = &LoadNothing;
-  source.hostText = &KeepText;
-  source.hostTextUser = &text;
+  StateImageSource source = SourceKeepingText(&text);
   const int status = seed.empty() || seed[0] % 2 != 0 ? -1 : RestoreEncoded(fresh, source, seed.data() + 1, seed.size() - 1);
   if (status != 0) std::fprintf(stderr, "%s: the seed's image is refused (%d)\n", path, status);
   std::exit(status == 0 ? 0 : 1);
@@ -294,10 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1 << 20)) return 0;
   Host fresh;
   std::string text;
-  StateImageSource source;
-  source.loadExtension = &LoadNothing;
-  source.hostText = &KeepText;
-  source.hostTextUser = &text;
+  StateImageSource source = SourceKeepingText(&text);
   int status = 0;
   if (data[0] % 2 == 0) {
     status = RestoreEncoded(fresh, source, data + 1, size - 1);
