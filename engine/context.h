@@ -82,19 +82,19 @@ inline constexpr int kOperatorMemoSlots = 8;  // a power of two
 inline constexpr int kFrameHeaderWords = 22;
 
 // The frame the last call of a user function with one real scalar pushed
-// (engine/frames/frames.cpp): the next call of the same function with the
-// same count of outputs copies its header and writes only the words that
-// differ per call. Valid while the context's name generation (which every
-// change of the code area and the function table advances) is still
-// `generation`; code 0: empty.
+// (engine/frames/quick_frames.h): the next call of the same name from a
+// frame of the same library, with the same count of outputs, copies its
+// header and writes only the words that differ per call. The name and the
+// library decide the function while the context's name generation (which
+// every change of the code area and the function table advances) is still
+// `generation`; generation 0: empty.
 struct EnteredFrameTemplate {
   uint32_t generation;
-  int32_t code;
-  int32_t owner;
+  int32_t nameId;       // the name called
+  int32_t library;      // the library it was called from (0 for the base frame's)
   int32_t nargout;
-  uint64_t headerWords;  // the function's flags and counts of variables, inputs and outputs
-  int32_t slot;          // the input's slot
-  int32_t startOffset;   // the position of the function's first instruction
+  int32_t slot;         // the input's slot
+  int32_t startOffset;  // the position of the function's first instruction
   bool inheritsSandbox;
   bool hidden;
   int32_t words[kFrameHeaderWords];

@@ -10,6 +10,7 @@
 #include "engine/errors/errors.h"
 #include "engine/frames/frame_records.h"
 #include "engine/frames/frame_slots.h"
+#include "engine/frames/quick_frames.h"
 #include "engine/values/heap.h"
 #include "engine/code/identifiers.h"
 #include "engine/values/push.h"
@@ -23,8 +24,6 @@
 
 namespace oxe {
 namespace {
-
-constexpr int kDebugStepInto = 3;
 
 // Where one argument's value comes from: an entry on the stack or the saved
 // value of a code value.
@@ -661,16 +660,6 @@ int EnterCompiledFunction(InterpContext* ctx, int index, int classKey, int nargo
 
 namespace {
 
-// The header words a frame pushed with no frame below it inherits from: not
-// sandboxed, not stepping, the root library.
-constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
-
-// The header of frame `current` (kNoCallerFrame when there is none), read
-// without a test at each of the words a push inherits from it.
-[[gnu::always_inline]] inline const int32_t* CallerFrame(const int32_t* types, int current) {
-  return current >= 0 ? types + current : kNoCallerFrame;
-}
-
 // A block holding a copy of the argument whose entry is {flags, size, aux}
 // and whose payload is at `payload`; 0 when the heap has none ready. Out of
 // line: the scalar argument, held in its cell, never takes one, and its push
@@ -801,86 +790,20 @@ template <bool kHeld>
   return kOk;
 }
 
-// A call of one real scalar pushes its frame from the context's template
-// (context.h) when the template was made for the same function and count
-// of outputs, without the header's checks and sums again. It is found again
-// by everything it was made from (the function's header words included)
-// and by the name generation, so that it cannot outlive a change of the
-// code.
-
-[[gnu::always_inline]] inline uint64_t CountingHeaderWords(const int16_t* header) {
-  static_assert(kHeaderFlags == 0 && kHeaderOutputCount == 3, "the four words read as one");
-  uint64_t words;
-  std::memcpy(&words, header, sizeof words);
-  return words;
-}
-
-// The template's push, as EnterWithOneArgument<true> pushes the same call.
-[[gnu::always_inline]] inline int EnterFromTemplate(InterpContext* ctx, const EnteredFrameTemplate& t) {
-  const int variables = t.words[kFrameLocalCount];
-  const int frameWord = ctx->typeTop - kEntryWords;
-  if (frameWord + SlotOffset(variables) > ctx->typeCapacity) return kNotPlain;
-  int32_t* const types = TypeStack(ctx);
-  const int32_t frameData = ctx->dataUsed - 1;
-  uint64_t scalar;
-  std::memcpy(&scalar, DataStack(ctx) + frameData, sizeof scalar);
-  const int current = ctx->currentFrame;
-  const int32_t* const below = CallerFrame(types, current);
-  int32_t* const frame = types + frameWord;
-  // In pieces of four words: a copy of the whole, left to the compiler,
-  // became a string move, slow to start for so few words.
-  static_assert(kFrameHeaderWords == 22, "five pieces of four words and one of two");
-  std::memcpy(frame, t.words, 16);
-  std::memcpy(frame + 4, t.words + 4, 16);
-  std::memcpy(frame + 8, t.words + 8, 16);
-  std::memcpy(frame + 12, t.words + 12, 16);
-  std::memcpy(frame + 16, t.words + 16, 16);
-  std::memcpy(frame + 20, t.words + 20, 8);
-  frame[kFrameCallerSegment] = ctx->segmentKind;
-  frame[kFrameCallerOffset] = ctx->execOffset;
-  frame[kFrameBackLink] = current >= 0 ? frameWord - current : frameWord + 1;
-  if (t.inheritsSandbox) frame[kFrameSandboxed] = below[kFrameSandboxed];
-  if (below[kFrameDebugState] == kDebugStepInto && !(t.hidden && !ctx->privateAccess))
-    frame[kFrameDebugState] = kDebugStopAtNextLine;
-  // Few functions have many variables: the slots of the first four are
-  // marked without a loop.
-  int32_t* const slots = SlotWord(frame, 0);
-  switch (variables) {
-    default:
-      for (int i = 4; i < variables; ++i) *SlotWord(frame, i) = kSlotUndefined;
-      [[fallthrough]];
-    case 4: slots[3 * kSlotWords] = kSlotUndefined; [[fallthrough]];
-    case 3: slots[2 * kSlotWords] = kSlotUndefined; [[fallthrough]];
-    case 2: slots[kSlotWords] = kSlotUndefined; [[fallthrough]];
-    case 1: slots[0] = kSlotUndefined; [[fallthrough]];
-    case 0: break;
-  }
-  int32_t* const word = SlotWord(frame, t.slot);
-  *word = kSlotHeldScalar;
-  std::memcpy(HeldScalarBytes(word), &scalar, 8);
-  ctx->typeTop = frameWord + static_cast<int>(SlotOffset(variables));
-  ctx->dataUsed = frameData;
-  ctx->currentFrame = frameWord;
-  ctx->segmentKind = SEGMENT_CODE_AREA;
-  ctx->segmentFlag = 0;
-  ctx->execOffset = t.startOffset;
-  ctx->errorFunction = -1;
-  return kOk;
-}
-
 // The one-argument push of a real scalar in full, and then the template
-// made from the frame it pushed.
-[[gnu::noinline]] int EnterAndKeepTemplate(InterpContext* ctx, int32_t code, int owner, int nargout) {
+// (quick_frames.h) made from the frame it pushed, for the next call of
+// `nameId` from `library`. A start past the code is kept by no template.
+[[gnu::noinline]] int EnterAndKeepTemplate(InterpContext* ctx, int32_t code, int owner, int nargout, int nameId,
+                                           int library) {
   const int status = EnterWithOneArgument<true>(ctx, code, owner, nargout);
   if (status != kOk) return status;
   EnteredFrameTemplate& t = ctx->enteredFrame;
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
   const int flags = header[kHeaderFlags];
-  t.generation = ctx->nameGeneration;
-  t.code = code;
-  t.owner = owner;
+  t.generation = ctx->execOffset / 2 < ctx->codeSize ? ctx->nameGeneration : 0;
+  t.nameId = nameId;
+  t.library = library;
   t.nargout = nargout;
-  t.headerWords = CountingHeaderWords(header);
   t.slot = header[kCodeHeaderWords];
   t.inheritsSandbox = !(flags & (kFlagSandboxTrust | kFlagSandboxed));
   t.hidden = (flags & kFlagHidden) != 0;
@@ -888,14 +811,6 @@ template <bool kHeld>
   std::memcpy(t.words, TypeStack(ctx) + ctx->currentFrame, sizeof t.words);
   t.words[kFrameDebugState] = 0;  // set per call from the frame below
   return kOk;
-}
-
-// Whether the template was made for this call.
-[[gnu::always_inline]] inline bool TemplateFits(InterpContext* ctx, const EnteredFrameTemplate& t, int32_t code,
-                                                int owner, int nargout) {
-  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
-  return t.generation == ctx->nameGeneration && t.code == code && t.owner == owner && t.nargout == nargout &&
-         t.headerWords == CountingHeaderWords(header) && t.slot == header[kCodeHeaderWords];
 }
 
 // The same push for kArgs arguments, every one a real scalar held in its
@@ -945,12 +860,8 @@ template <int kArgs>
   return EnterWithOneArgument<false>(ctx, code, owner, nargout);
 }
 
-// Whether the top value is a real scalar, which a push holds in the
-// callee's cell; and the same for the top `n` values.
-inline bool TopIsHeldScalar(InterpContext* ctx) {
-  const int32_t* top = TypeStack(ctx) + ctx->typeTop - kEntryWords;
-  return top[0] == VAL_REAL && top[1] == 1 && top[2] == 1;
-}
+// Whether the top `n` values are real scalars, which a push holds in the
+// callees' cells.
 inline bool TopAreHeldScalars(InterpContext* ctx, int n) {
   const int32_t* e = TypeStack(ctx) + ctx->typeTop - kEntryWords * n;
   for (int i = 0; i < n; ++i, e += kEntryWords)
@@ -1000,8 +911,7 @@ inline bool TopAreHeldScalars(InterpContext* ctx, int n) {
 // line, so that the push from a template calls nothing and saves no
 // registers.
 [[gnu::noinline]] int EnterRememberedInFull(InterpContext* ctx, int nameId, int nargin, int nargout) {
-  int library = CallerFrame(TypeStack(ctx), ctx->currentFrame)[kFrameLibraryKey];
-  if (library < 0) library = 0;  // the base frame's key: the root library
+  const int library = CallingLibrary(TypeStack(ctx), ctx->currentFrame);
   const int index = RememberedFunction(ctx, nameId, library);
   if (index < 0 || nargin < 0 || nargin > kPlainCallMaxArgs) return kNotPlainCall;
   const int32_t* entry = FunctionEntry(ctx, index);
@@ -1010,7 +920,7 @@ inline bool TopAreHeldScalars(InterpContext* ctx, int n) {
   const int owner = OwnerLibrary(entry);
   // One argument, the most common count, has a push of its own.
   if (nargin == 1) {
-    const int status = TopIsHeldScalar(ctx) ? EnterAndKeepTemplate(ctx, code, owner, nargout)
+    const int status = TopIsHeldScalar(ctx) ? EnterAndKeepTemplate(ctx, code, owner, nargout, nameId, library)
                                             : EnterWithOneBlockArgument(ctx, code, owner, nargout);
     if (status == kOk) return kOk;
   }
@@ -1020,18 +930,7 @@ inline bool TopAreHeldScalars(InterpContext* ctx, int n) {
 int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int nargout) {
   // One real scalar to a function called before with the same count of
   // outputs, the commonest call: its frame from the template.
-  if (nargin == 1 && TopIsHeldScalar(ctx)) {
-    int library = CallerFrame(TypeStack(ctx), ctx->currentFrame)[kFrameLibraryKey];
-    if (library < 0) library = 0;
-    const int index = RememberedFunction(ctx, nameId, library);
-    if (index >= 0) {
-      const int32_t* entry = FunctionEntry(ctx, index);
-      const int32_t code = entry[kEntryCode];
-      const EnteredFrameTemplate& t = ctx->enteredFrame;
-      if (code > 0 && TemplateFits(ctx, t, code, OwnerLibrary(entry), nargout) && EnterFromTemplate(ctx, t) == kOk)
-        return kOk;
-    }
-  }
+  if (nargin == 1 && EnterKeptFrame(ctx, nameId, nargout)) return kOk;
   return EnterRememberedInFull(ctx, nameId, nargin, nargout);
 }
 

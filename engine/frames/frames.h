@@ -45,8 +45,10 @@ enum FrameHeaderWord : int {
                        // byte offset from the data-stack base; -1 none
 };
 
-// A kFrameDebugState value: the debugger stops at the frame's next line.
+// kFrameDebugState values: the debugger stops at the frame's next line; it
+// stops in the next function the frame calls.
 inline constexpr int kDebugStopAtNextLine = 2;
+inline constexpr int kDebugStepInto = 3;
 inline constexpr int32_t kBaseFrameMark = 6;
 inline constexpr int kLocalNameBytes = 32;
 inline constexpr int kLocalNameWords = kLocalNameBytes / 4;

@@ -28,6 +28,7 @@
 #include "engine/descriptors/fd.h"
 #include "engine/frames/frame_slots.h"
 #include "engine/frames/frames.h"
+#include "engine/frames/quick_frames.h"
 #include "engine/values/heap.h"
 #include "engine/vm/hot_paths.h"
 #include "engine/code/identifiers.h"
@@ -804,17 +805,25 @@ int Run(RunState& run) {
     const int32_t offsetBefore = ctx->execOffset;
     const int32_t segmentBefore = ctx->segmentKind;
     ctx->execOffset = after;
-    if (EnterRememberedFunction(ctx, identifier, nin, nout) != kOk) {
-      ctx->execOffset = offsetBefore;
-      goto general;
-    }
     // Pushing the frame ran no code: nothing became due, no error was
     // raised, the lines are noted as before. The callee's code lies in the
     // code area; its values begin right above the frame just pushed.
-    const CodePosition position = CodeAreaPosition(ctx);
-    if (position.ip == nullptr) {
-      reload();
-      goto entered;
+    CodePosition position;
+    if (nin == 1 && EnterKeptFrame(ctx, identifier, nout)) {
+      // The template's start was inside the code when it was kept, and the
+      // code has not changed since.
+      const auto* code = reinterpret_cast<const int16_t*>(CodeArea(ctx));
+      position = {code + ctx->execOffset / 2, code, code + ctx->codeSize};
+    } else {
+      if (EnterRememberedFunction(ctx, identifier, nin, nout) != kOk) {
+        ctx->execOffset = offsetBefore;
+        goto general;
+      }
+      position = CodeAreaPosition(ctx);
+      if (position.ip == nullptr) {
+        reload();
+        goto entered;
+      }
     }
     if (callerCount < kCallersKept) {
       callers[callerCount++] = {ctx->currentFrame, segmentBefore, after, ip + 3, begin, end, area,
@@ -852,6 +861,26 @@ int Run(RunState& run) {
     // A profiled line is charged by the general dispatch.
     if (!plainLines) goto general;
     const int leaving = ctx->currentFrame;
+    // The plainest return, to a caller the fast call remembered, whose
+    // position the frame still names.
+    if (callerCount > 0 && callers[callerCount - 1].frame == leaving) {
+      const Caller& c = callers[callerCount - 1];
+      const int32_t* const f = TypeStack(ctx) + leaving;
+      if (f[kFrameCallerSegment] == c.segmentKind && f[kFrameCallerOffset] == c.offset &&
+          (c.area == nullptr || *c.area == c.areaAt) && ReturnHeldScalar(ctx, leaving)) {
+        --callerCount;
+        ip = c.ip;
+        begin = c.begin;
+        end = c.end;
+        roomyUpTo = LastRoomyAddress(end);
+        area = c.area;
+        areaAt = c.areaAt;
+        valuesStart = c.valuesStart;
+        variableFrame = c.variableFrame;
+        variableFrameFor = c.variableFrameFor;
+        OXE_HOT_NEXT();
+      }
+    }
     status = ReturnFromCall(ctx);
     if (status != kOk) {
       instruction = ip - 1;

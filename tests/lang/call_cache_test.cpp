@@ -46,6 +46,13 @@ void AddCallCacheSources(TestEngine& engine) {
   // from two libraries is two resolutions.
   engine.addLibrarySource("lc", "function r = callf(x)\n  r = f(x);\nfunction y = f(x)\n"
                                 "  y = x * 10;\n");
+  // The same for functions that push a frame (abs keeps them from running
+  // without one). The callers take two arguments, whose push keeps no frame:
+  // the frame kept for fa from one library is there when the other calls it.
+  engine.addFunctionSource("fa", "function y = fa(x)\n  y = abs(x) + 1;\n");
+  engine.addFunctionSource("gfa", "function r = gfa(x, ~)\n  r = fa(x);\n");
+  engine.addLibrarySource("ld", "function r = callfa(x, ~)\n  r = fa(x);\nfunction y = fa(x)\n"
+                                "  y = abs(x) * 10;\n");
   engine.addLibrarySource("lp", "function r = pub(x)\n  r = secret(x) * 2;\nprivate\n"
                                 "function r = secret(x)\n  r = x + 1;\n");
 }
@@ -118,6 +125,11 @@ TEST(CallCache, TheLibraryUsedLastAndTheOwnLibraryComeFirst) {
       {"disp(f(1))", "         2\n"},
       {"use lc\nfor k = 1:2, disp([callf(k) f(k) g(k)]), end",
        "        10         2         2\n        20         3         3\n"},
+      {"disp(fa(1))", "         2\n"},
+      {"use ld\nfor k = 1:3, a = callfa(k, 0); b = callfa(-k, 0); c = gfa(k, 0); d = gfa(-k, 0); "
+       "disp([a b c d]), end",
+       "        10        10         2         2\n        20        20         3         3\n"
+       "        30        30         4         4\n"},
   };
   RunSteps(steps);
 }

@@ -9,8 +9,11 @@
 // check that it hands over to the general path at the right place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
+#include "engine/context.h"
 #include "engine/vm/scalar_runs.h"
 #include "engine/status.h"
 #include "engine/vm/vm.h"
@@ -70,6 +73,12 @@ void AddFastPathFunctions(TestEngine& engine) {
                "    y = seven(x);\n  end\n"},
       {"deepwide", "function y = deepwide(x)\n  a = [x x]; b = 2; c = 3; d = [1 2 3]; e = abs(x);\n"
                    "  if x > 50, error('deep %d', x); end\n  y = deepwide(x + 1) + sum(a) + b;\n"},
+      // Returns that the plainest return refuses: the loop's range still on
+      // the stack, a first output that takes a block, one of another class.
+      {"inloop", "function y = inloop(x)\n  for k = 1:3\n    y = abs(x) + k;\n    if k == 2, return; end\n"
+                 "  end\n"},
+      {"grows", "function y = grows(x)\n  y = abs(x);\n  if x > 2, y = [y y]; end\n"},
+      {"small", "function y = small(x)\n  y = int8(abs(x));\n"},
   };
   for (const auto& function : kOneInput) engine.addFunctionSource(function[0], function[1]);
   // Functions of two and three inputs for the push of real scalars and its
@@ -333,8 +342,42 @@ TEST(FastPaths, RememberedFramesOfOneArgument) {
       {"deepwide(1)", "", kUserError, "deep 51 (deepwide;3)\n-> deepwide;4\n50 recursive calls\n"},
       {"try, deepwide(1); catch e, disp(e.message), end, s = 0; for i = 1:3, s = s + four(i); end, s",
        "deep 51\ns =\n        18\n"},
+      {"s = 0; for i = -2:4, s = s + inloop(i) + absinc(i); end, s", "s =\n        47\n"},
+      {"for i = 1:4, y = grows(i); z = small(-i); w = absinc(i); disp(y), disp(class(z)), end",
+       "         1\nint8\n         2\nint8\n         3         3\nint8\n         4         4\nint8\n"},
   };
   RunBothWays(cases);
+}
+
+// A return leaves the stacks as the call found them, the result aside, also
+// when the function returns from inside a loop whose range is still on its
+// stack: across a loop of such calls, the data stack's use seen at the
+// break polls stays within what one pass of the loop holds.
+struct StackWatch {
+  InterpContext* ctx = nullptr;
+  int32_t least = INT32_MAX, most = 0;
+  static bool Poll(void* data) {
+    auto* self = static_cast<StackWatch*>(data);
+    self->least = std::min(self->least, self->ctx->dataUsed);
+    self->most = std::max(self->most, self->ctx->dataUsed);
+    return false;
+  }
+};
+
+TEST(FastPaths, ReturnsLeaveTheStacksAsTheyFoundThem) {
+  TestEngine engine;
+  AddFastPathFunctions(engine);
+  test::OxeSession session(engine);
+  StackWatch watch{engine.ctx()};
+  SetBreakPollCallback(engine.ctx(), &StackWatch::Poll, &watch);
+  // Instruction by instruction: a replayed loop hands its return over.
+  SetScalarRunsEnabled(false);
+  const test::OxeOutcome run =
+      session.Run("for i = 1:2000, y = inloop(i); z = absinc(i); w = four(i); v = grows(i); end, disp([y z w v])");
+  SetScalarRunsEnabled(true);
+  ASSERT_EQ(run.status, kOk) << run.err;
+  EXPECT_EQ(run.out, "      2002      2001      6000      2000      2000\n");
+  EXPECT_LT(watch.most - watch.least, 64);
 }
 
 // An error deep in a recursion unwinds every frame, those of scalars held in

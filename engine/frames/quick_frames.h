@@ -1,0 +1,160 @@
+// The push and the return of the commonest frames, in line where the loop of
+// the virtual machine makes them: a call of one real scalar to the function
+// whose frame the context keeps as a template (context.h), and the return
+// of one real scalar held in its cell. Each answers false, having changed
+// nothing, for every other case, which EnterRememberedFunction and
+// ReturnFromCall then make; when it succeeds, it has done what they would
+// do, word for word.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/context.h"
+#include "engine/frames/frame_slots.h"
+#include "engine/frames/frames.h"
+#include "engine/values/heap.h"
+#include "engine/values/values.h"
+#include "engine/vm/vm.h"
+
+namespace oxe {
+
+// The header words a frame pushed with no frame below it inherits from: not
+// sandboxed, not stepping, the root library.
+inline constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
+
+// The header of frame `current` (kNoCallerFrame when there is none), read
+// without a test at each of the words a push inherits from it.
+[[gnu::always_inline]] inline const int32_t* CallerFrame(const int32_t* types, int current) {
+  return current >= 0 ? types + current : kNoCallerFrame;
+}
+
+// The library a call from frame `current` resolves names from.
+[[gnu::always_inline]] inline int CallingLibrary(const int32_t* types, int current) {
+  const int library = CallerFrame(types, current)[kFrameLibraryKey];
+  return library < 0 ? 0 : library;  // the base frame's key: the root library
+}
+
+// Whether the top value is a real scalar, which a push holds in the
+// callee's cell.
+[[gnu::always_inline]] inline bool TopIsHeldScalar(InterpContext* ctx) {
+  const int32_t* top = TypeStack(ctx) + ctx->typeTop - kEntryWords;
+  return top[0] == VAL_REAL && top[1] == 1 && top[2] == 1;
+}
+
+// The template's push of the top value, a real scalar (checked by the
+// caller), as the one-argument push in full pushes the same call. The
+// context's words are read before anything is written: the stacks lie in
+// the same block, so that after a write the compiler would read them again.
+[[gnu::always_inline]] inline bool EnterFromTemplate(InterpContext* ctx, const EnteredFrameTemplate& t) {
+  const int variables = t.words[kFrameLocalCount];
+  const int frameWord = ctx->typeTop - kEntryWords;
+  if (frameWord + SlotOffset(variables) > ctx->typeCapacity) return false;
+  int32_t* const types = TypeStack(ctx);
+  const int32_t frameData = ctx->dataUsed - 1;
+  uint64_t scalar;
+  std::memcpy(&scalar, DataStack(ctx) + frameData, sizeof scalar);
+  const int current = ctx->currentFrame;
+  const int32_t callerSegment = ctx->segmentKind, callerOffset = ctx->execOffset;
+  const int32_t* const below = CallerFrame(types, current);
+  const int32_t sandboxed = t.inheritsSandbox ? below[kFrameSandboxed] : t.words[kFrameSandboxed];
+  const bool stepInto = below[kFrameDebugState] == kDebugStepInto && !(t.hidden && !ctx->privateAccess);
+  int32_t* const frame = types + frameWord;
+  // In pieces of four words: a copy of the whole, left to the compiler,
+  // became a string move, slow to start for so few words.
+  static_assert(kFrameHeaderWords == 22, "five pieces of four words and one of two");
+  std::memcpy(frame, t.words, 16);
+  std::memcpy(frame + 4, t.words + 4, 16);
+  std::memcpy(frame + 8, t.words + 8, 16);
+  std::memcpy(frame + 12, t.words + 12, 16);
+  std::memcpy(frame + 16, t.words + 16, 16);
+  std::memcpy(frame + 20, t.words + 20, 8);
+  frame[kFrameCallerSegment] = callerSegment;
+  frame[kFrameCallerOffset] = callerOffset;
+  frame[kFrameBackLink] = current >= 0 ? frameWord - current : frameWord + 1;
+  frame[kFrameSandboxed] = sandboxed;
+  if (stepInto) frame[kFrameDebugState] = kDebugStopAtNextLine;
+  // Few functions have many variables: the slots of the first four are
+  // marked without a loop.
+  int32_t* const slots = SlotWord(frame, 0);
+  switch (variables) {
+    default:
+      for (int i = 4; i < variables; ++i) *SlotWord(frame, i) = kSlotUndefined;
+      [[fallthrough]];
+    case 4: slots[3 * kSlotWords] = kSlotUndefined; [[fallthrough]];
+    case 3: slots[2 * kSlotWords] = kSlotUndefined; [[fallthrough]];
+    case 2: slots[kSlotWords] = kSlotUndefined; [[fallthrough]];
+    case 1: slots[0] = kSlotUndefined; [[fallthrough]];
+    case 0: break;
+  }
+  int32_t* const word = SlotWord(frame, t.slot);
+  *word = kSlotHeldScalar;
+  std::memcpy(HeldScalarBytes(word), &scalar, 8);
+  ctx->typeTop = frameWord + static_cast<int>(SlotOffset(variables));
+  ctx->dataUsed = frameData;
+  ctx->currentFrame = frameWord;
+  ctx->segmentKind = SEGMENT_CODE_AREA;
+  ctx->segmentFlag = 0;
+  ctx->execOffset = t.startOffset;
+  ctx->errorFunction = -1;
+  return true;
+}
+
+// The call of `nameId` with one argument and `nargout` outputs, pushed from
+// the template when the template was made for that call: the same name
+// called from a frame of the same library while the names stand, the top
+// value a real scalar.
+[[gnu::always_inline]] inline bool EnterKeptFrame(InterpContext* ctx, int nameId, int nargout) {
+  const EnteredFrameTemplate& t = ctx->enteredFrame;
+  if (t.nameId != nameId || t.nargout != nargout || t.generation != ctx->nameGeneration) return false;
+  const int32_t* const types = TypeStack(ctx);
+  if (CallingLibrary(types, ctx->currentFrame) != t.library || !TopIsHeldScalar(ctx)) return false;
+  return EnterFromTemplate(ctx, t);
+}
+
+// The return of function frame `frame`, the current one, when it is the
+// plainest: called from code for one output (or none in particular), its
+// first variable a real scalar held in its cell, no value above its slots,
+// at most four variables, no names inside. Pops the frame and pushes that
+// scalar, as the plain return in full would, freeing the same blocks.
+inline constexpr int kQuickReturnMaxVariables = 4;
+[[gnu::always_inline]] inline bool ReturnHeldScalar(InterpContext* ctx, int frame) {
+  int32_t* const types = TypeStack(ctx);
+  int32_t* const f = types + frame;
+  const int requested = f[kFrameNargoutRequested];
+  const int locals = f[kFrameLocalCount];
+  if (f[kFrameResumeCaller] != 0 || (requested != 1 && requested != -1) || f[kFrameReturnCount] < 1 ||
+      f[kFrameInlineNameCount] > 0 || f[kFrameCallerSegment] == kBaseFrameMark)
+    return false;
+  if (locals < 1 || locals > kQuickReturnMaxVariables || ctx->typeTop != frame + SlotOffset(locals)) return false;
+  const auto slots = SlotsOf(f);
+  if (slots[0] != kSlotHeldScalar) return false;
+  // The general path's room: the result and the slots kept above it while
+  // the frame's words are overwritten.
+  const int32_t used = ctx->dataUsed;
+  if (used + 1 + (int64_t{locals} + 1) / 2 > ctx->dataCapacity) return false;
+  // Everything is read before anything is written (see EnterFromTemplate).
+  const int32_t callerSegment = f[kFrameCallerSegment], callerOffset = f[kFrameCallerOffset];
+  const int32_t backLink = f[kFrameBackLink];
+  uint64_t result;
+  std::memcpy(&result, HeldScalarBytes(&slots[0]), 8);
+  uint64_t* const data = DataStack(ctx);
+
+  data[used] = result;
+  // The result's entry overwrites the header only.
+  const ValueEntry entry{VAL_REAL, 1, 1};
+  std::memcpy(f, &entry, sizeof entry);
+  ctx->segmentKind = callerSegment;
+  ctx->execOffset = callerOffset;
+  ctx->segmentFlag = 0;
+  ctx->currentFrame = backLink > 0 && frame - backLink >= 0 ? frame - backLink : -1;
+  ctx->typeTop = frame + kEntryWords;
+  ctx->dataUsed = used + 1;
+  // The slots lie above the result's entry, untouched.
+  if (locals > 1 && slots[1] > 0) ReleaseHeapBlock(ctx, slots[1]);
+  if (locals > 2 && slots[2] > 0) ReleaseHeapBlock(ctx, slots[2]);
+  if (locals > 3 && slots[3] > 0) ReleaseHeapBlock(ctx, slots[3]);
+  return true;
+}
+
+}  // namespace oxe
