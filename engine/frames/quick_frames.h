@@ -115,10 +115,12 @@ inline constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
 // The return of function frame `frame`, the current one, when it is the
 // plainest: called from code for one output (or none in particular), its
 // first variable a real scalar held in its cell, no value above its slots,
-// at most four variables, no names inside. Pops the frame and pushes that
-// scalar, as the plain return in full would, freeing the same blocks.
+// at most four variables, no names inside. Pops the frame as the plain
+// return in full would, freeing the same blocks, and answers the scalar in
+// *result: the caller pushes it, or stores it where the instruction after
+// the call would have stored it. The stacks have room for it.
 inline constexpr int kQuickReturnMaxVariables = 4;
-[[gnu::always_inline]] inline bool ReturnHeldScalar(InterpContext* ctx, int frame) {
+[[gnu::always_inline]] inline bool PopHeldScalarFrame(InterpContext* ctx, int frame, double* result) {
   int32_t* const types = TypeStack(ctx);
   int32_t* const f = types + frame;
   const int requested = f[kFrameNargoutRequested];
@@ -136,21 +138,15 @@ inline constexpr int kQuickReturnMaxVariables = 4;
   // Everything is read before anything is written (see EnterFromTemplate).
   const int32_t callerSegment = f[kFrameCallerSegment], callerOffset = f[kFrameCallerOffset];
   const int32_t backLink = f[kFrameBackLink];
-  uint64_t result;
-  std::memcpy(&result, HeldScalarBytes(&slots[0]), 8);
-  uint64_t* const data = DataStack(ctx);
+  std::memcpy(result, HeldScalarBytes(&slots[0]), sizeof *result);
 
-  data[used] = result;
-  // The result's entry overwrites the header only.
-  const ValueEntry entry{VAL_REAL, 1, 1};
-  std::memcpy(f, &entry, sizeof entry);
   ctx->segmentKind = callerSegment;
   ctx->execOffset = callerOffset;
   ctx->segmentFlag = 0;
   ctx->currentFrame = backLink > 0 && frame - backLink >= 0 ? frame - backLink : -1;
-  ctx->typeTop = frame + kEntryWords;
-  ctx->dataUsed = used + 1;
-  // The slots lie above the result's entry, untouched.
+  ctx->typeTop = frame;
+  // The slots lie above the frame's first words, which the result's entry
+  // may take: they are read before it is pushed.
   if (locals > 1 && slots[1] > 0) ReleaseHeapBlock(ctx, slots[1]);
   if (locals > 2 && slots[2] > 0) ReleaseHeapBlock(ctx, slots[2]);
   if (locals > 3 && slots[3] > 0) ReleaseHeapBlock(ctx, slots[3]);

@@ -437,6 +437,14 @@ int Run(RunState& run) {
       OXE_DISPATCH();
     }
     double a = ReadScalarAt(value);
+    // The only argument of a call (the s of f(s)) goes straight on to the
+    // call, as the fetch would go on to it.
+    if (pollCount <= skipLimit && reinterpret_cast<intptr_t>(ip + 1) <= roomyUpTo && Unsigned(ip[1]) == OP_CALL_BY_NAME &&
+        PushScalarInPlace(ctx, a) == kOk) {
+      ++pollCount;
+      ip += 2;
+      goto hot_call;
+    }
     // Fused: the load, a second operand (a real scalar variable or a
     // literal), an operator on both and a store of its result or a
     // conditional jump on it, run as one dispatch without the values going
@@ -784,8 +792,8 @@ int Run(RunState& run) {
     const int32_t after = static_cast<int32_t>(2 * (ip + 3 - begin));
     // A scalar function's call runs without a frame, and leaves what its
     // return would leave.
-    if (scalarCalls != nullptr && plainLines && ctx->currentFrame <= abandonedIn &&
-        (ip != noScalarCallAt || ctx->nameGeneration != noScalarCallGeneration)) {
+    if ((ip != noScalarCallAt || ctx->nameGeneration != noScalarCallGeneration) && scalarCalls != nullptr &&
+        plainLines && ctx->currentFrame <= abandonedIn) {
       abandonedIn = kNoAbandonedCall;
       const ScalarCallEnd call = RunScalarCall(ctx, scalarCalls, identifier, nin, nout, pollCount, skipLimit);
       if (call.result == ScalarCallResult::kDone) {
@@ -866,8 +874,9 @@ int Run(RunState& run) {
     if (callerCount > 0 && callers[callerCount - 1].frame == leaving) {
       const Caller& c = callers[callerCount - 1];
       const int32_t* const f = TypeStack(ctx) + leaving;
+      double result;
       if (f[kFrameCallerSegment] == c.segmentKind && f[kFrameCallerOffset] == c.offset &&
-          (c.area == nullptr || *c.area == c.areaAt) && ReturnHeldScalar(ctx, leaving)) {
+          (c.area == nullptr || *c.area == c.areaAt) && PopHeldScalarFrame(ctx, leaving, &result)) {
         --callerCount;
         ip = c.ip;
         begin = c.begin;
@@ -878,6 +887,19 @@ int Run(RunState& run) {
         valuesStart = c.valuesStart;
         variableFrame = c.variableFrame;
         variableFrameFor = c.variableFrameFor;
+        // Fused: the store of the result that follows the call (s = f(s)),
+        // where its fast path would have stored it, without the result
+        // going through the stack; both count toward the poll.
+        if (pollCount < skipLimit && reinterpret_cast<intptr_t>(ip) <= roomyUpTo && Unsigned(*ip) == OP_STORE) {
+          unsigned char* const target = StorableScalarAt(ctx, variables(), ip[1]);
+          if (target != nullptr || WriteNewRealScalar(ctx, variables(), ip[1], result)) {
+            if (target != nullptr) WriteScalarAt(target, result);
+            ip += 2;
+            pollCount += 2;
+            OXE_DISPATCH();
+          }
+        }
+        PushScalarInPlace(ctx, result);  // the pop left room for it
         OXE_HOT_NEXT();
       }
     }

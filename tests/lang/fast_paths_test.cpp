@@ -14,10 +14,12 @@
 #include <string>
 
 #include "engine/context.h"
+#include "engine/vm/scalar_calls.h"
 #include "engine/vm/scalar_runs.h"
 #include "engine/status.h"
 #include "engine/vm/vm.h"
 #include "lang_cases.h"
+#include "polling_host.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
 
@@ -378,6 +380,59 @@ TEST(FastPaths, ReturnsLeaveTheStacksAsTheyFoundThem) {
   ASSERT_EQ(run.status, kOk) << run.err;
   EXPECT_EQ(run.out, "      2002      2001      6000      2000      2000\n");
   EXPECT_LT(watch.most - watch.least, 64);
+}
+
+// A run of `text` with the host breaking or posting a deferred call at its
+// k-th poll, the loops run instruction by instruction, the calls' fast
+// paths (the kept frame, the load of the argument and the store of the
+// result fused with them) on or off. `after` shows the variables as the
+// loop left them.
+test::PolledRun RunPolled(const std::string& text, int k, bool postInstead, bool fast) {
+  TestEngine engine(int64_t{4} << 20);
+  AddFastPathFunctions(engine);
+  test::OxeSession session(engine);
+  const test::OxeOutcome warm = session.Run("absinc(1); four(1); inloop(1); halfabs(1);");
+  EXPECT_EQ(warm.status, kOk) << warm.err;
+  test::PollingHost host(engine.ctx(), k, postInstead);
+  SetBreakPollCallback(engine.ctx(), &test::PollingHost::Poll, &host);
+  SetScalarRunsEnabled(false);
+  SetScalarCallsEnabled(false);
+  SetFastPathsEnabled(fast);
+  test::PolledRun run;
+  run.outcome = session.Run(text);
+  SetFastPathsEnabled(true);
+  SetScalarCallsEnabled(true);
+  SetScalarRunsEnabled(true);
+  run.after = session.Run("disp([i s t])");
+  run.asked = host.asked;
+  run.deferredRanAt = host.deferredRanAt;
+  return run;
+}
+
+TEST(FastPaths, ABreakOrADeferredCallAtEachPollLandsAsOnTheGeneralPath) {
+  const char* const texts[] = {
+      "s = 0; t = 0;\nfor i = 1:300\n  s = absinc(s);\n  t = halfabs(-i) + four(i);\nend",
+      "s = 0; t = 1;\nfor i = 1:300\n  s = inloop(i) + absinc(s);\n  t = absinc(t);\nend",
+  };
+  for (const char* text : texts) {
+    const test::PolledRun whole = RunPolled(text, 0, false, true);
+    ASSERT_EQ(whole.outcome.status, kOk) << text << ": " << whole.outcome.err;
+    ASSERT_GT(whole.asked, 4) << text;
+    for (const bool postInstead : {false, true}) {
+      for (int k = 1; k <= whole.asked + 1; ++k) {
+        const test::PolledRun fast = RunPolled(text, k, postInstead, true);
+        const test::PolledRun general = RunPolled(text, k, postInstead, false);
+        const std::string where = std::string(text) + (postInstead ? ", posted at poll " : ", break at poll ") +
+                                  std::to_string(k);
+        EXPECT_EQ(fast.outcome.status, general.outcome.status) << where;
+        EXPECT_EQ(fast.outcome.out, general.outcome.out) << where;
+        EXPECT_EQ(fast.outcome.err, general.outcome.err) << where;
+        EXPECT_EQ(fast.after.out, general.after.out) << where;
+        EXPECT_EQ(fast.asked, general.asked) << where;
+        EXPECT_EQ(fast.deferredRanAt, general.deferredRanAt) << where;
+      }
+    }
+  }
 }
 
 // An error deep in a recursion unwinds every frame, those of scalars held in
