@@ -439,8 +439,8 @@ int Run(RunState& run) {
     double a = ReadScalarAt(value);
     // The only argument of a call (the s of f(s)) goes straight on to the
     // call, as the fetch would go on to it.
-    if (pollCount <= skipLimit && reinterpret_cast<intptr_t>(ip + 1) <= roomyUpTo && Unsigned(ip[1]) == OP_CALL_BY_NAME &&
-        PushScalarInPlace(ctx, a) == kOk) {
+    if (pollCount <= skipLimit && reinterpret_cast<intptr_t>(ip + 1) <= roomyUpTo &&
+        Unsigned(ip[1]) == OP_CALL_BY_NAME && PushScalarInPlace(ctx, a) == kOk) {
       ++pollCount;
       ip += 2;
       goto hot_call;
