@@ -7,7 +7,9 @@
 
 #include "engine/arguments/args.h"
 #include "engine/code/builtin_table.h"
+#include "engine/code/code_reach.h"
 #include "engine/context.h"
+#include "engine/descriptors/fd.h"
 #include "engine/frames/frames.h"
 #include "engine/values/heap.h"
 #include "engine/code/identifiers.h"
@@ -112,6 +114,20 @@ int PushLiteral(InterpContext* ctx, int opcode, const int16_t* operands) {
     case OP_INFO: return PushByteString(ctx, -1, "OXE 6.1");
     default: return kIllegal;
   }
+}
+
+InstructionStep RunLiteralInstruction(InterpContext* ctx, uint32_t opcode, const int16_t* instruction,
+                                      const int16_t* end) {
+  if (!StringFits(instruction, end)) return {kIllegal, nullptr};
+  const int16_t* const operands = instruction + 1;
+  int status;
+  if (opcode == OP_PRINT_BYTES || opcode == OP_PRINT_CHARS) {
+    const int64_t length = int64_t{Unsigned(operands[0])} * (opcode == OP_PRINT_CHARS ? 2 : 1);
+    status = WriteToFd(ctx, kFdOutput, reinterpret_cast<const char*>(operands + 1), static_cast<int>(length));
+  } else {
+    status = PushLiteral(ctx, static_cast<int>(opcode), operands);
+  }
+  return {status, instruction + GetInstructionLength(instruction)};
 }
 
 int ExpandSequences(InterpContext* ctx, int n, int* count) {

@@ -7,10 +7,13 @@
 #include <cstring>
 
 #include "engine/context.h"
+#include "engine/code/code_reach.h"
 #include "engine/code/opcodes.h"
+#include "engine/frames/frame_slots.h"
 #include "engine/vm/scalar_variables.h"
 #include "engine/status.h"
 #include "engine/values/values.h"
+#include "engine/vm/vm.h"
 
 namespace oxe {
 
@@ -31,6 +34,40 @@ struct CodePosition {
   const int16_t* end;    // one past its last code word
 };
 CodePosition ResolvePosition(InterpContext* ctx);
+
+// The position in the code area, the segment of compiled functions, read
+// in line with the checks ResolvePosition makes for any segment: calls and
+// returns read the position again every time.
+[[gnu::always_inline]] inline CodePosition CodeAreaPosition(InterpContext* ctx) {
+  const auto* base = reinterpret_cast<const int16_t*>(CodeArea(ctx));
+  // As unsigned, a negative offset is past any size.
+  const uint64_t offset = static_cast<uint64_t>(int64_t{ctx->execOffset});
+  if ((offset & 1) != 0 || offset / 2 >= static_cast<uint64_t>(int64_t{ctx->codeSize})) return {};
+  return {base + offset / 2, base, base + ctx->codeSize};
+}
+
+// The last address from which the longest fixed-length instruction still
+// ends at or before `end`: an instruction starting at ip fits without a
+// check while ip is at most that address (end - ip >= the longest length).
+[[gnu::always_inline]] inline intptr_t LastRoomyAddress(const int16_t* end) {
+  return reinterpret_cast<intptr_t>(end) - intptr_t{kLongestFixedInstruction} * 2;
+}
+
+// The field of the context that holds where the area of the current segment
+// begins; null for code outside the block.
+inline const BlockOffset* SegmentArea(InterpContext* ctx) {
+  switch (ctx->segmentKind) {
+    case SEGMENT_CODE_AREA: return &ctx->codeArea;
+    case SEGMENT_DATA_STACK: return &ctx->dataStack;
+    case SEGMENT_HEAP: return &ctx->heap;
+    default: return nullptr;
+  }
+}
+
+// The type-stack word where the current frame's values begin.
+inline int32_t FrameValuesStart(InterpContext* ctx) {
+  return ctx->currentFrame >= 0 ? FrameEnd(ctx, ctx->currentFrame) : 0;
+}
 
 // --- Loop and switch instructions ---------------------------------------------------
 
@@ -53,6 +90,15 @@ int ReplaceRangeByLast(InterpContext* ctx);
 // instruction can be repeated on them when it is n).
 int ExpandSequences(InterpContext* ctx, int n, int* count);
 int PushLiteral(InterpContext* ctx, int opcode, const int16_t* operands);
+// The text literals and the text the code prints, whose opcode word is at
+// `instruction` in a segment ending at `end`: the instruction's status and
+// the word after it (null when the text would reach past the end).
+struct InstructionStep {
+  int status;
+  const int16_t* next;
+};
+InstructionStep RunLiteralInstruction(InterpContext* ctx, uint32_t opcode, const int16_t* instruction,
+                                      const int16_t* end);
 int StoreAndDisplay(InterpContext* ctx, int variable);
 // 343: the function goes below its arguments (an empty matrix on top, which
 // says that the function is the first value, is dropped) and the value

@@ -25,7 +25,6 @@
 #include "engine/code/code_reach.h"
 #include "engine/context.h"
 #include "engine/errors/errors.h"
-#include "engine/descriptors/fd.h"
 #include "engine/frames/frame_slots.h"
 #include "engine/frames/frames.h"
 #include "engine/frames/quick_frames.h"
@@ -56,39 +55,11 @@
 namespace oxe {
 namespace {
 
-constexpr int kPollEvery = 501;              // a poll at the 503rd cycle start, then every 503
-
-
-// The type-stack word where the current frame's values begin.
-int32_t FrameValuesStart(InterpContext* ctx) {
-  return ctx->currentFrame >= 0 ? FrameEnd(ctx, ctx->currentFrame) : 0;
-}
+constexpr int kPollEvery = 501;  // a poll at the 503rd cycle start, then every 503
 
 // After an operation that may have entered new code, the position is read
 // again when it succeeded, suspended or stopped for the debugger.
 bool Reenters(int status) { return status == kOk || status == kSuspended || status == kDebugging; }
-
-// The field of the context that holds where the area of the current segment
-// begins; null for code outside the block.
-const BlockOffset* SegmentArea(InterpContext* ctx) {
-  switch (ctx->segmentKind) {
-    case SEGMENT_CODE_AREA: return &ctx->codeArea;
-    case SEGMENT_DATA_STACK: return &ctx->dataStack;
-    case SEGMENT_HEAP: return &ctx->heap;
-    default: return nullptr;
-  }
-}
-
-// The position in the code area, the segment of compiled functions, read
-// in line with the checks ResolvePosition makes for any segment: calls and
-// returns read the position again every time.
-[[gnu::always_inline]] inline CodePosition CodeAreaPosition(InterpContext* ctx) {
-  const auto* base = reinterpret_cast<const int16_t*>(CodeArea(ctx));
-  // As unsigned, a negative offset is past any size.
-  const uint64_t offset = static_cast<uint64_t>(int64_t{ctx->execOffset});
-  if ((offset & 1) != 0 || offset / 2 >= static_cast<uint64_t>(int64_t{ctx->codeSize})) return {};
-  return {base + offset / 2, base, base + ctx->codeSize};
-}
 
 // The builtins that may enter new code: the position after them is stored
 // first and read again afterwards.
@@ -97,14 +68,6 @@ bool EntersCode(uint32_t opcode) {
 }
 
 thread_local bool gFastPathsEnabled = true;
-
-// The last address from which the longest fixed-length instruction still
-// ends at or before `end`: an instruction starting at ip fits without a
-// check while ip is at most that address (end - ip >= the longest length).
-[[gnu::always_inline]] inline intptr_t LastRoomyAddress(const int16_t* end) {
-  return reinterpret_cast<intptr_t>(end) - intptr_t{kLongestFixedInstruction} * 2;
-}
-
 
 int Run(RunState& run) {
   InterpContext* const ctx = run.ctx;
@@ -1106,22 +1069,12 @@ int Run(RunState& run) {
       case OP_PUSH_BYTE_STRING:
       case OP_PUSH_WORD_STRING:
       case OP_PUSH_BYTE_ARRAY:
-        if (!StringFits(instruction, end)) {
-          status = kIllegal;
-          break;
-        }
-        status = PushLiteral(ctx, static_cast<int>(opcode), ip);
-        ip = instruction + GetInstructionLength(instruction);
-        break;
       case OP_PRINT_BYTES:
-      case OP_PRINT_CHARS: {
-        if (!StringFits(instruction, end)) {
-          status = kIllegal;
-          break;
-        }
-        const int64_t length = int64_t{Unsigned(ip[0])} * (opcode == OP_PRINT_CHARS ? 2 : 1);
-        status = WriteToFd(ctx, kFdOutput, reinterpret_cast<const char*>(ip + 1), static_cast<int>(length));
-        ip = instruction + GetInstructionLength(instruction);
+      case OP_PRINT_CHARS:
+      {
+        const InstructionStep step = RunLiteralInstruction(ctx, opcode, instruction, end);
+        status = step.status;
+        if (step.next != nullptr) ip = step.next;
         break;
       }
 
