@@ -132,9 +132,9 @@ inline constexpr int kQuickReturnMaxVariables = 4;
   const auto slots = SlotsOf(f);
   if (slots[0] != kSlotHeldScalar) return false;
   // The general path's room: the result and the slots kept above it while
-  // the frame's words are overwritten.
+  // the frame's words are overwritten, as for the most variables taken here.
   const int32_t used = ctx->dataUsed;
-  if (used + 1 + (int64_t{locals} + 1) / 2 > ctx->dataCapacity) return false;
+  if (used + 1 + (kQuickReturnMaxVariables + 1) / 2 > ctx->dataCapacity) return false;
   // Everything is read before anything is written (see EnterFromTemplate).
   const int32_t callerSegment = f[kFrameCallerSegment], callerOffset = f[kFrameCallerOffset];
   const int32_t backLink = f[kFrameBackLink];

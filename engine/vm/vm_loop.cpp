@@ -784,7 +784,7 @@ int Run(RunState& run) {
       // The template's start was inside the code when it was kept, and the
       // code has not changed since.
       const auto* code = reinterpret_cast<const int16_t*>(CodeArea(ctx));
-      position = {code + ctx->execOffset / 2, code, code + ctx->codeSize};
+      position = {code + static_cast<uint32_t>(ctx->execOffset) / 2, code, code + ctx->codeSize};
     } else {
       if (EnterRememberedFunction(ctx, identifier, nin, nout) != kOk) {
         ctx->execOffset = offsetBefore;
