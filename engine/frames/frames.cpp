@@ -800,7 +800,9 @@ template <bool kHeld>
   EnteredFrameTemplate& t = ctx->enteredFrame;
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
   const int flags = header[kHeaderFlags];
-  t.generation = ctx->execOffset / 2 < ctx->codeSize ? ctx->nameGeneration : 0;
+  // As unsigned, a negative offset is past any size.
+  const uint64_t start = static_cast<uint64_t>(int64_t{ctx->execOffset});
+  t.generation = (start & 1) == 0 && start / 2 < static_cast<uint64_t>(int64_t{ctx->codeSize}) ? ctx->nameGeneration : 0;
   t.nameId = nameId;
   t.library = library;
   t.nargout = nargout;
