@@ -125,10 +125,12 @@ inline constexpr int kQuickReturnMaxVariables = 4;
   int32_t* const f = types + frame;
   const int requested = f[kFrameNargoutRequested];
   const int locals = f[kFrameLocalCount];
-  if (f[kFrameResumeCaller] != 0 || (requested != 1 && requested != -1) || f[kFrameReturnCount] < 1 ||
-      f[kFrameInlineNameCount] > 0 || f[kFrameCallerSegment] == kBaseFrameMark)
+  // A builtin to re-enter, or names inside: the general return.
+  if ((f[kFrameResumeCaller] | f[kFrameInlineNameCount]) != 0 || (requested != 1 && requested != -1) ||
+      f[kFrameReturnCount] < 1 || f[kFrameCallerSegment] == kBaseFrameMark)
     return false;
-  if (locals < 1 || locals > kQuickReturnMaxVariables || ctx->typeTop != frame + SlotOffset(locals)) return false;
+  if (static_cast<uint32_t>(locals - 1) >= kQuickReturnMaxVariables || ctx->typeTop != frame + SlotOffset(locals))
+    return false;
   const auto slots = SlotsOf(f);
   if (slots[0] != kSlotHeldScalar) return false;
   // The general path's room: the result and the slots kept above it while

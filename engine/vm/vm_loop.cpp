@@ -117,7 +117,7 @@ int Run(RunState& run) {
   };
   constexpr int kCallersKept = 64;
   Caller callers[kCallersKept];
-  int callerCount = 0;
+  Caller* callersEnd = callers;  // one past the innermost
   // What the general dispatch set aside of the callers and of the variables'
   // frame: a builtin that enters no code and succeeds pushes and pops no
   // frame, so the loop knows them still after it (the plain return then
@@ -125,13 +125,13 @@ int Run(RunState& run) {
   // The last loop start found to make no run is kept too: such a builtin
   // changes no code (and a loop start forgotten or kept only decides
   // whether its run is looked up again).
-  int callersKept = 0;
+  Caller* callersKept = callers;
   int variableFrameKept = kNoFrame;
   const int16_t* noRunKept = nullptr;
   // After anything that may have moved the position or changed the frames.
   auto reload = [&]() __attribute__((always_inline)) {
     noRunAt = nullptr;
-    callerCount = 0;
+    callersEnd = callers;
     variableFrameFor = kNoFrame;
     const CodePosition position =
         ctx->segmentKind == SEGMENT_CODE_AREA ? CodeAreaPosition(ctx) : ResolvePosition(ctx);
@@ -203,7 +203,7 @@ int Run(RunState& run) {
   // to report is then the instruction the poll came before).
   auto pollForBreak = [&]() __attribute__((always_inline)) {
     pollCount = 0;
-    callerCount = 0;  // the host may change anything
+    callersEnd = callers;  // the host may change anything
     const bool halted = PollUserBreak(ctx);
     followArea();
     return halted;
@@ -257,7 +257,7 @@ int Run(RunState& run) {
     pollCount = replayed.pollCount;                                                                \
     if (replayed.called) {                                                                         \
       noRunAt = nullptr;                                                                           \
-      callerCount = 0;                                                                             \
+      callersEnd = callers;                                                                        \
       variableFrameFor = kNoFrame;                                                                 \
       status = replayed.status;                                                                    \
       instruction = replayed.instruction;                                                          \
@@ -406,7 +406,7 @@ int Run(RunState& run) {
         Unsigned(ip[1]) == OP_CALL_BY_NAME && PushScalarInPlace(ctx, a) == kOk) {
       ++pollCount;
       ip += 2;
-      goto hot_call;
+      goto hot_call_with_arguments;
     }
     // Fused: the load, a second operand (a real scalar variable or a
     // literal), an operator on both and a store of its result or a
@@ -745,12 +745,14 @@ int Run(RunState& run) {
   // follows a successful one is what the cycle start would do: the error
   // state it clears is cleared, and the next instruction is fetched at once
   // when nothing is due. A failure ends as the general dispatch ends it.
-  hot_call: {
+  hot_call:
+    if (!hasValues(ip[1])) goto general;
+  // (The fused load of the only argument comes in here.)
+  hot_call_with_arguments: {
     const int identifier = ip[0], nin = ip[1], nout = ip[2];
     // A name remembered as resolved is an identifier: the table of
     // identifiers is never made anew without the remembered names going
     // stale. Any other operand takes the general dispatch, which checks it.
-    if (!hasValues(nin)) goto general;
     // The position after the call, as SetInstructionPointer stores it.
     const int32_t after = static_cast<int32_t>(2 * (ip + 3 - begin));
     // A scalar function's call runs without a frame, and leaves what its
@@ -780,7 +782,8 @@ int Run(RunState& run) {
     // raised, the lines are noted as before. The callee's code lies in the
     // code area; its values begin right above the frame just pushed.
     CodePosition position;
-    if (nin == 1 && EnterKeptFrame(ctx, identifier, nout)) {
+    const bool kept = nin == 1 && EnterKeptFrame(ctx, identifier, nout);
+    if (kept) {
       // The template's start was inside the code when it was kept, and the
       // code has not changed since.
       const auto* code = reinterpret_cast<const int16_t*>(CodeArea(ctx));
@@ -796,8 +799,8 @@ int Run(RunState& run) {
         goto entered;
       }
     }
-    if (callerCount < kCallersKept) {
-      callers[callerCount++] = {ctx->currentFrame, segmentBefore, after, ip + 3, begin, end, area,
+    if (callersEnd < callers + kCallersKept) {
+      *callersEnd++ = {ctx->currentFrame, segmentBefore, after, ip + 3, begin, end, area,
                                 areaAt, valuesStart, variableFrame, variableFrameFor};
     }
     ip = position.ip;
@@ -807,8 +810,9 @@ int Run(RunState& run) {
     area = &ctx->codeArea;
     areaAt = ctx->codeArea;
     valuesStart = ctx->typeTop;
-    // A plain frame has slots of its own when the function has variables.
-    if (TypeStack(ctx)[ctx->currentFrame + kFrameLocalCount] > 0) {
+    // A plain frame has slots of its own when the function has variables
+    // (a kept frame has its input's).
+    if (kept || TypeStack(ctx)[ctx->currentFrame + kFrameLocalCount] > 0) {
       variableFrame = variableFrameFor = ctx->currentFrame;
     } else {
       variableFrameFor = kNoFrame;
@@ -834,13 +838,13 @@ int Run(RunState& run) {
     const int leaving = ctx->currentFrame;
     // The plainest return, to a caller the fast call remembered, whose
     // position the frame still names.
-    if (callerCount > 0 && callers[callerCount - 1].frame == leaving) {
-      const Caller& c = callers[callerCount - 1];
+    if (callersEnd > callers && callersEnd[-1].frame == leaving) {
+      const Caller& c = callersEnd[-1];
       const int32_t* const f = TypeStack(ctx) + leaving;
       double result;
       if (f[kFrameCallerSegment] == c.segmentKind && f[kFrameCallerOffset] == c.offset &&
           (c.area == nullptr || *c.area == c.areaAt) && PopHeldScalarFrame(ctx, leaving, &result)) {
-        --callerCount;
+        --callersEnd;
         ip = c.ip;
         begin = c.begin;
         end = c.end;
@@ -885,8 +889,8 @@ int Run(RunState& run) {
       OXE_HOT_NEXT();
     }
     // Back to a caller the fast call remembered, at the place it left.
-    if (callerCount > 0 && callers[callerCount - 1].frame == leaving) {
-      const Caller& c = callers[--callerCount];
+    if (callersEnd > callers && callersEnd[-1].frame == leaving) {
+      const Caller& c = *--callersEnd;
       if (ctx->segmentKind == c.segmentKind && ctx->execOffset == c.offset &&
           (c.area == nullptr || *c.area == c.areaAt)) {
         ip = c.ip;
@@ -964,8 +968,8 @@ int Run(RunState& run) {
     variableFrameFor = kNoFrame;
     noRunKept = noRunAt;
     noRunAt = nullptr;
-    callersKept = callerCount;
-    callerCount = 0;
+    callersKept = callersEnd;
+    callersEnd = callers;
     skipLimit = -1;
     plainLines = false;
     if (!KeepsListMemory(opcode)) ForgetListMemory(ctx);
@@ -1419,7 +1423,7 @@ int Run(RunState& run) {
         } else {
           status = CallBuiltinOpcode(ctx, static_cast<int>(opcode), n, m, key);
           if (status == kOk) {
-            callerCount = callersKept;
+            callersEnd = callersKept;
             variableFrameFor = variableFrameKept;
             noRunAt = noRunKept;
           }
