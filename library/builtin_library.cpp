@@ -284,10 +284,11 @@ namespace {
 // An instruction's arity of one input and one output, fixed by its opcode.
 constexpr int32_t kOneInOneOut = (1 << 4) | 1;
 
-// The in-place forms of the builtins of one input and one output, without
-// operands, that have one for a real scalar.
-RealScalarKernelTable InstalledRealScalarKernels() {
-  RealScalarKernelTable table{};
+// Fills into `table` (zero, as static storage starts) the in-place forms of
+// the builtins of one input and one output, without operands, that have one
+// for a real scalar; where the table lies: one returned and copied cost more
+// than the filling.
+void InstallRealScalarKernels(RealScalarKernelTable& table) {
   const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
   for (int opcode = 0; opcode < kCoreOpcodeCount; ++opcode) {
     const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
@@ -295,9 +296,8 @@ RealScalarKernelTable InstalledRealScalarKernels() {
         descriptors[opcode].operandCount != 0)
       continue;
     const RealScalarKernel kernel = ElementaryRealScalarKernel(row.family, row.selector);
-    if (kernel != nullptr) table.of[opcode] = {kInstalledBuiltins[row.family], kernel};
+    if (kernel != nullptr) table.of[opcode] = {kInstalledBuiltins[row.family], kernel, row.family};
   }
-  return table;
 }
 
 }  // namespace
@@ -305,7 +305,7 @@ RealScalarKernelTable InstalledRealScalarKernels() {
 void InstallBuiltinLibrary() {
   static const bool installed = [] {
     builtinFunctionTable = kInstalledBuiltins;
-    realScalarKernels = InstalledRealScalarKernels();
+    InstallRealScalarKernels(realScalarKernels);
     // The program's static code is the host's to set, before or after.
     const int16_t* staticCode = vmServiceTable.staticCode;
     const int staticCodeWords = vmServiceTable.staticCodeWords;

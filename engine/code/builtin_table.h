@@ -107,6 +107,7 @@ using RealScalarKernel = double (*)(double);
 struct RealScalarForm {
   BuiltinFunction builtin = nullptr;
   RealScalarKernel kernel = nullptr;
+  BuiltinFamily family = BuiltinFamily::none;  // the slot the builtin must still hold
 };
 struct RealScalarKernelTable {
   RealScalarForm of[kCoreOpcodeCount];

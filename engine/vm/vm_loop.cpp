@@ -438,13 +438,11 @@ int Run(RunState& run) {
         }
       };
       measureOperand();
-      // Looked for only where no operand follows the load, and no
-      // instruction with a fast path of its own (a call, a store).
-      if (length == 0 && HotPathOf(secondOpcode) == kHotGeneral && secondOpcode < kCoreOpcodeCount &&
-          pollCount < skipLimit) {
+      // Looked for only where no operand follows the load (the builtins
+      // with an in-place form have no fast path of their own).
+      if (length == 0 && secondOpcode < kCoreOpcodeCount) {
         const RealScalarForm& form = scalarKernels[secondOpcode];
-        if (form.kernel != nullptr &&
-            builtinFunctionTable[kBuiltinOpcodes.of[secondOpcode].family] == form.builtin) {
+        if (form.kernel != nullptr && pollCount < skipLimit && builtinFunctionTable[form.family] == form.builtin) {
           a = form.kernel(a);
           lead = 1;
           counted = 2;
@@ -952,7 +950,7 @@ int Run(RunState& run) {
     if (opcode < kCoreOpcodeCount) {
       const RealScalarForm& form = scalarKernels[opcode];
       const RealScalarKernel kernel = form.kernel;
-      if (kernel != nullptr && builtinFunctionTable[kBuiltinOpcodes.of[opcode].family] == form.builtin &&
+      if (kernel != nullptr && builtinFunctionTable[form.family] == form.builtin &&
           hasValues(1) && IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
         uint64_t* const top = DataStack(ctx) + ctx->dataUsed - 1;
         double x;
