@@ -42,18 +42,17 @@ inline constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
   return top[0] == VAL_REAL && top[1] == 1 && top[2] == 1;
 }
 
-// The template's push of the top value, a real scalar (checked by the
-// caller), as the one-argument push in full pushes the same call. The
-// context's words are read before anything is written: the stacks lie in
-// the same block, so that after a write the compiler would read them again.
-[[gnu::always_inline]] inline bool EnterFromTemplate(InterpContext* ctx, const EnteredFrameTemplate& t) {
+// The template's push of a frame at type-stack word `frameWord`, its values
+// beginning at data unit `frameData`, holding `scalar` (a real scalar's
+// bits) in its input's cell, as the one-argument push in full pushes the
+// same call. The context's words are read before anything is written: the
+// stacks lie in the same block, so that after a write the compiler would
+// read them again.
+[[gnu::always_inline]] inline bool EnterFromTemplate(InterpContext* ctx, const EnteredFrameTemplate& t,
+                                                     int frameWord, int32_t frameData, uint64_t scalar) {
   const int variables = t.words[kFrameLocalCount];
-  const int frameWord = ctx->typeTop - kEntryWords;
   if (frameWord + SlotOffset(variables) > ctx->typeCapacity) return false;
   int32_t* const types = TypeStack(ctx);
-  const int32_t frameData = ctx->dataUsed - 1;
-  uint64_t scalar;
-  std::memcpy(&scalar, DataStack(ctx) + frameData, sizeof scalar);
   const int current = ctx->currentFrame;
   const int32_t callerSegment = ctx->segmentKind, callerOffset = ctx->execOffset;
   const int32_t* const below = CallerFrame(types, current);
@@ -100,16 +99,36 @@ inline constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
   return true;
 }
 
-// The call of `nameId` with one argument and `nargout` outputs, pushed from
-// the template when the template was made for that call: the same name
-// called from a frame of the same library while the names stand, the top
-// value a real scalar.
+// Whether the template was made for a call of `nameId` with one argument
+// and `nargout` outputs from the current frame: the same name called from a
+// frame of the same library while the names stand.
+[[gnu::always_inline]] inline bool TemplateServes(InterpContext* ctx, const EnteredFrameTemplate& t, int nameId,
+                                                  int nargout) {
+  return t.nameId == nameId && t.nargout == nargout && t.generation == ctx->nameGeneration &&
+         CallingLibrary(TypeStack(ctx), ctx->currentFrame) == t.library;
+}
+
+// The call of `nameId` with one argument, the top value, and `nargout`
+// outputs, pushed from the template when the template serves it and that
+// value is a real scalar.
 [[gnu::always_inline]] inline bool EnterKeptFrame(InterpContext* ctx, int nameId, int nargout) {
   const EnteredFrameTemplate& t = ctx->enteredFrame;
-  if (t.nameId != nameId || t.nargout != nargout || t.generation != ctx->nameGeneration) return false;
-  const int32_t* const types = TypeStack(ctx);
-  if (CallingLibrary(types, ctx->currentFrame) != t.library || !TopIsHeldScalar(ctx)) return false;
-  return EnterFromTemplate(ctx, t);
+  if (!TemplateServes(ctx, t, nameId, nargout) || !TopIsHeldScalar(ctx)) return false;
+  uint64_t scalar;
+  std::memcpy(&scalar, DataStack(ctx) + ctx->dataUsed - 1, sizeof scalar);
+  return EnterFromTemplate(ctx, t, ctx->typeTop - kEntryWords, ctx->dataUsed - 1, scalar);
+}
+
+// The same call of the real scalar `x`, not yet pushed: the frame is pushed
+// where the value's push and the frame's would have left it, when there is
+// room for both.
+[[gnu::always_inline]] inline bool EnterKeptFrameWith(InterpContext* ctx, int nameId, int nargout, double x) {
+  const EnteredFrameTemplate& t = ctx->enteredFrame;
+  if (!TemplateServes(ctx, t, nameId, nargout)) return false;
+  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity || ctx->dataUsed + 1 >= ctx->dataCapacity) return false;
+  uint64_t scalar;
+  std::memcpy(&scalar, &x, sizeof scalar);
+  return EnterFromTemplate(ctx, t, ctx->typeTop, ctx->dataUsed, scalar);
 }
 
 // The return of function frame `frame`, the current one, when it is the

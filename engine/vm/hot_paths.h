@@ -42,6 +42,35 @@ enum HotPath : uint8_t {
   kHotPathCount
 };
 
+// The loop's dispatch to the fast path of each number (a label of the loop
+// named after it), for a compiler without computed goto.
+#define OXE_HOT_DISPATCH_BY_SWITCH(path)          \
+  switch (path) {                                 \
+    case kHotLoad: goto hot_load;                 \
+    case kHotStore: goto hot_store;               \
+    case kHotPushZero: goto hot_push_zero;        \
+    case kHotPushOne: goto hot_push_one;          \
+    case kHotPushWord: goto hot_push_word;        \
+    case kHotPushDouble: goto hot_push_double;    \
+    case kHotPlus: goto hot_plus;                 \
+    case kHotMinus: goto hot_minus;               \
+    case kHotTimes: goto hot_times;               \
+    case kHotDivide: goto hot_divide;             \
+    case kHotLeftDivide: goto hot_left_divide;    \
+    case kHotCompare: goto hot_compare;           \
+    case kHotJump: goto hot_jump;                 \
+    case kHotJumpIfFalse: goto hot_jump_if_false; \
+    case kHotJumpIfTrue: goto hot_jump_if_true;   \
+    case kHotForRange: goto hot_for_range;        \
+    case kHotLine: goto hot_line;                 \
+    case kHotCall: goto hot_call;                 \
+    case kHotReturn: goto hot_return;             \
+    case kHotIndexing: goto hot_indexing;         \
+    case kHotText: goto hot_text;                 \
+    case kHotListOfOne: goto hot_list_of_one;     \
+    default: goto general;                        \
+  }
+
 // Indexed by every 16-bit opcode, so that the dispatch needs no bound test;
 // extension opcodes take the general dispatch.
 struct HotPathTable {

@@ -46,6 +46,14 @@ CodePosition ResolvePosition(InterpContext* ctx);
   return {base + offset / 2, base, base + ctx->codeSize};
 }
 
+// The start of a frame just pushed from its template (quick_frames.h): it
+// was inside the code when the template was kept, and the code has not
+// changed since.
+[[gnu::always_inline]] inline CodePosition KeptFramePosition(InterpContext* ctx) {
+  const auto* code = reinterpret_cast<const int16_t*>(CodeArea(ctx));
+  return {code + static_cast<uint32_t>(ctx->execOffset) / 2, code, code + ctx->codeSize};
+}
+
 // The last address from which the longest fixed-length instruction still
 // ends at or before `end`: an instruction starting at ip fits without a
 // check while ip is at most that address (end - ip >= the longest length).

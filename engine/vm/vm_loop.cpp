@@ -143,6 +143,41 @@ int Run(RunState& run) {
     area = SegmentArea(ctx);
     areaAt = area != nullptr ? *area : 0;
   };
+  // After a call's frame was pushed: the loop goes on at `position`, the
+  // callee's start, remembering where the caller goes on (`returnTo`, at
+  // `after` in its segment `segmentBefore`). A plain frame has slots of its
+  // own when the function has variables (a kept frame has its input's).
+  auto enterCallee = [&](const CodePosition& position, int32_t segmentBefore, int32_t after,
+                         const int16_t* returnTo, bool kept) __attribute__((always_inline)) {
+    if (callersEnd < callers + kCallersKept) {
+      *callersEnd++ = {ctx->currentFrame, segmentBefore, after, returnTo, begin, end, area, areaAt,
+                       valuesStart, variableFrame, variableFrameFor};
+    }
+    ip = position.ip;
+    begin = position.begin;
+    end = position.end;
+    roomyUpTo = LastRoomyAddress(end);
+    area = &ctx->codeArea;
+    areaAt = ctx->codeArea;
+    valuesStart = ctx->typeTop;
+    if (kept || TypeStack(ctx)[ctx->currentFrame + kFrameLocalCount] > 0) {
+      variableFrame = variableFrameFor = ctx->currentFrame;
+    } else {
+      variableFrameFor = kNoFrame;
+    }
+  };
+  // Back in the caller a call remembered, where it goes on.
+  auto resumeCaller = [&](const Caller& c) __attribute__((always_inline)) {
+    ip = c.ip;
+    begin = c.begin;
+    end = c.end;
+    roomyUpTo = LastRoomyAddress(end);
+    area = c.area;
+    areaAt = c.areaAt;
+    valuesStart = c.valuesStart;
+    variableFrame = c.variableFrame;
+    variableFrameFor = c.variableFrameFor;
+  };
   auto hasValues = [&](int64_t n) __attribute__((always_inline)) {
     return n >= 0 && int64_t{ctx->typeTop} - valuesStart >= kEntryWords * n;
   };
@@ -175,6 +210,12 @@ int Run(RunState& run) {
   // the name generation then: not looked up again while the names stand.
   const int16_t* noScalarCallAt = nullptr;
   uint32_t noScalarCallGeneration = 0;
+  // Whether the call whose operands are at `at` is tried first as a scalar
+  // function's, without a frame.
+  auto triesScalarCall = [&](const int16_t* at) __attribute__((always_inline)) {
+    return (at != noScalarCallAt || ctx->nameGeneration != noScalarCallGeneration) && scalarCalls != nullptr &&
+           plainLines && ctx->currentFrame <= abandonedIn;
+  };
   int status = kOk;
   const int16_t* instruction = nullptr;
   uint32_t opcode = 0;
@@ -273,32 +314,7 @@ int Run(RunState& run) {
       &&hot_call,      &&hot_return,        &&hot_indexing,     &&hot_text,      &&hot_list_of_one};
 #define OXE_HOT_DISPATCH(path) goto* kHotLabels[path]
 #else
-#define OXE_HOT_DISPATCH(path)                     \
-  switch (path) {                                  \
-    case kHotLoad: goto hot_load;                  \
-    case kHotStore: goto hot_store;                \
-    case kHotPushZero: goto hot_push_zero;         \
-    case kHotPushOne: goto hot_push_one;           \
-    case kHotPushWord: goto hot_push_word;         \
-    case kHotPushDouble: goto hot_push_double;     \
-    case kHotPlus: goto hot_plus;                  \
-    case kHotMinus: goto hot_minus;                \
-    case kHotTimes: goto hot_times;                \
-    case kHotDivide: goto hot_divide;              \
-    case kHotLeftDivide: goto hot_left_divide;     \
-    case kHotCompare: goto hot_compare;            \
-    case kHotJump: goto hot_jump;                  \
-    case kHotJumpIfFalse: goto hot_jump_if_false;  \
-    case kHotJumpIfTrue: goto hot_jump_if_true;    \
-    case kHotForRange: goto hot_for_range;         \
-    case kHotLine: goto hot_line;                  \
-    case kHotCall: goto hot_call;                  \
-    case kHotReturn: goto hot_return;              \
-    case kHotIndexing: goto hot_indexing;          \
-    case kHotText: goto hot_text;                  \
-    case kHotListOfOne: goto hot_list_of_one;      \
-    default: goto general;                         \
-  }
+#define OXE_HOT_DISPATCH(path) OXE_HOT_DISPATCH_BY_SWITCH(path)
 #endif
   // The fetch as the fast paths end: the common case, an instruction away
   // from the segment's end, dispatched where the path ends, so that each
@@ -401,12 +417,29 @@ int Run(RunState& run) {
     }
     double a = ReadScalarAt(value);
     // The only argument of a call (the s of f(s)) goes straight on to the
-    // call, as the fetch would go on to it.
+    // call, as the fetch would go on to it: into the frame kept for the
+    // callee without going through the stack, when the call would not be
+    // tried as a scalar function's first.
     if (pollCount <= skipLimit && reinterpret_cast<intptr_t>(ip + 1) <= roomyUpTo &&
-        Unsigned(ip[1]) == OP_CALL_BY_NAME && PushScalarInPlace(ctx, a) == kOk) {
-      ++pollCount;
-      ip += 2;
-      goto hot_call_with_arguments;
+        Unsigned(ip[1]) == OP_CALL_BY_NAME) {
+      const int16_t* const call = ip + 2;  // the call's operands: name, inputs, outputs
+      if (call[1] == 1 && !triesScalarCall(call)) {
+        const int32_t after = static_cast<int32_t>(2 * (call + 3 - begin));
+        const int32_t offsetBefore = ctx->execOffset;
+        const int32_t segmentBefore = ctx->segmentKind;
+        ctx->execOffset = after;
+        if (EnterKeptFrameWith(ctx, call[0], call[2], a)) {
+          ++pollCount;
+          enterCallee(KeptFramePosition(ctx), segmentBefore, after, call + 3, true);
+          goto callee_entered;
+        }
+        ctx->execOffset = offsetBefore;
+      }
+      if (PushScalarInPlace(ctx, a) == kOk) {
+        ++pollCount;
+        ip = call;
+        goto hot_call_with_arguments;
+      }
     }
     // Fused: the load, a second operand (a real scalar variable or a
     // literal), an operator on both and a store of its result or a
@@ -755,8 +788,7 @@ int Run(RunState& run) {
     const int32_t after = static_cast<int32_t>(2 * (ip + 3 - begin));
     // A scalar function's call runs without a frame, and leaves what its
     // return would leave.
-    if ((ip != noScalarCallAt || ctx->nameGeneration != noScalarCallGeneration) && scalarCalls != nullptr &&
-        plainLines && ctx->currentFrame <= abandonedIn) {
+    if (triesScalarCall(ip)) {
       abandonedIn = kNoAbandonedCall;
       const ScalarCallEnd call = RunScalarCall(ctx, scalarCalls, identifier, nin, nout, pollCount, skipLimit);
       if (call.result == ScalarCallResult::kDone) {
@@ -779,42 +811,22 @@ int Run(RunState& run) {
     // Pushing the frame ran no code: nothing became due, no error was
     // raised, the lines are noted as before. The callee's code lies in the
     // code area; its values begin right above the frame just pushed.
-    CodePosition position;
-    const bool kept = nin == 1 && EnterKeptFrame(ctx, identifier, nout);
-    if (kept) {
-      // The template's start was inside the code when it was kept, and the
-      // code has not changed since.
-      const auto* code = reinterpret_cast<const int16_t*>(CodeArea(ctx));
-      position = {code + static_cast<uint32_t>(ctx->execOffset) / 2, code, code + ctx->codeSize};
-    } else {
-      if (EnterRememberedFunction(ctx, identifier, nin, nout) != kOk) {
-        ctx->execOffset = offsetBefore;
-        goto general;
-      }
-      position = CodeAreaPosition(ctx);
-      if (position.ip == nullptr) {
-        reload();
-        goto entered;
-      }
+    if (nin == 1 && EnterKeptFrame(ctx, identifier, nout)) {
+      enterCallee(KeptFramePosition(ctx), segmentBefore, after, ip + 3, true);
+      goto callee_entered;
     }
-    if (callersEnd < callers + kCallersKept) {
-      *callersEnd++ = {ctx->currentFrame, segmentBefore, after, ip + 3, begin, end, area,
-                                areaAt, valuesStart, variableFrame, variableFrameFor};
+    if (EnterRememberedFunction(ctx, identifier, nin, nout) != kOk) {
+      ctx->execOffset = offsetBefore;
+      goto general;
     }
-    ip = position.ip;
-    begin = position.begin;
-    end = position.end;
-    roomyUpTo = LastRoomyAddress(end);
-    area = &ctx->codeArea;
-    areaAt = ctx->codeArea;
-    valuesStart = ctx->typeTop;
-    // A plain frame has slots of its own when the function has variables
-    // (a kept frame has its input's).
-    if (kept || TypeStack(ctx)[ctx->currentFrame + kFrameLocalCount] > 0) {
-      variableFrame = variableFrameFor = ctx->currentFrame;
-    } else {
-      variableFrameFor = kNoFrame;
+    const CodePosition position = CodeAreaPosition(ctx);
+    if (position.ip == nullptr) {
+      reload();
+      goto entered;
     }
+    enterCallee(position, segmentBefore, after, ip + 3, false);
+  }
+  callee_entered:
     if (pollCount > skipLimit) goto completion;
     ++pollCount;
     // The callee's first line marker, when it would only note the line (its
@@ -829,7 +841,6 @@ int Run(RunState& run) {
       }
     }
     OXE_DISPATCH();
-  }
   hot_return: {
     // A profiled line is charged by the general dispatch.
     if (!plainLines) goto general;
@@ -843,15 +854,7 @@ int Run(RunState& run) {
       if (f[kFrameCallerSegment] == c.segmentKind && f[kFrameCallerOffset] == c.offset &&
           (c.area == nullptr || *c.area == c.areaAt) && PopHeldScalarFrame(ctx, leaving, &result)) {
         --callersEnd;
-        ip = c.ip;
-        begin = c.begin;
-        end = c.end;
-        roomyUpTo = LastRoomyAddress(end);
-        area = c.area;
-        areaAt = c.areaAt;
-        valuesStart = c.valuesStart;
-        variableFrame = c.variableFrame;
-        variableFrameFor = c.variableFrameFor;
+        resumeCaller(c);
         // Fused: the store of the result that follows the call (s = f(s)),
         // where its fast path would have stored it, without the result
         // going through the stack; both count toward the poll.
@@ -891,15 +894,7 @@ int Run(RunState& run) {
       const Caller& c = *--callersEnd;
       if (ctx->segmentKind == c.segmentKind && ctx->execOffset == c.offset &&
           (c.area == nullptr || *c.area == c.areaAt)) {
-        ip = c.ip;
-        begin = c.begin;
-        end = c.end;
-        roomyUpTo = LastRoomyAddress(end);
-        area = c.area;
-        areaAt = c.areaAt;
-        valuesStart = c.valuesStart;
-        variableFrame = c.variableFrame;
-        variableFrameFor = c.variableFrameFor;
+        resumeCaller(c);
         OXE_HOT_NEXT();
       }
     }
