@@ -124,8 +124,9 @@ inline constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
 // room for both.
 [[gnu::always_inline]] inline bool EnterKeptFrameWith(InterpContext* ctx, int nameId, int nargout, double x) {
   const EnteredFrameTemplate& t = ctx->enteredFrame;
-  if (!TemplateServes(ctx, t, nameId, nargout)) return false;
-  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity || ctx->dataUsed + 1 >= ctx->dataCapacity) return false;
+  // The value's entry would have needed room on the type stack too: the
+  // frame's header, longer, is checked for it.
+  if (!TemplateServes(ctx, t, nameId, nargout) || ctx->dataUsed + 1 >= ctx->dataCapacity) return false;
   uint64_t scalar;
   std::memcpy(&scalar, &x, sizeof scalar);
   return EnterFromTemplate(ctx, t, ctx->typeTop, ctx->dataUsed, scalar);
