@@ -1,7 +1,9 @@
 // engine/frames/ holds the call frames; this header is its entry. Also here:
 // frame_records.h and frame_slots.h (the value entries and variable slots a
-// frame reads and writes), reentry.h (library builtins that call functions)
-// and repeated_calls.h (one function called on many arguments in turn).
+// frame reads and writes), quick_frames.h (the commonest call and return,
+// made in line by the loop of the virtual machine), reentry.h (library
+// builtins that call functions) and repeated_calls.h (one function called
+// on many arguments in turn).
 //
 // Call frames. Every activation of compiled code (a function, a code value,
 // an evaluated text, the command line) runs in a frame written on the type
