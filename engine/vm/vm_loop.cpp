@@ -198,6 +198,19 @@ int Run(RunState& run) {
   // breakpoint wants them), as of the last cycle start or general line
   // marker; false after the general dispatch, whose code may change that.
   bool plainLines = false;
+  // A line marker at ip that would only note the line (its fast path) is
+  // noted where the instruction before it ends, without a dispatch of its
+  // own: it does not count toward the poll either way.
+  auto notePlainLine = [&]() __attribute__((always_inline)) {
+    if (!plainLines || reinterpret_cast<intptr_t>(ip) > roomyUpTo || Unsigned(*ip) != OP_LINE ||
+        ctx->currentFrame < 0)
+      return;
+    int32_t* const frame = TypeStack(ctx) + ctx->currentFrame;
+    if (frame[kFrameDebugState] != 0) return;
+    frame[kFrameFunctionIndex] = ip[1];
+    frame[kFrameCurrentLine] = ip[2];
+    ip += 3;
+  };
   ScalarTier* const scalarRuns = ScalarRunsEnabled() ? ThisThreadScalarTier() : nullptr;
   ScalarTier* const scalarCalls = ScalarCallsEnabled() ? ThisThreadScalarTier() : nullptr;
   // The frame a call run without a frame was abandoned in: the calls the
@@ -730,6 +743,7 @@ int Run(RunState& run) {
         std::memcpy(row + 3, &taken, sizeof taken);
         ip += 3;
         pollCount += 2;
+        notePlainLine();  // the body's first
         OXE_DISPATCH();
       }
     }
@@ -829,17 +843,7 @@ int Run(RunState& run) {
   callee_entered:
     if (pollCount > skipLimit) goto completion;
     ++pollCount;
-    // The callee's first line marker, when it would only note the line (its
-    // fast path, right after the call's), is noted here without a dispatch
-    // of its own: it does not count toward the poll either way.
-    if (plainLines && end - ip >= 3 && Unsigned(ip[0]) == OP_LINE) {
-      int32_t* frame = TypeStack(ctx) + ctx->currentFrame;
-      if (frame[kFrameDebugState] == 0) {
-        frame[kFrameFunctionIndex] = ip[1];
-        frame[kFrameCurrentLine] = ip[2];
-        ip += 3;
-      }
-    }
+    notePlainLine();  // the callee's first
     OXE_DISPATCH();
   hot_return: {
     // A profiled line is charged by the general dispatch.
@@ -864,6 +868,7 @@ int Run(RunState& run) {
             if (target != nullptr) WriteScalarAt(target, result);
             ip += 2;
             pollCount += 2;
+            notePlainLine();  // the next statement's
             OXE_DISPATCH();
           }
         }
