@@ -798,6 +798,7 @@ int Run(RunState& run) {
     // A name remembered as resolved is an identifier: the table of
     // identifiers is never made anew without the remembered names going
     // stale. Any other operand takes the general dispatch, which checks it.
+
     // The position after the call, as SetInstructionPointer stores it.
     const int32_t after = static_cast<int32_t>(2 * (ip + 3 - begin));
     // A scalar function's call runs without a frame, and leaves what its
