@@ -397,10 +397,8 @@ void GetFunctionRefText(const void* referenceData, int dataBytes, const char** n
 }
 
 int GetCurrentLibrary(InterpContext* ctx) {
-  if (ctx->currentFrame < 0) return 0;
-  // The base frame's key is -1: it sees the root library.
-  const int32_t key = FrameAt(ctx, ctx->currentFrame)[kFrameLibraryKey];
-  return key < 0 ? kRootLibrary : key;
+  static_assert(kRootLibrary == 0, "the library CallingLibrary answers for the base frame");
+  return CallingLibrary(TypeStack(ctx), ctx->currentFrame);
 }
 
 int ResolveFunctionName(InterpContext* ctx, const char* name, int library, int nargin,

@@ -188,19 +188,7 @@ template <bool kResume, int kOutputs = -1>
   }
   ctx->typeTop = top;
   ctx->dataUsed = used;
-  // Few functions have many variables: up to four slots are looked at
-  // without a loop, in the same order.
-  auto release = [&](int i) __attribute__((always_inline)) {
-    if (slots[i] > 0) ReleaseHeapBlock(ctx, slots[i]);
-  };
-  if (locals > 4) {
-    for (int i = 0; i < locals; ++i) release(i);
-  } else {
-    if (locals > 0) release(0);
-    if (locals > 1) release(1);
-    if (locals > 2) release(2);
-    if (locals > 3) release(3);
-  }
+  ReleaseSlotBlocks(ctx, f, locals);
   if (kResume) ArmReentry(ctx, n);
   return kOk;
 }
@@ -401,16 +389,7 @@ int UnwindFrames(InterpContext* ctx, int target) {
       ctx->currentFrame = frame;
       FreeSlot(ctx, slot);
     };
-    // Up to four slots without a loop, in the same order, as the return
-    // looks at them.
-    if (locals > 4) {
-      for (int i = 0; i < locals; ++i) freeSlot(i);
-    } else {
-      if (locals > 0) freeSlot(0);
-      if (locals > 1) freeSlot(1);
-      if (locals > 2) freeSlot(2);
-      if (locals > 3) freeSlot(3);
-    }
+    VisitSlots(locals, freeSlot);  // in the order the return looks at them
     top = frame;
     frame = PreviousFrame(ctx, frame);
     if (last) break;

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "engine/frames/frames.h"
+#include "engine/values/heap.h"
 #include "engine/values/values.h"
 
 namespace oxe {
@@ -94,6 +95,30 @@ inline int FrameEnd(InterpContext* ctx, int frame) {
     return frame + kFrameHeaderWords + static_cast<int>(InlineTableWords(names)) + kBaseFrameReservedWords;
   return frame + kFrameHeaderWords +
          static_cast<int>(names > 0 ? InlineTableWords(names) : SlotAreaWords(f[kFrameLocalCount]));
+}
+
+// Calls visit(i) for slots 0 .. count - 1 in order. Few functions have many
+// variables: up to four are visited without a loop, which the returns and
+// unwindings of small frames would otherwise pay for.
+template <typename Visit>
+[[gnu::always_inline]] inline void VisitSlots(int count, Visit&& visit) {
+  if (count > 4) {
+    for (int i = 0; i < count; ++i) visit(i);
+    return;
+  }
+  if (count > 0) visit(0);
+  if (count > 1) visit(1);
+  if (count > 2) visit(2);
+  if (count > 3) visit(3);
+}
+
+// Gives back the blocks that the first `count` slots of a frame being left
+// name (its header at `frame`); a scalar held in its cell has none.
+[[gnu::always_inline]] inline void ReleaseSlotBlocks(InterpContext* ctx, const int32_t* frame, int count) {
+  const auto slots = SlotsOf(frame);
+  VisitSlots(count, [&](int i) __attribute__((always_inline)) {
+    if (slots[i] > 0) ReleaseHeapBlock(ctx, slots[i]);
+  });
 }
 
 }  // namespace oxe

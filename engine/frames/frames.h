@@ -82,6 +82,24 @@ inline int PreviousFrame(InterpContext* ctx, int frame) {
   return previous >= 0 ? previous : -1;
 }
 
+// The header words a frame pushed with no frame below it inherits from: not
+// sandboxed, not stepping, the root library.
+inline constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
+
+// The header of frame `current` of the type stack `types` (kNoCallerFrame
+// when there is none), read without a test at each of the words a push
+// inherits from it.
+[[gnu::always_inline]] inline const int32_t* CallerFrame(const int32_t* types, int current) {
+  return current >= 0 ? types + current : kNoCallerFrame;
+}
+
+// The library a call from frame `current` resolves names from: the frame's
+// own, the root library (0) for the base frame (key -1) and outside frames.
+[[gnu::always_inline]] inline int CallingLibrary(const int32_t* types, int current) {
+  const int library = CallerFrame(types, current)[kFrameLibraryKey];
+  return library < 0 ? 0 : library;
+}
+
 // Whether function-table entry `index` is a function marked hidden (false
 // for a code value, -2, and any index that names no function).
 bool IsHiddenFunctionIndex(InterpContext* ctx, int index);

@@ -19,22 +19,6 @@
 
 namespace oxe {
 
-// The header words a frame pushed with no frame below it inherits from: not
-// sandboxed, not stepping, the root library.
-inline constexpr int32_t kNoCallerFrame[kFrameHeaderWords] = {};
-
-// The header of frame `current` (kNoCallerFrame when there is none), read
-// without a test at each of the words a push inherits from it.
-[[gnu::always_inline]] inline const int32_t* CallerFrame(const int32_t* types, int current) {
-  return current >= 0 ? types + current : kNoCallerFrame;
-}
-
-// The library a call from frame `current` resolves names from.
-[[gnu::always_inline]] inline int CallingLibrary(const int32_t* types, int current) {
-  const int library = CallerFrame(types, current)[kFrameLibraryKey];
-  return library < 0 ? 0 : library;  // the base frame's key: the root library
-}
-
 // Whether the top value is a real scalar, which a push holds in the
 // callee's cell.
 [[gnu::always_inline]] inline bool TopIsHeldScalar(InterpContext* ctx) {
@@ -169,9 +153,7 @@ inline constexpr int kQuickReturnMaxVariables = 4;
   ctx->typeTop = frame;
   // The slots lie above the frame's first words, which the result's entry
   // may take: they are read before it is pushed.
-  if (locals > 1 && slots[1] > 0) ReleaseHeapBlock(ctx, slots[1]);
-  if (locals > 2 && slots[2] > 0) ReleaseHeapBlock(ctx, slots[2]);
-  if (locals > 3 && slots[3] > 0) ReleaseHeapBlock(ctx, slots[3]);
+  ReleaseSlotBlocks(ctx, f, locals);
   return true;
 }
 

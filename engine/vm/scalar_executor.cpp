@@ -1250,8 +1250,7 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarTier* cache, int nameId, i
 
 ScalarCallee CalleeOfCall(InterpContext* ctx, int nameId, int nin) {
   if (!gScalarCallsEnabled || nin < 0 || nin > kBodyMaxArguments) return ScalarCallee::kOther;
-  int library = 0;
-  if (ctx->currentFrame >= 0) library = std::max(FrameAt(ctx, ctx->currentFrame)[kFrameLibraryKey], 0);
+  const int library = CallingLibrary(TypeStack(ctx), ctx->currentFrame);
   int owner = -1;
   ScalarTier* const cache = ThisThreadScalarTier();
   const ScalarRun* function = Resolve(ctx, cache, nameId, library, &owner);

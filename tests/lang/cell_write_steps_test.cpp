@@ -299,14 +299,7 @@ TEST(CellWriteSteps, ABreakOrADeferredCallAtEachPollLandsAsOneByOne) {
       for (int k = 1; k <= whole.asked + 1; ++k) {
         const PolledRun replayed = RunPolled(text, k, postInstead, true);
         const PolledRun oneByOne = RunPolled(text, k, postInstead, false);
-        const std::string where = std::string(text) + (postInstead ? ", posted at poll " : ", break at poll ") +
-                                  std::to_string(k);
-        EXPECT_EQ(replayed.outcome.status, oneByOne.outcome.status) << where;
-        EXPECT_EQ(replayed.outcome.out, oneByOne.outcome.out) << where;
-        EXPECT_EQ(replayed.outcome.err, oneByOne.outcome.err) << where;
-        EXPECT_EQ(replayed.after.out, oneByOne.after.out) << where;
-        EXPECT_EQ(replayed.asked, oneByOne.asked) << where;
-        EXPECT_EQ(replayed.deferredRanAt, oneByOne.deferredRanAt) << where;
+        test::ExpectSamePolledRun(replayed, oneByOne, test::PolledAt(text, postInstead, k));
       }
     }
   }

@@ -422,14 +422,7 @@ TEST(FastPaths, ABreakOrADeferredCallAtEachPollLandsAsOnTheGeneralPath) {
       for (int k = 1; k <= whole.asked + 1; ++k) {
         const test::PolledRun fast = RunPolled(text, k, postInstead, true);
         const test::PolledRun general = RunPolled(text, k, postInstead, false);
-        const std::string where = std::string(text) + (postInstead ? ", posted at poll " : ", break at poll ") +
-                                  std::to_string(k);
-        EXPECT_EQ(fast.outcome.status, general.outcome.status) << where;
-        EXPECT_EQ(fast.outcome.out, general.outcome.out) << where;
-        EXPECT_EQ(fast.outcome.err, general.outcome.err) << where;
-        EXPECT_EQ(fast.after.out, general.after.out) << where;
-        EXPECT_EQ(fast.asked, general.asked) << where;
-        EXPECT_EQ(fast.deferredRanAt, general.deferredRanAt) << where;
+        test::ExpectSamePolledRun(fast, general, test::PolledAt(text, postInstead, k));
       }
     }
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/context.h"
@@ -50,5 +51,22 @@ struct PolledRun {
   int asked = 0;
   std::vector<int> deferredRanAt;
 };
+
+// Where a polled run broke, or had a deferred call posted, for messages.
+inline std::string PolledAt(const std::string& text, bool postInstead, int k) {
+  return text + (postInstead ? ", posted at poll " : ", break at poll ") + std::to_string(k);
+}
+
+// Two runs of one text polled alike ended alike: status, output, errors,
+// what the command after them showed, the polls asked and where the
+// deferred calls ran.
+inline void ExpectSamePolledRun(const PolledRun& a, const PolledRun& b, const std::string& where) {
+  EXPECT_EQ(a.outcome.status, b.outcome.status) << where;
+  EXPECT_EQ(a.outcome.out, b.outcome.out) << where;
+  EXPECT_EQ(a.outcome.err, b.outcome.err) << where;
+  EXPECT_EQ(a.after.out, b.after.out) << where;
+  EXPECT_EQ(a.asked, b.asked) << where;
+  EXPECT_EQ(a.deferredRanAt, b.deferredRanAt) << where;
+}
 
 }  // namespace oxe::test
