@@ -1,10 +1,13 @@
 // Writing values as source text: dumpvar of a 1000x1000 matrix of random
 // doubles (shortest round-trip text) and of a 1000x1000 matrix of small
-// integers (runs and colon forms), returned as a string.
+// integers (runs and colon forms), returned as a string; and a row counting
+// past what four digits tell apart (no colon form: each element on its own)
+// written in full, and into the room of a dialog's field.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "bench_engine.h"
 #include "engine/values/push.h"
@@ -36,6 +39,26 @@ void BM_DumpvarMatrix(benchmark::State& state, bool integers) {
 }
 BENCHMARK_CAPTURE(BM_DumpvarMatrix, random_doubles, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DumpvarMatrix, small_integers, true)->Unit(benchmark::kMillisecond);
+
+void BM_DumpCountingRow(benchmark::State& state) {
+  const int64_t count = state.range(0), room = state.range(1);
+  std::vector<double> row(count);
+  for (int64_t k = 0; k < count; ++k) row[k] = 10001.0 + static_cast<double>(k);
+  std::vector<uint16_t> text(room);
+  NumericArray array;
+  array.data = row.data();
+  array.rows = 1;
+  array.columns = static_cast<int>(count);
+  for (auto _ : state) {
+    DumpRequest request;
+    request.buffer = text.data();
+    request.capacity = room;
+    request.precision = 4;
+    benchmark::DoNotOptimize(DumpNumericArray(array, &request));
+    benchmark::DoNotOptimize(request.position);
+  }
+}
+BENCHMARK(BM_DumpCountingRow)->Args({100000, 1 << 21})->Args({100000, 4096})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace oxe

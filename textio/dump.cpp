@@ -185,9 +185,12 @@ void PutRun(Writer& w, const char* constructor, int64_t k) {
 }
 
 // Writes the element or run at column c of the row starting at `start` and
-// answers the number of elements it consumed.
+// answers the number of elements it consumed. `countingUntil` is the column
+// where the last run of consecutive integers refused for the precision ends:
+// a start inside it ends at the same value and is refused too, so it is not
+// scanned again (scanning it at every element made a long one quadratic).
 int64_t PutElementOrRun(Writer& w, const Elements& e, int64_t start, int64_t c, int64_t n,
-                        bool suffix) {
+                        bool suffix, int64_t& countingUntil) {
   const int64_t i = start + c;
   const int64_t left = n - c;
   const NumericArray& a = e.a;
@@ -255,9 +258,10 @@ int64_t PutElementOrRun(Writer& w, const Elements& e, int64_t start, int64_t c, 
         return k;
       }
     }
-    if (left >= 3 && std::fabs(x) * 2.220446049250313e-16 < 0.1 && !IsNegativeZero(x)) {
+    if (left >= 3 && c >= countingUntil && std::fabs(x) * 2.220446049250313e-16 < 0.1 && !IsNegativeZero(x)) {
       int64_t k = 1;
       while (c + k < n && e.Re(i + k) == x + static_cast<double>(k)) ++k;
+      countingUntil = c + k;
       // A precision that cannot tell the ends apart would not read back.
       if (k >= 3 && (w.Precision() == 0 || std::fabs(x + static_cast<double>(k)) < std::pow(10.0, w.Precision()))) {
         if (e.isSingle()) {
@@ -339,7 +343,7 @@ int DumpNumericArray(const NumericArray& a, DumpRequest* request) {
     if (!scalar) w.Put('[');
     const Elements e{a, numel};
     const bool suffix = isInteger && (!prefix);
-    for (int r = 0; r < a.rows; ++r) {
+    for (int r = 0; r < a.rows && w.Status() == kOk; ++r) {
       if (r) {
         if (w.OneLine())
           w.Put("; ");
@@ -347,8 +351,10 @@ int DumpNumericArray(const NumericArray& a, DumpRequest* request) {
           w.LineEnd();
       }
       const int64_t start = int64_t{r} * a.columns;
-      for (int64_t c = 0; c < a.columns;) {
-        c += PutElementOrRun(w, e, start, c, a.columns, suffix);
+      int64_t countingUntil = 0;
+      // Past the room, nothing more is written: the rest is not formatted.
+      for (int64_t c = 0; c < a.columns && w.Status() == kOk;) {
+        c += PutElementOrRun(w, e, start, c, a.columns, suffix, countingUntil);
         if (c < a.columns) {
           w.Put(',');
           if (!w.OneLine() && w.LineLength() > kRowBreakColumn) w.LineEnd();

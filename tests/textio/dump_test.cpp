@@ -4,6 +4,7 @@
 // limit, row breaks, and dumpvar's argument refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -166,6 +167,35 @@ TEST(Dumpvar, NumericArrayForms) {
       {"single row", {test::Singles({1, 2}, {1.5f, 3.0f})}, "single([1.5,3])"},
       {"zeros(2,2,2)", {test::Doubles({2, 2, 2}, zeros8)}, "reshape([zeros(1,8)],[2,2,2])"},
   });
+}
+
+// A run of consecutive integers whose last value the precision cannot tell
+// apart is written element by element, and an element inside it starts no
+// run of its own either; a run that follows it is still found.
+TEST(Dumpvar, CountingRunsBeyondThePrecision) {
+  const auto precision = [](double digits) { return std::vector<Build>{Marker("NPrec"), test::Scalar(digits)}; };
+  const auto withPrecision = [&](Build value, double digits) {
+    std::vector<Build> args{value};
+    for (Build& b : precision(digits)) args.push_back(b);
+    return args;
+  };
+  ExpectTexts({
+      {"8:11 at one digit", withPrecision(Row({8, 9, 10, 11}), 1), "[8,9,1e+01,1e+01]"},
+      {"a run after a refused one", withPrecision(Row({8, 9, 10, 11, 1, 2, 3}), 1), "[8,9,1e+01,1e+01,1:3]"},
+      {"a refused run ends where the values stop counting",
+       withPrecision(Row({98, 99, 100, 101, 7, 8, 9}), 2), "[98,99,1e+02,1e+02,7:9]"},
+      {"one more digit takes the run", withPrecision(Row({98, 99, 100, 101}), 3), "[98:101]"},
+  });
+  // A long one: every element once, in order, broken into lines as any row.
+  constexpr int kCount = 2000;
+  std::vector<double> counting(kCount);
+  for (int k = 0; k < kCount; ++k) counting[k] = 9001 + k;
+  std::u16string text;
+  ASSERT_EQ(DumpText(withPrecision(test::Doubles({1, kCount}, counting), 4), &text), kOk);
+  EXPECT_EQ(text.substr(0, 31), U("[9001,9002,9003,9004,9005,9006,"));
+  EXPECT_EQ(text.substr(text.size() - 8), U("1.1e+04]"));
+  EXPECT_EQ(std::count(text.begin(), text.end(), u','), kCount - 1);
+  EXPECT_GT(std::count(text.begin(), text.end(), u'\n'), kCount / 20);
 }
 
 TEST(Dumpvar, LargeDimensionsAreExactIntegers) {
