@@ -57,18 +57,6 @@ int RecordUnits(InterpContext* ctx, const ListShape& shape, UnitList* units) {
   });
 }
 
-// Pushes the value that the record at `unit` holds.
-int PushRecordCopy(InterpContext* ctx, int32_t unit) {
-  const ListElementHeader h = HeaderAt(ctx, unit);
-  void* payload = nullptr;
-  if (const int status = PushBlob(ctx, BLOB_WORK, 8 * h.size, &payload)) return status;
-  std::memcpy(payload, DataStack(ctx) + unit + kElementHeaderUnits, 8 * size_t(h.size));
-  ValueEntry* entry = EntryAtDepth(ctx, 0);
-  entry->flags = h.flags;
-  entry->aux = h.aux;
-  return kOk;
-}
-
 // Pushes `count` records in order, the records at `units` over and over; on
 // a refusal the copies go again.
 int PushRecordCopies(InterpContext* ctx, const UnitList& units, int64_t count) {

@@ -1,5 +1,6 @@
 #include "builtins/string_builtins.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -298,20 +299,25 @@ int SplitBuiltin(InterpContext* ctx, int, int, intptr_t) {
   const StackMark mark(ctx);
   uint16_t *text = nullptr, *sep = nullptr;
   int lt = 0, ls = 0;
+  GetStringArg(ctx, 1, &text, &lt);
+  GetStringArg(ctx, 0, &sep, &ls);
+  // The pieces pushed above the arguments may move the stack, never the
+  // arguments within it: they are found again from their offsets (finding
+  // them by depth walks every piece pushed so far).
+  const auto offsetOf = [&](const uint16_t* p) { return p - reinterpret_cast<uint16_t*>(DataStack(ctx)); };
+  const ptrdiff_t textAt = offsetOf(text), sepAt = offsetOf(sep);
   int pieces = 0;
   int start = 0;  // of the piece under way
   // An empty separator matches nowhere: the whole string is the one piece.
   for (int s = 0;; ++s) {
-    // The stack grows with every piece: the arguments are read again.
-    GetStringArg(ctx, 1 + pieces, &text, &lt);
-    GetStringArg(ctx, pieces, &sep, &ls);
     const bool atEnd = s >= lt;
     const bool match = !atEnd && ls > 0 && s + ls <= lt && MatchesAt(text, s, sep, ls);
     if (!atEnd && !match) continue;
     if (s > start) {
       uint16_t* out = nullptr;
       if (const int status = PushString(ctx, s - start, &out)) return mark.Restore(ctx, status);
-      GetStringArg(ctx, 2 + pieces, &text, &lt);
+      text = reinterpret_cast<uint16_t*>(DataStack(ctx)) + textAt;
+      sep = reinterpret_cast<uint16_t*>(DataStack(ctx)) + sepAt;
       std::memcpy(out, text + start, 2 * size_t(s - start));
       ++pieces;
     }

@@ -375,6 +375,26 @@ int32_t NextCursor(InterpContext* ctx, int32_t unit, int32_t cursor) {
   return static_cast<int32_t>((NextElementRecord(payload + 8 * int64_t{cursor}) - payload) / 8);
 }
 
+// A struct array with fields, walked element by element with a cursor too
+// (finding the element of each call from the first made the loop
+// quadratic); its last element's cursor stays where it is, so that map gives
+// the one element of a struct array to every call.
+bool HasElementCursor(InterpContext* ctx, int depth) {
+  const ValueEntry& e = *EntryAtDepth(ctx, depth);
+  return e.flags == VAL_LIST && e.aux == LIST_STRUCT_ARRAY && StructArrayFieldCount(FirstRecord(ctx, depth)) > 0;
+}
+
+// Whether the list or cell array at `depth` has exactly one element, which
+// map gives to every call: seen from its first records (counting them all
+// at every call made the loop quadratic).
+bool HoldsOneElement(InterpContext* ctx, int depth) {
+  const ValueEntry& e = *EntryAtDepth(ctx, depth);
+  const unsigned char* payload = FirstRecord(ctx, depth);
+  const unsigned char* end = payload + 8 * int64_t{e.size};
+  const unsigned char* first = payload + 8 * int64_t{FirstCursor(ctx, depth)};
+  return first < end && NextElementRecord(first) >= end;
+}
+
 // The deepest value a loop's re-entry reads: the function, below the state.
 constexpr int kMaxLoopDepth = 1 + kPlanAboveCall + kStateScalars + 2 * kMaxIndexPositions;
 
@@ -406,6 +426,7 @@ int SetUpCall(InterpContext* ctx, Loop kind, const LoopState& s, int call, const
     const int depth = s.ArgDepth(a) + pushed;
     if (kind == Loop::kCellfun && a >= 2) status = DuplicateValues(ctx, depth, 1);
     else if (HasCursor(ctx, depth)) status = PushElementAt(ctx, depth, cursors[a]);
+    else if (HasElementCursor(ctx, depth)) status = PushStructArrayElementAt(ctx, depth, cursors[a]);
     else if (IsListFamily(EntryAtDepth(ctx, depth)->flags))
       status = PushListElement(ctx, depth, kind == Loop::kMap && CollectionCount(ctx, depth) == 1 ? 1 : call);
     else status = PushArrayElement(ctx, depth, call - 1);
@@ -426,12 +447,23 @@ void AdvanceCursors(InterpContext* ctx, Loop kind, const LoopState& s, int call,
                     int32_t* cursors) {
   for (int a = 1; a < s.m; ++a) {
     const int depth = s.ArgDepth(a);
-    if (!HasCursor(ctx, depth) || (kind == Loop::kCellfun && a >= 2)) {
+    if (kind == Loop::kCellfun && a >= 2) {
+      cursors[a] = 0;
+      continue;
+    }
+    if (HasElementCursor(ctx, depth)) {
+      const unsigned char* payload = FirstRecord(ctx, depth);
+      const auto cursor = [&] { return static_cast<int32_t>(ScalarAtUnit(ctx, units[s.CursorDepth(a)])); };
+      cursors[a] = call == 1 ? FirstStructArrayElement(payload)
+                             : NextStructArrayElement(*EntryAtDepth(ctx, depth), payload, cursor());
+      continue;
+    }
+    if (!HasCursor(ctx, depth)) {
       cursors[a] = 0;
       continue;
     }
     if (call == 1) cursors[a] = FirstCursor(ctx, depth);
-    else if (!(kind == Loop::kMap && CollectionCount(ctx, depth) == 1))
+    else if (!(kind == Loop::kMap && HoldsOneElement(ctx, depth)))
       cursors[a] = NextCursor(ctx, units[depth], static_cast<int32_t>(ScalarAtUnit(ctx, units[s.CursorDepth(a)])));
     else cursors[a] = static_cast<int32_t>(ScalarAtUnit(ctx, units[s.CursorDepth(a)]));
   }
@@ -558,13 +590,20 @@ int PushOutputs(InterpContext* ctx, Loop kind, const LoopState& s, int nargout, 
     for (int j = per - 1; j >= 0 && status == kOk; --j) {
       // Copies of output j of every call, packed into a list.
       const int p = per - 1 - j;  // outputs pushed so far
+      // The records stay at their units while the copies are pushed above
+      // them (finding the accumulator again, ever deeper, at each copy made
+      // the gathering quadratic).
       const unsigned char* r = FirstRecord(ctx, p);
       for (int i = 0; i < j; ++i) r = NextElementRecord(r);
+      auto unitOf = [&](const unsigned char* record) {
+        return static_cast<int32_t>((record - reinterpret_cast<const unsigned char*>(DataStack(ctx))) / 8);
+      };
+      int32_t unit = unitOf(r);
       for (int c = 0; c < s.count && status == kOk; ++c) {
-        const auto* base = reinterpret_cast<const unsigned char*>(DataStack(ctx));
-        const int32_t offset = static_cast<int32_t>((r - base) / 8) - PayloadUnitAtDepth(ctx, p + c);
-        status = PushElementAt(ctx, p + c, offset);
+        status = PushRecordCopy(ctx, unit);
+        r = reinterpret_cast<const unsigned char*>(DataStack(ctx) + unit);
         for (int i = 0; i < per && c + 1 < s.count; ++i) r = NextElementRecord(r);
+        unit = unitOf(r);
       }
       if (status == kOk) status = MakeList(ctx, s.count, false, nullptr, 0);
       if (status == kOk && nd > 0) status = SetListDims(ctx, nd, dims);

@@ -175,7 +175,10 @@ int TakeLastElements(InterpContext* ctx, int n) {
 }
 
 int PushElementAt(InterpContext* ctx, int depth, int32_t offset) {
-  const int32_t unit = PayloadUnitAtDepth(ctx, depth) + offset;
+  return PushRecordCopy(ctx, PayloadUnitAtDepth(ctx, depth) + offset);
+}
+
+int PushRecordCopy(InterpContext* ctx, int32_t unit) {
   const ListElementHeader h =
       ReadElementHeader(reinterpret_cast<const unsigned char*>(Units(ctx, unit)));
   return PushCopy(ctx, h.flags, h.size, h.aux, unit + kElementHeaderUnits);
@@ -496,6 +499,41 @@ int DecodeListShape(const ValueEntry* entry, const void* payloadAddress, char le
     }
   }
   return kOk;
+}
+
+int StructArrayFieldCount(const void* payload) {
+  // The dimension element's values end with the field count.
+  const auto* header = reinterpret_cast<const int32_t*>(static_cast<const unsigned char*>(payload) + 16);
+  const int c = header[3];
+  return c >= 1 ? header[4 + c - 1] : 0;
+}
+
+int32_t FirstStructArrayElement(const void* payload) {
+  const auto* p = static_cast<const unsigned char*>(payload);
+  return static_cast<int32_t>((NextElementRecord(p) - p) / 8);
+}
+
+namespace {
+
+const unsigned char* SkipRecords(const unsigned char* record, int n) {
+  for (int i = 0; i < n; ++i) record = NextElementRecord(record);
+  return record;
+}
+
+}  // namespace
+
+int32_t NextStructArrayElement(const ValueEntry& entry, const void* payload, int32_t offset) {
+  const auto* p = static_cast<const unsigned char*>(payload);
+  const unsigned char* next = SkipRecords(p + 8 * int64_t{offset}, StructArrayFieldCount(payload));
+  return next < p + 8 * int64_t{entry.size} ? static_cast<int32_t>((next - p) / 8) : offset;
+}
+
+int PushStructArrayElementAt(InterpContext* ctx, int depth, int32_t offset) {
+  const int32_t start = PayloadUnitAtDepth(ctx, depth);
+  const auto* payload = reinterpret_cast<const unsigned char*>(Units(ctx, start));
+  const unsigned char* group = payload + 8 * int64_t{offset};
+  const unsigned char* end = SkipRecords(group, StructArrayFieldCount(payload));
+  return PushCopy(ctx, VAL_LIST, static_cast<int32_t>((end - group) / 8), LIST_STRUCT, start + offset);
 }
 
 int GetListShapeArg(InterpContext* ctx, int depth, char letter, ListShape* shape) {

@@ -28,6 +28,21 @@ int TakeLastElements(InterpContext* ctx, int n);
 // Pushes a copy of the element whose record lies `offset` units into the
 // payload of the list-family value at `depth` (no check of the offset).
 int PushElementAt(InterpContext* ctx, int depth, int32_t offset);
+// Pushes a copy of the element whose record starts at data-stack unit
+// `unit` (no check): a record below the top stays at its unit while values
+// are pushed above it, so many can be copied without finding their list
+// again.
+int PushRecordCopy(InterpContext* ctx, int32_t unit);
+// A struct array's elements in order, for loops that walk them without
+// finding each element again from the first: the fields each element has
+// (0 for none, where elements cannot be told apart by their records); the
+// offset in units from the payload of the first element's records; the
+// offset of the element after the one at `offset`, or `offset` again when
+// that one is the last; the push of the element at `offset`, a structure.
+int StructArrayFieldCount(const void* payload);
+int32_t FirstStructArrayElement(const void* payload);
+int32_t NextStructArrayElement(const ValueEntry& entry, const void* payload, int32_t offset);
+int PushStructArrayElementAt(InterpContext* ctx, int depth, int32_t offset);
 // A cell array of empty matrices; no dimensions or one below 1 give 0x0, one
 // dimension d gives d-by-d.
 int PushCellArray(InterpContext* ctx, int ndims, const int32_t* dims);

@@ -353,6 +353,9 @@ TEST(Arrayfun, GathersEachOutput) {
       {"c = arrayfun(@(x) x, 'ab')", "c =\nab\n"},
       {"c = arrayfun(@(x) x * 2, {1, 2})", "c =\n         2         4\n"},
       {"c = arrayfun(@(x, y) x, [1 2], [1 2 3])", "", kIncompatibleSize},
+      {"c = arrayfun(@(e) numel(e.b), structarray('a', {1, 2}, 'b', {'xy', 'xyz'}))",
+       "c =\n         2         3\n"},
+      {"c = cellfun(@(e) e.a * 2, structarray('a', {1, 2, 3}))", "c =\n         2         4         6\n"},
   };
   test::RunLangCases(cases, AddFunctionValueFunctions);
 }
@@ -365,6 +368,15 @@ TEST(Map, GathersListsOfAnyValues) {
       {"c = map(@(x) x, {})", "c =\n {}\n"},
       {"c = map(@(x) x, {1, 2}, {1, 2, 3})", "", kIncompatibleSize},
       {"c = map(@(x) cellsum(x), {{1}, {2, 3}})", "c =\n {2,10}\n"},
+      // Struct arrays element by element, one element given to every call.
+      {"s = structarray('a', {1, 2, 3}, 'b', {'x', 'y', 'z'}); c = map(@(e) [e.b e.b], s)",
+       "c =\n {'xx','yy','zz'}\n"},
+      {"t = structarray('a', {7}); c = map(@(e, x) e.a + x, t, {1, 2, 3})", "c =\n {8,9,10}\n"},
+      {"c = map(@(e, x) [e.b x], structarray('b', {'p', 'q'}), {'1', '2'})", "c =\n {'p1','q2'}\n"},
+      // Each output gathered into a list of its own.
+      {"[p, q] = map(@(x) deal(x, -x), {1, 2, 3})", "p =\n {1,2,3}\nq =\n {-1,-2,-3}\n"},
+      {"c = map(@(x) x + 1, num2cell(1:3000)); disp(numel(c)); disp(c{1}); disp(c{3000})",
+       "      3000\n         2\n      3001\n"},
   };
   test::RunLangCases(cases, AddFunctionValueFunctions);
 }
@@ -391,6 +403,8 @@ TEST(Split, DropsEmptyPieces) {
       {"c = split('a--b---c', '--')", "c =\n {'a','b','-c'}\n"},
       {"c = split('abc', 'abcd')", "c =\n {'abc'}\n"},
       {"c = split(1, ',')", "", kWrongTypeBuiltin},
+      {"c = split(repmat('ab,', 1, 3000), ','); disp(numel(c)); disp(c{1}); disp(c{3000})",
+       "      3000\nab\nab\n"},
   };
   test::RunLangCases(cases);
 }
