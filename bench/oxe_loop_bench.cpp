@@ -86,6 +86,23 @@ void BM_RecursiveFibFromSource(benchmark::State& state) {
 }
 BENCHMARK(BM_RecursiveFibFromSource)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Loops over a list, a row cell array and a text, element by element: the
+// cost of a step stays that of one element however long the value.
+void BM_LoopOverValueFromSource(benchmark::State& state, const char* make) {
+  const int64_t elements = state.range(0);
+  const std::string n = std::to_string(elements);
+  std::string text = make;
+  for (size_t at = text.find('N'); at != std::string::npos; at = text.find('N', at + n.size()))
+    text.replace(at, 1, n);
+  RunLoopText(state, text + " k = 0; for v = x, k = k + 1; end", elements);
+}
+BENCHMARK_CAPTURE(BM_LoopOverValueFromSource, list, "x = num2list(1:N);")
+    ->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoopOverValueFromSource, cell, "x = num2cell(1:N);")
+    ->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoopOverValueFromSource, text, "x = repmat('a', 1, N);")
+    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Compiling a command line of many short statements, without running it
 // (ns_per_line is the time of one line):
 //

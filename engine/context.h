@@ -124,6 +124,21 @@ struct ListMemory {
   int32_t last;         // where its last element (group) begins; -1 none
 };
 
+// Where the last step of a for loop over a list or a cell array left off
+// (segments.cpp), so that the next step goes on from the element it reached
+// instead of walking from the first. Kept by where the loop value lies: while
+// it lies there, only its own steps write there.
+struct LoopListCursor {
+  BlockOffset dataStack;  // the data stack's place in the block (each task has its own)
+  int32_t unit;           // the loop value's payload, in units from the data stack's start
+  int32_t units;          // its size
+  uint32_t step;          // the step that reached the element
+  int32_t at;             // the element's first record, in units from the payload
+  int32_t records;        // the value's element records
+  uint64_t first;         // that record's first unit, as a check
+};
+inline constexpr int kLoopListCursors = 4;
+
 // The element record of the list at the root of a variable's heap cell that
 // the last step into it reached (list_memory.h), so that a step to the same
 // record or a later one walks on from there.
@@ -327,6 +342,9 @@ struct InterpContext {
   uint64_t listGeneration;
   ListMemory listMemory;
   ReachedRecord reachedRecord;
+  // Loops nest: a few cursors, the oldest replaced first.
+  LoopListCursor loopListCursors[kLoopListCursors];
+  int32_t nextLoopListCursor;
 
   // Answers of the host to break polls that a call run without a frame
   // asked for and then abandoned (scalar_calls.h): the instructions that

@@ -329,6 +329,8 @@ int LoadEngineImage(InterpContext* ctx, ImageReaderFn reader, void* user) {
         static_cast<uint32_t>(ctx->heapCells - h[kImageHeapCells] - 1) & kHeapSizeMask;
   }
   ForgetHeapSearchStarts(ctx);
+  // The loops' cursors knew the stacks just overwritten.
+  std::memset(ctx->loopListCursors, 0, sizeof ctx->loopListCursors);
 
   if (ctx->functionCapacity < h[kImageFunctionCount]) ctx->functionCapacity = h[kImageFunctionCount];
   if (!Read(reader, FunctionEntry(ctx, 0), int64_t{kFunctionEntryBytes} * h[kImageFunctionCount],

@@ -3,6 +3,7 @@
 // its last value.
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/arguments/args.h"
@@ -219,6 +220,135 @@ int PushColumn(InterpContext* ctx, const ValueEntry& v, int32_t column) {
   entry[2] = 1;
   ctx->typeTop += kEntryWords;
   return kOk;
+}
+
+// --- Loops over lists, cell arrays and typed arrays -----------------------------------
+//
+// Each step pushes the next element or column of the loop value without
+// copying the value or finding the element from the first again: a loop of
+// n steps costs what its elements cost.
+
+// The cursor of the loop over the value whose payload starts at `unit`:
+// its own when it has one, otherwise the oldest, made its own.
+LoopListCursor& LoopCursorAt(InterpContext* ctx, int32_t unit) {
+  for (LoopListCursor& c : ctx->loopListCursors)
+    if (c.unit == unit && c.dataStack == ctx->dataStack) return c;
+  LoopListCursor& c = ctx->loopListCursors[ctx->nextLoopListCursor];
+  ctx->nextLoopListCursor = (ctx->nextLoopListCursor + 1) % kLoopListCursors;
+  c = LoopListCursor{ctx->dataStack, unit, -1, 0, 0, 0, 0};
+  return c;
+}
+
+const unsigned char* SkipElementRecords(const unsigned char* record, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) record = NextElementRecord(record);
+  return record;
+}
+
+// The first record of the elements step k takes (`group` records a step)
+// of the list-family value `v` on top, whose records begin `first` units
+// into its payload: from where step k - 1 left off when the loop's cursor
+// has it, from the first record otherwise. Answers the value's element
+// records in *records, and -1 past the last step.
+int32_t StepRecord(InterpContext* ctx, const ValueEntry& v, int32_t first, int64_t group, uint32_t k,
+                   int32_t* records) {
+  const int32_t unit = ctx->dataUsed - v.size;
+  const auto* payload = reinterpret_cast<const unsigned char*>(DataStack(ctx) + unit);
+  const unsigned char* end = payload + 8 * int64_t{v.size};
+  LoopListCursor& c = LoopCursorAt(ctx, unit);
+  const bool goesOn = k >= 2 && c.step == k - 1 && c.units == v.size && c.at >= first && c.at < v.size &&
+                      *reinterpret_cast<const uint64_t*>(payload + 8 * int64_t{c.at}) == c.first;
+  if (goesOn) {
+    *records = c.records;
+  } else {
+    int32_t n = 0;
+    for (const unsigned char* r = payload + 8 * int64_t{first}; r < end; r = NextElementRecord(r)) ++n;
+    *records = n;
+  }
+  // Counted first: no walk runs past the last record.
+  if (int64_t{k} * group > *records) return -1;
+  const unsigned char* record = goesOn ? SkipElementRecords(payload + 8 * int64_t{c.at}, group)
+                                       : SkipElementRecords(payload + 8 * int64_t{first}, group * (int64_t{k} - 1));
+  const auto at = static_cast<int32_t>((record - payload) / 8);
+  c = LoopListCursor{ctx->dataStack, unit, v.size, k, at, *records, *reinterpret_cast<const uint64_t*>(record)};
+  return at;
+}
+
+// Element k of the list on top; *done past the last.
+int PushListStep(InterpContext* ctx, const ValueEntry& v, uint32_t k, bool* done) {
+  int32_t records = 0;
+  const int32_t at = StepRecord(ctx, v, 0, 1, k, &records);
+  if (at < 0) {
+    *done = true;
+    return kOk;
+  }
+  return PushRecordCopy(ctx, ctx->dataUsed - v.size + at);
+}
+
+// Element k of the cell array of one row on top, as a cell array of one
+// element; *done past the last, or for an empty one. False, nothing done,
+// for any other cell array (its columns' elements lie apart, a row after
+// the other), which the indexed read takes.
+bool PushCellRowStep(InterpContext* ctx, const ValueEntry& v, uint32_t k, bool* done, int* status) {
+  if (v.size < DimensionElementUnits(2)) return false;
+  const auto* payload = reinterpret_cast<const unsigned char*>(DataStack(ctx) + ctx->dataUsed - v.size);
+  // The dimension element: its count, then the dimensions.
+  const int32_t* header = reinterpret_cast<const int32_t*>(payload + 16);
+  if (header[3] != 2 || header[4] > 1) return false;
+  if (header[4] < 1 || header[5] < 1) {
+    *done = true;
+    *status = kOk;
+    return true;
+  }
+  const auto first = static_cast<int32_t>((NextElementRecord(payload) - payload) / 8);
+  int32_t records = 0;
+  const int32_t at = StepRecord(ctx, v, first, 1, k, &records);
+  if (records != header[5]) return false;  // not as its dimensions say: the indexed read decides
+  if (at < 0) {
+    *done = true;
+    *status = kOk;
+    return true;
+  }
+  const StackMark mark(ctx);
+  constexpr int32_t kOneByOne[2] = {1, 1};
+  if ((*status = PushRecordCopy(ctx, ctx->dataUsed - v.size + at)) == kOk &&
+      (*status = MakeList(ctx, 1, false, nullptr, 0)) == kOk)
+    *status = SetListDims(ctx, 2, kOneByOne);
+  if (*status != kOk) mark.Restore(ctx);
+  return true;
+}
+
+// Column k of the two-dimensional real typed array (characters, logicals,
+// integers, singles) on top, copied straight from it; *done past the last,
+// or for an empty one. False, nothing done, for any other value, which the
+// indexed read takes.
+bool PushTypedColumn(InterpContext* ctx, const ValueEntry& v, uint32_t k, bool* done, int* status) {
+  if (!IsBlob(v.flags) || (v.aux != BLOB_ARRAY && v.aux != BLOB_CHAR && v.aux != BLOB_LOGICAL)) return false;
+  constexpr int kHeaderBytes = 8 * 2;  // the header of two dimensions
+  if (8 * int64_t{v.size} < kHeaderBytes) return false;
+  const int32_t unit = ctx->dataUsed - v.size;
+  int32_t head[4];
+  std::memcpy(head, DataStack(ctx) + unit, sizeof head);
+  const int width = ElementWidth(head[0]);
+  const int64_t rows = head[2], columns = head[3];
+  if (head[1] != 2 || width == 0 || IsComplexElementCode(head[0]) || rows < 0 || columns < 0 ||
+      kHeaderBytes + rows * columns * width > 8 * int64_t{v.size})
+    return false;
+  if (rows * columns == 0 || k > columns) {
+    *done = true;
+    *status = kOk;
+    return true;
+  }
+  if (kHeaderBytes + rows * width > INT32_MAX) return false;
+  void* out = nullptr;
+  if ((*status = PushBlob(ctx, v.aux, static_cast<int>(kHeaderBytes + rows * width), &out)) != kOk) return true;
+  const int32_t column[4] = {head[0], 2, head[2], 1};
+  std::memcpy(out, column, sizeof column);
+  // Rows one after the other: the column's elements lie a row apart.
+  const auto* from = reinterpret_cast<const unsigned char*>(DataStack(ctx) + unit) + kHeaderBytes +
+                     (int64_t{k} - 1) * width;
+  auto* to = static_cast<unsigned char*>(out) + kHeaderBytes;
+  for (int64_t r = 0; r < rows; ++r) std::memcpy(to + r * width, from + r * columns * width, static_cast<size_t>(width));
+  return true;
 }
 
 // V(:, k, :, ...) of any other array through the indexed read; 29 ends the loop.
@@ -490,14 +620,12 @@ int StepForArray(InterpContext* ctx, bool* done) {
   const ValueEntry clean = *v;
   int status = kOk;
   if (IsListFamily(kind) && clean.aux == LIST_PLAIN) {
-    int count = 0;
-    status = GetListArg(ctx, 0, &count, nullptr);
-    if (status == kOk && static_cast<uint32_t>(count) < k) *done = true;
-    else if (status == kOk) status = PushListElement(ctx, 0, static_cast<int>(k));
+    status = PushListStep(ctx, clean, k, done);
   } else if (IsPlainNumeric(kind)) {
     if (static_cast<uint32_t>(clean.aux) < k) *done = true;
     else status = PushColumn(ctx, clean, static_cast<int32_t>(k - 1));
-  } else {
+  } else if (!(kind == VAL_LIST && clean.aux == LIST_CELL && PushCellRowStep(ctx, clean, k, done, &status)) &&
+             !PushTypedColumn(ctx, clean, k, done, &status)) {
     status = PushIndexedColumn(ctx, k, done);
   }
   if (status == kOk && !*done && k > kMaxLoopIterations) {

@@ -326,8 +326,9 @@ TEST_F(Vm, ForLoopsOverArraysAndListsStepThroughColumnsAndElements) {
   }
 }
 
-// The indexed read that takes V(:, k, :, ...) of other arrays: a 1-by-3
-// cell array gives three 1-by-1 cells.
+// The indexed read that takes V(:, k, :, ...) of the arrays the loop does
+// not step through itself (a complex row of singles here): each column of
+// three gives a 1-by-1 cell.
 int ReadColumn(InterpContext* ctx, int n, int mask, bool callable, int key, int nargout) {
   EXPECT_EQ(n, 16);
   EXPECT_EQ(mask, 0xFFFD);
@@ -348,8 +349,7 @@ TEST_F(Vm, ForLoopsOverOtherArraysReadTheirColumnsThroughIndexing) {
   VmServices().ReadIndexed = &ReadColumn;
   const Callee loop = Place({{"v"}, {}, 0}, LoopProgram(OP_FOR_ARRAY));
   Start(loop);
-  const int32_t dims[2] = {1, 3};
-  Push([&](InterpContext* c) { return PushCellArray(c, 2, dims); });
+  Push(test::Singles({1, 3}, {1, 2, 3}, {1, 1, 1}));
   ASSERT_EQ(Execute(), kOk) << Output();
   EXPECT_EQ(gRecorded.size(), 3u);
   UnwindFrames(ctx(), 0);
@@ -357,7 +357,7 @@ TEST_F(Vm, ForLoopsOverOtherArraysReadTheirColumnsThroughIndexing) {
   // Without the indexed read the loop reports that it cannot run.
   VmServices().ReadIndexed = nullptr;
   Start(loop);
-  Push(test::Text("ab"));
+  Push(test::Singles({1, 2}, {1, 2}, {1, 1}));
   EXPECT_EQ(Execute(), kNotSupported);
 }
 
@@ -369,7 +369,7 @@ int AnyColumn(InterpContext* ctx, int, int, bool, int, int) {
 
 TEST_F(Vm, ALoopCounterThatWouldOverflowIsRefused) {
   VmServices().ReadIndexed = &AnyColumn;
-  Push(test::Text("ab"));
+  Push(test::Singles({1, 2}, {1, 2}, {1, 1}));
   const int32_t top = ctx()->typeTop;
   const int32_t last = (1 << 24) - 1;  // the last iteration the field can count
   EntryAtDepth(ctx(), 0)->flags = VAL_BLOB | (last << 7);

@@ -81,6 +81,47 @@ TEST(Language, ControlFlow) {
   RUN_CASES(cases);
 }
 
+TEST(Language, ForLoopsOverListsCellsAndTextTakeOneElementOrColumnAStep) {
+  const Case cases[] = {
+      // A list element by element, a cell array column by column (a row
+      // cell gives 1-by-1 cells), text and other typed arrays column by column.
+      {"for v = {1, 'two', [3 4]}, disp(class(v)), end",
+       "double\nchar\ndouble\n"},
+      {"for v = num2cell(1:3), disp(dumpvar(v)), end",
+       "reshape({1},[1,1])\nreshape({2},[1,1])\nreshape({3},[1,1])\n"},
+      {"for v = {1, 2; 3, 4}, disp(dumpvar(v)), end",
+       "reshape({1,\n3},[2,1])\nreshape({2,\n4},[2,1])\n"},
+      {"n = 0; for v = cell(0, 3), n = n + 1; end, n",
+       "n =\n         0\n"},
+      {"for c = 'abc', disp(double(c)), end",
+       "        97\n        98\n        99\n"},
+      {"for c = ['ab'; 'cd'], disp(c'), end",
+       "ac\nbd\n"},
+      {"for b = logical([1 0; 0 1]), disp(dumpvar(b)), end",
+       "[true\nfalse]\n[false\ntrue]\n"},
+      {"for x = int16([1 2; 3 4]), disp(dumpvar(x)), end",
+       "int16([1\n3])\nint16([2\n4])\n"},
+      {"for x = single([1 2]), disp(class(x)), end",
+       "single\nsingle\n"},
+      // Each step goes on from where the last one left off: a loop left early, a
+      // loop nested deeper than the steps keep track of, the variable changed
+      // inside, long loops, a loop ended by an error and run again.
+      {"l = num2list(1:5); for v = l, if v == 3, break, end, end, for v = num2list(11:15), fprintf('%d ', v); end, fprintf('\\n')",
+       "11 12 13 14 15 \n"},
+      {"l = num2list(1:2); s = 0; for a = l, for b = l, for c = l, for d = l, for e = l, s = s + a*b*c*d*e; end, end, end, end, end, s",
+       "s =\n       243\n"},
+      {"q = num2list(1:3); for a = q, q = num2list(7:9); fprintf('%d ', a); end, fprintf('\\n')",
+       "1 2 3 \n"},
+      {"c = num2cell(1:5000); s = 0; for v = c, s = s + v{1}; end, s",
+       "s =\n  12502500\n"},
+      {"t = repmat('xy', 1, 2500); k = 0; for ch = t, k = k + (ch == 'y'); end, k",
+       "k =\n      2500\n"},
+      {"try, for v = num2list(1:4), if v == 2, error('stop'), end, end, catch, end, for v = num2list(1:4), fprintf('%d ', v); end, fprintf('\\n')",
+       "1 2 3 4 \n"},
+  };
+  RUN_CASES(cases);
+}
+
 TEST(Language, Errors) {
   const Case cases[] = {
       {"x = 1 +", "", kIncompleteExpr, "Incomplete expression"},
