@@ -376,17 +376,31 @@ int SelectListElements(InterpContext* ctx, const unsigned char* first, int count
       if (values[i] < 1 || values[i] > count) return kIndexOutOfRange;
   }
   // The records are found by walking; a walk resumes where the last one
-  // stopped when the indices ascend.
+  // stopped when the indices ascend. Indices that go back more than once (a
+  // reversal, a shuffle) would walk from the first again each time: the
+  // records' places are then listed in one walk first, at the far end of
+  // the data stack's free room, which the selection then leaves alone.
+  int descents = 0;
+  for (int i = 1; !colon && i < picks && descents < 2; ++i) descents += values[i] < values[i - 1];
+  const int64_t placeUnits = descents >= 2 ? (int64_t{count} + 1) / 2 : 0;
+  if (ctx->dataUsed + placeUnits > ctx->dataCapacity) return LackOfDataRoom(ctx, placeUnits);
+  int32_t* places = nullptr;
+  if (placeUnits > 0) {
+    places = reinterpret_cast<int32_t*>(DataStack(ctx) + ctx->dataCapacity - placeUnits);
+    const unsigned char* r = first;
+    for (int i = 0; i < count; ++i, r += 8 * RecordUnits(r)) places[i] = static_cast<int32_t>((r - first) / 8);
+  }
   const unsigned char* at = first;
   int atIndex = 0;
   auto recordAt = [&](int i) {
+    if (places != nullptr) return first + 8 * int64_t{places[i]};
     if (i < atIndex) at = first, atIndex = 0;
     for (; atIndex < i; ++atIndex) at += 8 * RecordUnits(at);
     return at;
   };
   int64_t units = 0;
   for (int i = 0; i < picks; ++i) units += RecordUnits(recordAt(colon ? i : values[i] - 1));
-  if (ctx->dataUsed + units > ctx->dataCapacity) return LackOfDataRoom(ctx, units);
+  if (ctx->dataUsed + units + placeUnits > ctx->dataCapacity) return LackOfDataRoom(ctx, units + placeUnits);
   auto* to = reinterpret_cast<unsigned char*>(DataStack(ctx) + ctx->dataUsed);
   for (int i = 0; i < picks; ++i) {
     const unsigned char* record = recordAt(colon ? i : values[i] - 1);

@@ -268,6 +268,12 @@ TEST(Indexing, ListsAndCellArrays) {
       {"L(2:3)", "ans =\n {'ab',3}\n"},
       {"L((1:3) ~= 2)", "ans =\n {1,3}\n"},
       {"L(end:-1:1)", "ans =\n {3,'ab',1}\n"},
+      // Indices that go back more than once, found from one walk over the list.
+      {"L([3 1 2 1 3])", "ans =\n {3,1,'ab',1,3}\n"},
+      {"c([3 2 1 3])", "ans =\n {30,20,10,30}\n"},
+      {"r = num2list(1:3000); r = r(end:-1:1); [r{1} r{2} r{2999} r{3000}]",
+       "ans =\n      3000      2999         2         1\n"},
+      {"L([3 1 4 1])", "", kIndexOutOfRange},
       {"c{2:3}", "        20\nans =\n        30\n"},
       {"c2{2, :}", "         3\nans =\n         4\n"},
       {"c2(2:-1:1, 1)", "ans =\n2x1 cell array\n"},
