@@ -468,20 +468,33 @@ int BuildContainer(InterpContext* ctx, int32_t kind, int gnd, const int32_t* gdi
 class GroupCursor {
  public:
   GroupCursor(const unsigned char* first, int group, int64_t count)
-      : first_(first), at_(first), group_(group), count_(count) {}
+      : at_(first), group_(group), count_(count), stride_((count + kMarks - 1) / kMarks) {
+    marks_[0] = first;
+  }
   const unsigned char* Get(int64_t p) {
     if (p < 0 || p >= count_) return nullptr;
-    if (p < index_) index_ = 0, at_ = first_;
-    for (; index_ < p; ++index_)
+    // Going back starts from the last mark at or before p, every mark up to
+    // where the walk has been being known: an assignment by indices that go
+    // back (a reversal) walks a stride for each element, not the whole
+    // container.
+    if (p < index_) {
+      index_ = p / stride_ * stride_;
+      at_ = marks_[p / stride_];
+    }
+    for (; index_ < p; ++index_) {
       for (int f = 0; f < group_; ++f) at_ = NextElementRecord(at_);
+      if ((index_ + 1) % stride_ == 0) marks_[(index_ + 1) / stride_] = at_;
+    }
     return at_;
   }
 
  private:
-  const unsigned char* first_;
+  static constexpr int kMarks = 1024;
+  const unsigned char* marks_[kMarks + 1];
   const unsigned char* at_;
   int group_;
   int64_t count_;
+  int64_t stride_;
   int64_t index_ = 0;
 };
 

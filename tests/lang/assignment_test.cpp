@@ -165,6 +165,11 @@ TEST(Assignment, ListsCellsAndStructures) {
       {"c = {1, 2, 3}; c(2) = {5, 6}", "", 42,
        "Incompatible size of right-hand side expression in assignment\n"},
       {"c = {1, 2, 3}; c([2 3]) = {5}", "c =\n {1,5,5}\n"},
+      // Positions that go back: each element where its index puts it.
+      {"c = {1, 'a', [2 3], {4}, 5}; c(5:-1:1) = c", "c =\n {5,list,real 1x2,'a',1}\n"},
+      {"c = num2cell(1:6); c([6 4 2]) = {60, 40, 20}; [c{:}]",
+       "ans =\n         1        20         3        40         5        60\n"},
+      {"c = num2cell(1:3000); c(3000:-1:1) = c; [c{1} c{2} c{3000}]", "ans =\n      3000      2999         1\n"},
       {"c = {1, 2, 3}; c(logical([1 0 1])) = []", "c =\n {2}\n"},
       {"c = {1, 2}; c{2} = []", "c =\n {1,[]}\n"},
       {"c = {1, 2}; c(2) = 5", "", kWrongTypeBuiltin},
