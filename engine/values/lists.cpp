@@ -513,18 +513,14 @@ int32_t FirstStructArrayElement(const void* payload) {
   return static_cast<int32_t>((NextElementRecord(p) - p) / 8);
 }
 
-namespace {
-
-const unsigned char* SkipRecords(const unsigned char* record, int n) {
-  for (int i = 0; i < n; ++i) record = NextElementRecord(record);
+const unsigned char* SkipElementRecords(const unsigned char* record, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) record = NextElementRecord(record);
   return record;
 }
 
-}  // namespace
-
 int32_t NextStructArrayElement(const ValueEntry& entry, const void* payload, int32_t offset) {
   const auto* p = static_cast<const unsigned char*>(payload);
-  const unsigned char* next = SkipRecords(p + 8 * int64_t{offset}, StructArrayFieldCount(payload));
+  const unsigned char* next = SkipElementRecords(p + 8 * int64_t{offset}, StructArrayFieldCount(payload));
   return next < p + 8 * int64_t{entry.size} ? static_cast<int32_t>((next - p) / 8) : offset;
 }
 
@@ -532,7 +528,7 @@ int PushStructArrayElementAt(InterpContext* ctx, int depth, int32_t offset) {
   const int32_t start = PayloadUnitAtDepth(ctx, depth);
   const auto* payload = reinterpret_cast<const unsigned char*>(Units(ctx, start));
   const unsigned char* group = payload + 8 * int64_t{offset};
-  const unsigned char* end = SkipRecords(group, StructArrayFieldCount(payload));
+  const unsigned char* end = SkipElementRecords(group, StructArrayFieldCount(payload));
   return PushCopy(ctx, VAL_LIST, static_cast<int32_t>((end - group) / 8), LIST_STRUCT, start + offset);
 }
 

@@ -33,6 +33,8 @@ int PushElementAt(InterpContext* ctx, int depth, int32_t offset);
 // are pushed above it, so many can be copied without finding their list
 // again.
 int PushRecordCopy(InterpContext* ctx, int32_t unit);
+// The record `n` element records after `record` (no check of the end).
+const unsigned char* SkipElementRecords(const unsigned char* record, int64_t n);
 // A struct array's elements in order, for loops that walk them without
 // finding each element again from the first: the fields each element has
 // (0 for none, where elements cannot be told apart by their records); the

@@ -239,11 +239,6 @@ LoopListCursor& LoopCursorAt(InterpContext* ctx, int32_t unit) {
   return c;
 }
 
-const unsigned char* SkipElementRecords(const unsigned char* record, int64_t n) {
-  for (int64_t i = 0; i < n; ++i) record = NextElementRecord(record);
-  return record;
-}
-
 // The first record of the elements step k takes (`group` records a step)
 // of the list-family value `v` on top, whose records begin `first` units
 // into its payload: from where step k - 1 left off when the loop's cursor
