@@ -457,9 +457,8 @@ int DecodeListShape(const ValueEntry* entry, const void* payloadAddress, char le
   const unsigned char* first = payload;
   shape->fieldCount = -1;
   if (kind == LIST_CELL || kind == LIST_STRUCT_ARRAY) {
-    const int32_t* header = reinterpret_cast<const int32_t*>(payload + 16);
-    const int c = header[3];
-    const int32_t* values = header + 4;
+    int c = 0;
+    const int32_t* values = DimensionElementValues(payload, &c);
     const int dims = kind == LIST_STRUCT_ARRAY ? c - 1 : c;
     shape->ndims = dims;
     for (int i = 0; i < dims && i < kMaxDims; ++i) shape->dims[i] = values[i];
@@ -501,11 +500,20 @@ int DecodeListShape(const ValueEntry* entry, const void* payloadAddress, char le
   return kOk;
 }
 
+const int32_t* DimensionElementValues(const void* payload, int* count) {
+  // A row of 32-bit integers (WriteDimensionElement): its header, then the values.
+  const auto* at = static_cast<const unsigned char*>(payload) + 8 * kElementHeaderUnits;
+  int32_t header[4];
+  std::memcpy(header, at, sizeof header);
+  *count = header[3];
+  return reinterpret_cast<const int32_t*>(at + sizeof header);
+}
+
 int StructArrayFieldCount(const void* payload) {
   // The dimension element's values end with the field count.
-  const auto* header = reinterpret_cast<const int32_t*>(static_cast<const unsigned char*>(payload) + 16);
-  const int c = header[3];
-  return c >= 1 ? header[4 + c - 1] : 0;
+  int c = 0;
+  const int32_t* values = DimensionElementValues(payload, &c);
+  return c >= 1 ? values[c - 1] : 0;
 }
 
 int32_t FirstStructArrayElement(const void* payload) {

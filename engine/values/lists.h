@@ -33,6 +33,10 @@ int PushElementAt(InterpContext* ctx, int depth, int32_t offset);
 // are pushed above it, so many can be copied without finding their list
 // again.
 int PushRecordCopy(InterpContext* ctx, int32_t unit);
+// The values of the dimension element that starts the payload of a cell
+// array or a structure array (its dimensions; a structure array's field
+// count after them), their count in *count.
+const int32_t* DimensionElementValues(const void* payload, int* count);
 // The record `n` element records after `record` (no check of the end).
 const unsigned char* SkipElementRecords(const unsigned char* record, int64_t n);
 // A struct array's elements in order, for loops that walk them without

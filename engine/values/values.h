@@ -129,7 +129,7 @@ struct TypedArrayHeader {
 };
 static_assert(sizeof(TypedArrayHeader) == 12);
 
-inline int TypedHeaderUnits(int dimCount) { return (dimCount + 3) / 2; }
+inline constexpr int TypedHeaderUnits(int dimCount) { return (dimCount + 3) / 2; }
 
 // --- List family ---------------------------------------------------------
 // The payload is a sequence of element records: this header (two units), then

@@ -286,10 +286,10 @@ int PushListStep(InterpContext* ctx, const ValueEntry& v, uint32_t k, bool* done
 bool PushCellRowStep(InterpContext* ctx, const ValueEntry& v, uint32_t k, bool* done, int* status) {
   if (v.size < DimensionElementUnits(2)) return false;
   const auto* payload = reinterpret_cast<const unsigned char*>(DataStack(ctx) + ctx->dataUsed - v.size);
-  // The dimension element: its count, then the dimensions.
-  const int32_t* header = reinterpret_cast<const int32_t*>(payload + 16);
-  if (header[3] != 2 || header[4] > 1) return false;
-  if (header[4] < 1 || header[5] < 1) {
+  int count = 0;
+  const int32_t* dims = DimensionElementValues(payload, &count);
+  if (count != 2 || dims[0] > 1) return false;
+  if (dims[0] < 1 || dims[1] < 1) {
     *done = true;
     *status = kOk;
     return true;
@@ -297,7 +297,7 @@ bool PushCellRowStep(InterpContext* ctx, const ValueEntry& v, uint32_t k, bool* 
   const auto first = static_cast<int32_t>((NextElementRecord(payload) - payload) / 8);
   int32_t records = 0;
   const int32_t at = StepRecord(ctx, v, first, 1, k, &records);
-  if (records != header[5]) return false;  // not as its dimensions say: the indexed read decides
+  if (records != dims[1]) return false;  // not as its dimensions say: the indexed read decides
   if (at < 0) {
     *done = true;
     *status = kOk;
@@ -318,7 +318,7 @@ bool PushCellRowStep(InterpContext* ctx, const ValueEntry& v, uint32_t k, bool* 
 // indexed read takes.
 bool PushTypedColumn(InterpContext* ctx, const ValueEntry& v, uint32_t k, bool* done, int* status) {
   if (!IsBlob(v.flags) || (v.aux != BLOB_ARRAY && v.aux != BLOB_CHAR && v.aux != BLOB_LOGICAL)) return false;
-  constexpr int kHeaderBytes = 8 * 2;  // the header of two dimensions
+  constexpr int kHeaderBytes = 8 * TypedHeaderUnits(2);  // the header of two dimensions
   if (8 * int64_t{v.size} < kHeaderBytes) return false;
   const int32_t unit = ctx->dataUsed - v.size;
   int32_t head[4];
