@@ -10,6 +10,10 @@
 // order (c{k} = k, c(k) = {k}) at 1e4 and 4e4 elements: reaching element k
 // walks on from the element written before, so what grows with the length
 // is only the move of the elements after one that grows.
+//
+// Then the elements of a cell array of 1e5 assigned at once, in order and
+// reversed (c(1:N) = d, c(N:-1:1) = d): ns_per_element is the time of one
+// element.
 #include <cstdint>
 #include <string>
 
@@ -46,6 +50,13 @@ void BM_CellParenWrites4e4(benchmark::State& state) {
 void BM_CellRewrites1e5(benchmark::State& state) {
   RunAppends(state, "c = num2cell(zeros(1, 1e5)); for k = 1:1e5, c{k} = k; end", 1e5);
 }
+void RunAssignment(benchmark::State& state, const std::string& text) {
+  bench::RunTimedText(state, "c = num2cell(1:1e5); d = num2cell(zeros(1, 1e5));", text, 1e5, "ns_per_element",
+                      kBlockBytes);
+}
+void BM_CellAssignmentInOrder1e5(benchmark::State& state) { RunAssignment(state, "c(1:1e5) = d;"); }
+void BM_CellAssignmentReversed1e5(benchmark::State& state) { RunAssignment(state, "c(1e5:-1:1) = d;"); }
+
 BENCHMARK(BM_Append1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Append4e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoopWithoutAppend1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -53,6 +64,8 @@ BENCHMARK(BM_CellBraceWrites1e4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellBraceWrites4e4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellParenWrites4e4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellRewrites1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellAssignmentInOrder1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellAssignmentReversed1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

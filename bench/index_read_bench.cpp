@@ -6,6 +6,9 @@
 // each against the same loop without the read (s = s + i, s = s + j). The
 // arrays are made by a command line of their own before the timed one.
 // The counter ns_per_read is the time of one pass of the inner loop body.
+//
+// Then the elements of a cell array of 1e5 selected at once, in order and
+// reversed (c(1:N), c(N:-1:1)): ns_per_element is the time of one element.
 #include <cstdint>
 #include <string>
 
@@ -33,10 +36,18 @@ void BM_MatrixRead(benchmark::State& state) {
 void BM_MatrixLoopWithoutRead(benchmark::State& state) {
   RunLoop(state, "s = 0; for i = 1:1000, for j = 1:1000, s = s + j; end, end", true, 1e6);
 }
+void RunSelection(benchmark::State& state, const std::string& text) {
+  bench::RunTimedText(state, "c = num2cell(1:1e5);", text, 1e5, "ns_per_element", kBlockBytes);
+}
+void BM_CellSelectionInOrder1e5(benchmark::State& state) { RunSelection(state, "d = c(1:1e5);"); }
+void BM_CellSelectionReversed1e5(benchmark::State& state) { RunSelection(state, "d = c(1e5:-1:1);"); }
+
 BENCHMARK(BM_LinearRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LinearLoopWithoutRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MatrixRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MatrixLoopWithoutRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellSelectionInOrder1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellSelectionReversed1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

@@ -361,6 +361,7 @@ int SelectListElements(InterpContext* ctx, const unsigned char* first, int count
   if (ctx->typeTop + kEntryWords >= ctx->typeCapacity) return kStackOverflow;
   const int32_t* values = nullptr;
   int picks = count;
+  int descents = 0;  // where an index is below the one before it
   if (!colon) {
     const ValueEntry* top = EntryAtDepth(ctx, 0);
     int size = 0;
@@ -372,16 +373,16 @@ int SelectListElements(InterpContext* ctx, const unsigned char* first, int count
         size != 4 || isUnsigned)
       return kIllegal;
     values = static_cast<const int32_t*>(elements);
-    for (int i = 0; i < picks; ++i)
+    for (int i = 0; i < picks; ++i) {
       if (values[i] < 1 || values[i] > count) return kIndexOutOfRange;
+      descents += i > 0 && values[i] < values[i - 1];
+    }
   }
   // The records are found by walking; a walk resumes where the last one
   // stopped when the indices ascend. Indices that go back more than once (a
   // reversal, a shuffle) would walk from the first again each time: the
   // records' places are then listed in one walk first, at the far end of
   // the data stack's free room, which the selection then leaves alone.
-  int descents = 0;
-  for (int i = 1; !colon && i < picks && descents < 2; ++i) descents += values[i] < values[i - 1];
   const int64_t placeUnits = descents >= 2 ? (int64_t{count} + 1) / 2 : 0;
   if (ctx->dataUsed + placeUnits > ctx->dataCapacity) return LackOfDataRoom(ctx, placeUnits);
   int32_t* places = nullptr;

@@ -464,7 +464,7 @@ int BuildContainer(InterpContext* ctx, int32_t kind, int gnd, const int32_t* gdi
 }
 
 // The element groups of a container visited by increasing position: each
-// look-up walks on from the last one (and starts over for an earlier one).
+// look-up walks on from the last one (from the nearest mark for an earlier one).
 class GroupCursor {
  public:
   GroupCursor(const unsigned char* first, int group, int64_t count)
@@ -480,10 +480,14 @@ class GroupCursor {
     if (p < index_) {
       index_ = p / stride_ * stride_;
       at_ = marks_[p / stride_];
+      nextMark_ = index_ + stride_;
     }
     for (; index_ < p; ++index_) {
       for (int f = 0; f < group_; ++f) at_ = NextElementRecord(at_);
-      if ((index_ + 1) % stride_ == 0) marks_[(index_ + 1) / stride_] = at_;
+      if (index_ + 1 == nextMark_) {
+        marks_[nextMark_ / stride_] = at_;
+        nextMark_ += stride_;
+      }
     }
     return at_;
   }
@@ -496,6 +500,7 @@ class GroupCursor {
   int64_t count_;
   int64_t stride_;
   int64_t index_ = 0;
+  int64_t nextMark_ = stride_;  // the index of the next mark to note when reached
 };
 
 // A container of the same kind resized to gdims (a list under more than one

@@ -26,8 +26,10 @@
 namespace oxe {
 namespace {
 
+using test::ExpectSamePolledRun;
 using test::OxeOutcome;
 using test::OxeSession;
+using test::PolledAt;
 using test::PolledRun;
 using test::PollingHost;
 using test::TestEngine;
@@ -355,14 +357,9 @@ void ExpectSamePolledRuns(const char* text, bool postInstead, bool debugger) {
   for (int k = 1; k <= whole.asked + 1; ++k) {
     const PolledRun frameless = RunPolled(text, k, postInstead, debugger, true);
     const PolledRun instructions = RunPolled(text, k, postInstead, debugger, false);
-    const std::string where = std::string(text) + ", poll " + std::to_string(k);
-    EXPECT_EQ(frameless.outcome.status, instructions.outcome.status) << where;
-    EXPECT_EQ(frameless.outcome.out, instructions.outcome.out) << where;
-    EXPECT_EQ(frameless.outcome.err, instructions.outcome.err) << where;
+    const std::string where = PolledAt(text, postInstead, k);
+    ExpectSamePolledRun(frameless, instructions, where);
     EXPECT_EQ(frameless.after.status, instructions.after.status) << where;
-    EXPECT_EQ(frameless.after.out, instructions.after.out) << where;
-    EXPECT_EQ(frameless.asked, instructions.asked) << where;
-    EXPECT_EQ(frameless.deferredRanAt, instructions.deferredRanAt) << where;
   }
 }
 
