@@ -9,6 +9,9 @@
 //
 // Then the elements of a cell array of 1e5 selected at once, in order and
 // reversed (c(1:N), c(N:-1:1)): ns_per_element is the time of one element.
+// And its elements read one by one in loops: upward with a builtin called
+// on each (numel(c{k})), downward, in a shuffled order, and two cells in
+// turn; ns_per_element is the time of one pass of the loop.
 #include <cstdint>
 #include <string>
 
@@ -42,12 +45,33 @@ void RunSelection(benchmark::State& state, const std::string& text) {
 void BM_CellSelectionInOrder1e5(benchmark::State& state) { RunSelection(state, "d = c(1:1e5);"); }
 void BM_CellSelectionReversed1e5(benchmark::State& state) { RunSelection(state, "d = c(1e5:-1:1);"); }
 
+void RunElementLoop(benchmark::State& state, const std::string& text) {
+  bench::RunTimedText(state, "c = num2cell(1:1e5); d = c; p = mod((1:1e5) * 7919, 1e5) + 1;", text, 1e5,
+                      "ns_per_element", kBlockBytes);
+}
+void BM_CellElementsWithABuiltin1e5(benchmark::State& state) {
+  RunElementLoop(state, "s = 0; for k = 1:1e5, s = s + numel(c{k}); end");
+}
+void BM_CellElementsDownward1e5(benchmark::State& state) {
+  RunElementLoop(state, "s = 0; for k = 1e5:-1:1, s = s + c{k}; end");
+}
+void BM_CellElementsShuffled1e5(benchmark::State& state) {
+  RunElementLoop(state, "s = 0; for j = 1:1e5, s = s + c{p(j)}; end");
+}
+void BM_TwoCellsInTurn1e5(benchmark::State& state) {
+  RunElementLoop(state, "s = 0; for k = 1:1e5, s = s + c{k} * d{k}; end");
+}
+
 BENCHMARK(BM_LinearRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LinearLoopWithoutRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MatrixRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MatrixLoopWithoutRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellSelectionInOrder1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellSelectionReversed1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellElementsWithABuiltin1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellElementsDownward1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellElementsShuffled1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TwoCellsInTurn1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

@@ -1,6 +1,7 @@
 #include "engine/context.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "base/strings.h"
@@ -150,6 +151,8 @@ int LayOutAndStart(InterpContext* ctx, BlockOffset data, BlockOffset heap, Block
   ctx->codeSize = static_cast<int32_t>(s.code);
   ctx->functionCapacity = FunctionCapacityFor(s.code);
   SetDefaults(ctx);
+  static std::atomic<uint64_t> engines{0};
+  ctx->engineSerial = ++engines;
   ctx->largestBlock = kMaximumBlockSize;
   ctx->roomWanted = 0;
   ClearFunctionTable(ctx);
@@ -430,6 +433,9 @@ void AttachContext(InterpContext* ctx, int64_t newSize, int mode) {
 
 void SweepHeapKeepGlobals(InterpContext* ctx) {
   ForgetHeapSearchStarts(ctx);
+  // Blocks are freed below without their frees' notice to list memory.
+  ++ctx->listGeneration;
+  ++ctx->recordGeneration;
   EmptyStacks(ctx);
   DropRunState(ctx);
   ctx->breakEntersDebugger = 0;

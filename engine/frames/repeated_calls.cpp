@@ -243,7 +243,10 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
     slots[i] = -1;
   }
   // A block written again may have held a list: nothing remembered of it stands.
-  if (kept != 0) ++ctx->listGeneration;
+  if (kept != 0) {
+    ++ctx->listGeneration;
+    ++ctx->recordGeneration;
+  }
   for (int i = 0; i < code.inputs; ++i) {
     const RepeatedArgument& a = inputs[i];
     if (blocks[i] == kSlotHeldScalar) {

@@ -329,6 +329,9 @@ int LoadEngineImage(InterpContext* ctx, ImageReaderFn reader, void* user) {
         static_cast<uint32_t>(ctx->heapCells - h[kImageHeapCells] - 1) & kHeapSizeMask;
   }
   ForgetHeapSearchStarts(ctx);
+  // What was remembered of lists knew the heap just overwritten.
+  ++ctx->listGeneration;
+  ++ctx->recordGeneration;
   // The loops' cursors knew the stacks just overwritten.
   std::memset(ctx->loopListCursors, 0, sizeof ctx->loopListCursors);
 

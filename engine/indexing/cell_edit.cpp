@@ -51,6 +51,7 @@ void FollowShift(InterpContext* ctx, int32_t block, int32_t offset, int32_t delt
     r.units = rootUnits;
     if (r.at > offset) r.at += delta;
   }
+  FollowShiftInMarks(ctx, block, offset, delta, rootUnits);
 }
 
 // The run of empty records that ends the cell in `block` (see
@@ -118,11 +119,15 @@ void AdjustEnclosing(InterpContext* ctx, int32_t block, uint64_t* cell, int32_t 
 // its place: what is remembered of the cell moves with it (freeing the old
 // block would forget it).
 void FreeMovedCell(InterpContext* ctx, int32_t* block, int32_t fresh) {
-  const uint64_t generation = ctx->listGeneration;
+  const uint64_t generation = ctx->listGeneration, recordGeneration = ctx->recordGeneration;
   FreeHeapCell(ctx, *block);
   const bool listMoves = ctx->listMemory.block == *block && ctx->listMemory.generation == generation;
   const bool reachedMoves = ctx->reachedRecord.block == *block && ctx->reachedRecord.generation == generation;
-  if (listMoves || reachedMoves) ctx->listGeneration = generation;
+  // (Read while the generation is still the one they were made in.)
+  ctx->listGeneration = generation;
+  ctx->recordGeneration = recordGeneration;
+  const bool marksMove = MoveMarks(ctx, *block, fresh);
+  if (!(listMoves || reachedMoves || marksMove)) ForgetListMemory(ctx);
   if (listMoves) ctx->listMemory.block = fresh;
   if (reachedMoves) ctx->reachedRecord.block = fresh;
   *block = fresh;

@@ -10,8 +10,11 @@
 // the list's size word still reads what it read: every block freed, every
 // edit of a cell that these paths do not follow, and every instruction of
 // the virtual machine other than the indexing ones advances the generation
-// (ForgetListMemory), so that nothing remembered outlives a change it did
-// not see.
+// (ForgetListMemory, ForgetListSteps), so that nothing remembered outlives a
+// change it did not see. The marks of lists (list_memory.cpp) are kept by the
+// record generation, which the instructions leave as it is: only the
+// changes themselves advance it (ForgetListMemory), so that a loop that
+// calls a builtin between two steps into a list keeps them.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +28,13 @@
 
 namespace oxe {
 
-inline void ForgetListMemory(InterpContext* ctx) { ++ctx->listGeneration; }
+inline void ForgetListMemory(InterpContext* ctx) {
+  ++ctx->listGeneration;
+  ++ctx->recordGeneration;
+}
+// Around an instruction that changes no cell but through the paths above,
+// by freeing its block or by ForgetListMemory.
+inline void ForgetListSteps(InterpContext* ctx) { ++ctx->listGeneration; }
 
 // The remembered record count of the list record at `offset` of `block`
 // whose size word reads `units`, or -1.
@@ -134,10 +143,21 @@ void HeldListRecords(InterpContext* ctx, const Designated& e, int group, int32_t
 
 // Element record `index` (a dims element not counted) of the list-family
 // element `e`, whose first element record is `first`: walked from the
-// record a step last reached when `e` is the root of its cell and that
-// record lies at or before it, else from the first; remembered as reached.
-// Null past the end.
+// nearest record known at or before it when `e` is the root of its cell
+// (the one a step last reached, the one a step into this list last
+// reached, or a mark; see list_memory.cpp), else from the first; remembered as
+// reached. Null past the end.
 const unsigned char* ReachHeldRecord(InterpContext* ctx, const Designated& e, const unsigned char* first,
                                      int64_t index);
+
+// Records that begin past `offset` in `block`, whose root list's size word
+// now reads `rootUnits`, have moved by `delta` units: the marks of that list
+// follow (those past `offset` are dropped, to be noted again by the walks
+// that pass them).
+void FollowShiftInMarks(InterpContext* ctx, int32_t block, int32_t offset, int32_t delta, int32_t rootUnits);
+
+// The cell of `block` now lies in block `fresh`: its marks move with it.
+// True when there were any.
+bool MoveMarks(InterpContext* ctx, int32_t block, int32_t fresh);
 
 }  // namespace oxe

@@ -301,6 +301,10 @@ int StoreVariable(InterpContext* ctx, int index) {
     if (IsBlock(ctx, *word)) FreeHeapCell(ctx, *word);
     *word = fresh;
     block = fresh;
+  } else {
+    // Written over in place: a list it held is gone as if freed.
+    ++ctx->listGeneration;
+    ++ctx->recordGeneration;
   }
   uint64_t* cell = Cells(ctx, block);
   const Record r{value.flags, value.size, value.aux, 0};

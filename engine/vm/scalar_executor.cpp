@@ -42,6 +42,10 @@ thread_local bool gScalarCallsEnabled = true;
 constexpr int64_t kTypeWordsPerLevel = SlotOffset(kBodyMaxLocals) + kEntryWords * (kBodyMaxRegisters + 2);
 constexpr int64_t kDataUnitsPerLevel = kBodyMaxLocals + kBodyMaxRegisters + 2;
 
+// How far on from the element record last reached a run walks by itself;
+// further, or back, the records the context marks are nearer.
+constexpr int64_t kRecordsWalkedInLine = 16;
+
 // What a host's answer to the poll may have changed: a decoded call goes on
 // only when all of it is as it was.
 struct Watched {
@@ -502,12 +506,24 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   // The record of field `fieldAt` (0 for a list's or a cell array's
   // element) of element `p` of the elements `h`, walked to from the record
   // last reached, which becomes the element's first; -1 when the records
-  // do not add up to the elements (the instructions then say so).
+  // do not add up to the elements (the instructions then say so). A record
+  // before the one last reached, or far after it, is reached as the
+  // instructions reach it, from the nearest one the context knows.
   auto reachElement = [&](Held& h, Elements& e, int64_t p, int64_t fieldAt) __attribute__((always_inline)) -> int64_t {
     const uint64_t* const cell = h.cell;
-    const int64_t used = kVariableRecordCells + int64_t{ReadElementHeader(cell).size};
+    const ListElementHeader root = ReadElementHeader(cell);
+    const int64_t used = kVariableRecordCells + int64_t{root.size};
     const int64_t index = p * e.group;
-    if (e.reachedIndex > index) e.reachedIndex = 0, e.reached = e.first;
+    if (e.reachedIndex > index || index - e.reachedIndex > kRecordsWalkedInLine) {
+      e.reachedIndex = 0, e.reached = e.first;
+      auto* const bytes = reinterpret_cast<unsigned char*>(const_cast<uint64_t*>(cell));
+      Designated list;
+      list.flags = root.flags, list.size = root.size, list.aux = root.aux;
+      list.payload = bytes + 8 * kVariableRecordCells;
+      list.block = e.block;
+      if (const unsigned char* r = ReachHeldRecord(ctx, list, bytes + 8 * e.first, index); r != nullptr)
+        e.reachedIndex = index, e.reached = (r - bytes) / 8;
+    }
     while (e.reachedIndex < index && e.reached < used) {
       e.reached += kElementHeaderUnits + int64_t{ReadElementHeader(cell + e.reached).size};
       ++e.reachedIndex;
@@ -841,7 +857,7 @@ call:
     const int32_t segmentKind = ctx->segmentKind, offset = ctx->execOffset, callerFrame = ctx->currentFrame;
     const uint32_t names = ctx->nameGeneration;
     const int32_t sandboxed = callerFrame >= 0 ? FrameAt(ctx, callerFrame)[kFrameSandboxed] : 0;
-    ForgetListMemory(ctx);
+    ForgetListSteps(ctx);
     int status = kOk;
     if (builtin) {
       status = CallBuiltinOpcode(ctx, step->comparison, nin, 1, FrameWord(ctx, kFrameLibraryKey, 0));
@@ -849,7 +865,7 @@ call:
       auto function = VmServices().CallExtensionInstruction;
       status = function != nullptr ? function(ctx, step->comparison, nin, 1) : kNotSupported;
     }
-    ForgetListMemory(ctx);
+    ForgetListSteps(ctx);
     called = true;
     // The plain outcome: one real scalar in place of the arguments, the
     // position, frame and area as they were, nothing due at the cycle start.

@@ -211,6 +211,47 @@ TEST(CellWriteSteps, FieldsOfStructureArrayElements) {
   RunInEveryMode(cases);
 }
 
+// Elements read and written in any order: down the cell, in a shuffled
+// order, two cells in turn, with a builtin called between two steps (which
+// the places remembered of a list outlive), while elements before the one
+// reached grow, in a list, a structure array and a cell held in a field;
+// a cell stored over in place by another of the same size whose elements
+// lie elsewhere is read where they now lie.
+TEST(CellWriteSteps, ElementsReachedInAnyOrder) {
+  const Case cases[] = {
+      {"c = num2cell(1:3000); c{1500} = 'text'; s = 0; for k = numel(c):-1:1, s = s + numel(c{k}); end, s",
+       "s =\n      3003\n"},
+      {"c = num2cell(1:3000); c{2} = 'ab'; p = mod((1:3000) * 7919, 3000) + 1; s = 0; "
+       "for j = 1:3000, s = s + sum(c{p(j)}) * mod(j, 5); end, fprintf('%d\\n', s)",
+       "9003772\n"},
+      {"c = num2cell(zeros(1, 3000)); p = mod((1:3000) * 7919, 3000) + 1; "
+       "for j = 1:3000, c{p(j)} = j * ones(1, mod(j, 3)); end, "
+       "s = 0; for k = 1:3000, s = s + sum(c{k}) * k; end, fprintf('%d\\n', s)",
+       "6756302000\n"},
+      {"c = num2cell(1:3000); for k = 3000:-1:1, if mod(k, 7) == 0, c{k} = [k k]; else, c{k} = -k; end, end, "
+       "s = 0; for k = 1:3000, s = s + sum(c{k}) * mod(k, 3); end, s",
+       "s =\n  -2566568\n"},
+      {"a = num2cell(1:3000); b = num2cell(3000:-1:1); for k = 1:3000, a{k} = a{k} + b{k}; end, "
+       "isequal([a{:}], 3001 * ones(1, 3000))",
+       "ans =\ntrue\n"},
+      {"c = num2cell(1:2000); d = c; s = 0; for k = 2000:-1:1, d{k} = -k; s = s + c{k}; end, [s sum([d{:}])]",
+       "ans =\n   2001000  -2001000\n"},
+      {"c = num2cell(1:2000); c{1000} = {1}; s = 0; "
+       "for k = 2000:-1:1, if k == 1500, c{1000}{2} = [7 8 9]; end, s = s + numel(c{k}); end, s",
+       "s =\n      2001\n"},
+      {"l = num2list(1:3000); l{2000} = 'x'; r = 0; for k = numel(l):-1:1, if ischar(l{k}), r = k; end, end, r",
+       "r =\n      2000\n"},
+      {"s = struct('a', 0); for k = 1:2000, s(k).a = k; end, t = 0; for k = 2000:-1:1, t = t + s(k).a * k; end, "
+       "fprintf('%d\\n', t)",
+       "2668667000\n"},
+      {"s.c = num2cell(1:2000); t = 0; for k = 2000:-1:1, t = t + s.c{k}; end, t", "t =\n   2001000\n"},
+      {"c1 = num2cell(1:2000); c1{10} = [1 2 3]; c2 = num2cell(1:2000); c2{1990} = [4 5 6]; "
+       "c = c1; x = [c{500} c{1995}]; c = c2; [x c{500} c{1995} numel(c{1990}) numel(c{10})]",
+       "ans =\n       500      1995       500      1995         3         1\n"},
+  };
+  RunInEveryMode(cases);
+}
+
 // The variable's stored bytes after loops that write its elements, in each
 // mode: its record and every unit of its value.
 struct Stored {
