@@ -435,7 +435,6 @@ void SweepHeapKeepGlobals(InterpContext* ctx) {
   ForgetHeapSearchStarts(ctx);
   // Blocks are freed below without their frees' notice to list memory.
   ++ctx->listGeneration;
-  ++ctx->recordGeneration;
   EmptyStacks(ctx);
   DropRunState(ctx);
   ctx->breakEntersDebugger = 0;

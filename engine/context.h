@@ -340,11 +340,6 @@ struct InterpContext {
   // without list_memory.h knowing; a remembered list of an older
   // generation is forgotten.
   uint64_t listGeneration;
-  // Advanced with it by every change that may move element records in a
-  // cell, but not around each instruction: the marks of lists are kept by
-  // this one, and outlive the instructions that only read their operands
-  // (a builtin called in a loop over a cell array).
-  uint64_t recordGeneration;
   // This engine among all the engines of the process, for what is kept of
   // it outside its block (the marks of lists, list_memory.cpp); 0: none.
   uint64_t engineSerial;

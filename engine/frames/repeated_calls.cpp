@@ -243,10 +243,7 @@ bool ReturnToNextCall(InterpContext* ctx, int frame) {
     slots[i] = -1;
   }
   // A block written again may have held a list: nothing remembered of it stands.
-  if (kept != 0) {
-    ++ctx->listGeneration;
-    ++ctx->recordGeneration;
-  }
+  if (kept != 0) ++ctx->listGeneration;
   for (int i = 0; i < code.inputs; ++i) {
     const RepeatedArgument& a = inputs[i];
     if (blocks[i] == kSlotHeldScalar) {

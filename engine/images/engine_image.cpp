@@ -331,7 +331,6 @@ int LoadEngineImage(InterpContext* ctx, ImageReaderFn reader, void* user) {
   ForgetHeapSearchStarts(ctx);
   // What was remembered of lists knew the heap just overwritten.
   ++ctx->listGeneration;
-  ++ctx->recordGeneration;
   // The loops' cursors knew the stacks just overwritten.
   std::memset(ctx->loopListCursors, 0, sizeof ctx->loopListCursors);
 

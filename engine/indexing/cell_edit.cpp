@@ -119,13 +119,12 @@ void AdjustEnclosing(InterpContext* ctx, int32_t block, uint64_t* cell, int32_t 
 // its place: what is remembered of the cell moves with it (freeing the old
 // block would forget it).
 void FreeMovedCell(InterpContext* ctx, int32_t* block, int32_t fresh) {
-  const uint64_t generation = ctx->listGeneration, recordGeneration = ctx->recordGeneration;
+  const uint64_t generation = ctx->listGeneration;
   FreeHeapCell(ctx, *block);
   const bool listMoves = ctx->listMemory.block == *block && ctx->listMemory.generation == generation;
   const bool reachedMoves = ctx->reachedRecord.block == *block && ctx->reachedRecord.generation == generation;
   // (Read while the generation is still the one they were made in.)
   ctx->listGeneration = generation;
-  ctx->recordGeneration = recordGeneration;
   const bool marksMove = MoveMarks(ctx, *block, fresh);
   if (!(listMoves || reachedMoves || marksMove)) ForgetListMemory(ctx);
   if (listMoves) ctx->listMemory.block = fresh;

@@ -79,7 +79,6 @@ void FreeHeapCell(InterpContext* ctx, int32_t index);
   // The block may come back holding another value: nothing remembered of
   // lists in cells (list_memory.h) stands.
   ++ctx->listGeneration;
-  ++ctx->recordGeneration;
   uint32_t header;
   std::memcpy(&header, HeapBase(ctx) + index - 1, sizeof header);
   header &= ~kHeapInUseBit;

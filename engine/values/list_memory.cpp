@@ -64,7 +64,7 @@ MarkedLists& ThisThreadMarks() {
 }
 
 bool MarksHold(const InterpContext* ctx, const RecordMarks& m) {
-  return m.engine != 0 && m.engine == ctx->engineSerial && m.generation == ctx->recordGeneration;
+  return m.engine != 0 && m.engine == ctx->engineSerial && m.generation == ctx->listGeneration;
 }
 
 // The marks of the list at the root of `block` whose size word reads
@@ -89,7 +89,7 @@ RecordMarks* MarksOfList(InterpContext* ctx, int32_t block, int32_t units, int32
   }
   RecordMarks& m = *place;
   m.engine = ctx->engineSerial;
-  m.generation = ctx->recordGeneration;
+  m.generation = ctx->listGeneration;
   m.block = block;
   m.units = units;
   m.first = first;

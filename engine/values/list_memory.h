@@ -7,14 +7,14 @@
 // each append costs the same however long the list is.
 //
 // The memory holds while the context's list generation stays the same and
-// the list's size word still reads what it read: every block freed, every
-// edit of a cell that these paths do not follow, and every instruction of
-// the virtual machine other than the indexing ones advances the generation
-// (ForgetListMemory, ForgetListSteps), so that nothing remembered outlives a
-// change it did not see. The marks of lists (list_memory.cpp) are kept by the
-// record generation, which the instructions leave as it is: only the
-// changes themselves advance it (ForgetListMemory), so that a loop that
-// calls a builtin between two steps into a list keeps them.
+// the list's size word still reads what it read: every block freed or
+// written over in place and every edit of a cell that these paths do not
+// follow advances the generation (ForgetListMemory), so that nothing
+// remembered outlives a change it did not see. The instructions that edit
+// cells do so through cell_edit.h, which keeps the memory in step; all
+// others change a variable only by storing a new value into it, which frees
+// or writes over its block, so that the memory outlives them (a builtin
+// called in a loop over a cell array).
 #pragma once
 
 #include <cstdint>
@@ -22,19 +22,12 @@
 
 #include "engine/context.h"
 #include "engine/values/heap.h"
-#include "engine/code/opcodes.h"
 #include "engine/values/values.h"
 #include "engine/vm/vm.h"
 
 namespace oxe {
 
-inline void ForgetListMemory(InterpContext* ctx) {
-  ++ctx->listGeneration;
-  ++ctx->recordGeneration;
-}
-// Around an instruction that changes no cell but through the paths above,
-// by freeing its block or by ForgetListMemory.
-inline void ForgetListSteps(InterpContext* ctx) { ++ctx->listGeneration; }
+inline void ForgetListMemory(InterpContext* ctx) { ++ctx->listGeneration; }
 
 // The remembered record count of the list record at `offset` of `block`
 // whose size word reads `units`, or -1.
@@ -96,40 +89,6 @@ inline bool IsReachedRecord(const InterpContext* ctx, int32_t block, int32_t off
   const ReachedRecord& r = ctx->reachedRecord;
   return r.generation != 0 && r.generation == ctx->listGeneration && r.block == block && r.at == offset &&
          offset > 0;
-}
-
-// The instructions whose general paths edit cells only through cell_edit.h,
-// which keeps what list_memory.h remembers in step with the cells (and read
-// the stacks otherwise): the indexing ones, loads, jumps and line markers.
-// Every other instruction makes the engine forget it, before it runs and
-// after, since it may change a variable in any way.
-inline bool KeepsListMemory(uint32_t opcode) {
-  switch (opcode) {
-    case OP_NOP:
-    case OP_LINE:
-    case OP_LOAD:
-    case OP_JUMP:
-    case OP_JUMP_IF_TRUE:
-    case OP_JUMP_IF_FALSE:
-    case OP_FOR_RANGE:
-    case OP_PUSH_ZERO:
-    case OP_PUSH_ONE:
-    case OP_PUSH_WORD:
-    case OP_PUSH_DOUBLE:
-    case OP_READ_FIELD:
-    case OP_READ_INDEXED_REFERENCE:
-    case OP_STEP_BRACE:
-    case OP_STEP_PAREN_FIELD:
-    case OP_INDEX_END:
-    case OP_PUSH_REFERENCE:
-    case OP_PUSH_TARGET_REFERENCE:
-    case OP_RESOLVE_REFERENCE:
-    case OP_STORE_THROUGH_REFERENCE:
-    case OP_ASSIGN_INDEXED_REFERENCE:
-      return true;
-    default:
-      return false;
-  }
 }
 
 struct Designated;

@@ -304,7 +304,6 @@ int StoreVariable(InterpContext* ctx, int index) {
   } else {
     // Written over in place: a list it held is gone as if freed.
     ++ctx->listGeneration;
-    ++ctx->recordGeneration;
   }
   uint64_t* cell = Cells(ctx, block);
   const Record r{value.flags, value.size, value.aux, 0};

@@ -857,7 +857,6 @@ call:
     const int32_t segmentKind = ctx->segmentKind, offset = ctx->execOffset, callerFrame = ctx->currentFrame;
     const uint32_t names = ctx->nameGeneration;
     const int32_t sandboxed = callerFrame >= 0 ? FrameAt(ctx, callerFrame)[kFrameSandboxed] : 0;
-    ForgetListSteps(ctx);
     int status = kOk;
     if (builtin) {
       status = CallBuiltinOpcode(ctx, step->comparison, nin, 1, FrameWord(ctx, kFrameLibraryKey, 0));
@@ -865,7 +864,6 @@ call:
       auto function = VmServices().CallExtensionInstruction;
       status = function != nullptr ? function(ctx, step->comparison, nin, 1) : kNotSupported;
     }
-    ForgetListSteps(ctx);
     called = true;
     // The plain outcome: one real scalar in place of the arguments, the
     // position, frame and area as they were, nothing due at the cycle start.

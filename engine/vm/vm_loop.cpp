@@ -971,7 +971,6 @@ int Run(RunState& run) {
     callersEnd = callers;
     skipLimit = -1;
     plainLines = false;
-    if (!KeepsListMemory(opcode)) ForgetListSteps(ctx);
     switch (opcode) {
       // --- The cheapest instructions: straight back to the fetch.
       case OP_NOP:
@@ -1431,7 +1430,6 @@ int Run(RunState& run) {
       }
     }
     followArea();
-    if (!KeepsListMemory(opcode)) ForgetListSteps(ctx);
     if (status != kOk) goto failed;
 
     // --- Completion step.

@@ -252,6 +252,32 @@ TEST(CellWriteSteps, ElementsReachedInAnyOrder) {
   RunInEveryMode(cases);
 }
 
+// Appends of values builtins make, and elements written with them, which
+// the memory of the list outlives: the count and the last element stay
+// known however long the list grows. A cell stored over by another value
+// in a new block, or in place by a cell of the same size with another count
+// of elements, is counted afresh.
+TEST(CellWriteSteps, AppendsOfWhatBuiltinsMake) {
+  const Case cases[] = {
+      {"c = {}; for k = 1:3000, c{end+1} = sprintf('%d', k); end, disp(numel(c)), disp([c{end} ' ' c{1500} ' ' c{1}])",
+       "      3000\n3000 1500 1\n"},
+      {"c = cell(1, 3000); for k = 1:3000, c{k} = sprintf('%d', k * 2); end, disp([c{end} ' ' c{7}])",
+       "6000 14\n"},
+      {"c = {}; for k = 1:3000, c(end+1) = {[k k]}; end, s = 0; for k = 1:3000, s = s + sum(c{k}); end, s",
+       "s =\n   9003000\n"},
+      {"s = struct('a', '0'); for k = 1:2000, s(end+1).a = sprintf('%d', k); end, disp(numel(s)), "
+       "disp([s(end).a ' ' s(999).a])",
+       "      2001\n2000 998\n"},
+      {"c = {}; for k = 1:100, c{end+1} = k; if k == 50, c = {1, 2}; end, end, [numel(c) c{end}]",
+       "ans =\n        52       100\n"},
+      {"c = {1, 2, 3}; x = c{end}; c = {[1 2 3 4], []}; c{end+1} = 7; [numel(c) c{end}]",
+       "ans =\n         3         7\n"},
+      {"c = {1, 2, 3}; x = c{2}; c = {[1 2 3 4], []}; c{2} = 8; [numel(c) c{1} c{2}]",
+       "ans =\n         2         1         2         3         4         8\n"},
+  };
+  RunInEveryMode(cases);
+}
+
 // The variable's stored bytes after loops that write its elements, in each
 // mode: its record and every unit of its value.
 struct Stored {
