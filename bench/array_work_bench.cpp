@@ -1,7 +1,8 @@
 // Work on whole arrays from source text, the way the oxe tool runs it:
-// element-wise arithmetic on vectors of a million doubles, and the cell
+// element-wise arithmetic on vectors of a million doubles, the cell
 // builtins over growing element counts, whose time per element must stay
-// flat (ns_per_element).
+// flat (ns_per_element), and joins of arrays of one class (ns_per_element:
+// an element of the result).
 #include <cstdint>
 #include <string>
 
@@ -44,6 +45,23 @@ void BM_ArrayfunFunctionValue(benchmark::State& state) {
                       static_cast<double>(n), "ns_per_element", kBlockBytes);
 }
 BENCHMARK(BM_ArrayfunFunctionValue)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// [A, B] of two 1000-by-1000 matrices, of doubles and of int16.
+void BM_JoinOfMatrices(benchmark::State& state, const char* make) {
+  bench::RunTimedText(state, std::string("A = ") + make + "(rand(1000)); B = A;", "C = [A, B];", 2e6,
+                      "ns_per_element", kBlockBytes);
+}
+BENCHMARK_CAPTURE(BM_JoinOfMatrices, double, "double")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_JoinOfMatrices, int16, "int16")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A text built a piece at a time, s = [s sprintf(...)] (ns_per_element: a
+// piece; each join copies the text so far).
+void BM_TextBuiltPieceByPiece(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  bench::RunTimedText(state, "", "s = ''; for k = 1:" + std::to_string(n) + ", s = [s sprintf('%d,', k)]; end",
+                      static_cast<double>(n), "ns_per_element", kBlockBytes);
+}
+BENCHMARK(BM_TextBuiltPieceByPiece)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

@@ -119,6 +119,22 @@ void ScatterOperand(const Layout& layout, const Dims& d, int64_t start, Copy cop
         copy(o * inner * resultLength + (start + j) * inner + i, o * inner * length + j * inner + i);
 }
 
+// Copies the elements of a contributing operand of shape d, starting at
+// `start` along the layout's dimension, that the result stores in the same
+// element code: inside each outer slice, its elements are one run in the
+// operand and one in the result. `width` bytes an element.
+void CopyOperandRuns(const Layout& layout, const Dims& d, int64_t start, int width, const unsigned char* from,
+                     unsigned char* to) {
+  const int dim = layout.dim;
+  const int count = layout.result.count > dim + 1 ? layout.result.count : dim + 1;
+  const int64_t inner = InnerCount(layout.result, dim);
+  const int64_t outer = OuterCount(layout.result, dim, count);
+  const int64_t run = inner * d[dim];
+  for (int64_t o = 0; o < outer; ++o)
+    std::memcpy(to + width * (o * inner * layout.result[dim] + start * inner), from + width * o * run,
+                size_t(width * run));
+}
+
 // --- Array operands --------------------------------------------------------------------
 
 struct ArrayOperand {
@@ -344,8 +360,16 @@ int ConcatenateArrays(InterpContext* ctx, int count, int extra, int dim) {
     // Every operand with elements contributes, in order; the empty ones
     // (all 0-by-0) add nothing.
     int64_t along = 0;
+    // The code the result's elements are stored in, when it has no
+    // imaginary plane: an operand in that code is copied run by run.
+    const int32_t resultCode = complex ? -1 : toDouble ? ELEM_DOUBLE : toSingle ? ELEM_SINGLE : first.code;
     forEach([&](int, const ArrayOperand& a) {
       if (a.numel == 0) return;
+      if (a.code == resultCode) {
+        CopyOperandRuns(layout, a.dims, along, width, base + a.dataByte, out);
+        along += a.dims[layout.dim];
+        return;
+      }
       const bool hasIm = a.code == ELEM_DOUBLE_COMPLEX || a.code == ELEM_SINGLE_COMPLEX;
       ScatterOperand(layout, a.dims, along, [&](int64_t to, int64_t from) {
         if (toDouble || toSingle) {

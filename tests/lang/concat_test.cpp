@@ -53,6 +53,36 @@ TEST(Concatenation, TheFirstOperandDecidesTheClass) {
   test::RunLangCases(cases);
 }
 
+// Operands already of the result's class are copied as they lie, those of
+// another converted element by element, in every shape of join: rows of
+// several operands side by side, pages, empty operands passed over, a
+// complex result with real operands; and long joins built one piece at a
+// time.
+TEST(Concatenation, OperandsOfTheResultsClassAndOthers) {
+  const Case cases[] = {
+      {"A = [int16([1 2; 3 4]), int16([5; 6]), [7 8; 9 10], int16(zeros(2, 0)), int16([11 12 13; 14 15 16])]",
+       "A =\n2x8 int16 array\n      1      2      5      7      8     11     12     13\n"
+       "      3      4      6      9     10     14     15     16\n"},
+      {"A = [['ab'; 'cd'], ['e'; 'f'], [71; 72], ['ijk'; 'lmn']]", "A =\nabeGijk\ncdfHlmn\n"},
+      {"A = cat(3, uint8([1 2; 3 4]), uint8([5 6; 7 8]), [9 10; 11 12]); A(:, :, 3), A(2, 1, 2)",
+       "ans =\n2x2 uint8 array\n   9  10\n  11  12\nans =\n   7uint8\n"},
+      {"A = [single([1.5 2]), single(3), 4]; class(A), double(A)",
+       "ans =\nsingle\nans =\n       1.5         2         3         4\n"},
+      {"A = [true false; false true]; B = [A, A, [1; 0]], class(B)",
+       "B =\n T F T F T\n F T F T F\nans =\nlogical\n"},
+      {"A = [[1 2; 3 4], [5; 6]], B = [[1 2], [3i 4]]",
+       "A =\n         1         2         5\n         3         4         6\n"
+       "B =\n       1                2                0 +      3j       4         \n"},
+      {"A = cat(3, [1 2; 3 4], [5 6; 7 8]); B = cat(3, A, A); size(B), B(:, :, 4)",
+       "ans =\n         2         2         4\nans =\n         5         6\n         7         8\n"},
+      {"s = ''; for k = 1:300, s = [s sprintf('%d,', k)]; end, length(s), s(end-7:end)",
+       "ans =\n      1092\nans =\n299,300,\n"},
+      {"x = []; for k = 1:500, x = [x k]; end, [numel(x) sum(x) x(end)]",
+       "ans =\n       500    125250       500\n"},
+  };
+  test::RunLangCases(cases);
+}
+
 TEST(Concatenation, ListsAndCells) {
   const Case cases[] = {
       {"L = {1, 'ab'}", "L =\n {1,'ab'}\n"},
