@@ -343,7 +343,8 @@ struct InterpContext {
   // This engine among all the engines of the process, for what is kept of
   // it outside its block (the marks of lists, list_memory.cpp); 0: none.
   uint64_t engineSerial;
-  ListMemory listMemory;
+  ListMemory listMemory;       // of the list that is a variable's value
+  ListMemory innerListMemory;  // of a list inside one (s.f, c{k}), kept apart
   ReachedRecord reachedRecord;
   // Loops nest: a few cursors, the oldest replaced first.
   LoopListCursor loopListCursors[kLoopListCursors];

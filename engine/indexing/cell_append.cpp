@@ -21,8 +21,7 @@ namespace {
 // of element records (`added` of them) whose bytes `write` puts at the old
 // end of its data, gives its dims element (when `dims` is not null) the
 // values `dims`, and remembers the list, `total` records long after it
-// grew (-1: a list, counted before it grew), with its new last element,
-// when it is the variable's own value.
+// grew (-1: a list, counted before it grew), with its new last element.
 template <typename Write>
 int AppendRecords(InterpContext* ctx, int refDepth, int32_t units, int32_t added, int64_t total,
                   const int32_t* dims, int dimsCount, Write write) {
@@ -30,7 +29,7 @@ int AppendRecords(InterpContext* ctx, int refDepth, int32_t units, int32_t added
   if (const int status = FindDesignated(ctx, refDepth, &e)) return status;
   const int32_t oldSize = e.size;
   int32_t records = -1, last = -1;
-  if (e.offset == 0 && total < 0) {
+  if (total < 0) {
     HeldListRecords(ctx, e, 1, &records, &last);
     total = int64_t{records} + added;
   }
@@ -39,9 +38,10 @@ int AppendRecords(InterpContext* ctx, int refDepth, int32_t units, int32_t added
   unsigned char* end = e.payload + 8 * int64_t{oldSize};
   write(end);
   if (dims != nullptr) std::memcpy(e.payload + 32, dims, 4 * size_t(dimsCount));
-  if (e.offset == 0 && total >= 0 && total <= INT32_MAX) {
+  if (total >= 0 && total <= INT32_MAX) {
     const auto* cell = reinterpret_cast<const unsigned char*>(CellOf(ctx, e.block));
-    RememberList(ctx, e.block, 0, e.size, static_cast<int32_t>(total), static_cast<int32_t>((end - cell) / 8));
+    RememberList(ctx, e.block, e.offset, e.size, static_cast<int32_t>(total),
+                 static_cast<int32_t>((end - cell) / 8));
   }
   return kOk;
 }

@@ -42,10 +42,13 @@ void Rehome(InterpContext* ctx, int refDepth, int32_t block) {
 // list follows.
 void FollowShift(InterpContext* ctx, int32_t block, int32_t offset, int32_t delta, int32_t rootUnits) {
   ListMemory& m = ctx->listMemory;
-  if (m.generation != 0 && m.generation == ctx->listGeneration && m.block == block && m.offset == 0) {
+  if (ListMemoryHolds(ctx, m) && m.block == block) {
     m.units = rootUnits;
     if (m.last > offset) m.last += delta;
   }
+  // A list inside the cell may have moved or grown.
+  if (ListMemoryHolds(ctx, ctx->innerListMemory) && ctx->innerListMemory.block == block)
+    ctx->innerListMemory.generation = 0;
   ReachedRecord& r = ctx->reachedRecord;
   if (r.generation != 0 && r.generation == ctx->listGeneration && r.block == block) {
     r.units = rootUnits;
@@ -94,14 +97,33 @@ void FollowEmptyRun(InterpContext* ctx, int32_t block, int32_t rootUnits, int64_
 // of the block, known as the record last reached or as one of the group of
 // the list's remembered last element (list_memory.h), the root is the only
 // one, found without walking the list, and what is remembered follows the
-// new size; otherwise the records are walked and the memory is forgotten.
+// new size; when it is one of the group of the remembered last element of
+// a list inside the cell, that list and the records down to it are, found
+// without walking its elements; otherwise the records are walked and the
+// memory is forgotten.
 void AdjustEnclosing(InterpContext* ctx, int32_t block, uint64_t* cell, int32_t offset, int32_t delta) {
   bool rootOnly = IsReachedRecord(ctx, block, offset) && ctx->reachedRecord.units == ReadElementHeader(cell).size;
-  int32_t group = 0;
-  if (!rootOnly && offset > 0 && InRememberedLastElement(ctx, block, offset, &group)) {
-    const int64_t end = kElementHeaderUnits + int64_t{ReadElementHeader(cell).size};
+  int32_t group = 0, list = 0;
+  if (!rootOnly && offset > 0 && InRememberedLastElement(ctx, block, offset, &group, &list)) {
+    const ListElementHeader h = ReadElementHeader(cell + list);
+    const int64_t end = list + kElementHeaderUnits + int64_t{h.size};
     int64_t at = group;
     while (at < offset && at < end) at += kElementHeaderUnits + int64_t{ReadElementHeader(cell + at).size};
+    if (at == offset && list > 0) {
+      // One of the last element's group of a list inside the cell (s.f{end + 1}
+      // = v): that list and the records that enclose it grow, found by
+      // walking down to it, not along its elements; what is remembered of it
+      // follows.
+      AdjustEnclosingSizes(cell, list, delta);
+      ListElementHeader grown = h;
+      grown.size += delta;
+      std::memcpy(cell + list, &grown, sizeof grown);
+      const ListMemory kept = ctx->innerListMemory;
+      FollowShift(ctx, block, offset, delta, ReadElementHeader(cell).size);
+      ctx->innerListMemory = kept;
+      ctx->innerListMemory.units = grown.size;
+      return;
+    }
     rootOnly = at == offset;
   }
   if (rootOnly) {
@@ -122,12 +144,14 @@ void FreeMovedCell(InterpContext* ctx, int32_t* block, int32_t fresh) {
   const uint64_t generation = ctx->listGeneration;
   FreeHeapCell(ctx, *block);
   const bool listMoves = ctx->listMemory.block == *block && ctx->listMemory.generation == generation;
+  const bool innerMoves = ctx->innerListMemory.block == *block && ctx->innerListMemory.generation == generation;
   const bool reachedMoves = ctx->reachedRecord.block == *block && ctx->reachedRecord.generation == generation;
   // (Read while the generation is still the one they were made in.)
   ctx->listGeneration = generation;
   const bool marksMove = MoveMarks(ctx, *block, fresh);
-  if (!(listMoves || reachedMoves || marksMove)) ForgetListMemory(ctx);
+  if (!(listMoves || innerMoves || reachedMoves || marksMove)) ForgetListMemory(ctx);
   if (listMoves) ctx->listMemory.block = fresh;
+  if (innerMoves) ctx->innerListMemory.block = fresh;
   if (reachedMoves) ctx->reachedRecord.block = fresh;
   *block = fresh;
 }
@@ -265,8 +289,9 @@ int ReplaceRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, con
   }
   // A value put in place of the remembered list, or of a record that
   // encloses it, may hold another number of records.
-  int32_t group = 0;
-  if (offset == 0 || (!IsReachedRecord(ctx, *block, offset) && !InRememberedLastElement(ctx, *block, offset, &group)))
+  int32_t group = 0, list = 0;
+  if (offset == 0 ||
+      (!IsReachedRecord(ctx, *block, offset) && !InRememberedLastElement(ctx, *block, offset, &group, &list)))
     ForgetListMemory(ctx);
   // The value's record is no longer part of a run of empty records.
   if (auto* r = const_cast<ReachedRecord*>(ReachedInList(ctx, *block, ReadElementHeader(cell).size));

@@ -29,13 +29,22 @@ namespace oxe {
 
 inline void ForgetListMemory(InterpContext* ctx) { ++ctx->listGeneration; }
 
+// What is remembered of the list record at `offset` of a block: a
+// variable's own value (offset 0) and a list inside one are remembered
+// apart, so that an append into a list inside a list (c{k}{end + 1} = v),
+// which steps into both, keeps both.
+inline ListMemory& MemoryOfList(InterpContext* ctx, int32_t offset) {
+  return offset == 0 ? ctx->listMemory : ctx->innerListMemory;
+}
+inline bool ListMemoryHolds(const InterpContext* ctx, const ListMemory& m) {
+  return m.generation != 0 && m.generation == ctx->listGeneration;
+}
+
 // The remembered record count of the list record at `offset` of `block`
 // whose size word reads `units`, or -1.
-inline int32_t RememberedListRecords(const InterpContext* ctx, int32_t block, int32_t offset, int32_t units) {
-  const ListMemory& m = ctx->listMemory;
-  if (m.generation == 0 || m.generation != ctx->listGeneration || m.block != block || m.offset != offset ||
-      m.units != units)
-    return -1;
+inline int32_t RememberedListRecords(InterpContext* ctx, int32_t block, int32_t offset, int32_t units) {
+  const ListMemory& m = MemoryOfList(ctx, offset);
+  if (!ListMemoryHolds(ctx, m) || m.block != block || m.offset != offset || m.units != units) return -1;
   return m.records;
 }
 
@@ -46,21 +55,27 @@ inline void RememberList(InterpContext* ctx, int32_t block, int32_t offset, int3
   // Where the fast paths are off (to compare), nothing is remembered.
   if (!FastPathsEnabled()) return;
   if (ctx->listGeneration == 0) ctx->listGeneration = 1;
-  ctx->listMemory = ListMemory{ctx->listGeneration, block, offset, units, records, last};
+  MemoryOfList(ctx, offset) = ListMemory{ctx->listGeneration, block, offset, units, records, last};
 }
 
-// Whether the record at `offset` of `block` lies in the last element of the
-// remembered list, which is the root record of the block: then that list's
-// record is the only one that encloses the element's group, and a record
-// of the group at `offset` is found by walking the group alone. *record is
-// set to where the group begins.
-inline bool InRememberedLastElement(const InterpContext* ctx, int32_t block, int32_t offset, int32_t* group) {
-  const ListMemory& m = ctx->listMemory;
-  if (m.generation == 0 || m.generation != ctx->listGeneration || m.block != block || m.offset != 0 ||
-      m.last < 0 || offset < m.last)
-    return false;
-  *group = m.last;
-  return true;
+// Whether the record at `offset` of `block` lies in the last element of a
+// remembered list: then that list's record and the records that enclose it
+// are the only ones that enclose the element's group, and a record of the
+// group at `offset` is found by walking the group alone. *group is set to
+// where the group begins, *list to where the list's record does (0: the
+// root record of the block).
+inline bool InRememberedLastElement(const InterpContext* ctx, int32_t block, int32_t offset, int32_t* group,
+                                    int32_t* list) {
+  // The inner list first: its last element may lie in the root's.
+  for (const ListMemory* m : {&ctx->innerListMemory, &ctx->listMemory}) {
+    if (!ListMemoryHolds(ctx, *m) || m->block != block || m->last < 0 || offset < m->last) continue;
+    // A list inside the cell ends where its size word says; the root's end is the cell's.
+    if (m->offset != 0 && offset >= int64_t{m->offset} + kElementHeaderUnits + m->units) continue;
+    *group = m->last;
+    *list = m->offset;
+    return true;
+  }
+  return false;
 }
 
 // The element record the last step into the list at the root of `block`

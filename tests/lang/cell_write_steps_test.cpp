@@ -278,6 +278,36 @@ TEST(CellWriteSteps, AppendsOfWhatBuiltinsMake) {
   RunInEveryMode(cases);
 }
 
+// Appends to lists inside values, a structure's fields and a cell's
+// elements, nested deeper, two in turn, with the structure's other fields
+// growing between them and elements before the last written: what is
+// remembered of the inner list follows its appends and is dropped by any
+// other edit.
+TEST(CellWriteSteps, AppendsToListsInsideValues) {
+  const Case cases[] = {
+      {"s.f = {}; for k = 1:3000, s.f{end+1} = k; end, [numel(s.f) s.f{end} s.f{1500}]",
+       "ans =\n      3000      3000      1500\n"},
+      {"s.a = 1; s.f = {}; s.g = 'x'; for k = 1:2000, s.f{end+1} = sprintf('%d', k); end, "
+       "disp([s.f{end} ' ' s.f{7} ' ' s.g]), s.a",
+       "2000 7 x\nans =\n         1\n"},
+      {"c = {1, {}}; for k = 1:2000, c{2}{end+1} = k * 2; end, [numel(c{2}) c{2}{end} c{1}]",
+       "ans =\n      2000      4000         1\n"},
+      {"s.f = {}; s.g = {}; for k = 1:500, s.f{end+1} = k; s.g{end+1} = -k; end, "
+       "[numel(s.f) numel(s.g) s.f{end} s.g{end} sum([s.f{:}]) sum([s.g{:}])]",
+       "ans =\n       500       500       500      -500    125250   -125250\n"},
+      {"s.a = 1; s.f = {}; for k = 1:300, s.f{end+1} = k; if mod(k, 50) == 0, s.a = ones(1, k); end, end, "
+       "[numel(s.a) numel(s.f) s.f{end} s.f{123}]",
+       "ans =\n       300       300       300       123\n"},
+      {"c = {{1, {}}}; for k = 1:300, c{1}{2}{end+1} = k; end, [numel(c{1}{2}) c{1}{2}{end} c{1}{1}]",
+       "ans =\n       300       300         1\n"},
+      {"s.f = {}; for k = 1:200, s.f{end+1} = [k k]; s.f{1} = k; end, [numel(s.f) s.f{1} s.f{end}]",
+       "ans =\n       200       200       200       200\n"},
+      {"s.f = num2list([]); for k = 1:1000, s.f{end+1} = k; x = s.f{end}; end, [numel(s.f) x]",
+       "ans =\n      1000      1000\n"},
+  };
+  RunInEveryMode(cases);
+}
+
 // The variable's stored bytes after loops that write its elements, in each
 // mode: its record and every unit of its value.
 struct Stored {
