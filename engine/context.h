@@ -115,6 +115,7 @@ struct HookRecordMemory {
 // What was last learned of a list-family value held in a variable's heap
 // cell (list_memory.h): how many element records it has and where its last
 // element begins, so that appending to it needs no walk over its records.
+inline constexpr int kInnerListMemories = 4;
 struct ListMemory {
   uint64_t generation;  // 0: nothing remembered
   int32_t block;        // the variable's heap block
@@ -343,8 +344,10 @@ struct InterpContext {
   // This engine among all the engines of the process, for what is kept of
   // it outside its block (the marks of lists, list_memory.cpp); 0: none.
   uint64_t engineSerial;
-  ListMemory listMemory;       // of the list that is a variable's value
-  ListMemory innerListMemory;  // of a list inside one (s.f, c{k}), kept apart
+  ListMemory listMemory;  // of the list that is a variable's value
+  // Of lists inside one (s.f, c{k}), kept apart: a few, the oldest replaced first.
+  ListMemory innerListMemory[kInnerListMemories];
+  int32_t nextInnerListMemory;
   ReachedRecord reachedRecord;
   // Loops nest: a few cursors, the oldest replaced first.
   LoopListCursor loopListCursors[kLoopListCursors];

@@ -47,8 +47,8 @@ void FollowShift(InterpContext* ctx, int32_t block, int32_t offset, int32_t delt
     if (m.last > offset) m.last += delta;
   }
   // A list inside the cell may have moved or grown.
-  if (ListMemoryHolds(ctx, ctx->innerListMemory) && ctx->innerListMemory.block == block)
-    ctx->innerListMemory.generation = 0;
+  for (ListMemory& inner : ctx->innerListMemory)
+    if (ListMemoryHolds(ctx, inner) && inner.block == block) inner.generation = 0;
   ReachedRecord& r = ctx->reachedRecord;
   if (r.generation != 0 && r.generation == ctx->listGeneration && r.block == block) {
     r.units = rootUnits;
@@ -92,6 +92,34 @@ void FollowEmptyRun(InterpContext* ctx, int32_t block, int32_t rootUnits, int64_
   r->emptyFrom = static_cast<int32_t>(recordEnd <= r->emptyFrom ? r->emptyFrom + delta : recordEnd + delta);
 }
 
+// What is remembered of the lists inside the cell of `block`, as it was
+// (`kept`) before the list record at `list`, which ended at `listEnd`, grew
+// by delta inside itself and the records that enclose it with it: one
+// after it moved, one that encloses it grew, one before it stayed, and one
+// inside it is forgotten; so is the list itself unless `keepList` (its
+// element records then stayed as many).
+void FollowInnerLists(InterpContext* ctx, int32_t block, const ListMemory (&kept)[kInnerListMemories], int32_t list,
+                      int64_t listEnd, int32_t delta, bool keepList) {
+  for (int i = 0; i < kInnerListMemories; ++i) {
+    ListMemory m = kept[i];
+    if (!ListMemoryHolds(ctx, m) || m.block != block) continue;
+    const int64_t mEnd = int64_t{m.offset} + kElementHeaderUnits + m.units;
+    if (m.offset == list) {
+      if (!keepList) continue;
+      m.units += delta;
+    } else if (m.offset >= listEnd) {
+      m.offset += delta;
+      if (m.last >= 0) m.last += delta;
+    } else if (m.offset < list && list < mEnd) {
+      m.units += delta;
+      if (m.last > list) m.last += delta;
+    } else if (mEnd > list) {
+      continue;
+    }
+    ctx->innerListMemory[i] = m;
+  }
+}
+
 // Adds delta to the size words of the records that enclose the record at
 // `offset`. When that record is an element record of the list at the root
 // of the block, known as the record last reached or as one of the group of
@@ -109,7 +137,8 @@ void AdjustEnclosing(InterpContext* ctx, int32_t block, uint64_t* cell, int32_t 
     const int64_t end = list + kElementHeaderUnits + int64_t{h.size};
     int64_t at = group;
     while (at < offset && at < end) at += kElementHeaderUnits + int64_t{ReadElementHeader(cell + at).size};
-    if (at == offset && list > 0) {
+    // (The list's size word still reads what is remembered of it.)
+    if (at == offset && list > 0 && RememberedList(ctx, block, list, h.size) != nullptr) {
       // One of the last element's group of a list inside the cell (s.f{end + 1}
       // = v): that list and the records that enclose it grow, found by
       // walking down to it, not along its elements; what is remembered of it
@@ -118,10 +147,10 @@ void AdjustEnclosing(InterpContext* ctx, int32_t block, uint64_t* cell, int32_t 
       ListElementHeader grown = h;
       grown.size += delta;
       std::memcpy(cell + list, &grown, sizeof grown);
-      const ListMemory kept = ctx->innerListMemory;
+      ListMemory kept[kInnerListMemories];
+      std::copy(std::begin(ctx->innerListMemory), std::end(ctx->innerListMemory), kept);
       FollowShift(ctx, block, offset, delta, ReadElementHeader(cell).size);
-      ctx->innerListMemory = kept;
-      ctx->innerListMemory.units = grown.size;
+      FollowInnerLists(ctx, block, kept, list, end, delta, true);
       return;
     }
     rootOnly = at == offset;
@@ -131,6 +160,21 @@ void AdjustEnclosing(InterpContext* ctx, int32_t block, uint64_t* cell, int32_t 
     root.size += delta;
     std::memcpy(cell, &root, sizeof root);
     FollowShift(ctx, block, offset, delta, root.size);
+    return;
+  }
+  // A remembered list inside the cell that grew itself (an element
+  // appended to it, which the append remembers anew): only the records down
+  // to it grow, and the other lists remembered follow.
+  for (const ListMemory& m : ctx->innerListMemory) {
+    if (offset == 0 || delta < 0 || !ListMemoryHolds(ctx, m) || m.block != block || m.offset != offset ||
+        ReadElementHeader(cell + offset).size != int64_t{m.units} + delta)
+      continue;
+    const int64_t oldEnd = int64_t{offset} + kElementHeaderUnits + m.units;
+    ListMemory kept[kInnerListMemories];
+    std::copy(std::begin(ctx->innerListMemory), std::end(ctx->innerListMemory), kept);
+    AdjustEnclosingSizes(cell, offset, delta);
+    FollowShift(ctx, block, offset, delta, ReadElementHeader(cell).size);
+    FollowInnerLists(ctx, block, kept, offset, oldEnd, delta, false);
     return;
   }
   AdjustEnclosingSizes(cell, offset, delta);
@@ -144,14 +188,17 @@ void FreeMovedCell(InterpContext* ctx, int32_t* block, int32_t fresh) {
   const uint64_t generation = ctx->listGeneration;
   FreeHeapCell(ctx, *block);
   const bool listMoves = ctx->listMemory.block == *block && ctx->listMemory.generation == generation;
-  const bool innerMoves = ctx->innerListMemory.block == *block && ctx->innerListMemory.generation == generation;
+  bool innerMoves = false;
+  for (const ListMemory& inner : ctx->innerListMemory)
+    innerMoves = innerMoves || (inner.block == *block && inner.generation == generation);
   const bool reachedMoves = ctx->reachedRecord.block == *block && ctx->reachedRecord.generation == generation;
   // (Read while the generation is still the one they were made in.)
   ctx->listGeneration = generation;
   const bool marksMove = MoveMarks(ctx, *block, fresh);
   if (!(listMoves || innerMoves || reachedMoves || marksMove)) ForgetListMemory(ctx);
   if (listMoves) ctx->listMemory.block = fresh;
-  if (innerMoves) ctx->innerListMemory.block = fresh;
+  for (ListMemory& inner : ctx->innerListMemory)
+    if (inner.block == *block && inner.generation == generation) inner.block = fresh;
   if (reachedMoves) ctx->reachedRecord.block = fresh;
   *block = fresh;
 }

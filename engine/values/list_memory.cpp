@@ -9,10 +9,9 @@
 namespace oxe {
 
 void HeldListRecords(InterpContext* ctx, const Designated& e, int group, int32_t* records, int32_t* last) {
-  const ListMemory& m = MemoryOfList(ctx, e.offset);
-  if (RememberedListRecords(ctx, e.block, e.offset, e.size) >= 0) {
-    *records = m.records;
-    *last = m.last;
+  if (const ListMemory* m = RememberedList(ctx, e.block, e.offset, e.size)) {
+    *records = m->records;
+    *last = m->last;
     return;
   }
   const unsigned char* first = e.payload;

@@ -29,23 +29,48 @@ namespace oxe {
 
 inline void ForgetListMemory(InterpContext* ctx) { ++ctx->listGeneration; }
 
-// What is remembered of the list record at `offset` of a block: a
-// variable's own value (offset 0) and a list inside one are remembered
-// apart, so that an append into a list inside a list (c{k}{end + 1} = v),
-// which steps into both, keeps both.
-inline ListMemory& MemoryOfList(InterpContext* ctx, int32_t offset) {
-  return offset == 0 ? ctx->listMemory : ctx->innerListMemory;
-}
 inline bool ListMemoryHolds(const InterpContext* ctx, const ListMemory& m) {
   return m.generation != 0 && m.generation == ctx->listGeneration;
 }
 
+// What is remembered of the list record at `offset` of `block` whose size
+// word reads `units`; null when nothing is. A variable's own value (offset
+// 0) and a few lists inside values are remembered apart, so that an append
+// into a list inside a list (c{k}{end + 1} = v), which steps into both, and
+// appends to two fields in turn (s.x{end + 1} = x; s.y{end + 1} = y) keep
+// what they know.
+inline const ListMemory* RememberedList(const InterpContext* ctx, int32_t block, int32_t offset, int32_t units) {
+  auto serves = [&](const ListMemory& m) {
+    return ListMemoryHolds(ctx, m) && m.block == block && m.offset == offset && m.units == units;
+  };
+  if (offset == 0) return serves(ctx->listMemory) ? &ctx->listMemory : nullptr;
+  for (const ListMemory& m : ctx->innerListMemory)
+    if (serves(m)) return &m;
+  return nullptr;
+}
+
 // The remembered record count of the list record at `offset` of `block`
 // whose size word reads `units`, or -1.
-inline int32_t RememberedListRecords(InterpContext* ctx, int32_t block, int32_t offset, int32_t units) {
-  const ListMemory& m = MemoryOfList(ctx, offset);
-  if (!ListMemoryHolds(ctx, m) || m.block != block || m.offset != offset || m.units != units) return -1;
-  return m.records;
+inline int32_t RememberedListRecords(const InterpContext* ctx, int32_t block, int32_t offset, int32_t units) {
+  const ListMemory* m = RememberedList(ctx, block, offset, units);
+  return m != nullptr ? m->records : -1;
+}
+
+// Where the list record at `offset` of `block` is remembered: in the place
+// of what was remembered of it, else of what no longer holds, else of the
+// oldest.
+inline ListMemory& PlaceForList(InterpContext* ctx, int32_t block, int32_t offset) {
+  if (offset == 0) return ctx->listMemory;
+  ListMemory* place = nullptr;
+  for (ListMemory& m : ctx->innerListMemory) {
+    if (ListMemoryHolds(ctx, m) && m.block == block && m.offset == offset) return m;
+    if (place == nullptr && !ListMemoryHolds(ctx, m)) place = &m;
+  }
+  if (place != nullptr) return *place;
+  const int32_t next = ctx->nextInnerListMemory >= 0 && ctx->nextInnerListMemory < kInnerListMemories
+                           ? ctx->nextInnerListMemory : 0;
+  ctx->nextInnerListMemory = (next + 1) % kInnerListMemories;
+  return ctx->innerListMemory[next];
 }
 
 // Remembers the list record at `offset` of `block`: its size word, its
@@ -55,7 +80,7 @@ inline void RememberList(InterpContext* ctx, int32_t block, int32_t offset, int3
   // Where the fast paths are off (to compare), nothing is remembered.
   if (!FastPathsEnabled()) return;
   if (ctx->listGeneration == 0) ctx->listGeneration = 1;
-  MemoryOfList(ctx, offset) = ListMemory{ctx->listGeneration, block, offset, units, records, last};
+  PlaceForList(ctx, block, offset) = ListMemory{ctx->listGeneration, block, offset, units, records, last};
 }
 
 // Whether the record at `offset` of `block` lies in the last element of a
@@ -66,8 +91,11 @@ inline void RememberList(InterpContext* ctx, int32_t block, int32_t offset, int3
 // root record of the block).
 inline bool InRememberedLastElement(const InterpContext* ctx, int32_t block, int32_t offset, int32_t* group,
                                     int32_t* list) {
-  // The inner list first: its last element may lie in the root's.
-  for (const ListMemory* m : {&ctx->innerListMemory, &ctx->listMemory}) {
+  // The inner lists first: their last elements may lie in the root's.
+  const ListMemory* memories[kInnerListMemories + 1];
+  for (int i = 0; i < kInnerListMemories; ++i) memories[i] = &ctx->innerListMemory[i];
+  memories[kInnerListMemories] = &ctx->listMemory;
+  for (const ListMemory* m : memories) {
     if (!ListMemoryHolds(ctx, *m) || m->block != block || m->last < 0 || offset < m->last) continue;
     // A list inside the cell ends where its size word says; the root's end is the cell's.
     if (m->offset != 0 && offset >= int64_t{m->offset} + kElementHeaderUnits + m->units) continue;

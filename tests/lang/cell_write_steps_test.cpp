@@ -304,6 +304,18 @@ TEST(CellWriteSteps, AppendsToListsInsideValues) {
        "ans =\n       200       200       200       200\n"},
       {"s.f = num2list([]); for k = 1:1000, s.f{end+1} = k; x = s.f{end}; end, [numel(s.f) x]",
        "ans =\n      1000      1000\n"},
+      // Lists inside a list that grows with them, three fields in turn, and
+      // elements of a cell on either side of another.
+      {"s.f = {{}, {}}; for k = 1:300, s.f{1}{end+1} = k; s.f{2}{end+1} = -k; s.f{end+1} = k * 10; end, "
+       "[numel(s.f) numel(s.f{1}) numel(s.f{2}) s.f{1}{end} s.f{2}{end} s.f{end} sum([s.f{1}{:}])]",
+       "ans =\n       302       300       300       300      -300      3000     45150\n"},
+      {"s.a = {}; s.b = {}; s.c = {}; "
+       "for k = 1:400, s.a{end+1} = k; s.b{end+1} = [k k]; s.c{end+1} = sprintf('%d', k); end, "
+       "disp([numel(s.a) numel(s.b) numel(s.c) s.a{end} sum(s.b{200}) sum([s.a{:}])]), disp(s.c{end})",
+       "       400       400       400       400       400     80200\n400\n"},
+      {"c = {{}, 5, {}}; for k = 1:300, c{1}{end+1} = k; c{3}{end+1} = {k}; end, "
+       "[numel(c{1}) numel(c{3}) c{1}{end} c{3}{end}{1} c{2}]",
+       "ans =\n       300       300       300       300         5\n"},
   };
   RunInEveryMode(cases);
 }
