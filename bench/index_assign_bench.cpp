@@ -14,6 +14,10 @@
 // Then the elements of a cell array of 1e5 assigned at once, in order and
 // reversed (c(1:N) = d, c(N:-1:1) = d): ns_per_element is the time of one
 // element.
+//
+// Then appends of 1e5 texts a builtin makes (c{end+1} = sprintf(...)), and
+// of 1e5 numbers to a structure's field and 2e4 to two fields in turn
+// (s.f{end+1} = k): ns_per_append is the time of one loop pass.
 #include <cstdint>
 #include <string>
 
@@ -56,8 +60,21 @@ void RunAssignment(benchmark::State& state, const std::string& text) {
 }
 void BM_CellAssignmentInOrder1e5(benchmark::State& state) { RunAssignment(state, "c(1:1e5) = d;"); }
 void BM_CellAssignmentReversed1e5(benchmark::State& state) { RunAssignment(state, "c(1e5:-1:1) = d;"); }
+void BM_AppendsOfBuiltinTexts1e5(benchmark::State& state) {
+  RunAppends(state, "c = {}; for k = 1:1e5, c{end+1} = sprintf('%d', k); end", 1e5);
+}
+void BM_AppendsToAField1e5(benchmark::State& state) {
+  RunAppends(state, "s.f = {}; for k = 1:1e5, s.f{end+1} = k; end", 1e5);
+}
+// (Each append to the first field moves the second's elements.)
+void BM_AppendsToTwoFields2e4(benchmark::State& state) {
+  RunAppends(state, "s.f = {}; s.g = {}; for k = 1:2e4, s.f{end+1} = k; s.g{end+1} = k; end", 2e4);
+}
 
 BENCHMARK(BM_Append1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AppendsOfBuiltinTexts1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AppendsToAField1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AppendsToTwoFields2e4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Append4e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoopWithoutAppend1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellBraceWrites1e4)->Unit(benchmark::kMillisecond)->UseRealTime();
