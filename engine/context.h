@@ -112,10 +112,11 @@ struct HookRecordMemory {
   int32_t positions[kRememberedHookRecords];
 };
 
+inline constexpr int kInnerListMemories = 4;
+
 // What was last learned of a list-family value held in a variable's heap
 // cell (list_memory.h): how many element records it has and where its last
 // element begins, so that appending to it needs no walk over its records.
-inline constexpr int kInnerListMemories = 4;
 struct ListMemory {
   uint64_t generation;  // 0: nothing remembered
   int32_t block;        // the variable's heap block

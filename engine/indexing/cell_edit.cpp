@@ -340,6 +340,11 @@ int ReplaceRecordInBlock(InterpContext* ctx, int32_t* block, int32_t offset, con
   if (offset == 0 ||
       (!IsReachedRecord(ctx, *block, offset) && !InRememberedLastElement(ctx, *block, offset, &group, &list)))
     ForgetListMemory(ctx);
+  // A list remembered inside the record replaced is another value now.
+  const int64_t replacedEnd = int64_t{offset} + kElementHeaderUnits + value.size;
+  for (ListMemory& inner : ctx->innerListMemory)
+    if (ListMemoryHolds(ctx, inner) && inner.block == *block && inner.offset >= offset && inner.offset < replacedEnd)
+      inner.generation = 0;
   // The value's record is no longer part of a run of empty records.
   if (auto* r = const_cast<ReachedRecord*>(ReachedInList(ctx, *block, ReadElementHeader(cell).size));
       r != nullptr && r->emptyFrom >= 0)
