@@ -92,14 +92,20 @@ void FollowEmptyRun(InterpContext* ctx, int32_t block, int32_t rootUnits, int64_
   r->emptyFrom = static_cast<int32_t>(recordEnd <= r->emptyFrom ? r->emptyFrom + delta : recordEnd + delta);
 }
 
-// What is remembered of the lists inside the cell of `block`, as it was
-// (`kept`) before the list record at `list`, which ended at `listEnd`, grew
-// by delta inside itself and the records that enclose it with it: one
-// after it moved, one that encloses it grew, one before it stayed, and one
-// inside it is forgotten; so is the list itself unless `keepList` (its
-// element records then stayed as many).
-void FollowInnerLists(InterpContext* ctx, int32_t block, const ListMemory (&kept)[kInnerListMemories], int32_t list,
-                      int64_t listEnd, int32_t delta, bool keepList) {
+// The record at `offset`, inside the remembered list record at `list` (or
+// that record itself), which ended at `listEnd`, grew by delta: the records
+// that enclose the list grow with it, and what is remembered follows. Of
+// the other lists inside the cell, one after the list moved, one that
+// encloses it grew, one before it stayed, and one inside it is forgotten;
+// so is the list itself unless `keepList` (its element records then stayed
+// as many).
+void GrowRememberedInnerList(InterpContext* ctx, int32_t block, uint64_t* cell, int32_t offset, int32_t list,
+                             int64_t listEnd, int32_t delta, bool keepList) {
+  AdjustEnclosingSizes(cell, list, delta);
+  // As they were: the shift below forgets the lists inside the cell.
+  ListMemory kept[kInnerListMemories];
+  std::copy(std::begin(ctx->innerListMemory), std::end(ctx->innerListMemory), kept);
+  FollowShift(ctx, block, offset, delta, ReadElementHeader(cell).size);
   for (int i = 0; i < kInnerListMemories; ++i) {
     ListMemory m = kept[i];
     if (!ListMemoryHolds(ctx, m) || m.block != block) continue;
@@ -143,14 +149,10 @@ void AdjustEnclosing(InterpContext* ctx, int32_t block, uint64_t* cell, int32_t 
       // = v): that list and the records that enclose it grow, found by
       // walking down to it, not along its elements; what is remembered of it
       // follows.
-      AdjustEnclosingSizes(cell, list, delta);
       ListElementHeader grown = h;
       grown.size += delta;
       std::memcpy(cell + list, &grown, sizeof grown);
-      ListMemory kept[kInnerListMemories];
-      std::copy(std::begin(ctx->innerListMemory), std::end(ctx->innerListMemory), kept);
-      FollowShift(ctx, block, offset, delta, ReadElementHeader(cell).size);
-      FollowInnerLists(ctx, block, kept, list, end, delta, true);
+      GrowRememberedInnerList(ctx, block, cell, offset, list, end, delta, true);
       return;
     }
     rootOnly = at == offset;
@@ -169,12 +171,8 @@ void AdjustEnclosing(InterpContext* ctx, int32_t block, uint64_t* cell, int32_t 
     if (offset == 0 || delta < 0 || !ListMemoryHolds(ctx, m) || m.block != block || m.offset != offset ||
         ReadElementHeader(cell + offset).size != int64_t{m.units} + delta)
       continue;
-    const int64_t oldEnd = int64_t{offset} + kElementHeaderUnits + m.units;
-    ListMemory kept[kInnerListMemories];
-    std::copy(std::begin(ctx->innerListMemory), std::end(ctx->innerListMemory), kept);
-    AdjustEnclosingSizes(cell, offset, delta);
-    FollowShift(ctx, block, offset, delta, ReadElementHeader(cell).size);
-    FollowInnerLists(ctx, block, kept, offset, oldEnd, delta, false);
+    GrowRememberedInnerList(ctx, block, cell, offset, offset, int64_t{offset} + kElementHeaderUnits + m.units, delta,
+                            false);
     return;
   }
   AdjustEnclosingSizes(cell, offset, delta);

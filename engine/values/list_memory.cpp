@@ -130,11 +130,11 @@ const unsigned char* ReachHeldRecord(InterpContext* ctx, const Designated& e, co
       r = cell + 8 * int64_t{m->at};
       k = m->index;
     }
+    const int32_t firstAt = offsetOf(first), endAt = offsetOf(end);
     // Where the fast paths are off (to compare), nothing more is remembered.
-    if (FastPathsEnabled()) marks = MarksOfList(ctx, e.block, e.size, offsetOf(first));
+    if (FastPathsEnabled()) marks = MarksOfList(ctx, e.block, e.size, firstAt);
     if (marks != nullptr) {
       // (A place outside the list's records is never taken.)
-      const int32_t firstAt = offsetOf(first), endAt = offsetOf(end);
       auto inside = [&](int32_t at) { return at >= firstAt && at < endAt; };
       if (marks->reachedIndex <= index && marks->reachedIndex > k && inside(marks->reachedAt)) {
         r = cell + 8 * int64_t{marks->reachedAt};
