@@ -29,6 +29,7 @@
 // at the break poll the input chooses is halted there), the host asked as
 // often, the same line noted in the frame and the same variables, byte for
 // byte.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -562,17 +563,37 @@ int gPollLimit = 10;
 // How a program runs.
 enum class Mode { kReplayed, kFastPaths, kGeneral };
 
-// Runs the code in the workspace of a fresh engine; the outcome as text:
-// the status and each variable (a real scalar's bits, every NaN alike, or
-// the bytes of its value).
-std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
-  // The engine with its variables is made once and its block copied back
-  // before each run: everything of the engine lives in the block.
-  static std::vector<uint64_t> block(64 * 1024);  // 512 KiB
-  static std::vector<uint64_t> fresh;
+// The sizes of block a program runs in, in words: the first, and the larger
+// ones a program that ran short of room runs in again.
+constexpr size_t kBlockWords[] = {64 * 1024, 512 * 1024, 2 * 1024 * 1024};  // 512 KiB to 16 MiB
+
+struct Outcome {
+  int status = kOk;
+  std::string text;
+};
+
+// Runs the code in the workspace of a fresh engine in a block of
+// `blockWords`; the outcome: the status, and as text the status and each
+// variable (a real scalar's bits, every NaN alike, or the bytes of its
+// value).
+Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords) {
+  // The engine with its variables is made once per size and its block
+  // copied back before each run: everything of the engine lives in the
+  // block.
+  struct Engine {
+    std::vector<uint64_t> block, fresh;
+  };
+  static Engine engines[std::size(kBlockWords)];
+  const size_t which = static_cast<size_t>(std::find(std::begin(kBlockWords), std::end(kBlockWords), blockWords) -
+                                           std::begin(kBlockWords));
+  Check(which < std::size(kBlockWords));
+  std::vector<uint64_t>& block = engines[which].block;
+  std::vector<uint64_t>& fresh = engines[which].fresh;
+  if (block.empty()) block.resize(blockWords);
   InterpContext* ctx = reinterpret_cast<InterpContext*>(block.data());
   if (fresh.empty()) {
-    InstallBuiltinLibrary();
+    static const bool installed = (InstallBuiltinLibrary(), true);
+    (void)installed;
     VmServices().CallExtensionInstruction = &CallExtensionInstruction;
     Check(InitEngine(block.data(), 8 * int64_t(block.size()), &ctx) == kOk);
     Check(ResetToBaseFrame(ctx) == kOk);
@@ -687,7 +708,7 @@ std::string RunCode(const std::vector<int16_t>& words, Mode mode) {
     }
     DeleteValues(ctx, 0, 1);
   }
-  return outcome;
+  return {status, outcome};
 }
 
 }  // namespace
@@ -699,8 +720,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (LoopsWithoutCounting(program)) return 0;
   // The break comes at a poll the input chooses.
   gPollLimit = 1 + (data[0] >> 1) % 16;
-  const std::string replayed = RunCode(program.words, Mode::kReplayed);
-  Check(replayed == RunCode(program.words, Mode::kFastPaths));
-  Check(replayed == RunCode(program.words, Mode::kGeneral));
+  // A program that runs short of room stops where its way of running
+  // first needs more: the general path pushes copies that the steps in
+  // place do without, and so runs short of another area, or sooner. A host
+  // grows its block then and goes on; here the three runs start again in a
+  // larger one. A program short of room in the largest (its values grow
+  // without bound) must be short of it in every way of running.
+  for (const size_t blockWords : kBlockWords) {
+    const Outcome replayed = RunCode(program.words, Mode::kReplayed, blockWords);
+    const Outcome fast = RunCode(program.words, Mode::kFastPaths, blockWords);
+    const Outcome general = RunCode(program.words, Mode::kGeneral, blockWords);
+    if (replayed.text == fast.text && replayed.text == general.text) return 0;
+    const bool shortOfRoom = IsMemoryExhaustion(replayed.status) || IsMemoryExhaustion(fast.status) ||
+                             IsMemoryExhaustion(general.status);
+    Check(shortOfRoom);
+    if (blockWords == std::end(kBlockWords)[-1]) {
+      Check(IsMemoryExhaustion(replayed.status) && IsMemoryExhaustion(fast.status) &&
+            IsMemoryExhaustion(general.status));
+    }
+  }
   return 0;
 }
