@@ -18,6 +18,10 @@
 // Then appends of 1e5 texts a builtin makes (c{end+1} = sprintf(...)), and
 // of 1e5 numbers to a structure's field and 2e4 to two fields in turn
 // (s.f{end+1} = k): ns_per_append is the time of one loop pass.
+//
+// Then a matrix of 1e5 rows filled row by row (m(k, :) = row) and one of
+// 1e5 columns column by column (m(:, k) = column): each write is made where
+// the elements lie, so a pass costs the same however large the matrix.
 #include <cstdint>
 #include <string>
 
@@ -70,6 +74,13 @@ void BM_AppendsToAField1e5(benchmark::State& state) {
 void BM_AppendsToTwoFields2e4(benchmark::State& state) {
   RunAppends(state, "s.f = {}; s.g = {}; for k = 1:2e4, s.f{end+1} = k; s.g{end+1} = k; end", 2e4);
 }
+// Rows of four and columns of two.
+void BM_MatrixRowWrites1e5(benchmark::State& state) {
+  RunAppends(state, "m = zeros(1e5, 4); for k = 1:1e5, m(k, :) = [k k k k]; end", 1e5);
+}
+void BM_MatrixColumnWrites1e5(benchmark::State& state) {
+  RunAppends(state, "m = zeros(2, 1e5); for k = 1:1e5, m(:, k) = [k; -k]; end", 1e5);
+}
 
 BENCHMARK(BM_Append1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendsOfBuiltinTexts1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -83,6 +94,8 @@ BENCHMARK(BM_CellParenWrites4e4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellRewrites1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellAssignmentInOrder1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellAssignmentReversed1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MatrixRowWrites1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MatrixColumnWrites1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

@@ -777,6 +777,72 @@ bool AppendRowInPlace(InterpContext* ctx, int n, int mask, int* status) {
   return true;
 }
 
+// a(i, j) = b and a(k) = b into a real matrix a (the designated element
+// `e`: numbers of any class, characters or logical values) without growing
+// it, its indices checked, b real: b is converted to a's class as the
+// general path converts it, and the selected elements are written where
+// they lie, in the order the general path writes them into its copy (row
+// by row of the selection, as the engine stores a matrix). Filling a
+// matrix row by row (a(k, :) = row) or marking a logical array
+// (b(k) = true) then costs the elements written, not the whole array.
+// False, having changed nothing, when the general path must decide.
+bool AssignWithinInPlace(InterpContext* ctx, const Designated& e, int n, int mask, int m, int* status) {
+  if (n != 1 && n != 2) return false;
+  ArrayView t, r;
+  if (DescribeArray(e.flags, e.size, e.aux, e.payload, &t) != kOk || t.im != nullptr || t.nd != 2 ||
+      t.numel == 0)
+    return false;
+  if (!ViewAt(ctx, m + 1, &r) || r.im != nullptr || r.numel == 0) return false;
+  // What each index selects: a colon every position along its extent (the
+  // whole array for one index), a numeric index its values.
+  const int64_t extent[2] = {n == 1 ? t.numel : t.dims[0], n == 1 ? 1 : t.dims[1]};
+  ArrayView index[2];
+  int64_t count[2] = {1, 1};
+  for (int k = 0, depth = m; k < n; ++k) {
+    if ((mask >> k & 1) != 0) {  // a colon
+      count[k] = extent[k];
+      continue;
+    }
+    --depth;  // the pushed indices lie above the reference, the first deepest
+    if (!ViewAt(ctx, depth, &index[k]) || index[k].kind == BLOB_LOGICAL || index[k].im != nullptr) return false;
+    count[k] = index[k].numel;
+  }
+  // The indices in range and b's count of elements as the general path
+  // asks, the target keeping its shape.
+  int gnd = 2;
+  int32_t gdims[kMaxIndexPositions] = {};
+  int64_t total = 0;
+  if (GrownShape(ctx, t.nd, t.dims, true, r.nd, r.dims, 0, n, mask, m, &gnd, gdims, &total, nullptr) != kOk ||
+      gnd != t.nd || !std::equal(t.dims, t.dims + t.nd, gdims) || total != count[0] * count[1] ||
+      (r.numel != 1 && r.numel != total))
+    return false;
+  // b of another class is converted on a copy; the elements of one of a's
+  // class are a's already, whatever the general path's conversion says.
+  const bool sameClass = r.code == t.code && r.kind == t.kind && r.width == t.width && r.isUnsigned == t.isUnsigned;
+  if (!sameClass) {
+    const StackMark mark(ctx);
+    const int64_t numel = r.numel;
+    if (DuplicateValues(ctx, m + 1, 1) != kOk || ConvertToClass(ctx, t) != kOk || !ViewAt(ctx, 0, &r) ||
+        r.im != nullptr || r.width != t.width || r.numel != numel) {
+      mark.Restore(ctx);
+      return false;
+    }
+  }
+  auto position = [&](int k, int64_t q) {
+    return index[k].re == nullptr ? q : static_cast<int64_t>(ElementAsDouble(index[k], q)) - 1;
+  };
+  const int64_t columns = extent[1];
+  const int64_t step = r.numel == 1 ? 0 : 1;
+  int64_t from = 0;
+  for (int64_t p = 0; p < count[0]; ++p) {
+    const int64_t row = position(0, p) * columns;
+    for (int64_t q = 0; q < count[1]; ++q, from += step) CopyElement(t, row + (n == 2 ? position(1, q) : 0), r, from);
+  }
+  DeleteValues(ctx, 0, m + 2 + (sameClass ? 0 : 1));
+  *status = kOk;
+  return true;
+}
+
 }  // namespace
 
 int AssignIndexedValue(InterpContext* ctx, int rDepth, int tDepth, int idx, int n, int mask,
@@ -850,6 +916,7 @@ int IndexedAssignThroughReference(InterpContext* ctx, int n, int mask) {
   // gives its type; a list placeholder stays a list for list values.
   const bool rList = IsListFamily(EntryAtDepth(ctx, m + 1)->flags);
   const bool noTarget = open && e.size == 0 && !(rList && IsListFamily(e.flags));
+  if (!noTarget && AssignWithinInPlace(ctx, e, n, mask, m, &status)) return status;
   const StackMark mark(ctx);
   if (!noTarget) status = PushRecordValue(ctx, e.flags, e.size, e.aux, e.payload);
   const int pushed = noTarget ? 0 : 1;

@@ -309,6 +309,93 @@ TEST(Assignment, AppendsInPlace) {
   RunAssignmentCases(cases);
 }
 
+// A write that keeps a real array's shape and class (a(k, :) = row,
+// a(:, j) = column, a(i) = values, b(k) = true) is made where the elements
+// lie, in the order the general path writes its copy; anything else
+// (growth, a complex value, deletion, logical or bad indices, more than two
+// dimensions) takes the general path.
+TEST(Assignment, WritesWithinAMatrixInPlace) {
+  const test::LangCase cases[] = {
+      {"m = zeros(3, 2); for k = 1:3, m(k, :) = [k 10*k]; end\ndisp(m)",
+       "         1        10\n         2        20\n         3        30\n"},
+      {"m = zeros(2); b = m; m(2, :) = [7 8]; disp(b); disp(m)",
+       "         0         0\n         0         0\n         0         0\n         7         8\n"},
+      {"m = zeros(2, 3); m(:, 2) = [1; 2]; m(:, [3 1]) = [5 6; 7 8]; disp(m)",
+       "         6         1         5\n         8         2         7\n"},
+      {"a = zeros(2, 3); a(1:3) = [1 2 3]; a([6 4]) = 9; disp(a)",
+       "         1         2         3\n         9         0         9\n"},
+      {"a = zeros(2, 3); a([1 2], [1 3]) = [1 2 3 4]; disp(a)",
+       "         1         0         2\n         3         0         4\n"},
+      {"a = zeros(1, 3); a([2 2]) = [4 6]; disp(a)",
+       "         0         6         0\n"},
+      {"a = ones(2); a(:) = [1 2 3 4]; disp(a); a(:, :) = 5; disp(a)",
+       "         1         2\n         3         4\n         5         5\n         5         5\n"},
+      {"c = {zeros(2), 1}; c{1}(2, :) = [5 6]; s.m = zeros(2); s.m(:, 1) = [3; 4]; disp(c{1}); disp(s.m)",
+       "         0         0\n         5         6\n         3         0\n         4         0\n"},
+      {"a = zeros(1, 3); a(2:3) = [NaN -0]; disp(1 ./ a)",
+       "       inf       nan      -inf\n"},
+      {"a = zeros(1, 3); a(2:3) = int8([1 2]); disp(class(a)); a(1:2) = [1i 2]; disp(a)",
+       "double\n       0 +      1j       2                2         \n"},
+      {"a = zeros(2); a(3, :) = [1 2]; a(:, 3) = 1; disp(a)",
+       "         0         0         1\n         0         0         1\n         1         2         1\n"},
+      {"a = zeros(2, 3); a(2, :) = []; disp(size(a))",
+       "         1         3\n"},
+      {"global g; g = zeros(2); g(1, :) = [1 2]; disp(g)",
+       "         1         2\n         0         0\n"},
+      {"a = zeros(2, 3); a(logical([0 1]), :) = 4; a(:, logical([1 0 1])) = [1 2; 3 4]; disp(a)",
+       "         1         0         2\n         3         4         4\n"},
+      // Logical, integer, character and single arrays, the value converted
+      // to the array's class as the general path converts it.
+      {"b = false(2, 3); b(2, :) = true; b(1, [1 3]) = [1 0]; disp(b); disp(class(b))",
+       " T F F\n T T T\nlogical\n"},
+      {"b = false(1, 4); b([4 1]) = 2; disp(b)",
+       " T F F T\n"},
+      {"b = false(1, 4); b(2) = NaN",
+       "b =\n F F F F\n"},
+      {"x = zeros(2, 3, 'int32'); x(2, :) = [1.5 2.5 -7]; x(1, 2) = 1e12; disp(x); disp(class(x))",
+       "2x3 int32 array\n           0  -727379968           0\n           1           2          -7\nint32\n"},
+      {"x = zeros(1, 3, 'uint8'); x(:) = [-1 300 7.49]; disp(x)",
+       "1x3 uint8 array\n 255  44   7\n"},
+      {"x = zeros(1, 3, 'int16'); x(2:3) = int16([5 6]); x(1) = true; disp(x)",
+       "1x3 int16 array\n      1      5      6\n"},
+      {"x = zeros(1, 3, 'int8'); x(2) = 1i",
+       "x =\n1x3 int8 array\n    0    0    0\n"},
+      {"x = zeros(1, 3, 'int8'); x(2:3) = int16([100 200]); disp(x); disp(class(x))",
+       "1x3 int8 array\n    0  100  -56\nint8\n"},
+      {"c = char(zeros(2, 3) + 65); c(2, :) = 'xyz'; c(1, 2) = 98; disp(c)",
+       "AbA\nxyz\n"},
+      {"c = 'hello'; c([1 5]) = 'HO'; c(3) = 'L'; disp(c)",
+       "HeLlO\n"},
+      {"c = 'hello'; c(2:3) = 1.7; disp(double(c))",
+       "       104         1         1       108       111\n"},
+      {"g = single(zeros(2)); g(1, :) = [1 2]; g(:, 2) = int8([5; 6]); disp(g); disp(class(g))",
+       "2x2 single array\n     1     5\n     0     6\nsingle\n"},
+      {"g = single(zeros(1, 2)); g(1) = 1 + 2i; disp(g)",
+       "1x2 complex single array\n   1 +  2j   0     \n"},
+      {"h = zeros(2); h(1, :) = single([1.1 2]); disp(class(h)); disp(h)",
+       "double\n       1.1         2\n         0         0\n"},
+      {"h = zeros(2); h(2, :) = int8([3 4]); disp(class(h)); disp(h)",
+       "double\n         0         0\n         3         4\n"},
+      {"h = zeros(2); h(:, 1) = 'ab'; disp(h)",
+       "        97         0\n        98         0\n"},
+      {"h = zeros(2); h(:, 1) = [true; false]; disp(h)",
+       "         1         0\n         0         0\n"},
+      {"x = zeros(2, 2, 2); x(1, :) = 5; disp(size(x)); disp(x(:)')",
+       "         2         2         2\n         5         5         0         0         5         5         0         0\n"},
+      {"x = zeros(2, 2, 2, 'int8'); x(3) = 5; disp(x(:)')",
+       "1x8 int8 array\n    0    0    5    0    0    0    0    0\n"},
+      {"b = false(1, 10); for k = 2:10, if ~b(k), b(2*k:k:10) = true; end, end; disp(find(~b))",
+       "         1         2         3         5         7\n"},
+      {"s = 'abc'; t = s; t(2) = 'X'; disp(s); disp(t)",
+       "abc\naXc\n"},
+      {"a = zeros(2, 3); a(2, :) = [1 2]", "", 42, "Incompatible size"},
+      {"x = zeros(2, 3, 'int32'); x(2, :) = [1 2]", "", 42, "Incompatible size"},
+      {"a = zeros(2, 3); a(0, :) = 1", "", kIndexOutOfRange, "Index out of range (0)"},
+      {"a = zeros(2, 3); a(1.5, 1:2) = 1", "", kNonIntegerIndex, "Non-integer index"},
+  };
+  RunAssignmentCases(cases);
+}
+
 // Instruction 120 refuses what is not a reference on top: a value sequence
 // gives 43, anything else 12.
 TEST(Assignment, StoreRefusesWhatIsNoReference) {
