@@ -22,6 +22,8 @@
 // Then a matrix of 1e5 rows filled row by row (m(k, :) = row) and one of
 // 1e5 columns column by column (m(:, k) = column): each write is made where
 // the elements lie, so a pass costs the same however large the matrix.
+// And a vector of 1e5 popped from its end (x(end) = []), cut short where it
+// lies.
 #include <cstdint>
 #include <string>
 
@@ -81,6 +83,9 @@ void BM_MatrixRowWrites1e5(benchmark::State& state) {
 void BM_MatrixColumnWrites1e5(benchmark::State& state) {
   RunAppends(state, "m = zeros(2, 1e5); for k = 1:1e5, m(:, k) = [k; -k]; end", 1e5);
 }
+void BM_PopsFromTheEnd1e5(benchmark::State& state) {
+  RunAppends(state, "x = zeros(1, 1e5); for k = 1:1e5 - 1, x(end) = []; end", 1e5);
+}
 
 BENCHMARK(BM_Append1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendsOfBuiltinTexts1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -96,6 +101,7 @@ BENCHMARK(BM_CellAssignmentInOrder1e5)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_CellAssignmentReversed1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MatrixRowWrites1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MatrixColumnWrites1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PopsFromTheEnd1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

@@ -843,6 +843,44 @@ bool AssignWithinInPlace(InterpContext* ctx, const Designated& e, int n, int mas
   return true;
 }
 
+// x(k:end) = [] on a real vector and a(k:end, :) = [] on a real matrix
+// that is the variable's whole value (the designated element `e`), its
+// indices checked and something left: the elements deleted end the
+// storage order, so the value is cut short where it lies, and popping the
+// end of a vector used as a stack costs one element. The block keeps its
+// spare room unless it has become much too large. False, having changed
+// nothing, when the general path must decide.
+bool DeleteEndInPlace(InterpContext* ctx, const Designated& e, int n, int mask, int m, int* status) {
+  if (e.offset != 0 || e.flags != VAL_REAL || e.aux < 1 || !IsEmptyValue(ctx, m + 1)) return false;
+  const int64_t columns = e.aux, rows = e.size / e.aux;
+  // The run of rows (of elements, for a vector indexed by one index) that
+  // ends the value.
+  int64_t extent = 0;
+  if (n == 1 && mask == 0 && (rows == 1 || columns == 1)) extent = rows * columns;
+  else if (n == 2 && mask == 2 && columns > 1) extent = rows;
+  else return false;
+  ArrayView index;
+  if (!ViewAt(ctx, 0, &index) || index.kind == BLOB_LOGICAL || index.im != nullptr || index.numel < 1) return false;
+  const int64_t first = extent - index.numel + 1;  // the first deleted, from 1
+  if (first < 2) return false;
+  for (int64_t q = 0; q < index.numel; ++q)
+    if (ElementAsDouble(index, q) != static_cast<double>(first + q)) return false;
+  const int64_t kept = first - 1;
+  ListElementHeader h = ReadElementHeader(e.payload - 8 * kElementHeaderUnits);
+  if (n == 1) {
+    h.size = static_cast<int32_t>(kept);
+    h.aux = rows == 1 ? static_cast<int32_t>(kept) : 1;
+  } else {
+    h.size = static_cast<int32_t>(kept * columns);
+  }
+  std::memcpy(e.payload - 8 * kElementHeaderUnits, &h, sizeof h);
+  const int64_t used = kElementHeaderUnits + int64_t{h.size};
+  if (CellBlockCells(ctx, e.block) > 2 * used + 16) ShrinkCellBlock(ctx, e.block, static_cast<int32_t>(used));
+  DeleteValues(ctx, 0, m + 2);
+  *status = kOk;
+  return true;
+}
+
 }  // namespace
 
 int AssignIndexedValue(InterpContext* ctx, int rDepth, int tDepth, int idx, int n, int mask,
@@ -916,7 +954,8 @@ int IndexedAssignThroughReference(InterpContext* ctx, int n, int mask) {
   // gives its type; a list placeholder stays a list for list values.
   const bool rList = IsListFamily(EntryAtDepth(ctx, m + 1)->flags);
   const bool noTarget = open && e.size == 0 && !(rList && IsListFamily(e.flags));
-  if (!noTarget && AssignWithinInPlace(ctx, e, n, mask, m, &status)) return status;
+  if (!noTarget && (DeleteEndInPlace(ctx, e, n, mask, m, &status) || AssignWithinInPlace(ctx, e, n, mask, m, &status)))
+    return status;
   const StackMark mark(ctx);
   if (!noTarget) status = PushRecordValue(ctx, e.flags, e.size, e.aux, e.payload);
   const int pushed = noTarget ? 0 : 1;

@@ -396,6 +396,63 @@ TEST(Assignment, WritesWithinAMatrixInPlace) {
   RunAssignmentCases(cases);
 }
 
+// Deleting the end of a real vector, or the last rows of a real matrix
+// (x(end) = [], x(k:end) = [], m(end, :) = []), cuts the variable's value
+// short where it lies, its block shrinking once it is much too large;
+// every other deletion takes the general path. A vector popped down to a
+// few elements and grown again stays consistent.
+TEST(Assignment, DeletionsAtTheEndCutTheValueShort) {
+  const test::LangCase cases[] = {
+      {"x = 1:5; x(end) = []; disp(x); disp(size(x)); x(3:end) = []; disp(x); x(end) = []; disp(x); disp(size(x))",
+       "         1         2         3         4\n         1         4\n         1         2\n         1\n         1         1\n"},
+      {"x = (1:5)'; x(4:5) = []; disp(x'); disp(size(x)); x(end) = []; disp(size(x))",
+       "         1         2         3\n         3         1\n         2         1\n"},
+      {"x = 1:5; x([5 4]) = []; disp(x); x([3 3]) = []; disp(x)",
+       "         1         2         3\n         1         2\n"},
+      {"x = 1:5; x(end) = ''; disp(x)",
+       "         1         2         3         4\n"},
+      {"x = 7; x(end) = []; disp(size(x))",
+       "         0         0\n"},
+      {"x = [1 2]; x(1:2) = []; disp(size(x))",
+       "         0         0\n"},
+      {"x = [1 2]; x(2) = []; disp(x); disp(size(x)); x(1) = []; disp(size(x))",
+       "         1\n         1         1\n         0         0\n"},
+      {"m = magic(4); m(3:4, :) = []; disp(m); m(end, :) = []; disp(m); disp(size(m))",
+       "        16         2         3        13\n         5        11        10         8\n        16         2         3        13\n         1         4\n"},
+      {"m = magic(3); m(end) = []; disp(m)",
+       "         8         1         6         3         5         7         4         9\n"},
+      {"m = magic(3); m(:, end) = []; disp(m)",
+       "         8         1\n         3         5\n         4         9\n"},
+      {"m = magic(3); m(1:3, :) = []; disp(size(m))",
+       "         0         0\n"},
+      {"m = magic(3); m([3 2], :) = []; disp(m)",
+       "         8         1         6\n"},
+      {"x = 1:5; y = x; x(end) = []; disp(y); disp(x)",
+       "         1         2         3         4         5\n         1         2         3         4\n"},
+      {"c = {1:5, 2}; c{1}(end) = []; disp(c{1})",
+       "         1         2         3         4\n"},
+      {"s.v = 1:4; s.v(end) = []; disp(s.v)",
+       "         1         2         3\n"},
+      {"x = [1+2i 3 4]; x(end) = []; disp(x)",
+       "       1 +      2j       3         \n"},
+      {"x = int8(1:5); x(end) = []; disp(x)",
+       "1x4 int8 array\n    1    2    3    4\n"},
+      {"x = 1:5; x(end+1) = 6; x(end) = []; x(end+1) = 7; disp(x)",
+       "         1         2         3         4         5         7\n"},
+      {"x = 1:5; x(logical([0 0 0 0 1])) = []; disp(x)",
+       "         1         2         3         4\n"},
+      {"global g; g = 1:4; g(end) = []; disp(g)",
+       "         1         2         3\n"},
+      {"x = zeros(1, 100000); for k = 1:99990, x(end) = []; end; disp(size(x)); x(end+1) = 3; disp(x)",
+       "         1        10\n         0         0         0         0         0         0         0         0         0         0         3\n"},
+      {"m = ones(4, 2); m(end, :) = []; m(end+1, :) = [5 6]; disp(m)",
+       "         1         1\n         1         1\n         1         1\n         5         6\n"},
+      {"x = 1:5; x(6) = []", "", kIndexOutOfRange, "Index out of range (6)"},
+      {"x = 1:5; x(2.5) = []", "", kNonIntegerIndex, "Non-integer index"},
+  };
+  RunAssignmentCases(cases);
+}
+
 // Instruction 120 refuses what is not a reference on top: a value sequence
 // gives 43, anything else 12.
 TEST(Assignment, StoreRefusesWhatIsNoReference) {
