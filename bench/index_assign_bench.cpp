@@ -23,7 +23,7 @@
 // 1e5 columns column by column (m(:, k) = column): each write is made where
 // the elements lie, so a pass costs the same however large the matrix.
 // And a vector of 1e5 popped from its end (x(end) = []), cut short where it
-// lies.
+// lies, and a row grown by 1e5 joins (x = [x k]), which append in its cell.
 #include <cstdint>
 #include <string>
 
@@ -86,6 +86,9 @@ void BM_MatrixColumnWrites1e5(benchmark::State& state) {
 void BM_PopsFromTheEnd1e5(benchmark::State& state) {
   RunAppends(state, "x = zeros(1, 1e5); for k = 1:1e5 - 1, x(end) = []; end", 1e5);
 }
+void BM_RowJoins1e5(benchmark::State& state) {
+  RunAppends(state, "x = [0 0]; for k = 1:1e5, x = [x k]; end", 1e5);
+}
 
 BENCHMARK(BM_Append1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendsOfBuiltinTexts1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -102,6 +105,7 @@ BENCHMARK(BM_CellAssignmentReversed1e5)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_MatrixRowWrites1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MatrixColumnWrites1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PopsFromTheEnd1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RowJoins1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

@@ -7,8 +7,9 @@
 // write elements of matrices and fields of a structure by subscripts that
 // may fall outside, call the function values two variables hold (with the
 // count of arguments they take or another, and stored over by the loop),
-// append to a vector, a text, a list, a cell array and a structure array
-// and write elements of the last three in place, call the builtins max and
+// append to a vector (at its end and by joining), a text, a list, a cell
+// array and a structure array and write elements of the last three in
+// place, call the builtins max and
 // sqrt (and abs, sign, floor and round, which the loop computes in place on
 // a real scalar) and an extension record that now and then stores
 // into the variables or fails, and call user
@@ -289,13 +290,18 @@ class LoopWriter {
           Op(OP_READ_FIELD, {Byte() & 1 ? gNames.q : gNames.p});
           Op(OP_STORE_THROUGH_REFERENCE);
           break;
-        case 13:
-          // s = [s 'z']
-          Op(OP_LOAD, {kText});
-          Op(OP_PUSH_BYTE_STRING, {1, 'z'});
+        case 13: {
+          // s = [s 'z'], x = [x v] (v a variable or a literal number)
+          const bool text = Byte() & 1;
+          const int joined = text ? kText : kVector;
+          Op(OP_LOAD, {joined});
+          if (text) Op(OP_PUSH_BYTE_STRING, {1, 'z'});
+          else if (Byte() & 1) Op(OP_LOAD, {Variable()});
+          else Constant();
           Op(OP_HORZCAT, {2});
-          Op(OP_STORE, {kText});
+          Op(OP_STORE, {joined});
           break;
+        }
         case 14: {
           // l{end+1} = v, l{i} = v, and the same on the cell array o, whose
           // elements are also given as cells of one: o(i) = {v}

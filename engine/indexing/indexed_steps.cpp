@@ -522,10 +522,43 @@ bool AppendedChars(InterpContext* ctx, int variableFrame, const ConcatenationPla
     out->words = chars;
     return true;
   }
+  if (op != OP_PUSH_BYTE_STRING && op != OP_PUSH_WORD_STRING) return false;
   out->length = Unsigned(p[1]);
   if (op == OP_PUSH_WORD_STRING) out->words = reinterpret_cast<const uint16_t*>(p + 2);
   else out->bytes = reinterpret_cast<const unsigned char*>(p + 2);
   return out->length >= 1;
+}
+
+// Whether a record holds a real row of at least one element; *length its
+// count.
+bool RealRow(const ListElementHeader& record, int64_t* length) {
+  if (record.flags != VAL_REAL || record.size < 1 || record.aux != record.size) return false;
+  *length = record.size;
+  return true;
+}
+
+// The numbers a planned concatenation appends: the other variable's real
+// scalar or row, or the literal's number.
+struct AppendedNumbers {
+  int64_t length = 0;
+  const double* values = nullptr;  // the other variable's, in the heap; null: `one`
+  double one = 0;
+};
+
+bool AppendedReals(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, AppendedNumbers* out) {
+  const int16_t* p = plan.operand;
+  int length = 0;
+  out->length = 1;
+  if (ReadLiteralPush(p, plan.words - 2, &out->one, &length)) return true;
+  if (Unsigned(p[0]) != OP_LOAD || p[1] == plan.variable) return false;
+  if (const unsigned char* x = RealScalarAt(ctx, variableFrame, p[1])) {
+    std::memcpy(&out->one, x, sizeof out->one);
+    return true;
+  }
+  Held other;
+  if (!HeldValue(ctx, variableFrame, p[1], &other) || !RealRow(other.record, &out->length)) return false;
+  out->values = reinterpret_cast<const double*>(other.payload);
+  return true;
 }
 
 }  // namespace
@@ -534,39 +567,77 @@ bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at,
                        ConcatenationPlan* plan) {
   if (end - at < 4) return false;
   const int variable = at[1];
-  // The second operand: a variable or a literal of bytes or words.
+  // The second operand: a variable, a literal of bytes or words, or a
+  // literal number.
   const int16_t* p = at + 2;
   const uint32_t op = Unsigned(p[0]);
   int length = 0;
+  double number = 0;
   if (op == OP_LOAD) length = 2;
   else if (op == OP_PUSH_BYTE_STRING || op == OP_PUSH_WORD_STRING) length = GetInstructionLength(p);
-  else return false;
-  if (length < 2 || end - p < length + 4) return false;
+  else if (!ReadLiteralPush(p, end - p, &number, &length)) return false;
+  if (length < 1 || end - p < length + 4) return false;
   const int16_t* concat = p + length;
   if (Unsigned(concat[0]) != OP_HORZCAT || concat[1] != 2 || Unsigned(concat[2]) != OP_STORE ||
       concat[3] != variable)
     return false;
-  *plan = ConcatenationPlan{variable, p, static_cast<int>(concat + 4 - at), false};
+  *plan = ConcatenationPlan{variable, p, static_cast<int>(concat + 4 - at), false, false};
   Held held;
+  if (!HeldValue(ctx, variableFrame, variable, &held)) return false;
   int64_t n = 0;
   uint16_t* chars = nullptr;
-  Appended appended;
-  if (!HeldValue(ctx, variableFrame, variable, &held) || !CharRow(held, &n, &chars) ||
-      !AppendedChars(ctx, variableFrame, *plan, &appended) || n + appended.length > kMaxIntegerElements)
+  if (CharRow(held, &n, &chars)) {
+    Appended appended;
+    if (!AppendedChars(ctx, variableFrame, *plan, &appended) ||
+        n + appended.length > kMaxIntegerElements)
+      return false;
+    const int64_t units = 2 + (2 * (n + appended.length) + 7) / 8;
+    plan->inPlace = HasSpareRoom(ctx, held, units - held.record.size);
+    return true;
+  }
+  AppendedNumbers appended;
+  if (!RealRow(held.record, &n) || !AppendedReals(ctx, variableFrame, *plan, &appended) ||
+      n + appended.length > kMaxIntegerElements)
     return false;
-  const int64_t units = 2 + (2 * (n + appended.length) + 7) / 8;
-  plan->inPlace = HasSpareRoom(ctx, held, units - held.record.size);
+  plan->numbers = true;
+  plan->inPlace = HasSpareRoom(ctx, held, appended.length);
   return true;
 }
 
+namespace {
+
+// The numbers appended as planned.
+bool RunNumberConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, Held& held) {
+  int64_t n = 0;
+  AppendedNumbers appended;
+  if (!RealRow(held.record, &n) || !AppendedReals(ctx, variableFrame, plan, &appended)) return false;
+  const int64_t total = n + appended.length;
+  if (total > kMaxIntegerElements) return false;
+  // The other variable's numbers stay where they are (the heap does not
+  // move; the cell that grows is another block).
+  int32_t block = held.block;
+  if (GrowRecordInBlock(ctx, &block, 0, static_cast<int32_t>(appended.length), -1) != kOk) return false;
+  Rehome(held, block);
+  uint64_t* cell = HeapBase(ctx) + block;
+  auto* values = reinterpret_cast<unsigned char*>(cell + kElementHeaderUnits);
+  std::memmove(values + 8 * n, appended.values != nullptr ? appended.values : &appended.one,
+               8 * size_t(appended.length));
+  ListElementHeader h = ReadElementHeader(cell);
+  h.aux = static_cast<int32_t>(total);
+  std::memcpy(cell, &h, sizeof h);
+  return true;
+}
+
+}  // namespace
+
 bool RunConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan) {
   Held held;
+  if (!HeldValue(ctx, variableFrame, plan.variable, &held)) return false;
+  if (plan.numbers) return RunNumberConcatenation(ctx, variableFrame, plan, held);
   int64_t n = 0;
   uint16_t* chars = nullptr;
   Appended appended;
-  if (!HeldValue(ctx, variableFrame, plan.variable, &held) || !CharRow(held, &n, &chars) ||
-      !AppendedChars(ctx, variableFrame, plan, &appended))
-    return false;
+  if (!CharRow(held, &n, &chars) || !AppendedChars(ctx, variableFrame, plan, &appended)) return false;
   const int64_t total = n + appended.length;
   if (total > kMaxIntegerElements) return false;
   const int64_t units = 2 + (2 * total + 7) / 8;

@@ -43,7 +43,9 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
 // At the load at `at`: `v = [v t]`, where v holds a row of characters and
 // t (a variable other than v, or a literal) is one, done as the characters
 // of t appended to v in v's cell, which keeps spare room (cell_edit.h), so
-// that building a text piece by piece costs the length of each piece.
+// that building a text piece by piece costs the length of each piece; and
+// the same for numbers: v a real row, t a real scalar or row (a variable
+// other than v, or a literal number).
 // Planned first, without any change: its four instructions all count
 // toward the break poll, and only the last (the store) changes anything,
 // so that the loop can make a poll that falls between them before the
@@ -53,6 +55,7 @@ struct ConcatenationPlan {
   const int16_t* operand = nullptr;  // the second operand's instruction
   int words = 0;                     // the statement's code words
   bool inPlace = false;              // the characters fit the cell's spare room: it cannot fail
+  bool numbers = false;              // real numbers, not characters
 };
 inline constexpr int kConcatenationCounted = 4;
 bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,

@@ -668,6 +668,35 @@ TEST(FastPaths, TextGrowsAtItsEnd) {
   RunBothWays(cases);
 }
 
+// A real row joined with a number or a row (x = [x k]) grows in its cell,
+// as a text does.
+TEST(FastPaths, RowsOfNumbersGrowAtTheirEnd) {
+  const Case cases[] = {
+      {"x = [1 2]; for i = 1:4, x = [x i]; end, x, n = numel(x)",
+       "x =\n         1         2         1         2         3         4\nn =\n         6\n"},
+      {"x = [1 2]; y = [3 4]; k = 5; x = [x y]; x = [x k]; x = [x 0]; x = [x 1]; x = [x -7]; x = [x 2.5]; x",
+       "x =\n         1         2         3         4         5         0         1        -7       2.5\n"},
+      {"x = [0 0]; for i = 1:2000, x = [x i]; end, n = numel(x), x(2001:2002)",
+       "n =\n      2002\nans =\n      1999      2000\n"},
+      {"x = [1 2]; u = x; u = [u 3]; x, u",
+       "x =\n         1         2\nu =\n         1         2         3\n"},
+      // The variable itself, another class, a complex number, an empty
+      // value, a column: the general path.
+      {"x = [1 2]; x = [x x]; x",
+       "x =\n         1         2         1         2\n"},
+      {"x = [1 2]; x = [x true], class(x)",
+       "x =\n         1         2         1\nans =\ndouble\n"},
+      {"x = [1 2]; x = [x 'a'], class(x)",
+       "x =\n         1         2        97\nans =\ndouble\n"},
+      {"x = [1 2]; x = [x 1i]",
+       "x =\n       1                2                0 +      1j\n"},
+      {"x = [1 2]; e = []; x = [x e]; size(x)",
+       "ans =\n         1         2\n"},
+      {"x = [1; 2]; x = [x 3]", "", kIncompatibleSize, "Incompatible size"},
+  };
+  RunBothWays(cases);
+}
+
 TEST(FastPaths, CellsAndStructureArraysGrowAtTheirEnd) {
   const Case cases[] = {
       {"c = {}; for i = 1:4, c{end + 1} = i * 10; end, class(c), size(c), c{4}",
