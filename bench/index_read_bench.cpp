@@ -12,6 +12,10 @@
 // And its elements read one by one in loops: upward with a builtin called
 // on each (numel(c{k})), downward, in a shuffled order, and two cells in
 // turn; ns_per_element is the time of one pass of the loop.
+//
+// Then the shape of a variable asked in a loop (numel(a) of the row a of
+// 1e6, numel(c) and isempty(c) of the cell array c of 1e5), answered where
+// the value lies: ns_per_read is the time of one pass.
 #include <cstdint>
 #include <string>
 
@@ -61,6 +65,17 @@ void BM_CellElementsShuffled1e5(benchmark::State& state) {
 void BM_TwoCellsInTurn1e5(benchmark::State& state) {
   RunElementLoop(state, "s = 0; for k = 1:1e5, s = s + c{k} * d{k}; end");
 }
+void BM_NumelOfARow(benchmark::State& state) {
+  RunLoop(state, "s = 0; for i = 1:1e5, s = s + numel(a); end", false, 1e5);
+}
+void BM_NumelOfACell(benchmark::State& state) {
+  bench::RunTimedText(state, "c = num2cell(1:1e5);", "s = 0; for i = 1:1e5, s = s + numel(c); end", 1e5,
+                      "ns_per_read", kBlockBytes);
+}
+void BM_IsemptyOfACell(benchmark::State& state) {
+  bench::RunTimedText(state, "c = num2cell(1:1e5);", "s = 0; for i = 1:1e5, s = s + isempty(c); end", 1e5,
+                      "ns_per_read", kBlockBytes);
+}
 
 BENCHMARK(BM_LinearRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LinearLoopWithoutRead)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -72,6 +87,9 @@ BENCHMARK(BM_CellElementsWithABuiltin1e5)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_CellElementsDownward1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellElementsShuffled1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TwoCellsInTurn1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NumelOfARow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NumelOfACell)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IsemptyOfACell)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

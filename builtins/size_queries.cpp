@@ -77,33 +77,17 @@ int SizeBuiltin(InterpContext* ctx, BuiltinCall call) {
 }
 
 int LengthBuiltin(InterpContext* ctx, BuiltinCall call) {
-  int numel = call.selector;
-  QueriedShape s;
-  if (const int status = ReadQueriedShape(ctx, 0, &s)) return status;
-  double result = s.numel;
-  if (!numel) {
-    result = 0;
-    const int known = s.ndims < 2 ? 2 : s.ndims;
-    for (int j = 0; j < known; ++j)
-      if (s.dims[j] > result) result = s.dims[j];
-  }
+  double result = 0;
+  const int status =
+      ValueLength(*EntryAtDepth(ctx, 0), static_cast<unsigned char*>(PayloadAtDepth(ctx, 0)), call.selector != 0, &result);
+  if (status != kOk) return status == kWrongType ? kWrongTypeBuiltin : status;
   return ReplaceArgs(ctx, 1, PushRealScalar(ctx, result));
 }
 
 int IsEmptyBuiltin(InterpContext* ctx, BuiltinCall) {
-  const ValueEntry* e = EntryAtDepth(ctx, 0);
-  bool empty;
-  if (IsPlainNumeric(e->flags)) {
-    empty = e->size == 0;
-  } else if (IsListFamily(e->flags) && (e->aux == LIST_PLAIN || e->aux == LIST_STRUCT)) {
-    // An empty list, or a structure without fields.
-    empty = e->size == 0;
-  } else {
-    // Cell arrays, structure arrays and typed arrays: no element.
-    QueriedShape s;
-    if (const int status = ReadQueriedShape(ctx, 0, &s)) return status;
-    empty = s.numel == 0;
-  }
+  bool empty = false;
+  const int status = ValueIsEmpty(*EntryAtDepth(ctx, 0), static_cast<unsigned char*>(PayloadAtDepth(ctx, 0)), &empty);
+  if (status != kOk) return status == kWrongType ? kWrongTypeBuiltin : status;
   return ReplaceArgs(ctx, 1, PushLogicalScalar(ctx, empty));
 }
 

@@ -300,12 +300,27 @@ void InstallRealScalarKernels(RealScalarKernelTable& table) {
   }
 }
 
+// Fills into `table` the builtins of one input and one output, without
+// operands, whose answer the loop gives from a variable's shape.
+void InstallShapeQueries(ShapeQueryTable& table) {
+  const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
+  for (int opcode = 0; opcode < kCoreOpcodeCount; ++opcode) {
+    const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
+    if (descriptors[opcode].arity != kOneInOneOut || descriptors[opcode].operandCount != 0) continue;
+    ShapeQuery query = ShapeQuery::kNone;
+    if (row.family == BuiltinFamily::length) query = row.selector != 0 ? ShapeQuery::kNumel : ShapeQuery::kLength;
+    else if (row.family == BuiltinFamily::isempty) query = ShapeQuery::kIsEmpty;
+    if (query != ShapeQuery::kNone) table.of[opcode] = {kInstalledBuiltins[row.family], row.family, query};
+  }
+}
+
 }  // namespace
 
 void InstallBuiltinLibrary() {
   static const bool installed = [] {
     builtinFunctionTable = kInstalledBuiltins;
     InstallRealScalarKernels(realScalarKernels);
+    InstallShapeQueries(shapeQueries);
     // The program's static code is the host's to set, before or after.
     const int16_t* staticCode = vmServiceTable.staticCode;
     const int staticCodeWords = vmServiceTable.staticCodeWords;

@@ -164,8 +164,8 @@ void Pop(InterpContext* ctx) { DeleteValues(ctx, 0, 1); }
 
 // --- Arrays and shapes ---------------------------------------------------------------
 
-int GetArraySize(InterpContext* ctx, int depth, int* ndims, int32_t* dims, int* numel) {
-  const ArgValue v = ValueAt(ctx, depth);
+int GetValueSize(const ValueEntry& entry, unsigned char* payload, int* ndims, int32_t* dims, int* numel) {
+  const ArgValue v{entry.flags, entry.size, entry.aux, payload};
   if (IsPlainNumeric(v.flags)) {
     const int32_t shape[2] = {PlainRows(v), v.aux};
     CopyDims(shape, 2, ndims, dims);
@@ -175,8 +175,7 @@ int GetArraySize(InterpContext* ctx, int depth, int* ndims, int32_t* dims, int* 
   if (IsListFamily(v.flags)) {
     // A list reports one dimension but fills two: (1, n), or (0, 0) when empty.
     ListShape shape;
-    if (const int status = DecodeListShape(EntryAtDepth(ctx, depth), v.payload, '?', &shape))
-      return status;
+    if (const int status = DecodeListShape(&entry, v.payload, '?', &shape)) return status;
     if (dims) std::memcpy(dims, shape.dims, sizeof(int32_t) * std::clamp(shape.ndims, 2, kMaxDims));
     if (ndims) *ndims = shape.ndims;
     if (numel) *numel = shape.numel;
@@ -186,6 +185,38 @@ int GetArraySize(InterpContext* ctx, int depth, int* ndims, int32_t* dims, int* 
   if (!ReadTypedArray(v, &a)) return kWrongType;
   CopyDims(a.dims, a.ndims, ndims, dims);
   if (numel) *numel = static_cast<int>(a.numel);
+  return kOk;
+}
+
+int GetArraySize(InterpContext* ctx, int depth, int* ndims, int32_t* dims, int* numel) {
+  return GetValueSize(*EntryAtDepth(ctx, depth), static_cast<unsigned char*>(PayloadAtDepth(ctx, depth)), ndims,
+                      dims, numel);
+}
+
+int ValueLength(const ValueEntry& entry, unsigned char* payload, bool numel, double* answer) {
+  int ndims = 2, count = 0;
+  int32_t dims[kMaxDims] = {0, 0};
+  if (const int status = GetValueSize(entry, payload, &ndims, dims, &count)) return status;
+  *answer = count;
+  if (numel) return kOk;
+  *answer = 0;
+  const int known = ndims < 2 ? 2 : ndims;
+  for (int j = 0; j < known; ++j)
+    if (dims[j] > *answer) *answer = dims[j];
+  return kOk;
+}
+
+int ValueIsEmpty(const ValueEntry& entry, unsigned char* payload, bool* empty) {
+  if (IsPlainNumeric(entry.flags) ||
+      (IsListFamily(entry.flags) && (entry.aux == LIST_PLAIN || entry.aux == LIST_STRUCT))) {
+    // An empty list, or a structure without fields.
+    *empty = entry.size == 0;
+    return kOk;
+  }
+  // Cell arrays, structure arrays and typed arrays: no element.
+  int count = 0;
+  if (const int status = GetValueSize(entry, payload, nullptr, nullptr, &count)) return status;
+  *empty = count == 0;
   return kOk;
 }
 

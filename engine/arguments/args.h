@@ -24,10 +24,19 @@
 namespace oxe {
 
 struct InterpContext;
+struct ValueEntry;
 
 // --- Arrays and shapes -----------------------------------------------------------
 // `dims` needs room for 16 values and receives at least two.
 int GetArraySize(InterpContext* ctx, int depth, int* ndims, int32_t* dims, int* numel);
+// The same for the value {entry, payload} wherever it lies (a variable's
+// cell as well as the stack).
+int GetValueSize(const ValueEntry& entry, unsigned char* payload, int* ndims, int32_t* dims, int* numel);
+// What numel (`numel`) or length answers for that value, and whether
+// isempty holds: the builtins' answers, and the loop's for a variable read
+// where it lies. 46 for a value without a shape.
+int ValueLength(const ValueEntry& entry, unsigned char* payload, bool numel, double* answer);
+int ValueIsEmpty(const ValueEntry& entry, unsigned char* payload, bool* empty);
 // Plain matrices only; the imaginary plane is null for a real matrix.
 int GetRealMatrixArg(InterpContext* ctx, int depth, int* rows, int* columns, double** re,
                      double** im);

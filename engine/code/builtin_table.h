@@ -114,6 +114,22 @@ struct RealScalarKernelTable {
 };
 extern RealScalarKernelTable realScalarKernels;
 
+// A builtin opcode of one input and one output whose answer depends on its
+// argument's shape alone (numel, length, isempty): the loop answers it for
+// a variable where the variable's value lies, without the copy of the value
+// its load would push. Filled by the library floor; an entry stands for the
+// builtin beside it only while the family's slot holds that builtin.
+enum class ShapeQuery : uint8_t { kNone, kNumel, kLength, kIsEmpty };
+struct ShapeQueryForm {
+  BuiltinFunction builtin = nullptr;
+  BuiltinFamily family = BuiltinFamily::none;
+  ShapeQuery query = ShapeQuery::kNone;
+};
+struct ShapeQueryTable {
+  ShapeQueryForm of[kCoreOpcodeCount];
+};
+extern ShapeQueryTable shapeQueries;
+
 // A family called directly (the loop's own uses: list literals, displays,
 // case values); 1000 when its slot is empty.
 inline int CallBuiltinFamily(InterpContext* ctx, BuiltinFamily family, BuiltinCall call) {

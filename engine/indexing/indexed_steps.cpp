@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/arguments/args.h"
+#include "engine/values/push.h"
 #include "engine/indexing/append_plans.h"
 #include "engine/indexing/cell_edit.h"
 #include "engine/context.h"
@@ -661,6 +663,31 @@ bool RunConcatenation(InterpContext* ctx, int variableFrame, const Concatenation
   const int32_t columns = static_cast<int32_t>(total);
   std::memcpy(held.payload + 12, &columns, sizeof columns);
   return true;
+}
+
+bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query) {
+  Held held;
+  if (!HeldValue(ctx, variableFrame, variable, &held)) return false;
+  const ValueEntry entry{held.record.flags, held.record.size, held.record.aux};
+  if (IsListFamily(entry.flags) && IsUserClassAux(entry.aux)) return false;
+  // The elements of a list or a cell array are its records, which the
+  // builtin counts: the count the engine remembers of the list spares the
+  // walk, so that a loop asking numel(c) or isempty(c) does not walk c each
+  // time.
+  const bool listOrCell = IsListFamily(entry.flags) && (entry.aux == LIST_PLAIN || entry.aux == LIST_CELL);
+  if (listOrCell && (query == ShapeQuery::kNumel || (query == ShapeQuery::kIsEmpty && entry.aux == LIST_CELL))) {
+    int32_t records = 0, last = -1;
+    ListRecords(ctx, held, variable, &records, &last);
+    return query == ShapeQuery::kNumel ? PushRealScalar(ctx, records) == kOk
+                                       : PushLogicalScalar(ctx, records == 0) == kOk;
+  }
+  if (query == ShapeQuery::kIsEmpty) {
+    bool empty = false;
+    return ValueIsEmpty(entry, held.payload, &empty) == kOk && PushLogicalScalar(ctx, empty) == kOk;
+  }
+  double answer = 0;
+  return ValueLength(entry, held.payload, query == ShapeQuery::kNumel, &answer) == kOk &&
+         PushRealScalar(ctx, answer) == kOk;
 }
 
 IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,

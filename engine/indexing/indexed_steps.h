@@ -23,6 +23,8 @@
 
 #include <cstdint>
 
+#include "engine/code/builtin_table.h"
+
 namespace oxe {
 
 struct InterpContext;
@@ -63,5 +65,12 @@ bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at,
 // Appends as planned; false, nothing changed, when the cell cannot grow
 // (the instructions then run one by one and meet the lack of room).
 bool RunConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan);
+
+// numel(v), length(v) or isempty(v) (`query`) on the variable v of
+// `variableFrame` whose value lies in its cell: the answer pushed as the
+// builtin pushes it, read from the value where it lies instead of a copy.
+// False, nothing changed, for any other variable or value (an object of a
+// class among them), or when the stacks have no room for the answer.
+bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query);
 
 }  // namespace oxe

@@ -186,6 +186,9 @@ int Run(RunState& run) {
   // The builtins' in-place forms on a real scalar; none where fast paths are off.
   static constexpr RealScalarKernelTable kNoScalarKernels{};
   const RealScalarForm* const scalarKernels = FastPathsEnabled() ? realScalarKernels.of : kNoScalarKernels.of;
+  // The builtins answered from a variable's shape; none where fast paths are off.
+  static constexpr ShapeQueryTable kNoShapeQueries{};
+  const ShapeQueryForm* const shapeQueryForms = FastPathsEnabled() ? shapeQueries.of : kNoShapeQueries.of;
   reload();
 
   int pollCount = 0;
@@ -386,7 +389,24 @@ int Run(RunState& run) {
     const int frame = variables();
     const unsigned char* const value = RealScalarAt(ctx, frame, ip[0]);
     if (value == nullptr) {
-      // v = [v t] on a row of characters, as one step (indexed_steps.h).
+      // numel(v), length(v), isempty(v), answered from v's value where it
+      // lies (indexed_steps.h), when the load would have gone on to the
+      // builtin without the cycle start (as the general dispatch decides
+      // it, also right after it); the builtin's own completion follows as a
+      // fast path's does.
+      if (pollCount <= kPollEvery && ctx->deferredCount <= 0 && ctx->taskList == 0 &&
+          reinterpret_cast<intptr_t>(ip + 1) <= roomyUpTo &&
+          Unsigned(ip[1]) < kCoreOpcodeCount) {
+        const ShapeQueryForm& form = shapeQueryForms[Unsigned(ip[1])];
+        if (form.builtin != nullptr && builtinFunctionTable[form.family] == form.builtin &&
+            PushShapeQueryAnswer(ctx, frame, ip[0], form.query)) {
+          ip += 2;
+          ++pollCount;  // the load
+          OXE_HOT_NEXT();
+        }
+      }
+      // v = [v t] on a row of characters or numbers, as one step
+      // (indexed_steps.h).
       ConcatenationPlan plan;
       if (skipLimit < 0 || !PlanConcatenation(ctx, frame, ip - 1, end, &plan)) goto general;
       const int16_t* const at = ip - 1;

@@ -697,6 +697,45 @@ TEST(FastPaths, RowsOfNumbersGrowAtTheirEnd) {
   RunBothWays(cases);
 }
 
+// numel, length and isempty of a variable are answered from its value where
+// it lies, the count of a list's or a cell array's elements from what the
+// engine remembers of it; the value changed between two questions is asked
+// about again.
+TEST(FastPaths, ShapesOfVariablesAreReadWhereTheyLie) {
+  const Case cases[] = {
+      {"x = zeros(3, 4); n = numel(x), l = length(x), e = isempty(x)",
+       "n =\n        12\nl =\n         4\ne =\nfalse\n"},
+      {"x = zeros(0, 3); n = numel(x), l = length(x), e = isempty(x)",
+       "n =\n         0\nl =\n         0\ne =\ntrue\n"},
+      {"x = 'hello'; n = numel(x), l = length(x), e = isempty(x)",
+       "n =\n         5\nl =\n         5\ne =\nfalse\n"},
+      {"x = int8(zeros(2, 3, 4)); n = numel(x), l = length(x), e = isempty(x)",
+       "n =\n        24\nl =\n         4\ne =\nfalse\n"},
+      {"x = [1+2i 3]; n = numel(x), l = length(x)",
+       "n =\n         2\nl =\n         2\n"},
+      {"x = {1, 'a', [1 2]}; n = numel(x), l = length(x), e = isempty(x)",
+       "n =\n         3\nl =\n         3\ne =\nfalse\n"},
+      {"x = cell(3, 2); n = numel(x), l = length(x), e = isempty(x)",
+       "n =\n         6\nl =\n         3\ne =\nfalse\n"},
+      {"x = {}; n = numel(x), e = isempty(x), y = cell(0, 3); e = isempty(y)",
+       "n =\n         0\ne =\ntrue\ne =\ntrue\n"},
+      {"s.a = 1; s.b = 2; n = numel(s), e = isempty(s), r(3).a = 1; n = numel(r), l = length(r)",
+       "n =\n         1\ne =\nfalse\nn =\n         3\nl =\n         3\n"},
+      {"x = 1:10; for k = 1:3, x(end) = []; n(k) = numel(x); end, n",
+       "n =\n         9         8         7\n"},
+      {"x = zeros(1, 5); k = 0; while ~isempty(x), x(end) = []; k = k + 1; end, k",
+       "k =\n         5\n"},
+      {"c = {}; for k = 1:5, c{end + 1} = k; n(k) = numel(c); end, n",
+       "n =\n         1         2         3         4         5\n"},
+      {"c = {1, 2, 3}; a = numel(c); c(2) = []; b = numel(c); c = {}; d = numel(c); c{3} = 1; e = numel(c); [a b d e]",
+       "ans =\n         3         2         0         3\n"},
+      {"c = cell(1, 3); a = isempty(c); c(:) = []; b = isempty(c); [a b]",
+       "ans =\n F T\n"},
+      {"f = @(x) x; n = numel(f)", "", kWrongTypeBuiltin, "Wrong type 'numel'"},
+  };
+  RunBothWays(cases);
+}
+
 TEST(FastPaths, CellsAndStructureArraysGrowAtTheirEnd) {
   const Case cases[] = {
       {"c = {}; for i = 1:4, c{end + 1} = i * 10; end, class(c), size(c), c{4}",
