@@ -570,7 +570,7 @@ bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at,
   if (end - at < 4) return false;
   const int variable = at[1];
   // The second operand: a variable, a literal of bytes or words, or a
-  // literal number.
+  // literal number other than 0 and 1.
   const int16_t* p = at + 2;
   const uint32_t op = Unsigned(p[0]);
   int length = 0;
@@ -578,7 +578,9 @@ bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at,
   if (op == OP_LOAD) length = 2;
   else if (op == OP_PUSH_BYTE_STRING || op == OP_PUSH_WORD_STRING) length = GetInstructionLength(p);
   else if (!ReadLiteralPush(p, end - p, &number, &length)) return false;
-  if (length < 1 || end - p < length + 4) return false;
+  // A push of 0 or 1 goes on to the fetch without counting toward the poll:
+  // the statement would count three instructions, not four.
+  if (length < 2 || end - p < length + 4) return false;
   const int16_t* concat = p + length;
   if (Unsigned(concat[0]) != OP_HORZCAT || concat[1] != 2 || Unsigned(concat[2]) != OP_STORE ||
       concat[3] != variable)
