@@ -9,13 +9,13 @@
 // count of arguments they take or another, and stored over by the loop),
 // append to a vector (at its end and by joining), a text, a list, a cell
 // array and a structure array and write elements of the last three in
-// place, call the builtins max and
-// sqrt (and abs, sign, floor and round, which the loop computes in place on
-// a real scalar) and an extension record that now and then stores
-// into the variables or fails, and call user
-// functions: plain ones the loop calls and returns from on its own (some
-// calling builtins, and a plain function, between the call and the
-// return), and
+// place, call the builtins max and sqrt (and abs, sign, floor and round,
+// which the loop computes in place on a real scalar, and numel, length and
+// isempty of variables that are no scalars, which it answers from their
+// values) and an extension record that now and then stores into the
+// variables or fails, and call user functions: plain ones the loop calls
+// and returns from on its own (some calling builtins, and a plain
+// function, between the call and the return), and
 // ones that need more of their frame (two outputs, varargin, a global, a
 // try block catching an error raised further down, an error nobody
 // catches, recursion deeper than the loop remembers its callers), and ones
@@ -73,6 +73,8 @@ constexpr int kMaxOpcode = 285, kSqrtOpcode = 186;  // the builtins max and sqrt
 // Builtins of one value that the loop computes in place on a real scalar:
 // abs, sign, floor and round.
 constexpr int kInPlaceOpcodes[] = {132, 134, 149, 151};
+// Builtins the loop answers from a variable's shape: numel, length, isempty.
+constexpr int kShapeOpcodes[] = {79, 78, 290};
 constexpr int kRow = 6;        // g, a row of four
 constexpr int kMatrix = 7;     // h, 3-by-2
 constexpr int kStructure = 8;  // t, fields p (a scalar) and q
@@ -516,10 +518,16 @@ class LoopWriter {
       Constant();
     } else if (kind == 3) {
       // -e, or abs(e) and the like: on a loaded variable, fused with what
-      // follows it
-      Expression(depth - 1);
-      const int unary = Byte() % (std::size(kInPlaceOpcodes) + 1);
-      Op(unary == 0 ? OP_UMINUS : kInPlaceOpcodes[unary - 1]);
+      // follows it; or numel(v) and the like of a variable that is no scalar
+      const int unary = Byte() % (std::size(kInPlaceOpcodes) + 2);
+      if (unary == std::size(kInPlaceOpcodes) + 1) {
+        static const int kShaped[] = {kRow, kMatrix, kStructure, kVector, kText, kList, kCellArray, kStructArray};
+        Op(OP_LOAD, {kShaped[Byte() % std::size(kShaped)]});
+        Op(kShapeOpcodes[Byte() % std::size(kShapeOpcodes)]);
+      } else {
+        Expression(depth - 1);
+        Op(unary == 0 ? OP_UMINUS : kInPlaceOpcodes[unary - 1]);
+      }
     } else {
       static const int kOperators[] = {OP_PLUS,    OP_MINUS,   OP_MTIMES,  OP_TIMES,
                                        OP_RDIVIDE, OP_MRDIVIDE, OP_MLDIVIDE};

@@ -390,19 +390,29 @@ int Run(RunState& run) {
     const unsigned char* const value = RealScalarAt(ctx, frame, ip[0]);
     if (value == nullptr) {
       // numel(v), length(v), isempty(v), answered from v's value where it
-      // lies (indexed_steps.h), when the load would have gone on to the
-      // builtin without the cycle start (as the general dispatch decides
-      // it, also right after it); the builtin's own completion follows as a
-      // fast path's does.
-      if (pollCount <= kPollEvery && ctx->deferredCount <= 0 && ctx->taskList == 0 &&
-          reinterpret_cast<intptr_t>(ip + 1) <= roomyUpTo &&
+      // lies (indexed_steps.h), when nothing is due (as the general
+      // dispatch decides it after the load, also right after it); the
+      // builtin's own completion follows as a fast path's does.
+      if (ctx->deferredCount <= 0 && ctx->taskList == 0 && reinterpret_cast<intptr_t>(ip + 1) <= roomyUpTo &&
           Unsigned(ip[1]) < kCoreOpcodeCount) {
         const ShapeQueryForm& form = shapeQueryForms[Unsigned(ip[1])];
-        if (form.builtin != nullptr && builtinFunctionTable[form.family] == form.builtin &&
-            PushShapeQueryAnswer(ctx, frame, ip[0], form.query)) {
-          ip += 2;
-          ++pollCount;  // the load
-          OXE_HOT_NEXT();
+        if (form.builtin != nullptr && builtinFunctionTable[form.family] == form.builtin) {
+          // The cycle start after the load would poll before the builtin:
+          // the poll is made first, as for a joined text, the load changing
+          // nothing; it counted before the poll.
+          const bool polled = pollCount > kPollEvery;
+          if (polled) {
+            if (pollForBreak()) {
+              ip += 1;  // polled before the builtin
+              goto halted;
+            }
+            noteWhatIsDue();
+          }
+          if (PushShapeQueryAnswer(ctx, frame, ip[0], form.query)) {
+            ip += 2;
+            if (!polled) ++pollCount;  // the load
+            OXE_HOT_NEXT();
+          }
         }
       }
       // v = [v t] on a row of characters or numbers, as one step
