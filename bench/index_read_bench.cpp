@@ -68,13 +68,12 @@ void BM_TwoCellsInTurn1e5(benchmark::State& state) {
 void BM_NumelOfARow(benchmark::State& state) {
   RunLoop(state, "s = 0; for i = 1:1e5, s = s + numel(a); end", false, 1e5);
 }
-void BM_NumelOfACell(benchmark::State& state) {
-  bench::RunTimedText(state, "c = num2cell(1:1e5);", "s = 0; for i = 1:1e5, s = s + numel(c); end", 1e5,
-                      "ns_per_read", kBlockBytes);
+void RunCellQuestions(benchmark::State& state, const std::string& text) {
+  bench::RunTimedText(state, "c = num2cell(1:1e5);", text, 1e5, "ns_per_read", kBlockBytes);
 }
+void BM_NumelOfACell(benchmark::State& state) { RunCellQuestions(state, "s = 0; for i = 1:1e5, s = s + numel(c); end"); }
 void BM_IsemptyOfACell(benchmark::State& state) {
-  bench::RunTimedText(state, "c = num2cell(1:1e5);", "s = 0; for i = 1:1e5, s = s + isempty(c); end", 1e5,
-                      "ns_per_read", kBlockBytes);
+  RunCellQuestions(state, "s = 0; for i = 1:1e5, s = s + isempty(c); end");
 }
 
 BENCHMARK(BM_LinearRead)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -186,9 +186,6 @@ int Run(RunState& run) {
   // The builtins' in-place forms on a real scalar; none where fast paths are off.
   static constexpr RealScalarKernelTable kNoScalarKernels{};
   const RealScalarForm* const scalarKernels = FastPathsEnabled() ? realScalarKernels.of : kNoScalarKernels.of;
-  // The builtins answered from a variable's shape; none where fast paths are off.
-  static constexpr ShapeQueryTable kNoShapeQueries{};
-  const ShapeQueryForm* const shapeQueryForms = FastPathsEnabled() ? shapeQueries.of : kNoShapeQueries.of;
   reload();
 
   int pollCount = 0;
@@ -395,7 +392,7 @@ int Run(RunState& run) {
       // builtin's own completion follows as a fast path's does.
       if (ctx->deferredCount <= 0 && ctx->taskList == 0 && reinterpret_cast<intptr_t>(ip + 1) <= roomyUpTo &&
           Unsigned(ip[1]) < kCoreOpcodeCount) {
-        const ShapeQueryForm& form = shapeQueryForms[Unsigned(ip[1])];
+        const ShapeQueryForm& form = shapeQueries.of[Unsigned(ip[1])];
         if (form.builtin != nullptr && builtinFunctionTable[form.family] == form.builtin) {
           // The cycle start after the load would poll before the builtin:
           // the poll is made first, as for a joined text, the load changing
