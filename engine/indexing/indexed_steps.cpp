@@ -717,7 +717,37 @@ bool RunConcatenation(InterpContext* ctx, int variableFrame, const Concatenation
   return true;
 }
 
-bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query) {
+bool ReadShapeQuestion(const int16_t* at, const int16_t* end, ShapeQuestion* question) {
+  const int16_t* p = at + 2;  // after the load
+  if (end - p < 1) return false;
+  int dimension = 0, literalWords = 0;
+  bool literalCounted = false;
+  // size's k: a push of one (which does not count toward the poll) or of a
+  // positive word.
+  const uint32_t push = Unsigned(p[0]);
+  if (push == OP_PUSH_ONE) {
+    dimension = 1, literalWords = 1;
+  } else if (push == OP_PUSH_WORD && end - p >= 2 && p[1] >= 1) {
+    dimension = p[1], literalWords = 2, literalCounted = true;
+  }
+  const int16_t* const builtin = p + literalWords;
+  if (end - builtin < 1 || Unsigned(builtin[0]) >= kCoreOpcodeCount) return false;
+  const ShapeQueryForm& form = shapeQueries.of[Unsigned(builtin[0])];
+  if (form.builtin == nullptr || builtinFunctionTable[form.family] != form.builtin) return false;
+  int length = 1;
+  if (form.query == ShapeQuery::kDimension) {
+    // size(v, k) for one output; size(v) and its several outputs make
+    // rows or more values.
+    length = 3;
+    if (literalWords == 0 || end - builtin < length || builtin[1] != 2 || builtin[2] != 1) return false;
+  } else if (literalWords != 0) {
+    return false;
+  }
+  *question = {form.query, dimension, static_cast<int>(builtin + length - at), builtin, literalCounted};
+  return true;
+}
+
+bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query, int dimension) {
   Held held;
   if (!HeldValue(ctx, variableFrame, variable, &held)) return false;
   const ValueEntry entry{held.record.flags, held.record.size, held.record.aux};
@@ -732,6 +762,10 @@ bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, S
     ListRecords(ctx, held, variable, &records, &last);
     return query == ShapeQuery::kNumel ? PushRealScalar(ctx, records) == kOk
                                        : PushLogicalScalar(ctx, records == 0) == kOk;
+  }
+  if (query == ShapeQuery::kDimension) {
+    double answer = 0;
+    return ValueDimension(entry, held.payload, dimension, &answer) == kOk && PushRealScalar(ctx, answer) == kOk;
   }
   if (query == ShapeQuery::kIsEmpty) {
     bool empty = false;

@@ -74,11 +74,23 @@ bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at,
 // (the instructions then run one by one and meet the lack of room).
 bool RunConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan);
 
-// numel(v), length(v) or isempty(v) (`query`) on the variable v of
-// `variableFrame` whose value lies in its cell: the answer pushed as the
-// builtin pushes it, read from the value where it lies instead of a copy.
-// False, nothing changed, for any other variable or value (an object of a
-// class among them), or when the stacks have no room for the answer.
-bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query);
+// A question about the shape of the variable loaded at `at`, whose
+// builtin (in `shapeQueries`) is still the one installed: numel(v),
+// length(v), isempty(v), or size(v, k) with k a literal whole number.
+struct ShapeQuestion {
+  ShapeQuery query = ShapeQuery::kNone;
+  int dimension = 0;                 // size's k
+  int words = 0;                     // the code words from the load to the builtin's end
+  const int16_t* builtin = nullptr;  // the builtin's instruction
+  bool literalCounted = false;       // k's push counts toward the break poll
+};
+bool ReadShapeQuestion(const int16_t* at, const int16_t* end, ShapeQuestion* question);
+
+// The answer to `query` (`dimension` for size) on the variable v of
+// `variableFrame` whose value lies in its cell: pushed as the builtin
+// pushes it, read from the value where it lies instead of a copy. False,
+// nothing changed, for any other variable or value (an object of a class
+// among them), or when the stacks have no room for the answer.
+bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query, int dimension);
 
 }  // namespace oxe

@@ -386,30 +386,40 @@ int Run(RunState& run) {
     const int frame = variables();
     const unsigned char* const value = RealScalarAt(ctx, frame, ip[0]);
     if (value == nullptr) {
-      // numel(v), length(v), isempty(v), answered from v's value where it
-      // lies (indexed_steps.h), when nothing is due (as the general
-      // dispatch decides it after the load, also right after it); the
-      // builtin's own completion follows as a fast path's does.
-      if (ctx->deferredCount <= 0 && ctx->taskList == 0 && reinterpret_cast<intptr_t>(ip + 1) <= roomyUpTo &&
-          Unsigned(ip[1]) < kCoreOpcodeCount) {
-        const ShapeQueryForm& form = shapeQueries.of[Unsigned(ip[1])];
-        if (form.builtin != nullptr && builtinFunctionTable[form.family] == form.builtin) {
-          // The cycle start after the load would poll before the builtin:
-          // the poll is made first, as for a joined text, the load changing
-          // nothing; it counted before the poll.
-          const bool polled = pollCount > kPollEvery;
-          if (polled) {
-            if (pollForBreak()) {
-              ip += 1;  // polled before the builtin
-              goto halted;
-            }
-            noteWhatIsDue();
+      // numel(v), length(v), isempty(v), size(v, k), answered from v's
+      // value where it lies (indexed_steps.h), when nothing is due (as the
+      // general dispatch decides it after the load, also right after it);
+      // the builtin's own completion follows as a fast path's does.
+      ShapeQuestion question;
+      if (ctx->deferredCount <= 0 && ctx->taskList == 0 && ReadShapeQuestion(ip - 1, end, &question)) {
+        // The cycle start after the load (and after k's push when it
+        // counts) may poll before the next instruction: the poll is made
+        // first, the load and the push changing nothing; each counts as it
+        // goes on, and the poll starts the count again.
+        const int16_t* pollBefore = nullptr;
+        int counted = pollCount;
+        auto count = [&](const int16_t* next) __attribute__((always_inline)) {
+          if (counted > kPollEvery) {
+            pollBefore = next;
+            counted = 0;
+          } else {
+            ++counted;
           }
-          if (PushShapeQueryAnswer(ctx, frame, ip[0], form.query)) {
-            ip += 2;
-            if (!polled) ++pollCount;  // the load
-            OXE_HOT_NEXT();
+        };
+        count(ip + 1);  // the load
+        if (question.literalCounted) count(question.builtin);
+        if (pollBefore != nullptr) {
+          const int64_t haltAt = pollBefore - ip;  // ip follows the area if the poll moves it
+          if (pollForBreak()) {
+            ip += haltAt;
+            goto halted;
           }
+          noteWhatIsDue();
+        }
+        if (PushShapeQueryAnswer(ctx, frame, ip[0], question.query, question.dimension)) {
+          ip += question.words - 1;
+          pollCount = counted;
+          OXE_HOT_NEXT();
         }
       }
       // v = [v t] on a row of characters or numbers, v = [v; t] on a

@@ -730,8 +730,8 @@ TEST(FastPaths, ColumnsOfNumbersGrowAtTheirEnd) {
   RunBothWays(cases);
 }
 
-// numel, length and isempty of a variable are answered from its value where
-// it lies, the count of a list's or a cell array's elements from what the
+// numel, length, isempty and size of a variable are answered from its value
+// where it lies, the count of a list's or a cell array's elements from what the
 // engine remembers of it; the value changed between two questions is asked
 // about again.
 TEST(FastPaths, ShapesOfVariablesAreReadWhereTheyLie) {
@@ -765,6 +765,25 @@ TEST(FastPaths, ShapesOfVariablesAreReadWhereTheyLie) {
       {"c = cell(1, 3); a = isempty(c); c(:) = []; b = isempty(c); [a b]",
        "ans =\n F T\n"},
       {"f = @(x) x; n = numel(f)", "", kWrongTypeBuiltin, "Wrong type 'numel'"},
+      // size(v, k) with k a literal: 1 beyond the dimensions of a value
+      // with elements, 0 of an empty one; lists and structures count as
+      // rows; any other k and any other count of outputs take the general
+      // path, which gives the errors.
+      {"x = zeros(3, 4); a = size(x, 1), b = size(x, 2), c = size(x, 3)",
+       "a =\n         3\nb =\n         4\nc =\n         1\n"},
+      {"x = int8(zeros(2, 3, 4)); a = size(x, 3), b = size(x, 4), e = zeros(0, 4); c = size(e, 3)",
+       "a =\n         4\nb =\n         1\nc =\n         0\n"},
+      {"x = {1, 2, 3}; a = size(x, 2), y = cell(3, 2); b = size(y, 1), s.a = 1; s.b = 2; c = size(s, 2)",
+       "a =\n         3\nb =\n         3\nc =\n         1\n"},
+      {"x = 1:10; for k = 1:3, x(end) = []; n(k) = size(x, 2); end, n",
+       "n =\n         9         8         7\n"},
+      {"x = zeros(5, 3); k = 1; while k <= size(x, 1), m(k) = size(x, 2) * k; k = k + 1; end, m",
+       "m =\n         3         6         9        12        15\n"},
+      {"x = [1 2 3]; k = 2; a = size(x, k), [r, c] = size(x)",
+       "a =\n         3\nr =\n         1\nc =\n         3\n"},
+      {"x = [1 2 3]; a = size(x, 0)", "", kBadDim, "Bad dimension 'size'"},
+      {"x = [1 2 3]; [a, b] = size(x, 1)", "", kTooManyArgout, "Too many output arguments 'size'"},
+      {"f = @(v) v; a = size(f, 1)", "", kWrongTypeBuiltin, "Wrong type 'size'"},
   };
   RunBothWays(cases);
 }
