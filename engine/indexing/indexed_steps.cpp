@@ -7,10 +7,8 @@
 // StoreThroughReference, on the variable's cell directly.
 #include "engine/indexing/indexed_steps.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 
 #include "engine/arguments/args.h"
 #include "engine/values/push.h"
@@ -588,19 +586,17 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
   const int variable = at[1];
   const bool column = end - at >= 4 && JoinAt(at + 2, OP_HORZCAT, 1);
   // The second operand: a variable, a literal of bytes or words, or a
-  // literal number other than 0 and 1.
+  // literal number.
   const int16_t* p = at + (column ? 4 : 2);
-  if (end - p < 2) return false;
+  if (end - p < 1) return false;
   const uint32_t op = Unsigned(p[0]);
   int length = 0;
   double number = 0;
   if (op == OP_LOAD) length = 2;
   else if (!column && (op == OP_PUSH_BYTE_STRING || op == OP_PUSH_WORD_STRING)) length = GetInstructionLength(p);
   else if (!ReadLiteralPush(p, end - p, &number, &length)) return false;
-  // A push of 0 or 1 goes on to the fetch without counting toward the poll:
-  // the statement would count one instruction fewer.
   const int tail = column ? 6 : 4;
-  if (length < 2 || end - p < length + tail) return false;
+  if (length < 1 || end - p < length + tail) return false;
   const int16_t* q = p + length;
   if (column) {
     if (!JoinAt(q, OP_HORZCAT, 1)) return false;
@@ -615,16 +611,17 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
   plan->operandWords = length;
   plan->words = static_cast<int>(q + 4 - at);
   plan->column = column;
-  const int operandAt = static_cast<int>(p - at);
-  if (column) {
-    plan->counted = 6;
-    const int endsAt[] = {2, 4, operandAt + length, operandAt + length + 2, operandAt + length + 4};
-    std::copy(std::begin(endsAt), std::end(endsAt), plan->endsAt);
-  } else {
-    plan->counted = 4;
-    const int endsAt[] = {2, operandAt + length, operandAt + length + 2};
-    std::copy(std::begin(endsAt), std::end(endsAt), plan->endsAt);
-  }
+  // Where each instruction before the store ends, for those that count
+  // toward the poll: all but a push of 0 or 1, which goes on to the fetch
+  // without counting.
+  int counted = 0;
+  auto passes = [&](const int16_t* after) { plan->endsAt[counted++] = static_cast<int>(after - at); };
+  passes(at + 2);
+  if (column) passes(at + 4);
+  if (op != OP_PUSH_ZERO && op != OP_PUSH_ONE) passes(p + length);
+  if (column) passes(p + length + 2);
+  passes(q + 2);
+  plan->counted = counted + 1;  // and the store
   return true;
 }
 

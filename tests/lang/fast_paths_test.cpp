@@ -386,8 +386,9 @@ TEST(FastPaths, ReturnsLeaveTheStacksAsTheyFoundThem) {
 // k-th poll, the loops run instruction by instruction, the calls' fast
 // paths (the kept frame, the load of the argument and the store of the
 // result fused with them) on or off. `after` shows the variables as the
-// loop left them.
-test::PolledRun RunPolled(const std::string& text, int k, bool postInstead, bool fast) {
+// loop left them (with the command `show`).
+test::PolledRun RunPolled(const std::string& text, int k, bool postInstead, bool fast,
+                          const std::string& show = "disp([i s t])") {
   TestEngine engine(int64_t{4} << 20);
   AddFastPathFunctions(engine);
   test::OxeSession session(engine);
@@ -403,7 +404,7 @@ test::PolledRun RunPolled(const std::string& text, int k, bool postInstead, bool
   SetFastPathsEnabled(true);
   SetScalarCallsEnabled(true);
   SetScalarRunsEnabled(true);
-  run.after = session.Run("disp([i s t])");
+  run.after = session.Run(show);
   run.asked = host.asked;
   run.deferredRanAt = host.deferredRanAt;
   return run;
@@ -422,6 +423,30 @@ TEST(FastPaths, ABreakOrADeferredCallAtEachPollLandsAsOnTheGeneralPath) {
       for (int k = 1; k <= whole.asked + 1; ++k) {
         const test::PolledRun fast = RunPolled(text, k, postInstead, true);
         const test::PolledRun general = RunPolled(text, k, postInstead, false);
+        test::ExpectSamePolledRun(fast, general, test::PolledAt(text, postInstead, k));
+      }
+    }
+  }
+}
+
+// The joins that append in a variable's cell and the shapes asked of a
+// variable run several instructions as one step: a break or a deferred call
+// at any poll inside them lands where the instructions run one by one leave
+// it.
+TEST(FastPaths, ABreakOrADeferredCallInsideAJoinOrAShapeQuestionLandsAsOnTheGeneralPath) {
+  const char* const texts[] = {
+      "x = [0 0]; t = [0; 0]; s = 0;\nfor i = 1:400\n  x = [x 0];\n  t = [t; i];\n  s = s + size(x, 2);\nend",
+      "x = [0 0]; t = [0; 0]; s = 0;\nfor i = 1:400\n  t = [t; 1];\n  s = size(t, 1) + numel(x);\n  x = [x 5];\nend",
+  };
+  const std::string show = "disp([i s numel(x) numel(t)]), disp(x(end-1:end)), disp(t(end-1:end)')";
+  for (const char* text : texts) {
+    const test::PolledRun whole = RunPolled(text, 0, false, true, show);
+    ASSERT_EQ(whole.outcome.status, kOk) << text << ": " << whole.outcome.err;
+    ASSERT_GT(whole.asked, 4) << text;
+    for (const bool postInstead : {false, true}) {
+      for (int k = 1; k <= whole.asked + 1; ++k) {
+        const test::PolledRun fast = RunPolled(text, k, postInstead, true, show);
+        const test::PolledRun general = RunPolled(text, k, postInstead, false, show);
         test::ExpectSamePolledRun(fast, general, test::PolledAt(text, postInstead, k));
       }
     }
