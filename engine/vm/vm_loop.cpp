@@ -465,15 +465,12 @@ int Run(RunState& run) {
       const int16_t* const call = ip + 2;  // the call's operands: name, inputs, outputs
       if (call[1] == 1 && !triesScalarCall(call)) {
         const int32_t after = static_cast<int32_t>(2 * (call + 3 - begin));
-        const int32_t offsetBefore = ctx->execOffset;
         const int32_t segmentBefore = ctx->segmentKind;
-        ctx->execOffset = after;
-        if (EnterKeptFrameWith(ctx, call[0], call[2], a)) {
+        if (EnterKeptFrameWith(ctx, call[0], call[2], a, after)) {
           ++pollCount;
           enterCallee(KeptFramePosition(ctx), segmentBefore, after, call + 3, true);
           goto callee_entered;
         }
-        ctx->execOffset = offsetBefore;
       }
       if (PushScalarInPlace(ctx, a) == kOk) {
         ++pollCount;
