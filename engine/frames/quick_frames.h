@@ -149,15 +149,18 @@ inline constexpr int kQuickReturnMaxVariables = 4;
   const int32_t callerSegment = f[kFrameCallerSegment], callerOffset = f[kFrameCallerOffset];
   const int32_t backLink = f[kFrameBackLink];
   std::memcpy(result, HeldScalarBytes(&slots[0]), sizeof *result);
+  // The first cell holds the result, no block; the other slots are read
+  // before the context's words are written too. The slots lie above the
+  // frame's first words, which the result's entry may take.
+  VisitSlots(locals, [&](int i) __attribute__((always_inline)) {
+    if (i > 0 && slots[i] > 0) ReleaseHeapBlock(ctx, slots[i]);
+  });
 
   ctx->segmentKind = callerSegment;
   ctx->execOffset = callerOffset;
   ctx->segmentFlag = 0;
   ctx->currentFrame = backLink > 0 && frame - backLink >= 0 ? frame - backLink : -1;
   ctx->typeTop = frame;
-  // The slots lie above the frame's first words, which the result's entry
-  // may take: they are read before it is pushed.
-  ReleaseSlotBlocks(ctx, f, locals);
   return true;
 }
 

@@ -69,6 +69,18 @@ bool EntersCode(uint32_t opcode) {
 
 thread_local bool gFastPathsEnabled = true;
 
+// A caller's position, its segment and offset, as one word: the two words a
+// frame keeps of it, read together.
+static_assert(kFrameCallerOffset == kFrameCallerSegment + 1, "the caller's segment and offset are adjacent");
+uint64_t CallerPosition(int32_t segmentKind, int32_t offset) {
+  return uint64_t{static_cast<uint32_t>(segmentKind)} | uint64_t{static_cast<uint32_t>(offset)} << 32;
+}
+uint64_t CallerPositionOf(const int32_t* frame) {
+  uint64_t position;
+  std::memcpy(&position, frame + kFrameCallerSegment, sizeof position);
+  return position;
+}
+
 int Run(RunState& run) {
   InterpContext* const ctx = run.ctx;
   const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
@@ -106,7 +118,9 @@ int Run(RunState& run) {
   // innermost one remembered reads everything again.
   struct Caller {
     int frame;  // the callee's frame
-    int32_t segmentKind, offset;
+    // Where the callee's frame says its caller goes on: the segment and the
+    // offset, its two words as the frame holds them, compared as one.
+    uint64_t position;
     const int16_t* ip;
     const int16_t* begin;
     const int16_t* end;
@@ -150,8 +164,8 @@ int Run(RunState& run) {
   auto enterCallee = [&](const CodePosition& position, int32_t segmentBefore, int32_t after,
                          const int16_t* returnTo, bool kept) __attribute__((always_inline)) {
     if (callersEnd < callers + kCallersKept) {
-      *callersEnd++ = {ctx->currentFrame, segmentBefore, after, returnTo, begin, end, area, areaAt,
-                       valuesStart, variableFrame, variableFrameFor};
+      *callersEnd++ = {ctx->currentFrame, CallerPosition(segmentBefore, after), returnTo, begin, end, area,
+                       areaAt, valuesStart, variableFrame, variableFrameFor};
     }
     ip = position.ip;
     begin = position.begin;
@@ -880,7 +894,7 @@ int Run(RunState& run) {
       const Caller& c = callersEnd[-1];
       const int32_t* const f = TypeStack(ctx) + leaving;
       double result;
-      if (f[kFrameCallerSegment] == c.segmentKind && f[kFrameCallerOffset] == c.offset &&
+      if (CallerPositionOf(f) == c.position &&
           (c.area == nullptr || *c.area == c.areaAt) && PopHeldScalarFrame(ctx, leaving, &result)) {
         --callersEnd;
         resumeCaller(c);
@@ -922,7 +936,7 @@ int Run(RunState& run) {
     // Back to a caller the fast call remembered, at the place it left.
     if (callersEnd > callers && callersEnd[-1].frame == leaving) {
       const Caller& c = *--callersEnd;
-      if (ctx->segmentKind == c.segmentKind && ctx->execOffset == c.offset &&
+      if (CallerPosition(ctx->segmentKind, ctx->execOffset) == c.position &&
           (c.area == nullptr || *c.area == c.areaAt)) {
         resumeCaller(c);
         OXE_HOT_NEXT();
