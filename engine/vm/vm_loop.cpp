@@ -192,6 +192,11 @@ int Run(RunState& run) {
     variableFrame = c.variableFrame;
     variableFrameFor = c.variableFrameFor;
   };
+  // Said where an instruction runs: its segment's code lies somewhere, so
+  // that a jump's target found inside it is never null.
+  auto codeIsPlaced = [&]() __attribute__((always_inline)) {
+    if (begin == nullptr) __builtin_unreachable();
+  };
   auto hasValues = [&](int64_t n) __attribute__((always_inline)) {
     return n >= 0 && int64_t{ctx->typeTop} - valuesStart >= kEntryWords * n;
   };
@@ -718,6 +723,7 @@ int Run(RunState& run) {
     OXE_HOT_NEXT();
   }
   hot_jump: {
+    codeIsPlaced();
     const int16_t offset = ip[0];
     const int16_t* target = JumpTarget(ip + 1, offset, begin, end);
     if (target == nullptr || (offset < 0 && run.yieldOnBackwardJump)) goto general;
@@ -737,6 +743,7 @@ int Run(RunState& run) {
   }
   hot_jump_if_false:
   hot_jump_if_true: {
+    codeIsPlaced();
     const bool jumpWhenTrue = Unsigned(ip[-1]) == OP_JUMP_IF_TRUE;
     const int16_t offset = ip[0];
     const int16_t* target = JumpTarget(ip + 1, offset, begin, end);
@@ -757,6 +764,7 @@ int Run(RunState& run) {
     OXE_HOT_NEXT();
   }
   hot_for_range: {
+    codeIsPlaced();
     const int16_t* target = JumpTarget(ip + 1, ip[0], begin, end);
     if (target == nullptr || !hasValues(1)) goto general;
     uint64_t* row = RealRowOnTop(ctx);
