@@ -293,14 +293,24 @@ class LoopWriter {
           Op(OP_STORE_THROUGH_REFERENCE);
           break;
         case 13: {
-          // s = [s 'z'], x = [x v] (v a variable or a literal number)
-          const bool text = Byte() & 1;
+          // s = [s 'z'], x = [x v] and x = [x; v] (v a variable or a
+          // literal number; each operand of a join below is joined alone
+          // first, as the compiler writes it)
+          const int kind = Byte();
+          const bool text = kind & 1;
+          const bool below = !text && (kind & 6) == 6;
           const int joined = text ? kText : kVector;
           Op(OP_LOAD, {joined});
+          if (below) Op(OP_HORZCAT, {1});
           if (text) Op(OP_PUSH_BYTE_STRING, {1, 'z'});
           else if (Byte() & 1) Op(OP_LOAD, {Variable()});
           else Constant();
-          Op(OP_HORZCAT, {2});
+          if (below) {
+            Op(OP_HORZCAT, {1});
+            Op(OP_VERTCAT, {2});
+          } else {
+            Op(OP_HORZCAT, {2});
+          }
           Op(OP_STORE, {joined});
           break;
         }

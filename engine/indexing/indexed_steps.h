@@ -47,19 +47,27 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
 // of t appended to v in v's cell, which keeps spare room (cell_edit.h), so
 // that building a text piece by piece costs the length of each piece; and
 // the same for numbers: v a real row, t a real scalar or row (a variable
-// other than v, or a literal number).
-// Planned first, without any change: its four instructions all count
-// toward the break poll, and only the last (the store) changes anything,
-// so that the loop can make a poll that falls between them before the
-// statement is done.
+// other than v, or a literal number), or `v = [v; t]`, v a real column and
+// t a real scalar or column (its operands each go through a one-operand
+// join first, which leaves a real array as it is).
+// Planned first, without any change: its instructions all count toward the
+// break poll, and only the last (the store) changes anything, so that the
+// loop can make a poll that falls between them before the statement is
+// done.
+inline constexpr int kMostConcatenationCounted = 6;
 struct ConcatenationPlan {
   int variable = 0;
   const int16_t* operand = nullptr;  // the second operand's instruction
+  int operandWords = 0;
   int words = 0;                     // the statement's code words
   bool inPlace = false;              // the characters fit the cell's spare room: it cannot fail
   bool numbers = false;              // real numbers, not characters
+  bool column = false;               // joined below: v and t are columns
+  // The instructions that count toward the poll, and where each but the
+  // store ends, in words from the load.
+  int counted = 0;
+  int endsAt[kMostConcatenationCounted - 1] = {};
 };
-inline constexpr int kConcatenationCounted = 4;
 bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
                        ConcatenationPlan* plan);
 // Appends as planned; false, nothing changed, when the cell cannot grow

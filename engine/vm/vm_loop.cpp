@@ -431,28 +431,26 @@ int Run(RunState& run) {
           }
         }
       }
-      // v = [v t] on a row of characters or numbers, as one step
-      // (indexed_steps.h).
+      // v = [v t] on a row of characters or numbers, v = [v; t] on a
+      // column of numbers, as one step (indexed_steps.h).
       ConcatenationPlan plan;
       if (skipLimit < 0 || !PlanConcatenation(ctx, frame, ip - 1, end, &plan)) goto general;
       const int16_t* const at = ip - 1;
       // The instructions the poll lets go straight on, and the one after
       // which the cycle start polls when that falls inside the statement.
       const int straight = skipLimit - pollCount + 1;
-      if (straight < kConcatenationCounted - 1) {
-        // The poll comes before the store, the only one of the four that
+      if (straight < plan.counted - 1) {
+        // The poll comes before the store, the only one of them that
         // changes anything: it is made first, as the cycle start after the
         // instruction it follows would make it, when nothing can keep the
         // statement from being done after it.
         if (!plan.inPlace) goto general;
-        // After the load, the second operand, the concatenation: where the
-        // poll comes, in words from the load.
-        const int64_t polledAt[3] = {plan.operand - at, plan.words - 4, plan.words - 2};
-        const int k = straight + 1;  // 1 .. 3
+        // The poll comes after the k-th instruction.
+        const int k = straight + 1;  // 1 .. counted - 1
         // ip, still after the load's opcode, follows the area if the poll
         // moves it.
         if (pollForBreak()) {
-          ip += polledAt[k - 1] - 1;
+          ip += plan.endsAt[k - 1] - 1;
           goto halted;
         }
         noteWhatIsDue();
@@ -460,18 +458,18 @@ int Run(RunState& run) {
         const int16_t* const load = ip - 1;
         if (!PlanConcatenation(ctx, frame, load, end, &plan) || !RunConcatenation(ctx, frame, plan)) goto general;
         ip = load + plan.words;
-        pollCount = kConcatenationCounted - k;
+        pollCount = plan.counted - k;
         if (skipLimit < 0) goto completion;
         OXE_DISPATCH();
       }
       if (!RunConcatenation(ctx, frame, plan)) goto general;
       ip = at + plan.words;
-      if (straight == kConcatenationCounted - 1) {
+      if (straight == plan.counted - 1) {
         // The poll follows the store.
-        pollCount += kConcatenationCounted - 1;
+        pollCount += plan.counted - 1;
         goto completion;
       }
-      pollCount += kConcatenationCounted;
+      pollCount += plan.counted;
       OXE_DISPATCH();
     }
     double a = ReadScalarAt(value);

@@ -697,6 +697,39 @@ TEST(FastPaths, RowsOfNumbersGrowAtTheirEnd) {
   RunBothWays(cases);
 }
 
+// x = [x; k] on a real column appends below in the variable's cell: the
+// column keeps one column, a shared value is left as it was, and the other
+// operand's numbers are copied, not shared.
+TEST(FastPaths, ColumnsOfNumbersGrowAtTheirEnd) {
+  const Case cases[] = {
+      {"x = [1; 2]; for i = 1:4, x = [x; i]; end, x', s = size(x)",
+       "ans =\n         1         2         1         2         3         4\ns =\n         6         1\n"},
+      {"x = [1; 2]; y = [3; 4]; k = 5; x = [x; y]; x = [x; k]; x = [x; 0]; x = [x; 1]; x = [x; -7]; x = [x; 2.5]; x'",
+       "ans =\n         1         2         3         4         5         0         1        -7       2.5\n"},
+      {"x = [0; 0]; for i = 1:2000, x = [x; i]; end, s = size(x), x(2001:2002)'",
+       "s =\n      2002         1\nans =\n      1999      2000\n"},
+      {"x = [1; 2]; u = x; u = [u; 3]; x', u'",
+       "ans =\n         1         2\nans =\n         1         2         3\n"},
+      {"x = [1; 2]; c = [3; 4]; x = [x; c]; c(1) = 9; x', c'",
+       "ans =\n         1         2         3         4\nans =\n         9         4\n"},
+      // From a scalar and from nothing, the first joins take the general
+      // path, the next ones append.
+      {"x = 5; x = [x; 6]; x = [x; 7]; x', e = []; for i = 1:3, e = [e; i]; end, e'",
+       "ans =\n         5         6         7\nans =\n         1         2         3\n"},
+      // The variable itself, another class, a complex number, an empty
+      // value, a row: the general path.
+      {"x = [1; 2]; x = [x; x]; x'", "ans =\n         1         2         1         2\n"},
+      {"x = [1; 2]; x = [x; true]; x', class(x)", "ans =\n         1         2         1\nans =\ndouble\n"},
+      {"x = [1; 2]; i8 = int8(3); x = [x; i8]; x', class(x)",
+       "ans =\n         1         2         3\nans =\ndouble\n"},
+      {"x = [1; 2]; x = [x; 1i]", "x =\n       1         \n       2         \n       0 +      1j\n"},
+      {"x = [1; 2]; e = []; x = [x; e]; size(x)", "ans =\n         2         1\n"},
+      {"x = [1; 2]; r = [3 4]; x = [x; r]", "", kIncompatibleSize, "Incompatible size"},
+      {"x = [1 2]; x = [x; 3]", "", kIncompatibleSize, "Incompatible size"},
+  };
+  RunBothWays(cases);
+}
+
 // numel, length and isempty of a variable are answered from its value where
 // it lies, the count of a list's or a cell array's elements from what the
 // engine remembers of it; the value changed between two questions is asked
