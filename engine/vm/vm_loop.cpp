@@ -69,6 +69,18 @@ bool EntersCode(uint32_t opcode) {
 
 thread_local bool gFastPathsEnabled = true;
 
+// A caller's position, its segment and offset, as one word: the two words a
+// frame keeps of it, read together.
+static_assert(kFrameCallerOffset == kFrameCallerSegment + 1, "the caller's segment and offset are adjacent");
+uint64_t CallerPosition(int32_t segmentKind, int32_t offset) {
+  return uint64_t{static_cast<uint32_t>(segmentKind)} | uint64_t{static_cast<uint32_t>(offset)} << 32;
+}
+uint64_t CallerPositionOf(const int32_t* frame) {
+  uint64_t position;
+  std::memcpy(&position, frame + kFrameCallerSegment, sizeof position);
+  return position;
+}
+
 int Run(RunState& run) {
   InterpContext* const ctx = run.ctx;
   const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
@@ -106,7 +118,9 @@ int Run(RunState& run) {
   // innermost one remembered reads everything again.
   struct Caller {
     int frame;  // the callee's frame
-    int32_t segmentKind, offset;
+    // Where the callee's frame says its caller goes on: the segment and the
+    // offset, its two words as the frame holds them, compared as one.
+    uint64_t position;
     const int16_t* ip;
     const int16_t* begin;
     const int16_t* end;
@@ -150,8 +164,8 @@ int Run(RunState& run) {
   auto enterCallee = [&](const CodePosition& position, int32_t segmentBefore, int32_t after,
                          const int16_t* returnTo, bool kept) __attribute__((always_inline)) {
     if (callersEnd < callers + kCallersKept) {
-      *callersEnd++ = {ctx->currentFrame, segmentBefore, after, returnTo, begin, end, area, areaAt,
-                       valuesStart, variableFrame, variableFrameFor};
+      *callersEnd++ = {ctx->currentFrame, CallerPosition(segmentBefore, after), returnTo, begin, end, area,
+                       areaAt, valuesStart, variableFrame, variableFrameFor};
     }
     ip = position.ip;
     begin = position.begin;
@@ -177,6 +191,11 @@ int Run(RunState& run) {
     valuesStart = c.valuesStart;
     variableFrame = c.variableFrame;
     variableFrameFor = c.variableFrameFor;
+  };
+  // Said where an instruction runs: its segment's code lies somewhere, so
+  // that a jump's target found inside it is never null.
+  auto codeIsPlaced = [&]() __attribute__((always_inline)) {
+    if (begin == nullptr) __builtin_unreachable();
   };
   auto hasValues = [&](int64_t n) __attribute__((always_inline)) {
     return n >= 0 && int64_t{ctx->typeTop} - valuesStart >= kEntryWords * n;
@@ -473,15 +492,12 @@ int Run(RunState& run) {
       const int16_t* const call = ip + 2;  // the call's operands: name, inputs, outputs
       if (call[1] == 1 && !triesScalarCall(call)) {
         const int32_t after = static_cast<int32_t>(2 * (call + 3 - begin));
-        const int32_t offsetBefore = ctx->execOffset;
         const int32_t segmentBefore = ctx->segmentKind;
-        ctx->execOffset = after;
-        if (EnterKeptFrameWith(ctx, call[0], call[2], a)) {
+        if (EnterKeptFrameWith(ctx, call[0], call[2], a, after)) {
           ++pollCount;
           enterCallee(KeptFramePosition(ctx), segmentBefore, after, call + 3, true);
           goto callee_entered;
         }
-        ctx->execOffset = offsetBefore;
       }
       if (PushScalarInPlace(ctx, a) == kOk) {
         ++pollCount;
@@ -715,6 +731,7 @@ int Run(RunState& run) {
     OXE_HOT_NEXT();
   }
   hot_jump: {
+    codeIsPlaced();
     const int16_t offset = ip[0];
     const int16_t* target = JumpTarget(ip + 1, offset, begin, end);
     if (target == nullptr || (offset < 0 && run.yieldOnBackwardJump)) goto general;
@@ -734,6 +751,7 @@ int Run(RunState& run) {
   }
   hot_jump_if_false:
   hot_jump_if_true: {
+    codeIsPlaced();
     const bool jumpWhenTrue = Unsigned(ip[-1]) == OP_JUMP_IF_TRUE;
     const int16_t offset = ip[0];
     const int16_t* target = JumpTarget(ip + 1, offset, begin, end);
@@ -754,6 +772,7 @@ int Run(RunState& run) {
     OXE_HOT_NEXT();
   }
   hot_for_range: {
+    codeIsPlaced();
     const int16_t* target = JumpTarget(ip + 1, ip[0], begin, end);
     if (target == nullptr || !hasValues(1)) goto general;
     uint64_t* row = RealRowOnTop(ctx);
@@ -891,7 +910,7 @@ int Run(RunState& run) {
       const Caller& c = callersEnd[-1];
       const int32_t* const f = TypeStack(ctx) + leaving;
       double result;
-      if (f[kFrameCallerSegment] == c.segmentKind && f[kFrameCallerOffset] == c.offset &&
+      if (CallerPositionOf(f) == c.position &&
           (c.area == nullptr || *c.area == c.areaAt) && PopHeldScalarFrame(ctx, leaving, &result)) {
         --callersEnd;
         resumeCaller(c);
@@ -933,7 +952,7 @@ int Run(RunState& run) {
     // Back to a caller the fast call remembered, at the place it left.
     if (callersEnd > callers && callersEnd[-1].frame == leaving) {
       const Caller& c = *--callersEnd;
-      if (ctx->segmentKind == c.segmentKind && ctx->execOffset == c.offset &&
+      if (CallerPosition(ctx->segmentKind, ctx->execOffset) == c.position &&
           (c.area == nullptr || *c.area == c.areaAt)) {
         resumeCaller(c);
         OXE_HOT_NEXT();
