@@ -24,7 +24,8 @@
 // the elements lie, so a pass costs the same however large the matrix.
 // And a vector of 1e5 popped from its end (x(end) = []), cut short where it
 // lies, and a row grown by 1e5 joins (x = [x k]), which append in its cell;
-// a column grown by joins below (x = [x; k]) appends the same way.
+// a column grown by joins below (x = [x; k]) and a structure's field grown
+// by joins (s.v = [s.v k], another field after it) append the same way.
 #include <cstdint>
 #include <string>
 
@@ -47,6 +48,9 @@ void BM_Append4e5(benchmark::State& state) {
 }
 void BM_ColumnJoins1e5(benchmark::State& state) {
   RunAppends(state, "x = [0; 0]; for k = 1:1e5, x = [x; k]; end", 1e5);
+}
+void BM_FieldJoins1e5(benchmark::State& state) {
+  RunAppends(state, "s.v = [0 0]; s.w = 1; for k = 1:1e5, s.v = [s.v k]; end", 1e5);
 }
 void BM_LoopWithoutAppend1e5(benchmark::State& state) {
   RunAppends(state, "x = 0; for k = 1:1e5, x = k; end", 1e5);
@@ -100,6 +104,7 @@ BENCHMARK(BM_AppendsToAField1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendsToTwoFields2e4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Append4e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColumnJoins1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FieldJoins1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoopWithoutAppend1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellBraceWrites1e4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellBraceWrites4e4)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -297,12 +297,20 @@ class LoopWriter {
         case 13: {
           // s = [s 'z'], x = [x v] and x = [x; v] (v a variable or a
           // literal number; each operand of a join below is joined alone
-          // first, as the compiler writes it)
+          // first, as the compiler writes it), and the same on t.p or t.q
           const int kind = Byte();
           const bool text = kind & 1;
           const bool below = !text && (kind & 6) == 6;
-          const int joined = text ? kText : kVector;
-          Op(OP_LOAD, {joined});
+          const bool field = !text && (kind & 8);
+          const int name = kind & 16 ? gNames.q : gNames.p;
+          const int joined = text ? kText : field ? kStructure : kVector;
+          if (field) {
+            Op(OP_PUSH_REFERENCE, {joined});
+            Op(OP_READ_FIELD, {name});
+            Op(OP_RESOLVE_REFERENCE);
+          } else {
+            Op(OP_LOAD, {joined});
+          }
           if (below) Op(OP_HORZCAT, {1});
           if (text) Op(OP_PUSH_BYTE_STRING, {1, 'z'});
           else if (Byte() & 1) Op(OP_LOAD, {Variable()});
@@ -313,7 +321,13 @@ class LoopWriter {
           } else {
             Op(OP_HORZCAT, {2});
           }
-          Op(OP_STORE, {joined});
+          if (field) {
+            Op(OP_PUSH_TARGET_REFERENCE, {joined});
+            Op(OP_READ_FIELD, {name});
+            Op(OP_STORE_THROUGH_REFERENCE);
+          } else {
+            Op(OP_STORE, {joined});
+          }
           break;
         }
         case 14: {

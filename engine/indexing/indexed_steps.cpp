@@ -488,17 +488,20 @@ int AssignField(InterpContext* ctx, Held& held, int field, const StepValue& v, b
   return kOk;
 }
 
-// A row of characters held by a variable: its length, where its
-// characters lie.
-bool CharRow(const Held& held, int64_t* length, uint16_t** chars) {
-  if (held.record.flags != VAL_BLOB || held.record.aux != BLOB_CHAR || held.record.size < 2) return false;
+// A row of characters in the record {record, payload}: its length, where
+// its characters lie.
+bool CharRow(const ListElementHeader& record, unsigned char* payload, int64_t* length, uint16_t** chars) {
+  if (record.flags != VAL_BLOB || record.aux != BLOB_CHAR || record.size < 2) return false;
   int32_t head[4];
-  std::memcpy(head, held.payload, sizeof head);
+  std::memcpy(head, payload, sizeof head);
   if (head[0] != ELEM_UINT16 || head[1] != 2 || head[2] != 1 || head[3] < 1) return false;
-  if (held.record.size != 2 + (2 * int64_t{head[3]} + 7) / 8) return false;
+  if (record.size != 2 + (2 * int64_t{head[3]} + 7) / 8) return false;
   *length = head[3];
-  *chars = reinterpret_cast<uint16_t*>(held.payload + 16);
+  *chars = reinterpret_cast<uint16_t*>(payload + 16);
   return true;
+}
+bool CharRow(const Held& held, int64_t* length, uint16_t** chars) {
+  return CharRow(held.record, held.payload, length, chars);
 }
 
 }  // namespace
@@ -581,13 +584,26 @@ bool JoinAt(const int16_t* p, uint32_t opcode, int count) { return Unsigned(p[0]
 
 // The statement's shape from the load at `at` on, without the values:
 // v = [v t] (load, operand, join, store) or v = [v; t] (load, join of one,
-// operand, join of one, join below, store).
+// operand, join of one, join below, store); for a field, v.f = [v.f t] and
+// v.f = [v.f; t], whose load is a reference, the field and its resolution,
+// and whose store is a target reference, the field and the store through it.
 bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan* plan) {
   const int variable = at[1];
-  const bool column = end - at >= 4 && JoinAt(at + 2, OP_HORZCAT, 1);
+  int field = 0;
+  const int16_t* p = at + 2;  // after the load
+  if (Unsigned(at[0]) == OP_PUSH_REFERENCE) {
+    if (end - at < 5 || Unsigned(at[2]) != OP_READ_FIELD || Unsigned(at[4]) != OP_RESOLVE_REFERENCE || at[3] == 0)
+      return false;
+    field = at[3];
+    p = at + 5;
+  } else if (Unsigned(at[0]) != OP_LOAD) {
+    return false;
+  }
+  const int16_t* const loaded = p;
+  const bool column = end - p >= 2 && JoinAt(p, OP_HORZCAT, 1);
+  if (column) p += 2;
   // The second operand: a variable, a literal of bytes or words, or a
   // literal number.
-  const int16_t* p = at + (column ? 4 : 2);
   if (end - p < 1) return false;
   const uint32_t op = Unsigned(p[0]);
   int length = 0;
@@ -595,8 +611,9 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
   if (op == OP_LOAD) length = 2;
   else if (!column && (op == OP_PUSH_BYTE_STRING || op == OP_PUSH_WORD_STRING)) length = GetInstructionLength(p);
   else if (!ReadLiteralPush(p, end - p, &number, &length)) return false;
-  const int tail = column ? 6 : 4;
-  if (length < 1 || end - p < length + tail) return false;
+  const int joins = column ? 4 : 2;
+  const int stores = field != 0 ? 5 : 2;
+  if (length < 1 || end - p < length + joins + stores) return false;
   const int16_t* q = p + length;
   if (column) {
     if (!JoinAt(q, OP_HORZCAT, 1)) return false;
@@ -605,23 +622,78 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
   } else if (!JoinAt(q, OP_HORZCAT, 2)) {
     return false;
   }
-  if (Unsigned(q[2]) != OP_STORE || q[3] != variable) return false;
+  const int16_t* const stored = q + 2;
+  if (field == 0) {
+    if (Unsigned(stored[0]) != OP_STORE || stored[1] != variable) return false;
+  } else if (Unsigned(stored[0]) != OP_PUSH_TARGET_REFERENCE || stored[1] != variable ||
+             Unsigned(stored[2]) != OP_READ_FIELD || stored[3] != field ||
+             Unsigned(stored[4]) != OP_STORE_THROUGH_REFERENCE) {
+    return false;
+  }
   plan->variable = variable;
+  plan->field = field;
   plan->operand = p;
   plan->operandWords = length;
-  plan->words = static_cast<int>(q + 4 - at);
+  plan->words = static_cast<int>(stored + stores - at);
   plan->column = column;
   // Where each instruction before the store ends, for those that count
   // toward the poll: all but a push of 0 or 1, which goes on to the fetch
   // without counting.
   int counted = 0;
   auto passes = [&](const int16_t* after) { plan->endsAt[counted++] = static_cast<int>(after - at); };
-  passes(at + 2);
-  if (column) passes(at + 4);
+  if (field != 0) {
+    passes(at + 2);  // the reference
+    passes(at + 4);  // the field
+  }
+  passes(loaded);
+  if (column) passes(loaded + 2);
   if (op != OP_PUSH_ZERO && op != OP_PUSH_ONE) passes(p + length);
   if (column) passes(p + length + 2);
-  passes(q + 2);
+  passes(stored);
+  if (field != 0) {
+    passes(stored + 2);  // the target reference
+    passes(stored + 4);  // the field
+  }
   plan->counted = counted + 1;  // and the store
+  return true;
+}
+
+// What a planned concatenation appends to: the variable's value, or the
+// field of the structure it holds, its record `offset` units into the cell.
+struct JoinTarget {
+  Held held;
+  int32_t offset = 0;
+  ListElementHeader record{};
+  unsigned char* payload = nullptr;
+};
+
+bool FindJoinTarget(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, JoinTarget* t) {
+  if (!HeldValue(ctx, variableFrame, plan.variable, &t->held)) return false;
+  if (plan.field == 0) {
+    t->record = t->held.record;
+    t->payload = t->held.payload;
+    return true;
+  }
+  // A structure of one element: its fields are the records of its cell.
+  if (!IsListFamily(t->held.record.flags) || t->held.record.aux != LIST_STRUCT || !IsIdentifier(ctx, plan.field))
+    return false;
+  const unsigned char* record = FieldRecord(t->held, plan.field);
+  if (record == nullptr) return false;
+  const auto* cell = reinterpret_cast<const unsigned char*>(HeapBase(ctx) + t->held.block);
+  t->offset = static_cast<int32_t>((record - cell) / 8);
+  t->record = ReadElementHeader(record);
+  t->payload = t->held.payload + (record - t->held.payload) + 8 * kElementHeaderUnits;
+  return true;
+}
+
+// Grows the target's record by `units` at its end; the record's header and
+// payload after the growth. The cell keeps its spare room (cell_edit.h).
+bool GrowJoinTarget(InterpContext* ctx, JoinTarget& t, int32_t units, uint64_t** header) {
+  int32_t block = t.held.block;
+  if (GrowRecordInBlock(ctx, &block, t.offset, units, -1) != kOk) return false;
+  Rehome(t.held, block);
+  *header = HeapBase(ctx) + block + t.offset;
+  t.payload = reinterpret_cast<unsigned char*>(*header + kElementHeaderUnits);
   return true;
 }
 
@@ -632,25 +704,25 @@ bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at,
   if (end - at < 4) return false;
   *plan = ConcatenationPlan{};
   if (!ReadConcatenation(at, end, plan)) return false;
-  Held held;
-  if (!HeldValue(ctx, variableFrame, plan->variable, &held)) return false;
+  JoinTarget target;
+  if (!FindJoinTarget(ctx, variableFrame, *plan, &target)) return false;
   int64_t n = 0;
   uint16_t* chars = nullptr;
-  if (!plan->column && CharRow(held, &n, &chars)) {
+  if (!plan->column && CharRow(target.record, target.payload, &n, &chars)) {
     Appended appended;
     if (!AppendedChars(ctx, variableFrame, *plan, &appended) ||
         n + appended.length > kMaxIntegerElements)
       return false;
     const int64_t units = 2 + (2 * (n + appended.length) + 7) / 8;
-    plan->inPlace = HasSpareRoom(ctx, held, units - held.record.size);
+    plan->inPlace = HasSpareRoom(ctx, target.held, units - target.record.size);
     return true;
   }
   AppendedNumbers appended;
-  if (!JoinedReals(*plan, held.record, &n) || !AppendedReals(ctx, variableFrame, *plan, &appended) ||
+  if (!JoinedReals(*plan, target.record, &n) || !AppendedReals(ctx, variableFrame, *plan, &appended) ||
       n + appended.length > kMaxIntegerElements)
     return false;
   plan->numbers = true;
-  plan->inPlace = HasSpareRoom(ctx, held, appended.length);
+  plan->inPlace = HasSpareRoom(ctx, target.held, appended.length);
   return true;
 }
 
@@ -658,59 +730,53 @@ namespace {
 
 // The numbers appended as planned: a row's or a column's, both lying end
 // to end in storage order.
-bool RunNumberConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, Held& held) {
+bool RunNumberConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, JoinTarget& t) {
   int64_t n = 0;
   AppendedNumbers appended;
-  if (!JoinedReals(plan, held.record, &n) || !AppendedReals(ctx, variableFrame, plan, &appended)) return false;
+  if (!JoinedReals(plan, t.record, &n) || !AppendedReals(ctx, variableFrame, plan, &appended)) return false;
   const int64_t total = n + appended.length;
   if (total > kMaxIntegerElements) return false;
   // The other variable's numbers stay where they are (the heap does not
   // move; the cell that grows is another block).
-  int32_t block = held.block;
-  if (GrowRecordInBlock(ctx, &block, 0, static_cast<int32_t>(appended.length), -1) != kOk) return false;
-  Rehome(held, block);
-  uint64_t* cell = HeapBase(ctx) + block;
-  auto* values = reinterpret_cast<unsigned char*>(cell + kElementHeaderUnits);
-  std::memmove(values + 8 * n, appended.values != nullptr ? appended.values : &appended.one,
+  uint64_t* header = nullptr;
+  if (!GrowJoinTarget(ctx, t, static_cast<int32_t>(appended.length), &header)) return false;
+  std::memmove(t.payload + 8 * n, appended.values != nullptr ? appended.values : &appended.one,
                8 * size_t(appended.length));
-  ListElementHeader h = ReadElementHeader(cell);
+  ListElementHeader h = ReadElementHeader(header);
   h.aux = plan.column ? 1 : static_cast<int32_t>(total);
-  std::memcpy(cell, &h, sizeof h);
+  std::memcpy(header, &h, sizeof h);
   return true;
 }
 
 }  // namespace
 
 bool RunConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan) {
-  Held held;
-  if (!HeldValue(ctx, variableFrame, plan.variable, &held)) return false;
-  if (plan.numbers) return RunNumberConcatenation(ctx, variableFrame, plan, held);
+  JoinTarget t;
+  if (!FindJoinTarget(ctx, variableFrame, plan, &t)) return false;
+  if (plan.numbers) return RunNumberConcatenation(ctx, variableFrame, plan, t);
   int64_t n = 0;
   uint16_t* chars = nullptr;
   Appended appended;
-  if (!CharRow(held, &n, &chars) || !AppendedChars(ctx, variableFrame, plan, &appended)) return false;
+  if (!CharRow(t.record, t.payload, &n, &chars) || !AppendedChars(ctx, variableFrame, plan, &appended)) return false;
   const int64_t total = n + appended.length;
   if (total > kMaxIntegerElements) return false;
   const int64_t units = 2 + (2 * total + 7) / 8;
-  const int32_t more = static_cast<int32_t>(units - held.record.size);
+  const int32_t more = static_cast<int32_t>(units - t.record.size);
   if (more > 0) {
     // The other variable's characters stay where they are (the heap does
     // not move; the cell that grows is another block).
-    int32_t block = held.block;
-    if (GrowRecordInBlock(ctx, &block, 0, more, -1) != kOk) return false;
-    Rehome(held, block);
-    held.block = block;
-    held.payload = reinterpret_cast<unsigned char*>(HeapBase(ctx) + block + kElementHeaderUnits);
-    chars = reinterpret_cast<uint16_t*>(held.payload + 16);
+    uint64_t* header = nullptr;
+    if (!GrowJoinTarget(ctx, t, more, &header)) return false;
+    chars = reinterpret_cast<uint16_t*>(t.payload + 16);
   }
   if (appended.words != nullptr) std::memmove(chars + n, appended.words, 2 * size_t(appended.length));
   else
     for (int64_t i = 0; i < appended.length; ++i) chars[n + i] = appended.bytes[i];
   // The unit the last character ends in is zero-filled past it.
   auto* tail = reinterpret_cast<unsigned char*>(chars + total);
-  std::memset(tail, 0, size_t(held.payload + 8 * units - tail));
+  std::memset(tail, 0, size_t(t.payload + 8 * units - tail));
   const int32_t columns = static_cast<int32_t>(total);
-  std::memcpy(held.payload + 12, &columns, sizeof columns);
+  std::memcpy(t.payload + 12, &columns, sizeof columns);
   return true;
 }
 

@@ -49,14 +49,16 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
 // the same for numbers: v a real row, t a real scalar or row (a variable
 // other than v, or a literal number), or `v = [v; t]`, v a real column and
 // t a real scalar or column (its operands each go through a one-operand
-// join first, which leaves a real array as it is).
+// join first, which leaves a real array as it is); and the same on a field
+// of the structure v holds, `v.f = [v.f t]`, whose record grows in v's cell.
 // Planned first, without any change: its instructions all count toward the
 // break poll, and only the last (the store) changes anything, so that the
 // loop can make a poll that falls between them before the statement is
 // done.
-inline constexpr int kMostConcatenationCounted = 6;
+inline constexpr int kMostConcatenationCounted = 10;
 struct ConcatenationPlan {
   int variable = 0;
+  int field = 0;                     // the field's name, 0 for the variable's own value
   const int16_t* operand = nullptr;  // the second operand's instruction
   int operandWords = 0;
   int words = 0;                     // the statement's code words

@@ -248,6 +248,8 @@ int Run(RunState& run) {
     return (at != noScalarCallAt || ctx->nameGeneration != noScalarCallGeneration) && scalarCalls != nullptr &&
            plainLines && ctx->currentFrame <= abandonedIn;
   };
+  // The join the loads and references found to run as one step (join).
+  ConcatenationPlan joined;
   int status = kOk;
   const int16_t* instruction = nullptr;
   uint32_t opcode = 0;
@@ -443,44 +445,8 @@ int Run(RunState& run) {
       }
       // v = [v t] on a row of characters or numbers, v = [v; t] on a
       // column of numbers, as one step (indexed_steps.h).
-      ConcatenationPlan plan;
-      if (skipLimit < 0 || !PlanConcatenation(ctx, frame, ip - 1, end, &plan)) goto general;
-      const int16_t* const at = ip - 1;
-      // The instructions the poll lets go straight on, and the one after
-      // which the cycle start polls when that falls inside the statement.
-      const int straight = skipLimit - pollCount + 1;
-      if (straight < plan.counted - 1) {
-        // The poll comes before the store, the only one of them that
-        // changes anything: it is made first, as the cycle start after the
-        // instruction it follows would make it, when nothing can keep the
-        // statement from being done after it.
-        if (!plan.inPlace) goto general;
-        // The poll comes after the k-th instruction.
-        const int k = straight + 1;  // 1 .. counted - 1
-        // ip, still after the load's opcode, follows the area if the poll
-        // moves it.
-        if (pollForBreak()) {
-          ip += plan.endsAt[k - 1] - 1;
-          goto halted;
-        }
-        noteWhatIsDue();
-        // What the poll's host did may have changed what the statement meets.
-        const int16_t* const load = ip - 1;
-        if (!PlanConcatenation(ctx, frame, load, end, &plan) || !RunConcatenation(ctx, frame, plan)) goto general;
-        ip = load + plan.words;
-        pollCount = plan.counted - k;
-        if (skipLimit < 0) goto completion;
-        OXE_DISPATCH();
-      }
-      if (!RunConcatenation(ctx, frame, plan)) goto general;
-      ip = at + plan.words;
-      if (straight == plan.counted - 1) {
-        // The poll follows the store.
-        pollCount += plan.counted - 1;
-        goto completion;
-      }
-      pollCount += plan.counted;
-      OXE_DISPATCH();
+      if (skipLimit < 0 || !PlanConcatenation(ctx, frame, ip - 1, end, &joined)) goto general;
+      goto join;
     }
     double a = ReadScalarAt(value);
     // The only argument of a call (the s of f(s)) goes straight on to the
@@ -647,6 +613,48 @@ int Run(RunState& run) {
     }
     ip += 1;
     OXE_HOT_NEXT();
+  }
+  // A statement that joins a value to a variable's own (or to a field of
+  // the structure it holds), planned in `joined` at the instruction before
+  // ip, appending in the variable's cell.
+  join: {
+    const int16_t* const at = ip - 1;
+    // The instructions the poll lets go straight on, and the one after
+    // which the cycle start polls when that falls inside the statement.
+    const int straight = skipLimit - pollCount + 1;
+    if (straight < joined.counted - 1) {
+      // The poll comes before the store, the only one of them that
+      // changes anything: it is made first, as the cycle start after the
+      // instruction it follows would make it, when nothing can keep the
+      // statement from being done after it.
+      if (!joined.inPlace) goto general;
+      // The poll comes after the k-th instruction.
+      const int k = straight + 1;  // 1 .. counted - 1
+      // ip, still after the first opcode, follows the area if the poll
+      // moves it.
+      if (pollForBreak()) {
+        ip += joined.endsAt[k - 1] - 1;
+        goto halted;
+      }
+      noteWhatIsDue();
+      // What the poll's host did may have changed what the statement meets.
+      const int16_t* const first = ip - 1;
+      if (!PlanConcatenation(ctx, variables(), first, end, &joined) || !RunConcatenation(ctx, variables(), joined))
+        goto general;
+      ip = first + joined.words;
+      pollCount = joined.counted - k;
+      if (skipLimit < 0) goto completion;
+      OXE_DISPATCH();
+    }
+    if (!RunConcatenation(ctx, variables(), joined)) goto general;
+    ip = at + joined.words;
+    if (straight == joined.counted - 1) {
+      // The poll follows the store.
+      pollCount += joined.counted - 1;
+      goto completion;
+    }
+    pollCount += joined.counted;
+    OXE_DISPATCH();
   }
   hot_store:
     if (!hasValues(1) ||
@@ -820,6 +828,10 @@ int Run(RunState& run) {
   // step (indexed_steps.h), when none of its instructions would reach the
   // break poll.
   hot_indexing: {
+    // v.f = [v.f t] on a field of the structure v holds, as one step.
+    if (Unsigned(ip[-1]) == OP_PUSH_REFERENCE && skipLimit >= 0 &&
+        PlanConcatenation(ctx, variables(), ip - 1, end, &joined))
+      goto join;
     const IndexedStepResult done =
         RunIndexedStep(ctx, variables(), ip - 1, end, valuesStart, skipLimit - pollCount + 1);
     if (done.words == 0) goto general;

@@ -434,20 +434,28 @@ TEST(FastPaths, ABreakOrADeferredCallAtEachPollLandsAsOnTheGeneralPath) {
 // at any poll inside them lands where the instructions run one by one leave
 // it.
 TEST(FastPaths, ABreakOrADeferredCallInsideAJoinOrAShapeQuestionLandsAsOnTheGeneralPath) {
-  const char* const texts[] = {
-      "x = [0 0]; t = [0; 0]; s = 0;\nfor i = 1:400\n  x = [x 0];\n  t = [t; i];\n  s = s + size(x, 2);\nend",
-      "x = [0 0]; t = [0; 0]; s = 0;\nfor i = 1:400\n  t = [t; 1];\n  s = size(t, 1) + numel(x);\n  x = [x 5];\nend",
+  struct Text {
+    const char* run;
+    const char* show;
   };
-  const std::string show = "disp([i s numel(x) numel(t)]), disp(x(end-1:end)), disp(t(end-1:end)')";
-  for (const char* text : texts) {
-    const test::PolledRun whole = RunPolled(text, 0, false, true, show);
-    ASSERT_EQ(whole.outcome.status, kOk) << text << ": " << whole.outcome.err;
-    ASSERT_GT(whole.asked, 4) << text;
+  const char* const showRows = "disp([i s numel(x) numel(t)]), disp(x(end-1:end)), disp(t(end-1:end)')";
+  const Text texts[] = {
+      {"x = [0 0]; t = [0; 0]; s = 0;\nfor i = 1:400\n  x = [x 0];\n  t = [t; i];\n  s = s + size(x, 2);\nend",
+       showRows},
+      {"x = [0 0]; t = [0; 0]; s = 0;\nfor i = 1:400\n  t = [t; 1];\n  s = size(t, 1) + numel(x);\n  x = [x 5];\nend",
+       showRows},
+      {"r.a = 1; r.x = [1 2]; r.t = [3; 4];\nfor i = 1:400\n  r.x = [r.x i];\n  r.t = [r.t; 0];\nend",
+       "disp([i numel(r.x) numel(r.t) r.a]), disp(r.x(end-1:end))"},
+  };
+  for (const Text& text : texts) {
+    const test::PolledRun whole = RunPolled(text.run, 0, false, true, text.show);
+    ASSERT_EQ(whole.outcome.status, kOk) << text.run << ": " << whole.outcome.err;
+    ASSERT_GT(whole.asked, 4) << text.run;
     for (const bool postInstead : {false, true}) {
       for (int k = 1; k <= whole.asked + 1; ++k) {
-        const test::PolledRun fast = RunPolled(text, k, postInstead, true, show);
-        const test::PolledRun general = RunPolled(text, k, postInstead, false, show);
-        test::ExpectSamePolledRun(fast, general, test::PolledAt(text, postInstead, k));
+        const test::PolledRun fast = RunPolled(text.run, k, postInstead, true, text.show);
+        const test::PolledRun general = RunPolled(text.run, k, postInstead, false, text.show);
+        test::ExpectSamePolledRun(fast, general, test::PolledAt(text.run, postInstead, k));
       }
     }
   }
@@ -751,6 +759,29 @@ TEST(FastPaths, ColumnsOfNumbersGrowAtTheirEnd) {
       {"x = [1; 2]; e = []; x = [x; e]; size(x)", "ans =\n         2         1\n"},
       {"x = [1; 2]; r = [3 4]; x = [x; r]", "", kIncompatibleSize, "Incompatible size"},
       {"x = [1 2]; x = [x; 3]", "", kIncompatibleSize, "Incompatible size"},
+  };
+  RunBothWays(cases);
+}
+
+// s.f = [s.f t] and s.f = [s.f; t] grow the field's record in s's cell: the
+// fields after it move along, a copy of s and the other operand are left as
+// they were; a field of a structure array or of a field, a field without a
+// value and values of another class take the general path.
+TEST(FastPaths, FieldsOfNumbersAndTextsGrowAtTheirEnd) {
+  const Case cases[] = {
+      {"s.v = [1 2]; s.w = 'ab'; for k = 1:3, s.v = [s.v k]; s.w = [s.w 'c']; end, v = s.v, w = s.w",
+       "v =\n         1         2         1         2         3\nw =\nabccc\n"},
+      {"s.a = 1; s.v = [1; 2]; s.z = {3}; for k = 1:3, s.v = [s.v; k]; end, v = s.v', z = s.z, a = s.a",
+       "v =\n         1         2         1         2         3\nz =\n {3}\na =\n         1\n"},
+      {"s.v = [1 2]; t = s; u = [5 6]; s.v = [s.v u]; s.v = [s.v 0]; s.v = [s.v 1]; u(1) = 9; tv = t.v, sv = s.v",
+       "tv =\n         1         2\nsv =\n         1         2         5         6         0         1\n"},
+      {"s.v = [1 2]; s.v = [s.v s.v]; r(2).v = [1 2]; r(2).v = [r(2).v 3]; p.q.r = 1; p.q.r = [p.q.r 2]; "
+       "a = s.v, b = r(2).v, c = p.q.r",
+       "a =\n         1         2         1         2\nb =\n         1         2         3\nc =\n         1         2\n"},
+      {"s.v = [1 2]; s.v = [s.v true]; c = class(s.v), s.w = [1 2]; s.w = [s.w 1i]",
+       "c =\ndouble\ns =\nv: real 1x3\nw: complex 1x3\n"},
+      {"s.v = [1 2]; s.w = [s.w 1]", "", kUndefinedField, "Undefined structure field 'w'"},
+      {"s.v = [1 2]; s.v = [s.v; 3]", "", kIncompatibleSize, "Incompatible size"},
   };
   RunBothWays(cases);
 }
