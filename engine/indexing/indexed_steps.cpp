@@ -24,6 +24,7 @@
 #include "engine/indexing/references.h"
 #include "engine/vm/scalar_variables.h"
 #include "engine/values/values.h"
+#include "engine/values/variables.h"
 
 namespace oxe {
 namespace {
@@ -40,23 +41,39 @@ struct Held {
   // A list's records and last element, once asked for (HeldListRecords).
   int32_t records = -1;
   int32_t last = -1;
+  // Reached through the variable's link to a global or persistent value.
+  bool linked = false;
 };
 
-bool HeldValue(InterpContext* ctx, int frame, int index, Held* held) {
+// The value of variable `index` of `frame`, when it lies in a heap block of
+// its own; with `throughLink`, also the shared value a global or persistent
+// variable links to (its block is named by the function table's word, which
+// then takes the place of the slot).
+bool HeldValue(InterpContext* ctx, int frame, int index, Held* held, bool throughLink = false) {
   if (frame < 0) return false;
   int32_t* f = TypeStack(ctx) + frame;
   if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(f[kFrameLocalCount])) return false;
   held->slot = SlotWord(f, index);
   held->block = *held->slot;
+  held->linked = false;
   if (held->block <= 0 || held->block >= ctx->heapCells) return false;
+  held->record = ReadElementHeader(HeapBase(ctx) + held->block);
+  if ((held->record.flags & VAL_REF) != 0) {
+    // The link is followed for the variables of the current frame only, as
+    // the loads follow it.
+    if (!throughLink || frame != VariableFrame(ctx)) return false;
+    int32_t* const word = FindVariableSlot(ctx, index, true);
+    if (word == nullptr || word == held->slot) return false;
+    held->slot = word;
+    held->block = *word;
+    held->linked = true;
+    if (held->block <= 0 || held->block >= ctx->heapCells) return false;
+    held->record = ReadElementHeader(HeapBase(ctx) + held->block);
+    if ((held->record.flags & VAL_REF) != 0) return false;
+  }
   const uint32_t cells = HeapHeaderAt(ctx, held->block - 1) & kHeapSizeMask;
-  uint64_t* cell = HeapBase(ctx) + held->block;
-  held->record = ReadElementHeader(cell);
-  // A link to a global or persistent value leads elsewhere.
-  if ((held->record.flags & VAL_REF) != 0 || held->record.size < 0 ||
-      kElementHeaderUnits + int64_t{held->record.size} > cells)
-    return false;
-  held->payload = reinterpret_cast<unsigned char*>(cell + kElementHeaderUnits);
+  if (held->record.size < 0 || kElementHeaderUnits + int64_t{held->record.size} > cells) return false;
+  held->payload = reinterpret_cast<unsigned char*>(HeapBase(ctx) + held->block + kElementHeaderUnits);
   return true;
 }
 
@@ -668,7 +685,7 @@ struct JoinTarget {
 };
 
 bool FindJoinTarget(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, JoinTarget* t) {
-  if (!HeldValue(ctx, variableFrame, plan.variable, &t->held)) return false;
+  if (!HeldValue(ctx, variableFrame, plan.variable, &t->held, true)) return false;
   if (plan.field == 0) {
     t->record = t->held.record;
     t->payload = t->held.payload;
@@ -812,9 +829,10 @@ bool ReadShapeQuestion(const int16_t* at, const int16_t* end, ShapeQuestion* que
 
 bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query, int dimension) {
   Held held;
-  if (!HeldValue(ctx, variableFrame, variable, &held)) return false;
+  if (!HeldValue(ctx, variableFrame, variable, &held, true)) return false;
   const ValueEntry entry{held.record.flags, held.record.size, held.record.aux};
-  if (IsListFamily(entry.flags) && IsUserClassAux(entry.aux)) return false;
+  // What the engine remembers of lists is of the variables' own values.
+  if (IsListFamily(entry.flags) && (IsUserClassAux(entry.aux) || held.linked)) return false;
   // The elements of a list or a cell array are its records, which the
   // builtin counts: the count the engine remembers of the list spares the
   // walk, so that a loop asking numel(c) or isempty(c) does not walk c each

@@ -56,6 +56,9 @@ void AddFastPathFunctions(TestEngine& engine) {
                                    "  n = n + 1;\n  y = n;\n");
   engine.addFunctionSource("gsum", "function y = gsum(x)\n  global g\n  g = g + x;\n  y = g;\n");
   engine.addFunctionSource("ins", "function n = ins(a, b)\n  n = nargin;\n");
+  engine.addFunctionSource("kept", "function n = kept(k)\n  persistent p\n  if isempty(p), p = [0 0]; end\n"
+                                   "  p = [p k];\n  n = numel(p) + size(p, 2);\n");
+  engine.addFunctionSource("gjoin", "function gjoin(k)\n  global g\n  g = [g k];\n");
   // Functions of one input for the one-argument push and its edges.
   static const char* const kOneInput[][2] = {
       {"wide", "function y = wide(x)\n  a = 1; b = 2; c = 3; d = 4; e = 5; f = 6; g = 7; h = 8;\n"
@@ -782,6 +785,25 @@ TEST(FastPaths, FieldsOfNumbersAndTextsGrowAtTheirEnd) {
        "c =\ndouble\ns =\nv: real 1x3\nw: complex 1x3\n"},
       {"s.v = [1 2]; s.w = [s.w 1]", "", kUndefinedField, "Undefined structure field 'w'"},
       {"s.v = [1 2]; s.v = [s.v; 3]", "", kIncompatibleSize, "Incompatible size"},
+  };
+  RunBothWays(cases);
+}
+
+// A global or persistent variable's shared value is joined to and asked
+// about where it lies, as a variable's own is.
+TEST(FastPaths, SharedValuesAreJoinedAndAskedWhereTheyLie) {
+  const Case cases[] = {
+      {"global g; g = [1 2]; for k = 1:3, g = [g k]; end, g, n = numel(g), s = size(g, 2), e = isempty(g)",
+       "g =\n         1         2         1         2         3\nn =\n         5\ns =\n         5\ne =\nfalse\n"},
+      {"global g; g = [1; 2]; g = [g; 3]; h = g; g = [g; 0]; h', g'",
+       "ans =\n         1         2         3\nans =\n         1         2         3         0\n"},
+      {"global s; s.v = [1 2]; s.w = 1; for k = 1:2, s.v = [s.v k]; end, v = s.v, w = s.w",
+       "v =\n         1         2         1         2\nw =\n         1\n"},
+      {"global c; c = {1, 2}; n = numel(c), c{end + 1} = 3; n = numel(c), e = isempty(c)",
+       "n =\n         2\nn =\n         3\ne =\nfalse\n"},
+      {"global u; u = [u 1], n = numel(u)", "u =\n         1\nn =\n         1\n"},
+      {"global g; g = [1 2]; for k = 1:3, gjoin(k); end, g", "g =\n         1         2         1         2         3\n"},
+      {"for k = 1:3, n(k) = kept(k); end, n", "n =\n         6         8        10\n"},
   };
   RunBothWays(cases);
 }
