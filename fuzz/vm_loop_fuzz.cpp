@@ -44,6 +44,7 @@
 #include "engine/arguments/args.h"
 #include "engine/context.h"
 #include "engine/extensions/extensions.h"
+#include "engine/frames/frame_slots.h"
 #include "engine/frames/frames.h"
 #include "engine/code/identifiers.h"
 #include "engine/code/opcodes.h"
@@ -66,9 +67,12 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-// a..f, g..l, m, n, o, r, made by the command line below in that order of
-// slots.
-constexpr int kVariables = 16;
+// The workspace's slots: "ans" first (the command line makes it the first
+// variable), then a..h, t, x, s, l, m, n, o, r, made by the command line
+// below in that order; the setting checks that they lie there.
+constexpr int kFirstVariable = 1;
+constexpr char kWorkspaceNames[] = "abcdefghtxslmnor";
+constexpr int kVariables = kFirstVariable + 16;
 constexpr int kMaxOpcode = 285, kSqrtOpcode = 186;  // the builtins max and sqrt
 // Builtins of one value that the loop computes in place on a real scalar:
 // abs, sign, floor and round.
@@ -77,16 +81,18 @@ constexpr int kInPlaceOpcodes[] = {132, 134, 149, 151};
 // and size, asked one dimension.
 constexpr int kShapeOpcodes[] = {79, 78, 290};
 constexpr int kSizeOpcode = 77;
-constexpr int kRow = 6;        // g, a row of four
-constexpr int kMatrix = 7;     // h, 3-by-2
-constexpr int kStructure = 8;  // t, fields p (a scalar) and q
-constexpr int kVector = 9;     // x, [] growing
-constexpr int kText = 10;      // s, 'ab'
-constexpr int kList = 11;      // l, {1, 2}
-constexpr int kValueOfOne = 12;  // m, @(v) v * 2 + 1
-constexpr int kValueOfTwo = 13;  // n, @(v, w) v - w * 3
-constexpr int kCellArray = 14;   // o, a 1-by-4 cell array: [], text, [] and a cell
-constexpr int kStructArray = 15; // r, a 1-by-2 structure array, fields p and q
+constexpr int kRow = kFirstVariable + 6;          // g, a row of four
+constexpr int kMatrix = kFirstVariable + 7;       // h, 3-by-2
+constexpr int kStructure = kFirstVariable + 8;    // t, fields p (a scalar) and q
+constexpr int kVector = kFirstVariable + 9;       // x, [] growing
+constexpr int kText = kFirstVariable + 10;        // s, 'ab'
+constexpr int kList = kFirstVariable + 11;        // l, {1, 2}
+constexpr int kValueOfOne = kFirstVariable + 12;  // m, @(v) v * 2 + 1
+constexpr int kValueOfTwo = kFirstVariable + 13;  // n, @(v, w) v - w * 3
+constexpr int kCellArray = kFirstVariable + 14;   // o, a 1-by-4 cell array: [], text, [] and a cell
+constexpr int kStructArray = kFirstVariable + 15; // r, a 1-by-2 structure array, fields p and q
+// The real scalars a..d.
+constexpr int kScalars = 4;
 
 // The extension record oddsum(x, y): x + y, except that for some x it
 // first stores into a variable the loop may hold (a real scalar, a logical
@@ -127,7 +133,7 @@ struct Names {
   int inc = 0;
   int pair = 0;   // [a, b] = pair(x)
   int many = 0;   // n = many(varargin)
-  int keep = 0;   // through a global
+  int keep = 0;   // through globals
   int safe = 0;   // catches what risky raises
   int risky = 0;  // raises for x > 2
   int down = 0;   // recursion up to 80 deep
@@ -447,7 +453,7 @@ class LoopWriter {
   // or a slot that is no variable.
   int Variable() {
     const int b = Byte();
-    return b < 224 ? b % 4 : b % (kVariables + 2) - 1;
+    return b < 224 ? kFirstVariable + b % kScalars : b % (kVariables + 2) - 1;
   }
 
   void Op(int opcode, std::initializer_list<int> operands = {}) {
@@ -482,7 +488,7 @@ class LoopWriter {
   void Subscript() {
     const int b = Byte();
     if (b < 128) Op(OP_PUSH_WORD, {b % 6 - 1});
-    else if (b < 224) Op(OP_LOAD, {b % 4});
+    else if (b < 224) Op(OP_LOAD, {kFirstVariable + b % kScalars});
     else Expression(1);
   }
 
@@ -654,6 +660,14 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
     int made = ExecuteCommandLine(ctx, kLine, static_cast<int>(sizeof kLine - 1), true);
     while (made == kSuspended) made = ExecuteBytecode(ctx, false);
     Check(made == kOk);
+    const int32_t* const workspace = TypeStack(ctx) + ctx->currentFrame;
+    Check(ctx->currentFrame >= 0 && workspace[kFrameLocalCount] == kVariables);
+    const auto* names = reinterpret_cast<const char*>(workspace + SlotOffset(workspace[kFrameInlineNameCount]));
+    Check(std::strcmp(names, "ans") == 0);
+    for (int v = kFirstVariable; v < kVariables; ++v) {
+      const char* name = names + kLocalNameBytes * v;
+      Check(name[0] == kWorkspaceNames[v - kFirstVariable] && name[1] == '\0');
+    }
     struct Function {
       const char* name;
       const char* text;
@@ -663,7 +677,11 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
         {"inc", "function y = inc(x)\n  y = x + 1;\n", &gNames.inc},
         {"pair", "function [a, b] = pair(x)\n  a = x * 2;\n  b = x - 1;\n", &gNames.pair},
         {"many", "function n = many(varargin)\n  n = numel(varargin);\n", &gNames.many},
-        {"keep", "function y = keep(x)\n  global gk\n  gk = x;\n  y = gk + 1;\n", &gNames.keep},
+        // A global stored, and another joined to and asked about where it
+        // lies, through the links of the frame.
+        {"keep", "function y = keep(x)\n  global gk gj\n  gk = x;\n  gj = [gj x];\n"
+                 "  if numel(gj) > 40, gj = gj(2:end); end\n  y = gk + size(gj, 2);\n",
+         &gNames.keep},
         {"safe", "function y = safe(x)\n  try\n    y = risky(x);\n  catch e\n    y = -1;\n  end\n",
          &gNames.safe},
         {"risky", "function y = risky(x)\n  if x > 2\n    error('big');\n  end\n  y = x * 3;\n",
