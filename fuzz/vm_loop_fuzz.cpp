@@ -9,7 +9,7 @@
 // count of arguments they take or another, and stored over by the loop),
 // append to a vector (at its end and by joining), a text, a list, a cell
 // array and a structure array and write elements of the last three in
-// place, call the builtins max and sqrt (and abs, sign, floor and round,
+// place, delete the end of the list and the cell array, call the builtins max and sqrt (and abs, sign, floor and round,
 // which the loop computes in place on a real scalar, and numel, length and
 // isempty of variables that are no scalars, which it answers from their
 // values) and an extension record that now and then stores into the
@@ -306,8 +306,23 @@ class LoopWriter {
         }
         case 14: {
           // l{end+1} = v, l{i} = v, and the same on the cell array o, whose
-          // elements are also given as cells of one: o(i) = {v}
-          const bool cellArray = Byte() & 1;
+          // elements are also given as cells of one: o(i) = {v}; one time
+          // in four instead l(end) = [] or l(i:end) = [], the same on o
+          const int kind = Byte();
+          const bool cellArray = kind & 1;
+          if ((kind & 6) == 6) {
+            Op(OP_EMPTY_MATRIX);
+            Op(OP_PUSH_TARGET_REFERENCE, {cellArray ? kCellArray : kList});
+            if (Byte() & 1) {
+              Subscript();
+              Op(OP_INDEX_END, {1, 1, 1});
+              Op(OP_MAKE_RANGE, {2});
+            } else {
+              Op(OP_INDEX_END, {0, 1, 1});
+            }
+            Op(OP_ASSIGN_INDEXED_REFERENCE, {1, 0});
+            break;
+          }
           const bool boxed = cellArray && (Byte() & 1);
           Expression(2);
           if (boxed) Op(OP_LIST_LITERAL, {1});
