@@ -23,7 +23,8 @@
 // 1e5 columns column by column (m(:, k) = column): each write is made where
 // the elements lie, so a pass costs the same however large the matrix.
 // And a vector of 1e5 popped from its end (x(end) = []), cut short where it
-// lies, and a row grown by 1e5 joins (x = [x k]), which append in its cell.
+// lies, and a row grown by 1e5 joins (x = [x k]), which append in its cell;
+// a column grown by joins below (x = [x; k]) appends the same way.
 // Last, a cell array of 1e5 used as a stack: popped from its end
 // (c(end) = []) down to one element, and pushed then popped twice in each
 // pass (c{end+1} = k; c(end) = []; c(end) = []): each cut is made where the
@@ -49,6 +50,9 @@ void BM_Append1e5(benchmark::State& state) {
 }
 void BM_Append4e5(benchmark::State& state) {
   RunAppends(state, "x = []; for k = 1:4e5, x(end+1) = k; end", 4e5);
+}
+void BM_ColumnJoins1e5(benchmark::State& state) {
+  RunAppends(state, "x = [0; 0]; for k = 1:1e5, x = [x; k]; end", 1e5);
 }
 void BM_LoopWithoutAppend1e5(benchmark::State& state) {
   RunAppends(state, "x = 0; for k = 1:1e5, x = k; end", 1e5);
@@ -108,6 +112,7 @@ BENCHMARK(BM_AppendsOfBuiltinTexts1e5)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_AppendsToAField1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendsToTwoFields2e4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Append4e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColumnJoins1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoopWithoutAppend1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellBraceWrites1e4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellBraceWrites4e4)->Unit(benchmark::kMillisecond)->UseRealTime();

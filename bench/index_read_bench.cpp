@@ -13,9 +13,10 @@
 // on each (numel(c{k})), downward, in a shuffled order, and two cells in
 // turn; ns_per_element is the time of one pass of the loop.
 //
-// Then the shape of a variable asked in a loop (numel(a) of the row a of
-// 1e6, numel(c) and isempty(c) of the cell array c of 1e5), answered where
-// the value lies: ns_per_read is the time of one pass.
+// Then the shape of a variable asked in a loop (numel(a) and size(a, 2) of
+// the row a of 1e6, size(A, 1) of the matrix A of 1e3 by 1e3, numel(c) and
+// isempty(c) of the cell array c of 1e5), answered where the value lies:
+// ns_per_read is the time of one pass.
 #include <cstdint>
 #include <string>
 
@@ -68,6 +69,12 @@ void BM_TwoCellsInTurn1e5(benchmark::State& state) {
 void BM_NumelOfARow(benchmark::State& state) {
   RunLoop(state, "s = 0; for i = 1:1e5, s = s + numel(a); end", false, 1e5);
 }
+void BM_SizeOfARow(benchmark::State& state) {
+  RunLoop(state, "s = 0; for i = 1:1e5, s = s + size(a, 2); end", false, 1e5);
+}
+void BM_SizeOfAMatrix(benchmark::State& state) {
+  RunLoop(state, "s = 0; for i = 1:1e5, s = s + size(A, 1); end", true, 1e5);
+}
 void RunCellQuestions(benchmark::State& state, const std::string& text) {
   bench::RunTimedText(state, "c = num2cell(1:1e5);", text, 1e5, "ns_per_read", kBlockBytes);
 }
@@ -87,6 +94,8 @@ BENCHMARK(BM_CellElementsDownward1e5)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(BM_CellElementsShuffled1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TwoCellsInTurn1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NumelOfARow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SizeOfARow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SizeOfAMatrix)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NumelOfACell)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IsemptyOfACell)->Unit(benchmark::kMillisecond)->UseRealTime();
 

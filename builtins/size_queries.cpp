@@ -28,14 +28,7 @@ int ReadQueriedShape(InterpContext* ctx, int depth, QueriedShape* s) {
   return status == kWrongType ? kWrongTypeBuiltin : status;
 }
 
-// Dimension j (1-based) as size reports it: beyond the value's dimensions,
-// 1 when it has elements and 0 when empty. Lists and structures count as
-// [1 n] (or [0 0]).
-double Dimension(const QueriedShape& s, int j) {
-  const int known = s.ndims < 2 ? 2 : s.ndims;
-  if (j <= known) return s.dims[j - 1];
-  return s.numel > 0 ? 1 : 0;
-}
+double Dimension(const QueriedShape& s, int j) { return ShapeDimension(s.ndims, s.dims, s.numel, j); }
 
 }  // namespace
 

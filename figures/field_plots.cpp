@@ -379,7 +379,7 @@ int ColormapCommand(InterpContext* ctx, int nargin, int nargout, SubplotRecord* 
     if (nargout <= 0) return nargout < 0 ? PushVoid(ctx) : kOk;
     int64_t last = -1;
     WalkObjects(window.base, *window.fill, [&](int64_t at, int64_t length) {
-      if (window.base[at] == kColorMapType && length >= 1) last = at;
+      if (window.base[at] == double{kColorMapType} && length >= 1) last = at;
     });
     const double* map = last >= 0 ? window.base + last : nullptr;
     const double count = map ? map[4] : 0;
@@ -407,7 +407,7 @@ int ColormapCommand(InterpContext* ctx, int nargin, int nargout, SubplotRecord* 
     int64_t out = 0;
     WalkObjects(window.base, *window.fill, [&](int64_t at, int64_t length) {
       const int64_t slots = kObjectHeaderSlots + length;
-      if (window.base[at] != kColorMapType) {
+      if (window.base[at] != double{kColorMapType}) {
         if (out != at) std::memmove(window.base + out, window.base + at, slots * sizeof(double));
         out += slots;
       }

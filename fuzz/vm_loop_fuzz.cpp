@@ -73,8 +73,10 @@ constexpr int kMaxOpcode = 285, kSqrtOpcode = 186;  // the builtins max and sqrt
 // Builtins of one value that the loop computes in place on a real scalar:
 // abs, sign, floor and round.
 constexpr int kInPlaceOpcodes[] = {132, 134, 149, 151};
-// Builtins the loop answers from a variable's shape: numel, length, isempty.
+// Builtins the loop answers from a variable's shape: numel, length, isempty,
+// and size, asked one dimension.
 constexpr int kShapeOpcodes[] = {79, 78, 290};
+constexpr int kSizeOpcode = 77;
 constexpr int kRow = 6;        // g, a row of four
 constexpr int kMatrix = 7;     // h, 3-by-2
 constexpr int kStructure = 8;  // t, fields p (a scalar) and q
@@ -293,14 +295,24 @@ class LoopWriter {
           Op(OP_STORE_THROUGH_REFERENCE);
           break;
         case 13: {
-          // s = [s 'z'], x = [x v] (v a variable or a literal number)
-          const bool text = Byte() & 1;
+          // s = [s 'z'], x = [x v] and x = [x; v] (v a variable or a
+          // literal number; each operand of a join below is joined alone
+          // first, as the compiler writes it)
+          const int kind = Byte();
+          const bool text = kind & 1;
+          const bool below = !text && (kind & 6) == 6;
           const int joined = text ? kText : kVector;
           Op(OP_LOAD, {joined});
+          if (below) Op(OP_HORZCAT, {1});
           if (text) Op(OP_PUSH_BYTE_STRING, {1, 'z'});
           else if (Byte() & 1) Op(OP_LOAD, {Variable()});
           else Constant();
-          Op(OP_HORZCAT, {2});
+          if (below) {
+            Op(OP_HORZCAT, {1});
+            Op(OP_VERTCAT, {2});
+          } else {
+            Op(OP_HORZCAT, {2});
+          }
           Op(OP_STORE, {joined});
           break;
         }
@@ -538,7 +550,16 @@ class LoopWriter {
       if (unary == std::size(kInPlaceOpcodes) + 1) {
         static const int kShaped[] = {kRow, kMatrix, kStructure, kVector, kText, kList, kCellArray, kStructArray};
         Op(OP_LOAD, {kShaped[Byte() % std::size(kShaped)]});
-        Op(kShapeOpcodes[Byte() % std::size(kShapeOpcodes)]);
+        // size(v, k): k pushed as one (not counted toward the poll) or as a
+        // word, 0 among them.
+        const int shape = Byte() % (std::size(kShapeOpcodes) + 2);
+        if (shape < static_cast<int>(std::size(kShapeOpcodes))) {
+          Op(kShapeOpcodes[shape]);
+        } else {
+          if (shape == std::size(kShapeOpcodes)) Op(OP_PUSH_ONE);
+          else Op(OP_PUSH_WORD, {Byte() % 4});
+          Op(kSizeOpcode, {2, 1});
+        }
       } else {
         Expression(depth - 1);
         Op(unary == 0 ? OP_UMINUS : kInPlaceOpcodes[unary - 1]);

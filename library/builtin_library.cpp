@@ -300,15 +300,18 @@ void InstallRealScalarKernels(RealScalarKernelTable& table) {
   }
 }
 
-// Fills into `table` the builtins of one input and one output, without
-// operands, whose answer the loop gives from a variable's shape.
+// Fills into `table` the builtins whose answer the loop gives from a
+// variable's shape: those of one input and one output without operands,
+// and size, whose counts are its operands.
 void InstallShapeQueries(ShapeQueryTable& table) {
   const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
   for (int opcode = 0; opcode < kCoreOpcodeCount; ++opcode) {
     const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
-    if (descriptors[opcode].arity != kOneInOneOut || descriptors[opcode].operandCount != 0) continue;
+    const bool plain = descriptors[opcode].arity == kOneInOneOut && descriptors[opcode].operandCount == 0;
     ShapeQuery query = ShapeQuery::kNone;
-    if (row.family == BuiltinFamily::length) query = row.selector != 0 ? ShapeQuery::kNumel : ShapeQuery::kLength;
+    if (row.family == BuiltinFamily::size && descriptors[opcode].operandCount == 2) query = ShapeQuery::kDimension;
+    else if (!plain) continue;
+    else if (row.family == BuiltinFamily::length) query = row.selector != 0 ? ShapeQuery::kNumel : ShapeQuery::kLength;
     else if (row.family == BuiltinFamily::isempty) query = ShapeQuery::kIsEmpty;
     if (query != ShapeQuery::kNone) table.of[opcode] = {kInstalledBuiltins[row.family], row.family, query};
   }

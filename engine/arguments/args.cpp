@@ -206,6 +206,20 @@ int ValueLength(const ValueEntry& entry, unsigned char* payload, bool numel, dou
   return kOk;
 }
 
+double ShapeDimension(int ndims, const int32_t* dims, int numel, int j) {
+  const int known = ndims < 2 ? 2 : ndims;
+  if (j <= known) return dims[j - 1];
+  return numel > 0 ? 1 : 0;
+}
+
+int ValueDimension(const ValueEntry& entry, unsigned char* payload, int j, double* answer) {
+  int ndims = 2, numel = 0;
+  int32_t dims[kMaxDims] = {0, 0};
+  if (const int status = GetValueSize(entry, payload, &ndims, dims, &numel)) return status;
+  *answer = ShapeDimension(ndims, dims, numel, j);
+  return kOk;
+}
+
 int ValueIsEmpty(const ValueEntry& entry, unsigned char* payload, bool* empty) {
   if (IsPlainNumeric(entry.flags) ||
       (IsListFamily(entry.flags) && (entry.aux == LIST_PLAIN || entry.aux == LIST_STRUCT))) {

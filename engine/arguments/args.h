@@ -37,6 +37,12 @@ int GetValueSize(const ValueEntry& entry, unsigned char* payload, int* ndims, in
 // where it lies. 46 for a value without a shape.
 int ValueLength(const ValueEntry& entry, unsigned char* payload, bool numel, double* answer);
 int ValueIsEmpty(const ValueEntry& entry, unsigned char* payload, bool* empty);
+// Dimension `j` (from 1) of a shape as size reports it: beyond its
+// dimensions, 1 when it has elements and 0 when empty (lists and
+// structures count as [1 n], or [0 0]).
+double ShapeDimension(int ndims, const int32_t* dims, int numel, int j);
+// The same for a value wherever it lies; 46 for a value without a shape.
+int ValueDimension(const ValueEntry& entry, unsigned char* payload, int j, double* answer);
 // Plain matrices only; the imaginary plane is null for a real matrix.
 int GetRealMatrixArg(InterpContext* ctx, int depth, int* rows, int* columns, double** re,
                      double** im);

@@ -114,12 +114,13 @@ struct RealScalarKernelTable {
 };
 extern RealScalarKernelTable realScalarKernels;
 
-// A builtin opcode of one input and one output whose answer depends on its
-// argument's shape alone (numel, length, isempty): the loop answers it for
-// a variable where the variable's value lies, without the copy of the value
+// A builtin opcode whose answer depends on its argument's shape alone
+// (numel, length, isempty of one input and one output; size, which the
+// loop answers when asked one dimension): the loop answers it for a
+// variable where the variable's value lies, without the copy of the value
 // its load would push. Filled by the library floor; an entry stands for the
 // builtin beside it only while the family's slot holds that builtin.
-enum class ShapeQuery : uint8_t { kNone, kNumel, kLength, kIsEmpty };
+enum class ShapeQuery : uint8_t { kNone, kNumel, kLength, kIsEmpty, kDimension };
 struct ShapeQueryForm {
   BuiltinFunction builtin = nullptr;
   BuiltinFamily family = BuiltinFamily::none;

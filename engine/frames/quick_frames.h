@@ -29,16 +29,18 @@ namespace oxe {
 // The template's push of a frame at type-stack word `frameWord`, its values
 // beginning at data unit `frameData`, holding `scalar` (a real scalar's
 // bits) in its input's cell, as the one-argument push in full pushes the
-// same call. The context's words are read before anything is written: the
+// same call; the caller goes on at `callerOffset` of its segment. The
+// context's words are read before anything is written: the
 // stacks lie in the same block, so that after a write the compiler would
 // read them again.
 [[gnu::always_inline]] inline bool EnterFromTemplate(InterpContext* ctx, const EnteredFrameTemplate& t,
-                                                     int frameWord, int32_t frameData, uint64_t scalar) {
+                                                     int frameWord, int32_t frameData, uint64_t scalar,
+                                                     int32_t callerOffset) {
   const int variables = t.words[kFrameLocalCount];
   if (frameWord + SlotOffset(variables) > ctx->typeCapacity) return false;
   int32_t* const types = TypeStack(ctx);
   const int current = ctx->currentFrame;
-  const int32_t callerSegment = ctx->segmentKind, callerOffset = ctx->execOffset;
+  const int32_t callerSegment = ctx->segmentKind;
   const int32_t* const below = CallerFrame(types, current);
   const int32_t sandboxed = t.inheritsSandbox ? below[kFrameSandboxed] : t.words[kFrameSandboxed];
   const bool stepInto = below[kFrameDebugState] == kDebugStepInto && !(t.hidden && !ctx->privateAccess);
@@ -100,20 +102,22 @@ namespace oxe {
   if (!TemplateServes(ctx, t, nameId, nargout) || !TopIsHeldScalar(ctx)) return false;
   uint64_t scalar;
   std::memcpy(&scalar, DataStack(ctx) + ctx->dataUsed - 1, sizeof scalar);
-  return EnterFromTemplate(ctx, t, ctx->typeTop - kEntryWords, ctx->dataUsed - 1, scalar);
+  return EnterFromTemplate(ctx, t, ctx->typeTop - kEntryWords, ctx->dataUsed - 1, scalar, ctx->execOffset);
 }
 
-// The same call of the real scalar `x`, not yet pushed: the frame is pushed
-// where the value's push and the frame's would have left it, when there is
-// room for both.
-[[gnu::always_inline]] inline bool EnterKeptFrameWith(InterpContext* ctx, int nameId, int nargout, double x) {
+// The same call of the real scalar `x`, not yet pushed, made at `callerOffset`
+// (the position after the call, not yet stored: a refusal leaves the
+// position as it was): the frame is pushed where the value's push and the
+// frame's would have left it, when there is room for both.
+[[gnu::always_inline]] inline bool EnterKeptFrameWith(InterpContext* ctx, int nameId, int nargout, double x,
+                                                      int32_t callerOffset) {
   const EnteredFrameTemplate& t = ctx->enteredFrame;
   // The value's entry would have needed room on the type stack too: the
   // frame's header, longer, is checked for it.
   if (!TemplateServes(ctx, t, nameId, nargout) || ctx->dataUsed + 1 >= ctx->dataCapacity) return false;
   uint64_t scalar;
   std::memcpy(&scalar, &x, sizeof scalar);
-  return EnterFromTemplate(ctx, t, ctx->typeTop, ctx->dataUsed, scalar);
+  return EnterFromTemplate(ctx, t, ctx->typeTop, ctx->dataUsed, scalar, callerOffset);
 }
 
 // The return of function frame `frame`, the current one, when it is the
@@ -145,15 +149,18 @@ inline constexpr int kQuickReturnMaxVariables = 4;
   const int32_t callerSegment = f[kFrameCallerSegment], callerOffset = f[kFrameCallerOffset];
   const int32_t backLink = f[kFrameBackLink];
   std::memcpy(result, HeldScalarBytes(&slots[0]), sizeof *result);
+  // The first cell holds the result, no block; the other slots are read
+  // before the context's words are written too. The slots lie above the
+  // frame's first words, which the result's entry may take.
+  VisitSlots(locals, [&](int i) __attribute__((always_inline)) {
+    if (i > 0 && slots[i] > 0) ReleaseHeapBlock(ctx, slots[i]);
+  });
 
   ctx->segmentKind = callerSegment;
   ctx->execOffset = callerOffset;
   ctx->segmentFlag = 0;
   ctx->currentFrame = backLink > 0 && frame - backLink >= 0 ? frame - backLink : -1;
   ctx->typeTop = frame;
-  // The slots lie above the frame's first words, which the result's entry
-  // may take: they are read before it is pushed.
-  ReleaseSlotBlocks(ctx, f, locals);
   return true;
 }
 

@@ -539,8 +539,21 @@ bool RealRow(const ListElementHeader& record, int64_t* length) {
   return true;
 }
 
+// The same for a real column.
+bool RealColumn(const ListElementHeader& record, int64_t* length) {
+  if (record.flags != VAL_REAL || record.size < 1 || record.aux != 1) return false;
+  *length = record.size;
+  return true;
+}
+
+// Whether a record holds real numbers that a planned concatenation joins:
+// a row, or a column when it joins below.
+bool JoinedReals(const ConcatenationPlan& plan, const ListElementHeader& record, int64_t* length) {
+  return plan.column ? RealColumn(record, length) : RealRow(record, length);
+}
+
 // The numbers a planned concatenation appends: the other variable's real
-// scalar or row, or the literal's number.
+// scalar, row or column, or the literal's number.
 struct AppendedNumbers {
   int64_t length = 0;
   const double* values = nullptr;  // the other variable's, in the heap; null: `one`
@@ -551,15 +564,64 @@ bool AppendedReals(InterpContext* ctx, int variableFrame, const ConcatenationPla
   const int16_t* p = plan.operand;
   int length = 0;
   out->length = 1;
-  if (ReadLiteralPush(p, plan.words - 2, &out->one, &length)) return true;
+  if (ReadLiteralPush(p, plan.operandWords, &out->one, &length)) return true;
   if (Unsigned(p[0]) != OP_LOAD || p[1] == plan.variable) return false;
   if (const unsigned char* x = RealScalarAt(ctx, variableFrame, p[1])) {
     std::memcpy(&out->one, x, sizeof out->one);
     return true;
   }
   Held other;
-  if (!HeldValue(ctx, variableFrame, p[1], &other) || !RealRow(other.record, &out->length)) return false;
+  if (!HeldValue(ctx, variableFrame, p[1], &other) || !JoinedReals(plan, other.record, &out->length)) return false;
   out->values = reinterpret_cast<const double*>(other.payload);
+  return true;
+}
+
+// Whether `p` is a join of `count` operands.
+bool JoinAt(const int16_t* p, uint32_t opcode, int count) { return Unsigned(p[0]) == opcode && p[1] == count; }
+
+// The statement's shape from the load at `at` on, without the values:
+// v = [v t] (load, operand, join, store) or v = [v; t] (load, join of one,
+// operand, join of one, join below, store).
+bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan* plan) {
+  const int variable = at[1];
+  const bool column = end - at >= 4 && JoinAt(at + 2, OP_HORZCAT, 1);
+  // The second operand: a variable, a literal of bytes or words, or a
+  // literal number.
+  const int16_t* p = at + (column ? 4 : 2);
+  if (end - p < 1) return false;
+  const uint32_t op = Unsigned(p[0]);
+  int length = 0;
+  double number = 0;
+  if (op == OP_LOAD) length = 2;
+  else if (!column && (op == OP_PUSH_BYTE_STRING || op == OP_PUSH_WORD_STRING)) length = GetInstructionLength(p);
+  else if (!ReadLiteralPush(p, end - p, &number, &length)) return false;
+  const int tail = column ? 6 : 4;
+  if (length < 1 || end - p < length + tail) return false;
+  const int16_t* q = p + length;
+  if (column) {
+    if (!JoinAt(q, OP_HORZCAT, 1)) return false;
+    q += 2;
+    if (!JoinAt(q, OP_VERTCAT, 2)) return false;
+  } else if (!JoinAt(q, OP_HORZCAT, 2)) {
+    return false;
+  }
+  if (Unsigned(q[2]) != OP_STORE || q[3] != variable) return false;
+  plan->variable = variable;
+  plan->operand = p;
+  plan->operandWords = length;
+  plan->words = static_cast<int>(q + 4 - at);
+  plan->column = column;
+  // Where each instruction before the store ends, for those that count
+  // toward the poll: all but a push of 0 or 1, which goes on to the fetch
+  // without counting.
+  int counted = 0;
+  auto passes = [&](const int16_t* after) { plan->endsAt[counted++] = static_cast<int>(after - at); };
+  passes(at + 2);
+  if (column) passes(at + 4);
+  if (op != OP_PUSH_ZERO && op != OP_PUSH_ONE) passes(p + length);
+  if (column) passes(p + length + 2);
+  passes(q + 2);
+  plan->counted = counted + 1;  // and the store
   return true;
 }
 
@@ -568,29 +630,13 @@ bool AppendedReals(InterpContext* ctx, int variableFrame, const ConcatenationPla
 bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
                        ConcatenationPlan* plan) {
   if (end - at < 4) return false;
-  const int variable = at[1];
-  // The second operand: a variable, a literal of bytes or words, or a
-  // literal number other than 0 and 1.
-  const int16_t* p = at + 2;
-  const uint32_t op = Unsigned(p[0]);
-  int length = 0;
-  double number = 0;
-  if (op == OP_LOAD) length = 2;
-  else if (op == OP_PUSH_BYTE_STRING || op == OP_PUSH_WORD_STRING) length = GetInstructionLength(p);
-  else if (!ReadLiteralPush(p, end - p, &number, &length)) return false;
-  // A push of 0 or 1 goes on to the fetch without counting toward the poll:
-  // the statement would count three instructions, not four.
-  if (length < 2 || end - p < length + 4) return false;
-  const int16_t* concat = p + length;
-  if (Unsigned(concat[0]) != OP_HORZCAT || concat[1] != 2 || Unsigned(concat[2]) != OP_STORE ||
-      concat[3] != variable)
-    return false;
-  *plan = ConcatenationPlan{variable, p, static_cast<int>(concat + 4 - at), false, false};
+  *plan = ConcatenationPlan{};
+  if (!ReadConcatenation(at, end, plan)) return false;
   Held held;
-  if (!HeldValue(ctx, variableFrame, variable, &held)) return false;
+  if (!HeldValue(ctx, variableFrame, plan->variable, &held)) return false;
   int64_t n = 0;
   uint16_t* chars = nullptr;
-  if (CharRow(held, &n, &chars)) {
+  if (!plan->column && CharRow(held, &n, &chars)) {
     Appended appended;
     if (!AppendedChars(ctx, variableFrame, *plan, &appended) ||
         n + appended.length > kMaxIntegerElements)
@@ -600,7 +646,7 @@ bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at,
     return true;
   }
   AppendedNumbers appended;
-  if (!RealRow(held.record, &n) || !AppendedReals(ctx, variableFrame, *plan, &appended) ||
+  if (!JoinedReals(*plan, held.record, &n) || !AppendedReals(ctx, variableFrame, *plan, &appended) ||
       n + appended.length > kMaxIntegerElements)
     return false;
   plan->numbers = true;
@@ -610,11 +656,12 @@ bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at,
 
 namespace {
 
-// The numbers appended as planned.
+// The numbers appended as planned: a row's or a column's, both lying end
+// to end in storage order.
 bool RunNumberConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, Held& held) {
   int64_t n = 0;
   AppendedNumbers appended;
-  if (!RealRow(held.record, &n) || !AppendedReals(ctx, variableFrame, plan, &appended)) return false;
+  if (!JoinedReals(plan, held.record, &n) || !AppendedReals(ctx, variableFrame, plan, &appended)) return false;
   const int64_t total = n + appended.length;
   if (total > kMaxIntegerElements) return false;
   // The other variable's numbers stay where they are (the heap does not
@@ -627,7 +674,7 @@ bool RunNumberConcatenation(InterpContext* ctx, int variableFrame, const Concate
   std::memmove(values + 8 * n, appended.values != nullptr ? appended.values : &appended.one,
                8 * size_t(appended.length));
   ListElementHeader h = ReadElementHeader(cell);
-  h.aux = static_cast<int32_t>(total);
+  h.aux = plan.column ? 1 : static_cast<int32_t>(total);
   std::memcpy(cell, &h, sizeof h);
   return true;
 }
@@ -667,7 +714,37 @@ bool RunConcatenation(InterpContext* ctx, int variableFrame, const Concatenation
   return true;
 }
 
-bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query) {
+bool ReadShapeQuestion(const int16_t* at, const int16_t* end, ShapeQuestion* question) {
+  const int16_t* p = at + 2;  // after the load
+  if (end - p < 1) return false;
+  int dimension = 0, literalWords = 0;
+  bool literalCounted = false;
+  // size's k: a push of one (which does not count toward the poll) or of a
+  // positive word.
+  const uint32_t push = Unsigned(p[0]);
+  if (push == OP_PUSH_ONE) {
+    dimension = 1, literalWords = 1;
+  } else if (push == OP_PUSH_WORD && end - p >= 2 && p[1] >= 1) {
+    dimension = p[1], literalWords = 2, literalCounted = true;
+  }
+  const int16_t* const builtin = p + literalWords;
+  if (end - builtin < 1 || Unsigned(builtin[0]) >= kCoreOpcodeCount) return false;
+  const ShapeQueryForm& form = shapeQueries.of[Unsigned(builtin[0])];
+  if (form.builtin == nullptr || builtinFunctionTable[form.family] != form.builtin) return false;
+  int length = 1;
+  if (form.query == ShapeQuery::kDimension) {
+    // size(v, k) for one output; size(v) and its several outputs make
+    // rows or more values.
+    length = 3;
+    if (literalWords == 0 || end - builtin < length || builtin[1] != 2 || builtin[2] != 1) return false;
+  } else if (literalWords != 0) {
+    return false;
+  }
+  *question = {form.query, dimension, static_cast<int>(builtin + length - at), builtin, literalCounted};
+  return true;
+}
+
+bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query, int dimension) {
   Held held;
   if (!HeldValue(ctx, variableFrame, variable, &held)) return false;
   const ValueEntry entry{held.record.flags, held.record.size, held.record.aux};
@@ -682,6 +759,10 @@ bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, S
     ListRecords(ctx, held, variable, &records, &last);
     return query == ShapeQuery::kNumel ? PushRealScalar(ctx, records) == kOk
                                        : PushLogicalScalar(ctx, records == 0) == kOk;
+  }
+  if (query == ShapeQuery::kDimension) {
+    double answer = 0;
+    return ValueDimension(entry, held.payload, dimension, &answer) == kOk && PushRealScalar(ctx, answer) == kOk;
   }
   if (query == ShapeQuery::kIsEmpty) {
     bool empty = false;

@@ -47,30 +47,50 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
 // of t appended to v in v's cell, which keeps spare room (cell_edit.h), so
 // that building a text piece by piece costs the length of each piece; and
 // the same for numbers: v a real row, t a real scalar or row (a variable
-// other than v, or a literal number).
-// Planned first, without any change: its four instructions all count
-// toward the break poll, and only the last (the store) changes anything,
-// so that the loop can make a poll that falls between them before the
-// statement is done.
+// other than v, or a literal number), or `v = [v; t]`, v a real column and
+// t a real scalar or column (its operands each go through a one-operand
+// join first, which leaves a real array as it is).
+// Planned first, without any change: its instructions all count toward the
+// break poll, and only the last (the store) changes anything, so that the
+// loop can make a poll that falls between them before the statement is
+// done.
+inline constexpr int kMostConcatenationCounted = 6;
 struct ConcatenationPlan {
   int variable = 0;
   const int16_t* operand = nullptr;  // the second operand's instruction
+  int operandWords = 0;
   int words = 0;                     // the statement's code words
   bool inPlace = false;              // the characters fit the cell's spare room: it cannot fail
   bool numbers = false;              // real numbers, not characters
+  bool column = false;               // joined below: v and t are columns
+  // The instructions that count toward the poll, and where each but the
+  // store ends, in words from the load.
+  int counted = 0;
+  int endsAt[kMostConcatenationCounted - 1] = {};
 };
-inline constexpr int kConcatenationCounted = 4;
 bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
                        ConcatenationPlan* plan);
 // Appends as planned; false, nothing changed, when the cell cannot grow
 // (the instructions then run one by one and meet the lack of room).
 bool RunConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan);
 
-// numel(v), length(v) or isempty(v) (`query`) on the variable v of
-// `variableFrame` whose value lies in its cell: the answer pushed as the
-// builtin pushes it, read from the value where it lies instead of a copy.
-// False, nothing changed, for any other variable or value (an object of a
-// class among them), or when the stacks have no room for the answer.
-bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query);
+// A question about the shape of the variable loaded at `at`, whose
+// builtin (in `shapeQueries`) is still the one installed: numel(v),
+// length(v), isempty(v), or size(v, k) with k a literal whole number.
+struct ShapeQuestion {
+  ShapeQuery query = ShapeQuery::kNone;
+  int dimension = 0;                 // size's k
+  int words = 0;                     // the code words from the load to the builtin's end
+  const int16_t* builtin = nullptr;  // the builtin's instruction
+  bool literalCounted = false;       // k's push counts toward the break poll
+};
+bool ReadShapeQuestion(const int16_t* at, const int16_t* end, ShapeQuestion* question);
+
+// The answer to `query` (`dimension` for size) on the variable v of
+// `variableFrame` whose value lies in its cell: pushed as the builtin
+// pushes it, read from the value where it lies instead of a copy. False,
+// nothing changed, for any other variable or value (an object of a class
+// among them), or when the stacks have no room for the answer.
+bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query, int dimension);
 
 }  // namespace oxe

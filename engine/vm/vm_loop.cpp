@@ -69,6 +69,18 @@ bool EntersCode(uint32_t opcode) {
 
 thread_local bool gFastPathsEnabled = true;
 
+// A caller's position, its segment and offset, as one word: the two words a
+// frame keeps of it, read together.
+static_assert(kFrameCallerOffset == kFrameCallerSegment + 1, "the caller's segment and offset are adjacent");
+uint64_t CallerPosition(int32_t segmentKind, int32_t offset) {
+  return uint64_t{static_cast<uint32_t>(segmentKind)} | uint64_t{static_cast<uint32_t>(offset)} << 32;
+}
+uint64_t CallerPositionOf(const int32_t* frame) {
+  uint64_t position;
+  std::memcpy(&position, frame + kFrameCallerSegment, sizeof position);
+  return position;
+}
+
 int Run(RunState& run) {
   InterpContext* const ctx = run.ctx;
   const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
@@ -106,7 +118,9 @@ int Run(RunState& run) {
   // innermost one remembered reads everything again.
   struct Caller {
     int frame;  // the callee's frame
-    int32_t segmentKind, offset;
+    // Where the callee's frame says its caller goes on: the segment and the
+    // offset, its two words as the frame holds them, compared as one.
+    uint64_t position;
     const int16_t* ip;
     const int16_t* begin;
     const int16_t* end;
@@ -150,8 +164,8 @@ int Run(RunState& run) {
   auto enterCallee = [&](const CodePosition& position, int32_t segmentBefore, int32_t after,
                          const int16_t* returnTo, bool kept) __attribute__((always_inline)) {
     if (callersEnd < callers + kCallersKept) {
-      *callersEnd++ = {ctx->currentFrame, segmentBefore, after, returnTo, begin, end, area, areaAt,
-                       valuesStart, variableFrame, variableFrameFor};
+      *callersEnd++ = {ctx->currentFrame, CallerPosition(segmentBefore, after), returnTo, begin, end, area,
+                       areaAt, valuesStart, variableFrame, variableFrameFor};
     }
     ip = position.ip;
     begin = position.begin;
@@ -177,6 +191,11 @@ int Run(RunState& run) {
     valuesStart = c.valuesStart;
     variableFrame = c.variableFrame;
     variableFrameFor = c.variableFrameFor;
+  };
+  // Said where an instruction runs: its segment's code lies somewhere, so
+  // that a jump's target found inside it is never null.
+  auto codeIsPlaced = [&]() __attribute__((always_inline)) {
+    if (begin == nullptr) __builtin_unreachable();
   };
   auto hasValues = [&](int64_t n) __attribute__((always_inline)) {
     return n >= 0 && int64_t{ctx->typeTop} - valuesStart >= kEntryWords * n;
@@ -386,54 +405,62 @@ int Run(RunState& run) {
     const int frame = variables();
     const unsigned char* const value = RealScalarAt(ctx, frame, ip[0]);
     if (value == nullptr) {
-      // numel(v), length(v), isempty(v), answered from v's value where it
-      // lies (indexed_steps.h), when nothing is due (as the general
-      // dispatch decides it after the load, also right after it); the
-      // builtin's own completion follows as a fast path's does.
-      if (ctx->deferredCount <= 0 && ctx->taskList == 0 && reinterpret_cast<intptr_t>(ip + 1) <= roomyUpTo &&
-          Unsigned(ip[1]) < kCoreOpcodeCount) {
-        const ShapeQueryForm& form = shapeQueries.of[Unsigned(ip[1])];
-        if (form.builtin != nullptr && builtinFunctionTable[form.family] == form.builtin) {
-          // The cycle start after the load would poll before the builtin:
-          // the poll is made first, as for a joined text, the load changing
-          // nothing; it counted before the poll.
-          const bool polled = pollCount > kPollEvery;
-          if (polled) {
-            if (pollForBreak()) {
-              ip += 1;  // polled before the builtin
-              goto halted;
-            }
-            noteWhatIsDue();
+      // numel(v), length(v), isempty(v), size(v, k), answered from v's
+      // value where it lies (indexed_steps.h), when nothing is due (as the
+      // general dispatch decides it after the load, also right after it);
+      // the builtin's own completion follows as a fast path's does.
+      ShapeQuestion question;
+      if (ctx->deferredCount <= 0 && ctx->taskList == 0 && ReadShapeQuestion(ip - 1, end, &question)) {
+        // The cycle start after the load (and after k's push when it
+        // counts) may poll before the next instruction: the poll is made
+        // first, the load and the push changing nothing; each counts as it
+        // goes on, and the poll starts the count again.
+        const int16_t* pollBefore = nullptr;
+        int counted = pollCount;
+        auto count = [&](const int16_t* next) __attribute__((always_inline)) {
+          if (counted > kPollEvery) {
+            pollBefore = next;
+            counted = 0;
+          } else {
+            ++counted;
           }
-          if (PushShapeQueryAnswer(ctx, frame, ip[0], form.query)) {
-            ip += 2;
-            if (!polled) ++pollCount;  // the load
-            OXE_HOT_NEXT();
+        };
+        count(ip + 1);  // the load
+        if (question.literalCounted) count(question.builtin);
+        if (pollBefore != nullptr) {
+          const int64_t haltAt = pollBefore - ip;  // ip follows the area if the poll moves it
+          if (pollForBreak()) {
+            ip += haltAt;
+            goto halted;
           }
+          noteWhatIsDue();
+        }
+        if (PushShapeQueryAnswer(ctx, frame, ip[0], question.query, question.dimension)) {
+          ip += question.words - 1;
+          pollCount = counted;
+          OXE_HOT_NEXT();
         }
       }
-      // v = [v t] on a row of characters or numbers, as one step
-      // (indexed_steps.h).
+      // v = [v t] on a row of characters or numbers, v = [v; t] on a
+      // column of numbers, as one step (indexed_steps.h).
       ConcatenationPlan plan;
       if (skipLimit < 0 || !PlanConcatenation(ctx, frame, ip - 1, end, &plan)) goto general;
       const int16_t* const at = ip - 1;
       // The instructions the poll lets go straight on, and the one after
       // which the cycle start polls when that falls inside the statement.
       const int straight = skipLimit - pollCount + 1;
-      if (straight < kConcatenationCounted - 1) {
-        // The poll comes before the store, the only one of the four that
+      if (straight < plan.counted - 1) {
+        // The poll comes before the store, the only one of them that
         // changes anything: it is made first, as the cycle start after the
         // instruction it follows would make it, when nothing can keep the
         // statement from being done after it.
         if (!plan.inPlace) goto general;
-        // After the load, the second operand, the concatenation: where the
-        // poll comes, in words from the load.
-        const int64_t polledAt[3] = {plan.operand - at, plan.words - 4, plan.words - 2};
-        const int k = straight + 1;  // 1 .. 3
+        // The poll comes after the k-th instruction.
+        const int k = straight + 1;  // 1 .. counted - 1
         // ip, still after the load's opcode, follows the area if the poll
         // moves it.
         if (pollForBreak()) {
-          ip += polledAt[k - 1] - 1;
+          ip += plan.endsAt[k - 1] - 1;
           goto halted;
         }
         noteWhatIsDue();
@@ -441,18 +468,18 @@ int Run(RunState& run) {
         const int16_t* const load = ip - 1;
         if (!PlanConcatenation(ctx, frame, load, end, &plan) || !RunConcatenation(ctx, frame, plan)) goto general;
         ip = load + plan.words;
-        pollCount = kConcatenationCounted - k;
+        pollCount = plan.counted - k;
         if (skipLimit < 0) goto completion;
         OXE_DISPATCH();
       }
       if (!RunConcatenation(ctx, frame, plan)) goto general;
       ip = at + plan.words;
-      if (straight == kConcatenationCounted - 1) {
+      if (straight == plan.counted - 1) {
         // The poll follows the store.
-        pollCount += kConcatenationCounted - 1;
+        pollCount += plan.counted - 1;
         goto completion;
       }
-      pollCount += kConcatenationCounted;
+      pollCount += plan.counted;
       OXE_DISPATCH();
     }
     double a = ReadScalarAt(value);
@@ -465,15 +492,12 @@ int Run(RunState& run) {
       const int16_t* const call = ip + 2;  // the call's operands: name, inputs, outputs
       if (call[1] == 1 && !triesScalarCall(call)) {
         const int32_t after = static_cast<int32_t>(2 * (call + 3 - begin));
-        const int32_t offsetBefore = ctx->execOffset;
         const int32_t segmentBefore = ctx->segmentKind;
-        ctx->execOffset = after;
-        if (EnterKeptFrameWith(ctx, call[0], call[2], a)) {
+        if (EnterKeptFrameWith(ctx, call[0], call[2], a, after)) {
           ++pollCount;
           enterCallee(KeptFramePosition(ctx), segmentBefore, after, call + 3, true);
           goto callee_entered;
         }
-        ctx->execOffset = offsetBefore;
       }
       if (PushScalarInPlace(ctx, a) == kOk) {
         ++pollCount;
@@ -707,6 +731,7 @@ int Run(RunState& run) {
     OXE_HOT_NEXT();
   }
   hot_jump: {
+    codeIsPlaced();
     const int16_t offset = ip[0];
     const int16_t* target = JumpTarget(ip + 1, offset, begin, end);
     if (target == nullptr || (offset < 0 && run.yieldOnBackwardJump)) goto general;
@@ -726,6 +751,7 @@ int Run(RunState& run) {
   }
   hot_jump_if_false:
   hot_jump_if_true: {
+    codeIsPlaced();
     const bool jumpWhenTrue = Unsigned(ip[-1]) == OP_JUMP_IF_TRUE;
     const int16_t offset = ip[0];
     const int16_t* target = JumpTarget(ip + 1, offset, begin, end);
@@ -746,6 +772,7 @@ int Run(RunState& run) {
     OXE_HOT_NEXT();
   }
   hot_for_range: {
+    codeIsPlaced();
     const int16_t* target = JumpTarget(ip + 1, ip[0], begin, end);
     if (target == nullptr || !hasValues(1)) goto general;
     uint64_t* row = RealRowOnTop(ctx);
@@ -883,7 +910,7 @@ int Run(RunState& run) {
       const Caller& c = callersEnd[-1];
       const int32_t* const f = TypeStack(ctx) + leaving;
       double result;
-      if (f[kFrameCallerSegment] == c.segmentKind && f[kFrameCallerOffset] == c.offset &&
+      if (CallerPositionOf(f) == c.position &&
           (c.area == nullptr || *c.area == c.areaAt) && PopHeldScalarFrame(ctx, leaving, &result)) {
         --callersEnd;
         resumeCaller(c);
@@ -925,7 +952,7 @@ int Run(RunState& run) {
     // Back to a caller the fast call remembered, at the place it left.
     if (callersEnd > callers && callersEnd[-1].frame == leaving) {
       const Caller& c = *--callersEnd;
-      if (ctx->segmentKind == c.segmentKind && ctx->execOffset == c.offset &&
+      if (CallerPosition(ctx->segmentKind, ctx->execOffset) == c.position &&
           (c.area == nullptr || *c.area == c.areaAt)) {
         resumeCaller(c);
         OXE_HOT_NEXT();

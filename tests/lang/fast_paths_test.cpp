@@ -386,8 +386,9 @@ TEST(FastPaths, ReturnsLeaveTheStacksAsTheyFoundThem) {
 // k-th poll, the loops run instruction by instruction, the calls' fast
 // paths (the kept frame, the load of the argument and the store of the
 // result fused with them) on or off. `after` shows the variables as the
-// loop left them.
-test::PolledRun RunPolled(const std::string& text, int k, bool postInstead, bool fast) {
+// loop left them (with the command `show`).
+test::PolledRun RunPolled(const std::string& text, int k, bool postInstead, bool fast,
+                          const std::string& show = "disp([i s t])") {
   TestEngine engine(int64_t{4} << 20);
   AddFastPathFunctions(engine);
   test::OxeSession session(engine);
@@ -403,7 +404,7 @@ test::PolledRun RunPolled(const std::string& text, int k, bool postInstead, bool
   SetFastPathsEnabled(true);
   SetScalarCallsEnabled(true);
   SetScalarRunsEnabled(true);
-  run.after = session.Run("disp([i s t])");
+  run.after = session.Run(show);
   run.asked = host.asked;
   run.deferredRanAt = host.deferredRanAt;
   return run;
@@ -422,6 +423,30 @@ TEST(FastPaths, ABreakOrADeferredCallAtEachPollLandsAsOnTheGeneralPath) {
       for (int k = 1; k <= whole.asked + 1; ++k) {
         const test::PolledRun fast = RunPolled(text, k, postInstead, true);
         const test::PolledRun general = RunPolled(text, k, postInstead, false);
+        test::ExpectSamePolledRun(fast, general, test::PolledAt(text, postInstead, k));
+      }
+    }
+  }
+}
+
+// The joins that append in a variable's cell and the shapes asked of a
+// variable run several instructions as one step: a break or a deferred call
+// at any poll inside them lands where the instructions run one by one leave
+// it.
+TEST(FastPaths, ABreakOrADeferredCallInsideAJoinOrAShapeQuestionLandsAsOnTheGeneralPath) {
+  const char* const texts[] = {
+      "x = [0 0]; t = [0; 0]; s = 0;\nfor i = 1:400\n  x = [x 0];\n  t = [t; i];\n  s = s + size(x, 2);\nend",
+      "x = [0 0]; t = [0; 0]; s = 0;\nfor i = 1:400\n  t = [t; 1];\n  s = size(t, 1) + numel(x);\n  x = [x 5];\nend",
+  };
+  const std::string show = "disp([i s numel(x) numel(t)]), disp(x(end-1:end)), disp(t(end-1:end)')";
+  for (const char* text : texts) {
+    const test::PolledRun whole = RunPolled(text, 0, false, true, show);
+    ASSERT_EQ(whole.outcome.status, kOk) << text << ": " << whole.outcome.err;
+    ASSERT_GT(whole.asked, 4) << text;
+    for (const bool postInstead : {false, true}) {
+      for (int k = 1; k <= whole.asked + 1; ++k) {
+        const test::PolledRun fast = RunPolled(text, k, postInstead, true, show);
+        const test::PolledRun general = RunPolled(text, k, postInstead, false, show);
         test::ExpectSamePolledRun(fast, general, test::PolledAt(text, postInstead, k));
       }
     }
@@ -697,8 +722,41 @@ TEST(FastPaths, RowsOfNumbersGrowAtTheirEnd) {
   RunBothWays(cases);
 }
 
-// numel, length and isempty of a variable are answered from its value where
-// it lies, the count of a list's or a cell array's elements from what the
+// x = [x; k] on a real column appends below in the variable's cell: the
+// column keeps one column, a shared value is left as it was, and the other
+// operand's numbers are copied, not shared.
+TEST(FastPaths, ColumnsOfNumbersGrowAtTheirEnd) {
+  const Case cases[] = {
+      {"x = [1; 2]; for i = 1:4, x = [x; i]; end, x', s = size(x)",
+       "ans =\n         1         2         1         2         3         4\ns =\n         6         1\n"},
+      {"x = [1; 2]; y = [3; 4]; k = 5; x = [x; y]; x = [x; k]; x = [x; 0]; x = [x; 1]; x = [x; -7]; x = [x; 2.5]; x'",
+       "ans =\n         1         2         3         4         5         0         1        -7       2.5\n"},
+      {"x = [0; 0]; for i = 1:2000, x = [x; i]; end, s = size(x), x(2001:2002)'",
+       "s =\n      2002         1\nans =\n      1999      2000\n"},
+      {"x = [1; 2]; u = x; u = [u; 3]; x', u'",
+       "ans =\n         1         2\nans =\n         1         2         3\n"},
+      {"x = [1; 2]; c = [3; 4]; x = [x; c]; c(1) = 9; x', c'",
+       "ans =\n         1         2         3         4\nans =\n         9         4\n"},
+      // From a scalar and from nothing, the first joins take the general
+      // path, the next ones append.
+      {"x = 5; x = [x; 6]; x = [x; 7]; x', e = []; for i = 1:3, e = [e; i]; end, e'",
+       "ans =\n         5         6         7\nans =\n         1         2         3\n"},
+      // The variable itself, another class, a complex number, an empty
+      // value, a row: the general path.
+      {"x = [1; 2]; x = [x; x]; x'", "ans =\n         1         2         1         2\n"},
+      {"x = [1; 2]; x = [x; true]; x', class(x)", "ans =\n         1         2         1\nans =\ndouble\n"},
+      {"x = [1; 2]; i8 = int8(3); x = [x; i8]; x', class(x)",
+       "ans =\n         1         2         3\nans =\ndouble\n"},
+      {"x = [1; 2]; x = [x; 1i]", "x =\n       1         \n       2         \n       0 +      1j\n"},
+      {"x = [1; 2]; e = []; x = [x; e]; size(x)", "ans =\n         2         1\n"},
+      {"x = [1; 2]; r = [3 4]; x = [x; r]", "", kIncompatibleSize, "Incompatible size"},
+      {"x = [1 2]; x = [x; 3]", "", kIncompatibleSize, "Incompatible size"},
+  };
+  RunBothWays(cases);
+}
+
+// numel, length, isempty and size of a variable are answered from its value
+// where it lies, the count of a list's or a cell array's elements from what the
 // engine remembers of it; the value changed between two questions is asked
 // about again.
 TEST(FastPaths, ShapesOfVariablesAreReadWhereTheyLie) {
@@ -732,6 +790,25 @@ TEST(FastPaths, ShapesOfVariablesAreReadWhereTheyLie) {
       {"c = cell(1, 3); a = isempty(c); c(:) = []; b = isempty(c); [a b]",
        "ans =\n F T\n"},
       {"f = @(x) x; n = numel(f)", "", kWrongTypeBuiltin, "Wrong type 'numel'"},
+      // size(v, k) with k a literal: 1 beyond the dimensions of a value
+      // with elements, 0 of an empty one; lists and structures count as
+      // rows; any other k and any other count of outputs take the general
+      // path, which gives the errors.
+      {"x = zeros(3, 4); a = size(x, 1), b = size(x, 2), c = size(x, 3)",
+       "a =\n         3\nb =\n         4\nc =\n         1\n"},
+      {"x = int8(zeros(2, 3, 4)); a = size(x, 3), b = size(x, 4), e = zeros(0, 4); c = size(e, 3)",
+       "a =\n         4\nb =\n         1\nc =\n         0\n"},
+      {"x = {1, 2, 3}; a = size(x, 2), y = cell(3, 2); b = size(y, 1), s.a = 1; s.b = 2; c = size(s, 2)",
+       "a =\n         3\nb =\n         3\nc =\n         1\n"},
+      {"x = 1:10; for k = 1:3, x(end) = []; n(k) = size(x, 2); end, n",
+       "n =\n         9         8         7\n"},
+      {"x = zeros(5, 3); k = 1; while k <= size(x, 1), m(k) = size(x, 2) * k; k = k + 1; end, m",
+       "m =\n         3         6         9        12        15\n"},
+      {"x = [1 2 3]; k = 2; a = size(x, k), [r, c] = size(x)",
+       "a =\n         3\nr =\n         1\nc =\n         3\n"},
+      {"x = [1 2 3]; a = size(x, 0)", "", kBadDim, "Bad dimension 'size'"},
+      {"x = [1 2 3]; [a, b] = size(x, 1)", "", kTooManyArgout, "Too many output arguments 'size'"},
+      {"f = @(v) v; a = size(f, 1)", "", kWrongTypeBuiltin, "Wrong type 'size'"},
   };
   RunBothWays(cases);
 }
