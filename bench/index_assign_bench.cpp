@@ -26,6 +26,12 @@
 // lies, and a row grown by 1e5 joins (x = [x k]), which append in its cell;
 // a column grown by joins below (x = [x; k]) and a structure's field grown
 // by joins (s.v = [s.v k], another field after it) append the same way.
+// Last, a cell array of 1e5 used as a stack: popped from its end
+// (c(end) = []) down to one element, and pushed then popped twice in each
+// pass (c{end+1} = k; c(end) = []; c(end) = []): each cut is made where the
+// elements lie, its first element found from what is remembered of the
+// list, so ns_per_pop (the time of one pass) stays the same however long
+// the cell array is.
 #include <cstdint>
 #include <string>
 
@@ -94,6 +100,13 @@ void BM_MatrixColumnWrites1e5(benchmark::State& state) {
 void BM_PopsFromTheEnd1e5(benchmark::State& state) {
   RunAppends(state, "x = zeros(1, 1e5); for k = 1:1e5 - 1, x(end) = []; end", 1e5);
 }
+void RunPops(benchmark::State& state, const std::string& text) {
+  bench::RunTimedText(state, "c = num2cell(1:1e5);", text, 1e5 - 1, "ns_per_pop", kBlockBytes);
+}
+void BM_CellPopsFromTheEnd1e5(benchmark::State& state) { RunPops(state, "for k = 1:1e5 - 1, c(end) = []; end"); }
+void BM_CellPushesAndPops1e5(benchmark::State& state) {
+  RunPops(state, "for k = 1:1e5 - 1, c{end+1} = k; c(end) = []; c(end) = []; end");
+}
 void BM_RowJoins1e5(benchmark::State& state) {
   RunAppends(state, "x = [0 0]; for k = 1:1e5, x = [x k]; end", 1e5);
 }
@@ -116,6 +129,8 @@ BENCHMARK(BM_MatrixRowWrites1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MatrixColumnWrites1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PopsFromTheEnd1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RowJoins1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellPopsFromTheEnd1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellPushesAndPops1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

@@ -7,19 +7,19 @@
 // write elements of matrices and fields of a structure by subscripts that
 // may fall outside, call the function values two variables hold (with the
 // count of arguments they take or another, and stored over by the loop),
-// append to a vector (at its end and by joining), a text, a list, a cell
-// array and a structure array and write elements of the last three in
-// place, call the builtins max and sqrt (and abs, sign, floor and round,
-// which the loop computes in place on a real scalar, and numel, length and
-// isempty of variables that are no scalars, which it answers from their
-// values) and an extension record that now and then stores into the
-// variables or fails, and call user functions: plain ones the loop calls
-// and returns from on its own (some calling builtins, and a plain
-// function, between the call and the return), and
-// ones that need more of their frame (two outputs, varargin, a global, a
-// try block catching an error raised further down, an error nobody
-// catches, recursion deeper than the loop remembers its callers), and ones
-// that call code values, directly and per cell; and scalar functions, whose
+// append to a vector (at its end and by joining, beside and below), a
+// text, a field of a structure, a list, a cell array and a structure array
+// and write elements of the last three in place, delete the end of the list
+// and the cell array, call the builtins max and sqrt (and abs, sign, floor
+// and round, which the loop computes in place on a real scalar, and numel,
+// length, isempty and size of variables that are no scalars, which it
+// answers from their values) and an extension record that now and then
+// stores into the variables or fails, and call user functions: plain ones
+// the loop calls and returns from on its own (some calling builtins, and a
+// plain function, between the call and the return), and ones that need
+// more of their frame (two outputs, varargin, globals, a try block catching
+// an error raised further down, an error nobody catches, recursion deeper
+// than the loop remembers its callers), and ones that call code values, directly and per cell; and scalar functions, whose
 // calls run without frames: nested, recursive, deeper than a frameless call
 // goes, with an output some paths leave unset or a local read before it is
 // set. Each program runs three times in a fresh engine: its loops replayed
@@ -338,8 +338,23 @@ class LoopWriter {
         }
         case 14: {
           // l{end+1} = v, l{i} = v, and the same on the cell array o, whose
-          // elements are also given as cells of one: o(i) = {v}
-          const bool cellArray = Byte() & 1;
+          // elements are also given as cells of one: o(i) = {v}; one time
+          // in four instead l(end) = [] or l(i:end) = [], the same on o
+          const int kind = Byte();
+          const bool cellArray = kind & 1;
+          if ((kind & 6) == 6) {
+            Op(OP_EMPTY_MATRIX);
+            Op(OP_PUSH_TARGET_REFERENCE, {cellArray ? kCellArray : kList});
+            if (Byte() & 1) {
+              Subscript();
+              Op(OP_INDEX_END, {1, 1, 1});
+              Op(OP_MAKE_RANGE, {2});
+            } else {
+              Op(OP_INDEX_END, {0, 1, 1});
+            }
+            Op(OP_ASSIGN_INDEXED_REFERENCE, {1, 0});
+            break;
+          }
           const bool boxed = cellArray && (Byte() & 1);
           Expression(2);
           if (boxed) Op(OP_LIST_LITERAL, {1});

@@ -8,6 +8,7 @@
 
 #include "engine/arguments/args.h"
 #include "engine/indexing/cell_append.h"
+#include "engine/indexing/cell_cut.h"
 #include "engine/indexing/cell_edit.h"
 #include "engine/context.h"
 #include "engine/arguments/conversions.h"
@@ -874,8 +875,7 @@ bool DeleteEndInPlace(InterpContext* ctx, const Designated& e, int n, int mask, 
     h.size = static_cast<int32_t>(kept * columns);
   }
   std::memcpy(e.payload - 8 * kElementHeaderUnits, &h, sizeof h);
-  const int64_t used = kElementHeaderUnits + int64_t{h.size};
-  if (CellBlockCells(ctx, e.block) > 2 * used + 16) ShrinkCellBlock(ctx, e.block, static_cast<int32_t>(used));
+  GiveBackSpareRoom(ctx, e.block, kElementHeaderUnits + int64_t{h.size});
   DeleteValues(ctx, 0, m + 2);
   *status = kOk;
   return true;
@@ -954,7 +954,8 @@ int IndexedAssignThroughReference(InterpContext* ctx, int n, int mask) {
   // gives its type; a list placeholder stays a list for list values.
   const bool rList = IsListFamily(EntryAtDepth(ctx, m + 1)->flags);
   const bool noTarget = open && e.size == 0 && !(rList && IsListFamily(e.flags));
-  if (!noTarget && (DeleteEndInPlace(ctx, e, n, mask, m, &status) || AssignWithinInPlace(ctx, e, n, mask, m, &status)))
+  if (!noTarget && (DeleteEndInPlace(ctx, e, n, mask, m, &status) || CutListEndInPlace(ctx, e, n, mask, m, &status) ||
+                    AssignWithinInPlace(ctx, e, n, mask, m, &status)))
     return status;
   const StackMark mark(ctx);
   if (!noTarget) status = PushRecordValue(ctx, e.flags, e.size, e.aux, e.payload);

@@ -178,6 +178,22 @@ void FollowShiftInMarks(InterpContext* ctx, int32_t block, int32_t offset, int32
   }
 }
 
+void FollowCutInMarks(InterpContext* ctx, int32_t block, int32_t cut, int32_t rootUnits) {
+  for (RecordMarks& m : ThisThreadMarks().lists) {
+    if (!MarksHold(ctx, m) || m.block != block) continue;
+    if (m.first >= cut) {
+      m.generation = 0;
+      continue;
+    }
+    m.units = rootUnits;
+    m.count = static_cast<int32_t>(std::lower_bound(m.at, m.at + m.count, cut) - m.at);
+    if (m.reachedAt >= cut) {
+      m.reachedIndex = 0;
+      m.reachedAt = m.first;
+    }
+  }
+}
+
 bool MoveMarks(InterpContext* ctx, int32_t block, int32_t fresh) {
   bool moved = false;
   for (RecordMarks& m : ThisThreadMarks().lists)

@@ -158,6 +158,12 @@ const unsigned char* ReachHeldRecord(InterpContext* ctx, const Designated& e, co
 // that pass them).
 void FollowShiftInMarks(InterpContext* ctx, int32_t block, int32_t offset, int32_t delta, int32_t rootUnits);
 
+// The list at the root of `block` has lost its element records from
+// `cut` on, the units from `cut` being no longer its own (its size word now
+// reads `rootUnits`): its marks before the cut follow, the others and a
+// record last reached past the cut are let go.
+void FollowCutInMarks(InterpContext* ctx, int32_t block, int32_t cut, int32_t rootUnits);
+
 // The cell of `block` now lies in block `fresh`: its marks move with it.
 // True when there were any.
 bool MoveMarks(InterpContext* ctx, int32_t block, int32_t fresh);

@@ -453,6 +453,106 @@ TEST(Assignment, DeletionsAtTheEndCutTheValueShort) {
   RunAssignmentCases(cases);
 }
 
+// Deleting the end of a list or of a cell array that is a row or a column
+// (c(end) = [], c(k:end) = []) cuts the variable's value short where it
+// lies: the count and shape stay right through pops, appends after them and
+// pops after appends (each of which finds its first element another way),
+// whatever the elements hold. Every other deletion takes the general path
+// with the same outcome.
+TEST(Assignment, DeletionsAtTheEndOfCellsCutTheValueShort) {
+  const test::LangCase cases[] = {
+      {"c = num2cell(1:5); c(end) = []; disp(size(c)); c(end) = []; c(end) = []; disp(size(c)); disp(c{end})",
+       "         1         4\n         1         2\n         2\n"},
+      {"c = num2cell((1:5)'); c(end) = []; disp(size(c)); c(3:end) = []; disp(size(c)); disp(c{2})",
+       "         4         1\n         2         1\n         2\n"},
+      {"c = num2cell(1:6); c(4:end) = []; disp(numel(c)); c(end-1:end) = []; disp(numel(c)); disp(isempty(c))",
+       "         3\n         1\nfalse\n"},
+      {"c = {'abc', 'de', 'fgh'}; c(end) = []; disp(class(c)); disp(numel(c)); c{end+1} = 'xyz'; disp([c{:}])",
+       "list\n         2\nabcdexyz\n"},
+      {"c = num2cell(1:3); c(end) = []; c{end+1} = 9; c{end+1} = 10; disp(size(c)); disp([c{:}]); c(end) = []; c(end+1) = {7}; disp([c{:}])",
+       "         1         4\n         1         2         9        10\n         1         2         9         7\n"},
+      {"c = cell(3, 1); c(2:3) = []; c{end+1} = 4; disp(size(c)); disp(isempty(c{1}))",
+       "         1         2\ntrue\n"},
+      {"c = {{1, 2}, {3, {4, 5}}, 6}; c(end) = []; disp(c{2}{2}{2}); c{2}{2}(end) = []; disp(numel(c{2}{2})); c(end) = []; disp(c{1}{2})",
+       "         5\n         1\n         2\n"},
+      {"c = {zeros(1, 1000), 'hello', 1:3}; c(2:end) = []; disp(size(c{1})); c{end+1} = 'x'; disp(numel(c)); disp(c{2})",
+       "         1      1000\n         2\nx\n"},
+      {"c = num2cell(1:4); d = c; c(end) = []; disp(numel(d)); disp(numel(c))",
+       "         4\n         3\n"},
+      {"c = num2cell(1:4); for k = 1:4, c(end) = []; end; disp(size(c)); disp(isempty(c)); c{end+1} = 5; disp(size(c))",
+       "         0         0\ntrue\n         1         1\n"},
+      {"c = {1, 2, 3}; for k = 1:3, disp(numel(c)); c(end) = []; end; disp(class(c)); disp(size(c))",
+       "         3\n         2\n         1\nlist\n         0         0\n"},
+      {"c = num2cell(1:3); c{end+1} = 4; c(end) = []; c(end) = []; c{end+1} = 5; c(end-1:end) = []; disp([c{:}])",
+       "         1\n"},
+      {"c = num2cell(1:20); for k = 1:8, c(end) = []; c{end+1} = -k; c(end) = []; end; disp(numel(c)); disp(c{end})",
+       "        12\n        12\n"},
+      {"global g; g = num2cell(1:4); g(end) = []; disp(size(g))",
+       "         1         3\n"},
+      {"c = num2cell(1:5); c(end) = {}; disp(size(c)); c(end) = ''; disp(size(c)); c(end) = zeros(1, 0); disp(size(c))",
+       "         1         4\n         1         3\n         1         2\n"},
+      {"c = num2cell(1:5); c(int8(4):int8(5)) = []; disp(size(c)); c([2; 3]) = []; disp(size(c))",
+       "         1         3\n         1         1\n"},
+      {"c = num2cell(1:5); c(5.0) = []; disp(c{4})",
+       "         4\n"},
+      {"c = num2cell(1:5); c([5 4]) = []; disp(size(c)); c([2 2]) = []; disp([c{:}])",
+       "         1         3\n         1         3\n"},
+      {"c = num2cell(1:5); c(logical([0 0 0 0 1])) = []; disp(size(c))",
+       "         1         4\n"},
+      {"c = num2cell(1:5); c(1:5) = []; disp(size(c))",
+       "         0         0\n"},
+      {"c = num2cell(1:5); c(:) = []; disp(size(c))",
+       "         0         0\n"},
+      {"c = {1}; c(end) = []; disp(size(c)); disp(class(c))",
+       "         0         0\nlist\n"},
+      {"c = num2cell(7); c(end) = []; disp(size(c)); disp(class(c))",
+       "         0         0\ncell\n"},
+      {"c = num2cell(magic(3)); c(end) = []; disp(size(c))",
+       "         1         8\n"},
+      {"c = num2cell(magic(3)); c(end, :) = []; disp(size(c))",
+       "         2         3\n"},
+      {"c = {1, 'a'; 2, 'b'}; c(end) = []; disp(size(c))",
+       "         1         3\n"},
+      {"c = num2cell(ones(1, 1, 3)); c(end) = []; disp(size(c))",
+       "         1         2\n"},
+      {"c = {1:5, 2}; c{1}(end) = []; disp(c{1})",
+       "         1         2         3         4\n"},
+      {"c = {num2cell(1:4)}; c{1}(end) = []; disp(size(c{1}))",
+       "         1         3\n"},
+      {"s.c = num2cell(1:4); s.c(end) = []; disp(size(s.c))",
+       "         1         3\n"},
+      {"s(1).a = 1; s(2).a = 2; s(3).a = 3; s(end) = []; disp(size(s))",
+       "         1         2\n"},
+      {"c = num2cell(1:5); c(6) = []", "", kIndexOutOfRange, "Index out of range (6) for variable 'c'"},
+      {"c = num2cell(1:5); c(5:6) = []", "", kIndexOutOfRange, "Index out of range (6) for variable 'c'"},
+      {"c = num2cell(1:5); c(2.5) = []", "", kNonIntegerIndex, "Non-integer index for variable 'c'"},
+      {"c = num2cell(1:5); c(0) = []", "", kIndexOutOfRange, "Index out of range (0) for variable 'c'"},
+      {"c = num2cell(1:5); c(end) = 3", "", kWrongTypeBuiltin, "Wrong type"},
+  };
+  RunAssignmentCases(cases);
+}
+
+// Popping a large last element gives the block's room back, as the general
+// path's copy would: the cell array of one scalar left keeps a block of
+// about its own size.
+TEST(Assignment, PoppingALargeElementGivesItsRoomBack) {
+  test::TestEngine engine;
+  test::OxeSession session(engine);
+  ASSERT_EQ(session.Run("c = {1, 2, zeros(1, 100000)}; c(end) = [];").status, kOk);
+  InterpContext* ctx = engine.ctx();
+  const char* names = nullptr;
+  int count = 0, c = -1;
+  GetVariableTable(ctx, &names, &count);
+  for (int i = 0; i < count; ++i)
+    if (std::string(names + 32 * i) == "c") c = i;
+  ASSERT_GE(c, 0);
+  constexpr uint32_t kAFewElementsCells = 64;
+  const int32_t block = *FindVariableSlot(ctx, c, true);
+  EXPECT_LE(HeapHeaderAt(ctx, block - 1) & kHeapSizeMask, kAFewElementsCells);
+  EXPECT_EQ(CheckValueStacks(ctx), "");
+  EXPECT_EQ(session.Run("c{end+1} = 3; disp([c{:}])").out, "         1         2         3\n");
+}
+
 // Instruction 120 refuses what is not a reference on top: a value sequence
 // gives 43, anything else 12.
 TEST(Assignment, StoreRefusesWhatIsNoReference) {
