@@ -19,10 +19,11 @@
 // plain function, between the call and the return), and ones that need
 // more of their frame (two outputs, varargin, globals, a try block catching
 // an error raised further down, an error nobody catches, recursion deeper
-// than the loop remembers its callers), and ones that call code values, directly and per cell; and scalar functions, whose
-// calls run without frames: nested, recursive, deeper than a frameless call
-// goes, with an output some paths leave unset or a local read before it is
-// set. Each program runs three times in a fresh engine: its loops replayed
+// than the loop remembers its callers), and ones that call code values,
+// directly and per cell; and scalar functions, whose calls run without
+// frames: nested, recursive, deeper than a frameless call goes, with an
+// output some paths leave unset or a local read before it is set. Each
+// program runs three times in a fresh engine: its loops replayed
 // as decoded runs and its scalar functions' calls without frames, one
 // instruction at a time with the fast paths, and through the general path
 // alone. Whatever the code, nothing may reach outside the code or the
