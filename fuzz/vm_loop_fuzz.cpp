@@ -302,15 +302,17 @@ class LoopWriter {
           Op(OP_STORE_THROUGH_REFERENCE);
           break;
         case 13: {
-          // s = [s 'z'], x = [x v] and x = [x; v] (v a variable or a
-          // literal number; each operand of a join below is joined alone
-          // first, as the compiler writes it), and the same on t.p or t.q
+          // s = [s 'z'], x = [x v ...] and x = [x; v ...] (each v a
+          // variable or a literal number; the operands of a join below are
+          // joined beside first, as the compiler writes it), the same on
+          // the matrix h below and on t.p or t.q
           const int kind = Byte();
           const bool text = kind & 1;
           const bool below = !text && (kind & 6) == 6;
           const bool field = !text && (kind & 8);
           const int name = kind & 16 ? gNames.q : gNames.p;
-          const int joined = text ? kText : field ? kStructure : kVector;
+          const int joined = text ? kText : field ? kStructure : below && (kind & 32) ? kMatrix : kVector;
+          const int operands = text ? 1 : 1 + (kind >> 6);
           if (field) {
             Op(OP_PUSH_REFERENCE, {joined});
             Op(OP_READ_FIELD, {name});
@@ -319,14 +321,16 @@ class LoopWriter {
             Op(OP_LOAD, {joined});
           }
           if (below) Op(OP_HORZCAT, {1});
-          if (text) Op(OP_PUSH_BYTE_STRING, {1, 'z'});
-          else if (Byte() & 1) Op(OP_LOAD, {Variable()});
-          else Constant();
+          for (int i = 0; i < operands; ++i) {
+            if (text) Op(OP_PUSH_BYTE_STRING, {1, 'z'});
+            else if (Byte() & 1) Op(OP_LOAD, {Variable()});
+            else Constant();
+          }
           if (below) {
-            Op(OP_HORZCAT, {1});
+            Op(OP_HORZCAT, {operands});
             Op(OP_VERTCAT, {2});
           } else {
-            Op(OP_HORZCAT, {2});
+            Op(OP_HORZCAT, {operands + 1});
           }
           if (field) {
             Op(OP_PUSH_TARGET_REFERENCE, {joined});
@@ -786,7 +790,19 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
       const ValueEntry v = *EntryAtDepth(ctx, 0);
       outcome += " [" + std::to_string(v.flags) + " " + std::to_string(v.size) + " " + std::to_string(v.aux);
       const auto* bytes = static_cast<const unsigned char*>(PayloadAtDepth(ctx, 0));
-      for (int64_t i = 0; i < 8 * int64_t{v.size}; ++i) outcome += " " + std::to_string(bytes[i]);
+      // The numbers of a real or complex matrix are compared as the
+      // scalars are: every NaN alike (arithmetic done one way or another
+      // may give a NaN of either sign).
+      const bool numbers = v.flags == VAL_REAL || v.flags == VAL_COMPLEX;
+      for (int64_t unit = 0; unit < v.size; ++unit) {
+        double x = 0;
+        std::memcpy(&x, bytes + 8 * unit, sizeof x);
+        if (numbers && std::isnan(x)) {
+          outcome += " NaN";
+          continue;
+        }
+        for (int i = 0; i < 8; ++i) outcome += " " + std::to_string(bytes[8 * unit + i]);
+      }
       outcome += "]";
     }
     DeleteValues(ctx, 0, 1);

@@ -559,40 +559,69 @@ bool RealRow(const ListElementHeader& record, int64_t* length) {
   return true;
 }
 
-// The same for a real column.
-bool RealColumn(const ListElementHeader& record, int64_t* length) {
-  if (record.flags != VAL_REAL || record.size < 1 || record.aux != 1) return false;
-  *length = record.size;
-  return true;
+// Whether a record holds a real matrix of at least one element, of
+// `columns` columns.
+bool RealRows(const ListElementHeader& record, int32_t columns) {
+  return record.flags == VAL_REAL && record.size >= 1 && record.aux == columns && record.size % columns == 0;
 }
 
-// Whether a record holds real numbers that a planned concatenation joins:
-// a row, or a column when it joins below.
-bool JoinedReals(const ConcatenationPlan& plan, const ListElementHeader& record, int64_t* length) {
-  return plan.column ? RealColumn(record, length) : RealRow(record, length);
+// Whether the variable's value takes the planned numbers: a real row when
+// they are joined beside, a real matrix when they are joined below.
+bool JoinedNumbers(const ConcatenationPlan& plan, const ListElementHeader& record) {
+  int64_t n = 0;
+  return plan.column ? record.aux >= 1 && RealRows(record, record.aux) : RealRow(record, &n);
 }
 
-// The numbers a planned concatenation appends: the other variable's real
-// scalar, row or column, or the literal's number.
+// The numbers a planned concatenation appends, in storage order: a piece
+// for each operand joined, the other variables' numbers where they lie in
+// the heap and the literals' and scalars' numbers here.
 struct AppendedNumbers {
-  int64_t length = 0;
-  const double* values = nullptr;  // the other variable's, in the heap; null: `one`
-  double one = 0;
+  struct Piece {
+    const double* values = nullptr;
+    int64_t length = 0;
+  };
+  Piece pieces[kMostJoinedOperands];
+  double ones[kMostJoinedOperands] = {};
+  int count = 0;
+  int64_t length = 0;  // all the pieces'
 };
 
-bool AppendedReals(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, AppendedNumbers* out) {
+// The planned operands' numbers: each a literal number, or another
+// variable's real scalar or real row (a real matrix of the variable's
+// columns when it is joined below alone). `columns` is the variable's.
+bool AppendedReals(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, int32_t columns,
+                   AppendedNumbers* out) {
+  const bool alone = plan.items == 1;
   const int16_t* p = plan.operand;
-  int length = 0;
-  out->length = 1;
-  if (ReadLiteralPush(p, plan.operandWords, &out->one, &length)) return true;
-  if (Unsigned(p[0]) != OP_LOAD || p[1] == plan.variable) return false;
-  if (const unsigned char* x = RealScalarAt(ctx, variableFrame, p[1])) {
-    std::memcpy(&out->one, x, sizeof out->one);
-    return true;
+  for (int i = 0; i < plan.items; ++i) {
+    AppendedNumbers::Piece& piece = out->pieces[i];
+    int length = 0;
+    if (ReadLiteralPush(p, plan.operandWords, &out->ones[i], &length)) {
+      piece = {&out->ones[i], 1};
+    } else if (Unsigned(p[0]) != OP_LOAD || p[1] == plan.variable) {
+      return false;
+    } else if (const unsigned char* x = RealScalarAt(ctx, variableFrame, p[1])) {
+      std::memcpy(&out->ones[i], x, sizeof out->ones[i]);
+      piece = {&out->ones[i], 1};
+      length = 2;
+    } else {
+      Held other;
+      if (!HeldValue(ctx, variableFrame, p[1], &other)) return false;
+      const ListElementHeader& r = other.record;
+      // Beside: rows. Below, alone: rows of the variable's width; with
+      // others: rows joined beside first.
+      const bool fits = plan.column && alone ? RealRows(r, columns) : RealRows(r, r.size);
+      if (!fits) return false;
+      piece = {reinterpret_cast<const double*>(other.payload), r.size};
+      length = 2;
+    }
+    out->length += piece.length;
+    p += length;
   }
-  Held other;
-  if (!HeldValue(ctx, variableFrame, p[1], &other) || !JoinedReals(plan, other.record, &out->length)) return false;
-  out->values = reinterpret_cast<const double*>(other.payload);
+  out->count = plan.items;
+  // Below, what is joined must have the variable's width.
+  if (plan.column && !alone && out->length != columns) return false;
+  if (plan.column && alone && out->pieces[0].values == &out->ones[0] && columns != 1) return false;
   return true;
 }
 
@@ -600,10 +629,12 @@ bool AppendedReals(InterpContext* ctx, int variableFrame, const ConcatenationPla
 bool JoinAt(const int16_t* p, uint32_t opcode, int count) { return Unsigned(p[0]) == opcode && p[1] == count; }
 
 // The statement's shape from the load at `at` on, without the values:
-// v = [v t] (load, operand, join, store) or v = [v; t] (load, join of one,
-// operand, join of one, join below, store); for a field, v.f = [v.f t] and
-// v.f = [v.f; t], whose load is a reference, the field and its resolution,
-// and whose store is a target reference, the field and the store through it.
+// v = [v t ...] (load, operands, join, store) or v = [v; t ...] (load, join
+// of one, operands, their join beside, join below, store); for a field,
+// v.f = [v.f t] and v.f = [v.f; t], whose load is a reference, the field
+// and its resolution, and whose store is a target reference, the field and
+// the store through it. Each operand is a variable or a literal; a text is
+// joined alone.
 bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan* plan) {
   const int variable = at[1];
   int field = 0;
@@ -619,24 +650,36 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
   const int16_t* const loaded = p;
   const bool column = end - p >= 2 && JoinAt(p, OP_HORZCAT, 1);
   if (column) p += 2;
-  // The second operand: a variable, a literal of bytes or words, or a
-  // literal number.
-  if (end - p < 1) return false;
-  const uint32_t op = Unsigned(p[0]);
-  int length = 0;
-  double number = 0;
-  if (op == OP_LOAD) length = 2;
-  else if (!column && (op == OP_PUSH_BYTE_STRING || op == OP_PUSH_WORD_STRING)) length = GetInstructionLength(p);
-  else if (!ReadLiteralPush(p, end - p, &number, &length)) return false;
-  const int joins = column ? 4 : 2;
+  // The operands, and where each that counts toward the poll ends (a push
+  // of 0 or 1 goes on to the fetch without counting).
+  const int16_t* const first = p;
+  int items = 0;
+  const int16_t* itemEnds[kMostJoinedOperands] = {};
+  bool text = false;
+  while (items < kMostJoinedOperands && end - p >= 1) {
+    const uint32_t op = Unsigned(p[0]);
+    int length = 0;
+    double number = 0;
+    if (op == OP_LOAD) {
+      length = 2;
+    } else if (op == OP_PUSH_BYTE_STRING || op == OP_PUSH_WORD_STRING) {
+      length = GetInstructionLength(p);
+      text = true;
+    } else if (!ReadLiteralPush(p, end - p, &number, &length)) {
+      break;
+    }
+    if (length < 1 || end - p < length) return false;
+    p += length;
+    itemEnds[items++] = op == OP_PUSH_ZERO || op == OP_PUSH_ONE ? nullptr : p;
+  }
+  if (items == 0 || (text && (column || items > 1))) return false;
+  const int16_t* q = p;
   const int stores = field != 0 ? 5 : 2;
-  if (length < 1 || end - p < length + joins + stores) return false;
-  const int16_t* q = p + length;
   if (column) {
-    if (!JoinAt(q, OP_HORZCAT, 1)) return false;
+    if (end - q < 4 + stores || !JoinAt(q, OP_HORZCAT, items)) return false;
     q += 2;
     if (!JoinAt(q, OP_VERTCAT, 2)) return false;
-  } else if (!JoinAt(q, OP_HORZCAT, 2)) {
+  } else if (end - q < 2 + stores || !JoinAt(q, OP_HORZCAT, items + 1)) {
     return false;
   }
   const int16_t* const stored = q + 2;
@@ -649,13 +692,11 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
   }
   plan->variable = variable;
   plan->field = field;
-  plan->operand = p;
-  plan->operandWords = length;
+  plan->operand = first;
+  plan->operandWords = static_cast<int>(p - first);
+  plan->items = items;
   plan->words = static_cast<int>(stored + stores - at);
   plan->column = column;
-  // Where each instruction before the store ends, for those that count
-  // toward the poll: all but a push of 0 or 1, which goes on to the fetch
-  // without counting.
   int counted = 0;
   auto passes = [&](const int16_t* after) { plan->endsAt[counted++] = static_cast<int>(after - at); };
   if (field != 0) {
@@ -664,8 +705,9 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
   }
   passes(loaded);
   if (column) passes(loaded + 2);
-  if (op != OP_PUSH_ZERO && op != OP_PUSH_ONE) passes(p + length);
-  if (column) passes(p + length + 2);
+  for (int i = 0; i < items; ++i)
+    if (itemEnds[i] != nullptr) passes(itemEnds[i]);
+  if (column) passes(p + 2);
   passes(stored);
   if (field != 0) {
     passes(stored + 2);  // the target reference
@@ -725,7 +767,7 @@ bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at,
   if (!FindJoinTarget(ctx, variableFrame, *plan, &target)) return false;
   int64_t n = 0;
   uint16_t* chars = nullptr;
-  if (!plan->column && CharRow(target.record, target.payload, &n, &chars)) {
+  if (!plan->column && plan->items == 1 && CharRow(target.record, target.payload, &n, &chars)) {
     Appended appended;
     if (!AppendedChars(ctx, variableFrame, *plan, &appended) ||
         n + appended.length > kMaxIntegerElements)
@@ -735,8 +777,9 @@ bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at,
     return true;
   }
   AppendedNumbers appended;
-  if (!JoinedReals(*plan, target.record, &n) || !AppendedReals(ctx, variableFrame, *plan, &appended) ||
-      n + appended.length > kMaxIntegerElements)
+  if (!JoinedNumbers(*plan, target.record) ||
+      !AppendedReals(ctx, variableFrame, *plan, target.record.aux, &appended) ||
+      int64_t{target.record.size} + appended.length > kMaxIntegerElements)
     return false;
   plan->numbers = true;
   plan->inPlace = HasSpareRoom(ctx, target.held, appended.length);
@@ -748,19 +791,25 @@ namespace {
 // The numbers appended as planned: a row's or a column's, both lying end
 // to end in storage order.
 bool RunNumberConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, JoinTarget& t) {
-  int64_t n = 0;
   AppendedNumbers appended;
-  if (!JoinedReals(plan, t.record, &n) || !AppendedReals(ctx, variableFrame, plan, &appended)) return false;
+  if (!JoinedNumbers(plan, t.record) || !AppendedReals(ctx, variableFrame, plan, t.record.aux, &appended))
+    return false;
+  const int64_t n = t.record.size;
   const int64_t total = n + appended.length;
   if (total > kMaxIntegerElements) return false;
-  // The other variable's numbers stay where they are (the heap does not
+  // The other variables' numbers stay where they are (the heap does not
   // move; the cell that grows is another block).
   uint64_t* header = nullptr;
   if (!GrowJoinTarget(ctx, t, static_cast<int32_t>(appended.length), &header)) return false;
-  std::memmove(t.payload + 8 * n, appended.values != nullptr ? appended.values : &appended.one,
-               8 * size_t(appended.length));
+  unsigned char* to = t.payload + 8 * n;
+  for (int i = 0; i < appended.count; ++i) {
+    const AppendedNumbers::Piece& piece = appended.pieces[i];
+    std::memmove(to, piece.values, 8 * size_t(piece.length));
+    to += 8 * piece.length;
+  }
+  // Below, the rows keep their width; beside, the row is as long as it all.
   ListElementHeader h = ReadElementHeader(header);
-  h.aux = plan.column ? 1 : static_cast<int32_t>(total);
+  if (!plan.column) h.aux = static_cast<int32_t>(total);
   std::memcpy(header, &h, sizeof h);
   return true;
 }

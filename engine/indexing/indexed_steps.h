@@ -46,21 +46,24 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
 // t (a variable other than v, or a literal) is one, done as the characters
 // of t appended to v in v's cell, which keeps spare room (cell_edit.h), so
 // that building a text piece by piece costs the length of each piece; and
-// the same for numbers: v a real row, t a real scalar or row (a variable
-// other than v, or a literal number), or `v = [v; t]`, v a real column and
-// t a real scalar or column (its operands each go through a one-operand
-// join first, which leaves a real array as it is); and the same on a field
-// of the structure v holds, `v.f = [v.f t]`, whose record grows in v's cell.
-// Planned first, without any change: its instructions all count toward the
-// break poll, and only the last (the store) changes anything, so that the
-// loop can make a poll that falls between them before the statement is
-// done.
-inline constexpr int kMostConcatenationCounted = 10;
+// the same for numbers: `v = [v t u ...]`, v a real row and each operand a
+// real scalar or row (a variable other than v, or a literal number), and
+// `v = [v; t u ...]`, v a real matrix and the operands joined beside it a
+// row of its width (or, alone, a real matrix of its width: rows lie end to
+// end, so that rows joined below append); and the same on a field of the
+// structure v holds, `v.f = [v.f t]`, whose record grows in v's cell.
+// Planned first, without any change: its instructions count toward the
+// break poll (but pushes of 0 and 1), and only the last (the store) changes
+// anything, so that the loop can make a poll that falls between them before
+// the statement is done.
+inline constexpr int kMostJoinedOperands = 8;
+inline constexpr int kMostConcatenationCounted = 9 + kMostJoinedOperands;
 struct ConcatenationPlan {
   int variable = 0;
   int field = 0;                     // the field's name, 0 for the variable's own value
-  const int16_t* operand = nullptr;  // the second operand's instruction
-  int operandWords = 0;
+  const int16_t* operand = nullptr;  // the first joined operand's instruction
+  int operandWords = 0;              // the operands' words
+  int items = 0;                     // the operands joined to the value
   int words = 0;                     // the statement's code words
   bool inPlace = false;              // the characters fit the cell's spare room: it cannot fail
   bool numbers = false;              // real numbers, not characters
