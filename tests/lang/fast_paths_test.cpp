@@ -449,6 +449,8 @@ TEST(FastPaths, ABreakOrADeferredCallInsideAJoinOrAShapeQuestionLandsAsOnTheGene
        showRows},
       {"r.a = 1; r.x = [1 2]; r.t = [3; 4];\nfor i = 1:400\n  r.x = [r.x i];\n  r.t = [r.t; 0];\nend",
        "disp([i numel(r.x) numel(r.t) r.a]), disp(r.x(end-1:end))"},
+      {"p = [0 0]; x = 1; s = 0;\nfor i = 1:400\n  p = [p; i 1];\n  x = [x i 0 s];\n  s = size(p, 1);\nend",
+       "disp([i s size(p) numel(x)]), disp(p(end, :)), disp(x(end-2:end))"},
   };
   for (const Text& text : texts) {
     const test::PolledRun whole = RunPolled(text.run, 0, false, true, text.show);
@@ -762,6 +764,28 @@ TEST(FastPaths, ColumnsOfNumbersGrowAtTheirEnd) {
       {"x = [1; 2]; e = []; x = [x; e]; size(x)", "ans =\n         2         1\n"},
       {"x = [1; 2]; r = [3 4]; x = [x; r]", "", kIncompatibleSize, "Incompatible size"},
       {"x = [1 2]; x = [x; 3]", "", kIncompatibleSize, "Incompatible size"},
+  };
+  RunBothWays(cases);
+}
+
+// Rows joined below a matrix (p = [p; x y], p = [p; r], p = [p; m]) and
+// several operands joined beside a row append in the variable's cell: rows
+// lie end to end. What is joined below must have the matrix's width.
+TEST(FastPaths, RowsJoinedBelowAMatrixAndOperandsBesideARowAppend) {
+  const Case cases[] = {
+      {"p = [1 2]; a = 3; b = 4; p = [p; a b]; p = [p; 5 6]; p = [p; a 0]; p = [p; 1 1]; r = [7 8]; p = [p; r]; "
+       "m = [1 2; 3 4]; p = [p; m]; p', s = size(p)",
+       "ans =\n         1         3         5         3         1         7         1         3\n"
+       "         2         4         6         0         1         8         2         4\ns =\n         8         2\n"},
+      {"x = [1 2]; a = 3; r = [4 5]; x = [x a r 0 1 2.5]; x",
+       "x =\n         1         2         3         4         5         0         1       2.5\n"},
+      {"p = [1 2]; q = p; a = 3; p = [p; a 4]; r = [5 6]; p = [p; r]; r(1) = 9; q, p",
+       "q =\n         1         2\np =\n         1         2\n         3         4\n         5         6\n"},
+      {"p = [1 2]; c = int8(3); p = [p; c 4]; p, class(p)",
+       "p =\n         1         2\n         3         4\nans =\ndouble\n"},
+      {"x = 1; for k = 1:3, x = [x; k 1]; end", "", kIncompatibleSize, "Incompatible size"},
+      {"p = [1 2]; r = [7 8 9]; p = [p; r]", "", kIncompatibleSize, "Incompatible size"},
+      {"p = [1 2]; p = [p; 3]", "", kIncompatibleSize, "Incompatible size"},
   };
   RunBothWays(cases);
 }
