@@ -577,11 +577,13 @@ bool JoinedNumbers(const ConcatenationPlan& plan, const ListElementHeader& recor
 // the heap and the literals' and scalars' numbers here.
 struct AppendedNumbers {
   struct Piece {
-    const double* values = nullptr;
-    int64_t length = 0;
+    const double* values;
+    int64_t length;
   };
+  // Filled as the operands are read (left unset: the statement runs once a
+  // pass of its loop).
   Piece pieces[kMostJoinedOperands];
-  double ones[kMostJoinedOperands] = {};
+  double ones[kMostJoinedOperands];
   int count = 0;
   int64_t length = 0;  // all the pieces'
 };
@@ -698,7 +700,9 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
   plan->words = static_cast<int>(stored + stores - at);
   plan->column = column;
   int counted = 0;
-  auto passes = [&](const int16_t* after) { plan->endsAt[counted++] = static_cast<int>(after - at); };
+  auto passes = [&](const int16_t* after) __attribute__((always_inline)) {
+    plan->endsAt[counted++] = static_cast<int>(after - at);
+  };
   if (field != 0) {
     passes(at + 2);  // the reference
     passes(at + 4);  // the field
@@ -761,8 +765,9 @@ bool GrowJoinTarget(InterpContext* ctx, JoinTarget& t, int32_t units, uint64_t**
 bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
                        ConcatenationPlan* plan) {
   if (end - at < 4) return false;
-  *plan = ConcatenationPlan{};
   if (!ReadConcatenation(at, end, plan)) return false;
+  plan->inPlace = false;
+  plan->numbers = false;
   JoinTarget target;
   if (!FindJoinTarget(ctx, variableFrame, *plan, &target)) return false;
   int64_t n = 0;

@@ -65,13 +65,13 @@ struct ConcatenationPlan {
   int operandWords = 0;              // the operands' words
   int items = 0;                     // the operands joined to the value
   int words = 0;                     // the statement's code words
-  bool inPlace = false;              // the characters fit the cell's spare room: it cannot fail
+  bool inPlace = false;              // what it appends fits the cell's spare room: it cannot fail
   bool numbers = false;              // real numbers, not characters
-  bool column = false;               // joined below: v and t are columns
+  bool column = false;               // joined below
   // The instructions that count toward the poll, and where each but the
   // store ends, in words from the load.
   int counted = 0;
-  int endsAt[kMostConcatenationCounted - 1] = {};
+  int endsAt[kMostConcatenationCounted - 1];  // (only the first counted - 1 are set)
 };
 bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
                        ConcatenationPlan* plan);
