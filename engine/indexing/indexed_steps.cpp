@@ -595,10 +595,11 @@ bool AppendedReals(InterpContext* ctx, int variableFrame, const ConcatenationPla
                    AppendedNumbers* out) {
   const bool alone = plan.items == 1;
   const int16_t* p = plan.operand;
+  const int16_t* const operandsEnd = plan.operand + plan.operandWords;
   for (int i = 0; i < plan.items; ++i) {
     AppendedNumbers::Piece& piece = out->pieces[i];
     int length = 0;
-    if (ReadLiteralPush(p, plan.operandWords, &out->ones[i], &length)) {
+    if (ReadLiteralPush(p, operandsEnd - p, &out->ones[i], &length)) {
       piece = {&out->ones[i], 1};
     } else if (Unsigned(p[0]) != OP_LOAD || p[1] == plan.variable) {
       return false;
