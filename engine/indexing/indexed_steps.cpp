@@ -657,7 +657,7 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
   // of 0 or 1 goes on to the fetch without counting).
   const int16_t* const first = p;
   int items = 0;
-  const int16_t* itemEnds[kMostJoinedOperands] = {};
+  const int16_t* itemEnds[kMostJoinedOperands];  // (set as the operands are read)
   bool text = false;
   while (items < kMostJoinedOperands && end - p >= 1) {
     const uint32_t op = Unsigned(p[0]);
@@ -666,7 +666,11 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
     if (op == OP_LOAD) {
       length = 2;
     } else if (op == OP_PUSH_BYTE_STRING || op == OP_PUSH_WORD_STRING) {
-      length = GetInstructionLength(p);
+      // The opcode, the count of characters, and the characters: two to
+      // a word, or one.
+      if (end - p < 2) return false;
+      const int count = Unsigned(p[1]);
+      length = 2 + (op == OP_PUSH_BYTE_STRING ? (count + 1) / 2 : count);
       text = true;
     } else if (!ReadLiteralPush(p, end - p, &number, &length)) {
       break;
@@ -726,14 +730,16 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
 // field of the structure it holds, its record `offset` units into the cell.
 struct JoinTarget {
   Held held;
-  int32_t offset = 0;
-  ListElementHeader record{};
-  unsigned char* payload = nullptr;
+  // (set by FindJoinTarget)
+  int32_t offset;
+  ListElementHeader record;
+  unsigned char* payload;
 };
 
 bool FindJoinTarget(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, JoinTarget* t) {
   if (!HeldValue(ctx, variableFrame, plan.variable, &t->held, true)) return false;
   if (plan.field == 0) {
+    t->offset = 0;
     t->record = t->held.record;
     t->payload = t->held.payload;
     return true;
