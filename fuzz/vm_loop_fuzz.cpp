@@ -644,6 +644,7 @@ constexpr size_t kBlockWords[] = {64 * 1024, 512 * 1024, 2 * 1024 * 1024};  // 5
 
 struct Outcome {
   int status = kOk;
+  int polls = 0;  // the host's polls until it stopped
   std::string text;
 };
 
@@ -807,7 +808,7 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
     }
     DeleteValues(ctx, 0, 1);
   }
-  return {status, outcome};
+  return {status, gPolls, outcome};
 }
 
 }  // namespace
@@ -824,7 +825,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // place do without, and so runs short of another area, or sooner. A host
   // grows its block then and goes on; here the three runs start again in a
   // larger one. A program short of room in the largest (its values grow
-  // without bound) must be short of it in every way of running.
+  // without bound, as a cell array that holds itself doubles each pass)
+  // must be short of it in every way of running, or else have gone on to
+  // the break no sooner than a way short of room stopped: a way that needs
+  // less room may reach the break first.
   for (const size_t blockWords : kBlockWords) {
     const Outcome replayed = RunCode(program.words, Mode::kReplayed, blockWords);
     const Outcome fast = RunCode(program.words, Mode::kFastPaths, blockWords);
@@ -834,8 +838,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              IsMemoryExhaustion(general.status);
     Check(shortOfRoom);
     if (blockWords == std::end(kBlockWords)[-1]) {
-      Check(IsMemoryExhaustion(replayed.status) && IsMemoryExhaustion(fast.status) &&
-            IsMemoryExhaustion(general.status));
+      const Outcome* const ways[] = {&replayed, &fast, &general};
+      int shortAt = 0;  // the latest poll a way short of room stopped at
+      for (const Outcome* way : ways)
+        if (IsMemoryExhaustion(way->status)) shortAt = std::max(shortAt, way->polls);
+      for (const Outcome* way : ways)
+        Check(IsMemoryExhaustion(way->status) || (way->status == kHalted && way->polls >= shortAt));
     }
   }
   return 0;

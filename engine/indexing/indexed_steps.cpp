@@ -680,6 +680,10 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
     itemEnds[items++] = op == OP_PUSH_ZERO || op == OP_PUSH_ONE ? nullptr : p;
   }
   if (items == 0 || (text && (column || items > 1))) return false;
+  // c = [c {t}]: one operand given as a list of one, joined beside.
+  const bool boxed = items == 1 && !text && !column && end - p >= 2 && JoinAt(p, OP_LIST_LITERAL, 1);
+  const int16_t* const operandsEnd = p;
+  if (boxed) p += 2;
   const int16_t* q = p;
   const int stores = field != 0 ? 5 : 2;
   if (column) {
@@ -700,8 +704,9 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
   plan->variable = variable;
   plan->field = field;
   plan->operand = first;
-  plan->operandWords = static_cast<int>(p - first);
+  plan->operandWords = static_cast<int>(operandsEnd - first);
   plan->items = items;
+  plan->boxed = boxed;
   plan->words = static_cast<int>(stored + stores - at);
   plan->column = column;
   int counted = 0;
@@ -716,6 +721,7 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
   if (column) passes(loaded + 2);
   for (int i = 0; i < items; ++i)
     if (itemEnds[i] != nullptr) passes(itemEnds[i]);
+  if (boxed) passes(p);  // the list of one
   if (column) passes(p + 2);
   passes(stored);
   if (field != 0) {
@@ -762,8 +768,68 @@ bool GrowJoinTarget(InterpContext* ctx, JoinTarget& t, int32_t units, uint64_t**
   int32_t block = t.held.block;
   if (GrowRecordInBlock(ctx, &block, t.offset, units, -1) != kOk) return false;
   Rehome(t.held, block);
+  t.held.block = block;
   *header = HeapBase(ctx) + block + t.offset;
   t.payload = reinterpret_cast<unsigned char*>(*header + kElementHeaderUnits);
+  return true;
+}
+
+// The value a boxed operand puts in the cell array: a literal's number or
+// a scalar held in its variable's cell (written to `scalar` as a block
+// would hold it), or another variable's value where it lies in the heap.
+bool BoxedValue(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, uint64_t (&scalar)[3],
+                StepValue* v) {
+  const int16_t* p = plan.operand;
+  double x = 0;
+  int length = 0;
+  if (ReadLiteralPush(p, plan.operandWords, &x, &length)) {
+    const int32_t record[4] = {VAL_REAL, 1, 1, 0};
+    std::memcpy(scalar, record, sizeof record);
+    std::memcpy(scalar + 2, &x, sizeof x);
+  } else if (Unsigned(p[0]) != OP_LOAD || p[1] == plan.variable) {
+    return false;
+  } else if (const int32_t* word = VariableWordOf(ctx, variableFrame, p[1]); word != nullptr && *word == kSlotHeldScalar) {
+    CopyHeldScalar(word, scalar);
+  } else {
+    Held other;
+    if (!HeldValue(ctx, variableFrame, p[1], &other)) return false;
+    *v = {ValueEntry{other.record.flags, other.record.size, other.record.aux}, other.payload};
+    return IsStorableValue(v->entry);
+  }
+  *v = {ValueEntry{VAL_REAL, 1, 1}, reinterpret_cast<const unsigned char*>(scalar + 2)};
+  return true;
+}
+
+// Whether the target is a cell array of one row with elements, which a
+// cell joined beside lengthens by its elements.
+bool CellRow(const JoinTarget& t, ElementVector* vector) {
+  return IsListFamily(t.record.flags) && t.record.aux == LIST_CELL &&
+         ReadElementVector(LIST_CELL, t.payload, t.record.size, 0, vector) && vector->dims[0] == 1 &&
+         vector->dims[1] >= 1;
+}
+
+// c = [c {t}] on a cell array of one row: t's value appended as its last
+// element, as c{end + 1} = t appends it, the cell growing with spare room.
+bool RunBoxedConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, JoinTarget& t) {
+  ElementVector vector;
+  uint64_t scalar[3];
+  StepValue v;
+  int32_t longer[3];
+  if (!CellRow(t, &vector) || !BoxedValue(ctx, variableFrame, plan, scalar, &v) ||
+      !LongerElementVector(LIST_CELL, vector, longer) || vector.numel + 1 > INT32_MAX)
+    return false;
+  const int32_t groupAt = kElementHeaderUnits + t.record.size;
+  const int64_t units = int64_t{kElementHeaderUnits} + v.entry.size;
+  if (units > INT32_MAX) return false;
+  uint64_t* header = nullptr;
+  if (!GrowJoinTarget(ctx, t, static_cast<int32_t>(units), &header)) return false;
+  uint64_t* const at = header + groupAt;
+  const ListElementHeader r{v.entry.flags, v.entry.size, v.entry.aux, 0};
+  std::memcpy(at, &r, sizeof r);
+  std::memcpy(at + kElementHeaderUnits, v.payload, 8 * size_t(v.entry.size));
+  std::memcpy(t.payload + 32, longer, 2 * sizeof longer[0]);
+  const ListElementHeader root = ReadElementHeader(header);
+  RememberList(ctx, t.held.block, 0, root.size, static_cast<int32_t>(vector.numel + 1), groupAt);
   return true;
 }
 
@@ -777,6 +843,15 @@ bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at,
   plan->numbers = false;
   JoinTarget target;
   if (!FindJoinTarget(ctx, variableFrame, *plan, &target)) return false;
+  if (plan->boxed) {
+    ElementVector vector;
+    uint64_t scalar[3];
+    StepValue v;
+    if (plan->field != 0 || !CellRow(target, &vector) || !BoxedValue(ctx, variableFrame, *plan, scalar, &v))
+      return false;
+    plan->inPlace = HasSpareRoom(ctx, target.held, int64_t{kElementHeaderUnits} + v.entry.size);
+    return true;
+  }
   int64_t n = 0;
   uint16_t* chars = nullptr;
   if (!plan->column && plan->items == 1 && CharRow(target.record, target.payload, &n, &chars)) {
@@ -831,6 +906,7 @@ bool RunNumberConcatenation(InterpContext* ctx, int variableFrame, const Concate
 bool RunConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan) {
   JoinTarget t;
   if (!FindJoinTarget(ctx, variableFrame, plan, &t)) return false;
+  if (plan.boxed) return RunBoxedConcatenation(ctx, variableFrame, plan, t);
   if (plan.numbers) return RunNumberConcatenation(ctx, variableFrame, plan, t);
   int64_t n = 0;
   uint16_t* chars = nullptr;

@@ -50,8 +50,9 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
 // real scalar or row (a variable other than v, or a literal number), and
 // `v = [v; t u ...]`, v a real matrix and the operands joined beside it a
 // row of its width (or, alone, a real matrix of its width: rows lie end to
-// end, so that rows joined below append); and the same on a field of the
-// structure v holds, `v.f = [v.f t]`, whose record grows in v's cell.
+// end, so that rows joined below append); `c = [c {t}]` on a cell array of
+// one row, t's value appended as its last element; and the same on a field
+// of the structure v holds, `v.f = [v.f t]`, whose record grows in v's cell.
 // Planned first, without any change: its instructions count toward the
 // break poll (but pushes of 0 and 1), and only the last (the store) changes
 // anything, so that the loop can make a poll that falls between them before
@@ -68,6 +69,7 @@ struct ConcatenationPlan {
   bool inPlace = false;              // what it appends fits the cell's spare room: it cannot fail
   bool numbers = false;              // real numbers, not characters
   bool column = false;               // joined below
+  bool boxed = false;                // one operand given as a list of one, to a cell array
   // The instructions that count toward the poll, and where each but the
   // store ends, in words from the load.
   int counted = 0;

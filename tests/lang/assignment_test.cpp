@@ -396,6 +396,32 @@ TEST(Assignment, WritesWithinAMatrixInPlace) {
   RunAssignmentCases(cases);
 }
 
+// A statement that joins to a variable its own value appends in the
+// variable's cell: rows and operands beside a row, rows below a matrix, a
+// column, a text, a field, a global, and a cell array given cells of one;
+// each statement leaves every value consistent.
+TEST(Assignment, JoinsAppendWhereTheValueLies) {
+  const test::LangCase cases[] = {
+      {"x = [1 2]; a = 3; r = [4 5]; x = [x a]; x = [x r 0 1 2.5]; x = [x 7]\nnumel(x)",
+       "x =\n         1         2         3         4         5         0         1       2.5         7\nans =\n         9\n"},
+      {"p = [1 2]; p = [p; 3 4]; r = [5 6]; p = [p; r]; a = 7; p = [p; a 8]\nsize(p)",
+       "p =\n         1         2\n         3         4\n         5         6\n         7         8\nans =\n         4         2\n"},
+      {"x = [1; 2]; x = [x; 3]; y = [4; 5]; x = [x; y]\nx'",
+       "x =\n         1\n         2\n         3\n         4\n         5\nans =\n         1         2         3         4         5\n"},
+      {"s = 'ab'; s = [s 'cd']; t = 'e'; s = [s t]\nlength(s)",
+       "s =\nabcde\nans =\n         5\n"},
+      {"s.a = 1; s.v = [1 2]; s.w = 'x'; s.v = [s.v 3]; s.w = [s.w 'yz']; s.v = [s.v; 4 5 6]\ns.v",
+       "s =\na: 1\nv: real 2x3\nw: 'xyz'\nans =\n         1         2         3\n         4         5         6\n"},
+      {"c = cell(1, 2); c = [c {1}]; t = 'ab'; c = [c {t}]; m = [1 2; 3 4]; c = [c {m}]; l = {1, {2}}; c = [c {l}]; c = [c {c}]\nsize(c)",
+       "c =\n1x7 cell array\nans =\n         1         7\n"},
+      {"global g; g = [1 2]; g = [g 3]; g = [g; 4 5 6]\nsize(g)",
+       "g =\n         1         2         3\n         4         5         6\nans =\n         2         3\n"},
+      {"c = cell(1, 2); for k = 1:50, c = [c {k}]; end\nn = numel(c)\nc(end) = [];\nc = [c {'z'}];\nnumel(c)\nc{end}",
+       "n =\n        52\nans =\n        52\nans =\nz\n"},
+  };
+  RunAssignmentCases(cases);
+}
+
 // Deleting the end of a real vector, or the last rows of a real matrix
 // (x(end) = [], x(k:end) = [], m(end, :) = []), cuts the variable's value
 // short where it lies, its block shrinking once it is much too large;

@@ -790,6 +790,24 @@ TEST(FastPaths, RowsJoinedBelowAMatrixAndOperandsBesideARowAppend) {
   RunBothWays(cases);
 }
 
+// c = [c {t}] on a cell array of one row appends t's value as its last
+// element, as c{end + 1} = t does; a list joined so becomes a cell array
+// first (the general path), a column is no row.
+TEST(FastPaths, CellsOfOneJoinedToACellRowAppend) {
+  const Case cases[] = {
+      {"c = cell(1, 2); for k = 1:50, c = [c {k}]; end, n = numel(c), c(end) = []; m = numel(c), c{end}",
+       "n =\n        52\nm =\n        51\nans =\n        49\n"},
+      {"c = cell(1, 2); t = 'ab'; m = [1 2; 3 4]; l = {1, {2}}; c = [c {t}]; c = [c {m}]; c = [c {l}]; c = [c {5}]; c = [c {0}]; c = [c {c}]; c, class(c{end}), size(c{end})",
+       "c =\n1x8 cell array\nans =\ncell\nans =\n         1         7\n"},
+      {"c = {0}; d = c; for k = 1:3, c = [c {k}]; end, c, class(c), d, class(d)",
+       "c =\n1x4 cell array\nans =\ncell\nd =\n {0}\nans =\nlist\n"},
+      {"c = cell(1, 2); d = c; x = 5; c = [c {x}]; x = 6; c = [c {x}]; c, d",
+       "c =\n1x4 cell array\nd =\n1x2 cell array\n"},
+      {"c = cell(2, 1); c = [c {3}]", "", kIncompatibleSize, "Incompatible size"},
+  };
+  RunBothWays(cases);
+}
+
 // s.f = [s.f t] and s.f = [s.f; t] grow the field's record in s's cell: the
 // fields after it move along, a copy of s and the other operand are left as
 // they were; a field of a structure array or of a field, a field without a
