@@ -305,14 +305,19 @@ class LoopWriter {
           // s = [s 'z'], x = [x v ...] and x = [x; v ...] (each v a
           // variable or a literal number; the operands of a join below are
           // joined beside first, as the compiler writes it), the same on
-          // the matrix h below and on t.p or t.q
+          // the matrix h below and on t.p or t.q; o = [o {v}]
           const int kind = Byte();
           const bool text = kind & 1;
           const bool below = !text && (kind & 6) == 6;
           const bool field = !text && (kind & 8);
+          const bool boxed = !text && !below && !field && (kind & 32);
           const int name = kind & 16 ? gNames.q : gNames.p;
-          const int joined = text ? kText : field ? kStructure : below && (kind & 32) ? kMatrix : kVector;
-          const int operands = text ? 1 : 1 + (kind >> 6);
+          const int joined = text    ? kText
+                             : field ? kStructure
+                             : boxed ? kCellArray
+                             : below && (kind & 32) ? kMatrix
+                                                    : kVector;
+          const int operands = text || boxed ? 1 : 1 + (kind >> 6);
           if (field) {
             Op(OP_PUSH_REFERENCE, {joined});
             Op(OP_READ_FIELD, {name});
@@ -326,6 +331,7 @@ class LoopWriter {
             else if (Byte() & 1) Op(OP_LOAD, {Variable()});
             else Constant();
           }
+          if (boxed) Op(OP_LIST_LITERAL, {1});
           if (below) {
             Op(OP_HORZCAT, {operands});
             Op(OP_VERTCAT, {2});
