@@ -26,7 +26,8 @@
 // lies, and a row grown by 1e5 joins (x = [x k]), which append in its cell;
 // a column grown by joins below (x = [x; k]), a matrix grown by rows joined
 // below (p = [p; k k]) and a structure's field grown by joins (s.v = [s.v
-// k], another field after it) append the same way.
+// k], another field after it) append the same way, and so does a cell
+// array of one row given cells of one (c = [c {k}]).
 // Last, a cell array of 1e5 used as a stack: popped from its end
 // (c(end) = []) down to one element, and pushed then popped twice in each
 // pass (c{end+1} = k; c(end) = []; c(end) = []): each cut is made where the
@@ -58,6 +59,9 @@ void BM_ColumnJoins1e5(benchmark::State& state) {
 }
 void BM_RowsJoinedBelow1e5(benchmark::State& state) {
   RunAppends(state, "p = [0 0]; for k = 1:1e5, p = [p; k k]; end", 1e5);
+}
+void BM_CellsOfOneJoined1e5(benchmark::State& state) {
+  RunAppends(state, "c = cell(1, 1); for k = 1:1e5, c = [c {k}]; end", 1e5);
 }
 void BM_FieldJoins1e5(benchmark::State& state) {
   RunAppends(state, "s.v = [0 0]; s.w = 1; for k = 1:1e5, s.v = [s.v k]; end", 1e5);
@@ -122,6 +126,7 @@ BENCHMARK(BM_AppendsToTwoFields2e4)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_Append4e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColumnJoins1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RowsJoinedBelow1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellsOfOneJoined1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FieldJoins1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoopWithoutAppend1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellBraceWrites1e4)->Unit(benchmark::kMillisecond)->UseRealTime();
