@@ -411,12 +411,19 @@ int Run(RunState& run) {
       // value where it lies (indexed_steps.h), when nothing is due (as the
       // general dispatch decides it after the load, also right after it);
       // the builtin's own completion follows as a fast path's does.
-      // (Looked for only where a builtin of the table or a literal follows.)
+      // A builtin of the table right after the load is read here; size's
+      // literal k, when one follows, by ReadShapeQuestion.
       const uint32_t next = reinterpret_cast<intptr_t>(ip + 1) <= roomyUpTo ? Unsigned(ip[1]) : 0;
-      const bool asked = next == OP_PUSH_ONE || next == OP_PUSH_WORD ||
-                         (next < kCoreOpcodeCount && shapeQueries.of[next].builtin != nullptr);
       ShapeQuestion question;
-      if (asked && ctx->deferredCount <= 0 && ctx->taskList == 0 && ReadShapeQuestion(ip - 1, end, &question)) {
+      bool asked = false;
+      if (next < kCoreOpcodeCount) {
+        const ShapeQueryForm& form = shapeQueries.of[next];
+        asked = form.builtin != nullptr && form.query != ShapeQuery::kDimension &&
+                builtinFunctionTable[form.family] == form.builtin;
+        if (asked) question = {form.query, 0, 3, ip + 1, false};  // the load's two words and the builtin's
+      }
+      if (!asked && (next == OP_PUSH_ONE || next == OP_PUSH_WORD)) asked = ReadShapeQuestion(ip - 1, end, &question);
+      if (asked && ctx->deferredCount <= 0 && ctx->taskList == 0) {
         // The cycle start after the load (and after k's push when it
         // counts) may poll before the next instruction: the poll is made
         // first, the load and the push changing nothing; each counts as it
