@@ -839,8 +839,10 @@ int Run(RunState& run) {
   // step (indexed_steps.h), when none of its instructions would reach the
   // break poll.
   hot_indexing: {
-    // v.f = [v.f t] on a field of the structure v holds, as one step.
-    if (Unsigned(ip[-1]) == OP_PUSH_REFERENCE && skipLimit >= 0 &&
+    // v.f = [v.f t] on a field of the structure v holds, as one step (its
+    // reference is followed by the field and its resolution).
+    if (Unsigned(ip[-1]) == OP_PUSH_REFERENCE && skipLimit >= 0 && end - ip >= 4 &&
+        Unsigned(ip[1]) == OP_READ_FIELD && Unsigned(ip[3]) == OP_RESOLVE_REFERENCE &&
         PlanConcatenation(ctx, variables(), ip - 1, end, &joined))
       goto join;
     const IndexedStepResult done =
