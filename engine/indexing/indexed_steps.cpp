@@ -788,7 +788,8 @@ bool BoxedValue(InterpContext* ctx, int variableFrame, const ConcatenationPlan& 
     std::memcpy(scalar + 2, &x, sizeof x);
   } else if (Unsigned(p[0]) != OP_LOAD || p[1] == plan.variable) {
     return false;
-  } else if (const int32_t* word = VariableWordOf(ctx, variableFrame, p[1]); word != nullptr && *word == kSlotHeldScalar) {
+  } else if (const int32_t* word = VariableWordOf(ctx, variableFrame, p[1]);
+             word != nullptr && *word == kSlotHeldScalar) {
     CopyHeldScalar(word, scalar);
   } else {
     Held other;
