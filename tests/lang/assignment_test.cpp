@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/context.h"
+#include "engine/frames/frames.h"
 #include "engine/values/heap.h"
 #include "engine/indexing/index_assign.h"
 #include "engine/values/lists.h"
@@ -70,6 +71,16 @@ test::OxeOutcome RunLines(test::TestEngine& engine, test::OxeSession& session,
     if (run.status != kOk) break;
   }
   return all;
+}
+
+// The index of the command line's variable `name`, -1 when it has none.
+int VariableNamed(InterpContext* ctx, const std::string& name) {
+  const char* names = nullptr;
+  int count = 0;
+  GetVariableTable(ctx, &names, &count);
+  for (int i = 0; i < count; ++i)
+    if (names + kLocalNameBytes * i == name) return i;
+  return -1;
 }
 
 // Every table of this file runs statement by statement.
@@ -566,11 +577,7 @@ TEST(Assignment, PoppingALargeElementGivesItsRoomBack) {
   test::OxeSession session(engine);
   ASSERT_EQ(session.Run("c = {1, 2, zeros(1, 100000)}; c(end) = [];").status, kOk);
   InterpContext* ctx = engine.ctx();
-  const char* names = nullptr;
-  int count = 0, c = -1;
-  GetVariableTable(ctx, &names, &count);
-  for (int i = 0; i < count; ++i)
-    if (std::string(names + 32 * i) == "c") c = i;
+  const int c = VariableNamed(ctx, "c");
   ASSERT_GE(c, 0);
   constexpr uint32_t kAFewElementsCells = 64;
   const int32_t block = *FindVariableSlot(ctx, c, true);
@@ -625,11 +632,7 @@ TEST(Assignment, FullHeapLeavesTheVariable) {
   test::OxeSession session(engine);
   ASSERT_EQ(session.Run("x = [1 2 3]; y = 0;").status, kOk);
   InterpContext* ctx = engine.ctx();
-  const char* names = nullptr;
-  int count = 0, x = -1;
-  GetVariableTable(ctx, &names, &count);
-  for (int i = 0; i < count; ++i)
-    if (std::string(names + 32 * i) == "x") x = i;
+  const int x = VariableNamed(ctx, "x");
   ASSERT_GE(x, 0);
   // Fill every free heap block.
   int32_t fillers[4096];
