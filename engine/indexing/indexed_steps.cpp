@@ -809,16 +809,12 @@ bool CellRow(const JoinTarget& t, ElementVector* vector) {
          vector->dims[1] >= 1;
 }
 
-// c = [c {t}] on a cell array of one row: t's value appended as its last
-// element, as c{end + 1} = t appends it, the cell growing with spare room.
-bool RunBoxedConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, JoinTarget& t) {
-  ElementVector vector;
-  uint64_t scalar[3];
-  StepValue v;
+// c = [c {t}] on a cell array of one row (its elements `vector`): t's
+// value `v` appended as its last element, as c{end + 1} = t appends it,
+// the cell growing with spare room.
+bool AppendBoxed(InterpContext* ctx, JoinTarget& t, const ElementVector& vector, const StepValue& v) {
   int32_t longer[3];
-  if (!CellRow(t, &vector) || !BoxedValue(ctx, variableFrame, plan, scalar, &v) ||
-      !LongerElementVector(LIST_CELL, vector, longer) || vector.numel + 1 > INT32_MAX)
-    return false;
+  if (!LongerElementVector(LIST_CELL, vector, longer) || vector.numel + 1 > INT32_MAX) return false;
   const int32_t groupAt = kElementHeaderUnits + t.record.size;
   const int64_t units = int64_t{kElementHeaderUnits} + v.entry.size;
   if (units > INT32_MAX) return false;
@@ -834,62 +830,16 @@ bool RunBoxedConcatenation(InterpContext* ctx, int variableFrame, const Concaten
   return true;
 }
 
-}  // namespace
-
-bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
-                       ConcatenationPlan* plan) {
-  if (end - at < 4) return false;
-  if (!ReadConcatenation(at, end, plan)) return false;
-  plan->inPlace = false;
-  plan->numbers = false;
-  JoinTarget target;
-  if (!FindJoinTarget(ctx, variableFrame, *plan, &target)) return false;
-  if (plan->boxed) {
-    ElementVector vector;
-    uint64_t scalar[3];
-    StepValue v;
-    if (plan->field != 0 || !CellRow(target, &vector) || !BoxedValue(ctx, variableFrame, *plan, scalar, &v))
-      return false;
-    plan->inPlace = HasSpareRoom(ctx, target.held, int64_t{kElementHeaderUnits} + v.entry.size);
-    return true;
-  }
-  int64_t n = 0;
-  uint16_t* chars = nullptr;
-  if (!plan->column && plan->items == 1 && CharRow(target.record, target.payload, &n, &chars)) {
-    Appended appended;
-    if (!AppendedChars(ctx, variableFrame, *plan, &appended) ||
-        n + appended.length > kMaxIntegerElements)
-      return false;
-    const int64_t units = 2 + (2 * (n + appended.length) + 7) / 8;
-    plan->inPlace = HasSpareRoom(ctx, target.held, units - target.record.size);
-    return true;
-  }
-  AppendedNumbers appended;
-  if (!JoinedNumbers(*plan, target.record) ||
-      !AppendedReals(ctx, variableFrame, *plan, target.record.aux, &appended) ||
-      int64_t{target.record.size} + appended.length > kMaxIntegerElements)
-    return false;
-  plan->numbers = true;
-  plan->inPlace = HasSpareRoom(ctx, target.held, appended.length);
-  return true;
-}
-
-namespace {
-
-// The numbers appended as planned: a row's or a column's, both lying end
-// to end in storage order.
-bool RunNumberConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, JoinTarget& t) {
-  AppendedNumbers appended;
-  if (!JoinedNumbers(plan, t.record) || !AppendedReals(ctx, variableFrame, plan, t.record.aux, &appended))
-    return false;
-  const int64_t n = t.record.size;
-  const int64_t total = n + appended.length;
-  if (total > kMaxIntegerElements) return false;
+// The numbers appended as planned, read by AppendedReals: a row's or a
+// column's, both lying end to end in storage order.
+bool AppendNumbers(InterpContext* ctx, const ConcatenationPlan& plan, JoinTarget& t,
+                   const AppendedNumbers& appended) {
+  const int64_t total = int64_t{t.record.size} + appended.length;
   // The other variables' numbers stay where they are (the heap does not
   // move; the cell that grows is another block).
   uint64_t* header = nullptr;
   if (!GrowJoinTarget(ctx, t, static_cast<int32_t>(appended.length), &header)) return false;
-  unsigned char* to = t.payload + 8 * n;
+  unsigned char* to = t.payload + 8 * int64_t{t.record.size};
   for (int i = 0; i < appended.count; ++i) {
     const AppendedNumbers::Piece& piece = appended.pieces[i];
     std::memmove(to, piece.values, 8 * size_t(piece.length));
@@ -902,19 +852,10 @@ bool RunNumberConcatenation(InterpContext* ctx, int variableFrame, const Concate
   return true;
 }
 
-}  // namespace
-
-bool RunConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan) {
-  JoinTarget t;
-  if (!FindJoinTarget(ctx, variableFrame, plan, &t)) return false;
-  if (plan.boxed) return RunBoxedConcatenation(ctx, variableFrame, plan, t);
-  if (plan.numbers) return RunNumberConcatenation(ctx, variableFrame, plan, t);
-  int64_t n = 0;
-  uint16_t* chars = nullptr;
-  Appended appended;
-  if (!CharRow(t.record, t.payload, &n, &chars) || !AppendedChars(ctx, variableFrame, plan, &appended)) return false;
+// The characters appended as planned to the row of `n` characters at
+// `chars`, read by AppendedChars.
+bool AppendChars(InterpContext* ctx, JoinTarget& t, int64_t n, uint16_t* chars, const Appended& appended) {
   const int64_t total = n + appended.length;
-  if (total > kMaxIntegerElements) return false;
   const int64_t units = 2 + (2 * total + 7) / 8;
   const int32_t more = static_cast<int32_t>(units - t.record.size);
   if (more > 0) {
@@ -933,6 +874,53 @@ bool RunConcatenation(InterpContext* ctx, int variableFrame, const Concatenation
   const int32_t columns = static_cast<int32_t>(total);
   std::memcpy(t.payload + 12, &columns, sizeof columns);
   return true;
+}
+
+}  // namespace
+
+bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
+                       int runsWithin, ConcatenationPlan* plan) {
+  if (end - at < 4) return false;
+  if (!ReadConcatenation(at, end, plan)) return false;
+  plan->inPlace = false;
+  plan->ran = false;
+  JoinTarget target;
+  if (!FindJoinTarget(ctx, variableFrame, *plan, &target)) return false;
+  // What the plan read is what the run appends when nothing runs between.
+  const bool runs = plan->counted - 1 <= runsWithin;
+  if (plan->boxed) {
+    ElementVector vector;
+    uint64_t scalar[3];
+    StepValue v;
+    if (plan->field != 0 || !CellRow(target, &vector) || !BoxedValue(ctx, variableFrame, *plan, scalar, &v))
+      return false;
+    plan->inPlace = HasSpareRoom(ctx, target.held, int64_t{kElementHeaderUnits} + v.entry.size);
+    if (!runs) return true;
+    plan->ran = AppendBoxed(ctx, target, vector, v);
+    return plan->ran;
+  }
+  int64_t n = 0;
+  uint16_t* chars = nullptr;
+  if (!plan->column && plan->items == 1 && CharRow(target.record, target.payload, &n, &chars)) {
+    Appended appended;
+    if (!AppendedChars(ctx, variableFrame, *plan, &appended) ||
+        n + appended.length > kMaxIntegerElements)
+      return false;
+    const int64_t units = 2 + (2 * (n + appended.length) + 7) / 8;
+    plan->inPlace = HasSpareRoom(ctx, target.held, units - target.record.size);
+    if (!runs) return true;
+    plan->ran = AppendChars(ctx, target, n, chars, appended);
+    return plan->ran;
+  }
+  AppendedNumbers appended;
+  if (!JoinedNumbers(*plan, target.record) ||
+      !AppendedReals(ctx, variableFrame, *plan, target.record.aux, &appended) ||
+      int64_t{target.record.size} + appended.length > kMaxIntegerElements)
+    return false;
+  plan->inPlace = HasSpareRoom(ctx, target.held, appended.length);
+  if (!runs) return true;
+  plan->ran = AppendNumbers(ctx, *plan, target, appended);
+  return plan->ran;
 }
 
 bool ReadShapeQuestion(const int16_t* at, const int16_t* end, ShapeQuestion* question) {

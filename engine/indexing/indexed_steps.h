@@ -56,7 +56,9 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
 // Planned first, without any change: its instructions count toward the
 // break poll (but pushes of 0 and 1), and only the last (the store) changes
 // anything, so that the loop can make a poll that falls between them before
-// the statement is done.
+// the statement is done. When at most `runsWithin` of them but the store
+// may go on before the poll, nothing comes between: the plan appends at
+// once what it read (`ran`); otherwise the loop polls and plans again.
 inline constexpr int kMostJoinedOperands = 8;
 inline constexpr int kMostConcatenationCounted = 9 + kMostJoinedOperands;
 struct ConcatenationPlan {
@@ -67,7 +69,7 @@ struct ConcatenationPlan {
   int items = 0;                     // the operands joined to the value
   int words = 0;                     // the statement's code words
   bool inPlace = false;              // what it appends fits the cell's spare room: it cannot fail
-  bool numbers = false;              // real numbers, not characters
+  bool ran = false;                  // appended already
   bool column = false;               // joined below
   bool boxed = false;                // one operand given as a list of one, to a cell array
   // The instructions that count toward the poll, and where each but the
@@ -75,11 +77,12 @@ struct ConcatenationPlan {
   int counted = 0;
   int endsAt[kMostConcatenationCounted - 1];  // (only the first counted - 1 are set)
 };
+// False, nothing changed, when the statement is no such join, or when it
+// was to run and the cell could not grow (the instructions then run one by
+// one and meet the lack of room).
+inline constexpr int kRunsAlways = kMostConcatenationCounted;
 bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
-                       ConcatenationPlan* plan);
-// Appends as planned; false, nothing changed, when the cell cannot grow
-// (the instructions then run one by one and meet the lack of room).
-bool RunConcatenation(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan);
+                       int runsWithin, ConcatenationPlan* plan);
 
 // A question about the shape of the variable loaded at `at`, whose
 // builtin (in `shapeQueries`) is still the one installed: numel(v),

@@ -456,7 +456,8 @@ int Run(RunState& run) {
       }
       // v = [v t] on a row of characters or numbers, v = [v; t] on a
       // column of numbers, as one step (indexed_steps.h).
-      if (skipLimit < 0 || !PlanConcatenation(ctx, frame, ip - 1, end, &joined)) goto general;
+      if (skipLimit < 0 || !PlanConcatenation(ctx, frame, ip - 1, end, skipLimit - pollCount + 1, &joined))
+        goto general;
       goto join;
     }
     double a = ReadScalarAt(value);
@@ -633,7 +634,7 @@ int Run(RunState& run) {
     // The instructions the poll lets go straight on, and the one after
     // which the cycle start polls when that falls inside the statement.
     const int straight = skipLimit - pollCount + 1;
-    if (straight < joined.counted - 1) {
+    if (!joined.ran) {
       // The poll comes before the store, the only one of them that
       // changes anything: it is made first, as the cycle start after the
       // instruction it follows would make it, when nothing can keep the
@@ -650,14 +651,12 @@ int Run(RunState& run) {
       noteWhatIsDue();
       // What the poll's host did may have changed what the statement meets.
       const int16_t* const first = ip - 1;
-      if (!PlanConcatenation(ctx, variables(), first, end, &joined) || !RunConcatenation(ctx, variables(), joined))
-        goto general;
+      if (!PlanConcatenation(ctx, variables(), first, end, kRunsAlways, &joined)) goto general;
       ip = first + joined.words;
       pollCount = joined.counted - k;
       if (skipLimit < 0) goto completion;
       OXE_DISPATCH();
     }
-    if (!RunConcatenation(ctx, variables(), joined)) goto general;
     ip = at + joined.words;
     if (straight == joined.counted - 1) {
       // The poll follows the store.
@@ -843,7 +842,7 @@ int Run(RunState& run) {
     // reference is followed by the field and its resolution).
     if (Unsigned(ip[-1]) == OP_PUSH_REFERENCE && skipLimit >= 0 && end - ip >= 4 &&
         Unsigned(ip[1]) == OP_READ_FIELD && Unsigned(ip[3]) == OP_RESOLVE_REFERENCE &&
-        PlanConcatenation(ctx, variables(), ip - 1, end, &joined))
+        PlanConcatenation(ctx, variables(), ip - 1, end, skipLimit - pollCount + 1, &joined))
       goto join;
     const IndexedStepResult done =
         RunIndexedStep(ctx, variables(), ip - 1, end, valuesStart, skipLimit - pollCount + 1);
