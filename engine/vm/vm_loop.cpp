@@ -217,6 +217,20 @@ int Run(RunState& run) {
   // breakpoint wants them), as of the last cycle start or general line
   // marker; false after the general dispatch, whose code may change that.
   bool plainLines = false;
+  // The cheapest instructions of the general dispatch call nothing out of
+  // the loop: what was due before them is due after them, and the fast
+  // paths after them go on as they would have gone on before (a join right
+  // after a line marker taken by the general dispatch was planned only at
+  // the next cycle start, and copied its value in the meantime).
+  int skipLimitKept = -1;
+  bool plainLinesKept = false;
+  auto goOnAsBefore = [&]() __attribute__((always_inline)) {
+    callersEnd = callersKept;
+    variableFrameFor = variableFrameKept;
+    noRunAt = noRunKept;
+    skipLimit = skipLimitKept;
+    plainLines = plainLinesKept;
+  };
   // A line marker at ip that would only note the line (its fast path) is
   // noted where the instruction before it ends, without a dispatch of its
   // own: it does not count toward the poll either way.
@@ -1047,16 +1061,20 @@ int Run(RunState& run) {
     noRunAt = nullptr;
     callersKept = callersEnd;
     callersEnd = callers;
+    skipLimitKept = skipLimit;
+    plainLinesKept = plainLines;
     skipLimit = -1;
     plainLines = false;
     switch (opcode) {
       // --- The cheapest instructions: straight back to the fetch.
       case OP_NOP:
+        goOnAsBefore();
         goto fetch;
       case OP_PUSH_ZERO:
       case OP_PUSH_ONE:
         status = PushScalarInPlace(ctx, opcode == OP_PUSH_ONE ? 1.0 : 0.0);
         if (status != kOk) break;
+        goOnAsBefore();
         goto fetch;
       case OP_DROP: {
         if (!hasValues(1)) {
@@ -1065,6 +1083,7 @@ int Run(RunState& run) {
         }
         ctx->typeTop -= kEntryWords;
         ctx->dataUsed -= TypeStack(ctx)[ctx->typeTop + 1];
+        goOnAsBefore();
         goto fetch;
       }
       case OP_JUMP: {
@@ -1080,20 +1099,30 @@ int Run(RunState& run) {
           break;
         }
         if (offset < 0) break;  // counts toward the poll at the cycle start
+        goOnAsBefore();
         goto fetch;
       }
       case OP_SKIP:
         ip += 1;
+        goOnAsBefore();
         goto fetch;
       case OP_LINE: {
         const int function = ip[0], line = ip[1];
         ip += 2;
-        if (ctx->currentFrame < 0) goto fetch;
+        if (ctx->currentFrame < 0) {
+          goOnAsBefore();
+          goto fetch;
+        }
         int32_t* frame = TypeStack(ctx) + ctx->currentFrame;
         frame[kFrameFunctionIndex] = function;
         frame[kFrameCurrentLine] = line;
-        plainLines = PlainLines(ctx);
-        if (plainLines && frame[kFrameDebugState] == 0) goto fetch;
+        if (PlainLines(ctx) && frame[kFrameDebugState] == 0) {
+          // (Whether lines are plain is read again: a marker came here
+          // when they were not.)
+          goOnAsBefore();
+          plainLines = true;
+          goto fetch;
+        }
         if (RunLineMarker(run, function, line, ip) == kDebugging) return Leave(run, kDebugging);
         plainLines = false;
         followArea();

@@ -586,6 +586,31 @@ TEST(Assignment, PoppingALargeElementGivesItsRoomBack) {
   EXPECT_EQ(session.Run("c{end+1} = 3; disp([c{:}])").out, "         1         2         3\n");
 }
 
+// A join right after a statement the general path ran (a row made by a
+// join, stored) still appends where the value lies: the line marker
+// between them, taken by the general path too, calls nothing and leaves
+// the fast paths after it as they were. The joined value's block then
+// keeps spare room, which a copy stored by the general path has not.
+TEST(Assignment, AJoinAfterAStatementOfTheGeneralPathAppendsWhereTheValueLies) {
+  const char* const programs[] = {
+      "x = zeros(1, 100);\nfor k = 1:3\nt = [k k];\nx = [x t];\nend",
+      "x = zeros(1, 100);\nfor k = 1:3\nt = sprintf('%d', k);\nx = [x k];\nend",
+  };
+  for (const char* program : programs) {
+    test::TestEngine engine;
+    test::OxeSession session(engine);
+    ASSERT_EQ(session.Run(program).status, kOk) << program;
+    InterpContext* ctx = engine.ctx();
+    const int x = VariableNamed(ctx, "x");
+    ASSERT_GE(x, 0);
+    const int32_t block = *FindVariableSlot(ctx, x, true);
+    const ListElementHeader record = ReadElementHeader(HeapBase(ctx) + block);
+    ASSERT_GT(record.size, 100) << program;
+    EXPECT_GT(HeapHeaderAt(ctx, block - 1) & kHeapSizeMask, uint32_t(kElementHeaderUnits + record.size)) << program;
+    EXPECT_EQ(CheckValueStacks(ctx), "");
+  }
+}
+
 // Instruction 120 refuses what is not a reference on top: a value sequence
 // gives 43, anything else 12.
 TEST(Assignment, StoreRefusesWhatIsNoReference) {
