@@ -303,7 +303,8 @@ class LoopWriter {
           break;
         case 13: {
           // s = [s 'z'], x = [x v ...] and x = [x; v ...] (each v a
-          // variable or a literal number; the operands of a join below are
+          // variable, a literal number or a small expression, which the
+          // join computes when it can; the operands of a join below are
           // joined beside first, as the compiler writes it), the same on
           // the matrix h below and on t.p or t.q; o = [o {v}]
           const int kind = Byte();
@@ -327,8 +328,10 @@ class LoopWriter {
           }
           if (below) Op(OP_HORZCAT, {1});
           for (int i = 0; i < operands; ++i) {
+            const int operand = text ? 0 : Byte();
             if (text) Op(OP_PUSH_BYTE_STRING, {1, 'z'});
-            else if (Byte() & 1) Op(OP_LOAD, {Variable()});
+            else if (operand & 1) Op(OP_LOAD, {Variable()});
+            else if (operand & 2) Expression(1);
             else Constant();
           }
           if (boxed) Op(OP_LIST_LITERAL, {1});

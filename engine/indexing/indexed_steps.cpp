@@ -15,6 +15,7 @@
 #include "engine/indexing/append_plans.h"
 #include "engine/indexing/cell_edit.h"
 #include "engine/context.h"
+#include "engine/extensions/operator_records.h"
 #include "engine/frames/frame_slots.h"
 #include "engine/frames/frames.h"
 #include "engine/values/heap.h"
@@ -22,6 +23,7 @@
 #include "engine/values/list_memory.h"
 #include "engine/code/opcodes.h"
 #include "engine/indexing/references.h"
+#include "engine/vm/hot_paths.h"
 #include "engine/vm/scalar_variables.h"
 #include "engine/values/values.h"
 #include "engine/values/variables.h"
@@ -588,25 +590,81 @@ struct AppendedNumbers {
   int64_t length = 0;  // all the pieces'
 };
 
-// The planned operands' numbers: each a literal number, or another
-// variable's real scalar or real row (a real matrix of the variable's
-// columns when it is joined below alone). `columns` is the variable's.
+// An instruction computing a real scalar from one or two on top, as the
+// loop computes it without a call: an operator of the arithmetic fast
+// paths, a library's operator record that stands for one (`*`, `/` and `\`
+// compile to it when a library replaces them), the negation, or a builtin
+// with a real scalar kernel while the builtin stands (see RealScalarForm).
+struct ScalarOperation {
+  int words = 0;  // 0: none
+  int inputs = 0;
+  uint8_t path = kHotGeneral;     // an arithmetic fast path's
+  uint32_t recordOperator = 0;    // a record's operator
+  RealScalarKernel kernel = nullptr;
+};
+
+double Negated(double x) { return -x; }
+
+ScalarOperation ReadScalarOperation(InterpContext* ctx, const int16_t* p, const int16_t* end) {
+  const uint32_t op = Unsigned(p[0]);
+  ScalarOperation operation;
+  if (const uint8_t path = HotPathOf(op); path >= kHotPlus && path <= kHotLeftDivide) {
+    operation = {1, 2, path, 0, nullptr};
+  } else if (op >= kFirstExtensionOpcode) {
+    if (end - p >= 3 && p[1] == 2 && p[2] == 1)
+      if (const uint32_t recordOperator = ScalarOperatorOfInstruction(ctx, op))
+        operation = {3, 2, kHotGeneral, recordOperator, nullptr};
+  } else if (op == OP_UMINUS) {
+    operation = {1, 1, kHotGeneral, 0, Negated};
+  } else if (op < kCoreOpcodeCount) {
+    const RealScalarForm& form = realScalarKernels.of[op];
+    if (form.kernel != nullptr && builtinFunctionTable[form.family] == form.builtin)
+      operation = {1, 1, kHotGeneral, 0, form.kernel};
+  }
+  return operation;
+}
+
+double ApplyScalarOperation(const ScalarOperation& operation, double a, double b) {
+  if (operation.kernel != nullptr) return operation.kernel(a);
+  if (operation.recordOperator != 0) return ApplyScalarOperator(operation.recordOperator, a, b);
+  return ApplyArithmetic(operation.path, a, b);
+}
+
+// The planned operands' numbers, computed as their instructions would
+// compute them: each instruction a literal number, another variable's real
+// scalar or real row (a real matrix of the variable's columns when it is
+// joined below alone), an arithmetic operator on two real scalars or a
+// builtin with a real scalar kernel on one. `columns` is the variable's.
 bool AppendedReals(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, int32_t columns,
                    AppendedNumbers* out) {
   const bool alone = plan.items == 1;
   const int16_t* p = plan.operand;
   const int16_t* const operandsEnd = plan.operand + plan.operandWords;
-  for (int i = 0; i < plan.items; ++i) {
-    AppendedNumbers::Piece& piece = out->pieces[i];
-    int length = 0;
-    if (ReadLiteralPush(p, operandsEnd - p, &out->ones[i], &length)) {
-      piece = {&out->ones[i], 1};
-    } else if (Unsigned(p[0]) != OP_LOAD || p[1] == plan.variable) {
+  int depth = 0;  // the pieces made so far; a scalar piece holds its number in ones
+  auto scalarAt = [&](int i) { return out->pieces[i].values == &out->ones[i]; };
+  while (p < operandsEnd) {
+    const uint32_t op = Unsigned(p[0]);
+    int length = 1;
+    if (const ScalarOperation operation = ReadScalarOperation(ctx, p, operandsEnd); operation.words > 0) {
+      const int n = operation.inputs;
+      if (depth < n || !scalarAt(depth - n) || !scalarAt(depth - 1)) return false;
+      double& a = out->ones[depth - n];
+      a = ApplyScalarOperation(operation, a, out->ones[depth - 1]);
+      depth -= n - 1;
+      length = operation.words;
+    } else if (depth == kMostJoinedOperands) {
+      return false;
+    } else if (AppendedNumbers::Piece& piece = out->pieces[depth];
+               ReadLiteralPush(p, operandsEnd - p, &out->ones[depth], &length)) {
+      piece = {&out->ones[depth], 1};
+      ++depth;
+    } else if (op != OP_LOAD || p[1] == plan.variable) {
       return false;
     } else if (const unsigned char* x = RealScalarAt(ctx, variableFrame, p[1])) {
-      std::memcpy(&out->ones[i], x, sizeof out->ones[i]);
-      piece = {&out->ones[i], 1};
+      std::memcpy(&out->ones[depth], x, sizeof out->ones[depth]);
+      piece = {&out->ones[depth], 1};
       length = 2;
+      ++depth;
     } else {
       Held other;
       if (!HeldValue(ctx, variableFrame, p[1], &other)) return false;
@@ -617,14 +675,16 @@ bool AppendedReals(InterpContext* ctx, int variableFrame, const ConcatenationPla
       if (!fits) return false;
       piece = {reinterpret_cast<const double*>(other.payload), r.size};
       length = 2;
+      ++depth;
     }
-    out->length += piece.length;
     p += length;
   }
-  out->count = plan.items;
+  if (depth != plan.items) return false;
+  for (int i = 0; i < depth; ++i) out->length += out->pieces[i].length;
+  out->count = depth;
   // Below, what is joined must have the variable's width.
   if (plan.column && !alone && out->length != columns) return false;
-  if (plan.column && alone && out->pieces[0].values == &out->ones[0] && columns != 1) return false;
+  if (plan.column && alone && scalarAt(0) && columns != 1) return false;
   return true;
 }
 
@@ -638,7 +698,7 @@ bool JoinAt(const int16_t* p, uint32_t opcode, int count) { return Unsigned(p[0]
 // and its resolution, and whose store is a target reference, the field and
 // the store through it. Each operand is a variable or a literal; a text is
 // joined alone.
-bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan* plan) {
+bool ReadConcatenation(InterpContext* ctx, const int16_t* at, const int16_t* end, ConcatenationPlan* plan) {
   const int variable = at[1];
   int field = 0;
   const int16_t* p = at + 2;  // after the load
@@ -653,18 +713,22 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
   const int16_t* const loaded = p;
   const bool column = end - p >= 2 && JoinAt(p, OP_HORZCAT, 1);
   if (column) p += 2;
-  // The operands, and where each that counts toward the poll ends (a push
-  // of 0 or 1 goes on to the fetch without counting).
+  // The operands, and where each of their instructions that counts toward
+  // the poll ends (a push of 0 or 1 goes on to the fetch without counting):
+  // variables, literals, and arithmetic on them (AppendedReals computes it).
   const int16_t* const first = p;
   int items = 0;
-  const int16_t* itemEnds[kMostJoinedOperands];  // (set as the operands are read)
-  bool text = false;
-  while (items < kMostJoinedOperands && end - p >= 1) {
+  int instructions = 0;
+  const int16_t* counts[kMostOperandInstructions];  // (set as the operands are read)
+  int countedInOperands = 0;
+  bool text = false, computed = false;
+  while (instructions < kMostOperandInstructions && end - p >= 1) {
     const uint32_t op = Unsigned(p[0]);
     int length = 0;
     double number = 0;
     if (op == OP_LOAD) {
       length = 2;
+      ++items;
     } else if (op == OP_PUSH_BYTE_STRING || op == OP_PUSH_WORD_STRING) {
       // The opcode, the count of characters, and the characters: two to
       // a word, or one.
@@ -672,16 +736,25 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
       const int count = Unsigned(p[1]);
       length = 2 + (op == OP_PUSH_BYTE_STRING ? (count + 1) / 2 : count);
       text = true;
-    } else if (!ReadLiteralPush(p, end - p, &number, &length)) {
+      ++items;
+    } else if (ReadLiteralPush(p, end - p, &number, &length)) {
+      ++items;
+    } else if (const ScalarOperation operation = ReadScalarOperation(ctx, p, end);
+               operation.words > 0 && items >= operation.inputs) {
+      length = operation.words;
+      items -= operation.inputs - 1;
+      computed = true;
+    } else {
       break;
     }
-    if (length < 1 || end - p < length) return false;
+    if (length < 1 || end - p < length || items > kMostJoinedOperands) return false;
     p += length;
-    itemEnds[items++] = op == OP_PUSH_ZERO || op == OP_PUSH_ONE ? nullptr : p;
+    ++instructions;
+    if (op != OP_PUSH_ZERO && op != OP_PUSH_ONE) counts[countedInOperands++] = p;
   }
-  if (items == 0 || (text && (column || items > 1))) return false;
+  if (items == 0 || (text && (column || items > 1 || computed))) return false;
   // c = [c {t}]: one operand given as a list of one, joined beside.
-  const bool boxed = items == 1 && !text && !column && end - p >= 2 && JoinAt(p, OP_LIST_LITERAL, 1);
+  const bool boxed = items == 1 && !text && !computed && !column && end - p >= 2 && JoinAt(p, OP_LIST_LITERAL, 1);
   const int16_t* const operandsEnd = p;
   if (boxed) p += 2;
   const int16_t* q = p;
@@ -707,6 +780,7 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
   plan->operandWords = static_cast<int>(operandsEnd - first);
   plan->items = items;
   plan->boxed = boxed;
+  plan->computed = computed;
   plan->words = static_cast<int>(stored + stores - at);
   plan->column = column;
   int counted = 0;
@@ -719,8 +793,7 @@ bool ReadConcatenation(const int16_t* at, const int16_t* end, ConcatenationPlan*
   }
   passes(loaded);
   if (column) passes(loaded + 2);
-  for (int i = 0; i < items; ++i)
-    if (itemEnds[i] != nullptr) passes(itemEnds[i]);
+  for (int i = 0; i < countedInOperands; ++i) passes(counts[i]);
   if (boxed) passes(p);  // the list of one
   if (column) passes(p + 2);
   passes(stored);
@@ -881,7 +954,7 @@ bool AppendChars(InterpContext* ctx, JoinTarget& t, int64_t n, uint16_t* chars, 
 bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
                        int runsWithin, ConcatenationPlan* plan) {
   if (end - at < 4) return false;
-  if (!ReadConcatenation(at, end, plan)) return false;
+  if (!ReadConcatenation(ctx, at, end, plan)) return false;
   plan->inPlace = false;
   plan->ran = false;
   JoinTarget target;
@@ -901,7 +974,7 @@ bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at,
   }
   int64_t n = 0;
   uint16_t* chars = nullptr;
-  if (!plan->column && plan->items == 1 && CharRow(target.record, target.payload, &n, &chars)) {
+  if (!plan->column && plan->items == 1 && !plan->computed && CharRow(target.record, target.payload, &n, &chars)) {
     Appended appended;
     if (!AppendedChars(ctx, variableFrame, *plan, &appended) ||
         n + appended.length > kMaxIntegerElements)

@@ -47,7 +47,9 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
 // of t appended to v in v's cell, which keeps spare room (cell_edit.h), so
 // that building a text piece by piece costs the length of each piece; and
 // the same for numbers: `v = [v t u ...]`, v a real row and each operand a
-// real scalar or row (a variable other than v, or a literal number), and
+// real scalar or row (a variable other than v, a literal number, or a real
+// scalar computed from them by arithmetic and builtins with a real scalar
+// kernel, as `k*2` or `sqrt(k) + 1`), and
 // `v = [v; t u ...]`, v a real matrix and the operands joined beside it a
 // row of its width (or, alone, a real matrix of its width: rows lie end to
 // end, so that rows joined below append); `c = [c {t}]` on a cell array of
@@ -60,7 +62,8 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
 // may go on before the poll, nothing comes between: the plan appends at
 // once what it read (`ran`); otherwise the loop polls and plans again.
 inline constexpr int kMostJoinedOperands = 8;
-inline constexpr int kMostConcatenationCounted = 9 + kMostJoinedOperands;
+inline constexpr int kMostOperandInstructions = 16;
+inline constexpr int kMostConcatenationCounted = 9 + kMostOperandInstructions;
 struct ConcatenationPlan {
   int variable = 0;
   int field = 0;                     // the field's name, 0 for the variable's own value
@@ -72,6 +75,7 @@ struct ConcatenationPlan {
   bool ran = false;                  // appended already
   bool column = false;               // joined below
   bool boxed = false;                // one operand given as a list of one, to a cell array
+  bool computed = false;             // an operand is computed by arithmetic or a builtin's kernel
   // The instructions that count toward the poll, and where each but the
   // store ends, in words from the load.
   int counted = 0;

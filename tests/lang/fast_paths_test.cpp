@@ -451,6 +451,8 @@ TEST(FastPaths, ABreakOrADeferredCallInsideAJoinOrAShapeQuestionLandsAsOnTheGene
        "disp([i numel(r.x) numel(r.t) r.a]), disp(r.x(end-1:end))"},
       {"p = [0 0]; x = 1; s = 0;\nfor i = 1:400\n  p = [p; i 1];\n  x = [x i 0 s];\n  s = size(p, 1);\nend",
        "disp([i s size(p) numel(x)]), disp(p(end, :)), disp(x(end-2:end))"},
+      {"p = [0 0]; x = 1; s = 0;\nfor i = 1:400\n  p = [p; i*2 -i];\n  x = [x abs(i-3)*2+1 s/2];\n  s = size(p, 1);\nend",
+       "disp([i s size(p) numel(x)]), disp(p(end, :)), disp(x(end-1:end))"},
   };
   for (const Text& text : texts) {
     const test::PolledRun whole = RunPolled(text.run, 0, false, true, text.show);
@@ -731,6 +733,36 @@ TEST(FastPaths, RowsOfNumbersGrowAtTheirEnd) {
       {"x = [1 2]; e = []; x = [x e]; size(x)",
        "ans =\n         1         2\n"},
       {"x = [1; 2]; x = [x 3]", "", kIncompatibleSize, "Incompatible size"},
+  };
+  RunBothWays(cases);
+}
+
+// Operands computed from variables and literals by arithmetic, the
+// negation and builtins with a real scalar kernel (x = [x k*2],
+// p = [p; k -k]) append as the values they compute; an operand that is no
+// real scalar, or computed from the variable itself, takes the general path.
+TEST(FastPaths, ComputedOperandsAppendTheirValues) {
+  const Case cases[] = {
+      {"x = [1 2]; for k = 1:4, x = [x k*2]; end, x",
+       "x =\n         1         2         2         4         6         8\n"},
+      {"x = [1 2]; k = 3; x = [x k/2 -k 2\\k abs(k-5) floor(k/2) k+1-1]; x",
+       "x =\n         1         2       1.5        -3       1.5         2         1         3\n"},
+      {"x = [1; 2]; for k = 1:3, x = [x; k*k]; end, x'",
+       "ans =\n         1         2         1         4         9\n"},
+      {"p = [0 0]; for k = 1:3, p = [p; k -k]; end, p",
+       "p =\n         0         0\n         1        -1\n         2        -2\n         3        -3\n"},
+      {"s.a = 1; s.v = [1 2]; k = 2; s.v = [s.v k*3 -k]; s.v",
+       "ans =\n         1         2         6        -2\n"},
+      {"x = [1 2]; z = 0; x = [x 1/z -1/z 0/z]", "x =\n         1         2       inf      -inf       nan\n"},
+      // Not a real scalar, the variable itself, another class, a complex
+      // number, a text or a cell: the general path.
+      {"x = [1 2]; r = [3 4]; x = [x r*2]", "x =\n         1         2         6         8\n"},
+      {"x = [1 2]; x = [x -x]", "x =\n         1         2        -1        -2\n"},
+      {"x = [1 2]; k = int8(3); x = [x k*2], class(x)", "x =\n         1         2         6\nans =\ndouble\n"},
+      {"x = [1 2]; k = 1i; x = [x k*2]", "x =\n       1                2                0 +      2j\n"},
+      {"s = 'ab'; k = 1; s = [s k+64]", "s =\nabA\n"},
+      {"c = {1}; k = 2; c = [c {k*2}]; c{2}", "ans =\n         4\n"},
+      {"x = [1 2]; k = 3; x = [x k*nosuch]", "", kUndefinedFunction, "Undefined function 'nosuch'"},
   };
   RunBothWays(cases);
 }
