@@ -118,6 +118,14 @@ void BM_CellPushesAndPops1e5(benchmark::State& state) {
 void BM_RowJoins1e5(benchmark::State& state) {
   RunAppends(state, "x = [0 0]; for k = 1:1e5, x = [x k]; end", 1e5);
 }
+// Operands computed by arithmetic: appended as the values they compute.
+void BM_ComputedJoins1e5(benchmark::State& state) {
+  RunAppends(state, "x = [0 0]; for k = 1:1e5, x = [x 2*k+1 -k]; end", 1e5);
+}
+// A join right after a statement of the general path and a line marker.
+void BM_JoinsAfterAGeneralStatement1e5(benchmark::State& state) {
+  RunAppends(state, "x = [0 0]; for k = 1:1e5, t = [k k]; x = [x t]; end", 1e5);
+}
 
 BENCHMARK(BM_Append1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendsOfBuiltinTexts1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -139,6 +147,8 @@ BENCHMARK(BM_MatrixRowWrites1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MatrixColumnWrites1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PopsFromTheEnd1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RowJoins1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComputedJoins1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JoinsAfterAGeneralStatement1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellPopsFromTheEnd1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellPushesAndPops1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
