@@ -633,8 +633,8 @@ double ApplyScalarOperation(const ScalarOperation& operation, double a, double b
 // The planned operands' numbers, computed as their instructions would
 // compute them: each instruction a literal number, another variable's real
 // scalar or real row (a real matrix of the variable's columns when it is
-// joined below alone), an arithmetic operator on two real scalars or a
-// builtin with a real scalar kernel on one. `columns` is the variable's.
+// joined below alone), or a ReadScalarOperation on the real scalars it
+// takes. `columns` is the variable's.
 bool AppendedReals(InterpContext* ctx, int variableFrame, const ConcatenationPlan& plan, int32_t columns,
                    AppendedNumbers* out) {
   const bool alone = plan.items == 1;
@@ -696,8 +696,9 @@ bool JoinAt(const int16_t* p, uint32_t opcode, int count) { return Unsigned(p[0]
 // of one, operands, their join beside, join below, store); for a field,
 // v.f = [v.f t] and v.f = [v.f; t], whose load is a reference, the field
 // and its resolution, and whose store is a target reference, the field and
-// the store through it. Each operand is a variable or a literal; a text is
-// joined alone.
+// the store through it. Each operand is a variable, a literal, or computed
+// from them by instructions ReadScalarOperation knows; a text is joined
+// alone, as it is.
 bool ReadConcatenation(InterpContext* ctx, const int16_t* at, const int16_t* end, ConcatenationPlan* plan) {
   const int variable = at[1];
   int field = 0;

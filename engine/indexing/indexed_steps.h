@@ -49,7 +49,7 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
 // the same for numbers: `v = [v t u ...]`, v a real row and each operand a
 // real scalar or row (a variable other than v, a literal number, or a real
 // scalar computed from them by arithmetic and builtins with a real scalar
-// kernel, as `k*2` or `sqrt(k) + 1`), and
+// kernel, as `k*2` or `abs(k) + 1`), and
 // `v = [v; t u ...]`, v a real matrix and the operands joined beside it a
 // row of its width (or, alone, a real matrix of its width: rows lie end to
 // end, so that rows joined below append); `c = [c {t}]` on a cell array of
