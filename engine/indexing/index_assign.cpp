@@ -175,13 +175,20 @@ void ClearArray(const ArrayView& v) {
   if (v.im) std::memset(v.im, 0, size_t(v.width) * size_t(v.numel));
 }
 
-void CopyElement(const ArrayView& to, int64_t p, const ArrayView& from, int64_t q) {
-  std::memcpy(to.re + to.width * p, from.re + from.width * q, size_t(to.width));
+// Copies `count` elements from position q of `from` to position p of `to`
+// (of the same class; `from` without an imaginary part gives zeros).
+void CopyElements(const ArrayView& to, int64_t p, const ArrayView& from, int64_t q, int64_t count) {
+  const size_t bytes = size_t(to.width) * size_t(count);
+  std::memcpy(to.re + to.width * p, from.re + from.width * q, bytes);
   if (to.im == nullptr) return;
   if (from.im)
-    std::memcpy(to.im + to.width * p, from.im + from.width * q, size_t(to.width));
+    std::memcpy(to.im + to.width * p, from.im + from.width * q, bytes);
   else
-    std::memset(to.im + to.width * p, 0, size_t(to.width));
+    std::memset(to.im + to.width * p, 0, bytes);
+}
+
+void CopyElement(const ArrayView& to, int64_t p, const ArrayView& from, int64_t q) {
+  CopyElements(to, p, from, q, 1);
 }
 
 // Converts the value on top to the class of the target.
@@ -373,14 +380,18 @@ int AssignIndexedArray(InterpContext* ctx, int rDepth, int tDepth, int idx, int 
   if (hasTarget && t.numel > 0) {
     ViewAt(ctx, tDepth + 2, &t);
     const bool same = tnd == gnd && std::equal(tdims, tdims + tnd, gdims);
-    int32_t subs[kMaxIndexPositions];
-    for (int64_t i = 0; i < t.numel; ++i) {
-      int64_t p = i;
-      if (!same) {
+    if (same) {
+      CopyElements(g, 0, t, 0, t.numel);
+    } else {
+      // The elements keep their subscripts. Rows lie end to end, and the
+      // grown value's rows are at least as long: each row of the value is
+      // a run of the grown one.
+      const int64_t run = tnd >= 2 && tdims[1] > 0 ? tdims[1] : 1;
+      int32_t subs[kMaxIndexPositions];
+      for (int64_t i = 0; i < t.numel; i += run) {
         LinearIndexToSubscripts(tnd, tdims, i, subs);
-        p = SubscriptsToLinearIndex(gnd, gdims, tnd, subs);
+        CopyElements(g, SubscriptsToLinearIndex(gnd, gdims, tnd, subs), t, i, run);
       }
-      CopyElement(g, p, t, i);
     }
   }
   status = SelectPositions(ctx, gnd, gdims, idx + 2, n, mask, m, &bad);

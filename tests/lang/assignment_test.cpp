@@ -130,6 +130,17 @@ TEST(Assignment, GrowthAndAssignmentOfArrays) {
       {"a = 1:5; a(end+1:end+2) = [8 9]",
        "a =\n         1         2         3         4         5         8         9\n"},
       {"x = 5; x(2, 1) = 3", "x =\n         5\n         3\n"},
+      // Growth moves each row of the value, pages and imaginary parts too.
+      {"a = reshape(1:12, 2, 3, 2); a(3, 4, 3) = 99;\nsize(a)\na(:, :, 2)",
+       "ans =\n         3         4         3\nans =\n         7         8         9         0\n"
+       "        10        11        12         0\n         0         0         0         0\n"},
+      {"b = [1+2i 3; 4 5i]; b(3, 3) = 7",
+       "b =\n       1 +      2j       3                0         \n"
+       "       4                0 +      5j       0         \n"
+       "       0                0                7         \n"},
+      {"m = magic(3); m(:, end+1) = [1; 2; 3]",
+       "m =\n         8         1         6         1\n         3         5         7         2\n"
+       "         4         9         2         3\n"},
       {"x = zeros(0, 1); x(end+1) = 3", "x =\n         3\n"},
       {"a = int8([1 2]); a(2) = 300", "a =\n1x2 int8 array\n    1   44\n"},
       {"a = 'abc'; a(5) = 'x';\ndouble(a)",
