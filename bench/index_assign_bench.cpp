@@ -123,6 +123,11 @@ void BM_RowJoins1e5(benchmark::State& state) {
 void BM_ColumnGrowth2e3(benchmark::State& state) {
   RunAppends(state, "m = zeros(100, 0); c = (1:100)'; for k = 1:2000, m(:, end+1) = c; end", 2e3);
 }
+// Rows appended to a cell array by assignment: each rebuilds the cell
+// array, its elements keeping their places.
+void BM_CellRowGrowth5e3(benchmark::State& state) {
+  RunAppends(state, "c = {}; for k = 1:5e3, c(end+1, :) = {k, 'a'}; end", 5e3);
+}
 // Operands computed by arithmetic: appended as the values they compute.
 void BM_ComputedJoins1e5(benchmark::State& state) {
   RunAppends(state, "x = [0 0]; for k = 1:1e5, x = [x 2*k+1 -k]; end", 1e5);
@@ -153,6 +158,7 @@ BENCHMARK(BM_MatrixColumnWrites1e5)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_PopsFromTheEnd1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RowJoins1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColumnGrowth2e3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellRowGrowth5e3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ComputedJoins1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JoinsAfterAGeneralStatement1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellPopsFromTheEnd1e5)->Unit(benchmark::kMillisecond)->UseRealTime();

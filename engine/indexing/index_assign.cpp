@@ -518,6 +518,20 @@ class GroupCursor {
 // A container of the same kind resized to gdims (a list under more than one
 // dimension, or not a row, becomes a cell array; a structure a structure
 // array), old elements kept at their subscripts.
+// The subscripts of the next position of an array of `nd` (at least 2)
+// dimensions `dims` in storage order: the column first, then the row, then
+// each page dimension.
+void NextSubscripts(int nd, const int32_t* dims, int32_t* subs) {
+  if (++subs[1] < dims[1]) return;
+  subs[1] = 0;
+  if (++subs[0] < dims[0]) return;
+  subs[0] = 0;
+  for (int k = 2; k < nd; ++k) {
+    if (++subs[k] < dims[k]) return;
+    subs[k] = 0;
+  }
+}
+
 int BuildResizedContainer(InterpContext* ctx, int depth, int gnd, const int32_t* gdims) {
   ListShape shape;
   if (!ContainerShape(ctx, depth, &shape)) return kWrongTypeBuiltin;
@@ -528,20 +542,28 @@ int BuildResizedContainer(InterpContext* ctx, int depth, int gnd, const int32_t*
   if (aux == LIST_PLAIN && gnd == 2 && gdims[0] <= 1) kind = LIST_PLAIN;
   GroupCursor old(shape.first, structs ? fields : 1, shape.numel);
   const unsigned char* names = structs && shape.numel > 0 ? shape.first : nullptr;
-  int32_t subs[kMaxIndexPositions];
   const int ond = shape.ndims;
   const int32_t* od = shape.dims;
+  // Rows lie end to end: with the rows as wide as before and no pages
+  // before, every element keeps its position (rows appended, a column
+  // lengthened), as the elements of a list do.
+  auto oldDim = [&](int k) { return k < ond ? od[k] : 1; };
+  bool samePositions = (aux == LIST_PLAIN && kind == LIST_PLAIN) || (gnd >= 2 && oldDim(1) == gdims[1]);
+  for (int k = 2; k < ond; ++k) samePositions = samePositions && od[k] == 1;
+  if (samePositions) return BuildContainer(ctx, kind, gnd, gdims, fields, names, [&](int64_t j) { return old.Get(j); });
+  // Otherwise the elements keep their subscripts, walked in storage order
+  // (BuildContainer asks for the elements in order, from the first on each
+  // of its passes).
+  int32_t subs[kMaxIndexPositions];
+  int64_t last = -1;
   auto pick = [&](int64_t j) -> const unsigned char* {
-    LinearIndexToSubscripts(gnd, gdims, j, subs);
+    if (j == last + 1 && j > 0) NextSubscripts(gnd, gdims, subs);
+    else LinearIndexToSubscripts(gnd, gdims, j, subs);
+    last = j;
     for (int k = 0; k < gnd; ++k)
-      if (subs[k] >= (k < ond ? od[k] : 1)) return nullptr;
+      if (subs[k] >= oldDim(k)) return nullptr;
     return old.Get(SubscriptsToLinearIndex(ond, od, gnd, subs));
   };
-  if (aux == LIST_PLAIN && kind == LIST_PLAIN) {
-    // A list grows at its end.
-    return BuildContainer(ctx, LIST_PLAIN, gnd, gdims, 1, nullptr,
-                          [&](int64_t j) { return old.Get(j); });
-  }
   return BuildContainer(ctx, kind, gnd, gdims, fields, names, pick);
 }
 

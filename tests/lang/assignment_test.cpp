@@ -597,6 +597,27 @@ TEST(Assignment, PoppingALargeElementGivesItsRoomBack) {
   EXPECT_EQ(session.Run("c{end+1} = 3; disp([c{:}])").out, "         1         2         3\n");
 }
 
+// A cell array or a structure array grown by assignment keeps each
+// element at its subscripts: rows appended, columns appended (every row
+// moving), pages, and a list that becomes a cell array of two rows.
+TEST(Assignment, GrownContainersKeepTheirElementsWhereTheyWere) {
+  const test::LangCase cases[] = {
+      {"c = {1, 2; 3, 4}; c(3, :) = {5, 6}; disp(size(c)); disp([c{:}])",
+       "         3         2\n         1         2         3         4         5         6\n"},
+      {"c = {1, 2; 3, 4; 5, 6}; c(:, 3) = {7; 8; 9}; disp([c{:}])",
+       "         1         2         7         3         4         8         5         6         9\n"},
+      {"d = reshape({1, 2, 3, 4, 5, 6, 7, 8}, 2, 2, 2); d(3, 3, 2) = {9}; disp(size(d)); disp([d{3, 3, 2} d{2, 2, 2} d{1, 2, 1}])",
+       "         3         3         2\n         9         8         2\n"},
+      {"s(2, 2).a = 1; s(3, 1).a = 2; disp(size(s)); disp([s(2, 2).a s(3, 1).a])",
+       "         3         2\n         1         2\n"},
+      {"e = cell(0, 1); for k = 1:3, e{end+1, 1} = k; end, disp(size(e)); disp([e{:}])",
+       "         3         1\n         1         2         3\n"},
+      {"l = {1, 2}; l(2, 1) = {3}; disp(size(l)); disp(l{2, 1}); disp(isempty(l{2, 2}))",
+       "         2         2\n         3\ntrue\n"},
+  };
+  RunAssignmentCases(cases);
+}
+
 // A join right after a statement the general path ran (a row made by a
 // join, stored) still appends where the value lies: the line marker
 // between them, taken by the general path too, calls nothing and leaves
