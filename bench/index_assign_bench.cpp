@@ -123,8 +123,7 @@ void BM_RowJoins1e5(benchmark::State& state) {
 void BM_ColumnGrowth2e3(benchmark::State& state) {
   RunAppends(state, "m = zeros(100, 0); c = (1:100)'; for k = 1:2000, m(:, end+1) = c; end", 2e3);
 }
-// Rows appended to a cell array by assignment: each rebuilds the cell
-// array, its elements keeping their places.
+// Rows appended to a cell array by assignment: appended in its cell.
 void BM_CellRowGrowth5e3(benchmark::State& state) {
   RunAppends(state, "c = {}; for k = 1:5e3, c(end+1, :) = {k, 'a'}; end", 5e3);
 }

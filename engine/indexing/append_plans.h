@@ -185,4 +185,43 @@ inline bool PlanCellAppend(const unsigned char* payload, int32_t size, const Val
   return true;
 }
 
+// c(R + 1, :) = v on a cell array of R rows and C columns (C at least 1),
+// v a list of C elements or a 1-by-C cell: v's element records appended
+// after the cell array's (rows lie end to end), its shape then R + 1 by C.
+struct CellRowAppend {
+  const unsigned char* records = nullptr;  // v's element records, end to end
+  int32_t units = 0;                       // their length
+  int32_t lastAt = 0;                      // the last record's offset among them, in units
+  int32_t longer[2] = {};                  // the cell array's shape then
+};
+// The cell array's payload of `size` units is `payload`; `row` is the
+// 0-based row assigned.
+inline bool PlanCellRowAppend(const unsigned char* payload, int32_t size, const ValueEntry& value,
+                              const unsigned char* valuePayload, int64_t row, CellRowAppend* a) {
+  int32_t dims[2];
+  if (!ReadDims(payload, size, 2, dims) || dims[1] < 1 || row != dims[0] || dims[0] >= INT32_MAX) return false;
+  if (!IsListFamily(value.flags) || (value.aux != LIST_PLAIN && value.aux != LIST_CELL)) return false;
+  const unsigned char* r = valuePayload;
+  const unsigned char* const end = valuePayload + 8 * int64_t{value.size};
+  if (value.aux == LIST_CELL) {
+    int32_t valueDims[2];
+    if (!ReadDims(valuePayload, value.size, 2, valueDims) || valueDims[0] != 1 || valueDims[1] != dims[1])
+      return false;
+    r = NextElementRecord(valuePayload);
+  }
+  a->records = r;
+  int32_t count = 0;
+  const unsigned char* next = r;
+  while (next < end) {
+    if (++count > dims[1]) return false;
+    a->lastAt = static_cast<int32_t>((next - r) / 8);
+    next = NextElementRecord(next);
+  }
+  if (count != dims[1] || next != end) return false;
+  a->units = static_cast<int32_t>((end - r) / 8);
+  a->longer[0] = dims[0] + 1;
+  a->longer[1] = dims[1];
+  return true;
+}
+
 }  // namespace oxe

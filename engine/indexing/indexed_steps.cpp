@@ -403,6 +403,26 @@ int AssignCell(InterpContext* ctx, Held& held, int variable, const Subscripts& s
   return kOk;
 }
 
+// c(i, :) = v: a row appended to a cell array of one or more columns (see
+// PlanCellRowAppend), in its cell, which keeps spare room.
+int AssignCellRow(InterpContext* ctx, Held& held, const Subscripts& s, const StepValue& v, bool* done) {
+  if (s.n != 1 || !IsListFamily(held.record.flags) || held.record.aux != LIST_CELL || !IsWholeIndex(s.values[0]))
+    return kOk;
+  CellRowAppend a;
+  if (!PlanCellRowAppend(held.payload, held.record.size, v.entry, v.payload, int64_t(s.values[0]) - 1, &a))
+    return kOk;
+  const int64_t count = int64_t{a.longer[0]} * a.longer[1];
+  int32_t at = 0;
+  if (const int status = GrowHeld(ctx, held, a.units, &at)) return status;
+  uint64_t* cell = HeapBase(ctx) + held.block;
+  std::memcpy(cell + at, a.records, 8 * size_t(a.units));
+  std::memcpy(held.payload + 32, a.longer, sizeof a.longer);
+  if (count <= INT32_MAX) RememberList(ctx, held.block, 0, held.record.size, static_cast<int32_t>(count), at + a.lastAt);
+  else ForgetListMemory(ctx);
+  *done = true;
+  return kOk;
+}
+
 // c{i} = v, r(i).f = v: the element just past the end of a vector is
 // appended as the element step appends it (a [] record, a group of []
 // records named like the first element's) and then receives the value,
@@ -1078,7 +1098,11 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
   const uint32_t op = room >= 1 ? Unsigned(p[0]) : 0;
   int words = 0;
   int counted = s.counted;
-  if (endN >= 0 && endN != s.n) return kNothing;
+  // c(i, :) = v: the colon (the mask's bit of the second position) pushes
+  // nothing, but `end` counts its position.
+  const bool rowAssignment =
+      target && op == OP_ASSIGN_INDEXED_REFERENCE && room >= 3 && p[1] == 2 && p[2] == 2 && s.n == 1;
+  if (endN >= 0 && endN != (rowAssignment ? 2 : s.n)) return kNothing;
 
   if (!target) {
     if (op == OP_READ_INDEXED_REFERENCE && room >= 4 && p[1] == s.n && p[2] == 0 && p[3] == 1 && s.n >= 1) {
@@ -1125,6 +1149,12 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
     status = AssignReal(ctx, held, s, v, &done);
     if (status == kOk && !done) status = AssignChar(ctx, held, s, v, &done);
     if (status == kOk && !done) status = AssignCell(ctx, held, variable, s, v, &done);
+  } else if (rowAssignment) {
+    // c(i, :) = {v, w}
+    words = static_cast<int>(p + 3 - at);
+    counted += 1;
+    if (counted > mostCounted) return kNothing;
+    status = AssignCellRow(ctx, held, s, v, &done);
   } else if ((op == OP_STEP_BRACE && room >= 4 && p[1] == 1 && p[2] == 0 && Unsigned(p[3]) == OP_STORE_THROUGH_REFERENCE) ||
              (op == OP_STEP_PAREN_FIELD && room >= 5 && p[1] == 1 && p[2] == 0 &&
               Unsigned(p[4]) == OP_STORE_THROUGH_REFERENCE)) {

@@ -10,6 +10,8 @@
 //                                  or appended (x(end+1) = k)
 //   s(i) = ch                      a character into a character array
 //   c(i) = {v}                     appended to a cell array
+//   c(i, :) = {v, w}               a row appended to a cell array of as many
+//                                  columns
 //   c{i} = v                       appended to a list or cell array, or its
 //                                  last element replaced
 //   r(i).f = v                     the same for a structure array's field

@@ -451,6 +451,8 @@ TEST(FastPaths, ABreakOrADeferredCallInsideAJoinOrAShapeQuestionLandsAsOnTheGene
        "disp([i numel(r.x) numel(r.t) r.a]), disp(r.x(end-1:end))"},
       {"p = [0 0]; x = 1; s = 0;\nfor i = 1:400\n  p = [p; i 1];\n  x = [x i 0 s];\n  s = size(p, 1);\nend",
        "disp([i s size(p) numel(x)]), disp(p(end, :)), disp(x(end-2:end))"},
+      {"c = cell(0, 2); s = 0;\nfor i = 1:400\n  c(end+1, :) = {i, s};\n  s = size(c, 1);\nend",
+       "disp([i s size(c)]), disp([c{end, :}])"},
       {"p = [0 0]; x = 1; s = 0;\nfor i = 1:400\n  p = [p; i*2 -i];\n  x = [x abs(i-3)*2+1 s/2];\n  s = size(p, 1);\nend",
        "disp([i s size(p) numel(x)]), disp(p(end, :)), disp(x(end-1:end))"},
   };
@@ -818,6 +820,35 @@ TEST(FastPaths, RowsJoinedBelowAMatrixAndOperandsBesideARowAppend) {
       {"x = 1; for k = 1:3, x = [x; k 1]; end", "", kIncompatibleSize, "Incompatible size"},
       {"p = [1 2]; r = [7 8 9]; p = [p; r]", "", kIncompatibleSize, "Incompatible size"},
       {"p = [1 2]; p = [p; 3]", "", kIncompatibleSize, "Incompatible size"},
+  };
+  RunBothWays(cases);
+}
+
+// c(end + 1, :) = {v, w} on a cell array of as many columns appends the
+// elements as a row in the variable's cell (rows lie end to end); a value
+// of another count or shape, a row past the next, a value that is no cell
+// take the general path.
+TEST(FastPaths, RowsAppendedToACellArrayGoInItsCell) {
+  const Case cases[] = {
+      {"c = {1, 'a'; 2, 'b'}; c(end+1, :) = {3, 'c'}; disp(size(c)); disp(c{3, 2}); c(4, :) = {[1 2], {5}}; "
+       "disp(size(c)); disp(c{4, 1}); disp(c{4, 2}{1})",
+       "         3         2\nc\n         4         2\n         1         2\n         5\n"},
+      {"e = cell(0, 2); e(1, :) = {7, 8}; e(end+1, :) = {9, 10}; disp([e{:}])",
+       "         7         8         9        10\n"},
+      {"c = {}; for k = 1:300, c(end+1, :) = {k, -k}; end, disp(size(c)); disp([c{end, :}]); disp(c{150, 2})",
+       "       300         2\n       300      -300\n      -150\n"},
+      {"c = {1; 2}; c(end+1, :) = {3}; disp(size(c)); disp([c{:}])", "         3         1\n         1         2         3\n"},
+      {"c = {1, 2}; d = c; c(end+1, :) = {3, 4}; disp(size(d)); disp(size(c))",
+       "         1         2\n         2         2\n"},
+      // The general path: one element for a row of two, a column, a row
+      // past the next, a list, the cell itself, too many elements, no cell.
+      {"f = {1, 2}; f(2, :) = {3}; disp(size(f)); disp([f{:}])", "         2         2\n         1         2         3         3\n"},
+      {"c = {1, 2}; c(end+1, :) = {3; 4}; disp(size(c)); disp([c{:}])",
+       "         2         2\n         1         2         3         4\n"},
+      {"c = {1, 2}; c(end+2, :) = {3, 4}; disp(size(c)); disp(isempty(c{2, 1}))", "         3         2\ntrue\n"},
+      {"c = {1, 2}; c(end+1, :) = c; disp(size(c))", "         2         2\n"},
+      {"c = {1, 2}; c(end+1, :) = {3, 4, 5}", "", kIncompatibleAssignment, "Incompatible size"},
+      {"c = {1, 2}; c(end+1, :) = 5", "", kWrongTypeBuiltin, "Wrong type"},
   };
   RunBothWays(cases);
 }
