@@ -352,8 +352,9 @@ class LoopWriter {
         }
         case 14: {
           // l{end+1} = v, l{i} = v, and the same on the cell array o, whose
-          // elements are also given as cells of one: o(i) = {v}; one time
-          // in four instead l(end) = [] or l(i:end) = [], the same on o
+          // elements are also given as cells of one: o(i) = {v}, and rows:
+          // o(i, :) = {...}; one time in four instead l(end) = [] or
+          // l(i:end) = [], the same on o
           const int kind = Byte();
           const bool cellArray = kind & 1;
           if ((kind & 6) == 6) {
@@ -367,6 +368,23 @@ class LoopWriter {
               Op(OP_INDEX_END, {0, 1, 1});
             }
             Op(OP_ASSIGN_INDEXED_REFERENCE, {1, 0});
+            break;
+          }
+          if (cellArray && (kind & 8)) {
+            // o(end+1, :) = {v, w, x, y} or o(i, :) = {...}: a row of the
+            // cell array's four columns (or of two, which it refuses)
+            const int count = kind & 16 ? 2 : 4;
+            for (int i = 0; i < count; ++i) Expression(1);
+            Op(OP_LIST_LITERAL, {count});
+            Op(OP_PUSH_TARGET_REFERENCE, {kCellArray});
+            if (Byte() & 1) {
+              Op(OP_INDEX_END, {0, 1, 2});
+              Op(OP_PUSH_ONE);
+              Op(OP_PLUS);
+            } else {
+              Subscript();
+            }
+            Op(OP_ASSIGN_INDEXED_REFERENCE, {2, 2});
             break;
           }
           const bool boxed = cellArray && (Byte() & 1);
