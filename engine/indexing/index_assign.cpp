@@ -515,9 +515,6 @@ class GroupCursor {
   int64_t nextMark_ = stride_;  // the index of the next mark to note when reached
 };
 
-// A container of the same kind resized to gdims (a list under more than one
-// dimension, or not a row, becomes a cell array; a structure a structure
-// array), old elements kept at their subscripts.
 // The subscripts of the next position of an array of `nd` (at least 2)
 // dimensions `dims` in storage order: the column first, then the row, then
 // each page dimension.
@@ -532,6 +529,9 @@ void NextSubscripts(int nd, const int32_t* dims, int32_t* subs) {
   }
 }
 
+// A container of the same kind resized to gdims (a list under more than one
+// dimension, or not a row, becomes a cell array; a structure a structure
+// array), old elements kept at their subscripts.
 int BuildResizedContainer(InterpContext* ctx, int depth, int gnd, const int32_t* gdims) {
   ListShape shape;
   if (!ContainerShape(ctx, depth, &shape)) return kWrongTypeBuiltin;
@@ -550,7 +550,8 @@ int BuildResizedContainer(InterpContext* ctx, int depth, int gnd, const int32_t*
   auto oldDim = [&](int k) { return k < ond ? od[k] : 1; };
   bool samePositions = (aux == LIST_PLAIN && kind == LIST_PLAIN) || (gnd >= 2 && oldDim(1) == gdims[1]);
   for (int k = 2; k < ond; ++k) samePositions = samePositions && od[k] == 1;
-  if (samePositions) return BuildContainer(ctx, kind, gnd, gdims, fields, names, [&](int64_t j) { return old.Get(j); });
+  if (samePositions)
+    return BuildContainer(ctx, kind, gnd, gdims, fields, names, [&](int64_t j) { return old.Get(j); });
   // Otherwise the elements keep their subscripts, walked in storage order
   // (BuildContainer asks for the elements in order, from the first on each
   // of its passes).
