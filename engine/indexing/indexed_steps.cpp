@@ -1100,9 +1100,10 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
   int counted = s.counted;
   // c(i, :) = v: the colon (the mask's bit of the second position) pushes
   // nothing, but `end` counts its position.
-  const bool rowAssignment =
-      target && op == OP_ASSIGN_INDEXED_REFERENCE && room >= 3 && p[1] == 2 && p[2] == 2 && s.n == 1;
-  if (endN >= 0 && endN != (rowAssignment ? 2 : s.n)) return kNothing;
+  auto rowAssignment = [&]() {
+    return target && op == OP_ASSIGN_INDEXED_REFERENCE && room >= 3 && p[1] == 2 && p[2] == 2 && s.n == 1;
+  };
+  if (endN >= 0 && endN != s.n && !(endN == 2 && rowAssignment())) return kNothing;
 
   if (!target) {
     if (op == OP_READ_INDEXED_REFERENCE && room >= 4 && p[1] == s.n && p[2] == 0 && p[3] == 1 && s.n >= 1) {
@@ -1149,12 +1150,6 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
     status = AssignReal(ctx, held, s, v, &done);
     if (status == kOk && !done) status = AssignChar(ctx, held, s, v, &done);
     if (status == kOk && !done) status = AssignCell(ctx, held, variable, s, v, &done);
-  } else if (rowAssignment) {
-    // c(i, :) = {v, w}
-    words = static_cast<int>(p + 3 - at);
-    counted += 1;
-    if (counted > mostCounted) return kNothing;
-    status = AssignCellRow(ctx, held, s, v, &done);
   } else if ((op == OP_STEP_BRACE && room >= 4 && p[1] == 1 && p[2] == 0 && Unsigned(p[3]) == OP_STORE_THROUGH_REFERENCE) ||
              (op == OP_STEP_PAREN_FIELD && room >= 5 && p[1] == 1 && p[2] == 0 &&
               Unsigned(p[4]) == OP_STORE_THROUGH_REFERENCE)) {
@@ -1174,6 +1169,12 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
     counted += 2;
     if (counted > mostCounted) return kNothing;
     status = AssignField(ctx, held, field, v, &done);
+  } else if (rowAssignment()) {
+    // c(i, :) = {v, w}
+    words = static_cast<int>(p + 3 - at);
+    counted += 1;
+    if (counted > mostCounted) return kNothing;
+    status = AssignCellRow(ctx, held, s, v, &done);
   }
   // A refusal for want of room changed nothing: the instructions run one
   // by one and meet it themselves.
