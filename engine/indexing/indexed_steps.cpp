@@ -417,8 +417,10 @@ int AssignCellRow(InterpContext* ctx, Held& held, const Subscripts& s, const Ste
   uint64_t* cell = HeapBase(ctx) + held.block;
   std::memcpy(cell + at, a.records, 8 * size_t(a.units));
   std::memcpy(held.payload + 32, a.longer, sizeof a.longer);
-  if (count <= INT32_MAX) RememberList(ctx, held.block, 0, held.record.size, static_cast<int32_t>(count), at + a.lastAt);
-  else ForgetListMemory(ctx);
+  if (count <= INT32_MAX)
+    RememberList(ctx, held.block, 0, held.record.size, static_cast<int32_t>(count), at + a.lastAt);
+  else
+    ForgetListMemory(ctx);
   *done = true;
   return kOk;
 }

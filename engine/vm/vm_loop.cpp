@@ -142,6 +142,11 @@ int Run(RunState& run) {
   Caller* callersKept = callers;
   int variableFrameKept = kNoFrame;
   const int16_t* noRunKept = nullptr;
+  auto knowAsBefore = [&]() __attribute__((always_inline)) {
+    callersEnd = callersKept;
+    variableFrameFor = variableFrameKept;
+    noRunAt = noRunKept;
+  };
   // After anything that may have moved the position or changed the frames.
   auto reload = [&]() __attribute__((always_inline)) {
     noRunAt = nullptr;
@@ -225,9 +230,7 @@ int Run(RunState& run) {
   int skipLimitKept = -1;
   bool plainLinesKept = false;
   auto goOnAsBefore = [&]() __attribute__((always_inline)) {
-    callersEnd = callersKept;
-    variableFrameFor = variableFrameKept;
-    noRunAt = noRunKept;
+    knowAsBefore();
     skipLimit = skipLimitKept;
     plainLines = plainLinesKept;
   };
@@ -1527,11 +1530,7 @@ int Run(RunState& run) {
           if (Reenters(status)) reload();
         } else {
           status = CallBuiltinOpcode(ctx, static_cast<int>(opcode), n, m, key);
-          if (status == kOk) {
-            callersEnd = callersKept;
-            variableFrameFor = variableFrameKept;
-            noRunAt = noRunKept;
-          }
+          if (status == kOk) knowAsBefore();
         }
         break;
       }
