@@ -666,43 +666,42 @@ bool AppendedReals(InterpContext* ctx, int variableFrame, const ConcatenationPla
   auto scalarAt = [&](int i) { return out->pieces[i].values == &out->ones[i]; };
   while (p < operandsEnd) {
     const uint32_t op = Unsigned(p[0]);
-    int length = 1;
-    if (const ScalarOperation operation = ReadScalarOperation(ctx, p, operandsEnd); operation.words > 0) {
+    int length = 2;
+    if (op == OP_LOAD) {
+      if (depth == kMostJoinedOperands || p[1] == plan.variable) return false;
+      AppendedNumbers::Piece& piece = out->pieces[depth];
+      if (const unsigned char* x = RealScalarAt(ctx, variableFrame, p[1])) {
+        std::memcpy(&out->ones[depth], x, sizeof out->ones[depth]);
+        piece = {&out->ones[depth], 1};
+      } else {
+        Held other;
+        if (!HeldValue(ctx, variableFrame, p[1], &other)) return false;
+        const ListElementHeader& r = other.record;
+        // Beside: rows. Below, alone: rows of the variable's width; with
+        // others: rows joined beside first.
+        const bool fits = plan.column && alone ? RealRows(r, columns) : RealRows(r, r.size);
+        if (!fits) return false;
+        piece = {reinterpret_cast<const double*>(other.payload), r.size};
+      }
+      out->length += piece.length;
+      ++depth;
+    } else if (depth < kMostJoinedOperands && ReadLiteralPush(p, operandsEnd - p, &out->ones[depth], &length)) {
+      out->pieces[depth] = {&out->ones[depth], 1};
+      out->length += 1;
+      ++depth;
+    } else {
+      const ScalarOperation operation = ReadScalarOperation(ctx, p, operandsEnd);
       const int n = operation.inputs;
-      if (depth < n || !scalarAt(depth - n) || !scalarAt(depth - 1)) return false;
+      if (operation.words == 0 || depth < n || !scalarAt(depth - n) || !scalarAt(depth - 1)) return false;
       double& a = out->ones[depth - n];
       a = ApplyScalarOperation(operation, a, out->ones[depth - 1]);
       depth -= n - 1;
+      out->length -= n - 1;
       length = operation.words;
-    } else if (depth == kMostJoinedOperands) {
-      return false;
-    } else if (AppendedNumbers::Piece& piece = out->pieces[depth];
-               ReadLiteralPush(p, operandsEnd - p, &out->ones[depth], &length)) {
-      piece = {&out->ones[depth], 1};
-      ++depth;
-    } else if (op != OP_LOAD || p[1] == plan.variable) {
-      return false;
-    } else if (const unsigned char* x = RealScalarAt(ctx, variableFrame, p[1])) {
-      std::memcpy(&out->ones[depth], x, sizeof out->ones[depth]);
-      piece = {&out->ones[depth], 1};
-      length = 2;
-      ++depth;
-    } else {
-      Held other;
-      if (!HeldValue(ctx, variableFrame, p[1], &other)) return false;
-      const ListElementHeader& r = other.record;
-      // Beside: rows. Below, alone: rows of the variable's width; with
-      // others: rows joined beside first.
-      const bool fits = plan.column && alone ? RealRows(r, columns) : RealRows(r, r.size);
-      if (!fits) return false;
-      piece = {reinterpret_cast<const double*>(other.payload), r.size};
-      length = 2;
-      ++depth;
     }
     p += length;
   }
   if (depth != plan.items) return false;
-  for (int i = 0; i < depth; ++i) out->length += out->pieces[i].length;
   out->count = depth;
   // Below, what is joined must have the variable's width.
   if (plan.column && !alone && out->length != columns) return false;
