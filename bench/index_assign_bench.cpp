@@ -135,6 +135,16 @@ void BM_ComputedJoins1e5(benchmark::State& state) {
 void BM_JoinsAfterAGeneralStatement1e5(benchmark::State& state) {
   RunAppends(state, "x = [0 0]; for k = 1:1e5, t = [k k]; x = [x t]; end", 1e5);
 }
+// Operands that call builtins: they run first, and their values append.
+void BM_JoinsOfBuiltinResults1e5(benchmark::State& state) {
+  RunAppends(state, "x = [0 0]; for k = 1:1e5, x = [x sin(k) max(k, 3)]; end", 1e5);
+}
+void BM_TextPiecesFromSprintf1e5(benchmark::State& state) {
+  RunAppends(state, "s = 'a'; for k = 1:1e5, s = [s sprintf('%d,', k)]; end", 1e5);
+}
+void BM_RowsOfBuiltinResultsJoinedBelow1e5(benchmark::State& state) {
+  RunAppends(state, "p = [0 0]; for k = 1:1e5, p = [p; floor(k/2) mod(k, 3)]; end", 1e5);
+}
 
 BENCHMARK(BM_Append1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendsOfBuiltinTexts1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -162,6 +172,9 @@ BENCHMARK(BM_ComputedJoins1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JoinsAfterAGeneralStatement1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellPopsFromTheEnd1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellPushesAndPops1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JoinsOfBuiltinResults1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextPiecesFromSprintf1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RowsOfBuiltinResultsJoinedBelow1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

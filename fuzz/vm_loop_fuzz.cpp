@@ -7,8 +7,9 @@
 // write elements of matrices and fields of a structure by subscripts that
 // may fall outside, call the function values two variables hold (with the
 // count of arguments they take or another, and stored over by the loop),
-// append to a vector (at its end and by joining, beside and below), a
-// text, a field of a structure, a list, a cell array and a structure array
+// append to a vector (at its end and by joining, beside and below, with
+// operands that call builtins among them), a text (joining pieces that
+// sprintf makes among them), a field of a structure, a list, a cell array and a structure array
 // and write elements of the last three in place, delete the end of the list
 // and the cell array, call the builtins max and sqrt (and abs, sign, floor
 // and round, which the loop computes in place on a real scalar, and numel,
@@ -75,6 +76,7 @@ constexpr int kFirstVariable = 1;
 constexpr char kWorkspaceNames[] = "abcdefghtxslmnor";
 constexpr int kVariables = kFirstVariable + 16;
 constexpr int kMaxOpcode = 285, kSqrtOpcode = 186;  // the builtins max and sqrt
+constexpr int kSprintfOpcode = 47;
 // Builtins of one value that the loop computes in place on a real scalar:
 // abs, sign, floor and round.
 constexpr int kInPlaceOpcodes[] = {132, 134, 149, 151};
@@ -302,11 +304,13 @@ class LoopWriter {
           Op(OP_STORE_THROUGH_REFERENCE);
           break;
         case 13: {
-          // s = [s 'z'], x = [x v ...] and x = [x; v ...] (each v a
-          // variable, a literal number or a small expression, which the
-          // join computes when it can; the operands of a join below are
-          // joined beside first, as the compiler writes it), the same on
-          // the matrix h below and on t.p or t.q; o = [o {v}]
+          // s = [s 'z' ...] and s = [s sprintf('%d', e) ...], x = [x v ...]
+          // and x = [x; v ...] (each v a variable, a literal number, a small
+          // expression, which the join computes when it can, or a call of
+          // max, sqrt or the extension record, which run before the join;
+          // the operands of a join below are joined beside first, as the
+          // compiler writes it), the same on the matrix h below and on t.p
+          // or t.q; o = [o {v}]
           const int kind = Byte();
           const bool text = kind & 1;
           const bool below = !text && (kind & 6) == 6;
@@ -318,7 +322,7 @@ class LoopWriter {
                              : boxed ? kCellArray
                              : below && (kind & 32) ? kMatrix
                                                     : kVector;
-          const int operands = text || boxed ? 1 : 1 + (kind >> 6);
+          const int operands = boxed ? 1 : 1 + (kind >> 6);
           if (field) {
             Op(OP_PUSH_REFERENCE, {joined});
             Op(OP_READ_FIELD, {name});
@@ -328,9 +332,21 @@ class LoopWriter {
           }
           if (below) Op(OP_HORZCAT, {1});
           for (int i = 0; i < operands; ++i) {
-            const int operand = text ? 0 : Byte();
-            if (text) Op(OP_PUSH_BYTE_STRING, {1, 'z'});
-            else if (operand & 1) Op(OP_LOAD, {Variable()});
+            const int operand = Byte();
+            if (text && (operand & 1)) {
+              Op(OP_PUSH_BYTE_STRING, {2, '%' | 'd' << 8});
+              Expression(1);
+              Op(kSprintfOpcode, {2});
+            } else if (text) {
+              Op(OP_PUSH_BYTE_STRING, {1, 'z'});
+            } else if ((operand & 12) == 12) {
+              Expression(1);
+              Expression(1);
+              Op(operand & 16 ? kMaxOpcode : kOddSumOpcode, {2, 1});
+            } else if ((operand & 12) == 8) {
+              Expression(1);
+              Op(kSqrtOpcode);
+            } else if (operand & 1) Op(OP_LOAD, {Variable()});
             else if (operand & 2) Expression(1);
             else Constant();
           }

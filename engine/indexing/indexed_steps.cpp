@@ -7,6 +7,7 @@
 // StoreThroughReference, on the variable's cell directly.
 #include "engine/indexing/indexed_steps.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -947,10 +948,12 @@ bool AppendNumbers(InterpContext* ctx, const ConcatenationPlan& plan, JoinTarget
   return true;
 }
 
-// The characters appended as planned to the row of `n` characters at
-// `chars`, read by AppendedChars.
-bool AppendChars(InterpContext* ctx, JoinTarget& t, int64_t n, uint16_t* chars, const Appended& appended) {
-  const int64_t total = n + appended.length;
+// The characters appended to the row of `n` characters at `chars`: the
+// pieces read by AppendedChars, or the rows a pending join found on top.
+bool AppendChars(InterpContext* ctx, JoinTarget& t, int64_t n, uint16_t* chars, const Appended* pieces,
+                 int count) {
+  int64_t total = n;
+  for (int i = 0; i < count; ++i) total += pieces[i].length;
   const int64_t units = 2 + (2 * total + 7) / 8;
   const int32_t more = static_cast<int32_t>(units - t.record.size);
   if (more > 0) {
@@ -960,9 +963,13 @@ bool AppendChars(InterpContext* ctx, JoinTarget& t, int64_t n, uint16_t* chars, 
     if (!GrowJoinTarget(ctx, t, more, &header)) return false;
     chars = reinterpret_cast<uint16_t*>(t.payload + 16);
   }
-  if (appended.words != nullptr) std::memmove(chars + n, appended.words, 2 * size_t(appended.length));
-  else
-    for (int64_t i = 0; i < appended.length; ++i) chars[n + i] = appended.bytes[i];
+  for (int i = 0; i < count; ++i) {
+    const Appended& piece = pieces[i];
+    if (piece.words != nullptr) std::memmove(chars + n, piece.words, 2 * size_t(piece.length));
+    else
+      for (int64_t k = 0; k < piece.length; ++k) chars[n + k] = piece.bytes[k];
+    n += piece.length;
+  }
   // The unit the last character ends in is zero-filled past it.
   auto* tail = reinterpret_cast<unsigned char*>(chars + total);
   std::memset(tail, 0, size_t(t.payload + 8 * units - tail));
@@ -1004,7 +1011,7 @@ bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at,
     const int64_t units = 2 + (2 * (n + appended.length) + 7) / 8;
     plan->inPlace = HasSpareRoom(ctx, target.held, units - target.record.size);
     if (!runs) return true;
-    plan->ran = AppendChars(ctx, target, n, chars, appended);
+    plan->ran = AppendChars(ctx, target, n, chars, &appended, 1);
     return plan->ran;
   }
   AppendedNumbers appended;
@@ -1016,6 +1023,185 @@ bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at,
   if (!runs) return true;
   plan->ran = AppendNumbers(ctx, *plan, target, appended);
   return plan->ran;
+}
+
+namespace {
+
+// Whether a builtin may run among a pending join's operands: one that
+// changes nothing but the value stacks, or whose other effects leave every
+// variable alone (the formatting of sprintf, the generators' state of
+// rand, randn and randi); never one that may enter code.
+bool RunsAmongOperands(uint32_t opcode) {
+  static const std::array<bool, kCoreOpcodeCount> runs = [] {
+    std::array<bool, kCoreOpcodeCount> table{};
+    const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
+    for (uint32_t op = 0; op < kCoreOpcodeCount; ++op)
+      table[op] = (descriptors[op].flags & kSideEffectFree) != 0 && descriptors[op].arity != kNoArity;
+    for (const char* name : {"sprintf", "rand", "randn", "randi"})
+      if (const BuiltinRecord* r = FindBuiltinByName(name, -1)) table[r->opcode] = true;
+    table[OP_SUBSASGN] = false;
+    for (uint32_t op = OP_EVAL; op <= OP_BUILTIN; ++op) table[op] = false;
+    return table;
+  }();
+  return opcode < kCoreOpcodeCount && runs[opcode];
+}
+
+// How many values the operand instruction at `p` takes (it leaves one), or
+// -1 for one that may not run among a pending join's operands: a literal,
+// a load, a builtin or operator of one output that RunsAmongOperands, or a
+// library's operator record of two inputs and one output (which the loop
+// computes in place on real scalars and calls out for anything else, after
+// filling the reserved entry).
+int OperandInputs(InterpContext* ctx, const int16_t* p, const int16_t* end) {
+  const uint32_t op = Unsigned(p[0]);
+  double number = 0;
+  int length = 0;
+  if (op == OP_LOAD || op == OP_PUSH_BYTE_STRING || op == OP_PUSH_WORD_STRING ||
+      ReadLiteralPush(p, end - p, &number, &length))
+    return 0;
+  if (op >= kFirstExtensionOpcode)
+    return end - p >= 3 && p[1] == 2 && p[2] == 1 && ScalarOperatorOfInstruction(ctx, op) != 0 ? 2 : -1;
+  if (!RunsAmongOperands(op)) return -1;
+  const OpcodeDescriptor& d = OpcodeDescriptors()[op];
+  const bool variableIn = (d.arity >> 4) == kCountFromOperand;
+  const bool variableOut = (d.arity & 15) == kCountFromOperand;
+  if (end - p < 1 + d.operandCount) return -1;
+  const int outputs = variableOut ? p[variableIn ? 2 : 1] : d.arity & 15;
+  return outputs == 1 ? (variableIn ? p[1] : d.arity >> 4) : -1;
+}
+
+// The value a pending join appends to, when it is one the join takes: a
+// row of characters or of numbers, or, joined below, a real matrix.
+bool PendingJoinTarget(InterpContext* ctx, int variableFrame, int variable, bool column, JoinTarget* t) {
+  if (!HeldValue(ctx, variableFrame, variable, &t->held)) return false;
+  t->offset = 0;
+  t->record = t->held.record;
+  t->payload = t->held.payload;
+  int64_t n = 0;
+  uint16_t* chars = nullptr;
+  if (column) return t->record.aux >= 1 && RealRows(t->record, t->record.aux);
+  return RealRow(t->record, &n) || CharRow(t->record, t->payload, &n, &chars);
+}
+
+}  // namespace
+
+bool BeginPendingJoin(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
+                      PendingJoin* join) {
+  if (end - at < 6 || Unsigned(at[0]) != OP_LOAD) return false;
+  const int variable = at[1];
+  const int16_t* p = at + 2;
+  const bool column = JoinAt(p, OP_HORZCAT, 1);
+  if (column) p += 2;
+  const int16_t* const operands = p;
+  // The values the operands leave on the stack so far, read instruction by
+  // instruction up to the join and the store of v.
+  int depth = 0;
+  for (int instructions = 0;; ++instructions) {
+    if (end - p < 4 || instructions > kMostOperandInstructions) return false;
+    const bool joins = column ? depth == 1 && JoinAt(p, OP_VERTCAT, 2) : depth >= 1 && JoinAt(p, OP_HORZCAT, depth + 1);
+    if (joins) {
+      if (Unsigned(p[2]) != OP_STORE || p[3] != variable) return false;
+      break;
+    }
+    if (!InstructionFits(p, end)) return false;
+    const int inputs = OperandInputs(ctx, p, end);
+    if (inputs < 0 || inputs > depth || depth - inputs + 1 > kMostJoinedOperands) return false;
+    depth += 1 - inputs;
+    p += GetInstructionLength(p);
+  }
+  JoinTarget target;
+  if (!PendingJoinTarget(ctx, variableFrame, variable, column, &target)) return false;
+  // The room the load would have needed (LoadVariable), reserved.
+  const int32_t units = target.record.size;
+  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity || int64_t{ctx->dataUsed} + units >= ctx->dataCapacity)
+    return false;
+  *join = {p, operands, variableFrame, variable, ctx->typeTop, ctx->dataUsed, column};
+  int32_t* const entry = TypeStack(ctx) + ctx->typeTop;
+  entry[0] = VAL_BLOB;
+  entry[1] = units;
+  entry[2] = BLOB_WORK;
+  ctx->typeTop += kEntryWords;
+  ctx->dataUsed += units;
+  return true;
+}
+
+namespace {
+
+// What a pending join appends: the values on top of the reserved entry,
+// read where they lie, and the value they join.
+struct PendingOperands {
+  JoinTarget target;
+  int items = 0;
+  int64_t length = 0;          // the characters of a row of them
+  uint16_t* chars = nullptr;   // (null: numbers)
+  Appended pieces[kMostJoinedOperands];
+  AppendedNumbers numbers;
+};
+
+bool ReadPendingOperands(InterpContext* ctx, const PendingJoin& join, PendingOperands* o) {
+  o->items = (ctx->typeTop - join.entryWord) / kEntryWords - 1;
+  if (o->items < 1 || o->items > kMostJoinedOperands || (join.column && o->items != 1)) return false;
+  JoinTarget& target = o->target;
+  if (!PendingJoinTarget(ctx, join.variableFrame, join.variable, join.column, &target)) return false;
+  const auto* entry = reinterpret_cast<const ValueEntry*>(TypeStack(ctx) + join.entryWord);
+  auto* payload = reinterpret_cast<unsigned char*>(DataStack(ctx) + join.dataUnit + entry[0].size);
+  if (CharRow(target.record, target.payload, &o->length, &o->chars)) {
+    int64_t total = o->length;
+    for (int i = 0; i < o->items; ++i) {
+      const ValueEntry& e = entry[1 + i];
+      uint16_t* row = nullptr;
+      if (!CharRow({e.flags, e.size, e.aux, 0}, payload, &o->pieces[i].length, &row)) return false;
+      o->pieces[i].words = row;
+      total += o->pieces[i].length;
+      payload += 8 * int64_t{e.size};
+    }
+    return total <= kMaxIntegerElements;
+  }
+  AppendedNumbers& numbers = o->numbers;
+  for (int i = 0; i < o->items; ++i) {
+    const ValueEntry& e = entry[1 + i];
+    // Beside: real rows; below: a row of the matrix's width.
+    if (e.flags != VAL_REAL || e.size < 1 || e.aux != e.size || (join.column && e.aux != target.record.aux))
+      return false;
+    numbers.pieces[i] = {reinterpret_cast<const double*>(payload), e.size};
+    numbers.length += e.size;
+    payload += 8 * int64_t{e.size};
+  }
+  numbers.count = o->items;
+  return int64_t{target.record.size} + numbers.length <= kMaxIntegerElements;
+}
+
+}  // namespace
+
+bool PendingJoinTakes(InterpContext* ctx, const PendingJoin& join) {
+  PendingOperands operands;
+  return ReadPendingOperands(ctx, join, &operands);
+}
+
+bool EndPendingJoin(InterpContext* ctx, const PendingJoin& join) {
+  PendingOperands o;
+  if (!ReadPendingOperands(ctx, join, &o)) return false;
+  if (o.chars != nullptr) {
+    if (!AppendChars(ctx, o.target, o.length, o.chars, o.pieces, o.items)) return false;
+  } else {
+    ConcatenationPlan plan;
+    plan.column = join.column;
+    if (!AppendNumbers(ctx, plan, o.target, o.numbers)) return false;
+  }
+  ctx->typeTop = join.entryWord;
+  ctx->dataUsed = join.dataUnit;
+  return true;
+}
+
+void FillPendingLoad(InterpContext* ctx, const PendingJoin& join) {
+  Held held;
+  int32_t* const entry = TypeStack(ctx) + join.entryWord;
+  // Nothing among the operands changes v: it has the size reserved (were it
+  // otherwise, the entry would stay a block of work and the join refuse it).
+  if (!HeldValue(ctx, join.variableFrame, join.variable, &held) || held.record.size != entry[1]) return;
+  entry[0] = held.record.flags;
+  entry[2] = held.record.aux;
+  std::memcpy(DataStack(ctx) + join.dataUnit, held.payload, 8 * size_t(held.record.size));
 }
 
 bool ReadShapeQuestion(const int16_t* at, const int16_t* end, ShapeQuestion* question) {

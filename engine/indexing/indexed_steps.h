@@ -90,6 +90,47 @@ inline constexpr int kRunsAlways = kMostConcatenationCounted;
 bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
                        int runsWithin, ConcatenationPlan* plan);
 
+// The same joins of a row or below, v = [v e ...] and v = [v; e ...],
+// when an operand calls a builtin (`[s sprintf('%d,', k)]`, `[x sin(k)]`),
+// which the plan above cannot read: the operands run as instructions, and
+// their values are appended to v's value in its cell at the join, instead
+// of v's value being copied to the stack at the load and the joined value
+// copied back at the store. The operands are literals, loads, builtins and
+// operators of one output that change no variable and enter no code (what
+// the opcode table says changes nothing but the value stacks, and sprintf,
+// rand, randn, randi), and a library's operator records.
+// At the load, the entry v's push would make is reserved, its payload
+// unwritten, so that the stacks hold what the general path holds but v's
+// bytes: whatever may look below the operands or run other code before the
+// join (a poll, a deferred call, a failure, a call that enters code) fills
+// it first (FillPendingLoad), and the instructions go on as they would
+// have gone on.
+struct PendingJoin {
+  const int16_t* join = nullptr;      // the join's instruction (the store of v follows); null: none pending
+  const int16_t* operands = nullptr;  // the first operand's instruction
+  int variableFrame = -1;
+  int variable = 0;
+  int32_t entryWord = 0;  // the reserved entry's type-stack word
+  int32_t dataUnit = 0;   // and its payload's first data-stack unit
+  bool column = false;    // joined below: the load's [v] is passed over too
+};
+// At the load at `at`: false, nothing changed, unless the statement is such
+// a join on a row of characters or numbers (below: a real matrix) and the
+// stacks have the room v's push would need; then v's entry is reserved.
+bool BeginPendingJoin(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
+                      PendingJoin* join);
+// At the join: the values on top of the reserved entry (rows of characters
+// joined to characters, real rows to numbers, below a row of the matrix's
+// width) appended to v's value in its cell, and popped with the entry; the
+// store is done. False, nothing changed, for any other values or when v's
+// cell cannot grow.
+bool EndPendingJoin(InterpContext* ctx, const PendingJoin& join);
+// Whether EndPendingJoin would take the values on top (it may still find
+// no room to grow the variable's cell).
+bool PendingJoinTakes(InterpContext* ctx, const PendingJoin& join);
+// The reserved entry written as v's push would have written it.
+void FillPendingLoad(InterpContext* ctx, const PendingJoin& join);
+
 // A question about the shape of the variable loaded at `at`, whose
 // builtin (in `shapeQueries`) is still the one installed: numel(v),
 // length(v), isempty(v), or size(v, k) with k a literal whole number.

@@ -147,8 +147,21 @@ int Run(RunState& run) {
     variableFrameFor = variableFrameKept;
     noRunAt = noRunKept;
   };
+  // A join whose operands run before it, the variable's push reserved
+  // (indexed_steps.h): the reserved entry is filled before anything may
+  // look below the operands or run other code: a failure or a halt, a
+  // deferred call, a task switch, a call that may enter code. The host's
+  // break poll runs no code and changes no variable (a halt it asks for
+  // fills the entry as a failure).
+  PendingJoin pending;
+  auto fillPending = [&]() __attribute__((always_inline)) {
+    if (pending.join == nullptr) return;
+    FillPendingLoad(ctx, pending);
+    pending.join = nullptr;
+  };
   // After anything that may have moved the position or changed the frames.
   auto reload = [&]() __attribute__((always_inline)) {
+    fillPending();
     noRunAt = nullptr;
     callersEnd = callers;
     variableFrameFor = kNoFrame;
@@ -289,6 +302,7 @@ int Run(RunState& run) {
     move(end);
     roomyUpTo = LastRoomyAddress(end);
     move(instruction);
+    move(pending.join);
     areaAt = *area;
   };
   // The break poll: true when the user's break halts the run (the position
@@ -392,6 +406,7 @@ int Run(RunState& run) {
     ctx->errorLocationFlag = 0;
     ctx->errorFunctionName[0] = '\0';
     if (ctx->deferredCount > 0) {
+      fillPending();
       SetInstructionPointer(ctx, ip);
       RunDeferredCall(ctx);
       reload();
@@ -473,9 +488,47 @@ int Run(RunState& run) {
       }
       // v = [v t] on a row of characters or numbers, v = [v; t] on a
       // column of numbers, as one step (indexed_steps.h).
-      if (skipLimit < 0 || !PlanConcatenation(ctx, frame, ip - 1, end, skipLimit - pollCount + 1, &joined))
-        goto general;
-      goto join;
+      if (skipLimit >= 0 && PlanConcatenation(ctx, frame, ip - 1, end, skipLimit - pollCount + 1, &joined))
+        goto join;
+      // The same join when an operand calls a builtin: the operands run
+      // first. The instructions passed over (the load, and below, the join
+      // of v alone, a general instruction) count toward the poll; when the
+      // cycle start after one of them polls, the poll is made here, with
+      // v's push filled in for a halt, and the join of v alone runs as the
+      // general path runs it when something is due after the poll.
+      if (pending.join == nullptr && skipLimit >= 0 && BeginPendingJoin(ctx, frame, ip - 1, end, &pending)) {
+        const int16_t* pollBefore = nullptr;
+        int counted = pollCount;
+        auto count = [&](const int16_t* next) __attribute__((always_inline)) {
+          if (counted > kPollEvery) {
+            pollBefore = next;
+            counted = 0;
+          } else {
+            ++counted;
+          }
+        };
+        count(ip + 1);
+        if (pending.column) count(pending.operands);
+        const int64_t toOperands = pending.operands - ip;  // ip follows the area if the poll moves it
+        if (pollBefore != nullptr) {
+          const int64_t toPoll = pollBefore - ip;
+          if (pollForBreak()) {
+            ip += toPoll;  // the failure fills v's push in
+            goto halted;
+          }
+          noteWhatIsDue();
+          if (skipLimit < 0 && toPoll != toOperands) {
+            fillPending();
+            pollCount = counted - 1;  // v's join alone not yet counted
+            ip += toPoll;
+            OXE_DISPATCH();
+          }
+        }
+        pollCount = counted;
+        ip += toOperands;
+        OXE_DISPATCH();
+      }
+      goto general;
     }
     double a = ReadScalarAt(value);
     // The only argument of a call (the s of f(s)) goes straight on to the
@@ -1031,6 +1084,34 @@ int Run(RunState& run) {
     // word after its opcode.
     instruction = ip - 1;
     opcode = Unsigned(*instruction);
+    if (instruction == pending.join) {
+      // A pending join's own join: its operands appended to the variable
+      // and its store done, as the join and the store end when nothing is
+      // due at the cycle start between them. When that cycle start polls,
+      // the poll is made first: a halt leaves the variable as it was, and
+      // the host changes nothing the join appends. Otherwise, or for values
+      // the join does not take, it runs on the variable's push.
+      bool joinedNow = false;
+      if (ctx->deferredCount <= 0 && ctx->taskList == 0) {
+        if (pollCount <= kPollEvery) {
+          joinedNow = EndPendingJoin(ctx, pending);
+          if (joinedNow) ++pollCount;  // the cycle start's count
+        } else if (PendingJoinTakes(ctx, pending)) {
+          if (pollForBreak()) {
+            ip = pending.join + 2;  // the store's
+            goto halted;
+          }
+          joinedNow = EndPendingJoin(ctx, pending);
+        }
+      }
+      if (joinedNow) {
+        ip = pending.join + 4;  // past the store
+        pending.join = nullptr;
+        noteWhatIsDue();
+        OXE_HOT_NEXT();  // the store
+      }
+      fillPending();
+    }
     // A library's record of `*`, `/` or `\` on two real scalars: the
     // operator's fast path (what an extension opcode names depends on the
     // context's tables, so it has no row in the table of fast paths).
@@ -1500,6 +1581,7 @@ int Run(RunState& run) {
       default:
       builtin: {
         if (opcode >= kFirstExtensionOpcode) {
+          fillPending();  // the record may enter code
           const int nin = ip[0], nout = ip[1];
           auto call = VmServices().CallExtensionInstruction;
           // A re-entry finds the builtin's own arrangement of its
@@ -1525,6 +1607,7 @@ int Run(RunState& run) {
         }
         const int key = FrameWord(ctx, kFrameLibraryKey, 0);
         if (EntersCode(opcode)) {
+          fillPending();
           SetInstructionPointer(ctx, ip);
           status = CallBuiltinOpcode(ctx, static_cast<int>(opcode), n, m, key);
           if (Reenters(status)) reload();
@@ -1541,6 +1624,7 @@ int Run(RunState& run) {
     // --- Completion step.
   completion:
     if (ctx->taskList != 0 && SliceIsOver(ctx)) {
+      fillPending();
       SetInstructionPointer(ctx, ip);
       if (SliceExpired(ctx)) return Leave(run, kOk);
       reload();
@@ -1565,6 +1649,7 @@ int Run(RunState& run) {
     opcode = Unsigned(*ip);
     status = kHalted;
   failed: {
+    fillPending();
     ForgetListMemory(ctx);
     const Recovery recovery =
         HandleFailure(run, status, instruction, ip, static_cast<int>(opcode), repeatable);

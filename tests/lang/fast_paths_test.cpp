@@ -455,6 +455,9 @@ TEST(FastPaths, ABreakOrADeferredCallInsideAJoinOrAShapeQuestionLandsAsOnTheGene
        "disp([i s size(c)]), disp([c{end, :}])"},
       {"p = [0 0]; x = 1; s = 0;\nfor i = 1:400\n  p = [p; i*2 -i];\n  x = [x abs(i-3)*2+1 s/2];\n  s = size(p, 1);\nend",
        "disp([i s size(p) numel(x)]), disp(p(end, :)), disp(x(end-1:end))"},
+      {"p = [0 0]; x = 1; t = 'a'; s = 0;\nfor i = 1:300\n  p = [p; floor(i/2) mod(i, 3)];\n  x = [x max(i, s) sin(0)];\n"
+       "  t = [t sprintf('%d', mod(i, 10))];\n  s = size(p, 1);\nend",
+       "disp([i s size(p) numel(x) numel(t)]), disp(p(end, :)), disp(x(end-1:end)), disp(t(end-4:end))"},
   };
   for (const Text& text : texts) {
     const test::PolledRun whole = RunPolled(text.run, 0, false, true, text.show);
@@ -765,6 +768,45 @@ TEST(FastPaths, ComputedOperandsAppendTheirValues) {
       {"s = 'ab'; k = 1; s = [s k+64]", "s =\nabA\n"},
       {"c = {1}; k = 2; c = [c {k*2}]; c{2}", "ans =\n         4\n"},
       {"x = [1 2]; k = 3; x = [x k*nosuch]", "", kUndefinedFunction, "Undefined function 'nosuch'"},
+  };
+  RunBothWays(cases);
+}
+
+// Operands that call builtins (s = [s sprintf('%d,', k)], x = [x sin(k)])
+// run as instructions before the join, the variable's push reserved; their
+// values append in the variable's cell. Values the append does not take (an
+// empty text, numbers joined to text, text joined to numbers, a complex or
+// integer value), targets it does not take (a column, a cell array, a
+// global) and failures among the operands or at the join take the general
+// path, which then pushes the variable as it was.
+TEST(FastPaths, OperandsThatCallBuiltinsAppendTheirValues) {
+  const Case cases[] = {
+      {"s = 'n:'; for k = 1:4, s = [s sprintf('%d,', k)]; end, s", "s =\nn:1,2,3,4,\n"},
+      {"s = 'x'; k = 7; s = [s sprintf('%d', k) '-' char(66) 'cd']", "s =\nx7-Bcd\n"},
+      {"x = [1 2]; for k = 1:3, x = [x sin(k*0) max(k, 2) k]; end, x",
+       "x =\n         1         2         0         2         1         0         2         2         0         3"
+       "         3\n"},
+      {"p = [0 0]; for k = 1:3, p = [p; floor(k/2) mod(k, 2)]; end, p",
+       "p =\n         0         0\n         0         1\n         1         0\n         1         1\n"},
+      {"p = [0 0]; for k = 1:2, p = [p; [sqrt(4*k) k]]; end, p",
+       "p =\n         0         0\n         2         1\n    2.8284         2\n"},
+      {"x = [1 2]; for k = 1:3, x = [x numel(x)]; end, x", "x =\n         1         2         2         3         4\n"},
+      {"x = [1 2]; k = 2; x = [x sum([k k]) zeros(1, 2) prod([2 k])]",
+       "x =\n         1         2         4         0         0         4\n"},
+      {"s = 'a'; k = 1; s = [s sprintf('')], size(s)", "s =\na\nans =\n         1         1\n"},
+      {"s = 'a'; k = 1; s = [s sprintf('%d', k) 66]", "s =\na1B\n"},
+      {"x = [1 2]; k = 1; x = [x sprintf('%d', k)]", "x =\n         1         2        49\n"},
+      {"x = [1 2]; k = 1; x = [x sqrt(-k)]", "x =\n       1                2                0 +      1j\n"},
+      {"x = [1 2]; k = 3; x = [x int8(k)], class(x)", "x =\n         1         2         3\nans =\ndouble\n"},
+      {"global g; g = [1 2]; k = 0; g = [g sin(k)]", "g =\n         1         2         0\n"},
+      {"x = [1; 2]; k = 1; x = [x sin(k)]", "", kIncompatibleSize, "Incompatible size ','"},
+      {"x = [1 2; 3 4]; k = 1; x = [x; max(k, 0)]", "", kIncompatibleSize, "Incompatible size ';'"},
+      {"x = {1}; k = 1; x = [x sin(k)]", "", kWrongTypeBuiltin, "Wrong type ','"},
+      {"x = [1 2]; k = 1; x = [x sprintf('%d', k) nosuch]", "", kUndefinedFunction, "Undefined function 'nosuch'"},
+      {"x = [1 2]; k = 1; x = [x max(k, 'a', 3)]", "", kBadSize, "Bad size 'max'"},
+      // The variable as it was after a failure among the operands.
+      {"x = [1 2]; try, x = [x sin(3) max(1, 'a', 3)]; catch e, disp(e.message), end, x",
+       "Bad size\nx =\n         1         2\n"},
   };
   RunBothWays(cases);
 }
