@@ -289,13 +289,22 @@ class LoopWriter {
           Expression(2);
           Subscripted(OP_PUSH_TARGET_REFERENCE);
           break;
-        case 11:
-          // x(end+1) = v
+        case 11: {
+          // x(end+1) = v, or x(1, end+1) = v
           Expression(2);
           Op(OP_PUSH_TARGET_REFERENCE, {kVector});
-          EndPlusOne();
-          Op(OP_ASSIGN_INDEXED_REFERENCE, {1, 0});
+          const bool two = Byte() & 1;
+          if (two) {
+            Op(OP_PUSH_ONE);
+            Op(OP_INDEX_END, {1, 2, 2});
+            Op(OP_PUSH_ONE);
+            Op(OP_PLUS);
+          } else {
+            EndPlusOne();
+          }
+          Op(OP_ASSIGN_INDEXED_REFERENCE, {two ? 2 : 1, 0});
           break;
+        }
         case 12:
           // t.p = v, t.q = v
           Expression(2);
@@ -403,23 +412,24 @@ class LoopWriter {
             Op(OP_ASSIGN_INDEXED_REFERENCE, {2, 2});
             break;
           }
+          // (one time in four by two subscripts, one of them 1)
           const bool boxed = cellArray && (Byte() & 1);
           Expression(2);
           if (boxed) Op(OP_LIST_LITERAL, {1});
           Op(OP_PUSH_TARGET_REFERENCE, {cellArray ? kCellArray : kList});
-          AppendingOrSubscript();
+          const int subscripts = OneOrTwoSubscripts();
           if (boxed) {
-            Op(OP_ASSIGN_INDEXED_REFERENCE, {1, 0});
+            Op(OP_ASSIGN_INDEXED_REFERENCE, {subscripts, 0});
           } else {
-            Op(OP_STEP_BRACE, {1, 0});
+            Op(OP_STEP_BRACE, {subscripts, 0});
             Op(OP_STORE_THROUGH_REFERENCE);
           }
           // now and then, r(i).p = v or r(end+1).q = v on the structure array
           if ((Byte() & 3) == 0) {
             Expression(2);
             Op(OP_PUSH_TARGET_REFERENCE, {kStructArray});
-            AppendingOrSubscript();
-            Op(OP_STEP_PAREN_FIELD, {1, 0, Byte() & 1 ? gNames.q : gNames.p});
+            const int count = OneOrTwoSubscripts();
+            Op(OP_STEP_PAREN_FIELD, {count, 0, Byte() & 1 ? gNames.q : gNames.p});
             Op(OP_STORE_THROUGH_REFERENCE);
           }
           break;
@@ -566,6 +576,27 @@ class LoopWriter {
   void AppendingOrSubscript() {
     if (Byte() & 1) EndPlusOne();
     else Subscript();
+  }
+
+  // One subscript (AppendingOrSubscript), or one time in four two of which
+  // one is 1: (1, end+1), (1, i), (end+1, 1) or (i, 1). Their count.
+  int OneOrTwoSubscripts() {
+    const int b = Byte();
+    if ((b & 3) != 0) {
+      AppendingOrSubscript();
+      return 1;
+    }
+    const bool rowFirst = b & 4;
+    if (rowFirst) Op(OP_PUSH_ONE);
+    if (b & 8) {
+      Op(OP_INDEX_END, {rowFirst ? 1 : 0, rowFirst ? 2 : 1, 2});
+      Op(OP_PUSH_ONE);
+      Op(OP_PLUS);
+    } else {
+      Subscript();
+    }
+    if (!rowFirst) Op(OP_PUSH_ONE);
+    return 2;
   }
 
   // A reference to g (one subscript) or h (two), its subscripts, and the

@@ -285,7 +285,7 @@ int AssignReal(InterpContext* ctx, Held& held, const Subscripts& s, const StepVa
   const int64_t columns = held.record.aux, rows = columns > 0 ? held.record.size / columns : 0;
   const int64_t numel = rows * columns;
   int64_t p = 0;
-  bool append = false;
+  bool append = false, widens = false;
   if (s.n == 1) {
     p = int64_t(s.values[0]) - 1;
     if (p > numel) return kOk;
@@ -293,12 +293,16 @@ int AssignReal(InterpContext* ctx, Held& held, const Subscripts& s, const StepVa
     if (append && !(rows <= 1 || columns == 1)) return kOk;
   } else {
     const int64_t i = int64_t(s.values[0]) - 1, j = int64_t(s.values[1]) - 1;
-    if (j >= columns || i > rows) return kOk;
+    // Past the end: a row lengthened (x(1, end + 1) = k), or a column
+    // (x(end + 1, 1) = k), each lying end to end.
+    widens = i == 0 && j == columns && rows == 1;
+    if (!widens && (j >= columns || i > rows)) return kOk;
     if (i == rows) {
       if (columns != 1) return kOk;
       append = true;
     }
-    p = i * columns + j;
+    append = append || widens;
+    p = widens ? numel : i * columns + j;
   }
   double x;
   std::memcpy(&x, v.payload, sizeof x);
@@ -319,7 +323,7 @@ int AssignReal(InterpContext* ctx, Held& held, const Subscripts& s, const StepVa
     }
     ListElementHeader h = ReadElementHeader(cell);
     if (numel == 0) h.aux = 1;
-    else if (rows == 1 && !(columns == 1 && s.n == 2)) h.aux = static_cast<int32_t>(columns + 1);
+    else if (s.n == 1 ? rows == 1 : widens) h.aux = static_cast<int32_t>(columns + 1);
     std::memcpy(cell, &h, sizeof h);
     held.payload = reinterpret_cast<unsigned char*>(cell + kElementHeaderUnits);
   }
@@ -368,6 +372,29 @@ int GrowHeld(InterpContext* ctx, Held& held, int32_t units, int32_t* at) {
 
 // c(i) = {v} appended to a cell array, or in place of one of its elements
 // (AssignElementInPlace).
+// c{i, j} = v, c(i, j) = {v} and r(i, j).f = v on a list, a cell array
+// or a structure array that is a vector: the element's linear index, when
+// the other subscript is 1, along a row (a list, or one row: i is 1) or a
+// column (one column: j is 1), one past the end among them. One element
+// grows into a row only, as the steps grow it (LongerVector): (2, 1) is
+// left to the general path.
+bool AsLinearSubscript(const Held& held, Subscripts* s) {
+  if (s->n != 2) return s->n == 1;
+  const int32_t aux = held.record.aux;
+  int32_t dims[3] = {1, 1, 0};  // a list is a row
+  if (!IsListFamily(held.record.flags) || (aux != LIST_PLAIN && aux != LIST_CELL && aux != LIST_STRUCT_ARRAY) ||
+      (aux != LIST_PLAIN && !ReadDims(held.payload, held.record.size, aux == LIST_CELL ? 2 : 3, dims)))
+    return false;
+  const double i = s->values[0], j = s->values[1];
+  double linear = 0;
+  if (aux == LIST_PLAIN ? i == 1 : dims[0] == 1 && dims[1] >= 1 && i == 1) linear = j;
+  else if (dims[1] == 1 && j == 1 && (dims[0] >= 2 || i <= dims[0])) linear = i;
+  else return false;
+  s->n = 1;
+  s->values[0] = linear;
+  return true;
+}
+
 int AssignCell(InterpContext* ctx, Held& held, int variable, const Subscripts& s, const StepValue& v, bool* done) {
   if (s.n != 1 || !IsListFamily(held.record.flags) || held.record.aux != LIST_CELL || !IsWholeIndex(s.values[0]))
     return kOk;
@@ -464,10 +491,18 @@ int AssignElement(InterpContext* ctx, Held& held, int variable, const Subscripts
     // The element (its [] records, named in a structure array) and the
     // value put in its place, within the spare room of the cell: the bytes
     // the two growths of the general path write, where they write them.
+    // Without spare room, the cell grows first, keeping spare room as the
+    // steps' growth keeps it (a growth by two subscripts makes a cell of
+    // the exact size, which every append would then make anew).
     const int64_t units = int64_t{kElementHeaderUnits} * group + v.entry.size;
-    if (!HasSpareRoom(ctx, held, units)) return kOk;
+    if (units > INT32_MAX) return kOk;
+    if (HasSpareRoom(ctx, held, units)) {
+      groupAt = kElementHeaderUnits + held.record.size;
+      held.record.size += static_cast<int32_t>(units);
+    } else if (const int status = GrowHeld(ctx, held, static_cast<int32_t>(units), &groupAt)) {
+      return status;
+    }
     uint64_t* cell = HeapBase(ctx) + held.block;
-    groupAt = kElementHeaderUnits + held.record.size;
     uint64_t* at = cell + groupAt;
     for (int f = 0; f < group; ++f) {
       const bool given = f == fieldAt;
@@ -480,7 +515,6 @@ int AssignElement(InterpContext* ctx, Held& held, int variable, const Subscripts
         at += v.entry.size;
       }
     }
-    held.record.size += static_cast<int32_t>(units);
     std::memcpy(cell, &held.record, sizeof held.record);
     if (aux != LIST_PLAIN) std::memcpy(held.payload + 32, longer, 4 * size_t(aux == LIST_STRUCT_ARRAY ? 3 : 2));
     const int64_t total = aux == LIST_PLAIN ? int64_t{records} + 1 : (numel + 1) * group;
@@ -1336,14 +1370,15 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
     if (counted > mostCounted) return kNothing;
     status = AssignReal(ctx, held, s, v, &done);
     if (status == kOk && !done) status = AssignChar(ctx, held, s, v, &done);
-    if (status == kOk && !done) status = AssignCell(ctx, held, variable, s, v, &done);
-  } else if ((op == OP_STEP_BRACE && room >= 4 && p[1] == 1 && p[2] == 0 && Unsigned(p[3]) == OP_STORE_THROUGH_REFERENCE) ||
-             (op == OP_STEP_PAREN_FIELD && room >= 5 && p[1] == 1 && p[2] == 0 &&
+    if (status == kOk && !done && AsLinearSubscript(held, &s)) status = AssignCell(ctx, held, variable, s, v, &done);
+  } else if ((op == OP_STEP_BRACE && room >= 4 && p[1] == s.n && p[2] == 0 &&
+              Unsigned(p[3]) == OP_STORE_THROUGH_REFERENCE) ||
+             (op == OP_STEP_PAREN_FIELD && room >= 5 && p[1] == s.n && p[2] == 0 &&
               Unsigned(p[4]) == OP_STORE_THROUGH_REFERENCE)) {
-    // c{i} = v, r(i).f = v
+    // c{i} = v, r(i).f = v, and c{i, j} = v, r(i, j).f = v on a vector
     const bool fieldMode = op == OP_STEP_PAREN_FIELD;
     const int field = fieldMode ? p[3] : 0;
-    if (s.n != 1 || (fieldMode && !IsIdentifier(ctx, field))) return kNothing;
+    if (!AsLinearSubscript(held, &s) || (fieldMode && !IsIdentifier(ctx, field))) return kNothing;
     words = static_cast<int>(p + (fieldMode ? 5 : 4) - at);
     counted += 2;
     if (counted > mostCounted) return kNothing;

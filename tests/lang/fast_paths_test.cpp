@@ -455,6 +455,9 @@ TEST(FastPaths, ABreakOrADeferredCallInsideAJoinOrAShapeQuestionLandsAsOnTheGene
        "disp([i s size(c)]), disp([c{end, :}])"},
       {"p = [0 0]; x = 1; s = 0;\nfor i = 1:400\n  p = [p; i*2 -i];\n  x = [x abs(i-3)*2+1 s/2];\n  s = size(p, 1);\nend",
        "disp([i s size(p) numel(x)]), disp(p(end, :)), disp(x(end-1:end))"},
+      {"c = {}; d = cell(1, 1); x = 1; s = 0;\nfor i = 1:300\n  c{1, end+1} = i;\n  d{end+1, 1} = s;\n"
+       "  x(1, end+1) = i;\n  s = numel(c) + size(d, 1);\nend",
+       "disp([i s size(c) size(d) size(x)]), disp([c{end} d{end} x(end)])"},
       {"p = [0 0]; x = 1; t = 'a'; s = 0;\nfor i = 1:300\n  p = [p; floor(i/2) mod(i, 3)];\n  x = [x max(i, s) sin(0)];\n"
        "  t = [t sprintf('%d', mod(i, 10))];\n  s = size(p, 1);\nend",
        "disp([i s size(p) numel(x) numel(t)]), disp(p(end, :)), disp(x(end-1:end)), disp(t(end-4:end))"},
@@ -807,6 +810,39 @@ TEST(FastPaths, OperandsThatCallBuiltinsAppendTheirValues) {
       // The variable as it was after a failure among the operands.
       {"x = [1 2]; try, x = [x sin(3) max(1, 'a', 3)]; catch e, disp(e.message), end, x",
        "Bad size\nx =\n         1         2\n"},
+  };
+  RunBothWays(cases);
+}
+
+// Two subscripts on a vector, the other one 1 (c{1, end+1} = v on a row,
+// c{k, 1} = v on a column, x(1, end+1) = k): the element the linear index
+// names, written or appended as one subscript writes or appends it, the
+// vector growing along the subscript past its end. A single element grown
+// downward, a gap, a matrix or a subscript that is no index takes the
+// general path.
+TEST(FastPaths, TwoSubscriptsOnAVectorWriteAndAppendAsOne) {
+  const Case cases[] = {
+      {"c = {}; for k = 1:3, c{1, end+1} = k; end, size(c), class(c)",
+       "ans =\n         1         3\nans =\nlist\n"},
+      {"c = cell(1, 1); for k = 1:3, c{end+1, 1} = k; end, size(c), c{4}",
+       "ans =\n         4         1\nans =\n         3\n"},
+      {"c = cell(1, 1); for k = 1:2, c{1, end+1} = k; end, size(c)", "ans =\n         1         3\n"},
+      {"c = cell(3, 1); for k = 1:4, c{k, 1} = k*2; end, size(c), c{4}",
+       "ans =\n         4         1\nans =\n         8\n"},
+      {"c = {1; 2}; c(end+1, 1) = {7}; c(2, 1) = {8}; size(c), c{2}",
+       "ans =\n         3         1\nans =\n         8\n"},
+      {"s = struct('a', {1; 2}); for k = 3:4, s(k, 1).a = k; end, size(s), s(4).a",
+       "ans =\n         4         1\nans =\n         4\n"},
+      {"s = struct('a', {1, 2}); s(1, 2).b = 5; size(s), isempty(s(1).b)", "ans =\n         1         2\nans =\ntrue\n"},
+      {"x = [1 2]; for k = 3:5, x(1, end+1) = k; end, x", "x =\n         1         2         3         4         5\n"},
+      {"x = 5; x(2, 1) = 1; x(1, 2) = 2", "x =\n         5         2\n         1         0\n"},
+      {"x = [5 6]; x(end) = []; x(1, 2) = 7; x(1, 3) = 8", "x =\n         5         7         8\n"},
+      {"c = cell(1, 2); c{1, 4} = 1; size(c)", "ans =\n         1         4\n"},
+      {"c = cell(2, 2); c{1, 3} = 1; size(c)", "ans =\n         2         3\n"},
+      {"x = zeros(2, 2); x(1, 3) = 1; size(x)", "ans =\n         2         3\n"},
+      {"c = cell(1, 3); c{1, 1.5} = 1", "", kNonIntegerIndex, "Non-integer index for variable 'c'"},
+      {"c = {1, 2}; c(1, 3) = {1, 2}", "", kIncompatibleAssignment,
+       "Incompatible size of right-hand side expression in assignment"},
   };
   RunBothWays(cases);
 }
