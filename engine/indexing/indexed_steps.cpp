@@ -1093,6 +1093,12 @@ int OperandInputs(InterpContext* ctx, const int16_t* p, const int16_t* end) {
   if (op == OP_LOAD || op == OP_PUSH_BYTE_STRING || op == OP_PUSH_WORD_STRING ||
       ReadLiteralPush(p, end - p, &number, &length))
     return 0;
+  // A call of a function by name, for one output: its frame is pushed by
+  // the loop's own call and popped by its own return, which leave the
+  // caller's values alone; the general call (which may reach an extension
+  // function) and anything the callee runs that may look below its frame
+  // fill the reserved entry first.
+  if (op == OP_CALL_BY_NAME) return end - p >= 4 && p[3] == 1 ? p[2] : -1;
   if (op >= kFirstExtensionOpcode)
     return end - p >= 3 && p[1] == 2 && p[2] == 1 && ScalarOperatorOfInstruction(ctx, op) != 0 ? 2 : -1;
   if (!RunsAmongOperands(op)) return -1;
@@ -1149,7 +1155,7 @@ bool BeginPendingJoin(InterpContext* ctx, int variableFrame, const int16_t* at, 
   const int32_t units = target.record.size;
   if (ctx->typeTop + kEntryWords >= ctx->typeCapacity || int64_t{ctx->dataUsed} + units >= ctx->dataCapacity)
     return false;
-  *join = {p, operands, variableFrame, variable, ctx->typeTop, ctx->dataUsed, column};
+  *join = {p, operands, ctx->currentFrame, variableFrame, variable, ctx->typeTop, ctx->dataUsed, column};
   int32_t* const entry = TypeStack(ctx) + ctx->typeTop;
   entry[0] = VAL_BLOB;
   entry[1] = units;

@@ -98,7 +98,8 @@ bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at,
 // copied back at the store. The operands are literals, loads, builtins and
 // operators of one output that change no variable and enter no code (what
 // the opcode table says changes nothing but the value stacks, and sprintf,
-// rand, randn, randi), and a library's operator records.
+// rand, randn, randi), a library's operator records, and calls of functions
+// by name for one output.
 // At the load, the entry v's push would make is reserved, its payload
 // unwritten, so that the stacks hold what the general path holds but v's
 // bytes: whatever may look below the operands or run other code before the
@@ -108,6 +109,7 @@ bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at,
 struct PendingJoin {
   const int16_t* join = nullptr;      // the join's instruction (the store of v follows); null: none pending
   const int16_t* operands = nullptr;  // the first operand's instruction
+  int frame = -1;  // the frame the statement runs in (a call among the operands may run it again)
   int variableFrame = -1;
   int variable = 0;
   int32_t entryWord = 0;  // the reserved entry's type-stack word

@@ -396,7 +396,10 @@ int Run(RunState& run) {
 #endif
   for (;;) {
     // --- Cycle start.
-    if (ip == nullptr) return LeaveWithoutCode(run);
+    if (ip == nullptr) {
+      fillPending();
+      return LeaveWithoutCode(run);
+    }
     if (ctx->pendingError > 0) {
       FreeHeapCell(ctx, ctx->pendingError);
       ctx->pendingError = -1;
@@ -1084,7 +1087,8 @@ int Run(RunState& run) {
     // word after its opcode.
     instruction = ip - 1;
     opcode = Unsigned(*instruction);
-    if (instruction == pending.join) {
+    if (pending.join != nullptr && opcode == OP_CALL_BY_NAME) fillPending();  // the general call may run anything
+    if (instruction == pending.join && ctx->currentFrame == pending.frame) {
       // A pending join's own join: its operands appended to the variable
       // and its store done, as the join and the store end when nothing is
       // due at the cycle start between them. When that cycle start polls,
@@ -1207,6 +1211,7 @@ int Run(RunState& run) {
           plainLines = true;
           goto fetch;
         }
+        fillPending();  // a debugger or a breakpoint's condition may run code
         if (RunLineMarker(run, function, line, ip) == kDebugging) return Leave(run, kDebugging);
         plainLines = false;
         followArea();
@@ -1505,6 +1510,7 @@ int Run(RunState& run) {
         }
         break;
       case OP_END_TASK:
+        fillPending();
         if (!EndOfTask(ctx)) return Leave(run, kOk);
         reload();
         break;

@@ -59,6 +59,8 @@ void AddFastPathFunctions(TestEngine& engine) {
   engine.addFunctionSource("kept", "function n = kept(k)\n  persistent p\n  if isempty(p), p = [0 0]; end\n"
                                    "  p = [p k];\n  n = numel(p) + size(p, 2);\n");
   engine.addFunctionSource("gjoin", "function gjoin(k)\n  global g\n  g = [g k];\n");
+  engine.addFunctionSource("joins", "function x = joins(n)\n  x = [0];\n  if n > 0\n    x = [x n joins(n - 1)];\n"
+                                    "    x = [x joins(n - 1)];\n  end\n");
   // Functions of one input for the one-argument push and its edges.
   static const char* const kOneInput[][2] = {
       {"wide", "function y = wide(x)\n  a = 1; b = 2; c = 3; d = 4; e = 5; f = 6; g = 7; h = 8;\n"
@@ -455,6 +457,9 @@ TEST(FastPaths, ABreakOrADeferredCallInsideAJoinOrAShapeQuestionLandsAsOnTheGene
        "disp([i s size(c)]), disp([c{end, :}])"},
       {"p = [0 0]; x = 1; s = 0;\nfor i = 1:400\n  p = [p; i*2 -i];\n  x = [x abs(i-3)*2+1 s/2];\n  s = size(p, 1);\nend",
        "disp([i s size(p) numel(x)]), disp(p(end, :)), disp(x(end-1:end))"},
+      {"x = [0 0]; t = 'a'; s = 0;\nfor i = 1:300\n  x = [x absinc(-i) four(i)];\n  t = [t sprintf('%d', inloop(i))];\n"
+       "  s = numel(x) + numel(t);\nend",
+       "disp([i s numel(x) numel(t)]), disp(x(end-1:end)), disp(t(end-4:end))"},
       {"c = {}; d = cell(1, 1); x = 1; s = 0;\nfor i = 1:300\n  c{1, end+1} = i;\n  d{end+1, 1} = s;\n"
        "  x(1, end+1) = i;\n  s = numel(c) + size(d, 1);\nend",
        "disp([i s size(c) size(d) size(x)]), disp([c{end} d{end} x(end)])"},
@@ -775,14 +780,15 @@ TEST(FastPaths, ComputedOperandsAppendTheirValues) {
   RunBothWays(cases);
 }
 
-// Operands that call builtins (s = [s sprintf('%d,', k)], x = [x sin(k)])
-// run as instructions before the join, the variable's push reserved; their
+// Operands that call builtins or functions (s = [s sprintf('%d,', k)],
+// x = [x sin(k) f(k)]) run as instructions before the join, the variable's
+// push reserved; their
 // values append in the variable's cell. Values the append does not take (an
 // empty text, numbers joined to text, text joined to numbers, a complex or
 // integer value), targets it does not take (a column, a cell array, a
 // global) and failures among the operands or at the join take the general
 // path, which then pushes the variable as it was.
-TEST(FastPaths, OperandsThatCallBuiltinsAppendTheirValues) {
+TEST(FastPaths, OperandsThatCallBuiltinsOrFunctionsAppendTheirValues) {
   const Case cases[] = {
       {"s = 'n:'; for k = 1:4, s = [s sprintf('%d,', k)]; end, s", "s =\nn:1,2,3,4,\n"},
       {"s = 'x'; k = 7; s = [s sprintf('%d', k) '-' char(66) 'cd']", "s =\nx7-Bcd\n"},
@@ -810,6 +816,24 @@ TEST(FastPaths, OperandsThatCallBuiltinsAppendTheirValues) {
       // The variable as it was after a failure among the operands.
       {"x = [1 2]; try, x = [x sin(3) max(1, 'a', 3)]; catch e, disp(e.message), end, x",
        "Bad size\nx =\n         1         2\n"},
+      // Calls of functions among the operands: plain ones, one that fails,
+      // one that catches an error of its own, ones that keep state or change
+      // a global, and a function that is not there.
+      {"x = [1 2]; for k = 1:3, x = [x inc(k) absinc(-k)]; end, x",
+       "x =\n         1         2         2         2         3         3         4         4\n"},
+      {"x = [1 2]; try, for k = 1:5, x = [x late(k)]; end, catch e, disp(e.message), end, x",
+       "late 4\nx =\n         1         2         1         2         3\n"},
+      {"x = [1 2]; for k = 1:3, x = [x guarded(k)]; end, x", "x =\n         1         2        -1        -2        -3\n"},
+      {"x = [0]; for k = 1:3, x = [x tick(k) kept(k)]; end, x",
+       "x =\n         0         1         6         2         8         3        10\n"},
+      {"global g; g = 1; x = [1 2]; for k = 1:3, x = [x gsum(k)]; end, x",
+       "x =\n         1         2         2         4         7\n"},
+      {"s = 'a'; for k = 1:3, s = [s sprintf('%d', inc(k))]; end, s", "s =\na234\n"},
+      {"x = [1 2]; for k = 1:3, x = [x nosuchfn(k)]; end", "", kUndefinedFunction, "Undefined function 'nosuchfn'"},
+      // The same join run again by a call among its own operands.
+      {"x = joins(3)",
+       "x =\n         0         3         0         2         0         1         0         0         0         1         0"
+       "         0         0         2         0         1         0         0         0         1         0         0\n"},
   };
   RunBothWays(cases);
 }
