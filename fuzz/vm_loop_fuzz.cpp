@@ -319,7 +319,7 @@ class LoopWriter {
           // max, sqrt or the extension record, which run before the join;
           // the operands of a join below are joined beside first, as the
           // compiler writes it), the same on the matrix h below and on t.p
-          // or t.q; o = [o {v}]
+          // or t.q; o = [o {v}], or r = [r t]
           const int kind = Byte();
           const bool text = kind & 1;
           const bool below = !text && (kind & 6) == 6;
@@ -331,6 +331,15 @@ class LoopWriter {
                              : boxed ? kCellArray
                              : below && (kind & 32) ? kMatrix
                                                     : kVector;
+          if (boxed && (Byte() & 1)) {
+            // r = [r t]: the structure joined as the structure array's next
+            // element (its fields are the array's, in their order)
+            Op(OP_LOAD, {kStructArray});
+            Op(OP_LOAD, {kStructure});
+            Op(OP_HORZCAT, {2});
+            Op(OP_STORE, {kStructArray});
+            break;
+          }
           const int operands = boxed ? 1 : 1 + (kind >> 6);
           if (field) {
             Op(OP_PUSH_REFERENCE, {joined});

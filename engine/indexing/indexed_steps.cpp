@@ -1110,8 +1110,17 @@ int OperandInputs(InterpContext* ctx, const int16_t* p, const int16_t* end) {
   return outputs == 1 ? (variableIn ? p[1] : d.arity >> 4) : -1;
 }
 
+// Whether the record holds a structure array of one row, with elements;
+// `vector` its shape and field count.
+bool StructRow(const ListElementHeader& record, const unsigned char* payload, ElementVector* vector) {
+  return IsListFamily(record.flags) && record.aux == LIST_STRUCT_ARRAY &&
+         ReadElementVector(LIST_STRUCT_ARRAY, payload, record.size, 0, vector) && vector->dims[0] == 1 &&
+         vector->group <= kMostAppendedFields;
+}
+
 // The value a pending join appends to, when it is one the join takes: a
-// row of characters or of numbers, or, joined below, a real matrix.
+// row of characters, of numbers or of structures, or, joined below, a real
+// matrix.
 bool PendingJoinTarget(InterpContext* ctx, int variableFrame, int variable, bool column, JoinTarget* t) {
   if (!HeldValue(ctx, variableFrame, variable, &t->held)) return false;
   t->offset = 0;
@@ -1119,8 +1128,10 @@ bool PendingJoinTarget(InterpContext* ctx, int variableFrame, int variable, bool
   t->payload = t->held.payload;
   int64_t n = 0;
   uint16_t* chars = nullptr;
+  ElementVector vector;
   if (column) return t->record.aux >= 1 && RealRows(t->record, t->record.aux);
-  return RealRow(t->record, &n) || CharRow(t->record, t->payload, &n, &chars);
+  return RealRow(t->record, &n) || CharRow(t->record, t->payload, &n, &chars) ||
+         StructRow(t->record, t->payload, &vector);
 }
 
 }  // namespace
@@ -1173,10 +1184,50 @@ struct PendingOperands {
   JoinTarget target;
   int items = 0;
   int64_t length = 0;          // the characters of a row of them
-  uint16_t* chars = nullptr;   // (null: numbers)
+  uint16_t* chars = nullptr;   // (null: numbers or structures)
   Appended pieces[kMostJoinedOperands];
   AppendedNumbers numbers;
+  ElementVector structures;    // a structure array's shape (group 0: none)
+  const unsigned char* records[kMostJoinedOperands];  // each structure's field records
+  int64_t units = 0;           // theirs, all together
 };
+
+// Whether a structure (the value {e, payload}) has the field records a
+// structure array's element has, named as `names` are, in their order:
+// joined, it is the array's next element as it is, the concatenation
+// keeping the fields' order when the last operand has it.
+bool StructLikeElements(const ValueEntry& e, const unsigned char* payload, const int32_t* names, int fields) {
+  if (!IsListFamily(e.flags) || e.aux != LIST_STRUCT) return false;
+  const unsigned char* record = payload;
+  const unsigned char* const end = payload + 8 * int64_t{e.size};
+  for (int f = 0; f < fields; ++f, record = NextElementRecord(record))
+    if (end - record < 16 || ReadElementHeader(record).name != names[f]) return false;
+  return record == end;
+}
+
+// The structures' records appended to the structure array of one row
+// (`vector` its shape) as its next elements, the array a row as much
+// longer; the cell keeps its spare room.
+bool AppendStructures(InterpContext* ctx, JoinTarget& t, const ElementVector& vector,
+                      const unsigned char* const* records, int count, int64_t units) {
+  const int32_t groupAt = kElementHeaderUnits + t.record.size;
+  uint64_t* header = nullptr;
+  if (!GrowJoinTarget(ctx, t, static_cast<int32_t>(units), &header)) return false;
+  unsigned char* to = reinterpret_cast<unsigned char*>(header + groupAt);
+  int32_t lastAt = groupAt;
+  for (int i = 0; i < count; ++i) {
+    const unsigned char* end = records[i];
+    for (int f = 0; f < vector.group; ++f) end = NextElementRecord(end);
+    lastAt = groupAt + static_cast<int32_t>((to - reinterpret_cast<unsigned char*>(header + groupAt)) / 8);
+    std::memcpy(to, records[i], size_t(end - records[i]));
+    to += end - records[i];
+  }
+  const int32_t longer[3] = {1, static_cast<int32_t>(vector.dims[1] + count), vector.group};
+  std::memcpy(t.payload + 32, longer, sizeof longer);
+  const ListElementHeader root = ReadElementHeader(header);
+  RememberList(ctx, t.held.block, 0, root.size, static_cast<int32_t>((vector.numel + count) * vector.group), lastAt);
+  return true;
+}
 
 bool ReadPendingOperands(InterpContext* ctx, const PendingJoin& join, PendingOperands* o) {
   o->items = (ctx->typeTop - join.entryWord) / kEntryWords - 1;
@@ -1197,6 +1248,20 @@ bool ReadPendingOperands(InterpContext* ctx, const PendingJoin& join, PendingOpe
     }
     return total <= kMaxIntegerElements;
   }
+  if (StructRow(target.record, target.payload, &o->structures)) {
+    int32_t names[kMostAppendedFields];
+    const int fields = o->structures.group;
+    if (!FirstElementNames(target.payload, target.record.size, fields, names)) return false;
+    for (int i = 0; i < o->items; ++i) {
+      const ValueEntry& e = entry[1 + i];
+      if (!StructLikeElements(e, payload, names, fields)) return false;
+      o->records[i] = payload;
+      o->units += e.size;
+      payload += 8 * int64_t{e.size};
+    }
+    return o->structures.numel + o->items <= INT32_MAX && int64_t{target.record.size} + o->units <= INT32_MAX;
+  }
+  o->structures.group = 0;
   AppendedNumbers& numbers = o->numbers;
   for (int i = 0; i < o->items; ++i) {
     const ValueEntry& e = entry[1 + i];
@@ -1223,6 +1288,8 @@ bool EndPendingJoin(InterpContext* ctx, const PendingJoin& join) {
   if (!ReadPendingOperands(ctx, join, &o)) return false;
   if (o.chars != nullptr) {
     if (!AppendChars(ctx, o.target, o.length, o.chars, o.pieces, o.items)) return false;
+  } else if (o.structures.group > 0) {
+    if (!AppendStructures(ctx, o.target, o.structures, o.records, o.items, o.units)) return false;
   } else {
     ConcatenationPlan plan;
     plan.column = join.column;

@@ -830,6 +830,19 @@ TEST(FastPaths, OperandsThatCallBuiltinsOrFunctionsAppendTheirValues) {
        "x =\n         1         2         2         4         7\n"},
       {"s = 'a'; for k = 1:3, s = [s sprintf('%d', inc(k))]; end, s", "s =\na234\n"},
       {"x = [1 2]; for k = 1:3, x = [x nosuchfn(k)]; end", "", kUndefinedFunction, "Undefined function 'nosuchfn'"},
+      // Structures joined to a structure array of one row, of the same
+      // fields in the same order; fields in another order or other fields
+      // (the concatenation orders and adds them) and other values take the
+      // general path.
+      {"s = struct('a', 0, 'b', 'x'); for k = 1:3, s = [s struct('a', k, 'b', sprintf('%d', k))]; end, size(s), s(4)",
+       "ans =\n         1         4\nans =\na: 3\nb: '3'\n"},
+      {"s = [struct('a', 0, 'b', 1) struct('a', 1, 'b', 2)]; s = [s struct('b', 3, 'a', -3)]; s(1)",
+       "ans =\nb: 1\na: 0\n"},
+      {"s = [struct('a', 0) struct('a', 1)]; s = [s struct('a', 2, 'b', 2)]; size(s), s(1)",
+       "ans =\n         1         3\nans =\na: 0\nb: []\n"},
+      {"s = [struct('a', 0) struct('a', 1)]; t = struct('a', 7); s = [s t struct('a', 3) t]; size(s), s(5).a",
+       "ans =\n         1         5\nans =\n         7\n"},
+      {"s = [struct('a', 0) struct('a', 1)]; s = [s 5]", "", kWrongTypeBuiltin, "Wrong type ','"},
       // The same join run again by a call among its own operands.
       {"x = joins(3)",
        "x =\n         0         3         0         2         0         1         0         0         0         1         0"
