@@ -1118,9 +1118,17 @@ bool StructRow(const ListElementHeader& record, const unsigned char* payload, El
          vector->group <= kMostAppendedFields;
 }
 
+// Whether the record holds a cell array of one row (`column`: of one
+// column), with elements; `vector` its shape.
+bool CellLine(const ListElementHeader& record, const unsigned char* payload, bool column, ElementVector* vector) {
+  return IsListFamily(record.flags) && record.aux == LIST_CELL &&
+         ReadElementVector(LIST_CELL, payload, record.size, 0, vector) && vector->numel >= 1 &&
+         vector->dims[column ? 1 : 0] == 1;
+}
+
 // The value a pending join appends to, when it is one the join takes: a
-// row of characters, of numbers or of structures, or, joined below, a real
-// matrix.
+// row of characters, of numbers, of structures or of cells, or, joined
+// below, a real matrix or a column of cells.
 bool PendingJoinTarget(InterpContext* ctx, int variableFrame, int variable, bool column, JoinTarget* t) {
   if (!HeldValue(ctx, variableFrame, variable, &t->held)) return false;
   t->offset = 0;
@@ -1129,9 +1137,9 @@ bool PendingJoinTarget(InterpContext* ctx, int variableFrame, int variable, bool
   int64_t n = 0;
   uint16_t* chars = nullptr;
   ElementVector vector;
-  if (column) return t->record.aux >= 1 && RealRows(t->record, t->record.aux);
+  if (column) return (t->record.aux >= 1 && RealRows(t->record, t->record.aux)) || CellLine(t->record, t->payload, true, &vector);
   return RealRow(t->record, &n) || CharRow(t->record, t->payload, &n, &chars) ||
-         StructRow(t->record, t->payload, &vector);
+         StructRow(t->record, t->payload, &vector) || CellLine(t->record, t->payload, false, &vector);
 }
 
 }  // namespace
@@ -1184,12 +1192,17 @@ struct PendingOperands {
   JoinTarget target;
   int items = 0;
   int64_t length = 0;          // the characters of a row of them
-  uint16_t* chars = nullptr;   // (null: numbers or structures)
+  uint16_t* chars = nullptr;   // (null: numbers or elements)
   Appended pieces[kMostJoinedOperands];
   AppendedNumbers numbers;
-  ElementVector structures;    // a structure array's shape (group 0: none)
-  const unsigned char* records[kMostJoinedOperands];  // each structure's field records
-  int64_t units = 0;           // theirs, all together
+  // Elements of a structure array or a cell array: its shape, and each
+  // operand's element records (end to end) and their units.
+  bool elements = false;
+  ElementVector vector;
+  int64_t added = 0;  // the elements the operands add
+  const unsigned char* records[kMostJoinedOperands];
+  int64_t recordUnits[kMostJoinedOperands];
+  int64_t units = 0;  // all of theirs
 };
 
 // Whether a structure (the value {e, payload}) has the field records a
@@ -1205,27 +1218,62 @@ bool StructLikeElements(const ValueEntry& e, const unsigned char* payload, const
   return record == end;
 }
 
-// The structures' records appended to the structure array of one row
-// (`vector` its shape) as its next elements, the array a row as much
+// The element records a list or a cell array (the value {e, payload})
+// adds when it is joined to a cell array of one row (`column`: one
+// column): a list's records (below, its one record), or those of a cell
+// array of one row (one column) after its shape's; *count their elements.
+// Null for anything else, and for no elements.
+const unsigned char* CellElements(const ValueEntry& e, const unsigned char* payload, bool column, int64_t* count) {
+  if (!IsListFamily(e.flags) || (e.aux != LIST_PLAIN && e.aux != LIST_CELL) || e.size < kElementHeaderUnits)
+    return nullptr;
+  const unsigned char* const end = payload + 8 * int64_t{e.size};
+  const unsigned char* first = payload;
+  int64_t expected = -1;
+  if (e.aux == LIST_CELL) {
+    int32_t dims[2];
+    if (!ReadDims(payload, e.size, 2, dims) || dims[column ? 1 : 0] != 1) return nullptr;
+    expected = int64_t{dims[0]} * dims[1];
+    first = NextElementRecord(payload);
+  } else if (column) {
+    expected = 1;  // a list is a row: of one element below
+  }
+  int64_t n = 0;
+  for (const unsigned char* r = first; r < end; r = NextElementRecord(r), ++n)
+    if (end - r < 16) return nullptr;
+  if (n == 0 || (expected >= 0 && n != expected)) return nullptr;
+  *count = n;
+  return first;
+}
+
+// The operands' element records appended to the structure or cell array
+// of one row (below: one column) as its next elements, its shape as much
 // longer; the cell keeps its spare room.
-bool AppendStructures(InterpContext* ctx, JoinTarget& t, const ElementVector& vector,
-                      const unsigned char* const* records, int count, int64_t units) {
+bool AppendElements(InterpContext* ctx, const PendingOperands& o, bool column) {
+  JoinTarget t = o.target;
+  const ElementVector& vector = o.vector;
   const int32_t groupAt = kElementHeaderUnits + t.record.size;
   uint64_t* header = nullptr;
-  if (!GrowJoinTarget(ctx, t, static_cast<int32_t>(units), &header)) return false;
-  unsigned char* to = reinterpret_cast<unsigned char*>(header + groupAt);
-  int32_t lastAt = groupAt;
-  for (int i = 0; i < count; ++i) {
-    const unsigned char* end = records[i];
-    for (int f = 0; f < vector.group; ++f) end = NextElementRecord(end);
-    lastAt = groupAt + static_cast<int32_t>((to - reinterpret_cast<unsigned char*>(header + groupAt)) / 8);
-    std::memcpy(to, records[i], size_t(end - records[i]));
-    to += end - records[i];
+  if (!GrowJoinTarget(ctx, t, static_cast<int32_t>(o.units), &header)) return false;
+  auto* to = reinterpret_cast<unsigned char*>(header + groupAt);
+  for (int i = 0; i < o.items; ++i) {
+    std::memcpy(to, o.records[i], 8 * size_t(o.recordUnits[i]));
+    to += 8 * o.recordUnits[i];
   }
-  const int32_t longer[3] = {1, static_cast<int32_t>(vector.dims[1] + count), vector.group};
-  std::memcpy(t.payload + 32, longer, sizeof longer);
+  const int64_t numel = vector.numel + o.added;
+  const int32_t longer[3] = {column ? static_cast<int32_t>(numel) : 1, column ? 1 : static_cast<int32_t>(numel),
+                             vector.dims[2]};
+  std::memcpy(t.payload + 32, longer, 4 * size_t(t.record.aux == LIST_STRUCT_ARRAY ? 3 : 2));
+  // Where the last element's group of records begins: among the last
+  // operand's, which end what was appended.
+  const unsigned char* last = o.records[o.items - 1];
+  const unsigned char* const lastEnd = last + 8 * o.recordUnits[o.items - 1];
+  for (const unsigned char* next = last; next < lastEnd;) {
+    last = next;
+    for (int f = 0; f < vector.group; ++f) next = NextElementRecord(next);
+  }
+  const auto lastAt = static_cast<int32_t>((to - reinterpret_cast<unsigned char*>(header) - (lastEnd - last)) / 8);
   const ListElementHeader root = ReadElementHeader(header);
-  RememberList(ctx, t.held.block, 0, root.size, static_cast<int32_t>((vector.numel + count) * vector.group), lastAt);
+  RememberList(ctx, t.held.block, 0, root.size, static_cast<int32_t>(numel * vector.group), lastAt);
   return true;
 }
 
@@ -1248,20 +1296,25 @@ bool ReadPendingOperands(InterpContext* ctx, const PendingJoin& join, PendingOpe
     }
     return total <= kMaxIntegerElements;
   }
-  if (StructRow(target.record, target.payload, &o->structures)) {
+  const bool structures = StructRow(target.record, target.payload, &o->vector);
+  if (structures || CellLine(target.record, target.payload, join.column, &o->vector)) {
+    o->elements = true;
     int32_t names[kMostAppendedFields];
-    const int fields = o->structures.group;
-    if (!FirstElementNames(target.payload, target.record.size, fields, names)) return false;
+    const int fields = o->vector.group;
+    if (structures && !FirstElementNames(target.payload, target.record.size, fields, names)) return false;
     for (int i = 0; i < o->items; ++i) {
       const ValueEntry& e = entry[1 + i];
-      if (!StructLikeElements(e, payload, names, fields)) return false;
-      o->records[i] = payload;
-      o->units += e.size;
+      int64_t count = 1;
+      o->records[i] = structures ? (StructLikeElements(e, payload, names, fields) ? payload : nullptr)
+                                 : CellElements(e, payload, join.column, &count);
+      if (o->records[i] == nullptr) return false;
+      o->recordUnits[i] = e.size - (o->records[i] - payload) / 8;
+      o->units += o->recordUnits[i];
+      o->added += count;
       payload += 8 * int64_t{e.size};
     }
-    return o->structures.numel + o->items <= INT32_MAX && int64_t{target.record.size} + o->units <= INT32_MAX;
+    return o->vector.numel + o->added <= INT32_MAX && int64_t{target.record.size} + o->units <= INT32_MAX;
   }
-  o->structures.group = 0;
   AppendedNumbers& numbers = o->numbers;
   for (int i = 0; i < o->items; ++i) {
     const ValueEntry& e = entry[1 + i];
@@ -1288,8 +1341,8 @@ bool EndPendingJoin(InterpContext* ctx, const PendingJoin& join) {
   if (!ReadPendingOperands(ctx, join, &o)) return false;
   if (o.chars != nullptr) {
     if (!AppendChars(ctx, o.target, o.length, o.chars, o.pieces, o.items)) return false;
-  } else if (o.structures.group > 0) {
-    if (!AppendStructures(ctx, o.target, o.structures, o.records, o.items, o.units)) return false;
+  } else if (o.elements) {
+    if (!AppendElements(ctx, o, join.column)) return false;
   } else {
     ConcatenationPlan plan;
     plan.column = join.column;

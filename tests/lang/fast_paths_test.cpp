@@ -781,13 +781,13 @@ TEST(FastPaths, ComputedOperandsAppendTheirValues) {
 }
 
 // Operands that call builtins or functions (s = [s sprintf('%d,', k)],
-// x = [x sin(k) f(k)]) run as instructions before the join, the variable's
-// push reserved; their
+// x = [x sin(k) f(k)], c = [c; {k}]) run as instructions before the join,
+// the variable's push reserved; their
 // values append in the variable's cell. Values the append does not take (an
 // empty text, numbers joined to text, text joined to numbers, a complex or
-// integer value), targets it does not take (a column, a cell array, a
-// global) and failures among the operands or at the join take the general
-// path, which then pushes the variable as it was.
+// integer value, a number joined to cells), targets it does not take (a
+// column joined beside, a global) and failures among the operands or at the
+// join take the general path, which then pushes the variable as it was.
 TEST(FastPaths, OperandsThatCallBuiltinsOrFunctionsAppendTheirValues) {
   const Case cases[] = {
       {"s = 'n:'; for k = 1:4, s = [s sprintf('%d,', k)]; end, s", "s =\nn:1,2,3,4,\n"},
@@ -843,6 +843,17 @@ TEST(FastPaths, OperandsThatCallBuiltinsOrFunctionsAppendTheirValues) {
       {"s = [struct('a', 0) struct('a', 1)]; t = struct('a', 7); s = [s t struct('a', 3) t]; size(s), s(5).a",
        "ans =\n         1         5\nans =\n         7\n"},
       {"s = [struct('a', 0) struct('a', 1)]; s = [s 5]", "", kWrongTypeBuiltin, "Wrong type ','"},
+      // Cells joined to a cell array of one row or one column: their
+      // elements append; a shape that does not fit, no elements or another
+      // value take the general path.
+      {"c = {1}; for k = 1:3, c = [c; {k}]; end, size(c), c{4}", "ans =\n         4         1\nans =\n         3\n"},
+      {"c = {1, 2}; for k = 1:2, c = [c {sprintf('%d', k)} {-k}]; end, size(c), c{5}",
+       "ans =\n         1         6\nans =\n2\n"},
+      {"c = {1; 2}; for k = 1:2, c = [c; num2cell([k; -k])]; end, size(c), c{6}",
+       "ans =\n         6         1\nans =\n        -2\n"},
+      {"c = {1; 2}; c = [c; num2cell([3 4])]", "", kIncompatibleSize, "Incompatible size ';'"},
+      {"c = {1, 2}; c = [c {}], size(c)", "c =\n1x2 cell array\nans =\n         1         2\n"},
+      {"c = {1, 2}; c = [c 5]", "", kWrongTypeBuiltin, "Wrong type ','"},
       // The same join run again by a call among its own operands.
       {"x = joins(3)",
        "x =\n         0         3         0         2         0         1         0         0         0         1         0"
