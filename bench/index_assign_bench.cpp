@@ -145,6 +145,25 @@ void BM_TextPiecesFromSprintf1e5(benchmark::State& state) {
 void BM_RowsOfBuiltinResultsJoinedBelow1e5(benchmark::State& state) {
   RunAppends(state, "p = [0 0]; for k = 1:1e5, p = [p; floor(k/2) mod(k, 3)]; end", 1e5);
 }
+// Operands that call a function of the program's, structures joined to a
+// structure array, cells joined below a column of cells.
+void BM_JoinsOfFunctionResults1e5(benchmark::State& state) {
+  bench::RunTimedText(state, "function y = twice(x)\ny = 2 * x;\nendfunction\n",
+                      "x = [0 0]; for k = 1:1e5, x = [x twice(k)]; end", 1e5, "ns_per_append", kBlockBytes);
+}
+void BM_StructuresJoined2e4(benchmark::State& state) {
+  RunAppends(state, "s = [struct('a', 0) struct('a', 1)]; for k = 1:2e4, s = [s struct('a', k)]; end", 2e4);
+}
+void BM_CellsJoinedBelow1e5(benchmark::State& state) {
+  RunAppends(state, "c = {0}; for k = 1:1e5, c = [c; {k}]; end", 1e5);
+}
+// Two subscripts, the other one 1.
+void BM_CellsAppendedByTwoSubscripts4e4(benchmark::State& state) {
+  RunAppends(state, "c = {}; for k = 1:4e4, c{1, end+1} = k; end", 4e4);
+}
+void BM_ColumnCellWritesByTwoSubscripts4e4(benchmark::State& state) {
+  RunAppends(state, "c = cell(4e4, 1); for k = 1:4e4, c{k, 1} = k; end", 4e4);
+}
 
 BENCHMARK(BM_Append1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendsOfBuiltinTexts1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -175,6 +194,11 @@ BENCHMARK(BM_CellPushesAndPops1e5)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_JoinsOfBuiltinResults1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextPiecesFromSprintf1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RowsOfBuiltinResultsJoinedBelow1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JoinsOfFunctionResults1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StructuresJoined2e4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellsJoinedBelow1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellsAppendedByTwoSubscripts4e4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColumnCellWritesByTwoSubscripts4e4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

@@ -81,6 +81,24 @@ inline bool ReadElementVector(int32_t aux, const unsigned char* payload, int32_t
       return false;
   }
 }
+// Element (i, j), 0-based, of a container seen as a vector (`dims` its
+// shape; a list is a row whatever its count) as the linear index that names
+// the same element, when the other subscript is 0: along a row (i is 0) or
+// a column (j is 0), one past the end among them. One element grows into a
+// row only, as LongerElementVector grows it: (1, 0) on one element is not
+// taken. False for anything else.
+inline bool LinearIndexOnVector(int32_t aux, const int32_t* dims, int64_t i, int64_t j, int64_t* linear) {
+  if (i == 0 && (aux == LIST_PLAIN || (dims[0] == 1 && dims[1] >= 1))) {
+    *linear = j;
+    return true;
+  }
+  if (j == 0 && aux != LIST_PLAIN && dims[1] == 1 && (dims[0] >= 2 || i < dims[0])) {
+    *linear = i;
+    return true;
+  }
+  return false;
+}
+
 // Its dims one element longer (a list stays a row); false when it is no
 // vector.
 inline bool LongerElementVector(int32_t aux, const ElementVector& v, int32_t* longer) {

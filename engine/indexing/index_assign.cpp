@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/arguments/args.h"
+#include "engine/indexing/append_plans.h"
 #include "engine/indexing/cell_append.h"
 #include "engine/indexing/cell_cut.h"
 #include "engine/indexing/cell_edit.h"
@@ -1100,11 +1101,20 @@ int PrepareElementStep(InterpContext* ctx, bool fieldMode, int n, int mask, int 
       return kOk;
     subs[k] = value - 1;
   }
-  if (n == 1 && FastPathsEnabled()) {
-    // An element that exists, or one appended to a vector, without a copy
-    // of the container.
+  // An element that exists, or one appended to a vector, without a copy of
+  // the container; by two subscripts, on a vector, the other one 1.
+  int64_t linear = subs[0];
+  if (n == 2 && FastPathsEnabled()) {
+    int32_t records = 0, last = -1;
+    if (e.aux == LIST_PLAIN && e.block != 0) HeldListRecords(ctx, e, 1, &records, &last);
+    ElementVector vector;
+    if (e.block == 0 || !ReadElementVector(e.aux, e.payload, e.size, records, &vector) ||
+        !LinearIndexOnVector(e.aux, vector.dims, subs[0], subs[1], &linear))
+      linear = -1;
+  }
+  if ((n == 1 || (n == 2 && linear >= 0)) && FastPathsEnabled()) {
     bool handled = false;
-    if (const int status = PrepareVectorElementStep(ctx, m, subs[0], &handled)) return status;
+    if (const int status = PrepareVectorElementStep(ctx, m, static_cast<int32_t>(linear), &handled)) return status;
     if (handled) return fieldMode ? GiveEveryElementField(ctx, m, field) : kOk;
   }
   const StackMark mark(ctx);

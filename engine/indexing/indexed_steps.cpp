@@ -381,17 +381,19 @@ int GrowHeld(InterpContext* ctx, Held& held, int32_t units, int32_t* at) {
 bool AsLinearSubscript(const Held& held, Subscripts* s) {
   if (s->n != 2) return s->n == 1;
   const int32_t aux = held.record.aux;
-  int32_t dims[3] = {1, 1, 0};  // a list is a row
+  int32_t dims[3] = {1, 1, 0};  // (a list's are not read)
   if (!IsListFamily(held.record.flags) || (aux != LIST_PLAIN && aux != LIST_CELL && aux != LIST_STRUCT_ARRAY) ||
       (aux != LIST_PLAIN && !ReadDims(held.payload, held.record.size, aux == LIST_CELL ? 2 : 3, dims)))
     return false;
+  // Subscripts that are no whole numbers of at least 1 are left to the
+  // general path (as one subscript, the steps check theirs).
   const double i = s->values[0], j = s->values[1];
-  double linear = 0;
-  if (aux == LIST_PLAIN ? i == 1 : dims[0] == 1 && dims[1] >= 1 && i == 1) linear = j;
-  else if (dims[1] == 1 && j == 1 && (dims[0] >= 2 || i <= dims[0])) linear = i;
-  else return false;
+  if (!(i >= 1 && i <= 2147483647.0 && i == std::floor(i)) || !(j >= 1 && j <= 2147483647.0 && j == std::floor(j)))
+    return false;
+  int64_t linear = 0;
+  if (!LinearIndexOnVector(aux, dims, int64_t(i) - 1, int64_t(j) - 1, &linear)) return false;
   s->n = 1;
-  s->values[0] = linear;
+  s->values[0] = double(linear + 1);
   return true;
 }
 

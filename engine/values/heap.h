@@ -9,6 +9,7 @@
 
 #include "engine/context.h"
 #include "engine/status.h"
+#include "engine/values/values.h"
 
 namespace oxe {
 
@@ -73,14 +74,25 @@ int AllocHeapBytes(InterpContext* ctx, int bytes, int32_t* index);
 uint64_t* GetHeapCell(InterpContext* ctx, int32_t index);
 // Clears the in-use bit; index 0 does nothing.
 void FreeHeapCell(InterpContext* ctx, int32_t index);
+// Whether block `index` (its header word `header`) holds a value of the
+// list family, the only values of which anything is remembered: a block
+// that holds another kind, or no value, is freed or written over without
+// what is remembered of lists elsewhere being forgotten (a loop that stores
+// a text or a row into a variable while it walks a cell array).
+[[gnu::always_inline]] inline bool HeldValueIsList(InterpContext* ctx, int32_t index, uint32_t header) {
+  if ((header & kHeapSizeMask) < 1) return false;
+  int32_t flags;
+  std::memcpy(&flags, HeapBase(ctx) + index, sizeof flags);
+  return IsListFamily(flags);
+}
 // The same for an index known to name a block (> 0), in line: the frees of
 // a call's return.
 [[gnu::always_inline]] inline void ReleaseHeapBlock(InterpContext* ctx, int32_t index) {
-  // The block may come back holding another value: nothing remembered of
-  // lists in cells (list_memory.h) stands.
-  ++ctx->listGeneration;
   uint32_t header;
   std::memcpy(&header, HeapBase(ctx) + index - 1, sizeof header);
+  // The block may come back holding another value: nothing remembered of
+  // lists in cells (list_memory.h) stands, when it held one.
+  if (HeldValueIsList(ctx, index, header)) ++ctx->listGeneration;
   header &= ~kHeapInUseBit;
   std::memcpy(HeapBase(ctx) + index - 1, &header, sizeof header);
   NoteFreeHeapHeader(ctx, index - 1);

@@ -303,7 +303,9 @@ int StoreVariable(InterpContext* ctx, int index) {
     block = fresh;
   } else {
     // Written over in place: a list it held is gone as if freed.
-    ++ctx->listGeneration;
+    uint32_t header;
+    std::memcpy(&header, HeapBase(ctx) + block - 1, sizeof header);
+    if (HeldValueIsList(ctx, block, header)) ++ctx->listGeneration;
   }
   uint64_t* cell = Cells(ctx, block);
   const Record r{value.flags, value.size, value.aux, 0};

@@ -895,6 +895,25 @@ TEST(FastPaths, TwoSubscriptsOnAVectorWriteAndAppendAsOne) {
   RunBothWays(cases);
 }
 
+// What is remembered of a list (its length, where its last element and the
+// last record reached begin) outlives stores of other values in between (a
+// text or a row stored while a loop walks a cell array), and no list
+// freed or written over in its block: another list made there, of the
+// same size but other records, is read as it is.
+TEST(FastPaths, ListsRememberedAcrossStoresOfOtherValues) {
+  const Case cases[] = {
+      {"c = cell(1, 3); for k = 1:3, t = [k k]; c{k} = t; end, c{3}, c{2}",
+       "ans =\n         3         3\nans =\n         2         2\n"},
+      {"c = {}; for k = 1:3, name = sprintf('n%d', k); c{end+1} = name; end, c{end}, numel(c)",
+       "ans =\nn3\nans =\n         3\n"},
+      {"c = {[1 2], 3}; a = c{end}; c = 'x'; d = {1, [2 3]}; d{end}, d{end+1} = 5; numel(d)",
+       "ans =\n         2         3\nans =\n         3\n"},
+      {"c = {[1 2], 3}; a = c{end}; c = {}; d = {1, [2 3]}; d{end}", "ans =\n         2         3\n"},
+      {"c = {[1 2], 3}; a = c{end}; c = {7, [8 9]}; c{end}", "ans =\n         8         9\n"},
+  };
+  RunBothWays(cases);
+}
+
 // x = [x; k] on a real column appends below in the variable's cell: the
 // column keeps one column, a shared value is left as it was, and the other
 // operand's numbers are copied, not shared.
