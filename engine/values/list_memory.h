@@ -7,10 +7,13 @@
 // each append costs the same however long the list is.
 //
 // The memory holds while the context's list generation stays the same and
-// the list's size word still reads what it read: every block freed or
-// written over in place and every edit of a cell that these paths do not
-// follow advances the generation (ForgetListMemory), so that nothing
-// remembered outlives a change it did not see. The instructions that edit
+// the list's size word still reads what it read: every block that held a
+// list and is freed or written over in place, and every edit of a cell that
+// these paths do not follow, advances the generation (ForgetListMemory), so
+// that nothing remembered outlives a change it did not see. A block that
+// held no list has nothing remembered of it (HeldValueIsList): its frees
+// leave the memory, so that a loop storing a text or a row while it steps
+// through a cell array keeps it. The instructions that edit
 // cells do so through cell_edit.h, which keeps the memory in step; all
 // others change a variable only by storing a new value into it, which frees
 // or writes over its block, so that the memory outlives them (a builtin
