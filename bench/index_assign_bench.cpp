@@ -164,6 +164,11 @@ void BM_CellsAppendedByTwoSubscripts4e4(benchmark::State& state) {
 void BM_ColumnCellWritesByTwoSubscripts4e4(benchmark::State& state) {
   RunAppends(state, "c = cell(4e4, 1); for k = 1:4e4, c{k, 1} = k; end", 4e4);
 }
+// A text stored into a variable between the writes into a cell array:
+// what is known of the cell array's list outlives it.
+void BM_CellWritesBesideStores4e4(benchmark::State& state) {
+  RunAppends(state, "c = cell(1, 4e4); for k = 1:4e4, name = sprintf('%d', k); c{k} = name; end", 4e4);
+}
 
 BENCHMARK(BM_Append1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendsOfBuiltinTexts1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -199,6 +204,7 @@ BENCHMARK(BM_StructuresJoined2e4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellsJoinedBelow1e5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CellsAppendedByTwoSubscripts4e4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColumnCellWritesByTwoSubscripts4e4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CellWritesBesideStores4e4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

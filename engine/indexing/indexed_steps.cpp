@@ -1139,7 +1139,8 @@ bool PendingJoinTarget(InterpContext* ctx, int variableFrame, int variable, bool
   int64_t n = 0;
   uint16_t* chars = nullptr;
   ElementVector vector;
-  if (column) return (t->record.aux >= 1 && RealRows(t->record, t->record.aux)) || CellLine(t->record, t->payload, true, &vector);
+  if (column)
+    return (t->record.aux >= 1 && RealRows(t->record, t->record.aux)) || CellLine(t->record, t->payload, true, &vector);
   return RealRow(t->record, &n) || CharRow(t->record, t->payload, &n, &chars) ||
          StructRow(t->record, t->payload, &vector) || CellLine(t->record, t->payload, false, &vector);
 }

@@ -463,7 +463,8 @@ TEST(FastPaths, ABreakOrADeferredCallInsideAJoinOrAShapeQuestionLandsAsOnTheGene
       {"c = {}; d = cell(1, 1); x = 1; s = 0;\nfor i = 1:300\n  c{1, end+1} = i;\n  d{end+1, 1} = s;\n"
        "  x(1, end+1) = i;\n  s = numel(c) + size(d, 1);\nend",
        "disp([i s size(c) size(d) size(x)]), disp([c{end} d{end} x(end)])"},
-      {"p = [0 0]; x = 1; t = 'a'; s = 0;\nfor i = 1:300\n  p = [p; floor(i/2) mod(i, 3)];\n  x = [x max(i, s) sin(0)];\n"
+      {"p = [0 0]; x = 1; t = 'a'; s = 0;\nfor i = 1:300\n  p = [p; floor(i/2) mod(i, 3)];\n"
+       "  x = [x max(i, s) sin(0)];\n"
        "  t = [t sprintf('%d', mod(i, 10))];\n  s = size(p, 1);\nend",
        "disp([i s size(p) numel(x) numel(t)]), disp(p(end, :)), disp(x(end-1:end)), disp(t(end-4:end))"},
   };
@@ -823,7 +824,8 @@ TEST(FastPaths, OperandsThatCallBuiltinsOrFunctionsAppendTheirValues) {
        "x =\n         1         2         2         2         3         3         4         4\n"},
       {"x = [1 2]; try, for k = 1:5, x = [x late(k)]; end, catch e, disp(e.message), end, x",
        "late 4\nx =\n         1         2         1         2         3\n"},
-      {"x = [1 2]; for k = 1:3, x = [x guarded(k)]; end, x", "x =\n         1         2        -1        -2        -3\n"},
+      {"x = [1 2]; for k = 1:3, x = [x guarded(k)]; end, x",
+       "x =\n         1         2        -1        -2        -3\n"},
       {"x = [0]; for k = 1:3, x = [x tick(k) kept(k)]; end, x",
        "x =\n         0         1         6         2         8         3        10\n"},
       {"global g; g = 1; x = [1 2]; for k = 1:3, x = [x gsum(k)]; end, x",
@@ -856,8 +858,9 @@ TEST(FastPaths, OperandsThatCallBuiltinsOrFunctionsAppendTheirValues) {
       {"c = {1, 2}; c = [c 5]", "", kWrongTypeBuiltin, "Wrong type ','"},
       // The same join run again by a call among its own operands.
       {"x = joins(3)",
-       "x =\n         0         3         0         2         0         1         0         0         0         1         0"
-       "         0         0         2         0         1         0         0         0         1         0         0\n"},
+       "x =\n         0         3         0         2         0         1         0         0         0         1"
+       "         0         0         0         2         0         1         0         0         0         1"
+       "         0         0\n"},
   };
   RunBothWays(cases);
 }
@@ -881,7 +884,8 @@ TEST(FastPaths, TwoSubscriptsOnAVectorWriteAndAppendAsOne) {
        "ans =\n         3         1\nans =\n         8\n"},
       {"s = struct('a', {1; 2}); for k = 3:4, s(k, 1).a = k; end, size(s), s(4).a",
        "ans =\n         4         1\nans =\n         4\n"},
-      {"s = struct('a', {1, 2}); s(1, 2).b = 5; size(s), isempty(s(1).b)", "ans =\n         1         2\nans =\ntrue\n"},
+      {"s = struct('a', {1, 2}); s(1, 2).b = 5; size(s), isempty(s(1).b)",
+       "ans =\n         1         2\nans =\ntrue\n"},
       {"x = [1 2]; for k = 3:5, x(1, end+1) = k; end, x", "x =\n         1         2         3         4         5\n"},
       {"x = 5; x(2, 1) = 1; x(1, 2) = 2", "x =\n         5         2\n         1         0\n"},
       {"x = [5 6]; x(end) = []; x(1, 2) = 7; x(1, 3) = 8", "x =\n         5         7         8\n"},
