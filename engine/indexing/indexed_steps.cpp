@@ -986,8 +986,9 @@ bool AppendNumbers(InterpContext* ctx, const ConcatenationPlan& plan, JoinTarget
 
 // The characters appended to the row of `n` characters at `chars`: the
 // pieces read by AppendedChars, or the rows a pending join found on top.
-bool AppendChars(InterpContext* ctx, JoinTarget& t, int64_t n, uint16_t* chars, const Appended* pieces,
-                 int count) {
+// In line: a text built piece by piece runs it every pass.
+[[gnu::always_inline]] inline bool AppendChars(InterpContext* ctx, JoinTarget& t, int64_t n, uint16_t* chars,
+                                               const Appended* pieces, int count) {
   int64_t total = n;
   for (int i = 0; i < count; ++i) total += pieces[i].length;
   const int64_t units = 2 + (2 * total + 7) / 8;
