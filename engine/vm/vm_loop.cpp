@@ -57,6 +57,24 @@ namespace {
 
 constexpr int kPollEvery = 501;  // a poll at the 503rd cycle start, then every 503
 
+// Instructions a fast path passes over in one step, counted toward the poll
+// as each would have counted at its cycle start from `counted` (the poll
+// count before them): when the count passes kPollEvery after one of them,
+// the poll comes before the instruction that follows it, `pollBefore`, and
+// the count starts again.
+struct PassedOver {
+  int counted;
+  const int16_t* pollBefore = nullptr;
+  void count(const int16_t* next) {
+    if (counted > kPollEvery) {
+      pollBefore = next;
+      counted = 0;
+    } else {
+      ++counted;
+    }
+  }
+};
+
 // After an operation that may have entered new code, the position is read
 // again when it succeeded, suspended or stopped for the debugger.
 bool Reenters(int status) { return status == kOk || status == kSuspended || status == kDebugging; }
@@ -463,20 +481,11 @@ int Run(RunState& run) {
         // counts) may poll before the next instruction: the poll is made
         // first, the load and the push changing nothing; each counts as it
         // goes on, and the poll starts the count again.
-        const int16_t* pollBefore = nullptr;
-        int counted = pollCount;
-        auto count = [&](const int16_t* next) __attribute__((always_inline)) {
-          if (counted > kPollEvery) {
-            pollBefore = next;
-            counted = 0;
-          } else {
-            ++counted;
-          }
-        };
-        count(ip + 1);  // the load
-        if (question.literalCounted) count(question.builtin);
-        if (pollBefore != nullptr) {
-          const int64_t haltAt = pollBefore - ip;  // ip follows the area if the poll moves it
+        PassedOver passed{pollCount};
+        passed.count(ip + 1);  // the load
+        if (question.literalCounted) passed.count(question.builtin);
+        if (passed.pollBefore != nullptr) {
+          const int64_t haltAt = passed.pollBefore - ip;  // ip follows the area if the poll moves it
           if (pollForBreak()) {
             ip += haltAt;
             goto halted;
@@ -485,7 +494,7 @@ int Run(RunState& run) {
         }
         if (PushShapeQueryAnswer(ctx, frame, ip[0], question.query, question.dimension)) {
           ip += question.words - 1;
-          pollCount = counted;
+          pollCount = passed.counted;
           OXE_HOT_NEXT();
         }
       }
@@ -500,21 +509,12 @@ int Run(RunState& run) {
       // v's push filled in for a halt, and the join of v alone runs as the
       // general path runs it when something is due after the poll.
       if (pending.join == nullptr && skipLimit >= 0 && BeginPendingJoin(ctx, frame, ip - 1, end, &pending)) {
-        const int16_t* pollBefore = nullptr;
-        int counted = pollCount;
-        auto count = [&](const int16_t* next) __attribute__((always_inline)) {
-          if (counted > kPollEvery) {
-            pollBefore = next;
-            counted = 0;
-          } else {
-            ++counted;
-          }
-        };
-        count(ip + 1);
-        if (pending.column) count(pending.operands);
+        PassedOver passed{pollCount};
+        passed.count(ip + 1);
+        if (pending.column) passed.count(pending.operands);
         const int64_t toOperands = pending.operands - ip;  // ip follows the area if the poll moves it
-        if (pollBefore != nullptr) {
-          const int64_t toPoll = pollBefore - ip;
+        if (passed.pollBefore != nullptr) {
+          const int64_t toPoll = passed.pollBefore - ip;
           if (pollForBreak()) {
             ip += toPoll;  // the failure fills v's push in
             goto halted;
@@ -522,12 +522,12 @@ int Run(RunState& run) {
           noteWhatIsDue();
           if (skipLimit < 0 && toPoll != toOperands) {
             fillPending();
-            pollCount = counted - 1;  // v's join alone not yet counted
+            pollCount = passed.counted - 1;  // v's join alone not yet counted
             ip += toPoll;
             OXE_DISPATCH();
           }
         }
-        pollCount = counted;
+        pollCount = passed.counted;
         ip += toOperands;
         OXE_DISPATCH();
       }
