@@ -729,6 +729,10 @@ struct Outcome {
   int status = kOk;
   int polls = 0;  // the host's polls until it stopped
   std::string text;
+  // A variable the comparison could not push for want of room: a way that
+  // grows its values in place leaves the heap otherwise than one that
+  // pushes copies, and so the stacks with other room.
+  bool shortToCompare = false;
 };
 
 // Appends the `units` payload units of a value of `flags`: the numbers of a
@@ -894,8 +898,10 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
   VmServices().staticCode = nullptr;
   VmServices().staticCodeWords = 0;
   UnwindFrames(ctx, 0);
+  bool shortToCompare = false;
   for (int v = 0; v < kVariables; ++v) {
-    if (LoadVariable(ctx, v) != kOk) {
+    if (const int loaded = LoadVariable(ctx, v); loaded != kOk) {
+      shortToCompare = shortToCompare || IsMemoryExhaustion(loaded);
       outcome += " ?";
       continue;
     }
@@ -912,7 +918,7 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
     }
     DeleteValues(ctx, 0, 1);
   }
-  return {status, gPolls, outcome};
+  return {status, gPolls, outcome, shortToCompare};
 }
 
 }  // namespace
@@ -938,16 +944,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Outcome fast = RunCode(program.words, Mode::kFastPaths, blockWords);
     const Outcome general = RunCode(program.words, Mode::kGeneral, blockWords);
     if (replayed.text == fast.text && replayed.text == general.text) return 0;
-    const bool shortOfRoom = IsMemoryExhaustion(replayed.status) || IsMemoryExhaustion(fast.status) ||
-                             IsMemoryExhaustion(general.status);
-    Check(shortOfRoom);
+    const Outcome* const ways[] = {&replayed, &fast, &general};
+    auto isShort = [](const Outcome* way) { return IsMemoryExhaustion(way->status) || way->shortToCompare; };
+    Check(std::any_of(std::begin(ways), std::end(ways), isShort));
     if (blockWords == std::end(kBlockWords)[-1]) {
-      const Outcome* const ways[] = {&replayed, &fast, &general};
       int shortAt = 0;  // the latest poll a way short of room stopped at
       for (const Outcome* way : ways)
-        if (IsMemoryExhaustion(way->status)) shortAt = std::max(shortAt, way->polls);
-      for (const Outcome* way : ways)
-        Check(IsMemoryExhaustion(way->status) || (way->status == kHalted && way->polls >= shortAt));
+        if (isShort(way)) shortAt = std::max(shortAt, way->polls);
+      for (const Outcome* way : ways) Check(isShort(way) || (way->status == kHalted && way->polls >= shortAt));
     }
   }
   return 0;
