@@ -9,8 +9,10 @@
 // count of arguments they take or another, and stored over by the loop),
 // append to a vector (at its end and by joining, beside and below, with
 // operands that call builtins among them), a text (joining pieces that
-// sprintf makes among them), a field of a structure, a list, a cell array and a structure array
-// and write elements of the last three in place, delete the end of the list
+// sprintf makes among them), a field of a structure, a list, a cell array
+// and a structure array (an element by two subscripts now and then, and a
+// structure joined to the structure array) and write elements of the last
+// three in place, delete the end of the list
 // and the cell array, call the builtins max and sqrt (and abs, sign, floor
 // and round, which the loop computes in place on a real scalar, and numel,
 // length, isempty and size of variables that are no scalars, which it
