@@ -873,6 +873,11 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
     fresh = block;
   }
   std::memcpy(block.data(), fresh.data(), 8 * block.size());
+  // The copy brings back the engine's serial and list generation of an
+  // earlier run, which what the thread remembers of lists outside the block
+  // (list_memory.cpp) would take for its own: each run is another engine.
+  static uint64_t runs = 0;
+  ctx->engineSerial = (uint64_t{1} << 40) + ++runs;
   int status = kOk;
   // Every poll counts; a program still running at the limit is halted.
   gPolls = 0;
