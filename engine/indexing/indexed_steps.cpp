@@ -388,8 +388,7 @@ bool AsLinearSubscript(const Held& held, Subscripts* s) {
   // Subscripts that are no whole numbers of at least 1 are left to the
   // general path (as one subscript, the steps check theirs).
   const double i = s->values[0], j = s->values[1];
-  if (!(i >= 1 && i <= 2147483647.0 && i == std::floor(i)) || !(j >= 1 && j <= 2147483647.0 && j == std::floor(j)))
-    return false;
+  if (!IsWholeIndex(i) || !IsWholeIndex(j)) return false;
   int64_t linear = 0;
   if (!LinearIndexOnVector(aux, dims, int64_t(i) - 1, int64_t(j) - 1, &linear)) return false;
   s->n = 1;
