@@ -122,7 +122,7 @@ class Decoder {
       // read or write, which may fail; a range step, which may end the
       // loop, only itself.
       const bool mayFail = step.kind == kStepRead || step.kind == kStepWrite || step.kind == kStepWriteElement ||
-                           step.kind == kStepWriteElementField;
+                           step.kind == kStepWriteElementField || step.kind == kStepKernel;
       run_->pollSure[k] = step.kind == kStepRange || step.kind == kStepRangeLine ? step.resumeCounted
                           : mayFail               ? static_cast<uint16_t>(step.counted - 1)
                                                   : step.counted;
@@ -197,6 +197,15 @@ class Decoder {
           *value = static_cast<uint8_t>(*value - kRegisterMark + locals);
       }
     }
+  }
+
+  // For a body that is no scalar function: the words from the header to the
+  // longest instruction past the one decoding stopped at (the same words
+  // stop it there again), at least the header's.
+  void KeepWordsRead() {
+    const int64_t available = end_ - site_;
+    const int64_t read = std::min<int64_t>({at_.words + kLongestFixedInstruction, available, kScalarMaxWords});
+    KeepWords(0, 0, static_cast<int>(std::max(read, std::min<int64_t>(kCodeHeaderWords, available))));
   }
 
   // Keeps the first `prefix` words and the words from `bodyStart` to
@@ -563,6 +572,20 @@ class Decoder {
           weight_ += 1;
           break;
         }
+        // A builtin with an in-place form computes it on the value pending,
+        // as an operator does; a loop's leaves the run where its statement
+        // began when the builtin has a stand-in by then, so only where no
+        // call came before it in the statement (else it is a call's step).
+        if (HasKernel(opcode) && depth_ >= 1 && !IsMark(depth_ - 1) &&
+            (function_ || (!calledInStatement_ && !builtinInStatement_))) {
+          step.kind = function_ ? kStepBodyKernel : kStepKernel;
+          step.comparison = static_cast<uint16_t>(opcode);
+          step.left = stack_[depth_ - 1];
+          step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
+          if (!function_) Resumable(step);
+          weight_ += 1;
+          break;
+        }
         int n = 0;
         if (const int builtinLength = function_ ? 0 : BuiltinCallLength(p, room, &n);
             builtinLength > 0 || IsCall(p, room)) {
@@ -571,6 +594,13 @@ class Decoder {
           if (!FitsWords(length) || (builtinLength == 0 && n == 2 && !NoteOperatorCall(opcode, 0))) return false;
           step.kind = builtinLength > 0 ? kStepBuiltin : kStepCall;
           at_.calls = true;
+          // A step after it that leaves the run where the statement began
+          // would have the instructions make the call again: an extension's
+          // call may do anything, so no such step follows it; a builtin's
+          // changes nothing but its answer, and only an in-place form (which
+          // leaves when the slot holds a stand-in) is kept from following it.
+          if (builtinLength > 0) builtinInStatement_ = true;
+          else calledInStatement_ = true;
           step.line = static_cast<int16_t>(length);
           step.comparison = static_cast<uint16_t>(opcode);
           step.container = static_cast<uint8_t>(n);
@@ -621,6 +651,7 @@ class Decoder {
       statementStart_ = at_.words;
       statementCounted_ = at_.total;
       calledInStatement_ = false;
+      builtinInStatement_ = false;
       changedInStatement_ = false;
     }
     return true;
@@ -725,6 +756,14 @@ class Decoder {
     for (int k = 0; k < n; ++k)
       if (IsMark(k)) return false;
     return true;
+  }
+
+  // Whether builtin opcode `opcode` has an in-place form on a real scalar
+  // that stands for the builtin now.
+  static bool HasKernel(uint32_t opcode) {
+    if (opcode >= kCoreOpcodeCount) return false;
+    const RealScalarForm& form = realScalarKernels.of[opcode];
+    return form.kernel != nullptr && builtinFunctionTable[form.family] == form.builtin;
   }
 
   // The words of the builtin instruction at `p` when it is a call of one of
@@ -899,12 +938,14 @@ class Decoder {
   // own (a dispatch less in each pass). Only where the step always completes
   // once begun (arithmetic, and a loop's range step, whose own count a pass
   // that leaves there stops at): a step that may leave the run must not
-  // have stored yet.
+  // have stored yet. A function's in-place builtin may instead abandon the
+  // call, which drops every local it wrote.
   bool FoldStore(uint8_t value, uint8_t target) {
     if (at_.steps == 0) return false;
     ScalarStep& last = run_->steps[at_.steps - 1];
     const bool folds = last.kind == kStepAdd || last.kind == kStepSubtract || last.kind == kStepMultiply ||
-                       last.kind == kStepDivide || last.kind == kStepNegate || (!function_ && last.kind == kStepRange);
+                       last.kind == kStepDivide || last.kind == kStepNegate || last.kind == kStepBodyKernel ||
+                       (!function_ && last.kind == kStepRange);
     const bool fromRegister = function_ ? value >= kRegisterMark && value < kConstantMark : value < kFirstVariableValue;
     if (!folds || !fromRegister || last.target != value) return false;
     last.target = target;
@@ -1035,6 +1076,7 @@ class Decoder {
   int statementStart_ = 0;     // the last word with nothing pending
   int statementCounted_ = 0;   // the instructions counted up to there
   bool calledInStatement_ = false;  // a call's step since there
+  bool builtinInStatement_ = false;  // a builtin's call step since there
   bool changedInStatement_ = false;  // a store's step since there
   const int variableFrame_;  // a loop's: the frame whose slots its variables are
   // A function's: its locals, those loaded for the next step, the straight
@@ -1065,9 +1107,10 @@ void DecodeScalarFunction(InterpContext* ctx, const int16_t* header, const int16
   run->function = true;
   Decoder decoder(ctx, header, end, run, true);
   decoder.DecodeFunction();
-  // A slot without a function keeps the header's words, which tell new
-  // code at the same place.
-  if (!run->usable) decoder.KeepWords(kCodeHeaderWords, 0, kCodeHeaderWords);
+  // A slot without a function keeps the words that decided it, which tell
+  // new code at the same place: a function put where another stood with
+  // the same header is decoded anew.
+  if (!run->usable) decoder.KeepWordsRead();
 }
 
 }  // namespace oxe

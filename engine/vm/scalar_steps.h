@@ -111,6 +111,12 @@ enum ScalarStepKind : uint8_t {
   // The same for field `function` of element `left` of the structure array
   // `container` (r(i).f = x).
   kStepWriteElementField,
+  // `target` = the in-place form of builtin opcode `comparison` on `left`
+  // (builtin_table.h), while the builtin's slot still holds that builtin;
+  // otherwise a loop leaves at `exit`, where the step's statement begins
+  // (kStepKernel), and a function's call is abandoned (kStepBodyKernel).
+  kStepKernel,
+  kStepBodyKernel,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;

@@ -418,7 +418,8 @@ enum OddCall {
   kStoresIntoB,
   kStoresLogicalIntoB,  // in b's block or a new one: no real scalar there any more
   kGrowsTheStack,       // which moves the areas in the stress mode
-  kPushesNothing
+  kPushesNothing,
+  kAnswersMore,  // the sum and 5
 };
 OddCall gOddCall = kNothingOdd;
 int gSumCalls = 0;
@@ -451,6 +452,7 @@ int SumRecord(InterpContext* ctx, int nargin, int, intptr_t selector) {
       DeleteValues(ctx, 0, 1);
       return PushRealScalar(ctx, sum);
     case kPushesNothing: return kOk;
+    case kAnswersMore: return PushRealScalar(ctx, sum + 5);
   }
   return kOk;
 }
@@ -473,23 +475,43 @@ void CallingLoop(Assembler& code, int pairs) {
   code.Label("done").Op(OP_END_TASK);
 }
 
+// b = b + 1; c = f(b, 0) + a(u + 1); u = g(b, -b) while b < 1000: the
+// 700th call, g's, answers 5, and the next pass reads a(6), out of range,
+// after the call of f in its statement.
+void CallThenReadLoop(Assembler& code, int pairs) {
+  code.Label("loop");
+  Pairs(code, pairs);
+  code.Op(OP_LINE, {1, 2}).Op(OP_LOAD, {1}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_STORE, {1})
+      .Op(OP_LINE, {1, 3}).Op(OP_LOAD, {1}).Op(OP_PUSH_ZERO).Op(kF, {2, 1}).Op(OP_PUSH_REFERENCE, {0})
+      .Op(OP_LOAD, {3}).Op(OP_PUSH_ONE).Op(OP_PLUS).Op(OP_READ_INDEXED_REFERENCE, {1, 0, 1}).Op(OP_PLUS)
+      .Op(OP_STORE, {2})
+      .Op(OP_LINE, {1, 4}).Op(OP_LOAD, {1}).Op(OP_LOAD, {1}).Op(OP_UMINUS).Op(kG, {2, 1}).Op(OP_STORE, {3})
+      .Op(OP_LOAD, {1}).Op(OP_PUSH_WORD, {1000}).Op(kLt).Jump(OP_JUMP_IF_FALSE, "done");
+  Back(code);
+  code.Label("done").Op(OP_END_TASK);
+}
+
 TEST_F(ScalarLoops, ExtensionCallsInsideTheLoopEndAsOneByOne) {
   VmServices().CallExtensionInstruction = &CallExtensionInstruction;
   ASSERT_EQ(engine().Run([](InterpContext* c) { return AddExtensionTable(c, kSumRecords, true); }), kOk);
   EXPECT_TRUE(Decoded(&CallingLoop, ctx())->usable);
-  for (const OddCall odd : {kNothingOdd, kFails, kAnswersLogical, kAnswersTwo, kStoresIntoB, kStoresLogicalIntoB,
-                            kGrowsTheStack, kPushesNothing}) {
-    gOddCall = odd;
-    for (int pairs = 0; pairs < 2; ++pairs) {
-      for (const bool withBreak : {false, true}) {
-        int pollsReplayed = 0, pollsOneByOne = 0;
-        gSumCalls = 0;
-        const std::string replayed = RunLoop(&CallingLoop, pairs, true, withBreak, &pollsReplayed);
-        const int callsReplayed = gSumCalls;
-        gSumCalls = 0;
-        const std::string oneByOne = RunLoop(&CallingLoop, pairs, false, withBreak, &pollsOneByOne);
-        EXPECT_EQ(replayed, oneByOne) << odd << ", " << pairs << " pairs, break " << withBreak;
-        EXPECT_EQ(callsReplayed, gSumCalls) << odd;
+  // An element read after a call in its statement, failing: each call is
+  // made once.
+  for (const LoopCode loop : {&CallingLoop, &CallThenReadLoop}) {
+    for (const OddCall odd : {kNothingOdd, kFails, kAnswersLogical, kAnswersTwo, kStoresIntoB, kStoresLogicalIntoB,
+                              kGrowsTheStack, kPushesNothing, kAnswersMore}) {
+      gOddCall = odd;
+      for (int pairs = 0; pairs < 2; ++pairs) {
+        for (const bool withBreak : {false, true}) {
+          int pollsReplayed = 0, pollsOneByOne = 0;
+          gSumCalls = 0;
+          const std::string replayed = RunLoop(loop, pairs, true, withBreak, &pollsReplayed);
+          const int callsReplayed = gSumCalls;
+          gSumCalls = 0;
+          const std::string oneByOne = RunLoop(loop, pairs, false, withBreak, &pollsOneByOne);
+          EXPECT_EQ(replayed, oneByOne) << odd << ", " << pairs << " pairs, break " << withBreak;
+          EXPECT_EQ(callsReplayed, gSumCalls) << odd;
+        }
       }
     }
   }

@@ -10,7 +10,10 @@
 
 #include <string>
 
+#include "engine/code/builtin_table.h"
+#include "engine/code/identifiers.h"
 #include "engine/vm/scalar_calls.h"
+#include "engine/vm/scalar_runs.h"
 #include "engine/status.h"
 #include "lang_cases.h"
 #include "support/oxe_runner.h"
@@ -43,6 +46,11 @@ void AddScalarFunctions(TestEngine& engine) {
       {"callspair", "function y = callspair(x)\n  y = pair(x) + 1;\n"},
       {"callsnone", "function y = callsnone(x)\n  y = both(x);\n"},
       {"callsother", "function y = callsother(x)\n  y = inc(x) + numel(x);\n"},
+      // The builtins with an in-place form on a real scalar.
+      {"absinc", "function y = absinc(x)\n  y = abs(x) + 1;\n"},
+      {"kernels", "function y = kernels(x)\n"
+                  "  y = abs(x - 3) + floor(x / 2) - ceil(-x / 4) + fix(-x / 3) + round(x / 5) * sign(x - 2);\n"},
+      {"recipfix", "function y = recipfix(x)\n  y = 1 / fix(x);\n"},
   };
   for (const auto& function : kFunctions) engine.addFunctionSource(function[0], function[1]);
 }
@@ -125,6 +133,24 @@ TEST(ScalarCalls, ValuesAndOutputsTheInstructionsTake) {
   RunBothWays(cases);
 }
 
+// abs, sign, floor, ceil, fix and round are steps of a scalar function:
+// on halves, signed zeros, NaN and infinities they give what the builtins
+// give; a value that is no real scalar takes the frame.
+TEST(ScalarCalls, BuiltinsWithAnInPlaceFormAsTheInstructionsGiveThem) {
+  const Case cases[] = {
+      {"r = [kernels(7.5), kernels(-2.5), kernels(0), kernels(2), kernels(-0.5), kernels(12.5)]",
+       "r =\n       8.5       2.5         3         2       1.5      17.5\n"},
+      {"r = [kernels(NaN), kernels(Inf), kernels(-Inf)]", "r =\n       nan       nan       nan\n"},
+      // fix(-0.5) is a negative zero.
+      {"r = [recipfix(-0.5), recipfix(0.5), recipfix(-2.5)]", "r =\n      -inf       inf      -0.5\n"},
+      {"s = 0; for i = 1:3000, s = s + kernels(i / 7 - 200); end, s", "s =\n 402110.4286\n"},
+      {"s = 0; for i = 1:5, s = absinc(s - 10); end, s", "s =\n         9\n"},
+      {"y = absinc([-1 2])", "y =\n         2         3\n"},
+      {"y = absinc(3 - 4i)", "y =\n         6\n"},
+  };
+  RunBothWays(cases);
+}
+
 TEST(ScalarCalls, ErrorsAsTheInstructionsReportThem) {
   const Case cases[] = {
       {"y = unset(1), y = unset(-1)", "y =\n         1\n", kUndefinedVariable, "Undefined variable 'y'"},
@@ -191,6 +217,22 @@ TEST(ScalarCalls, AFunctionRedefinedBetweenCallsIsRunAsItNowReads) {
   }
 }
 
+// A scalar function put where a function that is none stood, with the same
+// header (as many variables, inputs and outputs, the same first line), is
+// run without a frame as any other: here in the next engine of the thread,
+// laid out as the one before.
+TEST(ScalarCalls, AScalarFunctionWhereAnotherStoodIsDecodedAnew) {
+  const char* const bodies[] = {"function y = f(x)\n  y = numel(x) + 1;\n", "function y = f(x)\n  y = x + 1;\n"};
+  const ScalarCallee expected[] = {ScalarCallee::kOther, ScalarCallee::kScalar};
+  for (int k = 0; k < 2; ++k) {
+    TestEngine engine;
+    test::OxeSession session(engine);
+    engine.addFunctionSource("f", bodies[k]);
+    EXPECT_EQ(session.Run("a = f(1) + f(2)").out, k == 0 ? "a =\n         4\n" : "a =\n         5\n");
+    EXPECT_EQ(CalleeOfCall(engine.ctx(), FindIdentifier(engine.ctx(), "f", 1), 1), expected[k]) << bodies[k];
+  }
+}
+
 // The break poll of the host answers yes at its k-th question; it counts
 // every question.
 struct BreakAt {
@@ -213,7 +255,7 @@ BrokenRun RunWithBreakAt(const std::string& text, int k, bool frameless) {
   AddScalarFunctions(engine);
   // The functions are read and their names resolved before the polls are
   // counted.
-  EXPECT_EQ(session.Run("fib(3); deep(3); twice(1); callsmix(1);").status, kOk);
+  EXPECT_EQ(session.Run("fib(3); deep(3); twice(1); callsmix(1); kernels(1); absinc(1);").status, kOk);
   BreakAt poll{k};
   SetBreakPollCallback(engine.ctx(), &BreakAt::Poll, &poll);
   SetScalarCallsEnabled(frameless);
@@ -229,6 +271,7 @@ TEST(ScalarCalls, ABreakAtEveryPollLandsWhereTheInstructionsLandIt) {
       "s = 0; for i = 1:200, s = s + deep(mod(i, 7)) + callsmix(i); end",
       // Calls of function values the replayed loop makes.
       "f = @(x) mix(x, 1) * 2; s = 0; for i = 1:300, s = s + f(i) - inc(i); end",
+      "s = 0; for i = 1:200, s = s + kernels(i - 100.5) + absinc(-i); end",
   };
   for (const char* text : texts) {
     const BrokenRun whole = RunWithBreakAt(text, 0, false);
@@ -244,6 +287,61 @@ TEST(ScalarCalls, ABreakAtEveryPollLandsWhereTheInstructionsLandIt) {
       EXPECT_EQ(frameless.outcome.err, instructions.outcome.err) << text << ", break at poll " << k;
       EXPECT_EQ(frameless.asked, instructions.asked) << text << ", break at poll " << k;
     }
+  }
+}
+
+// A builtin whose slot holds a stand-in is called, not computed in place:
+// the stand-in put there between runs, or by a call inside the loop while
+// the loop and its calls run without instructions (max here, which swaps
+// abs for sign at its fifth call). Each max is called once: a statement
+// that meets the stand-in after a call is not run again from its start.
+int gMaxCalls = 0;
+BuiltinFunction gMax = nullptr;
+int MaxThatSwapsAbs(InterpContext* ctx, BuiltinCall call) {
+  if (++gMaxCalls == 5) BuiltinFunctions()[BuiltinFamily::abs] = BuiltinFunctions()[BuiltinFamily::sign];
+  return gMax(ctx, call);
+}
+
+TEST(ScalarCalls, ABuiltinGivenAStandInIsCalledFromThenOn) {
+  const char* const texts[] = {
+      "s = 0; for i = 1:20, t = max(i, 0); s = s + abs(i - 30); end, s",
+      "s = 0; for i = 1:20, t = max(i, 0); s = s + absinc(i - 30); end, s",
+      "s = 0; for i = 1:20, s = s + absinc(max(i, 0) - 30); end, s",
+      "s = 0; for i = 1:20, t = abs(max(i, 0) - 30); s = s + t; end, s",
+  };
+  const char* const expected[] = {"s =\n        94\n", "s =\n       114\n", "s =\n       114\n",
+                                  "s =\n        94\n"};
+  BuiltinFunctionTable& table = BuiltinFunctions();
+  const BuiltinFunction abs = table[BuiltinFamily::abs];
+  gMax = table[BuiltinFamily::min];
+  for (const bool tiers : {true, false}) {
+    for (size_t k = 0; k < std::size(texts); ++k) {
+      TestEngine engine;
+      test::OxeSession session(engine);
+      AddScalarFunctions(engine);
+      SetScalarCallsEnabled(tiers);
+      SetScalarRunsEnabled(tiers);
+      EXPECT_EQ(session.Run("absinc(-1);").status, kOk);
+      gMaxCalls = 0;
+      table[BuiltinFamily::min] = &MaxThatSwapsAbs;
+      EXPECT_EQ(session.Run(texts[k]).out, expected[k]) << texts[k] << ", tiers " << tiers;
+      EXPECT_EQ(gMaxCalls, 20) << texts[k] << ", tiers " << tiers;
+      table[BuiltinFamily::min] = gMax;
+      table[BuiltinFamily::abs] = abs;
+    }
+    // Decoded with abs in place, then run with the stand-in.
+    TestEngine engine;
+    test::OxeSession session(engine);
+    AddScalarFunctions(engine);
+    SetScalarCallsEnabled(tiers);
+    SetScalarRunsEnabled(tiers);
+    const char* const text = "s = 0; for i = 1:20, s = s + abs(-i) + absinc(-i); end, s";
+    EXPECT_EQ(session.Run(text).out, "s =\n       440\n");
+    table[BuiltinFamily::abs] = table[BuiltinFamily::sign];
+    EXPECT_EQ(session.Run(text).out, "s =\n       -20\n") << "tiers " << tiers;
+    table[BuiltinFamily::abs] = abs;
+    SetScalarCallsEnabled(true);
+    SetScalarRunsEnabled(true);
   }
 }
 

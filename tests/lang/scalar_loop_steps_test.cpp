@@ -107,6 +107,24 @@ TEST(ScalarLoopSteps, JumpsBackAndBranchesBesideTheirGeneralForm) {
   RunLoopsReplayedAndNot(cases);
 }
 
+// abs, sign, floor, ceil, fix and round are steps of the run: on halves,
+// signed zeros and NaN, on an element read, after a call in the same
+// statement (where the builtin stays a call), and in a loop whose variable
+// becomes complex for a pass, which the instructions then take.
+TEST(ScalarLoopSteps, BuiltinsWithAnInPlaceFormBesideTheirGeneralForm) {
+  const Case cases[] = {
+      {"s = 0; for i = 1:40, s = s + abs(i - 20.5) + floor(i / 3) - ceil(-i / 4) + fix(-i / 6) + "
+       "round(i / 8) * sign(i - 9); end, s",
+       "s =\n       824\n"},
+      {"t = 0; for i = 1:10, t = 1 / fix(-i / 20); end, t", "t =\n      -inf\n"},
+      {"k = NaN; n = 0; for i = 1:5, k = abs(k) + sign(k); n = n + 1; end, k, n", "k =\n       nan\nn =\n         5\n"},
+      {"a = -(1:10) / 4; s = 0; for i = 1:10, s = s + round(a(i)); end, s", "s =\n       -12\n"},
+      {"s = 0; for i = 1:30, t = abs(max(i, 10) - 20); s = s + t; end, s", "s =\n       200\n"},
+      {"x = 2; for i = 1:6, x = abs(x) - 3; if i == 3, x = x * 1i; end, end, x", "x =\n        -2\n"},
+  };
+  RunLoopsReplayedAndNot(cases);
+}
+
 // An error inside a replayed loop is met by the instructions from the start
 // of its statement: the same message, the same line, the variables as the
 // passes before left them.
@@ -149,6 +167,7 @@ std::vector<std::string> PolledLoops() {
       "s = 1500;\nwhile s > 0\n  s = s - 1;\nend",
       "a = zeros(1, 40); s = 0;\nfor k = 1:50, for j = 1:40, a(j) = k + j; end, end\ns = a(40);",
       "s = 0;\nfor i = 1:700\n  if s < 50, s = s + i; else, s = 0; end\nend",
+      "s = 0;\nfor i = 1:800\n  s = s + abs(i - 400) - floor(i / 3);\nend",
   };
   // Loops whose last pass ends at each place before and after a poll.
   for (int n = 66; n <= 78; ++n) texts.push_back("s = 0; for i = 1:" + std::to_string(n) + ", s = s + i; end");
