@@ -174,12 +174,22 @@ void RoundPlane(char sel, double* p, int n) {
 }
 
 double AbsOfReal(double x) { return std::fabs(x); }
+double ExpOfReal(double x) { return std::exp(x); }
+double Expm1OfReal(double x) {
+  double re = 0, im = 0;
+  RealExpFamily('E', x, &re, &im);
+  return re;
+}
 double SignOfReal(double x) { return x > 0 ? 1 : x < 0 ? -1 : x == 0 ? 0 : x; }  // NaN stays NaN
 
 }  // namespace
 
-RealScalarKernel ElementaryRealScalarKernel(BuiltinFamily family, int selector) {
+RealScalarKernel ElementaryRealScalarKernel(BuiltinFamily family, int selector, int variant) {
+  if (variant != 0) return nullptr;
   switch (family) {
+    case BuiltinFamily::exp: return selector == 'e' ? ExpOfReal : selector == 'E' ? Expm1OfReal : nullptr;
+    case BuiltinFamily::sin:
+    case BuiltinFamily::sinh: return CircularRealScalarKernel(family, selector, variant);
     case BuiltinFamily::abs: return AbsOfReal;
     case BuiltinFamily::sign: return SignOfReal;
     case BuiltinFamily::fix:

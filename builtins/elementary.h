@@ -15,10 +15,13 @@ struct BuiltinCall;
 struct InterpContext;
 
 // The function that computes one element of a real plane for the builtin
-// opcode of `family` and `selector`, when the builtin answers a real double
-// scalar for one (abs, sign and the roundings): the loop's in-place form of
-// the call. Null for every other builtin.
-RealScalarKernel ElementaryRealScalarKernel(BuiltinFamily family, int selector);
+// opcode of `family`, `selector` and `variant`, when the builtin answers a
+// real double scalar for every one (abs, sign, the roundings, exp, expm1,
+// sin, cos, tan, atan, sinc, sinh, cosh, tanh, asinh): the loop's in-place
+// form of the call. Null for every other builtin.
+RealScalarKernel ElementaryRealScalarKernel(BuiltinFamily family, int selector, int variant);
+// The same for the circular and hyperbolic families (trigonometric.cpp).
+RealScalarKernel CircularRealScalarKernel(BuiltinFamily family, int selector, int variant);
 
 int AbsBuiltin(InterpContext* ctx, BuiltinCall call);  // real result
 int AngleBuiltin(InterpContext* ctx, BuiltinCall call);  // real result

@@ -241,7 +241,44 @@ int Apply(InterpContext* ctx, char sel, bool reciprocal, RealFn realFn, ComplexF
   return kOk;
 }
 
+// One element of a real argument, as Apply computes it without a
+// reciprocal.
+template <char kSelector>
+double CircularOfReal(double x) {
+  double unused = 0;
+  return RealCircular(kSelector, x, &unused);
+}
+template <char kSelector>
+double HyperbolicOfReal(double x) {
+  double unused = 0;
+  return RealHyperbolic(kSelector, x, &unused);
+}
+
 }  // namespace
+
+RealScalarKernel CircularRealScalarKernel(BuiltinFamily family, int selector, int variant) {
+  if (variant != 0) return nullptr;
+  if (family == BuiltinFamily::sin) {
+    switch (selector) {
+      case 's': return CircularOfReal<'s'>;
+      case 'c': return CircularOfReal<'c'>;
+      case 't': return CircularOfReal<'t'>;
+      case 'T': return CircularOfReal<'T'>;
+      case 'n': return CircularOfReal<'n'>;
+      default: return nullptr;  // asin and acos leave the real domain
+    }
+  }
+  if (family == BuiltinFamily::sinh) {
+    switch (selector) {
+      case 's': return HyperbolicOfReal<'s'>;
+      case 'c': return HyperbolicOfReal<'c'>;
+      case 't': return HyperbolicOfReal<'t'>;
+      case 'S': return HyperbolicOfReal<'S'>;
+      default: return nullptr;  // acosh and atanh leave it
+    }
+  }
+  return nullptr;
+}
 
 int SinBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);

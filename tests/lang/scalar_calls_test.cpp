@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/code/builtin_table.h"
 #include "engine/code/identifiers.h"
@@ -149,6 +150,51 @@ TEST(ScalarCalls, BuiltinsWithAnInPlaceFormAsTheInstructionsGiveThem) {
       {"y = absinc(3 - 4i)", "y =\n         6\n"},
   };
   RunBothWays(cases);
+}
+
+// Every builtin with an in-place form gives on a real scalar the bits the
+// builtin gives for the same element of a row: computed in a scalar
+// function, in a replayed loop, and by the loop's own fast path (the tiers
+// off), the sign of zero and NaN included.
+TEST(ScalarCalls, InPlaceBuiltinsGiveTheBitsOfTheBuiltin) {
+  // Three functions, each y = the k-th of its names (a scalar function
+  // holds only so many literals).
+  const std::vector<std::vector<std::string>> groups = {{"sin", "cos", "tan", "atan", "sinc", "sinh"},
+                                                        {"cosh", "tanh", "asinh", "exp", "expm1", "abs"},
+                                                        {"sign", "floor", "ceil", "fix", "round"}};
+  const std::string inputs =
+      "x = [0, -0, 0.5, -1.5, 2.5, -2.5, 1e-300, 3, 1e300, 700, 710, -710, 1e5, 1e17 + 2, Inf, -Inf, NaN];\n"
+      "same = @(y, r) (y == r && (y ~= 0 || 1 / y == 1 / r)) || (isnan(y) && isnan(r));\n";
+  for (const int tiers : {2, 1, 0}) {
+    TestEngine engine;
+    test::OxeSession session(engine);
+    for (size_t g = 0; g < groups.size(); ++g) {
+      std::string source = "function y = pick" + std::to_string(g) + "(x, k)\n";
+      for (size_t k = 0; k < groups[g].size(); ++k)
+        source += (k == 0 ? "  if k == 1\n" : "  elseif k == " + std::to_string(k + 1) + "\n") + "    y = " +
+                  groups[g][k] + "(x);\n";
+      engine.addFunctionSource("pick" + std::to_string(g), source + "  end\n");
+    }
+    SetScalarCallsEnabled(tiers == 2);
+    SetScalarRunsEnabled(tiers >= 1);
+    for (size_t g = 0; g < groups.size(); ++g) {
+      const std::string pick = "pick" + std::to_string(g);
+      const test::OxeOutcome called =
+          session.Run(inputs + "d = 0; for k = 1:" + std::to_string(groups[g].size()) + ", r = " + pick +
+                      "(x, k); for j = 1:numel(x), if ~same(" + pick + "(x(j), k), r(j)), d = d + 1; end, end, end, d");
+      EXPECT_EQ(called.out, "d =\n         0\n") << pick << ", tiers " << tiers << ": " << called.err;
+      const int name = FindIdentifier(engine.ctx(), pick.c_str(), static_cast<int>(pick.size()));
+      if (tiers == 2) EXPECT_EQ(CalleeOfCall(engine.ctx(), name, 2), ScalarCallee::kScalar) << pick;
+      for (const std::string& f : groups[g]) {
+        const test::OxeOutcome looped =
+            session.Run(inputs + "r = " + f + "(x); y = r; for j = 1:numel(x), t = x(j); y(j) = " + f +
+                        "(t); end, d = 0; for j = 1:numel(x), if ~same(y(j), r(j)), d = d + 1; end, end, d");
+        EXPECT_EQ(looped.out, "d =\n         0\n") << f << ", tiers " << tiers << ": " << looped.err;
+      }
+    }
+    SetScalarCallsEnabled(true);
+    SetScalarRunsEnabled(true);
+  }
 }
 
 TEST(ScalarCalls, ErrorsAsTheInstructionsReportThem) {
