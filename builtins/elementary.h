@@ -22,6 +22,8 @@ struct InterpContext;
 RealScalarKernel ElementaryRealScalarKernel(BuiltinFamily family, int selector, int variant);
 // The same for the circular and hyperbolic families (trigonometric.cpp).
 RealScalarKernel CircularRealScalarKernel(BuiltinFamily family, int selector, int variant);
+// atan2(y, x) of two real doubles, as the builtin computes it.
+double Atan2OfReals(double y, double x);
 
 int AbsBuiltin(InterpContext* ctx, BuiltinCall call);  // real result
 int AngleBuiltin(InterpContext* ctx, BuiltinCall call);  // real result

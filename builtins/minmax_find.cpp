@@ -381,6 +381,19 @@ int ReadDirection(InterpContext* ctx, bool* last) {
 
 }  // namespace
 
+namespace {
+
+template <bool kMax>
+double MinMaxOfReals(double first, double second) {
+  return TakesSecondReal(first, second, kMax) ? second : first;
+}
+
+}  // namespace
+
+RealScalarBinaryKernel MinMaxRealScalarKernel(bool max) {
+  return max ? MinMaxOfReals<true> : MinMaxOfReals<false>;
+}
+
 int MinBuiltin(InterpContext* ctx, BuiltinCall call) {
   int max = call.selector;
   int nargin = call.nargin;

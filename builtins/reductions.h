@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "engine/code/builtin_table.h"
+
 namespace oxe {
 
 struct BuiltinCall;
@@ -53,6 +55,9 @@ int CovBuiltin(InterpContext* ctx, BuiltinCall call);
 // argument; 34 dim below 1; 46 a class not taken; 126 two outputs of the
 // element-wise form.
 int MinBuiltin(InterpContext* ctx, BuiltinCall call);
+// The element min(x, y) or max(x, y) (`max`) of two real doubles, as the
+// builtin computes it: the loop's in-place form of the call.
+RealScalarBinaryKernel MinMaxRealScalarKernel(bool max);
 
 // find(x [, n [, direction]]) (288): the positions (one output), or rows and
 // columns (two), and values (three) of the non-zero elements, at most n of

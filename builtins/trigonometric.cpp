@@ -310,6 +310,8 @@ int SinhBuiltin(InterpContext* ctx, BuiltinCall call) {
   }
 }
 
+double Atan2OfReals(double y, double x) { return std::atan2(y, x); }
+
 int Atan2Builtin(InterpContext* ctx, BuiltinCall) {
   int ndims = 0, numel = 0, nonScalar[2];
   int32_t dims[kMaxDims];
@@ -323,7 +325,7 @@ int Atan2Builtin(InterpContext* ctx, BuiltinCall) {
   const double* y = re[1];
   const double* x = re[0];
   const int ys = nonScalar[1], xs = nonScalar[0];
-  for (int i = 0; i < numel; ++i) out[i] = std::atan2(y[i * ys], x[i * xs]);
+  for (int i = 0; i < numel; ++i) out[i] = Atan2OfReals(y[i * ys], x[i * xs]);
   DeleteValues(ctx, 1, 2);
   return kOk;
 }

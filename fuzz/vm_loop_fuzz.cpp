@@ -13,8 +13,9 @@
 // and a structure array (an element by two subscripts now and then, and a
 // structure joined to the structure array) and write elements of the last
 // three in place, delete the end of the list
-// and the cell array, call the builtins max and sqrt (and abs, sign, floor
-// and round, which the loop computes in place on a real scalar, and numel,
+// and the cell array, call the builtins max and sqrt (and abs, sign, floor,
+// round, sin, exp and atan, which the loop and the scalar tier compute in
+// place on a real scalar, and numel,
 // length, isempty and size of variables that are no scalars, which it
 // answers from their values) and an extension record that now and then
 // stores into the variables or fails, and call user functions: plain ones
@@ -80,8 +81,8 @@ constexpr int kVariables = kFirstVariable + 16;
 constexpr int kMaxOpcode = 285, kSqrtOpcode = 186;  // the builtins max and sqrt
 constexpr int kSprintfOpcode = 47;
 // Builtins of one value that the loop computes in place on a real scalar:
-// abs, sign, floor and round.
-constexpr int kInPlaceOpcodes[] = {132, 134, 149, 151};
+// abs, sign, floor, round, sin, exp and atan.
+constexpr int kInPlaceOpcodes[] = {132, 134, 149, 151, 160, 153, 174};
 // Builtins the loop answers from a variable's shape: numel, length, isempty,
 // and size, asked one dimension.
 constexpr int kShapeOpcodes[] = {79, 78, 290};
@@ -152,6 +153,7 @@ struct Names {
   int unset = 0;     // its output unset for some inputs
   int early = 0;     // a local read before it is set for some inputs
   int nest = 0;      // calls of scalar functions of two inputs, one given one
+  int inPlace = 0;   // builtins computed in place
   int p = 0;
   int q = 0;
 };
@@ -159,7 +161,7 @@ Names gNames;
 
 // The functions of one output and one input, for calls inside expressions.
 int OneInOneOut(uint8_t b) {
-  const int ids[] = {gNames.inc,   gNames.inc,  gNames.keep,     gNames.safe,   gNames.risky,
+  const int ids[] = {gNames.inc,   gNames.inPlace, gNames.keep,     gNames.safe,   gNames.risky,
                      gNames.down,  gNames.viaValue, gNames.perCell, gNames.inCells, gNames.fib,
                      gNames.deep,  gNames.unset, gNames.early,    gNames.nest,   gNames.fib,
                      gNames.viaBuiltins, gNames.mixed};
@@ -850,6 +852,8 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
          &gNames.inCells},
         {"viabuiltins", "function y = viabuiltins(x)\n  y = max(abs(x), 1) + floor(x / 2);\n", &gNames.viaBuiltins},
         {"mixed", "function y = mixed(x)\n  y = inc(abs(x)) - viabuiltins(x) * sqrt(2);\n", &gNames.mixed},
+        {"inplace", "function y = inplace(x)\n  y = abs(x - 2) + floor(x / 3) * sign(x) - round(sin(x) * 4);\n"
+                    "  if x < 700, y = y + exp(-abs(x)) - atan(inc(x)); end\n", &gNames.inPlace},
         {"sfib", "function r = sfib(n)\n  r = -n;\n  if n >= 2\n    if n <= 12\n"
                  "      r = sfib(n - 1) + sfib(n - 2);\n    end\n  end\n", &gNames.fib},
         {"sdeep", "function r = sdeep(n)\n  if n < 1\n    r = n * 2;\n  elseif n > 12000\n    r = n * 2;\n"

@@ -283,6 +283,7 @@ namespace {
 
 // An instruction's arity of one input and one output, fixed by its opcode.
 constexpr int32_t kOneInOneOut = (1 << 4) | 1;
+constexpr int32_t kTwoInOneOut = (2 << 4) | 1;
 
 // Fills into `table` (zero, as static storage starts) the in-place forms of
 // the builtins of one input and one output, without operands, that have one
@@ -297,6 +298,25 @@ void InstallRealScalarKernels(RealScalarKernelTable& table) {
       continue;
     const RealScalarKernel kernel = ElementaryRealScalarKernel(row.family, row.selector, row.variant);
     if (kernel != nullptr) table.of[opcode] = {kInstalledBuiltins[row.family], kernel, row.family};
+  }
+}
+
+// Fills into `table` the in-place forms of the builtins of two inputs and
+// one output that have one for two real scalars: atan2, and min and max
+// given their counts of two inputs and one output as operands.
+void InstallRealScalarBinaryKernels(RealScalarBinaryKernelTable& table) {
+  const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
+  constexpr int32_t kCountsFromOperands = (kCountFromOperand << 4) | kCountFromOperand;
+  for (int opcode = 0; opcode < kCoreOpcodeCount; ++opcode) {
+    const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
+    const OpcodeDescriptor& d = descriptors[opcode];
+    RealScalarBinaryKernel kernel = nullptr;
+    if (row.family == BuiltinFamily::atan2 && d.arity == kTwoInOneOut && d.operandCount == 0)
+      kernel = Atan2OfReals;
+    else if (row.family == BuiltinFamily::min && d.arity == kCountsFromOperands && d.operandCount == 2)
+      kernel = MinMaxRealScalarKernel(row.selector != 0);
+    if (kernel != nullptr)
+      table.of[opcode] = {kInstalledBuiltins[row.family], kernel, row.family, static_cast<int8_t>(d.operandCount)};
   }
 }
 
@@ -323,6 +343,7 @@ void InstallBuiltinLibrary() {
   static const bool installed = [] {
     builtinFunctionTable = kInstalledBuiltins;
     InstallRealScalarKernels(realScalarKernels);
+    InstallRealScalarBinaryKernels(realScalarBinaryKernels);
     InstallShapeQueries(shapeQueries);
     // The program's static code is the host's to set, before or after.
     const int16_t* staticCode = vmServiceTable.staticCode;

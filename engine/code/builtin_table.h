@@ -114,6 +114,21 @@ struct RealScalarKernelTable {
 };
 extern RealScalarKernelTable realScalarKernels;
 
+// The same for a builtin opcode called with two inputs and one output
+// (min, max, atan2): `operandCount` words of operands follow the opcode, the
+// counts of inputs and outputs when it has them.
+using RealScalarBinaryKernel = double (*)(double first, double second);
+struct RealScalarBinaryForm {
+  BuiltinFunction builtin = nullptr;
+  RealScalarBinaryKernel kernel = nullptr;
+  BuiltinFamily family = BuiltinFamily::none;
+  int8_t operandCount = 0;
+};
+struct RealScalarBinaryKernelTable {
+  RealScalarBinaryForm of[kCoreOpcodeCount];
+};
+extern RealScalarBinaryKernelTable realScalarBinaryKernels;
+
 // A builtin opcode whose answer depends on its argument's shape alone
 // (numel, length, isempty of one input and one output; size, which the
 // loop answers when asked one dimension): the loop answers it for a

@@ -122,7 +122,8 @@ class Decoder {
       // read or write, which may fail; a range step, which may end the
       // loop, only itself.
       const bool mayFail = step.kind == kStepRead || step.kind == kStepWrite || step.kind == kStepWriteElement ||
-                           step.kind == kStepWriteElementField || step.kind == kStepKernel;
+                           step.kind == kStepWriteElementField || step.kind == kStepKernel ||
+                           step.kind == kStepBinaryKernel;
       run_->pollSure[k] = step.kind == kStepRange || step.kind == kStepRangeLine ? step.resumeCounted
                           : mayFail               ? static_cast<uint16_t>(step.counted - 1)
                                                   : step.counted;
@@ -576,8 +577,20 @@ class Decoder {
         // as an operator does; a loop's leaves the run where its statement
         // began when the builtin has a stand-in by then, so only where no
         // call came before it in the statement (else it is a call's step).
-        if (HasKernel(opcode) && depth_ >= 1 && !IsMark(depth_ - 1) &&
-            (function_ || (!calledInStatement_ && !builtinInStatement_))) {
+        const bool inPlace = function_ || (!calledInStatement_ && !builtinInStatement_);
+        if (const int binaryLength = BinaryKernelLength(p, room);
+            binaryLength > 0 && depth_ >= 2 && !IsMark(depth_ - 1) && !IsMark(depth_ - 2) && inPlace) {
+          length = binaryLength;
+          step.kind = function_ ? kStepBodyBinaryKernel : kStepBinaryKernel;
+          step.comparison = static_cast<uint16_t>(opcode);
+          step.right = stack_[--depth_];
+          step.left = stack_[depth_ - 1];
+          step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
+          if (!function_) Resumable(step);
+          weight_ += 1;
+          break;
+        }
+        if (HasKernel(opcode) && depth_ >= 1 && !IsMark(depth_ - 1) && inPlace) {
           step.kind = function_ ? kStepBodyKernel : kStepKernel;
           step.comparison = static_cast<uint16_t>(opcode);
           step.left = stack_[depth_ - 1];
@@ -766,6 +779,19 @@ class Decoder {
     return form.kernel != nullptr && builtinFunctionTable[form.family] == form.builtin;
   }
 
+  // The words of the builtin instruction at `p` when it is a call of two
+  // inputs and one output with an in-place form that stands for the builtin
+  // now; 0 otherwise.
+  static int BinaryKernelLength(const int16_t* p, int64_t room) {
+    const uint32_t opcode = Unsigned(p[0]);
+    if (opcode >= kCoreOpcodeCount) return 0;
+    const RealScalarBinaryForm& form = realScalarBinaryKernels.of[opcode];
+    if (form.kernel == nullptr || builtinFunctionTable[form.family] != form.builtin) return 0;
+    const int length = 1 + form.operandCount;
+    if (room < length || (form.operandCount == 2 && (p[1] != 2 || p[2] != 1))) return 0;
+    return length;
+  }
+
   // The words of the builtin instruction at `p` when it is a call of one of
   // the numeric builtins that never enter code, with one output and all
   // the values pending as its arguments (*n of them); 0 otherwise.
@@ -945,7 +971,7 @@ class Decoder {
     ScalarStep& last = run_->steps[at_.steps - 1];
     const bool folds = last.kind == kStepAdd || last.kind == kStepSubtract || last.kind == kStepMultiply ||
                        last.kind == kStepDivide || last.kind == kStepNegate || last.kind == kStepBodyKernel ||
-                       (!function_ && last.kind == kStepRange);
+                       last.kind == kStepBodyBinaryKernel || (!function_ && last.kind == kStepRange);
     const bool fromRegister = function_ ? value >= kRegisterMark && value < kConstantMark : value < kFirstVariableValue;
     if (!folds || !fromRegister || last.target != value) return false;
     last.target = target;

@@ -676,14 +676,14 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&write_field, &&end,        &&call,        &&call,        &&scalar_call, &&settle,    &&body_branch,
       &&body_jump,   &&body_call,  &&ret,         &&value_call,  &&loop_back, &&loop_back_to_range,
       &&loop_back_to_range_line, &&loop_back_to_line, &&range_line, &&write_element, &&write_element_field,
-      &&kernel,      &&body_kernel};
+      &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -753,6 +753,20 @@ body_kernel : {
   const RealScalarForm& form = realScalarKernels.of[step->comparison];
   if (builtinFunctionTable[form.family] != form.builtin) goto abandon;
   v[step->target] = form.kernel(v[step->left]);
+  OXE_NEXT_STEP();
+}
+binary_kernel : {
+  if constexpr (!kLoop) __builtin_unreachable();
+  const RealScalarBinaryForm& form = realScalarBinaryKernels.of[step->comparison];
+  if (builtinFunctionTable[form.family] != form.builtin) goto resume;
+  v[step->target] = form.kernel(v[step->left], v[step->right]);
+  OXE_NEXT_STEP();
+}
+body_binary_kernel : {
+  if constexpr (!kFunctions) __builtin_unreachable();
+  const RealScalarBinaryForm& form = realScalarBinaryKernels.of[step->comparison];
+  if (builtinFunctionTable[form.family] != form.builtin) goto abandon;
+  v[step->target] = form.kernel(v[step->left], v[step->right]);
   OXE_NEXT_STEP();
 }
 range:

@@ -117,6 +117,10 @@ enum ScalarStepKind : uint8_t {
   // (kStepKernel), and a function's call is abandoned (kStepBodyKernel).
   kStepKernel,
   kStepBodyKernel,
+  // The same for builtin opcode `comparison` of two inputs, `left` and
+  // `right`, and one output.
+  kStepBinaryKernel,
+  kStepBodyBinaryKernel,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;

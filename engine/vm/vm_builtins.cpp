@@ -10,6 +10,7 @@ namespace oxe {
 
 // Empty until the library floor fills it: every builtin is then called.
 constinit RealScalarKernelTable realScalarKernels{};
+constinit RealScalarBinaryKernelTable realScalarBinaryKernels{};
 constinit ShapeQueryTable shapeQueries{};
 
 int CallBuiltinOpcode(InterpContext* ctx, int opcode, int n, int m, int key) {

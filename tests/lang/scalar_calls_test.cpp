@@ -52,6 +52,7 @@ void AddScalarFunctions(TestEngine& engine) {
       {"kernels", "function y = kernels(x)\n"
                   "  y = abs(x - 3) + floor(x / 2) - ceil(-x / 4) + fix(-x / 3) + round(x / 5) * sign(x - 2);\n"},
       {"recipfix", "function y = recipfix(x)\n  y = 1 / fix(x);\n"},
+      {"maxinc", "function y = maxinc(x)\n  y = max(x, 3) + 1;\n"},
   };
   for (const auto& function : kFunctions) engine.addFunctionSource(function[0], function[1]);
 }
@@ -152,8 +153,8 @@ TEST(ScalarCalls, BuiltinsWithAnInPlaceFormAsTheInstructionsGiveThem) {
   RunBothWays(cases);
 }
 
-// Every builtin with an in-place form gives on a real scalar the bits the
-// builtin gives for the same element of a row: computed in a scalar
+// Every builtin with an in-place form gives on real scalars the bits the
+// builtin gives for the same elements of rows: computed in a scalar
 // function, in a replayed loop, and by the loop's own fast path (the tiers
 // off), the sign of zero and NaN included.
 TEST(ScalarCalls, InPlaceBuiltinsGiveTheBitsOfTheBuiltin) {
@@ -175,8 +176,20 @@ TEST(ScalarCalls, InPlaceBuiltinsGiveTheBitsOfTheBuiltin) {
                   groups[g][k] + "(x);\n";
       engine.addFunctionSource("pick" + std::to_string(g), source + "  end\n");
     }
+    engine.addFunctionSource("pick2of2", "function z = pick2of2(x, y, k)\n  if k == 1\n    z = min(x, y);\n"
+                                         "  elseif k == 2\n    z = max(x, y);\n  else\n    z = atan2(x, y);\n  end\n");
     SetScalarCallsEnabled(tiers == 2);
     SetScalarRunsEnabled(tiers >= 1);
+    // Every pair of the inputs, for min, max and atan2.
+    const test::OxeOutcome paired = session.Run(
+        inputs + "[p, q] = meshgrid(x, x); p = p(:)'; q = q(:)'; d = 0;\n"
+                 "for k = 1:3, r = pick2of2(p, q, k); for j = 1:numel(p), "
+                 "if ~same(pick2of2(p(j), q(j), k), r(j)), d = d + 1; end, end, end\n"
+                 "r = max(p, q); z = r; for j = 1:numel(p), a = p(j); b = q(j); z(j) = max(a, b); end\n"
+                 "for j = 1:numel(p), if ~same(z(j), r(j)), d = d + 1; end, end\n"
+                 "r = atan2(p, q); for j = 1:numel(p), a = p(j); b = q(j); z(j) = atan2(a, b); end\n"
+                 "for j = 1:numel(p), if ~same(z(j), r(j)), d = d + 1; end, end, d");
+    EXPECT_EQ(paired.out, "d =\n         0\n") << "tiers " << tiers << ": " << paired.err;
     for (size_t g = 0; g < groups.size(); ++g) {
       const std::string pick = "pick" + std::to_string(g);
       const test::OxeOutcome called =
@@ -184,7 +197,9 @@ TEST(ScalarCalls, InPlaceBuiltinsGiveTheBitsOfTheBuiltin) {
                       "(x, k); for j = 1:numel(x), if ~same(" + pick + "(x(j), k), r(j)), d = d + 1; end, end, end, d");
       EXPECT_EQ(called.out, "d =\n         0\n") << pick << ", tiers " << tiers << ": " << called.err;
       const int name = FindIdentifier(engine.ctx(), pick.c_str(), static_cast<int>(pick.size()));
-      if (tiers == 2) EXPECT_EQ(CalleeOfCall(engine.ctx(), name, 2), ScalarCallee::kScalar) << pick;
+      if (tiers == 2) {
+        EXPECT_EQ(CalleeOfCall(engine.ctx(), name, 2), ScalarCallee::kScalar) << pick;
+      }
       for (const std::string& f : groups[g]) {
         const test::OxeOutcome looped =
             session.Run(inputs + "r = " + f + "(x); y = r; for j = 1:numel(x), t = x(j); y(j) = " + f +
@@ -301,7 +316,7 @@ BrokenRun RunWithBreakAt(const std::string& text, int k, bool frameless) {
   AddScalarFunctions(engine);
   // The functions are read and their names resolved before the polls are
   // counted.
-  EXPECT_EQ(session.Run("fib(3); deep(3); twice(1); callsmix(1); kernels(1); absinc(1);").status, kOk);
+  EXPECT_EQ(session.Run("fib(3); deep(3); twice(1); callsmix(1); kernels(1); absinc(1); maxinc(1);").status, kOk);
   BreakAt poll{k};
   SetBreakPollCallback(engine.ctx(), &BreakAt::Poll, &poll);
   SetScalarCallsEnabled(frameless);
@@ -318,6 +333,7 @@ TEST(ScalarCalls, ABreakAtEveryPollLandsWhereTheInstructionsLandIt) {
       // Calls of function values the replayed loop makes.
       "f = @(x) mix(x, 1) * 2; s = 0; for i = 1:300, s = s + f(i) - inc(i); end",
       "s = 0; for i = 1:200, s = s + kernels(i - 100.5) + absinc(-i); end",
+      "s = 0; for i = 1:300, t = min(i, 150); s = s + maxinc(t - 100) - atan2(t, 7); end",
   };
   for (const char* text : texts) {
     const BrokenRun whole = RunWithBreakAt(text, 0, false);
@@ -388,6 +404,47 @@ TEST(ScalarCalls, ABuiltinGivenAStandInIsCalledFromThenOn) {
     table[BuiltinFamily::abs] = abs;
     SetScalarCallsEnabled(true);
     SetScalarRunsEnabled(true);
+  }
+}
+
+// The same for a builtin of two inputs: abs, a stand-in here, puts atan2 in
+// the slot of min and max at its fifth call.
+int gAbsCalls = 0;
+BuiltinFunction gAbs = nullptr;
+int AbsThatSwapsMax(InterpContext* ctx, BuiltinCall call) {
+  if (++gAbsCalls == 5) BuiltinFunctions()[BuiltinFamily::min] = BuiltinFunctions()[BuiltinFamily::atan2];
+  return gAbs(ctx, call);
+}
+
+TEST(ScalarCalls, ABuiltinOfTwoInputsGivenAStandInIsCalledFromThenOn) {
+  const char* const texts[] = {
+      "s = 0; for i = 1:20, t = abs(-i); s = s + max(i, 3); end, s",
+      "s = 0; for i = 1:20, t = abs(-i); s = s + maxinc(i); end, s",
+      "s = 0; for i = 1:20, t = max(abs(-i), 3); s = s + t; end, s",
+  };
+  BuiltinFunctionTable& table = BuiltinFunctions();
+  const BuiltinFunction min = table[BuiltinFamily::min];
+  gAbs = table[BuiltinFamily::abs];
+  for (const char* text : texts) {
+    std::string outs[2];
+    for (const bool tiers : {true, false}) {
+      TestEngine engine;
+      test::OxeSession session(engine);
+      AddScalarFunctions(engine);
+      SetScalarCallsEnabled(tiers);
+      SetScalarRunsEnabled(tiers);
+      EXPECT_EQ(session.Run("maxinc(1);").status, kOk);
+      gAbsCalls = 0;
+      table[BuiltinFamily::abs] = &AbsThatSwapsMax;
+      outs[tiers] = session.Run(text).out;
+      EXPECT_EQ(gAbsCalls, 20) << text << ", tiers " << tiers;
+      table[BuiltinFamily::abs] = gAbs;
+      table[BuiltinFamily::min] = min;
+      SetScalarCallsEnabled(true);
+      SetScalarRunsEnabled(true);
+    }
+    EXPECT_EQ(outs[1], outs[0]) << text;
+    EXPECT_NE(outs[0].find("s ="), std::string::npos) << outs[0];
   }
 }
 
