@@ -175,32 +175,47 @@ void RoundPlane(char sel, double* p, int n) {
 
 double AbsOfReal(double x) { return std::fabs(x); }
 double ExpOfReal(double x) { return std::exp(x); }
-double Expm1OfReal(double x) {
+template <char kSelector>
+double ExpFamilyOfReal(double x) {
   double re = 0, im = 0;
-  RealExpFamily('E', x, &re, &im);
+  RealExpFamily(kSelector, x, &re, &im);
   return re;
 }
+// Where the logarithms and the square root stay real (a NaN is outside, as
+// the builtin takes it).
+bool NotNegative(double x) { return x >= 0; }
+bool NotBelowMinusOne(double x) { return x >= -1; }
 double SignOfReal(double x) { return x > 0 ? 1 : x < 0 ? -1 : x == 0 ? 0 : x; }  // NaN stays NaN
 
 }  // namespace
 
-RealScalarKernel ElementaryRealScalarKernel(BuiltinFamily family, int selector, int variant) {
-  if (variant != 0) return nullptr;
+RealScalarKernelOf ElementaryRealScalarKernel(BuiltinFamily family, int selector, int variant) {
+  if (variant != 0) return {};
   switch (family) {
-    case BuiltinFamily::exp: return selector == 'e' ? ExpOfReal : selector == 'E' ? Expm1OfReal : nullptr;
+    case BuiltinFamily::exp:
+      switch (selector) {
+        case 'e': return {ExpOfReal};
+        case 'E': return {ExpFamilyOfReal<'E'>};
+        case 's': return {ExpFamilyOfReal<'s'>, NotNegative};
+        case 'l': return {ExpFamilyOfReal<'l'>, NotNegative};
+        case '1': return {ExpFamilyOfReal<'1'>, NotNegative};
+        case '2': return {ExpFamilyOfReal<'2'>, NotNegative};
+        case 'L': return {ExpFamilyOfReal<'L'>, NotBelowMinusOne};
+        default: return {};
+      }
     case BuiltinFamily::sin:
     case BuiltinFamily::sinh: return CircularRealScalarKernel(family, selector, variant);
-    case BuiltinFamily::abs: return AbsOfReal;
-    case BuiltinFamily::sign: return SignOfReal;
+    case BuiltinFamily::abs: return {AbsOfReal};
+    case BuiltinFamily::sign: return {SignOfReal};
     case BuiltinFamily::fix:
       switch (selector) {
-        case 'f': return FloorOf;
-        case 'c': return CeilOf;
-        case 't': return TowardZero;
-        case 'r': return RoundHalfUp;
-        default: return nullptr;
+        case 'f': return {FloorOf};
+        case 'c': return {CeilOf};
+        case 't': return {TowardZero};
+        case 'r': return {RoundHalfUp};
+        default: return {};
       }
-    default: return nullptr;
+    default: return {};
   }
 }
 

@@ -17,11 +17,12 @@ struct InterpContext;
 // The function that computes one element of a real plane for the builtin
 // opcode of `family`, `selector` and `variant`, when the builtin answers a
 // real double scalar for every one (abs, sign, the roundings, exp, expm1,
-// sin, cos, tan, atan, sinc, sinh, cosh, tanh, asinh): the loop's in-place
-// form of the call. Null for every other builtin.
-RealScalarKernel ElementaryRealScalarKernel(BuiltinFamily family, int selector, int variant);
+// sin, cos, tan, atan, sinc, sinh, cosh, tanh, asinh) or for those inside a
+// domain (sqrt, log, log10, log2, log1p, asin, acos, acosh, atanh): the
+// loop's in-place form of the call. Null for every other builtin.
+RealScalarKernelOf ElementaryRealScalarKernel(BuiltinFamily family, int selector, int variant);
 // The same for the circular and hyperbolic families (trigonometric.cpp).
-RealScalarKernel CircularRealScalarKernel(BuiltinFamily family, int selector, int variant);
+RealScalarKernelOf CircularRealScalarKernel(BuiltinFamily family, int selector, int variant);
 // atan2(y, x) of two real doubles, as the builtin computes it.
 double Atan2OfReals(double y, double x);
 

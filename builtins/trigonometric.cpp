@@ -253,31 +253,39 @@ double HyperbolicOfReal(double x) {
   double unused = 0;
   return RealHyperbolic(kSelector, x, &unused);
 }
+// Where the inverse functions stay real, as the builtins take it (a NaN is
+// inside).
+bool InsideUnit(double x) { return !AsinOutside(x); }
+bool NotBelowOne(double x) { return !AcoshOutside(x); }
 
 }  // namespace
 
-RealScalarKernel CircularRealScalarKernel(BuiltinFamily family, int selector, int variant) {
-  if (variant != 0) return nullptr;
+RealScalarKernelOf CircularRealScalarKernel(BuiltinFamily family, int selector, int variant) {
+  if (variant != 0) return {};
   if (family == BuiltinFamily::sin) {
     switch (selector) {
-      case 's': return CircularOfReal<'s'>;
-      case 'c': return CircularOfReal<'c'>;
-      case 't': return CircularOfReal<'t'>;
-      case 'T': return CircularOfReal<'T'>;
-      case 'n': return CircularOfReal<'n'>;
-      default: return nullptr;  // asin and acos leave the real domain
+      case 's': return {CircularOfReal<'s'>};
+      case 'c': return {CircularOfReal<'c'>};
+      case 't': return {CircularOfReal<'t'>};
+      case 'T': return {CircularOfReal<'T'>};
+      case 'n': return {CircularOfReal<'n'>};
+      case 'S': return {CircularOfReal<'S'>, InsideUnit};
+      case 'C': return {CircularOfReal<'C'>, InsideUnit};
+      default: return {};
     }
   }
   if (family == BuiltinFamily::sinh) {
     switch (selector) {
-      case 's': return HyperbolicOfReal<'s'>;
-      case 'c': return HyperbolicOfReal<'c'>;
-      case 't': return HyperbolicOfReal<'t'>;
-      case 'S': return HyperbolicOfReal<'S'>;
-      default: return nullptr;  // acosh and atanh leave it
+      case 's': return {HyperbolicOfReal<'s'>};
+      case 'c': return {HyperbolicOfReal<'c'>};
+      case 't': return {HyperbolicOfReal<'t'>};
+      case 'S': return {HyperbolicOfReal<'S'>};
+      case 'C': return {HyperbolicOfReal<'C'>, NotBelowOne};
+      case 'T': return {HyperbolicOfReal<'T'>, InsideUnit};
+      default: return {};
     }
   }
-  return nullptr;
+  return {};
 }
 
 int SinBuiltin(InterpContext* ctx, BuiltinCall call) {

@@ -296,8 +296,8 @@ void InstallRealScalarKernels(RealScalarKernelTable& table) {
     if (row.family == BuiltinFamily::none || descriptors[opcode].arity != kOneInOneOut ||
         descriptors[opcode].operandCount != 0)
       continue;
-    const RealScalarKernel kernel = ElementaryRealScalarKernel(row.family, row.selector, row.variant);
-    if (kernel != nullptr) table.of[opcode] = {kInstalledBuiltins[row.family], kernel, row.family};
+    const RealScalarKernelOf form = ElementaryRealScalarKernel(row.family, row.selector, row.variant);
+    if (form.kernel != nullptr) table.of[opcode] = {kInstalledBuiltins[row.family], form.kernel, row.family, form.inside};
   }
 }
 

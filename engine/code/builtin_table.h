@@ -99,16 +99,25 @@ inline BuiltinFunctionTable& BuiltinFunctions() { return builtinFunctionTable; }
 // double scalar is always the real double scalar the kernel computes from
 // it, with no other effect: the loop then computes it in place, without the
 // builtin's call (the same function computes each element in the builtin,
-// so that both give the same bits). Empty entries, the most, call the
-// builtin; the library floor fills the others. A kernel stands for the
-// builtin beside it only while the family's slot holds that builtin (a test's
-// stand-in is called).
+// so that both give the same bits). Some answer a real scalar only inside a
+// domain (sqrt of x >= 0), which `inside` tells; it is null for the others.
+// Empty entries, the most, call the builtin; the library floor fills the
+// others. A kernel stands for the builtin beside it only while the family's
+// slot holds that builtin (a test's stand-in is called).
 using RealScalarKernel = double (*)(double);
+using RealScalarDomain = bool (*)(double);
+struct RealScalarKernelOf {
+  RealScalarKernel kernel = nullptr;
+  RealScalarDomain inside = nullptr;
+};
 struct RealScalarForm {
   BuiltinFunction builtin = nullptr;
   RealScalarKernel kernel = nullptr;
   BuiltinFamily family = BuiltinFamily::none;  // the slot the builtin must still hold
+  RealScalarDomain inside = nullptr;
 };
+// Whether the form computes the builtin's answer for `x`.
+inline bool FormTakes(const RealScalarForm& form, double x) { return form.inside == nullptr || form.inside(x); }
 struct RealScalarKernelTable {
   RealScalarForm of[kCoreOpcodeCount];
 };

@@ -676,7 +676,8 @@ ScalarOperation ReadScalarOperation(InterpContext* ctx, const int16_t* p, const 
     operation = {1, 1, kHotGeneral, 0, Negated};
   } else if (op < kCoreOpcodeCount) {
     const RealScalarForm& form = realScalarKernels.of[op];
-    if (form.kernel != nullptr && builtinFunctionTable[form.family] == form.builtin)
+    // (Only those that take every real scalar: the value is computed later.)
+    if (form.kernel != nullptr && form.inside == nullptr && builtinFunctionTable[form.family] == form.builtin)
       operation = {1, 1, kHotGeneral, 0, form.kernel};
   }
   return operation;

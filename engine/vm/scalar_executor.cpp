@@ -744,14 +744,14 @@ store:
 kernel : {
   if constexpr (!kLoop) __builtin_unreachable();
   const RealScalarForm& form = realScalarKernels.of[step->comparison];
-  if (builtinFunctionTable[form.family] != form.builtin) goto resume;
+  if (builtinFunctionTable[form.family] != form.builtin || !FormTakes(form, v[step->left])) goto resume;
   v[step->target] = form.kernel(v[step->left]);
   OXE_NEXT_STEP();
 }
 body_kernel : {
   if constexpr (!kFunctions) __builtin_unreachable();
   const RealScalarForm& form = realScalarKernels.of[step->comparison];
-  if (builtinFunctionTable[form.family] != form.builtin) goto abandon;
+  if (builtinFunctionTable[form.family] != form.builtin || !FormTakes(form, v[step->left])) goto abandon;
   v[step->target] = form.kernel(v[step->left]);
   OXE_NEXT_STEP();
 }

@@ -112,9 +112,10 @@ enum ScalarStepKind : uint8_t {
   // `container` (r(i).f = x).
   kStepWriteElementField,
   // `target` = the in-place form of builtin opcode `comparison` on `left`
-  // (builtin_table.h), while the builtin's slot still holds that builtin;
-  // otherwise a loop leaves at `exit`, where the step's statement begins
-  // (kStepKernel), and a function's call is abandoned (kStepBodyKernel).
+  // (builtin_table.h), while the builtin's slot still holds that builtin and
+  // `left` lies in the form's domain; otherwise a loop leaves at `exit`,
+  // where the step's statement begins (kStepKernel), and a function's call
+  // is abandoned (kStepBodyKernel).
   kStepKernel,
   kStepBodyKernel,
   // The same for builtin opcode `comparison` of two inputs, `left` and

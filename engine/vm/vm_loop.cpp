@@ -590,7 +590,8 @@ int Run(RunState& run) {
       // with an in-place form have no fast path of their own).
       if (length == 0 && secondOpcode < kCoreOpcodeCount) {
         const RealScalarForm& form = scalarKernels[secondOpcode];
-        if (form.kernel != nullptr && pollCount < skipLimit && builtinFunctionTable[form.family] == form.builtin) {
+        if (form.kernel != nullptr && pollCount < skipLimit && builtinFunctionTable[form.family] == form.builtin &&
+            FormTakes(form, a)) {
           a = form.kernel(a);
           lead = 1;
           counted = 2;
@@ -1125,20 +1126,22 @@ int Run(RunState& run) {
       OXE_HOT_NEXT();
     }
     // A builtin of one input and one output with an in-place form for a
-    // real scalar (abs, sign, the roundings) on one: computed where the value
-    // lies, without the call and the cycle start that follows it. The
-    // builtin would have answered the same value and changed nothing else.
+    // real scalar (abs, the roundings, sin, exp, sqrt of x >= 0 ...) on one:
+    // computed where the value lies, without the call and the cycle start
+    // that follows it. The builtin would have answered the same value and
+    // changed nothing else.
     if (opcode < kCoreOpcodeCount) {
       const RealScalarForm& form = scalarKernels[opcode];
-      const RealScalarKernel kernel = form.kernel;
-      if (kernel != nullptr && builtinFunctionTable[form.family] == form.builtin &&
-          hasValues(1) && IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
+      if (form.kernel != nullptr && builtinFunctionTable[form.family] == form.builtin && hasValues(1) &&
+          IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
         uint64_t* const top = DataStack(ctx) + ctx->dataUsed - 1;
         double x;
         std::memcpy(&x, top, sizeof x);
-        x = kernel(x);
-        std::memcpy(top, &x, sizeof x);
-        OXE_HOT_NEXT();
+        if (FormTakes(form, x)) {
+          x = form.kernel(x);
+          std::memcpy(top, &x, sizeof x);
+          OXE_HOT_NEXT();
+        }
       }
     }
     status = kOk;

@@ -156,16 +156,22 @@ TEST(ScalarCalls, BuiltinsWithAnInPlaceFormAsTheInstructionsGiveThem) {
 // Every builtin with an in-place form gives on real scalars the bits the
 // builtin gives for the same elements of rows: computed in a scalar
 // function, in a replayed loop, and by the loop's own fast path (the tiers
-// off), the sign of zero and NaN included.
+// off), the sign of zero and NaN included; outside the domain of those
+// that have one, the complex value the builtin gives.
 TEST(ScalarCalls, InPlaceBuiltinsGiveTheBitsOfTheBuiltin) {
   // Three functions, each y = the k-th of its names (a scalar function
   // holds only so many literals).
   const std::vector<std::vector<std::string>> groups = {{"sin", "cos", "tan", "atan", "sinc", "sinh"},
                                                         {"cosh", "tanh", "asinh", "exp", "expm1", "abs"},
-                                                        {"sign", "floor", "ceil", "fix", "round"}};
+                                                        {"sign", "floor", "ceil", "fix", "round"},
+                                                        // Real only inside a domain: complex outside.
+                                                        {"sqrt", "log", "log10", "log2", "log1p", "asin"},
+                                                        {"acos", "acosh", "atanh"}};
   const std::string inputs =
-      "x = [0, -0, 0.5, -1.5, 2.5, -2.5, 1e-300, 3, 1e300, 700, 710, -710, 1e5, 1e17 + 2, Inf, -Inf, NaN];\n"
-      "same = @(y, r) (y == r && (y ~= 0 || 1 / y == 1 / r)) || (isnan(y) && isnan(r));\n";
+      "x = [0, -0, 0.5, -1.5, 2.5, -2.5, 1e-300, 3, 1e300, 700, 710, -710, 1e5, 1e17 + 2, Inf, -Inf, NaN, 1, -1, "
+      "-0.5, 0.999, 1.001, -1.001];\n"
+      "sb = @(a, b) (a == b && (a ~= 0 || 1 / a == 1 / b)) || (isnan(a) && isnan(b));\n"
+      "same = @(y, r) sb(real(y), real(r)) && sb(imag(y), imag(r));\n";
   for (const int tiers : {2, 1, 0}) {
     TestEngine engine;
     test::OxeSession session(engine);
@@ -202,7 +208,7 @@ TEST(ScalarCalls, InPlaceBuiltinsGiveTheBitsOfTheBuiltin) {
       }
       for (const std::string& f : groups[g]) {
         const test::OxeOutcome looped =
-            session.Run(inputs + "r = " + f + "(x); y = r; for j = 1:numel(x), t = x(j); y(j) = " + f +
+            session.Run(inputs + "r = " + f + "(x); y = zeros(size(x)); for j = 1:numel(x), t = x(j); y(j) = " + f +
                         "(t); end, d = 0; for j = 1:numel(x), if ~same(y(j), r(j)), d = d + 1; end, end, d");
         EXPECT_EQ(looped.out, "d =\n         0\n") << f << ", tiers " << tiers << ": " << looped.err;
       }
