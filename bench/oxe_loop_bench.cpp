@@ -65,6 +65,43 @@ void BM_UserFunctionCallFromSource(benchmark::State& state) {
 }
 BENCHMARK(BM_UserFunctionCallFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Builtins of real scalars in a loop's body, each computed in place (sin,
+// max of two, sqrt of a positive value):
+//
+//   s = 0; for i = 1:1e6, s = s + sin(i) * max(i, 3) + sqrt(i); end
+void BM_BuiltinsOfScalarsInALoopFromSource(benchmark::State& state) {
+  const int64_t iterations = state.range(0);
+  RunLoopText(state,
+              "s = 0; for i = 1:" + std::to_string(iterations) + ", s = s + sin(i) * max(i, 3) + sqrt(i); end",
+              iterations);
+}
+BENCHMARK(BM_BuiltinsOfScalarsInALoopFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A call per pass of a function whose body calls builtins computed in
+// place: a scalar function, called without a frame.
+//
+//   function y = f(x) y = abs(x - 3) + floor(x / 2); end
+//   s = 0; for k = 1:1e6, s = s + f(k); end
+void BM_FunctionOfInPlaceBuiltinsFromSource(benchmark::State& state) {
+  const int64_t calls = state.range(0);
+  RunLoopText(state,
+              "function y = f(x)\ny = abs(x - 3) + floor(x / 2);\nendfunction\n"
+              "s = 0; for k = 1:" + std::to_string(calls) + ", s = s + f(k); end",
+              calls);
+}
+BENCHMARK(BM_FunctionOfInPlaceBuiltinsFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same call of a function whose builtin (mod) has no in-place form: a
+// frame per call, and the builtin's call.
+void BM_FunctionOfAFramedBuiltinFromSource(benchmark::State& state) {
+  const int64_t calls = state.range(0);
+  RunLoopText(state,
+              "function y = f(x)\ny = mod(x, 7) + 1;\nendfunction\n"
+              "s = 0; for k = 1:" + std::to_string(calls) + ", s = s + f(k); end",
+              calls);
+}
+BENCHMARK(BM_FunctionOfAFramedBuiltinFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Recursive calls, the frame push and return of a user function with a
 // comparison and two additions (ns_per_iteration is the time of one call):
 //

@@ -138,6 +138,13 @@ struct RealScalarBinaryKernelTable {
 };
 extern RealScalarBinaryKernelTable realScalarBinaryKernels;
 
+// Whether an in-place form stands for its builtin now: the family's slot
+// still holds that builtin.
+template <typename Form>
+bool StandsForBuiltin(const Form& form) {
+  return builtinFunctionTable[form.family] == form.builtin;
+}
+
 // A builtin opcode whose answer depends on its argument's shape alone
 // (numel, length, isempty of one input and one output; size, which the
 // loop answers when asked one dimension): the loop answers it for a

@@ -677,7 +677,7 @@ ScalarOperation ReadScalarOperation(InterpContext* ctx, const int16_t* p, const 
   } else if (op < kCoreOpcodeCount) {
     const RealScalarForm& form = realScalarKernels.of[op];
     // (Only those that take every real scalar: the value is computed later.)
-    if (form.kernel != nullptr && form.inside == nullptr && builtinFunctionTable[form.family] == form.builtin)
+    if (form.kernel != nullptr && form.inside == nullptr && StandsForBuiltin(form))
       operation = {1, 1, kHotGeneral, 0, form.kernel};
   }
   return operation;
@@ -1384,7 +1384,7 @@ bool ReadShapeQuestion(const int16_t* at, const int16_t* end, ShapeQuestion* que
   const int16_t* const builtin = p + literalWords;
   if (end - builtin < 1 || Unsigned(builtin[0]) >= kCoreOpcodeCount) return false;
   const ShapeQueryForm& form = shapeQueries.of[Unsigned(builtin[0])];
-  if (form.builtin == nullptr || builtinFunctionTable[form.family] != form.builtin) return false;
+  if (form.builtin == nullptr || !StandsForBuiltin(form)) return false;
   int length = 1;
   if (form.query == ShapeQuery::kDimension) {
     // size(v, k) for one output; size(v) and its several outputs make

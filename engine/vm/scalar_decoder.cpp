@@ -573,10 +573,11 @@ class Decoder {
           weight_ += 1;
           break;
         }
-        // A builtin with an in-place form computes it on the value pending,
+        // A builtin with an in-place form computes it on the values pending,
         // as an operator does; a loop's leaves the run where its statement
-        // began when the builtin has a stand-in by then, so only where no
-        // call came before it in the statement (else it is a call's step).
+        // began when the builtin has a stand-in by then or a value lies
+        // outside the form's domain, so only where no call came before it
+        // in the statement (else it is a call's step).
         const bool inPlace = function_ || (!calledInStatement_ && !builtinInStatement_);
         if (const int binaryLength = BinaryKernelLength(p, room);
             binaryLength > 0 && depth_ >= 2 && !IsMark(depth_ - 1) && !IsMark(depth_ - 2) && inPlace) {
@@ -586,7 +587,7 @@ class Decoder {
           step.right = stack_[--depth_];
           step.left = stack_[depth_ - 1];
           step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
-          if (!function_) Resumable(step);
+          if (!function_ && !Resumable(step)) return false;
           weight_ += 1;
           break;
         }
@@ -595,7 +596,7 @@ class Decoder {
           step.comparison = static_cast<uint16_t>(opcode);
           step.left = stack_[depth_ - 1];
           step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
-          if (!function_) Resumable(step);
+          if (!function_ && !Resumable(step)) return false;
           weight_ += 1;
           break;
         }
@@ -776,7 +777,7 @@ class Decoder {
   static bool HasKernel(uint32_t opcode) {
     if (opcode >= kCoreOpcodeCount) return false;
     const RealScalarForm& form = realScalarKernels.of[opcode];
-    return form.kernel != nullptr && builtinFunctionTable[form.family] == form.builtin;
+    return form.kernel != nullptr && StandsForBuiltin(form);
   }
 
   // The words of the builtin instruction at `p` when it is a call of two
@@ -786,7 +787,7 @@ class Decoder {
     const uint32_t opcode = Unsigned(p[0]);
     if (opcode >= kCoreOpcodeCount) return 0;
     const RealScalarBinaryForm& form = realScalarBinaryKernels.of[opcode];
-    if (form.kernel == nullptr || builtinFunctionTable[form.family] != form.builtin) return 0;
+    if (form.kernel == nullptr || !StandsForBuiltin(form)) return 0;
     const int length = 1 + form.operandCount;
     if (room < length || (form.operandCount == 2 && (p[1] != 2 || p[2] != 1))) return 0;
     return length;

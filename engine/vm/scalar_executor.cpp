@@ -744,28 +744,28 @@ store:
 kernel : {
   if constexpr (!kLoop) __builtin_unreachable();
   const RealScalarForm& form = realScalarKernels.of[step->comparison];
-  if (builtinFunctionTable[form.family] != form.builtin || !FormTakes(form, v[step->left])) goto resume;
+  if (!StandsForBuiltin(form) || !FormTakes(form, v[step->left])) goto resume;
   v[step->target] = form.kernel(v[step->left]);
   OXE_NEXT_STEP();
 }
 body_kernel : {
   if constexpr (!kFunctions) __builtin_unreachable();
   const RealScalarForm& form = realScalarKernels.of[step->comparison];
-  if (builtinFunctionTable[form.family] != form.builtin || !FormTakes(form, v[step->left])) goto abandon;
+  if (!StandsForBuiltin(form) || !FormTakes(form, v[step->left])) goto abandon;
   v[step->target] = form.kernel(v[step->left]);
   OXE_NEXT_STEP();
 }
 binary_kernel : {
   if constexpr (!kLoop) __builtin_unreachable();
   const RealScalarBinaryForm& form = realScalarBinaryKernels.of[step->comparison];
-  if (builtinFunctionTable[form.family] != form.builtin) goto resume;
+  if (!StandsForBuiltin(form)) goto resume;
   v[step->target] = form.kernel(v[step->left], v[step->right]);
   OXE_NEXT_STEP();
 }
 body_binary_kernel : {
   if constexpr (!kFunctions) __builtin_unreachable();
   const RealScalarBinaryForm& form = realScalarBinaryKernels.of[step->comparison];
-  if (builtinFunctionTable[form.family] != form.builtin) goto abandon;
+  if (!StandsForBuiltin(form)) goto abandon;
   v[step->target] = form.kernel(v[step->left], v[step->right]);
   OXE_NEXT_STEP();
 }

@@ -472,7 +472,7 @@ int Run(RunState& run) {
       if (next < kCoreOpcodeCount) {
         const ShapeQueryForm& form = shapeQueries.of[next];
         asked = form.builtin != nullptr && form.query != ShapeQuery::kDimension &&
-                builtinFunctionTable[form.family] == form.builtin;
+                StandsForBuiltin(form);
         if (asked) question = {form.query, 0, 3, ip + 1, false};  // the load's two words and the builtin's
       }
       if (!asked && (next == OP_PUSH_ONE || next == OP_PUSH_WORD)) asked = ReadShapeQuestion(ip - 1, end, &question);
@@ -590,7 +590,7 @@ int Run(RunState& run) {
       // with an in-place form have no fast path of their own).
       if (length == 0 && secondOpcode < kCoreOpcodeCount) {
         const RealScalarForm& form = scalarKernels[secondOpcode];
-        if (form.kernel != nullptr && pollCount < skipLimit && builtinFunctionTable[form.family] == form.builtin &&
+        if (form.kernel != nullptr && pollCount < skipLimit && StandsForBuiltin(form) &&
             FormTakes(form, a)) {
           a = form.kernel(a);
           lead = 1;
@@ -1132,7 +1132,7 @@ int Run(RunState& run) {
     // changed nothing else.
     if (opcode < kCoreOpcodeCount) {
       const RealScalarForm& form = scalarKernels[opcode];
-      if (form.kernel != nullptr && builtinFunctionTable[form.family] == form.builtin && hasValues(1) &&
+      if (form.kernel != nullptr && StandsForBuiltin(form) && hasValues(1) &&
           IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
         uint64_t* const top = DataStack(ctx) + ctx->dataUsed - 1;
         double x;
