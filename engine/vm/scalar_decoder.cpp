@@ -504,24 +504,28 @@ class Decoder {
         // function: it would leave the run on every pass. (A name not yet
         // resolved, before the loop's first pass, is found out at the
         // first replay.)
+        // Its arguments are the values pending last (s = s + f(k) holds s
+        // below k); none of those pending is a reference's mark.
         if (ctx_ == nullptr || p[3] != 1) return false;
         const int n = p[2];
-        if (n < 0 || n > 3 || n != depth_ || CalleeOfCall(ctx_, p[1], n) == ScalarCallee::kOther) return false;
-        for (int k = 0; k < n; ++k)
+        if (n < 0 || n > 3 || n > depth_ || CalleeOfCall(ctx_, p[1], n) == ScalarCallee::kOther) return false;
+        for (int k = 0; k < depth_; ++k)
           if (IsMark(k)) return false;
+        const int below = depth_ - n;
         length = 4;
         step.kind = kStepScalarCall;
         at_.calls = true;
         step.function = p[1];
         step.line = static_cast<int16_t>(at_.words);
         step.container = static_cast<uint8_t>(n);
+        step.comparison = static_cast<uint16_t>(below);
         uint8_t* const arguments[] = {&step.left, &step.right, &step.source};
-        for (int k = 0; k < n; ++k) *arguments[k] = stack_[k];
+        for (int k = 0; k < n; ++k) *arguments[k] = stack_[below + k];
         if (!Resumable(step)) return false;
         calledInStatement_ = true;
-        depth_ = 0;
-        if (!Push(0)) return false;
-        step.target = 0;
+        depth_ = below;
+        if (!Push(below)) return false;
+        step.target = static_cast<uint8_t>(below);
         weight_ += 1;
         break;
       }

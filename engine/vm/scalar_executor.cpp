@@ -935,13 +935,16 @@ scalar_call:
     const int limit = setting.skipLimit - (run.mostCounted - step->counted) - 1;
     if (!setting.plainLines) goto resume;
     const int n = step->container;
+    // The instructions would have pushed the values pending below the
+    // arguments too.
+    const int pushed = step->comparison + n;
     int calleeOwner = -1;
     ScalarCallResult refusal = ScalarCallResult::kNotTried;
     const ScalarRun* callee = nullptr;
     if (gScalarCallsEnabled) {
       callee = Admit(ctx, cache, step->function, n, before, limit, &calleeOwner, &refusal);
       // The instructions would push the arguments and make room for the result.
-      if (callee != nullptr && !RoomForScalars(ctx, std::max(n, 1))) callee = nullptr;
+      if (callee != nullptr && !RoomForScalars(ctx, std::max(pushed, 1))) callee = nullptr;
     }
     if (callee == nullptr) {
       // A call that resolves now to anything but a scalar function would
@@ -953,7 +956,7 @@ scalar_call:
         dropRun = true;
       goto resume;
     }
-    const int64_t room = levelsWithRoom(n);
+    const int64_t room = levelsWithRoom(pushed);
     if (room < 1) goto resume;
     level = cache->levels;
     deepest = level + (std::min<int64_t>(kScalarMaxDepth, room) - 1);

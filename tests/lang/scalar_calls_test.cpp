@@ -109,6 +109,15 @@ TEST(ScalarCalls, LoopsReplayedAroundTheirCalls) {
       {"s = 0; for i = 1:3, s = s + deep(11000 - i); end, s", "s =\n     32994\n"},
       {"s = 0; for i = 1:4, s = inc(s / 0) - s; end, s", "s =\n       nan\n"},
       {"s = 0; for i = 1:4, y = unset(3 - i); s = s + y; end, s", "", kUndefinedVariable, "'y' (unset;2)"},
+      // Calls with values pending below their arguments: the sum they are
+      // added to, an element read, a call deeper than a frameless call goes,
+      // one that leaves its output unset, one inside a subscript.
+      {"s = 0; for i = 1:3000, s = s + inc(i); end, s", "s =\n   4504500\n"},
+      {"s = 0; for i = 1:300, s = s * 0.5 + both(i, s) - 1; end, s", "s =\n 2.6881e53\n"},
+      {"a = [1 2 3]; s = 0; for i = 1:3, s = s + a(i) * 2 + inc(i); end, s", "s =\n        21\n"},
+      {"s = 0; for i = 1:3, s = 2 * s + deep(11000 + i); end, s", "s =\n     77011\n"},
+      {"s = 0; for i = 1:5, s = s + unset(3 - i); end, s", "", kUndefinedVariable, "'y' (unset;2)"},
+      {"x = [5 6 7 8]; s = 0; for i = 1:3, s = s + x(inc(i)); end, s", "s =\n        21\n"},
   };
   RunBothWays(cases);
 }
@@ -239,7 +248,9 @@ TEST(ScalarCalls, ARunawayRecursionEndsAsTheInstructionsEndIt) {
   // Blocks that stop growing soon, one smaller than the room a frameless
   // call may go down to: the instructions run out of room sooner, and the
   // host must not be asked at polls they never reach.
+  // Also called from a replayed loop, a value pending below its argument.
   int pollsSeen = 0;
+  for (const char* text : {"x = runaway(1)", "s = 1; for i = 1:3, s = s + runaway(i); end"})
   for (const int64_t largest : {int64_t{8} << 20, int64_t{1} << 20}) {
     std::string reports[2];
     int statuses[2] = {}, polls[2] = {};
@@ -252,7 +263,7 @@ TEST(ScalarCalls, ARunawayRecursionEndsAsTheInstructionsEndIt) {
       gPollsAsked = 0;
       SetBreakPollCallback(engine.ctx(), &CountPoll, nullptr);
       SetScalarCallsEnabled(frameless);
-      const test::OxeOutcome outcome = session.Run("x = runaway(1)");
+      const test::OxeOutcome outcome = session.Run(text);
       SetScalarCallsEnabled(true);
       // Which stack runs out first depends on how the block is laid out.
       EXPECT_NE(outcome.status, kOk);
@@ -262,9 +273,9 @@ TEST(ScalarCalls, ARunawayRecursionEndsAsTheInstructionsEndIt) {
       reports[frameless] = outcome.err;
       polls[frameless] = gPollsAsked;
     }
-    EXPECT_EQ(statuses[0], statuses[1]) << largest;
-    EXPECT_EQ(reports[0], reports[1]) << largest;
-    EXPECT_EQ(polls[0], polls[1]) << largest;
+    EXPECT_EQ(statuses[0], statuses[1]) << text << ", " << largest;
+    EXPECT_EQ(reports[0], reports[1]) << text << ", " << largest;
+    EXPECT_EQ(polls[0], polls[1]) << text << ", " << largest;
     pollsSeen += polls[1];
   }
   EXPECT_GT(pollsSeen, 0);
@@ -340,6 +351,7 @@ TEST(ScalarCalls, ABreakAtEveryPollLandsWhereTheInstructionsLandIt) {
       "f = @(x) mix(x, 1) * 2; s = 0; for i = 1:300, s = s + f(i) - inc(i); end",
       "s = 0; for i = 1:200, s = s + kernels(i - 100.5) + absinc(-i); end",
       "s = 0; for i = 1:300, t = min(i, 150); s = s + maxinc(t - 100) - atan2(t, 7); end",
+      "s = 0; for i = 1:300, t = s * 0.5 + inc(i); t = t + both(i, s); s = t - deep(3); end",
   };
   for (const char* text : texts) {
     const BrokenRun whole = RunWithBreakAt(text, 0, false);
