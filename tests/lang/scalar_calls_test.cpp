@@ -250,33 +250,34 @@ TEST(ScalarCalls, ARunawayRecursionEndsAsTheInstructionsEndIt) {
   // host must not be asked at polls they never reach.
   // Also called from a replayed loop, a value pending below its argument.
   int pollsSeen = 0;
-  for (const char* text : {"x = runaway(1)", "s = 1; for i = 1:3, s = s + runaway(i); end"})
-  for (const int64_t largest : {int64_t{8} << 20, int64_t{1} << 20}) {
-    std::string reports[2];
-    int statuses[2] = {}, polls[2] = {};
-    for (const bool frameless : {true, false}) {
-      TestEngine engine(largest);
-      engine.setLargestBlock(largest);
-      test::OxeSession session(engine);
-      AddScalarFunctions(engine);
-      ASSERT_EQ(session.Run("runaway(-1e9);").status, kStackOverflow);  // resolves the name
-      gPollsAsked = 0;
-      SetBreakPollCallback(engine.ctx(), &CountPoll, nullptr);
-      SetScalarCallsEnabled(frameless);
-      const test::OxeOutcome outcome = session.Run(text);
-      SetScalarCallsEnabled(true);
-      // Which stack runs out first depends on how the block is laid out.
-      EXPECT_NE(outcome.status, kOk);
-      EXPECT_NE(outcome.err.find("Stack overflow"), std::string::npos) << outcome.err;
-      EXPECT_NE(outcome.err.find("runaway;2"), std::string::npos) << outcome.err;
-      statuses[frameless] = outcome.status;
-      reports[frameless] = outcome.err;
-      polls[frameless] = gPollsAsked;
+  for (const char* text : {"x = runaway(1)", "s = 1; for i = 1:3, s = s + runaway(i); end"}) {
+    for (const int64_t largest : {int64_t{8} << 20, int64_t{1} << 20}) {
+      std::string reports[2];
+      int statuses[2] = {}, polls[2] = {};
+      for (const bool frameless : {true, false}) {
+        TestEngine engine(largest);
+        engine.setLargestBlock(largest);
+        test::OxeSession session(engine);
+        AddScalarFunctions(engine);
+        ASSERT_EQ(session.Run("runaway(-1e9);").status, kStackOverflow);  // resolves the name
+        gPollsAsked = 0;
+        SetBreakPollCallback(engine.ctx(), &CountPoll, nullptr);
+        SetScalarCallsEnabled(frameless);
+        const test::OxeOutcome outcome = session.Run(text);
+        SetScalarCallsEnabled(true);
+        // Which stack runs out first depends on how the block is laid out.
+        EXPECT_NE(outcome.status, kOk);
+        EXPECT_NE(outcome.err.find("Stack overflow"), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find("runaway;2"), std::string::npos) << outcome.err;
+        statuses[frameless] = outcome.status;
+        reports[frameless] = outcome.err;
+        polls[frameless] = gPollsAsked;
+      }
+      EXPECT_EQ(statuses[0], statuses[1]) << text << ", " << largest;
+      EXPECT_EQ(reports[0], reports[1]) << text << ", " << largest;
+      EXPECT_EQ(polls[0], polls[1]) << text << ", " << largest;
+      pollsSeen += polls[1];
     }
-    EXPECT_EQ(statuses[0], statuses[1]) << text << ", " << largest;
-    EXPECT_EQ(reports[0], reports[1]) << text << ", " << largest;
-    EXPECT_EQ(polls[0], polls[1]) << text << ", " << largest;
-    pollsSeen += polls[1];
   }
   EXPECT_GT(pollsSeen, 0);
 }
