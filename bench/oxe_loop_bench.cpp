@@ -91,16 +91,16 @@ void BM_FunctionOfInPlaceBuiltinsFromSource(benchmark::State& state) {
 }
 BENCHMARK(BM_FunctionOfInPlaceBuiltinsFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same call of a function whose builtin (mod) has no in-place form: a
-// frame per call, and the builtin's call.
-void BM_FunctionOfAFramedBuiltinFromSource(benchmark::State& state) {
+// The same call of a function that gives its argument a default (nargin is
+// its frame's): a frame per call.
+void BM_FunctionWithADefaultFromSource(benchmark::State& state) {
   const int64_t calls = state.range(0);
   RunLoopText(state,
-              "function y = f(x)\ny = mod(x, 7) + 1;\nendfunction\n"
+              "function y = f(x)\nif nargin < 1, x = 0; end\ny = x + 1;\nendfunction\n"
               "s = 0; for k = 1:" + std::to_string(calls) + ", s = s + f(k); end",
               calls);
 }
-BENCHMARK(BM_FunctionOfAFramedBuiltinFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FunctionWithADefaultFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Recursive calls, the frame push and return of a user function with a
 // comparison and two additions (ns_per_iteration is the time of one call):

@@ -18,6 +18,8 @@
 // method of an object operand (status 46).
 #pragma once
 
+#include <cmath>
+
 namespace oxe {
 
 struct BuiltinCall;
@@ -42,5 +44,14 @@ int MtimesBuiltin(InterpContext* ctx, BuiltinCall call);
 // 0 for a zero base, otherwise exp(exponent * log(base)) with the principal
 // logarithm.
 void ComplexPower(double a, double b, double c, double d, double* re, double* im);
+
+// rem and mod of two real doubles, as every element of theirs is computed
+// (so that a form computed in place gives the builtin's bits): rem the
+// remainder of the division truncated toward zero, with the sign of a (NaN
+// when b is 0 or a infinite, a when b is infinite); mod the remainder of the
+// floored division, with the sign of b, and a when b is 0 (a NaN b is no
+// zero: it gives NaN).
+inline double RemainderOfReals(double a, double b) { return std::fmod(a, b); }
+inline double ModulusOfReals(double a, double b) { return b == 0 ? a : std::fmod(std::fmod(a, b) + b, b); }
 
 }  // namespace oxe

@@ -38,8 +38,8 @@ bool CombineRealScalars(InterpContext* ctx, char selector) {
     case '*': *x = a * b; break;
     case '/': *x = a / b; break;
     case '\\': *x = b / a; break;
-    case '%': *x = std::fmod(a, b); break;
-    case 'o': *x = b == 0 ? a : std::fmod(std::fmod(a, b) + b, b); break;
+    case '%': *x = RemainderOfReals(a, b); break;
+    case 'o': *x = ModulusOfReals(a, b); break;
     default: return false;
   }
   // y is popped.

@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #include <utility>
 
+#include "builtins/arithmetic.h"
 #include "builtins/elementwise_internal.h"
 #include "engine/values/values.h"
 
@@ -61,19 +62,13 @@ struct Divide {
   double operator()(double a, double b) const { return a / b; }
   static __m128d Pair(__m128d a, __m128d b) { return _mm_div_pd(a, b); }
 };
-// The remainder of the division truncated toward zero, with the sign of a:
-// NaN when b is 0 or a infinite, a when b is infinite.
 struct Remainder {
   static constexpr bool kCommutes = false;
-  double operator()(double a, double b) const { return std::fmod(a, b); }
+  double operator()(double a, double b) const { return RemainderOfReals(a, b); }
 };
-// The remainder of the floored division, with the sign of b; a when b is 0
-// (a NaN b is no zero: it gives NaN).
 struct Modulus {
   static constexpr bool kCommutes = false;
-  double operator()(double a, double b) const {
-    return b == 0 ? a : std::fmod(std::fmod(a, b) + b, b);
-  }
+  double operator()(double a, double b) const { return ModulusOfReals(a, b); }
 };
 
 // The four basic operations take two elements at a time: the same IEEE

@@ -13,7 +13,7 @@
 // and a structure array (an element by two subscripts now and then, and a
 // structure joined to the structure array) and write elements of the last
 // three in place, delete the end of the list
-// and the cell array, call the builtins max and sqrt (and abs, sign, floor,
+// and the cell array, call the builtins max, mod and sqrt (and abs, sign, floor,
 // round, sin, exp and atan, which the loop and the scalar tier compute in
 // place on a real scalar, and numel,
 // length, isempty and size of variables that are no scalars, which it
@@ -79,6 +79,7 @@ constexpr int kFirstVariable = 1;
 constexpr char kWorkspaceNames[] = "abcdefghtxslmnor";
 constexpr int kVariables = kFirstVariable + 16;
 constexpr int kMaxOpcode = 285, kSqrtOpcode = 186;  // the builtins max and sqrt
+constexpr int kModOpcode = 259;  // mod, whose counts the opcode fixes
 constexpr int kSprintfOpcode = 47;
 // Builtins of one value that the loop computes in place on a real scalar:
 // abs, sign, floor, round, sin, exp and atan.
@@ -451,11 +452,14 @@ class LoopWriter {
           switch (const int call = Byte() % 7; call) {
             case 4:
             case 6:
-              // v = max(v, w), v = oddsum(v, w): a builtin call and an
-              // extension call, steps of a scalar run
+              // v = max(v, w) or v = mod(v, w), v = oddsum(v, w): builtin
+              // calls and an extension call, steps of a scalar run
               Expression(1);
               Expression(1);
-              Op(call == 4 ? kMaxOpcode : kOddSumOpcode, {2, 1});
+              if (call == 4 && (Byte() & 1) != 0)
+                Op(kModOpcode);
+              else
+                Op(call == 4 ? kMaxOpcode : kOddSumOpcode, {2, 1});
               Op(OP_STORE, {Variable()});
               break;
             case 5: {

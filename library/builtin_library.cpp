@@ -315,6 +315,9 @@ void InstallRealScalarBinaryKernels(RealScalarBinaryKernelTable& table) {
       kernel = Atan2OfReals;
     else if (row.family == BuiltinFamily::min && d.arity == kCountsFromOperands && d.operandCount == 2)
       kernel = MinMaxRealScalarKernel(row.selector != 0);
+    else if (row.family == BuiltinFamily::plus && d.arity == kTwoInOneOut && d.operandCount == 0 &&
+             (row.selector == '%' || row.selector == 'o'))
+      kernel = row.selector == '%' ? RemainderOfReals : ModulusOfReals;
     if (kernel != nullptr)
       table.of[opcode] = {kInstalledBuiltins[row.family], kernel, row.family, static_cast<int8_t>(d.operandCount)};
   }

@@ -124,7 +124,7 @@ struct RealScalarKernelTable {
 extern RealScalarKernelTable realScalarKernels;
 
 // The same for a builtin opcode called with two inputs and one output
-// (min, max, atan2): `operandCount` words of operands follow the opcode, the
+// (min, max, atan2, rem, mod): `operandCount` words of operands follow the opcode, the
 // counts of inputs and outputs when it has them.
 using RealScalarBinaryKernel = double (*)(double first, double second);
 struct RealScalarBinaryForm {

@@ -191,20 +191,28 @@ TEST(ScalarCalls, InPlaceBuiltinsGiveTheBitsOfTheBuiltin) {
                   groups[g][k] + "(x);\n";
       engine.addFunctionSource("pick" + std::to_string(g), source + "  end\n");
     }
-    engine.addFunctionSource("pick2of2", "function z = pick2of2(x, y, k)\n  if k == 1\n    z = min(x, y);\n"
-                                         "  elseif k == 2\n    z = max(x, y);\n  else\n    z = atan2(x, y);\n  end\n");
+    const std::vector<std::string> binaries = {"min", "max", "atan2", "rem", "mod"};
+    std::string pairSource = "function z = pick2of2(x, y, k)\n";
+    for (size_t k = 0; k < binaries.size(); ++k)
+      pairSource += (k == 0 ? "  if k == 1\n" : "  elseif k == " + std::to_string(k + 1) + "\n") + "    z = " +
+                    binaries[k] + "(x, y);\n";
+    engine.addFunctionSource("pick2of2", pairSource + "  end\n");
     SetScalarCallsEnabled(tiers == 2);
     SetScalarRunsEnabled(tiers >= 1);
-    // Every pair of the inputs, for min, max and atan2.
-    const test::OxeOutcome paired = session.Run(
-        inputs + "[p, q] = meshgrid(x, x); p = p(:)'; q = q(:)'; d = 0;\n"
-                 "for k = 1:3, r = pick2of2(p, q, k); for j = 1:numel(p), "
-                 "if ~same(pick2of2(p(j), q(j), k), r(j)), d = d + 1; end, end, end\n"
-                 "r = max(p, q); z = r; for j = 1:numel(p), a = p(j); b = q(j); z(j) = max(a, b); end\n"
-                 "for j = 1:numel(p), if ~same(z(j), r(j)), d = d + 1; end, end\n"
-                 "r = atan2(p, q); for j = 1:numel(p), a = p(j); b = q(j); z(j) = atan2(a, b); end\n"
-                 "for j = 1:numel(p), if ~same(z(j), r(j)), d = d + 1; end, end, d");
+    // Every pair of the inputs, for each builtin of two inputs: in a scalar
+    // function, and in a replayed loop.
+    const std::string pairs = inputs + "[p, q] = meshgrid(x, x); p = p(:)'; q = q(:)'; d = 0;\n";
+    const test::OxeOutcome paired =
+        session.Run(pairs + "for k = 1:" + std::to_string(binaries.size()) +
+                    ", r = pick2of2(p, q, k); for j = 1:numel(p), "
+                    "if ~same(pick2of2(p(j), q(j), k), r(j)), d = d + 1; end, end, end, d");
     EXPECT_EQ(paired.out, "d =\n         0\n") << "tiers " << tiers << ": " << paired.err;
+    for (const std::string& f : binaries) {
+      const test::OxeOutcome looped =
+          session.Run(pairs + "r = " + f + "(p, q); z = r; for j = 1:numel(p), a = p(j); b = q(j); z(j) = " + f +
+                      "(a, b); end\nfor j = 1:numel(p), if ~same(z(j), r(j)), d = d + 1; end, end, d");
+      EXPECT_EQ(looped.out, "d =\n         0\n") << f << ", tiers " << tiers << ": " << looped.err;
+    }
     for (size_t g = 0; g < groups.size(); ++g) {
       const std::string pick = "pick" + std::to_string(g);
       const test::OxeOutcome called =
