@@ -340,6 +340,19 @@ void InstallShapeQueries(ShapeQueryTable& table) {
   }
 }
 
+// Fills into `table` nargin and nargout: one output, the count of inputs
+// their only operand.
+void InstallFrameCounts(FrameCountTable& table) {
+  const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
+  for (int opcode = 0; opcode < kCoreOpcodeCount; ++opcode) {
+    const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
+    const OpcodeDescriptor& d = descriptors[opcode];
+    if (row.family == BuiltinFamily::argcount && (d.arity >> 4) == kCountFromOperand && (d.arity & 15) == 1 &&
+        d.operandCount == 1)
+      table.of[opcode] = {kInstalledBuiltins[row.family], row.family, row.selector != 0 ? 'o' : 'i', 1};
+  }
+}
+
 }  // namespace
 
 void InstallBuiltinLibrary() {
@@ -348,6 +361,7 @@ void InstallBuiltinLibrary() {
     InstallRealScalarKernels(realScalarKernels);
     InstallRealScalarBinaryKernels(realScalarBinaryKernels);
     InstallShapeQueries(shapeQueries);
+    InstallFrameCounts(frameCounts);
     // The program's static code is the host's to set, before or after.
     const int16_t* staticCode = vmServiceTable.staticCode;
     const int staticCodeWords = vmServiceTable.staticCodeWords;

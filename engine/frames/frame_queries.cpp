@@ -233,15 +233,14 @@ bool IsInputOfCurrentFunction(InterpContext* ctx, int slot) {
   return h != nullptr && HeaderHasInput(h, words, slot);
 }
 
-int PushFrameArgCount(InterpContext* ctx, char which) {
-  int count = 0;
-  if (ctx->currentFrame >= 0) {
-    const int32_t* f = FrameAt(ctx, ctx->currentFrame);
-    count = which == 'o' ? f[kFrameNargoutRequested] : f[kFrameNarginCount];
-    if (count < 0) count = 0;
-  }
-  return PushRealScalar(ctx, count);
+int FrameArgCount(InterpContext* ctx, char which) {
+  if (ctx->currentFrame < 0) return 0;
+  const int32_t* f = FrameAt(ctx, ctx->currentFrame);
+  const int count = which == 'o' ? f[kFrameNargoutRequested] : f[kFrameNarginCount];
+  return count < 0 ? 0 : count;
 }
+
+int PushFrameArgCount(InterpContext* ctx, char which) { return PushRealScalar(ctx, FrameArgCount(ctx, which)); }
 
 void GatherNamedArgs(InterpContext* ctx, int n) {
   int depth = n - 1;

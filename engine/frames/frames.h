@@ -196,7 +196,10 @@ int PushLocalVariable(InterpContext* ctx, int slot);
 // Whether local `slot` of the current frame is an input of the function or
 // code value the frame runs (an undefined input is reported as such).
 bool IsInputOfCurrentFunction(InterpContext* ctx, int slot);
-// Pushes nargin ('i') or nargout ('o') of the current frame.
+// nargin ('i') or nargout ('o') of the current frame: 0 outside a function,
+// and for outputs not counted by the caller.
+int FrameArgCount(InterpContext* ctx, char which);
+// Pushes it.
 int PushFrameArgCount(InterpContext* ctx, char which);
 // Among the top n values, moves every named pair above the positional values.
 void GatherNamedArgs(InterpContext* ctx, int n);

@@ -12,6 +12,7 @@ namespace oxe {
 constinit RealScalarKernelTable realScalarKernels{};
 constinit RealScalarBinaryKernelTable realScalarBinaryKernels{};
 constinit ShapeQueryTable shapeQueries{};
+constinit FrameCountTable frameCounts{};
 
 int CallBuiltinOpcode(InterpContext* ctx, int opcode, int n, int m, int key) {
   const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];

@@ -241,6 +241,9 @@ int Run(RunState& run) {
   // The builtins' in-place forms on a real scalar; none where fast paths are off.
   static constexpr RealScalarKernelTable kNoScalarKernels{};
   const RealScalarForm* const scalarKernels = FastPathsEnabled() ? realScalarKernels.of : kNoScalarKernels.of;
+  // nargin and nargout of the running function; none where fast paths are off.
+  static constexpr FrameCountTable kNoFrameCounts{};
+  const FrameCountForm* const frameCountForms = FastPathsEnabled() ? frameCounts.of : kNoFrameCounts.of;
   reload();
 
   int pollCount = 0;
@@ -1142,6 +1145,15 @@ int Run(RunState& run) {
           std::memcpy(top, &x, sizeof x);
           OXE_HOT_NEXT();
         }
+      }
+      // nargin or nargout without an input (a function giving its inputs
+      // defaults asks at every call): the frame's count, pushed as the
+      // builtin would push it.
+      const FrameCountForm& counted = frameCountForms[opcode];
+      if (counted.which != 0 && ip[0] == 0 && StandsForBuiltin(counted) &&
+          PushScalarInPlace(ctx, FrameArgCount(ctx, counted.which)) == kOk) {
+        ip += counted.operandCount;
+        OXE_HOT_NEXT();
       }
     }
     status = kOk;

@@ -13,6 +13,7 @@
 #include <climits>
 #include <string>
 
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
 #include "engine/vm/scalar_calls.h"
 #include "engine/vm/scalar_runs.h"
@@ -298,6 +299,46 @@ TEST(FastPaths, BuiltinsOfOneRealScalar) {
        "Wrong type\ns =\n         5\n"},
   };
   RunBothWays(cases);
+}
+
+// nargin and nargout of the running function, which the loop pushes from
+// its frame: defaults given in a loop long enough that the poll falls on
+// every instruction, outputs asked for in each count, calls nested as
+// arguments, code values; at the top level both are 0; the forms with an
+// input (the counts of a named function) and a wrong input call the builtin.
+TEST(FastPaths, CountsOfTheRunningFunction) {
+  const Case cases[] = {
+      {"s = 0; for i = 1:3000, s = s + add2(i) + add2(i, -10); end, s", "s =\n   9003000\n"},
+      {"n = nargin, m = nargout", "n =\n         0\nm =\n         0\n"},
+      {"outs(1), a = outs(2), [a, b] = outs(3)", "ans =\n         1\na =\n         2\na =\n         3\nb =\n         2\n"},
+      {"n = ins(ins3(1, 2), ins(3)), m = add2(ins(1), ins3(1, 2, 3))", "n =\n         2\nm =\n         4\n"},
+      {"[m, n] = mx(9), [m, n] = mx(2, 7)", "m =\n         9\nn =\n         2\nm =\n         7\nn =\n         2\n"},
+      {"r = cellfun(@(a, b) nargin, {1, 2}), q = cellfun(@add2, {1, 2})", "r =\n         1         1\nq =\n        11        12\n"},
+      {"k = nargin('add2'), j = nargout('outs')", "k =\n         2\nj =\n         2\n"},
+      {"x = nargin(1)", "", kWrongType, "Wrong type 'nargin'"},
+  };
+  RunBothWays(cases);
+}
+
+// A stand-in in nargin's slot is called at every nargin from then on.
+int gCountCalls = 0;
+BuiltinFunction gArgCount = nullptr;
+int ArgCountCounted(InterpContext* ctx, BuiltinCall call) {
+  ++gCountCalls;
+  return gArgCount(ctx, call);
+}
+
+TEST(FastPaths, CountsGivenAStandInAreCalled) {
+  TestEngine engine;
+  test::OxeSession session(engine);
+  AddFastPathFunctions(engine);
+  EXPECT_EQ(session.Run("add2(1);").status, kOk);
+  BuiltinFunctionTable& table = BuiltinFunctions();
+  gArgCount = table[BuiltinFamily::argcount];
+  table[BuiltinFamily::argcount] = &ArgCountCounted;
+  EXPECT_EQ(session.Run("s = 0; for i = 1:500, s = s + add2(i); end, s").out, "s =\n    130250\n");
+  table[BuiltinFamily::argcount] = gArgCount;
+  EXPECT_EQ(gCountCalls, 500);
 }
 
 // A builtin of one real scalar right after the load of a variable, applied
