@@ -99,11 +99,31 @@ struct Watched {
   return f->operatorCallCount == 0 || SameOperators(ctx, f) ? f : nullptr;
 }
 
+// The scalar function a call last resolved to in one run of the executor,
+// and what it was resolved from. While the run calls nothing but scalar
+// functions, nothing can change a name's function, its code or the
+// operators it calls: the next call of the same name from the same library
+// takes it without looking it up and comparing its words again. A call out
+// of the run (a builtin's, an extension's, the host's poll) forgets it.
+struct ResolvedCall {
+  const ScalarRun* function = nullptr;
+  const int16_t* site = nullptr;  // the function's header when it was resolved
+  int nameId = 0, library = 0, owner = 0;
+  uint32_t generation = 0;
+};
+
 // The scalar function name `nameId` resolves to from library `library`, as
 // EnterRememberedFunction resolves it; *owner is the library its own calls
-// resolve from.
+// resolve from. `last`, when given, is what the run last resolved.
 [[gnu::always_inline]] inline const ScalarRun* Resolve(InterpContext* ctx, ScalarTier* cache, int nameId,
-                                                       int library, int* owner) {
+                                                       int library, int* owner, ResolvedCall* last = nullptr) {
+  // The slot may have been decoded for another function since (a call of
+  // one whose header shares it): its site tells.
+  if (last != nullptr && last->function != nullptr && last->nameId == nameId && last->library == library &&
+      last->generation == ctx->nameGeneration && last->function->site == last->site) {
+    *owner = last->owner;
+    return last->function;
+  }
   const int index = RememberedFunction(ctx, nameId, library);
   if (index < 0) return nullptr;
   const int32_t* entry = FunctionEntry(ctx, index);
@@ -111,7 +131,10 @@ struct Watched {
   if (code <= 0 || code >= ctx->codeEnd) return nullptr;
   *owner = OwnerLibrary(entry);
   const auto* base = reinterpret_cast<const int16_t*>(CodeArea(ctx));
-  return FindFunction(ctx, cache, base + code, base + ctx->codeEnd);
+  const ScalarRun* const function = FindFunction(ctx, cache, base + code, base + ctx->codeEnd);
+  if (last != nullptr && function != nullptr)
+    *last = {function, base + code, nameId, library, *owner, ctx->nameGeneration};
+  return function;
 }
 
 // The checks every call made without a frame begins with: the scalar
@@ -119,7 +142,7 @@ struct Watched {
 // from), or null with the reason it is not tried.
 [[gnu::always_inline]] inline const ScalarRun* Admit(InterpContext* ctx, ScalarTier* cache, int nameId, int nin,
                                                      int pollCount, int skipLimit, int* owner,
-                                                     ScalarCallResult* refusal) {
+                                                     ScalarCallResult* refusal, ResolvedCall* last = nullptr) {
   *refusal = ScalarCallResult::kNotTried;
   if (nin < 0 || nin > kBodyMaxArguments || skipLimit < 0 || pollCount > skipLimit) return nullptr;
   // (Answers still to replay belong to a call the instructions run again.)
@@ -134,7 +157,7 @@ struct Watched {
     library = std::max(caller[kFrameLibraryKey], 0);
   }
   *owner = -1;  // set once the name resolves
-  const ScalarRun* function = Resolve(ctx, cache, nameId, library, owner);
+  const ScalarRun* function = Resolve(ctx, cache, nameId, library, owner, last);
   if (function == nullptr) {
     if (*owner >= 0) *refusal = ScalarCallResult::kNoScalarFunction;
     return nullptr;
@@ -288,6 +311,8 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     }
   };
   bool elementsWritten = false;
+  // What the run's calls last resolved to.
+  ResolvedCall resolved;
   // Where everything the run works on lies, and the variables' values:
   // found at the start and again after each call, which may have changed
   // or moved any of it. False when anything is not the plain case.
@@ -894,6 +919,7 @@ call:
       status = function != nullptr ? function(ctx, step->comparison, nin, 1) : kNotSupported;
     }
     called = true;
+    resolved.function = nullptr;
     // The plain outcome: one real scalar in place of the arguments, the
     // position, frame and area as they were, nothing due at the cycle start.
     bool plain = status == kOk && ctx->segmentKind == segmentKind && ctx->execOffset == offset &&
@@ -942,7 +968,7 @@ scalar_call:
     ScalarCallResult refusal = ScalarCallResult::kNotTried;
     const ScalarRun* callee = nullptr;
     if (gScalarCallsEnabled) {
-      callee = Admit(ctx, cache, step->function, n, before, limit, &calleeOwner, &refusal);
+      callee = Admit(ctx, cache, step->function, n, before, limit, &calleeOwner, &refusal, &resolved);
       // The instructions would push the arguments and make room for the result.
       if (callee != nullptr && !RoomForScalars(ctx, std::max(pushed, 1))) callee = nullptr;
     }
@@ -1028,7 +1054,7 @@ body_call:
     // The arguments' instructions come before the call's.
     if (!endRun(step) || !count(step->counted - 1)) goto abandon;
     int calleeOwner = 0;
-    const ScalarRun* callee = Resolve(ctx, cache, step->function, level->owner, &calleeOwner);
+    const ScalarRun* callee = Resolve(ctx, cache, step->function, level->owner, &calleeOwner, &resolved);
     if (callee == nullptr || step->container > callee->inputCount || level == deepest) goto abandon;
     double* const at = v + level->function->valueCount;
     if (at + callee->valueCount > valuesEnd || !count(1)) goto abandon;
@@ -1168,6 +1194,7 @@ watch:
     // after that poll.
     writeBack();
     called = true;  // the machine forgets what it knew of the frames, as after its own poll
+    resolved.function = nullptr;
     if (ctx->breakPoll != nullptr) {
       const Watched watched = Watched::Of(ctx);
       const bool answer = ctx->breakPoll(ctx->breakPollData);

@@ -265,6 +265,10 @@ TEST(ScalarCallEdges, NamesShadowedRedefinedOrCleared) {
       {"y = callsh(1)\fuse lx\ny = [lxcall(1), sc(1), callsh(1), outer(2)]"},
       {"use ly\ny = [callsh(1), sc(1), lycall(1)]\fuse lx\ny = [outer(2) callsh(2) lycall(2)]"},
       {"use lx\nfor k = 1:3, y = [outer(k) lxcall(k) sc(k)]; disp(y), end"},
+      // One name that is another function in each of two libraries, called
+      // from both in turn in one loop: the library's own sc inside lxcall,
+      // the other one outside.
+      {"use lx\ns = 0; for k = 1:300, s = s + lxcall(k); s = s + sc(k); t = outer(k); end, s, t"},
       {"use lx\nh = lxhandle(); y = [h(1) sc(1)], eval('z = outer(2)'), w = feval('lxcall', 3)"},
       {"use ly\nh = lyhandle(); y = [h(1) sc(1)]\fuse lx\ny = [h(2) lyhandle()(2)], g = lxhandle(); z = g(2)"},
       {"h = @sc; use lx\ny = [h(1) sc(1)], f = @lxcall; z = f(1)"},
