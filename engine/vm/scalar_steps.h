@@ -253,8 +253,9 @@ template <bool kFunction>
 [[gnu::always_inline]] inline bool SameWords(const ScalarRun& run, const int16_t* site, const int16_t* end) {
   if (end - site < run.bodyEnd) return false;
   if constexpr (!kFunction) return WordDifferences(site, run.words, run.bodyEnd) == 0;
-  return (WordDifferences(site, run.words, run.keptPrefix) |
-          WordDifferences(site + run.bodyStart, run.words + run.keptPrefix, run.bodyEnd - run.bodyStart)) == 0;
+  // A function that is none keeps no prefix, only the words that decided it.
+  const uint64_t prefix = run.keptPrefix > 0 ? WordDifferences(site, run.words, run.keptPrefix) : 0;
+  return (prefix | WordDifferences(site + run.bodyStart, run.words + run.keptPrefix, run.bodyEnd - run.bodyStart)) == 0;
 }
 
 // A function's call in progress: its body, its values, the locals given a

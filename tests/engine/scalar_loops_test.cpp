@@ -575,3 +575,35 @@ TEST_F(ScalarLoops, ABreakpointInsideTheLoopStopsAtItsLine) {
 
 }  // namespace
 }  // namespace oxe::vm_test
+
+namespace oxe::vm_test {
+
+// A function found to be no scalar function keeps only the words that
+// decided it, without a prefix: those words read at its header are the
+// same code whatever lies before the header, so that its calls do not
+// decode it again; any of them changed is new code.
+TEST(ScalarFunctionRecords, AFunctionThatIsNoneIsKnownByTheWordsThatDecidedIt) {
+  auto run = std::make_unique<ScalarRun>();
+  constexpr int kKept = 9;
+  run->keptPrefix = 0;
+  run->bodyStart = 0;
+  run->bodyEnd = kKept;
+  std::vector<int16_t> code = {0x7777, 0x7777, 0x7777, 0x7777};
+  for (int k = 0; k < kKept; ++k) {
+    run->words[k] = static_cast<int16_t>(100 + k);
+    code.push_back(static_cast<int16_t>(100 + k));
+  }
+  code.insert(code.end(), {0, 0, 0});
+  const int16_t* const site = code.data() + 4;
+  const int16_t* const end = code.data() + code.size();
+  EXPECT_TRUE(SameWords<true>(*run, site, end));
+  for (int k = 0; k < kKept; ++k) {
+    code[4 + k] += 1;
+    EXPECT_FALSE(SameWords<true>(*run, site, end)) << "word " << k;
+    code[4 + k] -= 1;
+  }
+  // Fewer words left than were kept: other code.
+  EXPECT_FALSE(SameWords<true>(*run, site, site + kKept - 1));
+}
+
+}  // namespace oxe::vm_test
