@@ -797,7 +797,7 @@ template <bool kHeld>
                                            int library) {
   const int status = EnterWithOneArgument<true>(ctx, code, owner, nargout);
   if (status != kOk) return status;
-  EnteredFrameTemplate& t = ctx->enteredFrame;
+  EnteredFrameTemplate& t = KeptFrameOf(ctx, nameId);
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
   const int flags = header[kHeaderFlags];
   // As unsigned, a negative offset is past any size.

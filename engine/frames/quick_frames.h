@@ -98,7 +98,7 @@ namespace oxe {
 // outputs, pushed from the template when the template serves it and that
 // value is a real scalar.
 [[gnu::always_inline]] inline bool EnterKeptFrame(InterpContext* ctx, int nameId, int nargout) {
-  const EnteredFrameTemplate& t = ctx->enteredFrame;
+  const EnteredFrameTemplate& t = KeptFrameOf(ctx, nameId);
   if (!TemplateServes(ctx, t, nameId, nargout) || !TopIsHeldScalar(ctx)) return false;
   uint64_t scalar;
   std::memcpy(&scalar, DataStack(ctx) + ctx->dataUsed - 1, sizeof scalar);
@@ -111,7 +111,7 @@ namespace oxe {
 // frame's would have left it, when there is room for both.
 [[gnu::always_inline]] inline bool EnterKeptFrameWith(InterpContext* ctx, int nameId, int nargout, double x,
                                                       int32_t callerOffset) {
-  const EnteredFrameTemplate& t = ctx->enteredFrame;
+  const EnteredFrameTemplate& t = KeptFrameOf(ctx, nameId);
   // The value's entry would have needed room on the type stack too: the
   // frame's header, longer, is checked for it.
   if (!TemplateServes(ctx, t, nameId, nargout) || ctx->dataUsed + 1 >= ctx->dataCapacity) return false;

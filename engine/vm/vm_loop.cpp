@@ -289,15 +289,24 @@ int Run(RunState& run) {
   // machine is back in that frame.
   constexpr int32_t kNoAbandonedCall = INT32_MAX;
   int32_t abandonedIn = kNoAbandonedCall;
-  // The last call found to name a function that is no scalar function, and
-  // the name generation then: not looked up again while the names stand.
-  const int16_t* noScalarCallAt = nullptr;
-  uint32_t noScalarCallGeneration = 0;
+  // The last calls found to name a function that is no scalar function, a
+  // few places by their address (a loop may call several), and the name
+  // generation then: not looked up again while the names stand.
+  struct NoScalarCall {
+    const int16_t* at = nullptr;
+    uint32_t generation = 0;
+  };
+  constexpr int kNoScalarCallsKept = 4;
+  NoScalarCall noScalarCalls[kNoScalarCallsKept];
+  auto noScalarCallFor = [&](const int16_t* at) __attribute__((always_inline)) -> NoScalarCall& {
+    return noScalarCalls[(reinterpret_cast<uintptr_t>(at) >> 1) & (kNoScalarCallsKept - 1)];
+  };
   // Whether the call whose operands are at `at` is tried first as a scalar
   // function's, without a frame.
   auto triesScalarCall = [&](const int16_t* at) __attribute__((always_inline)) {
-    return (at != noScalarCallAt || ctx->nameGeneration != noScalarCallGeneration) && scalarCalls != nullptr &&
-           plainLines && ctx->currentFrame <= abandonedIn;
+    const NoScalarCall& known = noScalarCallFor(at);
+    return (at != known.at || ctx->nameGeneration != known.generation) && scalarCalls != nullptr && plainLines &&
+           ctx->currentFrame <= abandonedIn;
   };
   // The join the loads and references found to run as one step (join).
   ConcatenationPlan joined;
@@ -971,8 +980,7 @@ int Run(RunState& run) {
       }
       if (call.result == ScalarCallResult::kAbandoned) abandonedIn = ctx->currentFrame;
       if (call.result == ScalarCallResult::kNoScalarFunction) {
-        noScalarCallAt = ip;
-        noScalarCallGeneration = ctx->nameGeneration;
+        noScalarCallFor(ip) = {ip, ctx->nameGeneration};
       }
     }
     const int32_t offsetBefore = ctx->execOffset;

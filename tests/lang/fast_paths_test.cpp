@@ -393,6 +393,12 @@ TEST(FastPaths, RememberedFramesOfOneArgument) {
       {"s = 0; for i = -2:4, s = s + inloop(i) + absinc(i); end, s", "s =\n        47\n"},
       {"for i = 1:4, y = grows(i); z = small(-i); w = absinc(i); disp(y), disp(class(z)), end",
        "         1\nint8\n         2\nint8\n         3         3\nint8\n         4         4\nint8\n"},
+      // More functions in one loop than frames are kept, of other shapes and
+      // asked for other counts of outputs, each called from two places.
+      {"s = 0; t = 0; for i = 1:300, s = four(i) + seven(-i) + halfabs(s) + absinc(i) + sum(grows(i)) + nest(1) "
+       "+ inloop(i) + double(small(i)) - four(s / 7) + halfabs(i) - absinc(s / 3) + outs(i); [a, b] = outs(s); "
+       "t = t + a * b; end, s, t",
+       "s =\n  1840.681\nt =\n 551651.9053\n"},
   };
   RunBothWays(cases);
 }
