@@ -81,28 +81,6 @@ inline constexpr int kOperatorMemoSlots = 8;  // a power of two
 // The words of a frame's header (engine/frames/frames.h names them).
 inline constexpr int kFrameHeaderWords = 22;
 
-// The frame the last call of a user function with one real scalar pushed,
-// kept for each of a few names, each name in the place its identifier
-// picks (engine/frames/quick_frames.h): the next call of the same name from
-// a frame of the same library, with the same count of outputs, copies its
-// header and writes only the words that differ per call. The name and the
-// library decide the function while the context's name generation (which
-// every change of the code area and the function table advances) is still
-// `generation`; generation 0: empty.
-inline constexpr int kEnteredFrameTemplateBits = 3;
-inline constexpr int kEnteredFrameTemplates = 1 << kEnteredFrameTemplateBits;
-struct EnteredFrameTemplate {
-  uint32_t generation;
-  int32_t nameId;       // the name called
-  int32_t library;      // the library it was called from (0 for the base frame's)
-  int32_t nargout;
-  int32_t slot;         // the input's slot
-  int32_t startOffset;  // the position of the function's first instruction
-  bool inheritsSandbox;
-  bool hidden;
-  int32_t words[kFrameHeaderWords];
-};
-
 // The global positions of the records a hook name names, in table order,
 // valid while the context's name generation is still `generation` (which
 // every change of the extension tables advances). Output asks its hooks at
@@ -326,7 +304,6 @@ struct InterpContext {
   uint32_t nameGeneration;
   ResolvedName resolvedNames[kResolvedNameSlots];
   OperatorOfInstruction operatorsOfInstructions[kOperatorMemoSlots];
-  EnteredFrameTemplate enteredFrames[kEnteredFrameTemplates];
   // A function that is not re-entrant (-1: none): while a frame runs it, no
   // name, reference or call by name reaches it, as if it did not exist. The
   // host sets it for a generated function that runs outside text, which
@@ -402,14 +379,6 @@ inline uint16_t* CodeArea(InterpContext* ctx) {
 // One past the last byte of the code area; identifiers are found from here.
 inline unsigned char* CodeAreaEnd(InterpContext* ctx) {
   return reinterpret_cast<unsigned char*>(CodeArea(ctx) + ctx->codeSize);
-}
-
-// The frame kept for calls of name identifier `nameId`. Identifiers are
-// offsets of names of every length in one table: their bits are mixed
-// (Fibonacci hashing) before a few of them pick the place.
-inline EnteredFrameTemplate& KeptFrameOf(InterpContext* ctx, int nameId) {
-  constexpr uint32_t kGoldenRatio32 = 0x9E3779B9u;
-  return ctx->enteredFrames[(static_cast<uint32_t>(nameId) * kGoldenRatio32) >> (32 - kEnteredFrameTemplateBits)];
 }
 
 // The user function that name identifier `nameId` resolved to from

@@ -2,6 +2,7 @@
 // pushes of the common calls.
 #include "engine/frames/frames.h"
 
+#include <array>
 #include <cstring>
 
 #include "base/strings.h"
@@ -23,6 +24,9 @@
 #include "engine/vm/vm.h"
 
 namespace oxe {
+
+constinit thread_local KeptFrames keptFrames{};
+
 namespace {
 
 // Where one argument's value comes from: an entry on the stack or the saved
@@ -790,36 +794,46 @@ template <bool kHeld>
   return kOk;
 }
 
-// The one-argument push of a real scalar in full, and then the template
-// (quick_frames.h) made from the frame it pushed, for the next call of
-// `nameId` from `library`. A start past the code is kept by no template.
-[[gnu::noinline]] int EnterAndKeepTemplate(InterpContext* ctx, int32_t code, int owner, int nargout, int nameId,
-                                           int library) {
-  const int status = EnterWithOneArgument<true>(ctx, code, owner, nargout);
-  if (status != kOk) return status;
-  EnteredFrameTemplate& t = KeptFrameOf(ctx, nameId);
+// The template (quick_frames.h) made from the frame just pushed for a call
+// of `nameId` from `library` with `nargin` real scalars (its inputs' slots
+// the first of the header's), for the next such call. A start past the
+// code is kept by no template.
+void KeepTemplate(InterpContext* ctx, int32_t code, int nargin, int nargout, int nameId, int library) {
+  EnteredFrameTemplate& t = KeptFrameOf(nameId);
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
   const int flags = header[kHeaderFlags];
   // As unsigned, a negative offset is past any size.
   const uint64_t start = static_cast<uint64_t>(int64_t{ctx->execOffset});
-  t.generation = (start & 1) == 0 && start / 2 < static_cast<uint64_t>(int64_t{ctx->codeSize}) ? ctx->nameGeneration : 0;
+  const bool startsInCode = (start & 1) == 0 && start / 2 < static_cast<uint64_t>(int64_t{ctx->codeSize});
+  t.engine = startsInCode ? ctx->engineSerial : 0;
+  t.generation = ctx->nameGeneration;
   t.nameId = nameId;
   t.library = library;
+  t.nargin = nargin;
   t.nargout = nargout;
-  t.slot = header[kCodeHeaderWords];
+  for (int k = 0; k < nargin; ++k) t.inputSlots[k] = header[kCodeHeaderWords + k];
   t.inheritsSandbox = !(flags & (kFlagSandboxTrust | kFlagSandboxed));
   t.hidden = (flags & kFlagHidden) != 0;
   t.startOffset = ctx->execOffset;
   std::memcpy(t.words, TypeStack(ctx) + ctx->currentFrame, sizeof t.words);
   t.words[kFrameDebugState] = 0;  // set per call from the frame below
+}
+
+// The one-argument push of a real scalar in full, and then the template
+// made from the frame it pushed.
+[[gnu::noinline]] int EnterAndKeepTemplate(InterpContext* ctx, int32_t code, int owner, int nargout, int nameId,
+                                           int library) {
+  const int status = EnterWithOneArgument<true>(ctx, code, owner, nargout);
+  if (status != kOk) return status;
+  KeepTemplate(ctx, code, 1, nargout, nameId, library);
   return kOk;
 }
 
 // The same push for kArgs arguments, every one a real scalar held in its
 // cell (the top values, checked by the caller): the small functions of
-// arithmetic take two or three. A function of its own rather than the
-// one-argument push made general: that push, written for any count,
-// compiled to more instructions for one.
+// arithmetic take two or three, and some none. A function of its own
+// rather than the one-argument push made general: that push, written for
+// any count, compiled to more instructions for one.
 template <int kArgs>
 [[gnu::noinline]] int EnterWithHeldArguments(InterpContext* ctx, int32_t code, int owner, int nargout) {
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
@@ -827,7 +841,7 @@ template <int kArgs>
   const int inputs = header[kHeaderInputCount];
   const int outputs = header[kHeaderOutputCount];
   const int variables = header[kHeaderVariableCount];
-  int slots[kArgs];  // the inputs' slots
+  std::array<int, kArgs> slots;  // the inputs' slots
   for (int i = 0; i < kArgs; ++i) slots[i] = header[kCodeHeaderWords + i];
   if (flags & (kFlagVarargin | kFlagNamedargin | kFlagDefinition)) return kNotPlain;
   if (inputs < kArgs) return kNotPlain;
@@ -842,7 +856,7 @@ template <int kArgs>
   int32_t* const types = TypeStack(ctx);
   const int32_t frameData = ctx->dataUsed - kArgs;
   const uint64_t* payload = DataStack(ctx) + frameData;
-  uint64_t scalars[kArgs];
+  std::array<uint64_t, kArgs> scalars;
   for (int i = 0; i < kArgs; ++i) scalars[i] = payload[i];
 
   // Nothing can fail from here on.
@@ -860,15 +874,6 @@ template <int kArgs>
 // The one-argument push of an argument that takes a block.
 [[gnu::noinline]] int EnterWithOneBlockArgument(InterpContext* ctx, int32_t code, int owner, int nargout) {
   return EnterWithOneArgument<false>(ctx, code, owner, nargout);
-}
-
-// Whether the top `n` values are real scalars, which a push holds in the
-// callees' cells.
-inline bool TopAreHeldScalars(InterpContext* ctx, int n) {
-  const int32_t* e = TypeStack(ctx) + ctx->typeTop - kEntryWords * n;
-  for (int i = 0; i < n; ++i, e += kEntryWords)
-    if (!(e[0] == VAL_REAL && e[1] == 1 && e[2] == 1)) return false;
-  return true;
 }
 
 // Any other plain call of EnterRememberedFunction, made by the general
@@ -891,18 +896,21 @@ inline bool TopAreHeldScalars(InterpContext* ctx, int n) {
 // call that the pushes of real scalars would refuse anyway (varargin, more
 // arguments than inputs, other values) reaches the general push for a few
 // tests.
-[[gnu::noinline]] int EnterPlainFrame(InterpContext* ctx, int32_t code, int owner, int nargin,
-                                      int nargout) {
-  if (nargin == 2 || nargin == 3) {
+[[gnu::noinline]] int EnterPlainFrame(InterpContext* ctx, int32_t code, int owner, int nargin, int nargout,
+                                      int nameId, int library) {
+  if (nargin == 0 || nargin == 2 || nargin == 3) {
     const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
     const int16_t* const inputSlots = header + kCodeHeaderWords;
-    const bool plain = !(header[kHeaderFlags] & (kFlagVarargin | kFlagNamedargin | kFlagDefinition)) &&
-                       nargin <= header[kHeaderInputCount] && inputSlots[0] >= 0 && inputSlots[1] >= 0 &&
-                       (nargin == 2 || inputSlots[2] >= 0);
+    bool plain = !(header[kHeaderFlags] & (kFlagVarargin | kFlagNamedargin | kFlagDefinition)) &&
+                 nargin <= header[kHeaderInputCount];
+    for (int k = 0; k < nargin; ++k) plain = plain && inputSlots[k] >= 0;
     if (plain && TopAreHeldScalars(ctx, nargin) &&
-        (nargin == 2 ? EnterWithHeldArguments<2>(ctx, code, owner, nargout)
-                     : EnterWithHeldArguments<3>(ctx, code, owner, nargout)) == kOk)
+        (nargin == 0   ? EnterWithHeldArguments<0>(ctx, code, owner, nargout)
+         : nargin == 2 ? EnterWithHeldArguments<2>(ctx, code, owner, nargout)
+                       : EnterWithHeldArguments<3>(ctx, code, owner, nargout)) == kOk) {
+      KeepTemplate(ctx, code, nargin, nargout, nameId, library);
       return kOk;
+    }
   }
   return EnterGeneralFrame(ctx, code, owner, nargin, nargout);
 }
@@ -926,13 +934,14 @@ inline bool TopAreHeldScalars(InterpContext* ctx, int n) {
                                             : EnterWithOneBlockArgument(ctx, code, owner, nargout);
     if (status == kOk) return kOk;
   }
-  return EnterPlainFrame(ctx, code, owner, nargin, nargout);
+  return EnterPlainFrame(ctx, code, owner, nargin, nargout, nameId, library);
 }
 
 int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int nargout) {
-  // One real scalar to a function called before with the same count of
-  // outputs, the commonest call: its frame from the template.
-  if (nargin == 1 && EnterKeptFrame(ctx, nameId, nargout)) return kOk;
+  // At most three real scalars to a function called before with as many
+  // and the same count of outputs, the commonest calls: the frame from its
+  // template.
+  if (EnterKeptFrame(ctx, nameId, nargin, nargout)) return kOk;
   return EnterRememberedInFull(ctx, nameId, nargin, nargout);
 }
 

@@ -19,6 +19,45 @@
 
 namespace oxe {
 
+// The frame the last call of a user function with at most three real
+// scalars pushed, kept for each of a few names, each name in the place its
+// identifier picks: the next call of the same name from a frame of the same
+// library, with as many arguments and the same count of outputs, copies its
+// header and writes only the words that differ per call. The engine, the
+// name and the library decide the function while the engine's name
+// generation (which every change of the code area and the function table
+// advances) is still `generation`; engine 0: empty. Kept by the thread,
+// outside the engines' blocks, which hold only what images and moves carry
+// (as list_memory.h keeps its marks).
+inline constexpr int kKeptFrameMostArguments = 3;
+inline constexpr int kKeptFrameBits = 3;
+inline constexpr int kKeptFrames = 1 << kKeptFrameBits;
+struct EnteredFrameTemplate {
+  uint64_t engine;      // the engine's serial
+  uint32_t generation;
+  int32_t nameId;       // the name called
+  int32_t library;      // the library it was called from (0 for the base frame's)
+  int32_t nargin;
+  int32_t nargout;
+  int32_t inputSlots[kKeptFrameMostArguments];
+  int32_t startOffset;  // the position of the function's first instruction
+  bool inheritsSandbox;
+  bool hidden;
+  int32_t words[kFrameHeaderWords];
+};
+struct KeptFrames {
+  EnteredFrameTemplate of[kKeptFrames];
+};
+extern constinit thread_local KeptFrames keptFrames;
+
+// The frame kept for calls of name identifier `nameId`. Identifiers are
+// offsets of names of every length in one table: their bits are mixed
+// (Fibonacci hashing) before a few of them pick the place.
+[[gnu::always_inline]] inline EnteredFrameTemplate& KeptFrameOf(int nameId) {
+  constexpr uint32_t kGoldenRatio32 = 0x9E3779B9u;
+  return keptFrames.of[(static_cast<uint32_t>(nameId) * kGoldenRatio32) >> (32 - kKeptFrameBits)];
+}
+
 // Whether the top value is a real scalar, which a push holds in the
 // callee's cell.
 [[gnu::always_inline]] inline bool TopIsHeldScalar(InterpContext* ctx) {
@@ -27,14 +66,15 @@ namespace oxe {
 }
 
 // The template's push of a frame at type-stack word `frameWord`, its values
-// beginning at data unit `frameData`, holding `scalar` (a real scalar's
-// bits) in its input's cell, as the one-argument push in full pushes the
+// beginning at data unit `frameData`, holding `scalars` (the bits of its
+// kArgs real scalars) in its inputs' cells, as the push in full pushes the
 // same call; the caller goes on at `callerOffset` of its segment. The
 // context's words are read before anything is written: the
 // stacks lie in the same block, so that after a write the compiler would
 // read them again.
+template <int kArgs>
 [[gnu::always_inline]] inline bool EnterFromTemplate(InterpContext* ctx, const EnteredFrameTemplate& t,
-                                                     int frameWord, int32_t frameData, uint64_t scalar,
+                                                     int frameWord, int32_t frameData, const uint64_t* scalars,
                                                      int32_t callerOffset) {
   const int variables = t.words[kFrameLocalCount];
   if (frameWord + SlotOffset(variables) > ctx->typeCapacity) return false;
@@ -72,9 +112,11 @@ namespace oxe {
     case 1: slots[0] = kSlotUndefined; [[fallthrough]];
     case 0: break;
   }
-  int32_t* const word = SlotWord(frame, t.slot);
-  *word = kSlotHeldScalar;
-  std::memcpy(HeldScalarBytes(word), &scalar, 8);
+  for (int k = 0; k < kArgs; ++k) {
+    int32_t* const word = SlotWord(frame, t.inputSlots[k]);
+    *word = kSlotHeldScalar;
+    std::memcpy(HeldScalarBytes(word), &scalars[k], 8);
+  }
   ctx->typeTop = frameWord + static_cast<int>(SlotOffset(variables));
   ctx->dataUsed = frameData;
   ctx->currentFrame = frameWord;
@@ -85,24 +127,46 @@ namespace oxe {
   return true;
 }
 
-// Whether the template was made for a call of `nameId` with one argument
-// and `nargout` outputs from the current frame: the same name called from a
-// frame of the same library while the names stand.
+// Whether the template was made for a call of `nameId` with `nargin`
+// arguments and `nargout` outputs from the current frame: the same name
+// called from a frame of the same library while the names stand.
 [[gnu::always_inline]] inline bool TemplateServes(InterpContext* ctx, const EnteredFrameTemplate& t, int nameId,
-                                                  int nargout) {
-  return t.nameId == nameId && t.nargout == nargout && t.generation == ctx->nameGeneration &&
-         CallingLibrary(TypeStack(ctx), ctx->currentFrame) == t.library;
+                                                  int nargin, int nargout) {
+  return t.nameId == nameId && t.nargin == nargin && t.nargout == nargout && t.generation == ctx->nameGeneration &&
+         t.engine == ctx->engineSerial && CallingLibrary(TypeStack(ctx), ctx->currentFrame) == t.library;
 }
 
-// The call of `nameId` with one argument, the top value, and `nargout`
-// outputs, pushed from the template when the template serves it and that
-// value is a real scalar.
-[[gnu::always_inline]] inline bool EnterKeptFrame(InterpContext* ctx, int nameId, int nargout) {
-  const EnteredFrameTemplate& t = KeptFrameOf(ctx, nameId);
-  if (!TemplateServes(ctx, t, nameId, nargout) || !TopIsHeldScalar(ctx)) return false;
-  uint64_t scalar;
-  std::memcpy(&scalar, DataStack(ctx) + ctx->dataUsed - 1, sizeof scalar);
-  return EnterFromTemplate(ctx, t, ctx->typeTop - kEntryWords, ctx->dataUsed - 1, scalar, ctx->execOffset);
+// Whether the top `n` values are real scalars, which a push holds in the
+// callee's cells.
+[[gnu::always_inline]] inline bool TopAreHeldScalars(InterpContext* ctx, int n) {
+  const int32_t* e = TypeStack(ctx) + ctx->typeTop - kEntryWords * n;
+  for (int i = 0; i < n; ++i, e += kEntryWords)
+    if (!(e[0] == VAL_REAL && e[1] == 1 && e[2] == 1)) return false;
+  return true;
+}
+
+// The call of `nameId` with kArgs arguments, the top values, and `nargout`
+// outputs, pushed from the template when the template serves it and those
+// values are real scalars.
+template <int kArgs>
+[[gnu::always_inline]] inline bool EnterKeptFrameOf(InterpContext* ctx, int nameId, int nargout) {
+  const EnteredFrameTemplate& t = KeptFrameOf(nameId);
+  if (!TemplateServes(ctx, t, nameId, kArgs, nargout) || !TopAreHeldScalars(ctx, kArgs)) return false;
+  uint64_t scalars[kArgs > 0 ? kArgs : 1];
+  std::memcpy(scalars, DataStack(ctx) + ctx->dataUsed - kArgs, sizeof(uint64_t) * kArgs);
+  return EnterFromTemplate<kArgs>(ctx, t, ctx->typeTop - kEntryWords * kArgs, ctx->dataUsed - kArgs, scalars,
+                                  ctx->execOffset);
+}
+
+// The same for `nargin` arguments, none to three.
+[[gnu::always_inline]] inline bool EnterKeptFrame(InterpContext* ctx, int nameId, int nargin, int nargout) {
+  switch (nargin) {
+    case 0: return EnterKeptFrameOf<0>(ctx, nameId, nargout);
+    case 1: return EnterKeptFrameOf<1>(ctx, nameId, nargout);
+    case 2: return EnterKeptFrameOf<2>(ctx, nameId, nargout);
+    case 3: return EnterKeptFrameOf<3>(ctx, nameId, nargout);
+    default: return false;
+  }
 }
 
 // The same call of the real scalar `x`, not yet pushed, made at `callerOffset`
@@ -111,13 +175,13 @@ namespace oxe {
 // frame's would have left it, when there is room for both.
 [[gnu::always_inline]] inline bool EnterKeptFrameWith(InterpContext* ctx, int nameId, int nargout, double x,
                                                       int32_t callerOffset) {
-  const EnteredFrameTemplate& t = KeptFrameOf(ctx, nameId);
+  const EnteredFrameTemplate& t = KeptFrameOf(nameId);
   // The value's entry would have needed room on the type stack too: the
   // frame's header, longer, is checked for it.
-  if (!TemplateServes(ctx, t, nameId, nargout) || ctx->dataUsed + 1 >= ctx->dataCapacity) return false;
+  if (!TemplateServes(ctx, t, nameId, 1, nargout) || ctx->dataUsed + 1 >= ctx->dataCapacity) return false;
   uint64_t scalar;
   std::memcpy(&scalar, &x, sizeof scalar);
-  return EnterFromTemplate(ctx, t, ctx->typeTop, ctx->dataUsed, scalar, callerOffset);
+  return EnterFromTemplate<1>(ctx, t, ctx->typeTop, ctx->dataUsed, &scalar, callerOffset);
 }
 
 // The return of function frame `frame`, the current one, when it is the

@@ -989,7 +989,7 @@ int Run(RunState& run) {
     // Pushing the frame ran no code: nothing became due, no error was
     // raised, the lines are noted as before. The callee's code lies in the
     // code area; its values begin right above the frame just pushed.
-    if (nin == 1 && EnterKeptFrame(ctx, identifier, nout)) {
+    if (EnterKeptFrame(ctx, identifier, nin, nout)) {
       enterCallee(KeptFramePosition(ctx), segmentBefore, after, ip + 3, true);
       goto callee_entered;
     }

@@ -232,6 +232,18 @@ TEST(FastPaths, ScalarArgumentCalls) {
       {"y = wide2(1, 2), s = 0; for i = 1:3, s = wide2(s, i); end, s", "y =\n         7\ns =\n        18\n"},
       {"n = ins3(1, 2, 3, 4)", "", kTooManyArgin, "Too many input arguments"},
       {"s = 0; for i = 1:3, s = bad2(s, i); end", "", kUndefinedFunction, "Undefined function 'nosuch' (bad2;2)"},
+      // The frames kept for calls of none, two and three real scalars: one
+      // name called with two and with three, and with values of other
+      // kinds between; another count of outputs; an input written "~"; a
+      // function of none; a failure after the frame was kept.
+      {"s = 0; n = 0; for i = 1:300, s = add3(s, i, 1) / 1000; n = n + ins3(i, s) + ins3(s, i, 2) + none(); end, s, n",
+       "s =\n    3.3332\nn =\n      1800\n"},
+      {"s = 0; for i = 1:200, s = add3(i, s, 2) / 1000 + add3(1, [i 2], 3) * [0; 1]; add3(1, 2, i); end, s",
+       "s =\n  144.4454\n"},
+      {"s = 0; for i = 1:300, [p, q] = swap(i, s); s = mid(p, 7, q) + wide2(q, 1) + mid(s, [], 1) / 100; end, s",
+       "s =\n 13133.1379\n"},
+      {"s = 0; for i = 1:300, s = s + none() + add3(1, 2, 3); if i == 250, s = bad2(s, i); end, end", "",
+       kUndefinedFunction, "Undefined function 'nosuch' (bad2;2)"},
   };
   RunBothWays(cases);
 }
