@@ -362,6 +362,7 @@ void InstallBuiltinLibrary() {
     InstallRealScalarBinaryKernels(realScalarBinaryKernels);
     InstallShapeQueries(shapeQueries);
     InstallFrameCounts(frameCounts);
+    scalarJoin = {kInstalledBuiltins[BuiltinFamily::horzcat], BuiltinFamily::horzcat};
     // The program's static code is the host's to set, before or after.
     const int16_t* staticCode = vmServiceTable.staticCode;
     const int staticCodeWords = vmServiceTable.staticCodeWords;

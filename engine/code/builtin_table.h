@@ -178,6 +178,17 @@ struct FrameCountTable {
 };
 extern FrameCountTable frameCounts;
 
+// horzcat and vertcat (OP_HORZCAT, OP_VERTCAT) of real scalars: their row
+// or column, whose elements already lie one after the other where the
+// scalars were pushed, made there without the builtin's call. Filled by the
+// library floor; it stands for the builtin only while the family's slot
+// holds that builtin.
+struct ScalarJoinForm {
+  BuiltinFunction builtin = nullptr;
+  BuiltinFamily family = BuiltinFamily::none;
+};
+extern ScalarJoinForm scalarJoin;
+
 // A family called directly (the loop's own uses: list literals, displays,
 // case values); 1000 when its slot is empty.
 inline int CallBuiltinFamily(InterpContext* ctx, BuiltinFamily family, BuiltinCall call) {

@@ -187,11 +187,11 @@ template <int kArgs>
 // The return of function frame `frame`, the current one, when it is the
 // plainest: called from code for one output (or none in particular), its
 // first variable a real scalar held in its cell, no value above its slots,
-// at most four variables, no names inside. Pops the frame as the plain
+// at most sixteen variables, no names inside. Pops the frame as the plain
 // return in full would, freeing the same blocks, and answers the scalar in
 // *result: the caller pushes it, or stores it where the instruction after
 // the call would have stored it. The stacks have room for it.
-inline constexpr int kQuickReturnMaxVariables = 4;
+inline constexpr int kQuickReturnMaxVariables = 16;
 [[gnu::always_inline]] inline bool PopHeldScalarFrame(InterpContext* ctx, int frame, double* result) {
   int32_t* const types = TypeStack(ctx);
   int32_t* const f = types + frame;
@@ -206,9 +206,9 @@ inline constexpr int kQuickReturnMaxVariables = 4;
   const auto slots = SlotsOf(f);
   if (slots[0] != kSlotHeldScalar) return false;
   // The general path's room: the result and the slots kept above it while
-  // the frame's words are overwritten, as for the most variables taken here.
+  // the frame's words are overwritten.
   const int32_t used = ctx->dataUsed;
-  if (used + 1 + (kQuickReturnMaxVariables + 1) / 2 > ctx->dataCapacity) return false;
+  if (used + 1 + (locals + 1) / 2 > ctx->dataCapacity) return false;
   // Everything is read before anything is written (see EnterFromTemplate).
   const int32_t callerSegment = f[kFrameCallerSegment], callerOffset = f[kFrameCallerOffset];
   const int32_t backLink = f[kFrameBackLink];

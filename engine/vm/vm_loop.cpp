@@ -244,6 +244,8 @@ int Run(RunState& run) {
   // nargin and nargout of the running function; none where fast paths are off.
   static constexpr FrameCountTable kNoFrameCounts{};
   const FrameCountForm* const frameCountForms = FastPathsEnabled() ? frameCounts.of : kNoFrameCounts.of;
+  // The joins of real scalars; none where fast paths are off.
+  const bool joinsScalars = FastPathsEnabled();
   reload();
 
   int pollCount = 0;
@@ -1153,6 +1155,13 @@ int Run(RunState& run) {
           std::memcpy(top, &x, sizeof x);
           OXE_HOT_NEXT();
         }
+      }
+      // [a b ...] and [a; b; ...] of real scalars (a point, a pair of
+      // bounds): the row or column made where the scalars lie.
+      if ((opcode == OP_HORZCAT || opcode == OP_VERTCAT) && joinsScalars && ip[0] >= 1 && hasValues(ip[0]) &&
+          StandsForBuiltin(scalarJoin) && JoinRealScalarsInPlace(ctx, ip[0], opcode == OP_VERTCAT)) {
+        ip += 1;
+        OXE_HOT_NEXT();
       }
       // nargin or nargout without an input (a function giving its inputs
       // defaults asks at every call): the frame's count, pushed as the

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <string>
 
 #include "engine/code/builtin_table.h"
@@ -18,6 +19,7 @@
 #include "engine/vm/scalar_calls.h"
 #include "engine/vm/scalar_runs.h"
 #include "engine/status.h"
+#include "engine/values/heap.h"
 #include "engine/vm/vm.h"
 #include "lang_cases.h"
 #include "polling_host.h"
@@ -332,6 +334,57 @@ TEST(FastPaths, CountsOfTheRunningFunction) {
   RunBothWays(cases);
 }
 
+// Rows and columns of real scalars are made where the scalars lie: their
+// shapes, the bits of their elements, a loop long enough that the poll
+// falls on every instruction; beside them the joins of other values, which
+// the builtin makes.
+TEST(FastPaths, RowsAndColumnsOfRealScalars) {
+  const Case cases[] = {
+      {"a = 2; b = -0; r = [a b], c = [a; b; 7], s = size([a a a]), t = size([a; a]), u = [a]",
+       "r =\n         2         0\nc =\n         2\n         0\n         7\ns =\n         1         3\n"
+       "t =\n         2         1\nu =\n         2\n"},
+      {"z = [-0 NaN Inf]; w = 1 ./ [z(1); -0], v = isnan([z(2) 1])", "w =\n      -inf\n      -inf\nv =\n T F\n"},
+      {"s = 0; for i = 1:3000, p = [i, i / 2]; q = [p(2); i]; s = s + p(1) - q(1) + numel(q); end, s",
+       "s =\n   2256750\n"},
+      {"a = 1; c = {[a 'x'], [a true], [a int8(3)], [a 1i], [a [2 3]], [a; [2; 3]], [a []]}; "
+       "for k = 1:7, disp(class(c{k})), disp(size(c{k})), end",
+       "double\n         1         2\ndouble\n         1         2\ndouble\n         1         2\ndouble\n         1         2\n"
+       "double\n         1         3\ndouble\n         3         1\ndouble\n         1         1\n"},
+      {"y = [nosuch 1]", "", kUndefinedFunction, "Undefined function 'nosuch'"},
+  };
+  RunBothWays(cases);
+}
+
+// A stand-in in horzcat's slot is called at every join from then on, as
+// often as the general path calls it.
+int gJoinCalls = 0;
+BuiltinFunction gHorzcat = nullptr;
+int HorzcatCounted(InterpContext* ctx, BuiltinCall call) {
+  ++gJoinCalls;
+  return gHorzcat(ctx, call);
+}
+
+TEST(FastPaths, JoinsGivenAStandInAreCalled) {
+  int calls[2] = {};
+  for (const bool fast : {true, false}) {
+    TestEngine engine;
+    test::OxeSession session(engine);
+    EXPECT_EQ(session.Run("p = [1 2];").status, kOk);
+    BuiltinFunctionTable& table = BuiltinFunctions();
+    gHorzcat = table[BuiltinFamily::horzcat];
+    table[BuiltinFamily::horzcat] = &HorzcatCounted;
+    gJoinCalls = 0;
+    SetFastPathsEnabled(fast);
+    EXPECT_EQ(session.Run("s = 0; for i = 1:300, p = [i i]; q = [i; i]; s = s + sum(p) + sum(q); end, s").out,
+              "s =\n    180600\n");
+    SetFastPathsEnabled(true);
+    table[BuiltinFamily::horzcat] = gHorzcat;
+    calls[fast] = gJoinCalls;
+  }
+  EXPECT_GE(calls[true], 600);
+  EXPECT_EQ(calls[true], calls[false]);
+}
+
 // A stand-in in nargin's slot is called at every nargin from then on.
 int gCountCalls = 0;
 BuiltinFunction gArgCount = nullptr;
@@ -413,6 +466,24 @@ TEST(FastPaths, RememberedFramesOfOneArgument) {
        "s =\n  1840.681\nt =\n 551651.9053\n"},
   };
   RunBothWays(cases);
+}
+
+// A return gives back the blocks its frame's variables took, whatever their
+// number: the heap in use after a thousand calls of functions of four,
+// seven and ten variables, blocks among them, is what it was after ten.
+TEST(FastPaths, ReturnsGiveBackTheBlocksOfTheirVariables) {
+  TestEngine engine;
+  AddFastPathFunctions(engine);
+  test::OxeSession session(engine);
+  const char* const loop = "for i = 1:%d, y = four(i) + seven(i) + wide(i) + nest(2); end";
+  char text[128];
+  std::snprintf(text, sizeof text, loop, 10);
+  ASSERT_EQ(session.Run(text).status, kOk);
+  const int before = GetHeapUsage(engine.ctx());
+  std::snprintf(text, sizeof text, loop, 1000);
+  const test::OxeOutcome run = session.Run(text);
+  ASSERT_EQ(run.status, kOk) << run.err;
+  EXPECT_EQ(GetHeapUsage(engine.ctx()), before);
 }
 
 // A return leaves the stacks as the call found them, the result aside, also
