@@ -930,7 +930,7 @@ template <int kArgs>
   const int owner = OwnerLibrary(entry);
   // One argument, the most common count, has a push of its own.
   if (nargin == 1) {
-    const int status = TopIsHeldScalar(ctx) ? EnterAndKeepTemplate(ctx, code, owner, nargout, nameId, library)
+    const int status = TopAreHeldScalars(ctx, 1) ? EnterAndKeepTemplate(ctx, code, owner, nargout, nameId, library)
                                             : EnterWithOneBlockArgument(ctx, code, owner, nargout);
     if (status == kOk) return kOk;
   }

@@ -1,7 +1,7 @@
 // The push and the return of the commonest frames, in line where the loop of
-// the virtual machine makes them: a call of one real scalar to the function
-// whose frame the context keeps as a template (context.h), and the return
-// of one real scalar held in its cell. Each answers false, having changed
+// the virtual machine makes them: a call of up to three real scalars to a
+// function whose frame was kept from its last such call, and the return of
+// one real scalar held in its cell. Each answers false, having changed
 // nothing, for every other case, which EnterRememberedFunction and
 // ReturnFromCall then make; when it succeeds, it has done what they would
 // do, word for word.
@@ -56,13 +56,6 @@ extern constinit thread_local KeptFrames keptFrames;
 [[gnu::always_inline]] inline EnteredFrameTemplate& KeptFrameOf(int nameId) {
   constexpr uint32_t kGoldenRatio32 = 0x9E3779B9u;
   return keptFrames.of[(static_cast<uint32_t>(nameId) * kGoldenRatio32) >> (32 - kKeptFrameBits)];
-}
-
-// Whether the top value is a real scalar, which a push holds in the
-// callee's cell.
-[[gnu::always_inline]] inline bool TopIsHeldScalar(InterpContext* ctx) {
-  const int32_t* top = TypeStack(ctx) + ctx->typeTop - kEntryWords;
-  return top[0] == VAL_REAL && top[1] == 1 && top[2] == 1;
 }
 
 // The template's push of a frame at type-stack word `frameWord`, its values
