@@ -992,7 +992,8 @@ int Run(RunState& run) {
     // raised, the lines are noted as before. The callee's code lies in the
     // code area; its values begin right above the frame just pushed.
     if (EnterKeptFrame(ctx, identifier, nin, nout)) {
-      enterCallee(KeptFramePosition(ctx), segmentBefore, after, ip + 3, true);
+      // (A frame kept for no argument may have no variables of its own.)
+      enterCallee(KeptFramePosition(ctx), segmentBefore, after, ip + 3, nin > 0);
       goto callee_entered;
     }
     if (EnterRememberedFunction(ctx, identifier, nin, nout) != kOk) {

@@ -70,6 +70,7 @@ void AddFastPathFunctions(TestEngine& engine) {
                "  y = x + a + h;\n"},
       {"first", "function y = first(~)\n  y = 7;\n"},
       {"none", "function y = none()\n  y = 1;\n"},
+      {"dots", "function dots()\n  fprintf('.');\n"},
       {"bad", "function y = bad(x)\n  y = x + nosuch;\n"},
       {"getf", "function y = getf(s)\n  y = s.a;\n"},
       {"vo", "function varargout = vo(x)\n  varargout{1} = x;\n"},
@@ -246,6 +247,8 @@ TEST(FastPaths, ScalarArgumentCalls) {
        "s =\n 13133.1379\n"},
       {"s = 0; for i = 1:300, s = s + none() + add3(1, 2, 3); if i == 250, s = bad2(s, i); end, end", "",
        kUndefinedFunction, "Undefined function 'nosuch' (bad2;2)"},
+      // A frame kept for a function of no inputs and no variables.
+      {"k = 7; for i = 1:5, dots(); end, fprintf('%d\\n', k)", ".....7\n"},
   };
   RunBothWays(cases);
 }
