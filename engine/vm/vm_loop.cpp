@@ -1357,11 +1357,17 @@ int Run(RunState& run) {
         ip += 1;
         if (status != kOk) break;
         OXE_NEXT_OR_COMPLETE();
-      case OP_STORE:
+      case OP_STORE: {
+        const int frameBefore = ctx->currentFrame;
         status = hasValues(1) ? StoreVariable(ctx, ip[0]) : kIllegal;
         ip += 1;
         if (status != kOk) break;
+        // A store runs no code: when it moved no frame, what the loop knew
+        // of the frames stands (a function storing a matrix then returns
+        // by the quick return).
+        if (ctx->currentFrame == frameBefore) knowAsBefore();
         OXE_NEXT_OR_COMPLETE();
+      }
       case OP_INCREMENT:
       case OP_DECREMENT:
         status = StepVariable(ctx, ip[0], opcode == OP_INCREMENT ? 1.0 : -1.0);

@@ -71,6 +71,8 @@ void AddFastPathFunctions(TestEngine& engine) {
       {"first", "function y = first(~)\n  y = 7;\n"},
       {"none", "function y = none()\n  y = 1;\n"},
       {"dots", "function dots()\n  fprintf('.');\n"},
+      // A block in the sixth variable, given back by the quick return.
+      {"late6", "function y = late6(x)\n  a = x + 1; b = a + 1; c = b + 1; d = [x x];\n  y = d(2) + c;\n"},
       {"bad", "function y = bad(x)\n  y = x + nosuch;\n"},
       {"getf", "function y = getf(s)\n  y = s.a;\n"},
       {"vo", "function varargout = vo(x)\n  varargout{1} = x;\n"},
@@ -472,13 +474,13 @@ TEST(FastPaths, RememberedFramesOfOneArgument) {
 }
 
 // A return gives back the blocks its frame's variables took, whatever their
-// number: the heap in use after a thousand calls of functions of four,
-// seven and ten variables, blocks among them, is what it was after ten.
+// number: the heap in use after a thousand calls of functions of four to
+// ten variables, blocks among them, is what it was after ten.
 TEST(FastPaths, ReturnsGiveBackTheBlocksOfTheirVariables) {
   TestEngine engine;
   AddFastPathFunctions(engine);
   test::OxeSession session(engine);
-  const char* const loop = "for i = 1:%d, y = four(i) + seven(i) + wide(i) + nest(2); end";
+  const char* const loop = "for i = 1:%d, y = four(i) + seven(i) + wide(i) + nest(2) + late6(i); end";
   char text[128];
   std::snprintf(text, sizeof text, loop, 10);
   ASSERT_EQ(session.Run(text).status, kOk);
