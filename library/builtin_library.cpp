@@ -349,7 +349,7 @@ void InstallFrameCounts(FrameCountTable& table) {
     const OpcodeDescriptor& d = descriptors[opcode];
     if (row.family == BuiltinFamily::argcount && (d.arity >> 4) == kCountFromOperand && (d.arity & 15) == 1 &&
         d.operandCount == 1)
-      table.of[opcode] = {kInstalledBuiltins[row.family], row.family, row.selector != 0 ? 'o' : 'i', 1};
+      table.of[opcode] = {kInstalledBuiltins[row.family], row.family, row.selector != 0 ? 'o' : 'i'};
   }
 }
 

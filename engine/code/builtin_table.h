@@ -164,14 +164,13 @@ extern ShapeQueryTable shapeQueries;
 
 // nargin and nargout asked without an input: the count of the running
 // function's frame ('i' inputs, 'o' outputs, as FrameArgCount takes it),
-// which the loop pushes without the builtin's call. `operandCount` words of
-// operands follow the opcode. Filled by the library floor; an entry stands
-// for the builtin beside it only while the family's slot holds that builtin.
+// which the loop pushes without the builtin's call. Their one operand is
+// the count of inputs. Filled by the library floor; an entry stands for the
+// builtin beside it only while the family's slot holds that builtin.
 struct FrameCountForm {
   BuiltinFunction builtin = nullptr;
   BuiltinFamily family = BuiltinFamily::none;
   char which = 0;  // 0: no such form
-  int8_t operandCount = 0;
 };
 struct FrameCountTable {
   FrameCountForm of[kCoreOpcodeCount];

@@ -904,7 +904,7 @@ template <int kArgs>
     bool plain = !(header[kHeaderFlags] & (kFlagVarargin | kFlagNamedargin | kFlagDefinition)) &&
                  nargin <= header[kHeaderInputCount];
     for (int k = 0; k < nargin; ++k) plain = plain && inputSlots[k] >= 0;
-    if (plain && TopAreHeldScalars(ctx, nargin) &&
+    if (plain && TopAreRealScalars(ctx, nargin) &&
         (nargin == 0   ? EnterWithHeldArguments<0>(ctx, code, owner, nargout)
          : nargin == 2 ? EnterWithHeldArguments<2>(ctx, code, owner, nargout)
                        : EnterWithHeldArguments<3>(ctx, code, owner, nargout)) == kOk) {
@@ -930,7 +930,7 @@ template <int kArgs>
   const int owner = OwnerLibrary(entry);
   // One argument, the most common count, has a push of its own.
   if (nargin == 1) {
-    const int status = TopAreHeldScalars(ctx, 1) ? EnterAndKeepTemplate(ctx, code, owner, nargout, nameId, library)
+    const int status = TopAreRealScalars(ctx, 1) ? EnterAndKeepTemplate(ctx, code, owner, nargout, nameId, library)
                                             : EnterWithOneBlockArgument(ctx, code, owner, nargout);
     if (status == kOk) return kOk;
   }

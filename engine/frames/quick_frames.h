@@ -15,6 +15,7 @@
 #include "engine/frames/frames.h"
 #include "engine/values/heap.h"
 #include "engine/values/values.h"
+#include "engine/vm/scalar_variables.h"
 #include "engine/vm/vm.h"
 
 namespace oxe {
@@ -129,22 +130,13 @@ template <int kArgs>
          t.engine == ctx->engineSerial && CallingLibrary(TypeStack(ctx), ctx->currentFrame) == t.library;
 }
 
-// Whether the top `n` values are real scalars, which a push holds in the
-// callee's cells.
-[[gnu::always_inline]] inline bool TopAreHeldScalars(InterpContext* ctx, int n) {
-  const int32_t* e = TypeStack(ctx) + ctx->typeTop - kEntryWords * n;
-  for (int i = 0; i < n; ++i, e += kEntryWords)
-    if (!(e[0] == VAL_REAL && e[1] == 1 && e[2] == 1)) return false;
-  return true;
-}
-
 // The call of `nameId` with kArgs arguments, the top values, and `nargout`
 // outputs, pushed from the template when the template serves it and those
-// values are real scalars.
+// values are real scalars (which the frame holds in its inputs' cells).
 template <int kArgs>
 [[gnu::always_inline]] inline bool EnterKeptFrameOf(InterpContext* ctx, int nameId, int nargout) {
   const EnteredFrameTemplate& t = KeptFrameOf(nameId);
-  if (!TemplateServes(ctx, t, nameId, kArgs, nargout) || !TopAreHeldScalars(ctx, kArgs)) return false;
+  if (!TemplateServes(ctx, t, nameId, kArgs, nargout) || !TopAreRealScalars(ctx, kArgs)) return false;
   uint64_t scalars[kArgs > 0 ? kArgs : 1];
   std::memcpy(scalars, DataStack(ctx) + ctx->dataUsed - kArgs, sizeof(uint64_t) * kArgs);
   return EnterFromTemplate<kArgs>(ctx, t, ctx->typeTop - kEntryWords * kArgs, ctx->dataUsed - kArgs, scalars,

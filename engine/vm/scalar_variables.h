@@ -139,14 +139,21 @@ inline bool RoomForScalars(InterpContext* ctx, int count) {
   return ctx->typeTop + kEntryWords * count < ctx->typeCapacity && ctx->dataUsed + count < ctx->dataCapacity;
 }
 
+// Whether the top `n` values are real scalars.
+[[gnu::always_inline]] inline bool TopAreRealScalars(InterpContext* ctx, int n) {
+  const int32_t* const first = TypeStack(ctx) + ctx->typeTop - kEntryWords * n;
+  for (int i = 0; i < n; ++i)
+    if (!IsRealScalarRecord(first + kEntryWords * i)) return false;
+  return true;
+}
+
 // The top `n` values (at least one), every one a real scalar, joined into
 // a row, or a column, where they lie: their doubles already follow one
 // another on the data stack as a matrix's elements do. False, nothing
 // changed, when any is no real scalar.
 [[gnu::always_inline]] inline bool JoinRealScalarsInPlace(InterpContext* ctx, int n, bool column) {
+  if (!TopAreRealScalars(ctx, n)) return false;
   int32_t* const first = TypeStack(ctx) + ctx->typeTop - kEntryWords * n;
-  for (int i = 0; i < n; ++i)
-    if (!IsRealScalarRecord(first + kEntryWords * i)) return false;
   first[1] = n;
   first[2] = column ? 1 : n;
   ctx->typeTop -= kEntryWords * (n - 1);

@@ -1170,7 +1170,7 @@ int Run(RunState& run) {
       const FrameCountForm& counted = frameCountForms[opcode];
       if (counted.which != 0 && ip[0] == 0 && StandsForBuiltin(counted) &&
           PushScalarInPlace(ctx, FrameArgCount(ctx, counted.which)) == kOk) {
-        ip += counted.operandCount;
+        ip += 1;  // the count of inputs
         OXE_HOT_NEXT();
       }
     }
