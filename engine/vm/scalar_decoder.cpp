@@ -577,6 +577,16 @@ class Decoder {
           weight_ += 1;
           break;
         }
+        // nargin or nargout asked without an input: the call's count.
+        if (function_ && IsFrameCount(p, room)) {
+          length = 2;
+          if (!Push(RegisterValue(depth_))) return false;
+          step.kind = kStepBodyFrameCount;
+          step.comparison = static_cast<uint16_t>(opcode);
+          step.target = stack_[depth_ - 1];
+          weight_ += 1;
+          break;
+        }
         // A builtin with an in-place form computes it on the values pending,
         // as an operator does; a loop's leaves the run where its statement
         // began when the builtin has a stand-in by then or a value lies
@@ -784,6 +794,15 @@ class Decoder {
     return form.kernel != nullptr && StandsForBuiltin(form);
   }
 
+  // Whether the instruction at `p` asks nargin or nargout without an input,
+  // its form standing for the builtin now.
+  static bool IsFrameCount(const int16_t* p, int64_t room) {
+    const uint32_t opcode = Unsigned(p[0]);
+    if (opcode >= kCoreOpcodeCount || room < 2 || p[1] != 0) return false;
+    const FrameCountForm& form = frameCounts.of[opcode];
+    return form.which != 0 && StandsForBuiltin(form);
+  }
+
   // The words of the builtin instruction at `p` when it is a call of two
   // inputs and one output with an in-place form that stands for the builtin
   // now; 0 otherwise.
@@ -976,7 +995,8 @@ class Decoder {
     ScalarStep& last = run_->steps[at_.steps - 1];
     const bool folds = last.kind == kStepAdd || last.kind == kStepSubtract || last.kind == kStepMultiply ||
                        last.kind == kStepDivide || last.kind == kStepNegate || last.kind == kStepBodyKernel ||
-                       last.kind == kStepBodyBinaryKernel || (!function_ && last.kind == kStepRange);
+                       last.kind == kStepBodyBinaryKernel || last.kind == kStepBodyFrameCount ||
+                       (!function_ && last.kind == kStepRange);
     const bool fromRegister = function_ ? value >= kRegisterMark && value < kConstantMark : value < kFirstVariableValue;
     if (!folds || !fromRegister || last.target != value) return false;
     last.target = target;

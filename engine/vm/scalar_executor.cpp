@@ -518,6 +518,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     level->function = f;
     level->values = at;
     level->owner = fOwner;
+    level->nargin = n;
     return given;
   };
   // The end of a function's straight run: the locals it loads have values,
@@ -701,14 +702,14 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&write_field, &&end,        &&call,        &&call,        &&scalar_call, &&settle,    &&body_branch,
       &&body_jump,   &&body_call,  &&ret,         &&value_call,  &&loop_back, &&loop_back_to_range,
       &&loop_back_to_range_line, &&loop_back_to_line, &&range_line, &&write_element, &&write_element_field,
-      &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel};
+      &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -792,6 +793,13 @@ body_binary_kernel : {
   const RealScalarBinaryForm& form = realScalarBinaryKernels.of[step->comparison];
   if (!StandsForBuiltin(form)) goto abandon;
   v[step->target] = form.kernel(v[step->left], v[step->right]);
+  OXE_NEXT_STEP();
+}
+body_frame_count : {
+  if constexpr (!kFunctions) __builtin_unreachable();
+  const FrameCountForm& form = frameCounts.of[step->comparison];
+  if (!StandsForBuiltin(form)) goto abandon;
+  v[step->target] = form.which == 'o' ? 1 : level->nargin;
   OXE_NEXT_STEP();
 }
 range:

@@ -122,6 +122,11 @@ enum ScalarStepKind : uint8_t {
   // `right`, and one output.
   kStepBinaryKernel,
   kStepBodyBinaryKernel,
+  // `target` = the count of inputs the call was given (nargin) or of
+  // outputs it asks for (nargout: a call run without a frame asks for one),
+  // builtin opcode `comparison` asked without an input, while its slot still
+  // holds that builtin; otherwise the call is abandoned.
+  kStepBodyFrameCount,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;
@@ -259,13 +264,14 @@ template <bool kFunction>
 }
 
 // A function's call in progress: its body, its values, the locals given a
-// value so far, the library its calls resolve from and where its caller goes
-// on (the caller's call step).
+// value so far, the library its calls resolve from, the count of inputs it
+// was given and where its caller goes on (the caller's call step).
 struct ScalarLevel {
   const ScalarRun* function;
   double* values;
   uint64_t set;
   int owner;
+  int nargin;
   const ScalarStep* resume;
 };
 

@@ -53,6 +53,12 @@ void AddScalarFunctions(TestEngine& engine) {
                   "  y = abs(x - 3) + floor(x / 2) - ceil(-x / 4) + fix(-x / 3) + round(x / 5) * sign(x - 2);\n"},
       {"recipfix", "function y = recipfix(x)\n  y = 1 / fix(x);\n"},
       {"maxinc", "function y = maxinc(x)\n  y = max(x, 3) + 1;\n"},
+      // The counts of the call: defaults for the inputs left out.
+      {"counts", "function z = counts(a, b, c)\n  z = nargin * 10 + nargout;\n"},
+      {"defaults", "function z = defaults(a, b)\n  if nargin < 2, b = 10; end\n  if nargin < 1, a = 100; end\n"
+                   "  z = a + b;\n"},
+      {"callsdefaults", "function y = callsdefaults(x)\n  y = defaults(x) + defaults() + counts(x, x);\n"},
+      {"scaled", "function y = scaled(x, k)\n  if nargin > 1, x = x * k; end\n  y = x;\n"},
   };
   for (const auto& function : kFunctions) engine.addFunctionSource(function[0], function[1]);
 }
@@ -140,6 +146,28 @@ TEST(ScalarCalls, ValuesAndOutputsTheInstructionsTake) {
       {"y = callsother(2)", "y =\n         4\n"},
       {"y = callsnone(2)", "", kUndefinedInputArgument, "Undefined input argument 'b' (both;2)"},
       {"y = both(1, 2, 3)", "", kTooManyArgin, ""},
+  };
+  RunBothWays(cases);
+}
+
+// nargin and nargout in a scalar function are the counts of its call, from
+// a loop, from another scalar function and through function values; an
+// input left out and never given a default is read as the instructions
+// read it.
+TEST(ScalarCalls, CountsOfTheCallAsTheInstructionsGiveThem) {
+  const Case cases[] = {
+      {"r = [counts(), counts(1), counts(1, 2), counts(1, 2, 3)], [a] = counts(2)",
+       "r =\n         1        11        21        31\na =\n        11\n"},
+      {"counts(1, 2), counts(1, 2);", "ans =\n        20\n"},
+      {"r = [defaults(), defaults(1), defaults(1, 2)], y = callsdefaults(2)",
+       "r =\n       110        11         3\ny =\n       143\n"},
+      {"s = 0; for i = 1:3000, s = defaults(s) + scaled(i, 2) - counts(i) - i - defaults(-11, 1); end, s",
+       "s =\n   4528500\n"},
+      {"f = @counts; g = @defaults; s = 0; for i = 1:300, s = s + f(i) + g(i) - g(); end, s",
+       "s =\n     18450\n"},
+      {"f = @(a) counts(a, a); y = f(1), c = cellfun(@counts, {1, 2})", "y =\n        21\nc =\n        11        11\n"},
+      {"y = scaled(3)", "y =\n         3\n"},
+      {"y = defaults(1, 2, 3)", "", kTooManyArgin, ""},
   };
   RunBothWays(cases);
 }
