@@ -153,7 +153,7 @@ struct Names {
   int deep = 0;      // recursive, deeper than a frameless call goes
   int unset = 0;     // its output unset for some inputs
   int early = 0;     // a local read before it is set for some inputs
-  int nest = 0;      // calls of scalar functions of two inputs, one given one
+  int nest = 0;      // calls of scalar functions of two inputs, one given one (a default then)
   int inPlace = 0;   // builtins computed in place
   int p = 0;
   int q = 0;
@@ -864,7 +864,8 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
                   "  else\n    r = sdeep(n - 1) + 0.5;\n  end\n", &gNames.deep},
         {"sunset", "function y = sunset(x)\n  if x > 0\n    y = x / 3;\n  end\n", &gNames.unset},
         {"searly", "function y = searly(x)\n  if x ~= 1\n    t = x * x;\n  end\n  y = t - x;\n", &gNames.early},
-        {"stwo", "function z = stwo(a, b)\n  if a < 0, z = a - b; else, z = -a * b; end\n", nullptr},
+        {"stwo", "function z = stwo(a, b)\n  if nargin < 2 && a > 5, b = nargout + 1; end\n"
+                 "  if a < 0, z = a - b; else, z = -a * b; end\n", nullptr},
         {"snest", "function y = snest(x)\n  y = stwo(sfib(x), x) + inc(x) * sunset(x + 2);\n"
                   "  if x > 3, y = y + stwo(x); end\n", &gNames.nest},
     };

@@ -319,6 +319,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   // The operators the extension instructions stand for are checked again
   // after a call only when it may have changed them (the tables, a record's
   // selector, the frame's sandbox).
+  int refusedBy = -1;  // the variable that held no real scalar, when bind found one
   auto bind = [&](bool checkOperators) -> bool {
     if (!RoomForScalars(ctx, run.room)) return false;
     if (checkOperators)
@@ -337,7 +338,10 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     for (int j = 0; j < run.variableCount; ++j) {
       doubles[j] = run.storable[j] ? StorableScalarAt(ctx, setting.variableFrame, run.variables[j])
                                    : RealScalarAt(ctx, setting.variableFrame, run.variables[j]);
-      if (doubles[j] == nullptr) return false;
+      if (doubles[j] == nullptr) {
+        if (RealScalarAt(ctx, setting.variableFrame, run.variables[j]) == nullptr) refusedBy = run.variables[j];
+        return false;
+      }
     }
     for (int j = 0; j < run.containerCount; ++j) {
       const RunContainer& c = run.containers[j];
@@ -440,7 +444,11 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   bool called = false;
   bool dropRun = false;
   if constexpr (kLoop) {
-    if (!bind(true)) return kRefused;
+    if (!bind(true)) {
+      ReplayEnd refused = kRefused;
+      refused.refusedBy = refusedBy;
+      return refused;
+    }
     readRange();
     std::memcpy(values + kFirstConstantValue, run.constants, sizeof(double) * kRunMaxConstants);
   }

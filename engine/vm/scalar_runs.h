@@ -78,6 +78,7 @@
 
 #include "engine/context.h"
 #include "engine/vm/scalar_steps.h"
+#include "engine/vm/scalar_variables.h"
 
 namespace oxe {
 
@@ -116,6 +117,23 @@ struct ReplayEnd {
   int status = 0;
   const int16_t* instruction = nullptr;  // the call handed over
   bool dropRun = false;  // the run is not worth replaying again (its code unchanged)
+  // A run refused, having changed nothing, because variable slot
+  // `refusedBy` held no real scalar; -1 otherwise.
+  int refusedBy = -1;
+};
+
+// What the machine remembers of the loop starts it found not to replay
+// between two calls out of it (which may change code): the last one that
+// makes no run, which is not looked up again; and the last whose run was
+// refused because a variable of frame `refusedFrame` held no real scalar,
+// which is not tried again while that variable still holds none (a loop
+// over a matrix the run does not take, calling a function with it, would
+// otherwise bind its run at every pass to be refused).
+struct LoopsNotReplayed {
+  const int16_t* noRun = nullptr;
+  const int16_t* refused = nullptr;
+  int refusedFrame = -1;
+  int refusedBy = -1;
 };
 
 // Replays `run` from poll count `pollCount` when everything its
@@ -141,18 +159,23 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, ScalarTier* cache, const ScalarRun
 
 // A jump back to `target`: the loop starting there replays when it is a
 // scalar run. Where execution goes on (`target` itself when nothing ran).
-// *noRun is the last loop start found to make no run, which is not looked
-// up again (the caller forgets it whenever the code may have changed).
+// `known` is what the caller remembers of loops not replayed, kept up to
+// date here (the caller forgets it whenever the code may have changed).
 [[gnu::always_inline]] inline ReplayEnd EnterLoop(InterpContext* ctx, ScalarTier* cache, const int16_t* target,
-                                                  const ScalarRunSetting& setting, int pollCount, const int16_t** noRun) {
-  if (cache != nullptr && target != *noRun) {
-    if (ScalarRun* loop = FindScalarRun(ctx, cache, target, setting.end, setting.variableFrame)) {
-      const ReplayEnd end = ReplayScalarRun(ctx, cache, *loop, setting, pollCount);
-      if (end.dropRun) loop->usable = false;
-      if (end.next != nullptr) return end;
-    } else {
-      *noRun = target;
-    }
+                                                  const ScalarRunSetting& setting, int pollCount,
+                                                  LoopsNotReplayed* known) {
+  if (cache == nullptr || target == known->noRun) return {target, pollCount};
+  // Its run would be refused again.
+  if (target == known->refused && known->refusedFrame == setting.variableFrame &&
+      RealScalarAt(ctx, setting.variableFrame, known->refusedBy) == nullptr)
+    return {target, pollCount};
+  if (ScalarRun* loop = FindScalarRun(ctx, cache, target, setting.end, setting.variableFrame)) {
+    const ReplayEnd end = ReplayScalarRun(ctx, cache, *loop, setting, pollCount);
+    if (end.dropRun) loop->usable = false;
+    if (end.next != nullptr) return end;
+    if (end.refusedBy >= 0) *known = {known->noRun, target, setting.variableFrame, end.refusedBy};
+  } else {
+    known->noRun = target;
   }
   return {target, pollCount};
 }

@@ -124,9 +124,10 @@ int Run(RunState& run) {
     }
     return variableFrame;
   };
-  // The last loop start found to make no scalar run: the same jump back
-  // does not look it up again until anything else ran.
-  const int16_t* noRunAt = nullptr;
+  // The loop starts found to make no scalar run, or a run refused for a
+  // variable's value: the same jump back does not look them up again until
+  // anything else ran (scalar_runs.h).
+  LoopsNotReplayed notReplayed;
   // What the loop knew of the caller of each call made by the fast path,
   // innermost last, so that its plain return goes on there without reading
   // the position and the frame again. Only fast calls and returns change the
@@ -154,16 +155,16 @@ int Run(RunState& run) {
   // frame: a builtin that enters no code and succeeds pushes and pops no
   // frame, so the loop knows them still after it (the plain return then
   // goes on in its caller without reading the position again).
-  // The last loop start found to make no run is kept too: such a builtin
-  // changes no code (and a loop start forgotten or kept only decides
-  // whether its run is looked up again).
+  // What the loop knows of loop starts not replayed is kept too: such a
+  // builtin changes no code (and a loop start forgotten or kept only
+  // decides whether its run is looked up again).
   Caller* callersKept = callers;
   int variableFrameKept = kNoFrame;
-  const int16_t* noRunKept = nullptr;
+  LoopsNotReplayed notReplayedKept;
   auto knowAsBefore = [&]() __attribute__((always_inline)) {
     callersEnd = callersKept;
     variableFrameFor = variableFrameKept;
-    noRunAt = noRunKept;
+    notReplayed = notReplayedKept;
   };
   // A join whose operands run before it, the variable's push reserved
   // (indexed_steps.h): the reserved entry is filled before anything may
@@ -180,7 +181,7 @@ int Run(RunState& run) {
   // After anything that may have moved the position or changed the frames.
   auto reload = [&]() __attribute__((always_inline)) {
     fillPending();
-    noRunAt = nullptr;
+    notReplayed = {};
     callersEnd = callers;
     variableFrameFor = kNoFrame;
     const CodePosition position =
@@ -383,18 +384,18 @@ int Run(RunState& run) {
 #define OXE_ENTER_LOOP(target)                                                                     \
   do {                                                                                             \
     const int16_t* const loopStart = (target);                                                     \
-    if (loopStart == noRunAt) {                                                                    \
+    if (loopStart == notReplayed.noRun) {                                                          \
       ip = loopStart;                                                                              \
       break;                                                                                       \
     }                                                                                              \
     const ReplayEnd replayed = EnterLoop(ctx, scalarRuns, loopStart,                               \
                                          {variables(), valuesStart, begin, end, skipLimit, plainLines, \
                                           run.yieldOnBackwardJump, area, areaAt},                  \
-                                         pollCount, &noRunAt);                                     \
+                                         pollCount, &notReplayed);                                 \
     ip = replayed.next;                                                                            \
     pollCount = replayed.pollCount;                                                                \
     if (replayed.called) {                                                                         \
-      noRunAt = nullptr;                                                                           \
+      notReplayed = {};                                                                            \
       callersEnd = callers;                                                                        \
       variableFrameFor = kNoFrame;                                                                 \
       status = replayed.status;                                                                    \
@@ -512,9 +513,12 @@ int Run(RunState& run) {
           OXE_HOT_NEXT();
         }
       }
+      // The only argument, or the last, of the call right after the load
+      // (the v of f(v)) is the first operand of no join.
+      const bool argument = next == OP_CALL_BY_NAME && ip[3] >= 1;
       // v = [v t] on a row of characters or numbers, v = [v; t] on a
       // column of numbers, as one step (indexed_steps.h).
-      if (skipLimit >= 0 && PlanConcatenation(ctx, frame, ip - 1, end, skipLimit - pollCount + 1, &joined))
+      if (skipLimit >= 0 && !argument && PlanConcatenation(ctx, frame, ip - 1, end, skipLimit - pollCount + 1, &joined))
         goto join;
       // The same join when an operand calls a builtin: the operands run
       // first. The instructions passed over (the load, and below, the join
@@ -522,7 +526,7 @@ int Run(RunState& run) {
       // cycle start after one of them polls, the poll is made here, with
       // v's push filled in for a halt, and the join of v alone runs as the
       // general path runs it when something is due after the poll.
-      if (pending.join == nullptr && skipLimit >= 0 && BeginPendingJoin(ctx, frame, ip - 1, end, &pending)) {
+      if (pending.join == nullptr && skipLimit >= 0 && !argument && BeginPendingJoin(ctx, frame, ip - 1, end, &pending)) {
         PassedOver passed{pollCount};
         passed.count(ip + 1);
         if (pending.column) passed.count(pending.operands);
@@ -1178,8 +1182,8 @@ int Run(RunState& run) {
     repeatable = true;
     variableFrameKept = variableFrameFor;
     variableFrameFor = kNoFrame;
-    noRunKept = noRunAt;
-    noRunAt = nullptr;
+    notReplayedKept = notReplayed;
+    notReplayed = {};
     callersKept = callersEnd;
     callersEnd = callers;
     skipLimitKept = skipLimit;
@@ -1356,7 +1360,10 @@ int Run(RunState& run) {
         status = AsUndefinedInput(ctx, LoadVariable(ctx, ip[0]), ip[0]);
         ip += 1;
         if (status != kOk) break;
-        OXE_NEXT_OR_COMPLETE();
+        // A copy of the value onto the stack calls nothing out of the loop:
+        // it goes on as a fast path does (a matrix given to a function).
+        goOnAsBefore();
+        OXE_HOT_NEXT();
       case OP_STORE: {
         const int frameBefore = ctx->currentFrame;
         status = hasValues(1) ? StoreVariable(ctx, ip[0]) : kIllegal;

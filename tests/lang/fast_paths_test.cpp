@@ -75,6 +75,11 @@ void AddFastPathFunctions(TestEngine& engine) {
       {"late6", "function y = late6(x)\n  a = x + 1; b = a + 1; c = b + 1; d = [x x];\n  y = d(2) + c;\n"},
       {"bad", "function y = bad(x)\n  y = x + nosuch;\n"},
       {"getf", "function y = getf(s)\n  y = s.a;\n"},
+      // Given a matrix; and a loop that runs in frames where x is a matrix
+      // and in frames where it is a real scalar.
+      {"pick", "function y = pick(v)\n  y = v(2);\n"},
+      {"walk", "function s = walk(x, d)\n  s = 0;\n  for i = 1:300\n    s = s + x(1);\n"
+               "    if d > 0 && i < 3, s = s + walk(i, d - 1); end\n  end\n"},
       {"vo", "function varargout = vo(x)\n  varargout{1} = x;\n"},
       // Of the same shape as absinc, with other code; with four and seven
       // variables, some of them blocks.
@@ -142,6 +147,21 @@ void RunBothWays(const Case (&cases)[N]) {
     return outcome;
   };
   test::RunLangCases(cases, general);
+}
+
+// Loops whose variables hold other values than real scalars, now and then
+// or in some of the frames they run in: a matrix given to a function at
+// every pass, a text that becomes a number, a value that is a number and a
+// logical in turn, one loop in frames of both kinds.
+TEST(FastPaths, LoopsOverValuesThatAreNoRealScalars) {
+  const Case cases[] = {
+      {"v = [1 2 3]; s = 0; for i = 1:3000, s = s + pick(v) - v(1); end, s", "s =\n      3000\n"},
+      {"x = 'a'; s = 0; for i = 1:3000, s = s + x; x = i; end, s", "s =\n   4498597\n"},
+      {"x = 0; s = 0; for i = 1:3000, s = s + x; if mod(i, 3) == 0, x = true; else, x = 2; end, end, s",
+       "s =\n      4999\n"},
+      {"r = walk([5 6], 2)", "r =\n      4200\n"},
+  };
+  RunBothWays(cases);
 }
 
 TEST(FastPaths, CallsAndReturns) {
@@ -554,6 +574,7 @@ TEST(FastPaths, ABreakOrADeferredCallAtEachPollLandsAsOnTheGeneralPath) {
   const char* const texts[] = {
       "s = 0; t = 0;\nfor i = 1:300\n  s = absinc(s);\n  t = halfabs(-i) + four(i);\nend",
       "s = 0; t = 1;\nfor i = 1:300\n  s = inloop(i) + absinc(s);\n  t = absinc(t);\nend",
+      "v = [1 2 3]; s = 0;\nfor i = 1:300\n  s = s + pick(v) + i;\n  v(2) = i;\nend",
   };
   for (const char* text : texts) {
     const test::PolledRun whole = RunPolled(text, 0, false, true);
