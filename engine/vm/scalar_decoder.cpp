@@ -512,6 +512,16 @@ class Decoder {
         for (int k = 0; k < depth_; ++k)
           if (IsMark(k)) return false;
         const int below = depth_ - n;
+        // A call after another in its statement cannot send the pass back
+        // to the statement's start, which the first call has passed: it is
+        // left to the instructions at its own word, the values pending and
+        // its arguments pushed as they would have pushed them, from the
+        // registers that stand for their places.
+        const bool leavesAtCall = calledInStatement_;
+        if (leavesAtCall) {
+          for (int k = 0; k < depth_; ++k)
+            if (!MoveToRegister(k)) return false;
+        }
         length = 4;
         step.kind = kStepScalarCall;
         at_.calls = true;
@@ -519,9 +529,11 @@ class Decoder {
         step.line = static_cast<int16_t>(at_.words);
         step.container = static_cast<uint8_t>(n);
         step.comparison = static_cast<uint16_t>(below);
+        step.jumpWhenTrue = leavesAtCall;
         uint8_t* const arguments[] = {&step.left, &step.right, &step.source};
         for (int k = 0; k < n; ++k) *arguments[k] = stack_[below + k];
-        if (!Resumable(step)) return false;
+        if (leavesAtCall) step.exit = at_.words;
+        else if (!Resumable(step)) return false;
         calledInStatement_ = true;
         depth_ = below;
         if (!Push(below)) return false;

@@ -87,15 +87,24 @@ struct Watched {
   return true;
 }
 
+// A slot that holds another function which the present run of the
+// executor found is left as it is: the function is then not run without a
+// frame (*busy), this time.
 [[gnu::always_inline]] inline const ScalarRun* FindFunction(InterpContext* ctx, ScalarTier* cache,
-                                                            const int16_t* header, const int16_t* end) {
+                                                            const int16_t* header, const int16_t* end,
+                                                            bool* busy = nullptr) {
   ScalarRun* f = &cache->FunctionSlot(header);
   if (f->site != header || !SameFunctionWords(f, header, end)) {
+    if (f->site != header && f->site != nullptr && f->foundBy == cache->runSerial) {
+      if (busy != nullptr) *busy = true;
+      return nullptr;
+    }
     f = const_cast<ScalarRun*>(DecodeFunction(ctx, f, header, end));
     if (f == nullptr) return nullptr;
   } else if (!f->usable) {
     return nullptr;
   }
+  f->foundBy = cache->runSerial;
   return f->operatorCallCount == 0 || SameOperators(ctx, f) ? f : nullptr;
 }
 
@@ -131,7 +140,10 @@ struct ResolvedCall {
   if (code <= 0 || code >= ctx->codeEnd) return nullptr;
   *owner = OwnerLibrary(entry);
   const auto* base = reinterpret_cast<const int16_t*>(CodeArea(ctx));
-  const ScalarRun* const function = FindFunction(ctx, cache, base + code, base + ctx->codeEnd);
+  bool busy = false;
+  const ScalarRun* const function = FindFunction(ctx, cache, base + code, base + ctx->codeEnd, &busy);
+  // A function not looked at is not known to be no scalar function.
+  if (busy) *owner = -1;
   if (last != nullptr && function != nullptr)
     *last = {function, base + code, nameId, library, *owner, ctx->nameGeneration};
   return function;
@@ -206,6 +218,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   constexpr bool kCalls = kEntry == Entry::kLoopWithCalls;
   constexpr bool kFunctions = kEntry != Entry::kLoop;
   constexpr ReplayEnd kRefused{nullptr, 0};
+  if constexpr (kFunctions) ++cache->runSerial;
   // Everything the instructions would check, before anything changes.
   // A pass that may reach the break poll: a loop without calls watches for
   // it from the start.
@@ -1241,6 +1254,14 @@ leave:
   goto finish;
 resume:
   if constexpr (!kLoop) __builtin_unreachable();
+  if (step->kind == kStepScalarCall && step->jumpWhenTrue) {
+    // A call after another in its statement: the instructions make it, the
+    // values before it pushed where they would have pushed them (bind made
+    // sure of room for all the run holds pending).
+    for (int k = 0; k < step->comparison + step->container; ++k) PushScalarInPlace(ctx, values[k]);
+    result = {run.site + step->exit, passStart + step->counted - 1 - skipped};
+    goto finish;
+  }
   // A subscript the step cannot take: from the start of its statement the
   // instructions meet it one by one.
   result = {run.site + step->exit, passStart + step->resumeCounted - skipped};
@@ -1284,7 +1305,16 @@ abandon:
 
 void SetScalarRunsEnabled(bool enabled) { gScalarRunsEnabled = enabled; }
 bool ScalarRunsEnabled() { return gScalarRunsEnabled; }
-void SetScalarCallsEnabled(bool enabled) { gScalarCallsEnabled = enabled; }
+void SetScalarCallsEnabled(bool enabled) {
+  // A loop decoded under the other setting decided by it whether its calls
+  // make it a run (with the calls off, none does), and kept its words
+  // marked so: the thread decodes everything anew.
+  if (enabled != gScalarCallsEnabled) {
+    ScalarTier* const tier = ThisThreadScalarTier();
+    for (ScalarRun& slot : tier->slots) slot.site = nullptr;
+  }
+  gScalarCallsEnabled = enabled;
+}
 bool ScalarCallsEnabled() { return gScalarCallsEnabled; }
 
 // The tier's slots fill about a megabyte and a run uses few of them. Zeroed

@@ -78,7 +78,10 @@ enum ScalarStepKind : uint8_t {
   kStepScalarCall,// `target` = the scalar function that name `function` resolves to, on the
                   // `container` arguments `left`, `right`, `source` (the call at word `line`),
                   // run without a frame, or the run leaves at `exit`, where the step's
-                  // statement begins; `comparison` values are pending below the arguments
+                  // statement begins; `comparison` values are pending below the arguments.
+                  // A call after another in its statement (`jumpWhenTrue`) leaves at its
+                  // own word instead, the registers from 0 on pushed: the values pending
+                  // and the arguments.
   // Steps of a function's body, which counts toward the poll at the end of
   // each straight run of steps (see below).
   kStepSettle,    // ends a straight run before an instruction a jump lands on
@@ -183,6 +186,9 @@ struct ScalarRun {
   const int16_t* site = nullptr;  // null for an empty slot
   bool usable = false;            // false: the code at `site` makes no body worth running
   bool function = false;          // a function's body
+  // A function's: the run of the executor (ScalarTier::runSerial) that last
+  // found it, which may be running it or holding it for its calls.
+  uint32_t foundBy = 0;
   // The words compared to find the code unchanged: the first `keptPrefix`
   // (a function's counts and input slots) and those from `bodyStart` to
   // `bodyEnd`, kept one after the other. (The names of a function's locals
@@ -287,6 +293,11 @@ struct ScalarTier {
   static constexpr int kLoopSlots = 256;
   static constexpr int kFunctionSlots = 64;
   ScalarRun slots[kLoopSlots + kFunctionSlots];
+  // Advanced by each run of the executor that may call functions: a
+  // function's slot that the present run found is not decoded anew for
+  // another function sharing it (a level in progress runs its steps, a
+  // loop holds it for the calls of a function value).
+  uint32_t runSerial = 0;
   ScalarLevel levels[kScalarMaxDepth];
   double values[kScalarValueRoom];
 

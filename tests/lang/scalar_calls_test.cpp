@@ -124,6 +124,14 @@ TEST(ScalarCalls, LoopsReplayedAroundTheirCalls) {
       {"s = 0; for i = 1:3, s = 2 * s + deep(11000 + i); end, s", "s =\n     77011\n"},
       {"s = 0; for i = 1:5, s = s + unset(3 - i); end, s", "", kUndefinedVariable, "'y' (unset;2)"},
       {"x = [5 6 7 8]; s = 0; for i = 1:3, s = s + x(inc(i)); end, s", "s =\n        21\n"},
+      // More than one call in a statement; a call after the first that the
+      // instructions make (deeper than a frameless call goes, its output
+      // left unset, no scalar function), with the values before it pending.
+      {"s = 0; for i = 1:3000, s = s + inc(i) * both(i, 2) - inc(-i); end, s", "s =\n  9.0225e9\n"},
+      {"s = 1; for i = 1:300, s = inc(i) - s * first(0.5, i) + both(s, i); end, s", "s =\n      1198\n"},
+      {"s = 0; for i = 1:3, s = inc(i) * 2 + deep(11000 + i); end, s", "s =\n     11011\n"},
+      {"s = 0; for i = 1:5, s = inc(i) + unset(3 - i); end, s", "", kUndefinedVariable, "'y' (unset;2)"},
+      {"s = 0; for i = 1:4, s = inc(s) + callsother(s); end, s", "s =\n        45\n"},
   };
   RunBothWays(cases);
 }
@@ -389,12 +397,18 @@ TEST(ScalarCalls, ABreakAtEveryPollLandsWhereTheInstructionsLandIt) {
       "s = 0; for i = 1:200, s = s + kernels(i - 100.5) + absinc(-i); end",
       "s = 0; for i = 1:300, t = min(i, 150); s = s + maxinc(t - 100) - atan2(t, 7); end",
       "s = 0; for i = 1:300, t = s * 0.5 + inc(i); t = t + both(i, s); s = t - deep(3); end",
+      "s = 0; for i = 1:300, s = s * 0.5 + inc(i) - deep(7) * both(i, s); end",
+      // A function value called beside a function whose decoding needs the
+      // same place in the thread's cache (where these texts' code lies).
+      "f = @(x) x * 2; s = 0; for i = 1:300, s = s + f(i); t = inc(i); end, disp(s)",
   };
   for (const char* text : texts) {
     const BrokenRun whole = RunWithBreakAt(text, 0, false);
     ASSERT_EQ(whole.outcome.status, kOk) << text;
     ASSERT_GT(whole.asked, 3) << text;
-    EXPECT_EQ(RunWithBreakAt(text, 0, true).asked, whole.asked) << text;
+    const BrokenRun wholeFrameless = RunWithBreakAt(text, 0, true);
+    EXPECT_EQ(wholeFrameless.asked, whole.asked) << text;
+    EXPECT_EQ(wholeFrameless.outcome.out, whole.outcome.out) << text;
     for (int k = 1; k <= whole.asked; ++k) {
       const BrokenRun frameless = RunWithBreakAt(text, k, true);
       const BrokenRun instructions = RunWithBreakAt(text, k, false);
