@@ -87,15 +87,16 @@ struct Watched {
   return true;
 }
 
-// A slot that holds another function which the present run of the
-// executor found is left as it is: the function is then not run without a
-// frame (*busy), this time.
+// The decoded function whose code header is at `header`, decoded when it is
+// not (*busy when no slot could take it).
 [[gnu::always_inline]] inline const ScalarRun* FindFunction(InterpContext* ctx, ScalarTier* cache,
                                                             const int16_t* header, const int16_t* end,
                                                             bool* busy = nullptr) {
-  ScalarRun* f = &cache->FunctionSlot(header);
-  if (f->site != header || !SameFunctionWords(f, header, end)) {
-    if (f->site != header && f->site != nullptr && f->foundBy == cache->runSerial) {
+  ScalarRun* const pair = cache->FunctionPair(header);
+  ScalarRun* f = pair[0].site == header ? &pair[0] : pair[1].site == header ? &pair[1] : nullptr;
+  if (f == nullptr || !SameFunctionWords(f, header, end)) {
+    if (f == nullptr) f = cache->PlaceForFunction(header);
+    if (f == nullptr) {
       if (busy != nullptr) *busy = true;
       return nullptr;
     }

@@ -304,8 +304,23 @@ struct ScalarTier {
   ScalarRun& LoopSlot(const int16_t* site) {
     return slots[(reinterpret_cast<uintptr_t>(site) >> 1) & (kLoopSlots - 1)];
   }
-  ScalarRun& FunctionSlot(const int16_t* header) {
-    return slots[kLoopSlots + ((reinterpret_cast<uintptr_t>(header) >> 3) & (kFunctionSlots - 1))];
+  // A function's decoding takes either of a pair of slots, so that two
+  // functions whose headers pick the same pair can both stay decoded.
+  ScalarRun* FunctionPair(const int16_t* header) {
+    return &slots[kLoopSlots + 2 * ((reinterpret_cast<uintptr_t>(header) >> 3) & (kFunctionSlots / 2 - 1))];
+  }
+  // Which slot of its pair, neither holding it, the decoding of the function
+  // at `header` takes: an empty one, else the one found longer ago. A slot
+  // that the present run found is left as it is (a call in progress runs
+  // its steps, a loop holds it for a function value's calls): with both so,
+  // null, and the function is not run without a frame this time.
+  ScalarRun* PlaceForFunction(const int16_t* header) {
+    ScalarRun* const pair = FunctionPair(header);
+    for (int k = 0; k < 2; ++k)
+      if (pair[k].site == nullptr) return &pair[k];
+    const uint32_t age0 = runSerial - pair[0].foundBy, age1 = runSerial - pair[1].foundBy;
+    if (age0 == 0 && age1 == 0) return nullptr;
+    return age0 >= age1 ? &pair[0] : &pair[1];
   }
 };
 

@@ -4,6 +4,7 @@
 // break polls.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -604,6 +605,47 @@ TEST(ScalarFunctionRecords, AFunctionThatIsNoneIsKnownByTheWordsThatDecidedIt) {
   }
   // Fewer words left than were kept: other code.
   EXPECT_FALSE(SameWords<true>(*run, site, site + kKept - 1));
+}
+
+// A function's decoding takes a slot of the pair its header picks: an
+// empty one, else the one found longer ago, never one that the present run
+// of the executor found (its steps may be running, or held for a function
+// value's calls): with both so, none.
+TEST(ScalarFunctionRecords, ADecodingTakesNoPlaceThePresentRunFound) {
+  std::unique_ptr<ScalarTier, decltype(&std::free)> tier(static_cast<ScalarTier*>(std::calloc(1, sizeof(ScalarTier))),
+                                                         &std::free);
+  ASSERT_NE(tier, nullptr);
+  // Three headers a period of the pairs apart pick the same pair.
+  constexpr int kPeriodWords = ScalarTier::kFunctionSlots / 2 * 8 / sizeof(int16_t);
+  alignas(64) static int16_t code[3 * kPeriodWords + 8];
+  const int16_t* const headers[] = {code, code + kPeriodWords, code + 2 * kPeriodWords};
+  ScalarRun* const pair = tier->FunctionPair(headers[0]);
+  ASSERT_EQ(tier->FunctionPair(headers[1]), pair);
+  ASSERT_EQ(tier->FunctionPair(headers[2]), pair);
+  ASSERT_NE(tier->FunctionPair(code + 8), pair);
+  auto found = [&](ScalarRun* slot, const int16_t* header) {
+    slot->site = header;
+    slot->foundBy = tier->runSerial;
+  };
+  tier->runSerial = 7;
+  ASSERT_EQ(tier->PlaceForFunction(headers[0]), &pair[0]);
+  found(&pair[0], headers[0]);
+  ASSERT_EQ(tier->PlaceForFunction(headers[1]), &pair[1]);
+  found(&pair[1], headers[1]);
+  EXPECT_EQ(tier->PlaceForFunction(headers[2]), nullptr);
+  // The next run: the one it has not found yet, the older first.
+  tier->runSerial = 8;
+  pair[1].foundBy = 6;
+  EXPECT_EQ(tier->PlaceForFunction(headers[2]), &pair[1]);
+  found(&pair[1], headers[1]);
+  EXPECT_EQ(tier->PlaceForFunction(headers[2]), &pair[0]);
+  found(&pair[0], headers[0]);
+  EXPECT_EQ(tier->PlaceForFunction(headers[2]), nullptr);
+  // The serial wraps around: ages are told by difference.
+  tier->runSerial = 1;
+  pair[0].foundBy = 0xFFFFFFFFu;
+  pair[1].foundBy = 0;
+  EXPECT_EQ(tier->PlaceForFunction(headers[2]), &pair[0]);
 }
 
 }  // namespace oxe::vm_test
