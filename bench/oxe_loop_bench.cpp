@@ -92,7 +92,7 @@ void BM_FunctionOfInPlaceBuiltinsFromSource(benchmark::State& state) {
 BENCHMARK(BM_FunctionOfInPlaceBuiltinsFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same call of a function that gives its argument a default (nargin is
-// its frame's): a frame per call.
+// the count of its call): a scalar function.
 void BM_FunctionWithADefaultFromSource(benchmark::State& state) {
   const int64_t calls = state.range(0);
   RunLoopText(state,
@@ -101,6 +101,28 @@ void BM_FunctionWithADefaultFromSource(benchmark::State& state) {
               calls);
 }
 BENCHMARK(BM_FunctionWithADefaultFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Two calls in one statement of the loop (ns_per_iteration is the time of
+// a pass, both calls).
+void BM_TwoCallsInAStatementFromSource(benchmark::State& state) {
+  const int64_t passes = state.range(0);
+  RunLoopText(state,
+              "function y = f(x)\ny = x + 1;\nendfunction\n"
+              "s = 0; for k = 1:" + std::to_string(passes) + ", s = s + f(k) - f(-k); end",
+              passes);
+}
+BENCHMARK(BM_TwoCallsInAStatementFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A row given to a function: the general frame path, the row copied into
+// the callee's frame.
+void BM_FunctionOfARowFromSource(benchmark::State& state) {
+  const int64_t calls = state.range(0);
+  RunLoopText(state,
+              "function y = f(v)\ny = v(2);\nendfunction\n"
+              "v = [1 2 3]; s = 0; for k = 1:" + std::to_string(calls) + ", s = s + f(v); end",
+              calls);
+}
+BENCHMARK(BM_FunctionOfARowFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Recursive calls, the frame push and return of a user function with a
 // comparison and two additions (ns_per_iteration is the time of one call):
