@@ -124,16 +124,11 @@ struct ResolvedCall {
 
 // The scalar function name `nameId` resolves to from library `library`, as
 // EnterRememberedFunction resolves it; *owner is the library its own calls
-// resolve from. `last`, when given, is what the run last resolved.
-[[gnu::always_inline]] inline const ScalarRun* Resolve(InterpContext* ctx, ScalarTier* cache, int nameId,
-                                                       int library, int* owner, ResolvedCall* last = nullptr) {
-  // The slot may have been decoded for another function since (a call of
-  // one whose header shares it): its site tells.
-  if (last != nullptr && last->function != nullptr && last->nameId == nameId && last->library == library &&
-      last->generation == ctx->nameGeneration && last->function->site == last->site) {
-    *owner = last->owner;
-    return last->function;
-  }
+// resolve from. `last`, when given, is what the run last resolved, and
+// becomes what it resolves now. (Out of line: the calls that take `last`
+// keep their registers for the steps.)
+[[gnu::noinline]] const ScalarRun* ResolveAnew(InterpContext* ctx, ScalarTier* cache, int nameId, int library,
+                                               int* owner, ResolvedCall* last) {
   const int index = RememberedFunction(ctx, nameId, library);
   if (index < 0) return nullptr;
   const int32_t* entry = FunctionEntry(ctx, index);
@@ -148,6 +143,18 @@ struct ResolvedCall {
   if (last != nullptr && function != nullptr)
     *last = {function, base + code, nameId, library, *owner, ctx->nameGeneration};
   return function;
+}
+
+[[gnu::always_inline]] inline const ScalarRun* Resolve(InterpContext* ctx, ScalarTier* cache, int nameId,
+                                                       int library, int* owner, ResolvedCall* last = nullptr) {
+  // The slot may have been decoded for another function since (a call of
+  // one whose header shares it): its site tells.
+  if (last != nullptr && last->function != nullptr && last->nameId == nameId && last->library == library &&
+      last->generation == ctx->nameGeneration && last->function->site == last->site) {
+    *owner = last->owner;
+    return last->function;
+  }
+  return ResolveAnew(ctx, cache, nameId, library, owner, last);
 }
 
 // The checks every call made without a frame begins with: the scalar
