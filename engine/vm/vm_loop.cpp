@@ -125,8 +125,10 @@ int Run(RunState& run) {
     return variableFrame;
   };
   // The loop starts found to make no scalar run, or a run refused for a
-  // variable's value: the same jump back does not look them up again until
-  // anything else ran (scalar_runs.h).
+  // variable's value (scalar_runs.h): the same jump back does not look
+  // them up again until anything else ran. (A refusal is known again only
+  // while the variable still holds no real scalar: the general dispatch
+  // keeps it.)
   LoopsNotReplayed notReplayed;
   // What the loop knew of the caller of each call made by the fast path,
   // innermost last, so that its plain return goes on there without reading
@@ -155,16 +157,16 @@ int Run(RunState& run) {
   // frame: a builtin that enters no code and succeeds pushes and pops no
   // frame, so the loop knows them still after it (the plain return then
   // goes on in its caller without reading the position again).
-  // What the loop knows of loop starts not replayed is kept too: such a
-  // builtin changes no code (and a loop start forgotten or kept only
-  // decides whether its run is looked up again).
+  // The last loop start found to make no run is kept too: such a builtin
+  // changes no code (and a loop start forgotten or kept only decides
+  // whether its run is looked up again).
   Caller* callersKept = callers;
   int variableFrameKept = kNoFrame;
-  LoopsNotReplayed notReplayedKept;
+  const int16_t* noRunKept = nullptr;
   auto knowAsBefore = [&]() __attribute__((always_inline)) {
     callersEnd = callersKept;
     variableFrameFor = variableFrameKept;
-    notReplayed = notReplayedKept;
+    notReplayed.noRun = noRunKept;
   };
   // A join whose operands run before it, the variable's push reserved
   // (indexed_steps.h): the reserved entry is filled before anything may
@@ -1182,8 +1184,8 @@ int Run(RunState& run) {
     repeatable = true;
     variableFrameKept = variableFrameFor;
     variableFrameFor = kNoFrame;
-    notReplayedKept = notReplayed;
-    notReplayed = {};
+    noRunKept = notReplayed.noRun;
+    notReplayed.noRun = nullptr;
     callersKept = callersEnd;
     callersEnd = callers;
     skipLimitKept = skipLimit;
