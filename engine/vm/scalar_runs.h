@@ -122,13 +122,14 @@ struct ReplayEnd {
   int refusedBy = -1;
 };
 
-// What the machine remembers of the loop starts it found not to replay
-// between two calls out of it (which may change code): the last one that
-// makes no run, which is not looked up again; and the last whose run was
+// What the machine remembers of the loop starts it found not to replay:
+// the last one that makes no run, which is not looked up again until a
+// call out of the loop (which may change code); and the last whose run was
 // refused because a variable of frame `refusedFrame` held no real scalar,
 // which is not tried again while that variable still holds none (a loop
 // over a matrix the run does not take, calling a function with it, would
-// otherwise bind its run at every pass to be refused).
+// otherwise bind its run at every pass to be refused). Not replaying is
+// never wrong: the instructions run the loop.
 struct LoopsNotReplayed {
   const int16_t* noRun = nullptr;
   const int16_t* refused = nullptr;
