@@ -428,7 +428,6 @@ class Decoder {
           depth_ = mark - 1;
         }
         if (!Resumable(step)) return false;
-        if (call) calledInStatement_ = true;
         weight_ += 1;
         break;
       }
@@ -512,16 +511,6 @@ class Decoder {
         for (int k = 0; k < depth_; ++k)
           if (IsMark(k)) return false;
         const int below = depth_ - n;
-        // A call after another in its statement cannot send the pass back
-        // to the statement's start, which the first call has passed: it is
-        // left to the instructions at its own word, the values pending and
-        // its arguments pushed as they would have pushed them, from the
-        // registers that stand for their places.
-        const bool leavesAtCall = calledInStatement_;
-        if (leavesAtCall) {
-          for (int k = 0; k < depth_; ++k)
-            if (!MoveToRegister(k)) return false;
-        }
         length = 4;
         step.kind = kStepScalarCall;
         at_.calls = true;
@@ -529,12 +518,9 @@ class Decoder {
         step.line = static_cast<int16_t>(at_.words);
         step.container = static_cast<uint8_t>(n);
         step.comparison = static_cast<uint16_t>(below);
-        step.jumpWhenTrue = leavesAtCall;
         uint8_t* const arguments[] = {&step.left, &step.right, &step.source};
         for (int k = 0; k < n; ++k) *arguments[k] = stack_[below + k];
-        if (leavesAtCall) step.exit = at_.words;
-        else if (!Resumable(step)) return false;
-        calledInStatement_ = true;
+        if (!Resumable(step)) return false;
         depth_ = below;
         if (!Push(below)) return false;
         step.target = static_cast<uint8_t>(below);
@@ -602,8 +588,9 @@ class Decoder {
         // A builtin with an in-place form computes it on the values pending,
         // as an operator does; a loop's leaves the run where its statement
         // began when the builtin has a stand-in by then or a value lies
-        // outside the form's domain, so only where no call came before it
-        // in the statement (else it is a call's step).
+        // outside the form's domain, so only where no builtin's or
+        // extension's call came before it in the statement, which the
+        // instructions would make again (else it is a call's step).
         const bool inPlace = function_ || (!calledInStatement_ && !builtinInStatement_);
         if (const int binaryLength = BinaryKernelLength(p, room);
             binaryLength > 0 && depth_ >= 2 && !IsMark(depth_ - 1) && !IsMark(depth_ - 2) && inPlace) {
@@ -872,9 +859,11 @@ class Decoder {
     return true;
   }
 
-  // A step that can fail leaves the run where its statement began.
-  // False after a call's step in the same statement: a pass left at the
-  // statement's start would have counted what the callee counted.
+  // A step that can fail leaves the run where its statement began, from
+  // where the instructions make again any call of a scalar function or a
+  // function value the statement made (which changed nothing; the replay
+  // takes back what its callee counted). False after an extension's call
+  // in the same statement, which may have done anything.
   bool Resumable(ScalarStep& step) const {
     if (calledInStatement_) return false;
     step.exit = statementStart_;
@@ -1138,7 +1127,7 @@ class Decoder {
   bool landedSinceStep_ = false;  // a jump lands after the last step decoded
   int statementStart_ = 0;     // the last word with nothing pending
   int statementCounted_ = 0;   // the instructions counted up to there
-  bool calledInStatement_ = false;  // a call's step since there
+  bool calledInStatement_ = false;  // an extension's call step since there
   bool builtinInStatement_ = false;  // a builtin's call step since there
   bool changedInStatement_ = false;  // a store's step since there
   const int variableFrame_;  // a loop's: the frame whose slots its variables are

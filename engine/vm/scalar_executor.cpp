@@ -490,6 +490,12 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   // A loop's call step while its callee runs, and the poll count before it.
   const ScalarStep* callStep = nullptr;
   int callStart = 0;
+  // The instructions the callees of the calls made so far in one statement
+  // of the pass counted (the statement starting at word `at`).
+  struct {
+    int32_t at = -1;
+    int counted = 0;
+  } callsOfStatement;
   // The levels whose frames, and the values their instructions push, the
   // stacks surely have room for, `pushed` scalars (the arguments the
   // stacks do not hold yet) taken first. Deeper, the instructions might
@@ -1117,7 +1123,10 @@ ret:
         step = callStep;
         v = values;
         values[step->target] = returned;
-        passStart += counted - (callStart + 1);
+        const int calleeCounted = counted - (callStart + 1);
+        passStart += calleeCounted;
+        if (callsOfStatement.at != step->exit) callsOfStatement = {step->exit, 0};
+        callsOfStatement.counted += calleeCounted;
         // What the call instruction leaves noted, as a frameless call leaves it.
         ctx->execOffset = static_cast<int32_t>(2 * (run.site + step->line + 4 - setting.begin));
         ctx->segmentFlag = 0;
@@ -1165,6 +1174,7 @@ loop_back:
   if constexpr (!kLoop) __builtin_unreachable();
   passStart += step->counted - skipped;
   skipped = 0;
+  if constexpr (kCalls) callsOfStatement.at = -1;
   step = run.steps;
   if (passStart + run.mostCounted <= setting.skipLimit) OXE_STEP();
   goto near_poll;
@@ -1172,6 +1182,7 @@ loop_back_to_range:
   if constexpr (!kLoop) __builtin_unreachable();
   passStart += step->counted - skipped;
   skipped = 0;
+  if constexpr (kCalls) callsOfStatement.at = -1;
   step = run.steps;
   if (passStart + run.mostCounted <= setting.skipLimit) goto range;
   goto near_poll;
@@ -1179,6 +1190,7 @@ loop_back_to_range_line:
   if constexpr (!kLoop) __builtin_unreachable();
   passStart += step->counted - skipped;
   skipped = 0;
+  if constexpr (kCalls) callsOfStatement.at = -1;
   step = run.steps;
   if (passStart + run.mostCounted <= setting.skipLimit) goto range_line;
   goto near_poll;
@@ -1186,6 +1198,7 @@ loop_back_to_line:
   if constexpr (!kLoop) __builtin_unreachable();
   passStart += step->counted - skipped;
   skipped = 0;
+  if constexpr (kCalls) callsOfStatement.at = -1;
   step = run.steps;
   if (passStart + run.mostCounted <= setting.skipLimit) {
     // The marker counts nothing, and the poll is not near: noted here.
@@ -1262,17 +1275,11 @@ leave:
   goto finish;
 resume:
   if constexpr (!kLoop) __builtin_unreachable();
-  if (step->kind == kStepScalarCall && step->jumpWhenTrue) {
-    // A call after another in its statement: the instructions make it, the
-    // values before it pushed where they would have pushed them (bind made
-    // sure of room for all the run holds pending).
-    for (int k = 0; k < step->comparison + step->container; ++k) PushScalarInPlace(ctx, values[k]);
-    result = {run.site + step->exit, passStart + step->counted - 1 - skipped};
-    goto finish;
-  }
   // A subscript the step cannot take: from the start of its statement the
-  // instructions meet it one by one.
-  result = {run.site + step->exit, passStart + step->resumeCounted - skipped};
+  // instructions meet it one by one. The calls the statement made so far
+  // changed nothing and count nothing: the instructions make them again.
+  result = {run.site + step->exit, passStart + step->resumeCounted - skipped -
+                                       (step->exit == callsOfStatement.at ? callsOfStatement.counted : 0)};
 finish:
   if constexpr (kLoop) {
     writeBack();

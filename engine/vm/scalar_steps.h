@@ -78,10 +78,7 @@ enum ScalarStepKind : uint8_t {
   kStepScalarCall,// `target` = the scalar function that name `function` resolves to, on the
                   // `container` arguments `left`, `right`, `source` (the call at word `line`),
                   // run without a frame, or the run leaves at `exit`, where the step's
-                  // statement begins; `comparison` values are pending below the arguments.
-                  // A call after another in its statement (`jumpWhenTrue`) leaves at its
-                  // own word instead, the registers from 0 on pushed: the values pending
-                  // and the arguments.
+                  // statement begins; `comparison` values are pending below the arguments
   // Steps of a function's body, which counts toward the poll at the end of
   // each straight run of steps (see below).
   kStepSettle,    // ends a straight run before an instruction a jump lands on

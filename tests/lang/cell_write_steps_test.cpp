@@ -378,8 +378,8 @@ TEST(CellWriteSteps, StoredBytesAsTheGeneralPathLeavesThem) {
 PolledRun RunPolled(const std::string& text, int k, bool postInstead, bool replayed) {
   TestEngine engine(int64_t{4} << 20);
   OxeSession session(engine);
-  PollingHost host(engine.ctx(), k, postInstead);
-  SetBreakPollCallback(engine.ctx(), &PollingHost::Poll, &host);
+  PollingHost host(engine, k, postInstead);
+  engine.setBreakPoll(&PollingHost::Poll, &host);
   PolledRun run;
   {
     ModeScope scope(replayed ? Mode::kReplayed : Mode::kOneByOne);

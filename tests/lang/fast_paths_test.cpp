@@ -531,7 +531,7 @@ TEST(FastPaths, ReturnsLeaveTheStacksAsTheyFoundThem) {
   AddFastPathFunctions(engine);
   test::OxeSession session(engine);
   StackWatch watch{engine.ctx()};
-  SetBreakPollCallback(engine.ctx(), &StackWatch::Poll, &watch);
+  engine.setBreakPoll(&StackWatch::Poll, &watch);
   // Instruction by instruction: a replayed loop hands its return over.
   SetScalarRunsEnabled(false);
   const test::OxeOutcome run =
@@ -554,8 +554,8 @@ test::PolledRun RunPolled(const std::string& text, int k, bool postInstead, bool
   test::OxeSession session(engine);
   const test::OxeOutcome warm = session.Run("absinc(1); four(1); inloop(1); halfabs(1);");
   EXPECT_EQ(warm.status, kOk) << warm.err;
-  test::PollingHost host(engine.ctx(), k, postInstead);
-  SetBreakPollCallback(engine.ctx(), &test::PollingHost::Poll, &host);
+  test::PollingHost host(engine, k, postInstead);
+  engine.setBreakPoll(&test::PollingHost::Poll, &host);
   SetScalarRunsEnabled(false);
   SetScalarCallsEnabled(false);
   SetFastPathsEnabled(fast);

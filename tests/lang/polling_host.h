@@ -19,9 +19,9 @@ namespace oxe::test {
 // call there instead; counts every question, and notes where each deferred
 // call ran (the question and the current frame's line, -2 outside frames).
 struct PollingHost {
-  explicit PollingHost(InterpContext* context, int breakAt = 0, bool post = false)
-      : ctx(context), k(breakAt), postInstead(post) {}
-  InterpContext* ctx = nullptr;
+  explicit PollingHost(TestEngine& host, int breakAt = 0, bool post = false)
+      : engine(&host), k(breakAt), postInstead(post) {}
+  TestEngine* engine = nullptr;  // its context moves as its block grows
   int k = 0;
   bool postInstead = false;
   int asked = 0;
@@ -31,7 +31,7 @@ struct PollingHost {
     if (++self->asked != self->k) return false;
     if (!self->postInstead) return true;
     DeferredCallPoster poster{};
-    GetDeferredCallPoster(self->ctx, &poster);
+    GetDeferredCallPoster(self->engine->ctx(), &poster);
     EXPECT_TRUE(PostDeferredFunction(poster, &Deferred, self));
     return false;
   }

@@ -340,13 +340,12 @@ PolledRun RunPolled(const std::string& text, int k, bool postInstead, bool debug
   // The functions are read and their names resolved before the polls are
   // counted.
   { const OxeOutcome warm = session.Run("fib(3); deep(3); ret2(-2); mutual(3);"); EXPECT_EQ(warm.status, kOk) << warm.err; }
-  PollingHost host(engine.ctx(), k, postInstead);
-  SetBreakPollCallback(engine.ctx(), &PollingHost::Poll, &host);
+  PollingHost host(engine, k, postInstead);
+  engine.setBreakPoll(&PollingHost::Poll, &host);
   engine.ctx()->breakEntersDebugger = debugger ? 1 : 0;
   SetScalarCallsEnabled(frameless);
   PolledRun run;
   run.outcome = session.Run(text);
-  host.ctx = engine.ctx();
   run.after = session.Run("disp(fib(4))");
   SetScalarCallsEnabled(true);
   run.asked = host.asked;
@@ -397,8 +396,8 @@ TEST(ScalarCallEdges, ARecursionOutOfRoomAsksTheHostAsOften) {
     OxeSession session(engine);
     AddEdgeFunctions(engine);
     ASSERT_EQ(session.Run("deep(3);").status, kOk);
-    PollingHost host(engine.ctx());
-    SetBreakPollCallback(engine.ctx(), &PollingHost::Poll, &host);
+    PollingHost host(engine);
+    engine.setBreakPoll(&PollingHost::Poll, &host);
     SetScalarCallsEnabled(frameless);
     const OxeOutcome runaway = session.Run("x = deep(1e6)");
     EXPECT_EQ(runaway.status, kStackOverflow) << runaway.err;

@@ -132,6 +132,16 @@ TEST(ScalarCalls, LoopsReplayedAroundTheirCalls) {
       {"s = 0; for i = 1:3, s = inc(i) * 2 + deep(11000 + i); end, s", "s =\n     11011\n"},
       {"s = 0; for i = 1:5, s = inc(i) + unset(3 - i); end, s", "", kUndefinedVariable, "'y' (unset;2)"},
       {"s = 0; for i = 1:4, s = inc(s) + callsother(s); end, s", "s =\n        45\n"},
+      // Steps that may leave the pass after a call in their statement: an
+      // element's read and write, an in-place form, a function value's
+      // call; the statement is made again by the instructions, calls and
+      // all, where one of them cannot go on (past the end, a row that grows
+      // beyond its room).
+      {"x = [1 2 3]; y = zeros(1, 3); for i = 1:3, y(i) = inc(x(i)) * 2; end, y", "y =\n         4         6         8\n"},
+      {"x = [1 2 3]; s = 0; for i = 1:4, s = s + inc(i) * x(i); end, s", "", kIndexOutOfRange, ""},
+      {"y = []; for i = 1:3000, y(i) = inc(i) - 1; end, s = sum(y)", "s =\n   4501500\n"},
+      {"s = 0; for i = 1:3000, s = s + abs(inc(-i)); end, s", "s =\n   4498500\n"},
+      {"f = @(x) x * 2; s = 0; for i = 1:3000, s = s + inc(i) - f(i); end, s", "s =\n  -4498500\n"},
   };
   RunBothWays(cases);
 }
@@ -305,7 +315,7 @@ TEST(ScalarCalls, ARunawayRecursionEndsAsTheInstructionsEndIt) {
         AddScalarFunctions(engine);
         ASSERT_EQ(session.Run("runaway(-1e9);").status, kStackOverflow);  // resolves the name
         gPollsAsked = 0;
-        SetBreakPollCallback(engine.ctx(), &CountPoll, nullptr);
+        engine.setBreakPoll(&CountPoll, nullptr);
         SetScalarCallsEnabled(frameless);
         const test::OxeOutcome outcome = session.Run(text);
         SetScalarCallsEnabled(true);
@@ -380,7 +390,7 @@ BrokenRun RunWithBreakAt(const std::string& text, int k, bool frameless) {
   // counted.
   EXPECT_EQ(session.Run("fib(3); deep(3); twice(1); callsmix(1); kernels(1); absinc(1); maxinc(1);").status, kOk);
   BreakAt poll{k};
-  SetBreakPollCallback(engine.ctx(), &BreakAt::Poll, &poll);
+  engine.setBreakPoll(&BreakAt::Poll, &poll);
   SetScalarCallsEnabled(frameless);
   BrokenRun run{session.Run(text), 0};
   SetScalarCallsEnabled(true);
@@ -401,6 +411,8 @@ TEST(ScalarCalls, ABreakAtEveryPollLandsWhereTheInstructionsLandIt) {
       // A function value called beside a function whose decoding needs the
       // same place in the thread's cache (where these texts' code lies).
       "f = @(x) x * 2; s = 0; for i = 1:300, s = s + f(i); t = inc(i); end, disp(s)",
+      "x = 1:300; f = @(v) v * 2; s = 0; for i = 1:300, s = s + abs(inc(-i)) - f(i) + deep(5) * x(i); end, disp(s)",
+      "x = 1:300; y = []; for i = 1:300, y(i) = inc(x(i)) + deep(7); end, disp(sum(y))",
   };
   for (const char* text : texts) {
     const BrokenRun whole = RunWithBreakAt(text, 0, false);

@@ -146,9 +146,8 @@ TEST(ScalarLoopSteps, ErrorsInsideLoopsKeepTheirLine) {
 PolledRun RunPolledLoop(const std::string& text, int k, bool postInstead, bool replayed) {
   TestEngine engine(int64_t{4} << 20);
   OxeSession session(engine);
-  PollingHost host(engine.ctx(), k, postInstead);
-  host.ctx = engine.ctx();
-  SetBreakPollCallback(engine.ctx(), &PollingHost::Poll, &host);
+  PollingHost host(engine, k, postInstead);
+  engine.setBreakPoll(&PollingHost::Poll, &host);
   SetScalarRunsEnabled(replayed);
   PolledRun run;
   run.outcome = session.Run(text);

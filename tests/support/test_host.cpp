@@ -94,7 +94,14 @@ void TestEngine::InstallHostCallbacks() {
   SetCaptureBuffer(ctx_, capture_, kCaptureCapacity, &captureLength_);
   // Each clock state is the moment of its last restart: tasks keep their own.
   SetClockCallback(ctx_, &ReadClock, &clockState_[0], 8);
-  SetBreakPollCallback(ctx_, &PollBreak, this);
+  if (breakPoll_ != nullptr) SetBreakPollCallback(ctx_, breakPoll_, breakPollData_);
+  else SetBreakPollCallback(ctx_, &PollBreak, this);
+}
+
+void TestEngine::setBreakPoll(BreakPollFn poll, void* data) {
+  breakPoll_ = poll;
+  breakPollData_ = data;
+  InstallHostCallbacks();
 }
 
 double TestEngine::ReadClock(void* state, bool, bool restart) {

@@ -63,6 +63,9 @@ class TestEngine {
   static void setTime(double now) { now_ = now; }
   // User break: the break poll answers this flag.
   void setBreak(bool on) { break_ = on; }
+  // A break poll of the test's own in place of that flag's, installed again
+  // whenever the block grows (which installs the host's callbacks anew).
+  void setBreakPoll(BreakPollFn poll, void* data);
 
   // In-memory sources, served through "+readfn" (function files) and
   // "+readlib" (library texts) hooks registered at the first call. A
@@ -90,6 +93,8 @@ class TestEngine {
   static inline double now_ = 0;
   double clockState_[2] = {};
   bool break_ = false;
+  BreakPollFn breakPoll_ = nullptr;
+  void* breakPollData_ = nullptr;
   std::map<std::string, std::string> functionSources_;
   std::map<std::string, std::string> librarySources_;
   ExtFunctionRecord sourceHooks_[3] = {};
