@@ -113,6 +113,18 @@ void BM_TwoCallsInAStatementFromSource(benchmark::State& state) {
 }
 BENCHMARK(BM_TwoCallsInAStatementFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A function applied element by element: its call between an element's
+// read and an element's write, in one statement.
+void BM_FunctionAppliedElementByElementFromSource(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  RunLoopText(state,
+              "function y = f(x)\ny = x + 1;\nendfunction\n"
+              "x = 1:" + std::to_string(n) + "; y = zeros(1, " + std::to_string(n) + "); for k = 1:" +
+                  std::to_string(n) + ", y(k) = f(x(k)); end",
+              n);
+}
+BENCHMARK(BM_FunctionAppliedElementByElementFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A row given to a function: the general frame path, the row copied into
 // the callee's frame.
 void BM_FunctionOfARowFromSource(benchmark::State& state) {
