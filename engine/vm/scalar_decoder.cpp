@@ -428,6 +428,7 @@ class Decoder {
           depth_ = mark - 1;
         }
         if (!Resumable(step)) return false;
+        if (call) NoteScalarCall(step);
         weight_ += 1;
         break;
       }
@@ -521,6 +522,7 @@ class Decoder {
         uint8_t* const arguments[] = {&step.left, &step.right, &step.source};
         for (int k = 0; k < n; ++k) *arguments[k] = stack_[below + k];
         if (!Resumable(step)) return false;
+        NoteScalarCall(step);
         depth_ = below;
         if (!Push(below)) return false;
         step.target = static_cast<uint8_t>(below);
@@ -678,6 +680,7 @@ class Decoder {
       statementStart_ = at_.words;
       statementCounted_ = at_.total;
       calledInStatement_ = false;
+      scalarCalledInStatement_ = false;
       builtinInStatement_ = false;
       changedInStatement_ = false;
     }
@@ -868,7 +871,14 @@ class Decoder {
     if (calledInStatement_) return false;
     step.exit = statementStart_;
     step.resumeCounted = static_cast<uint16_t>(statementCounted_);
+    if (scalarCalledInStatement_) step.statementCalls = kAfterCallInStatement;
     return true;
+  }
+
+  // Marks a call of a scalar function or a function value, resumable.
+  void NoteScalarCall(ScalarStep& step) {
+    if (!scalarCalledInStatement_) step.statementCalls = kFirstCallOfStatement;
+    scalarCalledInStatement_ = true;
   }
 
   // A reference pending below its subscripts; a mark is that or a value
@@ -1128,6 +1138,7 @@ class Decoder {
   int statementStart_ = 0;     // the last word with nothing pending
   int statementCounted_ = 0;   // the instructions counted up to there
   bool calledInStatement_ = false;  // an extension's call step since there
+  bool scalarCalledInStatement_ = false;  // a scalar function's or a function value's since there
   bool builtinInStatement_ = false;  // a builtin's call step since there
   bool changedInStatement_ = false;  // a store's step since there
   const int variableFrame_;  // a loop's: the frame whose slots its variables are

@@ -490,12 +490,9 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   // A loop's call step while its callee runs, and the poll count before it.
   const ScalarStep* callStep = nullptr;
   int callStart = 0;
-  // The instructions the callees of the calls made so far in one statement
-  // of the pass counted (the statement starting at word `at`).
-  struct {
-    int32_t at = -1;
-    int counted = 0;
-  } callsOfStatement;
+  // Where the pass's count stood before the first call of the statement in
+  // progress (the callees' instructions add to it).
+  int statementPassStart = 0;
   // The levels whose frames, and the values their instructions push, the
   // stacks surely have room for, `pushed` scalars (the arguments the
   // stacks do not hold yet) taken first. Deeper, the instructions might
@@ -998,6 +995,7 @@ scalar_call:
   if constexpr (!kCalls) {
     __builtin_unreachable();
   } else {
+    if (step->statementCalls == kFirstCallOfStatement) statementPassStart = passStart;
     // The callee's instructions count from the call's on, and must leave
     // room for the rest of the pass, which goes on without a poll.
     const int before = passStart + step->counted - 1 - skipped;
@@ -1043,6 +1041,7 @@ value_call:
   if constexpr (!kCalls) {
     __builtin_unreachable();
   } else {
+    if (step->statementCalls == kFirstCallOfStatement) statementPassStart = passStart;
     // As a scalar function's call by name, the callee found by the value
     // the variable holds (bind found it) rather than by a name, resolving
     // its own calls from the caller's library.
@@ -1123,10 +1122,7 @@ ret:
         step = callStep;
         v = values;
         values[step->target] = returned;
-        const int calleeCounted = counted - (callStart + 1);
-        passStart += calleeCounted;
-        if (callsOfStatement.at != step->exit) callsOfStatement = {step->exit, 0};
-        callsOfStatement.counted += calleeCounted;
+        passStart += counted - (callStart + 1);
         // What the call instruction leaves noted, as a frameless call leaves it.
         ctx->execOffset = static_cast<int32_t>(2 * (run.site + step->line + 4 - setting.begin));
         ctx->segmentFlag = 0;
@@ -1174,7 +1170,6 @@ loop_back:
   if constexpr (!kLoop) __builtin_unreachable();
   passStart += step->counted - skipped;
   skipped = 0;
-  if constexpr (kCalls) callsOfStatement.at = -1;
   step = run.steps;
   if (passStart + run.mostCounted <= setting.skipLimit) OXE_STEP();
   goto near_poll;
@@ -1182,7 +1177,6 @@ loop_back_to_range:
   if constexpr (!kLoop) __builtin_unreachable();
   passStart += step->counted - skipped;
   skipped = 0;
-  if constexpr (kCalls) callsOfStatement.at = -1;
   step = run.steps;
   if (passStart + run.mostCounted <= setting.skipLimit) goto range;
   goto near_poll;
@@ -1190,7 +1184,6 @@ loop_back_to_range_line:
   if constexpr (!kLoop) __builtin_unreachable();
   passStart += step->counted - skipped;
   skipped = 0;
-  if constexpr (kCalls) callsOfStatement.at = -1;
   step = run.steps;
   if (passStart + run.mostCounted <= setting.skipLimit) goto range_line;
   goto near_poll;
@@ -1198,7 +1191,6 @@ loop_back_to_line:
   if constexpr (!kLoop) __builtin_unreachable();
   passStart += step->counted - skipped;
   skipped = 0;
-  if constexpr (kCalls) callsOfStatement.at = -1;
   step = run.steps;
   if (passStart + run.mostCounted <= setting.skipLimit) {
     // The marker counts nothing, and the poll is not near: noted here.
@@ -1278,8 +1270,9 @@ resume:
   // A subscript the step cannot take: from the start of its statement the
   // instructions meet it one by one. The calls the statement made so far
   // changed nothing and count nothing: the instructions make them again.
-  result = {run.site + step->exit, passStart + step->resumeCounted - skipped -
-                                       (step->exit == callsOfStatement.at ? callsOfStatement.counted : 0)};
+  result = {run.site + step->exit,
+            (step->statementCalls == kAfterCallInStatement ? statementPassStart : passStart) + step->resumeCounted -
+                skipped};
 finish:
   if constexpr (kLoop) {
     writeBack();

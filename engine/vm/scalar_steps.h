@@ -130,6 +130,8 @@ enum ScalarStepKind : uint8_t {
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;
+inline constexpr uint8_t kFirstCallOfStatement = 1;
+inline constexpr uint8_t kAfterCallInStatement = 2;
 
 // A function's straight run of steps is checked and counted once, by the
 // step that ends it: nothing before it is visible, so a call abandoned
@@ -157,6 +159,11 @@ struct ScalarStep {
   int32_t exit = 0;          // where a jump goes, in words from the run's first word; for an
                              // element's read or write, where the step's statement begins
   uint8_t source = 0;        // the value an element or a field is given
+  // A loop's step in a statement that calls scalar functions or function
+  // values: the first such call (kFirstCallOfStatement), or a step after
+  // one (kAfterCallInStatement), which the pass goes back from to where the
+  // statement began as it stood before the callees counted.
+  uint8_t statementCalls = 0;
   uint16_t resumeCounted = 0;  // instructions counted up to the start of the step's statement
   // A function's step that ends a straight run: the locals the run loads
   // before storing them (they must have values) and those it stores.
