@@ -114,7 +114,8 @@ void BM_TwoCallsInAStatementFromSource(benchmark::State& state) {
 BENCHMARK(BM_TwoCallsInAStatementFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A function applied element by element: its call between an element's
-// read and an element's write, in one statement.
+// read and an element's write, in one statement (rows of 1e5, which the
+// benchmark's block holds).
 void BM_FunctionAppliedElementByElementFromSource(benchmark::State& state) {
   const int64_t n = state.range(0);
   RunLoopText(state,
@@ -123,7 +124,7 @@ void BM_FunctionAppliedElementByElementFromSource(benchmark::State& state) {
                   std::to_string(n) + ", y(k) = f(x(k)); end",
               n);
 }
-BENCHMARK(BM_FunctionAppliedElementByElementFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FunctionAppliedElementByElementFromSource)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A row given to a function: the general frame path, the row copied into
 // the callee's frame.
