@@ -226,7 +226,8 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   constexpr bool kCalls = kEntry == Entry::kLoopWithCalls;
   constexpr bool kFunctions = kEntry != Entry::kLoop;
   constexpr ReplayEnd kRefused{nullptr, 0};
-  if constexpr (kFunctions) ++cache->runSerial;
+  // (A call's run was counted before its callee was found.)
+  if constexpr (kCalls) ++cache->runSerial;
   // Everything the instructions would check, before anything changes.
   // A pass that may reach the break poll: a loop without calls watches for
   // it from the start.
@@ -1353,6 +1354,8 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarTier* cache, int nameId, i
                             int skipLimit) {
   constexpr ScalarCallEnd kNotTried{};
   if (nout != 1) return kNotTried;
+  // A new run of the executor, which the callee is found by.
+  ++cache->runSerial;
   int owner = -1;
   ScalarCallResult refusal;
   const ScalarRun* function = Admit(ctx, cache, nameId, nin, pollCount, skipLimit, &owner, &refusal);
