@@ -226,7 +226,8 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   constexpr bool kCalls = kEntry == Entry::kLoopWithCalls;
   constexpr bool kFunctions = kEntry != Entry::kLoop;
   constexpr ReplayEnd kRefused{nullptr, 0};
-  // (A call's run was counted before its callee was found.)
+  // A loop's run counts itself here; a call's was counted by RunScalarCall
+  // before it found the callee.
   if constexpr (kCalls) ++cache->runSerial;
   // Everything the instructions would check, before anything changes.
   // A pass that may reach the break poll: a loop without calls watches for

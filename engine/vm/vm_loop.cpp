@@ -520,7 +520,8 @@ int Run(RunState& run) {
       const bool argument = next == OP_CALL_BY_NAME && ip[3] >= 1;
       // v = [v t] on a row of characters or numbers, v = [v; t] on a
       // column of numbers, as one step (indexed_steps.h).
-      if (skipLimit >= 0 && !argument && PlanConcatenation(ctx, frame, ip - 1, end, skipLimit - pollCount + 1, &joined))
+      if (skipLimit >= 0 && !argument &&
+          PlanConcatenation(ctx, frame, ip - 1, end, skipLimit - pollCount + 1, &joined))
         goto join;
       // The same join when an operand calls a builtin: the operands run
       // first. The instructions passed over (the load, and below, the join
@@ -528,7 +529,8 @@ int Run(RunState& run) {
       // cycle start after one of them polls, the poll is made here, with
       // v's push filled in for a halt, and the join of v alone runs as the
       // general path runs it when something is due after the poll.
-      if (pending.join == nullptr && skipLimit >= 0 && !argument && BeginPendingJoin(ctx, frame, ip - 1, end, &pending)) {
+      if (pending.join == nullptr && skipLimit >= 0 && !argument &&
+          BeginPendingJoin(ctx, frame, ip - 1, end, &pending)) {
         PassedOver passed{pollCount};
         passed.count(ip + 1);
         if (pending.column) passed.count(pending.operands);
