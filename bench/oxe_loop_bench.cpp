@@ -102,6 +102,18 @@ void BM_FunctionWithADefaultFromSource(benchmark::State& state) {
 }
 BENCHMARK(BM_FunctionWithADefaultFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same call of a function that checks its argument first, raising an
+// error for one out of range: its calls that pass the check run without a
+// frame.
+void BM_FunctionWithACheckFromSource(benchmark::State& state) {
+  const int64_t calls = state.range(0);
+  RunLoopText(state,
+              "function y = f(x)\nif x < 0, error('negative: %g', x); end\ny = x + 1;\nendfunction\n"
+              "s = 0; for k = 1:" + std::to_string(calls) + ", s = s + f(k); end",
+              calls);
+}
+BENCHMARK(BM_FunctionWithACheckFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Two calls in one statement of the loop (ns_per_iteration is the time of
 // a pass, both calls).
 void BM_TwoCallsInAStatementFromSource(benchmark::State& state) {

@@ -145,6 +145,22 @@ class Decoder {
     std::copy(site_, site_ + at_.words, run_->words);
   }
 
+  // A function's straight run of steps not yet ended: what it loads before
+  // storing, what it stores, the instructions it counts.
+  struct StraightRun {
+    uint64_t reads = 0, stores = 0;
+    int weight = 0;
+  };
+  // What a function's decoding had found where its last statement began
+  // (nothing pending), to go back to when the statement is none the tier
+  // runs.
+  struct StatementStart {
+    Progress at;
+    int weight = 0;
+    uint64_t reads = 0;
+    StraightRun straight;
+  };
+
   void DecodeFunction() {
     if (end_ - site_ < kCodeHeaderWords) return;
     const int flags = site_[kHeaderFlags];
@@ -165,8 +181,10 @@ class Decoder {
     if (first >= kBodyMaxWords || end_ - site_ < first) return;
     at_.words = first;
     // Until a return past which no jump lands.
+    StatementStart start = Mark();
     for (;;) {
-      if (!DecodeOne()) return;
+      if (depth_ == 0) start = Mark();
+      if (!DecodeOne() && !AbandonStatement(start)) return;
       if (returned_ && !Pending()) break;
     }
     // Each jump goes forward to an instruction with nothing pending.
@@ -687,6 +705,50 @@ class Decoder {
     return true;
   }
 
+  // A function's statement the tier cannot run (it prints, raises an
+  // error, makes a matrix ...), decoded from `start` on, becomes a step
+  // that abandons the call, where some calls may not get there: a jump
+  // decoded before it goes over it (a branch not taken), or a return or
+  // another such step came before it (the other arm of an if that
+  // returns). Decoding goes on at the first word a jump decoded so far
+  // lands on past the statement: no jump lands in between (those decoded
+  // so far land at or past that word, those decoded later past it), and
+  // nothing is pending where a jump lands. Without such a word, nothing
+  // past the statement is reached but through it: the step ends the body.
+  // A statement every call gets to would abandon them all: the function is
+  // then none.
+  StatementStart Mark() const { return {at_, weight_, reads_, straight_}; }
+  bool AbandonStatement(const StatementStart& start) {
+    const int from = start.at.words, failedAt = at_.words;
+    constexpr int kNoWord = kBodyMaxWords + 1;
+    int resume = kNoWord;
+    bool someCallsEndBefore = false;
+    for (int k = 0; k < start.at.steps; ++k) {
+      const ScalarStep& step = run_->steps[k];
+      if (IsJumpStep(step.kind) && step.exit > from) resume = std::min(resume, step.exit);
+      if (step.kind == kStepReturn || step.kind == kStepBodyAbandon) someCallsEndBefore = true;
+    }
+    const int available = static_cast<int>(std::min<int64_t>(end_ - site_, kBodyMaxWords));
+    if (resume == kNoWord ? !someCallsEndBefore : resume > available) return false;
+    at_ = start.at;
+    weight_ = start.weight;
+    reads_ = start.reads;
+    straight_ = start.straight;
+    depth_ = 0;
+    ScalarStep abandon;
+    abandon.kind = kStepBodyAbandon;
+    if (!Emit(abandon)) return false;
+    // The words that decided it are kept with the body (a rewrite there
+    // is decoded anew).
+    const int next = resume != kNoWord ? resume : std::min(failedAt + kLongestFixedInstruction, available);
+    returned_ = resume == kNoWord;
+    stepAtWord_[from] = static_cast<int16_t>(at_.steps - 1);
+    std::fill(stepAtWord_ + from + 1, stepAtWord_ + next, int16_t{-1});
+    at_.words = next;
+    statementStart_ = next;
+    return true;
+  }
+
   // A line step followed by another before any step that may leave the run
   // or call notes a line nothing can see (an error, a poll, a callee): it is
   // no step. A jump that landed on it goes to the step after it.
@@ -1147,10 +1209,7 @@ class Decoder {
   // returns.
   int locals_ = 0;
   uint64_t reads_ = 0;
-  struct {
-    uint64_t reads = 0, stores = 0;
-    int weight = 0;
-  } straight_;
+  StraightRun straight_;
   bool returned_ = false;
 };
 

@@ -72,6 +72,17 @@ struct Watched {
   return f->usable ? f : nullptr;
 }
 
+// A function whose calls come to a statement the tier cannot run (a branch
+// it decoded as abandoning the call) more than a few times takes that way
+// often: from then on it is no scalar function, and its calls take their
+// frames at once instead of running part of the way first. (The record
+// lives in the thread's tier, which the executor holds.)
+inline constexpr uint16_t kAbandonsBeforeFrames = 64;
+[[gnu::noinline, gnu::cold]] void NoteAbandoned(const ScalarRun* function) {
+  auto* const record = const_cast<ScalarRun*>(function);
+  if (++record->abandoned >= kAbandonsBeforeFrames) record->usable = false;
+}
+
 // (Out of line: in line, its registers crowd the steps' out.)
 [[gnu::noinline]] bool SameFunctionWords(const ScalarRun* f, const int16_t* header, const int16_t* end) {
   return SameWords<true>(*f, header, end);
@@ -736,14 +747,14 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&write_field, &&end,        &&call,        &&call,        &&scalar_call, &&settle,    &&body_branch,
       &&body_jump,   &&body_call,  &&ret,         &&value_call,  &&loop_back, &&loop_back_to_range,
       &&loop_back_to_range_line, &&loop_back_to_line, &&range_line, &&write_element, &&write_element_field,
-      &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count};
+      &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count, &&body_abandon};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -836,6 +847,10 @@ body_frame_count : {
   v[step->target] = form.which == 'o' ? 1 : level->nargin;
   OXE_NEXT_STEP();
 }
+body_abandon:
+  if constexpr (!kFunctions) __builtin_unreachable();
+  NoteAbandoned(level->function);
+  goto abandon;
 range:
   if constexpr (!kLoop) __builtin_unreachable();
   if (!(rangeTaken < rangeCount)) goto range_end;

@@ -127,6 +127,11 @@ enum ScalarStepKind : uint8_t {
   // builtin opcode `comparison` asked without an input, while its slot still
   // holds that builtin; otherwise the call is abandoned.
   kStepBodyFrameCount,
+  // The function's call is abandoned: the instructions from here on, up to
+  // the first word a jump decoded before lands on, are none the tier runs
+  // (a branch not taken that prints, raises an error, makes a matrix). The
+  // instructions make the call.
+  kStepBodyAbandon,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;
@@ -139,7 +144,7 @@ inline constexpr uint8_t kAfterCallInStatement = 2;
 // polled.
 constexpr bool EndsStraightRun(uint8_t kind) {
   return kind == kStepBodyBranch || kind == kStepBodyJump || kind == kStepBodyCall || kind == kStepReturn ||
-         kind == kStepSettle;
+         kind == kStepSettle || kind == kStepBodyAbandon;
 }
 
 struct ScalarStep {
@@ -245,6 +250,7 @@ struct ScalarRun {
   uint8_t constantCount = 0;
   uint8_t valueCount = 0;         // locals, registers and literals
   int16_t inputSlots[kBodyMaxArguments] = {};
+  uint16_t abandoned = 0;         // calls abandoned by its kStepBodyAbandon steps
 };
 
 // The differences between `n` (at least four) words at `a` and at `b`,

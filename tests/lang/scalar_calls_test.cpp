@@ -8,6 +8,7 @@
 // land it, with the host asked as often.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,16 @@ void AddScalarFunctions(TestEngine& engine) {
                    "  z = a + b;\n"},
       {"callsdefaults", "function y = callsdefaults(x)\n  y = defaults(x) + defaults() + counts(x, x);\n"},
       {"scaled", "function y = scaled(x, k)\n  if nargin > 1, x = x * k; end\n  y = x;\n"},
+      // Statements the tier cannot run, where a branch may go over them:
+      // a print, an error, a matrix in the other arm, one inside a branch
+      // inside a branch; and one every call reaches.
+      {"guarded", "function y = guarded(x)\n  if x < 0\n    fprintf('negative %g\\n', x);\n  end\n  y = x + 1;\n"},
+      {"checked", "function y = checked(x)\n  if x > 5, error('too big: %g', x); end\n  y = x * 2;\n"},
+      {"armed", "function y = armed(x)\n  if x > 0\n    y = x;\n  else\n    v = [x x];\n"
+                "    y = numel(v) + x;\n  end\n"},
+      {"nested", "function y = nested(a, b)\n  y = a;\n  if a > 0\n    if b > 0, disp(a + b); end\n"
+                 "    y = y + b;\n  end\n"},
+      {"always", "function y = always(x)\n  if x > 0, y = 1; end\n  y = numel(x) + x;\n"},
   };
   for (const auto& function : kFunctions) engine.addFunctionSource(function[0], function[1]);
 }
@@ -144,6 +155,54 @@ TEST(ScalarCalls, LoopsReplayedAroundTheirCalls) {
       {"f = @(x) x * 2; s = 0; for i = 1:3000, s = s + inc(i) - f(i); end, s", "s =\n  -4498500\n"},
   };
   RunBothWays(cases);
+}
+
+// A statement the tier cannot run in a branch a call may not take: the
+// calls that take it are abandoned there and made by the instructions,
+// with what the statement prints or raises where they print or raise it,
+// also after a function has been abandoned so often that its calls take
+// their frames at once.
+TEST(ScalarCalls, StatementsTheTierCannotRunInBranchesNotTaken) {
+  const Case cases[] = {
+      {"s = 0; for i = -2:3, s = s + guarded(i); end, s", "negative -2\nnegative -1\ns =\n         9\n"},
+      {"y = checked(2), y = checked(7)", "y =\n         4\n", kUserError, "too big: 7"},
+      {"s = 0; for i = 1:10, s = s + checked(i); end", "", kUserError, "too big: 6"},
+      {"r = [armed(2), armed(-3), armed(0)]", "r =\n         2        -1         2\n"},
+      {"s = 0; for i = -2:2, s = s + nested(i, 2 - i); end, s", "         2\ns =\n         1\n"},
+      {"y = always(2)", "y =\n         3\n"},
+      // More calls abandoned than the tier tries, then calls that would not
+      // be.
+      {"s = 0; for i = 1:200, s = s + armed(-i) + armed(i); end, s", "s =\n       400\n"},
+      {"s = 0; for i = 1:100, s = s + guarded(mod(i, 40) - 1); end, s",
+       "negative -1\nnegative -1\ns =\n      1770\n"},
+  };
+  RunBothWays(cases);
+}
+
+// Which of those functions run without a frame: those whose statement the
+// tier cannot run lies where a branch may go over it, until their calls
+// have been abandoned there often; not one whose every call reaches it.
+TEST(ScalarCalls, AFunctionAbandonedOftenTakesItsFramesAtOnce) {
+  TestEngine engine;
+  test::OxeSession session(engine);
+  AddScalarFunctions(engine);
+  // (The second run resolves the names the first one read in.)
+  const char* const calls = "a = guarded(1) + checked(1) + armed(1) + nested(1, 1) + always(1);";
+  ASSERT_EQ(session.Run(calls).status, kOk);
+  ASSERT_EQ(session.Run(calls).status, kOk);
+  auto callee = [&](const char* name) {
+    return CalleeOfCall(engine.ctx(), FindIdentifier(engine.ctx(), name, static_cast<int>(std::strlen(name))), 1);
+  };
+  for (const char* name : {"guarded", "checked", "armed", "nested"}) EXPECT_EQ(callee(name), ScalarCallee::kScalar) << name;
+  EXPECT_EQ(callee("always"), ScalarCallee::kOther);
+  // A few abandoned calls leave it as it was; many make it none.
+  ASSERT_EQ(session.Run("for i = 1:10, a = armed(-i); end").status, kOk);
+  EXPECT_EQ(callee("armed"), ScalarCallee::kScalar);
+  ASSERT_EQ(session.Run("for i = 1:100, a = armed(-i); end").status, kOk);
+  EXPECT_EQ(callee("armed"), ScalarCallee::kOther);
+  ASSERT_EQ(session.Run(calls).status, kOk);
+  EXPECT_EQ(callee("armed"), ScalarCallee::kOther);
+  EXPECT_EQ(callee("guarded"), ScalarCallee::kScalar);
 }
 
 TEST(ScalarCalls, ValuesAndOutputsTheInstructionsTake) {
@@ -388,7 +447,8 @@ BrokenRun RunWithBreakAt(const std::string& text, int k, bool frameless) {
   AddScalarFunctions(engine);
   // The functions are read and their names resolved before the polls are
   // counted.
-  EXPECT_EQ(session.Run("fib(3); deep(3); twice(1); callsmix(1); kernels(1); absinc(1); maxinc(1);").status, kOk);
+  EXPECT_EQ(session.Run("fib(3); deep(3); twice(1); callsmix(1); kernels(1); absinc(1); maxinc(1); guarded(1); armed(1); "
+                        "nested(1, 0);").status, kOk);
   BreakAt poll{k};
   engine.setBreakPoll(&BreakAt::Poll, &poll);
   SetScalarCallsEnabled(frameless);
@@ -413,6 +473,10 @@ TEST(ScalarCalls, ABreakAtEveryPollLandsWhereTheInstructionsLandIt) {
       "f = @(x) x * 2; s = 0; for i = 1:300, s = s + f(i); t = inc(i); end, disp(s)",
       "x = 1:300; f = @(v) v * 2; s = 0; for i = 1:300, s = s + abs(inc(-i)) - f(i) + deep(5) * x(i); end, disp(s)",
       "x = 1:300; y = []; for i = 1:300, y(i) = inc(x(i)) + deep(7); end, disp(sum(y))",
+      // Calls abandoned where a statement the tier cannot run is reached
+      // (and, past a number of them, a function that takes its frames).
+      "s = 0; for i = 1:300, s = s + guarded(mod(i, 50) - 1) + armed(mod(i, 3) - 1) + nested(mod(i, 100) - 98, 1); end, "
+      "disp(s)",
   };
   for (const char* text : texts) {
     const BrokenRun whole = RunWithBreakAt(text, 0, false);
