@@ -78,9 +78,11 @@ class Decoder {
     // code it does not hold); past one that nothing jumps over, the body is
     // complete.
     Progress lastJump;
+    StatementStart start = Mark();
     for (;;) {
       const int before = at_.steps;
-      if (at_.steps == kRunMaxSteps || !DecodeOne()) break;
+      if (depth_ == 0) start = Mark();
+      if (at_.steps == kRunMaxSteps || (!DecodeOne() && !LeaveAtStatement(start))) break;
       if (at_.steps > before && Unconditional(at_.steps - 1)) {
         lastJump = at_;
         if (!Pending()) break;
@@ -145,6 +147,13 @@ class Decoder {
     std::copy(site_, site_ + at_.words, run_->words);
   }
 
+  // What the frame notes of a line, as a loop's decoding follows it.
+  struct NotedLine {
+    bool unreachable = false;  // only jumps come here (none yet)
+    bool known = false;        // every way here noted `function` and `line`
+    int16_t function = 0;
+    int16_t line = 0;
+  };
   // A function's straight run of steps not yet ended: what it loads before
   // storing, what it stores, the instructions it counts.
   struct StraightRun {
@@ -159,6 +168,8 @@ class Decoder {
     int weight = 0;
     uint64_t reads = 0;
     StraightRun straight;
+    NotedLine line;
+    bool landedSinceStep = false;
   };
 
   void DecodeFunction() {
@@ -705,6 +716,71 @@ class Decoder {
     return true;
   }
 
+  StatementStart Mark() const { return {at_, weight_, reads_, straight_, line_, landedSinceStep_}; }
+
+  // The first word past `from` that a jump decoded before it lands on
+  // (kNoWord: none), and whether some way through the body ends before
+  // it (a return, a step that abandons the call or leaves the run).
+  static constexpr int kNoWord = kScalarMaxWords + 1;
+  struct WayPast {
+    int resume = kNoWord;
+    bool someEndBefore = false;
+  };
+  WayPast WayPastStatement(const StatementStart& start) const {
+    WayPast way;
+    const int from = start.at.words;
+    for (int k = 0; k < start.at.steps; ++k) {
+      const ScalarStep& step = run_->steps[k];
+      if (IsJumpStep(step.kind) && step.exit > from) way.resume = std::min(way.resume, step.exit);
+      if (step.kind == kStepReturn || step.kind == kStepBodyAbandon) way.someEndBefore = true;
+    }
+    return way;
+  }
+
+  // Back to where the statement at `start` began, nothing of it decoded.
+  void Rewind(const StatementStart& start) {
+    at_ = start.at;
+    weight_ = start.weight;
+    reads_ = start.reads;
+    straight_ = start.straight;
+    line_ = start.line;
+    landedSinceStep_ = start.landedSinceStep;
+    depth_ = 0;
+    boxedAt_ = -1;
+  }
+
+  // A loop's statement the tier cannot run (it prints, makes a matrix,
+  // calls what the tier does not call ...), decoded from `start` on, where
+  // some passes may not get to it (a jump decoded before it goes over it
+  // or back to the loop's start): a step that leaves the run at the
+  // statement's start, where the instructions go on. Decoding goes on at
+  // the first word a jump decoded so far lands on past the statement, or
+  // ends there without one (see AbandonStatement). A statement every pass
+  // gets to ends the body before it, as any other the tier cannot run.
+  bool LeaveAtStatement(const StatementStart& start) {
+    if (function_) return false;
+    const int from = start.at.words, failedAt = at_.words;
+    const WayPast way = WayPastStatement(start);
+    const int available = static_cast<int>(std::min<int64_t>(end_ - site_, kRunMaxWords));
+    if (way.resume == kNoWord ? !start.at.closes : way.resume > available) return false;
+    // (Without a word past it, the statement's words up to where decoding
+    // stopped, which tell a rewrite there.)
+    const int next = way.resume != kNoWord ? way.resume : std::min(failedAt + kLongestFixedInstruction, available);
+    if (next <= from) return false;
+    Rewind(start);
+    ScalarStep leave;
+    leave.kind = kStepJump;
+    Leave(leave, from);
+    if (!Emit(leave)) return false;
+    stepAtWord_[from] = static_cast<int16_t>(at_.steps - 1);
+    std::fill(stepAtWord_ + from + 1, stepAtWord_ + next, int16_t{-1});
+    at_.words = next;
+    statementStart_ = next;
+    statementCounted_ = at_.total;
+    calledInStatement_ = scalarCalledInStatement_ = builtinInStatement_ = changedInStatement_ = false;
+    return true;
+  }
+
   // A function's statement the tier cannot run (it prints, raises an
   // error, makes a matrix ...), decoded from `start` on, becomes a step
   // that abandons the call, where some calls may not get there: a jump
@@ -717,31 +793,20 @@ class Decoder {
   // past the statement is reached but through it: the step ends the body.
   // A statement every call gets to would abandon them all: the function is
   // then none.
-  StatementStart Mark() const { return {at_, weight_, reads_, straight_}; }
   bool AbandonStatement(const StatementStart& start) {
     const int from = start.at.words, failedAt = at_.words;
-    constexpr int kNoWord = kBodyMaxWords + 1;
-    int resume = kNoWord;
-    bool someCallsEndBefore = false;
-    for (int k = 0; k < start.at.steps; ++k) {
-      const ScalarStep& step = run_->steps[k];
-      if (IsJumpStep(step.kind) && step.exit > from) resume = std::min(resume, step.exit);
-      if (step.kind == kStepReturn || step.kind == kStepBodyAbandon) someCallsEndBefore = true;
-    }
+    const WayPast way = WayPastStatement(start);
     const int available = static_cast<int>(std::min<int64_t>(end_ - site_, kBodyMaxWords));
-    if (resume == kNoWord ? !someCallsEndBefore : resume > available) return false;
-    at_ = start.at;
-    weight_ = start.weight;
-    reads_ = start.reads;
-    straight_ = start.straight;
-    depth_ = 0;
+    if (way.resume == kNoWord ? !way.someEndBefore : way.resume > available) return false;
+    // (Without a word past it, the words up to where decoding stopped are
+    // kept with the body: a rewrite there is decoded anew.)
+    const int next = way.resume != kNoWord ? way.resume : std::min(failedAt + kLongestFixedInstruction, available);
+    if (next <= from) return false;
+    Rewind(start);
     ScalarStep abandon;
     abandon.kind = kStepBodyAbandon;
     if (!Emit(abandon)) return false;
-    // The words that decided it are kept with the body (a rewrite there
-    // is decoded anew).
-    const int next = resume != kNoWord ? resume : std::min(failedAt + kLongestFixedInstruction, available);
-    returned_ = resume == kNoWord;
+    returned_ = way.resume == kNoWord;
     stepAtWord_[from] = static_cast<int16_t>(at_.steps - 1);
     std::fill(stepAtWord_ + from + 1, stepAtWord_ + next, int16_t{-1});
     at_.words = next;
@@ -1188,12 +1253,6 @@ class Decoder {
   int weight_ = 0;  // counted instructions folded into the next step
   // What the frame notes of the line where decoding has come, and where
   // each step was decoded (for the jumps).
-  struct NotedLine {
-    bool unreachable = false;  // only jumps come here (none yet)
-    bool known = false;        // every way here noted `function` and `line`
-    int16_t function = 0;
-    int16_t line = 0;
-  };
   NotedLine line_;
   NotedLine lineAtStep_[kRunMaxSteps];
   bool landedSinceStep_ = false;  // a jump lands after the last step decoded

@@ -107,6 +107,31 @@ TEST(ScalarLoopSteps, JumpsBackAndBranchesBesideTheirGeneralForm) {
   RunLoopsReplayedAndNot(cases);
 }
 
+// A statement the tier cannot run where passes may not get to it (a print
+// now and then, a matrix in the other arm, an error raised for a value out
+// of range): the passes that take it leave the run there and the
+// instructions go on, back into the run at the jump back.
+TEST(ScalarLoopSteps, StatementsTheTierCannotRunInBranchesPassesDoNotTake) {
+  const Case cases[] = {
+      {"s = 0; for i = 1:10, s = s + i; if mod(i, 4) == 0, fprintf('at %d: %g\\n', i, s); end, end, s",
+       "at 4: 10\nat 8: 36\ns =\n        55\n"},
+      // The branch over the statement goes to the loop's start.
+      {"s = 0; v = []; for i = 1:6, s = s + i; if mod(i, 3) == 0, v = [v s]; end, end, v",
+       "v =\n         6        21\n"},
+      // Statements after it; the other arm; a while loop.
+      {"s = 0; for i = 1:5, if i == 3, t = 'x'; end, s = s + i; end, s, t", "s =\n        15\nt =\nx\n"},
+      {"v = []; s = 0; for i = 1:6, if mod(i, 2), s = s + i; else, v = [v i]; end, end, s, v",
+       "s =\n         9\nv =\n         2         4         6\n"},
+      {"k = 0; while k < 10, k = k + 1; if k == 5, disp(k); end, end, k", "         5\nk =\n        10\n"},
+      // Passes that all get there after a while; one no pass gets to.
+      {"s = 0; for i = 1:6, if i < 3, continue; end, s = s + numel([i i]); end, s", "s =\n         8\n"},
+      {"s = 0; for i = 1:5, s = s + i; if s > 100, disp(s); end, end, s", "s =\n        15\n"},
+      {"s = 0;\nfor i = 1:5\n  s = s + i;\n  if s > 6\n    error('too much: %g', s);\n  end\nend", "", kUserError,
+       "too much: 10"},
+  };
+  RunLoopsReplayedAndNot(cases);
+}
+
 // abs, sign, floor, ceil, fix and round are steps of the run: on halves,
 // signed zeros and NaN, on an element read, after a call in the same
 // statement (where the builtin stays a call), and in a loop whose variable
@@ -167,6 +192,10 @@ std::vector<std::string> PolledLoops() {
       "a = zeros(1, 40); s = 0;\nfor k = 1:50, for j = 1:40, a(j) = k + j; end, end\ns = a(40);",
       "s = 0;\nfor i = 1:700\n  if s < 50, s = s + i; else, s = 0; end\nend",
       "s = 0;\nfor i = 1:800\n  s = s + abs(i - 400) - floor(i / 3);\nend",
+      // Passes that leave the run now and then for a statement it does not
+      // hold.
+      "s = 0;\nfor i = 1:900\n  s = s + i;\n  if mod(i, 97) == 0\n    fprintf('%d\\n', i);\n  end\nend",
+      "s = 0; v = [];\nfor i = 1:700\n  if mod(i, 50) == 0, v = [v i]; else, s = s + i; end\nend",
   };
   // Loops whose last pass ends at each place before and after a poll.
   for (int n = 66; n <= 78; ++n) texts.push_back("s = 0; for i = 1:" + std::to_string(n) + ", s = s + i; end");
