@@ -27,6 +27,19 @@ void BM_ScalarLoopFromSource(benchmark::State& state) {
 }
 BENCHMARK(BM_ScalarLoopFromSource)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A loop that records its sum now and then, in a statement the scalar
+// tier cannot run:
+//
+//   v = []; s = 0; for i = 1:1e7, s = s + i*2; if mod(i, 1000) == 0, v = [v s]; end, end
+void BM_LoopThatRecordsNowAndThenFromSource(benchmark::State& state) {
+  const int64_t iterations = state.range(0);
+  RunLoopText(state,
+              "v = []; s = 0; for i = 1:" + std::to_string(iterations) +
+                  ", s = s + i*2; if mod(i, 1000) == 0, v = [v s]; end, end",
+              iterations);
+}
+BENCHMARK(BM_LoopThatRecordsNowAndThenFromSource)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A loop driven by a comparison of real scalars:
 //
 //   k = 0; while k < 1e7, k = k + 1; end
