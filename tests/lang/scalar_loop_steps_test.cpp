@@ -128,6 +128,13 @@ TEST(ScalarLoopSteps, StatementsTheTierCannotRunInBranchesPassesDoNotTake) {
       {"s = 0; for i = 1:5, s = s + i; if s > 100, disp(s); end, end, s", "s =\n        15\n"},
       {"s = 0;\nfor i = 1:5\n  s = s + i;\n  if s > 6\n    error('too much: %g', s);\n  end\nend", "", kUserError,
        "too much: 10"},
+      // A break that lands past the loop, in a loop inside a loop.
+      {"s = 0; n = 0; for j = 1:3, for i = 1:10, if i > j + 4, break; end, if mod(i, 3) == 0, n = n + numel([i i]); "
+       "end, s = s + i; end, s = s * 2; end, s, n",
+       "s =\n       260\nn =\n        10\n"},
+      {"s = 0; k = 0; while k < 20, k = k + 1; if k > 12, continue; end, if mod(k, 5) == 0, disp(k); end, s = s + k; "
+       "end, s",
+       "         5\n        10\ns =\n        78\n"},
   };
   RunLoopsReplayedAndNot(cases);
 }
