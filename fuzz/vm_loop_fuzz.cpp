@@ -154,7 +154,7 @@ struct Names {
   int unset = 0;     // its output unset for some inputs
   int early = 0;     // a local read before it is set for some inputs
   int nest = 0;      // calls of scalar functions of two inputs, one given one (a default then),
-                     // and a statement the tier cannot run in a branch
+                     // a statement the tier cannot run in a branch, a type test
   int inPlace = 0;   // builtins computed in place
   int p = 0;
   int q = 0;
@@ -868,7 +868,8 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
         {"stwo", "function z = stwo(a, b)\n  if nargin < 2 && a > 5, b = nargout + 1; end\n"
                  "  if a < 0, z = a - b; else, z = -a * b; end\n", nullptr},
         {"snest", "function y = snest(x)\n  y = stwo(sfib(x), x) + inc(x) * sunset(x + 2);\n"
-                  "  if x > 3, y = y + stwo(x); end\n  if x > 9, y = y + numel([x x]); end\n", &gNames.nest},
+                  "  if x > 3, y = y + stwo(x); end\n  if x > 9, y = y + numel([x x]); end\n"
+                  "  if ~isscalar(x), y = -y; end\n", &gNames.nest},
     };
     for (const Function& f : functions) {
       const int length = static_cast<int>(std::strlen(f.name));

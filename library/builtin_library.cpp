@@ -353,6 +353,40 @@ void InstallFrameCounts(FrameCountTable& table) {
   }
 }
 
+// Fills into `table` the type and shape tests whose answer is the same for
+// every real double scalar, and `not`.
+void InstallRealScalarPredicates(RealScalarPredicateTable& table) {
+  const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
+  for (int opcode = 0; opcode < kCoreOpcodeCount; ++opcode) {
+    const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
+    if (descriptors[opcode].arity != kOneInOneOut || descriptors[opcode].operandCount != 0) continue;
+    int answer = -1;
+    switch (row.family) {
+      // A double, 1 by 1: numeric, floating, a scalar, a vector, a row, a
+      // column and a matrix.
+      case BuiltinFamily::isnumeric:
+      case BuiltinFamily::isfloat:
+      case BuiltinFamily::isscalar:
+      case BuiltinFamily::isvector: answer = 1; break;
+      // Not empty, no text, logical, integer, list, cell or structure.
+      case BuiltinFamily::isempty:
+      case BuiltinFamily::ischar:
+      case BuiltinFamily::islogical:
+      case BuiltinFamily::isinteger:
+      case BuiltinFamily::islist:
+      case BuiltinFamily::isstruct: answer = 0; break;
+      case BuiltinFamily::not_:
+        if (row.selector == 1) {
+          table.logicalNot = {kInstalledBuiltins[row.family], row.family, 0};
+          table.notOpcode = opcode;
+        }
+        break;
+      default: break;
+    }
+    if (answer >= 0) table.of[opcode] = {kInstalledBuiltins[row.family], row.family, static_cast<int8_t>(answer)};
+  }
+}
+
 }  // namespace
 
 void InstallBuiltinLibrary() {
@@ -362,6 +396,7 @@ void InstallBuiltinLibrary() {
     InstallRealScalarBinaryKernels(realScalarBinaryKernels);
     InstallShapeQueries(shapeQueries);
     InstallFrameCounts(frameCounts);
+    InstallRealScalarPredicates(realScalarPredicates);
     scalarJoin = {kInstalledBuiltins[BuiltinFamily::horzcat], BuiltinFamily::horzcat};
     // The program's static code is the host's to set, before or after.
     const int16_t* staticCode = vmServiceTable.staticCode;

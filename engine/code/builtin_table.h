@@ -177,6 +177,24 @@ struct FrameCountTable {
 };
 extern FrameCountTable frameCounts;
 
+// A builtin opcode of one input and one output whose answer is the same
+// logical for every real scalar (isnumeric, isscalar, ischar, isempty ...),
+// so that a scalar function's condition on it (`if ~isnumeric(x), error(...);
+// end`) is decided without the call; and `not`, which such a condition may
+// apply to the answer. Filled by the library floor; an entry stands for the
+// builtin beside it only while the family's slot holds that builtin.
+struct RealScalarPredicate {
+  BuiltinFunction builtin = nullptr;
+  BuiltinFamily family = BuiltinFamily::none;
+  int8_t answer = -1;  // -1: no such form
+};
+struct RealScalarPredicateTable {
+  RealScalarPredicate of[kCoreOpcodeCount];
+  RealScalarPredicate logicalNot;  // `not` (the answer unused), opcode `notOpcode`
+  int notOpcode = -1;
+};
+extern RealScalarPredicateTable realScalarPredicates;
+
 // horzcat and vertcat (OP_HORZCAT, OP_VERTCAT) of real scalars: their row
 // or column, whose elements already lie one after the other where the
 // scalars were pushed, made there without the builtin's call. Filled by the

@@ -36,7 +36,8 @@ uint8_t ArithmeticStep(uint32_t opcode, bool function) {
 }
 
 bool IsJumpStep(uint8_t kind) {
-  return kind == kStepBranch || kind == kStepJump || kind == kStepBodyBranch || kind == kStepBodyJump;
+  return kind == kStepBranch || kind == kStepJump || kind == kStepBodyBranch || kind == kStepBodyJump ||
+         kind == kStepBodyPredicate;
 }
 
 // What the decoder has found so far.
@@ -606,6 +607,23 @@ class Decoder {
           weight_ += 1;
           break;
         }
+        // A condition on a type or shape test whose answer is the same for
+        // every real scalar, through `~` or none: which way it jumps is
+        // known now, the builtins' slots are checked at each call.
+        if (int nots = 0, predicateLength = 0; function_ && depth_ == 1 && !IsMark(0) &&
+                                               IsPredicateJump(p, room, &nots, &predicateLength)) {
+          const int16_t* const jump = p + 1 + nots;
+          length = predicateLength;
+          const bool answer = (realScalarPredicates.of[opcode].answer != 0) != (nots % 2 != 0);
+          step.kind = kStepBodyPredicate;
+          step.comparison = static_cast<uint16_t>(opcode);
+          step.container = static_cast<uint8_t>(nots);
+          step.jumpWhenTrue = answer == (Unsigned(jump[0]) == OP_JUMP_IF_TRUE);
+          step.exit = static_cast<int32_t>(jump + 2 - site_) + jump[1];
+          depth_ = 0;
+          weight_ += 2 + nots;
+          break;
+        }
         // nargin or nargout asked without an input: the call's count.
         if (function_ && IsFrameCount(p, room)) {
           length = 2;
@@ -921,6 +939,25 @@ class Decoder {
     if (opcode >= kCoreOpcodeCount) return false;
     const RealScalarForm& form = realScalarKernels.of[opcode];
     return form.kernel != nullptr && StandsForBuiltin(form);
+  }
+
+  // Whether the instruction at `p` is a builtin opcode of a test whose
+  // answer is the same for every real scalar, standing for its builtin now,
+  // followed by `nots` calls of `not` and a conditional jump (`length`
+  // words in all).
+  static bool IsPredicateJump(const int16_t* p, int64_t room, int* nots, int* length) {
+    const uint32_t opcode = Unsigned(p[0]);
+    if (opcode >= kCoreOpcodeCount || realScalarPredicates.of[opcode].answer < 0 ||
+        !StandsForBuiltin(realScalarPredicates.of[opcode]))
+      return false;
+    int k = 1;
+    while (k < room && realScalarPredicates.notOpcode >= 0 && Unsigned(p[k]) == Unsigned(realScalarPredicates.notOpcode) &&
+           StandsForBuiltin(realScalarPredicates.logicalNot))
+      ++k;
+    if (room - k < 2 || (Unsigned(p[k]) != OP_JUMP_IF_TRUE && Unsigned(p[k]) != OP_JUMP_IF_FALSE)) return false;
+    *nots = k - 1;
+    *length = k + 2;
+    return true;
   }
 
   // Whether the instruction at `p` asks nargin or nargout without an input,

@@ -747,14 +747,16 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&write_field, &&end,        &&call,        &&call,        &&scalar_call, &&settle,    &&body_branch,
       &&body_jump,   &&body_call,  &&ret,         &&value_call,  &&loop_back, &&loop_back_to_range,
       &&loop_back_to_range_line, &&loop_back_to_line, &&range_line, &&write_element, &&write_element_field,
-      &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count, &&body_abandon};
+      &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count, &&body_abandon,
+      &&body_predicate};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
+      &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -851,6 +853,16 @@ body_abandon:
   if constexpr (!kFunctions) __builtin_unreachable();
   NoteAbandoned(level->function);
   goto abandon;
+body_predicate:
+  if constexpr (!kFunctions) __builtin_unreachable();
+  if (!endRun(step) || !count(step->counted) || !StandsForBuiltin(realScalarPredicates.of[step->comparison]) ||
+      (step->container > 0 && !StandsForBuiltin(realScalarPredicates.logicalNot)))
+    goto abandon;
+  if (!step->jumpWhenTrue) {
+    OXE_NEXT_STEP();
+  }
+  step = level->function->steps + step->to;
+  OXE_STEP();
 range:
   if constexpr (!kLoop) __builtin_unreachable();
   if (!(rangeTaken < rangeCount)) goto range_end;

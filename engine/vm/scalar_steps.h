@@ -132,6 +132,12 @@ enum ScalarStepKind : uint8_t {
   // (a branch not taken that prints, raises an error, makes a matrix). The
   // instructions make the call.
   kStepBodyAbandon,
+  // A condition on a builtin opcode `comparison` whose answer is the same
+  // for every real scalar (builtin_table.h), negated by `container` calls of
+  // `not`: go to step `to` when `jumpWhenTrue` (the jump the answer takes,
+  // decided when the body is decoded), while the slots of the builtin and of
+  // `not` still hold them; otherwise the call is abandoned.
+  kStepBodyPredicate,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;
@@ -144,7 +150,7 @@ inline constexpr uint8_t kAfterCallInStatement = 2;
 // polled.
 constexpr bool EndsStraightRun(uint8_t kind) {
   return kind == kStepBodyBranch || kind == kStepBodyJump || kind == kStepBodyCall || kind == kStepReturn ||
-         kind == kStepSettle || kind == kStepBodyAbandon;
+         kind == kStepSettle || kind == kStepBodyAbandon || kind == kStepBodyPredicate;
 }
 
 struct ScalarStep {

@@ -13,6 +13,7 @@ constinit RealScalarKernelTable realScalarKernels{};
 constinit RealScalarBinaryKernelTable realScalarBinaryKernels{};
 constinit ShapeQueryTable shapeQueries{};
 constinit FrameCountTable frameCounts{};
+constinit RealScalarPredicateTable realScalarPredicates{};
 constinit ScalarJoinForm scalarJoin{};
 
 int CallBuiltinOpcode(InterpContext* ctx, int opcode, int n, int m, int key) {

@@ -70,6 +70,18 @@ void AddScalarFunctions(TestEngine& engine) {
       {"nested", "function y = nested(a, b)\n  y = a;\n  if a > 0\n    if b > 0, disp(a + b); end\n"
                  "    y = y + b;\n  end\n"},
       {"always", "function y = always(x)\n  if x > 0, y = 1; end\n  y = numel(x) + x;\n"},
+      // Conditions on tests whose answer is the same for every real scalar,
+      // one bit each, with and without `~`.
+      {"kinds", "function k = kinds(x)\n  k = 0;\n"
+                "  if isnumeric(x), k = k + 64; end\n  if ~isfloat(x), k = k + 32; end\n"
+                "  if isscalar(x), k = k + 16; end\n  if isvector(x), k = k + 8; end\n"
+                "  if ~isrow(x), k = k + 4; end\n  if iscolumn(x), k = k + 2; end\n  if ismatrix(x), k = k + 1; end\n"},
+      {"notkinds", "function k = notkinds(x)\n  k = 0;\n"
+                   "  if ~isempty(x), k = k + 64; end\n  if ischar(x), k = k + 32; end\n"
+                   "  if ~~islogical(x), k = k + 16; end\n  if isinteger(x), k = k + 8; end\n"
+                   "  if ~iscell(x), k = k + 4; end\n  if islist(x), k = k + 2; end\n  if isstruct(x), k = k + 1; end\n"},
+      {"checkednum", "function y = checkednum(x)\n  if ~isnumeric(x)\n    error('not a number');\n  end\n"
+                     "  y = x * 3;\n"},
   };
   for (const auto& function : kFunctions) engine.addFunctionSource(function[0], function[1]);
 }
@@ -175,6 +187,16 @@ TEST(ScalarCalls, StatementsTheTierCannotRunInBranchesNotTaken) {
       {"s = 0; for i = 1:200, s = s + armed(-i) + armed(i); end, s", "s =\n       400\n"},
       {"s = 0; for i = 1:100, s = s + guarded(mod(i, 40) - 1); end, s",
        "negative -1\nnegative -1\ns =\n      1770\n"},
+      // Tests of the argument's type: the same answers as the builtins give,
+      // for real scalars and for what the calls take frames for.
+      {"r = [kinds(2), kinds(-0.5), notkinds(2), notkinds(NaN)]", "r =\n        91        91        68        68\n"},
+      {"r = [kinds(int8(2)), kinds(true), kinds('a'), kinds([1 2])]",
+       "r =\n       123        59        59        73\n"},
+      {"r = [notkinds(int8(2)), notkinds(true), notkinds('a'), notkinds([]), notkinds({1})]",
+       "r =\n        76        92       108         4        66\n"},
+      {"s = 0; for i = 1:300, s = s + checkednum(i) - kinds(i); end, s", "s =\n    108150\n"},
+      {"y = checkednum(2), y = checkednum(int8(2)), y = checkednum({2})", "y =\n         6\ny =\n         6\n",
+       kUserError, "not a number (checkednum;3)"},
   };
   RunBothWays(cases);
 }
@@ -187,13 +209,15 @@ TEST(ScalarCalls, AFunctionAbandonedOftenTakesItsFramesAtOnce) {
   test::OxeSession session(engine);
   AddScalarFunctions(engine);
   // (The second run resolves the names the first one read in.)
-  const char* const calls = "a = guarded(1) + checked(1) + armed(1) + nested(1, 1) + always(1);";
+  const char* const calls =
+      "a = guarded(1) + checked(1) + armed(1) + nested(1, 1) + always(1) + kinds(1) + notkinds(1) + checkednum(1);";
   ASSERT_EQ(session.Run(calls).status, kOk);
   ASSERT_EQ(session.Run(calls).status, kOk);
   auto callee = [&](const char* name) {
     return CalleeOfCall(engine.ctx(), FindIdentifier(engine.ctx(), name, static_cast<int>(std::strlen(name))), 1);
   };
-  for (const char* name : {"guarded", "checked", "armed", "nested"}) EXPECT_EQ(callee(name), ScalarCallee::kScalar) << name;
+  for (const char* name : {"guarded", "checked", "armed", "nested", "kinds", "notkinds", "checkednum"})
+    EXPECT_EQ(callee(name), ScalarCallee::kScalar) << name;
   EXPECT_EQ(callee("always"), ScalarCallee::kOther);
   // A few abandoned calls leave it as it was; many make it none.
   ASSERT_EQ(session.Run("for i = 1:10, a = armed(-i); end").status, kOk);
@@ -556,6 +580,37 @@ TEST(ScalarCalls, ABuiltinGivenAStandInIsCalledFromThenOn) {
 // the slot of min and max at its fifth call.
 int gAbsCalls = 0;
 BuiltinFunction gAbs = nullptr;
+// A condition on a type test is decided without the call only while the
+// slots of the test and of `not` hold them: stand-ins that count their
+// calls are called at every pass, decoded before or after they were put in.
+int gStandInCalls = 0;
+BuiltinFunction gStoodFor = nullptr;
+int CountedStandIn(InterpContext* ctx, BuiltinCall call) {
+  ++gStandInCalls;
+  return gStoodFor(ctx, call);
+}
+
+TEST(ScalarCalls, ATypeTestOrNotGivenAStandInIsCalled) {
+  BuiltinFunctionTable& table = BuiltinFunctions();
+  for (const BuiltinFamily family : {BuiltinFamily::isnumeric, BuiltinFamily::not_}) {
+    for (const bool tiers : {true, false}) {
+      TestEngine engine;
+      test::OxeSession session(engine);
+      AddScalarFunctions(engine);
+      SetScalarCallsEnabled(tiers);
+      const char* const text = "s = 0; for i = 1:20, s = s + checkednum(i); end, s";
+      EXPECT_EQ(session.Run(text).out, "s =\n       630\n");
+      gStoodFor = table[family];
+      gStandInCalls = 0;
+      table[family] = &CountedStandIn;
+      EXPECT_EQ(session.Run(text).out, "s =\n       630\n") << "tiers " << tiers;
+      EXPECT_EQ(gStandInCalls, 20) << "tiers " << tiers;
+      table[family] = gStoodFor;
+      SetScalarCallsEnabled(true);
+    }
+  }
+}
+
 int AbsThatSwapsMax(InterpContext* ctx, BuiltinCall call) {
   if (++gAbsCalls == 5) BuiltinFunctions()[BuiltinFamily::min] = BuiltinFunctions()[BuiltinFamily::atan2];
   return gAbs(ctx, call);
