@@ -737,8 +737,8 @@ class Decoder {
   StatementStart Mark() const { return {at_, weight_, reads_, straight_, line_, landedSinceStep_}; }
 
   // The first word past `from` that a jump decoded before it lands on
-  // (kNoWord: none), and whether some way through the body ends before
-  // it (a return, a step that abandons the call or leaves the run).
+  // (kNoWord: none), and whether some way through a function's body ends
+  // before it (a return, a step that abandons the call).
   static constexpr int kNoWord = kScalarMaxWords + 1;
   struct WayPast {
     int resume = kNoWord;
@@ -950,10 +950,9 @@ class Decoder {
     if (opcode >= kCoreOpcodeCount || realScalarPredicates.of[opcode].answer < 0 ||
         !StandsForBuiltin(realScalarPredicates.of[opcode]))
       return false;
+    const int notOpcode = realScalarPredicates.notOpcode;
     int k = 1;
-    while (k < room && realScalarPredicates.notOpcode >= 0 && Unsigned(p[k]) == Unsigned(realScalarPredicates.notOpcode) &&
-           StandsForBuiltin(realScalarPredicates.logicalNot))
-      ++k;
+    while (k < room && notOpcode >= 0 && p[k] == notOpcode && StandsForBuiltin(realScalarPredicates.logicalNot)) ++k;
     if (room - k < 2 || (Unsigned(p[k]) != OP_JUMP_IF_TRUE && Unsigned(p[k]) != OP_JUMP_IF_FALSE)) return false;
     *nots = k - 1;
     *length = k + 2;

@@ -79,7 +79,8 @@ void AddScalarFunctions(TestEngine& engine) {
       {"notkinds", "function k = notkinds(x)\n  k = 0;\n"
                    "  if ~isempty(x), k = k + 64; end\n  if ischar(x), k = k + 32; end\n"
                    "  if ~~islogical(x), k = k + 16; end\n  if isinteger(x), k = k + 8; end\n"
-                   "  if ~iscell(x), k = k + 4; end\n  if islist(x), k = k + 2; end\n  if isstruct(x), k = k + 1; end\n"},
+                   "  if ~iscell(x), k = k + 4; end\n  if islist(x), k = k + 2; end\n"
+                   "  if isstruct(x), k = k + 1; end\n"},
       {"checkednum", "function y = checkednum(x)\n  if ~isnumeric(x)\n    error('not a number');\n  end\n"
                      "  y = x * 3;\n"},
   };
@@ -471,8 +472,8 @@ BrokenRun RunWithBreakAt(const std::string& text, int k, bool frameless) {
   AddScalarFunctions(engine);
   // The functions are read and their names resolved before the polls are
   // counted.
-  EXPECT_EQ(session.Run("fib(3); deep(3); twice(1); callsmix(1); kernels(1); absinc(1); maxinc(1); guarded(1); armed(1); "
-                        "nested(1, 0);").status, kOk);
+  EXPECT_EQ(session.Run("fib(3); deep(3); twice(1); callsmix(1); kernels(1); absinc(1); maxinc(1); guarded(1); "
+                        "armed(1); nested(1, 0);").status, kOk);
   BreakAt poll{k};
   engine.setBreakPoll(&BreakAt::Poll, &poll);
   SetScalarCallsEnabled(frameless);
@@ -499,8 +500,8 @@ TEST(ScalarCalls, ABreakAtEveryPollLandsWhereTheInstructionsLandIt) {
       "x = 1:300; y = []; for i = 1:300, y(i) = inc(x(i)) + deep(7); end, disp(sum(y))",
       // Calls abandoned where a statement the tier cannot run is reached
       // (and, past a number of them, a function that takes its frames).
-      "s = 0; for i = 1:300, s = s + guarded(mod(i, 50) - 1) + armed(mod(i, 3) - 1) + nested(mod(i, 100) - 98, 1); end, "
-      "disp(s)",
+      "s = 0; for i = 1:300, s = s + guarded(mod(i, 50) - 1) + armed(mod(i, 3) - 1) + "
+      "nested(mod(i, 100) - 98, 1); end, disp(s)",
   };
   for (const char* text : texts) {
     const BrokenRun whole = RunWithBreakAt(text, 0, false);
