@@ -83,6 +83,14 @@ inline constexpr uint16_t kAbandonsBeforeFrames = 64;
   if (++record->abandoned >= kAbandonsBeforeFrames) record->usable = false;
 }
 
+// Whether the slots of a type test's builtin and of `not`, which its
+// condition applies (kStepBodyPredicate), still hold them. (Out of line, as
+// below.)
+[[gnu::noinline]] bool PredicateStandsForItsBuiltins(const ScalarStep& step) {
+  return StandsForBuiltin(realScalarPredicates.of[step.comparison]) &&
+         (step.container == 0 || StandsForBuiltin(realScalarPredicates.logicalNot));
+}
+
 // (Out of line: in line, its registers crowd the steps' out.)
 [[gnu::noinline]] bool SameFunctionWords(const ScalarRun* f, const int16_t* header, const int16_t* end) {
   return SameWords<true>(*f, header, end);
@@ -854,15 +862,11 @@ body_abandon:
   NoteAbandoned(level->function);
   goto abandon;
 body_predicate:
+  // The way decided when the body was decoded: a jump, or on as a settle.
   if constexpr (!kFunctions) __builtin_unreachable();
-  if (!endRun(step) || !count(step->counted) || !StandsForBuiltin(realScalarPredicates.of[step->comparison]) ||
-      (step->container > 0 && !StandsForBuiltin(realScalarPredicates.logicalNot)))
-    goto abandon;
-  if (!step->jumpWhenTrue) {
-    OXE_NEXT_STEP();
-  }
-  step = level->function->steps + step->to;
-  OXE_STEP();
+  if (!PredicateStandsForItsBuiltins(*step)) goto abandon;
+  if (step->jumpWhenTrue) goto body_jump;
+  goto settle;
 range:
   if constexpr (!kLoop) __builtin_unreachable();
   if (!(rangeTaken < rangeCount)) goto range_end;
