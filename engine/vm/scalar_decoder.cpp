@@ -37,7 +37,7 @@ uint8_t ArithmeticStep(uint32_t opcode, bool function) {
 
 bool IsJumpStep(uint8_t kind) {
   return kind == kStepBranch || kind == kStepJump || kind == kStepBodyBranch || kind == kStepBodyJump ||
-         kind == kStepBodyPredicate;
+         kind == kStepBodyPredicate || kind == kStepBodyShortCircuit;
 }
 
 // What the decoder has found so far.
@@ -693,18 +693,31 @@ class Decoder {
         // nothing else is pending.
         if (!IsComparisonOpcode(opcode) || depth_ != 2 || room < 3 || IsMark(0) || IsMark(1)) return false;
         {
-          const uint32_t jump = Unsigned(p[1]);
-          if (jump != OP_JUMP_IF_TRUE && jump != OP_JUMP_IF_FALSE) return false;
-          length = 3;
+          // (The compiler may pad with no-ops in front of a `||` or `&&`.)
+          int at = 1;
+          if (function_)
+            while (at + 2 < room && Unsigned(p[at]) == OP_NOP) ++at;
+          const uint32_t jump = Unsigned(p[at]);
+          const bool shortCircuit = jump == OP_OR_ELSE || jump == OP_AND_THEN;
+          if (!shortCircuit) at = 1;
+          if (Unsigned(p[at]) != OP_JUMP_IF_TRUE && Unsigned(p[at]) != OP_JUMP_IF_FALSE && !(function_ && shortCircuit))
+            return false;
+          length = at + 2;
           step.comparison = static_cast<uint16_t>(opcode);
-          step.jumpWhenTrue = jump == OP_JUMP_IF_TRUE;
+          step.jumpWhenTrue = Unsigned(p[at]) == OP_JUMP_IF_TRUE || jump == OP_OR_ELSE;
           step.left = stack_[0];
           step.right = stack_[1];
           if (function_) {
             step.kind = kStepBodyBranch;
             depth_ = 0;
             weight_ += 2;
-            step.exit = at_.words + 3 + p[2];
+            step.exit = at_.words + length + p[at + 1];
+            if (shortCircuit) {
+              int passed = 0;
+              if (!ShortCircuitLanding(step.jumpWhenTrue, &step.exit, &passed)) return false;
+              step.kind = kStepBodyShortCircuit;
+              step.resumeCounted = static_cast<uint16_t>(passed);
+            }
             break;
           }
           step.kind = kStepBranch;
@@ -957,6 +970,36 @@ class Decoder {
     *nots = k - 1;
     *length = k + 2;
     return true;
+  }
+
+  // Where a function's `||` or `&&` goes on when it decides the condition
+  // (`*exit`, the word its jump lands on, on entry): it leaves its answer
+  // (`answer`) for the conditional jumps it lands on, which pass it on or
+  // take it; `*passed` counts those it passes. False when the landing is any
+  // other instruction, or one that would take the answer in a way the
+  // steps do not follow.
+  bool ShortCircuitLanding(bool answer, int32_t* exit, int* passed) const {
+    constexpr int kMostChained = 8;
+    for (int k = 0; k < kMostChained; ++k) {
+      const int32_t at = *exit;
+      if (at <= at_.words || end_ - site_ - at < 2) return false;
+      const int16_t* const q = site_ + at;
+      const uint32_t op = Unsigned(q[0]);
+      const int32_t target = at + 2 + q[1];
+      ++*passed;
+      // A jump that takes the answer: on, or to its target.
+      if (op == OP_JUMP_IF_TRUE || op == OP_JUMP_IF_FALSE) {
+        *exit = answer == (op == OP_JUMP_IF_TRUE) ? target : at + 2;
+        return true;
+      }
+      // Another `||` given true, or `&&` given false, passes it on.
+      if ((op == OP_OR_ELSE && answer) || (op == OP_AND_THEN && !answer)) {
+        *exit = target;
+        continue;
+      }
+      return false;
+    }
+    return false;
   }
 
   // Whether the instruction at `p` asks nargin or nargout without an input,

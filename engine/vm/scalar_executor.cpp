@@ -756,7 +756,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&body_jump,   &&body_call,  &&ret,         &&value_call,  &&loop_back, &&loop_back_to_range,
       &&loop_back_to_range_line, &&loop_back_to_line, &&range_line, &&write_element, &&write_element_field,
       &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count, &&body_abandon,
-      &&body_predicate};
+      &&body_predicate, &&body_short_circuit};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
@@ -764,7 +764,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch};
+      &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -867,6 +867,15 @@ body_predicate:
   if (!PredicateStandsForItsBuiltins(*step)) goto abandon;
   if (step->jumpWhenTrue) goto body_jump;
   goto settle;
+body_short_circuit:
+  if constexpr (!kFunctions) __builtin_unreachable();
+  if (!endRun(step) || !count(step->counted)) goto abandon;
+  if (CompareReals(step->comparison, v[step->left], v[step->right]) != step->jumpWhenTrue) {
+    OXE_NEXT_STEP();
+  }
+  if (!count(step->resumeCounted)) goto abandon;
+  step = level->function->steps + step->to;
+  OXE_STEP();
 range:
   if constexpr (!kLoop) __builtin_unreachable();
   if (!(rangeTaken < rangeCount)) goto range_end;

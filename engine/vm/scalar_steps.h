@@ -138,6 +138,10 @@ enum ScalarStepKind : uint8_t {
   // decided when the body is decoded), while the slots of the builtin and of
   // `not` still hold them; otherwise the call is abandoned.
   kStepBodyPredicate,
+  // A comparison's `||` (`jumpWhenTrue`) or `&&`: when its answer decides
+  // the condition, go to step `to` as kStepBodyBranch does, the conditional
+  // jumps it lands on and passes counted too (`resumeCounted`).
+  kStepBodyShortCircuit,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;
@@ -150,7 +154,8 @@ inline constexpr uint8_t kAfterCallInStatement = 2;
 // polled.
 constexpr bool EndsStraightRun(uint8_t kind) {
   return kind == kStepBodyBranch || kind == kStepBodyJump || kind == kStepBodyCall || kind == kStepReturn ||
-         kind == kStepSettle || kind == kStepBodyAbandon || kind == kStepBodyPredicate;
+         kind == kStepSettle || kind == kStepBodyAbandon || kind == kStepBodyPredicate ||
+         kind == kStepBodyShortCircuit;
 }
 
 struct ScalarStep {
@@ -175,7 +180,8 @@ struct ScalarStep {
   // one (kAfterCallInStatement), which the pass goes back from to where the
   // statement began as it stood before the callees counted.
   uint8_t statementCalls = 0;
-  uint16_t resumeCounted = 0;  // instructions counted up to the start of the step's statement
+  uint16_t resumeCounted = 0;  // instructions counted up to the start of the step's statement; a
+                               // function's `||` or `&&`: the jumps it passes when it decides
   // A function's step that ends a straight run: the locals the run loads
   // before storing them (they must have values) and those it stores.
   uint64_t reads = 0;

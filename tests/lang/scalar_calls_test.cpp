@@ -83,6 +83,12 @@ void AddScalarFunctions(TestEngine& engine) {
                    "  if isstruct(x), k = k + 1; end\n"},
       {"checkednum", "function y = checkednum(x)\n  if ~isnumeric(x)\n    error('not a number');\n  end\n"
                      "  y = x * 3;\n"},
+      // Conditions joined by || and &&, chained and mixed.
+      {"inrange", "function y = inrange(x)\n  if x < 0 || x > 10\n    error('out of range: %g', x);\n  end\n"
+                  "  y = x * 2;\n"},
+      {"band", "function y = band(x, a, b)\n  if x > a && x < b\n    y = 1;\n  elseif x == a || x == b || x == -1\n"
+               "    y = 2;\n  else\n    y = 0;\n  end\n"},
+      {"mixedsc", "function y = mixedsc(x)\n  if x > 0 && x < 5 || x == -3, y = 1; else, y = 0; end\n"},
   };
   for (const auto& function : kFunctions) engine.addFunctionSource(function[0], function[1]);
 }
@@ -198,6 +204,13 @@ TEST(ScalarCalls, StatementsTheTierCannotRunInBranchesNotTaken) {
       {"s = 0; for i = 1:300, s = s + checkednum(i) - kinds(i); end, s", "s =\n    108150\n"},
       {"y = checkednum(2), y = checkednum(int8(2)), y = checkednum({2})", "y =\n         6\ny =\n         6\n",
        kUserError, "not a number (checkednum;3)"},
+      // || and &&: each way each operand decides, NaN, and an error raised
+      // where the condition holds.
+      {"r = [band(1, 0, 5), band(0, 0, 5), band(5, 0, 5), band(-1, 0, 5), band(7, 0, 5), band(NaN, 0, 5)]",
+       "r =\n         1         2         2         2         0         0\n"},
+      {"s = 0; for i = -1:11, s = s + band(i, 2, 8) * 10 + mixedsc(i - 4); end, s", "s =\n       115\n"},
+      {"r = [mixedsc(-3), mixedsc(0), mixedsc(3), mixedsc(NaN)]", "r =\n         1         0         1         0\n"},
+      {"s = 0; for i = 1:12, s = s + inrange(i); end", "", kUserError, "out of range: 11 (inrange;3)"},
   };
   RunBothWays(cases);
 }
@@ -211,13 +224,14 @@ TEST(ScalarCalls, AFunctionAbandonedOftenTakesItsFramesAtOnce) {
   AddScalarFunctions(engine);
   // (The second run resolves the names the first one read in.)
   const char* const calls =
-      "a = guarded(1) + checked(1) + armed(1) + nested(1, 1) + always(1) + kinds(1) + notkinds(1) + checkednum(1);";
+      "a = guarded(1) + checked(1) + armed(1) + nested(1, 1) + always(1) + kinds(1) + notkinds(1) + checkednum(1) + "
+      "inrange(1) + band(1, 0, 2);";
   ASSERT_EQ(session.Run(calls).status, kOk);
   ASSERT_EQ(session.Run(calls).status, kOk);
   auto callee = [&](const char* name) {
     return CalleeOfCall(engine.ctx(), FindIdentifier(engine.ctx(), name, static_cast<int>(std::strlen(name))), 1);
   };
-  for (const char* name : {"guarded", "checked", "armed", "nested", "kinds", "notkinds", "checkednum"})
+  for (const char* name : {"guarded", "checked", "armed", "nested", "kinds", "notkinds", "checkednum", "inrange", "band"})
     EXPECT_EQ(callee(name), ScalarCallee::kScalar) << name;
   EXPECT_EQ(callee("always"), ScalarCallee::kOther);
   // A few abandoned calls leave it as it was; many make it none.
@@ -473,7 +487,7 @@ BrokenRun RunWithBreakAt(const std::string& text, int k, bool frameless) {
   // The functions are read and their names resolved before the polls are
   // counted.
   EXPECT_EQ(session.Run("fib(3); deep(3); twice(1); callsmix(1); kernels(1); absinc(1); maxinc(1); guarded(1); "
-                        "armed(1); nested(1, 0);").status, kOk);
+                        "armed(1); nested(1, 0); band(1, 0, 2); inrange(1); mixedsc(1);").status, kOk);
   BreakAt poll{k};
   engine.setBreakPoll(&BreakAt::Poll, &poll);
   SetScalarCallsEnabled(frameless);
@@ -502,6 +516,9 @@ TEST(ScalarCalls, ABreakAtEveryPollLandsWhereTheInstructionsLandIt) {
       // (and, past a number of them, a function that takes its frames).
       "s = 0; for i = 1:300, s = s + guarded(mod(i, 50) - 1) + armed(mod(i, 3) - 1) + "
       "nested(mod(i, 100) - 98, 1); end, disp(s)",
+      // Conditions joined by || and &&.
+      "s = 0; for i = 1:300, s = s + band(mod(i, 11), 3, 7) + inrange(mod(i, 10)) + mixedsc(mod(i, 9) - 4); end, "
+      "disp(s)",
   };
   for (const char* text : texts) {
     const BrokenRun whole = RunWithBreakAt(text, 0, false);
