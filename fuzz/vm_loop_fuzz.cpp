@@ -143,7 +143,7 @@ struct Names {
   int keep = 0;   // through globals
   int safe = 0;   // catches what risky raises
   int risky = 0;  // raises for x > 2 (a scalar function whose calls are abandoned there)
-  int down = 0;   // recursion up to 80 deep
+  int down = 0;   // recursion up to 80 deep, with frames (its first statement is none the scalar tier runs)
   int viaValue = 0;  // through code values, one with a saved value
   int perCell = 0;   // through cellfun
   int inCells = 0;   // scalar locals read and written every other way
@@ -837,8 +837,8 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
          &gNames.safe},
         {"risky", "function y = risky(x)\n  if x > 2\n    error('big');\n  end\n  y = x * 3;\n",
          &gNames.risky},
-        {"down", "function r = down(n)\n  if n > 0 && n < 80\n    r = down(n - 1) + 1;\n  else\n"
-                 "    r = 0;\n  end\n", &gNames.down},
+        {"down", "function r = down(n)\n  n = n + numel(n) - 1;\n  if n > 0 && n < 80\n    r = down(n - 1) + 1;\n"
+                 "  else\n    r = 0;\n  end\n", &gNames.down},
         {"viavalue", "function y = viavalue(x)\n  f = @(v) v * 2 + 1;\n  k = 3;\n  g = @(v) v + k;\n"
                      "  y = g(f(x));\n", &gNames.viaValue},
         // Real results gathered beside a complex one, and joined to the list
