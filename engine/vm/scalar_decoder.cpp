@@ -83,7 +83,7 @@ class Decoder {
     for (;;) {
       const int before = at_.steps;
       if (depth_ == 0) start = Mark();
-      if (at_.steps == kRunMaxSteps || (!DecodeOne() && !LeaveAtStatement(start))) break;
+      if (at_.steps == kRunMaxSteps || (!DecodeOne() && !SkipStatement(start))) break;
       if (at_.steps > before && Unconditional(at_.steps - 1)) {
         lastJump = at_;
         if (!Pending()) break;
@@ -196,7 +196,7 @@ class Decoder {
     StatementStart start = Mark();
     for (;;) {
       if (depth_ == 0) start = Mark();
-      if (!DecodeOne() && !AbandonStatement(start)) return;
+      if (!DecodeOne() && !SkipStatement(start)) return;
       if (returned_ && !Pending()) break;
     }
     // Each jump goes forward to an instruction with nothing pending.
@@ -780,68 +780,47 @@ class Decoder {
     boxedAt_ = -1;
   }
 
-  // A loop's statement the tier cannot run (it prints, makes a matrix,
-  // calls what the tier does not call ...), decoded from `start` on, where
-  // some passes may not get to it (a jump decoded before it goes over it
-  // or back to the loop's start): a step that leaves the run at the
-  // statement's start, where the instructions go on. Decoding goes on at
-  // the first word a jump decoded so far lands on past the statement, or
-  // ends there without one (see AbandonStatement). A statement every pass
-  // gets to ends the body before it, as any other the tier cannot run.
-  bool LeaveAtStatement(const StatementStart& start) {
-    if (function_) return false;
+  // A statement the tier cannot run (it prints, raises an error, makes a
+  // matrix, calls what the tier does not call ...), decoded from `start` on,
+  // where some calls or passes may not get to it: a jump decoded before it
+  // goes over it (a branch not taken), or, in a function, a return or
+  // another such step came before it (the other arm of an if that
+  // returns), or, in a loop, a jump back to its start. It becomes a step
+  // that abandons a function's call (the instructions make it) or leaves a
+  // loop's run at the statement's start (the instructions go on there).
+  // Decoding goes on at the first word a jump decoded so far lands on past
+  // the statement: no jump lands in between (those decoded so far land at
+  // or past that word, those decoded later past it), and nothing is
+  // pending where a jump lands. Without such a word, nothing past the
+  // statement is reached but through it: the step ends the body. A
+  // statement every call or pass gets to would leave at each: the body
+  // ends before it, as it did.
+  bool SkipStatement(const StatementStart& start) {
     const int from = start.at.words, failedAt = at_.words;
     const WayPast way = WayPastStatement(start);
-    const int available = static_cast<int>(std::min<int64_t>(end_ - site_, kRunMaxWords));
-    if (way.resume == kNoWord ? !start.at.closes : way.resume > available) return false;
+    const int available = static_cast<int>(std::min<int64_t>(end_ - site_, function_ ? kBodyMaxWords : kRunMaxWords));
+    const bool someGoElsewhere = function_ ? way.someEndBefore : start.at.closes;
+    if (way.resume == kNoWord ? !someGoElsewhere : way.resume > available) return false;
     // (Without a word past it, the statement's words up to where decoding
-    // stopped, which tell a rewrite there.)
+    // stopped are kept with the body: a rewrite there is decoded anew.)
     const int next = way.resume != kNoWord ? way.resume : std::min(failedAt + kLongestFixedInstruction, available);
     if (next <= from) return false;
     Rewind(start);
-    ScalarStep leave;
-    leave.kind = kStepJump;
-    Leave(leave, from);
-    if (!Emit(leave)) return false;
+    ScalarStep skip;
+    if (function_) {
+      skip.kind = kStepBodyAbandon;
+    } else {
+      skip.kind = kStepJump;
+      Leave(skip, from);
+    }
+    if (!Emit(skip)) return false;
+    returned_ = function_ && way.resume == kNoWord;
     stepAtWord_[from] = static_cast<int16_t>(at_.steps - 1);
     std::fill(stepAtWord_ + from + 1, stepAtWord_ + next, int16_t{-1});
     at_.words = next;
     statementStart_ = next;
     statementCounted_ = at_.total;
     calledInStatement_ = scalarCalledInStatement_ = builtinInStatement_ = changedInStatement_ = false;
-    return true;
-  }
-
-  // A function's statement the tier cannot run (it prints, raises an
-  // error, makes a matrix ...), decoded from `start` on, becomes a step
-  // that abandons the call, where some calls may not get there: a jump
-  // decoded before it goes over it (a branch not taken), or a return or
-  // another such step came before it (the other arm of an if that
-  // returns). Decoding goes on at the first word a jump decoded so far
-  // lands on past the statement: no jump lands in between (those decoded
-  // so far land at or past that word, those decoded later past it), and
-  // nothing is pending where a jump lands. Without such a word, nothing
-  // past the statement is reached but through it: the step ends the body.
-  // A statement every call gets to would abandon them all: the function is
-  // then none.
-  bool AbandonStatement(const StatementStart& start) {
-    const int from = start.at.words, failedAt = at_.words;
-    const WayPast way = WayPastStatement(start);
-    const int available = static_cast<int>(std::min<int64_t>(end_ - site_, kBodyMaxWords));
-    if (way.resume == kNoWord ? !way.someEndBefore : way.resume > available) return false;
-    // (Without a word past it, the words up to where decoding stopped are
-    // kept with the body: a rewrite there is decoded anew.)
-    const int next = way.resume != kNoWord ? way.resume : std::min(failedAt + kLongestFixedInstruction, available);
-    if (next <= from) return false;
-    Rewind(start);
-    ScalarStep abandon;
-    abandon.kind = kStepBodyAbandon;
-    if (!Emit(abandon)) return false;
-    returned_ = way.resume == kNoWord;
-    stepAtWord_[from] = static_cast<int16_t>(at_.steps - 1);
-    std::fill(stepAtWord_ + from + 1, stepAtWord_ + next, int16_t{-1});
-    at_.words = next;
-    statementStart_ = next;
     return true;
   }
 

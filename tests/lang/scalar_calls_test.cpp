@@ -598,37 +598,6 @@ TEST(ScalarCalls, ABuiltinGivenAStandInIsCalledFromThenOn) {
 // the slot of min and max at its fifth call.
 int gAbsCalls = 0;
 BuiltinFunction gAbs = nullptr;
-// A condition on a type test is decided without the call only while the
-// slots of the test and of `not` hold them: stand-ins that count their
-// calls are called at every pass, decoded before or after they were put in.
-int gStandInCalls = 0;
-BuiltinFunction gStoodFor = nullptr;
-int CountedStandIn(InterpContext* ctx, BuiltinCall call) {
-  ++gStandInCalls;
-  return gStoodFor(ctx, call);
-}
-
-TEST(ScalarCalls, ATypeTestOrNotGivenAStandInIsCalled) {
-  BuiltinFunctionTable& table = BuiltinFunctions();
-  for (const BuiltinFamily family : {BuiltinFamily::isnumeric, BuiltinFamily::not_}) {
-    for (const bool tiers : {true, false}) {
-      TestEngine engine;
-      test::OxeSession session(engine);
-      AddScalarFunctions(engine);
-      SetScalarCallsEnabled(tiers);
-      const char* const text = "s = 0; for i = 1:20, s = s + checkednum(i); end, s";
-      EXPECT_EQ(session.Run(text).out, "s =\n       630\n");
-      gStoodFor = table[family];
-      gStandInCalls = 0;
-      table[family] = &CountedStandIn;
-      EXPECT_EQ(session.Run(text).out, "s =\n       630\n") << "tiers " << tiers;
-      EXPECT_EQ(gStandInCalls, 20) << "tiers " << tiers;
-      table[family] = gStoodFor;
-      SetScalarCallsEnabled(true);
-    }
-  }
-}
-
 int AbsThatSwapsMax(InterpContext* ctx, BuiltinCall call) {
   if (++gAbsCalls == 5) BuiltinFunctions()[BuiltinFamily::min] = BuiltinFunctions()[BuiltinFamily::atan2];
   return gAbs(ctx, call);
@@ -663,6 +632,37 @@ TEST(ScalarCalls, ABuiltinOfTwoInputsGivenAStandInIsCalledFromThenOn) {
     }
     EXPECT_EQ(outs[1], outs[0]) << text;
     EXPECT_NE(outs[0].find("s ="), std::string::npos) << outs[0];
+  }
+}
+
+// A condition on a type test is decided without the call only while the
+// slots of the test and of `not` hold them: stand-ins that count their
+// calls are called at every pass, decoded before or after they were put in.
+int gStandInCalls = 0;
+BuiltinFunction gStoodFor = nullptr;
+int CountedStandIn(InterpContext* ctx, BuiltinCall call) {
+  ++gStandInCalls;
+  return gStoodFor(ctx, call);
+}
+
+TEST(ScalarCalls, ATypeTestOrNotGivenAStandInIsCalled) {
+  BuiltinFunctionTable& table = BuiltinFunctions();
+  for (const BuiltinFamily family : {BuiltinFamily::isnumeric, BuiltinFamily::not_}) {
+    for (const bool tiers : {true, false}) {
+      TestEngine engine;
+      test::OxeSession session(engine);
+      AddScalarFunctions(engine);
+      SetScalarCallsEnabled(tiers);
+      const char* const text = "s = 0; for i = 1:20, s = s + checkednum(i); end, s";
+      EXPECT_EQ(session.Run(text).out, "s =\n       630\n");
+      gStoodFor = table[family];
+      gStandInCalls = 0;
+      table[family] = &CountedStandIn;
+      EXPECT_EQ(session.Run(text).out, "s =\n       630\n") << "tiers " << tiers;
+      EXPECT_EQ(gStandInCalls, 20) << "tiers " << tiers;
+      table[family] = gStoodFor;
+      SetScalarCallsEnabled(true);
+    }
   }
 }
 
