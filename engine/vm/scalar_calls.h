@@ -1,12 +1,12 @@
 // Scalar functions: a compiled function whose body is only scalar
 // arithmetic on its own locals (line markers, loads, literals, the four
 // operators and negation, stores, comparisons deciding forward jumps) and
-// remembered calls by name of such functions, with one output, is decoded
-// once into the scalar tier's steps (scalar_steps.h) on an array of
-// doubles. A call of it whose arguments are real scalars then runs those
-// steps without pushing a frame, in the dispatch that replays loops (whose
-// calls of it are steps too): nothing of it is visible but its result,
-// which is left on the stack as the return leaves it.
+// remembered calls by name of such functions, is decoded once into the
+// scalar tier's steps (scalar_steps.h) on an array of doubles. A call of it
+// whose arguments are real scalars then runs those steps without pushing a
+// frame, in the dispatch that replays loops (whose calls of it, for one
+// output, are steps too): nothing of it is visible but its results, which
+// are left on the stack as the return leaves them.
 //
 // As with scalar runs (scalar_runs.h), a function is found again by the
 // address of its code and used only while the code there reads word for

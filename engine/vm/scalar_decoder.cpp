@@ -215,6 +215,7 @@ class Decoder {
     run_->operatorCallCount = static_cast<uint8_t>(at_.operatorCalls);
     KeepWords(kCodeHeaderWords + inputs, std::min(first, at_.words - 4), at_.words);
     run_->inputCount = static_cast<uint8_t>(inputs);
+    run_->outputCount = static_cast<uint8_t>(outputs);
     run_->localCount = static_cast<uint8_t>(locals);
     run_->constantCount = static_cast<uint8_t>(at_.constants);
     run_->valueCount = static_cast<uint8_t>(locals + kBodyMaxRegisters + at_.constants);

@@ -206,12 +206,13 @@ struct ResolvedCall {
 
 enum class Entry : uint8_t { kLoop, kLoopWithCalls, kCall };
 
-// A call's start: the library its calls resolve from and its `nin`
-// arguments, the doubles at `from`.
+// A call's start: the library its calls resolve from, its `nin`
+// arguments, the doubles at `from`, and the count of outputs it asks for.
 struct CallStart {
   int owner = 0;
   const void* from = nullptr;
   int nin = 0;
+  int nout = 1;
 };
 
 // How a call made from the loop ended, and its result when it ran.
@@ -572,6 +573,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     level->values = at;
     level->owner = fOwner;
     level->nargin = n;
+    level->nargout = 1;
     return given;
   };
   // The end of a function's straight run: the locals it loads have values,
@@ -797,6 +799,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     counted = pollCount + 1;
     countLimit = setting.skipLimit;
     set = enter(&run, start->owner, start->from, start->nin, cache->values);
+    level->nargout = start->nout;
     v = cache->values;
   }
 #define OXE_STEP() goto* table[step->kind]
@@ -854,7 +857,7 @@ body_frame_count : {
   if constexpr (!kFunctions) __builtin_unreachable();
   const FrameCountForm& form = frameCounts.of[step->comparison];
   if (!StandsForBuiltin(form)) goto abandon;
-  v[step->target] = form.which == 'o' ? 1 : level->nargin;
+  v[step->target] = form.which == 'o' ? level->nargout : level->nargin;
   OXE_NEXT_STEP();
 }
 body_abandon:
@@ -1159,6 +1162,9 @@ ret:
     returned = v[0];
     if (level == cache->levels) {
       if constexpr (!kLoop) {
+        // Every output asked for must have one (the first was checked).
+        const uint64_t asked = ~uint64_t{0} >> (64 - start->nout);
+        if ((set & asked) != asked) goto abandon;
         goto done;
       } else {
         step = callStep;
@@ -1394,26 +1400,31 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, ScalarTier* cache, const ScalarRun
 ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarTier* cache, int nameId, int nin, int nout, int pollCount,
                             int skipLimit) {
   constexpr ScalarCallEnd kNotTried{};
-  if (nout != 1) return kNotTried;
+  if (nout < 1) return kNotTried;
   // A new run of the executor, which the callee is found by.
   ++cache->runSerial;
   int owner = -1;
   ScalarCallResult refusal;
   const ScalarRun* function = Admit(ctx, cache, nameId, nin, pollCount, skipLimit, &owner, &refusal);
   if (function == nullptr) return {refusal};
+  // More outputs than the function has: the instructions raise the error.
+  if (nout > function->outputCount) return kNotTried;
   const int32_t* const types = TypeStack(ctx);
   const int32_t firstArgument = ctx->typeTop - kEntryWords * nin;
   for (int k = 0; k < nin; ++k)
     if (!IsRealScalarRecord(types + firstArgument + kEntryWords * k)) return kNotTried;
-  // Room for the result where no argument leaves any.
-  if (nin == 0 && !RoomForScalars(ctx, 1)) return kNotTried;
+  // Room for the results past what the arguments leave.
+  if (nout > nin && !RoomForScalars(ctx, nout - nin)) return kNotTried;
   ScalarRunSetting setting{};
   setting.skipLimit = skipLimit;
-  const CallStart start{owner, DataStack(ctx) + ctx->dataUsed - nin, nin};
+  const CallStart start{owner, DataStack(ctx) + ctx->dataUsed - nin, nin, nout};
   const CallRan end = Execute<Entry::kCall>(ctx, cache, *function, setting, pollCount, &start);
   if (end.result == ScalarCallResult::kDone) {
     ctx->typeTop = firstArgument;
     ctx->dataUsed -= nin;
+    // The outputs as the return leaves them, the first on top; the call's
+    // own level holds them as its first locals.
+    for (int j = nout - 1; j > 0; --j) PushScalarInPlace(ctx, cache->values[j]);
     PushScalarInPlace(ctx, end.value);
   }
   return {end.result, end.pollCount};

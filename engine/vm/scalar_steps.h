@@ -123,7 +123,7 @@ enum ScalarStepKind : uint8_t {
   kStepBinaryKernel,
   kStepBodyBinaryKernel,
   // `target` = the count of inputs the call was given (nargin) or of
-  // outputs it asks for (nargout: a call run without a frame asks for one),
+  // outputs it asks for (nargout: a call from a step asks for one),
   // builtin opcode `comparison` asked without an input, while its slot still
   // holds that builtin; otherwise the call is abandoned.
   kStepBodyFrameCount,
@@ -258,6 +258,7 @@ struct ScalarRun {
 
   // A function's body.
   uint8_t inputCount = 0;
+  uint8_t outputCount = 0;
   uint8_t localCount = 0;
   uint8_t constantCount = 0;
   uint8_t valueCount = 0;         // locals, registers and literals
@@ -292,14 +293,16 @@ template <bool kFunction>
 }
 
 // A function's call in progress: its body, its values, the locals given a
-// value so far, the library its calls resolve from, the count of inputs it
-// was given and where its caller goes on (the caller's call step).
+// value so far, the library its calls resolve from, the counts of inputs it
+// was given and of outputs it is asked for, and where its caller goes on
+// (the caller's call step).
 struct ScalarLevel {
   const ScalarRun* function;
   double* values;
   uint64_t set;
   int owner;
   int nargin;
+  int nargout;
   const ScalarStep* resume;
 };
 

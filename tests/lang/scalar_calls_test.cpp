@@ -44,6 +44,11 @@ void AddScalarFunctions(TestEngine& engine) {
       {"first", "function z = first(a, b)\n  z = a;\n"},
       {"both", "function z = both(a, b)\n  z = a + b;\n"},
       {"pair", "function [c, d] = pair(a)\n  c = a;\n  d = -a;\n"},
+      // Several outputs asked for: each must have a value; nargout counts them.
+      {"divmod", "function [q, r] = divmod(a, b)\n  q = floor(a / b);\n  r = a - q * b;\n"},
+      {"halfset", "function [a, b, c] = halfset(x)\n  a = x;\n  if x > 0, b = 2 * x; end\n  c = nargout;\n"},
+      {"asked", "function [a, b] = asked(x)\n  a = nargout * 10 + nargin;\n  if nargout > 1, b = x; end\n"},
+      {"callsdivmod", "function y = callsdivmod(x)\n  [q, r] = divmod(x, 4);\n  y = q * 100 + r;\n"},
       {"callsmix", "function y = callsmix(x)\n  y = mix(x, 3) + inc(x) * twice(x);\n"},
       {"callspair", "function y = callspair(x)\n  y = pair(x) + 1;\n"},
       {"callsnone", "function y = callsnone(x)\n  y = both(x);\n"},
@@ -257,6 +262,19 @@ TEST(ScalarCalls, ValuesAndOutputsTheInstructionsTake) {
       {"inc(3)", "ans =\n         4\n"},
       {"inc(3);", ""},
       {"[a, b] = pair(2)", "a =\n         2\nb =\n        -2\n"},
+      {"[q, r] = divmod(17, 5), [~, r2] = divmod(-7, 3)", "q =\n         3\nr =\n         2\nr2 =\n         2\n"},
+      // (A name's first call resolves it: the calls after it are the ones
+      // made without a frame.)
+      {"for x = 4:5, [a, b, c] = halfset(x); disp([a b c]), [a, b] = halfset(x); disp([a b]), end",
+       "         4         8         3\n         4         8\n         5        10         3\n         5        10\n"},
+      {"for x = 6:7, [a, b] = asked(x); disp([a b]), a = asked(x); disp(a), [a] = asked(); disp(a), end",
+       "        21         6\n        11\n        10\n        21         7\n        11\n        10\n"},
+      {"y = callsdivmod(23)", "y =\n       503\n"},
+      {"s = 0; t = 0; for i = 1:2000, [q, r] = divmod(i * 7, 9); s = s + q; t = t + r; end, s, t",
+       "s =\n   1555444\nt =\n      8004\n"},
+      // An output asked for and never set, more outputs than the function has.
+      {"for x = 3:-1:-1, [a, b] = halfset(x); disp(b), end", "         6\n         4\n         2\n", kUndefinedVariable, "Undefined variable 'b' (halfset;4)"},
+      {"for i = 1:4, p = pair(i); if i == 4, [a, b, c] = pair(i); end, end", "", kTooManyArgout, ""},
       {"y = callspair(2)", "y =\n         3\n"},
       // Callees that are no scalar functions.
       {"y = callsother(2)", "y =\n         4\n"},
@@ -519,6 +537,10 @@ TEST(ScalarCalls, ABreakAtEveryPollLandsWhereTheInstructionsLandIt) {
       // Conditions joined by || and &&.
       "s = 0; for i = 1:300, s = s + band(mod(i, 11), 3, 7) + inrange(mod(i, 10)) + mixedsc(mod(i, 9) - 4); end, "
       "disp(s)",
+      // Several outputs asked for, by calls the loop leaves to the
+      // instructions and by a function with frames.
+      "s = 0; for i = 1:300, [q, r] = divmod(i * 7, 9); [a, b] = asked(i); s = s + q - r + a * b + callsdivmod(i); "
+      "end, disp(s)",
   };
   for (const char* text : texts) {
     const BrokenRun whole = RunWithBreakAt(text, 0, false);
