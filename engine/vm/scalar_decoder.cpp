@@ -279,6 +279,7 @@ class Decoder {
     ScalarStep step;
     bool emits = true;
     bool returned = false;
+    int moreOutputs = 0;
     switch (opcode) {
       case OP_NOP:  // the compiler's padding in front of a double literal
         emits = false;
@@ -537,14 +538,15 @@ class Decoder {
         // first replay.)
         // Its arguments are the values pending last (s = s + f(k) holds s
         // below k); none of those pending is a reference's mark.
-        if (ctx_ == nullptr || p[3] != 1) return false;
+        const int outputs = p[3];
+        if (ctx_ == nullptr || outputs < 1) return false;
         const int n = p[2];
         if (n < 0 || n > 3 || n > depth_ || CalleeOfCall(ctx_, p[1], n) == ScalarCallee::kOther) return false;
         for (int k = 0; k < depth_; ++k)
           if (IsMark(k)) return false;
         const int below = depth_ - n;
         length = 4;
-        step.kind = kStepScalarCall;
+        step.kind = outputs > 1 ? kStepScalarCallOutputs : kStepScalarCall;
         at_.calls = true;
         step.function = p[1];
         step.line = static_cast<int16_t>(at_.words);
@@ -554,9 +556,12 @@ class Decoder {
         for (int k = 0; k < n; ++k) *arguments[k] = stack_[below + k];
         if (!Resumable(step)) return false;
         NoteScalarCall(step);
+        // The outputs as the return leaves them, the first on top.
         depth_ = below;
-        if (!Push(below)) return false;
-        step.target = static_cast<uint8_t>(below);
+        for (int j = 0; j < outputs; ++j)
+          if (!Push(below + j)) return false;
+        step.target = static_cast<uint8_t>(below + outputs - 1);
+        moreOutputs = outputs - 1;
         weight_ += 1;
         break;
       }
@@ -734,6 +739,15 @@ class Decoder {
     }
     if (!FitsWords(length) || length > room) return false;
     if (emits && !Emit(step)) return false;
+    // A loop's call asking for more than one output: a step for each past
+    // the first, into the register below the one before.
+    for (int j = 1; j <= moreOutputs; ++j) {
+      ScalarStep output;
+      output.kind = kStepCallOutput;
+      output.container = static_cast<uint8_t>(j);
+      output.target = static_cast<uint8_t>(step.target - j);
+      if (!Resumable(output) || !Emit(output)) return false;
+    }
     at_.words += length;
     returned_ = returned;
     // Nothing pending: a statement may begin here.

@@ -560,7 +560,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     return true;
   };
   // Enters `f` with its first `n` inputs taken from `from`, at `at`.
-  auto enter = [&](const ScalarRun* f, int fOwner, const void* from, int n, double* at)
+  auto enter = [&](const ScalarRun* f, int fOwner, const void* from, int n, double* at, int nargout = 1)
                    __attribute__((always_inline)) {
     double* const constants = at + f->localCount + kBodyMaxRegisters;
     for (int k = 0; k < f->constantCount; ++k) constants[k] = f->constants[k];
@@ -573,7 +573,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     level->values = at;
     level->owner = fOwner;
     level->nargin = n;
-    level->nargout = 1;
+    level->nargout = nargout;
     return given;
   };
   // The end of a function's straight run: the locals it loads have values,
@@ -758,7 +758,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&body_jump,   &&body_call,  &&ret,         &&value_call,  &&loop_back, &&loop_back_to_range,
       &&loop_back_to_range_line, &&loop_back_to_line, &&range_line, &&write_element, &&write_element_field,
       &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count, &&body_abandon,
-      &&body_predicate, &&body_short_circuit};
+      &&body_predicate, &&body_short_circuit, &&call_output, &&scalar_call};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
@@ -766,7 +766,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -798,8 +798,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     deepest = cache->levels + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
     counted = pollCount + 1;
     countLimit = setting.skipLimit;
-    set = enter(&run, start->owner, start->from, start->nin, cache->values);
-    level->nargout = start->nout;
+    set = enter(&run, start->owner, start->from, start->nin, cache->values, start->nout);
     v = cache->values;
   }
 #define OXE_STEP() goto* table[step->kind]
@@ -1050,13 +1049,17 @@ scalar_call:
     // The instructions would have pushed the values pending below the
     // arguments too.
     const int pushed = step->comparison + n;
+    // The outputs asked for: the call's own and those its output steps take.
+    int nargout = 1;
+    if (step->kind == kStepScalarCallOutputs)
+      while (step[nargout].kind == kStepCallOutput) ++nargout;
     int calleeOwner = -1;
     ScalarCallResult refusal = ScalarCallResult::kNotTried;
     const ScalarRun* callee = nullptr;
     if (gScalarCallsEnabled) {
       callee = Admit(ctx, cache, step->function, n, before, limit, &calleeOwner, &refusal, &resolved);
-      // The instructions would push the arguments and make room for the result.
-      if (callee != nullptr && !RoomForScalars(ctx, std::max(pushed, 1))) callee = nullptr;
+      // The instructions would push the arguments and make room for the results.
+      if (callee != nullptr && !RoomForScalars(ctx, std::max(pushed, step->comparison + nargout))) callee = nullptr;
     }
     if (callee == nullptr) {
       // A call that resolves now to anything but a scalar function would
@@ -1077,10 +1080,21 @@ scalar_call:
     callStep = step;
     callStart = before;
     const double arguments[3] = {values[step->left], values[step->right], values[step->source]};
-    set = enter(callee, calleeOwner, arguments, n, cache->values);
+    set = enter(callee, calleeOwner, arguments, n, cache->values, nargout);
     v = cache->values;
     step = callee->steps;
     OXE_STEP();
+  }
+call_output:
+  if constexpr (!kCalls) {
+    __builtin_unreachable();
+  } else {
+    // The call's level, whose steps ran last, holds its outputs as its
+    // first locals, and `set` what they gave a value.
+    if (step->container >= cache->levels->function->outputCount || ((set >> step->container) & 1) == 0)
+      goto resume;
+    values[step->target] = cache->values[step->container];
+    OXE_NEXT_STEP();
   }
 value_call:
   if constexpr (!kCalls) {

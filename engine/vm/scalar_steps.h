@@ -142,6 +142,15 @@ enum ScalarStepKind : uint8_t {
   // the condition, go to step `to` as kStepBodyBranch does, the conditional
   // jumps it lands on and passes counted too (`resumeCounted`).
   kStepBodyShortCircuit,
+  // A loop's again: `target` = output `container` (its local) of the call
+  // the steps before made (a call step asking for more than one output,
+  // kStepScalarCallOutputs, then one of these for each output past the
+  // first), or the run leaves at `exit`, where the step's statement begins,
+  // when the callee has no such output or left it unset.
+  kStepCallOutput,
+  // A call step as kStepScalarCall, asking for the outputs its
+  // kStepCallOutput steps and it take.
+  kStepScalarCallOutputs,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;

@@ -177,6 +177,17 @@ TEST(ScalarCalls, LoopsReplayedAroundTheirCalls) {
       {"y = []; for i = 1:3000, y(i) = inc(i) - 1; end, s = sum(y)", "s =\n   4501500\n"},
       {"s = 0; for i = 1:3000, s = s + abs(inc(-i)); end, s", "s =\n   4498500\n"},
       {"f = @(x) x * 2; s = 0; for i = 1:3000, s = s + inc(i) - f(i); end, s", "s =\n  -4498500\n"},
+      // Calls asking for more than one output: each output stored where
+      // the instructions store it, nargout as they count it, the pass made
+      // by the instructions where an output is missing.
+      {"s = 0; for i = 1:3000, [q, r] = divmod(i, 7); s = s + q * 10 + r; end, s, q, r",
+       "s =\n   6426858\nq =\n       428\nr =\n         4\n"},
+      {"s = 0; for i = 1:300, [a, b] = asked(i); s = s + a - b + asked(i); end, s", "s =\n    -35550\n"},
+      {"s = 0; for i = 1:300, [~, r] = divmod(s + i, 5); s = s + r; end, s", "s =\n       450\n"},
+      {"s = 0; for i = 1:300, [a, b, c] = halfset(i); s = s + a + b * c; end, s", "s =\n    316050\n"},
+      {"s = 0; for x = 300:-1:-1, [a, b] = halfset(x); s = s + b; end, s", "", kUndefinedVariable,
+       "Undefined variable 'b' (halfset;4)"},
+      {"s = 0; for i = 1:300, s = s + pair(i); if i == 250, [a, b, c] = pair(i); end, end", "", kTooManyArgout, ""},
   };
   RunBothWays(cases);
 }
@@ -537,8 +548,8 @@ TEST(ScalarCalls, ABreakAtEveryPollLandsWhereTheInstructionsLandIt) {
       // Conditions joined by || and &&.
       "s = 0; for i = 1:300, s = s + band(mod(i, 11), 3, 7) + inrange(mod(i, 10)) + mixedsc(mod(i, 9) - 4); end, "
       "disp(s)",
-      // Several outputs asked for, by calls the loop leaves to the
-      // instructions and by a function with frames.
+      // Several outputs asked for, by the loop's own call steps and by a
+      // function with frames.
       "s = 0; for i = 1:300, [q, r] = divmod(i * 7, 9); [a, b] = asked(i); s = s + q - r + a * b + callsdivmod(i); "
       "end, disp(s)",
   };
