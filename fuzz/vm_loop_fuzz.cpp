@@ -511,12 +511,25 @@ class LoopWriter {
           }
           break;
         case 9: {
-          // if ... [else ...] end, as the compiler lays it out.
+          // if ... [else ...] end, as the compiler lays it out. The
+          // condition may join up to three comparisons by || and &&, each
+          // landing where the compiler lands it: on the next joining
+          // instruction (a || b || c) or on the jump that takes the answer
+          // (a || b && c).
           if (depth == 0) break;
-          Expression(2);
-          Expression(2);
-          Op(kComparisons[Byte() % 6]);
+          const int comparisons = 1 + Byte() % 3;
+          int joins[2];
+          for (int k = 0; k < comparisons; ++k) {
+            Expression(2);
+            Expression(2);
+            Op(kComparisons[Byte() % 6]);
+            if (k + 1 == comparisons) break;
+            joins[k] = Here();
+            Jump(Byte() & 1 ? OP_OR_ELSE : OP_AND_THEN, 0);
+          }
           const int test = Here();
+          for (int k = 0; k + 1 < comparisons; ++k)
+            p_.targets[joins[k]] = k + 2 < comparisons && (Byte() & 1) ? joins[k + 1] : test;
           Jump(OP_JUMP_IF_FALSE, 0);
           Statements(1 + Byte() % 3, depth - 1);
           if (Byte() & 1) {

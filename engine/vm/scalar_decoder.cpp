@@ -36,8 +36,8 @@ uint8_t ArithmeticStep(uint32_t opcode, bool function) {
 }
 
 bool IsJumpStep(uint8_t kind) {
-  return kind == kStepBranch || kind == kStepJump || kind == kStepBodyBranch || kind == kStepBodyJump ||
-         kind == kStepBodyPredicate || kind == kStepBodyShortCircuit;
+  return kind == kStepBranch || kind == kStepShortCircuit || kind == kStepJump || kind == kStepBodyBranch ||
+         kind == kStepBodyJump || kind == kStepBodyPredicate || kind == kStepBodyShortCircuit;
 }
 
 // What the decoder has found so far.
@@ -107,7 +107,8 @@ class Decoder {
     // other leaves the run there.
     for (int k = 0; k < at_.steps; ++k) {
       ScalarStep& step = run_->steps[k];
-      const bool jumps = step.kind == kStepBranch || (step.kind == kStepJump && step.exit != 0);
+      const bool jumps = step.kind == kStepBranch || step.kind == kStepShortCircuit ||
+                         (step.kind == kStepJump && step.exit != 0);
       const int at = step.exit;
       if (jumps && at > 0 && at < at_.words && stepAtWord_[at] > k && stepAtWord_[at] < at_.steps)
         step.to = static_cast<int16_t>(stepAtWord_[at]);
@@ -701,12 +702,11 @@ class Decoder {
         {
           // (The compiler may pad with no-ops in front of a `||` or `&&`.)
           int at = 1;
-          if (function_)
-            while (at + 2 < room && Unsigned(p[at]) == OP_NOP) ++at;
+          while (at + 2 < room && Unsigned(p[at]) == OP_NOP) ++at;
           const uint32_t jump = Unsigned(p[at]);
           const bool shortCircuit = jump == OP_OR_ELSE || jump == OP_AND_THEN;
           if (!shortCircuit) at = 1;
-          if (Unsigned(p[at]) != OP_JUMP_IF_TRUE && Unsigned(p[at]) != OP_JUMP_IF_FALSE && !(function_ && shortCircuit))
+          if (Unsigned(p[at]) != OP_JUMP_IF_TRUE && Unsigned(p[at]) != OP_JUMP_IF_FALSE && !shortCircuit)
             return false;
           length = at + 2;
           step.comparison = static_cast<uint16_t>(opcode);
@@ -726,9 +726,26 @@ class Decoder {
             }
             break;
           }
-          step.kind = kStepBranch;
           // The answer would have been pushed as a logical.
           at_.room = std::max(at_.room, depth_ + 1);
+          if (shortCircuit) {
+            // Where the answer decides, the run goes on where the jumps it
+            // lands on take it: forward (a `while` condition's way out
+            // leaves the run there), or back to the start as the jump back
+            // would (the last `if` of a body jumps there when not taken).
+            int32_t exit = at_.words + length + p[at + 1];
+            int passed = 0;
+            if (!ShortCircuitLanding(step.jumpWhenTrue, &exit, &passed) || (exit <= at_.words && exit != 0))
+              return false;
+            step.kind = kStepShortCircuit;
+            step.resumeCounted = static_cast<uint16_t>(passed);
+            depth_ = 0;
+            weight_ += 2;
+            Leave(step, exit);
+            if (step.exit == 0) at_.closes = at_.yields = true;
+            break;
+          }
+          step.kind = kStepBranch;
           depth_ = 0;
           if (jump == OP_JUMP_IF_FALSE && p[2] < 0) at_.yields = true;
           weight_ += 2;
@@ -909,7 +926,8 @@ class Decoder {
   void MeetJumps() {
     for (int k = 0; k < at_.steps; ++k) {
       const ScalarStep& step = run_->steps[k];
-      if ((step.kind == kStepBranch || step.kind == kStepJump) && step.exit == at_.words) {
+      if ((step.kind == kStepBranch || step.kind == kStepShortCircuit || step.kind == kStepJump) &&
+          step.exit == at_.words) {
         const NotedLine& way = lineAtStep_[k];
         if (line_.unreachable) {
           line_ = way;
@@ -966,12 +984,11 @@ class Decoder {
     return true;
   }
 
-  // Where a function's `||` or `&&` goes on when it decides the condition
-  // (`*exit`, the word its jump lands on, on entry): it leaves its answer
-  // (`answer`) for the conditional jumps it lands on, which pass it on or
-  // take it; `*passed` counts those it passes. False when the landing is any
-  // other instruction, or one that would take the answer in a way the
-  // steps do not follow.
+  // Where a `||` or `&&` goes on when it decides its operand (`*exit`, the
+  // word its jump lands on, on entry): it leaves its answer (`answer`) for
+  // the conditional jumps it lands on, which pass it on, take it or drop it;
+  // `*passed` counts those it passes. False when the landing is any other
+  // instruction.
   bool ShortCircuitLanding(bool answer, int32_t* exit, int* passed) const {
     constexpr int kMostChained = 8;
     for (int k = 0; k < kMostChained; ++k) {
@@ -991,7 +1008,10 @@ class Decoder {
         *exit = target;
         continue;
       }
-      return false;
+      // An `||` given false, or `&&` given true (`a && b || c` with `a`
+      // false), drops it: the next operand goes on, nothing pending.
+      *exit = at + 2;
+      return op == OP_OR_ELSE || op == OP_AND_THEN;
     }
     return false;
   }

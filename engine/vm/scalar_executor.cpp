@@ -758,7 +758,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&body_jump,   &&body_call,  &&ret,         &&value_call,  &&loop_back, &&loop_back_to_range,
       &&loop_back_to_range_line, &&loop_back_to_line, &&range_line, &&write_element, &&write_element_field,
       &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count, &&body_abandon,
-      &&body_predicate, &&body_short_circuit, &&call_output, &&scalar_call};
+      &&body_predicate, &&body_short_circuit, &&call_output, &&scalar_call, &&short_circuit};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
@@ -766,7 +766,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch, &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -1207,6 +1207,14 @@ write_field:
   if constexpr (!kLoop) __builtin_unreachable();
   std::memcpy(held[step->container].data, &values[step->source], sizeof(double));
   OXE_NEXT_STEP();
+short_circuit:
+  if constexpr (!kLoop) __builtin_unreachable();
+  if (CompareReals(step->comparison, values[step->left], values[step->right]) != step->jumpWhenTrue) {
+    OXE_NEXT_STEP();
+  }
+  // The jumps it passes ran as well.
+  skipped -= step->resumeCounted;
+  goto jump;
 branch:
   if constexpr (!kLoop) __builtin_unreachable();
   if (CompareReals(step->comparison, values[step->left], values[step->right]) != step->jumpWhenTrue) {
@@ -1292,10 +1300,11 @@ watch:
       result = {run.site + run.statementStart[k], passStart + run.statementCounted[k] - skipped};
       goto finish;
     }
-    // The poll comes within the instructions the step surely completes:
-    // the host is asked now, with the variables where the instructions
-    // keep them. It answers as it would there, and the count goes on as
-    // after that poll.
+    // The poll comes within the instructions the step surely completes
+    // (or came among the conditional jumps a `||` or `&&` passed on its way
+    // here, which change nothing either): the host is asked now, with the
+    // variables where the instructions keep them. It answers as it would
+    // there, and the count goes on as after that poll.
     writeBack();
     called = true;  // the machine forgets what it knew of the frames, as after its own poll
     resolved.function = nullptr;

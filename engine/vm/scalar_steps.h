@@ -151,6 +151,11 @@ enum ScalarStepKind : uint8_t {
   // A call step as kStepScalarCall, asking for the outputs its
   // kStepCallOutput steps and it take.
   kStepScalarCallOutputs,
+  // A loop's comparison followed by `||` (`jumpWhenTrue`) or `&&`: when its
+  // answer decides the condition, jump as kStepJump does to where the
+  // conditional jumps it lands on take it, those it passes counted too
+  // (`resumeCounted`).
+  kStepShortCircuit,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;

@@ -1459,7 +1459,11 @@ int Run(RunState& run) {
         status = PopCondition(ctx, &truth);
         if (status != kOk) break;
         const bool jumpWhen = opcode == OP_JUMP_IF_TRUE || opcode == OP_OR_ELSE;
+        // Reading a condition calls nothing out of the loop: what was due
+        // and known before is still (a loop whose `||` or `&&` ran here is
+        // replayed again at its jump back).
         if ((truth != 0) != jumpWhen) {
+          goOnAsBefore();
           OXE_NEXT_OR_COMPLETE();
         }
         if (opcode == OP_OR_ELSE || opcode == OP_AND_THEN) RestorePoppedValue(ctx);
@@ -1468,6 +1472,7 @@ int Run(RunState& run) {
           status = HandleUserBreak(ctx);
           break;
         }
+        goOnAsBefore();
         OXE_NEXT_OR_COMPLETE();
       }
       case OP_CASE:

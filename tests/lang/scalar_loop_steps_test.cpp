@@ -107,6 +107,39 @@ TEST(ScalarLoopSteps, JumpsBackAndBranchesBesideTheirGeneralForm) {
   RunLoopsReplayedAndNot(cases);
 }
 
+// A comparison joined by `||` or `&&` is one step: where its answer decides
+// the condition, it goes on where the jumps it lands on would take it (the
+// then-arm, the else-arm, back to the start, out of a `while`), and
+// otherwise the next operand is compared. Chains of either, mixed, NaN,
+// `continue` and `break`, an operand that stops being a real scalar, and
+// an error in an operand not always reached.
+TEST(ScalarLoopSteps, ConditionsJoinedByOrAndAndBesideTheirGeneralForm) {
+  const Case cases[] = {
+      {"s = 0; for i = 1:20, if i < 4 || i > 15, s = s + i; end, end, s", "s =\n        96\n"},
+      {"s = 0; for i = 1:20, if i > 4 && i < 15, s = s + i; else, s = s - 1; end, end, s", "s =\n        85\n"},
+      {"s = 0; for i = 1:30, if i < 3 || mod(i, 7) == 0 || i > 27, s = s + i; end, end, s", "s =\n       132\n"},
+      {"s = 0; for i = 1:30, if i > 3 && i < 20 && s < 60, s = s + i; end, end, s", "s =\n        60\n"},
+      {"s = 0; for i = 1:30, if i < 5 || i > 10 && i < 20, s = s + i; end, end, s", "s =\n       145\n"},
+      {"s = 0; for i = 1:30, if i > 5 && i < 10 || i == 25, s = s + i; end, end, s", "s =\n        55\n"},
+      {"s = 0; for i = 1:30, if i > 5 && i < 10 || i > 20 && i < 23 || i == 28, s = s + i; else, s = s + 0.5; end, "
+       "end, s",
+       "s =\n     112.5\n"},
+      {"s = 0; k = NaN; for i = 1:10, if k > 0 || i > 8, s = s + i; end, if k < 0 && i > 0, s = -100; end, end, s",
+       "s =\n        19\n"},
+      {"s = 0; i = 0; while i < 50 && s >= 0, i = i + 1; s = s + i; if i == 40, s = -1; end, end, i, s",
+       "i =\n        40\ns =\n        -1\n"},
+      {"s = 0; i = 0; while i < 10 || s < 100, i = i + 1; s = s + i; end, i, s", "i =\n        14\ns =\n       105\n"},
+      {"s = 0; for i = 1:12, if i < 3 || i > 10, continue; end, s = s + i; end, s", "s =\n        52\n"},
+      {"s = 0; for i = 1:100, if i > 6 && s > 10, break; end, s = s + i; end, i, s", "i =\n         7\ns =\n        21\n"},
+      {"s = 0; x = 5; for i = 1:10, if x > 3 || i > 5, x = x + 1i; end, s = s + i; end, s, x",
+       "s =\n        55\nx =\n       5 +     10j\n"},
+      {"s = 0; x = 0; for i = 1:10, if i > 30 || x > 0, s = s + 1; end, if i == 5, x = [1 2]; end, end, s",
+       "s =\n         5\n"},
+      {"s = 0;\nfor i = 1:10\n  if i < 3 || nosuch > 0\n    s = s + 1;\n  end\nend", "", kUndefinedFunction, "nosuch"},
+  };
+  RunLoopsReplayedAndNot(cases);
+}
+
 // A statement the tier cannot run where passes may not get to it (a print
 // now and then, a matrix in the other arm, an error raised for a value out
 // of range): the passes that take it leave the run there and the
@@ -203,9 +236,16 @@ std::vector<std::string> PolledLoops() {
       // hold.
       "s = 0;\nfor i = 1:900\n  s = s + i;\n  if mod(i, 97) == 0\n    fprintf('%d\\n', i);\n  end\nend",
       "s = 0; v = [];\nfor i = 1:700\n  if mod(i, 50) == 0, v = [v i]; else, s = s + i; end\nend",
+      // Conditions joined by `||` and `&&`, whose deciding comparisons run
+      // the conditional jumps they land on too.
+      "s = 0;\nfor i = 1:900\n  if i < 3 || s > 40 && i > 5 || s < -9\n    s = -s / 2;\n  end\n  s = s + 1;\nend",
+      "s = 0; i = 0;\nwhile i < 600 && s >= 0\n  i = i + 1;\n  if i > 2 && s < 50 || i == 1, s = s + 2; else, s = 0; end\nend",
   };
   // Loops whose last pass ends at each place before and after a poll.
-  for (int n = 66; n <= 78; ++n) texts.push_back("s = 0; for i = 1:" + std::to_string(n) + ", s = s + i; end");
+  for (int n = 66; n <= 78; ++n) {
+    texts.push_back("s = 0; for i = 1:" + std::to_string(n) + ", s = s + i; end");
+    texts.push_back("s = 0; for i = 1:" + std::to_string(n) + ", if i > 2 || s < 0, s = s + i; end, end");
+  }
   return texts;
 }
 
