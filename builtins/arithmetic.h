@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 namespace oxe {
 
@@ -51,7 +52,37 @@ void ComplexPower(double a, double b, double c, double d, double* re, double* im
 // when b is 0 or a infinite, a when b is infinite); mod the remainder of the
 // floored division, with the sign of b, and a when b is 0 (a NaN b is no
 // zero: it gives NaN).
-inline double RemainderOfReals(double a, double b) { return std::fmod(a, b); }
-inline double ModulusOfReals(double a, double b) { return b == 0 ? a : std::fmod(std::fmod(a, b) + b, b); }
+//
+// Whole numbers below 2^52 in magnitude, the commonest operands (counters,
+// indices), divide exactly as integers: the same bits as fmod gives them,
+// a zero remainder signed as fmod signs it, without fmod's loop over the
+// bits of the quotient.
+inline constexpr double kWholeDivisionBound = 0x1p52;
+inline bool AsWholeNumbers(double a, double b, int64_t* wholeA, int64_t* wholeB) {
+  if (!(std::fabs(a) < kWholeDivisionBound && std::fabs(b) < kWholeDivisionBound)) return false;
+  *wholeA = static_cast<int64_t>(a);
+  *wholeB = static_cast<int64_t>(b);
+  return static_cast<double>(*wholeA) == a && static_cast<double>(*wholeB) == b && *wholeB != 0;
+}
+inline double RemainderOfReals(double a, double b) {
+  int64_t wholeA, wholeB;
+  if (AsWholeNumbers(a, b, &wholeA, &wholeB)) {
+    const int64_t r = wholeA % wholeB;
+    return r != 0 ? static_cast<double>(r) : std::copysign(0.0, a);
+  }
+  return std::fmod(a, b);
+}
+inline double ModulusOfReals(double a, double b) {
+  if (b == 0) return a;
+  int64_t wholeA, wholeB;
+  if (AsWholeNumbers(a, b, &wholeA, &wholeB)) {
+    // fmod(fmod(a, b) + b, b): the sum lies strictly between 0 and 2b, so
+    // a zero remainder takes b's sign.
+    const int64_t sum = wholeA % wholeB + wholeB;
+    const int64_t r = sum % wholeB;
+    return r != 0 ? static_cast<double>(r) : std::copysign(0.0, b);
+  }
+  return std::fmod(std::fmod(a, b) + b, b);
+}
 
 }  // namespace oxe

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -209,6 +210,27 @@ TEST(Elementwise, RemainderAndModulus) {
            S({1, 2}, {2, 1})},
       },
       'o');
+}
+
+// Whole numbers are divided as integers: every pair, signed zeros and the
+// bounds of that path among them, gives fmod's bits (the remainder's and the
+// floored modulus's definitions in fmod), and so does every pair that
+// takes fmod itself.
+TEST(Elementwise, RemainderAndModulusOfWholeNumbersGiveFmodsBits) {
+  const double bound = 0x1p52;
+  const double values[] = {0.0,       -0.0,      1,          -1,          2,           -2,          3,
+                           -3,        6,         -6,         7,           -7,          12,          -12,
+                           1e6 + 3,   -1e6 - 3,  bound - 1,  -(bound - 1), bound,      -bound,      bound + 2,
+                           0x1p53,    2.5,       -7.5,       1e300,       kInf,        -kInf,       kNaN};
+  auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0 || (x != x && y != y); };
+  for (const double a : values) {
+    for (const double b : values) {
+      const double remainder = std::fmod(a, b);
+      const double modulus = b == 0 ? a : std::fmod(std::fmod(a, b) + b, b);
+      EXPECT_TRUE(same(RemainderOfReals(a, b), remainder)) << "rem(" << a << ", " << b << ")";
+      EXPECT_TRUE(same(ModulusOfReals(a, b), modulus)) << "mod(" << a << ", " << b << ")";
+    }
+  }
 }
 
 TEST(Elementwise, SingleArithmeticRoundsEachResult) {
