@@ -81,6 +81,7 @@ constexpr int kVariables = kFirstVariable + 16;
 constexpr int kMaxOpcode = 285, kSqrtOpcode = 186;  // the builtins max and sqrt
 constexpr int kModOpcode = 259;  // mod, whose counts the opcode fixes
 constexpr int kSprintfOpcode = 47;
+constexpr int kAndOpcode = 278, kOrOpcode = 279, kNotOpcode = 281;  // &, | and ~
 // Builtins of one value that the loop computes in place on a real scalar:
 // abs, sign, floor, round, sin, exp and atan.
 constexpr int kInPlaceOpcodes[] = {132, 134, 149, 151, 160, 153, 174};
@@ -512,17 +513,16 @@ class LoopWriter {
           break;
         case 9: {
           // if ... [else ...] end, as the compiler lays it out. The
-          // condition may join up to three comparisons by || and &&, each
+          // condition may join up to three terms by || and &&, each
           // landing where the compiler lands it: on the next joining
           // instruction (a || b || c) or on the jump that takes the answer
-          // (a || b && c).
+          // (a || b && c); a term is a comparison or two joined by & or |,
+          // each now and then negated.
           if (depth == 0) break;
           const int comparisons = 1 + Byte() % 3;
           int joins[2];
           for (int k = 0; k < comparisons; ++k) {
-            Expression(2);
-            Expression(2);
-            Op(kComparisons[Byte() % 6]);
+            Term();
             if (k + 1 == comparisons) break;
             joins[k] = Here();
             Jump(Byte() & 1 ? OP_OR_ELSE : OP_AND_THEN, 0);
@@ -546,6 +546,23 @@ class LoopWriter {
         }
         default: Assignment(); break;
       }
+    }
+  }
+
+  // A comparison, or two joined by & or |, each now and then negated.
+  void Term() {
+    auto comparison = [&] {
+      Expression(2);
+      Expression(2);
+      Op(kComparisons[Byte() % 6]);
+      if ((Byte() & 7) == 0) Op(kNotOpcode);
+    };
+    comparison();
+    const int joined = Byte();
+    if (joined & 1) {
+      comparison();
+      Op(joined & 2 ? kAndOpcode : kOrOpcode);
+      if (joined & 4) Op(kNotOpcode);
     }
   }
 

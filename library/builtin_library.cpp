@@ -281,7 +281,8 @@ constexpr VmServiceFunctions kInstalledServices = InstalledServices();
 
 namespace {
 
-// An instruction's arity of one input and one output, fixed by its opcode.
+// An instruction's arity of one input and one output, or two and one, fixed by
+// its opcode.
 constexpr int32_t kOneInOneOut = (1 << 4) | 1;
 constexpr int32_t kTwoInOneOut = (2 << 4) | 1;
 
@@ -354,11 +355,17 @@ void InstallFrameCounts(FrameCountTable& table) {
 }
 
 // Fills into `table` the type and shape tests whose answer is the same for
-// every real double scalar, and `not`.
+// every real double scalar, and `not`, `and` and `or`.
 void InstallRealScalarPredicates(RealScalarPredicateTable& table) {
   const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
   for (int opcode = 0; opcode < kCoreOpcodeCount; ++opcode) {
     const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
+    if (row.family == BuiltinFamily::and_ && descriptors[opcode].arity == kTwoInOneOut &&
+        descriptors[opcode].operandCount == 0) {
+      const RealScalarPredicate form{kInstalledBuiltins[row.family], row.family, 0};
+      if (row.selector == '&') table.logicalAnd = form, table.andOpcode = opcode;
+      if (row.selector == '|') table.logicalOr = form, table.orOpcode = opcode;
+    }
     if (descriptors[opcode].arity != kOneInOneOut || descriptors[opcode].operandCount != 0) continue;
     int answer = -1;
     switch (row.family) {

@@ -192,6 +192,10 @@ struct RealScalarPredicateTable {
   RealScalarPredicate of[kCoreOpcodeCount];
   RealScalarPredicate logicalNot;  // `not` (the answer unused), opcode `notOpcode`
   int notOpcode = -1;
+  // `and` and `or` (`&`, `|`), which a loop's condition may apply to the
+  // answers of two comparisons, opcodes `andOpcode` and `orOpcode`.
+  RealScalarPredicate logicalAnd, logicalOr;
+  int andOpcode = -1, orOpcode = -1;
 };
 extern RealScalarPredicateTable realScalarPredicates;
 

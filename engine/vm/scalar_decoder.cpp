@@ -18,6 +18,9 @@
 namespace oxe {
 namespace {
 
+// The stack room a logical scalar takes where the instructions push it, in
+// the units of a real scalar's (its array header and its byte).
+constexpr int kLogicalUnits = 3;
 
 // The arithmetic step of an operator's own opcode. On two real scalars the
 // matrix divisions are the plain quotients: a function's body takes them as
@@ -127,7 +130,8 @@ class Decoder {
       // loop, only itself.
       const bool mayFail = step.kind == kStepRead || step.kind == kStepWrite || step.kind == kStepWriteElement ||
                            step.kind == kStepWriteElementField || step.kind == kStepKernel ||
-                           step.kind == kStepBinaryKernel;
+                           step.kind == kStepBinaryKernel || step.kind == kStepLogical ||
+                           step.kind == kStepLogicalNot;
       run_->pollSure[k] = step.kind == kStepRange || step.kind == kStepRangeLine ? step.resumeCounted
                           : mayFail               ? static_cast<uint16_t>(step.counted - 1)
                                                   : step.counted;
@@ -392,6 +396,7 @@ class Decoder {
         refVariable_[depth_] = p[1];
         refTarget_[depth_] = opcode == OP_PUSH_TARGET_REFERENCE;
         refEnds_[depth_] = -1;
+        logicals_ &= ~(uint32_t{1} << depth_);
         stack_[depth_++] = kReferenceMark;
         // A reference takes four units where a scalar takes one.
         at_.room = std::max(at_.room, depth_ + 3);
@@ -688,13 +693,71 @@ class Decoder {
           step.comparison = static_cast<uint16_t>(opcode);
           step.container = static_cast<uint8_t>(n);
           uint8_t* const arguments[] = {&step.left, &step.right, &step.source};
-          for (int k = 0; k < n; ++k) *arguments[k] = stack_[k];
+          for (int k = 0; k < n; ++k) {
+            if (IsMark(k)) return false;
+            *arguments[k] = stack_[k];
+          }
           step.exit = at_.words;
           depth_ = 0;
           if (!Push(0)) return false;
           step.target = 0;
           weight_ += 1;
           break;
+        }
+        // A loop's condition that takes comparisons' answers apart from
+        // the jump: `&`, `|` and `~` of them, and the jump on the last.
+        if (!function_) {
+          const RealScalarPredicateTable& logical = realScalarPredicates;
+          if (IsComparisonOpcode(opcode) && depth_ >= 2 && !IsMark(depth_ - 1) && !IsMark(depth_ - 2) &&
+              !JumpTakesAnswer(p, room)) {
+            step.kind = kStepCompareValue;
+            step.comparison = static_cast<uint16_t>(opcode);
+            step.right = stack_[--depth_];
+            step.left = stack_[depth_ - 1];
+            step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
+            logicals_ |= uint32_t{1} << (depth_ - 1);
+            at_.room = std::max(at_.room, kLogicalUnits * depth_);
+            weight_ += 1;
+            break;
+          }
+          const bool isAnd = opcode == static_cast<uint32_t>(logical.andOpcode);
+          if ((isAnd || opcode == static_cast<uint32_t>(logical.orOpcode)) && depth_ >= 2 && IsLogical(depth_ - 1) &&
+              IsLogical(depth_ - 2) && StandsForBuiltin(isAnd ? logical.logicalAnd : logical.logicalOr)) {
+            step.kind = kStepLogical;
+            step.jumpWhenTrue = !isAnd;
+            step.right = stack_[--depth_];
+            step.left = stack_[depth_ - 1];
+            step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
+            if (!Resumable(step)) return false;
+            weight_ += 1;
+            break;
+          }
+          if (opcode == static_cast<uint32_t>(logical.notOpcode) && depth_ >= 1 && IsLogical(depth_ - 1) &&
+              StandsForBuiltin(logical.logicalNot)) {
+            step.kind = kStepLogicalNot;
+            step.left = stack_[depth_ - 1];
+            step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
+            if (!Resumable(step)) return false;
+            weight_ += 1;
+            break;
+          }
+          if ((opcode == OP_JUMP_IF_TRUE || opcode == OP_JUMP_IF_FALSE) && depth_ == 1 && IsLogical(0) && room >= 2) {
+            // A branch on the answer being nonzero.
+            const int zero = Constant(0);
+            if (zero < 0) return false;
+            length = 2;
+            step.kind = kStepBranch;
+            step.comparison = OP_NE;
+            step.jumpWhenTrue = opcode == OP_JUMP_IF_TRUE;
+            step.left = stack_[0];
+            step.right = ConstantValue(zero);
+            depth_ = 0;
+            if (opcode == OP_JUMP_IF_FALSE && p[1] < 0) at_.yields = true;
+            weight_ += 1;
+            Leave(step, at_.words + 2 + p[1]);
+            if (step.exit == 0) at_.closes = true;
+            break;
+          }
         }
         // A comparison only when a conditional jump takes its answer and
         // nothing else is pending.
@@ -984,6 +1047,16 @@ class Decoder {
     return true;
   }
 
+  // Whether a conditional jump, `||` or `&&` takes the answer of the
+  // comparison at `p` (after the compiler's no-ops).
+  static bool JumpTakesAnswer(const int16_t* p, int64_t room) {
+    int at = 1;
+    while (at + 2 < room && Unsigned(p[at]) == OP_NOP) ++at;
+    if (at >= room) return false;
+    const uint32_t op = Unsigned(p[at]);
+    return op == OP_JUMP_IF_TRUE || op == OP_JUMP_IF_FALSE || op == OP_OR_ELSE || op == OP_AND_THEN;
+  }
+
   // Where a `||` or `&&` goes on when it decides its operand (`*exit`, the
   // word its jump lands on, on entry): it leaves its answer (`answer`) for
   // the conditional jumps it lands on, which pass it on, take it or drop it;
@@ -1104,7 +1177,10 @@ class Decoder {
   // A reference pending below its subscripts; a mark is that or a value
   // boxed as a cell of one, which only an element's assignment takes.
   bool IsReference(int k) const { return k >= 0 && k < depth_ && stack_[k] == kReferenceMark; }
-  bool IsMark(int k) const { return IsReference(k) || (k >= 0 && k == boxedAt_); }
+  bool IsMark(int k) const { return IsReference(k) || (k >= 0 && k == boxedAt_) || IsLogical(k); }
+  // A comparison's answer pending as a logical, which only `&`, `|`, `~`
+  // and a conditional jump take.
+  bool IsLogical(int k) const { return k >= 0 && k < depth_ && ((logicals_ >> k) & 1) != 0; }
 
   // The run's number for the elements (field 0) or field of variable slot
   // `index`; -1 when there is no room for another, or when the variable is
@@ -1289,6 +1365,7 @@ class Decoder {
   // A value on the stack, held as `value` (a register, variable or literal).
   bool Push(int value) {
     if (depth_ >= kRunMaxRegisters) return false;
+    logicals_ &= ~(uint32_t{1} << depth_);
     stack_[depth_++] = static_cast<uint8_t>(value);
     at_.room = std::max(at_.room, depth_);
     return true;
@@ -1338,6 +1415,7 @@ class Decoder {
   // A reference pending below the subscripts of its element.
   static constexpr uint8_t kReferenceMark = 0xFE;
   uint8_t stack_[kRunMaxRegisters] = {};  // where each pending value is held
+  uint32_t logicals_ = 0;  // bit k: the value at depth k is a comparison's logical answer
   int16_t refVariable_[kRunMaxRegisters] = {};
   bool refTarget_[kRunMaxRegisters] = {};
   int8_t refEnds_[kRunMaxRegisters] = {};  // the subscript count an `end` below it was for

@@ -156,6 +156,17 @@ enum ScalarStepKind : uint8_t {
   // conditional jumps it lands on take it, those it passes counted too
   // (`resumeCounted`).
   kStepShortCircuit,
+  // A loop's comparison whose answer a condition takes apart from a jump
+  // (`if i > 2 & s < 9`, `if ~(i > 2)`): `target` = 1 when `left`
+  // `comparison` `right` holds, else 0, a logical only the next two kinds
+  // and a branch take.
+  kStepCompareValue,
+  // `target` = `left` & `right` of two such answers (`|` when
+  // `jumpWhenTrue`), while the slot of the builtin still holds it;
+  // otherwise the run leaves at `exit`, where the step's statement begins.
+  kStepLogical,
+  // `target` = ~`left` of such an answer, as kStepLogical checks the slot.
+  kStepLogicalNot,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;

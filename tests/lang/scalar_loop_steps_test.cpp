@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/code/builtin_table.h"
 #include "engine/context.h"
 #include "engine/frames/frames.h"
 #include "engine/status.h"
@@ -140,6 +141,71 @@ TEST(ScalarLoopSteps, ConditionsJoinedByOrAndAndBesideTheirGeneralForm) {
   RunLoopsReplayedAndNot(cases);
 }
 
+// `&`, `|` and `~` of comparisons' answers in a condition are steps of the
+// run, their answers kept as logicals that only they and the jump take: a
+// comparison stored, or an operand that is no comparison's answer, leaves
+// the statement to the instructions.
+TEST(ScalarLoopSteps, ConditionsOfAndOrAndNotBesideTheirGeneralForm) {
+  const Case cases[] = {
+      {"s = 0; for i = 1:20, if i > 5 & s < 40, s = s + i; end, end, s", "s =\n        40\n"},
+      {"s = 0; for i = 1:20, if i < 3 | i > 17, s = s + i; else, s = s - 1; end, end, s", "s =\n        45\n"},
+      {"s = 0; for i = 1:20, if ~(i > 5), s = s + i; end, end, s", "s =\n        15\n"},
+      {"s = 0; for i = 1:20, if ~(i > 5) | ~(i < 18), s = s + i; end, end, s", "s =\n        72\n"},
+      {"s = 0; for i = 1:30, if i > 5 | s < 0 & i < 3 | i == 2, s = s + i; end, end, s", "s =\n       452\n"},
+      {"s = 0; for i = 1:30, if i > 3 & i < 20 & mod(i, 2) == 0, s = s + i; end, end, s", "s =\n        88\n"},
+      {"s = 0; k = NaN; for i = 1:10, if ~(k > 0), s = s + 1; end, if k < 0 | i < 0, s = -100; end, end, s",
+       "s =\n        10\n"},
+      {"s = 0; x = 0.5; for i = 1:10, if i > 2 & x, s = s + i; end, end, s", "s =\n        52\n"},
+      {"s = 0; t = 0; for i = 1:10, t = i > 5; s = s + t; end, s, class(t)",
+       "s =\n         5\nans =\nlogical\n"},
+      {"s = 0; t = 0; for i = 1:10, if i > 8, t = i > 9; end, s = s + i; end, s, class(t)",
+       "s =\n        55\nans =\nlogical\n"},
+      {"s = 0; i = 0; while i < 20 & s >= 0, i = i + 1; s = s + i; end, i, s", "i =\n        20\ns =\n       210\n"},
+      {"s = 0; for i = 1:10, if (i > 2 & i < 8) || i == 10, s = s + i; end, end, s", "s =\n        35\n"},
+      {"s = 0;\nfor i = 1:10\n  if i > 3 & nosuch\n    s = s + 1;\n  end\nend", "", kUndefinedFunction, "nosuch"},
+  };
+  RunLoopsReplayedAndNot(cases);
+}
+
+// `&`, `|` and `~` are computed in place only while their slots hold the
+// builtins: a stand-in that counts its calls is called at every pass, put
+// in after the loop was decoded.
+int gLogicalCalls = 0;
+BuiltinFunction gLogicalBuiltin = nullptr;
+int CountedLogical(InterpContext* ctx, BuiltinCall call) {
+  ++gLogicalCalls;
+  return gLogicalBuiltin(ctx, call);
+}
+
+TEST(ScalarLoopSteps, AndOrAndNotGivenAStandInAreCalled) {
+  struct Row {
+    BuiltinFamily family;
+    const char* text;
+    const char* out;
+  };
+  const Row rows[] = {
+      {BuiltinFamily::and_, "s = 0; for i = 1:20, if i > 5 & s < 40, s = s + i; end, end, s", "s =\n        40\n"},
+      {BuiltinFamily::and_, "s = 0; for i = 1:20, if i < 3 | i > 17, s = s + i; end, end, s", "s =\n        60\n"},
+      {BuiltinFamily::not_, "s = 0; for i = 1:20, if ~(i > 5), s = s + i; end, end, s", "s =\n        15\n"},
+  };
+  BuiltinFunctionTable& table = BuiltinFunctions();
+  for (const Row& row : rows) {
+    for (const bool replayed : {true, false}) {
+      TestEngine engine;
+      OxeSession session(engine);
+      SetScalarRunsEnabled(replayed);
+      EXPECT_EQ(session.Run(row.text).out, row.out);
+      gLogicalBuiltin = table[row.family];
+      gLogicalCalls = 0;
+      table[row.family] = &CountedLogical;
+      EXPECT_EQ(session.Run(row.text).out, row.out) << row.text << ", replayed " << replayed;
+      EXPECT_EQ(gLogicalCalls, 20) << row.text << ", replayed " << replayed;
+      table[row.family] = gLogicalBuiltin;
+      SetScalarRunsEnabled(true);
+    }
+  }
+}
+
 // A statement the tier cannot run where passes may not get to it (a print
 // now and then, a matrix in the other arm, an error raised for a value out
 // of range): the passes that take it leave the run there and the
@@ -240,6 +306,8 @@ std::vector<std::string> PolledLoops() {
       // the conditional jumps they land on too.
       "s = 0;\nfor i = 1:900\n  if i < 3 || s > 40 && i > 5 || s < -9\n    s = -s / 2;\n  end\n  s = s + 1;\nend",
       "s = 0; i = 0;\nwhile i < 600 && s >= 0\n  i = i + 1;\n  if i > 2 && s < 50 || i == 1, s = s + 2; else, s = 0; end\nend",
+      // `&`, `|` and `~` of comparisons' answers.
+      "s = 0;\nfor i = 1:900\n  if i > 2 & s < 50 | ~(i > 1)\n    s = s + 2;\n  else\n    s = 0;\n  end\nend",
   };
   // Loops whose last pass ends at each place before and after a poll.
   for (int n = 66; n <= 78; ++n) {
