@@ -896,7 +896,7 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
         {"sunset", "function y = sunset(x)\n  if x > 0\n    y = x / 3;\n  end\n", &gNames.unset},
         {"searly", "function y = searly(x)\n  if x ~= 1\n    t = x * x;\n  end\n  y = t - x;\n", &gNames.early},
         {"stwo", "function z = stwo(a, b)\n  if nargin < 2 && a > 5, b = nargout + 1; end\n"
-                 "  if a < 0, z = a - b; else, z = -a * b; end\n", nullptr},
+                 "  if a < 0 | ~(b > 2) & a > -9, z = a - b; else, z = -a * b; end\n", nullptr},
         {"snest", "function y = snest(x)\n  y = stwo(sfib(x), x) + inc(x) * sunset(x + 2);\n"
                   "  if x > 3, y = y + stwo(x); end\n  if x > 9, y = y + numel([x x]); end\n"
                   "  if ~isscalar(x), y = -y; end\n", &gNames.nest},

@@ -704,9 +704,9 @@ class Decoder {
           weight_ += 1;
           break;
         }
-        // A loop's condition that takes comparisons' answers apart from
-        // the jump: `&`, `|` and `~` of them, and the jump on the last.
-        if (!function_) {
+        // A condition that takes comparisons' answers apart from the jump:
+        // `&`, `|` and `~` of them, and the jump on the last.
+        {
           const RealScalarPredicateTable& logical = realScalarPredicates;
           if (IsComparisonOpcode(opcode) && depth_ >= 2 && !IsMark(depth_ - 1) && !IsMark(depth_ - 2) &&
               !JumpTakesAnswer(p, room)) {
@@ -723,21 +723,21 @@ class Decoder {
           const bool isAnd = opcode == static_cast<uint32_t>(logical.andOpcode);
           if ((isAnd || opcode == static_cast<uint32_t>(logical.orOpcode)) && depth_ >= 2 && IsLogical(depth_ - 1) &&
               IsLogical(depth_ - 2) && StandsForBuiltin(isAnd ? logical.logicalAnd : logical.logicalOr)) {
-            step.kind = kStepLogical;
+            step.kind = function_ ? kStepBodyLogical : kStepLogical;
             step.jumpWhenTrue = !isAnd;
             step.right = stack_[--depth_];
             step.left = stack_[depth_ - 1];
             step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
-            if (!Resumable(step)) return false;
+            if (!function_ && !Resumable(step)) return false;
             weight_ += 1;
             break;
           }
           if (opcode == static_cast<uint32_t>(logical.notOpcode) && depth_ >= 1 && IsLogical(depth_ - 1) &&
               StandsForBuiltin(logical.logicalNot)) {
-            step.kind = kStepLogicalNot;
+            step.kind = function_ ? kStepBodyLogicalNot : kStepLogicalNot;
             step.left = stack_[depth_ - 1];
             step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
-            if (!Resumable(step)) return false;
+            if (!function_ && !Resumable(step)) return false;
             weight_ += 1;
             break;
           }
@@ -746,14 +746,19 @@ class Decoder {
             const int zero = Constant(0);
             if (zero < 0) return false;
             length = 2;
-            step.kind = kStepBranch;
             step.comparison = OP_NE;
             step.jumpWhenTrue = opcode == OP_JUMP_IF_TRUE;
             step.left = stack_[0];
             step.right = ConstantValue(zero);
             depth_ = 0;
-            if (opcode == OP_JUMP_IF_FALSE && p[1] < 0) at_.yields = true;
             weight_ += 1;
+            if (function_) {
+              step.kind = kStepBodyBranch;
+              step.exit = at_.words + 2 + p[1];
+              break;
+            }
+            step.kind = kStepBranch;
+            if (opcode == OP_JUMP_IF_FALSE && p[1] < 0) at_.yields = true;
             Leave(step, at_.words + 2 + p[1]);
             if (step.exit == 0) at_.closes = true;
             break;

@@ -758,7 +758,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&body_jump,   &&body_call,  &&ret,         &&value_call,  &&loop_back, &&loop_back_to_range,
       &&loop_back_to_range_line, &&loop_back_to_line, &&range_line, &&write_element, &&write_element_field,
       &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count, &&body_abandon,
-      &&body_predicate, &&body_short_circuit, &&call_output, &&scalar_call, &&short_circuit, &&compare_value, &&logical, &&logical_not};
+      &&body_predicate, &&body_short_circuit, &&call_output, &&scalar_call, &&short_circuit, &&compare_value, &&logical, &&logical_not, &&body_logical, &&body_logical_not};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
@@ -766,7 +766,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -1208,20 +1208,31 @@ write_field:
   std::memcpy(held[step->container].data, &values[step->source], sizeof(double));
   OXE_NEXT_STEP();
 compare_value:
-  if constexpr (!kLoop) __builtin_unreachable();
-  values[step->target] = CompareReals(step->comparison, values[step->left], values[step->right]) ? 1 : 0;
+  v[step->target] = CompareReals(step->comparison, v[step->left], v[step->right]) ? 1 : 0;
   OXE_NEXT_STEP();
 logical:
   if constexpr (!kLoop) __builtin_unreachable();
   if (!StandsForBuiltin(step->jumpWhenTrue ? realScalarPredicates.logicalOr : realScalarPredicates.logicalAnd))
     goto resume;
-  values[step->target] = step->jumpWhenTrue ? (values[step->left] != 0 || values[step->right] != 0)
-                                            : (values[step->left] != 0 && values[step->right] != 0);
+  v[step->target] = step->jumpWhenTrue ? (v[step->left] != 0 || v[step->right] != 0)
+                                       : (v[step->left] != 0 && v[step->right] != 0);
   OXE_NEXT_STEP();
 logical_not:
   if constexpr (!kLoop) __builtin_unreachable();
   if (!StandsForBuiltin(realScalarPredicates.logicalNot)) goto resume;
-  values[step->target] = values[step->left] == 0;
+  v[step->target] = v[step->left] == 0;
+  OXE_NEXT_STEP();
+body_logical:
+  if constexpr (!kFunctions) __builtin_unreachable();
+  if (!StandsForBuiltin(step->jumpWhenTrue ? realScalarPredicates.logicalOr : realScalarPredicates.logicalAnd))
+    goto abandon;
+  v[step->target] = step->jumpWhenTrue ? (v[step->left] != 0 || v[step->right] != 0)
+                                       : (v[step->left] != 0 && v[step->right] != 0);
+  OXE_NEXT_STEP();
+body_logical_not:
+  if constexpr (!kFunctions) __builtin_unreachable();
+  if (!StandsForBuiltin(realScalarPredicates.logicalNot)) goto abandon;
+  v[step->target] = v[step->left] == 0;
   OXE_NEXT_STEP();
 short_circuit:
   if constexpr (!kLoop) __builtin_unreachable();

@@ -156,7 +156,7 @@ enum ScalarStepKind : uint8_t {
   // conditional jumps it lands on take it, those it passes counted too
   // (`resumeCounted`).
   kStepShortCircuit,
-  // A loop's comparison whose answer a condition takes apart from a jump
+  // A comparison whose answer a condition takes apart from a jump
   // (`if i > 2 & s < 9`, `if ~(i > 2)`): `target` = 1 when `left`
   // `comparison` `right` holds, else 0, a logical only the next two kinds
   // and a branch take.
@@ -167,6 +167,10 @@ enum ScalarStepKind : uint8_t {
   kStepLogical,
   // `target` = ~`left` of such an answer, as kStepLogical checks the slot.
   kStepLogicalNot,
+  // The same in a function's body, whose call is abandoned where the slot
+  // holds a stand-in.
+  kStepBodyLogical,
+  kStepBodyLogicalNot,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;

@@ -94,6 +94,8 @@ void AddScalarFunctions(TestEngine& engine) {
       {"band", "function y = band(x, a, b)\n  if x > a && x < b\n    y = 1;\n  elseif x == a || x == b || x == -1\n"
                "    y = 2;\n  else\n    y = 0;\n  end\n"},
       {"mixedsc", "function y = mixedsc(x)\n  if x > 0 && x < 5 || x == -3, y = 1; else, y = 0; end\n"},
+      // Conditions of &, | and ~ of comparisons.
+      {"landnot", "function y = landnot(x)\n  if x > 2 & x < 9 | ~(x > 0), y = 1; else, y = 0; end\n"},
   };
   for (const auto& function : kFunctions) engine.addFunctionSource(function[0], function[1]);
 }
@@ -226,6 +228,9 @@ TEST(ScalarCalls, StatementsTheTierCannotRunInBranchesNotTaken) {
        "r =\n         1         2         2         2         0         0\n"},
       {"s = 0; for i = -1:11, s = s + band(i, 2, 8) * 10 + mixedsc(i - 4); end, s", "s =\n       115\n"},
       {"r = [mixedsc(-3), mixedsc(0), mixedsc(3), mixedsc(NaN)]", "r =\n         1         0         1         0\n"},
+      {"r = [landnot(3), landnot(9), landnot(0), landnot(-1), landnot(NaN), landnot(2.5)]",
+       "r =\n         1         0         1         1         1         1\n"},
+      {"s = 0; for i = -3:12, s = s + landnot(i) * i; end, s", "s =\n        27\n"},
       {"s = 0; for i = 1:12, s = s + inrange(i); end", "", kUserError, "out of range: 11 (inrange;3)"},
   };
   RunBothWays(cases);
@@ -548,6 +553,7 @@ TEST(ScalarCalls, ABreakAtEveryPollLandsWhereTheInstructionsLandIt) {
       // Conditions joined by || and &&.
       "s = 0; for i = 1:300, s = s + band(mod(i, 11), 3, 7) + inrange(mod(i, 10)) + mixedsc(mod(i, 9) - 4); end, "
       "disp(s)",
+      "s = 0; for i = 1:300, s = s + landnot(mod(i, 13) - 3); end, disp(s)",
       // Several outputs asked for, by the loop's own call steps and by a
       // function with frames.
       "s = 0; for i = 1:300, [q, r] = divmod(i * 7, 9); [a, b] = asked(i); s = s + q - r + a * b + callsdivmod(i); "
@@ -679,20 +685,35 @@ int CountedStandIn(InterpContext* ctx, BuiltinCall call) {
 }
 
 TEST(ScalarCalls, ATypeTestOrNotGivenAStandInIsCalled) {
+  struct Row {
+    BuiltinFamily family;
+    const char* text;
+    const char* out;
+    int calls;  // of the stand-in
+  };
+  // checkednum's `~isnumeric(x)`; landnot's `x > 2 & x < 9 | ~(x > 0)`, which
+  // calls `not` once and `and` twice (`&` and `|`) a call.
+  const Row rows[] = {
+      {BuiltinFamily::isnumeric, "s = 0; for i = 1:20, s = s + checkednum(i); end, s", "s =\n       630\n", 20},
+      {BuiltinFamily::not_, "s = 0; for i = 1:20, s = s + checkednum(i); end, s", "s =\n       630\n", 20},
+      {BuiltinFamily::not_, "s = 0; for i = 1:20, s = s + landnot(i - 5); end, s", "s =\n        11\n", 20},
+      {BuiltinFamily::and_, "s = 0; for i = 1:10, s = s + landnot(i - 5); end, s", "s =\n         8\n", 20},
+  };
   BuiltinFunctionTable& table = BuiltinFunctions();
-  for (const BuiltinFamily family : {BuiltinFamily::isnumeric, BuiltinFamily::not_}) {
+  for (const Row& row : rows) {
+    const BuiltinFamily family = row.family;
     for (const bool tiers : {true, false}) {
       TestEngine engine;
       test::OxeSession session(engine);
       AddScalarFunctions(engine);
       SetScalarCallsEnabled(tiers);
-      const char* const text = "s = 0; for i = 1:20, s = s + checkednum(i); end, s";
-      EXPECT_EQ(session.Run(text).out, "s =\n       630\n");
+      const char* const text = row.text;
+      EXPECT_EQ(session.Run(text).out, row.out);
       gStoodFor = table[family];
       gStandInCalls = 0;
       table[family] = &CountedStandIn;
-      EXPECT_EQ(session.Run(text).out, "s =\n       630\n") << "tiers " << tiers;
-      EXPECT_EQ(gStandInCalls, 20) << "tiers " << tiers;
+      EXPECT_EQ(session.Run(text).out, row.out) << text << ", tiers " << tiers;
+      EXPECT_EQ(gStandInCalls, row.calls) << text << ", tiers " << tiers;
       table[family] = gStoodFor;
       SetScalarCallsEnabled(true);
     }
