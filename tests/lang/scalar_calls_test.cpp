@@ -96,6 +96,8 @@ void AddScalarFunctions(TestEngine& engine) {
       {"mixedsc", "function y = mixedsc(x)\n  if x > 0 && x < 5 || x == -3, y = 1; else, y = 0; end\n"},
       // Conditions of &, | and ~ of comparisons.
       {"landnot", "function y = landnot(x)\n  if x > 2 & x < 9 | ~(x > 0), y = 1; else, y = 0; end\n"},
+      {"andor", "function y = andor(x)\n  if (x > 2 & x < 9) || x == -1\n    y = 1;\n  elseif ~(x < 0) && x > 20\n"
+                "    y = 2;\n  else\n    y = 0;\n  end\n"},
   };
   for (const auto& function : kFunctions) engine.addFunctionSource(function[0], function[1]);
 }
@@ -231,6 +233,9 @@ TEST(ScalarCalls, StatementsTheTierCannotRunInBranchesNotTaken) {
       {"r = [landnot(3), landnot(9), landnot(0), landnot(-1), landnot(NaN), landnot(2.5)]",
        "r =\n         1         0         1         1         1         1\n"},
       {"s = 0; for i = -3:12, s = s + landnot(i) * i; end, s", "s =\n        27\n"},
+      {"r = [andor(3), andor(9), andor(-1), andor(21), andor(-21), andor(NaN)]",
+       "r =\n         1         0         1         2         0         0\n"},
+      {"s = 0; for i = -3:30, s = s + andor(i) * i; end, s", "s =\n       542\n"},
       {"s = 0; for i = 1:12, s = s + inrange(i); end", "", kUserError, "out of range: 11 (inrange;3)"},
   };
   RunBothWays(cases);
@@ -553,7 +558,7 @@ TEST(ScalarCalls, ABreakAtEveryPollLandsWhereTheInstructionsLandIt) {
       // Conditions joined by || and &&.
       "s = 0; for i = 1:300, s = s + band(mod(i, 11), 3, 7) + inrange(mod(i, 10)) + mixedsc(mod(i, 9) - 4); end, "
       "disp(s)",
-      "s = 0; for i = 1:300, s = s + landnot(mod(i, 13) - 3); end, disp(s)",
+      "s = 0; for i = 1:300, s = s + landnot(mod(i, 13) - 3) + andor(mod(i, 25) - 2); end, disp(s)",
       // Several outputs asked for, by the loop's own call steps and by a
       // function with frames.
       "s = 0; for i = 1:300, [q, r] = divmod(i * 7, 9); [a, b] = asked(i); s = s + q - r + a * b + callsdivmod(i); "

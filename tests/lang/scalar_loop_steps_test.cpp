@@ -162,6 +162,8 @@ TEST(ScalarLoopSteps, ConditionsOfAndOrAndNotBesideTheirGeneralForm) {
        "s =\n        55\nans =\nlogical\n"},
       {"s = 0; i = 0; while i < 20 & s >= 0, i = i + 1; s = s + i; end, i, s", "i =\n        20\ns =\n       210\n"},
       {"s = 0; for i = 1:10, if (i > 2 & i < 8) || i == 10, s = s + i; end, end, s", "s =\n        35\n"},
+      {"s = 0; for i = 1:20, if (i < 3 | i > 17) && s >= 0, s = s + i; end, end, s", "s =\n        60\n"},
+      {"s = 0; for i = 1:20, if ~(i > 5) || i == 12, s = s + i; end, end, s", "s =\n        27\n"},
       {"s = 0;\nfor i = 1:10\n  if i > 3 & nosuch\n    s = s + 1;\n  end\nend", "", kUndefinedFunction, "nosuch"},
   };
   RunLoopsReplayedAndNot(cases);
@@ -308,6 +310,7 @@ std::vector<std::string> PolledLoops() {
       "s = 0; i = 0;\nwhile i < 600 && s >= 0\n  i = i + 1;\n  if i > 2 && s < 50 || i == 1, s = s + 2; else, s = 0; end\nend",
       // `&`, `|` and `~` of comparisons' answers.
       "s = 0;\nfor i = 1:900\n  if i > 2 & s < 50 | ~(i > 1)\n    s = s + 2;\n  else\n    s = 0;\n  end\nend",
+      "s = 0;\nfor i = 1:900\n  if (i > 2 & s < 50) || ~(i > 1)\n    s = s + 2;\n  else\n    s = 0;\n  end\nend",
   };
   // Loops whose last pass ends at each place before and after a poll.
   for (int n = 66; n <= 78; ++n) {
