@@ -741,51 +741,33 @@ class Decoder {
             weight_ += 1;
             break;
           }
-          if ((opcode == OP_OR_ELSE || opcode == OP_AND_THEN) && depth_ == 1 && IsLogical(0) && room >= 2) {
-            // `||` or `&&` on such an answer, as on a comparison's.
+          const bool shortCircuit = opcode == OP_OR_ELSE || opcode == OP_AND_THEN;
+          if ((shortCircuit || opcode == OP_JUMP_IF_TRUE || opcode == OP_JUMP_IF_FALSE) && depth_ == 1 &&
+              IsLogical(0) && room >= 2) {
+            // A jump, `||` or `&&` on such an answer, as on a comparison's:
+            // the answer compared with zero.
             const int zero = Constant(0);
             if (zero < 0) return false;
             length = 2;
             step.comparison = OP_NE;
-            step.jumpWhenTrue = opcode == OP_OR_ELSE;
+            step.jumpWhenTrue = opcode == OP_JUMP_IF_TRUE || opcode == OP_OR_ELSE;
             step.left = stack_[0];
             step.right = ConstantValue(zero);
             int32_t exit = at_.words + 2 + p[1];
             int passed = 0;
-            if (!ShortCircuitLanding(step.jumpWhenTrue, &exit, &passed)) return false;
+            if (shortCircuit && !ShortCircuitLanding(step.jumpWhenTrue, &exit, &passed)) return false;
+            step.resumeCounted = static_cast<uint16_t>(passed);
             depth_ = 0;
             weight_ += 1;
-            step.resumeCounted = static_cast<uint16_t>(passed);
             if (function_) {
-              step.kind = kStepBodyShortCircuit;
+              step.kind = shortCircuit ? kStepBodyShortCircuit : kStepBodyBranch;
               step.exit = exit;
               break;
             }
-            if (exit <= at_.words && exit != 0) return false;
-            step.kind = kStepShortCircuit;
+            if (shortCircuit && exit <= at_.words && exit != 0) return false;
+            step.kind = shortCircuit ? kStepShortCircuit : kStepBranch;
+            if ((opcode == OP_JUMP_IF_FALSE && p[1] < 0) || (shortCircuit && exit == 0)) at_.yields = true;
             Leave(step, exit);
-            if (step.exit == 0) at_.closes = at_.yields = true;
-            break;
-          }
-          if ((opcode == OP_JUMP_IF_TRUE || opcode == OP_JUMP_IF_FALSE) && depth_ == 1 && IsLogical(0) && room >= 2) {
-            // A branch on the answer being nonzero.
-            const int zero = Constant(0);
-            if (zero < 0) return false;
-            length = 2;
-            step.comparison = OP_NE;
-            step.jumpWhenTrue = opcode == OP_JUMP_IF_TRUE;
-            step.left = stack_[0];
-            step.right = ConstantValue(zero);
-            depth_ = 0;
-            weight_ += 1;
-            if (function_) {
-              step.kind = kStepBodyBranch;
-              step.exit = at_.words + 2 + p[1];
-              break;
-            }
-            step.kind = kStepBranch;
-            if (opcode == OP_JUMP_IF_FALSE && p[1] < 0) at_.yields = true;
-            Leave(step, at_.words + 2 + p[1]);
             if (step.exit == 0) at_.closes = true;
             break;
           }
