@@ -795,9 +795,9 @@ template <bool kHeld>
 }
 
 // The template (quick_frames.h) made from the frame just pushed for a call
-// of `nameId` from `library` with `nargin` real scalars (its inputs' slots
-// the first of the header's), for the next such call. A start past the
-// code is kept by no template.
+// of `nameId` from `library` with `nargin` arguments, each in a slot of its
+// own (its inputs' slots the first of the header's), for the next such
+// call. A start past the code is kept by no template.
 void KeepTemplate(InterpContext* ctx, int32_t code, int nargin, int nargout, int nameId, int library) {
   EnteredFrameTemplate& t = KeptFrameOf(nameId);
   const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
@@ -871,9 +871,14 @@ template <int kArgs>
   return kOk;
 }
 
-// The one-argument push of an argument that takes a block.
-[[gnu::noinline]] int EnterWithOneBlockArgument(InterpContext* ctx, int32_t code, int owner, int nargout) {
-  return EnterWithOneArgument<false>(ctx, code, owner, nargout);
+// The one-argument push of an argument that takes a block, and then the
+// template made from the frame it pushed.
+[[gnu::noinline]] int EnterWithOneBlockArgument(InterpContext* ctx, int32_t code, int owner, int nargout, int nameId,
+                                                int library) {
+  const int status = EnterWithOneArgument<false>(ctx, code, owner, nargout);
+  if (status != kOk) return status;
+  KeepTemplate(ctx, code, 1, nargout, nameId, library);
+  return kOk;
 }
 
 // Any other plain call of EnterRememberedFunction, made by the general
@@ -898,21 +903,26 @@ template <int kArgs>
 // tests.
 [[gnu::noinline]] int EnterPlainFrame(InterpContext* ctx, int32_t code, int owner, int nargin, int nargout,
                                       int nameId, int library) {
-  if (nargin == 0 || nargin == 2 || nargin == 3) {
-    const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
-    const int16_t* const inputSlots = header + kCodeHeaderWords;
-    bool plain = !(header[kHeaderFlags] & (kFlagVarargin | kFlagNamedargin | kFlagDefinition)) &&
-                 nargin <= header[kHeaderInputCount];
-    for (int k = 0; k < nargin; ++k) plain = plain && inputSlots[k] >= 0;
-    if (plain && TopAreRealScalars(ctx, nargin) &&
-        (nargin == 0   ? EnterWithHeldArguments<0>(ctx, code, owner, nargout)
-         : nargin == 2 ? EnterWithHeldArguments<2>(ctx, code, owner, nargout)
-                       : EnterWithHeldArguments<3>(ctx, code, owner, nargout)) == kOk) {
-      KeepTemplate(ctx, code, nargin, nargout, nameId, library);
-      return kOk;
-    }
+  if (nargin > kKeptFrameMostArguments) return EnterGeneralFrame(ctx, code, owner, nargin, nargout);
+  const auto* header = reinterpret_cast<const int16_t*>(CodeArea(ctx)) + code;
+  const int16_t* const inputSlots = header + kCodeHeaderWords;
+  bool plain = !(header[kHeaderFlags] & (kFlagVarargin | kFlagNamedargin | kFlagDefinition)) &&
+               nargin <= header[kHeaderInputCount];
+  for (int k = 0; k < nargin; ++k) plain = plain && inputSlots[k] >= 0;
+  if (plain && nargin != 1 && TopAreRealScalars(ctx, nargin) &&
+      (nargin == 0   ? EnterWithHeldArguments<0>(ctx, code, owner, nargout)
+       : nargin == 2 ? EnterWithHeldArguments<2>(ctx, code, owner, nargout)
+                     : EnterWithHeldArguments<3>(ctx, code, owner, nargout)) == kOk) {
+    KeepTemplate(ctx, code, nargin, nargout, nameId, library);
+    return kOk;
   }
-  return EnterGeneralFrame(ctx, code, owner, nargin, nargout);
+  const int status = EnterGeneralFrame(ctx, code, owner, nargin, nargout);
+  // A frame of arguments that take blocks is a template too: the general
+  // push wrote every word as the pushes above write them (two inputs
+  // sharing a slot it refuses; an input written "~", whose value is
+  // dropped, has no slot, and no template).
+  if (status == kOk && plain) KeepTemplate(ctx, code, nargin, nargout, nameId, library);
+  return status;
 }
 
 }  // namespace
@@ -930,11 +940,60 @@ template <int kArgs>
   const int owner = OwnerLibrary(entry);
   // One argument, the most common count, has a push of its own.
   if (nargin == 1) {
-    const int status = TopAreRealScalars(ctx, 1) ? EnterAndKeepTemplate(ctx, code, owner, nargout, nameId, library)
-                                            : EnterWithOneBlockArgument(ctx, code, owner, nargout);
+    const int status = TopAreRealScalars(ctx, 1)
+                           ? EnterAndKeepTemplate(ctx, code, owner, nargout, nameId, library)
+                           : EnterWithOneBlockArgument(ctx, code, owner, nargout, nameId, library);
     if (status == kOk) return kOk;
   }
   return EnterPlainFrame(ctx, code, owner, nargin, nargout, nameId, library);
+}
+
+bool EnterKeptFrameWithBlocks(InterpContext* ctx, const EnteredFrameTemplate& t, int nargin) {
+  if (nargin < 1 || nargin > kKeptFrameMostArguments) return false;
+  const int argsWord = ctx->typeTop - kEntryWords * nargin;
+  if (argsWord + SlotOffset(t.words[kFrameLocalCount]) > ctx->typeCapacity) return false;
+  // Everything is read before anything is taken or written; an object of
+  // a user class brings its class's methods in, and a named argument is
+  // matched by name: the general call decides both.
+  ValueEntry entries[kKeptFrameMostArguments];
+  int64_t units = 0;
+  for (int i = 0; i < nargin; ++i) {
+    ValueEntry& e = entries[i];
+    std::memcpy(&e, TypeStack(ctx) + argsWord + kEntryWords * i, sizeof e);
+    if (IsNamedMarker(e.flags) || (IsListFamily(e.flags) && IsUserClassAux(e.aux))) return false;
+    units += e.size;
+  }
+  const int32_t frameData = ctx->dataUsed - static_cast<int32_t>(units);
+  // Each argument's block, taken in order as the general push takes them;
+  // a real scalar is held in its cell.
+  int32_t blocks[kKeptFrameMostArguments];
+  uint64_t scalars[kKeptFrameMostArguments] = {};
+  const uint64_t* from = DataStack(ctx) + frameData;
+  for (int i = 0; i < nargin; ++i) {
+    const ValueEntry& e = entries[i];
+    const uint64_t* const payload = from;
+    from += e.size;
+    if (e.flags == VAL_REAL && e.size == 1 && e.aux == 1) {
+      blocks[i] = kSlotHeldScalar;
+      scalars[i] = *payload;
+      continue;
+    }
+    blocks[i] = ArgumentBlock(ctx, e.flags, e.size, e.aux, payload);
+    if (blocks[i] <= 0) {
+      for (int u = 0; u < i; ++u)
+        if (blocks[u] > 0) FreeHeapCell(ctx, blocks[u]);
+      return false;
+    }
+  }
+  // Nothing can fail from here on: the room was checked.
+  EnterFromTemplate<0>(ctx, t, argsWord, frameData, nullptr, ctx->execOffset);
+  int32_t* const frame = TypeStack(ctx) + argsWord;
+  for (int i = 0; i < nargin; ++i) {
+    int32_t* const word = SlotWord(frame, t.inputSlots[i]);
+    *word = blocks[i];
+    if (blocks[i] == kSlotHeldScalar) std::memcpy(HeldScalarBytes(word), &scalars[i], 8);
+  }
+  return true;
 }
 
 int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int nargout) {

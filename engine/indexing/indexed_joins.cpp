@@ -462,9 +462,10 @@ bool AppendNumbers(InterpContext* ctx, const ConcatenationPlan& plan, JoinTarget
 }  // namespace
 
 bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
-                       int runsWithin, ConcatenationPlan* plan) {
+                       int runsWithin, ConcatenationPlan* plan, bool* readsAsJoin) {
   if (end - at < 4) return false;
   if (!ReadConcatenation(ctx, at, end, plan)) return false;
+  if (readsAsJoin != nullptr) *readsAsJoin = true;
   plan->inPlace = false;
   plan->ran = false;
   JoinTarget target;
@@ -592,30 +593,55 @@ bool PendingJoinTarget(InterpContext* ctx, int variableFrame, int variable, bool
 
 }  // namespace
 
-bool BeginPendingJoin(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
-                      PendingJoin* join) {
-  if (end - at < 6 || Unsigned(at[0]) != OP_LOAD) return false;
-  const int variable = at[1];
+namespace {
+
+// The statement of a pending join, read from its instructions alone: the
+// load's variable, whether it joins below, where its operands begin and
+// where the join stands (null: the statement is no such join).
+struct PendingJoinShape {
+  int variable = 0;
+  bool column = false;
+  const int16_t* operands = nullptr;
+  const int16_t* join = nullptr;
+};
+PendingJoinShape ReadPendingJoin(InterpContext* ctx, const int16_t* at, const int16_t* end) {
+  PendingJoinShape shape;
+  if (end - at < 6 || Unsigned(at[0]) != OP_LOAD) return shape;
+  shape.variable = at[1];
   const int16_t* p = at + 2;
-  const bool column = JoinAt(p, OP_HORZCAT, 1);
-  if (column) p += 2;
-  const int16_t* const operands = p;
+  shape.column = JoinAt(p, OP_HORZCAT, 1);
+  if (shape.column) p += 2;
+  shape.operands = p;
   // The values the operands leave on the stack so far, read instruction by
   // instruction up to the join and the store of v.
   int depth = 0;
   for (int instructions = 0;; ++instructions) {
-    if (end - p < 4 || instructions > kMostOperandInstructions) return false;
-    const bool joins = column ? depth == 1 && JoinAt(p, OP_VERTCAT, 2) : depth >= 1 && JoinAt(p, OP_HORZCAT, depth + 1);
+    if (end - p < 4 || instructions > kMostOperandInstructions) return shape;
+    const bool joins = shape.column ? depth == 1 && JoinAt(p, OP_VERTCAT, 2)
+                                    : depth >= 1 && JoinAt(p, OP_HORZCAT, depth + 1);
     if (joins) {
-      if (Unsigned(p[2]) != OP_STORE || p[3] != variable) return false;
-      break;
+      if (Unsigned(p[2]) == OP_STORE && p[3] == shape.variable) shape.join = p;
+      return shape;
     }
-    if (!InstructionFits(p, end)) return false;
+    if (!InstructionFits(p, end)) return shape;
     const int inputs = OperandInputs(ctx, p, end);
-    if (inputs < 0 || inputs > depth || depth - inputs + 1 > kMostJoinedOperands) return false;
+    if (inputs < 0 || inputs > depth || depth - inputs + 1 > kMostJoinedOperands) return shape;
     depth += 1 - inputs;
     p += GetInstructionLength(p);
   }
+}
+
+}  // namespace
+
+bool BeginPendingJoin(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
+                      PendingJoin* join, bool* readsAsJoin) {
+  const PendingJoinShape shape = ReadPendingJoin(ctx, at, end);
+  if (shape.join == nullptr) return false;
+  if (readsAsJoin != nullptr) *readsAsJoin = true;
+  const int variable = shape.variable;
+  const bool column = shape.column;
+  const int16_t* const operands = shape.operands;
+  const int16_t* const p = shape.join;
   JoinTarget target;
   if (!PendingJoinTarget(ctx, variableFrame, variable, column, &target)) return false;
   // The room the load would have needed (LoadVariable), reserved.

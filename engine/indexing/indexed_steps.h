@@ -86,9 +86,13 @@ struct ConcatenationPlan {
 // False, nothing changed, when the statement is no such join, or when it
 // was to run and the cell could not grow (the instructions then run one by
 // one and meet the lack of room).
+// *readsAsJoin, when given, is set when the statement's instructions read
+// as such a join: while it stays unset the join is refused whatever the
+// values, as long as the code there and the builtins and libraries it
+// names stay the same.
 inline constexpr int kRunsAlways = kMostConcatenationCounted;
 bool PlanConcatenation(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
-                       int runsWithin, ConcatenationPlan* plan);
+                       int runsWithin, ConcatenationPlan* plan, bool* readsAsJoin = nullptr);
 
 // The same joins of a row or below, v = [v e ...] and v = [v; e ...],
 // when an operand calls a builtin (`[s sprintf('%d,', k)]`, `[x sin(k)]`),
@@ -119,8 +123,9 @@ struct PendingJoin {
 // At the load at `at`: false, nothing changed, unless the statement is such
 // a join on a row of characters or numbers (below: a real matrix) and the
 // stacks have the room v's push would need; then v's entry is reserved.
+// *readsAsJoin as for PlanConcatenation.
 bool BeginPendingJoin(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
-                      PendingJoin* join);
+                      PendingJoin* join, bool* readsAsJoin = nullptr);
 // At the join: the values on top of the reserved entry (rows of characters
 // joined to characters, real rows to numbers, below a row of the matrix's
 // width) appended to v's value in its cell, and popped with the entry; the

@@ -181,9 +181,13 @@ int Run(RunState& run) {
     pending.join = nullptr;
   };
   // After anything that may have moved the position or changed the frames.
+  // A loop refused for a variable's value is still known: it is tried
+  // again only in the variables' frame of that refusal, once that variable
+  // holds a real scalar (a loop whose body calls a function with a matrix
+  // would otherwise bind its run at every pass, after every return).
   auto reload = [&]() __attribute__((always_inline)) {
     fillPending();
-    notReplayed = {};
+    notReplayed.noRun = nullptr;
     callersEnd = callers;
     variableFrameFor = kNoFrame;
     const CodePosition position =
@@ -294,25 +298,32 @@ int Run(RunState& run) {
   // machine is back in that frame.
   constexpr int32_t kNoAbandonedCall = INT32_MAX;
   int32_t abandonedIn = kNoAbandonedCall;
-  // The last calls found to name a function that is no scalar function, a
-  // few places by their address (a loop may call several), and the name
-  // generation then: not looked up again while the names stand.
-  struct NoScalarCall {
+  // Places in the code found to offer no fast way, a few of each kind by
+  // their address (a loop may have several), and the name generation then:
+  // not looked at again while the names stand. Forgetting one only costs
+  // the look.
+  struct SiteSeen {
     const int16_t* at = nullptr;
     uint32_t generation = 0;
   };
-  constexpr int kNoScalarCallsKept = 4;
-  NoScalarCall noScalarCalls[kNoScalarCallsKept];
-  auto noScalarCallFor = [&](const int16_t* at) __attribute__((always_inline)) -> NoScalarCall& {
-    return noScalarCalls[(reinterpret_cast<uintptr_t>(at) >> 1) & (kNoScalarCallsKept - 1)];
+  constexpr int kSitesSeenKept = 4;
+  auto siteFor = [](SiteSeen* kept, const int16_t* at) __attribute__((always_inline)) -> SiteSeen& {
+    return kept[(reinterpret_cast<uintptr_t>(at) >> 1) & (kSitesSeenKept - 1)];
   };
+  auto seen = [&](const SiteSeen& site, const int16_t* at) __attribute__((always_inline)) {
+    return at == site.at && ctx->nameGeneration == site.generation;
+  };
+  // Calls found to name a function that is no scalar function.
+  SiteSeen noScalarCalls[kSitesSeenKept];
   // Whether the call whose operands are at `at` is tried first as a scalar
   // function's, without a frame.
   auto triesScalarCall = [&](const int16_t* at) __attribute__((always_inline)) {
-    const NoScalarCall& known = noScalarCallFor(at);
-    return (at != known.at || ctx->nameGeneration != known.generation) && scalarCalls != nullptr && plainLines &&
+    return !seen(siteFor(noScalarCalls, at), at) && scalarCalls != nullptr && plainLines &&
            ctx->currentFrame <= abandonedIn;
   };
+  // Loads of a variable found to start no statement that joins to it
+  // (v = [v t]) by their instructions: the statement is not read again.
+  SiteSeen noJoins[kSitesSeenKept];
   // The join the loads and references found to run as one step (join).
   ConcatenationPlan joined;
   int status = kOk;
@@ -520,8 +531,9 @@ int Run(RunState& run) {
       const bool argument = next == OP_CALL_BY_NAME && ip[3] >= 1;
       // v = [v t] on a row of characters or numbers, v = [v; t] on a
       // column of numbers, as one step (indexed_steps.h).
-      if (skipLimit >= 0 && !argument &&
-          PlanConcatenation(ctx, frame, ip - 1, end, skipLimit - pollCount + 1, &joined))
+      const bool mayJoin = skipLimit >= 0 && !argument && !seen(siteFor(noJoins, ip), ip);
+      bool readsAsJoin = false;
+      if (mayJoin && PlanConcatenation(ctx, frame, ip - 1, end, skipLimit - pollCount + 1, &joined, &readsAsJoin))
         goto join;
       // The same join when an operand calls a builtin: the operands run
       // first. The instructions passed over (the load, and below, the join
@@ -529,8 +541,7 @@ int Run(RunState& run) {
       // cycle start after one of them polls, the poll is made here, with
       // v's push filled in for a halt, and the join of v alone runs as the
       // general path runs it when something is due after the poll.
-      if (pending.join == nullptr && skipLimit >= 0 && !argument &&
-          BeginPendingJoin(ctx, frame, ip - 1, end, &pending)) {
+      if (mayJoin && pending.join == nullptr && BeginPendingJoin(ctx, frame, ip - 1, end, &pending, &readsAsJoin)) {
         PassedOver passed{pollCount};
         passed.count(ip + 1);
         if (pending.column) passed.count(pending.operands);
@@ -553,6 +564,8 @@ int Run(RunState& run) {
         ip += toOperands;
         OXE_DISPATCH();
       }
+      // (A join pending already leaves the second reading undone.)
+      if (mayJoin && !readsAsJoin && pending.join == nullptr) siteFor(noJoins, ip) = {ip, ctx->nameGeneration};
       goto general;
     }
     double a = ReadScalarAt(value);
@@ -976,8 +989,9 @@ int Run(RunState& run) {
     // The position after the call, as SetInstructionPointer stores it.
     const int32_t after = static_cast<int32_t>(2 * (ip + 3 - begin));
     // A scalar function's call runs without a frame, and leaves what its
-    // return would leave.
-    if (triesScalarCall(ip)) {
+    // return would leave. A call passing anything but real scalars is made
+    // with a frame whatever the callee is: it is not resolved for that.
+    if (triesScalarCall(ip) && TopAreRealScalars(ctx, nin)) {
       abandonedIn = kNoAbandonedCall;
       const ScalarCallEnd call = RunScalarCall(ctx, scalarCalls, identifier, nin, nout, pollCount, skipLimit);
       if (call.result == ScalarCallResult::kDone) {
@@ -990,7 +1004,7 @@ int Run(RunState& run) {
       }
       if (call.result == ScalarCallResult::kAbandoned) abandonedIn = ctx->currentFrame;
       if (call.result == ScalarCallResult::kNoScalarFunction) {
-        noScalarCallFor(ip) = {ip, ctx->nameGeneration};
+        siteFor(noScalarCalls, ip) = {ip, ctx->nameGeneration};
       }
     }
     const int32_t offsetBefore = ctx->execOffset;

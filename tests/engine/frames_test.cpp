@@ -12,6 +12,8 @@
 #include "engine/errors/errors.h"
 #include "engine/frames/frame_slots.h"
 #include "engine/frames/frames.h"
+#include "engine/frames/frame_records.h"
+#include "engine/frames/quick_frames.h"
 #include "engine/values/heap.h"
 #include "engine/code/identifiers.h"
 #include "engine/values/lists.h"
@@ -182,6 +184,52 @@ TEST(PushCallFrame, AHeapTooSmallForEveryArgumentLeavesNoBlockBehind) {
   // Once the host has grown the heap the same call succeeds.
   ASSERT_EQ(Call(engine, f, 2, 1), kOk);
   EXPECT_EQ(CheckValueStacks(engine.ctx()), "");
+}
+
+// The push from a kept frame, given arguments that take blocks, takes them
+// in order: when the heap has a block ready for the first and none for the
+// second, it gives the first back and leaves everything as it was, so that
+// the push in full decides (and grows the heap).
+TEST(KeptFrames, AHeapTooSmallForEveryArgumentLeavesNoBlockBehind) {
+  // The template: the words of a frame pushed for the same function.
+  EnteredFrameTemplate kept{};
+  {
+    TestEngine engine;
+    const int32_t f = Place(engine, TwoInputs());
+    PushScalars(engine, {1, 2});
+    ASSERT_EQ(Call(engine, f, 2, 1), kOk);
+    std::memcpy(kept.words, FrameAt(engine.ctx(), engine.ctx()->currentFrame), sizeof kept.words);
+    kept.nargin = 2;
+    kept.inputSlots[0] = 1;
+    kept.inputSlots[1] = 2;
+    kept.startOffset = engine.ctx()->execOffset;
+  }
+  TestEngine engine(64 * 1024);
+  Place(engine, TwoInputs());
+  std::vector<double> big(40, 1.0);
+  ASSERT_EQ(engine.Run(test::Matrix(1, 40, big)), kOk);
+  ASSERT_EQ(engine.Run(test::Matrix(1, 40, big)), kOk);
+  InterpContext* ctx = engine.ctx();
+  int32_t filler = 0;
+  ASSERT_EQ(AllocHeapCells(ctx, ctx->heapCells - 1 - 43 - 1 - 10, &filler), kOk);
+  const int heap = GetHeapUsage(ctx);
+  const test::StackSnapshot before(ctx);
+  EXPECT_FALSE(EnterKeptFrameWithBlocks(ctx, kept, 2));
+  EXPECT_EQ(GetHeapUsage(ctx), heap);
+  EXPECT_EQ(before.Differences(ctx).find("stack"), std::string::npos);
+  EXPECT_EQ(ctx->typeTop, before.typeTop);
+  EXPECT_EQ(ctx->dataUsed, before.dataUsed);
+  // With room for both, the frame holds a copy of each.
+  FreeHeapCell(ctx, filler);
+  ASSERT_TRUE(EnterKeptFrameWithBlocks(ctx, kept, 2));
+  for (int input : {1, 2}) {
+    const int32_t block = Slot(ctx, input);
+    ASSERT_GT(block, 0);
+    const uint64_t* cells = HeapBase(ctx) + block;
+    double last;
+    std::memcpy(&last, cells + kRecordCells + 39, sizeof last);
+    EXPECT_EQ(last, 1.0);
+  }
 }
 
 TEST(PushCallFrame, NamedArgumentsGoToTheInputOfTheirName) {

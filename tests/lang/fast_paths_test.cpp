@@ -78,6 +78,11 @@ void AddFastPathFunctions(TestEngine& engine) {
       // Given a matrix; and a loop that runs in frames where x is a matrix
       // and in frames where it is a real scalar.
       {"pick", "function y = pick(v)\n  y = v(2);\n"},
+      // Given values of every kind, through the frame kept for the call:
+      // each in a block of its own, a copy the callee may change.
+      {"kinds", "function t = kinds(a, b, c)\n  t = [class(a) '/' class(b) '/' class(c)];\n"},
+      {"setfirst", "function y = setfirst(v)\n  v(1) = 99;\n  y = v;\n"},
+      {"failv", "function y = failv(v)\n  y = v(5);\n"},
       {"walk", "function s = walk(x, d)\n  s = 0;\n  for i = 1:300\n    s = s + x(1);\n"
                "    if d > 0 && i < 3, s = s + walk(i, d - 1); end\n  end\n"},
       {"vo", "function varargout = vo(x)\n  varargout{1} = x;\n"},
@@ -493,15 +498,46 @@ TEST(FastPaths, RememberedFramesOfOneArgument) {
   RunBothWays(cases);
 }
 
+// Calls whose arguments are no real scalars, through the frame kept from
+// an earlier call of the same function: values of every kind beside real
+// scalars, in each place, a copy that the callee changes, a callee that
+// fails, an input written "~", a named argument (which the general call
+// matches by name).
+TEST(FastPaths, KeptFramesTakeArgumentsOfEveryKind) {
+  const Case cases[] = {
+      {"v = [1 2 3]; s = 0; for i = 1:300, s = s + pick(v) + pick(i * [1 1]); end, s", "s =\n     45750\n"},
+      {"c = {1, 'ab', {2}, int8(3), true, 2+3i, [], struct('f', 1), @sin, single(2)};\n"
+       "for k = 1:numel(c), disp(kinds(c{k}, k, c{k})); disp(kinds(k, c{k}, 'x')); end",
+       "double/double/double\ndouble/double/char\nchar/double/char\ndouble/char/char\nlist/double/list\n"
+       "double/list/char\nint8/double/int8\ndouble/int8/char\nlogical/double/logical\ndouble/logical/char\n"
+       "double/double/double\ndouble/double/char\ndouble/double/double\ndouble/double/char\n"
+       "struct/double/struct\ndouble/struct/char\nfunref/double/funref\ndouble/funref/char\n"
+       "single/double/single\ndouble/single/char\n"},
+      {"v = [1 2 3]; for k = 1:3, w = setfirst(v); end, v, w",
+       "v =\n         1         2         3\nw =\n        99         2         3\n"},
+      {"v = [1 2 3]; s = 0; for k = 1:3, try, s = s + failv(v); catch, s = s + 1; end, end, s", "s =\n         3\n"},
+      {"v = [1 2 3]; for k = 1:2, failv(v); end", "", kIndexOutOfRange, "(failv;2)"},
+      {"s = 0; for k = 1:4, s = s + mid([k 1], 'skip', [1 k]) * [1; 1]; end, s", "s =\n         0\n"},
+      {"s = 0; for k = 1:4, s = s + add3(k, [1 2] * k, 3) * [1; 1] + add3(k, 2, 3); end, s",
+       "s =\n      3416\n"},
+      {"for k = 1:2, disp(kinds(1, 'a', c=3)); end", "double/char/double\ndouble/char/double\n"},
+  };
+  RunBothWays(cases);
+}
+
 // A return gives back the blocks its frame's variables took, whatever their
 // number: the heap in use after a thousand calls of functions of four to
-// ten variables, blocks among them, is what it was after ten.
+// ten variables, blocks among them, is what it was after ten; and so does
+// a call given values that take blocks, also when the callee fails.
 TEST(FastPaths, ReturnsGiveBackTheBlocksOfTheirVariables) {
   TestEngine engine;
   AddFastPathFunctions(engine);
   test::OxeSession session(engine);
-  const char* const loop = "for i = 1:%d, y = four(i) + seven(i) + wide(i) + nest(2) + late6(i); end";
-  char text[128];
+  const char* const loop =
+      "for i = 1:%d, y = four(i) + seven(i) + wide(i) + nest(2) + late6(i) + pick([i i]) + "
+      "add3(i, [1 2], 3) * [1; 1] + numel(kinds('ab', {i}, i)) + sum(setfirst(i:i+3)); "
+      "try, failv([i 2]); catch, end, end";
+  char text[256];
   std::snprintf(text, sizeof text, loop, 10);
   ASSERT_EQ(session.Run(text).status, kOk);
   const int before = GetHeapUsage(engine.ctx());
