@@ -25,6 +25,7 @@ enum Status : int {
   kNonIntegerIndex = 28,   // an index that is not a whole number
   kIndexOutOfRange = 29,
   kWrongNumInd = 32,       // more indices than the value has dimensions
+  kSelectionSize = 33,     // a logical selection that does not fit the array
   kBadDim = 34,            // more dimensions than an array may have
   kWrongVarType = 35,      // a variable of a kind the operation does not take
   kVarargoutNotList = 36,

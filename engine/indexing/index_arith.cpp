@@ -21,8 +21,6 @@
 namespace oxe {
 namespace {
 
-constexpr int kIncompSize = 33;
-
 int64_t RecordUnits(const unsigned char* record) {
   return kElementHeaderUnits + int64_t{ReadElementHeader(record).size};
 }
@@ -271,7 +269,7 @@ int AnalyseIndexSelection(InterpContext* ctx, int nd, const int32_t* dims, int s
       IndexArg arg;
       if (const int status = nextArg(&arg)) return status;
       if (arg.isMask) {
-        if (!MaskFitsArray(arg, nd, dims, numel)) return kIncompSize;
+        if (!MaskFitsArray(arg, nd, dims, numel)) return kSelectionSize;
         sel->selDims[0] = CountNonZero(arg.bytes, arg.count);
         sel->masks[0] = arg.bytes;
       } else {
@@ -316,7 +314,7 @@ int AnalyseIndexSelection(InterpContext* ctx, int nd, const int32_t* dims, int s
       IndexArg arg;
       if (const int status = nextArg(&arg)) return status;
       if (arg.isMask) {
-        if (arg.count != dk) return kIncompSize;
+        if (arg.count != dk) return kSelectionSize;
         sel->selDims[k] = CountNonZero(arg.bytes, arg.count);
         sel->masks[k] = arg.bytes;
         continue;

@@ -14,6 +14,7 @@
 #include "engine/arguments/args.h"
 #include "engine/values/push.h"
 #include "engine/indexing/append_plans.h"
+#include "engine/indexing/cell_append.h"
 #include "engine/indexing/cell_edit.h"
 #include "engine/indexing/held_values.h"
 #include "engine/context.h"
@@ -196,6 +197,38 @@ bool PushReal(InterpContext* ctx, double x) {
   ctx->dataUsed += 1;
   int32_t* entry = TypeStack(ctx) + ctx->typeTop;
   entry[0] = VAL_REAL, entry[1] = 1, entry[2] = 1;
+  ctx->typeTop += kEntryWords;
+  return true;
+}
+
+// c{i} from a list or a cell array (StepIntoContainer's case of one whole
+// subscript, then ResolveReference): the element's record found as the
+// step finds it, and a copy of its value pushed.
+bool PushElement(InterpContext* ctx, Held& held, int variable, const Subscripts& s) {
+  if (s.n != 1 || !IsListFamily(held.record.flags)) return false;
+  const int32_t aux = held.record.aux;
+  if (aux != LIST_PLAIN && aux != LIST_CELL) return false;
+  const double i = s.values[0];
+  if (!(i >= 1 && i <= 2147483647.0) || i != std::floor(i)) return false;
+  const int64_t p = int64_t(i) - 1;
+  int32_t records = 0, last = -1;
+  if (aux == LIST_PLAIN) ListRecords(ctx, held, variable, &records, &last);
+  ElementVector vector;
+  if (!ReadElementVector(aux, held.payload, held.record.size, records, &vector) || p >= vector.numel) return false;
+  const Designated e = DesignatedOf(held, variable);
+  const unsigned char* record = RememberedLastElement(ctx, e, vector.numel, 1, p);
+  if (record == nullptr) {
+    const unsigned char* first = aux == LIST_PLAIN ? held.payload : NextElementRecord(held.payload);
+    record = ReachHeldRecord(ctx, e, first, p);
+  }
+  if (record == nullptr) return false;
+  const ListElementHeader h = ReadElementHeader(record);
+  // ResolveReference's room: the reference's own units given back.
+  if (int64_t{ctx->dataUsed} + h.size > ctx->dataCapacity - 16) return false;
+  std::memcpy(DataStack(ctx) + ctx->dataUsed, record + 16, 8 * size_t(h.size));
+  ctx->dataUsed += h.size;
+  auto* entry = reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop);
+  *entry = {h.flags, h.size, h.aux};
   ctx->typeTop += kEntryWords;
   return true;
 }
@@ -586,6 +619,11 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
       double x;
       if (counted + 1 > mostCounted || !ReadReal(ctx, held, s, &x) || !PushReal(ctx, x)) return kNothing;
       return {static_cast<int>(p + 4 - at), counted + 1};
+    }
+    if (op == OP_STEP_BRACE && room >= 4 && p[1] == s.n && p[2] == 0 && Unsigned(p[3]) == OP_RESOLVE_REFERENCE) {
+      // c{i}
+      if (counted + 2 > mostCounted || !PushElement(ctx, held, variable, s)) return kNothing;
+      return {static_cast<int>(p + 4 - at), counted + 2};
     }
     if (op == OP_READ_FIELD && s.n == 0 && room >= 3 && Unsigned(p[2]) == OP_RESOLVE_REFERENCE) {
       // t.f

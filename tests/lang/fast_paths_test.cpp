@@ -894,6 +894,29 @@ TEST(FastPaths, FieldsReadAndWritten) {
   RunBothWays(cases);
 }
 
+// c{i} read from a list or a cell array, by a literal, a variable or end:
+// values of every kind, copies the reader may change, and the subscripts
+// the step leaves to the instructions (past the end, not whole, a logical,
+// an empty container, a value that is no list) failing as they fail there.
+TEST(FastPaths, ElementsOfListsAndCellArraysRead) {
+  const Case cases[] = {
+      {"c = {1, 'ab', {2, 3}, int8(4), [5 6], struct('f', 7)}; for k = 1:6, x = c{k}; disp(class(x)), end",
+       "double\nchar\nlist\nint8\ndouble\nstruct\n"},
+      {"c = {1, 'ab', {2, 3}}; x = c{end}; disp(x{2}), y = c{end - 1}", "         3\ny =\nab\n"},
+      {"c = {1, 2; 3, 4}; s = 0; for k = 1:4, s = s * 10 + c{k}; end, s", "s =\n      1234\n"},
+      {"c = {10, 20, 30}; s = 0; for k = 1:3000, j = mod(k, 3) + 1; s = s + c{j}; end, s", "s =\n     60000\n"},
+      {"c = {[1 2 3]}; x = c{1}; x(1) = 9; c{1}, x",
+       "ans =\n         1         2         3\nx =\n         9         2         3\n"},
+      {"c = {1, 2}; k = 3; y = c{k}", "", kIndexOutOfRange, "Index out of range (3) for variable 'c'"},
+      {"c = {1, 2}; k = 1.5; y = c{k}", "", kNonIntegerIndex, "Non-integer index for variable 'c'"},
+      {"c = {1, 2}; k = true; y = c{k}", "", kSelectionSize, "Incompatible size of selection array"},
+      {"c = {}; y = c{1}", "", kIndexOutOfRange, "Index out of range (1) for variable 'c'"},
+      {"m = [1 2 3]; y = m{1}", "", kElementOfNonList, "non-list variable 'm'"},
+      {"s = struct('f', 1); y = s{1}", "", kElementOfNonList, "non-list variable 's'"},
+  };
+  RunBothWays(cases);
+}
+
 TEST(FastPaths, TextGrowsAtItsEnd) {
   const Case cases[] = {
       {"s = 'a'; for i = 1:4, s = [s 'bc']; end, s, n = numel(s)", "s =\nabcbcbcbc\nn =\n         9\n"},
