@@ -102,12 +102,26 @@ struct Subscripts {
 };
 
 // Decodes the subscript pushes from `p`: each a variable holding a real
-// scalar, a literal, or `end` (IndexedShape's value for position k of n)
-// with a literal added or taken away. `n` is not known before the final
-// instruction, which DecodeSubscripts' caller checks against each end's.
+// scalar, a literal, or `end` (IndexedShape's value for position k of n),
+// a variable or `end` with a literal added or taken away (i + 1, end - 1).
+// `n` is not known before the final instruction, which DecodeSubscripts'
+// caller checks against each end's.
 bool DecodeSubscripts(InterpContext* ctx, int frame, Held& held, int variable, const int16_t* p,
                       const int16_t* end, Subscripts* s, int* endN) {
   *endN = -1;
+  // + c or - c after a subscript's value x: the literal's push and the
+  // operator, applied as the operator applies them to two real scalars.
+  auto addLiteral = [&](double* x) {
+    if (end - p < 3 || (Unsigned(p[0]) != OP_PUSH_ONE && Unsigned(p[0]) != OP_PUSH_WORD)) return;
+    const bool word = Unsigned(p[0]) == OP_PUSH_WORD;
+    const int16_t* q = p + (word ? 2 : 1);
+    const uint32_t arithmetic = end - q >= 1 ? Unsigned(q[0]) : 0;
+    if (arithmetic != OP_PLUS && arithmetic != OP_MINUS) return;
+    const double c = word ? p[1] : 1;
+    *x = arithmetic == OP_PLUS ? *x + c : *x - c;
+    s->counted += (word ? 1 : 0) + 1;
+    p = q + 1;
+  };
   for (;;) {
     if (end - p < 1) return false;
     const uint32_t op = Unsigned(p[0]);
@@ -120,6 +134,7 @@ bool DecodeSubscripts(InterpContext* ctx, int frame, Held& held, int variable, c
         x = ReadScalarAt(value);
         p += 2;
         s->counted += 1;
+        addLiteral(&x);
         break;
       }
       case OP_PUSH_WORD:
@@ -145,18 +160,7 @@ bool DecodeSubscripts(InterpContext* ctx, int frame, Held& held, int variable, c
         x = k < n ? dims[k - 1] : (k == 1 ? double(dims[0]) * dims[1] : dims[1]);
         p += 4;
         s->counted += 1;
-        // end + c, end - c
-        if (end - p >= 3 && (Unsigned(p[0]) == OP_PUSH_ONE || Unsigned(p[0]) == OP_PUSH_WORD)) {
-          const bool word = Unsigned(p[0]) == OP_PUSH_WORD;
-          const int16_t* q = p + (word ? 2 : 1);
-          const uint32_t arithmetic = end - q >= 1 ? Unsigned(q[0]) : 0;
-          if (arithmetic == OP_PLUS || arithmetic == OP_MINUS) {
-            const double c = word ? p[1] : 1;
-            x = arithmetic == OP_PLUS ? x + c : x - c;
-            s->counted += (word ? 1 : 0) + 1;
-            p = q + 1;
-          }
-        }
+        addLiteral(&x);
         break;
       }
       default:

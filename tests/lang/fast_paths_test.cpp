@@ -866,6 +866,22 @@ TEST(FastPaths, ElementsReadAndWritten) {
       {"a = [1 2 3]; b = a; b(2) = 0; a, b", "a =\n         1         2         3\nb =\n         1         0         3\n"},
       // Growth beyond the end fills with zeros: the general path.
       {"a = [1 2 3]; a(6) = 9", "a =\n         1         2         3         0         0         9\n"},
+      // A variable with a literal added or taken away, in loops the tier
+      // leaves to the instructions (they read a cell), read and written,
+      // and the subscripts that follow other arithmetic or fail.
+      {"a = 1:6; c = {0}; s = 0; for i = 1:5, s = s * 10 + a(i + 1) - a(i) + c{1}; end, s", "s =\n     11111\n"},
+      {"a = 1:6; c = {0}; for i = 5:-1:1, a(i + 1) = a(i) * 2 + c{1}; end, a",
+       "a =\n         1         2         4         6         8        10\n"},
+      {"a = 10:10:100; c = {0}; s = 0; for i = 3:10, s = s + a(i - 2) + a(i - 1 + c{1}) + a(i - 1 * 2); end, s",
+       "s =\n      1160\n"},
+      {"c = {5, 6, 7}; s = 0; for k = 1:2, s = s * 10 + c{k + 1}; end, s", "s =\n        67\n"},
+      {"a = [1 2; 3 4]; i = 1; x = a(i + 1, i), a(i, i + 1) = 9",
+       "x =\n         3\na =\n         1         9\n         3         4\n"},
+      {"a = [1 2 3]; c = {0}; s = 0; for i = 1:3, s = s + a(i + 1) + c{1}; end, s", "", kIndexOutOfRange,
+       "Index out of range (4) for variable 'a'"},
+      {"a = [1 2 3]; i = 1; x = a(i - 1)", "", kIndexOutOfRange, "Index out of range (0) for variable 'a'"},
+      {"a = [1 2 3]; i = 1.5; x = a(i + 1)", "", kNonIntegerIndex, "Non-integer index for variable 'a'"},
+      {"a = [1 2 3]; i = int8(1); x = a(i + 1)", "x =\n         2\n"},
   };
   RunBothWays(cases);
 }
