@@ -33,6 +33,8 @@ namespace oxe {
 namespace {
 
 constexpr int kMostSubscripts = 2;
+// The elements of a list near enough its start to be walked to.
+constexpr int64_t kElementsWalkedTo = 8;
 
 
 // The reference the general path would make to it, as Designated.
@@ -215,17 +217,25 @@ bool PushElement(InterpContext* ctx, Held& held, int variable, const Subscripts&
   const double i = s.values[0];
   if (!(i >= 1 && i <= 2147483647.0) || i != std::floor(i)) return false;
   const int64_t p = int64_t(i) - 1;
-  int32_t records = 0, last = -1;
-  if (aux == LIST_PLAIN) ListRecords(ctx, held, variable, &records, &last);
-  ElementVector vector;
-  if (!ReadElementVector(aux, held.payload, held.record.size, records, &vector) || p >= vector.numel) return false;
-  const Designated e = DesignatedOf(held, variable);
-  const unsigned char* record = RememberedLastElement(ctx, e, vector.numel, 1, p);
-  if (record == nullptr) {
-    const unsigned char* first = aux == LIST_PLAIN ? held.payload : NextElementRecord(held.payload);
-    record = ReachHeldRecord(ctx, e, first, p);
+  const unsigned char* const first = aux == LIST_PLAIN ? held.payload : NextElementRecord(held.payload);
+  const unsigned char* record = nullptr;
+  if (p < kElementsWalkedTo && aux == LIST_PLAIN) {
+    // Near the start of a list: walked to, in fewer steps than what is
+    // remembered of the list is looked up (which a read leaves as it was).
+    const unsigned char* const end = held.payload + 8 * int64_t{held.record.size};
+    record = first;
+    for (int64_t k = 0; k < p && record < end; ++k) record = NextElementRecord(record);
+    if (record >= end) return false;
+  } else {
+    int32_t records = 0, last = -1;
+    if (aux == LIST_PLAIN) ListRecords(ctx, held, variable, &records, &last);
+    ElementVector vector;
+    if (!ReadElementVector(aux, held.payload, held.record.size, records, &vector) || p >= vector.numel) return false;
+    const Designated e = DesignatedOf(held, variable);
+    record = RememberedLastElement(ctx, e, vector.numel, 1, p);
+    if (record == nullptr) record = ReachHeldRecord(ctx, e, first, p);
+    if (record == nullptr) return false;
   }
-  if (record == nullptr) return false;
   const ListElementHeader h = ReadElementHeader(record);
   // ResolveReference's room: the reference's own units given back.
   if (int64_t{ctx->dataUsed} + h.size > ctx->dataCapacity - 16) return false;
