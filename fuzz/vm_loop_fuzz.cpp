@@ -4,8 +4,8 @@
 // markers), with operands of every kind: variables that are scalars, rows,
 // text or none, jumps in and out of the code, and a jump back at the end;
 // and on loops as the compiler writes them, whose statements also read and
-// write elements of matrices and fields of a structure by subscripts that
-// may fall outside, call the function values two variables hold (with the
+// write elements of matrices and fields of a structure, and read elements
+// of a list and a cell array, by subscripts that may fall outside, call the function values two variables hold (with the
 // count of arguments they take or another, and stored over by the loop),
 // append to a vector (at its end and by joining, beside and below, with
 // operands that call builtins among them), a text (joining pieces that
@@ -604,13 +604,32 @@ class LoopWriter {
     }
   }
 
-  // A subscript: mostly a small literal or a scalar variable, now and then
-  // a computed one (out of range, or no whole number).
+  // A subscript: mostly a small literal or a scalar variable, that
+  // variable with a literal added or taken away, now and then a computed
+  // one (out of range, or no whole number).
   void Subscript() {
     const int b = Byte();
-    if (b < 128) Op(OP_PUSH_WORD, {b % 6 - 1});
-    else if (b < 224) Op(OP_LOAD, {kFirstVariable + b % kScalars});
-    else Expression(1);
+    if (b < 128) {
+      Op(OP_PUSH_WORD, {b % 6 - 1});
+    } else if (b < 208) {
+      Op(OP_LOAD, {kFirstVariable + b % kScalars});
+    } else if (b < 224) {
+      Op(OP_LOAD, {kFirstVariable + b % kScalars});
+      if (b & 1) Op(OP_PUSH_ONE);
+      else Op(OP_PUSH_WORD, {b % 3});
+      Op(b & 2 ? OP_PLUS : OP_MINUS);
+    } else {
+      Expression(1);
+    }
+  }
+
+  // An element of the list l or the cell array o read: c{i}.
+  void ElementRead() {
+    Op(OP_PUSH_REFERENCE, {Byte() & 1 ? kList : kCellArray});
+    if ((Byte() & 7) == 0) Op(OP_INDEX_END, {0, 1, 1});
+    else Subscript();
+    Op(OP_STEP_BRACE, {1, 0});
+    Op(OP_RESOLVE_REFERENCE);
   }
 
   // The one subscript end+1, which appends.
@@ -677,7 +696,9 @@ class LoopWriter {
   void Expression(int depth) {
     const int kind = Byte() % 9;
     if (depth > 0 && kind == 6) {
-      if ((Byte() & 3) == 0) ValueCall();
+      const int which = Byte() & 7;
+      if (which < 2) ValueCall();
+      else if (which < 4) ElementRead();
       else Subscripted(OP_PUSH_REFERENCE);
     } else if (depth > 0 && kind == 7) {
       Op(OP_PUSH_REFERENCE, {kStructure});

@@ -248,6 +248,10 @@ int Run(RunState& run) {
   // The builtins' in-place forms on a real scalar; none where fast paths are off.
   static constexpr RealScalarKernelTable kNoScalarKernels{};
   const RealScalarForm* const scalarKernels = FastPathsEnabled() ? realScalarKernels.of : kNoScalarKernels.of;
+  // The same of two inputs (min, max, atan2, rem, mod).
+  static constexpr RealScalarBinaryKernelTable kNoScalarBinaryKernels{};
+  const RealScalarBinaryForm* const scalarBinaryKernels =
+      FastPathsEnabled() ? realScalarBinaryKernels.of : kNoScalarBinaryKernels.of;
   // nargin and nargout of the running function; none where fast paths are off.
   static constexpr FrameCountTable kNoFrameCounts{};
   const FrameCountForm* const frameCountForms = FastPathsEnabled() ? frameCounts.of : kNoFrameCounts.of;
@@ -1176,6 +1180,18 @@ int Run(RunState& run) {
         if (FormTakes(form, x)) {
           x = form.kernel(x);
           std::memcpy(top, &x, sizeof x);
+          OXE_HOT_NEXT();
+        }
+      }
+      // A builtin of two inputs and one output with an in-place form on
+      // two real scalars (max(x, 0), mod(k, n)): computed where they lie.
+      const RealScalarBinaryForm& pair = scalarBinaryKernels[opcode];
+      if (pair.kernel != nullptr && (pair.operandCount == 0 || (ip[0] == 2 && ip[1] == 1)) && hasValues(2) &&
+          StandsForBuiltin(pair)) {
+        double a, b;
+        if (ReadTwoRealScalars(ctx, &a, &b)) {
+          ReplaceTwoByReal(ctx, pair.kernel(a, b));
+          ip += pair.operandCount;
           OXE_HOT_NEXT();
         }
       }

@@ -83,6 +83,8 @@ void AddFastPathFunctions(TestEngine& engine) {
       {"kinds", "function t = kinds(a, b, c)\n  t = [class(a) '/' class(b) '/' class(c)];\n"},
       {"setfirst", "function y = setfirst(v)\n  v(1) = 99;\n  y = v;\n"},
       {"failv", "function y = failv(v)\n  y = v(5);\n"},
+      // Builtins of two real scalars in a function that takes a frame.
+      {"clampf", "function y = clampf(x)\n  y = min(max(x, 0), 1) * 10 + numel(x);\n"},
       {"walk", "function s = walk(x, d)\n  s = 0;\n  for i = 1:300\n    s = s + x(1);\n"
                "    if d > 0 && i < 3, s = s + walk(i, d - 1); end\n  end\n"},
       {"vo", "function varargout = vo(x)\n  varargout{1} = x;\n"},
@@ -343,6 +345,53 @@ TEST(FastPaths, BuiltinsOfOneRealScalar) {
        "Wrong type\ns =\n         5\n"},
   };
   RunBothWays(cases);
+}
+
+// The builtins of two real scalars with an in-place form (max, min, mod,
+// rem, atan2) where the instructions run them (in loops the tier leaves to
+// them, as these read a cell, and in functions that take frames): signed
+// zeros, NaN and infinities as the builtins answer them; other values, and
+// more outputs, left to the builtins.
+TEST(FastPaths, BuiltinsOfTwoRealScalars) {
+  const Case cases[] = {
+      {"c = {0}; for x = [-2.5 -0 NaN Inf -Inf 3], "
+       "disp([max(x, -0) min(x, 1) mod(x, 2) rem(x, -2) atan2(x, -1)] + c{1}), end",
+       "         0      -2.5       1.5      -0.5   -1.9513\n         0         0         0         0   -3.1416\n"
+       "         0         1       nan       nan       nan\n       inf         1       nan       nan    1.5708\n"
+       "         0      -inf       nan       nan   -1.5708\n         3         1         1         1    1.8925\n"},
+      {"c = {0}; for x = [-0 0], disp(1 ./ [max(x, -0) max(-0, x) min(x, 0) min(0, x) mod(x, 3) rem(-x, 3)] + c{1}), end",
+       "      -inf      -inf       inf      -inf       inf       inf\n"
+       "      -inf       inf       inf       inf       inf      -inf\n"},
+      {"x = max([1 5], 3), y = mod(int8(7), 3), z = max(2, 'a'), w = min(3 + 4i, 1)",
+       "x =\n         3         5\ny =\n         1\nz =\n        97\nw =\n       1         \n"},
+      {"c = {0}; s = 0; for i = -1500:1500, s = s + clampf(i / 1000) + mod(i, 7) * rem(i, -5) + c{1}; end, s",
+       "s =\n     12976\n"},
+      {"[m, k] = max(3, 4)", "", kTooManyArgout, "Too many output arguments 'max'"},
+  };
+  RunBothWays(cases);
+}
+
+BuiltinFunction gMinMax = nullptr;
+int gMinMaxCalls = 0;
+int MinMaxCounted(InterpContext* ctx, BuiltinCall call) {
+  ++gMinMaxCalls;
+  return gMinMax(ctx, call);
+}
+
+// A stand-in in the slot of max and min is called where the loop computed
+// the builtin in place.
+TEST(FastPaths, BuiltinsOfTwoGivenAStandInAreCalled) {
+  TestEngine engine;
+  test::OxeSession session(engine);
+  AddFastPathFunctions(engine);
+  EXPECT_EQ(session.Run("clampf(1);").status, kOk);
+  BuiltinFunctionTable& table = BuiltinFunctions();
+  gMinMax = table[BuiltinFamily::min];
+  table[BuiltinFamily::min] = &MinMaxCounted;
+  const test::OxeOutcome run = session.Run("c = {0}; s = 0; for i = 1:300, s = s + max(i, 7) + clampf(i) + c{1}; end, s");
+  table[BuiltinFamily::min] = gMinMax;
+  EXPECT_EQ(run.out, "s =\n     48471\n");
+  EXPECT_EQ(gMinMaxCalls, 900);
 }
 
 // nargin and nargout of the running function, which the loop pushes from
