@@ -92,6 +92,28 @@ template <bool kStorable>
   return ScalarOfVariable<true>(ctx, frame, index);
 }
 
+// The value of variable `index` of `frame` when it lies in a block of its
+// own (no link to a global or persistent value), pushed as LoadVariable
+// pushes it: a copy of the record and its payload. False, nothing changed,
+// for anything else and without the room the push needs.
+[[gnu::always_inline]] inline bool PushBlockVariable(InterpContext* ctx, int frame, int index) {
+  const int32_t* const word = VariableWordOf(ctx, frame, index);
+  if (word == nullptr) return false;
+  const int32_t block = *word;
+  if (block <= 0 || block >= ctx->heapCells) return false;
+  const uint64_t* const cells = HeapBase(ctx) + block;
+  int32_t record[3];
+  std::memcpy(record, cells, sizeof record);
+  if ((record[0] & VAL_REF) != 0 || record[1] < 0) return false;
+  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity || int64_t{ctx->dataUsed} + record[1] >= ctx->dataCapacity)
+    return false;
+  std::memcpy(DataStack(ctx) + ctx->dataUsed, cells + kVariableRecordCells, 8 * size_t(record[1]));
+  ctx->dataUsed += record[1];
+  std::memcpy(TypeStack(ctx) + ctx->typeTop, record, sizeof record);
+  ctx->typeTop += kEntryWords;
+  return true;
+}
+
 // The code of a variable that holds a function value made from a text (an
 // anonymous or inline function) carrying no bound value: its code words,
 // the code header first, and their end. Null when the variable holds

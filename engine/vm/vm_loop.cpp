@@ -570,6 +570,13 @@ int Run(RunState& run) {
       }
       // (A join pending already leaves the second reading undone.)
       if (mayJoin && !readsAsJoin && pending.join == nullptr) siteFor(noJoins, ip) = {ip, ctx->nameGeneration};
+      // Any other value in a block of its own (a matrix given to a
+      // function, a text, a cell array): its copy pushed as the general
+      // load pushes it, which calls nothing out of the loop.
+      if (PushBlockVariable(ctx, frame, ip[0])) {
+        ip += 1;
+        OXE_HOT_NEXT();
+      }
       goto general;
     }
     double a = ReadScalarAt(value);
