@@ -33,7 +33,8 @@ namespace oxe {
 namespace {
 
 constexpr int kMostSubscripts = 2;
-// The elements of a list near enough its start to be walked to.
+// The elements of a list or a cell array near enough its start to be
+// walked to.
 constexpr int64_t kElementsWalkedTo = 8;
 
 
@@ -219,9 +220,12 @@ bool PushElement(InterpContext* ctx, Held& held, int variable, const Subscripts&
   const int64_t p = int64_t(i) - 1;
   const unsigned char* const first = aux == LIST_PLAIN ? held.payload : NextElementRecord(held.payload);
   const unsigned char* record = nullptr;
-  if (p < kElementsWalkedTo && aux == LIST_PLAIN) {
-    // Near the start of a list: walked to, in fewer steps than what is
-    // remembered of the list is looked up (which a read leaves as it was).
+  int32_t dims[2];
+  if (p < kElementsWalkedTo && (aux == LIST_PLAIN || (ReadDims(held.payload, held.record.size, 2, dims) &&
+                                                      p < int64_t{dims[0]} * dims[1]))) {
+    // Near the start of a list or a cell array: walked to, in fewer steps
+    // than what is remembered of the list is looked up (which a read
+    // leaves as it was).
     const unsigned char* const end = held.payload + 8 * int64_t{held.record.size};
     record = first;
     for (int64_t k = 0; k < p && record < end; ++k) record = NextElementRecord(record);

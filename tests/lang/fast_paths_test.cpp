@@ -970,6 +970,11 @@ TEST(FastPaths, ElementsOfListsAndCellArraysRead) {
       {"c = {1, 'ab', {2, 3}}; x = c{end}; disp(x{2}), y = c{end - 1}", "         3\ny =\nab\n"},
       {"c = {1, 2; 3, 4}; s = 0; for k = 1:4, s = s * 10 + c{k}; end, s", "s =\n      1234\n"},
       {"c = {10, 20, 30}; s = 0; for k = 1:3000, j = mod(k, 3) + 1; s = s + c{j}; end, s", "s =\n     60000\n"},
+      // A cell array's elements near its start and past it (walked to, or
+      // found from what is remembered of it), and past its end.
+      {"c = num2cell(1:20); s = 0; for k = [1 5 8 9 20 3], s = s * 2 + c{k}; end, s", "s =\n       255\n"},
+      {"c = cell(2, 2); c{4} = 7; y = c{4}, z = c{5}", "y =\n         7\n", kIndexOutOfRange,
+       "Index out of range (5) for variable 'c'"},
       {"c = {[1 2 3]}; x = c{1}; x(1) = 9; c{1}, x",
        "ans =\n         1         2         3\nx =\n         9         2         3\n"},
       {"c = {1, 2}; k = 3; y = c{k}", "", kIndexOutOfRange, "Index out of range (3) for variable 'c'"},
