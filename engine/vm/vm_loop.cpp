@@ -959,11 +959,15 @@ int Run(RunState& run) {
   // break poll.
   hot_indexing: {
     // v.f = [v.f t] on a field of the structure v holds, as one step (its
-    // reference is followed by the field and its resolution).
+    // reference is followed by the field and its resolution). A field read
+    // found to begin no such statement is not read as one again.
     if (Unsigned(ip[-1]) == OP_PUSH_REFERENCE && skipLimit >= 0 && end - ip >= 4 &&
-        Unsigned(ip[1]) == OP_READ_FIELD && Unsigned(ip[3]) == OP_RESOLVE_REFERENCE &&
-        PlanConcatenation(ctx, variables(), ip - 1, end, skipLimit - pollCount + 1, &joined))
-      goto join;
+        Unsigned(ip[1]) == OP_READ_FIELD && Unsigned(ip[3]) == OP_RESOLVE_REFERENCE && !seen(siteFor(noJoins, ip), ip)) {
+      bool readsAsJoin = false;
+      if (PlanConcatenation(ctx, variables(), ip - 1, end, skipLimit - pollCount + 1, &joined, &readsAsJoin))
+        goto join;
+      if (!readsAsJoin) siteFor(noJoins, ip) = {ip, ctx->nameGeneration};
+    }
     const IndexedStepResult done =
         RunIndexedStep(ctx, variables(), ip - 1, end, valuesStart, skipLimit - pollCount + 1);
     if (done.words == 0) goto general;
