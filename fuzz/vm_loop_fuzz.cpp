@@ -4,8 +4,9 @@
 // markers), with operands of every kind: variables that are scalars, rows,
 // text or none, jumps in and out of the code, and a jump back at the end;
 // and on loops as the compiler writes them, whose statements also read and
-// write elements of matrices and fields of a structure, and read elements
-// of a list and a cell array, by subscripts that may fall outside, call the function values two variables hold (with the
+// write elements of matrices and fields of a structure, read ranges of
+// elements of matrices and elements of a list and a cell array, by
+// subscripts that may fall outside, call the function values two variables hold (with the
 // count of arguments they take or another, and stored over by the loop),
 // append to a vector (at its end and by joining, beside and below, with
 // operands that call builtins among them), a text (joining pieces that
@@ -89,6 +90,7 @@ constexpr int kInPlaceOpcodes[] = {132, 134, 149, 151, 160, 153, 174};
 // and size, asked one dimension.
 constexpr int kShapeOpcodes[] = {79, 78, 290};
 constexpr int kSizeOpcode = 77;
+constexpr int kColonOpcode = 91;  // a:b, its count of inputs its operand
 constexpr int kRow = kFirstVariable + 6;          // g, a row of four
 constexpr int kMatrix = kFirstVariable + 7;       // h, 3-by-2
 constexpr int kStructure = kFirstVariable + 8;    // t, fields p (a scalar) and q
@@ -623,6 +625,18 @@ class LoopWriter {
     }
   }
 
+  // The range lo:hi as the only subscript of the row g or the matrix h
+  // (bounds that may fall outside, be no whole numbers or be end).
+  void RangeRead() {
+    Op(OP_PUSH_REFERENCE, {Byte() & 1 ? kRow : kMatrix});
+    if ((Byte() & 7) == 0) Op(OP_INDEX_END, {0, 1, 1});
+    else Subscript();
+    if ((Byte() & 3) == 0) Op(OP_INDEX_END, {1, 1, 1});
+    else Subscript();
+    Op(kColonOpcode, {2});
+    Op(OP_READ_INDEXED_REFERENCE, {1, 0, 1});
+  }
+
   // An element of the list l or the cell array o read: c{i}.
   void ElementRead() {
     Op(OP_PUSH_REFERENCE, {Byte() & 1 ? kList : kCellArray});
@@ -699,6 +713,7 @@ class LoopWriter {
       const int which = Byte() & 7;
       if (which < 2) ValueCall();
       else if (which < 4) ElementRead();
+      else if (which < 5) RangeRead();
       else Subscripted(OP_PUSH_REFERENCE);
     } else if (depth > 0 && kind == 7) {
       Op(OP_PUSH_REFERENCE, {kStructure});

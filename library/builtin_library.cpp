@@ -341,6 +341,18 @@ void InstallShapeQueries(ShapeQueryTable& table) {
   }
 }
 
+// Fills into `form` the colon builtin whose only operand is its count of
+// inputs, the instruction of a:b.
+void InstallRangeSubscript(RangeSubscriptForm& form) {
+  const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
+  for (int opcode = 0; opcode < kCoreOpcodeCount; ++opcode) {
+    if (kBuiltinOpcodes.of[opcode].family == BuiltinFamily::colon && descriptors[opcode].operandCount == 1) {
+      form = {kInstalledBuiltins[BuiltinFamily::colon], BuiltinFamily::colon, static_cast<uint32_t>(opcode)};
+      return;
+    }
+  }
+}
+
 // Fills into `table` nargin and nargout: one output, the count of inputs
 // their only operand.
 void InstallFrameCounts(FrameCountTable& table) {
@@ -405,6 +417,7 @@ void InstallBuiltinLibrary() {
     InstallFrameCounts(frameCounts);
     InstallRealScalarPredicates(realScalarPredicates);
     scalarJoin = {kInstalledBuiltins[BuiltinFamily::horzcat], BuiltinFamily::horzcat};
+    InstallRangeSubscript(rangeSubscript);
     // The program's static code is the host's to set, before or after.
     const int16_t* staticCode = vmServiceTable.staticCode;
     const int staticCodeWords = vmServiceTable.staticCodeWords;

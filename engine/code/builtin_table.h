@@ -210,6 +210,18 @@ struct ScalarJoinForm {
 };
 extern ScalarJoinForm scalarJoin;
 
+// The range a:b given as the only subscript of a real matrix (v(2:5),
+// v(k:end)): the loop copies the elements where they lie, without making
+// the range (the colon builtin's opcode, `opcode`, with its count of two
+// inputs). Filled by the library floor; it stands for the builtin only
+// while the family's slot holds that builtin.
+struct RangeSubscriptForm {
+  BuiltinFunction builtin = nullptr;
+  BuiltinFamily family = BuiltinFamily::none;
+  uint32_t opcode = 0;
+};
+extern RangeSubscriptForm rangeSubscript;
+
 // A family called directly (the loop's own uses: list literals, displays,
 // case values); 1000 when its slot is empty.
 inline int CallBuiltinFamily(InterpContext* ctx, BuiltinFamily family, BuiltinCall call) {

@@ -110,8 +110,9 @@ struct Subscripts {
 // `n` is not known before the final instruction, which DecodeSubscripts'
 // caller checks against each end's.
 bool DecodeSubscripts(InterpContext* ctx, int frame, Held& held, int variable, const int16_t* p,
-                      const int16_t* end, Subscripts* s, int* endN) {
+                      const int16_t* end, Subscripts* s, int* endN, bool* rangeEnd) {
   *endN = -1;
+  *rangeEnd = false;
   // + c or - c after a subscript's value x: the literal's push and the
   // operator, applied as the operator applies them to two real scalars.
   auto addLiteral = [&](double* x) {
@@ -154,10 +155,15 @@ bool DecodeSubscripts(InterpContext* ctx, int frame, Held& held, int variable, c
       case OP_INDEX_END: {
         if (end - p < 4) return false;
         const int depth = p[1], k = p[2], n = p[3];
-        // end of position k of n, the reference below the subscripts before it
-        if (depth != s->n || k != s->n + 1 || n < 1 || n > kMostSubscripts || (*endN >= 0 && *endN != n))
+        // end of position k of n, the reference below the subscripts before
+        // it; or the end of the only position as a range's upper bound, the
+        // lower one below it (lo:end), which only the range form takes
+        const bool upperBound = s->n == 1 && k == 1 && n == 1;
+        if (depth != s->n || (k != s->n + 1 && !upperBound) || n < 1 || n > kMostSubscripts ||
+            (*endN >= 0 && *endN != n))
           return false;
         *endN = n;
+        if (upperBound) *rangeEnd = true;
         int32_t dims[2];
         if (!ShapeOf(ctx, held, variable, dims)) return false;
         x = k < n ? dims[k - 1] : (k == 1 ? double(dims[0]) * dims[1] : dims[1]);
@@ -204,6 +210,25 @@ bool PushReal(InterpContext* ctx, double x) {
   ctx->dataUsed += 1;
   int32_t* entry = TypeStack(ctx) + ctx->typeTop;
   entry[0] = VAL_REAL, entry[1] = 1, entry[2] = 1;
+  ctx->typeTop += kEntryWords;
+  return true;
+}
+
+// v(lo:hi) from a real matrix, lo and hi whole numbers within it and lo at
+// most hi (the colon's range, then ReadIndexedThroughReference's selection
+// of one subscript): the elements lo to hi, which lie one after another,
+// pushed as a column when v is one, as a row otherwise.
+bool PushRealRange(InterpContext* ctx, const Held& held, const Subscripts& s) {
+  const ListElementHeader& r = held.record;
+  if (r.flags != VAL_REAL || r.aux <= 0) return false;
+  const double lo = s.values[0], hi = s.values[1];
+  if (!(lo >= 1 && lo <= hi && hi <= double(r.size)) || lo != std::floor(lo) || hi != std::floor(hi)) return false;
+  const int64_t first = int64_t(lo) - 1, count = int64_t(hi) - first;
+  if (int64_t{ctx->dataUsed} + count >= ctx->dataCapacity) return false;
+  std::memcpy(DataStack(ctx) + ctx->dataUsed, held.payload + 8 * first, 8 * size_t(count));
+  ctx->dataUsed += static_cast<int32_t>(count);
+  auto* entry = reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop);
+  *entry = {VAL_REAL, static_cast<int32_t>(count), r.aux == 1 ? 1 : static_cast<int32_t>(count)};
   ctx->typeTop += kEntryWords;
   return true;
 }
@@ -618,7 +643,8 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
   Subscripts s;
   s.counted = 1;  // the reference push
   int endN = -1;
-  if (!DecodeSubscripts(ctx, variableFrame, held, variable, at + 2, end, &s, &endN)) return kNothing;
+  bool rangeEnd = false;
+  if (!DecodeSubscripts(ctx, variableFrame, held, variable, at + 2, end, &s, &endN, &rangeEnd)) return kNothing;
   const int16_t* p = s.next;
   const int64_t room = end - p;
   const uint32_t op = room >= 1 ? Unsigned(p[0]) : 0;
@@ -629,6 +655,18 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
   auto rowAssignment = [&]() {
     return target && op == OP_ASSIGN_INDEXED_REFERENCE && room >= 3 && p[1] == 2 && p[2] == 2 && s.n == 1;
   };
+  // v(lo:hi): the two bounds, the colon of two inputs and the read of one
+  // subscript (an end among the bounds is the only position's).
+  const bool range = !target && s.n == 2 && op == rangeSubscript.opcode && rangeSubscript.builtin != nullptr &&
+                     room >= 6 && p[1] == 2 && Unsigned(p[2]) == OP_READ_INDEXED_REFERENCE && p[3] == 1 &&
+                     p[4] == 0 && p[5] == 1;
+  if (range) {
+    if ((endN >= 0 && endN != 1) || counted + 2 > mostCounted || !StandsForBuiltin(rangeSubscript) ||
+        !PushRealRange(ctx, held, s))
+      return kNothing;
+    return {static_cast<int>(p + 6 - at), counted + 2};
+  }
+  if (rangeEnd) return kNothing;
   if (endN >= 0 && endN != s.n && !(endN == 2 && rowAssignment())) return kNothing;
 
   if (!target) {

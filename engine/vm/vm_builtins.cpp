@@ -15,6 +15,7 @@ constinit ShapeQueryTable shapeQueries{};
 constinit FrameCountTable frameCounts{};
 constinit RealScalarPredicateTable realScalarPredicates{};
 constinit ScalarJoinForm scalarJoin{};
+constinit RangeSubscriptForm rangeSubscript{};
 
 int CallBuiltinOpcode(InterpContext* ctx, int opcode, int n, int m, int key) {
   const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];

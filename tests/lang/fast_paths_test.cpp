@@ -347,6 +347,51 @@ TEST(FastPaths, BuiltinsOfOneRealScalar) {
   RunBothWays(cases);
 }
 
+// A range as the only subscript of a real matrix, v(lo:hi), read where the
+// elements lie: bounds of literals, variables with a literal added and
+// end, a row, a column and a matrix (whose elements a row takes in order),
+// and what the read leaves to the instructions: an empty range, a bound
+// that is no whole number or falls outside, other classes, two subscripts.
+TEST(FastPaths, RangesOfARealMatrixRead) {
+  const Case cases[] = {
+      {"v = [1 2 3 4]; a = v(2:3), b = v(3:2), k = 2; d = v(k:k+1), e = v(end-1:end), f = v(1:end-1), g = v(2:3.5)",
+       "a =\n         2         3\nb =\n []\nd =\n         2         3\ne =\n         3         4\n"
+       "f =\n         1         2         3\ng =\n         2         3\n"},
+      {"c = [1; 2; 3; 4]; a = c(2:3), m = [1 2; 3 4; 5 6]; b = m(2:5), z = m(1:2, 1)",
+       "a =\n         2\n         3\nb =\n         2         3         4         5\nz =\n         1\n         3\n"},
+      {"v = int8([1 2 3 4]); a = v(2:3), w = [true false true]; b = w(1:2), s = 'hello'; t = s(2:4), "
+       "u = [1+2i 3 4]; y = u(1:2)",
+       "a =\n1x2 int8 array\n    2    3\nb =\n T F\nt =\nell\ny =\n       1 +      2j       3         \n"},
+      {"v = 1:10; s = 0; for k = 1:8, w = v(k:k+2); s = s + w(3); end, s", "s =\n        52\n"},
+      {"v = [1 2 3 4]; x = v(2.5:3.5)", "", kNonIntegerIndex, "Non-integer index for variable 'v'"},
+      {"v = [1 2 3 4]; x = v(0:2)", "", kIndexOutOfRange, "Index out of range (0) for variable 'v'"},
+      {"v = [1 2 3 4]; x = v(3:5)", "", kIndexOutOfRange, "Index out of range (5) for variable 'v'"},
+      {"v = [1 2 3 4]; x = v(NaN:2)", "x =\n []\n"},
+  };
+  RunBothWays(cases);
+}
+
+BuiltinFunction gColon = nullptr;
+int gColonCalls = 0;
+int ColonCounted(InterpContext* ctx, BuiltinCall call) {
+  ++gColonCalls;
+  return gColon(ctx, call);
+}
+
+// A stand-in in the colon's slot is called where the loop read the range's
+// elements without making it.
+TEST(FastPaths, RangesGivenAStandInAreCalled) {
+  TestEngine engine;
+  test::OxeSession session(engine);
+  BuiltinFunctionTable& table = BuiltinFunctions();
+  gColon = table[BuiltinFamily::colon];
+  table[BuiltinFamily::colon] = &ColonCounted;
+  const test::OxeOutcome run = session.Run("v = 1:10; s = 0; for k = 1:8, w = v(k:k+2); s = s + w(3); end, s");
+  table[BuiltinFamily::colon] = gColon;
+  EXPECT_EQ(run.out, "s =\n        52\n");
+  EXPECT_EQ(gColonCalls, 9);  // 1:10 and the eight ranges
+}
+
 // The builtins of two real scalars with an in-place form (max, min, mod,
 // rem, atan2) where the instructions run them (in loops the tier leaves to
 // them, as these read a cell, and in functions that take frames): signed
