@@ -5,8 +5,8 @@
 // text or none, jumps in and out of the code, and a jump back at the end;
 // and on loops as the compiler writes them, whose statements also read and
 // write elements of matrices and fields of a structure, read ranges of
-// elements of matrices and elements of a list and a cell array, by
-// subscripts that may fall outside, call the function values two variables hold (with the
+// elements of matrices, elements of a structure's fields and elements of a
+// list and a cell array, by subscripts that may fall outside, call the function values two variables hold (with the
 // count of arguments they take or another, and stored over by the loop),
 // append to a vector (at its end and by joining, beside and below, with
 // operands that call builtins among them), a text (joining pieces that
@@ -718,7 +718,14 @@ class LoopWriter {
     } else if (depth > 0 && kind == 7) {
       Op(OP_PUSH_REFERENCE, {kStructure});
       Op(OP_READ_FIELD, {Byte() & 1 ? gNames.q : gNames.p});
-      Op(OP_RESOLVE_REFERENCE);
+      // The field, or an element of it (of the scalar p, or of the text q).
+      if (Byte() & 3) {
+        Op(OP_RESOLVE_REFERENCE);
+      } else {
+        if ((Byte() & 3) == 0) Op(OP_INDEX_END, {0, 1, 1});
+        else Subscript();
+        Op(OP_READ_INDEXED_REFERENCE, {1, 0, 1});
+      }
     } else if (depth > 0 && kind == 8) {
       Expression(depth - 1);
       Op(OP_CALL_BY_NAME, {OneInOneOut(Byte()), 1, 1});

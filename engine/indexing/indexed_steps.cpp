@@ -642,9 +642,26 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
   if (ctx->typeTop + kEntryWords * 6 >= ctx->typeCapacity || ctx->dataUsed + 16 >= ctx->dataCapacity) return kNothing;
   Subscripts s;
   s.counted = 1;  // the reference push
+  const int16_t* subscripts = at + 2;
+  // t.f(i), t.f(i, j), t.f(lo:hi): read from the real matrix a structure's
+  // field holds as from a variable's (the field's step moves the reference
+  // to the field's record). Only a real matrix: `end` reads its record.
+  if (!target && end - at >= 5 && Unsigned(at[2]) == OP_READ_FIELD && Unsigned(at[4]) != OP_RESOLVE_REFERENCE) {
+    const int field = at[3];
+    if (!IsListFamily(held.record.flags) || held.record.aux != LIST_STRUCT || !IsIdentifier(ctx, field))
+      return kNothing;
+    const unsigned char* const record = FieldRecord(held, field);
+    if (record == nullptr) return kNothing;
+    const ListElementHeader h = ReadElementHeader(record);
+    if (h.flags != VAL_REAL) return kNothing;
+    held.record = h;
+    held.payload = const_cast<unsigned char*>(record) + 16;
+    subscripts = at + 4;
+    s.counted = 2;  // and the field's step
+  }
   int endN = -1;
   bool rangeEnd = false;
-  if (!DecodeSubscripts(ctx, variableFrame, held, variable, at + 2, end, &s, &endN, &rangeEnd)) return kNothing;
+  if (!DecodeSubscripts(ctx, variableFrame, held, variable, subscripts, end, &s, &endN, &rangeEnd)) return kNothing;
   const int16_t* p = s.next;
   const int64_t room = end - p;
   const uint32_t op = room >= 1 ? Unsigned(p[0]) : 0;

@@ -7,6 +7,8 @@
 //   a(i), a(i, j)                  read from a real matrix
 //   t.f                            read from a structure
 //   c{i}                           read from a list or a cell array
+//   a(lo:hi)                       a range read from a real matrix
+//   t.f(i), t.f(i, j), t.f(lo:hi)  the same from a structure's field
 //   a(i) = v, a(i, j) = v          a real scalar into a real matrix, in place
 //                                  or appended (x(end+1) = k)
 //   s(i) = ch                      a character into a character array

@@ -1000,6 +1000,18 @@ TEST(FastPaths, FieldsReadAndWritten) {
       {"t.f = 1; t.f = 'text'; t.f", "ans =\ntext\n"},
       {"t.f = 1; x = t.h", "", kUndefinedField, "Undefined structure field 'h'"},
       {"t.f = 1; t.h = 5; t", "t =\nf: 1\nh: 5\n"},
+      // Elements and ranges of a real matrix a field holds; other values,
+      // and the subscripts, fields and arrays the read leaves to the
+      // instructions.
+      {"s.a = [10 20 30]; s.b = 'xy'; x = s.a(2), y = s.a(end), z = s.a(2:end), w = s.a(end-1:end)",
+       "x =\n        20\ny =\n        30\nz =\n        20        30\nw =\n        20        30\n"},
+      {"s.a = [1 2; 3 4]; x = s.a(2, 1), y = s.a(3), z = s.a(end, end)",
+       "x =\n         3\ny =\n         3\nz =\n         4\n"},
+      {"s.a = [10 20 30]; t = 0; for k = 1:3000, t = t + s.a(mod(k, 3) + 1); end, t", "t =\n     60000\n"},
+      {"s.a = {1, 2}; x = s.a(2), s.a = 'hello'; y = s.a(2:3)", "x =\n {2}\ny =\nel\n"},
+      {"s.a = [10 20 30]; x = s.a(4)", "", kIndexOutOfRange, "Index out of range (4) for variable 's'"},
+      {"s.a = [10 20 30]; x = s.a(1.5)", "", kNonIntegerIndex, "Non-integer index for variable 's'"},
+      {"s.a = [10 20 30]; x = s.c(1)", "", kUndefinedField, "Undefined structure field 'c'"},
   };
   RunBothWays(cases);
 }
