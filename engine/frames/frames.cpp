@@ -948,16 +948,21 @@ template <int kArgs>
   return EnterPlainFrame(ctx, code, owner, nargin, nargout, nameId, library);
 }
 
-bool EnterKeptFrameWithBlocks(InterpContext* ctx, const EnteredFrameTemplate& t, int nargin) {
-  if (nargin < 1 || nargin > kKeptFrameMostArguments) return false;
-  const int argsWord = ctx->typeTop - kEntryWords * nargin;
+// An argument of at most this many units is copied into its block word by
+// word: a call of memcpy costs more than so few words.
+constexpr int32_t kUnitsCopiedInLine = 8;
+
+template <int kArgs>
+bool EnterKeptFrameWithBlocks(InterpContext* ctx, const EnteredFrameTemplate& t) {
+  static_assert(kArgs >= 1 && kArgs <= kKeptFrameMostArguments);
+  const int argsWord = ctx->typeTop - kEntryWords * kArgs;
   if (argsWord + SlotOffset(t.words[kFrameLocalCount]) > ctx->typeCapacity) return false;
   // Everything is read before anything is taken or written; an object of
   // a user class brings its class's methods in, and a named argument is
   // matched by name: the general call decides both.
-  ValueEntry entries[kKeptFrameMostArguments];
+  ValueEntry entries[kArgs];
   int64_t units = 0;
-  for (int i = 0; i < nargin; ++i) {
+  for (int i = 0; i < kArgs; ++i) {
     ValueEntry& e = entries[i];
     std::memcpy(&e, TypeStack(ctx) + argsWord + kEntryWords * i, sizeof e);
     if (IsNamedMarker(e.flags) || (IsListFamily(e.flags) && IsUserClassAux(e.aux))) return false;
@@ -966,10 +971,10 @@ bool EnterKeptFrameWithBlocks(InterpContext* ctx, const EnteredFrameTemplate& t,
   const int32_t frameData = ctx->dataUsed - static_cast<int32_t>(units);
   // Each argument's block, taken in order as the general push takes them;
   // a real scalar is held in its cell.
-  int32_t blocks[kKeptFrameMostArguments];
-  uint64_t scalars[kKeptFrameMostArguments] = {};
+  int32_t blocks[kArgs];
+  uint64_t scalars[kArgs] = {};
   const uint64_t* from = DataStack(ctx) + frameData;
-  for (int i = 0; i < nargin; ++i) {
+  for (int i = 0; i < kArgs; ++i) {
     const ValueEntry& e = entries[i];
     const uint64_t* const payload = from;
     from += e.size;
@@ -978,23 +983,34 @@ bool EnterKeptFrameWithBlocks(InterpContext* ctx, const EnteredFrameTemplate& t,
       scalars[i] = *payload;
       continue;
     }
-    blocks[i] = ArgumentBlock(ctx, e.flags, e.size, e.aux, payload);
-    if (blocks[i] <= 0) {
+    const int64_t cells = int64_t{kRecordCells} + e.size;
+    if (cells > INT32_MAX || AllocHeapCells(ctx, static_cast<int>(cells), &blocks[i]) != kOk) {
       for (int u = 0; u < i; ++u)
         if (blocks[u] > 0) FreeHeapCell(ctx, blocks[u]);
       return false;
+    }
+    uint64_t* const to = HeapBase(ctx) + blocks[i];
+    WriteRecord(to, e.flags, e.size, e.aux, 0);
+    // Few units, the common argument, copied without a call.
+    if (e.size <= kUnitsCopiedInLine) {
+      for (int32_t k = 0; k < e.size; ++k) to[kRecordCells + k] = payload[k];
+    } else {
+      std::memcpy(to + kRecordCells, payload, 8 * size_t(e.size));
     }
   }
   // Nothing can fail from here on: the room was checked.
   EnterFromTemplate<0>(ctx, t, argsWord, frameData, nullptr, ctx->execOffset);
   int32_t* const frame = TypeStack(ctx) + argsWord;
-  for (int i = 0; i < nargin; ++i) {
+  for (int i = 0; i < kArgs; ++i) {
     int32_t* const word = SlotWord(frame, t.inputSlots[i]);
     *word = blocks[i];
     if (blocks[i] == kSlotHeldScalar) std::memcpy(HeldScalarBytes(word), &scalars[i], 8);
   }
   return true;
 }
+template bool EnterKeptFrameWithBlocks<1>(InterpContext*, const EnteredFrameTemplate&);
+template bool EnterKeptFrameWithBlocks<2>(InterpContext*, const EnteredFrameTemplate&);
+template bool EnterKeptFrameWithBlocks<3>(InterpContext*, const EnteredFrameTemplate&);
 
 int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int nargout) {
   // At most three real scalars to a function called before with as many

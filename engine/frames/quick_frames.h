@@ -130,12 +130,13 @@ template <int kArgs>
          t.engine == ctx->engineSerial && CallingLibrary(TypeStack(ctx), ctx->currentFrame) == t.library;
 }
 
-// The template's push of a call of `nargin` arguments, the top values, some
+// The template's push of a call of kArgs arguments, the top values, some
 // of which are no real scalars: each of those is copied into a block of its
 // own, as the push in full copies it. False, nothing changed, for an
 // argument that the push in full refuses, or when the heap has no block
 // ready. Out of line: it allocates.
-bool EnterKeptFrameWithBlocks(InterpContext* ctx, const EnteredFrameTemplate& t, int nargin);
+template <int kArgs>
+bool EnterKeptFrameWithBlocks(InterpContext* ctx, const EnteredFrameTemplate& t);
 
 // The call of `nameId` with kArgs arguments, the top values, and `nargout`
 // outputs, pushed from the template when the template serves it (real
@@ -144,7 +145,9 @@ template <int kArgs>
 [[gnu::always_inline]] inline bool EnterKeptFrameOf(InterpContext* ctx, int nameId, int nargout) {
   const EnteredFrameTemplate& t = KeptFrameOf(nameId);
   if (!TemplateServes(ctx, t, nameId, kArgs, nargout)) return false;
-  if (!TopAreRealScalars(ctx, kArgs)) return EnterKeptFrameWithBlocks(ctx, t, kArgs);
+  if constexpr (kArgs > 0) {
+    if (!TopAreRealScalars(ctx, kArgs)) return EnterKeptFrameWithBlocks<kArgs>(ctx, t);
+  }
   uint64_t scalars[kArgs > 0 ? kArgs : 1];
   std::memcpy(scalars, DataStack(ctx) + ctx->dataUsed - kArgs, sizeof(uint64_t) * kArgs);
   return EnterFromTemplate<kArgs>(ctx, t, ctx->typeTop - kEntryWords * kArgs, ctx->dataUsed - kArgs, scalars,

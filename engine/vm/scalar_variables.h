@@ -25,7 +25,7 @@ inline constexpr int kVariableRecordCells = 2;
 // Whether the three words {flags, size, aux} of a value record or a stack
 // entry say a real double 1-by-1 matrix; read as one 64-bit and one 32-bit
 // word (the layouts are little-endian).
-inline bool IsRealScalarRecord(const void* words) {
+[[gnu::always_inline]] inline bool IsRealScalarRecord(const void* words) {
   uint64_t flagsAndSize;
   uint32_t aux;
   std::memcpy(&flagsAndSize, words, sizeof flagsAndSize);

@@ -214,14 +214,14 @@ TEST(KeptFrames, AHeapTooSmallForEveryArgumentLeavesNoBlockBehind) {
   ASSERT_EQ(AllocHeapCells(ctx, ctx->heapCells - 1 - 43 - 1 - 10, &filler), kOk);
   const int heap = GetHeapUsage(ctx);
   const test::StackSnapshot before(ctx);
-  EXPECT_FALSE(EnterKeptFrameWithBlocks(ctx, kept, 2));
+  EXPECT_FALSE(EnterKeptFrameWithBlocks<2>(ctx, kept));
   EXPECT_EQ(GetHeapUsage(ctx), heap);
   EXPECT_EQ(before.Differences(ctx).find("stack"), std::string::npos);
   EXPECT_EQ(ctx->typeTop, before.typeTop);
   EXPECT_EQ(ctx->dataUsed, before.dataUsed);
   // With room for both, the frame holds a copy of each.
   FreeHeapCell(ctx, filler);
-  ASSERT_TRUE(EnterKeptFrameWithBlocks(ctx, kept, 2));
+  ASSERT_TRUE(EnterKeptFrameWithBlocks<2>(ctx, kept));
   for (int input : {1, 2}) {
     const int32_t block = Slot(ctx, input);
     ASSERT_GT(block, 0);
