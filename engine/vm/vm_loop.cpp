@@ -325,8 +325,9 @@ int Run(RunState& run) {
     return !seen(siteFor(noScalarCalls, at), at) && scalarCalls != nullptr && plainLines &&
            ctx->currentFrame <= abandonedIn;
   };
-  // Loads of a variable found to start no statement that joins to it
-  // (v = [v t]) by their instructions: the statement is not read again.
+  // Loads of a variable and reads of a field found by their instructions
+  // alone to begin no statement that joins to them (v = [v t],
+  // v.f = [v.f t]): the statement is not read as one again.
   SiteSeen noJoins[kSitesSeenKept];
   // The join the loads and references found to run as one step (join).
   ConcatenationPlan joined;
