@@ -1416,9 +1416,13 @@ int Run(RunState& run) {
         ip += 1;
         if (status != kOk) break;
         // A store runs no code: when it moved no frame, what the loop knew
-        // of the frames stands (a function storing a matrix then returns
-        // by the quick return).
-        if (ctx->currentFrame == frameBefore) knowAsBefore();
+        // of the frames stands, and so whether line markers only note the
+        // line (a function storing a matrix then returns by the fast
+        // return, to the caller the call remembered).
+        if (ctx->currentFrame == frameBefore) {
+          knowAsBefore();
+          plainLines = plainLinesKept;
+        }
         OXE_NEXT_OR_COMPLETE();
       }
       case OP_INCREMENT:
