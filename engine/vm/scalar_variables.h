@@ -13,6 +13,7 @@
 #include "engine/frames/frame_slots.h"
 #include "engine/frames/frames.h"
 #include "engine/values/heap.h"
+#include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values/values.h"
 
@@ -111,6 +112,41 @@ template <bool kStorable>
   ctx->dataUsed += record[1];
   std::memcpy(TypeStack(ctx) + ctx->typeTop, record, sizeof record);
   ctx->typeTop += kEntryWords;
+  return true;
+}
+
+// The top value, no real scalar, stored into variable `index` of `frame`
+// when the variable's own block (no link to a global or persistent value)
+// has exactly the cells the value needs: written over in place as
+// StoreVariable writes it (a list it held is gone as if freed), and popped.
+// False, nothing changed, otherwise. The value's payload lies on the data
+// stack, outside the heap.
+[[gnu::always_inline]] inline bool StoreBlockInPlace(InterpContext* ctx, int frame, int index) {
+  int32_t* const word = VariableWordOf(ctx, frame, index);
+  if (word == nullptr) return false;
+  const int32_t block = *word;
+  if (block <= 0 || block >= ctx->heapCells) return false;
+  int32_t entry[3];
+  std::memcpy(entry, TypeStack(ctx) + ctx->typeTop - kEntryWords, sizeof entry);
+  // A void value, a list of values to spread and a real scalar go the
+  // general way, and so does a value large enough for the general store to
+  // give back the stack's pages as it copies.
+  if (entry[0] == VAL_VOID || (IsListFamily(entry[0]) && entry[2] == LIST_FIELD_VALUES) ||
+      IsRealScalarRecord(entry) || entry[1] < 0 || 8 * int64_t{entry[1]} >= kReleasedMoveBytes)
+    return false;
+  uint64_t* const cells = HeapBase(ctx) + block;
+  uint32_t header;
+  std::memcpy(&header, cells - 1, sizeof header);
+  int32_t flags;
+  std::memcpy(&flags, cells, sizeof flags);
+  if ((flags & VAL_REF) != 0 || int64_t{header & kHeapSizeMask} != int64_t{kVariableRecordCells} + entry[1])
+    return false;
+  if (HeldValueIsList(ctx, block, header)) ++ctx->listGeneration;
+  const int32_t record[4] = {entry[0], entry[1], entry[2], 0};
+  std::memcpy(cells, record, sizeof record);
+  std::memcpy(cells + kVariableRecordCells, DataStack(ctx) + ctx->dataUsed - entry[1], 8 * size_t(entry[1]));
+  ctx->typeTop -= kEntryWords;
+  ctx->dataUsed -= entry[1];
   return true;
 }
 

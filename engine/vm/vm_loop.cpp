@@ -788,8 +788,8 @@ int Run(RunState& run) {
     OXE_DISPATCH();
   }
   hot_store:
-    if (!hasValues(1) ||
-        !(StoreRealScalar(ctx, variables(), ip[0]) || StoreNewRealScalar(ctx, variables(), ip[0])))
+    if (!hasValues(1) || !(StoreRealScalar(ctx, variables(), ip[0]) || StoreNewRealScalar(ctx, variables(), ip[0]) ||
+                           StoreBlockInPlace(ctx, variables(), ip[0])))
       goto general;
     ip += 1;
     OXE_HOT_NEXT();

@@ -347,6 +347,24 @@ TEST(FastPaths, BuiltinsOfOneRealScalar) {
   RunBothWays(cases);
 }
 
+// Stores of values that are no real scalars into variables whose blocks
+// have their size, written over in place: rows, texts, lists (a list of the
+// same size laid out otherwise, whose elements are read again after it),
+// an empty matrix; a global's link goes the general way.
+TEST(FastPaths, StoresOverValuesOfTheSameSize) {
+  const Case cases[] = {
+      {"w = [1 2 3]; for k = 1:3, w = [k k k] * 2; end, w", "w =\n         6         6         6\n"},
+      {"t = 'xyz'; for k = 1:3, s = t; t = 'pqr'; end, s, t", "s =\npqr\nt =\npqr\n"},
+      {"c = {1, 'ab'}; for k = 1:3, c = {'ab', k}; end, x = c{1}, y = c{2}", "x =\nab\ny =\n         3\n"},
+      {"a = {1, 1, 1, 1, 1, 1, 1, 1, 1, 'ab', 5}; b = {'ab', 1, 1, 1, 1, 1, 1, 1, 1, 1, 5}; s = ''; "
+       "for k = 1:4, c = a; x = c{10}; c = b; y = c{10}; s = [s class(x) class(y) ' ']; end, s",
+       "s =\nchardouble chardouble chardouble chardouble \n"},
+      {"global g; g = [1 2]; for k = 1:3, g = [k k]; end, g", "g =\n         3         3\n"},
+      {"e = []; for k = 1:3, e = zeros(0, 0); end, size(e)", "ans =\n         0         0\n"},
+  };
+  RunBothWays(cases);
+}
+
 // A range as the only subscript of a real matrix, v(lo:hi), read where the
 // elements lie: bounds of literals, variables with a literal added and
 // end, a row, a column and a matrix (whose elements a row takes in order),
