@@ -214,6 +214,21 @@ bool PushReal(InterpContext* ctx, double x) {
   return true;
 }
 
+// A copy of the value of the element or field record at `record` pushed,
+// as ResolveReference pushes what a reference designates; false, nothing
+// changed, without the room it wants (the reference's own units given
+// back).
+[[gnu::always_inline]] inline bool PushRecordValue(InterpContext* ctx, const unsigned char* record) {
+  const ListElementHeader h = ReadElementHeader(record);
+  if (int64_t{ctx->dataUsed} + h.size > ctx->dataCapacity - 16) return false;
+  std::memcpy(DataStack(ctx) + ctx->dataUsed, record + 16, 8 * size_t(h.size));
+  ctx->dataUsed += h.size;
+  auto* entry = reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop);
+  *entry = {h.flags, h.size, h.aux};
+  ctx->typeTop += kEntryWords;
+  return true;
+}
+
 // v(lo:hi) from a real matrix, lo and hi whole numbers within it and lo at
 // most hi (the colon's range, then ReadIndexedThroughReference's selection
 // of one subscript): the elements lo to hi, which lie one after another,
@@ -265,15 +280,7 @@ bool PushElement(InterpContext* ctx, Held& held, int variable, const Subscripts&
     if (record == nullptr) record = ReachHeldRecord(ctx, e, first, p);
     if (record == nullptr) return false;
   }
-  const ListElementHeader h = ReadElementHeader(record);
-  // ResolveReference's room: the reference's own units given back.
-  if (int64_t{ctx->dataUsed} + h.size > ctx->dataCapacity - 16) return false;
-  std::memcpy(DataStack(ctx) + ctx->dataUsed, record + 16, 8 * size_t(h.size));
-  ctx->dataUsed += h.size;
-  auto* entry = reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop);
-  *entry = {h.flags, h.size, h.aux};
-  ctx->typeTop += kEntryWords;
-  return true;
+  return PushRecordValue(ctx, record);
 }
 
 // --- Assignments ---------------------------------------------------------------------------------
@@ -705,15 +712,7 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
           !IsIdentifier(ctx, field))
         return kNothing;
       const unsigned char* record = FieldRecord(held, field);
-      if (record == nullptr) return kNothing;
-      const ListElementHeader h = ReadElementHeader(record);
-      // ResolveReference's room: the reference's own units given back.
-      if (int64_t{ctx->dataUsed} + h.size > ctx->dataCapacity - 16) return kNothing;
-      std::memcpy(DataStack(ctx) + ctx->dataUsed, record + 16, 8 * size_t(h.size));
-      ctx->dataUsed += h.size;
-      auto* entry = reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop);
-      *entry = {h.flags, h.size, h.aux};
-      ctx->typeTop += kEntryWords;
+      if (record == nullptr || !PushRecordValue(ctx, record)) return kNothing;
       return {static_cast<int>(p + 3 - at), counted + 2};
     }
     return kNothing;

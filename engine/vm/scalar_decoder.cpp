@@ -658,9 +658,7 @@ class Decoder {
           length = binaryLength;
           step.kind = function_ ? kStepBodyBinaryKernel : kStepBinaryKernel;
           step.comparison = static_cast<uint16_t>(opcode);
-          step.right = stack_[--depth_];
-          step.left = stack_[depth_ - 1];
-          step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
+          TakeOperands(step, 2);
           if (!function_ && !Resumable(step)) return false;
           weight_ += 1;
           break;
@@ -668,8 +666,7 @@ class Decoder {
         if (HasKernel(opcode) && depth_ >= 1 && !IsMark(depth_ - 1) && inPlace) {
           step.kind = function_ ? kStepBodyKernel : kStepKernel;
           step.comparison = static_cast<uint16_t>(opcode);
-          step.left = stack_[depth_ - 1];
-          step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
+          TakeOperands(step, 1);
           if (!function_ && !Resumable(step)) return false;
           weight_ += 1;
           break;
@@ -712,9 +709,7 @@ class Decoder {
               !JumpTakesAnswer(p, room)) {
             step.kind = kStepCompareValue;
             step.comparison = static_cast<uint16_t>(opcode);
-            step.right = stack_[--depth_];
-            step.left = stack_[depth_ - 1];
-            step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
+            TakeOperands(step, 2);
             logicals_ |= uint32_t{1} << (depth_ - 1);
             at_.room = std::max(at_.room, kLogicalUnits * depth_);
             weight_ += 1;
@@ -725,9 +720,7 @@ class Decoder {
               IsLogical(depth_ - 2) && StandsForBuiltin(isAnd ? logical.logicalAnd : logical.logicalOr)) {
             step.kind = function_ ? kStepBodyLogical : kStepLogical;
             step.jumpWhenTrue = !isAnd;
-            step.right = stack_[--depth_];
-            step.left = stack_[depth_ - 1];
-            step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
+            TakeOperands(step, 2);
             if (!function_ && !Resumable(step)) return false;
             weight_ += 1;
             break;
@@ -735,8 +728,7 @@ class Decoder {
           if (opcode == static_cast<uint32_t>(logical.notOpcode) && depth_ >= 1 && IsLogical(depth_ - 1) &&
               StandsForBuiltin(logical.logicalNot)) {
             step.kind = function_ ? kStepBodyLogicalNot : kStepLogicalNot;
-            step.left = stack_[depth_ - 1];
-            step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
+            TakeOperands(step, 1);
             if (!function_ && !Resumable(step)) return false;
             weight_ += 1;
             break;
@@ -1341,6 +1333,14 @@ class Decoder {
   static_assert(kBodyMaxLocals <= kRegisterMark);
 
   uint8_t RegisterValue(int k) const { return static_cast<uint8_t>(function_ ? kRegisterMark + k : k); }
+  // A step of `count` operands, the top one or two values pending (`right`
+  // the top of two), which leaves its result in their place, in the
+  // register of that level.
+  void TakeOperands(ScalarStep& step, int count) {
+    if (count == 2) step.right = stack_[--depth_];
+    step.left = stack_[depth_ - 1];
+    step.target = stack_[depth_ - 1] = RegisterValue(depth_ - 1);
+  }
   uint8_t ConstantValue(int j) const {
     return static_cast<uint8_t>(function_ ? kConstantMark + j : kFirstConstantValue + j);
   }

@@ -163,16 +163,23 @@ TEST(PushCallFrame, RefusalsLeaveStacksAndHeapAsTheyWere) {
   }
 }
 
+// Two rows of 40 pushed in a small engine, and its heap filled so that one
+// argument's block fits and the second does not: the filler's block.
+int32_t TwoRowsWithRoomForOne(TestEngine& engine) {
+  std::vector<double> big(40, 1.0);
+  EXPECT_EQ(engine.Run(test::Matrix(1, 40, big)), kOk);
+  EXPECT_EQ(engine.Run(test::Matrix(1, 40, big)), kOk);
+  InterpContext* ctx = engine.ctx();
+  int32_t filler = 0;
+  EXPECT_EQ(AllocHeapCells(ctx, ctx->heapCells - 1 - 43 - 1 - 10, &filler), kOk);
+  return filler;
+}
+
 TEST(PushCallFrame, AHeapTooSmallForEveryArgumentLeavesNoBlockBehind) {
   TestEngine engine(64 * 1024);
   const int32_t f = Place(engine, TwoInputs());
-  std::vector<double> big(40, 1.0);
-  ASSERT_EQ(engine.Run(test::Matrix(1, 40, big)), kOk);
-  ASSERT_EQ(engine.Run(test::Matrix(1, 40, big)), kOk);
-  // Fill the heap so that one argument's block fits and the second does not.
+  TwoRowsWithRoomForOne(engine);
   InterpContext* ctx = engine.ctx();
-  int32_t filler = 0;
-  ASSERT_EQ(AllocHeapCells(ctx, ctx->heapCells - 1 - 43 - 1 - 10, &filler), kOk);
   const int heap = GetHeapUsage(ctx);
   const test::StackSnapshot before(ctx);
   EXPECT_EQ(PushCallFrame(ctx, nullptr, FunctionHeader(ctx, f), 0, 0, 1, 2, false, false, false),
@@ -206,12 +213,8 @@ TEST(KeptFrames, AHeapTooSmallForEveryArgumentLeavesNoBlockBehind) {
   }
   TestEngine engine(64 * 1024);
   Place(engine, TwoInputs());
-  std::vector<double> big(40, 1.0);
-  ASSERT_EQ(engine.Run(test::Matrix(1, 40, big)), kOk);
-  ASSERT_EQ(engine.Run(test::Matrix(1, 40, big)), kOk);
+  const int32_t filler = TwoRowsWithRoomForOne(engine);
   InterpContext* ctx = engine.ctx();
-  int32_t filler = 0;
-  ASSERT_EQ(AllocHeapCells(ctx, ctx->heapCells - 1 - 43 - 1 - 10, &filler), kOk);
   const int heap = GetHeapUsage(ctx);
   const test::StackSnapshot before(ctx);
   EXPECT_FALSE(EnterKeptFrameWithBlocks<2>(ctx, kept));
