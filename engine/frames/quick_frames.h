@@ -180,6 +180,15 @@ template <int kArgs>
   return EnterFromTemplate<1>(ctx, t, ctx->typeTop, ctx->dataUsed, &scalar, callerOffset);
 }
 
+// The same call of the value variable `index` of `frame` holds in a block of
+// its own, not yet loaded (the v of f(v), no real scalar): copied straight
+// into the block the callee's input takes, as the load's push and the push
+// of its frame would copy it twice, when the load would have pushed it as
+// it is and the template serves the call. False, nothing changed,
+// otherwise. Out of line: it allocates.
+bool EnterKeptFrameWithVariable(InterpContext* ctx, int nameId, int nargout, int frame, int index,
+                                int32_t callerOffset);
+
 // The return of function frame `frame`, the current one, when it is the
 // plainest: called from code for one output (or none in particular), its
 // first variable a real scalar held in its cell, no value above its slots,

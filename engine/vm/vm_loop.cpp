@@ -534,6 +534,19 @@ int Run(RunState& run) {
       // The only argument, or the last, of the call right after the load
       // (the v of f(v)) is the first operand of no join.
       const bool argument = next == OP_CALL_BY_NAME && ip[3] >= 1;
+      // When it is the only one, it is copied straight into the frame kept
+      // for the callee, as the real scalar's load below goes on to the call
+      // (a value in a block is never tried as a scalar function's).
+      if (argument && ip[3] == 1 && pollCount <= skipLimit) {
+        const int16_t* const call = ip + 2;  // the call's operands: name, inputs, outputs
+        const int32_t after = static_cast<int32_t>(2 * (call + 3 - begin));
+        const int32_t segmentBefore = ctx->segmentKind;
+        if (EnterKeptFrameWithVariable(ctx, call[0], call[2], frame, ip[0], after)) {
+          ++pollCount;
+          enterCallee(KeptFramePosition(ctx), segmentBefore, after, call + 3, true);
+          goto callee_entered;
+        }
+      }
       // v = [v t] on a row of characters or numbers, v = [v; t] on a
       // column of numbers, as one step (indexed_steps.h).
       const bool mayJoin = skipLimit >= 0 && !argument && !seen(siteFor(noJoins, ip), ip);

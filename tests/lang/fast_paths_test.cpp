@@ -83,6 +83,10 @@ void AddFastPathFunctions(TestEngine& engine) {
       {"kinds", "function t = kinds(a, b, c)\n  t = [class(a) '/' class(b) '/' class(c)];\n"},
       {"setfirst", "function y = setfirst(v)\n  v(1) = 99;\n  y = v;\n"},
       {"failv", "function y = failv(v)\n  y = v(5);\n"},
+      // Given a variable's value as its only argument, copied straight into
+      // its frame: its kind and size, and what grows its own copy.
+      {"kindof", "function t = kindof(a)\n  t = sprintf('%s %dx%d', class(a), size(a, 1), size(a, 2));\n"},
+      {"growsarg", "function n = growsarg(a)\n  a(end + 1) = a(1);\n  n = numel(a);\n"},
       // Builtins of two real scalars in a function that takes a frame.
       {"clampf", "function y = clampf(x)\n  y = min(max(x, 0), 1) * 10 + numel(x);\n"},
       {"walk", "function s = walk(x, d)\n  s = 0;\n  for i = 1:300\n    s = s + x(1);\n"
@@ -633,6 +637,21 @@ TEST(FastPaths, KeptFramesTakeArgumentsOfEveryKind) {
       {"s = 0; for k = 1:4, s = s + add3(k, [1 2] * k, 3) * [1; 1] + add3(k, 2, 3); end, s",
        "s =\n      3416\n"},
       {"for k = 1:2, disp(kinds(1, 'a', c=3)); end", "double/char/double\ndouble/char/double\n"},
+      // The only argument a variable: each kind of value, twice through the
+      // kept frame; the callee's copy grown, the caller's value as it was.
+      {"c = {'abc', {2, 'x'}, int8([3 4]), [true false], [1+2i 3], [], struct('f', 1), single([2 3 4]),\n"
+       "     [1 2; 3 4; 5 6]};\n"
+       "for k = 1:numel(c), x = c{k}; for r = 1:4, t = kindof(x); end, disp(t); end",
+       "char 1x3\nlist 1x2\nint8 1x2\nlogical 1x2\ndouble 1x2\ndouble 0x0\nstruct 1x1\nsingle 1x3\n"
+       "double 3x2\n"},
+      {"v = 'ab'; c = {1, 'q'}; m = [1 2 3]; n = 0;\n"
+       "for r = 1:5, n = n + growsarg(v) + growsarg(c) + growsarg(m); end, n, v, c, m",
+       "n =\n        50\nv =\nab\nc =\n {1,'q'}\nm =\n         1         2         3\n"},
+      // A global's link is not copied: the general load follows it, and
+      // the callee changes a copy of the value.
+      {"global g\ng = [5 6 7]; s = 0; for r = 1:6, s = s + pick(g); g(2) = g(2) + 1; end, s", "s =\n        51\n"},
+      {"global g\ng = [5 6 7]; for r = 1:6, w = setfirst(g); end, g, w",
+       "g =\n         5         6         7\nw =\n        99         6         7\n"},
   };
   RunBothWays(cases);
 }
