@@ -94,7 +94,12 @@ bool ShapeOf(InterpContext* ctx, Held& held, int variable, int32_t* dims) {
   return false;
 }
 
-bool IsWholeIndex(double x) { return x >= 1 && x < 2e9 && x == std::floor(x); }
+// Whether x, known to lie within [1, 2^53], is a whole number: converted to
+// an integer and back it is x again (a floor costs a few dozen instructions
+// where the processor has no rounding instruction of its own).
+[[gnu::always_inline]] inline bool WholeWithinRange(double x) { return double(static_cast<int64_t>(x)) == x; }
+
+bool IsWholeIndex(double x) { return x >= 1 && x < 2e9 && WholeWithinRange(x); }
 
 // What the subscripts decoded to.
 struct Subscripts {
@@ -191,12 +196,12 @@ bool ReadReal(InterpContext* ctx, const Held& held, const Subscripts& s, double*
   int64_t p = 0;
   if (s.n == 1) {
     const double i = s.values[0];
-    if (!(i >= 1 && i <= double(rows * columns)) || i != std::floor(i)) return false;
+    if (!(i >= 1 && i <= double(rows * columns)) || !WholeWithinRange(i)) return false;
     p = int64_t(i) - 1;
   } else {
     const double i = s.values[0], j = s.values[1];
-    if (!(i >= 1 && i <= double(rows)) || i != std::floor(i)) return false;
-    if (!(j >= 1 && j <= double(columns)) || j != std::floor(j)) return false;
+    if (!(i >= 1 && i <= double(rows)) || !WholeWithinRange(i)) return false;
+    if (!(j >= 1 && j <= double(columns)) || !WholeWithinRange(j)) return false;
     p = (int64_t(i) - 1) * columns + int64_t(j) - 1;
   }
   std::memcpy(x, held.payload + 8 * p, sizeof *x);
@@ -237,7 +242,7 @@ bool PushRealRange(InterpContext* ctx, const Held& held, const Subscripts& s) {
   const ListElementHeader& r = held.record;
   if (r.flags != VAL_REAL || r.aux <= 0) return false;
   const double lo = s.values[0], hi = s.values[1];
-  if (!(lo >= 1 && lo <= hi && hi <= double(r.size)) || lo != std::floor(lo) || hi != std::floor(hi)) return false;
+  if (!(lo >= 1 && lo <= hi && hi <= double(r.size)) || !WholeWithinRange(lo) || !WholeWithinRange(hi)) return false;
   const int64_t first = int64_t(lo) - 1, count = int64_t(hi) - first;
   if (int64_t{ctx->dataUsed} + count >= ctx->dataCapacity) return false;
   std::memcpy(DataStack(ctx) + ctx->dataUsed, held.payload + 8 * first, 8 * size_t(count));
@@ -256,7 +261,7 @@ bool PushElement(InterpContext* ctx, Held& held, int variable, const Subscripts&
   const int32_t aux = held.record.aux;
   if (aux != LIST_PLAIN && aux != LIST_CELL) return false;
   const double i = s.values[0];
-  if (!(i >= 1 && i <= 2147483647.0) || i != std::floor(i)) return false;
+  if (!(i >= 1 && i <= 2147483647.0) || !WholeWithinRange(i)) return false;
   const int64_t p = int64_t(i) - 1;
   const unsigned char* const first = aux == LIST_PLAIN ? held.payload : NextElementRecord(held.payload);
   const unsigned char* record = nullptr;
@@ -472,7 +477,7 @@ int AssignElement(InterpContext* ctx, Held& held, int variable, const Subscripts
   if (s.n != 1 || !IsListFamily(held.record.flags) || !IsStorableValue(v.entry)) return kOk;
   const double i = s.values[0];
   // The step converts the subscript to an integer and wants it at least 1.
-  if (!(i >= 1 && i <= 2147483647.0) || i != std::floor(i)) return kOk;
+  if (!(i >= 1 && i <= 2147483647.0) || !WholeWithinRange(i)) return kOk;
   const int64_t p = int64_t(i) - 1;
   const int32_t aux = held.record.aux;
   // Elements of a list or a cell array, fields of a structure array's.
