@@ -378,6 +378,11 @@ void InstallRealScalarPredicates(RealScalarPredicateTable& table) {
       if (row.selector == '&') table.logicalAnd = form, table.andOpcode = opcode;
       if (row.selector == '|') table.logicalOr = form, table.orOpcode = opcode;
     }
+    if (row.family == BuiltinFamily::true_) {
+      const RealScalarPredicate form{kInstalledBuiltins[row.family], row.family, 0};
+      if (row.selector == 't') table.logicalTrue = form, table.trueOpcode = opcode;
+      if (row.selector == 'f') table.logicalFalse = form, table.falseOpcode = opcode;
+    }
     if (descriptors[opcode].arity != kOneInOneOut || descriptors[opcode].operandCount != 0) continue;
     int answer = -1;
     switch (row.family) {

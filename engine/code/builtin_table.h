@@ -196,6 +196,10 @@ struct RealScalarPredicateTable {
   // answers of two comparisons, opcodes `andOpcode` and `orOpcode`.
   RealScalarPredicate logicalAnd, logicalOr;
   int andOpcode = -1, orOpcode = -1;
+  // `true` and `false` asked without an input, which a loop may store into
+  // a variable it keeps a logical in, opcodes `trueOpcode` and `falseOpcode`.
+  RealScalarPredicate logicalTrue, logicalFalse;
+  int trueOpcode = -1, falseOpcode = -1;
 };
 extern RealScalarPredicateTable realScalarPredicates;
 

@@ -18,10 +18,6 @@
 namespace oxe {
 namespace {
 
-// The stack room a logical scalar takes where the instructions push it, in
-// the units of a real scalar's (its array header and its byte).
-constexpr int kLogicalUnits = 3;
-
 // The arithmetic step of an operator's own opcode. On two real scalars the
 // matrix divisions are the plain quotients: a function's body takes them as
 // such (a loop's leaves them to the instructions).
@@ -55,6 +51,7 @@ struct Progress {
   int firstJump = 0;
   int lastJump = 0;
   bool storable[kRunMaxVariables] = {};
+  bool logical[kRunMaxVariables] = {};
   bool yields = false;
   bool hasLines = false;
   bool closes = false;  // has a jump back to the start
@@ -131,7 +128,7 @@ class Decoder {
       const bool mayFail = step.kind == kStepRead || step.kind == kStepWrite || step.kind == kStepWriteElement ||
                            step.kind == kStepWriteElementField || step.kind == kStepKernel ||
                            step.kind == kStepBinaryKernel || step.kind == kStepLogical ||
-                           step.kind == kStepLogicalNot;
+                           step.kind == kStepLogicalNot || step.kind == kStepLogicalConstant;
       run_->pollSure[k] = step.kind == kStepRange || step.kind == kStepRangeLine ? step.resumeCounted
                           : mayFail               ? static_cast<uint16_t>(step.counted - 1)
                                                   : step.counted;
@@ -150,6 +147,7 @@ class Decoder {
     run_->lastJump = at_.lastJump;
     run_->operatorCallCount = static_cast<uint8_t>(at_.operatorCalls);
     std::copy(at_.storable, at_.storable + kRunMaxVariables, run_->storable);
+    std::copy(at_.logical, at_.logical + kRunMaxVariables, run_->logical);
     std::copy(site_, site_ + at_.words, run_->words);
   }
 
@@ -340,6 +338,12 @@ class Decoder {
         } else {
           const int variable = Variable(p[1], false);
           if (variable < 0 || !Push(kFirstVariableValue + variable)) return false;
+          // A logical variable's value goes where a comparison's answer goes
+          // (and takes its room on the stacks).
+          if (at_.logical[variable]) {
+            logicals_ |= uint32_t{1} << (depth_ - 1);
+            at_.room = std::max(at_.room, kLogicalScalarUnits * depth_);
+          }
         }
         weight_ += 1;
         emits = false;
@@ -368,14 +372,17 @@ class Decoder {
       case OP_STORE: {
         if (room < 2 || depth_ < 1) return false;
         length = 2;
-        if (IsMark(depth_ - 1)) return false;
+        // A logical answer is stored only into a loop's logical variable,
+        // and only it is.
+        const bool logical = IsLogical(depth_ - 1) && !IsReference(depth_ - 1) && depth_ - 1 != boxedAt_;
+        if (IsMark(depth_ - 1) && !(logical && !function_)) return false;
         step.kind = kStepStore;
         if (function_) {
           if (!Local(p[1])) return false;
           step.target = static_cast<uint8_t>(p[1]);
         } else {
           const int variable = Variable(p[1], true);
-          if (variable < 0) return false;
+          if (variable < 0 || at_.logical[variable] != logical) return false;
           step.target = static_cast<uint8_t>(kFirstVariableValue + variable);
         }
         step.left = stack_[--depth_];
@@ -711,7 +718,7 @@ class Decoder {
             step.comparison = static_cast<uint16_t>(opcode);
             TakeOperands(step, 2);
             logicals_ |= uint32_t{1} << (depth_ - 1);
-            at_.room = std::max(at_.room, kLogicalUnits * depth_);
+            at_.room = std::max(at_.room, kLogicalScalarUnits * depth_);
             weight_ += 1;
             break;
           }
@@ -730,6 +737,23 @@ class Decoder {
             step.kind = function_ ? kStepBodyLogicalNot : kStepLogicalNot;
             TakeOperands(step, 1);
             if (!function_ && !Resumable(step)) return false;
+            weight_ += 1;
+            break;
+          }
+          // true and false, the logical 1 and 0 a loop's logical variable
+          // may be given.
+          const bool isTrue = opcode == static_cast<uint32_t>(logical.trueOpcode);
+          if (const int constantLength = function_ ? 0 : LogicalConstantLength(p, room);
+              constantLength > 0 && (isTrue || opcode == static_cast<uint32_t>(logical.falseOpcode)) &&
+              StandsForBuiltin(isTrue ? logical.logicalTrue : logical.logicalFalse)) {
+            length = constantLength;
+            if (!Push(RegisterValue(depth_))) return false;
+            step.kind = kStepLogicalConstant;
+            step.jumpWhenTrue = isTrue;
+            step.target = stack_[depth_ - 1];
+            logicals_ |= uint32_t{1} << (depth_ - 1);
+            at_.room = std::max(at_.room, kLogicalScalarUnits * depth_);
+            if (!Resumable(step)) return false;
             weight_ += 1;
             break;
           }
@@ -1119,6 +1143,20 @@ class Decoder {
   // The words of the builtin instruction at `p` when it is a call of one of
   // the numeric builtins that never enter code, with one output and all
   // the values pending as its arguments (*n of them); 0 otherwise.
+  // The length of a builtin's instruction at `p` that asks for one output
+  // and gives no input; 0 for any other.
+  static int LogicalConstantLength(const int16_t* p, int64_t room) {
+    if (Unsigned(p[0]) >= kCoreOpcodeCount) return 0;
+    const OpcodeDescriptor& d = OpcodeDescriptors()[Unsigned(p[0])];
+    const int length = 1 + d.operandCount;
+    const bool variableIn = (d.arity >> 4) == kCountFromOperand;
+    const bool variableOut = (d.arity & 15) == kCountFromOperand;
+    if (room < length || d.operandCount < variableIn + variableOut) return 0;
+    const int in = variableIn ? p[1] : d.arity >> 4;
+    const int out = variableOut ? p[variableIn ? 2 : 1] : d.arity & 15;
+    return in == 0 && out == 1 ? length : 0;
+  }
+
   int BuiltinCallLength(const int16_t* p, int64_t room, int* n) const {
     const uint32_t opcode = Unsigned(p[0]);
     if (opcode >= kCoreOpcodeCount) return 0;
@@ -1398,6 +1436,11 @@ class Decoder {
     if (at_.variables == kRunMaxVariables) return -1;
     run_->variables[at_.variables] = index;
     at_.storable[at_.variables] = stored;
+    // A variable holding a logical scalar when the loop is decoded is one
+    // of the run's logical variables: it holds the answers of comparisons
+    // and of `&`, `|` and `~`, and gives them, as 0 and 1 (bind checks it
+    // still holds a logical).
+    at_.logical[at_.variables] = ctx_ != nullptr && LogicalScalarAt(ctx_, variableFrame_, index) != nullptr;
     return at_.variables++;
   }
 

@@ -299,7 +299,20 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   if constexpr (kLoop)
     for (int j = 0; j < run.variableCount; ++j) storable |= uint32_t{run.storable[j]} << j;
   double values[kRunValueCount];
-  unsigned char* doubles[kRunMaxVariables];  // where each variable's value lies
+  unsigned char* doubles[kRunMaxVariables];  // where each variable's value lies (a logical's byte)
+  // Where variable j's value lies, as bind finds it; null when it is not of
+  // the run's kind (a real scalar, or a logical scalar for a logical one).
+  auto placeOf = [&](int j) __attribute__((always_inline)) -> unsigned char* {
+    const int v = run.variables[j];
+    if (run.logical[j]) return LogicalScalarAt(ctx, setting.variableFrame, v);
+    return run.storable[j] ? StorableScalarAt(ctx, setting.variableFrame, v)
+                           : RealScalarAt(ctx, setting.variableFrame, v);
+  };
+  // The variables' values read into the run, a logical's as 0 or 1.
+  auto readVariables = [&]() __attribute__((always_inline)) {
+    for (int j = 0; j < run.variableCount; ++j)
+      values[kFirstVariableValue + j] = run.logical[j] ? double(*doubles[j] != 0) : ReadScalarAt(doubles[j]);
+  };
   // Where bind found the areas, for the check after a call.
   const void* boundAt[3] = {};
   // A list's (a row of them), a cell array's or a structure array's
@@ -379,10 +392,10 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       if (row == nullptr) return false;
     }
     for (int j = 0; j < run.variableCount; ++j) {
-      doubles[j] = run.storable[j] ? StorableScalarAt(ctx, setting.variableFrame, run.variables[j])
-                                   : RealScalarAt(ctx, setting.variableFrame, run.variables[j]);
+      doubles[j] = placeOf(j);
       if (doubles[j] == nullptr) {
-        if (RealScalarAt(ctx, setting.variableFrame, run.variables[j]) == nullptr) refusedBy = run.variables[j];
+        if (!run.logical[j] && RealScalarAt(ctx, setting.variableFrame, run.variables[j]) == nullptr)
+          refusedBy = run.variables[j];
         return false;
       }
     }
@@ -432,7 +445,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       if (field == nullptr || !IsRealScalarRecord(field)) return false;
       held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0, nullptr};
     }
-    for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
+    readVariables();
     if constexpr (kCalls) {
       boundAt[0] = HeapBase(ctx);
       boundAt[1] = TypeStack(ctx);
@@ -452,13 +465,9 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       return false;
     if (run.hasLines && frame[kFrameDebugState] != 0) return false;
     if (row != nullptr && RealRowOnTop(ctx) != row) return false;
-    for (int j = 0; j < run.variableCount; ++j) {
-      const int v = run.variables[j];
-      const unsigned char* const at = run.storable[j] ? StorableScalarAt(ctx, setting.variableFrame, v)
-                                                      : RealScalarAt(ctx, setting.variableFrame, v);
-      if (at != doubles[j]) return false;
-    }
-    for (int j = 0; j < run.variableCount; ++j) values[kFirstVariableValue + j] = ReadScalarAt(doubles[j]);
+    for (int j = 0; j < run.variableCount; ++j)
+      if (placeOf(j) != doubles[j]) return false;
+    readVariables();
     return true;
   };
   // The range's values where bind found its row. (Kept out of bind, which
@@ -480,7 +489,9 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     if (row != nullptr) std::memcpy(row + 3, &rangeTaken, sizeof rangeTaken);
     for (uint32_t left = storable; left != 0; left &= left - 1) {
       const int j = std::countr_zero(left);
-      WriteScalarAt(doubles[j], values[kFirstVariableValue + j]);
+      const double x = values[kFirstVariableValue + j];
+      if (run.logical[j]) *doubles[j] = x != 0;
+      else WriteScalarAt(doubles[j], x);
     }
   };
   ReplayEnd result;
@@ -758,7 +769,8 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&body_jump,   &&body_call,  &&ret,         &&value_call,  &&loop_back, &&loop_back_to_range,
       &&loop_back_to_range_line, &&loop_back_to_line, &&range_line, &&write_element, &&write_element_field,
       &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count, &&body_abandon,
-      &&body_predicate, &&body_short_circuit, &&call_output, &&scalar_call, &&short_circuit, &&compare_value, &&logical, &&logical_not, &&body_logical, &&body_logical_not};
+      &&body_predicate, &&body_short_circuit, &&call_output, &&scalar_call, &&short_circuit, &&compare_value, &&logical, &&logical_not, &&body_logical, &&body_logical_not,
+      &&logical_constant};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
@@ -766,7 +778,8 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
+      &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -1233,6 +1246,12 @@ body_logical_not:
   if constexpr (!kFunctions) __builtin_unreachable();
   if (!StandsForBuiltin(realScalarPredicates.logicalNot)) goto abandon;
   v[step->target] = v[step->left] == 0;
+  OXE_NEXT_STEP();
+logical_constant:
+  if constexpr (!kLoop) __builtin_unreachable();
+  if (!StandsForBuiltin(step->jumpWhenTrue ? realScalarPredicates.logicalTrue : realScalarPredicates.logicalFalse))
+    goto resume;
+  v[step->target] = step->jumpWhenTrue ? 1 : 0;
   OXE_NEXT_STEP();
 short_circuit:
   if constexpr (!kLoop) __builtin_unreachable();

@@ -51,14 +51,13 @@ inline bool RealScalarBinary(InterpContext* ctx, uint32_t opcode) {
   // 1-by-1 array of bytes, then the byte in a zero-filled unit. It takes
   // three units where the operands took two.
   if (ctx->dataUsed + 1 >= ctx->dataCapacity) return false;
-  static constexpr int32_t kScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
   const uint64_t byte = truth != 0 ? 1 : 0;  // the first byte of the unit, little-endian
-  std::memcpy(data, kScalarHeader, sizeof kScalarHeader);
+  std::memcpy(data, kLogicalScalarHeader, sizeof kLogicalScalarHeader);
   std::memcpy(data + 2, &byte, sizeof byte);
   ctx->dataUsed += 1;
   ctx->typeTop -= kEntryWords;
   types[0] = VAL_BLOB;
-  types[1] = 3;
+  types[1] = kLogicalScalarUnits;
   types[2] = BLOB_LOGICAL;
   return true;
 }
@@ -101,13 +100,13 @@ inline bool RealScalarNegate(InterpContext* ctx) {
 [[gnu::always_inline]] inline int PopScalarCondition(InterpContext* ctx) {
   const int32_t* top = TypeStack(ctx) + ctx->typeTop - kEntryWords;
   const uint64_t* data = DataStack(ctx) + ctx->dataUsed;
-  if (top[0] == VAL_BLOB && top[1] == 3 && top[2] == BLOB_LOGICAL) {
-    static constexpr int32_t kScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
-    if (std::memcmp(data - 3, kScalarHeader, sizeof kScalarHeader) != 0) return -1;
+  if (top[0] == VAL_BLOB && top[1] == kLogicalScalarUnits && top[2] == BLOB_LOGICAL) {
+    if (std::memcmp(data - kLogicalScalarUnits, kLogicalScalarHeader, sizeof kLogicalScalarHeader) != 0)
+      return -1;
     uint8_t byte;
     std::memcpy(&byte, data - 1, 1);
     ctx->typeTop -= kEntryWords;
-    ctx->dataUsed -= 3;
+    ctx->dataUsed -= kLogicalScalarUnits;
     return byte != 0;
   }
   if (top[0] == VAL_REAL && top[1] == 1 && top[2] == 1) {

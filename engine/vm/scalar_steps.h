@@ -171,6 +171,11 @@ enum ScalarStepKind : uint8_t {
   // holds a stand-in.
   kStepBodyLogical,
   kStepBodyLogicalNot,
+  // `target` = `true` (1) or `false` (0, when not `jumpWhenTrue`) asked
+  // without an input, a logical as such answers are, while the slot of the
+  // builtin still holds it; otherwise the run leaves at `exit`, where the
+  // step's statement begins.
+  kStepLogicalConstant,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;
@@ -264,6 +269,7 @@ struct ScalarRun {
   int32_t lastJump = 0;
   int16_t variables[kRunMaxVariables] = {};
   bool storable[kRunMaxVariables] = {};  // the run stores into it
+  bool logical[kRunMaxVariables] = {};   // it holds a logical scalar, as 0 or 1 in the run
   uint8_t containerCount = 0;
   RunContainer containers[kRunMaxContainers];
   // The extension instructions with two inputs and one output, and the

@@ -93,6 +93,32 @@ template <bool kStorable>
   return ScalarOfVariable<true>(ctx, frame, index);
 }
 
+// A logical 1-by-1 value as the pushes lay it out: the record's size in
+// units, and the payload's first two units, the header of a 1-by-1 array
+// of bytes; the byte follows in a zero-filled unit.
+inline constexpr int kLogicalScalarUnits = 3;
+inline constexpr int32_t kLogicalScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
+
+// The byte of variable `index` of `frame` when the variable's own block (no
+// link to a global or persistent value) holds a logical 1-by-1 value laid
+// out so, which a logical of the same kind can be written over in place;
+// null otherwise.
+[[gnu::always_inline]] inline uint8_t* LogicalScalarAt(InterpContext* ctx, int frame, int index) {
+  const int32_t* const word = VariableWordOf(ctx, frame, index);
+  if (word == nullptr) return nullptr;
+  const int32_t block = *word;
+  if (block <= 0 || block >= ctx->heapCells) return nullptr;
+  uint64_t* const cells = HeapBase(ctx) + block;
+  int32_t record[3];
+  std::memcpy(record, cells, sizeof record);
+  if (record[0] != VAL_BLOB || record[1] != kLogicalScalarUnits || record[2] != BLOB_LOGICAL) return nullptr;
+  if (int64_t{HeapHeaderAt(ctx, block - 1) & kHeapSizeMask} < kVariableRecordCells + kLogicalScalarUnits)
+    return nullptr;
+  if (std::memcmp(cells + kVariableRecordCells, kLogicalScalarHeader, sizeof kLogicalScalarHeader) != 0)
+    return nullptr;
+  return reinterpret_cast<uint8_t*>(cells + kVariableRecordCells + 2);
+}
+
 // The value of variable `index` of `frame` when it lies in a block of its
 // own (no link to a global or persistent value), pushed as LoadVariable
 // pushes it: a copy of the record and its payload. False, nothing changed,

@@ -169,9 +169,44 @@ TEST(ScalarLoopSteps, ConditionsOfAndOrAndNotBesideTheirGeneralForm) {
   RunLoopsReplayedAndNot(cases);
 }
 
-// `&`, `|` and `~` are computed in place only while their slots hold the
-// builtins: a stand-in that counts its calls is called at every pass, put
-// in after the loop was decoded.
+// Variables that hold logical scalars (flags a condition reads) are values
+// of the run, given comparisons' answers, `&`, `|`, `~` of them, true and
+// false, and read by conditions and those operators: the answers the
+// general path gives, the class they keep, a variable that changes kind
+// (the statement that gives it a number left to the instructions, as any
+// arithmetic on a logical), a variable of another kind given a logical, a
+// global's link, and an error in a loop that keeps flags.
+TEST(ScalarLoopSteps, LogicalVariablesBesideTheirGeneralForm) {
+  const Case cases[] = {
+      {"s = 0; for i = 1:20, f = i > 5; if f, s = s + i; end, end, s, f, class(f)",
+       "s =\n       195\nf =\ntrue\nans =\nlogical\n"},
+      {"done = false; k = 0; while ~done, k = k + 1; done = k >= 30; end, k, done", "k =\n        30\ndone =\ntrue\n"},
+      {"found = false; s = 0; for i = 1:20, if i > 7, found = true; end, if ~found, s = s + i; end, end, s, found",
+       "s =\n        28\nfound =\ntrue\n"},
+      {"f = false; for i = 1:10, g = i > 4 & i < 8; f = g; end, f, g, class(g)",
+       "f =\nfalse\ng =\nfalse\nans =\nlogical\n"},
+      {"f = false; s = 0; for i = 1:10, if i == 5, f = 2; end, if f, s = s + i; end, end, s, f, class(f)",
+       "s =\n        45\nf =\n         2\nans =\ndouble\n"},
+      {"n = 0; f = true; for i = 1:10, f = ~f; n = n + f; end, n, class(n), f",
+       "n =\n         5\nans =\ndouble\nf =\ntrue\n"},
+      {"a = false; b = true; s = 0; for i = 1:10, a = i > 3; if a && b, s = s + 1; end, b = ~b; end, s, a, b",
+       "s =\n         3\na =\ntrue\nb =\ntrue\n"},
+      {"f = true; s = 0; for i = 1:12, f = ~f | i > 9; if f, s = s + i; end, end, s, f", "s =\n        53\nf =\ntrue\n"},
+      {"t = false; s = 0; for i = 1:10, if t, s = s + 100; t = false; else, t = i > 2; end, end, s, t",
+       "s =\n       400\nt =\nfalse\n"},
+      {"f = int8(1); s = 0; for i = 1:5, if i > 2, f = i > 3; end, if f, s = s + i; end, end, s, f, class(f)",
+       "s =\n        12\nf =\ntrue\nans =\nlogical\n"},
+      {"global g\ng = false; s = 0; for i = 1:10, g = i > 5; if g, s = s + 1; end, end, s, g",
+       "s =\n         5\ng =\ntrue\n"},
+      {"f = false;\nfor i = 1:10\n  f = i > 3;\n  if f\n    x = nosuch + 1;\n  end\nend", "", kUndefinedFunction,
+       "nosuch"},
+  };
+  RunLoopsReplayedAndNot(cases);
+}
+
+// `&`, `|`, `~`, true and false are computed in place only while their
+// slots hold the builtins: a stand-in that counts its calls is called at
+// every pass, put in after the loop was decoded.
 int gLogicalCalls = 0;
 BuiltinFunction gLogicalBuiltin = nullptr;
 int CountedLogical(InterpContext* ctx, BuiltinCall call) {
@@ -189,6 +224,10 @@ TEST(ScalarLoopSteps, AndOrAndNotGivenAStandInAreCalled) {
       {BuiltinFamily::and_, "s = 0; for i = 1:20, if i > 5 & s < 40, s = s + i; end, end, s", "s =\n        40\n"},
       {BuiltinFamily::and_, "s = 0; for i = 1:20, if i < 3 | i > 17, s = s + i; end, end, s", "s =\n        60\n"},
       {BuiltinFamily::not_, "s = 0; for i = 1:20, if ~(i > 5), s = s + i; end, end, s", "s =\n        15\n"},
+      {BuiltinFamily::true_, "f = 1 > 2; s = 0; for i = 1:20, f = true; if f, s = s + 1; end, end, s",
+       "s =\n        20\n"},
+      {BuiltinFamily::true_, "f = 1 > 2; s = 0; for i = 1:20, f = false; if ~f, s = s + 1; end, end, s",
+       "s =\n        20\n"},
   };
   BuiltinFunctionTable& table = BuiltinFunctions();
   for (const Row& row : rows) {
@@ -311,6 +350,9 @@ std::vector<std::string> PolledLoops() {
       // `&`, `|` and `~` of comparisons' answers.
       "s = 0;\nfor i = 1:900\n  if i > 2 & s < 50 | ~(i > 1)\n    s = s + 2;\n  else\n    s = 0;\n  end\nend",
       "s = 0;\nfor i = 1:900\n  if (i > 2 & s < 50) || ~(i > 1)\n    s = s + 2;\n  else\n    s = 0;\n  end\nend",
+      // Variables holding logicals, given comparisons' answers and true.
+      "done = false; k = 0;\nwhile ~done\n  k = k + 1;\n  done = k >= 800;\nend",
+      "f = false; s = 0;\nfor i = 1:900\n  if s > 30, f = true; end\n  if f, s = 0; f = false; else, s = s + i; end\nend",
   };
   // Loops whose last pass ends at each place before and after a poll.
   for (int n = 66; n <= 78; ++n) {
