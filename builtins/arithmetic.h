@@ -64,6 +64,17 @@ inline bool AsWholeNumbers(double a, double b, int64_t* wholeA, int64_t* wholeB)
   *wholeB = static_cast<int64_t>(b);
   return static_cast<double>(*wholeA) == a && static_cast<double>(*wholeB) == b && *wholeB != 0;
 }
+// a ^ b of two real scalars, where the answer is real (HasRealPower): b = 2
+// as a product, a base not below zero raised with pow, a negative (or NaN)
+// base to a whole power as |a| ^ b, signed by the power's parity.
+inline bool HasRealPower(double a, double b) { return b == 2 || a >= 0 || std::floor(b + 0.5) == b; }
+inline double RealPowerOfReals(double a, double b) {
+  if (b == 2) return a * a;
+  if (a >= 0) return std::pow(a, b);
+  const double p = std::pow(std::fabs(a), b);
+  return std::fmod(b, 2) == 0 ? p : -p;
+}
+
 inline double RemainderOfReals(double a, double b) {
   int64_t wholeA, wholeB;
   if (AsWholeNumbers(a, b, &wholeA, &wholeB)) {

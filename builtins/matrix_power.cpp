@@ -40,24 +40,10 @@ bool IsIntegerValued(double y) { return std::floor(y + 0.5) == y; }
 
 int ScalarPower(InterpContext* ctx, const Plain& x, const Plain& y) {
   const double a = x.re[0], b = y.re[0];
-  if (!x.im && !y.im) {
-    bool real = true;
-    double r = 0;
-    if (b == 2) {
-      r = a * a;
-    } else if (a >= 0) {
-      r = std::pow(a, b);
-    } else if (IsIntegerValued(b)) {  // a negative or NaN base
-      const double p = std::pow(std::fabs(a), b);
-      r = std::fmod(b, 2) == 0 ? p : -p;
-    } else {
-      real = false;
-    }
-    if (real) {
-      x.re[0] = r;
-      DeleteValues(ctx, 0, 1);
-      return kOk;
-    }
+  if (!x.im && !y.im && HasRealPower(a, b)) {
+    x.re[0] = RealPowerOfReals(a, b);
+    DeleteValues(ctx, 0, 1);
+    return kOk;
   }
   double re = 0, im = 0;
   ComplexPower(a, x.im ? x.im[0] : 0, b, y.im ? y.im[0] : 0, &re, &im);

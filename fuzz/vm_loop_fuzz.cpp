@@ -83,6 +83,8 @@ constexpr int kMaxOpcode = 285, kSqrtOpcode = 186;  // the builtins max and sqrt
 constexpr int kModOpcode = 259;  // mod, whose counts the opcode fixes
 constexpr int kSprintfOpcode = 47;
 constexpr int kAndOpcode = 278, kOrOpcode = 279, kNotOpcode = 281;  // &, | and ~
+constexpr int kTrueOpcode = 13, kFalseOpcode = 14;  // asked without an input: one operand, 0
+constexpr int kMpowerOpcode = 265;                  // ^
 // Builtins of one value that the loop computes in place on a real scalar:
 // abs, sign, floor, round, sin, exp and atan.
 constexpr int kInPlaceOpcodes[] = {132, 134, 149, 151, 160, 153, 174};
@@ -551,12 +553,17 @@ class LoopWriter {
     }
   }
 
-  // A comparison, or two joined by & or |, each now and then negated.
+  // A comparison, or two joined by & or |, each now and then negated; now
+  // and then a variable in place of a comparison, a flag a statement set.
   void Term() {
     auto comparison = [&] {
-      Expression(2);
-      Expression(2);
-      Op(kComparisons[Byte() % 6]);
+      if ((Byte() & 7) == 0) {
+        Op(OP_LOAD, {Variable()});
+      } else {
+        Expression(2);
+        Expression(2);
+        Op(kComparisons[Byte() % 6]);
+      }
       if ((Byte() & 7) == 0) Op(kNotOpcode);
     };
     comparison();
@@ -755,16 +762,25 @@ class LoopWriter {
         Op(unary == 0 ? OP_UMINUS : kInPlaceOpcodes[unary - 1]);
       }
     } else {
-      static const int kOperators[] = {OP_PLUS,    OP_MINUS,   OP_MTIMES,  OP_TIMES,
-                                       OP_RDIVIDE, OP_MRDIVIDE, OP_MLDIVIDE};
+      static const int kOperators[] = {OP_PLUS,    OP_MINUS,    OP_MTIMES,  OP_TIMES,
+                                       OP_RDIVIDE, OP_MRDIVIDE, OP_MLDIVIDE, kMpowerOpcode};
       Expression(depth - 1);
       Expression(depth - 1);
       Op(kOperators[Byte() % std::size(kOperators)]);
     }
   }
 
+  // v = e; now and then v given a logical instead: a condition's term,
+  // true or false, so that variables hold flags the conditions read.
   void Assignment() {
-    Expression(3);
+    const int kind = Byte();
+    if ((kind & 7) == 0) {
+      Term();
+    } else if ((kind & 15) == 1) {
+      Op(kind & 16 ? kTrueOpcode : kFalseOpcode, {0});
+    } else {
+      Expression(3);
+    }
     Op(OP_STORE, {Variable()});
   }
 

@@ -127,12 +127,18 @@ extern RealScalarKernelTable realScalarKernels;
 // (min, max, atan2, rem, mod): `operandCount` words of operands follow the opcode, the
 // counts of inputs and outputs when it has them.
 using RealScalarBinaryKernel = double (*)(double first, double second);
+using RealScalarBinaryDomain = bool (*)(double first, double second);
 struct RealScalarBinaryForm {
   BuiltinFunction builtin = nullptr;
   RealScalarBinaryKernel kernel = nullptr;
   BuiltinFamily family = BuiltinFamily::none;
   int8_t operandCount = 0;
+  RealScalarBinaryDomain inside = nullptr;  // null: every pair
 };
+// Whether the form computes the builtin's answer for (`first`, `second`).
+inline bool FormTakes(const RealScalarBinaryForm& form, double first, double second) {
+  return form.inside == nullptr || form.inside(first, second);
+}
 struct RealScalarBinaryKernelTable {
   RealScalarBinaryForm of[kCoreOpcodeCount];
 };

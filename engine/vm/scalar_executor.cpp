@@ -854,14 +854,14 @@ body_kernel : {
 binary_kernel : {
   if constexpr (!kLoop) __builtin_unreachable();
   const RealScalarBinaryForm& form = realScalarBinaryKernels.of[step->comparison];
-  if (!StandsForBuiltin(form)) goto resume;
+  if (!StandsForBuiltin(form) || !FormTakes(form, v[step->left], v[step->right])) goto resume;
   v[step->target] = form.kernel(v[step->left], v[step->right]);
   OXE_NEXT_STEP();
 }
 body_binary_kernel : {
   if constexpr (!kFunctions) __builtin_unreachable();
   const RealScalarBinaryForm& form = realScalarBinaryKernels.of[step->comparison];
-  if (!StandsForBuiltin(form)) goto abandon;
+  if (!StandsForBuiltin(form) || !FormTakes(form, v[step->left], v[step->right])) goto abandon;
   v[step->target] = form.kernel(v[step->left], v[step->right]);
   OXE_NEXT_STEP();
 }

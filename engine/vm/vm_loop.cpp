@@ -1214,7 +1214,7 @@ int Run(RunState& run) {
       if (pair.kernel != nullptr && (pair.operandCount == 0 || (ip[0] == 2 && ip[1] == 1)) && hasValues(2) &&
           StandsForBuiltin(pair)) {
         double a, b;
-        if (ReadTwoRealScalars(ctx, &a, &b)) {
+        if (ReadTwoRealScalars(ctx, &a, &b) && FormTakes(pair, a, b)) {
           ReplaceTwoByReal(ctx, pair.kernel(a, b));
           ip += pair.operandCount;
           OXE_HOT_NEXT();

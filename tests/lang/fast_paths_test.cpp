@@ -89,6 +89,8 @@ void AddFastPathFunctions(TestEngine& engine) {
       {"growsarg", "function n = growsarg(a)\n  a(end + 1) = a(1);\n  n = numel(a);\n"},
       // Builtins of two real scalars in a function that takes a frame.
       {"clampf", "function y = clampf(x)\n  y = min(max(x, 0), 1) * 10 + numel(x);\n"},
+      // Powers of real scalars, complex for a negative base.
+      {"powf", "function y = powf(x)\n  y = x^2 + (-x)^3 + x^0.5;\n"},
       {"walk", "function s = walk(x, d)\n  s = 0;\n  for i = 1:300\n    s = s + x(1);\n"
                "    if d > 0 && i < 3, s = s + walk(i, d - 1); end\n  end\n"},
       {"vo", "function varargout = vo(x)\n  varargout{1} = x;\n"},
@@ -415,10 +417,11 @@ TEST(FastPaths, RangesGivenAStandInAreCalled) {
 }
 
 // The builtins of two real scalars with an in-place form (max, min, mod,
-// rem, atan2) where the instructions run them (in loops the tier leaves to
-// them, as these read a cell, and in functions that take frames): signed
-// zeros, NaN and infinities as the builtins answer them; other values, and
-// more outputs, left to the builtins.
+// rem, atan2, ^) where the instructions run them (in loops the tier leaves
+// to them, as these read a cell, and in functions that take frames):
+// signed zeros, NaN and infinities as the builtins answer them; other
+// values, a power whose answer is complex, and more outputs, left to the
+// builtins.
 TEST(FastPaths, BuiltinsOfTwoRealScalars) {
   const Case cases[] = {
       {"c = {0}; for x = [-2.5 -0 NaN Inf -Inf 3], "
@@ -434,6 +437,15 @@ TEST(FastPaths, BuiltinsOfTwoRealScalars) {
       {"c = {0}; s = 0; for i = -1500:1500, s = s + clampf(i / 1000) + mod(i, 7) * rem(i, -5) + c{1}; end, s",
        "s =\n     12976\n"},
       {"[m, k] = max(3, 4)", "", kTooManyArgout, "Too many output arguments 'max'"},
+      {"c = {0}; for x = [-2.5 -0 NaN Inf -Inf 3], disp([x^2 x^3 x^-1 2^x x^0 (-x)^4] + c{1}), end",
+       "      6.25   -15.625      -0.4    0.1768         1   39.0625\n"
+       "         0         0      -inf         1         1         0\n"
+       "       nan       nan       nan       nan         1       nan\n"
+       "       inf       inf         0       inf         1       inf\n"
+       "       inf      -inf         0         0         1       inf\n"
+       "         9        27    0.3333         8         1        81\n"},
+      {"c = {0}; s = 0; for x = [4 -4 9], s = s + x^0.5 + c{1}; end, s", "s =\n       5 +      2j\n"},
+      {"s = 0; for i = -3:3, s = s + powf(i); end, s", "s =\n 32.1463 + 4.1463j\n"},
   };
   RunBothWays(cases);
 }

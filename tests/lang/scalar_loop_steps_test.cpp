@@ -204,7 +204,7 @@ TEST(ScalarLoopSteps, LogicalVariablesBesideTheirGeneralForm) {
   RunLoopsReplayedAndNot(cases);
 }
 
-// `&`, `|`, `~`, true and false are computed in place only while their
+// `&`, `|`, `~`, true, false and ^ are computed in place only while their
 // slots hold the builtins: a stand-in that counts its calls is called at
 // every pass, put in after the loop was decoded.
 int gLogicalCalls = 0;
@@ -214,7 +214,7 @@ int CountedLogical(InterpContext* ctx, BuiltinCall call) {
   return gLogicalBuiltin(ctx, call);
 }
 
-TEST(ScalarLoopSteps, AndOrAndNotGivenAStandInAreCalled) {
+TEST(ScalarLoopSteps, InPlaceLogicalsAndPowersGivenAStandInAreCalled) {
   struct Row {
     BuiltinFamily family;
     const char* text;
@@ -224,6 +224,7 @@ TEST(ScalarLoopSteps, AndOrAndNotGivenAStandInAreCalled) {
       {BuiltinFamily::and_, "s = 0; for i = 1:20, if i > 5 & s < 40, s = s + i; end, end, s", "s =\n        40\n"},
       {BuiltinFamily::and_, "s = 0; for i = 1:20, if i < 3 | i > 17, s = s + i; end, end, s", "s =\n        60\n"},
       {BuiltinFamily::not_, "s = 0; for i = 1:20, if ~(i > 5), s = s + i; end, end, s", "s =\n        15\n"},
+      {BuiltinFamily::mpower, "s = 0; for i = 1:20, s = s + i^2; end, s", "s =\n      2870\n"},
       {BuiltinFamily::true_, "f = 1 > 2; s = 0; for i = 1:20, f = true; if f, s = s + 1; end, end, s",
        "s =\n        20\n"},
       {BuiltinFamily::true_, "f = 1 > 2; s = 0; for i = 1:20, f = false; if ~f, s = s + 1; end, end, s",
@@ -293,6 +294,8 @@ TEST(ScalarLoopSteps, BuiltinsWithAnInPlaceFormBesideTheirGeneralForm) {
       {"a = -(1:10) / 4; s = 0; for i = 1:10, s = s + round(a(i)); end, s", "s =\n       -12\n"},
       {"s = 0; for i = 1:30, t = abs(max(i, 10) - 20); s = s + t; end, s", "s =\n       200\n"},
       {"x = 2; for i = 1:6, x = abs(x) - 3; if i == 3, x = x * 1i; end, end, x", "x =\n        -2\n"},
+      {"s = 0; for i = -5:5, s = s + i^2 + (i/2)^3 - 2^(i/4); end, s", "s =\n   97.2733\n"},
+      {"s = 0; for i = 1:6, s = s + (-i)^(i/2); end, s", "s =\n    -202 +51.7055j\n"},
   };
   RunLoopsReplayedAndNot(cases);
 }
