@@ -606,9 +606,15 @@ class Decoder {
       default:
         if (uint8_t arithmetic = ArithmeticStep(opcode, function_);
             arithmetic != kStepKindCount || IsOperatorCall(p, room)) {
-          if (depth_ < 2 || IsMark(depth_ - 1) || IsMark(depth_ - 2)) return false;
+          // One logical and a number give the double the number and the
+          // logical's 0 or 1 give (two logicals give another class).
+          const bool numbers = !IsMark(depth_ - 1) && !IsMark(depth_ - 2);
+          const bool oneLogical = TakesAsNumber(depth_ - 1) && TakesAsNumber(depth_ - 2) &&
+                                  IsLogical(depth_ - 1) != IsLogical(depth_ - 2);
+          if (depth_ < 2 || !(numbers || oneLogical)) return false;
           step.right = stack_[--depth_];
           step.left = stack_[depth_ - 1];
+          logicals_ &= ~(uint32_t{1} << (depth_ - 1));
           // The left division divides its right operand by its left.
           if (opcode == OP_MLDIVIDE) std::swap(step.left, step.right);
           if (arithmetic == kStepKindCount) {
@@ -1221,9 +1227,13 @@ class Decoder {
   // boxed as a cell of one, which only an element's assignment takes.
   bool IsReference(int k) const { return k >= 0 && k < depth_ && stack_[k] == kReferenceMark; }
   bool IsMark(int k) const { return IsReference(k) || (k >= 0 && k == boxedAt_) || IsLogical(k); }
-  // A comparison's answer pending as a logical, which only `&`, `|`, `~`
-  // and a conditional jump take.
+  // A comparison's answer pending as a logical (or a logical variable's
+  // value), which `&`, `|`, `~`, a conditional jump and a store into a
+  // logical variable take as it is, and arithmetic as the number 0 or 1.
   bool IsLogical(int k) const { return k >= 0 && k < depth_ && ((logicals_ >> k) & 1) != 0; }
+  // Whether arithmetic may take the value at depth k: a number, or a
+  // logical (with a number, see the arithmetic's step).
+  bool TakesAsNumber(int k) const { return k >= 0 && !IsReference(k) && k != boxedAt_; }
 
   // The run's number for the elements (field 0) or field of variable slot
   // `index`; -1 when there is no room for another, or when the variable is

@@ -204,6 +204,31 @@ TEST(ScalarLoopSteps, LogicalVariablesBesideTheirGeneralForm) {
   RunLoopsReplayedAndNot(cases);
 }
 
+// A logical (a comparison's answer, a flag) and a number in arithmetic give
+// the double of the logical's 0 or 1, in the run as in the general path, by
+// every operator and on either side; two logicals give another class and
+// the negation of a logical another again, which the instructions compute.
+TEST(ScalarLoopSteps, LogicalsInArithmeticBesideTheirGeneralForm) {
+  const Case cases[] = {
+      {"c = 0; for i = 1:30, c = c + (mod(i, 3) > 0); end, c, class(c)", "c =\n        20\nans =\ndouble\n"},
+      {"s = 0; for i = 1:10, t = i > 5; s = s + i .* t - t ./ i + (i < 3) * 2; end, s, class(s)",
+       "s =\n   43.3544\nans =\ndouble\n"},
+      {"s = 0; for i = 1:10, s = s + i * (i > 5) + (i > 7) * i + 2 / (1 + (i > 2)) + (1 + (i < 4)) \\ 3; end, s",
+       "s =\n     104.5\n"},
+      {"s = 0; for i = 1:6, t = i > 3; s = s + 1 / t; end, s", "s =\n       inf\n"},
+      {"s = 0; for i = 1:6, d = (i > 3) - 2; s = s + d; end, s, d, class(d)",
+       "s =\n        -9\nd =\n        -1\nans =\ndouble\n"},
+      {"s = 0; for i = 1:10, f = i > 3; g = ~f; u = f + g; s = s + u; end, s, class(s), class(u)",
+       "s =\n        10\nans =\ndouble\nans =\nuint8\n"},
+      {"s = 0; for i = 1:6, t = i > 3; s = s - t; n = -t; end, s, n, class(n)",
+       "s =\n        -3\nn =\n 255uint8\nans =\nuint8\n"},
+      {"u = 0; for i = 1:10, if i > 8, u = (i > 3) + (i > 5); end, end, u, class(u)",
+       "u =\n   2uint8\nans =\nuint8\n"},
+      {"n = 0; for i = 1:10, if i > 8, n = -(i > 3); end, end, n, class(n)", "n =\n 255uint8\nans =\nuint8\n"},
+  };
+  RunLoopsReplayedAndNot(cases);
+}
+
 // `&`, `|`, `~`, true, false and ^ are computed in place only while their
 // slots hold the builtins: a stand-in that counts its calls is called at
 // every pass, put in after the loop was decoded.
