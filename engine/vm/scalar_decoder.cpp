@@ -10,6 +10,7 @@
 #include "engine/code/code_layout.h"
 #include "engine/code/opcodes.h"
 #include "engine/extensions/operator_records.h"
+#include "engine/indexing/indexed_steps.h"
 #include "engine/vm/scalar_calls.h"
 #include "engine/vm/scalar_steps.h"
 #include "engine/vm/scalar_variables.h"
@@ -128,7 +129,8 @@ class Decoder {
       const bool mayFail = step.kind == kStepRead || step.kind == kStepWrite || step.kind == kStepWriteElement ||
                            step.kind == kStepWriteElementField || step.kind == kStepKernel ||
                            step.kind == kStepBinaryKernel || step.kind == kStepLogical ||
-                           step.kind == kStepLogicalNot || step.kind == kStepLogicalConstant;
+                           step.kind == kStepLogicalNot || step.kind == kStepLogicalConstant ||
+                           step.kind == kStepShape;
       run_->pollSure[k] = step.kind == kStepRange || step.kind == kStepRangeLine ? step.resumeCounted
                           : mayFail               ? static_cast<uint16_t>(step.counted - 1)
                                                   : step.counted;
@@ -336,6 +338,24 @@ class Decoder {
           reads_ |= uint64_t{1} << p[1];
           if (!Push(p[1])) return false;
         } else {
+          // numel(v), length(v), size(v, k) of a real matrix v: its shape
+          // where the run holds it, as `end` is read.
+          ShapeQuestion question;
+          if (HoldsRealMatrix(p[1]) && ReadShapeQuestion(p, end_, &question) && question.query != ShapeQuery::kIsEmpty &&
+              (question.query != ShapeQuery::kDimension || (question.dimension >= 1 && question.dimension <= 255))) {
+            const int container = ShapeContainer(p[1]);
+            length = question.words;
+            if (container < 0 || !FitsWords(length) || !Push(depth_)) return false;
+            step.kind = kStepShape;
+            step.container = static_cast<uint8_t>(container);
+            step.comparison = static_cast<uint16_t>(Unsigned(question.builtin[0]));
+            step.left = static_cast<uint8_t>(question.query);
+            step.right = static_cast<uint8_t>(question.dimension);
+            step.target = static_cast<uint8_t>(depth_ - 1);
+            if (!Resumable(step)) return false;
+            weight_ += 2 + (question.literalCounted ? 1 : 0);  // the load, k's push, the builtin
+            break;
+          }
           const int variable = Variable(p[1], false);
           if (variable < 0 || !Push(kFirstVariableValue + variable)) return false;
           // A logical variable's value goes where a comparison's answer goes
@@ -1231,6 +1251,16 @@ class Decoder {
   // value), which `&`, `|`, `~`, a conditional jump and a store into a
   // logical variable take as it is, and arithmetic as the number 0 or 1.
   bool IsLogical(int k) const { return k >= 0 && k < depth_ && ((logicals_ >> k) & 1) != 0; }
+  // Whether variable slot `index` of the loop's frame holds a real matrix
+  // that is no scalar (when the loop is decoded; bind checks it again).
+  bool HoldsRealMatrix(int16_t index) const {
+    if (ctx_ == nullptr) return false;
+    const int32_t* const word = VariableWordOf(ctx_, variableFrame_, index);
+    if (word == nullptr || *word <= 0 || *word >= ctx_->heapCells) return false;
+    const ListElementHeader record = ReadElementHeader(HeapBase(ctx_) + *word);
+    return record.flags == VAL_REAL && record.aux > 0 && record.size > 0 && record.size != 1;
+  }
+
   // Whether arithmetic may take the value at depth k: a number, or a
   // logical (with a number, see the arithmetic's step).
   bool TakesAsNumber(int k) const { return k >= 0 && !IsReference(k) && k != boxedAt_; }

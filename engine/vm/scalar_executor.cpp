@@ -770,7 +770,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&loop_back_to_range_line, &&loop_back_to_line, &&range_line, &&write_element, &&write_element_field,
       &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count, &&body_abandon,
       &&body_predicate, &&body_short_circuit, &&call_output, &&scalar_call, &&short_circuit, &&compare_value, &&logical, &&logical_not, &&body_logical, &&body_logical_not,
-      &&logical_constant};
+      &&logical_constant, &&shape};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
@@ -779,7 +779,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch};
+      &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -1253,6 +1253,19 @@ logical_constant:
     goto resume;
   v[step->target] = step->jumpWhenTrue ? 1 : 0;
   OXE_NEXT_STEP();
+shape : {
+  if constexpr (!kLoop) __builtin_unreachable();
+  if (!StandsForBuiltin(shapeQueries.of[step->comparison])) goto resume;
+  const Held& h = held[step->container];
+  const int64_t numel = h.rows * h.columns;
+  const auto query = static_cast<ShapeQuery>(step->left);
+  v[step->target] = double(query == ShapeQuery::kNumel    ? numel
+                           : query == ShapeQuery::kLength ? (numel == 0 ? 0 : std::max(h.rows, h.columns))
+                           : step->right == 1             ? h.rows
+                           : step->right == 2             ? h.columns
+                                                          : 1);
+  OXE_NEXT_STEP();
+}
 short_circuit:
   if constexpr (!kLoop) __builtin_unreachable();
   if (CompareReals(step->comparison, values[step->left], values[step->right]) != step->jumpWhenTrue) {

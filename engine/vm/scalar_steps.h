@@ -176,6 +176,12 @@ enum ScalarStepKind : uint8_t {
   // builtin still holds it; otherwise the run leaves at `exit`, where the
   // step's statement begins.
   kStepLogicalConstant,
+  // `target` = numel (`left` ShapeQuery::kNumel), length (kLength) or the
+  // size along dimension `right` (kDimension) of the matrix `container`,
+  // asked by builtin opcode `comparison`, while its slot still holds the
+  // builtin; otherwise the run leaves at `exit`, where the step's statement
+  // begins.
+  kStepShape,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;

@@ -229,6 +229,26 @@ TEST(ScalarLoopSteps, LogicalsInArithmeticBesideTheirGeneralForm) {
   RunLoopsReplayedAndNot(cases);
 }
 
+// numel, length and size(v, k) of a real matrix the loop holds are steps
+// of the run, read where `end` is read: of a row, a column, a matrix, a
+// dimension past the second, a vector the loop grows and one it gives a
+// value of another shape or kind (which the instructions then take), and a
+// size asked of a dimension that is none.
+TEST(ScalarLoopSteps, ShapesOfMatricesBesideTheirGeneralForm) {
+  const Case cases[] = {
+      {"s = 0; x = 1:10; y = (1:3)'; for i = 1:20, s = s + length(x) + numel(y) * length(y); end, s",
+       "s =\n       380\n"},
+      {"s = 0; x = ones(3, 4); for i = 1:10, s = s + numel(x) + size(x, 1) * size(x, 2) - size(x, 3); end, s",
+       "s =\n       230\n"},
+      {"x = [1]; for i = 1:100, x(end + 1) = i; if numel(x) > 50, x = [1 2]; end, end, numel(x), x(end)",
+       "ans =\n         3\nans =\n       100\n"},
+      {"k = 1; x = rand(1, 20); while k <= length(x), k = k + 1; if k == 8, x = 'abc'; end, end, k", "k =\n         8\n"},
+      {"x = [1 2 3]; s = 0; for i = 1:5, s = s + numel(x); if i == 3, x = 7; end, end, s", "s =\n        11\n"},
+      {"x = [1 2 3]; for i = 1:3, n = size(x, 0); end", "", kBadDim, "Bad dimension 'size'"},
+  };
+  RunLoopsReplayedAndNot(cases);
+}
+
 // `&`, `|`, `~`, true, false and ^ are computed in place only while their
 // slots hold the builtins: a stand-in that counts its calls is called at
 // every pass, put in after the loop was decoded.
@@ -250,6 +270,7 @@ TEST(ScalarLoopSteps, InPlaceLogicalsAndPowersGivenAStandInAreCalled) {
       {BuiltinFamily::and_, "s = 0; for i = 1:20, if i < 3 | i > 17, s = s + i; end, end, s", "s =\n        60\n"},
       {BuiltinFamily::not_, "s = 0; for i = 1:20, if ~(i > 5), s = s + i; end, end, s", "s =\n        15\n"},
       {BuiltinFamily::mpower, "s = 0; for i = 1:20, s = s + i^2; end, s", "s =\n      2870\n"},
+      {BuiltinFamily::length, "s = 0; x = 1:4; for i = 1:20, s = s + numel(x); end, s", "s =\n        80\n"},
       {BuiltinFamily::true_, "f = 1 > 2; s = 0; for i = 1:20, f = true; if f, s = s + 1; end, end, s",
        "s =\n        20\n"},
       {BuiltinFamily::true_, "f = 1 > 2; s = 0; for i = 1:20, f = false; if ~f, s = s + 1; end, end, s",
