@@ -130,7 +130,7 @@ class Decoder {
                            step.kind == kStepWriteElementField || step.kind == kStepKernel ||
                            step.kind == kStepBinaryKernel || step.kind == kStepLogical ||
                            step.kind == kStepLogicalNot || step.kind == kStepLogicalConstant ||
-                           step.kind == kStepShape;
+                           step.kind == kStepShape || step.kind == kStepReadElement;
       run_->pollSure[k] = step.kind == kStepRange || step.kind == kStepRangeLine ? step.resumeCounted
                           : mayFail               ? static_cast<uint16_t>(step.counted - 1)
                                                   : step.counted;
@@ -529,6 +529,25 @@ class Decoder {
         emits = false;
         break;
       case OP_STEP_BRACE:
+        // c{i} read: the step into the element and the resolution at once.
+        if (!function_ && room >= 4 && p[1] == 1 && p[2] == 0 && Unsigned(p[3]) == OP_RESOLVE_REFERENCE) {
+          length = 4;
+          const int mark = depth_ - 2;
+          if (mark < 0 || !IsReference(mark) || refTarget_[mark] || (refEnds_[mark] >= 0 && refEnds_[mark] != 1) ||
+              IsMark(mark + 1))
+            return false;
+          const int container = ElementsContainer(refVariable_[mark]);
+          if (container < 0) return false;
+          step.kind = kStepReadElement;
+          step.container = static_cast<uint8_t>(container);
+          step.left = stack_[mark + 1];
+          step.target = stack_[mark] = static_cast<uint8_t>(mark);
+          depth_ = mark + 1;
+          if (!Resumable(step)) return false;
+          weight_ += 2;
+          break;
+        }
+        [[fallthrough]];
       case OP_STEP_PAREN_FIELD: {
         // c{i} = x, r(i).f = x: the step into the element (and its field)
         // and the store through the reference.
@@ -1307,7 +1326,8 @@ class Decoder {
 
   static bool UsesContainer(uint8_t kind) {
     return kind == kStepRead || kind == kStepWrite || kind == kStepReadField || kind == kStepWriteField ||
-           kind == kStepEnd || kind == kStepValueCall || kind == kStepWriteElement || kind == kStepWriteElementField;
+           kind == kStepEnd || kind == kStepValueCall || kind == kStepWriteElement || kind == kStepWriteElementField ||
+           kind == kStepReadElement;
   }
 
   // The write of the value below the reference at `mark`, by the one

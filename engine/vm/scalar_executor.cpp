@@ -760,6 +760,23 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     return true;
   };
 
+  // c{i} of a list or a cell array into `target`: the element, reached as a
+  // write reaches it, when it is a real scalar within the elements. False,
+  // nothing read, for any other.
+  auto readElement = [&](const ScalarStep& at) __attribute__((noinline)) -> bool {
+    Held& h = held[at.container];
+    Elements& e = elements[at.container];
+    if (e.aux != LIST_PLAIN && e.aux != LIST_CELL) return false;
+    const double i = values[at.left];
+    if (!(i >= 1 && i <= double(h.rows * h.columns))) return false;
+    const auto p = static_cast<int64_t>(i) - 1;
+    if (double(p + 1) != i) return false;
+    const int64_t record = reachElement(h, e, p, 0);
+    if (record < 0 || !IsRealScalarRecord(h.cell + record)) return false;
+    std::memcpy(&values[at.target], h.cell + record + kElementHeaderUnits, sizeof(double));
+    return true;
+  };
+
   // Nothing the steps do can fail or change what was checked, so a run that
   // jumps back to its own start goes round again while the poll allows.
   static const void* const kSteps[kStepKindCount] = {
@@ -770,7 +787,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&loop_back_to_range_line, &&loop_back_to_line, &&range_line, &&write_element, &&write_element_field,
       &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count, &&body_abandon,
       &&body_predicate, &&body_short_circuit, &&call_output, &&scalar_call, &&short_circuit, &&compare_value, &&logical, &&logical_not, &&body_logical, &&body_logical_not,
-      &&logical_constant, &&shape};
+      &&logical_constant, &&shape, &&read_element};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
@@ -779,7 +796,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch};
+      &&watch, &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -950,6 +967,10 @@ write : {
   std::memcpy(h.data + 8 * p, &values[step->source], sizeof(double));
   OXE_NEXT_STEP();
 }
+read_element:
+  if constexpr (!kLoop) __builtin_unreachable();
+  if (!readElement(*step)) goto resume;
+  OXE_NEXT_STEP();
 write_element:
 write_element_field:
   if constexpr (!kLoop) __builtin_unreachable();

@@ -182,6 +182,10 @@ enum ScalarStepKind : uint8_t {
   // builtin; otherwise the run leaves at `exit`, where the step's statement
   // begins.
   kStepShape,
+  // `target` = element `left` of the list or cell array `container`, when
+  // the element is a real scalar; otherwise the run leaves at `exit`, where
+  // the step's statement begins.
+  kStepReadElement,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;

@@ -249,6 +249,34 @@ TEST(ScalarLoopSteps, ShapesOfMatricesBesideTheirGeneralForm) {
   RunLoopsReplayedAndNot(cases);
 }
 
+// c{i} of a list or a cell array is a step of the run when the element is
+// a real scalar: read where a write reaches it, the same elements read and
+// written in one pass, by `end`, in the order the elements are stored; any
+// other element (a row, a logical, a complex, a text) and a subscript out
+// of range or no whole number leave the statement to the instructions,
+// which give the same answer or error.
+TEST(ScalarLoopSteps, ElementsOfListsAndCellArraysBesideTheirGeneralForm) {
+  const Case cases[] = {
+      {"c = {1, 2, 3}; d = num2cell([4 5 6]); s = 0;\n"
+       "for i = 1:30, k = mod(i, 3) + 1; s = s + c{k} * d{k} + c{end}; end, s",
+       "s =\n       410\n"},
+      {"c = {1, 2; 3, 4}; s = 0; for i = 1:4, s = s * 10 + c{i}; end, s", "s =\n      1234\n"},
+      {"c = {1, [2 3], 4}; s = 0; for i = 1:3, v = c{i}; s = s + sum(v); end, s", "s =\n        10\n"},
+      {"c = {1, true, 2 + 1i, 'a'}; s = 0; for i = 1:4, s = s + c{i}; end, s", "s =\n     101 +      1j\n"},
+      {"c = num2cell(1:10); s = 0; for i = 1:100, k = mod(i, 10) + 1; s = s + c{k}; c{k} = i; end, s, c{10}",
+       "s =\n      4150\nans =\n        99\n"},
+      {"c = {1, 2}; for i = 1:3, s = c{i}; end", "", kIndexOutOfRange, "Index out of range (3) for variable 'c'"},
+      {"c = {1, 2}; for i = 1:3, s = c{i / 2}; end", "", kLoopNonIntegerIndex, "Non-integer index for variable 'c'"},
+      {"r = struct('f', {1, 2}); for i = 1:2, s = r{i}; end", "", kElementOfNonList,
+       "Attempt to access to element 1 of non-list variable 'r'"},
+      {"r = struct('f', {1, 2}); s = 0; for i = 1:6, if i > 4, s = r{i - 4}; end, end", "", kElementOfNonList,
+       "Attempt to access to element 1 of non-list variable 'r'"},
+      {"c = {1, 2}; s = 0; for i = 1:6, if i > 4, s = s + c{i - 2}; end, end", "", kIndexOutOfRange,
+       "Index out of range (3) for variable 'c'"},
+  };
+  RunLoopsReplayedAndNot(cases);
+}
+
 // `&`, `|`, `~`, true, false and ^ are computed in place only while their
 // slots hold the builtins: a stand-in that counts its calls is called at
 // every pass, put in after the loop was decoded.
