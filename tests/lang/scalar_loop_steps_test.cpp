@@ -430,6 +430,10 @@ std::vector<std::string> PolledLoops() {
       // Variables holding logicals, given comparisons' answers and true.
       "done = false; k = 0;\nwhile ~done\n  k = k + 1;\n  done = k >= 800;\nend",
       "f = false; s = 0;\nfor i = 1:900\n  if s > 30, f = true; end\n  if f, s = 0; f = false; else, s = s + i; end\nend",
+      // Logicals and powers in arithmetic, shapes of a matrix, elements of
+      // a list.
+      "s = 0;\nfor i = 1:900\n  s = s + (i > 3) + i^2 - 2 * (s > 1e6);\nend",
+      "x = 1:10; c = {1, 2, 3}; s = 0;\nfor i = 1:900\n  s = s + length(x) + size(x, 2) + c{mod(i, 3) + 1};\nend",
   };
   // Loops whose last pass ends at each place before and after a poll.
   for (int n = 66; n <= 78; ++n) {
