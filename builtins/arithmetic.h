@@ -75,6 +75,23 @@ inline double RealPowerOfReals(double a, double b) {
   return std::fmod(b, 2) == 0 ? p : -p;
 }
 
+// The same element by element (.^): an exponent that rounds to itself (or
+// is NaN) raises a negative base to a real answer, signed by the power's
+// parity (NaN and infinite powers count as even); a negative base to any
+// other power is complex (HasRealElementPower false).
+inline bool IsIntegerValuedOrNaN(double y) { return std::floor(y + 0.5) == y || std::isnan(y); }
+inline bool IsEvenPower(double y) {
+  const double r = std::fmod(y, 2);
+  return r == 0 || std::isnan(r);
+}
+inline bool HasRealElementPower(double a, double b) { return !(a < 0) || IsIntegerValuedOrNaN(b); }
+inline double RealElementPowerOfReals(double a, double b) {
+  if (b == 2) return a * a;
+  if (IsIntegerValuedOrNaN(b))
+    return IsEvenPower(b) ? std::pow(std::fabs(a), b) : a >= 0 ? std::pow(a, b) : -std::pow(-a, b);
+  return std::pow(a, b);
+}
+
 inline double RemainderOfReals(double a, double b) {
   int64_t wholeA, wholeB;
   if (AsWholeNumbers(a, b, &wholeA, &wholeB)) {

@@ -68,14 +68,6 @@ void ComplexPower(double a, double b, double c, double d, double* re, double* im
 namespace elementwise {
 namespace {
 
-// An exponent that rounds to itself; a NaN counts as one.
-bool IsIntegerValuedOrNaN(double y) { return std::floor(y + 0.5) == y || std::isnan(y); }
-// An even exponent; NaN and infinite ones count as even.
-bool IsEven(double y) {
-  const double r = std::fmod(y, 2);
-  return r == 0 || std::isnan(r);
-}
-
 // x^y for real x and y. A negative base (not a NaN one) with an exponent that
 // is not integer-valued gives the complex power; the others stay real.
 void RealPowerElement(double x, double y, double* re, double* im) {
@@ -84,7 +76,7 @@ void RealPowerElement(double x, double y, double* re, double* im) {
     *re = std::pow(x, y);
   } else if (IsIntegerValuedOrNaN(y)) {
     const double magnitude = std::pow(std::fabs(x), y);
-    *re = IsEven(y) ? magnitude : -magnitude;
+    *re = IsEvenPower(y) ? magnitude : -magnitude;
   } else if (x < 0) {
     ComplexPower(x, 0, y, 0, re, im);
   } else {
@@ -108,7 +100,7 @@ void RealPowerKernel(const FloatBlock& b) {
       return;
     }
     if (IsIntegerValuedOrNaN(y)) {
-      const bool even = IsEven(y);
+      const bool even = IsEvenPower(y);
       for (int i = 0; i < n; ++i) {
         const double x = b.xr[i * b.xs];
         b.outRe[i] = even ? std::pow(std::fabs(x), y) : x >= 0 ? std::pow(x, y) : -std::pow(-x, y);

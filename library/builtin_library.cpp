@@ -319,10 +319,12 @@ void InstallRealScalarBinaryKernels(RealScalarBinaryKernelTable& table) {
     else if (row.family == BuiltinFamily::plus && d.arity == kTwoInOneOut && d.operandCount == 0 &&
              (row.selector == '%' || row.selector == 'o'))
       kernel = row.selector == '%' ? RemainderOfReals : ModulusOfReals;
-    // a ^ b, where the answer is real.
+    // a ^ b and a .^ b, where the answer is real.
     RealScalarBinaryDomain inside = nullptr;
     if (row.family == BuiltinFamily::mpower && d.arity == kTwoInOneOut && d.operandCount == 0)
       kernel = RealPowerOfReals, inside = HasRealPower;
+    if (row.family == BuiltinFamily::plus && d.arity == kTwoInOneOut && d.operandCount == 0 && row.selector == '^')
+      kernel = RealElementPowerOfReals, inside = HasRealElementPower;
     if (kernel != nullptr)
       table.of[opcode] = {kInstalledBuiltins[row.family], kernel, row.family, static_cast<int8_t>(d.operandCount),
                           inside};

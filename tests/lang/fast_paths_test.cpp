@@ -445,6 +445,15 @@ TEST(FastPaths, BuiltinsOfTwoRealScalars) {
        "       inf      -inf         0         0         1       inf\n"
        "         9        27    0.3333         8         1        81\n"},
       {"c = {0}; s = 0; for x = [4 -4 9], s = s + x^0.5 + c{1}; end, s", "s =\n       5 +      2j\n"},
+      {"c = {0}; for x = [-2.5 -0 NaN Inf -Inf 3], "
+       "disp([x.^2 x.^3 x.^-1 2.^x x.^0 (-x).^4 x.^NaN x.^Inf x.^-Inf power(x, 3)] + c{1}), end",
+       "      6.25   -15.625      -0.4    0.1768         1   39.0625       nan       inf         0   -15.625\n"
+       "         0         0      -inf         1         1         0       nan         0       inf         0\n"
+       "       nan       nan       nan       nan         1       nan       nan       nan       nan       nan\n"
+       "       inf       inf         0       inf         1       inf       nan       inf         0       inf\n"
+       "       inf      -inf         0         0         1       inf       nan       inf         0      -inf\n"
+       "         9        27    0.3333         8         1        81       nan       inf         0        27\n"},
+      {"c = {0}; s = 0; for x = [4 -4 9], s = s + x.^0.5 + c{1}; end, s", "s =\n       5 +      2j\n"},
       {"s = 0; for i = -3:3, s = s + powf(i); end, s", "s =\n 32.1463 + 4.1463j\n"},
   };
   RunBothWays(cases);

@@ -370,6 +370,8 @@ TEST(ScalarLoopSteps, BuiltinsWithAnInPlaceFormBesideTheirGeneralForm) {
       {"x = 2; for i = 1:6, x = abs(x) - 3; if i == 3, x = x * 1i; end, end, x", "x =\n        -2\n"},
       {"s = 0; for i = -5:5, s = s + i^2 + (i/2)^3 - 2^(i/4); end, s", "s =\n   97.2733\n"},
       {"s = 0; for i = 1:6, s = s + (-i)^(i/2); end, s", "s =\n    -202 +51.7055j\n"},
+      {"s = 0; for i = -5:5, s = s + i.^2 + (i/2).^3 - 2.^(i/4) + power(-i, 3); end, s", "s =\n   97.2733\n"},
+      {"s = 0; for i = 1:6, s = s + (-i).^(i/2); end, s", "s =\n    -202 +51.7055j\n"},
   };
   RunLoopsReplayedAndNot(cases);
 }
