@@ -84,7 +84,7 @@ constexpr int kModOpcode = 259;  // mod, whose counts the opcode fixes
 constexpr int kSprintfOpcode = 47;
 constexpr int kAndOpcode = 278, kOrOpcode = 279, kNotOpcode = 281;  // &, | and ~
 constexpr int kTrueOpcode = 13, kFalseOpcode = 14;  // asked without an input: one operand, 0
-constexpr int kMpowerOpcode = 265;                  // ^
+constexpr int kMpowerOpcode = 265, kPowerOpcode = 266;  // ^ and .^
 // Builtins of one value that the loop computes in place on a real scalar:
 // abs, sign, floor, round, sin, exp and atan.
 constexpr int kInPlaceOpcodes[] = {132, 134, 149, 151, 160, 153, 174};
@@ -763,7 +763,7 @@ class LoopWriter {
       }
     } else {
       static const int kOperators[] = {OP_PLUS,    OP_MINUS,    OP_MTIMES,  OP_TIMES,
-                                       OP_RDIVIDE, OP_MRDIVIDE, OP_MLDIVIDE, kMpowerOpcode};
+                                       OP_RDIVIDE, OP_MRDIVIDE, OP_MLDIVIDE, kMpowerOpcode, kPowerOpcode};
       Expression(depth - 1);
       Expression(depth - 1);
       Op(kOperators[Byte() % std::size(kOperators)]);
