@@ -86,8 +86,9 @@ constexpr int kAndOpcode = 278, kOrOpcode = 279, kNotOpcode = 281;  // &, | and 
 constexpr int kTrueOpcode = 13, kFalseOpcode = 14;  // asked without an input: one operand, 0
 constexpr int kMpowerOpcode = 265, kPowerOpcode = 266;  // ^ and .^
 // Builtins of one value that the loop computes in place on a real scalar:
-// abs, sign, floor, round, sin, exp and atan.
-constexpr int kInPlaceOpcodes[] = {132, 134, 149, 151, 160, 153, 174};
+// abs, sign, floor, round, sin, exp and atan; and isfinite, isinf and isnan,
+// whose answers are logicals.
+constexpr int kInPlaceOpcodes[] = {132, 134, 149, 151, 160, 153, 174, 293, 294, 295};
 // Builtins the loop answers from a variable's shape: numel, length, isempty,
 // and size, asked one dimension.
 constexpr int kShapeOpcodes[] = {79, 78, 290};

@@ -418,6 +418,19 @@ void InstallRealScalarPredicates(RealScalarPredicateTable& table) {
   }
 }
 
+// Fills into `table` isnan, isinf and isfinite of one input and one output.
+void InstallRealScalarTests(RealScalarTestTable& table) {
+  const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
+  for (int opcode = 0; opcode < kCoreOpcodeCount; ++opcode) {
+    const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
+    if (row.family != BuiltinFamily::isfinite || descriptors[opcode].arity != kOneInOneOut ||
+        descriptors[opcode].operandCount != 0)
+      continue;
+    if (row.selector == 'n' || row.selector == 'i' || row.selector == 'f')
+      table.of[opcode] = {kInstalledBuiltins[row.family], row.family, static_cast<char>(row.selector)};
+  }
+}
+
 }  // namespace
 
 void InstallBuiltinLibrary() {
@@ -428,6 +441,7 @@ void InstallBuiltinLibrary() {
     InstallShapeQueries(shapeQueries);
     InstallFrameCounts(frameCounts);
     InstallRealScalarPredicates(realScalarPredicates);
+    InstallRealScalarTests(realScalarTests);
     scalarJoin = {kInstalledBuiltins[BuiltinFamily::horzcat], BuiltinFamily::horzcat};
     InstallRangeSubscript(rangeSubscript);
     // The program's static code is the host's to set, before or after.

@@ -209,6 +209,20 @@ struct RealScalarPredicateTable {
 };
 extern RealScalarPredicateTable realScalarPredicates;
 
+// isnan ('n'), isinf ('i') and isfinite ('f') of one real scalar, whose
+// logical answer a loop computes in place (`if ~isnan(x(k))`). Filled by
+// the library floor; an entry stands for the builtin beside it only while
+// the family's slot holds that builtin.
+struct RealScalarTest {
+  BuiltinFunction builtin = nullptr;
+  BuiltinFamily family = BuiltinFamily::none;
+  char which = 0;  // 0: no such test
+};
+struct RealScalarTestTable {
+  RealScalarTest of[kCoreOpcodeCount];
+};
+extern RealScalarTestTable realScalarTests;
+
 // horzcat and vertcat (OP_HORZCAT, OP_VERTCAT) of real scalars: their row
 // or column, whose elements already lie one after the other where the
 // scalars were pushed, made there without the builtin's call. Filled by the

@@ -130,7 +130,8 @@ class Decoder {
                            step.kind == kStepWriteElementField || step.kind == kStepKernel ||
                            step.kind == kStepBinaryKernel || step.kind == kStepLogical ||
                            step.kind == kStepLogicalNot || step.kind == kStepLogicalConstant ||
-                           step.kind == kStepShape || step.kind == kStepReadElement;
+                           step.kind == kStepShape || step.kind == kStepReadElement ||
+                           step.kind == kStepValueTest;
       run_->pollSure[k] = step.kind == kStepRange || step.kind == kStepRangeLine ? step.resumeCounted
                           : mayFail               ? static_cast<uint16_t>(step.counted - 1)
                                                   : step.counted;
@@ -712,6 +713,18 @@ class Decoder {
           step.comparison = static_cast<uint16_t>(opcode);
           TakeOperands(step, 2);
           if (!function_ && !Resumable(step)) return false;
+          weight_ += 1;
+          break;
+        }
+        // isnan, isinf and isfinite: a logical answer, as a comparison's.
+        if (!function_ && opcode < kCoreOpcodeCount && realScalarTests.of[opcode].which != 0 && depth_ >= 1 &&
+            !IsMark(depth_ - 1) && inPlace && StandsForBuiltin(realScalarTests.of[opcode])) {
+          step.kind = kStepValueTest;
+          step.comparison = static_cast<uint16_t>(opcode);
+          TakeOperands(step, 1);
+          logicals_ |= uint32_t{1} << (depth_ - 1);
+          at_.room = std::max(at_.room, kLogicalScalarUnits * depth_);
+          if (!Resumable(step)) return false;
           weight_ += 1;
           break;
         }

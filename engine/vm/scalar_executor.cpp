@@ -3,6 +3,7 @@
 // (scalar_calls.h), in one dispatch over the one step set.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -787,7 +788,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&loop_back_to_range_line, &&loop_back_to_line, &&range_line, &&write_element, &&write_element_field,
       &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count, &&body_abandon,
       &&body_predicate, &&body_short_circuit, &&call_output, &&scalar_call, &&short_circuit, &&compare_value, &&logical, &&logical_not, &&body_logical, &&body_logical_not,
-      &&logical_constant, &&shape, &&read_element};
+      &&logical_constant, &&shape, &&read_element, &&value_test};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
@@ -796,7 +797,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -965,6 +966,14 @@ write : {
     h.spare -= 1;
   }
   std::memcpy(h.data + 8 * p, &values[step->source], sizeof(double));
+  OXE_NEXT_STEP();
+}
+value_test : {
+  if constexpr (!kLoop) __builtin_unreachable();
+  const RealScalarTest& test = realScalarTests.of[step->comparison];
+  if (!StandsForBuiltin(test)) goto resume;
+  const double x = v[step->left];
+  v[step->target] = test.which == 'n' ? std::isnan(x) : test.which == 'i' ? std::isinf(x) : std::isfinite(x);
   OXE_NEXT_STEP();
 }
 read_element:

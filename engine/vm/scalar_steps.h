@@ -186,6 +186,11 @@ enum ScalarStepKind : uint8_t {
   // the element is a real scalar; otherwise the run leaves at `exit`, where
   // the step's statement begins.
   kStepReadElement,
+  // `target` = isnan, isinf or isfinite (builtin opcode `comparison`) of
+  // `left`, a logical as a comparison's answer is, while the slot of the
+  // builtin still holds it; otherwise the run leaves at `exit`, where the
+  // step's statement begins.
+  kStepValueTest,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;

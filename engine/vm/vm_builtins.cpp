@@ -14,6 +14,7 @@ constinit RealScalarBinaryKernelTable realScalarBinaryKernels{};
 constinit ShapeQueryTable shapeQueries{};
 constinit FrameCountTable frameCounts{};
 constinit RealScalarPredicateTable realScalarPredicates{};
+constinit RealScalarTestTable realScalarTests{};
 constinit ScalarJoinForm scalarJoin{};
 constinit RangeSubscriptForm rangeSubscript{};
 

@@ -249,6 +249,22 @@ TEST(ScalarLoopSteps, ShapesOfMatricesBesideTheirGeneralForm) {
   RunLoopsReplayedAndNot(cases);
 }
 
+// isnan, isinf and isfinite of a real scalar are steps of the run, their
+// answers logicals as comparisons' are: in conditions, negated, joined,
+// stored as flags and counted, on NaN, both infinities and finite values.
+TEST(ScalarLoopSteps, ValueTestsBesideTheirGeneralForm) {
+  const Case cases[] = {
+      {"x = [1 nan 3 inf -inf 0 nan]; s = 0; c = 0;\n"
+       "for k = 1:7, if ~isnan(x(k)), s = s + x(k); end, c = c + isinf(x(k)) * 10 + isfinite(x(k)); end, s, c",
+       "s =\n       nan\nc =\n        23\n"},
+      {"x = [1 nan 3]; for k = 1:3, f = isnan(x(k)); g = isfinite(x(k)) & ~f; end, f, g, class(g)",
+       "f =\nfalse\ng =\ntrue\nans =\nlogical\n"},
+      {"x = [1 nan 3]; n = 0; for k = 1:30, if isnan(x(mod(k, 3) + 1)) || isinf(1 / (k - 5)), n = n + 1; end, end, n",
+       "n =\n        11\n"},
+  };
+  RunLoopsReplayedAndNot(cases);
+}
+
 // c{i} of a list or a cell array is a step of the run when the element is
 // a real scalar: read where a write reaches it, the same elements read and
 // written in one pass, by `end`, in the order the elements are stored; any
@@ -299,6 +315,8 @@ TEST(ScalarLoopSteps, InPlaceLogicalsAndPowersGivenAStandInAreCalled) {
       {BuiltinFamily::not_, "s = 0; for i = 1:20, if ~(i > 5), s = s + i; end, end, s", "s =\n        15\n"},
       {BuiltinFamily::mpower, "s = 0; for i = 1:20, s = s + i^2; end, s", "s =\n      2870\n"},
       {BuiltinFamily::length, "s = 0; x = 1:4; for i = 1:20, s = s + numel(x); end, s", "s =\n        80\n"},
+      {BuiltinFamily::isfinite, "s = 0; for i = 1:20, if ~isnan(i / (i - 3)), s = s + 1; end, end, s",
+       "s =\n        20\n"},
       {BuiltinFamily::true_, "f = 1 > 2; s = 0; for i = 1:20, f = true; if f, s = s + 1; end, end, s",
        "s =\n        20\n"},
       {BuiltinFamily::true_, "f = 1 > 2; s = 0; for i = 1:20, f = false; if ~f, s = s + 1; end, end, s",
