@@ -128,7 +128,8 @@ class Decoder {
       // loop, only itself.
       const bool mayFail = step.kind == kStepRead || step.kind == kStepWrite || step.kind == kStepWriteElement ||
                            step.kind == kStepWriteElementField || step.kind == kStepKernel ||
-                           step.kind == kStepBinaryKernel || step.kind == kStepLogical ||
+                           step.kind == kStepBinaryKernel || step.kind == kStepBinaryKernelInDomain ||
+                           step.kind == kStepLogical ||
                            step.kind == kStepLogicalNot || step.kind == kStepLogicalConstant ||
                            step.kind == kStepShape || step.kind == kStepReadElement ||
                            step.kind == kStepValueTest;
@@ -709,7 +710,9 @@ class Decoder {
         if (const int binaryLength = BinaryKernelLength(p, room);
             binaryLength > 0 && depth_ >= 2 && !IsMark(depth_ - 1) && !IsMark(depth_ - 2) && inPlace) {
           length = binaryLength;
-          step.kind = function_ ? kStepBodyBinaryKernel : kStepBinaryKernel;
+          const bool domain = realScalarBinaryKernels.of[opcode].inside != nullptr;
+          step.kind = function_ ? (domain ? kStepBodyBinaryKernelInDomain : kStepBodyBinaryKernel)
+                                : (domain ? kStepBinaryKernelInDomain : kStepBinaryKernel);
           step.comparison = static_cast<uint16_t>(opcode);
           TakeOperands(step, 2);
           if (!function_ && !Resumable(step)) return false;
@@ -1418,7 +1421,8 @@ class Decoder {
     ScalarStep& last = run_->steps[at_.steps - 1];
     const bool folds = last.kind == kStepAdd || last.kind == kStepSubtract || last.kind == kStepMultiply ||
                        last.kind == kStepDivide || last.kind == kStepNegate || last.kind == kStepBodyKernel ||
-                       last.kind == kStepBodyBinaryKernel || last.kind == kStepBodyFrameCount ||
+                       last.kind == kStepBodyBinaryKernel || last.kind == kStepBodyBinaryKernelInDomain ||
+                       last.kind == kStepBodyFrameCount ||
                        (!function_ && last.kind == kStepRange);
     const bool fromRegister = function_ ? value >= kRegisterMark && value < kConstantMark : value < kFirstVariableValue;
     if (!folds || !fromRegister || last.target != value) return false;

@@ -788,7 +788,8 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&loop_back_to_range_line, &&loop_back_to_line, &&range_line, &&write_element, &&write_element_field,
       &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count, &&body_abandon,
       &&body_predicate, &&body_short_circuit, &&call_output, &&scalar_call, &&short_circuit, &&compare_value, &&logical, &&logical_not, &&body_logical, &&body_logical_not,
-      &&logical_constant, &&shape, &&read_element, &&value_test};
+      &&logical_constant, &&shape, &&read_element, &&value_test, &&binary_kernel_in_domain,
+      &&body_binary_kernel_in_domain};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
@@ -797,7 +798,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch, &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -872,11 +873,25 @@ body_kernel : {
 binary_kernel : {
   if constexpr (!kLoop) __builtin_unreachable();
   const RealScalarBinaryForm& form = realScalarBinaryKernels.of[step->comparison];
-  if (!StandsForBuiltin(form) || !FormTakes(form, v[step->left], v[step->right])) goto resume;
+  if (!StandsForBuiltin(form)) goto resume;
   v[step->target] = form.kernel(v[step->left], v[step->right]);
   OXE_NEXT_STEP();
 }
 body_binary_kernel : {
+  if constexpr (!kFunctions) __builtin_unreachable();
+  const RealScalarBinaryForm& form = realScalarBinaryKernels.of[step->comparison];
+  if (!StandsForBuiltin(form)) goto abandon;
+  v[step->target] = form.kernel(v[step->left], v[step->right]);
+  OXE_NEXT_STEP();
+}
+binary_kernel_in_domain : {
+  if constexpr (!kLoop) __builtin_unreachable();
+  const RealScalarBinaryForm& form = realScalarBinaryKernels.of[step->comparison];
+  if (!StandsForBuiltin(form) || !FormTakes(form, v[step->left], v[step->right])) goto resume;
+  v[step->target] = form.kernel(v[step->left], v[step->right]);
+  OXE_NEXT_STEP();
+}
+body_binary_kernel_in_domain : {
   if constexpr (!kFunctions) __builtin_unreachable();
   const RealScalarBinaryForm& form = realScalarBinaryKernels.of[step->comparison];
   if (!StandsForBuiltin(form) || !FormTakes(form, v[step->left], v[step->right])) goto abandon;

@@ -191,6 +191,11 @@ enum ScalarStepKind : uint8_t {
   // builtin still holds it; otherwise the run leaves at `exit`, where the
   // step's statement begins.
   kStepValueTest,
+  // kStepBinaryKernel and kStepBodyBinaryKernel of a form with a domain
+  // (a power): outside it, the run leaves and the call is abandoned as for
+  // a stand-in.
+  kStepBinaryKernelInDomain,
+  kStepBodyBinaryKernelInDomain,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;
