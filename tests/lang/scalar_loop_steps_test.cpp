@@ -390,6 +390,8 @@ TEST(ScalarLoopSteps, BuiltinsWithAnInPlaceFormBesideTheirGeneralForm) {
       {"s = 0; for i = 1:6, s = s + (-i)^(i/2); end, s", "s =\n    -202 +51.7055j\n"},
       {"s = 0; for i = -5:5, s = s + i.^2 + (i/2).^3 - 2.^(i/4) + power(-i, 3); end, s", "s =\n   97.2733\n"},
       {"s = 0; for i = 1:6, s = s + (-i).^(i/2); end, s", "s =\n    -202 +51.7055j\n"},
+      {"s = 0; for i = 1:60, if i > 40, s = s + (-i)^0.5; end, end, s", "s =\n 8.6885e-15 +141.8934j\n"},
+      {"s = 0; for i = 1:60, if i > 40, s = s + (-i).^1.5; end, end, s", "s =\n -1.3249e-12 -7212.5422j\n"},
   };
   RunLoopsReplayedAndNot(cases);
 }
