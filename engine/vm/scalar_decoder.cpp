@@ -1204,17 +1204,26 @@ class Decoder {
   // The words of the builtin instruction at `p` when it is a call of one of
   // the numeric builtins that never enter code, with one output and all
   // the values pending as its arguments (*n of them); 0 otherwise.
-  // The length of a builtin's instruction at `p` that asks for one output
-  // and gives no input; 0 for any other.
-  static int LogicalConstantLength(const int16_t* p, int64_t room) {
+  // The length of the core builtin instruction at `p` and the counts of
+  // inputs and outputs it gives (its opcode's, or its operands'); 0 when it
+  // is none or does not fit.
+  static int BuiltinCounts(const int16_t* p, int64_t room, int* in, int* out) {
     if (Unsigned(p[0]) >= kCoreOpcodeCount) return 0;
     const OpcodeDescriptor& d = OpcodeDescriptors()[Unsigned(p[0])];
     const int length = 1 + d.operandCount;
     const bool variableIn = (d.arity >> 4) == kCountFromOperand;
     const bool variableOut = (d.arity & 15) == kCountFromOperand;
     if (room < length || d.operandCount < variableIn + variableOut) return 0;
-    const int in = variableIn ? p[1] : d.arity >> 4;
-    const int out = variableOut ? p[variableIn ? 2 : 1] : d.arity & 15;
+    *in = variableIn ? p[1] : d.arity >> 4;
+    *out = variableOut ? p[variableIn ? 2 : 1] : d.arity & 15;
+    return length;
+  }
+
+  // The length of a builtin's instruction at `p` that asks for one output
+  // and gives no input; 0 for any other.
+  static int LogicalConstantLength(const int16_t* p, int64_t room) {
+    int in = 0, out = 0;
+    const int length = BuiltinCounts(p, room, &in, &out);
     return in == 0 && out == 1 ? length : 0;
   }
 
@@ -1234,15 +1243,9 @@ class Decoder {
       case BuiltinFamily::atan2: break;
       default: return 0;
     }
-    const OpcodeDescriptor& d = OpcodeDescriptors()[opcode];
-    const int length = 1 + d.operandCount;
-    if (room < length) return 0;
-    const bool variableIn = (d.arity >> 4) == kCountFromOperand;
-    const bool variableOut = (d.arity & 15) == kCountFromOperand;
-    if ((variableIn || variableOut) && d.operandCount < variableIn + variableOut) return 0;
-    const int in = variableIn ? p[1] : d.arity >> 4;
-    const int out = variableOut ? p[variableIn ? 2 : 1] : d.arity & 15;
-    if (out != 1 || in < 0 || in > 3 || in != depth_) return 0;
+    int in = 0, out = 0;
+    const int length = BuiltinCounts(p, room, &in, &out);
+    if (length == 0 || out != 1 || in < 0 || in > 3 || in != depth_) return 0;
     for (int k = 0; k < in; ++k)
       if (IsMark(k)) return 0;
     *n = in;
